@@ -1,0 +1,3 @@
+namespace vf {
+const char* AppVersion() { return "1.4"; }
+}

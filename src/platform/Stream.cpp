@@ -1,0 +1,89 @@
+#include "platform/Stream.h"
+
+#include "platform/Exception.h"
+#include "platform/Utf.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace zv {
+
+int64_t TMemoryStream::Read(void* buffer, int64_t count)
+{
+    if (count <= 0 || pos_ >= Size())
+        return 0;
+    int64_t n = std::min(count, Size() - pos_);
+    std::memcpy(buffer, data_.data() + pos_, static_cast<size_t>(n));
+    pos_ += n;
+    return n;
+}
+
+int64_t TMemoryStream::Write(const void* buffer, int64_t count)
+{
+    if (count <= 0)
+        return 0;
+    const size_t end = static_cast<size_t>(pos_ + count);
+    if (end > data_.size())
+        data_.resize(end);
+    std::memcpy(data_.data() + pos_, buffer, static_cast<size_t>(count));
+    pos_ += count;
+    return count;
+}
+
+int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin)
+{
+    int64_t base = origin == TSeekOrigin::Begin ? 0 : origin == TSeekOrigin::Current ? pos_ : Size();
+    int64_t p = base + offset;
+    if (p < 0)
+        throw EReadError(u"Stream seek error");
+    pos_ = p;
+    return pos_;
+}
+
+TFileStream::TFileStream(const std::string& utf8Path)
+{
+    file_ = std::fopen(utf8Path.c_str(), "rb");
+    if (!file_)
+        throw EFOpenError(u"Cannot open file \"" + Utf8ToUtf16(utf8Path) + u"\". " +
+                          Utf8ToUtf16(std::strerror(errno)));
+    if (std::fseek(file_, 0, SEEK_END) == 0) {
+        long sz = std::ftell(file_);
+        size_ = sz > 0 ? sz : 0;
+    }
+    std::fseek(file_, 0, SEEK_SET);
+}
+
+TFileStream::~TFileStream()
+{
+    if (file_)
+        std::fclose(file_);
+}
+
+int64_t TFileStream::Read(void* buffer, int64_t count)
+{
+    if (count <= 0 || pos_ >= size_)
+        return 0;
+    if (std::fseek(file_, static_cast<long>(pos_), SEEK_SET) != 0)
+        throw EReadError(u"Stream read error");
+    size_t n = std::fread(buffer, 1, static_cast<size_t>(count), file_);
+    pos_ += static_cast<int64_t>(n);
+    return static_cast<int64_t>(n);
+}
+
+int64_t TFileStream::Write(const void*, int64_t)
+{
+    throw EWriteError(u"Stream write Error");
+}
+
+int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin)
+{
+    int64_t base = origin == TSeekOrigin::Begin ? 0 : origin == TSeekOrigin::Current ? pos_ : size_;
+    int64_t p = base + offset;
+    if (p < 0)
+        throw EReadError(u"Stream seek error");
+    pos_ = p;
+    return pos_;
+}
+
+} // namespace zv
