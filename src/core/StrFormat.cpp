@@ -1,5 +1,6 @@
 #include "core/StrFormat.h"
 
+#include "platform/FormatSettings.h"
 #include "platform/Utf.h"
 
 #include <charconv>
@@ -143,13 +144,12 @@ std::u16string Format(std::u16string_view format, TFormatArgs args, char16_t dec
 
 std::u16string StrFormat(std::u16string_view format, TFormatArgs args)
 {
-    // TODO(settings): the decimal separator of the current regional settings.
-    return Format(format, args, u'.');
+    return Format(format, args, GetFormatSettings().Settings().DecimalSeparator);
 }
 
 std::u16string StrFormatInvariant(std::u16string_view format, TFormatArgs args)
 {
-    return Format(format, args, u'.');
+    return Format(format, args, InvariantFormatSettings().Settings().DecimalSeparator);
 }
 
 std::u16string StrFormat(std::u16string_view format, std::initializer_list<TFormatArg> args)
