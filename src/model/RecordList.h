@@ -51,7 +51,8 @@ public:
     virtual void Delete(int32_t index)
     {
         CheckIndex(index);
-        Removed(items_[index].get(), index);
+        if (items_[index])
+            Removed(items_[index].get(), index);
         TRecordPtr<T> gone = std::move(items_[index]);
         items_.erase(items_.begin() + index);
     }
@@ -61,11 +62,14 @@ public:
     virtual void Removed(T* /*record*/, int32_t /*index*/) {}
 
     // Announces every record from the last to the first, then frees them.
+    // nil entries are not announced.
     virtual void Clear()
     {
         for (int32_t i = Count() - 1; i >= 0; --i)
-            Removed(items_[i].get(), i);
-        items_.clear();
+            if (items_[i])
+                Removed(items_[i].get(), i);
+        while (!items_.empty())
+            items_.pop_back();
     }
 
     virtual void Sort()
@@ -91,7 +95,8 @@ public:
         for (const auto& r : list->items_) {
             AppendRaw(CopyRecord(r.get(), info));
             // The copy is announced at its own position in this list.
-            Added(items_.back().get(), Count() - 1);
+            if (items_.back())
+                Added(items_.back().get(), Count() - 1);
         }
     }
 
@@ -123,7 +128,8 @@ public:
     {
         AppendRaw(std::move(record));
         int32_t index = Count() - 1;
-        Added(items_[index].get(), index);
+        if (items_[index])
+            Added(items_[index].get(), index);
         sorted_ = false;
         return index;
     }
@@ -132,7 +138,8 @@ public:
     TRecordPtr<T> Extract(int32_t index)
     {
         CheckIndex(index);
-        Removed(items_[index].get(), index);
+        if (items_[index])
+            Removed(items_[index].get(), index);
         TRecordPtr<T> r = std::move(items_[index]);
         items_.erase(items_.begin() + index);
         return r;
