@@ -39,8 +39,8 @@ public:
             inner_.Import(grid, fileName, sheetName);
         } catch (const zv::Exception& e) {
             throw EWorkbookUnreadable(e.Message());
-        } catch (const std::bad_alloc&) {
-            throw EWorkbookUnreadable(u"Out of memory while reading " + fileName);
+        } catch (const std::exception& e) {
+            throw EWorkbookUnreadable(zv::Utf8ToUtf16(e.what()));
         }
     }
 
@@ -48,16 +48,18 @@ private:
     IGridImport& inner_;
 };
 
-// Console text: the boxes' CR LF become the terminal's line ends.
+// Console text: the boxes' CR LF become the terminal's line ends, and other
+// control characters (a workbook's text may hold escape sequences) become "?".
 std::string ConsoleText(std::u16string_view text)
 {
     std::string utf8 = zv::Utf16ToUtf8(text);
     std::string out;
     out.reserve(utf8.size());
     for (size_t i = 0; i < utf8.size(); ++i) {
-        if (utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n')
+        auto c = static_cast<unsigned char>(utf8[i]);
+        if (c == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n')
             continue;
-        out.push_back(utf8[i]);
+        out.push_back(c == '\n' || c == '\t' || (c >= 0x20 && c != 0x7F) ? utf8[i] : '?');
     }
     return out;
 }
@@ -121,7 +123,7 @@ public:
         if (auto* e = dynamic_cast<const zv::Exception*>(&error))
             err_ << kProgram << ": " << ConsoleText(e->Message()) << '\n';
         else
-            err_ << kProgram << ": " << error.what() << '\n';
+            err_ << kProgram << ": " << ConsoleText(zv::Utf8ToUtf16(error.what())) << '\n';
     }
 
     void ShellExecute(std::u16string_view, std::u16string_view path) override

@@ -136,3 +136,12 @@ TEST_F(CommandLine, ConversionErrorOfACorrelationEndsWithStatusOne)
     EXPECT_EQ(err.str(), "spss2vf: 'x' is not a valid floating point value\n");
     EXPECT_FALSE(std::filesystem::exists(dir.File("o.vf")));
 }
+
+TEST_F(CommandLine, WorkbookTextReachesTheConsoleWithoutControlCharacters)
+{
+    import.Sheets[dir.File16("loads.xls")] = LoadingsSheet({{u"a", u"\x1b]0;title\x07\r1"}});
+    EXPECT_EQ(Run({"--orthogonal", dir.File("loads.xls"), "-o", dir.File("o.vf")}), vf::kExitStopped);
+    EXPECT_NE(err.str().find("The loading \"?]0;title??1\" in grid column 1, row 3 (sheet cell B4)"),
+              std::string::npos)
+        << err.str();
+}
