@@ -31,6 +31,10 @@ class EConvertError : public Exception { using Exception::Exception; };
 class EFOpenError : public Exception { using Exception::Exception; };
 // An operation this system does not provide (saving, calculation, rendering).
 class ENotSupportedException : public Exception { using Exception::Exception; };
+// An operation on an object in the wrong state (a Nullable without value).
+class EInvalidOperation : public Exception { using Exception::Exception; };
+// A named resource that the program does not carry.
+class EResNotFound : public Exception { using Exception::Exception; };
 
 [[noreturn]] void RaiseIndexOutOfBounds();
 
