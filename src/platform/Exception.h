@@ -18,8 +18,10 @@ private:
     std::string utf8_;
 };
 
+// An argument the operation cannot take.
+class EArgumentException : public Exception { using Exception::Exception; };
 // Index outside a list: "Index out of bounds".
-class EArgumentOutOfRangeException : public Exception { using Exception::Exception; };
+class EArgumentOutOfRangeException : public EArgumentException { using EArgumentException::EArgumentException; };
 // A value or offset outside its range (the run-time range error).
 class ERangeError : public Exception { using Exception::Exception; };
 // Stream failures: "Stream read error", "Stream write Error".
