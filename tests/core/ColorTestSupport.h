@@ -59,6 +59,7 @@ public:
     }
     int32_t FindNearestPaletteIndex(TUIColor color) const override
     {
+        ++nearestSearches;
         int best = 1;
         long bestDistance = LONG_MAX;
         for (int i = 0; i < PaletteColorCount; ++i)
@@ -75,6 +76,8 @@ public:
         return best;
     }
     int32_t GetPaletteVersion() const override { return version_; }
+
+    mutable int nearestSearches = 0;
 
 private:
     std::array<TUIColor, PaletteColorCount> palette_;
