@@ -679,6 +679,19 @@ bool Lenient(std::u16string_view text, const TFormatSettings& settings, int styl
     message = kNotValid;
     if (text.empty())
         return false;
+    const std::u16string& shortDate = settings.ShortDateFormat;
+    const size_t d = shortDate.find(u'd');
+    size_t m = shortDate.find(u'M');
+    if (m == std::u16string::npos)
+        m = shortDate.find(u'm');
+    const bool orderKnown = d != std::u16string::npos && m != std::u16string::npos;
+    // Every pattern of the lists holds a number field: a text without digits
+    // is no date, and most texts of a sheet end here.
+    if (text.find_first_of(u"0123456789") == std::u16string_view::npos) {
+        if (!orderKnown)
+            message = u"Order of month and date is not defined by " + shortDate;
+        return false;
+    }
     const TDateTimeFormatInfo info = TDateTimeFormatInfo::FromSettings(settings);
     const TList& dates = OrderList(info.ShortDatePattern);
     for (std::u16string_view date : dates) {
@@ -690,11 +703,7 @@ bool Lenient(std::u16string_view text, const TFormatSettings& settings, int styl
                 if (Match(text, date, time, info, true, style, result) == TPatternMatch::Success)
                     return true;
     }
-    const size_t d = info.ShortDatePattern.find(u'd');
-    size_t m = info.ShortDatePattern.find(u'M');
-    if (m == std::u16string::npos)
-        m = info.ShortDatePattern.find(u'm');
-    if (d == std::u16string::npos || m == std::u16string::npos) {
+    if (!orderKnown) {
         message = u"Order of month and date is not defined by " + info.ShortDatePattern;
         result = 0;
         return false;

@@ -116,6 +116,12 @@ TEST(DateTimeParser, FailuresRaiseConversionErrors)
     } catch (const EConvertError& e) {
         EXPECT_EQ(e.Message(), u"Order of month and date is not defined by yyyy");
     }
+    try {
+        ParseDateTime(u"12", WithShortDate(u"yyyy"), dtsNoCurrentDateDefault);
+        FAIL();
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), u"Order of month and date is not defined by yyyy");
+    }
     TScopedFormatSettings pin(WithShortDate(u"d/M/yyyy"));
     EXPECT_EQ(ParseDateTimeByKind(u"3/4/2020", 1), At(2020, 4, 3));
     EXPECT_EQ(ParseDateTimeByKind(u"3/4/2020", 0), At(2020, 3, 4)) << "invariant order is month first";
