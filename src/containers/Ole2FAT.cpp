@@ -82,7 +82,7 @@ void TOle2FAT::AppendFatSector(TStream& stream, uint32_t sector, TOleCycleDetect
         detector.NoteEntry(entries_.Get(i), static_cast<uint32_t>(i));
 }
 
-uint32_t TOle2FAT::GetNthSector(uint32_t start, int64_t n)
+uint32_t TOle2FAT::GetNthSector(uint32_t start, int64_t n) const
 {
     uint32_t answer;
     if (static_cast<int64_t>(start) == cacheStart_ && n >= cacheSteps_)

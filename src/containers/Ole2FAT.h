@@ -20,7 +20,7 @@ public:
     // The sector reached after n links from start (n = 0 gives start). The
     // last walk is remembered, so walking a chain forward costs one link per
     // sector.
-    uint32_t GetNthSector(uint32_t start, int64_t n);
+    uint32_t GetNthSector(uint32_t start, int64_t n) const;
 
 private:
     explicit TOle2FAT(const TOle2Header& header) : header_(header) {}
@@ -29,9 +29,9 @@ private:
     void AppendFatSector(TStream& stream, uint32_t sector, TOleCycleDetector& detector);
 
     const TOle2Header& header_;
-    int64_t cacheSteps_ = -1;
-    int64_t cacheStart_ = -1;
-    uint32_t cacheAnswer_ = 0;
+    mutable int64_t cacheSteps_ = -1;
+    mutable int64_t cacheStart_ = -1;
+    mutable uint32_t cacheAnswer_ = 0;
 };
 
 } // namespace zv

@@ -4,6 +4,7 @@
 #include "platform/Utf.h"
 
 #include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
 
 #include <array>
 #include <map>
@@ -204,6 +205,17 @@ TConverterPtr FindConverter(int codePage, std::string& name)
     return nullptr;
 }
 
+// Undecodable bytes become U+FFFD on every page (ICU would give U+001A on some).
+void ReplaceWithFffd(const void*, UConverterToUnicodeArgs* args, const char*, int32_t,
+                     UConverterCallbackReason reason, UErrorCode* err)
+{
+    if (reason > UCNV_IRREGULAR)
+        return;
+    static const UChar kReplacement = 0xFFFD;
+    *err = U_ZERO_ERROR;
+    ucnv_cbToUWriteUChars(args, &kReplacement, 1, 0, err);
+}
+
 void FillTable(UConverter* conv, std::array<char16_t, 256>& table)
 {
     UErrorCode err = U_ZERO_ERROR;
@@ -287,8 +299,13 @@ struct TCodePageDecoder::TImpl {
 TCodePageDecoder::TCodePageDecoder(int codePage) : impl_(std::make_unique<TImpl>())
 {
     impl_->page = GetPage(codePage);
-    if (impl_->page->kind == TPageInfo::Kind::MultiByte)
+    if (impl_->page->kind == TPageInfo::Kind::MultiByte) {
         impl_->converter = OpenConverter(impl_->page->icuName);
+        if (impl_->converter) {
+            UErrorCode err = U_ZERO_ERROR;
+            ucnv_setToUCallBack(impl_->converter.get(), ReplaceWithFffd, nullptr, nullptr, nullptr, &err);
+        }
+    }
 }
 
 TCodePageDecoder::~TCodePageDecoder() = default;
