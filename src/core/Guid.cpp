@@ -45,7 +45,12 @@ std::u16string GuidToText(const TGuid& g)
 
 std::u16string GuidToBracedText(const TGuid& guid)
 {
-    return u"{" + GuidToText(guid) + u"}";
+    std::u16string out;
+    out.reserve(38);
+    out += u'{';
+    out += GuidToText(guid);
+    out += u'}';
+    return out;
 }
 
 bool GuidEquals(const TGuid& a, const TGuid& b)
