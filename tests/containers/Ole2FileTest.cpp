@@ -2,6 +2,7 @@
 #include "containers/Ole2FAT.h"
 #include "containers/Ole2File.h"
 #include "containers/Ole2Header.h"
+#include "containers/Ole2MiniFAT.h"
 #include "core/ByteReader.h"
 #include "platform/Stream.h"
 #include "platform/Utf.h"
@@ -427,4 +428,29 @@ TEST(Ole2File, EntriesMeetingTheSameSectorFlagTheLaterOne)
     TOle2File f2(s2);
     EXPECT_TRUE(f2.FAT().IsBad(late));
     EXPECT_EQ(ReadStream(s2.Data(), u"Workbook"), kWorkbook);
+}
+
+TEST(Ole2File, HeaderChainStartsAndEmptyMiniFat)
+{
+    // A FAT entry pointing at the directory's first sector is flagged: no
+    // chain may run into the start of another.
+    TCfbBuilder b = MakeBase();
+    const uint32_t spare = b.ChainOf(StartOf(b, u"Workbook"))[0] + 1;  // a spread-out gap
+    ASSERT_EQ(b.fat[spare], kFree);
+    b.fat[spare] = b.firstDir;
+    // A MiniFAT count of 0 means no MiniFAT, whatever its first sector says:
+    // a mini stream then cannot be read.
+    b.SetHeader32(64, 0);
+    TMemoryStream s(b.Bytes());
+    TOle2File f(s);
+    EXPECT_TRUE(f.FAT().IsBad(spare));
+    EXPECT_EQ(f.MiniFAT().Count(), 0);
+    EXPECT_EQ(ReadStream(s.Data(), u"Workbook"), kWorkbook);
+    f.SelectStream(u"Small");
+    try {
+        f.ReadSelectedStream();
+        FAIL();
+    } catch (const EZuraVezXlsAdapterException& e) {
+        EXPECT_EQ(e.ErrorCode(), XlsErr{4});
+    }
 }
