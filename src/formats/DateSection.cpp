@@ -1,5 +1,6 @@
 // Date and time chunks, elapsed times, locale prefixes and the locale-dependent
 // built-in formats.
+#include "core/DateSerial.h"
 #include "core/ErrorCodes.h"
 #include "core/MessageTables.h"
 #include "formats/NumberFormatInternal.h"
@@ -14,9 +15,6 @@
 namespace zv::nf {
 
 namespace {
-
-constexpr double MinDateTime = -657435.0;
-constexpr double MaxDateTime = 2958466.0;
 
 void AppendInt(std::u16string& out, long long v, int minDigits)
 {
@@ -239,13 +237,7 @@ bool ParseColorName(std::u16string_view word, TFormatColor& color)
 
 // ---- Serial numbers and fields -------------------------------------------------
 
-bool SerialOutOfRange(bool dates1904, double v)
-{
-    if (!(v <= MaxDateTime + 2924 && v >= MinDateTime - 2924))
-        return true;
-    double w = dates1904 ? v + 1462 : (v < 60 ? v + 1 : v);
-    return !(w > MinDateTime && w < MaxDateTime);
-}
+bool SerialOutOfRange(bool dates1904, double v) { return IsSerialDateOutOfRange(dates1904, 1, v); }
 
 void SerialToFields(double serial, bool dates1904, int roundDigits, TDateFields& f)
 {

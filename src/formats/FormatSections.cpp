@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace zv::nf {
 
@@ -117,13 +118,20 @@ bool CondComplementNoSign(TCondOp op, double v)
     }
 }
 
+// Four characters per step: the lookup runs for every cell.
 uint64_t HashFormat(std::u16string_view s)
 {
-    uint64_t h = 1469598103934665603ULL;
-    for (char16_t c : s) {
-        h ^= c;
-        h *= 1099511628211ULL;
+    uint64_t h = 0x9E3779B97F4A7C15ULL ^ s.size();
+    size_t i = 0;
+    for (; i + 4 <= s.size(); i += 4) {
+        uint64_t block;
+        std::memcpy(&block, s.data() + i, 8);
+        h = (h ^ block) * 0xFF51AFD7ED558CCDULL;
+        h ^= h >> 32;
     }
+    for (; i < s.size(); ++i)
+        h = (h ^ s[i]) * 0xC4CEB9FE1A85EC53ULL;
+    h ^= h >> 29;
     return h;
 }
 

@@ -2,6 +2,7 @@
 // loop replayed from its compiled operations, the sign rule, General.
 #include "formats/NumberFormat.h"
 
+#include "core/DateSerial.h"
 #include "formats/NumberFormatInternal.h"
 #include "platform/FormatSettings.h"
 
@@ -189,7 +190,7 @@ void RenderDateTime(double dateTime, std::u16string_view format, bool dates1904,
     // Date-time to serial. In the 1900 system the days before 1 March 1900
     // are one off, because that system counts a 29 February 1900.
     double serial = dates1904 ? dateTime - 1462 : (dateTime < 61 ? dateTime - 1 : dateTime);
-    if (!std::isfinite(dateTime) || nf::SerialOutOfRange(dates1904, serial)) {
+    if (IsSerialDateOutOfRange(dates1904, -1, dateTime)) {
         out.Text.assign(FormatOverflowText);
         return;
     }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -16,7 +17,7 @@ void ParseScientific(const char* p, const char* end, TDecimal& out)
     out.N = 0;
     int exp = 0;
     for (; p < end && *p != 'e'; ++p) {
-        if (*p >= '0' && *p <= '9' && out.N < 24)
+        if (*p != '.' && out.N < 24)
             out.D[out.N++] = *p;
     }
     if (p < end && *p == 'e') {
@@ -90,10 +91,23 @@ void DecimalRounded(double v, int placeExp, int maxSig, const TDecimal& shortest
     // them, and only then rounded to the places shown: 0.155 shows as 0.16 with
     // two decimals although the double lies a hair below 0.155. Shortest
     // round-trip digits of at most 15 digits are that 15-digit form already.
-    if (shortest.N <= 15) {
+    if (v < DBL_MIN) {
+        // Subnormal values carry fewer bits than their digits suggest.
+        DecimalDigits18(v, out);
+        RoundDecimal(out, 15);
+    } else if (shortest.N <= 15) {
         out = shortest;
     } else {
-        DecimalDigits18(v, out);
+        // v lies within 2^-52 v of its shortest digits, that is within
+        // 0.0223 x (leading digit + 1) units of the 15th digit. Unless their
+        // tail lies that close to a half, they round to 15 digits as the exact
+        // expansion does.
+        double tail = (shortest.D[15] - '0') / 10.0 + (shortest.N > 16 ? (shortest.D[16] - '0') / 100.0 : 0.0);
+        double margin = 0.0223 * ((shortest.D[0] - '0') + 1) + 0.002;
+        if (std::fabs(tail - 0.5) > margin)
+            out = shortest;
+        else
+            DecimalDigits18(v, out);
         RoundDecimal(out, 15);
     }
     RoundDecimal(out, std::min(out.Exp10 - placeExp, maxSig));

@@ -385,6 +385,20 @@ std::unique_ptr<TNumericPart> CompileNumeric(std::u16string_view s, size_t start
                 ++p;
             }
             break;
+        case u'[': {
+            // A colour or condition that is not first in its section is
+            // skipped, as the section loop skips it; "[$" keeps its text.
+            size_t close = s.find(u']', p);
+            size_t stop = close == std::u16string_view::npos ? n : close;
+            if (p + 1 < stop && s[p + 1] == u'$') {
+                size_t r = s.find_first_of(u"-]", p + 2);
+                size_t textEnd = r == std::u16string_view::npos ? n : r;
+                for (size_t i = p + 2; i < textEnd; ++i)
+                    lit(s[i]);
+            }
+            p = close == std::u16string_view::npos ? n : close + 1;
+            break;
+        }
         case u'\\':
             ++p;
             if (p < n)
