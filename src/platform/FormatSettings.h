@@ -88,6 +88,8 @@ private:
     const TZuraVezFormatSettings* previous_;
 };
 
+// A copy of a settings record, as handed out below.
+using TRegionalSettings = TFormatSettings;
 TFormatSettings GetCurrentFormatSettingsRecord();
 TFormatSettings GetInvariantFormatSettingsRecord();
 
