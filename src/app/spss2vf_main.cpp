@@ -1,11 +1,14 @@
-#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "platform/ProcessLocale.h"
 
 int main(int argc, char** argv)
 {
-    (void)argc;
-    (void)argv;
-    std::fputs("usage: spss2vf --orthogonal LOADINGS [-o OUT.vf] [--title TEXT]\n"
-               "       spss2vf --oblique LOADINGS CORRELATIONS [-o OUT.vf] [--title TEXT]\n",
-               stderr);
-    return 2;
+    zv::InstallProcessFormatSettings();
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    vf::TUnavailableGridImport import;
+    return vf::RunCommandLine(args, import, std::cout, std::cerr);
 }

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <mutex>
 
 // The default resource set. Code 54 of the core table has no text of its own.
 namespace zv {
@@ -385,21 +387,86 @@ const char16_t* const kSyntax[39] = {
     /* 38 */ u"]",
 };
 
-// A code outside its table is a programming error; answer code 0's text
-// rather than read past the table.
-template <size_t N, typename Code>
-const char16_t* Lookup(const char16_t* const (&table)[N], Code code)
+const char16_t* const kCellError[8] = {
+    u"#NULL!", u"#DIV/0!", u"#VALUE!", u"#REF!", u"#NAME?", u"#NUM!", u"#N/A", u"#GETTING_DATA",
+};
+
+struct TTable {
+    const char16_t* const* texts;
+    int32_t count;
+};
+
+TTable TableOf(TResTable table)
 {
-    const auto i = static_cast<int32_t>(code);
-    return i >= 0 && static_cast<size_t>(i) < N ? table[i] : table[0];
+    switch (table) {
+    case TResTable::ZvErr: return {kZvErr, ZvErrCount};
+    case TResTable::XlsErr: return {kXlsErr, XlsErrCount};
+    case TResTable::CondFmtError: return {kCondFmt, CondFmtErrorCount};
+    case TResTable::ZvMessage: return {kMisc, ZvMessageCount};
+    case TResTable::FormulaSyntax: return {kSyntax, FormulaSyntaxCount};
+    case TResTable::CellError: return {kCellError, 8};
+    }
+    return {kZvErr, 1};
 }
+
+std::mutex& MessageLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+// Replaced texts of a translated resource set, by table and index.
+std::map<std::pair<int, int32_t>, std::u16string>& Replacements()
+{
+    static std::map<std::pair<int, int32_t>, std::u16string> replaced;
+    return replaced;
+}
+
+// The message lock exists before any module can raise.
+[[maybe_unused]] const bool kLockCreated = (MessageLock(), Replacements(), true);
 
 } // namespace
 
-const char16_t* ZvErrText(ZvErr code) { return Lookup(kZvErr, code); }
-const char16_t* XlsErrText(XlsErr code) { return Lookup(kXlsErr, code); }
-const char16_t* CondFmtErrorText(CondFmtError code) { return Lookup(kCondFmt, code); }
-const char16_t* ZvMessageText(ZvMessage code) { return Lookup(kMisc, code); }
-const char16_t* FormulaSyntaxText(int index) { return index >= 0 && index < 39 ? kSyntax[index] : u""; }
+std::u16string LoadResStringLocked(TResString res)
+{
+    const TTable t = TableOf(res.Table);
+    std::lock_guard guard(MessageLock());
+    // A code outside its table is a programming error; answer the table's
+    // code 0 rather than read past it.
+    const int32_t index = res.Index >= 0 && res.Index < t.count ? res.Index : 0;
+    const auto& replaced = Replacements();
+    if (!replaced.empty()) {
+        const auto it = replaced.find({static_cast<int>(res.Table), index});
+        if (it != replaced.end())
+            return it->second;
+    }
+    return t.texts[index];
+}
+
+void ReplaceResString(TResString res, std::u16string text)
+{
+    const TTable t = TableOf(res.Table);
+    if (res.Index < 0 || res.Index >= t.count)
+        return;
+    std::lock_guard guard(MessageLock());
+    Replacements()[{static_cast<int>(res.Table), res.Index}] = std::move(text);
+}
+
+void RestoreDefaultResStrings()
+{
+    std::lock_guard guard(MessageLock());
+    Replacements().clear();
+}
+
+std::u16string ZvErrText(ZvErr code) { return LoadResStringLocked({TResTable::ZvErr, static_cast<int32_t>(code)}); }
+std::u16string XlsErrText(XlsErr code) { return LoadResStringLocked({TResTable::XlsErr, static_cast<int32_t>(code)}); }
+std::u16string CondFmtErrorText(CondFmtError code)
+{
+    return LoadResStringLocked({TResTable::CondFmtError, static_cast<int32_t>(code)});
+}
+std::u16string ZvMessageText(ZvMessage code)
+{
+    return LoadResStringLocked({TResTable::ZvMessage, static_cast<int32_t>(code)});
+}
 
 } // namespace zv

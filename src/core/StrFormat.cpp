@@ -1,10 +1,12 @@
 #include "core/StrFormat.h"
 
+#include "core/FormulaSyntax.h"
+#include "core/NumberConversions.h"
+
 #include "platform/FormatSettings.h"
 #include "platform/Utf.h"
 
 #include <charconv>
-#include <cstdio>
 
 namespace zv {
 
@@ -49,33 +51,6 @@ void RenderInt32(std::u16string& out, int32_t value, std::u16string_view fmt)
     auto [p, ec] = std::to_chars(buf, buf + sizeof buf, value);
     (void)ec;
     AppendAscii(out, std::string_view(buf, p - buf));
-}
-
-void RenderDouble(std::u16string& out, double value, char16_t decimalSeparator)
-{
-    // General format with 15 significant digits: fixed from 1E-4 up to 1E15.
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.15G", value);
-    std::string s(buf);
-    // Drop trailing zeros of the mantissa and the "+0" padding of the exponent.
-    std::string mant = s, exp;
-    if (auto e = s.find('E'); e != std::string::npos) {
-        mant = s.substr(0, e);
-        exp = s.substr(e);
-    }
-    if (mant.find('.') != std::string::npos) {
-        while (!mant.empty() && mant.back() == '0') mant.pop_back();
-        if (!mant.empty() && mant.back() == '.') mant.pop_back();
-    }
-    if (!exp.empty()) {
-        char sign = exp.size() > 1 ? exp[1] : '+';
-        std::string digits = exp.substr(2);
-        while (digits.size() > 1 && digits[0] == '0') digits.erase(0, 1);
-        exp = std::string("E") + (sign == '-' ? "-" : "+") + digits;
-    }
-    for (char c : mant)
-        out.push_back(c == '.' ? decimalSeparator : static_cast<char16_t>(static_cast<unsigned char>(c)));
-    AppendAscii(out, exp);
 }
 
 std::u16string Format(std::u16string_view format, TFormatArgs args, char16_t decimalSeparator)
@@ -129,9 +104,9 @@ std::u16string Format(std::u16string_view format, TFormatArgs args, char16_t dec
             AppendAscii(out, std::string_view(buf, p - buf));
             break;
         }
-        case TFormatArg::Kind::Bool: out += a.AsInt() ? u"TRUE" : u"FALSE"; break;
+        case TFormatArg::Kind::Bool: out += BoolToFormulaText(a.AsInt() != 0); break;
         case TFormatArg::Kind::Char: out.push_back(static_cast<char16_t>(a.AsInt())); break;
-        case TFormatArg::Kind::Double: RenderDouble(out, a.AsDouble(), decimalSeparator); break;
+        case TFormatArg::Kind::Double: out += FormatGeneral(a.AsDouble(), 15, 0, decimalSeparator); break;
         case TFormatArg::Kind::Text: out += a.AsText(); break;
         case TFormatArg::Kind::Nothing: break;
         }

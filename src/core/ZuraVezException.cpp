@@ -6,11 +6,24 @@ namespace zv {
 
 namespace {
 
-std::u16string Compose(const char16_t* text, TFormatArgs args)
+std::u16string Compose(const std::u16string& text, TFormatArgs args)
 {
     if (args.empty())
         return text;
     return StrFormat(text, args);
+}
+
+// A code outside its table is a programming error: it is raised as code 0.
+ZvErr Checked(ZvErr code)
+{
+    const auto i = static_cast<int32_t>(code);
+    return i >= 0 && i < ZvErrCount ? code : ZvErr{0};
+}
+
+XlsErr Checked(XlsErr code)
+{
+    const auto i = static_cast<int32_t>(code);
+    return i >= 0 && i < XlsErrCount ? code : XlsErr{0};
 }
 
 } // namespace
@@ -22,24 +35,27 @@ std::u16string GetXlsAdapterErrorText(XlsErr code, TFormatArgs args) { return Co
 std::u16string GetConditionalFormatErrorText(CondFmtError code) { return CondFmtErrorText(code); }
 std::u16string GetMiscResourceText(ZvMessage code) { return ZvMessageText(code); }
 
-void RaiseZuraVezError(ZvErr code) { throw EZuraVezCoreException(GetZuraVezMessage(code), code); }
+void RaiseZuraVezError(ZvErr code) { RaiseZuraVezError(code, TFormatArgs()); }
 void RaiseZuraVezError(ZvErr code, TFormatArgs args)
 {
+    code = Checked(code);
     throw EZuraVezCoreException(GetZuraVezMessage(code, args), code);
 }
 void RaiseZuraVezError(ZvErr code, std::initializer_list<TFormatArg> args)
 {
     RaiseZuraVezError(code, TFormatArgs(args.begin(), args.size()));
 }
-void RaiseXlsAdapterError(XlsErr code) { throw EZuraVezXlsAdapterException(GetXlsMessage(code), code); }
+void RaiseXlsAdapterError(XlsErr code) { RaiseXlsAdapterError(code, TFormatArgs()); }
 void RaiseXlsAdapterError(XlsErr code, TFormatArgs args)
 {
+    code = Checked(code);
     throw EZuraVezXlsAdapterException(GetXlsAdapterErrorText(code, args), code);
 }
 void RaiseXlsAdapterError(XlsErr code, std::initializer_list<TFormatArg> args)
 {
     RaiseXlsAdapterError(code, TFormatArgs(args.begin(), args.size()));
 }
+void RaiseInvalidFileError() { RaiseXlsAdapterError(XlsErr{4}); }
 void RaiseConditionalFormatError(CondFmtError code)
 {
     throw EZuraVezException(GetConditionalFormatErrorText(code));

@@ -42,7 +42,8 @@ private:
     int32_t token_;
 };
 
-// Message texts of the tables, without raising. With no arguments the text
+// Message texts of the tables, without raising. A code outside its table
+// gives, and raises as, the table's code 0 ("ZuraVez: Internal Error."). With no arguments the text
 // stands as stored; otherwise its placeholders are filled.
 std::u16string GetZuraVezMessage(ZvErr code);
 std::u16string GetZuraVezMessage(ZvErr code, TFormatArgs args);
@@ -57,6 +58,8 @@ std::u16string GetMiscResourceText(ZvMessage code);
 [[noreturn]] void RaiseXlsAdapterError(XlsErr code);
 [[noreturn]] void RaiseXlsAdapterError(XlsErr code, TFormatArgs args);
 [[noreturn]] void RaiseXlsAdapterError(XlsErr code, std::initializer_list<TFormatArg> args);
+// A malformed record of a binary file: XlsErr 4.
+[[noreturn]] void RaiseInvalidFileError();
 [[noreturn]] void RaiseConditionalFormatError(CondFmtError code);
 
 } // namespace zv

@@ -18,8 +18,10 @@ private:
     std::string utf8_;
 };
 
+// An argument the operation cannot take.
+class EArgumentException : public Exception { using Exception::Exception; };
 // Index outside a list: "Index out of bounds".
-class EArgumentOutOfRangeException : public Exception { using Exception::Exception; };
+class EArgumentOutOfRangeException : public EArgumentException { using EArgumentException::EArgumentException; };
 // A value or offset outside its range (the run-time range error).
 class ERangeError : public Exception { using Exception::Exception; };
 // Stream failures: "Stream read error", "Stream write Error".
@@ -31,6 +33,10 @@ class EConvertError : public Exception { using Exception::Exception; };
 class EFOpenError : public Exception { using Exception::Exception; };
 // An operation this system does not provide (saving, calculation, rendering).
 class ENotSupportedException : public Exception { using Exception::Exception; };
+// An operation on an object in the wrong state (a Nullable without value).
+class EInvalidOperation : public Exception { using Exception::Exception; };
+// A named resource that the program does not carry.
+class EResNotFound : public Exception { using Exception::Exception; };
 
 [[noreturn]] void RaiseIndexOutOfBounds();
 

@@ -1,0 +1,192 @@
+#include "model/BaseRecord.h"
+
+#include "core/ZuraVezException.h"
+#include "model/LittleEndian.h"
+#include "model/SheetLimits.h"
+
+namespace zv {
+
+void TRecordReleaser::operator()(TBaseRecord* record) const noexcept
+{
+    if (record)
+        record->Release();
+}
+
+int32_t TBaseRecord::CompareRec(const TBaseRecord&) const { return 0; }
+
+TRecordPtr<TBaseRecord> TBaseRecord::CopyTo(const TBaseRecord* record, TSheetInfo* info)
+{
+    if (!record)
+        return nullptr;
+    return record->DoCopyTo(info);
+}
+
+void TBaseRecord::ReleaseIfAssigned(TBaseRecord* record) noexcept
+{
+    if (record)
+        record->Release();
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+[[noreturn]] void RaiseRecordRead() { RaiseXlsAdapterError(XlsErr{14}); }
+
+void CheckRead(const std::vector<uint8_t>& data, int32_t offset, int32_t count)
+{
+    if (offset < 0 || count < 0 || static_cast<int64_t>(offset) + count > static_cast<int64_t>(data.size()))
+        RaiseRecordRead();
+}
+
+void CheckWrite(const std::vector<uint8_t>& data, int32_t offset, int32_t count)
+{
+    if (offset < 0 || static_cast<int64_t>(offset) + count > static_cast<int64_t>(data.size()))
+        throw ERangeError("Range check error");
+}
+
+} // namespace
+
+TxBaseRecord::TxBaseRecord(int32_t id, std::vector<uint8_t> data, TRecordPtr<TContinueRecord>& chain)
+    : Id(id), Data(std::move(data)), Continue(std::move(chain))
+{
+    chain.reset();
+}
+
+TxBaseRecord::TxBaseRecord(int32_t id, std::vector<uint8_t> data) : Id(id), Data(std::move(data)) {}
+
+TxBaseRecord::TxBaseRecord(const TxBaseRecord& other) : TBaseRecord(other), Id(other.Id), Data(other.Data) {}
+
+// Chains can be long in a damaged file: freed without recursion.
+TxBaseRecord::~TxBaseRecord()
+{
+    TRecordPtr<TContinueRecord> next = std::move(Continue);
+    while (next) {
+        TRecordPtr<TContinueRecord> after = std::move(next->Continue);
+        next.reset();
+        next = std::move(after);
+    }
+}
+
+TRecordPtr<TBaseRecord> TxBaseRecord::Clone() const { return TRecordPtr<TBaseRecord>(new TxBaseRecord(*this)); }
+
+TRecordPtr<TBaseRecord> TxBaseRecord::DoCopyTo(TSheetInfo*) const
+{
+    TRecordPtr<TBaseRecord> copy = Clone();
+    auto* x = static_cast<TxBaseRecord*>(copy.get());
+    TRecordPtr<TContinueRecord>* slot = &x->Continue;
+    for (const TContinueRecord* p = Continue.get(); p; p = p->Continue.get()) {
+        *slot = StaticRecordCast<TContinueRecord>(p->Clone());
+        slot = &(*slot)->Continue;
+    }
+    return copy;
+}
+
+int64_t TxBaseRecord::TotalSize() const
+{
+    int64_t size = 0;
+    for (const TxBaseRecord* p = this; p; p = p->Continue.get())
+        size += static_cast<int64_t>(p->Data.size()) + 4;
+    return size;
+}
+
+int64_t TxBaseRecord::TotalSizeNoHeaders() const
+{
+    int64_t size = 0;
+    for (const TxBaseRecord* p = this; p; p = p->Continue.get())
+        size += static_cast<int64_t>(p->Data.size());
+    return size;
+}
+
+uint16_t TxBaseRecord::GetWord(int32_t offset) const
+{
+    CheckRead(Data, offset, 2);
+    return le::U16(Data.data() + offset);
+}
+
+int16_t TxBaseRecord::GetSmallInt(int32_t offset) const { return static_cast<int16_t>(GetWord(offset)); }
+
+int64_t TxBaseRecord::GetCardinal(int32_t offset) const
+{
+    CheckRead(Data, offset, 4);
+    return le::U32(Data.data() + offset);
+}
+
+uint8_t TxBaseRecord::GetByte(int32_t offset) const
+{
+    CheckRead(Data, offset, 1);
+    return Data[offset];
+}
+
+std::vector<uint8_t> TxBaseRecord::CopyData(int32_t offset, int32_t count) const
+{
+    CheckRead(Data, offset, count);
+    return std::vector<uint8_t>(Data.begin() + offset, Data.begin() + offset + count);
+}
+
+void TxBaseRecord::SetWord(int32_t offset, uint16_t value)
+{
+    CheckWrite(Data, offset, 2);
+    le::PutU16(Data.data() + offset, value);
+}
+
+void TxBaseRecord::SetCardinal(int32_t offset, uint32_t value)
+{
+    CheckWrite(Data, offset, 4);
+    le::PutU32(Data.data() + offset, value);
+}
+
+void TxBaseRecord::AddContinue(TRecordPtr<TContinueRecord> record)
+{
+    if (Continue)
+        RaiseZuraVezError(ZvErr{0});
+    Continue = std::move(record);
+}
+
+std::vector<std::span<const uint8_t>> TxBaseRecord::GetPieces() const
+{
+    std::vector<std::span<const uint8_t>> pieces;
+    for (const TxBaseRecord* p = this; p; p = p->Continue.get())
+        pieces.emplace_back(p->Data);
+    return pieces;
+}
+
+TRecordPtr<TBaseRecord> TContinueRecord::Clone() const
+{
+    return TRecordPtr<TBaseRecord>(new TContinueRecord(*this));
+}
+
+// ---------------------------------------------------------------------------
+
+int32_t TRecordHeader::GetSize() const
+{
+    if (Size > MaxSize)
+        RaiseXlsAdapterError(XlsErr{4});
+    return Size;
+}
+
+TRecordHeader TRecordHeader::FromBytes(std::span<const uint8_t> bytes)
+{
+    if (bytes.size() < 4)
+        RaiseXlsAdapterError(XlsErr{4});
+    return TRecordHeader{le::U16(bytes.data()), le::U16(bytes.data() + 2)};
+}
+
+int32_t GetMaxRowXF() { return GetExcel97Limits() != 0 ? 4000 : 65535; }
+
+TXlsxAttribute TXlsxAttribute::Create(std::u16string ns, std::u16string localName, std::u16string value,
+                                      std::u16string prefix)
+{
+    TXlsxAttribute a;
+    ClearXlsxAttribute(a);
+    a.NamespaceURI = std::move(ns);
+    a.LocalName = std::move(localName);
+    a.Value = std::move(value);
+    a.Prefix = std::move(prefix);
+    return a;
+}
+
+void ClearXlsxAttribute(TXlsxAttribute& attribute) { attribute = TXlsxAttribute{}; }
+void ClearParentTag(TParentTag& tag) { tag = TParentTag{}; }
+
+} // namespace zv

@@ -1,0 +1,341 @@
+#include "model/CellList.h"
+
+#include <algorithm>
+
+#include "core/ZuraVezException.h"
+#include "model/RkNumber.h"
+#include "model/SST.h"
+#include "model/SheetLimits.h"
+
+namespace zv {
+
+int64_t TCellAndRowRecordList::TotalSize() const
+{
+    return TBaseRowColRecordList::TotalSize() + (row_ ? row_->TotalSize() : 0);
+}
+
+int64_t TCellAndRowRecordList::TotalRangeSize(int32_t firstCol, int32_t lastCol) const
+{
+    return TBaseRowColRecordList::TotalRangeSize(firstCol, lastCol) + (row_ ? row_->TotalSize() : 0);
+}
+
+void TCellAndRowRecordList::CopyRowRecordFrom(const TBaseRowColRecordList* other, TSheetInfo* info, bool take)
+{
+    row_.reset();
+    auto* o = dynamic_cast<const TCellAndRowRecordList*>(other);
+    if (take && o && o->row_)
+        row_ = StaticRecordCast<TRowRecord>(o->row_->DoCopyTo(info));
+}
+
+void TCellAndRowRecordList::MoveRowRecordFrom(TBaseRowColRecordList* other)
+{
+    auto* o = dynamic_cast<TCellAndRowRecordList*>(other);
+    if (o && o != this)
+        row_ = std::move(o->row_);
+}
+
+void TCellAndRowRecordList::CopyFrom(const TBaseRowColRecordList* other, TSheetInfo* info)
+{
+    TBaseRowColRecordList::CopyFrom(other, info);
+    CopyRowRecordFrom(other, info, true);
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+void CheckRow(int32_t row)
+{
+    if (row < 0 || row > MaxRow())
+        RaiseXlsAdapterError(XlsErr{37}, {row});
+}
+
+void CheckCol(int32_t col)
+{
+    if (col < 0 || col > MaxColumn())
+        RaiseXlsAdapterError(XlsErr{38}, {col});
+}
+
+} // namespace
+
+TCellList::TCellList(const ICellListHost* host, bool isMacroSheet) : host_(host), isMacroSheet_(isMacroSheet) {}
+
+std::unique_ptr<TBaseRowColRecordList> TCellList::CreateRowList(int32_t capacity) const
+{
+    return std::make_unique<TCellAndRowRecordList>(capacity);
+}
+
+TCellAndRowRecordList* TCellList::GetRowList(int32_t row) const
+{
+    if (row < 0 || row >= Count())
+        return nullptr;
+    // Every row list of this list is made by CreateRowList.
+    return static_cast<TCellAndRowRecordList*>(rows_[row]);
+}
+
+TCellAndRowRecordList* TCellList::EnsureRowList(int32_t row)
+{
+    if (TCellAndRowRecordList* r = GetRowList(row))
+        return r;
+    auto created = std::make_unique<TCellAndRowRecordList>(RowCapacityHint(row));
+    TCellAndRowRecordList* r = created.get();
+    PutRowList(std::move(created), row);
+    return r;
+}
+
+void TCellList::AddCell(const TCell& entry, int32_t row)
+{
+    TCellAndRowRecordList* list;
+    try {
+        CheckRow(row);
+        list = EnsureRowList(row);
+    } catch (...) {
+        entry.FreeRecord();
+        throw;
+    }
+    list->AddOrReplace(entry);
+    if (row != lastAddedRow_) {
+        // Loaders go row by row: the row just left keeps no spare room.
+        if (TCellAndRowRecordList* last = GetRowList(lastAddedRow_))
+            last->Pack();
+        lastAddedRow_ = row;
+    }
+}
+
+void TCellList::AddMultipleCells(TRecordPtr<TMultipleValueRecord> record, int32_t row)
+{
+    if (!record)
+        return;
+    while (!record->Eof())
+        AddCell(record->NextCell(), row);
+}
+
+void TCellList::AddRow(int32_t row, TRecordPtr<TRowRecord> record)
+{
+    CheckRow(row);
+    TCellAndRowRecordList* list = EnsureRowList(row);
+    if (!list->GetRowRecord())
+        list->SetRowRecord(std::move(record));
+    // A second ROW record for the row is dropped with `record`.
+}
+
+TCell TCellList::GetCell(int32_t row, int32_t col) const
+{
+    TCellAndRowRecordList* list = GetRowList(row);
+    int32_t index;
+    if (!list || !list->Find(col, index))
+        return TCell{};
+    return list->GetCell(index);
+}
+
+bool TCellList::TryGetEntry(int32_t row, int32_t col, int32_t index, TCell& entry) const
+{
+    entry = TCell{};
+    CheckRow(row);
+    TCellAndRowRecordList* list = GetRowList(row);
+    if (index >= 0) {
+        if (!list || index >= list->Count())
+            RaiseXlsAdapterError(XlsErr{38}, {col});
+        entry = list->GetCell(index);
+        return true;
+    }
+    CheckCol(col);
+    if (!list)
+        return false;
+    int32_t at;
+    if (!list->Find(col, at))
+        return false;
+    entry = list->GetCell(at);
+    return true;
+}
+
+int32_t TCellList::GetXF(int32_t row, int32_t col, int32_t index) const
+{
+    TCell entry;
+    return TryGetEntry(row, col, index, entry) ? entry.GetXF() : -1;
+}
+
+int32_t TCellList::ColCount() const
+{
+    int32_t count = 0;
+    for (const TBaseRowColRecordList* r : rows_)
+        if (r && r->Count() > 0)
+            count = std::max(count, r->GetCell(r->Count() - 1).GetCol() + 1);
+    return count;
+}
+
+bool TCellList::HasRowRecord(int32_t row) const
+{
+    TCellAndRowRecordList* list = GetRowList(row);
+    return list && list->GetRowRecord();
+}
+
+// ---------------------------------------------------------------------------
+
+int32_t TCellList::DefaultRowHeight() const { return host_ ? host_->GetDefaultRowHeight() : 255; }
+
+TRecordPtr<TRowRecord> TCellList::NewRowRecord() const { return TRowRecord::CreateWithHeight(DefaultRowHeight()); }
+
+void TCellList::EnsureRowRecord(int32_t row)
+{
+    if (!HasRowRecord(row))
+        AddRow(row, NewRowRecord());
+}
+
+int32_t TCellList::GetRowHeight(int32_t row, bool hiddenIsZero) const
+{
+    TCellAndRowRecordList* list = GetRowList(row);
+    TRowRecord* r = list ? list->GetRowRecord() : nullptr;
+    if (!r)
+        return -1;
+    if (hiddenIsZero && r->IsHidden())
+        return 0;
+    return r->GetHeight();
+}
+
+void TCellList::SetRowHeight(int32_t row, int32_t height)
+{
+    EnsureRowRecord(row);
+    TRowRecord* r = GetRowList(row)->GetRowRecord();
+    r->SetHeight(height);
+    r->SetAutoHeight(false);
+}
+
+void TCellList::SetAutoRowHeight(int32_t row, bool automatic)
+{
+    if (automatic) {
+        if (HasRowRecord(row))
+            GetRowList(row)->GetRowRecord()->SetAutoHeight(true);
+        return;
+    }
+    EnsureRowRecord(row);
+    GetRowList(row)->GetRowRecord()->SetAutoHeight(false);
+}
+
+bool TCellList::IsAutoRowHeight(int32_t row) const
+{
+    return !HasRowRecord(row) || GetRowList(row)->GetRowRecord()->IsAutoHeight();
+}
+
+int32_t TCellList::GetRowOptions(int32_t row) const
+{
+    return HasRowRecord(row) ? GetRowList(row)->GetRowRecord()->GetOptions() : 0;
+}
+
+void TCellList::SetRowOptions(int32_t row, int32_t options)
+{
+    EnsureRowRecord(row);
+    GetRowList(row)->GetRowRecord()->SetOptions(options);
+}
+
+void TCellList::SetRowOutlineLevel(int32_t row, int32_t level)
+{
+    EnsureRowRecord(row);
+    GetRowList(row)->GetRowRecord()->SetOutlineLevel(level);
+}
+
+// ---------------------------------------------------------------------------
+
+int32_t TCellList::DefaultXF(int32_t row, int32_t col) const
+{
+    TCellAndRowRecordList* list = GetRowList(row);
+    TRowRecord* r = list ? list->GetRowRecord() : nullptr;
+    if (r && r->IsFormatted())
+        return r->GetXF();
+    int32_t colXF = host_ ? host_->GetColumnXF(col) : -1;
+    return colXF >= 0 ? colXF : 0;
+}
+
+void TCellList::StoreRecord(int32_t row, int32_t col, int32_t xf, TRecordPtr<TBaseRowColRecord> record,
+                            bool blankIfFormatted)
+{
+    CheckRow(row);
+    CheckCol(col);
+    EnsureRowRecord(row);
+    int32_t defaultXF = DefaultXF(row, col);
+    TCellAndRowRecordList* list = GetRowList(row);
+    int32_t index;
+    bool found = list->Find(col, index);
+    if (xf < 0)
+        xf = found ? list->GetCell(index).GetXF() : defaultXF;
+    if (blankIfFormatted && xf != defaultXF)
+        record = TRecordPtr<TBaseRowColRecord>(TBlankRecord::Instance());
+    if (record) {
+        TCell entry = TCell::Create(col, xf, std::move(record));
+        if (found)
+            list->Replace(index, entry);
+        else
+            list->Insert(index, entry);
+    } else if (found) {
+        list->Delete(index);
+    }
+}
+
+void TCellList::SetNumberValue(int32_t row, int32_t col, int32_t xf, double value)
+{
+    uint32_t rk;
+    if (EncodeRk(value, rk))
+        StoreRecord(row, col, xf, MakeRecord<TRKRecord>(rk), false);
+    else
+        StoreRecord(row, col, xf, MakeRecord<TNumberRecord>(value), false);
+}
+
+void TCellList::SetBooleanValue(int32_t row, int32_t col, int32_t xf, bool value)
+{
+    StoreRecord(row, col, xf, TBoolErrRecord::CreateFromBoolean(value), false);
+}
+
+void TCellList::SetErrorValue(int32_t row, int32_t col, int32_t xf, int32_t code)
+{
+    StoreRecord(row, col, xf, TBoolErrRecord::CreateFromError(code), false);
+}
+
+void TCellList::SetText(int32_t row, int32_t col, int32_t xf, std::u16string_view text)
+{
+    if (text.empty()) {
+        SetEmptyValue(row, col, xf);
+        return;
+    }
+    CheckRow(row);
+    CheckCol(col);
+    TSST* sst = host_ ? host_->GetSST() : nullptr;
+    if (!sst)
+        RaiseZuraVezError(ZvErr{0});
+    StoreRecord(row, col, xf, sst->AddString(text), false);
+}
+
+void TCellList::SetEmptyValue(int32_t row, int32_t col, int32_t xf) { StoreRecord(row, col, xf, nullptr, true); }
+
+void TCellList::SetCellXF(int32_t row, int32_t col, int32_t xf)
+{
+    CheckRow(row);
+    CheckCol(col);
+    TCellAndRowRecordList* list = GetRowList(row);
+    int32_t index;
+    if (list && list->Find(col, index)) {
+        // The cell keeps its value whether or not its row has a ROW record.
+        list->SetXF(index, xf < 0 ? 0 : xf);
+        return;
+    }
+    if (xf >= 0)
+        SetEmptyValue(row, col, xf);
+}
+
+void TCellList::DeleteCell(int32_t row, int32_t col)
+{
+    TCellAndRowRecordList* list = GetRowList(row);
+    int32_t index;
+    if (list && list->Find(col, index))
+        list->Delete(index);
+}
+
+int64_t TCellList::AllocatedBytes() const
+{
+    int64_t bytes = rows_.AllocatedBytes();
+    for (const TBaseRowColRecordList* r : rows_)
+        if (r)
+            bytes += sizeof(TCellAndRowRecordList) + r->AllocatedBytes();
+    return bytes;
+}
+
+} // namespace zv

@@ -1,0 +1,137 @@
+#pragma once
+// The cells of one sheet: rows of packed cell entries, each row with its ROW
+// record. Loaders fill it row by row; the workbook queries and edits it.
+#include <cstdint>
+#include <memory>
+
+#include "model/CellRecords.h"
+#include "model/RowColLists.h"
+
+namespace zv {
+
+class TSST;
+
+// What the cell storage asks of the sheet that owns it.
+class ICellListHost {
+public:
+    // Height of rows without a ROW record, in twips.
+    virtual int32_t GetDefaultRowHeight() const = 0;
+    // The XF of a column's entry in the column information; -1 without one.
+    virtual int32_t GetColumnXF(int32_t col) const = 0;
+    // The workbook's shared string table (for strings set through the list).
+    virtual TSST* GetSST() const = 0;
+
+protected:
+    ~ICellListHost() = default;
+};
+
+// One row of cells and the row's ROW record (nil when the file gave none).
+class TCellAndRowRecordList final : public TBaseRowColRecordList {
+public:
+    explicit TCellAndRowRecordList(int32_t capacity = 0) : TBaseRowColRecordList(capacity) {}
+
+    int64_t TotalSize() const override;
+    int64_t TotalRangeSize(int32_t firstCol, int32_t lastCol) const override;
+    // Frees the own ROW record and, with take, keeps a copy of the other's.
+    void CopyRowRecordFrom(const TBaseRowColRecordList* other, TSheetInfo* info, bool take) override;
+    // Takes the other's ROW record over (the other is left without one).
+    void MoveRowRecordFrom(TBaseRowColRecordList* other) override;
+    bool HasRecords() const override { return Count() > 0 || row_; }
+    // Copies the cells and the ROW record.
+    void CopyFrom(const TBaseRowColRecordList* other, TSheetInfo* info) override;
+
+    TRowRecord* GetRowRecord() const { return row_.get(); }
+    void SetRowRecord(TRecordPtr<TRowRecord> record) { row_ = std::move(record); }
+
+private:
+    TRecordPtr<TRowRecord> row_;
+};
+
+class TCellList final : public TBaseRowColList {
+public:
+    explicit TCellList(const ICellListHost* host = nullptr, bool isMacroSheet = false);
+
+    std::unique_ptr<TBaseRowColRecordList> CreateRowList(int32_t capacity) const override;
+    // The rows plus one DIMENSIONS record.
+    int64_t TotalSize() const override { return TBaseRowColList::TotalSize() + 18; }
+
+    bool IsMacroSheet() const { return isMacroSheet_; }
+    // Row list of a row; nil for a row outside the list or with nothing.
+    TCellAndRowRecordList* GetRowList(int32_t row) const;
+
+    // --- Loading ---------------------------------------------------------
+
+    // Stores a cell at a row, replacing (and releasing) one at the same
+    // column. Rows are pre-sized from the row above and trimmed when the
+    // next row starts. A row outside 0..MaxRow: XlsErr 37, the entry's
+    // record released.
+    void AddCell(const TCell& entry, int32_t row);
+    // Adds every cell of a MULRK or MULBLANK record at a row, then frees it.
+    void AddMultipleCells(TRecordPtr<TMultipleValueRecord> record, int32_t row);
+    // Stores the ROW record of a row; the first ROW record of a row wins.
+    void AddRow(int32_t row, TRecordPtr<TRowRecord> record);
+
+    // --- Queries (0-based) -------------------------------------------------
+
+    // The cell at a row and column, the empty entry when absent.
+    TCell GetCell(int32_t row, int32_t col) const;
+    // With index < 0 the column is looked up; with index >= 0 the index-th
+    // entry of the row is read (the column is then only for the message).
+    // Row outside 0..MaxRow: XlsErr 37; column outside 0..MaxColumn or index
+    // past the row's entries: XlsErr 38. Absent: false, entry empty.
+    bool TryGetEntry(int32_t row, int32_t col, int32_t index, TCell& entry) const;
+    // XF of a cell, -1 when absent (same checks as TryGetEntry).
+    int32_t GetXF(int32_t row, int32_t col, int32_t index = -1) const;
+    // 1 + the largest column holding an entry; 0 for an empty sheet.
+    int32_t ColCount() const;
+    bool HasRowRecord(int32_t row) const;
+
+    // --- Rows --------------------------------------------------------------
+
+    int32_t DefaultRowHeight() const;
+    TRecordPtr<TRowRecord> NewRowRecord() const;
+    void EnsureRowRecord(int32_t row);
+    // -1 for a row without ROW record; 0 for a hidden row when asked.
+    int32_t GetRowHeight(int32_t row, bool hiddenIsZero) const;
+    void SetRowHeight(int32_t row, int32_t height);
+    void SetAutoRowHeight(int32_t row, bool automatic);
+    bool IsAutoRowHeight(int32_t row) const;
+    int32_t GetRowOptions(int32_t row) const;
+    void SetRowOptions(int32_t row, int32_t options);
+    void SetRowOutlineLevel(int32_t row, int32_t level);
+
+    // --- Editing (0-based; row and column checked: XlsErr 37 / 38) ---------
+
+    // A number as a compact RK entry when it has an RK form, else a NUMBER
+    // record. A negative XF keeps the cell's XF, or takes the row's or the
+    // column's format for a new cell.
+    void SetNumberValue(int32_t row, int32_t col, int32_t xf, double value);
+    // Boolean and error cells.
+    void SetBooleanValue(int32_t row, int32_t col, int32_t xf, bool value);
+    void SetErrorValue(int32_t row, int32_t col, int32_t xf, int32_t code);
+    // A text through the workbook's shared strings; an empty text is an
+    // empty value.
+    void SetText(int32_t row, int32_t col, int32_t xf, std::u16string_view text);
+    // An empty value: a blank when the XF differs from the default XF of the
+    // cell, else the cell goes.
+    void SetEmptyValue(int32_t row, int32_t col, int32_t xf);
+    // Changes only the XF of an existing cell (its value stays, with or
+    // without a ROW record); a missing cell gets an empty value with the XF.
+    void SetCellXF(int32_t row, int32_t col, int32_t xf);
+    void DeleteCell(int32_t row, int32_t col);
+
+    // Bytes held by rows and entries (not the records), for size reports.
+    int64_t AllocatedBytes() const;
+
+private:
+    TCellAndRowRecordList* EnsureRowList(int32_t row);
+    int32_t DefaultXF(int32_t row, int32_t col) const;
+    // Stores a record (nil: removes the cell) after the checks of editing.
+    void StoreRecord(int32_t row, int32_t col, int32_t xf, TRecordPtr<TBaseRowColRecord> record, bool blankIfFormatted);
+
+    const ICellListHost* host_;
+    bool isMacroSheet_;
+    int32_t lastAddedRow_ = -1;
+};
+
+} // namespace zv

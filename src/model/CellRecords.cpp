@@ -1,0 +1,233 @@
+#include "model/CellRecords.h"
+
+#include <cmath>
+
+#include "core/ZuraVezException.h"
+#include "model/LittleEndian.h"
+#include "model/RkNumber.h"
+
+namespace zv {
+
+namespace {
+
+void CheckBody(std::span<const uint8_t> body, size_t size)
+{
+    if (body.size() < size)
+        RaiseXlsAdapterError(XlsErr{14});
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+TBlankRecord* TBlankRecord::Instance()
+{
+    // Lives for the whole process: every blank cell of every workbook holds it.
+    static TBlankRecord* instance = [] {
+        auto* r = new TBlankRecord();
+        r->CellHandle();
+        return r;
+    }();
+    return instance;
+}
+
+TRecordPtr<TBaseRecord> TBlankRecord::DoCopyTo(TSheetInfo*) const { return TRecordPtr<TBaseRecord>(Instance()); }
+TRecordPtr<TBaseRecord> TBlankRecord::Clone() const { return TRecordPtr<TBaseRecord>(Instance()); }
+
+// ---------------------------------------------------------------------------
+
+TRecordPtr<TNumberRecord> TNumberRecord::CreateFromBody(std::span<const uint8_t> body)
+{
+    CheckBody(body, 14);
+    return MakeRecord<TNumberRecord>(le::F64(body.data() + 6));
+}
+
+TRecordPtr<TBaseRecord> TNumberRecord::Clone() const { return TRecordPtr<TBaseRecord>(new TNumberRecord(*this)); }
+
+bool TNumberRecord::HasInvalidValue() const { return !std::isfinite(Value); }
+
+// ---------------------------------------------------------------------------
+
+TRecordPtr<TRKRecord> TRKRecord::CreateFromBody(std::span<const uint8_t> body)
+{
+    CheckBody(body, 10);
+    return MakeRecord<TRKRecord>(le::U32(body.data() + 6));
+}
+
+TRecordPtr<TRKRecord> TRKRecord::CreateFromNumber(double value)
+{
+    uint32_t rk;
+    if (!EncodeRk(value, rk))
+        RaiseZuraVezError(ZvErr{1}, {value});
+    return MakeRecord<TRKRecord>(rk);
+}
+
+TRecordPtr<TBaseRecord> TRKRecord::Clone() const { return TRecordPtr<TBaseRecord>(new TRKRecord(*this)); }
+
+TNumericValue TRKRecord::GetNumericValue() const { return {1, 255, DecodeRk(RK)}; }
+
+// ---------------------------------------------------------------------------
+
+TRecordPtr<TBoolErrRecord> TBoolErrRecord::CreateFromBoolean(bool value)
+{
+    return TRecordPtr<TBoolErrRecord>(new TBoolErrRecord(value ? 1 : 0, false));
+}
+
+TRecordPtr<TBoolErrRecord> TBoolErrRecord::CreateFromError(int32_t code)
+{
+    return TRecordPtr<TBoolErrRecord>(new TBoolErrRecord(static_cast<uint8_t>(code), true));
+}
+
+TRecordPtr<TBoolErrRecord> TBoolErrRecord::CreateFromBody(std::span<const uint8_t> body)
+{
+    CheckBody(body, 8);
+    return TRecordPtr<TBoolErrRecord>(new TBoolErrRecord(body[6], body[7] != 0));
+}
+
+TRecordPtr<TBaseRecord> TBoolErrRecord::Clone() const { return TRecordPtr<TBaseRecord>(new TBoolErrRecord(*this)); }
+
+TNumericValue TBoolErrRecord::GetNumericValue() const
+{
+    if (isError_)
+        return {5, value_, 0};
+    return {4, 255, value_ != 0 ? 1.0 : 0.0};
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+uint16_t ClampHeight(int32_t height)
+{
+    if (height < 0)
+        return 0;
+    return static_cast<uint16_t>(height > GetMaxRowHeight() ? GetMaxRowHeight() : height);
+}
+
+} // namespace
+
+TRecordPtr<TRowRecord> TRowRecord::CreateWithHeight(int32_t height)
+{
+    TRecordPtr<TRowRecord> r(new TRowRecord());
+    r->height_ = ClampHeight(height);
+    return r;
+}
+
+TRecordPtr<TRowRecord> TRowRecord::CreateFromBiff8(std::span<const uint8_t> body, const TXFMapFunc& mapXF)
+{
+    CheckBody(body, 16);
+    TRecordPtr<TRowRecord> r(new TRowRecord());
+    r->height_ = ClampHeight(le::U16(body.data() + 6) & 0x3FFF);
+    r->reserved10_ = le::U16(body.data() + 10);
+    r->options_ = body[12];
+    uint16_t w = le::U16(body.data() + 14);
+    if (w & 0x1000)
+        r->extraFlags_ |= ExtraThickTop;
+    if (w & 0x2000)
+        r->extraFlags_ |= ExtraThickBottom;
+    if (w & 0x4000)
+        r->extraFlags_ |= ExtraPhonetic;
+    if (r->IsFormatted()) {
+        int32_t xf = w & 0x0FFF;
+        r->xf_ = mapXF ? mapXF(xf) : xf;
+    }
+    return r;
+}
+
+TRecordPtr<TRowRecord> TRowRecord::CreateFromValues(int32_t xf, bool formatted, int32_t height, bool manualHeight,
+                                                   bool collapsed, bool hidden, int32_t outlineLevel, bool phonetic,
+                                                   bool thickTop, bool thickBottom)
+{
+    TRecordPtr<TRowRecord> r(new TRowRecord());
+    r->height_ = ClampHeight(height);
+    uint8_t options = static_cast<uint8_t>(outlineLevel & 7);
+    if (collapsed)
+        options |= OptCollapsed;
+    if (hidden)
+        options |= OptHidden;
+    if (manualHeight)
+        options |= OptManualHeight;
+    if (formatted)
+        options |= OptFormatted;
+    r->options_ = options;
+    r->xf_ = formatted && xf >= 0 && xf <= GetMaxRowXF() ? xf : 0;
+    r->SetExtraFlag(ExtraPhonetic, phonetic);
+    r->SetExtraFlag(ExtraThickTop, thickTop);
+    r->SetExtraFlag(ExtraThickBottom, thickBottom);
+    return r;
+}
+
+TRecordPtr<TBaseRecord> TRowRecord::Clone() const { return TRecordPtr<TBaseRecord>(new TRowRecord(*this)); }
+
+void TRowRecord::SetXF(int32_t xf)
+{
+    options_ |= OptFormatted;
+    xf_ = xf >= 0 && xf <= GetMaxRowXF() ? xf : 0;
+}
+
+void TRowRecord::SetHeight(int32_t height) { height_ = ClampHeight(height); }
+
+void TRowRecord::SetOutlineLevel(int32_t level)
+{
+    options_ = static_cast<uint8_t>((options_ & ~7) | (level & 7));
+}
+
+// ---------------------------------------------------------------------------
+
+TMultipleValueRecord::TMultipleValueRecord(int32_t id, std::vector<uint8_t> data, TRecordPtr<TContinueRecord>& chain,
+                                           TXFMapFunc mapXF)
+    : TxBaseRecord(id, std::move(data), chain), mapXF_(std::move(mapXF))
+{
+}
+
+int32_t TMultipleValueRecord::NextColumn() const
+{
+    int32_t col = GetWord(2) + next_;
+    // A column the entry cannot hold would wrap onto another cell.
+    if (col > 0x3FFF)
+        RaiseXlsAdapterError(XlsErr{14});
+    return col;
+}
+
+TMulBlankRecord::TMulBlankRecord(std::vector<uint8_t> data, TRecordPtr<TContinueRecord>& chain, TXFMapFunc mapXF)
+    : TMultipleValueRecord(RecordId, std::move(data), chain, std::move(mapXF))
+{
+}
+
+TRecordPtr<TBaseRecord> TMulBlankRecord::Clone() const { return TRecordPtr<TBaseRecord>(new TMulBlankRecord(*this)); }
+
+bool TMulBlankRecord::Eof() const { return 2 * (static_cast<int64_t>(next_) + 1) + 4 >= GetDataSize(); }
+
+TCell TMulBlankRecord::NextCell()
+{
+    if (Eof())
+        RaiseXlsAdapterError(XlsErr{14});
+    int32_t xf = MapXF(GetWord(4 + 2 * next_));
+    TCell cell = TCell::CreateBlank(NextColumn(), xf);
+    ++next_;
+    return cell;
+}
+
+TMulRKRecord::TMulRKRecord(std::vector<uint8_t> data, TRecordPtr<TContinueRecord>& chain, TXFMapFunc mapXF)
+    : TMultipleValueRecord(RecordId, std::move(data), chain, std::move(mapXF))
+{
+}
+
+TRecordPtr<TBaseRecord> TMulRKRecord::Clone() const { return TRecordPtr<TBaseRecord>(new TMulRKRecord(*this)); }
+
+bool TMulRKRecord::Eof() const { return 6 * (static_cast<int64_t>(next_) + 1) + 4 >= GetDataSize(); }
+
+TCell TMulRKRecord::NextCell()
+{
+    if (Eof())
+        RaiseXlsAdapterError(XlsErr{14});
+    int32_t at = 4 + 6 * next_;
+    int32_t xf = MapXF(GetWord(at));
+    uint32_t rk = static_cast<uint32_t>(GetCardinal(at + 2));
+    // The RK value goes straight into the entry: no temporary record.
+    TCell cell = TCell::CreateCompact(NextColumn(), xf, rk);
+    ++next_;
+    return cell;
+}
+
+} // namespace zv

@@ -1,0 +1,173 @@
+#pragma once
+// The engine's growable list for plain entries (packed cells, row pointers):
+// malloc/realloc storage so that large lists grow without copying when the
+// allocator can remap, and the capacity rule of every engine list.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <type_traits>
+
+#include "platform/Exception.h"
+
+namespace zv {
+
+// Capacity after a full list grows: 4 from empty, doubling below 1000
+// entries, then 1000 more at a time to bound the waste of very long lists.
+constexpr int32_t GrowListCapacity(int32_t capacity)
+{
+    if (capacity <= 0)
+        return 4;
+    if (capacity < 1000)
+        return capacity * 2;
+    return capacity + 1000;
+}
+
+template <class T>
+class TPodList {
+    static_assert(std::is_trivially_copyable_v<T>, "TPodList holds plain entries only");
+
+public:
+    TPodList() = default;
+    explicit TPodList(int32_t capacity) { SetCapacity(capacity); }
+    ~TPodList() { std::free(items_); }
+    TPodList(const TPodList&) = delete;
+    TPodList& operator=(const TPodList&) = delete;
+    TPodList(TPodList&& other) noexcept
+        : items_(other.items_), count_(other.count_), capacity_(other.capacity_)
+    {
+        other.items_ = nullptr;
+        other.count_ = other.capacity_ = 0;
+    }
+    TPodList& operator=(TPodList&& other) noexcept
+    {
+        if (this != &other) {
+            std::free(items_);
+            items_ = other.items_;
+            count_ = other.count_;
+            capacity_ = other.capacity_;
+            other.items_ = nullptr;
+            other.count_ = other.capacity_ = 0;
+        }
+        return *this;
+    }
+
+    int32_t Count() const { return count_; }
+    int32_t Capacity() const { return capacity_; }
+    const T* Data() const { return items_; }
+    T* Data() { return items_; }
+
+    const T& operator[](int32_t index) const { return items_[index]; }
+    T& operator[](int32_t index) { return items_[index]; }
+
+    const T& Get(int32_t index) const
+    {
+        if (index < 0 || index >= count_)
+            RaiseIndexOutOfBounds();
+        return items_[index];
+    }
+    void Set(int32_t index, const T& value)
+    {
+        if (index < 0 || index >= count_)
+            RaiseIndexOutOfBounds();
+        items_[index] = value;
+    }
+
+    int32_t Add(const T& value)
+    {
+        if (count_ == capacity_)
+            Reallocate(GrowListCapacity(capacity_));
+        items_[count_] = value;
+        return count_++;
+    }
+
+    // index may equal Count (append).
+    void Insert(int32_t index, const T& value)
+    {
+        if (index < 0 || index > count_)
+            RaiseIndexOutOfBounds();
+        if (count_ == capacity_)
+            Reallocate(GrowListCapacity(capacity_));
+        if (index < count_)
+            std::memmove(items_ + index + 1, items_ + index, sizeof(T) * (count_ - index));
+        items_[index] = value;
+        ++count_;
+    }
+
+    // Removes the entry; the freed last slot is zeroed.
+    void Delete(int32_t index)
+    {
+        if (index < 0 || index >= count_)
+            RaiseIndexOutOfBounds();
+        --count_;
+        if (index < count_)
+            std::memmove(items_ + index, items_ + index + 1, sizeof(T) * (count_ - index));
+        std::memset(static_cast<void*>(items_ + count_), 0, sizeof(T));
+    }
+
+    // Removes count entries from index on.
+    void DeleteRange(int32_t index, int32_t count)
+    {
+        if (count <= 0)
+            return;
+        if (index < 0 || count > count_ - index)
+            RaiseIndexOutOfBounds();
+        std::memmove(items_ + index, items_ + index + count, sizeof(T) * (count_ - index - count));
+        count_ -= count;
+        std::memset(static_cast<void*>(items_ + count_), 0, sizeof(T) * count);
+    }
+
+    void Clear() { count_ = 0; }
+
+    // Capacity becomes the larger of n and Count.
+    void SetCapacity(int32_t n)
+    {
+        if (n < count_)
+            n = count_;
+        if (n != capacity_)
+            Reallocate(n);
+    }
+    void Pack() { SetCapacity(count_); }
+
+    // Grows (with zeroed entries) or shrinks the count.
+    void SetCount(int32_t n)
+    {
+        if (n < 0)
+            RaiseIndexOutOfBounds();
+        if (n > capacity_)
+            Reallocate(n);
+        if (n > count_)
+            std::memset(static_cast<void*>(items_ + count_), 0, sizeof(T) * (n - count_));
+        count_ = n;
+    }
+
+    // Heap bytes held by the entries (for size reports).
+    int64_t AllocatedBytes() const { return static_cast<int64_t>(capacity_) * sizeof(T); }
+
+    const T* begin() const { return items_; }
+    const T* end() const { return items_ + count_; }
+    T* begin() { return items_; }
+    T* end() { return items_ + count_; }
+
+private:
+    void Reallocate(int32_t n)
+    {
+        if (n == 0) {
+            std::free(items_);
+            items_ = nullptr;
+            capacity_ = 0;
+            return;
+        }
+        void* p = std::realloc(items_, sizeof(T) * static_cast<size_t>(n));
+        if (!p)
+            throw std::bad_alloc();
+        items_ = static_cast<T*>(p);
+        capacity_ = n;
+    }
+
+    T* items_ = nullptr;
+    int32_t count_ = 0;
+    int32_t capacity_ = 0;
+};
+
+} // namespace zv

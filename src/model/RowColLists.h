@@ -1,0 +1,128 @@
+#pragma once
+// Two-level storage of records addressed by row and column (cells, notes,
+// chart data cells): a list of rows indexed by the 0-based row number, each
+// row a column-sorted array of packed entries.
+#include <cstdint>
+#include <memory>
+
+#include "model/PodList.h"
+#include "model/RowColRecords.h"
+
+namespace zv {
+
+// The entries of one row, strictly increasing by column. Each entry owns its
+// record (the shared blank record and compact entries excepted).
+class TBaseRowColRecordList {
+public:
+    explicit TBaseRowColRecordList(int32_t capacity = 0);
+    // Releases every record, without notifications.
+    virtual ~TBaseRowColRecordList();
+    TBaseRowColRecordList(const TBaseRowColRecordList&) = delete;
+    TBaseRowColRecordList& operator=(const TBaseRowColRecordList&) = delete;
+
+    // Drops every entry without releasing records.
+    virtual void Clear() { items_.Clear(); }
+    virtual int64_t TotalSize() const;
+    // Hooks of descendants (the cell rows register formula cells here).
+    virtual void AfterInsert(const TCell& /*entry*/, int32_t /*index*/) {}
+    virtual void BeforeDelete(const TCell& /*entry*/, int32_t /*index*/) {}
+    // Size of the entries whose column lies in firstCol..lastCol.
+    virtual int64_t TotalRangeSize(int32_t firstCol, int32_t lastCol) const;
+    // Row records of descendants that keep one.
+    virtual void CopyRowRecordFrom(const TBaseRowColRecordList* /*other*/, TSheetInfo* /*info*/, bool /*take*/) {}
+    virtual void MoveRowRecordFrom(TBaseRowColRecordList* /*other*/) {}
+    virtual bool HasRecords() const { return Count() > 0; }
+    // Appends deep copies of the other list's entries (AfterInsert for each).
+    // nil does nothing; the list itself: XlsErr 0.
+    virtual void CopyFrom(const TBaseRowColRecordList* other, TSheetInfo* info);
+
+    // Column lookup starting at index = column: dense rows answer at once.
+    // Absent: false, index is where the column would go.
+    bool Find(int32_t col, int32_t& index) const;
+
+    // The list takes the entry over; when it cannot store it (bad index) the
+    // entry's record is released before the error is raised.
+    void AddOrReplace(const TCell& entry);
+    void Insert(int32_t index, const TCell& entry);  // 0..Count
+    void Replace(int32_t index, const TCell& entry);
+    void Delete(int32_t index);
+    // Removes the entry without releasing its record (the caller takes it).
+    TCell Extract(int32_t index);
+    void ClearAll();
+    void ReleaseAll();
+
+    // Outside 0..Count-1: "Index out of bounds". SetCell neither releases
+    // nor notifies.
+    const TCell& GetCell(int32_t index) const { return items_.Get(index); }
+    void SetCell(int32_t index, const TCell& entry) { items_.Set(index, entry); }
+    void SetXF(int32_t index, int32_t xf) { items_.Set(index, items_.Get(index).WithXF(xf)); }
+    void SetCol(int32_t index, int32_t col) { items_.Set(index, items_.Get(index).WithCol(col)); }
+    void DecCol(int32_t index) { items_.Set(index, items_.Get(index).OffsetCol(-1)); }
+
+    // Appends without notification.
+    int32_t Add(const TCell& entry) { return items_.Add(entry); }
+
+    int32_t Count() const { return items_.Count(); }
+    int32_t Capacity() const { return items_.Capacity(); }
+    void SetCapacity(int32_t n) { items_.SetCapacity(n); }
+    void Pack() { items_.Pack(); }
+    int64_t TotalSizeNoHeaders() const;
+    int64_t AllocatedBytes() const { return items_.AllocatedBytes(); }
+
+    // Moves the entries from firstCol on by delta columns. A column outside
+    // 0..MaxColumn: XlsErr 50 with the new column + 1 and MaxColumn + 1.
+    void ShiftColumnsForInsert(int32_t firstCol, int32_t delta);
+
+    const TCell* begin() const { return items_.begin(); }
+    const TCell* end() const { return items_.end(); }
+
+protected:
+    TPodList<TCell> items_;
+};
+
+// The rows: slot r holds the entry list of row r, or nil for a row with
+// nothing (rows are created when something is stored in them).
+class TBaseRowColList {
+public:
+    TBaseRowColList();
+    virtual ~TBaseRowColList();
+    TBaseRowColList(const TBaseRowColList&) = delete;
+    TBaseRowColList& operator=(const TBaseRowColList&) = delete;
+
+    virtual std::unique_ptr<TBaseRowColRecordList> CreateRowList(int32_t capacity) const = 0;
+    // Frees every row list and so every owned record.
+    virtual void Clear();
+    virtual int64_t TotalSize() const;
+    // Called before whole rows go (descendants adjust what refers to them).
+    virtual void BeforeDeleteRows(int32_t /*firstRow*/, int32_t /*count*/) {}
+
+    // Highest stored row + 1.
+    int32_t Count() const { return rows_.Count(); }
+    // Outside 0..Count-1: "Index out of bounds"; nil for a row with nothing.
+    TBaseRowColRecordList* GetRow(int32_t index) const { return rows_.Get(index); }
+    void AddRowList(std::unique_ptr<TBaseRowColRecordList> row);
+    // Inserts at the index (later rows move down); more than MaxRow + 1 rows:
+    // XlsErr 49, keeping the insert.
+    void InsertRowList(int32_t index, std::unique_ptr<TBaseRowColRecordList> row);
+    // Takes a row list out, leaving nil.
+    std::unique_ptr<TBaseRowColRecordList> ExtractRowList(int32_t index);
+    // Stores a row list at a row, growing the list as needed; a list already
+    // there is freed.
+    void PutRowList(std::unique_ptr<TBaseRowColRecordList> row, int32_t index);
+    // Announces every entry of the row (last to first), then removes the slot.
+    void DeleteRow(int32_t row);
+    // Capacity for a new row: the entry count of the row before it.
+    int32_t RowCapacityHint(int32_t row) const;
+    // Entries of a row; 0 outside the list.
+    int32_t RowCellCount(int32_t row) const;
+    // Appends deep copies of every row of another list; the list itself: XlsErr 0.
+    void CopyFrom(const TBaseRowColList* other, TSheetInfo* info);
+    // Takes every row list of the other list over (leaving nil there) and appends it.
+    void MoveAllRowsFrom(TBaseRowColList* other);
+    int64_t TotalSizeNoHeaders() const;
+
+protected:
+    TPodList<TBaseRowColRecordList*> rows_;
+};
+
+} // namespace zv

@@ -1,0 +1,147 @@
+// The command-line front end: arguments, exit codes and what it prints.
+#include <sstream>
+
+#include "AppTestSupport.h"
+#include "app/CommandLine.h"
+
+using namespace vftest;
+
+namespace {
+
+class CommandLine : public ::testing::Test {
+protected:
+    CommandLine()
+    {
+        WriteBytes(dir.File("loads.xls"), "");
+        WriteBytes(dir.File("corr.xls"), "");
+        import.Sheets[dir.File16("loads.xls")] = LoadingsSheet({{u"a", u".5", u".25"}, {u"b", u".4", u".75"}});
+        import.Sheets[dir.File16("corr.xls")] = CorrelationSheet({{u"1", u"0.5"}, {u"0.5", u"1"}});
+    }
+
+    int Run(std::vector<std::string> args)
+    {
+        out.str("");
+        err.str("");
+        return vf::RunCommandLine(args, import, out, err, {dir.File16("cfg/SPSS-pathkon.dat"), u"/default"});
+    }
+
+    std::string Settings() const { return ReadBytes(dir.File("cfg/SPSS-pathkon.dat")); }
+
+    TempDir dir;
+    FakeImport import;
+    std::ostringstream out;
+    std::ostringstream err;
+};
+
+} // namespace
+
+TEST_F(CommandLine, UsageErrors)
+{
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {},
+             {"--orthogonal"},
+             {"--oblique", "a.xls"},
+             {"--orthogonal", "a.xls", "--oblique", "b.xls", "c.xls"},
+             {"--orthogonal", "a.xls", "-o"},
+             {"--orthogonal", "a.xls", "-o", "x", "-o", "y"},
+             {"--orthogonal", "a.xls", "--title", "two\nlines"},
+             {"--orthogonal", "a.xls", "--bogus"},
+         }) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        EXPECT_EQ(Run(args), vf::kExitUsage);
+        EXPECT_NE(err.str().find("usage: spss2vf --orthogonal LOADINGS"), std::string::npos);
+    }
+    EXPECT_TRUE(import.Imported.empty());
+}
+
+TEST_F(CommandLine, HelpPrintsUsage)
+{
+    EXPECT_EQ(Run({"--help"}), vf::kExitWritten);
+    EXPECT_NE(out.str().find("spss2vf --oblique LOADINGS CORRELATIONS [-o OUT.vf] [--title TEXT]"),
+              std::string::npos);
+    EXPECT_TRUE(err.str().empty());
+}
+
+TEST_F(CommandLine, OrthogonalWritesBesideTheWorkbookWithoutOutputName)
+{
+    ASSERT_EQ(Run({"--orthogonal", dir.File("loads.xls"), "--title", "Caf\xc3\xa9 study"}), vf::kExitWritten)
+        << err.str();
+    std::string file = ReadBytes(dir.File("loads.vf"));
+    EXPECT_EQ(file.substr(0, 19), "Caf\xe9 study\r\n 2  2\r\n");
+    EXPECT_NE(out.str().find(dir.File("loads.vf")), std::string::npos);
+    // The window's close handler ran: the folder of the workbook is remembered.
+    EXPECT_EQ(Settings(), dir.Path() + "/\r\n");
+}
+
+TEST_F(CommandLine, ObliqueWithOutputNameWithoutExtension)
+{
+    ASSERT_EQ(Run({"--oblique", dir.File("loads.xls"), dir.File("corr.xls"), "-o", dir.File("result")}),
+              vf::kExitWritten)
+        << err.str();
+    std::string file = ReadBytes(dir.File("result.vf"));
+    EXPECT_NE(file.find("   0.500000000000000   1.000000000000000"), std::string::npos);
+    EXPECT_EQ(import.Imported, (std::vector<std::u16string>{dir.File16("loads.xls"), dir.File16("corr.xls")}));
+}
+
+TEST_F(CommandLine, ChecksEndTheRunWithStatusOne)
+{
+    std::vector<std::vector<std::u16string>> tooMany(351, {u"v", u".5"});
+    import.Sheets[dir.File16("big.xls")] = LoadingsSheet(tooMany);
+    WriteBytes(dir.File("big.xls"), "");
+    struct Case {
+        std::vector<std::string> Args;
+        std::string Printed;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"--orthogonal", dir.File("big.xls"), "-o", dir.File("o.vf")},
+              "spss2vf: Error\nThe number of variables in the SPSS loadings file\nis greater than the maximum "
+              "number allowed (350).\nThe program will now abort.\n"},
+             {{"--orthogonal", dir.File("missing.xls"), "-o", dir.File("o.vf")},
+              "spss2vf: File does not exist!\nThe file you have specified does not exist - if you want"},
+             {{"--oblique", dir.File("loads.xls"), dir.File("loads.xls"), "-o", dir.File("o.vf")},
+              "spss2vf: Same files chosen for two different matrices\n"},
+             {{"--orthogonal", dir.File("loads.xls"), "-o", dir.File("loads.xls")},
+              "spss2vf: Input file chosen to save the data\n"},
+         }) {
+        SCOPED_TRACE(testing::PrintToString(c.Args));
+        EXPECT_EQ(Run(c.Args), vf::kExitStopped);
+        EXPECT_EQ(err.str().substr(0, c.Printed.size()), c.Printed);
+        EXPECT_FALSE(std::filesystem::exists(dir.File("o.vf")));
+        // Ending the program skips the close handler.
+        EXPECT_FALSE(std::filesystem::exists(dir.File("cfg")));
+    }
+    EXPECT_EQ(ReadBytes(dir.File("loads.xls")), "") << "an input workbook was overwritten";
+}
+
+TEST_F(CommandLine, UnreadableWorkbookEndsWithStatusThree)
+{
+    WriteBytes(dir.File("damaged.xls"), "not a workbook");
+    EXPECT_EQ(Run({"--orthogonal", dir.File("damaged.xls"), "-o", dir.File("o.vf")}), vf::kExitUnreadable);
+    EXPECT_EQ(err.str(), "spss2vf: Cannot open file \"" + dir.File("damaged.xls") + "\"\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("o.vf")));
+
+    vf::TUnavailableGridImport unavailable;
+    std::ostringstream o, e;
+    EXPECT_EQ(vf::RunCommandLine({"--orthogonal", dir.File("loads.xls")}, unavailable, o, e,
+                                 {dir.File16("cfg/SPSS-pathkon.dat"), u"/default"}),
+              vf::kExitUnreadable);
+    EXPECT_NE(e.str().find("Importing workbooks is not available yet"), std::string::npos);
+}
+
+TEST_F(CommandLine, ConversionErrorOfACorrelationEndsWithStatusOne)
+{
+    import.Sheets[dir.File16("corr.xls")] = CorrelationSheet({{u"1", u"x"}, {u"x", u"1"}});
+    EXPECT_EQ(Run({"--oblique", dir.File("loads.xls"), dir.File("corr.xls"), "-o", dir.File("o.vf")}),
+              vf::kExitStopped);
+    EXPECT_EQ(err.str(), "spss2vf: 'x' is not a valid floating point value\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("o.vf")));
+}
+
+TEST_F(CommandLine, WorkbookTextReachesTheConsoleWithoutControlCharacters)
+{
+    import.Sheets[dir.File16("loads.xls")] = LoadingsSheet({{u"a", u"\x1b]0;title\x07\r1"}});
+    EXPECT_EQ(Run({"--orthogonal", dir.File("loads.xls"), "-o", dir.File("o.vf")}), vf::kExitStopped);
+    EXPECT_NE(err.str().find("The loading \"?]0;title??1\" in grid column 1, row 3 (sheet cell B4)"),
+              std::string::npos)
+        << err.str();
+}

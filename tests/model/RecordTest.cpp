@@ -1,0 +1,287 @@
+#include "model/BaseRecord.h"
+#include "model/CellRecords.h"
+#include "model/RecordList.h"
+#include "model/SheetLimits.h"
+#include "ModelTestUtil.h"
+
+#include <gtest/gtest.h>
+
+using namespace zv;
+using namespace zv::test;
+
+namespace {
+
+TRecordPtr<TxBaseRecord> RawRecord(int id, size_t size, uint8_t fill = 0)
+{
+    return MakeRecord<TxBaseRecord>(id, std::vector<uint8_t>(size, fill));
+}
+
+TRecordPtr<TContinueRecord> Continue(size_t size, uint8_t fill = 0)
+{
+    return MakeRecord<TContinueRecord>(std::vector<uint8_t>(size, fill));
+}
+
+} // namespace
+
+TEST(RecordHeader, SizeLimitIs8233)
+{
+    TRecordHeader h = TRecordHeader::FromBytes(Bytes().u16(0x00FC).u16(8233).v);
+    EXPECT_EQ(h.Id, 0x00FC);
+    EXPECT_EQ(h.GetSize(), 8233);
+    h.SetSize(8234);
+    ExpectXlsErr([&] { h.GetSize(); }, 4);
+    ExpectXlsErr([] { TRecordHeader::FromBytes(Bytes().u16(1).u8(0).v); }, 4);
+}
+
+TEST(RawRecord, SizesCountBodyChainAndHeaders)
+{
+    auto empty = RawRecord(0x99, 0);
+    EXPECT_EQ(empty->TotalSize(), 4);
+    EXPECT_EQ(empty->TotalSizeNoHeaders(), 0);
+
+    auto r = RawRecord(0x99, 5);
+    r->AddContinue(Continue(10));
+    r->GetContinue()->AddContinue(Continue(20));
+    EXPECT_EQ(r->TotalSize(), 5 + 4 + 14 + 24);
+    EXPECT_EQ(r->TotalSizeNoHeaders(), 35);
+    EXPECT_EQ(r->GetDataSize(), 5);
+    EXPECT_EQ(r->GetPieces().size(), 3u);
+}
+
+TEST(RawRecord, ConstructorTakesTheChainOver)
+{
+    TRecordPtr<TContinueRecord> chain = Continue(3);
+    TxBaseRecord* raw = chain.get();
+    auto r = MakeRecord<TxBaseRecord>(0x10, std::vector<uint8_t>{1, 2}, chain);
+    EXPECT_EQ(chain, nullptr);
+    EXPECT_EQ(r->GetContinue(), raw);
+}
+
+TEST(RawRecord, SecondContinueIsAnInternalErrorAndKeepsTheChain)
+{
+    auto r = RawRecord(0x99, 2);
+    r->AddContinue(Continue(7));
+    ExpectZvErr([&] { r->AddContinue(Continue(9)); }, 0);
+    EXPECT_EQ(r->GetContinue()->GetDataSize(), 7);
+}
+
+TEST(RawRecord, CopyOwnsItsBodyAndChain)
+{
+    EXPECT_EQ(TBaseRecord::CopyTo(nullptr, nullptr), nullptr);
+
+    auto src = RawRecord(0x99, 4, 0xAB);
+    src->AddContinue(Continue(10, 1));
+    src->GetContinue()->AddContinue(Continue(20, 2));
+    TRecordPtr<TBaseRecord> copy = TBaseRecord::CopyTo(src.get(), nullptr);
+    src.reset();  // freeing the source must leave the copy whole
+
+    auto* x = dynamic_cast<TxBaseRecord*>(copy.get());
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->GetId(), 0x99);
+    EXPECT_EQ(x->Data, std::vector<uint8_t>(4, 0xAB));
+    ASSERT_NE(x->GetContinue(), nullptr);
+    EXPECT_EQ(x->GetContinue()->Data, std::vector<uint8_t>(10, 1));
+    ASSERT_NE(x->GetContinue()->GetContinue(), nullptr);
+    EXPECT_EQ(x->GetContinue()->GetContinue()->Data, std::vector<uint8_t>(20, 2));
+    EXPECT_EQ(x->TotalSize(), 4 + 4 + 14 + 24);
+}
+
+TEST(RawRecord, LongChainsAreCopiedSizedAndFreedWithoutRecursion)
+{
+    // A damaged stream can carry any number of CONTINUE records.
+    constexpr int links = 300000;
+    auto r = RawRecord(0x99, 1);
+    TxBaseRecord* tail = r.get();
+    for (int i = 0; i < links; ++i) {
+        tail->AddContinue(Continue(1));
+        tail = tail->GetContinue();
+    }
+    EXPECT_EQ(r->TotalSize(), 5LL * (links + 1));
+    TRecordPtr<TBaseRecord> copy = r->DoCopyTo(nullptr);
+    EXPECT_EQ(copy->TotalSize(), 5LL * (links + 1));
+}
+
+TEST(RawRecord, ReadsOutsideTheBodyAreRecordErrors)
+{
+    auto r = MakeRecord<TxBaseRecord>(0x99, Bytes().u16(0xFFFE).u32(0x89ABCDEF).v);
+    EXPECT_EQ(r->GetWord(0), 0xFFFE);
+    EXPECT_EQ(r->GetSmallInt(0), -2);
+    EXPECT_EQ(r->GetCardinal(2), 0x89ABCDEFLL);
+    EXPECT_EQ(r->CopyData(1, 3), (std::vector<uint8_t>{0xFF, 0xEF, 0xCD}));
+    ExpectXlsErr([&] { r->GetWord(5); }, 14);
+    ExpectXlsErr([&] { r->GetCardinal(3); }, 14);
+    ExpectXlsErr([&] { r->GetWord(-1); }, 14);
+    ExpectXlsErr([&] { r->CopyData(4, 3); }, 14);
+    r->SetWord(4, 0x1234);
+    EXPECT_EQ(r->GetWord(4), 0x1234);
+    EXPECT_THROW(r->SetCardinal(3, 1), ERangeError);
+}
+
+TEST(RowRecord, HeightAndXFLimits)
+{
+    EXPECT_EQ(TRowRecord::CreateWithHeight(9000)->GetHeight(), 8192);
+    auto formatted = TRowRecord::CreateFromValues(70000, true, 300, false, false, false, 0, false, false, false);
+    EXPECT_TRUE(formatted->IsFormatted());
+    EXPECT_EQ(formatted->GetXF(), 0);
+    auto plain = TRowRecord::CreateFromValues(17, false, -5, true, false, true, 3, false, false, false);
+    EXPECT_EQ(plain->GetXF(), 0);
+    EXPECT_EQ(plain->GetHeight(), 0);
+    EXPECT_EQ(plain->GetOutlineLevel(), 3);
+    EXPECT_TRUE(plain->IsHidden());
+    EXPECT_FALSE(plain->IsAutoHeight());
+
+    // Under the Excel 97 limits a row keeps XFs up to 4000 only.
+    SetExcel97Limits(1);
+    EXPECT_EQ(GetMaxRowXF(), 4000);
+    EXPECT_EQ(TRowRecord::CreateFromValues(4001, true, 0, false, false, false, 0, false, false, false)->GetXF(), 0);
+    EXPECT_EQ(TRowRecord::CreateFromValues(4000, true, 0, false, false, false, 0, false, false, false)->GetXF(), 4000);
+    SetExcel97Limits(0);
+    EXPECT_EQ(GetMaxRowXF(), 65535);
+}
+
+TEST(RowRecord, Biff8Body)
+{
+    auto body = [](unsigned height, unsigned options, unsigned xfWord) {
+        return Bytes().u16(3).u16(0).u16(5).u16(height).u16(0).u16(0x1234).u8(options).u8(1).u16(xfWord).v;
+    };
+    auto map = [](int32_t xf) { return xf + 100; };
+
+    auto r = TRowRecord::CreateFromBiff8(body(0x80FF, 0x80, 17), map);
+    EXPECT_EQ(r->GetHeight(), 255);  // bits 14-15 dropped
+    EXPECT_EQ(r->GetXF(), 117);
+    EXPECT_EQ(r->GetReserved10(), 0x1234);
+    EXPECT_EQ(TRowRecord::CreateFromBiff8(body(8193, 0, 17), map)->GetHeight(), 8192);
+    EXPECT_EQ(TRowRecord::CreateFromBiff8(body(300, 0x00, 17), map)->GetXF(), 0);
+
+    auto thick = TRowRecord::CreateFromBiff8(body(300, 0x80, 0x3405), map);
+    EXPECT_EQ(thick->GetXF(), 0x405 + 100);
+    EXPECT_EQ(thick->GetExtraFlags(), TRowRecord::ExtraThickTop | TRowRecord::ExtraThickBottom);
+
+    auto shortBody = body(300, 0, 0);
+    shortBody.pop_back();
+    ExpectXlsErr([&] { TRowRecord::CreateFromBiff8(shortBody); }, 14);
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// A record that reports its end, to see who frees what.
+class TTracedRecord final : public TXlsxBaseRecord {
+public:
+    TTracedRecord(int tag, std::vector<int>* freed) : tag_(tag), freed_(freed) {}
+    TRecordPtr<TBaseRecord> Clone() const override { return MakeRecord<TTracedRecord>(tag_ + 100, freed_); }
+    int32_t CompareRec(const TBaseRecord& other) const override
+    {
+        return tag_ - static_cast<const TTracedRecord&>(other).tag_;
+    }
+    int Tag() const { return tag_; }
+
+private:
+    ~TTracedRecord() override { freed_->push_back(tag_); }
+    int tag_;
+    std::vector<int>* freed_;
+};
+
+class TTracedList : public TBaseRecordList<TTracedRecord> {
+public:
+    void Added(TTracedRecord* r, int32_t index) override { log.push_back("+" + std::to_string(r->Tag()) + "@" + std::to_string(index)); }
+    void Removed(TTracedRecord* r, int32_t index) override { log.push_back("-" + std::to_string(r->Tag()) + "@" + std::to_string(index)); }
+    std::vector<std::string> log;
+};
+
+} // namespace
+
+TEST(RecordList, NotificationsAndOwnership)
+{
+    std::vector<int> freed;
+    TTracedList list;
+    for (int i = 1; i <= 3; ++i)
+        list.Add(MakeRecord<TTracedRecord>(i, &freed));
+    EXPECT_FALSE(list.IsSorted());
+    EXPECT_EQ(list.log, (std::vector<std::string>{"+1@0", "+2@1", "+3@2"}));
+
+    // SetItem with nil announces the removal and nothing new.
+    list.log.clear();
+    list.SetItem(1, nullptr);
+    EXPECT_EQ(list.log, (std::vector<std::string>{"-2@1"}));
+    EXPECT_EQ(freed, (std::vector<int>{2}));
+    EXPECT_EQ(list.TotalSize(), 0);  // nil entries are skipped
+
+    list.Add(MakeRecord<TTracedRecord>(4, &freed));
+    list.log.clear();
+    list.Clear();
+    EXPECT_EQ(list.log, (std::vector<std::string>{"-4@3", "-3@2", "-1@0"}));
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(freed, (std::vector<int>{2, 4, 3, 1}));
+}
+
+TEST(RecordList, IndexErrors)
+{
+    std::vector<int> freed;
+    TTracedList list;
+    ExpectIndexOutOfBounds([&] { list.GetItem(0); });
+    list.Add(MakeRecord<TTracedRecord>(1, &freed));
+    ExpectIndexOutOfBounds([&] { list.GetItem(1); });
+    ExpectIndexOutOfBounds([&] { list.GetItem(-1); });
+    ExpectIndexOutOfBounds([&] { list.SetItem(1, nullptr); });
+    ExpectIndexOutOfBounds([&] { list.Delete(1); });
+}
+
+TEST(RecordList, CopyFromAnnouncesEachCopyAtItsOwnIndex)
+{
+    std::vector<int> freed;
+    TTracedList source;
+    source.Add(MakeRecord<TTracedRecord>(1, &freed));
+    source.Add(MakeRecord<TTracedRecord>(2, &freed));
+    TTracedList dest;
+    dest.Add(MakeRecord<TTracedRecord>(9, &freed));
+    dest.log.clear();
+
+    dest.CopyFrom(&source, nullptr);
+    // Copies land at 1 and 2 of this list; their positions in the source
+    // (0 and 1) would point a name cache at the wrong records.
+    EXPECT_EQ(dest.log, (std::vector<std::string>{"+101@1", "+102@2"}));
+    EXPECT_EQ(dest.GetItem(2)->Tag(), 102);
+
+    ExpectXlsErr([&] { dest.CopyFrom(&dest, nullptr); }, 0);
+    dest.CopyFrom(nullptr, nullptr);
+    EXPECT_EQ(dest.Count(), 3);
+}
+
+TEST(RecordList, SortUsesTheComparerOrCompareRec)
+{
+    std::vector<int> freed;
+    TTracedList list;
+    for (int tag : {3, 1, 2})
+        list.Add(MakeRecord<TTracedRecord>(tag, &freed));
+    list.Sort();
+    EXPECT_TRUE(list.IsSorted());
+    EXPECT_EQ(list.GetItem(0)->Tag(), 1);
+    EXPECT_EQ(list.GetItem(2)->Tag(), 3);
+
+    TBaseRecordList<TTracedRecord> desc([](const TTracedRecord& a, const TTracedRecord& b) { return b.Tag() - a.Tag(); });
+    for (int tag : {3, 1, 2})
+        desc.Add(MakeRecord<TTracedRecord>(tag, &freed));
+    desc.Sort();
+    EXPECT_EQ(desc.GetItem(0)->Tag(), 3);
+}
+
+TEST(ListCapacity, GrowsToFourThenDoublesThenByThousands)
+{
+    const std::pair<int32_t, int32_t> cases[] = {{0, 4}, {4, 8}, {8, 16}, {512, 1024}, {999, 1998}, {1000, 2000}, {1024, 2024}, {5000, 6000}};
+    for (auto [from, to] : cases)
+        EXPECT_EQ(GrowListCapacity(from), to) << from;
+
+    TPodList<int> list;
+    std::vector<int32_t> seen;
+    for (int i = 0; i < 3000; ++i) {
+        list.Add(i);
+        if (seen.empty() || seen.back() != list.Capacity())
+            seen.push_back(list.Capacity());
+    }
+    EXPECT_EQ(seen, (std::vector<int32_t>{4, 8, 16, 32, 64, 128, 256, 512, 1024, 2024, 3024}));
+    list.Pack();
+    EXPECT_EQ(list.Capacity(), 3000);
+    ExpectIndexOutOfBounds([&] { list.Insert(3001, 0); });
+}

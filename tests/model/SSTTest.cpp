@@ -1,0 +1,234 @@
+#include "model/CellList.h"
+#include "model/SST.h"
+#include "ModelTestUtil.h"
+
+#include <gtest/gtest.h>
+
+using namespace zv;
+using namespace zv::test;
+
+namespace {
+
+// An SST body: total and unique counts, then whatever the test appends.
+Bytes SstHead(uint32_t total, uint32_t unique) { return Bytes().u32(total).u32(unique); }
+
+// A plain 8-bit string with a 2-byte count.
+Bytes& Str8(Bytes& b, const std::string& s) { return b.u16(static_cast<unsigned>(s.size())).u8(0).chars8(s); }
+
+void Load(TSST& sst, std::initializer_list<std::vector<uint8_t>> pieces)
+{
+    std::vector<std::span<const uint8_t>> spans;
+    for (const auto& p : pieces)
+        spans.emplace_back(p);
+    sst.Load(spans);
+}
+
+// The string at a position of the index (the table keeps the entry).
+const TExcelString& At(TSST& sst, int index) { return sst.GetAndAddRef(index)->Str; }
+
+} // namespace
+
+TEST(SST, StringSplitAcrossContinueSwitchesTo16Bit)
+{
+    // "ABCD" as 8-bit characters in the SST record, the rest 16-bit in the
+    // CONTINUE record after a new option byte.
+    Bytes first = SstHead(1, 1);
+    first.u16(10).u8(0x00).chars8("ABCD");
+    Bytes cont = Bytes().u8(0x01).chars16(u"\u0416\u0417xyz\u041B");
+
+    TRecordPtr<TContinueRecord> chain = MakeRecord<TContinueRecord>(cont.v);
+    auto record = MakeRecord<TSSTRecord>(first.v, chain);
+    EXPECT_EQ(record->GetUniqueCount(), 1);
+    TSST sst;
+    sst.Load(*record);
+    ASSERT_EQ(sst.IndexCount(), 1);
+    const TExcelString& s = At(sst, 0);
+    EXPECT_EQ(s.Text, u"ABCD\u0416\u0417xyz\u041B");
+    EXPECT_EQ(s.Options, 0x01);
+}
+
+TEST(SST, SwitchingTo16BitKeepsTheRichTextBit)
+{
+    Bytes first = SstHead(1, 1);
+    first.u16(6).u8(0x08).u16(1).chars8("abc");
+    Bytes cont = Bytes().u8(0x01).chars16(u"d\u20ACf").u16(2).u16(5);
+
+    TSST sst;
+    Load(sst, {first.v, cont.v});
+    const TExcelString& s = At(sst, 0);
+    EXPECT_EQ(s.Text, u"abcd\u20ACf");
+    EXPECT_EQ(s.Options, 0x09);  // rich runs still announced
+    EXPECT_TRUE(s.HasRuns());
+    EXPECT_EQ(s.RunCount(), 1);
+    EXPECT_EQ(std::vector<uint8_t>(s.RunBytes().begin(), s.RunBytes().end()), (std::vector<uint8_t>{2, 0, 5, 0}));
+}
+
+TEST(SST, RichRunsAndPhoneticBlockSplitWithoutOptionByte)
+{
+    // "Hi" with two runs and a 6-byte phonetic block; the CONTINUE boundary
+    // falls inside the run bytes, where no option byte is inserted.
+    Bytes first = SstHead(1, 1);
+    first.u16(2).u8(0x0C).u16(2).u32(6).chars8("Hi").u16(0).u16(3).u16(1);
+    Bytes cont = Bytes().u16(7).raw({0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6});
+    TSST sst;
+    Load(sst, {first.v, cont.v});
+    const TExcelString& s = At(sst, 0);
+    EXPECT_EQ(s.Text, u"Hi");
+    EXPECT_EQ(s.Options, 0x0C);
+    EXPECT_EQ(std::vector<uint8_t>(s.RunBytes().begin(), s.RunBytes().end()),
+              (std::vector<uint8_t>{0, 0, 3, 0, 1, 0, 7, 0}));
+    EXPECT_EQ(std::vector<uint8_t>(s.ExtensionBytes().begin(), s.ExtensionBytes().end()),
+              (std::vector<uint8_t>{0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6}));
+    EXPECT_EQ(s.TotalSize(), 2 + 1 + 2 + 2 + 8 + 4 + 6);
+}
+
+TEST(SST, EqualStringsShareOneEntry)
+{
+    Bytes b = SstHead(5, 3);
+    Str8(b, "same");
+    Str8(b, "other");
+    Str8(b, "same");
+    b.u16(4).u8(0x08).u16(1).chars8("same").u16(0).u16(2);  // same text, with a run
+    b.u16(4).u8(0x01).chars16(u"same");                     // same text, 16-bit
+    TSST sst;
+    Load(sst, {b.v});
+    EXPECT_EQ(sst.IndexCount(), 5);
+    EXPECT_EQ(sst.Count(), 4);
+
+    TRecordPtr<TSSTEntry> a = sst.GetAndAddRef(0);
+    TRecordPtr<TSSTEntry> c = sst.GetAndAddRef(2);
+    TRecordPtr<TSSTEntry> rich = sst.GetAndAddRef(3);
+    EXPECT_EQ(a.get(), c.get());
+    EXPECT_EQ(a->RefCount(), 2);
+    EXPECT_NE(a.get(), rich.get());
+    EXPECT_NE(a->CompareRec(*rich), 0);
+    EXPECT_EQ(a->CompareRec(*c), 0);
+    EXPECT_EQ(a->CompareRec(*TBlankRecord::Instance()), -1);
+
+    // Strings added later find the loaded entry.
+    TRecordPtr<TSSTEntry> added = sst.AddString(u"same");
+    EXPECT_EQ(added.get(), a.get());
+    EXPECT_EQ(a->RefCount(), 3);
+    EXPECT_EQ(sst.Count(), 4);
+}
+
+TEST(SST, IndexBoundsOfGetAndAddRef)
+{
+    Bytes b = SstHead(2, 2);
+    Str8(b, "x");
+    Str8(b, "y");
+    TSST sst;
+    Load(sst, {b.v});
+    EXPECT_EQ(sst.GetAndAddRef(1)->Text(), u"y");
+    ExpectXlsErr([&] { sst.GetAndAddRef(2); }, 4);
+    ExpectXlsErr([&] { sst.GetAndAddRef(int64_t(1) << 40); }, 4);
+    ExpectIndexOutOfBounds([&] { sst.GetAndAddRef(-1); });
+    sst.ClearIndex();
+    ExpectXlsErr([&] { sst.GetAndAddRef(0); }, 4);
+    EXPECT_EQ(sst.Count(), 2);
+}
+
+TEST(SST, EmptyTablesAndEmptyStrings)
+{
+    TSST sst;
+    Load(sst, {SstHead(0, 0).v});  // exactly 8 bytes: no string
+    EXPECT_EQ(sst.IndexCount(), 0);
+
+    // An empty string closing an 8-byte record has no option byte.
+    Bytes cont;
+    Str8(cont, "abc").u16(0);
+    ASSERT_EQ(cont.size(), 8u);
+    TSST sst2;
+    Load(sst2, {SstHead(2, 2).v, cont.v});
+    ASSERT_EQ(sst2.IndexCount(), 2);
+    EXPECT_EQ(sst2.GetAndAddRef(0)->Text(), u"abc");
+    EXPECT_EQ(sst2.GetAndAddRef(1)->Text(), u"");
+    EXPECT_EQ(sst2.GetAndAddRef(1)->GetNumericValue().Value, 0);
+
+    ExpectXlsErr([] { TSST s; Load(s, {Bytes().u32(0).v}); }, 14);
+}
+
+TEST(SST, DamagedStringsAreRecordErrors)
+{
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> body;
+    };
+    auto head = [] { return SstHead(1, 1); };
+    const Case cases[] = {
+        {"text past the end, no CONTINUE", head().u16(5).u8(0).chars8("abc").v},
+        {"16-bit text with half a character", head().u16(2).u8(1).u16('a').u8('b').v},
+        {"run count beyond the data", head().u16(1).u8(0x08).u16(0xFFFF).chars8("a").v},
+        {"negative extension size", head().u16(1).u8(0x04).u32(0x80000000u).chars8("a").v},
+        {"extension size beyond the data", head().u16(1).u8(0x04).u32(0x7FFFFFFFu).chars8("a").v},
+        {"count beyond the data", head().u16(0xFFFF).u8(0).chars8("a").v},
+        {"option byte missing", head().u16(3).v},
+        {"length cut in half", head().u8(1).v},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectXlsErr([&] { TSST s; Load(s, {c.body}); }, 14);
+    }
+    // A CONTINUE that should start with an option byte but is empty.
+    Bytes first = head();
+    first.u16(4).u8(0).chars8("ab");
+    ExpectXlsErr([&] { TSST s; Load(s, {first.v, {}}); }, 14);
+}
+
+TEST(SST, HostileUniqueCountDoesNotSizeTheTables)
+{
+    Bytes b = SstHead(0xFFFFFFFFu, 0xFFFFFFFFu);
+    Str8(b, "only");
+    TSST sst;
+    Load(sst, {b.v});
+    EXPECT_EQ(sst.Count(), 1);
+    EXPECT_LT(sst.AllocatedBytes(), 4096);
+}
+
+TEST(SST, OpenXmlEntriesAndPack)
+{
+    TSST sst;
+    const uint8_t runs[] = {1, 0, 4, 0};
+    sst.LoadXlsxEntry(u"one", {});
+    sst.LoadXlsxEntry(u"two", runs);
+    sst.LoadXlsxEntry(u"one", {});
+    sst.LoadXlsxEntry(u"\u00FF\u0100", {});
+    EXPECT_EQ(sst.IndexCount(), 4);
+    EXPECT_EQ(sst.Count(), 3);
+    EXPECT_TRUE(sst.GetAndAddRef(1)->Str.HasRuns());
+    EXPECT_EQ(sst.GetAndAddRef(3)->Str.Options, TExcelString::Opt16Bit);
+
+    TRecordPtr<TSSTEntry> held = sst.GetAndAddRef(0);
+    sst.Pack();  // entries nobody holds go
+    EXPECT_EQ(sst.Count(), 1);
+    EXPECT_EQ(held->RefCount(), 1);
+    EXPECT_EQ(sst.AddString(u"one").get(), held.get());
+}
+
+TEST(SST, EntriesOutliveTheTableWhileCellsHoldThem)
+{
+    TCellList cells;
+    {
+        TSST sst;
+        Bytes b = SstHead(1, 1);
+        Str8(b, "kept");
+        Load(sst, {b.v});
+        cells.AddCell(TCell::Create(0, 0, sst.GetAndAddRef(0)), 0);
+        cells.AddCell(TCell::Create(1, 0, sst.GetAndAddRef(0)), 0);
+    }
+    EXPECT_EQ(cells.GetCell(0, 1).GetSSTEntry()->Text(), u"kept");
+    // Freeing the cells frees the orphaned entry (checked by the sanitizer).
+}
+
+TEST(ExcelString, CreateFromText)
+{
+    TExcelString s = TExcelString::CreateFromText(2, u"abc", false, {});
+    EXPECT_EQ(s.Options, 0);
+    EXPECT_EQ(s.TotalSize(), 2 + 1 + 3);
+    EXPECT_EQ(TExcelString::CreateFromText(2, u"abc", true, {}).TotalSize(), 2 + 1 + 6);
+    EXPECT_EQ(TExcelString::CreateFromText(1, u"a\u0101", false, {}).Options, TExcelString::Opt16Bit);
+    EXPECT_TRUE(s.Equals(TExcelString::CreateFromText(2, u"abc", false, {})));
+    EXPECT_EQ(s.Hash, TextHash(u"abc"));
+    ExpectXlsErr([] { TExcelString::CreateFromText(1, std::u16string(256, u'x'), false, {}); }, 15);
+    EXPECT_EQ(TExcelString::CreateFromText(1, std::u16string(255, u'x'), false, {}).Text.size(), 255u);
+}
