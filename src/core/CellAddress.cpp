@@ -1,6 +1,6 @@
 #include "core/CellAddress.h"
 
-#include "core/MessageTables.h"
+#include "core/FormulaSyntax.h"
 #include "core/SheetLimits.h"
 #include "core/ZuraVezException.h"
 
@@ -11,13 +11,9 @@ namespace zv {
 
 namespace {
 
-// Formula syntax characters: "$" 15, ":" 16, "'" 17, "!" 18, "-" 23, "R" 35, "C" 36, "[" 37, "]" 38.
-// TODO(core-a): switch to FormulaSyntaxChar once the cached syntax table lands.
-char16_t Syntax(int index)
-{
-    const char16_t* text = FormulaSyntaxText(index);
-    return text[0] ? text[0] : u' ';
-}
+// Formula syntax characters: "$" 15, ":" 16, "'" 17, "!" 18, "[" 19, "]" 20, "-" 23,
+// "R" 35, "C" 36, "[" 37, "]" 38.
+char16_t Syntax(int index) { return FormulaSyntaxChar(index); }
 
 bool IsAsciiLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
@@ -419,7 +415,7 @@ bool TCellAddress::IsReferenceLike(std::u16string_view text)
     }
     if (text == u"R" || text == u"r" || text == u"C" || text == u"c")
         return true;
-    return EqualsIgnoreAsciiCase(text, FormulaSyntaxText(1)) || EqualsIgnoreAsciiCase(text, FormulaSyntaxText(2));
+    return EqualsIgnoreAsciiCase(text, FormulaSyntaxString(1)) || EqualsIgnoreAsciiCase(text, FormulaSyntaxString(2));
 }
 
 std::u16string TCellAddress::QuoteSheetName(std::u16string_view name)

@@ -1,6 +1,6 @@
 #include "core/RangeReference.h"
 
-#include "core/MessageTables.h"
+#include "core/FormulaSyntax.h"
 #include "core/ReferenceWorkbook.h"
 #include "core/SheetLimits.h"
 #include "core/ZuraVezException.h"
@@ -12,12 +12,7 @@ namespace zv {
 
 namespace {
 
-// TODO(core-a): switch to FormulaSyntaxChar once the cached syntax table lands.
-char16_t Syntax(int index)
-{
-    const char16_t* text = FormulaSyntaxText(index);
-    return text[0] ? text[0] : u' ';
-}
+char16_t Syntax(int index) { return FormulaSyntaxChar(index); }
 
 bool IsAsciiLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
