@@ -50,9 +50,10 @@ struct TXFValues {
     bool Lotus123Prefix = false;
     bool ReservedAlignment = false;  // always false when read
     bool SxButton = false;           // the format of a pivot-table button
-    // Which groups follow the parent style. Automatic only matters on the way
-    // in from a TZvFormat; an XF stores it false.
-    TZvApplyFormat LinkedStyle;
+    // Which groups follow the parent style: all six unless set otherwise.
+    // Automatic only matters on the way in from a TZvFormat; an XF stores it
+    // false.
+    TZvApplyFormat LinkedStyle{false, true, true, true, true, true, true};
     bool IsStyle = false;
     int32_t Parent = 0;  // style-XF index; 4095 for a style XF
     // 0 general, 1 left, 2 centre, 3 right, 4 fill, 5 justify, 6 centre
