@@ -64,11 +64,11 @@ TUIColor TColorTransform::Apply(TUIColor color) const
         return WithHsl(color, h.Hue, 0, h.Luminance);
     }
     case K::Alpha:
-        return WithAlphaValue(color, RoundColorValue(v * 255));
+        return WithAlphaValue(color, RoundSaturated(v * 255));
     case K::AlphaOff:
-        return WithAlphaValue(color, RoundColorValue((color.GetA() / 255.0 + v) * 255));
+        return WithAlphaValue(color, RoundSaturated((color.GetA() / 255.0 + v) * 255));
     case K::AlphaMod:
-        return WithAlphaValue(color, RoundColorValue(color.GetA() * v));
+        return WithAlphaValue(color, RoundSaturated(color.GetA() * v));
     case K::Hue:
     case K::HueOff:
     case K::HueMod:
@@ -123,7 +123,7 @@ TUIColor TColorTransform::Apply(TUIColor color) const
         return WithLinear(color, TScRgbColor{color.GetRFraction(), color.GetGFraction(), color.GetBFraction()});
     case K::InvGamma: {
         const TScRgbColor c = color.ToScRgb();
-        auto byte = [](double x) { return static_cast<int>(RoundColorValue(Clamp01(x) * 255)); };
+        auto byte = [](double x) { return static_cast<int>(RoundSaturated(Clamp01(x) * 255)); };
         return TUIColor::FromArgb(color.GetA(), byte(c.R), byte(c.G), byte(c.B));
     }
     }

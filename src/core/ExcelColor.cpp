@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/ColorIndexCache.h"
+#include "core/ColorKindNames.h"
 #include "core/DrawingColor.h"
 #include "core/HslColor.h"
 #include "core/ValueCompare.h"
@@ -20,18 +21,6 @@ constexpr int64_t kNoRgb = 0xFFFFFFFF;
 constexpr int32_t kNoIndex = -9;
 constexpr int32_t kNoTheme = -1;
 constexpr size_t kAutomaticHash = 6473;
-
-const char16_t* KindName(TColorType kind)
-{
-    switch (kind)
-    {
-    case TColorType::Automatic: return u"Automatic";
-    case TColorType::RGB: return u"RGB";
-    case TColorType::Theme: return u"Theme";
-    case TColorType::Indexed: return u"Indexed";
-    }
-    return u"";
-}
 
 double ClampTint(double tint)
 {
@@ -203,7 +192,9 @@ TExcelColor TExcelColor::ReadFromBiffShort(std::span<const uint8_t> data)
 void TExcelColor::CheckColorType(const char16_t* property, TColorType expected) const
 {
     if (kind_ != expected)
-        RaiseZuraVezError(ZvErr{162}, {std::u16string(u"TExcelColor.") + property, KindName(kind_), KindName(expected)});
+        RaiseZuraVezError(ZvErr{162}, {std::u16string(u"TExcelColor.") + property,
+                                       ColorKindName(static_cast<int32_t>(kind_)),
+                                       ColorKindName(static_cast<int32_t>(expected))});
 }
 
 int64_t TExcelColor::GetRgb() const

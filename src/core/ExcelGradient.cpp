@@ -54,7 +54,7 @@ void TExcelGradient::SetStop(int32_t index, const TGradientStop& stop)
     stops_[static_cast<size_t>(index)] = stop;
 }
 
-bool TExcelGradient::Equals(const IExcelGradient& other) const
+bool TExcelGradient::Equals(const TRefCountObject& other) const
 {
     const auto* o = dynamic_cast<const TExcelGradient*>(&other);
     if (o == nullptr || o->type_ != type_)
@@ -70,7 +70,7 @@ size_t TExcelGradient::GetHashCode() const
     return valuecmp::HashCombine(valuecmp::HashOf(static_cast<int32_t>(type_)), stops);
 }
 
-bool TExcelLinearGradient::Equals(const IExcelGradient& other) const
+bool TExcelLinearGradient::Equals(const TRefCountObject& other) const
 {
     const auto* o = dynamic_cast<const TExcelLinearGradient*>(&other);
     return o != nullptr && TExcelGradient::Equals(other) && valuecmp::SameValue(angle_, o->angle_);
@@ -102,7 +102,7 @@ void TExcelRectangularGradient::SetRight(double value)
     right_ = value;
 }
 
-bool TExcelRectangularGradient::Equals(const IExcelGradient& other) const
+bool TExcelRectangularGradient::Equals(const TRefCountObject& other) const
 {
     using valuecmp::SameValue;
     const auto* o = dynamic_cast<const TExcelRectangularGradient*>(&other);
@@ -142,11 +142,6 @@ std::shared_ptr<TExcelRectangularGradient> NewRectangularGradient(const TGradien
     return g;
 }
 
-bool GradientsEqual(const IExcelGradient* a, const IExcelGradient* b)
-{
-    if (a == nullptr || b == nullptr)
-        return a == b;
-    return a->Equals(*b);
-}
+bool GradientsEqual(const IExcelGradient* a, const IExcelGradient* b) { return InterfaceEquals(a, b); }
 
 } // namespace zv

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/ExcelColor.h"
+#include "core/ZuraVezObject.h"
 
 namespace zv {
 
@@ -40,12 +41,12 @@ enum class TGradientType : int32_t { Linear, Rectangular };
 class IExcelGradient;
 using TExcelGradientRef = std::shared_ptr<IExcelGradient>;
 
-class IExcelGradient {
+// Shared objects: held through std::shared_ptr, compared by value.
+class IExcelGradient : public TRefCountObject {
 public:
     // More stops than any gradient has; counts from a file beyond it are refused.
     static constexpr int32_t MaxStopCount = 0xFFFF;
 
-    virtual ~IExcelGradient() = default;
     virtual TGradientType GetGradientType() const = 0;
     virtual const TGradientStops& GetStops() const = 0;
     virtual void SetStops(TGradientStops stops) = 0;
@@ -55,7 +56,8 @@ public:
     virtual void SetStop(int32_t index, const TGradientStop& stop) = 0;
     // A deep copy: the two gradients share no stops.
     virtual TExcelGradientRef CloneGradient() const = 0;
-    virtual bool Equals(const IExcelGradient& other) const = 0;
+    // False for anything but a gradient of the same kind, stops and geometry.
+    bool Equals(const TRefCountObject& other) const override = 0;
     virtual size_t GetHashCode() const = 0;
 };
 
@@ -67,7 +69,7 @@ public:
     void SetStopCount(int32_t count) override;
     void SetStop(int32_t index, const TGradientStop& stop) override;
     TExcelGradientRef CloneGradient() const override { return Clone(); }
-    bool Equals(const IExcelGradient& other) const override;
+    bool Equals(const TRefCountObject& other) const override;
     size_t GetHashCode() const override;
 
 protected:
@@ -84,7 +86,7 @@ public:
     TExcelLinearGradient() : TExcelGradient(TGradientType::Linear) {}
     double GetRotationAngle() const { return angle_; }
     void SetRotationAngle(double degrees) { angle_ = degrees; }
-    bool Equals(const IExcelGradient& other) const override;
+    bool Equals(const TRefCountObject& other) const override;
 
 protected:
     TExcelGradientRef Clone() const override;
@@ -105,7 +107,7 @@ public:
     void SetLeft(double value);
     void SetBottom(double value);
     void SetRight(double value);
-    bool Equals(const IExcelGradient& other) const override;
+    bool Equals(const TRefCountObject& other) const override;
 
 protected:
     TExcelGradientRef Clone() const override;

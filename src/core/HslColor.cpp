@@ -13,7 +13,7 @@ namespace {
 // Below this the spread of the components counts as none (the smallest denormal).
 constexpr double kTinyDifference = 9.8813129168249E-324;
 
-uint8_t ToByte(double fraction) { return static_cast<uint8_t>(RoundColorValue(Clamp01(fraction) * 255.0)); }
+uint8_t ToByte(double fraction) { return static_cast<uint8_t>(RoundSaturated(Clamp01(fraction) * 255.0)); }
 
 double HueComponent(double p, double q, double t)
 {
@@ -43,7 +43,7 @@ double Clamp01(double value)
     return std::clamp(value, 0.0, 1.0);
 }
 
-int64_t RoundColorValue(double value)
+int64_t RoundSaturated(double value)
 {
     if (std::isnan(value))
         return 0;

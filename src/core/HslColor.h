@@ -44,8 +44,8 @@ double LinearToSrgb(double value);
 
 // Clamps to 0..1; NaN gives 0, so hostile values can't reach a byte conversion.
 double Clamp01(double value);
-// Rounds half to even into a byte-sized range; NaN gives 0.
-int64_t RoundColorValue(double value);
+// Rounds half to even, saturating far outside any colour range; NaN gives 0.
+int64_t RoundSaturated(double value);
 
 double ApplyTintToLuminance(double luminance, double tint);
 double TintFromLuminance(double baseLuminance, double targetLuminance);

@@ -9,29 +9,48 @@
 
 namespace zv {
 
+static_assert(sizeof(TCellAndRowRecordList) <= 24, "a row header fits a 32-byte heap chunk");
+
+TCellAndRowRecordList::~TCellAndRowRecordList() { SetRowRecord(nullptr); }
+
+void TCellAndRowRecordList::SetRowRecord(TRecordPtr<TRowRecord> record)
+{
+    TRowRecord* old = GetRowRecord();
+    rowHandle_ = record ? record->CellHandle() : 0;
+    record.release();
+    if (old)
+        old->Release();
+}
+
 int64_t TCellAndRowRecordList::TotalSize() const
 {
-    return TBaseRowColRecordList::TotalSize() + (row_ ? row_->TotalSize() : 0);
+    TRowRecord* row = GetRowRecord();
+    return TBaseRowColRecordList::TotalSize() + (row ? row->TotalSize() : 0);
 }
 
 int64_t TCellAndRowRecordList::TotalRangeSize(int32_t firstCol, int32_t lastCol) const
 {
-    return TBaseRowColRecordList::TotalRangeSize(firstCol, lastCol) + (row_ ? row_->TotalSize() : 0);
+    TRowRecord* row = GetRowRecord();
+    return TBaseRowColRecordList::TotalRangeSize(firstCol, lastCol) + (row ? row->TotalSize() : 0);
 }
 
 void TCellAndRowRecordList::CopyRowRecordFrom(const TBaseRowColRecordList* other, TSheetInfo* info, bool take)
 {
-    row_.reset();
     auto* o = dynamic_cast<const TCellAndRowRecordList*>(other);
-    if (take && o && o->row_)
-        row_ = StaticRecordCast<TRowRecord>(o->row_->DoCopyTo(info));
+    TRecordPtr<TRowRecord> copy;
+    if (take && o && o->GetRowRecord())
+        copy = StaticRecordCast<TRowRecord>(o->GetRowRecord()->DoCopyTo(info));
+    SetRowRecord(std::move(copy));
 }
 
 void TCellAndRowRecordList::MoveRowRecordFrom(TBaseRowColRecordList* other)
 {
     auto* o = dynamic_cast<TCellAndRowRecordList*>(other);
-    if (o && o != this)
-        row_ = std::move(o->row_);
+    if (!o || o == this)
+        return;
+    SetRowRecord(nullptr);
+    rowHandle_ = o->rowHandle_;
+    o->rowHandle_ = 0;
 }
 
 void TCellAndRowRecordList::CopyFrom(const TBaseRowColRecordList* other, TSheetInfo* info)
@@ -334,7 +353,7 @@ int64_t TCellList::AllocatedBytes() const
     int64_t bytes = rows_.AllocatedBytes();
     for (const TBaseRowColRecordList* r : rows_)
         if (r)
-            bytes += sizeof(TCellAndRowRecordList) + r->AllocatedBytes();
+            bytes += static_cast<int64_t>(sizeof(TCellAndRowRecordList)) + r->AllocatedBytes();
     return bytes;
 }
 

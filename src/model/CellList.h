@@ -25,10 +25,11 @@ protected:
     ~ICellListHost() = default;
 };
 
-// One row of cells and the row's ROW record (nil when the file gave none).
+// One row of cells and the row's ROW record (none when the file gave none).
 class TCellAndRowRecordList final : public TBaseRowColRecordList {
 public:
     explicit TCellAndRowRecordList(int32_t capacity = 0) : TBaseRowColRecordList(capacity) {}
+    ~TCellAndRowRecordList() override;
 
     int64_t TotalSize() const override;
     int64_t TotalRangeSize(int32_t firstCol, int32_t lastCol) const override;
@@ -36,15 +37,20 @@ public:
     void CopyRowRecordFrom(const TBaseRowColRecordList* other, TSheetInfo* info, bool take) override;
     // Takes the other's ROW record over (the other is left without one).
     void MoveRowRecordFrom(TBaseRowColRecordList* other) override;
-    bool HasRecords() const override { return Count() > 0 || row_; }
+    bool HasRecords() const override { return Count() > 0 || rowHandle_ != 0; }
     // Copies the cells and the ROW record.
     void CopyFrom(const TBaseRowColRecordList* other, TSheetInfo* info) override;
 
-    TRowRecord* GetRowRecord() const { return row_.get(); }
-    void SetRowRecord(TRecordPtr<TRowRecord> record) { row_ = std::move(record); }
+    TRowRecord* GetRowRecord() const
+    {
+        return rowHandle_ ? static_cast<TRowRecord*>(detail::RecordOfHandle(rowHandle_)) : nullptr;
+    }
+    // Replaces (and frees) the ROW record held; nil is allowed.
+    void SetRowRecord(TRecordPtr<TRowRecord> record);
 
 private:
-    TRecordPtr<TRowRecord> row_;
+    // The ROW record by its handle: a row header of 24 bytes in all.
+    uint32_t rowHandle_ = 0;
 };
 
 class TCellList final : public TBaseRowColList {

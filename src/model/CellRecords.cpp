@@ -129,7 +129,7 @@ TRecordPtr<TRowRecord> TRowRecord::CreateFromBiff8(std::span<const uint8_t> body
         r->extraFlags_ |= ExtraPhonetic;
     if (r->IsFormatted()) {
         int32_t xf = w & 0x0FFF;
-        r->xf_ = mapXF ? mapXF(xf) : xf;
+        r->SetXF(mapXF ? mapXF(xf) : xf);
     }
     return r;
 }
@@ -150,7 +150,7 @@ TRecordPtr<TRowRecord> TRowRecord::CreateFromValues(int32_t xf, bool formatted, 
     if (formatted)
         options |= OptFormatted;
     r->options_ = options;
-    r->xf_ = formatted && xf >= 0 && xf <= GetMaxRowXF() ? xf : 0;
+    r->xf_ = static_cast<uint16_t>(formatted && xf >= 0 && xf <= GetMaxRowXF() ? xf : 0);
     r->SetExtraFlag(ExtraPhonetic, phonetic);
     r->SetExtraFlag(ExtraThickTop, thickTop);
     r->SetExtraFlag(ExtraThickBottom, thickBottom);
@@ -162,7 +162,7 @@ TRecordPtr<TBaseRecord> TRowRecord::Clone() const { return TRecordPtr<TBaseRecor
 void TRowRecord::SetXF(int32_t xf)
 {
     options_ |= OptFormatted;
-    xf_ = xf >= 0 && xf <= GetMaxRowXF() ? xf : 0;
+    xf_ = static_cast<uint16_t>(xf >= 0 && xf <= GetMaxRowXF() ? xf : 0);
 }
 
 void TRowRecord::SetHeight(int32_t height) { height_ = ClampHeight(height); }

@@ -165,17 +165,14 @@ public:
     // Stored form of the options, with the always-set bit 8.
     int32_t GetOptionsWord() const { return options_ + 256; }
     uint32_t GetExtraFlags() const { return extraFlags_; }
-    void SetExtraFlag(uint32_t flag, bool value) { extraFlags_ = value ? (extraFlags_ | flag) : (extraFlags_ & ~flag); }
+    void SetExtraFlag(uint32_t flag, bool value)
+    {
+        extraFlags_ = static_cast<uint8_t>(value ? (extraFlags_ | flag) : (extraFlags_ & ~flag));
+    }
     uint16_t GetReserved10() const { return reserved10_; }
-
     // Rows kept together when printing (0: none).
-    int32_t KeepTogether = 0;
-    // Autofit request and its parameters, set by the fitting operations.
-    int32_t AutofitScale = 0;
-    int32_t AutofitMin = 0;
-    int32_t AutofitMax = 0;
-    int32_t AutofitOffset = 0;
-    bool AutofitRequested = false;
+    int32_t GetKeepTogether() const { return keepTogether_; }
+    void SetKeepTogether(int32_t level) { keepTogether_ = static_cast<int16_t>(level); }
 
 private:
     TRowRecord() = default;
@@ -183,11 +180,13 @@ private:
     ~TRowRecord() override = default;
     void SetOption(uint8_t bit, bool value) { options_ = value ? (options_ | bit) : (options_ & ~bit); }
 
-    uint8_t options_ = 0;
-    int32_t xf_ = 0;
-    uint32_t extraFlags_ = 0;
+    // Narrow fields: a sheet can hold a million rows.
+    uint16_t xf_ = 0;
     uint16_t height_ = 0;
     uint16_t reserved10_ = 0;
+    uint8_t options_ = 0;
+    uint8_t extraFlags_ = 0;
+    int16_t keepTogether_ = 0;
 };
 
 // A MULBLANK or MULRK record being split into cells: row, first column, one

@@ -1,10 +1,13 @@
 #pragma once
 // The engine's growable list for plain entries (packed cells, row pointers):
 // malloc/realloc storage so that large lists grow without copying when the
-// allocator can remap, and the capacity rule of every engine list.
+// allocator can remap, and the capacity rule of every engine list. TSize
+// narrows count and capacity for lists with many instances and few entries.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <type_traits>
 
@@ -23,9 +26,10 @@ constexpr int32_t GrowListCapacity(int32_t capacity)
     return capacity + 1000;
 }
 
-template <class T>
+template <class T, class TSize = int32_t>
 class TPodList {
     static_assert(std::is_trivially_copyable_v<T>, "TPodList holds plain entries only");
+    static constexpr int32_t kMax = static_cast<int32_t>(std::min<int64_t>(std::numeric_limits<TSize>::max(), INT32_MAX));
 
 public:
     TPodList() = default;
@@ -76,7 +80,7 @@ public:
     int32_t Add(const T& value)
     {
         if (count_ == capacity_)
-            Reallocate(GrowListCapacity(capacity_));
+            Grow();
         items_[count_] = value;
         return count_++;
     }
@@ -87,7 +91,7 @@ public:
         if (index < 0 || index > count_)
             RaiseIndexOutOfBounds();
         if (count_ == capacity_)
-            Reallocate(GrowListCapacity(capacity_));
+            Grow();
         if (index < count_)
             std::memmove(items_ + index + 1, items_ + index, sizeof(T) * (count_ - index));
         items_[index] = value;
@@ -100,7 +104,7 @@ public:
         if (index < 0 || index >= count_)
             RaiseIndexOutOfBounds();
         --count_;
-        if (index < count_)
+        if (index < Count())
             std::memmove(items_ + index, items_ + index + 1, sizeof(T) * (count_ - index));
         std::memset(static_cast<void*>(items_ + count_), 0, sizeof(T));
     }
@@ -113,7 +117,7 @@ public:
         if (index < 0 || count > count_ - index)
             RaiseIndexOutOfBounds();
         std::memmove(items_ + index, items_ + index + count, sizeof(T) * (count_ - index - count));
-        count_ -= count;
+        count_ = static_cast<TSize>(count_ - count);
         std::memset(static_cast<void*>(items_ + count_), 0, sizeof(T) * count);
     }
 
@@ -122,6 +126,8 @@ public:
     // Capacity becomes the larger of n and Count.
     void SetCapacity(int32_t n)
     {
+        if (n > kMax)
+            n = kMax;
         if (n < count_)
             n = count_;
         if (n != capacity_)
@@ -132,13 +138,13 @@ public:
     // Grows (with zeroed entries) or shrinks the count.
     void SetCount(int32_t n)
     {
-        if (n < 0)
+        if (n < 0 || n > kMax)
             RaiseIndexOutOfBounds();
         if (n > capacity_)
-            Reallocate(n);
+            Reallocate(static_cast<int32_t>(std::clamp<int64_t>(GrowListCapacity(capacity_), n, kMax)));
         if (n > count_)
             std::memset(static_cast<void*>(items_ + count_), 0, sizeof(T) * (n - count_));
-        count_ = n;
+        count_ = static_cast<TSize>(n);
     }
 
     // Heap bytes held by the entries (for size reports).
@@ -150,6 +156,13 @@ public:
     T* end() { return items_ + count_; }
 
 private:
+    void Grow()
+    {
+        if (capacity_ >= kMax)
+            throw ERangeError("List capacity exceeded");
+        Reallocate(static_cast<int32_t>(std::min<int64_t>(GrowListCapacity(capacity_), kMax)));
+    }
+
     void Reallocate(int32_t n)
     {
         if (n == 0) {
@@ -162,12 +175,12 @@ private:
         if (!p)
             throw std::bad_alloc();
         items_ = static_cast<T*>(p);
-        capacity_ = n;
+        capacity_ = static_cast<TSize>(n);
     }
 
     T* items_ = nullptr;
-    int32_t count_ = 0;
-    int32_t capacity_ = 0;
+    TSize count_ = 0;
+    TSize capacity_ = 0;
 };
 
 } // namespace zv

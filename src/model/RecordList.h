@@ -7,20 +7,21 @@
 #include <vector>
 
 #include "core/ZuraVezException.h"
+#include "core/ZuraVezObject.h"
 #include "model/BaseRecord.h"
 #include "model/PodList.h"
 
 namespace zv {
 
 template <class T>
-class TBaseRecordList {
+class TBaseRecordList : public TZuraVezObject {
 public:
     // Orders two records: negative, 0 or positive.
     using TComparer = std::function<int32_t(const T&, const T&)>;
 
     TBaseRecordList() = default;
     explicit TBaseRecordList(TComparer comparer) : comparer_(std::move(comparer)) {}
-    virtual ~TBaseRecordList() = default;
+    ~TBaseRecordList() override = default;
     TBaseRecordList(const TBaseRecordList&) = delete;
     TBaseRecordList& operator=(const TBaseRecordList&) = delete;
 

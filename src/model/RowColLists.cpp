@@ -1,5 +1,7 @@
 #include "model/RowColLists.h"
 
+#include <algorithm>
+
 #include "core/ZuraVezException.h"
 #include "model/SheetLimits.h"
 
@@ -201,14 +203,26 @@ int64_t TBaseRowColList::TotalSizeNoHeaders() const
     return size;
 }
 
+void TBaseRowColList::ReserveRows(int32_t n)
+{
+    if (n <= rows_.Capacity())
+        return;
+    int64_t grown = static_cast<int64_t>(rows_.Capacity()) + rows_.Capacity() / 2;
+    rows_.SetCapacity(static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(n, grown), INT32_MAX)));
+}
+
 void TBaseRowColList::AddRowList(std::unique_ptr<TBaseRowColRecordList> row)
 {
+    ReserveRows(rows_.Count() + 1);
     rows_.Add(row.get());
     row.release();
 }
 
 void TBaseRowColList::InsertRowList(int32_t index, std::unique_ptr<TBaseRowColRecordList> row)
 {
+    if (index < 0 || index > rows_.Count())
+        RaiseIndexOutOfBounds();
+    ReserveRows(rows_.Count() + 1);
     rows_.Insert(index, row.get());
     row.release();
     if (rows_.Count() > MaxRow() + 1)
@@ -226,8 +240,10 @@ void TBaseRowColList::PutRowList(std::unique_ptr<TBaseRowColRecordList> row, int
 {
     if (index < 0)
         RaiseIndexOutOfBounds();
-    if (index >= rows_.Count())
+    if (index >= rows_.Count()) {
+        ReserveRows(index + 1);
         rows_.SetCount(index + 1);  // rows in between stay nil
+    }
     delete rows_[index];
     rows_[index] = row.release();
 }
@@ -278,6 +294,7 @@ void TBaseRowColList::MoveAllRowsFrom(TBaseRowColList* other)
 {
     if (!other || other == this)
         return;
+    ReserveRows(rows_.Count() + other->rows_.Count());
     for (int32_t i = 0; i < other->rows_.Count(); ++i) {
         rows_.Add(other->rows_[i]);
         other->rows_[i] = nullptr;

@@ -77,7 +77,9 @@ public:
     const TCell* end() const { return items_.end(); }
 
 protected:
-    TPodList<TCell> items_;
+    // A row never holds more than 16384 entries: 16-bit count and capacity
+    // keep the row header small.
+    [[no_unique_address]] TPodList<TCell, uint16_t> items_;
 };
 
 // The rows: slot r holds the entry list of row r, or nil for a row with
@@ -122,6 +124,11 @@ public:
     int64_t TotalSizeNoHeaders() const;
 
 protected:
+    // Room for at least n rows. The row index grows by half its size: a
+    // sheet of a million rows must not be copied a thousand times while it
+    // loads.
+    void ReserveRows(int32_t n);
+
     TPodList<TBaseRowColRecordList*> rows_;
 };
 

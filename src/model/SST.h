@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/ZuraVezObject.h"
 #include "model/BaseRecord.h"
 #include "model/ExcelString.h"
 #include "model/RowColRecords.h"
@@ -73,10 +74,10 @@ private:
     bool orphan_ = false;
 };
 
-class TSST {
+class TSST : public TZuraVezObject {
 public:
     TSST();
-    ~TSST();
+    ~TSST() override;
     TSST(const TSST&) = delete;
     TSST& operator=(const TSST&) = delete;
 

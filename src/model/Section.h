@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "core/ZuraVezObject.h"
 #include "model/BaseRecord.h"
 
 namespace zv {
@@ -67,10 +68,10 @@ private:
 
 // Common base of the workbook globals and every sheet: owns the section's
 // BOF and EOF.
-class TBaseSection {
+class TBaseSection : public TZuraVezObject {
 public:
     TBaseSection() = default;
-    virtual ~TBaseSection() = default;
+    ~TBaseSection() override = default;
     TBaseSection(const TBaseSection&) = delete;
     TBaseSection& operator=(const TBaseSection&) = delete;
 

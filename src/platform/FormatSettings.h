@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace zv {
 
@@ -35,9 +36,20 @@ struct TFormatSettings {
     // A Windows-style en-US user locale (short date "M/d/yyyy").
     static TFormatSettings EnUS();
     // The settings of an ICU locale name ("de-DE"); en-US when ICU does not know it.
-    // (Defined with the number-format renderer, which builds it through ICU.)
+    // "en-US" itself gives the Windows-style table of EnUS().
     static TFormatSettings FromLocale(const std::string& localeName);
+    // As FromLocale, but false (and out untouched) for a locale ICU has no data for.
+    static bool TryFromLocale(const std::string& localeName, TFormatSettings& out);
 };
+
+// Windows locale identifiers and their culture names ("de-DE" is 1031).
+// CultureNameOfLcid answers nullptr and LcidOfCultureName 0 when there is none.
+const char* CultureNameOfLcid(uint32_t lcid);
+int32_t LcidOfCultureName(std::string_view cultureName);
+
+// The culture of the process locale (LC_ALL, LC_TIME, LANG) as "de-DE";
+// "en-US" for the C and POSIX locales.
+std::string ProcessLocaleName();
 
 class TZuraVezFormatSettings {
 public:
@@ -60,6 +72,8 @@ const TZuraVezFormatSettings& InvariantFormatSettings();
 // (the front end may fill it from the process locale at start-up).
 const TZuraVezFormatSettings& GetFormatSettings();
 void SetDefaultFormatSettings(const TZuraVezFormatSettings& settings);
+// A settings object for a culture name, filled through ICU (FromLocale).
+TZuraVezFormatSettings MakeFormatSettings(const std::string& cultureName);
 
 // Pins the settings in force for the calling thread while it lives (tests).
 class TScopedFormatSettings {
@@ -74,6 +88,8 @@ private:
     const TZuraVezFormatSettings* previous_;
 };
 
+// A copy of a settings record, as handed out below.
+using TRegionalSettings = TFormatSettings;
 TFormatSettings GetCurrentFormatSettingsRecord();
 TFormatSettings GetInvariantFormatSettingsRecord();
 

@@ -64,10 +64,16 @@ int64_t TFileStream::Read(void* buffer, int64_t count)
 {
     if (count <= 0 || pos_ >= size_)
         return 0;
-    if (std::fseek(file_, static_cast<long>(pos_), SEEK_SET) != 0)
-        throw EReadError(u"Stream read error");
+    if (pos_ != filePos_) {
+        if (std::fseek(file_, static_cast<long>(pos_), SEEK_SET) != 0) {
+            filePos_ = -1;
+            throw EReadError(u"Stream read error");
+        }
+        filePos_ = pos_;
+    }
     size_t n = std::fread(buffer, 1, static_cast<size_t>(count), file_);
     pos_ += static_cast<int64_t>(n);
+    filePos_ = n == static_cast<size_t>(count) ? pos_ : -1;  // after a short read, seek again next time
     return static_cast<int64_t>(n);
 }
 

@@ -61,6 +61,7 @@ private:
     std::FILE* file_ = nullptr;
     int64_t size_ = 0;
     int64_t pos_ = 0;
+    int64_t filePos_ = 0;  // where the C stream stands; seeking there again would drop its buffer
 };
 
 } // namespace zv

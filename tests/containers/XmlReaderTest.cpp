@@ -16,20 +16,27 @@ namespace {
 std::string Dump(TXmlReader& r)
 {
     std::string out;
+    auto add = [&out](std::initializer_list<std::string_view> parts) {
+        for (std::string_view p : parts)
+            out.append(p);
+    };
     while (r.NextTag()) {
         if (r.IsEndTag()) {
-            out += "</" + U8(r.RawName()) + ">";
+            add({"</", U8(r.RawName()), ">"});
             continue;
         }
-        out += "<" + U8(r.RawName()) + "{" + U8(r.NamespaceURI()) + "}";
+        add({"<", U8(r.RawName()), "{", U8(r.NamespaceURI()), "}"});
         for (int i = 0; i < r.AttributeCount(); ++i) {
             const TXmlAttView a = r.Attribute(i);
-            out += " " + (a.Prefix.empty() ? "" : U8(a.Prefix) + ":") + U8(a.LocalName) + "=" + U8(a.Value);
+            add({" ", U8(a.Prefix), a.Prefix.empty() ? "" : ":", U8(a.LocalName), "=", U8(a.Value)});
         }
-        out += r.IsEmptyElement() ? "/>" : ">";
+        add({r.IsEmptyElement() ? "/>" : ">"});
         if (!r.IsEmptyElement() && r.LocalName() == u"t") {
             std::u16string text;
-            out += r.ReadText(text) ? "[" + U8(text) + "]</" + U8(r.RawName()) + ">" : "[child]";
+            if (r.ReadText(text))
+                add({"[", U8(text), "]</", U8(r.RawName()), ">"});
+            else
+                add({"[child]"});
         }
     }
     return out;

@@ -61,6 +61,18 @@ TEST(SST, SwitchingTo16BitKeepsTheRichTextBit)
     EXPECT_TRUE(s.HasRuns());
     EXPECT_EQ(s.RunCount(), 1);
     EXPECT_EQ(std::vector<uint8_t>(s.RunBytes().begin(), s.RunBytes().end()), (std::vector<uint8_t>{2, 0, 5, 0}));
+
+    // Three pieces: 8-bit, 8-bit again, then 16-bit. The switch sets bit 0
+    // of the string's own option byte, not of the middle piece's.
+    Bytes a = SstHead(1, 1);
+    a.u16(6).u8(0x08).u16(1).chars8("ab");
+    Bytes b = Bytes().u8(0x00).chars8("cd");
+    Bytes c = Bytes().u8(0x01).chars16(u"e\u0416").u16(0).u16(3);
+    TSST three;
+    Load(three, {a.v, b.v, c.v});
+    EXPECT_EQ(At(three, 0).Text, u"abcde\u0416");
+    EXPECT_EQ(At(three, 0).Options, 0x09);
+    EXPECT_EQ(At(three, 0).RunCount(), 1);
 }
 
 TEST(SST, RichRunsAndPhoneticBlockSplitWithoutOptionByte)

@@ -1,0 +1,70 @@
+// Reading speed of the compound-file reader: the whole "Workbook" stream in
+// one call, and record by record (4-byte header, then the body) as the BIFF
+// reader does. Prints figures; never fails.
+#include "containers/Ole2File.h"
+#include "core/ByteReader.h"
+#include "platform/Stream.h"
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+using namespace zv;
+
+namespace {
+
+double Seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+void Measure(const std::string& path)
+{
+    constexpr int kRounds = 20;
+    int64_t size = 0;
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kRounds; ++i) {
+        TFileStream stream(path);
+        TOle2File file(stream);
+        file.SelectStream(u"Workbook");
+        size = static_cast<int64_t>(file.ReadSelectedStream().size());
+    }
+    const double whole = Seconds(start) / kRounds;
+
+    int64_t records = 0;
+    start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kRounds; ++i) {
+        TFileStream stream(path);
+        TOle2File file(stream);
+        file.SelectStream(u"Workbook");
+        uint8_t header[4];
+        TBytes body(8224);
+        records = 0;
+        while (!file.Eof(3)) {
+            file.Read(header, 4);
+            const uint16_t length = TByteReader::Load16(header + 2);
+            if (length > body.size() || length > file.GetSize() - file.GetPosition())
+                break;
+            file.Read(body.data(), length);
+            ++records;
+        }
+    }
+    const double byRecord = Seconds(start) / kRounds;
+    std::printf("%s\n  stream %.2f MB: whole %.2f ms (%.0f MB/s); %lld records %.2f ms (%.0f MB/s)\n", path.c_str(),
+                size / 1e6, whole * 1e3, size / 1e6 / whole, static_cast<long long>(records), byRecord * 1e3,
+                size / 1e6 / byRecord);
+}
+
+} // namespace
+
+int main()
+{
+    const std::string root = ZV_SOURCE_DIR "/../shared/";
+    for (const char* file : {"bench/mixed_65k.xls", "corpus/biff8/poi__44593.xls", "corpus/biff8/edr__Test10x10000.xls"}) {
+        try {
+            Measure(root + file);
+        } catch (const std::exception& e) {
+            std::printf("%s: %s\n", file, e.what());
+        }
+    }
+}

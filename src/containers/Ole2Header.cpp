@@ -1,0 +1,103 @@
+#include "containers/Ole2Header.h"
+
+#include "core/ByteReader.h"
+#include "core/StreamOps.h"
+#include "platform/Stream.h"
+
+#include <cstring>
+
+namespace zv {
+
+namespace {
+
+constexpr uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+
+} // namespace
+
+int64_t ReadAvailable(TStream& stream, int64_t offset, uint8_t* dest, int64_t count)
+{
+    if (offset < 0 || offset >= stream.Size() || count <= 0)
+        return 0;
+    stream.Seek(offset, TSeekOrigin::Begin);
+    int64_t done = 0;
+    while (done < count) {
+        const int64_t n = stream.Read(dest + done, count - done);
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+TOle2Header::TOle2Header(TStream& stream, bool soft)
+{
+    start_ = stream.Position();
+    streamEnd_ = stream.Size();
+    const bool longEnough = streamEnd_ - start_ >= static_cast<int64_t>(ImageSize) &&
+                            ReadAvailable(stream, start_, image_.data(), ImageSize) == ImageSize;
+    if (!longEnough || std::memcmp(image_.data(), kSignature, sizeof kSignature) != 0) {
+        if (!soft)
+            RaiseXlsAdapterError(XlsErr{7});
+        notOle2_ = true;
+        return;
+    }
+    sectorShift_ = BytesToUInt16(image_, 30);
+    const int miniShift = BytesToUInt16(image_, 32);
+    if ((sectorShift_ != 9 && sectorShift_ != 12) || miniShift != 6)
+        RaiseXlsAdapterError(XlsErr{4});
+    sectorSize_ = 1 << sectorShift_;
+    miniStreamCutoff_ = BytesToUInt32(image_, 56);
+}
+
+int32_t TOle2Header::MiniSectorShift() const { return BytesToUInt16(image_, 32); }
+int64_t TOle2Header::FatSectorCount() const { return BytesToUInt32(image_, 44); }
+int64_t TOle2Header::FirstDirectorySector() const { return BytesToUInt32(image_, 48); }
+int64_t TOle2Header::FirstMiniFatSector() const { return BytesToUInt32(image_, 60); }
+int64_t TOle2Header::MiniFatSectorCount() const { return BytesToUInt32(image_, 64); }
+int64_t TOle2Header::FirstDifatSector() const { return BytesToUInt32(image_, 68); }
+int64_t TOle2Header::DifatSectorCount() const { return BytesToUInt32(image_, 72); }
+
+void TOle2Header::SetDirectorySectorCount(uint32_t v) { SetUInt32At(image_, 40, v); }
+void TOle2Header::SetFatSectorCount(uint32_t v) { SetUInt32At(image_, 44, v); }
+void TOle2Header::SetFirstDirectorySector(uint32_t v) { SetUInt32At(image_, 48, v); }
+void TOle2Header::SetFirstMiniFatSector(uint32_t v) { SetUInt32At(image_, 60, v); }
+void TOle2Header::SetMiniFatSectorCount(uint32_t v) { SetUInt32At(image_, 64, v); }
+void TOle2Header::SetFirstDifatSector(uint32_t v) { SetUInt32At(image_, 68, v); }
+void TOle2Header::SetDifatSectorCount(uint32_t v) { SetUInt32At(image_, 72, v); }
+
+int64_t TOle2Header::SectorOffsetFrom(int64_t base, int64_t n) const
+{
+    // (2^32) << 12 plus any stream offset stays far inside 63 bits.
+    if (n < 0 || n > 0xFFFFFFFFll || base < 0 || base > (int64_t{1} << 60))
+        RaiseXlsAdapterError(XlsErr{4});
+    return base + ((n + 1) << sectorShift_);
+}
+
+int64_t TOle2Header::SectorsInFile() const
+{
+    const int64_t first = start_ + sectorSize_;
+    if (streamEnd_ <= first)
+        return 0;
+    return (streamEnd_ - first + sectorSize_ - 1) >> sectorShift_;
+}
+
+void TOle2Header::ReadTableBytes(TStream& stream, int64_t offset, TMutableByteSpan dest) const
+{
+    const int64_t want = static_cast<int64_t>(dest.size());
+    const int64_t got = ReadAvailable(stream, offset, dest.data(), want);
+    if (got <= 0)
+        RaiseByteReadError(TByteReader::StreamError, static_cast<uint64_t>(offset), dest.size(), 0);
+    std::memset(dest.data() + got, 0, static_cast<size_t>(want - got));
+}
+
+void TOle2Header::ReadTableSector(TStream& stream, uint32_t sector, TMutableByteSpan dest) const
+{
+    ReadTableBytes(stream, SectorOffset(sector), dest.first(static_cast<size_t>(sectorSize_)));
+}
+
+void TOle2Header::SaveTo(TStream& stream) const
+{
+    StreamWriteFully(stream, image_.data(), ImageSize);
+}
+
+} // namespace zv

@@ -1,0 +1,40 @@
+#include "containers/Ole2MiniFAT.h"
+
+#include "containers/Ole2FAT.h"
+#include "containers/Ole2Header.h"
+#include "core/ZuraVezException.h"
+
+namespace zv {
+
+std::unique_ptr<TOle2MiniFAT> TOle2MiniFAT::Load(const TOle2Header& header, TStream* stream, const TOle2FAT& fat)
+{
+    std::unique_ptr<TOle2MiniFAT> table(new TOle2MiniFAT());
+    const int64_t count = header.MiniFatSectorCount();
+    if (!stream || count == 0)
+        return table;
+    if (count > header.SectorsInFile())
+        RaiseXlsAdapterError(XlsErr{4});
+
+    const int64_t perSector = header.SectorSize() / 4;
+    table->entries_.SetCapacity(count * perSector);
+    TOleCycleDetector detector(count * perSector + 16);
+    TBytes bytes(static_cast<size_t>(header.SectorSize()));
+    std::vector<bool> seen(static_cast<size_t>(fat.Count()));
+    uint32_t sector = static_cast<uint32_t>(header.FirstMiniFatSector());
+    for (int64_t i = 0; i < count; ++i) {
+        if (i > 0)
+            sector = fat.GetNextSector(sector);
+        if (!IsOle2Sector(sector) || sector >= seen.size() || seen[sector])
+            RaiseXlsAdapterError(XlsErr{4});
+        seen[sector] = true;
+        header.ReadTableSector(*stream, sector, bytes);
+        const int64_t first = table->Count();
+        table->entries_.AddFromBytes(bytes, 0, perSector);
+        for (int64_t k = first; k < table->Count(); ++k)
+            detector.NoteEntry(table->entries_.Get(k), static_cast<uint32_t>(k));
+    }
+    table->bad_ = detector.TakeBadSectors();
+    return table;
+}
+
+} // namespace zv

@@ -1,0 +1,281 @@
+#include "containers/PackageReader.h"
+
+#include "containers/PackageException.h"
+#include "containers/XmlReader.h"
+#include "core/ZuraVezException.h"
+
+#include <algorithm>
+
+namespace zv {
+
+namespace {
+
+constexpr std::u16string_view kContentTypesEntry = u"[Content_Types].xml";
+
+// Moves from a child element to the tag after it.
+void PassElement(TXmlReader& r)
+{
+    if (r.IsEmptyElement())
+        r.NextTag();
+    else
+        r.SkipElement();
+}
+
+} // namespace
+
+bool RelationshipIdLess(const TRelationship& a, const TRelationship& b)
+{
+    return a.Id < b.Id;
+}
+
+void TRelationshipList::Add(TRelationship rel)
+{
+    if (!byId_.emplace(rel.Id, items_.size()).second)
+        RaisePackageError(PackageErr::DuplicatedKey);
+    items_.push_back(std::move(rel));
+}
+
+const TRelationship* TRelationshipList::Find(std::u16string_view id) const
+{
+    const auto it = byId_.find(std::u16string(id));
+    return it == byId_.end() ? nullptr : &items_[it->second];
+}
+
+void TContentTypes::Put(std::vector<std::pair<std::u16string, std::u16string>>& list,
+                        std::unordered_map<std::u16string, size_t>& index, std::u16string key, std::u16string value)
+{
+    if (!index.emplace(OrdinalUpperCase(key), list.size()).second)
+        RaisePackageError(PackageErr::DuplicatedKey);
+    list.emplace_back(std::move(key), std::move(value));
+}
+
+void TContentTypes::Load(TXmlReader& r)
+{
+    if (!r.NextTag() || r.IsEndTag() || r.LocalName() != u"Types")
+        RaisePackageError(PackageErr::InvalidFile);
+    if (r.IsEmptyElement())
+        return;
+    r.NextTag();
+    // A part that ends before "</Types>" makes NextTag raise.
+    while (!(r.IsEndTag() && r.LocalName() == u"Types")) {
+        if (r.IsEndTag()) {
+            r.NextTag();
+            continue;
+        }
+        const std::u16string_view local = r.LocalName();
+        if (local == u"Default")
+            Put(defaults_, defaultIndex_, std::u16string(r.GetAttribute(u"Extension")),
+                std::u16string(r.GetAttribute(u"ContentType")));
+        else if (local == u"Override")
+            Put(overrides_, overrideIndex_, PackageAbsoluteName(r.GetAttribute(u"PartName")),
+                std::u16string(r.GetAttribute(u"ContentType")));
+        else
+            RaisePackageError(PackageErr::InvalidFile);
+        PassElement(r);
+    }
+}
+
+std::u16string TContentTypes::Get(std::u16string_view partName) const
+{
+    const auto o = overrideIndex_.find(OrdinalUpperCase(partName));
+    if (o != overrideIndex_.end())
+        return overrides_[o->second].second;
+    const auto d = defaultIndex_.find(OrdinalUpperCase(PackageExtension(partName)));
+    if (d != defaultIndex_.end())
+        return defaults_[d->second].second;
+    RaiseZuraVezError(ZvErr{181});  // "File doesn't have a valid content-type"
+}
+
+TPackagePartReader::TPackagePartReader(std::unique_ptr<TStream> stream, const TRelationshipList& relationships,
+                                       std::u16string contentType, std::u16string partName)
+    : stream_(std::move(stream)),
+      relationships_(relationships),
+      contentType_(std::move(contentType)),
+      partName_(std::move(partName))
+{
+}
+
+const TRelationship& TPackagePartReader::GetRelationshipById(std::u16string_view id) const
+{
+    const TRelationship* rel = relationships_.Find(id);
+    if (!rel)
+        RaisePackageError(PackageErr::KeyNotFound);
+    return *rel;
+}
+
+std::vector<TRelationship> TPackagePartReader::GetRelationshipsByType(std::u16string_view type) const
+{
+    std::vector<TRelationship> out;
+    for (const TRelationship& rel : relationships_.Items())
+        if (rel.Type == type)
+            out.push_back(rel);
+    return out;
+}
+
+std::vector<TRelationship> TPackagePartReader::GetRelationships() const
+{
+    std::vector<TRelationship> out = relationships_.Items();
+    std::stable_sort(out.begin(), out.end(), RelationshipIdLess);
+    return out;
+}
+
+TPackageReader::TPackageReader(TStream& stream) : zip_(true)
+{
+    zip_.Open(&stream, false);
+}
+
+TPackageReader::~TPackageReader() = default;
+
+void TPackageReader::LoadContentTypes()
+{
+    if (contentTypes_)
+        return;
+    std::unique_ptr<TStream> entry = zip_.OpenEntry(kContentTypesEntry);
+    auto types = std::make_unique<TContentTypes>();
+    TXmlReader reader(*entry);
+    types->Load(reader);
+    contentTypes_ = std::move(types);
+}
+
+const TContentTypes& TPackageReader::ContentTypes()
+{
+    LoadContentTypes();
+    return *contentTypes_;
+}
+
+std::unique_ptr<TPackagePartReader> TPackageReader::GetPart(std::u16string_view partName)
+{
+    const std::u16string zipName = PackageZipName(partName);
+    LoadContentTypes();
+    std::unique_ptr<TStream> stream = zip_.OpenEntry(zipName);
+    std::u16string contentType = contentTypes_->Get(PackageAbsoluteName(partName));
+    const TRelationshipList& rels = Relationships(partName);
+    return std::make_unique<TPackagePartReader>(std::move(stream), rels, std::move(contentType),
+                                                std::u16string(partName));
+}
+
+bool TPackageReader::PartExists(std::u16string_view partName) const
+{
+    return zip_.Contains(PackageZipName(partName));
+}
+
+const TRelationshipList& TPackageReader::Relationships(std::u16string_view partName)
+{
+    const auto found = relationships_.find(partName);
+    if (found != relationships_.end())
+        return *found->second;
+    auto list = std::make_unique<TRelationshipList>();
+    const std::u16string relsName = PackageRelsName(partName);
+    if (zip_.Contains(relsName)) {
+        std::unique_ptr<TStream> entry = zip_.OpenEntry(relsName);
+        TXmlReader r(*entry);
+        if (!r.NextTag() || r.IsEndTag() || r.LocalName() != u"Relationships")
+            RaisePackageError(PackageErr::InvalidFile);
+        if (!r.IsEmptyElement()) {
+            r.NextTag();
+            while (!(r.IsEndTag() && r.LocalName() == u"Relationships")) {
+                if (r.IsEndTag()) {
+                    r.NextTag();
+                    continue;
+                }
+                if (r.LocalName() != u"Relationship")
+                    RaisePackageError(PackageErr::InvalidFile);
+                TRelationship rel;
+                rel.Id = r.GetAttributeNS(u"Id", u"");
+                rel.Target = r.GetAttributeNS(u"Target", u"");
+                rel.External = r.GetAttributeNS(u"TargetMode", u"") == u"External";
+                rel.Type = r.GetAttributeNS(u"Type", u"");
+                if (!rel.Id.empty())
+                    list->Add(std::move(rel));
+                PassElement(r);
+            }
+        }
+    }
+    // Cached even when empty: a part without relationships is asked once.
+    const TRelationshipList& result = *list;
+    relationships_.emplace(std::u16string(partName), std::move(list));
+    return result;
+}
+
+std::vector<TRelationship> TPackageReader::GetRelationshipsByType(std::u16string_view partName,
+                                                                  std::u16string_view type)
+{
+    std::vector<TRelationship> out;
+    for (const TRelationship& rel : Relationships(partName).Items())
+        if (rel.Type == type)
+            out.push_back(rel);
+    return out;
+}
+
+TRelationship TPackageReader::GetRelationshipById(std::u16string_view partName, std::u16string_view id)
+{
+    const TRelationship* rel = Relationships(partName).Find(id);
+    if (!rel)
+        RaisePackageError(PackageErr::KeyNotFound);
+    return *rel;
+}
+
+std::u16string TPackageReader::GetPackageTarget(std::u16string_view type)
+{
+    for (const TRelationship& rel : Relationships(u"").Items())
+        if (rel.Type == type)
+            return PackageAbsoluteName(rel.Target);
+    return {};
+}
+
+std::u16string PackageZipName(std::u16string_view partName)
+{
+    if (!partName.empty() && partName.front() == u'/')
+        partName.remove_prefix(1);
+    return std::u16string(partName);
+}
+
+std::u16string PackageAbsoluteName(std::u16string_view name)
+{
+    if (!name.empty() && name.front() == u'/')
+        return std::u16string(name);
+    std::u16string out;
+    out.reserve(name.size() + 1);
+    out.push_back(u'/');
+    out.append(name);
+    return out;
+}
+
+std::u16string PackageExtension(std::u16string_view name)
+{
+    const size_t dot = name.rfind(u'.');
+    return std::u16string(dot == std::u16string_view::npos ? name : name.substr(dot + 1));
+}
+
+std::u16string PackageRelsName(std::u16string_view partName)
+{
+    const std::u16string zipName = PackageZipName(partName);
+    const size_t slash = zipName.rfind(u'/');
+    const size_t fileStart = slash == std::u16string::npos ? 0 : slash + 1;
+    return zipName.substr(0, fileStart) + u"_rels/" + zipName.substr(fileStart) + u".rels";
+}
+
+std::u16string ResolvePartTarget(std::u16string_view sourcePart, std::u16string_view target)
+{
+    if (!target.empty() && target.front() == u'/')
+        return std::u16string(target);
+    const std::u16string_view source = sourcePart.empty() ? std::u16string_view(u"/") : sourcePart;
+    const size_t slash = source.rfind(u'/');
+    std::u16string result(slash == std::u16string_view::npos ? std::u16string_view() : source.substr(0, slash));
+    result += u'/';
+    result += target;
+    // Each "/../" takes the segment before it away; the text gets shorter
+    // every time, so this ends.
+    for (size_t up = result.find(u"/../"); up != std::u16string::npos; up = result.find(u"/../")) {
+        if (up == 0) {
+            result.erase(0, 4);
+            continue;
+        }
+        const size_t segment = result.rfind(u'/', up - 1);
+        const size_t keep = segment == std::u16string::npos ? 0 : segment + 1;
+        result.erase(keep, up + 4 - keep);
+    }
+    return result;
+}
+
+} // namespace zv

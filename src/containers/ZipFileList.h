@@ -1,0 +1,61 @@
+#pragma once
+// The entries of a zip archive's central directory.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace zv {
+
+struct TZipFileInfo {
+    std::u16string Name;            // every "\" turned into "/"
+    int32_t Method = 0;             // 0 stored, 8 deflated
+    uint16_t Flags = 0;
+    int64_t LocalHeaderOffset = 0;
+    double DateTime = 0;            // days since 30 December 1899
+    uint32_t Crc32 = 0;
+    uint32_t CompressedSize = 0;
+    uint32_t UncompressedSize = 0;
+    // Where the bytes this entry may use end: the next entry's local header
+    // or the central directory. No entry is read through another's bytes.
+    int64_t DataLimit = 0;
+};
+
+class TZipFileList {
+public:
+    explicit TZipFileList(bool ignoreCase) : ignoreCase_(ignoreCase) {}
+
+    // A later entry of the same name replaces the earlier one in lookups;
+    // both stay in the list.
+    void Add(std::unique_ptr<TZipFileInfo> info);
+    void Clear();
+    const TZipFileInfo* Find(std::u16string_view name) const;
+    int Count() const { return static_cast<int>(items_.size()); }
+    const TZipFileInfo& Items(int index) const;
+    TZipFileInfo& Items(int index);
+    const TZipFileInfo& Last() const;
+    bool IgnoresCase() const { return ignoreCase_; }
+
+private:
+    std::u16string Key(std::u16string_view name) const;
+
+    bool ignoreCase_;
+    std::vector<std::unique_ptr<TZipFileInfo>> items_;
+    std::unordered_map<std::u16string, TZipFileInfo*> byName_;
+};
+
+// Ordinal comparison ignoring case compares texts upper-cased code unit by
+// code unit; this gives that form.
+std::u16string OrdinalUpperCase(std::u16string_view text);
+
+// A DOS date and time as days since 30 December 1899. Impossible fields are
+// clamped (a 30 February becomes the month's last day): a bad timestamp must
+// not make an archive unreadable.
+double DosDateTimeToDateTime(uint16_t date, uint16_t time);
+
+// Name bytes of an entry without the UTF-8 flag, in code page 437.
+std::u16string DecodeIbm437(const uint8_t* bytes, size_t count);
+
+} // namespace zv

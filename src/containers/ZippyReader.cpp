@@ -1,0 +1,257 @@
+#include "containers/ZippyReader.h"
+
+#include "containers/PackageException.h"
+#include "containers/ZipStreams.h"
+#include "core/ZuraVezException.h"
+#include "platform/Utf.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace zv {
+
+namespace {
+
+constexpr uint32_t kEndRecordSignature = 0x06054B50;
+constexpr uint32_t kCentralSignature = 0x02014B50;
+constexpr uint32_t kLocalSignature = 0x04034B50;
+constexpr int64_t kEndRecordSize = 22;
+constexpr int64_t kCentralEntrySize = 46;
+constexpr int64_t kLocalHeaderSize = 30;
+constexpr uint16_t kUtf8NameFlag = 1 << 11;
+// Deflate turns at most 2 bits into a 258-byte match.
+constexpr uint64_t kDeflateMaxRatio = 1032;
+
+[[noreturn]] void RaiseInvalidZip() { RaiseZuraVezError(ZvErr{182}); }          // "Invalid zip file."
+[[noreturn]] void RaiseInvalidLocalHeader() { RaiseZuraVezError(ZvErr{185}); }  // "Invalid local header in the zip file."
+
+uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t U32(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// Little-endian reads over a buffer; every read is checked against its end.
+class TLittleEndianCursor {
+public:
+    TLittleEndianCursor(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    bool Has(size_t n) const { return size_ - pos_ >= n; }
+    size_t Position() const { return pos_; }
+    const uint8_t* Here() const { return data_ + pos_; }
+    uint16_t U16At() { const uint16_t v = U16(data_ + pos_); pos_ += 2; return v; }
+    uint32_t U32At() { const uint32_t v = U32(data_ + pos_); pos_ += 4; return v; }
+    void Skip(size_t n) { pos_ += n; }
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+    size_t pos_ = 0;
+};
+
+int64_t ReadAt(TStream& s, int64_t offset, uint8_t* buffer, int64_t count)
+{
+    s.Seek(offset, TSeekOrigin::Begin);
+    int64_t total = 0;
+    while (total < count) {
+        const int64_t n = s.Read(buffer + total, count - total);
+        if (n <= 0)
+            break;
+        total += std::min(n, count - total);
+    }
+    return total;
+}
+
+} // namespace
+
+TZippyReader::TZippyReader(bool ignoreCase) : list_(ignoreCase) {}
+
+TZippyReader::~TZippyReader()
+{
+    Close();
+}
+
+void TZippyReader::Close()
+{
+    list_.Clear();
+    budget_.reset();
+    stream_ = nullptr;
+    owned_.reset();
+}
+
+void TZippyReader::Open(TStream* stream, bool ownsStream)
+{
+    if (!TryOpen(stream, ownsStream))
+        RaiseInvalidZip();
+}
+
+bool TZippyReader::TryOpen(TStream* stream, bool ownsStream)
+{
+    Close();
+    stream_ = stream;
+    if (ownsStream)
+        owned_.reset(stream);
+    bool ok = false;
+    try {
+        ok = stream_ != nullptr && ReadDirectory();
+    } catch (...) {
+        Close();
+        throw;
+    }
+    if (!ok)
+        Close();
+    return ok;
+}
+
+int64_t TZippyReader::FindEndRecord(int64_t size)
+{
+    // The record sits 22 bytes plus its comment before the end. A small
+    // window finds it when there is no long comment; only then is the
+    // longest possible tail read.
+    for (const int64_t window : {int64_t(1024 + 21), kEndRecordSize + 65535}) {
+        const int64_t start = std::max<int64_t>(0, size - window);
+        std::vector<uint8_t> tail(static_cast<size_t>(size - start));
+        if (ReadAt(*stream_, start, tail.data(), static_cast<int64_t>(tail.size())) != static_cast<int64_t>(tail.size()))
+            return -1;
+        for (int64_t comment = 0; comment <= 65535; ++comment) {
+            const int64_t pos = size - kEndRecordSize - comment;
+            if (pos < start)
+                break;
+            const uint8_t* p = tail.data() + (pos - start);
+            if (U32(p) == kEndRecordSignature && U16(p + 20) == comment)
+                return pos;
+        }
+        if (start == 0)
+            break;
+    }
+    return -1;
+}
+
+bool TZippyReader::ReadDirectory()
+{
+    const int64_t size = stream_->Size();
+    if (size < kEndRecordSize)
+        return false;
+    const int64_t endRecord = FindEndRecord(size);
+    if (endRecord < 0)
+        return false;
+    uint8_t rec[kEndRecordSize];
+    if (ReadAt(*stream_, endRecord, rec, kEndRecordSize) != kEndRecordSize)
+        return false;
+    const uint16_t count = U16(rec + 10);
+    const int64_t directory = U32(rec + 16);
+    // Entries may run up to the last byte of the end record's fixed part.
+    const int64_t limit = endRecord + 21;
+    if (directory >= limit)
+        return false;
+    // Every entry takes at least 46 bytes: the count cannot ask for more
+    // entries than the directory holds.
+    const int64_t available = limit - directory;
+    if (int64_t(count) * kCentralEntrySize > available)
+        return false;
+    std::vector<uint8_t> cd(static_cast<size_t>(available));
+    if (ReadAt(*stream_, directory, cd.data(), available) != available)
+        return false;
+
+    TLittleEndianCursor c(cd.data(), cd.size());
+    for (uint16_t i = 0; i < count; ++i) {
+        if (!c.Has(kCentralEntrySize) || c.U32At() != kCentralSignature)
+            return false;
+        auto info = std::make_unique<TZipFileInfo>();
+        c.Skip(4);  // versions
+        info->Flags = c.U16At();
+        info->Method = c.U16At();
+        const uint16_t time = c.U16At();
+        const uint16_t date = c.U16At();
+        info->Crc32 = c.U32At();
+        info->CompressedSize = c.U32At();
+        info->UncompressedSize = c.U32At();
+        const uint16_t nameLen = c.U16At();
+        const uint16_t extraLen = c.U16At();
+        const uint16_t commentLen = c.U16At();
+        c.Skip(8);  // disk, internal and external attributes
+        info->LocalHeaderOffset = c.U32At();
+        if (!c.Has(size_t(nameLen) + extraLen + commentLen))
+            return false;
+        info->Name = (info->Flags & kUtf8NameFlag) != 0
+                         ? Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(c.Here()), nameLen))
+                         : DecodeIbm437(c.Here(), nameLen);
+        std::replace(info->Name.begin(), info->Name.end(), u'\\', u'/');
+        c.Skip(size_t(nameLen) + extraLen + commentLen);
+        // Sizes and offsets of all ones mean ZIP64 fields, which are not read.
+        if (info->CompressedSize == 0xFFFFFFFF || info->UncompressedSize == 0xFFFFFFFF ||
+            info->LocalHeaderOffset == 0xFFFFFFFF)
+            return false;
+        info->DateTime = DosDateTimeToDateTime(date, time);
+        list_.Add(std::move(info));
+    }
+
+    // The entries' data must lie before the directory, one after the other:
+    // bytes shared by two entries (the trick of some zip bombs) are refused.
+    std::vector<TZipFileInfo*> order;
+    order.reserve(static_cast<size_t>(list_.Count()));
+    for (int i = 0; i < list_.Count(); ++i)
+        order.push_back(&list_.Items(i));
+    std::sort(order.begin(), order.end(), [](const TZipFileInfo* a, const TZipFileInfo* b) {
+        return a->LocalHeaderOffset < b->LocalHeaderOffset;
+    });
+    uint64_t declared = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        TZipFileInfo& e = *order[i];
+        const int64_t next = i + 1 < order.size() ? order[i + 1]->LocalHeaderOffset : directory;
+        if (e.LocalHeaderOffset + kLocalHeaderSize + int64_t(e.CompressedSize) > next)
+            RaiseInvalidZip();
+        e.DataLimit = next;
+        if (e.Method == 8 && uint64_t(e.UncompressedSize) > (uint64_t(e.CompressedSize) + 1) * kDeflateMaxRatio)
+            RaiseInvalidZip();  // more than deflate can produce from these bytes
+        declared += e.Method == 8 ? e.UncompressedSize : e.CompressedSize;
+    }
+    const int64_t budget = std::max(InflateFloor, size > INT64_MAX / MaxInflateRatio ? INT64_MAX : size * MaxInflateRatio);
+    if (declared > uint64_t(budget))
+        RaiseInvalidZip();
+    budget_ = std::make_shared<TZipBudget>(budget);
+    return true;
+}
+
+bool TZippyReader::Contains(std::u16string_view name) const
+{
+    return list_.Find(name) != nullptr;
+}
+
+std::unique_ptr<TStream> TZippyReader::OpenEntry(std::u16string_view name)
+{
+    std::u16string key(name);
+    std::replace(key.begin(), key.end(), u'\\', u'/');
+    const TZipFileInfo* info = list_.Find(key);
+    if (!info)
+        RaisePackageError(PackageErr::KeyNotFound);
+    return OpenEntryInfo(*info);
+}
+
+std::unique_ptr<TStream> TZippyReader::OpenEntryInfo(const TZipFileInfo& info)
+{
+    if (!stream_)
+        RaiseInvalidZip();
+    uint8_t h[kLocalHeaderSize];
+    if (ReadAt(*stream_, info.LocalHeaderOffset, h, kLocalHeaderSize) != kLocalHeaderSize ||
+        U32(h) != kLocalSignature)
+        RaiseInvalidLocalHeader();
+    const int64_t dataStart = info.LocalHeaderOffset + kLocalHeaderSize + U16(h + 26) + U16(h + 28);
+    // The local header's own lengths must not push the data into the next
+    // entry or past the archive.
+    if (dataStart + int64_t(info.CompressedSize) > info.DataLimit || dataStart > stream_->Size())
+        RaiseInvalidLocalHeader();
+    if (info.Method == 0)
+        return std::make_unique<TStoredStream>(*stream_, dataStart, info.CompressedSize, budget_);
+    if (info.Method == 8)
+        return std::make_unique<TXDecompressStream>(*stream_, dataStart, info.CompressedSize, info.UncompressedSize,
+                                                    budget_);
+    RaiseZuraVezError(ZvErr{183});  // "Compression mode not supported."
+}
+
+int64_t TZippyReader::BudgetLeft() const
+{
+    return budget_ ? budget_->Left() : 0;
+}
+
+} // namespace zv

@@ -1,0 +1,15 @@
+#pragma once
+// Percent escapes in link targets.
+#include <string>
+#include <string_view>
+
+namespace zv {
+
+// Every run of "%XX" escapes is taken as bytes and decoded as UTF-8, a byte
+// that is no part of valid UTF-8 standing for itself (Latin-1), so "%C3%A9"
+// gives one "é" and "%E9" gives "é" too. A "%" not followed by two hexadecimal
+// digits is kept as written: a target such as "50%.html" must not make a
+// whole workbook unreadable.
+std::u16string PercentDecode(std::u16string_view text);
+
+} // namespace zv

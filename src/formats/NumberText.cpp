@@ -1,0 +1,174 @@
+// Decimal digits of doubles and the general number form.
+#include "formats/NumberFormatInternal.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+namespace zv::nf {
+
+namespace {
+
+// Parses "d.ddde+XX" / "de-XX" as written by to_chars in scientific form.
+void ParseScientific(const char* p, const char* end, TDecimal& out)
+{
+    out.N = 0;
+    int exp = 0;
+    for (; p < end && *p != 'e'; ++p) {
+        if (*p != '.' && out.N < 24)
+            out.D[out.N++] = *p;
+    }
+    if (p < end && *p == 'e') {
+        ++p;
+        bool neg = false;
+        if (p < end && (*p == '+' || *p == '-'))
+            neg = *p++ == '-';
+        for (; p < end; ++p)
+            exp = exp * 10 + (*p - '0');
+        if (neg)
+            exp = -exp;
+    }
+    out.Exp10 = exp + 1;
+    while (out.N > 0 && out.D[out.N - 1] == '0')
+        --out.N;
+    if (out.N == 0)
+        out.Exp10 = 0;
+}
+
+} // namespace
+
+void DecimalDigits18(double v, TDecimal& out)
+{
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 17);
+    ParseScientific(buf, r.ptr, out);
+}
+
+void RoundDecimal(TDecimal& dec, int keep)
+{
+    if (dec.N == 0 || keep >= dec.N)
+        return;
+    if (keep < 0) {
+        dec.N = 0;
+        dec.Exp10 = 0;
+        return;
+    }
+    bool up = dec.D[keep] >= '5';
+    dec.N = keep;
+    if (up) {
+        int i = keep - 1;
+        while (i >= 0 && dec.D[i] == '9') {
+            dec.D[i] = '0';
+            --i;
+        }
+        if (i >= 0) {
+            ++dec.D[i];
+        } else {
+            // Carry past the first digit: 0.999 -> 1.000
+            dec.D[0] = '1';
+            dec.N = 1;
+            ++dec.Exp10;
+        }
+    }
+    while (dec.N > 0 && dec.D[dec.N - 1] == '0')
+        --dec.N;
+    if (dec.N == 0)
+        dec.Exp10 = 0;
+}
+
+void ShortestDigits(double v, TDecimal& out)
+{
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+    ParseScientific(buf, r.ptr, out);
+}
+
+void DecimalRounded(double v, int placeExp, int maxSig, const TDecimal& shortest, TDecimal& out)
+{
+    // Digits are first taken to 15 significant digits, as a spreadsheet keeps
+    // them, and only then rounded to the places shown: 0.155 shows as 0.16 with
+    // two decimals although the double lies a hair below 0.155. Shortest
+    // round-trip digits of at most 15 digits are that 15-digit form already.
+    if (v < DBL_MIN) {
+        // Subnormal values carry fewer bits than their digits suggest.
+        DecimalDigits18(v, out);
+        RoundDecimal(out, 15);
+    } else if (shortest.N <= 15) {
+        out = shortest;
+    } else {
+        // v lies within 2^-52 v of its shortest digits, that is within
+        // 0.0223 x (leading digit + 1) units of the 15th digit. Unless their
+        // tail lies that close to a half, they round to 15 digits as the exact
+        // expansion does.
+        double tail = (shortest.D[15] - '0') / 10.0 + (shortest.N > 16 ? (shortest.D[16] - '0') / 100.0 : 0.0);
+        double margin = 0.0223 * ((shortest.D[0] - '0') + 1) + 0.002;
+        if (std::fabs(tail - 0.5) > margin)
+            out = shortest;
+        else
+            DecimalDigits18(v, out);
+        RoundDecimal(out, 15);
+    }
+    RoundDecimal(out, std::min(out.Exp10 - placeExp, maxSig));
+}
+
+void AppendGeneral(std::u16string& out, double x, int precision, char16_t decimalSep, bool plusInExponent)
+{
+    if (!std::isfinite(x)) {
+        out += u"#NUM!";
+        return;
+    }
+    if (x == 0) {
+        out += u'0';
+        return;
+    }
+    if (x < 0)
+        out += u'-';
+    TDecimal shortest, dec;
+    ShortestDigits(std::fabs(x), shortest);
+    DecimalRounded(std::fabs(x), NoPlaceLimit, precision, shortest, dec);
+    if (dec.N == 0) {
+        out += u'0';
+        return;
+    }
+    int e = dec.Exp10;
+    if (e >= -3 && e <= precision) {
+        if (e <= 0) {
+            out += u'0';
+            out += decimalSep;
+            out.append(size_t(-e), u'0');
+            for (int i = 0; i < dec.N; ++i)
+                out += char16_t(dec.D[i]);
+        } else {
+            for (int i = 0; i < e; ++i)
+                out += i < dec.N ? char16_t(dec.D[i]) : u'0';
+            if (dec.N > e) {
+                out += decimalSep;
+                for (int i = e; i < dec.N; ++i)
+                    out += char16_t(dec.D[i]);
+            }
+        }
+        return;
+    }
+    out += char16_t(dec.D[0]);
+    if (dec.N > 1) {
+        out += decimalSep;
+        for (int i = 1; i < dec.N; ++i)
+            out += char16_t(dec.D[i]);
+    }
+    out += u'E';
+    int ex = e - 1;
+    if (ex < 0) {
+        out += u'-';
+        ex = -ex;
+    } else if (plusInExponent) {
+        out += u'+';
+    }
+    char digits[8];
+    auto r = std::to_chars(digits, digits + sizeof digits, ex);
+    for (char* p = digits; p < r.ptr; ++p)
+        out += char16_t(*p);
+}
+
+} // namespace zv::nf
