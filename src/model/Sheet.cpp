@@ -8,17 +8,20 @@
 
 namespace zv {
 
-TSheetGuid NewSheetGuid()
+TGuid NewSheetGuid()
 {
     static thread_local std::random_device source;
-    TSheetGuid g;
-    for (size_t i = 0; i < g.size(); i += 4) {
-        uint32_t r = source();
+    TGuid g;
+    g.D1 = source();
+    uint32_t r = source();
+    g.D2 = static_cast<uint16_t>(r);
+    g.D3 = static_cast<uint16_t>(((r >> 16) & 0x0FFF) | 0x4000);  // version 4 (random)
+    for (size_t i = 0; i < g.D4.size(); i += 4) {
+        r = source();
         for (size_t k = 0; k < 4; ++k)
-            g[i + k] = static_cast<uint8_t>(r >> (8 * k));
+            g.D4[i + k] = static_cast<uint8_t>(r >> (8 * k));
     }
-    g[7] = static_cast<uint8_t>((g[7] & 0x0F) | 0x40);  // version 4 (random)
-    g[8] = static_cast<uint8_t>((g[8] & 0x3F) | 0x80);  // RFC 4122 variant
+    g.D4[0] = static_cast<uint8_t>((g.D4[0] & 0x3F) | 0x80);  // RFC 4122 variant
     return g;
 }
 
@@ -51,7 +54,7 @@ TRecordPtr<T> CopyRecord(const TRecordPtr<T>& record, TSheetInfo* info)
 
 } // namespace
 
-TSheet::TSheet(TWorkbookGlobals* globals, bool skipSettings, bool skipAll, const TSheetGuid& guid, bool macroCells)
+TSheet::TSheet(TWorkbookGlobals* globals, bool skipSettings, bool skipAll, const TGuid& guid, bool macroCells)
     : Globals(globals), Guid(guid)
 {
     if (skipSettings && skipAll)
@@ -282,7 +285,7 @@ void TSheet::DropEmptyRowRecords()
 
 // --- Sheet kinds -----------------------------------------------------------
 
-TWorkSheet::TWorkSheet(TWorkbookGlobals* globals, bool skipSettings, bool skipAll, const TSheetGuid& guid)
+TWorkSheet::TWorkSheet(TWorkbookGlobals* globals, bool skipSettings, bool skipAll, const TGuid& guid)
     : TSheet(globals, skipSettings, skipAll, guid, false)
 {
     if (ColInfo)
@@ -290,7 +293,7 @@ TWorkSheet::TWorkSheet(TWorkbookGlobals* globals, bool skipSettings, bool skipAl
 }
 
 std::unique_ptr<TSheet> TWorkSheet::CreateEmpty(TWorkbookGlobals* globals, bool skipSettings, bool skipAll,
-                                                const TSheetGuid& guid) const
+                                                const TGuid& guid) const
 {
     return std::make_unique<TWorkSheet>(globals, skipSettings, skipAll, guid);
 }
@@ -300,13 +303,13 @@ int32_t TWorkSheet::SheetKind() const
     return SheetGlobals && SheetGlobals->WsBool.Dialog ? SheetKindDialog : SheetKindWorksheet;
 }
 
-TZvChart::TZvChart(TWorkbookGlobals* globals, bool skipSettings, bool skipAll, const TSheetGuid& guid)
+TZvChart::TZvChart(TWorkbookGlobals* globals, bool skipSettings, bool skipAll, const TGuid& guid)
     : TSheet(globals, skipSettings, skipAll, guid, false)
 {
 }
 
 std::unique_ptr<TSheet> TZvChart::CreateEmpty(TWorkbookGlobals* globals, bool skipSettings, bool skipAll,
-                                              const TSheetGuid& guid) const
+                                              const TGuid& guid) const
 {
     return std::make_unique<TZvChart>(globals, skipSettings, skipAll, guid);
 }
@@ -318,7 +321,7 @@ void TZvChart::CopyKindFieldsTo(TSheet& dest, TSheetInfo* info, bool) const
     chart.ChartRecords.CopyFrom(&ChartRecords, info);
 }
 
-TMacroSheet::TMacroSheet(TWorkbookGlobals* globals, bool skipSettings, bool skipAll, const TSheetGuid& guid)
+TMacroSheet::TMacroSheet(TWorkbookGlobals* globals, bool skipSettings, bool skipAll, const TGuid& guid)
     : TSheet(globals, skipSettings, skipAll, guid, true)
 {
     if (ColInfo)
@@ -326,7 +329,7 @@ TMacroSheet::TMacroSheet(TWorkbookGlobals* globals, bool skipSettings, bool skip
 }
 
 std::unique_ptr<TSheet> TMacroSheet::CreateEmpty(TWorkbookGlobals* globals, bool skipSettings, bool skipAll,
-                                                 const TSheetGuid& guid) const
+                                                 const TGuid& guid) const
 {
     return std::make_unique<TMacroSheet>(globals, skipSettings, skipAll, guid);
 }
@@ -334,13 +337,13 @@ std::unique_ptr<TSheet> TMacroSheet::CreateEmpty(TWorkbookGlobals* globals, bool
 void TMacroSheet::CopyKindFieldsTo(TSheet& dest, TSheetInfo*, bool) const { dest.SetIntlMacro(intlMacro_); }
 
 TZvUnsupportedSheet::TZvUnsupportedSheet(TWorkbookGlobals* globals, bool skipSettings, bool skipAll,
-                                         const TSheetGuid& guid)
+                                         const TGuid& guid)
     : TSheet(globals, skipSettings, skipAll, guid, false)
 {
 }
 
 std::unique_ptr<TSheet> TZvUnsupportedSheet::CreateEmpty(TWorkbookGlobals* globals, bool skipSettings, bool skipAll,
-                                                         const TSheetGuid& guid) const
+                                                         const TGuid& guid) const
 {
     return std::make_unique<TZvUnsupportedSheet>(globals, skipSettings, skipAll, guid);
 }

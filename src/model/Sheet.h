@@ -29,13 +29,13 @@ enum : int32_t {
 };
 
 // A new random GUID for a sheet.
-TSheetGuid NewSheetGuid();
+TGuid NewSheetGuid();
 
 class TSheet : public TBaseSection, private ICellListHost {
 public:
     // skipAll with skipSettings: no member is created (a copy fills them);
     // skipSettings alone: only the members that are not settings.
-    TSheet(TWorkbookGlobals* globals, bool skipSettings, bool skipAll, const TSheetGuid& guid, bool macroCells);
+    TSheet(TWorkbookGlobals* globals, bool skipSettings, bool skipAll, const TGuid& guid, bool macroCells);
     ~TSheet() override;
 
     // Reads the records up to the section's EOF through the loader.
@@ -44,7 +44,7 @@ public:
     virtual void CopyKindFieldsTo(TSheet& /*dest*/, TSheetInfo* /*info*/, bool /*full*/) const {}
     // An instance of the same class with the creation options.
     virtual std::unique_ptr<TSheet> CreateEmpty(TWorkbookGlobals* globals, bool skipSettings, bool skipAll,
-                                                const TSheetGuid& guid) const = 0;
+                                                const TGuid& guid) const = 0;
     // A full copy into the destination workbook of the context (this
     // sheet's when it has none), with a new GUID, no code name, unselected.
     virtual std::unique_ptr<TSheet> Clone(TSheetInfo& info) const;
@@ -70,7 +70,7 @@ public:
     int32_t GetDefaultRowHeight() const override;
 
     TWorkbookGlobals* Globals;
-    TSheetGuid Guid;
+    TGuid Guid;
 
     std::unique_ptr<TSheetGlobals> SheetGlobals;
     std::unique_ptr<TMiscRecordList> PageSetup;
@@ -126,18 +126,18 @@ private:
 
 class TWorkSheet final : public TSheet {
 public:
-    TWorkSheet(TWorkbookGlobals* globals, bool skipSettings, bool skipAll, const TSheetGuid& guid);
+    TWorkSheet(TWorkbookGlobals* globals, bool skipSettings, bool skipAll, const TGuid& guid);
     std::unique_ptr<TSheet> CreateEmpty(TWorkbookGlobals* globals, bool skipSettings, bool skipAll,
-                                        const TSheetGuid& guid) const override;
+                                        const TGuid& guid) const override;
     // 2 when WSBOOL marks the sheet as a dialog.
     int32_t SheetKind() const override;
 };
 
 class TZvChart final : public TSheet {
 public:
-    TZvChart(TWorkbookGlobals* globals, bool skipSettings, bool skipAll, const TSheetGuid& guid);
+    TZvChart(TWorkbookGlobals* globals, bool skipSettings, bool skipAll, const TGuid& guid);
     std::unique_ptr<TSheet> CreateEmpty(TWorkbookGlobals* globals, bool skipSettings, bool skipAll,
-                                        const TSheetGuid& guid) const override;
+                                        const TGuid& guid) const override;
     int32_t SheetKind() const override { return SheetKindChart; }
     bool IsChart() const override { return true; }
     void CopyKindFieldsTo(TSheet& dest, TSheetInfo* info, bool full) const override;
@@ -148,9 +148,9 @@ public:
 
 class TMacroSheet final : public TSheet {
 public:
-    TMacroSheet(TWorkbookGlobals* globals, bool skipSettings, bool skipAll, const TSheetGuid& guid);
+    TMacroSheet(TWorkbookGlobals* globals, bool skipSettings, bool skipAll, const TGuid& guid);
     std::unique_ptr<TSheet> CreateEmpty(TWorkbookGlobals* globals, bool skipSettings, bool skipAll,
-                                        const TSheetGuid& guid) const override;
+                                        const TGuid& guid) const override;
     int32_t SheetKind() const override { return SheetKindMacroSheet; }
     bool GetIntlMacro() const override { return intlMacro_; }
     void SetIntlMacro(bool value) override { intlMacro_ = value; }
@@ -165,10 +165,10 @@ private:
 // sections included.
 class TZvUnsupportedSheet final : public TSheet {
 public:
-    TZvUnsupportedSheet(TWorkbookGlobals* globals, bool skipSettings, bool skipAll, const TSheetGuid& guid);
+    TZvUnsupportedSheet(TWorkbookGlobals* globals, bool skipSettings, bool skipAll, const TGuid& guid);
     void LoadFromStream(TBaseRecordLoader& loader, TRecordPtr<TBOFRecord> bof) override;
     std::unique_ptr<TSheet> CreateEmpty(TWorkbookGlobals* globals, bool skipSettings, bool skipAll,
-                                        const TSheetGuid& guid) const override;
+                                        const TGuid& guid) const override;
     int32_t SheetKind() const override { return SheetKindUnsupported; }
 };
 

@@ -116,10 +116,10 @@ void TSheetList::DeleteSheets(int32_t index, int32_t count)
     sheets_.erase(sheets_.begin() + index, sheets_.begin() + index + n);
 }
 
-int32_t TSheetList::IndexOfGuid(const TSheetGuid& guid) const
+int32_t TSheetList::IndexOfGuid(const TGuid& guid) const
 {
     for (int32_t i = 0; i < Count(); ++i)
-        if (sheets_[i] && sheets_[i]->Guid == guid)
+        if (sheets_[i] && GuidEquals(sheets_[i]->Guid, guid))
             return i;
     return -1;
 }

@@ -2,18 +2,17 @@
 // The sheets of a workbook in tab order, and the sheet context of an
 // operation that reads, copies or moves formulas, names, formats and drawing
 // objects between sheets and workbooks.
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+#include "core/Guid.h"
 
 namespace zv {
 
 class TSheet;
 class TWorkbookGlobals;
 class TMiscRecordList;
-
-using TSheetGuid = std::array<uint8_t, 16>;
 
 // The source of identifiers for drawing objects and notes (16 bytes).
 struct TObjectId {
@@ -99,7 +98,7 @@ public:
     // Up to count sheets from the index on; the end of the list ends it.
     void DeleteSheets(int32_t index, int32_t count);
     // First sheet with the GUID, -1 when none.
-    int32_t IndexOfGuid(const TSheetGuid& guid) const;
+    int32_t IndexOfGuid(const TGuid& guid) const;
     void Clear();
 
 private:

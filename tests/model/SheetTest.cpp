@@ -43,12 +43,12 @@ std::unique_ptr<TWorkSheet> FilledSheet(TWorkbookGlobals* globals)
 TEST(Sheet, CreationOptions)
 {
     TWorkbookGlobals globals(nullptr);
-    TSheetGuid guid = NewSheetGuid();
+    TGuid guid = NewSheetGuid();
     TWorkSheet all(&globals, false, false, guid);
     EXPECT_NE(all.SheetGlobals, nullptr);
     EXPECT_NE(all.Cells, nullptr);
     EXPECT_TRUE(all.ColInfo->IsWorksheet);
-    EXPECT_EQ(all.Guid, guid);
+    EXPECT_TRUE(GuidEquals(all.Guid, guid));
 
     TWorkSheet contentOnly(&globals, true, false, guid);
     EXPECT_EQ(contentOnly.SheetGlobals, nullptr);
@@ -103,7 +103,7 @@ TEST(Sheet, CloneIsADeepCopyWithItsOwnIdentity)
 
     EXPECT_EQ(info.DestSheet, copy.get());
     EXPECT_NE(dynamic_cast<TWorkSheet*>(copy.get()), nullptr);
-    EXPECT_NE(copy->Guid, source->Guid);
+    EXPECT_FALSE(GuidEquals(copy->Guid, source->Guid));
     EXPECT_EQ(copy->CodeName, nullptr);
     EXPECT_FALSE(copy->IsSelected());
     EXPECT_TRUE(source->IsSelected());
@@ -175,7 +175,7 @@ TEST(Sheet, CopySettingsOnlyLeavesTheContentsEmpty)
     EXPECT_EQ(copy->OtherRecords->Count(), 1);
     EXPECT_EQ(copy->ColInfo->DefColChars, 10);
     EXPECT_EQ(copy->ColInfo->StandardWidth, 2500);
-    EXPECT_NE(copy->Guid, source->Guid);
+    EXPECT_FALSE(GuidEquals(copy->Guid, source->Guid));
 }
 
 TEST(Sheet, ClearSheetKeepsOnlyIdentityAndCodeName)
@@ -184,11 +184,11 @@ TEST(Sheet, ClearSheetKeepsOnlyIdentityAndCodeName)
     TSheetList list;
     list.Add(FilledSheet(&globals));
     TSheet* old = list.GetSheet(0);
-    TSheetGuid guid = old->Guid;
+    TGuid guid = old->Guid;
 
     list.SetSheet(0, old->ClearSheet());
     TSheet& fresh = *list.GetSheet(0);
-    EXPECT_EQ(fresh.Guid, guid);
+    EXPECT_TRUE(GuidEquals(fresh.Guid, guid));
     EXPECT_EQ(fresh.SheetKind(), SheetKindWorksheet);
     ASSERT_NE(fresh.CodeName, nullptr);
     EXPECT_EQ(fresh.CodeName->GetData().size(), CodeNameRecord()->GetData().size());
@@ -210,9 +210,9 @@ TEST(SheetList, IndexesAndOwnership)
     ExpectIndexOutOfBounds([&] { list.GetSheet(-1); });
     ExpectIndexOutOfBounds([&] { list.SetSheet(4, NewWorkSheet(&globals)); });
 
-    TSheetGuid third = list.GetSheet(2)->Guid;
+    TGuid third = list.GetSheet(2)->Guid;
     auto inserted = NewWorkSheet(&globals);
-    TSheetGuid first = inserted->Guid;
+    TGuid first = inserted->Guid;
     list.Insert(0, std::move(inserted));
     EXPECT_EQ(list.IndexOfGuid(first), 0);
     EXPECT_EQ(list.IndexOfGuid(third), 3);
@@ -278,7 +278,7 @@ TEST(Workbook, InsertAndCopySheets)
     // The copies take the visibility of the source.
     EXPECT_EQ(wb.Globals->GetSheetVisible(0), 1);
     EXPECT_EQ(wb.Sheets->GetSheet(1)->Cells->GetCell(3, 2).GetNumericValue().Value, 9.0);
-    EXPECT_NE(wb.Sheets->GetSheet(0)->Guid, wb.Sheets->GetSheet(1)->Guid);
+    EXPECT_FALSE(GuidEquals(wb.Sheets->GetSheet(0)->Guid, wb.Sheets->GetSheet(1)->Guid));
 
     wb.InsertAndCopySheets(false, -1, nullptr, 1, 3);
     EXPECT_EQ(wb.Sheets->Count(), 4);

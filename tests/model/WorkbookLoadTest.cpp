@@ -75,7 +75,7 @@ TEST(WorkbookLoad, GlobalsThenTwoSheets)
         EXPECT_NE(s.GetEOF(), nullptr);
         EXPECT_EQ(s.Globals, wb.Globals.get());
     }
-    EXPECT_NE(wb.Sheets->GetSheet(0)->Guid, wb.Sheets->GetSheet(1)->Guid);
+    EXPECT_FALSE(GuidEquals(wb.Sheets->GetSheet(0)->Guid, wb.Sheets->GetSheet(1)->Guid));
     EXPECT_EQ(wb.Globals->GetBOF()->BofType(), 0x05);
     EXPECT_EQ(loader.CurrentSheetIndex, 1);
     EXPECT_EQ(loader.WorkbookLoaderHandOvers, 1);
