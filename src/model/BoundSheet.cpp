@@ -133,8 +133,15 @@ std::u16string TSheetNameList::MakeValidSheetName(std::u16string_view text)
 
 // --- TBoundSheetList -------------------------------------------------------
 
+void TBoundSheetList::CheckRoom() const
+{
+    if (Count() >= MaxSheets)
+        RaiseXlsAdapterError(XlsErr{51}, {Count() + 1, MaxSheets});
+}
+
 void TBoundSheetList::Add(TRecordPtr<TBoundSheetRecord> record)
 {
+    CheckRoom();
     names_.Add(record->GetSheetName(), Count());
     records_.Add(std::move(record));
 }
@@ -143,6 +150,7 @@ void TBoundSheetList::Insert(int32_t position, TRecordPtr<TBoundSheetRecord> rec
 {
     if (position < 0 || position > Count())
         RaiseIndexOutOfBounds();
+    CheckRoom();
     if (names_.IndexOf(record->GetSheetName()) >= 0)
         RaiseXlsAdapterError(XlsErr{35}, {record->GetSheetName()});
     names_.ShiftFrom(position, 1);

@@ -80,13 +80,18 @@ private:
 
 class TBoundSheetList {
 public:
+    // Sheet indexes are 16-bit in formulas and references, with the top
+    // values reserved.
+    static constexpr int32_t MaxSheets = 65530;
+
     int32_t Count() const { return records_.Count(); }
     // Outside 0..Count-1: "Index out of bounds".
     TBoundSheetRecord* GetItem(int32_t index) const { return records_.GetItem(index); }
 
-    // Appends while loading; a name already present (ignoring case): XlsErr 35.
+    // Appends while loading; a name already present (ignoring case): XlsErr
+    // 35; more than MaxSheets sheets: XlsErr 51.
     void Add(TRecordPtr<TBoundSheetRecord> record);
-    // Inserts at a position 0..Count; later sheets move up.
+    // Inserts at a position 0..Count; later sheets move up. Same errors.
     void Insert(int32_t position, TRecordPtr<TBoundSheetRecord> record);
     // Removes up to count records from the index on.
     void Delete(int32_t index, int32_t count);
@@ -105,6 +110,8 @@ public:
     TRecordPtr<TxBaseRecord> TabId;
 
 private:
+    void CheckRoom() const;
+
     TBaseRecordList<TBoundSheetRecord> records_;
     TSheetNameList names_;
 };

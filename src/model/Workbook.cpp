@@ -133,6 +133,10 @@ void TWorkbook::LoadSections(TBinRecordLoader& loader)
         }
         if (Globals->SheetCount() > 0 && Sheets->Count() >= Globals->SheetCount())
             break;
+        // Formats without a globals section hold one worksheet; their loader
+        // registers it in the directory afterwards.
+        if (!loader.HasGlobalsSection() && Sheets->Count() > 0)
+            break;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "model/WorkbookGlobals.h"
 #include "core/DefaultPalette.h"
+#include "core/NumberConversions.h"
 #include "ModelTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,16 @@ TEST(BoundSheets, RecordsAndTheNameIndex)
     list.Delete(0, 1);
     EXPECT_EQ(list.IndexOf(u"Ω-Daten"), 1);
     EXPECT_EQ(list.Count(), 2);
+}
+
+TEST(BoundSheets, SheetIndexesStayWithinSixteenBits)
+{
+    TBoundSheetList list;
+    for (int32_t i = 0; i < TBoundSheetList::MaxSheets; ++i)
+        list.Add(TBoundSheetRecord::CreateFromName(0, u"S" + IntToStr(i), 0));
+    ExpectXlsErr([&] { list.Add(TBoundSheetRecord::CreateFromName(0, u"One more", 0)); }, 51);
+    ExpectXlsErr([&] { list.Insert(0, TBoundSheetRecord::CreateFromName(0, u"One more", 0)); }, 51);
+    EXPECT_EQ(list.Count(), TBoundSheetList::MaxSheets);
 }
 
 TEST(BoundSheets, VisibilityAndValidNames)

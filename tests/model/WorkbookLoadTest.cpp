@@ -211,6 +211,17 @@ TEST(WorkbookLoad, SectionsAfterTheLastSheetAreNotRead)
     EXPECT_EQ(wb.Sheets->Count(), 1);
 }
 
+TEST(WorkbookLoad, FormatsWithoutGlobalsHoldOneWorksheet)
+{
+    TWorkbook wb(nullptr, nullptr);
+    TMockLoader loader(wb, Join({Sheet(0x10, {NumberRec(0, 0, 5)}), Sheet(0x10, {NumberRec(0, 0, 6)})}));
+    loader.Globals = false;
+    wb.LoadFromStream(loader, nullptr);
+    ASSERT_EQ(wb.Sheets->Count(), 1);
+    EXPECT_EQ(NumberAt(*wb.Sheets->GetSheet(0), 0, 0), 5.0);
+    EXPECT_TRUE(wb.Loaded);
+}
+
 TEST(WorkbookLoad, RequiredRecordsExistAfterLoad)
 {
     TWorkbook wb(nullptr, nullptr);
