@@ -201,6 +201,12 @@ TEST(WorkbookLoad, StreamEndingEarlyKeepsOneSheetPerDirectoryEntry)
     EXPECT_EQ(wb.ActiveSheet(), 2);
     EXPECT_NO_THROW(wb.SetActiveSheet(wb.ActiveSheet()));
     EXPECT_TRUE(missing.IsSelected());
+
+    // Ending inside the globals: every sheet is an empty worksheet.
+    TWorkbook early(nullptr, nullptr);
+    Load(early, {BofRec(0x05), BoundSheetRec("A"), BoundSheetRec("B")});
+    EXPECT_EQ(early.Sheets->Count(), 2);
+    EXPECT_NE(early.Globals->GetEOF(), nullptr);
 }
 
 TEST(WorkbookLoad, SectionsAfterTheLastSheetAreNotRead)
