@@ -4,7 +4,7 @@
 
 #include "core/ZuraVezException.h"
 #include "model/RecordText.h"
-#include "model/LittleEndian.h"
+#include "core/ByteArray.h"
 
 namespace zv {
 
@@ -37,8 +37,8 @@ TRecordPtr<TBoundSheetRecord> TBoundSheetRecord::Create(int32_t /*id*/, std::vec
 std::vector<uint8_t> TBoundSheetRecord::MakeBody(uint32_t position, int32_t options, std::u16string_view name)
 {
     std::vector<uint8_t> body(kNameOffset);
-    le::PutU32(body.data(), position);
-    le::PutU16(body.data() + 4, static_cast<uint16_t>(options));
+    SetUInt32At(body, 0, position);
+    SetUInt16At(body, 4, static_cast<uint16_t>(options));
     AppendBiff8String(body, name, 1);
     return body;
 }

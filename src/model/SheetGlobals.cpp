@@ -1,7 +1,7 @@
 #include "model/SheetGlobals.h"
 
 #include "core/ZuraVezException.h"
-#include "model/LittleEndian.h"
+#include "core/ByteArray.h"
 
 namespace zv {
 
@@ -15,7 +15,7 @@ TRecordPtr<TDefaultRowHeightRecord> TDefaultRowHeightRecord::Create(int32_t /*id
 TRecordPtr<TDefaultRowHeightRecord> TDefaultRowHeightRecord::CreateDefault()
 {
     std::vector<uint8_t> d(4);
-    le::PutU16(d.data() + 2, TSheetGlobals::DefaultRowHeightWhenAbsent);
+    SetUInt16At(d, 2, TSheetGlobals::DefaultRowHeightWhenAbsent);
     return TRecordPtr<TDefaultRowHeightRecord>(new TDefaultRowHeightRecord(std::move(d)));
 }
 

@@ -1,7 +1,7 @@
 #include "model/Window.h"
 
 #include "core/ZuraVezException.h"
-#include "model/LittleEndian.h"
+#include "core/ByteArray.h"
 
 namespace zv {
 
@@ -15,11 +15,11 @@ TRecordPtr<TWindow1Record> TWindow1Record::Create(int32_t /*id*/, std::vector<ui
 TRecordPtr<TWindow1Record> TWindow1Record::CreateDefault()
 {
     std::vector<uint8_t> d(DataSize);
-    le::PutU16(d.data() + 4, 20985);
-    le::PutU16(d.data() + 6, 12615);
-    le::PutU16(d.data() + 8, 0x0038);
-    le::PutU16(d.data() + 14, 1);
-    le::PutU16(d.data() + 16, 600);
+    SetUInt16At(d, 4, 20985);
+    SetUInt16At(d, 6, 12615);
+    SetUInt16At(d, 8, 0x0038);
+    SetUInt16At(d, 14, 1);
+    SetUInt16At(d, 16, 600);
     return TRecordPtr<TWindow1Record>(new TWindow1Record(std::move(d)));
 }
 
@@ -73,8 +73,8 @@ std::unique_ptr<TWindow> TWindow::CopyTo(TSheetInfo* info) const
 TRecordPtr<TxBaseRecord> TWindow::DefaultWindow2()
 {
     std::vector<uint8_t> d(18);
-    le::PutU16(d.data(), 0x00B6);
-    le::PutU16(d.data() + 6, 64);  // automatic gridline colour
+    SetUInt16At(d, 0, 0x00B6);
+    SetUInt16At(d, 6, 64);  // automatic gridline colour
     return MakeRecord<TxBaseRecord>(Window2Id, std::move(d));
 }
 

@@ -3,7 +3,7 @@
 #include "core/DefaultPalette.h"
 #include "core/NumberConversions.h"
 #include "core/ZuraVezException.h"
-#include "model/LittleEndian.h"
+#include "core/ByteArray.h"
 #include "model/RecordLoader.h"
 #include "model/RecordText.h"
 #include "model/Sheet.h"
@@ -258,7 +258,7 @@ void TWorkbookGlobals::SetColorPalette(int32_t index, TUIColor color)
     if (!Palette || Palette->GetDataSize() < 2 + 4 * PaletteColorCount || Palette->GetWord(0) < PaletteColorCount) {
         // A full palette with the colours in force now.
         std::vector<uint8_t> body(2 + 4 * PaletteColorCount);
-        le::PutU16(body.data(), PaletteColorCount);
+        SetUInt16At(body, 0, PaletteColorCount);
         for (int32_t i = 0; i < PaletteColorCount; ++i) {
             uint32_t rgb = static_cast<uint32_t>(PaletteEntryRgb(i));
             body[2 + 4 * i] = static_cast<uint8_t>(rgb >> 16);
@@ -326,8 +326,8 @@ int64_t TWorkbookGlobals::FrtFlag(const TxBaseRecord* record) { return SafeCardi
 TRecordPtr<TxBaseRecord> TWorkbookGlobals::NewFrtRecord(int32_t id, int32_t size, uint32_t flag)
 {
     std::vector<uint8_t> body(size);
-    le::PutU16(body.data(), static_cast<uint16_t>(id));
-    le::PutU32(body.data() + kFrtHeaderSize, flag);
+    SetUInt16At(body, 0, static_cast<uint16_t>(id));
+    SetUInt32At(body, kFrtHeaderSize, flag);
     return MakeRecord<TxBaseRecord>(id, std::move(body));
 }
 
