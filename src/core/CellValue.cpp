@@ -280,7 +280,12 @@ TFormulaValue TCellValue::ToFormulaValue() const { return TFormulaValue::FromSin
 
 TCellValue TCellValue::FromFormulaValue(const TFormulaValue& value)
 {
-    return FromSingleFormulaValue(value.IsScalar() ? value.ToSingleValue() : value.GetItem(0, 0));
+    if (value.IsScalar())
+        return FromSingleFormulaValue(value.ToSingleValue());
+    const auto array = value.GetAsArray();
+    if (!array || !array->HasItems())
+        return {};
+    return FromSingleFormulaValue(array->At(0, 0));
 }
 
 double TCellValue::ToDateTime(bool dates1904) const

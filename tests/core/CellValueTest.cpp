@@ -149,6 +149,7 @@ TEST(CellValue, FromAndToFormulaValues)
     array.SetItem(0, 0, S::FromNumber(7));
     EXPECT_EQ(TCellValue::FromFormulaValue(array), TCellValue::FromNumber(7));
     EXPECT_EQ(TCellValue::FromFormulaValue(TFormulaValue::FromBoolean(false)), TCellValue::FromBoolean(false));
+    EXPECT_TRUE(TCellValue::FromFormulaValue(TFormulaValue::CreateArray(0, 0)).IsEmpty());
 }
 
 TEST(CellValue, Texts)
