@@ -25,7 +25,7 @@ struct TZipFileInfo {
 
 class TZipFileList {
 public:
-    explicit TZipFileList(bool ignoreCase) : ignoreCase_(ignoreCase) {}
+    explicit TZipFileList(bool ignoreCase);
 
     // A later entry of the same name replaces the earlier one in lookups;
     // both stay in the list.
@@ -39,23 +39,33 @@ public:
     bool IgnoresCase() const { return ignoreCase_; }
 
 private:
-    std::u16string Key(std::u16string_view name) const;
+    // Names compare exactly or through the engine's ignore-case comparer, as
+    // chosen when the list is made.
+    struct TNameHash {
+        using is_transparent = void;
+        bool ignoreCase;
+        size_t operator()(std::u16string_view s) const;
+    };
+    struct TNameEqual {
+        using is_transparent = void;
+        bool ignoreCase;
+        bool operator()(std::u16string_view a, std::u16string_view b) const;
+    };
 
     bool ignoreCase_;
     std::vector<std::unique_ptr<TZipFileInfo>> items_;
-    std::unordered_map<std::u16string, TZipFileInfo*> byName_;
+    std::unordered_map<std::u16string, TZipFileInfo*, TNameHash, TNameEqual> byName_;
 };
-
-// Ordinal comparison ignoring case compares texts upper-cased code unit by
-// code unit; this gives that form.
-std::u16string OrdinalUpperCase(std::u16string_view text);
 
 // A DOS date and time as days since 30 December 1899. Impossible fields are
 // clamped (a 30 February becomes the month's last day): a bad timestamp must
 // not make an archive unreadable.
 double DosDateTimeToDateTime(uint16_t date, uint16_t time);
 
-// Name bytes of an entry without the UTF-8 flag, in code page 437.
+// Name bytes of an entry without the UTF-8 flag, in code page 437 as zip
+// writers mean it: ASCII below 0x80 and 0xE6 the micro sign, so names match
+// the relationship targets that spell them (the IBM form of the page differs
+// in both).
 std::u16string DecodeIbm437(const uint8_t* bytes, size_t count);
 
 } // namespace zv
