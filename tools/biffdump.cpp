@@ -183,12 +183,12 @@ void PrintRecord(const TBiffRecordReader& reader, int depth)
     } catch (const Exception& e) {
         decode = std::string("(unreadable: ") + e.what() + ")";
     }
-    std::printf("%*s%8lld  %04X %-20s %5zu  %s\n", depth * 2, "", static_cast<long long>(reader.Offset()),
+    std::printf("%10lld  %*s%04X %-20s %5zu  %s\n", static_cast<long long>(reader.Offset()), depth * 2, "",
                 static_cast<unsigned>(reader.Id()),
                 name.empty() ? "?" : Utf16ToUtf8(std::u16string(name)).c_str(), reader.Body().size(), decode.c_str());
     for (int32_t i = 0; i < reader.ChainLength(); ++i) {
         std::u16string_view cname = RecordName(reader.ChainId(i));
-        std::printf("%*s          %04X %-20s %5zu\n", depth * 2, "", static_cast<unsigned>(reader.ChainId(i)),
+        std::printf("%10s  %*s  %04X %-18s %5zu\n", "", depth * 2, "", static_cast<unsigned>(reader.ChainId(i)),
                     Utf16ToUtf8(std::u16string(cname)).c_str(), reader.Pieces()[static_cast<size_t>(i) + 1].size());
     }
 }
@@ -209,7 +209,7 @@ int Dump(IBiffByteSource& source)
             reader.ReadRecord(true);
             ++records;
             if (reader.Id() == IdBof)
-                std::printf("%*s-- section\n", depth * 2, "");
+                std::printf("%10s  %*s-- section\n", "", depth * 2, "");
             PrintRecord(reader, depth + (reader.Id() == IdBof ? 0 : 1));
             if (reader.Id() == IdBof)
                 ++depth;

@@ -98,6 +98,7 @@ constexpr TRecordName kNames[] = {
     {0x00B9, u"RECIPNAME"},
     {0x00BD, u"MULRK"},
     {0x00BE, u"MULBLANK"},
+    {0x00C1, u"MMS"},
     {0x00C5, u"SXDI"},
     {0x00CD, u"SXSTRING"},
     {0x00D0, u"SXTBL"},

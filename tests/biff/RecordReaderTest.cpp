@@ -197,19 +197,23 @@ TEST(BiffRecordReader, BoundSheetDecodedWholeWhenAsked)
 
 TEST(BiffRecordReader, SkipAndSeekMoveForwardOnly)
 {
+    // Four 10-byte records, rows 0 to 3.
     Stream s;
-    s.rec(0x0201, CellHead(0, 0, 0)).rec(0x0201, CellHead(1, 0, 0)).rec(0x0201, CellHead(2, 0, 0));
+    for (unsigned row = 0; row < 4; ++row)
+        s.rec(0x0201, CellHead(row, 0, 0));
     TMemoryByteSource src(s.v);
     TBiffRecordReader r(src);
     r.ReadHeader();
     r.SkipRecord();
+    EXPECT_EQ(r.Position(), 10);
     r.ReadHeader();
     r.ReadRecord();
     EXPECT_EQ(r.Body()[0], 1);
-    r.SeekForward(20);
+    // The header of row 2 is read; jump over that record to the last.
+    r.SeekForward(30);
     r.ReadHeader();
     r.ReadRecord();
-    EXPECT_EQ(r.Body()[0], 2);
+    EXPECT_EQ(r.Body()[0], 3);
     ExpectXlsErr([&] { r.SeekForward(0); }, 4);
     ExpectXlsErr([&] { r.SeekForward(s.size() + 1); }, 13);
 }
