@@ -1,22 +1,31 @@
 #include "containers/PackageException.h"
 
+#include "core/uDictionary.h"
+
 namespace zv {
 
 namespace {
 
-const char16_t* const kPackageErr[] = {
-    u"Invalid file.",
-    u"Key not found in uDictionary",
-    u"Duplicated key in uDictionary",
-};
+// The lookup failures carry the engine dictionary's own texts.
+std::u16string DictionaryText(void (*raise)())
+{
+    try {
+        raise();
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return {};
+}
 
 } // namespace
 
-const char16_t* PackageErrText(PackageErr code)
+std::u16string PackageErrText(PackageErr code)
 {
-    const auto i = static_cast<int32_t>(code);
-    constexpr int32_t n = sizeof(kPackageErr) / sizeof(kPackageErr[0]);
-    return i >= 0 && i < n ? kPackageErr[i] : kPackageErr[0];
+    switch (code) {
+    case PackageErr::KeyNotFound: return DictionaryText(RaiseKeyNotFound);
+    case PackageErr::DuplicatedKey: return DictionaryText(RaiseDuplicatedKey);
+    default: return u"Invalid file.";
+    }
 }
 
 void RaisePackageError(PackageErr code)

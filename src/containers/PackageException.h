@@ -1,7 +1,7 @@
 #pragma once
-// Failures of the package reader and of its name lookups. They belong to the
-// engine's exception family with a code of their own, since their texts are
-// not in the engine's two message tables.
+// Failures of the package reader and of its name lookups caused by the file.
+// They belong to the engine's exception family with a code of their own,
+// since their texts are not in the engine's two message tables.
 #include "core/ZuraVezException.h"
 
 #include <cstdint>
@@ -24,7 +24,7 @@ private:
     PackageErr code_;
 };
 
-const char16_t* PackageErrText(PackageErr code);
+std::u16string PackageErrText(PackageErr code);
 [[noreturn]] void RaisePackageError(PackageErr code);
 
 } // namespace zv

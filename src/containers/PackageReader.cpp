@@ -41,10 +41,10 @@ const TRelationship* TRelationshipList::Find(std::u16string_view id) const
     return it == byId_.end() ? nullptr : &items_[it->second];
 }
 
-void TContentTypes::Put(std::vector<std::pair<std::u16string, std::u16string>>& list,
-                        std::unordered_map<std::u16string, size_t>& index, std::u16string key, std::u16string value)
+void TContentTypes::Put(std::vector<std::pair<std::u16string, std::u16string>>& list, TIndex& index,
+                        std::u16string key, std::u16string value)
 {
-    if (!index.emplace(OrdinalUpperCase(key), list.size()).second)
+    if (!index.emplace(key, list.size()).second)
         RaisePackageError(PackageErr::DuplicatedKey);
     list.emplace_back(std::move(key), std::move(value));
 }
@@ -77,10 +77,10 @@ void TContentTypes::Load(TXmlReader& r)
 
 std::u16string TContentTypes::Get(std::u16string_view partName) const
 {
-    const auto o = overrideIndex_.find(OrdinalUpperCase(partName));
+    const auto o = overrideIndex_.find(partName);
     if (o != overrideIndex_.end())
         return overrides_[o->second].second;
-    const auto d = defaultIndex_.find(OrdinalUpperCase(PackageExtension(partName)));
+    const auto d = defaultIndex_.find(PackageExtension(partName));
     if (d != defaultIndex_.end())
         return defaults_[d->second].second;
     RaiseZuraVezError(ZvErr{181});  // "File doesn't have a valid content-type"

@@ -4,6 +4,7 @@
 // (or the package itself) to other parts. Content types and relationship
 // parts are read on first use and then kept.
 #include "containers/ZippyReader.h"
+#include "core/StringComparer.h"
 
 #include <map>
 #include <memory>
@@ -53,13 +54,14 @@ public:
     const std::vector<std::pair<std::u16string, std::u16string>>& Overrides() const { return overrides_; }
 
 private:
-    static void Put(std::vector<std::pair<std::u16string, std::u16string>>& list,
-                    std::unordered_map<std::u16string, size_t>& index, std::u16string key, std::u16string value);
+    using TIndex = std::unordered_map<std::u16string, size_t, TIgnoreCaseHash, TIgnoreCaseEqual>;
+    static void Put(std::vector<std::pair<std::u16string, std::u16string>>& list, TIndex& index, std::u16string key,
+                    std::u16string value);
 
     std::vector<std::pair<std::u16string, std::u16string>> defaults_;
     std::vector<std::pair<std::u16string, std::u16string>> overrides_;
-    std::unordered_map<std::u16string, size_t> defaultIndex_;   // by upper-cased extension
-    std::unordered_map<std::u16string, size_t> overrideIndex_;  // by upper-cased absolute part name
+    TIndex defaultIndex_;   // by extension
+    TIndex overrideIndex_;  // by absolute part name
 };
 
 // One opened part. Its relationships belong to the package reader, so a

@@ -29,6 +29,12 @@ int HexValue(char16_t c)
     return -1;
 }
 
+void CheckLength(size_t length, size_t limit = TXmlReader::MaxTextLength)
+{
+    if (length > limit)
+        RaiseXmlError(XmlErr::InvalidXmlFile);
+}
+
 const char16_t* FindChar(const char16_t* p, const char16_t* e, char16_t c)
 {
 #if defined(__SSE2__)
@@ -171,6 +177,7 @@ void TXmlReader::ReadName(std::u16string& out)
         while (p < e && !IsNameEnd(b[p]))
             ++p;
         out.append(b + s, p - s);
+        CheckLength(out.size());
         in_.SetPosition(p);
         if (p < e)
             break;
@@ -310,6 +317,7 @@ void TXmlReader::ReadAttributeValue(char16_t quote)
             ++p;
         }
         arena_.append(b + s, p - s);
+        CheckLength(arena_.size());
         if (p == e) {
             in_.SetPosition(p);
             if (!in_.Fill())
@@ -449,8 +457,10 @@ void TXmlReader::SkipThrough(std::u16string_view terminator, std::u16string* kee
                 break;
             }
         }
-        if (keep)
+        if (keep) {
             keep->append(b + s, p - s);
+            CheckLength(keep->size());
+        }
         in_.SetPosition(p);
         if (done)
             return;
@@ -595,6 +605,7 @@ bool TXmlReader::ReadText(std::u16string& text)
             ++p;
         }
         text.append(b + s, p - s);
+        CheckLength(text.size());
         if (p == e) {
             in_.SetPosition(p);
             if (!in_.Fill())
@@ -758,6 +769,7 @@ void TXmlReader::CaptureTag(std::u16string& tag)
             }
         }
         tag.append(b + s, p - s);
+        CheckLength(tag.size());
         in_.SetPosition(p);
         if (done)
             return;
@@ -780,8 +792,10 @@ void TXmlReader::CaptureContent(std::u16string* out)
             const size_t e = in_.End();
             const char16_t* f = FindChar(b + p, b + e, u'<');
             const size_t stop = f ? static_cast<size_t>(f - b) : e;
-            if (out)
+            if (out) {
                 out->append(b + p, stop - p);
+                CheckLength(out->size(), MaxCaptureLength);
+            }
             if (f) {
                 in_.SetPosition(stop + 1);
                 break;
@@ -806,8 +820,10 @@ void TXmlReader::CaptureContent(std::u16string* out)
                 }
             }
         }
-        if (out)
+        if (out) {
             out->append(tag);
+            CheckLength(out->size(), MaxCaptureLength);
+        }
     }
     // The final end tag is now the current tag.
     BeginTag();
@@ -935,6 +951,7 @@ std::u16string TXmlReader::ReadRawUntil(std::u16string_view name, std::u16string
             const char16_t* f = FindChar(b + p, b + e, u'<');
             const size_t stop = f ? static_cast<size_t>(f - b) : e;
             out.append(b + p, stop - p);
+            CheckLength(out.size());
             if (f) {
                 in_.SetPosition(stop + 1);
                 break;
@@ -950,8 +967,10 @@ std::u16string TXmlReader::ReadRawUntil(std::u16string_view name, std::u16string
         if (!in_.Eof() && in_.Buffer()[in_.Position()] == u'/')
             piece.push_back(in_.ReadUnchecked());
         const size_t nameStart = piece.size();
-        while (!in_.Eof() && !IsNameEnd(in_.Buffer()[in_.Position()]))
+        while (!in_.Eof() && !IsNameEnd(in_.Buffer()[in_.Position()])) {
             piece.push_back(in_.ReadUnchecked());
+            CheckLength(piece.size());
+        }
         const std::u16string_view tagName = std::u16string_view(piece).substr(nameStart);
         const size_t colon = tagName.find(u':');
         if (colon != std::u16string_view::npos && tagName.substr(colon + 1) == name) {

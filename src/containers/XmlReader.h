@@ -32,6 +32,11 @@ public:
     // Deeper nesting is refused: readers of drawings and rich text recurse by
     // element, and no real part comes near this.
     static constexpr int MaxDepth = 4096;
+    // Longest name, tag or text taken in, and longest element captured
+    // whole: a part may inflate to gigabytes, and no real one holds a single
+    // item near these.
+    static constexpr size_t MaxTextLength = size_t(1) << 24;
+    static constexpr size_t MaxCaptureLength = size_t(1) << 27;
 
     explicit TXmlReader(TStream& stream, size_t chunkSize = TXmlStreamReader::ByteBufferSize);
     TXmlReader(const TXmlReader&) = delete;

@@ -1,8 +1,8 @@
 #include "containers/ZipFileList.h"
 
+#include "core/StringComparer.h"
 #include "core/ZuraVezException.h"
-
-#include <unicode/uchar.h>
+#include "platform/DateTime.h"
 
 #include <algorithm>
 
@@ -23,41 +23,7 @@ const char16_t kIbm437High[128] = {
     0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-// Days from 1 January of year 0 in the proleptic Gregorian calendar.
-int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d)
-{
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<int64_t>(doe);
-}
-
-unsigned DaysInMonth(int year, unsigned month)
-{
-    static const unsigned kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : kDays[month - 1];
-}
-
 } // namespace
-
-std::u16string OrdinalUpperCase(std::u16string_view text)
-{
-    std::u16string out(text);
-    for (char16_t& c : out) {
-        if (c < 0x80) {
-            if (c >= u'a' && c <= u'z')
-                c = static_cast<char16_t>(c - 0x20);
-        } else if (c < 0xD800 || c > 0xDFFF) {
-            const UChar32 u = u_toupper(c);
-            if (u <= 0xFFFF)
-                c = static_cast<char16_t>(u);
-        }
-    }
-    return out;
-}
 
 double DosDateTimeToDateTime(uint16_t date, uint16_t time)
 {
@@ -66,12 +32,11 @@ double DosDateTimeToDateTime(uint16_t date, uint16_t time)
     month = month == 0 ? 1 : month > 12 ? 12 : month;
     unsigned day = date & 31;
     day = day == 0 ? 1 : day;
-    day = std::min(day, DaysInMonth(year, month));
-    const unsigned hour = std::min<unsigned>(time >> 11, 23);
-    const unsigned minute = std::min<unsigned>((time >> 5) & 63, 59);
-    const unsigned second = std::min<unsigned>((time & 31) * 2, 59);
-    const int64_t days = DaysFromCivil(year, month, day) - DaysFromCivil(1899, 12, 30);
-    return static_cast<double>(days) + (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
+    day = std::min(day, static_cast<unsigned>(DaysInAMonth(year, static_cast<int>(month))));
+    const int hour = std::min(time >> 11, 23);
+    const int minute = std::min((time >> 5) & 63, 59);
+    const int second = std::min((time & 31) * 2, 59);
+    return EncodeDate(year, static_cast<int>(month), static_cast<int>(day)) + EncodeTime(hour, minute, second, 0);
 }
 
 std::u16string DecodeIbm437(const uint8_t* bytes, size_t count)
@@ -83,14 +48,24 @@ std::u16string DecodeIbm437(const uint8_t* bytes, size_t count)
     return out;
 }
 
-std::u16string TZipFileList::Key(std::u16string_view name) const
+size_t TZipFileList::TNameHash::operator()(std::u16string_view s) const
 {
-    return ignoreCase_ ? OrdinalUpperCase(name) : std::u16string(name);
+    return ignoreCase ? GetOrdinalIgnoreCaseComparer().GetHashCode(s) : std::hash<std::u16string_view>{}(s);
+}
+
+bool TZipFileList::TNameEqual::operator()(std::u16string_view a, std::u16string_view b) const
+{
+    return ignoreCase ? GetOrdinalIgnoreCaseComparer().Equals(a, b) : a == b;
+}
+
+TZipFileList::TZipFileList(bool ignoreCase)
+    : ignoreCase_(ignoreCase), byName_(0, TNameHash{ignoreCase}, TNameEqual{ignoreCase})
+{
 }
 
 void TZipFileList::Add(std::unique_ptr<TZipFileInfo> info)
 {
-    byName_[Key(info->Name)] = info.get();
+    byName_[info->Name] = info.get();
     items_.push_back(std::move(info));
 }
 
@@ -102,7 +77,7 @@ void TZipFileList::Clear()
 
 const TZipFileInfo* TZipFileList::Find(std::u16string_view name) const
 {
-    const auto it = byName_.find(Key(name));
+    const auto it = byName_.find(name);
     return it == byName_.end() ? nullptr : it->second;
 }
 

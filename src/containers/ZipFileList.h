@@ -25,7 +25,7 @@ struct TZipFileInfo {
 
 class TZipFileList {
 public:
-    explicit TZipFileList(bool ignoreCase) : ignoreCase_(ignoreCase) {}
+    explicit TZipFileList(bool ignoreCase);
 
     // A later entry of the same name replaces the earlier one in lookups;
     // both stay in the list.
@@ -39,16 +39,23 @@ public:
     bool IgnoresCase() const { return ignoreCase_; }
 
 private:
-    std::u16string Key(std::u16string_view name) const;
+    // Names compare exactly or through the engine's ignore-case comparer, as
+    // chosen when the list is made.
+    struct TNameHash {
+        using is_transparent = void;
+        bool ignoreCase;
+        size_t operator()(std::u16string_view s) const;
+    };
+    struct TNameEqual {
+        using is_transparent = void;
+        bool ignoreCase;
+        bool operator()(std::u16string_view a, std::u16string_view b) const;
+    };
 
     bool ignoreCase_;
     std::vector<std::unique_ptr<TZipFileInfo>> items_;
-    std::unordered_map<std::u16string, TZipFileInfo*> byName_;
+    std::unordered_map<std::u16string, TZipFileInfo*, TNameHash, TNameEqual> byName_;
 };
-
-// Ordinal comparison ignoring case compares texts upper-cased code unit by
-// code unit; this gives that form.
-std::u16string OrdinalUpperCase(std::u16string_view text);
 
 // A DOS date and time as days since 30 December 1899. Impossible fields are
 // clamped (a 30 February becomes the month's last day): a bad timestamp must

@@ -146,9 +146,11 @@ bool TZippyReader::ReadDirectory()
         return false;
     // Every entry takes at least 46 bytes: the count cannot ask for more
     // entries than the directory holds.
-    const int64_t available = limit - directory;
+    int64_t available = limit - directory;
     if (int64_t(count) * kCentralEntrySize > available)
         return false;
+    // Nor can the entries be longer than their three 16-bit lengths allow.
+    available = std::min(available, int64_t(count) * (kCentralEntrySize + 3 * 65535));
     std::vector<uint8_t> cd(static_cast<size_t>(available));
     if (ReadAt(*stream_, directory, cd.data(), available) != available)
         return false;

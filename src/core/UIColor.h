@@ -10,7 +10,7 @@ struct TScRgbColor;
 
 class TUIColor {
 public:
-    // Opaque black; use CreateEmpty for "no colour".
+    // A zero-filled record: transparent black. CreateEmpty gives "no colour".
     constexpr TUIColor() = default;
 
     static constexpr TUIColor FromArgb(int a, int r, int g, int b)
@@ -63,7 +63,7 @@ public:
 private:
     constexpr TUIColor(int32_t argb, int32_t empty) : argb_(argb), empty_(empty) {}
 
-    int32_t argb_ = static_cast<int32_t>(0xFF000000u);
+    int32_t argb_ = 0;
     int32_t empty_ = 0;
 };
 

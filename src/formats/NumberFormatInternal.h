@@ -80,6 +80,7 @@ struct TNumericPart {
     std::vector<TNumItem> Items;
     int MantCount = 0, MantInt = 0;
     int PointPos = 0;           // item index
+    int FirstMant = 0, FirstExp = 0;  // item index of the first placeholder of each, or the item count
     int ExpCount = 0;
     int ExpLetterPos = -1;      // item index, -1 without exponent
     bool ExpMinus = false;

@@ -158,14 +158,8 @@ void RenderPlain(const TNumericPart& P, double v, const TRenderSettings& rs, std
     const char16_t sep = P.Thousands ? rs.Thousand() : char16_t(0);
     const int nExtra = std::max(0, Pt + s - IC);
     const int nExtraExp = std::max(0, expLen - P.ExpCount);
-    size_t firstMant = P.Items.size(), firstExp = P.Items.size();
-    for (size_t i = 0; i < P.Items.size(); ++i) {
-        if (P.Items[i].Kind == TNumItemKind::Mantissa && firstMant == P.Items.size())
-            firstMant = i;
-        if (P.Items[i].Kind == TNumItemKind::Exponent && firstExp == P.Items.size())
-            firstExp = i;
-    }
-    const size_t insertAt = std::min(firstMant, size_t(P.PointPos));
+    const size_t firstExp = size_t(P.FirstExp);
+    const size_t insertAt = std::min(size_t(P.FirstMant), size_t(P.PointPos));
     size_t pendingSpaces = 0;
 
     for (size_t idx = 0; idx <= P.Items.size(); ++idx) {
@@ -439,9 +433,15 @@ std::unique_ptr<TNumericPart> CompileNumeric(std::u16string_view s, size_t start
     P.HasPlaceholders = P.MantCount + P.ExpCount > 0;
 
     int lastMant = -1;
-    for (size_t i = 0; i < items.size(); ++i)
-        if (items[i].Kind == TNumItemKind::Mantissa)
+    P.FirstMant = P.FirstExp = int(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i].Kind == TNumItemKind::Mantissa) {
             lastMant = int(i);
+            P.FirstMant = std::min(P.FirstMant, int(i));
+        }
+        if (items[i].Kind == TNumItemKind::Exponent)
+            P.FirstExp = std::min(P.FirstExp, int(i));
+    }
     for (size_t i = commas.size(); i-- > 0;) {
         if (lastMant >= 0 && int(commas[i]) <= lastMant) {
             P.Thousands = true;

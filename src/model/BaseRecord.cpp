@@ -1,7 +1,8 @@
 #include "model/BaseRecord.h"
 
+#include "core/ByteArray.h"
+#include "core/ByteReader.h"
 #include "core/ZuraVezException.h"
-#include "model/LittleEndian.h"
 #include "model/SheetLimits.h"
 
 namespace zv {
@@ -31,18 +32,13 @@ void TBaseRecord::ReleaseIfAssigned(TBaseRecord* record) noexcept
 
 namespace {
 
-[[noreturn]] void RaiseRecordRead() { RaiseXlsAdapterError(XlsErr{14}); }
+// Reads of a body that came from a file: past its end is XlsErr 14.
+TByteReader BodyReader(const std::vector<uint8_t>& data) { return TByteReader(TByteSpan(data)); }
 
-void CheckRead(const std::vector<uint8_t>& data, int32_t offset, int32_t count)
+size_t Offset(int32_t offset)
 {
-    if (offset < 0 || count < 0 || static_cast<int64_t>(offset) + count > static_cast<int64_t>(data.size()))
-        RaiseRecordRead();
-}
-
-void CheckWrite(const std::vector<uint8_t>& data, int32_t offset, int32_t count)
-{
-    if (offset < 0 || static_cast<int64_t>(offset) + count > static_cast<int64_t>(data.size()))
-        throw ERangeError("Range check error");
+    // A negative offset is past any body.
+    return offset < 0 ? SIZE_MAX : static_cast<size_t>(offset);
 }
 
 } // namespace
@@ -98,43 +94,24 @@ int64_t TxBaseRecord::TotalSizeNoHeaders() const
     return size;
 }
 
-uint16_t TxBaseRecord::GetWord(int32_t offset) const
-{
-    CheckRead(Data, offset, 2);
-    return le::U16(Data.data() + offset);
-}
+uint16_t TxBaseRecord::GetWord(int32_t offset) const { return BodyReader(Data).U16At(Offset(offset)); }
 
 int16_t TxBaseRecord::GetSmallInt(int32_t offset) const { return static_cast<int16_t>(GetWord(offset)); }
 
-int64_t TxBaseRecord::GetCardinal(int32_t offset) const
-{
-    CheckRead(Data, offset, 4);
-    return le::U32(Data.data() + offset);
-}
+int64_t TxBaseRecord::GetCardinal(int32_t offset) const { return BodyReader(Data).U32At(Offset(offset)); }
 
-uint8_t TxBaseRecord::GetByte(int32_t offset) const
-{
-    CheckRead(Data, offset, 1);
-    return Data[offset];
-}
+uint8_t TxBaseRecord::GetByte(int32_t offset) const { return BodyReader(Data).U8At(Offset(offset)); }
 
 std::vector<uint8_t> TxBaseRecord::CopyData(int32_t offset, int32_t count) const
 {
-    CheckRead(Data, offset, count);
-    return std::vector<uint8_t>(Data.begin() + offset, Data.begin() + offset + count);
+    TByteReader reader = BodyReader(Data);
+    reader.Seek(Offset(offset));
+    return reader.ReadByteArray(count < 0 ? SIZE_MAX : static_cast<size_t>(count));
 }
 
-void TxBaseRecord::SetWord(int32_t offset, uint16_t value)
-{
-    CheckWrite(Data, offset, 2);
-    le::PutU16(Data.data() + offset, value);
-}
+void TxBaseRecord::SetWord(int32_t offset, uint16_t value) { SetUInt16At(Data, Offset(offset), value); }
 
-void TxBaseRecord::SetCardinal(int32_t offset, uint32_t value)
-{
-    CheckWrite(Data, offset, 4);
-    le::PutU32(Data.data() + offset, value);
-}
+void TxBaseRecord::SetCardinal(int32_t offset, uint32_t value) { SetUInt32At(Data, Offset(offset), value); }
 
 void TxBaseRecord::AddContinue(TRecordPtr<TContinueRecord> record)
 {
@@ -167,9 +144,11 @@ int32_t TRecordHeader::GetSize() const
 
 TRecordHeader TRecordHeader::FromBytes(std::span<const uint8_t> bytes)
 {
-    if (bytes.size() < 4)
-        RaiseXlsAdapterError(XlsErr{4});
-    return TRecordHeader{le::U16(bytes.data()), le::U16(bytes.data() + 2)};
+    TByteReader reader(bytes, TByteReader::FileError);
+    TRecordHeader h;
+    h.Id = reader.ReadU16();
+    h.Size = reader.ReadU16();
+    return h;
 }
 
 int32_t GetMaxRowXF() { return GetExcel97Limits() != 0 ? 4000 : 65535; }

@@ -348,6 +348,49 @@ void TCellList::DeleteCell(int32_t row, int32_t col)
         list->Delete(index);
 }
 
+void TCellList::EnsureRowRecordsFrom(int32_t firstRow)
+{
+    for (int32_t r = std::max(firstRow, 0); r < Count(); ++r) {
+        TCellAndRowRecordList* list = GetRowList(r);
+        if (list && list->Count() > 0 && !list->GetRowRecord())
+            list->SetRowRecord(NewRowRecord());
+    }
+}
+
+void TCellList::InsertAndCopyRange(const TCellRect& range, int32_t destRow, int32_t destCol, int32_t rowCopies,
+                                   int32_t colCopies, int32_t copyMode, TSheetInfo* info)
+{
+    TBaseRowColList::InsertAndCopyRange(range, destRow, destCol, rowCopies, colCopies, copyMode, info);
+    EnsureRowRecordsFrom(rowCopies > 0 ? destRow : range.Top);
+}
+
+void TCellList::DeleteRange(const TCellRect& range, int32_t rowCount, TSheetInfo* info, int32_t colCount)
+{
+    TBaseRowColList::DeleteRange(range, rowCount, info, colCount);
+    if (rowCount > 0)
+        EnsureRowRecordsFrom(range.Top);
+}
+
+void TCellList::MoveRange(const TCellRect& range, int32_t destRow, int32_t destCol, bool arrange)
+{
+    TBaseRowColList::MoveRange(range, destRow, destCol, arrange);
+    EnsureRowRecordsFrom(destRow);
+}
+
+void TCellList::BeforeDeleteRows(int32_t firstRow, int32_t count)
+{
+    TRowRecord* above = GetRowList(firstRow - 1) ? GetRowList(firstRow - 1)->GetRowRecord() : nullptr;
+    if (!above || above->GetKeepTogether() <= 0)
+        return;
+    int32_t level = above->GetKeepTogether();
+    for (int32_t r = firstRow; r < firstRow + count && level > 0; ++r) {
+        TCellAndRowRecordList* list = GetRowList(r);
+        TRowRecord* row = list ? list->GetRowRecord() : nullptr;
+        level = row ? std::min(level, row->GetKeepTogether()) : 0;
+    }
+    above->SetKeepTogether(level);
+}
+
 int64_t TCellList::AllocatedBytes() const
 {
     int64_t bytes = rows_.AllocatedBytes();

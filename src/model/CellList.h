@@ -60,6 +60,16 @@ public:
     std::unique_ptr<TBaseRowColRecordList> CreateRowList(int32_t capacity) const override;
     // The rows plus one DIMENSIONS record.
     int64_t TotalSize() const override { return TBaseRowColList::TotalSize() + 18; }
+    int64_t TotalRangeSize(const TCellRect& range) const override { return TBaseRowColList::TotalRangeSize(range) + 18; }
+    // The structural edits of the rows, then a ROW record for every row with
+    // cells from the first changed row on.
+    void InsertAndCopyRange(const TCellRect& range, int32_t destRow, int32_t destCol, int32_t rowCopies,
+                            int32_t colCopies, int32_t copyMode, TSheetInfo* info) override;
+    void DeleteRange(const TCellRect& range, int32_t rowCount, TSheetInfo* info, int32_t colCount) override;
+    void MoveRange(const TCellRect& range, int32_t destRow, int32_t destCol, bool arrange) override;
+    // The row above deleted rows keeps its rows together only down to the
+    // smallest level among them (0 when one has no ROW record).
+    void BeforeDeleteRows(int32_t firstRow, int32_t count) override;
 
     bool IsMacroSheet() const { return isMacroSheet_; }
     // Row list of a row; nil for a row outside the list or with nothing.
@@ -131,6 +141,7 @@ public:
 
 private:
     TCellAndRowRecordList* EnsureRowList(int32_t row);
+    void EnsureRowRecordsFrom(int32_t firstRow);
     int32_t DefaultXF(int32_t row, int32_t col) const;
     // Stores a record (nil: removes the cell) after the checks of editing.
     void StoreRecord(int32_t row, int32_t col, int32_t xf, TRecordPtr<TBaseRowColRecord> record, bool blankIfFormatted);

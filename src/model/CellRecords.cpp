@@ -2,21 +2,11 @@
 
 #include <cmath>
 
+#include "core/ByteReader.h"
 #include "core/ZuraVezException.h"
-#include "model/LittleEndian.h"
 #include "model/RkNumber.h"
 
 namespace zv {
-
-namespace {
-
-void CheckBody(std::span<const uint8_t> body, size_t size)
-{
-    if (body.size() < size)
-        RaiseXlsAdapterError(XlsErr{14});
-}
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 
@@ -38,8 +28,9 @@ TRecordPtr<TBaseRecord> TBlankRecord::Clone() const { return TRecordPtr<TBaseRec
 
 TRecordPtr<TNumberRecord> TNumberRecord::CreateFromBody(std::span<const uint8_t> body)
 {
-    CheckBody(body, 14);
-    return MakeRecord<TNumberRecord>(le::F64(body.data() + 6));
+    TByteReader reader(body);
+    reader.Seek(6);
+    return MakeRecord<TNumberRecord>(reader.ReadDouble());
 }
 
 TRecordPtr<TBaseRecord> TNumberRecord::Clone() const { return TRecordPtr<TBaseRecord>(new TNumberRecord(*this)); }
@@ -50,8 +41,7 @@ bool TNumberRecord::HasInvalidValue() const { return !std::isfinite(Value); }
 
 TRecordPtr<TRKRecord> TRKRecord::CreateFromBody(std::span<const uint8_t> body)
 {
-    CheckBody(body, 10);
-    return MakeRecord<TRKRecord>(le::U32(body.data() + 6));
+    return MakeRecord<TRKRecord>(TByteReader(body).U32At(6));
 }
 
 TRecordPtr<TRKRecord> TRKRecord::CreateFromNumber(double value)
@@ -80,8 +70,8 @@ TRecordPtr<TBoolErrRecord> TBoolErrRecord::CreateFromError(int32_t code)
 
 TRecordPtr<TBoolErrRecord> TBoolErrRecord::CreateFromBody(std::span<const uint8_t> body)
 {
-    CheckBody(body, 8);
-    return TRecordPtr<TBoolErrRecord>(new TBoolErrRecord(body[6], body[7] != 0));
+    TByteReader reader(body);
+    return TRecordPtr<TBoolErrRecord>(new TBoolErrRecord(reader.U8At(6), reader.U8At(7) != 0));
 }
 
 TRecordPtr<TBaseRecord> TBoolErrRecord::Clone() const { return TRecordPtr<TBaseRecord>(new TBoolErrRecord(*this)); }
@@ -115,12 +105,12 @@ TRecordPtr<TRowRecord> TRowRecord::CreateWithHeight(int32_t height)
 
 TRecordPtr<TRowRecord> TRowRecord::CreateFromBiff8(std::span<const uint8_t> body, const TXFMapFunc& mapXF)
 {
-    CheckBody(body, 16);
+    TByteReader reader(body);
+    uint16_t w = reader.U16At(14);  // the last field: a short body fails here first
     TRecordPtr<TRowRecord> r(new TRowRecord());
-    r->height_ = ClampHeight(le::U16(body.data() + 6) & 0x3FFF);
-    r->reserved10_ = le::U16(body.data() + 10);
-    r->options_ = body[12];
-    uint16_t w = le::U16(body.data() + 14);
+    r->height_ = ClampHeight(reader.U16At(6) & 0x3FFF);
+    r->reserved10_ = reader.U16At(10);
+    r->options_ = reader.U8At(12);
     if (w & 0x1000)
         r->extraFlags_ |= ExtraThickTop;
     if (w & 0x2000)

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/ByteReader.h"
 #include "core/ZuraVezException.h"
-#include "model/LittleEndian.h"
 
 namespace zv {
 
@@ -65,14 +65,14 @@ uint16_t TContinuedReader::ReadU16()
 {
     uint8_t b[2];
     ReadBytes(b, 2);
-    return le::U16(b);
+    return TByteReader::Load16(b);
 }
 
 uint32_t TContinuedReader::ReadU32()
 {
     uint8_t b[4];
     ReadBytes(b, 4);
-    return le::U32(b);
+    return TByteReader::Load32(b);
 }
 
 void TContinuedReader::ReadChars(std::u16string& text, size_t count, uint8_t& options)
@@ -100,7 +100,7 @@ void TContinuedReader::ReadChars(std::u16string& text, size_t count, uint8_t& op
             if (n == 0)
                 RaiseRecordRead();  // half a character at the end of a piece
             for (size_t i = 0; i < n; ++i)
-                text.push_back(static_cast<char16_t>(le::U16(p + 2 * i)));
+                text.push_back(static_cast<char16_t>(TByteReader::Load16(p + 2 * i)));
             offset_ += 2 * n;
             count -= n;
         } else {

@@ -302,3 +302,358 @@ void TBaseRowColList::MoveAllRowsFrom(TBaseRowColList* other)
 }
 
 } // namespace zv
+
+// ---------------------------------------------------------------------------
+// Structural edits.
+
+namespace zv {
+
+bool TCellRect::SpansAllColumns() const { return Left <= 0 && Right >= MaxColumn(); }
+bool TCellRect::SpansAllRows() const { return Top <= 0 && Bottom >= MaxRow(); }
+
+namespace {
+
+// The copy of an entry for a new place, unless the copy mode skips it.
+bool CopyEntry(const TCell& source, int32_t copyMode, TSheetInfo* info, int32_t newCol, int32_t rowOffset,
+               int32_t colOffset, TCell& copy)
+{
+    if ((copyMode == CopyModeReferencesOnly || copyMode == CopyModeReferencesOnlyToo) && !source.NeedsArrangeOnCopy())
+        return false;
+    if (copyMode == CopyModeBlanksForValues && !source.GetRecord()) {
+        copy = TCell::CreateBlank(newCol, source.GetXF());
+        return true;
+    }
+    copy = source.CopyToCol(info, newCol);
+    if (TBaseRowColRecord* r = copy.GetRecord())
+        r->ArrangeCopy(rowOffset, colOffset);
+    return true;
+}
+
+void CheckColumn(int64_t col)
+{
+    if (col < 0 || col > MaxColumn())
+        RaiseXlsAdapterError(XlsErr{50}, {col + 1, static_cast<int64_t>(MaxColumn()) + 1});
+}
+
+void CheckRowIndex(int64_t row)
+{
+    if (row < 0 || row > MaxRow())
+        RaiseXlsAdapterError(XlsErr{49}, {row + 1, static_cast<int64_t>(MaxRow()) + 1});
+}
+
+// Deletes the entries of a row whose column lies in first..last.
+void DeleteColumns(TBaseRowColRecordList* row, int64_t first, int64_t last)
+{
+    if (!row)
+        return;
+    for (int32_t j = row->Count() - 1; j >= 0; --j) {
+        int32_t col = row->GetCell(j).GetCol();
+        if (col >= first && col <= last)
+            row->Delete(j);
+    }
+}
+
+// Moves the entries of `from` whose column lies in first..last into `to`,
+// shifted by colOffset. An entry whose place in `to` is taken is deleted.
+void MoveEntries(TBaseRowColRecordList* from, TBaseRowColRecordList* to, int32_t first, int32_t last,
+                 int32_t colOffset, bool inside, bool adapt, int32_t rowOffset)
+{
+    for (int32_t j = from->Count() - 1; j >= 0; --j) {
+        int32_t col = from->GetCell(j).GetCol();
+        if ((col >= first && col <= last) != inside)
+            continue;
+        TCell moved = from->Extract(j);
+        int32_t newCol = col + colOffset;
+        int32_t at;
+        if (to->Find(newCol, at)) {
+            moved.FreeRecord();
+            continue;
+        }
+        moved = moved.WithCol(newCol);
+        to->Insert(at, moved);
+        if (adapt && moved.NeedsArrangeOnCopy())
+            moved.GetRecord()->ArrangeCopy(rowOffset, colOffset);
+    }
+}
+
+} // namespace
+
+TBaseRowColRecordList* TBaseRowColList::EnsureRow(int32_t row)
+{
+    if (row < rows_.Count() && rows_[row])
+        return rows_[row];
+    std::unique_ptr<TBaseRowColRecordList> created = CreateRowList(RowCapacityHint(row));
+    TBaseRowColRecordList* r = created.get();
+    PutRowList(std::move(created), row);
+    return r;
+}
+
+void TBaseRowColList::TrimEmptyRows()
+{
+    while (rows_.Count() > 0) {
+        int32_t last = rows_.Count() - 1;
+        if (rows_[last] && rows_[last]->HasRecords())
+            break;
+        delete rows_[last];
+        rows_.Delete(last);
+    }
+}
+
+int64_t TBaseRowColList::TotalRangeSize(const TCellRect& range) const
+{
+    int64_t size = 0;
+    for (int32_t r = std::max(range.Top, 0); r <= range.Bottom && r < rows_.Count(); ++r)
+        if (rows_[r])
+            size += rows_[r]->TotalRangeSize(range.Left, range.Right);
+    return size;
+}
+
+void TBaseRowColList::ArrangeInsertRange(const TCellRect& range, int32_t /*rowCount*/, TSheetInfo* /*info*/,
+                                         int32_t colCount)
+{
+    if (colCount == 0)
+        return;
+    int64_t delta = static_cast<int64_t>(colCount) * range.ColCount();
+    if (delta > MaxColumn() + 1 || delta < -(MaxColumn() + 1))
+        CheckColumn(range.Left + delta);
+    for (int32_t r = std::max(range.Top, 0); r <= range.Bottom && r < rows_.Count(); ++r)
+        if (rows_[r])
+            rows_[r]->ShiftColumnsForInsert(range.Left, static_cast<int32_t>(delta));
+}
+
+void TBaseRowColList::InsertAndCopyRange(const TCellRect& range, int32_t destRow, int32_t destCol, int32_t rowCopies,
+                                         int32_t colCopies, int32_t copyMode, TSheetInfo* info)
+{
+    const int32_t rows = range.RowCount();
+    const int32_t cols = range.ColCount();
+    if (rows <= 0 || cols <= 0 || rowCopies < 0 || colCopies < 0)
+        return;
+    CheckRowIndex(destRow);
+    CheckColumn(destCol);
+    if (colCopies > 0)
+        ArrangeInsertRange(TCellRect{range.Top, destCol, range.Bottom, destCol + cols - 1}, 0, info, colCopies);
+
+    if (rowCopies > 0) {
+        const int64_t inserted = static_cast<int64_t>(rowCopies) * rows;
+        CheckRowIndex(destRow + inserted - 1);
+        // The copies are made first: inserting rows moves the source rows.
+        std::vector<std::unique_ptr<TBaseRowColRecordList>> copies;
+        copies.reserve(static_cast<size_t>(inserted));
+        for (int32_t k = 0; k < rowCopies; ++k) {
+            for (int32_t r = range.Top; r <= range.Bottom; ++r) {
+                const TBaseRowColRecordList* src = r >= 0 && r < rows_.Count() ? rows_[r] : nullptr;
+                std::unique_ptr<TBaseRowColRecordList> copy = CreateRowList(src ? src->Count() : 0);
+                if (src && copyMode != CopyModeNoRowRecords)
+                    copy->CopyRowRecordFrom(src, info, range.SpansAllColumns());
+                int32_t target = destRow + k * rows + (r - range.Top);
+                if (src) {
+                    for (const TCell& e : *src) {
+                        if (!range.HasCol(e.GetCol()))
+                            continue;
+                        int32_t newCol = e.GetCol() + destCol - range.Left;
+                        CheckColumn(newCol);
+                        TCell c;
+                        if (CopyEntry(e, copyMode, info, newCol, target - r, destCol - range.Left, c)) {
+                            int32_t index = copy->Add(c);
+                            copy->AfterInsert(c, index);
+                        }
+                    }
+                }
+                copies.push_back(std::move(copy));
+            }
+        }
+        for (size_t i = 0; i < copies.size(); ++i) {
+            int32_t target = destRow + static_cast<int32_t>(i);
+            if (target >= rows_.Count()) {
+                if (!copies[i]->HasRecords())
+                    continue;  // nothing to keep beyond the list
+                ReserveRows(target);
+                rows_.SetCount(target);
+            }
+            InsertRowList(target, std::move(copies[i]));
+        }
+        // Copies of a band went in as whole rows: what lies outside the
+        // band, and the ROW records, go back to their rows.
+        if (!range.SpansAllColumns()) {
+            const int32_t first = static_cast<int32_t>(destRow + inserted);
+            const int32_t shift = static_cast<int32_t>(inserted);
+            for (int32_t r = first; r < rows_.Count(); ++r) {
+                TBaseRowColRecordList* src = rows_[r];
+                if (!src)
+                    continue;
+                TBaseRowColRecordList* dst = EnsureRow(r - shift);
+                dst->MoveRowRecordFrom(src);
+                MoveEntries(src, dst, destCol, destCol + cols - 1, 0, false, false, 0);
+            }
+            TrimEmptyRows();
+        }
+    }
+
+    for (int32_t k = 0; k < colCopies; ++k) {
+        for (int32_t c = range.Left; c <= range.Right; ++c) {
+            // Columns at and right of the insertion point moved in the first step.
+            int64_t srcCol = c >= destCol ? c + static_cast<int64_t>(colCopies) * cols : c;
+            int64_t newCol = static_cast<int64_t>(destCol) + static_cast<int64_t>(k) * cols + (c - range.Left);
+            CheckColumn(newCol);
+            for (int32_t r = std::max(range.Top, 0); r <= range.Bottom && r < rows_.Count(); ++r) {
+                TBaseRowColRecordList* row = rows_[r];
+                int32_t at;
+                if (!row || srcCol > MaxColumn() || !row->Find(static_cast<int32_t>(srcCol), at))
+                    continue;
+                TCell copy;
+                if (CopyEntry(row->GetCell(at), copyMode, info, static_cast<int32_t>(newCol), 0,
+                              static_cast<int32_t>(newCol - c), copy))
+                    row->AddOrReplace(copy);
+            }
+        }
+    }
+}
+
+void TBaseRowColList::DeleteRange(const TCellRect& range, int32_t rowCount, TSheetInfo* info, int32_t colCount)
+{
+    const int32_t rows = range.RowCount();
+    const int32_t cols = range.ColCount();
+    if (rows <= 0 || cols <= 0)
+        return;
+    int64_t height = 0;
+    if (rowCount > 0) {
+        height = static_cast<int64_t>(rowCount) * rows;
+        int64_t bottom = std::min<int64_t>(range.Top + height - 1, rows_.Count() - 1);
+        if (range.SpansAllColumns()) {
+            if (bottom >= range.Top) {
+                BeforeDeleteRows(range.Top, static_cast<int32_t>(bottom - range.Top + 1));
+                for (int64_t r = bottom; r >= range.Top; --r)
+                    DeleteRow(static_cast<int32_t>(r));
+            }
+        } else {
+            for (int64_t r = range.Top; r <= bottom; ++r)
+                DeleteColumns(rows_[static_cast<int32_t>(r)], range.Left, range.Right);
+        }
+    }
+    if (colCount > 0) {
+        int64_t last = range.Left + static_cast<int64_t>(colCount) * cols - 1;
+        for (int32_t r = std::max(range.Top, 0); r <= range.Bottom && r < rows_.Count(); ++r)
+            DeleteColumns(rows_[r], range.Left, last);
+    }
+    ArrangeInsertRange(range, -rowCount, info, -colCount);
+
+    // A band of rows went: the cells below it inside the band move up.
+    if (height > 0 && !range.SpansAllColumns()) {
+        for (int64_t r = range.Top + height; r < rows_.Count(); ++r) {
+            TBaseRowColRecordList* src = rows_[static_cast<int32_t>(r)];
+            if (!src)
+                continue;
+            TBaseRowColRecordList* dst = EnsureRow(static_cast<int32_t>(r - height));
+            MoveEntries(src, dst, range.Left, range.Right, 0, true, false, 0);
+        }
+        TrimEmptyRows();
+    }
+}
+
+void TBaseRowColList::MoveRange(const TCellRect& range, int32_t destRow, int32_t destCol, bool arrange)
+{
+    const int32_t rows = range.RowCount();
+    const int32_t cols = range.ColCount();
+    if (rows <= 0 || cols <= 0)
+        return;
+    CheckRowIndex(destRow);
+    CheckRowIndex(static_cast<int64_t>(destRow) + rows - 1);
+    CheckColumn(destCol);
+    CheckColumn(static_cast<int64_t>(destCol) + cols - 1);
+    const int32_t dRow = destRow - range.Top;
+    const int32_t dCol = destCol - range.Left;
+    if (dRow == 0 && dCol == 0)
+        return;
+    const bool wholeRows = range.SpansAllColumns() && dCol == 0;
+    // Rows go from the end nearest the destination, so nothing is
+    // overwritten before it has moved.
+    const int32_t step = dRow > 0 ? -1 : 1;
+    const int32_t from = dRow > 0 ? range.Bottom : range.Top;
+    const int32_t to = dRow > 0 ? range.Top - 1 : range.Bottom + 1;
+    for (int32_t r = from; r != to; r += step) {
+        const int32_t t = r + dRow;
+        TBaseRowColRecordList* src = r >= 0 && r < rows_.Count() ? rows_[r] : nullptr;
+        if (wholeRows) {
+            std::unique_ptr<TBaseRowColRecordList> moved = src ? ExtractRowList(r) : nullptr;
+            if (t < rows_.Count() && rows_[t])
+                rows_[t]->ClearAll();
+            if (moved) {
+                if (!arrange)
+                    for (const TCell& e : *moved)
+                        if (e.NeedsArrangeOnCopy())
+                            e.GetRecord()->ArrangeCopy(dRow, 0);
+                PutRowList(std::move(moved), t);
+            } else if (t < rows_.Count()) {
+                delete rows_[t];
+                rows_[t] = nullptr;
+            }
+            continue;
+        }
+        TBaseRowColRecordList* dst = t < rows_.Count() ? rows_[t] : nullptr;
+        if (dst) {
+            // What the destination holds goes, unless it is itself about to move.
+            for (int32_t j = dst->Count() - 1; j >= 0; --j) {
+                int32_t col = dst->GetCell(j).GetCol();
+                if (col >= destCol && col < destCol + cols && !range.HasCell(t, col))
+                    dst->Delete(j);
+            }
+        }
+        if (!src)
+            continue;
+        if (!dst)
+            dst = EnsureRow(t);
+        std::vector<TCell> moving;
+        for (int32_t j = src->Count() - 1; j >= 0; --j)
+            if (range.HasCol(src->GetCell(j).GetCol()))
+                moving.push_back(src->Extract(j));
+        for (TCell& e : moving) {
+            TCell placed = e.WithCol(e.GetCol() + dCol);
+            dst->AddOrReplace(placed);
+            if (!arrange && placed.NeedsArrangeOnCopy())
+                placed.GetRecord()->ArrangeCopy(dRow, dCol);
+        }
+    }
+    TrimEmptyRows();
+    if (arrange)
+        ArrangeMoveRange(range, destRow, destCol);
+}
+
+void TBaseRowColList::ClearRange(const TCellRect& range)
+{
+    for (int32_t r = std::max(range.Top, 0); r <= range.Bottom && r < rows_.Count(); ++r)
+        DeleteColumns(rows_[r], range.Left, range.Right);
+}
+
+void TBaseRowColList::ClearRangeValues(const TCellRect& range)
+{
+    for (int32_t r = std::max(range.Top, 0); r <= range.Bottom && r < rows_.Count(); ++r) {
+        TBaseRowColRecordList* row = rows_[r];
+        if (!row)
+            continue;
+        for (int32_t j = 0; j < row->Count(); ++j) {
+            const TCell& e = row->GetCell(j);
+            if (range.HasCol(e.GetCol()) && !e.IsBlank())
+                row->Replace(j, TCell::CreateBlank(e.GetCol(), e.GetXF()));
+        }
+    }
+}
+
+void TBaseRowColList::ClearRangeFormats(const TCellRect& range)
+{
+    for (int32_t r = std::max(range.Top, 0); r <= range.Bottom && r < rows_.Count(); ++r) {
+        TBaseRowColRecordList* row = rows_[r];
+        if (!row)
+            continue;
+        for (int32_t j = row->Count() - 1; j >= 0; --j) {
+            TCell e = row->GetCell(j);
+            if (!range.HasCol(e.GetCol()))
+                continue;
+            if (e.IsBlank())
+                row->Delete(j);
+            else if (e.IsCellRecord())
+                row->SetXF(j, 0);
+        }
+    }
+}
+
+} // namespace zv

@@ -10,6 +10,32 @@
 
 namespace zv {
 
+// A rectangle of cells inside the model: 0-based, inclusive.
+struct TCellRect {
+    int32_t Top = 0;
+    int32_t Left = 0;
+    int32_t Bottom = 0;
+    int32_t Right = 0;
+
+    int32_t RowCount() const { return Bottom - Top + 1; }
+    int32_t ColCount() const { return Right - Left + 1; }
+    bool HasCol(int32_t col) const { return col >= Left && col <= Right; }
+    bool HasCell(int32_t row, int32_t col) const { return row >= Top && row <= Bottom && HasCol(col); }
+    bool SpansAllColumns() const;
+    bool SpansAllRows() const;
+};
+
+// Copy modes of InsertAndCopyRange (the workbook object's copy modes):
+// 1 and 3 copy only records that refer to cells (formulas, notes); 2 copies
+// no ROW records; 5 turns entries without a record object into blanks with
+// their XF; others copy everything.
+enum : int32_t {
+    CopyModeReferencesOnly = 1,
+    CopyModeNoRowRecords = 2,
+    CopyModeReferencesOnlyToo = 3,
+    CopyModeBlanksForValues = 5,
+};
+
 // The entries of one row, strictly increasing by column. Each entry owns its
 // record (the shared blank record and compact entries excepted).
 class TBaseRowColRecordList {
@@ -95,8 +121,37 @@ public:
     // Frees every row list and so every owned record.
     virtual void Clear();
     virtual int64_t TotalSize() const;
+    // Size of the entries of rows Top..Bottom whose column lies in the range.
+    virtual int64_t TotalRangeSize(const TCellRect& range) const;
+    // Inserts rowCopies x the range's rows at destRow (whole rows, or only
+    // the range's columns when it does not span them all) and colCopies x
+    // its columns at destCol, filled with copies of the range.
+    virtual void InsertAndCopyRange(const TCellRect& range, int32_t destRow, int32_t destCol, int32_t rowCopies,
+                                    int32_t colCopies, int32_t copyMode, TSheetInfo* info);
+    // Deletes rowCount x the range's rows from its top and colCount x its
+    // columns from its left; what lies below or right moves up or left.
+    virtual void DeleteRange(const TCellRect& range, int32_t rowCount, TSheetInfo* info, int32_t colCount);
     // Called before whole rows go (descendants adjust what refers to them).
     virtual void BeforeDeleteRows(int32_t /*firstRow*/, int32_t /*count*/) {}
+    // Moves the range's entries so that its top-left cell lands on
+    // (destRow, destCol); entries there are replaced. Without arrange the
+    // moved records that refer to cells are adapted to the move.
+    virtual void MoveRange(const TCellRect& range, int32_t destRow, int32_t destCol, bool arrange);
+    // Hook after a move with arrange (descendants move what refers to cells).
+    virtual void ArrangeMoveRange(const TCellRect& /*range*/, int32_t /*destRow*/, int32_t /*destCol*/) {}
+    // Shifts the entries at and right of range.Left, in the range's rows, by
+    // colCount x the range's columns (negative: deleted columns). Rows are
+    // inserted and removed by the callers.
+    virtual void ArrangeInsertRange(const TCellRect& range, int32_t rowCount, TSheetInfo* info, int32_t colCount);
+
+    // Deletes every entry inside the range.
+    void ClearRange(const TCellRect& range);
+    // Every entry inside the range that is not blank becomes a blank with its XF.
+    void ClearRangeValues(const TCellRect& range);
+    // Blank entries inside the range go; cell entries take XF 0.
+    void ClearRangeFormats(const TCellRect& range);
+    // TotalSize for the whole sheet (nil range), else TotalRangeSize.
+    int64_t TotalSizeOrRange(const TCellRect* range) const { return range ? TotalRangeSize(*range) : TotalSize(); }
 
     // Highest stored row + 1.
     int32_t Count() const { return rows_.Count(); }
@@ -128,6 +183,10 @@ protected:
     // sheet of a million rows must not be copied a thousand times while it
     // loads.
     void ReserveRows(int32_t n);
+    // The row list at a row, made (with the capacity hint) when missing.
+    TBaseRowColRecordList* EnsureRow(int32_t row);
+    // Removes nil and empty row lists from the end of the list.
+    void TrimEmptyRows();
 
     TPodList<TBaseRowColRecordList*> rows_;
 };

@@ -71,6 +71,7 @@ void TSST::Rehash(size_t slots)
 {
     std::vector<TSSTEntry*> old = std::move(slots_);
     slots_.assign(slots, nullptr);
+    hashes_.assign(slots, 0);
     for (TSSTEntry* e : old)
         if (e)
             Insert(e);
@@ -92,16 +93,15 @@ void TSST::Insert(TSSTEntry* entry)
     while (slots_[i])
         i = (i + 1) & mask;
     slots_[i] = entry;
+    hashes_[i] = entry->Str.Hash;
 }
 
 TSSTEntry* TSST::Find(const TExcelString& str) const
 {
     size_t mask = slots_.size() - 1;
-    for (size_t i = static_cast<uint32_t>(str.Hash) & mask; slots_[i]; i = (i + 1) & mask) {
-        TSSTEntry* e = slots_[i];
-        if (e->Str.Hash == str.Hash && e->Str.Equals(str))
-            return e;
-    }
+    for (size_t i = static_cast<uint32_t>(str.Hash) & mask; slots_[i]; i = (i + 1) & mask)
+        if (hashes_[i] == str.Hash && slots_[i]->Str.Equals(str))
+            return slots_[i];
     return nullptr;
 }
 
@@ -187,13 +187,15 @@ void TSST::Pack()
     }
     count_ = static_cast<int32_t>(keep.size());
     std::fill(slots_.begin(), slots_.end(), nullptr);
+    std::fill(hashes_.begin(), hashes_.end(), 0);
     for (TSSTEntry* e : keep)
         Insert(e);
 }
 
 int64_t TSST::AllocatedBytes() const
 {
-    int64_t bytes = static_cast<int64_t>(slots_.capacity() + index_.capacity()) * sizeof(void*);
+    int64_t bytes = static_cast<int64_t>(slots_.capacity() + index_.capacity()) * sizeof(void*) +
+                    static_cast<int64_t>(hashes_.capacity()) * sizeof(int32_t);
     for (TSSTEntry* e : slots_) {
         if (!e)
             continue;

@@ -119,8 +119,11 @@ private:
     void Rehash(size_t slots);
     void Reserve(size_t entries);
 
-    // Open addressing over entry pointers, keyed by the text hash.
+    // Open addressing over entry pointers, keyed by the text hash; the
+    // hashes sit beside the slots so that a probe touches no entry that
+    // cannot match.
     std::vector<TSSTEntry*> slots_;
+    std::vector<int32_t> hashes_;
     int32_t count_ = 0;
     std::vector<TSSTEntry*> index_;
 };

@@ -1,7 +1,7 @@
 #include "model/Section.h"
 
+#include "core/ByteArray.h"
 #include "core/ZuraVezException.h"
-#include "model/LittleEndian.h"
 
 namespace zv {
 
@@ -10,7 +10,7 @@ const uint8_t TBOFRecord::Template[16] = {0x00, 0x06, 0x05, 0x00, 0xAA, 0x1F, 0x
 
 TRecordPtr<TBOFRecord> TBOFRecord::Create(int32_t id, std::vector<uint8_t> data)
 {
-    if (data.size() < 2 || le::U16(data.data()) != 0x0600)
+    if (data.size() < 2 || GetUInt16At(data, 0) != 0x0600)
         RaiseXlsAdapterError(XlsErr{16});
     // Every BIFF8 BOF carries its 16 bytes; the accessors rely on them.
     if (data.size() < 16)
@@ -21,7 +21,7 @@ TRecordPtr<TBOFRecord> TBOFRecord::Create(int32_t id, std::vector<uint8_t> data)
 TRecordPtr<TBOFRecord> TBOFRecord::FromTemplate(int32_t type)
 {
     std::vector<uint8_t> data(Template, Template + 16);
-    le::PutU16(data.data() + 2, static_cast<uint16_t>(type));
+    SetUInt16At(data, 2, static_cast<uint16_t>(type));
     return TRecordPtr<TBOFRecord>(new TBOFRecord(RecordId, std::move(data)));
 }
 
@@ -30,7 +30,7 @@ TRecordPtr<TBOFRecord> TBOFRecord::CreateGlobalsBof(int32_t lastEdited, int32_t 
     TRecordPtr<TBOFRecord> r = FromTemplate(TypeGlobals);
     std::vector<uint8_t>& d = r->Data;
     if (build > 0)
-        le::PutU16(d.data() + 4, static_cast<uint16_t>(build));
+        SetUInt16At(d, 4, static_cast<uint16_t>(build));
     if (lastEdited == 5) {
         d[13] = 6;
     } else if (lastEdited > 5) {
@@ -58,7 +58,7 @@ TRecordPtr<TBOFRecord> TBOFRecord::CreateSheetBof(int32_t kind)
     case 3:
         return FromTemplate(TypeMacroSheet);
     default:
-        return FromTemplate(le::U16(Template + 2));
+        return FromTemplate(GetUInt16At(Template, 2));
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 
 using namespace zv;
@@ -345,6 +346,49 @@ TEST(XmlReader, HostileDocumentsEndQuickly)
     EXPECT_EQ(ParseError("<r><a"), XmlErr::InvalidXmlFile);
     EXPECT_EQ(ParseError("<r a=\"x"), XmlErr::InvalidXmlFile);
     EXPECT_EQ(ParseError("<r><t>text"), XmlErr::InvalidXmlFile);
+}
+
+// A part made up as it is read: head, then filler bytes without end.
+class TEndlessStream : public TStream {
+public:
+    TEndlessStream(std::string head, char filler) : head_(std::move(head)), filler_(filler) {}
+    int64_t Read(void* buffer, int64_t count) override
+    {
+        auto* out = static_cast<char*>(buffer);
+        const size_t n = static_cast<size_t>(count);
+        const size_t fromHead = pos_ < head_.size() ? std::min(n, head_.size() - pos_) : 0;
+        std::memcpy(out, head_.data() + pos_, fromHead);
+        std::memset(out + fromHead, filler_, n - fromHead);
+        pos_ += n;
+        return count;
+    }
+    int64_t Write(const void*, int64_t) override { return 0; }
+    int64_t Seek(int64_t, TSeekOrigin) override { return static_cast<int64_t>(pos_); }
+    int64_t Size() const override { return INT64_MAX; }
+
+private:
+    std::string head_;
+    char filler_;
+    size_t pos_ = 0;
+};
+
+TEST(XmlReader, OversizedItemsAreRefused)
+{
+    // Without an end in sight, the reader stops at its length limit instead
+    // of growing a buffer without bound.
+    const char* heads[] = {"<r v=\"", "<r><t>"};
+    for (const char* head : heads) {
+        TEndlessStream s(head, 'x');
+        TXmlReader r(s);
+        EXPECT_EQ(ErrorOf([&] {
+                      ASSERT_TRUE(r.NextTag());
+                      ASSERT_TRUE(r.NextTag());
+                      if (r.LocalName() == u"t")
+                          r.ReadValue();
+                  }),
+                  XmlErr::InvalidXmlFile)
+            << head;
+    }
 }
 
 TEST(XmlReader, MangledDocumentsGiveCodedErrorsOnly)
