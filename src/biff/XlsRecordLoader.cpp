@@ -525,7 +525,9 @@ void TXlsRecordLoader::LoadDrawing(TRecordPtr<TxBaseRecord> first)
         int32_t next = reader_.NextId();
         if (next == IdObj || next == IdTxo) {
             dispatcher_.AddDrawingRecord(LoadClientRecord());
-        } else if (next == IdDrawing) {
+        } else if (next == IdDrawing || next == IdContinue) {
+            // After an embedded chart the drawing data goes on in CONTINUE
+            // records of their own.
             dispatcher_.AddDrawingRecord(LoadRawRecordWithContinue());
         } else if (next == IdBof) {
             TMiscRecordList list;

@@ -410,3 +410,20 @@ TEST(XlsLoader, EncryptedWorkbookDecodedAfterFilePass)
     options.Password = u"wrong";
     ExpectRecordError([&] { Load(stream, options); }, 52, 0x002F, 20);
 }
+
+TEST(XlsLoader, SharedStringAcrossAnEmptyContinueAndAnOddByte)
+{
+    // Some writers leave an empty CONTINUE record and a stray odd byte at the
+    // end of a 16-bit piece; the characters go on in the next piece.
+    Bytes body = Bytes().u32(1).u32(1).u16(5).u8(1).chars16(u"ab");
+    Stream sst;
+    sst.rec(0x00FC, body)
+        .rec(0x003C, Bytes())
+        .rec(0x003C, Bytes().u8(1).chars16(u"c").u8(0))
+        .rec(0x003C, Bytes().u8(0).chars8("de"))
+        .rec(0x003C, Bytes());
+    Stream cells;
+    cells.rec(0x00FD, CellHead(0, 0, 2).u32(0));
+    auto book = Load(BuildWorkbook(GlobalsWithXFs(sst), {{"S", 0x10, cells}}));
+    EXPECT_EQ(At(*book, 0, 0, 0), "s abcde");
+}
