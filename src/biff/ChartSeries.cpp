@@ -2,7 +2,7 @@
 
 #include "biff/BiffLimits.h"
 #include "biff/RecordIds.h"
-#include "biff/XlsRecordLoader.h"
+#include "model/RecordLoader.h"
 #include "core/ByteReader.h"
 #include "core/ZuraVezException.h"
 #include "model/CellRecords.h"
@@ -52,7 +52,7 @@ TRecordPtr<TBaseRecord> TChartSIIndexRecord::DoCopyTo(TSheetInfo* info) const
 
 TRecordPtr<TBaseRecord> TChartSIIndexRecord::Clone() const { return DoCopyTo(nullptr); }
 
-void TChartSIIndexRecord::LoadCells(TXlsRecordLoader& loader, TRCX& rcx)
+void TChartSIIndexRecord::LoadCells(TBaseRecordLoader& loader, TRCX& rcx)
 {
     while (biff::IsSeriesCellId(loader.GetRecordId())) {
         TRecordPtr<TCellRecord> cell = loader.LoadCellRecord(rcx);

@@ -11,7 +11,7 @@
 
 namespace zv {
 
-class TXlsRecordLoader;
+class TBaseRecordLoader;
 struct TRCX;
 
 // One row of a chart's cached cells.
@@ -49,7 +49,7 @@ public:
     // Reads the BLANK, NUMBER, LABEL and BOOLERR records that follow in the
     // stream into Cells, at the row and column each gives; stops at the
     // first record of another kind, which is left for the normal loop.
-    void LoadCells(TXlsRecordLoader& loader, TRCX& rcx);
+    void LoadCells(TBaseRecordLoader& loader, TRCX& rcx);
 
     int32_t Index;
     std::unique_ptr<TChartCellList> Cells;

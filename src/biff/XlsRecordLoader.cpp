@@ -308,8 +308,8 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
         }
         break;
     case IdXF: {
-        UpdateXFCrc(body, xfChecksum_);
-        ++xfCount_;
+        UpdateXFCrc(body, XFChecksum);
+        ++XFCount;
         // Font, number format, and in the type word the style flag and the
         // parent style. Borders and fills start as the defaults.
         if (body.size() < 20)

@@ -58,24 +58,15 @@ public:
 
     // --- BIFF8 only ----------------------------------------------------------
 
-    // BLANK, NUMBER, LABEL or BOOLERR with rcx filled; any other record is
-    // read and dropped (nil).
-    TRecordPtr<TCellRecord> LoadCellRecord(TRCX& rcx);
-    // The record with its CONTINUE chain as a plain record, whatever its id.
-    TRecordPtr<TxBaseRecord> LoadRawRecordWithContinue();
-    // OBJ or TXO (kept as read, with their chains); any other record is read
-    // and dropped (nil).
-    TRecordPtr<TxBaseRecord> LoadClientRecord();
-    // A record of a chart substream, kept as read (with its chain).
-    TRecordPtr<TBaseRecord> LoadChartRecord(TRCX* rcx);
+    TRecordPtr<TCellRecord> LoadCellRecord(TRCX& rcx) override;
+    TRecordPtr<TxBaseRecord> LoadRawRecordWithContinue() override;
+    // OBJ and TXO are kept as read, with their chains.
+    TRecordPtr<TxBaseRecord> LoadClientRecord() override;
+    TRecordPtr<TBaseRecord> LoadChartRecord(TRCX* rcx) override;
 
     // The password tried on a FILEPASS record and the engine maker; without
     // a maker an encrypted file raises XlsErr 54.
     void SetDecryption(std::u16string password, TBiffDecoderFactory factory);
-
-    // Running checksum and count of the XF records read so far.
-    uint32_t XFChecksum() const { return xfChecksum_; }
-    int32_t XFCount() const { return xfCount_; }
 
     RecordDispatcher& Dispatcher() { return dispatcher_; }
 
@@ -98,8 +89,6 @@ private:
     TBiffRecordReader reader_;
     TWorkbookGlobals& globals_;
     RecordDispatcher dispatcher_;
-    uint32_t xfChecksum_ = 0;
-    int32_t xfCount_ = 0;
 
     std::u16string password_;
     TBiffDecoderFactory decoderFactory_;

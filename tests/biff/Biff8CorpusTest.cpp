@@ -332,9 +332,9 @@ TEST(Biff8Corpus, XFChecksumMatchesTheFilesXFCrc)
         loader.ReadRecord(true);
     ASSERT_TRUE(state.HasXFCRC);
     EXPECT_EQ(state.XFCRCCount, 63);
-    EXPECT_EQ(loader.XFCount(), 63);
-    EXPECT_EQ(state.XFCRCChecksum, loader.XFChecksum());
-    EXPECT_EQ(loader.XFChecksum(), 0xD6B8AFDAu);
+    EXPECT_EQ(loader.XFCount, 63);
+    EXPECT_EQ(state.XFCRCChecksum, loader.XFChecksum);
+    EXPECT_EQ(loader.XFChecksum, 0xD6B8AFDAu);
     EXPECT_GT(state.XFExtRecords.Count(), 0);
     loader.SetWorkbookLoader(nullptr);
 }
