@@ -62,7 +62,10 @@ private:
 // not make an archive unreadable.
 double DosDateTimeToDateTime(uint16_t date, uint16_t time);
 
-// Name bytes of an entry without the UTF-8 flag, in code page 437.
+// Name bytes of an entry without the UTF-8 flag, in code page 437 as zip
+// writers mean it: ASCII below 0x80 and 0xE6 the micro sign, so names match
+// the relationship targets that spell them (the IBM form of the page differs
+// in both).
 std::u16string DecodeIbm437(const uint8_t* bytes, size_t count);
 
 } // namespace zv

@@ -2,6 +2,7 @@
 
 #include "containers/PackageException.h"
 #include "containers/ZipStreams.h"
+#include "core/ByteReader.h"
 #include "core/ZuraVezException.h"
 #include "platform/Utf.h"
 
@@ -25,29 +26,8 @@ constexpr uint64_t kDeflateMaxRatio = 1032;
 [[noreturn]] void RaiseInvalidZip() { RaiseZuraVezError(ZvErr{182}); }          // "Invalid zip file."
 [[noreturn]] void RaiseInvalidLocalHeader() { RaiseZuraVezError(ZvErr{185}); }  // "Invalid local header in the zip file."
 
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t U32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-
-// Little-endian reads over a buffer; every read is checked against its end.
-class TLittleEndianCursor {
-public:
-    TLittleEndianCursor(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    bool Has(size_t n) const { return size_ - pos_ >= n; }
-    size_t Position() const { return pos_; }
-    const uint8_t* Here() const { return data_ + pos_; }
-    uint16_t U16At() { const uint16_t v = U16(data_ + pos_); pos_ += 2; return v; }
-    uint32_t U32At() { const uint32_t v = U32(data_ + pos_); pos_ += 4; return v; }
-    void Skip(size_t n) { pos_ += n; }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t pos_ = 0;
-};
+uint16_t U16(const uint8_t* p) { return TByteReader::Load16(p); }
+uint32_t U32(const uint8_t* p) { return TByteReader::Load32(p); }
 
 int64_t ReadAt(TStream& s, int64_t offset, uint8_t* buffer, int64_t count)
 {
@@ -155,31 +135,34 @@ bool TZippyReader::ReadDirectory()
     if (ReadAt(*stream_, directory, cd.data(), available) != available)
         return false;
 
-    TLittleEndianCursor c(cd.data(), cd.size());
+    // Every piece is tested against what is left before it is read: an entry
+    // that does not fit makes the archive unreadable, not an exception.
+    TByteReader c(TByteSpan(cd.data(), cd.size()), TByteReader::FileError, static_cast<uint64_t>(directory));
     for (uint16_t i = 0; i < count; ++i) {
-        if (!c.Has(kCentralEntrySize) || c.U32At() != kCentralSignature)
+        if (c.Remaining() < size_t(kCentralEntrySize) || c.ReadU32() != kCentralSignature)
             return false;
         auto info = std::make_unique<TZipFileInfo>();
         c.Skip(4);  // versions
-        info->Flags = c.U16At();
-        info->Method = c.U16At();
-        const uint16_t time = c.U16At();
-        const uint16_t date = c.U16At();
-        info->Crc32 = c.U32At();
-        info->CompressedSize = c.U32At();
-        info->UncompressedSize = c.U32At();
-        const uint16_t nameLen = c.U16At();
-        const uint16_t extraLen = c.U16At();
-        const uint16_t commentLen = c.U16At();
+        info->Flags = c.ReadU16();
+        info->Method = c.ReadU16();
+        const uint16_t time = c.ReadU16();
+        const uint16_t date = c.ReadU16();
+        info->Crc32 = c.ReadU32();
+        info->CompressedSize = c.ReadU32();
+        info->UncompressedSize = c.ReadU32();
+        const uint16_t nameLen = c.ReadU16();
+        const uint16_t extraLen = c.ReadU16();
+        const uint16_t commentLen = c.ReadU16();
         c.Skip(8);  // disk, internal and external attributes
-        info->LocalHeaderOffset = c.U32At();
-        if (!c.Has(size_t(nameLen) + extraLen + commentLen))
+        info->LocalHeaderOffset = c.ReadU32();
+        if (c.Remaining() < size_t(nameLen) + extraLen + commentLen)
             return false;
+        const TByteSpan name = c.ReadBytes(nameLen);
         info->Name = (info->Flags & kUtf8NameFlag) != 0
-                         ? Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(c.Here()), nameLen))
-                         : DecodeIbm437(c.Here(), nameLen);
+                         ? Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(name.data()), name.size()))
+                         : DecodeIbm437(name.data(), name.size());
         std::replace(info->Name.begin(), info->Name.end(), u'\\', u'/');
-        c.Skip(size_t(nameLen) + extraLen + commentLen);
+        c.Skip(size_t(extraLen) + commentLen);
         // Sizes and offsets of all ones mean ZIP64 fields, which are not read.
         if (info->CompressedSize == 0xFFFFFFFF || info->UncompressedSize == 0xFFFFFFFF ||
             info->LocalHeaderOffset == 0xFFFFFFFF)
