@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/ByteArray.h"
 #include "core/ByteReader.h"
 #include "core/ZuraVezException.h"
 
@@ -192,6 +193,40 @@ TExcelString TExcelString::CreateFromText(int32_t lengthSize, std::u16string tex
     s.Text = std::move(text);
     s.Hash = TextHash(s.Text);
     return s;
+}
+
+void TExcelString::CopyToBuffer(std::span<uint8_t> bytes, size_t pos, bool withCount) const
+{
+    std::vector<uint8_t> out;
+    out.reserve(static_cast<size_t>(TotalSize()));
+    auto put16 = [&out](uint32_t v) {
+        out.push_back(static_cast<uint8_t>(v));
+        out.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    if (withCount) {
+        if (LengthSize == 1)
+            out.push_back(static_cast<uint8_t>(Text.size()));
+        else
+            put16(static_cast<uint32_t>(Text.size()));
+    }
+    out.push_back(Options);
+    if (HasRuns())
+        put16(static_cast<uint32_t>(RunsSize / 4));
+    if (HasExtension()) {
+        uint32_t ext = static_cast<uint32_t>(Blocks.size()) - static_cast<uint32_t>(RunsSize);
+        put16(ext & 0xFFFF);
+        put16(ext >> 16);
+    }
+    for (char16_t c : Text) {
+        if (CharSize() == 2)
+            put16(c);
+        else if (c > 0xFF)
+            RaiseXlsAdapterError(XlsErr{15});
+        else
+            out.push_back(static_cast<uint8_t>(c));
+    }
+    out.insert(out.end(), Blocks.begin(), Blocks.end());
+    ArrayCopyBytes(out, 0, bytes, out.size(), pos);
 }
 
 } // namespace zv

@@ -82,6 +82,14 @@ struct TExcelString {
     // XlsErr 15.
     static TExcelString CreateFromText(int32_t lengthSize, std::u16string text, bool force16Bit,
                                        std::span<const uint8_t> runBytes);
+
+    // The string in its on-disk order at pos: the count when withCount (one
+    // byte for LengthSize 1, else two), the option byte, the run count and
+    // the extension size when announced, the characters, the run bytes and
+    // the extension bytes. An 8-bit string holding a character above 255:
+    // XlsErr 15. Bytes without room: the run-time range error.
+    void CopyToBuffer(std::span<uint8_t> bytes, size_t pos, bool withCount) const;
+    void CopyToBufferWithLength(std::span<uint8_t> bytes, size_t pos) const { CopyToBuffer(bytes, pos, true); }
 };
 
 } // namespace zv

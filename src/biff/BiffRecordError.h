@@ -1,0 +1,37 @@
+#pragma once
+// A coded error met while reading one record of a binary workbook stream. It
+// is the engine's ordinary file-reading exception (same code, same message)
+// and also says which record failed and where it starts in the stream, so a
+// damaged file can be diagnosed without a debugger.
+#include <cstdint>
+
+#include "core/ZuraVezException.h"
+
+namespace zv {
+
+class EBiffRecordError : public EZuraVezXlsAdapterException {
+public:
+    EBiffRecordError(std::u16string message, XlsErr code, int32_t recordId, int64_t offset)
+        : EZuraVezXlsAdapterException(std::move(message), code), recordId_(recordId), offset_(offset)
+    {
+    }
+    // Id of the record being read.
+    int32_t RecordId() const noexcept { return recordId_; }
+    // Stream offset of the record's header.
+    int64_t Offset() const noexcept { return offset_; }
+
+private:
+    int32_t recordId_;
+    int64_t offset_;
+};
+
+// Raises EBiffRecordError with the table text of the code.
+[[noreturn]] void RaiseBiffRecordError(XlsErr code, int32_t recordId, int64_t offset);
+[[noreturn]] void RaiseBiffRecordError(XlsErr code, TFormatArgs args, int32_t recordId, int64_t offset);
+
+// Raises the exception being handled again, adding the record's id and
+// offset to a file-reading error that does not carry them yet. Other
+// exceptions pass unchanged. Call only from inside a catch block.
+[[noreturn]] void RethrowWithRecord(int32_t recordId, int64_t offset);
+
+} // namespace zv

@@ -1,0 +1,157 @@
+#pragma once
+// Small BIFF8 records of the workbook globals and of sheets that the model
+// keeps as read (id, body, CONTINUE chain) and reads through a few
+// accessors, or reads into fields when they are created.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/ExcelColor.h"
+#include "model/BaseRecord.h"
+
+namespace zv {
+
+// DIMENSIONS (0x0200): the used range of a sheet.
+class TDimensionsRecord final : public TxBaseRecord {
+public:
+    static constexpr int32_t RecordId = 0x0200;
+    // A body shorter than its 14 bytes: XlsErr 14.
+    TDimensionsRecord(std::vector<uint8_t> data, TRecordPtr<TContinueRecord>& chain);
+    TRecordPtr<TBaseRecord> Clone() const override;
+
+    int64_t GetFirstRow() const { return GetCardinal(0); }
+    // One past the last row and column, as stored.
+    int64_t GetLastRow() const { return GetCardinal(4); }
+    int32_t GetFirstCol() const { return GetWord(8); }
+    int32_t GetLastCol() const { return GetWord(10); }
+
+private:
+    TDimensionsRecord(const TDimensionsRecord&) = default;
+    ~TDimensionsRecord() override = default;
+};
+
+// CODENAME (0x01BA): the VBA name of the workbook or of a sheet.
+class TCodeNameRecord final : public TxBaseRecord {
+public:
+    static constexpr int32_t RecordId = 0x01BA;
+    // The name is read at once: a damaged string raises XlsErr 14.
+    TCodeNameRecord(std::vector<uint8_t> data, TRecordPtr<TContinueRecord>& chain);
+    static TRecordPtr<TCodeNameRecord> CreateFromName(std::u16string_view name);
+    TRecordPtr<TBaseRecord> Clone() const override;
+    const std::u16string& GetName() const { return name_; }
+
+private:
+    TCodeNameRecord(const TCodeNameRecord&) = default;
+    ~TCodeNameRecord() override = default;
+    std::u16string name_;
+};
+
+// INTERFACEHDR (0x00E1): opens the interface block; its body is the code
+// page of the user interface, 1200 when the record is empty.
+class TInterfaceHdrRecord final : public TxBaseRecord {
+public:
+    static constexpr int32_t RecordId = 0x00E1;
+    TInterfaceHdrRecord(std::vector<uint8_t> data, TRecordPtr<TContinueRecord>& chain);
+    TRecordPtr<TBaseRecord> Clone() const override;
+    int32_t GetCodePage() const { return GetWord(0); }
+
+private:
+    TInterfaceHdrRecord(const TInterfaceHdrRecord&) = default;
+    ~TInterfaceHdrRecord() override = default;
+};
+
+// INTERFACEEND (0x00E2): closes the interface block.
+class TInterfaceEndRecord final : public TxBaseRecord {
+public:
+    static constexpr int32_t RecordId = 0x00E2;
+    TInterfaceEndRecord(std::vector<uint8_t> data, TRecordPtr<TContinueRecord>& chain)
+        : TxBaseRecord(RecordId, std::move(data), chain)
+    {
+    }
+    TRecordPtr<TBaseRecord> Clone() const override;
+
+private:
+    TInterfaceEndRecord(const TInterfaceEndRecord&) = default;
+    ~TInterfaceEndRecord() override = default;
+};
+
+// TABLESTYLES, TABLESTYLE, TABLESTYLEELEMENT (0x088E..0x0890): kept for the
+// custom table styles, which read them later.
+class TTableStyleRecord final : public TxBaseRecord {
+public:
+    TTableStyleRecord(int32_t id, std::vector<uint8_t> data, TRecordPtr<TContinueRecord>& chain)
+        : TxBaseRecord(id, std::move(data), chain)
+    {
+    }
+    TRecordPtr<TBaseRecord> Clone() const override;
+
+private:
+    TTableStyleRecord(const TTableStyleRecord&) = default;
+    ~TTableStyleRecord() override = default;
+};
+
+// SHEETEXT (0x0862): the sheet's tab colour and two flags.
+class TSheetExtRecord final : public TxBaseRecord {
+public:
+    static constexpr int32_t RecordId = 0x0862;
+    // A body too short for the palette index at offset 16: XlsErr 14.
+    TSheetExtRecord(std::vector<uint8_t> data, TRecordPtr<TContinueRecord>& chain);
+    // A 40-byte record for a tab colour; the flags at their defaults.
+    static TRecordPtr<TSheetExtRecord> CreateFromTabColor(const TExcelColor& color);
+    TRecordPtr<TBaseRecord> Clone() const override;
+
+    const TExcelColor& GetTabColor() const { return tabColor_; }
+    void SetTabColor(const TExcelColor& color) { tabColor_ = color; }
+    bool GetCondFmtCalc() const { return condFmtCalc_; }
+    bool GetNotPublished() const { return notPublished_; }
+
+private:
+    TSheetExtRecord(const TSheetExtRecord&) = default;
+    ~TSheetExtRecord() override = default;
+
+    TExcelColor tabColor_;
+    bool condFmtCalc_ = true;
+    bool notPublished_ = false;
+};
+
+// NAMECMT (0x0894): the comment of a defined name. It travels with the name
+// and is never written on its own.
+class TNameCmtRecord final : public TxBaseRecord {
+public:
+    static constexpr int32_t RecordId = 0x0894;
+    // Name and comment are read at once; strings past the body: XlsErr 14.
+    TNameCmtRecord(std::vector<uint8_t> data, TRecordPtr<TContinueRecord>& chain);
+    TRecordPtr<TBaseRecord> DoCopyTo(TSheetInfo*) const override { return nullptr; }
+    TRecordPtr<TBaseRecord> Clone() const override;
+    int64_t TotalSize() const override { return 0; }
+    int64_t TotalSizeNoHeaders() const override { return 0; }
+
+    const std::u16string& GetName() const { return name_; }
+    const std::u16string& GetComment() const { return comment_; }
+
+private:
+    TNameCmtRecord(const TNameCmtRecord&) = default;
+    ~TNameCmtRecord() override = default;
+    std::u16string name_;
+    std::u16string comment_;
+};
+
+// CRTLAYOUT12A (0x08A7): the layout of a chart's plot area.
+class TCrtLayout12ARecord final : public TxBaseRecord {
+public:
+    static constexpr int32_t RecordId = 0x08A7;
+    TCrtLayout12ARecord(std::vector<uint8_t> data, TRecordPtr<TContinueRecord>& chain)
+        : TxBaseRecord(RecordId, std::move(data), chain)
+    {
+    }
+    TRecordPtr<TBaseRecord> Clone() const override;
+    // Bit 0 of the byte at offset 16; a shorter body: XlsErr 14.
+    bool IsInnerLayout() const { return (GetByte(16) & 1) != 0; }
+
+private:
+    TCrtLayout12ARecord(const TCrtLayout12ARecord&) = default;
+    ~TCrtLayout12ARecord() override = default;
+};
+
+} // namespace zv

@@ -1,0 +1,217 @@
+#include "model/BoundSheet.h"
+
+#include <algorithm>
+
+#include "core/ZuraVezException.h"
+#include "model/RecordText.h"
+#include "core/ByteArray.h"
+
+namespace zv {
+
+namespace {
+
+constexpr size_t kNameOffset = 6;
+constexpr size_t kMaxSheetNameLength = 31;
+
+} // namespace
+
+TBoundSheetRecord::TBoundSheetRecord(std::vector<uint8_t> data, std::u16string name)
+    : TxBaseRecord(RecordId, std::move(data)), name_(std::move(name))
+{
+}
+
+TRecordPtr<TBoundSheetRecord> TBoundSheetRecord::Create(int32_t /*id*/, std::vector<uint8_t> data)
+{
+    // Offset, options and at least the name's count and option byte.
+    if (data.size() < kNameOffset + 2)
+        RaiseInvalidFileError();
+    std::u16string name;
+    try {
+        name = ReadBiff8String(data, kNameOffset, 1);
+    } catch (const EZuraVezXlsAdapterException&) {
+        RaiseInvalidFileError();
+    }
+    return TRecordPtr<TBoundSheetRecord>(new TBoundSheetRecord(std::move(data), std::move(name)));
+}
+
+std::vector<uint8_t> TBoundSheetRecord::MakeBody(uint32_t position, int32_t options, std::u16string_view name)
+{
+    std::vector<uint8_t> body(kNameOffset);
+    SetUInt32At(body, 0, position);
+    SetUInt16At(body, 4, static_cast<uint16_t>(options));
+    AppendBiff8String(body, name, 1);
+    return body;
+}
+
+TRecordPtr<TBoundSheetRecord> TBoundSheetRecord::CreateFromName(int32_t options, std::u16string_view name,
+                                                                uint32_t position)
+{
+    // A 1-byte count holds 255 characters; sheet names have at most 31.
+    std::u16string text(name.substr(0, std::min(name.size(), size_t{255})));
+    std::vector<uint8_t> body = MakeBody(position, options, text);
+    return TRecordPtr<TBoundSheetRecord>(new TBoundSheetRecord(std::move(body), std::move(text)));
+}
+
+TRecordPtr<TBoundSheetRecord> TBoundSheetRecord::CreateFromNames(int32_t options, std::u16string_view codeName,
+                                                                 std::u16string_view sheetName)
+{
+    TRecordPtr<TBoundSheetRecord> r = CreateFromName(options, sheetName, 0);
+    r->CodeName = std::u16string(codeName);
+    return r;
+}
+
+TRecordPtr<TBaseRecord> TBoundSheetRecord::Clone() const
+{
+    return TRecordPtr<TBaseRecord>(new TBoundSheetRecord(*this));
+}
+
+void TBoundSheetRecord::SetSheetName(std::u16string_view name)
+{
+    TRecordPtr<TBoundSheetRecord> fresh = CreateFromName(GetOptions(), name, GetStreamPosition());
+    Data = std::move(fresh->Data);
+    name_ = std::move(fresh->name_);
+}
+
+// --- TSheetNameList --------------------------------------------------------
+
+void TSheetNameList::Add(std::u16string_view name, int32_t index)
+{
+    auto [it, added] = map_.try_emplace(std::u16string(name), index);
+    if (!added)
+        RaiseXlsAdapterError(XlsErr{35}, {name});
+}
+
+int32_t TSheetNameList::IndexOf(std::u16string_view name) const
+{
+    auto it = map_.find(std::u16string(name));
+    return it == map_.end() ? -1 : it->second;
+}
+
+int32_t TSheetNameList::GetSheetIndex(std::u16string_view name) const
+{
+    int32_t index = IndexOf(name);
+    if (index < 0)
+        RaiseZuraVezError(ZvErr{9}, {name});
+    return index;
+}
+
+void TSheetNameList::Remove(std::u16string_view name) { map_.erase(std::u16string(name)); }
+
+void TSheetNameList::ShiftFrom(int32_t first, int32_t delta)
+{
+    for (auto& entry : map_)
+        if (entry.second >= first)
+            entry.second += delta;
+}
+
+std::u16string TSheetNameList::MakeValidSheetName(std::u16string_view text)
+{
+    std::u16string name(text.substr(0, std::min(text.size(), kMaxSheetNameLength)));
+    for (char16_t& c : name) {
+        switch (c) {
+        case u'/':
+        case u'\\':
+        case u'?':
+        case u'[':
+        case u']':
+        case u'*':
+            c = u'_';
+            break;
+        case u':':
+            c = u'.';
+            break;
+        default:
+            break;
+        }
+    }
+    if (name.empty())
+        name = u" ";
+    if (name.back() == u'\'')
+        name.back() = u'_';
+    return name;
+}
+
+// --- TBoundSheetList -------------------------------------------------------
+
+void TBoundSheetList::CheckRoom() const
+{
+    if (Count() >= MaxSheets)
+        RaiseXlsAdapterError(XlsErr{51}, {Count() + 1, MaxSheets});
+}
+
+void TBoundSheetList::Add(TRecordPtr<TBoundSheetRecord> record)
+{
+    CheckRoom();
+    names_.Add(record->GetSheetName(), Count());
+    records_.Add(std::move(record));
+}
+
+void TBoundSheetList::Insert(int32_t position, TRecordPtr<TBoundSheetRecord> record)
+{
+    if (position < 0 || position > Count())
+        RaiseIndexOutOfBounds();
+    CheckRoom();
+    if (names_.IndexOf(record->GetSheetName()) >= 0)
+        RaiseXlsAdapterError(XlsErr{35}, {record->GetSheetName()});
+    names_.ShiftFrom(position, 1);
+    names_.Add(record->GetSheetName(), position);
+    // The generic list appends: rotate the records after the position
+    // behind the new one.
+    records_.Add(std::move(record));
+    int32_t after = Count() - 1 - position;
+    for (int32_t k = 0; k < after; ++k)
+        records_.Add(records_.Extract(position));
+}
+
+void TBoundSheetList::Delete(int32_t index, int32_t count)
+{
+    if (index < 0 || index > Count())
+        RaiseIndexOutOfBounds();
+    int32_t n = std::min(count, Count() - index);
+    for (int32_t i = 0; i < n; ++i) {
+        names_.Remove(GetSheetName(index));
+        records_.Delete(index);
+    }
+    if (n > 0)
+        names_.ShiftFrom(index + n, -n);
+}
+
+void TBoundSheetList::Clear()
+{
+    records_.Clear();
+    names_.Clear();
+    TabId.reset();
+}
+
+void TBoundSheetList::SetSheetName(int32_t index, std::u16string_view name)
+{
+    TBoundSheetRecord* record = GetItem(index);
+    std::u16string valid = TSheetNameList::MakeValidSheetName(name);
+    int32_t existing = names_.IndexOf(valid);
+    if (existing >= 0 && existing != index)
+        RaiseXlsAdapterError(XlsErr{35}, {valid});
+    names_.Remove(record->GetSheetName());
+    names_.Add(valid, index);
+    record->SetSheetName(valid);
+}
+
+int32_t TBoundSheetList::GetSheetVisible(int32_t index) const
+{
+    switch (GetItem(index)->GetOptions() & 3) {
+    case 1:
+        return 0;
+    case 2:
+        return 1;
+    default:
+        return 2;
+    }
+}
+
+void TBoundSheetList::SetSheetVisible(int32_t index, int32_t visible)
+{
+    TBoundSheetRecord* record = GetItem(index);
+    int32_t bits = visible == 0 ? 1 : visible == 1 ? 2 : 0;
+    record->SetOptions((record->GetOptions() & ~3) | bits);
+}
+
+} // namespace zv

@@ -1,0 +1,125 @@
+#pragma once
+// What the workbook model asks of a record loader. Every binary format
+// (BIFF8, BIFF5/7, BIFF2-4, Pocket Excel) is read by a loader that walks its
+// record stream; the workbook's section loop and the sections drive any of
+// them through these operations, in file order, without knowing the format.
+//
+// The loader keeps the header of the record that comes next on the stream:
+// GetRecordId() answers what the next LoadRecord / LoadBofRecord will read.
+#include <cstdint>
+#include <string>
+
+#include "model/BaseRecord.h"
+#include "model/RecordList.h"
+#include "model/Section.h"
+
+namespace zv {
+
+class TSheet;
+class TWorkbookGlobals;
+
+// Row, column and XF of the cell record being loaded; the loader fills it
+// for every cell record of a sheet section.
+struct TRCX {
+    int32_t Row = 0;
+    int32_t Col = 0;
+    int32_t XF = 0;
+};
+
+// State of one load of the globals section: what the XF checksum record
+// (XFCRC) promised and the XF extension records (XFEXT) collected on the
+// way. The globals create it and hand it to the loader for their section.
+class TWorkbookLoader {
+public:
+    bool HasXFCRC = false;
+    int32_t XFCRCCount = 0;
+    uint32_t XFCRCChecksum = 0;
+    TMiscRecordList XFExtRecords;
+};
+
+// What the section loop needs of virtual-mode reading: the caller chooses
+// which sheets are read and is handed the cells instead of the model.
+class IVirtualReader {
+public:
+    // Stop reading altogether.
+    virtual bool StopAll() const = 0;
+    // Name of the sheet to read next; empty means stop.
+    virtual std::u16string NextSheetName() const = 0;
+    // Stop-all or skip-the-rest-of-this-sheet.
+    virtual bool StopRequested() const = 0;
+    virtual void ClearStopRequest() = 0;
+    // Drops what was kept for the previous sheet.
+    virtual void ResetSheet() = 0;
+    // Raised once the globals are loaded; the handler may choose the first sheet.
+    virtual void StartReading() = 0;
+    // The sheet at the index has been reached; works out the next sheet name.
+    virtual void SheetReached(int32_t sheetIndex) = 0;
+
+protected:
+    ~IVirtualReader() = default;
+};
+
+class TBaseRecordLoader {
+public:
+    TBaseRecordLoader() = default;
+    virtual ~TBaseRecordLoader() = default;
+    TBaseRecordLoader(const TBaseRecordLoader&) = delete;
+    TBaseRecordLoader& operator=(const TBaseRecordLoader&) = delete;
+
+    // 1 for the BIFF8 loader, 0 for the others.
+    virtual int32_t IsBiff8() const = 0;
+    // Reads the current record and places it into the current section (the
+    // globals when isGlobals); the EOF record becomes the section's EOF.
+    virtual void LoadRecord(TRCX* rcx, bool isGlobals) = 0;
+    // Reads the current record unchanged into the list; a BOF adds one to
+    // depth, an EOF subtracts one.
+    virtual void LoadRawRecord(TMiscRecordList& list, int32_t& depth) = 0;
+    virtual void SkipRecord() = 0;
+    // Reads the header of the next record.
+    virtual void ReadHeader() = 0;
+    // False for formats whose stream holds a lone worksheet.
+    virtual bool HasGlobalsSection() const { return true; }
+    // No further record header fits in the stream. The sections' loops
+    // that wait for an EOF record check it so that a stream ending early
+    // stops them.
+    virtual bool Eof() const = 0;
+    // Reads the current record: a BOF comes back, anything else is consumed
+    // and gives nil.
+    virtual TRecordPtr<TBOFRecord> LoadBofRecord() = 0;
+    virtual void SetWorkbookLoader(TWorkbookLoader* /*workbookLoader*/) {}
+    // The sheet becomes the section the records go to, until EndSection.
+    virtual void BeginSection(TSheet& /*sheet*/) {}
+    virtual void EndSection() {}
+    // Turns what was collected for the current sheet (conditional formats)
+    // into its members.
+    virtual void FinishSheet() {}
+
+    // The globals section's records until its EOF.
+    void ReadRecord(bool isGlobals) { LoadRecord(nullptr, isGlobals); }
+
+    // Id of the record whose header was read last.
+    int32_t GetRecordId() const { return Header.Id; }
+    // nil unless the workbook is read in virtual mode.
+    IVirtualReader* GetVirtualReader() const { return VirtualReader; }
+    // The password that opened the file; nil when the file was not encrypted.
+    virtual const std::u16string* OpeningPassword() const { return nullptr; }
+
+    TRecordHeader Header;
+    IVirtualReader* VirtualReader = nullptr;
+};
+
+// Loaders that read a record stream.
+class TBinRecordLoader : public TBaseRecordLoader {
+public:
+    // Positions the stream at the BOF of the sheet at the index, by the
+    // offset kept in its BOUNDSHEET record.
+    virtual void SeekToSheet(int32_t sheetIndex, TWorkbookGlobals& globals) = 0;
+    // Fix-ups of the format after the records are read.
+    virtual void AfterLoad(TWorkbookGlobals& /*globals*/) {}
+    virtual void EndLoad() {}
+
+    // Index of the section being loaded: the number of sheets loaded before it.
+    int32_t CurrentSheetIndex = -1;
+};
+
+} // namespace zv

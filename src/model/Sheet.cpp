@@ -1,0 +1,367 @@
+#include "model/Sheet.h"
+
+#include <random>
+
+#include "core/ZuraVezException.h"
+#include "model/RecordLoader.h"
+#include "model/WorkbookGlobals.h"
+
+namespace zv {
+
+TGuid NewSheetGuid()
+{
+    static thread_local std::random_device source;
+    TGuid g;
+    g.D1 = source();
+    uint32_t r = source();
+    g.D2 = static_cast<uint16_t>(r);
+    g.D3 = static_cast<uint16_t>(((r >> 16) & 0x0FFF) | 0x4000);  // version 4 (random)
+    for (size_t i = 0; i < g.D4.size(); i += 4) {
+        r = source();
+        for (size_t k = 0; k < 4; ++k)
+            g.D4[i + k] = static_cast<uint8_t>(r >> (8 * k));
+    }
+    g.D4[0] = static_cast<uint8_t>((g.D4[0] & 0x3F) | 0x80);  // RFC 4122 variant
+    return g;
+}
+
+void CheckEndOfStream(const TBaseRecordLoader& loader, bool readWasEof, bool progressed)
+{
+    if (!loader.Eof())
+        return;
+    if (loader.GetRecordId() != TEOFRecord::RecordId || (readWasEof && !progressed))
+        RaiseInvalidFileError();
+}
+
+namespace {
+
+std::unique_ptr<TMiscRecordList> NewList() { return std::make_unique<TMiscRecordList>(); }
+
+std::unique_ptr<TMiscRecordList> CopyList(const std::unique_ptr<TMiscRecordList>& source, TSheetInfo* info)
+{
+    if (!source)
+        return nullptr;
+    auto copy = NewList();
+    copy->CopyFrom(source.get(), info);
+    return copy;
+}
+
+template <class T>
+TRecordPtr<T> CopyRecord(const TRecordPtr<T>& record, TSheetInfo* info)
+{
+    return StaticRecordCast<T>(TBaseRecord::CopyTo(record.get(), info));
+}
+
+} // namespace
+
+TSheet::TSheet(TWorkbookGlobals* globals, bool skipSettings, bool skipAll, const TGuid& guid, bool macroCells)
+    : Globals(globals), Guid(guid)
+{
+    if (skipSettings && skipAll)
+        return;
+    if (!skipSettings)
+        CreateSettingsMembers();
+    CreateContentMembers(macroCells);
+}
+
+TSheet::~TSheet() = default;
+
+void TSheet::CreateSettingsMembers()
+{
+    SheetGlobals = std::make_unique<TSheetGlobals>();
+    PageSetup = NewList();
+    BigNameRecords = NewList();
+    Protection = NewList();
+    Scenarios = NewList();
+    SortAndFilter = NewList();
+    DConn = NewList();
+    Window = std::make_unique<TWindow>();
+    QueryTables = NewList();
+    XlsxQueryTables = NewList();
+    WebPubRecords = NewList();
+    FeatureRecords = NewList();
+    TableFeatureRecords = NewList();
+    OtherRecords = NewList();
+    ChartDef = NewList();
+}
+
+void TSheet::CreateContentMembers(bool macroCells)
+{
+    ColInfo = std::make_unique<TColInfoList>(Globals, false);
+    Cells = std::make_unique<TCellList>(static_cast<const ICellListHost*>(this), macroCells);
+    Drawing = NewList();
+    HeaderImages = NewList();
+    Notes = NewList();
+    PivotViews = NewList();
+    CustomViews = NewList();
+    RRSortRecords = NewList();
+    MergedCells = NewList();
+    ConditionalFormats = NewList();
+    HyperLinks = NewList();
+    DataValidations = NewList();
+    ExtraRecords = NewList();
+    XlsxPivotTables = NewList();
+    Timelines = NewList();
+    Tables = NewList();
+}
+
+int32_t TSheet::GetDefaultRowHeight() const
+{
+    return SheetGlobals ? SheetGlobals->GetDefaultRowHeight() : TSheetGlobals::DefaultRowHeightWhenAbsent;
+}
+
+// Column runs are not interpreted yet: no column has a format of its own.
+int32_t TSheet::GetColumnXF(int32_t) const { return -1; }
+
+TSST* TSheet::GetSST() const { return Globals ? &Globals->SST : nullptr; }
+
+void TSheet::LoadFromStream(TBaseRecordLoader& loader, TRecordPtr<TBOFRecord> bof)
+{
+    IVirtualReader* reader = loader.GetVirtualReader();
+    loader.BeginSection(*this);
+    TRCX context;
+    while (!GetEOF() && !(reader && reader->StopRequested())) {
+        bool readWasEof = loader.GetRecordId() == TEOFRecord::RecordId;
+        loader.LoadRecord(&context, false);
+        if (!GetEOF())
+            CheckEndOfStream(loader, readWasEof, false);
+    }
+    loader.FinishSheet();
+    EnsureRequiredRecords();
+    loader.EndSection();
+    SetBOF(std::move(bof));
+}
+
+void TSheet::EnsureRequiredRecords()
+{
+    if (!GetBOF())
+        SetBOF(TBOFRecord::CreateSheetBof(SheetKind()));
+    if (!GetEOF())
+        SetEOF(MakeRecord<TEOFRecord>());
+    if (SheetGlobals)
+        SheetGlobals->EnsureRequiredRecords();
+    if (Window)
+        Window->EnsureRequiredRecords(SheetKind());
+}
+
+void TSheet::SetSelected(bool selected)
+{
+    if (!Window)
+        Window = std::make_unique<TWindow>();
+    if (selected || Window->Window2)
+        Window->SetSelected(selected);
+}
+
+void TSheet::CopyTo(TSheet& dest, TSheetInfo* info, bool full) const
+{
+    dest.SetBOF(GetBOF() ? StaticRecordCast<TBOFRecord>(GetBOF()->DoCopyTo(info)) : nullptr);
+    dest.SetEOF(GetEOF() ? StaticRecordCast<TEOFRecord>(GetEOF()->DoCopyTo(info)) : nullptr);
+
+    dest.SheetGlobals = SheetGlobals ? SheetGlobals->CopyWithInfo(info) : nullptr;
+    dest.PageSetup = CopyList(PageSetup, info);
+    dest.BackgroundPicture = CopyRecord(BackgroundPicture, info);
+    dest.BigNameRecords = CopyList(BigNameRecords, info);
+    dest.Protection = CopyList(Protection, info);
+    dest.Scenarios = CopyList(Scenarios, info);
+    dest.SortAndFilter = CopyList(SortAndFilter, info);
+    dest.DConn = CopyList(DConn, info);
+    dest.Window = Window ? Window->CopyTo(info) : nullptr;
+    dest.LRng = CopyRecord(LRng, info);
+    dest.QueryTables = CopyList(QueryTables, info);
+    dest.XlsxQueryTables = CopyList(XlsxQueryTables, info);
+    dest.Phonetic = CopyRecord(Phonetic, info);
+    dest.WebPubRecords = CopyList(WebPubRecords, info);
+    dest.SheetExt = CopyRecord(SheetExt, info);
+    dest.FeatureRecords = CopyList(FeatureRecords, info);
+    dest.TableFeatureRecords = CopyList(TableFeatureRecords, info);
+    dest.OtherRecords = CopyList(OtherRecords, info);
+    dest.ChartDef = CopyList(ChartDef, info);
+
+    if (full) {
+        if (ColInfo) {
+            dest.ColInfo = std::make_unique<TColInfoList>(dest.Globals, ColInfo->IsWorksheet);
+            dest.ColInfo->IsDialog = ColInfo->IsDialog;
+            dest.ColInfo->CopyFrom(*ColInfo, info);
+        } else {
+            dest.ColInfo.reset();
+        }
+        dest.Dimensions = CopyRecord(Dimensions, info);
+        if (Cells) {
+            dest.Cells = std::make_unique<TCellList>(static_cast<const ICellListHost*>(&dest), Cells->IsMacroSheet());
+            dest.Cells->CopyFrom(Cells.get(), info);
+        } else {
+            dest.Cells.reset();
+        }
+        dest.Drawing = CopyList(Drawing, info);
+        dest.HeaderImages = CopyList(HeaderImages, info);
+        dest.Notes = CopyList(Notes, info);
+        dest.PivotViews = CopyList(PivotViews, info);
+        dest.XlsxPivotTables = CopyList(XlsxPivotTables, info);
+        // Slicers and timelines belong to the workbook they were made in.
+        dest.Slicers.clear();
+        dest.SlicersX15.clear();
+        dest.Timelines = NewList();
+        dest.Tables = CopyList(Tables, info);
+        dest.CustomViews = CopyList(CustomViews, info);
+        dest.RRSortRecords = CopyList(RRSortRecords, info);
+        dest.MergedCells = CopyList(MergedCells, info);
+        dest.ConditionalFormats = CopyList(ConditionalFormats, info);
+        dest.HyperLinks = CopyList(HyperLinks, info);
+        dest.DataValidations = CopyList(DataValidations, info);
+        dest.ExtraRecords = CopyList(ExtraRecords, info);
+    }
+    // A code name names one sheet only.
+    dest.CodeName.reset();
+    CopyKindFieldsTo(dest, info, full);
+}
+
+std::unique_ptr<TSheet> TSheet::Clone(TSheetInfo& info) const
+{
+    TWorkbookGlobals* destGlobals = info.DestGlobals ? info.DestGlobals : Globals;
+    std::unique_ptr<TSheet> copy = CreateEmpty(destGlobals, true, true, NewSheetGuid());
+    if (!info.DestSheet)
+        info.DestSheet = copy.get();
+    CopyTo(*copy, &info, true);
+    copy->SetSelected(false);
+    return copy;
+}
+
+std::unique_ptr<TSheet> TSheet::CopySettingsOnly(TSheetInfo& info) const
+{
+    TWorkbookGlobals* destGlobals = info.DestGlobals ? info.DestGlobals : Globals;
+    std::unique_ptr<TSheet> copy = CreateEmpty(destGlobals, true, false, NewSheetGuid());
+    info.DestSheet = copy.get();
+    CopyTo(*copy, &info, false);
+    if (ColInfo && copy->ColInfo) {
+        copy->ColInfo->DefColChars = ColInfo->DefColChars;
+        copy->ColInfo->StandardWidth = ColInfo->StandardWidth;
+    }
+    return copy;
+}
+
+std::unique_ptr<TSheet> TSheet::ClearSheet()
+{
+    if (Cells)
+        Cells->Clear();
+    if (Notes)
+        Notes->Clear();
+    Drawing.reset();
+    HeaderImages.reset();
+    std::unique_ptr<TSheet> fresh = CreateEmpty(Globals, false, false, Guid);
+    fresh->EnsureRequiredRecords();
+    fresh->CodeName = CopyRecord(CodeName, nullptr);
+    return fresh;
+}
+
+void TSheet::DropEmptyRowRecords()
+{
+    if (!Cells)
+        return;
+    const TDefaultRowHeightRecord* defaults = SheetGlobals ? SheetGlobals->DefaultRowHeight.get() : nullptr;
+    int32_t defHeight = defaults ? defaults->GetHeight() : TSheetGlobals::DefaultRowHeightWhenAbsent;
+    bool defHidden = defaults && (defaults->GetOptions() & TDefaultRowHeightRecord::OptHidden) != 0;
+
+    for (int32_t r = Cells->Count() - 1; r >= 0; --r) {
+        TCellAndRowRecordList* row = Cells->GetRowList(r);
+        if (!row)
+            continue;
+        if (row->Count() > 0) {
+            if (!row->GetRowRecord())
+                row->SetRowRecord(TRowRecord::CreateWithHeight(defHeight));
+            continue;
+        }
+        const TRowRecord* record = row->GetRowRecord();
+        if (!record)
+            continue;
+        bool custom = (record->GetOptions() & ~TRowRecord::OptHidden) != 0 || record->IsHidden() != defHidden ||
+                      record->GetHeight() != defHeight;
+        if (custom)
+            continue;
+        row->SetRowRecord(nullptr);
+        if (r == Cells->Count() - 1)
+            Cells->DeleteRow(r);
+    }
+}
+
+// --- Sheet kinds -----------------------------------------------------------
+
+TWorkSheet::TWorkSheet(TWorkbookGlobals* globals, bool skipSettings, bool skipAll, const TGuid& guid)
+    : TSheet(globals, skipSettings, skipAll, guid, false)
+{
+    if (ColInfo)
+        ColInfo->IsWorksheet = true;
+}
+
+std::unique_ptr<TSheet> TWorkSheet::CreateEmpty(TWorkbookGlobals* globals, bool skipSettings, bool skipAll,
+                                                const TGuid& guid) const
+{
+    return std::make_unique<TWorkSheet>(globals, skipSettings, skipAll, guid);
+}
+
+int32_t TWorkSheet::SheetKind() const
+{
+    return SheetGlobals && SheetGlobals->WsBool.Dialog ? SheetKindDialog : SheetKindWorksheet;
+}
+
+TZvChart::TZvChart(TWorkbookGlobals* globals, bool skipSettings, bool skipAll, const TGuid& guid)
+    : TSheet(globals, skipSettings, skipAll, guid, false)
+{
+}
+
+std::unique_ptr<TSheet> TZvChart::CreateEmpty(TWorkbookGlobals* globals, bool skipSettings, bool skipAll,
+                                              const TGuid& guid) const
+{
+    return std::make_unique<TZvChart>(globals, skipSettings, skipAll, guid);
+}
+
+void TZvChart::CopyKindFieldsTo(TSheet& dest, TSheetInfo* info, bool) const
+{
+    auto& chart = static_cast<TZvChart&>(dest);
+    chart.ChartRecords.Clear();
+    chart.ChartRecords.CopyFrom(&ChartRecords, info);
+}
+
+TMacroSheet::TMacroSheet(TWorkbookGlobals* globals, bool skipSettings, bool skipAll, const TGuid& guid)
+    : TSheet(globals, skipSettings, skipAll, guid, true)
+{
+    if (ColInfo)
+        ColInfo->IsWorksheet = true;
+}
+
+std::unique_ptr<TSheet> TMacroSheet::CreateEmpty(TWorkbookGlobals* globals, bool skipSettings, bool skipAll,
+                                                 const TGuid& guid) const
+{
+    return std::make_unique<TMacroSheet>(globals, skipSettings, skipAll, guid);
+}
+
+void TMacroSheet::CopyKindFieldsTo(TSheet& dest, TSheetInfo*, bool) const { dest.SetIntlMacro(intlMacro_); }
+
+TZvUnsupportedSheet::TZvUnsupportedSheet(TWorkbookGlobals* globals, bool skipSettings, bool skipAll,
+                                         const TGuid& guid)
+    : TSheet(globals, skipSettings, skipAll, guid, false)
+{
+}
+
+std::unique_ptr<TSheet> TZvUnsupportedSheet::CreateEmpty(TWorkbookGlobals* globals, bool skipSettings, bool skipAll,
+                                                         const TGuid& guid) const
+{
+    return std::make_unique<TZvUnsupportedSheet>(globals, skipSettings, skipAll, guid);
+}
+
+void TZvUnsupportedSheet::LoadFromStream(TBaseRecordLoader& loader, TRecordPtr<TBOFRecord> bof)
+{
+    if (!OtherRecords)
+        OtherRecords = NewList();
+    int32_t depth = 1;
+    while (depth > 0) {
+        bool readWasEof = loader.GetRecordId() == TEOFRecord::RecordId;
+        int32_t before = depth;
+        loader.LoadRawRecord(*OtherRecords, depth);
+        if (depth > 0)
+            CheckEndOfStream(loader, readWasEof, depth < before);
+    }
+    EnsureRequiredRecords();
+    SetBOF(std::move(bof));
+}
+
+} // namespace zv

@@ -1,0 +1,180 @@
+#pragma once
+// One sheet section of a workbook: the records between a sheet's BOF and
+// EOF as typed members, plus record lists kept as read. One class per sheet
+// kind; the sheet list owns the sheets.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/CellList.h"
+#include "model/ColInfoList.h"
+#include "model/RecordList.h"
+#include "model/Section.h"
+#include "model/SheetGlobals.h"
+#include "model/SheetList.h"
+#include "model/Window.h"
+
+namespace zv {
+
+class TWorkbookGlobals;
+
+// Kind codes of the sheets.
+enum : int32_t {
+    SheetKindWorksheet = 0,
+    SheetKindChart = 1,
+    SheetKindDialog = 2,
+    SheetKindMacroSheet = 3,
+    SheetKindUnsupported = 4,
+};
+
+// A new random GUID for a sheet.
+TGuid NewSheetGuid();
+
+class TSheet : public TBaseSection, private ICellListHost {
+public:
+    // skipAll with skipSettings: no member is created (a copy fills them);
+    // skipSettings alone: only the members that are not settings.
+    TSheet(TWorkbookGlobals* globals, bool skipSettings, bool skipAll, const TGuid& guid, bool macroCells);
+    ~TSheet() override;
+
+    // Reads the records up to the section's EOF through the loader.
+    void LoadFromStream(TBaseRecordLoader& loader, TRecordPtr<TBOFRecord> bof) override;
+    // Copies the members of the sheet's own kind; nothing in the base.
+    virtual void CopyKindFieldsTo(TSheet& /*dest*/, TSheetInfo* /*info*/, bool /*full*/) const {}
+    // An instance of the same class with the creation options.
+    virtual std::unique_ptr<TSheet> CreateEmpty(TWorkbookGlobals* globals, bool skipSettings, bool skipAll,
+                                                const TGuid& guid) const = 0;
+    // A full copy into the destination workbook of the context (this
+    // sheet's when it has none), with a new GUID, no code name, unselected.
+    virtual std::unique_ptr<TSheet> Clone(TSheetInfo& info) const;
+    // 0 worksheet, 1 chart, 2 dialog, 3 macro sheet, 4 unsupported.
+    virtual int32_t SheetKind() const = 0;
+    virtual bool GetIntlMacro() const { return false; }
+    virtual void SetIntlMacro(bool /*value*/) {}
+    virtual bool IsChart() const { return false; }
+    // BOF, EOF, GUTS, DEFAULTROWHEIGHT and WINDOW2 when missing.
+    virtual void EnsureRequiredRecords();
+
+    // The settings of this sheet with empty contents.
+    std::unique_ptr<TSheet> CopySettingsOnly(TSheetInfo& info) const;
+    // A new empty sheet of the same kind, GUID and code name to replace this
+    // one; this sheet's cells and notes are cleared.
+    std::unique_ptr<TSheet> ClearSheet();
+    // After a load: rows with cells get a ROW record, ROW records of empty
+    // rows that only repeat the defaults go.
+    void DropEmptyRowRecords();
+
+    bool IsSelected() const { return Window && Window->IsSelected(); }
+    void SetSelected(bool selected);
+    int32_t GetDefaultRowHeight() const override;
+
+    TWorkbookGlobals* Globals;
+    TGuid Guid;
+
+    std::unique_ptr<TSheetGlobals> SheetGlobals;
+    std::unique_ptr<TMiscRecordList> PageSetup;
+    TRecordPtr<TxBaseRecord> BackgroundPicture;
+    std::unique_ptr<TMiscRecordList> BigNameRecords;
+    std::unique_ptr<TMiscRecordList> Protection;
+    std::unique_ptr<TColInfoList> ColInfo;
+    std::unique_ptr<TMiscRecordList> Scenarios;
+    std::unique_ptr<TMiscRecordList> SortAndFilter;
+    TRecordPtr<TxBaseRecord> Dimensions;
+    std::unique_ptr<TCellList> Cells;
+    std::unique_ptr<TMiscRecordList> Drawing;
+    std::unique_ptr<TMiscRecordList> HeaderImages;
+    std::unique_ptr<TMiscRecordList> Notes;
+    std::unique_ptr<TMiscRecordList> PivotViews;
+    std::unique_ptr<TMiscRecordList> DConn;
+    std::unique_ptr<TWindow> Window;
+    std::unique_ptr<TMiscRecordList> CustomViews;
+    std::unique_ptr<TMiscRecordList> RRSortRecords;
+    std::unique_ptr<TMiscRecordList> MergedCells;
+    TRecordPtr<TxBaseRecord> LRng;
+    std::unique_ptr<TMiscRecordList> QueryTables;
+    std::unique_ptr<TMiscRecordList> XlsxQueryTables;
+    TRecordPtr<TxBaseRecord> Phonetic;
+    std::unique_ptr<TMiscRecordList> ConditionalFormats;
+    std::unique_ptr<TMiscRecordList> HyperLinks;
+    std::unique_ptr<TMiscRecordList> DataValidations;
+    TRecordPtr<TxBaseRecord> CodeName;
+    std::unique_ptr<TMiscRecordList> WebPubRecords;
+    std::unique_ptr<TMiscRecordList> ExtraRecords;
+    TRecordPtr<TxBaseRecord> SheetExt;
+    std::unique_ptr<TMiscRecordList> FeatureRecords;
+    std::unique_ptr<TMiscRecordList> TableFeatureRecords;
+    std::unique_ptr<TMiscRecordList> OtherRecords;
+    std::unique_ptr<TMiscRecordList> ChartDef;
+    std::unique_ptr<TMiscRecordList> XlsxPivotTables;
+    std::vector<std::u16string> Slicers;
+    std::vector<std::u16string> SlicersX15;
+    std::unique_ptr<TMiscRecordList> Timelines;
+    std::unique_ptr<TMiscRecordList> Tables;
+
+protected:
+    // Replaces every member of dest by a copy made through info; without
+    // full, only the settings and the records that go with them.
+    void CopyTo(TSheet& dest, TSheetInfo* info, bool full) const;
+
+private:
+    int32_t GetColumnXF(int32_t col) const override;
+    TSST* GetSST() const override;
+    void CreateSettingsMembers();
+    void CreateContentMembers(bool macroCells);
+};
+
+class TWorkSheet final : public TSheet {
+public:
+    TWorkSheet(TWorkbookGlobals* globals, bool skipSettings, bool skipAll, const TGuid& guid);
+    std::unique_ptr<TSheet> CreateEmpty(TWorkbookGlobals* globals, bool skipSettings, bool skipAll,
+                                        const TGuid& guid) const override;
+    // 2 when WSBOOL marks the sheet as a dialog.
+    int32_t SheetKind() const override;
+};
+
+class TZvChart final : public TSheet {
+public:
+    TZvChart(TWorkbookGlobals* globals, bool skipSettings, bool skipAll, const TGuid& guid);
+    std::unique_ptr<TSheet> CreateEmpty(TWorkbookGlobals* globals, bool skipSettings, bool skipAll,
+                                        const TGuid& guid) const override;
+    int32_t SheetKind() const override { return SheetKindChart; }
+    bool IsChart() const override { return true; }
+    void CopyKindFieldsTo(TSheet& dest, TSheetInfo* info, bool full) const override;
+
+    // The chart substream's records, kept as read.
+    TMiscRecordList ChartRecords;
+};
+
+class TMacroSheet final : public TSheet {
+public:
+    TMacroSheet(TWorkbookGlobals* globals, bool skipSettings, bool skipAll, const TGuid& guid);
+    std::unique_ptr<TSheet> CreateEmpty(TWorkbookGlobals* globals, bool skipSettings, bool skipAll,
+                                        const TGuid& guid) const override;
+    int32_t SheetKind() const override { return SheetKindMacroSheet; }
+    bool GetIntlMacro() const override { return intlMacro_; }
+    void SetIntlMacro(bool value) override { intlMacro_ = value; }
+    void CopyKindFieldsTo(TSheet& dest, TSheetInfo* info, bool full) const override;
+
+private:
+    bool intlMacro_ = false;
+};
+
+// A section of a kind the model does not interpret (modules, old dialogs):
+// every record up to its matching EOF is kept in OtherRecords, nested
+// sections included.
+class TZvUnsupportedSheet final : public TSheet {
+public:
+    TZvUnsupportedSheet(TWorkbookGlobals* globals, bool skipSettings, bool skipAll, const TGuid& guid);
+    void LoadFromStream(TBaseRecordLoader& loader, TRecordPtr<TBOFRecord> bof) override;
+    std::unique_ptr<TSheet> CreateEmpty(TWorkbookGlobals* globals, bool skipSettings, bool skipAll,
+                                        const TGuid& guid) const override;
+    int32_t SheetKind() const override { return SheetKindUnsupported; }
+};
+
+// At the end of the stream a loop that waits for an EOF record can only
+// finish on one: a stream that ends on another record, or an EOF read there
+// that did not bring the section to its end, is a damaged file (XlsErr 4).
+void CheckEndOfStream(const TBaseRecordLoader& loader, bool readWasEof, bool progressed);
+
+} // namespace zv

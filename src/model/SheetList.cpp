@@ -1,0 +1,134 @@
+#include "model/SheetList.h"
+
+#include <algorithm>
+
+#include "core/ZuraVezException.h"
+#include "model/Sheet.h"
+#include "model/WorkbookGlobals.h"
+
+namespace zv {
+
+// --- TSheetInfo ------------------------------------------------------------
+
+TSheetInfo::TSheetInfo(int32_t insSheet, int32_t sourceFormulaSheet, int32_t destFormulaSheet,
+                       TWorkbookGlobals* sourceGlobals, TWorkbookGlobals* destGlobals, TSheet* sourceSheet,
+                       TSheet* destSheet, bool copyOption)
+    : InsSheet(insSheet),
+      SourceFormulaSheet(sourceFormulaSheet),
+      DestFormulaSheet(destFormulaSheet),
+      SourceSheet(sourceSheet),
+      DestSheet(destSheet),
+      SourceGlobals(sourceGlobals),
+      DestGlobals(destGlobals),
+      CopyOption(copyOption)
+{
+}
+
+TSheetInfo TSheetInfo::CreateFromLists(int32_t insSheet, int32_t sourceFormulaSheet, int32_t destFormulaSheet,
+                                       TWorkbookGlobals* sourceGlobals, TWorkbookGlobals* destGlobals,
+                                       const TSheetList* sourceList, const TSheetList* destList, bool copyOption)
+{
+    TSheetInfo info(insSheet, sourceFormulaSheet, destFormulaSheet, sourceGlobals, destGlobals, nullptr, nullptr,
+                    copyOption);
+    if (sourceList && sourceFormulaSheet >= 0)
+        info.SourceSheet = sourceList->GetSheet(sourceFormulaSheet);
+    if (destList && destFormulaSheet >= 0)
+        info.DestSheet = destList->GetSheet(destFormulaSheet);
+    return info;
+}
+
+TObjectId* TSheetInfo::SourceId() const
+{
+    // Identifiers always come from the workbook the data comes from.
+    if (!SourceGlobals)
+        RaiseXlsAdapterError(XlsErr{0});
+    return &SourceGlobals->ObjectId;
+}
+
+void TSheetInfo::GetSourceObjectId(TObjectId& id) const { id = *SourceId(); }
+
+TObjectId TSheetInfo::IncSourceObjectCounter()
+{
+    TObjectId* id = SourceId();
+    ++id->Counter;
+    return *id;
+}
+
+void TSheetInfo::NextSourceGeneration()
+{
+    TObjectId* id = SourceId();
+    ++id->Generation;
+    id->Counter = 0;
+}
+
+void TSheetInfo::SetSourceObjectId(const TObjectId& id) { *SourceId() = id; }
+
+TMiscRecordList* TSheetInfo::SourceNames() const { return SourceGlobals ? &SourceGlobals->Names : nullptr; }
+
+TMiscRecordList* TSheetInfo::DestNames() const { return DestGlobals ? &DestGlobals->Names : SourceNames(); }
+
+TMiscRecordList* TSheetInfo::SourceReferences() const
+{
+    return SourceGlobals ? &SourceGlobals->References : nullptr;
+}
+
+TMiscRecordList* TSheetInfo::DestReferences() const { return DestGlobals ? &DestGlobals->References : nullptr; }
+
+// --- TSheetList ------------------------------------------------------------
+
+TSheetList::TSheetList() { sheets_.reserve(4); }
+
+TSheetList::~TSheetList() = default;
+
+TSheet* TSheetList::GetSheet(int32_t index) const
+{
+    if (index < 0 || index >= Count())
+        RaiseIndexOutOfBounds();
+    return sheets_[index].get();
+}
+
+int32_t TSheetList::Add(std::unique_ptr<TSheet> sheet)
+{
+    sheets_.push_back(std::move(sheet));
+    return Count() - 1;
+}
+
+void TSheetList::Insert(int32_t index, std::unique_ptr<TSheet> sheet)
+{
+    if (index < 0 || index > Count())
+        RaiseIndexOutOfBounds();
+    sheets_.insert(sheets_.begin() + index, std::move(sheet));
+}
+
+void TSheetList::SetSheet(int32_t index, std::unique_ptr<TSheet> sheet)
+{
+    if (index < 0 || index >= Count())
+        RaiseIndexOutOfBounds();
+    std::unique_ptr<TSheet> old = std::move(sheets_[index]);
+    sheets_[index] = std::move(sheet);
+}
+
+void TSheetList::DeleteSheets(int32_t index, int32_t count)
+{
+    if (index < 0 || index > Count())
+        RaiseIndexOutOfBounds();
+    int32_t n = std::clamp(count, 0, Count() - index);
+    sheets_.erase(sheets_.begin() + index, sheets_.begin() + index + n);
+}
+
+int32_t TSheetList::IndexOfGuid(const TGuid& guid) const
+{
+    for (int32_t i = 0; i < Count(); ++i)
+        if (sheets_[i] && GuidEquals(sheets_[i]->Guid, guid))
+            return i;
+    return -1;
+}
+
+void TSheetList::Clear()
+{
+    // Later sheets first, as they were added.
+    while (!sheets_.empty())
+        sheets_.pop_back();
+}
+
+} // namespace zv

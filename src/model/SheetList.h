@@ -1,0 +1,108 @@
+#pragma once
+// The sheets of a workbook in tab order, and the sheet context of an
+// operation that reads, copies or moves formulas, names, formats and drawing
+// objects between sheets and workbooks.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/Guid.h"
+
+namespace zv {
+
+class TSheet;
+class TWorkbookGlobals;
+class TMiscRecordList;
+
+// The source of identifiers for drawing objects and notes (16 bytes).
+struct TObjectId {
+    uint64_t Counter = 0;
+    uint32_t Generation = 0;
+    uint32_t Spare = 0;
+
+    friend bool operator==(const TObjectId&, const TObjectId&) = default;
+};
+
+// What format-neutral code asks of a sheet context.
+class TCoreSheetInfo {
+public:
+    virtual ~TCoreSheetInfo() = default;
+    virtual void GetSourceObjectId(TObjectId& id) const = 0;
+    virtual int32_t GetInsSheet() const = 0;
+    virtual int32_t GetSourceFormulaSheet() const = 0;
+};
+
+class TSheetList;
+
+class TSheetInfo : public TCoreSheetInfo {
+public:
+    TSheetInfo(int32_t insSheet, int32_t sourceFormulaSheet, int32_t destFormulaSheet, TWorkbookGlobals* sourceGlobals,
+               TWorkbookGlobals* destGlobals, TSheet* sourceSheet, TSheet* destSheet, bool copyOption);
+    // Without sheets; then the sheets at the two formula-sheet indexes of the
+    // lists, when a list is given and its index is not negative.
+    static TSheetInfo CreateFromLists(int32_t insSheet, int32_t sourceFormulaSheet, int32_t destFormulaSheet,
+                                      TWorkbookGlobals* sourceGlobals, TWorkbookGlobals* destGlobals,
+                                      const TSheetList* sourceList, const TSheetList* destList, bool copyOption);
+
+    bool IsOtherWorkbook() const { return SourceGlobals != DestGlobals; }
+
+    void GetSourceObjectId(TObjectId& id) const override;
+    int32_t GetInsSheet() const override { return InsSheet; }
+    int32_t GetSourceFormulaSheet() const override { return SourceFormulaSheet; }
+
+    // One more on the 64-bit counter of the source globals' identifier;
+    // answers the identifier.
+    TObjectId IncSourceObjectCounter();
+    // Next generation, counter back to 0.
+    void NextSourceGeneration();
+    void SetSourceObjectId(const TObjectId& id);
+
+    // Defined names of the source; of the destination, or else the source's.
+    TMiscRecordList* SourceNames() const;
+    TMiscRecordList* DestNames() const;
+    TMiscRecordList* SourceReferences() const;
+    TMiscRecordList* DestReferences() const;
+
+    int32_t InsSheet;
+    int32_t SourceFormulaSheet;
+    int32_t DestFormulaSheet;
+    TSheet* SourceSheet;
+    TSheet* DestSheet;
+    TWorkbookGlobals* SourceGlobals;
+    TWorkbookGlobals* DestGlobals;
+    bool CopyOption;
+    int32_t CopyMode = 0;
+
+private:
+    TObjectId* SourceId() const;
+};
+
+// Owns its sheets; the position of a sheet is its sheet index everywhere.
+class TSheetList {
+public:
+    TSheetList();
+    ~TSheetList();
+    TSheetList(const TSheetList&) = delete;
+    TSheetList& operator=(const TSheetList&) = delete;
+
+    int32_t Count() const { return static_cast<int32_t>(sheets_.size()); }
+    // Outside 0..Count-1: "Index out of bounds".
+    TSheet* GetSheet(int32_t index) const;
+    TSheet* operator[](int32_t index) const { return GetSheet(index); }
+    // Appends; answers the new index.
+    int32_t Add(std::unique_ptr<TSheet> sheet);
+    // At 0..Count.
+    void Insert(int32_t index, std::unique_ptr<TSheet> sheet);
+    // Replaces (and frees) the sheet at the index.
+    void SetSheet(int32_t index, std::unique_ptr<TSheet> sheet);
+    // Up to count sheets from the index on; the end of the list ends it.
+    void DeleteSheets(int32_t index, int32_t count);
+    // First sheet with the GUID, -1 when none.
+    int32_t IndexOfGuid(const TGuid& guid) const;
+    void Clear();
+
+private:
+    std::vector<std::unique_ptr<TSheet>> sheets_;
+};
+
+} // namespace zv

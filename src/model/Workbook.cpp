@@ -1,0 +1,307 @@
+#include "model/Workbook.h"
+
+#include "core/ZuraVezException.h"
+
+namespace zv {
+
+TWorkbook::TWorkbook(TCoreExcelFile* file, TFileProps* fileProps)
+    : FileProps(fileProps),
+      Globals(std::make_unique<TWorkbookGlobals>(file)),
+      Sheets(std::make_unique<TSheetList>()),
+      file_(file)
+{
+}
+
+TWorkbook::~TWorkbook()
+{
+    // Sheets refer to the globals.
+    Sheets.reset();
+    Globals.reset();
+}
+
+void TWorkbook::Clear()
+{
+    FreeAndClear(Sheets);
+    Sheets = std::make_unique<TSheetList>();
+    FreeAndClear(Globals);
+    Globals = std::make_unique<TWorkbookGlobals>(file_);
+    Loaded = false;
+}
+
+std::unique_ptr<TSheet> TWorkbook::NewSheetForBof(int32_t bofType)
+{
+    TWorkbookGlobals* g = Globals.get();
+    switch (bofType) {
+    case TBOFRecord::TypeWorksheet:
+        return std::make_unique<TWorkSheet>(g, false, false, NewSheetGuid());
+    case TBOFRecord::TypeChart:
+        return std::make_unique<TZvChart>(g, false, false, NewSheetGuid());
+    case TBOFRecord::TypeMacroSheet:
+        return std::make_unique<TMacroSheet>(g, false, false, NewSheetGuid());
+    default:
+        return std::make_unique<TZvUnsupportedSheet>(g, false, false, NewSheetGuid());
+    }
+}
+
+std::unique_ptr<TSheet> TWorkbook::NewEmptyWorkSheet()
+{
+    auto sheet = std::make_unique<TWorkSheet>(Globals.get(), false, false, NewSheetGuid());
+    sheet->EnsureRequiredRecords();
+    return sheet;
+}
+
+void TWorkbook::AddEmptySheets(int32_t count)
+{
+    while (Sheets->Count() < count)
+        Sheets->Add(NewEmptyWorkSheet());
+}
+
+// --- Binary load -----------------------------------------------------------
+
+void TWorkbook::LoadFromStream(TBinRecordLoader& loader, std::u16string* openPassword)
+{
+    Loaded = false;
+    Globals->Patterns.EnsureDefaultFills();
+    LoadSections(loader);
+    if (loader.HasGlobalsSection()) {
+        if (!Loaded)
+            RaiseInvalidFileError();
+        // One sheet per BOUNDSHEET record, also when the stream ended before
+        // the last sections: the rest of the model indexes both alike.
+        AddEmptySheets(Globals->SheetCount());
+    }
+    AfterLoad(openPassword, loader.OpeningPassword());
+}
+
+void TWorkbook::LoadSections(TBinRecordLoader& loader)
+{
+    IVirtualReader* reader = loader.GetVirtualReader();
+    loader.ReadHeader();
+    bool afterGlobals = false;
+    while (!loader.Eof() && loader.GetRecordId() != 0) {
+        int32_t id = loader.GetRecordId();
+        TRecordPtr<TBOFRecord> bof = loader.LoadBofRecord();
+        if (id == TBOFRecord::RecordId || afterGlobals) {
+            if (afterGlobals) {
+                reader->ResetSheet();
+                int32_t nextInFile = Sheets->Count();
+                int32_t index = 0;
+                if (!NextSheetToRead(reader, index))
+                    break;
+                if (index > nextInFile || !bof) {
+                    loader.SeekToSheet(index, *Globals);
+                    loader.ReadHeader();
+                    bof.reset();
+                    bof = loader.LoadBofRecord();
+                    if (!bof)
+                        RaiseInvalidFileError();
+                }
+            }
+            if (!bof)
+                RaiseInvalidFileError();
+            loader.CurrentSheetIndex = Sheets->Count();
+            if (bof->BofType() == TBOFRecord::TypeGlobals) {
+                // A second globals section would add its records to the first.
+                if (Loaded)
+                    RaiseInvalidFileError();
+                Globals->LoadFromStream(loader, std::move(bof));
+                Loaded = true;
+                if (reader) {
+                    reader->StartReading();
+                    afterGlobals = true;
+                }
+            } else {
+                // Sheets exist only as entries of the globals' directory.
+                if (loader.HasGlobalsSection() && (!Loaded || Globals->SheetCount() == 0))
+                    RaiseInvalidFileError();
+                std::unique_ptr<TSheet> sheet = NewSheetForBof(bof->BofType());
+                TSheet* loading = sheet.get();
+                Sheets->Add(std::move(sheet));
+                loading->LoadFromStream(loader, std::move(bof));
+            }
+            if (reader) {
+                if (reader->StopAll()) {
+                    AddEmptySheets(Globals->SheetCount());
+                    break;
+                }
+                if (!reader->StopRequested() && Sheets->Count() > 0)
+                    reader->SheetReached(Sheets->Count());
+            }
+        } else if (id != TEOFRecord::RecordId) {
+            // Only BOF and EOF records stand between sections.
+            RaiseInvalidFileError();
+        }
+        if (Globals->SheetCount() > 0 && Sheets->Count() >= Globals->SheetCount())
+            break;
+        // Formats without a globals section hold one worksheet; their loader
+        // registers it in the directory afterwards.
+        if (!loader.HasGlobalsSection() && Sheets->Count() > 0)
+            break;
+    }
+}
+
+bool TWorkbook::NextSheetToRead(IVirtualReader* reader, int32_t& index)
+{
+    index = Sheets->Count();
+    if (!reader)
+        return true;
+    std::u16string name = reader->NextSheetName();
+    if (reader->StopAll() || name.empty()) {
+        AddEmptySheets(Globals->SheetCount());
+        return false;
+    }
+    int32_t n = Globals->BoundSheets.Names().GetSheetIndex(name);
+    if (n < Sheets->Count())
+        RaiseXlsAdapterError(XlsErr{90}, {name});
+    if (n > Sheets->Count()) {
+        AddEmptySheets(n);
+        index = n;
+    }
+    reader->ClearStopRequest();
+    return true;
+}
+
+void TWorkbook::AfterLoad(std::u16string* openPassword, const std::u16string* loaderPassword)
+{
+    Globals->SST.ClearIndex();
+    for (int32_t i = 0; i < Sheets->Count(); ++i)
+        Sheets->GetSheet(i)->DropEmptyRowRecords();
+    if (openPassword && loaderPassword)
+        *openPassword = *loaderPassword;
+    Loaded = true;
+}
+
+// --- Open XML load ---------------------------------------------------------
+
+void TWorkbook::LoadFromXlsx(IXlsxPartLoader& loader, std::u16string* openPassword, bool& macroEnabled)
+{
+    Loaded = false;
+    LoadXlsxParts(loader, macroEnabled);
+    // After the styles part, so that the file's own fills keep their indexes.
+    Globals->Patterns.EnsureDefaultFills();
+    AfterLoad(openPassword, loader.OpeningPassword());
+}
+
+void TWorkbook::LoadXlsxParts(IXlsxPartLoader& loader, bool& macroEnabled)
+{
+    IVirtualReader* reader = loader.GetVirtualReader();
+    macroEnabled = false;
+    loader.ReadTheme(*this);
+    loader.ReadWorkbookPart(*this, macroEnabled);
+    loader.ReadDocumentProperties(*this);
+    loader.ReadCustomParts(*this);
+    for (int32_t i = 0; i < loader.ExternalLinkCount(); ++i)
+        loader.ReadExternalLink(*this, i);
+    loader.ReadDefinedNames(*this);
+    loader.ReadStyles(*this);
+    loader.ReadConnections(*this);
+    loader.ReadXmlMaps(*this);
+    Globals->EnsureRequiredRecords(true);
+    Globals->MakeXFsUnique();
+    Loaded = true;
+    if (Globals->SheetCount() == 0)
+        RaiseInvalidFileError();
+    if (reader) {
+        reader->StartReading();
+        if (reader->StopAll()) {
+            AddEmptySheets(Globals->SheetCount());
+            return;
+        }
+    }
+    loader.ReadSharedStrings(*this);
+    for (;;) {
+        if (reader)
+            reader->ResetSheet();
+        int32_t index = 0;
+        if (!NextSheetToRead(reader, index) || index >= Globals->SheetCount())
+            break;
+        int32_t before = Sheets->Count();
+        loader.ReadSheet(*this, index, Globals->GetSheetRelId(index));
+        // Exactly one sheet per part keeps the sheets in step with the
+        // directory; a part the loader skipped is an empty worksheet.
+        if (Sheets->Count() == before)
+            Sheets->Add(NewEmptyWorkSheet());
+        else if (Sheets->Count() != before + 1)
+            RaiseInvalidFileError();
+        Sheets->GetSheet(Sheets->Count() - 1)->EnsureRequiredRecords();
+        if (reader && !reader->StopRequested())
+            reader->SheetReached(index + 1);
+    }
+    loader.ReadVbaProject(*this);
+}
+
+// --- Sheets ----------------------------------------------------------------
+
+int32_t TWorkbook::SheetKind(int32_t index) const { return Sheets->GetSheet(index)->SheetKind(); }
+
+bool TWorkbook::IsWorkSheet(int32_t index) const
+{
+    return dynamic_cast<TWorkSheet*>(Sheets->GetSheet(index)) != nullptr;
+}
+
+TWorkSheet* TWorkbook::GetWorkSheet(int32_t index) const
+{
+    return dynamic_cast<TWorkSheet*>(Sheets->GetSheet(index));
+}
+
+bool TWorkbook::FindSheet(std::u16string_view name, int32_t& index) const
+{
+    index = Globals->BoundSheets.IndexOf(name);
+    return index >= 0;
+}
+
+void TWorkbook::SetActiveSheet(int32_t index)
+{
+    for (int32_t i = 0; i < Sheets->Count(); ++i)
+        Sheets->GetSheet(i)->SetSelected(false);
+    Globals->SetFirstTab(0);
+    Globals->SetActiveSheet(index);
+    if (index >= 0 && index < Sheets->Count())
+        Sheets->GetSheet(index)->SetSelected(true);
+}
+
+void TWorkbook::DeleteSheets(int32_t index, int32_t count)
+{
+    if (index < 0 || index > Sheets->Count())
+        RaiseXlsAdapterError(XlsErr{34}, {index, 0, Sheets->Count()});
+    if (Globals->HasMacros())
+        RaiseXlsAdapterError(XlsErr{47});
+    Globals->DeleteSheets(index, count);
+    Sheets->DeleteSheets(index, count);
+}
+
+void TWorkbook::InsertAndCopySheets(bool /*copyNames*/, int32_t sourceIndex, TWorkbook* sourceWorkbook, int32_t count,
+                                    int32_t position)
+{
+    TWorkbook* source = !sourceWorkbook || sourceIndex == -1 ? this : sourceWorkbook;
+    if (sourceIndex < -1 || sourceIndex >= source->Sheets->Count())
+        RaiseXlsAdapterError(XlsErr{34}, {sourceIndex, -1, source->Sheets->Count() - 1});
+    if (position < 0 || position > Sheets->Count())
+        RaiseXlsAdapterError(XlsErr{34}, {position, 0, Sheets->Count()});
+    if (count <= 0)
+        return;
+
+    TSheet* sourceSheet = sourceIndex >= 0 ? source->Sheets->GetSheet(sourceIndex) : nullptr;
+    int32_t options = sourceIndex >= 0 ? source->Globals->GetSheetOptions(sourceIndex) : 0;
+    // Within one workbook the source moves behind the inserted sheets.
+    int32_t sourceFormulaSheet = source == this && sourceIndex >= position ? sourceIndex + count : sourceIndex;
+
+    Globals->InsertSheets(position, options, count, GetXlsMessage(XlsErr{46}));
+    TSheetInfo info(-1, -1, -1, source->Globals.get(), Globals.get(), sourceSheet, nullptr, false);
+    for (int32_t i = 0; i < count; ++i) {
+        info.InsSheet = position + i;
+        info.SourceFormulaSheet = sourceFormulaSheet;
+        info.DestFormulaSheet = position + i;
+        info.DestSheet = nullptr;
+        if (!sourceSheet) {
+            Sheets->Insert(position + i, NewEmptyWorkSheet());
+            continue;
+        }
+        std::unique_ptr<TSheet> copy = sourceSheet->Clone(info);
+        TSheet* inserted = copy.get();
+        Sheets->Insert(position + i, std::move(copy));
+        info.DestSheet = inserted;
+    }
+}
+
+} // namespace zv

@@ -1,0 +1,383 @@
+#include "model/WorkbookGlobals.h"
+
+#include "core/DefaultPalette.h"
+#include "core/NumberConversions.h"
+#include "core/ZuraVezException.h"
+#include "core/ByteArray.h"
+#include "model/RecordLoader.h"
+#include "model/RecordText.h"
+#include "model/Sheet.h"
+
+namespace zv {
+
+namespace {
+
+constexpr int32_t kObProjId = 0x00D3;
+constexpr int32_t kCodeNameId = 0x01BA;
+constexpr int32_t kBookBoolId = 0x00DA;
+constexpr int32_t kPaletteId = 0x0092;
+constexpr int32_t kMtrSettingsId = 0x089A;
+constexpr int32_t kForceFullCalculationId = 0x08A3;
+constexpr int32_t kCompressPicturesId = 0x089B;
+constexpr int32_t kCompat12Id = 0x088C;
+// Future records start with a 12-byte header; their first flag follows.
+constexpr int32_t kFrtHeaderSize = 12;
+constexpr char16_t kNormalStyle[] = u"Normal";
+
+// Hands the globals' loader state to the loader for one section and takes
+// it back, also when the load fails.
+class TWorkbookLoaderScope {
+public:
+    explicit TWorkbookLoaderScope(TBaseRecordLoader& loader) : loader_(loader) { loader_.SetWorkbookLoader(&state_); }
+    ~TWorkbookLoaderScope() { loader_.SetWorkbookLoader(nullptr); }
+    TWorkbookLoaderScope(const TWorkbookLoaderScope&) = delete;
+    TWorkbookLoaderScope& operator=(const TWorkbookLoaderScope&) = delete;
+
+private:
+    TBaseRecordLoader& loader_;
+    TWorkbookLoader state_;
+};
+
+int64_t SafeCardinal(const TxBaseRecord* record, int32_t offset)
+{
+    if (!record || record->GetDataSize() < offset + 4)
+        return 0;
+    return record->GetCardinal(offset);
+}
+
+} // namespace
+
+// --- TCalcOptions ----------------------------------------------------------
+
+int32_t TCalcOptions::GetRefMode() const
+{
+    if (!RefMode || RefMode->GetDataSize() < 2)
+        return 1;
+    return RefMode->GetWord(0);
+}
+
+void TCalcOptions::SetRefMode(int32_t value)
+{
+    if (!RefMode || RefMode->GetDataSize() < 2)
+        RefMode = MakeRecord<TxBaseRecord>(RefModeId, std::vector<uint8_t>(2));
+    RefMode->SetWord(0, static_cast<uint16_t>(value));
+}
+
+// --- TWorkbookGlobals ------------------------------------------------------
+
+TWorkbookGlobals::TWorkbookGlobals(TCoreExcelFile* file) : File(file) {}
+
+TWorkbookGlobals::~TWorkbookGlobals()
+{
+    // Book views go from the last to the first.
+    while (!Window1.empty())
+        Window1.pop_back();
+}
+
+void TWorkbookGlobals::LoadFromStream(TBaseRecordLoader& loader, TRecordPtr<TBOFRecord> bof)
+{
+    {
+        TWorkbookLoaderScope scope(loader);
+        int32_t id;
+        do {
+            id = loader.GetRecordId();
+            loader.ReadRecord(true);
+            if (id != TEOFRecord::RecordId)
+                CheckEndOfStream(loader, false, false);
+        } while (id != TEOFRecord::RecordId);
+        EnsureRequiredRecords(false);
+        Styles.EnsureOutlineStyles();
+        MakeXFsUnique();
+    }
+    if (bof)
+        SetBOF(std::move(bof));
+}
+
+void TWorkbookGlobals::EnsureRequiredRecords(bool createBof)
+{
+    if (createBof && !GetBOF())
+        SetBOF(TBOFRecord::CreateGlobalsBof(4, -1));
+    if (!GetEOF())
+        SetEOF(MakeRecord<TEOFRecord>());
+    if (Window1.empty())
+        AddEmptyWindow1();
+    if (CellXFs.Count() == 0)
+        CellXFs.Add(TXFRecord::CreateDefaultCellXF(Borders, Patterns));
+    if (!Styles.Contains(kNormalStyle))
+        Styles.SetStyle(kNormalStyle, 0);
+    if (Fonts.Count() == 0)
+        Fonts.AddFontRecord(TFontRecord::CreateFromFontFlag(TZvFont::CreateDefault(), false));
+}
+
+void TWorkbookGlobals::MakeXFsUnique()
+{
+    for (TXFRecordList* list : {&CellXFs, &StyleXFs}) {
+        for (int32_t i = 0; i < list->Count(); ++i) {
+            const TXFRecord* xf = list->GetXF(i);
+            if (!xf)
+                continue;
+            int32_t border = Borders.MakeUnique(xf->BorderIndex);
+            int32_t fill = Patterns.MakeUnique(xf->FillIndex);
+            if (border != xf->BorderIndex || fill != xf->FillIndex)
+                list->ReplaceXF(i, [&](TXFRecord& x) {
+                    x.BorderIndex = border;
+                    x.FillIndex = fill;
+                });
+        }
+    }
+}
+
+void TWorkbookGlobals::AddOtherRecord(TRecordPtr<TBaseRecord> record)
+{
+    if (InInterfaceBlock)
+        FileEncryption.Records.Add(std::move(record));
+    else
+        OtherRecords.Add(std::move(record));
+}
+
+int32_t TWorkbookGlobals::CellXFToBiff8(int32_t cellXF, int32_t offset) const
+{
+    if (cellXF < 0)
+        return 0;
+    if (cellXF == 0)
+        return 15;
+    return cellXF + StyleXFs.Count() + offset;
+}
+
+// --- Sheet directory -------------------------------------------------------
+
+void TWorkbookGlobals::InsertSheets(int32_t position, int32_t options, int32_t count, std::u16string_view baseName)
+{
+    if (position < 0 || position > SheetCount())
+        RaiseXlsAdapterError(XlsErr{34}, {position, 0, SheetCount()});
+    int32_t number = 1;
+    for (int32_t i = 0; i < count; ++i) {
+        std::u16string name;
+        do {
+            name = TSheetNameList::MakeValidSheetName(std::u16string(baseName) + IntToStr(number++));
+        } while (BoundSheets.IndexOf(name) >= 0);
+        BoundSheets.Insert(position + i, TBoundSheetRecord::CreateFromName(options, name, 0));
+    }
+}
+
+void TWorkbookGlobals::DeleteSheets(int32_t index, int32_t count)
+{
+    if (HasMacros())
+        RaiseXlsAdapterError(XlsErr{47});
+    BoundSheets.Delete(index, count);
+}
+
+// --- Book views ------------------------------------------------------------
+
+TWindow1Record& TWorkbookGlobals::FirstWindow1()
+{
+    if (Window1.empty())
+        AddEmptyWindow1();
+    return *Window1.front();
+}
+
+int32_t TWorkbookGlobals::ActiveSheet() const { return Window1.empty() ? 0 : Window1.front()->GetActiveSheet(); }
+
+void TWorkbookGlobals::SetActiveSheet(int32_t index) { FirstWindow1().SetActiveSheet(index); }
+
+int32_t TWorkbookGlobals::FirstTab() const { return Window1.empty() ? 0 : Window1.front()->GetFirstTab(); }
+
+void TWorkbookGlobals::SetFirstTab(int32_t index) { FirstWindow1().SetFirstTab(index); }
+
+int32_t TWorkbookGlobals::GetWindowOptions() const
+{
+    return Window1.empty() ? 0 : Window1.front()->GetOptions() & 0x3B;
+}
+
+void TWorkbookGlobals::SetWindowOptions(int32_t value)
+{
+    TWindow1Record& w = FirstWindow1();
+    w.SetOptions((w.GetOptions() & 0xC4) | (value & 0x3B));
+}
+
+// --- Formats ---------------------------------------------------------------
+
+TZvFont TWorkbookGlobals::GetDefaultFont() const
+{
+    if (Fonts.Count() == 0)
+        return TZvFont::CreateDefault();
+    if (StyleXFs.Count() == 0)
+        return Fonts.GetItem(0)->Font;
+    int32_t xf = Styles.FindStyleXF(kNormalStyle);
+    if (xf < 0 || xf >= StyleXFs.Count())
+        xf = 0;
+    const TXFRecord* record = StyleXFs.GetXF(xf);
+    int32_t position = record ? record->GetFontPosition(Fonts.Count()) : 0;
+    return Fonts.GetItem(position)->Font;
+}
+
+// --- Palette ---------------------------------------------------------------
+
+int32_t TWorkbookGlobals::PaletteEntryRgb(int32_t index) const
+{
+    // A PALETTE record holds a count and 4 bytes (R, G, B, unused) per
+    // entry; entries it does not hold keep the default colour.
+    if (Palette && Palette->GetDataSize() >= 2 + 4 * (index + 1) && index < Palette->GetWord(0)) {
+        std::span<const uint8_t> d = Palette->GetData();
+        size_t p = 2 + 4 * static_cast<size_t>(index);
+        return (d[p] << 16) | (d[p + 1] << 8) | d[p + 2];
+    }
+    return static_cast<int32_t>(DefaultPaletteRgb()[index]);
+}
+
+TUIColor TWorkbookGlobals::GetColorPalette(int32_t index) const
+{
+    TUIColor color = GetDefaultPaletteColor(index);  // checks the index
+    if (!Palette)
+        return color;
+    return TUIColor::FromArgbUnsigned(0xFF000000u | static_cast<uint32_t>(PaletteEntryRgb(index)));
+}
+
+TUIColor TWorkbookGlobals::GetPaletteColorOrDefault(int32_t index, TUIColor defaultColor) const
+{
+    if (index < 0 || index >= PaletteColorCount)
+        return defaultColor;
+    return GetColorPalette(index);
+}
+
+bool TWorkbookGlobals::PaletteContains(TUIColor color) const
+{
+    if (color.IsEmpty() || color.GetA() != 0xFF)
+        return false;
+    uint32_t rgb = color.ToArgbUnsigned() & 0xFFFFFF;
+    for (int32_t i = 0; i < PaletteColorCount; ++i)
+        if (static_cast<uint32_t>(PaletteEntryRgb(i)) == rgb)
+            return true;
+    return false;
+}
+
+void TWorkbookGlobals::SetColorPalette(int32_t index, TUIColor color)
+{
+    if (index < 0 || index >= PaletteColorCount)
+        RaiseXlsAdapterError(XlsErr{1}, {index, PaletteColorCount - 1});
+    if (!Palette || Palette->GetDataSize() < 2 + 4 * PaletteColorCount || Palette->GetWord(0) < PaletteColorCount) {
+        // A full palette with the colours in force now.
+        std::vector<uint8_t> body(2 + 4 * PaletteColorCount);
+        SetUInt16At(body, 0, PaletteColorCount);
+        for (int32_t i = 0; i < PaletteColorCount; ++i) {
+            uint32_t rgb = static_cast<uint32_t>(PaletteEntryRgb(i));
+            body[2 + 4 * i] = static_cast<uint8_t>(rgb >> 16);
+            body[3 + 4 * i] = static_cast<uint8_t>(rgb >> 8);
+            body[4 + 4 * i] = static_cast<uint8_t>(rgb);
+        }
+        Palette = MakeRecord<TxBaseRecord>(kPaletteId, std::move(body));
+    }
+    size_t p = 2 + 4 * static_cast<size_t>(index);
+    Palette->Data[p] = color.GetR();
+    Palette->Data[p + 1] = color.GetG();
+    Palette->Data[p + 2] = color.GetB();
+}
+
+// --- Workbook settings -----------------------------------------------------
+
+void TWorkbookGlobals::SetHasMacros(bool value)
+{
+    if (!value) {
+        ObProj.reset();
+        ObNoMacros.reset();
+    } else if (!ObProj) {
+        ObProj = MakeRecord<TxBaseRecord>(kObProjId, std::vector<uint8_t>());
+    }
+}
+
+std::u16string TWorkbookGlobals::GetCodeName() const
+{
+    if (!CodeName)
+        return {};
+    return ReadBiff8String(CodeName->GetData(), 0, 2);
+}
+
+void TWorkbookGlobals::SetCodeName(std::u16string_view name)
+{
+    if (name.empty()) {
+        CodeName.reset();
+        return;
+    }
+    std::vector<uint8_t> body;
+    AppendBiff8String(body, name.substr(0, std::min<size_t>(name.size(), 0xFFFF)), 2);
+    CodeName = MakeRecord<TxBaseRecord>(kCodeNameId, std::move(body));
+}
+
+int32_t TWorkbookGlobals::BookBoolWord() const
+{
+    return BookBool && BookBool->GetDataSize() >= 2 ? BookBool->GetWord(0) : 0;
+}
+
+void TWorkbookGlobals::SetBookBoolBits(int32_t mask, int32_t bits)
+{
+    if (!BookBool || BookBool->GetDataSize() < 2)
+        BookBool = MakeRecord<TxBaseRecord>(kBookBoolId, std::vector<uint8_t>(2));
+    BookBool->SetWord(0, static_cast<uint16_t>((BookBool->GetWord(0) & ~mask) | (bits & mask)));
+}
+
+void TWorkbookGlobals::SetSaveExternalLinkValues(bool value) { SetBookBoolBits(0x0001, value ? 0 : 0x0001); }
+
+void TWorkbookGlobals::SetHideBordersOfUnselectedTables(bool value) { SetBookBoolBits(0x0100, value ? 0x0100 : 0); }
+
+void TWorkbookGlobals::SetUpdateLinks(int32_t value) { SetBookBoolBits(0x0060, (value & 3) << 5); }
+
+int64_t TWorkbookGlobals::FrtFlag(const TxBaseRecord* record) { return SafeCardinal(record, kFrtHeaderSize); }
+
+TRecordPtr<TxBaseRecord> TWorkbookGlobals::NewFrtRecord(int32_t id, int32_t size, uint32_t flag)
+{
+    std::vector<uint8_t> body(size);
+    SetUInt16At(body, 0, static_cast<uint16_t>(id));
+    SetUInt32At(body, kFrtHeaderSize, flag);
+    return MakeRecord<TxBaseRecord>(id, std::move(body));
+}
+
+int32_t TWorkbookGlobals::GetCalcThreadCount() const
+{
+    if (!MtrSettings)
+        return -1;
+    if (SafeCardinal(MtrSettings.get(), 12) != 1)
+        return 0;
+    if (SafeCardinal(MtrSettings.get(), 16) != 1)
+        return -1;
+    return static_cast<int32_t>(SafeCardinal(MtrSettings.get(), 20));
+}
+
+void TWorkbookGlobals::SetCalcThreadCount(int32_t count)
+{
+    if (count < 0) {
+        MtrSettings.reset();
+        return;
+    }
+    if (!MtrSettings || MtrSettings->GetDataSize() < 24)
+        MtrSettings = NewFrtRecord(kMtrSettingsId, 24, 1);
+    // 0 turns multithreaded calculation off; a count is a manual count.
+    MtrSettings->SetCardinal(12, count == 0 ? 0 : 1);
+    MtrSettings->SetCardinal(16, count == 0 ? 0 : 1);
+    MtrSettings->SetCardinal(20, static_cast<uint32_t>(count));
+}
+
+void TWorkbookGlobals::SetForceFullCalculation(bool value)
+{
+    if (!value)
+        ForceFullCalculation.reset();
+    else if (FrtFlag(ForceFullCalculation.get()) != 1)
+        ForceFullCalculation = NewFrtRecord(kForceFullCalculationId, 16, 1);
+}
+
+void TWorkbookGlobals::SetCompressPictures(bool value)
+{
+    if (!value)
+        CompressPictures.reset();
+    else if (FrtFlag(CompressPictures.get()) != 1)
+        CompressPictures = NewFrtRecord(kCompressPicturesId, 16, 1);
+}
+
+void TWorkbookGlobals::SetCheckCompatibility(bool value)
+{
+    if (value)
+        Compat12.reset();
+    else
+        Compat12 = NewFrtRecord(kCompat12Id, 16, 1);
+}
+
+} // namespace zv

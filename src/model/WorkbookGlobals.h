@@ -1,0 +1,246 @@
+#pragma once
+// The workbook globals section: what belongs to the workbook as a whole
+// rather than to one sheet (the sheet directory, fonts, cell formats and
+// styles, shared strings, book views, calculation settings and the single
+// workbook records). Binary loaders fill it record by record; every sheet
+// keeps a reference to it.
+//
+// Groups of records that are not interpreted yet are kept as read, in file
+// order, in lists named after what they hold.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/UIColor.h"
+#include "core/ZvFont.h"
+#include "model/BorderList.h"
+#include "model/BoundSheet.h"
+#include "model/FontRecord.h"
+#include "model/RecordList.h"
+#include "model/SST.h"
+#include "model/Section.h"
+#include "model/SheetList.h"
+#include "model/StyleRecord.h"
+#include "model/Window.h"
+#include "model/XFRecord.h"
+
+namespace zv {
+
+class TCoreExcelFile;
+
+// WRITEPROT, WRITEACCESS, FILESHARING and the records between INTERFACEHDR
+// and INTERFACEEND.
+struct TFileEncryption {
+    TRecordPtr<TxBaseRecord> WriteProt;
+    TRecordPtr<TxBaseRecord> WriteAccess;
+    TRecordPtr<TxBaseRecord> FileSharing;
+    TMiscRecordList Records;
+};
+
+// CALCMODE, CALCCOUNT, REFMODE, ITERATION, DELTA and SAVERECALC.
+struct TCalcOptions {
+    static constexpr int32_t RefModeId = 0x000F;
+
+    TRecordPtr<TxBaseRecord> CalcMode;
+    TRecordPtr<TxBaseRecord> CalcCount;
+    TRecordPtr<TxBaseRecord> RefMode;
+    TRecordPtr<TxBaseRecord> Iteration;
+    TRecordPtr<TxBaseRecord> Delta;
+    TRecordPtr<TxBaseRecord> SaveRecalc;
+
+    // REFMODE value: 1 A1 (also without the record), 0 R1C1.
+    int32_t GetRefMode() const;
+    void SetRefMode(int32_t value);
+};
+
+class TWorkbookGlobals final : public TBaseSection {
+public:
+    explicit TWorkbookGlobals(TCoreExcelFile* file);
+    ~TWorkbookGlobals() override;
+
+    // Reads the records up to the section's EOF, then completes the section:
+    // required records, outline styles, shared borders and fills.
+    void LoadFromStream(TBaseRecordLoader& loader, TRecordPtr<TBOFRecord> bof) override;
+    // A missing BOF (when asked), EOF, WINDOW1, cell XF, "Normal" style and
+    // font are created.
+    void EnsureRequiredRecords(bool createBof);
+    // Every cell XF, then every style XF, points at the first-registered
+    // border and fill equal to its own.
+    void MakeXFsUnique();
+
+    // --- Placing records while loading -------------------------------------
+
+    // A record nothing interprets: kept in OtherRecords, or with the file
+    // encryption records inside the INTERFACEHDR block.
+    void AddOtherRecord(TRecordPtr<TBaseRecord> record);
+    void AddWindow1(TRecordPtr<TWindow1Record> record) { Window1.push_back(std::move(record)); }
+    // The XF numbering of a BIFF8 file while it loads.
+    void CreateXFMap() { XFMap = std::make_unique<TBiff8XFMap>(StyleXFs, CellXFs); }
+    void FreeXFMap() { XFMap.reset(); }
+    // The file index of cell XF n in a BIFF8 stream: style XFs come first;
+    // cell XF 0 is written as 15, a negative XF as 0.
+    int32_t CellXFToBiff8(int32_t cellXF, int32_t offset) const;
+
+    // --- Sheet directory (0-based) -----------------------------------------
+
+    int32_t SheetCount() const { return BoundSheets.Count(); }
+    const std::u16string& GetSheetName(int32_t index) const { return BoundSheets.GetSheetName(index); }
+    void SetSheetName(int32_t index, std::u16string_view name) { BoundSheets.SetSheetName(index, name); }
+    // 0 hidden, 1 very hidden, 2 visible.
+    int32_t GetSheetVisible(int32_t index) const { return BoundSheets.GetSheetVisible(index); }
+    void SetSheetVisible(int32_t index, int32_t visible) { BoundSheets.SetSheetVisible(index, visible); }
+    int32_t GetSheetOptions(int32_t index) const { return BoundSheets.GetItem(index)->GetOptions(); }
+    const std::u16string& GetSheetRelId(int32_t index) const { return BoundSheets.GetItem(index)->RelId; }
+    void AddBoundSheet(TRecordPtr<TBoundSheetRecord> record) { BoundSheets.Add(std::move(record)); }
+    // count records at the position, named from baseName and a number that
+    // no sheet uses yet.
+    void InsertSheets(int32_t position, int32_t options, int32_t count, std::u16string_view baseName);
+    // With a VBA project: XlsErr 47.
+    void DeleteSheets(int32_t index, int32_t count);
+
+    // --- Book views (the first WINDOW1) --------------------------------------
+
+    int32_t ActiveSheet() const;
+    void SetActiveSheet(int32_t index);
+    int32_t FirstTab() const;
+    void SetFirstTab(int32_t index);
+    // Option word masked with 0x3B; setting keeps the bits of 0xC4.
+    int32_t GetWindowOptions() const;
+    void SetWindowOptions(int32_t value);
+    void AddEmptyWindow1() { Window1.push_back(TWindow1Record::CreateDefault()); }
+
+    // --- Formats -------------------------------------------------------------
+
+    // The font of the "Normal" style's XF (style XF 0 when the style is
+    // missing or its XF out of range; the first font without style XFs).
+    TZvFont GetDefaultFont() const;
+
+    // --- Palette (entries 0..55) ---------------------------------------------
+
+    // Outside 0..55: XlsErr 31.
+    TUIColor GetColorPalette(int32_t index) const;
+    TUIColor GetPaletteColorOrDefault(int32_t index, TUIColor defaultColor) const;
+    bool PaletteContains(TUIColor color) const;
+    // Makes the workbook's palette from the default one first; outside 0..55:
+    // XlsErr 1.
+    void SetColorPalette(int32_t index, TUIColor color);
+
+    // --- Workbook settings ---------------------------------------------------
+
+    // The defaults below apply while the record is absent.
+    bool HasMacros() const { return ObProj != nullptr; }
+    // false drops OBPROJ and OBNOMACROS; true creates an empty OBPROJ.
+    void SetHasMacros(bool value);
+    // Text of the workbook's CODENAME; empty without one.
+    std::u16string GetCodeName() const;
+    // An empty text removes the record.
+    void SetCodeName(std::u16string_view name);
+    // BOOKBOOL bit 0 clear (true).
+    bool GetSaveExternalLinkValues() const { return (BookBoolWord() & 0x0001) == 0; }
+    void SetSaveExternalLinkValues(bool value);
+    // BOOKBOOL bit 8 (false).
+    bool GetHideBordersOfUnselectedTables() const { return (BookBoolWord() & 0x0100) != 0; }
+    void SetHideBordersOfUnselectedTables(bool value);
+    // BOOKBOOL bits 5-6 (0).
+    int32_t GetUpdateLinks() const { return (BookBoolWord() >> 5) & 3; }
+    void SetUpdateLinks(int32_t value);
+    // MTRSETTINGS: 0 single-threaded, -1 automatic (also without the
+    // record), else the thread count. A negative count drops the record.
+    int32_t GetCalcThreadCount() const;
+    void SetCalcThreadCount(int32_t count);
+    // FORCEFULLCALCULATION (false); false drops the record.
+    bool GetForceFullCalculation() const { return FrtFlag(ForceFullCalculation.get()) == 1; }
+    void SetForceFullCalculation(bool value);
+    // COMPRESSPICTURES (false); false drops the record.
+    bool GetCompressPictures() const { return FrtFlag(CompressPictures.get()) == 1; }
+    void SetCompressPictures(bool value);
+    // COMPAT12 value 0 (true); true drops the record.
+    bool GetCheckCompatibility() const { return !Compat12 || FrtFlag(Compat12.get()) == 0; }
+    void SetCheckCompatibility(bool value);
+    void ClearCountry() { Country.reset(); }
+
+    TCoreExcelFile* File;
+    TFileEncryption FileEncryption;
+    TMiscRecordList LelRecords;
+    TBoundSheetList BoundSheets;
+    TMiscRecordList FnGroups;
+    TMiscRecordList WorkbookProtection;
+    TFontRecordList Fonts;
+    TMiscRecordList Formats;
+    TXFRecordList StyleXFs;
+    TXFRecordList CellXFs;
+    TMiscRecordList DXFs;
+    TStyleRecordList Styles;
+    TMiscRecordList TableStyles;
+    TMiscRecordList XlsxTableStyles;
+    TMiscRecordList PivotCacheRecords;
+    TMiscRecordList XlsxPivotCaches;
+    std::u16string ConnectionsXml;
+    TMiscRecordList DocRouteRecords;
+    TMiscRecordList UserBViews;
+    TMiscRecordList MetaDataRecords;
+    TMiscRecordList References;
+    TMiscRecordList Names;
+    TMiscRecordList RtdRecords;
+    TMiscRecordList HeaderImageGroup;
+    TMiscRecordList DrawingGroup;
+    TSST SST;
+    TMiscRecordList WebPubRecords;
+    TMiscRecordList FeatHdrRecords;
+    TMiscRecordList DConnRecords;
+    TBorderList Borders;
+    TPatternList Patterns;
+    TMiscRecordList OtherRecords;
+    bool IsTemplate = false;
+    bool FullCalcOnLoad = false;
+    int32_t WorkbookOption = 0;
+    std::unique_ptr<TBiff8XFMap> XFMap;
+    std::vector<std::u16string> SlicerCaches;
+    std::vector<std::u16string> SlicerCachesX15;
+    std::vector<std::u16string> TimelineCaches;
+    TCalcOptions CalcOptions;
+    TRecordPtr<TxBaseRecord> CodePage;
+    TRecordPtr<TxBaseRecord> Excel9File;
+    TRecordPtr<TxBaseRecord> ObProj;
+    TRecordPtr<TxBaseRecord> ObNoMacros;
+    TRecordPtr<TxBaseRecord> CodeName;
+    std::u16string XlsxCodeName;
+    TRecordPtr<TxBaseRecord> OleSize;
+    std::vector<TRecordPtr<TWindow1Record>> Window1;
+    bool Backup = false;
+    uint16_t HideObj = 0;
+    bool Date1904 = false;
+    bool PrecisionAsDisplayed = false;
+    bool RefreshAll = false;
+    TRecordPtr<TxBaseRecord> BookBool;
+    TRecordPtr<TxBaseRecord> Palette;
+    TRecordPtr<TxBaseRecord> ClrtClient;
+    bool UsesElfs = false;
+    TRecordPtr<TxBaseRecord> MtrSettings;
+    TRecordPtr<TxBaseRecord> ForceFullCalculation;
+    TRecordPtr<TxBaseRecord> Country;
+    TRecordPtr<TxBaseRecord> RecalcId;
+    TRecordPtr<TxBaseRecord> WOpt;
+    TRecordPtr<TxBaseRecord> BookExt;
+    TRecordPtr<TxBaseRecord> Theme;
+    TRecordPtr<TxBaseRecord> CompressPictures;
+    TRecordPtr<TxBaseRecord> Compat12;
+    TRecordPtr<TxBaseRecord> GuidTypeLib;
+    std::vector<uint8_t> UserCustomization;
+    bool InInterfaceBlock = false;
+    TObjectId ObjectId;
+
+private:
+    TWindow1Record& FirstWindow1();
+    int32_t BookBoolWord() const;
+    void SetBookBoolBits(int32_t mask, int32_t bits);
+    // The 32-bit value after the 12-byte header of a future record; 0 for a
+    // record too short to hold it.
+    static int64_t FrtFlag(const TxBaseRecord* record);
+    static TRecordPtr<TxBaseRecord> NewFrtRecord(int32_t id, int32_t size, uint32_t flag);
+    int32_t PaletteEntryRgb(int32_t index) const;
+};
+
+} // namespace zv

@@ -1,0 +1,227 @@
+#include "biff/BiffLimits.h"
+#include "biff/FormulaRecords.h"
+#include "biff/KeptRecords.h"
+#include "biff/LabelRecords.h"
+#include "model/SheetLimits.h"
+#include "BiffTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace zv;
+using namespace zv::test;
+
+namespace {
+
+template <class T>
+TRecordPtr<T> Make(const Bytes& body)
+{
+    TRecordPtr<TContinueRecord> none;
+    return MakeRecord<T>(body.v, none);
+}
+
+std::vector<TByteSpan> Pieces(std::initializer_list<const std::vector<uint8_t>*> parts)
+{
+    std::vector<TByteSpan> out;
+    for (const auto* p : parts)
+        out.emplace_back(*p);
+    return out;
+}
+
+Bytes FormulaBody(std::initializer_list<uint8_t> value, std::initializer_list<uint8_t> tokens)
+{
+    Bytes b = CellHead(4, 2, 15);
+    b.raw(value).u16(0x0002).u32(0).u16(static_cast<unsigned>(tokens.size())).raw(tokens);
+    return b;
+}
+
+} // namespace
+
+TEST(BiffLimits, LastBiff8RowAndColumnWidenToTheModel)
+{
+    EXPECT_EQ(Biff8RowToInternal(65534), 65534);
+    EXPECT_EQ(Biff8RowToInternal(65535), 1048575);
+    EXPECT_EQ(Biff8ColToInternal(254), 254);
+    EXPECT_EQ(Biff8ColToInternal(255), 16383);
+    EXPECT_EQ(Biff8RowToInternal(0), 0);
+
+    SetKeepBiff8Bounds(true);
+    EXPECT_EQ(Biff8RowToInternal(65535), 65535);
+    EXPECT_EQ(Biff8ColToInternal(255), 255);
+    SetKeepBiff8Bounds(false);
+
+    // Under the Excel 97 limits the model's last row is BIFF8's.
+    SetExcel97Limits(1);
+    EXPECT_EQ(Biff8RowToInternal(65535), 65535);
+    EXPECT_EQ(Biff8ColToInternal(255), 255);
+    SetExcel97Limits(0);
+}
+
+TEST(KeptRecords, DimensionsCodeNameAndInterfaceHeader)
+{
+    auto dims = Make<TDimensionsRecord>(Bytes().u32(0).u32(0).u16(0).u16(0).u16(0));
+    EXPECT_EQ(dims->GetFirstRow(), 0);
+    EXPECT_EQ(dims->GetLastRow(), 0);
+    auto dims2 = Make<TDimensionsRecord>(Bytes().u32(3).u32(70000).u16(1).u16(9).u16(0));
+    EXPECT_EQ(dims2->GetLastRow(), 70000);
+    EXPECT_EQ(dims2->GetFirstCol(), 1);
+    EXPECT_EQ(dims2->GetLastCol(), 9);
+    ExpectXlsErr([] { Make<TDimensionsRecord>(Bytes().u32(0).u32(0)); }, 14);
+
+    Bytes name;
+    Str8(name, "ThisWorkbook");
+    EXPECT_EQ(Make<TCodeNameRecord>(name)->GetName(), u"ThisWorkbook");
+    auto built = TCodeNameRecord::CreateFromName(u"Sheet\u0416");
+    EXPECT_EQ(built->GetName(), u"Sheet\u0416");
+    ExpectXlsErr([] { Make<TCodeNameRecord>(Bytes().u16(5).u8(0).chars8("ab")); }, 14);
+
+    EXPECT_EQ(Make<TInterfaceHdrRecord>(Bytes())->GetCodePage(), 1200);
+    EXPECT_EQ(Make<TInterfaceHdrRecord>(Bytes().u16(1252))->GetCodePage(), 1252);
+}
+
+TEST(KeptRecords, SheetExtTabColour)
+{
+    Bytes frt = Bytes().u16(0x0862).u16(0).u32(0).u32(0);
+    // 20 bytes: a palette-indexed tab colour, default flags.
+    Bytes short20 = frt;
+    short20.u32(20).u16(0x000A).u16(0);
+    auto a = Make<TSheetExtRecord>(short20);
+    EXPECT_EQ(a->GetTabColor().GetColorType(), TColorType::Indexed);
+    EXPECT_EQ(a->GetTabColor(), TExcelColor::FromBiffIndex(10));
+    EXPECT_TRUE(a->GetCondFmtCalc());
+    EXPECT_FALSE(a->GetNotPublished());
+
+    // 40 bytes whose second index differs: the palette colour stays.
+    Bytes differ = frt;
+    differ.u32(40).u16(0x000A).u16(0).u16(0x010B).u16(0).u16(2).u16(0).u32(0x00336699).u32(0).u32(0);
+    auto b = Make<TSheetExtRecord>(differ);
+    EXPECT_EQ(b->GetTabColor(), TExcelColor::FromBiffIndex(10));
+    EXPECT_FALSE(b->GetCondFmtCalc());
+    EXPECT_TRUE(b->GetNotPublished());
+
+    // The same index twice: the full colour (RGB) replaces it.
+    Bytes same = frt;
+    same.u32(40).u16(0x000A).u16(0).u16(0x008A).u16(0).u16(2).u16(0).u32(0x00336699).u32(0).u32(0);
+    auto c = Make<TSheetExtRecord>(same);
+    EXPECT_EQ(c->GetTabColor().GetColorType(), TColorType::RGB);
+    EXPECT_TRUE(c->GetCondFmtCalc());
+
+    ExpectXlsErr([&] { Make<TSheetExtRecord>(frt); }, 14);
+}
+
+TEST(KeptRecords, NameCommentAndChartLayout)
+{
+    Bytes b = Bytes().u16(0x0894).u16(0).u32(0).u32(0).u16(4).u16(3);
+    b.u8(0).chars8("Rate").u8(1).chars16(u"n\u00E9w");
+    auto cmt = Make<TNameCmtRecord>(b);
+    EXPECT_EQ(cmt->GetName(), u"Rate");
+    EXPECT_EQ(cmt->GetComment(), u"n\u00E9w");
+    EXPECT_EQ(cmt->TotalSize(), 0);
+    EXPECT_FALSE(cmt->DoCopyTo(nullptr));
+    Bytes cut = Bytes().u16(0x0894).u16(0).u32(0).u32(0).u16(40).u16(0).u8(0).chars8("x");
+    ExpectXlsErr([&] { Make<TNameCmtRecord>(cut); }, 14);
+
+    Bytes layout = Bytes().u16(0x08A7).u16(0).u32(0).u32(0).u32(0).u8(1);
+    EXPECT_TRUE(Make<TCrtLayout12ARecord>(layout)->IsInnerLayout());
+    ExpectXlsErr([] { Make<TCrtLayout12ARecord>(Bytes().u32(0))->IsInnerLayout(); }, 14);
+}
+
+TEST(LabelRecords, LabelAndRichStringAcrossContinue)
+{
+    // A LABEL whose characters go on, 16-bit, in a CONTINUE body.
+    Bytes head = CellHead(0, 1, 15);
+    head.u16(5).u8(0).chars8("ab");
+    Bytes tail = Bytes().u8(1).chars16(u"\u0416de");
+    auto label = TLabelRecord::Create(Pieces({&head.v, &tail.v}));
+    EXPECT_EQ(label->Text, u"ab\u0416de");
+    EXPECT_EQ(label->GetNumericValue().Kind, 3);
+
+    // RSTRING with two runs.
+    Bytes rs = CellHead(2, 0, 15);
+    Str8(rs, "Hello").u16(2).u16(0).u16(5).u16(3).u16(7);
+    auto rich = TRStringRecord::Create(Pieces({&rs.v}));
+    EXPECT_EQ(rich->Text, u"Hello");
+    ASSERT_EQ(rich->RunCount(), 2);
+    EXPECT_EQ(rich->RunFirstChar(1), 3);
+    EXPECT_EQ(rich->RunFont(0), 5);
+    EXPECT_EQ(rich->RunFont(1), 7);
+
+    // Runs announced past the record; a body without its string.
+    Bytes bad = CellHead(2, 0, 15);
+    Str8(bad, "x").u16(100).u32(0);
+    ExpectXlsErr([&] { TRStringRecord::Create(Pieces({&bad.v})); }, 14);
+    Bytes bare = Bytes().u16(0).u16(0);
+    ExpectXlsErr([&] { TLabelRecord::Create(Pieces({&bare.v})); }, 14);
+}
+
+TEST(LabelRecords, FontPositions)
+{
+    EXPECT_EQ(FontPositionOfIndex(0, 10), 0);
+    EXPECT_EQ(FontPositionOfIndex(3, 10), 3);
+    EXPECT_EQ(FontPositionOfIndex(4, 10), 0);
+    EXPECT_EQ(FontPositionOfIndex(5, 10), 4);
+    EXPECT_EQ(FontPositionOfIndex(11, 10), 0);
+    EXPECT_EQ(FontIndexOfPosition(4), 5);
+    EXPECT_EQ(FontIndexOfPosition(3), 3);
+}
+
+TEST(FormulaRecords, StoredResults)
+{
+    struct Case {
+        const char* Name;
+        std::initializer_list<uint8_t> Value;
+        TFormulaResultKind Kind;
+        TNumericValue Numeric;
+    };
+    const Case cases[] = {
+        {"number 1.5", {0, 0, 0, 0, 0, 0, 0xF8, 0x3F}, TFormulaResultKind::Number, {1, 255, 1.5}},
+        {"string", {0, 0, 0, 0, 0, 0, 0xFF, 0xFF}, TFormulaResultKind::String, {3, 255, 0}},
+        {"TRUE", {1, 0, 1, 0, 0, 0, 0xFF, 0xFF}, TFormulaResultKind::Boolean, {4, 255, 1}},
+        {"#DIV/0!", {2, 0, 7, 0, 0, 0, 0xFF, 0xFF}, TFormulaResultKind::Error, {5, 7, 0}},
+        {"empty string", {3, 0, 0, 0, 0, 0, 0xFF, 0xFF}, TFormulaResultKind::EmptyString, {3, 255, 0}},
+    };
+    for (const Case& c : cases) {
+        auto f = TFormulaRecord::Create(FormulaBody(c.Value, {0x1E, 0x01, 0x00}).v);
+        EXPECT_EQ(f->ResultKind, c.Kind) << c.Name;
+        TNumericValue v = f->GetNumericValue();
+        EXPECT_EQ(v.Kind, c.Numeric.Kind) << c.Name;
+        EXPECT_EQ(v.ErrorCode, c.Numeric.ErrorCode) << c.Name;
+        EXPECT_EQ(v.Value, c.Numeric.Value) << c.Name;
+        EXPECT_EQ(f->Row, 4) << c.Name;
+        EXPECT_EQ(f->Options, 2) << c.Name;
+        EXPECT_EQ(f->TokenLength(), 3) << c.Name;
+        int32_t r, col;
+        EXPECT_FALSE(f->IsSharedReference(r, col)) << c.Name;
+    }
+}
+
+TEST(FormulaRecords, SharedReferenceArraysAndDamagedBodies)
+{
+    auto f = TFormulaRecord::Create(FormulaBody({0, 0, 0, 0, 0, 0, 0, 0}, {0x01, 0x03, 0x00, 0x02, 0x00}).v);
+    int32_t row = -1, col = -1;
+    ASSERT_TRUE(f->IsSharedReference(row, col));
+    EXPECT_EQ(row, 3);
+    EXPECT_EQ(col, 2);
+
+    TSharedFormulaList shared;
+    Bytes shr = Bytes().u16(3).u16(9).u8(2).u8(2).u8(0).u8(7).u16(3).raw({0x44, 0x00, 0x00});
+    shared.Add(3, 2, shr.v);
+    ASSERT_TRUE(shared.Find(3, 2));
+    EXPECT_EQ(shared.Find(3, 2)->size(), 5u);
+    EXPECT_FALSE(shared.Find(2, 3));
+
+    Bytes arr = Bytes().u16(1).u16(4).u8(0).u8(2).u16(0).u32(0).u16(1).u8(0x1E);
+    TRecordPtr<TContinueRecord> none;
+    auto a = MakeRecord<TArrayRecord>(0x0221, arr.v, none);
+    EXPECT_EQ(a->LastRow(), 4);
+    EXPECT_EQ(a->LastCol(), 2);
+
+    // Token lengths past the body, bodies short of their fixed part.
+    ExpectXlsErr([] { TFormulaRecord::Create(CellHead(0, 0, 0).u32(0).v); }, 14);
+    Bytes longTokens = FormulaBody({0, 0, 0, 0, 0, 0, 0, 0}, {0x1E});
+    longTokens.v[20] = 9;
+    ExpectXlsErr([&] { TFormulaRecord::Create(longTokens.v); }, 14);
+    Bytes badShr = Bytes().u16(3).u16(9).u8(2).u8(2).u8(0).u8(7).u16(30).u8(0x44);
+    ExpectXlsErr([&] { shared.Add(0, 0, badShr.v); }, 14);
+    Bytes badArr = Bytes().u16(1).u16(4).u8(0).u8(2).u16(0).u32(0).u16(5).u8(0x1E);
+    ExpectXlsErr([&] { MakeRecord<TArrayRecord>(0x0221, badArr.v, none); }, 14);
+}

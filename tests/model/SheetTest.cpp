@@ -1,0 +1,320 @@
+#include "model/Sheet.h"
+#include "model/Workbook.h"
+#include "MockRecordLoader.h"
+#include "ModelTestUtil.h"
+
+#include <gtest/gtest.h>
+
+using namespace zv;
+using namespace zv::test;
+
+namespace {
+
+std::unique_ptr<TWorkSheet> NewWorkSheet(TWorkbookGlobals* globals)
+{
+    auto sheet = std::make_unique<TWorkSheet>(globals, false, false, NewSheetGuid());
+    sheet->EnsureRequiredRecords();
+    return sheet;
+}
+
+TRecordPtr<TxBaseRecord> CodeNameRecord()
+{
+    return MakeRecord<TxBaseRecord>(0x01BA, Bytes().u16(6).u8(0).chars8("Tabla1").v);
+}
+
+// A worksheet with cells, settings and kept records.
+std::unique_ptr<TWorkSheet> FilledSheet(TWorkbookGlobals* globals)
+{
+    auto sheet = NewWorkSheet(globals);
+    sheet->Cells->SetNumberValue(0, 0, 0, 1.25);
+    sheet->Cells->SetNumberValue(3, 2, 0, 9);
+    sheet->Cells->SetText(1, 1, 0, u"text");
+    sheet->SheetGlobals->DefaultRowHeight->SetHeight(330);
+    sheet->OtherRecords->Add(MakeRecord<TxBaseRecord>(0x1234, std::vector<uint8_t>{1, 2, 3}));
+    sheet->MergedCells->Add(MakeRecord<TxBaseRecord>(0x00E5, std::vector<uint8_t>{0, 0}));
+    sheet->CodeName = CodeNameRecord();
+    sheet->ColInfo->StandardWidth = 2500;
+    sheet->SetSelected(true);
+    return sheet;
+}
+
+} // namespace
+
+TEST(Sheet, CreationOptions)
+{
+    TWorkbookGlobals globals(nullptr);
+    TGuid guid = NewSheetGuid();
+    TWorkSheet all(&globals, false, false, guid);
+    EXPECT_NE(all.SheetGlobals, nullptr);
+    EXPECT_NE(all.Cells, nullptr);
+    EXPECT_TRUE(all.ColInfo->IsWorksheet);
+    EXPECT_TRUE(GuidEquals(all.Guid, guid));
+
+    TWorkSheet contentOnly(&globals, true, false, guid);
+    EXPECT_EQ(contentOnly.SheetGlobals, nullptr);
+    EXPECT_EQ(contentOnly.Window, nullptr);
+    EXPECT_NE(contentOnly.Cells, nullptr);
+
+    TWorkSheet none(&globals, true, true, guid);
+    EXPECT_EQ(none.Cells, nullptr);
+    EXPECT_EQ(none.ColInfo, nullptr);
+    // A sheet without members still answers its defaults.
+    EXPECT_EQ(none.GetDefaultRowHeight(), 255);
+    EXPECT_FALSE(none.IsSelected());
+
+    TMacroSheet macro(&globals, false, false, guid);
+    EXPECT_TRUE(macro.Cells->IsMacroSheet());
+    TZvUnsupportedSheet kept(&globals, false, false, guid);
+    EXPECT_FALSE(kept.ColInfo->IsWorksheet);
+}
+
+TEST(Sheet, EnsureRequiredRecordsByKind)
+{
+    TWorkbookGlobals globals(nullptr);
+    const std::pair<std::unique_ptr<TSheet>, int> sheets[] = {
+        {std::make_unique<TWorkSheet>(&globals, false, false, NewSheetGuid()), 0x10},
+        {std::make_unique<TZvChart>(&globals, false, false, NewSheetGuid()), 0x20},
+        {std::make_unique<TMacroSheet>(&globals, false, false, NewSheetGuid()), 0x40},
+    };
+    for (const auto& [sheet, type] : sheets) {
+        SCOPED_TRACE(type);
+        sheet->EnsureRequiredRecords();
+        ASSERT_NE(sheet->GetBOF(), nullptr);
+        EXPECT_EQ(sheet->GetBOF()->BofType(), type);
+        EXPECT_NE(sheet->GetEOF(), nullptr);
+        EXPECT_NE(sheet->SheetGlobals->Guts, nullptr);
+        EXPECT_NE(sheet->Window->Window2, nullptr);
+    }
+    // Records the sheet has are kept.
+    TWorkSheet sheet(&globals, false, false, NewSheetGuid());
+    sheet.SheetGlobals->DefaultRowHeight = TDefaultRowHeightRecord::Create(0x0225, {0x02, 0x00, 0x2C, 0x01});
+    sheet.EnsureRequiredRecords();
+    EXPECT_EQ(sheet.SheetGlobals->DefaultRowHeight->GetHeight(), 300);
+    // Rows hidden by default are 0 twips high.
+    EXPECT_EQ(sheet.GetDefaultRowHeight(), 0);
+}
+
+TEST(Sheet, CloneIsADeepCopyWithItsOwnIdentity)
+{
+    TWorkbookGlobals globals(nullptr);
+    auto source = FilledSheet(&globals);
+    TSheetInfo info(0, 0, 1, &globals, &globals, source.get(), nullptr, false);
+    std::unique_ptr<TSheet> copy = source->Clone(info);
+
+    EXPECT_EQ(info.DestSheet, copy.get());
+    EXPECT_NE(dynamic_cast<TWorkSheet*>(copy.get()), nullptr);
+    EXPECT_FALSE(GuidEquals(copy->Guid, source->Guid));
+    EXPECT_EQ(copy->CodeName, nullptr);
+    EXPECT_FALSE(copy->IsSelected());
+    EXPECT_TRUE(source->IsSelected());
+    EXPECT_EQ(copy->Cells->GetCell(0, 0).GetNumericValue().Value, 1.25);
+    EXPECT_EQ(copy->Cells->GetCell(3, 2).GetNumericValue().Value, 9.0);
+    EXPECT_EQ(copy->Cells->GetCell(1, 1).GetSSTEntry()->Text(), u"text");
+    EXPECT_EQ(copy->SheetGlobals->DefaultRowHeight->GetHeight(), 330);
+    EXPECT_EQ(copy->GetDefaultRowHeight(), 330);
+    ASSERT_EQ(copy->OtherRecords->Count(), 1);
+    EXPECT_EQ(copy->OtherRecords->GetItem(0)->GetId(), 0x1234);
+    EXPECT_EQ(copy->MergedCells->Count(), 1);
+    EXPECT_EQ(copy->ColInfo->StandardWidth, 2500);
+    EXPECT_TRUE(copy->ColInfo->IsWorksheet);
+    EXPECT_NE(copy->GetBOF(), source->GetBOF());
+    EXPECT_EQ(copy->GetBOF()->BofType(), 0x10);
+
+    // Nothing is shared: changing the source leaves the copy alone.
+    source->Cells->SetNumberValue(0, 0, 0, -1);
+    source->SheetGlobals->DefaultRowHeight->SetHeight(100);
+    source->OtherRecords->Clear();
+    source.reset();
+    EXPECT_EQ(copy->Cells->GetCell(0, 0).GetNumericValue().Value, 1.25);
+    EXPECT_EQ(copy->SheetGlobals->DefaultRowHeight->GetHeight(), 330);
+    EXPECT_EQ(copy->OtherRecords->Count(), 1);
+}
+
+TEST(Sheet, CloneKeepsTheKindsOwnMembers)
+{
+    TWorkbookGlobals globals(nullptr);
+    TMacroSheet macro(&globals, false, false, NewSheetGuid());
+    macro.SetIntlMacro(true);
+    TSheetInfo info(0, 0, 0, &globals, &globals, &macro, nullptr, false);
+    auto copy = macro.Clone(info);
+    EXPECT_EQ(copy->SheetKind(), SheetKindMacroSheet);
+    EXPECT_TRUE(copy->GetIntlMacro());
+    EXPECT_TRUE(copy->Cells->IsMacroSheet());
+
+    TZvChart chart(&globals, false, false, NewSheetGuid());
+    chart.ChartRecords.Add(MakeRecord<TxBaseRecord>(0x1002, std::vector<uint8_t>(16)));
+    TSheetInfo chartInfo(0, 0, 0, &globals, &globals, &chart, nullptr, false);
+    auto chartCopy = chart.Clone(chartInfo);
+    ASSERT_TRUE(chartCopy->IsChart());
+    EXPECT_EQ(static_cast<TZvChart&>(*chartCopy).ChartRecords.Count(), 1);
+}
+
+TEST(Sheet, CloneIntoAnotherWorkbook)
+{
+    TWorkbookGlobals source(nullptr);
+    TWorkbookGlobals dest(nullptr);
+    auto sheet = FilledSheet(&source);
+    TSheetInfo info(0, 0, 0, &source, &dest, sheet.get(), nullptr, false);
+    EXPECT_TRUE(info.IsOtherWorkbook());
+    auto copy = sheet->Clone(info);
+    EXPECT_EQ(copy->Globals, &dest);
+    EXPECT_EQ(copy->ColInfo->Globals, &dest);
+}
+
+TEST(Sheet, CopySettingsOnlyLeavesTheContentsEmpty)
+{
+    TWorkbookGlobals globals(nullptr);
+    auto source = FilledSheet(&globals);
+    source->ColInfo->DefColChars = 10;
+    TSheetInfo info(0, 0, 0, &globals, &globals, source.get(), nullptr, false);
+    auto copy = source->CopySettingsOnly(info);
+    EXPECT_EQ(info.DestSheet, copy.get());
+    EXPECT_EQ(copy->Cells->Count(), 0);
+    EXPECT_EQ(copy->MergedCells->Count(), 0);
+    EXPECT_EQ(copy->SheetGlobals->DefaultRowHeight->GetHeight(), 330);
+    EXPECT_EQ(copy->OtherRecords->Count(), 1);
+    EXPECT_EQ(copy->ColInfo->DefColChars, 10);
+    EXPECT_EQ(copy->ColInfo->StandardWidth, 2500);
+    EXPECT_FALSE(GuidEquals(copy->Guid, source->Guid));
+}
+
+TEST(Sheet, ClearSheetKeepsOnlyIdentityAndCodeName)
+{
+    TWorkbookGlobals globals(nullptr);
+    TSheetList list;
+    list.Add(FilledSheet(&globals));
+    TSheet* old = list.GetSheet(0);
+    TGuid guid = old->Guid;
+
+    list.SetSheet(0, old->ClearSheet());
+    TSheet& fresh = *list.GetSheet(0);
+    EXPECT_TRUE(GuidEquals(fresh.Guid, guid));
+    EXPECT_EQ(fresh.SheetKind(), SheetKindWorksheet);
+    ASSERT_NE(fresh.CodeName, nullptr);
+    EXPECT_EQ(fresh.CodeName->GetData().size(), CodeNameRecord()->GetData().size());
+    EXPECT_EQ(fresh.Cells->Count(), 0);
+    EXPECT_EQ(fresh.OtherRecords->Count(), 0);
+    EXPECT_EQ(fresh.SheetGlobals->DefaultRowHeight->GetHeight(), 255);
+    EXPECT_NE(fresh.GetBOF(), nullptr);
+    EXPECT_NE(fresh.GetEOF(), nullptr);
+    EXPECT_EQ(list.IndexOfGuid(guid), 0);
+}
+
+TEST(SheetList, IndexesAndOwnership)
+{
+    TWorkbookGlobals globals(nullptr);
+    TSheetList list;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(list.Add(NewWorkSheet(&globals)), i);
+    ExpectIndexOutOfBounds([&] { list.GetSheet(4); });
+    ExpectIndexOutOfBounds([&] { list.GetSheet(-1); });
+    ExpectIndexOutOfBounds([&] { list.SetSheet(4, NewWorkSheet(&globals)); });
+
+    TGuid third = list.GetSheet(2)->Guid;
+    auto inserted = NewWorkSheet(&globals);
+    TGuid first = inserted->Guid;
+    list.Insert(0, std::move(inserted));
+    EXPECT_EQ(list.IndexOfGuid(first), 0);
+    EXPECT_EQ(list.IndexOfGuid(third), 3);
+    EXPECT_EQ(list.IndexOfGuid(NewSheetGuid()), -1);
+
+    // Deleting past the end stops at the last sheet.
+    list.DeleteSheets(3, 10);
+    EXPECT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.IndexOfGuid(third), -1);
+    ExpectIndexOutOfBounds([&] { list.DeleteSheets(4, 1); });
+}
+
+TEST(SheetInfo, ObjectIdentifiersComeFromTheSource)
+{
+    TWorkbookGlobals source(nullptr);
+    TWorkbookGlobals dest(nullptr);
+    TSheetInfo info(-1, -1, -1, &source, &dest, nullptr, nullptr, false);
+    info.SetSourceObjectId({0xFFFFFFFFu, 3, 9});
+    TObjectId id = info.IncSourceObjectCounter();
+    EXPECT_EQ(id.Counter, 0x100000000u);
+    EXPECT_EQ(source.ObjectId, id);
+    EXPECT_EQ(dest.ObjectId, TObjectId{});
+    info.NextSourceGeneration();
+    TObjectId read;
+    info.GetSourceObjectId(read);
+    EXPECT_EQ(read, (TObjectId{0, 4, 9}));
+    EXPECT_EQ(info.DestNames(), &dest.Names);
+    EXPECT_EQ(info.SourceReferences(), &source.References);
+
+    TSheetInfo noDest(-1, -1, -1, &source, nullptr, nullptr, nullptr, false);
+    EXPECT_EQ(noDest.DestNames(), &source.Names);
+    EXPECT_EQ(noDest.DestReferences(), nullptr);
+}
+
+TEST(SheetInfo, FromLists)
+{
+    TWorkbookGlobals globals(nullptr);
+    TSheetList list;
+    list.Add(NewWorkSheet(&globals));
+    list.Add(NewWorkSheet(&globals));
+    TSheetInfo info = TSheetInfo::CreateFromLists(1, 1, 0, &globals, &globals, &list, &list, true);
+    EXPECT_EQ(info.SourceSheet, list.GetSheet(1));
+    EXPECT_EQ(info.DestSheet, list.GetSheet(0));
+    EXPECT_EQ(info.CopyMode, 0);
+    EXPECT_TRUE(info.CopyOption);
+    TSheetInfo none = TSheetInfo::CreateFromLists(-1, -1, -1, &globals, &globals, &list, nullptr, false);
+    EXPECT_EQ(none.SourceSheet, nullptr);
+    EXPECT_EQ(none.DestSheet, nullptr);
+}
+
+TEST(Workbook, InsertAndCopySheets)
+{
+    TWorkbook wb(nullptr, nullptr);
+    wb.Globals->AddBoundSheet(TBoundSheetRecord::CreateFromName(0x0002, u"Data", 0));
+    wb.Sheets->Add(FilledSheet(wb.Globals.get()));
+
+    wb.InsertAndCopySheets(false, 0, nullptr, 2, 0);
+    ASSERT_EQ(wb.Sheets->Count(), 3);
+    ASSERT_EQ(wb.Globals->SheetCount(), 3);
+    EXPECT_EQ(wb.Globals->GetSheetName(0), u"Sheet1");
+    EXPECT_EQ(wb.Globals->GetSheetName(1), u"Sheet2");
+    EXPECT_EQ(wb.Globals->GetSheetName(2), u"Data");
+    // The copies take the visibility of the source.
+    EXPECT_EQ(wb.Globals->GetSheetVisible(0), 1);
+    EXPECT_EQ(wb.Sheets->GetSheet(1)->Cells->GetCell(3, 2).GetNumericValue().Value, 9.0);
+    EXPECT_FALSE(GuidEquals(wb.Sheets->GetSheet(0)->Guid, wb.Sheets->GetSheet(1)->Guid));
+
+    wb.InsertAndCopySheets(false, -1, nullptr, 1, 3);
+    EXPECT_EQ(wb.Sheets->Count(), 4);
+    EXPECT_EQ(wb.Sheets->GetSheet(3)->Cells->Count(), 0);
+    EXPECT_EQ(wb.Globals->GetSheetName(3), u"Sheet3");
+
+    ExpectXlsErr([&] { wb.InsertAndCopySheets(false, 4, nullptr, 1, 0); }, 34);
+    ExpectXlsErr([&] { wb.InsertAndCopySheets(false, 0, nullptr, 1, 5); }, 34);
+
+    wb.DeleteSheets(0, 2);
+    EXPECT_EQ(wb.Sheets->Count(), 2);
+    EXPECT_EQ(wb.Globals->GetSheetName(0), u"Data");
+    int32_t index = -1;
+    EXPECT_TRUE(wb.FindSheet(u"SHEET3", index));
+    EXPECT_EQ(index, 1);
+    ExpectXlsErr([&] { wb.DeleteSheets(3, 1); }, 34);
+    wb.Globals->SetHasMacros(true);
+    ExpectXlsErr([&] { wb.DeleteSheets(0, 1); }, 47);
+}
+
+TEST(Workbook, ActiveSheetIsTheOnlySelectedOne)
+{
+    TWorkbook wb(nullptr, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        wb.Globals->AddBoundSheet(TBoundSheetRecord::CreateFromName(0, u"S" + std::u16string(1, u'0' + i), 0));
+        wb.Sheets->Add(NewWorkSheet(wb.Globals.get()));
+    }
+    wb.Globals->EnsureRequiredRecords(true);
+    wb.Globals->SetFirstTab(2);
+    wb.SetActiveSheet(1);
+    EXPECT_EQ(wb.ActiveSheet(), 1);
+    EXPECT_EQ(wb.Globals->FirstTab(), 0);
+    wb.SetActiveSheet(2);
+    EXPECT_FALSE(wb.Sheets->GetSheet(1)->IsSelected());
+    EXPECT_TRUE(wb.Sheets->GetSheet(2)->IsSelected());
+    EXPECT_FALSE(wb.GetR1C1());
+    wb.SetR1C1(true);
+    EXPECT_TRUE(wb.GetR1C1());
+}

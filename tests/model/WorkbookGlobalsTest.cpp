@@ -1,0 +1,384 @@
+#include "model/WorkbookGlobals.h"
+#include "core/DefaultPalette.h"
+#include "core/NumberConversions.h"
+#include "ModelTestUtil.h"
+
+#include <gtest/gtest.h>
+
+using namespace zv;
+using namespace zv::test;
+
+namespace {
+
+std::vector<uint8_t> BoundSheetBody(const std::u16string& name, bool wide, unsigned options = 0)
+{
+    Bytes b;
+    b.u32(0x1234).u16(options).u8(static_cast<unsigned>(name.size())).u8(wide ? 1 : 0);
+    for (char16_t c : name)
+        wide ? b.u16(c) : b.u8(c);
+    return b.v;
+}
+
+} // namespace
+
+TEST(BoundSheets, RecordsAndTheNameIndex)
+{
+    auto wide = TBoundSheetRecord::Create(0x85, BoundSheetBody(u"Ω-Daten", true, 0x0201));
+    EXPECT_EQ(wide->GetSheetName(), u"Ω-Daten");
+    EXPECT_EQ(wide->GetStreamPosition(), 0x1234u);
+    EXPECT_EQ(wide->GetSheetType(), 2);
+    EXPECT_EQ(wide->GetVisibilityByte(), 1);
+
+    // Bodies too short for their fields or their name.
+    ExpectXlsErr([] { TBoundSheetRecord::Create(0x85, {0, 0, 0, 0, 0}); }, 4);
+    std::vector<uint8_t> cut = BoundSheetBody(u"Sheet1", false);
+    cut.pop_back();
+    ExpectXlsErr([&] { TBoundSheetRecord::Create(0x85, cut); }, 4);
+
+    TBoundSheetList list;
+    list.Add(TBoundSheetRecord::Create(0x85, BoundSheetBody(u"Data", false)));
+    list.Add(std::move(wide));
+    ExpectXlsErr([&] { list.Add(TBoundSheetRecord::CreateFromName(0, u"DATA", 0)); }, 35);
+    EXPECT_EQ(list.IndexOf(u"data"), 0);
+    EXPECT_EQ(list.IndexOf(u"ω-daten"), 1);
+    ExpectZvErr([&] { list.Names().GetSheetIndex(u"Other"); }, 9);
+
+    list.Insert(1, TBoundSheetRecord::CreateFromName(0, u"Middle", 0));
+    EXPECT_EQ(list.GetSheetName(1), u"Middle");
+    EXPECT_EQ(list.IndexOf(u"Ω-Daten"), 2);
+    list.SetSheetName(1, u"a/b:c");
+    EXPECT_EQ(list.GetSheetName(1), u"a_b.c");
+    EXPECT_EQ(list.IndexOf(u"a_b.c"), 1);
+    EXPECT_EQ(list.IndexOf(u"Middle"), -1);
+    ExpectXlsErr([&] { list.SetSheetName(1, u"data"); }, 35);
+    list.Delete(0, 1);
+    EXPECT_EQ(list.IndexOf(u"Ω-Daten"), 1);
+    EXPECT_EQ(list.Count(), 2);
+}
+
+TEST(BoundSheets, SheetIndexesStayWithinSixteenBits)
+{
+    TBoundSheetList list;
+    for (int32_t i = 0; i < TBoundSheetList::MaxSheets; ++i)
+        list.Add(TBoundSheetRecord::CreateFromName(0, u"S" + IntToStr(i), 0));
+    ExpectXlsErr([&] { list.Add(TBoundSheetRecord::CreateFromName(0, u"One more", 0)); }, 51);
+    ExpectXlsErr([&] { list.Insert(0, TBoundSheetRecord::CreateFromName(0, u"One more", 0)); }, 51);
+    EXPECT_EQ(list.Count(), TBoundSheetList::MaxSheets);
+}
+
+TEST(BoundSheets, VisibilityAndValidNames)
+{
+    TBoundSheetList list;
+    const std::pair<unsigned, int> visibility[] = {{0, 2}, {1, 0}, {2, 1}, {3, 2}, {0x0102, 1}};
+    for (size_t i = 0; i < std::size(visibility); ++i) {
+        list.Add(TBoundSheetRecord::CreateFromName(visibility[i].first, u"S" + std::u16string(1, u'a' + i), 0));
+        EXPECT_EQ(list.GetSheetVisible(static_cast<int32_t>(i)), visibility[i].second) << i;
+    }
+    list.SetSheetVisible(4, 2);
+    EXPECT_EQ(list.GetItem(4)->GetOptions(), 0x0100);
+    list.SetSheetVisible(4, 0);
+    EXPECT_EQ(list.GetItem(4)->GetOptions(), 0x0101);
+
+    const std::pair<std::u16string, std::u16string> names[] = {
+        {u"a/b:c", u"a_b.c"},
+        {u"", u" "},
+        {u"Sheet'", u"Sheet_"},
+        {u"[x]*?\\", u"_x____"},
+        {u"0123456789012345678901234567890123456789", u"0123456789012345678901234567890"},
+    };
+    for (const auto& [text, valid] : names)
+        EXPECT_EQ(TSheetNameList::MakeValidSheetName(text), valid);
+}
+
+TEST(WorkbookGlobals, RequiredRecordsOfAnEmptySection)
+{
+    TWorkbookGlobals g(nullptr);
+    g.EnsureRequiredRecords(true);
+    ASSERT_NE(g.GetBOF(), nullptr);
+    EXPECT_EQ(g.GetBOF()->Data, std::vector<uint8_t>(TBOFRecord::Template, TBOFRecord::Template + 16));
+    EXPECT_NE(g.GetEOF(), nullptr);
+    ASSERT_EQ(g.Window1.size(), 1u);
+    EXPECT_EQ(g.Window1[0]->GetWidth(), 20985);
+    EXPECT_EQ(g.Window1[0]->GetHeight(), 12615);
+    EXPECT_EQ(g.GetWindowOptions(), 0x38);
+    EXPECT_EQ(g.CellXFs.Count(), 1);
+    EXPECT_EQ(g.Fonts.Count(), 1);
+    EXPECT_EQ(g.Styles.GetStyleNameForXF(0), u"Normal");
+
+    // A second pass changes nothing.
+    g.EnsureRequiredRecords(true);
+    EXPECT_EQ(g.Window1.size(), 1u);
+    EXPECT_EQ(g.CellXFs.Count(), 1);
+    EXPECT_EQ(g.Fonts.Count(), 1);
+    EXPECT_EQ(g.Styles.Count(), 1);
+}
+
+TEST(WorkbookGlobals, XFNumberingOfABiff8File)
+{
+    TWorkbookGlobals g(nullptr);
+    g.CreateXFMap();
+    // File order: two style XFs, a cell XF, a style XF, two cell XFs.
+    const bool styles[] = {true, true, false, true, false, false};
+    for (bool isStyle : styles)
+        g.XFMap->AddXF(TXFRecord::CreateFromValues(isStyle, 0, 0, 0, 0, 0));
+    EXPECT_EQ(g.StyleXFs.Count(), 3);
+    EXPECT_EQ(g.CellXFs.Count(), 3);
+    const std::pair<int, int> cellXF[] = {{2, 0}, {4, 1}, {5, 2}, {0, 0}, {1, 0}, {3, 0}, {6, 0}, {-1, 0}, {70000, 0}};
+    for (auto [file, cell] : cellXF)
+        EXPECT_EQ(g.XFMap->GetCellXF(file), cell) << file;
+    EXPECT_EQ(g.XFMap->GetStyleXF(3), 2);
+    EXPECT_EQ(g.XFMap->GetStyleXF(2), 0);
+    bool isStyle = true;
+    EXPECT_EQ(g.XFMap->GetXFWithKind(5, isStyle), 2);
+    EXPECT_FALSE(isStyle);
+    EXPECT_EQ(g.XFMap->GetXFWithKind(9, isStyle), 0);
+    EXPECT_EQ(g.XFMap->TotalXFCount(), 6);
+    g.FreeXFMap();
+    EXPECT_EQ(g.XFMap, nullptr);
+
+    // Writing numbers the cell XFs after the style XFs.
+    EXPECT_EQ(g.CellXFToBiff8(0, 0), 15);
+    EXPECT_EQ(g.CellXFToBiff8(-3, 0), 0);
+    EXPECT_EQ(g.CellXFToBiff8(2, 1), 6);
+}
+
+TEST(WorkbookGlobals, EqualBordersAndFillsAreSharedAfterLoad)
+{
+    TWorkbookGlobals g(nullptr);
+    g.Patterns.EnsureDefaultFills();
+    TZvBorders thin = TZvBorders::CreateDefault();
+    thin.Left.Style = 1;
+    TZvFillPattern solid = TZvFillPattern::CreateDefault();
+    solid.Pattern = TZvFillPattern::PatternSolid;
+    // Open XML appends every element, equal ones included.
+    int32_t b1 = g.Borders.AppendBorder(TZvBorders::CreateDefault());
+    int32_t b2 = g.Borders.AppendBorder(thin);
+    int32_t b3 = g.Borders.AppendBorder(thin);
+    int32_t f1 = g.Patterns.AppendPattern(solid);
+    int32_t f2 = g.Patterns.AppendPattern(solid);
+    g.CellXFs.Add(TXFRecord::CreateFromValues(false, 0, 0, b2, f1, 0));
+    g.CellXFs.Add(TXFRecord::CreateFromValues(false, 0, 0, b3, f2, 0));
+    g.StyleXFs.Add(TXFRecord::CreateFromValues(true, 0, 0, b2, 1, 0));
+    g.CellXFs.Add(TXFRecord::CreateFromValues(false, 0, 0, b1, 0, 0));
+
+    g.MakeXFsUnique();
+    EXPECT_EQ(g.CellXFs.GetXF(0)->BorderIndex, b3);
+    EXPECT_EQ(g.CellXFs.GetXF(1)->BorderIndex, b3);
+    EXPECT_EQ(g.StyleXFs.GetXF(0)->BorderIndex, b3);
+    EXPECT_EQ(g.CellXFs.GetXF(0)->FillIndex, f2);
+    EXPECT_EQ(g.StyleXFs.GetXF(0)->FillIndex, 1);
+    // Entry 0 of the borders and the fixed fills are never redirected.
+    EXPECT_EQ(g.CellXFs.GetXF(2)->BorderIndex, b1);
+    EXPECT_EQ(g.CellXFs.GetXF(2)->FillIndex, 0);
+    EXPECT_EQ(g.Borders.UsageCount(b2), 0u);
+    EXPECT_EQ(g.Borders.UsageCount(b3), 3u);
+}
+
+TEST(WorkbookGlobals, BorderAndFillTables)
+{
+    TBorderList borders;
+    TZvBorders thin = TZvBorders::CreateDefault();
+    thin.Top.Style = 1;
+    EXPECT_EQ(borders.AddBorder(thin), 0);
+    EXPECT_EQ(borders.AddBorder(TZvBorders::CreateDefault()), 1);
+    EXPECT_EQ(borders.AddBorder(thin), 0);
+    EXPECT_EQ(borders.UsageCount(0), 2u);
+    ExpectIndexOutOfBounds([&] { borders.GetBorder(2); });
+
+    TPatternList fills;
+    fills.EnsureDefaultFills();
+    fills.EnsureDefaultFills();
+    ASSERT_EQ(fills.Count(), 2);
+    EXPECT_EQ(fills.GetPattern(0).Pattern, TZvFillPattern::PatternNone);
+    EXPECT_EQ(fills.GetPattern(1).Pattern, 18);
+    TZvFillPattern gradient = TZvFillPattern::CreateDefault();
+    gradient.Pattern = TZvFillPattern::PatternGradient;
+    ExpectXlsErr([&] { fills.AddPattern(gradient); }, 86);
+}
+
+TEST(WorkbookGlobals, DefaultFontFollowsTheNormalStyle)
+{
+    TWorkbookGlobals g(nullptr);
+    EXPECT_EQ(g.GetDefaultFont(), TZvFont::CreateDefault());
+    for (int size : {200, 220, 240, 260, 280, 300}) {
+        TZvFont f = TZvFont::CreateDefault();
+        f.Size = size;
+        g.Fonts.AddFontRecord(TFontRecord::CreateFromFont(f));
+    }
+    EXPECT_EQ(g.GetDefaultFont().Size, 200);  // no style XFs: the first font
+    g.StyleXFs.Add(TXFRecord::CreateFromValues(true, 1, 0, 0, 0, 0));
+    g.StyleXFs.Add(TXFRecord::CreateFromValues(true, 5, 0, 0, 0, 0));
+    EXPECT_EQ(g.GetDefaultFont().Size, 220);  // no "Normal": style XF 0
+    g.Styles.SetStyle(u"Normal", 1);
+    // BIFF font index 5 is list position 4.
+    EXPECT_EQ(g.GetDefaultFont().Size, 280);
+    g.Styles.SetStyle(u"Normal", 7);
+    EXPECT_EQ(g.GetDefaultFont().Size, 220);
+    EXPECT_EQ(g.Fonts.GetFont(4).Size, 200);
+    EXPECT_EQ(g.Fonts.GetFont(6).Size, 300);
+}
+
+TEST(WorkbookGlobals, UnknownRecordsByPlace)
+{
+    TWorkbookGlobals g(nullptr);
+    g.AddOtherRecord(MakeRecord<TxBaseRecord>(0x1111, std::vector<uint8_t>()));
+    g.InInterfaceBlock = true;
+    g.AddOtherRecord(MakeRecord<TxBaseRecord>(0x00C1, std::vector<uint8_t>{0, 0}));
+    g.InInterfaceBlock = false;
+    ASSERT_EQ(g.OtherRecords.Count(), 1);
+    EXPECT_EQ(g.OtherRecords.GetItem(0)->GetId(), 0x1111);
+    ASSERT_EQ(g.FileEncryption.Records.Count(), 1);
+    EXPECT_EQ(g.FileEncryption.Records.GetItem(0)->GetId(), 0x00C1);
+}
+
+TEST(WorkbookGlobals, BookViews)
+{
+    TWorkbookGlobals g(nullptr);
+    EXPECT_EQ(g.ActiveSheet(), 0);
+    g.AddWindow1(TWindow1Record::Create(0x3D, Bytes().u16(0).u16(0).u16(0).u16(0).u16(0xFF).u16(3).u16(2).u16(4).u16(600).v));
+    g.AddEmptyWindow1();
+    EXPECT_EQ(g.ActiveSheet(), 3);
+    EXPECT_EQ(g.FirstTab(), 2);
+    EXPECT_EQ(g.Window1[0]->GetWidth(), 1);
+    EXPECT_EQ(g.GetWindowOptions(), 0x3B);
+    g.SetWindowOptions(0x00);
+    EXPECT_EQ(g.Window1[0]->GetOptions(), 0xC4);
+    g.SetActiveSheet(1);
+    EXPECT_EQ(g.ActiveSheet(), 1);
+    EXPECT_EQ(g.FirstTab(), 0);
+    EXPECT_EQ(g.Window1[0]->GetSelectedTabs(), 1);
+    EXPECT_EQ(g.Window1[1]->GetActiveSheet(), 0);
+    ExpectXlsErr([] { TWindow1Record::Create(0x3D, std::vector<uint8_t>(10)); }, 4);
+}
+
+TEST(WorkbookGlobals, Palette)
+{
+    TWorkbookGlobals g(nullptr);
+    EXPECT_EQ(g.GetColorPalette(1).ToArgb(), GetDefaultPaletteColor(1).ToArgb());
+    EXPECT_TRUE(g.PaletteContains(GetDefaultPaletteColor(20)));
+    ExpectXlsErr([&] { g.GetColorPalette(56); }, 31);
+    ExpectXlsErr([&] { g.GetColorPalette(-1); }, 31);
+    ExpectXlsErr([&] { g.SetColorPalette(56, TUIColor::FromRgb(1, 2, 3)); }, 1);
+    EXPECT_EQ(g.Palette, nullptr);
+
+    g.SetColorPalette(5, TUIColor::FromRgb(0x12, 0x34, 0x56));
+    ASSERT_NE(g.Palette, nullptr);
+    EXPECT_EQ(g.GetColorPalette(5).ToArgbUnsigned(), 0xFF123456u);
+    EXPECT_EQ(g.GetColorPalette(6).ToArgb(), GetDefaultPaletteColor(6).ToArgb());
+    EXPECT_TRUE(g.PaletteContains(TUIColor::FromRgb(0x12, 0x34, 0x56)));
+    EXPECT_EQ(g.GetPaletteColorOrDefault(60, TUIColor::FromRgb(1, 1, 1)).ToArgbUnsigned(), 0xFF010101u);
+
+    // A PALETTE record read from a file with fewer entries than 56.
+    g.Palette = MakeRecord<TxBaseRecord>(0x0092, Bytes().u16(2).u32(0x00ABCDEF).u32(0x00112233).v);
+    EXPECT_EQ(g.GetColorPalette(1).ToArgbUnsigned(), 0xFF332211u);
+    EXPECT_EQ(g.GetColorPalette(30).ToArgb(), GetDefaultPaletteColor(30).ToArgb());
+    g.SetColorPalette(40, TUIColor::FromRgb(9, 9, 9));
+    EXPECT_EQ(g.GetColorPalette(1).ToArgbUnsigned(), 0xFF332211u);
+    EXPECT_EQ(g.GetColorPalette(40).ToArgbUnsigned(), 0xFF090909u);
+}
+
+TEST(WorkbookGlobals, SettingsRecords)
+{
+    TWorkbookGlobals g(nullptr);
+    // Defaults without the records.
+    EXPECT_FALSE(g.HasMacros());
+    EXPECT_EQ(g.GetCodeName(), u"");
+    EXPECT_TRUE(g.GetSaveExternalLinkValues());
+    EXPECT_FALSE(g.GetHideBordersOfUnselectedTables());
+    EXPECT_EQ(g.GetUpdateLinks(), 0);
+    EXPECT_EQ(g.GetCalcThreadCount(), -1);
+    EXPECT_FALSE(g.GetForceFullCalculation());
+    EXPECT_FALSE(g.GetCompressPictures());
+    EXPECT_TRUE(g.GetCheckCompatibility());
+
+    g.SetHasMacros(true);
+    g.ObNoMacros = MakeRecord<TxBaseRecord>(0x01BD, std::vector<uint8_t>());
+    EXPECT_TRUE(g.HasMacros());
+    g.SetHasMacros(false);
+    EXPECT_EQ(g.ObProj, nullptr);
+    EXPECT_EQ(g.ObNoMacros, nullptr);
+
+    g.SetCodeName(u"ThisWorkbook");
+    EXPECT_EQ(g.GetCodeName(), u"ThisWorkbook");
+    g.SetCodeName(u"");
+    EXPECT_EQ(g.CodeName, nullptr);
+
+    g.SetSaveExternalLinkValues(false);
+    g.SetUpdateLinks(2);
+    g.SetHideBordersOfUnselectedTables(true);
+    EXPECT_FALSE(g.GetSaveExternalLinkValues());
+    EXPECT_EQ(g.GetUpdateLinks(), 2);
+    EXPECT_TRUE(g.GetHideBordersOfUnselectedTables());
+    EXPECT_EQ(g.BookBool->GetWord(0), 0x0141);
+
+    const std::pair<int, int> threads[] = {{4, 4}, {0, 0}, {1, 1}, {-1, -1}};
+    for (auto [set, get] : threads) {
+        g.SetCalcThreadCount(set);
+        EXPECT_EQ(g.GetCalcThreadCount(), get) << set;
+    }
+    EXPECT_EQ(g.MtrSettings, nullptr);
+
+    g.SetForceFullCalculation(true);
+    g.SetCompressPictures(true);
+    g.SetCheckCompatibility(false);
+    EXPECT_TRUE(g.GetForceFullCalculation());
+    EXPECT_TRUE(g.GetCompressPictures());
+    EXPECT_FALSE(g.GetCheckCompatibility());
+    g.SetForceFullCalculation(false);
+    g.SetCheckCompatibility(true);
+    EXPECT_EQ(g.ForceFullCalculation, nullptr);
+    EXPECT_EQ(g.Compat12, nullptr);
+
+    // Records read from a file too short for their fields answer the defaults.
+    g.MtrSettings = MakeRecord<TxBaseRecord>(0x089A, std::vector<uint8_t>(6));
+    g.BookBool = MakeRecord<TxBaseRecord>(0x00DA, std::vector<uint8_t>(1));
+    EXPECT_EQ(g.GetCalcThreadCount(), 0);
+    EXPECT_TRUE(g.GetSaveExternalLinkValues());
+}
+
+TEST(WorkbookGlobals, DeletingSheetsOfAWorkbookWithMacros)
+{
+    TWorkbookGlobals g(nullptr);
+    g.InsertSheets(0, 0, 3, u"Sheet");
+    EXPECT_EQ(g.SheetCount(), 3);
+    EXPECT_EQ(g.GetSheetName(2), u"Sheet3");
+    g.InsertSheets(1, 0, 1, u"Sheet");
+    EXPECT_EQ(g.GetSheetName(1), u"Sheet4");
+    g.SetHasMacros(true);
+    ExpectXlsErr([&] { g.DeleteSheets(0, 1); }, 47);
+    g.SetHasMacros(false);
+    g.DeleteSheets(0, 2);
+    EXPECT_EQ(g.SheetCount(), 2);
+    EXPECT_EQ(g.GetSheetName(0), u"Sheet2");
+}
+
+TEST(Styles, BuiltInNames)
+{
+    EXPECT_EQ(BuiltInStyleName(1, 2), u"RowLevel_3");
+    EXPECT_EQ(BuiltInStyleName(2, 0), u"ColLevel_1");
+    EXPECT_EQ(BuiltInStyleName(60, -1), u"INTERNAL__60");
+    EXPECT_EQ(BuiltInStyleName(53, -1), u"Explanatory Text");
+    const std::tuple<std::u16string, int, int> names[] = {
+        {u" heading 1 ", 16, -1}, {u"RowLevel_0", -1, -1}, {u"RowLevel_10", -1, -1},
+        {u"colLevel_4", 2, 3},    {u"NORMAL", 0, -1},      {u"INTERNAL__60", -1, -1},
+    };
+    for (const auto& [name, id, level] : names) {
+        int32_t l = 99;
+        EXPECT_EQ(BuiltInStyleIdFromName(name, l), id);
+        EXPECT_EQ(l, level);
+    }
+    EXPECT_EQ(GetBuiltInStyleCategory(20), 2);
+    EXPECT_EQ(GetBuiltInStyleCategory(54), 0);
+
+    TStyleRecordList styles;
+    ExpectZvErr([&] { styles.SetStyle(u"", 1); }, 154);
+    ExpectZvErr([&] { styles.SetStyle(std::u16string(256, u'x'), 1); }, 155);
+    EXPECT_EQ(styles.FindStyleXF(u""), -1);
+    styles.SetStyle(u"Mine", 0);
+    styles.SetStyle(u"Normal", 0);
+    EXPECT_EQ(styles.GetStyleNameForXF(0), u"Normal");
+    styles.SetStyle(u"Heading 1", 3);
+    EXPECT_EQ(styles.TryGetStyle(u"heading 1")->BuiltInId, 16);
+    EXPECT_EQ(styles.GetStyleNameForXF(3), u"Heading 1");
+    EXPECT_EQ(styles.GetStyleNameForXF(9), u"");
+}
