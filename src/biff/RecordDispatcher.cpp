@@ -228,7 +228,7 @@ void RecordDispatcher::SetXFCrc(int32_t count, uint32_t checksum)
     workbookLoader_->XFCRCChecksum = checksum;
 }
 
-void RecordDispatcher::AddXFExt(TRecordPtr<TBaseRecord> record)
+void RecordDispatcher::AddXFExt(TRecordPtr<TXFExtRecord> record)
 {
     if (workbookLoader_)
         workbookLoader_->XFExtRecords.Add(std::move(record));

@@ -29,6 +29,7 @@ class TSSTRecord;
 class TWorkbookGlobals;
 class TWindow1Record;
 class TBoundSheetRecord;
+class TXFExtRecord;
 class TXFRecord;
 
 // The state of one section; a section starts with it empty.
@@ -108,7 +109,7 @@ public:
     void AddBoundSheet(TRecordPtr<TBoundSheetRecord> record);
     void AddXF(TRecordPtr<TXFRecord> record);
     void SetXFCrc(int32_t count, uint32_t checksum);
-    void AddXFExt(TRecordPtr<TBaseRecord> record);
+    void AddXFExt(TRecordPtr<TXFExtRecord> record);
     void AddWindow1(TRecordPtr<TWindow1Record> record, bool isGlobals);
     void SetDate1904(bool value);
     void AddInterfaceHeader(TRecordPtr<TBaseRecord> record);
