@@ -238,6 +238,15 @@ TEST_F(CorpusCellFormats, FontsOfSampledCells)
             EXPECT_EQ(font.Color.GetIndex(), c.PaletteIndex);
         }
     }
+
+    // The XF extension of A3's XF gives its font theme colour 1 and the minor
+    // scheme; the file's XF checksum matches, so the extension applies.
+    const TLoadedSheet rich = LoadSheet(kCorpus + "biff8/sheetjs__rich_text_stress.xls", "Sheet1");
+    ASSERT_GE(rich.Index, 0);
+    const TZvFont font = rich.Format(2, 0).Font;
+    ASSERT_EQ(font.Color.GetColorType(), TColorType::Theme);
+    EXPECT_EQ(font.Color.GetTheme(), 1);
+    EXPECT_EQ(font.Scheme, TFontSchemeKind::Minor);
 }
 
 } // namespace
