@@ -12,7 +12,7 @@ namespace zv {
 
 namespace {
 
-// TODO(core-a): switch to the text utilities' trim once they land.
+// The run-time trim: control characters and blanks at both ends.
 std::u16string_view TrimBlanks(std::u16string_view text)
 {
     while (!text.empty() && text.front() <= u' ')

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "model/BaseRecord.h"
+#include "model/RowColRecords.h"
 #include "model/RecordList.h"
 #include "model/Section.h"
 
@@ -94,6 +95,19 @@ public:
     // into its members.
     virtual void FinishSheet() {}
 
+    // Readers the BIFF8 loader offers to the records that read on past
+    // themselves; the other formats never reach them and raise XlsErr 0.
+    // A record of a chart substream, kept as read.
+    virtual TRecordPtr<TBaseRecord> LoadChartRecord(TRCX* rcx);
+    // The record with its CONTINUE chain, whatever its id.
+    virtual TRecordPtr<TxBaseRecord> LoadRawRecordWithContinue();
+    // OBJ or TXO after a drawing record; any other record is read and
+    // dropped (nil).
+    virtual TRecordPtr<TxBaseRecord> LoadClientRecord();
+    // BLANK, NUMBER, LABEL or BOOLERR with rcx filled (a chart's series
+    // cells); any other record is read and dropped (nil).
+    virtual TRecordPtr<TCellRecord> LoadCellRecord(TRCX& rcx);
+
     // The globals section's records until its EOF.
     void ReadRecord(bool isGlobals) { LoadRecord(nullptr, isGlobals); }
 
@@ -106,6 +120,10 @@ public:
 
     TRecordHeader Header;
     IVirtualReader* VirtualReader = nullptr;
+    // Running checksum over the bodies of the XF records read so far and
+    // their count; the globals compare them with the XFCRC record.
+    uint32_t XFChecksum = 0;
+    int32_t XFCount = 0;
 };
 
 // Loaders that read a record stream.
