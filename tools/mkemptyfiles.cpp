@@ -1,4 +1,4 @@
-// Writes src/workbook/EmptyFiles.cpp: the empty-workbook templates that a new
+// Writes src/workbook/EmptyFilesData.cpp: the empty-workbook templates that a new
 // workbook and the container of a loaded one start from, as one zip archive
 // carried as the resource "EmptyFiles_zip".
 //

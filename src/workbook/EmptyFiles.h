@@ -2,15 +2,23 @@
 // The built-in empty-workbook templates (made by tools/mkemptyfiles): one
 // zip archive whose entries are complete .xls files, one per template version.
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 
 namespace zv {
 
+class TStream;
+
 inline constexpr std::u16string_view EmptyFilesResourceName = u"EmptyFiles_zip";
 
-// The archive's bytes. Calling it also keeps the module, and with it the
-// resource's registration, in every program that opens templates.
+// The archive's bytes.
 std::span<const uint8_t> EmptyFilesZipBytes();
+
+// The entry's name for a template version (0 2003 ... 5 2019; any other
+// value gives the 2003 template).
+std::u16string_view EmptyWorkbookName(int32_t version);
+// The template of a version as a stream of its own, at position 0.
+std::unique_ptr<TStream> OpenEmptyWorkbook(int32_t version);
 
 } // namespace zv

@@ -1,0 +1,39 @@
+#include "workbook/ExcelFile.h"
+
+#include "core/ZuraVezException.h"
+
+namespace zv {
+
+void TExcelFile::CheckRange(int64_t value, int64_t min, int64_t max, TParameterKind param)
+{
+    const std::u16string_view name = GetParameterName(param);
+    if (max < min)
+        RaiseZuraVezError(ZvErr{6}, {name, value});
+    if (value < min || value > max)
+        RaiseZuraVezError(ZvErr{5}, {name, value, min, max});
+}
+
+void TExcelFile::CheckRangeUnlessReference(std::u16string_view text, int64_t value, int64_t min, int64_t max,
+                                           TParameterKind param)
+{
+    if (!text.empty() && (text.front() == u'\\' || text.front() == u'@' || text.front() == u'|'))
+        return;
+    CheckRange(value, min, max, param);
+}
+
+int32_t TExcelFile::GetCellResolvedXF(int32_t row, int32_t col) const
+{
+    return GetCellResolvedXF(GetActiveSheetIndex(), row, col);
+}
+
+int32_t TExcelFile::GetCellResolvedXF(int32_t sheet, int32_t row, int32_t col) const
+{
+    int32_t xf = GetCellXF(sheet, row, col);
+    if (xf < 0)
+        xf = GetRowXF(sheet, row);
+    if (xf < 0)
+        xf = GetColXF(sheet, col);
+    return xf < 0 ? 0 : xf;
+}
+
+} // namespace zv

@@ -1,0 +1,97 @@
+#include "workbook/LoaderRegistry.h"
+
+#include <array>
+#include <mutex>
+
+namespace zv {
+
+namespace {
+
+// The engine's loaders, by format. A format's module puts its factory here
+// when it exists; until then the format is declined.
+constexpr std::array<TBinLoaderFactory, static_cast<size_t>(TBinaryFormat::Count)> StandardBinLoaders = {
+    nullptr,  // BIFF8
+    nullptr,  // BIFF5/7
+    nullptr,  // BIFF2-4
+    nullptr,  // Pocket Excel
+};
+constexpr TOpenXmlLoaderFactory StandardOpenXmlLoader = nullptr;
+constexpr TPackageDecrypter StandardPackageDecrypter = nullptr;
+
+struct TRegistry {
+    std::mutex Lock;
+    std::array<TBinLoaderFactory, static_cast<size_t>(TBinaryFormat::Count)> Bin = StandardBinLoaders;
+    TOpenXmlLoaderFactory OpenXml = StandardOpenXmlLoader;
+    TPackageDecrypter Decrypter = StandardPackageDecrypter;
+};
+
+TRegistry& Registry()
+{
+    static TRegistry registry;
+    return registry;
+}
+
+size_t Slot(TBinaryFormat format)
+{
+    const auto i = static_cast<size_t>(format);
+    return i < StandardBinLoaders.size() ? i : 0;
+}
+
+} // namespace
+
+void RegisterBinLoader(TBinaryFormat format, TBinLoaderFactory factory)
+{
+    if (format >= TBinaryFormat::Count)
+        return;
+    TRegistry& r = Registry();
+    std::lock_guard guard(r.Lock);
+    r.Bin[Slot(format)] = factory;
+}
+
+TBinLoaderFactory FindBinLoader(TBinaryFormat format)
+{
+    if (format >= TBinaryFormat::Count)
+        return nullptr;
+    TRegistry& r = Registry();
+    std::lock_guard guard(r.Lock);
+    return r.Bin[Slot(format)];
+}
+
+void RegisterOpenXmlLoader(TOpenXmlLoaderFactory factory)
+{
+    TRegistry& r = Registry();
+    std::lock_guard guard(r.Lock);
+    r.OpenXml = factory;
+}
+
+TOpenXmlLoaderFactory FindOpenXmlLoader()
+{
+    TRegistry& r = Registry();
+    std::lock_guard guard(r.Lock);
+    return r.OpenXml;
+}
+
+void RegisterPackageDecrypter(TPackageDecrypter decrypter)
+{
+    TRegistry& r = Registry();
+    std::lock_guard guard(r.Lock);
+    r.Decrypter = decrypter;
+}
+
+TPackageDecrypter FindPackageDecrypter()
+{
+    TRegistry& r = Registry();
+    std::lock_guard guard(r.Lock);
+    return r.Decrypter;
+}
+
+void RestoreStandardLoaders()
+{
+    TRegistry& r = Registry();
+    std::lock_guard guard(r.Lock);
+    r.Bin = StandardBinLoaders;
+    r.OpenXml = StandardOpenXmlLoader;
+    r.Decrypter = StandardPackageDecrypter;
+}
+
+} // namespace zv

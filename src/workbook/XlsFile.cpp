@@ -1,0 +1,580 @@
+#include "workbook/XlsFile.h"
+
+#include "containers/Ole2File.h"
+#include "containers/PackageReader.h"
+#include "core/ZuraVezException.h"
+#include "model/BoundSheet.h"
+#include "model/CellList.h"
+#include "model/RecordLoader.h"
+#include "model/Sheet.h"
+#include "model/SheetLimits.h"
+#include "model/Workbook.h"
+#include "platform/Exception.h"
+#include "platform/Stream.h"
+#include "platform/Utf.h"
+#include "workbook/EmptyFiles.h"
+#include "workbook/FormatDetection.h"
+
+namespace zv {
+
+namespace {
+
+constexpr int32_t MaxSheetCount = 65531;
+
+// Puts a stream back where an attempt found it, unless the attempt commits.
+class TPositionGuard {
+public:
+    explicit TPositionGuard(TStream& stream) : stream_(stream), start_(stream.Position()) {}
+    ~TPositionGuard()
+    {
+        if (!committed_)
+            stream_.SetPosition(start_);
+    }
+    TPositionGuard(const TPositionGuard&) = delete;
+    TPositionGuard& operator=(const TPositionGuard&) = delete;
+    void Commit() { committed_ = true; }
+
+private:
+    TStream& stream_;
+    int64_t start_;
+    bool committed_ = false;
+};
+
+// The globals keep their XF map only while a binary load runs.
+class TXFMapScope {
+public:
+    explicit TXFMapScope(TWorkbookGlobals& globals) : globals_(globals) { globals_.CreateXFMap(); }
+    ~TXFMapScope() { globals_.FreeXFMap(); }
+    TXFMapScope(const TXFMapScope&) = delete;
+    TXFMapScope& operator=(const TXFMapScope&) = delete;
+
+private:
+    TWorkbookGlobals& globals_;
+};
+
+// n / d rounded to the nearest integer, halves to even; d > 0.
+int64_t DivideRoundHalfEven(int64_t n, int64_t d)
+{
+    int64_t q = n / d;
+    int64_t r = n % d;
+    if (r < 0) {
+        r += d;
+        --q;
+    }
+    if (2 * r > d || (2 * r == d && (q & 1) != 0))
+        ++q;
+    return q;
+}
+
+} // namespace
+
+TXlsFile::TXlsFile() : workbook_(std::make_unique<TWorkbook>(this, nullptr)) {}
+
+TXlsFile::~TXlsFile()
+{
+    activeSheet_ = nullptr;
+    workbook_.reset();
+}
+
+// --- Checks ------------------------------------------------------------------
+
+TSheet& TXlsFile::ActiveSheet() const
+{
+    if (activeSheetIndex_ < 1 || !activeSheet_)
+        RaiseZuraVezError(ZvErr{2});
+    return *activeSheet_;
+}
+
+void TXlsFile::CheckLoaded() const
+{
+    if (!workbook_ || !workbook_->Loaded)
+        RaiseZuraVezError(ZvErr{2});
+}
+
+void TXlsFile::CheckSheetIndex(int32_t sheet) const
+{
+    const int32_t count = GetSheetCount();
+    // The directory and the sheet list agree after every load; a sheet the
+    // list lacks is refused like one the directory lacks.
+    if (sheet < 1 || sheet > count || sheet > workbook_->Sheets->Count())
+        RaiseXlsAdapterError(XlsErr{34}, {sheet, 1, count});
+}
+
+TSheet& TXlsFile::SheetAt(int32_t sheet) const
+{
+    CheckOpen();
+    CheckSheetIndex(sheet);
+    return *workbook_->Sheets->GetSheet(sheet - 1);
+}
+
+void TXlsFile::CheckRow(int32_t row)
+{
+    if (row < 1 || row > MaxRow() + 1)
+        RaiseZuraVezError(ZvErr{3}, {row});
+}
+
+void TXlsFile::CheckCol(int32_t col)
+{
+    if (col < 1 || col > MaxColumn() + 1)
+        RaiseZuraVezError(ZvErr{4}, {col});
+}
+
+// --- Active sheet --------------------------------------------------------------
+
+void TXlsFile::CacheActiveSheet(int32_t index)
+{
+    activeSheetIndex_ = index;
+    activeSheet_ = index >= 1 && index <= workbook_->Sheets->Count() ? workbook_->Sheets->GetSheet(index - 1) : nullptr;
+}
+
+void TXlsFile::SetActiveSheetIndex(int32_t index)
+{
+    CheckOpen();
+    CheckRange(index, 1, GetSheetCount(), TParameterKind::ActiveSheet);
+    workbook_->SetActiveSheet(index - 1);
+    CacheActiveSheet(index);
+}
+
+void TXlsFile::SetActiveSheetByName(std::u16string_view name)
+{
+    SetActiveSheetIndex(FindSheetIndex(name, true));
+}
+
+int32_t TXlsFile::GetSheetCount() const { return workbook_->Globals->SheetCount(); }
+
+std::u16string TXlsFile::GetActiveSheetName() const
+{
+    CheckLoaded();
+    ActiveSheet();
+    return workbook_->Globals->GetSheetName(activeSheetIndex_ - 1);
+}
+
+void TXlsFile::SetActiveSheetName(std::u16string_view name)
+{
+    CheckLoaded();
+    ActiveSheet();
+    workbook_->Globals->SetSheetName(activeSheetIndex_ - 1, name);
+}
+
+int32_t TXlsFile::GetActiveSheetVisibility() const
+{
+    ActiveSheet();
+    return workbook_->Globals->GetSheetVisible(activeSheetIndex_ - 1);
+}
+
+void TXlsFile::SetActiveSheetVisibility(int32_t visibility)
+{
+    ActiveSheet();
+    workbook_->Globals->SetSheetVisible(activeSheetIndex_ - 1, visibility);
+}
+
+int32_t TXlsFile::GetVisibleSheetCount() const
+{
+    int32_t visible = 0;
+    for (int32_t i = 1; i <= GetSheetCount(); ++i)
+        if (GetSheetVisibility(i) == SheetVisible)
+            ++visible;
+    return visible;
+}
+
+int32_t TXlsFile::GetFirstSheetVisible() const
+{
+    CheckLoaded();
+    return workbook_->Globals->FirstTab() + 1;
+}
+
+void TXlsFile::SetFirstSheetVisible(int32_t index)
+{
+    CheckLoaded();
+    CheckRange(index, 1, GetSheetCount(), TParameterKind::FirstSheetVisible);
+    workbook_->Globals->SetFirstTab(index - 1);
+}
+
+// --- Sizes and view ----------------------------------------------------------------
+
+int32_t TXlsFile::GetSheetZoom() const
+{
+    const TSheet& sheet = ActiveSheet();
+    const TxBaseRecord* scl = sheet.Window ? sheet.Window->Scl.get() : nullptr;
+    if (!scl || scl->GetDataSize() < 4)
+        return 100;
+    const int64_t numerator = scl->GetWord(0);
+    const int64_t denominator = scl->GetWord(2);
+    if (denominator == 0)
+        return 100;
+    return static_cast<int32_t>(DivideRoundHalfEven(numerator * 100, denominator));
+}
+
+int32_t TXlsFile::GetUsedRowCount() const { return ActiveSheet().Cells->Count(); }
+
+int32_t TXlsFile::GetUsedColCountOfCells() const { return ActiveSheet().Cells->ColCount(); }
+
+int32_t TXlsFile::GetDefaultRowHeight() const
+{
+    const TSheet& sheet = ActiveSheet();
+    const TDefaultRowHeightRecord* record = sheet.SheetGlobals ? sheet.SheetGlobals->DefaultRowHeight.get() : nullptr;
+    return record ? record->GetHeight() : TSheetGlobals::DefaultRowHeightWhenAbsent;
+}
+
+int32_t TXlsFile::GetDefaultColWidth() const
+{
+    const TSheet& sheet = ActiveSheet();
+    const TColInfoList* columns = sheet.ColInfo.get();
+    if (!columns)
+        return 2340;
+    if (columns->IsDialog)
+        return 256;
+    const int32_t chars = columns->DefColChars;
+    if (columns->IsWorksheet && columns->StandardWidth >= 0 && (chars < 0 || chars == 8))
+        return columns->StandardWidth;
+    switch (chars < 0 ? 8 : chars) {
+    case 8: return 2340;
+    case 10: return 2925;
+    default:
+        // (n + 0.43) x 256 x 1.09 in exact hundredths of ten-thousandths.
+        return static_cast<int32_t>(DivideRoundHalfEven((int64_t(chars) * 100 + 43) * 256 * 109, 10000));
+    }
+}
+
+bool TXlsFile::GetDates1904() const { return workbook_->Globals->Date1904; }
+
+bool TXlsFile::GetHideZeros() const
+{
+    if (activeSheetIndex_ < 1 || !activeSheet_ || !activeSheet_->Window || !activeSheet_->Window->Window2)
+        return false;
+    return (activeSheet_->Window->GetOptions() & 0x0010) == 0;
+}
+
+// --- Calculation state ---------------------------------------------------------------
+
+bool TXlsFile::GetStoredRecalcFlag() const
+{
+    ActiveSheet();
+    return workbook_->Globals->FullCalcOnLoad;
+}
+
+void TXlsFile::SetRecalcMode(int32_t mode)
+{
+    if (workbook_->Sheets->Count() > 0)
+        RaiseZuraVezError(ZvErr{59});
+    recalcMode_ = mode;
+}
+
+void TXlsFile::FinishLoading(bool pending)
+{
+    // Nothing is ever calculated here: stored formula results stand.
+    recalcPending_ = pending;
+}
+
+void TXlsFile::SetScreenScaling(int32_t percent)
+{
+    CheckRange(percent, 100, 500, TParameterKind::ScreenScaling);
+    screenScaling_ = percent;
+}
+
+// --- Sheets ------------------------------------------------------------------------
+
+int32_t TXlsFile::FindSheetIndex(std::u16string_view name, bool raiseWhenMissing) const
+{
+    CheckLoaded();
+    int32_t index = -1;
+    if (workbook_->FindSheet(name, index))
+        return index + 1;
+    if (raiseWhenMissing)
+        RaiseZuraVezError(ZvErr{9}, {std::u16string(name)});
+    return -1;
+}
+
+std::u16string TXlsFile::GetSheetName(int32_t sheet) const
+{
+    CheckRange(sheet, 1, GetSheetCount(), TParameterKind::Index);
+    return workbook_->Globals->GetSheetName(sheet - 1);
+}
+
+int32_t TXlsFile::GetSheetVisibility(int32_t sheet) const
+{
+    SheetAt(sheet);
+    return workbook_->Globals->GetSheetVisible(sheet - 1);
+}
+
+int32_t TXlsFile::GetSheetKind(int32_t sheet) const { return SheetAt(sheet).SheetKind(); }
+
+bool TXlsFile::GetSheetSelected(int32_t sheet) const { return SheetAt(sheet).IsSelected(); }
+
+void TXlsFile::SetSheetSelected(int32_t sheet, bool selected) { SheetAt(sheet).SetSelected(selected); }
+
+void TXlsFile::InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32_t count)
+{
+    CheckOpen();
+    const int32_t sheets = GetSheetCount();
+    CheckRange(copyFrom, 0, sheets, TParameterKind::SheetFrom);
+    CheckRange(insertBefore, 1, sheets + 1, TParameterKind::SheetDest);
+    CheckRange(count, 1, MaxSheetCount - sheets, TParameterKind::SheetCount);
+    Touch();
+    workbook_->InsertAndCopySheets(false, copyFrom - 1, nullptr, count, insertBefore - 1);
+    SetActiveSheetIndex(activeSheetIndex_);
+}
+
+void TXlsFile::ClearSheet()
+{
+    TSheet& sheet = ActiveSheet();
+    Touch();
+    workbook_->Sheets->SetSheet(activeSheetIndex_ - 1, sheet.ClearSheet());
+    CacheActiveSheet(activeSheetIndex_);
+}
+
+void TXlsFile::DeleteSheets(int32_t count)
+{
+    ActiveSheet();
+    if (count >= GetSheetCount())
+        RaiseXlsAdapterError(XlsErr{42});
+    if (count < 1)
+        return;
+    Touch();
+    // The active sheet is freed with the others; nothing may point at it.
+    activeSheet_ = nullptr;
+    workbook_->DeleteSheets(activeSheetIndex_ - 1, count);
+    const int32_t active = std::min(activeSheetIndex_, workbook_->Sheets->Count());
+    CacheActiveSheet(active);
+    SetActiveSheetIndex(active);
+}
+
+// --- Cells ---------------------------------------------------------------------------
+
+int32_t TXlsFile::GetCellXF(int32_t sheet, int32_t row, int32_t col) const
+{
+    CheckOpen();
+    CheckRow(row);
+    CheckCol(col);
+    return SheetAt(sheet).Cells->GetXF(row - 1, col - 1);
+}
+
+int32_t TXlsFile::GetRowXF(int32_t sheet, int32_t row) const
+{
+    CheckOpen();
+    CheckRow(row);
+    const TCellAndRowRecordList* rowList = SheetAt(sheet).Cells->GetRowList(row - 1);
+    const TRowRecord* record = rowList ? rowList->GetRowRecord() : nullptr;
+    return record && record->IsFormatted() ? record->GetXF() : -1;
+}
+
+int32_t TXlsFile::GetColXF(int32_t sheet, int32_t col) const
+{
+    CheckOpen();
+    CheckCol(col);
+    SheetAt(sheet);
+    // The model keeps a sheet's column runs as read and gives no column a
+    // format of its own yet; a column without one answers -1.
+    return -1;
+}
+
+// --- Opening -------------------------------------------------------------------------
+
+void TXlsFile::ClearModel()
+{
+    activeSheet_ = nullptr;
+    activeSheetIndex_ = 0;
+    workbook_->Clear();
+}
+
+void TXlsFile::ActivateLoadedSheet()
+{
+    const int32_t count = std::min(GetSheetCount(), workbook_->Sheets->Count());
+    if (count < 1) {
+        ClearModel();
+        RaiseInvalidFileError();
+    }
+    int32_t stored = workbook_->ActiveSheet();
+    if (stored < 0 || stored >= count) {
+        stored = 0;
+        workbook_->SetActiveSheet(0);
+    }
+    CacheActiveSheet(stored + 1);
+}
+
+void TXlsFile::NewFile(int32_t sheetCount, int32_t templateVersion)
+{
+    CheckRange(sheetCount, 1, MaxSheetCount, TParameterKind::SheetCount);
+    fileName_.clear();
+    std::unique_ptr<TStream> empty = OpenEmptyWorkbook(templateVersion);
+    if (!TryLoadXls(*empty, false, true, u""))
+        // Only a missing BIFF8 loader declines the template.
+        RaiseXlsAdapterError(XlsErr{65});
+    if (sheetCount > 1)
+        InsertAndCopySheets(0, 2, sheetCount - 1);
+}
+
+void TXlsFile::OpenFile(std::u16string_view fileName, int32_t format)
+{
+    fileName_.clear();
+    TFileStream stream(Utf16ToUtf8(fileName));
+    Load(stream, format, fileName);
+    fileName_ = fileName;
+}
+
+void TXlsFile::OpenStream(TStream& stream, int32_t format)
+{
+    Load(stream, format, u"");
+}
+
+void TXlsFile::Load(TStream& stream, int32_t format, std::u16string_view fileName)
+{
+    fileName_.clear();
+    switch (format) {
+    case FileFormatAutomatic:
+        CheckStreamReadable(stream);
+        if (!TryLoadXls(stream, true, false, fileName) && !TryLoadXlsx(stream, true) && !TryLoadPxl(stream))
+            RaiseXlsAdapterError(XlsErr{65});
+        break;
+    case FileFormatXls:
+        CheckStreamReadable(stream);
+        // Neither a compound file with a workbook stream nor a BIFF2-4 file.
+        if (!TryLoadXls(stream, false, false, fileName))
+            RaiseXlsAdapterError(XlsErr{7});
+        break;
+    case FileFormatText:
+        throw ENotSupportedException(u"Delimited text files cannot be opened as workbooks.");
+    case FileFormatPocketExcel:
+        CheckStreamReadable(stream);
+        if (!TryLoadPxl(stream))
+            RaiseXlsAdapterError(XlsErr{60});
+        break;
+    case FileFormatXlsx:
+    case FileFormatXlsm:
+        CheckStreamReadable(stream);
+        if (!TryLoadXlsx(stream, false))
+            RaiseXlsAdapterError(XlsErr{65});
+        break;
+    default:
+        RaiseXlsAdapterError(XlsErr{65});
+    }
+    FinishLoading(GetStoredRecalcFlag());
+    recalculating_ = false;
+}
+
+void TXlsFile::LoadBinary(TBinLoaderFactory factory, TBinLoaderArgs& args, bool loneSheet,
+                          std::u16string_view fileName, bool& declined)
+{
+    std::unique_ptr<TBinRecordLoader> loader;
+    {
+        TWorkbookGlobals& globals = *workbook_->Globals;
+        TXFMapScope xfMap(globals);
+        loader = factory(args);
+        declined = !loader;
+        if (declined)
+            return;
+        if (loneSheet)
+            globals.AddBoundSheet(TBoundSheetRecord::CreateFromName(0, SheetNameFromFileName(fileName), 0));
+        workbook_->LoadFromStream(*loader, nullptr);
+        loader->AfterLoad(globals);
+    }
+    ActivateLoadedSheet();
+    keptFileFormat_ = FileFormatXls;
+    loader->EndLoad();
+}
+
+bool TXlsFile::TryLoadXls(TStream& stream, bool tryOnly, bool /*isNewFile*/, std::u16string_view fileName)
+{
+    TPositionGuard position(stream);
+    std::unique_ptr<TOle2File> ole2 = TOle2File::TryOpen(stream);
+    TBinaryFormat format = TBinaryFormat::Biff2_4;
+    if (ole2) {
+        const TWorkbookStreamKind kind = SelectWorkbookStream(*ole2, tryOnly);
+        if (kind == TWorkbookStreamKind::None)
+            return false;
+        format = kind == TWorkbookStreamKind::Workbook || IsBiff8Book(*ole2) ? TBinaryFormat::Biff8
+                                                                               : TBinaryFormat::Biff5;
+    }
+    const TBinLoaderFactory factory = FindBinLoader(format);
+    if (!factory)
+        return false;
+
+    ClearModel();
+    TWorkbookGlobals& globals = *workbook_->Globals;
+    TBinLoaderArgs args{*this, globals, globals.SST, ole2.get(), ole2 ? nullptr : &stream, 0};
+    bool declined = false;
+    LoadBinary(factory, args, format == TBinaryFormat::Biff2_4, fileName, declined);
+    if (declined)
+        return false;
+    position.Commit();
+    return true;
+}
+
+bool TXlsFile::TryLoadXlsx(TStream& stream, bool tryOnly)
+{
+    TPositionGuard position(stream);
+    std::unique_ptr<TStream> decrypted;
+    TStream* package = &stream;
+    if (!HasZipSignature(stream)) {
+        std::unique_ptr<TOle2File> ole2 = TOle2File::TryOpen(stream);
+        if (ole2 && IsEncryptedPackage(*ole2)) {
+            const TPackageDecrypter decrypt = FindPackageDecrypter();
+            if (!decrypt)
+                return false;
+            decrypted = decrypt(*this, *ole2);
+            package = decrypted.get();
+        } else if (tryOnly) {
+            return false;
+        }
+    }
+
+    TOpenXmlArgs args{*this, *package, {}, false};
+    {
+        // A zip archive that names no main document is a damaged package,
+        // not another format: it is not declined.
+        const int64_t start = package->Position();
+        TPackageReader reader(*package);
+        args.MainPart = FindMainDocument(reader, args.Strict);
+        package->SetPosition(start);
+    }
+    const TOpenXmlLoaderFactory factory = FindOpenXmlLoader();
+    if (!factory)
+        return false;
+    std::unique_ptr<TOpenXmlLoad> load = factory(args);
+    if (!load)
+        return false;
+
+    ClearModel();
+    bool macroEnabled = false;
+    workbook_->LoadFromXlsx(load->PartLoader(), nullptr, macroEnabled);
+    load->Finish();
+    strictOpenXml_ = load->IsStrict();
+    ActivateLoadedSheet();
+    keptFileFormat_ = macroEnabled ? FileFormatXlsm : FileFormatXlsx;
+    position.Commit();
+    return true;
+}
+
+bool TXlsFile::TryLoadPxl(TStream& stream)
+{
+    TPositionGuard position(stream);
+    const TBinLoaderFactory factory = FindBinLoader(TBinaryFormat::PocketExcel);
+    if (!factory)
+        return false;
+    // The file is read into a workbook of its own, which replaces the model
+    // only when the loader accepts it; a declined file leaves the empty
+    // workbook of NewFile in place.
+    NewFile(1, 0);
+    auto loaded = std::make_unique<TWorkbook>(this, nullptr);
+    TWorkbookGlobals& globals = *loaded->Globals;
+    std::unique_ptr<TBinRecordLoader> loader;
+    {
+        TXFMapScope xfMap(globals);
+        TBinLoaderArgs args{*this, globals, globals.SST, nullptr, &stream, 1252};
+        loader = factory(args);
+        if (!loader)
+            return false;
+        loaded->LoadFromStream(*loader, nullptr);
+        loader->AfterLoad(globals);
+    }
+    activeSheet_ = nullptr;
+    activeSheetIndex_ = 0;
+    workbook_ = std::move(loaded);
+    ActivateLoadedSheet();
+    keptFileFormat_ = FileFormatPocketExcel;
+    loader->EndLoad();
+    position.Commit();
+    return true;
+}
+
+} // namespace zv

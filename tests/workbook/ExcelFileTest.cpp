@@ -1,0 +1,120 @@
+// The workbook object before anything is open, and the range checks that
+// every list operation shares.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/ZuraVezException.h"
+#include "platform/Utf.h"
+#include "workbook/XlsFile.h"
+
+namespace zv {
+namespace {
+
+template <typename E, typename Code>
+void ExpectCode(const std::function<void()>& call, Code code, const std::u16string& message = {})
+{
+    try {
+        call();
+        ADD_FAILURE() << "no exception";
+    } catch (const E& e) {
+        EXPECT_EQ(static_cast<int>(e.ErrorCode()), static_cast<int>(code)) << Utf16ToUtf8(e.Message());
+        if (!message.empty()) {
+            EXPECT_EQ(Utf16ToUtf8(e.Message()), Utf16ToUtf8(message));
+        }
+    }
+}
+
+TEST(ExcelFileTest, FreshObjectAnswersSheetQueriesWithNoOpenFile)
+{
+    TXlsFile file;
+    const std::vector<std::pair<const char*, std::function<void()>>> queries = {
+        {"SetActiveSheetIndex", [&] { file.SetActiveSheetIndex(1); }},
+        {"SetActiveSheetByName", [&] { file.SetActiveSheetByName(u"Sheet1"); }},
+        {"GetActiveSheetName", [&] { file.GetActiveSheetName(); }},
+        {"SetActiveSheetName", [&] { file.SetActiveSheetName(u"A"); }},
+        {"GetActiveSheetVisibility", [&] { file.GetActiveSheetVisibility(); }},
+        {"SetActiveSheetVisibility", [&] { file.SetActiveSheetVisibility(2); }},
+        {"GetFirstSheetVisible", [&] { file.GetFirstSheetVisible(); }},
+        {"SetFirstSheetVisible", [&] { file.SetFirstSheetVisible(1); }},
+        {"GetSheetZoom", [&] { file.GetSheetZoom(); }},
+        {"GetUsedRowCount", [&] { file.GetUsedRowCount(); }},
+        {"GetUsedColCountOfCells", [&] { file.GetUsedColCountOfCells(); }},
+        {"GetDefaultRowHeight", [&] { file.GetDefaultRowHeight(); }},
+        {"GetDefaultColWidth", [&] { file.GetDefaultColWidth(); }},
+        {"GetStoredRecalcFlag", [&] { file.GetStoredRecalcFlag(); }},
+        {"FindSheetIndex", [&] { file.FindSheetIndex(u"Sheet1", false); }},
+        {"GetSheetIndexByName", [&] { file.GetSheetIndexByName(u"Sheet1"); }},
+        {"GetSheetVisibility", [&] { file.GetSheetVisibility(1); }},
+        {"GetSheetKind", [&] { file.GetSheetKind(1); }},
+        {"GetSheetSelected", [&] { file.GetSheetSelected(1); }},
+        {"SetSheetSelected", [&] { file.SetSheetSelected(1, true); }},
+        {"InsertAndCopySheets", [&] { file.InsertAndCopySheets(0, 1, 1); }},
+        {"ClearSheet", [&] { file.ClearSheet(); }},
+        {"DeleteSheets", [&] { file.DeleteSheets(1); }},
+        // The open-file check comes before the row, column and sheet checks.
+        {"GetCellXF", [&] { file.GetCellXF(0, 0, 0); }},
+        {"GetRowXF", [&] { file.GetRowXF(0, 0); }},
+        {"GetColXF", [&] { file.GetColXF(0, 0); }},
+        {"GetCellResolvedXF", [&] { file.GetCellResolvedXF(0, 0); }},
+    };
+    for (const auto& [name, query] : queries) {
+        SCOPED_TRACE(name);
+        ExpectCode<EZuraVezCoreException>(query, ZvErr{2}, u"There is no open file.");
+    }
+}
+
+TEST(ExcelFileTest, FreshObjectAnswersWorkbookSettingsWithoutRaising)
+{
+    TXlsFile file;
+    EXPECT_EQ(file.GetActiveSheetIndex(), 0);
+    EXPECT_EQ(file.GetSheetCount(), 0);
+    EXPECT_EQ(file.GetVisibleSheetCount(), 0);
+    EXPECT_FALSE(file.GetDates1904());
+    EXPECT_FALSE(file.GetHideZeros());
+    EXPECT_EQ(file.GetKeptFileFormat(), 1);
+    EXPECT_EQ(file.GetRecalcMode(), 0);
+    EXPECT_EQ(file.GetScreenScaling(), 100);
+    EXPECT_EQ(file.GetFileName(), u"");
+    // A sheet name by index goes through the range check: an empty list.
+    ExpectCode<EZuraVezCoreException>([&] { file.GetSheetName(1); }, ZvErr{6},
+                                      u"Invalid value for parameter \"Index\": 1 There are no elements in the list.");
+}
+
+TEST(ExcelFileTest, RangeChecksNameTheParameter)
+{
+    ExpectCode<EZuraVezCoreException>([] { TExcelFile::CheckRange(0, 1, 3, TParameterKind::ActiveSheet); }, ZvErr{5},
+                                      u"Invalid value for parameter \"ActiveSheet\": 0 is not on the range 1 - 3");
+    ExpectCode<EZuraVezCoreException>([] { TExcelFile::CheckRange(4, 1, 3, TParameterKind::ActiveSheet); }, ZvErr{5});
+    ExpectCode<EZuraVezCoreException>([] { TExcelFile::CheckRange(1, 1, 0, TParameterKind::ImageIndex); }, ZvErr{6},
+                                      u"Invalid value for parameter \"ImageIndex\": 1 There are no elements in the list.");
+    EXPECT_NO_THROW(TExcelFile::CheckRange(1, 1, 1, TParameterKind::Index));
+    EXPECT_NO_THROW(TExcelFile::CheckRange(3, 1, 3, TParameterKind::Index));
+}
+
+TEST(ExcelFileTest, RangeCheckSkipsReferencesOutsideTheList)
+{
+    for (const char16_t* text : {u"\\Book1.xls", u"@Name", u"|Link"})
+        EXPECT_NO_THROW(TExcelFile::CheckRangeUnlessReference(text, 9, 1, 3, TParameterKind::Index));
+    for (const char16_t* text : {u"", u"Name", u"a\\b"})
+        ExpectCode<EZuraVezCoreException>(
+            [&] { TExcelFile::CheckRangeUnlessReference(text, 9, 1, 3, TParameterKind::Index); }, ZvErr{5});
+}
+
+TEST(ExcelFileTest, SettingsOfTheObjectItself)
+{
+    TXlsFile file;
+    ExpectCode<EZuraVezCoreException>([&] { file.SetScreenScaling(99); }, ZvErr{5},
+                                      u"Invalid value for parameter \"ScreenScaling\": 99 is not on the range 100 - 500");
+    ExpectCode<EZuraVezCoreException>([&] { file.SetScreenScaling(501); }, ZvErr{5});
+    file.SetScreenScaling(500);
+    EXPECT_EQ(file.GetScreenScaling(), 500);
+    // Before any open the recalculation mode may change.
+    file.SetRecalcMode(2);
+    EXPECT_EQ(file.GetRecalcMode(), 2);
+}
+
+} // namespace
+} // namespace zv
