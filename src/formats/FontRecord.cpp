@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/ByteReader.h"
-#include "formats/RecordBodyText.h"
+#include "biff/BiffStrings.h"
 
 namespace zv {
 
@@ -30,7 +30,7 @@ TRecordPtr<TFontRecord> TFontRecord::Create(int32_t id, const TCodePageDecoder* 
     r->RecordIdRead = id;
     TByteReader reader(body);
     TZvFont& font = r->Font;
-    font.Name = ReadRecordBodyText(body, kNameOffset, 1, encoding);
+    ReadEncodedString(false, body, kNameOffset, font.Name, encoding);
     font.Size = reader.U16At(0);
     const uint16_t options = reader.U16At(2);
     font.Color = TExcelColor::FromBiffIndex(reader.U16At(4));

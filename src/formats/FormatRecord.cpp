@@ -10,7 +10,7 @@
 #include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
 #include "formats/NumberFormat.h"
-#include "formats/RecordBodyText.h"
+#include "biff/BiffStrings.h"
 
 namespace zv {
 
@@ -184,7 +184,7 @@ TRecordPtr<TFormatRecord> TFormatRecord::CreateFromBiff8(TByteSpan body)
 {
     TRecordPtr<TFormatRecord> r(new TFormatRecord());
     r->FormatId = TByteReader(body).U16At(0);
-    r->Text = ReadRecordBodyText(body, 2, 2, nullptr);
+    ReadEncodedString(true, body, 2, r->Text, nullptr);
     return r;
 }
 

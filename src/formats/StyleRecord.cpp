@@ -6,7 +6,7 @@
 #include "core/NumberConversions.h"
 #include "core/ZuraVezException.h"
 #include "formats/Biff8XFMap.h"
-#include "formats/RecordBodyText.h"
+#include "biff/BiffStrings.h"
 
 namespace zv {
 
@@ -290,7 +290,8 @@ TRecordPtr<TStyleRecord> TStyleRecord::Create(int32_t, const TCodePageDecoder* e
         r->Level = level == 255 ? -1 : level;
         r->Name = BuiltInStyleName(r->BuiltInId, level);
     } else {
-        r->Name = ReadRecordBodyText(body, 2, encoding ? 1 : 2, encoding);
+        // With an encoding (BIFF5/7) the name has an 8-bit count.
+        ReadEncodedString(encoding == nullptr, body, 2, r->Name, encoding);
     }
     return r;
 }

@@ -336,6 +336,19 @@ TRecordPtr<TXFRecord> TXFRecord::CreateFromValues(const TXFValues& values)
     return xf;
 }
 
+TRecordPtr<TXFRecord> TXFRecord::CreateFromValues(bool isStyle, int32_t fontIndex, int32_t formatIndex,
+                                                  int32_t borderIndex, int32_t fillIndex, int32_t parent)
+{
+    TXFValues v;
+    v.IsStyle = isStyle;
+    v.FontIndex = fontIndex;
+    v.FormatIndex = formatIndex;
+    v.BorderIndex = borderIndex;
+    v.FillIndex = fillIndex;
+    v.Parent = parent;
+    return CreateFromValues(v);
+}
+
 int32_t TXFRecord::CreateMissingBuiltInStyle(std::u16string_view name, TCellFormatTables& tables)
 {
     int32_t level = -1;

@@ -101,6 +101,9 @@ public:
                                         bool firstXF);
     // A style XF gets parent 4095 and no Lotus prefix whatever was passed.
     static TRecordPtr<TXFRecord> CreateFromValues(const TXFValues& values);
+    // The same with every group linked and the other values 0.
+    static TRecordPtr<TXFRecord> CreateFromValues(bool isStyle, int32_t fontIndex, int32_t formatIndex,
+                                                  int32_t borderIndex, int32_t fillIndex, int32_t parent);
     // The style XF index for a style name, creating the style and its XF when
     // the name is a built-in style's; 0 for other names.
     static int32_t CreateMissingBuiltInStyle(std::u16string_view name, TCellFormatTables& tables);

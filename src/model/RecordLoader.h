@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "formats/Biff8XFMap.h"
 #include "model/BaseRecord.h"
 #include "model/RowColRecords.h"
 #include "model/RecordList.h"
@@ -27,15 +28,21 @@ struct TRCX {
     int32_t XF = 0;
 };
 
-// State of one load of the globals section: what the XF checksum record
-// (XFCRC) promised and the XF extension records (XFEXT) collected on the
-// way. The globals create it and hand it to the loader for their section.
+// State of one load of the globals section: the checksum of the XF records
+// read, what the XF checksum record (XFCRC) promised and the XF extension
+// records (XFEXT) collected on the way. The globals create it and hand it to
+// the loader for their section; the loader runs every XF body through
+// XFChecksum and keeps XFCRC and XFEXT records here. The extensions are
+// applied when the section ends, if the checksum proves the XF records
+// unchanged since they were written.
 class TWorkbookLoader {
 public:
-    bool HasXFCRC = false;
-    int32_t XFCRCCount = 0;
-    uint32_t XFCRCChecksum = 0;
-    TMiscRecordList XFExtRecords;
+    TXFChecksum XFChecksum;
+    TRecordPtr<TXFCRCRecord> XFCRC;
+    TXFExtRecordList XFExtRecords;
+    // The workbook object's option handed to the loader; 1 leaves the
+    // extensions unapplied.
+    int32_t LoaderOption = 0;
 };
 
 // What the section loop needs of virtual-mode reading: the caller chooses
