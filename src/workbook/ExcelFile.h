@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "core/CellValue.h"
+#include "core/ColumnBlock.h"
 #include "core/CoreExcelFile.h"
 #include "core/ParameterNames.h"
 
@@ -87,6 +88,8 @@ public:
     virtual bool GetStrictOpenXml() const = 0;
     virtual void SetStrictOpenXml(bool value) = 0;
     virtual int32_t GetScreenScaling() const = 0;
+    // The version of the program that last saved the file.
+    virtual TExcelFileFormat GetLastSavedVersion() const = 0;
     virtual void SetScreenScaling(int32_t percent) = 0;
 
     // --- Sheets ------------------------------------------------------------

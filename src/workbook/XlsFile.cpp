@@ -274,6 +274,15 @@ void TXlsFile::SetScreenScaling(int32_t percent)
     screenScaling_ = percent;
 }
 
+TExcelFileFormat TXlsFile::GetLastSavedVersion() const
+{
+    CheckLoaded();
+    const TBOFRecord* bof = workbook_->Globals->GetBOF();
+    // Every loaded workbook has its globals BOF; the newest version stands
+    // for one that has not.
+    return static_cast<TExcelFileFormat>(bof ? bof->LastSavedVersion() : 5);
+}
+
 // --- Sheets ------------------------------------------------------------------------
 
 int32_t TXlsFile::FindSheetIndex(std::u16string_view name, bool raiseWhenMissing) const

@@ -59,6 +59,7 @@ public:
     void SetStrictOpenXml(bool value) override { strictOpenXml_ = value; }
     int32_t GetScreenScaling() const override { return screenScaling_; }
     void SetScreenScaling(int32_t percent) override;
+    TExcelFileFormat GetLastSavedVersion() const override;
 
     // --- Sheets ------------------------------------------------------------
 
