@@ -82,24 +82,25 @@ void TContinuedReader::ReadChars(std::u16string& text, size_t count, uint8_t& op
     if (offset_ > PieceSize())
         RaiseRecordRead();
     while (count > 0) {
-        if (offset_ == PieceSize()) {
-            if (!HasNextPiece())
-                RaiseRecordRead();
-            ++piece_;
-            if (PieceSize() == 0)
-                RaiseRecordRead();
+        // A 16-bit piece can end on an odd byte that holds no character;
+        // writers leave such a byte, and empty CONTINUE records, behind.
+        if (offset_ == PieceSize() || (wide && PieceSize() - offset_ < 2)) {
+            do {
+                if (!HasNextPiece())
+                    RaiseRecordRead();
+                ++piece_;
+            } while (PieceSize() == 0);
             uint8_t width = pieces_[piece_][0];
             offset_ = 1;
             wide = (width & TExcelString::Opt16Bit) != 0;
             if (wide)
                 options |= TExcelString::Opt16Bit;
+            continue;
         }
         const uint8_t* p = pieces_[piece_].data() + offset_;
         size_t left = PieceSize() - offset_;
         if (wide) {
             size_t n = std::min(count, left / 2);
-            if (n == 0)
-                RaiseRecordRead();  // half a character at the end of a piece
             for (size_t i = 0; i < n; ++i)
                 text.push_back(static_cast<char16_t>(TByteReader::Load16(p + 2 * i)));
             offset_ += 2 * n;

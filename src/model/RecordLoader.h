@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <string>
 
+#include "formats/Biff8XFMap.h"
 #include "model/BaseRecord.h"
+#include "model/RowColRecords.h"
 #include "model/RecordList.h"
 #include "model/Section.h"
 
@@ -26,15 +28,21 @@ struct TRCX {
     int32_t XF = 0;
 };
 
-// State of one load of the globals section: what the XF checksum record
-// (XFCRC) promised and the XF extension records (XFEXT) collected on the
-// way. The globals create it and hand it to the loader for their section.
+// State of one load of the globals section: the checksum of the XF records
+// read, what the XF checksum record (XFCRC) promised and the XF extension
+// records (XFEXT) collected on the way. The globals create it and hand it to
+// the loader for their section; the loader runs every XF body through
+// XFChecksum and keeps XFCRC and XFEXT records here. The extensions are
+// applied when the section ends, if the checksum proves the XF records
+// unchanged since they were written.
 class TWorkbookLoader {
 public:
-    bool HasXFCRC = false;
-    int32_t XFCRCCount = 0;
-    uint32_t XFCRCChecksum = 0;
-    TMiscRecordList XFExtRecords;
+    TXFChecksum XFChecksum;
+    TRecordPtr<TXFCRCRecord> XFCRC;
+    TXFExtRecordList XFExtRecords;
+    // The workbook object's option handed to the loader; 1 leaves the
+    // extensions unapplied.
+    int32_t LoaderOption = 0;
 };
 
 // What the section loop needs of virtual-mode reading: the caller chooses
@@ -94,6 +102,19 @@ public:
     // into its members.
     virtual void FinishSheet() {}
 
+    // Readers the BIFF8 loader offers to the records that read on past
+    // themselves; the other formats never reach them and raise XlsErr 0.
+    // A record of a chart substream, kept as read.
+    virtual TRecordPtr<TBaseRecord> LoadChartRecord(TRCX* rcx);
+    // The record with its CONTINUE chain, whatever its id.
+    virtual TRecordPtr<TxBaseRecord> LoadRawRecordWithContinue();
+    // OBJ or TXO after a drawing record; any other record is read and
+    // dropped (nil).
+    virtual TRecordPtr<TxBaseRecord> LoadClientRecord();
+    // BLANK, NUMBER, LABEL or BOOLERR with rcx filled (a chart's series
+    // cells); any other record is read and dropped (nil).
+    virtual TRecordPtr<TCellRecord> LoadCellRecord(TRCX& rcx);
+
     // The globals section's records until its EOF.
     void ReadRecord(bool isGlobals) { LoadRecord(nullptr, isGlobals); }
 
@@ -106,6 +127,10 @@ public:
 
     TRecordHeader Header;
     IVirtualReader* VirtualReader = nullptr;
+    // Running checksum over the bodies of the XF records read so far and
+    // their count; the globals compare them with the XFCRC record.
+    uint32_t XFChecksum = 0;
+    int32_t XFCount = 0;
 };
 
 // Loaders that read a record stream.

@@ -137,7 +137,8 @@ void TSST::Load(std::span<const std::span<const uint8_t>> pieces)
     Reserve(static_cast<size_t>(count_) + expected);
     index_.reserve(index_.size() + expected);
 
-    while (reader.HasNextPiece() || reader.Offset() < reader.PieceSize()) {
+    // Empty CONTINUE records after the last string hold nothing to read.
+    while (reader.BytesLeft() > 0) {
         TExcelString s = TExcelString::CreateFromRecord(2, reader, true);
         index_.push_back(FindOrAdd(std::move(s)));
     }

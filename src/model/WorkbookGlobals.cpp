@@ -4,6 +4,8 @@
 #include "core/NumberConversions.h"
 #include "core/ZuraVezException.h"
 #include "core/ByteArray.h"
+#include "core/CoreExcelFile.h"
+#include "core/WorkbookColors.h"
 #include "model/RecordLoader.h"
 #include "model/RecordText.h"
 #include "model/Sheet.h"
@@ -32,6 +34,7 @@ public:
     ~TWorkbookLoaderScope() { loader_.SetWorkbookLoader(nullptr); }
     TWorkbookLoaderScope(const TWorkbookLoaderScope&) = delete;
     TWorkbookLoaderScope& operator=(const TWorkbookLoaderScope&) = delete;
+    TWorkbookLoader& State() { return state_; }
 
 private:
     TBaseRecordLoader& loader_;
@@ -85,6 +88,7 @@ void TWorkbookGlobals::LoadFromStream(TBaseRecordLoader& loader, TRecordPtr<TBOF
             if (id != TEOFRecord::RecordId)
                 CheckEndOfStream(loader, false, false);
         } while (id != TEOFRecord::RecordId);
+        ApplyXFExtensions(scope.State());
         EnsureRequiredRecords(false);
         Styles.EnsureOutlineStyles();
         MakeXFsUnique();
@@ -101,12 +105,20 @@ void TWorkbookGlobals::EnsureRequiredRecords(bool createBof)
         SetEOF(MakeRecord<TEOFRecord>());
     if (Window1.empty())
         AddEmptyWindow1();
-    if (CellXFs.Count() == 0)
-        CellXFs.Add(TXFRecord::CreateDefaultCellXF(Borders, Patterns));
-    if (!Styles.Contains(kNormalStyle))
-        Styles.SetStyle(kNormalStyle, 0);
+    TCellFormatTables tables = FormatTables();
+    CellXFs.EnsureDefaultCellXF(tables);
+    TXFRecordList::EnsureNormalStyle(Styles);
     if (Fonts.Count() == 0)
         Fonts.AddFontRecord(TFontRecord::CreateFromFontFlag(TZvFont::CreateDefault(), false));
+}
+
+void TWorkbookGlobals::ApplyXFExtensions(TWorkbookLoader& state)
+{
+    if (!XFMap || !XFExtensionsApply(state.XFCRC.get(), state.XFChecksum, state.XFExtRecords.Count(),
+                                     state.LoaderOption))
+        return;
+    TCellFormatTables tables = FormatTables();
+    XFMap->ApplyExtensions(state.XFExtRecords, tables, dynamic_cast<const IWorkbookColors*>(File));
 }
 
 void TWorkbookGlobals::MakeXFsUnique()
@@ -196,6 +208,27 @@ void TWorkbookGlobals::SetWindowOptions(int32_t value)
 }
 
 // --- Formats ---------------------------------------------------------------
+
+void TWorkbookGlobals::GetCellFormat(int32_t cellXF, TZvFormat& format)
+{
+    zv::GetCellFormat(FormatTables(), cellXF, format);
+}
+
+std::u16string TWorkbookGlobals::GetCellFormatString(int32_t cellXF)
+{
+    return zv::GetCellFormatString(FormatTables(), cellXF);
+}
+
+void TWorkbookGlobals::GetStyleFormat(int32_t styleXF, TZvFormat& format)
+{
+    zv::GetStyleFormat(FormatTables(), styleXF, format);
+}
+
+int32_t TWorkbookGlobals::SetStyleXF(const TZvFormat& format, std::u16string_view styleName)
+{
+    TCellFormatTables tables = FormatTables();
+    return zv::SetStyleXF(tables, format, styleName);
+}
 
 TZvFont TWorkbookGlobals::GetDefaultFont() const
 {

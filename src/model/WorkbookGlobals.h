@@ -15,20 +15,23 @@
 
 #include "core/UIColor.h"
 #include "core/ZvFont.h"
-#include "model/BorderList.h"
+#include "formats/Biff8XFMap.h"
+#include "formats/BorderList.h"
+#include "formats/FontRecord.h"
+#include "formats/FormatRecord.h"
+#include "formats/StyleRecord.h"
+#include "formats/XFRecord.h"
 #include "model/BoundSheet.h"
-#include "model/FontRecord.h"
 #include "model/RecordList.h"
 #include "model/SST.h"
 #include "model/Section.h"
 #include "model/SheetList.h"
-#include "model/StyleRecord.h"
 #include "model/Window.h"
-#include "model/XFRecord.h"
 
 namespace zv {
 
 class TCoreExcelFile;
+class TWorkbookLoader;
 
 // WRITEPROT, WRITEACCESS, FILESHARING and the records between INTERFACEHDR
 // and INTERFACEEND.
@@ -69,6 +72,9 @@ public:
     // Every cell XF, then every style XF, points at the first-registered
     // border and fill equal to its own.
     void MakeXFsUnique();
+    // The XF extensions collected while the section loaded, when the XF
+    // checksum matches and a BIFF8 XF map is present.
+    void ApplyXFExtensions(TWorkbookLoader& state);
 
     // --- Placing records while loading -------------------------------------
 
@@ -113,6 +119,20 @@ public:
 
     // --- Formats -------------------------------------------------------------
 
+    // The format tables as one bundle for the format records' operations.
+    TCellFormatTables FormatTables()
+    {
+        return TCellFormatTables{Fonts, Formats, Styles, StyleXFs, CellXFs, Borders, Patterns};
+    }
+    // The resolved format of a cell XF; an index outside the list gives 0.
+    void GetCellFormat(int32_t cellXF, TZvFormat& format);
+    // The number-format text of a cell XF (empty: General).
+    std::u16string GetCellFormatString(int32_t cellXF);
+    // The resolved format of a style XF; an index outside the list gives 0.
+    void GetStyleFormat(int32_t styleXF, TZvFormat& format);
+    // Replaces the style XF of the named style, or appends one made from the
+    // format; answers its index.
+    int32_t SetStyleXF(const TZvFormat& format, std::u16string_view styleName);
     // The font of the "Normal" style's XF (style XF 0 when the style is
     // missing or its XF out of range; the first font without style XFs).
     TZvFont GetDefaultFont() const;
@@ -168,7 +188,7 @@ public:
     TMiscRecordList FnGroups;
     TMiscRecordList WorkbookProtection;
     TFontRecordList Fonts;
-    TMiscRecordList Formats;
+    TFormatRecordList Formats;
     TXFRecordList StyleXFs;
     TXFRecordList CellXFs;
     TMiscRecordList DXFs;

@@ -236,10 +236,13 @@ TEST(WorkbookLoad, RequiredRecordsExistAfterLoad)
     ASSERT_EQ(g.Window1.size(), 1u);
     EXPECT_EQ(g.Window1[0]->GetActiveSheet(), 0);
     EXPECT_EQ(g.Window1[0]->GetSelectedTabs(), 1);
+    // The default cell XF brings the default format's font and the "Normal"
+    // style with its style XF.
+    const TZvFont standard = TZvFormat::CreateStandard().Font;
     ASSERT_EQ(g.Fonts.Count(), 1);
-    EXPECT_EQ(g.Fonts.GetItem(0)->Font, TZvFont::CreateDefault());
-    EXPECT_FALSE(g.Fonts.GetItem(0)->Reusable);
+    EXPECT_EQ(g.Fonts.GetItem(0)->Font, standard);
     ASSERT_EQ(g.CellXFs.Count(), 1);
+    ASSERT_EQ(g.StyleXFs.Count(), 1);
     EXPECT_FALSE(g.CellXFs.GetXF(0)->IsStyle);
     EXPECT_EQ(g.Styles.FindStyleXF(u"normal"), 0);
     // The outline styles, level 1 to 7, rows then columns, on style XFs 1..14.
@@ -251,7 +254,7 @@ TEST(WorkbookLoad, RequiredRecordsExistAfterLoad)
     // The two fixed fills come first.
     ASSERT_GE(g.Patterns.Count(), 2);
     EXPECT_EQ(g.Patterns.GetPattern(1).Pattern, 18);
-    EXPECT_EQ(g.GetDefaultFont(), TZvFont::CreateDefault());
+    EXPECT_EQ(g.GetDefaultFont(), standard);
 
     TSheet& s = *wb.Sheets->GetSheet(0);
     ASSERT_NE(s.SheetGlobals->Guts, nullptr);

@@ -1,0 +1,330 @@
+#include "biff/RecordDispatcher.h"
+
+#include "biff/KeptRecords.h"
+#include "biff/LabelRecords.h"
+#include "biff/RecordIds.h"
+#include "core/ByteReader.h"
+#include "core/ZuraVezException.h"
+#include "model/CellList.h"
+#include "model/Sheet.h"
+#include "model/WorkbookGlobals.h"
+
+namespace zv {
+
+RecordDispatcher::RecordDispatcher(TBaseRecordLoader& loader, TWorkbookGlobals& globals)
+    : loader_(loader), globals_(globals)
+{
+}
+
+RecordDispatcher::~RecordDispatcher() = default;
+
+void RecordDispatcher::BeginSection(TSheet& sheet)
+{
+    stack_.push_back(TSaved{sheet_, cells_, std::move(info_)});
+    info_ = TLoaderInfo();
+    sheet_ = &sheet;
+    cells_ = sheet.Cells.get();
+}
+
+void RecordDispatcher::EndSection()
+{
+    pendingFormula_ = nullptr;
+    if (stack_.empty()) {
+        sheet_ = nullptr;
+        cells_ = nullptr;
+        info_ = TLoaderInfo();
+        return;
+    }
+    TSaved saved = std::move(stack_.back());
+    stack_.pop_back();
+    sheet_ = saved.Sheet;
+    cells_ = saved.Cells;
+    info_ = std::move(saved.Info);
+}
+
+void RecordDispatcher::FinishSheet()
+{
+    if (!info_.SeriesData)
+        return;
+    auto* chart = dynamic_cast<TZvChart*>(sheet_);
+    std::unique_ptr<TSeriesData> data = std::move(info_.SeriesData);
+    data->EnsureRequired();
+    if (!chart)
+        return;
+    while (data->SIIndexes.Count() > 0)
+        chart->ChartRecords.Add(data->SIIndexes.Extract(0));
+}
+
+TSheet& RecordDispatcher::Sheet() const
+{
+    // Sheet records inside the globals section have no place to go; the
+    // loader keeps them with the globals before they get here.
+    if (!sheet_)
+        RaiseXlsAdapterError(XlsErr{4});
+    return *sheet_;
+}
+
+TCellList& RecordDispatcher::Cells() const
+{
+    if (!cells_)
+        RaiseXlsAdapterError(XlsErr{4});
+    return *cells_;
+}
+
+// --- Cells ---------------------------------------------------------------------
+
+void RecordDispatcher::AddCell(const TRCX& rcx, TRecordPtr<TBaseRowColRecord> record)
+{
+    TCellList& cells = Cells();
+    cells.AddCell(TCell::Create(rcx.Col, rcx.XF, std::move(record)), rcx.Row);
+}
+
+void RecordDispatcher::AddCompactNumber(const TRCX& rcx, uint32_t rk)
+{
+    Cells().AddCell(TCell::CreateCompact(rcx.Col, rcx.XF, rk), rcx.Row);
+}
+
+void RecordDispatcher::AddSharedString(const TRCX& rcx, int64_t index)
+{
+    TCellList& cells = Cells();
+    TRecordPtr<TSSTEntry> entry = globals_.SST.GetAndAddRef(index);
+    cells.AddCell(TCell::Create(rcx.Col, rcx.XF, std::move(entry)), rcx.Row);
+}
+
+void RecordDispatcher::AddLabel(const TRCX& rcx, const std::u16string& text)
+{
+    TCellList& cells = Cells();
+    cells.AddCell(TCell::Create(rcx.Col, rcx.XF, globals_.SST.AddString(text)), rcx.Row);
+}
+
+void RecordDispatcher::AddRichString(const TRCX& rcx, const TRStringRecord& record)
+{
+    TCellList& cells = Cells();
+    std::vector<uint8_t> runs = record.RunBytes;
+    int32_t fonts = globals_.Fonts.Count();
+    // A font index names a font of the workbook; one it does not have stands
+    // for the first. Without fonts yet the indexes stay as read.
+    if (fonts > 0) {
+        for (size_t at = 0; at + 4 <= runs.size(); at += 4) {
+            int32_t index = runs[at + 2] | (runs[at + 3] << 8);
+            int32_t fixed = FontIndexOfPosition(FontPositionOfIndex(index, fonts));
+            runs[at + 2] = static_cast<uint8_t>(fixed);
+            runs[at + 3] = static_cast<uint8_t>(fixed >> 8);
+        }
+    }
+    cells.AddCell(TCell::Create(rcx.Col, rcx.XF, globals_.SST.AddString(record.Text, runs)), rcx.Row);
+}
+
+void RecordDispatcher::AddMultipleCells(TRecordPtr<TMultipleValueRecord> record)
+{
+    TCellList& cells = Cells();
+    int32_t row = record->GetRow();
+    cells.AddMultipleCells(std::move(record), row);
+}
+
+void RecordDispatcher::AddRow(const TRCX& rcx, TRecordPtr<TRowRecord> record)
+{
+    Cells().AddRow(rcx.Row, std::move(record));
+}
+
+// --- Formulas ----------------------------------------------------------------------
+
+TFormulaRecord* RecordDispatcher::LastFormula() const
+{
+    if (pendingFormula_)
+        return pendingFormula_;
+    if (!info_.HasLastFormula || !cells_)
+        return nullptr;
+    TCell cell = cells_->GetCell(info_.LastFormulaRow, info_.LastFormulaCol);
+    return dynamic_cast<TFormulaRecord*>(cell.GetRecord());
+}
+
+TFormulaRecord* RecordDispatcher::RequireLastFormula() const
+{
+    TFormulaRecord* f = LastFormula();
+    if (!f)
+        RaiseXlsAdapterError(XlsErr{4});
+    return f;
+}
+
+void RecordDispatcher::AddFormula(const TRCX& rcx, TRecordPtr<TFormulaRecord> formula)
+{
+    TCellList& cells = Cells();
+    info_.HasLastFormula = true;
+    info_.LastFormulaRow = rcx.Row;
+    info_.LastFormulaCol = rcx.Col;
+    int32_t anchorRow, anchorCol;
+    if (info_.SharedFormulas && formula->IsSharedReference(anchorRow, anchorCol)) {
+        if (const std::vector<uint8_t>* shared = info_.SharedFormulas->Find(anchorRow, anchorCol))
+            formula->SharedTokenData = *shared;
+    }
+    // ARRAY and TABLE come right after their formula: attach them before the
+    // formula is stored.
+    int32_t next = loader_.GetRecordId();
+    if (next == biff::IdArray || next == biff::IdArray2 || next == biff::IdTable) {
+        pendingFormula_ = formula.get();
+        try {
+            loader_.ReadRecord(false);
+        } catch (...) {
+            pendingFormula_ = nullptr;
+            throw;
+        }
+        pendingFormula_ = nullptr;
+    }
+    cells.AddCell(TCell::Create(rcx.Col, rcx.XF, std::move(formula)), rcx.Row);
+}
+
+void RecordDispatcher::AddArray(TRecordPtr<TArrayRecord> record)
+{
+    RequireLastFormula()->Array = std::move(record);
+}
+
+void RecordDispatcher::AddTable(TRecordPtr<TxBaseRecord> record)
+{
+    RequireLastFormula()->Table = std::move(record);
+}
+
+void RecordDispatcher::AddStringResult(std::u16string text)
+{
+    TFormulaRecord* f = RequireLastFormula();
+    f->ResultKind = TFormulaResultKind::String;
+    f->Text = std::move(text);
+}
+
+void RecordDispatcher::AddSharedFormula(TByteSpan body)
+{
+    TFormulaRecord* f = RequireLastFormula();
+    int32_t anchorRow, anchorCol;
+    if (!f->IsSharedReference(anchorRow, anchorCol))
+        RaiseXlsAdapterError(XlsErr{4});
+    if (!info_.SharedFormulas)
+        info_.SharedFormulas = std::make_unique<TSharedFormulaList>();
+    info_.SharedFormulas->Add(anchorRow, anchorCol, body);
+    f->SharedTokenData = *info_.SharedFormulas->Find(anchorRow, anchorCol);
+}
+
+// --- Globals -------------------------------------------------------------------------
+
+void RecordDispatcher::AddSST(std::span<const TByteSpan> pieces) { globals_.SST.Load(pieces); }
+
+void RecordDispatcher::AddBoundSheet(TRecordPtr<TBoundSheetRecord> record)
+{
+    globals_.AddBoundSheet(std::move(record));
+}
+
+void RecordDispatcher::AddXF(TRecordPtr<TXFRecord> record)
+{
+    if (!globals_.XFMap)
+        globals_.CreateXFMap();
+    globals_.XFMap->AddXF(std::move(record));
+}
+
+void RecordDispatcher::SetXFCrc(int32_t count, uint32_t checksum)
+{
+    if (!workbookLoader_)
+        return;
+    workbookLoader_->HasXFCRC = true;
+    workbookLoader_->XFCRCCount = count;
+    workbookLoader_->XFCRCChecksum = checksum;
+}
+
+void RecordDispatcher::AddXFExt(TRecordPtr<TBaseRecord> record)
+{
+    if (workbookLoader_)
+        workbookLoader_->XFExtRecords.Add(std::move(record));
+    else
+        AddGlobalsRecord(std::move(record));
+}
+
+void RecordDispatcher::AddWindow1(TRecordPtr<TWindow1Record> record, bool isGlobals)
+{
+    // A book view met inside a sheet of a file with globals is dropped.
+    if (isGlobals || !loader_.HasGlobalsSection())
+        globals_.AddWindow1(std::move(record));
+}
+
+void RecordDispatcher::SetDate1904(bool value) { globals_.Date1904 = value; }
+
+void RecordDispatcher::AddInterfaceHeader(TRecordPtr<TBaseRecord> record)
+{
+    globals_.InInterfaceBlock = true;
+    AddGlobalsRecord(std::move(record));
+}
+
+void RecordDispatcher::AddInterfaceEnd(TRecordPtr<TBaseRecord> record)
+{
+    AddGlobalsRecord(std::move(record));
+    globals_.InInterfaceBlock = false;
+}
+
+// --- Either section --------------------------------------------------------------
+
+void RecordDispatcher::AddEof(TRecordPtr<TEOFRecord> record, bool isGlobals)
+{
+    if (isGlobals || !sheet_)
+        globals_.SetEOF(std::move(record));
+    else
+        sheet_->SetEOF(std::move(record));
+}
+
+void RecordDispatcher::AddCodeName(TRecordPtr<TCodeNameRecord> record, bool isGlobals)
+{
+    if (isGlobals || !sheet_)
+        globals_.CodeName = std::move(record);
+    else
+        sheet_->CodeName = std::move(record);
+}
+
+void RecordDispatcher::AddDimensions(TRecordPtr<TDimensionsRecord> record) { Sheet().Dimensions = std::move(record); }
+
+void RecordDispatcher::AddSheetExt(TRecordPtr<TxBaseRecord> record) { Sheet().SheetExt = std::move(record); }
+
+void RecordDispatcher::SetWsBool(uint16_t word)
+{
+    TSheet& sheet = Sheet();
+    if (sheet.SheetGlobals)
+        sheet.SheetGlobals->WsBool = TWsBool::FromWord(word);
+    // A dialog sheet is no worksheet for its column settings.
+    if ((word & 0x0010) && sheet.ColInfo) {
+        sheet.ColInfo->IsWorksheet = false;
+        sheet.ColInfo->IsDialog = false;
+    }
+}
+
+void RecordDispatcher::SetIntl() { Sheet().SetIntlMacro(true); }
+
+void RecordDispatcher::AddSeriesIndex(TRecordPtr<TChartSIIndexRecord> record)
+{
+    if (sheet_ && sheet_->IsChart()) {
+        if (!info_.SeriesData)
+            info_.SeriesData = std::make_unique<TSeriesData>();
+        info_.SeriesData->Add(std::move(record));
+        return;
+    }
+    AddSheetRecord(std::move(record));
+}
+
+void RecordDispatcher::AddDrawingRecord(TRecordPtr<TBaseRecord> record)
+{
+    TSheet& sheet = Sheet();
+    if (sheet.Drawing)
+        sheet.Drawing->Add(std::move(record));
+    else
+        AddSheetRecord(std::move(record));
+}
+
+void RecordDispatcher::AddGlobalsRecord(TRecordPtr<TBaseRecord> record) { globals_.AddOtherRecord(std::move(record)); }
+
+void RecordDispatcher::AddSheetRecord(TRecordPtr<TBaseRecord> record)
+{
+    TSheet& sheet = Sheet();
+    if (auto* chart = dynamic_cast<TZvChart*>(&sheet)) {
+        chart->ChartRecords.Add(std::move(record));
+        return;
+    }
+    if (!sheet.OtherRecords)
+        sheet.OtherRecords = std::make_unique<TMiscRecordList>();
+    sheet.OtherRecords->Add(std::move(record));
+}
+
+} // namespace zv

@@ -1,0 +1,161 @@
+#pragma once
+// Places the records a binary loader has read into the workbook model: the
+// workbook globals, the current sheet, or the current sheet's cells. It also
+// keeps what ties records of one section together: the last formula (for
+// ARRAY, TABLE, STRING and SHRFMLA), the section's shared formulas and the
+// id of the record read before the current one.
+//
+// Records the model does not interpret yet are kept as read, in file order,
+// with the globals or with the sheet.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "biff/ChartSeries.h"
+#include "biff/FormulaRecords.h"
+#include "core/ZuraVezObject.h"
+#include "model/CellRecords.h"
+#include "model/RecordLoader.h"
+
+namespace zv {
+
+class TCellList;
+class TCodeNameRecord;
+class TDimensionsRecord;
+class TRStringRecord;
+class TSheet;
+class TSSTRecord;
+class TWorkbookGlobals;
+class TWindow1Record;
+class TBoundSheetRecord;
+class TXFRecord;
+
+// The state of one section; a section starts with it empty.
+struct TLoaderInfo {
+    std::unique_ptr<TSharedFormulaList> SharedFormulas;
+    // The section's last FORMULA, by its cell: its record belongs to the
+    // cells and is looked up when needed, so a cell that replaced it is
+    // never mistaken for it.
+    bool HasLastFormula = false;
+    int32_t LastFormulaRow = 0;
+    int32_t LastFormulaCol = 0;
+    int32_t LastRecordId = 0;
+    // A chart sheet's series data until the section ends.
+    std::unique_ptr<TSeriesData> SeriesData;
+};
+
+class RecordDispatcher : public TZuraVezObject {
+public:
+    RecordDispatcher(TBaseRecordLoader& loader, TWorkbookGlobals& globals);
+    ~RecordDispatcher() override;
+
+    // Called after each record's handler: the handlers see the id of the
+    // record before the current one.
+    void SetLastRecordId(int32_t id) { info_.LastRecordId = id; }
+    int32_t LastRecordId() const { return info_.LastRecordId; }
+
+    void SetWorkbookLoader(TWorkbookLoader* workbookLoader) { workbookLoader_ = workbookLoader; }
+    TWorkbookLoader* GetWorkbookLoader() const { return workbookLoader_; }
+
+    // The sheet becomes current (with its cells) and starts an empty
+    // section state; the previous one is kept until EndSection.
+    void BeginSection(TSheet& sheet);
+    void EndSection();
+    // Completes what the section collected: a chart's series data.
+    void FinishSheet();
+
+    TSheet* CurrentSheet() const { return sheet_; }
+    TCellList* CurrentCells() const { return cells_; }
+    TWorkbookGlobals& Globals() const { return globals_; }
+
+    // --- Cells (need a current sheet) ----------------------------------------
+
+    // A cell at the row of rcx; the record goes into the cell storage (an
+    // RK number inline, the blank shared).
+    void AddCell(const TRCX& rcx, TRecordPtr<TBaseRowColRecord> record);
+    // A number with an exact RK form, inline.
+    void AddCompactNumber(const TRCX& rcx, uint32_t rk);
+    // LABELSST: the shared string at the index (past the table: XlsErr 4).
+    void AddSharedString(const TRCX& rcx, int64_t index);
+    // LABEL: the text becomes a shared string.
+    void AddLabel(const TRCX& rcx, const std::u16string& text);
+    // RSTRING: text and runs become a shared string; the runs' font indexes
+    // go through the workbook's fonts.
+    void AddRichString(const TRCX& rcx, const TRStringRecord& record);
+    // MULRK, MULBLANK: one cell per column.
+    void AddMultipleCells(TRecordPtr<TMultipleValueRecord> record);
+    void AddRow(const TRCX& rcx, TRecordPtr<TRowRecord> record);
+
+    // --- Formulas -------------------------------------------------------------
+
+    // Becomes the last formula; takes the shared formula it refers to; an
+    // ARRAY or TABLE record right after it is read at once and attached;
+    // then it is stored as a cell.
+    void AddFormula(const TRCX& rcx, TRecordPtr<TFormulaRecord> formula);
+    // ARRAY, TABLE and STRING belong to the last formula; without one:
+    // XlsErr 4.
+    void AddArray(TRecordPtr<TArrayRecord> record);
+    void AddTable(TRecordPtr<TxBaseRecord> record);
+    void AddStringResult(std::u16string text);
+    // SHRFMLA: needs a last formula that refers to a shared formula (else
+    // XlsErr 4); keyed by the anchor that formula names.
+    void AddSharedFormula(TByteSpan body);
+
+    // --- Globals ----------------------------------------------------------------
+
+    void AddSST(std::span<const TByteSpan> pieces);
+    void AddBoundSheet(TRecordPtr<TBoundSheetRecord> record);
+    void AddXF(TRecordPtr<TXFRecord> record);
+    void SetXFCrc(int32_t count, uint32_t checksum);
+    void AddXFExt(TRecordPtr<TBaseRecord> record);
+    void AddWindow1(TRecordPtr<TWindow1Record> record, bool isGlobals);
+    void SetDate1904(bool value);
+    void AddInterfaceHeader(TRecordPtr<TBaseRecord> record);
+    void AddInterfaceEnd(TRecordPtr<TBaseRecord> record);
+
+    // --- Either section ---------------------------------------------------------
+
+    void AddEof(TRecordPtr<TEOFRecord> record, bool isGlobals);
+    void AddCodeName(TRecordPtr<TCodeNameRecord> record, bool isGlobals);
+    // The sheet's slots and flags.
+    void AddDimensions(TRecordPtr<TDimensionsRecord> record);
+    void AddSheetExt(TRecordPtr<TxBaseRecord> record);
+    void SetWsBool(uint16_t word);
+    void SetIntl();
+    // A chart sheet's SIINDEX joins its series data; elsewhere it is kept.
+    void AddSeriesIndex(TRecordPtr<TChartSIIndexRecord> record);
+    // Drawing records and the records that belong to them (OBJ, TXO, an
+    // embedded chart's substream), in file order.
+    void AddDrawingRecord(TRecordPtr<TBaseRecord> record);
+
+    // Records kept as read; with the interface block open the globals keep
+    // them with the file-encryption records.
+    void AddGlobalsRecord(TRecordPtr<TBaseRecord> record);
+    void AddSheetRecord(TRecordPtr<TBaseRecord> record);
+
+private:
+    TCellList& Cells() const;
+    TSheet& Sheet() const;
+    // The last formula, or nil.
+    TFormulaRecord* LastFormula() const;
+    TFormulaRecord* RequireLastFormula() const;
+
+    TBaseRecordLoader& loader_;
+    TWorkbookGlobals& globals_;
+    TWorkbookLoader* workbookLoader_ = nullptr;
+    TSheet* sheet_ = nullptr;
+    TCellList* cells_ = nullptr;
+    TLoaderInfo info_;
+    // A formula being completed before it is stored (ARRAY, TABLE).
+    TFormulaRecord* pendingFormula_ = nullptr;
+
+    struct TSaved {
+        TSheet* Sheet;
+        TCellList* Cells;
+        TLoaderInfo Info;
+    };
+    std::vector<TSaved> stack_;
+};
+
+} // namespace zv

@@ -1,0 +1,543 @@
+#include "biff/XlsRecordLoader.h"
+
+#include "biff/BiffRecordError.h"
+#include "biff/KeptRecords.h"
+#include "biff/LabelRecords.h"
+#include "biff/RecordIds.h"
+#include "biff/XFCrc.h"
+#include "core/ByteReader.h"
+#include "core/FillPattern.h"
+#include "core/ZvBorders.h"
+#include "model/CellList.h"
+#include "model/ExcelString.h"
+#include "model/RkNumber.h"
+#include "model/Sheet.h"
+#include "model/WorkbookGlobals.h"
+
+namespace zv {
+
+namespace {
+
+using namespace biff;
+
+enum : int32_t {
+    IdDateMode = 0x0022,
+    IdWindow1 = 0x003D,
+    IdDrawing = 0x00EC,
+    IdTableStyles = 0x088E,
+    IdTableStyleElement = 0x0890,
+};
+
+// Read and dropped: indexes and caches the model rebuilds, and records of
+// external caches it does not keep.
+bool IsDroppedId(int32_t id)
+{
+    switch (id) {
+    case 0x0059: case 0x005A: case 0x00D7: case 0x00ED: case 0x00EF: case 0x00FF:
+    case 0x0161: case 0x01C2: case 0x020B: case 0x1060: case 0x1068:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsCellLevelId(int32_t id)
+{
+    switch (id) {
+    case IdBlank: case IdNumber: case IdRk: case IdBoolErr: case IdLabelSst: case IdLabel: case IdRString:
+    case IdMulRk: case IdMulBlank: case IdFormula: case IdFormula2: case IdArray: case IdArray2: case IdTable:
+    case IdString: case IdShrFmla: case IdRow:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+TXlsRecordLoader::TXlsRecordLoader(IBiffByteSource& source, TWorkbookGlobals& globals)
+    : reader_(source), globals_(globals), dispatcher_(*this, globals)
+{
+}
+
+TXlsRecordLoader::~TXlsRecordLoader()
+{
+    // The reader must not decode with an engine that is going away.
+    reader_.SetDecoder(nullptr);
+}
+
+void TXlsRecordLoader::SetDecryption(std::u16string password, TBiffDecoderFactory factory)
+{
+    password_ = std::move(password);
+    decoderFactory_ = std::move(factory);
+}
+
+const std::u16string* TXlsRecordLoader::OpeningPassword() const { return opened_ ? &password_ : nullptr; }
+
+void TXlsRecordLoader::SetWorkbookLoader(TWorkbookLoader* workbookLoader)
+{
+    dispatcher_.SetWorkbookLoader(workbookLoader);
+}
+
+// --- Reading ---------------------------------------------------------------
+
+void TXlsRecordLoader::SyncHeader()
+{
+    Header.Id = static_cast<uint16_t>(reader_.NextId());
+    Header.Size = static_cast<uint16_t>(reader_.NextSize());
+}
+
+void TXlsRecordLoader::ReadHeader()
+{
+    reader_.ReadHeader();
+    SyncHeader();
+}
+
+void TXlsRecordLoader::ReadRecordData(TRCX* rcx, bool chain)
+{
+    reader_.ReadRecord(chain);
+    SyncHeader();
+    if (rcx) {
+        TByteSpan body = reader_.Body();
+        rcx->Row = body.size() >= 3 ? TByteReader::Load16(body.data()) : 0;
+        rcx->Col = 0;
+        rcx->XF = 0;
+    }
+}
+
+int32_t TXlsRecordLoader::MapXF(int32_t fileXF) const
+{
+    return globals_.XFMap ? globals_.XFMap->GetCellXF(fileXF) : fileXF;
+}
+
+void TXlsRecordLoader::ReadCellAddress(TRCX& rcx) const
+{
+    TByteReader r(reader_.Body());
+    rcx.Row = r.U16At(0);
+    rcx.Col = r.U16At(2);
+    rcx.XF = MapXF(r.U16At(4));
+}
+
+TRecordPtr<TxBaseRecord> TXlsRecordLoader::CreateUnknownRecord() const
+{
+    TRecordPtr<TContinueRecord> chain = reader_.CopyChain();
+    return MakeRecord<TxBaseRecord>(reader_.Id(), reader_.CopyBody(), chain);
+}
+
+void TXlsRecordLoader::SkipRecord() { reader_.SkipRecord(); }
+
+void TXlsRecordLoader::SeekToSheet(int32_t sheetIndex, TWorkbookGlobals& globals)
+{
+    reader_.SeekForward(globals.BoundSheets.GetItem(sheetIndex)->GetStreamPosition());
+}
+
+// --- The loader interface ------------------------------------------------------
+
+void TXlsRecordLoader::LoadRecord(TRCX* rcx, bool isGlobals)
+{
+    const int32_t id = reader_.NextId();
+    const int64_t offset = reader_.NextOffset();
+    try {
+        TRCX local;
+        TRCX& r = rcx ? *rcx : local;
+        ReadRecordData(&r);
+        Dispatch(id, &r, isGlobals);
+        dispatcher_.SetLastRecordId(id);
+    } catch (...) {
+        RethrowWithRecord(id, offset);
+    }
+}
+
+void TXlsRecordLoader::LoadRawRecord(TMiscRecordList& list, int32_t& depth)
+{
+    const int32_t id = reader_.NextId();
+    const int64_t offset = reader_.NextOffset();
+    try {
+        reader_.ReadRecord(false, true);
+        SyncHeader();
+        if (id == IdEof) {
+            list.Add(MakeRecord<TEOFRecord>(reader_.CopyBody()));
+            --depth;
+        } else if (id == IdBof) {
+            list.Add(TBOFRecord::Create(id, reader_.CopyBody()));
+            ++depth;
+        } else {
+            list.Add(MakeRecord<TxBaseRecord>(id, reader_.CopyBody()));
+        }
+    } catch (...) {
+        RethrowWithRecord(id, offset);
+    }
+}
+
+TRecordPtr<TBOFRecord> TXlsRecordLoader::LoadBofRecord()
+{
+    const int32_t id = reader_.NextId();
+    const int64_t offset = reader_.NextOffset();
+    try {
+        ReadRecordData(nullptr);
+        dispatcher_.SetLastRecordId(id);
+        if (id != IdBof)
+            return nullptr;
+        return TBOFRecord::Create(id, reader_.CopyBody());
+    } catch (...) {
+        RethrowWithRecord(id, offset);
+    }
+}
+
+TRecordPtr<TCellRecord> TXlsRecordLoader::LoadCellRecord(TRCX& rcx)
+{
+    const int32_t id = reader_.NextId();
+    const int64_t offset = reader_.NextOffset();
+    try {
+        ReadRecordData(&rcx);
+        dispatcher_.SetLastRecordId(id);
+        if (!IsSeriesCellId(id))
+            return nullptr;
+        ReadCellAddress(rcx);
+        TByteSpan body = reader_.Body();
+        switch (id) {
+        case IdBlank:
+            return TRecordPtr<TCellRecord>(TBlankRecord::Instance());
+        case IdNumber:
+            return TNumberRecord::CreateFromBody(body);
+        case IdLabel:
+            return TLabelRecord::Create(reader_.Pieces());
+        default:
+            return TBoolErrRecord::CreateFromBody(body);
+        }
+    } catch (...) {
+        RethrowWithRecord(id, offset);
+    }
+}
+
+TRecordPtr<TxBaseRecord> TXlsRecordLoader::LoadRawRecordWithContinue()
+{
+    const int32_t id = reader_.NextId();
+    const int64_t offset = reader_.NextOffset();
+    try {
+        ReadRecordData(nullptr);
+        dispatcher_.SetLastRecordId(id);
+        return CreateUnknownRecord();
+    } catch (...) {
+        RethrowWithRecord(id, offset);
+    }
+}
+
+TRecordPtr<TxBaseRecord> TXlsRecordLoader::LoadClientRecord()
+{
+    const int32_t id = reader_.NextId();
+    const int64_t offset = reader_.NextOffset();
+    try {
+        ReadRecordData(nullptr);
+        dispatcher_.SetLastRecordId(id);
+        if (id != IdObj && id != IdTxo)
+            return nullptr;
+        return CreateUnknownRecord();
+    } catch (...) {
+        RethrowWithRecord(id, offset);
+    }
+}
+
+TRecordPtr<TBaseRecord> TXlsRecordLoader::LoadChartRecord(TRCX* rcx)
+{
+    const int32_t id = reader_.NextId();
+    const int64_t offset = reader_.NextOffset();
+    try {
+        ReadRecordData(rcx);
+        dispatcher_.SetLastRecordId(id);
+        return CreateUnknownRecord();
+    } catch (...) {
+        RethrowWithRecord(id, offset);
+    }
+}
+
+// --- The record switch ------------------------------------------------------------
+
+void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
+{
+    if (IsDroppedId(id))
+        return;
+    const bool inSheet = !isGlobals && dispatcher_.CurrentSheet();
+    if (IsCellLevelId(id)) {
+        // Cells outside a sheet have nowhere to go: kept with the globals.
+        if (inSheet && dispatcher_.CurrentCells())
+            DispatchCell(id, *rcx);
+        else
+            dispatcher_.AddGlobalsRecord(CreateUnknownRecord());
+        return;
+    }
+    TByteSpan body = reader_.Body();
+    TByteReader r(body);
+    TRecordPtr<TContinueRecord> chain;
+    switch (id) {
+    case IdContinue:
+    case IdObj:
+    case IdTxo:
+        // A CONTINUE follows the record it continues; OBJ and TXO come only
+        // after a drawing record.
+        RaiseXlsAdapterError(XlsErr{4});
+    case IdEof:
+        dispatcher_.AddEof(MakeRecord<TEOFRecord>(reader_.CopyBody()), isGlobals);
+        return;
+    case IdBof: {
+        // A substream inside a section (an embedded chart): kept as read.
+        TMiscRecordList list;
+        list.Add(TBOFRecord::Create(id, reader_.CopyBody()));
+        LoadSubstream(list, 1);
+        while (list.Count() > 0) {
+            if (inSheet)
+                dispatcher_.AddSheetRecord(list.Extract(0));
+            else
+                dispatcher_.AddGlobalsRecord(list.Extract(0));
+        }
+        return;
+    }
+    case IdFilePass:
+        LoadFilePass();
+        return;
+    case IdSst:
+        if (isGlobals) {
+            dispatcher_.AddSST(reader_.Pieces());
+            return;
+        }
+        break;
+    case IdBoundSheet:
+        if (isGlobals) {
+            dispatcher_.AddBoundSheet(TBoundSheetRecord::Create(id, reader_.CopyBody()));
+            return;
+        }
+        break;
+    case IdXF: {
+        UpdateXFCrc(body, XFChecksum);
+        ++XFCount;
+        // Font, number format, and in the type word the style flag and the
+        // parent style. Borders and fills start as the defaults.
+        if (body.size() < 20)
+            RaiseXlsAdapterError(XlsErr{14});
+        int32_t font = r.U16At(0);
+        int32_t format = r.U16At(2);
+        int32_t type = r.U16At(4);
+        int32_t border = globals_.Borders.AddBorder(TZvBorders::CreateDefault());
+        int32_t fill = globals_.Patterns.AddPattern(TZvFillPattern::CreateDefault());
+        dispatcher_.AddXF(TXFRecord::CreateFromValues((type & 0x0004) != 0, font, format, border, fill,
+                                                      (type >> 4) & 0x0FFF));
+        return;
+    }
+    case IdXFCrc:
+        dispatcher_.SetXFCrc(r.U16At(14), r.U32At(16));
+        return;
+    case IdXFExt:
+        dispatcher_.AddXFExt(CreateUnknownRecord());
+        return;
+    case IdWindow1:
+        dispatcher_.AddWindow1(TWindow1Record::Create(id, reader_.CopyBody()), isGlobals);
+        return;
+    case IdDateMode:
+        if (isGlobals) {
+            dispatcher_.SetDate1904(body.size() >= 2 && r.U16At(0) == 1);
+            return;
+        }
+        break;
+    case IdInterfaceHdr:
+        chain = reader_.CopyChain();
+        dispatcher_.AddInterfaceHeader(MakeRecord<TInterfaceHdrRecord>(reader_.CopyBody(), chain));
+        return;
+    case IdInterfaceEnd:
+        chain = reader_.CopyChain();
+        dispatcher_.AddInterfaceEnd(MakeRecord<TInterfaceEndRecord>(reader_.CopyBody(), chain));
+        return;
+    case IdCodeName:
+        chain = reader_.CopyChain();
+        dispatcher_.AddCodeName(MakeRecord<TCodeNameRecord>(reader_.CopyBody(), chain), !inSheet);
+        return;
+    case IdNameCmt:
+        chain = reader_.CopyChain();
+        dispatcher_.AddGlobalsRecord(MakeRecord<TNameCmtRecord>(reader_.CopyBody(), chain));
+        return;
+    case IdDimensions:
+        if (inSheet) {
+            chain = reader_.CopyChain();
+            dispatcher_.AddDimensions(MakeRecord<TDimensionsRecord>(reader_.CopyBody(), chain));
+            return;
+        }
+        break;
+    case IdSheetExt:
+        if (inSheet) {
+            chain = reader_.CopyChain();
+            dispatcher_.AddSheetExt(MakeRecord<TSheetExtRecord>(reader_.CopyBody(), chain));
+            return;
+        }
+        break;
+    case IdWsBool:
+        if (inSheet) {
+            dispatcher_.SetWsBool(body.size() >= 2 ? r.U16At(0) : 0);
+            return;
+        }
+        break;
+    case IdIntl:
+        if (inSheet) {
+            dispatcher_.SetIntl();
+            return;
+        }
+        break;
+    case IdSIIndex:
+        if (inSheet) {
+            TRecordPtr<TChartSIIndexRecord> index = TChartSIIndexRecord::CreateFromData(body);
+            if (dispatcher_.CurrentSheet()->IsChart())
+                index->LoadCells(*this, *rcx);
+            dispatcher_.AddSeriesIndex(std::move(index));
+            return;
+        }
+        break;
+    case IdDrawing:
+        if (inSheet) {
+            LoadDrawing(CreateUnknownRecord());
+            return;
+        }
+        break;
+    case IdCrtLayout12A:
+        chain = reader_.CopyChain();
+        if (inSheet)
+            dispatcher_.AddSheetRecord(MakeRecord<TCrtLayout12ARecord>(reader_.CopyBody(), chain));
+        else
+            dispatcher_.AddGlobalsRecord(MakeRecord<TCrtLayout12ARecord>(reader_.CopyBody(), chain));
+        return;
+    default:
+        if (id >= IdTableStyles && id <= IdTableStyleElement && isGlobals) {
+            chain = reader_.CopyChain();
+            globals_.TableStyles.Add(MakeRecord<TTableStyleRecord>(id, reader_.CopyBody(), chain));
+            return;
+        }
+        break;
+    }
+    if (inSheet)
+        dispatcher_.AddSheetRecord(CreateUnknownRecord());
+    else
+        dispatcher_.AddGlobalsRecord(CreateUnknownRecord());
+}
+
+void TXlsRecordLoader::DispatchCell(int32_t id, TRCX& rcx)
+{
+    TByteSpan body = reader_.Body();
+    TByteReader r(body);
+    TRecordPtr<TContinueRecord> chain;
+    auto mapXF = [this](int32_t xf) { return MapXF(xf); };
+    switch (id) {
+    case IdBlank:
+        ReadCellAddress(rcx);
+        dispatcher_.AddCell(rcx, TRecordPtr<TBaseRowColRecord>(TBlankRecord::Instance()));
+        return;
+    case IdNumber: {
+        ReadCellAddress(rcx);
+        TRecordPtr<TNumberRecord> number = TNumberRecord::CreateFromBody(body);
+        // A number with an exact RK form needs no record of its own.
+        uint32_t rk;
+        if (EncodeRk(number->Value, rk))
+            dispatcher_.AddCompactNumber(rcx, rk);
+        else
+            dispatcher_.AddCell(rcx, std::move(number));
+        return;
+    }
+    case IdRk:
+        ReadCellAddress(rcx);
+        dispatcher_.AddCompactNumber(rcx, r.U32At(6));
+        return;
+    case IdBoolErr:
+        ReadCellAddress(rcx);
+        dispatcher_.AddCell(rcx, TBoolErrRecord::CreateFromBody(body));
+        return;
+    case IdLabelSst:
+        ReadCellAddress(rcx);
+        dispatcher_.AddSharedString(rcx, r.U32At(6));
+        return;
+    case IdLabel:
+        ReadCellAddress(rcx);
+        dispatcher_.AddLabel(rcx, TLabelRecord::Create(reader_.Pieces())->Text);
+        return;
+    case IdRString:
+        ReadCellAddress(rcx);
+        dispatcher_.AddRichString(rcx, *TRStringRecord::Create(reader_.Pieces()));
+        return;
+    case IdMulRk:
+        chain = reader_.CopyChain();
+        dispatcher_.AddMultipleCells(MakeRecord<TMulRKRecord>(reader_.CopyBody(), chain, mapXF));
+        return;
+    case IdMulBlank:
+        chain = reader_.CopyChain();
+        dispatcher_.AddMultipleCells(MakeRecord<TMulBlankRecord>(reader_.CopyBody(), chain, mapXF));
+        return;
+    case IdFormula:
+    case IdFormula2:
+        ReadCellAddress(rcx);
+        dispatcher_.AddFormula(rcx, TFormulaRecord::Create(body));
+        return;
+    case IdArray:
+    case IdArray2:
+        chain = reader_.CopyChain();
+        dispatcher_.AddArray(MakeRecord<TArrayRecord>(id, reader_.CopyBody(), chain));
+        return;
+    case IdTable:
+        dispatcher_.AddTable(CreateUnknownRecord());
+        return;
+    case IdString: {
+        TContinuedReader text(reader_.Pieces());
+        dispatcher_.AddStringResult(TExcelString::CreateFromRecord(2, text, false).Text);
+        return;
+    }
+    case IdShrFmla:
+        dispatcher_.AddSharedFormula(body);
+        return;
+    case IdRow:
+        dispatcher_.AddRow(rcx, TRowRecord::CreateFromBiff8(body, mapXF));
+        return;
+    default:
+        return;
+    }
+}
+
+void TXlsRecordLoader::LoadFilePass()
+{
+    if (!decoderFactory_)
+        RaiseXlsAdapterError(XlsErr{54});
+    TRecordPtr<TxBaseRecord> filePass = CreateUnknownRecord();
+    reader_.SetDecoder(nullptr);
+    decoder_ = decoderFactory_(*filePass, password_);
+    if (!decoder_)
+        RaiseXlsAdapterError(XlsErr{52});
+    reader_.SetDecoder(decoder_.get());
+    opened_ = true;
+}
+
+void TXlsRecordLoader::LoadSubstream(TMiscRecordList& list, int32_t depth)
+{
+    // A missing EOF ends at the stream's end, where EOF records stand in.
+    do
+        LoadRawRecord(list, depth);
+    while (depth > 0);
+}
+
+void TXlsRecordLoader::LoadDrawing(TRecordPtr<TxBaseRecord> first)
+{
+    dispatcher_.AddDrawingRecord(std::move(first));
+    // The objects of the drawing follow it: OBJ and TXO records, further
+    // drawing records and the substream of an embedded chart.
+    while (true) {
+        int32_t next = reader_.NextId();
+        if (next == IdObj || next == IdTxo) {
+            dispatcher_.AddDrawingRecord(LoadClientRecord());
+        } else if (next == IdDrawing || next == IdContinue) {
+            // After an embedded chart the drawing data goes on in CONTINUE
+            // records of their own.
+            dispatcher_.AddDrawingRecord(LoadRawRecordWithContinue());
+        } else if (next == IdBof) {
+            TMiscRecordList list;
+            LoadSubstream(list, 0);
+            while (list.Count() > 0)
+                dispatcher_.AddDrawingRecord(list.Extract(0));
+        } else {
+            return;
+        }
+    }
+}
+
+} // namespace zv

@@ -1,0 +1,99 @@
+#pragma once
+// The loader of BIFF8 workbooks: reads the "Workbook" stream (or a BIFF8
+// "Book" stream) record by record, builds the record object of each record
+// and hands it to the record dispatcher, which places it into the workbook
+// globals, the current sheet or its cells. The workbook's section loop
+// drives it through the loader interface of the model.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "biff/BiffRecordReader.h"
+#include "biff/RecordDispatcher.h"
+#include "model/RecordLoader.h"
+
+namespace zv {
+
+class IBiffByteSource;
+class TCellRecord;
+class TWorkbookGlobals;
+
+// Makes the decryption engine of a FILEPASS record for a password; nil when
+// the password does not open the file.
+using TBiffDecoderFactory =
+    std::function<std::unique_ptr<IBiffDecoder>(const TxBaseRecord& filePass, const std::u16string& password)>;
+
+class TXlsRecordLoader final : public TBinRecordLoader {
+public:
+    // The source's position is the stream's first header. The globals must
+    // outlive the loader; their XF map (when one is set) translates the XF
+    // indexes of cells and rows.
+    TXlsRecordLoader(IBiffByteSource& source, TWorkbookGlobals& globals);
+    ~TXlsRecordLoader() override;
+
+    // --- The loader interface ----------------------------------------------
+
+    int32_t IsBiff8() const override { return 1; }
+    // Reads the record in the header and places it; rcx (when given) gets
+    // the row (the first word of a body of 3 bytes or more) and, for cell
+    // records, the column and the mapped XF. A CONTINUE, OBJ or TXO record
+    // met here: XlsErr 4.
+    void LoadRecord(TRCX* rcx, bool isGlobals) override;
+    // Appends the record unchanged (no CONTINUE chain): a BOF adds one to
+    // depth and an EOF subtracts one.
+    void LoadRawRecord(TMiscRecordList& list, int32_t& depth) override;
+    void SkipRecord() override;
+    void ReadHeader() override;
+    bool Eof() const override { return reader_.Eof(); }
+    TRecordPtr<TBOFRecord> LoadBofRecord() override;
+    void SetWorkbookLoader(TWorkbookLoader* workbookLoader) override;
+    void BeginSection(TSheet& sheet) override { dispatcher_.BeginSection(sheet); }
+    void EndSection() override { dispatcher_.EndSection(); }
+    void FinishSheet() override { dispatcher_.FinishSheet(); }
+    // Moves forward to the BOF of the sheet at the index, as its BOUNDSHEET
+    // gives it; a BOF behind the position: XlsErr 4.
+    void SeekToSheet(int32_t sheetIndex, TWorkbookGlobals& globals) override;
+    const std::u16string* OpeningPassword() const override;
+
+    // --- BIFF8 only ----------------------------------------------------------
+
+    TRecordPtr<TCellRecord> LoadCellRecord(TRCX& rcx) override;
+    TRecordPtr<TxBaseRecord> LoadRawRecordWithContinue() override;
+    // OBJ and TXO are kept as read, with their chains.
+    TRecordPtr<TxBaseRecord> LoadClientRecord() override;
+    TRecordPtr<TBaseRecord> LoadChartRecord(TRCX* rcx) override;
+
+    // The password tried on a FILEPASS record and the engine maker; without
+    // a maker an encrypted file raises XlsErr 54.
+    void SetDecryption(std::u16string password, TBiffDecoderFactory factory);
+
+    RecordDispatcher& Dispatcher() { return dispatcher_; }
+
+private:
+    // Reads the record in the header (body, chain, next header) and fills rcx.
+    void ReadRecordData(TRCX* rcx, bool chain = true);
+    void SyncHeader();
+    // Row, column and mapped XF of a cell body.
+    void ReadCellAddress(TRCX& rcx) const;
+    int32_t MapXF(int32_t fileXF) const;
+    // The record just read as a kept record of its id.
+    TRecordPtr<TxBaseRecord> CreateUnknownRecord() const;
+    void Dispatch(int32_t id, TRCX* rcx, bool isGlobals);
+    void DispatchCell(int32_t id, TRCX& rcx);
+    void LoadFilePass();
+    void LoadDrawing(TRecordPtr<TxBaseRecord> first);
+    // Raw records until the substream's EOF; depth counts the BOFs already read.
+    void LoadSubstream(TMiscRecordList& list, int32_t depth);
+
+    TBiffRecordReader reader_;
+    TWorkbookGlobals& globals_;
+    RecordDispatcher dispatcher_;
+
+    std::u16string password_;
+    TBiffDecoderFactory decoderFactory_;
+    std::unique_ptr<IBiffDecoder> decoder_;
+    bool opened_ = false;
+};
+
+} // namespace zv

@@ -1,0 +1,72 @@
+#pragma once
+// The spatial index of a sheet's merged ranges.
+//
+// Each range is filed under the midline that first cuts it: a tree over the
+// rows whose nodes halve their row span, and inside each row node a tree over
+// the columns. All ranges filed at one column node contain that node's centre
+// cell, so whether one of them contains a given cell is a two-sided test on
+// the sorted range ends: a binary search and a look at a prefix extreme. A
+// cell lookup costs a few binary searches per level whatever the ranges, also
+// when a damaged file holds thousands of overlapping ones; memory is linear.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace zv {
+
+class TMergedCellIndex {
+public:
+    struct TItem {
+        int32_t Top;
+        int32_t Left;
+        int32_t Bottom;
+        int32_t Right;
+        int32_t Index;  // the caller's number for the range
+    };
+
+    // Replaces the contents; reversed rectangles hold no cell and are left out.
+    void Build(const std::vector<TItem>& items);
+    void Clear();
+
+    // The number of a range that contains the cell, -1 when none does. With
+    // overlapping ranges the highest number among those met on the way wins.
+    int32_t FindContaining(int32_t row, int32_t col) const;
+    // Calls visit with the number of every range meeting the rectangle, or
+    // lying entirely inside it.
+    void VisitIntersecting(int32_t top, int32_t left, int32_t bottom, int32_t right,
+                           const std::function<void(int32_t)>& visit) const;
+    void VisitInside(int32_t top, int32_t left, int32_t bottom, int32_t right,
+                     const std::function<void(int32_t)>& visit) const;
+
+private:
+    struct TColNode {
+        int32_t Lo, Hi, Mid;
+        int32_t Lower = -1, Upper = -1;  // child nodes
+        int32_t Begin = 0, Count = 0;    // the node's ranges in the order arrays
+    };
+    struct TRowNode {
+        int32_t Lo, Hi, Mid;
+        int32_t Lower = -1, Upper = -1;
+        int32_t Cols = -1;  // column tree of the ranges cut by Mid
+    };
+
+    int32_t BuildRows(std::vector<int32_t>& ids);
+    int32_t BuildCols(std::vector<int32_t>& ids);
+    void FillOrders(TColNode& node, const std::vector<int32_t>& ids);
+    int32_t FindAtColNode(const TColNode& node, bool rowAboveMid, int32_t row, int32_t col) const;
+    template <class Test>
+    void Visit(int32_t top, int32_t left, int32_t bottom, int32_t right, Test test,
+               const std::function<void(int32_t)>& visit) const;
+
+    std::vector<TItem> items_;
+    std::vector<TRowNode> rowNodes_;
+    std::vector<TColNode> colNodes_;
+    int32_t root_ = -1;
+    int32_t nextSlot_ = 0;
+    // Per column node, its ranges by ascending top and by descending bottom,
+    // and for each prefix the range reaching furthest left and furthest right.
+    std::vector<int32_t> byTop_, byBottom_;
+    std::vector<int32_t> byTopMinLeft_, byTopMaxRight_, byBottomMinLeft_, byBottomMaxRight_;
+};
+
+} // namespace zv

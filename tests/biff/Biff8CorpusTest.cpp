@@ -1,0 +1,340 @@
+// The BIFF8 workbooks of the shared corpus load whole, and the sheet that the
+// independent dumps show holds the same values and strings.
+#include "biff/BiffByteSource.h"
+#include "biff/XlsFileLoad.h"
+#include "containers/Ole2File.h"
+#include "core/ZvFormulaErrorValue.h"
+#include "model/CellList.h"
+#include "model/Sheet.h"
+#include "model/Workbook.h"
+#include "platform/Stream.h"
+#include "LoaderTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+
+using namespace zv;
+using namespace zv::test;
+
+namespace {
+
+const std::string kCorpus = "../shared/corpus/";
+
+struct TManifestRow {
+    std::string Path;
+    std::string Format;
+    std::string Password;
+};
+
+std::vector<TManifestRow> Manifest()
+{
+    std::vector<TManifestRow> rows;
+    std::ifstream f(kCorpus + "MANIFEST.tsv");
+    std::string line;
+    std::getline(f, line);
+    while (std::getline(f, line)) {
+        std::vector<std::string> cols;
+        std::istringstream in(line);
+        std::string c;
+        while (std::getline(in, c, '\t'))
+            cols.push_back(c);
+        if (cols.size() >= 6)
+            rows.push_back({cols[0], cols[1], cols[5]});
+    }
+    return rows;
+}
+
+std::string Unescape(const std::string& s)
+{
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\\' || i + 1 == s.size()) {
+            out += s[i];
+            continue;
+        }
+        char c = s[++i];
+        out += c == 't' ? '\t' : c == 'r' ? '\r' : c == 'n' ? '\n' : c;
+    }
+    return out;
+}
+
+struct TExpectedCell {
+    std::string Kind;
+    std::string Raw;
+};
+
+struct TExpectedSheet {
+    std::string Name;
+    std::map<std::pair<int, int>, TExpectedCell> Cells;  // (row, col), 0-based
+};
+
+bool ParseRef(const std::string& ref, int& row, int& col)
+{
+    size_t i = 0;
+    col = 0;
+    while (i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z')
+        col = col * 26 + (ref[i++] - 'A' + 1);
+    if (i == 0 || i == ref.size())
+        return false;
+    row = std::stoi(ref.substr(i)) - 1;
+    --col;
+    return true;
+}
+
+bool ReadExpected(const std::string& path, TExpectedSheet& sheet)
+{
+    std::ifstream f(path);
+    if (!f)
+        return false;
+    std::string line;
+    while (std::getline(f, line)) {
+        std::vector<std::string> cols;
+        std::istringstream in(line);
+        std::string c;
+        while (std::getline(in, c, '\t'))
+            cols.push_back(c);
+        if (cols.empty())
+            continue;
+        if (cols[0] == "#sheet" && cols.size() >= 3) {
+            sheet.Name = Unescape(cols[2]);
+            continue;
+        }
+        if (cols[0][0] == '#' || cols.size() < 3 || cols[1] == "?")
+            continue;
+        int row, col;
+        if (ParseRef(cols[0], row, col))
+            sheet.Cells[{row, col}] = {cols[1], Unescape(cols[2])};
+    }
+    return true;
+}
+
+// The raw value of a loaded cell in the dump's terms: kind letter (n, s, b,
+// e; "f" appended for a formula) and text. False for a blank cell, which
+// the dump leaves out.
+bool RawOf(const TCell& cell, std::string& kind, std::string& raw, double& number)
+{
+    if (cell.IsEmptyEntry() || cell.IsBlank())
+        return false;
+    if (cell.IsCompact()) {
+        kind = "n";
+        number = DecodeRk(cell.GetRK());
+        return true;
+    }
+    TBaseRowColRecord* r = cell.GetRecord();
+    if (auto* e = dynamic_cast<TSSTEntry*>(r)) {
+        kind = "s";
+        raw = Utf16ToUtf8(e->Text());
+        return true;
+    }
+    std::string suffix;
+    TNumericValue v;
+    if (auto* f = dynamic_cast<TFormulaRecord*>(r)) {
+        suffix = "f";
+        if (f->ResultKind == TFormulaResultKind::String || f->ResultKind == TFormulaResultKind::EmptyString) {
+            kind = "sf";
+            raw = Utf16ToUtf8(f->Text);
+            return true;
+        }
+        v = f->GetNumericValue();
+    } else if (auto* c = dynamic_cast<TCellRecord*>(r)) {
+        v = c->GetNumericValue();
+    } else {
+        return false;
+    }
+    switch (v.Kind) {
+    case 1:
+        kind = "n" + suffix;
+        number = v.Value;
+        return true;
+    case 4:
+        kind = "b" + suffix;
+        raw = v.Value != 0 ? "TRUE" : "FALSE";
+        return true;
+    case 5:
+        kind = "e" + suffix;
+        raw = Utf16ToUtf8(ErrorCodeToString(v.ErrorCode));
+        return true;
+    default:
+        kind = "?";
+        return true;
+    }
+}
+
+void CompareSheet(const TSheet& sheet, const TExpectedSheet& expected)
+{
+    const TCellList& cells = *sheet.Cells;
+    int compared = 0, ours = 0;
+    for (int32_t row = 0; row < cells.Count(); ++row) {
+        const TCellAndRowRecordList* list = cells.GetRowList(row);
+        if (!list)
+            continue;
+        for (const TCell& cell : *list) {
+            std::string kind, raw;
+            double number = 0;
+            if (!RawOf(cell, kind, raw, number))
+                continue;
+            ++ours;
+            auto it = expected.Cells.find({row, cell.GetCol()});
+            if (it == expected.Cells.end()) {
+                ADD_FAILURE() << "cell r" << row << " c" << cell.GetCol() << " is not in the dump";
+                continue;
+            }
+            const TExpectedCell& e = it->second;
+            ++compared;
+            // Dates are numbers to the reader.
+            std::string expectedKind = e.Kind;
+            if (expectedKind[0] == 'd')
+                expectedKind[0] = 'n';
+            EXPECT_EQ(kind, expectedKind) << "r" << row << " c" << cell.GetCol();
+            if (kind[0] == 'n') {
+                double want = 0;
+                std::from_chars(e.Raw.data(), e.Raw.data() + e.Raw.size(), want);
+                EXPECT_EQ(number, want) << "r" << row << " c" << cell.GetCol() << " " << e.Raw;
+            } else {
+                EXPECT_EQ(raw, e.Raw) << "r" << row << " c" << cell.GetCol();
+            }
+        }
+    }
+    EXPECT_EQ(compared, ours);
+    if (compared == static_cast<int>(expected.Cells.size()))
+        return;
+    int reported = 0;
+    for (const auto& [at, e] : expected.Cells) {
+        std::string kind, raw;
+        double number;
+        if (!RawOf(cells.GetCell(at.first, at.second), kind, raw, number) && reported++ < 5)
+            ADD_FAILURE() << "dump cell r" << at.first << " c" << at.second << " " << e.Kind << " " << e.Raw
+                          << " not loaded";
+    }
+}
+
+int64_t CellCount(const TSheet& sheet)
+{
+    int64_t n = 0;
+    const TCellList& cells = *sheet.Cells;
+    for (int32_t row = 0; row < cells.Count(); ++row)
+        if (const TCellAndRowRecordList* list = cells.GetRowList(row))
+            n += list->Count();
+    return n;
+}
+
+std::string Stem(const std::string& path)
+{
+    return std::filesystem::path(path).stem().string();
+}
+
+} // namespace
+
+TEST(Biff8Corpus, EveryWorkbookLoadsAndTheDumpedSheetMatches)
+{
+    int loaded = 0, compared = 0;
+    for (const TManifestRow& m : Manifest()) {
+        if (m.Format != "biff8" || !m.Password.empty())
+            continue;
+        SCOPED_TRACE(m.Path);
+        TFileStream stream(kCorpus + m.Path);
+        TWorkbook book(nullptr, nullptr);
+        try {
+            ASSERT_EQ(TryLoadXls(stream, true, book), TXlsOpenResult::Loaded);
+        } catch (const EBiffRecordError& e) {
+            ADD_FAILURE() << e.what() << " record " << e.RecordId() << " at " << e.Offset();
+            continue;
+        }
+        ++loaded;
+        int64_t cells = 0;
+        ASSERT_EQ(book.Sheets->Count(), book.Globals->SheetCount());
+        for (int32_t i = 0; i < book.Sheets->Count(); ++i)
+            cells += CellCount(*book.Sheets->GetSheet(i));
+
+        std::string folder = std::filesystem::path(m.Path).parent_path().string();
+        TExpectedSheet expected;
+        if (!ReadExpected(kCorpus + "expected/" + folder + "/" + Stem(m.Path) + ".tsv", expected))
+            continue;
+        int32_t index = book.Globals->BoundSheets.IndexOf(Utf8ToUtf16(expected.Name));
+        ASSERT_GE(index, 0) << expected.Name;
+        CompareSheet(*book.Sheets->GetSheet(index), expected);
+        ++compared;
+    }
+    EXPECT_GE(loaded, 30);
+    EXPECT_GE(compared, 28);
+}
+
+TEST(Biff8Corpus, DamagedFilesGiveCodedErrors)
+{
+    // Every compound file of the corpus, damaged ones included, either loads,
+    // is declined, or raises one of the engine's coded errors.
+    std::vector<std::string> paths;
+    for (const TManifestRow& m : Manifest())
+        paths.push_back(m.Path);
+    for (const auto& e : std::filesystem::directory_iterator(kCorpus + "edge"))
+        paths.push_back("edge/" + e.path().filename().string());
+    int raised = 0;
+    for (const std::string& p : paths) {
+        SCOPED_TRACE(p);
+        TFileStream stream(kCorpus + p);
+        TWorkbook book(nullptr, nullptr);
+        try {
+            TryLoadXls(stream, true, book);
+        } catch (const EZuraVezException&) {
+            ++raised;
+        }
+    }
+    EXPECT_GT(raised, 0);
+}
+
+TEST(Biff8Corpus, CutAndFlippedStreamsGiveCodedErrors)
+{
+    TFileStream file(kCorpus + "biff8/poi__29982.xls");
+    TOle2File ole(file);
+    ole.SelectStream(u"Workbook");
+    const TBytes original = ole.ReadSelectedStream();
+    std::mt19937 random(29982);
+    auto tryLoad = [](const TBytes& bytes) {
+        TMemoryByteSource source(bytes);
+        TWorkbook book(nullptr, nullptr);
+        try {
+            LoadBiff8Workbook(source, book);
+        } catch (const EZuraVezException&) {
+        }
+    };
+    for (int i = 0; i < 60; ++i) {
+        TBytes cut(original.begin(), original.begin() + static_cast<std::ptrdiff_t>(random() % original.size()));
+        tryLoad(cut);
+    }
+    for (int i = 0; i < 200; ++i) {
+        TBytes flipped = original;
+        for (int k = 0; k < 4; ++k)
+            flipped[random() % flipped.size()] = static_cast<uint8_t>(random());
+        tryLoad(flipped);
+    }
+}
+
+TEST(Biff8Corpus, XFChecksumMatchesTheFilesXFCrc)
+{
+    TFileStream file(kCorpus + "biff8/sheetjs__merge_cells.xls");
+    TOle2File ole(file);
+    ole.SelectStream(u"Workbook");
+    TOle2ByteSource source(ole);
+    TWorkbook book(nullptr, nullptr);
+    book.Globals->CreateXFMap();
+    TXlsRecordLoader loader(source, *book.Globals);
+    TWorkbookLoader state;
+    loader.SetWorkbookLoader(&state);
+    loader.ReadHeader();
+    ASSERT_TRUE(loader.LoadBofRecord());
+    while (loader.GetRecordId() != 0x000A)
+        loader.ReadRecord(true);
+    ASSERT_TRUE(state.HasXFCRC);
+    EXPECT_EQ(state.XFCRCCount, 63);
+    EXPECT_EQ(loader.XFCount, 63);
+    EXPECT_EQ(state.XFCRCChecksum, loader.XFChecksum);
+    EXPECT_EQ(loader.XFChecksum, 0xD6B8AFDAu);
+    EXPECT_GT(state.XFExtRecords.Count(), 0);
+    loader.SetWorkbookLoader(nullptr);
+}
