@@ -107,8 +107,10 @@ public:
     void AddSST(std::span<const TByteSpan> pieces);
     void AddBoundSheet(TRecordPtr<TBoundSheetRecord> record);
     void AddXF(TRecordPtr<TXFRecord> record);
-    void SetXFCrc(int32_t count, uint32_t checksum);
-    void AddXFExt(TRecordPtr<TBaseRecord> record);
+    // XF bodies run through the checksum that decides whether XFEXT applies.
+    void NoteXFBody(TByteSpan body);
+    void SetXFCrc(TRecordPtr<TXFCRCRecord> record);
+    void AddXFExt(TRecordPtr<TXFExtRecord> record);
     void AddWindow1(TRecordPtr<TWindow1Record> record, bool isGlobals);
     void SetDate1904(bool value);
     void AddInterfaceHeader(TRecordPtr<TBaseRecord> record);

@@ -4,7 +4,7 @@
 #include "biff/KeptRecords.h"
 #include "biff/LabelRecords.h"
 #include "biff/RecordIds.h"
-#include "biff/XFCrc.h"
+#include "formats/Biff8XFMap.h"
 #include "core/ByteReader.h"
 #include "core/FillPattern.h"
 #include "core/ZvBorders.h"
@@ -310,6 +310,7 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
     case IdXF: {
         UpdateXFCrc(body, XFChecksum);
         ++XFCount;
+        dispatcher_.NoteXFBody(body);
         // Font, number format, and in the type word the style flag and the
         // parent style. Borders and fills start as the defaults.
         if (body.size() < 20)
@@ -324,10 +325,10 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
         return;
     }
     case IdXFCrc:
-        dispatcher_.SetXFCrc(r.U16At(14), r.U32At(16));
+        dispatcher_.SetXFCrc(TXFCRCRecord::Create(body));
         return;
     case IdXFExt:
-        dispatcher_.AddXFExt(CreateUnknownRecord());
+        dispatcher_.AddXFExt(MakeRecord<TXFExtRecord>(std::vector<uint8_t>(body.begin(), body.end())));
         return;
     case IdWindow1:
         dispatcher_.AddWindow1(TWindow1Record::Create(id, reader_.CopyBody()), isGlobals);
