@@ -5,6 +5,11 @@
 #include "biff/RecordIds.h"
 #include "core/ByteReader.h"
 #include "core/ZuraVezException.h"
+#include "formats/Biff8XFMap.h"
+#include "formats/FontRecord.h"
+#include "formats/FormatRecord.h"
+#include "formats/StyleRecord.h"
+#include "formats/XFRecord.h"
 #include "model/CellList.h"
 #include "model/Sheet.h"
 #include "model/WorkbookGlobals.h"
@@ -212,23 +217,28 @@ void RecordDispatcher::AddBoundSheet(TRecordPtr<TBoundSheetRecord> record)
     globals_.AddBoundSheet(std::move(record));
 }
 
-void RecordDispatcher::AddXF(TRecordPtr<TXFRecord> record)
+void RecordDispatcher::AddFont(TRecordPtr<TFontRecord> record) { globals_.Fonts.AddFontRecord(std::move(record)); }
+
+void RecordDispatcher::AddFormat(TRecordPtr<TFormatRecord> record) { globals_.Formats.SetFormat(std::move(record)); }
+
+void RecordDispatcher::AddStyle(TRecordPtr<TStyleRecord> record) { globals_.Styles.Add(std::move(record)); }
+
+void RecordDispatcher::AddXF(TByteSpan body)
 {
+    if (workbookLoader_)
+        workbookLoader_->XFChecksum.AddXF(body);
     if (!globals_.XFMap)
         globals_.CreateXFMap();
-    globals_.XFMap->AddXF(std::move(record));
+    globals_.XFMap->AddXF(TXFRecord::CreateFromBiff8(body, globals_.XFMap.get(), globals_.Patterns, globals_.Borders));
 }
 
-void RecordDispatcher::SetXFCrc(int32_t count, uint32_t checksum)
+void RecordDispatcher::SetXFCrc(TRecordPtr<TXFCRCRecord> record)
 {
-    if (!workbookLoader_)
-        return;
-    workbookLoader_->HasXFCRC = true;
-    workbookLoader_->XFCRCCount = count;
-    workbookLoader_->XFCRCChecksum = checksum;
+    if (workbookLoader_)
+        workbookLoader_->XFCRC = std::move(record);
 }
 
-void RecordDispatcher::AddXFExt(TRecordPtr<TBaseRecord> record)
+void RecordDispatcher::AddXFExt(TRecordPtr<TXFExtRecord> record)
 {
     if (workbookLoader_)
         workbookLoader_->XFExtRecords.Add(std::move(record));

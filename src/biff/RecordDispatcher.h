@@ -29,7 +29,11 @@ class TSSTRecord;
 class TWorkbookGlobals;
 class TWindow1Record;
 class TBoundSheetRecord;
-class TXFRecord;
+class TFontRecord;
+class TFormatRecord;
+class TStyleRecord;
+class TXFCRCRecord;
+class TXFExtRecord;
 
 // The state of one section; a section starts with it empty.
 struct TLoaderInfo {
@@ -106,9 +110,14 @@ public:
 
     void AddSST(std::span<const TByteSpan> pieces);
     void AddBoundSheet(TRecordPtr<TBoundSheetRecord> record);
-    void AddXF(TRecordPtr<TXFRecord> record);
-    void SetXFCrc(int32_t count, uint32_t checksum);
-    void AddXFExt(TRecordPtr<TBaseRecord> record);
+    void AddFont(TRecordPtr<TFontRecord> record);
+    void AddFormat(TRecordPtr<TFormatRecord> record);
+    void AddStyle(TRecordPtr<TStyleRecord> record);
+    // An XF record's body: counted into the XF checksum and read into the
+    // XF map's lists.
+    void AddXF(TByteSpan body);
+    void SetXFCrc(TRecordPtr<TXFCRCRecord> record);
+    void AddXFExt(TRecordPtr<TXFExtRecord> record);
     void AddWindow1(TRecordPtr<TWindow1Record> record, bool isGlobals);
     void SetDate1904(bool value);
     void AddInterfaceHeader(TRecordPtr<TBaseRecord> record);

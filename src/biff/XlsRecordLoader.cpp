@@ -1,13 +1,16 @@
 #include "biff/XlsRecordLoader.h"
 
+#include "biff/BiffByteSource.h"
 #include "biff/BiffRecordError.h"
 #include "biff/KeptRecords.h"
 #include "biff/LabelRecords.h"
 #include "biff/RecordIds.h"
-#include "biff/XFCrc.h"
 #include "core/ByteReader.h"
-#include "core/FillPattern.h"
-#include "core/ZvBorders.h"
+#include "formats/Biff8XFMap.h"
+#include "formats/FontRecord.h"
+#include "formats/FormatRecord.h"
+#include "formats/StyleRecord.h"
+#include "formats/XFRecord.h"
 #include "model/CellList.h"
 #include "model/ExcelString.h"
 #include "model/RkNumber.h"
@@ -22,6 +25,9 @@ using namespace biff;
 
 enum : int32_t {
     IdDateMode = 0x0022,
+    IdFont = 0x0031,
+    IdFormat = 0x041E,
+    IdStyle = 0x0293,
     IdWindow1 = 0x003D,
     IdDrawing = 0x00EC,
     IdTableStyles = 0x088E,
@@ -57,6 +63,12 @@ bool IsCellLevelId(int32_t id)
 
 TXlsRecordLoader::TXlsRecordLoader(IBiffByteSource& source, TWorkbookGlobals& globals)
     : reader_(source), globals_(globals), dispatcher_(*this, globals)
+{
+}
+
+TXlsRecordLoader::TXlsRecordLoader(TOle2File& file, TWorkbookGlobals& globals)
+    : ownedSource_(std::make_unique<TOle2ByteSource>(file)), reader_(*ownedSource_), globals_(globals),
+      dispatcher_(*this, globals)
 {
 }
 
@@ -307,27 +319,31 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
             return;
         }
         break;
-    case IdXF: {
-        UpdateXFCrc(body, XFChecksum);
-        ++XFCount;
-        // Font, number format, and in the type word the style flag and the
-        // parent style. Borders and fills start as the defaults.
-        if (body.size() < 20)
-            RaiseXlsAdapterError(XlsErr{14});
-        int32_t font = r.U16At(0);
-        int32_t format = r.U16At(2);
-        int32_t type = r.U16At(4);
-        int32_t border = globals_.Borders.AddBorder(TZvBorders::CreateDefault());
-        int32_t fill = globals_.Patterns.AddPattern(TZvFillPattern::CreateDefault());
-        dispatcher_.AddXF(TXFRecord::CreateFromValues((type & 0x0004) != 0, font, format, border, fill,
-                                                      (type >> 4) & 0x0FFF));
+    case IdXF:
+        if (!isGlobals)
+            break;
+        dispatcher_.AddXF(body);
         return;
-    }
+    case IdFont:
+        if (!isGlobals)
+            break;
+        dispatcher_.AddFont(TFontRecord::Create(id, nullptr, body));
+        return;
+    case IdFormat:
+        if (!isGlobals)
+            break;
+        dispatcher_.AddFormat(TFormatRecord::CreateFromBiff8(body));
+        return;
+    case IdStyle:
+        if (!isGlobals)
+            break;
+        dispatcher_.AddStyle(TStyleRecord::Create(id, nullptr, globals_.XFMap.get(), body));
+        return;
     case IdXFCrc:
-        dispatcher_.SetXFCrc(r.U16At(14), r.U32At(16));
+        dispatcher_.SetXFCrc(TXFCRCRecord::Create(body));
         return;
     case IdXFExt:
-        dispatcher_.AddXFExt(CreateUnknownRecord());
+        dispatcher_.AddXFExt(MakeRecord<TXFExtRecord>(reader_.CopyBody()));
         return;
     case IdWindow1:
         dispatcher_.AddWindow1(TWindow1Record::Create(id, reader_.CopyBody()), isGlobals);

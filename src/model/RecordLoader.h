@@ -127,10 +127,6 @@ public:
 
     TRecordHeader Header;
     IVirtualReader* VirtualReader = nullptr;
-    // Running checksum over the bodies of the XF records read so far and
-    // their count; the globals compare them with the XFCRC record.
-    uint32_t XFChecksum = 0;
-    int32_t XFCount = 0;
 };
 
 // Loaders that read a record stream.

@@ -2,7 +2,6 @@
 #include "biff/ChartSeries.h"
 #include "biff/KeptRecords.h"
 #include "biff/LabelRecords.h"
-#include "biff/XlsFileLoad.h"
 #include "model/CellList.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
@@ -15,12 +14,10 @@ using namespace zv::test;
 
 namespace {
 
-std::unique_ptr<TWorkbook> Load(const std::vector<uint8_t>& stream, const TXlsLoadOptions& options = {})
+std::unique_ptr<TWorkbook> Load(const std::vector<uint8_t>& stream, const std::u16string& password = u"",
+                                 TBiffDecoderFactory decryption = {})
 {
-    auto book = std::make_unique<TWorkbook>(nullptr, nullptr);
-    TMemoryByteSource source(stream);
-    LoadBiff8Workbook(source, *book, options);
-    return book;
+    return LoadBiff8Stream(stream, password, std::move(decryption));
 }
 
 std::string At(const TWorkbook& book, int sheet, int row, int col)
@@ -404,22 +401,19 @@ TEST(XlsLoader, EncryptedWorkbookDecodedAfterFilePass)
     std::vector<uint8_t> stream = BuildWorkbook(g, {{"S", 0x10, cells}});
     Encrypt(stream, 20 + 10);
 
-    TXlsLoadOptions options;
-    options.Password = u"pw";
     std::u16string seen;
-    options.Decryption = [&seen](const TxBaseRecord& filePass, const std::u16string& password) {
+    TBiffDecoderFactory decryption = [&seen](const TxBaseRecord& filePass, const std::u16string& password) {
         seen = password;
         EXPECT_EQ(filePass.GetDataSize(), 6);
         return password == u"pw" ? std::unique_ptr<IBiffDecoder>(new TXorDecoder()) : nullptr;
     };
-    auto book = Load(stream, options);
+    auto book = Load(stream, u"pw", decryption);
     EXPECT_EQ(seen, u"pw");
     EXPECT_EQ(book->Globals->GetSheetName(0), u"S");
     EXPECT_EQ(At(*book, 0, 0, 0), "s secret");
     EXPECT_EQ(At(*book, 0, 0, 1), "n 2.000000");
 
-    options.Password = u"wrong";
-    ExpectRecordError([&] { Load(stream, options); }, 52, 0x002F, 20);
+    ExpectRecordError([&] { Load(stream, u"wrong", decryption); }, 52, 0x002F, 20);
 }
 
 TEST(XlsLoader, SharedStringAcrossAnEmptyContinueAndAnOddByte)
