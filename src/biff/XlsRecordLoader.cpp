@@ -23,17 +23,6 @@ namespace {
 
 using namespace biff;
 
-enum : int32_t {
-    IdDateMode = 0x0022,
-    IdFont = 0x0031,
-    IdFormat = 0x041E,
-    IdStyle = 0x0293,
-    IdWindow1 = 0x003D,
-    IdDrawing = 0x00EC,
-    IdTableStyles = 0x088E,
-    IdTableStyleElement = 0x0890,
-};
-
 // Read and dropped: indexes and caches the model rebuilds, and records of
 // external caches it does not keep.
 bool IsDroppedId(int32_t id)
