@@ -14,6 +14,7 @@
 #include "model/CellList.h"
 #include "model/ExcelString.h"
 #include "model/RkNumber.h"
+#include "core/SheetLimits.h"
 #include "model/Sheet.h"
 #include "model/WorkbookGlobals.h"
 
@@ -117,6 +118,9 @@ void TXlsRecordLoader::ReadCellAddress(TRCX& rcx) const
     rcx.Row = r.U16At(0);
     rcx.Col = r.U16At(2);
     rcx.XF = MapXF(r.U16At(4));
+    // A column the cell storage cannot hold would land on another cell.
+    if (rcx.Col > MaxColumn())
+        RaiseXlsAdapterError(XlsErr{14});
 }
 
 TRecordPtr<TxBaseRecord> TXlsRecordLoader::CreateUnknownRecord() const
