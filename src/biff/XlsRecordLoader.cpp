@@ -6,6 +6,7 @@
 #include "biff/LabelRecords.h"
 #include "biff/RecordIds.h"
 #include "core/ByteReader.h"
+#include "core/SheetLimits.h"
 #include "formats/Biff8XFMap.h"
 #include "formats/FontRecord.h"
 #include "formats/FormatRecord.h"
@@ -14,7 +15,6 @@
 #include "model/CellList.h"
 #include "model/ExcelString.h"
 #include "model/RkNumber.h"
-#include "core/SheetLimits.h"
 #include "model/Sheet.h"
 #include "model/WorkbookGlobals.h"
 
