@@ -5,11 +5,6 @@
 #include "biff/RecordIds.h"
 #include "core/ByteReader.h"
 #include "core/ZuraVezException.h"
-#include "formats/Biff8XFMap.h"
-#include "formats/FontRecord.h"
-#include "formats/FormatRecord.h"
-#include "formats/StyleRecord.h"
-#include "formats/XFRecord.h"
 #include "model/CellList.h"
 #include "model/Sheet.h"
 #include "model/WorkbookGlobals.h"
@@ -217,25 +212,20 @@ void RecordDispatcher::AddBoundSheet(TRecordPtr<TBoundSheetRecord> record)
     globals_.AddBoundSheet(std::move(record));
 }
 
-void RecordDispatcher::AddFont(TRecordPtr<TFontRecord> record) { globals_.Fonts.AddFontRecord(std::move(record)); }
-
-void RecordDispatcher::AddFormat(TRecordPtr<TFormatRecord> record) { globals_.Formats.SetFormat(std::move(record)); }
-
-void RecordDispatcher::AddStyle(TRecordPtr<TStyleRecord> record) { globals_.Styles.Add(std::move(record)); }
-
-void RecordDispatcher::AddXF(TByteSpan body)
+void RecordDispatcher::AddXF(TRecordPtr<TXFRecord> record)
 {
-    if (workbookLoader_)
-        workbookLoader_->XFChecksum.AddXF(body);
     if (!globals_.XFMap)
         globals_.CreateXFMap();
-    globals_.XFMap->AddXF(TXFRecord::CreateFromBiff8(body, globals_.XFMap.get(), globals_.Patterns, globals_.Borders));
+    globals_.XFMap->AddXF(std::move(record));
 }
 
-void RecordDispatcher::SetXFCrc(TRecordPtr<TXFCRCRecord> record)
+void RecordDispatcher::SetXFCrc(int32_t count, uint32_t checksum)
 {
-    if (workbookLoader_)
-        workbookLoader_->XFCRC = std::move(record);
+    if (!workbookLoader_)
+        return;
+    workbookLoader_->HasXFCRC = true;
+    workbookLoader_->XFCRCCount = count;
+    workbookLoader_->XFCRCChecksum = checksum;
 }
 
 void RecordDispatcher::AddXFExt(TRecordPtr<TXFExtRecord> record)

@@ -29,11 +29,8 @@ class TSSTRecord;
 class TWorkbookGlobals;
 class TWindow1Record;
 class TBoundSheetRecord;
-class TFontRecord;
-class TFormatRecord;
-class TStyleRecord;
-class TXFCRCRecord;
 class TXFExtRecord;
+class TXFRecord;
 
 // The state of one section; a section starts with it empty.
 struct TLoaderInfo {
@@ -110,13 +107,8 @@ public:
 
     void AddSST(std::span<const TByteSpan> pieces);
     void AddBoundSheet(TRecordPtr<TBoundSheetRecord> record);
-    void AddFont(TRecordPtr<TFontRecord> record);
-    void AddFormat(TRecordPtr<TFormatRecord> record);
-    void AddStyle(TRecordPtr<TStyleRecord> record);
-    // An XF record's body: counted into the XF checksum and read into the
-    // XF map's lists.
-    void AddXF(TByteSpan body);
-    void SetXFCrc(TRecordPtr<TXFCRCRecord> record);
+    void AddXF(TRecordPtr<TXFRecord> record);
+    void SetXFCrc(int32_t count, uint32_t checksum);
     void AddXFExt(TRecordPtr<TXFExtRecord> record);
     void AddWindow1(TRecordPtr<TWindow1Record> record, bool isGlobals);
     void SetDate1904(bool value);

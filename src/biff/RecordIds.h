@@ -55,6 +55,7 @@ enum : int32_t {
     IdContinueFrt12 = 0x087F,
     IdTableStyles = 0x088E,
     IdTableStyleElement = 0x0890,
+    IdStyleExt = 0x0892,
     IdNameCmt = 0x0894,
     IdCrtMlFrtContinue = 0x089F,
     IdCrtLayout12A = 0x08A7,

@@ -8,10 +8,6 @@
 #include "core/ByteReader.h"
 #include "core/SheetLimits.h"
 #include "formats/Biff8XFMap.h"
-#include "formats/FontRecord.h"
-#include "formats/FormatRecord.h"
-#include "formats/StyleRecord.h"
-#include "formats/XFRecord.h"
 #include "model/CellList.h"
 #include "model/ExcelString.h"
 #include "model/RkNumber.h"
@@ -313,27 +309,38 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
         }
         break;
     case IdXF:
-        if (!isGlobals)
-            break;
-        dispatcher_.AddXF(body);
+        if (!globals_.XFMap)
+            globals_.CreateXFMap();
+        UpdateXFCrc(body, XFChecksum);
+        ++XFCount;
+        dispatcher_.AddXF(TXFRecord::CreateFromBiff8(body, globals_.XFMap.get(), globals_.Patterns, globals_.Borders));
         return;
     case IdFont:
-        if (!isGlobals)
-            break;
-        dispatcher_.AddFont(TFontRecord::Create(id, nullptr, body));
-        return;
+        if (isGlobals) {
+            globals_.Fonts.Add(TFontRecord::Create(id, nullptr, body));
+            return;
+        }
+        break;
     case IdFormat:
-        if (!isGlobals)
-            break;
-        dispatcher_.AddFormat(TFormatRecord::CreateFromBiff8(body));
-        return;
+        if (isGlobals) {
+            globals_.Formats.SetFormat(TFormatRecord::CreateFromBiff8(body));
+            return;
+        }
+        break;
     case IdStyle:
-        if (!isGlobals)
-            break;
-        dispatcher_.AddStyle(TStyleRecord::Create(id, nullptr, globals_.XFMap.get(), body));
-        return;
+        if (isGlobals) {
+            globals_.Styles.Add(TStyleRecord::Create(id, nullptr, globals_.XFMap.get(), body));
+            return;
+        }
+        break;
+    case IdStyleExt:
+        if (isGlobals) {
+            globals_.Styles.ApplyStyleEx(*MakeRecord<TStyleExRecord>(reader_.CopyBody()));
+            return;
+        }
+        break;
     case IdXFCrc:
-        dispatcher_.SetXFCrc(TXFCRCRecord::Create(body));
+        dispatcher_.SetXFCrc(r.U16At(14), r.U32At(16));
         return;
     case IdXFExt:
         dispatcher_.AddXFExt(MakeRecord<TXFExtRecord>(reader_.CopyBody()));

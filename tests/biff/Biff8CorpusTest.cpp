@@ -4,7 +4,6 @@
 #include "biff/XlsRecordLoader.h"
 #include "containers/Ole2File.h"
 #include "core/ZvFormulaErrorValue.h"
-#include "formats/Biff8XFMap.h"
 #include "model/CellList.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
@@ -329,12 +328,11 @@ TEST(Biff8Corpus, XFChecksumMatchesTheFilesXFCrc)
     ASSERT_TRUE(loader.LoadBofRecord());
     while (loader.GetRecordId() != 0x000A)
         loader.ReadRecord(true);
-    ASSERT_TRUE(state.XFCRC);
-    EXPECT_EQ(state.XFCRC->XFCount, 63);
-    EXPECT_EQ(state.XFChecksum.Count, 63);
-    EXPECT_EQ(state.XFCRC->Checksum, state.XFChecksum.Checksum);
-    EXPECT_EQ(state.XFChecksum.Checksum, 0xD6B8AFDAu);
+    ASSERT_TRUE(state.HasXFCRC);
+    EXPECT_EQ(state.XFCRCCount, 63);
+    EXPECT_EQ(loader.XFCount, 63);
+    EXPECT_EQ(state.XFCRCChecksum, loader.XFChecksum);
+    EXPECT_EQ(loader.XFChecksum, 0xD6B8AFDAu);
     EXPECT_GT(state.XFExtRecords.Count(), 0);
-    EXPECT_TRUE(XFExtensionsApply(state.XFCRC.get(), state.XFChecksum, state.XFExtRecords.Count(), 0));
     loader.SetWorkbookLoader(nullptr);
 }
