@@ -1,12 +1,12 @@
-// Loading speed of the BIFF8 loader: open the compound file and load every
-// record of the "Workbook" stream into a workbook model (globals, shared
-// strings, every sheet's cells). Prints the time, the cells loaded and the
+// Loading speed of the BIFF8 loader: open the file with the workbook object
+// and load every record of its "Workbook" stream into the model (globals,
+// shared strings, every sheet's cells). Prints the time, the cells loaded and the
 // cell rate; never fails.
-#include "biff/XlsFileLoad.h"
 #include "model/CellList.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
-#include "platform/Stream.h"
+#include "platform/Utf.h"
+#include "workbook/XlsFile.h"
 
 #include <algorithm>
 #include <chrono>
@@ -35,11 +35,10 @@ void Measure(const std::string& path, int rounds)
     int64_t cells = 0;
     for (int i = 0; i < rounds; ++i) {
         auto start = std::chrono::steady_clock::now();
-        TFileStream stream(path);
-        TWorkbook book(nullptr, nullptr);
-        TryLoadXls(stream, true, book);
+        TXlsFile file;
+        file.OpenFile(Utf8ToUtf16(path), FileFormatXls);
         double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        cells = CountCells(book);
+        cells = CountCells(file.Workbook());
         best = std::min(best, s);
         total += s;
     }

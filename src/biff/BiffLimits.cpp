@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "model/SheetLimits.h"
+#include "core/SheetLimits.h"
 
 namespace zv {
 

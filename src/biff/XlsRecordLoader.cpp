@@ -1,9 +1,12 @@
 #include "biff/XlsRecordLoader.h"
 
+#include "biff/BiffByteSource.h"
 #include "biff/BiffRecordError.h"
 #include "biff/KeptRecords.h"
 #include "biff/LabelRecords.h"
 #include "biff/RecordIds.h"
+#include "core/ByteReader.h"
+#include "core/SheetLimits.h"
 #include "formats/Biff8XFMap.h"
 #include "core/ByteReader.h"
 #include "model/CellList.h"
@@ -17,18 +20,6 @@ namespace zv {
 namespace {
 
 using namespace biff;
-
-enum : int32_t {
-    IdFont = 0x0031,
-    IdFormat = 0x041E,
-    IdStyle = 0x0293,
-    IdStyleExt = 0x0892,
-    IdDateMode = 0x0022,
-    IdWindow1 = 0x003D,
-    IdDrawing = 0x00EC,
-    IdTableStyles = 0x088E,
-    IdTableStyleElement = 0x0890,
-};
 
 // Read and dropped: indexes and caches the model rebuilds, and records of
 // external caches it does not keep.
@@ -59,6 +50,12 @@ bool IsCellLevelId(int32_t id)
 
 TXlsRecordLoader::TXlsRecordLoader(IBiffByteSource& source, TWorkbookGlobals& globals)
     : reader_(source), globals_(globals), dispatcher_(*this, globals)
+{
+}
+
+TXlsRecordLoader::TXlsRecordLoader(TOle2File& file, TWorkbookGlobals& globals)
+    : ownedSource_(std::make_unique<TOle2ByteSource>(file)), reader_(*ownedSource_), globals_(globals),
+      dispatcher_(*this, globals)
 {
 }
 
@@ -118,6 +115,9 @@ void TXlsRecordLoader::ReadCellAddress(TRCX& rcx) const
     rcx.Row = r.U16At(0);
     rcx.Col = r.U16At(2);
     rcx.XF = MapXF(r.U16At(4));
+    // A column the cell storage cannot hold would land on another cell.
+    if (rcx.Col > MaxColumn())
+        RaiseXlsAdapterError(XlsErr{14});
 }
 
 TRecordPtr<TxBaseRecord> TXlsRecordLoader::CreateUnknownRecord() const

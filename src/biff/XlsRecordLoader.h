@@ -17,6 +17,7 @@ namespace zv {
 
 class IBiffByteSource;
 class TCellRecord;
+class TOle2File;
 class TWorkbookGlobals;
 
 // Makes the decryption engine of a FILEPASS record for a password; nil when
@@ -30,6 +31,9 @@ public:
     // outlive the loader; their XF map (when one is set) translates the XF
     // indexes of cells and rows.
     TXlsRecordLoader(IBiffByteSource& source, TWorkbookGlobals& globals);
+    // Over the selected stream of a compound file, which must outlive the
+    // loader.
+    TXlsRecordLoader(TOle2File& file, TWorkbookGlobals& globals);
     ~TXlsRecordLoader() override;
 
     // --- The loader interface ----------------------------------------------
@@ -86,6 +90,8 @@ private:
     // Raw records until the substream's EOF; depth counts the BOFs already read.
     void LoadSubstream(TMiscRecordList& list, int32_t depth);
 
+    // Declared before the reader, which reads from it.
+    std::unique_ptr<IBiffByteSource> ownedSource_;
     TBiffRecordReader reader_;
     TWorkbookGlobals& globals_;
     RecordDispatcher dispatcher_;

@@ -1,13 +1,14 @@
 // The BIFF8 workbooks of the shared corpus load whole, and the sheet that the
 // independent dumps show holds the same values and strings.
 #include "biff/BiffByteSource.h"
-#include "biff/XlsFileLoad.h"
+#include "biff/XlsRecordLoader.h"
 #include "containers/Ole2File.h"
 #include "core/ZvFormulaErrorValue.h"
 #include "model/CellList.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
 #include "platform/Stream.h"
+#include "workbook/XlsFile.h"
 #include "LoaderTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -238,14 +239,14 @@ TEST(Biff8Corpus, EveryWorkbookLoadsAndTheDumpedSheetMatches)
         if (m.Format != "biff8" || !m.Password.empty())
             continue;
         SCOPED_TRACE(m.Path);
-        TFileStream stream(kCorpus + m.Path);
-        TWorkbook book(nullptr, nullptr);
+        TXlsFile file;
         try {
-            ASSERT_EQ(TryLoadXls(stream, true, book), TXlsOpenResult::Loaded);
+            file.OpenFile(Utf8ToUtf16(kCorpus + m.Path), FileFormatXls);
         } catch (const EBiffRecordError& e) {
             ADD_FAILURE() << e.what() << " record " << e.RecordId() << " at " << e.Offset();
             continue;
         }
+        const TWorkbook& book = file.Workbook();
         ++loaded;
         int64_t cells = 0;
         ASSERT_EQ(book.Sheets->Count(), book.Globals->SheetCount());
@@ -277,10 +278,9 @@ TEST(Biff8Corpus, DamagedFilesGiveCodedErrors)
     int raised = 0;
     for (const std::string& p : paths) {
         SCOPED_TRACE(p);
-        TFileStream stream(kCorpus + p);
-        TWorkbook book(nullptr, nullptr);
+        TXlsFile file;
         try {
-            TryLoadXls(stream, true, book);
+            file.OpenFile(Utf8ToUtf16(kCorpus + p), FileFormatXls);
         } catch (const EZuraVezException&) {
             ++raised;
         }
@@ -296,10 +296,8 @@ TEST(Biff8Corpus, CutAndFlippedStreamsGiveCodedErrors)
     const TBytes original = ole.ReadSelectedStream();
     std::mt19937 random(29982);
     auto tryLoad = [](const TBytes& bytes) {
-        TMemoryByteSource source(bytes);
-        TWorkbook book(nullptr, nullptr);
         try {
-            LoadBiff8Workbook(source, book);
+            LoadBiff8Stream(bytes);
         } catch (const EZuraVezException&) {
         }
     };

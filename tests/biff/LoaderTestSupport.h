@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "BiffTestSupport.h"
+#include "biff/BiffByteSource.h"
 #include "biff/FormulaRecords.h"
+#include "biff/XlsRecordLoader.h"
+#include "model/Workbook.h"
 #include "model/CellRecords.h"
 #include "model/RkNumber.h"
 #include "model/SST.h"
@@ -54,6 +57,30 @@ inline std::vector<uint8_t> BuildWorkbook(const Stream& globals, const std::vect
     for (const auto& s : sheets)
         head.rec(0x0809, BofBody(s.Type)).bytes(s.Records.v).rec(0x000A, Bytes());
     return head.v;
+}
+
+// A bare workbook stream (no compound file around it) loaded as the workbook
+// object loads one.
+inline std::unique_ptr<TWorkbook> LoadBiff8Stream(const std::vector<uint8_t>& stream,
+                                                  const std::u16string& password = u"",
+                                                  TBiffDecoderFactory decryption = {})
+{
+    auto book = std::make_unique<TWorkbook>(nullptr, nullptr);
+    TWorkbookGlobals& globals = *book->Globals;
+    TMemoryByteSource source(stream);
+    globals.CreateXFMap();
+    try {
+        TXlsRecordLoader loader(source, globals);
+        loader.SetDecryption(password, std::move(decryption));
+        book->LoadFromStream(loader, nullptr);
+        loader.AfterLoad(globals);
+        loader.EndLoad();
+    } catch (...) {
+        globals.FreeXFMap();
+        throw;
+    }
+    globals.FreeXFMap();
+    return book;
 }
 
 // "n 1.5", "s text", "b TRUE", "e 7", "blank", "f n 3" (a formula and its

@@ -2,7 +2,7 @@
 #include "biff/FormulaRecords.h"
 #include "biff/KeptRecords.h"
 #include "biff/LabelRecords.h"
-#include "model/SheetLimits.h"
+#include "core/SheetLimits.h"
 #include "BiffTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,6 @@
 #include "biff/ChartSeries.h"
 #include "biff/KeptRecords.h"
 #include "biff/LabelRecords.h"
-#include "biff/XlsFileLoad.h"
 #include "model/CellList.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
@@ -15,12 +14,10 @@ using namespace zv::test;
 
 namespace {
 
-std::unique_ptr<TWorkbook> Load(const std::vector<uint8_t>& stream, const TXlsLoadOptions& options = {})
+std::unique_ptr<TWorkbook> Load(const std::vector<uint8_t>& stream, const std::u16string& password = u"",
+                                 TBiffDecoderFactory decryption = {})
 {
-    auto book = std::make_unique<TWorkbook>(nullptr, nullptr);
-    TMemoryByteSource source(stream);
-    LoadBiff8Workbook(source, *book, options);
-    return book;
+    return LoadBiff8Stream(stream, password, std::move(decryption));
 }
 
 std::string At(const TWorkbook& book, int sheet, int row, int col)
@@ -207,6 +204,7 @@ TEST(XlsLoader, DamagedRecordsRaiseWithTheRecordAndItsOffset)
                          .rec(0x0207, str),
                      4, 0x0207});
     cases.push_back({"LABELSST past the table", Stream().rec(0x00FD, CellHead(0, 0, 2).u32(5)), 4, 0x00FD});
+    cases.push_back({"cell column past the sheet", Stream().rec(0x00FD, CellHead(0, 0x4001, 2).u32(0)), 14, 0x00FD});
     cases.push_back({"NUMBER cut short", Stream().rec(0x0203, CellHead(0, 0, 2).u32(0)), 14, 0x0203});
     cases.push_back({"MULRK column past the sheet", Stream().rec(0x00BD, Bytes().u16(0).u16(0x3FFF).u16(2).u32(2).u16(2).u32(2).u16(0)), 14, 0x00BD});
     cases.push_back({"LABEL longer than its record", Stream().rec(0x0204, CellHead(0, 0, 2).u16(9).u8(0).chars8("ab")), 14, 0x0204});
@@ -338,6 +336,19 @@ TEST(XlsLoader, ChartSheetSeriesCells)
     EXPECT_EQ(text->Text, u"cat");
     // Not cells of the sheet.
     EXPECT_EQ(At(*book, 0, 0, 1), "");
+
+    // In a worksheet SIINDEX is kept as read and the cells after it are the
+    // sheet's own.
+    Stream worksheet;
+    worksheet.rec(0x1065, Bytes().u16(2)).rec(0x027E, CellHead(0, 1, 2).u32(0x06));
+    auto plain = Load(BuildWorkbook(GlobalsWithXFs(Stream()), {{"W", 0x10, worksheet}}));
+    EXPECT_EQ(At(*plain, 0, 0, 1), "n 1.000000");
+    const TSheet* w = plain->Sheets->GetSheet(0);
+    ASSERT_TRUE(w->OtherRecords);
+    bool kept = false;
+    for (const auto& r : *w->OtherRecords)
+        kept = kept || r->GetId() == 0x1065;
+    EXPECT_TRUE(kept);
 }
 
 TEST(XlsLoader, SeriesDataRangeAndCopies)
@@ -404,22 +415,19 @@ TEST(XlsLoader, EncryptedWorkbookDecodedAfterFilePass)
     std::vector<uint8_t> stream = BuildWorkbook(g, {{"S", 0x10, cells}});
     Encrypt(stream, 20 + 10);
 
-    TXlsLoadOptions options;
-    options.Password = u"pw";
     std::u16string seen;
-    options.Decryption = [&seen](const TxBaseRecord& filePass, const std::u16string& password) {
+    TBiffDecoderFactory decryption = [&seen](const TxBaseRecord& filePass, const std::u16string& password) {
         seen = password;
         EXPECT_EQ(filePass.GetDataSize(), 6);
         return password == u"pw" ? std::unique_ptr<IBiffDecoder>(new TXorDecoder()) : nullptr;
     };
-    auto book = Load(stream, options);
+    auto book = Load(stream, u"pw", decryption);
     EXPECT_EQ(seen, u"pw");
     EXPECT_EQ(book->Globals->GetSheetName(0), u"S");
     EXPECT_EQ(At(*book, 0, 0, 0), "s secret");
     EXPECT_EQ(At(*book, 0, 0, 1), "n 2.000000");
 
-    options.Password = u"wrong";
-    ExpectRecordError([&] { Load(stream, options); }, 52, 0x002F, 20);
+    ExpectRecordError([&] { Load(stream, u"wrong", decryption); }, 52, 0x002F, 20);
 }
 
 TEST(XlsLoader, SharedStringAcrossAnEmptyContinueAndAnOddByte)

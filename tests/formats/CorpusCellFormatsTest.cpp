@@ -12,11 +12,12 @@
 #include <map>
 #include <sstream>
 
-#include "biff/XlsFileLoad.h"
 #include "model/CellList.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
 #include "platform/Stream.h"
+#include "platform/Utf.h"
+#include "workbook/XlsFile.h"
 
 using namespace zv;
 using namespace zv::test;
@@ -121,14 +122,14 @@ bool MoreThan15Digits(const std::string& raw)
 class CorpusCellFormats : public TEnUSTest {};
 
 struct TLoadedSheet {
-    std::unique_ptr<TWorkbook> Book = std::make_unique<TWorkbook>(nullptr, nullptr);
+    std::unique_ptr<TXlsFile> File = std::make_unique<TXlsFile>();
     int32_t Index = -1;
 
-    TWorkbookGlobals& Globals() const { return *Book->Globals; }
+    TWorkbookGlobals& Globals() const { return *File->Workbook().Globals; }
     TZvFormat Format(int row, int col) const
     {
         TZvFormat f;
-        Globals().GetCellFormat(Book->Sheets->GetSheet(Index)->Cells->GetXF(row, col), f);
+        Globals().GetCellFormat(File->Workbook().Sheets->GetSheet(Index)->Cells->GetXF(row, col), f);
         return f;
     }
 };
@@ -136,8 +137,7 @@ struct TLoadedSheet {
 TLoadedSheet LoadSheet(const std::string& path, const std::string& sheetName)
 {
     TLoadedSheet loaded;
-    TFileStream stream(path);
-    EXPECT_EQ(TryLoadXls(stream, true, *loaded.Book), TXlsOpenResult::Loaded);
+    loaded.File->OpenFile(Utf8ToUtf16(path), FileFormatXls);
     loaded.Index = loaded.Globals().BoundSheets.IndexOf(Utf8ToUtf16(sheetName));
     return loaded;
 }

@@ -193,11 +193,13 @@ TEST(OpenDetectionTest, MissingLoadersDecline)
 {
     // With none of the format loaders present every workbook is declined.
     RestoreStandardLoaders();
+    RegisterBinLoader(TBinaryFormat::Biff8, nullptr);
     for (const auto& data : {Biff8InCompoundFile(u"Workbook"), test::Records({test::OldBof(0x0209), test::Eof()})}) {
         TXlsFile file;
         EXPECT_EQ(OpenError(file, data), "XlsErr 65");
         EXPECT_EQ(file.GetActiveSheetIndex(), 0);
     }
+    RestoreStandardLoaders();
 }
 
 TEST(OpenDetectionTest, LoneSheetOfABiff4FileIsNamedAfterTheFile)
