@@ -568,22 +568,22 @@ void TXlsFile::Load(TStream& stream, int32_t format, std::u16string_view fileNam
 void TXlsFile::LoadBinary(TBinLoaderFactory factory, TBinLoaderArgs& args, bool loneSheet,
                           std::u16string_view fileName, bool& declined)
 {
-    std::unique_ptr<TBinRecordLoader> loader;
+    std::unique_ptr<TBinLoad> load;
     {
         TWorkbookGlobals& globals = *workbook_->Globals;
         TXFMapScope xfMap(globals);
-        loader = factory(args);
-        declined = !loader;
+        load = factory(args);
+        declined = !load;
         if (declined)
             return;
         if (loneSheet)
             globals.AddBoundSheet(TBoundSheetRecord::CreateFromName(0, SheetNameFromFileName(fileName), 0));
-        workbook_->LoadFromStream(*loader, nullptr);
-        loader->AfterLoad(globals);
+        workbook_->LoadFromStream(load->Loader(), nullptr);
+        load->Loader().AfterLoad(globals);
     }
     ActivateLoadedSheet();
     keptFileFormat_ = FileFormatXls;
-    loader->EndLoad();
+    load->Loader().EndLoad();
 }
 
 bool TXlsFile::TryLoadXls(TStream& stream, bool tryOnly, bool /*isNewFile*/, std::u16string_view fileName)
@@ -670,22 +670,22 @@ bool TXlsFile::TryLoadPxl(TStream& stream)
     NewFile(1, 0);
     auto loaded = std::make_unique<TWorkbook>(this, nullptr);
     TWorkbookGlobals& globals = *loaded->Globals;
-    std::unique_ptr<TBinRecordLoader> loader;
+    std::unique_ptr<TBinLoad> load;
     {
         TXFMapScope xfMap(globals);
         TBinLoaderArgs args{*this, globals, globals.SST, nullptr, &stream, 1252};
-        loader = factory(args);
-        if (!loader)
+        load = factory(args);
+        if (!load)
             return false;
-        loaded->LoadFromStream(*loader, nullptr);
-        loader->AfterLoad(globals);
+        loaded->LoadFromStream(load->Loader(), nullptr);
+        load->Loader().AfterLoad(globals);
     }
     activeSheet_ = nullptr;
     activeSheetIndex_ = 0;
     workbook_ = std::move(loaded);
     ActivateLoadedSheet();
     keptFileFormat_ = FileFormatPocketExcel;
-    loader->EndLoad();
+    load->Loader().EndLoad();
     position.Commit();
     return true;
 }

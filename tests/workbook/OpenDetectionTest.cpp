@@ -191,13 +191,21 @@ TEST(OpenDetectionTest, WorkbookStartsAtTheStreamPosition)
 
 TEST(OpenDetectionTest, MissingLoadersDecline)
 {
-    // With none of the format loaders present every workbook is declined.
-    RestoreStandardLoaders();
-    for (const auto& data : {Biff8InCompoundFile(u"Workbook"), test::Records({test::OldBof(0x0209), test::Eof()})}) {
+    // A format without a loader declines every file of its kind.
+    TFakeLoaders loaders;
+    for (TBinaryFormat format : {TBinaryFormat::Biff8, TBinaryFormat::Biff5, TBinaryFormat::Biff2_4})
+        RegisterBinLoader(format, nullptr);
+    RegisterOpenXmlLoader(nullptr);
+    const std::string rels = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
+    for (const auto& data : {Biff8InCompoundFile(u"Workbook"), Biff8InCompoundFile(u"Book"),
+                             test::Records({test::OldBof(0x0209), test::Eof()}),
+                             test::ZipArchive({{"_rels/.rels", test::PackageRels(rels, "xl/workbook.xml")}})}) {
         TXlsFile file;
         EXPECT_EQ(OpenError(file, data), "XlsErr 65");
         EXPECT_EQ(file.GetActiveSheetIndex(), 0);
     }
+    TXlsFile file;
+    EXPECT_EQ(OpenError(file, Biff8InCompoundFile(u"Workbook"), FileFormatXls), "XlsErr 7");
 }
 
 TEST(OpenDetectionTest, LoneSheetOfABiff4FileIsNamedAfterTheFile)
