@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CellAddress.h"
+#include "core/ZuraVezException.h"
 #include "platform/Utf.h"
 #include "workbook/XlsFile.h"
 
@@ -155,6 +155,74 @@ TEST(CorpusDatesTest, DateSystemOfTheWorkbook)
     EXPECT_TRUE(file.GetDates1904());
     file.Open(Utf8ToUtf16(Corpus + "biff8/poi__29982.xls"));
     EXPECT_FALSE(file.GetDates1904());
+}
+
+
+TEST(CorpusTemplatesTest, TemplatesLoadAsEmptyWorkbooks)
+{
+    for (int32_t version = 0; version <= 5; ++version) {
+        SCOPED_TRACE(version);
+        TXlsFile file;
+        file.NewFile(2, version);
+        EXPECT_EQ(file.GetSheetCount(), 2);
+        EXPECT_EQ(file.GetActiveSheetIndex(), 1);
+        EXPECT_EQ(file.GetActiveSheetName(), u"Sheet1");
+        EXPECT_EQ(static_cast<int32_t>(file.GetLastSavedVersion()), version);
+        EXPECT_EQ(file.GetDefaultRowHeight(), 255);
+        EXPECT_EQ(file.GetDefaultColWidth(), 2340);
+        EXPECT_EQ(file.GetSheetZoom(), 100);
+        EXPECT_EQ(file.GetUsedRowCount(), 0);
+        EXPECT_FALSE(file.GetDates1904());
+        EXPECT_FALSE(file.GetHideZeros());
+        EXPECT_TRUE(file.GetCellValue(1, 1).IsEmpty());
+    }
+}
+
+// Whatever a damaged, encrypted or foreign file holds, opening it either
+// succeeds or raises one of the engine's coded errors.
+TEST(CorpusHostileTest, EveryFileOpensOrRaisesACodedError)
+{
+    const std::vector<std::string> paths = {
+        "edge/calamine__date.xlsb",
+        "edge/calamine__pass_protected.xlsb",
+        "edge/calamine__too_small.xls",
+        "edge/edr__EmptyZipFile.xlsx",
+        "edge/edr__TestFail_Binary.xls",
+        "edge/edr__Test_Issue_12556_corrupt.xls",
+        "edge/edr__Test_git_issue_368_header.xls",
+        "edge/edr__Test_git_issue_467_empty_continue_leftoverbytes.xls",
+        "edge/poi__64130.xls",
+        "edge/poi__BOOK_in_capitals.xls",
+        "edge/poi__WORKBOOK_in_capitals.xls",
+        "edge/poi__clusterfuzz-testcase-minimized-POIFuzzer-5040805309710336.xlsx",
+        "edge/poi__clusterfuzz-testcase-minimized-POIHSSFFuzzer-4651309315719168.xls",
+        "edge/poi__clusterfuzz-testcase-minimized-POIHSSFFuzzer-4819588401201152.xls",
+        "edge/poi__clusterfuzz-testcase-minimized-POIXSSFFuzzer-4828727001088000.xlsx",
+        "edge/poi__crash-9bf3cd4bd6f50a8a9339d363c2c7af14b536865c.xlsx",
+        "edge/poi__invalid.xlsx",
+        "edge/roo__Pfand_from_windows_phone.xlsx",
+        "encrypted/poi__xor-encryption-abc.xls",
+        "encrypted/poi__password.xls",
+        "encrypted/poi__35897-type4.xls",
+        "encrypted/poi__60284.xls",
+        "encrypted/poi__protect.xlsx",
+        "encrypted/poi__protected_sha512.xlsx",
+        "biff5/poi__testEXCEL_95.xls",
+        "biff2-4/poi__testEXCEL_4.xls",
+        "xlsx/poi__SampleSS.strict.xlsx",
+    };
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        TXlsFile file;
+        try {
+            file.Open(Utf8ToUtf16(Corpus + path));
+            EXPECT_GE(file.GetActiveSheetIndex(), 1);
+            EXPECT_GE(file.GetSheetCount(), 1);
+        } catch (const EZuraVezException&) {
+            // A failed open leaves no sheet to reach.
+            EXPECT_THROW(file.GetUsedRowCount(), EZuraVezCoreException);
+        }
+    }
 }
 
 } // namespace
