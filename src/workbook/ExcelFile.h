@@ -17,6 +17,7 @@
 #include "core/ColumnBlock.h"
 #include "core/CoreExcelFile.h"
 #include "core/ParameterNames.h"
+#include "core/SheetLimits.h"
 
 namespace zv {
 
@@ -164,7 +165,7 @@ public:
     static constexpr int32_t PaletteColorCount() { return 56; }
     static constexpr int32_t DefaultFormatId() { return 0; }
     // Pixels per inch of the screen the sizes are given for.
-    static constexpr int32_t ScreenResolution() { return 96; }
+    static constexpr int32_t ScreenResolution() { return static_cast<int32_t>(ScreenPixelsPerInch); }
     int32_t GetReferenceStyle() const { return referenceStyle_; }
 
     // value outside min..max: ZvErr 5 naming the parameter; max below min

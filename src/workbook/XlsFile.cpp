@@ -8,7 +8,7 @@
 #include "model/CellList.h"
 #include "model/RecordLoader.h"
 #include "model/Sheet.h"
-#include "model/SheetLimits.h"
+#include "core/SheetLimits.h"
 #include "model/Workbook.h"
 #include "platform/Exception.h"
 #include "platform/Stream.h"
@@ -342,9 +342,15 @@ void TXlsFile::DeleteSheets(int32_t count)
     if (count < 1)
         return;
     Touch();
-    // The active sheet is freed with the others; nothing may point at it.
+    // The active sheet is freed with the others; nothing may point at it,
+    // also when the model refuses (a workbook with macros).
     activeSheet_ = nullptr;
-    workbook_->DeleteSheets(activeSheetIndex_ - 1, count);
+    try {
+        workbook_->DeleteSheets(activeSheetIndex_ - 1, count);
+    } catch (...) {
+        CacheActiveSheet(activeSheetIndex_);
+        throw;
+    }
     const int32_t active = std::min(activeSheetIndex_, workbook_->Sheets->Count());
     CacheActiveSheet(active);
     SetActiveSheetIndex(active);

@@ -263,6 +263,17 @@ TEST_F(SheetSettingsTest, InsertClearAndDeleteSheets)
     EXPECT_TRUE(file.GetRecalcPending());
 }
 
+TEST_F(SheetSettingsTest, RefusedDeleteKeepsTheActiveSheet)
+{
+    Open(test::SimpleBook({"A", "B"}, 1));
+    // The model does not delete the sheets of a workbook with macros.
+    file.Workbook().Globals->SetHasMacros(true);
+    EXPECT_THROW(file.DeleteSheets(1), EZuraVezXlsAdapterException);
+    EXPECT_EQ(file.GetSheetCount(), 2);
+    EXPECT_EQ(file.GetActiveSheetName(), u"B");
+    EXPECT_EQ(file.GetUsedRowCount(), 0);
+}
+
 TEST_F(SheetSettingsTest, ResolvedXFFallsBackCellRowColumnZero)
 {
     TBiff8Book book = test::SimpleBook({"Sheet1"});
