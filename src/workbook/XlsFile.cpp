@@ -247,6 +247,8 @@ bool TXlsFile::GetHideZeros() const
     return (activeSheet_->Window->GetOptions() & 0x0010) == 0;
 }
 
+TUIColor TXlsFile::GetPaletteColor(int32_t index) const { return workbook_->Globals->GetColorPalette(index - 1); }
+
 // --- Calculation state ---------------------------------------------------------------
 
 bool TXlsFile::GetStoredRecalcFlag() const

@@ -46,6 +46,7 @@ public:
     int32_t GetDefaultColWidth() const override;
     bool GetDates1904() const override;
     bool GetHideZeros() const override;
+    TUIColor GetPaletteColor(int32_t index) const override;
     bool GetStoredRecalcFlag() const override;
     int32_t GetRecalcMode() const override { return recalcMode_; }
     void SetRecalcMode(int32_t mode) override;

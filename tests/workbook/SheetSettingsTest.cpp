@@ -7,6 +7,7 @@
 
 #include "FakeLoaders.h"
 #include "WorkbookFixtures.h"
+#include "formats/NumberFormat.h"
 #include "platform/Utf.h"
 #include "workbook/XlsFile.h"
 
@@ -133,11 +134,29 @@ TEST_F(SheetSettingsTest, DatesAndZeros)
     Open(book);
     EXPECT_TRUE(file.GetDates1904());
     EXPECT_TRUE(file.GetHideZeros());
+    // The renderer reads both through the workbook object.
+    EXPECT_EQ(FormatCellValueToText(TCellValue::FromNumber(0), u"0.0", &file), u"");
+    EXPECT_EQ(FormatCellValueToText(TCellValue::FromNumber(0), u"yyyy-mm-dd", &file), u"");
+    EXPECT_EQ(FormatCellValueToText(TCellValue::FromNumber(1), u"yyyy-mm-dd", &file), u"1904-01-02");
     file.SetActiveSheetIndex(1);
     EXPECT_FALSE(file.GetHideZeros());
+    EXPECT_EQ(FormatCellValueToText(TCellValue::FromNumber(0), u"0.0", &file), u"0.0");
 
     Open(test::SimpleBook({"Only"}));
     EXPECT_FALSE(file.GetDates1904());
+}
+
+TEST_F(SheetSettingsTest, PaletteOfTheWorkbook)
+{
+    Open(test::SimpleBook({"A"}));
+    EXPECT_EQ(file.GetPaletteColor(1), TUIColor::FromArgbUnsigned(0xFF000000u));
+    EXPECT_EQ(file.GetPaletteColor(3), TUIColor::FromArgbUnsigned(0xFFFF0000u));
+    EXPECT_EQ(CodeOf([&] { file.GetPaletteColor(0); }), 31);
+    EXPECT_EQ(CodeOf([&] { file.GetPaletteColor(57); }), 31);
+    // A palette colour section of a format.
+    TUIColor color;
+    FormatCellValueToRichString(TCellValue::FromNumber(5), u"[Color3]0", color, &file);
+    EXPECT_EQ(color, TUIColor::FromArgbUnsigned(0xFFFF0000u));
 }
 
 TEST_F(SheetSettingsTest, ActiveSheet)
