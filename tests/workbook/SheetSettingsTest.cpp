@@ -314,6 +314,34 @@ TEST_F(SheetSettingsTest, ResolvedXFFallsBackCellRowColumnZero)
     EXPECT_EQ(file.GetCellResolvedXF(1, 1048576, 16384), 0);
 }
 
+// Column formats come from the column information, which the model keeps
+// unread so far; a workbook object whose fifth column has format 30 shows
+// where the column comes in the order.
+class TFormattedColumnFile final : public TXlsFile {
+public:
+    int32_t GetColXF(int32_t sheet, int32_t col) const override
+    {
+        const int32_t stored = TXlsFile::GetColXF(sheet, col);
+        return col == 5 ? 30 : stored;
+    }
+};
+
+TEST(ResolvedXFTest, ColumnComesAfterCellAndRow)
+{
+    test::TFakeLoaders loaders;
+    TBiff8Book book = test::SimpleBook({"Sheet1"});
+    AddToSheet(book, 0, test::Row(1, 255, true, 21));
+    AddToSheet(book, 0, test::Number(0, 4, 17, 1));
+    TMemoryStream stream(test::CompoundFile({{u"Workbook", book.Build()}}));
+    TFormattedColumnFile file;
+    file.OpenFromStream(stream);
+    EXPECT_EQ(file.GetCellResolvedXF(1, 5), 17);  // the cell
+    EXPECT_EQ(file.GetCellResolvedXF(2, 5), 21);  // the row
+    EXPECT_EQ(file.GetCellResolvedXF(3, 5), 30);  // the column
+    EXPECT_EQ(file.GetCellResolvedXF(3, 6), 0);
+    EXPECT_EQ(file.GetCellResolvedXF(1, 3, 5), 30);
+}
+
 TEST_F(SheetSettingsTest, NewFileFromTheTemplates)
 {
     for (int32_t version = 0; version <= 5; ++version) {
