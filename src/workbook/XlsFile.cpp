@@ -518,7 +518,7 @@ void TXlsFile::NewFile(int32_t sheetCount, int32_t templateVersion)
     CheckRange(sheetCount, 1, MaxSheetCount, TParameterKind::SheetCount);
     fileName_.clear();
     std::unique_ptr<TStream> empty = OpenEmptyWorkbook(templateVersion);
-    if (!TryLoadXls(*empty, false, true, u""))
+    if (!TryLoadXls(*empty, false, u""))
         // Only a missing BIFF8 loader declines the template.
         RaiseXlsAdapterError(XlsErr{65});
     if (sheetCount > 1)
@@ -544,13 +544,13 @@ void TXlsFile::Load(TStream& stream, int32_t format, std::u16string_view fileNam
     switch (format) {
     case FileFormatAutomatic:
         CheckStreamReadable(stream);
-        if (!TryLoadXls(stream, true, false, fileName) && !TryLoadXlsx(stream, true) && !TryLoadPxl(stream))
+        if (!TryLoadXls(stream, true, fileName) && !TryLoadXlsx(stream, true) && !TryLoadPxl(stream))
             RaiseXlsAdapterError(XlsErr{65});
         break;
     case FileFormatXls:
         CheckStreamReadable(stream);
         // Neither a compound file with a workbook stream nor a BIFF2-4 file.
-        if (!TryLoadXls(stream, false, false, fileName))
+        if (!TryLoadXls(stream, false, fileName))
             RaiseXlsAdapterError(XlsErr{7});
         break;
     case FileFormatText:
@@ -573,7 +573,7 @@ void TXlsFile::Load(TStream& stream, int32_t format, std::u16string_view fileNam
     recalculating_ = false;
 }
 
-void TXlsFile::LoadBinary(TBinLoaderFactory factory, TBinLoaderArgs& args, bool loneSheet,
+void TXlsFile::LoadBinary(TBinLoaderFactory factory, const TBinLoaderArgs& args, bool loneSheet,
                           std::u16string_view fileName, bool& declined)
 {
     std::unique_ptr<TBinLoad> load;
@@ -594,7 +594,7 @@ void TXlsFile::LoadBinary(TBinLoaderFactory factory, TBinLoaderArgs& args, bool 
     load->Loader().EndLoad();
 }
 
-bool TXlsFile::TryLoadXls(TStream& stream, bool tryOnly, bool /*isNewFile*/, std::u16string_view fileName)
+bool TXlsFile::TryLoadXls(TStream& stream, bool tryOnly, std::u16string_view fileName)
 {
     TPositionGuard position(stream);
     std::unique_ptr<TOle2File> ole2 = TOle2File::TryOpen(stream);

@@ -122,11 +122,11 @@ private:
     // A file or stream at its first byte; fileName names the lone sheet of a
     // BIFF2-4 file (empty: "Sheet").
     void Load(TStream& stream, int32_t format, std::u16string_view fileName);
-    bool TryLoadXls(TStream& stream, bool tryOnly, bool isNewFile, std::u16string_view fileName);
+    bool TryLoadXls(TStream& stream, bool tryOnly, std::u16string_view fileName);
     bool TryLoadXlsx(TStream& stream, bool tryOnly);
     bool TryLoadPxl(TStream& stream);
     // Runs a binary loader over the cleared workbook.
-    void LoadBinary(TBinLoaderFactory factory, TBinLoaderArgs& args, bool loneSheet, std::u16string_view fileName,
+    void LoadBinary(TBinLoaderFactory factory, const TBinLoaderArgs& args, bool loneSheet, std::u16string_view fileName,
                     bool& declined);
     // Empties the model; no sheet is active until a load sets one.
     void ClearModel();

@@ -20,6 +20,7 @@
 #include "model/Workbook.h"
 #include "platform/Stream.h"
 #include "workbook/LoaderRegistry.h"
+#include "WorkbookFixtures.h"
 
 namespace zv::test {
 
@@ -266,6 +267,25 @@ inline std::unique_ptr<TBinLoad> FakePxl(const TBinLoaderArgs&)
 {
     TLoaderLog::Get().Asked.push_back("pxl");
     return nullptr;
+}
+
+// Accepts what the Pocket Excel loader accepts (its header) and reads, in
+// place of the file's records, a workbook of two sheets "P1" and "P2" with
+// the second active.
+inline std::vector<uint8_t> PocketStandInRecords() { return SimpleBook({"P1", "P2"}, 1).Build(); }
+
+inline std::unique_ptr<TBinLoad> FakePxlAccepting(const TBinLoaderArgs& args)
+{
+    TLoaderLog::Get().Asked.push_back("pxl");
+    std::vector<uint8_t> head(5);
+    if (args.Stream->Read(head.data(), 5) != 5)
+        return nullptr;
+    const int32_t kind = head[1] | (head[2] << 8), five = head[3] | (head[4] << 8);
+    if (head[0] != 0x09 || (kind != 0x0009 && kind != 0x010E && kind != 0x010F) || five != 5)
+        return nullptr;
+    TLoaderLog::Get().Loaded = "pxl";
+    TLoaderLog::Get().CodePage = args.CodePage;
+    return std::make_unique<TFakeBinLoad>(args.Globals, PocketStandInRecords(), false);
 }
 
 // An Open XML stand-in: a workbook of one sheet.
