@@ -196,6 +196,10 @@ private:
             return;
         case 0x0208: s.Cells->AddRow(WordAt(body, 0), TRowRecord::CreateFromBiff8(body)); return;
         case 0x0225: s.SheetGlobals->DefaultRowHeight = TDefaultRowHeightRecord::Create(id, std::move(body)); return;
+        case 0x007D:
+            s.ColInfo->AddColInfoRecord(WordAt(body, 0), WordAt(body, 2), WordAt(body, 4), WordAt(body, 6),
+                                        WordAt(body, 8));
+            return;
         case 0x0055: s.ColInfo->DefColChars = WordAt(body, 0); return;
         case 0x0099: s.ColInfo->StandardWidth = WordAt(body, 0); return;
         case 0x023E: s.Window->Window2 = MakeRecord<TxBaseRecord>(id, std::move(body)); return;

@@ -298,48 +298,27 @@ TEST_F(SheetSettingsTest, ResolvedXFFallsBackCellRowColumnZero)
     TBiff8Book book = test::SimpleBook({"Sheet1"});
     AddToSheet(book, 0, test::Row(1, 255, true, 21));
     AddToSheet(book, 0, test::Row(2, 255, false, 22));
+    AddToSheet(book, 0, test::ColInfo(4, 5, 3000, 30));
     AddToSheet(book, 0, test::Number(1, 0, 17, 1));
+    AddToSheet(book, 0, test::Number(1, 4, 18, 1));
     Open(book);
     EXPECT_EQ(file.GetCellResolvedXF(2, 1), 17);   // the cell's own
-    EXPECT_EQ(file.GetCellResolvedXF(2, 5), 21);   // a formatted row
-    EXPECT_EQ(file.GetCellResolvedXF(3, 5), 0);    // a row without format flag
-    EXPECT_EQ(file.GetCellResolvedXF(9, 9), 0);    // nothing at all
+    EXPECT_EQ(file.GetCellResolvedXF(2, 5), 18);   // the cell's own, in a formatted column
+    EXPECT_EQ(file.GetCellResolvedXF(2, 2), 21);   // a formatted row
+    EXPECT_EQ(file.GetCellResolvedXF(2, 6), 21);   // the row comes before the column
+    EXPECT_EQ(file.GetCellResolvedXF(3, 6), 30);   // a row without format flag: the column
+    EXPECT_EQ(file.GetCellResolvedXF(3, 7), 0);    // nothing at all
+    EXPECT_EQ(file.GetCellResolvedXF(9, 9), 0);
     EXPECT_EQ(file.GetCellXF(1, 9, 9), -1);
     EXPECT_EQ(file.GetRowXF(1, 3), -1);
+    EXPECT_EQ(file.GetColXF(1, 5), 30);
+    EXPECT_EQ(file.GetColXF(1, 7), -1);
 
     EXPECT_EQ(CodeOf([&] { file.GetCellResolvedXF(0, 1); }), 3);
     EXPECT_EQ(CodeOf([&] { file.GetCellResolvedXF(1, 16385); }), 4);
     EXPECT_EQ(CodeOf([&] { file.GetCellResolvedXF(1048577, 0); }), 3);
     EXPECT_EQ(CodeOf([&] { file.GetCellResolvedXF(2, 1, 1); }), 34);
     EXPECT_EQ(file.GetCellResolvedXF(1, 1048576, 16384), 0);
-}
-
-// Column formats come from the column information, which the model keeps
-// unread so far; a workbook object whose fifth column has format 30 shows
-// where the column comes in the order.
-class TFormattedColumnFile final : public TXlsFile {
-public:
-    int32_t GetColXF(int32_t sheet, int32_t col) const override
-    {
-        const int32_t stored = TXlsFile::GetColXF(sheet, col);
-        return col == 5 ? 30 : stored;
-    }
-};
-
-TEST(ResolvedXFTest, ColumnComesAfterCellAndRow)
-{
-    test::TFakeLoaders loaders;
-    TBiff8Book book = test::SimpleBook({"Sheet1"});
-    AddToSheet(book, 0, test::Row(1, 255, true, 21));
-    AddToSheet(book, 0, test::Number(0, 4, 17, 1));
-    TMemoryStream stream(test::CompoundFile({{u"Workbook", book.Build()}}));
-    TFormattedColumnFile file;
-    file.OpenFromStream(stream);
-    EXPECT_EQ(file.GetCellResolvedXF(1, 5), 17);  // the cell
-    EXPECT_EQ(file.GetCellResolvedXF(2, 5), 21);  // the row
-    EXPECT_EQ(file.GetCellResolvedXF(3, 5), 30);  // the column
-    EXPECT_EQ(file.GetCellResolvedXF(3, 6), 0);
-    EXPECT_EQ(file.GetCellResolvedXF(1, 3, 5), 30);
 }
 
 TEST_F(SheetSettingsTest, NewFileFromTheTemplates)
