@@ -3,12 +3,13 @@
 #include "containers/Ole2File.h"
 #include "containers/PackageReader.h"
 #include "core/DateSerial.h"
+#include "core/NumberConversions.h"
+#include "core/SheetLimits.h"
 #include "core/ZuraVezException.h"
 #include "model/BoundSheet.h"
 #include "model/CellList.h"
 #include "model/RecordLoader.h"
 #include "model/Sheet.h"
-#include "core/SheetLimits.h"
 #include "model/Workbook.h"
 #include "platform/Exception.h"
 #include "platform/Stream.h"
@@ -53,20 +54,6 @@ public:
 private:
     TWorkbookGlobals& globals_;
 };
-
-// n / d rounded to the nearest integer, halves to even; d > 0.
-int64_t DivideRoundHalfEven(int64_t n, int64_t d)
-{
-    int64_t q = n / d;
-    int64_t r = n % d;
-    if (r < 0) {
-        r += d;
-        --q;
-    }
-    if (2 * r > d || (2 * r == d && (q & 1) != 0))
-        ++q;
-    return q;
-}
 
 } // namespace
 
@@ -204,7 +191,8 @@ int32_t TXlsFile::GetSheetZoom() const
     const int64_t denominator = scl->GetWord(2);
     if (denominator == 0)
         return 100;
-    return static_cast<int32_t>(DivideRoundHalfEven(numerator * 100, denominator));
+    // Halves go to the even neighbour.
+    return static_cast<int32_t>(RoundHalfUp(false, static_cast<double>(numerator * 100) / denominator));
 }
 
 int32_t TXlsFile::GetUsedRowCount() const { return ActiveSheet().Cells->Count(); }
