@@ -17,6 +17,8 @@
 #include "core/ColumnBlock.h"
 #include "core/CoreExcelFile.h"
 #include "core/ParameterNames.h"
+#include "core/SheetLimits.h"
+#include "formats/NumberFormat.h"
 
 namespace zv {
 
@@ -44,7 +46,9 @@ enum : uint8_t {
     ErrorActionMissingPartRaises = 0x10,
 };
 
-class TExcelFile : public TCoreExcelFile {
+// The number-format renderer reads the date system, the zero display of the
+// active sheet and the palette through INumberFormatWorkbook.
+class TExcelFile : public TCoreExcelFile, public INumberFormatWorkbook {
 public:
     TExcelFile() = default;
     ~TExcelFile() override = default;
@@ -73,9 +77,13 @@ public:
     virtual int32_t GetDefaultRowHeight() const = 0;
     // 1/256 of the width of "0" in the default font.
     virtual int32_t GetDefaultColWidth() const = 0;
-    virtual bool GetDates1904() const = 0;
-    // The active sheet shows zero values as empty cells.
-    virtual bool GetHideZeros() const = 0;
+    bool GetDates1904() const override = 0;
+    // The active sheet shows zero values as empty cells; false with no
+    // active sheet.
+    bool GetHideZeros() const override = 0;
+    // Palette entry 1..56 (the workbook's palette or the default one);
+    // outside: XlsErr 31.
+    TUIColor GetPaletteColor(int32_t index) const override = 0;
     virtual bool GetStoredRecalcFlag() const = 0;
     virtual int32_t GetRecalcMode() const = 0;
     virtual void SetRecalcMode(int32_t mode) = 0;
@@ -164,7 +172,7 @@ public:
     static constexpr int32_t PaletteColorCount() { return 56; }
     static constexpr int32_t DefaultFormatId() { return 0; }
     // Pixels per inch of the screen the sizes are given for.
-    static constexpr int32_t ScreenResolution() { return 96; }
+    static constexpr int32_t ScreenResolution() { return static_cast<int32_t>(ScreenPixelsPerInch); }
     int32_t GetReferenceStyle() const { return referenceStyle_; }
 
     // value outside min..max: ZvErr 5 naming the parameter; max below min

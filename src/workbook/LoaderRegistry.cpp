@@ -1,26 +1,18 @@
 #include "workbook/LoaderRegistry.h"
 
+#include "workbook/StandardLoaders.h"
+
 #include <array>
 #include <mutex>
-
-#include "biff/XlsRecordLoader.h"
 
 namespace zv {
 
 namespace {
 
-// A BIFF8 workbook stream of a compound file.
-std::unique_ptr<TBinRecordLoader> CreateBiff8Loader(const TBinLoaderArgs& args)
-{
-    if (!args.Ole2)
-        return nullptr;
-    return std::make_unique<TXlsRecordLoader>(*args.Ole2, args.Globals);
-}
-
 // The engine's loaders, by format. A format's module puts its factory here
 // when it exists; until then the format is declined.
 constexpr std::array<TBinLoaderFactory, static_cast<size_t>(TBinaryFormat::Count)> StandardBinLoaders = {
-    CreateBiff8Loader,  // BIFF8
+    CreateBiff8Load,
     nullptr,  // BIFF5/7
     nullptr,  // BIFF2-4
     nullptr,  // Pocket Excel

@@ -37,8 +37,15 @@ struct TBinLoaderArgs {
     int32_t CodePage = 0;
 };
 
-// A loader for the file, or nullptr when its header check declines it.
-using TBinLoaderFactory = std::unique_ptr<TBinRecordLoader> (*)(const TBinLoaderArgs& args);
+// A binary load in progress: the record loader and whatever it reads from.
+class TBinLoad {
+public:
+    virtual ~TBinLoad() = default;
+    virtual TBinRecordLoader& Loader() = 0;
+};
+
+// A load of the file, or nullptr when the loader's header check declines it.
+using TBinLoaderFactory = std::unique_ptr<TBinLoad> (*)(const TBinLoaderArgs& args);
 
 // An Open XML load in progress: the package and the reader of its parts.
 class TOpenXmlLoad {

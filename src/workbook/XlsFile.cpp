@@ -3,12 +3,13 @@
 #include "containers/Ole2File.h"
 #include "containers/PackageReader.h"
 #include "core/DateSerial.h"
+#include "core/NumberConversions.h"
+#include "core/SheetLimits.h"
 #include "core/ZuraVezException.h"
 #include "model/BoundSheet.h"
 #include "model/CellList.h"
 #include "model/RecordLoader.h"
 #include "model/Sheet.h"
-#include "model/SheetLimits.h"
 #include "model/Workbook.h"
 #include "platform/Exception.h"
 #include "platform/Stream.h"
@@ -53,20 +54,6 @@ public:
 private:
     TWorkbookGlobals& globals_;
 };
-
-// n / d rounded to the nearest integer, halves to even; d > 0.
-int64_t DivideRoundHalfEven(int64_t n, int64_t d)
-{
-    int64_t q = n / d;
-    int64_t r = n % d;
-    if (r < 0) {
-        r += d;
-        --q;
-    }
-    if (2 * r > d || (2 * r == d && (q & 1) != 0))
-        ++q;
-    return q;
-}
 
 } // namespace
 
@@ -204,39 +191,17 @@ int32_t TXlsFile::GetSheetZoom() const
     const int64_t denominator = scl->GetWord(2);
     if (denominator == 0)
         return 100;
-    return static_cast<int32_t>(DivideRoundHalfEven(numerator * 100, denominator));
+    // Halves go to the even neighbour.
+    return static_cast<int32_t>(RoundHalfUp(false, static_cast<double>(numerator * 100) / denominator));
 }
 
 int32_t TXlsFile::GetUsedRowCount() const { return ActiveSheet().Cells->Count(); }
 
 int32_t TXlsFile::GetUsedColCountOfCells() const { return ActiveSheet().Cells->ColCount(); }
 
-int32_t TXlsFile::GetDefaultRowHeight() const
-{
-    const TSheet& sheet = ActiveSheet();
-    const TDefaultRowHeightRecord* record = sheet.SheetGlobals ? sheet.SheetGlobals->DefaultRowHeight.get() : nullptr;
-    return record ? record->GetHeight() : TSheetGlobals::DefaultRowHeightWhenAbsent;
-}
+int32_t TXlsFile::GetDefaultRowHeight() const { return ActiveSheet().GetDefRowHeight(); }
 
-int32_t TXlsFile::GetDefaultColWidth() const
-{
-    const TSheet& sheet = ActiveSheet();
-    const TColInfoList* columns = sheet.ColInfo.get();
-    if (!columns)
-        return 2340;
-    if (columns->IsDialog)
-        return 256;
-    const int32_t chars = columns->DefColChars;
-    if (columns->IsWorksheet && columns->StandardWidth >= 0 && (chars < 0 || chars == 8))
-        return columns->StandardWidth;
-    switch (chars < 0 ? 8 : chars) {
-    case 8: return 2340;
-    case 10: return 2925;
-    default:
-        // (n + 0.43) x 256 x 1.09 in exact hundredths of ten-thousandths.
-        return static_cast<int32_t>(DivideRoundHalfEven((int64_t(chars) * 100 + 43) * 256 * 109, 10000));
-    }
-}
+int32_t TXlsFile::GetDefaultColWidth() const { return ActiveSheet().ColInfo->GetDefColWidth(); }
 
 bool TXlsFile::GetDates1904() const { return workbook_->Globals->Date1904; }
 
@@ -246,6 +211,8 @@ bool TXlsFile::GetHideZeros() const
         return false;
     return (activeSheet_->Window->GetOptions() & 0x0010) == 0;
 }
+
+TUIColor TXlsFile::GetPaletteColor(int32_t index) const { return workbook_->Globals->GetColorPalette(index - 1); }
 
 // --- Calculation state ---------------------------------------------------------------
 
@@ -342,9 +309,15 @@ void TXlsFile::DeleteSheets(int32_t count)
     if (count < 1)
         return;
     Touch();
-    // The active sheet is freed with the others; nothing may point at it.
+    // The active sheet is freed with the others; nothing may point at it,
+    // also when the model refuses (a workbook with macros).
     activeSheet_ = nullptr;
-    workbook_->DeleteSheets(activeSheetIndex_ - 1, count);
+    try {
+        workbook_->DeleteSheets(activeSheetIndex_ - 1, count);
+    } catch (...) {
+        CacheActiveSheet(activeSheetIndex_);
+        throw;
+    }
     const int32_t active = std::min(activeSheetIndex_, workbook_->Sheets->Count());
     CacheActiveSheet(active);
     SetActiveSheetIndex(active);
@@ -475,10 +448,7 @@ int32_t TXlsFile::GetColXF(int32_t sheet, int32_t col) const
 {
     CheckOpen();
     CheckCol(col);
-    SheetAt(sheet);
-    // The model keeps a sheet's column runs as read and gives no column a
-    // format of its own yet; a column without one answers -1.
-    return -1;
+    return SheetAt(sheet).GetColFormat(col - 1);
 }
 
 // --- Opening -------------------------------------------------------------------------
@@ -510,7 +480,7 @@ void TXlsFile::NewFile(int32_t sheetCount, int32_t templateVersion)
     CheckRange(sheetCount, 1, MaxSheetCount, TParameterKind::SheetCount);
     fileName_.clear();
     std::unique_ptr<TStream> empty = OpenEmptyWorkbook(templateVersion);
-    if (!TryLoadXls(*empty, false, true, u""))
+    if (!TryLoadXls(*empty, false, u""))
         // Only a missing BIFF8 loader declines the template.
         RaiseXlsAdapterError(XlsErr{65});
     if (sheetCount > 1)
@@ -536,13 +506,13 @@ void TXlsFile::Load(TStream& stream, int32_t format, std::u16string_view fileNam
     switch (format) {
     case FileFormatAutomatic:
         CheckStreamReadable(stream);
-        if (!TryLoadXls(stream, true, false, fileName) && !TryLoadXlsx(stream, true) && !TryLoadPxl(stream))
+        if (!TryLoadXls(stream, true, fileName) && !TryLoadXlsx(stream, true) && !TryLoadPxl(stream))
             RaiseXlsAdapterError(XlsErr{65});
         break;
     case FileFormatXls:
         CheckStreamReadable(stream);
         // Neither a compound file with a workbook stream nor a BIFF2-4 file.
-        if (!TryLoadXls(stream, false, false, fileName))
+        if (!TryLoadXls(stream, false, fileName))
             RaiseXlsAdapterError(XlsErr{7});
         break;
     case FileFormatText:
@@ -565,28 +535,28 @@ void TXlsFile::Load(TStream& stream, int32_t format, std::u16string_view fileNam
     recalculating_ = false;
 }
 
-void TXlsFile::LoadBinary(TBinLoaderFactory factory, TBinLoaderArgs& args, bool loneSheet,
+void TXlsFile::LoadBinary(TBinLoaderFactory factory, const TBinLoaderArgs& args, bool loneSheet,
                           std::u16string_view fileName, bool& declined)
 {
-    std::unique_ptr<TBinRecordLoader> loader;
+    std::unique_ptr<TBinLoad> load;
     {
         TWorkbookGlobals& globals = *workbook_->Globals;
         TXFMapScope xfMap(globals);
-        loader = factory(args);
-        declined = !loader;
+        load = factory(args);
+        declined = !load;
         if (declined)
             return;
         if (loneSheet)
             globals.AddBoundSheet(TBoundSheetRecord::CreateFromName(0, SheetNameFromFileName(fileName), 0));
-        workbook_->LoadFromStream(*loader, nullptr);
-        loader->AfterLoad(globals);
+        workbook_->LoadFromStream(load->Loader(), nullptr);
+        load->Loader().AfterLoad(globals);
     }
     ActivateLoadedSheet();
     keptFileFormat_ = FileFormatXls;
-    loader->EndLoad();
+    load->Loader().EndLoad();
 }
 
-bool TXlsFile::TryLoadXls(TStream& stream, bool tryOnly, bool /*isNewFile*/, std::u16string_view fileName)
+bool TXlsFile::TryLoadXls(TStream& stream, bool tryOnly, std::u16string_view fileName)
 {
     TPositionGuard position(stream);
     std::unique_ptr<TOle2File> ole2 = TOle2File::TryOpen(stream);
@@ -670,22 +640,22 @@ bool TXlsFile::TryLoadPxl(TStream& stream)
     NewFile(1, 0);
     auto loaded = std::make_unique<TWorkbook>(this, nullptr);
     TWorkbookGlobals& globals = *loaded->Globals;
-    std::unique_ptr<TBinRecordLoader> loader;
+    std::unique_ptr<TBinLoad> load;
     {
         TXFMapScope xfMap(globals);
         TBinLoaderArgs args{*this, globals, globals.SST, nullptr, &stream, 1252};
-        loader = factory(args);
-        if (!loader)
+        load = factory(args);
+        if (!load)
             return false;
-        loaded->LoadFromStream(*loader, nullptr);
-        loader->AfterLoad(globals);
+        loaded->LoadFromStream(load->Loader(), nullptr);
+        load->Loader().AfterLoad(globals);
     }
     activeSheet_ = nullptr;
     activeSheetIndex_ = 0;
     workbook_ = std::move(loaded);
     ActivateLoadedSheet();
     keptFileFormat_ = FileFormatPocketExcel;
-    loader->EndLoad();
+    load->Loader().EndLoad();
     position.Commit();
     return true;
 }

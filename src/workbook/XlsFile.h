@@ -46,6 +46,7 @@ public:
     int32_t GetDefaultColWidth() const override;
     bool GetDates1904() const override;
     bool GetHideZeros() const override;
+    TUIColor GetPaletteColor(int32_t index) const override;
     bool GetStoredRecalcFlag() const override;
     int32_t GetRecalcMode() const override { return recalcMode_; }
     void SetRecalcMode(int32_t mode) override;
@@ -121,11 +122,11 @@ private:
     // A file or stream at its first byte; fileName names the lone sheet of a
     // BIFF2-4 file (empty: "Sheet").
     void Load(TStream& stream, int32_t format, std::u16string_view fileName);
-    bool TryLoadXls(TStream& stream, bool tryOnly, bool isNewFile, std::u16string_view fileName);
+    bool TryLoadXls(TStream& stream, bool tryOnly, std::u16string_view fileName);
     bool TryLoadXlsx(TStream& stream, bool tryOnly);
     bool TryLoadPxl(TStream& stream);
     // Runs a binary loader over the cleared workbook.
-    void LoadBinary(TBinLoaderFactory factory, TBinLoaderArgs& args, bool loneSheet, std::u16string_view fileName,
+    void LoadBinary(TBinLoaderFactory factory, const TBinLoaderArgs& args, bool loneSheet, std::u16string_view fileName,
                     bool& declined);
     // Empties the model; no sheet is active until a load sets one.
     void ClearModel();

@@ -20,6 +20,7 @@
 #include "model/Workbook.h"
 #include "platform/Stream.h"
 #include "workbook/LoaderRegistry.h"
+#include "WorkbookFixtures.h"
 
 namespace zv::test {
 
@@ -195,6 +196,10 @@ private:
             return;
         case 0x0208: s.Cells->AddRow(WordAt(body, 0), TRowRecord::CreateFromBiff8(body)); return;
         case 0x0225: s.SheetGlobals->DefaultRowHeight = TDefaultRowHeightRecord::Create(id, std::move(body)); return;
+        case 0x007D:
+            s.ColInfo->AddColInfoRecord(WordAt(body, 0), WordAt(body, 2), WordAt(body, 4), WordAt(body, 6),
+                                        WordAt(body, 8));
+            return;
         case 0x0055: s.ColInfo->DefColChars = WordAt(body, 0); return;
         case 0x0099: s.ColInfo->StandardWidth = WordAt(body, 0); return;
         case 0x023E: s.Window->Window2 = MakeRecord<TxBaseRecord>(id, std::move(body)); return;
@@ -214,6 +219,17 @@ private:
     std::vector<TSheet*> stack_;
 };
 
+// The stand-in owns its loader.
+class TFakeBinLoad final : public TBinLoad {
+public:
+    template <typename... Args>
+    explicit TFakeBinLoad(Args&&... args) : loader_(std::forward<Args>(args)...) {}
+    TBinRecordLoader& Loader() override { return loader_; }
+
+private:
+    TFakeBinLoader loader_;
+};
+
 inline std::vector<uint8_t> ReadAll(TStream& stream)
 {
     std::vector<uint8_t> data(static_cast<size_t>(stream.Size() - stream.Position()));
@@ -222,21 +238,21 @@ inline std::vector<uint8_t> ReadAll(TStream& stream)
     return data;
 }
 
-inline std::unique_ptr<TBinRecordLoader> FakeOle2Loader(const char* name, const TBinLoaderArgs& args)
+inline std::unique_ptr<TBinLoad> FakeOle2Loader(const char* name, const TBinLoaderArgs& args)
 {
     TLoaderLog::Get().Asked.push_back(name);
     TLoaderLog::Get().Loaded = name;
     std::vector<uint8_t> data = args.Ole2->ReadSelectedStream();
     args.Ole2->SetPosition(0);
-    return std::make_unique<TFakeBinLoader>(args.Globals, std::move(data), false, std::string(name) == "biff5");
+    return std::make_unique<TFakeBinLoad>(args.Globals, std::move(data), false, std::string(name) == "biff5");
 }
 
-inline std::unique_ptr<TBinRecordLoader> FakeBiff8(const TBinLoaderArgs& args) { return FakeOle2Loader("biff8", args); }
-inline std::unique_ptr<TBinRecordLoader> FakeBiff5(const TBinLoaderArgs& args) { return FakeOle2Loader("biff5", args); }
+inline std::unique_ptr<TBinLoad> FakeBiff8(const TBinLoaderArgs& args) { return FakeOle2Loader("biff8", args); }
+inline std::unique_ptr<TBinLoad> FakeBiff5(const TBinLoaderArgs& args) { return FakeOle2Loader("biff5", args); }
 
 // Accepts what the BIFF2-4 loader accepts: a first record that is a
 // worksheet BOF of BIFF2, 3 or 4 (or the 0x0809 that some writers use).
-inline std::unique_ptr<TBinRecordLoader> FakeBiff2_4(const TBinLoaderArgs& args)
+inline std::unique_ptr<TBinLoad> FakeBiff2_4(const TBinLoaderArgs& args)
 {
     TLoaderLog::Get().Asked.push_back("biff2-4");
     TLoaderLog::Get().CodePage = args.CodePage;
@@ -247,14 +263,33 @@ inline std::unique_ptr<TBinRecordLoader> FakeBiff2_4(const TBinLoaderArgs& args)
     if ((id != 0x0009 && id != 0x0209 && id != 0x0409 && id != 0x0809) || (size != 4 && size != 6) || type != 0x10)
         return nullptr;
     TLoaderLog::Get().Loaded = "biff2-4";
-    return std::make_unique<TFakeBinLoader>(args.Globals, std::move(data), true);
+    return std::make_unique<TFakeBinLoad>(args.Globals, std::move(data), true);
 }
 
 // Declines everything, as the Pocket Excel loader declines what is not one.
-inline std::unique_ptr<TBinRecordLoader> FakePxl(const TBinLoaderArgs&)
+inline std::unique_ptr<TBinLoad> FakePxl(const TBinLoaderArgs&)
 {
     TLoaderLog::Get().Asked.push_back("pxl");
     return nullptr;
+}
+
+// Accepts what the Pocket Excel loader accepts (its header) and reads, in
+// place of the file's records, a workbook of two sheets "P1" and "P2" with
+// the second active.
+inline std::vector<uint8_t> PocketStandInRecords() { return SimpleBook({"P1", "P2"}, 1).Build(); }
+
+inline std::unique_ptr<TBinLoad> FakePxlAccepting(const TBinLoaderArgs& args)
+{
+    TLoaderLog::Get().Asked.push_back("pxl");
+    std::vector<uint8_t> head(5);
+    if (args.Stream->Read(head.data(), 5) != 5)
+        return nullptr;
+    const int32_t kind = head[1] | (head[2] << 8), five = head[3] | (head[4] << 8);
+    if (head[0] != 0x09 || (kind != 0x0009 && kind != 0x010E && kind != 0x010F) || five != 5)
+        return nullptr;
+    TLoaderLog::Get().Loaded = "pxl";
+    TLoaderLog::Get().CodePage = args.CodePage;
+    return std::make_unique<TFakeBinLoad>(args.Globals, PocketStandInRecords(), false);
 }
 
 // An Open XML stand-in: a workbook of one sheet.

@@ -135,6 +135,27 @@ TEST(OpenDetectionTest, AttemptsRunInOrderUntilOneAccepts)
     EXPECT_EQ(file.GetActiveSheetName(), u"Sheet1");
 }
 
+TEST(OpenDetectionTest, PocketExcelIsTriedLast)
+{
+    TFakeLoaders loaders;
+    RegisterBinLoader(TBinaryFormat::PocketExcel, test::FakePxlAccepting);
+    TXlsFile file;
+    // A Pocket Excel header; what follows is the stand-in's.
+    EXPECT_EQ(OpenError(file, {0x09, 0x0E, 0x01, 0x05, 0x00, 0x00}), "");
+    EXPECT_EQ(TFakeLoaders::Log().Asked, (std::vector<std::string>{"biff2-4", "biff8", "pxl"}));
+    EXPECT_EQ(TFakeLoaders::Log().Loaded, "pxl");
+    EXPECT_EQ(TFakeLoaders::Log().CodePage, 1252);
+    EXPECT_EQ(file.GetKeptFileFormat(), FileFormatPocketExcel);
+    EXPECT_EQ(file.GetSheetCount(), 2);
+    EXPECT_EQ(file.GetActiveSheetIndex(), 2);
+    EXPECT_EQ(file.GetActiveSheetName(), u"P2");
+
+    // Forced, the same file loads; a text does not.
+    TXlsFile forced;
+    EXPECT_EQ(OpenError(forced, {0x09, 0x09, 0x00, 0x05, 0x00, 0x00}, FileFormatPocketExcel), "");
+    EXPECT_EQ(OpenError(forced, Text("no pocket file"), FileFormatPocketExcel), "XlsErr 60");
+}
+
 TEST(OpenDetectionTest, ForcedFormats)
 {
     const std::vector<std::tuple<const char*, std::vector<uint8_t>, int32_t, const char*>> cases = {
@@ -191,15 +212,21 @@ TEST(OpenDetectionTest, WorkbookStartsAtTheStreamPosition)
 
 TEST(OpenDetectionTest, MissingLoadersDecline)
 {
-    // With none of the format loaders present every workbook is declined.
-    RestoreStandardLoaders();
-    RegisterBinLoader(TBinaryFormat::Biff8, nullptr);
-    for (const auto& data : {Biff8InCompoundFile(u"Workbook"), test::Records({test::OldBof(0x0209), test::Eof()})}) {
+    // A format without a loader declines every file of its kind.
+    TFakeLoaders loaders;
+    for (TBinaryFormat format : {TBinaryFormat::Biff8, TBinaryFormat::Biff5, TBinaryFormat::Biff2_4})
+        RegisterBinLoader(format, nullptr);
+    RegisterOpenXmlLoader(nullptr);
+    const std::string rels = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
+    for (const auto& data : {Biff8InCompoundFile(u"Workbook"), Biff8InCompoundFile(u"Book"),
+                             test::Records({test::OldBof(0x0209), test::Eof()}),
+                             test::ZipArchive({{"_rels/.rels", test::PackageRels(rels, "xl/workbook.xml")}})}) {
         TXlsFile file;
         EXPECT_EQ(OpenError(file, data), "XlsErr 65");
         EXPECT_EQ(file.GetActiveSheetIndex(), 0);
     }
-    RestoreStandardLoaders();
+    TXlsFile file;
+    EXPECT_EQ(OpenError(file, Biff8InCompoundFile(u"Workbook"), FileFormatXls), "XlsErr 7");
 }
 
 TEST(OpenDetectionTest, LoneSheetOfABiff4FileIsNamedAfterTheFile)

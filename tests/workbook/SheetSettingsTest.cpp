@@ -7,6 +7,7 @@
 
 #include "FakeLoaders.h"
 #include "WorkbookFixtures.h"
+#include "formats/NumberFormat.h"
 #include "platform/Utf.h"
 #include "workbook/XlsFile.h"
 
@@ -133,11 +134,29 @@ TEST_F(SheetSettingsTest, DatesAndZeros)
     Open(book);
     EXPECT_TRUE(file.GetDates1904());
     EXPECT_TRUE(file.GetHideZeros());
+    // The renderer reads both through the workbook object.
+    EXPECT_EQ(FormatCellValueToText(TCellValue::FromNumber(0), u"0.0", &file), u"");
+    EXPECT_EQ(FormatCellValueToText(TCellValue::FromNumber(0), u"yyyy-mm-dd", &file), u"");
+    EXPECT_EQ(FormatCellValueToText(TCellValue::FromNumber(1), u"yyyy-mm-dd", &file), u"1904-01-02");
     file.SetActiveSheetIndex(1);
     EXPECT_FALSE(file.GetHideZeros());
+    EXPECT_EQ(FormatCellValueToText(TCellValue::FromNumber(0), u"0.0", &file), u"0.0");
 
     Open(test::SimpleBook({"Only"}));
     EXPECT_FALSE(file.GetDates1904());
+}
+
+TEST_F(SheetSettingsTest, PaletteOfTheWorkbook)
+{
+    Open(test::SimpleBook({"A"}));
+    EXPECT_EQ(file.GetPaletteColor(1), TUIColor::FromArgbUnsigned(0xFF000000u));
+    EXPECT_EQ(file.GetPaletteColor(3), TUIColor::FromArgbUnsigned(0xFFFF0000u));
+    EXPECT_EQ(CodeOf([&] { file.GetPaletteColor(0); }), 31);
+    EXPECT_EQ(CodeOf([&] { file.GetPaletteColor(57); }), 31);
+    // A palette colour section of a format.
+    TUIColor color;
+    FormatCellValueToRichString(TCellValue::FromNumber(5), u"[Color3]0", color, &file);
+    EXPECT_EQ(color, TUIColor::FromArgbUnsigned(0xFFFF0000u));
 }
 
 TEST_F(SheetSettingsTest, ActiveSheet)
@@ -263,19 +282,37 @@ TEST_F(SheetSettingsTest, InsertClearAndDeleteSheets)
     EXPECT_TRUE(file.GetRecalcPending());
 }
 
+TEST_F(SheetSettingsTest, RefusedDeleteKeepsTheActiveSheet)
+{
+    Open(test::SimpleBook({"A", "B"}, 1));
+    // The model does not delete the sheets of a workbook with macros.
+    file.Workbook().Globals->SetHasMacros(true);
+    EXPECT_THROW(file.DeleteSheets(1), EZuraVezXlsAdapterException);
+    EXPECT_EQ(file.GetSheetCount(), 2);
+    EXPECT_EQ(file.GetActiveSheetName(), u"B");
+    EXPECT_EQ(file.GetUsedRowCount(), 0);
+}
+
 TEST_F(SheetSettingsTest, ResolvedXFFallsBackCellRowColumnZero)
 {
     TBiff8Book book = test::SimpleBook({"Sheet1"});
     AddToSheet(book, 0, test::Row(1, 255, true, 21));
     AddToSheet(book, 0, test::Row(2, 255, false, 22));
+    AddToSheet(book, 0, test::ColInfo(4, 5, 3000, 30));
     AddToSheet(book, 0, test::Number(1, 0, 17, 1));
+    AddToSheet(book, 0, test::Number(1, 4, 18, 1));
     Open(book);
     EXPECT_EQ(file.GetCellResolvedXF(2, 1), 17);   // the cell's own
-    EXPECT_EQ(file.GetCellResolvedXF(2, 5), 21);   // a formatted row
-    EXPECT_EQ(file.GetCellResolvedXF(3, 5), 0);    // a row without format flag
-    EXPECT_EQ(file.GetCellResolvedXF(9, 9), 0);    // nothing at all
+    EXPECT_EQ(file.GetCellResolvedXF(2, 5), 18);   // the cell's own, in a formatted column
+    EXPECT_EQ(file.GetCellResolvedXF(2, 2), 21);   // a formatted row
+    EXPECT_EQ(file.GetCellResolvedXF(2, 6), 21);   // the row comes before the column
+    EXPECT_EQ(file.GetCellResolvedXF(3, 6), 30);   // a row without format flag: the column
+    EXPECT_EQ(file.GetCellResolvedXF(3, 7), 0);    // nothing at all
+    EXPECT_EQ(file.GetCellResolvedXF(9, 9), 0);
     EXPECT_EQ(file.GetCellXF(1, 9, 9), -1);
     EXPECT_EQ(file.GetRowXF(1, 3), -1);
+    EXPECT_EQ(file.GetColXF(1, 5), 30);
+    EXPECT_EQ(file.GetColXF(1, 7), -1);
 
     EXPECT_EQ(CodeOf([&] { file.GetCellResolvedXF(0, 1); }), 3);
     EXPECT_EQ(CodeOf([&] { file.GetCellResolvedXF(1, 16385); }), 4);

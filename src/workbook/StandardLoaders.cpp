@@ -1,0 +1,32 @@
+#include "workbook/StandardLoaders.h"
+
+#include "biff/BiffByteSource.h"
+#include "biff/XlsRecordLoader.h"
+#include "containers/Ole2File.h"
+
+namespace zv {
+
+namespace {
+
+// The loader reads through a byte source over the compound file's stream;
+// both live as long as the load.
+class TBiff8Load final : public TBinLoad {
+public:
+    TBiff8Load(TOle2File& file, TWorkbookGlobals& globals) : source_(file), loader_(source_, globals) {}
+    TBinRecordLoader& Loader() override { return loader_; }
+
+private:
+    TOle2ByteSource source_;
+    TXlsRecordLoader loader_;
+};
+
+} // namespace
+
+std::unique_ptr<TBinLoad> CreateBiff8Load(const TBinLoaderArgs& args)
+{
+    if (!args.Ole2)
+        return nullptr;
+    return std::make_unique<TBiff8Load>(*args.Ole2, args.Globals);
+}
+
+} // namespace zv

@@ -1,0 +1,12 @@
+#pragma once
+// The engine's own loaders as the loader registry creates them.
+#include <memory>
+
+#include "workbook/LoaderRegistry.h"
+
+namespace zv {
+
+// BIFF8 from the selected "Workbook" or "Book" stream of the compound file.
+std::unique_ptr<TBinLoad> CreateBiff8Load(const TBinLoaderArgs& args);
+
+} // namespace zv

@@ -1,0 +1,229 @@
+// Real BIFF8 workbooks opened with the engine's own loader: the active
+// sheet, and every value of it against the corpus's independent dumps.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/ZuraVezException.h"
+#include "platform/Utf.h"
+#include "workbook/XlsFile.h"
+
+namespace zv {
+namespace {
+
+const std::string Corpus = "../shared/corpus/";
+
+struct TDumpCell {
+    int32_t Row = 0;
+    int32_t Col = 0;
+    std::string Kind;  // n, d, s, b or e; a trailing f marks a formula
+    std::string Raw;
+};
+
+struct TDump {
+    int32_t Sheet = -1;
+    std::string SheetName;
+    std::vector<TDumpCell> Cells;
+};
+
+std::string Unescape(const std::string& s)
+{
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\\' || i + 1 == s.size()) {
+            out += s[i];
+            continue;
+        }
+        const char c = s[++i];
+        out += c == 't' ? '\t' : c == 'r' ? '\r' : c == 'n' ? '\n' : c;
+    }
+    return out;
+}
+
+std::vector<std::string> Split(const std::string& line)
+{
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+        fields.push_back(line.substr(start, tab - start));
+    fields.push_back(line.substr(start));
+    return fields;
+}
+
+// "AB12" as 1-based row and column.
+bool ParseA1(const std::string& ref, int32_t& row, int32_t& col)
+{
+    size_t i = 0;
+    col = 0;
+    while (i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z')
+        col = col * 26 + (ref[i++] - 'A' + 1);
+    return i > 0 && std::from_chars(ref.data() + i, ref.data() + ref.size(), row).ec == std::errc();
+}
+
+TDump ReadDump(const std::string& path)
+{
+    TDump dump;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        const std::vector<std::string> f = Split(line);
+        if (f[0] == "#sheet" && f.size() >= 3) {
+            dump.Sheet = std::stoi(f[1]);
+            dump.SheetName = f[2];
+        } else if (!f[0].empty() && f[0][0] != '#' && f.size() >= 3 && f[1] != "?") {
+            TDumpCell cell;
+            if (ParseA1(f[0], cell.Row, cell.Col)) {
+                cell.Kind = f[1];
+                cell.Raw = Unescape(f[2]);
+                dump.Cells.push_back(cell);
+            }
+        }
+    }
+    return dump;
+}
+
+// The value as the dump writes it: numbers in fixed or exponent notation,
+// whichever reads back (compared as numbers), booleans as TRUE and FALSE,
+// errors by their text.
+std::string DumpText(const TCellValue& stored, const std::string& raw)
+{
+    TCellValue v = stored;
+    if (v.IsFormula())
+        v = TCellValue::FromSingleFormulaValue(v.AsFormula().Result());
+    char buffer[32];
+    switch (v.Kind()) {
+    case TCellValueKind::Number:
+    case TCellValueKind::DateTime: {
+        const double number = v.IsNumber() ? v.AsNumber() : v.AsDateTimeValue();
+        double dumped = 0;
+        if (std::from_chars(raw.data(), raw.data() + raw.size(), dumped).ec == std::errc() && dumped == number)
+            return raw;
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, number);
+        return std::string(buffer, end.ptr);
+    }
+    case TCellValueKind::StringValue: return Utf16ToUtf8(v.ToStringValue());
+    case TCellValueKind::Boolean: return v.AsBoolean() ? "TRUE" : "FALSE";
+    case TCellValueKind::Error: return Utf16ToUtf8(ErrorCodeToString(v.AsError()));
+    default: return "";
+    }
+}
+
+class CorpusValuesTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CorpusValuesTest, ActiveSheetValuesEqualTheDump)
+{
+    const std::string name = GetParam();
+    const TDump dump = ReadDump(Corpus + "expected/biff8/" + name + ".tsv");
+    ASSERT_GE(dump.Sheet, 0);
+
+    TXlsFile file;
+    file.Open(Utf8ToUtf16(Corpus + "biff8/" + name + ".xls"));
+    EXPECT_EQ(file.GetActiveSheetIndex(), dump.Sheet + 1);
+    EXPECT_EQ(Utf16ToUtf8(file.GetActiveSheetName()), dump.SheetName);
+    EXPECT_EQ(file.GetKeptFileFormat(), FileFormatXls);
+
+    int32_t mismatches = 0;
+    for (const TDumpCell& cell : dump.Cells) {
+        int32_t xf = -1;
+        const TCellValue value = file.GetCellValueWithXF(cell.Row, cell.Col, xf);
+        const bool formula = cell.Kind.ends_with("f");
+        const bool ok = value.IsFormula() == formula && DumpText(value, cell.Raw) == cell.Raw && xf >= 0;
+        if (!ok && ++mismatches <= 5)
+            ADD_FAILURE() << "row " << cell.Row << " col " << cell.Col << " kind " << cell.Kind << ": dump \""
+                          << cell.Raw << "\", read \"" << DumpText(value, cell.Raw) << "\" formula " << value.IsFormula();
+        EXPECT_LE(cell.Row, file.GetUsedRowCount());
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// Every BIFF8 workbook of the corpus that has a dump.
+INSTANTIATE_TEST_SUITE_P(Biff8, CorpusValuesTest, ::testing::Values(
+    "calamine__OOM_alloc", "calamine__picture", "edr__Test10x10000", "edr__Test_git_issue321",
+    "phpss__30template", "poi__12843-1", "poi__15228", "poi__1904DateWindowing", "poi__29982", "poi__34775",
+    "poi__44593", "poi__47847", "poi__54686_fraction_formats", "poi__60405", "poi__HyperlinksOnManySheets",
+    "poi__MatrixFormulaEvalTestData", "poi__SimpleWithImages-mac", "poi__StringContinueRecords",
+    "poi__WithThreeCharts", "sheetjs__1904", "sheetjs__comments_stress_test", "sheetjs__formula_stress_test",
+    "sheetjs__merge_cells", "sheetjs__number_format", "sheetjs__rich_text_stress", "xlrd__Formate",
+    "xlrd__namesdemo"));
+
+TEST(CorpusDatesTest, DateSystemOfTheWorkbook)
+{
+    TXlsFile file;
+    file.Open(Utf8ToUtf16(Corpus + "biff8/poi__1904DateWindowing.xls"));
+    EXPECT_TRUE(file.GetDates1904());
+    file.Open(Utf8ToUtf16(Corpus + "biff8/poi__29982.xls"));
+    EXPECT_FALSE(file.GetDates1904());
+}
+
+
+TEST(CorpusTemplatesTest, TemplatesLoadAsEmptyWorkbooks)
+{
+    for (int32_t version = 0; version <= 5; ++version) {
+        SCOPED_TRACE(version);
+        TXlsFile file;
+        file.NewFile(2, version);
+        EXPECT_EQ(file.GetSheetCount(), 2);
+        EXPECT_EQ(file.GetActiveSheetIndex(), 1);
+        EXPECT_EQ(file.GetActiveSheetName(), u"Sheet1");
+        EXPECT_EQ(static_cast<int32_t>(file.GetLastSavedVersion()), version);
+        EXPECT_EQ(file.GetDefaultRowHeight(), 255);
+        EXPECT_EQ(file.GetDefaultColWidth(), 2340);
+        EXPECT_EQ(file.GetSheetZoom(), 100);
+        EXPECT_EQ(file.GetUsedRowCount(), 0);
+        EXPECT_FALSE(file.GetDates1904());
+        EXPECT_FALSE(file.GetHideZeros());
+        EXPECT_TRUE(file.GetCellValue(1, 1).IsEmpty());
+    }
+}
+
+// Whatever a damaged, encrypted or foreign file holds, opening it either
+// succeeds or raises one of the engine's coded errors.
+TEST(CorpusHostileTest, EveryFileOpensOrRaisesACodedError)
+{
+    const std::vector<std::string> paths = {
+        "edge/calamine__date.xlsb",
+        "edge/calamine__pass_protected.xlsb",
+        "edge/calamine__too_small.xls",
+        "edge/edr__EmptyZipFile.xlsx",
+        "edge/edr__TestFail_Binary.xls",
+        "edge/edr__Test_Issue_12556_corrupt.xls",
+        "edge/edr__Test_git_issue_368_header.xls",
+        "edge/edr__Test_git_issue_467_empty_continue_leftoverbytes.xls",
+        "edge/poi__64130.xls",
+        "edge/poi__BOOK_in_capitals.xls",
+        "edge/poi__WORKBOOK_in_capitals.xls",
+        "edge/poi__clusterfuzz-testcase-minimized-POIFuzzer-5040805309710336.xlsx",
+        "edge/poi__clusterfuzz-testcase-minimized-POIHSSFFuzzer-4651309315719168.xls",
+        "edge/poi__clusterfuzz-testcase-minimized-POIHSSFFuzzer-4819588401201152.xls",
+        "edge/poi__clusterfuzz-testcase-minimized-POIXSSFFuzzer-4828727001088000.xlsx",
+        "edge/poi__crash-9bf3cd4bd6f50a8a9339d363c2c7af14b536865c.xlsx",
+        "edge/poi__invalid.xlsx",
+        "edge/roo__Pfand_from_windows_phone.xlsx",
+        "encrypted/poi__xor-encryption-abc.xls",
+        "encrypted/poi__password.xls",
+        "encrypted/poi__35897-type4.xls",
+        "encrypted/poi__60284.xls",
+        "encrypted/poi__protect.xlsx",
+        "encrypted/poi__protected_sha512.xlsx",
+        "biff5/poi__testEXCEL_95.xls",
+        "biff2-4/poi__testEXCEL_4.xls",
+        "xlsx/poi__SampleSS.strict.xlsx",
+    };
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        TXlsFile file;
+        try {
+            file.Open(Utf8ToUtf16(Corpus + path));
+            EXPECT_GE(file.GetActiveSheetIndex(), 1);
+            EXPECT_GE(file.GetSheetCount(), 1);
+        } catch (const EZuraVezException&) {
+            // A failed open leaves no sheet to reach.
+            EXPECT_THROW(file.GetUsedRowCount(), EZuraVezCoreException);
+        }
+    }
+}
+
+} // namespace
+} // namespace zv
