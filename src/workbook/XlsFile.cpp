@@ -4,6 +4,7 @@
 #include "containers/PackageReader.h"
 #include "core/DateSerial.h"
 #include "core/ZuraVezException.h"
+#include "drawingmodel/anchors/ExcelMetrics.h"
 #include "model/BoundSheet.h"
 #include "model/CellList.h"
 #include "model/RecordLoader.h"
@@ -16,6 +17,7 @@
 #include "workbook/CellEntryValue.h"
 #include "workbook/EmptyFiles.h"
 #include "workbook/FormatDetection.h"
+#include "workbook/XlsRowColSize.h"
 
 namespace zv {
 
@@ -211,31 +213,12 @@ int32_t TXlsFile::GetUsedRowCount() const { return ActiveSheet().Cells->Count();
 
 int32_t TXlsFile::GetUsedColCountOfCells() const { return ActiveSheet().Cells->ColCount(); }
 
-int32_t TXlsFile::GetDefaultRowHeight() const
-{
-    const TSheet& sheet = ActiveSheet();
-    const TDefaultRowHeightRecord* record = sheet.SheetGlobals ? sheet.SheetGlobals->DefaultRowHeight.get() : nullptr;
-    return record ? record->GetHeight() : TSheetGlobals::DefaultRowHeightWhenAbsent;
-}
+int32_t TXlsFile::GetDefaultRowHeight() const { return ActiveSheet().GetDefRowHeight(); }
 
 int32_t TXlsFile::GetDefaultColWidth() const
 {
     const TSheet& sheet = ActiveSheet();
-    const TColInfoList* columns = sheet.ColInfo.get();
-    if (!columns)
-        return 2340;
-    if (columns->IsDialog)
-        return 256;
-    const int32_t chars = columns->DefColChars;
-    if (columns->IsWorksheet && columns->StandardWidth >= 0 && (chars < 0 || chars == 8))
-        return columns->StandardWidth;
-    switch (chars < 0 ? 8 : chars) {
-    case 8: return 2340;
-    case 10: return 2925;
-    default:
-        // (n + 0.43) x 256 x 1.09 in exact hundredths of ten-thousandths.
-        return static_cast<int32_t>(DivideRoundHalfEven((int64_t(chars) * 100 + 43) * 256 * 109, 10000));
-    }
+    return sheet.ColInfo ? sheet.ColInfo->GetDefColWidth() : ExcelMetrics::ColWidthFromChars(8);
 }
 
 bool TXlsFile::GetDates1904() const { return workbook_->Globals->Date1904; }
@@ -475,10 +458,7 @@ int32_t TXlsFile::GetColXF(int32_t sheet, int32_t col) const
 {
     CheckOpen();
     CheckCol(col);
-    SheetAt(sheet);
-    // The model keeps a sheet's column runs as read and gives no column a
-    // format of its own yet; a column without one answers -1.
-    return -1;
+    return SheetAt(sheet).GetColFormat(col - 1);
 }
 
 // --- Opening -------------------------------------------------------------------------

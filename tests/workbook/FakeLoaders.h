@@ -197,6 +197,10 @@ private:
         case 0x0225: s.SheetGlobals->DefaultRowHeight = TDefaultRowHeightRecord::Create(id, std::move(body)); return;
         case 0x0055: s.ColInfo->DefColChars = WordAt(body, 0); return;
         case 0x0099: s.ColInfo->StandardWidth = WordAt(body, 0); return;
+        case 0x007D:
+            s.ColInfo->AddColInfoRecord(WordAt(body, 0), WordAt(body, 2), WordAt(body, 4), WordAt(body, 6),
+                                        WordAt(body, 8));
+            return;
         case 0x023E: s.Window->Window2 = MakeRecord<TxBaseRecord>(id, std::move(body)); return;
         case 0x00A0: s.Window->Scl = MakeRecord<TxBaseRecord>(id, std::move(body)); return;
         case 0x0081: s.SheetGlobals->WsBool = TWsBool::FromWord(static_cast<uint16_t>(WordAt(body, 0))); return;
