@@ -45,39 +45,31 @@ void TMergedCellIndex::Build(const std::vector<TItem>& items)
     std::vector<int32_t> ids(n);
     for (size_t i = 0; i < n; ++i)
         ids[i] = static_cast<int32_t>(i);
-    root_ = BuildRows(ids);
+    root_ = BuildRows(ids.data(), ids.data() + n);
 }
 
 // Spans are the tight bounds of the ranges below a node, so every split
 // leaves ranges on both sides of an empty node and the tree stays within
 // twice the range count; depth is bounded by the 32 bits of a coordinate.
-int32_t TMergedCellIndex::BuildRows(std::vector<int32_t>& ids)
+// The ranges are partitioned in place, so building takes no memory beyond
+// the index itself.
+int32_t TMergedCellIndex::BuildRows(int32_t* begin, int32_t* end)
 {
-    if (ids.empty())
+    if (begin == end)
         return -1;
     int32_t lo = INT32_MAX, hi = INT32_MIN;
-    for (int32_t id : ids) {
-        lo = std::min(lo, items_[id].Top);
-        hi = std::max(hi, items_[id].Bottom);
+    for (const int32_t* p = begin; p != end; ++p) {
+        lo = std::min(lo, items_[*p].Top);
+        hi = std::max(hi, items_[*p].Bottom);
     }
     const int32_t mid = Middle(lo, hi);
-    std::vector<int32_t> here, lower, upper;
-    for (int32_t id : ids) {
-        const TItem& it = items_[id];
-        if (it.Bottom < mid)
-            lower.push_back(id);
-        else if (it.Top > mid)
-            upper.push_back(id);
-        else
-            here.push_back(id);
-    }
-    ids.clear();
-    ids.shrink_to_fit();
+    int32_t* here = std::partition(begin, end, [&](int32_t id) { return items_[id].Bottom < mid; });
+    int32_t* upper = std::partition(here, end, [&](int32_t id) { return items_[id].Top <= mid; });
     const int32_t self = static_cast<int32_t>(rowNodes_.size());
     rowNodes_.push_back(TRowNode{lo, hi, mid});
-    const int32_t cols = BuildCols(here);
-    const int32_t lowerNode = BuildRows(lower);
-    const int32_t upperNode = BuildRows(upper);
+    const int32_t cols = BuildCols(here, upper);
+    const int32_t lowerNode = BuildRows(begin, here);
+    const int32_t upperNode = BuildRows(upper, end);
     TRowNode& node = rowNodes_[self];
     node.Cols = cols;
     node.Lower = lowerNode;
@@ -85,52 +77,42 @@ int32_t TMergedCellIndex::BuildRows(std::vector<int32_t>& ids)
     return self;
 }
 
-int32_t TMergedCellIndex::BuildCols(std::vector<int32_t>& ids)
+int32_t TMergedCellIndex::BuildCols(int32_t* begin, int32_t* end)
 {
-    if (ids.empty())
+    if (begin == end)
         return -1;
     int32_t lo = INT32_MAX, hi = INT32_MIN;
-    for (int32_t id : ids) {
-        lo = std::min(lo, items_[id].Left);
-        hi = std::max(hi, items_[id].Right);
+    for (const int32_t* p = begin; p != end; ++p) {
+        lo = std::min(lo, items_[*p].Left);
+        hi = std::max(hi, items_[*p].Right);
     }
     const int32_t mid = Middle(lo, hi);
-    std::vector<int32_t> here, lower, upper;
-    for (int32_t id : ids) {
-        const TItem& it = items_[id];
-        if (it.Right < mid)
-            lower.push_back(id);
-        else if (it.Left > mid)
-            upper.push_back(id);
-        else
-            here.push_back(id);
-    }
-    ids.clear();
-    ids.shrink_to_fit();
+    int32_t* here = std::partition(begin, end, [&](int32_t id) { return items_[id].Right < mid; });
+    int32_t* upper = std::partition(here, end, [&](int32_t id) { return items_[id].Left <= mid; });
     const int32_t self = static_cast<int32_t>(colNodes_.size());
     colNodes_.push_back(TColNode{lo, hi, mid});
-    FillOrders(colNodes_[self], here);
-    const int32_t lowerNode = BuildCols(lower);
-    const int32_t upperNode = BuildCols(upper);
+    FillOrders(colNodes_[self], here, upper);
+    const int32_t lowerNode = BuildCols(begin, here);
+    const int32_t upperNode = BuildCols(upper, end);
     colNodes_[self].Lower = lowerNode;
     colNodes_[self].Upper = upperNode;
     return self;
 }
 
-void TMergedCellIndex::FillOrders(TColNode& node, const std::vector<int32_t>& ids)
+void TMergedCellIndex::FillOrders(TColNode& node, const int32_t* idsBegin, const int32_t* idsEnd)
 {
     // The order arrays are filled node after node; the ranges of this node
     // take the next free slots.
     const int32_t begin = nextSlot_;
-    nextSlot_ += static_cast<int32_t>(ids.size());
     node.Begin = begin;
-    node.Count = static_cast<int32_t>(ids.size());
-    if (ids.empty())
+    node.Count = static_cast<int32_t>(idsEnd - idsBegin);
+    nextSlot_ += node.Count;
+    if (node.Count == 0)
         return;
 
     auto first = [&](std::vector<int32_t>& v) { return v.begin() + begin; };
-    std::copy(ids.begin(), ids.end(), first(byTop_));
-    std::copy(ids.begin(), ids.end(), first(byBottom_));
+    std::copy(idsBegin, idsEnd, first(byTop_));
+    std::copy(idsBegin, idsEnd, first(byBottom_));
     // Ties fall to the later range, so that the last added wins among equals.
     std::sort(first(byTop_), first(byTop_) + node.Count, [&](int32_t a, int32_t b) {
         return items_[a].Top != items_[b].Top ? items_[a].Top < items_[b].Top : items_[a].Index > items_[b].Index;

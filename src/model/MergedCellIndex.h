@@ -50,9 +50,9 @@ private:
         int32_t Cols = -1;  // column tree of the ranges cut by Mid
     };
 
-    int32_t BuildRows(std::vector<int32_t>& ids);
-    int32_t BuildCols(std::vector<int32_t>& ids);
-    void FillOrders(TColNode& node, const std::vector<int32_t>& ids);
+    int32_t BuildRows(int32_t* begin, int32_t* end);
+    int32_t BuildCols(int32_t* begin, int32_t* end);
+    void FillOrders(TColNode& node, const int32_t* idsBegin, const int32_t* idsEnd);
     int32_t FindAtColNode(const TColNode& node, bool rowAboveMid, int32_t row, int32_t col) const;
     template <class Test>
     void Visit(int32_t top, int32_t left, int32_t bottom, int32_t right, Test test,

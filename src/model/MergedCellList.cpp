@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/ByteReader.h"
 #include "core/SheetLimits.h"
 #include "core/ZuraVezException.h"
 #include "model/MergedCellIndex.h"
@@ -18,6 +19,16 @@ void TMergedCellList::Add(std::unique_ptr<TMergedCell> cell)
         return;
     ranges_.push_back(std::move(cell));
     MarkDirty();
+}
+
+void TMergedCellList::LoadFromBiff8(TByteSpan body)
+{
+    TByteReader reader(body);
+    const int32_t count = reader.ReadU16();
+    for (int32_t i = 0; i < count; ++i) {
+        const TExcelRange r = TExcelRange::ReadBiff8(reader, false);
+        Add(std::make_unique<TMergedCell>(r.FirstRow, r.LastRow, r.FirstCol, r.LastCol));
+    }
 }
 
 void TMergedCellList::AddRange(int32_t top, int32_t left, int32_t bottom, int32_t right)

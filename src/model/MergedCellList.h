@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/ByteArray.h"
 #include "core/XlsCellRange.h"
 #include "core/ZuraVezObject.h"
 #include "model/ExcelRange.h"
@@ -42,6 +43,10 @@ public:
 
     // Appends a range as read (a binary file's MERGEDCELLS); nil is ignored.
     void Add(std::unique_ptr<TMergedCell> cell);
+    // Appends the ranges of a MERGEDCELLS body (its CONTINUE bodies joined
+    // to it): a 16-bit count, then 8 bytes per range. A body shorter than its
+    // count says: XlsErr 14, the ranges before the damage kept.
+    void LoadFromBiff8(TByteSpan body);
     // Appends a range given by its 0-based corners; a range outside the
     // sheet, reversed, or of one cell is dropped.
     void AddRange(int32_t top, int32_t left, int32_t bottom, int32_t right);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/CellValue.h"
 #include "core/ColumnBlock.h"
@@ -19,9 +20,11 @@
 #include "core/ParameterNames.h"
 #include "core/SheetLimits.h"
 #include "formats/NumberFormat.h"
+#include "core/XlsCellRange.h"
 
 namespace zv {
 
+class IRowColSize;
 class TStream;
 
 // Format codes of an open: 0 detects the format from the content.
@@ -152,6 +155,114 @@ public:
     // The XF of a row or a column, -1 when it carries none.
     virtual int32_t GetRowXF(int32_t sheet, int32_t row) const = 0;
     virtual int32_t GetColXF(int32_t sheet, int32_t col) const = 0;
+
+    // --- Merged cells, rows and columns of the active sheet ----------------
+
+    // The merged range holding the cell, or the cell's own one-cell range.
+    virtual TXlsCellRange GetMergedRange(int32_t row, int32_t col) const = 0;
+    // Corners in any order.
+    virtual void MergeCells(int32_t row1, int32_t col1, int32_t row2, int32_t col2) = 0;
+    // Removes the merged ranges with exactly these bounds.
+    virtual void UnmergeCells(int32_t row1, int32_t col1, int32_t row2, int32_t col2) = 0;
+    // Removes the merged ranges that meet the rectangle, or with insideOnly
+    // those lying entirely inside it.
+    virtual void UnmergeAllInRange(int32_t row1, int32_t col1, int32_t row2, int32_t col2, bool insideOnly) = 0;
+    virtual int32_t GetMergedRangeCount() const = 0;
+    // index 1..GetMergedRangeCount().
+    virtual TXlsCellRange GetMergedRangeByIndex(int32_t index) const = 0;
+    // From position 0: the next range, position moved on; the null range,
+    // position kept, after the last.
+    virtual TXlsCellRange NextMergedRange(int32_t& position) const = 0;
+    // Row slots of a sheet's cells (rows 1..count can hold records).
+    virtual int32_t GetSheetRowCount(int32_t sheet) const = 0;
+    // The last column holding a cell; with includeColInfo also the extent of
+    // the column runs.
+    virtual int32_t GetUsedColCount(int32_t sheet, bool includeColInfo) const = 0;
+    // No ROW record / no column run.
+    virtual bool IsEmptyRow(int32_t row) const = 0;
+    virtual bool IsEmptyColumn(int32_t col) const = 0;
+    int32_t GetRowXF(int32_t row) const { return GetRowXF(GetActiveSheetIndex(), row); }
+    int32_t GetColXF(int32_t col) const { return GetColXF(GetActiveSheetIndex(), col); }
+    // A negative XF does nothing on a row without ROW record, else stores 0.
+    // With resetCells the row's cells take the XF; blanks repeating their
+    // column's format go.
+    virtual void SetRowXF(int32_t row, int32_t xf, bool resetCells) = 0;
+    // A negative XF is stored as 0; with resetCells the column's cells take it.
+    virtual void SetColXF(int32_t col, int32_t xf, bool resetCells) = 0;
+    virtual void SetColRangeXF(int32_t firstCol, int32_t lastCol, int32_t xf, bool resetCells) = 0;
+    // The ROW record's option word (0 without one) / the column run's.
+    virtual int32_t GetRowOptions(int32_t row) const = 0;
+    virtual void SetRowOptions(int32_t row, int32_t options) = 0;
+    virtual int32_t GetColOptions(int32_t col) const = 0;
+    virtual void SetColOptions(int32_t col, int32_t options) = 0;
+
+    // --- Row heights (twips) and column widths (1/256 character) -----------
+
+    // The ROW record's height, also of a hidden row; the default without one.
+    virtual int32_t GetRowHeightAt(int32_t row) const = 0;
+    virtual int32_t GetSheetRowHeight(int32_t sheet, int32_t row, bool hiddenAsZero) const = 0;
+    virtual void SetRowHeight(int32_t row, int32_t height) = 0;
+    // The run's width; the default for a column without run, for an automatic
+    // run of 2340 and for a hidden run of width 0.
+    virtual int32_t GetColWidthAt(int32_t col) const = 0;
+    virtual int32_t GetColWidthHiddenZero(int32_t col, bool hiddenAsZero) const = 0;
+    virtual int32_t GetSheetColWidth(int32_t sheet, int32_t col, bool hiddenAsZero) const = 0;
+    virtual void SetColWidth(int32_t col, int32_t width) = 0;
+    virtual void SetColRangeWidth(int32_t firstCol, int32_t lastCol, int32_t width) = 0;
+    // SetColWidth for a column the caller has checked.
+    virtual void SetColWidthUnchecked(int32_t col, int32_t width) = 0;
+    // With useFont a default not set explicitly follows the default font.
+    virtual int32_t GetDefaultRowHeightFor(bool useFont) const = 0;
+    virtual bool IsRowHidden(int32_t row) const = 0;
+    virtual bool IsRowHidden(int32_t sheet, int32_t row) const = 0;
+    virtual void SetRowHidden(int32_t row, bool hidden) = 0;
+    virtual bool IsColHidden(int32_t col) const = 0;
+    virtual void SetColHidden(int32_t col, bool hidden) = 0;
+    virtual void SetColRangeHidden(int32_t firstCol, int32_t lastCol, bool hidden) = 0;
+    virtual bool IsRowAutoHeight(int32_t row) const = 0;
+    virtual void SetRowAutoHeight(int32_t row, bool automatic) = 0;
+    // Autofit settings kept for the column; the level, 0 without settings.
+    virtual void SetColAutofitInfo(int32_t col, int32_t level, bool replace, double scale, int32_t offset,
+                                   int32_t minWidth, int32_t maxWidth) = 0;
+    virtual int32_t GetColAutofitLevel(int32_t col) const = 0;
+    // Cells stored in a row; 0 past the last stored row.
+    virtual int32_t ColCountInRow(int32_t row) const = 0;
+    virtual int32_t ColCountInRow(int32_t sheet, int32_t row) const = 0;
+    // The column of the index-th (1-based) cell of a row; 0 without a ROW
+    // record or outside 1..ColCountInRow.
+    virtual int32_t ColFromIndex(int32_t row, int32_t index) const = 0;
+    virtual int32_t ColFromIndex(int32_t sheet, int32_t row, int32_t index) const = 0;
+    // The 1-based position of the column's cell in its row, or where it would
+    // go; 0 without a ROW record.
+    virtual int32_t ColToIndex(int32_t row, int32_t col) const = 0;
+    virtual int32_t ColToIndex(int32_t sheet, int32_t row, int32_t col) const = 0;
+    // The runs of columns meeting firstCol..lastCol (cut at the sheet's last
+    // column).
+    virtual std::vector<TColumnBlock> GetColumnBlocks(int32_t sheet, int32_t firstCol, int32_t lastCol) const = 0;
+
+    // --- Outlines (levels 0..7) ------------------------------------------------
+
+    virtual int32_t GetRowOutlineLevel(int32_t row) const = 0;
+    virtual void SetRowOutlineLevel(int32_t firstRow, int32_t lastRow, int32_t level) = 0;
+    virtual int32_t GetColOutlineLevel(int32_t col) const = 0;
+    virtual void SetColOutlineLevel(int32_t firstCol, int32_t lastCol, int32_t level) = 0;
+    // Shows the groups up to level - 1 and hides the deeper ones; collapse
+    // mode 1 marks summary rows of hidden groups collapsed, 2 unmarks them.
+    virtual void CollapseRowOutline(int32_t level, int32_t collapseMode, int32_t firstRow, int32_t lastRow) = 0;
+    virtual void CollapseColOutline(int32_t level, int32_t collapseMode, int32_t firstCol, int32_t lastCol) = 0;
+    virtual bool IsSummaryRow(int32_t row) const = 0;
+    virtual bool IsSummaryCol(int32_t col) const = 0;
+    virtual bool IsRowGroupCollapsed(int32_t row) const = 0;
+    virtual bool IsColGroupCollapsed(int32_t col) const = 0;
+    // 1 when the row is a summary row and its group was collapsed or
+    // expanded, 0 otherwise.
+    virtual int32_t SetRowGroupCollapsed(int32_t row, bool collapsed) = 0;
+    virtual void SetColGroupCollapsed(int32_t col, bool collapsed) = 0;
+    // The name of a SUBTOTAL function number (modulo 100).
+    static std::u16string GetSubtotalFunctionName(int32_t function);
+
+    // The row and column sizes of the active sheet for the drawing metrics.
+    virtual IRowColSize& RowColSize() = 0;
 
     // --- Convenience ---------------------------------------------------------
 

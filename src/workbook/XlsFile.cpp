@@ -6,6 +6,7 @@
 #include "core/NumberConversions.h"
 #include "core/SheetLimits.h"
 #include "core/ZuraVezException.h"
+#include "drawingmodel/anchors/ExcelMetrics.h"
 #include "model/BoundSheet.h"
 #include "model/CellList.h"
 #include "model/RecordLoader.h"
@@ -17,6 +18,7 @@
 #include "workbook/CellEntryValue.h"
 #include "workbook/EmptyFiles.h"
 #include "workbook/FormatDetection.h"
+#include "workbook/XlsRowColSize.h"
 
 namespace zv {
 
@@ -201,7 +203,11 @@ int32_t TXlsFile::GetUsedColCountOfCells() const { return ActiveSheet().Cells->C
 
 int32_t TXlsFile::GetDefaultRowHeight() const { return ActiveSheet().GetDefRowHeight(); }
 
-int32_t TXlsFile::GetDefaultColWidth() const { return ActiveSheet().ColInfo->GetDefColWidth(); }
+int32_t TXlsFile::GetDefaultColWidth() const
+{
+    const TSheet& sheet = ActiveSheet();
+    return sheet.ColInfo ? sheet.ColInfo->GetDefColWidth() : ExcelMetrics::ColWidthFromChars(8);
+}
 
 bool TXlsFile::GetDates1904() const { return workbook_->Globals->Date1904; }
 

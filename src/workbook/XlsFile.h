@@ -20,6 +20,7 @@ namespace zv {
 class TCellList;
 class TSheet;
 class TWorkbook;
+class TXlsRowColSize;
 
 class TXlsFile : public TExcelFile {
 public:
@@ -98,6 +99,73 @@ public:
     int32_t GetCellXF(int32_t sheet, int32_t row, int32_t col) const override;
     int32_t GetRowXF(int32_t sheet, int32_t row) const override;
     int32_t GetColXF(int32_t sheet, int32_t col) const override;
+    using TExcelFile::GetRowXF;
+    using TExcelFile::GetColXF;
+
+    // --- Merged cells, rows and columns (XlsFileRowsCols.cpp) ---------------------
+
+    TXlsCellRange GetMergedRange(int32_t row, int32_t col) const override;
+    void MergeCells(int32_t row1, int32_t col1, int32_t row2, int32_t col2) override;
+    void UnmergeCells(int32_t row1, int32_t col1, int32_t row2, int32_t col2) override;
+    void UnmergeAllInRange(int32_t row1, int32_t col1, int32_t row2, int32_t col2, bool insideOnly) override;
+    int32_t GetMergedRangeCount() const override;
+    TXlsCellRange GetMergedRangeByIndex(int32_t index) const override;
+    TXlsCellRange NextMergedRange(int32_t& position) const override;
+    int32_t GetSheetRowCount(int32_t sheet) const override;
+    int32_t GetUsedColCount(int32_t sheet, bool includeColInfo) const override;
+    bool IsEmptyRow(int32_t row) const override;
+    bool IsEmptyColumn(int32_t col) const override;
+    void SetRowXF(int32_t row, int32_t xf, bool resetCells) override;
+    void SetColXF(int32_t col, int32_t xf, bool resetCells) override;
+    void SetColRangeXF(int32_t firstCol, int32_t lastCol, int32_t xf, bool resetCells) override;
+    int32_t GetRowOptions(int32_t row) const override;
+    void SetRowOptions(int32_t row, int32_t options) override;
+    int32_t GetColOptions(int32_t col) const override;
+    void SetColOptions(int32_t col, int32_t options) override;
+
+    int32_t GetRowHeightAt(int32_t row) const override;
+    int32_t GetSheetRowHeight(int32_t sheet, int32_t row, bool hiddenAsZero) const override;
+    void SetRowHeight(int32_t row, int32_t height) override;
+    int32_t GetColWidthAt(int32_t col) const override;
+    int32_t GetColWidthHiddenZero(int32_t col, bool hiddenAsZero) const override;
+    int32_t GetSheetColWidth(int32_t sheet, int32_t col, bool hiddenAsZero) const override;
+    void SetColWidth(int32_t col, int32_t width) override;
+    void SetColRangeWidth(int32_t firstCol, int32_t lastCol, int32_t width) override;
+    void SetColWidthUnchecked(int32_t col, int32_t width) override;
+    int32_t GetDefaultRowHeightFor(bool useFont) const override;
+    bool IsRowHidden(int32_t row) const override;
+    bool IsRowHidden(int32_t sheet, int32_t row) const override;
+    void SetRowHidden(int32_t row, bool hidden) override;
+    bool IsColHidden(int32_t col) const override;
+    void SetColHidden(int32_t col, bool hidden) override;
+    void SetColRangeHidden(int32_t firstCol, int32_t lastCol, bool hidden) override;
+    bool IsRowAutoHeight(int32_t row) const override;
+    void SetRowAutoHeight(int32_t row, bool automatic) override;
+    void SetColAutofitInfo(int32_t col, int32_t level, bool replace, double scale, int32_t offset, int32_t minWidth,
+                           int32_t maxWidth) override;
+    int32_t GetColAutofitLevel(int32_t col) const override;
+    int32_t ColCountInRow(int32_t row) const override;
+    int32_t ColCountInRow(int32_t sheet, int32_t row) const override;
+    int32_t ColFromIndex(int32_t row, int32_t index) const override;
+    int32_t ColFromIndex(int32_t sheet, int32_t row, int32_t index) const override;
+    int32_t ColToIndex(int32_t row, int32_t col) const override;
+    int32_t ColToIndex(int32_t sheet, int32_t row, int32_t col) const override;
+    std::vector<TColumnBlock> GetColumnBlocks(int32_t sheet, int32_t firstCol, int32_t lastCol) const override;
+
+    int32_t GetRowOutlineLevel(int32_t row) const override;
+    void SetRowOutlineLevel(int32_t firstRow, int32_t lastRow, int32_t level) override;
+    int32_t GetColOutlineLevel(int32_t col) const override;
+    void SetColOutlineLevel(int32_t firstCol, int32_t lastCol, int32_t level) override;
+    void CollapseRowOutline(int32_t level, int32_t collapseMode, int32_t firstRow, int32_t lastRow) override;
+    void CollapseColOutline(int32_t level, int32_t collapseMode, int32_t firstCol, int32_t lastCol) override;
+    bool IsSummaryRow(int32_t row) const override;
+    bool IsSummaryCol(int32_t col) const override;
+    bool IsRowGroupCollapsed(int32_t row) const override;
+    bool IsColGroupCollapsed(int32_t col) const override;
+    int32_t SetRowGroupCollapsed(int32_t row, bool collapsed) override;
+    void SetColGroupCollapsed(int32_t col, bool collapsed) override;
+
+    IRowColSize& RowColSize() override;
 
     // --- For the engine's own layers -------------------------------------------
 
@@ -150,6 +218,7 @@ private:
     int32_t keptFileFormat_ = FileFormatXls;
     bool strictOpenXml_ = false;
     int32_t screenScaling_ = 100;
+    std::unique_ptr<TXlsRowColSize> rowColSize_;
 };
 
 } // namespace zv

@@ -132,6 +132,19 @@ TEST(MergedCellList, ThousandsOfRangesOverOneCellStayQuickToQuery)
     EXPECT_EQ(got.Bottom - got.Top, n);
 }
 
+TEST(MergedCellList, LoadsTheRangesOfABinaryRecord)
+{
+    TMergedCellList list;
+    list.LoadFromBiff8(test::Bytes().u16(2).u16(1).u16(3).u16(1).u16(3).u16(0).u16(0).u16(5).u16(6).v);
+    EXPECT_EQ(Contents(list), (std::vector<Rect>{{1, 1, 3, 3}, {0, 5, 0, 6}}));
+    list.LoadFromBiff8(test::Bytes().u16(0).v);
+    EXPECT_EQ(list.Count(), 2);
+    // A count beyond the body: the ranges read are kept, then the record error.
+    ExpectXlsErr([&] { list.LoadFromBiff8(test::Bytes().u16(60000).u16(7).u16(8).u16(0).u16(1).u16(9).v); }, 14);
+    EXPECT_EQ(list.Count(), 3);
+    ExpectXlsErr([&] { list.LoadFromBiff8(test::Bytes().u8(1).v); }, 14);
+}
+
 TEST(MergedCellList, AddRangeDropsInvalidAndSingleCellRanges)
 {
     struct Case {
