@@ -112,10 +112,10 @@ void TWorkbookGlobals::EnsureRequiredRecords(bool createBof)
         Fonts.AddFontRecord(TFontRecord::CreateFromFontFlag(TZvFont::CreateDefault(), false));
 }
 
-void TWorkbookGlobals::ApplyXFExtensions(TWorkbookLoader& state)
+void TWorkbookGlobals::ApplyXFExtensions(const TWorkbookLoader& state)
 {
-    if (!XFMap || !XFExtensionsApply(state.XFCRC.get(), state.XFChecksum, state.XFExtRecords.Count(),
-                                     state.LoaderOption))
+    if (!XFMap ||
+        !XFExtensionsApply(state.XFCRC.get(), state.XFChecksum, state.XFExtRecords.Count(), state.LoaderOption))
         return;
     TCellFormatTables tables = FormatTables();
     XFMap->ApplyExtensions(state.XFExtRecords, tables, dynamic_cast<const IWorkbookColors*>(File));

@@ -255,7 +255,7 @@ TEST(XFChecksum, ExtensionsApplyOnlyWhenEverythingMatches)
     ExpectZvErr([&] { crc->TotalSize(); }, 0);
     ExpectZvErr([&] { crc->DoCopyTo(nullptr); }, 0);
 
-    TXFChecksum read{0xAF00, 2};
+    const TXFChecksum read{0xAF00, 2};
     EXPECT_TRUE(XFExtensionsApply(crc.get(), read, 1, 0));
     EXPECT_FALSE(XFExtensionsApply(crc.get(), read, 1, 1));  // switched off
     EXPECT_FALSE(XFExtensionsApply(crc.get(), read, 0, 0));
