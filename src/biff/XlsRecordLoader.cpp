@@ -345,7 +345,7 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
         dispatcher_.SetXFCrc(TXFCRCRecord::Create(body));
         return;
     case IdXFExt:
-        dispatcher_.AddXFExt(MakeRecord<TXFExtRecord>(std::vector<uint8_t>(body.begin(), body.end())));
+        dispatcher_.AddXFExt(MakeRecord<TXFExtRecord>(reader_.CopyBody()));
         return;
     case IdWindow1:
         dispatcher_.AddWindow1(TWindow1Record::Create(id, reader_.CopyBody()), isGlobals);
