@@ -36,19 +36,6 @@ TRec XFRec(unsigned formatId, bool style)
     return {0x00E0, Bytes().u16(0).u16(formatId).u16(style ? 0xFFF5 : 0x0001).zeros(14).v};
 }
 
-// PALETTE with its 56 entries: the defaults' order does not matter here, only
-// that entry 10 is the given colour.
-TRec PaletteRec(uint32_t rgbOfEntry10)
-{
-    Bytes b;
-    b.u16(56);
-    for (int i = 1; i <= 56; ++i) {
-        const uint32_t rgb = i == 10 ? rgbOfEntry10 : 0x000000;
-        b.u8((rgb >> 16) & 0xFF).u8((rgb >> 8) & 0xFF).u8(rgb & 0xFF).u8(0);
-    }
-    return {0x0092, b.v};
-}
-
 TRec BoolResultFormula(unsigned row, unsigned col, unsigned xf, bool value)
 {
     return test::Formula(row, col, xf, test::MarkedResult(1, value ? 1 : 0));
@@ -76,10 +63,9 @@ protected:
     struct TBook {
         std::vector<TRec> Sheet1;
         std::vector<TRec> Sheet2;
-        unsigned Window1 = ShowsZeros;
-        unsigned Window2 = ShowsZeros;
+        unsigned View1 = ShowsZeros;
+        unsigned View2 = ShowsZeros;
         bool Dates1904 = false;
-        std::vector<TRec> ExtraGlobals;
     };
 
     void Open(const TBook& spec)
@@ -93,23 +79,22 @@ protected:
         book.Globals.push_back(XFRec(0, true));
         for (size_t i = 0; i < kFormats.size(); ++i)
             book.Globals.push_back(XFRec(i == 0 ? 0 : 163 + static_cast<unsigned>(i), false));
-        for (const TRec& r : spec.ExtraGlobals)
-            book.Globals.push_back(r);
         book.Globals.push_back(test::BoundSheet("One"));
         book.Globals.push_back(test::BoundSheet("Two"));
         book.Globals.push_back(test::Eof());
         book.Sheets.push_back({test::Bof(0x10)});
         for (const TRec& r : spec.Sheet1)
             book.Sheets[0].push_back(r);
-        book.Sheets[0].push_back(test::Window2(spec.Window1));
         book.Sheets[0].push_back(test::Eof());
         book.Sheets.push_back({test::Bof(0x10)});
         for (const TRec& r : spec.Sheet2)
             book.Sheets[1].push_back(r);
-        book.Sheets[1].push_back(test::Window2(spec.Window2));
         book.Sheets[1].push_back(test::Eof());
         TMemoryStream stream(test::CompoundFile({{u"Workbook", book.Build()}}));
         file.OpenFromStream(stream);
+        // The loader keeps WINDOW2 as read; the view options go into the model.
+        file.SheetAt(1).Window->Window2->SetWord(0, static_cast<uint16_t>(spec.View1));
+        file.SheetAt(2).Window->Window2->SetWord(0, static_cast<uint16_t>(spec.View2));
     }
 
     std::string Text(int32_t row, int32_t col) const { return Utf16ToUtf8(file.GetCellText(row, col).ToString()); }
@@ -173,8 +158,8 @@ TEST_F(CellTextTest, ZerosHideByTheViewOfTheCellsSheet)
     book.Sheet1 = {test::Number(0, 0, FileXF(1), 0), test::Formula(0, 1, FileXF(0), test::NumberResult(0)),
                    test::Number(0, 2, FileXF(0), 5)};
     book.Sheet2 = {test::Number(0, 0, FileXF(1), 0)};
-    book.Window1 = HidesZeros;
-    book.Window2 = ShowsZeros;
+    book.View1 = HidesZeros;
+    book.View2 = ShowsZeros;
     Open(book);
     EXPECT_EQ(Text(1, 1), "");
     EXPECT_EQ(Text(1, 2), "");  // a formula's stored 0 too
@@ -211,8 +196,8 @@ TEST_F(CellTextTest, ColourSectionsGiveTheirColour)
     TBook book;
     book.Sheet1 = {test::Number(0, 0, FileXF(3), 2), test::Number(0, 1, FileXF(3), -2),
                    test::Number(0, 2, FileXF(4), 7), test::Number(0, 3, FileXF(1), 7)};
-    book.ExtraGlobals = {PaletteRec(0x123456)};
     Open(book);
+    file.Workbook().Globals->SetColorPalette(9, TUIColor::FromRgb(0x12, 0x34, 0x56));
     TUIColor color = TUIColor::CreateEmpty();
     EXPECT_EQ(Utf16ToUtf8(file.GetCellText(1, 1, color).ToString()), "2.0");
     EXPECT_EQ(color.ToArgb(), static_cast<int32_t>(0xFFFF0000));
