@@ -48,6 +48,7 @@ class TWindow {
 public:
     static constexpr int32_t Window2Id = 0x023E;
     static constexpr int32_t OptSelected = 0x0200;
+    static constexpr int32_t OptShowZeros = 0x0010;
 
     TWindow() = default;
     TWindow(const TWindow&) = delete;
@@ -62,6 +63,8 @@ public:
     // WINDOW2 option word; 0 without WINDOW2.
     int32_t GetOptions() const;
     bool IsSelected() const { return (GetOptions() & OptSelected) != 0; }
+    // A sheet without WINDOW2 shows zeros.
+    bool HidesZeros() const { return Window2 && (GetOptions() & OptShowZeros) == 0; }
     // Creates the default WINDOW2 when missing.
     void SetSelected(bool selected);
 

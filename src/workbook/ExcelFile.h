@@ -26,6 +26,8 @@ namespace zv {
 
 class IRowColSize;
 class TStream;
+class TUIColor;
+struct TZvFormat;
 
 // Format codes of an open: 0 detects the format from the content.
 enum : int32_t {
@@ -149,6 +151,17 @@ public:
     // A date-time number (days since 30 December 1899) becomes a serial of
     // the workbook's date system; a date without a serial stores 0.
     virtual void SetCellValueDateTime(int32_t row, int32_t col, double dateTime, int32_t xf) = 0;
+
+    // The cell's value through the number format of its XF (an XF outside
+    // the list reads XF 0); a formula shows its stored result. xf receives
+    // the cell's XF (-1 when absent); color the colour of a colour section,
+    // unchanged when the section has none.
+    virtual TRichString GetCellTextAndColor(int32_t sheet, int32_t row, int32_t col, int32_t& xf,
+                                            TUIColor& color) const = 0;
+    // The resolved format of a cell XF; an XF outside the list gives XF 0's.
+    virtual void GetFormatRecord(int32_t xf, TZvFormat& format) const = 0;
+    // Number-format text of a cell XF; outside the list: "Index out of bounds".
+    virtual std::u16string GetXFFormatString(int32_t xf) const = 0;
 
     // The XF of a cell, -1 when the cell is absent.
     virtual int32_t GetCellXF(int32_t sheet, int32_t row, int32_t col) const = 0;
@@ -279,6 +292,13 @@ public:
     // The cell's XF; else its row's; else its column's; else 0.
     int32_t GetCellResolvedXF(int32_t row, int32_t col) const;
     int32_t GetCellResolvedXF(int32_t sheet, int32_t row, int32_t col) const;
+    // On the active sheet.
+    TRichString GetCellText(int32_t row, int32_t col) const;
+    TRichString GetCellText(int32_t row, int32_t col, TUIColor& color) const;
+    // The format of the resolved XF.
+    TZvFormat GetCellFormatRecord(int32_t row, int32_t col) const;
+    TZvFormat GetCellFormatRecord(int32_t sheet, int32_t row, int32_t col) const;
+    TZvFormat GetDefaultFormatRecord() const;
 
     static constexpr int32_t PaletteColorCount() { return 56; }
     static constexpr int32_t DefaultFormatId() { return 0; }

@@ -213,9 +213,7 @@ bool TXlsFile::GetDates1904() const { return workbook_->Globals->Date1904; }
 
 bool TXlsFile::GetHideZeros() const
 {
-    if (activeSheetIndex_ < 1 || !activeSheet_ || !activeSheet_->Window || !activeSheet_->Window->Window2)
-        return false;
-    return (activeSheet_->Window->GetOptions() & 0x0010) == 0;
+    return activeSheetIndex_ >= 1 && activeSheet_ && activeSheet_->Window && activeSheet_->Window->HidesZeros();
 }
 
 TUIColor TXlsFile::GetPaletteColor(int32_t index) const { return workbook_->Globals->GetColorPalette(index - 1); }

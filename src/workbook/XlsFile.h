@@ -96,6 +96,11 @@ public:
     void SetCellValueText(int32_t row, int32_t col, std::u16string_view text, int32_t xf) override;
     void SetCellValueDateTime(int32_t row, int32_t col, double dateTime, int32_t xf) override;
 
+    TRichString GetCellTextAndColor(int32_t sheet, int32_t row, int32_t col, int32_t& xf,
+                                    TUIColor& color) const override;
+    void GetFormatRecord(int32_t xf, TZvFormat& format) const override;
+    std::u16string GetXFFormatString(int32_t xf) const override;
+
     int32_t GetCellXF(int32_t sheet, int32_t row, int32_t col) const override;
     int32_t GetRowXF(int32_t sheet, int32_t row) const override;
     int32_t GetColXF(int32_t sheet, int32_t col) const override;

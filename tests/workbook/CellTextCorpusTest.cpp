@@ -1,0 +1,230 @@
+// The displayed text of every cell of the active sheet of each BIFF8 corpus
+// workbook agrees with at least one of the three renderers of the independent
+// dumps; where none agrees, the difference is listed below with its reason.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Biff8LoaderForTests.h"
+#include "core/RichString.h"
+#include "core/ZvFormat.h"
+#include "platform/FormatSettings.h"
+#include "platform/Utf.h"
+#include "workbook/XlsFile.h"
+
+namespace zv {
+namespace {
+
+const std::string kCorpus = "../shared/corpus/";
+
+struct TKnownDifference {
+    const char* File;
+    const char* Cell;
+    const char* Ours;
+    const char* Reason;
+};
+
+// Where all three renderers differ from the application's rendering.
+const TKnownDifference kKnownDifferences[] = {
+    {"biff8/xlrd__namesdemo.xls", "A26", "12/7/2006",
+     "TODAY(): LibreOffice and gnumeric show their own recalculation, SheetJS nothing; the stored result holds"},
+};
+
+// Faults of the number-format renderer that show here, by the cell's format
+// text; each still has to be mended in the renderer, and an entry that no
+// longer differs fails as stale.
+struct TRendererFault {
+    const char* File;
+    const char* Format;
+    const char* Fault;
+};
+const TRendererFault kRendererFaults[] = {
+    {"biff8/poi__54686_fraction_formats.xls", "", "General gives 10 significant digits where 11 characters allow 9"},
+    {"biff8/poi__54686_fraction_formats.xls", R"(#\ ??/?????????)", "fractions: padding of the missing parts"},
+    {"biff8/poi__54686_fraction_formats.xls", "#\\ ?/2", "fractions: padding of the missing parts"},
+    {"biff8/poi__54686_fraction_formats.xls", "#\\ ?/4", "fractions: padding of the missing parts"},
+    {"biff8/poi__54686_fraction_formats.xls", "#\\ ?/8", "fractions: padding of the missing parts"},
+    {"biff8/poi__54686_fraction_formats.xls", "#\\ ?/10", "fractions: padding of the missing parts"},
+    {"biff8/poi__54686_fraction_formats.xls", R"(#\ ??/16)", "fractions: padding of the missing parts"},
+    {"biff8/poi__54686_fraction_formats.xls", R"(#\ ??/100)", "fractions: padding of the missing parts"},
+    {"biff8/poi__54686_fraction_formats.xls", R"(#\ ???/???)", "fractions: padding of the missing parts"},
+    {"biff8/poi__54686_fraction_formats.xls", "# ?/?", "fractions: padding of the missing parts"},
+    {"biff8/poi__54686_fraction_formats.xls", R"(# ??/??)", "fractions: padding of the missing parts"},
+    {"biff8/poi__StringContinueRecords.xls", "_-* #,##0_-;\\-* #,##0_-;_-* \"-\"??_-;_-@_-",
+     "a fill (\"* \") renders its character besides the padding"},
+    {"biff8/calamine__OOM_alloc.xls", "_(* #,##0_);_(* \\(#,##0\\);_(* \"-\"??_);_(@_)",
+     "a fill (\"* \") renders its character besides the padding"},
+    {"biff8/poi__15228.xls", "_(* #,##0_);_(* \\(#,##0\\);_(* \"-\"??_);_(@_)",
+     "a fill (\"* \") renders its character besides the padding"},
+    {"biff8/xlrd__Formate.xls", "_-* #,##0.00\\ [$\u20ac-407]_-;\\-* #,##0.00\\ [$\u20ac-407]_-;_-* \\-??\\ [$\u20ac-407]_-;_-@_-",
+     "a fill (\"* \") renders its character besides the padding"},
+    {"biff8/xlrd__Formate.xls", "_-* #,##0.00\" \u20ac\"_-;\\-* #,##0.00\" \u20ac\"_-;_-* \\-??\" \u20ac\"_-;_-@_-",
+     "a fill (\"* \") renders its character besides the padding"},
+    {"biff8/edr__Test_git_issue321.xls", "#,##0.0", "567.9499999999999 rounds to 568.0: rounding of the double, not of its shortest text"},
+};
+
+std::vector<std::string> SplitTabs(const std::string& line)
+{
+    std::vector<std::string> out;
+    std::string cur;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '\t') {
+            out.push_back(cur);
+            cur.clear();
+        } else if (c == '\\' && i + 1 < line.size()) {
+            const char e = line[++i];
+            cur += e == 't' ? '\t' : e == 'r' ? '\r' : e == 'n' ? '\n' : e;
+        } else {
+            cur += c;
+        }
+    }
+    out.push_back(cur);
+    return out;
+}
+
+// "AB12" -> 1-based row and column.
+bool ParseRef(const std::string& ref, int32_t& row, int32_t& col)
+{
+    size_t i = 0;
+    col = 0;
+    while (i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z')
+        col = col * 26 + (ref[i++] - 'A' + 1);
+    if (i == 0 || i == ref.size())
+        return false;
+    row = std::stoi(ref.substr(i));
+    return true;
+}
+
+std::string RefText(int32_t row, int32_t col)
+{
+    std::string letters;
+    for (int32_t c = col; c > 0; c = (c - 1) / 26)
+        letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+    return letters + std::to_string(row);
+}
+
+struct TDump {
+    int32_t SheetIndex = -1;  // 0-based
+    // (row, col) 1-based -> the three renderers' texts.
+    std::map<std::pair<int32_t, int32_t>, std::vector<std::string>> Cells;
+};
+
+TDump ReadDump(const std::string& path)
+{
+    TDump dump;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("#sheet\t", 0) == 0) {
+            dump.SheetIndex = std::stoi(SplitTabs(line)[1]);
+            continue;
+        }
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::vector<std::string> cols = SplitTabs(line);
+        int32_t row = 0, col = 0;
+        if (cols.size() < 6 || !ParseRef(cols[0], row, col))
+            continue;
+        dump.Cells[{row, col}] = {cols[3], cols[4], cols[5]};
+    }
+    return dump;
+}
+
+std::vector<std::string> Biff8CorpusFiles()
+{
+    std::vector<std::string> files;
+    std::ifstream in(kCorpus + "MANIFEST.tsv");
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        std::vector<std::string> cols = SplitTabs(line);
+        if (cols.size() >= 6 && cols[1] == "biff8" && cols[5].empty())
+            files.push_back(cols[0]);
+    }
+    return files;
+}
+
+std::string DumpPath(const std::string& file)
+{
+    return kCorpus + "expected/" + file.substr(0, file.rfind('.')) + ".tsv";
+}
+
+TEST(CellTextCorpus, DisplayedTextAgreesWithARenderer)
+{
+    // The dumps were rendered with US regional settings.
+    TScopedFormatSettings settings(TFormatSettings::EnUS());
+    test::TBiff8LoaderForTests loader;
+    const std::vector<std::string> files = Biff8CorpusFiles();
+    ASSERT_GE(files.size(), 25u);
+
+    std::map<std::pair<std::string, std::string>, std::string> listed;
+    for (const TKnownDifference& k : kKnownDifferences)
+        if (*k.File)
+            listed[{k.File, k.Cell}] = k.Ours;
+    std::set<std::pair<std::string, std::string>> seen;
+    std::map<std::pair<std::string, std::string>, int> faults;
+    for (const TRendererFault& f : kRendererFaults)
+        faults[{f.File, f.Format}] = 0;
+    int compared = 0;
+
+    for (const std::string& name : files) {
+        SCOPED_TRACE(name);
+        const std::string dumpPath = DumpPath(name);
+        if (!std::filesystem::exists(dumpPath))
+            continue;  // no dump: a file no renderer could read
+        const TDump dump = ReadDump(dumpPath);
+        TXlsFile xls;
+        xls.Open(Utf8ToUtf16(kCorpus + name));
+        EXPECT_EQ(xls.GetActiveSheetIndex(), dump.SheetIndex + 1) << "the active sheet differs from the dump's";
+        xls.SetActiveSheetIndex(dump.SheetIndex + 1);
+
+        // Every cell the dump or the sheet holds.
+        std::set<std::pair<int32_t, int32_t>> cells;
+        for (const auto& [at, texts] : dump.Cells)
+            cells.insert(at);
+        const int32_t rows = xls.GetUsedRowCount(), cols = xls.GetUsedColCountOfCells();
+        for (int32_t r = 1; r <= rows; ++r)
+            for (int32_t c = 1; c <= cols; ++c)
+                if (xls.GetCellXF(xls.GetActiveSheetIndex(), r, c) >= 0)
+                    cells.insert({r, c});
+
+        for (const auto& at : cells) {
+            const std::string ours = Utf16ToUtf8(xls.GetCellText(at.first, at.second).ToString());
+            const auto found = dump.Cells.find(at);
+            const std::vector<std::string> theirs =
+                found == dump.Cells.end() ? std::vector<std::string>{"", "", ""} : found->second;
+            ++compared;
+            if (ours == theirs[0] || ours == theirs[1] || ours == theirs[2])
+                continue;
+            const std::string ref = RefText(at.first, at.second);
+            seen.insert({name, ref});
+            const auto known = listed.find({name, ref});
+            if (known != listed.end() && known->second == ours)
+                continue;
+            const std::string format = Utf16ToUtf8(xls.GetCellFormatRecord(at.first, at.second).Format);
+            const auto fault = faults.find({name, format});
+            if (fault != faults.end()) {
+                ++fault->second;
+                continue;
+            }
+            ADD_FAILURE() << name << " " << ref << " [" << format << "]: ours \"" << ours << "\", LibreOffice \"" << theirs[0]
+                          << "\", gnumeric \"" << theirs[1] << "\", SheetJS \"" << theirs[2] << "\"";
+        }
+    }
+    // A listed difference that no longer occurs is stale.
+    for (const auto& [k, text] : listed)
+        EXPECT_TRUE(seen.count(k)) << k.first << " " << k.second << " now agrees; drop it from the list";
+    for (const auto& [k, count] : faults)
+        EXPECT_GT(count, 0) << k.first << " [" << k.second << "] renders as a renderer does; drop it from the list";
+    EXPECT_GT(compared, 100000);
+}
+
+} // namespace
+} // namespace zv
