@@ -1,5 +1,8 @@
 #include "app/GridExcelImport.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "core/CellValue.h"
 #include "core/NumberConversions.h"
 #include "core/XlsCellRange.h"
@@ -17,6 +20,89 @@ namespace vf {
 
 namespace {
 
+// The workbook interface grows its cell, text, merge and size queries in
+// parallel with this import; until each one exists, the import says which
+// is missing instead of failing to build.
+template <typename W>
+constexpr bool kHasCellQueries = requires(const W& w, int32_t i) {
+    w.GetCellValue(i, i);
+    w.GetCellText(i, i);
+    w.GetCellFormatRecord(i, i);
+    w.GetMergedRange(i, i);
+    w.GetRowHeightAt(i);
+    w.GetColWidthAt(i);
+};
+
+[[noreturn]] void RaiseQueryMissing(std::u16string_view name)
+{
+    throw zv::ENotSupportedException(u"Importing workbooks is not available yet in this build: the workbook query " +
+                                     std::u16string(name) + u" is missing.");
+}
+
+template <typename W>
+zv::TCellValue QueryCellValue(const W& w, int32_t row, int32_t col)
+{
+    if constexpr (requires { w.GetCellValue(row, col); })
+        return w.GetCellValue(row, col);
+    else
+        RaiseQueryMissing(u"GetCellValue");
+}
+
+template <typename W>
+std::u16string QueryCellText(const W& w, int32_t row, int32_t col)
+{
+    if constexpr (requires { w.GetCellText(row, col); })
+        return w.GetCellText(row, col).Value();
+    else
+        RaiseQueryMissing(u"GetCellText");
+}
+
+template <typename W>
+zv::TZvFormat QueryCellFormat(const W& w, int32_t row, int32_t col)
+{
+    if constexpr (requires { w.GetCellFormatRecord(row, col); })
+        return w.GetCellFormatRecord(row, col);
+    else
+        RaiseQueryMissing(u"GetCellFormatRecord");
+}
+
+template <typename W>
+zv::TXlsCellRange QueryMergedRange(const W& w, int32_t row, int32_t col)
+{
+    if constexpr (requires { w.GetMergedRange(row, col); })
+        return w.GetMergedRange(row, col);
+    else
+        RaiseQueryMissing(u"GetMergedRange");
+}
+
+template <typename W>
+int32_t QueryRowHeight(const W& w, int32_t row)
+{
+    if constexpr (requires { w.GetRowHeightAt(row); })
+        return w.GetRowHeightAt(row);
+    else
+        RaiseQueryMissing(u"GetRowHeightAt");
+}
+
+template <typename W>
+int32_t QueryColWidth(const W& w, int32_t col)
+{
+    if constexpr (requires { w.GetColWidthAt(col); })
+        return w.GetColWidthAt(col);
+    else
+        RaiseQueryMissing(u"GetColWidthAt");
+}
+
+// Without formatted empty cells.
+template <typename W>
+int32_t QueryUsedColCount(const W& w)
+{
+    if constexpr (requires { w.GetUsedColCount(w.GetActiveSheetIndex(), false); })
+        return w.GetUsedColCount(w.GetActiveSheetIndex(), false);
+    else
+        return w.GetUsedColCountOfCells();
+}
+
 // The sizes of the workbook's active sheet as the metrics want them; the
 // import only reads, so the setters keep their values here.
 class TImportRowColSize : public zv::IRowColSize {
@@ -28,8 +114,8 @@ public:
     }
     int32_t GetDefaultRowHeight(bool) override { return workbook_.GetDefaultRowHeight(); }
     bool IsRowUndefined(int32_t) override { return false; }
-    int32_t GetRowHeight(int32_t row, bool) override { return workbook_.GetRowHeightAt(row); }
-    int32_t GetColWidth(int32_t col, bool) override { return workbook_.GetColWidthAt(col); }
+    int32_t GetRowHeight(int32_t row, bool) override { return QueryRowHeight(workbook_, row); }
+    int32_t GetColWidth(int32_t col, bool) override { return QueryColWidth(workbook_, col); }
     zv::TCachedFontWidth GetCachedFontWidth() override { return cached_; }
     void SetCachedFontWidth(const zv::TCachedFontWidth& value) override { cached_ = value; }
     int32_t GetDefaultColWidth() override { return workbook_.GetDefaultColWidth(); }
@@ -72,6 +158,13 @@ private:
 };
 
 } // namespace
+
+bool GridImportAvailable() { return kHasCellQueries<zv::TExcelFile>; }
+
+zv::TCellValue ImportedCellValue(const zv::TExcelFile& workbook, int32_t row, int32_t col)
+{
+    return QueryCellValue(workbook, row, col);
+}
 
 void TImportOptions::Assign(const TImportOptions* source)
 {
@@ -221,7 +314,7 @@ void TGridExcelImport::ImportSheet(zv::TExcelFile& workbook)
     // keeps its own.
 
     const int32_t usedRows = workbook.GetUsedRowCount();
-    const int32_t usedCols = workbook.GetUsedColCount(workbook.GetActiveSheetIndex(), false);
+    const int32_t usedCols = QueryUsedColCount(workbook);
 
     if (opt.ResizeGrid) {
         const int32_t extraRows =
@@ -254,11 +347,11 @@ void TGridExcelImport::ImportSheet(zv::TExcelFile& workbook)
 
     if (opt.CellSizes) {
         for (int32_t r = loc.XlsStartRow(); r <= lastRow; ++r)
-            grid.SetRowHeights(r + rowOffset, GridSize(workbook.GetRowHeightAt(r), rowFactor, z, grid.XYOffsetY,
+            grid.SetRowHeights(r + rowOffset, GridSize(QueryRowHeight(workbook, r), rowFactor, z, grid.XYOffsetY,
                                                        grid.DPIScale));
         for (int32_t c = loc.XlsStartCol(); c <= lastCol; ++c)
             grid.SetColWidths(c + colOffset,
-                              GridSize(z * workbook.GetColWidthAt(c), colFactor, 1.0, grid.XYOffsetX, grid.DPIScale));
+                              GridSize(z * QueryColWidth(workbook, c), colFactor, 1.0, grid.XYOffsetX, grid.DPIScale));
     }
 
     for (int32_t r = loc.XlsStartRow(); r <= lastRow; ++r) {
@@ -274,8 +367,8 @@ void TGridExcelImport::ImportCell(zv::TExcelFile& workbook, zv::TCellGrid& grid,
                                   int32_t rowOffset, int32_t colOffset)
 {
     const TImportOptions& opt = *importOptions_;
-    const zv::TCellValue value = workbook.GetCellValue(row, col);
-    const zv::TXlsCellRange range = workbook.GetMergedRange(row, col);
+    const zv::TCellValue value = QueryCellValue(workbook, row, col);
+    const zv::TXlsCellRange range = QueryMergedRange(workbook, row, col);
     if (range.Top != row || range.Left != col)
         return;
     const int32_t gridCol = col + colOffset;
@@ -287,7 +380,7 @@ void TGridExcelImport::ImportCell(zv::TExcelFile& workbook, zv::TCellGrid& grid,
     // cell would cost the common road a copy of a font and a format text.
     const bool numberAsValue = opt.IgnoreNumericFormat && value.IsNumber();
     if (opt.LockedCellsAsReadonly || numberAsValue) {
-        const zv::TZvFormat format = workbook.GetCellFormatRecord(row, col);
+        const zv::TZvFormat format = QueryCellFormat(workbook, row, col);
         if (opt.LockedCellsAsReadonly)
             grid.SetReadOnly(gridCol, gridRow, format.Locked);
         if (numberAsValue) {
@@ -310,7 +403,7 @@ void TGridExcelImport::ImportCell(zv::TExcelFile& workbook, zv::TCellGrid& grid,
     if (opt.Formulas && value.IsFormula() && !value.AsFormula().Text().empty())
         text = value.AsFormula().Text();
     else
-        text = workbook.GetCellText(row, col).Value();
+        text = QueryCellText(workbook, row, col);
     grid.SetCells(gridCol, gridRow, NormalizeCellText(text));
 }
 

@@ -11,6 +11,7 @@
 
 namespace zv {
 class TCellGrid;
+class TCellValue;
 class TExcelFile;
 class TGridWorkbook;
 } // namespace zv
@@ -144,6 +145,12 @@ public:
 private:
     TGridExcelImport import_;
 };
+
+// False while the workbook interface lacks a query the sheet import needs;
+// an import then raises ENotSupportedException naming it.
+bool GridImportAvailable();
+// The stored value that the sheet import reads for a cell of the active sheet.
+zv::TCellValue ImportedCellValue(const zv::TExcelFile& workbook, int32_t row, int32_t col);
 
 // Line breaks (CR, LF, CR LF, LF CR) become CR LF; then leading and trailing
 // characters up to and including the space are removed.
