@@ -1,5 +1,8 @@
 // Rendering rate of the number-format renderer: 1,000,000 values through each
 // of five common formats, one reused result as the grid import would use it.
+#include "core/CellValue.h"
+#include "core/RichString.h"
+#include "core/UIColor.h"
 #include "formats/NumberFormat.h"
 #include "platform/FormatSettings.h"
 
@@ -75,5 +78,20 @@ int main()
     }
     std::printf("%-14s %9zu values %8.3f s %10.2f million values/s (checksum %zu)\n", "all five", count * 5,
                 totalSeconds, double(count * 5) / totalSeconds / 1e6, checksum);
+
+    // The whole road of a cell: a cell value in, a rich string and a colour out.
+    std::vector<TCellValue> cells;
+    cells.reserve(count);
+    for (double v : numbers)
+        cells.push_back(TCellValue::FromNumber(v));
+    auto start = std::chrono::steady_clock::now();
+    for (const TCellValue& cell : cells) {
+        TUIColor colour = TUIColor::CreateEmpty();
+        TRichString text = FormatCellValueToRichString(cell, u"0.00", colour, nullptr);
+        checksum += size_t(text.Length());
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%-14s %9zu values %8.3f s %10.2f million values/s (cell values, checksum %zu)\n", "0.00 cells",
+                count, seconds, double(count) / seconds / 1e6, checksum);
     return 0;
 }

@@ -217,8 +217,12 @@ int Dump(IBiffByteSource& source)
                 --depth;
         }
     } catch (const EBiffRecordError& e) {
-        std::printf("error in record %04X at offset %lld: %s\n", static_cast<unsigned>(e.RecordId() & 0xFFFF),
-                    static_cast<long long>(e.Offset()), e.what());
+        if (e.RecordId() < 0)
+            std::printf("error in the record header at offset %lld: %s\n", static_cast<long long>(e.Offset()),
+                        e.what());
+        else
+            std::printf("error in record %04X at offset %lld: %s\n", static_cast<unsigned>(e.RecordId()),
+                        static_cast<long long>(e.Offset()), e.what());
         return 1;
     }
     std::printf("%lld records\n", static_cast<long long>(records));

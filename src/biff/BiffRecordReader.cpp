@@ -46,7 +46,17 @@ void TBiffRecordReader::Fill(size_t wanted)
     bufLen_ = left;
     size_t room = buf_.size() - bufLen_;
     size_t take = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(room), sourceLeft));
-    source_.Read(buf_.data() + bufLen_, take);
+    size_t need = wanted - left;
+    try {
+        source_.Read(buf_.data() + bufLen_, take);
+    } catch (const EZuraVezException&) {
+        // The read-ahead reached damage past the bytes asked for: read only
+        // those, so the error belongs to the record that meets it.
+        if (take == need)
+            throw;
+        source_.Read(buf_.data() + bufLen_, need);
+        take = need;
+    }
     bufLen_ += take;
 }
 

@@ -66,6 +66,8 @@ void TChartSIIndexRecord::LoadCells(TBaseRecordLoader& loader, TRCX& rcx)
 
 void TSeriesData::EnsureRequired()
 {
+    if (!Range.Set)
+        Range = TXlsCellRange::CreateZero();
     if (SIIndexes.Count() >= 3)
         return;
     for (int32_t kind : {TChartSIIndexRecord::Values, TChartSIIndexRecord::Categories,
@@ -80,7 +82,7 @@ void TSeriesData::EnsureRequired()
 
 std::unique_ptr<TSeriesData> TSeriesData::Clone(TSheetInfo* info) const
 {
-    auto copy = std::make_unique<TSeriesData>();
+    auto copy = std::make_unique<TSeriesData>(Range.Set ? Range : TXlsCellRange::CreateZero());
     copy->SIIndexes.CopyFrom(&SIIndexes, info);
     return copy;
 }

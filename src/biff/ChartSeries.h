@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/XlsCellRange.h"
 #include "core/ZuraVezObject.h"
 #include "model/RecordList.h"
 #include "model/RowColLists.h"
@@ -58,16 +59,21 @@ private:
     ~TChartSIIndexRecord() override = default;
 };
 
-// The series data of a chart sheet: its SIINDEX records in file order.
+// The series data of a chart sheet: its SIINDEX records in file order and
+// the range the data came from.
 class TSeriesData : public TZuraVezObject {
 public:
+    explicit TSeriesData(const TXlsCellRange& range = TXlsCellRange::CreateNull()) : Range(range) {}
     void Add(TRecordPtr<TChartSIIndexRecord> record) { SIIndexes.Add(std::move(record)); }
-    // A chart has data of kinds 1, 2 and 3: while fewer than three records
-    // are held, each kind that none has gets an empty record, in that order.
+    // An unset range becomes the all-zero range. A chart has data of kinds
+    // 1, 2 and 3: while fewer than three records are held, each kind that
+    // none has gets an empty record, in that order.
     void EnsureRequired();
+    // A copy of the range (the all-zero range when unset) and of every record.
     std::unique_ptr<TSeriesData> Clone(TSheetInfo* info) const;
 
     TBaseRecordList<TChartSIIndexRecord> SIIndexes;
+    TXlsCellRange Range;
 };
 
 } // namespace zv

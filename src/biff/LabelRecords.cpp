@@ -55,6 +55,11 @@ int64_t TRStringRecord::TotalSizeNoHeaders() const
     return 6 + StoredStringSize(Text) + 2 + static_cast<int64_t>(RunBytes.size());
 }
 
+TCellValue TRStringRecord::GetValue(const IRunFontSource& fonts) const
+{
+    return TCellValue::FromRichString(TRichString::CreateFromFileRuns(Text, RunBytes, fonts));
+}
+
 int32_t TRStringRecord::RunFirstChar(int32_t i) const
 {
     return TByteReader(RunBytes).U16At(static_cast<size_t>(i) * 4);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/ByteArray.h"
+#include "core/CellValue.h"
 #include "model/RowColRecords.h"
 
 namespace zv {
@@ -28,6 +29,7 @@ public:
     int32_t RecordKind() const override { return RecordKindString; }
     // The stored string always has a header, so its number is 1.
     TNumericValue GetNumericValue() const override { return {3, 255, 1}; }
+    TCellValue GetValue() const { return TCellValue::FromString(Text); }
 
     std::u16string Text;
 
@@ -50,6 +52,9 @@ public:
     int64_t TotalSizeNoHeaders() const override;
     int32_t RecordKind() const override { return RecordKindString; }
     TNumericValue GetNumericValue() const override { return {3, 255, 1}; }
+    // The text with its runs, each run's font index resolved through the
+    // workbook's fonts.
+    TCellValue GetValue(const IRunFontSource& fonts) const;
 
     int32_t RunCount() const { return static_cast<int32_t>(RunBytes.size() / 4); }
     // The runs as stored: 16-bit first character, 16-bit font index.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "biff/BiffRecordError.h"
 #include "biff/XlsRecordLoader.h"
 
 namespace zv {

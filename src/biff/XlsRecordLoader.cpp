@@ -4,10 +4,8 @@
 #include "biff/KeptRecords.h"
 #include "biff/LabelRecords.h"
 #include "biff/RecordIds.h"
-#include "formats/Biff8XFMap.h"
 #include "core/ByteReader.h"
-#include "core/FillPattern.h"
-#include "core/ZvBorders.h"
+#include "formats/Biff8XFMap.h"
 #include "model/CellList.h"
 #include "model/ExcelString.h"
 #include "model/RkNumber.h"
@@ -21,6 +19,10 @@ namespace {
 using namespace biff;
 
 enum : int32_t {
+    IdFont = 0x0031,
+    IdFormat = 0x041E,
+    IdStyle = 0x0293,
+    IdStyleExt = 0x0892,
     IdDateMode = 0x0022,
     IdWindow1 = 0x003D,
     IdDrawing = 0x00EC,
@@ -307,28 +309,42 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
             return;
         }
         break;
-    case IdXF: {
+    case IdXF:
+        if (!globals_.XFMap)
+            globals_.CreateXFMap();
         UpdateXFCrc(body, XFChecksum);
         ++XFCount;
-        dispatcher_.NoteXFBody(body);
-        // Font, number format, and in the type word the style flag and the
-        // parent style. Borders and fills start as the defaults.
-        if (body.size() < 20)
-            RaiseXlsAdapterError(XlsErr{14});
-        int32_t font = r.U16At(0);
-        int32_t format = r.U16At(2);
-        int32_t type = r.U16At(4);
-        int32_t border = globals_.Borders.AddBorder(TZvBorders::CreateDefault());
-        int32_t fill = globals_.Patterns.AddPattern(TZvFillPattern::CreateDefault());
-        dispatcher_.AddXF(TXFRecord::CreateFromValues((type & 0x0004) != 0, font, format, border, fill,
-                                                      (type >> 4) & 0x0FFF));
+        dispatcher_.AddXF(TXFRecord::CreateFromBiff8(body, globals_.XFMap.get(), globals_.Patterns, globals_.Borders));
         return;
-    }
+    case IdFont:
+        if (isGlobals) {
+            globals_.Fonts.Add(TFontRecord::Create(id, nullptr, body));
+            return;
+        }
+        break;
+    case IdFormat:
+        if (isGlobals) {
+            globals_.Formats.SetFormat(TFormatRecord::CreateFromBiff8(body));
+            return;
+        }
+        break;
+    case IdStyle:
+        if (isGlobals) {
+            globals_.Styles.Add(TStyleRecord::Create(id, nullptr, globals_.XFMap.get(), body));
+            return;
+        }
+        break;
+    case IdStyleExt:
+        if (isGlobals) {
+            globals_.Styles.ApplyStyleEx(*MakeRecord<TStyleExRecord>(reader_.CopyBody()));
+            return;
+        }
+        break;
     case IdXFCrc:
-        dispatcher_.SetXFCrc(TXFCRCRecord::Create(body));
+        dispatcher_.SetXFCrc(r.U16At(14), r.U32At(16));
         return;
     case IdXFExt:
-        dispatcher_.AddXFExt(MakeRecord<TXFExtRecord>(std::vector<uint8_t>(body.begin(), body.end())));
+        dispatcher_.AddXFExt(MakeRecord<TXFExtRecord>(reader_.CopyBody()));
         return;
     case IdWindow1:
         dispatcher_.AddWindow1(TWindow1Record::Create(id, reader_.CopyBody()), isGlobals);

@@ -3,6 +3,7 @@
 #include "formats/NumberFormat.h"
 
 #include "core/DateSerial.h"
+#include "core/SingleFormulaValue.h"
 #include "formats/NumberFormatInternal.h"
 #include "platform/FormatSettings.h"
 
@@ -184,7 +185,7 @@ void RenderDateTime(double dateTime, std::u16string_view format, bool dates1904,
 {
     out.Clear();
     if (format.empty()) {
-        out.Text = DateTimeToText(dateTime);
+        out.Text = DateTimeText(dateTime, SettingsInForce());
         return;
     }
     // Date-time to serial. In the 1900 system the days before 1 March 1900
@@ -201,7 +202,7 @@ void RenderDateTime(double dateTime, std::u16string_view format, bool dates1904,
         return;
     }
     if (sel.Undefined) {
-        out.Text = DateTimeToText(dateTime);
+        out.Text = DateTimeText(dateTime, SettingsInForce());
         return;
     }
     const nf::TSectionInfo& sec = fs.Sections[sel.Index];
@@ -290,29 +291,6 @@ std::u16string FormatGeneralNumber(double x)
     std::u16string s;
     AppendGeneralNumber(s, x);
     return s;
-}
-
-std::u16string NumberToText(double x)
-{
-    std::u16string s;
-    nf::AppendGeneral(s, x, 15, SettingsInForce().DecimalSeparator, false);
-    return s;
-}
-
-std::u16string DateTimeToText(double dateTime)
-{
-    nf::TDateFields f;
-    if (!nf::DateTimeToFields(dateTime, f))
-        return std::u16string(FormatOverflowText);
-    const TFormatSettings& s = SettingsInForce();
-    nf::TRenderSettings rs{&s, &s};
-    std::u16string out;
-    nf::RenderPattern(s.ShortDateFormat, f, rs, out, 1);
-    if (f.HasTimeOfDay) {
-        out += u' ';
-        nf::RenderPattern(s.LongTimeFormat, f, rs, out, 1);
-    }
-    return out;
 }
 
 } // namespace zv

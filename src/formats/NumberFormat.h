@@ -9,6 +9,10 @@
 
 namespace zv {
 
+class TCellValue;
+class TRichString;
+class TUIColor;
+
 // Stands wherever a value cannot be shown through its format.
 inline constexpr std::u16string_view FormatOverflowText = u"###################";
 
@@ -51,11 +55,33 @@ bool FormatKeepsStringRuns(std::u16string_view format);
 // 1E10, 11 below 1E11, 6 from there on; "1E+11", "1.234E-5".
 void AppendGeneralNumber(std::u16string& out, double x);
 std::u16string FormatGeneralNumber(double x);
-// Plain text of a number (15 significant digits, "1E20"), as a cell value gives it.
-std::u16string NumberToText(double x);
-// Plain text of a date-time: the short date and, when the time of day is not
-// zero, a space and the long time, with the settings in force.
-std::u16string DateTimeToText(double dateTime);
+// General rendering of a cell value: numbers as above, "TRUE"/"FALSE", error
+// texts, anything else as the value's own text.
+std::u16string FormatGeneralNumber(const TCellValue& value);
+
+// What rendering asks of a workbook; the workbook object implements it.
+class INumberFormatWorkbook {
+public:
+    virtual ~INumberFormatWorkbook() = default;
+    // The active sheet hides zero values (WINDOW2 without "show zeros").
+    virtual bool GetHideZeros() const = 0;
+    virtual bool GetDates1904() const = 0;
+    // Palette entry 1..56.
+    virtual TUIColor GetPaletteColor(int32_t index) const = 0;
+};
+
+// A cell value through its number format. A formula renders its stored result;
+// a 0 is empty when the workbook hides zeros; a string with formatting runs
+// keeps them unless a text section rewrites it. `color` changes only when the
+// chosen section starts with a colour (a palette colour needs the workbook);
+// the flags tell whether date or time parts were rendered. Never raises.
+void FormatCellValue(const TCellValue& value, std::u16string_view format, TUIColor& color, TRichString& result,
+                     bool& hasDate, bool& hasTime, const INumberFormatWorkbook* workbook);
+TRichString FormatCellValueToRichString(const TCellValue& value, std::u16string_view format, TUIColor& color,
+                                        const INumberFormatWorkbook* workbook);
+// Plain text of the rendering; the colour is dropped.
+std::u16string FormatCellValueToText(const TCellValue& value, std::u16string_view format,
+                                     const INumberFormatWorkbook* workbook);
 
 // Texts of the locale-dependent built-in formats 14 (short date) and 22 (short
 // date and time), from the settings in force.

@@ -95,7 +95,7 @@ void TSheet::CreateContentMembers(bool macroCells)
     PivotViews = NewList();
     CustomViews = NewList();
     RRSortRecords = NewList();
-    MergedCells = NewList();
+    MergedCells = std::make_unique<TMergedCellList>();
     ConditionalFormats = NewList();
     HyperLinks = NewList();
     DataValidations = NewList();
@@ -110,8 +110,7 @@ int32_t TSheet::GetDefaultRowHeight() const
     return SheetGlobals ? SheetGlobals->GetDefaultRowHeight() : TSheetGlobals::DefaultRowHeightWhenAbsent;
 }
 
-// Column runs are not interpreted yet: no column has a format of its own.
-int32_t TSheet::GetColumnXF(int32_t) const { return -1; }
+int32_t TSheet::GetColumnXF(int32_t col) const { return GetColFormat(col); }
 
 TSST* TSheet::GetSST() const { return Globals ? &Globals->SST : nullptr; }
 
@@ -204,7 +203,12 @@ void TSheet::CopyTo(TSheet& dest, TSheetInfo* info, bool full) const
         dest.Tables = CopyList(Tables, info);
         dest.CustomViews = CopyList(CustomViews, info);
         dest.RRSortRecords = CopyList(RRSortRecords, info);
-        dest.MergedCells = CopyList(MergedCells, info);
+        if (MergedCells) {
+            dest.MergedCells = std::make_unique<TMergedCellList>();
+            dest.MergedCells->CopyFrom(*MergedCells);
+        } else {
+            dest.MergedCells.reset();
+        }
         dest.ConditionalFormats = CopyList(ConditionalFormats, info);
         dest.HyperLinks = CopyList(HyperLinks, info);
         dest.DataValidations = CopyList(DataValidations, info);

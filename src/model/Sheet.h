@@ -9,6 +9,7 @@
 
 #include "model/CellList.h"
 #include "model/ColInfoList.h"
+#include "model/MergedCellList.h"
 #include "model/RecordList.h"
 #include "model/Section.h"
 #include "model/SheetGlobals.h"
@@ -67,7 +68,71 @@ public:
 
     bool IsSelected() const { return Window && Window->IsSelected(); }
     void SetSelected(bool selected);
+    // Height of rows without a ROW record as stored (255 without
+    // DEFAULTROWHEIGHT, 0 when rows are hidden by default).
     int32_t GetDefaultRowHeight() const override;
+
+    // --- Rows (0-based; heights in twips) -----------------------------------
+
+    // The default row height; with useFont, a height not set explicitly is
+    // the one the workbook's default font needs.
+    int32_t GetDefaultRowHeight(bool useFont) const;
+    // The height stored in DEFAULTROWHEIGHT (255 without it) and its options.
+    int32_t GetDefRowHeight() const;
+    void SetDefRowHeight(int32_t height);
+    int32_t GetDefRowHeightFlags() const;
+    void SetDefRowHeightFlags(int32_t flags);
+    // The ROW record's height (0 for a hidden row when asked); the stored
+    // default height for a row without ROW record.
+    int32_t GetRowHeight(int32_t row, bool hiddenAsZero) const;
+    // 255 x the sum of the heights of first..last-1 (hidden rows 0), negative
+    // when first is after last.
+    int64_t GetRowsHeight255(int32_t first, int32_t last) const;
+    // Creates the ROW record when missing; the height (at most 8192) is set
+    // explicitly.
+    void SetRowHeight(int32_t row, int32_t height);
+    // The ROW record's option word (flags + 0x100); 0 without a record.
+    int32_t GetRowOptions(int32_t row) const;
+    void SetRowOptions(int32_t row, int32_t flags);
+    bool IsRowHidden(int32_t row) const;
+    void SetRowHidden(int32_t row, bool hidden);
+    // The row's XF when it has a format, else 0.
+    int32_t GetRowFormat(int32_t row) const;
+    // A negative XF is nothing for a row without ROW record, else 0. With
+    // applyToCells every cell of the row takes the XF, and a blank cell whose
+    // column has that XF goes.
+    void SetRowFormat(int32_t row, int32_t xf, bool applyToCells);
+    int32_t GetRowOutlineLevel(int32_t row) const;
+    // Level 0 or below on a row without ROW record does nothing.
+    void SetRowOutlineLevel(int32_t row, int32_t level);
+    // Hides a row at or above the level, shows one below it; with setFlags,
+    // its collapsed flag follows mode (1 sets, 2 clears) or, for a row one
+    // level below, is set.
+    void CollapseRows(int32_t row, int32_t level, bool setFlags, int32_t mode);
+
+    // --- Columns (0-based; widths in 1/256 character) --------------------------
+
+    // The run's width; 0 for a hidden run when asked; the default width
+    // without a run, for an automatic run of 2340 and for a hidden run of
+    // width 0.
+    int32_t GetColWidth(int32_t col, bool hiddenAsZero) const;
+    void SetColWidth(int32_t col, int32_t width);
+    void SetColWidthRange(int32_t first, int32_t last, int32_t width);
+    bool IsColHidden(int32_t col) const;
+    void SetColHidden(int32_t col, bool hidden);
+    void SetColHiddenRange(int32_t first, int32_t last, bool hidden);
+    // The run's XF, -1 without a run.
+    int32_t GetColFormat(int32_t col) const;
+    void SetColFormat(int32_t col, int32_t xf, bool applyToCells);
+    void SetColFormatRange(int32_t first, int32_t last, bool applyToCells, int32_t xf);
+    int32_t GetColOptions(int32_t col) const;
+    void SetColOptions(int32_t col, int32_t options);
+    bool HasColInfo(int32_t col) const;
+    int32_t GetColOutlineLevel(int32_t col) const;
+    void SetColOutlineLevel(int32_t first, int32_t last, int32_t level);
+    // As CollapseRows, on the run's hidden and collapsed bits; a column of
+    // level 0 is left alone.
+    void CollapseCol(int32_t col, int32_t level, bool setFlags, int32_t mode);
 
     TWorkbookGlobals* Globals;
     TGuid Guid;
@@ -90,7 +155,7 @@ public:
     std::unique_ptr<TWindow> Window;
     std::unique_ptr<TMiscRecordList> CustomViews;
     std::unique_ptr<TMiscRecordList> RRSortRecords;
-    std::unique_ptr<TMiscRecordList> MergedCells;
+    std::unique_ptr<TMergedCellList> MergedCells;
     TRecordPtr<TxBaseRecord> LRng;
     std::unique_ptr<TMiscRecordList> QueryTables;
     std::unique_ptr<TMiscRecordList> XlsxQueryTables;

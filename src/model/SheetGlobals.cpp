@@ -2,6 +2,8 @@
 
 #include "core/ZuraVezException.h"
 #include "core/ByteArray.h"
+#include "drawingmodel/anchors/ExcelMetrics.h"
+#include "model/WorkbookGlobals.h"
 
 namespace zv {
 
@@ -23,6 +25,20 @@ TRecordPtr<TBaseRecord> TDefaultRowHeightRecord::Clone() const
 {
     return TRecordPtr<TBaseRecord>(new TDefaultRowHeightRecord(*this));
 }
+
+TRecordPtr<TGutsRecord> TGutsRecord::Create(int32_t /*id*/, std::vector<uint8_t> data)
+{
+    if (data.size() < 8)
+        RaiseInvalidFileError();
+    return TRecordPtr<TGutsRecord>(new TGutsRecord(std::move(data)));
+}
+
+TRecordPtr<TGutsRecord> TGutsRecord::CreateDefault()
+{
+    return TRecordPtr<TGutsRecord>(new TGutsRecord(std::vector<uint8_t>(8)));
+}
+
+TRecordPtr<TBaseRecord> TGutsRecord::Clone() const { return TRecordPtr<TBaseRecord>(new TGutsRecord(*this)); }
 
 TWsBool TWsBool::FromWord(uint16_t w)
 {
@@ -87,7 +103,7 @@ std::unique_ptr<TSheetGlobals> TSheetGlobals::CopyWithInfo(TSheetInfo* info) con
 void TSheetGlobals::EnsureRequiredRecords()
 {
     if (!Guts)
-        Guts = MakeRecord<TxBaseRecord>(GutsId, std::vector<uint8_t>(8));
+        Guts = TGutsRecord::CreateDefault();
     if (!DefaultRowHeight)
         DefaultRowHeight = TDefaultRowHeightRecord::CreateDefault();
 }
@@ -99,6 +115,26 @@ int32_t TSheetGlobals::GetDefaultRowHeight() const
     if (DefaultRowHeight->GetOptions() & TDefaultRowHeightRecord::OptHidden)
         return 0;
     return DefaultRowHeight->GetHeight();
+}
+
+int32_t TSheetGlobals::GetDefaultRowHeight(const TWorkbookGlobals* globals, bool useFont) const
+{
+    if (!DefaultRowHeight)
+        return DefaultRowHeightWhenAbsent;
+    const int32_t options = DefaultRowHeight->GetOptions();
+    if (options & TDefaultRowHeightRecord::OptHidden)
+        return 0;
+    if (!useFont || (options & TDefaultRowHeightRecord::OptCustomHeight) || !globals)
+        return DefaultRowHeight->GetHeight();
+    return ExcelMetrics::RowHeightForFont(globals->GetDefaultFont());
+}
+
+TGutsRecord& TSheetGlobals::EnsureGutsForOutline()
+{
+    if (!Guts)
+        Guts = TGutsRecord::CreateDefault();
+    Guts->RecalcNeeded = true;
+    return *Guts;
 }
 
 int32_t TSheetGlobals::GetDefaultRowHeightFlags() const

@@ -11,6 +11,8 @@
 
 namespace zv {
 
+class TWorkbookGlobals;
+
 // DEFAULTROWHEIGHT (0x0225): option word, height in twips.
 class TDefaultRowHeightRecord final : public TxBaseRecord {
 public:
@@ -29,11 +31,38 @@ public:
     int32_t GetOptions() const { return GetWord(0); }
     int32_t GetHeight() const { return GetWord(2); }
     void SetHeight(int32_t height) { SetWord(2, static_cast<uint16_t>(height)); }
+    void SetOptions(int32_t options) { SetWord(0, static_cast<uint16_t>(options)); }
 
 private:
     explicit TDefaultRowHeightRecord(std::vector<uint8_t> data) : TxBaseRecord(RecordId, std::move(data)) {}
     TDefaultRowHeightRecord(const TDefaultRowHeightRecord&) = default;
     ~TDefaultRowHeightRecord() override = default;
+};
+
+// GUTS (0x0080): sizes of the row and column outline gutters and the
+// deepest outline levels. Its flag says that outline levels have changed
+// since it was read, so that the levels are worked out again before writing.
+class TGutsRecord final : public TxBaseRecord {
+public:
+    static constexpr int32_t RecordId = 0x0080;
+
+    // From a record read off a stream; fewer than 8 bytes: XlsErr 4.
+    static TRecordPtr<TGutsRecord> Create(int32_t id, std::vector<uint8_t> data);
+    // No gutters, no levels.
+    static TRecordPtr<TGutsRecord> CreateDefault();
+
+    TRecordPtr<TBaseRecord> Clone() const override;
+    int32_t GetRowGutter() const { return GetWord(0); }
+    int32_t GetColGutter() const { return GetWord(2); }
+    int32_t GetRowLevels() const { return GetWord(4); }
+    int32_t GetColLevels() const { return GetWord(6); }
+
+    bool RecalcNeeded = false;
+
+private:
+    explicit TGutsRecord(std::vector<uint8_t> data) : TxBaseRecord(RecordId, std::move(data)) {}
+    TGutsRecord(const TGutsRecord&) = default;
+    ~TGutsRecord() override = default;
 };
 
 // The bits of the two-byte WSBOOL record.
@@ -56,7 +85,6 @@ struct TWsBool {
 
 class TSheetGlobals {
 public:
-    static constexpr int32_t GutsId = 0x0080;
     static constexpr int32_t DefaultRowHeightWhenAbsent = 255;
 
     TSheetGlobals() = default;
@@ -70,6 +98,11 @@ public:
     // Height of rows without a ROW record, as stored: 255 without the
     // record, 0 when rows are hidden by default.
     int32_t GetDefaultRowHeight() const;
+    // The same; with useFont, a height that was not set explicitly is the
+    // one the workbook's default font needs.
+    int32_t GetDefaultRowHeight(const TWorkbookGlobals* globals, bool useFont) const;
+    // Creates GUTS when missing and marks its outline levels for recounting.
+    TGutsRecord& EnsureGutsForOutline();
     // Option word of DEFAULTROWHEIGHT; 0 without the record.
     int32_t GetDefaultRowHeightFlags() const;
     void ExchangeDefaultRowHeight(TSheetGlobals& other) { std::swap(DefaultRowHeight, other.DefaultRowHeight); }
@@ -77,7 +110,7 @@ public:
     bool PrintHeaders = false;
     bool PrintGridLines = false;
     bool GridSet = true;
-    TRecordPtr<TxBaseRecord> Guts;
+    TRecordPtr<TGutsRecord> Guts;
     TRecordPtr<TDefaultRowHeightRecord> DefaultRowHeight;
     TWsBool WsBool;
     TRecordPtr<TxBaseRecord> Sync;

@@ -88,7 +88,7 @@ void TWorkbookGlobals::LoadFromStream(TBaseRecordLoader& loader, TRecordPtr<TBOF
             if (id != TEOFRecord::RecordId)
                 CheckEndOfStream(loader, false, false);
         } while (id != TEOFRecord::RecordId);
-        ApplyXFExtensions(scope.State());
+        ApplyXFExtensions(scope.State(), TXFChecksum{loader.XFChecksum, loader.XFCount});
         EnsureRequiredRecords(false);
         Styles.EnsureOutlineStyles();
         MakeXFsUnique();
@@ -112,10 +112,11 @@ void TWorkbookGlobals::EnsureRequiredRecords(bool createBof)
         Fonts.AddFontRecord(TFontRecord::CreateFromFontFlag(TZvFont::CreateDefault(), false));
 }
 
-void TWorkbookGlobals::ApplyXFExtensions(TWorkbookLoader& state)
+void TWorkbookGlobals::ApplyXFExtensions(const TWorkbookLoader& state, const TXFChecksum& read)
 {
-    if (!XFMap || !XFExtensionsApply(state.XFCRC.get(), state.XFChecksum, state.XFExtRecords.Count(),
-                                     state.LoaderOption))
+    const TXFChecksum promised{state.XFCRCChecksum, state.XFCRCCount};
+    if (!XFMap ||
+        !XFExtensionsApply(state.HasXFCRC ? &promised : nullptr, read, state.XFExtRecords.Count(), state.LoaderOption))
         return;
     TCellFormatTables tables = FormatTables();
     XFMap->ApplyExtensions(state.XFExtRecords, tables, dynamic_cast<const IWorkbookColors*>(File));

@@ -72,9 +72,10 @@ public:
     // Every cell XF, then every style XF, points at the first-registered
     // border and fill equal to its own.
     void MakeXFsUnique();
-    // The XF extensions collected while the section loaded, when the XF
-    // checksum matches and a BIFF8 XF map is present.
-    void ApplyXFExtensions(TWorkbookLoader& state);
+    // The XF extensions collected while the section loaded, when the
+    // checksum of the XF records read matches the XFCRC record's and a BIFF8
+    // XF map is present.
+    void ApplyXFExtensions(const TWorkbookLoader& state, const TXFChecksum& read);
 
     // --- Placing records while loading -------------------------------------
 

@@ -21,6 +21,17 @@ void TExcelFile::CheckRangeUnlessReference(std::u16string_view text, int64_t val
     CheckRange(value, min, max, param);
 }
 
+TCellValue TExcelFile::GetCellValue(int32_t row, int32_t col) const
+{
+    int32_t xf = -1;
+    return GetCellValueWithXF(row, col, xf);
+}
+
+TCellValue TExcelFile::GetCellValueIndexed(int32_t row, int32_t position, int32_t& xf) const
+{
+    return GetCellValueIndexed(GetActiveSheetIndex(), row, position, xf);
+}
+
 int32_t TExcelFile::GetCellResolvedXF(int32_t row, int32_t col) const
 {
     return GetCellResolvedXF(GetActiveSheetIndex(), row, col);

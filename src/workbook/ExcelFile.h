@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/CellValue.h"
+#include "core/ColumnBlock.h"
 #include "core/CoreExcelFile.h"
 #include "core/ParameterNames.h"
 
@@ -86,6 +88,8 @@ public:
     virtual bool GetStrictOpenXml() const = 0;
     virtual void SetStrictOpenXml(bool value) = 0;
     virtual int32_t GetScreenScaling() const = 0;
+    // The version of the program that last saved the file.
+    virtual TExcelFileFormat GetLastSavedVersion() const = 0;
     virtual void SetScreenScaling(int32_t percent) = 0;
 
     // --- Sheets ------------------------------------------------------------
@@ -116,6 +120,25 @@ public:
 
     // --- Cells and formats ---------------------------------------------------
 
+    // The stored value of a cell of the active sheet and its XF (-1 and the
+    // empty value for an absent cell). A formula gives its stored result.
+    virtual TCellValue GetCellValueWithXF(int32_t row, int32_t col, int32_t& xf) const = 0;
+    virtual TCellValue GetSheetCellValueWithXF(int32_t sheet, int32_t row, int32_t col, int32_t& xf) const = 0;
+    // The value of the position-th (1-based) stored cell of the row.
+    virtual TCellValue GetCellValueIndexed(int32_t sheet, int32_t row, int32_t position, int32_t& xf) const = 0;
+    // A negative XF keeps the cell's, or takes the row's or the column's
+    // format for a new cell. A string is stored as its text, without runs. A
+    // formula value needs the formula parser, which this engine does not
+    // have: it raises ENotSupportedException.
+    virtual void SetCellValue(int32_t row, int32_t col, const TCellValue& value, int32_t xf) = 0;
+    virtual void SetSheetCellValue(int32_t sheet, int32_t row, int32_t col, const TCellValue& value, int32_t xf) = 0;
+    virtual void SetCellValueNumber(int32_t row, int32_t col, double value, int32_t xf) = 0;
+    virtual void SetCellValueInteger(int32_t row, int32_t col, int64_t value, int32_t xf) = 0;
+    virtual void SetCellValueText(int32_t row, int32_t col, std::u16string_view text, int32_t xf) = 0;
+    // A date-time number (days since 30 December 1899) becomes a serial of
+    // the workbook's date system; a date without a serial stores 0.
+    virtual void SetCellValueDateTime(int32_t row, int32_t col, double dateTime, int32_t xf) = 0;
+
     // The XF of a cell, -1 when the cell is absent.
     virtual int32_t GetCellXF(int32_t sheet, int32_t row, int32_t col) const = 0;
     // The XF of a row or a column, -1 when it carries none.
@@ -130,6 +153,9 @@ public:
     void NewFile(int32_t sheetCount) { NewFile(sheetCount, 0); }
     void NewFile() { NewFile(3, 0); }
     int32_t GetSheetIndexByName(std::u16string_view name) const { return FindSheetIndex(name, true); }
+    TCellValue GetCellValue(int32_t row, int32_t col) const;
+    // On the active sheet.
+    TCellValue GetCellValueIndexed(int32_t row, int32_t position, int32_t& xf) const;
     void InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore) { InsertAndCopySheets(copyFrom, insertBefore, 1); }
     // The cell's XF; else its row's; else its column's; else 0.
     int32_t GetCellResolvedXF(int32_t row, int32_t col) const;

@@ -31,30 +31,24 @@ TRegistry& Registry()
     return registry;
 }
 
-size_t Slot(TBinaryFormat format)
-{
-    const auto i = static_cast<size_t>(format);
-    return i < StandardBinLoaders.size() ? i : 0;
-}
-
 } // namespace
 
 void RegisterBinLoader(TBinaryFormat format, TBinLoaderFactory factory)
 {
-    if (format >= TBinaryFormat::Count)
+    if (format < TBinaryFormat::Biff8 || format >= TBinaryFormat::Count)
         return;
     TRegistry& r = Registry();
     std::lock_guard guard(r.Lock);
-    r.Bin[Slot(format)] = factory;
+    r.Bin[static_cast<size_t>(format)] = factory;
 }
 
 TBinLoaderFactory FindBinLoader(TBinaryFormat format)
 {
-    if (format >= TBinaryFormat::Count)
+    if (format < TBinaryFormat::Biff8 || format >= TBinaryFormat::Count)
         return nullptr;
     TRegistry& r = Registry();
     std::lock_guard guard(r.Lock);
-    return r.Bin[Slot(format)];
+    return r.Bin[static_cast<size_t>(format)];
 }
 
 void RegisterOpenXmlLoader(TOpenXmlLoaderFactory factory)

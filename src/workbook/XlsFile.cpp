@@ -2,6 +2,7 @@
 
 #include "containers/Ole2File.h"
 #include "containers/PackageReader.h"
+#include "core/DateSerial.h"
 #include "core/ZuraVezException.h"
 #include "model/BoundSheet.h"
 #include "model/CellList.h"
@@ -12,6 +13,7 @@
 #include "platform/Exception.h"
 #include "platform/Stream.h"
 #include "platform/Utf.h"
+#include "workbook/CellEntryValue.h"
 #include "workbook/EmptyFiles.h"
 #include "workbook/FormatDetection.h"
 
@@ -272,6 +274,15 @@ void TXlsFile::SetScreenScaling(int32_t percent)
     screenScaling_ = percent;
 }
 
+TExcelFileFormat TXlsFile::GetLastSavedVersion() const
+{
+    CheckLoaded();
+    const TBOFRecord* bof = workbook_->Globals->GetBOF();
+    // Every loaded workbook has its globals BOF; the newest version stands
+    // for one that has not.
+    return static_cast<TExcelFileFormat>(bof ? bof->LastSavedVersion() : 5);
+}
+
 // --- Sheets ------------------------------------------------------------------------
 
 int32_t TXlsFile::FindSheetIndex(std::u16string_view name, bool raiseWhenMissing) const
@@ -340,6 +351,108 @@ void TXlsFile::DeleteSheets(int32_t count)
 }
 
 // --- Cells ---------------------------------------------------------------------------
+
+TCellValue TXlsFile::ReadCell(const TSheet& sheet, int32_t row, int32_t col, int32_t index, int32_t& xf) const
+{
+    xf = -1;
+    TCell entry;
+    if (!sheet.Cells->TryGetEntry(row - 1, col - 1, index, entry) || entry.IsNil())
+        return {};
+    xf = entry.GetXF();
+    return CellEntryValue(entry, *workbook_->Globals);
+}
+
+TCellValue TXlsFile::GetCellValueWithXF(int32_t row, int32_t col, int32_t& xf) const
+{
+    const TSheet& sheet = ActiveSheet();
+    CheckRow(row);
+    CheckCol(col);
+    return ReadCell(sheet, row, col, -1, xf);
+}
+
+TCellValue TXlsFile::GetSheetCellValueWithXF(int32_t sheet, int32_t row, int32_t col, int32_t& xf) const
+{
+    CheckOpen();
+    CheckRow(row);
+    CheckCol(col);
+    return ReadCell(SheetAt(sheet), row, col, -1, xf);
+}
+
+TCellValue TXlsFile::GetCellValueIndexed(int32_t sheet, int32_t row, int32_t position, int32_t& xf) const
+{
+    CheckOpen();
+    CheckRow(row);
+    const TSheet& s = SheetAt(sheet);
+    // A position outside the row's cells: XlsErr 38 naming the position.
+    if (position < 1)
+        RaiseXlsAdapterError(XlsErr{38}, {position});
+    return ReadCell(s, row, position, position - 1, xf);
+}
+
+TCellList& TXlsFile::CheckedCells(int32_t sheet, int32_t row, int32_t col)
+{
+    CheckOpen();
+    CheckRow(row);
+    CheckCol(col);
+    return *SheetAt(sheet).Cells;
+}
+
+void TXlsFile::SetSheetCellValue(int32_t sheet, int32_t row, int32_t col, const TCellValue& value, int32_t xf)
+{
+    TCellList& cells = CheckedCells(sheet, row, col);
+    if (value.IsFormula())
+        throw ENotSupportedException(u"Formulas cannot be entered: this engine has no formula parser.");
+    Touch();
+    switch (value.Kind()) {
+    case TCellValueKind::Number:
+        cells.SetNumberValue(row - 1, col - 1, xf, value.AsNumber());
+        return;
+    case TCellValueKind::DateTime: {
+        double serial = 0;
+        if (!TryDateTimeToExcelSerial(GetDates1904(), value.AsDateTimeValue(), serial))
+            serial = 0;
+        cells.SetNumberValue(row - 1, col - 1, xf, serial);
+        return;
+    }
+    case TCellValueKind::StringValue:
+        cells.SetText(row - 1, col - 1, xf, value.ToStringValue());
+        return;
+    case TCellValueKind::Boolean:
+        cells.SetBooleanValue(row - 1, col - 1, xf, value.AsBoolean());
+        return;
+    case TCellValueKind::Error:
+        cells.SetErrorValue(row - 1, col - 1, xf, static_cast<int32_t>(value.AsError()));
+        return;
+    default:
+        cells.SetEmptyValue(row - 1, col - 1, xf);
+        return;
+    }
+}
+
+void TXlsFile::SetCellValue(int32_t row, int32_t col, const TCellValue& value, int32_t xf)
+{
+    SetSheetCellValue(activeSheetIndex_, row, col, value, xf);
+}
+
+void TXlsFile::SetCellValueNumber(int32_t row, int32_t col, double value, int32_t xf)
+{
+    SetCellValue(row, col, TCellValue::FromNumber(value), xf);
+}
+
+void TXlsFile::SetCellValueInteger(int32_t row, int32_t col, int64_t value, int32_t xf)
+{
+    SetCellValue(row, col, TCellValue::FromInteger(value), xf);
+}
+
+void TXlsFile::SetCellValueText(int32_t row, int32_t col, std::u16string_view text, int32_t xf)
+{
+    SetCellValue(row, col, TCellValue::FromString(std::u16string(text)), xf);
+}
+
+void TXlsFile::SetCellValueDateTime(int32_t row, int32_t col, double dateTime, int32_t xf)
+{
+    SetCellValue(row, col, TCellValue::FromDateTime(dateTime), xf);
+}
 
 int32_t TXlsFile::GetCellXF(int32_t sheet, int32_t row, int32_t col) const
 {

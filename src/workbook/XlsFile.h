@@ -17,6 +17,7 @@
 
 namespace zv {
 
+class TCellList;
 class TSheet;
 class TWorkbook;
 
@@ -58,6 +59,7 @@ public:
     void SetStrictOpenXml(bool value) override { strictOpenXml_ = value; }
     int32_t GetScreenScaling() const override { return screenScaling_; }
     void SetScreenScaling(int32_t percent) override;
+    TExcelFileFormat GetLastSavedVersion() const override;
 
     // --- Sheets ------------------------------------------------------------
 
@@ -80,6 +82,17 @@ public:
     void OpenStream(TStream& stream, int32_t format) override;
 
     // --- Cells -----------------------------------------------------------------
+
+    TCellValue GetCellValueWithXF(int32_t row, int32_t col, int32_t& xf) const override;
+    TCellValue GetSheetCellValueWithXF(int32_t sheet, int32_t row, int32_t col, int32_t& xf) const override;
+    TCellValue GetCellValueIndexed(int32_t sheet, int32_t row, int32_t position, int32_t& xf) const override;
+    using TExcelFile::GetCellValueIndexed;
+    void SetCellValue(int32_t row, int32_t col, const TCellValue& value, int32_t xf) override;
+    void SetSheetCellValue(int32_t sheet, int32_t row, int32_t col, const TCellValue& value, int32_t xf) override;
+    void SetCellValueNumber(int32_t row, int32_t col, double value, int32_t xf) override;
+    void SetCellValueInteger(int32_t row, int32_t col, int64_t value, int32_t xf) override;
+    void SetCellValueText(int32_t row, int32_t col, std::u16string_view text, int32_t xf) override;
+    void SetCellValueDateTime(int32_t row, int32_t col, double dateTime, int32_t xf) override;
 
     int32_t GetCellXF(int32_t sheet, int32_t row, int32_t col) const override;
     int32_t GetRowXF(int32_t sheet, int32_t row) const override;
@@ -122,6 +135,9 @@ private:
     void CacheActiveSheet(int32_t index);
     // Calculation state is out of date.
     void Touch() { recalcPending_ = true; }
+    // The cells of a sheet, after the checks of an operation on one cell.
+    TCellList& CheckedCells(int32_t sheet, int32_t row, int32_t col);
+    TCellValue ReadCell(const TSheet& sheet, int32_t row, int32_t col, int32_t index, int32_t& xf) const;
 
     std::unique_ptr<TWorkbook> workbook_;
     int32_t activeSheetIndex_ = 0;

@@ -144,6 +144,24 @@ TEST(LabelRecords, LabelAndRichStringAcrossContinue)
     EXPECT_EQ(rich->RunFirstChar(1), 3);
     EXPECT_EQ(rich->RunFont(0), 5);
     EXPECT_EQ(rich->RunFont(1), 7);
+    // Its value resolves the run fonts through the workbook's fonts.
+    struct TFonts final : IRunFontSource {
+        TZvFont GetFont(int32_t index) const override
+        {
+            TZvFont f = TZvFont::CreateDefault();
+            f.Size = 100 + index;
+            return f;
+        }
+        int32_t AddFont(const TZvFont&) override { return 0; }
+    } fonts;
+    TCellValue value = rich->GetValue(fonts);
+    ASSERT_TRUE(value.IsString());
+    const TRichString& text = value.AsRichString();
+    EXPECT_EQ(text.ToString(), u"Hello");
+    ASSERT_EQ(text.RunCount(), 2);
+    EXPECT_EQ(text.GetRun(1).FirstChar, 3);
+    EXPECT_EQ(text.GetRun(1).Font.Size, 107);
+    EXPECT_EQ(label->GetValue().AsRichString().ToString(), u"ab\u0416de");
 
     // Runs announced past the record; a body without its string.
     Bytes bad = CellHead(2, 0, 15);

@@ -243,3 +243,44 @@ TEST(BiffRecordReader, RecordNames)
     EXPECT_EQ(biff::RecordName(0x1051), u"BRAI");
     EXPECT_TRUE(biff::RecordName(0x7777).empty());
 }
+
+namespace {
+
+// Bytes readable up to a break, as a compound file whose sector chain is
+// broken there: a read that reaches the break raises XlsErr 4.
+class TBrokenSource final : public IBiffByteSource {
+public:
+    TBrokenSource(TByteSpan data, int64_t brokenAt) : inner_(data), brokenAt_(brokenAt) {}
+    int64_t Size() const override { return inner_.Size(); }
+    int64_t Position() const override { return inner_.Position(); }
+    void Read(uint8_t* dest, size_t count) override
+    {
+        if (Position() + static_cast<int64_t>(count) > brokenAt_)
+            RaiseXlsAdapterError(XlsErr{4});
+        inner_.Read(dest, count);
+    }
+    void SeekForward(int64_t target) override { inner_.SeekForward(target); }
+
+private:
+    TMemoryByteSource inner_;
+    int64_t brokenAt_;
+};
+
+} // namespace
+
+TEST(BiffRecordReader, DamageAheadBelongsToTheRecordThatReachesIt)
+{
+    // Every record before the break reads, although the read-ahead would
+    // reach it; the record that crosses it raises with its own id.
+    Stream s;
+    for (unsigned row = 0; row < 100; ++row)
+        s.rec(0x0201, CellHead(row, 0, 0));
+    TBrokenSource src(s.v, 505);
+    TBiffRecordReader r(src);
+    r.ReadHeader();
+    for (int i = 0; i < 50; ++i)
+        r.ReadRecord();
+    EXPECT_EQ(r.Body()[0], 49);
+    // Record 50 (at 500) has its header before the break, its body across it.
+    ExpectRecordError([&] { r.ReadRecord(); }, 4, 0x0201, 500);
+}

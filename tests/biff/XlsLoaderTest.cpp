@@ -340,13 +340,24 @@ TEST(XlsLoader, ChartSheetSeriesCells)
     EXPECT_EQ(At(*book, 0, 0, 1), "");
 }
 
-TEST(XlsLoader, SeriesDataOfEveryKindNeedsNothingMore)
+TEST(XlsLoader, SeriesDataRangeAndCopies)
 {
     TSeriesData data;
     for (int kind : {1, 2, 3})
         data.Add(MakeRecord<TChartSIIndexRecord>(kind));
+    data.SIIndexes.GetItem(0)->Cells->AddCell(TCell::CreateCompact(1, 0, 0x06), 2);
     data.EnsureRequired();
     EXPECT_EQ(data.SIIndexes.Count(), 3);
+    EXPECT_TRUE(data.Range.Set);
+    EXPECT_EQ(data.Range.Bottom, 0);
+
+    TSeriesData unset;
+    std::unique_ptr<TSeriesData> copy = unset.Clone(nullptr);
+    EXPECT_TRUE(copy->Range.Set);
+    std::unique_ptr<TSeriesData> full = data.Clone(nullptr);
+    ASSERT_EQ(full->SIIndexes.Count(), 3);
+    EXPECT_EQ(Describe(full->SIIndexes.GetItem(0)->Cells->GetCell(2, 1)), "n 1.000000");
+    ExpectXlsErr([&] { data.SIIndexes.GetItem(1)->Cells->AddCell(TCell::CreateCompact(0, 0, 0), 70000); }, 37);
 }
 
 namespace {

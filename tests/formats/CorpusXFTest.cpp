@@ -56,7 +56,8 @@ struct TGlobalsFormats {
 
     void Complete()
     {
-        if (XFExtensionsApply(crc.get(), read, extensions.Count(), 0))
+        const TXFChecksum promised = crc ? TXFChecksum{crc->Checksum, crc->XFCount} : TXFChecksum{};
+        if (XFExtensionsApply(crc ? &promised : nullptr, read, extensions.Count(), 0))
             map.ApplyExtensions(extensions, t.Tables, nullptr);
         t.CellXFs.EnsureDefaultCellXF(t.Tables);
         TXFRecordList::EnsureNormalStyle(t.Styles);

@@ -106,7 +106,6 @@ TEST_F(Dates, DateTimeValues)
     EXPECT_EQ(r.Text, u"-4/7/1905");
     RenderDateTime(43831.5, u"", false, r);
     EXPECT_EQ(r.Text, u"1/1/2020 12:00:00 PM");
-    EXPECT_EQ(DateTimeToText(43831), u"1/1/2020");
     RenderDateTime(43831.5, u"0.00", false, r);
     EXPECT_EQ(r.Text, u"43831.50");
     RenderDateTime(43831, u"[$-F800]dddd", false, r);

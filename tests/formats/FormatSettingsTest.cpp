@@ -43,8 +43,9 @@ TEST(FormatSettings, GermanSettingsFromIcu)
     });
     EXPECT_EQ(GetBuiltInShortDateFormat(), u"dd\\.mm\\.yyyy");
     EXPECT_EQ(GetBuiltInDateTimeFormat(), u"dd\\.mm\\.yyyy hh:mm");
-    EXPECT_EQ(NumberToText(-0.25), u"-0,25");
-    EXPECT_EQ(DateTimeToText(43831 + 0.75), u"01.01.2020 18:00:00");
+    TNumberFormatResult r;
+    RenderDateTime(43831 + 0.75, u"", false, r);
+    EXPECT_EQ(r.Text, u"01.01.2020 18:00:00");
 }
 
 TEST(FormatSettings, EnUSIsTheWindowsTable)

@@ -59,8 +59,6 @@ TEST_F(GeneralNumber, GeneralSectionUsesFifteenDigits)
         {5, u"\"n=\"General", "n=5"},
         {-5, u"General\" units\"", "-5 units"},
     });
-    EXPECT_EQ(NumberToText(1e20), u"1E20");
-    EXPECT_EQ(NumberToText(-0.5), u"-0.5");
     EXPECT_EQ(FormatGeneralNumber(1e11), u"1E+11");
 }
 

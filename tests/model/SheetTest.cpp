@@ -31,7 +31,7 @@ std::unique_ptr<TWorkSheet> FilledSheet(TWorkbookGlobals* globals)
     sheet->Cells->SetText(1, 1, 0, u"text");
     sheet->SheetGlobals->DefaultRowHeight->SetHeight(330);
     sheet->OtherRecords->Add(MakeRecord<TxBaseRecord>(0x1234, std::vector<uint8_t>{1, 2, 3}));
-    sheet->MergedCells->Add(MakeRecord<TxBaseRecord>(0x00E5, std::vector<uint8_t>{0, 0}));
+    sheet->MergedCells->AddRange(0, 0, 1, 1);
     sheet->CodeName = CodeNameRecord();
     sheet->ColInfo->StandardWidth = 2500;
     sheet->SetSelected(true);

@@ -45,6 +45,7 @@ TEST(ExcelFileTest, FreshObjectAnswersSheetQueriesWithNoOpenFile)
         {"GetDefaultRowHeight", [&] { file.GetDefaultRowHeight(); }},
         {"GetDefaultColWidth", [&] { file.GetDefaultColWidth(); }},
         {"GetStoredRecalcFlag", [&] { file.GetStoredRecalcFlag(); }},
+        {"GetLastSavedVersion", [&] { file.GetLastSavedVersion(); }},
         {"FindSheetIndex", [&] { file.FindSheetIndex(u"Sheet1", false); }},
         {"GetSheetIndexByName", [&] { file.GetSheetIndexByName(u"Sheet1"); }},
         {"GetSheetVisibility", [&] { file.GetSheetVisibility(1); }},

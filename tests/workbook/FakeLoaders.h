@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "biff/FormulaRecords.h"
+#include "biff/LabelRecords.h"
 #include "containers/Ole2File.h"
 #include "core/ZuraVezException.h"
 #include "model/BoundSheet.h"
@@ -144,6 +146,12 @@ private:
         return at + 2 <= body.size() ? body[at] | (body[at + 1] << 8) : 0;
     }
 
+    template <typename R>
+    static void AddCell(TSheet& s, const std::vector<uint8_t>& body, TRecordPtr<R> record)
+    {
+        s.Cells->AddCell(TCell::Create(WordAt(body, 2), WordAt(body, 4), std::move(record)), WordAt(body, 0));
+    }
+
     void Dispatch(uint16_t id, std::vector<uint8_t> body, bool isGlobals)
     {
         if (isGlobals) {
@@ -160,6 +168,13 @@ private:
             }
         }
         TSheet& s = *sheet_;
+        // The older formats lay out most records differently; only these
+        // are read from them.
+        const bool biff8 = !raw_ && !biff5_;
+        if (!biff8 && id != 0x000A && id != 0x0203 && id != 0x0208) {
+            s.OtherRecords->Add(MakeRecord<TxBaseRecord>(id, std::move(body)));
+            return;
+        }
         switch (id) {
         case 0x000A: s.SetEOF(MakeRecord<TEOFRecord>()); return;
         case 0x0203: {
@@ -167,6 +182,17 @@ private:
             s.Cells->AddCell(TCell::Create(col, xf, TNumberRecord::CreateFromBody(body)), row);
             return;
         }
+        case 0x027E: AddCell(s, body, TRKRecord::CreateFromBody(body)); return;
+        case 0x0205: AddCell(s, body, TBoolErrRecord::CreateFromBody(body)); return;
+        case 0x0006: AddCell(s, body, TFormulaRecord::Create(body)); return;
+        case 0x0204: {
+            const TByteSpan pieces[] = {body};
+            AddCell(s, body, TLabelRecord::Create(pieces));
+            return;
+        }
+        case 0x0201:
+            s.Cells->AddCell(TCell::CreateBlank(WordAt(body, 2), WordAt(body, 4)), WordAt(body, 0));
+            return;
         case 0x0208: s.Cells->AddRow(WordAt(body, 0), TRowRecord::CreateFromBiff8(body)); return;
         case 0x0225: s.SheetGlobals->DefaultRowHeight = TDefaultRowHeightRecord::Create(id, std::move(body)); return;
         case 0x0055: s.ColInfo->DefColChars = WordAt(body, 0); return;

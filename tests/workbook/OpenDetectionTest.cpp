@@ -220,6 +220,15 @@ TEST(OpenDetectionTest, LoneSheetOfABiff4FileIsNamedAfterTheFile)
     EXPECT_EQ(fromStream.GetFileName(), u"");
 }
 
+TEST(OpenDetectionTest, MissingFile)
+{
+    TFakeLoaders loaders;
+    TXlsFile file;
+    EXPECT_THROW(file.Open(u"../shared/corpus/no such workbook.xls"), EFOpenError);
+    EXPECT_EQ(file.GetFileName(), u"");
+    EXPECT_EQ(file.GetActiveSheetIndex(), 0);
+}
+
 TEST(OpenDetectionTest, CorpusFiles)
 {
     const std::vector<std::tuple<std::string, const char*, const char*>> cases = {

@@ -297,6 +297,7 @@ TEST_F(SheetSettingsTest, NewFileFromTheTemplates)
         EXPECT_FALSE(file.GetHideZeros());
         EXPECT_EQ(file.GetUsedRowCount(), 0);
         EXPECT_EQ(file.GetFileName(), u"");
+        EXPECT_EQ(static_cast<int32_t>(file.GetLastSavedVersion()), version);
     }
     file.NewFile();
     EXPECT_EQ(file.GetSheetCount(), 3);

@@ -92,6 +92,31 @@ inline TRec Number(unsigned row, unsigned col, unsigned xf, double value)
 {
     return {0x0203, Bytes().u16(row).u16(col).u16(xf).f64(value).v};
 }
+inline TRec Rk(unsigned row, unsigned col, unsigned xf, uint32_t rk)
+{
+    return {0x027E, Bytes().u16(row).u16(col).u16(xf).u32(rk).v};
+}
+inline TRec BoolErr(unsigned row, unsigned col, unsigned xf, unsigned value, bool isError)
+{
+    return {0x0205, Bytes().u16(row).u16(col).u16(xf).u8(value).u8(isError ? 1 : 0).v};
+}
+inline TRec Blank(unsigned row, unsigned col, unsigned xf) { return {0x0201, Bytes().u16(row).u16(col).u16(xf).v}; }
+// LABEL with 8-bit characters.
+inline TRec Label(unsigned row, unsigned col, unsigned xf, const std::string& text)
+{
+    return {0x0204, Bytes().u16(row).u16(col).u16(xf).u16(static_cast<unsigned>(text.size())).u8(0).chars(text).v};
+}
+// FORMULA with one token (tInt 1) and the result bytes as stored.
+inline TRec Formula(unsigned row, unsigned col, unsigned xf, const std::vector<uint8_t>& result)
+{
+    return {0x0006, Bytes().u16(row).u16(col).u16(xf).append(result).u16(0).u32(0).u16(3).u8(0x1E).u16(1).v};
+}
+inline std::vector<uint8_t> NumberResult(double value) { return Bytes().f64(value).v; }
+// Marker results: 1 boolean, 2 error, 3 empty text.
+inline std::vector<uint8_t> MarkedResult(unsigned kind, unsigned value)
+{
+    return Bytes().u8(kind).u8(0).u8(value).u8(0).u16(0).u16(0xFFFF).v;
+}
 // A ROW record; formatted rows carry their XF.
 inline TRec Row(unsigned row, unsigned height, bool formatted, unsigned xf)
 {
