@@ -14,6 +14,7 @@
 #include "platform/Exception.h"
 #include "platform/GridWorkbook.h"
 #include "platform/Utf.h"
+#include "workbook/XlsFile.h"
 
 namespace {
 
@@ -95,11 +96,12 @@ TEST(GridExcelImport, CellTextLineBreaksBecomeCrLfAndIsTrimmed)
         EXPECT_EQ(vf::NormalizeCellText(in), out) << zv::Utf16ToUtf8(in);
 }
 
-TEST(GridExcelImport, NoTargetGridRaisesBeforeOpening)
+TEST(GridExcelImport, NoTargetGridRaisesBeforeAnyQuery)
 {
     vf::TGridExcelImport import;
+    zv::TXlsFile notOpen;
     try {
-        import.Import(u"../shared/corpus/spss/xls/ortho-15x3-loadings.xls", u"");
+        import.ImportFile(notOpen);
         FAIL() << "no exception";
     } catch (const zv::Exception& e) {
         EXPECT_EQ(e.Message(), u"There is no CellGrid attached.");
@@ -138,7 +140,8 @@ TEST(CellGrid, HoldsNumbersDatesMergesFlagsAndSizes)
     grid.MergeCells(4, 4, 9, 9);
     EXPECT_EQ(grid.CellSpan(5, 5).ColSpan, 2);
     grid.MergeCells(2, 3, 3, 1);
-    EXPECT_EQ(grid.Merges().size(), 1u);
+    ASSERT_EQ(grid.Merges().size(), 2u);
+    EXPECT_EQ(grid.CellSpan(1, 2).ColSpan, 1);
     EXPECT_THROW(grid.MergeCells(0, 0, 0, 1), zv::EArgumentOutOfRangeException);
 
     grid.SetReadOnly(4, 4, true);
@@ -152,7 +155,8 @@ TEST(CellGrid, HoldsNumbersDatesMergesFlagsAndSizes)
     grid.SetColWidths(5, 80);
     grid.SetColCount(4);
     EXPECT_EQ(grid.ColWidths(5), grid.DefaultColWidth);
-    EXPECT_TRUE(grid.Merges().empty());
+    ASSERT_EQ(grid.Merges().size(), 1u);
+    EXPECT_EQ(grid.CellSpan(3, 3).ColSpan, 2);
 
     grid.Clear();
     EXPECT_EQ(grid.Cells(3, 1), u"");
