@@ -185,12 +185,6 @@ std::string ParseArguments(const std::vector<std::string>& args, TArguments& par
 
 } // namespace
 
-void TUnavailableGridImport::Import(zv::TCellGrid&, const std::u16string& fileName, const std::u16string&)
-{
-    throw zv::ENotSupportedException(u"Importing workbooks is not available yet in this build: \"" + fileName +
-                                     u"\" cannot be read.");
-}
-
 void PrintUsage(std::ostream& out)
 {
     out << "usage: spss2vf --orthogonal LOADINGS [-o OUT.vf] [--title TEXT]\n"

@@ -16,12 +16,6 @@ constexpr int kExitStopped = 1;   // a check of the run, a No, an output or conv
 constexpr int kExitUsage = 2;
 constexpr int kExitUnreadable = 3; // a workbook cannot be read
 
-// The import of this build: it cannot read workbooks yet and says so.
-class TUnavailableGridImport : public IGridImport {
-public:
-    void Import(zv::TCellGrid& grid, const std::u16string& fileName, const std::u16string& sheetName) override;
-};
-
 void PrintUsage(std::ostream& out);
 
 // args excludes the program name. Answers the exit code.

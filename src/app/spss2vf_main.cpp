@@ -3,12 +3,13 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/GridExcelImport.h"
 #include "platform/ProcessLocale.h"
 
 int main(int argc, char** argv)
 {
     zv::InstallProcessFormatSettings();
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    vf::TUnavailableGridImport import;
+    vf::TWorkbookGridImport import;
     return vf::RunCommandLine(args, import, std::cout, std::cerr);
 }

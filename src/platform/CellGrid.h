@@ -8,6 +8,27 @@
 
 namespace zv {
 
+// What a grid cell holds: text, or a value the grid formats itself.
+enum class TGridCellKind : uint8_t {
+    Text = 0,
+    Number = 1,
+    DateTime = 2,
+};
+
+enum class TGridVAlignment : uint8_t {
+    Top = 0,
+    Center = 1,
+    Bottom = 2,
+};
+
+// A merged block: its top-left cell and its size in cells.
+struct TGridMerge {
+    int32_t Col = 0;
+    int32_t Row = 0;
+    int32_t ColSpan = 1;
+    int32_t RowSpan = 1;
+};
+
 class TCellGrid {
 public:
     // The window's grid starts with 5 columns and 5 rows, one fixed each.
@@ -15,8 +36,9 @@ public:
 
     int32_t ColCount() const { return colCount_; }
     int32_t RowCount() const { return rowCount_; }
-    // Counts below zero raise ERangeError. Shrinking drops the cells outside;
-    // fixed counts shrink with it so that they stay below the count.
+    // Counts below zero raise ERangeError. Shrinking drops the cells, sizes
+    // and merges outside; fixed counts shrink with it so that they stay below
+    // the count.
     void SetColCount(int32_t count);
     void SetRowCount(int32_t count);
 
@@ -26,21 +48,93 @@ public:
     void SetFixedCols(int32_t count);
     void SetFixedRows(int32_t count);
 
-    // The text of a cell; a cell outside the grid reads as empty.
-    const std::u16string& Cells(int32_t col, int32_t row) const;
-    // Raises EArgumentOutOfRangeException for a cell outside the grid.
-    void SetCells(int32_t col, int32_t row, std::u16string text);
+    // Footer and right-hand fixed areas; the import keeps room for them.
+    int32_t FixedFooters = 0;
+    bool FloatingFooterVisible = false;
+    int32_t FixedRightCols = 0;
 
-    // Empties every cell; the counts stay.
+    // The text of a cell; a cell outside the grid, or one holding a number or
+    // a date, reads as empty.
+    const std::u16string& Cells(int32_t col, int32_t row) const;
+    // Each setter raises EArgumentOutOfRangeException for a cell outside the
+    // grid. A number or date replaces the cell's text, a text its number.
+    void SetCells(int32_t col, int32_t row, std::u16string text);
+    void SetFloats(int32_t col, int32_t row, double value);
+    // A date-time number: days since 30 December 1899, time as the fraction.
+    void SetDates(int32_t col, int32_t row, double value);
+
+    TGridCellKind CellKind(int32_t col, int32_t row) const;
+    // The number or date-time of a cell; 0 for a text cell.
+    double CellNumber(int32_t col, int32_t row) const;
+
+    bool ReadOnly(int32_t col, int32_t row) const;
+    void SetReadOnly(int32_t col, int32_t row, bool value);
+
+    // Joins the block of colSpan x rowSpan cells at (col, row); the block is
+    // cut to the grid. A span below 1 raises EArgumentOutOfRangeException.
+    void MergeCells(int32_t col, int32_t row, int32_t colSpan, int32_t rowSpan);
+    // The block the cell belongs to; an unmerged cell is a block of its own.
+    TGridMerge CellSpan(int32_t col, int32_t row) const;
+    const std::vector<TGridMerge>& Merges() const { return merges_; }
+
+    // Sizes in pixels. A row or column without its own size has the default.
+    int32_t DefaultRowHeight = 22;
+    int32_t DefaultColWidth = 64;
+    int32_t RowHeights(int32_t row) const;
+    int32_t ColWidths(int32_t col) const;
+    // Outside the grid: EArgumentOutOfRangeException.
+    void SetRowHeights(int32_t row, int32_t height);
+    void SetColWidths(int32_t col, int32_t width);
+
+    // Extra pixels around a cell's text, and the screen's scale to 96 dpi.
+    int32_t XYOffsetX = 2;
+    int32_t XYOffsetY = 2;
+    double DPIScale = 1.0;
+
+    bool PrintLandscape = false;
+    bool PrintCentered = false;
+    TGridVAlignment DefaultVAlignment = TGridVAlignment::Center;
+
+    // Nested; the grid repaints when the outermost update ends.
+    void BeginUpdate() { ++updateCount_; }
+    void EndUpdate();
+    int32_t UpdateCount() const { return updateCount_; }
+
+    // Empties every cell and drops merges and read-only flags; the counts
+    // and sizes stay.
     void Clear();
+    // Every non-empty cell in row-major order.
+    template <typename F>
+    void ForEachCell(F&& visit) const
+    {
+        for (size_t r = 0; r < rows_.size(); ++r)
+            for (size_t c = 0; c < rows_[r].size(); ++c)
+                if (!rows_[r][c].IsEmpty())
+                    visit(static_cast<int32_t>(c), static_cast<int32_t>(r));
+    }
 
 private:
+    struct TCell {
+        std::u16string Text;
+        double Number = 0;
+        TGridCellKind Kind = TGridCellKind::Text;
+        bool ReadOnly = false;
+        bool IsEmpty() const { return Kind == TGridCellKind::Text && Text.empty(); }
+    };
+    const TCell* Find(int32_t col, int32_t row) const;
+    TCell& At(int32_t col, int32_t row);
+
     int32_t colCount_;
     int32_t rowCount_;
     int32_t fixedCols_;
     int32_t fixedRows_;
+    int32_t updateCount_ = 0;
     // Rows grow only as far as cells are set, so a large count costs nothing.
-    std::vector<std::vector<std::u16string>> rows_;
+    std::vector<std::vector<TCell>> rows_;
+    std::vector<TGridMerge> merges_;
+    // Sizes set one by one; -1 means the default.
+    std::vector<int32_t> rowHeights_;
+    std::vector<int32_t> colWidths_;
 };
 
 } // namespace zv

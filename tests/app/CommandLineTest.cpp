@@ -119,13 +119,6 @@ TEST_F(CommandLine, UnreadableWorkbookEndsWithStatusThree)
     EXPECT_EQ(Run({"--orthogonal", dir.File("damaged.xls"), "-o", dir.File("o.vf")}), vf::kExitUnreadable);
     EXPECT_EQ(err.str(), "spss2vf: Cannot open file \"" + dir.File("damaged.xls") + "\"\n");
     EXPECT_FALSE(std::filesystem::exists(dir.File("o.vf")));
-
-    vf::TUnavailableGridImport unavailable;
-    std::ostringstream o, e;
-    EXPECT_EQ(vf::RunCommandLine({"--orthogonal", dir.File("loads.xls")}, unavailable, o, e,
-                                 {dir.File16("cfg/SPSS-pathkon.dat"), u"/default"}),
-              vf::kExitUnreadable);
-    EXPECT_NE(e.str().find("Importing workbooks is not available yet"), std::string::npos);
 }
 
 TEST_F(CommandLine, ConversionErrorOfACorrelationEndsWithStatusOne)

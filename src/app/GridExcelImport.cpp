@@ -1,0 +1,422 @@
+#include "app/GridExcelImport.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "core/CellValue.h"
+#include "core/NumberConversions.h"
+#include "core/XlsCellRange.h"
+#include "core/ZvFormat.h"
+#include "drawingmodel/anchors/ExcelMetrics.h"
+#include "drawingmodel/anchors/RowColSize.h"
+#include "formats/NumberFormat.h"
+#include "model/Workbook.h"
+#include "platform/CellGrid.h"
+#include "platform/Exception.h"
+#include "platform/GridWorkbook.h"
+#include "workbook/XlsFile.h"
+
+namespace vf {
+
+namespace {
+
+// The workbook interface grows its cell, text, merge and size queries in
+// parallel with this import; until each one exists, the import says which
+// is missing instead of failing to build.
+template <typename W>
+constexpr bool kHasCellQueries = requires(const W& w, int32_t i) {
+    w.GetCellValue(i, i);
+    w.GetCellText(i, i);
+    w.GetCellFormatRecord(i, i);
+    w.GetMergedRange(i, i);
+    w.GetRowHeightAt(i);
+    w.GetColWidthAt(i);
+};
+
+[[noreturn]] void RaiseQueryMissing(std::u16string_view name)
+{
+    throw zv::ENotSupportedException(u"Importing workbooks is not available yet in this build: the workbook query " +
+                                     std::u16string(name) + u" is missing.");
+}
+
+template <typename W>
+zv::TCellValue QueryCellValue(const W& w, int32_t row, int32_t col)
+{
+    if constexpr (requires { w.GetCellValue(row, col); })
+        return w.GetCellValue(row, col);
+    else
+        RaiseQueryMissing(u"GetCellValue");
+}
+
+template <typename W>
+std::u16string QueryCellText(const W& w, int32_t row, int32_t col)
+{
+    if constexpr (requires { w.GetCellText(row, col); })
+        return w.GetCellText(row, col).Value();
+    else
+        RaiseQueryMissing(u"GetCellText");
+}
+
+template <typename W>
+zv::TZvFormat QueryCellFormat(const W& w, int32_t row, int32_t col)
+{
+    if constexpr (requires { w.GetCellFormatRecord(row, col); })
+        return w.GetCellFormatRecord(row, col);
+    else
+        RaiseQueryMissing(u"GetCellFormatRecord");
+}
+
+template <typename W>
+zv::TXlsCellRange QueryMergedRange(const W& w, int32_t row, int32_t col)
+{
+    if constexpr (requires { w.GetMergedRange(row, col); })
+        return w.GetMergedRange(row, col);
+    else
+        RaiseQueryMissing(u"GetMergedRange");
+}
+
+template <typename W>
+int32_t QueryRowHeight(const W& w, int32_t row)
+{
+    if constexpr (requires { w.GetRowHeightAt(row); })
+        return w.GetRowHeightAt(row);
+    else
+        RaiseQueryMissing(u"GetRowHeightAt");
+}
+
+template <typename W>
+int32_t QueryColWidth(const W& w, int32_t col)
+{
+    if constexpr (requires { w.GetColWidthAt(col); })
+        return w.GetColWidthAt(col);
+    else
+        RaiseQueryMissing(u"GetColWidthAt");
+}
+
+// Without formatted empty cells.
+template <typename W>
+int32_t QueryUsedColCount(const W& w)
+{
+    if constexpr (requires { w.GetUsedColCount(w.GetActiveSheetIndex(), false); })
+        return w.GetUsedColCount(w.GetActiveSheetIndex(), false);
+    else
+        return w.GetUsedColCountOfCells();
+}
+
+// The sizes of the workbook's active sheet as the metrics want them; the
+// import only reads, so the setters keep their values here.
+class TImportRowColSize : public zv::IRowColSize {
+public:
+    explicit TImportRowColSize(zv::TExcelFile& workbook) : workbook_(workbook)
+    {
+        if (auto* xls = dynamic_cast<zv::TXlsFile*>(&workbook); xls && xls->Workbook().Globals)
+            defaultFont_ = xls->Workbook().Globals->GetDefaultFont();
+    }
+    int32_t GetDefaultRowHeight(bool) override { return workbook_.GetDefaultRowHeight(); }
+    bool IsRowUndefined(int32_t) override { return false; }
+    int32_t GetRowHeight(int32_t row, bool) override { return QueryRowHeight(workbook_, row); }
+    int32_t GetColWidth(int32_t col, bool) override { return QueryColWidth(workbook_, col); }
+    zv::TCachedFontWidth GetCachedFontWidth() override { return cached_; }
+    void SetCachedFontWidth(const zv::TCachedFontWidth& value) override { cached_ = value; }
+    int32_t GetDefaultColWidth() override { return workbook_.GetDefaultColWidth(); }
+    void SetDefaultColWidth(int32_t) override {}
+    bool GetShowFormulas() override { return false; }
+    void SetShowFormulas(bool) override {}
+    zv::TZvFont GetDefaultFont() override { return defaultFont_; }
+    double GetWidthCorrection() override { return 1.0; }
+    void SetWidthCorrection(double) override {}
+    double GetHeightCorrection() override { return 1.0; }
+    void SetHeightCorrection(double) override {}
+    int32_t GetScreenScaling() override { return 100; }
+    void SetScreenScaling(int32_t) override {}
+
+private:
+    zv::TExcelFile& workbook_;
+    zv::TZvFont defaultFont_;
+    zv::TCachedFontWidth cached_;
+};
+
+// Pixels of a stored size: round(round(size / factor x z) + offset) x scale).
+int32_t GridSize(double size, double factor, double z, int32_t offset, double dpiScale)
+{
+    double pixels = zv::RoundDouble(size / factor * z) + offset;
+    return zv::RoundToInt(pixels * dpiScale);
+}
+
+bool IsLineBreakChar(char16_t c) { return c == u'\r' || c == u'\n'; }
+
+// Restores the grid's update mode however the import ends.
+class TUpdateScope {
+public:
+    explicit TUpdateScope(zv::TCellGrid& grid) : grid_(grid) { grid_.BeginUpdate(); }
+    ~TUpdateScope() { grid_.EndUpdate(); }
+    TUpdateScope(const TUpdateScope&) = delete;
+    TUpdateScope& operator=(const TUpdateScope&) = delete;
+
+private:
+    zv::TCellGrid& grid_;
+};
+
+} // namespace
+
+bool GridImportAvailable() { return kHasCellQueries<zv::TExcelFile>; }
+
+zv::TCellValue ImportedCellValue(const zv::TExcelFile& workbook, int32_t row, int32_t col)
+{
+    return QueryCellValue(workbook, row, col);
+}
+
+void TImportOptions::Assign(const TImportOptions* source)
+{
+    if (source)
+        *this = *source;
+}
+
+void TLocationOptions::Assign(const TLocationOptions* source)
+{
+    if (source)
+        *this = *source;
+}
+
+std::u16string NormalizeCellText(std::u16string_view text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        char16_t c = text[i];
+        if (!IsLineBreakChar(c)) {
+            out.push_back(c);
+            continue;
+        }
+        // CR LF and LF CR are one break each.
+        if (i + 1 < text.size() && IsLineBreakChar(text[i + 1]) && text[i + 1] != c)
+            ++i;
+        out += u"\r\n";
+    }
+    size_t first = 0;
+    while (first < out.size() && out[first] <= u' ')
+        ++first;
+    size_t last = out.size();
+    while (last > first && out[last - 1] <= u' ')
+        --last;
+    return out.substr(first, last - first);
+}
+
+TGridExcelImport::TGridExcelImport()
+    : importOptions_(std::make_unique<TImportOptions>()), locationOptions_(std::make_unique<TLocationOptions>())
+{
+}
+
+TGridExcelImport::~TGridExcelImport()
+{
+    locationOptions_.reset();
+    importOptions_.reset();
+}
+
+void TGridExcelImport::SetCellGrid(zv::TCellGrid* grid)
+{
+    cellGrid_ = grid;
+    if (grid)
+        gridWorkbook_ = nullptr;
+}
+
+void TGridExcelImport::SetGridWorkbook(zv::TGridWorkbook* host)
+{
+    gridWorkbook_ = host;
+    if (host)
+        cellGrid_ = nullptr;
+}
+
+void TGridExcelImport::SetImportOptions(std::unique_ptr<TImportOptions> value)
+{
+    importOptions_ = value ? std::move(value) : std::make_unique<TImportOptions>();
+}
+
+void TGridExcelImport::SetLocationOptions(std::unique_ptr<TLocationOptions> value)
+{
+    locationOptions_ = value ? std::move(value) : std::make_unique<TLocationOptions>();
+}
+
+zv::TCellGrid* TGridExcelImport::GetTargetGrid() const
+{
+    return gridWorkbook_ ? &gridWorkbook_->Grid() : cellGrid_;
+}
+
+void TGridExcelImport::Import(std::u16string_view fileName, std::u16string_view sheetName)
+{
+    // Owned for this import only; freed also when a step raises.
+    auto workbook = std::make_unique<zv::TXlsFile>();
+    workbook->Open(fileName);
+    if (!sheetName.empty())
+        workbook->SetActiveSheetByName(sheetName);
+    ImportFile(*workbook);
+}
+
+void TGridExcelImport::ImportFile(zv::TExcelFile& workbook)
+{
+    ImportSheets(workbook);
+    if (gridWorkbook_)
+        gridWorkbook_->SetActiveSheet(importOptions_->ActiveSheet
+                                          ? std::max(0, std::min(workbook.GetActiveSheetIndex() - 1,
+                                                                 gridWorkbook_->SheetCount() - 1))
+                                          : 0);
+}
+
+void TGridExcelImport::ImportSheets(zv::TExcelFile& workbook)
+{
+    if (!GetTargetGrid())
+        throw zv::Exception(u"There is no CellGrid attached.");
+    const int32_t savedActive = workbook.GetActiveSheetIndex();
+    sheetTot_ = workbook.GetSheetCount();
+    if (!gridWorkbook_) {
+        ImportSheet(workbook);
+        GetTargetGrid()->DefaultVAlignment = zv::TGridVAlignment::Bottom;
+        return;
+    }
+    try {
+        if (gridWorkbook_->SheetCount() > 0)
+            gridWorkbook_->SetActiveSheet(0);
+        if (importOptions_->ClearCells)
+            gridWorkbook_->ClearSheets();
+        for (int32_t i = 1; i <= sheetTot_; ++i) {
+            if (!importOptions_->HiddenSheets && workbook.GetSheetVisibility(i) != zv::SheetVisible)
+                continue;
+            workbook.SetActiveSheetIndex(i);
+            sheetNum_ = i;
+            gridWorkbook_->AddSheet(u"");
+            const int32_t hostIndex = gridWorkbook_->SheetCount() - 1;
+            gridWorkbook_->SetActiveSheet(hostIndex);
+            gridWorkbook_->SetSheetName(hostIndex, workbook.GetActiveSheetName());
+            ImportSheet(workbook);
+            gridWorkbook_->Grid().DefaultVAlignment = zv::TGridVAlignment::Bottom;
+        }
+    } catch (...) {
+        workbook.SetActiveSheetIndex(savedActive);
+        throw;
+    }
+    workbook.SetActiveSheetIndex(savedActive);
+}
+
+void TGridExcelImport::ImportSheet(zv::TExcelFile& workbook)
+{
+    zv::TCellGrid* target = GetTargetGrid();
+    if (!target)
+        throw zv::Exception(u"CellGrid can't be nil");
+    zv::TCellGrid& grid = *target;
+    TUpdateScope update(grid);
+    const TImportOptions& opt = *importOptions_;
+    const TLocationOptions& loc = *locationOptions_;
+
+    const double z = zoom_ >= 1 ? zoom_ / 100.0 : workbook.GetSheetZoom() / 100.0;
+    if (opt.ClearCells)
+        grid.Clear();
+    // Print settings have no query at the workbook interface yet; the grid
+    // keeps its own.
+
+    const int32_t usedRows = workbook.GetUsedRowCount();
+    const int32_t usedCols = QueryUsedColCount(workbook);
+
+    if (opt.ResizeGrid) {
+        const int32_t extraRows =
+            grid.FloatingFooterVisible ? 1 : (grid.FixedFooters > 0 ? grid.FixedFooters : 0);
+        const int32_t extraCols = grid.FixedRightCols > 0 ? grid.FixedRightCols : 0;
+        const int64_t rowsNeeded = int64_t{usedRows} - loc.XlsStartRow() + 1 + loc.GridStartRow();
+        if (grid.FixedRows() < rowsNeeded)
+            grid.SetRowCount(static_cast<int32_t>(std::min<int64_t>(rowsNeeded + extraRows, INT32_MAX)));
+        const int64_t colsNeeded = int64_t{usedCols} - loc.XlsStartCol() + 1 + loc.GridStartCol();
+        if (grid.FixedCols() < colsNeeded)
+            grid.SetColCount(static_cast<int32_t>(std::min<int64_t>(colsNeeded + extraCols, INT32_MAX)));
+    }
+
+    TImportRowColSize sizes(workbook);
+    double rowFactor = 1, colFactor = 1;
+    if (opt.CellSizes) {
+        rowFactor = zv::ExcelMetrics::RowHeightDisplayFactor(sizes);
+        colFactor = zv::ExcelMetrics::ColumnWidthDisplayFactor(sizes);
+        grid.DefaultRowHeight = GridSize(workbook.GetDefaultRowHeight(), rowFactor, z, grid.XYOffsetY, grid.DPIScale);
+        grid.DefaultColWidth = GridSize(workbook.GetDefaultColWidth(), colFactor, z, grid.XYOffsetX, grid.DPIScale);
+    }
+    // Pictures are not drawn into the grid yet.
+
+    const int32_t rowOffset = loc.GridStartRow() - loc.XlsStartRow();
+    const int32_t colOffset = loc.GridStartCol() - loc.XlsStartCol();
+    const int32_t lastRow =
+        static_cast<int32_t>(std::min<int64_t>(usedRows, int64_t{grid.RowCount()} + loc.XlsStartRow() - 1 - loc.GridStartRow()));
+    const int32_t lastCol =
+        static_cast<int32_t>(std::min<int64_t>(usedCols, int64_t{grid.ColCount()} + loc.XlsStartCol() - 1 - loc.GridStartCol()));
+
+    if (opt.CellSizes) {
+        for (int32_t r = loc.XlsStartRow(); r <= lastRow; ++r)
+            grid.SetRowHeights(r + rowOffset, GridSize(QueryRowHeight(workbook, r), rowFactor, z, grid.XYOffsetY,
+                                                       grid.DPIScale));
+        for (int32_t c = loc.XlsStartCol(); c <= lastCol; ++c)
+            grid.SetColWidths(c + colOffset,
+                              GridSize(z * QueryColWidth(workbook, c), colFactor, 1.0, grid.XYOffsetX, grid.DPIScale));
+    }
+
+    for (int32_t r = loc.XlsStartRow(); r <= lastRow; ++r) {
+        for (int32_t c = loc.XlsStartCol(); c <= lastCol; ++c)
+            ImportCell(workbook, grid, r, c, rowOffset, colOffset);
+        if (OnProgress)
+            OnProgress(*this, TExportProgressEventArgs(sheetNum_, sheetTot_, r - loc.XlsStartRow(),
+                                                       lastRow - loc.XlsStartRow()));
+    }
+}
+
+void TGridExcelImport::ImportCell(zv::TExcelFile& workbook, zv::TCellGrid& grid, int32_t row, int32_t col,
+                                  int32_t rowOffset, int32_t colOffset)
+{
+    const TImportOptions& opt = *importOptions_;
+    const zv::TCellValue value = QueryCellValue(workbook, row, col);
+    const zv::TXlsCellRange range = QueryMergedRange(workbook, row, col);
+    if (range.Top != row || range.Left != col)
+        return;
+    const int32_t gridCol = col + colOffset;
+    const int32_t gridRow = row + rowOffset;
+    if (range.Right > range.Left || range.Bottom > range.Top)
+        grid.MergeCells(gridCol, gridRow, range.Right - range.Left + 1, range.Bottom - range.Top + 1);
+
+    // The format is only needed by these two options; reading it for every
+    // cell would cost the common road a copy of a font and a format text.
+    const bool numberAsValue = opt.IgnoreNumericFormat && value.IsNumber();
+    if (opt.LockedCellsAsReadonly || numberAsValue) {
+        const zv::TZvFormat format = QueryCellFormat(workbook, row, col);
+        if (opt.LockedCellsAsReadonly)
+            grid.SetReadOnly(gridCol, gridRow, format.Locked);
+        if (numberAsValue) {
+            zv::TNumberFormatResult rendered;
+            const bool dates1904 = workbook.GetDates1904();
+            zv::RenderNumber(value.AsNumber(), format.Format, dates1904, rendered);
+            if (rendered.HasDate || rendered.HasTime)
+                grid.SetDates(gridCol, gridRow, value.ToDateTime(dates1904));
+            else
+                grid.SetFloats(gridCol, gridRow, value.AsNumber());
+            return;
+        }
+    }
+
+    if (value.IsEmpty())
+        return;
+    std::u16string text;
+    // Without parsed formulas a formula cell has no text of its own; it shows
+    // its rendered result as with the option off.
+    if (opt.Formulas && value.IsFormula() && !value.AsFormula().Text().empty())
+        text = value.AsFormula().Text();
+    else
+        text = QueryCellText(workbook, row, col);
+    grid.SetCells(gridCol, gridRow, NormalizeCellText(text));
+}
+
+TWorkbookGridImport::TWorkbookGridImport()
+{
+    import_.LocationOptions().SetGridStartRow(0);
+    import_.LocationOptions().SetGridStartCol(0);
+}
+
+void TWorkbookGridImport::Import(zv::TCellGrid& grid, const std::u16string& fileName, const std::u16string& sheetName)
+{
+    import_.SetCellGrid(&grid);
+    import_.Import(fileName, sheetName);
+}
+
+} // namespace vf

@@ -1,0 +1,159 @@
+#pragma once
+// The grid import component: copies a sheet of a workbook file into a string
+// grid (or every sheet into a workbook host). It is the window's only way into
+// the engine; each import creates, uses and frees its own workbook object.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/GridImport.h"
+
+namespace zv {
+class TCellGrid;
+class TCellValue;
+class TExcelFile;
+class TGridWorkbook;
+} // namespace zv
+
+namespace vf {
+
+class TImportOptions {
+public:
+    bool Formulas = true;
+    bool Images = true;
+    bool Comments = true;
+    bool CellFormatting = true;
+    bool IgnoreNumericFormat = false;
+    bool CellSizes = true;
+    bool LockedCellsAsReadonly = false;
+    bool Html = false;
+    bool PrintOptions = true;
+    bool Outlines = true;
+    bool Hyperlinks = true;
+    bool ClearCells = true;
+    bool ResizeGrid = true;
+    bool ActiveSheet = false;
+    bool HiddenSheets = true;
+
+    // Copies all options when source is a TImportOptions; null does nothing.
+    void Assign(const TImportOptions* source);
+};
+
+class TLocationOptions {
+public:
+    int32_t GridStartRow() const { return gridStartRow_; }
+    int32_t GridStartCol() const { return gridStartCol_; }
+    int32_t XlsStartRow() const { return xlsStartRow_; }
+    int32_t XlsStartCol() const { return xlsStartCol_; }
+    // A negative grid start becomes 1 (0 is allowed); a sheet start of 0 or
+    // less becomes 1.
+    void SetGridStartRow(int32_t value) { gridStartRow_ = value < 0 ? 1 : value; }
+    void SetGridStartCol(int32_t value) { gridStartCol_ = value < 0 ? 1 : value; }
+    void SetXlsStartRow(int32_t value) { xlsStartRow_ = value <= 0 ? 1 : value; }
+    void SetXlsStartCol(int32_t value) { xlsStartCol_ = value <= 0 ? 1 : value; }
+
+    void Assign(const TLocationOptions* source);
+
+private:
+    int32_t gridStartRow_ = 1;
+    int32_t gridStartCol_ = 1;
+    int32_t xlsStartRow_ = 1;
+    int32_t xlsStartCol_ = 1;
+};
+
+struct TExportProgressEventArgs {
+    int32_t FSheetNum = 0;
+    int32_t FSheetTot = 0;
+    int32_t FRowNum = 0;
+    int32_t FRowTot = 0;
+
+    TExportProgressEventArgs() = default;
+    TExportProgressEventArgs(int32_t aSheetNum, int32_t aSheetTot, int32_t aRowNum, int32_t aRowTot)
+        : FSheetNum(aSheetNum), FSheetTot(aSheetTot), FRowNum(aRowNum), FRowTot(aRowTot)
+    {
+    }
+};
+
+class TGridExcelImport;
+using TExportProgressEvent = std::function<void(TGridExcelImport& sender, const TExportProgressEventArgs& args)>;
+
+class TGridExcelImport {
+public:
+    TGridExcelImport();
+    ~TGridExcelImport();
+    TGridExcelImport(const TGridExcelImport&) = delete;
+    TGridExcelImport& operator=(const TGridExcelImport&) = delete;
+
+    zv::TCellGrid* CellGrid() const { return cellGrid_; }
+    // Setting one target clears the other.
+    void SetCellGrid(zv::TCellGrid* grid);
+    zv::TGridWorkbook* GridWorkbook() const { return gridWorkbook_; }
+    void SetGridWorkbook(zv::TGridWorkbook* host);
+
+    TImportOptions& ImportOptions() { return *importOptions_; }
+    // Takes ownership; the options held before are freed. Null restores the
+    // defaults, so that the component always has options.
+    void SetImportOptions(std::unique_ptr<TImportOptions> value);
+    TLocationOptions& LocationOptions() { return *locationOptions_; }
+    void SetLocationOptions(std::unique_ptr<TLocationOptions> value);
+
+    int32_t Zoom() const { return zoom_; }
+    // 10..400 is stored, anything else 0 (the sheet's own zoom).
+    void SetZoom(int32_t value) { zoom_ = value >= 10 && value <= 400 ? value : 0; }
+
+    std::u16string Version() const { return u"2.17.1"; }
+    // Read-only in effect.
+    void SetVersion(std::u16string_view) {}
+
+    TExportProgressEvent OnProgress;
+
+    // The workbook host's grid when a host is set, else CellGrid (maybe none).
+    zv::TCellGrid* GetTargetGrid() const;
+
+    // Opens the file (format detected from its content), makes the named sheet
+    // active (empty: the one saved active) and imports; the workbook object is
+    // freed in every case.
+    void Import(std::u16string_view fileName, std::u16string_view sheetName);
+    // From a workbook object that is already open.
+    void ImportFile(zv::TExcelFile& workbook);
+    void ImportSheets(zv::TExcelFile& workbook);
+    // The active sheet into the target grid.
+    void ImportSheet(zv::TExcelFile& workbook);
+
+private:
+    void ImportCell(zv::TExcelFile& workbook, zv::TCellGrid& grid, int32_t row, int32_t col, int32_t rowOffset,
+                    int32_t colOffset);
+
+    zv::TCellGrid* cellGrid_ = nullptr;
+    zv::TGridWorkbook* gridWorkbook_ = nullptr;
+    std::unique_ptr<TImportOptions> importOptions_;
+    std::unique_ptr<TLocationOptions> locationOptions_;
+    int32_t zoom_ = 0;
+    int32_t sheetNum_ = 0;
+    int32_t sheetTot_ = 0;
+};
+
+// The window's import: sheet cell A1 in grid cell (0, 0), every other setting
+// at its default.
+class TWorkbookGridImport : public IGridImport {
+public:
+    TWorkbookGridImport();
+    void Import(zv::TCellGrid& grid, const std::u16string& fileName, const std::u16string& sheetName) override;
+    TGridExcelImport& Component() { return import_; }
+
+private:
+    TGridExcelImport import_;
+};
+
+// False while the workbook interface lacks a query the sheet import needs;
+// an import then raises ENotSupportedException naming it.
+bool GridImportAvailable();
+// The stored value that the sheet import reads for a cell of the active sheet.
+zv::TCellValue ImportedCellValue(const zv::TExcelFile& workbook, int32_t row, int32_t col);
+
+// Line breaks (CR, LF, CR LF, LF CR) become CR LF; then leading and trailing
+// characters up to and including the space are removed.
+std::u16string NormalizeCellText(std::u16string_view text);
+
+} // namespace vf

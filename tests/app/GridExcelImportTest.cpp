@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/GridExcelImport.h"
+#include "core/ZuraVezException.h"
+#include "platform/CellGrid.h"
+#include "platform/Exception.h"
+#include "platform/GridWorkbook.h"
+#include "platform/Utf.h"
+#include "workbook/XlsFile.h"
+
+namespace {
+
+const std::string kSpss = "../shared/corpus/spss/";
+
+TEST(GridExcelImportOptions, ZoomKeepsOnlyTenToFourHundred)
+{
+    vf::TGridExcelImport import;
+    EXPECT_EQ(import.Zoom(), 0);
+    for (auto [given, kept] : std::vector<std::pair<int, int>>{{5, 0}, {500, 0}, {10, 10}, {400, 400}, {-1, 0}}) {
+        import.SetZoom(given);
+        EXPECT_EQ(import.Zoom(), kept) << given;
+    }
+    import.SetVersion(u"9");
+    EXPECT_EQ(import.Version(), u"2.17.1");
+}
+
+TEST(GridExcelImportOptions, LocationSettersRepairOutOfRangeStarts)
+{
+    vf::TLocationOptions loc;
+    EXPECT_EQ(loc.GridStartRow(), 1);
+    loc.SetGridStartRow(-3);
+    EXPECT_EQ(loc.GridStartRow(), 1);
+    loc.SetGridStartRow(0);
+    EXPECT_EQ(loc.GridStartRow(), 0);
+    loc.SetGridStartCol(-1);
+    EXPECT_EQ(loc.GridStartCol(), 1);
+    loc.SetXlsStartRow(0);
+    EXPECT_EQ(loc.XlsStartRow(), 1);
+    loc.SetXlsStartCol(-7);
+    EXPECT_EQ(loc.XlsStartCol(), 1);
+    loc.SetXlsStartCol(4);
+
+    vf::TLocationOptions copy;
+    copy.Assign(&loc);
+    EXPECT_EQ(copy.GridStartRow(), 0);
+    EXPECT_EQ(copy.XlsStartCol(), 4);
+    copy.Assign(nullptr);
+    EXPECT_EQ(copy.XlsStartCol(), 4);
+
+    vf::TImportOptions defaults, changed;
+    changed.Formulas = false;
+    changed.IgnoreNumericFormat = true;
+    defaults.Assign(&changed);
+    EXPECT_FALSE(defaults.Formulas);
+    EXPECT_TRUE(defaults.IgnoreNumericFormat);
+}
+
+TEST(GridExcelImportOptions, TargetsExcludeEachOther)
+{
+    vf::TGridExcelImport import;
+    zv::TCellGrid grid;
+    zv::TGridWorkbook host;
+    import.SetCellGrid(&grid);
+    EXPECT_EQ(import.GetTargetGrid(), &grid);
+    import.SetGridWorkbook(&host);
+    EXPECT_EQ(import.CellGrid(), nullptr);
+    EXPECT_EQ(import.GetTargetGrid(), &host.Grid());
+    import.SetCellGrid(&grid);
+    EXPECT_EQ(import.GridWorkbook(), nullptr);
+    import.SetImportOptions(nullptr);
+    EXPECT_TRUE(import.ImportOptions().Formulas);
+}
+
+TEST(GridExcelImport, CellTextLineBreaksBecomeCrLfAndIsTrimmed)
+{
+    const std::vector<std::pair<std::u16string, std::u16string>> cases = {
+        {u"one\ntwo", u"one\r\ntwo"},
+        {u"one\rtwo", u"one\r\ntwo"},
+        {u"one\r\ntwo", u"one\r\ntwo"},
+        {u"one\n\rtwo", u"one\r\ntwo"},
+        {u"one\n\ntwo", u"one\r\n\r\ntwo"},
+        {u"  x  ", u"x"},
+        {u"\t\x01x\ny\n ", u"x\r\ny"},
+        {u" \n ", u""},
+        {u"\u00a0x", u"\u00a0x"},  // only characters up to the space are trimmed
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(vf::NormalizeCellText(in), out) << zv::Utf16ToUtf8(in);
+}
+
+TEST(GridExcelImport, NoTargetGridRaisesBeforeAnyQuery)
+{
+    vf::TGridExcelImport import;
+    zv::TXlsFile notOpen;
+    try {
+        import.ImportFile(notOpen);
+        FAIL() << "no exception";
+    } catch (const zv::Exception& e) {
+        EXPECT_EQ(e.Message(), u"There is no CellGrid attached.");
+    }
+}
+
+TEST(GridExcelImport, UnopenableFileRaisesTheEngineErrorAndKeepsTheGrid)
+{
+    zv::TCellGrid grid;
+    grid.SetCells(1, 1, u"kept");
+    vf::TGridExcelImport import;
+    import.SetCellGrid(&grid);
+    EXPECT_THROW(import.Import(u"../shared/corpus/spss/no-such-file.xls", u""), zv::Exception);
+    EXPECT_EQ(grid.Cells(1, 1), u"kept");
+    EXPECT_EQ(grid.UpdateCount(), 0);
+}
+
+TEST(CellGrid, HoldsNumbersDatesMergesFlagsAndSizes)
+{
+    zv::TCellGrid grid(6, 6, 1, 1);
+    grid.SetFloats(1, 1, 2.5);
+    grid.SetDates(2, 1, 45000.25);
+    grid.SetCells(3, 1, u"t");
+    EXPECT_EQ(grid.CellKind(1, 1), zv::TGridCellKind::Number);
+    EXPECT_EQ(grid.CellNumber(2, 1), 45000.25);
+    EXPECT_EQ(grid.CellKind(2, 1), zv::TGridCellKind::DateTime);
+    grid.SetCells(1, 1, u"again text");
+    EXPECT_EQ(grid.CellKind(1, 1), zv::TGridCellKind::Text);
+    EXPECT_EQ(grid.CellNumber(1, 1), 0);
+
+    grid.MergeCells(1, 2, 3, 2);
+    EXPECT_EQ(grid.CellSpan(3, 3).Col, 1);
+    EXPECT_EQ(grid.CellSpan(3, 3).ColSpan, 3);
+    EXPECT_EQ(grid.CellSpan(4, 3).ColSpan, 1);
+    // A block past the edge is cut to the grid; an overlapping one replaces it.
+    grid.MergeCells(4, 4, 9, 9);
+    EXPECT_EQ(grid.CellSpan(5, 5).ColSpan, 2);
+    grid.MergeCells(2, 3, 3, 1);
+    ASSERT_EQ(grid.Merges().size(), 2u);
+    EXPECT_EQ(grid.CellSpan(1, 2).ColSpan, 1);
+    EXPECT_THROW(grid.MergeCells(0, 0, 0, 1), zv::EArgumentOutOfRangeException);
+
+    grid.SetReadOnly(4, 4, true);
+    EXPECT_TRUE(grid.ReadOnly(4, 4));
+    EXPECT_FALSE(grid.ReadOnly(3, 4));
+    EXPECT_THROW(grid.SetReadOnly(6, 0, true), zv::EArgumentOutOfRangeException);
+
+    grid.SetRowHeights(2, 0);
+    EXPECT_EQ(grid.RowHeights(2), 0);
+    EXPECT_EQ(grid.RowHeights(3), grid.DefaultRowHeight);
+    grid.SetColWidths(5, 80);
+    grid.SetColCount(4);
+    EXPECT_EQ(grid.ColWidths(5), grid.DefaultColWidth);
+    ASSERT_EQ(grid.Merges().size(), 1u);
+    EXPECT_EQ(grid.CellSpan(3, 3).ColSpan, 2);
+
+    grid.Clear();
+    EXPECT_EQ(grid.Cells(3, 1), u"");
+    EXPECT_FALSE(grid.ReadOnly(4, 4));
+}
+
+TEST(GridWorkbook, SheetsAreAddedNamedAndCleared)
+{
+    zv::TGridWorkbook host;
+    EXPECT_EQ(host.SheetCount(), 1);
+    host.ClearSheets();
+    EXPECT_EQ(host.SheetCount(), 0);
+    host.Grid().SetCells(0, 0, u"blank grid");
+    host.AddSheet(u"a");
+    host.AddSheet(u"b");
+    host.SetActiveSheet(1);
+    host.Grid().SetCells(0, 0, u"in b");
+    EXPECT_EQ(host.SheetGrid(1).Cells(0, 0), u"in b");
+    EXPECT_EQ(host.SheetGrid(0).Cells(0, 0), u"");
+    EXPECT_THROW(host.SetActiveSheet(2), zv::EArgumentOutOfRangeException);
+}
+
+// The rest reads real workbooks through the workbook interface.
+class GridExcelImportOfWorkbooks : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!vf::GridImportAvailable())
+            GTEST_SKIP() << "the workbook interface lacks a query of the sheet import";
+    }
+};
+
+TEST_F(GridExcelImportOfWorkbooks, SpssLoadingsLandAtA1WithTheirDisplayedText)
+{
+    for (const char* folder : {"xls/", "biff5/"}) {
+        zv::TCellGrid grid;
+        vf::TWorkbookGridImport window;
+        std::vector<int32_t> rows;
+        window.Component().OnProgress = [&](vf::TGridExcelImport&, const vf::TExportProgressEventArgs& a) {
+            rows.push_back(a.FRowNum);
+            EXPECT_EQ(a.FRowTot, 19);
+        };
+        window.Import(grid, zv::Utf8ToUtf16(kSpss + folder + "ortho-15x3-loadings.xls"), u"");
+        // 15 variables plus title, two header and two footnote rows; names and 3 factors.
+        EXPECT_EQ(grid.RowCount(), 20) << folder;
+        EXPECT_EQ(grid.ColCount(), 4) << folder;
+        EXPECT_EQ(grid.UpdateCount(), 0);
+        ASSERT_EQ(rows.size(), 20u);
+        for (int32_t i = 0; i < 20; ++i)
+            EXPECT_EQ(rows[static_cast<size_t>(i)], i);
+        // "#.000" shows no leading zero.
+        EXPECT_EQ(grid.Cells(1, 3).substr(0, 1), u".") << zv::Utf16ToUtf8(grid.Cells(1, 3));
+        EXPECT_EQ(grid.Cells(1, 3).size(), 4u);
+    }
+}
+
+TEST_F(GridExcelImportOfWorkbooks, IgnoreNumericFormatStoresNumbers)
+{
+    zv::TCellGrid grid;
+    vf::TWorkbookGridImport window;
+    window.Component().ImportOptions().IgnoreNumericFormat = true;
+    window.Import(grid, zv::Utf8ToUtf16(kSpss + "xls/oblique-12x4-loadings.xls"), u"");
+    EXPECT_EQ(grid.CellKind(1, 3), zv::TGridCellKind::Number);
+    EXPECT_EQ(grid.Cells(1, 3), u"");
+    EXPECT_NE(grid.CellNumber(1, 3), 0);
+    EXPECT_EQ(grid.CellKind(0, 3), zv::TGridCellKind::Text);
+}
+
+class SpssConversion : public GridExcelImportOfWorkbooks {
+protected:
+    void SetUp() override
+    {
+        GridExcelImportOfWorkbooks::SetUp();
+        dir_ = std::filesystem::temp_directory_path() /
+               ("gridimport-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    int Run(std::vector<std::string> args)
+    {
+        vf::TWorkbookGridImport import;
+        out_.str("");
+        err_.str("");
+        return vf::RunCommandLine(args, import, out_, err_,
+                                  {zv::Utf8ToUtf16((dir_ / "cfg/SPSS-pathkon.dat").string()), u"/default"});
+    }
+    static std::string Bytes(const std::filesystem::path& p)
+    {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::filesystem::path dir_;
+    std::ostringstream out_, err_;
+};
+
+TEST_F(SpssConversion, ExamplesGiveTheExpectedFilesInEveryBinaryForm)
+{
+    for (const char* folder : {"xls/", "biff5/"}) {
+        auto ortho = dir_ / "ortho.vf";
+        EXPECT_EQ(Run({"--orthogonal", kSpss + folder + "ortho-15x3-loadings.xls", "-o", ortho.string()}),
+                  vf::kExitWritten)
+            << folder << err_.str();
+        EXPECT_EQ(Bytes(ortho), Bytes(kSpss + "expected/ortho-15x3.vf")) << folder;
+
+        auto oblique = dir_ / "oblique.vf";
+        EXPECT_EQ(Run({"--oblique", kSpss + folder + "oblique-12x4-loadings.xls",
+                       kSpss + folder + "oblique-12x4-correlations.xls", "-o", oblique.string()}),
+                  vf::kExitWritten)
+            << folder << err_.str();
+        EXPECT_EQ(Bytes(oblique), Bytes(kSpss + "expected/oblique-12x4.vf")) << folder;
+    }
+}
+
+TEST_F(SpssConversion, TooManyVariablesOrFactorsStopWithoutAFile)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"too-many-vars-351x3-loadings.xls", "number of variables in the SPSS loadings file"},
+        {"too-many-factors-12x36-loadings.xls", "number of factors in the SPSS loadings file"},
+    };
+    for (const auto& [file, word] : cases) {
+        auto output = dir_ / "o.vf";
+        EXPECT_EQ(Run({"--orthogonal", kSpss + "xls/" + file, "-o", output.string()}), vf::kExitStopped) << file;
+        EXPECT_NE(err_.str().find(word), std::string::npos) << err_.str();
+        EXPECT_FALSE(std::filesystem::exists(output)) << file;
+    }
+}
+
+} // namespace

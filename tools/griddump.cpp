@@ -1,0 +1,134 @@
+// Prints what the grid import puts into the grid for a workbook's active
+// sheet (or the named one), imported with the conversion's settings:
+//   griddump FILE [--sheet NAME] [--password P]
+// First line: sheets<TAB>count<TAB>active index<TAB>active name. Then one line
+// per non-empty grid cell in row-major order: A1<TAB>kind<TAB>text, A1 being
+// the sheet cell's address and kind the stored value's (number, datetime,
+// string, bool, error, formula); tab, CR, LF and backslash in the text are
+// written \t \r \n \\. A workbook that cannot be opened prints the engine's
+// message to standard error and exits 3.
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "app/GridExcelImport.h"
+#include "core/CellValue.h"
+#include "platform/CellGrid.h"
+#include "platform/Exception.h"
+#include "platform/ProcessLocale.h"
+#include "platform/Utf.h"
+#include "workbook/XlsFile.h"
+
+namespace {
+
+constexpr int kExitUnreadable = 3;
+
+void Usage() { std::fputs("usage: griddump FILE [--sheet NAME] [--password P]\n", stderr); }
+
+std::string ColumnName(int32_t col)
+{
+    std::string letters;
+    for (int32_t c = col; c > 0; c = (c - 1) / 26)
+        letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+    return letters;
+}
+
+const char* KindName(const zv::TCellValue& value)
+{
+    switch (value.Kind()) {
+    case zv::TCellValueKind::Number: return "number";
+    case zv::TCellValueKind::DateTime: return "datetime";
+    case zv::TCellValueKind::StringValue: return "string";
+    case zv::TCellValueKind::Boolean: return "bool";
+    case zv::TCellValueKind::Error: return "error";
+    case zv::TCellValueKind::Formula: return "formula";
+    default: return "empty";
+    }
+}
+
+void AppendEscaped(std::string& out, const std::u16string& text)
+{
+    for (char c : zv::Utf16ToUtf8(text)) {
+        switch (c) {
+        case '\t': out += "\\t"; break;
+        case '\r': out += "\\r"; break;
+        case '\n': out += "\\n"; break;
+        case '\\': out += "\\\\"; break;
+        default: out.push_back(c);
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    zv::InstallProcessFormatSettings();
+    std::string file, sheet;
+    bool havePassword = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if ((a == "--sheet" || a == "--password") && i + 1 < argc) {
+            if (a == "--sheet")
+                sheet = argv[++i];
+            else {
+                havePassword = true;
+                ++i;
+            }
+        } else if (file.empty() && !a.empty() && a[0] != '-') {
+            file = a;
+        } else {
+            Usage();
+            return 2;
+        }
+    }
+    if (file.empty()) {
+        Usage();
+        return 2;
+    }
+    if (havePassword)
+        std::fputs("griddump: decryption is not available in this build; --password is not used\n", stderr);
+
+    zv::TXlsFile workbook;
+    vf::TWorkbookGridImport import;
+    zv::TCellGrid grid;
+    try {
+        workbook.Open(zv::Utf8ToUtf16(file));
+        if (!sheet.empty())
+            workbook.SetActiveSheetByName(zv::Utf8ToUtf16(sheet));
+        import.Component().SetCellGrid(&grid);
+        import.Component().ImportFile(workbook);
+    } catch (const zv::Exception& e) {
+        std::fprintf(stderr, "%s\n", zv::Utf16ToUtf8(e.Message()).c_str());
+        return kExitUnreadable;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return kExitUnreadable;
+    }
+
+    std::string out = "sheets\t" + std::to_string(workbook.GetSheetCount()) + '\t' +
+                      std::to_string(workbook.GetActiveSheetIndex()) + '\t';
+    AppendEscaped(out, workbook.GetActiveSheetName());
+    out += '\n';
+    try {
+        // The conversion's settings put sheet cell A1 in grid cell (0, 0).
+        grid.ForEachCell([&](int32_t col, int32_t row) {
+            out += ColumnName(col + 1);
+            out += std::to_string(row + 1);
+            out += '\t';
+            out += KindName(vf::ImportedCellValue(workbook, row + 1, col + 1));
+            out += '\t';
+            AppendEscaped(out, grid.Cells(col, row));
+            out += '\n';
+            if (out.size() > (1 << 20)) {
+                std::fwrite(out.data(), 1, out.size(), stdout);
+                out.clear();
+            }
+        });
+    } catch (const zv::Exception& e) {
+        std::fprintf(stderr, "%s\n", zv::Utf16ToUtf8(e.Message()).c_str());
+        return kExitUnreadable;
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return 0;
+}
