@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "Biff8LoaderForTests.h"
 #include "core/RichString.h"
 #include "core/ZvFormat.h"
 #include "platform/FormatSettings.h"
@@ -160,7 +159,6 @@ TEST(CellTextCorpus, DisplayedTextAgreesWithARenderer)
 {
     // The dumps were rendered with US regional settings.
     TScopedFormatSettings settings(TFormatSettings::EnUS());
-    test::TBiff8LoaderForTests loader;
     const std::vector<std::string> files = Biff8CorpusFiles();
     ASSERT_GE(files.size(), 25u);
 

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "Biff8LoaderForTests.h"
 #include "WorkbookFixtures.h"
 #include "core/SheetLimits.h"
 #include "core/UIColor.h"
@@ -111,7 +110,6 @@ protected:
         return -1;
     }
 
-    test::TBiff8LoaderForTests loader;
     TXlsFile file;
 };
 
