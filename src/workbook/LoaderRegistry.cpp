@@ -1,5 +1,7 @@
 #include "workbook/LoaderRegistry.h"
 
+#include "biff/Biff8LoaderFactory.h"
+
 #include <array>
 #include <mutex>
 
@@ -10,7 +12,7 @@ namespace {
 // The engine's loaders, by format. A format's module puts its factory here
 // when it exists; until then the format is declined.
 constexpr std::array<TBinLoaderFactory, static_cast<size_t>(TBinaryFormat::Count)> StandardBinLoaders = {
-    nullptr,  // BIFF8
+    CreateBiff8Loader,  // BIFF8
     nullptr,  // BIFF5/7
     nullptr,  // BIFF2-4
     nullptr,  // Pocket Excel

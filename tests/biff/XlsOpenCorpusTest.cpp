@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 
 using namespace zv;
@@ -21,10 +20,6 @@ using namespace zv;
 namespace {
 
 const std::string kCorpus = "../shared/corpus/";
-
-// Files whose used range needs later work, with the reason. Only shrinks.
-const std::map<std::string, std::string> kUsedRangeSkips = {
-};
 
 struct TDump {
     int Index = -1;
@@ -133,8 +128,6 @@ TEST(XlsOpenCorpus, ActiveSheetAndUsedRangeMatchTheDumps)
             continue;
         EXPECT_EQ(file.GetActiveSheetIndex(), dump.Index + 1);
         EXPECT_EQ(Utf16ToUtf8(file.GetActiveSheetName()), dump.Name);
-        if (kUsedRangeSkips.count(p.filename().string()))
-            continue;
         EXPECT_EQ(UsedRange(file.ActiveSheet()), dump.Used);
         ++usedCompared;
     }
