@@ -219,13 +219,16 @@ void RecordDispatcher::AddXF(TRecordPtr<TXFRecord> record)
     globals_.XFMap->AddXF(std::move(record));
 }
 
-void RecordDispatcher::SetXFCrc(int32_t count, uint32_t checksum)
+void RecordDispatcher::NoteXFBody(TByteSpan body)
 {
-    if (!workbookLoader_)
-        return;
-    workbookLoader_->HasXFCRC = true;
-    workbookLoader_->XFCRCCount = count;
-    workbookLoader_->XFCRCChecksum = checksum;
+    if (workbookLoader_)
+        workbookLoader_->XFChecksum.AddXF(body);
+}
+
+void RecordDispatcher::SetXFCrc(TRecordPtr<TXFCRCRecord> record)
+{
+    if (workbookLoader_)
+        workbookLoader_->XFCRC = std::move(record);
 }
 
 void RecordDispatcher::AddXFExt(TRecordPtr<TXFExtRecord> record)

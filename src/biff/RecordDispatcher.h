@@ -29,7 +29,6 @@ class TSSTRecord;
 class TWorkbookGlobals;
 class TWindow1Record;
 class TBoundSheetRecord;
-class TXFExtRecord;
 class TXFRecord;
 
 // The state of one section; a section starts with it empty.
@@ -108,7 +107,9 @@ public:
     void AddSST(std::span<const TByteSpan> pieces);
     void AddBoundSheet(TRecordPtr<TBoundSheetRecord> record);
     void AddXF(TRecordPtr<TXFRecord> record);
-    void SetXFCrc(int32_t count, uint32_t checksum);
+    // XF bodies run through the checksum that decides whether XFEXT applies.
+    void NoteXFBody(TByteSpan body);
+    void SetXFCrc(TRecordPtr<TXFCRCRecord> record);
     void AddXFExt(TRecordPtr<TXFExtRecord> record);
     void AddWindow1(TRecordPtr<TWindow1Record> record, bool isGlobals);
     void SetDate1904(bool value);

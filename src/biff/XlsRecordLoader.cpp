@@ -5,8 +5,8 @@
 #include "biff/LabelRecords.h"
 #include "biff/RecordIds.h"
 #include "biff/SettingsRecords.h"
-#include "core/ByteReader.h"
 #include "formats/Biff8XFMap.h"
+#include "core/ByteReader.h"
 #include "model/CellList.h"
 #include "model/ExcelString.h"
 #include "model/RkNumber.h"
@@ -319,6 +319,7 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
             globals_.CreateXFMap();
         UpdateXFCrc(body, XFChecksum);
         ++XFCount;
+        dispatcher_.NoteXFBody(body);
         dispatcher_.AddXF(TXFRecord::CreateFromBiff8(body, globals_.XFMap.get(), globals_.Patterns, globals_.Borders));
         return;
     case IdFont:
@@ -346,7 +347,7 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
         }
         break;
     case IdXFCrc:
-        dispatcher_.SetXFCrc(r.U16At(14), r.U32At(16));
+        dispatcher_.SetXFCrc(TXFCRCRecord::Create(body));
         return;
     case IdXFExt:
         dispatcher_.AddXFExt(MakeRecord<TXFExtRecord>(reader_.CopyBody()));

@@ -76,11 +76,10 @@ void UpdateXFCrc(TByteSpan data, uint32_t& checksum)
     checksum = crc;
 }
 
-bool XFExtensionsApply(const TXFChecksum* promised, const TXFChecksum& read, int32_t extensionCount,
-                       int32_t loaderOption)
+bool XFExtensionsApply(const TXFCRCRecord* crc, const TXFChecksum& read, int32_t extensionCount, int32_t loaderOption)
 {
-    return promised && promised->Count == read.Count && promised->Checksum == read.Checksum &&
-           extensionCount > 0 && loaderOption != 1;
+    return crc && crc->XFCount == read.Count && crc->Checksum == read.Checksum && extensionCount > 0 &&
+           loaderOption != 1;
 }
 
 // --- TBiff8XFMap -------------------------------------------------------------------

@@ -91,11 +91,10 @@ struct TXFChecksum {
     }
 };
 
-// Whether collected XF extensions apply: an XFCRC record promised the
-// count and checksum of the XF records that were read, there are extensions,
-// and the loader's option is not 1 (extensions switched off).
-bool XFExtensionsApply(const TXFChecksum* promised, const TXFChecksum& read, int32_t extensionCount,
-                       int32_t loaderOption);
+// Whether collected XF extensions apply: the XFCRC record's count and
+// checksum equal what was read, there are extensions, and the loader's option
+// is not 1 (extensions switched off).
+bool XFExtensionsApply(const TXFCRCRecord* crc, const TXFChecksum& read, int32_t extensionCount, int32_t loaderOption);
 
 class TBiff8XFMap {
 public:

@@ -355,6 +355,7 @@ int32_t TStyleRecord::CompareRec(const TBaseRecord& other) const
 
 void TStyleRecordList::Added(TStyleRecord* record, int32_t)
 {
+    byXFValid_ = false;
     byName_.insert_or_assign(record->Name, record);
     if (record->XFIndex == 0)
         normal_ = record;
@@ -362,6 +363,7 @@ void TStyleRecordList::Added(TStyleRecord* record, int32_t)
 
 void TStyleRecordList::Removed(TStyleRecord* record, int32_t)
 {
+    byXFValid_ = false;
     auto it = byName_.find(record->Name);
     if (it != byName_.end() && it->second == record)
         byName_.erase(it);
@@ -387,18 +389,33 @@ std::u16string TStyleRecordList::GetStyleNameForXF(int32_t xf) const
 {
     if (xf == 0)
         return normal_ ? normal_->Name : std::u16string();
-    for (int32_t i = Count() - 1; i >= 0; --i) {
-        const TStyleRecord* style = GetItem(i);
-        if (style && style->XFIndex == xf)
-            return style->Name;
+    if (!byXFValid_) {
+        byXF_.clear();
+        for (int32_t i = 0; i < Count(); ++i)
+            if (const TStyleRecord* style = GetItem(i))
+                byXF_.insert_or_assign(style->XFIndex, style);
+        byXFValid_ = true;
     }
-    return {};
+    auto it = byXF_.find(xf);
+    // A style whose XF changed since the index was built is looked up again.
+    if (it != byXF_.end() && it->second->XFIndex != xf) {
+        byXFValid_ = false;
+        return GetStyleNameForXF(xf);
+    }
+    return it == byXF_.end() ? std::u16string() : it->second->Name;
+}
+
+void TStyleRecordList::Sort()
+{
+    TBaseRecordList::Sort();
+    byXFValid_ = false;
 }
 
 void TStyleRecordList::SetStyle(std::u16string_view name, int32_t xf)
 {
     CheckStyleName(name);
     if (TStyleRecord* style = TryGetStyle(name)) {
+        byXFValid_ = false;
         style->XFIndex = xf;
         style->ExtraProperties.clear();
         style->Placeholder = false;

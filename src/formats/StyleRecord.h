@@ -96,6 +96,7 @@ public:
 
     void Added(TStyleRecord* record, int32_t index) override;
     void Removed(TStyleRecord* record, int32_t index) override;
+    void Sort() override;
 
     bool Contains(std::u16string_view name) const { return TryGetStyle(name) != nullptr; }
     TStyleRecord* TryGetStyle(std::u16string_view name) const;
@@ -120,6 +121,10 @@ private:
     std::unordered_map<std::u16string, TStyleRecord*, TIgnoreCaseHash, TIgnoreCaseEqual> byName_;
     // The style added last with XF 0.
     TStyleRecord* normal_ = nullptr;
+    // XF index -> the last style in list order naming it; every cell format
+    // asks it, so it is built once rather than searched each time.
+    mutable std::unordered_map<int32_t, const TStyleRecord*> byXF_;
+    mutable bool byXFValid_ = false;
 };
 
 } // namespace zv

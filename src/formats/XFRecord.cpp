@@ -504,17 +504,6 @@ void TXFRecordList::Rebuild() const
     cacheValid_ = true;
 }
 
-void TXFRecordList::Refind(const TXFValues& xf, int32_t skip) const
-{
-    for (int32_t i = 0; i < Count(); ++i) {
-        const TXFRecord* other = GetItem(i);
-        if (i != skip && other && other->TXFValues::Equals(xf)) {
-            cache_.insert_or_assign(static_cast<const TXFValues&>(*other), i);
-            return;
-        }
-    }
-}
-
 bool TXFRecordList::FindXF(const TXFValues& xf, int32_t& index) const
 {
     index = -1;
@@ -541,8 +530,10 @@ void TXFRecordList::ReplaceXF(int32_t index, const std::function<void(TXFRecord&
     if (cacheValid_) {
         auto it = cache_.find(*xf);
         if (it != cache_.end() && it->second == index) {
-            cache_.erase(it);
-            Refind(*xf, index);
+            // Another XF may hold the old value; finding it means a scan,
+            // which the next search does once instead of every change.
+            cache_.clear();
+            cacheValid_ = false;
         }
     }
     change(*xf);

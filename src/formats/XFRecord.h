@@ -183,8 +183,6 @@ private:
     using TCache = std::unordered_map<TXFValues, int32_t, TValuesHash, TValuesEqual>;
 
     void Rebuild() const;
-    // Maps another XF equal to the one at skip, if any, searching from the start.
-    void Refind(const TXFValues& xf, int32_t skip) const;
 
     mutable TCache cache_;
     mutable bool cacheValid_ = true;

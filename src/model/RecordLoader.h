@@ -28,16 +28,17 @@ struct TRCX {
     int32_t XF = 0;
 };
 
-// State of one load of the globals section: what the XF checksum record
-// (XFCRC) promised and the XF extension records (XFEXT) collected on the
-// way. The globals create it and hand it to the loader for their section,
-// and apply the extensions when the section ends if the loader's checksum of
-// the XF records it read still matches the promise.
+// State of one load of the globals section: the checksum of the XF records
+// read, what the XF checksum record (XFCRC) promised and the XF extension
+// records (XFEXT) collected on the way. The globals create it and hand it to
+// the loader for their section; the loader runs every XF body through
+// XFChecksum and keeps XFCRC and XFEXT records here. The extensions are
+// applied when the section ends, if the checksum proves the XF records
+// unchanged since they were written.
 class TWorkbookLoader {
 public:
-    bool HasXFCRC = false;
-    int32_t XFCRCCount = 0;
-    uint32_t XFCRCChecksum = 0;
+    TXFChecksum XFChecksum;
+    TRecordPtr<TXFCRCRecord> XFCRC;
     TXFExtRecordList XFExtRecords;
     // The workbook object's option handed to the loader; 1 leaves the
     // extensions unapplied.

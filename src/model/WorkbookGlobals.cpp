@@ -88,7 +88,7 @@ void TWorkbookGlobals::LoadFromStream(TBaseRecordLoader& loader, TRecordPtr<TBOF
             if (id != TEOFRecord::RecordId)
                 CheckEndOfStream(loader, false, false);
         } while (id != TEOFRecord::RecordId);
-        ApplyXFExtensions(scope.State(), TXFChecksum{loader.XFChecksum, loader.XFCount});
+        ApplyXFExtensions(scope.State());
         EnsureRequiredRecords(false);
         Styles.EnsureOutlineStyles();
         MakeXFsUnique();
@@ -112,11 +112,10 @@ void TWorkbookGlobals::EnsureRequiredRecords(bool createBof)
         Fonts.AddFontRecord(TFontRecord::CreateFromFontFlag(TZvFont::CreateDefault(), false));
 }
 
-void TWorkbookGlobals::ApplyXFExtensions(const TWorkbookLoader& state, const TXFChecksum& read)
+void TWorkbookGlobals::ApplyXFExtensions(const TWorkbookLoader& state)
 {
-    const TXFChecksum promised{state.XFCRCChecksum, state.XFCRCCount};
     if (!XFMap ||
-        !XFExtensionsApply(state.HasXFCRC ? &promised : nullptr, read, state.XFExtRecords.Count(), state.LoaderOption))
+        !XFExtensionsApply(state.XFCRC.get(), state.XFChecksum, state.XFExtRecords.Count(), state.LoaderOption))
         return;
     TCellFormatTables tables = FormatTables();
     XFMap->ApplyExtensions(state.XFExtRecords, tables, dynamic_cast<const IWorkbookColors*>(File));

@@ -75,7 +75,7 @@ public:
     // The XF extensions collected while the section loaded, when the
     // checksum of the XF records read matches the XFCRC record's and a BIFF8
     // XF map is present.
-    void ApplyXFExtensions(const TWorkbookLoader& state, const TXFChecksum& read);
+    void ApplyXFExtensions(const TWorkbookLoader& state);
 
     // --- Placing records while loading -------------------------------------
 

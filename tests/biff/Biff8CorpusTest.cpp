@@ -330,10 +330,12 @@ TEST(Biff8Corpus, XFChecksumMatchesTheFilesXFCrc)
     ASSERT_TRUE(loader.LoadBofRecord());
     while (loader.GetRecordId() != 0x000A)
         loader.ReadRecord(true);
-    ASSERT_TRUE(state.HasXFCRC);
-    EXPECT_EQ(state.XFCRCCount, 63);
+    ASSERT_TRUE(state.XFCRC);
+    EXPECT_EQ(state.XFCRC->XFCount, 63);
     EXPECT_EQ(loader.XFCount, 63);
-    EXPECT_EQ(state.XFCRCChecksum, loader.XFChecksum);
+    EXPECT_EQ(state.XFChecksum.Count, 63);
+    EXPECT_EQ(state.XFCRC->Checksum, loader.XFChecksum);
+    EXPECT_EQ(state.XFChecksum.Checksum, loader.XFChecksum);
     EXPECT_EQ(loader.XFChecksum, 0xD6B8AFDAu);
     EXPECT_GT(state.XFExtRecords.Count(), 0);
     loader.SetWorkbookLoader(nullptr);

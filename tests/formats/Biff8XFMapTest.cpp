@@ -255,14 +255,13 @@ TEST(XFChecksum, ExtensionsApplyOnlyWhenEverythingMatches)
     ExpectZvErr([&] { crc->TotalSize(); }, 0);
     ExpectZvErr([&] { crc->DoCopyTo(nullptr); }, 0);
 
-    const TXFChecksum promised{crc->Checksum, crc->XFCount};
     const TXFChecksum read{0xAF00, 2};
-    EXPECT_TRUE(XFExtensionsApply(&promised, read, 1, 0));
-    EXPECT_FALSE(XFExtensionsApply(&promised, read, 1, 1));  // switched off
-    EXPECT_FALSE(XFExtensionsApply(&promised, read, 0, 0));
+    EXPECT_TRUE(XFExtensionsApply(crc.get(), read, 1, 0));
+    EXPECT_FALSE(XFExtensionsApply(crc.get(), read, 1, 1));  // switched off
+    EXPECT_FALSE(XFExtensionsApply(crc.get(), read, 0, 0));
     EXPECT_FALSE(XFExtensionsApply(nullptr, read, 1, 0));
-    EXPECT_FALSE(XFExtensionsApply(&promised, TXFChecksum{0xAF00, 3}, 1, 0));
-    EXPECT_FALSE(XFExtensionsApply(&promised, TXFChecksum{0xAF01, 2}, 1, 0));
+    EXPECT_FALSE(XFExtensionsApply(crc.get(), TXFChecksum{0xAF00, 3}, 1, 0));
+    EXPECT_FALSE(XFExtensionsApply(crc.get(), TXFChecksum{0xAF01, 2}, 1, 0));
 
     body.v.resize(19);
     ExpectXlsErr([&] { TXFCRCRecord::Create(body.v); }, 14);

@@ -56,8 +56,7 @@ struct TGlobalsFormats {
 
     void Complete()
     {
-        const TXFChecksum promised = crc ? TXFChecksum{crc->Checksum, crc->XFCount} : TXFChecksum{};
-        if (XFExtensionsApply(crc ? &promised : nullptr, read, extensions.Count(), 0))
+        if (XFExtensionsApply(crc.get(), read, extensions.Count(), 0))
             map.ApplyExtensions(extensions, t.Tables, nullptr);
         t.CellXFs.EnsureDefaultCellXF(t.Tables);
         TXFRecordList::EnsureNormalStyle(t.Styles);

@@ -16,7 +16,6 @@ class GlobalsFormats : public TEnUSTest {
 protected:
     TWorkbookGlobals g{nullptr};
     TWorkbookLoader state;
-    TXFChecksum read;
 
     void SetUp() override
     {
@@ -31,7 +30,7 @@ protected:
         cell.Format = 164;
         for (const TXFBody* b : {&style, &cell}) {
             const auto body = b->Build();
-            read.AddXF(body);
+            state.XFChecksum.AddXF(body);
             g.XFMap->AddXF(TXFRecord::CreateFromBiff8(body, g.XFMap.get(), g.Patterns, g.Borders));
         }
         TXFExtBody ext;
@@ -42,9 +41,9 @@ protected:
 
     void SetChecksum(int32_t count, uint32_t checksum)
     {
-        state.HasXFCRC = true;
-        state.XFCRCCount = count;
-        state.XFCRCChecksum = checksum;
+        Bytes b;
+        b.u16(0x087C).u16(0).u32(0).u32(0).u16(0).u16(count).u32(checksum);
+        state.XFCRC = TXFCRCRecord::Create(b.v);
     }
 
     int32_t Indent()
@@ -57,20 +56,20 @@ protected:
 
 TEST_F(GlobalsFormats, ExtensionsNeedTheMatchingChecksum)
 {
-    g.ApplyXFExtensions(state, read);  // no XFCRC record
+    g.ApplyXFExtensions(state);  // no XFCRC record
     EXPECT_EQ(Indent(), 0);
-    SetChecksum(3, read.Checksum);
-    g.ApplyXFExtensions(state, read);
+    SetChecksum(3, state.XFChecksum.Checksum);
+    g.ApplyXFExtensions(state);
     EXPECT_EQ(Indent(), 0);
-    SetChecksum(2, read.Checksum ^ 1);
-    g.ApplyXFExtensions(state, read);
+    SetChecksum(2, state.XFChecksum.Checksum ^ 1);
+    g.ApplyXFExtensions(state);
     EXPECT_EQ(Indent(), 0);
-    SetChecksum(2, read.Checksum);
+    SetChecksum(2, state.XFChecksum.Checksum);
     state.LoaderOption = 1;
-    g.ApplyXFExtensions(state, read);
+    g.ApplyXFExtensions(state);
     EXPECT_EQ(Indent(), 0);
     state.LoaderOption = 0;
-    g.ApplyXFExtensions(state, read);
+    g.ApplyXFExtensions(state);
     EXPECT_EQ(Indent(), 7);
 }
 

@@ -110,6 +110,13 @@ TEST(StyleRecordList, LookupsByNameAndByXF)
     // The normal style is the one added last with XF 0.
     styles.Add(TStyleRecord::CreateUser(u"Plain", 0, false));
     EXPECT_EQ(U8(styles.GetStyleNameForXF(0)), "Plain");
+
+    // Repointing a style moves its name to the new XF.
+    styles.SetStyle(u"other", 7);
+    EXPECT_EQ(U8(styles.GetStyleNameForXF(7)), "Other");
+    EXPECT_EQ(U8(styles.GetStyleNameForXF(3)), "Mine");
+    styles.Delete(styles.Count() - 1);
+    EXPECT_EQ(U8(styles.GetStyleNameForXF(7)), "Other");
 }
 
 TEST(StyleRecordList, SetStyleCreatesOrRepointsAndChecksTheName)
