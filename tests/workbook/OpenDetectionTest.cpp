@@ -191,13 +191,13 @@ TEST(OpenDetectionTest, WorkbookStartsAtTheStreamPosition)
 
 TEST(OpenDetectionTest, MissingLoadersDecline)
 {
-    // With none of the format loaders present every workbook is declined.
+    // A format whose loader is not present declines every workbook; the
+    // BIFF8 loader is one of the engine's own.
     RestoreStandardLoaders();
-    for (const auto& data : {Biff8InCompoundFile(u"Workbook"), test::Records({test::OldBof(0x0209), test::Eof()})}) {
-        TXlsFile file;
-        EXPECT_EQ(OpenError(file, data), "XlsErr 65");
-        EXPECT_EQ(file.GetActiveSheetIndex(), 0);
-    }
+    EXPECT_NE(FindBinLoader(TBinaryFormat::Biff8), nullptr);
+    TXlsFile file;
+    EXPECT_EQ(OpenError(file, test::Records({test::OldBof(0x0209), test::Eof()})), "XlsErr 65");
+    EXPECT_EQ(file.GetActiveSheetIndex(), 0);
 }
 
 TEST(OpenDetectionTest, LoneSheetOfABiff4FileIsNamedAfterTheFile)
