@@ -5,6 +5,7 @@
 #include "biff/KeptRecords.h"
 #include "biff/LabelRecords.h"
 #include "biff/RecordIds.h"
+#include "biff/SettingsRecords.h"
 #include "core/ByteReader.h"
 #include "core/SheetLimits.h"
 #include "formats/Biff8XFMap.h"
@@ -269,6 +270,10 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
         return;
     }
     TByteSpan body = reader_.Body();
+    // View, column, palette, reference and calculation records.
+    if (PlaceSettingsRecord(TSettingsRecord{id, body, isGlobals, inSheet ? dispatcher_.CurrentSheet() : nullptr,
+                                            &globals_, HasGlobalsSection(), [this] { return CreateUnknownRecord(); }}))
+        return;
     TByteReader r(body);
     TRecordPtr<TContinueRecord> chain;
     switch (id) {

@@ -25,7 +25,7 @@ class TWorkbookGlobals;
 using TBiffDecoderFactory =
     std::function<std::unique_ptr<IBiffDecoder>(const TxBaseRecord& filePass, const std::u16string& password)>;
 
-class TXlsRecordLoader final : public TBinRecordLoader {
+class TXlsRecordLoader : public TBinRecordLoader {
 public:
     // The source's position is the stream's first header. The globals must
     // outlive the loader; their XF map (when one is set) translates the XF

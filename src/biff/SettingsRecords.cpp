@@ -1,0 +1,237 @@
+#include "biff/SettingsRecords.h"
+
+#include <algorithm>
+
+#include "biff/WindowRecords.h"
+#include "core/ByteReader.h"
+#include "core/DefaultPalette.h"
+#include "core/ZuraVezException.h"
+#include "formats/Biff8XFMap.h"
+#include "model/Sheet.h"
+#include "model/WorkbookGlobals.h"
+
+namespace zv {
+
+namespace {
+
+constexpr XlsErr InvalidFile{4};
+constexpr size_t PaletteBodySize = 2 + 4 * PaletteColorCount;
+
+enum : int32_t {
+    IdCalcCount = 0x000C,
+    IdCalcMode = 0x000D,
+    IdRefMode = 0x000F,
+    IdDelta = 0x0010,
+    IdIteration = 0x0011,
+    IdExternSheet = 0x0017,
+    IdSelection = 0x001D,
+    IdExternName = 0x0023,
+    IdPrintHeaders = 0x002A,
+    IdPrintGridLines = 0x002B,
+    IdPane = 0x0041,
+    IdCodePage = 0x0042,
+    IdDefColWidth = 0x0055,
+    IdSaveRecalc = 0x005F,
+    IdColInfo = 0x007D,
+    IdGuts = 0x0080,
+    IdGridSet = 0x0082,
+    IdCountry = 0x008C,
+    IdPalette = 0x0092,
+    IdSync = 0x0097,
+    IdLpr = 0x0098,
+    IdStandardWidth = 0x0099,
+    IdScl = 0x00A0,
+    IdMergeCells = 0x00E5,
+    IdSupBook = 0x01AE,
+    IdExternName2 = 0x0223,
+    IdDefaultRowHeight = 0x0225,
+    IdWindow2 = 0x023E,
+    IdPlv = 0x088B,
+};
+
+// A 16-bit value at offset 0; 0 for a shorter body.
+uint16_t Word0(TByteSpan body) { return body.size() >= 2 ? TByteReader::Load16(body.data()) : 0; }
+
+std::vector<uint8_t> Bytes(TByteSpan body) { return std::vector<uint8_t>(body.begin(), body.end()); }
+
+// The calculation options belong to the workbook; BIFF8 repeats them in
+// every worksheet and a damaged file may have them in the globals.
+bool PlaceCalcOption(const TSettingsRecord& c)
+{
+    TCalcOptions& calc = c.Globals->CalcOptions;
+    TRecordPtr<TxBaseRecord>* slot = nullptr;
+    switch (c.Id) {
+    case IdCalcCount: slot = &calc.CalcCount; break;
+    case IdCalcMode: slot = &calc.CalcMode; break;
+    case IdRefMode: slot = &calc.RefMode; break;
+    case IdDelta: slot = &calc.Delta; break;
+    case IdIteration: slot = &calc.Iteration; break;
+    case IdSaveRecalc: slot = &calc.SaveRecalc; break;
+    default: return false;
+    }
+    *slot = c.MakeRecord();
+    return true;
+}
+
+bool PlaceGlobalsRecord(const TSettingsRecord& c)
+{
+    TWorkbookGlobals& g = *c.Globals;
+    switch (c.Id) {
+    case IdPalette:
+        g.Palette = MakeRecord<TxBaseRecord>(IdPalette, CompletePaletteBody(c.Body));
+        return true;
+    case IdSupBook:
+    case IdExternSheet:
+    case IdExternName:
+    case IdExternName2:
+        // One list in file order: each EXTERNNAME belongs to the SUPBOOK
+        // before it.
+        g.References.Add(c.MakeRecord());
+        return true;
+    case IdCodePage:
+        g.CodePage = c.MakeRecord();
+        return true;
+    case IdCountry:
+        g.Country = c.MakeRecord();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void PlaceColInfo(TSheet& sheet, TByteSpan body, const TBiff8XFMap* xfMap)
+{
+    TByteReader r(body, InvalidFile);
+    const int32_t first = r.U16At(0);
+    const int32_t last = r.U16At(2);
+    const int32_t width = r.U16At(4);
+    const int32_t fileXF = r.U16At(6);
+    const int32_t options = r.U16At(8);
+    sheet.ColInfo->AddColInfoRecord(first, last, width, xfMap ? xfMap->GetCellXF(fileXF) : fileXF, options);
+}
+
+bool PlaceSheetRecord(const TSettingsRecord& c, TSheet& sheet)
+{
+    TSheetGlobals* options = sheet.SheetGlobals.get();
+    switch (c.Id) {
+    case IdWindow2:
+        PlaceWindow2(sheet, c.MakeRecord());
+        return true;
+    case IdScl:
+        PlaceScl(sheet, c.MakeRecord());
+        return true;
+    case IdPlv:
+        PlacePlv(sheet, c.MakeRecord());
+        return true;
+    case IdPane:
+        PlacePane(sheet, c.MakeRecord());
+        return true;
+    case IdSelection:
+        PlaceSelection(sheet, c.MakeRecord());
+        return true;
+    case IdColInfo:
+        if (!sheet.ColInfo)
+            return false;
+        PlaceColInfo(sheet, c.Body, c.Globals->XFMap.get());
+        return true;
+    case IdDefColWidth:
+        if (!sheet.ColInfo)
+            return false;
+        sheet.ColInfo->DefColChars = Word0(c.Body);
+        return true;
+    case IdStandardWidth:
+        if (!sheet.ColInfo)
+            return false;
+        sheet.ColInfo->StandardWidth = Word0(c.Body);
+        return true;
+    case IdMergeCells:
+        if (!sheet.MergedCells)
+            return false;
+        LoadMergedCells(sheet, c.Body);
+        return true;
+    case IdPalette:
+        // A chart sheet keeps its own palette with its records, as does a
+        // worksheet of a file with globals; the lone sheet of a file
+        // without globals gives the workbook its palette.
+        if (c.HasGlobalsSection)
+            return false;
+        c.Globals->Palette = MakeRecord<TxBaseRecord>(IdPalette, CompletePaletteBody(c.Body));
+        return true;
+    default:
+        break;
+    }
+    if (!options)
+        return false;
+    switch (c.Id) {
+    case IdDefaultRowHeight:
+        options->DefaultRowHeight = TDefaultRowHeightRecord::Create(c.Id, Bytes(c.Body));
+        return true;
+    case IdGuts:
+        options->Guts = TGutsRecord::Create(c.Id, Bytes(c.Body));
+        return true;
+    case IdSync:
+        options->Sync = c.MakeRecord();
+        return true;
+    case IdLpr:
+        options->Lpr = c.MakeRecord();
+        return true;
+    case IdPrintHeaders:
+        options->PrintHeaders = Word0(c.Body) == 1;
+        return true;
+    case IdPrintGridLines:
+        options->PrintGridLines = Word0(c.Body) == 1;
+        return true;
+    case IdGridSet:
+        options->GridSet = Word0(c.Body) == 1;
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+std::vector<uint8_t> CompletePaletteBody(TByteSpan body)
+{
+    const uint16_t count = Word0(body);
+    if (body.size() >= PaletteBodySize && count >= PaletteColorCount)
+        return Bytes(body);
+    std::vector<uint8_t> out(PaletteBodySize);
+    std::span<const uint32_t, PaletteColorCount> defaults = DefaultPaletteRgb();
+    for (int32_t i = 0; i < PaletteColorCount; ++i) {
+        const uint32_t rgb = defaults[i];
+        out[2 + 4 * i] = static_cast<uint8_t>(rgb >> 16);
+        out[3 + 4 * i] = static_cast<uint8_t>(rgb >> 8);
+        out[4 + 4 * i] = static_cast<uint8_t>(rgb);
+    }
+    // Never more than the 56 entries of a full body.
+    std::copy_n(body.begin(), std::min(body.size(), PaletteBodySize), out.begin());
+    out[0] = PaletteColorCount;
+    out[1] = 0;
+    return out;
+}
+
+void LoadMergedCells(TSheet& sheet, TByteSpan body)
+{
+    TByteReader r(body, InvalidFile);
+    const uint16_t count = r.ReadU16();
+    r.CheckCount(count, 8);
+    for (uint16_t i = 0; i < count; ++i) {
+        const int32_t top = r.ReadU16();
+        const int32_t bottom = r.ReadU16();
+        const int32_t left = r.ReadU16();
+        const int32_t right = r.ReadU16();
+        sheet.MergedCells->AddRange(top, left, bottom, right);
+    }
+}
+
+bool PlaceSettingsRecord(const TSettingsRecord& c)
+{
+    if (PlaceCalcOption(c))
+        return true;
+    if (c.IsGlobals || !c.Sheet)
+        return c.IsGlobals && PlaceGlobalsRecord(c);
+    return PlaceSheetRecord(c, *c.Sheet);
+}
+
+} // namespace zv
