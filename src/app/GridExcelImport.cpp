@@ -10,7 +10,6 @@
 #include "drawingmodel/anchors/ExcelMetrics.h"
 #include "drawingmodel/anchors/RowColSize.h"
 #include "formats/NumberFormat.h"
-#include "model/Workbook.h"
 #include "platform/CellGrid.h"
 #include "platform/Exception.h"
 #include "platform/GridWorkbook.h"
@@ -19,122 +18,6 @@
 namespace vf {
 
 namespace {
-
-// The workbook interface grows its cell, text, merge and size queries in
-// parallel with this import; until each one exists, the import says which
-// is missing instead of failing to build.
-template <typename W>
-constexpr bool kHasCellQueries = requires(const W& w, int32_t i) {
-    w.GetCellValue(i, i);
-    w.GetCellText(i, i);
-    w.GetCellFormatRecord(i, i);
-    w.GetMergedRange(i, i);
-    w.GetRowHeightAt(i);
-    w.GetColWidthAt(i);
-};
-
-[[noreturn]] void RaiseQueryMissing(std::u16string_view name)
-{
-    throw zv::ENotSupportedException(u"Importing workbooks is not available yet in this build: the workbook query " +
-                                     std::u16string(name) + u" is missing.");
-}
-
-template <typename W>
-zv::TCellValue QueryCellValue(const W& w, int32_t row, int32_t col)
-{
-    if constexpr (requires { w.GetCellValue(row, col); })
-        return w.GetCellValue(row, col);
-    else
-        RaiseQueryMissing(u"GetCellValue");
-}
-
-template <typename W>
-std::u16string QueryCellText(const W& w, int32_t row, int32_t col)
-{
-    if constexpr (requires { w.GetCellText(row, col); })
-        return w.GetCellText(row, col).Value();
-    else
-        RaiseQueryMissing(u"GetCellText");
-}
-
-template <typename W>
-zv::TZvFormat QueryCellFormat(const W& w, int32_t row, int32_t col)
-{
-    if constexpr (requires { w.GetCellFormatRecord(row, col); })
-        return w.GetCellFormatRecord(row, col);
-    else
-        RaiseQueryMissing(u"GetCellFormatRecord");
-}
-
-template <typename W>
-zv::TXlsCellRange QueryMergedRange(const W& w, int32_t row, int32_t col)
-{
-    if constexpr (requires { w.GetMergedRange(row, col); })
-        return w.GetMergedRange(row, col);
-    else
-        RaiseQueryMissing(u"GetMergedRange");
-}
-
-template <typename W>
-int32_t QueryRowHeight(const W& w, int32_t row)
-{
-    if constexpr (requires { w.GetRowHeightAt(row); })
-        return w.GetRowHeightAt(row);
-    else
-        RaiseQueryMissing(u"GetRowHeightAt");
-}
-
-template <typename W>
-int32_t QueryColWidth(const W& w, int32_t col)
-{
-    if constexpr (requires { w.GetColWidthAt(col); })
-        return w.GetColWidthAt(col);
-    else
-        RaiseQueryMissing(u"GetColWidthAt");
-}
-
-// Without formatted empty cells.
-template <typename W>
-int32_t QueryUsedColCount(const W& w)
-{
-    if constexpr (requires { w.GetUsedColCount(w.GetActiveSheetIndex(), false); })
-        return w.GetUsedColCount(w.GetActiveSheetIndex(), false);
-    else
-        return w.GetUsedColCountOfCells();
-}
-
-// The sizes of the workbook's active sheet as the metrics want them; the
-// import only reads, so the setters keep their values here.
-class TImportRowColSize : public zv::IRowColSize {
-public:
-    explicit TImportRowColSize(zv::TExcelFile& workbook) : workbook_(workbook)
-    {
-        if (auto* xls = dynamic_cast<zv::TXlsFile*>(&workbook); xls && xls->Workbook().Globals)
-            defaultFont_ = xls->Workbook().Globals->GetDefaultFont();
-    }
-    int32_t GetDefaultRowHeight(bool) override { return workbook_.GetDefaultRowHeight(); }
-    bool IsRowUndefined(int32_t) override { return false; }
-    int32_t GetRowHeight(int32_t row, bool) override { return QueryRowHeight(workbook_, row); }
-    int32_t GetColWidth(int32_t col, bool) override { return QueryColWidth(workbook_, col); }
-    zv::TCachedFontWidth GetCachedFontWidth() override { return cached_; }
-    void SetCachedFontWidth(const zv::TCachedFontWidth& value) override { cached_ = value; }
-    int32_t GetDefaultColWidth() override { return workbook_.GetDefaultColWidth(); }
-    void SetDefaultColWidth(int32_t) override {}
-    bool GetShowFormulas() override { return false; }
-    void SetShowFormulas(bool) override {}
-    zv::TZvFont GetDefaultFont() override { return defaultFont_; }
-    double GetWidthCorrection() override { return 1.0; }
-    void SetWidthCorrection(double) override {}
-    double GetHeightCorrection() override { return 1.0; }
-    void SetHeightCorrection(double) override {}
-    int32_t GetScreenScaling() override { return 100; }
-    void SetScreenScaling(int32_t) override {}
-
-private:
-    zv::TExcelFile& workbook_;
-    zv::TZvFont defaultFont_;
-    zv::TCachedFontWidth cached_;
-};
 
 // Pixels of a stored size: round(round(size / factor x z) + offset) x scale).
 int32_t GridSize(double size, double factor, double z, int32_t offset, double dpiScale)
@@ -159,11 +42,9 @@ private:
 
 } // namespace
 
-bool GridImportAvailable() { return kHasCellQueries<zv::TExcelFile>; }
-
 zv::TCellValue ImportedCellValue(const zv::TExcelFile& workbook, int32_t row, int32_t col)
 {
-    return QueryCellValue(workbook, row, col);
+    return workbook.GetCellValue(row, col);
 }
 
 void TImportOptions::Assign(const TImportOptions* source)
@@ -178,28 +59,34 @@ void TLocationOptions::Assign(const TLocationOptions* source)
         *this = *source;
 }
 
-std::u16string NormalizeCellText(std::u16string_view text)
+std::u16string NormalizeCellText(std::u16string text)
 {
-    std::u16string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        char16_t c = text[i];
-        if (!IsLineBreakChar(c)) {
-            out.push_back(c);
-            continue;
+    // Most cells hold no line break: they are trimmed in place, without a copy.
+    if (std::find_if(text.begin(), text.end(), IsLineBreakChar) != text.end()) {
+        std::u16string out;
+        out.reserve(text.size() + 8);
+        for (size_t i = 0; i < text.size(); ++i) {
+            char16_t c = text[i];
+            if (!IsLineBreakChar(c)) {
+                out.push_back(c);
+                continue;
+            }
+            // CR LF and LF CR are one break each.
+            if (i + 1 < text.size() && IsLineBreakChar(text[i + 1]) && text[i + 1] != c)
+                ++i;
+            out += u"\r\n";
         }
-        // CR LF and LF CR are one break each.
-        if (i + 1 < text.size() && IsLineBreakChar(text[i + 1]) && text[i + 1] != c)
-            ++i;
-        out += u"\r\n";
+        text = std::move(out);
     }
-    size_t first = 0;
-    while (first < out.size() && out[first] <= u' ')
-        ++first;
-    size_t last = out.size();
-    while (last > first && out[last - 1] <= u' ')
+    size_t last = text.size();
+    while (last > 0 && text[last - 1] <= u' ')
         --last;
-    return out.substr(first, last - first);
+    text.resize(last);
+    size_t first = 0;
+    while (first < text.size() && text[first] <= u' ')
+        ++first;
+    text.erase(0, first);
+    return text;
 }
 
 TGridExcelImport::TGridExcelImport()
@@ -314,7 +201,7 @@ void TGridExcelImport::ImportSheet(zv::TExcelFile& workbook)
     // keeps its own.
 
     const int32_t usedRows = workbook.GetUsedRowCount();
-    const int32_t usedCols = QueryUsedColCount(workbook);
+    const int32_t usedCols = workbook.GetUsedColCount(workbook.GetActiveSheetIndex(), false);
 
     if (opt.ResizeGrid) {
         const int32_t extraRows =
@@ -328,7 +215,7 @@ void TGridExcelImport::ImportSheet(zv::TExcelFile& workbook)
             grid.SetColCount(static_cast<int32_t>(std::min<int64_t>(colsNeeded + extraCols, INT32_MAX)));
     }
 
-    TImportRowColSize sizes(workbook);
+    zv::IRowColSize& sizes = workbook.RowColSize();
     double rowFactor = 1, colFactor = 1;
     if (opt.CellSizes) {
         rowFactor = zv::ExcelMetrics::RowHeightDisplayFactor(sizes);
@@ -347,11 +234,11 @@ void TGridExcelImport::ImportSheet(zv::TExcelFile& workbook)
 
     if (opt.CellSizes) {
         for (int32_t r = loc.XlsStartRow(); r <= lastRow; ++r)
-            grid.SetRowHeights(r + rowOffset, GridSize(QueryRowHeight(workbook, r), rowFactor, z, grid.XYOffsetY,
+            grid.SetRowHeights(r + rowOffset, GridSize(workbook.GetRowHeightAt(r), rowFactor, z, grid.XYOffsetY,
                                                        grid.DPIScale));
         for (int32_t c = loc.XlsStartCol(); c <= lastCol; ++c)
             grid.SetColWidths(c + colOffset,
-                              GridSize(z * QueryColWidth(workbook, c), colFactor, 1.0, grid.XYOffsetX, grid.DPIScale));
+                              GridSize(z * workbook.GetColWidthAt(c), colFactor, 1.0, grid.XYOffsetX, grid.DPIScale));
     }
 
     for (int32_t r = loc.XlsStartRow(); r <= lastRow; ++r) {
@@ -367,8 +254,8 @@ void TGridExcelImport::ImportCell(zv::TExcelFile& workbook, zv::TCellGrid& grid,
                                   int32_t rowOffset, int32_t colOffset)
 {
     const TImportOptions& opt = *importOptions_;
-    const zv::TCellValue value = QueryCellValue(workbook, row, col);
-    const zv::TXlsCellRange range = QueryMergedRange(workbook, row, col);
+    const zv::TCellValue value = workbook.GetCellValue(row, col);
+    const zv::TXlsCellRange range = workbook.GetMergedRange(row, col);
     if (range.Top != row || range.Left != col)
         return;
     const int32_t gridCol = col + colOffset;
@@ -380,7 +267,7 @@ void TGridExcelImport::ImportCell(zv::TExcelFile& workbook, zv::TCellGrid& grid,
     // cell would cost the common road a copy of a font and a format text.
     const bool numberAsValue = opt.IgnoreNumericFormat && value.IsNumber();
     if (opt.LockedCellsAsReadonly || numberAsValue) {
-        const zv::TZvFormat format = QueryCellFormat(workbook, row, col);
+        const zv::TZvFormat format = workbook.GetCellFormatRecord(row, col);
         if (opt.LockedCellsAsReadonly)
             grid.SetReadOnly(gridCol, gridRow, format.Locked);
         if (numberAsValue) {
@@ -403,8 +290,8 @@ void TGridExcelImport::ImportCell(zv::TExcelFile& workbook, zv::TCellGrid& grid,
     if (opt.Formulas && value.IsFormula() && !value.AsFormula().Text().empty())
         text = value.AsFormula().Text();
     else
-        text = QueryCellText(workbook, row, col);
-    grid.SetCells(gridCol, gridRow, NormalizeCellText(text));
+        text = workbook.GetCellText(row, col).Value();
+    grid.SetCells(gridCol, gridRow, NormalizeCellText(std::move(text)));
 }
 
 TWorkbookGridImport::TWorkbookGridImport()

@@ -146,14 +146,11 @@ private:
     TGridExcelImport import_;
 };
 
-// False while the workbook interface lacks a query the sheet import needs;
-// an import then raises ENotSupportedException naming it.
-bool GridImportAvailable();
 // The stored value that the sheet import reads for a cell of the active sheet.
 zv::TCellValue ImportedCellValue(const zv::TExcelFile& workbook, int32_t row, int32_t col);
 
 // Line breaks (CR, LF, CR LF, LF CR) become CR LF; then leading and trailing
 // characters up to and including the space are removed.
-std::u16string NormalizeCellText(std::u16string_view text);
+std::u16string NormalizeCellText(std::u16string text);
 
 } // namespace vf

@@ -8,6 +8,8 @@ namespace zv {
 
 namespace {
 const std::u16string kEmpty;
+// Up to this many columns a row's cells are allocated at once.
+constexpr int32_t kReserveWholeRowUpTo = 64;
 
 bool Overlaps(const TGridMerge& a, const TGridMerge& b)
 {
@@ -87,8 +89,13 @@ TCellGrid::TCell& TCellGrid::At(int32_t col, int32_t row)
     if (static_cast<size_t>(row) >= rows_.size())
         rows_.resize(static_cast<size_t>(row) + 1);
     auto& r = rows_[static_cast<size_t>(row)];
-    if (static_cast<size_t>(col) >= r.size())
+    if (static_cast<size_t>(col) >= r.size()) {
+        // A narrow grid's row is filled left to right by the import: one
+        // allocation for the whole row instead of one per doubling.
+        if (static_cast<size_t>(col) >= r.capacity() && colCount_ <= kReserveWholeRowUpTo)
+            r.reserve(static_cast<size_t>(colCount_));
         r.resize(static_cast<size_t>(col) + 1);
+    }
     return r[static_cast<size_t>(col)];
 }
 

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/CommandLine.h"
@@ -13,8 +14,10 @@
 #include "platform/CellGrid.h"
 #include "platform/Exception.h"
 #include "platform/GridWorkbook.h"
+#include "platform/Stream.h"
 #include "platform/Utf.h"
 #include "workbook/XlsFile.h"
+#include "workbook/WorkbookFixtures.h"
 
 namespace {
 
@@ -180,14 +183,7 @@ TEST(GridWorkbook, SheetsAreAddedNamedAndCleared)
 }
 
 // The rest reads real workbooks through the workbook interface.
-class GridExcelImportOfWorkbooks : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (!vf::GridImportAvailable())
-            GTEST_SKIP() << "the workbook interface lacks a query of the sheet import";
-    }
-};
+class GridExcelImportOfWorkbooks : public ::testing::Test {};
 
 TEST_F(GridExcelImportOfWorkbooks, SpssLoadingsLandAtA1WithTheirDisplayedText)
 {
@@ -226,11 +222,96 @@ TEST_F(GridExcelImportOfWorkbooks, IgnoreNumericFormatStoresNumbers)
     EXPECT_EQ(grid.CellKind(0, 3), zv::TGridCellKind::Text);
 }
 
+// One sheet: a title merged over A1:C1 with a value under the merge, a date,
+// a fixed-decimals number and a label in row 3, and a merged date block B5:C6
+// that also covers a label. Cell XFs: 1 General, 2 a date, 3 "0.000".
+class GridExcelImportOfBuiltWorkbook : public ::testing::Test {
+protected:
+    void Open(bool dates1904)
+    {
+        using namespace zv::test;
+        auto format = [](unsigned id, const std::string& text) {
+            return TRec{0x041E, Bytes().u16(id).u16(static_cast<unsigned>(text.size())).u8(0).chars(text).v};
+        };
+        auto xf = [](unsigned formatId, bool style) {
+            return TRec{0x00E0, Bytes().u16(0).u16(formatId).u16(style ? 0xFFF5 : 0x0001).zeros(14).v};
+        };
+        TBiff8Book book;
+        book.Globals = {Bof(5), Window1(0)};
+        if (dates1904)
+            book.Globals.push_back(Word(0x0022, 1));
+        book.Globals.insert(book.Globals.end(), {format(164, "yyyy\\-mm\\-dd"), format(165, "0.000"), xf(0, true),
+                                                 xf(0, false), xf(164, false), xf(165, false), BoundSheet("Data"),
+                                                 Eof()});
+        // MERGECELLS: count, then first row, last row, first column, last column.
+        const TRec merges{0x00E5, Bytes().u16(2).u16(0).u16(0).u16(0).u16(2).u16(4).u16(5).u16(1).u16(2).v};
+        book.Sheets.push_back({Bof(0x10), Label(0, 0, 1, "Title"), Number(0, 1, 1, 99), Label(2, 0, 1, " x\n"),
+                               Number(2, 1, 2, 45000), Number(2, 2, 3, 1.23456), Number(4, 1, 2, 45001.5),
+                               Label(5, 2, 1, "covered"), merges, Eof()});
+        zv::TMemoryStream stream(CompoundFile({{u"Workbook", book.Build()}}));
+        file.OpenFromStream(stream);
+    }
+    void Import(bool ignoreNumericFormat)
+    {
+        import.Component().ImportOptions().IgnoreNumericFormat = ignoreNumericFormat;
+        import.Component().SetCellGrid(&grid);
+        import.Component().ImportFile(file);
+    }
+
+    zv::TXlsFile file;
+    zv::TCellGrid grid;
+    vf::TWorkbookGridImport import;
+};
+
+TEST_F(GridExcelImportOfBuiltWorkbook, MergedBlocksAreMergedAndOnlyTheirTopLeftCellIsRead)
+{
+    Open(false);
+    Import(false);
+    ASSERT_EQ(grid.Merges().size(), 2u);
+    const zv::TGridMerge title = grid.CellSpan(2, 0);
+    EXPECT_EQ(title.Col, 0);
+    EXPECT_EQ(title.Row, 0);
+    EXPECT_EQ(title.ColSpan, 3);
+    EXPECT_EQ(title.RowSpan, 1);
+    const zv::TGridMerge block = grid.CellSpan(2, 5);
+    EXPECT_EQ(block.Col, 1);
+    EXPECT_EQ(block.Row, 4);
+    EXPECT_EQ(block.ColSpan, 2);
+    EXPECT_EQ(block.RowSpan, 2);
+
+    const std::vector<std::tuple<int32_t, int32_t, std::u16string>> cells = {
+        {0, 0, u"Title"},      {1, 0, u""},      {0, 2, u"x"}, {1, 2, u"2023-03-15"},
+        {2, 2, u"1.235"},      {1, 4, u"2023-03-16"}, {2, 5, u""},
+    };
+    for (const auto& [col, row, text] : cells) {
+        EXPECT_EQ(grid.Cells(col, row), text) << col << "," << row;
+        EXPECT_EQ(grid.CellKind(col, row), zv::TGridCellKind::Text) << col << "," << row;
+    }
+}
+
+TEST_F(GridExcelImportOfBuiltWorkbook, IgnoreNumericFormatStoresDateFormattedNumbersAsDates)
+{
+    // The 1904 system moves the stored serial by 1462 days.
+    for (const auto& [dates1904, offset] : std::vector<std::pair<bool, double>>{{false, 0}, {true, 1462}}) {
+        grid = zv::TCellGrid();
+        Open(dates1904);
+        Import(true);
+        EXPECT_EQ(grid.CellKind(1, 2), zv::TGridCellKind::DateTime) << dates1904;
+        EXPECT_EQ(grid.CellNumber(1, 2), 45000 + offset) << dates1904;
+        EXPECT_EQ(grid.CellKind(2, 2), zv::TGridCellKind::Number) << dates1904;
+        EXPECT_EQ(grid.CellNumber(2, 2), 1.23456) << dates1904;
+        // A merged block's top-left number is stored too, and the block stays merged.
+        EXPECT_EQ(grid.CellKind(1, 4), zv::TGridCellKind::DateTime) << dates1904;
+        EXPECT_EQ(grid.CellNumber(1, 4), 45001.5 + offset) << dates1904;
+        EXPECT_EQ(grid.CellSpan(2, 5).Col, 1) << dates1904;
+        EXPECT_EQ(grid.Cells(0, 2), u"x") << dates1904;
+    }
+}
+
 class SpssConversion : public GridExcelImportOfWorkbooks {
 protected:
     void SetUp() override
     {
-        GridExcelImportOfWorkbooks::SetUp();
         dir_ = std::filesystem::temp_directory_path() /
                ("gridimport-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
