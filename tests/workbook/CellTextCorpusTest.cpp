@@ -65,7 +65,6 @@ const TRendererFault kRendererFaults[] = {
      "a fill (\"* \") renders its character besides the padding"},
     {"biff8/xlrd__Formate.xls", "_-* #,##0.00\" \u20ac\"_-;\\-* #,##0.00\" \u20ac\"_-;_-* \\-??\" \u20ac\"_-;_-@_-",
      "a fill (\"* \") renders its character besides the padding"},
-    {"biff8/edr__Test_git_issue321.xls", "#,##0.0", "567.9499999999999 rounds to 568.0: rounding of the double, not of its shortest text"},
 };
 
 std::vector<std::string> SplitTabs(const std::string& line)
