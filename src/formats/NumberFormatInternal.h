@@ -39,10 +39,9 @@ void DecimalDigits18(double v, TDecimal& out);
 void ShortestDigits(double v, TDecimal& out);
 // Keeps `keep` significant digits, half away from zero (keep may be <= 0).
 void RoundDecimal(TDecimal& dec, int keep);
-// The digits of v (its 18-digit expansion taken to 15 significant digits)
-// rounded half away from zero to the digits whose place is at least
-// 10^placeExp, and to at most maxSig digits. `shortest` holds ShortestDigits(v).
-void DecimalRounded(double v, int placeExp, int maxSig, const TDecimal& shortest, TDecimal& out);
+// The digits of v (its 18-digit expansion) rounded half away from zero to
+// the digits whose place is at least 10^placeExp, and to at most maxSig digits.
+void DecimalRounded(double v, int placeExp, int maxSig, TDecimal& out);
 constexpr int NoPlaceLimit = -100000;
 
 // The general form: `precision` significant digits, fixed-point when the

@@ -85,31 +85,12 @@ void ShortestDigits(double v, TDecimal& out)
     ParseScientific(buf, r.ptr, out);
 }
 
-void DecimalRounded(double v, int placeExp, int maxSig, const TDecimal& shortest, TDecimal& out)
+void DecimalRounded(double v, int placeExp, int maxSig, TDecimal& out)
 {
-    // Digits are first taken to 15 significant digits, as a spreadsheet keeps
-    // them, and only then rounded to the places shown: 0.155 shows as 0.16 with
-    // two decimals although the double lies a hair below 0.155. Shortest
-    // round-trip digits of at most 15 digits are that 15-digit form already.
-    if (v < DBL_MIN) {
-        // Subnormal values carry fewer bits than their digits suggest.
-        DecimalDigits18(v, out);
-        RoundDecimal(out, 15);
-    } else if (shortest.N <= 15) {
-        out = shortest;
-    } else {
-        // v lies within 2^-52 v of its shortest digits, that is within
-        // 0.0223 x (leading digit + 1) units of the 15th digit. Unless their
-        // tail lies that close to a half, they round to 15 digits as the exact
-        // expansion does.
-        double tail = (shortest.D[15] - '0') / 10.0 + (shortest.N > 16 ? (shortest.D[16] - '0') / 100.0 : 0.0);
-        double margin = 0.0223 * ((shortest.D[0] - '0') + 1) + 0.002;
-        if (std::fabs(tail - 0.5) > margin)
-            out = shortest;
-        else
-            DecimalDigits18(v, out);
-        RoundDecimal(out, 15);
-    }
+    // One rounding, on the 18-digit expansion: 0.155 (a hair below) still
+    // shows 0.16, while 567.9499999999999 shows 567.9, not 568.0 as a
+    // detour through 15 digits would give.
+    DecimalDigits18(v, out);
     RoundDecimal(out, std::min(out.Exp10 - placeExp, maxSig));
 }
 
@@ -125,9 +106,8 @@ void AppendGeneral(std::u16string& out, double x, int precision, char16_t decima
     }
     if (x < 0)
         out += u'-';
-    TDecimal shortest, dec;
-    ShortestDigits(std::fabs(x), shortest);
-    DecimalRounded(std::fabs(x), NoPlaceLimit, precision, shortest, dec);
+    TDecimal dec;
+    DecimalRounded(std::fabs(x), NoPlaceLimit, precision, dec);
     if (dec.N == 0) {
         out += u'0';
         return;

@@ -75,10 +75,16 @@ void BestFraction(double f, double limit, double& num, double& den)
 void RenderPlain(const TNumericPart& P, double v, const TRenderSettings& rs, std::u16string& out, bool& zeroShown)
 {
     const bool hasExp = P.ExpLetterPos >= 0;
+    // Percent and trailing commas scale the double itself, so 0.6575 (a hair
+    // below) is 65.75 and shows 65.8%. An exponent cancels both.
+    if (!hasExp) {
+        for (int i = 0; i < P.Percent; ++i)
+            v *= 100;
+        for (int i = 0; i < P.TrailingCommas; ++i)
+            v /= 1000;
+    }
     const bool zero = v == 0;
-    // Percent and trailing commas scale by powers of ten: done on the decimal
-    // exponent so that no binary rounding creeps in. An exponent cancels both.
-    const int scale = hasExp ? 0 : P.Percent * 2 - P.TrailingCommas * 3;
+    const int scale = 0;
 
     TDecimal shortest;
     if (!zero)
@@ -102,7 +108,7 @@ void RenderPlain(const TNumericPart& P, double v, const TRenderSettings& rs, std
     int x = 0;  // v / 10^dexp = 0.r x 10^x
     if (!zero) {
         for (int attempt = 0; attempt < 2; ++attempt) {
-            DecimalRounded(v, dexp - scale - d, 15, shortest, r);
+            DecimalRounded(v, dexp - scale - d, 15, r);
             x = r.N > 0 ? r.Exp10 + scale - dexp : 0;
             // Rounding may carry into a new leading digit (9.96 as "0.0E+0"):
             // the mantissa must keep its integer width, so the exponent moves on.

@@ -204,11 +204,16 @@ TEST_F(Digits, PlaceholdersPointAndRounding)
         {1e20, u"0", "100000000000000000000"},
         {1e-20, u"0.00", "0.00"},
         {0.1 + 0.2, u"0.00000000000000000", "0.30000000000000000"},
-        // 15 significant digits first: what the cell shows as 0.155 rounds up.
-        {0.155, u"#,##0.00", "0.16"},
-        {1.005, u"0.00", "1.01"},
-        {2.675, u"0.00", "2.68"},
-        {0.15, u"0.0", "0.2"},
+        // One rounding of the double's 18-digit expansion: a double a hair
+        // below a half rounds down, with no detour through 15 digits.
+        {0.155, u"#,##0.00", "0.15"},
+        {1.005, u"0.00", "1.00"},
+        {2.675, u"0.00", "2.67"},
+        {0.15, u"0.0", "0.1"},
+        {567.9499999999999, u"#,##0.0", "567.9"},
+        {0.125, u"0.00", "0.13"},
+        // Percent scales the double: 0.6575 x 100 is exactly 65.75.
+        {0.6575, u"0.0%", "65.8%"},
     });
 }
 

@@ -35,38 +35,13 @@ const TKnownDifference kKnownDifferences[] = {
      "TODAY(): LibreOffice and gnumeric show their own recalculation, SheetJS nothing; the stored result holds"},
 };
 
-// Faults of the number-format renderer that show here, by the cell's format
-// text; each still has to be mended in the renderer, and an entry that no
-// longer differs fails as stale.
-struct TRendererFault {
-    const char* File;
-    const char* Format;
-    const char* Fault;
-};
-const TRendererFault kRendererFaults[] = {
-    {"biff8/poi__54686_fraction_formats.xls", "", "General gives 10 significant digits where 11 characters allow 9"},
-    {"biff8/poi__54686_fraction_formats.xls", R"(#\ ??/?????????)", "fractions: padding of the missing parts"},
-    {"biff8/poi__54686_fraction_formats.xls", "#\\ ?/2", "fractions: padding of the missing parts"},
-    {"biff8/poi__54686_fraction_formats.xls", "#\\ ?/4", "fractions: padding of the missing parts"},
-    {"biff8/poi__54686_fraction_formats.xls", "#\\ ?/8", "fractions: padding of the missing parts"},
-    {"biff8/poi__54686_fraction_formats.xls", "#\\ ?/10", "fractions: padding of the missing parts"},
-    {"biff8/poi__54686_fraction_formats.xls", R"(#\ ??/16)", "fractions: padding of the missing parts"},
-    {"biff8/poi__54686_fraction_formats.xls", R"(#\ ??/100)", "fractions: padding of the missing parts"},
-    {"biff8/poi__54686_fraction_formats.xls", R"(#\ ???/???)", "fractions: padding of the missing parts"},
-    {"biff8/poi__54686_fraction_formats.xls", "# ?/?", "fractions: padding of the missing parts"},
-    {"biff8/poi__54686_fraction_formats.xls", R"(# ??/??)", "fractions: padding of the missing parts"},
-    {"biff8/poi__StringContinueRecords.xls", "_-* #,##0_-;\\-* #,##0_-;_-* \"-\"??_-;_-@_-",
-     "a fill (\"* \") renders its character besides the padding"},
-    {"biff8/calamine__OOM_alloc.xls", "_(* #,##0_);_(* \\(#,##0\\);_(* \"-\"??_);_(@_)",
-     "a fill (\"* \") renders its character besides the padding"},
-    {"biff8/poi__15228.xls", "_(* #,##0_);_(* \\(#,##0\\);_(* \"-\"??_);_(@_)",
-     "a fill (\"* \") renders its character besides the padding"},
-    {"biff8/xlrd__Formate.xls", "_-* #,##0.00\\ [$\u20ac-407]_-;\\-* #,##0.00\\ [$\u20ac-407]_-;_-* \\-??\\ [$\u20ac-407]_-;_-@_-",
-     "a fill (\"* \") renders its character besides the padding"},
-    {"biff8/xlrd__Formate.xls", "_-* #,##0.00\" \u20ac\"_-;\\-* #,##0.00\" \u20ac\"_-;_-* \\-??\" \u20ac\"_-;_-@_-",
-     "a fill (\"* \") renders its character besides the padding"},
-    {"biff8/edr__Test_git_issue321.xls", "#,##0.0", "567.9499999999999 rounds to 568.0: rounding of the double, not of its shortest text"},
-};
+} // namespace
+} // namespace zv
+
+#include "CellTextRuleDifferences.h"
+
+namespace zv {
+namespace {
 
 std::vector<std::string> SplitTabs(const std::string& line)
 {
@@ -166,10 +141,9 @@ TEST(CellTextCorpus, DisplayedTextAgreesWithARenderer)
     for (const TKnownDifference& k : kKnownDifferences)
         if (*k.File)
             listed[{k.File, k.Cell}] = k.Ours;
+    for (const TKnownDifference& k : kRuleBackedDifferences)
+        listed[{k.File, k.Cell}] = k.Ours;
     std::set<std::pair<std::string, std::string>> seen;
-    std::map<std::pair<std::string, std::string>, int> faults;
-    for (const TRendererFault& f : kRendererFaults)
-        faults[{f.File, f.Format}] = 0;
     int compared = 0;
 
     for (const std::string& name : files) {
@@ -207,11 +181,6 @@ TEST(CellTextCorpus, DisplayedTextAgreesWithARenderer)
             if (known != listed.end() && known->second == ours)
                 continue;
             const std::string format = Utf16ToUtf8(xls.GetCellFormatRecord(at.first, at.second).Format);
-            const auto fault = faults.find({name, format});
-            if (fault != faults.end()) {
-                ++fault->second;
-                continue;
-            }
             ADD_FAILURE() << name << " " << ref << " [" << format << "]: ours \"" << ours << "\", LibreOffice \"" << theirs[0]
                           << "\", gnumeric \"" << theirs[1] << "\", SheetJS \"" << theirs[2] << "\"";
         }
@@ -219,8 +188,6 @@ TEST(CellTextCorpus, DisplayedTextAgreesWithARenderer)
     // A listed difference that no longer occurs is stale.
     for (const auto& [k, text] : listed)
         EXPECT_TRUE(seen.count(k)) << k.first << " " << k.second << " now agrees; drop it from the list";
-    for (const auto& [k, count] : faults)
-        EXPECT_GT(count, 0) << k.first << " [" << k.second << "] renders as a renderer does; drop it from the list";
     EXPECT_GT(compared, 100000);
 }
 
