@@ -125,7 +125,7 @@ std::u16string TSheetNameList::MakeValidSheetName(std::u16string_view text)
         }
     }
     if (name.empty())
-        name = u" ";
+        name.assign(1, u' ');  // assign(count, char): GCC 12 warns falsely on a one-character literal
     if (name.back() == u'\'')
         name.back() = u'_';
     return name;

@@ -183,7 +183,7 @@ IRowColSize& RequireSizes(IRowColSize* sizes)
 void TClientAnchor::Initialize(TClientAnchor& anchor)
 {
     anchor = TClientAnchor();
-    anchor.ValueTag = u"n";
+    anchor.ValueTag.assign(1, u'n');  // assign(count, char): GCC 12 warns falsely on a one-character literal
     anchor.CellAnchorKind = TCellAnchorType::TwoCell;
 }
 
