@@ -56,7 +56,7 @@ public:
         pos_ += n;
         return n;
     }
-    int64_t Write(const void*, int64_t) override { throw EWriteError("Stream write Error"); }
+    int64_t Write(const void*, int64_t) override { RaiseStreamWriteError(); }
     int64_t Seek(int64_t offset, TSeekOrigin origin) override
     {
         int64_t base = origin == TSeekOrigin::Begin ? 0 : origin == TSeekOrigin::Current ? pos_ : Size();

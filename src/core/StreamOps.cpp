@@ -8,8 +8,6 @@ namespace zv {
 
 namespace {
 
-const char16_t kReadError[] = u"Stream read error";
-const char16_t kWriteError[] = u"Stream write Error";
 
 void CheckSpan(size_t size, size_t offset, size_t count)
 {
@@ -25,7 +23,7 @@ void StreamReadFully(TStream& stream, void* buffer, int64_t count)
     while (count > 0) {
         int64_t n = stream.Read(p, count);
         if (n <= 0)
-            throw EReadError(kReadError);
+            RaiseStreamReadError();
         p += n;
         count -= n;
     }
@@ -37,7 +35,7 @@ void StreamWriteFully(TStream& stream, const void* buffer, int64_t count)
     while (count > 0) {
         int64_t n = stream.Write(p, count);
         if (n <= 0)
-            throw EWriteError(kWriteError);
+            RaiseStreamWriteError();
         p += n;
         count -= n;
     }
@@ -72,7 +70,7 @@ TBytes ReadStreamFully(TStream& stream, size_t count)
 {
     const int64_t left = stream.Size() - stream.Position();
     if (left < 0 || count > static_cast<uint64_t>(left))
-        throw EReadError(kReadError);
+        RaiseStreamReadError();
     TBytes out(count);
     StreamReadFully(stream, out.data(), static_cast<int64_t>(count));
     return out;

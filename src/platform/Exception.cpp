@@ -18,4 +18,8 @@ void RaiseIndexOutOfBounds()
     throw EArgumentOutOfRangeException(u"Index out of bounds");
 }
 
+void RaiseStreamReadError() { throw EReadError(u"Stream read error"); }
+
+void RaiseStreamWriteError() { throw EWriteError(u"Stream write Error"); }
+
 } // namespace zv

@@ -39,5 +39,8 @@ class EInvalidOperation : public Exception { using Exception::Exception; };
 class EResNotFound : public Exception { using Exception::Exception; };
 
 [[noreturn]] void RaiseIndexOutOfBounds();
+// The run-time library's stream failures, one text each.
+[[noreturn]] void RaiseStreamReadError();
+[[noreturn]] void RaiseStreamWriteError();
 
 } // namespace zv

@@ -67,7 +67,7 @@ int64_t TFileStream::Read(void* buffer, int64_t count)
     if (pos_ != filePos_) {
         if (std::fseek(file_, static_cast<long>(pos_), SEEK_SET) != 0) {
             filePos_ = -1;
-            throw EReadError(u"Stream read error");
+            RaiseStreamReadError();
         }
         filePos_ = pos_;
     }
@@ -79,7 +79,7 @@ int64_t TFileStream::Read(void* buffer, int64_t count)
 
 int64_t TFileStream::Write(const void*, int64_t)
 {
-    throw EWriteError(u"Stream write Error");
+    RaiseStreamWriteError();
 }
 
 int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin)
