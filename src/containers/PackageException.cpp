@@ -4,26 +4,12 @@
 
 namespace zv {
 
-namespace {
-
-// The lookup failures carry the engine dictionary's own texts.
-std::u16string DictionaryText(void (*raise)())
-{
-    try {
-        raise();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return {};
-}
-
-} // namespace
-
 std::u16string PackageErrText(PackageErr code)
 {
     switch (code) {
-    case PackageErr::KeyNotFound: return DictionaryText(RaiseKeyNotFound);
-    case PackageErr::DuplicatedKey: return DictionaryText(RaiseDuplicatedKey);
+    // The lookup failures carry the engine dictionary's own texts.
+    case PackageErr::KeyNotFound: return KeyNotFoundText();
+    case PackageErr::DuplicatedKey: return DuplicatedKeyText();
     default: return u"Invalid file.";
     }
 }

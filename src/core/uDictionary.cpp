@@ -2,7 +2,9 @@
 
 namespace zv {
 
-void RaiseDuplicatedKey() { throw Exception("Duplicated key in uDictionary"); }
-void RaiseKeyNotFound() { throw Exception("Key not found in uDictionary"); }
+const char16_t* DuplicatedKeyText() { return u"Duplicated key in uDictionary"; }
+const char16_t* KeyNotFoundText() { return u"Key not found in uDictionary"; }
+void RaiseDuplicatedKey() { throw Exception(DuplicatedKeyText()); }
+void RaiseKeyNotFound() { throw Exception(KeyNotFoundText()); }
 
 } // namespace zv

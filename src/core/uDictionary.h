@@ -11,6 +11,9 @@
 
 namespace zv {
 
+// The dictionary's failure texts, also carried by the package lookups.
+const char16_t* DuplicatedKeyText();
+const char16_t* KeyNotFoundText();
 [[noreturn]] void RaiseDuplicatedKey();
 [[noreturn]] void RaiseKeyNotFound();
 
