@@ -25,7 +25,10 @@ double ToSerial(bool is1904, double value)
 {
     if (is1904)
         return value - k1904Offset;
-    return value > 1 && value < 60 ? value - 1 : value;
+    // Every moment before 1 March 1900 (date-time 61) is one day off, 28
+    // February included: only serial 60, the fictitious 29 February, has no
+    // date-time of its own.
+    return value > 1 && value < 61 ? value - 1 : value;
 }
 
 [[noreturn]] void RaiseOutOfRange(double value)

@@ -188,10 +188,9 @@ void RenderDateTime(double dateTime, std::u16string_view format, bool dates1904,
         out.Text = DateTimeText(dateTime, SettingsInForce());
         return;
     }
-    // Date-time to serial. In the 1900 system the days before 1 March 1900
-    // are one off, because that system counts a 29 February 1900.
-    double serial = dates1904 ? dateTime - 1462 : (dateTime < 61 ? dateTime - 1 : dateTime);
-    if (IsSerialDateOutOfRange(dates1904, -1, dateTime)) {
+    // A date-time before 31 December 1899 has no serial of the 1900 system.
+    double serial = 0;
+    if (!TryDateTimeToExcelSerial(dates1904, dateTime, serial) || (!dates1904 && dateTime < 1)) {
         out.Text.assign(FormatOverflowText);
         return;
     }

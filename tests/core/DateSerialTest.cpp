@@ -29,7 +29,7 @@ TEST(DateSerial, Serials1900And1904BothWays)
         EXPECT_EQ(d, c.dateTime);
     }
     const TCase toSerial[] = {
-        {false, 1, 2}, {false, 60, 60}, {false, 61, 61}, {false, 1.0, 1.0}, {false, 0.5, 0.5},
+        {false, 1, 2}, {false, 59, 60}, {false, 59.5, 60.5}, {false, 61, 61}, {false, 1.0, 1.0}, {false, 0.5, 0.5},
         {false, 58.5, 59.5}, {true, 0, 1462}, {true, 60, 1522}, {true, 61, 1523},
     };
     for (const auto& c : toSerial) {
