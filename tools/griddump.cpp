@@ -13,7 +13,7 @@
 
 #include "app/GridExcelImport.h"
 #include "core/CellValue.h"
-#include "platform/CellGrid.h"
+#include "app/CellGrid.h"
 #include "platform/Exception.h"
 #include "platform/ProcessLocale.h"
 #include "platform/Utf.h"

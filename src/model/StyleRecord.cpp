@@ -1,12 +1,12 @@
-#include "formats/StyleRecord.h"
+#include "model/StyleRecord.h"
 
 #include <algorithm>
 
 #include "core/ByteReader.h"
 #include "core/NumberConversions.h"
 #include "core/ZuraVezException.h"
-#include "formats/Biff8XFMap.h"
-#include "biff/BiffStrings.h"
+#include "model/Biff8XFMap.h"
+#include "model/BiffStrings.h"
 
 namespace zv {
 

@@ -1,11 +1,11 @@
-#include "platform/TextFile.h"
+#include "app/TextFile.h"
 
 #include <cerrno>
 #include <charconv>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/CodePage1252.h"
+#include "app/CodePage1252.h"
 
 namespace zv {
 

@@ -1,10 +1,10 @@
-#include "formats/Biff8XFMap.h"
+#include "model/Biff8XFMap.h"
 
 #include <array>
 
 #include "core/ByteReader.h"
 #include "core/ZuraVezException.h"
-#include "formats/XFRecord.h"
+#include "model/XFRecord.h"
 
 namespace zv {
 

@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <optional>
 
-#include "platform/CellGrid.h"
+#include "app/CellGrid.h"
 #include "platform/Exception.h"
-#include "platform/FileSystem.h"
+#include "app/FileSystem.h"
 #include "platform/ProcessLocale.h"
-#include "platform/UserInterface.h"
+#include "app/UserInterface.h"
 
 using namespace zv;
 

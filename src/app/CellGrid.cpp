@@ -1,4 +1,4 @@
-#include "platform/CellGrid.h"
+#include "app/CellGrid.h"
 
 #include <algorithm>
 

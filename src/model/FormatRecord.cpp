@@ -1,4 +1,4 @@
-#include "formats/FormatRecord.h"
+#include "model/FormatRecord.h"
 
 #include <algorithm>
 #include <iterator>
@@ -10,7 +10,7 @@
 #include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
 #include "formats/NumberFormat.h"
-#include "biff/BiffStrings.h"
+#include "model/BiffStrings.h"
 
 namespace zv {
 

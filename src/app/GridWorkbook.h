@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/CellGrid.h"
+#include "app/CellGrid.h"
 
 namespace zv {
 

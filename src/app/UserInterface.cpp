@@ -1,4 +1,4 @@
-#include "platform/UserInterface.h"
+#include "app/UserInterface.h"
 
 namespace zv {
 

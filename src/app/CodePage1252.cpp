@@ -1,4 +1,4 @@
-#include "platform/CodePage1252.h"
+#include "app/CodePage1252.h"
 
 #include <array>
 #include <cstdint>

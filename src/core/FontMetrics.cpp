@@ -1,4 +1,4 @@
-#include "drawingmodel/anchors/FontMetrics.h"
+#include "core/FontMetrics.h"
 
 #include <cmath>
 #include <string_view>

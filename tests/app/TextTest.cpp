@@ -6,11 +6,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/CodePage1252.h"
+#include "app/CodePage1252.h"
 #include "platform/Exception.h"
 #include "platform/FormatSettings.h"
-#include "platform/NumberText.h"
-#include "platform/TextFile.h"
+#include "app/NumberText.h"
+#include "app/TextFile.h"
 
 using namespace zv;
 

@@ -1,4 +1,4 @@
-#include "drawingmodel/anchors/ExcelMetrics.h"
+#include "core/ExcelMetrics.h"
 
 #include <algorithm>
 #include <climits>
@@ -7,7 +7,7 @@
 #include "core/NumberConversions.h"
 #include "core/SheetLimits.h"
 #include "core/StrUtils.h"
-#include "drawingmodel/anchors/FontMetrics.h"
+#include "core/FontMetrics.h"
 
 namespace zv {
 

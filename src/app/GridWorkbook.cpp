@@ -1,4 +1,4 @@
-#include "platform/GridWorkbook.h"
+#include "app/GridWorkbook.h"
 
 #include "platform/Exception.h"
 

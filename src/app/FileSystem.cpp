@@ -1,4 +1,4 @@
-#include "platform/FileSystem.h"
+#include "app/FileSystem.h"
 
 #include <cstdlib>
 #include <filesystem>

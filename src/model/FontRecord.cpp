@@ -1,9 +1,9 @@
-#include "formats/FontRecord.h"
+#include "model/FontRecord.h"
 
 #include <algorithm>
 
 #include "core/ByteReader.h"
-#include "biff/BiffStrings.h"
+#include "model/BiffStrings.h"
 
 namespace zv {
 

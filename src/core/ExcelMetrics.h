@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "core/ZvFont.h"
-#include "drawingmodel/anchors/RowColSize.h"
+#include "core/RowColSize.h"
 
 namespace zv::ExcelMetrics {
 

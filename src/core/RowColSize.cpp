@@ -1,4 +1,4 @@
-#include "drawingmodel/anchors/RowColSize.h"
+#include "core/RowColSize.h"
 
 #include "core/StrUtils.h"
 

@@ -1,4 +1,4 @@
-#include "biff/BiffStrings.h"
+#include "model/BiffStrings.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "formats/XFRecord.h"
+#include "model/XFRecord.h"
 
 #include <algorithm>
 
@@ -9,11 +9,11 @@
 #include "core/ValueCompare.h"
 #include "core/WorkbookColors.h"
 #include "core/ZuraVezException.h"
-#include "formats/Biff8XFMap.h"
+#include "model/Biff8XFMap.h"
 #include "formats/BorderList.h"
-#include "formats/FontRecord.h"
-#include "formats/FormatRecord.h"
-#include "formats/StyleRecord.h"
+#include "model/FontRecord.h"
+#include "model/FormatRecord.h"
+#include "model/StyleRecord.h"
 
 namespace zv {
 
