@@ -9,11 +9,20 @@ namespace zv {
 
 namespace {
 
-// The engine computes no add-in functions, so its own list stays empty; it
-// is still asked first, as a list of built-in implementations would be.
+// The add-in functions the engine knows itself: the analysis functions whose
+// stored name carries the "_xlfn." prefix are written without it.
+TCustomFormulaList MakeEngineAddIns()
+{
+    TCustomFormulaList list;
+    for (const char16_t* name : {u"NETWORKDAYS.INTL", u"WORKDAY.INTL"})
+        list.Add(std::make_unique<TUserDefinedFunctionContainer>(
+            0, std::make_unique<TUserDefinedFunction>(name, u"_xlfn." + std::u16string(name))));
+    return list;
+}
+
 const TCustomFormulaList& EngineAddIns()
 {
-    static const TCustomFormulaList list;
+    static const TCustomFormulaList list = MakeEngineAddIns();
     return list;
 }
 
