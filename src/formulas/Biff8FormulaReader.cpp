@@ -310,9 +310,9 @@ private:
         r.Seek(x_);
         const int32_t cols = r.ReadU8() + 1;
         const int32_t rows = r.ReadU16() + 1;
-        // Every item takes at least 9 bytes: the size must fit what is left
-        // before anything is allocated for it.
-        r.CheckCount(static_cast<uint64_t>(rows) * static_cast<uint64_t>(cols), 9);
+        // Every item takes at least 4 bytes (an empty string): the size must
+        // fit what is left before anything is allocated for it.
+        r.CheckCount(static_cast<uint64_t>(rows) * static_cast<uint64_t>(cols), 4);
         TFormulaValueArray2 values(rows, cols);
         for (int32_t row = 0; row < rows; ++row)
             for (int32_t col = 0; col < cols; ++col) {
