@@ -64,17 +64,11 @@ void AppendEscaped(std::string& out, const std::u16string& text)
 int main(int argc, char** argv)
 {
     zv::InstallProcessFormatSettings();
-    std::string file, sheet;
-    bool havePassword = false;
+    std::string file, sheet, password;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if ((a == "--sheet" || a == "--password") && i + 1 < argc) {
-            if (a == "--sheet")
-                sheet = argv[++i];
-            else {
-                havePassword = true;
-                ++i;
-            }
+            (a == "--sheet" ? sheet : password) = argv[++i];
         } else if (file.empty() && !a.empty() && a[0] != '-') {
             file = a;
         } else {
@@ -86,10 +80,8 @@ int main(int argc, char** argv)
         Usage();
         return 2;
     }
-    if (havePassword)
-        std::fputs("griddump: decryption is not available in this build; --password is not used\n", stderr);
-
     zv::TXlsFile workbook;
+    workbook.Protection.OpenPassword = zv::Utf8ToUtf16(password);
     vf::TWorkbookGridImport import;
     zv::TCellGrid grid;
     try {
