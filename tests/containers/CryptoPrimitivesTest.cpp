@@ -2,6 +2,7 @@
 // 180-4 and RFC 1321 examples), AES (FIPS-197 and SP 800-38A examples), triple
 // DES and RC4 (RFC 6229), the decrypting stream and the factory slot.
 #include "containers/crypto/EncryptionFactory.h"
+#include "containers/crypto/Md5Stream.h"
 #include "containers/crypto/Rc4.h"
 #include "core/ZuraVezException.h"
 
@@ -249,6 +250,24 @@ TEST(CryptoPrimitives, Rc4GivesTheRfc6229Keystreams)
         rc4.Crypt(out.data(), out.size());
         EXPECT_EQ(ToHex(out), c.Stream);
     }
+}
+
+TEST(CryptoPrimitives, Md5StreamDigestsWhatIsWritten)
+{
+    TMd5Stream md5;
+    const std::string text = "message digest";
+    EXPECT_EQ(md5.Write(text.data(), 7), 7);
+    EXPECT_EQ(md5.Write(text.data() + 7, static_cast<int64_t>(text.size()) - 7), 7);
+    EXPECT_EQ(md5.Position(), 14);
+    uint8_t b;
+    EXPECT_EQ(md5.Read(&b, 1), 0);
+    EXPECT_EQ(ToHex(md5.Finish()), "f96b697d7cb7938d525a2f31aaf161d0");
+    // Finish starts afresh.
+    EXPECT_EQ(ToHex(md5.Finish()), "d41d8cd98f00b204e9800998ecf8427e");
+    md5.Write("abc", 3);
+    md5.Reset();
+    md5.Write("a", 1);
+    EXPECT_EQ(ToHex(md5.Finish()), "0cc175b9c0f1b6a831c399e269772661");
 }
 
 namespace {
