@@ -4,6 +4,7 @@
 #include "biff/XlsRecordLoader.h"
 #include "containers/Ole2File.h"
 #include "containers/crypto/EncryptionData.h"
+#include "containers/crypto/PackageEncryption.h"
 #include "workbook/XlsFile.h"
 
 namespace zv {
@@ -47,6 +48,12 @@ private:
 };
 
 } // namespace
+
+std::unique_ptr<TStream> DecryptPackage(TXlsFile& file, TOle2File& container)
+{
+    TEncryptionData encryption(&file.Protection);
+    return OpenEncryptedPackage(container, encryption);
+}
 
 std::unique_ptr<TBinLoad> CreateBiff8Load(const TBinLoaderArgs& args)
 {

@@ -593,10 +593,12 @@ bool TXlsFile::TryLoadXls(TStream& stream, bool tryOnly, std::u16string_view fil
 bool TXlsFile::TryLoadXlsx(TStream& stream, bool tryOnly)
 {
     TPositionGuard position(stream);
+    // The decrypted package reads the compound file: declared first, it goes last.
+    std::unique_ptr<TOle2File> ole2;
     std::unique_ptr<TStream> decrypted;
     TStream* package = &stream;
     if (!HasZipSignature(stream)) {
-        std::unique_ptr<TOle2File> ole2 = TOle2File::TryOpen(stream);
+        ole2 = TOle2File::TryOpen(stream);
         if (ole2 && IsEncryptedPackage(*ole2)) {
             const TPackageDecrypter decrypt = FindPackageDecrypter();
             if (!decrypt)
