@@ -64,6 +64,14 @@ bool HasFilePass(TOle2File& file)
     return found;
 }
 
+bool IsBinaryMainDocument(std::u16string_view mainPart)
+{
+    if (mainPart.size() < 4)
+        return false;
+    std::u16string_view ext = mainPart.substr(mainPart.size() - 4);
+    return ext[0] == u'.' && (ext[1] | 0x20) == u'b' && (ext[2] | 0x20) == u'i' && (ext[3] | 0x20) == u'n';
+}
+
 bool HasZipSignature(TStream& stream)
 {
     const int64_t start = stream.Position();

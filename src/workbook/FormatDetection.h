@@ -41,6 +41,9 @@ bool IsEncryptedPackage(TOle2File& file);
 // the strict relationship; strict tells which. A package without one: XlsErr 4.
 std::u16string FindMainDocument(TPackageReader& package, bool& strict);
 
+// The main document is a binary workbook part (".bin", the .xlsb format).
+bool IsBinaryMainDocument(std::u16string_view mainPart);
+
 // The name a lone worksheet read from a file gets: the file name without
 // folder and extension ("Sheet" when that leaves nothing), made a valid sheet
 // name.

@@ -619,6 +619,9 @@ bool TXlsFile::TryLoadXlsx(TStream& stream, bool tryOnly)
         args.MainPart = FindMainDocument(reader, args.Strict);
         package->SetPosition(start);
     }
+    if (IsBinaryMainDocument(args.MainPart))
+        throw EZuraVezXlsAdapterException(
+            u"The file is a binary Excel workbook (.xlsb), a format ZuraVez does not read.", XlsErr{65});
     const TOpenXmlLoaderFactory factory = FindOpenXmlLoader();
     if (!factory)
         return false;
