@@ -565,8 +565,10 @@ bool TXlsFile::TryLoadXls(TStream& stream, bool tryOnly, std::u16string_view fil
     TPositionGuard position(stream);
     std::unique_ptr<TOle2File> ole2 = TOle2File::TryOpen(stream);
     TBinaryFormat format = TBinaryFormat::Biff2_4;
+    bool workbookStream = false;
     if (ole2) {
         const TWorkbookStreamKind kind = SelectWorkbookStream(*ole2, tryOnly);
+        workbookStream = kind == TWorkbookStreamKind::Workbook;
         if (kind == TWorkbookStreamKind::None)
             return false;
         format = kind == TWorkbookStreamKind::Workbook || IsBiff8Book(*ole2) ? TBinaryFormat::Biff8
@@ -583,9 +585,19 @@ bool TXlsFile::TryLoadXls(TStream& stream, bool tryOnly, std::u16string_view fil
     TWorkbookGlobals& globals = *workbook_->Globals;
     TBinLoaderArgs args{*this, globals, globals.SST, ole2.get(), ole2 ? nullptr : &stream, 0};
     bool declined = false;
+    keptContainer_.clear();
     LoadBinary(factory, args, format == TBinaryFormat::Biff2_4, fileName, declined);
     if (declined)
         return false;
+    if (workbookStream) {
+        // The rest of the compound file, kept for a save; the workbook is
+        // loaded whatever becomes of the copy.
+        try {
+            keptContainer_ = ole2->CopyWithStreamCleared(u"Workbook");
+        } catch (const EZuraVezException&) {
+            keptContainer_.clear();
+        }
+    }
     position.Commit();
     return true;
 }
