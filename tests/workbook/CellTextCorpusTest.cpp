@@ -113,16 +113,25 @@ TDump ReadDump(const std::string& path)
     return dump;
 }
 
-std::vector<std::string> Biff8CorpusFiles()
+struct TCorpusFile {
+    std::string Name;
+    std::string Password;
+};
+
+// Plain BIFF8 workbooks, and encrypted ones with the password that opens them.
+std::vector<TCorpusFile> Biff8CorpusFiles()
 {
-    std::vector<std::string> files;
+    std::vector<TCorpusFile> files;
     std::ifstream in(zvtest::TestData("MANIFEST.tsv"));
     std::string line;
     std::getline(in, line);
     while (std::getline(in, line)) {
         std::vector<std::string> cols = SplitTabs(line);
-        if (cols.size() >= 6 && cols[1] == "biff8" && cols[5].empty())
-            files.push_back(cols[0]);
+        if (cols.size() < 6)
+            continue;
+        if ((cols[1] == "biff8" && cols[5].empty()) ||
+            (cols[1].rfind("encrypted-biff8-", 0) == 0 && !cols[5].empty() && cols[0].rfind("encrypted/", 0) == 0))
+            files.push_back({cols[0], cols[5]});
     }
     return files;
 }
@@ -131,8 +140,9 @@ TEST(CellTextCorpus, DisplayedTextAgreesWithARenderer)
 {
     // The dumps were rendered with US regional settings.
     TScopedFormatSettings settings(TFormatSettings::EnUS());
-    const std::vector<std::string> files = Biff8CorpusFiles();
+    const std::vector<TCorpusFile> files = Biff8CorpusFiles();
     ASSERT_GE(files.size(), 25u);
+    int encrypted = 0;
 
     std::map<std::pair<std::string, std::string>, std::string> listed;
     for (const TKnownDifference& k : kKnownDifferences)
@@ -143,14 +153,16 @@ TEST(CellTextCorpus, DisplayedTextAgreesWithARenderer)
     std::set<std::pair<std::string, std::string>> seen;
     int compared = 0;
 
-    for (const std::string& name : files) {
+    for (const auto& [name, password] : files) {
         SCOPED_TRACE(name);
         const std::string dumpPath = zvtest::ExpectedDump(name);
         if (dumpPath.empty())
             continue;  // no dump: a file no renderer could read
         const TDump dump = ReadDump(kCorpus + dumpPath);
         TXlsFile xls;
+        xls.Protection.OpenPassword = Utf8ToUtf16(password);
         xls.Open(Utf8ToUtf16(kCorpus + name));
+        encrypted += !password.empty();
         EXPECT_EQ(xls.GetActiveSheetIndex(), dump.SheetIndex + 1) << "the active sheet differs from the dump's";
         xls.SetActiveSheetIndex(dump.SheetIndex + 1);
 
@@ -186,6 +198,7 @@ TEST(CellTextCorpus, DisplayedTextAgreesWithARenderer)
     for (const auto& [k, text] : listed)
         EXPECT_TRUE(seen.count(k)) << k.first << " " << k.second << " now agrees; drop it from the list";
     EXPECT_GT(compared, 100000);
+    EXPECT_EQ(encrypted, 11);
 }
 
 } // namespace
