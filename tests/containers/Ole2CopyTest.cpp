@@ -1,6 +1,7 @@
 // The copy of a compound file with one stream emptied: every other stream
 // reads back unchanged (through the reader, which checks every chain), the
 // emptied one is 4096 zero bytes, and the tables stay sound for large files.
+#include "TestData.h"
 #include "containers/CfbBuilder.h"
 #include "containers/Ole2File.h"
 #include "core/ZuraVezException.h"
@@ -89,11 +90,13 @@ TEST(Ole2Copy, StreamInTheMiniStreamAndFileWithoutOne)
 
 TEST(Ole2Copy, MoreThan109FatSectorsNeedADifat)
 {
-    // The large benchmark workbook (19 MB of 512-byte sectors) with its
-    // small summary stream emptied: the copy keeps the workbook stream.
-    TFileStream source("../shared/bench/mixed_65k.xls");
-    TBytes file(static_cast<size_t>(source.Size()));
-    source.Read(file.data(), static_cast<int64_t>(file.size()));
+    // A workbook stream of 7.5 MB needs more FAT sectors than the header
+    // lists; with the small summary stream emptied the copy keeps it.
+    TCfbBuilder b;
+    b.AddStream(u"Workbook", Pattern(7500 * 1024, 9));
+    b.AddStream(u"\x05SummaryInformation", Pattern(400, 4));
+    b.Layout();
+    const TBytes file = b.Bytes();
     const TBytes copy = Copy(file, u"\x05SummaryInformation");
     const uint32_t fatCount = copy[44] | (copy[45] << 8);
     const uint32_t difatCount = copy[72] | (copy[73] << 8);
@@ -137,7 +140,7 @@ TEST(Ole2Copy, MissingStreamAndSharedChains)
 TEST(Ole2Copy, CorpusWorkbooks)
 {
     int copied = 0;
-    for (const auto& dir : {"../shared/corpus/biff8", "../shared/corpus/encrypted"}) {
+    for (const std::string& dir : {zvtest::TestData("biff8"), zvtest::TestData("encrypted")}) {
         for (const auto& e : std::filesystem::directory_iterator(dir)) {
             if (e.path().extension() != ".xls")
                 continue;

@@ -2,6 +2,7 @@
 // with its manifest password into a zip archive whose entries all inflate
 // with a good checksum; wrong passwords, unsupported methods, damaged
 // streams, and the seekable decrypted view.
+#include "TestData.h"
 #include "containers/Ole2File.h"
 #include "containers/PackageReader.h"
 #include "containers/ZippyReader.h"
@@ -20,7 +21,7 @@ using namespace zv;
 
 namespace {
 
-const std::string kCorpus = "../shared/corpus/";
+const std::string kCorpus = zvtest::TestDataDir();
 
 struct TRow {
     std::string Path, Format, Password;

@@ -1,5 +1,6 @@
 // A workbook loaded from a "Workbook" stream keeps the rest of its compound
 // file, the workbook stream emptied.
+#include "TestData.h"
 #include <gtest/gtest.h>
 
 #include "containers/Ole2File.h"
@@ -16,7 +17,7 @@ TEST(KeptContainer, CompoundFileWithoutTheWorkbookStream)
     file.Protection.OpenPassword = u"password";
     for (const char* name : {"biff8/poi__44593.xls", "encrypted/poi__password.xls"}) {
         SCOPED_TRACE(name);
-        file.Open(Utf8ToUtf16(std::string("../shared/corpus/") + name));
+        file.Open(Utf8ToUtf16(zvtest::TestData(name)));
         ASSERT_FALSE(file.KeptContainer().empty());
         TMemoryStream kept(file.KeptContainer());
         TOle2File ole(kept);
