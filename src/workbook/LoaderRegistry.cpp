@@ -13,7 +13,7 @@ namespace {
 // when it exists; until then the format is declined.
 constexpr std::array<TBinLoaderFactory, static_cast<size_t>(TBinaryFormat::Count)> StandardBinLoaders = {
     CreateBiff8Load,
-    nullptr,  // BIFF5/7
+    CreateBiff5Load,
     nullptr,  // BIFF2-4
     nullptr,  // Pocket Excel
 };

@@ -1,6 +1,7 @@
 #include "workbook/StandardLoaders.h"
 
 #include "biff/BiffByteSource.h"
+#include "biff/Xls95RecordLoader.h"
 #include "biff/XlsRecordLoader.h"
 #include "containers/Ole2File.h"
 
@@ -20,7 +21,27 @@ private:
     TXlsRecordLoader loader_;
 };
 
+class TBiff5Load final : public TBinLoad {
+public:
+    TBiff5Load(TOle2File& file, TWorkbookGlobals& globals, int32_t codePage)
+        : source_(file), loader_(source_, globals, codePage)
+    {
+    }
+    TBinRecordLoader& Loader() override { return loader_; }
+
+private:
+    TOle2ByteSource source_;
+    TXls95RecordLoader loader_;
+};
+
 } // namespace
+
+std::unique_ptr<TBinLoad> CreateBiff5Load(const TBinLoaderArgs& args)
+{
+    if (!args.Ole2)
+        return nullptr;
+    return std::make_unique<TBiff5Load>(*args.Ole2, args.Globals, args.CodePage);
+}
 
 std::unique_ptr<TBinLoad> CreateBiff8Load(const TBinLoaderArgs& args)
 {

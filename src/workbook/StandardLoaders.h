@@ -8,5 +8,7 @@ namespace zv {
 
 // BIFF8 from the selected "Workbook" or "Book" stream of the compound file.
 std::unique_ptr<TBinLoad> CreateBiff8Load(const TBinLoaderArgs& args);
+// BIFF5/7 from the selected "Book" stream of the compound file.
+std::unique_ptr<TBinLoad> CreateBiff5Load(const TBinLoaderArgs& args);
 
 } // namespace zv
