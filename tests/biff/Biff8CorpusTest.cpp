@@ -338,3 +338,26 @@ TEST(Biff8Corpus, XFChecksumMatchesTheFilesXFCrc)
     EXPECT_GT(state.XFExtRecords.Count(), 0);
     loader.SetWorkbookLoader(nullptr);
 }
+
+TEST(Biff5Corpus, EveryWorkbookLoadsAndTheDumpedSheetMatches)
+{
+    int loaded = 0, compared = 0;
+    for (const TManifestRow& m : Manifest()) {
+        if (m.Format != "biff5" || !m.Password.empty())
+            continue;
+        SCOPED_TRACE(m.Path);
+        TXlsFile file;
+        file.OpenFile(Utf8ToUtf16(kCorpus + m.Path), FileFormatXls);
+        const TWorkbook& book = file.Workbook();
+        ++loaded;
+        ASSERT_EQ(book.Sheets->Count(), book.Globals->SheetCount());
+        TExpectedSheet expected;
+        ASSERT_TRUE(ReadExpected(kCorpus + "expected/biff5/" + Stem(m.Path) + ".tsv", expected));
+        const int32_t index = book.Globals->BoundSheets.IndexOf(Utf8ToUtf16(expected.Name));
+        ASSERT_GE(index, 0) << expected.Name;
+        CompareSheet(*book.Sheets->GetSheet(index), expected);
+        ++compared;
+    }
+    EXPECT_EQ(loaded, 10);
+    EXPECT_EQ(compared, 10);
+}

@@ -1,5 +1,5 @@
-// The displayed text of every cell of the active sheet of each BIFF8 corpus
-// workbook agrees with at least one of the three renderers of the independent
+// The displayed text of every cell of the active sheet of each BIFF8 and
+// BIFF5/7 corpus workbook agrees with at least one of the three renderers of the independent
 // dumps; where none agrees, the difference is listed below with its reason.
 #include <gtest/gtest.h>
 
@@ -29,10 +29,28 @@ struct TKnownDifference {
     const char* Reason;
 };
 
+constexpr const char* kFillOnceB5 = "a fill (\"* c\") writes its character once; the renderers drop it";
+constexpr const char* kBuiltIn37 =
+    "built-in formats 37-40 are \"#,##0 _$\" and the like in our table (a space and a padding space); the "
+    "renderers use the US \"#,##0_)\" forms";
+
 // Where all three renderers differ from the application's rendering.
 const TKnownDifference kKnownDifferences[] = {
     {"biff8/xlrd__namesdemo.xls", "A26", "12/7/2006",
      "TODAY(): LibreOffice and gnumeric show their own recalculation, SheetJS nothing; the stored result holds"},
+    {"biff5/sheetjs__pivot_table_test.xls", "C2", " $ 1,500 ", kFillOnceB5},
+    {"biff5/sheetjs__pivot_table_test.xls", "C3", " $ 2,000 ", kFillOnceB5},
+    {"biff5/sheetjs__pivot_table_test.xls", "C4", " $ 600 ", kFillOnceB5},
+    {"biff5/sheetjs__pivot_table_test.xls", "C5", " $ 1,500 ", kFillOnceB5},
+    {"biff5/sheetjs__pivot_table_test.xls", "C6", " $ 4,070 ", kFillOnceB5},
+    {"biff5/sheetjs__pivot_table_test.xls", "C7", " $ 5,000 ", kFillOnceB5},
+    {"biff5/sheetjs__pivot_table_test.xls", "C8", " $ 6,969 ", kFillOnceB5},
+    {"biff5/sheetjs__pivot_table_test.xls", "C9", " $ 6,430 ", kFillOnceB5},
+    {"biff5/sheetjs__numfmt_1_russian.xls", "A5", "  1,234,567.89 р. ", kFillOnceB5},
+    {"biff5/sheetjs__numfmt_1_russian.xls", "A8", "1,234,568  ", kBuiltIn37},
+    {"biff5/sheetjs__numfmt_1_russian.xls", "A9", "1,234,568  ", kBuiltIn37},
+    {"biff5/sheetjs__numfmt_1_russian.xls", "A10", "1,234,567.89  ", kBuiltIn37},
+    {"biff5/sheetjs__numfmt_1_russian.xls", "A11", "1,234,567.89  ", kBuiltIn37},
 };
 
 } // namespace
@@ -111,7 +129,7 @@ TDump ReadDump(const std::string& path)
     return dump;
 }
 
-std::vector<std::string> Biff8CorpusFiles()
+std::vector<std::string> BinaryCorpusFiles()
 {
     std::vector<std::string> files;
     std::ifstream in(kCorpus + "MANIFEST.tsv");
@@ -119,7 +137,7 @@ std::vector<std::string> Biff8CorpusFiles()
     std::getline(in, line);
     while (std::getline(in, line)) {
         std::vector<std::string> cols = SplitTabs(line);
-        if (cols.size() >= 6 && cols[1] == "biff8" && cols[5].empty())
+        if (cols.size() >= 6 && (cols[1] == "biff8" || cols[1] == "biff5") && cols[5].empty())
             files.push_back(cols[0]);
     }
     return files;
@@ -134,8 +152,8 @@ TEST(CellTextCorpus, DisplayedTextAgreesWithARenderer)
 {
     // The dumps were rendered with US regional settings.
     TScopedFormatSettings settings(TFormatSettings::EnUS());
-    const std::vector<std::string> files = Biff8CorpusFiles();
-    ASSERT_GE(files.size(), 25u);
+    const std::vector<std::string> files = BinaryCorpusFiles();
+    ASSERT_GE(files.size(), 35u);
 
     std::map<std::pair<std::string, std::string>, std::string> listed;
     for (const TKnownDifference& k : kKnownDifferences)
