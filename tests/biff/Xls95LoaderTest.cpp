@@ -3,6 +3,8 @@
 // widths, skipped substreams and the failures of a damaged stream.
 #include "biff/BiffByteSource.h"
 #include "biff/Xls95RecordLoader.h"
+#include "containers/Ole2File.h"
+#include "platform/Stream.h"
 #include "model/CellList.h"
 #include "model/ColInfoList.h"
 #include "model/Sheet.h"
@@ -10,6 +12,8 @@
 #include "LoaderTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 using namespace zv;
 using namespace zv::test;
@@ -346,4 +350,31 @@ TEST(Xls95Loader, DamagedStreamsFailWithCodedErrors)
     Stream label;
     label.rec(0x0204, CellHead(0, 0, 1).u16(40).chars8("short"));
     EXPECT_THROW(Load5(withCells(label)), EZuraVezXlsAdapterException);
+}
+
+TEST(Xls95Loader, CutAndFlippedBookStreamsGiveCodedErrors)
+{
+    for (const char* name : {"sheetjs__comments_stress_test.xls", "sheetjs__number_format.xls"}) {
+        SCOPED_TRACE(name);
+        TFileStream file(std::string("../shared/corpus/biff5/") + name);
+        TOle2File ole(file);
+        ASSERT_TRUE(ole.SelectStream(u"Book", true));
+        const TBytes original = ole.ReadSelectedStream();
+        EXPECT_GT(Load5(original)->Sheets->Count(), 1);
+        std::mt19937 random(95);
+        auto tryLoad = [](const TBytes& bytes) {
+            try {
+                Load5(bytes);
+            } catch (const EZuraVezException&) {
+            }
+        };
+        for (int i = 0; i < 60; ++i)
+            tryLoad(TBytes(original.begin(), original.begin() + static_cast<std::ptrdiff_t>(random() % original.size())));
+        for (int i = 0; i < 300; ++i) {
+            TBytes flipped = original;
+            for (int k = 0; k < 4; ++k)
+                flipped[random() % flipped.size()] = static_cast<uint8_t>(random());
+            tryLoad(flipped);
+        }
+    }
 }
