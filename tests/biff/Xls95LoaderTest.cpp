@@ -204,6 +204,24 @@ TEST(Xls95Loader, FormulaCellsCarryBiff8TokensAndTheirResult)
     EXPECT_EQ(std::vector<uint8_t>(second->Tokens().begin(), second->Tokens().end()), str);
 }
 
+TEST(Xls95Loader, SharedFormulaTextIsInTheFileCodePage)
+{
+    // File XF 2's font has charset 128; the SHRFMLA's column bytes (2, 0)
+    // read as an XF word would name it, but the record names no cell.
+    Stream globals;
+    globals.rec(0x0042, Bytes().u16(1251));
+    globals.bytes(FontsAndXFs(128).v);
+    Bytes anchor = CellHead(0, 2, 1);
+    F64(anchor, 0).u16(0x0008).u32(0).u16(5).raw({0x01, 0x00, 0x00, 0x02, 0x00});
+    Bytes shared = Bytes().u16(0).u16(3).u8(2).u8(0).u16(0).u16(3).raw({0x17, 0x01, 0xCF});
+    Stream cells;
+    cells.rec(0x0006, anchor).rec(0x04BC, shared);
+    auto book = Load5(BuildBook5(globals, {{"Sheet1", 0x10, cells}}));
+    auto* f = dynamic_cast<TFormulaRecord*>(book->Sheets->GetSheet(0)->Cells->GetCell(0, 2).GetRecord());
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->SharedTokenData, (std::vector<uint8_t>{0x05, 0x00, 0x17, 0x01, 0x01, 0x1F, 0x04}));
+}
+
 TEST(Xls95Loader, ThreeDReferencesRegisterTheirExternSheets)
 {
     // =SUM(Sheet1:Two!A1) twice: one entry (0, 1) serves both.
