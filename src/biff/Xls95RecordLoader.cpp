@@ -9,6 +9,7 @@
 #include "biff/SettingsRecords.h"
 #include "core/ByteReader.h"
 #include "core/SheetLimits.h"
+#include "core/StringComparer.h"
 #include "formats/Biff8XFMap.h"
 #include "model/BoundSheet.h"
 #include "model/CellList.h"
@@ -319,24 +320,66 @@ void TXls95RecordLoader::LoadRecord(TRCX* rcx, bool isGlobals)
     }
 }
 
-void TXls95RecordLoader::AfterLoad(TWorkbookGlobals& globals)
+void TXls95RecordLoader::AfterLoad(TWorkbookGlobals& globals) { RegisterExternSheets(globals); }
+
+void TXls95RecordLoader::RegisterExternSheets(TWorkbookGlobals& globals)
 {
     if (externSheets_.Count() == 0)
         return;
-    // The sheets of this workbook as BIFF8 names them: a SUPBOOK of the
-    // workbook itself and one EXTERNSHEET entry per extern sheet, in the
-    // converter's order, so that the converted formulas' indexes hold.
-    std::vector<uint8_t> supBook;
-    Put16(supBook, static_cast<uint32_t>(globals.SheetCount()));
-    Put16(supBook, 0x0401);
-    globals.References.Add(CreateRecord(0x01AE, std::move(supBook)));
-    std::vector<uint8_t> externSheet;
-    Put16(externSheet, static_cast<uint32_t>(externSheets_.Count()));
+    // BIFF8 names sheets through SUPBOOK records: the first for this
+    // workbook, one more per other workbook with the sheet names used; each
+    // EXTERNSHEET entry gives a SUPBOOK and a range of its sheets. Entries
+    // keep the converter's order, so the converted formulas' indexes hold.
+    struct TBook {
+        std::u16string Name;
+        std::vector<std::u16string> Sheets;
+    };
+    std::vector<TBook> books;
+    struct TEntry {
+        uint32_t Book, First, Last;
+    };
+    std::vector<TEntry> entries;
+    const TZvIStringComparer& same = GetOrdinalIgnoreCaseComparer();
+    auto sheetOf = [&same](TBook& book, const std::u16string& name) {
+        for (size_t i = 0; i < book.Sheets.size(); ++i)
+            if (same.Equals(book.Sheets[i], name))
+                return static_cast<uint32_t>(i);
+        book.Sheets.push_back(name);
+        return static_cast<uint32_t>(book.Sheets.size() - 1);
+    };
     for (int32_t i = 0; i < externSheets_.Count(); ++i) {
         const TExternSheetEntry& e = externSheets_.GetEntry(i);
-        Put16(externSheet, 0);
-        Put16(externSheet, static_cast<uint32_t>(e.IsLocal ? e.FirstSheet : 0xFFFE));
-        Put16(externSheet, static_cast<uint32_t>(e.IsLocal ? e.LastSheet : 0xFFFE));
+        if (e.IsLocal) {
+            entries.push_back({0, static_cast<uint32_t>(e.FirstSheet), static_cast<uint32_t>(e.LastSheet)});
+            continue;
+        }
+        size_t b = 0;
+        while (b < books.size() && !same.Equals(books[b].Name, e.BookName))
+            ++b;
+        if (b == books.size())
+            books.push_back({e.BookName, {}});
+        const uint32_t first = sheetOf(books[b], e.FirstSheetName);
+        const uint32_t last = sheetOf(books[b], e.LastSheetName);
+        entries.push_back({static_cast<uint32_t>(b + 1), first, last});
+    }
+    std::vector<uint8_t> self;
+    Put16(self, static_cast<uint32_t>(globals.SheetCount()));
+    Put16(self, 0x0401);
+    globals.References.Add(CreateRecord(0x01AE, std::move(self)));
+    for (const TBook& book : books) {
+        std::vector<uint8_t> external;
+        Put16(external, static_cast<uint32_t>(book.Sheets.size()));
+        PutString16(external, u"\x01" + book.Name);
+        for (const std::u16string& sheet : book.Sheets)
+            PutString16(external, sheet);
+        globals.References.Add(CreateRecord(0x01AE, std::move(external)));
+    }
+    std::vector<uint8_t> externSheet;
+    Put16(externSheet, static_cast<uint32_t>(entries.size()));
+    for (const TEntry& e : entries) {
+        Put16(externSheet, e.Book);
+        Put16(externSheet, e.First);
+        Put16(externSheet, e.Last);
     }
     globals.References.Add(CreateRecord(IdExternSheet, std::move(externSheet)));
 }
@@ -657,8 +700,9 @@ TBytes TXls95RecordLoader::ConvertFormula(TByteSpan body, size_t lengthPos, cons
     if (!encoding_)
         return TBytes(body.begin(), body.end());
     TBiff5ConvertOptions options;
-    options.Version = 5;
+    options.Version = formulaVersion_;
     options.Encoding = encoding;
+    options.InFileSheets = inFileSheets_;
     options.ExternSheets = &externSheets_;
     return ConvertFormulaInBody(body, lengthPos, options);
 }

@@ -99,28 +99,31 @@ public:
     const TCodePageDecoder* Encoding() const { return encoding_.get(); }
     const TExternSheetList& ExternSheets() const { return externSheets_; }
 
-private:
+protected:
     void ReadRecordData(TRCX* rcx);
     void SyncHeader();
     void ReadCellAddress(TRCX& rcx) const;
     int32_t MapXF(int32_t fileXF) const;
     TRecordPtr<TxBaseRecord> CreateRecord(int32_t id, std::vector<uint8_t> body) const;
     void KeepRecord(int32_t id, std::vector<uint8_t> body, bool inSheet);
-    void Dispatch(int32_t id, TRCX& rcx, bool isGlobals);
+    // Places the record just read; the BIFF2-4 loader handles its own
+    // records first and leaves the shared ones to this switch.
+    virtual void Dispatch(int32_t id, TRCX& rcx, bool isGlobals);
     bool DispatchCell(int32_t id, TRCX& rcx);
     void DispatchSettings(int32_t id, TByteSpan body, bool isGlobals, bool inSheet);
     // A BOF inside a section: an embedded chart, read and dropped.
     void SkipSubstream();
 
+    // The formula whose length word is at lengthPos, in BIFF8 form.
     TBytes ConvertFormula(TByteSpan body, size_t lengthPos, const TCodePageDecoder* encoding);
-    void LoadFormula(TRCX& rcx);
     void LoadName(TByteSpan body);
     void LoadNote(TByteSpan body);
     void LoadColumnWidths(TByteSpan body);
     void ConvertCodePage(TByteSpan body);
     std::u16string ByteString(TByteSpan body, size_t offset, bool wideCount) const;
+    // The extern sheets as BIFF8 reference records of the globals.
+    void RegisterExternSheets(TWorkbookGlobals& globals);
 
-    std::unique_ptr<IBiffByteSource> ownedSource_;
     TBiffRecordReader reader_;
     TWorkbookGlobals& globals_;
     RecordDispatcher dispatcher_;
@@ -129,6 +132,12 @@ private:
     bool fixedEncoding_ = false;
     TFontCodepageCache fontCodePages_;
     TExternSheetList externSheets_;
+    // The formula version and, for BIFF2-4, the EXTERNSHEET texts.
+    int32_t formulaVersion_ = 5;
+    const TExternSheetInFileList* inFileSheets_ = nullptr;
+
+private:
+    void LoadFormula(TRCX& rcx);
 };
 
 } // namespace zv

@@ -14,7 +14,7 @@ namespace {
 constexpr std::array<TBinLoaderFactory, static_cast<size_t>(TBinaryFormat::Count)> StandardBinLoaders = {
     CreateBiff8Load,
     CreateBiff5Load,
-    nullptr,  // BIFF2-4
+    CreateBiff2_4Load,
     nullptr,  // Pocket Excel
 };
 constexpr TOpenXmlLoaderFactory StandardOpenXmlLoader = nullptr;

@@ -1,6 +1,7 @@
 #include "workbook/StandardLoaders.h"
 
 #include "biff/BiffByteSource.h"
+#include "biff/Xls2_4RecordLoader.h"
 #include "biff/Xls95RecordLoader.h"
 #include "biff/XlsRecordLoader.h"
 #include "containers/Ole2File.h"
@@ -34,7 +35,26 @@ private:
     TXls95RecordLoader loader_;
 };
 
+class TBiff2_4Load final : public TBinLoad {
+public:
+    explicit TBiff2_4Load(std::unique_ptr<TXls2_4RecordLoader> loader) : loader_(std::move(loader)) {}
+    TBinRecordLoader& Loader() override { return *loader_; }
+
+private:
+    std::unique_ptr<TXls2_4RecordLoader> loader_;
+};
+
 } // namespace
+
+std::unique_ptr<TBinLoad> CreateBiff2_4Load(const TBinLoaderArgs& args)
+{
+    if (!args.Stream)
+        return nullptr;
+    std::unique_ptr<TXls2_4RecordLoader> loader = TXls2_4RecordLoader::TryCreate(*args.Stream, args.Globals, args.CodePage);
+    if (!loader)
+        return nullptr;
+    return std::make_unique<TBiff2_4Load>(std::move(loader));
+}
 
 std::unique_ptr<TBinLoad> CreateBiff5Load(const TBinLoaderArgs& args)
 {

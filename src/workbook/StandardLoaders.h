@@ -10,5 +10,8 @@ namespace zv {
 std::unique_ptr<TBinLoad> CreateBiff8Load(const TBinLoaderArgs& args);
 // BIFF5/7 from the selected "Book" stream of the compound file.
 std::unique_ptr<TBinLoad> CreateBiff5Load(const TBinLoaderArgs& args);
+// A BIFF2-4 worksheet from the stream; nullptr when its first record is no
+// worksheet BOF of those versions.
+std::unique_ptr<TBinLoad> CreateBiff2_4Load(const TBinLoaderArgs& args);
 
 } // namespace zv

@@ -339,11 +339,12 @@ TEST(Biff8Corpus, XFChecksumMatchesTheFilesXFCrc)
     loader.SetWorkbookLoader(nullptr);
 }
 
-TEST(Biff5Corpus, EveryWorkbookLoadsAndTheDumpedSheetMatches)
+TEST(OldBiffCorpus, EveryWorkbookLoadsAndTheDumpedSheetMatches)
 {
-    int loaded = 0, compared = 0;
+    int loaded = 0;
     for (const TManifestRow& m : Manifest()) {
-        if (m.Format != "biff5" || !m.Password.empty())
+        const bool lone = m.Format == "biff2" || m.Format == "biff3" || m.Format == "biff4";
+        if ((m.Format != "biff5" && !lone) || !m.Password.empty())
             continue;
         SCOPED_TRACE(m.Path);
         TXlsFile file;
@@ -352,12 +353,12 @@ TEST(Biff5Corpus, EveryWorkbookLoadsAndTheDumpedSheetMatches)
         ++loaded;
         ASSERT_EQ(book.Sheets->Count(), book.Globals->SheetCount());
         TExpectedSheet expected;
-        ASSERT_TRUE(ReadExpected(kCorpus + "expected/biff5/" + Stem(m.Path) + ".tsv", expected));
-        const int32_t index = book.Globals->BoundSheets.IndexOf(Utf8ToUtf16(expected.Name));
+        const std::string folder = std::filesystem::path(m.Path).parent_path().string();
+        ASSERT_TRUE(ReadExpected(kCorpus + "expected/" + folder + "/" + Stem(m.Path) + ".tsv", expected));
+        // A lone worksheet is named after its file; the dumps call it "Sheet 1".
+        const int32_t index = lone ? 0 : book.Globals->BoundSheets.IndexOf(Utf8ToUtf16(expected.Name));
         ASSERT_GE(index, 0) << expected.Name;
         CompareSheet(*book.Sheets->GetSheet(index), expected);
-        ++compared;
     }
-    EXPECT_EQ(loaded, 10);
-    EXPECT_EQ(compared, 10);
+    EXPECT_EQ(loaded, 17);
 }

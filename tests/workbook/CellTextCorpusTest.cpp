@@ -1,5 +1,5 @@
-// The displayed text of every cell of the active sheet of each BIFF8 and
-// BIFF5/7 corpus workbook agrees with at least one of the three renderers of the independent
+// The displayed text of every cell of the active sheet of each BIFF8, BIFF5/7
+// and BIFF2-4 corpus workbook agrees with at least one of the three renderers of the independent
 // dumps; where none agrees, the difference is listed below with its reason.
 #include <gtest/gtest.h>
 
@@ -137,7 +137,9 @@ std::vector<std::string> BinaryCorpusFiles()
     std::getline(in, line);
     while (std::getline(in, line)) {
         std::vector<std::string> cols = SplitTabs(line);
-        if (cols.size() >= 6 && (cols[1] == "biff8" || cols[1] == "biff5") && cols[5].empty())
+        const std::string& f = cols.size() >= 2 ? cols[1] : line;
+        if (cols.size() >= 6 && (f == "biff8" || f == "biff5" || f == "biff4" || f == "biff3" || f == "biff2") &&
+            cols[5].empty())
             files.push_back(cols[0]);
     }
     return files;
@@ -153,7 +155,7 @@ TEST(CellTextCorpus, DisplayedTextAgreesWithARenderer)
     // The dumps were rendered with US regional settings.
     TScopedFormatSettings settings(TFormatSettings::EnUS());
     const std::vector<std::string> files = BinaryCorpusFiles();
-    ASSERT_GE(files.size(), 35u);
+    ASSERT_GE(files.size(), 42u);
 
     std::map<std::pair<std::string, std::string>, std::string> listed;
     for (const TKnownDifference& k : kKnownDifferences)
