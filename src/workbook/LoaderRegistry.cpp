@@ -15,7 +15,7 @@ constexpr std::array<TBinLoaderFactory, static_cast<size_t>(TBinaryFormat::Count
     CreateBiff8Load,
     CreateBiff5Load,
     CreateBiff2_4Load,
-    nullptr,  // Pocket Excel
+    CreatePxlLoad,
 };
 constexpr TOpenXmlLoaderFactory StandardOpenXmlLoader = nullptr;
 constexpr TPackageDecrypter StandardPackageDecrypter = nullptr;

@@ -1,10 +1,13 @@
 #include "workbook/StandardLoaders.h"
 
 #include "biff/BiffByteSource.h"
+#include "biff/PxlRecordLoader.h"
 #include "biff/Xls2_4RecordLoader.h"
 #include "biff/Xls95RecordLoader.h"
 #include "biff/XlsRecordLoader.h"
 #include "containers/Ole2File.h"
+#include "drawingmodel/anchors/ExcelMetrics.h"
+#include "workbook/XlsFile.h"
 
 namespace zv {
 
@@ -44,7 +47,28 @@ private:
     std::unique_ptr<TXls2_4RecordLoader> loader_;
 };
 
+class TPxlLoad final : public TBinLoad {
+public:
+    explicit TPxlLoad(std::unique_ptr<TPxlRecordLoader> loader) : loader_(std::move(loader)) {}
+    TBinRecordLoader& Loader() override { return *loader_; }
+
+private:
+    std::unique_ptr<TPxlRecordLoader> loader_;
+};
+
 } // namespace
+
+std::unique_ptr<TBinLoad> CreatePxlLoad(const TBinLoaderArgs& args)
+{
+    if (!args.Stream)
+        return nullptr;
+    // Version 1 column widths are pixels of the default font's digits.
+    const double factor = ExcelMetrics::ColumnWidthDisplayFactor(args.File.RowColSize());
+    std::unique_ptr<TPxlRecordLoader> loader = TPxlRecordLoader::TryCreate(*args.Stream, args.Globals, factor);
+    if (!loader)
+        return nullptr;
+    return std::make_unique<TPxlLoad>(std::move(loader));
+}
 
 std::unique_ptr<TBinLoad> CreateBiff2_4Load(const TBinLoaderArgs& args)
 {

@@ -13,5 +13,8 @@ std::unique_ptr<TBinLoad> CreateBiff5Load(const TBinLoaderArgs& args);
 // A BIFF2-4 worksheet from the stream; nullptr when its first record is no
 // worksheet BOF of those versions.
 std::unique_ptr<TBinLoad> CreateBiff2_4Load(const TBinLoaderArgs& args);
+// A Pocket Excel workbook from the stream; nullptr when it does not start
+// with a Pocket Excel globals BOF.
+std::unique_ptr<TBinLoad> CreatePxlLoad(const TBinLoaderArgs& args);
 
 } // namespace zv
