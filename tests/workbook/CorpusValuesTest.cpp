@@ -218,8 +218,17 @@ TEST(CorpusHostileTest, EveryFileOpensOrRaisesACodedError)
             file.Open(Utf8ToUtf16(Corpus + path));
             EXPECT_GE(file.GetActiveSheetIndex(), 1);
             EXPECT_GE(file.GetSheetCount(), 1);
+        } catch (const EZuraVezXlsAdapterException& e) {
+            // A file every loader declined has been through the Pocket Excel
+            // attempt, which leaves an empty one-sheet workbook; any other
+            // failed open leaves no sheet to reach.
+            if (static_cast<int>(e.ErrorCode()) == 65) {
+                EXPECT_EQ(file.GetSheetCount(), 1);
+                EXPECT_EQ(file.GetUsedRowCount(), 0);
+            } else {
+                EXPECT_THROW(file.GetUsedRowCount(), EZuraVezCoreException);
+            }
         } catch (const EZuraVezException&) {
-            // A failed open leaves no sheet to reach.
             EXPECT_THROW(file.GetUsedRowCount(), EZuraVezCoreException);
         }
     }
