@@ -1,14 +1,14 @@
 #include "biff/PxlRecordLoader.h"
 
 #include "biff/BiffRecordError.h"
-#include "biff/BiffStrings.h"
+#include "model/BiffStrings.h"
 #include "biff/KeptRecords.h"
 #include "biff/RecordIds.h"
 #include "biff/SettingsRecords.h"
 #include "core/ByteReader.h"
 #include "core/CodePages.h"
 #include "core/SheetLimits.h"
-#include "formats/Biff8XFMap.h"
+#include "model/Biff8XFMap.h"
 #include "model/BoundSheet.h"
 #include "model/CellList.h"
 #include "model/RkNumber.h"
@@ -450,7 +450,7 @@ void TPxlRecordLoader::LoadFormula(TByteSpan body, TRCX& rcx)
     formula.insert(formula.end(), tokens.begin(), tokens.end());
     if (!dispatcher_.CurrentCells())
         return;
-    dispatcher_.AddFormula(rcx, TFormulaRecord::Create(TByteSpan(formula.data(), formula.size())));
+    dispatcher_.AddFormula(rcx, TByteSpan(formula.data(), formula.size()));
 }
 
 void TPxlRecordLoader::LoadName(TByteSpan body)

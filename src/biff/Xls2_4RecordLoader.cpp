@@ -2,14 +2,14 @@
 
 #include "biff/BiffByteSource.h"
 #include "biff/BiffRecordError.h"
-#include "biff/BiffStrings.h"
+#include "model/BiffStrings.h"
 #include "biff/KeptRecords.h"
 #include "biff/RecordIds.h"
 #include "core/ByteReader.h"
 #include "core/ExcelColor.h"
 #include "core/SheetLimits.h"
 #include "biff/LabelRecords.h"
-#include "formats/Biff8XFMap.h"
+#include "model/Biff8XFMap.h"
 #include "model/CellList.h"
 #include "model/RkNumber.h"
 #include "model/Sheet.h"
@@ -356,7 +356,7 @@ void TXls2_4RecordLoader::LoadFormula(int32_t id, TRCX& rcx)
         throw;
     }
     formulaVersion_ = saved;
-    dispatcher_.AddFormula(rcx, TFormulaRecord::Create(TByteSpan(converted.data(), converted.size())));
+    dispatcher_.AddFormula(rcx, TByteSpan(converted.data(), converted.size()));
 }
 
 void TXls2_4RecordLoader::LoadArray(int32_t id)
@@ -382,8 +382,7 @@ void TXls2_4RecordLoader::LoadArray(int32_t id)
         throw;
     }
     formulaVersion_ = saved;
-    TRecordPtr<TContinueRecord> none;
-    dispatcher_.AddArray(MakeRecord<TArrayRecord>(IdArray2, std::move(converted), none));
+    dispatcher_.AddArray(IdArray2, TByteSpan(converted.data(), converted.size()));
 }
 
 void TXls2_4RecordLoader::AddName(int32_t options, const std::u16string& shortcut, const std::u16string& name,
@@ -674,7 +673,7 @@ bool TXls2_4RecordLoader::DispatchOwn(int32_t id, TRCX& rcx)
             std::copy_n(body.begin() + 8, std::min<size_t>(8, body.size() > 8 ? body.size() - 8 : 0),
                         table.begin() + 8);
         }
-        dispatcher_.AddTable(CreateRecord(IdTable, std::move(table)));
+        dispatcher_.AddTable(IdTable, TByteSpan(table.data(), table.size()));
         return true;
     }
     case IdWindow1: {

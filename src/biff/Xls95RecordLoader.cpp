@@ -2,7 +2,7 @@
 
 #include "biff/BiffByteSource.h"
 #include "biff/BiffRecordError.h"
-#include "biff/BiffStrings.h"
+#include "model/BiffStrings.h"
 #include "biff/KeptRecords.h"
 #include "biff/LabelRecords.h"
 #include "biff/RecordIds.h"
@@ -10,7 +10,7 @@
 #include "core/ByteReader.h"
 #include "core/SheetLimits.h"
 #include "core/StringComparer.h"
-#include "formats/Biff8XFMap.h"
+#include "model/Biff8XFMap.h"
 #include "model/BoundSheet.h"
 #include "model/CellList.h"
 #include "model/ColInfoList.h"
@@ -662,12 +662,12 @@ bool TXls95RecordLoader::DispatchCell(int32_t id, TRCX& rcx)
         return true;
     case IdArray:
     case IdArray2: {
-        TRecordPtr<TContinueRecord> none;
-        dispatcher_.AddArray(MakeRecord<TArrayRecord>(id, ConvertFormula(body, 12, encoding_.get()), none));
+        const TBytes array = ConvertFormula(body, 12, encoding_.get());
+        dispatcher_.AddArray(id, TByteSpan(array.data(), array.size()));
         return true;
     }
     case IdTable:
-        dispatcher_.AddTable(CreateRecord(id, reader_.CopyBody()));
+        dispatcher_.AddTable(id, body);
         return true;
     case IdString: {
         std::u16string text;
@@ -712,7 +712,7 @@ void TXls95RecordLoader::LoadFormula(TRCX& rcx)
     ReadCellAddress(rcx);
     TByteSpan body = reader_.Body();
     TBytes converted = ConvertFormula(body, 20, GetCellEncoding(body, 4));
-    dispatcher_.AddFormula(rcx, TFormulaRecord::Create(TByteSpan(converted.data(), converted.size())));
+    dispatcher_.AddFormula(rcx, TByteSpan(converted.data(), converted.size()));
 }
 
 void TXls95RecordLoader::LoadName(TByteSpan body)

@@ -6,7 +6,7 @@
 #include "biff/Xls95RecordLoader.h"
 #include "biff/XlsRecordLoader.h"
 #include "containers/Ole2File.h"
-#include "drawingmodel/anchors/ExcelMetrics.h"
+#include "core/ExcelMetrics.h"
 #include "workbook/XlsFile.h"
 
 namespace zv {

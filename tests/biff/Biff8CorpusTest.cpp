@@ -353,8 +353,9 @@ TEST(OldBiffCorpus, EveryWorkbookLoadsAndTheDumpedSheetMatches)
         ++loaded;
         ASSERT_EQ(book.Sheets->Count(), book.Globals->SheetCount());
         TExpectedSheet expected;
-        const std::string folder = std::filesystem::path(m.Path).parent_path().string();
-        ASSERT_TRUE(ReadExpected(kCorpus + "expected/" + folder + "/" + Stem(m.Path) + ".tsv", expected));
+        const std::string dump = zvtest::ExpectedDump(m.Path);
+        ASSERT_FALSE(dump.empty());
+        ASSERT_TRUE(ReadExpected(kCorpus + dump, expected));
         // A lone worksheet is named after its file; the dumps call it "Sheet 1".
         const int32_t index = lone ? 0 : book.Globals->BoundSheets.IndexOf(Utf8ToUtf16(expected.Name));
         ASSERT_GE(index, 0) << expected.Name;

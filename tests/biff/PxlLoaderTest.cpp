@@ -10,6 +10,7 @@
 #include "model/Workbook.h"
 #include "platform/Stream.h"
 #include "workbook/XlsFile.h"
+#include "FormulaTextSupport.h"
 #include "LoaderTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -210,10 +211,7 @@ TEST(PxlLoader, BothVersionsLoadWhatWasWritten)
         ASSERT_TRUE(cells.GetRowList(0) && cells.GetRowList(0)->GetRowRecord());
         EXPECT_EQ(cells.GetRowList(0)->GetRowRecord()->GetHeight(), version == 2 ? 20 : 300);
         EXPECT_EQ(cells.GetRowList(1)->GetRowRecord()->GetHeight(), version == 2 ? 300 : 4500);
-        auto* f = dynamic_cast<TFormulaRecord*>(cells.GetCell(2, 0).GetRecord());
-        ASSERT_TRUE(f);
-        EXPECT_EQ(std::vector<uint8_t>(f->Tokens().begin(), f->Tokens().end()),
-                  (std::vector<uint8_t>{0x1E, 0x01, 0x00, 0x1E, 0x02, 0x00, 0x03}));
+        EXPECT_EQ(FormulaText(book, 0, 2, 0), "=1+2");
         // XF 1: font 1 (palette colour 0 is index 8), thin lines all round;
         // XF 2: a solid fill.
         TZvFormat xf1 = file.GetCellFormatRecord(1, 1);

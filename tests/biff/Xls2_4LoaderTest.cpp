@@ -8,7 +8,9 @@
 #include "model/Sheet.h"
 #include "model/Workbook.h"
 #include "platform/Stream.h"
+#include "FormulaTextSupport.h"
 #include "LoaderTestSupport.h"
+#include "TestData.h"
 
 #include <gtest/gtest.h>
 
@@ -102,8 +104,9 @@ TEST(Xls2_4Loader, DetectionByTheFirstRecord)
         int32_t version = 0;
         EXPECT_EQ(TXls2_4RecordLoader::CheckHeader(stream, version), c.Accepted);
         EXPECT_EQ(stream.Position(), 0);
-        if (c.Accepted)
+        if (c.Accepted) {
             EXPECT_EQ(version, c.Version);
+        }
     }
     // The first record is reported as a BOF 0x0809 whatever its id.
     TWorkbook book(nullptr, nullptr);
@@ -200,15 +203,12 @@ TEST(Xls2_4Loader, FormulasOfEachVersion)
     Bytes f4 = CellHead(0, 0, 0);
     F64(f4, 2).u16(0).u16(7).raw({0x1E, 0x02, 0x00, 0x13, 0x41, 0x18, 0x00});
     r4.rec(0x0406, f4);
-    const std::vector<uint8_t> expected = {0x1E, 0x02, 0x00, 0x13, 0x41, 0x18, 0x00};
     for (auto [version, records] : {std::pair{2, &r2}, std::pair{3, &r3}, std::pair{4, &r4}}) {
         SCOPED_TRACE(version);
         auto book = Load(Sheet(version, *records));
         ASSERT_TRUE(book);
         EXPECT_EQ(At(*book, 0, 0), "f n 2.000000");
-        auto* f = dynamic_cast<TFormulaRecord*>(Cells(*book).GetCell(0, 0).GetRecord());
-        ASSERT_TRUE(f);
-        EXPECT_EQ(std::vector<uint8_t>(f->Tokens().begin(), f->Tokens().end()), expected);
+        EXPECT_EQ(FormulaText(*book, 0, 0, 0), "=ABS(-2)");
     }
 }
 
@@ -269,7 +269,7 @@ TEST(Xls2_4Loader, DamagedStreamsGiveCodedErrors)
         EXPECT_EQ(static_cast<int>(e.ErrorCode()), 10);
     }
 
-    TFileStream file("../shared/corpus/biff2-4/poi__testEXCEL_4.xls");
+    TFileStream file(zvtest::TestData("biff2-4/poi__testEXCEL_4.xls"));
     std::vector<uint8_t> original(static_cast<size_t>(file.Size()));
     file.Read(original.data(), static_cast<int64_t>(original.size()));
     ASSERT_TRUE(Load(original));

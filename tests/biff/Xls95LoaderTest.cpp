@@ -9,7 +9,9 @@
 #include "model/ColInfoList.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
+#include "FormulaTextSupport.h"
 #include "LoaderTestSupport.h"
+#include "TestData.h"
 
 #include <gtest/gtest.h>
 
@@ -193,15 +195,8 @@ TEST(Xls95Loader, FormulaCellsCarryBiff8TokensAndTheirResult)
     auto book = Load5(BuildBook5(globals, {{"Sheet1", 0x10, cells}}));
     EXPECT_EQ(At(*book, 0, 0, 1), "f s \xC3\xA9x");
     EXPECT_EQ(At(*book, 0, 1, 1), "f n 2.000000");
-    const TCellList& list = *book->Sheets->GetSheet(0)->Cells;
-    auto* first = dynamic_cast<TFormulaRecord*>(list.GetCell(0, 1).GetRecord());
-    ASSERT_TRUE(first);
-    const std::vector<uint8_t> ref = {0x44, 0x00, 0x00, 0x00, 0xC0, 0x1E, 0x01, 0x00, 0x03};
-    EXPECT_EQ(std::vector<uint8_t>(first->Tokens().begin(), first->Tokens().end()), ref);
-    auto* second = dynamic_cast<TFormulaRecord*>(list.GetCell(1, 1).GetRecord());
-    ASSERT_TRUE(second);
-    const std::vector<uint8_t> str = {0x17, 0x01, 0x00, 0xE9};
-    EXPECT_EQ(std::vector<uint8_t>(second->Tokens().begin(), second->Tokens().end()), str);
+    EXPECT_EQ(FormulaText(*book, 0, 0, 1), "=A1+1");
+    EXPECT_EQ(FormulaText(*book, 0, 1, 1), "=\"\xC3\xA9\"");
 }
 
 TEST(Xls95Loader, SharedFormulaTextIsInTheFileCodePage)
@@ -217,9 +212,7 @@ TEST(Xls95Loader, SharedFormulaTextIsInTheFileCodePage)
     Stream cells;
     cells.rec(0x0006, anchor).rec(0x04BC, shared);
     auto book = Load5(BuildBook5(globals, {{"Sheet1", 0x10, cells}}));
-    auto* f = dynamic_cast<TFormulaRecord*>(book->Sheets->GetSheet(0)->Cells->GetCell(0, 2).GetRecord());
-    ASSERT_TRUE(f);
-    EXPECT_EQ(f->SharedTokenData, (std::vector<uint8_t>{0x05, 0x00, 0x17, 0x01, 0x01, 0x1F, 0x04}));
+    EXPECT_EQ(FormulaText(*book, 0, 0, 2), "=\"\xD0\x9F\"");
 }
 
 TEST(Xls95Loader, ThreeDReferencesRegisterTheirExternSheets)
@@ -244,10 +237,7 @@ TEST(Xls95Loader, ThreeDReferencesRegisterTheirExternSheets)
     ASSERT_TRUE(supBook && externSheet);
     EXPECT_EQ(supBook->Data, (std::vector<uint8_t>{2, 0, 1, 4}));
     EXPECT_EQ(externSheet->Data, (std::vector<uint8_t>{1, 0, 0, 0, 0, 0, 1, 0}));
-    auto* f = dynamic_cast<TFormulaRecord*>(book->Sheets->GetSheet(0)->Cells->GetCell(1, 0).GetRecord());
-    ASSERT_TRUE(f);
-    EXPECT_EQ(std::vector<uint8_t>(f->Tokens().begin(), f->Tokens().end()),
-              (std::vector<uint8_t>{0x3A, 0, 0, 0, 0, 0, 0xC0}));
+    EXPECT_EQ(FormulaText(*book, 0, 1, 0), "=Sheet1:Two!A1");
 }
 
 TEST(Xls95Loader, NotesGoToTheirSheetAndLongNotesJoin)
@@ -374,7 +364,7 @@ TEST(Xls95Loader, CutAndFlippedBookStreamsGiveCodedErrors)
 {
     for (const char* name : {"sheetjs__comments_stress_test.xls", "sheetjs__number_format.xls"}) {
         SCOPED_TRACE(name);
-        TFileStream file(std::string("../shared/corpus/biff5/") + name);
+        TFileStream file(zvtest::TestData(std::string("biff5/") + name));
         TOle2File ole(file);
         ASSERT_TRUE(ole.SelectStream(u"Book", true));
         const TBytes original = ole.ReadSelectedStream();
