@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "TestData.h"
 #include "formulas/FormulaRecord.h"
 #include "formulas/FormulaWorkbookReferences.h"
 #include "model/CellList.h"
@@ -21,16 +22,14 @@
 #include "model/Workbook.h"
 #include "platform/Utf.h"
 #include "workbook/XlsFile.h"
-#include "TestData.h"
 
 namespace zv {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kData = "tests/data/formulas/";
-const char* const kCorpusFolders[] = {"../shared/corpus/biff8/", "../shared/corpus/spss/xls/",
-                                      "../shared/corpus/edge/"};
+const std::string kData = zvtest::TestDataDir() + "formulas/";
+const char* const kCorpusFolders[] = {"biff8/", "spss/xls/", "edge/"};
 
 std::string Unescape(const std::string& s)
 {
@@ -133,8 +132,8 @@ void CompareFormulaTexts(const std::string& dataDir, const std::vector<std::stri
         std::string source;
         for (const std::string& folder : corpusFolders)
             for (const char* extension : {".xls", ".XLS"})
-                if (fs::exists(folder + stem + extension))
-                    source = folder + stem + extension;
+                if (fs::exists(zvtest::TestDataDir() + folder + stem + extension))
+                    source = zvtest::TestDataDir() + folder + stem + extension;
         ASSERT_FALSE(source.empty()) << stem;
         SCOPED_TRACE(source);
 
@@ -218,8 +217,7 @@ TEST(FormulaCorpus, EveryFormulaCellGivesTheExpectedText)
 TEST(FormulaCorpus, OldBinaryFormulasGiveTheExpectedText)
 {
     int files = 0, cells = 0;
-    CompareFormulaTexts(zvtest::TestDataDir() + "formulas-biff2-7/",
-                        {zvtest::TestDataDir() + "biff5/", zvtest::TestDataDir() + "biff2-4/"}, files, cells);
+    CompareFormulaTexts(zvtest::TestDataDir() + "formulas-biff2-7/", {"biff5/", "biff2-4/"}, files, cells);
     EXPECT_EQ(files, 12);
     EXPECT_GT(cells, 600);
 }
