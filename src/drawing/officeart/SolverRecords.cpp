@@ -1,0 +1,132 @@
+#include "drawing/officeart/SolverRecords.h"
+
+#include "core/ZuraVezException.h"
+#include "drawing/officeart/EscherCaches.h"
+#include "drawing/officeart/ShapeRecords.h"
+
+namespace zv {
+
+TEscherSpRecord* TRuleRecord::FindShape(uint32_t shapeId) const
+{
+    int32_t i;
+    if (!DwgCache || shapeId == 0 || !DwgCache->ShapeCache.Find(shapeId, i))
+        return nullptr;
+    return DwgCache->ShapeCache.GetItem(i);
+}
+
+void TRuleRecord::ClearId(size_t offset)
+{
+    if (offset + 4 <= Data.size())
+        for (size_t i = 0; i < 4; ++i)
+            Data[offset + i] = 0;
+}
+
+bool TEscherConnectorRuleRecord::RemoveShape(const TEscherSpRecord& shape)
+{
+    if (ShapeA == &shape) {
+        ShapeA = nullptr;
+        ClearId(4);
+    }
+    if (ShapeB == &shape) {
+        ShapeB = nullptr;
+        ClearId(8);
+    }
+    if (Connector == &shape) {
+        Connector = nullptr;
+        ClearId(12);
+    }
+    return Connector == nullptr;
+}
+
+void TEscherConnectorRuleRecord::ResolveShapes()
+{
+    if (DwgCache && DwgCache->Solver)
+        DwgCache->Solver->RegisterRuleId(RuleId());
+    ShapeA = FindShape(U32At(4));
+    ShapeB = FindShape(U32At(8));
+    Connector = FindShape(U32At(12));
+}
+
+bool TEscherShapeRuleRecord::RemoveShape(const TEscherSpRecord& shape)
+{
+    if (Shape == &shape) {
+        Shape = nullptr;
+        ClearId(4);
+    }
+    return Shape == nullptr;
+}
+
+void TEscherShapeRuleRecord::ResolveShapes()
+{
+    if (DwgCache && DwgCache->Solver)
+        DwgCache->Solver->RegisterRuleId(RuleId());
+    Shape = FindShape(U32At(4));
+}
+
+TEscherSolverContainerRecord::TEscherSolverContainerRecord(const TEscherRecordHeader& header,
+                                                           TEscherContainerRecord* parent, TEscherDwgCache* dwgCache,
+                                                           TEscherDwgGroupCache* groupCache)
+    : TEscherContainerRecord(header, parent, dwgCache, groupCache)
+{
+    if (dwgCache) {
+        if (dwgCache->Solver)
+            RaiseXlsAdapterError(XlsErr{24});
+        dwgCache->Solver = this;
+    }
+}
+
+TEscherSolverContainerRecord::~TEscherSolverContainerRecord()
+{
+    if (DwgCache && DwgCache->Solver == this)
+        DwgCache->Solver = nullptr;
+    Children.Clear();
+}
+
+int64_t TEscherSolverContainerRecord::NextRuleId()
+{
+    LastRuleId += 2;
+    return LastRuleId;
+}
+
+void TEscherSolverContainerRecord::RegisterRuleId(int64_t id)
+{
+    if (id > LastRuleId)
+        LastRuleId = id;
+}
+
+void TEscherSolverContainerRecord::ResolveAll()
+{
+    for (const auto& c : Children)
+        if (auto* rule = dynamic_cast<TRuleRecord*>(c.get()))
+            rule->ResolveShapes();
+}
+
+void TEscherSolverContainerRecord::ShapeDeleted(const TEscherSpRecord& shape)
+{
+    for (int32_t i = Children.Count() - 1; i >= 0; --i)
+        if (auto* rule = dynamic_cast<TRuleRecord*>(Children[i]); rule && rule->RemoveShape(shape)) {
+            Length -= static_cast<int32_t>(rule->TotalSizeNoSplit());
+            Loaded = Length;
+            Children.Delete(i);
+        }
+}
+
+TEscherConnectorRuleRecord* TEscherSolverContainerRecord::FindConnectorRule(int64_t connectorShapeId) const
+{
+    if (connectorShapeId < 0)
+        return nullptr;
+    for (const auto& c : Children)
+        if (auto* rule = dynamic_cast<TEscherConnectorRuleRecord*>(c.get()))
+            if (rule->U32At(12) == connectorShapeId)
+                return rule;
+    return nullptr;
+}
+
+void TEscherSolverContainerRecord::SaveToStream(TEscherOutStream& stream, TBreakList* breaks) const
+{
+    auto* self = const_cast<TEscherSolverContainerRecord*>(this);
+    self->Pre = static_cast<uint16_t>(((Children.Count() & 0xFFF) << 4) | 0xF);
+    TEscherContainerRecord::SaveToStream(stream, breaks);
+}
+
+} // namespace zv

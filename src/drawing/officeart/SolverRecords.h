@@ -1,0 +1,89 @@
+#pragma once
+// The solver container at the end of a drawing and its rules: connector
+// rules (which shapes a connector joins), arc and callout rules (the shape
+// they belong to) and align rules (kept as bytes).
+#include <cstdint>
+
+#include "drawing/officeart/EscherRecord.h"
+
+namespace zv {
+
+class TEscherSpRecord;
+
+class TRuleRecord : public TEscherDataRecord {
+public:
+    using TEscherDataRecord::TEscherDataRecord;
+    // Drops references to the shape; true when the rule must go with it.
+    virtual bool RemoveShape(const TEscherSpRecord& shape) = 0;
+    // Registers the rule id and finds the shapes by id.
+    virtual void ResolveShapes() = 0;
+    uint32_t RuleId() const { return U32At(0); }
+
+protected:
+    TEscherSpRecord* FindShape(uint32_t shapeId) const;
+    void ClearId(size_t offset);
+};
+
+// 0xF012: rule id, shape A, shape B, connector, site on A, site on B.
+class TEscherConnectorRuleRecord : public TRuleRecord {
+public:
+    using TRuleRecord::TRuleRecord;
+    bool RemoveShape(const TEscherSpRecord& shape) override;
+    void ResolveShapes() override;
+
+    TEscherSpRecord* ShapeA = nullptr;
+    TEscherSpRecord* ShapeB = nullptr;
+    TEscherSpRecord* Connector = nullptr;
+};
+
+// 0xF013: kept as it was read; nothing refers to it.
+class TEscherAlignRuleRecord : public TRuleRecord {
+public:
+    using TRuleRecord::TRuleRecord;
+    bool RemoveShape(const TEscherSpRecord&) override { return false; }
+    void ResolveShapes() override {}
+};
+
+// 0xF014 and 0xF017: rule id and the shape.
+class TEscherShapeRuleRecord : public TRuleRecord {
+public:
+    using TRuleRecord::TRuleRecord;
+    bool RemoveShape(const TEscherSpRecord& shape) override;
+    void ResolveShapes() override;
+
+    TEscherSpRecord* Shape = nullptr;
+};
+
+class TEscherArcRuleRecord : public TEscherShapeRuleRecord {
+public:
+    using TEscherShapeRuleRecord::TEscherShapeRuleRecord;
+};
+
+class TEscherCallOutRuleRecord : public TEscherShapeRuleRecord {
+public:
+    using TEscherShapeRuleRecord::TEscherShapeRuleRecord;
+};
+
+// 0xF005.
+class TEscherSolverContainerRecord : public TEscherContainerRecord {
+public:
+    // A second one in one drawing: XlsErr 24.
+    TEscherSolverContainerRecord(const TEscherRecordHeader& header, TEscherContainerRecord* parent,
+                                 TEscherDwgCache* dwgCache, TEscherDwgGroupCache* groupCache);
+    ~TEscherSolverContainerRecord() override;
+
+    int64_t NextRuleId();
+    void RegisterRuleId(int64_t id);
+    // After the whole drawing is read.
+    void ResolveAll();
+    // Rules that lose their shape are deleted.
+    void ShapeDeleted(const TEscherSpRecord& shape);
+    // Nil for a negative id or none.
+    TEscherConnectorRuleRecord* FindConnectorRule(int64_t connectorShapeId) const;
+    // The instance counts the rules.
+    void SaveToStream(TEscherOutStream& stream, TBreakList* breaks) const override;
+
+    int64_t LastRuleId = 0;
+};
+
+} // namespace zv
