@@ -48,6 +48,20 @@ int32_t TwoUidInstance(TXlsImgType kind, uint16_t pre)
     }
 }
 
+TXlsImgType BlipRecordImageType(uint16_t recordId, uint8_t blipType)
+{
+    switch (recordId) {
+    case 0xF01A: return TXlsImgType::Emf;
+    case 0xF01B: return TXlsImgType::Wmf;
+    case 0xF01C: return TXlsImgType::Pict;
+    case 0xF01D: case 0xF02A: return TXlsImgType::Jpeg;
+    case 0xF01E: return TXlsImgType::Png;
+    case 0xF01F: return TXlsImgType::Bmp;
+    case 0xF029: return TXlsImgType::Tiff;
+    default: return BlipTypeToImageType(blipType);
+    }
+}
+
 // Offset 36 + name length, where the entry's blip record starts.
 size_t BlipOffsetOf(TByteSpan body) { return body.size() > 33 ? 36 + static_cast<size_t>(body[33]) : body.size() + 1; }
 
@@ -271,15 +285,18 @@ TXlsImgType SaveBlipBytes(TByteSpan body, size_t blipOffset, TBytes* out)
 {
     if (body.empty())
         return TXlsImgType::Unknown;
-    TXlsImgType kind = BlipTypeToImageType(body[0]);
     if (!Fits(body, blipOffset, 8))
         return TXlsImgType::Unknown;
     const uint16_t pre = Get16(body, blipOffset);
+    // The blip record says what it holds; the entry's Windows type may name
+    // what a Macintosh picture was meant to become instead.
+    const TXlsImgType kind = BlipRecordImageType(Get16(body, blipOffset + 2), body[0]);
     const uint32_t blipLength = Get32(body, blipOffset + 4);
     // The blip ends with its record, or with the entry when it claims more.
     const size_t end = blipLength <= body.size() - blipOffset - 8 ? blipOffset + 8 + blipLength : body.size();
     TByteSpan blip = body.first(end);
-    const bool tagged = kind == TXlsImgType::Jpeg || kind == TXlsImgType::Png || kind == TXlsImgType::Bmp;
+    const bool tagged = kind == TXlsImgType::Jpeg || kind == TXlsImgType::Png || kind == TXlsImgType::Bmp ||
+                        kind == TXlsImgType::Tiff;
     size_t start = blipOffset + 8 + 16 + (tagged ? 1 : 0);
     if ((pre & 0xFFF0) == (TwoUidInstance(kind, pre) << 4))
         start += 16;
@@ -300,7 +317,8 @@ TXlsImgType SaveBlipBytes(TByteSpan body, size_t blipOffset, TBytes* out)
         return kind;
     }
     case TXlsImgType::Wmf:
-    case TXlsImgType::Emf: {
+    case TXlsImgType::Emf:
+    case TXlsImgType::Pict: {
         if (picture.size() < 34)
             RaiseEscherLoad();
         if (kind == TXlsImgType::Wmf) {

@@ -451,3 +451,16 @@ void LoadEscherChildren(TEscherContainerRecord& container, TEscherReadCursor& cu
 }
 
 } // namespace zv
+
+namespace zv {
+
+void ForEachEscherRecord(const TEscherRecord& root, const std::function<void(const TEscherRecord&, int)>& visit,
+                         int depth)
+{
+    visit(root, depth);
+    if (root.IsContainer())
+        for (const auto& c : static_cast<const TEscherContainerRecord&>(root).Children)
+            ForEachEscherRecord(*c, visit, depth + 1);
+}
+
+} // namespace zv

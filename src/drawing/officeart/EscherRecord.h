@@ -234,3 +234,13 @@ void LoadEscherChildren(TEscherContainerRecord& container, TEscherReadCursor& cu
 void LoadEscherBody(TEscherRecord& atom, TEscherReadCursor& cursor);
 
 } // namespace zv
+
+#include <functional>
+
+namespace zv {
+
+// Visits the record and its descendants in file order, with their depth.
+void ForEachEscherRecord(const TEscherRecord& root, const std::function<void(const TEscherRecord&, int)>& visit,
+                         int depth = 0);
+
+} // namespace zv

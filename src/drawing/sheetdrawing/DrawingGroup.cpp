@@ -81,7 +81,40 @@ const TxBaseRecord* TLoaderRecordSource::TakeRecord()
 
 // --- Client data kept as read ------------------------------------------------------------
 
-TRawClientData::TRawClientData(const TxBaseRecord& record) { AddTrailing(record); }
+TRawClientData::TRawClientData(const TxBaseRecord& record, size_t pieces)
+{
+    auto copy = MakeRecord<TxBaseRecord>(record.GetId(), record.Data);
+    TxBaseRecord* last = copy.get();
+    const TxBaseRecord* p = record.GetContinue();
+    for (size_t i = 1; i < pieces && p; ++i, p = p->GetContinue()) {
+        auto link = MakeRecord<TContinueRecord>(p->GetId(), p->Data);
+        TContinueRecord* next = link.get();
+        last->AddContinue(std::move(link));
+        last = next;
+    }
+    records_.push_back(std::move(copy));
+}
+
+size_t TRawClientData::OwnPieces(const TxBaseRecord& record)
+{
+    if (record.GetId() != kIdTxo || record.Data.size() < 14)
+        return 1;
+    size_t pieces = 1;
+    const TxBaseRecord* p = record.GetContinue();
+    // The text: each piece starts with its 16-bit flag.
+    int64_t chars = record.GetWord(10);
+    for (; chars > 0 && p; p = p->GetContinue(), ++pieces) {
+        if (p->Data.empty())
+            continue;
+        const size_t width = (p->Data[0] & 1) ? 2 : 1;
+        chars -= static_cast<int64_t>((p->Data.size() - 1) / width);
+    }
+    // Then the formatting runs.
+    int64_t runs = record.GetWord(10) > 0 ? record.GetWord(12) : 0;
+    for (; runs > 0 && p; p = p->GetContinue(), ++pieces)
+        runs -= static_cast<int64_t>(p->Data.size());
+    return pieces;
+}
 
 void TRawClientData::AddTrailing(const TxBaseRecord& record)
 {
@@ -282,7 +315,12 @@ void TEscherDrawingTree::Load(const TxBaseRecord& first, IEscherRecordSource& so
             const TxBaseRecord* record = source.TakeRecord();
             if (!record)
                 RaiseFileInvalid();
-            auto data = std::make_unique<TRawClientData>(*record);
+            const size_t own = TRawClientData::OwnPieces(*record);
+            auto data = std::make_unique<TRawClientData>(*record, own);
+            // What the chain holds beyond the client data is drawing data.
+            const TxBaseRecord* trailing = record;
+            for (size_t i = 0; i < own && trailing; ++i)
+                trailing = trailing->GetContinue();
             int32_t depth = 0;
             while (id == kIdObj && (source.NextRecordId() == kIdBof || depth > 0)) {
                 const TxBaseRecord* r = source.TakeRecord();
@@ -292,6 +330,10 @@ void TEscherDrawingTree::Load(const TxBaseRecord& first, IEscherRecordSource& so
                 data->AddTrailing(*r);
             }
             root.AssignClientData(std::move(data));
+            if (trailing) {
+                cursor.StartRecord(*trailing);
+                LoadEscherChildren(root, cursor, ctx);
+            }
         }
         if (root.IsLoaded())
             break;

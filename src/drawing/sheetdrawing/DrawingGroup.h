@@ -47,7 +47,13 @@ private:
 // an embedded chart, its substream.
 class TRawClientData : public TBaseClientData {
 public:
-    explicit TRawClientData(const TxBaseRecord& record);
+    // The record with the first pieces of its chain (pieces counts the
+    // record itself); the rest of the chain is not the client data's.
+    TRawClientData(const TxBaseRecord& record, size_t pieces);
+    // The pieces of an OBJ or TXO chain that belong to it: an OBJ has none
+    // after itself, a TXO its text and its formatting runs. The pieces after
+    // them carry on the drawing.
+    static size_t OwnPieces(const TxBaseRecord& record);
     // A record of the chart substream that follows an OBJ.
     void AddTrailing(const TxBaseRecord& record);
 
