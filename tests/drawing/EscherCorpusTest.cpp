@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "core/ZuraVezException.h"
 #include "drawing/officeart/BlipStore.h"
 #include "drawing/officeart/EscherWriting.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
@@ -158,6 +159,70 @@ TEST(EscherCorpus, DrawingsLoadAndPicturesEqualAnIndependentReader)
     EXPECT_TRUE(expected.empty()) << "files of the expected list not in the corpus";
     EXPECT_GE(drawings, 15);
     EXPECT_EQ(pictures, 16);
+}
+
+} // namespace
+} // namespace zv
+
+namespace zv {
+namespace {
+
+// The drawing group and the first sheet drawing of a workbook with pictures,
+// cut short and with bytes changed: every load ends in a coded error or a
+// tree, and every picture of a tree comes out or raises a coded error.
+TEST(EscherCorpus, DamagedDrawingsGiveCodedErrors)
+{
+    TXlsFile file;
+    file.OpenFile(Utf8ToUtf16(kCorpus + "poi__SimpleWithImages-mac.xls"), FileFormatAutomatic);
+    TWorkbook& book = file.Workbook();
+    const std::vector<uint8_t> group = Concat(book.Globals->DrawingGroup, 0);
+    ASSERT_GT(group.size(), 1000u);
+    std::vector<uint8_t> sheet;
+    for (int32_t i = 0; i < book.Sheets->Count() && sheet.empty(); ++i)
+        if (book.Sheets->GetSheet(i)->Drawing)
+            sheet = Concat(*book.Sheets->GetSheet(i)->Drawing, 0);
+    ASSERT_FALSE(sheet.empty());
+
+    auto tryLoad = [](const std::vector<uint8_t>& groupBytes, const std::vector<uint8_t>& sheetBytes) {
+        TMiscRecordList groupList, sheetList;
+        // Pieces of at most 8224 bytes, as a workbook carries them.
+        auto split = [](TMiscRecordList& list, int32_t id, const std::vector<uint8_t>& bytes) {
+            for (size_t pos = 0; pos < bytes.size(); pos += 8224)
+                list.Add(MakeRecord<TxBaseRecord>(
+                    id, std::vector<uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(pos),
+                                             bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), pos + 8224)))));
+        };
+        split(groupList, 0xEB, groupBytes);
+        split(sheetList, 0xEC, sheetBytes);
+        try {
+            TDrawingGroup g(TDrawingGroup::SheetGroupId, 0);
+            g.LoadFromRecords(groupList);
+            for (int32_t i = 1; g.GetBStore() && i <= g.GetBStore()->GetCount(); ++i) {
+                TBytes out;
+                try {
+                    g.GetBStore()->GetEntry(i)->SaveBlip(&out);
+                } catch (const EZuraVezException&) {
+                }
+            }
+            TEscherDrawingTree tree;
+            tree.LoadFromRecords(sheetList, g, false);
+        } catch (const EZuraVezException&) {
+        }
+    };
+    for (size_t n = 0; n < group.size(); n += group.size() / 400 + 1)
+        tryLoad(std::vector<uint8_t>(group.begin(), group.begin() + static_cast<std::ptrdiff_t>(n)), sheet);
+    for (size_t n = 0; n < sheet.size(); ++n)
+        tryLoad(group, std::vector<uint8_t>(sheet.begin(), sheet.begin() + static_cast<std::ptrdiff_t>(n)));
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245 + 12345; };
+    for (int round = 0; round < 400; ++round) {
+        std::vector<uint8_t> g = group, s = sheet;
+        for (int k = 0; k < 3; ++k) {
+            g[next() % g.size()] = static_cast<uint8_t>(next() >> 16);
+            s[next() % s.size()] = static_cast<uint8_t>(next() >> 16);
+        }
+        tryLoad(g, s);
+    }
 }
 
 } // namespace

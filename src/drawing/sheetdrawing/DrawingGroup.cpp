@@ -4,7 +4,6 @@
 #include "drawing/officeart/EscherWriting.h"
 #include "drawing/officeart/ShapeRecords.h"
 #include "drawing/officeart/SolverRecords.h"
-#include "model/RecordLoader.h"
 
 namespace zv {
 
@@ -67,16 +66,6 @@ const TxBaseRecord* TRecordListSource::TakeRecord()
     if (next_ < 0 || next_ >= list_.Count())
         return nullptr;
     return dynamic_cast<const TxBaseRecord*>(list_[next_++]);
-}
-
-int32_t TLoaderRecordSource::NextRecordId() const { return loader_.Eof() ? -1 : loader_.GetRecordId(); }
-
-const TxBaseRecord* TLoaderRecordSource::TakeRecord()
-{
-    if (loader_.Eof())
-        return nullptr;
-    taken_.push_back(loader_.LoadRawRecordWithContinue());
-    return taken_.back().get();
 }
 
 // --- Client data kept as read ------------------------------------------------------------

@@ -15,8 +15,6 @@
 
 namespace zv {
 
-class TBaseRecordLoader;
-
 // Records of a kept list, from an index on.
 class TRecordListSource : public IEscherRecordSource {
 public:
@@ -28,19 +26,6 @@ public:
 private:
     const TMiscRecordList& list_;
     int32_t next_;
-};
-
-// Records read from the BIFF loader as the tree needs them; they live as
-// long as the source.
-class TLoaderRecordSource : public IEscherRecordSource {
-public:
-    explicit TLoaderRecordSource(TBaseRecordLoader& loader) : loader_(loader) {}
-    int32_t NextRecordId() const override;
-    const TxBaseRecord* TakeRecord() override;
-
-private:
-    TBaseRecordLoader& loader_;
-    std::vector<TRecordPtr<TxBaseRecord>> taken_;
 };
 
 // OBJ or TXO data kept as read: the record with its CONTINUE chain and, for
