@@ -292,6 +292,17 @@ TEST(BlipStore, ShapeIdClusters)
     dgg->NewDrawing(drawing2, first2);
     EXPECT_EQ(drawing2, 2u);
     EXPECT_EQ(first2, 3072u);
+    // A drawing's header counts its shapes and takes its ids from the group.
+    TEscherDwgCache dwg;
+    auto dg = TEscherDgRecord::CreateNew(drawing2, 0, first2, nullptr, &dwg, &cache);
+    EXPECT_EQ(dwg.Dg, dg.get());
+    EXPECT_EQ(dg->DrawingId(), 2u);
+    EXPECT_EQ(dg->NewShapeId(), 3072u);
+    EXPECT_EQ(dg->NewShapeId(), 3073u);
+    EXPECT_EQ(dg->ShapeCount(), 2u);
+    dg->ShapeRemoved();
+    EXPECT_EQ(dg->ShapeCount(), 1u);
+    EXPECT_EQ(dgg->SavedShapes(), 1026u);
     dgg->RemoveDrawing(drawing);
     EXPECT_EQ(dgg->ClusterDrawing(0), 0u);
     EXPECT_EQ(dgg->SavedDrawings(), 1u);
@@ -304,6 +315,84 @@ TEST(BlipStore, ShapeIdClusters)
     }
     dgg.reset();
     EXPECT_EQ(cache.Dgg, nullptr);
+}
+
+} // namespace
+} // namespace zv
+
+namespace zv {
+namespace {
+
+using namespace test;
+
+TEST(BlipStore, BitmapHelpers)
+{
+    // An 8-bit info-header bitmap with a two-colour table.
+    Bytes info;
+    Put32(info, 40);
+    Put32(info, 3);
+    Put32(info, 2);
+    Put16(info, 1);
+    Put16(info, 8);
+    info.resize(32, 0);
+    Put32(info, 2);  // colours used
+    info.resize(40, 0);
+    const Bytes table{1, 2, 3, 0, 4, 5, 6, 0};
+    const Bytes pixels(8, 0x77);
+    const Bytes dib = Cat({info, table, pixels});
+    Bytes bmp;
+    ASSERT_TRUE(DibToBmp(Cat({Bytes{9, 9}, dib}), 2, bmp));
+    EXPECT_EQ(BytesToUInt32(bmp, 10), 14u + 40 + 8);
+    EXPECT_EQ(Bytes(bmp.begin() + 14, bmp.end()), dib);
+    EXPECT_FALSE(DibToBmp(dib, dib.size() - 2, bmp));
+
+    Bytes core;
+    ASSERT_TRUE(BmpToCoreDib(bmp, core));
+    EXPECT_EQ(BytesToUInt32(core, 0), 12u);
+    EXPECT_EQ(BytesToUInt16(core, 4), 3);
+    EXPECT_EQ(BytesToUInt16(core, 6), 2);
+    EXPECT_EQ(BytesToUInt16(core, 10), 8);
+    // The table becomes 3-byte entries, the colours left out black.
+    EXPECT_EQ(Slice(core, 12, 18), (Bytes{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(core.size(), 12u + 3 * 256 + pixels.size());
+    Bytes wide = bmp;
+    wide[18 + 3] = 0x80;  // negative width
+    EXPECT_FALSE(BmpToCoreDib(wide, core));
+    EXPECT_FALSE(BmpToCoreDib(Slice(bmp, 0, 20), core));
+
+    EXPECT_FALSE(BmpHasMoreThan24Bits(bmp));
+    Bytes deep = dib;
+    deep[14] = 32;
+    EXPECT_TRUE(BmpHasMoreThan24Bits(deep));
+    EXPECT_FALSE(BmpHasMoreThan24Bits(Bytes{'B', 'M'}));
+
+    // A placeable WMF loses its 22-byte header when compressed; an EMF keeps
+    // everything.
+    const Bytes wmf = Cat({MakeWmfPlaceableHeader(0, 0, 10, 10), Bytes(100, 5)});
+    Bytes inflated;
+    InflateZlib(CompressMetafile(wmf, false), inflated, 1000);
+    EXPECT_EQ(inflated, Bytes(100, 5));
+    inflated.clear();
+    InflateZlib(CompressMetafile(wmf, true), inflated, 1000);
+    EXPECT_EQ(inflated, wmf);
+}
+
+TEST(BlipStore, PropertyValuesReadAsAnotherKind)
+{
+    const auto number = TEscherSubRecordValue::CreateNumber(7);
+    EXPECT_EQ(number.GetNumber(), 7u);
+    try {
+        number.GetBSE();
+        ADD_FAILURE();
+    } catch (const EZuraVezCoreException& e) {
+        EXPECT_EQ(static_cast<int>(e.ErrorCode()), 191);
+        EXPECT_EQ(e.Message(), u"Incompatible Types: Value is of type Number and should be of type BSE.");
+    }
+    const auto blip = TEscherSubRecordValue::CreateComplex(true, {1, 2});
+    EXPECT_TRUE(blip.GetIsBlip());
+    EXPECT_EQ(blip.GetBytes(), (Bytes{1, 2}));
+    EXPECT_TRUE(TEscherSubRecordValue::CreateEmpty(true).IsEmptyBlip());
+    EXPECT_THROW(TEscherSubRecordValue::CreateEmpty().GetNumber(), EZuraVezCoreException);
 }
 
 } // namespace

@@ -410,5 +410,36 @@ TEST(EscherTree, WritingInPieces)
     EXPECT_EQ(sp->GetFlags(), 0x80u);
 }
 
+TEST(EscherTree, PatriarchIsTheOutermostGroup)
+{
+    auto group = [](std::vector<Bytes> shapes) {
+        shapes.insert(shapes.begin(), Container(0xF004, {Atom(0x1, 0xF009, Bytes(16, 0)), Atom(0, 0xF00A, SpBody(1, 5))}));
+        return Container(0xF003, shapes);
+    };
+    const Bytes dg = Container(0xF002, {group({group({})})});
+    TMiscRecordList list;
+    Records(list, {{0xEC, dg}});
+    TDrawingGroup g(TDrawingGroup::SheetGroupId, 0);
+    TEscherDrawingTree tree;
+    tree.LoadFromRecords(list, g, false);
+    auto* outer = dynamic_cast<TEscherSpgrContainerRecord*>(tree.Root()->Children[0]);
+    ASSERT_NE(outer, nullptr);
+    EXPECT_EQ(tree.Cache()->GetPatriarch(), outer);
+    auto* first = dynamic_cast<TEscherSpContainerRecord*>(outer->Children[0]);
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(FindSpgrRecord(*first), nullptr);
+    EXPECT_EQ(FindSpgrRecord(*static_cast<TEscherSpContainerRecord*>(
+                  static_cast<TEscherContainerRecord*>(outer->Children[1])->Children[0])) != nullptr, true);
+    // The inner group's first shape climbs to the inner group, the top shape.
+    auto* inner = static_cast<TEscherContainerRecord*>(outer->Children[1]);
+    EXPECT_EQ(static_cast<TEscherContainerRecord*>(inner->Children[0])->Children[0]->GetTopShape(), inner);
+    outer->Children.Delete(1);
+    EXPECT_EQ(tree.Cache()->GetPatriarch(), outer);
+    tree.Root()->Children.Delete(0);
+    EXPECT_EQ(tree.Cache()->GetPatriarch(), nullptr);
+    TEscherSpContainerRecord bare({0xF, 0xF004, 0}, nullptr, nullptr, nullptr);
+    EXPECT_EQ(FindSpgrRecord(bare), nullptr);
+}
+
 } // namespace
 } // namespace zv

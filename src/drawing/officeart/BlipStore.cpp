@@ -254,11 +254,12 @@ TBytes DeflateZlib(TByteSpan bytes)
     return out;
 }
 
-bool MakeBmpFileHeader(TByteSpan dib, TBytes& header)
+namespace {
+
+bool BmpFileHeader(TByteSpan dib, uint32_t headerSize, TBytes& header)
 {
     if (dib.size() < 12)
         return false;
-    const uint32_t headerSize = Get16(dib, 0);
     uint64_t colours = 0;
     if (headerSize > 12) {
         if (dib.size() < 36)
@@ -279,6 +280,156 @@ bool MakeBmpFileHeader(TByteSpan dib, TBytes& header)
     Put32(header, 2, static_cast<uint32_t>(std::min<uint64_t>(14 + uint64_t{dib.size()}, UINT32_MAX)));
     Put32(header, 10, static_cast<uint32_t>(std::min<uint64_t>(14 + uint64_t{headerSize} + colours, UINT32_MAX)));
     return true;
+}
+
+} // namespace
+
+bool MakeBmpFileHeader(TByteSpan dib, TBytes& header)
+{
+    return dib.size() >= 2 && BmpFileHeader(dib, Get16(dib, 0), header);
+}
+
+bool DibToBmp(TByteSpan bytes, size_t offset, TBytes& bmp)
+{
+    if (!Fits(bytes, offset, 4))
+        return false;
+    TByteSpan dib = bytes.subspan(offset);
+    if (!BmpFileHeader(dib, Get32(dib, 0), bmp))
+        return false;
+    bmp.insert(bmp.end(), dib.begin(), dib.end());
+    return true;
+}
+
+bool BmpToCoreDib(TByteSpan bmp, TBytes& dib)
+{
+    if (!Fits(bmp, 14, 4))
+        return false;
+    const uint32_t size = Get32(bmp, 14);
+    if (size < 12 || !Fits(bmp, 14, size))
+        return false;
+    if (size == 12) {
+        dib.assign(bmp.begin() + 14, bmp.end());
+        return true;
+    }
+    if (size < 16 + 4 || !Fits(bmp, 14, 36))
+        return false;
+    const auto width = static_cast<int32_t>(Get32(bmp, 18));
+    const auto height = static_cast<int32_t>(Get32(bmp, 22));
+    if (width < 0 || width >= 32767 || height < 0 || height >= 32767)
+        return false;
+    const uint16_t bits = Get16(bmp, 28);
+    dib.assign(12, 0);
+    Put32(dib, 0, 12);
+    Put16(dib, 4, static_cast<uint32_t>(width));
+    Put16(dib, 6, static_cast<uint32_t>(height));
+    Put16(dib, 8, Get16(bmp, 26));
+    Put16(dib, 10, bits);
+    // A core header's colour table has 3-byte entries, an info header's 4.
+    size_t pos = 14 + size;
+    if (bits <= 8) {
+        const uint64_t used = Get32(bmp, 46);
+        const uint64_t count = used != 0 && used < (uint64_t{1} << bits) ? used : uint64_t{1} << bits;
+        for (uint64_t i = 0; i < count && Fits(bmp, pos, 4); ++i, pos += 4)
+            dib.insert(dib.end(), bmp.begin() + static_cast<std::ptrdiff_t>(pos),
+                       bmp.begin() + static_cast<std::ptrdiff_t>(pos + 3));
+        // Entries a shorter table leaves out are black.
+        for (uint64_t i = used != 0 && used < (uint64_t{1} << bits) ? used : uint64_t{1} << bits;
+             i < (uint64_t{1} << bits); ++i)
+            dib.insert(dib.end(), 3, 0);
+    }
+    if (pos < bmp.size())
+        dib.insert(dib.end(), bmp.begin() + static_cast<std::ptrdiff_t>(pos), bmp.end());
+    return true;
+}
+
+bool BmpHasMoreThan24Bits(TByteSpan bytes)
+{
+    TByteSpan dib = bytes.size() >= 2 && bytes[0] == 0x42 && bytes[1] == 0x4D ? bytes.subspan(std::min<size_t>(14, bytes.size())) : bytes;
+    if (dib.size() < 4)
+        return false;
+    const size_t at = Get32(dib, 0) > 12 ? 14 : 10;
+    return Fits(dib, at, 2) && Get16(dib, at) > 24;
+}
+
+TBytes CompressMetafile(TByteSpan bytes, bool isEmf)
+{
+    const bool placeable = !isEmf && bytes.size() >= 22 && Get32(bytes, 0) == 0x9AC6CDD7;
+    return DeflateZlib(placeable ? bytes.subspan(22) : bytes);
+}
+
+// --- Property values ------------------------------------------------------------------
+
+TEscherSubRecordValue TEscherSubRecordValue::CreateEmpty(bool emptyBlip)
+{
+    TEscherSubRecordValue v;
+    v.kind_ = emptyBlip ? TKind::EmptyBlip : TKind::Empty;
+    return v;
+}
+
+TEscherSubRecordValue TEscherSubRecordValue::CreateNumber(uint32_t number)
+{
+    TEscherSubRecordValue v;
+    v.kind_ = TKind::Number;
+    v.number_ = number;
+    return v;
+}
+
+TEscherSubRecordValue TEscherSubRecordValue::CreateBSE(TEscherBSERecord* bse)
+{
+    TEscherSubRecordValue v;
+    v.kind_ = TKind::BSE;
+    v.bse_ = bse;
+    return v;
+}
+
+TEscherSubRecordValue TEscherSubRecordValue::CreateComplex(bool isBlip, TBytes bytes)
+{
+    TEscherSubRecordValue v;
+    v.kind_ = TKind::ComplexData;
+    v.number_ = isBlip ? 1 : 0;
+    v.bytes_ = std::move(bytes);
+    return v;
+}
+
+const char16_t* TEscherSubRecordValue::KindName(TKind kind)
+{
+    switch (kind) {
+    case TKind::Empty: return u"Empty";
+    case TKind::Number: return u"Number";
+    case TKind::BSE: return u"BSE";
+    case TKind::ComplexData: return u"ComplexData";
+    default: return u"EmptyBlip";
+    }
+}
+
+void TEscherSubRecordValue::CheckKind(TKind wanted) const
+{
+    if (kind_ != wanted)
+        RaiseZuraVezError(ZvErr{191}, {KindName(kind_), KindName(wanted)});
+}
+
+uint32_t TEscherSubRecordValue::GetNumber() const
+{
+    CheckKind(TKind::Number);
+    return number_;
+}
+
+TEscherBSERecord* TEscherSubRecordValue::GetBSE() const
+{
+    CheckKind(TKind::BSE);
+    return bse_;
+}
+
+const TBytes& TEscherSubRecordValue::GetBytes() const
+{
+    CheckKind(TKind::ComplexData);
+    return bytes_;
+}
+
+bool TEscherSubRecordValue::GetIsBlip() const
+{
+    CheckKind(TKind::ComplexData);
+    return number_ != 0;
 }
 
 TXlsImgType SaveBlipBytes(TByteSpan body, size_t blipOffset, TBytes* out)
@@ -561,6 +712,37 @@ TEscherDgRecord::TEscherDgRecord(const TEscherRecordHeader& header, TEscherConta
             RaiseXlsAdapterError(XlsErr{22});
         dwgCache->Dg = this;
     }
+}
+
+std::unique_ptr<TEscherDgRecord> TEscherDgRecord::CreateNew(uint32_t drawingId, uint32_t shapeCount,
+                                                            uint32_t lastShapeId, TEscherContainerRecord* parent,
+                                                            TEscherDwgCache* dwgCache, TEscherDwgGroupCache* groupCache)
+{
+    auto dg = std::make_unique<TEscherDgRecord>(
+        MakeEscherHeader(static_cast<int64_t>(drawingId & 0xFFF) << 4, 0xF008, 8), parent, dwgCache, groupCache);
+    TBytes body(8, 0);
+    Put32(body, 0, shapeCount);
+    Put32(body, 4, lastShapeId);
+    dg->SetBody(std::move(body));
+    return dg;
+}
+
+uint32_t TEscherDgRecord::NewShapeId()
+{
+    if (!DwgGroupCache || !DwgGroupCache->Dgg || Data.size() < 8)
+        RaiseEscherLoad();
+    const uint32_t id = DwgGroupCache->Dgg->NewShapeId(DrawingId(), LastShapeId());
+    Put32(Data, 0, ShapeCount() + 1);
+    Put32(Data, 4, id);
+    return id;
+}
+
+void TEscherDgRecord::ShapeRemoved()
+{
+    if (Data.size() >= 8 && ShapeCount() > 0)
+        Put32(Data, 0, ShapeCount() - 1);
+    if (DwgGroupCache && DwgGroupCache->Dgg)
+        DwgGroupCache->Dgg->ShapeRemoved();
 }
 
 TEscherDgRecord::~TEscherDgRecord()

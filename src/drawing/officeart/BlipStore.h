@@ -118,9 +118,66 @@ public:
                     TEscherDwgGroupCache* groupCache);
     ~TEscherDgRecord() override;
 
+    // A complete header for a new drawing.
+    static std::unique_ptr<TEscherDgRecord> CreateNew(uint32_t drawingId, uint32_t shapeCount, uint32_t lastShapeId,
+                                                      TEscherContainerRecord* parent, TEscherDwgCache* dwgCache,
+                                                      TEscherDwgGroupCache* groupCache);
+
     uint32_t DrawingId() const { return static_cast<uint32_t>(GetInstance()); }
     uint32_t ShapeCount() const { return U32At(0); }
     uint32_t LastShapeId() const { return U32At(4); }
+    // Counts a new shape and hands out its id from the group's clusters
+    // (XlsErr 20 without a drawing-group header).
+    uint32_t NewShapeId();
+    void ShapeRemoved();
+};
+
+} // namespace zv
+
+namespace zv {
+
+// The 14-byte BMP file header in front of a DIB found at the offset (header
+// size read as 32 bits); false when the DIB is too short.
+bool DibToBmp(TByteSpan bytes, size_t offset, TBytes& bmp);
+// A BMP's DIB header rewritten as a 12-byte core header; false for an info
+// header shorter than 12 bytes or a size a core header cannot hold.
+bool BmpToCoreDib(TByteSpan bmp, TBytes& dib);
+// The bit count of a DIB, after an optional BMP file header, is above 24.
+bool BmpHasMoreThan24Bits(TByteSpan bytes);
+// A metafile deflated as a zlib stream; a WMF's placeable header is left
+// out unless isEmf, or the bytes are too short or lack its key.
+TBytes CompressMetafile(TByteSpan bytes, bool isEmf);
+
+// The value of a shape property as the property table decodes it.
+class TEscherSubRecordValue {
+public:
+    enum class TKind : int32_t { Empty = 0, Number = 1, BSE = 2, ComplexData = 3, EmptyBlip = 4 };
+
+    static TEscherSubRecordValue CreateEmpty(bool emptyBlip = false);
+    static TEscherSubRecordValue CreateNumber(uint32_t number);
+    static TEscherSubRecordValue CreateBSE(TEscherBSERecord* bse);
+    static TEscherSubRecordValue CreateComplex(bool isBlip, TBytes bytes);
+
+    TKind Kind() const { return kind_; }
+    bool IsEmpty() const { return kind_ == TKind::Empty; }
+    bool IsNumber() const { return kind_ == TKind::Number; }
+    bool IsBSE() const { return kind_ == TKind::BSE; }
+    bool IsComplex() const { return kind_ == TKind::ComplexData; }
+    bool IsEmptyBlip() const { return kind_ == TKind::EmptyBlip; }
+    // Read as another kind: ZvErr 191 naming the kind held and the kind asked.
+    uint32_t GetNumber() const;
+    TEscherBSERecord* GetBSE() const;
+    const TBytes& GetBytes() const;
+    bool GetIsBlip() const;
+    static const char16_t* KindName(TKind kind);
+
+private:
+    void CheckKind(TKind wanted) const;
+
+    TKind kind_ = TKind::Empty;
+    uint32_t number_ = 0;
+    TBytes bytes_;
+    TEscherBSERecord* bse_ = nullptr;
 };
 
 } // namespace zv
