@@ -3,6 +3,7 @@
 // damaged trees.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "core/ZuraVezException.h"
@@ -439,6 +440,86 @@ TEST(EscherTree, PatriarchIsTheOutermostGroup)
     EXPECT_EQ(tree.Cache()->GetPatriarch(), nullptr);
     TEscherSpContainerRecord bare({0xF, 0xF004, 0}, nullptr, nullptr, nullptr);
     EXPECT_EQ(FindSpgrRecord(bare), nullptr);
+}
+
+TEST(EscherTree, CopiesGetNewIdsAndKeepTheirRules)
+{
+    auto rule = [](uint32_t a, uint32_t b, uint32_t connector) {
+        Bytes r;
+        for (uint32_t v : {10u, a, b, connector, 1u, 2u})
+            Put32(r, v);
+        return Atom(0, 0xF012, r);
+    };
+    const Bytes dg = Container(0xF002, {Atom(0x10, 0xF008, SpBody(3, 1027)),
+                                        Container(0xF003, {ShapeWithClientData(1025), ShapeWithClientData(1026),
+                                                           ShapeWithClientData(1027)}),
+                                        Container(0xF005, {rule(1025, 1026, 1027)})});
+    TDrawingGroup group(TDrawingGroup::SheetGroupId, 0);
+    group.EnsureDggContainer();
+    TMiscRecordList list;
+    // Each shape's client data ends its drawing record; an OBJ follows.
+    size_t pos = 0, end = 8 + 16 + 8;
+    for (uint16_t obj = 1; obj <= 3; ++obj) {
+        end += ShapeWithClientData(0).size();
+        Records(list, {{0xEC, Slice(dg, pos, end)}, {0x5D, ObjBody(8, static_cast<uint16_t>(obj * 10))}});
+        pos = end;
+    }
+    Records(list, {{0xEC, Slice(dg, pos, dg.size())}});
+    TEscherDrawingTree source;
+    source.LoadFromRecords(list, group, false);
+
+    TEscherDrawingTree copy;
+    copy.CopyFrom(source, group, 10, 2);
+    auto walk = [](const TEscherDrawingTree& t) {
+        std::vector<std::string> out;
+        ForEachEscherRecord(*t.Root(), [&](const TEscherRecord& r, int depth) {
+            out.push_back(std::to_string(depth) + ":" + std::to_string(r.Id) + ":" + std::to_string(r.Length));
+        });
+        return out;
+    };
+    EXPECT_EQ(walk(copy), walk(source));
+    TEscherDwgCache& c = *copy.Cache();
+    ASSERT_NE(c.Dg, nullptr);
+    EXPECT_NE(c.Dg, source.Cache()->Dg);
+    EXPECT_EQ(c.Dg->DrawingId(), 1u);
+    EXPECT_EQ(c.Dg->ShapeCount(), 3u);
+    ASSERT_EQ(c.ShapeCache.Count(), 3);
+    EXPECT_EQ(c.ShapeCache.GetItem(0)->GetShapeId(), 1024u);
+    EXPECT_EQ(c.ShapeCache.GetItem(2)->GetShapeId(), 1026u);
+    EXPECT_EQ(c.Patriarch, copy.Root()->Children[1]);
+    ASSERT_EQ(c.ObjCache.size(), 3u);
+    EXPECT_EQ(c.ObjCache[0]->GetObjId(), 1);
+    EXPECT_EQ(c.ObjCache[2]->GetObjId(), 3);
+    EXPECT_EQ(source.Cache()->ObjCache[2]->GetObjId(), 30);
+    auto* anchor = dynamic_cast<TEscherImageAnchorRecord*>(c.AnchorCache[0]);
+    ASSERT_NE(anchor, nullptr);
+    EXPECT_EQ(anchor->Row1, 13);
+    EXPECT_EQ(anchor->Col1, 3);
+    EXPECT_EQ(anchor->Row2, 16);
+    EXPECT_EQ(dynamic_cast<TEscherImageAnchorRecord*>(source.Cache()->AnchorCache[0])->Row1, 3);
+    auto* copied = dynamic_cast<TEscherConnectorRuleRecord*>(c.Solver->Children[0]);
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->ShapeA, c.ShapeCache.GetItem(0));
+    EXPECT_EQ(copied->Connector, c.ShapeCache.GetItem(2));
+    EXPECT_EQ(copied->U32At(0), 2u);
+    EXPECT_EQ(copied->U32At(8), 1025u);
+    EXPECT_EQ(copied->U32At(16), 1u);  // connection sites kept
+
+    // Written out, the copy holds its own OBJ records with the new ids.
+    TEscherMemoryStream out;
+    copy.SaveToStream(out);
+    EXPECT_EQ(std::count(out.Bytes.begin(), out.Bytes.end(), 0x5D), 3);
+
+    // A tree built deeper than a file may nest cannot be copied either.
+    TEscherContainerRecord root({0xF, 0xF000, 0}, nullptr, nullptr, nullptr);
+    TEscherContainerRecord* level = &root;
+    for (int i = 0; i < 70; ++i) {
+        level->Children.Add(std::make_unique<TEscherContainerRecord>(TEscherRecordHeader{0xF, 0xF003, 0}, level,
+                                                                     nullptr, nullptr));
+        level = static_cast<TEscherContainerRecord*>(level->LastChild());
+    }
+    TEscherCopyContext context;
+    EXPECT_EQ(ExpectXlsErr([&] { root.CopyTo(context, nullptr, nullptr, nullptr); }), 20);
 }
 
 } // namespace

@@ -519,6 +519,13 @@ void TEscherBSERecord::Release()
     }
 }
 
+void TEscherBSERecord::AfterCopy(const TEscherRecord& source, TEscherCopyContext&)
+{
+    BlipIndex = static_cast<const TEscherBSERecord&>(source).BlipIndex;
+    if (Data.size() >= 28)
+        Put32(Data, 24, 0);
+}
+
 int32_t TEscherBSERecord::CompareRec(const TEscherRecord& other) const
 {
     auto cmp = [](int64_t a, int64_t b) { return a < b ? -1 : a > b ? 1 : 0; };
@@ -735,6 +742,18 @@ uint32_t TEscherDgRecord::NewShapeId()
     Put32(Data, 0, ShapeCount() + 1);
     Put32(Data, 4, id);
     return id;
+}
+
+void TEscherDgRecord::AfterCopy(const TEscherRecord&, TEscherCopyContext&)
+{
+    if (!DwgGroupCache || !DwgGroupCache->Dgg)
+        return;
+    uint32_t drawingId, firstShapeId;
+    DwgGroupCache->Dgg->NewDrawing(drawingId, firstShapeId);
+    Pre = static_cast<uint16_t>((Pre & 0xF) | ((drawingId & 0xFFF) << 4));
+    TBytes body(8, 0);
+    Put32(body, 4, firstShapeId + 1);
+    SetBody(std::move(body));
 }
 
 void TEscherDgRecord::ShapeRemoved()

@@ -64,6 +64,10 @@ public:
     int32_t CompareRec(const TEscherRecord& other) const override;
 
     int32_t BlipIndex = 0;  // 1-based position in the store
+
+protected:
+    // The shapes that use the copy count it up.
+    void AfterCopy(const TEscherRecord& source, TEscherCopyContext& context) override;
 };
 
 // Blip store (0xF001): the entries, in the order shapes count them.
@@ -130,6 +134,10 @@ public:
     // (XlsErr 20 without a drawing-group header).
     uint32_t NewShapeId();
     void ShapeRemoved();
+
+protected:
+    // A copy is a new drawing of the group, with no shapes counted yet.
+    void AfterCopy(const TEscherRecord& source, TEscherCopyContext& context) override;
 };
 
 } // namespace zv

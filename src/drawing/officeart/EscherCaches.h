@@ -29,6 +29,7 @@ public:
     virtual void SetObjId(int32_t) {}
     // 0 none, 1 text (TXO), 2 object (OBJ).
     virtual TClientType ClientKind() const { return TClientType::None; }
+    virtual std::unique_ptr<TBaseClientData> Clone() const = 0;
     // Writes its own BIFF records.
     virtual void SaveToStream(TEscherOutStream& stream) const = 0;
     // Bytes SaveToStream writes, record headers included.
@@ -53,6 +54,8 @@ public:
     TEscherSpRecord* GetItem(int32_t index);
     // True with the index, or false with the insertion point.
     bool Find(uint32_t shapeId, int32_t& index);
+    // A shape's id changed.
+    void Changed() { sorted_ = false; }
 
 private:
     void Sort();

@@ -168,6 +168,45 @@ void TEscherRecord::SaveToStream(TEscherOutStream& stream, TBreakList* breaks) c
 
 void TEscherRecord::SplitRecords(TBreakList& breaks) const { breaks.AccountBytes(8); }
 
+// --- Copying ---------------------------------------------------------------------
+
+TEscherRecord* TEscherCopyContext::GetCopy(const TEscherRecord* record) const
+{
+    if (!record)
+        return nullptr;
+    for (const auto& [source, copy] : Copies)
+        if (source == record)
+            return copy;
+    return nullptr;
+}
+
+TEscherLoadContext TEscherRecord::CopyLoadContext(TEscherDwgCache* dwgCache, TEscherDwgGroupCache* groupCache) const
+{
+    return {dwgCache, groupCache, false, false};
+}
+
+std::unique_ptr<TEscherRecord> TEscherRecord::CopyTo(TEscherCopyContext& context, TEscherContainerRecord* parent,
+                                                     TEscherDwgCache* dwgCache, TEscherDwgGroupCache* groupCache,
+                                                     int depth) const
+{
+    if (depth >= kMaxEscherDepth)
+        RaiseEscherLoad();
+    std::unique_ptr<TEscherRecord> copy =
+        CreateEscherRecord(Header(), parent, CopyLoadContext(dwgCache, groupCache));
+    context.Copies.emplace_back(this, copy.get());
+    copy->LoadBytes(GetData());
+    copy->Loaded = Loaded;
+    copy->AfterCopy(*this, context);
+    if (copy->IsLoaded())
+        copy->AfterLoad();
+    if (IsContainer()) {
+        auto& target = static_cast<TEscherContainerRecord&>(*copy);
+        for (const auto& child : static_cast<const TEscherContainerRecord&>(*this).Children)
+            target.Children.Add(child->CopyTo(context, &target, dwgCache, groupCache, depth + 1));
+    }
+    return copy;
+}
+
 // --- Record list ---------------------------------------------------------------
 
 TEscherRecord* TEscherRecordList::GetItem(int32_t index) const

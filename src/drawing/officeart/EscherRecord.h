@@ -6,6 +6,7 @@
 // HFPicture) with their CONTINUE chains and the OBJ/TXO records between them.
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/ByteArray.h"
@@ -14,6 +15,7 @@
 namespace zv {
 
 class TBaseClientData;
+class TEscherRecord;
 class TEscherContainerRecord;
 class TEscherDwgCache;
 class TEscherDwgGroupCache;
@@ -80,6 +82,17 @@ private:
     IEscherRecordSource* source_;
 };
 
+// One copy operation: the offsets of the target place and the copies made
+// so far, by which rules find the copies of their shapes.
+struct TEscherCopyContext {
+    int32_t RowOffset = 0;
+    int32_t ColOffset = 0;
+    std::vector<std::pair<const TEscherRecord*, TEscherRecord*>> Copies;
+
+    // The copy made of the record in this operation, or nil.
+    TEscherRecord* GetCopy(const TEscherRecord* record) const;
+};
+
 // The drawing-wide settings of one read.
 struct TEscherLoadContext {
     TEscherDwgCache* DwgCache = nullptr;
@@ -120,6 +133,12 @@ public:
     // -1/0/1 by Id, Pre, Length.
     virtual int32_t CompareRec(const TEscherRecord& other) const;
     virtual bool IsContainer() const { return false; }
+    // A deep copy for the caches given (another drawing, or the same one),
+    // its container's children copied too; nesting beyond the load limit:
+    // XlsErr 20.
+    std::unique_ptr<TEscherRecord> CopyTo(TEscherCopyContext& context, TEscherContainerRecord* parent,
+                                          TEscherDwgCache* dwgCache, TEscherDwgGroupCache* groupCache,
+                                          int depth = 0) const;
     // The ancestor whose parent is the drawing's patriarch; the record itself
     // without a drawing cache.
     TEscherRecord* GetTopShape();
@@ -133,6 +152,11 @@ public:
     int32_t Loaded = 0;
 
 protected:
+    // Adjusts a fresh copy of source before it is complete: new ids, offsets.
+    virtual void AfterCopy(const TEscherRecord& /*source*/, TEscherCopyContext& /*context*/) {}
+    // The settings the id switch needs to build a record of this class.
+    virtual TEscherLoadContext CopyLoadContext(TEscherDwgCache* dwgCache, TEscherDwgGroupCache* groupCache) const;
+
     // length: the body length written (containers give their children's).
     void SaveHeader(TEscherOutStream& stream, TBreakList* breaks, int64_t length) const;
 };

@@ -161,6 +161,16 @@ void TEscherSpRecord::SaveToStream(TEscherOutStream& stream, TBreakList* breaks)
     copy.SaveToStream(stream, breaks);
 }
 
+void TEscherSpRecord::AfterCopy(const TEscherRecord&, TEscherCopyContext&)
+{
+    if (!DwgCache || !DwgCache->Dg || Data.size() < 4)
+        return;
+    const uint32_t id = DwgCache->Dg->NewShapeId();
+    for (size_t i = 0; i < 4; ++i)
+        Data[i] = static_cast<uint8_t>(id >> (8 * i));
+    DwgCache->ShapeCache.Changed();
+}
+
 // --- Child anchors -----------------------------------------------------------------------
 
 void TEscherBaseChildAnchorRecord::AfterLoad()
@@ -249,6 +259,23 @@ void TEscherImageAnchorRecord::AfterLoad()
         Row2 = static_cast<int16_t>(Row2);
         Col2 = static_cast<int16_t>(Col2);
     }
+}
+
+void TEscherImageAnchorRecord::AfterCopy(const TEscherRecord&, TEscherCopyContext& context)
+{
+    if (InChartSheet || Data.size() < 16 || (context.RowOffset == 0 && context.ColOffset == 0))
+        return;
+    if ((U16At(0) & 3) == 3)
+        return;
+    auto shift = [&](size_t at, int32_t offset, int32_t max) {
+        const int32_t v = std::clamp(static_cast<int32_t>(U16At(at)) + offset, 0, max);
+        Data[at] = static_cast<uint8_t>(v);
+        Data[at + 1] = static_cast<uint8_t>(v >> 8);
+    };
+    shift(2, context.ColOffset, 255);
+    shift(6, context.RowOffset, 65535);
+    shift(10, context.ColOffset, 255);
+    shift(14, context.RowOffset, 65535);
 }
 
 int32_t TEscherImageAnchorRecord::GetBehaviour() const
@@ -345,6 +372,21 @@ void TEscherClientDataRecord::AssignClientData(std::unique_ptr<TBaseClientData> 
     ClientData = std::move(data);
     if (ClientData && DwgCache)
         DwgCache->MaxObjId = std::max<int64_t>(DwgCache->MaxObjId, ClientData->GetObjId());
+}
+
+void TEscherClientDataRecord::AfterCopy(const TEscherRecord& source, TEscherCopyContext&)
+{
+    const auto& from = static_cast<const TEscherClientDataRecord&>(source);
+    if (!from.ClientData)
+        return;
+    std::unique_ptr<TBaseClientData> data = from.ClientData->Clone();
+    data->SetObjId(0);
+    if (DwgCache && data->ClientKind() == TClientType::Object) {
+        const int64_t id = DwgCache->MaxObjId + 1;
+        if (id <= 0xFFFF)
+            data->SetObjId(static_cast<int32_t>(id));
+    }
+    AssignClientData(std::move(data));
 }
 
 void TEscherClientDataRecord::SaveToStream(TEscherOutStream& stream, TBreakList* breaks) const

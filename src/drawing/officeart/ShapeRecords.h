@@ -79,6 +79,10 @@ public:
     // stored kind.
     void SaveToStream(TEscherOutStream& stream, TBreakList* breaks) const override;
 
+protected:
+    // A copy takes a new id from its drawing's header, when it has one.
+    void AfterCopy(const TEscherRecord& source, TEscherCopyContext& context) override;
+
 private:
     bool cached_ = false;
 };
@@ -138,6 +142,17 @@ public:
 
     int32_t Flags = 0, Row2 = 0, Col2 = 0, Dx1 = 0, Dy1 = 0, Dx2 = 0, Dy2 = 0;
     bool InChartSheet;
+
+protected:
+    // Both corners move by the copy's offsets, held on the sheet; chart
+    // anchors and fixed ones stay.
+    void AfterCopy(const TEscherRecord& source, TEscherCopyContext& context) override;
+    TEscherLoadContext CopyLoadContext(TEscherDwgCache* dwgCache, TEscherDwgGroupCache* groupCache) const override
+    {
+        return {dwgCache, groupCache, InChartSheet, false};
+    }
+
+public:
     TCellAnchorType CellAnchorKind = TCellAnchorType::TwoCell;
     bool NoteBox = false;
 };
@@ -150,6 +165,12 @@ public:
 
     uint32_t Width = 0;
     uint32_t Height = 0;
+
+protected:
+    TEscherLoadContext CopyLoadContext(TEscherDwgCache* dwgCache, TEscherDwgGroupCache* groupCache) const override
+    {
+        return {dwgCache, groupCache, false, true};
+    }
 };
 
 // Client data (0xF011): owns the OBJ data that follows it.
@@ -168,6 +189,10 @@ public:
     virtual TClientType ExpectedKind() const { return TClientType::Object; }
 
     std::unique_ptr<TBaseClientData> ClientData;
+
+protected:
+    // The copy gets its own client data with a new object id.
+    void AfterCopy(const TEscherRecord& source, TEscherCopyContext& context) override;
 };
 
 // Client text box (0xF00D): owns the TXO data that follows it.

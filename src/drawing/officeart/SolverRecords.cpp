@@ -21,6 +21,48 @@ void TRuleRecord::ClearId(size_t offset)
             Data[offset + i] = 0;
 }
 
+TEscherSpRecord* TRuleRecord::CopyOf(const TEscherSpRecord* shape, const TEscherCopyContext& context,
+                                     size_t idOffset)
+{
+    auto* copy = dynamic_cast<TEscherSpRecord*>(context.GetCopy(shape));
+    const uint32_t id = copy ? copy->GetShapeId() : 0;
+    if (idOffset + 4 <= Data.size())
+        for (size_t i = 0; i < 4; ++i)
+            Data[idOffset + i] = static_cast<uint8_t>(id >> (8 * i));
+    return copy;
+}
+
+void TRuleRecord::NewRuleId()
+{
+    if (!DwgCache || !DwgCache->Solver || Data.size() < 4)
+        return;
+    const auto id = static_cast<uint32_t>(DwgCache->Solver->NextRuleId());
+    for (size_t i = 0; i < 4; ++i)
+        Data[i] = static_cast<uint8_t>(id >> (8 * i));
+}
+
+void TEscherConnectorRuleRecord::ResolveCopy(const TRuleRecord& source, const TEscherCopyContext& context)
+{
+    const auto& from = static_cast<const TEscherConnectorRuleRecord&>(source);
+    ShapeA = CopyOf(from.ShapeA, context, 4);
+    ShapeB = CopyOf(from.ShapeB, context, 8);
+    Connector = CopyOf(from.Connector, context, 12);
+    NewRuleId();
+}
+
+void TEscherShapeRuleRecord::ResolveCopy(const TRuleRecord& source, const TEscherCopyContext& context)
+{
+    Shape = CopyOf(static_cast<const TEscherShapeRuleRecord&>(source).Shape, context, 4);
+    NewRuleId();
+}
+
+void FinishEscherCopy(const TEscherCopyContext& context)
+{
+    for (const auto& [source, copy] : context.Copies)
+        if (auto* rule = dynamic_cast<TRuleRecord*>(copy))
+            rule->ResolveCopy(static_cast<const TRuleRecord&>(*source), context);
+}
+
 bool TEscherConnectorRuleRecord::RemoveShape(const TEscherSpRecord& shape)
 {
     if (ShapeA == &shape) {

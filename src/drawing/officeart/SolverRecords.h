@@ -18,8 +18,13 @@ public:
     // Registers the rule id and finds the shapes by id.
     virtual void ResolveShapes() = 0;
     uint32_t RuleId() const { return U32At(0); }
+    // After a copy operation: the references become the copies of the
+    // shapes (nil and id 0 for shapes not copied), with a new rule id.
+    virtual void ResolveCopy(const TRuleRecord& source, const TEscherCopyContext& context) = 0;
 
 protected:
+    TEscherSpRecord* CopyOf(const TEscherSpRecord* shape, const TEscherCopyContext& context, size_t idOffset);
+    void NewRuleId();
     TEscherSpRecord* FindShape(uint32_t shapeId) const;
     void ClearId(size_t offset);
 };
@@ -30,6 +35,7 @@ public:
     using TRuleRecord::TRuleRecord;
     bool RemoveShape(const TEscherSpRecord& shape) override;
     void ResolveShapes() override;
+    void ResolveCopy(const TRuleRecord& source, const TEscherCopyContext& context) override;
 
     TEscherSpRecord* ShapeA = nullptr;
     TEscherSpRecord* ShapeB = nullptr;
@@ -42,6 +48,7 @@ public:
     using TRuleRecord::TRuleRecord;
     bool RemoveShape(const TEscherSpRecord&) override { return false; }
     void ResolveShapes() override {}
+    void ResolveCopy(const TRuleRecord&, const TEscherCopyContext&) override {}
 };
 
 // 0xF014 and 0xF017: rule id and the shape.
@@ -50,6 +57,7 @@ public:
     using TRuleRecord::TRuleRecord;
     bool RemoveShape(const TEscherSpRecord& shape) override;
     void ResolveShapes() override;
+    void ResolveCopy(const TRuleRecord& source, const TEscherCopyContext& context) override;
 
     TEscherSpRecord* Shape = nullptr;
 };
@@ -85,5 +93,8 @@ public:
 
     int64_t LastRuleId = 0;
 };
+
+// Joins the rules copied in the operation to the copies of their shapes.
+void FinishEscherCopy(const TEscherCopyContext& context);
 
 } // namespace zv

@@ -131,6 +131,14 @@ TClientType TRawClientData::ClientKind() const
     return records_.front()->GetId() == kIdTxo ? TClientType::Text : TClientType::Object;
 }
 
+std::unique_ptr<TBaseClientData> TRawClientData::Clone() const
+{
+    auto copy = std::make_unique<TRawClientData>(*records_.front(), SIZE_MAX);
+    for (size_t i = 1; i < records_.size(); ++i)
+        copy->AddTrailing(*records_[i]);
+    return copy;
+}
+
 void TRawClientData::SaveToStream(TEscherOutStream& stream) const
 {
     for (const auto& r : records_)
@@ -338,6 +346,24 @@ void TEscherDrawingTree::Load(const TxBaseRecord& first, IEscherRecordSource& so
     }
     if (TEscherSolverContainerRecord* solver = tree_.DwgCache->Solver)
         solver->ResolveAll();
+}
+
+void TEscherDrawingTree::CopyFrom(const TEscherDrawingTree& source, TDrawingGroup& group, int32_t rowOffset,
+                                  int32_t colOffset)
+{
+    if (tree_.Root)
+        RaiseFileInvalid();
+    if (!source.tree_.Root)
+        return;
+    TEscherCopyContext context;
+    context.RowOffset = rowOffset;
+    context.ColOffset = colOffset;
+    std::unique_ptr<TEscherRecord> root =
+        source.tree_.Root->CopyTo(context, nullptr, tree_.DwgCache.get(), group.GroupCache());
+    tree_.Root.reset(static_cast<TEscherContainerRecord*>(root.release()));
+    FinishEscherCopy(context);
+    carrierId_ = source.carrierId_;
+    prefix_ = source.prefix_;
 }
 
 void TEscherDrawingTree::SaveToStream(TEscherOutStream& stream) const

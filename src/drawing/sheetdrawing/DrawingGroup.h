@@ -45,6 +45,7 @@ public:
     int32_t GetObjId() const override;
     void SetObjId(int32_t id) override;
     TClientType ClientKind() const override;
+    std::unique_ptr<TBaseClientData> Clone() const override;
     void SaveToStream(TEscherOutStream& stream) const override;
     int64_t TotalSize() const override;
     const std::vector<TRecordPtr<TxBaseRecord>>& Records() const { return records_; }
@@ -117,6 +118,10 @@ public:
     // group must outlive the tree. Damaged data: XlsErr 4, 14 or 20.
     void LoadFromRecords(const TMiscRecordList& records, TDrawingGroup& group, bool inChartSheet);
     void Load(const TxBaseRecord& first, IEscherRecordSource& source, TDrawingGroup& group, bool inChartSheet);
+
+    // A copy of another drawing's tree, for a drawing of the group (a new
+    // drawing id, new shape and object ids); anchors move by the offsets.
+    void CopyFrom(const TEscherDrawingTree& source, TDrawingGroup& group, int32_t rowOffset, int32_t colOffset);
 
     TEscherContainerRecord* Root() const { return tree_.Root.get(); }
     TEscherDwgCache* Cache() const { return tree_.DwgCache.get(); }
