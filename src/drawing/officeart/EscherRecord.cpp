@@ -48,16 +48,17 @@ TEscherRecordHeader ReadEscherHeader(TByteSpan bytes)
 // --- Read cursor ---------------------------------------------------------------
 
 TEscherReadCursor::TEscherReadCursor(const TxBaseRecord& record, size_t prefix, IEscherRecordSource* source)
-    : piece_(&record), offset_(prefix), prefix_(prefix), id_(record.GetId()), source_(source)
+    : piece_(&record), left_(0), offset_(prefix), prefix_(prefix), id_(record.GetId()), source_(source)
 {
     if (offset_ > record.Data.size())
         RaiseXlsAdapterError(XlsErr{4});
+    left_ = ChainLeft(record, offset_);
 }
 
-size_t TEscherReadCursor::Available() const
+size_t TEscherReadCursor::ChainLeft(const TxBaseRecord& record, size_t offset)
 {
-    size_t n = piece_->Data.size() - std::min(offset_, piece_->Data.size());
-    for (const TxBaseRecord* p = piece_->GetContinue(); p; p = p->GetContinue())
+    size_t n = record.Data.size() - std::min(offset, record.Data.size());
+    for (const TxBaseRecord* p = record.GetContinue(); p; p = p->GetContinue())
         n += p->Data.size();
     return n;
 }
@@ -68,6 +69,7 @@ void TEscherReadCursor::StartRecord(const TxBaseRecord& record)
         RaiseXlsAdapterError(XlsErr{4});
     piece_ = &record;
     offset_ = prefix_;
+    left_ = ChainLeft(record, offset_);
 }
 
 void TEscherReadCursor::NextPiece()
@@ -83,8 +85,7 @@ void TEscherReadCursor::NextPiece()
     const TxBaseRecord* record = source_->TakeRecord();
     if (!record || record->GetId() != id_ || prefix_ > record->Data.size())
         RaiseXlsAdapterError(XlsErr{14});
-    piece_ = record;
-    offset_ = prefix_;
+    StartRecord(*record);
 }
 
 void TEscherReadCursor::Read(uint8_t* dest, size_t count)
@@ -99,6 +100,7 @@ void TEscherReadCursor::Read(uint8_t* dest, size_t count)
         std::memcpy(dest, piece_->Data.data() + offset_, n);
         dest += n;
         offset_ += n;
+        left_ -= std::min(left_, n);
         count -= n;
     }
 }

@@ -62,8 +62,8 @@ public:
     TEscherReadCursor(const TxBaseRecord& record, size_t prefix, IEscherRecordSource* source);
 
     // Bytes left in the current record's chain.
-    size_t Available() const;
-    bool AtChainEnd() const { return Available() == 0; }
+    size_t Available() const { return left_; }
+    bool AtChainEnd() const { return left_ == 0; }
     // Copies count bytes, joining the source's next record of the same id
     // when the chain ends; running out: XlsErr 14.
     void Read(uint8_t* dest, size_t count);
@@ -74,8 +74,11 @@ public:
 
 private:
     void NextPiece();
+    // Bytes of the record's chain from the offset on.
+    static size_t ChainLeft(const TxBaseRecord& record, size_t offset);
 
     const TxBaseRecord* piece_;
+    size_t left_;
     size_t offset_;
     size_t prefix_;
     int32_t id_;
