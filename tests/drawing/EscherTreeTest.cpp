@@ -344,6 +344,21 @@ TEST(EscherTree, RulesFollowDeletedShapes)
     EXPECT_EQ(solver.LastRuleId, 6);
 
     auto& shapes = static_cast<TEscherContainerRecord*>(tree.Root()->Children[0])->Children;
+    // A rule made for an Open XML drawing names its shapes by Open XML ids.
+    auto& patriarch = *static_cast<TEscherContainerRecord*>(tree.Root()->Children[0]);
+    auto xlsx = TEscherConnectorRuleRecord::CreateFromXlsx(&solver, tree.Cache(), nullptr, 5, 6, true, 1027, 1, -3);
+    EXPECT_EQ(xlsx->RuleId(), 8u);
+    EXPECT_EQ(xlsx->U32At(20), 0u);
+    TEscherConnectorRuleRecord* made = xlsx.get();
+    solver.Children.Add(std::move(xlsx));
+    solver.ResolveXlsxIds({{5, static_cast<TEscherSpContainerRecord*>(patriarch.Children[1])}});
+    EXPECT_EQ(made->ShapeA, tree.Cache()->ShapeCache.GetItem(1));
+    EXPECT_EQ(made->U32At(4), 1026u);
+    EXPECT_EQ(made->ShapeB, nullptr);
+    EXPECT_EQ(made->Connector, tree.Cache()->ShapeCache.GetItem(2));
+    EXPECT_EQ(made->PendingXlsxA, 0);
+    solver.Children.Delete(solver.Children.Count() - 1);
+
     shapes.Delete(0);  // shape 1025: A of the first rule, B of the second
     EXPECT_EQ(solver.Children.Count(), 3);
     EXPECT_EQ(first->ShapeA, nullptr);

@@ -1,5 +1,7 @@
 #include "drawing/officeart/SolverRecords.h"
 
+#include <algorithm>
+
 #include "core/ZuraVezException.h"
 #include "drawing/officeart/EscherCaches.h"
 #include "drawing/officeart/ShapeRecords.h"
@@ -48,6 +50,49 @@ void TEscherConnectorRuleRecord::ResolveCopy(const TRuleRecord& source, const TE
     ShapeB = CopyOf(from.ShapeB, context, 8);
     Connector = CopyOf(from.Connector, context, 12);
     NewRuleId();
+}
+
+std::unique_ptr<TEscherConnectorRuleRecord> TEscherConnectorRuleRecord::CreateFromXlsx(
+    TEscherContainerRecord* parent, TEscherDwgCache* dwgCache, TEscherDwgGroupCache* groupCache, int64_t shapeA,
+    int64_t shapeB, bool xlsxIds, int64_t connector, int64_t siteA, int64_t siteB)
+{
+    auto rule = std::make_unique<TEscherConnectorRuleRecord>(TEscherRecordHeader{0, 0xF012, 24}, TBytes(24, 0),
+                                                             parent, dwgCache, groupCache);
+    auto put = [&](size_t at, int64_t v) {
+        const uint32_t u = v > 0 && v <= UINT32_MAX ? static_cast<uint32_t>(v) : 0;
+        for (size_t i = 0; i < 4; ++i)
+            rule->Data[at + i] = static_cast<uint8_t>(u >> (8 * i));
+    };
+    rule->NewRuleId();
+    if (xlsxIds) {
+        rule->PendingXlsxA = std::max<int64_t>(shapeA, 0);
+        rule->PendingXlsxB = std::max<int64_t>(shapeB, 0);
+    } else {
+        put(4, shapeA);
+        put(8, shapeB);
+    }
+    put(12, connector);
+    put(16, siteA);
+    put(20, siteB);
+    return rule;
+}
+
+void TEscherConnectorRuleRecord::ResolveXlsxIds(const TXlsxIdToShapeDictionary& ids)
+{
+    auto resolve = [&](int64_t pending, size_t at) -> TEscherSpRecord* {
+        auto it = pending > 0 ? ids.find(pending) : ids.end();
+        TEscherSpRecord* shape = it != ids.end() && it->second ? it->second->Shape : nullptr;
+        const uint32_t id = shape ? shape->GetShapeId() : 0;
+        for (size_t i = 0; i < 4; ++i)
+            Data[at + i] = static_cast<uint8_t>(id >> (8 * i));
+        return shape;
+    };
+    if (Data.size() < 16)
+        return;
+    ShapeA = resolve(PendingXlsxA, 4);
+    ShapeB = resolve(PendingXlsxB, 8);
+    PendingXlsxA = PendingXlsxB = 0;
+    Connector = FindShape(U32At(12));
 }
 
 void TEscherShapeRuleRecord::ResolveCopy(const TRuleRecord& source, const TEscherCopyContext& context)
@@ -151,6 +196,13 @@ void TEscherSolverContainerRecord::ShapeDeleted(const TEscherSpRecord& shape)
             Loaded = Length;
             Children.Delete(i);
         }
+}
+
+void TEscherSolverContainerRecord::ResolveXlsxIds(const TXlsxIdToShapeDictionary& ids)
+{
+    for (const auto& c : Children)
+        if (auto* rule = dynamic_cast<TRuleRecord*>(c.get()))
+            rule->ResolveXlsxIds(ids);
 }
 
 TEscherConnectorRuleRecord* TEscherSolverContainerRecord::FindConnectorRule(int64_t connectorShapeId) const

@@ -3,12 +3,17 @@
 // rules (which shapes a connector joins), arc and callout rules (the shape
 // they belong to) and align rules (kept as bytes).
 #include <cstdint>
+#include <map>
 
 #include "drawing/officeart/EscherRecord.h"
 
 namespace zv {
 
 class TEscherSpRecord;
+class TEscherSpContainerRecord;
+
+// Open XML shape ids to the shape containers made for them.
+using TXlsxIdToShapeDictionary = std::map<int64_t, TEscherSpContainerRecord*>;
 
 class TRuleRecord : public TEscherDataRecord {
 public:
@@ -21,6 +26,8 @@ public:
     // After a copy operation: the references become the copies of the
     // shapes (nil and id 0 for shapes not copied), with a new rule id.
     virtual void ResolveCopy(const TRuleRecord& source, const TEscherCopyContext& context) = 0;
+    // After an Open XML drawing is read: pending Open XML ids to shapes.
+    virtual void ResolveXlsxIds(const TXlsxIdToShapeDictionary&) {}
 
 protected:
     TEscherSpRecord* CopyOf(const TEscherSpRecord* shape, const TEscherCopyContext& context, size_t idOffset);
@@ -36,10 +43,20 @@ public:
     bool RemoveShape(const TEscherSpRecord& shape) override;
     void ResolveShapes() override;
     void ResolveCopy(const TRuleRecord& source, const TEscherCopyContext& context) override;
+    void ResolveXlsxIds(const TXlsxIdToShapeDictionary& ids) override;
+    // A complete rule with a new rule id from the drawing's solver; ids and
+    // sites of 0 or less stay 0; with xlsxIds, A and B wait as Open XML ids.
+    static std::unique_ptr<TEscherConnectorRuleRecord> CreateFromXlsx(TEscherContainerRecord* parent,
+                                                                      TEscherDwgCache* dwgCache,
+                                                                      TEscherDwgGroupCache* groupCache,
+                                                                      int64_t shapeA, int64_t shapeB, bool xlsxIds,
+                                                                      int64_t connector, int64_t siteA, int64_t siteB);
 
     TEscherSpRecord* ShapeA = nullptr;
     TEscherSpRecord* ShapeB = nullptr;
     TEscherSpRecord* Connector = nullptr;
+    int64_t PendingXlsxA = 0;
+    int64_t PendingXlsxB = 0;
 };
 
 // 0xF013: kept as it was read; nothing refers to it.
@@ -86,6 +103,7 @@ public:
     void ResolveAll();
     // Rules that lose their shape are deleted.
     void ShapeDeleted(const TEscherSpRecord& shape);
+    void ResolveXlsxIds(const TXlsxIdToShapeDictionary& ids);
     // Nil for a negative id or none.
     TEscherConnectorRuleRecord* FindConnectorRule(int64_t connectorShapeId) const;
     // The instance counts the rules.
