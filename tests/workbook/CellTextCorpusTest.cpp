@@ -17,10 +17,12 @@
 #include "platform/Utf.h"
 #include "workbook/XlsFile.h"
 
+#include "TestData.h"
+
 namespace zv {
 namespace {
 
-const std::string kCorpus = "../shared/corpus/";
+const std::string kCorpus = zvtest::TestDataDir();
 
 struct TKnownDifference {
     const char* File;
@@ -114,7 +116,7 @@ TDump ReadDump(const std::string& path)
 std::vector<std::string> Biff8CorpusFiles()
 {
     std::vector<std::string> files;
-    std::ifstream in(kCorpus + "MANIFEST.tsv");
+    std::ifstream in(zvtest::TestData("MANIFEST.tsv"));
     std::string line;
     std::getline(in, line);
     while (std::getline(in, line)) {
@@ -123,11 +125,6 @@ std::vector<std::string> Biff8CorpusFiles()
             files.push_back(cols[0]);
     }
     return files;
-}
-
-std::string DumpPath(const std::string& file)
-{
-    return kCorpus + "expected/" + file.substr(0, file.rfind('.')) + ".tsv";
 }
 
 TEST(CellTextCorpus, DisplayedTextAgreesWithARenderer)
@@ -148,10 +145,10 @@ TEST(CellTextCorpus, DisplayedTextAgreesWithARenderer)
 
     for (const std::string& name : files) {
         SCOPED_TRACE(name);
-        const std::string dumpPath = DumpPath(name);
-        if (!std::filesystem::exists(dumpPath))
+        const std::string dumpPath = zvtest::ExpectedDump(name);
+        if (dumpPath.empty())
             continue;  // no dump: a file no renderer could read
-        const TDump dump = ReadDump(dumpPath);
+        const TDump dump = ReadDump(kCorpus + dumpPath);
         TXlsFile xls;
         xls.Open(Utf8ToUtf16(kCorpus + name));
         EXPECT_EQ(xls.GetActiveSheetIndex(), dump.SheetIndex + 1) << "the active sheet differs from the dump's";
