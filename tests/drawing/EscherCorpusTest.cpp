@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "core/ZuraVezException.h"
+#include "TestData.h"
 #include "drawing/officeart/BlipStore.h"
 #include "drawing/officeart/EscherWriting.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
@@ -21,7 +22,7 @@
 namespace zv {
 namespace {
 
-const std::string kCorpus = "../shared/corpus/biff8/";
+const std::string kCorpus = zvtest::TestDataDir() + "biff8/";
 
 std::vector<uint8_t> Concat(const TMiscRecordList& records, size_t prefix)
 {
@@ -81,7 +82,7 @@ const char* KindName(TXlsImgType kind)
 std::map<std::string, std::vector<std::string>> ExpectedPictures()
 {
     std::map<std::string, std::vector<std::string>> out;
-    std::ifstream f("tests/data/drawing/pictures.tsv");
+    std::ifstream f(zvtest::TestData("drawing/pictures.tsv"));
     EXPECT_TRUE(f.good());
     for (std::string line; std::getline(f, line);) {
         if (line.empty() || line[0] == '#')

@@ -1,3 +1,6 @@
+// Made once with Apache POI 4.0.1 from Debian (libapache-poi-java):
+//   javac -cp /usr/share/java/poi.jar PicList.java
+//   java -cp /usr/share/java/poi.jar:/usr/share/java/commons-collections4.jar:/usr/share/java/commons-math3.jar:/usr/share/java/commons-io.jar:/usr/share/java/commons-codec.jar:. PicList tests/data/biff8/*.xls
 import java.io.*;
 import java.util.*;
 import java.util.zip.CRC32;
