@@ -537,5 +537,34 @@ TEST(EscherTree, CopiesGetNewIdsAndKeepTheirRules)
     EXPECT_EQ(ExpectXlsErr([&] { root.CopyTo(context, nullptr, nullptr, nullptr); }), 20);
 }
 
+TEST(EscherTree, OpenXmlShapeDefinitions)
+{
+    auto hinted = TEscherXlsxShapeRecord::CreateWithHint(u"Tip");
+    EXPECT_EQ(hinted->Pre, 0x13);
+    EXPECT_EQ(hinted->Length, 6 + 8);
+    EXPECT_EQ(hinted->GetHint(), u"Tip");
+    EXPECT_TRUE(hinted->GetShapeDefinition().empty());
+
+    // A hint, a simple property, then the package.
+    Bytes body;
+    Put16(body, 0xC38D);
+    Put32(body, 4);
+    Put16(body, 0x0010);
+    Put32(body, 99);
+    Put16(body, 0x83A9);
+    Put32(body, 3);
+    body.insert(body.end(), {'A', 0, 0, 0, 'P', 'K', 3});
+    TEscherXlsxShapeRecord record({0x33, 0xF122, static_cast<int32_t>(body.size())}, body, nullptr, nullptr, nullptr);
+    EXPECT_EQ(record.GetHint(), u"A");
+    EXPECT_EQ(Bytes(record.GetShapeDefinition().begin(), record.GetShapeDefinition().end()), (Bytes{'P', 'K', 3}));
+
+    // A complex value that runs past the body, a table longer than it.
+    body[12 + 2] = 4;
+    TEscherXlsxShapeRecord past({0x33, 0xF122, static_cast<int32_t>(body.size())}, body, nullptr, nullptr, nullptr);
+    EXPECT_EQ(ExpectXlsErr([&] { past.Parse(); }), 20);
+    TEscherXlsxShapeRecord table({0x53, 0xF122, static_cast<int32_t>(body.size())}, body, nullptr, nullptr, nullptr);
+    EXPECT_EQ(ExpectXlsErr([&] { table.Parse(); }), 20);
+}
+
 } // namespace
 } // namespace zv

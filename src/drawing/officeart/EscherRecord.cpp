@@ -436,6 +436,8 @@ std::unique_ptr<TEscherRecord> CreateEscherRecord(const TEscherRecordHeader& h, 
         return std::make_unique<TEscherCallOutRuleRecord>(h, parent, dc, gc);
     case 0xF11E:
         return std::make_unique<TEscherSplitMenuRecord>(h, parent, dc, gc);
+    case 0xF122:
+        return std::make_unique<TEscherXlsxShapeRecord>(h, parent, dc, gc);
     default:
         return std::make_unique<TEscherDataRecord>(h, parent, dc, gc);
     }

@@ -406,6 +406,68 @@ void TEscherClientDataRecord::SplitRecords(TBreakList& breaks) const
         breaks.ClientDataFollows();
 }
 
+std::unique_ptr<TEscherXlsxShapeRecord> TEscherXlsxShapeRecord::CreateWithHint(const std::u16string& text)
+{
+    const uint32_t size = static_cast<uint32_t>(text.size() * 2 + 2);
+    TBytes body{0x8D, 0xC3};
+    for (int i = 0; i < 4; ++i)
+        body.push_back(static_cast<uint8_t>(size >> (8 * i)));
+    for (char16_t c : text) {
+        body.push_back(static_cast<uint8_t>(c));
+        body.push_back(static_cast<uint8_t>(c >> 8));
+    }
+    body.push_back(0);
+    body.push_back(0);
+    const auto length = static_cast<int32_t>(body.size());
+    return std::make_unique<TEscherXlsxShapeRecord>(TEscherRecordHeader{0x13, 0xF122, length}, std::move(body),
+                                                    nullptr, nullptr, nullptr);
+}
+
+void TEscherXlsxShapeRecord::Parse()
+{
+    if (parsed_)
+        return;
+    hint_.clear();
+    definitionStart_ = definitionEnd_ = 0;
+    const size_t count = static_cast<size_t>(GetInstance());
+    if (count * 6 > Data.size())
+        RaiseXlsAdapterError(XlsErr{20});
+    size_t complex = count * 6;
+    for (size_t i = 0; i < count; ++i) {
+        const uint16_t id = U16At(6 * i);
+        if ((id & 0x8000) == 0)
+            continue;
+        const uint32_t size = U32At(6 * i + 2);
+        if (size > Data.size() - complex)
+            RaiseXlsAdapterError(XlsErr{20});
+        const uint16_t property = id & 0x3FFF;
+        if (property == 937) {
+            definitionStart_ = complex;
+            definitionEnd_ = complex + size;
+            break;
+        }
+        if (property == 909 && size > 2) {
+            // The text without its terminating zero character.
+            for (size_t k = 0; k + 2 <= size - 2; k += 2)
+                hint_.push_back(static_cast<char16_t>(U16At(complex + k)));
+        }
+        complex += size;
+    }
+    parsed_ = true;
+}
+
+const std::u16string& TEscherXlsxShapeRecord::GetHint()
+{
+    Parse();
+    return hint_;
+}
+
+TByteSpan TEscherXlsxShapeRecord::GetShapeDefinition()
+{
+    Parse();
+    return TByteSpan(Data).subspan(definitionStart_, definitionEnd_ - definitionStart_);
+}
+
 std::unique_ptr<TEscherSplitMenuRecord> TEscherSplitMenuRecord::CreateDefault()
 {
     TBytes body{0x0D, 0x00, 0x00, 0x08, 0x0C, 0x00, 0x00, 0x08, 0x17, 0x00, 0x00, 0x08, 0xF7, 0x00, 0x00, 0x10};

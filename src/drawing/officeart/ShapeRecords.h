@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "drawing/officeart/EscherCaches.h"
 #include "drawing/officeart/EscherRecord.h"
@@ -200,6 +201,29 @@ class TEscherClientTextBoxRecord : public TEscherClientDataRecord {
 public:
     using TEscherClientDataRecord::TEscherClientDataRecord;
     TClientType ExpectedKind() const override { return TClientType::Text; }
+};
+
+// A shape's Open XML definition carried in a binary file (0xF122): a
+// property table like the OPT record's, whose complex values follow the
+// table; property 909 is a hint text, property 937 an Open XML package with
+// the shape's DrawingML (read by the Open XML drawing reader).
+class TEscherXlsxShapeRecord : public TEscherDataRecord {
+public:
+    using TEscherDataRecord::TEscherDataRecord;
+    // Only property 909 with the text.
+    static std::unique_ptr<TEscherXlsxShapeRecord> CreateWithHint(const std::u16string& text);
+
+    // Walks the table once; an entry past the body: XlsErr 20.
+    void Parse();
+    const std::u16string& GetHint();
+    // The package bytes of property 937; empty without it.
+    TByteSpan GetShapeDefinition();
+
+private:
+    bool parsed_ = false;
+    std::u16string hint_;
+    size_t definitionStart_ = 0;
+    size_t definitionEnd_ = 0;
 };
 
 // Split-menu colours (0xF11E), kept as bytes.
