@@ -194,6 +194,21 @@ TEST(EscherTree, DamagedTreesRaiseCodedErrors)
         EXPECT_EQ(ExpectXlsErr([&] { tree.LoadFromRecords(list, g, false); }), c.code);
     }
 
+    // Group records inside a sheet drawing are kept as plain records: they
+    // neither clash with the group's nor stand in for them.
+    {
+        TMiscRecordList groupList, sheetList;
+        Add(groupList, Carrier(0xEB, Container(0xF000, {dgg, Container(0xF001, {})})));
+        Add(sheetList, Carrier(0xEC, Container(0xF002, {dgg, Container(0xF001, {})})));
+        TDrawingGroup g(TDrawingGroup::SheetGroupId, 0);
+        g.LoadFromRecords(groupList);
+        TEscherBStoreRecord* store = g.GetBStore();
+        TEscherDrawingTree tree;
+        tree.LoadFromRecords(sheetList, g, false);
+        EXPECT_EQ(g.GetBStore(), store);
+        EXPECT_EQ(dynamic_cast<TEscherBStoreRecord*>(tree.Root()->Children[1]), nullptr);
+    }
+
     TEscherContainerRecord empty({0xF, 0xF000, 0}, nullptr, nullptr, nullptr);
     EXPECT_EQ(ExpectXlsErr([&] { empty.LastChild(); }), 20);
     EXPECT_EQ(ExpectXlsErr([&] { empty.Children.GetItem(-1); }), 20);

@@ -82,6 +82,12 @@ public:
     // The entry a shape names by its 1-based index; nil when there is none.
     TEscherBSERecord* GetEntry(int32_t blipIndex) const;
     void Renumber();
+
+protected:
+    TEscherLoadContext CopyLoadContext(TEscherDwgCache* dwgCache, TEscherDwgGroupCache* groupCache) const override
+    {
+        return {dwgCache, groupCache, false, false, true};
+    }
 };
 
 // Drawing-group header (0xF006): shape-id clusters of 1024 ids.
@@ -108,6 +114,12 @@ public:
     void RemoveDrawing(uint32_t drawingId);
     void ShapeRemoved();
     bool HasNoDrawings() const { return SavedDrawings() == 0; }
+
+protected:
+    TEscherLoadContext CopyLoadContext(TEscherDwgCache* dwgCache, TEscherDwgGroupCache* groupCache) const override
+    {
+        return {dwgCache, groupCache, false, false, true};
+    }
 
 private:
     int32_t AddCluster(uint32_t drawingId, uint32_t used);

@@ -394,24 +394,33 @@ std::unique_ptr<TEscherRecord> CreateEscherRecord(const TEscherRecordHeader& h, 
     if ((h.Pre & 0xF) == 0xF) {
         switch (h.Id) {
         case 0xF001:
-            return std::make_unique<TEscherBStoreRecord>(h, parent, dc, gc);
+            if (ctx.DrawingGroup)
+                return std::make_unique<TEscherBStoreRecord>(h, parent, dc, gc);
+            break;
         case 0xF003:
             return std::make_unique<TEscherSpgrContainerRecord>(h, parent, dc, gc);
         case 0xF004:
             return std::make_unique<TEscherSpContainerRecord>(h, parent, dc, gc);
         case 0xF005:
-            return std::make_unique<TEscherSolverContainerRecord>(h, parent, dc, gc);
+            if (!ctx.DrawingGroup)
+                return std::make_unique<TEscherSolverContainerRecord>(h, parent, dc, gc);
+            break;
         default:
-            return std::make_unique<TEscherContainerRecord>(h, parent, dc, gc);
+            break;
         }
+        return std::make_unique<TEscherContainerRecord>(h, parent, dc, gc);
     }
     switch (h.Id) {
     case 0xF006:
-        return std::make_unique<TEscherDggRecord>(h, parent, dc, gc);
+        if (ctx.DrawingGroup)
+            return std::make_unique<TEscherDggRecord>(h, parent, dc, gc);
+        break;
     case 0xF007:
         return std::make_unique<TEscherBSERecord>(h, parent, dc, gc);
     case 0xF008:
-        return std::make_unique<TEscherDgRecord>(h, parent, dc, gc);
+        if (!ctx.DrawingGroup)
+            return std::make_unique<TEscherDgRecord>(h, parent, dc, gc);
+        break;
     case 0xF009:
         return std::make_unique<TEscherSpgrRecord>(h, parent, dc, gc);
     case 0xF00A:
@@ -439,8 +448,9 @@ std::unique_ptr<TEscherRecord> CreateEscherRecord(const TEscherRecordHeader& h, 
     case 0xF122:
         return std::make_unique<TEscherXlsxShapeRecord>(h, parent, dc, gc);
     default:
-        return std::make_unique<TEscherDataRecord>(h, parent, dc, gc);
+        break;
     }
+    return std::make_unique<TEscherDataRecord>(h, parent, dc, gc);
 }
 
 // --- Reading -----------------------------------------------------------------------

@@ -102,6 +102,10 @@ struct TEscherLoadContext {
     TEscherDwgGroupCache* GroupCache = nullptr;
     bool InChartSheet = false;
     bool HeaderFooter = false;
+    // The tree is a drawing group's: only there do a blip store and a
+    // drawing-group header take their roles (and only elsewhere a drawing
+    // header and a solver), so a damaged drawing cannot stand in for them.
+    bool DrawingGroup = false;
 };
 
 class TEscherRecord {

@@ -188,7 +188,7 @@ void TDrawingGroup::Load(const TxBaseRecord& carrier, IEscherRecordSource* sourc
 {
     if (tree_.Root)
         RaiseFileInvalid();
-    const TEscherLoadContext ctx{tree_.DwgCache.get(), groupCache_.get(), false, HasHeaderBytes()};
+    const TEscherLoadContext ctx{tree_.DwgCache.get(), groupCache_.get(), false, HasHeaderBytes(), true};
     TEscherReadCursor cursor(carrier, HeaderBytes.size(), source);
     tree_.Root = ReadRoot(cursor, ctx);
     TEscherContainerRecord& root = *tree_.Root;
