@@ -2,6 +2,8 @@
 // lists what does not come from it), its sheet selection and its escaping.
 #include <gtest/gtest.h>
 
+#include "TestData.h"
+
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -26,7 +28,7 @@ std::string ReadText(const std::string& path)
 
 void OpenCorpus(zv::TXlsFile& workbook, const std::string& name)
 {
-    workbook.Open(zv::Utf8ToUtf16("../shared/corpus/biff8/" + name + ".xls"));
+    workbook.Open(zv::Utf8ToUtf16(zvtest::TestData("biff8/" + name + ".xls")));
 }
 
 TEST(WorkbookDump, MatchesTheDumpOfAnIndependentReader)
@@ -37,7 +39,7 @@ TEST(WorkbookDump, MatchesTheDumpOfAnIndependentReader)
         SCOPED_TRACE(name);
         zv::TXlsFile workbook;
         OpenCorpus(workbook, name);
-        EXPECT_EQ(vf::DumpWorkbook(workbook, {}), ReadText(std::string("tests/data/wbdump/") + name + ".txt"));
+        EXPECT_EQ(vf::DumpWorkbook(workbook, {}), ReadText(zvtest::TestData(std::string("wbdump/") + name + ".txt")));
     }
 }
 

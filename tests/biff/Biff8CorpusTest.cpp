@@ -138,9 +138,9 @@ bool RawOf(const TCell& cell, std::string& kind, std::string& raw, double& numbe
     TNumericValue v;
     if (auto* f = dynamic_cast<TFormulaRecord*>(r)) {
         suffix = "f";
-        if (f->ResultKind == TFormulaResultKind::String || f->ResultKind == TFormulaResultKind::EmptyString) {
+        if (f->GetResult().Kind() == TFormulaValueType::StringValue) {
             kind = "sf";
-            raw = Utf16ToUtf8(f->Text);
+            raw = Utf16ToUtf8(f->GetResult().AsString());
             return true;
         }
         v = f->GetNumericValue();
