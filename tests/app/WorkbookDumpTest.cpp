@@ -90,7 +90,7 @@ namespace {
 TEST(WorkbookDump, PicturesMatchAnIndependentReader)
 {
     std::map<std::string, std::vector<std::string>> expected;
-    std::istringstream list(ReadText("tests/data/wbdump/pictures.tsv"));
+    std::istringstream list(ReadText(zvtest::TestData("wbdump/pictures.tsv")));
     for (std::string line; std::getline(list, line);) {
         std::vector<std::string> c;
         std::istringstream fields(line);
