@@ -581,5 +581,45 @@ TEST(EscherTree, OpenXmlShapeDefinitions)
     EXPECT_EQ(ExpectXlsErr([&] { table.Parse(); }), 20);
 }
 
+TEST(EscherTree, NewDrawingGroup)
+{
+    TDrawingGroup g(TDrawingGroup::SheetGroupId, 0);
+    EXPECT_EQ(g.Root(), nullptr);
+    TEscherMemoryStream none;
+    g.SaveToStream(none);
+    EXPECT_TRUE(none.Bytes.empty());
+    g.EnsureDggContainer();
+    g.EnsureDggContainer();  // a second call adds nothing
+    ASSERT_NE(g.Root(), nullptr);
+    auto& children = g.Root()->Children;
+    ASSERT_EQ(children.Count(), 3);
+    EXPECT_EQ(children[0], g.GetDgg());
+    EXPECT_EQ(children[1], g.GetBStore());
+    EXPECT_EQ(children[2]->Id, 0xF11E);
+    EXPECT_EQ(g.GetDgg()->MaxShapeId(), 2u);
+
+    // Written and read again, the same tree.
+    TEscherMemoryStream out;
+    g.SaveToStream(out);
+    TMiscRecordList list;
+    Records(list, {{0xEB, Slice(out.Bytes, 4, out.Bytes.size())}});
+    TDrawingGroup again(TDrawingGroup::SheetGroupId, 0);
+    again.LoadFromRecords(list);
+    ASSERT_NE(again.GetBStore(), nullptr);
+    EXPECT_EQ(again.GetBStore()->GetCount(), 0);
+    EXPECT_EQ(again.Root()->TotalSizeNoSplit(), g.Root()->TotalSizeNoSplit());
+
+    // A group that counts a drawing stays; one that counts none is emptied.
+    uint32_t drawing, first;
+    g.GetDgg()->NewDrawing(drawing, first);
+    g.ClearIfEmpty();
+    EXPECT_NE(g.Root(), nullptr);
+    g.GetDgg()->RemoveDrawing(drawing);
+    g.ClearIfEmpty();
+    EXPECT_EQ(g.Root(), nullptr);
+    EXPECT_EQ(g.GetBStore(), nullptr);
+    EXPECT_EQ(g.GetDgg(), nullptr);
+}
+
 } // namespace
 } // namespace zv
