@@ -304,8 +304,7 @@ void TEscherDrawingTree::Load(const TxBaseRecord& first, IEscherRecordSource& so
         LoadEscherChildren(root, cursor, ctx);
         // The OBJ or TXO that a complete client record waits for, with the
         // substream of an embedded chart after an OBJ.
-        TClientType waiting;
-        while ((waiting = root.WaitingClientData()) != TClientType::None) {
+        while (root.WaitingClientData() != TClientType::None) {
             const int32_t id = source.NextRecordId();
             if (id != kIdObj && id != kIdTxo)
                 break;
