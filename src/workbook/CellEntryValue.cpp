@@ -8,6 +8,7 @@
 #include "model/RkNumber.h"
 #include "model/SST.h"
 #include "model/WorkbookGlobals.h"
+#include "openxml/XlsxRecordLoader.h"
 
 #include <algorithm>
 
@@ -86,6 +87,8 @@ TCellValue CellEntryValue(const TCell& entry, const TWorkbookGlobals& globals)
     if (const auto* formula = dynamic_cast<const TFormulaRecord*>(record))
         return FormulaValue(*formula);
     if (const auto* label = dynamic_cast<const TLabelRecord*>(record))
+        return TCellValue::FromString(label->Text);
+    if (const auto* label = dynamic_cast<const TxLabelRecord*>(record))
         return TCellValue::FromString(label->Text);
     if (const auto* rich = dynamic_cast<const TRStringRecord*>(record))
         return TCellValue::FromRichString(RichText(rich->Text, rich->RunBytes, globals));

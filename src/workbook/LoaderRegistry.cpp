@@ -17,7 +17,7 @@ constexpr std::array<TBinLoaderFactory, static_cast<size_t>(TBinaryFormat::Count
     nullptr,  // BIFF2-4
     nullptr,  // Pocket Excel
 };
-constexpr TOpenXmlLoaderFactory StandardOpenXmlLoader = nullptr;
+constexpr TOpenXmlLoaderFactory StandardOpenXmlLoader = CreateXlsxLoad;
 constexpr TPackageDecrypter StandardPackageDecrypter = nullptr;
 
 struct TRegistry {

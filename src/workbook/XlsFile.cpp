@@ -510,7 +510,7 @@ void TXlsFile::Load(TStream& stream, int32_t format, std::u16string_view fileNam
     switch (format) {
     case FileFormatAutomatic:
         CheckStreamReadable(stream);
-        if (!TryLoadXls(stream, true, fileName) && !TryLoadXlsx(stream, true) && !TryLoadPxl(stream))
+        if (!TryLoadXls(stream, true, fileName) && !TryLoadXlsx(stream, true, fileName) && !TryLoadPxl(stream))
             RaiseXlsAdapterError(XlsErr{65});
         break;
     case FileFormatXls:
@@ -529,7 +529,7 @@ void TXlsFile::Load(TStream& stream, int32_t format, std::u16string_view fileNam
     case FileFormatXlsx:
     case FileFormatXlsm:
         CheckStreamReadable(stream);
-        if (!TryLoadXlsx(stream, false))
+        if (!TryLoadXlsx(stream, false, fileName))
             RaiseXlsAdapterError(XlsErr{65});
         break;
     default:
@@ -587,7 +587,7 @@ bool TXlsFile::TryLoadXls(TStream& stream, bool tryOnly, std::u16string_view fil
     return true;
 }
 
-bool TXlsFile::TryLoadXlsx(TStream& stream, bool tryOnly)
+bool TXlsFile::TryLoadXlsx(TStream& stream, bool tryOnly, std::u16string_view fileName)
 {
     TPositionGuard position(stream);
     std::unique_ptr<TStream> decrypted;
@@ -605,7 +605,7 @@ bool TXlsFile::TryLoadXlsx(TStream& stream, bool tryOnly)
         }
     }
 
-    TOpenXmlArgs args{*this, *package, {}, false};
+    TOpenXmlArgs args{*this, *package, {}, false, std::u16string(fileName)};
     {
         // A zip archive that names no main document is a damaged package,
         // not another format: it is not declined.
