@@ -171,6 +171,8 @@ struct TXlsxRecordLoader::TSheetState {
     int32_t LastRow = -1;
     int32_t XFCount = 0;
     bool Dates1904 = false;
+    // The value text of the cell being read; its room is kept from cell to cell.
+    std::u16string Value;
 };
 
 TXlsxRecordLoader::TXlsxRecordLoader(TOpenXmlReader& reader, TXlsxLoadOptions options)
@@ -865,7 +867,7 @@ void TXlsxRecordLoader::ReadWorksheetElement(TWorkbook& workbook, TSheet& sheet)
         reader_.PopFileFormat();
         RaiseInvalid();
     }
-    TSheetState state{workbook, sheet, *sheet.Cells};
+    TSheetState state{workbook, sheet, *sheet.Cells, -1, 0, false, {}};
     state.XFCount = workbook.Globals->CellXFs.Count();
     state.Dates1904 = workbook.Globals->Date1904;
     while (!reader_.AtEndTagPopFormat(raw)) {
@@ -992,7 +994,8 @@ void TXlsxRecordLoader::ReadCell(TSheetState& state, int32_t row, int32_t col)
     const std::u16string raw(reader_.GetRawTagName());
     if (!reader_.NextTag())
         RaiseInvalid();
-    std::u16string value;
+    std::u16string& value = state.Value;
+    value.clear();
     bool hasValue = false;
     bool hasFormula = false;
     TxSSTRecord inlineText;
@@ -1062,7 +1065,7 @@ void TXlsxRecordLoader::ReadCell(TSheetState& state, int32_t row, int32_t col)
         break;
     }
     case 'S':
-        record = MakeRecord<TxLabelRecord>(std::move(value));
+        record = MakeRecord<TxLabelRecord>(value);
         break;
     default:
         record = NumberRecord(ParseNumber(value));
