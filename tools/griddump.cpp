@@ -1,5 +1,6 @@
 // Prints what the grid import puts into the grid for a workbook's active
-// sheet (or the named one), imported with the conversion's settings:
+// sheet (or the named one), imported with the import's defaults (formula
+// cells give their formula text) and sheet cell A1 in grid cell (0, 0):
 //   griddump FILE [--sheet NAME] [--password P]
 // First line: sheets<TAB>count<TAB>active index<TAB>active name. Then one line
 // per non-empty grid cell in row-major order: A1<TAB>kind<TAB>text, A1 being
@@ -12,8 +13,9 @@
 #include <string>
 
 #include "app/GridExcelImport.h"
+#include "app/WorkbookDump.h"
 #include "core/CellValue.h"
-#include "platform/CellGrid.h"
+#include "app/CellGrid.h"
 #include "platform/Exception.h"
 #include "platform/ProcessLocale.h"
 #include "platform/Utf.h"
@@ -43,19 +45,6 @@ const char* KindName(const zv::TCellValue& value)
     case zv::TCellValueKind::Error: return "error";
     case zv::TCellValueKind::Formula: return "formula";
     default: return "empty";
-    }
-}
-
-void AppendEscaped(std::string& out, const std::u16string& text)
-{
-    for (char c : zv::Utf16ToUtf8(text)) {
-        switch (c) {
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        case '\n': out += "\\n"; break;
-        case '\\': out += "\\\\"; break;
-        default: out.push_back(c);
-        }
     }
 }
 
@@ -90,14 +79,16 @@ int main(int argc, char** argv)
         std::fputs("griddump: decryption is not available in this build; --password is not used\n", stderr);
 
     zv::TXlsFile workbook;
-    vf::TWorkbookGridImport import;
+    vf::TGridExcelImport import;
+    import.LocationOptions().SetGridStartRow(0);
+    import.LocationOptions().SetGridStartCol(0);
     zv::TCellGrid grid;
     try {
         workbook.Open(zv::Utf8ToUtf16(file));
         if (!sheet.empty())
             workbook.SetActiveSheetByName(zv::Utf8ToUtf16(sheet));
-        import.Component().SetCellGrid(&grid);
-        import.Component().ImportFile(workbook);
+        import.SetCellGrid(&grid);
+        import.ImportFile(workbook);
     } catch (const zv::Exception& e) {
         std::fprintf(stderr, "%s\n", zv::Utf16ToUtf8(e.Message()).c_str());
         return kExitUnreadable;
@@ -108,17 +99,17 @@ int main(int argc, char** argv)
 
     std::string out = "sheets\t" + std::to_string(workbook.GetSheetCount()) + '\t' +
                       std::to_string(workbook.GetActiveSheetIndex()) + '\t';
-    AppendEscaped(out, workbook.GetActiveSheetName());
+    vf::AppendEscaped(out, workbook.GetActiveSheetName());
     out += '\n';
     try {
-        // The conversion's settings put sheet cell A1 in grid cell (0, 0).
+        // Sheet cell A1 is in grid cell (0, 0).
         grid.ForEachCell([&](int32_t col, int32_t row) {
             out += ColumnName(col + 1);
             out += std::to_string(row + 1);
             out += '\t';
             out += KindName(vf::ImportedCellValue(workbook, row + 1, col + 1));
             out += '\t';
-            AppendEscaped(out, grid.Cells(col, row));
+            vf::AppendEscaped(out, grid.Cells(col, row));
             out += '\n';
             if (out.size() > (1 << 20)) {
                 std::fwrite(out.data(), 1, out.size(), stdout);

@@ -6,7 +6,7 @@
 #include <ostream>
 
 #include "platform/Exception.h"
-#include "platform/Shell.h"
+#include "app/Shell.h"
 #include "platform/Utf.h"
 
 namespace vf {

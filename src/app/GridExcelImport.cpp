@@ -7,12 +7,12 @@
 #include "core/NumberConversions.h"
 #include "core/XlsCellRange.h"
 #include "core/ZvFormat.h"
-#include "drawingmodel/anchors/ExcelMetrics.h"
-#include "drawingmodel/anchors/RowColSize.h"
+#include "core/ExcelMetrics.h"
+#include "core/RowColSize.h"
 #include "formats/NumberFormat.h"
-#include "platform/CellGrid.h"
+#include "app/CellGrid.h"
 #include "platform/Exception.h"
-#include "platform/GridWorkbook.h"
+#include "app/GridWorkbook.h"
 #include "workbook/XlsFile.h"
 
 namespace vf {
@@ -298,6 +298,8 @@ TWorkbookGridImport::TWorkbookGridImport()
 {
     import_.LocationOptions().SetGridStartRow(0);
     import_.LocationOptions().SetGridStartCol(0);
+    import_.ImportOptions().Formulas = false;
+    import_.ImportOptions().Hyperlinks = false;
 }
 
 void TWorkbookGridImport::Import(zv::TCellGrid& grid, const std::u16string& fileName, const std::u16string& sheetName)

@@ -8,7 +8,7 @@
 #include "biff/SettingsRecords.h"
 #include "core/ByteReader.h"
 #include "core/SheetLimits.h"
-#include "formats/Biff8XFMap.h"
+#include "model/Biff8XFMap.h"
 #include "core/ByteReader.h"
 #include "model/CellList.h"
 #include "model/ExcelString.h"
@@ -21,6 +21,15 @@ namespace zv {
 namespace {
 
 using namespace biff;
+
+// A record's body and its CONTINUE bodies as one run of bytes.
+std::vector<uint8_t> JoinPieces(std::span<const TByteSpan> pieces)
+{
+    std::vector<uint8_t> bytes;
+    for (TByteSpan piece : pieces)
+        bytes.insert(bytes.end(), piece.begin(), piece.end());
+    return bytes;
+}
 
 // Read and dropped: indexes and caches the model rebuilds, and records of
 // external caches it does not keep.
@@ -492,15 +501,14 @@ void TXlsRecordLoader::DispatchCell(int32_t id, TRCX& rcx)
     case IdFormula:
     case IdFormula2:
         ReadCellAddress(rcx);
-        dispatcher_.AddFormula(rcx, TFormulaRecord::Create(body));
+        dispatcher_.AddFormula(rcx, body);
         return;
     case IdArray:
     case IdArray2:
-        chain = reader_.CopyChain();
-        dispatcher_.AddArray(MakeRecord<TArrayRecord>(id, reader_.CopyBody(), chain));
+        dispatcher_.AddArray(id, JoinPieces(reader_.Pieces()));
         return;
     case IdTable:
-        dispatcher_.AddTable(CreateUnknownRecord());
+        dispatcher_.AddTable(id, body);
         return;
     case IdString: {
         TContinuedReader text(reader_.Pieces());

@@ -6,7 +6,7 @@
 #include "core/NumberConversions.h"
 #include "core/SheetLimits.h"
 #include "core/ZuraVezException.h"
-#include "drawingmodel/anchors/ExcelMetrics.h"
+#include "core/ExcelMetrics.h"
 #include "model/BoundSheet.h"
 #include "model/CellList.h"
 #include "model/RecordLoader.h"
@@ -336,7 +336,8 @@ TCellValue TXlsFile::ReadCell(const TSheet& sheet, int32_t row, int32_t col, int
     if (!sheet.Cells->TryGetEntry(row - 1, col - 1, index, entry) || entry.IsNil())
         return {};
     xf = entry.GetXF();
-    return CellEntryValue(entry, *workbook_->Globals);
+    formulaText_.Settings.ReferenceStyle = referenceStyle_;
+    return CellEntryValue(entry, *workbook_->Globals, sheet.Cells.get(), &formulaText_);
 }
 
 TCellValue TXlsFile::GetCellValueWithXF(int32_t row, int32_t col, int32_t& xf) const

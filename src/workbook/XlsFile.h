@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "workbook/CellEntryValue.h"
 #include "workbook/ExcelFile.h"
 #include "workbook/LoaderRegistry.h"
 
@@ -214,6 +215,8 @@ private:
     TCellValue ReadCell(const TSheet& sheet, int32_t row, int32_t col, int32_t index, int32_t& xf) const;
 
     std::unique_ptr<TWorkbook> workbook_;
+    // What formula texts refer to, read again when the workbook changes.
+    mutable TFormulaTextSource formulaText_;
     int32_t activeSheetIndex_ = 0;
     TSheet* activeSheet_ = nullptr;
     std::u16string fileName_;

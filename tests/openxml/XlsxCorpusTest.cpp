@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestData.h"
+
 #include <charconv>
 #include <chrono>
 #include <filesystem>
@@ -30,7 +32,7 @@ using namespace zv;
 
 namespace {
 
-const std::string kCorpus = "../shared/corpus/";
+const std::string kCorpus = zvtest::TestDataDir();
 
 struct TManifestRow {
     std::string Path;
@@ -247,8 +249,6 @@ void CompareSheet(const TSheet& sheet, const TExpectedSheet& expected)
     }
 }
 
-std::string Stem(const std::string& path) { return std::filesystem::path(path).stem().string(); }
-
 } // namespace
 
 TEST(XlsxCorpus, EveryWorkbookOpensAndItsActiveSheetMatchesTheDump)
@@ -264,9 +264,9 @@ TEST(XlsxCorpus, EveryWorkbookOpensAndItsActiveSheetMatchesTheDump)
         const TWorkbook& book = file.Workbook();
         ++loaded;
         ASSERT_EQ(book.Sheets->Count(), book.Globals->SheetCount());
-        const std::string folder = std::filesystem::path(m.Path).parent_path().string();
+        const std::string dump = zvtest::ExpectedDump(m.Path);
         TExpectedSheet expected;
-        if (!ReadExpected(kCorpus + "expected/" + folder + "/" + Stem(m.Path) + ".tsv", expected))
+        if (dump.empty() || !ReadExpected(kCorpus + dump, expected))
             continue;
         EXPECT_EQ(book.ActiveSheet(), expected.Index);
         const int32_t index = book.Globals->BoundSheets.IndexOf(Utf8ToUtf16(expected.Name));

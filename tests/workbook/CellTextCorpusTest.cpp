@@ -21,10 +21,12 @@
 #include "platform/Utf.h"
 #include "workbook/XlsFile.h"
 
+#include "TestData.h"
+
 namespace zv {
 namespace {
 
-const std::string kCorpus = "../shared/corpus/";
+const std::string kCorpus = zvtest::TestDataDir();
 
 struct TKnownDifference {
     const char* File;
@@ -121,7 +123,7 @@ TDump ReadDump(const std::string& path)
 std::vector<std::string> CorpusFiles(const std::set<std::string>& formats)
 {
     std::vector<std::string> files;
-    std::ifstream in(kCorpus + "MANIFEST.tsv");
+    std::ifstream in(zvtest::TestData("MANIFEST.tsv"));
     std::string line;
     std::getline(in, line);
     while (std::getline(in, line)) {
@@ -130,11 +132,6 @@ std::vector<std::string> CorpusFiles(const std::set<std::string>& formats)
             files.push_back(cols[0]);
     }
     return files;
-}
-
-std::string DumpPath(const std::string& file)
-{
-    return kCorpus + "expected/" + file.substr(0, file.rfind('.')) + ".tsv";
 }
 
 // Compares the files' active sheets; answers the number of cells compared.
@@ -153,10 +150,10 @@ int CompareDisplayedTexts(const std::vector<std::string>& files)
 
     for (const std::string& name : files) {
         SCOPED_TRACE(name);
-        const std::string dumpPath = DumpPath(name);
-        if (!std::filesystem::exists(dumpPath))
+        const std::string dumpPath = zvtest::ExpectedDump(name);
+        if (dumpPath.empty())
             continue;  // no dump: a file no renderer could read
-        const TDump dump = ReadDump(dumpPath);
+        const TDump dump = ReadDump(kCorpus + dumpPath);
         TXlsFile xls;
         xls.Open(Utf8ToUtf16(kCorpus + name));
         EXPECT_EQ(xls.GetActiveSheetIndex(), dump.SheetIndex + 1) << "the active sheet differs from the dump's";
