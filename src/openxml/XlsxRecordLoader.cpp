@@ -11,7 +11,7 @@
 #include "core/StrUtils.h"
 #include "core/ZuraVezException.h"
 #include "core/ZvFormulaErrorValue.h"
-#include "drawingmodel/anchors/FontMetrics.h"
+#include "core/FontMetrics.h"
 #include "model/CellList.h"
 #include "model/RkNumber.h"
 #include "model/SST.h"
