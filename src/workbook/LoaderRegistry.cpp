@@ -18,7 +18,7 @@ constexpr std::array<TBinLoaderFactory, static_cast<size_t>(TBinaryFormat::Count
     CreatePxlLoad,
 };
 constexpr TOpenXmlLoaderFactory StandardOpenXmlLoader = nullptr;
-constexpr TPackageDecrypter StandardPackageDecrypter = nullptr;
+constexpr TPackageDecrypter StandardPackageDecrypter = DecryptPackage;
 
 struct TRegistry {
     std::mutex Lock;

@@ -17,4 +17,9 @@ std::unique_ptr<TBinLoad> CreateBiff2_4Load(const TBinLoaderArgs& args);
 // with a Pocket Excel globals BOF.
 std::unique_ptr<TBinLoad> CreatePxlLoad(const TBinLoaderArgs& args);
 
+// The decrypted package of an encrypted Open XML file, opened with the
+// workbook object's password and handler; reads the compound file, which
+// must outlive it.
+std::unique_ptr<TStream> DecryptPackage(TXlsFile& file, TOle2File& container);
+
 } // namespace zv

@@ -232,10 +232,12 @@ TEST(Biff8Corpus, EveryWorkbookLoadsAndTheDumpedSheetMatches)
 {
     int loaded = 0, compared = 0;
     for (const TManifestRow& m : Manifest()) {
-        if (m.Format != "biff8" || !m.Password.empty())
+        const bool encrypted = m.Format.rfind("encrypted-biff8-", 0) == 0 && !m.Password.empty();
+        if (!encrypted && (m.Format != "biff8" || !m.Password.empty()))
             continue;
         SCOPED_TRACE(m.Path);
         TXlsFile file;
+        file.Protection.OpenPassword = Utf8ToUtf16(m.Password);
         try {
             file.OpenFile(Utf8ToUtf16(kCorpus + m.Path), FileFormatXls);
         } catch (const EBiffRecordError& e) {
@@ -262,8 +264,8 @@ TEST(Biff8Corpus, EveryWorkbookLoadsAndTheDumpedSheetMatches)
         CompareSheet(*book.Sheets->GetSheet(index), expected);
         ++compared;
     }
-    EXPECT_GE(loaded, 30);
-    EXPECT_GE(compared, 28);
+    EXPECT_GE(loaded, 42);
+    EXPECT_GE(compared, 40);
 }
 
 TEST(Biff8Corpus, DamagedFilesGiveCodedErrors)

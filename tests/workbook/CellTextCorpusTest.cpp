@@ -131,18 +131,27 @@ TDump ReadDump(const std::string& path)
     return dump;
 }
 
-std::vector<std::string> BinaryCorpusFiles()
+struct TCorpusFile {
+    std::string Name;
+    std::string Password;
+};
+
+// Plain binary workbooks of every BIFF version, and encrypted BIFF8 ones with
+// the password that opens them.
+std::vector<TCorpusFile> BinaryCorpusFiles()
 {
-    std::vector<std::string> files;
+    std::vector<TCorpusFile> files;
     std::ifstream in(zvtest::TestData("MANIFEST.tsv"));
     std::string line;
     std::getline(in, line);
     while (std::getline(in, line)) {
         std::vector<std::string> cols = SplitTabs(line);
-        const std::string& f = cols.size() >= 2 ? cols[1] : line;
-        if (cols.size() >= 6 && (f == "biff8" || f == "biff5" || f == "biff4" || f == "biff3" || f == "biff2") &&
-            cols[5].empty())
-            files.push_back(cols[0]);
+        if (cols.size() < 6)
+            continue;
+        const std::string& f = cols[1];
+        if (((f == "biff8" || f == "biff5" || f == "biff4" || f == "biff3" || f == "biff2") && cols[5].empty()) ||
+            (f.rfind("encrypted-biff8-", 0) == 0 && !cols[5].empty() && cols[0].rfind("encrypted/", 0) == 0))
+            files.push_back({cols[0], cols[5]});
     }
     return files;
 }
@@ -151,8 +160,9 @@ TEST(CellTextCorpus, DisplayedTextAgreesWithARenderer)
 {
     // The dumps were rendered with US regional settings.
     TScopedFormatSettings settings(TFormatSettings::EnUS());
-    const std::vector<std::string> files = BinaryCorpusFiles();
+    const std::vector<TCorpusFile> files = BinaryCorpusFiles();
     ASSERT_GE(files.size(), 42u);
+    int encrypted = 0;
 
     std::map<std::pair<std::string, std::string>, std::string> listed;
     for (const TKnownDifference& k : kKnownDifferences)
@@ -163,14 +173,16 @@ TEST(CellTextCorpus, DisplayedTextAgreesWithARenderer)
     std::set<std::pair<std::string, std::string>> seen;
     int compared = 0;
 
-    for (const std::string& name : files) {
+    for (const auto& [name, password] : files) {
         SCOPED_TRACE(name);
         const std::string dumpPath = zvtest::ExpectedDump(name);
         if (dumpPath.empty())
             continue;  // no dump: a file no renderer could read
         const TDump dump = ReadDump(kCorpus + dumpPath);
         TXlsFile xls;
+        xls.Protection.OpenPassword = Utf8ToUtf16(password);
         xls.Open(Utf8ToUtf16(kCorpus + name));
+        encrypted += !password.empty();
         EXPECT_EQ(xls.GetActiveSheetIndex(), dump.SheetIndex + 1) << "the active sheet differs from the dump's";
         xls.SetActiveSheetIndex(dump.SheetIndex + 1);
 
@@ -206,6 +218,7 @@ TEST(CellTextCorpus, DisplayedTextAgreesWithARenderer)
     for (const auto& [k, text] : listed)
         EXPECT_TRUE(seen.count(k)) << k.first << " " << k.second << " now agrees; drop it from the list";
     EXPECT_GT(compared, 100000);
+    EXPECT_EQ(encrypted, 11);
 }
 
 } // namespace
