@@ -18,7 +18,7 @@ void TChartCellList::AddCell(const TCell& cell, int32_t row)
 {
     if (row < 0 || row > Biff8MaxRow) {
         cell.FreeRecord();
-        RaiseXlsAdapterError(XlsErr{37}, {row + 1});
+        RaiseXlsAdapterError(XlsErr::InvalidRow, {row + 1});
     }
     if (row >= Count() || !GetRow(row))
         PutRowList(CreateRowList(0), row);

@@ -20,7 +20,7 @@ std::vector<uint8_t> TokenDataAt(TByteSpan body, size_t at)
     r.Seek(at);
     uint16_t length = r.ReadU16();
     if (length > r.Remaining())
-        RaiseXlsAdapterError(XlsErr{14});
+        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
     return std::vector<uint8_t>(body.begin() + static_cast<std::ptrdiff_t>(at), body.end());
 }
 
@@ -32,7 +32,7 @@ TArrayRecord::TArrayRecord(int32_t id, std::vector<uint8_t> data, TRecordPtr<TCo
     : TxBaseRecord(id, std::move(data), chain)
 {
     if (Data.size() < kArrayFixed || GetWord(12) > Data.size() - kArrayFixed)
-        RaiseXlsAdapterError(XlsErr{14});
+        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
 }
 
 TRecordPtr<TBaseRecord> TArrayRecord::Clone() const { return TRecordPtr<TBaseRecord>(new TArrayRecord(*this)); }
@@ -42,7 +42,7 @@ TRecordPtr<TBaseRecord> TArrayRecord::Clone() const { return TRecordPtr<TBaseRec
 TRecordPtr<TFormulaRecord> TFormulaRecord::Create(TByteSpan body)
 {
     if (body.size() < kFormulaFixed)
-        RaiseXlsAdapterError(XlsErr{14});
+        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
     TByteReader r(body);
     TRecordPtr<TFormulaRecord> f(new TFormulaRecord());
     f->Row = r.U16At(0);
@@ -129,7 +129,7 @@ bool TFormulaRecord::IsSharedReference(int32_t& anchorRow, int32_t& anchorCol) c
 void TSharedFormulaList::Add(int32_t anchorRow, int32_t anchorCol, TByteSpan body)
 {
     if (body.size() < kShrFmlaFixed)
-        RaiseXlsAdapterError(XlsErr{14});
+        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
     items_[{anchorRow, anchorCol}] = TokenDataAt(body, 8);
 }
 

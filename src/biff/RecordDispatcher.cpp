@@ -60,14 +60,14 @@ TSheet& RecordDispatcher::Sheet() const
     // Sheet records inside the globals section have no place to go; the
     // loader keeps them with the globals before they get here.
     if (!sheet_)
-        RaiseXlsAdapterError(XlsErr{4});
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
     return *sheet_;
 }
 
 TCellList& RecordDispatcher::Cells() const
 {
     if (!cells_)
-        RaiseXlsAdapterError(XlsErr{4});
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
     return *cells_;
 }
 
@@ -143,7 +143,7 @@ TFormulaRecord* RecordDispatcher::RequireLastFormula() const
 {
     TFormulaRecord* f = LastFormula();
     if (!f)
-        RaiseXlsAdapterError(XlsErr{4});
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
     return f;
 }
 
@@ -196,7 +196,7 @@ void RecordDispatcher::AddSharedFormula(TByteSpan body)
     TFormulaRecord* f = RequireLastFormula();
     int32_t anchorRow, anchorCol;
     if (!f->IsSharedReference(anchorRow, anchorCol))
-        RaiseXlsAdapterError(XlsErr{4});
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
     if (!info_.SharedFormulas)
         info_.SharedFormulas = std::make_unique<TSharedFormulaList>();
     info_.SharedFormulas->Add(anchorRow, anchorCol, body);

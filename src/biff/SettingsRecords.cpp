@@ -14,7 +14,6 @@ namespace zv {
 
 namespace {
 
-constexpr XlsErr InvalidFile{4};
 constexpr size_t PaletteBodySize = 2 + 4 * PaletteColorCount;
 
 enum : int32_t {
@@ -101,7 +100,7 @@ bool PlaceGlobalsRecord(const TSettingsRecord& c)
 
 void PlaceColInfo(TSheet& sheet, TByteSpan body, const TBiff8XFMap* xfMap)
 {
-    TByteReader r(body, InvalidFile);
+    TByteReader r(body, XlsErr::InvalidFile);
     const int32_t first = r.U16At(0);
     const int32_t last = r.U16At(2);
     const int32_t width = r.U16At(4);
@@ -213,7 +212,7 @@ std::vector<uint8_t> CompletePaletteBody(TByteSpan body)
 
 void LoadMergedCells(TSheet& sheet, TByteSpan body)
 {
-    TByteReader r(body, InvalidFile);
+    TByteReader r(body, XlsErr::InvalidFile);
     const uint16_t count = r.ReadU16();
     r.CheckCount(count, 8);
     for (uint16_t i = 0; i < count; ++i) {

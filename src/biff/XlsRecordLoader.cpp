@@ -118,7 +118,7 @@ void TXlsRecordLoader::ReadCellAddress(TRCX& rcx) const
     rcx.XF = MapXF(r.U16At(4));
     // A column the cell storage cannot hold would land on another cell.
     if (rcx.Col > MaxColumn())
-        RaiseXlsAdapterError(XlsErr{14});
+        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
 }
 
 TRecordPtr<TxBaseRecord> TXlsRecordLoader::CreateUnknownRecord() const
@@ -282,7 +282,7 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
     case IdTxo:
         // A CONTINUE follows the record it continues; OBJ and TXO come only
         // after a drawing record.
-        RaiseXlsAdapterError(XlsErr{4});
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
     case IdEof:
         dispatcher_.AddEof(MakeRecord<TEOFRecord>(reader_.CopyBody()), isGlobals);
         return;
@@ -521,12 +521,12 @@ void TXlsRecordLoader::DispatchCell(int32_t id, TRCX& rcx)
 void TXlsRecordLoader::LoadFilePass()
 {
     if (!decoderFactory_)
-        RaiseXlsAdapterError(XlsErr{54});
+        RaiseXlsAdapterError(XlsErr::UnsupportedEncryption);
     TRecordPtr<TxBaseRecord> filePass = CreateUnknownRecord();
     reader_.SetDecoder(nullptr);
     decoder_ = decoderFactory_(*filePass, password_);
     if (!decoder_)
-        RaiseXlsAdapterError(XlsErr{52});
+        RaiseXlsAdapterError(XlsErr::InvalidPassword);
     reader_.SetDecoder(decoder_.get());
     opened_ = true;
 }

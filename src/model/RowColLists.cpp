@@ -49,7 +49,7 @@ void TBaseRowColRecordList::CopyFrom(const TBaseRowColRecordList* other, TSheetI
     if (!other)
         return;
     if (other == this)
-        RaiseXlsAdapterError(XlsErr{0});
+        RaiseXlsAdapterError(XlsErr::InternalError);
     items_.SetCapacity(Count() + other->Count());
     for (const TCell& c : other->items_) {
         TCell copy = c.CopyTo(info);
@@ -161,7 +161,7 @@ void TBaseRowColRecordList::ShiftColumnsForInsert(int32_t firstCol, int32_t delt
     for (int32_t i = items_.Count() - 1; i >= 0 && items_[i].GetCol() >= firstCol; --i) {
         int64_t col = static_cast<int64_t>(items_[i].GetCol()) + delta;
         if (col < 0 || col > MaxColumn())
-            RaiseXlsAdapterError(XlsErr{50}, {col + 1, static_cast<int64_t>(MaxColumn()) + 1});
+            RaiseXlsAdapterError(XlsErr::TooManyColumns, {col + 1, static_cast<int64_t>(MaxColumn()) + 1});
         items_[i] = items_[i].WithCol(static_cast<int32_t>(col));
     }
 }
@@ -226,7 +226,7 @@ void TBaseRowColList::InsertRowList(int32_t index, std::unique_ptr<TBaseRowColRe
     rows_.Insert(index, row.get());
     row.release();
     if (rows_.Count() > MaxRow() + 1)
-        RaiseXlsAdapterError(XlsErr{49}, {rows_.Count(), MaxRow() + 1});
+        RaiseXlsAdapterError(XlsErr::TooManyRows, {rows_.Count(), MaxRow() + 1});
 }
 
 std::unique_ptr<TBaseRowColRecordList> TBaseRowColList::ExtractRowList(int32_t index)
@@ -278,7 +278,7 @@ void TBaseRowColList::CopyFrom(const TBaseRowColList* other, TSheetInfo* info)
     if (!other)
         return;
     if (other == this)
-        RaiseXlsAdapterError(XlsErr{0});
+        RaiseXlsAdapterError(XlsErr::InternalError);
     for (const TBaseRowColRecordList* r : other->rows_) {
         if (!r) {
             rows_.Add(nullptr);
@@ -332,13 +332,13 @@ bool CopyEntry(const TCell& source, int32_t copyMode, TSheetInfo* info, int32_t 
 void CheckColumn(int64_t col)
 {
     if (col < 0 || col > MaxColumn())
-        RaiseXlsAdapterError(XlsErr{50}, {col + 1, static_cast<int64_t>(MaxColumn()) + 1});
+        RaiseXlsAdapterError(XlsErr::TooManyColumns, {col + 1, static_cast<int64_t>(MaxColumn()) + 1});
 }
 
 void CheckRowIndex(int64_t row)
 {
     if (row < 0 || row > MaxRow())
-        RaiseXlsAdapterError(XlsErr{49}, {row + 1, static_cast<int64_t>(MaxRow()) + 1});
+        RaiseXlsAdapterError(XlsErr::TooManyRows, {row + 1, static_cast<int64_t>(MaxRow()) + 1});
 }
 
 // Deletes the entries of a row whose column lies in first..last.

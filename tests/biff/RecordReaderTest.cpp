@@ -256,7 +256,7 @@ public:
     void Read(uint8_t* dest, size_t count) override
     {
         if (Position() + static_cast<int64_t>(count) > brokenAt_)
-            RaiseXlsAdapterError(XlsErr{4});
+            RaiseXlsAdapterError(XlsErr::InvalidFile);
         inner_.Read(dest, count);
     }
     void SeekForward(int64_t target) override { inner_.SeekForward(target); }
