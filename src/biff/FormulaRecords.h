@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "biff/RecordIds.h"
 #include "core/ByteArray.h"
 #include "model/RowColRecords.h"
 
@@ -29,7 +30,7 @@ enum class TFormulaResultKind : uint8_t {
 // tokens (16-bit length at offset 12, then the bytes).
 class TArrayRecord final : public TxBaseRecord {
 public:
-    static constexpr int32_t RecordId = 0x0221;
+    static constexpr int32_t RecordId = biff::IdArray2;
     // A body too short for the range, options and token length, or tokens
     // announced past it: XlsErr 14.
     TArrayRecord(int32_t id, std::vector<uint8_t> data, TRecordPtr<TContinueRecord>& chain);
@@ -51,7 +52,7 @@ private:
 // FORMULA (0x0006; 0x0406 in some writers).
 class TFormulaRecord final : public TCellRecord {
 public:
-    static constexpr int32_t RecordId = 0x0006;
+    static constexpr int32_t RecordId = biff::IdFormula;
 
     // Body: row, column, XF, result (8 bytes), options (2), reserved (4),
     // token length (2), tokens, extra data. Shorter than its fixed part or
