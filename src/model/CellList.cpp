@@ -105,12 +105,11 @@ TCellAndRowRecordList* TCellList::EnsureRowList(int32_t row)
 void TCellList::AddCell(const TCell& entry, int32_t row)
 {
     TCellAndRowRecordList* list;
-    try {
+    {
+        TCellClaim claim(entry);
         CheckRow(row);
         list = EnsureRowList(row);
-    } catch (...) {
-        entry.FreeRecord();
-        throw;
+        claim.Taken();  // AddOrReplace takes it from here
     }
     list->AddOrReplace(entry);
     if (row != lastAddedRow_) {
