@@ -62,14 +62,14 @@ TSheet& RecordDispatcher::Sheet() const
     // Sheet records inside the globals section have no place to go; the
     // loader keeps them with the globals before they get here.
     if (!sheet_)
-        RaiseXlsAdapterError(XlsErr{4});
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
     return *sheet_;
 }
 
 TCellList& RecordDispatcher::Cells() const
 {
     if (!cells_)
-        RaiseXlsAdapterError(XlsErr{4});
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
     return *cells_;
 }
 
@@ -145,7 +145,7 @@ TFormulaRecord* RecordDispatcher::RequireLastFormula() const
 {
     TFormulaRecord* f = LastFormula();
     if (!f)
-        RaiseXlsAdapterError(XlsErr{4});
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
     return f;
 }
 
@@ -208,7 +208,7 @@ void RecordDispatcher::AddSharedFormula(TByteSpan body)
     TFormulaRecord* f = RequireLastFormula();
     int32_t masterRow, masterCol;
     if (!f->GetSharedKey(masterRow, masterCol))
-        RaiseXlsAdapterError(XlsErr{4});
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
     auto shared = std::make_unique<TSharedFormula>(body, masterRow, masterCol, FormulaContext());
     if (!info_.SharedFormulas)
         info_.SharedFormulas = std::make_unique<TShrFmlaRecordList>();

@@ -98,7 +98,7 @@ TZipFileInfo& TZipFileList::Items(int index)
 const TZipFileInfo& TZipFileList::Last() const
 {
     if (items_.empty())
-        RaiseZuraVezError(ZvErr{187});  // "Invalid Index."
+        RaiseZuraVezError(ZvErr::InvalidIndex);  // "Invalid Index."
     return *items_.back();
 }
 

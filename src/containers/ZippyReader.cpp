@@ -23,8 +23,8 @@ constexpr uint16_t kUtf8NameFlag = 1 << 11;
 // Deflate turns at most 2 bits into a 258-byte match.
 constexpr uint64_t kDeflateMaxRatio = 1032;
 
-[[noreturn]] void RaiseInvalidZip() { RaiseZuraVezError(ZvErr{182}); }          // "Invalid zip file."
-[[noreturn]] void RaiseInvalidLocalHeader() { RaiseZuraVezError(ZvErr{185}); }  // "Invalid local header in the zip file."
+[[noreturn]] void RaiseInvalidZip() { RaiseZuraVezError(ZvErr::InvalidZipFile); }          // "Invalid zip file."
+[[noreturn]] void RaiseInvalidLocalHeader() { RaiseZuraVezError(ZvErr::InvalidZipLocalHeader); }  // "Invalid local header in the zip file."
 
 uint16_t U16(const uint8_t* p) { return TByteReader::Load16(p); }
 uint32_t U32(const uint8_t* p) { return TByteReader::Load32(p); }
@@ -231,7 +231,7 @@ std::unique_ptr<TStream> TZippyReader::OpenEntryInfo(const TZipFileInfo& info)
     if (info.Method == 8)
         return std::make_unique<TXDecompressStream>(*stream_, dataStart, info.CompressedSize, info.UncompressedSize,
                                                     budget_);
-    RaiseZuraVezError(ZvErr{183});  // "Compression mode not supported."
+    RaiseZuraVezError(ZvErr::UnsupportedCompression);  // "Compression mode not supported."
 }
 
 int64_t TZippyReader::BudgetLeft() const

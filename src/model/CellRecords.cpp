@@ -48,7 +48,7 @@ TRecordPtr<TRKRecord> TRKRecord::CreateFromNumber(double value)
 {
     uint32_t rk;
     if (!EncodeRk(value, rk))
-        RaiseZuraVezError(ZvErr{1}, {value});
+        RaiseZuraVezError(ZvErr::InvalidCellValue, {value});
     return MakeRecord<TRKRecord>(rk);
 }
 
@@ -175,7 +175,7 @@ int32_t TMultipleValueRecord::NextColumn() const
     int32_t col = GetWord(2) + next_;
     // A column the entry cannot hold would wrap onto another cell.
     if (col > 0x3FFF)
-        RaiseXlsAdapterError(XlsErr{14});
+        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
     return col;
 }
 
@@ -191,7 +191,7 @@ bool TMulBlankRecord::Eof() const { return 2 * (static_cast<int64_t>(next_) + 1)
 TCell TMulBlankRecord::NextCell()
 {
     if (Eof())
-        RaiseXlsAdapterError(XlsErr{14});
+        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
     int32_t xf = MapXF(GetWord(4 + 2 * next_));
     TCell cell = TCell::CreateBlank(NextColumn(), xf);
     ++next_;
@@ -210,7 +210,7 @@ bool TMulRKRecord::Eof() const { return 6 * (static_cast<int64_t>(next_) + 1) + 
 TCell TMulRKRecord::NextCell()
 {
     if (Eof())
-        RaiseXlsAdapterError(XlsErr{14});
+        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
     int32_t at = 4 + 6 * next_;
     int32_t xf = MapXF(GetWord(at));
     uint32_t rk = static_cast<uint32_t>(GetCardinal(at + 2));

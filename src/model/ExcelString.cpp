@@ -10,7 +10,7 @@
 namespace zv {
 
 namespace {
-[[noreturn]] void RaiseRecordRead() { RaiseXlsAdapterError(XlsErr{14}); }
+[[noreturn]] void RaiseRecordRead() { RaiseXlsAdapterError(XlsErr::ErrorReadingRecord); }
 } // namespace
 
 TContinuedReader::TContinuedReader(std::span<const std::span<const uint8_t>> pieces, size_t offset)
@@ -180,7 +180,7 @@ TExcelString TExcelString::CreateFromText(int32_t lengthSize, std::u16string tex
                                           std::span<const uint8_t> runBytes)
 {
     if (lengthSize == 1 && text.size() > 255)
-        RaiseXlsAdapterError(XlsErr{15});
+        RaiseXlsAdapterError(XlsErr::InvalidString);
     TExcelString s;
     s.LengthSize = static_cast<uint8_t>(lengthSize);
     bool wide = force16Bit || std::any_of(text.begin(), text.end(), [](char16_t c) { return c > 0xFF; });
@@ -222,7 +222,7 @@ void TExcelString::CopyToBuffer(std::span<uint8_t> bytes, size_t pos, bool withC
         if (CharSize() == 2)
             put16(c);
         else if (c > 0xFF)
-            RaiseXlsAdapterError(XlsErr{15});
+            RaiseXlsAdapterError(XlsErr::InvalidString);
         else
             out.push_back(static_cast<uint8_t>(c));
     }

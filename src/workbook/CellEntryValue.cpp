@@ -23,7 +23,7 @@ class TFontSource final : public IRunFontSource {
 public:
     explicit TFontSource(const TFontRecordList& fonts) : fonts_(fonts) {}
     TZvFont GetFont(int32_t index) const override { return fonts_.GetFont(index); }
-    int32_t AddFont(const TZvFont&) override { RaiseZuraVezError(ZvErr{0}); }
+    int32_t AddFont(const TZvFont&) override { RaiseZuraVezError(ZvErr::InternalError); }
 
 private:
     const TFontRecordList& fonts_;

@@ -15,9 +15,9 @@ void CheckStreamReadable(TStream& stream)
 {
     const int64_t size = stream.Size();
     if (size == 0)
-        RaiseXlsAdapterError(XlsErr{84});
+        RaiseXlsAdapterError(XlsErr::EmptyFile);
     if (stream.Position() >= size)
-        RaiseXlsAdapterError(XlsErr{85});
+        RaiseXlsAdapterError(XlsErr::StreamAtEnd);
 }
 
 TWorkbookStreamKind SelectWorkbookStream(TOle2File& file, bool tryOnly)
