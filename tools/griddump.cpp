@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/GridExcelImport.h"
+#include "app/ToolMain.h"
 #include "core/CellValue.h"
 #include "platform/CellGrid.h"
 #include "platform/Exception.h"
@@ -61,7 +62,9 @@ void AppendEscaped(std::string& out, const std::u16string& text)
 
 } // namespace
 
-int main(int argc, char** argv)
+namespace {
+
+int Run(int argc, char** argv)
 {
     zv::InstallProcessFormatSettings();
     std::string file, sheet;
@@ -131,4 +134,11 @@ int main(int argc, char** argv)
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return vf::GuardedMain("griddump", kExitUnreadable, [&] { return Run(argc, argv); });
 }
