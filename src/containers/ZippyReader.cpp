@@ -160,7 +160,8 @@ bool TZippyReader::ReadDirectory()
         U32(locator) == kZip64LocatorSignature) {
         const uint64_t at = TByteReader::Load64(locator + 8);
         uint8_t z[kZip64EndSize];
-        if (at > uint64_t(endRecord - kZip64LocatorSize - kZip64EndSize) ||
+        if (endRecord < kZip64LocatorSize + kZip64EndSize ||
+            at > uint64_t(endRecord - kZip64LocatorSize - kZip64EndSize) ||
             ReadAt(*stream_, static_cast<int64_t>(at), z, kZip64EndSize) != kZip64EndSize ||
             U32(z) != kZip64EndSignature)
             RaiseInvalidZip();

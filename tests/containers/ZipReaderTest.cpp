@@ -217,6 +217,15 @@ TEST(ZipReader, DamagedArchivesGiveCodedErrors)
          },
          Fails::Open, 182},
         {"ZIP64 count past the directory", [](TBuiltZip& z) { AddZip64EndRecord(z, 4); }, Fails::NotZip, 182},
+        {"ZIP64 locator with no room for its record",
+         [](TBuiltZip& z) {
+             // A locator 40 bytes into the file, its record offset far past any file.
+             const uint8_t locator[20] = {0x50, 0x4B, 0x06, 0x07, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 1, 0, 0, 0};
+             std::copy(locator, locator + 20, z.Bytes.begin() + static_cast<std::ptrdiff_t>(z.EndRecord) - 20);
+             z.Bytes.erase(z.Bytes.begin(), z.Bytes.begin() + static_cast<std::ptrdiff_t>(z.EndRecord) - 40);
+             z.EndRecord = 40;
+         },
+         Fails::Open, 182},
         {"compressed size past the end", [](TBuiltZip& z) { z.Put32(z.Central[2] + 20, 0x7FFF0000); }, Fails::Open, 182},
         {"overlapping entries",
          [](TBuiltZip& z) { z.Put32(z.Central[2] + 42, static_cast<uint32_t>(z.Local[1])); }, Fails::Open, 182},
