@@ -1,5 +1,5 @@
-// What every fuzz target shares. The engine's own errors (zv::Exception and its
-// coded descendants) are the expected answer to a hostile file; any other
+// What every fuzz target shares. The engine's coded errors (EZuraVezException
+// with an XlsErr or ZvErr) are the expected answer to a hostile file; any other
 // exception escapes and libFuzzer reports it as a crash, as it does sanitizer
 // reports, time-outs and memory beyond -rss_limit_mb.
 #pragma once
@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Exception.h"
+#include "core/ZuraVezException.h"
 #include "platform/Stream.h"
 
 namespace zvfuzz {
+
+using ECoded = zv::EZuraVezException;
 
 // Reads a stream to its end in pieces, as a loader would; returns the bytes read.
 inline int64_t Drain(zv::TStream& stream)

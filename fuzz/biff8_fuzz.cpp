@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 }
             }
         }
-    } catch (const zv::Exception&) {
+    } catch (const zvfuzz::ECoded&) {
     }
     return 0;
 }

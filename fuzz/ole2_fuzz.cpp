@@ -20,11 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 uint8_t piece[509];
                 for (int64_t left = file->GetSize(); left > 0; left -= static_cast<int64_t>(sizeof piece))
                     file->Read(piece, std::min<int64_t>(left, sizeof piece));
-            } catch (const zv::Exception&) {
+            } catch (const zvfuzz::ECoded&) {
             }
         }
         file->SelectStream(u"Workbook", true);
-    } catch (const zv::Exception&) {
+    } catch (const zvfuzz::ECoded&) {
     }
     return 0;
 }

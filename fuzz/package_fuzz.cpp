@@ -29,10 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 part->ContentType();
                 part->GetRelationships();
                 zvfuzz::Drain(part->GetStream());
-            } catch (const zv::Exception&) {
+            } catch (const zvfuzz::ECoded&) {
             }
         }
-    } catch (const zv::Exception&) {
+    } catch (const zvfuzz::ECoded&) {
     }
     return 0;
 }

@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             default: break;
             }
         }
-    } catch (const zv::Exception&) {
+    } catch (const zvfuzz::ECoded&) {
     }
     return 0;
 }

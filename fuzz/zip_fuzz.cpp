@@ -15,12 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             try {
                 std::unique_ptr<zv::TStream> entry = zip.OpenEntryInfo(zip.FileList().Items(i));
                 zvfuzz::Drain(*entry);
-            } catch (const zv::Exception&) {
+            } catch (const zvfuzz::ECoded&) {
             }
         }
         if (zip.FileList().Count() > 0)
             zip.OpenEntry(zip.FileList().Items(0).Name);
-    } catch (const zv::Exception&) {
+    } catch (const zvfuzz::ECoded&) {
     }
     return 0;
 }
