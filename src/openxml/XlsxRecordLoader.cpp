@@ -1,6 +1,7 @@
 #include "openxml/XlsxRecordLoader.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "core/DateSerial.h"
 #include "core/DateTimeParser.h"
@@ -358,6 +359,31 @@ void TXlsxRecordLoader::ReadWorkbookPr(TWorkbookGlobals& globals)
 
 void TXlsxRecordLoader::ReadCalcPr(TWorkbookGlobals& globals)
 {
+    // The calculation settings as the binary records hold them.
+    auto record = [](int32_t id, std::vector<uint8_t> body) { return MakeRecord<TxBaseRecord>(id, std::move(body)); };
+    auto word = [](int32_t v) { return std::vector<uint8_t>{static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}; };
+    const int64_t calcId = reader_.GetAttributeAsInt64(u"calcId", 0);
+    if (calcId != 0) {
+        std::vector<uint8_t> body(8, 0);
+        PutWord(body, 0, 0x01C1);
+        for (int i = 0; i < 4; ++i)
+            body[4 + i] = static_cast<uint8_t>(static_cast<uint64_t>(calcId) >> (8 * i));
+        globals.RecalcId = record(0x01C1, std::move(body));
+    }
+    switch (XmlNameToken(reader_.GetAttribute(u"calcMode"))) {
+    case xn::autoNoTable: globals.CalcOptions.CalcMode = record(0x000D, word(0xFFFF)); break;
+    case xn::manual: globals.CalcOptions.CalcMode = record(0x000D, word(0)); break;
+    default: break;
+    }
+    globals.CalcOptions.Iteration = record(0x0011, word(reader_.GetAttributeAsBool(u"iterate", false) ? 1 : 0));
+    globals.CalcOptions.CalcCount = record(0x000C, word(ClampWord(reader_.GetAttributeAsInt(u"iterateCount", 100))));
+    {
+        const double delta = reader_.GetAttributeAsDouble(u"iterateDelta", 0.001);
+        std::vector<uint8_t> body(8);
+        std::memcpy(body.data(), &delta, 8);
+        globals.CalcOptions.Delta = record(0x0010, std::move(body));
+    }
+    globals.CalcOptions.SaveRecalc = record(0x005F, word(reader_.GetAttributeAsBool(u"calcOnSave", true) ? 1 : 0));
     globals.FullCalcOnLoad = reader_.GetAttributeAsBool(u"fullCalcOnLoad", false);
     globals.CalcOptions.SetRefMode(reader_.GetAttribute(u"refMode") == u"R1C1" ? 0 : 1);
     globals.PrecisionAsDisplayed = !reader_.GetAttributeAsBool(u"fullPrecision", true);

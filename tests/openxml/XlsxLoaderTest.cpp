@@ -438,3 +438,27 @@ TEST(XlsxStyles, DifferentialFormats)
     EXPECT_EQ(second.FillOptions, (TDxfFillOptions{false, true, false}));
     EXPECT_TRUE(dxfs.GetDXF(2)->FillOptions.IsEmpty());
 }
+
+TEST(XlsxWorkbookPart, CalculationSettings)
+{
+    auto load = [](const std::string& calcPr) {
+        TPackageBuilder b;
+        b.Workbook("");
+        b.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs + "\">" + calcPr +
+                                       "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+        return std::make_unique<TLoaded>(b);
+    };
+    EXPECT_FALSE(load("<calcPr refMode=\"A1\"/>")->File.Workbook().GetR1C1());
+    EXPECT_FALSE(load("<calcPr/>")->File.Workbook().GetR1C1());
+    EXPECT_TRUE(load("<calcPr refMode=\"R1C1\"/>")->File.Workbook().GetR1C1());
+    EXPECT_EQ(load("<calcPr concurrentCalc=\"1\"/>")->File.Workbook().Globals->GetCalcThreadCount(), -1);
+    EXPECT_EQ(load("<calcPr concurrentCalc=\"0\"/>")->File.Workbook().Globals->GetCalcThreadCount(), 0);
+    auto full = load("<calcPr calcId=\"191029\" calcMode=\"manual\" fullCalcOnLoad=\"1\" fullPrecision=\"0\"/>");
+    const TWorkbookGlobals& g = *full->File.Workbook().Globals;
+    EXPECT_TRUE(g.FullCalcOnLoad);
+    EXPECT_TRUE(g.PrecisionAsDisplayed);
+    ASSERT_TRUE(g.RecalcId);
+    EXPECT_EQ(g.RecalcId->GetCardinal(4), 191029u);
+    ASSERT_TRUE(g.CalcOptions.CalcMode);
+    EXPECT_EQ(g.CalcOptions.CalcMode->GetWord(0), 0);
+}
