@@ -1,5 +1,6 @@
 #include "openxml/XlsxRecordLoader.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -58,7 +59,26 @@ std::u16string_view Trim(std::u16string_view text)
     return text;
 }
 
-double ParseNumber(std::u16string_view text) { return StrToFloatInvariant(text); }
+// Plain number texts (digits, point, exponent, minus) convert without the
+// general parser; anything else, and any text that does not convert
+// whole, goes through it and its errors.
+double ParseNumber(std::u16string_view text)
+{
+    char buffer[64];
+    if (text.empty() || text.size() >= sizeof buffer)
+        return StrToFloatInvariant(text);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (!((c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'e' || c == u'E' || (c == u'+' && i > 0)))
+            return StrToFloatInvariant(text);
+        buffer[i] = static_cast<char>(c);
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(buffer, buffer + text.size(), value);
+    if (error != std::errc() || end != buffer + text.size())
+        return StrToFloatInvariant(text);
+    return value;
+}
 
 TRecordPtr<TBaseRowColRecord> NumberRecord(double value)
 {
