@@ -973,7 +973,10 @@ void TXlsxRecordLoader::ReadSharedStrings(TWorkbook& workbook)
                     // Run positions are 16-bit in the shared string form.
                     if (run.FirstChar > 0xFFFF)
                         break;
-                    const int32_t font = globals.Fonts.AddFont(run.Font);
+                    int32_t font = globals.Fonts.AddFont(run.Font);
+                    // Run entries hold 16-bit font indexes.
+                    if (font > 0xFFFF)
+                        font = 0;
                     runBytes.push_back(static_cast<uint8_t>(run.FirstChar));
                     runBytes.push_back(static_cast<uint8_t>(run.FirstChar >> 8));
                     runBytes.push_back(static_cast<uint8_t>(font));
@@ -1160,8 +1163,9 @@ void TXlsxRecordLoader::ReadRow(TSheetState& state)
 void TXlsxRecordLoader::ReadCell(TSheetState& state, int32_t row, int32_t col)
 {
     int32_t xf = reader_.GetAttributeAsInt(u"s", 0);
-    // An index past the list would be cut to 16 bits and name another format.
-    if (xf < 0 || xf >= state.XFCount)
+    // An index past the list, or past what a cell entry holds, would be cut
+    // to 16 bits and name another format.
+    if (xf < 0 || xf >= state.XFCount || xf > 0xFFFF)
         xf = 0;
     const std::u16string_view typeView = reader_.GetAttribute(u"t");
     int32_t type = 0;  // no type: a number
@@ -1244,7 +1248,9 @@ void TXlsxRecordLoader::ReadCell(TSheetState& state, int32_t row, int32_t col)
         for (const TRTFRun& run : inlineText.Runs) {
             if (run.FirstChar > 0xFFFF)
                 break;
-            const int32_t font = globals.Fonts.AddFont(run.Font);
+            int32_t font = globals.Fonts.AddFont(run.Font);
+            if (font > 0xFFFF)
+                font = 0;
             runBytes.push_back(static_cast<uint8_t>(run.FirstChar));
             runBytes.push_back(static_cast<uint8_t>(run.FirstChar >> 8));
             runBytes.push_back(static_cast<uint8_t>(font));
