@@ -272,8 +272,13 @@ void TXlsxRecordLoader::ReadWorkbook(TWorkbookGlobals& globals)
         case xn::pivotCaches:
             globals.XlsxPivotCaches.Add(TFutureStorageRecord::Create(reader_.ReadOuterXml()));
             break;
-        case xn::extLst:
         case xn::fileVersion:
+            // The version that saved the file, as a binary file's BOF says it.
+            globals.SetBOF(TBOFRecord::CreateGlobalsBof(reader_.GetAttributeAsInt(u"lastEdited", 4),
+                                                        reader_.GetAttributeAsInt(u"rupBuild", -1)));
+            reader_.SkipElement();
+            break;
+        case xn::extLst:
         case xn::fileSharing:
         case xn::workbookProtection:
             KeepGlobalsElement(globals);
