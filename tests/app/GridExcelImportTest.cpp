@@ -188,8 +188,8 @@ class GridExcelImportOfWorkbooks : public ::testing::Test {};
 
 TEST_F(GridExcelImportOfWorkbooks, SpssLoadingsLandAtA1WithTheirDisplayedText)
 {
-    // The gnumeric-written BIFF5 copies join once the BIFF5 loader exists.
-    for (const auto& [folder, ext] : {std::pair{"xls/", ".xls"}, {"xlsx/", ".xlsx"}}) {
+    // LibreOffice wrote the BIFF8 and Open XML copies, gnumeric the BIFF5 ones.
+    for (const auto& [folder, ext] : {std::pair{"xls/", ".xls"}, {"biff5/", ".xls"}, {"xlsx/", ".xlsx"}}) {
         zv::TCellGrid grid;
         vf::TWorkbookGridImport window;
         std::vector<int32_t> rows;
@@ -342,8 +342,8 @@ protected:
 
 TEST_F(SpssConversion, ExamplesGiveTheExpectedFiles)
 {
-    // The gnumeric-written BIFF5 copies join once the BIFF5 loader exists.
-    for (const auto& [folder, ext] : {std::pair{"xls/", ".xls"}, {"xlsx/", ".xlsx"}}) {
+    // LibreOffice wrote the BIFF8 and Open XML copies, gnumeric the BIFF5 ones.
+    for (const auto& [folder, ext] : {std::pair{"xls/", ".xls"}, {"biff5/", ".xls"}, {"xlsx/", ".xlsx"}}) {
         auto ortho = dir_ / "ortho.vf";
         EXPECT_EQ(Run({"--orthogonal", kSpss + folder + "ortho-15x3-loadings" + ext, "-o", ortho.string()}),
                   vf::kExitWritten)
@@ -366,6 +366,8 @@ TEST_F(SpssConversion, TooManyVariablesOrFactorsStopWithoutAFile)
         {"xls/too-many-factors-12x36-loadings.xls", "number of factors in the SPSS loadings file"},
         {"xlsx/too-many-vars-351x3-loadings.xlsx", "number of variables in the SPSS loadings file"},
         {"xlsx/too-many-factors-12x36-loadings.xlsx", "number of factors in the SPSS loadings file"},
+        {"biff5/too-many-vars-351x3-loadings.xls", "number of variables in the SPSS loadings file"},
+        {"biff5/too-many-factors-12x36-loadings.xls", "number of factors in the SPSS loadings file"},
     };
     for (const auto& [file, word] : cases) {
         auto output = dir_ / "o.vf";

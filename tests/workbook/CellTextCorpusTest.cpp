@@ -1,8 +1,8 @@
-// The displayed text of every cell of the active sheet of each BIFF8 and
-// Open XML corpus workbook agrees with at least one of the three renderers of
-// the independent dumps; where none agrees, the difference is listed below
-// with its reason. Formula cells of Open XML workbooks are left out until
-// their formulas are read.
+// The displayed text of every cell of the active sheet of each BIFF8, BIFF5/7,
+// BIFF2-4 and Open XML corpus workbook, encrypted ones included, agrees with at
+// least one of the three renderers of the independent dumps; where none agrees,
+// the difference is listed below with its reason. Formula cells of Open XML
+// workbooks are left out until their formulas are read.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -35,10 +35,28 @@ struct TKnownDifference {
     const char* Reason;
 };
 
+constexpr const char* kFillOnceB5 = "a fill (\"* c\") writes its character once; the renderers drop it";
+constexpr const char* kBuiltIn37 =
+    "built-in formats 37-40 are \"#,##0 _$\" and the like in our table (a space and a padding space); the "
+    "renderers use the US \"#,##0_)\" forms";
+
 // Where all three renderers differ from the application's rendering.
 const TKnownDifference kKnownDifferences[] = {
     {"biff8/xlrd__namesdemo.xls", "A26", "12/7/2006",
      "TODAY(): LibreOffice and gnumeric show their own recalculation, SheetJS nothing; the stored result holds"},
+    {"biff5/sheetjs__pivot_table_test.xls", "C2", " $ 1,500 ", kFillOnceB5},
+    {"biff5/sheetjs__pivot_table_test.xls", "C3", " $ 2,000 ", kFillOnceB5},
+    {"biff5/sheetjs__pivot_table_test.xls", "C4", " $ 600 ", kFillOnceB5},
+    {"biff5/sheetjs__pivot_table_test.xls", "C5", " $ 1,500 ", kFillOnceB5},
+    {"biff5/sheetjs__pivot_table_test.xls", "C6", " $ 4,070 ", kFillOnceB5},
+    {"biff5/sheetjs__pivot_table_test.xls", "C7", " $ 5,000 ", kFillOnceB5},
+    {"biff5/sheetjs__pivot_table_test.xls", "C8", " $ 6,969 ", kFillOnceB5},
+    {"biff5/sheetjs__pivot_table_test.xls", "C9", " $ 6,430 ", kFillOnceB5},
+    {"biff5/sheetjs__numfmt_1_russian.xls", "A5", "  1,234,567.89 р. ", kFillOnceB5},
+    {"biff5/sheetjs__numfmt_1_russian.xls", "A8", "1,234,568  ", kBuiltIn37},
+    {"biff5/sheetjs__numfmt_1_russian.xls", "A9", "1,234,568  ", kBuiltIn37},
+    {"biff5/sheetjs__numfmt_1_russian.xls", "A10", "1,234,567.89  ", kBuiltIn37},
+    {"biff5/sheetjs__numfmt_1_russian.xls", "A11", "1,234,567.89  ", kBuiltIn37},
     {"xlsx/phpss__double_attr_drawing.xlsx", "N21", "0.15",
      "0.155 is stored as 0.15499999999999999889; the number renderer rounds its 18-digit expansion down, the "
      "renderers (and the application) round 15 significant digits up: a renderer matter, the loaded value is exact"},
@@ -120,25 +138,38 @@ TDump ReadDump(const std::string& path)
     return dump;
 }
 
-std::vector<std::string> CorpusFiles(const std::set<std::string>& formats)
+struct TCorpusFile {
+    std::string Name;
+    std::string Password;
+};
+
+// Plain workbooks of the formats, and with encrypted ones the encrypted BIFF8
+// workbooks with the password that opens them.
+std::vector<TCorpusFile> CorpusFiles(const std::set<std::string>& formats, bool encrypted = false)
 {
-    std::vector<std::string> files;
+    std::vector<TCorpusFile> files;
     std::ifstream in(zvtest::TestData("MANIFEST.tsv"));
     std::string line;
     std::getline(in, line);
     while (std::getline(in, line)) {
         std::vector<std::string> cols = SplitTabs(line);
-        if (cols.size() >= 6 && formats.count(cols[1]) && cols[5].empty())
-            files.push_back(cols[0]);
+        if (cols.size() < 6)
+            continue;
+        const std::string& f = cols[1];
+        if ((formats.count(f) && cols[5].empty()) ||
+            (encrypted && f.rfind("encrypted-biff8-", 0) == 0 && !cols[5].empty() && cols[0].rfind("encrypted/", 0) == 0))
+            files.push_back({cols[0], cols[5]});
     }
     return files;
 }
 
 // Compares the files' active sheets; answers the number of cells compared.
-int CompareDisplayedTexts(const std::vector<std::string>& files)
+int CompareDisplayedTexts(const std::vector<TCorpusFile>& files, int& encrypted)
 {
     std::map<std::pair<std::string, std::string>, std::string> listed;
-    std::set<std::string> fileSet(files.begin(), files.end());
+    std::set<std::string> fileSet;
+    for (const TCorpusFile& f : files)
+        fileSet.insert(f.Name);
     for (const TKnownDifference& k : kKnownDifferences)
         if (*k.File && fileSet.count(k.File))
             listed[{k.File, k.Cell}] = k.Ours;
@@ -148,14 +179,16 @@ int CompareDisplayedTexts(const std::vector<std::string>& files)
     std::set<std::pair<std::string, std::string>> seen;
     int compared = 0;
 
-    for (const std::string& name : files) {
+    for (const auto& [name, password] : files) {
         SCOPED_TRACE(name);
         const std::string dumpPath = zvtest::ExpectedDump(name);
         if (dumpPath.empty())
             continue;  // no dump: a file no renderer could read
         const TDump dump = ReadDump(kCorpus + dumpPath);
         TXlsFile xls;
+        xls.Protection.OpenPassword = Utf8ToUtf16(password);
         xls.Open(Utf8ToUtf16(kCorpus + name));
+        encrypted += !password.empty();
         EXPECT_EQ(xls.GetActiveSheetIndex(), dump.SheetIndex + 1) << "the active sheet differs from the dump's";
         xls.SetActiveSheetIndex(dump.SheetIndex + 1);
         std::set<std::pair<int32_t, int32_t>> formulas;
@@ -202,17 +235,20 @@ TEST(CellTextCorpus, DisplayedTextAgreesWithARenderer)
 {
     // The dumps were rendered with US regional settings.
     TScopedFormatSettings settings(TFormatSettings::EnUS());
-    const std::vector<std::string> files = CorpusFiles({"biff8"});
-    ASSERT_GE(files.size(), 25u);
-    EXPECT_GT(CompareDisplayedTexts(files), 100000);
+    const std::vector<TCorpusFile> files = CorpusFiles({"biff8", "biff5", "biff4", "biff3", "biff2"}, true);
+    ASSERT_GE(files.size(), 42u);
+    int encrypted = 0;
+    EXPECT_GT(CompareDisplayedTexts(files, encrypted), 100000);
+    EXPECT_EQ(encrypted, 11);
 }
 
 TEST(CellTextCorpus, OpenXmlDisplayedTextAgreesWithARenderer)
 {
     TScopedFormatSettings settings(TFormatSettings::EnUS());
-    const std::vector<std::string> files = CorpusFiles({"xlsx", "xlsm", "xltx", "xlsx-strict"});
+    const std::vector<TCorpusFile> files = CorpusFiles({"xlsx", "xlsm", "xltx", "xlsx-strict"});
     ASSERT_GE(files.size(), 30u);
-    EXPECT_GT(CompareDisplayedTexts(files), 100000);
+    int encrypted = 0;
+    EXPECT_GT(CompareDisplayedTexts(files, encrypted), 100000);
 }
 
 } // namespace
