@@ -347,9 +347,12 @@ TEST(XlsxCorpus, EveryPartOfEveryPackageReads)
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GT(parts, 300);
     EXPECT_GT(tags, 100000);
-    // Under the sanitizers the bound is generous; a release build takes a
-    // fraction of it.
-    EXPECT_LT(seconds, 20.0);
+    RecordProperty("seconds", std::to_string(seconds));
+#ifndef __SANITIZE_ADDRESS__
+    // An optimised build walks the whole corpus in a fraction of a second;
+    // the sanitizers' slowdown on a shared machine makes a bound meaningless.
+    EXPECT_LT(seconds, 2.0);
+#endif
 }
 
 TEST(XlsxCorpus, CutAndFlippedPartsGiveErrorsNotCrashes)
