@@ -22,6 +22,7 @@
 #include "model/StyleRecord.h"
 #include "model/XFRecord.h"
 #include "model/BoundSheet.h"
+#include "model/DXFRecord.h"
 #include "model/RecordList.h"
 #include "model/SST.h"
 #include "model/Section.h"
@@ -198,7 +199,7 @@ public:
     TFormatRecordList Formats;
     TXFRecordList StyleXFs;
     TXFRecordList CellXFs;
-    TMiscRecordList DXFs;
+    TDXFRecordList DXFs;
     TStyleRecordList Styles;
     TMiscRecordList TableStyles;
     TMiscRecordList XlsxTableStyles;
