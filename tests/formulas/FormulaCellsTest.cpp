@@ -10,7 +10,7 @@
 #include "model/Sheet.h"
 #include "model/SheetList.h"
 #include "model/Workbook.h"
-#include "platform/CellGrid.h"
+#include "app/CellGrid.h"
 #include "platform/Stream.h"
 #include "platform/Utf.h"
 #include "workbook/WorkbookFixtures.h"

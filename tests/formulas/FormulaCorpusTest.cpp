@@ -20,6 +20,7 @@
 #include "model/SheetList.h"
 #include "model/Workbook.h"
 #include "platform/Utf.h"
+#include "TestData.h"
 #include "workbook/XlsFile.h"
 
 namespace zv {
@@ -27,9 +28,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kData = "tests/data/formulas/";
-const char* const kCorpusFolders[] = {"../shared/corpus/biff8/", "../shared/corpus/spss/xls/",
-                                      "../shared/corpus/edge/"};
+const std::string kData = zvtest::TestDataDir() + "formulas/";
+const char* const kCorpusFolders[] = {"biff8/", "spss/xls/", "edge/"};
 
 std::string Unescape(const std::string& s)
 {
@@ -127,8 +127,8 @@ TEST(FormulaCorpus, EveryFormulaCellGivesTheExpectedText)
         const std::string stem = entry.path().stem().string();
         std::string source;
         for (const char* folder : kCorpusFolders)
-            if (fs::exists(std::string(folder) + stem + ".xls"))
-                source = std::string(folder) + stem + ".xls";
+            if (fs::exists(zvtest::TestDataDir() + folder + stem + ".xls"))
+                source = zvtest::TestDataDir() + folder + stem + ".xls";
         ASSERT_FALSE(source.empty()) << stem;
         SCOPED_TRACE(source);
 
