@@ -108,7 +108,11 @@ public:
     const TFormulaReadContext& FormulaContext();
     // An unreadable formula becomes an empty one after a report instead of
     // failing the load.
-    void SetFormulaRecoveryMode(bool value) { formulaContext_.RecoveryMode = value; }
+    void SetFormulaRecoveryMode(bool value, std::u16string fileName)
+    {
+        formulaContext_.RecoveryMode = value;
+        formulaContext_.FileName = std::move(fileName);
+    }
 
     // --- Globals ----------------------------------------------------------------
 

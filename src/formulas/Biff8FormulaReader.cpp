@@ -490,12 +490,14 @@ std::unique_ptr<TParsedTokenList> ConvertBiff8ToTokens(const TFormulaConvertBiff
 
 TBiff8ReadResult TTokenManipulator::CreateFromBiff8(const IFormulaNameList* names, int32_t row, int32_t col,
                                                     TByteSpan data, size_t offset, size_t cce, bool relativeRefs,
-                                                    TFunctionCache& cache, bool recoveryMode)
+                                                    TFunctionCache& cache, bool recoveryMode,
+                                                    std::u16string_view fileName)
 {
     TFormulaConvertBiff8ToInternal settings;
     settings.RelativeRefs = relativeRefs;
     settings.FunctionCache = &cache;
     settings.RecoveryMode = recoveryMode;
+    settings.FileName = fileName;
     return ConvertBiff8ToTokensEx(settings, names, row, col, data, offset, cce);
 }
 

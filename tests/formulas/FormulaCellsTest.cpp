@@ -191,9 +191,32 @@ TEST_F(FormulaCells, ImportShowsFormulasByDefaultAndTheConversionReadsResults)
     EXPECT_EQ(results.Cells(0, 0), u"abc");
 }
 
+TEST(FormulaRecords, RecoveryModeKeepsAWorkbookWithAnUnreadableFormula)
+{
+    test::TBiff8Book book = test::SimpleBook({"Data"});
+    test::AddToSheet(book, 0, Fmla(2, 1, Result(5), {0x1A, 0, 0, 0, 0}));  // a tSheet ptg at B3
+    const std::vector<uint8_t> stream = test::CompoundFile({{u"Workbook", book.Build()}});
+    TXlsFile strict;
+    TMemoryStream first(stream);
+    try {
+        strict.OpenFromStream(first);
+        ADD_FAILURE();
+    } catch (const EZuraVezXlsAdapterException& e) {
+        EXPECT_EQ(static_cast<int>(e.ErrorCode()), 8);
+        EXPECT_NE(e.Message().find(u"Row 3, column 2"), std::u16string::npos);
+    }
+    TXlsFile lenient;
+    lenient.RecoveryMode = 1;
+    TMemoryStream second(stream);
+    lenient.OpenFromStream(second);
+    const TCellValue v = lenient.GetCellValue(3, 2);
+    EXPECT_EQ(v.AsFormula().Text(), u"");
+    EXPECT_EQ(v.AsFormula().Result().AsNumber(), 5);
+}
+
 TEST(FormulaRecords, GuardsOfTheRecords)
 {
-    const TFormulaReadContext context{std::make_shared<TFunctionCache>(), nullptr, false};
+    const TFormulaReadContext context{std::make_shared<TFunctionCache>(), nullptr, false, u""};
     auto code = [&](const std::function<void()>& f) {
         try {
             f();
