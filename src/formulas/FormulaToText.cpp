@@ -279,7 +279,8 @@ private:
             prefix = ErrorCodeToString(TZvFormulaErrorValue::ErrRef);
             return false;
         }
-        if (o_.StorageForm && refError && globals_->IsDeletedExternSheet(externSheet)) {
+        // An error reference into no sheet at all is one #REF!, in both forms.
+        if (refError && globals_->IsDeletedExternSheet(externSheet)) {
             prefix = ErrorCodeToString(TZvFormulaErrorValue::ErrRef);
             return false;
         }

@@ -5,6 +5,7 @@
 #include "app/GridExcelImport.h"
 #include "core/ZuraVezException.h"
 #include "formulas/FormulaRecord.h"
+#include "formulas/FormulaWorkbookReferences.h"
 #include "formulas/FunctionCache.h"
 #include "model/CellList.h"
 #include "model/Sheet.h"
@@ -189,6 +190,51 @@ TEST_F(FormulaCells, ImportShowsFormulasByDefaultAndTheConversionReadsResults)
     EXPECT_FALSE(conversion.Component().ImportOptions().Hyperlinks);
     EXPECT_EQ(results.Cells(1, 3), u"6");
     EXPECT_EQ(results.Cells(0, 0), u"abc");
+}
+
+TEST(FormulaRecords, ExternalBooksAddInsAndDeletedInputs)
+{
+    test::TBiff8Book book = test::SimpleBook({"Data"});
+    // Self, an external book C:\dir\Book.xls with one sheet, an add-in with one name.
+    const std::vector<uint8_t> path = {0x01, 0x01, 'C', 'd', 'i', 'r', 0x03, 'B', 'o', 'o', 'k', '.', 'x', 'l', 's'};
+    const TRec refs[] = {
+        {0x01AE, Bytes().u16(1).u16(0x0401).v},
+        {0x01AE, Bytes().u16(1).u16(static_cast<unsigned>(path.size())).u8(0).append(path).u16(6).u8(0).chars("Sheet1").v},
+        {0x01AE, Bytes().u16(1).u16(0x3A01).v},
+        {0x0023, Bytes().u16(0).u16(0).u16(0).u8(7).u8(0).chars("MYADDIN").u16(2).u8(0x1C).u8(0x17).v},
+        {0x0017, Bytes().u16(3).u16(1).u16(0).u16(0).u16(2).u16(0xFFFE).u16(0xFFFE).u16(0).u16(0xFFFF).u16(0xFFFF).v},
+    };
+    book.Globals.insert(book.Globals.end() - 1, std::begin(refs), std::end(refs));
+    const std::vector<TRec> cells = {
+        Fmla(0, 0, Result(0), Bytes().u8(0x3A).u16(0).u16(0).u16(0xC000).v),
+        Fmla(1, 0, Result(0), Cat({Bytes().u8(0x39).u16(1).u16(1).u16(0).v, Ref(0, 0), {0x22, 2, 0xFF, 0}})),
+        Fmla(2, 0, Result(0), Bytes().u8(0x3C).u16(2).u16(0).u16(0).v),
+        // A one-input table whose input column is beyond the sheet: deleted.
+        Fmla(3, 1, Result(0), Bytes().u8(0x02).u16(3).u16(1).v),
+        TRec{0x0236, Bytes().u16(3).u16(4).u8(1).u8(1).u16(0).u16(0).u16(300).u16(0).u16(0).v},
+    };
+    for (const TRec& r : cells)
+        test::AddToSheet(book, 0, r);
+    TMemoryStream stream(test::CompoundFile({{u"Workbook", book.Build()}}));
+    TXlsFile file;
+    file.OpenFromStream(stream);
+    EXPECT_EQ(file.GetCellValue(1, 1).AsFormula().Text(), u"='C:\\dir\\[Book.xls]Sheet1'!A1");
+    EXPECT_EQ(file.GetCellValue(2, 1).AsFormula().Text(), u"=MYADDIN(A1)");
+    EXPECT_EQ(file.GetCellValue(3, 1).AsFormula().Text(), u"=#REF!");
+    EXPECT_EQ(file.GetCellValue(4, 2).AsFormula().Text(), u"{=TABLE(,#REF!)}");
+
+    const TCellList& list = *file.Workbook().Sheets->GetSheet(0)->Cells;
+    TFormulaWorkbookReferences globals(*file.Workbook().Globals);
+    TFormulaCellListView view(list);
+    TFormulaTextOptions storage;
+    storage.StorageForm = true;
+    auto stored = [&](int32_t row) {
+        const auto& f = dynamic_cast<const TFormulaRecord&>(*list.GetCell(row, 0).GetRecord());
+        return TFormulaConvertInternalToText::AsStringEx(f.GetTokens(), row, 0, &view, &globals, storage,
+                                                         DefaultFormulaDisplaySettings());
+    };
+    EXPECT_EQ(stored(0), u"[1]Sheet1!A1");
+    EXPECT_EQ(stored(2), u"#REF!");  // a deleted sheet's error reference has no prefix
 }
 
 TEST(FormulaRecords, RecoveryModeKeepsAWorkbookWithAnUnreadableFormula)
