@@ -285,6 +285,8 @@ private:
         if (flags & 0x10) {
             b.Add(TAttrSumToken::Instance());
         } else if (flags & 0x40) {
+            if (U8(p + 2) >= 7)  // no such whitespace kind
+                throw TUnreadableFormula{ptg::Attr};
             b.Add(s_.FunctionCache->GetSpaceToken(U8(p + 2), U8(p + 3), (flags & 0x01) != 0));
         } else if (flags & 0x01) {
             b.Add(TAttrVolatileToken::Instance());
@@ -467,6 +469,8 @@ TBiff8ReadResult ConvertBiff8ToTokensEx(const TFormulaConvertBiff8ToInternal& se
         failedPtg = e.Ptg;
     } catch (const EByteReadError&) {
         // An operand or extra data past the end of the bytes.
+        failedPtg = 0;
+    } catch (const ERangeError&) {
         failedPtg = 0;
     }
     builder.Clear();

@@ -3,6 +3,7 @@
 // sheet references, stored results), the grid import's two settings, and
 // the records' guards.
 #include "app/GridExcelImport.h"
+#include "containers/Ole2File.h"
 #include "core/ZuraVezException.h"
 #include "formulas/FormulaRecord.h"
 #include "formulas/FormulaWorkbookReferences.h"
@@ -16,8 +17,11 @@
 #include "platform/Utf.h"
 #include "workbook/WorkbookFixtures.h"
 #include "workbook/XlsFile.h"
+#include "TestData.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace zv {
 namespace {
@@ -293,6 +297,64 @@ TEST(FormulaRecords, GuardsOfTheRecords)
     EXPECT_EQ(dynamic_cast<const TRefToken&>(*f->GetTokens().GetToken(0)).Row, 65535);
     f->SetSharedTokens(*body.Tokens, 0, 0);
     EXPECT_EQ(dynamic_cast<const TRefToken&>(*f->GetTokens().GetToken(0)).Row, 16383);
+}
+
+} // namespace
+} // namespace zv
+
+namespace zv {
+namespace {
+
+// Bytes changed inside the formula-bearing records of a real workbook (cell
+// formulas, shared bodies, arrays, tables, names, external references): the
+// workbook either refuses to open with an engine error, or opens and answers
+// every cell, formula texts included (ASan checks the reads).
+TEST(FormulaRecords, DamagedFormulaRecordsOfRealWorkbooks)
+{
+    std::mt19937 random(480);
+    // Array formulas and tables; defined names and a natural-language formula.
+    for (const char* name : {"biff8/poi__MatrixFormulaEvalTestData.xls", "biff8/xlrd__namesdemo.xls"}) {
+        SCOPED_TRACE(name);
+        TFileStream file(zvtest::TestData(name));
+        TOle2File ole(file);
+        ole.SelectStream(u"Workbook");
+        const TBytes original = ole.ReadSelectedStream();
+        // Body ranges of the records that hold formula bytes or what they refer to.
+        std::vector<std::pair<size_t, size_t>> bodies;
+        for (size_t at = 0; at + 4 <= original.size();) {
+            const unsigned id = original[at] | (original[at + 1] << 8);
+            const size_t size = original[at + 2] | (original[at + 3] << 8);
+            if ((id == 0x0006 || id == 0x04BC || id == 0x0221 || id == 0x0236 || id == 0x0018 || id == 0x0017 ||
+                 id == 0x01AE || id == 0x0023) &&
+                size > 0)
+                bodies.emplace_back(at + 4, size);
+            at += 4 + size;
+        }
+        ASSERT_GT(bodies.size(), 20u);
+        int opened = 0;
+        for (int i = 0; i < 150; ++i) {
+            std::vector<uint8_t> damaged(original.begin(), original.end());
+            const auto& [start, size] = bodies[random() % bodies.size()];
+            damaged[start + random() % size] = static_cast<uint8_t>(random());
+            TMemoryStream stream(test::CompoundFile({{u"Workbook", damaged}}));
+            TXlsFile xls;
+            try {
+                xls.OpenFromStream(stream);
+            } catch (const EZuraVezException&) {
+                continue;
+            }
+            ++opened;
+            for (int32_t s = 1; s <= xls.GetSheetCount(); ++s) {
+                xls.SetActiveSheetIndex(s);
+                for (int32_t r = 1; r <= xls.GetSheetRowCount(s); ++r)
+                    for (int32_t c = 1; c <= xls.ColCountInRow(r); ++c) {
+                        int32_t xf = 0;
+                        xls.GetCellValueIndexed(r, c, xf);
+                    }
+            }
+        }
+        EXPECT_GT(opened, 30);
+    }
 }
 
 } // namespace
