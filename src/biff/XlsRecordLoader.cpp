@@ -427,6 +427,19 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
             return;
         }
         break;
+    case IdDrawingGroup:
+    case IdHeaderFooterImage:
+        // Kept in file order for the drawing layer, which reads the
+        // OfficeArt data across the records.
+        if (isGlobals) {
+            (id == IdDrawingGroup ? globals_.DrawingGroup : globals_.HeaderImageGroup).Add(CreateUnknownRecord());
+            return;
+        }
+        if (inSheet && id == IdHeaderFooterImage && dispatcher_.CurrentSheet()->HeaderImages) {
+            dispatcher_.CurrentSheet()->HeaderImages->Add(CreateUnknownRecord());
+            return;
+        }
+        break;
     case IdCrtLayout12A:
         chain = reader_.CopyChain();
         if (inSheet)
