@@ -135,6 +135,8 @@ TXls95RecordLoader::TXls95RecordLoader(IBiffByteSource& source, TWorkbookGlobals
     : reader_(source), globals_(globals), dispatcher_(*this, globals)
 {
     fixedEncoding_ = codePage != 0;
+    // Shared formulas of the older sheets wrap in their 16384 rows.
+    dispatcher_.SetSharedFormulaGridKind(0);
     encoding_ = std::make_unique<TCodePageDecoder>(fixedEncoding_ ? BiffCodePageToCodePage(codePage)
                                                                   : DefaultAnsiCodePage);
 }

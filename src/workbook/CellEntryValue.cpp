@@ -13,6 +13,7 @@
 #include "openxml/XlsxRecordLoader.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace zv {
 
@@ -91,10 +92,10 @@ TCellValue CellEntryValue(const TCell& entry, const TWorkbookGlobals& globals, c
             noText.NoFormulaText = true;
             return formula->GetValue(nullptr, nullptr, noText);
         }
-        std::unique_ptr<TFormulaCellListView> view;
+        std::optional<TFormulaCellListView> view;
         if (cells)
-            view = std::make_unique<TFormulaCellListView>(*cells);
-        return formula->GetValue(view.get(), &formulas->References(globals), formulas->Settings);
+            view.emplace(*cells);
+        return formula->GetValue(view ? &*view : nullptr, &formulas->References(globals), formulas->Settings);
     }
     if (const auto* label = dynamic_cast<const TLabelRecord*>(record))
         return TCellValue::FromString(label->Text);
