@@ -8,7 +8,7 @@
 #include "biff/BiffByteSource.h"
 #include "biff/BiffRecordError.h"
 #include "biff/BiffRecordReader.h"
-#include "biff/BiffStrings.h"
+#include "model/BiffStrings.h"
 #include "biff/RecordIds.h"
 #include "containers/Ole2File.h"
 #include "core/ByteReader.h"

@@ -12,8 +12,9 @@
 #include <string>
 
 #include "app/GridExcelImport.h"
+#include "app/WorkbookDump.h"
 #include "core/CellValue.h"
-#include "platform/CellGrid.h"
+#include "app/CellGrid.h"
 #include "platform/Exception.h"
 #include "platform/ProcessLocale.h"
 #include "platform/Utf.h"
@@ -43,19 +44,6 @@ const char* KindName(const zv::TCellValue& value)
     case zv::TCellValueKind::Error: return "error";
     case zv::TCellValueKind::Formula: return "formula";
     default: return "empty";
-    }
-}
-
-void AppendEscaped(std::string& out, const std::u16string& text)
-{
-    for (char c : zv::Utf16ToUtf8(text)) {
-        switch (c) {
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        case '\n': out += "\\n"; break;
-        case '\\': out += "\\\\"; break;
-        default: out.push_back(c);
-        }
     }
 }
 
@@ -100,7 +88,7 @@ int main(int argc, char** argv)
 
     std::string out = "sheets\t" + std::to_string(workbook.GetSheetCount()) + '\t' +
                       std::to_string(workbook.GetActiveSheetIndex()) + '\t';
-    AppendEscaped(out, workbook.GetActiveSheetName());
+    vf::AppendEscaped(out, workbook.GetActiveSheetName());
     out += '\n';
     try {
         // The conversion's settings put sheet cell A1 in grid cell (0, 0).
@@ -110,7 +98,7 @@ int main(int argc, char** argv)
             out += '\t';
             out += KindName(vf::ImportedCellValue(workbook, row + 1, col + 1));
             out += '\t';
-            AppendEscaped(out, grid.Cells(col, row));
+            vf::AppendEscaped(out, grid.Cells(col, row));
             out += '\n';
             if (out.size() > (1 << 20)) {
                 std::fwrite(out.data(), 1, out.size(), stdout);

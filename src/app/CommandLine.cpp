@@ -7,7 +7,7 @@
 
 #include "core/ZuraVezException.h"
 #include "platform/Exception.h"
-#include "platform/Shell.h"
+#include "app/Shell.h"
 #include "platform/Utf.h"
 
 namespace vf {

@@ -1,6 +1,6 @@
 #include "app/Form6.h"
 
-#include "platform/FileSystem.h"
+#include "app/FileSystem.h"
 #include "platform/Utf.h"
 
 namespace vf {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "app/GridImport.h"
-#include "platform/CellGrid.h"
-#include "platform/TextFile.h"
-#include "platform/UserInterface.h"
+#include "app/CellGrid.h"
+#include "app/TextFile.h"
+#include "app/UserInterface.h"
 
 namespace vf {
 

@@ -4,7 +4,7 @@
 
 #include "app/Form6.h"
 #include "platform/FormatSettings.h"
-#include "platform/NumberText.h"
+#include "app/NumberText.h"
 #include "platform/Utf.h"
 
 namespace vf {

@@ -7,12 +7,12 @@
 #include "core/NumberConversions.h"
 #include "core/XlsCellRange.h"
 #include "core/ZvFormat.h"
-#include "drawingmodel/anchors/ExcelMetrics.h"
-#include "drawingmodel/anchors/RowColSize.h"
+#include "core/ExcelMetrics.h"
+#include "core/RowColSize.h"
 #include "formats/NumberFormat.h"
-#include "platform/CellGrid.h"
+#include "app/CellGrid.h"
 #include "platform/Exception.h"
-#include "platform/GridWorkbook.h"
+#include "app/GridWorkbook.h"
 #include "workbook/XlsFile.h"
 
 namespace vf {

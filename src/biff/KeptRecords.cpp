@@ -1,6 +1,6 @@
 #include "biff/KeptRecords.h"
 
-#include "biff/BiffStrings.h"
+#include "model/BiffStrings.h"
 #include "core/ZuraVezException.h"
 #include "model/ExcelString.h"
 

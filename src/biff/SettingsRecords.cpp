@@ -6,7 +6,7 @@
 #include "core/ByteReader.h"
 #include "core/DefaultPalette.h"
 #include "core/ZuraVezException.h"
-#include "formats/Biff8XFMap.h"
+#include "model/Biff8XFMap.h"
 #include "model/Sheet.h"
 #include "model/WorkbookGlobals.h"
 

@@ -8,7 +8,7 @@
 #include "biff/SettingsRecords.h"
 #include "core/ByteReader.h"
 #include "core/SheetLimits.h"
-#include "formats/Biff8XFMap.h"
+#include "model/Biff8XFMap.h"
 #include "core/ByteReader.h"
 #include "model/CellList.h"
 #include "model/ExcelString.h"

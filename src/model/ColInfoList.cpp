@@ -4,7 +4,7 @@
 
 #include "core/SheetLimits.h"
 #include "core/ZuraVezException.h"
-#include "drawingmodel/anchors/ExcelMetrics.h"
+#include "core/ExcelMetrics.h"
 
 namespace zv {
 

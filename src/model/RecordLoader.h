@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "formats/Biff8XFMap.h"
+#include "model/Biff8XFMap.h"
 #include "model/BaseRecord.h"
 #include "model/RowColRecords.h"
 #include "model/RecordList.h"

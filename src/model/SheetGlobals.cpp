@@ -2,7 +2,7 @@
 
 #include "core/ZuraVezException.h"
 #include "core/ByteArray.h"
-#include "drawingmodel/anchors/ExcelMetrics.h"
+#include "core/ExcelMetrics.h"
 #include "model/WorkbookGlobals.h"
 
 namespace zv {

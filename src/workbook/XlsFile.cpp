@@ -6,7 +6,7 @@
 #include "core/NumberConversions.h"
 #include "core/SheetLimits.h"
 #include "core/ZuraVezException.h"
-#include "drawingmodel/anchors/ExcelMetrics.h"
+#include "core/ExcelMetrics.h"
 #include "model/BoundSheet.h"
 #include "model/CellList.h"
 #include "model/RecordLoader.h"

@@ -1,6 +1,6 @@
 #include "workbook/XlsRowColSize.h"
 
-#include "drawingmodel/anchors/ExcelMetrics.h"
+#include "core/ExcelMetrics.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
 #include "model/WorkbookGlobals.h"

@@ -3,7 +3,7 @@
 // metrics: the active sheet's rows and columns (1-based, checked), its
 // default sizes and font, and the corrections and cached font widths the
 // workbook object keeps.
-#include "drawingmodel/anchors/RowColSize.h"
+#include "core/RowColSize.h"
 
 namespace zv {
 

@@ -2,6 +2,7 @@
 #include <sstream>
 
 #include "AppTestSupport.h"
+#include "TestData.h"
 #include "app/CommandLine.h"
 #include "app/GridExcelImport.h"
 
@@ -157,7 +158,8 @@ TEST_F(CommandLine, EncryptedWorkbookNeedsItsPassword)
 {
     // The real import over a workbook encrypted with "password" (not an
     // SPSS matrix: once it opens, the run's own checks stop it).
-    const std::string file = std::filesystem::absolute("../shared/corpus/encrypted/poi__password.xls").lexically_normal();
+    const std::string file =
+        std::filesystem::path(zvtest::TestData("encrypted/poi__password.xls")).lexically_normal().string();
     vf::TWorkbookGridImport real;
     auto run = [&](std::vector<std::string> args) {
         err.str("");

@@ -11,17 +11,18 @@
 #include "app/CommandLine.h"
 #include "app/GridExcelImport.h"
 #include "core/ZuraVezException.h"
-#include "platform/CellGrid.h"
+#include "app/CellGrid.h"
 #include "platform/Exception.h"
-#include "platform/GridWorkbook.h"
+#include "app/GridWorkbook.h"
 #include "platform/Stream.h"
 #include "platform/Utf.h"
 #include "workbook/XlsFile.h"
 #include "workbook/WorkbookFixtures.h"
+#include "TestData.h"
 
 namespace {
 
-const std::string kSpss = "../shared/corpus/spss/";
+const std::string kSpss = zvtest::TestDataDir() + "spss/";
 
 TEST(GridExcelImportOptions, ZoomKeepsOnlyTenToFourHundred)
 {
@@ -117,7 +118,7 @@ TEST(GridExcelImport, UnopenableFileRaisesTheEngineErrorAndKeepsTheGrid)
     grid.SetCells(1, 1, u"kept");
     vf::TGridExcelImport import;
     import.SetCellGrid(&grid);
-    EXPECT_THROW(import.Import(u"../shared/corpus/spss/no-such-file.xls", u""), zv::Exception);
+    EXPECT_THROW(import.Import(zv::Utf8ToUtf16(kSpss + "no-such-file.xls"), u""), zv::Exception);
     EXPECT_EQ(grid.Cells(1, 1), u"kept");
     EXPECT_EQ(grid.UpdateCount(), 0);
 }
@@ -347,14 +348,14 @@ TEST_F(SpssConversion, ExamplesGiveTheExpectedFiles)
         EXPECT_EQ(Run({"--orthogonal", kSpss + folder + "ortho-15x3-loadings.xls", "-o", ortho.string()}),
                   vf::kExitWritten)
             << folder << err_.str();
-        EXPECT_EQ(Bytes(ortho), Bytes(kSpss + "expected/ortho-15x3.vf")) << folder;
+        EXPECT_EQ(Bytes(ortho), Bytes(zvtest::TestData("spss/expected/ortho-15x3.vf"))) << folder;
 
         auto oblique = dir_ / "oblique.vf";
         EXPECT_EQ(Run({"--oblique", kSpss + folder + "oblique-12x4-loadings.xls",
                        kSpss + folder + "oblique-12x4-correlations.xls", "-o", oblique.string()}),
                   vf::kExitWritten)
             << folder << err_.str();
-        EXPECT_EQ(Bytes(oblique), Bytes(kSpss + "expected/oblique-12x4.vf")) << folder;
+        EXPECT_EQ(Bytes(oblique), Bytes(zvtest::TestData("spss/expected/oblique-12x4.vf"))) << folder;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/Stream.h"
 #include "workbook/XlsFile.h"
 #include "LoaderTestSupport.h"
+#include "TestData.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ using namespace zv::test;
 
 namespace {
 
-const std::string kCorpus = "../shared/corpus/";
+const std::string kCorpus = zvtest::TestDataDir();
 
 struct TManifestRow {
     std::string Path;
@@ -36,7 +37,7 @@ struct TManifestRow {
 std::vector<TManifestRow> Manifest()
 {
     std::vector<TManifestRow> rows;
-    std::ifstream f(kCorpus + "MANIFEST.tsv");
+    std::ifstream f(zvtest::TestData("MANIFEST.tsv"));
     std::string line;
     std::getline(f, line);
     while (std::getline(f, line)) {
@@ -225,11 +226,6 @@ int64_t CellCount(const TSheet& sheet)
     return n;
 }
 
-std::string Stem(const std::string& path)
-{
-    return std::filesystem::path(path).stem().string();
-}
-
 } // namespace
 
 TEST(Biff8Corpus, EveryWorkbookLoadsAndTheDumpedSheetMatches)
@@ -255,10 +251,14 @@ TEST(Biff8Corpus, EveryWorkbookLoadsAndTheDumpedSheetMatches)
         for (int32_t i = 0; i < book.Sheets->Count(); ++i)
             cells += CellCount(*book.Sheets->GetSheet(i));
 
-        std::string folder = std::filesystem::path(m.Path).parent_path().string();
-        TExpectedSheet expected;
-        if (!ReadExpected(kCorpus + "expected/" + folder + "/" + Stem(m.Path) + ".tsv", expected))
+        const std::string dump = zvtest::ExpectedDump(m.Path);
+        if (dump.empty())
             continue;
+        TExpectedSheet expected;
+        if (!ReadExpected(kCorpus + dump, expected)) {
+            ADD_FAILURE() << "cannot read " << dump;
+            continue;
+        }
         int32_t index = book.Globals->BoundSheets.IndexOf(Utf8ToUtf16(expected.Name));
         ASSERT_GE(index, 0) << expected.Name;
         CompareSheet(*book.Sheets->GetSheet(index), expected);
@@ -275,7 +275,7 @@ TEST(Biff8Corpus, DamagedFilesGiveCodedErrors)
     std::vector<std::string> paths;
     for (const TManifestRow& m : Manifest())
         paths.push_back(m.Path);
-    for (const auto& e : std::filesystem::directory_iterator(kCorpus + "edge"))
+    for (const auto& e : std::filesystem::directory_iterator(zvtest::TestData("edge")))
         paths.push_back("edge/" + e.path().filename().string());
     int raised = 0;
     for (const std::string& p : paths) {
@@ -292,7 +292,7 @@ TEST(Biff8Corpus, DamagedFilesGiveCodedErrors)
 
 TEST(Biff8Corpus, CutAndFlippedStreamsGiveCodedErrors)
 {
-    TFileStream file(kCorpus + "biff8/poi__29982.xls");
+    TFileStream file(zvtest::TestData("biff8/poi__29982.xls"));
     TOle2File ole(file);
     ole.SelectStream(u"Workbook");
     const TBytes original = ole.ReadSelectedStream();
@@ -317,7 +317,7 @@ TEST(Biff8Corpus, CutAndFlippedStreamsGiveCodedErrors)
 
 TEST(Biff8Corpus, XFChecksumMatchesTheFilesXFCrc)
 {
-    TFileStream file(kCorpus + "biff8/sheetjs__merge_cells.xls");
+    TFileStream file(zvtest::TestData("biff8/sheetjs__merge_cells.xls"));
     TOle2File ole(file);
     ole.SelectStream(u"Workbook");
     TOle2ByteSource source(ole);

@@ -1,4 +1,4 @@
-#include "biff/BiffStrings.h"
+#include "model/BiffStrings.h"
 #include "core/CodePages.h"
 #include "model/ExcelString.h"
 #include "BiffTestSupport.h"

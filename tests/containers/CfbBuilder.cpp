@@ -142,10 +142,23 @@ void TCfbBuilder::Layout(size_t spareEntries)
     firstDir = AddChain(TBytes(dirEntries_ * 128, 0));
     dirSectors = ChainOf(firstDir);
 
+    // FAT sectors beyond the header's 109 are listed in DIFAT sectors, which
+    // need FAT entries of their own.
     const size_t perSector = ss / 4;
-    size_t count = 1;
-    while (sectors.size() + count > count * perSector)
-        ++count;
+    size_t count = 1, difat = 0;
+    for (;;) {
+        while (sectors.size() + difat + count > count * perSector)
+            ++count;
+        const size_t d = count > 109 ? (count - 109 + perSector - 2) / (perSector - 1) : 0;
+        if (d == difat)
+            break;
+        difat = d;
+    }
+    for (size_t i = 0; i < difat; ++i) {
+        difatSectors.push_back(static_cast<uint32_t>(sectors.size()));
+        sectors.emplace_back(ss, 0);
+        fat.push_back(0xFFFFFFFC);
+    }
     for (size_t i = 0; i < count; ++i) {
         fatSectors.push_back(static_cast<uint32_t>(sectors.size()));
         sectors.emplace_back(ss, 0);
@@ -166,8 +179,8 @@ void TCfbBuilder::Layout(size_t spareEntries)
     SetHeader32(56, 4096);
     SetHeader32(60, firstMini);
     SetHeader32(64, miniSectors);
-    SetHeader32(68, kEnd);
-    SetHeader32(72, 0);
+    SetHeader32(68, difatSectors.empty() ? kEnd : difatSectors[0]);
+    SetHeader32(72, static_cast<uint32_t>(difatSectors.size()));
     for (size_t i = 0; i < 109; ++i)
         SetHeader32(76 + 4 * i, i < fatSectors.size() ? fatSectors[i] : kFree);
 }
@@ -182,6 +195,14 @@ TBytes TCfbBuilder::Bytes() const
             const size_t index = k * (ss / 4) + i;
             Put32(body[fatSectors[k]], 4 * i, index < fat.size() ? fat[index] : kFree);
         }
+    for (size_t k = 0; k < difatSectors.size(); ++k) {
+        const size_t slots = ss / 4 - 1;
+        for (size_t i = 0; i < slots; ++i) {
+            const size_t index = 109 + k * slots + i;
+            Put32(body[difatSectors[k]], 4 * i, index < fatSectors.size() ? fatSectors[index] : kFree);
+        }
+        Put32(body[difatSectors[k]], 4 * slots, k + 1 < difatSectors.size() ? difatSectors[k + 1] : kFree);
+    }
     for (size_t k = 0; k < miniFatSectors.size(); ++k)
         for (size_t i = 0; i < ss / 4; ++i) {
             const size_t index = k * (ss / 4) + i;

@@ -57,6 +57,7 @@ public:
     std::vector<uint32_t> dirSectors;
     std::vector<uint32_t> miniFatSectors;
     std::vector<uint32_t> fatSectors;
+    std::vector<uint32_t> difatSectors;
 
 private:
     int shift_;

@@ -1,6 +1,7 @@
 // The copy of a compound file with one stream emptied: every other stream
 // reads back unchanged (through the reader, which checks every chain), the
 // emptied one is 4096 zero bytes, and the tables stay sound for large files.
+#include "TestData.h"
 #include "containers/CfbBuilder.h"
 #include "containers/Ole2File.h"
 #include "core/ZuraVezException.h"
@@ -89,17 +90,20 @@ TEST(Ole2Copy, StreamInTheMiniStreamAndFileWithoutOne)
 
 TEST(Ole2Copy, MoreThan109FatSectorsNeedADifat)
 {
-    // The large benchmark workbook (19 MB of 512-byte sectors) with its
-    // small summary stream emptied: the copy keeps the workbook stream.
-    TFileStream source("../shared/bench/mixed_65k.xls");
-    TBytes file(static_cast<size_t>(source.Size()));
-    source.Read(file.data(), static_cast<int64_t>(file.size()));
-    const TBytes copy = Copy(file, u"\x05SummaryInformation");
+    // 9 MB of 512-byte sectors take more FAT sectors than the header lists;
+    // the small stream is emptied and the big one kept.
+    TCfbBuilder b;
+    b.AddStream(u"Small", Pattern(100, 9));
+    b.AddStream(u"Big", Pattern(9 << 20, 10));
+    b.Layout();
+    ASSERT_FALSE(b.difatSectors.empty());
+    const TBytes file = b.Bytes();
+    const TBytes copy = Copy(file, u"Small");
     const uint32_t fatCount = copy[44] | (copy[45] << 8);
     const uint32_t difatCount = copy[72] | (copy[73] << 8);
     EXPECT_GT(fatCount, 109u);
     EXPECT_EQ(difatCount, (fatCount - 109 + 126) / 127);
-    ExpectClearedCopy(file, copy, u"\x05SummaryInformation");
+    ExpectClearedCopy(file, copy, u"Small");
 }
 
 TEST(Ole2Copy, MissingStreamAndSharedChains)
@@ -137,7 +141,7 @@ TEST(Ole2Copy, MissingStreamAndSharedChains)
 TEST(Ole2Copy, CorpusWorkbooks)
 {
     int copied = 0;
-    for (const auto& dir : {"../shared/corpus/biff8", "../shared/corpus/encrypted"}) {
+    for (const auto& dir : {zvtest::TestDataDir() + "biff8", zvtest::TestDataDir() + "encrypted"}) {
         for (const auto& e : std::filesystem::directory_iterator(dir)) {
             if (e.path().extension() != ".xls")
                 continue;

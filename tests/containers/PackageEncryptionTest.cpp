@@ -10,6 +10,7 @@
 #include "core/ZuraVezException.h"
 #include "platform/Utf.h"
 #include "CfbBuilder.h"
+#include "TestData.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ using namespace zv;
 
 namespace {
 
-const std::string kCorpus = "../shared/corpus/";
+const std::string kCorpus = zvtest::TestDataDir();
 
 struct TRow {
     std::string Path, Format, Password;
@@ -29,7 +30,7 @@ struct TRow {
 std::vector<TRow> EncryptedPackages()
 {
     std::vector<TRow> rows;
-    std::ifstream f(kCorpus + "MANIFEST.tsv");
+    std::ifstream f(zvtest::TestData("MANIFEST.tsv"));
     std::string line;
     std::getline(f, line);
     while (std::getline(f, line)) {

@@ -2,8 +2,8 @@
 
 #include "core/SheetLimits.h"
 #include "drawingmodel/FakeRowColSize.h"
-#include "drawingmodel/anchors/ExcelMetrics.h"
-#include "drawingmodel/anchors/FontMetrics.h"
+#include "core/ExcelMetrics.h"
+#include "core/FontMetrics.h"
 
 namespace zv {
 namespace {

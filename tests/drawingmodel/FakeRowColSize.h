@@ -3,7 +3,7 @@
 // sizes of their own, everything else at the defaults.
 #include <map>
 
-#include "drawingmodel/anchors/RowColSize.h"
+#include "core/RowColSize.h"
 
 namespace zv::test {
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "formats/Biff8XFMap.h"
+#include "model/Biff8XFMap.h"
 #include "formats/BorderList.h"
-#include "formats/FontRecord.h"
-#include "formats/FormatRecord.h"
-#include "formats/StyleRecord.h"
-#include "formats/XFRecord.h"
+#include "model/FontRecord.h"
+#include "model/FormatRecord.h"
+#include "model/StyleRecord.h"
+#include "model/XFRecord.h"
 #include "model/ModelTestUtil.h"
 #include "platform/Utf.h"
 

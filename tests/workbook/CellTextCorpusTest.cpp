@@ -17,10 +17,12 @@
 #include "platform/Utf.h"
 #include "workbook/XlsFile.h"
 
+#include "TestData.h"
+
 namespace zv {
 namespace {
 
-const std::string kCorpus = "../shared/corpus/";
+const std::string kCorpus = zvtest::TestDataDir();
 
 struct TKnownDifference {
     const char* File;
@@ -120,7 +122,7 @@ struct TCorpusFile {
 std::vector<TCorpusFile> Biff8CorpusFiles()
 {
     std::vector<TCorpusFile> files;
-    std::ifstream in(kCorpus + "MANIFEST.tsv");
+    std::ifstream in(zvtest::TestData("MANIFEST.tsv"));
     std::string line;
     std::getline(in, line);
     while (std::getline(in, line)) {
@@ -132,11 +134,6 @@ std::vector<TCorpusFile> Biff8CorpusFiles()
             files.push_back({cols[0], cols[5]});
     }
     return files;
-}
-
-std::string DumpPath(const std::string& file)
-{
-    return kCorpus + "expected/" + file.substr(0, file.rfind('.')) + ".tsv";
 }
 
 TEST(CellTextCorpus, DisplayedTextAgreesWithARenderer)
@@ -158,10 +155,10 @@ TEST(CellTextCorpus, DisplayedTextAgreesWithARenderer)
 
     for (const auto& [name, password] : files) {
         SCOPED_TRACE(name);
-        const std::string dumpPath = DumpPath(name);
-        if (!std::filesystem::exists(dumpPath))
+        const std::string dumpPath = zvtest::ExpectedDump(name);
+        if (dumpPath.empty())
             continue;  // no dump: a file no renderer could read
-        const TDump dump = ReadDump(dumpPath);
+        const TDump dump = ReadDump(kCorpus + dumpPath);
         TXlsFile xls;
         xls.Protection.OpenPassword = Utf8ToUtf16(password);
         xls.Open(Utf8ToUtf16(kCorpus + name));

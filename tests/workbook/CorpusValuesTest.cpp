@@ -11,10 +11,12 @@
 #include "platform/Utf.h"
 #include "workbook/XlsFile.h"
 
+#include "TestData.h"
+
 namespace zv {
 namespace {
 
-const std::string Corpus = "../shared/corpus/";
+const std::string Corpus = zvtest::TestDataDir();
 
 struct TDumpCell {
     int32_t Row = 0;

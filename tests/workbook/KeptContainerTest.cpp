@@ -2,6 +2,7 @@
 // file, the workbook stream emptied.
 #include <gtest/gtest.h>
 
+#include "TestData.h"
 #include "containers/Ole2File.h"
 #include "platform/Stream.h"
 #include "platform/Utf.h"
@@ -16,7 +17,7 @@ TEST(KeptContainer, CompoundFileWithoutTheWorkbookStream)
     file.Protection.OpenPassword = u"password";
     for (const char* name : {"biff8/poi__44593.xls", "encrypted/poi__password.xls"}) {
         SCOPED_TRACE(name);
-        file.Open(Utf8ToUtf16(std::string("../shared/corpus/") + name));
+        file.Open(Utf8ToUtf16(zvtest::TestData(name)));
         ASSERT_FALSE(file.KeptContainer().empty());
         TMemoryStream kept(file.KeptContainer());
         TOle2File ole(kept);

@@ -15,12 +15,14 @@
 #include "platform/Utf.h"
 #include "workbook/XlsFile.h"
 
+#include "TestData.h"
+
 namespace zv {
 namespace {
 
 using test::TFakeLoaders;
 
-const std::string Corpus = "../shared/corpus/";
+const std::string Corpus = zvtest::TestDataDir();
 
 std::vector<uint8_t> FileBytes(const std::string& path)
 {
@@ -253,7 +255,7 @@ TEST(OpenDetectionTest, MissingFile)
 {
     TFakeLoaders loaders;
     TXlsFile file;
-    EXPECT_THROW(file.Open(u"../shared/corpus/no such workbook.xls"), EFOpenError);
+    EXPECT_THROW(file.Open(Utf8ToUtf16(Corpus + "no such workbook.xls")), EFOpenError);
     EXPECT_EQ(file.GetFileName(), u"");
     EXPECT_EQ(file.GetActiveSheetIndex(), 0);
 }

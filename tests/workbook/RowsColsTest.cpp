@@ -8,7 +8,7 @@
 #include "FakeLoaders.h"
 #include "WorkbookFixtures.h"
 #include "core/SheetLimits.h"
-#include "drawingmodel/anchors/ExcelMetrics.h"
+#include "core/ExcelMetrics.h"
 #include "model/Sheet.h"
 #include "platform/Stream.h"
 #include "workbook/XlsFile.h"

@@ -6,7 +6,7 @@
 #include "core/NumberConversions.h"
 #include "core/SheetLimits.h"
 #include "core/ZuraVezException.h"
-#include "drawingmodel/anchors/ExcelMetrics.h"
+#include "core/ExcelMetrics.h"
 
 namespace zv {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "drawingmodel/anchors/RowColSize.h"
+#include "core/RowColSize.h"
 
 namespace zv {
 

@@ -1,0 +1,223 @@
+#include "app/CellGrid.h"
+
+#include <algorithm>
+
+#include "platform/Exception.h"
+
+namespace zv {
+
+namespace {
+const std::u16string kEmpty;
+// Up to this many columns a row's cells are allocated at once.
+constexpr int32_t kReserveWholeRowUpTo = 64;
+
+bool Overlaps(const TGridMerge& a, const TGridMerge& b)
+{
+    return a.Col < b.Col + b.ColSpan && b.Col < a.Col + a.ColSpan && a.Row < b.Row + b.RowSpan &&
+           b.Row < a.Row + a.RowSpan;
+}
+} // namespace
+
+TCellGrid::TCellGrid(int32_t colCount, int32_t rowCount, int32_t fixedCols, int32_t fixedRows)
+    : colCount_(0), rowCount_(0), fixedCols_(0), fixedRows_(0)
+{
+    SetColCount(colCount);
+    SetRowCount(rowCount);
+    SetFixedCols(fixedCols);
+    SetFixedRows(fixedRows);
+}
+
+void TCellGrid::SetColCount(int32_t count)
+{
+    if (count < 0)
+        throw ERangeError(u"Column count must not be negative");
+    colCount_ = count;
+    if (fixedCols_ >= count)
+        fixedCols_ = std::max(0, count - 1);
+    for (auto& row : rows_)
+        if (row.size() > static_cast<size_t>(count))
+            row.resize(static_cast<size_t>(count));
+    if (colWidths_.size() > static_cast<size_t>(count))
+        colWidths_.resize(static_cast<size_t>(count));
+    std::erase_if(merges_, [count](const TGridMerge& m) { return m.Col >= count; });
+    for (auto& m : merges_)
+        m.ColSpan = std::min(m.ColSpan, count - m.Col);
+}
+
+void TCellGrid::SetRowCount(int32_t count)
+{
+    if (count < 0)
+        throw ERangeError(u"Row count must not be negative");
+    rowCount_ = count;
+    if (fixedRows_ >= count)
+        fixedRows_ = std::max(0, count - 1);
+    if (rows_.size() > static_cast<size_t>(count))
+        rows_.resize(static_cast<size_t>(count));
+    if (rowHeights_.size() > static_cast<size_t>(count))
+        rowHeights_.resize(static_cast<size_t>(count));
+    std::erase_if(merges_, [count](const TGridMerge& m) { return m.Row >= count; });
+    for (auto& m : merges_)
+        m.RowSpan = std::min(m.RowSpan, count - m.Row);
+}
+
+void TCellGrid::SetFixedCols(int32_t count)
+{
+    if (count < 0 || (count > 0 && count >= colCount_))
+        throw ERangeError(u"Fixed column count must be less than column count");
+    fixedCols_ = count;
+}
+
+void TCellGrid::SetFixedRows(int32_t count)
+{
+    if (count < 0 || (count > 0 && count >= rowCount_))
+        throw ERangeError(u"Fixed row count must be less than row count");
+    fixedRows_ = count;
+}
+
+const TCellGrid::TCell* TCellGrid::Find(int32_t col, int32_t row) const
+{
+    if (col < 0 || row < 0 || static_cast<size_t>(row) >= rows_.size())
+        return nullptr;
+    const auto& r = rows_[static_cast<size_t>(row)];
+    return static_cast<size_t>(col) < r.size() ? &r[static_cast<size_t>(col)] : nullptr;
+}
+
+TCellGrid::TCell& TCellGrid::At(int32_t col, int32_t row)
+{
+    if (col < 0 || row < 0 || col >= colCount_ || row >= rowCount_)
+        RaiseIndexOutOfBounds();
+    if (static_cast<size_t>(row) >= rows_.size())
+        rows_.resize(static_cast<size_t>(row) + 1);
+    auto& r = rows_[static_cast<size_t>(row)];
+    if (static_cast<size_t>(col) >= r.size()) {
+        // A narrow grid's row is filled left to right by the import: one
+        // allocation for the whole row instead of one per doubling.
+        if (static_cast<size_t>(col) >= r.capacity() && colCount_ <= kReserveWholeRowUpTo)
+            r.reserve(static_cast<size_t>(colCount_));
+        r.resize(static_cast<size_t>(col) + 1);
+    }
+    return r[static_cast<size_t>(col)];
+}
+
+const std::u16string& TCellGrid::Cells(int32_t col, int32_t row) const
+{
+    const TCell* cell = Find(col, row);
+    return cell ? cell->Text : kEmpty;
+}
+
+void TCellGrid::SetCells(int32_t col, int32_t row, std::u16string text)
+{
+    TCell& cell = At(col, row);
+    cell.Text = std::move(text);
+    cell.Kind = TGridCellKind::Text;
+    cell.Number = 0;
+}
+
+void TCellGrid::SetFloats(int32_t col, int32_t row, double value)
+{
+    TCell& cell = At(col, row);
+    cell.Text.clear();
+    cell.Kind = TGridCellKind::Number;
+    cell.Number = value;
+}
+
+void TCellGrid::SetDates(int32_t col, int32_t row, double value)
+{
+    TCell& cell = At(col, row);
+    cell.Text.clear();
+    cell.Kind = TGridCellKind::DateTime;
+    cell.Number = value;
+}
+
+TGridCellKind TCellGrid::CellKind(int32_t col, int32_t row) const
+{
+    const TCell* cell = Find(col, row);
+    return cell ? cell->Kind : TGridCellKind::Text;
+}
+
+double TCellGrid::CellNumber(int32_t col, int32_t row) const
+{
+    const TCell* cell = Find(col, row);
+    return cell ? cell->Number : 0;
+}
+
+bool TCellGrid::ReadOnly(int32_t col, int32_t row) const
+{
+    const TCell* cell = Find(col, row);
+    return cell && cell->ReadOnly;
+}
+
+void TCellGrid::SetReadOnly(int32_t col, int32_t row, bool value)
+{
+    if (!value && !Find(col, row)) {
+        if (col < 0 || row < 0 || col >= colCount_ || row >= rowCount_)
+            RaiseIndexOutOfBounds();
+        return;
+    }
+    At(col, row).ReadOnly = value;
+}
+
+void TCellGrid::MergeCells(int32_t col, int32_t row, int32_t colSpan, int32_t rowSpan)
+{
+    if (col < 0 || row < 0 || col >= colCount_ || row >= rowCount_ || colSpan < 1 || rowSpan < 1)
+        RaiseIndexOutOfBounds();
+    TGridMerge merge{col, row, std::min(colSpan, colCount_ - col), std::min(rowSpan, rowCount_ - row)};
+    // A new block replaces the blocks it overlaps, as the grid's merge does.
+    std::erase_if(merges_, [&merge](const TGridMerge& m) { return Overlaps(m, merge); });
+    if (merge.ColSpan > 1 || merge.RowSpan > 1)
+        merges_.push_back(merge);
+}
+
+TGridMerge TCellGrid::CellSpan(int32_t col, int32_t row) const
+{
+    for (const auto& m : merges_)
+        if (Overlaps(m, TGridMerge{col, row, 1, 1}))
+            return m;
+    return TGridMerge{col, row, 1, 1};
+}
+
+int32_t TCellGrid::RowHeights(int32_t row) const
+{
+    if (row >= 0 && static_cast<size_t>(row) < rowHeights_.size() && rowHeights_[static_cast<size_t>(row)] >= 0)
+        return rowHeights_[static_cast<size_t>(row)];
+    return DefaultRowHeight;
+}
+
+int32_t TCellGrid::ColWidths(int32_t col) const
+{
+    if (col >= 0 && static_cast<size_t>(col) < colWidths_.size() && colWidths_[static_cast<size_t>(col)] >= 0)
+        return colWidths_[static_cast<size_t>(col)];
+    return DefaultColWidth;
+}
+
+void TCellGrid::SetRowHeights(int32_t row, int32_t height)
+{
+    if (row < 0 || row >= rowCount_)
+        RaiseIndexOutOfBounds();
+    if (static_cast<size_t>(row) >= rowHeights_.size())
+        rowHeights_.resize(static_cast<size_t>(row) + 1, -1);
+    rowHeights_[static_cast<size_t>(row)] = std::max(0, height);
+}
+
+void TCellGrid::SetColWidths(int32_t col, int32_t width)
+{
+    if (col < 0 || col >= colCount_)
+        RaiseIndexOutOfBounds();
+    if (static_cast<size_t>(col) >= colWidths_.size())
+        colWidths_.resize(static_cast<size_t>(col) + 1, -1);
+    colWidths_[static_cast<size_t>(col)] = std::max(0, width);
+}
+
+void TCellGrid::EndUpdate()
+{
+    if (updateCount_ > 0)
+        --updateCount_;
+}
+
+void TCellGrid::Clear()
+{
+    rows_.clear();
+    merges_.clear();
+}
+
+} // namespace zv

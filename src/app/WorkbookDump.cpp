@@ -1,0 +1,283 @@
+#include "app/WorkbookDump.h"
+
+#include <string>
+
+#include "core/CellAddress.h"
+#include "core/ColumnBlock.h"
+#include "core/SheetLimits.h"
+#include "core/XlsCellRange.h"
+#include "model/Sheet.h"
+#include "platform/Utf.h"
+#include "workbook/ExcelFile.h"
+
+namespace vf {
+
+using zv::TExcelFile;
+
+void AppendEscaped(std::string& out, std::u16string_view text)
+{
+    for (char c : zv::Utf16ToUtf8(text)) {
+        switch (c) {
+        case '\t': out += "\\t"; break;
+        case '\r': out += "\\r"; break;
+        case '\n': out += "\\n"; break;
+        case '\\': out += "\\\\"; break;
+        default: out.push_back(c);
+        }
+    }
+}
+
+TDumpLine::TDumpLine(std::string& out, std::string_view section, std::u16string_view sheet) : out_(out)
+{
+    out_ += section;
+    out_ += '\t';
+    AppendEscaped(out_, sheet);
+}
+
+TDumpLine::~TDumpLine() { out_ += '\n'; }
+
+TDumpLine& TDumpLine::operator<<(std::u16string_view text)
+{
+    out_ += '\t';
+    AppendEscaped(out_, text);
+    return *this;
+}
+
+TDumpLine& TDumpLine::operator<<(std::string_view ascii)
+{
+    out_ += '\t';
+    out_ += ascii;
+    return *this;
+}
+
+TDumpLine& TDumpLine::operator<<(int64_t number)
+{
+    out_ += '\t';
+    out_ += std::to_string(number);
+    return *this;
+}
+
+std::u16string ColumnSpanText(int32_t first, int32_t last)
+{
+    std::u16string text = zv::TCellAddress::EncodeColumn(first);
+    if (last != first)
+        text += u':' + zv::TCellAddress::EncodeColumn(last);
+    return text;
+}
+
+std::u16string RowSpanText(int32_t first, int32_t last)
+{
+    std::string text = std::to_string(first);
+    if (last != first)
+        text += ':' + std::to_string(last);
+    return std::u16string(text.begin(), text.end());
+}
+
+std::u16string RangeText(int32_t top, int32_t left, int32_t bottom, int32_t right)
+{
+    std::u16string text = zv::TCellAddress::EncodeColumn(left) + RowSpanText(top, top);
+    if (top != bottom || left != right)
+        text += u':' + zv::TCellAddress::EncodeColumn(right) + RowSpanText(bottom, bottom);
+    return text;
+}
+
+namespace {
+
+const char* FormatName(int32_t format)
+{
+    switch (format) {
+    case zv::FileFormatXls: return "xls";
+    case zv::FileFormatText: return "text";
+    case zv::FileFormatPocketExcel: return "pxl";
+    case zv::FileFormatXlsx: return "xlsx";
+    case zv::FileFormatXlsm: return "xlsm";
+    default: return "unknown";
+    }
+}
+
+const char* VersionName(zv::TExcelFileFormat version)
+{
+    switch (version) {
+    case zv::TExcelFileFormat::v2003: return "2003";
+    case zv::TExcelFileFormat::v2007: return "2007";
+    case zv::TExcelFileFormat::v2010: return "2010";
+    case zv::TExcelFileFormat::v2013: return "2013";
+    case zv::TExcelFileFormat::v2016: return "2016";
+    case zv::TExcelFileFormat::v2019: return "2019";
+    }
+    return "unknown";
+}
+
+const char* KindName(int32_t kind)
+{
+    switch (kind) {
+    case zv::SheetKindWorksheet: return "worksheet";
+    case zv::SheetKindChart: return "chart";
+    case zv::SheetKindDialog: return "dialog";
+    case zv::SheetKindMacroSheet: return "macrosheet";
+    default: return "unsupported";
+    }
+}
+
+const char* VisibilityName(int32_t visibility)
+{
+    switch (visibility) {
+    case zv::SheetHidden: return "hidden";
+    case zv::SheetVeryHidden: return "veryhidden";
+    default: return "visible";
+    }
+}
+
+// --- Workbook sections --------------------------------------------------------
+
+// file<TAB><TAB>fact<TAB>value: the format the file was read as, the version
+// that last saved it, the date system.
+void DumpFileFacts(TExcelFile& wb, std::string& out)
+{
+    TDumpLine(out, "file", u"") << "format" << FormatName(wb.GetKeptFileFormat());
+    TDumpLine(out, "file", u"") << "lastsaved" << VersionName(wb.GetLastSavedVersion());
+    TDumpLine(out, "file", u"") << "dates1904" << (wb.GetDates1904() ? "1" : "0");
+}
+
+// sheet<TAB>name<TAB>index<TAB>kind<TAB>visibility<TAB>used range (empty
+// when the sheet has no cells; it starts at A1 and ends at the last used row
+// and column).
+void DumpSheetList(TExcelFile& wb, std::string& out)
+{
+    for (int32_t s = 1; s <= wb.GetSheetCount(); ++s) {
+        const int32_t rows = wb.GetSheetRowCount(s);
+        const int32_t cols = wb.GetUsedColCount(s, false);
+        TDumpLine(out, "sheet", wb.GetSheetName(s))
+            << s << KindName(wb.GetSheetKind(s)) << VisibilityName(wb.GetSheetVisibility(s))
+            << (rows > 0 && cols > 0 ? RangeText(1, 1, rows, cols) : u"");
+    }
+}
+
+// active<TAB>name<TAB>index: the sheet that is active when the file opens.
+void DumpActiveSheet(TExcelFile& wb, std::string& out)
+{
+    TDumpLine(out, "active", wb.GetActiveSheetName()) << wb.GetActiveSheetIndex();
+}
+
+// --- Sheet sections (the sheet is the active one while they run) ---------------
+
+// defaults<TAB>sheet<TAB>column width (1/256 of a character)<TAB>row height (twips)
+void DumpDefaults(TExcelFile& wb, int32_t, std::string& out)
+{
+    TDumpLine(out, "defaults", wb.GetActiveSheetName()) << wb.GetDefaultColWidth() << wb.GetDefaultRowHeight();
+}
+
+// merged<TAB>sheet<TAB>A1:B2, in the order the sheet keeps them.
+void DumpMerged(TExcelFile& wb, int32_t, std::string& out)
+{
+    const std::u16string name = wb.GetActiveSheetName();
+    for (int32_t i = 1; i <= wb.GetMergedRangeCount(); ++i) {
+        const zv::TXlsCellRange r = wb.GetMergedRangeByIndex(i);
+        TDumpLine(out, "merged", name) << RangeText(r.Top, r.Left, r.Bottom, r.Right);
+    }
+}
+
+// colwidth<TAB>sheet<TAB>B:D<TAB>width<TAB>hidden or empty: runs of columns
+// whose width differs from the default or that are hidden.
+void DumpColumnWidths(TExcelFile& wb, int32_t sheet, std::string& out)
+{
+    const std::u16string name = wb.GetActiveSheetName();
+    const int32_t defaultWidth = wb.GetDefaultColWidth();
+    constexpr int32_t HiddenOption = 0x0001;
+    // Blocks that differ only in what is not shown here (format, outline)
+    // are written as one run.
+    int32_t first = 0, last = 0, width = 0;
+    bool hidden = false;
+    auto flush = [&] {
+        if (first > 0 && (width != defaultWidth || hidden))
+            TDumpLine(out, "colwidth", name) << ColumnSpanText(first, last) << width << (hidden ? "hidden" : "");
+    };
+    for (const zv::TColumnBlock& b : wb.GetColumnBlocks(sheet, 1, zv::MaxColumn() + 1)) {
+        const bool hid = (b.Options & HiddenOption) != 0;
+        if (first > 0 && b.FirstColumn == last + 1 && b.Width == width && hid == hidden) {
+            last = b.LastColumn;
+            continue;
+        }
+        flush();
+        first = b.FirstColumn;
+        last = b.LastColumn;
+        width = b.Width;
+        hidden = hid;
+    }
+    flush();
+}
+
+// rowheight<TAB>sheet<TAB>5:9<TAB>height<TAB>hidden or empty: runs of rows
+// whose height differs from the default or that are hidden.
+void DumpRowHeights(TExcelFile& wb, int32_t sheet, std::string& out)
+{
+    const std::u16string name = wb.GetActiveSheetName();
+    const int32_t defaultHeight = wb.GetDefaultRowHeight();
+    const int32_t rows = wb.GetSheetRowCount(sheet);
+    int32_t first = 0, height = 0;
+    bool hidden = false;
+    auto flush = [&](int32_t last) {
+        if (first > 0 && (height != defaultHeight || hidden))
+            TDumpLine(out, "rowheight", name) << RowSpanText(first, last) << height << (hidden ? "hidden" : "");
+    };
+    for (int32_t r = 1; r <= rows; ++r) {
+        const int32_t h = wb.GetSheetRowHeight(sheet, r, false);
+        const bool hid = wb.IsRowHidden(sheet, r);
+        if (first > 0 && h == height && hid == hidden)
+            continue;
+        flush(r - 1);
+        first = r;
+        height = h;
+        hidden = hid;
+    }
+    flush(rows);
+}
+
+using TWorkbookSection = void (*)(TExcelFile&, std::string&);
+using TSheetSection = void (*)(TExcelFile&, int32_t sheet, std::string&);
+
+// In the order they are written.
+constexpr TWorkbookSection WorkbookSections[] = {DumpFileFacts, DumpSheetList, DumpActiveSheet};
+constexpr TSheetSection SheetSections[] = {DumpDefaults, DumpMerged, DumpColumnWidths, DumpRowHeights};
+
+// Makes a sheet active for the sheet sections and the first one active again
+// afterwards, also when a section raises.
+class TActiveSheetGuard {
+public:
+    explicit TActiveSheetGuard(TExcelFile& wb) : wb_(wb), active_(wb.GetActiveSheetIndex()) {}
+    ~TActiveSheetGuard()
+    {
+        try {
+            if (wb_.GetActiveSheetIndex() != active_)
+                wb_.SetActiveSheetIndex(active_);
+        } catch (...) {
+        }
+    }
+    TActiveSheetGuard(const TActiveSheetGuard&) = delete;
+    TActiveSheetGuard& operator=(const TActiveSheetGuard&) = delete;
+
+private:
+    TExcelFile& wb_;
+    int32_t active_;
+};
+
+} // namespace
+
+std::string DumpWorkbook(TExcelFile& workbook, const TWorkbookDumpOptions& options)
+{
+    const int32_t only = options.Sheet.empty() ? 0 : workbook.GetSheetIndexByName(options.Sheet);
+    std::string out;
+    for (TWorkbookSection section : WorkbookSections)
+        section(workbook, out);
+    TActiveSheetGuard guard(workbook);
+    for (int32_t s = 1; s <= workbook.GetSheetCount(); ++s) {
+        if (only != 0 && s != only)
+            continue;
+        workbook.SetActiveSheetIndex(s);
+        for (TSheetSection section : SheetSections)
+            section(workbook, s, out);
+    }
+    return out;
+}
+
+} // namespace vf

@@ -1,0 +1,80 @@
+// The workbook dump against dumps made by xlrd (tests/data/wbdump/README.md
+// lists what does not come from it), its sheet selection and its escaping.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/WorkbookDump.h"
+#include "platform/Exception.h"
+#include "platform/Utf.h"
+#include "workbook/XlsFile.h"
+
+namespace {
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in) << "missing " << path;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void OpenCorpus(zv::TXlsFile& workbook, const std::string& name)
+{
+    workbook.Open(zv::Utf8ToUtf16("../shared/corpus/biff8/" + name + ".xls"));
+}
+
+TEST(WorkbookDump, MatchesTheDumpOfAnIndependentReader)
+{
+    // Hidden and very wide columns, hidden and tall rows, a hidden sheet,
+    // merged ranges, runs of equal columns and rows, the last sheet active.
+    for (const char* name : {"sheetjs__comments_stress_test", "poi__15228"}) {
+        SCOPED_TRACE(name);
+        zv::TXlsFile workbook;
+        OpenCorpus(workbook, name);
+        EXPECT_EQ(vf::DumpWorkbook(workbook, {}), ReadText(std::string("tests/data/wbdump/") + name + ".txt"));
+    }
+}
+
+TEST(WorkbookDump, OneSheetKeepsTheWorkbookLinesAndTheActiveSheet)
+{
+    zv::TXlsFile workbook;
+    OpenCorpus(workbook, "sheetjs__comments_stress_test");
+    const std::string all = vf::DumpWorkbook(workbook, {});
+    const std::string one = vf::DumpWorkbook(workbook, {u"Sheet3"});
+
+    std::string expected;
+    std::istringstream lines(all);
+    for (std::string line; std::getline(lines, line);) {
+        const std::string section = line.substr(0, line.find('\t'));
+        const bool workbookLine = section == "file" || section == "sheet" || section == "active";
+        if (workbookLine || line.find("\tSheet3\t") == section.size())
+            expected += line + '\n';
+    }
+    EXPECT_EQ(one, expected);
+    EXPECT_NE(one.find("colwidth\tSheet3\tA\t5760\t\n"), std::string::npos);
+    EXPECT_EQ(workbook.GetActiveSheetIndex(), 5);
+
+    EXPECT_THROW(vf::DumpWorkbook(workbook, {u"No such sheet"}), zv::Exception);
+    EXPECT_EQ(workbook.GetActiveSheetIndex(), 5);
+}
+
+TEST(WorkbookDump, FieldsAreEscapedAndSpansWritten)
+{
+    std::string out;
+    vf::TDumpLine(out, "sheet", u"a\tb\\c") << u"x\r\ny" << "text" << int32_t{-7} << u"\u00e9";
+    EXPECT_EQ(out, "sheet\ta\\tb\\\\c\tx\\r\\ny\ttext\t-7\t\xc3\xa9\n");
+
+    struct Span {
+        std::u16string text, expected;
+    };
+    for (const Span& s : {Span{vf::ColumnSpanText(2, 2), u"B"}, Span{vf::ColumnSpanText(26, 28), u"Z:AB"},
+                          Span{vf::RowSpanText(5, 9), u"5:9"}, Span{vf::RangeText(3, 1, 3, 1), u"A3"},
+                          Span{vf::RangeText(1, 27, 65536, 16384), u"AA1:XFD65536"}})
+        EXPECT_EQ(s.text, s.expected);
+}
+
+} // namespace
