@@ -299,6 +299,8 @@ TWorkbookGridImport::TWorkbookGridImport()
 {
     import_.LocationOptions().SetGridStartRow(0);
     import_.LocationOptions().SetGridStartCol(0);
+    import_.ImportOptions().Formulas = false;
+    import_.ImportOptions().Hyperlinks = false;
 }
 
 void TWorkbookGridImport::Import(zv::TCellGrid& grid, const std::u16string& fileName, const std::u16string& sheetName)

@@ -137,8 +137,10 @@ private:
     int32_t sheetTot_ = 0;
 };
 
-// The window's import: sheet cell A1 in grid cell (0, 0), every other setting
-// at its default.
+// The window's import: sheet cell A1 in grid cell (0, 0), without formulas
+// and hyperlinks (a loading computed by a formula is read as its stored
+// result, never as its formula text or a link's markup), every other
+// setting at its default.
 class TWorkbookGridImport : public IGridImport {
 public:
     TWorkbookGridImport();

@@ -25,6 +25,7 @@ enum : int32_t {
     IdXF = 0x00E0,
     IdInterfaceHdr = 0x00E1,
     IdInterfaceEnd = 0x00E2,
+    IdDrawingGroup = 0x00EB,
     IdDrawing = 0x00EC,
     IdSst = 0x00FC,
     IdLabelSst = 0x00FD,

@@ -22,6 +22,15 @@ namespace {
 
 using namespace biff;
 
+// A record's body and its CONTINUE bodies as one run of bytes.
+std::vector<uint8_t> JoinPieces(std::span<const TByteSpan> pieces)
+{
+    std::vector<uint8_t> bytes;
+    for (TByteSpan piece : pieces)
+        bytes.insert(bytes.end(), piece.begin(), piece.end());
+    return bytes;
+}
+
 // Read and dropped: indexes and caches the model rebuilds, and records of
 // external caches it does not keep.
 bool IsDroppedId(int32_t id)
@@ -418,6 +427,19 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
             return;
         }
         break;
+    case IdDrawingGroup:
+    case IdHeaderFooterImage:
+        // Kept in file order for the drawing layer, which reads the
+        // OfficeArt data across the records.
+        if (isGlobals) {
+            (id == IdDrawingGroup ? globals_.DrawingGroup : globals_.HeaderImageGroup).Add(CreateUnknownRecord());
+            return;
+        }
+        if (inSheet && id == IdHeaderFooterImage && dispatcher_.CurrentSheet()->HeaderImages) {
+            dispatcher_.CurrentSheet()->HeaderImages->Add(CreateUnknownRecord());
+            return;
+        }
+        break;
     case IdCrtLayout12A:
         chain = reader_.CopyChain();
         if (inSheet)
@@ -492,15 +514,14 @@ void TXlsRecordLoader::DispatchCell(int32_t id, TRCX& rcx)
     case IdFormula:
     case IdFormula2:
         ReadCellAddress(rcx);
-        dispatcher_.AddFormula(rcx, TFormulaRecord::Create(body));
+        dispatcher_.AddFormula(rcx, body);
         return;
     case IdArray:
     case IdArray2:
-        chain = reader_.CopyChain();
-        dispatcher_.AddArray(MakeRecord<TArrayRecord>(id, reader_.CopyBody(), chain));
+        dispatcher_.AddArray(id, JoinPieces(reader_.Pieces()));
         return;
     case IdTable:
-        dispatcher_.AddTable(CreateUnknownRecord());
+        dispatcher_.AddTable(id, body);
         return;
     case IdString: {
         TContinuedReader text(reader_.Pieces());

@@ -306,6 +306,8 @@ public:
     // Pixels per inch of the screen the sizes are given for.
     static constexpr int32_t ScreenResolution() { return static_cast<int32_t>(ScreenPixelsPerInch); }
     int32_t GetReferenceStyle() const { return referenceStyle_; }
+    // 1: formula texts in R1C1 notation; any other value: A1.
+    void SetReferenceStyle(int32_t value) { referenceStyle_ = value; }
 
     // value outside min..max: ZvErr 5 naming the parameter; max below min
     // (an empty list): ZvErr 6.

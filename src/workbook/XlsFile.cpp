@@ -336,7 +336,8 @@ TCellValue TXlsFile::ReadCell(const TSheet& sheet, int32_t row, int32_t col, int
     if (!sheet.Cells->TryGetEntry(row - 1, col - 1, index, entry) || entry.IsNil())
         return {};
     xf = entry.GetXF();
-    return CellEntryValue(entry, *workbook_->Globals);
+    formulaText_.Settings.ReferenceStyle = referenceStyle_;
+    return CellEntryValue(entry, *workbook_->Globals, sheet.Cells.get(), &formulaText_);
 }
 
 TCellValue TXlsFile::GetCellValueWithXF(int32_t row, int32_t col, int32_t& xf) const
@@ -573,9 +574,6 @@ bool TXlsFile::TryLoadXls(TStream& stream, bool tryOnly, std::u16string_view fil
             return false;
         format = kind == TWorkbookStreamKind::Workbook || IsBiff8Book(*ole2) ? TBinaryFormat::Biff8
                                                                                : TBinaryFormat::Biff5;
-        // No method of BIFF5 encryption is read.
-        if (format == TBinaryFormat::Biff5 && HasFilePass(*ole2))
-            RaiseXlsAdapterError(XlsErr{54});
     }
     const TBinLoaderFactory factory = FindBinLoader(format);
     if (!factory)

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "workbook/CellEntryValue.h"
 #include "workbook/ExcelFile.h"
 #include "workbook/LoaderRegistry.h"
 
@@ -218,6 +219,8 @@ private:
     TCellValue ReadCell(const TSheet& sheet, int32_t row, int32_t col, int32_t index, int32_t& xf) const;
 
     std::unique_ptr<TWorkbook> workbook_;
+    // What formula texts refer to, read again when the workbook changes.
+    mutable TFormulaTextSource formulaText_;
     int32_t activeSheetIndex_ = 0;
     TSheet* activeSheet_ = nullptr;
     std::u16string fileName_;

@@ -1,8 +1,8 @@
 // The command-line front end: arguments, exit codes and what it prints.
+#include "TestData.h"
 #include <sstream>
 
 #include "AppTestSupport.h"
-#include "TestData.h"
 #include "app/CommandLine.h"
 #include "app/GridExcelImport.h"
 
@@ -158,8 +158,7 @@ TEST_F(CommandLine, EncryptedWorkbookNeedsItsPassword)
 {
     // The real import over a workbook encrypted with "password" (not an
     // SPSS matrix: once it opens, the run's own checks stop it).
-    const std::string file =
-        std::filesystem::path(zvtest::TestData("encrypted/poi__password.xls")).lexically_normal().string();
+    const std::string file = std::filesystem::path(zvtest::TestData("encrypted/poi__password.xls")).lexically_normal().string();
     vf::TWorkbookGridImport real;
     auto run = [&](std::vector<std::string> args) {
         err.str("");

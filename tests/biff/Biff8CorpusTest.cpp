@@ -138,9 +138,9 @@ bool RawOf(const TCell& cell, std::string& kind, std::string& raw, double& numbe
     TNumericValue v;
     if (auto* f = dynamic_cast<TFormulaRecord*>(r)) {
         suffix = "f";
-        if (f->ResultKind == TFormulaResultKind::String || f->ResultKind == TFormulaResultKind::EmptyString) {
+        if (f->GetResult().Kind() == TFormulaValueType::StringValue) {
             kind = "sf";
-            raw = Utf16ToUtf8(f->Text);
+            raw = Utf16ToUtf8(f->GetResult().AsString());
             return true;
         }
         v = f->GetNumericValue();
@@ -339,4 +339,29 @@ TEST(Biff8Corpus, XFChecksumMatchesTheFilesXFCrc)
     EXPECT_EQ(loader.XFChecksum, 0xD6B8AFDAu);
     EXPECT_GT(state.XFExtRecords.Count(), 0);
     loader.SetWorkbookLoader(nullptr);
+}
+
+TEST(OldBiffCorpus, EveryWorkbookLoadsAndTheDumpedSheetMatches)
+{
+    int loaded = 0;
+    for (const TManifestRow& m : Manifest()) {
+        const bool lone = m.Format == "biff2" || m.Format == "biff3" || m.Format == "biff4";
+        if ((m.Format != "biff5" && !lone) || !m.Password.empty())
+            continue;
+        SCOPED_TRACE(m.Path);
+        TXlsFile file;
+        file.OpenFile(Utf8ToUtf16(kCorpus + m.Path), FileFormatXls);
+        const TWorkbook& book = file.Workbook();
+        ++loaded;
+        ASSERT_EQ(book.Sheets->Count(), book.Globals->SheetCount());
+        TExpectedSheet expected;
+        const std::string dump = zvtest::ExpectedDump(m.Path);
+        ASSERT_FALSE(dump.empty());
+        ASSERT_TRUE(ReadExpected(kCorpus + dump, expected));
+        // A lone worksheet is named after its file; the dumps call it "Sheet 1".
+        const int32_t index = lone ? 0 : book.Globals->BoundSheets.IndexOf(Utf8ToUtf16(expected.Name));
+        ASSERT_GE(index, 0) << expected.Name;
+        CompareSheet(*book.Sheets->GetSheet(index), expected);
+    }
+    EXPECT_EQ(loaded, 17);
 }

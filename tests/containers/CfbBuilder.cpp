@@ -142,27 +142,24 @@ void TCfbBuilder::Layout(size_t spareEntries)
     firstDir = AddChain(TBytes(dirEntries_ * 128, 0));
     dirSectors = ChainOf(firstDir);
 
-    // FAT sectors beyond the header's 109 are listed in DIFAT sectors, which
-    // need FAT entries of their own.
     const size_t perSector = ss / 4;
-    size_t count = 1, difat = 0;
-    for (;;) {
-        while (sectors.size() + difat + count > count * perSector)
-            ++count;
-        const size_t d = count > 109 ? (count - 109 + perSector - 2) / (perSector - 1) : 0;
-        if (d == difat)
-            break;
-        difat = d;
-    }
-    for (size_t i = 0; i < difat; ++i) {
-        difatSectors.push_back(static_cast<uint32_t>(sectors.size()));
-        sectors.emplace_back(ss, 0);
-        fat.push_back(0xFFFFFFFC);
-    }
+    // FAT sectors past the header's 109 are listed in DIFAT sectors, each
+    // holding perSector - 1 of them and the next DIFAT sector.
+    const auto difatFor = [&](size_t fatCount) {
+        return fatCount > 109 ? (fatCount - 109 + perSector - 2) / (perSector - 1) : size_t{0};
+    };
+    size_t count = 1;
+    while (sectors.size() + count + difatFor(count) > count * perSector)
+        ++count;
     for (size_t i = 0; i < count; ++i) {
         fatSectors.push_back(static_cast<uint32_t>(sectors.size()));
         sectors.emplace_back(ss, 0);
         fat.push_back(kFatMark);
+    }
+    for (size_t i = 0; i < difatFor(count); ++i) {
+        difatSectors.push_back(static_cast<uint32_t>(sectors.size()));
+        sectors.emplace_back(ss, 0);
+        fat.push_back(kDifatMark);
     }
     fat.resize(count * perSector, kFree);
 
@@ -196,12 +193,12 @@ TBytes TCfbBuilder::Bytes() const
             Put32(body[fatSectors[k]], 4 * i, index < fat.size() ? fat[index] : kFree);
         }
     for (size_t k = 0; k < difatSectors.size(); ++k) {
-        const size_t slots = ss / 4 - 1;
-        for (size_t i = 0; i < slots; ++i) {
-            const size_t index = 109 + k * slots + i;
+        const size_t listed = ss / 4 - 1;
+        for (size_t i = 0; i < listed; ++i) {
+            const size_t index = 109 + k * listed + i;
             Put32(body[difatSectors[k]], 4 * i, index < fatSectors.size() ? fatSectors[index] : kFree);
         }
-        Put32(body[difatSectors[k]], 4 * slots, k + 1 < difatSectors.size() ? difatSectors[k + 1] : kFree);
+        Put32(body[difatSectors[k]], 4 * listed, k + 1 < difatSectors.size() ? difatSectors[k + 1] : kEnd);
     }
     for (size_t k = 0; k < miniFatSectors.size(); ++k)
         for (size_t i = 0; i < ss / 4; ++i) {

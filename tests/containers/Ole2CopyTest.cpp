@@ -90,20 +90,19 @@ TEST(Ole2Copy, StreamInTheMiniStreamAndFileWithoutOne)
 
 TEST(Ole2Copy, MoreThan109FatSectorsNeedADifat)
 {
-    // 9 MB of 512-byte sectors take more FAT sectors than the header lists;
-    // the small stream is emptied and the big one kept.
+    // A workbook stream of 7.5 MB needs more FAT sectors than the header
+    // lists; with the small summary stream emptied the copy keeps it.
     TCfbBuilder b;
-    b.AddStream(u"Small", Pattern(100, 9));
-    b.AddStream(u"Big", Pattern(9 << 20, 10));
+    b.AddStream(u"Workbook", Pattern(7500 * 1024, 9));
+    b.AddStream(u"\x05SummaryInformation", Pattern(400, 4));
     b.Layout();
-    ASSERT_FALSE(b.difatSectors.empty());
     const TBytes file = b.Bytes();
-    const TBytes copy = Copy(file, u"Small");
+    const TBytes copy = Copy(file, u"\x05SummaryInformation");
     const uint32_t fatCount = copy[44] | (copy[45] << 8);
     const uint32_t difatCount = copy[72] | (copy[73] << 8);
     EXPECT_GT(fatCount, 109u);
     EXPECT_EQ(difatCount, (fatCount - 109 + 126) / 127);
-    ExpectClearedCopy(file, copy, u"Small");
+    ExpectClearedCopy(file, copy, u"\x05SummaryInformation");
 }
 
 TEST(Ole2Copy, MissingStreamAndSharedChains)
@@ -141,7 +140,7 @@ TEST(Ole2Copy, MissingStreamAndSharedChains)
 TEST(Ole2Copy, CorpusWorkbooks)
 {
     int copied = 0;
-    for (const auto& dir : {zvtest::TestDataDir() + "biff8", zvtest::TestDataDir() + "encrypted"}) {
+    for (const std::string& dir : {zvtest::TestData("biff8"), zvtest::TestData("encrypted")}) {
         for (const auto& e : std::filesystem::directory_iterator(dir)) {
             if (e.path().extension() != ".xls")
                 continue;

@@ -2,6 +2,7 @@
 // with its manifest password into a zip archive whose entries all inflate
 // with a good checksum; wrong passwords, unsupported methods, damaged
 // streams, and the seekable decrypted view.
+#include "TestData.h"
 #include "containers/Ole2File.h"
 #include "containers/PackageReader.h"
 #include "containers/ZippyReader.h"
@@ -10,7 +11,6 @@
 #include "core/ZuraVezException.h"
 #include "platform/Utf.h"
 #include "CfbBuilder.h"
-#include "TestData.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>

@@ -1,8 +1,8 @@
 // A workbook loaded from a "Workbook" stream keeps the rest of its compound
 // file, the workbook stream emptied.
+#include "TestData.h"
 #include <gtest/gtest.h>
 
-#include "TestData.h"
 #include "containers/Ole2File.h"
 #include "platform/Stream.h"
 #include "platform/Utf.h"

@@ -1,9 +1,7 @@
 #include "containers/crypto/XorEncryption.h"
 
-#include <mutex>
-
-#include "core/CodePages.h"
 #include "core/ZuraVezException.h"
+#include "core/CodePage1252.h"
 
 namespace zv {
 
@@ -28,42 +26,12 @@ constexpr uint16_t kXorMatrix[105] = {
 
 constexpr size_t kMaxPassword = 15;
 
-// Characters of code page 1252 at 0x80 to 0x9F, from the engine's decoder.
-const std::u16string& Cp1252High()
-{
-    static std::u16string high;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        uint8_t bytes[32];
-        for (int i = 0; i < 32; ++i)
-            bytes[i] = static_cast<uint8_t>(0x80 + i);
-        high = DecodeCodePage(1252, TByteSpan(bytes, 32));
-    });
-    return high;
-}
-
-// The password as the single bytes the method works on: code page 1252
-// (the ANSI code page of the files), "?" for a character it lacks.
+// The password as the single bytes the method works on.
 std::string PasswordBytes(const std::u16string& password)
 {
     if (password.size() > kMaxPassword)
         RaiseXlsAdapterError(XlsErr{53});
-    const std::u16string& high = Cp1252High();
-    std::string bytes;
-    for (size_t i = 0; i < password.size(); ++i) {
-        const char16_t c = password[i];
-        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-            bytes.push_back(static_cast<char>(c));
-            continue;
-        }
-        const size_t at = high.size() == 32 ? high.find(c) : std::u16string::npos;
-        bytes.push_back(at != std::u16string::npos ? static_cast<char>(0x80 + at) : '?');
-        // A surrogate pair is one character.
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < password.size() && password[i + 1] >= 0xDC00 &&
-            password[i + 1] <= 0xDFFF)
-            ++i;
-    }
-    return bytes;
+    return Utf16ToCp1252(password);
 }
 
 uint16_t HashOfBytes(const std::string& bytes)
