@@ -574,9 +574,6 @@ bool TXlsFile::TryLoadXls(TStream& stream, bool tryOnly, std::u16string_view fil
             return false;
         format = kind == TWorkbookStreamKind::Workbook || IsBiff8Book(*ole2) ? TBinaryFormat::Biff8
                                                                                : TBinaryFormat::Biff5;
-        // No method of BIFF5 encryption is read.
-        if (format == TBinaryFormat::Biff5 && HasFilePass(*ole2))
-            RaiseXlsAdapterError(XlsErr{54});
     }
     const TBinLoaderFactory factory = FindBinLoader(format);
     if (!factory)
