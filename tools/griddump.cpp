@@ -53,17 +53,11 @@ const char* KindName(const zv::TCellValue& value)
 int main(int argc, char** argv)
 {
     zv::InstallProcessFormatSettings();
-    std::string file, sheet;
-    bool havePassword = false;
+    std::string file, sheet, password;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if ((a == "--sheet" || a == "--password") && i + 1 < argc) {
-            if (a == "--sheet")
-                sheet = argv[++i];
-            else {
-                havePassword = true;
-                ++i;
-            }
+            (a == "--sheet" ? sheet : password) = argv[++i];
         } else if (file.empty() && !a.empty() && a[0] != '-') {
             file = a;
         } else {
@@ -75,10 +69,8 @@ int main(int argc, char** argv)
         Usage();
         return 2;
     }
-    if (havePassword)
-        std::fputs("griddump: decryption is not available in this build; --password is not used\n", stderr);
-
     zv::TXlsFile workbook;
+    workbook.Protection.OpenPassword = zv::Utf8ToUtf16(password);
     vf::TGridExcelImport import;
     import.LocationOptions().SetGridStartRow(0);
     import.LocationOptions().SetGridStartCol(0);

@@ -133,6 +133,7 @@ void TGridExcelImport::Import(std::u16string_view fileName, std::u16string_view 
 {
     // Owned for this import only; freed also when a step raises.
     auto workbook = std::make_unique<zv::TXlsFile>();
+    workbook->Protection.OpenPassword = OpenPassword;
     workbook->Open(fileName);
     if (!sheetName.empty())
         workbook->SetActiveSheetByName(sheetName);

@@ -108,6 +108,9 @@ public:
 
     TExportProgressEvent OnProgress;
 
+    // The password Import opens an encrypted workbook with; empty: none.
+    std::u16string OpenPassword;
+
     // The workbook host's grid when a host is set, else CellGrid (maybe none).
     zv::TCellGrid* GetTargetGrid() const;
 
@@ -142,6 +145,7 @@ class TWorkbookGridImport : public IGridImport {
 public:
     TWorkbookGridImport();
     void Import(zv::TCellGrid& grid, const std::u16string& fileName, const std::u16string& sheetName) override;
+    void SetOpenPassword(const std::u16string& password) override { import_.OpenPassword = password; }
     TGridExcelImport& Component() { return import_; }
 
 private:

@@ -18,6 +18,7 @@
 #include "core/ColumnBlock.h"
 #include "core/CoreExcelFile.h"
 #include "core/ParameterNames.h"
+#include "core/Protection.h"
 #include "core/SheetLimits.h"
 #include "formats/NumberFormat.h"
 #include "core/XlsCellRange.h"
@@ -323,6 +324,8 @@ public:
     int32_t BinaryLoaderOption = 0;
     // Loaders hand cells to events instead of storing them; never set here.
     bool VirtualMode = false;
+    // The password to open an encrypted file and the handler asked for one.
+    TProtection Protection{this};
 
 protected:
     int32_t referenceStyle_ = 0;

@@ -188,8 +188,8 @@ class GridExcelImportOfWorkbooks : public ::testing::Test {};
 
 TEST_F(GridExcelImportOfWorkbooks, SpssLoadingsLandAtA1WithTheirDisplayedText)
 {
-    // The gnumeric-written BIFF5 copies join once the BIFF5 loader exists.
-    for (const char* folder : {"xls/"}) {
+    // LibreOffice wrote the BIFF8 copies, gnumeric the BIFF5 ones.
+    for (const char* folder : {"xls/", "biff5/"}) {
         zv::TCellGrid grid;
         vf::TWorkbookGridImport window;
         std::vector<int32_t> rows;
@@ -342,8 +342,8 @@ protected:
 
 TEST_F(SpssConversion, ExamplesGiveTheExpectedFiles)
 {
-    // The gnumeric-written BIFF5 copies join once the BIFF5 loader exists.
-    for (const char* folder : {"xls/"}) {
+    // LibreOffice wrote the BIFF8 copies, gnumeric the BIFF5 ones.
+    for (const char* folder : {"xls/", "biff5/"}) {
         auto ortho = dir_ / "ortho.vf";
         EXPECT_EQ(Run({"--orthogonal", kSpss + folder + "ortho-15x3-loadings.xls", "-o", ortho.string()}),
                   vf::kExitWritten)
@@ -365,11 +365,14 @@ TEST_F(SpssConversion, TooManyVariablesOrFactorsStopWithoutAFile)
         {"too-many-vars-351x3-loadings.xls", "number of variables in the SPSS loadings file"},
         {"too-many-factors-12x36-loadings.xls", "number of factors in the SPSS loadings file"},
     };
-    for (const auto& [file, word] : cases) {
-        auto output = dir_ / "o.vf";
-        EXPECT_EQ(Run({"--orthogonal", kSpss + "xls/" + file, "-o", output.string()}), vf::kExitStopped) << file;
-        EXPECT_NE(err_.str().find(word), std::string::npos) << err_.str();
-        EXPECT_FALSE(std::filesystem::exists(output)) << file;
+    for (const char* folder : {"xls/", "biff5/"}) {
+        for (const auto& [file, word] : cases) {
+            auto output = dir_ / "o.vf";
+            EXPECT_EQ(Run({"--orthogonal", kSpss + folder + file, "-o", output.string()}), vf::kExitStopped)
+                << folder << file;
+            EXPECT_NE(err_.str().find(word), std::string::npos) << err_.str();
+            EXPECT_FALSE(std::filesystem::exists(output)) << folder << file;
+        }
     }
 }
 

@@ -232,10 +232,12 @@ TEST(Biff8Corpus, EveryWorkbookLoadsAndTheDumpedSheetMatches)
 {
     int loaded = 0, compared = 0;
     for (const TManifestRow& m : Manifest()) {
-        if (m.Format != "biff8" || !m.Password.empty())
+        const bool encrypted = m.Format.rfind("encrypted-biff8-", 0) == 0 && !m.Password.empty();
+        if (!encrypted && (m.Format != "biff8" || !m.Password.empty()))
             continue;
         SCOPED_TRACE(m.Path);
         TXlsFile file;
+        file.Protection.OpenPassword = Utf8ToUtf16(m.Password);
         try {
             file.OpenFile(Utf8ToUtf16(kCorpus + m.Path), FileFormatXls);
         } catch (const EBiffRecordError& e) {
@@ -262,8 +264,8 @@ TEST(Biff8Corpus, EveryWorkbookLoadsAndTheDumpedSheetMatches)
         CompareSheet(*book.Sheets->GetSheet(index), expected);
         ++compared;
     }
-    EXPECT_GE(loaded, 30);
-    EXPECT_GE(compared, 28);
+    EXPECT_GE(loaded, 42);
+    EXPECT_GE(compared, 40);
 }
 
 TEST(Biff8Corpus, DamagedFilesGiveCodedErrors)
@@ -337,4 +339,29 @@ TEST(Biff8Corpus, XFChecksumMatchesTheFilesXFCrc)
     EXPECT_EQ(loader.XFChecksum, 0xD6B8AFDAu);
     EXPECT_GT(state.XFExtRecords.Count(), 0);
     loader.SetWorkbookLoader(nullptr);
+}
+
+TEST(OldBiffCorpus, EveryWorkbookLoadsAndTheDumpedSheetMatches)
+{
+    int loaded = 0;
+    for (const TManifestRow& m : Manifest()) {
+        const bool lone = m.Format == "biff2" || m.Format == "biff3" || m.Format == "biff4";
+        if ((m.Format != "biff5" && !lone) || !m.Password.empty())
+            continue;
+        SCOPED_TRACE(m.Path);
+        TXlsFile file;
+        file.OpenFile(Utf8ToUtf16(kCorpus + m.Path), FileFormatXls);
+        const TWorkbook& book = file.Workbook();
+        ++loaded;
+        ASSERT_EQ(book.Sheets->Count(), book.Globals->SheetCount());
+        TExpectedSheet expected;
+        const std::string dump = zvtest::ExpectedDump(m.Path);
+        ASSERT_FALSE(dump.empty());
+        ASSERT_TRUE(ReadExpected(kCorpus + dump, expected));
+        // A lone worksheet is named after its file; the dumps call it "Sheet 1".
+        const int32_t index = lone ? 0 : book.Globals->BoundSheets.IndexOf(Utf8ToUtf16(expected.Name));
+        ASSERT_GE(index, 0) << expected.Name;
+        CompareSheet(*book.Sheets->GetSheet(index), expected);
+    }
+    EXPECT_EQ(loaded, 17);
 }

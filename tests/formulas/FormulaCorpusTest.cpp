@@ -119,16 +119,21 @@ const std::map<std::string, std::pair<std::string, const char*>> kKnownDifferenc
 // Macro-sheet commands that LibreOffice writes as #NAME!().
 const std::set<std::string> kMacroSheets = {"poi__60405 1"};
 
-TEST(FormulaCorpus, EveryFormulaCellGivesTheExpectedText)
+// The formula cells of the workbooks named by the expected texts in dataDir,
+// found in the corpus folders (".xls" or ".XLS"); answers the files and cells
+// compared.
+void CompareFormulaTexts(const std::string& dataDir, const std::vector<std::string>& corpusFolders, int& files,
+                         int& cells)
 {
-    ASSERT_TRUE(fs::is_directory(kData));
-    int files = 0, cells = 0, mismatches = 0;
-    for (const auto& entry : fs::directory_iterator(kData)) {
+    ASSERT_TRUE(fs::is_directory(dataDir));
+    int mismatches = 0;
+    for (const auto& entry : fs::directory_iterator(dataDir)) {
         const std::string stem = entry.path().stem().string();
         std::string source;
-        for (const char* folder : kCorpusFolders)
-            if (fs::exists(zvtest::TestDataDir() + folder + stem + ".xls"))
-                source = zvtest::TestDataDir() + folder + stem + ".xls";
+        for (const std::string& folder : corpusFolders)
+            for (const char* extension : {".xls", ".XLS"})
+                if (fs::exists(zvtest::TestDataDir() + folder + stem + extension))
+                    source = zvtest::TestDataDir() + folder + stem + extension;
         ASSERT_FALSE(source.empty()) << stem;
         SCOPED_TRACE(source);
 
@@ -196,9 +201,25 @@ TEST(FormulaCorpus, EveryFormulaCellGivesTheExpectedText)
                 ADD_FAILURE() << key << "\n  engine:      " << text << "\n  libreoffice: " << e.Text;
         }
     }
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST(FormulaCorpus, EveryFormulaCellGivesTheExpectedText)
+{
+    int files = 0, cells = 0;
+    CompareFormulaTexts(kData, {kCorpusFolders[0], kCorpusFolders[1], kCorpusFolders[2]}, files, cells);
     EXPECT_GE(files, 15);
     EXPECT_GT(cells, 20000);
-    EXPECT_EQ(mismatches, 0);
+}
+
+// BIFF2-7 formula bytes converted to BIFF8 ones give the texts LibreOffice
+// wrote for the same cells.
+TEST(FormulaCorpus, OldBinaryFormulasGiveTheExpectedText)
+{
+    int files = 0, cells = 0;
+    CompareFormulaTexts(zvtest::TestDataDir() + "formulas-biff2-7/", {"biff5/", "biff2-4/"}, files, cells);
+    EXPECT_EQ(files, 12);
+    EXPECT_GT(cells, 600);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "app/CodePage1252.h"
+#include "core/CodePage1252.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,7 @@
 #pragma once
-// Windows code page 1252, the ANSI code page of the files the application
-// writes and reads: its own small table, independent of the process locale.
+// Windows code page 1252: the ANSI code page of the files the application
+// writes and reads, and of the passwords of obfuscated binary workbooks. Its
+// own small table, independent of the process locale.
 #include <string>
 #include <string_view>
 
