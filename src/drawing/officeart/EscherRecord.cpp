@@ -465,10 +465,16 @@ void LoadEscherBody(TEscherRecord& atom, TEscherReadCursor& cursor)
     const size_t count = std::min<size_t>(available, static_cast<size_t>(atom.Length - atom.Loaded));
     if (static_cast<int64_t>(atom.Loaded) + static_cast<int64_t>(count) > atom.Length)
         RaiseEscherLoad();
-    // The piece is what the carrier holds: never more than was received.
-    TBytes piece(count);
-    cursor.Read(piece.data(), count);
-    atom.LoadBytes(piece);
+    // The body grows by what the carrier holds: never more than was received.
+    if (auto* data = dynamic_cast<TEscherDataRecord*>(&atom)) {
+        const size_t old = data->Data.size();
+        data->Data.resize(old + count);
+        cursor.Read(data->Data.data() + old, count);
+    } else {
+        TBytes piece(count);
+        cursor.Read(piece.data(), count);
+        atom.LoadBytes(piece);
+    }
     atom.Loaded += static_cast<int32_t>(count);
 }
 
