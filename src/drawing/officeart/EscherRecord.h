@@ -149,6 +149,7 @@ public:
     // The ancestor whose parent is the drawing's patriarch; the record itself
     // without a drawing cache.
     TEscherRecord* GetTopShape();
+    const TEscherRecord* GetTopShape() const { return const_cast<TEscherRecord*>(this)->GetTopShape(); }
 
     TEscherContainerRecord* Parent;
     TEscherDwgCache* DwgCache;
