@@ -516,7 +516,7 @@ void TXls95RecordLoader::Dispatch(int32_t id, TRCX& rcx, bool isGlobals)
             break;
         std::vector<uint8_t> access;
         PutString16(access, ByteString(body, 0, false));
-        access.resize(std::max<size_t>(access.size(), 112), 0x20);
+        access.resize(std::max<size_t>(access.size(), 112), 0);
         KeepRecord(id, std::move(access), false);
         return;
     }

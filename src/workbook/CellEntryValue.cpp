@@ -10,6 +10,7 @@
 #include "model/RkNumber.h"
 #include "model/SST.h"
 #include "model/WorkbookGlobals.h"
+#include "openxml/XlsxRecordLoader.h"
 
 #include <algorithm>
 
@@ -96,6 +97,8 @@ TCellValue CellEntryValue(const TCell& entry, const TWorkbookGlobals& globals, c
         return formula->GetValue(view.get(), &formulas->References(globals), formulas->Settings);
     }
     if (const auto* label = dynamic_cast<const TLabelRecord*>(record))
+        return TCellValue::FromString(label->Text);
+    if (const auto* label = dynamic_cast<const TxLabelRecord*>(record))
         return TCellValue::FromString(label->Text);
     if (const auto* rich = dynamic_cast<const TRStringRecord*>(record))
         return TCellValue::FromRichString(RichText(rich->Text, rich->RunBytes, globals));

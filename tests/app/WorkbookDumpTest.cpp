@@ -4,6 +4,7 @@
 
 #include "TestData.h"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -40,6 +41,29 @@ TEST(WorkbookDump, MatchesTheDumpOfAnIndependentReader)
         zv::TXlsFile workbook;
         OpenCorpus(workbook, name);
         EXPECT_EQ(vf::DumpWorkbook(workbook, {}), ReadText(zvtest::TestData(std::string("wbdump/") + name + ".txt")));
+    }
+}
+
+TEST(WorkbookDump, OpenXmlSizesAndMergesMatchAnIndependentReader)
+{
+    // Merged ranges, column runs and default sizes of every worksheet, as
+    // openpyxl reads them from the files (wbdump/expected_from_openpyxl.py):
+    // default widths from defaultColWidth or baseColWidth, a default row
+    // height of 0, hidden columns, several sheets.
+    for (const char* name : {"calamine__issue_261", "phpss__double_attr_drawing", "poi__60384", "phpss__issue.3613"}) {
+        SCOPED_TRACE(name);
+        zv::TXlsFile workbook;
+        workbook.Open(zv::Utf8ToUtf16(zvtest::TestData(std::string("xlsx/") + name + ".xlsx")));
+        std::istringstream dump(vf::DumpWorkbook(workbook, {}));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(dump, line);)
+            if (line.starts_with("defaults\t") || line.starts_with("merged\t") || line.starts_with("colwidth\t"))
+                lines.push_back(line + "\n");
+        std::sort(lines.begin(), lines.end());
+        std::string ours;
+        for (const std::string& line : lines)
+            ours += line;
+        EXPECT_EQ(ours, ReadText(zvtest::TestData(std::string("wbdump/") + name + ".xlsx.txt")));
     }
 }
 
