@@ -254,10 +254,14 @@ void TEscherRecordList::Sort()
     sorted_ = true;
 }
 
-bool TEscherRecordList::Find(const TEscherRecord& key, int32_t& index)
+bool TEscherRecordList::Find(const TEscherRecord& key, int32_t& index) const
 {
-    if (!sorted_)
-        Sort();
+    if (!sorted_) {
+        for (index = 0; index < Count(); ++index)
+            if (items_[static_cast<size_t>(index)]->CompareRec(key) == 0)
+                return true;
+        return false;
+    }
     auto it = std::lower_bound(items_.begin(), items_.end(), key,
                                [](const auto& a, const TEscherRecord& k) { return a->CompareRec(k) < 0; });
     index = static_cast<int32_t>(it - items_.begin());
