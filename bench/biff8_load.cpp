@@ -15,6 +15,8 @@
 
 using namespace zv;
 
+#include "BenchData.h"
+
 namespace {
 
 int64_t CountCells(const TWorkbook& book)
@@ -50,16 +52,17 @@ void Measure(const std::string& path, int rounds)
 
 int main()
 {
-    const std::string root = ZV_SOURCE_DIR "/../shared/";
     const struct {
-        const char* File;
+        std::string File;
         int Rounds;
-    } files[] = {{"bench/mixed_65k.xls", 5}, {"corpus/biff8/poi__44593.xls", 10}, {"corpus/biff8/edr__Test10x10000.xls", 10}};
+    } files[] = {{zvbench::BenchFile("mixed_65k.xls"), 5},
+                 {zvbench::TestDataFile("biff8/poi__44593.xls"), 10},
+                 {zvbench::TestDataFile("biff8/edr__Test10x10000.xls"), 10}};
     for (const auto& f : files) {
         try {
-            Measure(root + f.File, f.Rounds);
+            Measure(f.File, f.Rounds);
         } catch (const std::exception& e) {
-            std::printf("%s: %s\n", f.File, e.what());
+            std::printf("%s: %s\n", f.File.c_str(), e.what());
         }
     }
 }

@@ -11,6 +11,8 @@
 
 using namespace zv;
 
+#include "BenchData.h"
+
 namespace {
 
 double Seconds(std::chrono::steady_clock::time_point since)
@@ -59,12 +61,13 @@ void Measure(const std::string& path)
 
 int main()
 {
-    const std::string root = ZV_SOURCE_DIR "/../shared/";
-    for (const char* file : {"bench/mixed_65k.xls", "corpus/biff8/poi__44593.xls", "corpus/biff8/edr__Test10x10000.xls"}) {
+    const std::string files[] = {zvbench::BenchFile("mixed_65k.xls"), zvbench::TestDataFile("biff8/poi__44593.xls"),
+                                 zvbench::TestDataFile("biff8/edr__Test10x10000.xls")};
+    for (const std::string& file : files) {
         try {
-            Measure(root + file);
+            Measure(file);
         } catch (const std::exception& e) {
-            std::printf("%s: %s\n", file, e.what());
+            std::printf("%s: %s\n", file.c_str(), e.what());
         }
     }
 }

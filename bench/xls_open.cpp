@@ -18,6 +18,8 @@
 
 using namespace zv;
 
+#include "BenchData.h"
+
 namespace {
 
 int64_t CountCells(const TXlsFile& file)
@@ -44,7 +46,7 @@ double PeakMegabytes()
 
 int main()
 {
-    const std::string path = ZV_SOURCE_DIR "/../shared/bench/mixed_65k.xls";
+    const std::string path = zvbench::BenchFile("mixed_65k.xls");
     const int rounds = 5;
     double first = 0, best = 1e9;
     int64_t cells = 0;

@@ -15,6 +15,8 @@
 
 using namespace zv;
 
+#include "BenchData.h"
+
 namespace {
 
 class TByteView : public TStream {
@@ -102,7 +104,7 @@ double BestSeconds(F&& f, uint64_t& result)
 
 int main(int argc, char** argv)
 {
-    const std::string path = argc > 1 ? argv[1] : ZV_SOURCE_DIR "/../shared/bench/mixed_100k.xlsx";
+    const std::string path = argc > 1 ? zvbench::RequireFile(argv[1]) : zvbench::BenchFile("mixed_100k.xlsx");
     std::vector<uint8_t> file;
     {
         TFileStream f(path);

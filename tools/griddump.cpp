@@ -1,5 +1,6 @@
 // Prints what the grid import puts into the grid for a workbook's active
-// sheet (or the named one), imported with the conversion's settings:
+// sheet (or the named one), imported with the import's defaults (formula
+// cells give their formula text) and sheet cell A1 in grid cell (0, 0):
 //   griddump FILE [--sheet NAME] [--password P]
 // First line: sheets<TAB>count<TAB>active index<TAB>active name. Then one line
 // per non-empty grid cell in row-major order: A1<TAB>kind<TAB>text, A1 being
@@ -52,17 +53,11 @@ const char* KindName(const zv::TCellValue& value)
 int main(int argc, char** argv)
 {
     zv::InstallProcessFormatSettings();
-    std::string file, sheet;
-    bool havePassword = false;
+    std::string file, sheet, password;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if ((a == "--sheet" || a == "--password") && i + 1 < argc) {
-            if (a == "--sheet")
-                sheet = argv[++i];
-            else {
-                havePassword = true;
-                ++i;
-            }
+            (a == "--sheet" ? sheet : password) = argv[++i];
         } else if (file.empty() && !a.empty() && a[0] != '-') {
             file = a;
         } else {
@@ -74,18 +69,18 @@ int main(int argc, char** argv)
         Usage();
         return 2;
     }
-    if (havePassword)
-        std::fputs("griddump: decryption is not available in this build; --password is not used\n", stderr);
-
     zv::TXlsFile workbook;
-    vf::TWorkbookGridImport import;
+    workbook.Protection.OpenPassword = zv::Utf8ToUtf16(password);
+    vf::TGridExcelImport import;
+    import.LocationOptions().SetGridStartRow(0);
+    import.LocationOptions().SetGridStartCol(0);
     zv::TCellGrid grid;
     try {
         workbook.Open(zv::Utf8ToUtf16(file));
         if (!sheet.empty())
             workbook.SetActiveSheetByName(zv::Utf8ToUtf16(sheet));
-        import.Component().SetCellGrid(&grid);
-        import.Component().ImportFile(workbook);
+        import.SetCellGrid(&grid);
+        import.ImportFile(workbook);
     } catch (const zv::Exception& e) {
         std::fprintf(stderr, "%s\n", zv::Utf16ToUtf8(e.Message()).c_str());
         return kExitUnreadable;
@@ -99,7 +94,7 @@ int main(int argc, char** argv)
     vf::AppendEscaped(out, workbook.GetActiveSheetName());
     out += '\n';
     try {
-        // The conversion's settings put sheet cell A1 in grid cell (0, 0).
+        // Sheet cell A1 is in grid cell (0, 0).
         grid.ForEachCell([&](int32_t col, int32_t row) {
             out += ColumnName(col + 1);
             out += std::to_string(row + 1);

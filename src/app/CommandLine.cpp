@@ -5,6 +5,7 @@
 #include <optional>
 #include <ostream>
 
+#include "core/ZuraVezException.h"
 #include "platform/Exception.h"
 #include "app/Shell.h"
 #include "platform/Utf.h"
@@ -21,6 +22,7 @@ struct TArguments {
     std::string Correlations;
     std::optional<std::string> Output;
     std::optional<std::string> Title;
+    std::optional<std::string> Password;
     bool Help = false;
 };
 
@@ -30,13 +32,27 @@ public:
     using zv::Exception::Exception;
 };
 
+// A workbook that the password of the run (or the default one) does not
+// open is told in the run's own terms.
+std::u16string PasswordProblem(const std::u16string& fileName, bool passwordGiven)
+{
+    const zv::TFormatArg name(fileName);
+    std::u16string text = zv::GetXlsAdapterErrorText(zv::XlsErr::PasswordProtected, zv::TFormatArgs(&name, 1));
+    return text + (passwordGiven ? u"; the password given with --password does not open it."
+                                 : u"; give its password with --password.");
+}
+
 class TReportingImport : public IGridImport {
 public:
-    explicit TReportingImport(IGridImport& inner) : inner_(inner) {}
+    TReportingImport(IGridImport& inner, bool passwordGiven) : inner_(inner), passwordGiven_(passwordGiven) {}
     void Import(zv::TCellGrid& grid, const std::u16string& fileName, const std::u16string& sheetName) override
     {
         try {
             inner_.Import(grid, fileName, sheetName);
+        } catch (const zv::EZuraVezXlsAdapterException& e) {
+            if (e.ErrorCode() == zv::XlsErr::InvalidPassword)
+                throw EWorkbookUnreadable(PasswordProblem(fileName, passwordGiven_));
+            throw EWorkbookUnreadable(e.Message());
         } catch (const zv::Exception& e) {
             throw EWorkbookUnreadable(e.Message());
         } catch (const std::exception& e) {
@@ -46,6 +62,7 @@ public:
 
 private:
     IGridImport& inner_;
+    bool passwordGiven_;
 };
 
 // Console text: the boxes' CR LF become the terminal's line ends, and other
@@ -174,6 +191,12 @@ std::string ParseArguments(const std::vector<std::string>& args, TArguments& par
             for (char c : *parsed.Title)
                 if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
                     return "the title must be one line of text";
+        } else if (a == "--password") {
+            if (parsed.Password)
+                return "--password given twice";
+            if (!need(1))
+                return "--password needs the password that opens the workbooks";
+            parsed.Password = args[++i];
         } else {
             return "unknown argument '" + a + "'";
         }
@@ -187,14 +210,15 @@ std::string ParseArguments(const std::vector<std::string>& args, TArguments& par
 
 void PrintUsage(std::ostream& out)
 {
-    out << "usage: spss2vf --orthogonal LOADINGS [-o OUT.vf] [--title TEXT]\n"
-           "       spss2vf --oblique LOADINGS CORRELATIONS [-o OUT.vf] [--title TEXT]\n"
+    out << "usage: spss2vf --orthogonal LOADINGS [-o OUT.vf] [--title TEXT] [--password P]\n"
+           "       spss2vf --oblique LOADINGS CORRELATIONS [-o OUT.vf] [--title TEXT] [--password P]\n"
            "\n"
            "Converts the factor loading matrix that SPSS saved as a workbook (and, for an\n"
            "oblique rotation, the factor correlation matrix) into a Veltrane input file.\n"
            "Without -o the file is LOADINGS without its extension, plus \".vf\"; a name\n"
            "without extension gets \".vf\". TEXT is the dataset title (default\n"
-           "\"SPSS/Excel input data\").\n"
+           "\"SPSS/Excel input data\"). P opens password-protected workbooks (one\n"
+           "password for the run; without it only the default password is tried).\n"
            "\n"
            "Exit status: 0 the file was written; 1 a check of the run stopped it; 2 usage\n"
            "error; 3 a workbook cannot be read.\n";
@@ -222,7 +246,8 @@ int RunCommandLine(const std::vector<std::string>& args, IGridImport& import, st
     if (parsed.Output)
         saveAnswer = zv::Utf8ToUtf16(*parsed.Output);
     TCommandLineUserInterface ui(std::move(openAnswers), std::move(saveAnswer), err);
-    TReportingImport reportingImport(import);
+    import.SetOpenPassword(parsed.Password ? zv::Utf8ToUtf16(*parsed.Password) : std::u16string());
+    TReportingImport reportingImport(import, parsed.Password.has_value());
     TForm6 form(ui, reportingImport, paths);
 
     try {

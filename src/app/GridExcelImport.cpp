@@ -133,6 +133,7 @@ void TGridExcelImport::Import(std::u16string_view fileName, std::u16string_view 
 {
     // Owned for this import only; freed also when a step raises.
     auto workbook = std::make_unique<zv::TXlsFile>();
+    workbook->Protection.OpenPassword = OpenPassword;
     workbook->Open(fileName);
     if (!sheetName.empty())
         workbook->SetActiveSheetByName(sheetName);
@@ -298,6 +299,8 @@ TWorkbookGridImport::TWorkbookGridImport()
 {
     import_.LocationOptions().SetGridStartRow(0);
     import_.LocationOptions().SetGridStartCol(0);
+    import_.ImportOptions().Formulas = false;
+    import_.ImportOptions().Hyperlinks = false;
 }
 
 void TWorkbookGridImport::Import(zv::TCellGrid& grid, const std::u16string& fileName, const std::u16string& sheetName)

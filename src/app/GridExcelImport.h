@@ -108,6 +108,9 @@ public:
 
     TExportProgressEvent OnProgress;
 
+    // The password Import opens an encrypted workbook with; empty: none.
+    std::u16string OpenPassword;
+
     // The workbook host's grid when a host is set, else CellGrid (maybe none).
     zv::TCellGrid* GetTargetGrid() const;
 
@@ -134,12 +137,15 @@ private:
     int32_t sheetTot_ = 0;
 };
 
-// The window's import: sheet cell A1 in grid cell (0, 0), every other setting
-// at its default.
+// The window's import: sheet cell A1 in grid cell (0, 0), without formulas
+// and hyperlinks (a loading computed by a formula is read as its stored
+// result, never as its formula text or a link's markup), every other
+// setting at its default.
 class TWorkbookGridImport : public IGridImport {
 public:
     TWorkbookGridImport();
     void Import(zv::TCellGrid& grid, const std::u16string& fileName, const std::u16string& sheetName) override;
+    void SetOpenPassword(const std::u16string& password) override { import_.OpenPassword = password; }
     TGridExcelImport& Component() { return import_; }
 
 private:

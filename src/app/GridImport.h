@@ -19,6 +19,9 @@ public:
     // (an EZuraVezException or another zv::Exception) when the workbook cannot
     // be read.
     virtual void Import(zv::TCellGrid& grid, const std::u16string& fileName, const std::u16string& sheetName) = 0;
+    // The password that opens the encrypted workbooks of the next imports
+    // (empty: none given; the default password is tried all the same).
+    virtual void SetOpenPassword(const std::u16string& password) { (void)password; }
 };
 
 } // namespace vf

@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "app/CodePage1252.h"
+#include "core/CodePage1252.h"
 
 namespace zv {
 

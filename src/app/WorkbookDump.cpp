@@ -1,14 +1,23 @@
 #include "app/WorkbookDump.h"
 
+#include <cmath>
 #include <string>
 
 #include "core/CellAddress.h"
 #include "core/ColumnBlock.h"
 #include "core/SheetLimits.h"
 #include "core/XlsCellRange.h"
+#include "core/RowColSize.h"
+#include "core/ZuraVezException.h"
+#include "drawing/officeart/BlipStore.h"
+#include "drawing/officeart/ShapeRecords.h"
+#include "drawing/sheetdrawing/DrawingGroup.h"
+#include "drawing/sheetdrawing/DrawingPictures.h"
 #include "model/Sheet.h"
+#include "model/Workbook.h"
 #include "platform/Utf.h"
 #include "workbook/ExcelFile.h"
+#include "workbook/XlsFile.h"
 
 namespace vf {
 
@@ -233,12 +242,58 @@ void DumpRowHeights(TExcelFile& wb, int32_t sheet, std::string& out)
     flush(rows);
 }
 
+const char* PictureKindName(zv::TXlsImgType kind)
+{
+    static const char* const names[] = {"emf", "wmf", "jpeg", "png", "bmp", "pict", "tiff", "gif", "unknown"};
+    return names[static_cast<int>(kind)];
+}
+
+// The pictures of a binary workbook's sheet drawing, in drawing order: kind,
+// the cells of the anchor and the anchored area in pixels.
+void DumpPictures(TExcelFile& wb, int32_t sheet, std::string& out)
+{
+    auto* xls = dynamic_cast<zv::TXlsFile*>(&wb);
+    if (!xls)
+        return;
+    zv::TWorkbook& book = xls->Workbook();
+    zv::TSheet* model = book.Sheets->GetSheet(sheet - 1);
+    if (!model->Drawing || model->Drawing->Count() == 0 || book.Globals->DrawingGroup.Count() == 0)
+        return;
+    zv::TDrawingGroup group(zv::TDrawingGroup::SheetGroupId, 0);
+    group.LoadFromRecords(book.Globals->DrawingGroup);
+    zv::TEscherDrawingTree tree;
+    tree.LoadFromRecords(*model->Drawing, group, model->IsChart());
+    if (!tree.Root())
+        return;
+    const std::u16string name = wb.GetSheetName(sheet);
+    int64_t index = 0;
+    for (const zv::TDrawingPicture& picture : zv::ListDrawingPictures(*tree.Root())) {
+        const zv::TEscherBSERecord* entry = group.GetBStore() ? group.GetBStore()->GetEntry(picture.BlipIndex) : nullptr;
+        TDumpLine line(out, "picture", name);
+        line << ++index << PictureKindName(entry ? entry->GetImageType() : zv::TXlsImgType::Unknown);
+        if (!picture.Anchor) {
+            line << "" << "";
+            continue;
+        }
+        const zv::TEscherImageAnchorRecord& a = *picture.Anchor;
+        line << RangeText(a.Row1 + 1, a.Col1 + 1, a.Row2 + 1, a.Col2 + 1);
+        try {
+            double height = 0, width = 0;
+            a.GetAnchor().IncRowCol().CalcSize(wb.RowColSize(), height, width);
+            line << std::to_string(static_cast<int64_t>(std::nearbyint(width))) + " x " +
+                        std::to_string(static_cast<int64_t>(std::nearbyint(height))) + " px";
+        } catch (const zv::EZuraVezException&) {
+            line << "";  // corners outside the sheet
+        }
+    }
+}
+
 using TWorkbookSection = void (*)(TExcelFile&, std::string&);
 using TSheetSection = void (*)(TExcelFile&, int32_t sheet, std::string&);
 
 // In the order they are written.
 constexpr TWorkbookSection WorkbookSections[] = {DumpFileFacts, DumpSheetList, DumpActiveSheet};
-constexpr TSheetSection SheetSections[] = {DumpDefaults, DumpMerged, DumpColumnWidths, DumpRowHeights};
+constexpr TSheetSection SheetSections[] = {DumpDefaults, DumpMerged, DumpColumnWidths, DumpRowHeights, DumpPictures};
 
 // Makes a sheet active for the sheet sections and the first one active again
 // afterwards, also when a section raises.

@@ -19,6 +19,19 @@ constexpr size_t kBufferSize = 64 * 1024;
 // Id standing for a header that could not be read.
 constexpr int32_t kNoHeaderId = -1;
 
+// Records an encrypted stream holds in clear: BOF, FILEPASS, INTERFACEHDR,
+// RRDHEAD, USREXCL, FILELOCK and RRDINFO.
+bool IsNeverEncrypted(int32_t id)
+{
+    switch (id) {
+    case biff::IdBof: case biff::IdFilePass: case biff::IdInterfaceHdr:
+    case 0x0138: case 0x0194: case 0x0195: case 0x0196:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 TBiffRecordReader::TBiffRecordReader(IBiffByteSource& source)
@@ -111,7 +124,7 @@ void TBiffRecordReader::ReadBody(std::vector<uint8_t>& into, size_t size, int32_
     if (into.size() < size)
         into.resize(size);
     ReadBytes(into.data(), size);
-    if (!decoder_ || id == biff::IdBof || id == biff::IdInterfaceHdr || size == 0)
+    if (!decoder_ || IsNeverEncrypted(id) || size == 0)
         return;
     if (id == biff::IdBoundSheet && !boundSheetWhole && size >= 4) {
         // The stream offset of the sheet's BOF is stored in clear.

@@ -59,7 +59,8 @@ public:
     // Reads the body of the next record and, with chain, the CONTINUE
     // records right after it; then the following header, or an EOF header of
     // length 0 when no header fits in the stream. With a decoder, bodies
-    // other than BOF and INTERFACEHDR are decrypted; a BOUNDSHEET keeps its
+    // are decrypted except those of BOF, FILEPASS, INTERFACEHDR, RRDHEAD,
+    // USREXCL, FILELOCK and RRDINFO; a BOUNDSHEET keeps its
     // first 4 bytes (the stream offset of its sheet) as stored unless
     // boundSheetWhole.
     void ReadRecord(bool chain = true, bool boundSheetWhole = false);

@@ -5,6 +5,8 @@
 #include "biff/RecordIds.h"
 #include "core/ByteReader.h"
 #include "core/ZuraVezException.h"
+#include "formulas/FormulaWorkbookReferences.h"
+#include "formulas/FunctionCache.h"
 #include "model/CellList.h"
 #include "model/Sheet.h"
 #include "model/WorkbookGlobals.h"
@@ -147,16 +149,29 @@ TFormulaRecord* RecordDispatcher::RequireLastFormula() const
     return f;
 }
 
-void RecordDispatcher::AddFormula(const TRCX& rcx, TRecordPtr<TFormulaRecord> formula)
+const TFormulaReadContext& RecordDispatcher::FormulaContext()
 {
+    if (!formulaContext_.Cache)
+        formulaContext_.Cache = std::make_shared<TFunctionCache>();
+    // The names are all read before the first sheet.
+    if (!formulaNames_) {
+        formulaNames_ = std::make_unique<TFormulaWorkbookReferences>(globals_);
+        formulaContext_.Names = formulaNames_.get();
+    }
+    return formulaContext_;
+}
+
+void RecordDispatcher::AddFormula(const TRCX& rcx, TByteSpan body)
+{
+    TRecordPtr<TFormulaRecord> formula = TFormulaRecord::Create(body, FormulaContext());
     TCellList& cells = Cells();
     info_.HasLastFormula = true;
     info_.LastFormulaRow = rcx.Row;
     info_.LastFormulaCol = rcx.Col;
-    int32_t anchorRow, anchorCol;
-    if (info_.SharedFormulas && formula->IsSharedReference(anchorRow, anchorCol)) {
-        if (const std::vector<uint8_t>* shared = info_.SharedFormulas->Find(anchorRow, anchorCol))
-            formula->SharedTokenData = *shared;
+    int32_t masterRow, masterCol;
+    if (info_.SharedFormulas && formula->GetSharedKey(masterRow, masterCol)) {
+        if (const TSharedFormula* shared = info_.SharedFormulas->Find(masterRow, masterCol))
+            formula->SetSharedTokens(*shared->Tokens, formula->Row, 1);
     }
     // ARRAY and TABLE come right after their formula: attach them before the
     // formula is stored.
@@ -174,33 +189,34 @@ void RecordDispatcher::AddFormula(const TRCX& rcx, TRecordPtr<TFormulaRecord> fo
     cells.AddCell(TCell::Create(rcx.Col, rcx.XF, std::move(formula)), rcx.Row);
 }
 
-void RecordDispatcher::AddArray(TRecordPtr<TArrayRecord> record)
-{
-    RequireLastFormula()->Array = std::move(record);
-}
-
-void RecordDispatcher::AddTable(TRecordPtr<TxBaseRecord> record)
-{
-    RequireLastFormula()->Table = std::move(record);
-}
-
-void RecordDispatcher::AddStringResult(std::u16string text)
+void RecordDispatcher::AddArray(int32_t id, TByteSpan body)
 {
     TFormulaRecord* f = RequireLastFormula();
-    f->ResultKind = TFormulaResultKind::String;
-    f->Text = std::move(text);
+    f->Array = TArrayRecord::Load(id, body, FormulaContext());
 }
+
+void RecordDispatcher::AddTable(int32_t id, TByteSpan body)
+{
+    TFormulaRecord* f = RequireLastFormula();
+    f->Table = std::make_unique<TTableRecord>(TTableRecord::Load(id, body));
+}
+
+void RecordDispatcher::AddStringResult(std::u16string text) { RequireLastFormula()->SetResultText(std::move(text)); }
 
 void RecordDispatcher::AddSharedFormula(TByteSpan body)
 {
     TFormulaRecord* f = RequireLastFormula();
-    int32_t anchorRow, anchorCol;
-    if (!f->IsSharedReference(anchorRow, anchorCol))
+    int32_t masterRow, masterCol;
+    if (!f->GetSharedKey(masterRow, masterCol))
         RaiseXlsAdapterError(XlsErr::InvalidFile);
+    auto shared = std::make_unique<TSharedFormula>(body, masterRow, masterCol, FormulaContext());
     if (!info_.SharedFormulas)
-        info_.SharedFormulas = std::make_unique<TSharedFormulaList>();
-    info_.SharedFormulas->Add(anchorRow, anchorCol, body);
-    f->SharedTokenData = *info_.SharedFormulas->Find(anchorRow, anchorCol);
+        info_.SharedFormulas = std::make_unique<TShrFmlaRecordList>();
+    // The master cell came before its body: it is expanded now. A second
+    // body for the same master serves this formula only.
+    f->SetSharedTokens(*shared->Tokens, shared->FirstRow, 1);
+    if (!info_.SharedFormulas->Find(masterRow, masterCol))
+        info_.SharedFormulas->Add(std::move(shared));
 }
 
 // --- Globals -------------------------------------------------------------------------

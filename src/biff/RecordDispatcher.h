@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "biff/ChartSeries.h"
-#include "biff/FormulaRecords.h"
 #include "core/ZuraVezObject.h"
+#include "formulas/FormulaRecord.h"
 #include "model/CellRecords.h"
 #include "model/RecordLoader.h"
 
@@ -23,6 +23,7 @@ namespace zv {
 class TCellList;
 class TCodeNameRecord;
 class TDimensionsRecord;
+class TFormulaWorkbookReferences;
 class TRStringRecord;
 class TSheet;
 class TSSTRecord;
@@ -33,7 +34,7 @@ class TXFRecord;
 
 // The state of one section; a section starts with it empty.
 struct TLoaderInfo {
-    std::unique_ptr<TSharedFormulaList> SharedFormulas;
+    std::unique_ptr<TShrFmlaRecordList> SharedFormulas;
     // The section's last FORMULA, by its cell: its record belongs to the
     // cells and is looked up when needed, so a cell that replaced it is
     // never mistaken for it.
@@ -92,15 +93,22 @@ public:
     // Becomes the last formula; takes the shared formula it refers to; an
     // ARRAY or TABLE record right after it is read at once and attached;
     // then it is stored as a cell.
-    void AddFormula(const TRCX& rcx, TRecordPtr<TFormulaRecord> formula);
+    // A shared formula's cell takes its own copy of the body it names.
+    void AddFormula(const TRCX& rcx, TByteSpan body);
     // ARRAY, TABLE and STRING belong to the last formula; without one:
     // XlsErr 4.
-    void AddArray(TRecordPtr<TArrayRecord> record);
-    void AddTable(TRecordPtr<TxBaseRecord> record);
+    void AddArray(int32_t id, TByteSpan body);
+    void AddTable(int32_t id, TByteSpan body);
     void AddStringResult(std::u16string text);
-    // SHRFMLA: needs a last formula that refers to a shared formula (else
-    // XlsErr 4); keyed by the anchor that formula names.
+    // SHRFMLA: needs a last formula that is a single tExp (else XlsErr 4);
+    // kept by the master cell that tExp names, and expanded into the last
+    // formula at once.
     void AddSharedFormula(TByteSpan body);
+    // How formulas are read: the workbook's function cache and names.
+    const TFormulaReadContext& FormulaContext();
+    // An unreadable formula becomes an empty one after a report instead of
+    // failing the load.
+    void SetFormulaRecoveryMode(bool value) { formulaContext_.RecoveryMode = value; }
 
     // --- Globals ----------------------------------------------------------------
 
@@ -151,6 +159,9 @@ private:
     TLoaderInfo info_;
     // A formula being completed before it is stored (ARRAY, TABLE).
     TFormulaRecord* pendingFormula_ = nullptr;
+    // One for the workbook: every formula of it points into its cache.
+    TFormulaReadContext formulaContext_;
+    std::unique_ptr<TFormulaWorkbookReferences> formulaNames_;
 
     struct TSaved {
         TSheet* Sheet;

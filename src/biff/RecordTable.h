@@ -21,13 +21,13 @@
     R(0x0011, Iteration, u"ITERATION", Other) \
     N(0x0012, u"PROTECT", Other) \
     N(0x0013, u"PASSWORD", Other) \
-    N(0x0014, u"HEADER", Other) \
-    N(0x0015, u"FOOTER", Other) \
+    R(0x0014, Header, u"HEADER", Other) \
+    R(0x0015, Footer, u"FOOTER", Other) \
     R(0x0017, ExternSheet, u"EXTERNSHEET", Other) \
-    N(0x0018, u"NAME", Other) \
+    R(0x0018, Name, u"NAME", Other) \
     N(0x0019, u"WINDOWPROTECT", Other) \
-    N(0x001A, u"VERTICALPAGEBREAKS", Other) \
-    N(0x001B, u"HORIZONTALPAGEBREAKS", Other) \
+    R(0x001A, VPageBreaks, u"VERTICALPAGEBREAKS", Other) \
+    R(0x001B, HPageBreaks, u"HORIZONTALPAGEBREAKS", Other) \
     R(0x001C, Note, u"NOTE", Other) \
     R(0x001D, Selection, u"SELECTION", Other) \
     R(0x0021, Array, u"ARRAY", Cell) \
@@ -54,14 +54,15 @@
     R(0x0055, DefColWidth, u"DEFCOLWIDTH", Other) \
     N(0x0059, u"XCT", Dropped) \
     N(0x005A, u"CRN", Dropped) \
-    N(0x005B, u"FILESHARING", Other) \
-    N(0x005C, u"WRITEACCESS", Other) \
+    R(0x005B, FileSharing, u"FILESHARING", Other) \
+    R(0x005C, WriteAccess, u"WRITEACCESS", Other) \
     R(0x005D, Obj, u"OBJ", Other) \
     R(0x005F, SaveRecalc, u"SAVERECALC", Other) \
     N(0x0060, u"TEMPLATE", Other) \
     R(0x0061, Intl, u"INTL", Other) \
     N(0x0063, u"OBJPROTECT", Other) \
     R(0x007D, ColInfo, u"COLINFO", Other) \
+    R(0x007F, ImData, u"IMDATA", Other) \
     R(0x0080, Guts, u"GUTS", Other) \
     R(0x0081, WsBool, u"WSBOOL", Other) \
     R(0x0082, GridSet, u"GRIDSET", Other) \
@@ -83,6 +84,7 @@
     N(0x009E, u"AUTOFILTER", Other) \
     R(0x00A0, Scl, u"SCL", Other) \
     N(0x00A1, u"SETUP", Other) \
+    R(0x00AB, Gcw, u"GCW", Other) \
     N(0x00AE, u"SCENMAN", Other) \
     N(0x00AF, u"SCENARIO", Other) \
     N(0x00B0, u"SXVIEW", Other) \
@@ -115,7 +117,7 @@
     N(0x00E3, u"SXVS", Other) \
     R(0x00E5, MergeCells, u"MERGECELLS", Other) \
     N(0x00E9, u"BITMAP", Other) \
-    N(0x00EB, u"MSODRAWINGGROUP", Other) \
+    R(0x00EB, DrawingGroup, u"MSODRAWINGGROUP", Other) \
     R(0x00EC, Drawing, u"MSODRAWING", Other) \
     N(0x00ED, u"MSODRAWINGSELECTION", Dropped) \
     N(0x00EF, u"PHONETICINFO", Dropped) \

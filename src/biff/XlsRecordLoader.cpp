@@ -22,6 +22,19 @@ namespace zv {
 
 using namespace biff;
 
+namespace {
+
+// A record's body and its CONTINUE bodies as one run of bytes.
+std::vector<uint8_t> JoinPieces(std::span<const TByteSpan> pieces)
+{
+    std::vector<uint8_t> bytes;
+    for (TByteSpan piece : pieces)
+        bytes.insert(bytes.end(), piece.begin(), piece.end());
+    return bytes;
+}
+
+} // namespace
+
 TXlsRecordLoader::TXlsRecordLoader(IBiffByteSource& source, TWorkbookGlobals& globals)
     : reader_(source), globals_(globals), dispatcher_(*this, globals)
 {
@@ -367,6 +380,19 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
             return;
         }
         break;
+    case IdDrawingGroup:
+    case IdHeaderFooterImage:
+        // Kept in file order for the drawing layer, which reads the
+        // OfficeArt data across the records.
+        if (isGlobals) {
+            (id == IdDrawingGroup ? globals_.DrawingGroup : globals_.HeaderImageGroup).Add(CreateUnknownRecord());
+            return;
+        }
+        if (inSheet && id == IdHeaderFooterImage && dispatcher_.CurrentSheet()->HeaderImages) {
+            dispatcher_.CurrentSheet()->HeaderImages->Add(CreateUnknownRecord());
+            return;
+        }
+        break;
     case IdCrtLayout12A:
         if (inSheet)
             dispatcher_.AddSheetRecord(CreateChained<TCrtLayout12ARecord>());
@@ -436,14 +462,14 @@ void TXlsRecordLoader::DispatchCell(int32_t id, TRCX& rcx)
     case IdFormula:
     case IdFormula2:
         ReadCellAddress(rcx);
-        dispatcher_.AddFormula(rcx, TFormulaRecord::Create(body));
+        dispatcher_.AddFormula(rcx, body);
         return;
     case IdArray:
     case IdArray2:
-        dispatcher_.AddArray(CreateChained<TArrayRecord>());
+        dispatcher_.AddArray(id, JoinPieces(reader_.Pieces()));
         return;
     case IdTable:
-        dispatcher_.AddTable(CreateUnknownRecord());
+        dispatcher_.AddTable(id, body);
         return;
     case IdString: {
         TContinuedReader text(reader_.Pieces());

@@ -21,9 +21,10 @@ class TOle2File;
 class TWorkbookGlobals;
 
 // Makes the decryption engine of a FILEPASS record for a password; nil when
-// the password does not open the file.
+// the password does not open the file. The maker may raise its own error
+// and may replace the password with the one that opened the file.
 using TBiffDecoderFactory =
-    std::function<std::unique_ptr<IBiffDecoder>(const TxBaseRecord& filePass, const std::u16string& password)>;
+    std::function<std::unique_ptr<IBiffDecoder>(const TxBaseRecord& filePass, std::u16string& password)>;
 
 class TXlsRecordLoader : public TBinRecordLoader {
 public:

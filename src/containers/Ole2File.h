@@ -93,6 +93,15 @@ public:
     // Selects name softly and reads it whole; false when there is no such entry.
     bool TryReadStream(std::u16string_view name, TBytes& out);
 
+    // A new compound file holding every stream of this one, except that the
+    // named stream (found as SelectStream finds it) is a zero-filled stream
+    // of the mini-stream cutoff size in regular sectors: the container of a
+    // workbook kept without its workbook stream. Streams are copied sector by
+    // sector, the mini stream and the MiniFAT whole. Not found: XlsErr 12
+    // with an empty name; damaged chains: XlsErr 4 or 13. The selection is
+    // dropped.
+    TBytes CopyWithStreamCleared(std::u16string_view streamName);
+
     // Every directory entry in directory order, unused ones included.
     TDirEntryList ReadDirEntries(bool withCopies);
     // The streams reachable from the root through the directory tree, storage

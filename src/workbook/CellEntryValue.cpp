@@ -1,9 +1,11 @@
 #include "workbook/CellEntryValue.h"
 
-#include "biff/FormulaRecords.h"
 #include "biff/LabelRecords.h"
 #include "core/ZuraVezException.h"
 #include "core/ZvFormulaErrorValue.h"
+#include "formulas/FormulaRecord.h"
+#include "formulas/FormulaWorkbookReferences.h"
+#include "model/CellList.h"
 #include "model/CellRecords.h"
 #include "model/RkNumber.h"
 #include "model/SST.h"
@@ -40,34 +42,33 @@ TRichString RichText(const std::u16string& text, std::span<const uint8_t> runByt
     return TRichString::CreateFromFileRuns(text, runBytes, TFontSource(globals.Fonts));
 }
 
-TSingleFormulaValue FormulaResult(const TFormulaRecord& formula)
-{
-    switch (formula.ResultKind) {
-    case TFormulaResultKind::Number: return TSingleFormulaValue::FromNumber(formula.Number);
-    case TFormulaResultKind::String: return TSingleFormulaValue::FromString(formula.Text);
-    case TFormulaResultKind::EmptyString: return TSingleFormulaValue::FromString(u"");
-    case TFormulaResultKind::Boolean: return TSingleFormulaValue::FromBoolean(formula.ResultCode != 0);
-    case TFormulaResultKind::Error: return TSingleFormulaValue::FromError(ErrorValue(formula.ResultCode));
-    }
-    return TSingleFormulaValue::CreateEmpty();
-}
-
-TCellValue FormulaValue(const TFormulaRecord& formula)
-{
-    // The formula's text needs the token conversion; until a cell's tokens
-    // are converted the value carries the stored result alone.
-    TFormulaSpan span;
-    if (formula.Array) {
-        // A range whose corners are swapped counts as one cell.
-        span.SetRowCount(std::max(1, formula.Array->LastRow() - formula.Array->FirstRow() + 1));
-        span.SetColCount(std::max(1, formula.Array->LastCol() - formula.Array->FirstCol() + 1));
-    }
-    return TCellValue::FromFormula(TFormula::CreateWithSpan(u"", FormulaResult(formula), span));
-}
-
 } // namespace
 
-TCellValue CellEntryValue(const TCell& entry, const TWorkbookGlobals& globals)
+TFormulaTextSource::TFormulaTextSource() = default;
+TFormulaTextSource::~TFormulaTextSource() = default;
+
+const IFormulaGlobals& TFormulaTextSource::References(const TWorkbookGlobals& globals)
+{
+    // Sheet names and the counts of the kept records tell whether what the
+    // formulas refer to changed since the last read.
+    std::u16string signature;
+    for (int32_t i = 0; i < globals.SheetCount(); ++i) {
+        signature += globals.GetSheetName(i);
+        signature += u'\0';
+    }
+    signature += static_cast<char16_t>(globals.References.Count() & 0xFFFF);
+    signature += static_cast<char16_t>(globals.Names.Count() & 0xFFFF);
+    signature += static_cast<char16_t>(globals.OtherRecords.Count() & 0xFFFF);
+    if (!references_ || globals_ != &globals || signature != signature_) {
+        references_ = std::make_unique<TFormulaWorkbookReferences>(globals);
+        globals_ = &globals;
+        signature_ = std::move(signature);
+    }
+    return *references_;
+}
+
+TCellValue CellEntryValue(const TCell& entry, const TWorkbookGlobals& globals, const TCellList* cells,
+                          TFormulaTextSource* formulas)
 {
     if (entry.IsCompact())
         return TCellValue::FromNumber(RKToDouble(entry.GetRK()));
@@ -83,8 +84,17 @@ TCellValue CellEntryValue(const TCell& entry, const TWorkbookGlobals& globals)
     if (const auto* boolErr = dynamic_cast<const TBoolErrRecord*>(record))
         return boolErr->IsError() ? TCellValue::FromError(ErrorValue(boolErr->ErrorCode()))
                                   : TCellValue::FromBoolean(boolErr->AsBoolean());
-    if (const auto* formula = dynamic_cast<const TFormulaRecord*>(record))
-        return FormulaValue(*formula);
+    if (const auto* formula = dynamic_cast<const TFormulaRecord*>(record)) {
+        if (!formulas) {
+            TFormulaDisplaySettings noText;
+            noText.NoFormulaText = true;
+            return formula->GetValue(nullptr, nullptr, noText);
+        }
+        std::unique_ptr<TFormulaCellListView> view;
+        if (cells)
+            view = std::make_unique<TFormulaCellListView>(*cells);
+        return formula->GetValue(view.get(), &formulas->References(globals), formulas->Settings);
+    }
     if (const auto* label = dynamic_cast<const TLabelRecord*>(record))
         return TCellValue::FromString(label->Text);
     if (const auto* rich = dynamic_cast<const TRStringRecord*>(record))

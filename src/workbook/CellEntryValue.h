@@ -1,15 +1,40 @@
 #pragma once
 // The value a stored cell entry holds, as the workbook interface hands it out.
+#include <cstdint>
+#include <memory>
+#include <string>
+
 #include "core/CellValue.h"
+#include "formulas/FormulaToText.h"
 
 namespace zv {
 
 struct TCell;
+class TCellList;
+class TFormulaWorkbookReferences;
 class TWorkbookGlobals;
 
+// What a formula cell needs for its text: the sheet names, names and
+// external books of the workbook (read once, read again when the globals
+// change) and the workbook object's display settings.
+class TFormulaTextSource {
+public:
+    TFormulaTextSource();
+    ~TFormulaTextSource();
+    const IFormulaGlobals& References(const TWorkbookGlobals& globals);
+    TFormulaDisplaySettings Settings;
+
+private:
+    std::unique_ptr<TFormulaWorkbookReferences> references_;
+    const TWorkbookGlobals* globals_ = nullptr;
+    std::u16string signature_;
+};
+
 // Numbers (inline or in a record), shared and cell-owned strings with their
-// font runs, booleans, errors, blanks (empty) and formulas (their stored
-// result). The globals give the fonts of rich-text runs.
-TCellValue CellEntryValue(const TCell& entry, const TWorkbookGlobals& globals);
+// font runs, booleans, errors, blanks (empty) and formulas (their text, from
+// cells and formulas when given, and their stored result). The globals give
+// the fonts of rich-text runs.
+TCellValue CellEntryValue(const TCell& entry, const TWorkbookGlobals& globals, const TCellList* cells = nullptr,
+                          TFormulaTextSource* formulas = nullptr);
 
 } // namespace zv

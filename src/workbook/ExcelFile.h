@@ -18,6 +18,7 @@
 #include "core/ColumnBlock.h"
 #include "core/CoreExcelFile.h"
 #include "core/ParameterNames.h"
+#include "core/Protection.h"
 #include "core/SheetLimits.h"
 #include "formats/NumberFormat.h"
 #include "core/XlsCellRange.h"
@@ -305,6 +306,8 @@ public:
     // Pixels per inch of the screen the sizes are given for.
     static constexpr int32_t ScreenResolution() { return static_cast<int32_t>(ScreenPixelsPerInch); }
     int32_t GetReferenceStyle() const { return referenceStyle_; }
+    // 1: formula texts in R1C1 notation; any other value: A1.
+    void SetReferenceStyle(int32_t value) { referenceStyle_ = value; }
 
     // value outside min..max: ZvErr 5 naming the parameter; max below min
     // (an empty list): ZvErr 6.
@@ -321,6 +324,8 @@ public:
     int32_t BinaryLoaderOption = 0;
     // Loaders hand cells to events instead of storing them; never set here.
     bool VirtualMode = false;
+    // The password to open an encrypted file and the handler asked for one.
+    TProtection Protection{this};
 
 protected:
     int32_t referenceStyle_ = 0;

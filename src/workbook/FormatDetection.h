@@ -25,6 +25,11 @@ TWorkbookStreamKind SelectWorkbookStream(TOle2File& file, bool tryOnly);
 // globals; the stream is rewound. Fewer than 8 bytes: XlsErr 13.
 bool IsBiff8Book(TOle2File& file);
 
+// Whether the workbook globals of the selected stream (up to their first
+// BOUNDSHEET or EOF) hold a FILEPASS record; the stream is rewound. Damage
+// in those records counts as no FILEPASS: the loader reports it.
+bool HasFilePass(TOle2File& file);
+
 // The first four bytes are a zip local-file header's signature; the stream
 // is put back where it was.
 bool HasZipSignature(TStream& stream);
@@ -35,6 +40,9 @@ bool IsEncryptedPackage(TOle2File& file);
 // The absolute name of the package's main document, from the transitional or
 // the strict relationship; strict tells which. A package without one: XlsErr 4.
 std::u16string FindMainDocument(TPackageReader& package, bool& strict);
+
+// The main document is a binary workbook part (".bin", the .xlsb format).
+bool IsBinaryMainDocument(std::u16string_view mainPart);
 
 // The name a lone worksheet read from a file gets: the file name without
 // folder and extension ("Sheet" when that leaves nothing), made a valid sheet

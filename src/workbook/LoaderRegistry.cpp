@@ -13,12 +13,12 @@ namespace {
 // when it exists; until then the format is declined.
 constexpr std::array<TBinLoaderFactory, static_cast<size_t>(TBinaryFormat::Count)> StandardBinLoaders = {
     CreateBiff8Load,
-    nullptr,  // BIFF5/7
-    nullptr,  // BIFF2-4
-    nullptr,  // Pocket Excel
+    CreateBiff5Load,
+    CreateBiff2_4Load,
+    CreatePxlLoad,
 };
 constexpr TOpenXmlLoaderFactory StandardOpenXmlLoader = nullptr;
-constexpr TPackageDecrypter StandardPackageDecrypter = nullptr;
+constexpr TPackageDecrypter StandardPackageDecrypter = DecryptPackage;
 
 struct TRegistry {
     std::mutex Lock;

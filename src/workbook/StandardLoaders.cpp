@@ -1,32 +1,129 @@
 #include "workbook/StandardLoaders.h"
 
 #include "biff/BiffByteSource.h"
+#include "biff/PxlRecordLoader.h"
+#include "biff/Xls2_4RecordLoader.h"
+#include "biff/Xls95RecordLoader.h"
 #include "biff/XlsRecordLoader.h"
 #include "containers/Ole2File.h"
+#include "containers/crypto/EncryptionData.h"
+#include "containers/crypto/PackageEncryption.h"
+#include "core/ExcelMetrics.h"
+#include "workbook/XlsFile.h"
 
 namespace zv {
 
 namespace {
 
+// The record reader's decoder over the engine a FILEPASS record chose; the
+// reader always hands whole bodies.
+class TEngineDecoder final : public IBiffDecoder {
+public:
+    explicit TEngineDecoder(TEncryptionEngine& engine) : engine_(engine) {}
+    void Decode(uint8_t* data, size_t count, int64_t streamOffset) override
+    {
+        engine_.Decode(data, count, static_cast<int32_t>(count), streamOffset);
+    }
+
+private:
+    TEncryptionEngine& engine_;
+};
+
 // The loader reads through a byte source over the compound file's stream;
-// both live as long as the load.
+// both live as long as the load, and so does its encryption data.
 class TBiff8Load final : public TBinLoad {
 public:
-    TBiff8Load(TOle2File& file, TWorkbookGlobals& globals) : source_(file), loader_(source_, globals) {}
+    TBiff8Load(TOle2File& file, TWorkbookGlobals& globals, TProtection& protection)
+        : encryption_(&protection), source_(file), loader_(source_, globals)
+    {
+        loader_.SetDecryption(encryption_.Password, [this](const TxBaseRecord& filePass, std::u16string& password) {
+            encryption_.Password = password;
+            encryption_.OpenFilePass(filePass.GetData());
+            password = encryption_.Password;
+            return std::make_unique<TEngineDecoder>(*encryption_.Engine);
+        });
+    }
     TBinRecordLoader& Loader() override { return loader_; }
 
 private:
+    TEncryptionData encryption_;
     TOle2ByteSource source_;
     TXlsRecordLoader loader_;
 };
 
+class TBiff5Load final : public TBinLoad {
+public:
+    TBiff5Load(TOle2File& file, TWorkbookGlobals& globals, int32_t codePage)
+        : source_(file), loader_(source_, globals, codePage)
+    {
+    }
+    TBinRecordLoader& Loader() override { return loader_; }
+
+private:
+    TOle2ByteSource source_;
+    TXls95RecordLoader loader_;
+};
+
+class TBiff2_4Load final : public TBinLoad {
+public:
+    explicit TBiff2_4Load(std::unique_ptr<TXls2_4RecordLoader> loader) : loader_(std::move(loader)) {}
+    TBinRecordLoader& Loader() override { return *loader_; }
+
+private:
+    std::unique_ptr<TXls2_4RecordLoader> loader_;
+};
+
+class TPxlLoad final : public TBinLoad {
+public:
+    explicit TPxlLoad(std::unique_ptr<TPxlRecordLoader> loader) : loader_(std::move(loader)) {}
+    TBinRecordLoader& Loader() override { return *loader_; }
+
+private:
+    std::unique_ptr<TPxlRecordLoader> loader_;
+};
+
 } // namespace
+
+std::unique_ptr<TStream> DecryptPackage(TXlsFile& file, TOle2File& container)
+{
+    TEncryptionData encryption(&file.Protection);
+    return OpenEncryptedPackage(container, encryption);
+}
+
+std::unique_ptr<TBinLoad> CreatePxlLoad(const TBinLoaderArgs& args)
+{
+    if (!args.Stream)
+        return nullptr;
+    // Version 1 column widths are pixels of the default font's digits.
+    const double factor = ExcelMetrics::ColumnWidthDisplayFactor(args.File.RowColSize());
+    std::unique_ptr<TPxlRecordLoader> loader = TPxlRecordLoader::TryCreate(*args.Stream, args.Globals, factor);
+    if (!loader)
+        return nullptr;
+    return std::make_unique<TPxlLoad>(std::move(loader));
+}
+
+std::unique_ptr<TBinLoad> CreateBiff2_4Load(const TBinLoaderArgs& args)
+{
+    if (!args.Stream)
+        return nullptr;
+    std::unique_ptr<TXls2_4RecordLoader> loader = TXls2_4RecordLoader::TryCreate(*args.Stream, args.Globals, args.CodePage);
+    if (!loader)
+        return nullptr;
+    return std::make_unique<TBiff2_4Load>(std::move(loader));
+}
+
+std::unique_ptr<TBinLoad> CreateBiff5Load(const TBinLoaderArgs& args)
+{
+    if (!args.Ole2)
+        return nullptr;
+    return std::make_unique<TBiff5Load>(*args.Ole2, args.Globals, args.CodePage);
+}
 
 std::unique_ptr<TBinLoad> CreateBiff8Load(const TBinLoaderArgs& args)
 {
     if (!args.Ole2)
         return nullptr;
-    return std::make_unique<TBiff8Load>(*args.Ole2, args.Globals);
+    return std::make_unique<TBiff8Load>(*args.Ole2, args.Globals, args.File.Protection);
 }
 
 } // namespace zv

@@ -336,7 +336,8 @@ TCellValue TXlsFile::ReadCell(const TSheet& sheet, int32_t row, int32_t col, int
     if (!sheet.Cells->TryGetEntry(row - 1, col - 1, index, entry) || entry.IsNil())
         return {};
     xf = entry.GetXF();
-    return CellEntryValue(entry, *workbook_->Globals);
+    formulaText_.Settings.ReferenceStyle = referenceStyle_;
+    return CellEntryValue(entry, *workbook_->Globals, sheet.Cells.get(), &formulaText_);
 }
 
 TCellValue TXlsFile::GetCellValueWithXF(int32_t row, int32_t col, int32_t& xf) const
@@ -565,12 +566,17 @@ bool TXlsFile::TryLoadXls(TStream& stream, bool tryOnly, std::u16string_view fil
     TPositionGuard position(stream);
     std::unique_ptr<TOle2File> ole2 = TOle2File::TryOpen(stream);
     TBinaryFormat format = TBinaryFormat::Biff2_4;
+    bool workbookStream = false;
     if (ole2) {
         const TWorkbookStreamKind kind = SelectWorkbookStream(*ole2, tryOnly);
+        workbookStream = kind == TWorkbookStreamKind::Workbook;
         if (kind == TWorkbookStreamKind::None)
             return false;
         format = kind == TWorkbookStreamKind::Workbook || IsBiff8Book(*ole2) ? TBinaryFormat::Biff8
                                                                                : TBinaryFormat::Biff5;
+        // No method of BIFF5 encryption is read.
+        if (format == TBinaryFormat::Biff5 && HasFilePass(*ole2))
+            RaiseXlsAdapterError(XlsErr::UnsupportedEncryption);
     }
     const TBinLoaderFactory factory = FindBinLoader(format);
     if (!factory)
@@ -580,9 +586,19 @@ bool TXlsFile::TryLoadXls(TStream& stream, bool tryOnly, std::u16string_view fil
     TWorkbookGlobals& globals = *workbook_->Globals;
     TBinLoaderArgs args{*this, globals, globals.SST, ole2.get(), ole2 ? nullptr : &stream, 0};
     bool declined = false;
+    keptContainer_.clear();
     LoadBinary(factory, args, format == TBinaryFormat::Biff2_4, fileName, declined);
     if (declined)
         return false;
+    if (workbookStream) {
+        // The rest of the compound file, kept for a save; the workbook is
+        // loaded whatever becomes of the copy.
+        try {
+            keptContainer_ = ole2->CopyWithStreamCleared(u"Workbook");
+        } catch (const EZuraVezException&) {
+            keptContainer_.clear();
+        }
+    }
     position.Commit();
     return true;
 }
@@ -590,10 +606,12 @@ bool TXlsFile::TryLoadXls(TStream& stream, bool tryOnly, std::u16string_view fil
 bool TXlsFile::TryLoadXlsx(TStream& stream, bool tryOnly)
 {
     TPositionGuard position(stream);
+    // The decrypted package reads the compound file: declared first, it goes last.
+    std::unique_ptr<TOle2File> ole2;
     std::unique_ptr<TStream> decrypted;
     TStream* package = &stream;
     if (!HasZipSignature(stream)) {
-        std::unique_ptr<TOle2File> ole2 = TOle2File::TryOpen(stream);
+        ole2 = TOle2File::TryOpen(stream);
         if (ole2 && IsEncryptedPackage(*ole2)) {
             const TPackageDecrypter decrypt = FindPackageDecrypter();
             if (!decrypt)
@@ -614,6 +632,9 @@ bool TXlsFile::TryLoadXlsx(TStream& stream, bool tryOnly)
         args.MainPart = FindMainDocument(reader, args.Strict);
         package->SetPosition(start);
     }
+    if (IsBinaryMainDocument(args.MainPart))
+        throw EZuraVezXlsAdapterException(
+            u"The file is a binary Excel workbook (.xlsb), a format ZuraVez does not read.", XlsErr::UnsupportedFormat);
     const TOpenXmlLoaderFactory factory = FindOpenXmlLoader();
     if (!factory)
         return false;

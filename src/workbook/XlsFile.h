@@ -11,7 +11,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "workbook/CellEntryValue.h"
 #include "workbook/ExcelFile.h"
 #include "workbook/LoaderRegistry.h"
 
@@ -57,6 +59,9 @@ public:
     std::u16string GetFileName() const override { return fileName_; }
     void SetFileName(std::u16string_view name) override { fileName_ = name; }
     int32_t GetKeptFileFormat() const override { return keptFileFormat_; }
+    // After a load from a "Workbook" stream: the compound file with that
+    // stream emptied (zero-filled); empty otherwise or when the copy failed.
+    const std::vector<uint8_t>& KeptContainer() const { return keptContainer_; }
     bool GetStrictOpenXml() const override { return strictOpenXml_; }
     void SetStrictOpenXml(bool value) override { strictOpenXml_ = value; }
     int32_t GetScreenScaling() const override { return screenScaling_; }
@@ -214,6 +219,8 @@ private:
     TCellValue ReadCell(const TSheet& sheet, int32_t row, int32_t col, int32_t index, int32_t& xf) const;
 
     std::unique_ptr<TWorkbook> workbook_;
+    // What formula texts refer to, read again when the workbook changes.
+    mutable TFormulaTextSource formulaText_;
     int32_t activeSheetIndex_ = 0;
     TSheet* activeSheet_ = nullptr;
     std::u16string fileName_;
@@ -221,6 +228,7 @@ private:
     bool recalcPending_ = false;
     bool recalculating_ = false;
     int32_t keptFileFormat_ = FileFormatXls;
+    std::vector<uint8_t> keptContainer_;
     bool strictOpenXml_ = false;
     int32_t screenScaling_ = 100;
     std::unique_ptr<TXlsRowColSize> rowColSize_;

@@ -85,6 +85,9 @@ class FakeImport : public vf::IGridImport {
 public:
     std::map<std::u16string, Sheet> Sheets;
     std::vector<std::u16string> Imported;
+    std::u16string Password;
+
+    void SetOpenPassword(const std::u16string& password) override { Password = password; }
 
     void Import(zv::TCellGrid& grid, const std::u16string& fileName, const std::u16string& sheetName) override
     {

@@ -1,8 +1,10 @@
 // The command-line front end: arguments, exit codes and what it prints.
+#include "TestData.h"
 #include <sstream>
 
 #include "AppTestSupport.h"
 #include "app/CommandLine.h"
+#include "app/GridExcelImport.h"
 
 using namespace vftest;
 
@@ -46,6 +48,8 @@ TEST_F(CommandLine, UsageErrors)
              {"--orthogonal", "a.xls", "-o", "x", "-o", "y"},
              {"--orthogonal", "a.xls", "--title", "two\nlines"},
              {"--orthogonal", "a.xls", "--bogus"},
+             {"--orthogonal", "a.xls", "--password"},
+             {"--orthogonal", "a.xls", "--password", "x", "--password", "y"},
          }) {
         SCOPED_TRACE(testing::PrintToString(args));
         EXPECT_EQ(Run(args), vf::kExitUsage);
@@ -137,4 +141,35 @@ TEST_F(CommandLine, WorkbookTextReachesTheConsoleWithoutControlCharacters)
     EXPECT_NE(err.str().find("The loading \"?]0;title??1\" in grid column 1, row 3 (sheet cell B4)"),
               std::string::npos)
         << err.str();
+}
+
+TEST_F(CommandLine, PasswordReachesTheImport)
+{
+    EXPECT_EQ(Run({"--oblique", dir.File("loads.xls"), dir.File("corr.xls"), "--password", "p\xc3\xa4ss", "-o",
+                   dir.File("o.vf")}),
+              vf::kExitWritten);
+    EXPECT_EQ(import.Password, u"p\u00e4ss");
+    EXPECT_EQ(import.Imported.size(), 2u);
+    EXPECT_EQ(Run({"--orthogonal", dir.File("loads.xls"), "-o", dir.File("o.vf")}), vf::kExitWritten);
+    EXPECT_EQ(import.Password, u"");
+}
+
+TEST_F(CommandLine, EncryptedWorkbookNeedsItsPassword)
+{
+    // The real import over a workbook encrypted with "password" (not an
+    // SPSS matrix: once it opens, the run's own checks stop it).
+    const std::string file = std::filesystem::path(zvtest::TestData("encrypted/poi__password.xls")).lexically_normal().string();
+    vf::TWorkbookGridImport real;
+    auto run = [&](std::vector<std::string> args) {
+        err.str("");
+        return vf::RunCommandLine(args, real, out, err, {dir.File16("cfg/SPSS-pathkon.dat"), u"/default"});
+    };
+    EXPECT_EQ(run({"--orthogonal", file, "-o", dir.File("o.vf")}), vf::kExitUnreadable);
+    EXPECT_EQ(err.str(), "spss2vf: File \"" + file + "\" is password protected; give its password with --password.\n");
+    EXPECT_EQ(run({"--orthogonal", file, "--password", "wrong", "-o", dir.File("o.vf")}), vf::kExitUnreadable);
+    EXPECT_EQ(err.str(), "spss2vf: File \"" + file +
+                             "\" is password protected; the password given with --password does not open it.\n");
+    EXPECT_EQ(run({"--orthogonal", file, "--password", "password", "-o", dir.File("o.vf")}), vf::kExitStopped);
+    EXPECT_EQ(err.str().find("password"), std::string::npos) << err.str();
+    EXPECT_FALSE(std::filesystem::exists(dir.File("o.vf")));
 }

@@ -1,12 +1,11 @@
 // The conversion run: grids filled by hand, the written bytes compared.
 #include "AppTestSupport.h"
+#include "TestData.h"
 #include "platform/FormatSettings.h"
 
 using namespace vftest;
 
 namespace {
-
-const std::string kCorpusExpected = std::string(ZV_SOURCE_DIR) + "/../shared/corpus/spss/expected/";
 
 std::string CrLf(const std::vector<std::string>& lines, bool endsWithLineEnd)
 {
@@ -101,7 +100,7 @@ const std::vector<std::vector<std::u16string>> kCorrelations4 = {
 TEST_F(ConversionRun, OrthogonalSpssSheetGivesTheExpectedFile)
 {
     Run(LoadingsSheet(kOrtho15x3));
-    EXPECT_EQ(Output(), ReadBytes(kCorpusExpected + "ortho-15x3.vf"));
+    EXPECT_EQ(Output(), ReadBytes(zvtest::TestData("spss/expected/ortho-15x3.vf")));
     EXPECT_EQ(form.NFac, 3);
     EXPECT_EQ(form.NVar, 15);
     EXPECT_EQ(form.Edit4.Text(), u"15");
@@ -117,7 +116,7 @@ TEST_F(ConversionRun, ObliqueSpssSheetsGiveTheExpectedFile)
     Sheet correlations = CorrelationSheet(kCorrelations4);
     Run(LoadingsSheet(kOblique12x4), &correlations);
     // The names hold "é", written as the code page's byte 0xE9.
-    EXPECT_EQ(Output(), ReadBytes(kCorpusExpected + "oblique-12x4.vf"));
+    EXPECT_EQ(Output(), ReadBytes(zvtest::TestData("spss/expected/oblique-12x4.vf")));
     EXPECT_EQ(import.Imported, (std::vector<std::u16string>{dir.File16("loads.xlsx"), dir.File16("corr.xlsx")}));
 }
 

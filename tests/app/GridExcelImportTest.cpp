@@ -18,10 +18,11 @@
 #include "platform/Utf.h"
 #include "workbook/XlsFile.h"
 #include "workbook/WorkbookFixtures.h"
+#include "TestData.h"
 
 namespace {
 
-const std::string kSpss = "../shared/corpus/spss/";
+const std::string kSpss = zvtest::TestDataDir() + "spss/";
 
 TEST(GridExcelImportOptions, ZoomKeepsOnlyTenToFourHundred)
 {
@@ -117,7 +118,7 @@ TEST(GridExcelImport, UnopenableFileRaisesTheEngineErrorAndKeepsTheGrid)
     grid.SetCells(1, 1, u"kept");
     vf::TGridExcelImport import;
     import.SetCellGrid(&grid);
-    EXPECT_THROW(import.Import(u"../shared/corpus/spss/no-such-file.xls", u""), zv::Exception);
+    EXPECT_THROW(import.Import(zv::Utf8ToUtf16(kSpss + "no-such-file.xls"), u""), zv::Exception);
     EXPECT_EQ(grid.Cells(1, 1), u"kept");
     EXPECT_EQ(grid.UpdateCount(), 0);
 }
@@ -187,8 +188,8 @@ class GridExcelImportOfWorkbooks : public ::testing::Test {};
 
 TEST_F(GridExcelImportOfWorkbooks, SpssLoadingsLandAtA1WithTheirDisplayedText)
 {
-    // The gnumeric-written BIFF5 copies join once the BIFF5 loader exists.
-    for (const char* folder : {"xls/"}) {
+    // LibreOffice wrote the BIFF8 copies, gnumeric the BIFF5 ones.
+    for (const char* folder : {"xls/", "biff5/"}) {
         zv::TCellGrid grid;
         vf::TWorkbookGridImport window;
         std::vector<int32_t> rows;
@@ -341,20 +342,20 @@ protected:
 
 TEST_F(SpssConversion, ExamplesGiveTheExpectedFiles)
 {
-    // The gnumeric-written BIFF5 copies join once the BIFF5 loader exists.
-    for (const char* folder : {"xls/"}) {
+    // LibreOffice wrote the BIFF8 copies, gnumeric the BIFF5 ones.
+    for (const char* folder : {"xls/", "biff5/"}) {
         auto ortho = dir_ / "ortho.vf";
         EXPECT_EQ(Run({"--orthogonal", kSpss + folder + "ortho-15x3-loadings.xls", "-o", ortho.string()}),
                   vf::kExitWritten)
             << folder << err_.str();
-        EXPECT_EQ(Bytes(ortho), Bytes(kSpss + "expected/ortho-15x3.vf")) << folder;
+        EXPECT_EQ(Bytes(ortho), Bytes(zvtest::TestData("spss/expected/ortho-15x3.vf"))) << folder;
 
         auto oblique = dir_ / "oblique.vf";
         EXPECT_EQ(Run({"--oblique", kSpss + folder + "oblique-12x4-loadings.xls",
                        kSpss + folder + "oblique-12x4-correlations.xls", "-o", oblique.string()}),
                   vf::kExitWritten)
             << folder << err_.str();
-        EXPECT_EQ(Bytes(oblique), Bytes(kSpss + "expected/oblique-12x4.vf")) << folder;
+        EXPECT_EQ(Bytes(oblique), Bytes(zvtest::TestData("spss/expected/oblique-12x4.vf"))) << folder;
     }
 }
 
@@ -364,11 +365,14 @@ TEST_F(SpssConversion, TooManyVariablesOrFactorsStopWithoutAFile)
         {"too-many-vars-351x3-loadings.xls", "number of variables in the SPSS loadings file"},
         {"too-many-factors-12x36-loadings.xls", "number of factors in the SPSS loadings file"},
     };
-    for (const auto& [file, word] : cases) {
-        auto output = dir_ / "o.vf";
-        EXPECT_EQ(Run({"--orthogonal", kSpss + "xls/" + file, "-o", output.string()}), vf::kExitStopped) << file;
-        EXPECT_NE(err_.str().find(word), std::string::npos) << err_.str();
-        EXPECT_FALSE(std::filesystem::exists(output)) << file;
+    for (const char* folder : {"xls/", "biff5/"}) {
+        for (const auto& [file, word] : cases) {
+            auto output = dir_ / "o.vf";
+            EXPECT_EQ(Run({"--orthogonal", kSpss + folder + file, "-o", output.string()}), vf::kExitStopped)
+                << folder << file;
+            EXPECT_NE(err_.str().find(word), std::string::npos) << err_.str();
+            EXPECT_FALSE(std::filesystem::exists(output)) << folder << file;
+        }
     }
 }
 

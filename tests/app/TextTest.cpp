@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/CodePage1252.h"
+#include "core/CodePage1252.h"
 #include "platform/Exception.h"
 #include "platform/FormatSettings.h"
 #include "app/NumberText.h"

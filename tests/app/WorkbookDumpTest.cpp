@@ -2,9 +2,13 @@
 // lists what does not come from it), its sheet selection and its escaping.
 #include <gtest/gtest.h>
 
+#include "TestData.h"
+
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/WorkbookDump.h"
 #include "platform/Exception.h"
@@ -24,7 +28,7 @@ std::string ReadText(const std::string& path)
 
 void OpenCorpus(zv::TXlsFile& workbook, const std::string& name)
 {
-    workbook.Open(zv::Utf8ToUtf16("../shared/corpus/biff8/" + name + ".xls"));
+    workbook.Open(zv::Utf8ToUtf16(zvtest::TestData("biff8/" + name + ".xls")));
 }
 
 TEST(WorkbookDump, MatchesTheDumpOfAnIndependentReader)
@@ -35,7 +39,7 @@ TEST(WorkbookDump, MatchesTheDumpOfAnIndependentReader)
         SCOPED_TRACE(name);
         zv::TXlsFile workbook;
         OpenCorpus(workbook, name);
-        EXPECT_EQ(vf::DumpWorkbook(workbook, {}), ReadText(std::string("tests/data/wbdump/") + name + ".txt"));
+        EXPECT_EQ(vf::DumpWorkbook(workbook, {}), ReadText(zvtest::TestData(std::string("wbdump/") + name + ".txt")));
     }
 }
 
@@ -75,6 +79,43 @@ TEST(WorkbookDump, FieldsAreEscapedAndSpansWritten)
                           Span{vf::RowSpanText(5, 9), u"5:9"}, Span{vf::RangeText(3, 1, 3, 1), u"A3"},
                           Span{vf::RangeText(1, 27, 65536, 16384), u"AA1:XFD65536"}})
         EXPECT_EQ(s.text, s.expected);
+}
+
+} // namespace
+
+namespace {
+
+// Kind and anchor cells of every picture line, against the pictures Apache
+// POI finds in the same sheets (tests/data/wbdump/pictures.tsv).
+TEST(WorkbookDump, PicturesMatchAnIndependentReader)
+{
+    std::map<std::string, std::vector<std::string>> expected;
+    std::istringstream list(ReadText(zvtest::TestData("wbdump/pictures.tsv")));
+    for (std::string line; std::getline(list, line);) {
+        std::vector<std::string> c;
+        std::istringstream fields(line);
+        for (std::string f; std::getline(fields, f, '\t');)
+            c.push_back(f);
+        ASSERT_EQ(c.size(), 9u) << line;
+        const std::u16string range =
+            vf::RangeText(std::stoi(c[5]), std::stoi(c[6]), std::stoi(c[7]), std::stoi(c[8]));
+        expected[c[0]].push_back("picture\t" + c[1] + "\t" + c[2] + "\t" + (c[4] == "dib" ? "bmp" : c[4]) + "\t" +
+                                 zv::Utf16ToUtf8(range));
+    }
+    ASSERT_GE(expected.size(), 5u);
+    for (const auto& [file, pictures] : expected) {
+        SCOPED_TRACE(file);
+        zv::TXlsFile workbook;
+        OpenCorpus(workbook, file.substr(0, file.size() - 4));
+        std::vector<std::string> ours;
+        std::istringstream lines(vf::DumpWorkbook(workbook, {}));
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("picture\t", 0) == 0) {
+                EXPECT_NE(line.find(" px"), std::string::npos) << line;
+                ours.push_back(line.substr(0, line.rfind('\t')));
+            }
+        EXPECT_EQ(ours, pictures);
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "platform/Stream.h"
 #include "workbook/XlsFile.h"
 #include "LoaderTestSupport.h"
+#include "TestData.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ using namespace zv::test;
 
 namespace {
 
-const std::string kCorpus = "../shared/corpus/";
+const std::string kCorpus = zvtest::TestDataDir();
 
 struct TManifestRow {
     std::string Path;
@@ -36,7 +37,7 @@ struct TManifestRow {
 std::vector<TManifestRow> Manifest()
 {
     std::vector<TManifestRow> rows;
-    std::ifstream f(kCorpus + "MANIFEST.tsv");
+    std::ifstream f(zvtest::TestData("MANIFEST.tsv"));
     std::string line;
     std::getline(f, line);
     while (std::getline(f, line)) {
@@ -137,9 +138,9 @@ bool RawOf(const TCell& cell, std::string& kind, std::string& raw, double& numbe
     TNumericValue v;
     if (auto* f = dynamic_cast<TFormulaRecord*>(r)) {
         suffix = "f";
-        if (f->ResultKind == TFormulaResultKind::String || f->ResultKind == TFormulaResultKind::EmptyString) {
+        if (f->GetResult().Kind() == TFormulaValueType::StringValue) {
             kind = "sf";
-            raw = Utf16ToUtf8(f->Text);
+            raw = Utf16ToUtf8(f->GetResult().AsString());
             return true;
         }
         v = f->GetNumericValue();
@@ -225,21 +226,18 @@ int64_t CellCount(const TSheet& sheet)
     return n;
 }
 
-std::string Stem(const std::string& path)
-{
-    return std::filesystem::path(path).stem().string();
-}
-
 } // namespace
 
 TEST(Biff8Corpus, EveryWorkbookLoadsAndTheDumpedSheetMatches)
 {
     int loaded = 0, compared = 0;
     for (const TManifestRow& m : Manifest()) {
-        if (m.Format != "biff8" || !m.Password.empty())
+        const bool encrypted = m.Format.rfind("encrypted-biff8-", 0) == 0 && !m.Password.empty();
+        if (!encrypted && (m.Format != "biff8" || !m.Password.empty()))
             continue;
         SCOPED_TRACE(m.Path);
         TXlsFile file;
+        file.Protection.OpenPassword = Utf8ToUtf16(m.Password);
         try {
             file.OpenFile(Utf8ToUtf16(kCorpus + m.Path), FileFormatXls);
         } catch (const EBiffRecordError& e) {
@@ -253,17 +251,21 @@ TEST(Biff8Corpus, EveryWorkbookLoadsAndTheDumpedSheetMatches)
         for (int32_t i = 0; i < book.Sheets->Count(); ++i)
             cells += CellCount(*book.Sheets->GetSheet(i));
 
-        std::string folder = std::filesystem::path(m.Path).parent_path().string();
-        TExpectedSheet expected;
-        if (!ReadExpected(kCorpus + "expected/" + folder + "/" + Stem(m.Path) + ".tsv", expected))
+        const std::string dump = zvtest::ExpectedDump(m.Path);
+        if (dump.empty())
             continue;
+        TExpectedSheet expected;
+        if (!ReadExpected(kCorpus + dump, expected)) {
+            ADD_FAILURE() << "cannot read " << dump;
+            continue;
+        }
         int32_t index = book.Globals->BoundSheets.IndexOf(Utf8ToUtf16(expected.Name));
         ASSERT_GE(index, 0) << expected.Name;
         CompareSheet(*book.Sheets->GetSheet(index), expected);
         ++compared;
     }
-    EXPECT_GE(loaded, 30);
-    EXPECT_GE(compared, 28);
+    EXPECT_GE(loaded, 42);
+    EXPECT_GE(compared, 40);
 }
 
 TEST(Biff8Corpus, DamagedFilesGiveCodedErrors)
@@ -273,7 +275,7 @@ TEST(Biff8Corpus, DamagedFilesGiveCodedErrors)
     std::vector<std::string> paths;
     for (const TManifestRow& m : Manifest())
         paths.push_back(m.Path);
-    for (const auto& e : std::filesystem::directory_iterator(kCorpus + "edge"))
+    for (const auto& e : std::filesystem::directory_iterator(zvtest::TestData("edge")))
         paths.push_back("edge/" + e.path().filename().string());
     int raised = 0;
     for (const std::string& p : paths) {
@@ -290,7 +292,7 @@ TEST(Biff8Corpus, DamagedFilesGiveCodedErrors)
 
 TEST(Biff8Corpus, CutAndFlippedStreamsGiveCodedErrors)
 {
-    TFileStream file(kCorpus + "biff8/poi__29982.xls");
+    TFileStream file(zvtest::TestData("biff8/poi__29982.xls"));
     TOle2File ole(file);
     ole.SelectStream(u"Workbook");
     const TBytes original = ole.ReadSelectedStream();
@@ -315,7 +317,7 @@ TEST(Biff8Corpus, CutAndFlippedStreamsGiveCodedErrors)
 
 TEST(Biff8Corpus, XFChecksumMatchesTheFilesXFCrc)
 {
-    TFileStream file(kCorpus + "biff8/sheetjs__merge_cells.xls");
+    TFileStream file(zvtest::TestData("biff8/sheetjs__merge_cells.xls"));
     TOle2File ole(file);
     ole.SelectStream(u"Workbook");
     TOle2ByteSource source(ole);
@@ -337,4 +339,29 @@ TEST(Biff8Corpus, XFChecksumMatchesTheFilesXFCrc)
     EXPECT_EQ(loader.XFChecksum, 0xD6B8AFDAu);
     EXPECT_GT(state.XFExtRecords.Count(), 0);
     loader.SetWorkbookLoader(nullptr);
+}
+
+TEST(OldBiffCorpus, EveryWorkbookLoadsAndTheDumpedSheetMatches)
+{
+    int loaded = 0;
+    for (const TManifestRow& m : Manifest()) {
+        const bool lone = m.Format == "biff2" || m.Format == "biff3" || m.Format == "biff4";
+        if ((m.Format != "biff5" && !lone) || !m.Password.empty())
+            continue;
+        SCOPED_TRACE(m.Path);
+        TXlsFile file;
+        file.OpenFile(Utf8ToUtf16(kCorpus + m.Path), FileFormatXls);
+        const TWorkbook& book = file.Workbook();
+        ++loaded;
+        ASSERT_EQ(book.Sheets->Count(), book.Globals->SheetCount());
+        TExpectedSheet expected;
+        const std::string dump = zvtest::ExpectedDump(m.Path);
+        ASSERT_FALSE(dump.empty());
+        ASSERT_TRUE(ReadExpected(kCorpus + dump, expected));
+        // A lone worksheet is named after its file; the dumps call it "Sheet 1".
+        const int32_t index = lone ? 0 : book.Globals->BoundSheets.IndexOf(Utf8ToUtf16(expected.Name));
+        ASSERT_GE(index, 0) << expected.Name;
+        CompareSheet(*book.Sheets->GetSheet(index), expected);
+    }
+    EXPECT_EQ(loaded, 17);
 }

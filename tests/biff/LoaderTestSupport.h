@@ -7,7 +7,7 @@
 
 #include "BiffTestSupport.h"
 #include "biff/BiffByteSource.h"
-#include "biff/FormulaRecords.h"
+#include "formulas/FormulaRecord.h"
 #include "biff/XlsRecordLoader.h"
 #include "model/Workbook.h"
 #include "model/CellRecords.h"
@@ -99,12 +99,13 @@ inline std::string Describe(const TCell& cell)
     if (auto* e = dynamic_cast<TSSTEntry*>(r))
         return "s " + Utf16ToUtf8(e->Text());
     if (auto* f = dynamic_cast<TFormulaRecord*>(r)) {
-        switch (f->ResultKind) {
-        case TFormulaResultKind::Number: return "f n " + std::to_string(f->Number);
-        case TFormulaResultKind::String: return "f s " + Utf16ToUtf8(f->Text);
-        case TFormulaResultKind::EmptyString: return "f s ";
-        case TFormulaResultKind::Boolean: return std::string("f b ") + (f->ResultCode ? "TRUE" : "FALSE");
-        case TFormulaResultKind::Error: return "f e " + std::to_string(f->ResultCode);
+        const TSingleFormulaValue& v = f->GetResult();
+        switch (v.Kind()) {
+        case TFormulaValueType::Number: return "f n " + std::to_string(v.AsNumber());
+        case TFormulaValueType::StringValue: return "f s " + Utf16ToUtf8(v.AsString());
+        case TFormulaValueType::Boolean: return std::string("f b ") + (v.AsBoolean() ? "TRUE" : "FALSE");
+        case TFormulaValueType::Error: return "f e " + std::to_string(static_cast<int>(v.AsError()));
+        default: return "f empty";
         }
     }
     if (auto* c = dynamic_cast<TCellRecord*>(r)) {

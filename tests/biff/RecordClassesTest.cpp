@@ -1,5 +1,4 @@
 #include "biff/BiffLimits.h"
-#include "biff/FormulaRecords.h"
 #include "biff/KeptRecords.h"
 #include "biff/LabelRecords.h"
 #include "core/SheetLimits.h"
@@ -25,13 +24,6 @@ std::vector<TByteSpan> Pieces(std::initializer_list<const std::vector<uint8_t>*>
     for (const auto* p : parts)
         out.emplace_back(*p);
     return out;
-}
-
-Bytes FormulaBody(std::initializer_list<uint8_t> value, std::initializer_list<uint8_t> tokens)
-{
-    Bytes b = CellHead(4, 2, 15);
-    b.raw(value).u16(0x0002).u32(0).u16(static_cast<unsigned>(tokens.size())).raw(tokens);
-    return b;
 }
 
 } // namespace
@@ -182,64 +174,3 @@ TEST(LabelRecords, FontPositions)
     EXPECT_EQ(FontIndexOfPosition(3), 3);
 }
 
-TEST(FormulaRecords, StoredResults)
-{
-    struct Case {
-        const char* Name;
-        std::initializer_list<uint8_t> Value;
-        TFormulaResultKind Kind;
-        TNumericValue Numeric;
-    };
-    const Case cases[] = {
-        {"number 1.5", {0, 0, 0, 0, 0, 0, 0xF8, 0x3F}, TFormulaResultKind::Number, {1, 255, 1.5}},
-        {"string", {0, 0, 0, 0, 0, 0, 0xFF, 0xFF}, TFormulaResultKind::String, {3, 255, 0}},
-        {"TRUE", {1, 0, 1, 0, 0, 0, 0xFF, 0xFF}, TFormulaResultKind::Boolean, {4, 255, 1}},
-        {"#DIV/0!", {2, 0, 7, 0, 0, 0, 0xFF, 0xFF}, TFormulaResultKind::Error, {5, 7, 0}},
-        {"empty string", {3, 0, 0, 0, 0, 0, 0xFF, 0xFF}, TFormulaResultKind::EmptyString, {3, 255, 0}},
-    };
-    for (const Case& c : cases) {
-        auto f = TFormulaRecord::Create(FormulaBody(c.Value, {0x1E, 0x01, 0x00}).v);
-        EXPECT_EQ(f->ResultKind, c.Kind) << c.Name;
-        TNumericValue v = f->GetNumericValue();
-        EXPECT_EQ(v.Kind, c.Numeric.Kind) << c.Name;
-        EXPECT_EQ(v.ErrorCode, c.Numeric.ErrorCode) << c.Name;
-        EXPECT_EQ(v.Value, c.Numeric.Value) << c.Name;
-        EXPECT_EQ(f->Row, 4) << c.Name;
-        EXPECT_EQ(f->Options, 2) << c.Name;
-        EXPECT_EQ(f->TokenLength(), 3) << c.Name;
-        int32_t r, col;
-        EXPECT_FALSE(f->IsSharedReference(r, col)) << c.Name;
-    }
-}
-
-TEST(FormulaRecords, SharedReferenceArraysAndDamagedBodies)
-{
-    auto f = TFormulaRecord::Create(FormulaBody({0, 0, 0, 0, 0, 0, 0, 0}, {0x01, 0x03, 0x00, 0x02, 0x00}).v);
-    int32_t row = -1, col = -1;
-    ASSERT_TRUE(f->IsSharedReference(row, col));
-    EXPECT_EQ(row, 3);
-    EXPECT_EQ(col, 2);
-
-    TSharedFormulaList shared;
-    Bytes shr = Bytes().u16(3).u16(9).u8(2).u8(2).u8(0).u8(7).u16(3).raw({0x44, 0x00, 0x00});
-    shared.Add(3, 2, shr.v);
-    ASSERT_TRUE(shared.Find(3, 2));
-    EXPECT_EQ(shared.Find(3, 2)->size(), 5u);
-    EXPECT_FALSE(shared.Find(2, 3));
-
-    Bytes arr = Bytes().u16(1).u16(4).u8(0).u8(2).u16(0).u32(0).u16(1).u8(0x1E);
-    TRecordPtr<TContinueRecord> none;
-    auto a = MakeRecord<TArrayRecord>(0x0221, arr.v, none);
-    EXPECT_EQ(a->LastRow(), 4);
-    EXPECT_EQ(a->LastCol(), 2);
-
-    // Token lengths past the body, bodies short of their fixed part.
-    ExpectXlsErr([] { TFormulaRecord::Create(CellHead(0, 0, 0).u32(0).v); }, 14);
-    Bytes longTokens = FormulaBody({0, 0, 0, 0, 0, 0, 0, 0}, {0x1E});
-    longTokens.v[20] = 9;
-    ExpectXlsErr([&] { TFormulaRecord::Create(longTokens.v); }, 14);
-    Bytes badShr = Bytes().u16(3).u16(9).u8(2).u8(2).u8(0).u8(7).u16(30).u8(0x44);
-    ExpectXlsErr([&] { shared.Add(0, 0, badShr.v); }, 14);
-    Bytes badArr = Bytes().u16(1).u16(4).u8(0).u8(2).u16(0).u32(0).u16(5).u8(0x1E);
-    ExpectXlsErr([&] { MakeRecord<TArrayRecord>(0x0221, badArr.v, none); }, 14);
-}

@@ -182,6 +182,27 @@ TEST(BiffRecordReader, DecryptionSkipsBofAndInterfaceHeaderAndKeepsBoundSheetOff
     EXPECT_EQ(decoder.Offsets, (std::vector<int64_t>{30, 43, 48}));
 }
 
+TEST(BiffRecordReader, RecordsAnEncryptedStreamHoldsInClear)
+{
+    struct Case {
+        int32_t Id;
+        bool Clear;
+    } cases[] = {{0x0809, true},  {0x002F, true},  {0x00E1, true}, {0x0138, true}, {0x0194, true},
+                 {0x0195, true},  {0x0196, true},  {0x00E2, false}, {0x0193, false}, {0x0197, false},
+                 {0x0013, false}, {0x0086, false}, {0x003C, false}};
+    for (const Case& c : cases) {
+        Stream s;
+        s.rec(c.Id, Bytes().raw({7, 7}));
+        TMemoryByteSource src(s.v);
+        TBiffRecordReader r(src);
+        TMarkingDecoder decoder;
+        r.SetDecoder(&decoder);
+        r.ReadHeader();
+        r.ReadRecord(false);
+        EXPECT_EQ(r.Body()[1], c.Clear ? 7 : 8) << std::hex << c.Id;
+    }
+}
+
 TEST(BiffRecordReader, BoundSheetDecodedWholeWhenAsked)
 {
     Stream s;

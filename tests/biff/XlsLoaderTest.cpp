@@ -144,11 +144,11 @@ TEST(XlsLoader, FormulasWithTheirStoredResults)
         .rec(0x0006, Formula(0, 3, {2, 0, 0x2A, 0, 0, 0, 0xFF, 0xFF}, {0x1E, 0x01, 0x00}))
         // A shared block anchored at (1, 0): SHRFMLA follows its first formula.
         .rec(0x0006, Formula(1, 0, {0, 0, 0, 0, 0, 0, 0xF0, 0x3F}, {0x01, 0x01, 0x00, 0x00, 0x00}))
-        .rec(0x04BC, Bytes().u16(1).u16(2).u8(0).u8(0).u8(0).u8(2).u16(3).raw({0x44, 0x00, 0xC0}))
+        .rec(0x04BC, Bytes().u16(1).u16(2).u8(0).u8(0).u8(0).u8(2).u16(5).raw({0x4C, 0xFF, 0xFF, 0x01, 0xC0}))
         .rec(0x0006, Formula(2, 0, {0, 0, 0, 0, 0, 0, 0, 0x40}, {0x01, 0x01, 0x00, 0x00, 0x00}))
         // An array formula: ARRAY comes before the formula is stored.
         .rec(0x0006, Formula(4, 0, {0, 0, 0, 0, 0, 0, 0x08, 0x40}, {0x01, 0x04, 0x00, 0x00, 0x00}))
-        .rec(0x0221, Bytes().u16(4).u16(5).u8(0).u8(1).u16(0).u32(0).u16(1).u8(0x1E));
+        .rec(0x0221, Bytes().u16(4).u16(5).u8(0).u8(1).u16(0).u32(0).u16(3).raw({0x1E, 0x07, 0x00}));
     auto book = Load(BuildWorkbook(GlobalsWithXFs(Stream()), {{"F", 0x10, cells}}));
 
     EXPECT_EQ(At(*book, 0, 0, 0), "f n 10.000000");
@@ -160,16 +160,18 @@ TEST(XlsLoader, FormulasWithTheirStoredResults)
 
     const TCellList& list = *book->Sheets->GetSheet(0)->Cells;
     auto formula = [&](int r, int c) { return dynamic_cast<TFormulaRecord*>(list.GetCell(r, c).GetRecord()); };
-    // Both formulas of the block take the shared tokens.
+    // Both formulas of the block take the shared body, resolved for their
+    // own cell: the cell above and one to the right.
     ASSERT_TRUE(formula(1, 0) && formula(2, 0));
-    const std::vector<uint8_t> shared = {3, 0, 0x44, 0x00, 0xC0};
-    EXPECT_EQ(formula(1, 0)->SharedTokenData, shared);
-    EXPECT_EQ(formula(2, 0)->SharedTokenData, shared);
-    EXPECT_TRUE(formula(0, 0)->SharedTokenData.empty());
+    auto refOf = [&](int r) { return dynamic_cast<const TRefToken*>(formula(r, 0)->GetTokens().GetToken(0)); };
+    ASSERT_TRUE(refOf(1) && refOf(2));
+    EXPECT_EQ(std::make_pair(refOf(1)->Row, refOf(1)->Col), std::make_pair(0, 1));
+    EXPECT_EQ(std::make_pair(refOf(2)->Row, refOf(2)->Col), std::make_pair(1, 1));
+    EXPECT_EQ(refOf(1)->GetId(), 0x44);
     ASSERT_TRUE(formula(4, 0));
     ASSERT_TRUE(formula(4, 0)->Array);
-    EXPECT_EQ(formula(4, 0)->Array->LastRow(), 5);
-    EXPECT_EQ(formula(0, 0)->TokenLength(), 3);
+    EXPECT_EQ(formula(4, 0)->Array->LastRow, 5);
+    EXPECT_EQ(formula(0, 0)->GetTokens().Count(), 1);
 }
 
 TEST(XlsLoader, DamagedRecordsRaiseWithTheRecordAndItsOffset)

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestData.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -19,7 +21,7 @@ using namespace zv;
 
 namespace {
 
-const std::string kCorpus = "../shared/corpus/";
+const std::string kCorpus = zvtest::TestDataDir();
 
 struct TDump {
     int Index = -1;
@@ -101,7 +103,7 @@ std::string UsedRange(const TSheet& sheet)
 
 TEST(XlsOpenCorpus, ActiveSheetAndUsedRangeMatchTheDumps)
 {
-    std::ifstream manifest(kCorpus + "MANIFEST.tsv");
+    std::ifstream manifest(zvtest::TestData("MANIFEST.tsv"));
     std::string line;
     std::getline(manifest, line);
     int opened = 0, usedCompared = 0;
@@ -122,10 +124,14 @@ TEST(XlsOpenCorpus, ActiveSheetAndUsedRangeMatchTheDumps)
             continue;
         }
         ++opened;
-        const std::filesystem::path p(path);
-        TDump dump;
-        if (!ReadDump(kCorpus + "expected/" + p.parent_path().string() + "/" + p.stem().string() + ".tsv", dump))
+        const std::string dumpPath = zvtest::ExpectedDump(path);
+        if (dumpPath.empty())
             continue;
+        TDump dump;
+        if (!ReadDump(kCorpus + dumpPath, dump)) {
+            ADD_FAILURE() << "cannot read " << dumpPath;
+            continue;
+        }
         EXPECT_EQ(file.GetActiveSheetIndex(), dump.Index + 1);
         EXPECT_EQ(Utf16ToUtf8(file.GetActiveSheetName()), dump.Name);
         EXPECT_EQ(UsedRange(file.ActiveSheet()), dump.Used);

@@ -143,13 +143,23 @@ void TCfbBuilder::Layout(size_t spareEntries)
     dirSectors = ChainOf(firstDir);
 
     const size_t perSector = ss / 4;
+    // FAT sectors past the header's 109 are listed in DIFAT sectors, each
+    // holding perSector - 1 of them and the next DIFAT sector.
+    const auto difatFor = [&](size_t fatCount) {
+        return fatCount > 109 ? (fatCount - 109 + perSector - 2) / (perSector - 1) : size_t{0};
+    };
     size_t count = 1;
-    while (sectors.size() + count > count * perSector)
+    while (sectors.size() + count + difatFor(count) > count * perSector)
         ++count;
     for (size_t i = 0; i < count; ++i) {
         fatSectors.push_back(static_cast<uint32_t>(sectors.size()));
         sectors.emplace_back(ss, 0);
         fat.push_back(kFatMark);
+    }
+    for (size_t i = 0; i < difatFor(count); ++i) {
+        difatSectors.push_back(static_cast<uint32_t>(sectors.size()));
+        sectors.emplace_back(ss, 0);
+        fat.push_back(kDifatMark);
     }
     fat.resize(count * perSector, kFree);
 
@@ -166,8 +176,8 @@ void TCfbBuilder::Layout(size_t spareEntries)
     SetHeader32(56, 4096);
     SetHeader32(60, firstMini);
     SetHeader32(64, miniSectors);
-    SetHeader32(68, kEnd);
-    SetHeader32(72, 0);
+    SetHeader32(68, difatSectors.empty() ? kEnd : difatSectors[0]);
+    SetHeader32(72, static_cast<uint32_t>(difatSectors.size()));
     for (size_t i = 0; i < 109; ++i)
         SetHeader32(76 + 4 * i, i < fatSectors.size() ? fatSectors[i] : kFree);
 }
@@ -182,6 +192,14 @@ TBytes TCfbBuilder::Bytes() const
             const size_t index = k * (ss / 4) + i;
             Put32(body[fatSectors[k]], 4 * i, index < fat.size() ? fat[index] : kFree);
         }
+    for (size_t k = 0; k < difatSectors.size(); ++k) {
+        const size_t listed = ss / 4 - 1;
+        for (size_t i = 0; i < listed; ++i) {
+            const size_t index = 109 + k * listed + i;
+            Put32(body[difatSectors[k]], 4 * i, index < fatSectors.size() ? fatSectors[index] : kFree);
+        }
+        Put32(body[difatSectors[k]], 4 * listed, k + 1 < difatSectors.size() ? difatSectors[k + 1] : kEnd);
+    }
     for (size_t k = 0; k < miniFatSectors.size(); ++k)
         for (size_t i = 0; i < ss / 4; ++i) {
             const size_t index = k * (ss / 4) + i;

@@ -15,6 +15,7 @@ using zv::TBytes;
 constexpr uint32_t kFree = 0xFFFFFFFF;
 constexpr uint32_t kEnd = 0xFFFFFFFE;
 constexpr uint32_t kFatMark = 0xFFFFFFFD;
+constexpr uint32_t kDifatMark = 0xFFFFFFFC;
 
 struct TCfbEntry {
     std::u16string name;
@@ -57,6 +58,7 @@ public:
     std::vector<uint32_t> dirSectors;
     std::vector<uint32_t> miniFatSectors;
     std::vector<uint32_t> fatSectors;
+    std::vector<uint32_t> difatSectors;
 
 private:
     int shift_;

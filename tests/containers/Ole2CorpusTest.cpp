@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestData.h"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,7 +17,7 @@ using namespace zv;
 
 namespace {
 
-const std::string kCorpus = "../shared/corpus/";
+const std::string kCorpus = zvtest::TestDataDir();
 
 struct TCorpusFile {
     std::string path;
@@ -31,7 +33,7 @@ bool IsCompoundFormat(const std::string& f)
 std::vector<TCorpusFile> CompoundFiles()
 {
     std::vector<TCorpusFile> files;
-    std::ifstream manifest(kCorpus + "MANIFEST.tsv");
+    std::ifstream manifest(zvtest::TestData("MANIFEST.tsv"));
     std::string line;
     std::getline(manifest, line);  // column names
     while (std::getline(manifest, line)) {
@@ -44,8 +46,7 @@ std::vector<TCorpusFile> CompoundFiles()
     }
     // The SPSS exports the utility exists for; they are not in the manifest.
     for (const char* dir : {"spss/xls", "spss/biff5"}) {
-        std::error_code ec;
-        for (const auto& e : std::filesystem::directory_iterator(kCorpus + dir, ec))
+        for (const auto& e : std::filesystem::directory_iterator(zvtest::TestData(dir)))
             if (e.path().extension() == ".xls")
                 files.push_back({std::string(dir) + "/" + e.path().filename().string(), dir[5] == 'x' ? "biff8" : "biff5"});
     }
@@ -69,7 +70,7 @@ TBytes ReadInPieces(TOle2File& file)
 TEST(Ole2Corpus, EveryCompoundFileOpensAndListsItsStreams)
 {
     const std::vector<TCorpusFile> files = CompoundFiles();
-    ASSERT_GE(files.size(), 70u) << "corpus not found at " << kCorpus;
+    ASSERT_GE(files.size(), 70u) << "too few compound files in " << kCorpus;
     for (const TCorpusFile& c : files) {
         SCOPED_TRACE(c.path + " (" + c.format + ")");
         TFileStream stream(kCorpus + c.path);

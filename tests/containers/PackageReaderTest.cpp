@@ -13,6 +13,8 @@
 #include <optional>
 #include <sstream>
 
+#include "TestData.h"
+
 using namespace zv;
 using namespace zvtest;
 
@@ -77,7 +79,7 @@ std::string ReadText(TStream& s)
 
 std::vector<std::vector<std::string>> Manifest()
 {
-    std::ifstream f("../shared/corpus/MANIFEST.tsv");
+    std::ifstream f(zvtest::TestData("MANIFEST.tsv"));
     std::vector<std::vector<std::string>> rows;
     std::string line;
     std::getline(f, line);
@@ -240,7 +242,7 @@ TEST(PackageReader, EveryCorpusWorkbookOpens)
         if (format != "xlsx" && format != "xlsm" && format != "xlsx-strict" && format != "xltx")
             continue;
         SCOPED_TRACE(row[0]);
-        TFileStream file("../shared/corpus/" + row[0]);
+        TFileStream file(zvtest::TestData(row[0]));
         TPackageReader pkg(file);
         const bool strict = format == "xlsx-strict";
         std::u16string main = pkg.GetPackageTarget(OfficeDocument(false));
@@ -278,7 +280,7 @@ TEST(PackageReader, EveryCorpusWorkbookOpens)
 
 TEST(PackageReader, OddCorpusPackages)
 {
-    auto open = [](const char* name) { return std::make_unique<TFileStream>(std::string("../shared/corpus/edge/") + name); };
+    auto open = [](const char* name) { return std::make_unique<TFileStream>(zvtest::TestData(std::string("edge/") + name)); };
     {
         // Parts written in UTF-16.
         auto f = open("roo__Pfand_from_windows_phone.xlsx");

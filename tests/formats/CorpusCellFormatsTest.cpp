@@ -5,6 +5,7 @@
 // plausible everywhere and as the FONT records say for sampled cells.
 #include "FormatTablesSupport.h"
 #include "RenderHelpers.h"
+#include "TestData.h"
 
 #include <charconv>
 #include <filesystem>
@@ -24,7 +25,7 @@ using namespace zv::test;
 
 namespace {
 
-const std::string kCorpus = "../shared/corpus/";
+const std::string kCorpus = zvtest::TestDataDir();
 
 std::vector<std::string> SplitTabs(const std::string& line)
 {
@@ -92,8 +93,7 @@ bool ReadDump(const std::filesystem::path& path, TDump& dump)
 std::vector<std::filesystem::path> Biff8Files()
 {
     std::vector<std::filesystem::path> files;
-    if (std::filesystem::exists(kCorpus + "biff8"))
-        for (const auto& e : std::filesystem::directory_iterator(kCorpus + "biff8"))
+    for (const auto& e : std::filesystem::directory_iterator(zvtest::TestData("biff8")))
             if (e.path().extension() == ".xls")
                 files.push_back(e.path());
     std::sort(files.begin(), files.end());
@@ -145,14 +145,15 @@ TLoadedSheet LoadSheet(const std::string& path, const std::string& sheetName)
 TEST_F(CorpusCellFormats, NumberFormatsOfTheDumpedSheets)
 {
     const auto files = Biff8Files();
-    if (files.empty())
-        GTEST_SKIP() << "corpus not present";
+    ASSERT_FALSE(files.empty());
     int numbers = 0, dates = 0, rendered = 0;
     for (const auto& path : files) {
         SCOPED_TRACE(path.filename().string());
-        TDump dump;
-        if (!ReadDump(std::filesystem::path(kCorpus) / "expected/biff8" / (path.stem().string() + ".tsv"), dump))
+        const std::string dumpPath = zvtest::ExpectedDump("biff8/" + path.filename().string());
+        if (dumpPath.empty())
             continue;
+        TDump dump;
+        ASSERT_TRUE(ReadDump(kCorpus + dumpPath, dump)) << dumpPath;
         const TLoadedSheet sheet = LoadSheet(path.string(), dump.Sheet);
         ASSERT_GE(sheet.Index, 0) << dump.Sheet;
         TWorkbookGlobals& g = sheet.Globals();
@@ -200,8 +201,6 @@ TEST_F(CorpusCellFormats, NumberFormatsOfTheDumpedSheets)
 // Facts read by hand from the FONT, XF and cell records of the files.
 TEST_F(CorpusCellFormats, FontsOfSampledCells)
 {
-    if (Biff8Files().empty())
-        GTEST_SKIP() << "corpus not present";
     struct TCase {
         const char* File;
         const char* Sheet;

@@ -1,6 +1,7 @@
 // Number formats met in the workbook corpus, with the texts the independent
-// dumps of ../shared/corpus/expected show for them.
+// dumps of the test data show for them.
 #include "RenderHelpers.h"
+#include "TestData.h"
 
 #include <fstream>
 #include <map>
@@ -29,9 +30,8 @@ std::vector<std::string> SplitTabs(const std::string& line)
 // LibreOffice's text for each, which this renderer matches cell for cell.
 TEST_F(CorpusFormats, SheetJsNumberFormatSheet)
 {
-    std::ifstream in("../shared/corpus/expected/xlsx/sheetjs__number_format.tsv");
-    if (!in)
-        GTEST_SKIP() << "corpus not present";
+    std::ifstream in(zvtest::TestData("expected/xlsx/sheetjs__number_format.tsv"));
+    ASSERT_TRUE(in);
     std::map<std::string, std::string> formatOfRow;
     std::vector<std::vector<std::string>> cells;
     std::string line;

@@ -2,6 +2,7 @@
 // globals section, their XF checksums, and every cell XF resolved.
 #include "FormatTablesSupport.h"
 #include "RenderHelpers.h"
+#include "TestData.h"
 
 #include <filesystem>
 #include <optional>
@@ -67,9 +68,7 @@ struct TGlobalsFormats {
 std::vector<std::filesystem::path> Biff8Files()
 {
     std::vector<std::filesystem::path> files;
-    const std::filesystem::path dir = "../shared/corpus/biff8";
-    if (std::filesystem::exists(dir))
-        for (const auto& e : std::filesystem::directory_iterator(dir))
+    for (const auto& e : std::filesystem::directory_iterator(zvtest::TestData("biff8")))
             if (e.path().extension() == ".xls")
                 files.push_back(e.path());
     std::sort(files.begin(), files.end());
@@ -81,8 +80,7 @@ class CorpusXF : public TEnUSTest {};
 TEST_F(CorpusXF, GlobalsOfEveryBiff8Workbook)
 {
     const auto files = Biff8Files();
-    if (files.empty())
-        GTEST_SKIP() << "corpus not present";
+    ASSERT_FALSE(files.empty());
     int checksums = 0, applied = 0;
     for (const auto& path : files) {
         SCOPED_TRACE(path.filename().string());

@@ -14,10 +14,12 @@
 #include "platform/Utf.h"
 #include "workbook/XlsFile.h"
 
+#include "TestData.h"
+
 namespace zv {
 namespace {
 
-const std::string kCorpus = "../shared/corpus/";
+const std::string kCorpus = zvtest::TestDataDir();
 
 struct TDump {
     std::string Sheet;
@@ -76,8 +78,8 @@ bool Before(const TXlsCellRange& a, const TXlsCellRange& b)
 
 TEST(MergedCellsCorpus, RangesEqualTheDumpsAndEveryCellFindsItsRange)
 {
-    std::ifstream manifest(kCorpus + "MANIFEST.tsv");
-    ASSERT_TRUE(manifest) << "the corpus is beside the checkout";
+    std::ifstream manifest(zvtest::TestData("MANIFEST.tsv"));
+    ASSERT_TRUE(manifest);
     std::string line;
     std::getline(manifest, line);
     int files = 0, ranges = 0;
@@ -86,10 +88,12 @@ TEST(MergedCellsCorpus, RangesEqualTheDumpsAndEveryCellFindsItsRange)
         if (cols.size() < 6 || cols[1] != "biff8" || !cols[5].empty())
             continue;
         const std::filesystem::path path(cols[0]);
+        const std::string dumpPath = zvtest::ExpectedDump(cols[0]);
+        if (dumpPath.empty())
+            continue;
         TDump dump;
-        if (!ReadDump(kCorpus + "expected/" + path.parent_path().string() + "/" + path.stem().string() + ".tsv",
-                      dump) ||
-            dump.Merged.empty())
+        ASSERT_TRUE(ReadDump(kCorpus + dumpPath, dump)) << dumpPath;
+        if (dump.Merged.empty())
             continue;
         SCOPED_TRACE(cols[0]);
         TXlsFile file;

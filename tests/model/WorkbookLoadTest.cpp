@@ -310,9 +310,11 @@ TEST(WorkbookLoad, ClearGivesAnEmptyModel)
 {
     TWorkbook wb(nullptr, nullptr);
     Load(wb, Join({Globals({"A"}), Sheet(0x10)}));
-    TWorkbookGlobals* before = wb.Globals.get();
+    // Settings left on the old globals must not survive (an address comparison
+    // would not tell: the allocator may hand the same block back).
+    wb.Globals->Date1904 = true;
     wb.Clear();
-    EXPECT_NE(wb.Globals.get(), before);
+    EXPECT_FALSE(wb.Globals->Date1904);
     EXPECT_EQ(wb.Sheets->Count(), 0);
     EXPECT_EQ(wb.Globals->SheetCount(), 0);
     EXPECT_FALSE(wb.Loaded);

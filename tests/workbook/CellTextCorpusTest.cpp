@@ -1,5 +1,5 @@
-// The displayed text of every cell of the active sheet of each BIFF8 corpus
-// workbook agrees with at least one of the three renderers of the independent
+// The displayed text of every cell of the active sheet of each BIFF8, BIFF5/7
+// and BIFF2-4 corpus workbook agrees with at least one of the three renderers of the independent
 // dumps; where none agrees, the difference is listed below with its reason.
 #include <gtest/gtest.h>
 
@@ -17,10 +17,12 @@
 #include "platform/Utf.h"
 #include "workbook/XlsFile.h"
 
+#include "TestData.h"
+
 namespace zv {
 namespace {
 
-const std::string kCorpus = "../shared/corpus/";
+const std::string kCorpus = zvtest::TestDataDir();
 
 struct TKnownDifference {
     const char* File;
@@ -29,10 +31,28 @@ struct TKnownDifference {
     const char* Reason;
 };
 
+constexpr const char* kFillOnceB5 = "a fill (\"* c\") writes its character once; the renderers drop it";
+constexpr const char* kBuiltIn37 =
+    "built-in formats 37-40 are \"#,##0 _$\" and the like in our table (a space and a padding space); the "
+    "renderers use the US \"#,##0_)\" forms";
+
 // Where all three renderers differ from the application's rendering.
 const TKnownDifference kKnownDifferences[] = {
     {"biff8/xlrd__namesdemo.xls", "A26", "12/7/2006",
      "TODAY(): LibreOffice and gnumeric show their own recalculation, SheetJS nothing; the stored result holds"},
+    {"biff5/sheetjs__pivot_table_test.xls", "C2", " $ 1,500 ", kFillOnceB5},
+    {"biff5/sheetjs__pivot_table_test.xls", "C3", " $ 2,000 ", kFillOnceB5},
+    {"biff5/sheetjs__pivot_table_test.xls", "C4", " $ 600 ", kFillOnceB5},
+    {"biff5/sheetjs__pivot_table_test.xls", "C5", " $ 1,500 ", kFillOnceB5},
+    {"biff5/sheetjs__pivot_table_test.xls", "C6", " $ 4,070 ", kFillOnceB5},
+    {"biff5/sheetjs__pivot_table_test.xls", "C7", " $ 5,000 ", kFillOnceB5},
+    {"biff5/sheetjs__pivot_table_test.xls", "C8", " $ 6,969 ", kFillOnceB5},
+    {"biff5/sheetjs__pivot_table_test.xls", "C9", " $ 6,430 ", kFillOnceB5},
+    {"biff5/sheetjs__numfmt_1_russian.xls", "A5", "  1,234,567.89 р. ", kFillOnceB5},
+    {"biff5/sheetjs__numfmt_1_russian.xls", "A8", "1,234,568  ", kBuiltIn37},
+    {"biff5/sheetjs__numfmt_1_russian.xls", "A9", "1,234,568  ", kBuiltIn37},
+    {"biff5/sheetjs__numfmt_1_russian.xls", "A10", "1,234,567.89  ", kBuiltIn37},
+    {"biff5/sheetjs__numfmt_1_russian.xls", "A11", "1,234,567.89  ", kBuiltIn37},
 };
 
 } // namespace
@@ -111,31 +131,38 @@ TDump ReadDump(const std::string& path)
     return dump;
 }
 
-std::vector<std::string> Biff8CorpusFiles()
+struct TCorpusFile {
+    std::string Name;
+    std::string Password;
+};
+
+// Plain binary workbooks of every BIFF version, and encrypted BIFF8 ones with
+// the password that opens them.
+std::vector<TCorpusFile> BinaryCorpusFiles()
 {
-    std::vector<std::string> files;
-    std::ifstream in(kCorpus + "MANIFEST.tsv");
+    std::vector<TCorpusFile> files;
+    std::ifstream in(zvtest::TestData("MANIFEST.tsv"));
     std::string line;
     std::getline(in, line);
     while (std::getline(in, line)) {
         std::vector<std::string> cols = SplitTabs(line);
-        if (cols.size() >= 6 && cols[1] == "biff8" && cols[5].empty())
-            files.push_back(cols[0]);
+        if (cols.size() < 6)
+            continue;
+        const std::string& f = cols[1];
+        if (((f == "biff8" || f == "biff5" || f == "biff4" || f == "biff3" || f == "biff2") && cols[5].empty()) ||
+            (f.rfind("encrypted-biff8-", 0) == 0 && !cols[5].empty() && cols[0].rfind("encrypted/", 0) == 0))
+            files.push_back({cols[0], cols[5]});
     }
     return files;
-}
-
-std::string DumpPath(const std::string& file)
-{
-    return kCorpus + "expected/" + file.substr(0, file.rfind('.')) + ".tsv";
 }
 
 TEST(CellTextCorpus, DisplayedTextAgreesWithARenderer)
 {
     // The dumps were rendered with US regional settings.
     TScopedFormatSettings settings(TFormatSettings::EnUS());
-    const std::vector<std::string> files = Biff8CorpusFiles();
-    ASSERT_GE(files.size(), 25u);
+    const std::vector<TCorpusFile> files = BinaryCorpusFiles();
+    ASSERT_GE(files.size(), 42u);
+    int encrypted = 0;
 
     std::map<std::pair<std::string, std::string>, std::string> listed;
     for (const TKnownDifference& k : kKnownDifferences)
@@ -146,14 +173,16 @@ TEST(CellTextCorpus, DisplayedTextAgreesWithARenderer)
     std::set<std::pair<std::string, std::string>> seen;
     int compared = 0;
 
-    for (const std::string& name : files) {
+    for (const auto& [name, password] : files) {
         SCOPED_TRACE(name);
-        const std::string dumpPath = DumpPath(name);
-        if (!std::filesystem::exists(dumpPath))
+        const std::string dumpPath = zvtest::ExpectedDump(name);
+        if (dumpPath.empty())
             continue;  // no dump: a file no renderer could read
-        const TDump dump = ReadDump(dumpPath);
+        const TDump dump = ReadDump(kCorpus + dumpPath);
         TXlsFile xls;
+        xls.Protection.OpenPassword = Utf8ToUtf16(password);
         xls.Open(Utf8ToUtf16(kCorpus + name));
+        encrypted += !password.empty();
         EXPECT_EQ(xls.GetActiveSheetIndex(), dump.SheetIndex + 1) << "the active sheet differs from the dump's";
         xls.SetActiveSheetIndex(dump.SheetIndex + 1);
 
@@ -189,6 +218,7 @@ TEST(CellTextCorpus, DisplayedTextAgreesWithARenderer)
     for (const auto& [k, text] : listed)
         EXPECT_TRUE(seen.count(k)) << k.first << " " << k.second << " now agrees; drop it from the list";
     EXPECT_GT(compared, 100000);
+    EXPECT_EQ(encrypted, 11);
 }
 
 } // namespace

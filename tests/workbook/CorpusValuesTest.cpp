@@ -11,10 +11,12 @@
 #include "platform/Utf.h"
 #include "workbook/XlsFile.h"
 
+#include "TestData.h"
+
 namespace zv {
 namespace {
 
-const std::string Corpus = "../shared/corpus/";
+const std::string Corpus = zvtest::TestDataDir();
 
 struct TDumpCell {
     int32_t Row = 0;
@@ -218,8 +220,18 @@ TEST(CorpusHostileTest, EveryFileOpensOrRaisesACodedError)
             file.Open(Utf8ToUtf16(Corpus + path));
             EXPECT_GE(file.GetActiveSheetIndex(), 1);
             EXPECT_GE(file.GetSheetCount(), 1);
+        } catch (const EZuraVezXlsAdapterException& e) {
+            // A file every loader declined has been through the Pocket Excel
+            // attempt, which leaves an empty one-sheet workbook; a package
+            // refused by its binary main part and any other failed open leave
+            // no sheet to reach.
+            if (static_cast<int>(e.ErrorCode()) == 65 && path.find(".xlsb") == std::string::npos) {
+                EXPECT_EQ(file.GetSheetCount(), 1);
+                EXPECT_EQ(file.GetUsedRowCount(), 0);
+            } else {
+                EXPECT_THROW(file.GetUsedRowCount(), EZuraVezCoreException);
+            }
         } catch (const EZuraVezException&) {
-            // A failed open leaves no sheet to reach.
             EXPECT_THROW(file.GetUsedRowCount(), EZuraVezCoreException);
         }
     }

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "biff/FormulaRecords.h"
+#include "formulas/FormulaRecord.h"
+#include "formulas/FunctionCache.h"
 #include "biff/LabelRecords.h"
 #include "containers/Ole2File.h"
 #include "core/ZuraVezException.h"
@@ -185,7 +186,11 @@ private:
         }
         case 0x027E: AddCell(s, body, TRKRecord::CreateFromBody(body)); return;
         case 0x0205: AddCell(s, body, TBoolErrRecord::CreateFromBody(body)); return;
-        case 0x0006: AddCell(s, body, TFormulaRecord::Create(body)); return;
+        case 0x0006: {
+            static const TFormulaReadContext context{std::make_shared<TFunctionCache>(), nullptr, false};
+            AddCell(s, body, TFormulaRecord::Create(body, context));
+            return;
+        }
         case 0x0204: {
             const TByteSpan pieces[] = {body};
             AddCell(s, body, TLabelRecord::Create(pieces));

@@ -15,12 +15,14 @@
 #include "platform/Utf.h"
 #include "workbook/XlsFile.h"
 
+#include "TestData.h"
+
 namespace zv {
 namespace {
 
 using test::TFakeLoaders;
 
-const std::string Corpus = "../shared/corpus/";
+const std::string Corpus = zvtest::TestDataDir();
 
 std::vector<uint8_t> FileBytes(const std::string& path)
 {
@@ -253,7 +255,7 @@ TEST(OpenDetectionTest, MissingFile)
 {
     TFakeLoaders loaders;
     TXlsFile file;
-    EXPECT_THROW(file.Open(u"../shared/corpus/no such workbook.xls"), EFOpenError);
+    EXPECT_THROW(file.Open(Utf8ToUtf16(Corpus + "no such workbook.xls")), EFOpenError);
     EXPECT_EQ(file.GetFileName(), u"");
     EXPECT_EQ(file.GetActiveSheetIndex(), 0);
 }
@@ -278,8 +280,13 @@ TEST(OpenDetectionTest, CorpusFiles)
         {"edge/edr__TestFail_Binary.xls", "", "XlsErr 65"},
         {"edge/poi__invalid.xlsx", "", "XlsErr 65"},
         {"edge/edr__EmptyZipFile.xlsx", "", "XlsErr 4"},
-        // An encrypted package needs the decryption, which declines here.
-        {"encrypted/poi__protect.xlsx", "", "XlsErr 65"},
+        // Encrypted packages: decrypted (this one with the default password)
+        // and read as Open XML; without the right password XlsErr 52.
+        {"encrypted/poi__protect.xlsx", "xlsx", ""},
+        {"encrypted/poi__protected_passtika.xlsx", "", "XlsErr 52"},
+        {"edge/calamine__pass_protected.xlsb", "", "XlsErr 52"},
+        // A binary workbook is refused by name.
+        {"edge/calamine__date.xlsb", "", "XlsErr 65"},
     };
     for (const auto& [path, loaded, error] : cases) {
         SCOPED_TRACE(path);

@@ -1,0 +1,110 @@
+// The OfficeArt reader: a drawing group and a sheet drawing read from BIFF
+// carrier records (with OBJ, TXO, CONTINUE and chart substreams between
+// them), every picture given out, the pictures listed, both trees written
+// in pieces and the drawing copied.
+// Input: one flag byte (bit 0: the sheet drawing is a chart sheet's, bit 1:
+// the group and drawing are header/footer ones), then records as a workbook
+// stream holds them (id, size, body). MSODRAWINGGROUP records and HFPicture
+// records with the group flag go to the group, every other record to the
+// sheet's drawing list; a CONTINUE joins the record before it.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "drawing/officeart/BlipStore.h"
+#include "drawing/officeart/EscherWriting.h"
+#include "drawing/sheetdrawing/DrawingGroup.h"
+#include "drawing/sheetdrawing/DrawingPictures.h"
+#include "platform/Exception.h"
+
+namespace {
+
+void AddRecord(zv::TMiscRecordList& list, zv::TxBaseRecord*& last, int32_t id, std::vector<uint8_t> body)
+{
+    if (id == 0x3C && last) {
+        zv::TxBaseRecord* tail = last;
+        while (tail->GetContinue())
+            tail = tail->GetContinue();
+        tail->AddContinue(zv::MakeRecord<zv::TContinueRecord>(std::move(body)));
+        return;
+    }
+    auto record = zv::MakeRecord<zv::TxBaseRecord>(id, std::move(body));
+    last = record.get();
+    list.Add(std::move(record));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    const bool chartSheet = data[0] & 1;
+    const bool headerFooter = data[0] & 2;
+    zv::TMiscRecordList groupRecords, sheetRecords;
+    zv::TxBaseRecord* lastGroup = nullptr;
+    zv::TxBaseRecord* lastSheet = nullptr;
+    bool inGroup = false;
+    for (size_t pos = 1; pos + 4 <= size;) {
+        const int32_t id = data[pos] | (data[pos + 1] << 8);
+        const size_t length = std::min<size_t>(data[pos + 2] | (data[pos + 3] << 8), size - pos - 4);
+        std::vector<uint8_t> body(data + pos + 4, data + pos + 4 + length);
+        pos += 4 + length;
+        if (id != 0x3C)
+            inGroup = id == 0xEB || (id == 0x866 && body.size() > 12 && (body[12] & 2));
+        if (inGroup)
+            AddRecord(groupRecords, lastGroup, id, std::move(body));
+        else
+            AddRecord(sheetRecords, lastSheet, id, std::move(body));
+    }
+
+    zv::TDrawingGroup group(headerFooter ? zv::TDrawingGroup::HeaderFooterGroupId : zv::TDrawingGroup::SheetGroupId,
+                            headerFooter ? 14 : 0);
+    try {
+        group.LoadFromRecords(groupRecords);
+    } catch (const zv::Exception&) {
+    }
+    if (zv::TEscherBStoreRecord* store = group.GetBStore())
+        for (int32_t i = 1; i <= store->GetCount(); ++i) {
+            zv::TBytes picture;
+            try {
+                if (zv::TEscherBSERecord* entry = store->GetEntry(i)) {
+                    const zv::TXlsImgType kind = entry->SaveBlip(&picture);
+                    if (kind == zv::TXlsImgType::Jpeg)
+                        zv::GetJpegExifOrientation(picture);
+                    zv::GetImageType(picture);
+                }
+            } catch (const zv::Exception&) {
+            }
+        }
+    try {
+        zv::TEscherMemoryStream out;
+        group.SaveToStream(out);
+    } catch (const zv::Exception&) {
+    }
+
+    zv::TEscherDrawingTree tree;
+    try {
+        tree.LoadFromRecords(sheetRecords, group, chartSheet);
+    } catch (const zv::Exception&) {
+    }
+    if (!tree.Root())
+        return 0;
+    try {
+        for (const zv::TDrawingPicture& picture : zv::ListDrawingPictures(*tree.Root()))
+            if (picture.Anchor)
+                picture.Anchor->GetAnchor();
+    } catch (const zv::Exception&) {
+    }
+    try {
+        zv::TEscherMemoryStream out;
+        tree.SaveToStream(out);
+    } catch (const zv::Exception&) {
+    }
+    try {
+        zv::TEscherDrawingTree copy;
+        copy.CopyFrom(tree, group, 3, 2);
+    } catch (const zv::Exception&) {
+    }
+    return 0;
+}

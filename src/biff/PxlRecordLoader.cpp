@@ -1,0 +1,558 @@
+#include "biff/PxlRecordLoader.h"
+
+#include "biff/BiffRecordError.h"
+#include "model/BiffStrings.h"
+#include "biff/KeptRecords.h"
+#include "biff/RecordIds.h"
+#include "biff/SettingsRecords.h"
+#include "core/ByteReader.h"
+#include "core/CodePages.h"
+#include "core/SheetLimits.h"
+#include "model/Biff8XFMap.h"
+#include "model/BoundSheet.h"
+#include "model/CellList.h"
+#include "model/RkNumber.h"
+#include "model/Sheet.h"
+#include "model/Window.h"
+#include "model/WorkbookGlobals.h"
+#include "platform/Stream.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+namespace zv {
+
+namespace {
+
+using namespace biff;
+
+struct TPxlRecord {
+    uint8_t Id;
+    uint16_t Biff8Id;
+    uint8_t Length1;
+    uint8_t Length2;
+};
+
+constexpr std::array<TPxlRecord, 24> PxlRecords = {{
+    {0x01, 0x0201, 5, 5},   {0x03, 0x0203, 13, 13}, {0x04, 0x0204, 7, 7},   {0x05, 0x0205, 7, 7},
+    {0x06, 0x0006, 16, 16}, {0x07, 0x0207, 2, 2},   {0x08, 0x0208, 8, 8},   {0x09, 0x0809, 4, 4},
+    {0x0A, 0x000A, 0, 0},   {0x18, 0x0018, 5, 7},   {0x1D, 0x001D, 9, 9},   {0x1E, 0x041E, 1, 1},
+    {0x25, 0x0225, 4, 4},   {0x2F, 0x002F, 14, 14}, {0x31, 0x0031, 15, 15}, {0x3D, 0x003D, 4, 4},
+    {0x3E, 0x023E, 3, 5},   {0x41, 0x0041, 9, 9},   {0x42, 0x0042, 2, 2},   {0x55, 0x0055, 6, 6},
+    {0x7D, 0x007D, 6, 9},   {0x85, 0x0085, 2, 2},   {0x8C, 0x008C, 4, 4},   {0xE0, 0x00E0, 22, 22},
+}};
+
+const TPxlRecord& FindRecord(int32_t id)
+{
+    for (const TPxlRecord& r : PxlRecords)
+        if (r.Id == id)
+            return r;
+    RaiseXlsAdapterError(XlsErr::UnknownPocketExcelToken, {id});
+}
+
+[[noreturn]] void RaiseNotPxl() { RaiseXlsAdapterError(XlsErr::InvalidPocketExcel); }
+
+void Put16(std::vector<uint8_t>& out, size_t at, uint32_t v)
+{
+    out[at] = static_cast<uint8_t>(v);
+    out[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+
+// A colour byte: bit 7 for automatic, else a palette entry from 8 on.
+uint32_t PxlColor(uint8_t c) { return (c & 0x80) ? 64 : ((c + 8u) & 0x7F); }
+
+std::vector<uint8_t> ReadAll(TStream& stream)
+{
+    const int64_t start = stream.Position();
+    const int64_t size = stream.Size();
+    std::vector<uint8_t> bytes(static_cast<size_t>(size > start ? size - start : 0));
+    if (!bytes.empty())
+        bytes.resize(static_cast<size_t>(stream.Read(bytes.data(), static_cast<int64_t>(bytes.size()))));
+    stream.SetPosition(start);
+    return bytes;
+}
+
+} // namespace
+
+int32_t PxlToBiff8RecordId(int32_t id) { return FindRecord(id).Biff8Id; }
+
+int32_t PxlRecordLength(int32_t id, int32_t version)
+{
+    const TPxlRecord& r = FindRecord(id);
+    return version >= 2 ? r.Length2 : r.Length1;
+}
+
+bool TPxlRecordLoader::CheckHeader(TStream& stream)
+{
+    const int64_t start = stream.Position();
+    std::array<uint8_t, 5> head{};
+    if (stream.Size() - start < 5)
+        return false;
+    const int64_t read = stream.Read(head.data(), static_cast<int64_t>(head.size()));
+    stream.SetPosition(start);
+    if (read < 5 || head[0] != 0x09)
+        return false;
+    const int32_t version = head[1] | (head[2] << 8);
+    const int32_t type = head[3] | (head[4] << 8);
+    return (version == 0x0009 || version == 0x010E || version == 0x010F) && type == 5;
+}
+
+std::unique_ptr<TPxlRecordLoader> TPxlRecordLoader::TryCreate(TStream& stream, TWorkbookGlobals& globals,
+                                                              double columnWidthFactor)
+{
+    if (!CheckHeader(stream))
+        return nullptr;
+    return std::make_unique<TPxlRecordLoader>(ReadAll(stream), globals, columnWidthFactor);
+}
+
+TPxlRecordLoader::TPxlRecordLoader(std::vector<uint8_t> bytes, TWorkbookGlobals& globals, double columnWidthFactor)
+    : bytes_(std::move(bytes)), globals_(globals), dispatcher_(*this, globals), columnWidthFactor_(columnWidthFactor)
+{
+    xfOffset_ = globals.CellXFs.Count();
+}
+
+TPxlRecordLoader::~TPxlRecordLoader() = default;
+
+void TPxlRecordLoader::SetWorkbookLoader(TWorkbookLoader* workbookLoader)
+{
+    dispatcher_.SetWorkbookLoader(workbookLoader);
+}
+
+// --- Reading ------------------------------------------------------------------------
+
+void TPxlRecordLoader::ReadHeader()
+{
+    if (pos_ >= bytes_.size()) {
+        Header.Id = IdEof;
+        Header.Size = 0;
+        pxlId_ = 0x0A;
+        return;
+    }
+    pxlId_ = bytes_[pos_++];
+    // The version is known from the first BOF on; the BOF has one length.
+    const int32_t length = PxlRecordLength(pxlId_, version_);
+    Header.Id = static_cast<uint16_t>(PxlToBiff8RecordId(pxlId_));
+    Header.Size = static_cast<uint16_t>(length);
+}
+
+TByteSpan TPxlRecordLoader::ReadBytes(size_t n)
+{
+    if (n > bytes_.size() - pos_)
+        RaiseXlsAdapterError(XlsErr::EndOfStream, {static_cast<long long>(n - (bytes_.size() - pos_))});
+    TByteSpan span(bytes_.data() + pos_, n);
+    pos_ += n;
+    return span;
+}
+
+TByteSpan TPxlRecordLoader::ReadBody()
+{
+    // The stand-in EOF at the end of the stream has no body.
+    if (pxlId_ == 0x0A)
+        return {};
+    return ReadBytes(Header.Size);
+}
+
+std::u16string TPxlRecordLoader::ReadString(size_t n)
+{
+    if (version_ >= 2) {
+        TByteReader r(ReadBytes(2 * n));
+        return r.ReadUtf16(n);
+    }
+    // Version 1 text is ASCII: other bytes read as "?".
+    std::u16string text;
+    for (uint8_t b : ReadBytes(n))
+        text += b < 0x80 ? static_cast<char16_t>(b) : u'?';
+    return text;
+}
+
+void TPxlRecordLoader::SkipRecord() { RaiseXlsAdapterError(XlsErr::InvalidFile); }
+
+void TPxlRecordLoader::LoadRawRecord(TMiscRecordList&, int32_t&) { RaiseXlsAdapterError(XlsErr::InvalidFile); }
+
+TRecordPtr<TBaseRecord> TPxlRecordLoader::LoadChartRecord(TRCX*) { RaiseNotPxl(); }
+
+void TPxlRecordLoader::SeekToSheet(int32_t sheetIndex, TWorkbookGlobals& globals)
+{
+    const uint32_t target = globals.BoundSheets.GetItem(sheetIndex)->GetStreamPosition();
+    if (target > bytes_.size())
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
+    pos_ = target;
+}
+
+void TPxlRecordLoader::AfterLoad(TWorkbookGlobals&) {}
+
+TRecordPtr<TBOFRecord> TPxlRecordLoader::LoadBofRecord()
+{
+    const int32_t id = Header.Id;
+    const int64_t offset = static_cast<int64_t>(pos_) - 1;
+    try {
+        TByteSpan body = ReadBody();
+        dispatcher_.SetLastRecordId(id);
+        if (id != IdBof) {
+            ReadHeader();
+            return nullptr;
+        }
+        TByteReader r(body);
+        const int32_t fileVersion = r.U16At(0);
+        if (version_ == 0) {
+            if (fileVersion == 0x0009)
+                version_ = 1;
+            else if (fileVersion == 0x010E || fileVersion == 0x010F)
+                version_ = 2;
+            else
+                RaiseNotPxl();
+        }
+        std::vector<uint8_t> bof(16, 0);
+        Put16(bof, 0, 0x0600);
+        Put16(bof, 2, r.U16At(2));
+        Put16(bof, 4, 0x18D3);
+        Put16(bof, 6, 0x07CD);
+        Put16(bof, 12, 0x0306);
+        ReadHeader();
+        return TBOFRecord::Create(IdBof, std::move(bof));
+    } catch (...) {
+        RethrowWithRecord(id, offset);
+    }
+}
+
+void TPxlRecordLoader::LoadRecord(TRCX* rcx, bool isGlobals)
+{
+    const int32_t id = Header.Id;
+    const int64_t offset = static_cast<int64_t>(pos_) - 1;
+    try {
+        TRCX local;
+        TRCX& r = rcx ? *rcx : local;
+        TByteSpan body = ReadBody();
+        r.Row = body.size() >= 3 ? TByteReader::Load16(body.data()) : 0;
+        r.Col = 0;
+        r.XF = 0;
+        Dispatch(id, body, r, isGlobals);
+        ReadHeader();
+        dispatcher_.SetLastRecordId(id);
+    } catch (...) {
+        RethrowWithRecord(id, offset);
+    }
+}
+
+void TPxlRecordLoader::ReadCellAddress(TByteSpan body, TRCX& rcx) const
+{
+    TByteReader r(body);
+    rcx.Row = r.U16At(0);
+    rcx.Col = r.U8At(2);
+    rcx.XF = r.U16At(3) + xfOffset_;
+}
+
+TBytes TPxlRecordLoader::ConvertTokens(size_t count)
+{
+    const TByteSpan tokens = ReadBytes(count);
+    TBiff5ConvertOptions options;
+    options.Version = 5;
+    options.ConvertStrings = version_;
+    options.ExternSheets = &externSheets_;
+    TBiff5FormulaConverter converter;
+    converter.Convert(tokens, 0, tokens.size(), options);
+    if (converter.Ptgs().size() > 0xFFFF)
+        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
+    TBytes out(2 + converter.GetResultLength());
+    out[0] = static_cast<uint8_t>(converter.Ptgs().size());
+    out[1] = static_cast<uint8_t>(converter.Ptgs().size() >> 8);
+    converter.CopyResult(out, 2);
+    return out;
+}
+
+// --- The record switch ------------------------------------------------------------------
+
+void TPxlRecordLoader::KeepSettings(int32_t id, std::vector<uint8_t> body, bool isGlobals)
+{
+    TSheet* sheet = isGlobals ? nullptr : dispatcher_.CurrentSheet();
+    TRecordPtr<TxBaseRecord> record;
+    const TByteSpan span(body.data(), body.size());
+    if (PlaceSettingsRecord(TSettingsRecord{id, span, isGlobals, sheet, &globals_, HasGlobalsSection(),
+                                            [id, &body] { return MakeRecord<TxBaseRecord>(id, body); }}))
+        return;
+    if (sheet)
+        dispatcher_.AddSheetRecord(MakeRecord<TxBaseRecord>(id, std::move(body)));
+    else
+        dispatcher_.AddGlobalsRecord(MakeRecord<TxBaseRecord>(id, std::move(body)));
+}
+
+void TPxlRecordLoader::Dispatch(int32_t id, TByteSpan body, TRCX& rcx, bool isGlobals)
+{
+    TByteReader r(body);
+    const bool inCells = !isGlobals && dispatcher_.CurrentCells();
+    switch (id) {
+    case IdEof:
+        dispatcher_.AddEof(MakeRecord<TEOFRecord>(), isGlobals);
+        return;
+    case IdBlank:
+        ReadCellAddress(body, rcx);
+        if (inCells)
+            dispatcher_.AddCell(rcx, TRecordPtr<TBaseRowColRecord>(TBlankRecord::Instance()));
+        return;
+    case IdNumber: {
+        ReadCellAddress(body, rcx);
+        const uint64_t bits = r.U64At(5);
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        if (!inCells)
+            return;
+        uint32_t rk;
+        if (EncodeRk(value, rk)) {
+            dispatcher_.AddCompactNumber(rcx, rk);
+        } else {
+            std::vector<uint8_t> number(14, 0);
+            std::memcpy(number.data() + 6, &value, sizeof value);
+            dispatcher_.AddCell(rcx, TNumberRecord::CreateFromBody(TByteSpan(number.data(), number.size())));
+        }
+        return;
+    }
+    case IdLabel: {
+        ReadCellAddress(body, rcx);
+        const std::u16string text = ReadString(r.U16At(5));
+        if (inCells)
+            dispatcher_.AddLabel(rcx, text);
+        return;
+    }
+    case IdBoolErr: {
+        ReadCellAddress(body, rcx);
+        std::vector<uint8_t> cell(8, 0);
+        cell[6] = r.U8At(5);
+        cell[7] = r.U8At(6);
+        if (inCells)
+            dispatcher_.AddCell(rcx, TBoolErrRecord::CreateFromBody(TByteSpan(cell.data(), cell.size())));
+        return;
+    }
+    case IdFormula:
+        LoadFormula(body, rcx);
+        return;
+    case IdString: {
+        const std::u16string text = ReadString(version_ >= 2 ? r.U16At(0) : r.U8At(0));
+        dispatcher_.AddStringResult(text);
+        return;
+    }
+    case IdRow: {
+        std::vector<uint8_t> row(16, 0);
+        Put16(row, 0, r.U16At(0));
+        const uint16_t height = r.U16At(2);
+        // Version 1 heights are pixels; 15 twips make one.
+        Put16(row, 6, version_ >= 2 ? height : static_cast<uint32_t>(std::lround(height * 15.0)));
+        row[12] = static_cast<uint8_t>(0xC0 | ((r.U8At(4) & 1) ? 0x60 : 0));
+        Put16(row, 14, static_cast<uint32_t>(r.U16At(6) + xfOffset_) & 0xFFFF);
+        if (inCells)
+            dispatcher_.AddRow(rcx, TRowRecord::CreateFromBiff8(row));
+        return;
+    }
+    case 0x0018:
+        LoadName(body);
+        return;
+    case 0x001D: {
+        std::vector<uint8_t> selection(15, 0);
+        selection[0] = 3;
+        Put16(selection, 1, r.U16At(6));
+        Put16(selection, 3, r.U8At(8));
+        Put16(selection, 7, 1);
+        Put16(selection, 9, r.U16At(0));
+        Put16(selection, 11, r.U16At(3));
+        selection[13] = r.U8At(2);
+        selection[14] = r.U8At(5);
+        KeepSettings(id, std::move(selection), isGlobals);
+        return;
+    }
+    case IdFormat: {
+        const std::u16string text = ReadString(r.U8At(0));
+        globals_.Formats.SetFormat(TFormatRecord::Create(text, u"", false, formatCounter_));
+        ++formatCounter_;
+        return;
+    }
+    case 0x0225: {
+        std::vector<uint8_t> height(4, 0);
+        height[0] = (r.U8At(0) & 1) ? 2 : 0;
+        Put16(height, 2, r.U16At(2));
+        KeepSettings(id, std::move(height), isGlobals);
+        return;
+    }
+    case IdFilePass:
+        RaiseXlsAdapterError(XlsErr::PasswordProtected, {std::u16string()});
+    case IdFont:
+        LoadFont(body);
+        return;
+    case IdWindow1: {
+        std::vector<uint8_t> window(18, 0);
+        Put16(window, 10, r.U16At(2));
+        window[8] = 0x38;
+        Put16(window, 16, 600);
+        dispatcher_.AddWindow1(TWindow1Record::Create(IdWindow1, std::move(window)), isGlobals);
+        return;
+    }
+    case 0x023E: {
+        std::vector<uint8_t> window(18, 0);
+        Put16(window, 2, r.U16At(0));
+        Put16(window, 4, r.U8At(2));
+        window[0] = 0xB6;
+        if (version_ >= 2 && (r.U8At(3) & 0x08))
+            window[0] |= 0x08;
+        if (version_ >= 2 && (r.U8At(4) & 1))
+            window[1] |= 0x01;
+        window[6] = 64;
+        if (!isGlobals)
+            KeepSettings(id, std::move(window), isGlobals);
+        return;
+    }
+    case 0x0041: {
+        std::vector<uint8_t> pane(body.begin(), body.end());
+        pane.resize(10, 0);
+        if (!isGlobals)
+            KeepSettings(id, std::move(pane), isGlobals);
+        return;
+    }
+    case 0x0042:
+    case 0x008C:
+        KeepSettings(id, std::vector<uint8_t>(body.begin(), body.end()), isGlobals);
+        return;
+    case 0x0055: {
+        std::vector<uint8_t> width(2, 0);
+        width[0] = r.U8At(3);
+        if (!isGlobals)
+            KeepSettings(id, std::move(width), isGlobals);
+        return;
+    }
+    case 0x007D:
+        LoadColInfo(body, isGlobals);
+        return;
+    case IdBoundSheet: {
+        const std::u16string name = ReadString(r.U8At(1));
+        if (isGlobals)
+            dispatcher_.AddBoundSheet(TBoundSheetRecord::CreateFromName(0, name, 0));
+        return;
+    }
+    case IdXF:
+        LoadXF(body);
+        return;
+    default:
+        RaiseNotPxl();
+    }
+}
+
+void TPxlRecordLoader::LoadFormula(TByteSpan body, TRCX& rcx)
+{
+    ReadCellAddress(body, rcx);
+    TByteReader r(body);
+    std::vector<uint8_t> formula(20, 0);
+    Put16(formula, 0, r.U16At(0));
+    formula[2] = r.U8At(2);
+    Put16(formula, 4, static_cast<uint32_t>(rcx.XF) & 0xFFFF);
+    const TByteSpan result = r.Data().subspan(5, 8);
+    std::copy(result.begin(), result.end(), formula.begin() + 6);
+    formula[14] = static_cast<uint8_t>(r.U8At(13) & 0x5B);
+    const TBytes tokens = ConvertTokens(r.U16At(14));
+    formula.insert(formula.end(), tokens.begin(), tokens.end());
+    if (!dispatcher_.CurrentCells())
+        return;
+    dispatcher_.AddFormula(rcx, TByteSpan(formula.data(), formula.size()));
+}
+
+void TPxlRecordLoader::LoadName(TByteSpan body)
+{
+    TByteReader r(body);
+    const size_t lead = version_ >= 2 ? 2 : 0;
+    const bool hidden = version_ >= 2 && (r.U8At(0) & 1);
+    const size_t length = r.U8At(lead);
+    const size_t tokenCount = r.U16At(lead + 1);
+    const uint16_t sheet = r.U16At(lead + 3);
+    const std::u16string name = ReadString(length);
+    const bool wide = version_ >= 2 && IsWideString(name);
+    std::vector<uint8_t> out(15, 0);
+    out[0] = hidden ? 1 : 0;
+    out[3] = static_cast<uint8_t>(length);
+    if (sheet != 0xFFFF) {
+        Put16(out, 6, sheet);
+        Put16(out, 8, sheet);
+    }
+    out[14] = wide ? 1 : 0;
+    for (char16_t c : name) {
+        out.push_back(static_cast<uint8_t>(c));
+        if (wide)
+            out.push_back(static_cast<uint8_t>(c >> 8));
+    }
+    const TBytes tokens = ConvertTokens(tokenCount);
+    out[4] = tokens[0];
+    out[5] = tokens[1];
+    out.insert(out.end(), tokens.begin() + 2, tokens.end());
+    dispatcher_.AddGlobalsRecord(MakeRecord<TxBaseRecord>(0x0018, std::move(out)));
+}
+
+void TPxlRecordLoader::LoadFont(TByteSpan body)
+{
+    TByteReader r(body);
+    std::vector<uint8_t> font(body.begin(), body.begin() + 14);
+    Put16(font, 4, PxlColor(r.U8At(4)));
+    const std::u16string name = ReadString(r.U8At(14));
+    font.push_back(static_cast<uint8_t>(name.size()));
+    font.push_back(1);
+    for (char16_t c : name) {
+        font.push_back(static_cast<uint8_t>(c));
+        font.push_back(static_cast<uint8_t>(c >> 8));
+    }
+    globals_.Fonts.Add(TFontRecord::Create(IdFont, nullptr, TByteSpan(font.data(), font.size())));
+}
+
+void TPxlRecordLoader::LoadColInfo(TByteSpan body, bool isGlobals)
+{
+    TByteReader r(body);
+    std::vector<uint8_t> col(12, 0);
+    if (version_ >= 2) {
+        std::copy_n(body.begin(), 6, col.begin());
+        Put16(col, 6, static_cast<uint32_t>(r.U16At(6) + xfOffset_) & 0xFFFF);
+        col[8] = static_cast<uint8_t>(r.U8At(8) & 1);
+    } else {
+        const uint16_t column = r.U16At(0);
+        Put16(col, 0, column);
+        Put16(col, 2, column);
+        const double width = std::round((r.U16At(2) & 0x3FFF) * columnWidthFactor_ + 0.00001);
+        Put16(col, 4, static_cast<uint32_t>(std::clamp(width, 0.0, 65535.0)));
+        Put16(col, 6, static_cast<uint32_t>(r.U16At(4) + xfOffset_) & 0xFFFF);
+        col[8] = static_cast<uint8_t>((r.U8At(3) >> 6) & 1);
+    }
+    if (!isGlobals)
+        KeepSettings(0x007D, std::move(col), isGlobals);
+}
+
+void TPxlRecordLoader::LoadXF(TByteSpan body)
+{
+    TByteReader r(body);
+    const size_t d = version_ >= 2 ? 0 : 2;
+    std::vector<uint8_t> xf(20, 0);
+    Put16(xf, 0, r.U16At(0));
+    Put16(xf, 2, r.U16At(2 + d));
+    xf[4] = 1;
+    xf[9] = 0xFC;
+    const uint8_t align = r.U8At(10 + d);
+    const int32_t vertical = std::max(0, (align >> 4) - 1);
+    xf[6] = static_cast<uint8_t>((align & 0x0F) | ((vertical & 3) << 4));
+    const uint8_t fill = r.U8At(14);
+    if (fill == 0xFF) {
+        Put16(xf, 18, 64 | (65 << 7));
+    } else {
+        xf[17] = 4;
+        Put16(xf, 18, PxlColor(fill) | (65 << 7));
+    }
+    uint32_t left = 64, right = 64, top = 64, bottom = 64;
+    if (version_ >= 2) {
+        left = PxlColor(r.U8At(17));
+        right = PxlColor(r.U8At(19));
+        top = PxlColor(r.U8At(16));
+        bottom = PxlColor(r.U8At(18));
+    }
+    Put16(xf, 12, left | (right << 7));
+    Put16(xf, 14, top | (bottom << 7));
+    const uint8_t lines = r.U8At(11 + d);
+    xf[10] = static_cast<uint8_t>(((lines & 0x02) ? 0x01 : 0) | ((lines & 0x08) ? 0x10 : 0));
+    xf[11] = static_cast<uint8_t>(((lines & 0x01) ? 0x01 : 0) | ((lines & 0x04) ? 0x10 : 0));
+    ++XFCount;
+    dispatcher_.AddXF(
+        TXFRecord::CreateFromBiff8(TByteSpan(xf.data(), xf.size()), nullptr, globals_.Patterns, globals_.Borders));
+}
+
+} // namespace zv

@@ -1,0 +1,91 @@
+#pragma once
+// The loader of Pocket Excel (.pxl) workbooks. A Pocket Excel stream is made
+// of records with a one-byte id and a body whose length the id and the file
+// version fix; the strings and formula tokens of a record follow its body in
+// the stream. Each record is turned into the BIFF8 record of the same
+// meaning and handed to the record dispatcher.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "biff/RecordDispatcher.h"
+#include "formulas/Biff5FormulaConverter.h"
+#include "model/RecordLoader.h"
+
+namespace zv {
+
+class TStream;
+class TWorkbookGlobals;
+
+// The BIFF8 id of a Pocket Excel id and the body length of that id in a
+// file version (1 or 2); an id the format does not have: XlsErr 61.
+int32_t PxlToBiff8RecordId(int32_t id);
+int32_t PxlRecordLength(int32_t id, int32_t version);
+
+class TPxlRecordLoader final : public TBinRecordLoader {
+public:
+    // At least 5 bytes from the position: id 0x09, a version word of 0x0009,
+    // 0x010E or 0x010F, and the workbook-globals type. The position is kept.
+    static bool CheckHeader(TStream& stream);
+    // A loader over the stream's bytes from its position, or nullptr when
+    // CheckHeader declines them. Columns widths of version 1 files are in
+    // pixels: columnWidthFactor turns them into the model's units.
+    static std::unique_ptr<TPxlRecordLoader> TryCreate(TStream& stream, TWorkbookGlobals& globals,
+                                                       double columnWidthFactor);
+
+    TPxlRecordLoader(std::vector<uint8_t> bytes, TWorkbookGlobals& globals, double columnWidthFactor);
+    ~TPxlRecordLoader() override;
+
+    int32_t IsBiff8() const override { return 0; }
+    void LoadRecord(TRCX* rcx, bool isGlobals) override;
+    // XlsErr 4: nothing of a Pocket Excel file is kept raw.
+    void LoadRawRecord(TMiscRecordList& list, int32_t& depth) override;
+    void SkipRecord() override;
+    void ReadHeader() override;
+    bool Eof() const override { return pos_ >= bytes_.size(); }
+    TRecordPtr<TBOFRecord> LoadBofRecord() override;
+    void SetWorkbookLoader(TWorkbookLoader* workbookLoader) override;
+    void BeginSection(TSheet& sheet) override { dispatcher_.BeginSection(sheet); }
+    void EndSection() override { dispatcher_.EndSection(); }
+    void FinishSheet() override { dispatcher_.FinishSheet(); }
+    // XlsErr 60: Pocket Excel has no charts.
+    TRecordPtr<TBaseRecord> LoadChartRecord(TRCX* rcx) override;
+    void SeekToSheet(int32_t sheetIndex, TWorkbookGlobals& globals) override;
+    void AfterLoad(TWorkbookGlobals& globals) override;
+
+    // 0 before the first BOF, then 1 or 2.
+    int32_t Version() const { return version_; }
+
+private:
+    // Reads the body of the record in the header; the position moves past it.
+    TByteSpan ReadBody();
+    // A string that follows a body: n bytes (version 1) or n UTF-16
+    // characters (version 2).
+    std::u16string ReadString(size_t n);
+    TByteSpan ReadBytes(size_t n);
+    void ReadCellAddress(TByteSpan body, TRCX& rcx) const;
+    void Dispatch(int32_t id, TByteSpan body, TRCX& rcx, bool isGlobals);
+    void KeepSettings(int32_t id, std::vector<uint8_t> body, bool isGlobals);
+    void LoadFormula(TByteSpan body, TRCX& rcx);
+    void LoadName(TByteSpan body);
+    void LoadXF(TByteSpan body);
+    void LoadFont(TByteSpan body);
+    void LoadColInfo(TByteSpan body, bool isGlobals);
+    // The tokens that follow a body, converted: new ptg length word, ptgs
+    // and extra data.
+    TBytes ConvertTokens(size_t count);
+
+    std::vector<uint8_t> bytes_;
+    size_t pos_ = 0;
+    TWorkbookGlobals& globals_;
+    RecordDispatcher dispatcher_;
+    double columnWidthFactor_;
+    int32_t version_ = 0;
+    int32_t formatCounter_ = 233;
+    int32_t xfOffset_ = 0;
+    int32_t pxlId_ = 0;
+    TExternSheetList externSheets_;
+};
+
+} // namespace zv

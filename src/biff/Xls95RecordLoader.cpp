@@ -1,0 +1,806 @@
+#include "biff/Xls95RecordLoader.h"
+
+#include "biff/BiffByteSource.h"
+#include "biff/BiffRecordError.h"
+#include "model/BiffStrings.h"
+#include "biff/KeptRecords.h"
+#include "biff/LabelRecords.h"
+#include "biff/RecordIds.h"
+#include "biff/SettingsRecords.h"
+#include "core/ByteReader.h"
+#include "core/SheetLimits.h"
+#include "core/StringComparer.h"
+#include "model/Biff8XFMap.h"
+#include "model/BoundSheet.h"
+#include "model/CellList.h"
+#include "model/ColInfoList.h"
+#include "model/ExcelString.h"
+#include "model/RkNumber.h"
+#include "model/Sheet.h"
+#include "model/WorkbookGlobals.h"
+
+namespace zv {
+
+namespace {
+
+using namespace biff;
+
+// Records whose BIFF5 body has the BIFF8 layout: they take the road of the
+// BIFF8 loader. Cells and the records with a handler of their own are not
+// listed here.
+bool IsUnchangedId(int32_t id)
+{
+    switch (id) {
+    case 0x000C: case 0x000D: case 0x000E: case 0x000F: case 0x0010: case 0x0011: case 0x0012: case 0x0013:
+    case 0x0019: case 0x001D: case 0x0026: case 0x0027: case 0x0028: case 0x0029: case 0x002A: case 0x002B:
+    case 0x0040: case 0x0041: case 0x0055: case 0x005F: case 0x0060: case 0x0063: case 0x0080: case 0x0082:
+    case 0x0083: case 0x0084: case 0x0086: case 0x008C: case 0x008D: case 0x0092: case 0x0099: case 0x00A0:
+    case 0x00A1: case 0x00DA: case 0x00DD: case 0x00E5: case 0x01AF: case 0x01B7: case 0x01BC: case 0x0225:
+    case 0x087C: case 0x087D: case 0x0892: case 0x1001:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Put16(std::vector<uint8_t>& out, uint32_t v)
+{
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+// A text as the characters of a BIFF8 string: option byte, then one byte per
+// character when all fit, else two.
+void PutChars(std::vector<uint8_t>& out, const std::u16string& text)
+{
+    const bool wide = IsWideString(text);
+    out.push_back(wide ? 1 : 0);
+    for (char16_t c : text) {
+        if (wide)
+            Put16(out, c);
+        else
+            out.push_back(static_cast<uint8_t>(c));
+    }
+}
+
+// A BIFF8 string with a 16-bit count.
+void PutString16(std::vector<uint8_t>& out, const std::u16string& text)
+{
+    Put16(out, static_cast<uint32_t>(text.size()));
+    PutChars(out, text);
+}
+
+} // namespace
+
+// --- Notes and code pages ----------------------------------------------------------
+
+TRecordPtr<TBaseRecord> TBiff5NoteRecord::Clone() const
+{
+    return TRecordPtr<TBaseRecord>(new TBiff5NoteRecord(*this));
+}
+
+int32_t CharsetToCodePage(int32_t charset)
+{
+    switch (charset) {
+    case 128: return 932;
+    case 129: return 949;
+    case 134: return 936;
+    case 136: return 950;
+    case 161: return 1253;
+    case 162: return 1254;
+    case 177: return 1255;
+    case 178: return 1256;
+    case 186: return 1257;
+    case 204: return 1251;
+    case 238: return 1250;
+    default: return 0;
+    }
+}
+
+int32_t TFontCodepageCache::GetCharset(const TWorkbookGlobals& globals, int32_t fileXF)
+{
+    if (!globals.XFMap || fileXF < 0)
+        return 0;
+    const int32_t count = globals.XFMap->TotalXFCount();
+    if (fileXF >= count)
+        return 0;
+    if (charsetByXF_.size() < static_cast<size_t>(count))
+        charsetByXF_.resize(static_cast<size_t>(count), 0);
+    int32_t& known = charsetByXF_[static_cast<size_t>(fileXF)];
+    if (known == 0) {
+        bool isStyle = false;
+        const int32_t index = globals.XFMap->GetXFWithKind(fileXF, isStyle);
+        const TXFRecordList& list = isStyle ? globals.StyleXFs : globals.CellXFs;
+        const TXFRecord* xf = index >= 0 && index < list.Count() ? list.GetXF(index) : nullptr;
+        known = (xf ? globals.Fonts.GetFont(xf->FontIndex).CharSet : 0) + 1;
+    }
+    return known - 1;
+}
+
+const TCodePageDecoder* TFontCodepageCache::TryGetLast(int32_t charset) const
+{
+    return charset == lastCharset_ ? last_.get() : nullptr;
+}
+
+const TCodePageDecoder& TFontCodepageCache::SetLast(int32_t charset, int32_t codePage)
+{
+    last_ = std::make_unique<TCodePageDecoder>(codePage);
+    lastCharset_ = charset;
+    return *last_;
+}
+
+// --- The loader ----------------------------------------------------------------------
+
+TXls95RecordLoader::TXls95RecordLoader(IBiffByteSource& source, TWorkbookGlobals& globals, int32_t codePage)
+    : reader_(source), globals_(globals), dispatcher_(*this, globals)
+{
+    fixedEncoding_ = codePage != 0;
+    encoding_ = std::make_unique<TCodePageDecoder>(fixedEncoding_ ? BiffCodePageToCodePage(codePage)
+                                                                  : DefaultAnsiCodePage);
+}
+
+TXls95RecordLoader::~TXls95RecordLoader() = default;
+
+void TXls95RecordLoader::SetWorkbookLoader(TWorkbookLoader* workbookLoader)
+{
+    dispatcher_.SetWorkbookLoader(workbookLoader);
+}
+
+void TXls95RecordLoader::SyncHeader()
+{
+    Header.Id = static_cast<uint16_t>(reader_.NextId());
+    Header.Size = static_cast<uint16_t>(reader_.NextSize());
+}
+
+void TXls95RecordLoader::ReadHeader()
+{
+    reader_.ReadHeader();
+    SyncHeader();
+}
+
+void TXls95RecordLoader::SkipRecord() { reader_.SkipRecord(); }
+
+void TXls95RecordLoader::SeekToSheet(int32_t sheetIndex, TWorkbookGlobals& globals)
+{
+    reader_.SeekForward(globals.BoundSheets.GetItem(sheetIndex)->GetStreamPosition());
+}
+
+void TXls95RecordLoader::ReadRecordData(TRCX* rcx)
+{
+    reader_.ReadRecord(true);
+    SyncHeader();
+    if (rcx) {
+        TByteSpan body = reader_.Body();
+        rcx->Row = body.size() >= 3 ? TByteReader::Load16(body.data()) : 0;
+        rcx->Col = 0;
+        rcx->XF = 0;
+    }
+}
+
+int32_t TXls95RecordLoader::MapXF(int32_t fileXF) const
+{
+    return globals_.XFMap ? globals_.XFMap->GetCellXF(fileXF) : fileXF;
+}
+
+void TXls95RecordLoader::ReadCellAddress(TRCX& rcx) const
+{
+    TByteReader r(reader_.Body());
+    rcx.Row = r.U16At(0);
+    rcx.Col = r.U16At(2);
+    rcx.XF = MapXF(r.U16At(4));
+    if (rcx.Col > MaxColumn())
+        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
+}
+
+TRecordPtr<TxBaseRecord> TXls95RecordLoader::CreateRecord(int32_t id, std::vector<uint8_t> body) const
+{
+    return MakeRecord<TxBaseRecord>(id, std::move(body));
+}
+
+void TXls95RecordLoader::KeepRecord(int32_t id, std::vector<uint8_t> body, bool inSheet)
+{
+    if (inSheet)
+        dispatcher_.AddSheetRecord(CreateRecord(id, std::move(body)));
+    else
+        dispatcher_.AddGlobalsRecord(CreateRecord(id, std::move(body)));
+}
+
+std::u16string TXls95RecordLoader::ByteString(TByteSpan body, size_t offset, bool wideCount) const
+{
+    std::u16string text;
+    ReadEncodedString(wideCount, body, offset, text, encoding_.get());
+    return text;
+}
+
+const TCodePageDecoder* TXls95RecordLoader::GetCellEncoding(TByteSpan body, size_t offset)
+{
+    if (!encoding_ || body.size() < offset + 2)
+        return encoding_.get();
+    const int32_t charset = fontCodePages_.GetCharset(globals_, TByteReader::Load16(body.data() + offset));
+    if (const TCodePageDecoder* last = fontCodePages_.TryGetLast(charset))
+        return last;
+    const int32_t codePage = CharsetToCodePage(charset);
+    return &fontCodePages_.SetLast(charset, codePage != 0 ? codePage : encoding_->CodePage());
+}
+
+void TXls95RecordLoader::ConvertCodePage(TByteSpan body)
+{
+    if (fixedEncoding_ || !encoding_ || body.size() < 2)
+        return;
+    encoding_ = std::make_unique<TCodePageDecoder>(BiffCodePageToCodePage(TByteReader::Load16(body.data())));
+    // Cells in fonts of no listed charset follow the file's code page.
+    fontCodePages_ = TFontCodepageCache();
+}
+
+// --- The loader interface ---------------------------------------------------------------
+
+TRecordPtr<TBOFRecord> TXls95RecordLoader::LoadBofRecord()
+{
+    const int32_t id = reader_.NextId();
+    const int64_t offset = reader_.NextOffset();
+    try {
+        ReadRecordData(nullptr);
+        dispatcher_.SetLastRecordId(id);
+        if (id != IdBof)
+            return nullptr;
+        TByteReader r(reader_.Body(), TByteReader::FileError);
+        const int32_t version = r.U16At(0);
+        const int32_t type = r.U16At(2);
+        if (version == 0x0600 && type == TBOFRecord::TypeGlobals && !fixedEncoding_)
+            encoding_.reset();
+        return TBOFRecord::CreateBofLike(*CreateRecord(id, reader_.CopyBody()));
+    } catch (...) {
+        RethrowWithRecord(id, offset);
+    }
+}
+
+void TXls95RecordLoader::LoadRawRecord(TMiscRecordList& list, int32_t& depth)
+{
+    const int32_t id = reader_.NextId();
+    const int64_t offset = reader_.NextOffset();
+    try {
+        ReadRecordData(nullptr);
+        dispatcher_.SetLastRecordId(id);
+        if (id == IdEof) {
+            list.Add(MakeRecord<TEOFRecord>(reader_.CopyBody()));
+            --depth;
+        } else if (id == IdBof) {
+            TRecordPtr<TxBaseRecord> old = CreateRecord(id, reader_.CopyBody());
+            if (old->GetDataSize() < 4)
+                RaiseInvalidFileError();
+            list.Add(TBOFRecord::CreateBofLike(*old));
+            ++depth;
+        }
+    } catch (...) {
+        RethrowWithRecord(id, offset);
+    }
+}
+
+TRecordPtr<TBaseRecord> TXls95RecordLoader::LoadChartRecord(TRCX* rcx)
+{
+    const int32_t id = reader_.NextId();
+    const int64_t offset = reader_.NextOffset();
+    try {
+        ReadRecordData(rcx);
+        dispatcher_.SetLastRecordId(id);
+        return nullptr;
+    } catch (...) {
+        RethrowWithRecord(id, offset);
+    }
+}
+
+void TXls95RecordLoader::LoadRecord(TRCX* rcx, bool isGlobals)
+{
+    const int32_t id = reader_.NextId();
+    const int64_t offset = reader_.NextOffset();
+    try {
+        TRCX local;
+        TRCX& r = rcx ? *rcx : local;
+        ReadRecordData(&r);
+        Dispatch(id, r, isGlobals);
+        dispatcher_.SetLastRecordId(id);
+    } catch (...) {
+        RethrowWithRecord(id, offset);
+    }
+}
+
+void TXls95RecordLoader::AfterLoad(TWorkbookGlobals& globals) { RegisterExternSheets(globals); }
+
+void TXls95RecordLoader::RegisterExternSheets(TWorkbookGlobals& globals)
+{
+    if (externSheets_.Count() == 0)
+        return;
+    // BIFF8 names sheets through SUPBOOK records: the first for this
+    // workbook, one more per other workbook with the sheet names used; each
+    // EXTERNSHEET entry gives a SUPBOOK and a range of its sheets. Entries
+    // keep the converter's order, so the converted formulas' indexes hold.
+    struct TBook {
+        std::u16string Name;
+        std::vector<std::u16string> Sheets;
+    };
+    std::vector<TBook> books;
+    struct TEntry {
+        uint32_t Book, First, Last;
+    };
+    std::vector<TEntry> entries;
+    const TZvIStringComparer& same = GetOrdinalIgnoreCaseComparer();
+    auto sheetOf = [&same](TBook& book, const std::u16string& name) {
+        for (size_t i = 0; i < book.Sheets.size(); ++i)
+            if (same.Equals(book.Sheets[i], name))
+                return static_cast<uint32_t>(i);
+        book.Sheets.push_back(name);
+        return static_cast<uint32_t>(book.Sheets.size() - 1);
+    };
+    for (int32_t i = 0; i < externSheets_.Count(); ++i) {
+        const TExternSheetEntry& e = externSheets_.GetEntry(i);
+        if (e.IsLocal) {
+            entries.push_back({0, static_cast<uint32_t>(e.FirstSheet), static_cast<uint32_t>(e.LastSheet)});
+            continue;
+        }
+        size_t b = 0;
+        while (b < books.size() && !same.Equals(books[b].Name, e.BookName))
+            ++b;
+        if (b == books.size())
+            books.push_back({e.BookName, {}});
+        const uint32_t first = sheetOf(books[b], e.FirstSheetName);
+        const uint32_t last = sheetOf(books[b], e.LastSheetName);
+        entries.push_back({static_cast<uint32_t>(b + 1), first, last});
+    }
+    std::vector<uint8_t> self;
+    Put16(self, static_cast<uint32_t>(globals.SheetCount()));
+    Put16(self, 0x0401);
+    globals.References.Add(CreateRecord(0x01AE, std::move(self)));
+    for (const TBook& book : books) {
+        std::vector<uint8_t> external;
+        Put16(external, static_cast<uint32_t>(book.Sheets.size()));
+        PutString16(external, u"\x01" + book.Name);
+        for (const std::u16string& sheet : book.Sheets)
+            PutString16(external, sheet);
+        globals.References.Add(CreateRecord(0x01AE, std::move(external)));
+    }
+    std::vector<uint8_t> externSheet;
+    Put16(externSheet, static_cast<uint32_t>(entries.size()));
+    for (const TEntry& e : entries) {
+        Put16(externSheet, e.Book);
+        Put16(externSheet, e.First);
+        Put16(externSheet, e.Last);
+    }
+    globals.References.Add(CreateRecord(IdExternSheet, std::move(externSheet)));
+}
+
+// --- The record switch ---------------------------------------------------------------------
+
+void TXls95RecordLoader::SkipSubstream()
+{
+    int32_t depth = 1;
+    while (depth > 0 && !reader_.Eof()) {
+        const int32_t id = reader_.NextId();
+        ReadRecordData(nullptr);
+        if (id == IdBof)
+            ++depth;
+        else if (id == IdEof)
+            --depth;
+    }
+}
+
+void TXls95RecordLoader::Dispatch(int32_t id, TRCX& rcx, bool isGlobals)
+{
+    const bool inSheet = !isGlobals && dispatcher_.CurrentSheet();
+    const bool inCells = inSheet && dispatcher_.CurrentCells();
+    TByteSpan body = reader_.Body();
+    TByteReader r(body);
+    if (inCells && DispatchCell(id, rcx))
+        return;
+    if (IsUnchangedId(id)) {
+        DispatchSettings(id, body, isGlobals, inSheet);
+        return;
+    }
+    switch (id) {
+    case IdContinue:
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
+    case IdFilePass:
+        RaiseXlsAdapterError(XlsErr::UnsupportedEncryption);
+    case IdEof:
+        dispatcher_.AddEof(MakeRecord<TEOFRecord>(reader_.CopyBody()), isGlobals);
+        return;
+    case IdBof:
+        SkipSubstream();
+        return;
+    case IdCodePage:
+        ConvertCodePage(body);
+        return;
+    case IdFont:
+        if (isGlobals)
+            globals_.Fonts.Add(TFontRecord::Create(id, encoding_.get(), body));
+        return;
+    case IdXF:
+        if (!globals_.XFMap)
+            globals_.CreateXFMap();
+        UpdateXFCrc(body, XFChecksum);
+        ++XFCount;
+        dispatcher_.NoteXFBody(body);
+        dispatcher_.AddXF(encoding_ ? TXFRecord::CreateFromBiff5(body, globals_.XFMap.get(), globals_.Patterns,
+                                                                 globals_.Borders)
+                                    : TXFRecord::CreateFromBiff8(body, globals_.XFMap.get(), globals_.Patterns,
+                                                                 globals_.Borders));
+        return;
+    case IdStyle:
+        if (isGlobals)
+            globals_.Styles.Add(TStyleRecord::Create(id, encoding_.get(), globals_.XFMap.get(), body));
+        return;
+    case IdFormat:
+        if (!isGlobals)
+            return;
+        if (encoding_)
+            globals_.Formats.SetFormat(TFormatRecord::Create(ByteString(body, 2, false), u"", false, r.U16At(0)));
+        else
+            globals_.Formats.SetFormat(TFormatRecord::CreateFromBiff8(body));
+        return;
+    case IdBoundSheet:
+        if (!isGlobals)
+            return;
+        if (encoding_)
+            dispatcher_.AddBoundSheet(
+                TBoundSheetRecord::CreateFromName(r.U16At(4), ByteString(body, 6, false), r.U32At(0)));
+        else
+            dispatcher_.AddBoundSheet(TBoundSheetRecord::Create(id, reader_.CopyBody()));
+        return;
+    case IdWindow1:
+        dispatcher_.AddWindow1(TWindow1Record::Create(id, reader_.CopyBody()), isGlobals);
+        return;
+    case IdDateMode:
+        if (isGlobals)
+            dispatcher_.SetDate1904(body.size() >= 2 && r.U16At(0) == 1);
+        return;
+    case IdWsBool:
+        if (inSheet)
+            dispatcher_.SetWsBool(body.size() >= 2 ? r.U16At(0) : 0);
+        return;
+    case IdIntl:
+        if (inSheet)
+            dispatcher_.SetIntl();
+        return;
+    case IdWindow2: {
+        if (!inSheet)
+            return;
+        // Options, top row and left column; the BIFF5 grid colour is an RGB
+        // value BIFF8 does not hold there, so it takes the default.
+        std::vector<uint8_t> window;
+        Put16(window, r.U16At(0));
+        Put16(window, r.U16At(2));
+        Put16(window, r.U16At(4));
+        Put16(window, 64);
+        window.resize(18, 0);
+        DispatchSettings(id, window, isGlobals, inSheet);
+        return;
+    }
+    case IdColInfo: {
+        // A BIFF5 width counts as set by the user; GCW says which are not.
+        std::vector<uint8_t> colInfo = reader_.CopyBody();
+        if (colInfo.size() >= 10)
+            colInfo[8] |= 0x02;
+        DispatchSettings(id, colInfo, isGlobals, inSheet);
+        return;
+    }
+    case IdGcw:
+        if (inSheet)
+            LoadColumnWidths(body);
+        return;
+    case IdHeader:
+    case IdFooter:
+    case IdFileSharing: {
+        if (!encoding_)
+            break;
+        const size_t prefix = id == IdFileSharing ? 4 : 0;
+        KeepRecord(id, ConvertStringToBiff8At(false, body, prefix, encoding_.get()), inSheet);
+        return;
+    }
+    case IdWriteAccess: {
+        if (!encoding_ || !isGlobals)
+            break;
+        std::vector<uint8_t> access;
+        PutString16(access, ByteString(body, 0, false));
+        access.resize(std::max<size_t>(access.size(), 112), 0x20);
+        KeepRecord(id, std::move(access), false);
+        return;
+    }
+    case IdVPageBreaks:
+    case IdHPageBreaks: {
+        if (!inSheet)
+            return;
+        // Positions only: each break spans the whole other direction.
+        const size_t count = body.size() >= 2 ? (body.size() - 2) / 2 : 0;
+        std::vector<uint8_t> breaks;
+        Put16(breaks, static_cast<uint32_t>(count));
+        for (size_t i = 0; i < count; ++i) {
+            Put16(breaks, r.U16At(2 + 2 * i));
+            Put16(breaks, 0);
+            Put16(breaks, id == IdVPageBreaks ? 0xFFFF : 0xFF);
+        }
+        KeepRecord(id, std::move(breaks), true);
+        return;
+    }
+    case IdName:
+        if (isGlobals)
+            LoadName(body);
+        return;
+    case IdNote:
+        if (inSheet)
+            LoadNote(body);
+        return;
+    case IdExternSheet:
+        // The converted formulas build their own table.
+        return;
+    default:
+        return;
+    }
+    KeepRecord(id, reader_.CopyBody(), inSheet);
+}
+
+void TXls95RecordLoader::DispatchSettings(int32_t id, TByteSpan body, bool isGlobals, bool inSheet)
+{
+    std::vector<uint8_t> copy(body.begin(), body.end());
+    // WRITEPROT belongs to the workbook wherever it stands.
+    if (id == 0x0086) {
+        isGlobals = true;
+        inSheet = false;
+    }
+    if (id == IdXFCrc) {
+        dispatcher_.SetXFCrc(TXFCRCRecord::Create(body));
+        return;
+    }
+    if (id == IdXFExt) {
+        dispatcher_.AddXFExt(MakeRecord<TXFExtRecord>(std::move(copy)));
+        return;
+    }
+    if (id == IdStyleExt) {
+        if (isGlobals)
+            globals_.Styles.ApplyStyleEx(*MakeRecord<TStyleExRecord>(std::move(copy)));
+        return;
+    }
+    if (PlaceSettingsRecord(TSettingsRecord{id, body, isGlobals, inSheet ? dispatcher_.CurrentSheet() : nullptr,
+                                            &globals_, HasGlobalsSection(),
+                                            [this, id, &copy] { return CreateRecord(id, copy); }}))
+        return;
+    KeepRecord(id, std::move(copy), inSheet);
+}
+
+bool TXls95RecordLoader::DispatchCell(int32_t id, TRCX& rcx)
+{
+    TByteSpan body = reader_.Body();
+    TByteReader r(body);
+    TRecordPtr<TContinueRecord> chain;
+    auto mapXF = [this](int32_t xf) { return MapXF(xf); };
+    switch (id) {
+    case IdBlank:
+        ReadCellAddress(rcx);
+        dispatcher_.AddCell(rcx, TRecordPtr<TBaseRowColRecord>(TBlankRecord::Instance()));
+        return true;
+    case IdNumber: {
+        ReadCellAddress(rcx);
+        TRecordPtr<TNumberRecord> number = TNumberRecord::CreateFromBody(body);
+        uint32_t rk;
+        if (EncodeRk(number->Value, rk))
+            dispatcher_.AddCompactNumber(rcx, rk);
+        else
+            dispatcher_.AddCell(rcx, std::move(number));
+        return true;
+    }
+    case IdRk:
+        ReadCellAddress(rcx);
+        dispatcher_.AddCompactNumber(rcx, r.U32At(6));
+        return true;
+    case IdBoolErr:
+        ReadCellAddress(rcx);
+        dispatcher_.AddCell(rcx, TBoolErrRecord::CreateFromBody(body));
+        return true;
+    case IdLabel: {
+        ReadCellAddress(rcx);
+        std::u16string text;
+        ReadEncodedString(true, body, 6, text, GetCellEncoding(body, 4));
+        dispatcher_.AddLabel(rcx, text);
+        return true;
+    }
+    case IdLabelSst:
+        // Only a file that turned to BIFF8 strings has a string table.
+        ReadCellAddress(rcx);
+        dispatcher_.AddSharedString(rcx, r.U32At(6));
+        return true;
+    case IdRString: {
+        ReadCellAddress(rcx);
+        if (!encoding_) {
+            dispatcher_.AddRichString(rcx, *TRStringRecord::Create(reader_.Pieces()));
+            return true;
+        }
+        // Row, column and XF; the text with a 16-bit count; a byte of run
+        // count and two bytes per run, widened to words.
+        const size_t length = r.U16At(6);
+        std::u16string text;
+        ReadEncodedString(true, body, 6, text, GetCellEncoding(body, 4));
+        const size_t runsAt = 8 + length;
+        const size_t runs = r.U8At(runsAt);
+        r.Seek(runsAt + 1);
+        r.CheckCount(runs, 2);
+        std::vector<uint8_t> rich(body.begin(), body.begin() + 6);
+        PutString16(rich, text);
+        Put16(rich, static_cast<uint32_t>(runs));
+        for (size_t i = 0; i < runs; ++i) {
+            Put16(rich, r.ReadU8());
+            Put16(rich, r.ReadU8());
+        }
+        TByteSpan piece(rich.data(), rich.size());
+        dispatcher_.AddRichString(rcx, *TRStringRecord::Create(std::span<const TByteSpan>(&piece, 1)));
+        return true;
+    }
+    case IdMulRk:
+        chain = reader_.CopyChain();
+        dispatcher_.AddMultipleCells(MakeRecord<TMulRKRecord>(reader_.CopyBody(), chain, mapXF));
+        return true;
+    case IdMulBlank:
+        chain = reader_.CopyChain();
+        dispatcher_.AddMultipleCells(MakeRecord<TMulBlankRecord>(reader_.CopyBody(), chain, mapXF));
+        return true;
+    case IdFormula:
+    case IdFormula2:
+        LoadFormula(rcx);
+        return true;
+    case IdArray:
+    case IdArray2: {
+        const TBytes array = ConvertFormula(body, 12, encoding_.get());
+        dispatcher_.AddArray(id, TByteSpan(array.data(), array.size()));
+        return true;
+    }
+    case IdTable:
+        dispatcher_.AddTable(id, body);
+        return true;
+    case IdString: {
+        std::u16string text;
+        if (encoding_) {
+            ReadEncodedString(true, body, 0, text, encoding_.get());
+        } else {
+            TContinuedReader continued(reader_.Pieces());
+            text = TExcelString::CreateFromRecord(2, continued, false).Text;
+        }
+        dispatcher_.AddStringResult(std::move(text));
+        return true;
+    }
+    case IdShrFmla: {
+        // Text constants in the file's code page: the record names no cell,
+        // and the word where a cell keeps its XF holds columns here.
+        TBytes shared = ConvertFormula(body, 8, encoding_.get());
+        dispatcher_.AddSharedFormula(TByteSpan(shared.data(), shared.size()));
+        return true;
+    }
+    case IdRow:
+        dispatcher_.AddRow(rcx, TRowRecord::CreateFromBiff8(body, mapXF));
+        return true;
+    default:
+        return false;
+    }
+}
+
+TBytes TXls95RecordLoader::ConvertFormula(TByteSpan body, size_t lengthPos, const TCodePageDecoder* encoding)
+{
+    if (!encoding_)
+        return TBytes(body.begin(), body.end());
+    TBiff5ConvertOptions options;
+    options.Version = formulaVersion_;
+    options.Encoding = encoding;
+    options.InFileSheets = inFileSheets_;
+    options.ExternSheets = &externSheets_;
+    return ConvertFormulaInBody(body, lengthPos, options);
+}
+
+void TXls95RecordLoader::LoadFormula(TRCX& rcx)
+{
+    ReadCellAddress(rcx);
+    TByteSpan body = reader_.Body();
+    TBytes converted = ConvertFormula(body, 20, GetCellEncoding(body, 4));
+    dispatcher_.AddFormula(rcx, TByteSpan(converted.data(), converted.size()));
+}
+
+void TXls95RecordLoader::LoadName(TByteSpan body)
+{
+    if (!encoding_) {
+        KeepRecord(IdName, std::vector<uint8_t>(body.begin(), body.end()), false);
+        return;
+    }
+    // Options, shortcut, name length, formula length, sheet (1-based) and the
+    // lengths of four texts; from 14 the name, the formula and the texts.
+    TByteReader r(body);
+    const size_t nameLength = r.U8At(3);
+    const size_t cce = r.U16At(4);
+    size_t textLength[4];
+    for (size_t i = 0; i < 4; ++i)
+        textLength[i] = r.U8At(10 + i);
+    r.Seek(14);
+    const std::u16string name = encoding_->Decode(r.ReadBytes(nameLength));
+    TBytes formula;
+    size_t textsAt = 14 + nameLength;
+    if (textsAt < body.size()) {
+        if (cce > body.size() - textsAt)
+            RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
+        TBiff5ConvertOptions options;
+        options.Encoding = encoding_.get();
+        options.ExternSheets = &externSheets_;
+        TBiff5FormulaConverter converter;
+        converter.Convert(body, textsAt, textsAt + cce, options);
+        formula.resize(converter.GetResultLength());
+        converter.CopyResult(formula, 0);
+        textsAt = std::max(converter.SourceExtraEnd(), textsAt + cce);
+        if (converter.Ptgs().size() > 0xFFFF)
+            RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
+        formula.insert(formula.begin(), {static_cast<uint8_t>(converter.Ptgs().size()),
+                                         static_cast<uint8_t>(converter.Ptgs().size() >> 8)});
+    } else {
+        formula = {0, 0};
+    }
+    std::u16string texts[4];
+    for (size_t i = 0; i < 4; ++i) {
+        if (textLength[i] == 0 || textsAt >= body.size())
+            continue;
+        r.Seek(textsAt);
+        texts[i] = encoding_->Decode(r.ReadBytes(textLength[i]));
+        textsAt += textLength[i];
+    }
+    // The BIFF8 NAME: the same fixed part, each text as characters behind
+    // an option byte.
+    std::vector<uint8_t> out(body.begin(), body.begin() + 14);
+    out[3] = static_cast<uint8_t>(name.size());
+    out[4] = formula[0];
+    out[5] = formula[1];
+    for (size_t i = 0; i < 4; ++i)
+        out[10 + i] = static_cast<uint8_t>(texts[i].size());
+    PutChars(out, name);
+    out.insert(out.end(), formula.begin() + 2, formula.end());
+    for (const std::u16string& text : texts)
+        if (!text.empty())
+            PutChars(out, text);
+    KeepRecord(IdName, std::move(out), false);
+}
+
+void TXls95RecordLoader::LoadNote(TByteSpan body)
+{
+    TByteReader r(body);
+    const int32_t row = r.U16At(0);
+    const int32_t col = r.U16At(2);
+    std::u16string text;
+    if (body.size() > 6)
+        ReadEncodedBytes(false, body, 6, text, encoding_.get(), static_cast<int32_t>(body.size() - 6));
+    TSheet& sheet = *dispatcher_.CurrentSheet();
+    if (!sheet.Notes)
+        sheet.Notes = std::make_unique<TMiscRecordList>();
+    // A long note goes on in NOTE records of row 0xFFFF.
+    if (row == 0xFFFF) {
+        const int32_t count = sheet.Notes->Count();
+        if (count > 0)
+            if (auto* last = dynamic_cast<TBiff5NoteRecord*>(sheet.Notes->GetItem(count - 1))) {
+                last->Text += text;
+                return;
+            }
+        return;
+    }
+    sheet.Notes->Add(TRecordPtr<TBaseRecord>(new TBiff5NoteRecord(row + 1, col + 1, std::move(text))));
+}
+
+void TXls95RecordLoader::LoadColumnWidths(TByteSpan body)
+{
+    TSheet& sheet = *dispatcher_.CurrentSheet();
+    if (!sheet.ColInfo)
+        return;
+    // A count word, then one bit per column: set for a standard width.
+    TByteReader r(body);
+    const size_t bytes = std::min<size_t>(body.size() > 2 ? body.size() - 2 : 0, 32);
+    for (size_t i = 0; i < bytes * 8; ++i) {
+        if (!(r.U8At(2 + i / 8) & (1u << (i % 8))))
+            continue;
+        const int32_t col = static_cast<int32_t>(i);
+        if (!sheet.ColInfo->HasColInfo(col))
+            continue;
+        const int32_t options = sheet.ColInfo->GetColOptions(col);
+        if (options & TColInfo::OptCustomWidth)
+            sheet.ColInfo->SetColOptions(col, options & ~TColInfo::OptCustomWidth);
+    }
+}
+
+} // namespace zv

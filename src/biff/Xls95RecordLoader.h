@@ -1,0 +1,143 @@
+#pragma once
+// The loader of BIFF5/7 workbooks (the "Book" stream of Excel 5 and 95).
+// Each record is either handed to the record dispatcher as it is, where its
+// body already has the BIFF8 layout, or rewritten into the BIFF8 body the
+// record classes expect: text is 8-bit in the workbook's code page (or in
+// the code page of a cell's font character set), formulas carry BIFF5 ptgs
+// that are converted to BIFF8 ones, and cell notes are plain-text NOTE
+// records.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "biff/BiffRecordReader.h"
+#include "biff/RecordDispatcher.h"
+#include "core/CodePages.h"
+#include "formulas/Biff5FormulaConverter.h"
+#include "model/RecordLoader.h"
+
+namespace zv {
+
+class IBiffByteSource;
+class TWorkbookGlobals;
+
+// A cell note of a BIFF2-7 file: 1-based row and column, plain text.
+class TBiff5NoteRecord final : public TBaseRowColRecord {
+public:
+    static constexpr int32_t RecordId = 0x001C;
+    TBiff5NoteRecord(int32_t row, int32_t col, std::u16string text)
+        : Row(row), Col(col), Text(std::move(text)) {}
+
+    TRecordPtr<TBaseRecord> Clone() const override;
+    int32_t GetId() const override { return RecordId; }
+    int32_t RecordKind() const override { return RecordKindNote; }
+
+    int32_t Row;
+    int32_t Col;
+    std::u16string Text;
+
+private:
+    TBiff5NoteRecord(const TBiff5NoteRecord&) = default;
+    ~TBiff5NoteRecord() override = default;
+};
+
+// The code page of a font character set; 0 for a set that names none (the
+// workbook's code page holds).
+int32_t CharsetToCodePage(int32_t charset);
+
+// The character set of each XF's font, worked out once per XF, and the
+// decoder of the set asked last, so that runs of cells in one font do not
+// build decoders.
+class TFontCodepageCache {
+public:
+    // The charset of the font of a file XF; 0 for an XF the file lacks.
+    int32_t GetCharset(const TWorkbookGlobals& globals, int32_t fileXF);
+    const TCodePageDecoder* TryGetLast(int32_t charset) const;
+    const TCodePageDecoder& SetLast(int32_t charset, int32_t codePage);
+
+private:
+    int32_t lastCharset_ = -1;
+    std::unique_ptr<TCodePageDecoder> last_;
+    // Charset + 1 per file XF; 0: not yet known.
+    std::vector<int32_t> charsetByXF_;
+};
+
+class TXls95RecordLoader : public TBinRecordLoader {
+public:
+    // The source's position is the stream's first header; the globals must
+    // outlive the loader. codePage 0 reads text in the code page the file's
+    // CODEPAGE record names (1252 until then); any other value is used for
+    // the whole file and CODEPAGE records are ignored.
+    TXls95RecordLoader(IBiffByteSource& source, TWorkbookGlobals& globals, int32_t codePage = 0);
+    ~TXls95RecordLoader() override;
+
+    int32_t IsBiff8() const override { return 0; }
+    void LoadRecord(TRCX* rcx, bool isGlobals) override;
+    // A BOF adds one to depth and an EOF subtracts one; other records are
+    // read and dropped.
+    void LoadRawRecord(TMiscRecordList& list, int32_t& depth) override;
+    void SkipRecord() override;
+    void ReadHeader() override;
+    bool Eof() const override { return reader_.Eof(); }
+    // BIFF5 BOFs become BIFF8 ones; a BIFF8 globals BOF switches the text
+    // reading to BIFF8 strings.
+    TRecordPtr<TBOFRecord> LoadBofRecord() override;
+    void SetWorkbookLoader(TWorkbookLoader* workbookLoader) override;
+    void BeginSection(TSheet& sheet) override { dispatcher_.BeginSection(sheet); }
+    void EndSection() override { dispatcher_.EndSection(); }
+    void FinishSheet() override { dispatcher_.FinishSheet(); }
+    // Records of chart substreams are read and dropped.
+    TRecordPtr<TBaseRecord> LoadChartRecord(TRCX* rcx) override;
+    void SeekToSheet(int32_t sheetIndex, TWorkbookGlobals& globals) override;
+    // Registers the extern sheets the formulas refer to.
+    void AfterLoad(TWorkbookGlobals& globals) override;
+
+    // The decoder of a cell's text: its font's character set when that names
+    // a code page, else the file's. nil once the file reads BIFF8 strings.
+    const TCodePageDecoder* GetCellEncoding(TByteSpan body, size_t offset);
+    const TCodePageDecoder* Encoding() const { return encoding_.get(); }
+    const TExternSheetList& ExternSheets() const { return externSheets_; }
+
+protected:
+    void ReadRecordData(TRCX* rcx);
+    void SyncHeader();
+    void ReadCellAddress(TRCX& rcx) const;
+    int32_t MapXF(int32_t fileXF) const;
+    TRecordPtr<TxBaseRecord> CreateRecord(int32_t id, std::vector<uint8_t> body) const;
+    void KeepRecord(int32_t id, std::vector<uint8_t> body, bool inSheet);
+    // Places the record just read; the BIFF2-4 loader handles its own
+    // records first and leaves the shared ones to this switch.
+    virtual void Dispatch(int32_t id, TRCX& rcx, bool isGlobals);
+    bool DispatchCell(int32_t id, TRCX& rcx);
+    void DispatchSettings(int32_t id, TByteSpan body, bool isGlobals, bool inSheet);
+    // A BOF inside a section: an embedded chart, read and dropped.
+    void SkipSubstream();
+
+    // The formula whose length word is at lengthPos, in BIFF8 form.
+    TBytes ConvertFormula(TByteSpan body, size_t lengthPos, const TCodePageDecoder* encoding);
+    void LoadName(TByteSpan body);
+    void LoadNote(TByteSpan body);
+    void LoadColumnWidths(TByteSpan body);
+    void ConvertCodePage(TByteSpan body);
+    std::u16string ByteString(TByteSpan body, size_t offset, bool wideCount) const;
+    // The extern sheets as BIFF8 reference records of the globals.
+    void RegisterExternSheets(TWorkbookGlobals& globals);
+
+    TBiffRecordReader reader_;
+    TWorkbookGlobals& globals_;
+    RecordDispatcher dispatcher_;
+
+    std::unique_ptr<TCodePageDecoder> encoding_;
+    bool fixedEncoding_ = false;
+    TFontCodepageCache fontCodePages_;
+    TExternSheetList externSheets_;
+    // The formula version and, for BIFF2-4, the EXTERNSHEET texts.
+    int32_t formulaVersion_ = 5;
+    const TExternSheetInFileList* inFileSheets_ = nullptr;
+
+private:
+    void LoadFormula(TRCX& rcx);
+};
+
+} // namespace zv

@@ -1,0 +1,216 @@
+#include "containers/Ole2File.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "containers/BufferedReadStream.h"
+#include "containers/Ole2FAT.h"
+#include "containers/Ole2Header.h"
+#include "core/ZuraVezException.h"
+
+namespace zv {
+
+namespace {
+
+constexpr uint32_t kEndOfChain = 0xFFFFFFFE;
+constexpr uint32_t kFatSector = 0xFFFFFFFD;
+constexpr uint32_t kDifatSector = 0xFFFFFFFC;
+constexpr uint32_t kFree = 0xFFFFFFFF;
+constexpr size_t kHeaderDifatSlots = 109;
+
+void Put32(uint8_t* at, uint32_t v)
+{
+    for (int k = 0; k < 4; ++k)
+        at[k] = static_cast<uint8_t>(v >> (8 * k));
+}
+
+uint64_t CeilDiv(uint64_t value, uint64_t unit) { return value / unit + (value % unit != 0 ? 1 : 0); }
+
+// The new file under construction: sectors appended in order, each with its
+// FAT entry.
+class TCopyWriter {
+public:
+    explicit TCopyWriter(size_t sectorSize) : sectorSize_(sectorSize), out_(sectorSize) {}
+
+    uint32_t Count() const { return static_cast<uint32_t>(fat_.size()); }
+    uint32_t Append(const uint8_t* data, uint32_t next)
+    {
+        out_.insert(out_.end(), data, data + sectorSize_);
+        fat_.push_back(next);
+        return Count() - 1;
+    }
+    void Link(uint32_t from, uint32_t to) { fat_[from] = to; }
+    std::vector<uint32_t>& Fat() { return fat_; }
+    TBytes& Out() { return out_; }
+
+private:
+    size_t sectorSize_;
+    TBytes out_;  // starts with the header sector
+    std::vector<uint32_t> fat_;
+};
+
+} // namespace
+
+TBytes TOle2File::CopyWithStreamCleared(std::u16string_view streamName)
+{
+    RequireWholeDirectory();
+    selected_.reset();
+    chain_.clear();
+    size_ = 0;
+    position_ = 0;
+
+    // The entry SelectStream would take (directory order, case ignored).
+    const std::unique_ptr<TOle2Directory> wanted = FindEntry(streamName);
+    int64_t target = -1;
+    for (size_t i = 0; wanted && i < EntryCount(); ++i)
+        if (std::equal(EntryBytes(i).begin(), EntryBytes(i).end(), wanted->Bytes().begin())) {
+            target = static_cast<int64_t>(i);
+            break;
+        }
+    if (target < 0 || MakeEntry(static_cast<size_t>(target)).Type() != static_cast<int32_t>(TOle2EntryType::Stream))
+        RaiseXlsAdapterError(XlsErr::InvalidOleStreamOperation, {std::u16string()});
+
+    const size_t sectorSize = static_cast<size_t>(header_->SectorSize());
+    const bool wide = header_->WideStreamSizes();
+    const uint32_t cutoff = header_->MiniStreamCutoff();
+    const size_t perSector = sectorSize / TOle2Directory::EntrySize;
+    TCopyWriter w(sectorSize);
+    TBytes sector(sectorSize);
+    TBytes dir = directory_;
+    // Each source sector is copied once: entries sharing a chain are damage,
+    // and would multiply the copy.
+    std::vector<bool> copied(static_cast<size_t>(fat_->Count()));
+    auto copySector = [&](uint32_t s) {
+        if (s >= copied.size() || copied[s])
+            RaiseXlsAdapterError(XlsErr::InvalidFile);
+        copied[s] = true;
+        header_->ReadTableSector(*stream_, s, sector);
+    };
+
+    // Directory sectors in chain order, each after the data of its entries.
+    int64_t previousDir = -1;
+    uint32_t firstDir = kEndOfChain;
+    size_t clearedEntry = 0;
+    for (size_t d = 0; d * sectorSize < dir.size(); ++d) {
+        for (size_t k = 0; k < perSector; ++k) {
+            const size_t i = d * perSector + k;
+            uint8_t* entry = dir.data() + i * TOle2Directory::EntrySize;
+            const TOle2Directory info = MakeEntry(i);
+            const bool root = info.Type() == static_cast<int32_t>(TOle2EntryType::Root);
+            const bool stream = info.Type() == static_cast<int32_t>(TOle2EntryType::Stream);
+            if (stream && static_cast<int64_t>(i) == target) {
+                Put32(entry + 116, kEndOfChain);
+                Put32(entry + 120, 0);
+                if (wide)
+                    Put32(entry + 124, 0);
+                clearedEntry = i;
+                continue;
+            }
+            if (!(root || (stream && info.StreamSize() >= cutoff)) || info.StartSector() >= kFatSector)
+                continue;
+            const uint64_t sectors = CeilDiv(static_cast<uint64_t>(info.StreamSize()), sectorSize);
+            const std::vector<uint32_t> chain = fat_->Chain(info.StartSector(), sectors);
+            if (chain.empty())
+                continue;
+            Put32(entry + 116, w.Count());
+            for (size_t n = 0; n < chain.size(); ++n) {
+                copySector(chain[n]);
+                w.Append(sector.data(), n + 1 < chain.size() ? w.Count() + 1 : kEndOfChain);
+            }
+        }
+        const uint32_t at = w.Append(dir.data() + d * sectorSize, kEndOfChain);
+        if (previousDir < 0)
+            firstDir = at;
+        else
+            w.Link(static_cast<uint32_t>(previousDir), at);
+        previousDir = at;
+    }
+
+    // The MiniFAT, whole.
+    uint32_t firstMiniFat = kEndOfChain;
+    if (header_->FirstMiniFatSector() >= 0 && static_cast<uint64_t>(header_->FirstMiniFatSector()) < kFatSector) {
+        const std::vector<uint32_t> chain = fat_->Chain(static_cast<uint32_t>(header_->FirstMiniFatSector()),
+                                                        static_cast<uint64_t>(fat_->Count()));
+        int64_t previous = -1;
+        for (uint32_t s : chain) {
+            copySector(s);
+            const uint32_t at = w.Append(sector.data(), kEndOfChain);
+            if (previous < 0)
+                firstMiniFat = at;
+            else
+                w.Link(static_cast<uint32_t>(previous), at);
+            previous = at;
+        }
+    }
+
+    // The cleared stream: zeros of the cutoff size, in regular sectors.
+    const uint64_t streamSectors = std::max<uint64_t>(1, CeilDiv(cutoff, sectorSize));
+    const uint32_t streamStart = w.Count();
+    std::fill(sector.begin(), sector.end(), 0);
+    for (uint64_t n = 0; n < streamSectors; ++n)
+        w.Append(sector.data(), n + 1 < streamSectors ? w.Count() + 1 : kEndOfChain);
+    uint8_t* cleared = dir.data() + clearedEntry * TOle2Directory::EntrySize;
+    Put32(cleared + 116, streamStart);
+    Put32(cleared + 120, cutoff);
+    // Rewrite the cleared entry where its directory sector went.
+    {
+        const size_t d = clearedEntry / perSector;
+        uint32_t dirSector = firstDir;
+        for (size_t n = 0; n < d; ++n)
+            dirSector = w.Fat()[dirSector];
+        std::memcpy(w.Out().data() + (static_cast<size_t>(dirSector) + 1) * sectorSize +
+                        (clearedEntry % perSector) * TOle2Directory::EntrySize,
+                    cleared, TOle2Directory::EntrySize);
+    }
+
+    // FAT and DIFAT sizes depend on each other: every sector of either needs
+    // a FAT entry too.
+    const uint64_t perFat = sectorSize / 4;
+    const uint64_t count = w.Count();
+    uint64_t fatSectors = 0, difatSectors = 0;
+    for (;;) {
+        const uint64_t n = count + difatSectors;
+        fatSectors = CeilDiv(n, perFat);
+        while (fatSectors * perFat < n + fatSectors)
+            ++fatSectors;
+        const uint64_t d = fatSectors > kHeaderDifatSlots ? CeilDiv(fatSectors - kHeaderDifatSlots, perFat - 1) : 0;
+        if (d == difatSectors)
+            break;
+        difatSectors = d;
+    }
+    const uint32_t firstDifat = static_cast<uint32_t>(count);
+    const uint32_t firstFat = static_cast<uint32_t>(count + difatSectors);
+
+    // DIFAT sectors: FAT sector numbers from the 110th on, then the next DIFAT sector.
+    TBytes& out = w.Out();
+    uint64_t fatIndex = kHeaderDifatSlots;
+    for (uint64_t j = 0; j < difatSectors; ++j) {
+        TBytes difat(sectorSize, 0xFF);
+        for (uint64_t slot = 0; slot + 1 < perFat && fatIndex < fatSectors; ++slot, ++fatIndex)
+            Put32(difat.data() + slot * 4, firstFat + static_cast<uint32_t>(fatIndex));
+        Put32(difat.data() + (perFat - 1) * 4, j + 1 < difatSectors ? firstDifat + static_cast<uint32_t>(j) + 1 : kFree);
+        out.insert(out.end(), difat.begin(), difat.end());
+    }
+    std::vector<uint32_t> fat = w.Fat();
+    fat.insert(fat.end(), difatSectors, kDifatSector);
+    fat.insert(fat.end(), fatSectors, kFatSector);
+    fat.resize(fatSectors * perFat, kFree);
+    const size_t fatStart = out.size();
+    out.resize(fatStart + fat.size() * 4);
+    for (size_t k = 0; k < fat.size(); ++k)
+        Put32(out.data() + fatStart + k * 4, fat[k]);
+
+    // The header: the source's, with the new table positions.
+    TByteSpan image = header_->Image();
+    std::memcpy(out.data(), image.data(), std::min<size_t>(image.size(), 76));
+    Put32(out.data() + 44, static_cast<uint32_t>(fatSectors));
+    Put32(out.data() + 48, firstDir);
+    Put32(out.data() + 60, firstMiniFat);
+    Put32(out.data() + 68, difatSectors > 0 ? firstDifat : kEndOfChain);
+    Put32(out.data() + 72, static_cast<uint32_t>(difatSectors));
+    for (size_t k = 0; k < kHeaderDifatSlots; ++k)
+        Put32(out.data() + 76 + k * 4, k < fatSectors ? firstFat + static_cast<uint32_t>(k) : kFree);
+    return out;
+}
+
+} // namespace zv

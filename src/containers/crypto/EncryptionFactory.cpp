@@ -1,0 +1,350 @@
+#include "containers/crypto/EncryptionFactory.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include <openssl/err.h>
+#include <openssl/evp.h>
+
+#include "core/Base64.h"
+#include "core/ZuraVezException.h"
+#include "platform/Exception.h"
+
+namespace zv {
+
+namespace {
+
+[[noreturn]] void RaiseCryptoError()
+{
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%08lX", static_cast<unsigned long>(ERR_get_error() & 0xFFFFFFFFul));
+    ERR_clear_error();
+    throw Exception((std::string("Error in CryptoAPI: ") + hex).c_str());
+}
+
+void Check(int ok)
+{
+    if (ok != 1)
+        RaiseCryptoError();
+}
+
+const char* HashName(THashKind kind)
+{
+    switch (kind) {
+    case THashKind::Md5: return "MD5";
+    case THashKind::Sha1: return "SHA1";
+    case THashKind::Sha256: return "SHA256";
+    case THashKind::Sha384: return "SHA384";
+    case THashKind::Sha512: return "SHA512";
+    }
+    RaiseZuraVezError(ZvErr::InternalError);
+}
+
+// Fetched once per process; the fetched objects live until exit.
+const EVP_MD* FetchDigest(THashKind kind)
+{
+    static std::once_flag once;
+    static EVP_MD* digests[5] = {};
+    std::call_once(once, [] {
+        for (int i = 0; i < 5; ++i)
+            digests[i] = EVP_MD_fetch(nullptr, HashName(static_cast<THashKind>(i)), nullptr);
+    });
+    const EVP_MD* md = digests[static_cast<int>(kind)];
+    if (!md)
+        RaiseCryptoError();
+    return md;
+}
+
+class TOpenSslHash final : public THashAlgorithm {
+public:
+    explicit TOpenSslHash(THashKind kind) : md_(FetchDigest(kind)), ctx_(EVP_MD_CTX_new()), size_(HashByteSize(kind))
+    {
+        if (!ctx_)
+            RaiseCryptoError();
+        Restart();
+    }
+    ~TOpenSslHash() override { EVP_MD_CTX_free(ctx_); }
+    TOpenSslHash(const TOpenSslHash&) = delete;
+    TOpenSslHash& operator=(const TOpenSslHash&) = delete;
+
+    int32_t HashSize() const override { return size_ * 8; }
+    void Update(const uint8_t* data, size_t count) override
+    {
+        if (count > 0)
+            Check(EVP_DigestUpdate(ctx_, data, count));
+    }
+    void Finish(uint8_t* digest) override
+    {
+        unsigned int n = 0;
+        Check(EVP_DigestFinal_ex(ctx_, digest, &n));
+        Restart();
+    }
+
+protected:
+    void Restart() override { Check(EVP_DigestInit_ex2(ctx_, md_, nullptr)); }
+
+private:
+    const EVP_MD* md_;
+    EVP_MD_CTX* ctx_;
+    int32_t size_;
+};
+
+std::string CipherName(TCipherAlgorithm algorithm, int32_t bits, TCipherMode mode)
+{
+    const char* suffix = nullptr;
+    switch (mode) {
+    case TCipherMode::CBC: suffix = "CBC"; break;
+    case TCipherMode::ECB: suffix = "ECB"; break;
+    case TCipherMode::OFB: suffix = "OFB"; break;
+    case TCipherMode::CFB: suffix = "CFB8"; break;
+    default: RaiseZuraVezError(ZvErr::InternalError);
+    }
+    if (algorithm == TCipherAlgorithm::TripleDes) {
+        if (bits != 192)
+            RaiseZuraVezError(ZvErr::InternalError);
+        return std::string("DES-EDE3-") + suffix;
+    }
+    if (bits != 128 && bits != 192 && bits != 256)
+        RaiseZuraVezError(ZvErr::InternalError);
+    return "AES-" + std::to_string(bits) + "-" + suffix;
+}
+
+class TOpenSslDecryptor final : public ICryptoTransform {
+public:
+    TOpenSslDecryptor(const std::string& name, TByteSpan key, TByteSpan iv, bool blockMode)
+        : blockMode_(blockMode)
+    {
+        cipher_ = EVP_CIPHER_fetch(nullptr, name.c_str(), nullptr);
+        ctx_ = EVP_CIPHER_CTX_new();
+        if (!cipher_ || !ctx_) {
+            Free();
+            RaiseCryptoError();
+        }
+        blockSize_ = name.rfind("DES", 0) == 0 ? 8 : 16;
+        if (key.size() != static_cast<size_t>(EVP_CIPHER_get_key_length(cipher_)) ||
+            (EVP_CIPHER_get_iv_length(cipher_) > 0 && iv.size() != static_cast<size_t>(EVP_CIPHER_get_iv_length(cipher_)))) {
+            Free();
+            RaiseZuraVezError(ZvErr::InternalError);
+        }
+        if (EVP_DecryptInit_ex2(ctx_, cipher_, key.data(), iv.empty() ? nullptr : iv.data(), nullptr) != 1 ||
+            EVP_CIPHER_CTX_set_padding(ctx_, 0) != 1) {
+            Free();
+            RaiseCryptoError();
+        }
+    }
+    ~TOpenSslDecryptor() override { Free(); }
+    TOpenSslDecryptor(const TOpenSslDecryptor&) = delete;
+    TOpenSslDecryptor& operator=(const TOpenSslDecryptor&) = delete;
+
+    int32_t BlockSize() const override { return blockSize_; }
+
+    size_t Decrypt(uint8_t* buffer, size_t count, bool final) override
+    {
+        const size_t bs = static_cast<size_t>(blockSize_);
+        size_t whole = blockMode_ ? count / bs * bs : count;
+        if (whole < count && !final)
+            RaiseXlsAdapterError(XlsErr::InvalidFile);
+        Run(buffer, whole);
+        if (whole < count) {
+            // The last partial block, completed with zeros in a block of our own.
+            uint8_t block[16] = {};
+            std::memcpy(block, buffer + whole, count - whole);
+            Run(block, bs);
+            std::memcpy(buffer + whole, block, count - whole);
+        }
+        return count;
+    }
+
+private:
+    void Run(uint8_t* data, size_t count)
+    {
+        // EVP lengths are int: large buffers go in slices of whole blocks.
+        constexpr size_t kSlice = 1 << 30;
+        while (count > 0) {
+            size_t n = std::min(count, kSlice);
+            int out = 0;
+            Check(EVP_DecryptUpdate(ctx_, data, &out, data, static_cast<int>(n)));
+            data += n;
+            count -= n;
+        }
+    }
+
+    void Free()
+    {
+        EVP_CIPHER_CTX_free(ctx_);
+        EVP_CIPHER_free(cipher_);
+        ctx_ = nullptr;
+        cipher_ = nullptr;
+    }
+
+    EVP_CIPHER* cipher_ = nullptr;
+    EVP_CIPHER_CTX* ctx_ = nullptr;
+    int32_t blockSize_ = 16;
+    bool blockMode_;
+};
+
+class TOpenSslAESEngine final : public TAESEngine {
+public:
+    std::shared_ptr<ICryptoTransform> CreateDecryptor(TByteSpan key, TByteSpan iv) override
+    {
+        if (Padding() != CipherPaddingZeros)
+            RaiseZuraVezError(ZvErr::InternalError);
+        const std::string name = CipherName(Algorithm(), KeySize(), Mode());
+        const bool blockMode = Mode() == TCipherMode::CBC || Mode() == TCipherMode::ECB;
+        return std::make_shared<TOpenSslDecryptor>(name, key, Mode() == TCipherMode::ECB ? TByteSpan() : iv, blockMode);
+    }
+};
+
+struct TFactorySlot {
+    std::mutex Lock;
+    std::unique_ptr<TEncryptionFactory> Factory = std::make_unique<TOpenSslEncryptionFactory>();
+};
+
+TFactorySlot& Slot()
+{
+    static TFactorySlot slot;
+    return slot;
+}
+
+} // namespace
+
+int32_t HashByteSize(THashKind kind)
+{
+    switch (kind) {
+    case THashKind::Md5: return 16;
+    case THashKind::Sha1: return 20;
+    case THashKind::Sha256: return 32;
+    case THashKind::Sha384: return 48;
+    case THashKind::Sha512: return 64;
+    }
+    RaiseZuraVezError(ZvErr::InternalError);
+}
+
+TBytes THashAlgorithm::Finish()
+{
+    TBytes digest(static_cast<size_t>(HashSize() / 8));
+    Finish(digest.data());
+    return digest;
+}
+
+TBytes THashAlgorithm::ComputeHash(TByteSpan data)
+{
+    Restart();
+    Update(data);
+    return Finish();
+}
+
+// --- Crypto stream ---------------------------------------------------------------
+
+TCryptoStream::TCryptoStream(TStream& inner, std::shared_ptr<ICryptoTransform> transform)
+    : inner_(inner), transform_(std::move(transform)), size_(inner.Size())
+{
+}
+
+void TCryptoStream::Refill()
+{
+    // Whole blocks are decrypted as they arrive; the bytes up to the size
+    // noted at creation are the final part.
+    constexpr size_t kChunk = 64 * 1024;
+    plain_.assign(pending_.begin(), pending_.end());
+    pending_.clear();
+    plainPos_ = 0;
+    const size_t had = plain_.size();
+    plain_.resize(had + kChunk);
+    int64_t got = inner_.Read(plain_.data() + had, static_cast<int64_t>(kChunk));
+    plain_.resize(had + static_cast<size_t>(std::max<int64_t>(got, 0)));
+    const bool final = got <= 0 || inner_.Position() >= size_;
+    const size_t bs = static_cast<size_t>(transform_->BlockSize());
+    size_t ready = final ? plain_.size() : plain_.size() / bs * bs;
+    pending_.assign(plain_.begin() + static_cast<std::ptrdiff_t>(ready), plain_.end());
+    plain_.resize(ready);
+    if (ready > 0)
+        transform_->Decrypt(plain_.data(), ready, final);
+    finished_ = final;
+}
+
+int64_t TCryptoStream::Read(void* buffer, int64_t count)
+{
+    auto* out = static_cast<uint8_t*>(buffer);
+    int64_t done = 0;
+    while (done < count) {
+        if (plainPos_ == plain_.size()) {
+            if (finished_)
+                break;
+            Refill();
+            continue;
+        }
+        size_t n = std::min(plain_.size() - plainPos_, static_cast<size_t>(count - done));
+        std::memcpy(out + done, plain_.data() + plainPos_, n);
+        plainPos_ += n;
+        done += static_cast<int64_t>(n);
+    }
+    position_ += done;
+    return done;
+}
+
+int64_t TCryptoStream::Write(const void*, int64_t) { throw Exception(u"Unsupported operation."); }
+
+int64_t TCryptoStream::Seek(int64_t offset, TSeekOrigin origin)
+{
+    if (offset == 0 && origin == TSeekOrigin::Current)
+        return position_;
+    throw Exception(u"Unsupported operation.");
+}
+
+// --- Factory -------------------------------------------------------------------
+
+std::unique_ptr<TCryptoStream> TEncryptionFactory::CreateCryptoStream(TStream& inner,
+                                                                     std::shared_ptr<ICryptoTransform> transform,
+                                                                     int32_t mode)
+{
+    if (mode != 0 || !transform)
+        RaiseZuraVezError(ZvErr::InternalError);
+    return std::make_unique<TCryptoStream>(inner, std::move(transform));
+}
+
+std::unique_ptr<THashAlgorithm> TEncryptionFactory::CreateHash(int32_t bits)
+{
+    switch (bits) {
+    case 160: return CreateHash(THashKind::Sha1);
+    case 256: return CreateHash(THashKind::Sha256);
+    case 384: return CreateHash(THashKind::Sha384);
+    case 512: return CreateHash(THashKind::Sha512);
+    default: RaiseZuraVezError(ZvErr::InternalError);
+    }
+}
+
+TBytes TEncryptionFactory::Base64Decode(std::u16string_view text)
+{
+    TBytes out;
+    if (!Base64ToBytes(text, out))
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
+    return out;
+}
+
+std::unique_ptr<TAESEngine> TOpenSslEncryptionFactory::CreateAESEngine() { return std::make_unique<TOpenSslAESEngine>(); }
+
+std::unique_ptr<THashAlgorithm> TOpenSslEncryptionFactory::CreateHash(THashKind kind)
+{
+    return std::make_unique<TOpenSslHash>(kind);
+}
+
+TEncryptionFactory& GetEncryptionFactory()
+{
+    TFactorySlot& slot = Slot();
+    std::lock_guard<std::mutex> lock(slot.Lock);
+    if (!slot.Factory)
+        throw Exception(u"No encryption factory is assigned. Without it, ZuraVez can't read encrypted files.");
+    return *slot.Factory;
+}
+
+void SetEncryptionFactory(std::unique_ptr<TEncryptionFactory> factory)
+{
+    TFactorySlot& slot = Slot();
+    std::lock_guard<std::mutex> lock(slot.Lock);
+    slot.Factory = std::move(factory);
+}
+
+} // namespace zv

@@ -1,0 +1,519 @@
+#include "drawing/officeart/EscherRecord.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/ZuraVezException.h"
+#include "drawing/officeart/BlipStore.h"
+#include "drawing/officeart/EscherCaches.h"
+#include "drawing/officeart/EscherWriting.h"
+#include "drawing/officeart/ShapeRecords.h"
+#include "drawing/officeart/SolverRecords.h"
+#include "platform/Exception.h"
+
+namespace zv {
+
+namespace {
+
+constexpr int32_t kHeaderFooterImageId = 0x0866;
+constexpr size_t kHeaderFooterPrefix = 14;
+
+[[noreturn]] void RaiseEscherLoad() { RaiseXlsAdapterError(XlsErr::EscherLoadError); }
+
+} // namespace
+
+// --- Header --------------------------------------------------------------------
+
+TEscherRecordHeader MakeEscherHeader(int64_t pre, int64_t id, int64_t length)
+{
+    if (pre < 0 || pre > 0xFFFF || id < 0 || id > 0xFFFF || length < 0 || length > INT32_MAX)
+        throw ERangeError(u"Range check error");
+    return {static_cast<uint16_t>(pre), static_cast<uint16_t>(id), static_cast<int32_t>(length)};
+}
+
+TEscherRecordHeader ReadEscherHeader(TByteSpan bytes)
+{
+    if (bytes.size() < 8)
+        RaiseEscherLoad();
+    TEscherRecordHeader h;
+    h.Pre = static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+    h.Id = static_cast<uint16_t>(bytes[2] | (bytes[3] << 8));
+    h.Length = static_cast<int32_t>(static_cast<uint32_t>(bytes[4]) | (static_cast<uint32_t>(bytes[5]) << 8) |
+                                    (static_cast<uint32_t>(bytes[6]) << 16) | (static_cast<uint32_t>(bytes[7]) << 24));
+    if (h.Length < 0)
+        RaiseEscherLoad();
+    return h;
+}
+
+// --- Read cursor ---------------------------------------------------------------
+
+TEscherReadCursor::TEscherReadCursor(const TxBaseRecord& record, size_t prefix, IEscherRecordSource* source)
+    : piece_(&record), left_(0), offset_(prefix), prefix_(prefix), id_(record.GetId()), source_(source)
+{
+    if (offset_ > record.Data.size())
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
+    left_ = ChainLeft(record, offset_);
+}
+
+size_t TEscherReadCursor::ChainLeft(const TxBaseRecord& record, size_t offset)
+{
+    size_t n = record.Data.size() - std::min(offset, record.Data.size());
+    for (const TxBaseRecord* p = record.GetContinue(); p; p = p->GetContinue())
+        n += p->Data.size();
+    return n;
+}
+
+void TEscherReadCursor::StartRecord(const TxBaseRecord& record)
+{
+    if (prefix_ > record.Data.size())
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
+    piece_ = &record;
+    offset_ = prefix_;
+    left_ = ChainLeft(record, offset_);
+}
+
+void TEscherReadCursor::NextPiece()
+{
+    if (const TxBaseRecord* next = piece_->GetContinue()) {
+        piece_ = next;
+        offset_ = 0;
+        return;
+    }
+    // A record cut in the middle goes on in the next carrier of the same id.
+    if (!source_ || source_->NextRecordId() != id_)
+        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
+    const TxBaseRecord* record = source_->TakeRecord();
+    if (!record || record->GetId() != id_ || prefix_ > record->Data.size())
+        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
+    StartRecord(*record);
+}
+
+void TEscherReadCursor::Read(uint8_t* dest, size_t count)
+{
+    while (count > 0) {
+        const size_t size = piece_->Data.size();
+        if (offset_ >= size) {
+            NextPiece();
+            continue;
+        }
+        const size_t n = std::min(count, size - offset_);
+        std::memcpy(dest, piece_->Data.data() + offset_, n);
+        dest += n;
+        offset_ += n;
+        left_ -= std::min(left_, n);
+        count -= n;
+    }
+}
+
+// --- Base record -----------------------------------------------------------------
+
+TEscherRecord::TEscherRecord(const TEscherRecordHeader& header, TEscherContainerRecord* parent,
+                             TEscherDwgCache* dwgCache, TEscherDwgGroupCache* groupCache)
+    : Parent(parent), DwgCache(dwgCache), DwgGroupCache(groupCache), Pre(header.Pre), Id(header.Id),
+      Length(header.Length)
+{
+    if (Length < 0)
+        RaiseEscherLoad();
+}
+
+void TEscherRecord::LoadBytes(TByteSpan) {}
+
+bool TEscherRecord::IsLoaded() const
+{
+    if (Loaded > Length)
+        RaiseXlsAdapterError(XlsErr::InternalError);
+    return Loaded == Length;
+}
+
+void TEscherRecord::AssignClientData(std::unique_ptr<TBaseClientData>) { RaiseEscherLoad(); }
+
+int32_t TEscherRecord::CompareRec(const TEscherRecord& other) const
+{
+    auto cmp = [](int64_t a, int64_t b) { return a < b ? -1 : a > b ? 1 : 0; };
+    if (int32_t c = cmp(Id, other.Id))
+        return c;
+    if (int32_t c = cmp(Pre, other.Pre))
+        return c;
+    return cmp(Length, other.Length);
+}
+
+TEscherRecord* TEscherRecord::GetTopShape()
+{
+    if (!DwgCache)
+        return this;
+    const TEscherRecord* patriarch = DwgCache->GetPatriarch();
+    TEscherRecord* r = this;
+    while (r && r->Parent != patriarch)
+        r = r->Parent;
+    return r;
+}
+
+void TEscherRecord::SaveHeader(TEscherOutStream& stream, TBreakList* breaks, int64_t length) const
+{
+    if (!IsLoaded())
+        RaiseXlsAdapterError(XlsErr::EscherNotFullyLoaded);
+    uint8_t h[8] = {static_cast<uint8_t>(Pre), static_cast<uint8_t>(Pre >> 8), static_cast<uint8_t>(Id),
+                    static_cast<uint8_t>(Id >> 8)};
+    const auto len = static_cast<uint32_t>(length);
+    for (int i = 0; i < 4; ++i)
+        h[4 + i] = static_cast<uint8_t>(len >> (8 * i));
+    if (breaks)
+        breaks->Write(stream, TByteSpan(h, 8));
+    else
+        stream.Write(TByteSpan(h, 8));
+}
+
+void TEscherRecord::SaveToStream(TEscherOutStream& stream, TBreakList* breaks) const
+{
+    SaveHeader(stream, breaks, Length);
+}
+
+void TEscherRecord::SplitRecords(TBreakList& breaks) const { breaks.AccountBytes(8); }
+
+// --- Copying ---------------------------------------------------------------------
+
+TEscherRecord* TEscherCopyContext::GetCopy(const TEscherRecord* record) const
+{
+    if (!record)
+        return nullptr;
+    for (const auto& [source, copy] : Copies)
+        if (source == record)
+            return copy;
+    return nullptr;
+}
+
+TEscherLoadContext TEscherRecord::CopyLoadContext(TEscherDwgCache* dwgCache, TEscherDwgGroupCache* groupCache) const
+{
+    return {dwgCache, groupCache, false, false};
+}
+
+std::unique_ptr<TEscherRecord> TEscherRecord::CopyTo(TEscherCopyContext& context, TEscherContainerRecord* parent,
+                                                     TEscherDwgCache* dwgCache, TEscherDwgGroupCache* groupCache,
+                                                     int depth) const
+{
+    if (depth >= kMaxEscherDepth)
+        RaiseEscherLoad();
+    std::unique_ptr<TEscherRecord> copy =
+        CreateEscherRecord(Header(), parent, CopyLoadContext(dwgCache, groupCache));
+    context.Copies.emplace_back(this, copy.get());
+    copy->LoadBytes(GetData());
+    copy->Loaded = Loaded;
+    copy->AfterCopy(*this, context);
+    if (copy->IsLoaded())
+        copy->AfterLoad();
+    if (IsContainer()) {
+        auto& target = static_cast<TEscherContainerRecord&>(*copy);
+        for (const auto& child : static_cast<const TEscherContainerRecord&>(*this).Children)
+            target.Children.Add(child->CopyTo(context, &target, dwgCache, groupCache, depth + 1));
+    }
+    return copy;
+}
+
+// --- Record list ---------------------------------------------------------------
+
+TEscherRecord* TEscherRecordList::GetItem(int32_t index) const
+{
+    if (index < 0 || index >= Count())
+        RaiseEscherLoad();
+    return items_[static_cast<size_t>(index)].get();
+}
+
+void TEscherRecordList::Add(std::unique_ptr<TEscherRecord> record)
+{
+    items_.push_back(std::move(record));
+    sorted_ = false;
+}
+
+void TEscherRecordList::Insert(int32_t index, std::unique_ptr<TEscherRecord> record)
+{
+    if (index < 0 || index > Count())
+        RaiseEscherLoad();
+    items_.insert(items_.begin() + index, std::move(record));
+    sorted_ = false;
+}
+
+void TEscherRecordList::Delete(int32_t index)
+{
+    if (index < 0 || index >= Count())
+        RaiseEscherLoad();
+    items_.erase(items_.begin() + index);
+}
+
+int32_t TEscherRecordList::IndexOf(const TEscherRecord* record) const
+{
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (items_[i].get() == record)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+void TEscherRecordList::Sort()
+{
+    std::stable_sort(items_.begin(), items_.end(),
+                     [](const auto& a, const auto& b) { return a->CompareRec(*b) < 0; });
+    sorted_ = true;
+}
+
+bool TEscherRecordList::Find(const TEscherRecord& key, int32_t& index)
+{
+    if (!sorted_)
+        Sort();
+    auto it = std::lower_bound(items_.begin(), items_.end(), key,
+                               [](const auto& a, const TEscherRecord& k) { return a->CompareRec(k) < 0; });
+    index = static_cast<int32_t>(it - items_.begin());
+    return it != items_.end() && (*it)->CompareRec(key) == 0;
+}
+
+int64_t TEscherRecordList::TotalSize() const
+{
+    int64_t n = 0;
+    for (const auto& r : items_)
+        n += r->TotalSizeNoSplit();
+    return n;
+}
+
+void TEscherRecordList::Clear()
+{
+    while (!items_.empty())
+        items_.pop_back();
+}
+
+// --- Container -----------------------------------------------------------------
+
+TEscherContainerRecord::~TEscherContainerRecord() { Children.Clear(); }
+
+TEscherRecord* TEscherContainerRecord::LastChild() const
+{
+    if (Children.Count() == 0)
+        RaiseEscherLoad();
+    return Children[Children.Count() - 1];
+}
+
+void TEscherContainerRecord::SaveToStream(TEscherOutStream& stream, TBreakList* breaks) const
+{
+    SaveHeader(stream, breaks, Children.TotalSize());
+    for (const auto& c : Children)
+        c->SaveToStream(stream, breaks);
+}
+
+void TEscherContainerRecord::SplitRecords(TBreakList& breaks) const
+{
+    TEscherRecord::SplitRecords(breaks);
+    for (const auto& c : Children)
+        c->SplitRecords(breaks);
+}
+
+TClientType TEscherContainerRecord::WaitingClientData() const
+{
+    if (Children.Count() == 0)
+        return TClientType::None;
+    return LastChild()->WaitingClientData();
+}
+
+void TEscherContainerRecord::AssignClientData(std::unique_ptr<TBaseClientData> data)
+{
+    LastChild()->AssignClientData(std::move(data));
+}
+
+// --- Data record -----------------------------------------------------------------
+
+TEscherDataRecord::TEscherDataRecord(const TEscherRecordHeader& header, TEscherContainerRecord* parent,
+                                     TEscherDwgCache* dwgCache, TEscherDwgGroupCache* groupCache)
+    : TEscherRecord(header, parent, dwgCache, groupCache)
+{
+}
+
+TEscherDataRecord::TEscherDataRecord(const TEscherRecordHeader& header, TBytes body, TEscherContainerRecord* parent,
+                                     TEscherDwgCache* dwgCache, TEscherDwgGroupCache* groupCache)
+    : TEscherRecord(header, parent, dwgCache, groupCache), Data(std::move(body))
+{
+    Length = static_cast<int32_t>(Data.size());
+    Loaded = Length;
+}
+
+void TEscherDataRecord::LoadBytes(TByteSpan piece) { Data.insert(Data.end(), piece.begin(), piece.end()); }
+
+void TEscherDataRecord::SaveToStream(TEscherOutStream& stream, TBreakList* breaks) const
+{
+    SaveHeader(stream, breaks, static_cast<int64_t>(Data.size()));
+    if (breaks)
+        breaks->Write(stream, Data);
+    else
+        stream.Write(Data);
+}
+
+void TEscherDataRecord::SplitRecords(TBreakList& breaks) const
+{
+    TEscherRecord::SplitRecords(breaks);
+    breaks.AccountBytes(static_cast<int64_t>(Data.size()));
+}
+
+int32_t TEscherDataRecord::CompareRec(const TEscherRecord& other) const
+{
+    if (int32_t c = TEscherRecord::CompareRec(other))
+        return c;
+    TByteSpan a = Data, b = other.GetData();
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return a[i] < b[i] ? -1 : 1;
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+void TEscherDataRecord::SetBody(TBytes body)
+{
+    if (body.size() > static_cast<size_t>(INT32_MAX))
+        throw ERangeError(u"Range check error");
+    Data = std::move(body);
+    Length = static_cast<int32_t>(Data.size());
+    Loaded = Length;
+}
+
+uint32_t TEscherDataRecord::U32At(size_t offset) const
+{
+    if (offset > Data.size() || Data.size() - offset < 4)
+        return 0;
+    return static_cast<uint32_t>(Data[offset]) | (static_cast<uint32_t>(Data[offset + 1]) << 8) |
+           (static_cast<uint32_t>(Data[offset + 2]) << 16) | (static_cast<uint32_t>(Data[offset + 3]) << 24);
+}
+
+uint16_t TEscherDataRecord::U16At(size_t offset) const
+{
+    if (offset > Data.size() || Data.size() - offset < 2)
+        return 0;
+    return static_cast<uint16_t>(Data[offset] | (Data[offset + 1] << 8));
+}
+
+// --- The id switch -----------------------------------------------------------------
+
+std::unique_ptr<TEscherRecord> CreateEscherRecord(const TEscherRecordHeader& h, TEscherContainerRecord* parent,
+                                                  const TEscherLoadContext& ctx)
+{
+    TEscherDwgCache* dc = ctx.DwgCache;
+    TEscherDwgGroupCache* gc = ctx.GroupCache;
+    if ((h.Pre & 0xF) == 0xF) {
+        switch (h.Id) {
+        case 0xF001:
+            if (ctx.DrawingGroup)
+                return std::make_unique<TEscherBStoreRecord>(h, parent, dc, gc);
+            break;
+        case 0xF003:
+            return std::make_unique<TEscherSpgrContainerRecord>(h, parent, dc, gc);
+        case 0xF004:
+            return std::make_unique<TEscherSpContainerRecord>(h, parent, dc, gc);
+        case 0xF005:
+            if (!ctx.DrawingGroup)
+                return std::make_unique<TEscherSolverContainerRecord>(h, parent, dc, gc);
+            break;
+        default:
+            break;
+        }
+        return std::make_unique<TEscherContainerRecord>(h, parent, dc, gc);
+    }
+    switch (h.Id) {
+    case 0xF006:
+        if (ctx.DrawingGroup)
+            return std::make_unique<TEscherDggRecord>(h, parent, dc, gc);
+        break;
+    case 0xF007:
+        return std::make_unique<TEscherBSERecord>(h, parent, dc, gc);
+    case 0xF008:
+        if (!ctx.DrawingGroup)
+            return std::make_unique<TEscherDgRecord>(h, parent, dc, gc);
+        break;
+    case 0xF009:
+        return std::make_unique<TEscherSpgrRecord>(h, parent, dc, gc);
+    case 0xF00A:
+        return std::make_unique<TEscherSpRecord>(h, parent, dc, gc);
+    case 0xF00D:
+        return std::make_unique<TEscherClientTextBoxRecord>(h, parent, dc, gc);
+    case 0xF00F:
+        return std::make_unique<TEscherChildAnchorRecord>(h, parent, dc, gc);
+    case 0xF010:
+        if (ctx.HeaderFooter)
+            return std::make_unique<TEscherHeaderAnchorRecord>(h, parent, dc, gc);
+        return std::make_unique<TEscherImageAnchorRecord>(h, parent, dc, gc, ctx.InChartSheet);
+    case 0xF011:
+        return std::make_unique<TEscherClientDataRecord>(h, parent, dc, gc);
+    case 0xF012:
+        return std::make_unique<TEscherConnectorRuleRecord>(h, parent, dc, gc);
+    case 0xF013:
+        return std::make_unique<TEscherAlignRuleRecord>(h, parent, dc, gc);
+    case 0xF014:
+        return std::make_unique<TEscherArcRuleRecord>(h, parent, dc, gc);
+    case 0xF017:
+        return std::make_unique<TEscherCallOutRuleRecord>(h, parent, dc, gc);
+    case 0xF11E:
+        return std::make_unique<TEscherSplitMenuRecord>(h, parent, dc, gc);
+    case 0xF122:
+        return std::make_unique<TEscherXlsxShapeRecord>(h, parent, dc, gc);
+    default:
+        break;
+    }
+    return std::make_unique<TEscherDataRecord>(h, parent, dc, gc);
+}
+
+// --- Reading -----------------------------------------------------------------------
+
+void LoadEscherBody(TEscherRecord& atom, TEscherReadCursor& cursor)
+{
+    if (atom.Length == 0)
+        return;
+    const size_t available = cursor.Available();
+    if (available < 1)
+        RaiseEscherLoad();
+    const size_t count = std::min<size_t>(available, static_cast<size_t>(atom.Length - atom.Loaded));
+    if (static_cast<int64_t>(atom.Loaded) + static_cast<int64_t>(count) > atom.Length)
+        RaiseEscherLoad();
+    // The piece is what the carrier holds: never more than was received.
+    TBytes piece(count);
+    cursor.Read(piece.data(), count);
+    atom.LoadBytes(piece);
+    atom.Loaded += static_cast<int32_t>(count);
+}
+
+void LoadEscherChildren(TEscherContainerRecord& container, TEscherReadCursor& cursor,
+                        const TEscherLoadContext& context, int depth)
+{
+    if (depth >= kMaxEscherDepth)
+        RaiseEscherLoad();
+    while (!container.IsLoaded()) {
+        // The rest lies in a later carrier record.
+        if (cursor.AtChainEnd())
+            return;
+        TEscherRecord* last = container.Children.Count() > 0 ? container.LastChild() : nullptr;
+        if (!last || last->IsLoaded()) {
+            uint8_t bytes[8];
+            cursor.Read(bytes, 8);
+            TEscherRecordHeader header = ReadEscherHeader(TByteSpan(bytes, 8));
+            container.Children.Add(CreateEscherRecord(header, &container, context));
+            last = container.LastChild();
+        }
+        if (last->IsContainer())
+            LoadEscherChildren(static_cast<TEscherContainerRecord&>(*last), cursor, context, depth + 1);
+        else if (!cursor.AtChainEnd() || last->Length == 0)
+            LoadEscherBody(*last, cursor);
+        if (!last->IsLoaded())
+            continue;
+        const int64_t total = static_cast<int64_t>(container.Loaded) + 8 + last->Length;
+        if (total > container.Length)
+            RaiseXlsAdapterError(XlsErr::InternalError);
+        container.Loaded = static_cast<int32_t>(total);
+        last->AfterLoad();
+    }
+}
+
+} // namespace zv
+
+namespace zv {
+
+void ForEachEscherRecord(const TEscherRecord& root, const std::function<void(const TEscherRecord&, int)>& visit,
+                         int depth)
+{
+    visit(root, depth);
+    if (root.IsContainer())
+        for (const auto& c : static_cast<const TEscherContainerRecord&>(root).Children)
+            ForEachEscherRecord(*c, visit, depth + 1);
+}
+
+} // namespace zv

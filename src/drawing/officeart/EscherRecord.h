@@ -1,0 +1,277 @@
+#pragma once
+// The OfficeArt record tree of a binary workbook's drawings: the 8-byte
+// record header, the base record, containers and data atoms, the id switch
+// that builds the tree, and the piecewise reading of a tree whose bytes are
+// spread over several BIFF carrier records (MSODRAWINGGROUP, MSODRAWING,
+// HFPicture) with their CONTINUE chains and the OBJ/TXO records between them.
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "core/ByteArray.h"
+#include "model/BaseRecord.h"
+
+namespace zv {
+
+class TBaseClientData;
+class TEscherRecord;
+class TEscherContainerRecord;
+class TEscherDwgCache;
+class TEscherDwgGroupCache;
+class TEscherOutStream;
+class TBreakList;
+
+struct TEscherRecordHeader {
+    uint16_t Pre = 0;   // bits 0-3 version, 4-15 instance
+    uint16_t Id = 0;
+    int32_t Length = 0; // body bytes; a negative value is refused on reading
+};
+
+// Out-of-range values raise the run-time range error.
+TEscherRecordHeader MakeEscherHeader(int64_t pre, int64_t id, int64_t length);
+// From 8 bytes; a negative length: XlsErr 20.
+TEscherRecordHeader ReadEscherHeader(TByteSpan bytes);
+
+// Deepest nesting of containers a file may give; deeper: XlsErr 20.
+constexpr int kMaxEscherDepth = 64;
+
+// What a client-data record expects from the BIFF stream.
+enum class TClientType : int32_t { None = 0, Text = 1, Object = 2 };
+
+// The records the drawing reads on from, after the one it started in: the
+// loader's stream, or a list of records kept in file order. Records handed
+// out live as long as the source.
+class IEscherRecordSource {
+public:
+    // Id of the next record; -1 when there is none.
+    virtual int32_t NextRecordId() const = 0;
+    // Takes the next record (its CONTINUE chain attached).
+    virtual const TxBaseRecord* TakeRecord() = 0;
+
+protected:
+    ~IEscherRecordSource() = default;
+};
+
+// A read position in a carrier record and its CONTINUE chain. Bytes past
+// the chain come from the source's next record when it has the carrier's
+// id (HFPicture records skip their 14-byte repeated header).
+class TEscherReadCursor {
+public:
+    // Starts at prefix bytes into the record.
+    TEscherReadCursor(const TxBaseRecord& record, size_t prefix, IEscherRecordSource* source);
+
+    // Bytes left in the current record's chain.
+    size_t Available() const { return left_; }
+    bool AtChainEnd() const { return left_ == 0; }
+    // Copies count bytes, joining the source's next record of the same id
+    // when the chain ends; running out: XlsErr 14.
+    void Read(uint8_t* dest, size_t count);
+    // Goes on in another carrier record (after its prefix).
+    void StartRecord(const TxBaseRecord& record);
+    int32_t CarrierId() const { return id_; }
+    size_t PrefixSize() const { return prefix_; }
+
+private:
+    void NextPiece();
+    // Bytes of the record's chain from the offset on.
+    static size_t ChainLeft(const TxBaseRecord& record, size_t offset);
+
+    const TxBaseRecord* piece_;
+    size_t left_;
+    size_t offset_;
+    size_t prefix_;
+    int32_t id_;
+    IEscherRecordSource* source_;
+};
+
+// One copy operation: the offsets of the target place and the copies made
+// so far, by which rules find the copies of their shapes.
+struct TEscherCopyContext {
+    int32_t RowOffset = 0;
+    int32_t ColOffset = 0;
+    std::vector<std::pair<const TEscherRecord*, TEscherRecord*>> Copies;
+
+    // The copy made of the record in this operation, or nil.
+    TEscherRecord* GetCopy(const TEscherRecord* record) const;
+};
+
+// The drawing-wide settings of one read.
+struct TEscherLoadContext {
+    TEscherDwgCache* DwgCache = nullptr;
+    TEscherDwgGroupCache* GroupCache = nullptr;
+    bool InChartSheet = false;
+    bool HeaderFooter = false;
+    // The tree is a drawing group's: only there do a blip store and a
+    // drawing-group header take their roles (and only elsewhere a drawing
+    // header and a solver), so a damaged drawing cannot stand in for them.
+    bool DrawingGroup = false;
+};
+
+class TEscherRecord {
+public:
+    TEscherRecord(const TEscherRecordHeader& header, TEscherContainerRecord* parent, TEscherDwgCache* dwgCache,
+                  TEscherDwgGroupCache* groupCache);
+    virtual ~TEscherRecord() = default;
+    TEscherRecord(const TEscherRecord&) = delete;
+    TEscherRecord& operator=(const TEscherRecord&) = delete;
+
+    int32_t GetInstance() const { return (Pre >> 4) & 0xFFF; }
+    int32_t GetVersion() const { return Pre & 0xF; }
+    TEscherRecordHeader Header() const { return {Pre, Id, Length}; }
+
+    // Called once, when the body is complete.
+    virtual void AfterLoad() {}
+    // Appends one piece of the body (data records keep it).
+    virtual void LoadBytes(TByteSpan piece);
+    // The body as kept; empty for records that keep none.
+    virtual TByteSpan GetData() const { return {}; }
+    // Writes header and body, cut at the breaks of the list (nil: in one block).
+    virtual void SaveToStream(TEscherOutStream& stream, TBreakList* breaks) const;
+    // Computes where the written stream must be cut into carrier records.
+    virtual void SplitRecords(TBreakList& breaks) const;
+    // Header and body as one block.
+    virtual int64_t TotalSizeNoSplit() const { return 8; }
+    // Loaded above Length: XlsErr 0.
+    bool IsLoaded() const;
+    virtual TClientType WaitingClientData() const { return TClientType::None; }
+    // Records that take no client data: XlsErr 20.
+    virtual void AssignClientData(std::unique_ptr<TBaseClientData> data);
+    // -1/0/1 by Id, Pre, Length.
+    virtual int32_t CompareRec(const TEscherRecord& other) const;
+    virtual bool IsContainer() const { return false; }
+    // A deep copy for the caches given (another drawing, or the same one),
+    // its container's children copied too; nesting beyond the load limit:
+    // XlsErr 20.
+    std::unique_ptr<TEscherRecord> CopyTo(TEscherCopyContext& context, TEscherContainerRecord* parent,
+                                          TEscherDwgCache* dwgCache, TEscherDwgGroupCache* groupCache,
+                                          int depth = 0) const;
+    // The ancestor whose parent is the drawing's patriarch; the record itself
+    // without a drawing cache.
+    TEscherRecord* GetTopShape();
+
+    TEscherContainerRecord* Parent;
+    TEscherDwgCache* DwgCache;
+    TEscherDwgGroupCache* DwgGroupCache;
+    uint16_t Pre;
+    uint16_t Id;
+    int32_t Length;
+    int32_t Loaded = 0;
+
+protected:
+    // Adjusts a fresh copy of source before it is complete: new ids, offsets.
+    virtual void AfterCopy(const TEscherRecord& /*source*/, TEscherCopyContext& /*context*/) {}
+    // The settings the id switch needs to build a record of this class.
+    virtual TEscherLoadContext CopyLoadContext(TEscherDwgCache* dwgCache, TEscherDwgGroupCache* groupCache) const;
+
+    // length: the body length written (containers give their children's).
+    void SaveHeader(TEscherOutStream& stream, TBreakList* breaks, int64_t length) const;
+};
+
+// Owning list of records with a lazily sorted view.
+class TEscherRecordList {
+public:
+    int32_t Count() const { return static_cast<int32_t>(items_.size()); }
+    // Outside 0..Count-1: XlsErr 20.
+    TEscherRecord* GetItem(int32_t index) const;
+    TEscherRecord* operator[](int32_t index) const { return GetItem(index); }
+    void Add(std::unique_ptr<TEscherRecord> record);
+    void Insert(int32_t index, std::unique_ptr<TEscherRecord> record);
+    void Delete(int32_t index);
+    int32_t IndexOf(const TEscherRecord* record) const;
+    bool Sorted() const { return sorted_; }
+    void Sort();
+    // Sorts first when needed; true with the index, or false with the
+    // insertion point.
+    bool Find(const TEscherRecord& key, int32_t& index);
+    int64_t TotalSize() const;
+    // Frees the records last to first (children before their container is
+    // gone, so that their caches still exist).
+    void Clear();
+
+    auto begin() const { return items_.begin(); }
+    auto end() const { return items_.end(); }
+
+private:
+    std::vector<std::unique_ptr<TEscherRecord>> items_;
+    bool sorted_ = false;
+};
+
+class TEscherContainerRecord : public TEscherRecord {
+public:
+    using TEscherRecord::TEscherRecord;
+    ~TEscherContainerRecord() override;
+
+    // XlsErr 20 when empty.
+    TEscherRecord* LastChild() const;
+    void LoadBytes(TByteSpan) override {}
+    void SaveToStream(TEscherOutStream& stream, TBreakList* breaks) const override;
+    void SplitRecords(TBreakList& breaks) const override;
+    int64_t TotalSizeNoSplit() const override { return 8 + Children.TotalSize(); }
+    TClientType WaitingClientData() const override;
+    void AssignClientData(std::unique_ptr<TBaseClientData> data) override;
+    bool IsContainer() const override { return true; }
+    // The first child of the class, or nil.
+    template <class T>
+    T* FindChild() const
+    {
+        for (const auto& c : Children)
+            if (auto* r = dynamic_cast<T*>(c.get()))
+                return r;
+        return nullptr;
+    }
+
+    TEscherRecordList Children;
+};
+
+// An atom whose body is kept as bytes. The array grows as pieces arrive,
+// so a length from a damaged header never sizes an allocation.
+class TEscherDataRecord : public TEscherRecord {
+public:
+    TEscherDataRecord(const TEscherRecordHeader& header, TEscherContainerRecord* parent, TEscherDwgCache* dwgCache,
+                      TEscherDwgGroupCache* groupCache);
+    // A complete record built by the system.
+    TEscherDataRecord(const TEscherRecordHeader& header, TBytes body, TEscherContainerRecord* parent,
+                      TEscherDwgCache* dwgCache, TEscherDwgGroupCache* groupCache);
+
+    void LoadBytes(TByteSpan piece) override;
+    TByteSpan GetData() const override { return Data; }
+    void SaveToStream(TEscherOutStream& stream, TBreakList* breaks) const override;
+    void SplitRecords(TBreakList& breaks) const override;
+    int64_t TotalSizeNoSplit() const override { return 8 + static_cast<int64_t>(Data.size()); }
+    // Then the bytes, unsigned, the first difference deciding.
+    int32_t CompareRec(const TEscherRecord& other) const override;
+    // Replaces the body; Length and Loaded follow.
+    void SetBody(TBytes body);
+
+    // Bounded reads of the body: 0 when it is too short.
+    uint32_t U32At(size_t offset) const;
+    uint16_t U16At(size_t offset) const;
+
+    TBytes Data;
+};
+
+// The record of the class the id switch gives for a header.
+std::unique_ptr<TEscherRecord> CreateEscherRecord(const TEscherRecordHeader& header, TEscherContainerRecord* parent,
+                                                  const TEscherLoadContext& context);
+
+// Reads as many records into the container (and its open descendants) as
+// the cursor's chain holds; stops at the chain's end, leaving the last
+// child open when its bytes go on in a later carrier record.
+void LoadEscherChildren(TEscherContainerRecord& container, TEscherReadCursor& cursor,
+                        const TEscherLoadContext& context, int depth = 0);
+// The next piece of an atom's body; what the chain holds, at most what the
+// record still lacks.
+void LoadEscherBody(TEscherRecord& atom, TEscherReadCursor& cursor);
+
+} // namespace zv
+
+#include <functional>
+
+namespace zv {
+
+// Visits the record and its descendants in file order, with their depth.
+void ForEachEscherRecord(const TEscherRecord& root, const std::function<void(const TEscherRecord&, int)>& visit,
+                         int depth = 0);
+
+} // namespace zv

@@ -1,0 +1,478 @@
+#include "drawing/officeart/ShapeRecords.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/ZuraVezException.h"
+#include "drawing/officeart/BlipStore.h"
+#include "drawing/officeart/EscherWriting.h"
+#include "drawing/officeart/SolverRecords.h"
+
+namespace zv {
+
+namespace {
+
+TEscherSpContainerRecord* ShapeOf(TEscherContainerRecord* parent)
+{
+    return dynamic_cast<TEscherSpContainerRecord*>(parent);
+}
+
+bool TornDown(const TEscherDwgCache* cache) { return !cache || cache->Destroying; }
+
+} // namespace
+
+// --- Shape cache ---------------------------------------------------------------------
+
+void TEscherShapeCache::Add(TEscherSpRecord* shape)
+{
+    items_.push_back(shape);
+    sorted_ = false;
+}
+
+void TEscherShapeCache::Remove(TEscherSpRecord* shape) { RemoveFromCache(items_, shape); }
+
+TEscherSpRecord* TEscherShapeCache::GetItem(int32_t index)
+{
+    if (index < 0 || index >= Count())
+        RaiseXlsAdapterError(XlsErr::EscherLoadError);
+    return items_[static_cast<size_t>(index)];
+}
+
+void TEscherShapeCache::Sort()
+{
+    std::stable_sort(items_.begin(), items_.end(),
+                     [](const TEscherSpRecord* a, const TEscherSpRecord* b) { return a->GetShapeId() < b->GetShapeId(); });
+    sorted_ = true;
+}
+
+bool TEscherShapeCache::Find(uint32_t shapeId, int32_t& index)
+{
+    if (!sorted_)
+        Sort();
+    auto it = std::lower_bound(items_.begin(), items_.end(), shapeId,
+                               [](const TEscherSpRecord* a, uint32_t id) { return a->GetShapeId() < id; });
+    index = static_cast<int32_t>(it - items_.begin());
+    return it != items_.end() && (*it)->GetShapeId() == shapeId;
+}
+
+// --- Shape container ---------------------------------------------------------------
+
+TEscherSpContainerRecord::~TEscherSpContainerRecord() { Children.Clear(); }
+
+bool TEscherSpContainerRecord::IsSkippedOnSave() const
+{
+    for (const auto& c : Children)
+        if (auto* cd = dynamic_cast<const TEscherClientDataRecord*>(c.get()))
+            if (cd->ClientData && cd->ClientData->IsSkippedOnSave())
+                return true;
+    return false;
+}
+
+void TEscherSpContainerRecord::SaveToStream(TEscherOutStream& stream, TBreakList* breaks) const
+{
+    if (!IsSkippedOnSave())
+        TEscherContainerRecord::SaveToStream(stream, breaks);
+}
+
+void TEscherSpContainerRecord::SplitRecords(TBreakList& breaks) const
+{
+    if (!IsSkippedOnSave())
+        TEscherContainerRecord::SplitRecords(breaks);
+}
+
+int64_t TEscherSpContainerRecord::TotalSizeNoSplit() const
+{
+    return IsSkippedOnSave() ? 0 : TEscherContainerRecord::TotalSizeNoSplit();
+}
+
+int32_t TEscherSpContainerRecord::ClientAnchorRow() const { return ClientAnchor ? ClientAnchor->Row1 : 0; }
+
+// --- Group container -----------------------------------------------------------------
+
+TEscherSpgrContainerRecord::TEscherSpgrContainerRecord(const TEscherRecordHeader& header,
+                                                       TEscherContainerRecord* parent, TEscherDwgCache* dwgCache,
+                                                       TEscherDwgGroupCache* groupCache)
+    : TEscherContainerRecord(header, parent, dwgCache, groupCache)
+{
+    if (dwgCache && !dwgCache->Patriarch)
+        dwgCache->Patriarch = this;
+}
+
+TEscherSpgrContainerRecord::~TEscherSpgrContainerRecord()
+{
+    Children.Clear();
+    if (DwgCache && DwgCache->Patriarch == this)
+        DwgCache->Patriarch = nullptr;
+}
+
+TEscherSpgrRecord* FindSpgrRecord(const TEscherSpContainerRecord& shape)
+{
+    return shape.FindChild<TEscherSpgrRecord>();
+}
+
+// --- Shape record ----------------------------------------------------------------------
+
+TEscherSpRecord::TEscherSpRecord(const TEscherRecordHeader& header, TEscherContainerRecord* parent,
+                                 TEscherDwgCache* dwgCache, TEscherDwgGroupCache* groupCache)
+    : TEscherDataRecord(header, parent, dwgCache, groupCache)
+{
+    if (auto* c = ShapeOf(parent))
+        c->Shape = this;
+}
+
+TEscherSpRecord::~TEscherSpRecord()
+{
+    if (auto* c = ShapeOf(Parent); c && c->Shape == this)
+        c->Shape = nullptr;
+    if (TornDown(DwgCache))
+        return;
+    if (cached_)
+        DwgCache->ShapeCache.Remove(this);
+    if (DwgCache->Solver)
+        DwgCache->Solver->ShapeDeleted(*this);
+}
+
+void TEscherSpRecord::AfterLoad()
+{
+    if (DwgCache && !cached_) {
+        DwgCache->ShapeCache.Add(this);
+        cached_ = true;
+    }
+}
+
+void TEscherSpRecord::SaveToStream(TEscherOutStream& stream, TBreakList* breaks) const
+{
+    const int32_t type = GetShapeType();
+    if (type < 1000) {
+        TEscherDataRecord::SaveToStream(stream, breaks);
+        return;
+    }
+    // Written from a copy so that the record stays as it is, also on failure.
+    TEscherDataRecord copy({Pre, Id, Length}, Data, nullptr, nullptr, nullptr);
+    int32_t stored = 0;
+    if (type == 1021)
+        stored = 13;
+    else if (type == 1047) {
+        stored = 8;
+        if (copy.Data.size() >= 8)
+            copy.Data[4] ^= 0x80;
+    }
+    copy.Pre = static_cast<uint16_t>((Pre & 0xF) | (stored << 4));
+    copy.SaveToStream(stream, breaks);
+}
+
+void TEscherSpRecord::AfterCopy(const TEscherRecord&, TEscherCopyContext&)
+{
+    if (!DwgCache || !DwgCache->Dg || Data.size() < 4)
+        return;
+    const uint32_t id = DwgCache->Dg->NewShapeId();
+    for (size_t i = 0; i < 4; ++i)
+        Data[i] = static_cast<uint8_t>(id >> (8 * i));
+    DwgCache->ShapeCache.Changed();
+}
+
+// --- Child anchors -----------------------------------------------------------------------
+
+void TEscherBaseChildAnchorRecord::AfterLoad()
+{
+    auto v = [&](size_t at) { return static_cast<int64_t>(static_cast<int32_t>(U32At(at))); };
+    Left = v(0);
+    Top = v(4);
+    Right = v(8);
+    Bottom = v(12);
+}
+
+TEscherChildAnchorRecord::TEscherChildAnchorRecord(const TEscherRecordHeader& header, TEscherContainerRecord* parent,
+                                                   TEscherDwgCache* dwgCache, TEscherDwgGroupCache* groupCache)
+    : TEscherBaseChildAnchorRecord(header, parent, dwgCache, groupCache)
+{
+    if (auto* c = ShapeOf(parent))
+        c->ChildAnchor = this;
+}
+
+TEscherChildAnchorRecord::~TEscherChildAnchorRecord()
+{
+    if (auto* c = ShapeOf(Parent); c && c->ChildAnchor == this)
+        c->ChildAnchor = nullptr;
+}
+
+void TEscherChildAnchorRecord::ApplyRotation(double angle)
+{
+    while (angle < 0)
+        angle += 360;
+    angle = std::fmod(angle, 360);
+    if (!((angle >= 45 && angle < 135) || (angle >= 225 && angle < 315)))
+        return;
+    const int64_t w = Right - Left, h = Bottom - Top;
+    const int64_t left = static_cast<int64_t>(std::nearbyint((Left + Right) / 2.0 - h / 2.0));
+    const int64_t top = static_cast<int64_t>(std::nearbyint((Top + Bottom) / 2.0 - w / 2.0));
+    Left = left;
+    Top = top;
+    Right = left + h;
+    Bottom = top + w;
+}
+
+// --- Client anchors ------------------------------------------------------------------------
+
+TEscherBaseClientAnchorRecord::TEscherBaseClientAnchorRecord(const TEscherRecordHeader& header,
+                                                             TEscherContainerRecord* parent,
+                                                             TEscherDwgCache* dwgCache,
+                                                             TEscherDwgGroupCache* groupCache)
+    : TEscherDataRecord(header, parent, dwgCache, groupCache)
+{
+    if (dwgCache)
+        dwgCache->AnchorCache.push_back(this);
+    if (auto* c = ShapeOf(parent))
+        c->ClientAnchor = this;
+}
+
+TEscherBaseClientAnchorRecord::~TEscherBaseClientAnchorRecord()
+{
+    if (auto* c = ShapeOf(Parent); c && c->ClientAnchor == this)
+        c->ClientAnchor = nullptr;
+    if (!TornDown(DwgCache))
+        RemoveFromCache(DwgCache->AnchorCache, static_cast<TEscherBaseClientAnchorRecord*>(this));
+}
+
+TEscherImageAnchorRecord::TEscherImageAnchorRecord(const TEscherRecordHeader& header, TEscherContainerRecord* parent,
+                                                   TEscherDwgCache* dwgCache, TEscherDwgGroupCache* groupCache,
+                                                   bool inChartSheet)
+    : TEscherBaseClientAnchorRecord(header, parent, dwgCache, groupCache), InChartSheet(inChartSheet)
+{
+}
+
+void TEscherImageAnchorRecord::AfterLoad()
+{
+    auto word = [&](size_t at, int32_t max) { return std::min<int32_t>(U16At(at), max); };
+    Flags = word(0, 0xFFFF);
+    Col1 = word(2, 0xFFFF);
+    Dx1 = word(4, 1024);
+    Row1 = word(6, 0xFFFF);
+    Dy1 = word(8, 255);
+    Col2 = word(10, 0xFFFF);
+    Dx2 = word(12, 1024);
+    Row2 = word(14, 0xFFFF);
+    Dy2 = word(16, 255);
+    if (InChartSheet) {
+        Row1 = static_cast<int16_t>(Row1);
+        Col1 = static_cast<int16_t>(Col1);
+        Row2 = static_cast<int16_t>(Row2);
+        Col2 = static_cast<int16_t>(Col2);
+    }
+}
+
+void TEscherImageAnchorRecord::AfterCopy(const TEscherRecord&, TEscherCopyContext& context)
+{
+    if (InChartSheet || Data.size() < 16 || (context.RowOffset == 0 && context.ColOffset == 0))
+        return;
+    if ((U16At(0) & 3) == 3)
+        return;
+    auto shift = [&](size_t at, int32_t offset, int32_t max) {
+        const int32_t v = std::clamp(static_cast<int32_t>(U16At(at)) + offset, 0, max);
+        Data[at] = static_cast<uint8_t>(v);
+        Data[at + 1] = static_cast<uint8_t>(v >> 8);
+    };
+    shift(2, context.ColOffset, 255);
+    shift(6, context.RowOffset, 65535);
+    shift(10, context.ColOffset, 255);
+    shift(14, context.RowOffset, 65535);
+}
+
+int32_t TEscherImageAnchorRecord::GetBehaviour() const
+{
+    if ((Flags & 2) == 0)
+        return 0;
+    return (Flags & 1) ? 3 : 2;
+}
+
+TClientAnchor TEscherImageAnchorRecord::GetAnchor() const
+{
+    TClientAnchor a = TClientAnchor::CreateFull(InChartSheet, static_cast<TZvAnchorType>(Flags), Row1, Dy1, Col1,
+                                                Dx1, Row2, Dy2, Col2, Dx2);
+    a.CellAnchorKind = CellAnchorKind;
+    return a;
+}
+
+void TEscherImageAnchorRecord::SetAnchor(const TClientAnchor& a)
+{
+    Flags = static_cast<int32_t>(a.AnchorType) & 0xFFFF;
+    Row1 = a.Row1;
+    Col1 = a.Col1;
+    Row2 = a.Row2;
+    Col2 = a.Col2;
+    Dx1 = a.GetDx1();
+    Dy1 = a.GetDy1();
+    Dx2 = a.GetDx2();
+    Dy2 = a.GetDy2();
+    InChartSheet = a.InChartSheet;
+    SetBody(GetBytes());
+}
+
+TBytes TEscherImageAnchorRecord::GetBytes() const
+{
+    int32_t v[9] = {Flags, Col1, Dx1, Row1, Dy1, Col2, Dx2, Row2, Dy2};
+    if (InChartSheet) {
+        // Chart coordinates stay in 0..4000; a clamped corner loses its offset.
+        for (int i : {1, 3, 5, 7})
+            if (v[i] < 0 || v[i] > 4000) {
+                v[i] = std::clamp(v[i], 0, 4000);
+                v[i + 1] = 0;
+            }
+    } else {
+        if (v[7] > 65535) {
+            v[7] = 65535;
+            v[8] = 255;
+        }
+        if (v[5] > 255) {
+            v[5] = 255;
+            v[6] = 1024;
+        }
+        if (v[3] > 65535)
+            RaiseXlsAdapterError(XlsErr::TooManyRows);
+        if (v[1] > 256)
+            RaiseXlsAdapterError(XlsErr::TooManyColumns);
+    }
+    TBytes b(18);
+    for (int i = 0; i < 9; ++i) {
+        b[2 * i] = static_cast<uint8_t>(v[i]);
+        b[2 * i + 1] = static_cast<uint8_t>(v[i] >> 8);
+    }
+    return b;
+}
+
+void TEscherHeaderAnchorRecord::AfterLoad()
+{
+    Width = U32At(0);
+    Height = U32At(4);
+}
+
+// --- Client data -----------------------------------------------------------------------------
+
+TEscherClientDataRecord::TEscherClientDataRecord(const TEscherRecordHeader& header, TEscherContainerRecord* parent,
+                                                 TEscherDwgCache* dwgCache, TEscherDwgGroupCache* groupCache)
+    : TEscherDataRecord(header, parent, dwgCache, groupCache)
+{
+    if (dwgCache)
+        dwgCache->ObjCache.push_back(this);
+}
+
+TEscherClientDataRecord::~TEscherClientDataRecord()
+{
+    if (!TornDown(DwgCache))
+        RemoveFromCache(DwgCache->ObjCache, static_cast<TEscherClientDataRecord*>(this));
+}
+
+TClientType TEscherClientDataRecord::WaitingClientData() const
+{
+    return Loaded == Length && !ClientData ? ExpectedKind() : TClientType::None;
+}
+
+void TEscherClientDataRecord::AssignClientData(std::unique_ptr<TBaseClientData> data)
+{
+    ClientData = std::move(data);
+    if (ClientData && DwgCache)
+        DwgCache->MaxObjId = std::max<int64_t>(DwgCache->MaxObjId, ClientData->GetObjId());
+}
+
+void TEscherClientDataRecord::AfterCopy(const TEscherRecord& source, TEscherCopyContext&)
+{
+    const auto& from = static_cast<const TEscherClientDataRecord&>(source);
+    if (!from.ClientData)
+        return;
+    std::unique_ptr<TBaseClientData> data = from.ClientData->Clone();
+    data->SetObjId(0);
+    if (DwgCache && data->ClientKind() == TClientType::Object) {
+        const int64_t id = DwgCache->MaxObjId + 1;
+        if (id <= 0xFFFF)
+            data->SetObjId(static_cast<int32_t>(id));
+    }
+    AssignClientData(std::move(data));
+}
+
+void TEscherClientDataRecord::SaveToStream(TEscherOutStream& stream, TBreakList* breaks) const
+{
+    TEscherDataRecord::SaveToStream(stream, breaks);
+    if (!ClientData)
+        return;
+    if (breaks)
+        breaks->BeginClientData();
+    ClientData->SaveToStream(stream);
+}
+
+void TEscherClientDataRecord::SplitRecords(TBreakList& breaks) const
+{
+    TEscherDataRecord::SplitRecords(breaks);
+    if (ClientData)
+        breaks.ClientDataFollows();
+}
+
+std::unique_ptr<TEscherXlsxShapeRecord> TEscherXlsxShapeRecord::CreateWithHint(const std::u16string& text)
+{
+    const uint32_t size = static_cast<uint32_t>(text.size() * 2 + 2);
+    TBytes body{0x8D, 0xC3};
+    for (int i = 0; i < 4; ++i)
+        body.push_back(static_cast<uint8_t>(size >> (8 * i)));
+    for (char16_t c : text) {
+        body.push_back(static_cast<uint8_t>(c));
+        body.push_back(static_cast<uint8_t>(c >> 8));
+    }
+    body.push_back(0);
+    body.push_back(0);
+    const auto length = static_cast<int32_t>(body.size());
+    return std::make_unique<TEscherXlsxShapeRecord>(TEscherRecordHeader{0x13, 0xF122, length}, std::move(body),
+                                                    nullptr, nullptr, nullptr);
+}
+
+void TEscherXlsxShapeRecord::Parse()
+{
+    if (parsed_)
+        return;
+    hint_.clear();
+    definitionStart_ = definitionEnd_ = 0;
+    const size_t count = static_cast<size_t>(GetInstance());
+    if (count * 6 > Data.size())
+        RaiseXlsAdapterError(XlsErr::EscherLoadError);
+    size_t complex = count * 6;
+    for (size_t i = 0; i < count; ++i) {
+        const uint16_t id = U16At(6 * i);
+        if ((id & 0x8000) == 0)
+            continue;
+        const uint32_t size = U32At(6 * i + 2);
+        if (size > Data.size() - complex)
+            RaiseXlsAdapterError(XlsErr::EscherLoadError);
+        const uint16_t property = id & 0x3FFF;
+        if (property == 937) {
+            definitionStart_ = complex;
+            definitionEnd_ = complex + size;
+            break;
+        }
+        if (property == 909 && size > 2) {
+            // The text without its terminating zero character.
+            for (size_t k = 0; k + 2 <= size - 2; k += 2)
+                hint_.push_back(static_cast<char16_t>(U16At(complex + k)));
+        }
+        complex += size;
+    }
+    parsed_ = true;
+}
+
+const std::u16string& TEscherXlsxShapeRecord::GetHint()
+{
+    Parse();
+    return hint_;
+}
+
+TByteSpan TEscherXlsxShapeRecord::GetShapeDefinition()
+{
+    Parse();
+    return TByteSpan(Data).subspan(definitionStart_, definitionEnd_ - definitionStart_);
+}
+
+std::unique_ptr<TEscherSplitMenuRecord> TEscherSplitMenuRecord::CreateDefault()
+{
+    TBytes body{0x0D, 0x00, 0x00, 0x08, 0x0C, 0x00, 0x00, 0x08, 0x17, 0x00, 0x00, 0x08, 0xF7, 0x00, 0x00, 0x10};
+    return std::make_unique<TEscherSplitMenuRecord>(TEscherRecordHeader{0x40, 0xF11E, 16}, std::move(body), nullptr,
+                                                    nullptr, nullptr);
+}
+
+} // namespace zv

@@ -1,0 +1,236 @@
+#pragma once
+// Shape containers and the records inside them: the shape record, group
+// coordinates and child anchors, the cell anchor of a worksheet shape and
+// the size of a header/footer picture, and the client-data and client-text-
+// box records that own the OBJ and TXO data read after them.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "drawing/officeart/EscherCaches.h"
+#include "drawing/officeart/EscherRecord.h"
+#include "drawingmodel/anchors/ClientAnchor.h"
+
+namespace zv {
+
+class TEscherSpRecord;
+class TEscherBaseClientAnchorRecord;
+class TEscherChildAnchorRecord;
+
+// One shape (0xF004).
+class TEscherSpContainerRecord : public TEscherContainerRecord {
+public:
+    using TEscherContainerRecord::TEscherContainerRecord;
+    ~TEscherSpContainerRecord() override;
+
+    void SaveToStream(TEscherOutStream& stream, TBreakList* breaks) const override;
+    void SplitRecords(TBreakList& breaks) const override;
+    int64_t TotalSizeNoSplit() const override;
+    // Its client data is not written.
+    bool IsSkippedOnSave() const;
+    // Row1 of the client anchor, or 0.
+    int32_t ClientAnchorRow() const;
+
+    TEscherSpRecord* Shape = nullptr;
+    TEscherRecord* Opt = nullptr;
+    TEscherBaseClientAnchorRecord* ClientAnchor = nullptr;
+    TEscherChildAnchorRecord* ChildAnchor = nullptr;
+};
+
+// A group of shapes (0xF003); the first one of a drawing is its patriarch.
+class TEscherSpgrContainerRecord : public TEscherContainerRecord {
+public:
+    TEscherSpgrContainerRecord(const TEscherRecordHeader& header, TEscherContainerRecord* parent,
+                               TEscherDwgCache* dwgCache, TEscherDwgGroupCache* groupCache);
+    ~TEscherSpgrContainerRecord() override;
+};
+
+// The group-coordinate record of a shape container, or nil.
+class TEscherSpgrRecord;
+TEscherSpgrRecord* FindSpgrRecord(const TEscherSpContainerRecord& shape);
+
+enum TShapeFlags : uint32_t {
+    ShapeGroup = 0x1,
+    ShapeChild = 0x2,
+    ShapePatriarch = 0x4,
+    ShapeDeleted = 0x8,
+    ShapeOle = 0x10,
+    ShapeHaveMaster = 0x20,
+    ShapeFlipH = 0x40,
+    ShapeFlipV = 0x80,
+    ShapeConnector = 0x100,
+    ShapeHaveAnchor = 0x200,
+    ShapeBackground = 0x400,
+    ShapeHaveSpt = 0x800,
+};
+
+// Shape record (0xF00A): instance = shape type; id and flags.
+class TEscherSpRecord : public TEscherDataRecord {
+public:
+    TEscherSpRecord(const TEscherRecordHeader& header, TEscherContainerRecord* parent, TEscherDwgCache* dwgCache,
+                    TEscherDwgGroupCache* groupCache);
+    ~TEscherSpRecord() override;
+
+    uint32_t GetShapeId() const { return U32At(0); }
+    uint32_t GetFlags() const { return U32At(4); }
+    int32_t GetShapeType() const { return GetInstance(); }
+    void AfterLoad() override;
+    // Types from 1000 up are the system's own kinds, written as the nearest
+    // stored kind.
+    void SaveToStream(TEscherOutStream& stream, TBreakList* breaks) const override;
+
+protected:
+    // A copy takes a new id from its drawing's header, when it has one.
+    void AfterCopy(const TEscherRecord& source, TEscherCopyContext& context) override;
+
+private:
+    bool cached_ = false;
+};
+
+// Left, top, right, bottom as four signed 32-bit values (group
+// coordinates 0xF009 and child anchors 0xF00F).
+class TEscherBaseChildAnchorRecord : public TEscherDataRecord {
+public:
+    using TEscherDataRecord::TEscherDataRecord;
+    void AfterLoad() override;
+    std::array<int64_t, 4> GetRect() const { return {Left, Top, Right, Bottom}; }
+
+    int64_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
+class TEscherSpgrRecord : public TEscherBaseChildAnchorRecord {
+public:
+    using TEscherBaseChildAnchorRecord::TEscherBaseChildAnchorRecord;
+};
+
+class TEscherChildAnchorRecord : public TEscherBaseChildAnchorRecord {
+public:
+    TEscherChildAnchorRecord(const TEscherRecordHeader& header, TEscherContainerRecord* parent,
+                             TEscherDwgCache* dwgCache, TEscherDwgGroupCache* groupCache);
+    ~TEscherChildAnchorRecord() override;
+    // Turns the box about its centre for angles of 45-135 and 225-315.
+    void ApplyRotation(double angle);
+};
+
+// The client anchor (0xF010) of any drawing.
+class TEscherBaseClientAnchorRecord : public TEscherDataRecord {
+public:
+    TEscherBaseClientAnchorRecord(const TEscherRecordHeader& header, TEscherContainerRecord* parent,
+                                  TEscherDwgCache* dwgCache, TEscherDwgGroupCache* groupCache);
+    ~TEscherBaseClientAnchorRecord() override;
+
+    int32_t Row1 = 0;
+    int32_t Col1 = 0;
+};
+
+// Two cell corners with offsets: the anchor of worksheet and chart shapes.
+class TEscherImageAnchorRecord : public TEscherBaseClientAnchorRecord {
+public:
+    TEscherImageAnchorRecord(const TEscherRecordHeader& header, TEscherContainerRecord* parent,
+                             TEscherDwgCache* dwgCache, TEscherDwgGroupCache* groupCache, bool inChartSheet);
+
+    // Decodes the 18-byte body once it is complete, also when it came in
+    // pieces; fields the body does not hold stay 0.
+    void AfterLoad() override;
+    // 0 moves and resizes, 2 moves only, 3 neither.
+    int32_t GetBehaviour() const;
+    // The anchor as the model holds it; corners outside the sheet raise the
+    // anchor's own errors (except in a chart sheet).
+    TClientAnchor GetAnchor() const;
+    void SetAnchor(const TClientAnchor& anchor);
+    TBytes GetBytes() const;
+
+    int32_t Flags = 0, Row2 = 0, Col2 = 0, Dx1 = 0, Dy1 = 0, Dx2 = 0, Dy2 = 0;
+    bool InChartSheet;
+
+protected:
+    // Both corners move by the copy's offsets, held on the sheet; chart
+    // anchors and fixed ones stay.
+    void AfterCopy(const TEscherRecord& source, TEscherCopyContext& context) override;
+    TEscherLoadContext CopyLoadContext(TEscherDwgCache* dwgCache, TEscherDwgGroupCache* groupCache) const override
+    {
+        return {dwgCache, groupCache, InChartSheet, false};
+    }
+
+public:
+    TCellAnchorType CellAnchorKind = TCellAnchorType::TwoCell;
+    bool NoteBox = false;
+};
+
+// The size of a header/footer picture: width and height.
+class TEscherHeaderAnchorRecord : public TEscherBaseClientAnchorRecord {
+public:
+    using TEscherBaseClientAnchorRecord::TEscherBaseClientAnchorRecord;
+    void AfterLoad() override;
+
+    uint32_t Width = 0;
+    uint32_t Height = 0;
+
+protected:
+    TEscherLoadContext CopyLoadContext(TEscherDwgCache* dwgCache, TEscherDwgGroupCache* groupCache) const override
+    {
+        return {dwgCache, groupCache, false, true};
+    }
+};
+
+// Client data (0xF011): owns the OBJ data that follows it.
+class TEscherClientDataRecord : public TEscherDataRecord {
+public:
+    TEscherClientDataRecord(const TEscherRecordHeader& header, TEscherContainerRecord* parent,
+                            TEscherDwgCache* dwgCache, TEscherDwgGroupCache* groupCache);
+    ~TEscherClientDataRecord() override;
+
+    // Complete and without client data: the kind it waits for.
+    TClientType WaitingClientData() const override;
+    void AssignClientData(std::unique_ptr<TBaseClientData> data) override;
+    void SaveToStream(TEscherOutStream& stream, TBreakList* breaks) const override;
+    void SplitRecords(TBreakList& breaks) const override;
+    int32_t GetObjId() const { return ClientData ? ClientData->GetObjId() : 0; }
+    virtual TClientType ExpectedKind() const { return TClientType::Object; }
+
+    std::unique_ptr<TBaseClientData> ClientData;
+
+protected:
+    // The copy gets its own client data with a new object id.
+    void AfterCopy(const TEscherRecord& source, TEscherCopyContext& context) override;
+};
+
+// Client text box (0xF00D): owns the TXO data that follows it.
+class TEscherClientTextBoxRecord : public TEscherClientDataRecord {
+public:
+    using TEscherClientDataRecord::TEscherClientDataRecord;
+    TClientType ExpectedKind() const override { return TClientType::Text; }
+};
+
+// A shape's Open XML definition carried in a binary file (0xF122): a
+// property table like the OPT record's, whose complex values follow the
+// table; property 909 is a hint text, property 937 an Open XML package with
+// the shape's DrawingML (read by the Open XML drawing reader).
+class TEscherXlsxShapeRecord : public TEscherDataRecord {
+public:
+    using TEscherDataRecord::TEscherDataRecord;
+    // Only property 909 with the text.
+    static std::unique_ptr<TEscherXlsxShapeRecord> CreateWithHint(const std::u16string& text);
+
+    // Walks the table once; an entry past the body: XlsErr 20.
+    void Parse();
+    const std::u16string& GetHint();
+    // The package bytes of property 937; empty without it.
+    TByteSpan GetShapeDefinition();
+
+private:
+    bool parsed_ = false;
+    std::u16string hint_;
+    size_t definitionStart_ = 0;
+    size_t definitionEnd_ = 0;
+};
+
+// Split-menu colours (0xF11E), kept as bytes.
+class TEscherSplitMenuRecord : public TEscherDataRecord {
+public:
+    using TEscherDataRecord::TEscherDataRecord;
+    static std::unique_ptr<TEscherSplitMenuRecord> CreateDefault();
+};
+
+} // namespace zv

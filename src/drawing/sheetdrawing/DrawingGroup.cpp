@@ -1,0 +1,379 @@
+#include "drawing/sheetdrawing/DrawingGroup.h"
+
+#include "core/ZuraVezException.h"
+#include "drawing/officeart/EscherWriting.h"
+#include "drawing/officeart/ShapeRecords.h"
+#include "drawing/officeart/SolverRecords.h"
+
+namespace zv {
+
+namespace {
+
+constexpr int32_t kIdObj = 0x005D;
+constexpr int32_t kIdTxo = 0x01B6;
+constexpr int32_t kIdBof = 0x0809;
+constexpr int32_t kIdEof = 0x000A;
+constexpr int32_t kIdContinue = 0x003C;
+constexpr int32_t kIdDrawing = 0x00EC;
+constexpr int32_t kIdHeaderFooterImage = 0x0866;
+constexpr size_t kHeaderFooterPrefix = 14;
+
+[[noreturn]] void RaiseFileInvalid() { RaiseXlsAdapterError(XlsErr::InvalidFile); }
+
+// The 14 bytes before the OfficeArt data of an HFPicture record.
+TBytes HeaderFooterPrefix(bool group)
+{
+    TBytes b(kHeaderFooterPrefix, 0);
+    b[0] = 0x66;
+    b[1] = 0x08;
+    b[12] = group ? 2 : 1;
+    return b;
+}
+
+std::unique_ptr<TEscherContainerRecord> ReadRoot(TEscherReadCursor& cursor, const TEscherLoadContext& ctx)
+{
+    uint8_t bytes[8];
+    cursor.Read(bytes, 8);
+    const TEscherRecordHeader header = ReadEscherHeader(TByteSpan(bytes, 8));
+    if ((header.Pre & 0xF) != 0xF)
+        RaiseFileInvalid();
+    std::unique_ptr<TEscherRecord> root = CreateEscherRecord(header, nullptr, ctx);
+    return std::unique_ptr<TEscherContainerRecord>(static_cast<TEscherContainerRecord*>(root.release()));
+}
+
+// Records as BIFF: header, body, then the CONTINUE chain.
+void WriteBiffRecord(TEscherOutStream& stream, const TxBaseRecord& record)
+{
+    for (const TxBaseRecord* p = &record; p; p = p->GetContinue()) {
+        stream.WriteRecordHeader(p->GetId(), p->GetDataSize());
+        stream.Write(p->Data);
+    }
+}
+
+} // namespace
+
+// --- Record sources ------------------------------------------------------------------
+
+int32_t TRecordListSource::NextRecordId() const
+{
+    if (next_ < 0 || next_ >= list_.Count())
+        return -1;
+    return list_[next_]->GetId();
+}
+
+const TxBaseRecord* TRecordListSource::TakeRecord()
+{
+    if (next_ < 0 || next_ >= list_.Count())
+        return nullptr;
+    return dynamic_cast<const TxBaseRecord*>(list_[next_++]);
+}
+
+// --- Client data kept as read ------------------------------------------------------------
+
+TRawClientData::TRawClientData(const TxBaseRecord& record, size_t pieces)
+{
+    auto copy = MakeRecord<TxBaseRecord>(record.GetId(), record.Data);
+    TxBaseRecord* last = copy.get();
+    const TxBaseRecord* p = record.GetContinue();
+    for (size_t i = 1; i < pieces && p; ++i, p = p->GetContinue()) {
+        auto link = MakeRecord<TContinueRecord>(p->GetId(), p->Data);
+        TContinueRecord* next = link.get();
+        last->AddContinue(std::move(link));
+        last = next;
+    }
+    records_.push_back(std::move(copy));
+}
+
+size_t TRawClientData::OwnPieces(const TxBaseRecord& record)
+{
+    if (record.GetId() != kIdTxo || record.Data.size() < 14)
+        return 1;
+    size_t pieces = 1;
+    const TxBaseRecord* p = record.GetContinue();
+    // The text: each piece starts with its 16-bit flag.
+    int64_t chars = record.GetWord(10);
+    for (; chars > 0 && p; p = p->GetContinue(), ++pieces) {
+        if (p->Data.empty())
+            continue;
+        const size_t width = (p->Data[0] & 1) ? 2 : 1;
+        chars -= static_cast<int64_t>((p->Data.size() - 1) / width);
+    }
+    // Then the formatting runs.
+    int64_t runs = record.GetWord(10) > 0 ? record.GetWord(12) : 0;
+    for (; runs > 0 && p; p = p->GetContinue(), ++pieces)
+        runs -= static_cast<int64_t>(p->Data.size());
+    return pieces;
+}
+
+void TRawClientData::AddTrailing(const TxBaseRecord& record)
+{
+    records_.push_back(StaticRecordCast<TxBaseRecord>(TBaseRecord::CopyTo(&record, nullptr)));
+}
+
+int32_t TRawClientData::GetObjId() const
+{
+    // The first subrecord of an OBJ is its common data: ft 0x15, cb, kind, id.
+    const TxBaseRecord& r = *records_.front();
+    if (r.GetId() != kIdObj || r.Data.size() < 8 || r.GetWord(0) != 0x15)
+        return 0;
+    return r.GetWord(6);
+}
+
+void TRawClientData::SetObjId(int32_t id)
+{
+    TxBaseRecord& r = *records_.front();
+    if (r.GetId() == kIdObj && r.Data.size() >= 8 && r.GetWord(0) == 0x15)
+        r.SetWord(6, static_cast<uint16_t>(id));
+}
+
+TClientType TRawClientData::ClientKind() const
+{
+    return records_.front()->GetId() == kIdTxo ? TClientType::Text : TClientType::Object;
+}
+
+std::unique_ptr<TBaseClientData> TRawClientData::Clone() const
+{
+    auto copy = std::make_unique<TRawClientData>(*records_.front(), SIZE_MAX);
+    for (size_t i = 1; i < records_.size(); ++i)
+        copy->AddTrailing(*records_[i]);
+    return copy;
+}
+
+void TRawClientData::SaveToStream(TEscherOutStream& stream) const
+{
+    for (const auto& r : records_)
+        WriteBiffRecord(stream, *r);
+}
+
+int64_t TRawClientData::TotalSize() const
+{
+    int64_t n = 0;
+    for (const auto& r : records_)
+        n += r->TotalSize();
+    return n;
+}
+
+// --- Trees -----------------------------------------------------------------------------
+
+TEscherTree::TEscherTree() : DwgCache(std::make_unique<TEscherDwgCache>()) {}
+
+TEscherTree::~TEscherTree() { Clear(); }
+
+void TEscherTree::Clear()
+{
+    if (DwgCache)
+        DwgCache->Destroying = true;
+    Root.reset();
+    DwgCache = std::make_unique<TEscherDwgCache>();
+}
+
+// --- Drawing group ---------------------------------------------------------------------
+
+TDrawingGroup::TDrawingGroup(int32_t recordId, int32_t headerLength)
+    : RecordId(recordId), groupCache_(std::make_unique<TEscherDwgGroupCache>())
+{
+    if (headerLength > 12)
+        HeaderBytes = HeaderFooterPrefix(true);
+    else if (headerLength > 0)
+        HeaderBytes.assign(static_cast<size_t>(headerLength), 0);
+}
+
+TDrawingGroup::~TDrawingGroup()
+{
+    groupCache_->Destroying = true;
+    tree_.Clear();
+}
+
+void TDrawingGroup::Load(const TxBaseRecord& carrier, IEscherRecordSource* source)
+{
+    if (tree_.Root)
+        RaiseFileInvalid();
+    const TEscherLoadContext ctx{tree_.DwgCache.get(), groupCache_.get(), false, HasHeaderBytes(), true};
+    TEscherReadCursor cursor(carrier, HeaderBytes.size(), source);
+    tree_.Root = ReadRoot(cursor, ctx);
+    TEscherContainerRecord& root = *tree_.Root;
+    while (true) {
+        LoadEscherChildren(root, cursor, ctx);
+        if (root.IsLoaded())
+            break;
+        if (!source || source->NextRecordId() != RecordId)
+            RaiseFileInvalid();
+        const TxBaseRecord* next = source->TakeRecord();
+        if (!next)
+            RaiseFileInvalid();
+        cursor.StartRecord(*next);
+    }
+    if (TEscherBStoreRecord* store = GetBStore())
+        store->Renumber();
+}
+
+void TDrawingGroup::LoadFromRecords(const TMiscRecordList& records)
+{
+    if (records.Count() == 0)
+        return;
+    auto* first = dynamic_cast<const TxBaseRecord*>(records[0]);
+    if (!first)
+        RaiseFileInvalid();
+    TRecordListSource source(records, 1);
+    Load(*first, &source);
+    // A second group after a complete one is not a continuation.
+    if (source.NextRecordId() >= 0)
+        RaiseFileInvalid();
+}
+
+void TDrawingGroup::EnsureDggContainer()
+{
+    if (!tree_.Root) {
+        tree_.Root = std::make_unique<TEscherContainerRecord>(TEscherRecordHeader{0x000F, 0xF000, 0}, nullptr,
+                                                              tree_.DwgCache.get(), groupCache_.get());
+    }
+    TEscherRecordList& children = tree_.Root->Children;
+    if (!GetDgg()) {
+        auto dgg = TEscherDggRecord::CreateDefault(groupCache_.get());
+        dgg->Parent = tree_.Root.get();
+        children.Insert(0, std::move(dgg));
+    }
+    if (!GetBStore()) {
+        auto store = std::make_unique<TEscherBStoreRecord>(TEscherRecordHeader{0x002F, 0xF001, 0}, tree_.Root.get(),
+                                                           tree_.DwgCache.get(), groupCache_.get());
+        children.Insert(std::min(1, children.Count()), std::move(store));
+    }
+    if (!tree_.Root->FindChild<TEscherSplitMenuRecord>()) {
+        auto menu = TEscherSplitMenuRecord::CreateDefault();
+        menu->Parent = tree_.Root.get();
+        children.Add(std::move(menu));
+    }
+    tree_.Root->Length = tree_.Root->Loaded = static_cast<int32_t>(children.TotalSize());
+}
+
+void TDrawingGroup::SaveToStream(TEscherOutStream& stream) const
+{
+    if (!tree_.Root)
+        return;
+    TBreakList breaks(RecordId, RecordId == HeaderFooterGroupId ? HeaderFooterGroupId : kIdContinue, HeaderBytes);
+    tree_.Root->SplitRecords(breaks);
+    breaks.Finish();
+    tree_.Root->SaveToStream(stream, &breaks);
+}
+
+int64_t TDrawingGroup::TotalSize() const
+{
+    TEscherMemoryStream stream;
+    SaveToStream(stream);
+    return stream.Position();
+}
+
+void TDrawingGroup::ClearIfEmpty()
+{
+    if (tree_.Root && GetDgg() && GetDgg()->SavedDrawings() == 0) {
+        tree_.Clear();
+        groupCache_ = std::make_unique<TEscherDwgGroupCache>();
+    }
+}
+
+// --- Sheet drawing tree -------------------------------------------------------------------
+
+void TEscherDrawingTree::LoadFromRecords(const TMiscRecordList& records, TDrawingGroup& group, bool inChartSheet)
+{
+    for (int32_t i = 0; i < records.Count(); ++i) {
+        const int32_t id = records[i]->GetId();
+        if (id != kIdDrawing && id != kIdHeaderFooterImage)
+            continue;
+        auto* first = dynamic_cast<const TxBaseRecord*>(records[i]);
+        if (!first)
+            RaiseFileInvalid();
+        TRecordListSource source(records, i + 1);
+        Load(*first, source, group, inChartSheet);
+        return;
+    }
+}
+
+void TEscherDrawingTree::Load(const TxBaseRecord& first, IEscherRecordSource& source, TDrawingGroup& group,
+                              bool inChartSheet)
+{
+    if (tree_.Root)
+        RaiseFileInvalid();
+    carrierId_ = first.GetId();
+    const bool headerFooter = carrierId_ == kIdHeaderFooterImage;
+    prefix_ = headerFooter ? HeaderFooterPrefix(false) : TBytes();
+    const TEscherLoadContext ctx{tree_.DwgCache.get(), group.GroupCache(), inChartSheet, headerFooter};
+    TEscherReadCursor cursor(first, prefix_.size(), &source);
+    tree_.Root = ReadRoot(cursor, ctx);
+    TEscherContainerRecord& root = *tree_.Root;
+    while (true) {
+        LoadEscherChildren(root, cursor, ctx);
+        // The OBJ or TXO that a complete client record waits for, with the
+        // substream of an embedded chart after an OBJ.
+        while (root.WaitingClientData() != TClientType::None) {
+            const int32_t id = source.NextRecordId();
+            if (id != kIdObj && id != kIdTxo)
+                break;
+            const TxBaseRecord* record = source.TakeRecord();
+            if (!record)
+                RaiseFileInvalid();
+            const size_t own = TRawClientData::OwnPieces(*record);
+            auto data = std::make_unique<TRawClientData>(*record, own);
+            // What the chain holds beyond the client data is drawing data.
+            const TxBaseRecord* trailing = record;
+            for (size_t i = 0; i < own && trailing; ++i)
+                trailing = trailing->GetContinue();
+            int32_t depth = 0;
+            while (id == kIdObj && (source.NextRecordId() == kIdBof || depth > 0)) {
+                const TxBaseRecord* r = source.TakeRecord();
+                if (!r)
+                    RaiseFileInvalid();
+                depth += r->GetId() == kIdBof ? 1 : r->GetId() == kIdEof ? -1 : 0;
+                data->AddTrailing(*r);
+            }
+            root.AssignClientData(std::move(data));
+            if (trailing) {
+                cursor.StartRecord(*trailing);
+                LoadEscherChildren(root, cursor, ctx);
+            }
+        }
+        if (root.IsLoaded())
+            break;
+        // The drawing goes on in the next carrier; after an embedded chart
+        // it may come as a CONTINUE record of its own.
+        const int32_t next = source.NextRecordId();
+        if (next != carrierId_ && !(carrierId_ == kIdDrawing && next == kIdContinue))
+            RaiseFileInvalid();
+        const TxBaseRecord* record = source.TakeRecord();
+        if (!record)
+            RaiseFileInvalid();
+        cursor.StartRecord(*record);
+    }
+    if (TEscherSolverContainerRecord* solver = tree_.DwgCache->Solver)
+        solver->ResolveAll();
+}
+
+void TEscherDrawingTree::CopyFrom(const TEscherDrawingTree& source, TDrawingGroup& group, int32_t rowOffset,
+                                  int32_t colOffset)
+{
+    if (tree_.Root)
+        RaiseFileInvalid();
+    if (!source.tree_.Root)
+        return;
+    TEscherCopyContext context;
+    context.RowOffset = rowOffset;
+    context.ColOffset = colOffset;
+    std::unique_ptr<TEscherRecord> root =
+        source.tree_.Root->CopyTo(context, nullptr, tree_.DwgCache.get(), group.GroupCache());
+    tree_.Root.reset(static_cast<TEscherContainerRecord*>(root.release()));
+    FinishEscherCopy(context);
+    carrierId_ = source.carrierId_;
+    prefix_ = source.prefix_;
+}
+
+void TEscherDrawingTree::SaveToStream(TEscherOutStream& stream) const
+{
+    if (!tree_.Root)
+        return;
+    const int32_t id = carrierId_ ? carrierId_ : kIdDrawing;
+    TBreakList breaks(id, id == kIdHeaderFooterImage ? id : kIdContinue, prefix_);
+    tree_.Root->SplitRecords(breaks);
+    breaks.Finish();
+    tree_.Root->SaveToStream(stream, &breaks);
+}
+
+} // namespace zv

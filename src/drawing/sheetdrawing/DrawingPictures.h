@@ -1,0 +1,28 @@
+#pragma once
+// The pictures of a sheet drawing's record tree: the shapes whose property
+// table names a blip store entry, in drawing order, with the cell anchor
+// that places them.
+#include <cstdint>
+#include <vector>
+
+namespace zv {
+
+class TEscherContainerRecord;
+class TEscherImageAnchorRecord;
+class TEscherSpContainerRecord;
+
+struct TDrawingPicture {
+    const TEscherSpContainerRecord* Shape = nullptr;
+    int32_t BlipIndex = 0;  // 1-based in the drawing group's blip store
+    // The shape's own cell anchor, or that of the top group it lies in; nil
+    // when there is none.
+    const TEscherImageAnchorRecord* Anchor = nullptr;
+};
+
+// A simple property of the shape's property table (0xF00B): the value of
+// the entry with the property number, blip flag and all; false when absent.
+bool FindShapeProperty(const TEscherSpContainerRecord& shape, uint16_t property, uint32_t& value);
+
+std::vector<TDrawingPicture> ListDrawingPictures(const TEscherContainerRecord& root);
+
+} // namespace zv

@@ -1,0 +1,119 @@
+#pragma once
+// Formula bytes of the older binary formats (BIFF2, BIFF3/4, BIFF5/7 and
+// Pocket Excel) rewritten into BIFF8 form, ptg by ptg, so that one reader of
+// BIFF8 formulas serves every binary format. BIFF8 stores wider operands
+// (column words, function words), Unicode strings and 3-D references through
+// an extern-sheet index; the older forms' memory ptgs and jump attributes
+// carry byte offsets that no longer hold once operands change width, so they
+// are dropped.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/ByteArray.h"
+
+namespace zv {
+
+class TCodePageDecoder;
+
+// An entry of the extern-sheet table a converted formula refers to: a range
+// of this workbook's sheets, or sheets of another workbook by name.
+struct TExternSheetEntry {
+    bool IsLocal = true;
+    int32_t FirstSheet = 0;
+    int32_t LastSheet = 0;
+    std::u16string BookName;
+    std::u16string FirstSheetName;
+    std::u16string LastSheetName;
+};
+
+// The extern sheets of one load, in the order the converter met them; an
+// entry's index is its position.
+class TExternSheetList {
+public:
+    int32_t FindOrAddLocal(int32_t firstSheet, int32_t lastSheet);
+    // Names compared ignoring case.
+    int32_t FindOrAddExternal(std::u16string_view bookName, std::u16string_view firstSheetName,
+                              std::u16string_view lastSheetName);
+    int32_t Count() const { return static_cast<int32_t>(entries_.size()); }
+    // Outside 0..Count-1: "Index out of bounds".
+    const TExternSheetEntry& GetEntry(int32_t index) const;
+
+private:
+    std::vector<TExternSheetEntry> entries_;
+};
+
+// The texts of the EXTERNSHEET records of a BIFF2-4 file, which its tSheet
+// ptgs refer to by 1-based number. An index outside the list answers false
+// or an empty text.
+class TExternSheetInFileList {
+public:
+    void Add(std::u16string text) { texts_.push_back(std::move(text)); }
+    int32_t Count() const { return static_cast<int32_t>(texts_.size()); }
+    // One character, code 2 or 0.
+    bool IsSelfReference(int32_t index) const;
+    // Character 1 followed by ":".
+    bool HasSameBookPrefix(int32_t index) const;
+    // The text, without its leading code character when that is below 10.
+    std::u16string GetDocumentName(int32_t index) const;
+    // The document's file name without folder and extension; empty for a
+    // text of one character or none.
+    std::u16string GetSheetName(int32_t index) const;
+
+private:
+    std::vector<std::u16string> texts_;
+};
+
+struct TBiff5ConvertOptions {
+    // BIFF2-4 NAME formulas: plain references become 3-D ones.
+    bool Names = false;
+    // 2 (BIFF2), 3, 4 (BIFF3/4) or 5 (BIFF5/7 and Pocket Excel).
+    int32_t Version = 5;
+    // Decodes tStr and array-constant strings; nil means code page 1252.
+    const TCodePageDecoder* Encoding = nullptr;
+    // 1: tStr operands are byte strings to convert; any other value: they
+    // are already BIFF8 strings (Pocket Excel passes its file version).
+    int32_t ConvertStrings = 1;
+    // The EXTERNSHEET texts of a BIFF2-4 file; may be nil.
+    const TExternSheetInFileList* InFileSheets = nullptr;
+    // Receives the entries of converted 3-D references; may be nil, and then
+    // they point at entry 0.
+    TExternSheetList* ExternSheets = nullptr;
+};
+
+class TBiff5FormulaConverter {
+public:
+    // Converts the ptgs bytes[start, end); bytes from end on are the extra
+    // data (array constants). A ptg or array item it does not know: XlsErr 10
+    // with its id; a version that the ptg's layout does not exist in: XlsErr
+    // 0; operands past the bytes: XlsErr 14.
+    void Convert(TByteSpan bytes, size_t start, size_t end, const TBiff5ConvertOptions& options);
+
+    // The converted ptgs and extra data.
+    size_t GetResultLength() const { return ptgs_.size() + extra_.size(); }
+    size_t GetExtraLength() const { return extra_.size(); }
+    // Writes the ptgs, then the extra data, at the offset; the target must
+    // end exactly there.
+    void CopyResult(TMutableByteSpan target, size_t offset) const;
+
+    // Where the source's extra data that the conversion read ends; what
+    // follows (the texts of a NAME) is no part of the formula.
+    size_t SourceExtraEnd() const { return extraEnd_; }
+
+    const TBytes& Ptgs() const { return ptgs_; }
+    const TBytes& Extra() const { return extra_; }
+
+private:
+    TBytes ptgs_;
+    TBytes extra_;
+    size_t extraEnd_ = 0;
+};
+
+// The record body with the formula whose 16-bit length stands at lengthPos
+// (its ptgs right after it, the extra data up to the end of the body)
+// converted: the bytes before the ptgs as they were, the new length, the
+// converted ptgs and extra data.
+TBytes ConvertFormulaInBody(TByteSpan body, size_t lengthPos, const TBiff5ConvertOptions& options);
+
+} // namespace zv

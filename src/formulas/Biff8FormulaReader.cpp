@@ -1,0 +1,544 @@
+#include "formulas/Biff8FormulaReader.h"
+
+#include <vector>
+
+#include "core/ByteReader.h"
+#include "core/SheetLimits.h"
+#include "core/ZuraVezErrorInfo.h"
+#include "core/ZuraVezException.h"
+#include "core/ZvFormulaErrorValue.h"
+#include "formulas/FunctionCache.h"
+#include "platform/Exception.h"
+
+namespace zv {
+
+namespace {
+
+// A formula that cannot be read as a whole; turned into XlsErr 8 (or an
+// empty list in recovery mode) at the top.
+struct TUnreadableFormula {
+    int32_t Ptg;
+};
+
+// Byte position to token index of the ptgs read, for the jump targets.
+class TTokenOffset {
+public:
+    TTokenOffset(size_t offset, size_t cce) : offset_(offset), indexes_(cce + 1, -1) {}
+    void Add(size_t position, int32_t index) { indexes_[position - offset_] = index; }
+    int32_t GetTokenIndex(int64_t position) const
+    {
+        const int64_t i = position - static_cast<int64_t>(offset_);
+        if (i < 0 || i >= static_cast<int64_t>(indexes_.size()) || indexes_[static_cast<size_t>(i)] < 0)
+            RaiseXlsAdapterError(XlsErr::InvalidFile);
+        return indexes_[static_cast<size_t>(i)];
+    }
+    void TokenDeleted(int32_t index)
+    {
+        for (int32_t& i : indexes_)
+            if (i > index)
+                --i;
+    }
+
+private:
+    size_t offset_;
+    std::vector<int32_t> indexes_;
+};
+
+std::u16string ReadChars(TByteReader& r, size_t count, bool wide)
+{
+    if (wide)
+        return r.ReadUtf16(count);
+    TByteSpan bytes = r.ReadBytes(count);
+    return std::u16string(bytes.begin(), bytes.end());
+}
+
+// A string of a tStr: 8-bit count, option byte, optional rich and phonetic
+// blocks, the characters.
+std::u16string ReadShortString(TByteReader& r)
+{
+    const size_t count = r.ReadU8();
+    const uint8_t options = r.ReadU8();
+    size_t runs = 0, phonetic = 0;
+    if (options & 0x08)
+        runs = r.ReadU16();
+    if (options & 0x04)
+        phonetic = r.ReadU32();
+    std::u16string text = ReadChars(r, count, (options & 0x01) != 0);
+    r.Skip(r.CheckCount(runs, 4) * 4);
+    r.Skip(r.CheckCount(phonetic, 1));
+    return text;
+}
+
+// A string of an array constant: 16-bit count, option byte, characters.
+std::u16string ReadLongString(TByteReader& r)
+{
+    const size_t count = r.ReadU16();
+    const uint8_t options = r.ReadU8();
+    return ReadChars(r, r.CheckCount(count, (options & 0x01) ? 2 : 1), (options & 0x01) != 0);
+}
+
+class TBiff8Reader {
+public:
+    TBiff8Reader(const TFormulaConvertBiff8ToInternal& settings, const IFormulaNameList* names, TByteSpan data,
+                 size_t offset, size_t cce)
+        : s_(settings), names_(names), data_(data), offset_(offset), cce_(cce), offsets_(offset, cce)
+    {
+    }
+
+    void Read(TParsedTokenListBuilder& b)
+    {
+        const size_t end = offset_ + cce_;
+        if (end > data_.size())
+            throw TUnreadableFormula{0};
+        x_ = end;
+        size_t p = offset_;
+        while (p < end) {
+            offsets_.Add(p, b.Count());
+            p = ReadPtg(b, p) + 1;
+        }
+        if (p != end)  // the last ptg's operands ran past the formula
+            throw TUnreadableFormula{0};
+        offsets_.Add(end, b.Count());
+        ResolveTokenOffsets(b);
+    }
+
+    bool HasSubtotal = false;
+    bool HasAggregate = false;
+
+private:
+    uint8_t U8(size_t at) const { return TByteReader(data_).U8At(at); }
+    uint16_t U16(size_t at) const { return TByteReader(data_).U16At(at); }
+
+    int32_t PlainRow(uint16_t v) const { return v == 0xFFFF ? MaxRow() : v; }
+    int32_t PlainCol(uint16_t field) const { return (field & 0xFF) == 0xFF ? MaxColumn() : (field & 0xFF); }
+    static bool RowAbs(uint16_t colField) { return (colField & 0x8000) == 0; }
+    static bool ColAbs(uint16_t colField) { return (colField & 0x4000) == 0; }
+    // Relative reading: a relative row is signed 16-bit, a relative column signed 8-bit.
+    int32_t RelRow(uint16_t row, uint16_t colField) const
+    {
+        return RowAbs(colField) ? PlainRow(row) : static_cast<int16_t>(row);
+    }
+    int32_t RelCol(uint16_t colField) const
+    {
+        return ColAbs(colField) ? PlainCol(colField) : static_cast<int8_t>(colField & 0xFF);
+    }
+
+    // Reads the ptg at p; answers the position of its last byte.
+    size_t ReadPtg(TParsedTokenListBuilder& b, size_t p)
+    {
+        const int32_t id = U8(p);
+        const int32_t base = BaseTokenId(id);
+        switch (base) {
+        case ptg::Exp:
+            b.Add(new TExp_Token(U16(p + 1), U16(p + 3)));
+            return p + 4;
+        case ptg::Tbl:
+            b.Add(s_.TableAsObject ? new TTableObjToken(U16(p + 1), U16(p + 3))
+                                   : new TTableToken(U16(p + 1), U16(p + 3)));
+            return p + 4;
+        case ptg::Isect:
+        case ptg::Union:
+        case ptg::Range:
+            b.Add(StaticOperatorToken(base));
+            return p;
+        case ptg::Paren:
+            b.Add(TParenToken::Instance());
+            return p;
+        case ptg::MissArg:
+            b.Add(MissingArgToken());
+            return p;
+        case ptg::Str: {
+            TByteReader r(data_);
+            r.Seek(p + 1);
+            b.Add(new TStrDataToken(ReadShortString(r)));
+            return r.Position() - 1;
+        }
+        case ptg::Attr:
+            return ReadAttr(b, p);
+        case ptg::Err:
+            b.Add(new TErrDataToken(U8(p + 1)));
+            return p + 1;
+        case ptg::Bool:
+            b.Add(new TBoolDataToken(U8(p + 1) == 1));
+            return p + 1;
+        case ptg::Int:
+            b.Add(new TIntDataToken(U16(p + 1)));
+            return p + 2;
+        case ptg::Num: {
+            TByteReader r(data_);
+            r.Seek(p + 1);
+            b.Add(new TNumDataToken(r.ReadDouble()));
+            return p + 8;
+        }
+        case ptg::Array:
+            U8(p + 7);
+            b.Add(ReadArrayConstant(id));
+            return p + 7;
+        case ptg::Func:
+            return ReadFunc(b, p, id);
+        case ptg::FuncVar:
+            return ReadFuncVar(b, p, id);
+        case ptg::Name:
+            U8(p + 4);
+            b.Add(new TNameToken(id, U16(p + 1)));
+            return p + 4;
+        case ptg::Ref:
+        case ptg::RefErr: {
+            const uint16_t row = U16(p + 1), col = U16(p + 3);
+            b.Add(new TRefToken(id, PlainRow(row), PlainCol(col), RowAbs(col), ColAbs(col)));
+            return p + 4;
+        }
+        case ptg::Area:
+        case ptg::AreaErr: {
+            const uint16_t r1 = U16(p + 1), r2 = U16(p + 3), c1 = U16(p + 5), c2 = U16(p + 7);
+            b.Add(new TAreaToken(id, PlainRow(r1), PlainCol(c1), RowAbs(c1), ColAbs(c1), PlainRow(r2), PlainCol(c2),
+                                 RowAbs(c2), ColAbs(c2)));
+            return p + 8;
+        }
+        case ptg::MemArea: {
+            const int64_t endPos = static_cast<int64_t>(p) + 7 + U16(p + 5);
+            b.Add(new TMemAreaToken(id, ReadMemAreaRanges(), Jump(endPos)));
+            return p + 6;
+        }
+        case ptg::MemErr:
+            b.Add(new TMemErrToken(id, U8(p + 1), Jump(static_cast<int64_t>(p) + 7 + U16(p + 5))));
+            return p + 6;
+        case ptg::MemNoMem:
+            b.Add(new TMemNoMemToken(id, Jump(static_cast<int64_t>(p) + 7 + U16(p + 5))));
+            return p + 6;
+        case ptg::MemFunc:
+            b.Add(new TMemFuncToken(id, Jump(static_cast<int64_t>(p) + 3 + U16(p + 1))));
+            return p + 2;
+        case ptg::MemAreaN:
+            b.Add(new TMemAreaNToken(id, Jump(static_cast<int64_t>(p) + 3 + U16(p + 1))));
+            return p + 2;
+        case ptg::MemNoMemN:
+            b.Add(new TMemNoMemNToken(id, Jump(static_cast<int64_t>(p) + 3 + U16(p + 1))));
+            return p + 2;
+        case ptg::RefN: {
+            const uint16_t row = U16(p + 1), col = U16(p + 3);
+            b.Add(new TRefNToken(id, RelRow(row, col), RelCol(col), RowAbs(col), ColAbs(col), 1));
+            return p + 4;
+        }
+        case ptg::AreaN: {
+            const uint16_t r1 = U16(p + 1), r2 = U16(p + 3), c1 = U16(p + 5), c2 = U16(p + 7);
+            b.Add(new TAreaNToken(id, RelRow(r1, c1), RelCol(c1), RowAbs(c1), ColAbs(c1), RelRow(r2, c2), RelCol(c2),
+                                  RowAbs(c2), ColAbs(c2), 1));
+            return p + 8;
+        }
+        case ptg::NameX:
+            U8(p + 6);
+            b.Add(new TNameXToken(id, U16(p + 1), U16(p + 3)));
+            return p + 6;
+        case ptg::Ref3d:
+        case ptg::RefErr3d: {
+            const uint16_t xti = U16(p + 1), row = U16(p + 3), col = U16(p + 5);
+            if (s_.RelativeRefs)
+                b.Add(new TRef3dNToken(id, xti, RelRow(row, col), RelCol(col), RowAbs(col), ColAbs(col), 1));
+            else
+                b.Add(new TRef3dToken(id, xti, PlainRow(row), PlainCol(col), RowAbs(col), ColAbs(col)));
+            return p + 6;
+        }
+        case ptg::Area3d:
+        case ptg::AreaErr3d: {
+            const uint16_t xti = U16(p + 1), r1 = U16(p + 3), r2 = U16(p + 5), c1 = U16(p + 7), c2 = U16(p + 9);
+            if (s_.RelativeRefs)
+                b.Add(new TArea3dNToken(id, xti, RelRow(r1, c1), RelCol(c1), RowAbs(c1), ColAbs(c1), RelRow(r2, c2),
+                                        RelCol(c2), RowAbs(c2), ColAbs(c2), 1));
+            else
+                b.Add(new TArea3dToken(id, xti, PlainRow(r1), PlainCol(c1), RowAbs(c1), ColAbs(c1), PlainRow(r2),
+                                       PlainCol(c2), RowAbs(c2), ColAbs(c2)));
+            return p + 10;
+        }
+        case 0x18:
+            // The extended ptgs (natural-language references, pivot names)
+            // all take an id byte and four bytes. Kept as an operand this
+            // system does not model: the workbook loads, and the formula's
+            // text shows #N/A.
+            U8(p + 5);
+            b.Add(new TUnsupportedToken(0, id));
+            return p + 5;
+        default:
+            if (base >= ptg::Add && base <= ptg::Percent && base != ptg::Isect && base != ptg::Union &&
+                base != ptg::Range) {
+                b.Add(GetOperatorToken(base));
+                return p;
+            }
+            // 0x00, the extended ptg, tSheet, tEndSheet, unused ids.
+            throw TUnreadableFormula{id};
+        }
+    }
+
+    // Jump targets stay byte positions until the list is complete; kept as
+    // 64-bit here so that a hostile offset cannot wrap.
+    int32_t Jump(int64_t position)
+    {
+        if (position > static_cast<int64_t>(offset_ + cce_) + 1)
+            RaiseXlsAdapterError(XlsErr::InvalidFile);
+        return static_cast<int32_t>(position);
+    }
+
+    size_t ReadAttr(TParsedTokenListBuilder& b, size_t p)
+    {
+        const uint8_t flags = U8(p + 1);
+        const uint16_t data = U16(p + 2);
+        if (flags & 0x10) {
+            b.Add(TAttrSumToken::Instance());
+        } else if (flags & 0x40) {
+            b.Add(s_.FunctionCache->GetSpaceToken(U8(p + 2), U8(p + 3), (flags & 0x01) != 0));
+        } else if (flags & 0x01) {
+            b.Add(TAttrVolatileToken::Instance());
+        } else if (flags & 0x02) {
+            b.Add(new TAttrOptIfToken(Jump(static_cast<int64_t>(p) + 4 + data)));
+        } else if (flags & 0x04) {
+            const size_t n = static_cast<size_t>(data) + 1;
+            std::vector<int32_t> table;
+            table.reserve(n);
+            for (size_t i = 0; i < n; ++i)
+                table.push_back(Jump(static_cast<int64_t>(p) + 4 + U16(p + 4 + 2 * i)));
+            b.Add(new TAttrOptChooseToken(std::move(table)));
+            return p + 3 + 2 * n;
+        } else if ((flags & 0x08) || flags == 0) {
+            b.Add(new TAttrGotoToken(Jump(static_cast<int64_t>(p) + 5 + data)));
+        }
+        return p + 3;
+    }
+
+    TArrayDataToken* ReadArrayConstant(int32_t id)
+    {
+        TByteReader r(data_);
+        r.Seek(x_);
+        const int32_t cols = r.ReadU8() + 1;
+        const int32_t rows = r.ReadU16() + 1;
+        // Every item takes at least 4 bytes (an empty string): the size must
+        // fit what is left before anything is allocated for it.
+        r.CheckCount(static_cast<uint64_t>(rows) * static_cast<uint64_t>(cols), 4);
+        TFormulaValueArray2 values(rows, cols);
+        for (int32_t row = 0; row < rows; ++row)
+            for (int32_t col = 0; col < cols; ++col) {
+                const uint8_t type = r.ReadU8();
+                TSingleFormulaValue& v = values.At(row, col);
+                switch (type) {
+                case 0x00: r.Skip(8); break;
+                case 0x01: v = TSingleFormulaValue::FromNumber(r.ReadDouble()); break;
+                case 0x02: v = TSingleFormulaValue::FromString(ReadLongString(r)); break;
+                case 0x04:
+                    v = TSingleFormulaValue::FromBoolean(r.ReadU8() != 0);
+                    r.Skip(7);
+                    break;
+                case 0x10: {
+                    const uint8_t code = r.ReadU8();
+                    r.Skip(7);
+                    v = TSingleFormulaValue::FromError(IsErrorCode(code) ? static_cast<TZvFormulaErrorValue>(code)
+                                                                         : TZvFormulaErrorValue::ErrNA);
+                    break;
+                }
+                default: RaiseXlsAdapterError(XlsErr::UnsupportedFormulaToken, {static_cast<int32_t>(type)});
+                }
+            }
+        x_ = r.Position();
+        auto* token = new TArrayDataToken(id, std::move(values));
+        s_.FunctionCache->AddArrayToken(token);
+        return token;
+    }
+
+    std::vector<TMemRange> ReadMemAreaRanges()
+    {
+        TByteReader r(data_);
+        r.Seek(x_);
+        const size_t n = r.CheckCount(r.ReadU16(), 8);
+        std::vector<TMemRange> ranges;
+        ranges.reserve(n);
+        for (size_t i = 0; i < n; ++i) {
+            TMemRange m;
+            m.FirstRow = r.ReadU16();
+            m.LastRow = r.ReadU16();
+            m.FirstCol = r.ReadU16();
+            m.LastCol = r.ReadU16();
+            ranges.push_back(m);
+        }
+        x_ = r.Position();
+        return ranges;
+    }
+
+    size_t ReadFunc(TParsedTokenListBuilder& b, size_t p, int32_t id)
+    {
+        const TCellFunctionData* data;
+        if (!TryGetFunctionData(U16(p + 1), data) || data->MinArgCount != data->MaxArgCount)
+            throw TUnreadableFormula{id};
+        b.Add(GetFunctionToken(id, *data, data->MinArgCount, *s_.FunctionCache));
+        return p + 2;
+    }
+
+    size_t ReadFuncVar(TParsedTokenListBuilder& b, size_t p, int32_t id)
+    {
+        int32_t argCount = U8(p + 1) & 0x7F;
+        const int32_t number = U16(p + 2);
+        const TCellFunctionData* data;
+        if (!TryGetFunctionData(number, data)) {
+            data = &GetFunctionDataById(number);
+        } else if (number == SubtotalFunctionId) {
+            HasSubtotal = true;
+        } else if (number == UserDefinedFunctionId) {
+            if (argCount == 0)  // the name of the function is its first argument
+                throw TUnreadableFormula{id};
+            ResolveFutureFunction(b, data, argCount);
+        }
+        b.Add(GetFunctionToken(id, *data, argCount, *s_.FunctionCache));
+        return p + 3;
+    }
+
+    // An add-in call whose name is "_xlfn." + a function of the table is a
+    // call of that function.
+    void ResolveFutureFunction(TParsedTokenListBuilder& b, const TCellFunctionData*& data, int32_t& argCount)
+    {
+        auto view = b.PeekTokenList();
+        int32_t first = -1;
+        try {
+            view->ResetPositionToLast();
+            for (int32_t i = 0; i < argCount; ++i)
+                view->SkipTokenOrRaise();
+            first = view->GetPosition();
+        } catch (...) {
+            view->DetachTokens();
+            throw TUnreadableFormula{ptg::FuncVar};
+        }
+        view->DetachTokens();
+        auto* name = dynamic_cast<TNameToken*>(b.GetToken(first));
+        if (!name || dynamic_cast<TNameXToken*>(name) || !names_)
+            return;
+        const int32_t index = name->NameIndex;
+        if (index < 1 || index > names_->NameCount())
+            return;
+        const std::u16string text = names_->NameText(index - 1);
+        constexpr std::u16string_view prefix = u"_xlfn.";
+        if (text.size() <= prefix.size())
+            return;
+        for (size_t i = 0; i < prefix.size(); ++i) {
+            char16_t c = text[i];
+            if (c >= u'A' && c <= u'Z')
+                c = static_cast<char16_t>(c + 32);
+            if (c != prefix[i])
+                return;
+        }
+        const TCellFunctionData* future = FindFunctionDataByName(std::u16string_view(text).substr(prefix.size()));
+        if (!future)
+            return;
+        if (future->Id == AggregateFunctionId)
+            HasAggregate = true;
+        data = future;
+        b.Delete(first);
+        offsets_.TokenDeleted(first);
+        --argCount;
+    }
+
+    void ResolveTokenOffsets(TParsedTokenListBuilder& b)
+    {
+        for (int32_t i = b.Count() - 1; i >= 0; --i)
+            for (int32_t& target : b.GetToken(i)->JumpTargets())
+                target = offsets_.GetTokenIndex(target);
+    }
+
+    const TFormulaConvertBiff8ToInternal& s_;
+    const IFormulaNameList* names_;
+    TByteSpan data_;
+    size_t offset_;
+    size_t cce_;
+    size_t x_ = 0;
+    TTokenOffset offsets_;
+};
+
+} // namespace
+
+TBiff8ReadResult ConvertBiff8ToTokensEx(const TFormulaConvertBiff8ToInternal& settings, const IFormulaNameList* names,
+                                        int32_t row, int32_t col, TByteSpan data, size_t offset, size_t cce)
+{
+    TBiff8ReadResult result;
+    TParsedTokenListBuilder builder;
+    TBiff8Reader reader(settings, names, data, offset, cce);
+    int32_t failedPtg = 0;
+    try {
+        reader.Read(builder);
+        result.Tokens = builder.ToTokenList();
+        result.HasSubtotal = reader.HasSubtotal;
+        result.HasAggregate = reader.HasAggregate;
+        return result;
+    } catch (const TUnreadableFormula& e) {
+        failedPtg = e.Ptg;
+    } catch (const EByteReadError&) {
+        // An operand or extra data past the end of the bytes.
+        failedPtg = 0;
+    }
+    builder.Clear();
+    if (!settings.RecoveryMode)
+        RaiseXlsAdapterError(XlsErr::UnsupportedFormulaAt, {row + 1, col + 1, failedPtg});
+    if (IsZuraVezTraceActive())
+        TZuraVezErrorInfo::NotifyAndFree(
+            std::make_unique<TRecoveryInvalidFormulaTokens>(GetXlsMessage(XlsErr::InvalidFormula), settings.FileName));
+    result.Tokens = std::make_unique<TParsedTokenList>(std::vector<TBaseParsedToken*>{});
+    return result;
+}
+
+std::unique_ptr<TParsedTokenList> ConvertBiff8ToTokens(const TFormulaConvertBiff8ToInternal& settings,
+                                                       const IFormulaNameList* names, int32_t row, int32_t col,
+                                                       TByteSpan data, size_t offset, size_t cce)
+{
+    return ConvertBiff8ToTokensEx(settings, names, row, col, data, offset, cce).Tokens;
+}
+
+// --- Manipulator ---------------------------------------------------------------------
+
+TBiff8ReadResult TTokenManipulator::CreateFromBiff8(const IFormulaNameList* names, int32_t row, int32_t col,
+                                                    TByteSpan data, size_t offset, size_t cce, bool relativeRefs,
+                                                    TFunctionCache& cache, bool recoveryMode)
+{
+    TFormulaConvertBiff8ToInternal settings;
+    settings.RelativeRefs = relativeRefs;
+    settings.FunctionCache = &cache;
+    settings.RecoveryMode = recoveryMode;
+    return ConvertBiff8ToTokensEx(settings, names, row, col, data, offset, cce);
+}
+
+bool TTokenManipulator::HasExternRefs(const TParsedTokenList& tokens, bool includeNames)
+{
+    for (int32_t i = tokens.Count() - 1; i >= 0; --i) {
+        const int32_t b = tokens.GetToken(i)->GetBaseId();
+        if (b == ptg::NameX || b == ptg::Ref3d || b == ptg::Area3d || (includeNames && b == ptg::Name))
+            return true;
+    }
+    return false;
+}
+
+void TTokenManipulator::ConvertRelativeRefs(TParsedTokenList& tokens, int32_t baseRow, int32_t baseCol,
+                                            int32_t gridKind)
+{
+    for (int32_t i = tokens.Count() - 1; i >= 0; --i) {
+        const int32_t b = tokens.GetToken(i)->GetBaseId();
+        if (b == ptg::RefN || b == ptg::AreaN) {
+            auto* ref = static_cast<TBaseRefToken*>(tokens.GetToken(i));
+            tokens.ReplaceToken(i, ref->CreateOffsetToken(baseRow, baseCol, gridKind));
+        }
+    }
+}
+
+void TTokenManipulator::OffsetRelativeRefs(TParsedTokenList& tokens, int32_t rowOffset, int32_t colOffset,
+                                           int32_t gridKind)
+{
+    for (int32_t i = tokens.Count() - 1; i >= 0; --i) {
+        const int32_t b = tokens.GetToken(i)->GetBaseId();
+        if (b == ptg::RefN || b == ptg::AreaN || b == ptg::Ref3d || b == ptg::Area3d)
+            static_cast<TBaseRefToken*>(tokens.GetToken(i))->OffsetInPlace(rowOffset, colOffset, gridKind);
+    }
+}
+
+void TTokenManipulator::ScanFunctions(const TParsedTokenList& tokens, bool& hasSubtotal, bool& hasAggregate)
+{
+    hasSubtotal = hasAggregate = false;
+    for (int32_t i = 0; i < tokens.Count(); ++i)
+        if (const auto* f = dynamic_cast<const TBaseFunctionToken*>(tokens.GetToken(i))) {
+            hasSubtotal |= f->Data->Id == SubtotalFunctionId;
+            hasAggregate |= f->Data->Id == AggregateFunctionId;
+        }
+}
+
+} // namespace zv

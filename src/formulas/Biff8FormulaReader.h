@@ -1,0 +1,68 @@
+#pragma once
+// BIFF8 formula bytes (ptgs in reverse Polish order, then the extra data of
+// array constants and memory areas) to a token list.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/ByteArray.h"
+#include "formulas/ParsedTokenList.h"
+
+namespace zv {
+
+class TFunctionCache;
+
+// The defined names of the workbook, for "_xlfn." add-in calls.
+class IFormulaNameList {
+public:
+    virtual ~IFormulaNameList() = default;
+    virtual int32_t NameCount() const = 0;
+    // 0-based.
+    virtual std::u16string NameText(int32_t index) const = 0;
+};
+
+struct TFormulaConvertBiff8ToInternal {
+    // 3-D references read as offsets from the base cell (shared bodies, names...).
+    bool RelativeRefs = false;
+    // A table ptg becomes a TTableObjToken (object formulas).
+    bool TableAsObject = false;
+    TFunctionCache* FunctionCache = nullptr;
+    // An unreadable formula becomes an empty list after a report instead of
+    // failing the load with XlsErr 8.
+    bool RecoveryMode = false;
+    std::u16string FileName;
+};
+
+struct TBiff8ReadResult {
+    std::unique_ptr<TParsedTokenList> Tokens;
+    bool HasSubtotal = false;
+    bool HasAggregate = false;
+};
+
+// Reads cce bytes of ptgs at offset; the extra data follows them. row and
+// col (0-based, -1 without a cell) name the cell in the error of an
+// unreadable formula: XlsErr 8 with row + 1, column + 1 and the ptg.
+// Other failures: XlsErr 10 (array item of an unknown type), XlsErr 4 (a
+// jump into the middle of a ptg).
+TBiff8ReadResult ConvertBiff8ToTokensEx(const TFormulaConvertBiff8ToInternal& settings, const IFormulaNameList* names,
+                                        int32_t row, int32_t col, TByteSpan data, size_t offset, size_t cce);
+std::unique_ptr<TParsedTokenList> ConvertBiff8ToTokens(const TFormulaConvertBiff8ToInternal& settings,
+                                                       const IFormulaNameList* names, int32_t row, int32_t col,
+                                                       TByteSpan data, size_t offset, size_t cce);
+
+// Operations on stored token lists.
+struct TTokenManipulator {
+    static TBiff8ReadResult CreateFromBiff8(const IFormulaNameList* names, int32_t row, int32_t col, TByteSpan data,
+                                            size_t offset, size_t cce, bool relativeRefs, TFunctionCache& cache,
+                                            bool recoveryMode = false);
+    // A 3-D reference, 3-D area or external name (or, with includeNames, a name).
+    static bool HasExternRefs(const TParsedTokenList& tokens, bool includeNames);
+    // tRefN and tAreaN become plain references for the base cell.
+    static void ConvertRelativeRefs(TParsedTokenList& tokens, int32_t baseRow, int32_t baseCol, int32_t gridKind);
+    // The relative parts of N forms move; plain tokens stay.
+    static void OffsetRelativeRefs(TParsedTokenList& tokens, int32_t rowOffset, int32_t colOffset, int32_t gridKind);
+    // SUBTOTAL and AGGREGATE calls.
+    static void ScanFunctions(const TParsedTokenList& tokens, bool& hasSubtotal, bool& hasAggregate);
+};
+
+} // namespace zv

@@ -1,0 +1,278 @@
+#include "formulas/FormulaRecord.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/ByteReader.h"
+#include "core/FormulaSyntax.h"
+#include "core/ZuraVezException.h"
+#include "core/ZvFormulaErrorValue.h"
+#include "formulas/Biff8FormulaReader.h"
+#include "formulas/FunctionCache.h"
+#include "model/CellList.h"
+
+namespace zv {
+
+namespace {
+
+constexpr size_t kFormulaFixed = 22;
+constexpr size_t kArrayFixed = 14;
+constexpr size_t kShrFmlaFixed = 10;
+
+// The token length of a record: its tokens must lie inside the body.
+size_t CheckedTokenLength(TByteSpan body, size_t lengthAt)
+{
+    const size_t cce = TByteReader(body).U16At(lengthAt);
+    if (cce > body.size() - lengthAt - 2)
+        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
+    return cce;
+}
+
+// The 8 result bytes of a FORMULA record.
+TSingleFormulaValue DecodeResult(TByteSpan value)
+{
+    if (value[6] != 0xFF || value[7] != 0xFF)
+        return TSingleFormulaValue::FromNumber(TByteReader(value).ReadDouble());
+    switch (value[0]) {
+    case 0:  // the text follows in a STRING record
+    case 3: return TSingleFormulaValue::FromString(u"");
+    case 1: return TSingleFormulaValue::FromBoolean(value[2] == 1);
+    case 2:
+        if (IsErrorCode(value[2]))
+            return TSingleFormulaValue::FromError(static_cast<TZvFormulaErrorValue>(value[2]));
+        return TSingleFormulaValue::CreateEmpty();
+    default: return TSingleFormulaValue::CreateEmpty();
+    }
+}
+
+void ScanFlags(const TParsedTokenList& tokens, bool& subtotal, bool& aggregate)
+{
+    TTokenManipulator::ScanFunctions(tokens, subtotal, aggregate);
+}
+
+} // namespace
+
+// --- ARRAY -------------------------------------------------------------------------
+
+std::unique_ptr<TArrayRecord> TArrayRecord::Load(int32_t id, TByteSpan body, const TFormulaReadContext& context)
+{
+    TByteReader r(body);
+    if (body.size() < kArrayFixed)
+        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
+    auto a = std::make_unique<TArrayRecord>();
+    a->Id = id;
+    a->FirstRow = r.U16At(0);
+    a->LastRow = r.U16At(2);
+    a->FirstCol = r.U8At(4);
+    a->LastCol = r.U8At(5);
+    a->Options = r.U16At(6);
+    a->Cache = context.Cache;
+    a->Tokens = TTokenManipulator::CreateFromBiff8(context.Names, -1, -1, body, kArrayFixed, CheckedTokenLength(body, 12), false,
+                                                   *context.Cache, context.RecoveryMode)
+                    .Tokens;
+    return a;
+}
+
+std::unique_ptr<TArrayRecord> TArrayRecord::Copy() const
+{
+    auto a = std::make_unique<TArrayRecord>();
+    a->Id = Id;
+    a->FirstRow = FirstRow;
+    a->LastRow = LastRow;
+    a->FirstCol = FirstCol;
+    a->LastCol = LastCol;
+    a->Options = Options;
+    a->Cache = Cache;
+    a->Tokens = Tokens ? Tokens->Clone() : nullptr;
+    return a;
+}
+
+// --- FORMULA -------------------------------------------------------------------------
+
+TRecordPtr<TFormulaRecord> TFormulaRecord::Create(TByteSpan body, const TFormulaReadContext& context)
+{
+    if (body.size() < kFormulaFixed)
+        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
+    TByteReader r(body);
+    TRecordPtr<TFormulaRecord> f(new TFormulaRecord());
+    f->Row = r.U16At(0);
+    f->Col = r.U16At(2);
+    f->result_ = DecodeResult(body.subspan(6, 8));
+    f->Options = r.U16At(14);
+    std::memcpy(f->reserved_, body.data() + 16, 4);
+    f->cache_ = context.Cache;
+    TBiff8ReadResult read = TTokenManipulator::CreateFromBiff8(context.Names, f->Row, f->Col, body, kFormulaFixed,
+                                                               CheckedTokenLength(body, 20), false, *context.Cache,
+                                                               context.RecoveryMode);
+    f->tokens_ = std::move(read.Tokens);
+    f->SetFlag(FlagHasSubtotal, read.HasSubtotal);
+    f->SetFlag(FlagHasAggregate, read.HasAggregate);
+    return f;
+}
+
+TRecordPtr<TFormulaRecord> TFormulaRecord::CreateFromTokens(int32_t row, int32_t col,
+                                                            std::unique_ptr<TParsedTokenList> tokens,
+                                                            const TSingleFormulaValue& result, int32_t options,
+                                                            std::shared_ptr<TFunctionCache> cache)
+{
+    TRecordPtr<TFormulaRecord> f(new TFormulaRecord());
+    f->Row = row;
+    f->Col = col;
+    f->Options = options;
+    f->cache_ = std::move(cache);
+    f->tokens_ = tokens ? std::move(tokens) : std::make_unique<TParsedTokenList>();
+    switch (result.Kind()) {
+    case TFormulaValueType::Empty:
+    case TFormulaValueType::MissingArg: f->result_ = TSingleFormulaValue::FromNumber(0); break;
+    case TFormulaValueType::Number:
+    case TFormulaValueType::DateTime:
+    case TFormulaValueType::StringValue:
+    case TFormulaValueType::Boolean:
+    case TFormulaValueType::Error: f->result_ = result; break;
+    default: f->result_ = TSingleFormulaValue::FromError(TZvFormulaErrorValue::ErrNA); break;
+    }
+    f->flags_ = 0x02;
+    bool subtotal, aggregate;
+    ScanFlags(*f->tokens_, subtotal, aggregate);
+    f->SetFlag(FlagHasSubtotal, subtotal);
+    f->SetFlag(FlagHasAggregate, aggregate);
+    return f;
+}
+
+TFormulaRecord::TFormulaRecord(const TFormulaRecord& other)
+    : TCellRecord(other), Row(other.Row), Col(other.Col), Options(other.Options),
+      Array(other.Array ? other.Array->Copy() : nullptr),
+      Table(other.Table ? std::make_unique<TTableRecord>(*other.Table) : nullptr), cache_(other.cache_),
+      tokens_(other.tokens_->Clone()), flags_(other.flags_), result_(other.result_)
+{
+    std::memcpy(reserved_, other.reserved_, sizeof reserved_);
+}
+
+TRecordPtr<TBaseRecord> TFormulaRecord::Clone() const { return TRecordPtr<TBaseRecord>(new TFormulaRecord(*this)); }
+
+TNumericValue TFormulaRecord::GetNumericValue() const
+{
+    switch (result_.Kind()) {
+    case TFormulaValueType::Number:
+    case TFormulaValueType::DateTime: return {1, 255, result_.AsNumber()};
+    case TFormulaValueType::StringValue: return {3, 255, result_.AsString().empty() ? 0.0 : 1.0};
+    case TFormulaValueType::Boolean: return {4, 255, result_.AsBoolean() ? 1.0 : 0.0};
+    case TFormulaValueType::Error: return {5, static_cast<int32_t>(result_.AsError()), 0};
+    default: return {0, 255, 0};
+    }
+}
+
+std::u16string TFormulaRecord::GetFormulaText(const IFormulaCellList* cells, const IFormulaGlobals* globals,
+                                              const TFormulaDisplaySettings& settings) const
+{
+    if (settings.NoFormulaText)
+        return {};
+    try {
+        return TFormulaConvertInternalToText::AsString(*tokens_, Row, Col, cells, globals, settings);
+    } catch (const std::exception&) {
+        // Any token list that cannot be written, whatever failed, shows #N/A
+        // rather than failing the value query of the whole import.
+        return FormulaSyntaxString(3) + ErrorCodeToString(TZvFormulaErrorValue::ErrNA);
+    }
+}
+
+TCellValue TFormulaRecord::GetValue(const IFormulaCellList* cells, const IFormulaGlobals* globals,
+                                    const TFormulaDisplaySettings& settings) const
+{
+    std::u16string text = GetFormulaText(cells, globals, settings);
+    TFormulaSpan span;
+    if (tokens_->Count() == 1 && cells) {
+        const TBaseParsedToken* t = tokens_->GetToken(0);
+        int32_t rows = 1, cols = 1;
+        bool found = false;
+        if (const auto* exp = dynamic_cast<const TExp_Token*>(t)) {
+            if (const TArrayRecord* a = cells->FindArrayRecord(exp->Row, exp->Col)) {
+                rows = a->RowCount();
+                cols = a->ColCount();
+                found = true;
+            }
+        } else if (const auto* tbl = dynamic_cast<const TTableToken*>(t)) {
+            if (const TTableRecord* table = cells->GetTableRecord(tbl->Row, tbl->Col)) {
+                rows = table->RowCount();
+                cols = table->ColCount();
+                found = true;
+            }
+        }
+        if (found) {
+            // Corners stored the wrong way round count as one cell.
+            span = TFormulaSpan::Create(std::max(rows, 1), std::max(cols, 1), Array != nullptr || Table != nullptr);
+        }
+    }
+    return TCellValue::FromFormula(TFormula::CreateWithSpan(std::move(text), result_, span));
+}
+
+bool TFormulaRecord::GetSharedKey(int32_t& row, int32_t& col) const
+{
+    if (!tokens_->IsExpFormula())
+        return false;
+    const auto* exp = static_cast<const TExp_Token*>(tokens_->GetToken(0));
+    row = exp->Row;
+    col = exp->Col;
+    return true;
+}
+
+void TFormulaRecord::SetSharedTokens(const TParsedTokenList& tokens, int32_t baseRow, int32_t gridKind)
+{
+    if (&tokens != tokens_.get())
+        tokens_ = tokens.Clone();
+    Options &= ~OptionShared;
+    try {
+        TTokenManipulator::ConvertRelativeRefs(*tokens_, baseRow, Col, gridKind);
+    } catch (const ETokenException&) {
+        RaiseXlsAdapterError(XlsErr::UnsupportedFormulaAt, {Row + 1, Col + 1, 0});
+    }
+    bool subtotal, aggregate;
+    ScanFlags(*tokens_, subtotal, aggregate);
+    SetFlag(FlagHasSubtotal, subtotal);
+    SetFlag(FlagHasAggregate, aggregate);
+}
+
+// --- Shared formulas -------------------------------------------------------------------
+
+TSharedFormula::TSharedFormula(TByteSpan body, int32_t masterRow, int32_t masterCol,
+                               const TFormulaReadContext& context)
+    : MasterRow(masterRow), MasterCol(masterCol), FirstRow(0), Cache(context.Cache)
+{
+    if (body.size() < kShrFmlaFixed)
+        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
+    TByteReader r(body);
+    FirstRow = r.U16At(0);
+    Tokens = TTokenManipulator::CreateFromBiff8(context.Names, -1, -1, body, kShrFmlaFixed, CheckedTokenLength(body, 8), true,
+                                                *context.Cache, context.RecoveryMode)
+                 .Tokens;
+}
+
+const TSharedFormula* TShrFmlaRecordList::Find(int32_t row, int32_t col) const
+{
+    auto it = items_.find(Key(row, col));
+    return it == items_.end() ? nullptr : it->second.get();
+}
+
+const TSharedFormula* TShrFmlaRecordList::Add(std::unique_ptr<TSharedFormula> formula)
+{
+    auto [it, added] = items_.try_emplace(Key(formula->MasterRow, formula->MasterCol), nullptr);
+    if (added)
+        it->second = std::move(formula);
+    return it->second.get();
+}
+
+// --- Cell list view ----------------------------------------------------------------------
+
+const TArrayRecord* TFormulaCellListView::FindArrayRecord(int32_t row, int32_t col) const
+{
+    const auto* f = dynamic_cast<const TFormulaRecord*>(cells_.GetCell(row, col).GetRecord());
+    return f ? f->Array.get() : nullptr;
+}
+
+const TTableRecord* TFormulaCellListView::GetTableRecord(int32_t row, int32_t col) const
+{
+    const auto* f = dynamic_cast<const TFormulaRecord*>(cells_.GetCell(row, col).GetRecord());
+    return f ? f->Table.get() : nullptr;
+}
+
+} // namespace zv

@@ -1,0 +1,154 @@
+#pragma once
+// Formula cells: the formula as tokens, the result the file stored, the
+// options of the FORMULA record, and the ARRAY or TABLE record that belongs
+// to it; the shared formulas of a sheet while it loads.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "core/ByteArray.h"
+#include "core/CellValue.h"
+#include "core/SingleFormulaValue.h"
+#include "formulas/FormulaSideRecords.h"
+#include "formulas/FormulaToText.h"
+#include "formulas/ParsedTokenList.h"
+#include "model/RowColRecords.h"
+
+namespace zv {
+
+class IFormulaNameList;
+class TCellList;
+class TFunctionCache;
+
+// How a sheet's formulas are read: the workbook's function cache (kept
+// alive by every formula that points into it), its names and the recovery
+// mode of the workbook object.
+struct TFormulaReadContext {
+    std::shared_ptr<TFunctionCache> Cache;
+    const IFormulaNameList* Names = nullptr;
+    bool RecoveryMode = false;
+};
+
+// ARRAY (0x0221, 0x0021): the range of an array formula and its tokens.
+class TArrayRecord {
+public:
+    static constexpr int32_t RecordId = 0x0221;
+    // Range, options, reserved, token length at 12, tokens from 14; a body
+    // too short for its fixed part: XlsErr 14; unreadable tokens: XlsErr 8.
+    static std::unique_ptr<TArrayRecord> Load(int32_t id, TByteSpan body, const TFormulaReadContext& context);
+    std::unique_ptr<TArrayRecord> Copy() const;
+
+    int32_t RowCount() const { return LastRow - FirstRow + 1; }
+    int32_t ColCount() const { return LastCol - FirstCol + 1; }
+
+    int32_t Id = RecordId;
+    int32_t FirstRow = 0, LastRow = 0, FirstCol = 0, LastCol = 0;
+    int32_t Options = 0;
+    std::shared_ptr<TFunctionCache> Cache;
+    std::unique_ptr<TParsedTokenList> Tokens;
+};
+
+class TFormulaRecord final : public TCellRecord {
+public:
+    static constexpr int32_t RecordId = 0x0006;
+    enum : uint8_t { FlagHasSubtotal = 0x04, FlagHasAggregate = 0x08 };
+    enum : int32_t { OptionShared = 0x0008 };
+
+    // FORMULA body: row, column, XF, result (8), options (2), reserved (4),
+    // token length (2), tokens, extra data. A body shorter than its fixed
+    // part: XlsErr 14; unreadable tokens: XlsErr 8 with the cell.
+    static TRecordPtr<TFormulaRecord> Create(TByteSpan body, const TFormulaReadContext& context);
+    // From tokens (the other loaders); the record takes them over.
+    static TRecordPtr<TFormulaRecord> CreateFromTokens(int32_t row, int32_t col,
+                                                       std::unique_ptr<TParsedTokenList> tokens,
+                                                       const TSingleFormulaValue& result, int32_t options,
+                                                       std::shared_ptr<TFunctionCache> cache);
+
+    // Deep copy: tokens, ARRAY and TABLE records are the copy's own.
+    TRecordPtr<TBaseRecord> Clone() const override;
+    int32_t GetId() const override { return RecordId; }
+    bool NeedsArrangeOnCopy() const override { return true; }
+    int32_t RecordKind() const override { return RecordKindFormula; }
+    TNumericValue GetNumericValue() const override;
+
+    // The formula text (unless the settings ask for none), the stored result
+    // and the span of the array or table. A formula that cannot be written as
+    // text shows "=#N/A".
+    TCellValue GetValue(const IFormulaCellList* cells, const IFormulaGlobals* globals,
+                        const TFormulaDisplaySettings& settings) const;
+    std::u16string GetFormulaText(const IFormulaCellList* cells, const IFormulaGlobals* globals,
+                                  const TFormulaDisplaySettings& settings) const;
+    const TSingleFormulaValue& GetResult() const { return result_; }
+    void SetResult(const TSingleFormulaValue& value) { result_ = value; }
+    void SetResultText(std::u16string text) { result_ = TSingleFormulaValue::FromString(std::move(text)); }
+
+    const TParsedTokenList& GetTokens() const { return *tokens_; }
+    // The master cell of a formula that is a single tExp.
+    bool GetSharedKey(int32_t& row, int32_t& col) const;
+    // A copy of the body resolved for this cell (row from baseRow, column
+    // the record's own); clears the shared option.
+    void SetSharedTokens(const TParsedTokenList& tokens, int32_t baseRow, int32_t gridKind);
+    bool GetHasSubtotal() const { return (flags_ & FlagHasSubtotal) != 0; }
+    bool GetHasAggregate() const { return (flags_ & FlagHasAggregate) != 0; }
+
+    int32_t Row = 0;
+    int32_t Col = 0;
+    int32_t Options = 0;
+    std::unique_ptr<TArrayRecord> Array;
+    std::unique_ptr<TTableRecord> Table;
+
+private:
+    TFormulaRecord() = default;
+    TFormulaRecord(const TFormulaRecord& other);
+    ~TFormulaRecord() override = default;
+    void SetFlag(uint8_t flag, bool on) { flags_ = on ? (flags_ | flag) : (flags_ & ~flag); }
+
+    // Declared before the tokens: they point into it and go first.
+    std::shared_ptr<TFunctionCache> cache_;
+    std::unique_ptr<TParsedTokenList> tokens_;
+    uint8_t reserved_[4] = {};
+    uint8_t flags_ = 0;
+    TSingleFormulaValue result_;
+};
+
+// SHRFMLA bodies of one sheet by master cell.
+class TSharedFormula {
+public:
+    // Body: range (6), reserved, use count, token length at 8, tokens from
+    // 10, read with relative references.
+    TSharedFormula(TByteSpan body, int32_t masterRow, int32_t masterCol, const TFormulaReadContext& context);
+    int32_t MasterRow, MasterCol;
+    int32_t FirstRow;
+    std::shared_ptr<TFunctionCache> Cache;
+    std::unique_ptr<TParsedTokenList> Tokens;
+};
+
+class TShrFmlaRecordList {
+public:
+    const TSharedFormula* Find(int32_t row, int32_t col) const;
+    // A master cell that has a body keeps it; answers the body stored.
+    const TSharedFormula* Add(std::unique_ptr<TSharedFormula> formula);
+    size_t Count() const { return items_.size(); }
+
+private:
+    static uint64_t Key(int32_t row, int32_t col)
+    {
+        return (static_cast<uint64_t>(static_cast<uint32_t>(row)) << 32) | static_cast<uint32_t>(col);
+    }
+    std::unordered_map<uint64_t, std::unique_ptr<TSharedFormula>> items_;
+};
+
+// The array formulas and data tables of a sheet's cells, as the text of a
+// formula needs them.
+class TFormulaCellListView final : public IFormulaCellList {
+public:
+    explicit TFormulaCellListView(const TCellList& cells) : cells_(cells) {}
+    const TArrayRecord* FindArrayRecord(int32_t row, int32_t col) const override;
+    const TTableRecord* GetTableRecord(int32_t row, int32_t col) const override;
+
+private:
+    const TCellList& cells_;
+};
+
+} // namespace zv

@@ -1,0 +1,306 @@
+#include "formulas/FormulaWorkbookReferences.h"
+
+#include "core/ByteReader.h"
+#include "core/CellAddress.h"
+#include "core/ZuraVezException.h"
+#include "core/ZvFormulaErrorValue.h"
+#include "model/WorkbookGlobals.h"
+#include "platform/Exception.h"
+
+namespace zv {
+
+namespace {
+
+constexpr int32_t IdExternSheet = 0x0017, IdName = 0x0018, IdExternName = 0x0023, IdSupBook = 0x01AE,
+                  IdExternName2 = 0x0223;
+
+std::vector<uint8_t> WholeBody(const TxBaseRecord& record)
+{
+    std::vector<uint8_t> body;
+    for (std::span<const uint8_t> piece : record.GetPieces())
+        body.insert(body.end(), piece.begin(), piece.end());
+    return body;
+}
+
+std::u16string ReadChars(TByteReader& r, size_t count, bool wide)
+{
+    if (wide)
+        return r.ReadUtf16(r.CheckCount(count, 2));
+    TByteSpan bytes = r.ReadBytes(r.CheckCount(count, 1));
+    return std::u16string(bytes.begin(), bytes.end());
+}
+
+// Option byte and characters (rich and phonetic blocks skipped).
+std::u16string ReadStringNoCount(TByteReader& r, size_t count)
+{
+    const uint8_t options = r.ReadU8();
+    size_t runs = 0, ext = 0;
+    if (options & 0x08)
+        runs = r.ReadU16();
+    if (options & 0x04)
+        ext = r.ReadU32();
+    std::u16string text = ReadChars(r, count, (options & 0x01) != 0);
+    r.Skip(r.CheckCount(runs, 4) * 4);
+    r.Skip(r.CheckCount(ext, 1));
+    return text;
+}
+
+// The path of an external book as the file encodes it.
+std::u16string DecodeVirtualPath(const std::u16string& path)
+{
+    if (path.empty() || path[0] != 0x01)
+        return path;
+    std::u16string out;
+    for (size_t i = 1; i < path.size(); ++i) {
+        const char16_t c = path[i];
+        switch (c) {
+        case 0x01:
+            if (i + 1 < path.size()) {
+                const char16_t volume = path[++i];
+                out += volume == u'@' ? std::u16string(u"\\\\") : std::u16string(1, volume) + u":\\";
+            }
+            break;
+        case 0x02:
+        case 0x03: out += u'\\'; break;
+        case 0x04: out += u"..\\"; break;
+        case 0x05:
+            if (i + 1 < path.size()) {
+                size_t n = path[++i];
+                out += u"\\\\";
+                for (; n > 0 && i + 1 < path.size(); --n)
+                    out += path[++i];
+                out += u'\\';
+            }
+            break;
+        case 0x06:
+        case 0x07:
+        case 0x08: break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+// "C:\dir\[Book.xls]" from "C:\dir\Book.xls".
+std::u16string BookPart(const std::u16string& fileName)
+{
+    const size_t slash = fileName.rfind(u'\\');
+    if (slash == std::u16string::npos)
+        return u"[" + fileName + u"]";
+    return fileName.substr(0, slash + 1) + u"[" + fileName.substr(slash + 1) + u"]";
+}
+
+const std::u16string& RefError() { return ErrorCodeToString(TZvFormulaErrorValue::ErrRef); }
+
+} // namespace
+
+std::u16string BuiltInNameText(int32_t code)
+{
+    static const char16_t* const names[] = {u"Consolidate_Area", u"Auto_Open",     u"Auto_Close",    u"Extract",
+                                            u"Database",         u"Criteria",      u"Print_Area",    u"Print_Titles",
+                                            u"Recorder",         u"Data_Form",     u"Auto_Activate", u"Auto_Deactivate",
+                                            u"Sheet_Title",      u"_FilterDatabase"};
+    if (code < 0 || code > 13)
+        return std::u16string(1, static_cast<char16_t>(code));
+    return names[code];
+}
+
+TFormulaWorkbookReferences::TFormulaWorkbookReferences(const TWorkbookGlobals& globals)
+{
+    for (int32_t i = 0; i < globals.SheetCount(); ++i)
+        sheets_.push_back(globals.GetSheetName(i));
+
+    int32_t externalBooks = 0;
+    for (const auto& record : globals.References) {
+        const auto* x = dynamic_cast<const TxBaseRecord*>(record.get());
+        if (!x)
+            continue;
+        const std::vector<uint8_t> body = WholeBody(*x);
+        TByteReader r(body);
+        try {
+            if (x->Id == IdSupBook) {
+                TSupBook book;
+                supBooks_.push_back(book);
+                TSupBook& b = supBooks_.back();
+                const uint16_t count = r.ReadU16();
+                const uint16_t marker = r.ReadU16();
+                if (marker == 0x0401) {
+                    b.Type = TSupBook::Self;
+                } else if (marker == 0x3A01) {
+                    b.Type = TSupBook::AddIn;
+                } else {
+                    const std::u16string path = ReadStringNoCount(r, marker);
+                    if (!path.empty() && path[0] == 0x02) {
+                        b.Type = TSupBook::Self;
+                    } else {
+                        b.FileName = DecodeVirtualPath(path);
+                        b.ExternalNumber = ++externalBooks;
+                    }
+                    for (uint16_t i = 0; i < count && !r.AtEnd(); ++i) {
+                        const uint16_t n = r.ReadU16();
+                        b.SheetNames.push_back(ReadStringNoCount(r, n));
+                    }
+                }
+            } else if ((x->Id == IdExternName || x->Id == IdExternName2) && !supBooks_.empty()) {
+                TSupBook& b = supBooks_.back();
+                r.ReadU16();  // options
+                const uint16_t sheet = r.ReadU16();
+                r.ReadU16();
+                const uint8_t n = r.ReadU8();
+                b.ExternNames.push_back(ReadStringNoCount(r, n));
+                b.ExternNameSheets.push_back(sheet);
+            } else if (x->Id == IdExternSheet) {
+                const size_t n = r.CheckCount(r.ReadU16(), 6);
+                for (size_t i = 0; i < n; ++i) {
+                    TExternSheet e;
+                    e.SupBook = r.ReadU16();
+                    e.FirstSheet = r.ReadU16();
+                    e.LastSheet = r.ReadU16();
+                    externSheets_.push_back(e);
+                }
+            }
+        } catch (const EZuraVezException&) {
+            // A damaged record: what was read of it stays.
+        }
+    }
+
+    auto readName = [this](const TxBaseRecord& x) {
+        const std::vector<uint8_t> body = WholeBody(x);
+        TByteReader r(body);
+        TName name;
+        try {
+            const uint16_t options = r.ReadU16();
+            r.ReadU8();
+            const uint8_t count = r.ReadU8();
+            r.Seek(8);
+            name.Sheet = r.ReadU16();
+            r.Seek(14);
+            name.Text = ReadStringNoCount(r, count);
+            name.BuiltIn = (options & 0x20) != 0 && name.Text.size() == 1;
+        } catch (const EZuraVezException&) {
+        }
+        names_.push_back(std::move(name));
+    };
+    for (const TMiscRecordList* list : {&globals.Names, &globals.OtherRecords})
+        for (const auto& record : *list)
+            if (const auto* x = dynamic_cast<const TxBaseRecord*>(record.get()); x && x->Id == IdName)
+                readName(*x);
+}
+
+const TFormulaWorkbookReferences::TExternSheet& TFormulaWorkbookReferences::Entry(int32_t externSheet) const
+{
+    if (externSheet < 0 || externSheet >= ExternSheetCount())
+        RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange);
+    return externSheets_[static_cast<size_t>(externSheet)];
+}
+
+std::u16string TFormulaWorkbookReferences::SheetName(int32_t index) const
+{
+    if (index < 0 || index >= static_cast<int32_t>(sheets_.size()))
+        return RefError();
+    return sheets_[static_cast<size_t>(index)];
+}
+
+bool TFormulaWorkbookReferences::IsDeletedExternSheet(int32_t externSheet) const
+{
+    if (externSheet < 0 || externSheet >= ExternSheetCount())
+        return false;
+    const TExternSheet& e = externSheets_[static_cast<size_t>(externSheet)];
+    auto invalid = [](int32_t s) { return s == 0xFFFF || s < 0; };
+    return invalid(e.FirstSheet) && invalid(e.LastSheet);
+}
+
+std::u16string TFormulaWorkbookReferences::GetSheetPrefix(int32_t externSheet, bool storageForm) const
+{
+    if (storageForm && externSheet >= ExternSheetCount())
+        return ErrorCodeToString(TZvFormulaErrorValue::ErrNA);
+    const TExternSheet& e = Entry(externSheet);
+    if (e.SupBook < 0 || e.SupBook >= static_cast<int32_t>(supBooks_.size()))
+        RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange);
+    const TSupBook& book = supBooks_[static_cast<size_t>(e.SupBook)];
+    if (book.Type == TSupBook::AddIn)
+        return {};
+    if (e.FirstSheet == 0xFFFF || e.LastSheet == 0xFFFF)
+        return RefError();
+    auto sheetText = [&](int32_t index) -> std::u16string {
+        if (book.Type == TSupBook::Self)
+            return SheetName(index);
+        if (index < 0 || index >= static_cast<int32_t>(book.SheetNames.size()))
+            return RefError();
+        return book.SheetNames[static_cast<size_t>(index)];
+    };
+    std::u16string sheets;
+    if (e.FirstSheet != 0xFFFE) {
+        sheets = sheetText(e.FirstSheet);
+        if (e.LastSheet != e.FirstSheet)
+            sheets += u":" + sheetText(e.LastSheet);
+    }
+    if (book.Type == TSupBook::Self) {
+        if (sheets.empty())
+            return storageForm ? u"!" : u"";
+        return TCellAddress::QuoteSheetName(sheets) + u"!";
+    }
+    std::u16string text;
+    if (storageForm) {
+        const std::string n = std::to_string(book.ExternalNumber);
+        text = u"[" + std::u16string(n.begin(), n.end()) + u"]";
+    } else {
+        text = BookPart(book.FileName);
+    }
+    if (sheets.empty())  // the book itself
+        return TCellAddress::QuoteSheetName(storageForm ? text : book.FileName) + u"!";
+    return TCellAddress::QuoteSheetName(text + sheets) + u"!";
+}
+
+std::u16string TFormulaWorkbookReferences::NameText(int32_t index) const
+{
+    if (index < 0 || index >= NameCount())
+        return {};
+    const TName& n = names_[static_cast<size_t>(index)];
+    return n.BuiltIn ? BuiltInNameText(n.Text[0]) : n.Text;
+}
+
+std::u16string TFormulaWorkbookReferences::GetNameText(int32_t index, bool storageForm) const
+{
+    if (index < 0 || index >= NameCount())
+        RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange);
+    const TName& n = names_[static_cast<size_t>(index)];
+    if (n.BuiltIn)
+        return (storageForm ? u"_xlnm." : u"") + BuiltInNameText(n.Text[0]);
+    return n.Text;
+}
+
+std::u16string TFormulaWorkbookReferences::GetNameXText(int32_t externSheet, int32_t nameIndex,
+                                                        bool storageForm) const
+{
+    const TExternSheet& e = Entry(externSheet);
+    if (e.SupBook < 0 || e.SupBook >= static_cast<int32_t>(supBooks_.size()))
+        RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange);
+    const TSupBook& book = supBooks_[static_cast<size_t>(e.SupBook)];
+    if (book.Type == TSupBook::Self) {
+        const std::u16string text = GetNameText(nameIndex, storageForm);
+        const TName& n = names_[static_cast<size_t>(nameIndex)];
+        if (n.Sheet > 0)
+            return TCellAddress::QuoteSheetName(SheetName(n.Sheet - 1)) + u"!" + text;
+        return storageForm ? u"[0]!" + text : text;
+    }
+    if (nameIndex < 0 || nameIndex >= static_cast<int32_t>(book.ExternNames.size()))
+        RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange);
+    const std::u16string& name = book.ExternNames[static_cast<size_t>(nameIndex)];
+    if (book.Type == TSupBook::AddIn)
+        return name;
+    std::u16string scope;
+    const int32_t sheet = book.ExternNameSheets[static_cast<size_t>(nameIndex)];
+    if (sheet > 0 && sheet <= static_cast<int32_t>(book.SheetNames.size()))
+        scope = book.SheetNames[static_cast<size_t>(sheet - 1)];
+    std::u16string prefix;
+    if (storageForm) {
+        std::string n = std::to_string(book.ExternalNumber);
+        prefix = u"[" + std::u16string(n.begin(), n.end()) + u"]" + scope;
+    } else {
+        prefix = scope.empty() ? book.FileName : BookPart(book.FileName) + scope;
+    }
+    return TCellAddress::QuoteSheetName(prefix) + u"!" + name;
+}
+
+} // namespace zv

@@ -1,0 +1,67 @@
+#pragma once
+// What formulas of a binary workbook refer to, read from the records the
+// globals keep: the sheet names, the external books (SUPBOOK) with their
+// external names (EXTERNNAME), the EXTERNSHEET table and the defined names
+// (NAME). Built once per workbook and only read afterwards.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "formulas/Biff8FormulaReader.h"
+#include "formulas/FormulaToText.h"
+
+namespace zv {
+
+class TWorkbookGlobals;
+
+class TFormulaWorkbookReferences final : public IFormulaGlobals, public IFormulaNameList {
+public:
+    // Damaged records are read as far as they go; what they lack is left out.
+    explicit TFormulaWorkbookReferences(const TWorkbookGlobals& globals);
+
+    // IFormulaGlobals
+    std::u16string GetSheetPrefix(int32_t externSheet, bool storageForm) const override;
+    bool IsDeletedExternSheet(int32_t externSheet) const override;
+    std::u16string GetNameText(int32_t index, bool storageForm) const override;
+    std::u16string GetNameXText(int32_t externSheet, int32_t nameIndex, bool storageForm) const override;
+
+    // IFormulaNameList
+    int32_t NameCount() const override { return static_cast<int32_t>(names_.size()); }
+    std::u16string NameText(int32_t index) const override;
+
+    int32_t ExternSheetCount() const { return static_cast<int32_t>(externSheets_.size()); }
+
+    struct TSupBook {
+        enum Kind { Self, AddIn, External } Type = External;
+        std::u16string FileName;  // decoded path of an external book
+        std::vector<std::u16string> SheetNames;
+        std::vector<std::u16string> ExternNames;
+        std::vector<int32_t> ExternNameSheets;  // 1-based sheet of a sheet-level name, else 0
+        int32_t ExternalNumber = 0;              // 1-based among the external books
+    };
+    struct TExternSheet {
+        int32_t SupBook, FirstSheet, LastSheet;
+    };
+    struct TName {
+        std::u16string Text;
+        bool BuiltIn = false;
+        int32_t Sheet = 0;  // 1-based sheet of a sheet-level name, 0 for the workbook
+    };
+
+    const std::vector<TSupBook>& SupBooks() const { return supBooks_; }
+    const std::vector<TName>& Names() const { return names_; }
+
+private:
+    const TExternSheet& Entry(int32_t externSheet) const;
+    std::u16string SheetName(int32_t index) const;
+
+    std::vector<std::u16string> sheets_;
+    std::vector<TSupBook> supBooks_;
+    std::vector<TExternSheet> externSheets_;
+    std::vector<TName> names_;
+};
+
+// "Print_Area" and the other built-in names, by their one-character code.
+std::u16string BuiltInNameText(int32_t code);
+
+} // namespace zv

@@ -1,0 +1,130 @@
+#include "formulas/UserDefinedFunctions.h"
+
+#include <mutex>
+
+#include "core/ZuraVezException.h"
+#include "platform/Exception.h"
+
+namespace zv {
+
+namespace {
+
+// The add-in functions the engine knows itself: the analysis functions whose
+// stored name carries the "_xlfn." prefix are written without it.
+TCustomFormulaList MakeEngineAddIns()
+{
+    TCustomFormulaList list;
+    for (const char16_t* name : {u"NETWORKDAYS.INTL", u"WORKDAY.INTL"})
+        list.Add(std::make_unique<TUserDefinedFunctionContainer>(
+            0, std::make_unique<TUserDefinedFunction>(name, u"_xlfn." + std::u16string(name))));
+    return list;
+}
+
+const TCustomFormulaList& EngineAddIns()
+{
+    static const TCustomFormulaList list = MakeEngineAddIns();
+    return list;
+}
+
+std::mutex registryLock;
+TCustomFormulaList& Registered()
+{
+    static TCustomFormulaList list;
+    return list;
+}
+
+} // namespace
+
+void TCustomFormulaList::Add(std::unique_ptr<TUserDefinedFunctionContainer> container)
+{
+    const TUserDefinedFunction& f = *container->Function;
+    const bool distinct = f.Name != f.InternalName;
+    if (byInternalName_.count(f.InternalName) || (distinct && byName_.count(f.Name)))
+        throw Exception(u"Duplicated key in uDictionary");
+    const TUserDefinedFunctionContainer* c = container.get();
+    byInternalName_.emplace(f.InternalName, std::move(container));
+    if (distinct)
+        byName_.emplace(f.Name, c);
+}
+
+const TUserDefinedFunctionContainer* TCustomFormulaList::GetByInternalName(std::u16string_view internalName) const
+{
+    auto it = byInternalName_.find(std::u16string(internalName));
+    return it == byInternalName_.end() ? nullptr : it->second.get();
+}
+
+const TUserDefinedFunctionContainer* TCustomFormulaList::FindByName(std::u16string_view name) const
+{
+    auto byName = byName_.find(std::u16string(name));
+    if (byName != byName_.end())
+        return byName->second;
+    const TUserDefinedFunctionContainer* c = GetByInternalName(name);
+    if (c && c->Function->Name == c->Function->InternalName)
+        return c;
+    return nullptr;
+}
+
+void TCustomFormulaList::Clear()
+{
+    byName_.clear();
+    byInternalName_.clear();
+}
+
+bool TCustomFormulaList::Remove(std::u16string_view internalName)
+{
+    auto it = byInternalName_.find(std::u16string(internalName));
+    if (it == byInternalName_.end())
+        return false;
+    const TUserDefinedFunction& f = *it->second->Function;
+    if (f.Name != f.InternalName) {
+        auto n = byName_.find(f.Name);
+        if (n != byName_.end() && n->second == it->second.get())
+            byName_.erase(n);
+    }
+    byInternalName_.erase(it);
+    return true;
+}
+
+const TUserDefinedFunctionContainer* FindUserDefinedFunction(const TCustomFormulaList* workbookList,
+                                                             std::u16string_view name)
+{
+    if (const auto* c = EngineAddIns().FindByName(name))
+        return c;
+    if (workbookList)
+        if (const auto* c = workbookList->FindByName(name))
+            return c;
+    std::lock_guard<std::mutex> lock(registryLock);
+    return Registered().FindByName(name);
+}
+
+const TUserDefinedFunctionContainer* FindUserDefinedFunctionByInternalName(const TCustomFormulaList* workbookList,
+                                                                           std::u16string_view internalName)
+{
+    if (const auto* c = EngineAddIns().GetByInternalName(internalName))
+        return c;
+    if (workbookList)
+        if (const auto* c = workbookList->GetByInternalName(internalName))
+            return c;
+    std::lock_guard<std::mutex> lock(registryLock);
+    return Registered().GetByInternalName(internalName);
+}
+
+void AddUserDefinedFunction(int32_t scope, TCustomFormulaList* workbookList, int32_t location,
+                            std::unique_ptr<TUserDefinedFunction> function)
+{
+    auto container = std::make_unique<TUserDefinedFunctionContainer>(location, std::move(function));
+    if (scope == 0) {
+        std::lock_guard<std::mutex> lock(registryLock);
+        Registered().Add(std::move(container));
+    } else if (workbookList) {
+        workbookList->Add(std::move(container));
+    }
+}
+
+void ClearRegisteredUserDefinedFunctions()
+{
+    std::lock_guard<std::mutex> lock(registryLock);
+    Registered().Clear();
+}
+
+} // namespace zv

@@ -1,0 +1,290 @@
+// Pocket Excel files written here by a small writer of the record table
+// (one-byte ids, fixed bodies, strings and tokens after the body), read back
+// through the workbook object.
+#include "biff/PxlRecordLoader.h"
+#include "core/CellValue.h"
+#include "core/RichString.h"
+#include "core/ZvFormat.h"
+#include "model/CellList.h"
+#include "model/Sheet.h"
+#include "model/Workbook.h"
+#include "platform/Stream.h"
+#include "workbook/XlsFile.h"
+#include "FormulaTextSupport.h"
+#include "LoaderTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace zv;
+using namespace zv::test;
+
+namespace {
+
+// Records of one file version: strings are bytes in version 1 and UTF-16 in
+// version 2.
+class TPxlWriter {
+public:
+    explicit TPxlWriter(int version) : version_(version) {}
+
+    TPxlWriter& Rec(unsigned id, const Bytes& body, const Bytes& after = Bytes())
+    {
+        out_.u8(id);
+        out_.v.insert(out_.v.end(), body.v.begin(), body.v.end());
+        out_.v.insert(out_.v.end(), after.v.begin(), after.v.end());
+        return *this;
+    }
+    Bytes Text(const std::u16string& s) const
+    {
+        Bytes b;
+        for (char16_t c : s) {
+            if (version_ >= 2)
+                b.u16(c);
+            else
+                b.u8(c);
+        }
+        return b;
+    }
+    TPxlWriter& Bof(unsigned type) { return Rec(0x09, Bytes().u16(version_ >= 2 ? 0x010E : 0x0009).u16(type)); }
+    TPxlWriter& Eof() { return Rec(0x0A, Bytes()); }
+    TPxlWriter& BoundSheet(const std::u16string& name)
+    {
+        return Rec(0x85, Bytes().u8(0).u8(static_cast<unsigned>(name.size())), Text(name));
+    }
+    // Height, options, colour byte, then weight to reserved, name length.
+    TPxlWriter& Font(const std::u16string& name, unsigned color)
+    {
+        Bytes b = Bytes().u16(200).u16(0).u8(color).u8(0).u16(400).u16(0).u8(0).u8(0).u8(0).u8(0);
+        return Rec(0x31, b.u8(static_cast<unsigned>(name.size())), Text(name));
+    }
+    TPxlWriter& Format(const std::u16string& text)
+    {
+        return Rec(0x1E, Bytes().u8(static_cast<unsigned>(text.size())), Text(text));
+    }
+    // Font, format, alignment, border lines, fill and (version 2) border
+    // colours, at the places of the version.
+    TPxlWriter& XF(unsigned font, unsigned format, unsigned lines, unsigned fill)
+    {
+        Bytes b;
+        b.v.assign(22, 0);
+        const size_t d = version_ >= 2 ? 0 : 2;
+        b.v[0] = static_cast<uint8_t>(font);
+        b.v[2 + d] = static_cast<uint8_t>(format);
+        b.v[10 + d] = 0x20;
+        b.v[11 + d] = static_cast<uint8_t>(lines);
+        b.v[14] = static_cast<uint8_t>(fill);
+        return Rec(0xE0, b);
+    }
+    TPxlWriter& Number(unsigned row, unsigned col, unsigned xf, double value)
+    {
+        Bytes b = Bytes().u16(row).u8(col).u16(xf);
+        F64(b, value);
+        return Rec(0x03, b);
+    }
+    TPxlWriter& Label(unsigned row, unsigned col, unsigned xf, const std::u16string& text)
+    {
+        return Rec(0x04, Bytes().u16(row).u8(col).u16(xf).u16(static_cast<unsigned>(text.size())), Text(text));
+    }
+    TPxlWriter& Row(unsigned row, unsigned height, bool hidden)
+    {
+        return Rec(0x08, Bytes().u16(row).u16(height).u8(hidden ? 1 : 0).u8(0).u16(0));
+    }
+    TPxlWriter& Formula(unsigned row, unsigned col, double result, const Bytes& tokens)
+    {
+        Bytes b = Bytes().u16(row).u8(col).u16(0);
+        F64(b, result).u8(0).u16(static_cast<unsigned>(tokens.size()));
+        return Rec(0x06, b, tokens);
+    }
+    TPxlWriter& Name(const std::u16string& name, const Bytes& tokens, unsigned sheet)
+    {
+        Bytes b;
+        if (version_ >= 2)
+            b.u8(0).u8(0);
+        b.u8(static_cast<unsigned>(name.size())).u16(static_cast<unsigned>(tokens.size())).u16(sheet);
+        Bytes after = Text(name);
+        after.v.insert(after.v.end(), tokens.v.begin(), tokens.v.end());
+        return Rec(0x18, b, after);
+    }
+    TPxlWriter& Raw(std::initializer_list<uint8_t> bytes)
+    {
+        out_.raw(bytes);
+        return *this;
+    }
+    std::vector<uint8_t> Bytes_() const { return out_.v; }
+
+private:
+    int version_;
+    Bytes out_;
+};
+
+// A workbook of one sheet with two formats, three XFs and cells of each kind.
+std::vector<uint8_t> SampleFile(int version)
+{
+    TPxlWriter w(version);
+    w.Bof(5)
+        .Font(u"Tahoma", 0x80)
+        .Font(u"Courier", 0)
+        .Format(u"0.000")
+        .Format(u"#,##0.0")
+        .XF(0, 0, 0, 0xFF)
+        .XF(1, 233, 0x0F, 0xFF)
+        .XF(0, 234, 0, 0x02)
+        .BoundSheet(u"Feuille")
+        .Name(u"Total", Bytes().raw({0x44, 0x00, 0xC0, 0x01}), 0xFFFF)
+        .Eof()
+        .Bof(0x10)
+        .Row(0, 20, false)
+        .Row(1, 300, true)
+        .Number(0, 0, 1, 1.5)
+        .Number(0, 1, 2, 1234.5)
+        .Label(1, 0, 0, u"\u00C9t\u00E9")
+        .Formula(2, 0, 3, Bytes().raw({0x1E, 0x01, 0x00, 0x1E, 0x02, 0x00, 0x03}))
+        .Eof();
+    return w.Bytes_();
+}
+
+void OpenBytes(TXlsFile& file, std::vector<uint8_t> bytes)
+{
+    TMemoryStream stream(std::move(bytes));
+    file.OpenStream(stream, FileFormatAutomatic);
+}
+
+int OpenError(std::vector<uint8_t> bytes, int32_t format = FileFormatAutomatic)
+{
+    TXlsFile file;
+    TMemoryStream stream(std::move(bytes));
+    try {
+        file.OpenStream(stream, format);
+    } catch (const EZuraVezXlsAdapterException& e) {
+        return static_cast<int>(e.ErrorCode());
+    }
+    return -1;
+}
+
+} // namespace
+
+TEST(PxlLoader, Detection)
+{
+    struct Case {
+        const char* Name;
+        std::vector<uint8_t> Bytes;
+        bool Accepted;
+    };
+    const Case cases[] = {
+        {"4 bytes", {0x09, 0x0E, 0x01, 0x05}, false},
+        {"version 2 globals", {0x09, 0x0E, 0x01, 0x05, 0x00}, true},
+        {"version 1 globals", {0x09, 0x09, 0x00, 0x05, 0x00}, true},
+        {"version 0x010F", {0x09, 0x0F, 0x01, 0x05, 0x00}, true},
+        {"first byte not 0x09", {0x08, 0x0E, 0x01, 0x05, 0x00}, false},
+        {"a worksheet first", {0x09, 0x0E, 0x01, 0x10, 0x00}, false},
+        {"another version", {0x09, 0x00, 0x02, 0x05, 0x00}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMemoryStream stream{std::vector<uint8_t>(c.Bytes)};
+        EXPECT_EQ(TPxlRecordLoader::CheckHeader(stream), c.Accepted);
+        EXPECT_EQ(stream.Position(), 0);
+    }
+}
+
+TEST(PxlLoader, BothVersionsLoadWhatWasWritten)
+{
+    for (int version : {1, 2}) {
+        SCOPED_TRACE(version);
+        TXlsFile file;
+        OpenBytes(file, SampleFile(version));
+        EXPECT_EQ(file.GetSheetCount(), 1);
+        EXPECT_EQ(file.GetActiveSheetName(), u"Feuille");
+        const TWorkbook& book = file.Workbook();
+        const TWorkbookGlobals& g = *book.Globals;
+        // FORMAT ids from 233 in file order.
+        EXPECT_EQ(g.Formats.GetFormatString(233), u"0.000");
+        EXPECT_EQ(g.Formats.GetFormatString(234), u"#,##0.0");
+        EXPECT_EQ(file.GetCellText(1, 1).ToString(), u"1.500");
+        EXPECT_EQ(file.GetCellText(1, 2).ToString(), u"1,234.5");
+        // Version 1 strings are bytes: only ASCII survives.
+        EXPECT_EQ(file.GetCellText(2, 1).ToString(), version == 2 ? u"\u00C9t\u00E9" : u"?t?");
+        EXPECT_EQ(file.GetCellText(3, 1).ToString(), u"3");
+        // Heights: pixels in version 1, twips in version 2.
+        const TCellList& cells = *book.Sheets->GetSheet(0)->Cells;
+        ASSERT_TRUE(cells.GetRowList(0) && cells.GetRowList(0)->GetRowRecord());
+        EXPECT_EQ(cells.GetRowList(0)->GetRowRecord()->GetHeight(), version == 2 ? 20 : 300);
+        EXPECT_EQ(cells.GetRowList(1)->GetRowRecord()->GetHeight(), version == 2 ? 300 : 4500);
+        EXPECT_EQ(FormulaText(book, 0, 2, 0), "=1+2");
+        // XF 1: font 1 (palette colour 0 is index 8), thin lines all round;
+        // XF 2: a solid fill.
+        TZvFormat xf1 = file.GetCellFormatRecord(1, 1);
+        EXPECT_EQ(xf1.Font.Name, u"Courier");
+        EXPECT_EQ(xf1.Font.Color.GetIndex(), TExcelColor::FromBiffIndex(8).GetIndex());
+        EXPECT_TRUE(g.Fonts.GetFont(0).Color.IsAutomatic());
+        EXPECT_EQ(xf1.Borders.Left.Style, 1);
+        EXPECT_EQ(xf1.Borders.Bottom.Style, 1);
+        EXPECT_EQ(file.GetCellFormatRecord(1, 2).Fill.Pattern, TZvFillPattern::PatternSolid);
+        // The name, with 8-bit characters, and its reference converted.
+        const TxBaseRecord* name = nullptr;
+        for (int32_t i = 0; i < g.OtherRecords.Count(); ++i)
+            if (auto* r = dynamic_cast<TxBaseRecord*>(g.OtherRecords.GetItem(i)); r && r->GetId() == 0x0018)
+                name = r;
+        ASSERT_TRUE(name);
+        Bytes expected;
+        expected.v.assign(15, 0);
+        expected.v[3] = 5;
+        expected.v[4] = 5;
+        expected.chars8("Total").raw({0x44, 0x00, 0x00, 0x01, 0xC0});
+        EXPECT_EQ(name->Data, expected.v);
+    }
+}
+
+TEST(PxlLoader, Version2NamesKeepWideCharacters)
+{
+    TPxlWriter w(2);
+    w.Bof(5).BoundSheet(u"S").Name(u"\u0394x", Bytes(), 1).Eof().Bof(0x10).Eof();
+    TXlsFile file;
+    OpenBytes(file, w.Bytes_());
+    const TWorkbookGlobals& g = *file.Workbook().Globals;
+    const TxBaseRecord* name = nullptr;
+    for (int32_t i = 0; i < g.OtherRecords.Count(); ++i)
+        if (auto* r = dynamic_cast<TxBaseRecord*>(g.OtherRecords.GetItem(i)); r && r->GetId() == 0x0018)
+            name = r;
+    ASSERT_TRUE(name);
+    std::vector<uint8_t> expected(15, 0);
+    expected[3] = 2;
+    expected[6] = 1;
+    expected[8] = 1;
+    expected[14] = 1;
+    for (uint8_t b : {0x94, 0x03, 0x78, 0x00})
+        expected.push_back(b);
+    EXPECT_EQ(name->Data, expected);
+}
+
+TEST(PxlLoader, DamagedFilesGiveCodedErrors)
+{
+    TPxlWriter unknown(2);
+    unknown.Bof(5).Raw({0x77, 0x00});
+    EXPECT_EQ(OpenError(unknown.Bytes_()), 61);
+    TPxlWriter encrypted(2);
+    encrypted.Bof(5).Rec(0x2F, Bytes().u16(0).u16(0).u32(0).u32(0).u16(0));
+    EXPECT_EQ(OpenError(encrypted.Bytes_()), 5);
+    // A string that runs past the end.
+    TPxlWriter cut(1);
+    cut.Bof(5).BoundSheet(u"S").Eof().Bof(0x10).Rec(0x04, Bytes().u16(0).u8(0).u16(0).u16(40), Bytes().chars8("ab"));
+    EXPECT_NE(OpenError(cut.Bytes_()), -1);
+
+    const std::vector<uint8_t> original = SampleFile(2);
+    std::mt19937 random(114);
+    for (int i = 0; i < 400; ++i) {
+        std::vector<uint8_t> bytes = original;
+        if (i % 3 == 0)
+            bytes.resize(5 + random() % (bytes.size() - 5));
+        else
+            for (int k = 0; k < 3; ++k)
+                bytes[5 + random() % (bytes.size() - 5)] = static_cast<uint8_t>(random());
+        TXlsFile file;
+        TMemoryStream stream(std::move(bytes));
+        try {
+            file.OpenStream(stream, FileFormatPocketExcel);
+        } catch (const EZuraVezException&) {
+        }
+    }
+}

@@ -1,0 +1,160 @@
+// The copy of a compound file with one stream emptied: every other stream
+// reads back unchanged (through the reader, which checks every chain), the
+// emptied one is 4096 zero bytes, and the tables stay sound for large files.
+#include "TestData.h"
+#include "containers/CfbBuilder.h"
+#include "containers/Ole2File.h"
+#include "core/ZuraVezException.h"
+#include "platform/Stream.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace zv;
+using namespace zvtest;
+
+namespace {
+
+// Every stream of a compound file by path, with its bytes.
+std::map<std::u16string, TBytes> Streams(const TBytes& file)
+{
+    TMemoryStream s(file);
+    TOle2File f(s);
+    std::map<std::u16string, TBytes> out;
+    for (const TOle2StreamInfo& info : f.ListStreams()) {
+        f.SelectStream(info.SelectPath);
+        out[info.Path] = f.ReadSelectedStream();
+    }
+    return out;
+}
+
+TBytes Copy(const TBytes& file, std::u16string_view name)
+{
+    TMemoryStream s(file);
+    TOle2File f(s);
+    return f.CopyWithStreamCleared(name);
+}
+
+void ExpectClearedCopy(const TBytes& file, const TBytes& copy, const std::u16string& cleared)
+{
+    std::map<std::u16string, TBytes> before = Streams(file);
+    std::map<std::u16string, TBytes> after = Streams(copy);
+    ASSERT_TRUE(before.count(cleared));
+    EXPECT_EQ(after[cleared], TBytes(4096, 0));
+    before.erase(cleared);
+    after.erase(cleared);
+    EXPECT_EQ(after, before);
+}
+
+} // namespace
+
+TEST(Ole2Copy, OtherStreamsKeptAndTheNamedOneEmptied)
+{
+    for (int shift : {9, 12}) {
+        SCOPED_TRACE(shift);
+        TCfbBuilder b(shift);
+        b.AddStream(u"Workbook", Pattern(9000, 1), 0, true);
+        b.AddStream(u"\x05SummaryInformation", Pattern(700, 2), 0, true);
+        const int sub = b.AddStorage(u"_VBA_PROJECT_CUR");
+        b.AddStream(u"VBA", Pattern(5000, 3), sub, true);
+        b.AddStream(u"PROJECT", Pattern(300, 4), sub);
+        b.Layout();
+        const TBytes file = b.Bytes();
+        // Names compare ignoring case, as the reader finds them.
+        const TBytes copy = Copy(file, u"WORKBOOK");
+        ExpectClearedCopy(file, copy, u"Workbook");
+        // Nothing of the old workbook stream is left in the copy.
+        EXPECT_LT(copy.size(), file.size());
+    }
+}
+
+TEST(Ole2Copy, StreamInTheMiniStreamAndFileWithoutOne)
+{
+    // A small "Workbook": its mini sectors stay unreferenced; the new stream
+    // is in regular sectors.
+    TCfbBuilder small;
+    small.AddStream(u"Workbook", Pattern(1000, 5));
+    small.AddStream(u"Other", Pattern(200, 6));
+    small.Layout();
+    ExpectClearedCopy(small.Bytes(), Copy(small.Bytes(), u"Workbook"), u"Workbook");
+
+    // No mini stream, several directory sectors.
+    TCfbBuilder big;
+    big.AddStream(u"Workbook", Pattern(5000, 7));
+    for (int i = 0; i < 12; ++i)
+        big.AddStream(u"S" + std::u16string(1, static_cast<char16_t>(u'a' + i)), Pattern(4096 + static_cast<size_t>(i), 8));
+    big.Layout();
+    ExpectClearedCopy(big.Bytes(), Copy(big.Bytes(), u"Workbook"), u"Workbook");
+}
+
+TEST(Ole2Copy, MoreThan109FatSectorsNeedADifat)
+{
+    // A workbook stream of 7.5 MB needs more FAT sectors than the header
+    // lists; with the small summary stream emptied the copy keeps it.
+    TCfbBuilder b;
+    b.AddStream(u"Workbook", Pattern(7500 * 1024, 9));
+    b.AddStream(u"\x05SummaryInformation", Pattern(400, 4));
+    b.Layout();
+    const TBytes file = b.Bytes();
+    const TBytes copy = Copy(file, u"\x05SummaryInformation");
+    const uint32_t fatCount = copy[44] | (copy[45] << 8);
+    const uint32_t difatCount = copy[72] | (copy[73] << 8);
+    EXPECT_GT(fatCount, 109u);
+    EXPECT_EQ(difatCount, (fatCount - 109 + 126) / 127);
+    ExpectClearedCopy(file, copy, u"\x05SummaryInformation");
+}
+
+TEST(Ole2Copy, MissingStreamAndSharedChains)
+{
+    TCfbBuilder b;
+    b.AddStream(u"Workbook", Pattern(5000, 1));
+    b.AddStream(u"A", Pattern(5000, 2));
+    const int sub = b.AddStorage(u"Sub");
+    (void)sub;
+    b.Layout();
+    const TBytes file = b.Bytes();
+    for (std::u16string_view name : {u"Missing", u"Sub"}) {
+        try {
+            Copy(file, name);
+            ADD_FAILURE() << "copied";
+        } catch (const EZuraVezXlsAdapterException& e) {
+            EXPECT_EQ(static_cast<int>(e.ErrorCode()), 12);
+        }
+    }
+    // Two entries on one chain would double the copy: damage.
+    TCfbBuilder shared;
+    shared.AddStream(u"Workbook", Pattern(5000, 1));
+    const int a = shared.AddStream(u"A", Pattern(5000, 2));
+    const int c = shared.AddStream(u"C", Pattern(5000, 3));
+    shared.Layout();
+    shared.entries[static_cast<size_t>(c)].start = shared.entries[static_cast<size_t>(a)].start;
+    try {
+        Copy(shared.Bytes(), u"Workbook");
+        ADD_FAILURE() << "copied";
+    } catch (const EZuraVezXlsAdapterException& e) {
+        EXPECT_EQ(static_cast<int>(e.ErrorCode()), 4);
+    }
+}
+
+TEST(Ole2Copy, CorpusWorkbooks)
+{
+    int copied = 0;
+    for (const std::string& dir : {zvtest::TestData("biff8"), zvtest::TestData("encrypted")}) {
+        for (const auto& e : std::filesystem::directory_iterator(dir)) {
+            if (e.path().extension() != ".xls")
+                continue;
+            SCOPED_TRACE(e.path().string());
+            TFileStream source(e.path().string());
+            TBytes file(static_cast<size_t>(source.Size()));
+            source.Read(file.data(), static_cast<int64_t>(file.size()));
+            TMemoryStream s(file);
+            TOle2File f(s);
+            if (!f.SelectStream(u"Workbook", true))
+                continue;
+            ExpectClearedCopy(file, f.CopyWithStreamCleared(u"Workbook"), u"Workbook");
+            ++copied;
+        }
+    }
+    EXPECT_GE(copied, 40);
+}

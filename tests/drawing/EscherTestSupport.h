@@ -1,0 +1,81 @@
+#pragma once
+// OfficeArt streams and BIFF carrier records built in the tests.
+#include <cstdint>
+#include <vector>
+
+#include "model/BaseRecord.h"
+#include "model/RecordList.h"
+
+namespace zv::test {
+
+using Bytes = std::vector<uint8_t>;
+
+inline void Put16(Bytes& b, uint32_t v)
+{
+    b.push_back(static_cast<uint8_t>(v));
+    b.push_back(static_cast<uint8_t>(v >> 8));
+}
+inline void Put32(Bytes& b, uint32_t v)
+{
+    Put16(b, v & 0xFFFF);
+    Put16(b, v >> 16);
+}
+
+// An OfficeArt atom: header then body.
+inline Bytes Atom(uint16_t pre, uint16_t id, const Bytes& body)
+{
+    Bytes b;
+    Put16(b, pre);
+    Put16(b, id);
+    Put32(b, static_cast<uint32_t>(body.size()));
+    b.insert(b.end(), body.begin(), body.end());
+    return b;
+}
+// A container: version 0xF, the children's bytes as body.
+inline Bytes Container(uint16_t id, const std::vector<Bytes>& children, uint16_t instance = 0)
+{
+    Bytes body;
+    for (const auto& c : children)
+        body.insert(body.end(), c.begin(), c.end());
+    return Atom(static_cast<uint16_t>((instance << 4) | 0xF), id, body);
+}
+inline Bytes Cat(std::initializer_list<Bytes> parts)
+{
+    Bytes b;
+    for (const auto& p : parts)
+        b.insert(b.end(), p.begin(), p.end());
+    return b;
+}
+inline Bytes Slice(const Bytes& b, size_t from, size_t to) { return Bytes(b.begin() + from, b.begin() + to); }
+
+// A BIFF record with the CONTINUE records given.
+inline TRecordPtr<TxBaseRecord> Carrier(int32_t id, Bytes data, std::vector<Bytes> continues = {})
+{
+    auto r = MakeRecord<TxBaseRecord>(id, std::move(data));
+    TxBaseRecord* last = r.get();
+    for (auto& c : continues) {
+        auto link = MakeRecord<TContinueRecord>(std::move(c));
+        TContinueRecord* p = link.get();
+        last->AddContinue(std::move(link));
+        last = p;
+    }
+    return r;
+}
+
+inline void Add(TMiscRecordList& list, TRecordPtr<TxBaseRecord> r) { list.Add(std::move(r)); }
+
+// An OBJ body whose common-data subrecord carries the object id.
+inline Bytes ObjBody(uint16_t kind, uint16_t id)
+{
+    Bytes b;
+    Put16(b, 0x15);
+    Put16(b, 0x12);
+    Put16(b, kind);
+    Put16(b, id);
+    for (int i = 0; i < 14; ++i)
+        b.push_back(0);
+    Put32(b, 0);  // end subrecord
+    return b;
+}
+
+} // namespace zv::test

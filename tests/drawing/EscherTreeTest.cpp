@@ -1,0 +1,625 @@
+// The record tree read from carrier records: headers and bodies split over
+// records, client data between drawing records, and the guards against
+// damaged trees.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "core/ZuraVezException.h"
+#include "drawing/EscherTestSupport.h"
+#include "drawing/officeart/BlipStore.h"
+#include "drawing/officeart/EscherWriting.h"
+#include "drawing/officeart/ShapeRecords.h"
+#include "drawing/officeart/SolverRecords.h"
+#include "drawing/sheetdrawing/DrawingGroup.h"
+
+namespace zv {
+namespace {
+
+using namespace test;
+
+Bytes AnchorBody(std::initializer_list<uint16_t> words)
+{
+    Bytes b;
+    for (uint16_t w : words)
+        Put16(b, w);
+    return b;
+}
+
+Bytes SpBody(uint32_t id, uint32_t flags)
+{
+    Bytes b;
+    Put32(b, id);
+    Put32(b, flags);
+    return b;
+}
+
+// A drawing of one group and one shape with client data and a text box.
+Bytes ShapeWithClientData(uint32_t shapeId)
+{
+    return Container(0xF004, {Atom(0x0CA2, 0xF00A, SpBody(shapeId, 0xA00)),
+                              Atom(0, 0xF010, AnchorBody({2, 1, 512, 3, 128, 4, 256, 6, 16})),
+                              Atom(0, 0xF011, {})});
+}
+
+int ExpectXlsErr(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const EZuraVezXlsAdapterException& e) {
+        return static_cast<int>(e.ErrorCode());
+    }
+    return -1;
+}
+
+TEST(EscherTree, HeaderSplitOverAContinueAndOverTwoGroupRecords)
+{
+    const Bytes bse = Atom(0x0052, 0xF007, Bytes(40, 7));
+    const Bytes group = Container(0xF000, {Atom(0, 0xF006, Bytes(24, 1)), Container(0xF001, {bse}, 1)});
+    // Cut inside the Dgg header (CONTINUE), then inside the BSE header (next
+    // MSODRAWINGGROUP record, which the group reads on into).
+    const size_t cut1 = 11, cut2 = 8 + 32 + 8 + 5;
+    TMiscRecordList records;
+    Add(records, Carrier(0xEB, Slice(group, 0, cut1), {Slice(group, cut1, cut2)}));
+    Add(records, Carrier(0xEB, Slice(group, cut2, group.size())));
+    TDrawingGroup g(TDrawingGroup::SheetGroupId, 0);
+    g.LoadFromRecords(records);
+    ASSERT_NE(g.GetBStore(), nullptr);
+    ASSERT_EQ(g.GetBStore()->GetCount(), 1);
+    EXPECT_EQ(g.GetBStore()->GetEntry(1)->Data, Bytes(40, 7));
+    EXPECT_EQ(g.GetBStore()->GetEntry(1)->BlipIndex, 1);
+    EXPECT_EQ(g.GetDgg()->Data, Bytes(24, 1));
+
+    // Written back in one carrier record, byte for byte.
+    TEscherMemoryStream out;
+    g.SaveToStream(out);
+    EXPECT_EQ(out.Bytes, Cat({Bytes{0xEB, 0, static_cast<uint8_t>(group.size()), 0}, group}));
+}
+
+TEST(EscherTree, BodySplitOverTwoDrawingRecordsWithClientDataBetween)
+{
+    const Bytes shape1 = ShapeWithClientData(1025);
+    const Bytes shape2 = ShapeWithClientData(1026);
+    const Bytes dg = Container(0xF002, {Atom(0x0010, 0xF008, SpBody(2, 1026)), Container(0xF003, {shape1, shape2})});
+    // First record: up to the end of shape 1's client data; then OBJ; then
+    // the second shape, cut inside its anchor with another record after it.
+    const size_t end1 = 8 + 16 + 8 + shape1.size();
+    const size_t cut = end1 + 8 + 16 + 8 + 7;
+    TMiscRecordList records;
+    Add(records, Carrier(0xEC, Slice(dg, 0, end1)));
+    Add(records, Carrier(0x5D, ObjBody(8, 1)));
+    Add(records, Carrier(0xEC, Slice(dg, end1, cut)));
+    Add(records, Carrier(0xEC, Slice(dg, cut, dg.size())));
+    Add(records, Carrier(0x5D, ObjBody(8, 2)));
+
+    TDrawingGroup group(TDrawingGroup::SheetGroupId, 0);
+    TEscherDrawingTree tree;
+    tree.LoadFromRecords(records, group, false);
+    ASSERT_NE(tree.Root(), nullptr);
+    EXPECT_TRUE(tree.Root()->IsLoaded());
+    TEscherDwgCache& cache = *tree.Cache();
+    ASSERT_EQ(cache.ObjCache.size(), 2u);
+    EXPECT_EQ(cache.ObjCache[0]->GetObjId(), 1);
+    EXPECT_EQ(cache.ObjCache[1]->GetObjId(), 2);
+    EXPECT_EQ(cache.MaxObjId, 2);
+    ASSERT_EQ(cache.AnchorCache.size(), 2u);
+    for (auto* a : cache.AnchorCache) {
+        auto* anchor = dynamic_cast<TEscherImageAnchorRecord*>(a);
+        ASSERT_NE(anchor, nullptr);
+        EXPECT_EQ(anchor->Col1, 1);
+        EXPECT_EQ(anchor->Dx1, 512);
+        EXPECT_EQ(anchor->Row1, 3);
+        EXPECT_EQ(anchor->Dy2, 16);
+    }
+    EXPECT_NE(cache.Patriarch, nullptr);
+    EXPECT_NE(cache.Dg, nullptr);
+    int32_t index;
+    EXPECT_TRUE(cache.ShapeCache.Find(1026, index));
+    EXPECT_EQ(index, 1);
+}
+
+TMiscRecordList& Records(TMiscRecordList& list, std::initializer_list<std::pair<int32_t, Bytes>> records)
+{
+    for (const auto& [id, data] : records)
+        Add(list, Carrier(id, data));
+    return list;
+}
+
+TEST(EscherTree, DamagedTreesRaiseCodedErrors)
+{
+    auto nested = [](int depth) {
+        Bytes b = Atom(0, 0xF00A, SpBody(1, 0));
+        for (int i = 0; i < depth; ++i)
+            b = Container(0xF003, {b});
+        return b;
+    };
+    Bytes negative = Container(0xF000, {Atom(0, 0xF006, Bytes(16, 0))});
+    negative[8 + 7] = 0x80;  // the Dgg's length becomes negative
+    Bytes overrun = Container(0xF000, {Atom(0, 0xF006, Bytes(16, 0))});
+    overrun[4] -= 1;  // the child ends one byte after its container
+    overrun.push_back(0);
+    // A body far longer than the bytes that arrive: no allocation of it.
+    Bytes huge = Container(0xF000, {Atom(0, 0xF006, Bytes(16, 0))});
+    huge[8 + 4] = huge[8 + 5] = huge[8 + 6] = 0xFF;
+    huge[8 + 7] = 0x7F;
+    huge[4] = huge[5] = huge[6] = 0xFF;
+    huge[7] = 0x7F;
+    const Bytes dgg = Atom(0, 0xF006, Bytes(16, 0));
+    const Bytes group = Container(0xF000, {dgg});
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int32_t, Bytes>> records;
+        int code;
+    } cases[] = {
+        {"negative length", {{0xEB, negative}}, 20},
+        {"depth", {{0xEB, Container(0xF000, {nested(70)})}}, 20},
+        {"child past its container", {{0xEB, overrun}}, 0},
+        {"huge length", {{0xEB, huge}}, 4},
+        {"ends early", {{0xEB, Slice(group, 0, 20)}}, 4},
+        {"ends early, another record follows", {{0xEB, Slice(group, 0, 20)}, {0xEC, Slice(group, 20, group.size())}}, 4},
+        {"second group", {{0xEB, group}, {0xEB, group}}, 4},
+        {"header cut, next record of another id", {{0xEB, Slice(group, 0, 12)}, {0x3C, Slice(group, 12, group.size())}}, 14},
+        {"two blip stores", {{0xEB, Container(0xF000, {Container(0xF001, {}), Container(0xF001, {})})}}, 21},
+        {"two headers", {{0xEB, Container(0xF000, {dgg, dgg})}}, 23},
+        {"root is an atom", {{0xEB, dgg}}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TMiscRecordList list;
+        for (const auto& [id, data] : c.records)
+            Add(list, Carrier(id, data));
+        TDrawingGroup g(TDrawingGroup::SheetGroupId, 0);
+        EXPECT_EQ(ExpectXlsErr([&] { g.LoadFromRecords(list); }), c.code);
+    }
+
+    const Bytes sp = Container(0xF004, {Atom(0, 0xF00A, SpBody(1025, 0))});
+    struct SheetCase {
+        const char* what;
+        Bytes drawing;
+        int code;
+    } sheetCases[] = {
+        {"two drawing headers", Container(0xF002, {Atom(0x10, 0xF008, Bytes(8, 0)), Atom(0x10, 0xF008, Bytes(8, 0))}), 22},
+        {"two solvers", Container(0xF002, {Container(0xF005, {}), Container(0xF005, {})}), 24},
+        // An atom's header ends the last record: its body is not there.
+        {"body missing", Container(0xF002, {sp}), 4},
+    };
+    for (const SheetCase& c : sheetCases) {
+        SCOPED_TRACE(c.what);
+        TMiscRecordList list;
+        const size_t cut = std::string(c.what) == "body missing" ? 8 + 8 + 8 : c.drawing.size();
+        Add(list, Carrier(0xEC, Slice(c.drawing, 0, cut)));
+        TDrawingGroup g(TDrawingGroup::SheetGroupId, 0);
+        TEscherDrawingTree tree;
+        EXPECT_EQ(ExpectXlsErr([&] { tree.LoadFromRecords(list, g, false); }), c.code);
+    }
+
+    // Group records inside a sheet drawing are kept as plain records: they
+    // neither clash with the group's nor stand in for them.
+    {
+        TMiscRecordList groupList, sheetList;
+        Add(groupList, Carrier(0xEB, Container(0xF000, {dgg, Container(0xF001, {})})));
+        Add(sheetList, Carrier(0xEC, Container(0xF002, {dgg, Container(0xF001, {})})));
+        TDrawingGroup g(TDrawingGroup::SheetGroupId, 0);
+        g.LoadFromRecords(groupList);
+        TEscherBStoreRecord* store = g.GetBStore();
+        TEscherDrawingTree tree;
+        tree.LoadFromRecords(sheetList, g, false);
+        EXPECT_EQ(g.GetBStore(), store);
+        EXPECT_EQ(dynamic_cast<TEscherBStoreRecord*>(tree.Root()->Children[1]), nullptr);
+    }
+
+    TEscherContainerRecord empty({0xF, 0xF000, 0}, nullptr, nullptr, nullptr);
+    EXPECT_EQ(ExpectXlsErr([&] { empty.LastChild(); }), 20);
+    EXPECT_EQ(ExpectXlsErr([&] { empty.Children.GetItem(-1); }), 20);
+    EXPECT_EQ(ExpectXlsErr([&] { empty.Children.GetItem(0); }), 20);
+    TEscherMemoryStream out;
+    TEscherContainerRecord open({0xF, 0xF000, 8}, nullptr, nullptr, nullptr);
+    EXPECT_EQ(ExpectXlsErr([&] { open.SaveToStream(out, nullptr); }), 19);
+}
+
+TEST(EscherTree, HeaderBodyBoundaryAndOddRecordsLoad)
+{
+    // A record that ends right after an atom's header: the body comes in
+    // the next drawing record. Unknown atoms keep their bytes, unknown
+    // containers their children, an align rule is kept as it was read, and
+    // an empty client text box waits for its TXO.
+    const Bytes unknownAtom = Atom(0x20, 0xF0AA, Bytes{1, 2, 3});
+    const Bytes unknownContainer = Container(0xF0AB, {Atom(0, 0xF0AC, Bytes{9})});
+    const Bytes shape = Container(0xF004, {Atom(0x0CA2, 0xF00A, SpBody(1025, 0xA00)), Atom(0, 0xF00D, {})});
+    const Bytes solver = Container(0xF005, {Atom(0, 0xF013, Bytes(8, 4)), Atom(0, 0xF014, Bytes{6, 0, 0, 0, 1, 4, 0, 0})});
+    const Bytes dg = Container(0xF002, {Container(0xF003, {shape}), unknownAtom, unknownContainer, solver});
+    const size_t cut = 8 + 8 + 8 + 16 + 8;  // after the text box's header
+    TMiscRecordList list;
+    Records(list, {{0xEC, Slice(dg, 0, cut - 8)}, {0xEC, Slice(dg, cut - 8, cut)}});
+    Records(list, {{0x1B6, Bytes(18, 0)}, {0xEC, Slice(dg, cut, cut + 8)}, {0xEC, Slice(dg, cut + 8, dg.size())}});
+    TDrawingGroup g(TDrawingGroup::SheetGroupId, 0);
+    TEscherDrawingTree tree;
+    tree.LoadFromRecords(list, g, false);
+    ASSERT_TRUE(tree.Root()->IsLoaded());
+    std::vector<std::string> walk;
+    ForEachEscherRecord(*tree.Root(), [&](const TEscherRecord& r, int depth) {
+        walk.push_back(std::to_string(depth) + ":" + std::to_string(r.Id - 0xF000));
+    });
+    EXPECT_EQ(walk, (std::vector<std::string>{"0:2", "1:3", "2:4", "3:10", "3:13", "1:170", "1:171", "2:172", "1:5",
+                                              "2:19", "2:20"}));
+    auto& root = *tree.Root();
+    EXPECT_EQ(Bytes(root.Children[1]->GetData().begin(), root.Children[1]->GetData().end()), (Bytes{1, 2, 3}));
+    EXPECT_TRUE(root.Children[2]->IsContainer());
+    auto* box = dynamic_cast<TEscherClientTextBoxRecord*>(
+        static_cast<TEscherContainerRecord*>(static_cast<TEscherContainerRecord*>(root.Children[0])->Children[0])
+            ->Children[1]);
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->ClientData, nullptr);
+    EXPECT_EQ(box->ClientData->ClientKind(), TClientType::Text);
+    auto* solverRec = tree.Cache()->Solver;
+    ASSERT_NE(solverRec, nullptr);
+    EXPECT_EQ(Bytes(solverRec->Children[0]->GetData().begin(), solverRec->Children[0]->GetData().end()), Bytes(8, 4));
+    auto* arc = dynamic_cast<TEscherArcRuleRecord*>(solverRec->Children[1]);
+    ASSERT_NE(arc, nullptr);
+    EXPECT_EQ(arc->Shape, tree.Cache()->ShapeCache.GetItem(0));
+    EXPECT_EQ(solverRec->NextRuleId(), 8);
+}
+
+TEST(EscherTree, HeaderFooterDrawingSkipsRepeatedHeaders)
+{
+    auto hf = [](const Bytes& data) {
+        Bytes b(14, 0);
+        b[0] = 0x66;
+        b[1] = 0x08;
+        b[12] = 1;
+        return Cat({b, data});
+    };
+    Bytes size;
+    Put32(size, 0x80000001u);
+    Put32(size, 300);
+    const Bytes dg = Container(0xF002, {Container(0xF003, {Container(0xF004, {Atom(0, 0xF00A, SpBody(1025, 0)),
+                                                                              Atom(0, 0xF010, size)})})});
+    TMiscRecordList list;
+    Records(list, {{0x866, hf(Slice(dg, 0, 30))}, {0x866, hf(Slice(dg, 30, dg.size()))}});
+    TDrawingGroup g(TDrawingGroup::HeaderFooterGroupId, 14);
+    TEscherDrawingTree tree;
+    tree.LoadFromRecords(list, g, false);
+    ASSERT_EQ(tree.Cache()->AnchorCache.size(), 1u);
+    auto* anchor = dynamic_cast<TEscherHeaderAnchorRecord*>(tree.Cache()->AnchorCache[0]);
+    ASSERT_NE(anchor, nullptr);
+    EXPECT_EQ(anchor->Width, 0x80000001u);
+    EXPECT_EQ(anchor->Height, 300u);
+    // Written back in one HFPicture record with its repeated header.
+    TEscherMemoryStream out;
+    tree.SaveToStream(out);
+    EXPECT_EQ(out.Bytes, Cat({Bytes{0x66, 0x08, static_cast<uint8_t>(14 + dg.size()), 0}, hf(dg)}));
+}
+
+TEST(EscherTree, CellAnchors)
+{
+    TEscherImageAnchorRecord a({0, 0xF010, 18}, nullptr, nullptr, nullptr, false);
+    a.LoadBytes(AnchorBody({2, 1, 512, 3, 128, 4, 256, 6, 16}));
+    a.AfterLoad();
+    EXPECT_EQ(std::vector<int32_t>({a.Flags, a.Col1, a.Dx1, a.Row1, a.Dy1, a.Col2, a.Dx2, a.Row2, a.Dy2}),
+              std::vector<int32_t>({2, 1, 512, 3, 128, 4, 256, 6, 16}));
+    TClientAnchor anchor = a.GetAnchor();
+    EXPECT_EQ(anchor.AnchorType, TZvAnchorType::MoveDontResize);
+    EXPECT_EQ(anchor.Row2, 6);
+    EXPECT_EQ(anchor.Dx2, 256);
+    EXPECT_EQ(a.GetBytes(), AnchorBody({2, 1, 512, 3, 128, 4, 256, 6, 16}));
+
+    TEscherImageAnchorRecord clamped({0, 0xF010, 18}, nullptr, nullptr, nullptr, false);
+    clamped.LoadBytes(AnchorBody({3, 0, 2000, 0xFFFF, 300, 0, 0, 0}));  // 16 bytes: Dy2 missing
+    clamped.AfterLoad();
+    EXPECT_EQ(clamped.Dx1, 1024);
+    EXPECT_EQ(clamped.Dy1, 255);
+    EXPECT_EQ(clamped.Row1, 0xFFFF);
+    EXPECT_EQ(clamped.Dy2, 0);
+    TEscherImageAnchorRecord chart({0, 0xF010, 18}, nullptr, nullptr, nullptr, true);
+    chart.LoadBytes(AnchorBody({0, 0, 0, 0xFFFF, 0, 5000, 0, 0, 0}));
+    chart.AfterLoad();
+    EXPECT_EQ(chart.Row1, -1);
+    EXPECT_EQ(chart.GetAnchor().Row1, -1);
+    EXPECT_EQ(chart.GetBytes(), AnchorBody({0, 0, 0, 0, 0, 4000, 0, 0, 0}));
+
+    for (auto [flags, behaviour] : {std::pair{0, 0}, {1, 0}, {2, 2}, {3, 3}}) {
+        a.Flags = flags;
+        EXPECT_EQ(a.GetBehaviour(), behaviour);
+    }
+
+    TEscherChildAnchorRecord child({0, 0xF00F, 16}, nullptr, nullptr, nullptr);
+    child.Right = 100;
+    child.Bottom = 50;
+    child.ApplyRotation(180);
+    EXPECT_EQ(child.GetRect(), (std::array<int64_t, 4>{0, 0, 100, 50}));
+    child.ApplyRotation(-270);
+    EXPECT_EQ(child.GetRect(), (std::array<int64_t, 4>{25, -25, 75, 75}));
+}
+
+TEST(EscherTree, RulesFollowDeletedShapes)
+{
+    auto rule = [](uint32_t id, uint32_t a, uint32_t b, uint32_t connector) {
+        Bytes r;
+        for (uint32_t v : {id, a, b, connector, 0u, 0u})
+            Put32(r, v);
+        return Atom(0, 0xF012, r);
+    };
+    auto shape = [](uint32_t id) { return Container(0xF004, {Atom(0, 0xF00A, SpBody(id, 0))}); };
+    const Bytes dg = Container(0xF002, {Container(0xF003, {shape(1025), shape(1026), shape(1027)}),
+                                        Container(0xF005, {rule(2, 1025, 9999, 1027), rule(6, 1026, 1025, 1026),
+                                                           Atom(0, 0xF017, Bytes{4, 0, 0, 0, 0x02, 4, 0, 0})})});
+    TMiscRecordList list;
+    Records(list, {{0xEC, dg}});
+    TDrawingGroup g(TDrawingGroup::SheetGroupId, 0);
+    TEscherDrawingTree tree;
+    tree.LoadFromRecords(list, g, false);
+    TEscherSolverContainerRecord& solver = *tree.Cache()->Solver;
+    auto* first = dynamic_cast<TEscherConnectorRuleRecord*>(solver.Children[0]);
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first->ShapeA, nullptr);
+    EXPECT_EQ(first->ShapeB, nullptr);
+    EXPECT_EQ(solver.FindConnectorRule(1027), first);
+    EXPECT_EQ(solver.FindConnectorRule(-1), nullptr);
+    EXPECT_EQ(solver.LastRuleId, 6);
+
+    auto& shapes = static_cast<TEscherContainerRecord*>(tree.Root()->Children[0])->Children;
+    // A rule made for an Open XML drawing names its shapes by Open XML ids.
+    auto& patriarch = *static_cast<TEscherContainerRecord*>(tree.Root()->Children[0]);
+    auto xlsx = TEscherConnectorRuleRecord::CreateFromXlsx(&solver, tree.Cache(), nullptr, 5, 6, true, 1027, 1, -3);
+    EXPECT_EQ(xlsx->RuleId(), 8u);
+    EXPECT_EQ(xlsx->U32At(20), 0u);
+    TEscherConnectorRuleRecord* made = xlsx.get();
+    solver.Children.Add(std::move(xlsx));
+    solver.ResolveXlsxIds({{5, static_cast<TEscherSpContainerRecord*>(patriarch.Children[1])}});
+    EXPECT_EQ(made->ShapeA, tree.Cache()->ShapeCache.GetItem(1));
+    EXPECT_EQ(made->U32At(4), 1026u);
+    EXPECT_EQ(made->ShapeB, nullptr);
+    EXPECT_EQ(made->Connector, tree.Cache()->ShapeCache.GetItem(2));
+    EXPECT_EQ(made->PendingXlsxA, 0);
+    solver.Children.Delete(solver.Children.Count() - 1);
+
+    shapes.Delete(0);  // shape 1025: A of the first rule, B of the second
+    EXPECT_EQ(solver.Children.Count(), 3);
+    EXPECT_EQ(first->ShapeA, nullptr);
+    EXPECT_EQ(first->U32At(4), 0u);
+    shapes.Delete(0);  // shape 1026: the second rule's connector and the callout's shape
+    EXPECT_EQ(solver.Children.Count(), 1);
+    EXPECT_EQ(solver.Children[0], first);
+}
+
+TEST(EscherTree, WritingInPieces)
+{
+    // A 10000-byte atom in a drawing group: the first record holds 8224
+    // bytes, a CONTINUE the rest; with HFPicture's 14-byte header 8210 each.
+    const Bytes group = Container(0xF000, {Atom(0, 0xF0AA, Bytes(10000, 3))});
+    for (int32_t id : {TDrawingGroup::SheetGroupId, TDrawingGroup::HeaderFooterGroupId}) {
+        SCOPED_TRACE(id);
+        const size_t prefix = id == TDrawingGroup::HeaderFooterGroupId ? 14 : 0;
+        TMiscRecordList list;
+        Records(list, {{id, Cat({Bytes(prefix, 0), group})}});
+        TDrawingGroup g(id, static_cast<int32_t>(prefix));
+        g.LoadFromRecords(list);
+        TEscherMemoryStream out;
+        g.SaveToStream(out);
+        const Bytes& b = out.Bytes;
+        const size_t limit = 8224 - prefix;
+        ASSERT_EQ(b.size(), 4 + 8224 + 4 + prefix + (group.size() - limit));
+        EXPECT_EQ(BytesToUInt16(b, 0), id);
+        EXPECT_EQ(BytesToUInt16(b, 2), 8224);
+        const size_t second = 4 + 8224;
+        EXPECT_EQ(BytesToUInt16(b, second), id == TDrawingGroup::SheetGroupId ? 0x3C : id);
+        EXPECT_EQ(BytesToUInt16(b, second + 2), prefix + group.size() - limit);
+        if (prefix) {
+            EXPECT_EQ(b[4 + 12], 2);
+            EXPECT_EQ(b[second + 4 + 12], 2 | 4);
+        }
+        EXPECT_EQ(Cat({Slice(b, 4 + prefix, second), Slice(b, second + 4 + prefix, b.size())}), group);
+        EXPECT_EQ(g.TotalSize(), static_cast<int64_t>(b.size()));
+    }
+
+    // Client data between shapes: the drawing goes on in a new MSODRAWING
+    // after the OBJ; a shape of the system's own kind 1047 is written as
+    // kind 8 with its vertical flip turned, the record left as it was.
+    const Bytes shape1 = ShapeWithClientData(1025);
+    const Bytes shape2 = Container(0xF004, {Atom(static_cast<uint16_t>(1047 << 4 | 2), 0xF00A, SpBody(1026, 0x80))});
+    const Bytes dg = Container(0xF002, {Container(0xF003, {shape1, shape2})});
+    const size_t end1 = 8 + 8 + shape1.size();
+    TMiscRecordList list;
+    Records(list, {{0xEC, Slice(dg, 0, end1)}, {0x5D, ObjBody(8, 1)}, {0xEC, Slice(dg, end1, dg.size())}});
+    TDrawingGroup g(TDrawingGroup::SheetGroupId, 0);
+    TEscherDrawingTree tree;
+    tree.LoadFromRecords(list, g, false);
+    TEscherMemoryStream out;
+    tree.SaveToStream(out);
+    Bytes expectedShape2 = shape2;
+    expectedShape2[8] = static_cast<uint8_t>(8 << 4 | 2);
+    expectedShape2[9] = 0;
+    expectedShape2[8 + 8 + 4] = 0;
+    const Bytes obj = ObjBody(8, 1);
+    const Bytes expected = Cat({Bytes{0xEC, 0, static_cast<uint8_t>(end1), 0}, Slice(dg, 0, end1),
+                                Bytes{0x5D, 0, static_cast<uint8_t>(obj.size()), 0}, obj,
+                                Bytes{0xEC, 0, static_cast<uint8_t>(expectedShape2.size()), 0}, expectedShape2});
+    EXPECT_EQ(out.Bytes, expected);
+    auto* sp = tree.Cache()->ShapeCache.GetItem(1);
+    EXPECT_EQ(sp->GetShapeType(), 1047);
+    EXPECT_EQ(sp->GetFlags(), 0x80u);
+}
+
+TEST(EscherTree, PatriarchIsTheOutermostGroup)
+{
+    auto group = [](std::vector<Bytes> shapes) {
+        shapes.insert(shapes.begin(), Container(0xF004, {Atom(0x1, 0xF009, Bytes(16, 0)), Atom(0, 0xF00A, SpBody(1, 5))}));
+        return Container(0xF003, shapes);
+    };
+    const Bytes dg = Container(0xF002, {group({group({})})});
+    TMiscRecordList list;
+    Records(list, {{0xEC, dg}});
+    TDrawingGroup g(TDrawingGroup::SheetGroupId, 0);
+    TEscherDrawingTree tree;
+    tree.LoadFromRecords(list, g, false);
+    auto* outer = dynamic_cast<TEscherSpgrContainerRecord*>(tree.Root()->Children[0]);
+    ASSERT_NE(outer, nullptr);
+    EXPECT_EQ(tree.Cache()->GetPatriarch(), outer);
+    auto* first = dynamic_cast<TEscherSpContainerRecord*>(outer->Children[0]);
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(FindSpgrRecord(*first), nullptr);
+    EXPECT_EQ(FindSpgrRecord(*static_cast<TEscherSpContainerRecord*>(
+                  static_cast<TEscherContainerRecord*>(outer->Children[1])->Children[0])) != nullptr, true);
+    // The inner group's first shape climbs to the inner group, the top shape.
+    auto* inner = static_cast<TEscherContainerRecord*>(outer->Children[1]);
+    EXPECT_EQ(static_cast<TEscherContainerRecord*>(inner->Children[0])->Children[0]->GetTopShape(), inner);
+    outer->Children.Delete(1);
+    EXPECT_EQ(tree.Cache()->GetPatriarch(), outer);
+    tree.Root()->Children.Delete(0);
+    EXPECT_EQ(tree.Cache()->GetPatriarch(), nullptr);
+    TEscherSpContainerRecord bare({0xF, 0xF004, 0}, nullptr, nullptr, nullptr);
+    EXPECT_EQ(FindSpgrRecord(bare), nullptr);
+}
+
+TEST(EscherTree, CopiesGetNewIdsAndKeepTheirRules)
+{
+    auto rule = [](uint32_t a, uint32_t b, uint32_t connector) {
+        Bytes r;
+        for (uint32_t v : {10u, a, b, connector, 1u, 2u})
+            Put32(r, v);
+        return Atom(0, 0xF012, r);
+    };
+    const Bytes dg = Container(0xF002, {Atom(0x10, 0xF008, SpBody(3, 1027)),
+                                        Container(0xF003, {ShapeWithClientData(1025), ShapeWithClientData(1026),
+                                                           ShapeWithClientData(1027)}),
+                                        Container(0xF005, {rule(1025, 1026, 1027)})});
+    TDrawingGroup group(TDrawingGroup::SheetGroupId, 0);
+    group.EnsureDggContainer();
+    TMiscRecordList list;
+    // Each shape's client data ends its drawing record; an OBJ follows.
+    size_t pos = 0, end = 8 + 16 + 8;
+    for (uint16_t obj = 1; obj <= 3; ++obj) {
+        end += ShapeWithClientData(0).size();
+        Records(list, {{0xEC, Slice(dg, pos, end)}, {0x5D, ObjBody(8, static_cast<uint16_t>(obj * 10))}});
+        pos = end;
+    }
+    Records(list, {{0xEC, Slice(dg, pos, dg.size())}});
+    TEscherDrawingTree source;
+    source.LoadFromRecords(list, group, false);
+
+    TEscherDrawingTree copy;
+    copy.CopyFrom(source, group, 10, 2);
+    auto walk = [](const TEscherDrawingTree& t) {
+        std::vector<std::string> out;
+        ForEachEscherRecord(*t.Root(), [&](const TEscherRecord& r, int depth) {
+            out.push_back(std::to_string(depth) + ":" + std::to_string(r.Id) + ":" + std::to_string(r.Length));
+        });
+        return out;
+    };
+    EXPECT_EQ(walk(copy), walk(source));
+    TEscherDwgCache& c = *copy.Cache();
+    ASSERT_NE(c.Dg, nullptr);
+    EXPECT_NE(c.Dg, source.Cache()->Dg);
+    EXPECT_EQ(c.Dg->DrawingId(), 1u);
+    EXPECT_EQ(c.Dg->ShapeCount(), 3u);
+    ASSERT_EQ(c.ShapeCache.Count(), 3);
+    EXPECT_EQ(c.ShapeCache.GetItem(0)->GetShapeId(), 1024u);
+    EXPECT_EQ(c.ShapeCache.GetItem(2)->GetShapeId(), 1026u);
+    EXPECT_EQ(c.Patriarch, copy.Root()->Children[1]);
+    ASSERT_EQ(c.ObjCache.size(), 3u);
+    EXPECT_EQ(c.ObjCache[0]->GetObjId(), 1);
+    EXPECT_EQ(c.ObjCache[2]->GetObjId(), 3);
+    EXPECT_EQ(source.Cache()->ObjCache[2]->GetObjId(), 30);
+    auto* anchor = dynamic_cast<TEscherImageAnchorRecord*>(c.AnchorCache[0]);
+    ASSERT_NE(anchor, nullptr);
+    EXPECT_EQ(anchor->Row1, 13);
+    EXPECT_EQ(anchor->Col1, 3);
+    EXPECT_EQ(anchor->Row2, 16);
+    EXPECT_EQ(dynamic_cast<TEscherImageAnchorRecord*>(source.Cache()->AnchorCache[0])->Row1, 3);
+    auto* copied = dynamic_cast<TEscherConnectorRuleRecord*>(c.Solver->Children[0]);
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->ShapeA, c.ShapeCache.GetItem(0));
+    EXPECT_EQ(copied->Connector, c.ShapeCache.GetItem(2));
+    EXPECT_EQ(copied->U32At(0), 2u);
+    EXPECT_EQ(copied->U32At(8), 1025u);
+    EXPECT_EQ(copied->U32At(16), 1u);  // connection sites kept
+
+    // Written out, the copy holds its own OBJ records with the new ids.
+    TEscherMemoryStream out;
+    copy.SaveToStream(out);
+    EXPECT_EQ(std::count(out.Bytes.begin(), out.Bytes.end(), 0x5D), 3);
+
+    // A tree built deeper than a file may nest cannot be copied either.
+    TEscherContainerRecord root({0xF, 0xF000, 0}, nullptr, nullptr, nullptr);
+    TEscherContainerRecord* level = &root;
+    for (int i = 0; i < 70; ++i) {
+        level->Children.Add(std::make_unique<TEscherContainerRecord>(TEscherRecordHeader{0xF, 0xF003, 0}, level,
+                                                                     nullptr, nullptr));
+        level = static_cast<TEscherContainerRecord*>(level->LastChild());
+    }
+    TEscherCopyContext context;
+    EXPECT_EQ(ExpectXlsErr([&] { root.CopyTo(context, nullptr, nullptr, nullptr); }), 20);
+}
+
+TEST(EscherTree, OpenXmlShapeDefinitions)
+{
+    auto hinted = TEscherXlsxShapeRecord::CreateWithHint(u"Tip");
+    EXPECT_EQ(hinted->Pre, 0x13);
+    EXPECT_EQ(hinted->Length, 6 + 8);
+    EXPECT_EQ(hinted->GetHint(), u"Tip");
+    EXPECT_TRUE(hinted->GetShapeDefinition().empty());
+
+    // A hint, a simple property, then the package.
+    Bytes body;
+    Put16(body, 0xC38D);
+    Put32(body, 4);
+    Put16(body, 0x0010);
+    Put32(body, 99);
+    Put16(body, 0x83A9);
+    Put32(body, 3);
+    body.insert(body.end(), {'A', 0, 0, 0, 'P', 'K', 3});
+    TEscherXlsxShapeRecord record({0x33, 0xF122, static_cast<int32_t>(body.size())}, body, nullptr, nullptr, nullptr);
+    EXPECT_EQ(record.GetHint(), u"A");
+    EXPECT_EQ(Bytes(record.GetShapeDefinition().begin(), record.GetShapeDefinition().end()), (Bytes{'P', 'K', 3}));
+
+    // A complex value that runs past the body, a table longer than it.
+    body[12 + 2] = 4;
+    TEscherXlsxShapeRecord past({0x33, 0xF122, static_cast<int32_t>(body.size())}, body, nullptr, nullptr, nullptr);
+    EXPECT_EQ(ExpectXlsErr([&] { past.Parse(); }), 20);
+    TEscherXlsxShapeRecord table({0x53, 0xF122, static_cast<int32_t>(body.size())}, body, nullptr, nullptr, nullptr);
+    EXPECT_EQ(ExpectXlsErr([&] { table.Parse(); }), 20);
+}
+
+TEST(EscherTree, NewDrawingGroup)
+{
+    TDrawingGroup g(TDrawingGroup::SheetGroupId, 0);
+    EXPECT_EQ(g.Root(), nullptr);
+    TEscherMemoryStream none;
+    g.SaveToStream(none);
+    EXPECT_TRUE(none.Bytes.empty());
+    g.EnsureDggContainer();
+    g.EnsureDggContainer();  // a second call adds nothing
+    ASSERT_NE(g.Root(), nullptr);
+    auto& children = g.Root()->Children;
+    ASSERT_EQ(children.Count(), 3);
+    EXPECT_EQ(children[0], g.GetDgg());
+    EXPECT_EQ(children[1], g.GetBStore());
+    EXPECT_EQ(children[2]->Id, 0xF11E);
+    EXPECT_EQ(g.GetDgg()->MaxShapeId(), 2u);
+
+    // Written and read again, the same tree.
+    TEscherMemoryStream out;
+    g.SaveToStream(out);
+    TMiscRecordList list;
+    Records(list, {{0xEB, Slice(out.Bytes, 4, out.Bytes.size())}});
+    TDrawingGroup again(TDrawingGroup::SheetGroupId, 0);
+    again.LoadFromRecords(list);
+    ASSERT_NE(again.GetBStore(), nullptr);
+    EXPECT_EQ(again.GetBStore()->GetCount(), 0);
+    EXPECT_EQ(again.Root()->TotalSizeNoSplit(), g.Root()->TotalSizeNoSplit());
+
+    // A group that counts a drawing stays; one that counts none is emptied.
+    uint32_t drawing, first;
+    g.GetDgg()->NewDrawing(drawing, first);
+    g.ClearIfEmpty();
+    EXPECT_NE(g.Root(), nullptr);
+    g.GetDgg()->RemoveDrawing(drawing);
+    g.ClearIfEmpty();
+    EXPECT_EQ(g.Root(), nullptr);
+    EXPECT_EQ(g.GetBStore(), nullptr);
+    EXPECT_EQ(g.GetDgg(), nullptr);
+}
+
+} // namespace
+} // namespace zv

@@ -1,0 +1,230 @@
+// Formula cells of a small binary workbook built in the test: their texts as
+// the workbook answers them (shared formulas, array formulas, data tables,
+// sheet references, stored results), the grid import's two settings, and
+// the records' guards.
+#include "app/GridExcelImport.h"
+#include "core/ZuraVezException.h"
+#include "formulas/FormulaRecord.h"
+#include "formulas/FunctionCache.h"
+#include "model/CellList.h"
+#include "model/Sheet.h"
+#include "model/SheetList.h"
+#include "model/Workbook.h"
+#include "app/CellGrid.h"
+#include "platform/Stream.h"
+#include "platform/Utf.h"
+#include "workbook/WorkbookFixtures.h"
+#include "workbook/XlsFile.h"
+
+#include <gtest/gtest.h>
+
+namespace zv {
+namespace {
+
+using test::Bytes;
+using test::TRec;
+
+std::vector<uint8_t> Result(double v) { return Bytes().f64(v).v; }
+std::vector<uint8_t> Marked(unsigned kind, unsigned value) { return test::MarkedResult(kind, value); }
+
+TRec Fmla(unsigned row, unsigned col, const std::vector<uint8_t>& result, const std::vector<uint8_t>& ptgs,
+          unsigned options = 0)
+{
+    return {0x0006, Bytes().u16(row).u16(col).u16(0).append(result).u16(options).u32(0)
+                        .u16(static_cast<unsigned>(ptgs.size())).append(ptgs).v};
+}
+std::vector<uint8_t> Exp(unsigned row, unsigned col) { return Bytes().u8(0x01).u16(row).u16(col).v; }
+std::vector<uint8_t> Ref(unsigned row, unsigned col, unsigned flags = 0xC000)
+{
+    return Bytes().u8(0x24).u16(row).u16(col | flags).v;
+}
+std::vector<uint8_t> Cat(std::initializer_list<std::vector<uint8_t>> parts)
+{
+    std::vector<uint8_t> out;
+    for (const auto& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+TRec Name(const std::string& text)
+{
+    return {0x0018, Bytes().u16(0).u8(0).u8(static_cast<unsigned>(text.size())).u16(0).u16(0).u16(0).u32(0).u8(0)
+                        .chars(text).v};
+}
+
+class FormulaCells : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::TBiff8Book book = test::SimpleBook({"Data", "Q1 2020", "It's"});
+        // One self reference with three EXTERNSHEET entries, and a name.
+        auto at = book.Globals.end() - 1;
+        book.Globals.insert(at, {TRec{0x01AE, Bytes().u16(3).u16(0x0401).v},
+                                 TRec{0x0017, Bytes().u16(3).u16(0).u16(1).u16(1).u16(0).u16(2).u16(2).u16(0).u16(0).u16(0).v},
+                                 Name("Rate")});
+        const std::vector<TRec> cells = {
+            // A1: =A2&"x" with a text result from STRING.
+            Fmla(0, 0, Marked(0, 0), Cat({Ref(1, 0), Bytes().u8(0x17).u8(1).u8(0).chars("x").v, {0x08}})),
+            TRec{0x0207, Bytes().u16(3).u8(0).chars("abc").v},
+            // B2:B4 share =A1*2 written with a relative reference one row up and one column left.
+            Fmla(1, 1, Result(2), Exp(1, 1), 0x0008),
+            TRec{0x04BC, Bytes().u16(1).u16(3).u8(1).u8(1).u8(0).u8(3).u16(9)
+                             .append(Cat({Bytes().u8(0x2C).u16(0xFFFF).u16(0xC0FF).v, {0x1E, 2, 0}, {0x05}})).v},
+            Fmla(2, 1, Result(4), Exp(1, 1), 0x0008),
+            Fmla(3, 1, Result(6), Exp(1, 1), 0x0008),
+            // D1: ='Q1 2020'!$A$1+'It''s'!$B$2+Data!C3+Rate
+            Fmla(0, 3, Result(0), Cat({Bytes().u8(0x3A).u16(0).u16(0).u16(0).v,
+                                       Bytes().u8(0x3A).u16(1).u16(1).u16(1).v, {0x03},
+                                       Bytes().u8(0x3A).u16(2).u16(2).u16(0xC002).v, {0x03},
+                                       Bytes().u8(0x23).u16(1).u16(0).v, {0x03}})),
+            // A10:B12 hold an array formula {=A1:A3*2}, ARRAY after its first cell.
+            Fmla(9, 0, Result(1), Exp(9, 0)),
+            TRec{0x0221, Bytes().u16(9).u16(11).u8(0).u8(1).u16(0).u32(0).u16(13)
+                             .append(Cat({Bytes().u8(0x65).u16(0).u16(2).u16(0xC000).u16(0xC000).v, {0x1E, 2, 0}, {0x05}}))
+                             .v},
+            Fmla(11, 1, Result(1), Exp(9, 0)),
+            // E2: a one-input data table with B1 as its column input.
+            Fmla(1, 4, Result(0), Bytes().u8(0x02).u16(1).u16(4).v),
+            TRec{0x0236, Bytes().u16(1).u16(3).u8(4).u8(4).u16(0x0002).u16(0).u16(1).u16(0).u16(0).v},
+            // F1: an operator with too few operands: the text cannot be written.
+            Fmla(0, 5, Result(7), Cat({Ref(0, 0), {0x03}})),
+            // G1: a stored #N/A result, G2: stored FALSE (only 1 is true), G3: an unknown error code.
+            Fmla(0, 6, Marked(2, 0x2A), {0x1E, 1, 0}),
+            Fmla(1, 6, Marked(1, 2), {0x1E, 1, 0}),
+            Fmla(2, 6, Marked(2, 5), {0x1E, 1, 0}),
+        };
+        for (const TRec& r : cells)
+            test::AddToSheet(book, 0, r);
+        TMemoryStream stream(test::CompoundFile({{u"Workbook", book.Build()}}));
+        file.OpenFromStream(stream);
+    }
+
+    std::u16string Text(int32_t row, int32_t col) { return file.GetCellValue(row, col).AsFormula().Text(); }
+    const TFormulaRecord* Record(int32_t row, int32_t col)
+    {
+        return dynamic_cast<const TFormulaRecord*>(
+            file.Workbook().Sheets->GetSheet(0)->Cells->GetCell(row - 1, col - 1).GetRecord());
+    }
+
+    TXlsFile file;
+};
+
+TEST_F(FormulaCells, TextsAsTheWorkbookAnswersThem)
+{
+    const std::tuple<int32_t, int32_t, const char16_t*> cases[] = {
+        {1, 1, u"=A2&\"x\""},
+        {2, 2, u"=A1*2"},
+        {3, 2, u"=A2*2"},
+        {4, 2, u"=A3*2"},
+        {1, 4, u"='Q1 2020'!$A$1+'It''s'!$B$2+Data!C3+Rate"},
+        {10, 1, u"{=A1:A3*2}"},
+        {12, 2, u"{=A1:A3*2}"},
+        {2, 5, u"{=TABLE(,B1)}"},
+        {1, 6, u"=#N/A"},
+    };
+    for (const auto& [row, col, text] : cases)
+        EXPECT_EQ(Text(row, col), text) << row << "," << col;
+
+    file.SetReferenceStyle(1);
+    EXPECT_EQ(Text(3, 2), u"=R[-1]C[-1]*2");
+    EXPECT_EQ(Text(1, 4), u"='Q1 2020'!R1C1+'It''s'!R2C2+Data!R[2]C[-1]+Rate");
+    EXPECT_EQ(Text(2, 5), u"{=TABLE(,R1C2)}");
+}
+
+TEST_F(FormulaCells, StoredResultsAndSpans)
+{
+    EXPECT_EQ(file.GetCellValue(1, 1).AsFormula().Result().AsString(), u"abc");
+    EXPECT_EQ(file.GetCellValue(1, 7).AsFormula().Result().AsError(), TZvFormulaErrorValue::ErrNA);
+    EXPECT_FALSE(file.GetCellValue(2, 7).AsFormula().Result().AsBoolean());
+    EXPECT_TRUE(file.GetCellValue(3, 7).AsFormula().Result().IsEmpty());
+    EXPECT_EQ(file.GetCellValue(1, 6).AsFormula().Result().AsNumber(), 7);
+
+    const TFormulaSpan top = file.GetCellValue(10, 1).AsFormula().Span();
+    const TFormulaSpan inner = file.GetCellValue(12, 2).AsFormula().Span();
+    EXPECT_EQ(std::make_tuple(top.RowCount(), top.ColCount(), top.TopLeft()), std::make_tuple(3, 2, true));
+    EXPECT_EQ(std::make_tuple(inner.RowCount(), inner.ColCount(), inner.TopLeft()), std::make_tuple(3, 2, false));
+    const TFormulaSpan table = file.GetCellValue(2, 5).AsFormula().Span();
+    EXPECT_EQ(std::make_tuple(table.RowCount(), table.ColCount()), std::make_tuple(3, 1));
+    EXPECT_TRUE(file.GetCellValue(3, 2).AsFormula().Span().IsOneCell());
+
+    // Shared cells carry their own tokens and no longer the shared flag.
+    for (int32_t row : {2, 3, 4}) {
+        ASSERT_TRUE(Record(row, 2));
+        EXPECT_FALSE(Record(row, 2)->GetTokens().IsExpFormula());
+        EXPECT_EQ(Record(row, 2)->Options & TFormulaRecord::OptionShared, 0);
+    }
+    const TTableRecord& t = *Record(2, 5)->Table;
+    EXPECT_EQ(t.Flags, 0);  // bit 0x02 cleared on reading
+}
+
+TEST_F(FormulaCells, CopiesOwnTheirTokensArraysAndTables)
+{
+    TRecordPtr<TBaseRecord> copy = Record(10, 1)->Clone();
+    auto* f = dynamic_cast<TFormulaRecord*>(copy.get());
+    ASSERT_TRUE(f && f->Array);
+    EXPECT_NE(f->Array.get(), Record(10, 1)->Array.get());
+    EXPECT_NE(f->Array->Tokens.get(), Record(10, 1)->Array->Tokens.get());
+    EXPECT_NE(&f->GetTokens(), &Record(10, 1)->GetTokens());
+    copy.reset();  // freeing the copy leaves the original whole (ASan checks)
+    EXPECT_EQ(Text(10, 1), u"{=A1:A3*2}");
+    TRecordPtr<TBaseRecord> tableCopy = Record(2, 5)->Clone();
+    EXPECT_NE(dynamic_cast<TFormulaRecord&>(*tableCopy).Table.get(), Record(2, 5)->Table.get());
+}
+
+TEST_F(FormulaCells, ImportShowsFormulasByDefaultAndTheConversionReadsResults)
+{
+    vf::TGridExcelImport byDefault;
+    byDefault.LocationOptions().SetGridStartRow(0);
+    byDefault.LocationOptions().SetGridStartCol(0);
+    TCellGrid withFormulas;
+    byDefault.SetCellGrid(&withFormulas);
+    byDefault.ImportFile(file);
+    EXPECT_EQ(withFormulas.Cells(1, 3), u"=A3*2");
+    EXPECT_EQ(withFormulas.Cells(0, 0), u"=A2&\"x\"");
+
+    vf::TWorkbookGridImport conversion;
+    TCellGrid results;
+    conversion.Component().SetCellGrid(&results);
+    conversion.Component().ImportFile(file);
+    EXPECT_FALSE(conversion.Component().ImportOptions().Formulas);
+    EXPECT_FALSE(conversion.Component().ImportOptions().Hyperlinks);
+    EXPECT_EQ(results.Cells(1, 3), u"6");
+    EXPECT_EQ(results.Cells(0, 0), u"abc");
+}
+
+TEST(FormulaRecords, GuardsOfTheRecords)
+{
+    const TFormulaReadContext context{std::make_shared<TFunctionCache>(), nullptr, false};
+    auto code = [&](const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const EZuraVezXlsAdapterException& e) {
+            return static_cast<int>(e.ErrorCode());
+        }
+        return -1;
+    };
+    // Shorter than the fixed part, or tokens announced past the body: XlsErr 14.
+    EXPECT_EQ(code([&] { TFormulaRecord::Create(Bytes().zeros(21).v, context); }), 14);
+    EXPECT_EQ(code([&] { TFormulaRecord::Create(Bytes().zeros(20).u16(9).u8(0x1E).v, context); }), 14);
+    EXPECT_EQ(code([&] { TArrayRecord::Load(0x221, Bytes().zeros(12).u16(4).u8(0x1E).v, context); }), 14);
+    EXPECT_EQ(code([&] { TTableRecord::Load(0x236, Bytes().zeros(15).v); }), 14);
+
+    // An input cell past the 256 columns is deleted.
+    const TTableRecord t = TTableRecord::Load(0x236, Bytes().u16(0).u16(1).u8(0).u8(0).u16(0x000E).u16(0).u16(300)
+                                                          .u16(4).u16(4).v);
+    EXPECT_EQ(t.Flags, 0x0C | TTableRecord::FlagFirstDeleted);
+    EXPECT_TRUE(t.IsFirstInputDeleted() && t.IsTwoInput() && t.IsRowInput());
+    EXPECT_EQ(std::make_pair(t.Input1Row, t.Input1Col), std::make_pair(-1, -1));
+    EXPECT_EQ(std::make_pair(t.Input2Row, t.Input2Col), std::make_pair(4, 4));
+
+    // A shared body whose offset leaves row 0 wraps to the last row of the grid.
+    auto f = TFormulaRecord::Create(Cat({Bytes().u16(0).u16(0).u16(0).f64(0).u16(8).u32(0).u16(5).v, Exp(0, 0)}), context);
+    TSharedFormula body(Bytes().u16(0).u16(0).u8(0).u8(0).u8(0).u8(1).u16(5).u8(0x2C).u16(0xFFFF).u16(0xC000).v, 0,
+                        0, context);
+    f->SetSharedTokens(*body.Tokens, 0, 1);
+    EXPECT_EQ(dynamic_cast<const TRefToken&>(*f->GetTokens().GetToken(0)).Row, 65535);
+    f->SetSharedTokens(*body.Tokens, 0, 0);
+    EXPECT_EQ(dynamic_cast<const TRefToken&>(*f->GetTokens().GetToken(0)).Row, 16383);
+}
+
+} // namespace
+} // namespace zv
