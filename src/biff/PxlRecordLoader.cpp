@@ -185,9 +185,7 @@ void TPxlRecordLoader::AfterLoad(TWorkbookGlobals&) {}
 
 TRecordPtr<TBOFRecord> TPxlRecordLoader::LoadBofRecord()
 {
-    const int32_t id = Header.Id;
-    const int64_t offset = static_cast<int64_t>(pos_) - 1;
-    try {
+    return InRecordContext(Header.Id, static_cast<int64_t>(pos_) - 1, [&](int32_t id) -> TRecordPtr<TBOFRecord> {
         TByteSpan body = ReadBody();
         dispatcher_.SetLastRecordId(id);
         if (id != IdBof) {
@@ -212,16 +210,12 @@ TRecordPtr<TBOFRecord> TPxlRecordLoader::LoadBofRecord()
         Put16(bof, 12, 0x0306);
         ReadHeader();
         return TBOFRecord::Create(IdBof, std::move(bof));
-    } catch (...) {
-        RethrowWithRecord(id, offset);
-    }
+    });
 }
 
 void TPxlRecordLoader::LoadRecord(TRCX* rcx, bool isGlobals)
 {
-    const int32_t id = Header.Id;
-    const int64_t offset = static_cast<int64_t>(pos_) - 1;
-    try {
+    InRecordContext(Header.Id, static_cast<int64_t>(pos_) - 1, [&](int32_t id) {
         TRCX local;
         TRCX& r = rcx ? *rcx : local;
         TByteSpan body = ReadBody();
@@ -231,9 +225,7 @@ void TPxlRecordLoader::LoadRecord(TRCX* rcx, bool isGlobals)
         Dispatch(id, body, r, isGlobals);
         ReadHeader();
         dispatcher_.SetLastRecordId(id);
-    } catch (...) {
-        RethrowWithRecord(id, offset);
-    }
+    });
 }
 
 void TPxlRecordLoader::ReadCellAddress(TByteSpan body, TRCX& rcx) const

@@ -205,9 +205,7 @@ TRecordPtr<TBOFRecord> TXls2_4RecordLoader::LoadBofRecord()
 {
     if (firstRead_)
         return TXls95RecordLoader::LoadBofRecord();
-    const int32_t id = reader_.NextId();
-    const int64_t offset = reader_.NextOffset();
-    try {
+    return InRecordContext(reader_.NextId(), reader_.NextOffset(), [&](int32_t) -> TRecordPtr<TBOFRecord> {
         ReadRecordData(nullptr);
         firstRead_ = true;
         dispatcher_.SetLastRecordId(IdBof);
@@ -215,9 +213,7 @@ TRecordPtr<TBOFRecord> TXls2_4RecordLoader::LoadBofRecord()
         if (r.U16At(0) == 0x0600 && !fixedEncoding_)
             encoding_.reset();
         return TBOFRecord::CreateWorksheetBof();
-    } catch (...) {
-        RethrowWithRecord(id, offset);
-    }
+    });
 }
 
 void TXls2_4RecordLoader::SeekToSheet(int32_t, TWorkbookGlobals&) { RaiseXlsAdapterError(XlsErr::InternalError); }

@@ -236,9 +236,7 @@ void TXls95RecordLoader::ConvertCodePage(TByteSpan body)
 
 TRecordPtr<TBOFRecord> TXls95RecordLoader::LoadBofRecord()
 {
-    const int32_t id = reader_.NextId();
-    const int64_t offset = reader_.NextOffset();
-    try {
+    return InRecordContext(reader_.NextId(), reader_.NextOffset(), [&](int32_t id) -> TRecordPtr<TBOFRecord> {
         ReadRecordData(nullptr);
         dispatcher_.SetLastRecordId(id);
         if (id != IdBof)
@@ -249,16 +247,12 @@ TRecordPtr<TBOFRecord> TXls95RecordLoader::LoadBofRecord()
         if (version == 0x0600 && type == TBOFRecord::TypeGlobals && !fixedEncoding_)
             encoding_.reset();
         return TBOFRecord::CreateBofLike(*CreateRecord(id, reader_.CopyBody()));
-    } catch (...) {
-        RethrowWithRecord(id, offset);
-    }
+    });
 }
 
 void TXls95RecordLoader::LoadRawRecord(TMiscRecordList& list, int32_t& depth)
 {
-    const int32_t id = reader_.NextId();
-    const int64_t offset = reader_.NextOffset();
-    try {
+    InRecordContext(reader_.NextId(), reader_.NextOffset(), [&](int32_t id) {
         ReadRecordData(nullptr);
         dispatcher_.SetLastRecordId(id);
         if (id == IdEof) {
@@ -271,37 +265,27 @@ void TXls95RecordLoader::LoadRawRecord(TMiscRecordList& list, int32_t& depth)
             list.Add(TBOFRecord::CreateBofLike(*old));
             ++depth;
         }
-    } catch (...) {
-        RethrowWithRecord(id, offset);
-    }
+    });
 }
 
 TRecordPtr<TBaseRecord> TXls95RecordLoader::LoadChartRecord(TRCX* rcx)
 {
-    const int32_t id = reader_.NextId();
-    const int64_t offset = reader_.NextOffset();
-    try {
+    return InRecordContext(reader_.NextId(), reader_.NextOffset(), [&](int32_t id) -> TRecordPtr<TBaseRecord> {
         ReadRecordData(rcx);
         dispatcher_.SetLastRecordId(id);
         return nullptr;
-    } catch (...) {
-        RethrowWithRecord(id, offset);
-    }
+    });
 }
 
 void TXls95RecordLoader::LoadRecord(TRCX* rcx, bool isGlobals)
 {
-    const int32_t id = reader_.NextId();
-    const int64_t offset = reader_.NextOffset();
-    try {
+    InRecordContext(reader_.NextId(), reader_.NextOffset(), [&](int32_t id) {
         TRCX local;
         TRCX& r = rcx ? *rcx : local;
         ReadRecordData(&r);
         Dispatch(id, r, isGlobals);
         dispatcher_.SetLastRecordId(id);
-    } catch (...) {
-        RethrowWithRecord(id, offset);
-    }
+    });
 }
 
 void TXls95RecordLoader::AfterLoad(TWorkbookGlobals& globals) { RegisterExternSheets(globals); }
