@@ -631,7 +631,7 @@ bool TXlsFile::TryLoadXlsx(TStream& stream, bool tryOnly, std::u16string_view fi
     }
     if (IsBinaryMainDocument(args.MainPart))
         throw EZuraVezXlsAdapterException(
-            u"The file is a binary Excel workbook (.xlsb), a format ZuraVez does not read.", XlsErr{65});
+            u"The file is a binary Excel workbook (.xlsb), a format ZuraVez does not read.", XlsErr::UnsupportedFormat);
     const TOpenXmlLoaderFactory factory = FindOpenXmlLoader();
     if (!factory)
         return false;
