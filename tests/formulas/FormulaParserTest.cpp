@@ -433,3 +433,55 @@ TEST(StructuredReference, PendingReferencesResolveAfterTheTablesAreKnown)
 
 } // namespace
 } // namespace zv
+
+namespace zv {
+namespace {
+
+// Damaged texts: cuts and byte flips of good formulas give a coded error or
+// a list that prints, never another exception or a sanitizer report.
+TEST(FormulaParser, DamagedTextsGiveCodedErrors)
+{
+    const std::u16string seeds[] = {
+        u"=SUM(A1:B2, Sheet1!C3)*-2^2%", u"={1,\"a\";TRUE,#N/A}", u"=IF(A1,,[1]Sheet1!$A$1)",
+        u"=Table1[[#Headers],[a b]]+'My Sheet'!R1C1", u"=(A1 B1,C1:Rate)&\"x\"\"y\"", u"=_xlfn.STDEV.S(1:1)",
+    };
+    const char16_t alphabet[] = u"()[]{}'\"!:,;$#@ -+^%&<>=ARC1_.\n";
+    uint32_t state = 12345;
+    auto next = [&] { return state = state * 1103515245u + 12345u, (state >> 8) & 0xFFFF; };
+    int coded = 0, parsed = 0;
+    for (int i = 0; i < 4000; ++i) {
+        std::u16string text = seeds[next() % std::size(seeds)];
+        for (int edits = 1 + next() % 3; edits > 0 && !text.empty(); --edits) {
+            const size_t at = next() % text.size();
+            switch (next() % 3) {
+            case 0: text[at] = alphabet[next() % (std::size(alphabet) - 1)]; break;
+            case 1: text.erase(at, 1); break;
+            default: text.insert(at, 1, alphabet[next() % (std::size(alphabet) - 1)]); break;
+            }
+        }
+        for (bool fileLoad : {true, false}) {
+            TBook b;
+            try {
+                TPendingStructRefList pending;
+                TFormulaConvertTextToInternal p(&b.Book, 1, text, true, fileLoad);
+                if (fileLoad)
+                    p.SetFileLoadMode(&pending);
+                p.Parse();
+                auto tokens = p.ExtractTokens();
+                ResolvePendingStructRefs(pending, &b.Book);
+                TFormulaTextOptions o;
+                o.StorageForm = true;
+                TFormulaConvertInternalToText::AsStringEx(*tokens, 0, 0, nullptr, &b.Book, o,
+                                                          DefaultFormulaDisplaySettings());
+                ++parsed;
+            } catch (const EZuraVezException&) {
+                ++coded;
+            }
+        }
+    }
+    EXPECT_GT(parsed, 100);
+    EXPECT_GT(coded, 100);
+}
+
+} // namespace
+} // namespace zv
