@@ -11,6 +11,7 @@
 #include "formulas/FormulaRecord.h"
 #include "formulas/FunctionCache.h"
 #include "formulas/TextHelpers.h"
+#include "formulas/StructRefToken.h"
 #include "formulas/UserDefinedFunctions.h"
 #include "platform/Exception.h"
 
@@ -140,6 +141,12 @@ private:
         case ptg::AreaErr3d:
             st.Push(s + Area3dText(static_cast<const TArea3dToken&>(t), base == ptg::AreaErr3d));
             return;
+        case -1:
+            if (const auto* sr = dynamic_cast<const TStructRefToken*>(&t)) {
+                st.Push(s + sr->GetText(o_.StorageForm, dynamic_cast<const ITableLookup*>(globals_)));
+                return;
+            }
+            RaiseXlsAdapterError(XlsErr::UnsupportedFormulaToken, {t.GetId()});
         default:
             RaiseXlsAdapterError(XlsErr::UnsupportedFormulaToken, {t.GetId()});
         }
