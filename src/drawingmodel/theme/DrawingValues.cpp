@@ -11,8 +11,6 @@ namespace zv {
 
 void RaiseNullableHasNoValue() { throw Exception(u"Invalid operation, Nullable type has no value"); }
 
-size_t HashDouble(double x) { return std::hash<double>()(x == 0 ? 0.0 : x); }
-
 int TDrawingRelativeRect::CompareTo(const TDrawingRelativeRect& other) const
 {
     if (int c = CompareDouble(Left, other.Left))

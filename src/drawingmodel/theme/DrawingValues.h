@@ -6,8 +6,12 @@
 #include <optional>
 
 #include "core/DrawingColor.h"
+#include "core/NumberConversions.h"
+#include "core/ValueCompare.h"
 
 namespace zv {
+
+using valuecmp::HashCombine;
 
 [[noreturn]] void RaiseNullableHasNoValue();
 
@@ -118,12 +122,5 @@ struct TDrawingPoint {
     TDrawingCoordinate Y;
     friend bool operator==(const TDrawingPoint& a, const TDrawingPoint& b) { return a.X == b.X && a.Y == b.Y; }
 };
-
-// Combines hashes the way the model's value types do.
-inline size_t HashCombine(size_t seed, size_t value)
-{
-    return seed ^ (value + 0x9E3779B97F4A7C15ull + (seed << 6) + (seed >> 2));
-}
-size_t HashDouble(double x);
 
 } // namespace zv
