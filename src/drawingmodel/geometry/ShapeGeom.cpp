@@ -313,6 +313,13 @@ IShapeGuide FindBuiltInGuide(std::u16string_view name)
         std::make_unique<TShapePresetFormula>(static_cast<TShapePresetKind>(kind), multiplier, divisor));
 }
 
+TShapeGuideList::~TShapeGuideList()
+{
+    byName_.clear();
+    while (!items_.empty())
+        items_.pop_back();
+}
+
 void TShapeGuideList::Add(IShapeGuide guide)
 {
     if (guide && !guide->GetName().empty())

@@ -163,6 +163,12 @@ IShapeGuide FindBuiltInGuide(std::u16string_view name);
 
 class TShapeGuideList : public TZuraVezObject {
 public:
+    TShapeGuideList() = default;
+    // Last guide first: a guide refers only to earlier ones, so a long chain
+    // is freed one guide at a time rather than by a recursion as deep as it.
+    ~TShapeGuideList() override;
+    TShapeGuideList(const TShapeGuideList&) = delete;
+    TShapeGuideList& operator=(const TShapeGuideList&) = delete;
     void Add(IShapeGuide guide);
     IShapeGuide Find(std::u16string_view name) const;
     int32_t Count() const { return static_cast<int32_t>(items_.size()); }
