@@ -176,8 +176,10 @@ void ReadXlsxThemePart(TOpenXmlReader& reader, TThemeRecord& record)
     while (reader.NextTag()) {
         if (reader.IsEndTag())
             continue;
-        if (reader.GetLocalName() == u"theme")
+        if (reader.GetLocalName() == u"theme") {
+            record.FromFile = true;
             TThemeReader(reader, record).ReadTheme();
+        }
         else
             reader.SkipElement();
     }

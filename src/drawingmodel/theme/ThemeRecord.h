@@ -15,6 +15,8 @@ enum class TThemeKeptLevel : int32_t { Theme, Elements, ColorScheme, FontScheme,
 class TThemeRecord final : public TRefCountObject {
 public:
     ITheme Theme = NewTheme();
+    // A theme part was read into Theme.
+    bool FromFile = false;
     // Outer XML of the kept elements, in document order, per level.
     std::array<std::vector<std::u16string>, 6> Kept;
 
