@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/ZuraVezErrorInfo.h"
+#include "drawingmodel/geometry/PresetShapeNames.h"
 #include "openxml/OpenXmlReader.h"
 #include "openxml/XlsxShapeReader.h"
 #include "platform/Stream.h"
@@ -145,4 +146,20 @@ TEST(GeometryReader, MalformedGeometryIsRecoverable)
     ASSERT_EQ(g->GetPaths()[0].Actions.size(), 1u);
     EXPECT_EQ(g->GetPaths()[0].Actions[0].Points[0].X->Evaluate(k100x50, pass), 0);
     EXPECT_GE(reports.Count, 9);
+}
+
+TEST(PresetShapes, NamesAndShapeTypes)
+{
+    EXPECT_EQ(ShapeTypeToPresetName().size(), 188u);
+    EXPECT_EQ(FindShapeTypeOfPreset(u"rect"), 1);
+    EXPECT_EQ(ShapeTypeToPresetName().at(1), u"rect");
+    EXPECT_EQ(FindShapeTypeOfPreset(u"rightArrow"), 1021);
+    EXPECT_EQ(ShapeTypeToPresetName().at(13), u"rightArrow");
+    EXPECT_EQ(ShapeTypeToPresetName().at(1021), u"rightArrow");
+    EXPECT_EQ(FindShapeTypeOfPreset(u"chartPlus"), 1045);
+    EXPECT_EQ(FindShapeTypeOfPreset(u"RoundRect"), -1);
+    // Every preset definition has a shape type and every named type a definition.
+    EXPECT_EQ(PresetNameToShapeType().size(), TShapePresets::ShapeList().size());
+    for (const auto& [name, geom] : TShapePresets::ShapeList())
+        EXPECT_GE(FindShapeTypeOfPreset(name), 1) << std::string(name.begin(), name.end());
 }
