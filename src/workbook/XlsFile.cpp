@@ -263,6 +263,15 @@ int32_t TXlsFile::FindNearestPaletteIndex(TUIColor color) const
     return best;
 }
 
+TDrawingTextContext TXlsFile::GetDrawingTextContext() const
+{
+    TDrawingTextContext context;
+    context.Colors = this;
+    context.DefaultFont = workbook_->Globals->GetDefaultFont();
+    context.Fonts = GetTheme()->GetElements()->GetFontScheme().get();
+    return context;
+}
+
 int32_t TXlsFile::GetPaletteVersion() const
 {
     // A digest of the palette in force: it changes whenever an entry does.

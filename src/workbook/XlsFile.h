@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/WorkbookColors.h"
+#include "drawingmodel/text/DrawingRichText.h"
 #include "drawingmodel/theme/Theme.h"
 #include "workbook/CellEntryValue.h"
 #include "workbook/ExcelFile.h"
@@ -41,6 +42,8 @@ public:
     TDrawingColor GetThemeColor(int32_t themeIndex) const override;
     int32_t FindNearestPaletteIndex(TUIColor color) const override;
     int32_t GetPaletteVersion() const override;
+    // Colours, default font and theme fonts for converting drawing text.
+    TDrawingTextContext GetDrawingTextContext() const;
 
     // --- Workbook and sheet settings -------------------------------------
 
