@@ -133,8 +133,8 @@ TDrawingColor BaseColor(TOpenXmlReader& reader, std::u16string_view name)
         for (const TSchemeName& s : kSchemeNames)
             if (s.Name == v)
                 return TDrawingColor::FromTheme(s.Index);
-        ReportInvalidDrawing(reader, u"Invalid scheme colour " + Quote(v) + u"; the colour is left empty.");
-        return TDrawingColor();
+        // Anything else stands for the style's placeholder colour.
+        return TDrawingColor::FromTheme(-1);
     }
     if (name == u"sysClr") {
         const std::u16string_view v = reader.GetAttribute(u"val");
@@ -417,6 +417,196 @@ TThemeTextFont ReadTextFont(TOpenXmlReader& reader)
     font.Charset = static_cast<int32_t>(Int(reader, u"charset", 1) & 0xFF);
     reader.SkipElement();
     return font;
+}
+
+namespace {
+
+template <size_t N>
+int32_t IndexOf(const std::u16string_view (&names)[N], std::u16string_view value, int32_t def)
+{
+    for (size_t i = 0; i < N; ++i)
+        if (names[i] == value)
+            return static_cast<int32_t>(i);
+    return def;
+}
+
+int32_t Int32(TOpenXmlReader& reader, std::u16string_view name, int32_t def)
+{
+    const int64_t v = Int(reader, name, def);
+    return v < INT32_MIN || v > INT32_MAX ? def : static_cast<int32_t>(v);
+}
+
+TDrawingHyperlink ReadHyperlink(TOpenXmlReader& reader)
+{
+    TDrawingHyperlink link;
+    const std::u16string id(reader.GetRelAttribute(u"id"));
+    if (!id.empty()) {
+        try {
+            link.Target = reader.GetRelationshipTarget(id);
+        } catch (const Exception&) {
+            ReportInvalidDrawing(reader, u"The hyperlink relationship " + Quote(id) + u" is missing; it is dropped.");
+        }
+    }
+    link.TargetFrame = reader.GetAttribute(u"tgtFrame");
+    link.Tooltip = reader.GetAttribute(u"tooltip");
+    link.Action = reader.GetAttribute(u"action");
+    link.History = Bool(reader, u"history", true);
+    link.HighlightClick = Bool(reader, u"highlightClick", false);
+    link.EndSound = Bool(reader, u"endSnd", false);
+    reader.SkipElement();
+    return link;
+}
+
+} // namespace
+
+TDrawingTextProperties ReadTextRunProperties(TOpenXmlReader& reader)
+{
+    static constexpr std::u16string_view kUnderlines[] = {
+        u"none", u"words", u"sng", u"dbl", u"heavy", u"dotted", u"dottedHeavy", u"dash", u"dashHeavy",
+        u"dashLong", u"dashLongHeavy", u"dotDash", u"dotDashHeavy", u"dotDotDash", u"dotDotDashHeavy", u"wavy",
+        u"wavyHeavy", u"wavyDbl"};
+    static constexpr std::u16string_view kStrikes[] = {u"noStrike", u"sngStrike", u"dblStrike"};
+    static constexpr std::u16string_view kCaps[] = {u"none", u"small", u"all"};
+    TDrawingTextProperties p;
+    TDrawingTextAttributes& a = p.Attributes;
+    a.Kumimoji = Bool(reader, u"kumimoji", false);
+    a.Lang = reader.GetAttribute(u"lang");
+    a.AltLang = reader.GetAttribute(u"altLang");
+    a.Size = Int32(reader, u"sz", 0);
+    a.Bold = Bool(reader, u"b", false);
+    a.Italic = Bool(reader, u"i", false);
+    a.Underline = static_cast<TDrawingUnderlineStyle>(IndexOf(kUnderlines, reader.GetAttribute(u"u"), 0));
+    a.Strike = static_cast<TDrawingTextStrike>(IndexOf(kStrikes, reader.GetAttribute(u"strike"), 0));
+    a.Kern = Int32(reader, u"kern", 0);
+    a.Capitalization = static_cast<TDrawingTextCapitalization>(IndexOf(kCaps, reader.GetAttribute(u"cap"), 0));
+    try {
+        a.Spacing = TDrawingCoordinate(reader.GetAttributeAsCoordinate(u"spc", 0));
+    } catch (const Exception&) {
+        ReportInvalidDrawing(reader, u"Invalid value " + Quote(reader.GetAttribute(u"spc")) + u" for spc; the default is used.");
+    }
+    a.NormalizeHeight = Bool(reader, u"normalizeH", false);
+    a.Baseline = Percent(reader, u"baseline", 0);
+    a.NoProof = Bool(reader, u"noProof", false);
+    a.Dirty = Bool(reader, u"dirty", false);
+    a.Err = Bool(reader, u"err", false);
+    a.SmartTagClean = Bool(reader, u"smtClean", false);
+    a.SmartTagId = Int32(reader, u"smtId", 0);
+    a.Bmk = reader.GetAttribute(u"bmk");
+    const std::u16string raw(reader.GetRawTagName());
+    if (!EnterDrawingChildren(reader))
+        return p;
+    while (!reader.AtEndTag(raw)) {
+        const std::u16string_view name = reader.GetLocalName();
+        if (IsFillElement(name)) {
+            p.Fill = ReadFill(reader);
+        } else if (name == u"ln") {
+            p.Line = ReadLine(reader);
+        } else if (name == u"effectLst" || name == u"effectDag") {
+            p.Effects = TEffectProperties::Create(reader.ReadOuterXml());
+        } else if (name == u"highlight") {
+            TDrawingColor color;
+            if (ReadColorChild(reader, color))
+                p.Highlight = color;
+        } else if (name == u"latin") {
+            p.Latin = ReadTextFont(reader);
+        } else if (name == u"ea") {
+            p.EastAsian = ReadTextFont(reader);
+        } else if (name == u"cs") {
+            p.ComplexScript = ReadTextFont(reader);
+        } else if (name == u"sym") {
+            p.Symbol = ReadTextFont(reader);
+        } else if (name == u"hlinkClick") {
+            p.HlinkClick = ReadHyperlink(reader);
+        } else if (name == u"hlinkMouseOver") {
+            p.HlinkMouseOver = ReadHyperlink(reader);
+        } else if (name == u"rtl") {
+            p.RightToLeft = Bool(reader, u"val", false);
+            reader.SkipElement();
+        } else if (name == u"uLn" || name == u"uLnTx") {
+            p.Underline.LineXml = reader.ReadOuterXml();
+        } else if (name == u"uFill" || name == u"uFillTx") {
+            p.Underline.FillXml = reader.ReadOuterXml();
+        } else {
+            reader.SkipElement();
+        }
+    }
+    return p;
+}
+
+TDrawingTextParagraph ReadTextParagraph(TOpenXmlReader& reader)
+{
+    const std::u16string raw(reader.GetRawTagName());
+    if (!EnterDrawingChildren(reader))
+        return TDrawingTextParagraph::CreateFromText(u"", TDrawingParagraphProperties::CreateDefault(), {});
+    TDrawingTextParagraph para;
+    while (!reader.AtEndTag(raw)) {
+        const std::u16string_view name = reader.GetLocalName();
+        if (name == u"pPr") {
+            static constexpr std::u16string_view kAligns[] = {u"l", u"ctr", u"r", u"just", u"justLow", u"dist",
+                                                              u"thaiDist"};
+            static constexpr std::u16string_view kFontAligns[] = {u"auto", u"t", u"ctr", u"base", u"b"};
+            TDrawingParagraphProperties& pp = para.Properties;
+            pp.MarginLeft = Int32(reader, u"marL", pp.MarginLeft);
+            pp.MarginRight = Int32(reader, u"marR", pp.MarginRight);
+            pp.Level = Int32(reader, u"lvl", pp.Level);
+            try {
+                pp.Indent = TDrawingCoordinate(reader.GetAttributeAsCoordinate(u"indent", pp.Indent.Value()));
+                pp.DefaultTabSize = TDrawingCoordinate(reader.GetAttributeAsCoordinate(u"defTabSz", 0));
+            } catch (const Exception&) {
+                ReportInvalidDrawing(reader, u"Invalid paragraph indent or tab size; the default is used.");
+            }
+            pp.Alignment = static_cast<TDrawingAlignment>(
+                IndexOf(kAligns, reader.GetAttribute(u"algn"), static_cast<int32_t>(pp.Alignment)));
+            pp.FontAlignment = static_cast<TDrawingFontAlign>(
+                IndexOf(kFontAligns, reader.GetAttribute(u"fontAlgn"), static_cast<int32_t>(pp.FontAlignment)));
+            pp.RightToLeft = Bool(reader, u"rtl", pp.RightToLeft);
+            pp.EastAsianLineBreak = Bool(reader, u"eaLnBrk", pp.EastAsianLineBreak);
+            pp.LatinLineBreak = Bool(reader, u"latinLnBrk", pp.LatinLineBreak);
+            pp.HangingPunctuation = Bool(reader, u"hangingPunct", pp.HangingPunctuation);
+            reader.SkipElement();
+        } else if (name == u"r" || name == u"br" || (name == u"fld" && reader.GetAttribute(u"type") == u"TxLink")) {
+            TDrawingTextRun run;
+            if (name == u"br")
+                run.Text = u"\n";
+            const std::u16string runRaw(reader.GetRawTagName());
+            if (EnterDrawingChildren(reader))
+                while (!reader.AtEndTag(runRaw)) {
+                    if (reader.GetLocalName() == u"rPr")
+                        run.Properties = ReadTextRunProperties(reader);
+                    else if (reader.GetLocalName() == u"t" && name != u"br")
+                        run.Text = reader.IsEmptyElement() ? (reader.NextTag(), std::u16string()) : reader.ReadValue();
+                    else
+                        reader.SkipElement();
+                }
+            para.Runs.push_back(std::move(run));
+        } else if (name == u"endParaRPr") {
+            para.EndProperties = ReadTextRunProperties(reader);
+        } else {
+            reader.SkipElement();
+        }
+    }
+    return para;
+}
+
+TDrawingRichString ReadTextBody(TOpenXmlReader& reader, std::u16string& bodyPrXml, std::u16string& listStyleXml)
+{
+    TDrawingRichString text;
+    std::vector<TDrawingTextParagraph> paragraphs;
+    const std::u16string raw(reader.GetRawTagName());
+    if (EnterDrawingChildren(reader))
+        while (!reader.AtEndTag(raw)) {
+            const std::u16string_view name = reader.GetLocalName();
+            if (name == u"bodyPr")
+                bodyPrXml = reader.ReadOuterXml();
+            else if (name == u"lstStyle")
+                listStyleXml = reader.ReadOuterXml();
+            else if (name == u"p")
+                paragraphs.push_back(ReadTextParagraph(reader));
+            else
+                reader.SkipElement();
+        }
+    text.SetParagraphs(std::move(paragraphs));
+    return text;
 }
 
 } // namespace zv

@@ -5,6 +5,7 @@
 // goes on.
 #include <string_view>
 
+#include "drawingmodel/text/DrawingRichText.h"
 #include "drawingmodel/theme/LineStyle.h"
 #include "drawingmodel/theme/ThemeFonts.h"
 
@@ -31,6 +32,14 @@ IFillStyle ReadFill(TOpenXmlReader& reader);
 ILineStyle ReadLine(TOpenXmlReader& reader);
 // a:latin, a:ea, a:cs, a:sym; ends behind the element.
 TThemeTextFont ReadTextFont(TOpenXmlReader& reader);
+
+// a:rPr, a:endParaRPr; ends behind the element.
+TDrawingTextProperties ReadTextRunProperties(TOpenXmlReader& reader);
+// One a:p; ends behind it.
+TDrawingTextParagraph ReadTextParagraph(TOpenXmlReader& reader);
+// The paragraphs of a text body (a:txBody, a:rich...); the body and list
+// style properties kept as XML. Ends behind the element.
+TDrawingRichString ReadTextBody(TOpenXmlReader& reader, std::u16string& bodyPrXml, std::u16string& listStyleXml);
 
 // The children loop of the element at the reader: false when it is empty
 // (and has been passed).
