@@ -7,6 +7,7 @@
 
 #include "core/ZuraVezException.h"
 #include "openxml/OpenXmlReader.h"
+#include "openxml/XlsxShapeProperties.h"
 #include "openxml/XlsxShapeReader.h"
 #include "platform/Stream.h"
 
@@ -24,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    // The first byte names the preset the geometry stands in for.
+    // The first byte names the preset the geometry stands in for; with bit 2
+    // the element is read as shape properties (spPr) and then a style.
     static const std::u16string kNames[] = {u"", u"roundRect", u"rightArrow", u"wedgeRectCallout"};
     const std::u16string& name = kNames[data[0] % 4];
     zv::TMemoryStream stream(std::vector<uint8_t>(data + 1, data + size));
@@ -32,8 +34,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         auto reader = zv::TOpenXmlReader::CreateFromXmlStream(stream, false);
         if (!reader->NextTag())
             return 0;
-        const zv::IShapeGeom read = zv::TXlsxShapeReader(*reader).ReadGeometry(name);
-        const zv::IShapeGeom geom = name.empty() ? read->Clone() : zv::TShapePresets::Expand(*read);
+        zv::IShapeGeom geom;
+        if (data[0] & 4) {
+            geom = zv::ReadShapeProperties(*reader).Geometry;
+            if (!reader->Eof())
+                zv::ReadShapeStyle(*reader);
+            if (!geom)
+                return 0;
+        } else {
+            const zv::IShapeGeom read = zv::TXlsxShapeReader(*reader).ReadGeometry(name);
+            geom = name.empty() ? read->Clone() : zv::TShapePresets::Expand(*read);
+        }
         const zv::TDrawingRelativeRect rect = zv::TDrawingRelativeRect::Create(0, 0, 914400, 457200);
         const uint64_t pass = zv::NewShapeEvaluationPass();
         for (int32_t i = 0; i < geom->GetGuides().Count(); ++i)

@@ -4,6 +4,7 @@
 #include "core/ZuraVezErrorInfo.h"
 #include "drawingmodel/geometry/PresetShapeNames.h"
 #include "openxml/OpenXmlReader.h"
+#include "openxml/XlsxShapeProperties.h"
 #include "openxml/XlsxShapeReader.h"
 #include "platform/Stream.h"
 
@@ -162,4 +163,46 @@ TEST(PresetShapes, NamesAndShapeTypes)
     EXPECT_EQ(PresetNameToShapeType().size(), TShapePresets::ShapeList().size());
     for (const auto& [name, geom] : TShapePresets::ShapeList())
         EXPECT_GE(FindShapeTypeOfPreset(name), 1) << std::string(name.begin(), name.end());
+}
+
+TEST(ShapePropertiesReader, PresetGeometryFillLineAndStyle)
+{
+    const std::string ns = "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"";
+    const std::string xml =
+        "<r " + ns + "><xdr:spPr xmlns:xdr=\"x\" bwMode=\"auto\"><a:xfrm rot=\"5400000\" flipH=\"1\">"
+        "<a:off x=\"10\" y=\"20\"/><a:ext cx=\"300\" cy=\"bad\"/></a:xfrm>"
+        "<a:prstGeom prst=\"roundRect\"><a:avLst><a:gd name=\"adj\" fmla=\"val 50000\"/></a:avLst></a:prstGeom>"
+        "<a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill><a:ln w=\"12700\"><a:noFill/></a:ln>"
+        "<a:scene3d/></xdr:spPr>"
+        "<xdr:style xmlns:xdr=\"x\"><a:lnRef idx=\"2\"><a:schemeClr val=\"accent1\"/></a:lnRef>"
+        "<a:fillRef idx=\"1001\"><a:schemeClr val=\"accent2\"/></a:fillRef><a:effectRef idx=\"0\"/>"
+        "<a:fontRef idx=\"minor\"><a:schemeClr val=\"lt1\"/></a:fontRef></xdr:style></r>";
+    TMemoryStream stream(std::vector<uint8_t>(xml.begin(), xml.end()));
+    auto reader = TOpenXmlReader::CreateFromXmlStream(stream, false);
+    ASSERT_TRUE(reader->NextTag());
+    ASSERT_TRUE(reader->NextTag());
+    TReports reports;
+    const TXlsxShapeProperties props = ReadShapeProperties(*reader);
+    EXPECT_EQ(props.BwMode, u"auto");
+    EXPECT_EQ(props.Rotation, 90);
+    EXPECT_TRUE(props.FlipH);
+    EXPECT_EQ(props.Offset.Y.Value(), 20);
+    EXPECT_EQ(props.Extents.X.Value(), 300);
+    EXPECT_EQ(props.Extents.Y.Value(), 0);
+    EXPECT_EQ(reports.Count, 1);
+    ASSERT_TRUE(props.Geometry);
+    EXPECT_NEAR(props.Geometry->FindGuide(u"x1", false)->Evaluate(k100x50, NewShapeEvaluationPass()), 25, 1e-9);
+    EXPECT_EQ(props.Fill->GetFillType(), TFillStyleType::Solid);
+    EXPECT_EQ(props.Line->Width.GetValue(), 12700);
+    EXPECT_EQ(props.Kept.size(), 1u);
+
+    const TXlsxShapeStyle style = ReadShapeStyle(*reader);
+    EXPECT_EQ(style.Line.Index, 2);
+    EXPECT_EQ(style.Line.Color, TDrawingColor::FromTheme(4));
+    EXPECT_TRUE(style.Fill.IsBackground);
+    EXPECT_EQ(style.Fill.Index, 1);
+    EXPECT_TRUE(style.Effect.Present);
+    ASSERT_TRUE(style.Font);
+    EXPECT_EQ(style.Font->FontIndex, 1);
+    EXPECT_EQ(style.Font->Color, TDrawingColor::FromTheme(0));
 }
