@@ -25,22 +25,6 @@ namespace {
 
 using namespace biff;
 
-enum : int32_t {
-    IdHeader = 0x0014,
-    IdFooter = 0x0015,
-    IdExternSheet = 0x0017,
-    IdName = 0x0018,
-    IdVPageBreaks = 0x001A,
-    IdHPageBreaks = 0x001B,
-    IdCodePage = 0x0042,
-    IdFileSharing = 0x005B,
-    IdWriteAccess = 0x005C,
-    IdColInfo = 0x007D,
-    IdImData = 0x007F,
-    IdGcw = 0x00AB,
-    IdWindow2 = 0x023E,
-};
-
 // Records whose BIFF5 body has the BIFF8 layout: they take the road of the
 // BIFF8 loader. Cells and the records with a handler of their own are not
 // listed here.
@@ -151,6 +135,8 @@ TXls95RecordLoader::TXls95RecordLoader(IBiffByteSource& source, TWorkbookGlobals
     : reader_(source), globals_(globals), dispatcher_(*this, globals)
 {
     fixedEncoding_ = codePage != 0;
+    // Shared formulas of the older sheets wrap in their 16384 rows.
+    dispatcher_.SetSharedFormulaGridKind(0);
     encoding_ = std::make_unique<TCodePageDecoder>(fixedEncoding_ ? BiffCodePageToCodePage(codePage)
                                                                   : DefaultAnsiCodePage);
 }

@@ -6,7 +6,7 @@
 //
 //   if (IsZuraVezTraceActive())
 //       TZuraVezErrorInfo::NotifyAndFree(std::make_unique<TRecoveryInvalidFormat>(
-//           GetXlsMessage(XlsErr{93}), fileName, formatString));
+//           GetXlsMessage(XlsErr::InvalidFormat), fileName, formatString));
 #include "core/ZuraVezObject.h"
 
 #include <cstdint>

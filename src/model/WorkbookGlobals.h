@@ -23,6 +23,7 @@
 #include "model/StyleRecord.h"
 #include "model/XFRecord.h"
 #include "model/BoundSheet.h"
+#include "model/DXFRecord.h"
 #include "model/RecordList.h"
 #include "model/SST.h"
 #include "model/Section.h"
@@ -199,7 +200,7 @@ public:
     TFormatRecordList Formats;
     TXFRecordList StyleXFs;
     TXFRecordList CellXFs;
-    TMiscRecordList DXFs;
+    TDXFRecordList DXFs;
     TStyleRecordList Styles;
     TMiscRecordList TableStyles;
     TMiscRecordList XlsxTableStyles;
