@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "FuzzSupport.h"
 #include "drawing/officeart/BlipStore.h"
 #include "drawing/officeart/EscherWriting.h"
 #include "drawing/officeart/ShapeRecords.h"

@@ -12,9 +12,12 @@
 #include <vector>
 
 #include "containers/ZippyReader.h"
+#include "model/Sheet.h"
+#include "model/Workbook.h"
 #include "platform/Exception.h"
 #include "platform/Stream.h"
 #include "platform/Utf.h"
+#include "workbook/XlsFile.h"
 
 namespace fs = std::filesystem;
 
@@ -70,6 +73,43 @@ int XmlSeeds(const std::vector<uint8_t>& zipBytes, const fs::path& out, const st
     return written;
 }
 
+// The officeart target's input: a flag byte (chart sheet), then the drawing
+// group's records and one sheet's drawing records as the stream holds them.
+void AppendRecords(std::vector<uint8_t>& out, const zv::TMiscRecordList& list)
+{
+    for (int32_t i = 0; i < list.Count(); ++i)
+        for (auto* p = dynamic_cast<const zv::TxBaseRecord*>(list[i]); p; p = p->GetContinue()) {
+            const int32_t id = p == list[i] ? p->GetId() : 0x3C;
+            const size_t n = p->Data.size();
+            out.insert(out.end(), {static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(n),
+                                   static_cast<uint8_t>(n >> 8)});
+            out.insert(out.end(), p->Data.begin(), p->Data.end());
+        }
+}
+
+int OfficeArtSeeds(const fs::path& file, const fs::path& out, const std::string& stem)
+{
+    int written = 0;
+    try {
+        zv::TXlsFile workbook;
+        workbook.Open(zv::Utf8ToUtf16(file.string()));
+        zv::TWorkbook& book = workbook.Workbook();
+        for (int32_t i = 0; i < book.Sheets->Count(); ++i) {
+            const zv::TSheet& sheet = *book.Sheets->GetSheet(i);
+            if (!sheet.Drawing || sheet.Drawing->Count() == 0)
+                continue;
+            std::vector<uint8_t> bytes{static_cast<uint8_t>(sheet.IsChart() ? 1 : 0)};
+            AppendRecords(bytes, book.Globals->DrawingGroup);
+            AppendRecords(bytes, *sheet.Drawing);
+            Write(out / "officeart", stem + "__" + std::to_string(i), bytes);
+            ++written;
+        }
+    } catch (const zv::Exception&) {
+        // A workbook that does not open (encrypted, damaged) seeds nothing.
+    }
+    return written;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -80,7 +120,7 @@ int main(int argc, char** argv)
     }
     try {
         const fs::path data = argv[1], out = argv[2];
-        int counts[3] = {};
+        int counts[4] = {};
         for (const auto& e : fs::recursive_directory_iterator(data)) {
             if (!e.is_regular_file() || e.file_size() > kMaxSeed || e.file_size() < 8)
                 continue;
@@ -91,6 +131,7 @@ int main(int argc, char** argv)
                 Write(out / "ole2", name, bytes);
                 Write(out / "biff8", name, bytes);
                 ++counts[0];
+                counts[3] += OfficeArtSeeds(e.path(), out, name);
             } else if (bytes[0] == 'P' && bytes[1] == 'K') {
                 Write(out / "zip", name, bytes);
                 Write(out / "package", name, bytes);
@@ -101,8 +142,8 @@ int main(int argc, char** argv)
                 Write(out / "biff8", name, bytes);
             }
         }
-        std::printf("fuzz_seeds: %d compound files, %d zip archives, %d XML parts\n", counts[0], counts[1],
-                    counts[2]);
+        std::printf("fuzz_seeds: %d compound files, %d zip archives, %d XML parts, %d drawings\n", counts[0],
+                    counts[1], counts[2], counts[3]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "fuzz_seeds: %s\n", e.what());
         return 1;
