@@ -111,6 +111,8 @@ TPxlRecordLoader::TPxlRecordLoader(std::vector<uint8_t> bytes, TWorkbookGlobals&
     : bytes_(std::move(bytes)), globals_(globals), dispatcher_(*this, globals), columnWidthFactor_(columnWidthFactor)
 {
     xfOffset_ = globals.CellXFs.Count();
+    // Shared formulas of the older sheets wrap in their 16384 rows.
+    dispatcher_.SetSharedFormulaGridKind(0);
 }
 
 TPxlRecordLoader::~TPxlRecordLoader() = default;

@@ -285,10 +285,8 @@ void TXls2_4RecordLoader::LoadFont(TByteSpan body, bool biff2)
     Put16(font, 4, biff2 ? 8 : r.U16At(4));
     Put16(font, 6, (options & 1) ? 700 : 400);
     font[10] = (options & 4) ? 1 : 0;
-    const size_t nameLength = r.U8At(nameAt);
-    const TByteSpan name = body.subspan(nameAt, 1 + nameLength);
-    r.Seek(nameAt + 1);
-    r.Skip(nameLength);
+    r.Seek(nameAt);
+    const TByteSpan name = r.ReadBytes(1 + static_cast<size_t>(r.PeekU8()));
     font.insert(font.end(), name.begin(), name.end());
     const int32_t position = globals_.Fonts.Count();
     globals_.Fonts.Add(TFontRecord::Create(IdFont, encoding_.get(), TByteSpan(font.data(), font.size())));
@@ -361,9 +359,8 @@ void TXls2_4RecordLoader::LoadArray(int32_t id)
     TByteReader r(body);
     std::vector<uint8_t> array(14, 0);
     const bool biff2 = id == IdArray;
-    std::copy_n(body.begin(), biff2 ? 7 : 8, array.begin());
-    r.U16At(biff2 ? 6 : 8);
     const size_t count = biff2 ? r.U8At(7) : r.U16At(8);
+    std::copy_n(body.begin(), biff2 ? 7 : 8, array.begin());
     Put16(array, 12, static_cast<uint32_t>(count));
     const TByteSpan tokens = body.subspan(biff2 ? 8 : 10);
     array.insert(array.end(), tokens.begin(), tokens.end());
@@ -705,8 +702,8 @@ bool TXls2_4RecordLoader::DispatchOwn(int32_t id, TRCX& rcx)
         AddXF(ConvertXFBiff4(body));
         return true;
     case IdXF: {
-        TByteReader whole(body);
-        AddXF(std::vector<uint8_t>(whole.ReadBytes(16).begin(), body.begin() + 16));
+        const TByteSpan xf = r.ReadBytes(16);
+        AddXF(std::vector<uint8_t>(xf.begin(), xf.end()));
         return true;
     }
     case 0x0044:

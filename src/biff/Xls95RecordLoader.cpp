@@ -135,6 +135,8 @@ TXls95RecordLoader::TXls95RecordLoader(IBiffByteSource& source, TWorkbookGlobals
     : reader_(source), globals_(globals), dispatcher_(*this, globals)
 {
     fixedEncoding_ = codePage != 0;
+    // Shared formulas of the older sheets wrap in their 16384 rows.
+    dispatcher_.SetSharedFormulaGridKind(0);
     encoding_ = std::make_unique<TCodePageDecoder>(fixedEncoding_ ? BiffCodePageToCodePage(codePage)
                                                                   : DefaultAnsiCodePage);
 }
@@ -484,7 +486,7 @@ void TXls95RecordLoader::Dispatch(int32_t id, TRCX& rcx, bool isGlobals)
             break;
         std::vector<uint8_t> access;
         PutString16(access, ByteString(body, 0, false));
-        access.resize(std::max<size_t>(access.size(), 112), 0x20);
+        access.resize(std::max<size_t>(access.size(), 112), 0);
         KeepRecord(id, std::move(access), false);
         return;
     }

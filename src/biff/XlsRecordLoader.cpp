@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "biff/BiffByteSource.h"
+#include "biff/BiffLimits.h"
 #include "biff/BiffRecordError.h"
 #include "biff/KeptRecords.h"
 #include "biff/LabelRecords.h"
@@ -102,8 +103,9 @@ void TXlsRecordLoader::ReadCellAddress(TRCX& rcx) const
     rcx.Row = r.U16At(0);
     rcx.Col = r.U16At(2);
     rcx.XF = MapXF(r.U16At(4));
-    // A column the cell storage cannot hold would land on another cell.
-    if (rcx.Col > MaxColumn())
+    // The format addresses columns A..IV: a cell beyond is a damaged record,
+    // and taking it would make the sheet as wide as the largest one.
+    if (rcx.Col > Biff8MaxColumn)
         RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
 }
 

@@ -476,11 +476,11 @@ void TXmlReader::ExpectTag(std::u16string_view name)
     NextTag();
 }
 
-void TXmlReader::SkipElement()
+bool TXmlReader::SkipElement()
 {
     if (!endTag_ && !emptyElement_)
         CaptureContent(nullptr);
-    NextTag();
+    return NextTag();
 }
 
 std::u16string_view TXmlReader::LocalName() const

@@ -48,8 +48,9 @@ public:
     bool Eof() { return in_.Eof(); }
     // Moves on when the current raw name is name, else "Invalid XML file.".
     void ExpectTag(std::u16string_view name);
-    // Passes over the current element and moves to the tag after it.
-    void SkipElement();
+    // Passes over the current element and moves to the tag after it; false
+    // when the input ends there.
+    bool SkipElement();
 
     std::u16string_view RawName() const { return name_; }
     std::u16string_view LocalName() const;

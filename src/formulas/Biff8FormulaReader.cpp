@@ -285,6 +285,8 @@ private:
         if (flags & 0x10) {
             b.Add(TAttrSumToken::Instance());
         } else if (flags & 0x40) {
+            if (U8(p + 2) >= 7)  // no such whitespace kind
+                throw TUnreadableFormula{ptg::Attr};
             b.Add(s_.FunctionCache->GetSpaceToken(U8(p + 2), U8(p + 3), (flags & 0x01) != 0));
         } else if (flags & 0x01) {
             b.Add(TAttrVolatileToken::Instance());
@@ -468,6 +470,8 @@ TBiff8ReadResult ConvertBiff8ToTokensEx(const TFormulaConvertBiff8ToInternal& se
     } catch (const EByteReadError&) {
         // An operand or extra data past the end of the bytes.
         failedPtg = 0;
+    } catch (const ERangeError&) {
+        failedPtg = 0;
     }
     builder.Clear();
     if (!settings.RecoveryMode)
@@ -490,12 +494,14 @@ std::unique_ptr<TParsedTokenList> ConvertBiff8ToTokens(const TFormulaConvertBiff
 
 TBiff8ReadResult TTokenManipulator::CreateFromBiff8(const IFormulaNameList* names, int32_t row, int32_t col,
                                                     TByteSpan data, size_t offset, size_t cce, bool relativeRefs,
-                                                    TFunctionCache& cache, bool recoveryMode)
+                                                    TFunctionCache& cache, bool recoveryMode,
+                                                    std::u16string_view fileName)
 {
     TFormulaConvertBiff8ToInternal settings;
     settings.RelativeRefs = relativeRefs;
     settings.FunctionCache = &cache;
     settings.RecoveryMode = recoveryMode;
+    settings.FileName = fileName;
     return ConvertBiff8ToTokensEx(settings, names, row, col, data, offset, cce);
 }
 

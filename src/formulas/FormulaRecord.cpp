@@ -68,7 +68,7 @@ std::unique_ptr<TArrayRecord> TArrayRecord::Load(int32_t id, TByteSpan body, con
     a->Options = r.U16At(6);
     a->Cache = context.Cache;
     a->Tokens = TTokenManipulator::CreateFromBiff8(context.Names, -1, -1, body, kArrayFixed, CheckedTokenLength(body, 12), false,
-                                                   *context.Cache, context.RecoveryMode)
+                                                   *context.Cache, context.RecoveryMode, context.FileName)
                     .Tokens;
     return a;
 }
@@ -103,7 +103,7 @@ TRecordPtr<TFormulaRecord> TFormulaRecord::Create(TByteSpan body, const TFormula
     f->cache_ = context.Cache;
     TBiff8ReadResult read = TTokenManipulator::CreateFromBiff8(context.Names, f->Row, f->Col, body, kFormulaFixed,
                                                                CheckedTokenLength(body, 20), false, *context.Cache,
-                                                               context.RecoveryMode);
+                                                               context.RecoveryMode, context.FileName);
     f->tokens_ = std::move(read.Tokens);
     f->SetFlag(FlagHasSubtotal, read.HasSubtotal);
     f->SetFlag(FlagHasAggregate, read.HasAggregate);
@@ -243,7 +243,7 @@ TSharedFormula::TSharedFormula(TByteSpan body, int32_t masterRow, int32_t master
     TByteReader r(body);
     FirstRow = r.U16At(0);
     Tokens = TTokenManipulator::CreateFromBiff8(context.Names, -1, -1, body, kShrFmlaFixed, CheckedTokenLength(body, 8), true,
-                                                *context.Cache, context.RecoveryMode)
+                                                *context.Cache, context.RecoveryMode, context.FileName)
                  .Tokens;
 }
 

@@ -10,6 +10,7 @@
 #include "core/ZvFormulaErrorValue.h"
 #include "formulas/FormulaRecord.h"
 #include "formulas/FunctionCache.h"
+#include "formulas/TextHelpers.h"
 #include "formulas/UserDefinedFunctions.h"
 #include "platform/Exception.h"
 
@@ -225,14 +226,8 @@ private:
         text += TCellAddress::EncodeColumn(c);
         if (rowAbs)
             text += Syn(15);
-        text += IntToText16(r);
+        text += IntToText(r);
         return text;
-    }
-
-    static std::u16string IntToText16(int64_t v)
-    {
-        std::string s = std::to_string(v);
-        return std::u16string(s.begin(), s.end());
     }
 
     std::u16string RefText(const TRefToken& t) const
@@ -247,7 +242,7 @@ private:
             return Syn(isRow ? 35 : 36) +
                    TCellAddress::EncodeR1C1Part(static_cast<int32_t>(v), isRow ? row_ : col_, abs);
         std::u16string text = abs ? Syn(15) : std::u16string();
-        return text + (isRow ? IntToText16(v) : TCellAddress::EncodeColumn(static_cast<int32_t>(v)));
+        return text + (isRow ? IntToText(v) : TCellAddress::EncodeColumn(static_cast<int32_t>(v)));
     }
 
     std::u16string LineRange(int64_t a, int64_t b, bool absA, bool absB, bool isRow) const
@@ -279,7 +274,8 @@ private:
             prefix = ErrorCodeToString(TZvFormulaErrorValue::ErrRef);
             return false;
         }
-        if (o_.StorageForm && refError && globals_->IsDeletedExternSheet(externSheet)) {
+        // An error reference into no sheet at all is one #REF!, in both forms.
+        if (refError && globals_->IsDeletedExternSheet(externSheet)) {
             prefix = ErrorCodeToString(TZvFormulaErrorValue::ErrRef);
             return false;
         }

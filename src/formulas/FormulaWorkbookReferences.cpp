@@ -4,6 +4,7 @@
 #include "core/CellAddress.h"
 #include "core/ZuraVezException.h"
 #include "core/ZvFormulaErrorValue.h"
+#include "formulas/TextHelpers.h"
 #include "model/WorkbookGlobals.h"
 #include "platform/Exception.h"
 
@@ -242,8 +243,7 @@ std::u16string TFormulaWorkbookReferences::GetSheetPrefix(int32_t externSheet, b
     }
     std::u16string text;
     if (storageForm) {
-        const std::string n = std::to_string(book.ExternalNumber);
-        text = u"[" + std::u16string(n.begin(), n.end()) + u"]";
+        text = u"[" + IntToText(book.ExternalNumber) + u"]";
     } else {
         text = BookPart(book.FileName);
     }
@@ -295,8 +295,7 @@ std::u16string TFormulaWorkbookReferences::GetNameXText(int32_t externSheet, int
         scope = book.SheetNames[static_cast<size_t>(sheet - 1)];
     std::u16string prefix;
     if (storageForm) {
-        std::string n = std::to_string(book.ExternalNumber);
-        prefix = u"[" + std::u16string(n.begin(), n.end()) + u"]" + scope;
+        prefix = u"[" + IntToText(book.ExternalNumber) + u"]" + scope;
     } else {
         prefix = scope.empty() ? book.FileName : BookPart(book.FileName) + scope;
     }

@@ -1,5 +1,7 @@
 #include "formulas/ParsedTokens.h"
 
+#include <algorithm>
+#include <climits>
 #include <typeinfo>
 
 #include "core/SheetLimits.h"
@@ -294,6 +296,44 @@ bool TAreaToken::SameToken(const TBaseParsedToken* other) const
     const auto* o = static_cast<const TAreaToken*>(other);
     return o->Id == Id && o->Row1 == Row1 && o->Col1 == Col1 && o->Row2 == Row2 && o->Col2 == Col2 &&
            o->Row1Abs == Row1Abs && o->Col1Abs == Col1Abs && o->Row2Abs == Row2Abs && o->Col2Abs == Col2Abs;
+}
+
+namespace {
+
+// One axis of an area: first and last coordinate as stored and as resolved.
+void ArrangeInsert(TAreaToken& a, int32_t& first, int32_t& last, int32_t resolvedFirst, int32_t resolvedLast,
+                   int32_t top, int64_t moved, int32_t limit)
+{
+    const int32_t d = static_cast<int32_t>(std::clamp<int64_t>(moved, INT32_MIN / 2, INT32_MAX / 2));
+    if (resolvedFirst >= top) {
+        if (static_cast<int64_t>(resolvedLast) < static_cast<int64_t>(top) - d) {
+            a.MakeRefError();  // the whole area was deleted
+            return;
+        }
+        a.OffsetCoordinate(first, top, std::max(top - resolvedFirst, d), false, limit);
+        if (resolvedLast < limit)
+            a.OffsetCoordinate(last, top, d, false, limit);
+        return;
+    }
+    if (resolvedLast >= limit || resolvedLast < top)
+        return;
+    a.OffsetCoordinate(last, top, std::max(top - resolvedLast - 1, d), false, limit);
+}
+
+} // namespace
+
+void TAreaToken::ArrangeInsertRows(int32_t baseRow, int32_t count, const TXlsCellRange& range)
+{
+    if (IsNToken() && (!Row1Abs || !Row2Abs))
+        return;
+    const int64_t d = static_cast<int64_t>(count) * (static_cast<int64_t>(range.Bottom) - range.Top + 1);
+    ArrangeInsert(*this, Row1, Row2, GetRow1(baseRow), GetRow2(baseRow), range.Top, d, MaxRow());
+}
+
+void TAreaToken::ArrangeInsertCols(int32_t baseCol, int32_t count, const TXlsCellRange& range)
+{
+    const int64_t d = static_cast<int64_t>(count) * (static_cast<int64_t>(range.Right) - range.Left + 1);
+    ArrangeInsert(*this, Col1, Col2, GetCol1(baseCol), GetCol2(baseCol), range.Left, d, MaxColumn());
 }
 
 TAreaNToken::TAreaNToken(int32_t id, int32_t row1, int32_t col1, bool row1Abs, bool col1Abs, int32_t row2,

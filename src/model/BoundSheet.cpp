@@ -181,6 +181,29 @@ void TBoundSheetList::Clear()
     records_.Clear();
     names_.Clear();
     TabId.reset();
+    sheetIds_.clear();
+    highestSheetId_ = 0;
+}
+
+void TBoundSheetList::AddTabId(uint32_t id)
+{
+    sheetIds_.push_back(id);
+    highestSheetId_ = std::max(highestSheetId_, id);
+}
+
+void TBoundSheetList::LoadTabIds(std::span<const uint8_t> body)
+{
+    sheetIds_.clear();
+    highestSheetId_ = 0;
+    for (size_t at = 0; at + 2 <= body.size(); at += 2) {
+        const uint32_t id = body[at] | (uint32_t(body[at + 1]) << 8);
+        if (id == 0) {
+            sheetIds_.clear();
+            highestSheetId_ = 0;
+            return;
+        }
+        AddTabId(id);
+    }
 }
 
 void TBoundSheetList::SetSheetName(int32_t index, std::u16string_view name)

@@ -2,6 +2,7 @@
 // The sheet directory of the workbook globals: one BOUNDSHEET record per
 // sheet in tab order, and the case-insensitive index of the sheet names.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -109,11 +110,23 @@ public:
     // TABID: the tab identifiers, kept as read.
     TRecordPtr<TxBaseRecord> TabId;
 
+    // --- Sheet ids (TABID words, Open XML sheetId attributes) ---------------
+
+    // Appends an id; the highest id follows it up.
+    void AddTabId(uint32_t id);
+    // The 16-bit words of a TABID body; a zero word clears the ids and ends
+    // the reading (an odd last byte is no id).
+    void LoadTabIds(std::span<const uint8_t> body);
+    const std::vector<uint32_t>& SheetIds() const { return sheetIds_; }
+    uint32_t HighestSheetId() const { return highestSheetId_; }
+
 private:
     void CheckRoom() const;
 
     TBaseRecordList<TBoundSheetRecord> records_;
     TSheetNameList names_;
+    std::vector<uint32_t> sheetIds_;
+    uint32_t highestSheetId_ = 0;
 };
 
 } // namespace zv

@@ -173,8 +173,9 @@ TMultipleValueRecord::TMultipleValueRecord(int32_t id, std::vector<uint8_t> data
 int32_t TMultipleValueRecord::NextColumn() const
 {
     int32_t col = GetWord(2) + next_;
-    // A column the entry cannot hold would wrap onto another cell.
-    if (col > 0x3FFF)
+    // These records exist only in the binary formats, which address columns
+    // A..IV; a run beyond is damaged.
+    if (col > 0xFF)
         RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
     return col;
 }

@@ -5,6 +5,7 @@
 
 #include "core/ByteArray.h"
 #include "core/ByteReader.h"
+#include "core/KeyedHash.h"
 #include "core/ZuraVezException.h"
 
 namespace zv {
@@ -119,12 +120,9 @@ void TContinuedReader::ReadChars(std::u16string& text, size_t count, uint8_t& op
 
 int32_t TextHash(std::u16string_view text)
 {
-    uint32_t h = 2166136261u;
-    for (char16_t c : text) {
-        h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
-        h = (h ^ static_cast<uint8_t>(c >> 8)) * 16777619u;
-    }
-    return static_cast<int32_t>(h);
+    // Keyed: the shared-string table probes by this hash, and a file must not
+    // be able to choose strings that collide in it.
+    return static_cast<int32_t>(KeyedHash(text));
 }
 
 int64_t TExcelString::TotalSize() const

@@ -22,6 +22,7 @@
 #include "model/StyleRecord.h"
 #include "model/XFRecord.h"
 #include "model/BoundSheet.h"
+#include "model/DXFRecord.h"
 #include "model/RecordList.h"
 #include "model/SST.h"
 #include "model/Section.h"
@@ -101,6 +102,12 @@ public:
     int32_t GetSheetOptions(int32_t index) const { return BoundSheets.GetItem(index)->GetOptions(); }
     const std::u16string& GetSheetRelId(int32_t index) const { return BoundSheets.GetItem(index)->RelId; }
     void AddBoundSheet(TRecordPtr<TBoundSheetRecord> record) { BoundSheets.Add(std::move(record)); }
+    // The same, registered under its sheet id.
+    void AddBoundSheet(uint32_t sheetId, TRecordPtr<TBoundSheetRecord> record)
+    {
+        BoundSheets.Add(std::move(record));
+        BoundSheets.AddTabId(sheetId);
+    }
     // count records at the position, named from baseName and a number that
     // no sheet uses yet.
     void InsertSheets(int32_t position, int32_t options, int32_t count, std::u16string_view baseName);
@@ -192,7 +199,7 @@ public:
     TFormatRecordList Formats;
     TXFRecordList StyleXFs;
     TXFRecordList CellXFs;
-    TMiscRecordList DXFs;
+    TDXFRecordList DXFs;
     TStyleRecordList Styles;
     TMiscRecordList TableStyles;
     TMiscRecordList XlsxTableStyles;

@@ -10,8 +10,10 @@
 #include "model/RkNumber.h"
 #include "model/SST.h"
 #include "model/WorkbookGlobals.h"
+#include "openxml/XlsxRecordLoader.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace zv {
 
@@ -90,12 +92,14 @@ TCellValue CellEntryValue(const TCell& entry, const TWorkbookGlobals& globals, c
             noText.NoFormulaText = true;
             return formula->GetValue(nullptr, nullptr, noText);
         }
-        std::unique_ptr<TFormulaCellListView> view;
+        std::optional<TFormulaCellListView> view;
         if (cells)
-            view = std::make_unique<TFormulaCellListView>(*cells);
-        return formula->GetValue(view.get(), &formulas->References(globals), formulas->Settings);
+            view.emplace(*cells);
+        return formula->GetValue(view ? &*view : nullptr, &formulas->References(globals), formulas->Settings);
     }
     if (const auto* label = dynamic_cast<const TLabelRecord*>(record))
+        return TCellValue::FromString(label->Text);
+    if (const auto* label = dynamic_cast<const TxLabelRecord*>(record))
         return TCellValue::FromString(label->Text);
     if (const auto* rich = dynamic_cast<const TRStringRecord*>(record))
         return TCellValue::FromRichString(RichText(rich->Text, rich->RunBytes, globals));

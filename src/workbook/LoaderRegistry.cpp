@@ -17,7 +17,7 @@ constexpr std::array<TBinLoaderFactory, static_cast<size_t>(TBinaryFormat::Count
     CreateBiff2_4Load,
     CreatePxlLoad,
 };
-constexpr TOpenXmlLoaderFactory StandardOpenXmlLoader = nullptr;
+constexpr TOpenXmlLoaderFactory StandardOpenXmlLoader = CreateXlsxLoad;
 constexpr TPackageDecrypter StandardPackageDecrypter = DecryptPackage;
 
 struct TRegistry {

@@ -64,6 +64,8 @@ struct TOpenXmlArgs {
     TStream& Package;
     std::u16string MainPart;
     bool Strict = false;
+    // For the messages that name the file.
+    std::u16string FileName;
 };
 
 // The reader of a package; nullptr when the main document is no workbook.

@@ -9,6 +9,9 @@
 #include "containers/crypto/EncryptionData.h"
 #include "containers/crypto/PackageEncryption.h"
 #include "core/ExcelMetrics.h"
+#include "model/Workbook.h"
+#include "openxml/OpenXmlReader.h"
+#include "openxml/XlsxRecordLoader.h"
 #include "workbook/XlsFile.h"
 
 namespace zv {
@@ -44,6 +47,7 @@ public:
         });
     }
     TBinRecordLoader& Loader() override { return loader_; }
+    RecordDispatcher& Dispatcher() { return loader_.Dispatcher(); }
 
 private:
     TEncryptionData encryption_;
@@ -80,6 +84,22 @@ public:
 
 private:
     std::unique_ptr<TPxlRecordLoader> loader_;
+};
+
+// The package reader and the part loader live as long as the load.
+class TXlsxLoad final : public TOpenXmlLoad {
+public:
+    TXlsxLoad(std::unique_ptr<TOpenXmlReader> reader, TXlsxLoadOptions options, bool strict)
+        : reader_(std::move(reader)), loader_(*reader_, std::move(options)), strict_(strict)
+    {
+    }
+    IXlsxPartLoader& PartLoader() override { return loader_; }
+    bool IsStrict() const override { return strict_; }
+
+private:
+    std::unique_ptr<TOpenXmlReader> reader_;
+    TXlsxRecordLoader loader_;
+    bool strict_;
 };
 
 } // namespace
@@ -119,11 +139,23 @@ std::unique_ptr<TBinLoad> CreateBiff5Load(const TBinLoaderArgs& args)
     return std::make_unique<TBiff5Load>(*args.Ole2, args.Globals, args.CodePage);
 }
 
+std::unique_ptr<TOpenXmlLoad> CreateXlsxLoad(const TOpenXmlArgs& args)
+{
+    bool strict = false;
+    std::unique_ptr<TOpenXmlReader> reader = TOpenXmlReader::CreateFromPackage(
+        args.Package, false, args.FileName, args.File.ErrorActions, 0, true, strict);
+    TXlsxLoadOptions options{args.FileName, args.File.ErrorActions, args.File.RecoveryMode != 0};
+    return std::make_unique<TXlsxLoad>(std::move(reader), std::move(options), strict);
+}
+
 std::unique_ptr<TBinLoad> CreateBiff8Load(const TBinLoaderArgs& args)
 {
     if (!args.Ole2)
         return nullptr;
-    return std::make_unique<TBiff8Load>(*args.Ole2, args.Globals, args.File.Protection);
+    auto load = std::make_unique<TBiff8Load>(*args.Ole2, args.Globals, args.File.Protection);
+    // Recovery mode turns an unreadable formula into an empty one after a report.
+    load->Dispatcher().SetFormulaRecoveryMode(args.File.RecoveryMode != 0, args.File.GetFileName());
+    return load;
 }
 
 } // namespace zv

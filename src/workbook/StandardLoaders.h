@@ -21,5 +21,7 @@ std::unique_ptr<TBinLoad> CreatePxlLoad(const TBinLoaderArgs& args);
 // workbook object's password and handler; reads the compound file, which
 // must outlive it.
 std::unique_ptr<TStream> DecryptPackage(TXlsFile& file, TOle2File& container);
+// Open XML workbooks (transitional and strict) from a zip package.
+std::unique_ptr<TOpenXmlLoad> CreateXlsxLoad(const TOpenXmlArgs& args);
 
 } // namespace zv

@@ -511,7 +511,7 @@ void TXlsFile::Load(TStream& stream, int32_t format, std::u16string_view fileNam
     switch (format) {
     case FileFormatAutomatic:
         CheckStreamReadable(stream);
-        if (!TryLoadXls(stream, true, fileName) && !TryLoadXlsx(stream, true) && !TryLoadPxl(stream))
+        if (!TryLoadXls(stream, true, fileName) && !TryLoadXlsx(stream, true, fileName) && !TryLoadPxl(stream))
             RaiseXlsAdapterError(XlsErr::UnsupportedFormat);
         break;
     case FileFormatXls:
@@ -530,7 +530,7 @@ void TXlsFile::Load(TStream& stream, int32_t format, std::u16string_view fileNam
     case FileFormatXlsx:
     case FileFormatXlsm:
         CheckStreamReadable(stream);
-        if (!TryLoadXlsx(stream, false))
+        if (!TryLoadXlsx(stream, false, fileName))
             RaiseXlsAdapterError(XlsErr::UnsupportedFormat);
         break;
     default:
@@ -574,9 +574,6 @@ bool TXlsFile::TryLoadXls(TStream& stream, bool tryOnly, std::u16string_view fil
             return false;
         format = kind == TWorkbookStreamKind::Workbook || IsBiff8Book(*ole2) ? TBinaryFormat::Biff8
                                                                                : TBinaryFormat::Biff5;
-        // No method of BIFF5 encryption is read.
-        if (format == TBinaryFormat::Biff5 && HasFilePass(*ole2))
-            RaiseXlsAdapterError(XlsErr::UnsupportedEncryption);
     }
     const TBinLoaderFactory factory = FindBinLoader(format);
     if (!factory)
@@ -603,7 +600,7 @@ bool TXlsFile::TryLoadXls(TStream& stream, bool tryOnly, std::u16string_view fil
     return true;
 }
 
-bool TXlsFile::TryLoadXlsx(TStream& stream, bool tryOnly)
+bool TXlsFile::TryLoadXlsx(TStream& stream, bool tryOnly, std::u16string_view fileName)
 {
     TPositionGuard position(stream);
     // The decrypted package reads the compound file: declared first, it goes last.
@@ -623,7 +620,7 @@ bool TXlsFile::TryLoadXlsx(TStream& stream, bool tryOnly)
         }
     }
 
-    TOpenXmlArgs args{*this, *package, {}, false};
+    TOpenXmlArgs args{*this, *package, {}, false, std::u16string(fileName)};
     {
         // A zip archive that names no main document is a damaged package,
         // not another format: it is not declined.

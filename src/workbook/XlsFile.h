@@ -201,7 +201,7 @@ private:
     // BIFF2-4 file (empty: "Sheet").
     void Load(TStream& stream, int32_t format, std::u16string_view fileName);
     bool TryLoadXls(TStream& stream, bool tryOnly, std::u16string_view fileName);
-    bool TryLoadXlsx(TStream& stream, bool tryOnly);
+    bool TryLoadXlsx(TStream& stream, bool tryOnly, std::u16string_view fileName);
     bool TryLoadPxl(TStream& stream);
     // Runs a binary loader over the cleared workbook.
     void LoadBinary(TBinLoaderFactory factory, const TBinLoaderArgs& args, bool loneSheet, std::u16string_view fileName,

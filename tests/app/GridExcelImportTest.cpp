@@ -167,6 +167,60 @@ TEST(CellGrid, HoldsNumbersDatesMergesFlagsAndSizes)
     EXPECT_FALSE(grid.ReadOnly(4, 4));
 }
 
+TEST(CellGrid, CellsFarOutCostOnlyThemselvesAndKeepRowMajorOrder)
+{
+    zv::TCellGrid grid(16384, 1048576, 1, 1);
+    grid.SetCells(16383, 1048575, u"corner");
+    grid.SetCells(2, 7, u"b");
+    grid.SetFloats(1, 7, 3);
+    grid.SetCells(0, 0, u"a");
+    std::vector<std::pair<int32_t, int32_t>> seen;
+    grid.ForEachCell([&](int32_t col, int32_t row) { seen.emplace_back(col, row); });
+    EXPECT_EQ(seen, (std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {1, 7}, {2, 7}, {16383, 1048575}}));
+    EXPECT_EQ(grid.Cells(16383, 1048575), u"corner");
+    EXPECT_EQ(grid.Cells(16382, 1048575), u"");
+    // Shrinking drops the cells outside, and a cell set again in place keeps its slot.
+    grid.SetRowCount(8);
+    grid.SetColCount(2);
+    grid.SetCells(0, 0, u"A");
+    seen.clear();
+    grid.ForEachCell([&](int32_t col, int32_t row) { seen.emplace_back(col, row); });
+    EXPECT_EQ(seen, (std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {1, 7}}));
+    EXPECT_EQ(grid.Cells(0, 0), u"A");
+    EXPECT_EQ(grid.CellNumber(1, 7), 3);
+}
+
+// The cells the import reads.
+class TCountingXlsFile : public zv::TXlsFile {
+public:
+    zv::TCellValue GetCellValueWithXF(int32_t row, int32_t col, int32_t& xf) const override
+    {
+        ++Reads;
+        return zv::TXlsFile::GetCellValueWithXF(row, col, xf);
+    }
+    mutable int64_t Reads = 0;
+};
+
+TEST(GridExcelImport, ReadsOnlyStoredCellsAndMergedCornersHoweverFarTheyLie)
+{
+    // The used area is the whole sheet; visiting each of its cells would take hours.
+    TCountingXlsFile file;
+    file.NewFile(1);
+    file.SetCellValue(1, 1, zv::TCellValue::FromString(u"first"), 0);
+    file.SetCellValue(1048576, 16384, zv::TCellValue::FromNumber(7), 0);
+    file.MergeCells(3, 2, 4, 5);  // its corner holds no cell
+    zv::TCellGrid grid;
+    vf::TWorkbookGridImport import;
+    import.Component().SetCellGrid(&grid);
+    import.Component().ImportFile(file);
+    EXPECT_EQ(grid.Cells(0, 0), u"first");
+    EXPECT_EQ(grid.Cells(16383, 1048575), u"7");
+    ASSERT_EQ(grid.Merges().size(), 1u);
+    EXPECT_EQ(grid.CellSpan(3, 3).Col, 1);
+    EXPECT_EQ(grid.CellSpan(3, 3).RowSpan, 2);
+    EXPECT_LE(file.Reads, 6);
+}
+
 TEST(GridWorkbook, SheetsAreAddedNamedAndCleared)
 {
     zv::TGridWorkbook host;
@@ -188,8 +242,8 @@ class GridExcelImportOfWorkbooks : public ::testing::Test {};
 
 TEST_F(GridExcelImportOfWorkbooks, SpssLoadingsLandAtA1WithTheirDisplayedText)
 {
-    // LibreOffice wrote the BIFF8 copies, gnumeric the BIFF5 ones.
-    for (const char* folder : {"xls/", "biff5/"}) {
+    // LibreOffice wrote the BIFF8 and Open XML copies, gnumeric the BIFF5 ones.
+    for (const auto& [folder, ext] : {std::pair{"xls/", ".xls"}, {"biff5/", ".xls"}, {"xlsx/", ".xlsx"}}) {
         zv::TCellGrid grid;
         vf::TWorkbookGridImport window;
         std::vector<int32_t> rows;
@@ -197,7 +251,7 @@ TEST_F(GridExcelImportOfWorkbooks, SpssLoadingsLandAtA1WithTheirDisplayedText)
             rows.push_back(a.FRowNum);
             EXPECT_EQ(a.FRowTot, 19);
         };
-        window.Import(grid, zv::Utf8ToUtf16(kSpss + folder + "ortho-15x3-loadings.xls"), u"");
+        window.Import(grid, zv::Utf8ToUtf16(kSpss + folder + "ortho-15x3-loadings" + ext), u"");
         // 15 variables plus title, two header and two footnote rows; names and 3 factors.
         EXPECT_EQ(grid.RowCount(), 20) << folder;
         EXPECT_EQ(grid.ColCount(), 4) << folder;
@@ -342,17 +396,17 @@ protected:
 
 TEST_F(SpssConversion, ExamplesGiveTheExpectedFiles)
 {
-    // LibreOffice wrote the BIFF8 copies, gnumeric the BIFF5 ones.
-    for (const char* folder : {"xls/", "biff5/"}) {
+    // LibreOffice wrote the BIFF8 and Open XML copies, gnumeric the BIFF5 ones.
+    for (const auto& [folder, ext] : {std::pair{"xls/", ".xls"}, {"biff5/", ".xls"}, {"xlsx/", ".xlsx"}}) {
         auto ortho = dir_ / "ortho.vf";
-        EXPECT_EQ(Run({"--orthogonal", kSpss + folder + "ortho-15x3-loadings.xls", "-o", ortho.string()}),
+        EXPECT_EQ(Run({"--orthogonal", kSpss + folder + "ortho-15x3-loadings" + ext, "-o", ortho.string()}),
                   vf::kExitWritten)
             << folder << err_.str();
         EXPECT_EQ(Bytes(ortho), Bytes(zvtest::TestData("spss/expected/ortho-15x3.vf"))) << folder;
 
         auto oblique = dir_ / "oblique.vf";
-        EXPECT_EQ(Run({"--oblique", kSpss + folder + "oblique-12x4-loadings.xls",
-                       kSpss + folder + "oblique-12x4-correlations.xls", "-o", oblique.string()}),
+        EXPECT_EQ(Run({"--oblique", kSpss + folder + "oblique-12x4-loadings" + ext,
+                       kSpss + folder + "oblique-12x4-correlations" + ext, "-o", oblique.string()}),
                   vf::kExitWritten)
             << folder << err_.str();
         EXPECT_EQ(Bytes(oblique), Bytes(zvtest::TestData("spss/expected/oblique-12x4.vf"))) << folder;
@@ -362,17 +416,18 @@ TEST_F(SpssConversion, ExamplesGiveTheExpectedFiles)
 TEST_F(SpssConversion, TooManyVariablesOrFactorsStopWithoutAFile)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"too-many-vars-351x3-loadings.xls", "number of variables in the SPSS loadings file"},
-        {"too-many-factors-12x36-loadings.xls", "number of factors in the SPSS loadings file"},
+        {"xls/too-many-vars-351x3-loadings.xls", "number of variables in the SPSS loadings file"},
+        {"xls/too-many-factors-12x36-loadings.xls", "number of factors in the SPSS loadings file"},
+        {"xlsx/too-many-vars-351x3-loadings.xlsx", "number of variables in the SPSS loadings file"},
+        {"xlsx/too-many-factors-12x36-loadings.xlsx", "number of factors in the SPSS loadings file"},
+        {"biff5/too-many-vars-351x3-loadings.xls", "number of variables in the SPSS loadings file"},
+        {"biff5/too-many-factors-12x36-loadings.xls", "number of factors in the SPSS loadings file"},
     };
-    for (const char* folder : {"xls/", "biff5/"}) {
-        for (const auto& [file, word] : cases) {
-            auto output = dir_ / "o.vf";
-            EXPECT_EQ(Run({"--orthogonal", kSpss + folder + file, "-o", output.string()}), vf::kExitStopped)
-                << folder << file;
-            EXPECT_NE(err_.str().find(word), std::string::npos) << err_.str();
-            EXPECT_FALSE(std::filesystem::exists(output)) << folder << file;
-        }
+    for (const auto& [file, word] : cases) {
+        auto output = dir_ / "o.vf";
+        EXPECT_EQ(Run({"--orthogonal", kSpss + file, "-o", output.string()}), vf::kExitStopped) << file;
+        EXPECT_NE(err_.str().find(word), std::string::npos) << err_.str();
+        EXPECT_FALSE(std::filesystem::exists(output)) << file;
     }
 }
 

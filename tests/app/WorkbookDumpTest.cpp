@@ -4,6 +4,7 @@
 
 #include "TestData.h"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -39,7 +40,47 @@ TEST(WorkbookDump, MatchesTheDumpOfAnIndependentReader)
         SCOPED_TRACE(name);
         zv::TXlsFile workbook;
         OpenCorpus(workbook, name);
-        EXPECT_EQ(vf::DumpWorkbook(workbook, {}), ReadText(zvtest::TestData(std::string("wbdump/") + name + ".txt")));
+        // xlrd gives no formula texts: those lines are checked against
+        // LibreOffice's texts by the formula tests.
+        std::istringstream lines(vf::DumpWorkbook(workbook, {}));
+        std::string dump;
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("formula\t", 0) != 0)
+                dump += line + '\n';
+        EXPECT_EQ(dump, ReadText(zvtest::TestData(std::string("wbdump/") + name + ".txt")));
+    }
+}
+
+TEST(WorkbookDump, FormulaCellsWithTheirTexts)
+{
+    zv::TXlsFile workbook;
+    OpenCorpus(workbook, "sheetjs__formula_stress_test");
+    const std::string dump = vf::DumpWorkbook(workbook, {});
+    EXPECT_NE(dump.find("formula\tDatabase\tB2\t=DAVERAGE(A24:E30,D2,A19:C21)\n"), std::string::npos);
+    // An array formula's cells show it in braces.
+    EXPECT_NE(dump.find("formula\tLookup\tC26\t{=TRANSPOSE(A2:A4)}\n"), std::string::npos);
+}
+
+TEST(WorkbookDump, OpenXmlSizesAndMergesMatchAnIndependentReader)
+{
+    // Merged ranges, column runs and default sizes of every worksheet, as
+    // openpyxl reads them from the files (wbdump/expected_from_openpyxl.py):
+    // default widths from defaultColWidth or baseColWidth, a default row
+    // height of 0, hidden columns, several sheets.
+    for (const char* name : {"calamine__issue_261", "phpss__double_attr_drawing", "poi__60384", "phpss__issue.3613"}) {
+        SCOPED_TRACE(name);
+        zv::TXlsFile workbook;
+        workbook.Open(zv::Utf8ToUtf16(zvtest::TestData(std::string("xlsx/") + name + ".xlsx")));
+        std::istringstream dump(vf::DumpWorkbook(workbook, {}));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(dump, line);)
+            if (line.starts_with("defaults\t") || line.starts_with("merged\t") || line.starts_with("colwidth\t"))
+                lines.push_back(line + "\n");
+        std::sort(lines.begin(), lines.end());
+        std::string ours;
+        for (const std::string& line : lines)
+            ours += line;
+        EXPECT_EQ(ours, ReadText(zvtest::TestData(std::string("wbdump/") + name + ".xlsx.txt")));
     }
 }
 

@@ -253,6 +253,22 @@ TEST(Xls2_4Loader, ColumnsWindowsAndDefaults)
     EXPECT_EQ(sheet.ColInfo->GetColXF(5), 0);
 }
 
+TEST(Xls2_4Loader, RawStreamWithABof0809OfSixBytes)
+{
+    // A lone worksheet whose BOF has id 0x0809, version word 0 and 6 bytes,
+    // with BIFF2 and BIFF3-5 cell records mixed.
+    TFileStream file(zvtest::TestData("edge/edr__Test_git_issue_368_header.xls"));
+    std::vector<uint8_t> bytes(static_cast<size_t>(file.Size()));
+    file.Read(bytes.data(), static_cast<int64_t>(bytes.size()));
+    auto book = Load(bytes);
+    ASSERT_TRUE(book);
+    EXPECT_EQ(At(*book, 0, 0), "s BIFF2");
+    EXPECT_EQ(At(*book, 0, 1), "n 1234.567800");
+    EXPECT_EQ(At(*book, 0, 2), "n 1234.000000");
+    EXPECT_EQ(At(*book, 1, 0), "s BIFF3-5");
+    EXPECT_EQ(At(*book, 1, 1), "n 8765.432100");
+}
+
 TEST(Xls2_4Loader, DamagedStreamsGiveCodedErrors)
 {
     Stream filePass;

@@ -355,8 +355,8 @@ TEST(CellList, MultipleValueRecordsSplitIntoCells)
     // Bodies without a full cell before the last-column word give no cells.
     EXPECT_TRUE(MakeRecord<TMulBlankRecord>(Bytes().u16(0).u16(0).u16(0).v, none)->Eof());
     EXPECT_TRUE(MakeRecord<TMulRKRecord>(Bytes().u16(0).u16(0).u16(0).u32(2).v, none)->Eof());
-    // A run past the last column the entry can hold is refused, not wrapped.
-    auto wide = MakeRecord<TMulBlankRecord>(Bytes().u16(0).u16(0x3FFF).u16(0).u16(0).u16(0).v, none);
+    // A run past column IV, the binary formats' last, is refused, not wrapped.
+    auto wide = MakeRecord<TMulBlankRecord>(Bytes().u16(0).u16(0xFF).u16(0).u16(0).u16(0).v, none);
     wide->NextCell();
     ExpectXlsErr([&] { wide->NextCell(); }, 14);
 }

@@ -1,6 +1,8 @@
-// The displayed text of every cell of the active sheet of each BIFF8, BIFF5/7
-// and BIFF2-4 corpus workbook agrees with at least one of the three renderers of the independent
-// dumps; where none agrees, the difference is listed below with its reason.
+// The displayed text of every cell of the active sheet of each BIFF8, BIFF5/7,
+// BIFF2-4 and Open XML corpus workbook, encrypted ones included, agrees with at
+// least one of the three renderers of the independent dumps; where none agrees,
+// the difference is listed below with its reason. Formula cells of Open XML
+// workbooks are left out until their formulas are read.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +15,8 @@
 
 #include "core/RichString.h"
 #include "core/ZvFormat.h"
+#include "model/Sheet.h"
+#include "model/Workbook.h"
 #include "platform/FormatSettings.h"
 #include "platform/Utf.h"
 #include "workbook/XlsFile.h"
@@ -53,6 +57,9 @@ const TKnownDifference kKnownDifferences[] = {
     {"biff5/sheetjs__numfmt_1_russian.xls", "A9", "1,234,568  ", kBuiltIn37},
     {"biff5/sheetjs__numfmt_1_russian.xls", "A10", "1,234,567.89  ", kBuiltIn37},
     {"biff5/sheetjs__numfmt_1_russian.xls", "A11", "1,234,567.89  ", kBuiltIn37},
+    {"xlsx/phpss__double_attr_drawing.xlsx", "N21", "0.15",
+     "0.155 is stored as 0.15499999999999999889; the number renderer rounds its 18-digit expansion down, the "
+     "renderers (and the application) round 15 significant digits up: a renderer matter, the loaded value is exact"},
 };
 
 } // namespace
@@ -136,9 +143,9 @@ struct TCorpusFile {
     std::string Password;
 };
 
-// Plain binary workbooks of every BIFF version, and encrypted BIFF8 ones with
-// the password that opens them.
-std::vector<TCorpusFile> BinaryCorpusFiles()
+// Plain workbooks of the formats, and with encrypted ones the encrypted BIFF8
+// workbooks with the password that opens them.
+std::vector<TCorpusFile> CorpusFiles(const std::set<std::string>& formats, bool encrypted = false)
 {
     std::vector<TCorpusFile> files;
     std::ifstream in(zvtest::TestData("MANIFEST.tsv"));
@@ -149,27 +156,26 @@ std::vector<TCorpusFile> BinaryCorpusFiles()
         if (cols.size() < 6)
             continue;
         const std::string& f = cols[1];
-        if (((f == "biff8" || f == "biff5" || f == "biff4" || f == "biff3" || f == "biff2") && cols[5].empty()) ||
-            (f.rfind("encrypted-biff8-", 0) == 0 && !cols[5].empty() && cols[0].rfind("encrypted/", 0) == 0))
+        if ((formats.count(f) && cols[5].empty()) ||
+            (encrypted && f.rfind("encrypted-biff8-", 0) == 0 && !cols[5].empty() && cols[0].rfind("encrypted/", 0) == 0))
             files.push_back({cols[0], cols[5]});
     }
     return files;
 }
 
-TEST(CellTextCorpus, DisplayedTextAgreesWithARenderer)
+// Compares the files' active sheets; answers the number of cells compared.
+int CompareDisplayedTexts(const std::vector<TCorpusFile>& files, int& encrypted)
 {
-    // The dumps were rendered with US regional settings.
-    TScopedFormatSettings settings(TFormatSettings::EnUS());
-    const std::vector<TCorpusFile> files = BinaryCorpusFiles();
-    ASSERT_GE(files.size(), 42u);
-    int encrypted = 0;
-
     std::map<std::pair<std::string, std::string>, std::string> listed;
+    std::set<std::string> fileSet;
+    for (const TCorpusFile& f : files)
+        fileSet.insert(f.Name);
     for (const TKnownDifference& k : kKnownDifferences)
-        if (*k.File)
+        if (*k.File && fileSet.count(k.File))
             listed[{k.File, k.Cell}] = k.Ours;
     for (const TKnownDifference& k : kRuleBackedDifferences)
-        listed[{k.File, k.Cell}] = k.Ours;
+        if (fileSet.count(k.File))
+            listed[{k.File, k.Cell}] = k.Ours;
     std::set<std::pair<std::string, std::string>> seen;
     int compared = 0;
 
@@ -185,6 +191,9 @@ TEST(CellTextCorpus, DisplayedTextAgreesWithARenderer)
         encrypted += !password.empty();
         EXPECT_EQ(xls.GetActiveSheetIndex(), dump.SheetIndex + 1) << "the active sheet differs from the dump's";
         xls.SetActiveSheetIndex(dump.SheetIndex + 1);
+        std::set<std::pair<int32_t, int32_t>> formulas;
+        for (const TKeptCellFormula& f : xls.Workbook().Sheets->GetSheet(dump.SheetIndex)->KeptFormulas)
+            formulas.insert({f.Row + 1, f.Col + 1});
 
         // Every cell the dump or the sheet holds.
         std::set<std::pair<int32_t, int32_t>> cells;
@@ -197,6 +206,8 @@ TEST(CellTextCorpus, DisplayedTextAgreesWithARenderer)
                     cells.insert({r, c});
 
         for (const auto& at : cells) {
+            if (formulas.count(at))
+                continue;
             const std::string ours = Utf16ToUtf8(xls.GetCellText(at.first, at.second).ToString());
             const auto found = dump.Cells.find(at);
             const std::vector<std::string> theirs =
@@ -217,8 +228,27 @@ TEST(CellTextCorpus, DisplayedTextAgreesWithARenderer)
     // A listed difference that no longer occurs is stale.
     for (const auto& [k, text] : listed)
         EXPECT_TRUE(seen.count(k)) << k.first << " " << k.second << " now agrees; drop it from the list";
-    EXPECT_GT(compared, 100000);
+    return compared;
+}
+
+TEST(CellTextCorpus, DisplayedTextAgreesWithARenderer)
+{
+    // The dumps were rendered with US regional settings.
+    TScopedFormatSettings settings(TFormatSettings::EnUS());
+    const std::vector<TCorpusFile> files = CorpusFiles({"biff8", "biff5", "biff4", "biff3", "biff2"}, true);
+    ASSERT_GE(files.size(), 42u);
+    int encrypted = 0;
+    EXPECT_GT(CompareDisplayedTexts(files, encrypted), 100000);
     EXPECT_EQ(encrypted, 11);
+}
+
+TEST(CellTextCorpus, OpenXmlDisplayedTextAgreesWithARenderer)
+{
+    TScopedFormatSettings settings(TFormatSettings::EnUS());
+    const std::vector<TCorpusFile> files = CorpusFiles({"xlsx", "xlsm", "xltx", "xlsx-strict"});
+    ASSERT_GE(files.size(), 30u);
+    int encrypted = 0;
+    EXPECT_GT(CompareDisplayedTexts(files, encrypted), 100000);
 }
 
 } // namespace

@@ -254,10 +254,14 @@ void TEscherRecordList::Sort()
     sorted_ = true;
 }
 
-bool TEscherRecordList::Find(const TEscherRecord& key, int32_t& index)
+bool TEscherRecordList::Find(const TEscherRecord& key, int32_t& index) const
 {
-    if (!sorted_)
-        Sort();
+    if (!sorted_) {
+        for (index = 0; index < Count(); ++index)
+            if (items_[static_cast<size_t>(index)]->CompareRec(key) == 0)
+                return true;
+        return false;
+    }
     auto it = std::lower_bound(items_.begin(), items_.end(), key,
                                [](const auto& a, const TEscherRecord& k) { return a->CompareRec(k) < 0; });
     index = static_cast<int32_t>(it - items_.begin());
@@ -465,10 +469,16 @@ void LoadEscherBody(TEscherRecord& atom, TEscherReadCursor& cursor)
     const size_t count = std::min<size_t>(available, static_cast<size_t>(atom.Length - atom.Loaded));
     if (static_cast<int64_t>(atom.Loaded) + static_cast<int64_t>(count) > atom.Length)
         RaiseEscherLoad();
-    // The piece is what the carrier holds: never more than was received.
-    TBytes piece(count);
-    cursor.Read(piece.data(), count);
-    atom.LoadBytes(piece);
+    // The body grows by what the carrier holds: never more than was received.
+    if (auto* data = dynamic_cast<TEscherDataRecord*>(&atom)) {
+        const size_t old = data->Data.size();
+        data->Data.resize(old + count);
+        cursor.Read(data->Data.data() + old, count);
+    } else {
+        TBytes piece(count);
+        cursor.Read(piece.data(), count);
+        atom.LoadBytes(piece);
+    }
     atom.Loaded += static_cast<int32_t>(count);
 }
 

@@ -1,0 +1,240 @@
+#pragma once
+// The reader through which every Open XML part reader sees a workbook
+// package: it opens parts by relationship and name, keeps a stack of parts
+// so that a reader can step into a related part and back, hands out part
+// bytes and kept part trees, and reads the tags and attributes of the open
+// part. mc:AlternateContent is resolved while stepping from tag to tag, so a
+// part reader sees the content of the chosen branch in its place.
+//
+// A second form reads one bare XML stream with no package around it.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "containers/OpenXmlNamespaces.h"
+#include "containers/PackagePartsAndRelationships.h"
+#include "containers/PackageReader.h"
+#include "containers/XmlReader.h"
+#include "core/CellAddress.h"
+#include "core/ColumnBlock.h"
+#include "core/XlsCellRange.h"
+#include "model/BaseRecord.h"
+
+namespace zv {
+
+class TStream;
+
+
+// The workbook object's error actions: a part named by a relationship but
+// missing from the package raises.
+constexpr uint8_t ErrorActionMissingPart = 0x10;
+
+// "1", "true", "on" / "0", "false", "off", exactly; anything else ZvErr 1.
+bool ParseXmlBoolean(std::u16string_view text);
+// A DrawingML length: a number with one of the units cm, mm, in, pt, pc, pi
+// (lower case) or a plain integer of EMU. Bad text: EConvertError.
+int64_t ParseXmlCoordinate(std::u16string_view text);
+
+class TOpenXmlReader final : public TOpenXmlManager {
+public:
+    // Deepest nesting of taken AlternateContent branches.
+    static constexpr int32_t MaxAlternateContentDepth = 100;
+    // Longest chain of related parts kept as one tree.
+    static constexpr int32_t MaxKeptTreeDepth = 64;
+
+    // A reader over a zip package. With checkSignature, a stream that does
+    // not start with a zip header gives a reader whose NotAPackage() is true.
+    // With findMainPart the officeDocument relationship names the main part
+    // (transitional first, then strict; isStrict tells which); neither:
+    // XlsErr 4. An encrypted package needs decrypting first: XlsErr 52.
+    static std::unique_ptr<TOpenXmlReader> CreateFromPackage(TStream& stream, bool checkSignature,
+                                                             std::u16string fileName, uint8_t errorActions,
+                                                             uint8_t errorOverride, bool findMainPart,
+                                                             bool& isStrict);
+    // A reader over one XML stream; only tag and attribute reading applies.
+    static std::unique_ptr<TOpenXmlReader> CreateFromXmlStream(TStream& stream, bool strict);
+
+    ~TOpenXmlReader();
+    TOpenXmlReader(const TOpenXmlReader&) = delete;
+    TOpenXmlReader& operator=(const TOpenXmlReader&) = delete;
+
+    bool NotAPackage() const { return notAPackage_; }
+    const std::u16string& MainPartName() const { return mainPart_; }
+    const std::u16string& FileName() const { return fileName_; }
+    TPackageReader* Package() const { return package_.get(); }
+
+    // --- Opening parts ----------------------------------------------------------
+    // Each replaces the open part. When nothing is found no part is open and
+    // NextTag answers false at once.
+
+    // The main part; flags from its content type.
+    void OpenMainPart(bool& macroEnabled, bool& isTemplate);
+    // The first relationship of the main part of the type.
+    void OpenMainRelatedPart(std::u16string_view relType, std::u16string_view defaultNamespace);
+    // An unknown id: "Key not found in uDictionary"; an external target
+    // opens nothing.
+    void OpenMainRelatedPartById(std::u16string_view id, std::u16string_view defaultNamespace);
+    // The first package-level relationship of the type.
+    void OpenPackagePart(std::u16string_view relType, std::u16string_view defaultNamespace);
+    // An empty name opens nothing; a missing part: the package's lookup error.
+    void OpenPartByName(std::u16string_view name, std::u16string_view defaultNamespace);
+    void OpenSharedStringsPart();
+    void OpenStylesPart();
+    void OpenThemePart();
+    void ClosePart();
+
+    // --- Relationships ------------------------------------------------------------
+
+    // "/" put in front; empty when there is none.
+    std::u16string GetPackageRelationshipTarget(std::u16string_view relType);
+    bool HasMainRelatedPart(std::u16string_view relType);
+    // Resolved names of the open part's relationships of the type (not the
+    // external ones).
+    std::vector<std::u16string> GetRelatedPartNames(std::u16string_view relType) const;
+    const TRelationship& GetRelationship(std::u16string_view id) const;
+    std::u16string GetRelationshipTarget(std::u16string_view id) const { return GetRelationship(id).Target; }
+    std::u16string GetRelationshipType(std::u16string_view id) const { return GetRelationship(id).Type; }
+    // The name of the open part; empty when none is open.
+    std::u16string CurrentPartName() const;
+    bool Eof() const;
+
+    // --- The part stack -------------------------------------------------------------
+
+    void SavePartState();
+    // Steps into the open part's related part of the id; PopPart comes back
+    // to the tag that was current.
+    void PushRelatedPart(std::u16string_view id, std::u16string_view defaultNamespace);
+    // No saved state: "Index out of bounds".
+    void PopPart();
+    size_t SavedPartCount() const { return states_.size(); }
+
+    // --- Part bytes and kept parts ------------------------------------------------
+
+    // The part at target (resolved against source when given): gap zero
+    // bytes, then its bytes from offset. A missing part is reported.
+    void ReadTargetBytes(int32_t gap, int32_t offset, std::vector<uint8_t>& bytes, std::u16string& contentType,
+                         std::u16string_view target, std::u16string_view source);
+    void ReadPartBytes(std::u16string_view name, std::u16string& contentType, std::vector<uint8_t>& bytes);
+    // The open part's relationship of the id and the parts hanging from it.
+    std::unique_ptr<TPartsAndRelationships> KeepRelatedPartById(std::u16string_view id);
+    // Every relationship of the source (the package when empty) of the type,
+    // or of any type but the excluded ones.
+    std::vector<std::unique_ptr<TPartsAndRelationships>> KeepRelatedPartsOfType(std::u16string_view sourcePart,
+                                                                                std::u16string_view relType);
+    std::vector<std::unique_ptr<TPartsAndRelationships>> KeepOtherRelatedParts(
+        std::u16string_view sourcePart, const std::vector<std::u16string>& excludedTypes);
+    std::unique_ptr<TPartsAndRelationships> KeepPackagePart(const TRelationship& relationship);
+    // With the error actions' bit 0x10 and no override: XlsErr 88. Else a
+    // report, and reading goes on as if the part were empty.
+    void ReportMissingPart(std::u16string_view partName);
+
+    // --- Tags -------------------------------------------------------------------------
+
+    bool NextTag();
+    bool IsEndTag() const;
+    bool IsEmptyElement() const;
+    // The loop test of an element's children: true (and moved past it) at
+    // the element's end tag, false at a start tag. Another end tag: XlsErr 4.
+    bool AtEndTag(std::u16string_view rawName);
+    // As AtEndTag, restoring the saved file-format level at the end tag.
+    bool AtEndTagPopFormat(std::u16string_view rawName);
+    // The local name in the default namespace, else "namespace:local". The
+    // text is valid until the reader moves on.
+    std::u16string_view GetTagName();
+    // The vocabulary token of GetTagName.
+    int32_t TagToken();
+    std::u16string_view GetRawTagName() const;
+    std::u16string_view GetLocalName() const;
+    std::u16string_view GetPrefix() const;
+    std::u16string_view GetNamespaceURI();
+    char16_t GetSingleLetterName() const;
+    const std::u16string& DefaultNamespace() const { return defaultNamespace_; }
+    void SetDefaultNamespace(std::u16string ns) { defaultNamespace_ = std::move(ns); }
+
+    // For an element without children.
+    void SkipLeafElement();
+    // The element with all its content; nested elements of the same name
+    // are counted.
+    void SkipElement();
+    // The element as standalone XML; then the next tag.
+    std::u16string ReadOuterXml();
+    std::u16string ReadInnerXml(bool& hasNext);
+    // The element's decoded text; then the tag after its end tag.
+    std::u16string ReadValue();
+    // As ReadValue, the text valid until the reader moves on.
+    std::u16string_view ReadValueView();
+    int32_t ReadValueAsInt();
+    double ReadValueAsDouble();
+
+    // --- File-format level and AlternateContent ------------------------------------
+
+    void PushFileFormat(TExcelFileFormat level);
+    void PopFileFormat();
+    TExcelFileFormat FileFormat() const { return level_; }
+    std::u16string CurrentChoiceNamespace() const;
+    int32_t AlternateContentDepth() const { return acDepth_; }
+
+    // --- Attributes -------------------------------------------------------------------
+
+    std::u16string_view GetAttribute(std::u16string_view name);
+    std::u16string_view GetAttributeNS(std::u16string_view name, std::u16string_view ns);
+    std::u16string_view GetRelAttribute(std::u16string_view name);
+    bool HasAttribute(std::u16string_view name) { return !GetAttribute(name).empty(); }
+    std::vector<TXlsxAttribute> GetAttributes();
+
+    bool GetAttributeAsBool(std::u16string_view name, bool defaultValue);
+    int32_t GetAttributeAsInt(std::u16string_view name, int32_t defaultValue);
+    int64_t GetAttributeAsInt64(std::u16string_view name, int32_t defaultValue);
+    int64_t GetAttributeAsHex(std::u16string_view name, int64_t defaultValue);
+    double GetAttributeAsDouble(std::u16string_view name, double defaultValue);
+    double GetAttributeAsAngle(std::u16string_view name, int32_t defaultValue);
+    double GetAttributeAsPercent(std::u16string_view name, double defaultValue);
+    int64_t GetAttributeAsCoordinate(std::u16string_view name, int64_t defaultValue);
+    TCellAddress GetAttributeAsCellAddress(std::u16string_view name);
+    TXlsCellRange GetAttributeAsRange(std::u16string_view name, bool keepOneBased);
+    std::vector<TXlsCellRange> GetAttributeAsRangeList(std::u16string_view name, bool keepOneBased);
+
+    // The plain reader of the open part; nil when none is open.
+    TXmlReader* Xml() const { return xml_.get(); }
+
+private:
+    TOpenXmlReader();
+
+    void SetPart(std::unique_ptr<TPackagePartReader> part, std::u16string_view defaultNamespace);
+    void OpenResolved(const std::u16string& name, std::u16string_view defaultNamespace);
+    // Resolves AlternateContent at the current tag: false at the end of the part.
+    bool Settle();
+    bool EnterAlternateContent();
+    bool LeaveBranch();
+    bool RequiresUnderstood(std::u16string_view required);
+    bool IsMceTag(std::u16string_view localName);
+    // The plain reader's skip, failing when the part ends.
+    void PlainSkip();
+    void PlainNext();
+    std::unique_ptr<TPartsAndRelationships> KeepPartTree(const std::u16string& partName,
+                                                         const TRelationship& relationship, bool silent,
+                                                         std::vector<std::u16string>& visiting);
+
+    std::unique_ptr<TPackagePartReader> part_;
+    std::unique_ptr<TPackageReader> package_;
+    std::u16string fileName_;
+    uint8_t errorActions_ = 0;
+    uint8_t errorOverride_ = 0;
+    std::u16string mainPart_;
+    std::unique_ptr<TXmlReader> xml_;
+    std::vector<TXlState> states_;
+    std::vector<TExcelFileFormat> savedLevels_;
+    TExcelFileFormat level_ = TExcelFileFormat::v2007;
+    int32_t acDepth_ = 0;
+    std::vector<std::u16string> choiceNamespaces_;
+    bool notAPackage_ = false;
+    bool eof_ = true;
+    std::u16string defaultNamespace_;
+    std::u16string tagName_;
+    // A bare stream read without package.
+    TStream* bareStream_ = nullptr;
+};
+
+} // namespace zv

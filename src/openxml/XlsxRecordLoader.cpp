@@ -1,0 +1,1611 @@
+#include "openxml/XlsxRecordLoader.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "core/DateSerial.h"
+#include "core/DateTimeParser.h"
+#include "core/DefinedNameSyntax.h"
+#include "core/ExcelGradient.h"
+#include "core/NumberConversions.h"
+#include "core/SheetLimits.h"
+#include "core/StrUtils.h"
+#include "core/ZuraVezException.h"
+#include "core/ZvFormulaErrorValue.h"
+#include "core/FontMetrics.h"
+#include "model/CellList.h"
+#include "model/DXFRecord.h"
+#include "model/RkNumber.h"
+#include "model/SST.h"
+#include "model/Sheet.h"
+#include "model/WorkbookGlobals.h"
+#include "openxml/FutureStorage.h"
+#include "openxml/OpenXmlReader.h"
+#include "openxml/XlsxRichText.h"
+#include "openxml/XmlNames.h"
+#include "platform/Exception.h"
+
+namespace zv {
+
+TRecordPtr<TBaseRecord> TxLabelRecord::Clone() const { return TRecordPtr<TBaseRecord>(new TxLabelRecord(*this)); }
+
+TRecordPtr<TBaseRecord> TXlsxHyperlinkRecord::Clone() const
+{
+    return TRecordPtr<TBaseRecord>(new TXlsxHyperlinkRecord(*this));
+}
+
+namespace {
+
+[[noreturn]] void RaiseInvalid() { RaiseXlsAdapterError(XlsErr::InvalidFile); }
+
+// The children loop of an element: false when the element is empty (it has
+// been passed) or the part ended.
+bool EnterChildren(TOpenXmlReader& reader)
+{
+    if (reader.IsEmptyElement()) {
+        reader.NextTag();
+        return false;
+    }
+    return reader.NextTag();
+}
+
+std::u16string_view Trim(std::u16string_view text)
+{
+    while (!text.empty() && CharIsWhiteSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && CharIsWhiteSpace(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// Plain number texts (digits, point, exponent, minus) convert without the
+// general parser; anything else, and any text that does not convert
+// whole, goes through it and its errors.
+double ParseNumber(std::u16string_view text)
+{
+    char buffer[64];
+    if (text.empty() || text.size() >= sizeof buffer)
+        return StrToFloatInvariant(text);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (!((c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'e' || c == u'E' || (c == u'+' && i > 0)))
+            return StrToFloatInvariant(text);
+        buffer[i] = static_cast<char>(c);
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(buffer, buffer + text.size(), value);
+    if (error != std::errc() || end != buffer + text.size())
+        return StrToFloatInvariant(text);
+    return value;
+}
+
+TRecordPtr<TBaseRowColRecord> NumberRecord(double value)
+{
+    uint32_t rk;
+    if (EncodeRk(value, rk))
+        return TRecordPtr<TBaseRowColRecord>(TRKRecord::CreateFromNumber(value).release());
+    return TRecordPtr<TBaseRowColRecord>(MakeRecord<TNumberRecord>(value).release());
+}
+
+double IsoTextToSerial(std::u16string_view text, bool dates1904)
+{
+    if (text.empty())
+        return 0;
+    const TDateTime value = ParseDateTimeByKind(text, SettingsKindInvariant);
+    const double serial = DateTimeToExcelSerial(dates1904, value);
+    if (text.find(u'-') != std::u16string_view::npos)
+        return serial;
+    return serial - std::floor(serial);
+}
+
+// Leading column letters of a cell reference ("$" skipped); -1 without.
+int32_t ColumnOfReference(std::u16string_view r)
+{
+    int64_t col = 0;
+    int32_t letters = 0;
+    for (char16_t c : r) {
+        if (c == u'$')
+            continue;
+        char16_t u = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+        if (u < u'A' || u > u'Z')
+            break;
+        if (++letters > MaxColumnLetters())
+            return -1;
+        col = col * 26 + (u - u'A' + 1);
+    }
+    if (letters == 0 || col - 1 > MaxColumn())
+        return -1;
+    return static_cast<int32_t>(col - 1);
+}
+
+int32_t PatternFromName(std::u16string_view name)
+{
+    switch (XmlNameToken(name)) {
+    case xn::solid: return 2;
+    case xn::mediumGray: return 3;
+    case xn::darkGray: return 4;
+    case xn::lightGray: return 5;
+    case xn::darkHorizontal: return 6;
+    case xn::darkVertical: return 7;
+    case xn::darkDown: return 8;
+    case xn::darkUp: return 9;
+    case xn::darkGrid: return 10;
+    case xn::darkTrellis: return 11;
+    case xn::lightHorizontal: return 12;
+    case xn::lightVertical: return 13;
+    case xn::lightDown: return 14;
+    case xn::lightUp: return 15;
+    case xn::lightGrid: return 16;
+    case xn::lightTrellis: return 17;
+    case xn::gray125: return 18;
+    case xn::gray0625: return 19;
+    default: return 1;
+    }
+}
+
+int32_t BorderStyleFromName(std::u16string_view name)
+{
+    switch (XmlNameToken(name)) {
+    case xn::thin: return 1;
+    case xn::medium: return 2;
+    case xn::dashed: return 3;
+    case xn::dotted: return 4;
+    case xn::thick: return 5;
+    case xn::double_: return 6;
+    case xn::hair: return 7;
+    case xn::mediumDashed: return 8;
+    case xn::dashDot: return 9;
+    case xn::mediumDashDot: return 10;
+    case xn::dashDotDot: return 11;
+    case xn::mediumDashDotDot: return 12;
+    case xn::slantDashDot: return 13;
+    default: return 0;
+    }
+}
+
+int32_t PaneFromXlsxName(std::u16string_view name)
+{
+    switch (XmlNameToken(name)) {
+    case xn::bottomRight: return 0;
+    case xn::topRight: return 1;
+    case xn::bottomLeft: return 2;
+    default: return 3;
+    }
+}
+
+void PutWord(std::vector<uint8_t>& body, size_t at, int32_t value)
+{
+    body[at] = static_cast<uint8_t>(value);
+    body[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+int32_t ClampWord(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, 0, 0xFFFF)); }
+
+} // namespace
+
+// --- Loader -----------------------------------------------------------------------
+
+struct TXlsxRecordLoader::TSheetState {
+    TWorkbook& Workbook;
+    TSheet& Sheet;
+    TCellList& Cells;
+    int32_t LastRow = -1;
+    int32_t XFCount = 0;
+    bool Dates1904 = false;
+    // The value text of the cell being read; its room is kept from cell to cell.
+    std::u16string Value;
+};
+
+TXlsxRecordLoader::TXlsxRecordLoader(TOpenXmlReader& reader, TXlsxLoadOptions options)
+    : reader_(reader), options_(std::move(options))
+{
+}
+
+TXlsxRecordLoader::~TXlsxRecordLoader() = default;
+
+void TXlsxRecordLoader::ReadTheme(TWorkbook&) {}
+void TXlsxRecordLoader::ReadDocumentProperties(TWorkbook&) {}
+void TXlsxRecordLoader::ReadCustomParts(TWorkbook&) {}
+void TXlsxRecordLoader::ReadExternalLink(TWorkbook&, int32_t) {}
+void TXlsxRecordLoader::ReadDefinedNames(TWorkbook&) {}
+void TXlsxRecordLoader::ReadConnections(TWorkbook&) {}
+void TXlsxRecordLoader::ReadXmlMaps(TWorkbook&) {}
+void TXlsxRecordLoader::ReadVbaProject(TWorkbook&) {}
+
+void TXlsxRecordLoader::KeepGlobalsElement(TWorkbookGlobals& globals)
+{
+    globals.OtherRecords.Add(TFutureStorageRecord::Create(reader_.ReadOuterXml()));
+}
+
+void TXlsxRecordLoader::KeepSheetElement(TSheet& sheet)
+{
+    sheet.OtherRecords->Add(TFutureStorageRecord::Create(reader_.ReadOuterXml()));
+}
+
+// --- Workbook part -------------------------------------------------------------------
+
+void TXlsxRecordLoader::ReadWorkbookPart(TWorkbook& workbook, bool& macroEnabled)
+{
+    bool isTemplate = false;
+    reader_.OpenMainPart(macroEnabled, isTemplate);
+    TWorkbookGlobals& globals = *workbook.Globals;
+    globals.IsTemplate = isTemplate;
+    while (reader_.NextTag()) {
+        if (reader_.IsEndTag())
+            continue;
+        if (reader_.TagToken() == xn::workbook)
+            ReadWorkbook(globals);
+        else
+            reader_.SkipElement();
+        if (reader_.Eof())
+            break;
+        if (!reader_.IsEndTag() && reader_.TagToken() == xn::workbook)
+            ReadWorkbook(globals);
+    }
+    reader_.ClosePart();
+}
+
+void TXlsxRecordLoader::ReadWorkbook(TWorkbookGlobals& globals)
+{
+    const std::u16string raw(reader_.GetRawTagName());
+    if (!EnterChildren(reader_))
+        return;
+    while (!reader_.AtEndTag(raw)) {
+        switch (reader_.TagToken()) {
+        case xn::sheets: ReadSheets(globals); break;
+        case xn::bookViews: ReadBookViews(globals); break;
+        case xn::workbookPr: ReadWorkbookPr(globals); break;
+        case xn::calcPr: ReadCalcPr(globals); break;
+        case xn::definedNames: ReadDefinedNamesElement(globals); break;
+        case xn::externalReferences: {
+            const std::u16string refs(reader_.GetRawTagName());
+            if (!EnterChildren(reader_))
+                break;
+            while (!reader_.AtEndTag(refs)) {
+                if (reader_.TagToken() == xn::externalReference)
+                    externalLinkIds_.emplace_back(reader_.GetRelAttribute(u"id"));
+                reader_.SkipElement();
+            }
+            break;
+        }
+        case xn::pivotCaches:
+            globals.XlsxPivotCaches.Add(TFutureStorageRecord::Create(reader_.ReadOuterXml()));
+            break;
+        case xn::fileVersion:
+            // The version that saved the file, as a binary file's BOF says it.
+            globals.SetBOF(TBOFRecord::CreateGlobalsBof(reader_.GetAttributeAsInt(u"lastEdited", 4),
+                                                        reader_.GetAttributeAsInt(u"rupBuild", -1)));
+            reader_.SkipElement();
+            break;
+        case xn::extLst:
+        case xn::fileSharing:
+        case xn::workbookProtection:
+            KeepGlobalsElement(globals);
+            break;
+        default:
+            reader_.SkipElement();
+            break;
+        }
+    }
+}
+
+void TXlsxRecordLoader::ReadSheets(TWorkbookGlobals& globals)
+{
+    const std::u16string raw(reader_.GetRawTagName());
+    if (!EnterChildren(reader_))
+        return;
+    while (!reader_.AtEndTag(raw)) {
+        if (reader_.TagToken() != xn::sheet) {
+            reader_.SkipElement();
+            continue;
+        }
+        int32_t visibility = 0;
+        switch (XmlNameToken(reader_.GetAttribute(u"state"))) {
+        case xn::hidden: visibility = 1; break;
+        case xn::veryHidden: visibility = 2; break;
+        default: break;
+        }
+        const int64_t sheetId = ParseInt64WithCulture(reader_.GetAttribute(u"sheetId"));
+        if (sheetId < 0 || sheetId > UINT32_MAX)
+            RaiseInvalid();
+        TRecordPtr<TBoundSheetRecord> record =
+            TBoundSheetRecord::CreateFromName(visibility, reader_.GetAttribute(u"name"), 0);
+        record->RelId = std::u16string(reader_.GetRelAttribute(u"id"));
+        globals.AddBoundSheet(static_cast<uint32_t>(sheetId), std::move(record));
+        reader_.SkipElement();
+    }
+}
+
+void TXlsxRecordLoader::ReadBookViews(TWorkbookGlobals& globals)
+{
+    const std::u16string raw(reader_.GetRawTagName());
+    if (!EnterChildren(reader_))
+        return;
+    while (!reader_.AtEndTag(raw)) {
+        if (reader_.TagToken() != xn::workbookView) {
+            reader_.SkipElement();
+            continue;
+        }
+        TRecordPtr<TWindow1Record> w = TWindow1Record::CreateDefault();
+        w->SetActiveSheet(reader_.GetAttributeAsInt(u"activeTab", 0));
+        w->SetFirstTab(reader_.GetAttributeAsInt(u"firstSheet", 0));
+        w->SetWord(0, static_cast<uint16_t>(reader_.GetAttributeAsInt(u"xWindow", 0)));
+        w->SetWord(2, static_cast<uint16_t>(reader_.GetAttributeAsInt(u"yWindow", 0)));
+        w->SetWord(4, static_cast<uint16_t>(reader_.GetAttributeAsInt(u"windowWidth", 0)));
+        w->SetWord(6, static_cast<uint16_t>(reader_.GetAttributeAsInt(u"windowHeight", 0)));
+        w->SetWord(16, static_cast<uint16_t>(reader_.GetAttributeAsInt(u"tabRatio", 600)));
+        int32_t options = 0;
+        if (reader_.GetAttributeAsBool(u"minimized", false))
+            options |= 0x02;
+        if (reader_.GetAttributeAsBool(u"showHorizontalScroll", true))
+            options |= 0x08;
+        if (reader_.GetAttributeAsBool(u"showVerticalScroll", true))
+            options |= 0x10;
+        if (reader_.GetAttributeAsBool(u"showSheetTabs", true))
+            options |= 0x20;
+        if (!reader_.GetAttributeAsBool(u"autoFilterDateGrouping", true))
+            options |= 0x40;
+        switch (XmlNameToken(reader_.GetAttribute(u"visibility"))) {
+        case xn::hidden: options |= 0x01; break;
+        case xn::veryHidden: options |= 0x04; break;
+        default: break;
+        }
+        w->SetOptions(options);
+        globals.AddWindow1(std::move(w));
+        reader_.SkipElement();
+    }
+}
+
+void TXlsxRecordLoader::ReadWorkbookPr(TWorkbookGlobals& globals)
+{
+    globals.Date1904 = reader_.GetAttributeAsBool(u"date1904", false);
+    globals.Backup = reader_.GetAttributeAsBool(u"backupFile", false);
+    globals.RefreshAll = reader_.GetAttributeAsBool(u"refreshAllConnections", false);
+    globals.SetSaveExternalLinkValues(reader_.GetAttributeAsBool(u"saveExternalLinkValues", true));
+    globals.SetCompressPictures(reader_.GetAttributeAsBool(u"autoCompressPictures", true));
+    globals.SetCheckCompatibility(reader_.GetAttributeAsBool(u"checkCompatibility", false));
+    globals.SetHideBordersOfUnselectedTables(!reader_.GetAttributeAsBool(u"showBorderUnselectedTables", true));
+    switch (XmlNameToken(reader_.GetAttribute(u"showObjects"))) {
+    case xn::none: globals.HideObj = 2; break;
+    case xn::placeholders: globals.HideObj = 1; break;
+    default: globals.HideObj = 0; break;
+    }
+    switch (XmlNameToken(reader_.GetAttribute(u"updateLinks"))) {
+    case xn::always: globals.SetUpdateLinks(2); break;
+    case xn::never: globals.SetUpdateLinks(1); break;
+    default: globals.SetUpdateLinks(0); break;
+    }
+    const std::u16string_view codeName = reader_.GetAttribute(u"codeName");
+    globals.XlsxCodeName = std::u16string(codeName);
+    globals.SetCodeName(codeName);
+    reader_.SkipElement();
+}
+
+void TXlsxRecordLoader::ReadCalcPr(TWorkbookGlobals& globals)
+{
+    // The calculation settings as the binary records hold them.
+    auto record = [](int32_t id, std::vector<uint8_t> body) { return MakeRecord<TxBaseRecord>(id, std::move(body)); };
+    auto word = [](int32_t v) { return std::vector<uint8_t>{static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}; };
+    const int64_t calcId = reader_.GetAttributeAsInt64(u"calcId", 0);
+    if (calcId != 0) {
+        std::vector<uint8_t> body(8, 0);
+        PutWord(body, 0, 0x01C1);
+        for (int i = 0; i < 4; ++i)
+            body[4 + i] = static_cast<uint8_t>(static_cast<uint64_t>(calcId) >> (8 * i));
+        globals.RecalcId = record(0x01C1, std::move(body));
+    }
+    switch (XmlNameToken(reader_.GetAttribute(u"calcMode"))) {
+    case xn::autoNoTable: globals.CalcOptions.CalcMode = record(0x000D, word(0xFFFF)); break;
+    case xn::manual: globals.CalcOptions.CalcMode = record(0x000D, word(0)); break;
+    default: break;
+    }
+    globals.CalcOptions.Iteration = record(0x0011, word(reader_.GetAttributeAsBool(u"iterate", false) ? 1 : 0));
+    globals.CalcOptions.CalcCount = record(0x000C, word(ClampWord(reader_.GetAttributeAsInt(u"iterateCount", 100))));
+    {
+        const double delta = reader_.GetAttributeAsDouble(u"iterateDelta", 0.001);
+        std::vector<uint8_t> body(8);
+        std::memcpy(body.data(), &delta, 8);
+        globals.CalcOptions.Delta = record(0x0010, std::move(body));
+    }
+    globals.CalcOptions.SaveRecalc = record(0x005F, word(reader_.GetAttributeAsBool(u"calcOnSave", true) ? 1 : 0));
+    globals.FullCalcOnLoad = reader_.GetAttributeAsBool(u"fullCalcOnLoad", false);
+    globals.CalcOptions.SetRefMode(reader_.GetAttribute(u"refMode") == u"R1C1" ? 0 : 1);
+    globals.PrecisionAsDisplayed = !reader_.GetAttributeAsBool(u"fullPrecision", true);
+    if (reader_.GetAttributeAsBool(u"concurrentCalc", true))
+        globals.SetCalcThreadCount(reader_.GetAttributeAsInt(u"concurrentManualCount", -1));
+    else
+        globals.SetCalcThreadCount(0);
+    globals.SetForceFullCalculation(reader_.GetAttributeAsBool(u"forceFullCalc", false));
+    reader_.SkipElement();
+}
+
+void TXlsxRecordLoader::ReadDefinedNamesElement(TWorkbookGlobals&)
+{
+    const std::u16string raw(reader_.GetRawTagName());
+    if (!EnterChildren(reader_))
+        return;
+    while (!reader_.AtEndTag(raw)) {
+        if (reader_.TagToken() != xn::definedName) {
+            reader_.SkipElement();
+            continue;
+        }
+        TXlsxDefinedName name;
+        bool builtIn = false;
+        name.Name = BuiltInNameToInternal(reader_.GetAttribute(u"name"), builtIn);
+        int32_t options = 0;
+        if (reader_.GetAttributeAsBool(u"hidden", false))
+            options |= 0x0001;
+        if (reader_.GetAttributeAsBool(u"function", false))
+            options |= 0x0002;
+        if (reader_.GetAttributeAsBool(u"vbProcedure", false))
+            options |= 0x0004;
+        if (reader_.GetAttributeAsBool(u"xlm", false))
+            options |= 0x0008;
+        if (builtIn)
+            options |= 0x0020;
+        options |= (reader_.GetAttributeAsInt(u"functionGroupId", 0) & 0x3F) << 6;
+        if (reader_.GetAttributeAsBool(u"publishToServer", false))
+            options |= 0x2000;
+        if (reader_.GetAttributeAsBool(u"workbookParameter", false))
+            options |= 0x4000;
+        name.Options = options;
+        name.LocalSheetId = reader_.GetAttributeAsInt(u"localSheetId", -1);
+        name.Formula = reader_.ReadValue();
+        names_.push_back(std::move(name));
+    }
+}
+
+// --- Styles ------------------------------------------------------------------------------
+
+void TXlsxRecordLoader::ReadStyles(TWorkbook& workbook)
+{
+    reader_.OpenStylesPart();
+    while (reader_.NextTag()) {
+        while (!reader_.Eof() && !reader_.IsEndTag()) {
+            if (reader_.TagToken() == xn::styleSheet)
+                ReadStyleSheet(*workbook.Globals);
+            else
+                reader_.SkipElement();
+        }
+        if (reader_.Eof())
+            break;
+    }
+    reader_.ClosePart();
+}
+
+void TXlsxRecordLoader::ReadStyleSheet(TWorkbookGlobals& globals)
+{
+    const std::u16string raw(reader_.GetRawTagName());
+    if (!EnterChildren(reader_))
+        return;
+    while (!reader_.AtEndTag(raw)) {
+        switch (reader_.TagToken()) {
+        case xn::numFmts: ReadNumFmts(globals); break;
+        case xn::fonts: ReadFonts(globals); break;
+        case xn::fills: ReadFills(globals); break;
+        case xn::borders: ReadBorders(globals); break;
+        case xn::cellStyleXfs: ReadXfList(globals, true); break;
+        case xn::cellXfs: ReadXfList(globals, false); break;
+        case xn::cellStyles: ReadCellStyles(globals); break;
+        case xn::colors: ReadColors(globals); break;
+        case xn::dxfs: LoadDxfs(globals.DXFs); break;
+        case xn::tableStyles:
+            globals.XlsxTableStyles.Add(TFutureStorageRecord::Create(reader_.ReadOuterXml()));
+            break;
+        default: KeepGlobalsElement(globals); break;
+        }
+    }
+}
+
+void TXlsxRecordLoader::ReadNumFmts(TWorkbookGlobals& globals)
+{
+    const std::u16string raw(reader_.GetRawTagName());
+    if (!EnterChildren(reader_))
+        return;
+    while (!reader_.AtEndTag(raw)) {
+        if (reader_.TagToken() == xn::numFmt) {
+            const int32_t id = reader_.GetAttributeAsInt(u"numFmtId", -1);
+            std::u16string code(reader_.GetAttribute(u"formatCode"));
+            // Stored by id, sparsely: any id a file gives costs one entry.
+            globals.Formats.SetFormat(TFormatRecord::Create(std::move(code), options_.FileName,
+                                                            options_.RecoveryMode, id));
+        }
+        reader_.SkipElement();
+    }
+}
+
+void TXlsxRecordLoader::ReadFonts(TWorkbookGlobals& globals)
+{
+    const std::u16string raw(reader_.GetRawTagName());
+    if (!EnterChildren(reader_))
+        return;
+    while (!reader_.AtEndTag(raw)) {
+        if (reader_.TagToken() != xn::font) {
+            reader_.SkipElement();
+            continue;
+        }
+        TZvFont font = TZvFont::CreateDefault();
+        ReadXlsxFontProperties(reader_, font, nullptr);
+        // Each font keeps its position: not folded with an equal one.
+        globals.Fonts.AddFontRecord(TFontRecord::CreateFromFontFlag(font, false));
+    }
+}
+
+void TXlsxRecordLoader::ReadFill(TOpenXmlReader& reader, TZvFillPattern& fill, TDxfFillOptions* given)
+{
+    fill = TZvFillPattern::CreateDefault();
+    if (given)
+        *given = TDxfFillOptions{};
+    const std::u16string raw(reader.GetRawTagName());
+    if (!EnterChildren(reader))
+        return;
+    while (!reader.AtEndTag(raw)) {
+        const int32_t token = reader.TagToken();
+        if (token == xn::patternFill) {
+            if (given) {
+                // A differential format's pattern is solid unless it says
+                // otherwise; a later patternFill replaces what an earlier gave.
+                fill.Pattern = TZvFillPattern::PatternSolid;
+                *given = TDxfFillOptions{};
+            }
+            const std::u16string_view type = reader.GetAttribute(u"patternType");
+            if (!type.empty()) {
+                fill.Pattern = PatternFromName(type);
+                if (given)
+                    given->Pattern = true;
+            }
+            const std::u16string pf(reader.GetRawTagName());
+            if (!EnterChildren(reader))
+                continue;
+            while (!reader.AtEndTag(pf)) {
+                const int32_t c = reader.TagToken();
+                if (c == xn::fgColor) {
+                    fill.FgColor = ReadXlsxColor(reader, GetFillForegroundAutoKind(fill.Pattern));
+                    if (given)
+                        given->Foreground = true;
+                } else if (c == xn::bgColor) {
+                    fill.BgColor = ReadXlsxColor(reader, GetFillBackgroundAutoKind(fill.Pattern));
+                    if (given)
+                        given->Background = true;
+                }
+                reader.SkipElement();
+            }
+        } else if (token == xn::gradientFill) {
+            std::shared_ptr<IExcelGradient> gradient;
+            if (reader.GetAttribute(u"type") == u"path") {
+                auto path = std::make_shared<TExcelRectangularGradient>();
+                path->SetTop(reader.GetAttributeAsDouble(u"top", 0));
+                path->SetLeft(reader.GetAttributeAsDouble(u"left", 0));
+                path->SetBottom(reader.GetAttributeAsDouble(u"bottom", 0));
+                path->SetRight(reader.GetAttributeAsDouble(u"right", 0));
+                gradient = path;
+            } else {
+                auto linear = std::make_shared<TExcelLinearGradient>();
+                linear->SetRotationAngle(reader.GetAttributeAsDouble(u"degree", 0));
+                gradient = linear;
+            }
+            const std::u16string gf(reader.GetRawTagName());
+            if (!EnterChildren(reader))
+                continue;
+            TGradientStops stops;
+            while (!reader.AtEndTag(gf)) {
+                if (reader.TagToken() != xn::stop) {
+                    reader.SkipElement();
+                    continue;
+                }
+                if (stops.size() >= static_cast<size_t>(IExcelGradient::MaxStopCount))
+                    RaiseInvalid();
+                TExcelColor color = TExcelColor::FromUIColor(TUIColor());
+                const double position = reader.GetAttributeAsDouble(u"position", 0);
+                const std::u16string st(reader.GetRawTagName());
+                if (EnterChildren(reader)) {
+                    while (!reader.AtEndTag(st)) {
+                        if (reader.TagToken() == xn::color)
+                            color = ReadXlsxColor(reader, TExcelColor::AutoPlain);
+                        reader.SkipElement();
+                    }
+                }
+                stops.push_back(TGradientStop::Create(color, position));
+            }
+            gradient->SetStops(std::move(stops));
+            fill.SetGradient(gradient.get());
+            if (given)
+                given->Pattern = true;
+        } else {
+            reader.SkipElement();
+        }
+    }
+}
+
+void TXlsxRecordLoader::ReadBorder(TOpenXmlReader& reader, TZvBorders& borders, TDxfBorderOptions* given,
+                                   TZvOutsideBorders* outside)
+{
+    borders = TZvBorders::CreateDefault();
+    const bool up = reader.GetAttributeAsBool(u"diagonalUp", false);
+    const bool down = reader.GetAttributeAsBool(u"diagonalDown", false);
+    borders.DiagonalStyle = up ? (down ? TDiagonalStyle::Both : TDiagonalStyle::Up)
+                               : (down ? TDiagonalStyle::Down : TDiagonalStyle::None);
+    if (given && given->Present && (reader.HasAttribute(u"diagonalUp") || reader.HasAttribute(u"diagonalDown")))
+        given->DiagonalStyle = true;
+    const std::u16string raw(reader.GetRawTagName());
+    if (!EnterChildren(reader))
+        return;
+    while (!reader.AtEndTag(raw)) {
+        TZvOneBorder* side = nullptr;
+        bool* flag = nullptr;
+        const bool flags = given && given->Present;
+        switch (reader.TagToken()) {
+        case xn::left: side = &borders.Left; flag = flags ? &given->Left : nullptr; break;
+        case xn::right: side = &borders.Right; flag = flags ? &given->Right : nullptr; break;
+        case xn::top: side = &borders.Top; flag = flags ? &given->Top : nullptr; break;
+        case xn::bottom: side = &borders.Bottom; flag = flags ? &given->Bottom : nullptr; break;
+        case xn::diagonal: side = &borders.Diagonal; flag = flags ? &given->Diagonal : nullptr; break;
+        case xn::horizontal:
+            if (outside) {
+                side = &outside->Horizontal;
+                flag = &outside->HorizontalGiven;
+            }
+            break;
+        case xn::vertical:
+            if (outside) {
+                side = &outside->Vertical;
+                flag = &outside->VerticalGiven;
+            }
+            break;
+        default: break;
+        }
+        if (flag)
+            *flag = true;
+        if (!side) {
+            reader.SkipElement();
+            continue;
+        }
+        const std::u16string_view style = reader.GetAttribute(u"style");
+        if (!style.empty())
+            side->Style = BorderStyleFromName(style);
+        const std::u16string s(reader.GetRawTagName());
+        if (!EnterChildren(reader))
+            continue;
+        while (!reader.AtEndTag(s)) {
+            if (reader.TagToken() == xn::color)
+                side->Color = ReadXlsxColor(reader, TExcelColor::AutoDefaultForeground);
+            reader.SkipElement();
+        }
+    }
+}
+
+void TXlsxRecordLoader::LoadDxfs(TDXFRecordList& list)
+{
+    const std::u16string raw(reader_.GetRawTagName());
+    if (!EnterChildren(reader_))
+        return;
+    while (!reader_.AtEndTag(raw)) {
+        if (reader_.GetLocalName() == u"dxf")
+            list.Add(ReadDxf());
+        else
+            reader_.SkipElement();
+    }
+}
+
+TRecordPtr<TDXFRecord> TXlsxRecordLoader::ReadDxf()
+{
+    TRecordPtr<TDXFRecord> dxf = TDXFRecord::Create();
+    const std::u16string raw(reader_.GetRawTagName());
+    // The children are read in the dxf's own namespace, so that the same
+    // reader serves dxfs of extension rules.
+    struct TNamespaceScope {
+        TOpenXmlReader& Reader;
+        std::u16string Saved;
+        ~TNamespaceScope() { Reader.SetDefaultNamespace(std::move(Saved)); }
+    } scope{reader_, reader_.DefaultNamespace()};
+    reader_.SetDefaultNamespace(std::u16string(reader_.GetNamespaceURI()));
+    if (!EnterChildren(reader_))
+        return dxf;
+    while (!reader_.AtEndTag(raw)) {
+        const std::u16string_view local = reader_.GetLocalName();
+        if (local == u"font") {
+            dxf->Font = TZvFont::CreateDefault();
+            dxf->FontOptions = TDxfFontOptions{};
+            dxf->FontOptions.Present = true;
+            TXlsxFontGiven given;
+            ReadXlsxFontProperties(reader_, dxf->Font, &given);
+            TDxfFontOptions& o = dxf->FontOptions;
+            o.Name = given.Name;
+            o.Size = given.Size;
+            o.Color = given.Color;
+            o.StyleMask = given.StyleBits;
+            o.Underline = given.Underline;
+            o.Family = given.Family;
+            o.CharSet = given.CharSet;
+            o.Scheme = given.Scheme;
+        } else if (local == u"numFmt") {
+            const int32_t id = reader_.GetAttributeAsInt(u"numFmtId", -1);
+            dxf->SetNumberFormat(TFormatRecord::Create(std::u16string(reader_.GetAttribute(u"formatCode")),
+                                                       options_.FileName, options_.RecoveryMode, id));
+            reader_.SkipElement();
+        } else if (local == u"fill") {
+            ReadFill(reader_, dxf->Fill, &dxf->FillOptions);
+        } else if (local == u"alignment") {
+            TDxfAlignment& a = dxf->Alignment;
+            TDxfAlignmentGiven& g = dxf->AlignmentGiven;
+            switch (XmlNameToken(reader_.GetAttribute(u"horizontal"))) {
+            case xn::general: a.HAlignment = 0; break;
+            case xn::left: a.HAlignment = 1; break;
+            case xn::center: a.HAlignment = 2; break;
+            case xn::right: a.HAlignment = 3; break;
+            case xn::fill: a.HAlignment = 4; break;
+            case xn::justify: a.HAlignment = 5; break;
+            case xn::centerContinuous: a.HAlignment = 6; break;
+            case xn::distributed: a.HAlignment = 7; break;
+            default: break;
+            }
+            switch (XmlNameToken(reader_.GetAttribute(u"vertical"))) {
+            case xn::top: a.VAlignment = 0; break;
+            case xn::center: a.VAlignment = 1; break;
+            case xn::bottom: a.VAlignment = 2; break;
+            case xn::justify: a.VAlignment = 3; break;
+            case xn::distributed: a.VAlignment = 4; break;
+            default: break;
+            }
+            g.HAlignment = reader_.HasAttribute(u"horizontal");
+            g.VAlignment = reader_.HasAttribute(u"vertical");
+            g.Rotation = reader_.HasAttribute(u"textRotation");
+            g.WrapText = reader_.HasAttribute(u"wrapText");
+            g.Indent = reader_.HasAttribute(u"indent");
+            g.JustifyLast = reader_.HasAttribute(u"justifyLastLine");
+            g.ShrinkToFit = reader_.HasAttribute(u"shrinkToFit");
+            g.ReadingOrder = reader_.HasAttribute(u"readingOrder");
+            g.RelativeIndent = reader_.HasAttribute(u"relativeIndent");
+            a.Rotation = static_cast<uint8_t>(reader_.GetAttributeAsInt(u"textRotation", 0));
+            a.WrapText = reader_.GetAttributeAsBool(u"wrapText", false);
+            a.Indent = static_cast<uint8_t>(std::clamp(reader_.GetAttributeAsInt(u"indent", 0), 0, 255));
+            a.JustifyLast = reader_.GetAttributeAsBool(u"justifyLastLine", false);
+            a.ShrinkToFit = reader_.GetAttributeAsBool(u"shrinkToFit", false);
+            a.ReadingOrder = static_cast<uint8_t>(reader_.GetAttributeAsInt(u"readingOrder", 0));
+            a.RelativeIndent = reader_.GetAttributeAsInt(u"relativeIndent", 0);
+            reader_.SkipElement();
+        } else if (local == u"border") {
+            dxf->EnsureBorderOptions();
+            ReadBorder(reader_, dxf->Borders, &dxf->BorderOptions, dxf->OutsideBorders.get());
+        } else if (local == u"protection") {
+            dxf->LockedGiven = reader_.HasAttribute(u"locked");
+            dxf->HiddenGiven = reader_.HasAttribute(u"hidden");
+            dxf->Locked = reader_.GetAttributeAsBool(u"locked", true);
+            dxf->Hidden = reader_.GetAttributeAsBool(u"hidden", false);
+            reader_.SkipElement();
+        } else {
+            dxf->KeptXml.push_back(reader_.ReadOuterXml());
+        }
+    }
+    return dxf;
+}
+
+void TXlsxRecordLoader::ReadFills(TWorkbookGlobals& globals)
+{
+    const std::u16string raw(reader_.GetRawTagName());
+    if (!EnterChildren(reader_))
+        return;
+    while (!reader_.AtEndTag(raw)) {
+        if (reader_.TagToken() != xn::fill) {
+            reader_.SkipElement();
+            continue;
+        }
+        TZvFillPattern fill;
+        ReadFill(reader_, fill);
+        globals.Patterns.AppendPattern(fill);
+    }
+}
+
+void TXlsxRecordLoader::ReadBorders(TWorkbookGlobals& globals)
+{
+    const std::u16string raw(reader_.GetRawTagName());
+    if (!EnterChildren(reader_))
+        return;
+    while (!reader_.AtEndTag(raw)) {
+        if (reader_.TagToken() != xn::border) {
+            reader_.SkipElement();
+            continue;
+        }
+        TZvBorders borders;
+        ReadBorder(reader_, borders);
+        globals.Borders.AppendBorder(borders);
+    }
+}
+
+void TXlsxRecordLoader::ReadXfList(TWorkbookGlobals& globals, bool isStyle)
+{
+    const std::u16string raw(reader_.GetRawTagName());
+    if (!EnterChildren(reader_))
+        return;
+    TXFRecordList& list = isStyle ? globals.StyleXFs : globals.CellXFs;
+    while (!reader_.AtEndTag(raw)) {
+        if (reader_.GetLocalName() != u"xf") {
+            reader_.SkipElement();
+            continue;
+        }
+        TXFValues v;
+        // A style names the groups it sets; a cell format the groups it
+        // takes from its style, which are the ones it does not apply.
+        auto flag = [&](std::u16string_view name) {
+            return isStyle ? reader_.GetAttributeAsBool(name, true) : !reader_.GetAttributeAsBool(name, false);
+        };
+        v.LinkedStyle.NumberFormat = flag(u"applyNumberFormat");
+        v.LinkedStyle.Font = flag(u"applyFont");
+        v.LinkedStyle.Fill = flag(u"applyFill");
+        v.LinkedStyle.Border = flag(u"applyBorder");
+        v.LinkedStyle.Alignment = flag(u"applyAlignment");
+        v.LinkedStyle.Protection = flag(u"applyProtection");
+        v.FormatIndex = reader_.GetAttributeAsInt(u"numFmtId", 0);
+        v.FillIndex = reader_.GetAttributeAsInt(u"fillId", 0);
+        v.BorderIndex = reader_.GetAttributeAsInt(u"borderId", 0);
+        const int32_t parent = reader_.GetAttributeAsInt(u"xfId", 0);
+        const bool quotePrefix = reader_.GetAttributeAsBool(u"quotePrefix", false);
+        v.SxButton = reader_.GetAttributeAsBool(u"pivotButton", false);
+        const int32_t fontId = reader_.GetAttributeAsInt(u"fontId", 0);
+        // The model's font list has no font 4.
+        v.FontIndex = fontId < 4 ? fontId : fontId + 1;
+        v.IsStyle = isStyle;
+        v.Parent = isStyle ? TXFRecord::NoParent : parent;
+        v.Lotus123Prefix = !isStyle && quotePrefix;
+        v.HAlignment = 0;
+        v.VAlignment = 2;
+        v.Locked = true;
+        v.Hidden = false;
+        const std::u16string xfRaw(reader_.GetRawTagName());
+        if (EnterChildren(reader_)) {
+            while (!reader_.AtEndTag(xfRaw)) {
+                switch (reader_.TagToken()) {
+                case xn::alignment: {
+                    switch (XmlNameToken(reader_.GetAttribute(u"horizontal"))) {
+                    case xn::general: v.HAlignment = 0; break;
+                    case xn::left: v.HAlignment = 1; break;
+                    case xn::center: v.HAlignment = 2; break;
+                    case xn::right: v.HAlignment = 3; break;
+                    case xn::fill: v.HAlignment = 4; break;
+                    case xn::justify: v.HAlignment = 5; break;
+                    case xn::centerContinuous: v.HAlignment = 6; break;
+                    case xn::distributed: v.HAlignment = 7; break;
+                    default: break;
+                    }
+                    switch (XmlNameToken(reader_.GetAttribute(u"vertical"))) {
+                    case xn::top: v.VAlignment = 0; break;
+                    case xn::center: v.VAlignment = 1; break;
+                    case xn::bottom: v.VAlignment = 2; break;
+                    case xn::justify: v.VAlignment = 3; break;
+                    case xn::distributed: v.VAlignment = 4; break;
+                    default: break;
+                    }
+                    v.Rotation = static_cast<uint8_t>(reader_.GetAttributeAsInt(u"textRotation", 0));
+                    v.WrapText = reader_.GetAttributeAsBool(u"wrapText", false);
+                    v.Indent = static_cast<uint8_t>(std::clamp(reader_.GetAttributeAsInt(u"indent", 0), 0, 255));
+                    v.JustifyLast = reader_.GetAttributeAsBool(u"justifyLastLine", false);
+                    v.ShrinkToFit = reader_.GetAttributeAsBool(u"shrinkToFit", false);
+                    v.ReadingOrder = static_cast<uint8_t>(reader_.GetAttributeAsInt(u"readingOrder", 0));
+                    reader_.SkipElement();
+                    break;
+                }
+                case xn::protection:
+                    v.Locked = reader_.GetAttributeAsBool(u"locked", true);
+                    v.Hidden = reader_.GetAttributeAsBool(u"hidden", false);
+                    reader_.SkipElement();
+                    break;
+                default:
+                    reader_.SkipElement();
+                    break;
+                }
+            }
+        }
+        list.Add(TXFRecord::CreateFromValues(v));
+    }
+}
+
+void TXlsxRecordLoader::ReadCellStyles(TWorkbookGlobals& globals)
+{
+    const std::u16string raw(reader_.GetRawTagName());
+    if (!EnterChildren(reader_))
+        return;
+    while (!reader_.AtEndTag(raw)) {
+        if (reader_.TagToken() != xn::cellStyle) {
+            reader_.SkipElement();
+            continue;
+        }
+        const int32_t level = reader_.GetAttributeAsInt(u"iLevel", -1);
+        const bool hidden = reader_.GetAttributeAsBool(u"hidden", false);
+        const bool custom = reader_.GetAttributeAsBool(u"customBuiltin", false);
+        const int32_t builtIn = reader_.GetAttributeAsInt(u"builtinId", -1);
+        const int32_t xf = reader_.GetAttributeAsInt(u"xfId", 0);
+        const std::u16string name(reader_.GetAttribute(u"name"));
+        reader_.SkipElement();
+        // A style without a name of its own cannot be kept.
+        if (builtIn < 0 && (name.empty() || name.size() > TStyleRecord::MaxNameLength))
+            continue;
+        globals.Styles.Add(TStyleRecord::CreateNamed(name, xf, builtIn, custom, hidden, level));
+    }
+}
+
+void TXlsxRecordLoader::ReadColors(TWorkbookGlobals& globals)
+{
+    const std::u16string raw(reader_.GetRawTagName());
+    if (!EnterChildren(reader_))
+        return;
+    while (!reader_.AtEndTag(raw)) {
+        if (reader_.TagToken() != xn::indexedColors) {
+            KeepGlobalsElement(globals);
+            continue;
+        }
+        const std::u16string ic(reader_.GetRawTagName());
+        if (!EnterChildren(reader_))
+            continue;
+        int32_t n = 0;
+        while (!reader_.AtEndTag(ic)) {
+            if (reader_.TagToken() == xn::rgbColor) {
+                if (n >= 8 && n < 64) {
+                    const uint32_t argb = static_cast<uint32_t>(reader_.GetAttributeAsHex(u"rgb", 0)) | 0xFF000000u;
+                    globals.SetColorPalette(n - 8, TUIColor::FromArgbValue(static_cast<int32_t>(argb)));
+                }
+                ++n;
+            }
+            reader_.SkipElement();
+        }
+    }
+}
+
+// --- Shared strings --------------------------------------------------------------------------
+
+void TXlsxRecordLoader::ReadSharedStrings(TWorkbook& workbook)
+{
+    TWorkbookGlobals& globals = *workbook.Globals;
+    reader_.OpenSharedStringsPart();
+    std::vector<uint8_t> runBytes;
+    while (reader_.NextTag()) {
+        while (!reader_.Eof() && !reader_.IsEndTag()) {
+            if (reader_.GetLocalName() != u"sst") {
+                reader_.SkipElement();
+                continue;
+            }
+            const std::u16string raw(reader_.GetRawTagName());
+            if (!EnterChildren(reader_))
+                continue;
+            while (!reader_.AtEndTag(raw)) {
+                if (reader_.GetLocalName() != u"si") {
+                    reader_.ReadOuterXml();
+                    continue;
+                }
+                TxSSTRecord entry = ReadXlsxRichText(reader_);
+                runBytes.clear();
+                for (const TRTFRun& run : entry.Runs) {
+                    // Run positions are 16-bit in the shared string form.
+                    if (run.FirstChar > 0xFFFF)
+                        break;
+                    int32_t font = globals.Fonts.AddFont(run.Font);
+                    // Run entries hold 16-bit font indexes.
+                    if (font > 0xFFFF)
+                        font = 0;
+                    runBytes.push_back(static_cast<uint8_t>(run.FirstChar));
+                    runBytes.push_back(static_cast<uint8_t>(run.FirstChar >> 8));
+                    runBytes.push_back(static_cast<uint8_t>(font));
+                    runBytes.push_back(static_cast<uint8_t>(font >> 8));
+                }
+                globals.SST.LoadXlsxEntry(std::move(entry.Text), runBytes);
+            }
+        }
+        if (reader_.Eof())
+            break;
+    }
+    reader_.ClosePart();
+}
+
+// --- Sheets ----------------------------------------------------------------------------------
+
+void TXlsxRecordLoader::ReadSheet(TWorkbook& workbook, int32_t, const std::u16string& relId)
+{
+    TWorkbookGlobals* globals = workbook.Globals.get();
+    if (Trim(relId).empty()) {
+        auto sheet = std::make_unique<TWorkSheet>(globals, false, false, NewSheetGuid());
+        workbook.Sheets->Add(std::move(sheet));
+        return;
+    }
+    reader_.OpenMainRelatedPartById(std::u16string(Trim(relId)), {});
+    bool added = false;
+    while (reader_.NextTag()) {
+        while (!reader_.Eof() && !reader_.IsEndTag()) {
+            if (added) {
+                reader_.SkipElement();
+                continue;
+            }
+            std::unique_ptr<TSheet> sheet;
+            bool keepWhole = false;
+            switch (reader_.TagToken()) {
+            case xn::worksheet:
+                sheet = std::make_unique<TWorkSheet>(globals, false, false, NewSheetGuid());
+                break;
+            case xn::chartsheet:
+                sheet = std::make_unique<TZvChart>(globals, false, false, NewSheetGuid());
+                sheet->EnsureRequiredRecords();
+                break;
+            case xn::dialogsheet:
+                sheet = std::make_unique<TWorkSheet>(globals, false, false, NewSheetGuid());
+                sheet->SheetGlobals->WsBool.Dialog = true;
+                break;
+            default:
+                if (reader_.GetLocalName() == u"macrosheet" ||
+                    StrEndsWith(reader_.GetNamespaceURI(), u"/office/excel/2006/main")) {
+                    sheet = std::make_unique<TMacroSheet>(globals, false, false, NewSheetGuid());
+                } else {
+                    sheet = std::make_unique<TWorkSheet>(globals, false, false, NewSheetGuid());
+                    keepWhole = true;
+                }
+                break;
+            }
+            TSheet* s = sheet.get();
+            workbook.Sheets->Add(std::move(sheet));
+            added = true;
+            if (keepWhole)
+                KeepSheetElement(*s);
+            else
+                ReadWorksheetElement(workbook, *s);
+        }
+        if (reader_.Eof())
+            break;
+    }
+    reader_.ClosePart();
+}
+
+void TXlsxRecordLoader::ReadWorksheetElement(TWorkbook& workbook, TSheet& sheet)
+{
+    const std::u16string raw(reader_.GetRawTagName());
+    reader_.PushFileFormat(TExcelFileFormat::v2013);
+    if (reader_.IsEmptyElement()) {
+        reader_.PopFileFormat();
+        reader_.NextTag();
+        return;
+    }
+    if (!reader_.NextTag()) {
+        reader_.PopFileFormat();
+        RaiseInvalid();
+    }
+    TSheetState state{workbook, sheet, *sheet.Cells, -1, 0, false, {}};
+    state.XFCount = workbook.Globals->CellXFs.Count();
+    state.Dates1904 = workbook.Globals->Date1904;
+    while (!reader_.AtEndTagPopFormat(raw)) {
+        switch (reader_.TagToken()) {
+        case xn::sheetData: ReadSheetData(state); break;
+        case xn::sheetPr: ReadSheetPr(sheet); break;
+        case xn::sheetFormatPr: ReadSheetFormatPr(*workbook.Globals, sheet); break;
+        case xn::sheetViews: ReadSheetViews(sheet); break;
+        case xn::cols: ReadCols(sheet); break;
+        case xn::mergeCells: ReadMergeCells(sheet); break;
+        case xn::hyperlinks: ReadHyperlinks(sheet); break;
+        case xn::cellWatches:
+        case xn::customProperties:
+        case xn::customSheetViews:
+        case xn::dataConsolidate:
+        case xn::dimension:
+        case xn::ignoredErrors:
+        case xn::phoneticPr:
+        case xn::scenarios:
+        case xn::sheetCalcPr:
+        case xn::smartTags:
+        case xn::sortState:
+        case xn::webPublishItems:
+            reader_.SkipElement();
+            break;
+        default:
+            KeepSheetElement(sheet);
+            break;
+        }
+    }
+}
+
+void TXlsxRecordLoader::ReadSheetData(TSheetState& state)
+{
+    const std::u16string raw(reader_.GetRawTagName());
+    if (!EnterChildren(reader_))
+        return;
+    state.LastRow = -1;
+    while (!reader_.AtEndTag(raw)) {
+        if (reader_.GetLocalName() == u"row")
+            ReadRow(state);
+        else
+            reader_.SkipElement();
+    }
+}
+
+void TXlsxRecordLoader::ReadRow(TSheetState& state)
+{
+    const std::u16string_view rText = reader_.GetAttribute(u"r");
+    const int64_t r = rText.empty() ? int64_t{state.LastRow} + 2 : ParseInt64WithCulture(rText);
+    // A row outside the sheet would be stored at another row.
+    if (r < 1 || r - 1 > MaxRow())
+        RaiseInvalid();
+    const int32_t row = static_cast<int32_t>(r - 1);
+    state.LastRow = row;
+
+    const bool customFormat = reader_.GetAttributeAsBool(u"customFormat", false);
+    const int32_t s = reader_.GetAttributeAsInt(u"s", 0);
+    const double ht = reader_.GetAttributeAsDouble(u"ht", state.Sheet.GetDefRowHeight() / 20.0);
+    double twips = std::nearbyint(ht * 20);
+    if (!(twips >= 0))
+        twips = 0;
+    const int32_t height = static_cast<int32_t>(std::min<double>(twips, GetMaxRowHeight()));
+    const bool formatted = customFormat && s >= 0 && s <= GetMaxRowXF() && s < state.XFCount;
+    TRecordPtr<TRowRecord> record = TRowRecord::CreateFromValues(
+        formatted ? s : 0, formatted, height, reader_.GetAttributeAsBool(u"customHeight", false),
+        reader_.GetAttributeAsBool(u"collapsed", false), reader_.GetAttributeAsBool(u"hidden", false),
+        std::clamp(reader_.GetAttributeAsInt(u"outlineLevel", 0), 0, 7), reader_.GetAttributeAsBool(u"ph", false),
+        reader_.GetAttributeAsBool(u"thickTop", false), reader_.GetAttributeAsBool(u"thickBot", false));
+    // A row given twice keeps its first record; the cells of both go to it.
+    state.Cells.AddRow(row, std::move(record));
+
+    const std::u16string rawRow(reader_.GetRawTagName());
+    if (!EnterChildren(reader_))
+        return;
+    int32_t lastCol = -1;
+    while (!reader_.AtEndTag(rawRow)) {
+        if (reader_.GetSingleLetterName() != u'c') {
+            // Not attached to the ROW record, which a repeated row may
+            // have replaced: kept with the sheet.
+            KeepSheetElement(state.Sheet);
+            continue;
+        }
+        const std::u16string_view ref = Trim(reader_.GetAttribute(u"r"));
+        int32_t col;
+        if (!ref.empty()) {
+            col = ColumnOfReference(ref);
+            if (col < 0)
+                RaiseZuraVezError(ZvErr::InvalidCell, {std::u16string(reader_.GetAttribute(u"r"))});
+        } else {
+            col = lastCol + 1;
+            if (col > MaxColumn())
+                RaiseInvalid();
+        }
+        lastCol = col;
+        ReadCell(state, row, col);
+    }
+}
+
+void TXlsxRecordLoader::ReadCell(TSheetState& state, int32_t row, int32_t col)
+{
+    int32_t xf = reader_.GetAttributeAsInt(u"s", 0);
+    // An index past the list, or past what a cell entry holds, would be cut
+    // to 16 bits and name another format.
+    if (xf < 0 || xf >= state.XFCount || xf > 0xFFFF)
+        xf = 0;
+    const std::u16string_view typeView = reader_.GetAttribute(u"t");
+    int32_t type = 0;  // no type: a number
+    if (!typeView.empty()) {
+        switch (XmlNameToken(typeView)) {
+        case xn::b: type = 'b'; break;
+        case xn::d: type = 'd'; break;
+        case xn::e: type = 'e'; break;
+        case xn::s: type = 's'; break;
+        case xn::str: type = 'S'; break;
+        case xn::inlineStr: type = 'i'; break;
+        default: type = 0; break;
+        }
+    }
+    if (reader_.IsEmptyElement()) {
+        reader_.NextTag();
+        state.Cells.AddCell(TCell::CreateBlank(col, xf), row);
+        return;
+    }
+    const std::u16string raw(reader_.GetRawTagName());
+    if (!reader_.NextTag())
+        RaiseInvalid();
+    std::u16string& value = state.Value;
+    value.clear();
+    bool hasValue = false;
+    bool hasFormula = false;
+    TxSSTRecord inlineText;
+    bool hasInline = false;
+    while (!reader_.AtEndTag(raw)) {
+        if (reader_.Eof())
+            RaiseInvalid();
+        const std::u16string_view local = reader_.GetLocalName();
+        if (local == u"v") {
+            value.assign(reader_.ReadValueView());
+            hasValue = true;
+        } else if (local == u"f") {
+            TKeptCellFormula f;
+            f.Row = row;
+            f.Col = col;
+            f.Type = std::u16string(reader_.GetAttribute(u"t"));
+            f.Ref = std::u16string(reader_.GetAttribute(u"ref"));
+            f.SharedIndex = reader_.GetAttributeAsInt(u"si", -1);
+            f.Text = reader_.ReadValue();
+            state.Sheet.KeptFormulas.push_back(std::move(f));
+            hasFormula = true;
+        } else if (local == u"is") {
+            inlineText = ReadXlsxRichText(reader_);
+            hasInline = true;
+        } else {
+            reader_.SkipElement();
+        }
+    }
+    (void)hasFormula;
+    TRecordPtr<TBaseRowColRecord> record;
+    if ((!hasValue || value.empty()) && type != 'i') {
+        state.Cells.AddCell(TCell::CreateBlank(col, xf), row);
+        return;
+    }
+    switch (type) {
+    case 'b':
+        record = TRecordPtr<TBaseRowColRecord>(TBoolErrRecord::CreateFromBoolean(ParseXmlBoolean(value)).release());
+        break;
+    case 'd':
+        record = NumberRecord(IsoTextToSerial(value, state.Dates1904));
+        break;
+    case 'e':
+        record = TRecordPtr<TBaseRowColRecord>(
+            TBoolErrRecord::CreateFromError(static_cast<int32_t>(StringToErrorCode(value, true))).release());
+        break;
+    case 's': {
+        const int64_t index = ParseInt64WithCulture(value);
+        if (index < 0)
+            RaiseInvalid();
+        record = TRecordPtr<TBaseRowColRecord>(state.Workbook.Globals->SST.GetAndAddRef(index).release());
+        break;
+    }
+    case 'i': {
+        std::vector<uint8_t> runBytes;
+        TWorkbookGlobals& globals = *state.Workbook.Globals;
+        for (const TRTFRun& run : inlineText.Runs) {
+            if (run.FirstChar > 0xFFFF)
+                break;
+            int32_t font = globals.Fonts.AddFont(run.Font);
+            if (font > 0xFFFF)
+                font = 0;
+            runBytes.push_back(static_cast<uint8_t>(run.FirstChar));
+            runBytes.push_back(static_cast<uint8_t>(run.FirstChar >> 8));
+            runBytes.push_back(static_cast<uint8_t>(font));
+            runBytes.push_back(static_cast<uint8_t>(font >> 8));
+        }
+        (void)hasInline;
+        record = TRecordPtr<TBaseRowColRecord>(globals.SST.AddString(inlineText.Text, runBytes).release());
+        break;
+    }
+    case 'S':
+        record = MakeRecord<TxLabelRecord>(value);
+        break;
+    default:
+        record = NumberRecord(ParseNumber(value));
+        break;
+    }
+    state.Cells.AddCell(TCell::Create(col, xf, std::move(record)), row);
+}
+
+void TXlsxRecordLoader::ReadSheetPr(TSheet& sheet)
+{
+    TSheetGlobals* options = sheet.SheetGlobals.get();
+    if (options) {
+        options->WsBool.SyncHoriz = reader_.GetAttributeAsBool(u"syncHorizontal", false);
+        options->WsBool.SyncVert = reader_.GetAttributeAsBool(u"syncVertical", false);
+        options->WsBool.AltFormulaEntry = reader_.GetAttributeAsBool(u"transitionEntry", false);
+        options->WsBool.AltExprEval = reader_.GetAttributeAsBool(u"transitionEvaluation", false);
+    }
+    const std::u16string raw(reader_.GetRawTagName());
+    if (!EnterChildren(reader_))
+        return;
+    while (!reader_.AtEndTag(raw)) {
+        switch (reader_.TagToken()) {
+        case xn::outlinePr:
+            if (options) {
+                options->WsBool.ApplyStyles = reader_.GetAttributeAsBool(u"applyStyles", false);
+                options->WsBool.RowSumsBelow = reader_.GetAttributeAsBool(u"summaryBelow", true);
+                options->WsBool.ColSumsRight = reader_.GetAttributeAsBool(u"summaryRight", true);
+                options->WsBool.DisplayGuts = reader_.GetAttributeAsBool(u"showOutlineSymbols", true);
+            }
+            reader_.SkipElement();
+            break;
+        case xn::pageSetUpPr:
+            if (options) {
+                options->WsBool.ShowAutoBreaks = reader_.GetAttributeAsBool(u"autoPageBreaks", true);
+                options->WsBool.FitToPage = reader_.GetAttributeAsBool(u"fitToPage", false);
+            }
+            reader_.SkipElement();
+            break;
+        default:
+            reader_.SkipElement();
+            break;
+        }
+    }
+}
+
+double TXlsxRecordLoader::DefaultColumnWidthFromBase(double b, double w)
+{
+    const double a = (std::trunc((w + 3) / 16) + 1) * 8;
+    const int64_t bb = 4 - ((static_cast<int64_t>(std::nearbyint(w)) + 4) % 8);
+    const double c = static_cast<double>((static_cast<int64_t>(std::nearbyint(b)) % 8) * bb);
+    const double d = std::trunc((w - 1) / 4) * 2 + 10;
+    double pad = a + c;
+    while (pad < d - 7)
+        pad += 8;
+    while (pad > d)
+        pad -= 8;
+    return std::trunc((b * w + pad) / w * 256) / 256;
+}
+
+int32_t TXlsxRecordLoader::ColumnWidthToInternal(double width)
+{
+    const double v = std::nearbyint(width * 256);
+    if (!(v >= INT32_MIN && v <= INT32_MAX))
+        throw ERangeError(u"Range check error");
+    return static_cast<int32_t>(v);
+}
+
+void TXlsxRecordLoader::ReadSheetFormatPr(TWorkbookGlobals& globals, TSheet& sheet)
+{
+    double base = reader_.GetAttributeAsDouble(u"baseColWidth", 8);
+    if (!(base > 0))
+        base = 8;
+    const TZvFont font = globals.GetDefaultFont();
+    double digit = MeasureDigitWidth(font, 96);
+    if (!(digit > 0))
+        digit = 7;
+    const double width = reader_.GetAttributeAsDouble(u"defaultColWidth", DefaultColumnWidthFromBase(base, digit));
+    const double width256 = std::trunc(width * 256);
+    if (!(width256 >= INT32_MIN && width256 <= INT32_MAX))
+        throw ERangeError(u"Range check error");
+    if (sheet.ColInfo)
+        sheet.ColInfo->SetDefColWidth(std::clamp(static_cast<int32_t>(width256), 0, 0xFFFF));
+    int32_t options = 0;
+    if (reader_.GetAttributeAsBool(u"customHeight", false))
+        options |= 1;
+    if (reader_.GetAttributeAsBool(u"zeroHeight", false))
+        options |= 2;
+    if (reader_.GetAttributeAsBool(u"thickTop", false))
+        options |= 4;
+    if (reader_.GetAttributeAsBool(u"thickBottom", false))
+        options |= 8;
+    if (sheet.SheetGlobals) {
+        const std::u16string_view heightText = reader_.GetAttribute(u"defaultRowHeight");
+        int32_t height = sheet.GetDefRowHeight();
+        if (!heightText.empty()) {
+            const double h = std::trunc(StrToFloatInvariant(heightText) * 20);
+            if (!(h >= INT32_MIN && h <= INT32_MAX))
+                throw ERangeError(u"Range check error");
+            height = static_cast<int32_t>(h);
+        }
+        TRecordPtr<TDefaultRowHeightRecord> record = TDefaultRowHeightRecord::CreateDefault();
+        record->SetOptions(options);
+        record->SetHeight(ClampWord(height));
+        sheet.SheetGlobals->DefaultRowHeight = std::move(record);
+    }
+    reader_.SkipElement();
+}
+
+void TXlsxRecordLoader::ReadSheetViews(TSheet& sheet)
+{
+    const std::u16string raw(reader_.GetRawTagName());
+    if (!EnterChildren(reader_))
+        return;
+    while (!reader_.AtEndTag(raw)) {
+        if (reader_.TagToken() == xn::sheetView)
+            ReadSheetView(sheet);
+        else
+            KeepSheetElement(sheet);
+    }
+}
+
+void TXlsxRecordLoader::ReadSheetView(TSheet& sheet)
+{
+    if (!sheet.Window)
+        sheet.Window = std::make_unique<TWindow>();
+    TWindow& window = *sheet.Window;
+    window.IsChart = sheet.IsChart();
+    int32_t options = 0;
+    if (reader_.GetAttributeAsBool(u"showFormulas", false))
+        options |= 0x0001;
+    if (reader_.GetAttributeAsBool(u"showGridLines", true))
+        options |= 0x0002;
+    if (reader_.GetAttributeAsBool(u"showRowColHeaders", true))
+        options |= 0x0004;
+    if (reader_.GetAttributeAsBool(u"showZeros", true))
+        options |= 0x0010;
+    if (reader_.GetAttributeAsBool(u"defaultGridColor", true))
+        options |= 0x0020;
+    if (reader_.GetAttributeAsBool(u"rightToLeft", false))
+        options |= 0x0040;
+    if (reader_.GetAttributeAsBool(u"showOutlineSymbols", true))
+        options |= 0x0080;
+    if (reader_.GetAttributeAsBool(u"tabSelected", false))
+        options |= 0x0200;
+    if (reader_.GetAttribute(u"view") == u"pageBreakPreview")
+        options |= 0x0800;
+    const TCellAddress topLeft = reader_.GetAttributeAsCellAddress(u"topLeftCell");
+    // WINDOW2: options, first row, first column, gridline colour, zoom of
+    // the page-break preview and of the normal view.
+    std::vector<uint8_t> body(18, 0);
+    PutWord(body, 0, options);
+    if (!topLeft.IsNull()) {
+        PutWord(body, 2, ClampWord(topLeft.Row() - 1));
+        PutWord(body, 4, ClampWord(topLeft.Col() - 1));
+    }
+    PutWord(body, 6, ClampWord(reader_.GetAttributeAsInt(u"colorId", 64)));
+    PutWord(body, 10, ClampWord(reader_.GetAttributeAsInt(u"zoomScaleSheetLayoutView", 0)));
+    PutWord(body, 12, ClampWord(reader_.GetAttributeAsInt(u"zoomScaleNormal", 0)));
+    window.Window2 = MakeRecord<TxBaseRecord>(TWindow::Window2Id, std::move(body));
+    {
+        // PLV: future record header, zoom, flags.
+        std::vector<uint8_t> plv(16, 0);
+        PutWord(plv, 0, 0x088B);
+        PutWord(plv, 12, ClampWord(reader_.GetAttributeAsInt(u"zoomScalePageLayoutView", 0)));
+        int32_t flags = 0;
+        if (reader_.GetAttribute(u"view") == u"pageLayout")
+            flags |= 1;
+        if (reader_.GetAttributeAsBool(u"showRuler", true))
+            flags |= 2;
+        if (!reader_.GetAttributeAsBool(u"showWhiteSpace", true))
+            flags |= 4;
+        PutWord(plv, 14, flags);
+        window.Plv = MakeRecord<TxBaseRecord>(0x088B, std::move(plv));
+    }
+    if (reader_.HasAttribute(u"zoomScale")) {
+        std::vector<uint8_t> scl(4, 0);
+        PutWord(scl, 0, ClampWord(reader_.GetAttributeAsInt(u"zoomScale", 100)));
+        PutWord(scl, 2, 100);
+        window.Scl = MakeRecord<TxBaseRecord>(0x00A0, std::move(scl));
+    }
+    const std::u16string raw(reader_.GetRawTagName());
+    if (!EnterChildren(reader_))
+        return;
+    while (!reader_.AtEndTag(raw)) {
+        switch (reader_.TagToken()) {
+        case xn::pane: {
+            std::vector<uint8_t> pane(10, 0);
+            PutWord(pane, 0, ClampWord(static_cast<int64_t>(std::trunc(reader_.GetAttributeAsDouble(u"xSplit", 0)))));
+            PutWord(pane, 2, ClampWord(static_cast<int64_t>(std::trunc(reader_.GetAttributeAsDouble(u"ySplit", 0)))));
+            const TCellAddress paneTopLeft = reader_.GetAttributeAsCellAddress(u"topLeftCell");
+            if (!paneTopLeft.IsNull()) {
+                PutWord(pane, 4, ClampWord(paneTopLeft.Row() - 1));
+                PutWord(pane, 6, ClampWord(paneTopLeft.Col() - 1));
+            }
+            PutWord(pane, 8, PaneFromXlsxName(reader_.GetAttribute(u"activePane")));
+            window.Pane = MakeRecord<TxBaseRecord>(0x0041, std::move(pane));
+            int32_t add = 0;
+            switch (XmlNameToken(reader_.GetAttribute(u"state"))) {
+            case xn::frozen: add = 0x0108; break;
+            case xn::frozenSplit: add = 0x0008; break;
+            default: break;
+            }
+            window.Window2->SetWord(0, static_cast<uint16_t>(window.Window2->GetWord(0) | add));
+            reader_.SkipElement();
+            break;
+        }
+        case xn::selection: {
+            const TCellAddress active = reader_.GetAttributeAsCellAddress(u"activeCell");
+            const int32_t activeRow = active.IsNull() ? 0 : active.Row() - 1;
+            const int32_t activeCol = active.IsNull() ? 0 : active.Col() - 1;
+            const std::vector<TXlsCellRange> ranges = reader_.GetAttributeAsRangeList(u"sqref", false);
+            const size_t count = std::min<size_t>(ranges.size(), 1024);
+            // SELECTION: pane, active cell, active range index, the ranges.
+            std::vector<uint8_t> sel(9 + 6 * count, 0);
+            sel[0] = static_cast<uint8_t>(PaneFromXlsxName(reader_.GetAttribute(u"pane")));
+            PutWord(sel, 1, ClampWord(activeRow));
+            PutWord(sel, 3, ClampWord(activeCol));
+            PutWord(sel, 5, ClampWord(reader_.GetAttributeAsInt(u"activeCellId", 0)));
+            PutWord(sel, 7, static_cast<int32_t>(count));
+            for (size_t i = 0; i < count; ++i) {
+                const TXlsCellRange& r = ranges[i];
+                PutWord(sel, 9 + 6 * i, ClampWord(r.Top));
+                PutWord(sel, 11 + 6 * i, ClampWord(r.Bottom));
+                sel[13 + 6 * i] = static_cast<uint8_t>(std::clamp(r.Left, 0, 255));
+                sel[14 + 6 * i] = static_cast<uint8_t>(std::clamp(r.Right, 0, 255));
+            }
+            window.Selections.Add(MakeRecord<TxBaseRecord>(0x001D, std::move(sel)));
+            reader_.SkipElement();
+            break;
+        }
+        case xn::pivotSelection:
+            reader_.SkipElement();
+            break;
+        default:
+            KeepSheetElement(sheet);
+            break;
+        }
+    }
+}
+
+void TXlsxRecordLoader::ReadCols(TSheet& sheet)
+{
+    const std::u16string raw(reader_.GetRawTagName());
+    if (!EnterChildren(reader_))
+        return;
+    while (!reader_.AtEndTag(raw)) {
+        if (reader_.GetLocalName() != u"col" || !sheet.ColInfo) {
+            reader_.SkipElement();
+            continue;
+        }
+        const int32_t first = reader_.GetAttributeAsInt(u"min", -1);
+        const int32_t last = reader_.GetAttributeAsInt(u"max", -1);
+        const bool hasWidth = reader_.HasAttribute(u"width");
+        const double width = reader_.GetAttributeAsDouble(u"width", 8.43);
+        int32_t xf = reader_.GetAttributeAsInt(u"style", 0);
+        int32_t options = 0;
+        if (reader_.GetAttributeAsBool(u"hidden", false))
+            options |= 0x0001;
+        if (hasWidth && reader_.GetAttributeAsBool(u"customWidth", false))
+            options |= 0x0002;
+        if (reader_.GetAttributeAsBool(u"bestFit", false))
+            options |= 0x0004;
+        if (reader_.GetAttributeAsBool(u"phonetic", false))
+            options |= 0x0008;
+        options |= (reader_.GetAttributeAsInt(u"outlineLevel", 0) & 7) << 8;
+        if (reader_.GetAttributeAsBool(u"collapsed", false))
+            options |= 0x1000;
+        const int32_t internal = ColumnWidthToInternal(width);
+        reader_.SkipElement();
+        if (first <= 0 || last <= 0 || first > last || first - 1 > MaxColumn())
+            continue;
+        if (xf < 0 || xf >= sheet.Globals->CellXFs.Count())
+            xf = 0;
+        sheet.ColInfo->AddRun(TColInfo::Create(first - 1, std::min(last - 1, MaxColumn()),
+                                               std::clamp(internal, 0, 0xFFFF), xf, options));
+    }
+}
+
+void TXlsxRecordLoader::ReadMergeCells(TSheet& sheet)
+{
+    const std::u16string raw(reader_.GetRawTagName());
+    if (!EnterChildren(reader_))
+        return;
+    while (!reader_.AtEndTag(raw)) {
+        if (reader_.TagToken() == xn::mergeCell && sheet.MergedCells) {
+            const TXlsCellRange range = reader_.GetAttributeAsRange(u"ref", false);
+            // AddRange keeps only ranges inside the sheet of more than one cell.
+            if (!range.IsNull())
+                sheet.MergedCells->AddRange(range.Top, range.Left, range.Bottom, range.Right);
+        }
+        reader_.SkipElement();
+    }
+}
+
+void TXlsxRecordLoader::ReadHyperlinks(TSheet& sheet)
+{
+    const std::u16string raw(reader_.GetRawTagName());
+    if (!EnterChildren(reader_))
+        return;
+    while (!reader_.AtEndTag(raw)) {
+        if (reader_.TagToken() != xn::hyperlink || !sheet.HyperLinks) {
+            reader_.SkipElement();
+            continue;
+        }
+        const TXlsCellRange range = reader_.GetAttributeAsRange(u"ref", false);
+        const std::u16string_view id = reader_.GetRelAttribute(u"id");
+        std::u16string target;
+        bool isUrl = true;
+        if (id.empty()) {
+            if ((options_.ErrorActions & 0x40) != 0)
+                RaiseXlsAdapterError(XlsErr::InvalidHyperlink);
+        } else {
+            target = reader_.GetRelationshipTarget(id);
+            const size_t sep = target.find(u"://");
+            isUrl = (sep != std::u16string::npos && sep > 0) || StrStartsWith(target, u"mailto:");
+        }
+        auto link = MakeRecord<TXlsxHyperlinkRecord>();
+        link->Location = std::u16string(reader_.GetAttribute(u"location"));
+        link->Tooltip = std::u16string(reader_.GetAttribute(u"tooltip"));
+        link->Display = std::u16string(reader_.GetAttribute(u"display"));
+        if (target.empty())
+            link->Kind = TXlsxHyperlinkRecord::TKind::CurrentWorkbook;
+        else if (target.size() >= 8 && StrToLowerInvariant(target.substr(0, 8)) == u"file:///") {
+            link->Kind = TXlsxHyperlinkRecord::TKind::UNC;
+            target.erase(0, 8);
+        } else
+            link->Kind = isUrl ? TXlsxHyperlinkRecord::TKind::Url : TXlsxHyperlinkRecord::TKind::File;
+        link->Target = std::move(target);
+        reader_.SkipElement();
+        // A link without cells would be placed at row and column -1.
+        if (range.IsNull() || range.Top < 0 || range.Left < 0 || range.Bottom < range.Top ||
+            range.Right < range.Left || range.Bottom > MaxRow() || range.Right > MaxColumn())
+            continue;
+        link->FirstRow = range.Top;
+        link->LastRow = range.Bottom;
+        link->FirstCol = range.Left;
+        link->LastCol = range.Right;
+        sheet.HyperLinks->Add(std::move(link));
+    }
+}
+
+} // namespace zv

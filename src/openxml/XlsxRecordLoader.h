@@ -1,0 +1,160 @@
+#pragma once
+// Reads an Open XML spreadsheet package part by part into the workbook
+// model, in the BIFF8 shape the binary loader produces: the workbook part,
+// styles, shared strings and every sheet with its cells, views, columns,
+// merged cells and hyperlinks. The workbook model calls the part operations
+// in package order (TWorkbook::LoadFromXlsx).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/CellRecords.h"
+#include "model/Workbook.h"
+
+namespace zv {
+
+class TOpenXmlReader;
+class TSheet;
+class TSST;
+class TWorkbookGlobals;
+struct TZvBorders;
+class TZvFillPattern;
+class TDXFRecord;
+class TDXFRecordList;
+struct TDxfBorderOptions;
+struct TDxfFillOptions;
+struct TZvOutsideBorders;
+
+// A text cell of type "str": the text is kept in the cell.
+class TxLabelRecord final : public TCellRecord {
+public:
+    static constexpr int32_t RecordId = 0x0204;
+    explicit TxLabelRecord(std::u16string text) : Text(std::move(text)) {}
+    TRecordPtr<TBaseRecord> Clone() const override;
+    int32_t GetId() const override { return RecordId; }
+    int64_t TotalSizeNoHeaders() const override { return 0; }
+    int32_t RecordKind() const override { return RecordKindString; }
+    TNumericValue GetNumericValue() const override { return {3, 255, Text.empty() ? 0.0 : 1.0}; }
+
+    std::u16string Text;
+
+private:
+    TxLabelRecord(const TxLabelRecord&) = default;
+    ~TxLabelRecord() override = default;
+};
+
+// A hyperlink of a sheet: the cells it covers (0-based) and where it leads.
+class TXlsxHyperlinkRecord final : public TXlsxBaseRecord {
+public:
+    enum class TKind : int32_t { Url, File, UNC, CurrentWorkbook };
+    TRecordPtr<TBaseRecord> Clone() const override;
+
+    int32_t FirstRow = 0, FirstCol = 0, LastRow = 0, LastCol = 0;
+    TKind Kind = TKind::Url;
+    std::u16string Target;     // the relationship's target (not for CurrentWorkbook)
+    std::u16string Location;   // the place inside the document
+    std::u16string Display;
+    std::u16string Tooltip;
+
+    TXlsxHyperlinkRecord() = default;
+
+private:
+    TXlsxHyperlinkRecord(const TXlsxHyperlinkRecord&) = default;
+    ~TXlsxHyperlinkRecord() override = default;
+};
+
+// What the workbook object hands the loader.
+struct TXlsxLoadOptions {
+    std::u16string FileName;
+    uint8_t ErrorActions = 0x10;
+    bool RecoveryMode = false;
+};
+
+// A defined name as the workbook part gives it; the formula is read later.
+struct TXlsxDefinedName {
+    std::u16string Name;  // built-in names as their one-character code
+    int32_t Options = 0;
+    int32_t LocalSheetId = -1;
+    std::u16string Formula;
+};
+
+class TXlsxRecordLoader final : public IXlsxPartLoader {
+public:
+    TXlsxRecordLoader(TOpenXmlReader& reader, TXlsxLoadOptions options);
+    ~TXlsxRecordLoader();
+
+    void ReadTheme(TWorkbook& workbook) override;
+    void ReadWorkbookPart(TWorkbook& workbook, bool& macroEnabled) override;
+    void ReadDocumentProperties(TWorkbook& workbook) override;
+    void ReadCustomParts(TWorkbook& workbook) override;
+    int32_t ExternalLinkCount() const override { return static_cast<int32_t>(externalLinkIds_.size()); }
+    void ReadExternalLink(TWorkbook& workbook, int32_t index) override;
+    void ReadDefinedNames(TWorkbook& workbook) override;
+    void ReadStyles(TWorkbook& workbook) override;
+    void ReadConnections(TWorkbook& workbook) override;
+    void ReadXmlMaps(TWorkbook& workbook) override;
+    void ReadSharedStrings(TWorkbook& workbook) override;
+    void ReadSheet(TWorkbook& workbook, int32_t index, const std::u16string& relId) override;
+    void ReadVbaProject(TWorkbook& workbook) override;
+
+    const std::vector<TXlsxDefinedName>& DefinedNames() const { return names_; }
+    const std::vector<std::u16string>& ExternalLinkIds() const { return externalLinkIds_; }
+
+    // The fill and border readers of the styles part; the reader stands on
+    // the fill or border start tag and ends after the element.
+    // With given flags the element belongs to a differential format: the
+    // flags record what it gives, and a patternFill starts solid.
+    static void ReadFill(TOpenXmlReader& reader, TZvFillPattern& fill, TDxfFillOptions* given = nullptr);
+    static void ReadBorder(TOpenXmlReader& reader, TZvBorders& borders, TDxfBorderOptions* given = nullptr,
+                           TZvOutsideBorders* outside = nullptr);
+    // The dxf elements of a dxfs element, appended to the list.
+    void LoadDxfs(TDXFRecordList& list);
+    // One dxf element.
+    TRecordPtr<TDXFRecord> ReadDxf();
+    // Width in characters to 1/256 of a character, ties to even.
+    static int32_t ColumnWidthToInternal(double width);
+    // The default column width from baseColWidth and the default font's
+    // digit width in pixels.
+    static double DefaultColumnWidthFromBase(double baseWidth, double digitWidth);
+
+private:
+    struct TSheetState;
+
+    void ReadWorkbook(TWorkbookGlobals& globals);
+    void ReadSheets(TWorkbookGlobals& globals);
+    void ReadBookViews(TWorkbookGlobals& globals);
+    void ReadWorkbookPr(TWorkbookGlobals& globals);
+    void ReadCalcPr(TWorkbookGlobals& globals);
+    void ReadDefinedNamesElement(TWorkbookGlobals& globals);
+
+    void ReadStyleSheet(TWorkbookGlobals& globals);
+    void ReadNumFmts(TWorkbookGlobals& globals);
+    void ReadFonts(TWorkbookGlobals& globals);
+    void ReadFills(TWorkbookGlobals& globals);
+    void ReadBorders(TWorkbookGlobals& globals);
+    void ReadXfList(TWorkbookGlobals& globals, bool isStyle);
+    void ReadCellStyles(TWorkbookGlobals& globals);
+    void ReadColors(TWorkbookGlobals& globals);
+
+    void ReadWorksheetElement(TWorkbook& workbook, TSheet& sheet);
+    void ReadSheetData(TSheetState& state);
+    void ReadRow(TSheetState& state);
+    void ReadCell(TSheetState& state, int32_t row, int32_t col);
+    void ReadSheetPr(TSheet& sheet);
+    void ReadSheetFormatPr(TWorkbookGlobals& globals, TSheet& sheet);
+    void ReadSheetViews(TSheet& sheet);
+    void ReadSheetView(TSheet& sheet);
+    void ReadCols(TSheet& sheet);
+    void ReadMergeCells(TSheet& sheet);
+    void ReadHyperlinks(TSheet& sheet);
+    void KeepSheetElement(TSheet& sheet);
+    void KeepGlobalsElement(TWorkbookGlobals& globals);
+
+    TOpenXmlReader& reader_;
+    TXlsxLoadOptions options_;
+    std::vector<std::u16string> externalLinkIds_;
+    std::vector<TXlsxDefinedName> names_;
+};
+
+} // namespace zv

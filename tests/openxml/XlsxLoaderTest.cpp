@@ -1,0 +1,464 @@
+// Packages built in the test, loaded through the workbook object: the
+// workbook part, styles, shared strings, sheet data and the sheet's views,
+// columns, merged cells and hyperlinks.
+#include <gtest/gtest.h>
+
+#include "PackageFixture.h"
+#include "core/CellValue.h"
+#include "core/ZvFormulaErrorValue.h"
+#include "model/CellList.h"
+#include "model/DXFRecord.h"
+#include "model/SST.h"
+#include "model/Sheet.h"
+#include "model/Workbook.h"
+#include "openxml/XlsxRecordLoader.h"
+#include "platform/Exception.h"
+#include "platform/FormatSettings.h"
+#include "platform/Utf.h"
+#include "workbook/XlsFile.h"
+
+using namespace zv;
+using namespace zv::test;
+
+namespace {
+
+// A workbook object over the package.
+struct TLoaded {
+    explicit TLoaded(const TPackageBuilder& builder) : Stream(builder.Build()) { File.OpenStream(Stream, 0); }
+    TMemoryStream Stream;
+    TXlsFile File;
+
+    const TSheet& Sheet(int32_t index = 0) const { return *File.Workbook().Sheets->GetSheet(index); }
+    // 0-based.
+    TCell Entry(int32_t row, int32_t col) const { return Sheet().Cells->GetCell(row, col); }
+    TCellValue Value(int32_t row, int32_t col) const { return File.GetCellValue(row + 1, col + 1); }
+};
+
+int LoadError(const std::string& sheetXml, const std::string& styles = "", const std::string& sst = "")
+{
+    return XlsErrOf([&] { TLoaded loaded(TPackageBuilder().Workbook(sheetXml, styles, sst)); });
+}
+
+int LoadZvError(const std::string& sheetXml)
+{
+    return ZvErrOf([&] { TLoaded loaded(TPackageBuilder().Workbook(sheetXml)); });
+}
+
+const std::string TwoXfs = "<cellXfs><xf/><xf/><xf/><xf/><xf/><xf/></cellXfs>";
+
+} // namespace
+
+TEST(XlsxSheetData, RowsAndCellsWithAndWithoutReferences)
+{
+    TLoaded l(TPackageBuilder().Workbook(
+        "<sheetData>"
+        "<row><c><v>1</v></c><c><v>2</v></c></row>"
+        "<row r=\"7\"><c r=\"$B$3\"><v>3</v></c><c r=\"c3\"><v>4</v></c><c><v>5</v></c></row>"
+        "<row><c r=\"C5\"><v>6</v></c></row>"
+        "</sheetData>"));
+    EXPECT_EQ(l.Value(0, 0).AsNumber(), 1);
+    EXPECT_EQ(l.Value(0, 1).AsNumber(), 2);
+    // The row comes from the row element, the column from r.
+    EXPECT_EQ(l.Value(6, 1).AsNumber(), 3);
+    EXPECT_EQ(l.Value(6, 2).AsNumber(), 4);
+    EXPECT_EQ(l.Value(6, 3).AsNumber(), 5);
+    EXPECT_EQ(l.Value(7, 2).AsNumber(), 6);
+}
+
+TEST(XlsxSheetData, EveryCellType)
+{
+    TLoaded l(TPackageBuilder().Workbook(
+        "<sheetData><row r=\"1\">"
+        "<c r=\"A1\" t=\"n\"><v>1E3</v></c>"
+        "<c r=\"B1\" t=\"s\"><v>1</v></c>"
+        "<c r=\"C1\" t=\"str\"><v> kept </v></c>"
+        "<c r=\"D1\" t=\"inlineStr\"><is><t>in</t><r><rPr><b/></rPr><t>line</t></r></is></c>"
+        "<c r=\"E1\" t=\"b\"><v>true</v></c>"
+        "<c r=\"F1\" t=\"e\"><v>#N/A</v></c>"
+        "<c r=\"G1\" t=\"d\"><v>2020-01-01T00:00:00</v></c>"
+        "<c r=\"H1\" t=\"d\"><v>12:00:00</v></c>"
+        "<c r=\"I1\" t=\"inlineStr\"/>"
+        "<c r=\"J1\" t=\"inlineStr\"><v>x</v></c>"
+        "<c r=\"K1\" t=\"b\"><v>0</v></c>"
+        "<c r=\"L1\"><f>A1*2</f><v>2000</v></c>"
+        "<c r=\"M1\" t=\"str\"><f>\"a\"&amp;\"b\"</f><v>ab</v></c>"
+        "<c r=\"N1\" t=\"e\"><v>#GETTING_DATA</v></c>"
+        "</row></sheetData>",
+        "", "<si><t>zero</t></si><si><t>one</t></si>"));
+    EXPECT_EQ(l.Value(0, 0).AsNumber(), 1000);
+    EXPECT_EQ(l.Value(0, 1).ToStringValue(), u"one");
+    EXPECT_EQ(l.Value(0, 2).ToStringValue(), u" kept ");
+    const TCellValue inlineValue = l.Value(0, 3);
+    EXPECT_EQ(inlineValue.ToStringValue(), u"inline");
+    ASSERT_EQ(inlineValue.AsRichString().RunCount(), 1);
+    EXPECT_EQ(inlineValue.AsRichString().Runs()[0].FirstChar, 2);
+    EXPECT_TRUE(inlineValue.AsRichString().Runs()[0].Font.Style.Has(TFontStyle::Bold));
+    EXPECT_TRUE(l.Value(0, 4).AsBoolean());
+    EXPECT_EQ(l.Value(0, 5).AsError(), TZvFormulaErrorValue::ErrNA);
+    EXPECT_EQ(l.Value(0, 6).AsNumber(), 43831);
+    EXPECT_EQ(l.Value(0, 7).AsNumber(), 0.5);
+    // An empty element is a blank whatever its type; inlineStr with
+    // content but without is: an empty string, not a blank.
+    EXPECT_EQ(l.Value(0, 8).Kind(), TCellValueKind::Empty);
+    EXPECT_EQ(l.Value(0, 9).Kind(), TCellValueKind::StringValue);
+    EXPECT_EQ(l.Value(0, 9).ToStringValue(), u"");
+    EXPECT_FALSE(l.Value(0, 10).AsBoolean());
+    // Formula cells keep the stored result; the text waits beside the cell.
+    EXPECT_EQ(l.Value(0, 11).AsNumber(), 2000);
+    EXPECT_EQ(l.Value(0, 12).ToStringValue(), u"ab");
+    ASSERT_EQ(l.Sheet().KeptFormulas.size(), 2u);
+    EXPECT_EQ(l.Sheet().KeptFormulas[1].Text, u"\"a\"&\"b\"");
+    EXPECT_EQ(l.Sheet().KeptFormulas[1].Col, 12);
+    EXPECT_EQ(static_cast<int32_t>(l.Value(0, 13).AsError()), 43);
+}
+
+TEST(XlsxSheetData, BlanksKeepTheirFormat)
+{
+    TLoaded l(TPackageBuilder().Workbook("<sheetData><row r=\"2\">"
+                                         "<c r=\"A2\" s=\"5\"/><c r=\"B2\" s=\"5\"></c>"
+                                         "<c r=\"C2\" s=\"5\"><v></v></c><c r=\"D2\" t=\"str\" s=\"5\"/>"
+                                         "<c r=\"E2\" s=\"9\"><v>1</v></c>"
+                                         "</row></sheetData>",
+                                         TwoXfs));
+    for (int32_t col = 0; col < 4; ++col) {
+        const TCell cell = l.Entry(1, col);
+        EXPECT_FALSE(cell.IsEmptyEntry()) << col;
+        EXPECT_EQ(cell.GetXF(), 5) << col;
+        EXPECT_EQ(l.Value(1, col).Kind(), TCellValueKind::Empty) << col;
+    }
+    // An XF past the list is the default one, not the XF whose index its
+    // low 16 bits name.
+    EXPECT_EQ(l.Entry(1, 4).GetXF(), 0);
+}
+
+TEST(XlsxSheetData, ValuesThatDoNotConvertEndTheLoad)
+{
+    auto cell = [](const std::string& attrs, const std::string& v) {
+        return "<sheetData><row r=\"1\"><c r=\"A1\" " + attrs + "><v>" + v + "</v></c></row></sheetData>";
+    };
+    EXPECT_EQ(LoadZvError(cell("t=\"e\"", "#n/a")), 104);
+    EXPECT_EQ(LoadZvError(cell("t=\"b\"", "TRUE")), 1);
+    EXPECT_EQ(XlsErrOf([&] { TLoaded l(TPackageBuilder().Workbook(cell("", "1,5"))); }), -1);
+    EXPECT_EQ(LoadError(cell("t=\"s\"", "0")), 4);  // no shared strings
+    EXPECT_EQ(LoadZvError("<sheetData><row r=\"1\"><c r=\"1A\"><v>1</v></c></row></sheetData>"), 26);
+    EXPECT_EQ(LoadZvError("<sheetData><row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row></sheetData>"), 26);
+}
+
+TEST(XlsxSheetData, RowsAndColumnsOutsideTheSheet)
+{
+    EXPECT_EQ(LoadError("<sheetData><row r=\"0\"/></sheetData>"), 4);
+    EXPECT_EQ(LoadError("<sheetData><row r=\"1048577\"/></sheetData>"), 4);
+    EXPECT_EQ(LoadError("<sheetData><row r=\"1048576\"/><row/></sheetData>"), 4);
+    std::string wide = "<sheetData><row r=\"1\"><c r=\"XFD1\"><v>1</v></c><c><v>2</v></c></row></sheetData>";
+    EXPECT_EQ(LoadError(wide), 4);
+    // An unclosed cell.
+    EXPECT_NE(LoadError("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v>"), -2);
+}
+
+TEST(XlsxSheetData, ARepeatedRowAddsToTheFirst)
+{
+    TLoaded l(TPackageBuilder().Workbook("<sheetData><row r=\"3\" ht=\"30\" customHeight=\"1\"><c r=\"A3\"><v>1</v></c>"
+                                         "<extra/></row>"
+                                         "<row r=\"3\" ht=\"45\" customHeight=\"1\"><c r=\"B3\"><v>2</v></c></row>"
+                                         "</sheetData>"));
+    EXPECT_EQ(l.Value(2, 0).AsNumber(), 1);
+    EXPECT_EQ(l.Value(2, 1).AsNumber(), 2);
+    EXPECT_EQ(l.Sheet().GetRowHeight(2, false), 600);
+}
+
+TEST(XlsxWorkbookPart, SheetsKindsAndIds)
+{
+    TPackageBuilder b;
+    b.Part("/xl/workbook.xml",
+           "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs + "\"><workbookPr date1904=\"1\"/>"
+           "<bookViews><workbookView activeTab=\"2\"/></bookViews><sheets>"
+           "<sheet name=\"A\" sheetId=\"3\" r:id=\"rId1\"/><sheet name=\"B\" sheetId=\"7\" r:id=\" \" state=\"hidden\"/>"
+           "<sheet name=\"M\" sheetId=\"8\" r:id=\"rId2\"/><sheet name=\"U\" sheetId=\"9\" r:id=\"rId3\"/>"
+           "</sheets><definedNames><definedName name=\"_xlnm.Print_Area\" localSheetId=\"0\">A!$A$1:$B$2"
+           "</definedName></definedNames></workbook>")
+        .Rel("/xl/workbook.xml", {"rId1", RelBase + "worksheet", "s1.xml"})
+        .Rel("/xl/workbook.xml", {"rId2", RelBase + "worksheet", "s2.xml"})
+        .Rel("/xl/workbook.xml", {"rId3", RelBase + "worksheet", "s3.xml"})
+        .Part("/xl/s1.xml", "<worksheet xmlns=\"" + MainNs + "\"><sheetData><row><c><v>1</v></c></row></sheetData>"
+                            "<futureElement a=\"1\"/></worksheet>")
+        .Part("/xl/s2.xml", "<xm:macrosheet xmlns:xm=\"urn:any\"/>")
+        .Part("/xl/s3.xml", "<other xmlns=\"urn:unknown\"><x/></other>");
+    TLoaded l(b);
+    const TWorkbook& book = l.File.Workbook();
+    ASSERT_EQ(book.Sheets->Count(), 4);
+    EXPECT_EQ(book.Globals->BoundSheets.SheetIds(), (std::vector<uint32_t>{3, 7, 8, 9}));
+    EXPECT_EQ(book.Globals->BoundSheets.HighestSheetId(), 9u);
+    EXPECT_EQ(book.Globals->GetSheetVisible(1), 0);
+    EXPECT_EQ(book.SheetKind(0), SheetKindWorksheet);
+    EXPECT_EQ(book.SheetKind(2), SheetKindMacroSheet);
+    EXPECT_TRUE(book.Globals->Date1904);
+    EXPECT_EQ(book.ActiveSheet(), 2);
+    // The blank relationship Id is an empty worksheet in its place.
+    EXPECT_EQ(book.Sheets->GetSheet(1)->Cells->ColCount(), 0);
+    // An element the reader does not know is kept with its sheet.
+    ASSERT_GT(book.Sheets->GetSheet(0)->OtherRecords->Count(), 0);
+    ASSERT_GT(book.Sheets->GetSheet(3)->OtherRecords->Count(), 0);
+}
+
+TEST(XlsxWorkbookPart, WithoutSheetsTheFileIsInvalid)
+{
+    TPackageBuilder b;
+    b.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\"><sheets/></workbook>");
+    EXPECT_EQ(XlsErrOf([&] { TLoaded l(b); }), 4);
+    TPackageBuilder dup;
+    dup.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                     "\"><sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"\"/>"
+                                     "<sheet name=\"DATA\" sheetId=\"2\" r:id=\"\"/></sheets></workbook>");
+    EXPECT_EQ(XlsErrOf([&] { TLoaded l(dup); }), 35);
+}
+
+TEST(XlsxStyles, FormatsFontsAndXfs)
+{
+    const std::string styles =
+        "<numFmts count=\"3\"><numFmt numFmtId=\"14\" formatCode=\"yyyy-mm-dd\"/>"
+        "<numFmt numFmtId=\"200\" formatCode=\"0.000\"/><numFmt numFmtId=\"2147483647\" formatCode=\"0.0\"/></numFmts>"
+        "<fonts><font><sz val=\"11\"/><name val=\"Calibri\"/></font><font><b/><sz val=\"10.5\"/><name val=\"A\"/></font>"
+        "<font><i/><name val=\"B\"/></font><font><u/><name val=\"C\"/></font>"
+        "<font><vertAlign val=\"superscript\"/><color rgb=\"FFFF0000\"/><name val=\"Five\"/></font></fonts>"
+        "<fills><fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/></fill>"
+        "<fill><patternFill patternType=\"solid\"><fgColor theme=\"4\" tint=\"0.5\"/></patternFill></fill></fills>"
+        "<borders><border diagonalUp=\"1\" diagonalDown=\"1\"><left style=\"thin\"><color indexed=\"10\"/></left>"
+        "</border></borders>"
+        "<cellStyleXfs><xf numFmtId=\"0\" fontId=\"0\"/></cellStyleXfs>"
+        "<cellXfs><xf/><xf numFmtId=\"14\" applyNumberFormat=\"1\"/><xf numFmtId=\"200\" fontId=\"4\" fillId=\"2\" "
+        "borderId=\"0\"><alignment horizontal=\"center\" vertical=\"top\" wrapText=\"1\"/>"
+        "<protection locked=\"0\"/></xf><xf numFmtId=\"2147483647\" fontId=\"3\"/></cellXfs>"
+        "<cellStyles><cellStyle name=\"Mine\" xfId=\"0\" builtinId=\"0\"/></cellStyles>";
+    TLoaded l(TPackageBuilder().Workbook("<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>43831</v></c>"
+                                         "<c r=\"B1\" s=\"2\"><v>1.5</v></c><c r=\"C1\" s=\"3\"><v>2</v></c>"
+                                         "</row></sheetData>",
+                                         styles));
+    TScopedFormatSettings settings(TFormatSettings::EnUS());
+    // A custom format at a built-in id wins; ids from the file are stored
+    // sparsely, however large.
+    EXPECT_EQ(l.File.GetCellText(1, 1).Value(), u"2020-01-01");
+    EXPECT_EQ(l.File.GetCellText(1, 2).Value(), u"1.500");
+    EXPECT_EQ(l.File.GetCellText(1, 3).Value(), u"2.0");
+    const TWorkbookGlobals& g = *l.File.Workbook().Globals;
+    EXPECT_LE(g.Formats.RecordCount(), 3);
+    const TXFRecord& xf1 = *g.CellXFs.GetXF(1);
+    // Cell XFs: an apply flag given clears the link to the style; absent ones leave it.
+    EXPECT_FALSE(xf1.LinkedStyle.NumberFormat);
+    EXPECT_TRUE(xf1.LinkedStyle.Font);
+    EXPECT_TRUE(g.StyleXFs.GetXF(0)->LinkedStyle.Font);
+    const TXFRecord& xf2 = *g.CellXFs.GetXF(2);
+    EXPECT_EQ(xf2.FontIndex, 5);
+    EXPECT_EQ(g.CellXFs.GetXF(3)->FontIndex, 3);
+    EXPECT_EQ(xf2.HAlignment, 2);
+    EXPECT_EQ(xf2.VAlignment, 0);
+    EXPECT_TRUE(xf2.WrapText);
+    EXPECT_FALSE(xf2.Locked);
+    const TZvFormat format = l.File.GetCellFormatRecord(1, 2);
+    EXPECT_EQ(format.Font.Name, u"Five");
+    EXPECT_TRUE(format.Font.Style.Has(TFontStyle::Superscript));
+    EXPECT_EQ(format.Font.Color, TExcelColor::FromArgb(0xFFFF0000));
+    EXPECT_EQ(format.Fill.Pattern, TZvFillPattern::PatternSolid);
+    EXPECT_EQ(format.Fill.FgColor, TExcelColor::FromThemeTint(4, 0.5));
+    EXPECT_EQ(g.Fonts.GetFont(1).Size, 210);
+    EXPECT_EQ(g.Fonts.GetFont(3).Underline, TUnderlineKind::Single);
+    const TZvBorders borders = l.File.GetCellFormatRecord(1, 1).Borders;
+    EXPECT_EQ(borders.DiagonalStyle, TDiagonalStyle::Both);
+    EXPECT_EQ(borders.Left.Style, 1);
+    EXPECT_EQ(borders.Left.Color, TExcelColor::FromIndex(3));
+    // builtinId 0 is "Normal", whatever the name says.
+    EXPECT_GE(g.Styles.Count(), 1);
+}
+
+TEST(XlsxStyles, FormatErrorsAndPalette)
+{
+    EXPECT_EQ(LoadError("", "<numFmts><numFmt formatCode=\"0\"/></numFmts>"), 82);
+    EXPECT_EQ(LoadError("", "<numFmts><numFmt numFmtId=\"170\" formatCode=\"" + std::string(256, '0') +
+                                "\"/></numFmts>"),
+              81);
+    std::string colors = "<colors><indexedColors>";
+    for (int i = 0; i < 64; ++i)
+        colors += "<rgbColor rgb=\"00" + std::string(i == 8 ? "123456" : "000000") + "\"/>";
+    colors += "</indexedColors></colors>";
+    TLoaded l(TPackageBuilder().Workbook("", colors));
+    EXPECT_EQ(l.File.Workbook().Globals->GetColorPalette(0).ToArgbUnsigned(), 0xFF123456u);
+}
+
+TEST(XlsxSharedStrings, RunsPhoneticsAndRepeats)
+{
+    TLoaded l(TPackageBuilder().Workbook(
+        "<sheetData><row r=\"1\"><c t=\"s\"><v>0</v></c><c t=\"s\"><v>1</v></c><c t=\"s\"><v>2</v></c>"
+        "<c t=\"s\"><v>3</v></c><c t=\"s\"><v>4</v></c></row></sheetData>",
+        "",
+        "<si><t xml:space=\"preserve\"> x </t><rPh sb=\"0\" eb=\"1\"><t>ph</t></rPh></si>"
+        "<si><r><t>ab</t></r><r><rPr><b/></rPr><t>cd</t></r></si>"
+        "<si><r><t>ab</t></r><r><rPr><b/></rPr><t>cd</t></r></si>"
+        "<si><r><rPr><i/></rPr><t>x</t></r><r><rPr><b/></rPr><t></t></r></si>"
+        "<si><t>a_x000D_b</t></si>"));
+    EXPECT_EQ(l.Value(0, 0).ToStringValue(), u" x ");
+    const TRichString rich = l.Value(0, 1).AsRichString();
+    EXPECT_EQ(rich.Value(), u"abcd");
+    ASSERT_EQ(rich.RunCount(), 1);
+    EXPECT_EQ(rich.Runs()[0].FirstChar, 2);
+    EXPECT_EQ(rich.Runs()[0].Font.Name, u"Arial");
+    EXPECT_EQ(rich.Runs()[0].Font.Size, 200);
+    // Equal items share one entry.
+    EXPECT_EQ(l.Entry(0, 1).GetRecord(), l.Entry(0, 2).GetRecord());
+    // A last run on no text is dropped.
+    EXPECT_EQ(l.Value(0, 3).AsRichString().RunCount(), 1);
+    EXPECT_EQ(l.Value(0, 4).ToStringValue(), u"a\rb");
+}
+
+TEST(XlsxSheet, ViewsColumnsAndDefaults)
+{
+    TLoaded l(TPackageBuilder().Workbook(
+        "<sheetViews><sheetView tabSelected=\"1\" showGridLines=\"0\" zoomScale=\"85\" topLeftCell=\"B3\">"
+        "<pane xSplit=\"2.9\" ySplit=\"1\" topLeftCell=\"C2\" activePane=\"bottomRight\" state=\"frozen\"/>"
+        "<selection pane=\"bottomRight\" activeCell=\"D4\" sqref=\"D4  E5:F6\"/></sheetView></sheetViews>"
+        "<sheetFormatPr defaultRowHeight=\"15\" baseColWidth=\"10\"/>"
+        "<cols><col min=\"2\" max=\"4\" width=\"12.5\" customWidth=\"1\" hidden=\"1\" outlineLevel=\"9\"/>"
+        "<col min=\"6\" max=\"6\" customWidth=\"1\"/><col min=\"0\" max=\"3\" width=\"50\"/>"
+        "<col min=\"7\" max=\"7\" width=\"10.001953125\"/></cols>"
+        "<sheetData/>"));
+    const TSheet& sheet = l.Sheet();
+    ASSERT_TRUE(sheet.Window && sheet.Window->Window2);
+    const int32_t options = sheet.Window->GetOptions();
+    EXPECT_EQ(options & 0x0002, 0);       // no gridlines
+    EXPECT_EQ(options & 0x0108, 0x0108);  // frozen
+    EXPECT_NE(options & 0x0200, 0);       // selected
+    EXPECT_EQ(sheet.Window->Window2->GetWord(2), 2);
+    EXPECT_EQ(sheet.Window->Window2->GetWord(4), 1);
+    ASSERT_TRUE(sheet.Window->Pane);
+    EXPECT_EQ(sheet.Window->Pane->GetWord(0), 2);
+    EXPECT_EQ(sheet.Window->Pane->GetWord(2), 1);
+    EXPECT_EQ(sheet.Window->Pane->GetWord(4), 1);
+    EXPECT_EQ(sheet.Window->Pane->GetWord(6), 2);
+    EXPECT_EQ(sheet.Window->Pane->GetWord(8), 0);
+    ASSERT_TRUE(sheet.Window->Scl);
+    EXPECT_EQ(sheet.Window->Scl->GetWord(0), 85);
+    ASSERT_EQ(sheet.Window->Selections.Count(), 1);
+    EXPECT_EQ(sheet.GetDefRowHeight(), 300);
+    // Default width from baseColWidth 10 and the default font.
+    EXPECT_EQ(sheet.ColInfo->GetDefColWidth(), 2925);
+    const TColInfo* run = sheet.ColInfo->FindColumn(2);
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->First, 1);
+    EXPECT_EQ(run->Last, 3);
+    EXPECT_EQ(run->Width, 3200);
+    EXPECT_EQ(run->Options & 0x0103, 0x0103);
+    const TColInfo* noWidth = sheet.ColInfo->FindColumn(5);
+    ASSERT_TRUE(noWidth);
+    EXPECT_EQ(noWidth->Width, 2158);
+    EXPECT_EQ(noWidth->Options & 0x0002, 0);
+    EXPECT_FALSE(sheet.ColInfo->FindColumn(0));
+    EXPECT_EQ(sheet.ColInfo->FindColumn(6)->Width, 2560);
+}
+
+TEST(XlsxSheet, DefaultColumnWidthFromBase)
+{
+    EXPECT_DOUBLE_EQ(TXlsxRecordLoader::DefaultColumnWidthFromBase(8, 7), 9.140625);
+    EXPECT_DOUBLE_EQ(TXlsxRecordLoader::DefaultColumnWidthFromBase(10, 7), 11.42578125);
+    EXPECT_EQ(TXlsxRecordLoader::ColumnWidthToInternal(10.001953125), 2560);
+    EXPECT_THROW(TXlsxRecordLoader::ColumnWidthToInternal(1e10), ERangeError);
+}
+
+TEST(XlsxSheet, MergedCellsAndHyperlinks)
+{
+    TPackageBuilder b;
+    b.Workbook("<sheetData/><mergeCells><mergeCell ref=\"A1:B2\"/><mergeCell ref=\"C3\"/><mergeCell ref=\"D4:D4\"/>"
+               "<mergeCell/><mergeCell ref=\"B1:C3\"/></mergeCells>"
+               "<hyperlinks><hyperlink ref=\"A1\" location=\"Sheet2!A1\" display=\"go\"/>"
+               "<hyperlink ref=\"A2\" r:id=\"rU\" tooltip=\"tip\"/><hyperlink ref=\"A3\" r:id=\"rM\"/>"
+               "<hyperlink ref=\"A4\" r:id=\"rMU\"/><hyperlink ref=\"A5\" r:id=\"rP\"/>"
+               "<hyperlink ref=\"A6\" r:id=\"rF\"/><hyperlink ref=\"A7\" r:id=\"rO\"/><hyperlink r:id=\"rU\"/>"
+               "</hyperlinks>")
+        .Rel("/xl/worksheets/sheet1.xml", {"rU", RelBase + "hyperlink", "http://example.invalid/a", true})
+        .Rel("/xl/worksheets/sheet1.xml", {"rM", RelBase + "hyperlink", "mailto:a@example.invalid", true})
+        .Rel("/xl/worksheets/sheet1.xml", {"rMU", RelBase + "hyperlink", "MAILTO:a@example.invalid", true})
+        .Rel("/xl/worksheets/sheet1.xml", {"rP", RelBase + "hyperlink", "docs\\a.xlsx", true})
+        .Rel("/xl/worksheets/sheet1.xml", {"rF", RelBase + "hyperlink", "FILE:///C:/x.xlsx", true})
+        .Rel("/xl/worksheets/sheet1.xml", {"rO", RelBase + "hyperlink", "://odd", true});
+    TLoaded l(b);
+    // Single cells and merge cells without ref are not merged; overlapping
+    // ranges are kept as read.
+    ASSERT_EQ(l.File.GetMergedRangeCount(), 2);
+    EXPECT_EQ(l.File.GetMergedRange(2, 2), TXlsCellRange::Create(1, 1, 2, 2));
+    using K = TXlsxHyperlinkRecord::TKind;
+    const TMiscRecordList& links = *l.Sheet().HyperLinks;
+    // The link without ref is dropped, not placed at row -1.
+    ASSERT_EQ(links.Count(), 7);
+    auto link = [&](int i) { return dynamic_cast<const TXlsxHyperlinkRecord*>(links.GetItem(i)); };
+    EXPECT_EQ(link(0)->Kind, K::CurrentWorkbook);
+    EXPECT_EQ(link(0)->Location, u"Sheet2!A1");
+    EXPECT_EQ(link(0)->Display, u"go");
+    EXPECT_EQ(link(1)->Kind, K::Url);
+    EXPECT_EQ(link(1)->Tooltip, u"tip");
+    EXPECT_EQ(link(2)->Kind, K::Url);
+    EXPECT_EQ(link(3)->Kind, K::File);
+    EXPECT_EQ(link(4)->Kind, K::File);
+    EXPECT_EQ(link(5)->Kind, K::UNC);
+    EXPECT_EQ(link(5)->Target, u"C:/x.xlsx");
+    EXPECT_EQ(link(6)->Kind, K::File);
+    EXPECT_EQ(link(6)->FirstRow, 6);
+}
+
+TEST(XlsxStyles, DifferentialFormats)
+{
+    TLoaded l(TPackageBuilder().Workbook(
+        "", "<dxfs count=\"3\">"
+            "<dxf><font><b/><color rgb=\"FF9C0006\"/></font><numFmt numFmtId=\"170\" formatCode=\"0.0%\"/>"
+            "<fill><patternFill><bgColor rgb=\"FFFFC7CE\"/></patternFill></fill>"
+            "<alignment horizontal=\"center\"/><border><left style=\"thin\"/><horizontal style=\"dashed\"/></border>"
+            "<protection hidden=\"1\"/><extLst><ext uri=\"{X}\"/></extLst></dxf>"
+            "<dxf><fill><patternFill patternType=\"none\"/><patternFill><fgColor theme=\"4\"/></patternFill></fill></dxf>"
+            "<dxf/></dxfs>"));
+    const TDXFRecordList& dxfs = l.File.Workbook().Globals->DXFs;
+    ASSERT_EQ(dxfs.Count(), 3);
+    const TDXFRecord& d = *dxfs.GetDXF(0);
+    EXPECT_TRUE(d.FontOptions.Present);
+    EXPECT_EQ(d.FontOptions.StyleMask, 1);
+    EXPECT_TRUE(d.FontOptions.Color);
+    EXPECT_FALSE(d.FontOptions.Name);
+    ASSERT_TRUE(d.NumberFormat);
+    EXPECT_EQ(d.NumberFormat->Text, u"0.0%");
+    // A dxf pattern is solid unless it says otherwise, and not flagged.
+    EXPECT_EQ(d.Fill.Pattern, TZvFillPattern::PatternSolid);
+    EXPECT_EQ(d.FillOptions, (TDxfFillOptions{false, false, true}));
+    EXPECT_EQ(d.Alignment.HAlignment, 2);
+    EXPECT_TRUE(d.AlignmentGiven.HAlignment);
+    EXPECT_FALSE(d.AlignmentGiven.VAlignment);
+    EXPECT_TRUE(d.BorderOptions.Left);
+    EXPECT_FALSE(d.BorderOptions.Top);
+    ASSERT_TRUE(d.OutsideBorders);
+    EXPECT_TRUE(d.OutsideBorders->HorizontalGiven);
+    EXPECT_EQ(d.OutsideBorders->Horizontal.Style, 3);
+    EXPECT_TRUE(d.Hidden && d.HiddenGiven && !d.LockedGiven);
+    EXPECT_EQ(d.KeptXml.size(), 1u);
+    // The second patternFill replaces the flags of the first.
+    const TDXFRecord& second = *dxfs.GetDXF(1);
+    EXPECT_EQ(second.FillOptions, (TDxfFillOptions{false, true, false}));
+    EXPECT_TRUE(dxfs.GetDXF(2)->FillOptions.IsEmpty());
+}
+
+TEST(XlsxWorkbookPart, CalculationSettings)
+{
+    auto load = [](const std::string& calcPr) {
+        TPackageBuilder b;
+        b.Workbook("");
+        b.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs + "\">" + calcPr +
+                                       "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+        return std::make_unique<TLoaded>(b);
+    };
+    EXPECT_FALSE(load("<calcPr refMode=\"A1\"/>")->File.Workbook().GetR1C1());
+    EXPECT_FALSE(load("<calcPr/>")->File.Workbook().GetR1C1());
+    EXPECT_TRUE(load("<calcPr refMode=\"R1C1\"/>")->File.Workbook().GetR1C1());
+    EXPECT_EQ(load("<calcPr concurrentCalc=\"1\"/>")->File.Workbook().Globals->GetCalcThreadCount(), -1);
+    EXPECT_EQ(load("<calcPr concurrentCalc=\"0\"/>")->File.Workbook().Globals->GetCalcThreadCount(), 0);
+    auto full = load("<calcPr calcId=\"191029\" calcMode=\"manual\" fullCalcOnLoad=\"1\" fullPrecision=\"0\"/>");
+    const TWorkbookGlobals& g = *full->File.Workbook().Globals;
+    EXPECT_TRUE(g.FullCalcOnLoad);
+    EXPECT_TRUE(g.PrecisionAsDisplayed);
+    ASSERT_TRUE(g.RecalcId);
+    EXPECT_EQ(g.RecalcId->GetCardinal(4), 191029u);
+    ASSERT_TRUE(g.CalcOptions.CalcMode);
+    EXPECT_EQ(g.CalcOptions.CalcMode->GetWord(0), 0);
+}
