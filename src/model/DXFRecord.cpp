@@ -140,7 +140,7 @@ void TDXFRecord::EnsureBorders()
 
 void TDXFRecord::LoadFromBiff8(std::span<const uint8_t> data)
 {
-    TByteReader r(data, XlsErr{4});
+    TByteReader r(data, XlsErr::InvalidFile);
     const uint16_t count = r.U16At(16);
     Fill.Pattern = TZvFillPattern::PatternSolid;
     TGradientStops stops;
@@ -154,7 +154,7 @@ void TDXFRecord::LoadFromBiff8(std::span<const uint8_t> data)
         // A length below its own header would read the same bytes again
         // (or step back): the record is damaged.
         if (length < 4 || at + length > data.size())
-            RaiseXlsAdapterError(XlsErr{4});
+            RaiseXlsAdapterError(XlsErr::InvalidFile);
         const size_t d = at + 4;
         switch (type) {
         case 0: Fill.Pattern = r.U8At(d) + 1; FillOptions.Pattern = true; break;
@@ -184,7 +184,7 @@ void TDXFRecord::LoadFromBiff8(std::span<const uint8_t> data)
         }
         case 4:
             if (stops.size() >= static_cast<size_t>(IExcelGradient::MaxStopCount))
-                RaiseXlsAdapterError(XlsErr{4});
+                RaiseXlsAdapterError(XlsErr::InvalidFile);
             stops.push_back(TGradientStop::Create(ReadColor(r, d + 10), ReadDouble(r, d + 2)));
             break;
         case 5: EnsureFont(); Font.Color = ReadColor(r, d); FontOptions.Color = true; break;

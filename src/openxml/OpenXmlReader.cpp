@@ -21,7 +21,7 @@ constexpr std::u16string_view MceNamespace = u"http://schemas.openxmlformats.org
 constexpr std::u16string_view CorePropertiesRel =
     u"http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties";
 
-[[noreturn]] void RaiseInvalid() { RaiseXlsAdapterError(XlsErr{4}); }
+[[noreturn]] void RaiseInvalid() { RaiseXlsAdapterError(XlsErr::InvalidFile); }
 
 [[noreturn]] void RaiseConvert(std::u16string_view text)
 {
@@ -92,7 +92,7 @@ bool ParseXmlBoolean(std::u16string_view text)
     case xs::false_:
         return false;
     default:
-        RaiseZuraVezError(ZvErr{1}, {std::u16string(text)});
+        RaiseZuraVezError(ZvErr::InvalidCellValue, {std::u16string(text)});
     }
 }
 
@@ -145,7 +145,7 @@ std::unique_ptr<TOpenXmlReader> TOpenXmlReader::CreateFromPackage(TStream& strea
         std::unique_ptr<TOle2File> ole2 = TOle2File::TryOpen(stream);
         stream.SetPosition(start);
         if (ole2 && ole2->SelectStream(u"EncryptedPackage", true) && ole2->SelectStream(u"EncryptionInfo", true))
-            RaiseXlsAdapterError(XlsErr{52});
+            RaiseXlsAdapterError(XlsErr::InvalidPassword);
     }
     if (checkSignature) {
         std::array<uint8_t, 4> head{};
@@ -358,12 +358,12 @@ void TOpenXmlReader::PopPart()
 void TOpenXmlReader::ReportMissingPart(std::u16string_view partName)
 {
     if (errorOverride_ == 0 && (errorActions_ & ErrorActionMissingPart) != 0)
-        RaiseXlsAdapterError(XlsErr{88}, {fileName_, std::u16string(partName)});
+        RaiseXlsAdapterError(XlsErr::MissingPart, {fileName_, std::u16string(partName)});
     if (IsZuraVezTraceActive())
     {
         const std::array<TFormatArg, 2> args = {TFormatArg(fileName_), TFormatArg(std::u16string(partName))};
         TZuraVezErrorInfo::NotifyAndFree(std::make_unique<TXlsxMissingPartError>(
-            GetXlsAdapterErrorText(XlsErr{88}, args), fileName_, std::u16string(partName)));
+            GetXlsAdapterErrorText(XlsErr::MissingPart, args), fileName_, std::u16string(partName)));
     }
 }
 

@@ -38,7 +38,7 @@ TRecordPtr<TBaseRecord> TXlsxHyperlinkRecord::Clone() const
 
 namespace {
 
-[[noreturn]] void RaiseInvalid() { RaiseXlsAdapterError(XlsErr{4}); }
+[[noreturn]] void RaiseInvalid() { RaiseXlsAdapterError(XlsErr::InvalidFile); }
 
 // The children loop of an element: false when the element is empty (it has
 // been passed) or the part ended.
@@ -1161,7 +1161,7 @@ void TXlsxRecordLoader::ReadRow(TSheetState& state)
         if (!ref.empty()) {
             col = ColumnOfReference(ref);
             if (col < 0)
-                RaiseZuraVezError(ZvErr{26}, {std::u16string(reader_.GetAttribute(u"r"))});
+                RaiseZuraVezError(ZvErr::InvalidCell, {std::u16string(reader_.GetAttribute(u"r"))});
         } else {
             col = lastCol + 1;
             if (col > MaxColumn())
@@ -1584,7 +1584,7 @@ void TXlsxRecordLoader::ReadHyperlinks(TSheet& sheet)
         bool isUrl = true;
         if (id.empty()) {
             if ((options_.ErrorActions & 0x40) != 0)
-                RaiseXlsAdapterError(XlsErr{79});
+                RaiseXlsAdapterError(XlsErr::InvalidHyperlink);
         } else {
             target = reader_.GetRelationshipTarget(id);
             const size_t sep = target.find(u"://");
