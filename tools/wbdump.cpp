@@ -30,10 +30,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if ((a == "--sheet" || a == "--password") && i + 1 < argc) {
-            if (a == "--sheet")
-                sheet = argv[++i];
-            else
-                password = argv[++i];
+            (a == "--sheet" ? sheet : password) = argv[++i];
         } else if (file.empty() && !a.empty() && a[0] != '-') {
             file = a;
         } else {
@@ -45,7 +42,6 @@ int main(int argc, char** argv)
         Usage();
         return 2;
     }
-
     try {
         zv::TXlsFile workbook;
         workbook.Protection.OpenPassword = zv::Utf8ToUtf16(password);
