@@ -7,6 +7,7 @@
 // Good seeds are the encrypted packages of tests/data/encrypted with their
 // password from MANIFEST.tsv put in front. Agile files spin up to 10,000,000
 // hash rounds: run with a generous -timeout.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "containers/crypto/PackageEncryption.h"
 #include "core/Protection.h"
 #include "core/ZuraVezException.h"
+#include "platform/Exception.h"
 #include "platform/Stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -59,6 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
         }
     } catch (const zv::EZuraVezException&) {
+    } catch (const zv::Exception&) {
+        // The XML reader's own failures ("Invalid XML file.").
     }
     return 0;
 }

@@ -1,6 +1,8 @@
 #include "app/WorkbookDump.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "core/CellAddress.h"
@@ -168,6 +170,61 @@ void DumpActiveSheet(TExcelFile& wb, std::string& out)
     TDumpLine(out, "active", wb.GetActiveSheetName()) << wb.GetActiveSheetIndex();
 }
 
+const char* Flag(bool value) { return value ? "1" : "0"; }
+
+std::string NumberText(double value)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.15g", value);
+    return buffer;
+}
+
+// options<TAB><TAB>name<TAB>value, one line per workbook option: calculation
+// mode (manual, automatic, semiautomatic), iteration and its count and
+// maximum change, R1C1 references, precision as displayed, backup, saving
+// of external link values, calculation threads (-1 automatic), forced full
+// calculation, picture compression, compatibility check.
+void DumpOptions(TExcelFile& wb, std::string& out)
+{
+    auto* xls = dynamic_cast<zv::TXlsFile*>(&wb);
+    if (!xls)
+        return;
+    static const char* const modes[] = {"manual", "automatic", "semiautomatic"};
+    TDumpLine(out, "options", u"") << "calcmode" << modes[std::clamp(xls->GetCalcMode(), 0, 2)];
+    TDumpLine(out, "options", u"") << "iterate" << Flag(xls->GetIterate());
+    TDumpLine(out, "options", u"") << "iterationcount" << xls->GetIterationCount();
+    TDumpLine(out, "options", u"") << "maxchange" << NumberText(xls->GetIterationMaxChange());
+    TDumpLine(out, "options", u"") << "r1c1" << Flag(xls->GetUseR1C1());
+    TDumpLine(out, "options", u"") << "precisionasdisplayed" << Flag(xls->GetPrecisionAsDisplayed());
+    TDumpLine(out, "options", u"") << "backup" << Flag(xls->GetBackup());
+    TDumpLine(out, "options", u"") << "saveexternallinkvalues" << Flag(xls->GetSaveExternalLinkValues());
+    TDumpLine(out, "options", u"") << "calcthreads" << xls->GetCalcThreadCount();
+    TDumpLine(out, "options", u"") << "forcefullcalculation" << Flag(xls->GetForceFullCalculation());
+    TDumpLine(out, "options", u"") << "compresspictures" << Flag(xls->GetCompressPictures());
+    TDumpLine(out, "options", u"") << "checkcompatibility" << Flag(xls->GetCheckCompatibility());
+}
+
+// protection<TAB><TAB>what<TAB>fields, written only for what the file sets:
+//   workbook<TAB>window<TAB>structure<TAB>password (each 0 or 1)
+//   shared<TAB>protected<TAB>password
+//   reservation<TAB>write reserved<TAB>read-only recommended<TAB>user
+void DumpProtection(TExcelFile& wb, std::string& out)
+{
+    auto* xls = dynamic_cast<zv::TXlsFile*>(&wb);
+    if (!xls)
+        return;
+    const zv::TWorkbookProtectionOptions book = xls->GetWorkbookProtection();
+    const bool bookPassword = xls->IsWorkbookPasswordProtected();
+    if (book.Window || book.Structure || bookPassword)
+        TDumpLine(out, "protection", u"") << "workbook" << Flag(book.Window) << Flag(book.Structure)
+                                          << Flag(bookPassword);
+    if (xls->GetSharedWorkbookProtection())
+        TDumpLine(out, "protection", u"") << "shared" << "1" << Flag(xls->IsSharedWorkbookPasswordProtected());
+    if (xls->IsWriteReserved() || xls->GetReadOnlyRecommended())
+        TDumpLine(out, "protection", u"") << "reservation" << Flag(xls->IsWriteReserved())
+                                          << Flag(xls->GetReadOnlyRecommended()) << xls->GetWriteReservationUser();
+}
+
 // --- Sheet sections (the sheet is the active one while they run) ---------------
 
 // defaults<TAB>sheet<TAB>column width (1/256 of a character)<TAB>row height (twips)
@@ -307,13 +364,52 @@ void DumpPictures(TExcelFile& wb, int32_t sheet, std::string& out)
     }
 }
 
+// sheetprotection<TAB>sheet<TAB>contents<TAB>objects<TAB>scenarios<TAB>password
+// (each 0 or 1)<TAB>the operations allowed, comma-separated; only for a
+// protected sheet.
+// protectedrange<TAB>sheet<TAB>name<TAB>ranges (comma-separated)<TAB>password
+// hash<TAB>bytes of the security descriptor.
+void DumpSheetProtection(TExcelFile& wb, int32_t, std::string& out)
+{
+    auto* xls = dynamic_cast<zv::TXlsFile*>(&wb);
+    if (!xls)
+        return;
+    const zv::TSheetProtectionOptions o = xls->GetSheetProtection();
+    if (o.Contents || xls->IsSheetPasswordProtected()) {
+        const std::pair<bool, const char*> allowed[] = {
+            {o.FormatCells, "formatcells"},       {o.FormatColumns, "formatcolumns"},
+            {o.FormatRows, "formatrows"},         {o.InsertColumns, "insertcolumns"},
+            {o.InsertRows, "insertrows"},         {o.InsertHyperlinks, "inserthyperlinks"},
+            {o.DeleteColumns, "deletecolumns"},   {o.DeleteRows, "deleterows"},
+            {o.SelectLockedCells, "selectlocked"}, {o.Sort, "sort"},
+            {o.AutoFilter, "autofilter"},         {o.PivotTables, "pivottables"},
+            {o.SelectUnlockedCells, "selectunlocked"}};
+        std::string list;
+        for (const auto& [on, name] : allowed)
+            if (on)
+                list += (list.empty() ? "" : ",") + std::string(name);
+        TDumpLine(out, "sheetprotection", wb.GetActiveSheetName())
+            << Flag(o.Contents) << Flag(o.Objects) << Flag(o.Scenarios) << Flag(xls->IsSheetPasswordProtected())
+            << list;
+    }
+    for (int32_t i = 1; i <= xls->GetProtectedRangeCount(); ++i) {
+        const zv::TProtectedRange range = xls->GetProtectedRange(i);
+        std::u16string cells;
+        for (const zv::TXlsCellRange& r : range.Ranges)
+            cells += (cells.empty() ? u"" : u",") + RangeText(r.Top, r.Left, r.Bottom, r.Right);
+        TDumpLine(out, "protectedrange", wb.GetActiveSheetName())
+            << range.Name << cells << range.PasswordHash << static_cast<int64_t>(range.SecurityDescriptor.size());
+    }
+}
+
 using TWorkbookSection = void (*)(TExcelFile&, std::string&);
 using TSheetSection = void (*)(TExcelFile&, int32_t sheet, std::string&);
 
 // In the order they are written.
-constexpr TWorkbookSection WorkbookSections[] = {DumpFileFacts, DumpSheetList, DumpActiveSheet};
-constexpr TSheetSection SheetSections[] = {DumpDefaults,   DumpMerged,  DumpColumnWidths,
-                                           DumpRowHeights, DumpPictures, DumpFormulas};
+constexpr TWorkbookSection WorkbookSections[] = {DumpFileFacts, DumpSheetList, DumpActiveSheet, DumpOptions,
+                                                 DumpProtection};
+constexpr TSheetSection SheetSections[] = {DumpDefaults, DumpMerged,   DumpColumnWidths,   DumpRowHeights,
+                                           DumpPictures, DumpFormulas, DumpSheetProtection};
 
 // Makes a sheet active for the sheet sections and the first one active again
 // afterwards, also when a section raises.

@@ -19,6 +19,30 @@ using namespace biff;
 
 constexpr size_t PaletteBodySize = 2 + 4 * PaletteColorCount;
 
+// Records the shared table gives no name.
+enum : int32_t {
+    IdPrecision = 0x000E,
+    IdProtect = 0x0012,
+    IdPassword = 0x0013,
+    IdWindowProtect = 0x0019,
+    IdBackup = 0x0040,
+    IdObjProtect = 0x0063,
+    IdWriteProt = 0x0086,
+    IdHideObj = 0x008D,
+    IdBookBool = 0x00DA,
+    IdScenProtect = 0x00DD,
+    IdUsesElfs = 0x0160,
+    IdProt4Rev = 0x01AF,
+    IdRefreshAll = 0x01B7,
+    IdProt4RevPass = 0x01BC,
+    IdBookExt = 0x0863,
+    IdFeatHdr = 0x0867,
+    IdFeat = 0x0868,
+    IdCompat12 = 0x088C,
+    IdMtrSettings = 0x089A,
+    IdCompressPictures = 0x089B,
+    IdForceFullCalculation = 0x08A3,
+};
 
 // A 16-bit value at offset 0; 0 for a shorter body.
 uint16_t Word0(TByteSpan body) { return body.size() >= 2 ? TByteReader::Load16(body.data()) : 0; }
@@ -48,6 +72,61 @@ bool PlaceGlobalsRecord(const TSettingsRecord& c)
 {
     TWorkbookGlobals& g = *c.Globals;
     switch (c.Id) {
+    // Workbook protection, in file order.
+    case IdWindowProtect:
+    case IdProtect:
+    case IdPassword:
+    case IdProt4Rev:
+    case IdProt4RevPass:
+        g.WorkbookProtection.Add(c.MakeRecord());
+        return true;
+    case IdWriteProt:
+        g.FileEncryption.WriteProt = c.MakeRecord();
+        return true;
+    case IdFileSharing:
+        g.FileEncryption.FileSharing = c.MakeRecord();
+        return true;
+    case IdWriteAccess:
+        g.FileEncryption.WriteAccess = c.MakeRecord();
+        return true;
+    case IdFeatHdr:
+        g.FeatHdrRecords.Add(c.MakeRecord());
+        return true;
+    // Workbook options.
+    case IdBackup:
+        g.Backup = Word0(c.Body) == 1;
+        return true;
+    case IdPrecision:
+        // The record says whether full precision is kept.
+        g.PrecisionAsDisplayed = c.Body.size() >= 2 && Word0(c.Body) == 0;
+        return true;
+    case IdHideObj:
+        g.HideObj = Word0(c.Body);
+        return true;
+    case IdRefreshAll:
+        g.RefreshAll = Word0(c.Body) == 1;
+        return true;
+    case IdUsesElfs:
+        g.UsesElfs = Word0(c.Body) == 1;
+        return true;
+    case IdBookBool:
+        g.BookBool = c.MakeRecord();
+        return true;
+    case IdBookExt:
+        g.BookExt = c.MakeRecord();
+        return true;
+    case IdMtrSettings:
+        g.MtrSettings = c.MakeRecord();
+        return true;
+    case IdForceFullCalculation:
+        g.ForceFullCalculation = c.MakeRecord();
+        return true;
+    case IdCompressPictures:
+        g.CompressPictures = c.MakeRecord();
+        return true;
+    case IdCompat12:
+        g.Compat12 = c.MakeRecord();
+        return true;
     case IdPalette:
         g.Palette = MakeRecord<TxBaseRecord>(IdPalette, CompletePaletteBody(c.Body));
         return true;
@@ -85,6 +164,20 @@ bool PlaceSheetRecord(const TSettingsRecord& c, TSheet& sheet)
 {
     TSheetGlobals* options = sheet.SheetGlobals.get();
     switch (c.Id) {
+    case IdProtect:
+    case IdPassword:
+    case IdObjProtect:
+    case IdScenProtect:
+        if (!sheet.Protection)
+            sheet.Protection = std::make_unique<TMiscRecordList>();
+        sheet.Protection->Add(c.MakeRecord());
+        return true;
+    case IdFeatHdr:
+    case IdFeat:
+        if (!sheet.FeatureRecords)
+            sheet.FeatureRecords = std::make_unique<TMiscRecordList>();
+        sheet.FeatureRecords->Add(c.MakeRecord());
+        return true;
     case IdWindow2:
         PlaceWindow2(sheet, c.MakeRecord());
         return true;
@@ -200,6 +293,11 @@ bool PlaceSettingsRecord(const TSettingsRecord& c)
 {
     if (PlaceCalcOption(c))
         return true;
+    // WRITEPROT belongs to the workbook wherever it stands.
+    if (c.Id == IdWriteProt) {
+        c.Globals->FileEncryption.WriteProt = c.MakeRecord();
+        return true;
+    }
     if (c.IsGlobals || !c.Sheet)
         return c.IsGlobals && PlaceGlobalsRecord(c);
     return PlaceSheetRecord(c, *c.Sheet);

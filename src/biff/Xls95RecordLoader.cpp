@@ -478,7 +478,7 @@ void TXls95RecordLoader::Dispatch(int32_t id, TRCX& rcx, bool isGlobals)
         if (!encoding_)
             break;
         const size_t prefix = id == IdFileSharing ? 4 : 0;
-        KeepRecord(id, ConvertStringToBiff8At(false, body, prefix, encoding_.get()), inSheet);
+        DispatchSettings(id, ConvertStringToBiff8At(false, body, prefix, encoding_.get()), isGlobals, inSheet);
         return;
     }
     case IdWriteAccess: {
@@ -487,7 +487,7 @@ void TXls95RecordLoader::Dispatch(int32_t id, TRCX& rcx, bool isGlobals)
         std::vector<uint8_t> access;
         PutString16(access, ByteString(body, 0, false));
         access.resize(std::max<size_t>(access.size(), 112), 0);
-        KeepRecord(id, std::move(access), false);
+        DispatchSettings(id, access, true, false);
         return;
     }
     case IdVPageBreaks:

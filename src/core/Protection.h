@@ -2,10 +2,13 @@
 // The workbook object's protection settings that opening a file reads: the
 // password to open it and the handler asked for one when that password does
 // not open the file.
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/CoreExcelFile.h"
+#include "core/XlsCellRange.h"
 #include "core/ZuraVezObject.h"
 
 namespace zv {
@@ -30,6 +33,68 @@ public:
     TCoreExcelFile* Owner;
     // Asked when the password does not open an encrypted file.
     TOnPasswordEvent OnPassword;
+};
+
+// What a protected sheet protects (Contents, Objects, Scenarios) and the
+// operations it still allows.
+struct TSheetProtectionOptions {
+    bool Contents = false;
+    bool Objects = false;
+    bool Scenarios = false;
+    bool FormatCells = false;
+    bool FormatColumns = false;
+    bool FormatRows = false;
+    bool InsertColumns = false;
+    bool InsertRows = false;
+    bool InsertHyperlinks = false;
+    bool DeleteColumns = false;
+    bool DeleteRows = false;
+    bool SelectLockedCells = false;
+    bool Sort = false;
+    bool AutoFilter = false;
+    bool PivotTables = false;
+    bool SelectUnlockedCells = false;
+
+    static TSheetProtectionOptions Empty() { return {}; }
+    bool operator==(const TSheetProtectionOptions&) const = default;
+};
+
+struct TWorkbookProtectionOptions {
+    bool Window = false;
+    bool Structure = false;
+
+    static TWorkbookProtectionOptions Empty() { return {}; }
+    bool operator==(const TWorkbookProtectionOptions&) const = default;
+};
+
+struct TSharedWorkbookProtectionOptions {
+    bool SharingWithTrackChanges = false;
+
+    static TSharedWorkbookProtectionOptions Empty() { return {}; }
+    bool operator==(const TSharedWorkbookProtectionOptions&) const = default;
+};
+
+// A range of a protected sheet that a password (or a security descriptor)
+// unlocks for editing.
+struct TProtectedRange {
+    // Given in clear by a program; cleared when a stored hash is set.
+    std::u16string Password;
+    std::vector<TXlsCellRange> Ranges;
+    std::u16string Name;
+    // The stored 16-bit hash as upper-case hexadecimal text (at least four
+    // digits), or the Open XML password attribute; empty when none.
+    std::u16string PasswordHash;
+    std::u16string ExtraText;
+    std::u16string SecurityDescriptorText;
+    std::vector<uint8_t> SecurityDescriptor;
+
+    void Clear() { *this = TProtectedRange(); }
+    void SetPasswordHash(std::u16string hash)
+    {
+        PasswordHash = std::move(hash);
+        Password.clear();
+    }
+    bool operator==(const TProtectedRange&) const = default;
 };
 
 } // namespace zv

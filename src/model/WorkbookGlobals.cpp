@@ -1,9 +1,13 @@
 #include "model/WorkbookGlobals.h"
 
+#include <algorithm>
+#include <bit>
+
 #include "core/DefaultPalette.h"
 #include "core/NumberConversions.h"
 #include "core/ZuraVezException.h"
 #include "core/ByteArray.h"
+#include "core/ByteReader.h"
 #include "core/CoreExcelFile.h"
 #include "core/WorkbookColors.h"
 #include "model/RecordLoader.h"
@@ -65,6 +69,62 @@ void TCalcOptions::SetRefMode(int32_t value)
         RefMode = MakeRecord<TxBaseRecord>(RefModeId, std::vector<uint8_t>(2));
     RefMode->SetWord(0, static_cast<uint16_t>(value));
 }
+
+namespace {
+
+constexpr int32_t kCalcCountId = 0x000C;
+constexpr int32_t kCalcModeId = 0x000D;
+constexpr int32_t kDeltaId = 0x0010;
+constexpr int32_t kIterationId = 0x0011;
+
+// The word of a one-word record; fallback when the record is absent or short.
+int32_t WordOr(const TRecordPtr<TxBaseRecord>& record, int32_t fallback)
+{
+    return record && record->GetDataSize() >= 2 ? record->GetWord(0) : fallback;
+}
+
+void SetWordRecord(TRecordPtr<TxBaseRecord>& record, int32_t id, int32_t value)
+{
+    if (!record || record->GetDataSize() < 2)
+        record = MakeRecord<TxBaseRecord>(id, std::vector<uint8_t>(2));
+    record->SetWord(0, static_cast<uint16_t>(value));
+}
+
+} // namespace
+
+int32_t TCalcOptions::GetCalcMode() const
+{
+    const int32_t mode = static_cast<int16_t>(WordOr(CalcMode, 1));
+    return mode == -1 ? 2 : mode == 0 ? 0 : 1;
+}
+
+void TCalcOptions::SetCalcMode(int32_t value) { SetWordRecord(CalcMode, kCalcModeId, value == 2 ? 0xFFFF : value == 0 ? 0 : 1); }
+
+int32_t TCalcOptions::GetIterationCount() const { return WordOr(CalcCount, 100); }
+
+void TCalcOptions::SetIterationCount(int32_t value) { SetWordRecord(CalcCount, kCalcCountId, std::clamp(value, 0, 0xFFFF)); }
+
+bool TCalcOptions::GetIterate() const { return WordOr(Iteration, 0) != 0; }
+
+void TCalcOptions::SetIterate(bool value) { SetWordRecord(Iteration, kIterationId, value ? 1 : 0); }
+
+double TCalcOptions::GetMaxChange() const
+{
+    if (!Delta || Delta->GetDataSize() < 8)
+        return 0.001;
+    return std::bit_cast<double>(TByteReader::Load64(Delta->GetData().data()));
+}
+
+void TCalcOptions::SetMaxChange(double value)
+{
+    const uint64_t bits = std::bit_cast<uint64_t>(value);
+    std::vector<uint8_t> body(8);
+    for (int i = 0; i < 8; ++i)
+        body[i] = static_cast<uint8_t>(bits >> (8 * i));
+    Delta = MakeRecord<TxBaseRecord>(kDeltaId, std::move(body));
+}
+
+bool TCalcOptions::GetSaveRecalc() const { return WordOr(SaveRecalc, 1) != 0; }
 
 // --- TWorkbookGlobals ------------------------------------------------------
 

@@ -58,6 +58,21 @@ struct TCalcOptions {
     // REFMODE value: 1 A1 (also without the record), 0 R1C1.
     int32_t GetRefMode() const;
     void SetRefMode(int32_t value);
+    // CALCMODE: 0 manual, 1 automatic (also without the record), 2
+    // automatic except tables (stored as -1).
+    int32_t GetCalcMode() const;
+    void SetCalcMode(int32_t value);
+    // CALCCOUNT (100 without the record).
+    int32_t GetIterationCount() const;
+    void SetIterationCount(int32_t value);
+    // ITERATION (false without the record).
+    bool GetIterate() const;
+    void SetIterate(bool value);
+    // DELTA (0.001 without the record).
+    double GetMaxChange() const;
+    void SetMaxChange(double value);
+    // SAVERECALC (true without the record).
+    bool GetSaveRecalc() const;
 };
 
 class TWorkbookGlobals final : public TBaseSection {

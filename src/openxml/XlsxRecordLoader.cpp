@@ -424,6 +424,14 @@ void TXlsxRecordLoader::ReadCalcPr(TWorkbookGlobals& globals)
     else
         globals.SetCalcThreadCount(0);
     globals.SetForceFullCalculation(reader_.GetAttributeAsBool(u"forceFullCalc", false));
+    switch (XmlNameToken(reader_.GetAttribute(u"calcMode"))) {
+    case xn::manual: globals.CalcOptions.SetCalcMode(0); break;
+    case xn::autoNoTable: globals.CalcOptions.SetCalcMode(2); break;
+    default: globals.CalcOptions.SetCalcMode(1); break;
+    }
+    globals.CalcOptions.SetIterate(reader_.GetAttributeAsBool(u"iterate", false));
+    globals.CalcOptions.SetIterationCount(reader_.GetAttributeAsInt(u"iterateCount", 100));
+    globals.CalcOptions.SetMaxChange(reader_.GetAttributeAsDouble(u"iterateDelta", 0.001));
     reader_.SkipElement();
 }
 

@@ -17,6 +17,7 @@
 #include "drawingmodel/text/DrawingRichText.h"
 #include "drawingmodel/theme/Theme.h"
 #include "workbook/CellEntryValue.h"
+#include "core/Protection.h"
 #include "workbook/ExcelFile.h"
 #include "workbook/LoaderRegistry.h"
 
@@ -67,6 +68,59 @@ public:
     bool GetHideZeros() const override;
     TUIColor GetPaletteColor(int32_t index) const override;
     bool GetStoredRecalcFlag() const override;
+
+    // --- Workbook options and calculation settings -----------------------
+    // (XlsFileProtection.cpp; each needs an open file: ZvErr 2.)
+
+    bool GetUseR1C1() const;
+    void SetUseR1C1(bool value);
+    bool GetSaveExternalLinkValues() const;
+    void SetSaveExternalLinkValues(bool value);
+    bool GetPrecisionAsDisplayed() const;
+    void SetPrecisionAsDisplayed(bool value);
+    // -1 automatic (also without the setting), 0 single-threaded, else the count.
+    int32_t GetCalcThreadCount() const;
+    void SetCalcThreadCount(int32_t count);
+    bool GetForceFullCalculation() const;
+    void SetForceFullCalculation(bool value);
+    bool GetIterate() const;
+    void SetIterate(bool value);
+    int32_t GetIterationCount() const;
+    void SetIterationCount(int32_t count);
+    double GetIterationMaxChange() const;
+    void SetIterationMaxChange(double value);
+    bool GetCompressPictures() const;
+    void SetCompressPictures(bool value);
+    bool GetCheckCompatibility() const;
+    void SetCheckCompatibility(bool value);
+    bool GetBackup() const;
+    void SetBackup(bool value);
+    // 0 manual, 1 automatic, 2 automatic except tables.
+    int32_t GetCalcMode() const;
+    void SetCalcMode(int32_t mode);
+
+    // --- Protection (the stored flags; no password is checked here) -------
+
+    // Both a write-reservation record and a write protection.
+    bool IsWriteReserved() const;
+    bool GetReadOnlyRecommended() const;
+    void SetReadOnlyRecommended(bool value);
+    // A password reserves the file for writing (more than 15 characters:
+    // XlsErr 53, nothing changed); an empty one removes the reservation.
+    void SetWriteReservation(const std::u16string& password, bool readOnlyRecommended, std::u16string_view userName);
+    // The user name of the last save; empty without one.
+    std::u16string GetWriteAccessUser() const;
+    std::u16string GetWriteReservationUser() const;
+    bool IsWorkbookPasswordProtected() const;
+    TWorkbookProtectionOptions GetWorkbookProtection() const;
+    bool IsSharedWorkbookPasswordProtected() const;
+    bool GetSharedWorkbookProtection() const;
+    // Of the active sheet.
+    bool IsSheetPasswordProtected() const;
+    TSheetProtectionOptions GetSheetProtection() const;
+    int32_t GetProtectedRangeCount() const;
+    // 1-based index (ZvErr 5 outside); ranges 1-based.
+    TProtectedRange GetProtectedRange(int32_t index) const;
     int32_t GetRecalcMode() const override { return recalcMode_; }
     void SetRecalcMode(int32_t mode) override;
     bool GetRecalcPending() const override { return recalcPending_; }

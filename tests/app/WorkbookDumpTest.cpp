@@ -95,7 +95,8 @@ TEST(WorkbookDump, OneSheetKeepsTheWorkbookLinesAndTheActiveSheet)
     std::istringstream lines(all);
     for (std::string line; std::getline(lines, line);) {
         const std::string section = line.substr(0, line.find('\t'));
-        const bool workbookLine = section == "file" || section == "sheet" || section == "active";
+        const bool workbookLine = section == "file" || section == "sheet" || section == "active" ||
+                                  section == "options" || section == "protection";
         if (workbookLine || line.find("\tSheet3\t") == section.size())
             expected += line + '\n';
     }
@@ -160,3 +161,34 @@ TEST(WorkbookDump, PicturesMatchAnIndependentReader)
 }
 
 } // namespace
+
+// The protection lines of the corpus workbooks that set protection
+// (tests/data/wbdump/protection.tsv, checked against the records by hand).
+TEST(WorkbookDump, ProtectionOfTheCorpusFiles)
+{
+    std::istringstream expected(ReadText(zvtest::TestData("wbdump/protection.tsv")));
+    std::vector<std::pair<std::string, std::string>> files;  // path, password
+    std::map<std::string, std::string> lines;
+    for (std::string line; std::getline(expected, line);) {
+        if (line.starts_with("#file\t")) {
+            const size_t tab = line.find('\t', 6);
+            files.emplace_back(line.substr(6, tab - 6), line.substr(tab + 1));
+        } else if (!files.empty()) {
+            lines[files.back().first] += line + "\n";
+        }
+    }
+    ASSERT_EQ(files.size(), 5u);
+    for (const auto& [path, password] : files) {
+        SCOPED_TRACE(path);
+        zv::TXlsFile workbook;
+        workbook.Protection.OpenPassword = zv::Utf8ToUtf16(password);
+        workbook.Open(zv::Utf8ToUtf16(zvtest::TestData(path)));
+        std::istringstream dump(vf::DumpWorkbook(workbook, {}));
+        std::string ours;
+        for (std::string line; std::getline(dump, line);)
+            if (line.starts_with("protection\t") || line.starts_with("sheetprotection\t") ||
+                line.starts_with("protectedrange\t"))
+                ours += line + "\n";
+        EXPECT_EQ(ours, lines[path]);
+    }
+}
