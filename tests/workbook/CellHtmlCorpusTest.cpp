@@ -91,6 +91,9 @@ TEST(CellHtmlCorpusTest, RichStringsRoundTrip)
                         SCOPED_TRACE(entry.path().filename().string() + " " + std::to_string(sheet) + " " +
                                      std::to_string(row) + "," + std::to_string(col) + " " + Utf16ToUtf8(html));
                         ASSERT_EQ(back.Value(), expected);
+                        // The cell's own HTML is the same conversion with the workbook's colours.
+                        ASSERT_EQ(RichStringFromHtml(file.GetCellHtml(row, col, 2, false), base, &colors).Value(),
+                                  expected);
                         if (expected == rs.Value()) {
                             ASSERT_EQ(FontPerChar(back, base, colors), FontPerChar(rs, base, colors));
                         }
