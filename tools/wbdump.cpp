@@ -1,7 +1,8 @@
 // Prints everything the engine knows of a workbook, section by section (see
 // app/WorkbookDump.h for the line format):
 //   wbdump FILE [--sheet NAME] [--password P]
-// --sheet limits the sheet sections to one sheet. A workbook that cannot be
+// --sheet limits the sheet sections to one sheet; --password opens an
+// encrypted workbook. A workbook that cannot be
 // opened, or a sheet name it lacks, prints the engine's message to standard
 // error and exits 3.
 #include <cstdio>

@@ -29,7 +29,7 @@ public:
     {
         const int64_t i = position - static_cast<int64_t>(offset_);
         if (i < 0 || i >= static_cast<int64_t>(indexes_.size()) || indexes_[static_cast<size_t>(i)] < 0)
-            RaiseXlsAdapterError(XlsErr{4});
+            RaiseXlsAdapterError(XlsErr::InvalidFile);
         return indexes_[static_cast<size_t>(i)];
     }
     void TokenDeleted(int32_t index)
@@ -274,7 +274,7 @@ private:
     int32_t Jump(int64_t position)
     {
         if (position > static_cast<int64_t>(offset_ + cce_) + 1)
-            RaiseXlsAdapterError(XlsErr{4});
+            RaiseXlsAdapterError(XlsErr::InvalidFile);
         return static_cast<int32_t>(position);
     }
 
@@ -335,7 +335,7 @@ private:
                                                                          : TZvFormulaErrorValue::ErrNA);
                     break;
                 }
-                default: RaiseXlsAdapterError(XlsErr{10}, {static_cast<int32_t>(type)});
+                default: RaiseXlsAdapterError(XlsErr::UnsupportedFormulaToken, {static_cast<int32_t>(type)});
                 }
             }
         x_ = r.Position();
@@ -475,10 +475,10 @@ TBiff8ReadResult ConvertBiff8ToTokensEx(const TFormulaConvertBiff8ToInternal& se
     }
     builder.Clear();
     if (!settings.RecoveryMode)
-        RaiseXlsAdapterError(XlsErr{8}, {row + 1, col + 1, failedPtg});
+        RaiseXlsAdapterError(XlsErr::UnsupportedFormulaAt, {row + 1, col + 1, failedPtg});
     if (IsZuraVezTraceActive())
         TZuraVezErrorInfo::NotifyAndFree(
-            std::make_unique<TRecoveryInvalidFormulaTokens>(GetXlsMessage(XlsErr{92}), settings.FileName));
+            std::make_unique<TRecoveryInvalidFormulaTokens>(GetXlsMessage(XlsErr::InvalidFormula), settings.FileName));
     result.Tokens = std::make_unique<TParsedTokenList>(std::vector<TBaseParsedToken*>{});
     return result;
 }

@@ -166,7 +166,7 @@ int32_t TBaseRefToken::ResolveCol(int32_t coordinate, bool absolute, int32_t, in
     return absolute ? coordinate : static_cast<int32_t>(static_cast<int64_t>(coordinate) + colShift);
 }
 
-TBaseRefToken* TBaseRefToken::CreateOffsetToken(int32_t, int32_t, int32_t) const { RaiseZuraVezError(ZvErr{0}); }
+TBaseRefToken* TBaseRefToken::CreateOffsetToken(int32_t, int32_t, int32_t) const { RaiseZuraVezError(ZvErr::InternalError); }
 
 void TBaseRefToken::OffsetInPlace(int32_t, int32_t, int32_t) {}
 
@@ -433,7 +433,7 @@ TStrDataToken::TStrDataToken(std::u16string text, std::u16string_view formulaTex
     : Text(std::move(text))
 {
     if (checkLength && Text.size() > static_cast<size_t>(MaxFormulaStringLength()))
-        RaiseZuraVezError(ZvErr{165}, {Text, std::u16string(formulaText)});
+        RaiseZuraVezError(ZvErr::StringConstantTooLong, {Text, std::u16string(formulaText)});
 }
 
 bool TStrDataToken::SameToken(const TBaseParsedToken* other) const

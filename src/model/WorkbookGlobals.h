@@ -15,6 +15,7 @@
 
 #include "core/UIColor.h"
 #include "core/ZvFont.h"
+#include "core/ZuraVezObject.h"
 #include "model/Biff8XFMap.h"
 #include "formats/BorderList.h"
 #include "model/FontRecord.h"
@@ -253,6 +254,9 @@ public:
     TRecordPtr<TxBaseRecord> WOpt;
     TRecordPtr<TxBaseRecord> BookExt;
     TRecordPtr<TxBaseRecord> Theme;
+    // The theme a loader read (a TThemeRecord of the drawing model, which
+    // lives above this layer); empty for the built-in theme.
+    std::shared_ptr<TRefCountObject> ThemeData;
     TRecordPtr<TxBaseRecord> CompressPictures;
     TRecordPtr<TxBaseRecord> Compat12;
     TRecordPtr<TxBaseRecord> GuidTypeLib;

@@ -23,6 +23,7 @@
 #include "openxml/FutureStorage.h"
 #include "openxml/OpenXmlReader.h"
 #include "openxml/XlsxRichText.h"
+#include "openxml/XlsxThemeReader.h"
 #include "openxml/XmlNames.h"
 #include "platform/Exception.h"
 
@@ -204,7 +205,13 @@ TXlsxRecordLoader::TXlsxRecordLoader(TOpenXmlReader& reader, TXlsxLoadOptions op
 
 TXlsxRecordLoader::~TXlsxRecordLoader() = default;
 
-void TXlsxRecordLoader::ReadTheme(TWorkbook&) {}
+void TXlsxRecordLoader::ReadTheme(TWorkbook& workbook)
+{
+    auto record = std::make_shared<TThemeRecord>();
+    LoadXlsxTheme(reader_, *record);
+    workbook.Globals->ThemeData = std::move(record);
+}
+
 void TXlsxRecordLoader::ReadDocumentProperties(TWorkbook&) {}
 void TXlsxRecordLoader::ReadCustomParts(TWorkbook&) {}
 void TXlsxRecordLoader::ReadExternalLink(TWorkbook&, int32_t) {}

@@ -1,5 +1,7 @@
 #include "workbook/XlsFile.h"
 
+#include "drawingmodel/theme/ThemeRecord.h"
+
 #include "containers/Ole2File.h"
 #include "containers/PackageReader.h"
 #include "core/DateSerial.h"
@@ -217,6 +219,67 @@ bool TXlsFile::GetHideZeros() const
 }
 
 TUIColor TXlsFile::GetPaletteColor(int32_t index) const { return workbook_->Globals->GetColorPalette(index - 1); }
+
+// --- Theme and colours ----------------------------------------------------------------
+
+ITheme TXlsFile::GetTheme() const
+{
+    if (workbook_ && workbook_->Globals)
+        if (auto record = std::dynamic_pointer_cast<TThemeRecord>(workbook_->Globals->ThemeData))
+            if (record->Theme)
+                return record->Theme;
+    static const ITheme builtIn = NewTheme();
+    return builtIn;
+}
+
+const TThemeFont& TXlsFile::GetThemeFont(int32_t scheme) const
+{
+    const TThemeFontScheme& fonts = *GetTheme()->GetElements()->GetFontScheme();
+    return scheme == 2 ? fonts.GetMajorFont() : fonts.GetMinorFont();
+}
+
+TDrawingColor TXlsFile::GetThemeColor(int32_t themeIndex) const
+{
+    const TThemeColorScheme& scheme = *GetTheme()->GetElements()->GetColorScheme();
+    if (themeIndex < 0 || themeIndex >= static_cast<int32_t>(scheme.GetColors().size()))
+        return DefaultThemeColor(-1);
+    return scheme.GetColor(themeIndex);
+}
+
+int32_t TXlsFile::FindNearestPaletteIndex(TUIColor color) const
+{
+    int32_t best = 1;
+    int64_t bestDistance = INT64_MAX;
+    for (int32_t i = 1; i <= PaletteColorCount(); ++i) {
+        const TUIColor c = GetPaletteColor(i);
+        const int64_t dr = int64_t(c.GetR()) - color.GetR(), dg = int64_t(c.GetG()) - color.GetG(),
+                      db = int64_t(c.GetB()) - color.GetB();
+        const int64_t d = dr * dr + dg * dg + db * db;
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+TDrawingTextContext TXlsFile::GetDrawingTextContext() const
+{
+    TDrawingTextContext context;
+    context.Colors = this;
+    context.DefaultFont = workbook_->Globals->GetDefaultFont();
+    context.Fonts = GetTheme()->GetElements()->GetFontScheme().get();
+    return context;
+}
+
+int32_t TXlsFile::GetPaletteVersion() const
+{
+    // A digest of the palette in force: it changes whenever an entry does.
+    uint32_t h = 2166136261u;
+    for (int32_t i = 1; i <= PaletteColorCount(); ++i)
+        h = (h ^ static_cast<uint32_t>(GetPaletteColor(i).ToArgb())) * 16777619u;
+    return static_cast<int32_t>(h & 0x7FFFFFFF);
+}
 
 // --- Calculation state ---------------------------------------------------------------
 
@@ -631,7 +694,7 @@ bool TXlsFile::TryLoadXlsx(TStream& stream, bool tryOnly, std::u16string_view fi
     }
     if (IsBinaryMainDocument(args.MainPart))
         throw EZuraVezXlsAdapterException(
-            u"The file is a binary Excel workbook (.xlsb), a format ZuraVez does not read.", XlsErr{65});
+            u"The file is a binary Excel workbook (.xlsb), a format ZuraVez does not read.", XlsErr::UnsupportedFormat);
     const TOpenXmlLoaderFactory factory = FindOpenXmlLoader();
     if (!factory)
         return false;

@@ -160,7 +160,7 @@ TEST(TokenModel, StringConstantLengthCheck)
         TStrDataToken(std::u16string(256, u'a'), u"=x", true);
         FAIL();
     } catch (const EZuraVezCoreException& e) {
-        EXPECT_EQ(e.ErrorCode(), ZvErr{165});
+        EXPECT_EQ(e.ErrorCode(), ZvErr::StringConstantTooLong);
     }
     EXPECT_NO_THROW(TStrDataToken(std::u16string(300, u'a'), u"", false));
 }
