@@ -1,9 +1,7 @@
 // Cell text and formats: a cell's stored value rendered through the number
 // format of its XF, and the resolved formats of cell XFs.
-#include "core/DrawingColor.h"
 #include "core/RichStringHtml.h"
 #include "core/UIColor.h"
-#include "core/WorkbookColors.h"
 #include "core/ZvFormat.h"
 #include "formats/NumberFormat.h"
 #include "model/Sheet.h"
@@ -35,33 +33,6 @@ private:
     const TWorkbookGlobals& globals_;
 };
 
-// Font colours of rich runs resolved against the workbook's palette. Theme
-// colours take the standard Office theme: the workbook's own theme part is not
-// read into the model.
-class TGlobalsColors final : public IWorkbookColors {
-public:
-    explicit TGlobalsColors(const TWorkbookGlobals& globals) : globals_(globals) {}
-
-    TUIColor GetPaletteColor(int32_t index) const override
-    {
-        return globals_.GetPaletteColorOrDefault(index - 1, TUIColor::FromRgb(0, 0, 0));
-    }
-    TDrawingColor GetThemeColor(int32_t themeIndex) const override
-    {
-        // lt1, dk1, lt2, dk2, accent1..6, hlink, folHlink.
-        static constexpr uint32_t office[12] = {0xFFFFFF, 0x000000, 0xEEECE1, 0x1F497D, 0x4F81BD, 0xC0504D,
-                                                0x9BBB59, 0x8064A2, 0x4BACC6, 0xF79646, 0x0000FF, 0x800080};
-        uint32_t rgb = themeIndex >= 0 && themeIndex < 12 ? office[themeIndex] : 0;
-        return TDrawingColor::FromRgb(static_cast<int>(rgb >> 16), static_cast<int>((rgb >> 8) & 0xFF),
-                                      static_cast<int>(rgb & 0xFF));
-    }
-    int32_t FindNearestPaletteIndex(TUIColor) const override { return 1; }
-    int32_t GetPaletteVersion() const override { return 0; }
-
-private:
-    const TWorkbookGlobals& globals_;
-};
-
 // WINDOW2 option: the sheet shows formulas instead of their results.
 constexpr int32_t OptShowFormulas = 0x0001;
 
@@ -81,11 +52,10 @@ std::u16string TXlsFile::GetCellHtml(int32_t row, int32_t col, int32_t htmlVersi
     }
     if (value.IsString()) {
         const TZvFormat format = GetCellFormatRecord(row, col);
-        const TGlobalsColors colors(globals);
         TRichHtmlOptions options;
         options.HtmlVersion = htmlVersion;
         options.UseSpan = useSpan;
-        return RichStringToHtml(value.AsRichString(), &colors, format.Font, options);
+        return RichStringToHtml(value.AsRichString(), this, format.Font, options);
     }
     TUIColor color = TUIColor::CreateEmpty();
     // The globals read an XF outside the list as XF 0.

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "core/DrawingColor.h"
 #include "core/RichStringHtml.h"
 #include "core/WorkbookColors.h"
 #include "core/ZvFormat.h"
@@ -19,21 +18,6 @@
 
 namespace zv {
 namespace {
-
-class TFileColors final : public IWorkbookColors {
-public:
-    explicit TFileColors(const TXlsFile& file) : file_(file) {}
-    TUIColor GetPaletteColor(int32_t index) const override { return file_.GetPaletteColor(index); }
-    TDrawingColor GetThemeColor(int32_t themeIndex) const override
-    {
-        return TDrawingColor::FromRgb(themeIndex * 20 % 256, 40, 200);
-    }
-    int32_t FindNearestPaletteIndex(TUIColor) const override { return 1; }
-    int32_t GetPaletteVersion() const override { return 0; }
-
-private:
-    const TXlsFile& file_;
-};
 
 // What HTML carries of a font. Tags can add bold, italic, strike-out and
 // underline to the cell's font but never take them away, so flags the base
@@ -69,7 +53,7 @@ TEST(CellHtmlCorpusTest, RichStringsRoundTrip)
                 continue;  // workbooks the loaders refuse are tested elsewhere
             }
             ++files;
-            const TFileColors colors(file);
+            const IWorkbookColors& colors = file;
             for (int32_t sheet = 1; sheet <= file.GetSheetCount(); ++sheet) {
                 file.SetActiveSheetIndex(sheet);
                 const int32_t rows = std::min(file.GetUsedRowCount(), 20000);
