@@ -174,6 +174,12 @@ public:
     TRichString GetCellTextAndColor(int32_t sheet, int32_t row, int32_t col, int32_t& xf,
                                     TUIColor& color) const override;
     void GetFormatRecord(int32_t xf, TZvFormat& format) const override;
+    // The active sheet's cell as HTML: a rich string with its runs as font
+    // tags (CSS spans with useSpan), any other value rendered through its
+    // number format and encoded, inside a colour tag when the format sets a
+    // colour. htmlVersion 1 closes empty tags with " />". A formula shows its
+    // text when the sheet shows formulas, else its stored result.
+    std::u16string GetCellHtml(int32_t row, int32_t col, int32_t htmlVersion, bool useSpan) const;
     std::u16string GetXFFormatString(int32_t xf) const override;
 
     int32_t GetCellXF(int32_t sheet, int32_t row, int32_t col) const override;

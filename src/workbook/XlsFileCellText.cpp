@@ -1,5 +1,6 @@
 // Cell text and formats: a cell's stored value rendered through the number
 // format of its XF, and the resolved formats of cell XFs.
+#include "core/RichStringHtml.h"
 #include "core/UIColor.h"
 #include "core/ZvFormat.h"
 #include "formats/NumberFormat.h"
@@ -32,7 +33,42 @@ private:
     const TWorkbookGlobals& globals_;
 };
 
+// WINDOW2 option: the sheet shows formulas instead of their results.
+constexpr int32_t OptShowFormulas = 0x0001;
+
 } // namespace
+
+std::u16string TXlsFile::GetCellHtml(int32_t row, int32_t col, int32_t htmlVersion, bool useSpan) const
+{
+    int32_t xf = -1;
+    TCellValue value = GetCellValueWithXF(row, col, xf);
+    const TSheet& sheet = SheetAt(GetActiveSheetIndex());
+    TWorkbookGlobals& globals = *Workbook().Globals;
+    if (value.IsFormula()) {
+        const TFormula formula = value.AsFormula();
+        if (sheet.Window && (sheet.Window->GetOptions() & OptShowFormulas) != 0)
+            return HtmlEncode(formula.Text(), htmlVersion, 0);
+        value = TCellValue::FromSingleFormulaValue(formula.Result());
+    }
+    if (value.IsString()) {
+        const TZvFormat format = GetCellFormatRecord(row, col);
+        TRichHtmlOptions options;
+        options.HtmlVersion = htmlVersion;
+        options.UseSpan = useSpan;
+        return RichStringToHtml(value.AsRichString(), this, format.Font, options);
+    }
+    TUIColor color = TUIColor::CreateEmpty();
+    // The globals read an XF outside the list as XF 0.
+    const std::u16string formatText = globals.GetCellFormatString(xf);
+    const TSheetRendering rendering(sheet, globals);
+    const TRichString text = FormatCellValueToRichString(value, formatText, color, &rendering);
+    if (text.Value().empty())
+        return {};
+    std::u16string html = HtmlEncode(text.Value(), htmlVersion, 0);
+    if (color.IsEmpty())
+        return html;
+    return HtmlColorOpenTag(color, useSpan) + html + HtmlColorCloseTag(useSpan);
+}
 
 TRichString TXlsFile::GetCellTextAndColor(int32_t sheet, int32_t row, int32_t col, int32_t& xf,
                                           TUIColor& color) const

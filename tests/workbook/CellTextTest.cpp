@@ -278,5 +278,37 @@ TEST_F(CellTextTest, ChecksRunBeforeAnyCellIsRead)
     EXPECT_EQ(Text(lastRow, lastCol), "");
 }
 
+TEST_F(CellTextTest, CellHtml)
+{
+    TBook book;
+    book.Sheet1 = {
+        test::Number(0, 0, FileXF(3), 2),          test::Number(0, 1, FileXF(3), -2),
+        test::Number(0, 2, FileXF(1), 0.5),        test::Label(0, 3, FileXF(0), "a<b>  & c"),
+        test::Label(0, 4, FileXF(5), " x"),         test::Formula(1, 0, FileXF(1), test::NumberResult(0.25)),
+        test::Blank(1, 1, FileXF(3)),
+    };
+    Open(book);
+    EXPECT_EQ(CodeOf([&] { TXlsFile().GetCellHtml(1, 1, 2, false); }), 2);
+    EXPECT_EQ(CodeOf([&] { file.GetCellHtml(0, 1, 2, false); }), 3);
+    EXPECT_EQ(CodeOf([&] { file.GetCellHtml(1, MaxColumn() + 2, 2, false); }), 4);
+
+    EXPECT_EQ(file.GetCellHtml(1, 1, 2, false), u"<font color = 'red'>2.0</font>");
+    EXPECT_EQ(file.GetCellHtml(1, 2, 2, true), u"<span style = 'color:blue;'>-2.0</span>");
+    EXPECT_EQ(file.GetCellHtml(1, 3, 2, false), u"0.500");
+    EXPECT_EQ(file.GetCellHtml(1, 4, 2, false), u"a&lt;b&gt; &nbsp;&amp; c");
+    EXPECT_EQ(file.GetCellHtml(1, 5, 2, false), u"&nbsp;x");  // text keeps its runs, not the format
+    EXPECT_EQ(file.GetCellHtml(2, 1, 2, false), u"0.250");  // the stored result
+    EXPECT_EQ(file.GetCellHtml(2, 2, 2, false), u"");        // blank: no colour tag around nothing
+    EXPECT_EQ(file.GetCellHtml(9, 9, 1, false), u"");
+
+    // An XF past the list reads as XF 0.
+    file.ActiveSheet().Cells->SetCellXF(0, 2, file.Workbook().Globals->CellXFs.Count());
+    EXPECT_EQ(file.GetCellHtml(1, 3, 2, false), u"0.5");
+
+    // A sheet that shows formulas gives the formula text.
+    file.SheetAt(1).Window->Window2->SetWord(0, ShowsZeros | 0x0001);
+    EXPECT_EQ(file.GetCellHtml(2, 1, 2, false), u"=1");
+}
+
 } // namespace
 } // namespace zv
