@@ -1,7 +1,6 @@
 #include "gui/Form6Window.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -27,7 +26,6 @@ const QColor kGradientTo(179, 5, 71);
 void AddFontSubstitutes()
 {
     QFont::insertSubstitutions(QStringLiteral("Calibri"), {QStringLiteral("Carlito"), QStringLiteral("DejaVu Sans")});
-    QFont::insertSubstitutions(QStringLiteral("Tahoma"), {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
 }
 
 QFont Calibri(int pixelSize, bool bold = false)
@@ -104,10 +102,9 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRect area = rect().adjusted(0, 0, -2, -2);
-        QFont shadowFont(QStringLiteral("Tahoma"));
-        shadowFont.setPixelSize(font().pixelSize());
-        painter.setFont(shadowFont);
-        painter.setPen(QColor(200, 200, 200));
+        // The shadow keeps the text's own face, so that it lies right under it.
+        painter.setFont(font());
+        painter.setPen(QColor(210, 200, 200));
         painter.drawText(area.translated(2, 2), Qt::AlignLeft | Qt::AlignVCenter, text());
         painter.setFont(font());
         QLinearGradient gradient(area.topLeft(), area.bottomLeft());
@@ -308,7 +305,8 @@ void TForm6Window::Run(const std::function<void()>& handler)
         // The program ends at once: no close handler, so the settings stay as they were.
         haltCode_ = halt.ExitCode();
         hide();
-        QCoreApplication::exit(halt.ExitCode());
+        if (OnHalt)
+            OnHalt(halt.ExitCode());
     } catch (const std::exception& error) {
         ui_.ShowException(error);
     }

@@ -24,6 +24,8 @@ public:
     QWidget* WidgetOf(const zv::TControl& control) const;
     // Set when a check or the user's No ended the program, with its exit code.
     std::optional<int> HaltCode() const { return haltCode_; }
+    // Told when the program ends at once (the program's entry ends its message loop).
+    std::function<void(int exitCode)> OnHalt;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -16,6 +16,7 @@ int main(int argc, char** argv)
     vf::TForm6Window window(import);
     if (window.HaltCode())
         return *window.HaltCode();
+    window.OnHalt = [](int exitCode) { QCoreApplication::exit(exitCode); };
     window.show();
     const int status = app.exec();
     return window.HaltCode().value_or(status);

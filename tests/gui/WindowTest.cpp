@@ -55,6 +55,13 @@ public:
     }
     std::vector<Seen> Shown;
     bool Finished() const { return actions_.empty(); }
+    std::string Titles() const
+    {
+        std::string titles;
+        for (const Seen& seen : Shown)
+            titles += "[" + seen.Title.toStdString() + "] ";
+        return titles;
+    }
 
 private:
     void Poll()
@@ -223,7 +230,7 @@ TEST_F(Window, OrthogonalRunWritesTheFileShowsTheResultAndResets)
     vf::TForm6& form = window->Form();
     DialogScript script({Choose(dir.File("ortho-15x3-loadings.xlsx")), Accept()});
     Click(W(*window, form.RadioButton1));
-    ASSERT_TRUE(script.Finished());
+    ASSERT_TRUE(script.Finished()) << script.Titles();
     ASSERT_EQ(script.Shown.size(), 2u);
     const Seen& open = script.Shown[0];
     EXPECT_TRUE(open.File);
@@ -295,7 +302,7 @@ TEST_F(Window, ObliqueSameWorkbookTwiceStartsAgainThenWritesTheTitleTyped)
     DialogScript script({Choose(loads), Choose(loads), Press(QMessageBox::Ok), Choose(loads), Choose(corr),
                          Accept()});
     Click(W(*window, form.RadioButton2));
-    ASSERT_TRUE(script.Finished());
+    ASSERT_TRUE(script.Finished()) << script.Titles();
     ASSERT_EQ(script.Shown.size(), 6u);
     EXPECT_EQ(script.Shown[1].Title, "Oblique SPSS Factor Correlation Matrix Excel File?");
     EXPECT_EQ(script.Shown[2].Title, "Same files chosen for two different matrices");
@@ -328,7 +335,7 @@ TEST_F(Window, RetryQuestionsAskAgainAndNoEndsTheProgramWithoutSettings)
     vf::TForm6& form = window->Form();
     DialogScript script({Choose(dir.File("missing.xlsx")), Press(QMessageBox::Yes), Cancel(), Press(QMessageBox::No)});
     Click(W(*window, form.RadioButton1));
-    ASSERT_TRUE(script.Finished());
+    ASSERT_TRUE(script.Finished()) << script.Titles();
     ASSERT_EQ(script.Shown.size(), 4u);
     for (size_t i : {1u, 3u}) {
         const Seen& box = script.Shown[i];
@@ -358,7 +365,7 @@ TEST_F(Window, CancelledSaveAsksAgainAndAnExistingFileIsReplacedOnlyAfterAsking)
     DialogScript script({Choose(dir.File("ortho-15x3-loadings.xlsx")), Cancel(), Press(QMessageBox::Yes), Accept(),
                          Press(QMessageBox::Yes)});
     Click(W(*window, form.RadioButton1));
-    ASSERT_TRUE(script.Finished());
+    ASSERT_TRUE(script.Finished()) << script.Titles();
     ASSERT_EQ(script.Shown.size(), 5u);
     EXPECT_EQ(script.Shown[2].Title, "No filename specified to save the data");
     EXPECT_EQ(script.Shown[2].Text, "You have not chosen a file name - if you want to respecify the name choose Yes, "
@@ -377,7 +384,7 @@ TEST_F(Window, AnUnreadableWorkbookIsShownAndTheWindowStaysUsable)
     DialogScript script({Choose(dir.File("damaged.xlsx")), Accept(), Press(QMessageBox::Ok)});
     Click(W(*window, form.RadioButton1));
     Click(W(*window, form.Create));
-    ASSERT_TRUE(script.Finished());
+    ASSERT_TRUE(script.Finished()) << script.Titles();
     ASSERT_EQ(script.Shown.size(), 3u);
     EXPECT_EQ(script.Shown[2].Title, "Error");
     EXPECT_FALSE(script.Shown[2].Text.isEmpty());
