@@ -4,6 +4,7 @@
 // does) with XOR obfuscation, RC4 and RC4 CryptoAPI, and each stream is loaded
 // into the model like the plain one. Prints the load times and the time added
 // per 20 MB of stream; never fails.
+#include "BenchData.h"
 #include "biff/BiffByteSource.h"
 #include "biff/XlsRecordLoader.h"
 #include "containers/Ole2File.h"
@@ -203,7 +204,7 @@ double Best(const TBytes& stream, int rounds, int64_t& cells)
 
 int main()
 {
-    const std::string path = ZV_SOURCE_DIR "/../shared/bench/mixed_65k.xls";
+    const std::string path = zvbench::BenchFile("mixed_65k.xls");
     try {
         auto ole = TOle2File::OpenFile(path);
         ole->SelectStream(u"Workbook");

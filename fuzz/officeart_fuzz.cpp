@@ -13,6 +13,7 @@
 
 #include "drawing/officeart/BlipStore.h"
 #include "drawing/officeart/EscherWriting.h"
+#include "drawing/officeart/ShapeRecords.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
 #include "drawing/sheetdrawing/DrawingPictures.h"
 #include "platform/Exception.h"

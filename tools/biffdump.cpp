@@ -6,6 +6,7 @@
 // A damaged stream ends the listing with the error, the failing record's id
 // and its offset.
 #include "biff/BiffByteSource.h"
+#include "app/ToolMain.h"
 #include "biff/BiffRecordError.h"
 #include "biff/BiffRecordReader.h"
 #include "model/BiffStrings.h"
@@ -231,7 +232,9 @@ int Dump(IBiffByteSource& source)
 
 } // namespace
 
-int main(int argc, char** argv)
+namespace {
+
+int Run(int argc, char** argv)
 {
     if (argc != 2) {
         std::fprintf(stderr, "usage: biffdump FILE\n");
@@ -260,4 +263,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "biffdump: %s\n", e.what());
         return 1;
     }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return vf::GuardedMain("biffdump", 1, [&] { return Run(argc, argv); });
 }

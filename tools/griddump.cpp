@@ -14,6 +14,7 @@
 
 #include "app/GridExcelImport.h"
 #include "app/WorkbookDump.h"
+#include "app/ToolMain.h"
 #include "core/CellValue.h"
 #include "app/CellGrid.h"
 #include "platform/Exception.h"
@@ -50,7 +51,9 @@ const char* KindName(const zv::TCellValue& value)
 
 } // namespace
 
-int main(int argc, char** argv)
+namespace {
+
+int Run(int argc, char** argv)
 {
     zv::InstallProcessFormatSettings();
     std::string file, sheet, password;
@@ -114,4 +117,11 @@ int main(int argc, char** argv)
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return vf::GuardedMain("griddump", kExitUnreadable, [&] { return Run(argc, argv); });
 }

@@ -14,6 +14,8 @@
 // published layout; nothing is copied from another program's file.
 #include <zlib.h>
 
+#include "app/ToolMain.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -388,7 +390,9 @@ Bytes Zip(const std::vector<ZipEntry>& entries)
 
 } // namespace
 
-int main(int argc, char** argv)
+namespace {
+
+int Run(int argc, char** argv)
 {
     if (argc != 2) {
         std::fprintf(stderr, "usage: mkemptyfiles OUTPUT.cpp\n");
@@ -433,4 +437,11 @@ int main(int argc, char** argv)
                  "} // namespace zv\n");
     std::fclose(f);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return vf::GuardedMain("mkemptyfiles", 1, [&] { return Run(argc, argv); });
 }

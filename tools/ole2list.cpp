@@ -3,6 +3,7 @@
 //   ole2list FILE STREAM     the bytes of STREAM (a name, or a path as listed)
 // Control characters in names are shown as \xNN, as in the listing.
 #include "containers/Ole2File.h"
+#include "app/ToolMain.h"
 #include "platform/Exception.h"
 #include "platform/Utf.h"
 
@@ -63,7 +64,9 @@ int Dump(TOle2File& file, const std::string& wanted)
 
 } // namespace
 
-int main(int argc, char** argv)
+namespace {
+
+int Run(int argc, char** argv)
 {
     if (argc < 2 || argc > 3) {
         std::fprintf(stderr, "usage: ole2list FILE [STREAM]\n");
@@ -76,4 +79,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "ole2list: %s: %s\n", argv[1], e.what());
         return 1;
     }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return vf::GuardedMain("ole2list", 1, [&] { return Run(argc, argv); });
 }

@@ -5,6 +5,7 @@
 //
 // Exit status: 0 listed, 2 usage, 3 the file cannot be read as a package.
 #include "containers/OpenXmlNamespaces.h"
+#include "app/ToolMain.h"
 #include "containers/PackageReader.h"
 #include "core/ZuraVezException.h"
 #include "platform/Stream.h"
@@ -88,7 +89,9 @@ void List(TPackageReader& pkg)
 
 } // namespace
 
-int main(int argc, char** argv)
+namespace {
+
+int Run(int argc, char** argv)
 {
     if (argc != 2) {
         std::fprintf(stderr, "usage: pkglist FILE\n");
@@ -104,4 +107,11 @@ int main(int argc, char** argv)
         return 3;
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return vf::GuardedMain("pkglist", 3, [&] { return Run(argc, argv); });
 }

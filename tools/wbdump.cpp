@@ -1,7 +1,8 @@
 // Prints everything the engine knows of a workbook, section by section (see
 // app/WorkbookDump.h for the line format):
 //   wbdump FILE [--sheet NAME] [--password P]
-// --sheet limits the sheet sections to one sheet. A workbook that cannot be
+// --sheet limits the sheet sections to one sheet; --password opens an
+// encrypted workbook. A workbook that cannot be
 // opened, or a sheet name it lacks, prints the engine's message to standard
 // error and exits 3.
 #include <cstdio>
@@ -25,17 +26,11 @@ void Usage() { std::fputs("usage: wbdump FILE [--sheet NAME] [--password P]\n", 
 int main(int argc, char** argv)
 {
     zv::InstallProcessFormatSettings();
-    std::string file, sheet;
-    bool havePassword = false;
+    std::string file, sheet, password;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if ((a == "--sheet" || a == "--password") && i + 1 < argc) {
-            if (a == "--sheet")
-                sheet = argv[++i];
-            else {
-                havePassword = true;
-                ++i;
-            }
+            (a == "--sheet" ? sheet : password) = argv[++i];
         } else if (file.empty() && !a.empty() && a[0] != '-') {
             file = a;
         } else {
@@ -47,11 +42,9 @@ int main(int argc, char** argv)
         Usage();
         return 2;
     }
-    if (havePassword)
-        std::fputs("wbdump: decryption is not available in this build; --password is not used\n", stderr);
-
     try {
         zv::TXlsFile workbook;
+        workbook.Protection.OpenPassword = zv::Utf8ToUtf16(password);
         workbook.Open(zv::Utf8ToUtf16(file));
         vf::TWorkbookDumpOptions options;
         options.Sheet = zv::Utf8ToUtf16(sheet);

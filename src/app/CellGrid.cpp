@@ -8,8 +8,6 @@ namespace zv {
 
 namespace {
 const std::u16string kEmpty;
-// Up to this many columns a row's cells are allocated at once.
-constexpr int32_t kReserveWholeRowUpTo = 64;
 
 bool Overlaps(const TGridMerge& a, const TGridMerge& b)
 {
@@ -34,9 +32,7 @@ void TCellGrid::SetColCount(int32_t count)
     colCount_ = count;
     if (fixedCols_ >= count)
         fixedCols_ = std::max(0, count - 1);
-    for (auto& row : rows_)
-        if (row.size() > static_cast<size_t>(count))
-            row.resize(static_cast<size_t>(count));
+    std::erase_if(cells_, [count](const TEntry& e) { return e.Col() >= count; });
     if (colWidths_.size() > static_cast<size_t>(count))
         colWidths_.resize(static_cast<size_t>(count));
     std::erase_if(merges_, [count](const TGridMerge& m) { return m.Col >= count; });
@@ -51,8 +47,9 @@ void TCellGrid::SetRowCount(int32_t count)
     rowCount_ = count;
     if (fixedRows_ >= count)
         fixedRows_ = std::max(0, count - 1);
-    if (rows_.size() > static_cast<size_t>(count))
-        rows_.resize(static_cast<size_t>(count));
+    cells_.erase(std::lower_bound(cells_.begin(), cells_.end(), KeyOf(0, count),
+                                  [](const TEntry& e, uint64_t key) { return e.Key < key; }),
+                 cells_.end());
     if (rowHeights_.size() > static_cast<size_t>(count))
         rowHeights_.resize(static_cast<size_t>(count));
     std::erase_if(merges_, [count](const TGridMerge& m) { return m.Row >= count; });
@@ -76,27 +73,28 @@ void TCellGrid::SetFixedRows(int32_t count)
 
 const TCellGrid::TCell* TCellGrid::Find(int32_t col, int32_t row) const
 {
-    if (col < 0 || row < 0 || static_cast<size_t>(row) >= rows_.size())
+    if (col < 0 || row < 0)
         return nullptr;
-    const auto& r = rows_[static_cast<size_t>(row)];
-    return static_cast<size_t>(col) < r.size() ? &r[static_cast<size_t>(col)] : nullptr;
+    const uint64_t key = KeyOf(col, row);
+    auto it = std::lower_bound(cells_.begin(), cells_.end(), key,
+                               [](const TEntry& e, uint64_t k) { return e.Key < k; });
+    return it != cells_.end() && it->Key == key ? &it->Cell : nullptr;
 }
 
 TCellGrid::TCell& TCellGrid::At(int32_t col, int32_t row)
 {
     if (col < 0 || row < 0 || col >= colCount_ || row >= rowCount_)
         RaiseIndexOutOfBounds();
-    if (static_cast<size_t>(row) >= rows_.size())
-        rows_.resize(static_cast<size_t>(row) + 1);
-    auto& r = rows_[static_cast<size_t>(row)];
-    if (static_cast<size_t>(col) >= r.size()) {
-        // A narrow grid's row is filled left to right by the import: one
-        // allocation for the whole row instead of one per doubling.
-        if (static_cast<size_t>(col) >= r.capacity() && colCount_ <= kReserveWholeRowUpTo)
-            r.reserve(static_cast<size_t>(colCount_));
-        r.resize(static_cast<size_t>(col) + 1);
+    const uint64_t key = KeyOf(col, row);
+    if (cells_.empty() || cells_.back().Key < key) {
+        cells_.push_back(TEntry{key, TCell{}});
+        return cells_.back().Cell;
     }
-    return r[static_cast<size_t>(col)];
+    auto it = std::lower_bound(cells_.begin(), cells_.end(), key,
+                               [](const TEntry& e, uint64_t k) { return e.Key < k; });
+    if (it == cells_.end() || it->Key != key)
+        it = cells_.insert(it, TEntry{key, TCell{}});
+    return it->Cell;
 }
 
 const std::u16string& TCellGrid::Cells(int32_t col, int32_t row) const
@@ -216,7 +214,7 @@ void TCellGrid::EndUpdate()
 
 void TCellGrid::Clear()
 {
-    rows_.clear();
+    cells_.clear();
     merges_.clear();
 }
 

@@ -107,10 +107,9 @@ public:
     template <typename F>
     void ForEachCell(F&& visit) const
     {
-        for (size_t r = 0; r < rows_.size(); ++r)
-            for (size_t c = 0; c < rows_[r].size(); ++c)
-                if (!rows_[r][c].IsEmpty())
-                    visit(static_cast<int32_t>(c), static_cast<int32_t>(r));
+        for (const TEntry& e : cells_)
+            if (!e.Cell.IsEmpty())
+                visit(e.Col(), e.Row());
     }
 
 private:
@@ -121,6 +120,18 @@ private:
         bool ReadOnly = false;
         bool IsEmpty() const { return Kind == TGridCellKind::Text && Text.empty(); }
     };
+    // Cells that were set, in row-major order of Key: only those cost memory,
+    // so one cell far out does not allocate the rows and columns before it.
+    struct TEntry {
+        uint64_t Key;
+        TCell Cell;
+        int32_t Row() const { return static_cast<int32_t>(Key >> 32); }
+        int32_t Col() const { return static_cast<int32_t>(Key & 0xFFFFFFFFu); }
+    };
+    static uint64_t KeyOf(int32_t col, int32_t row)
+    {
+        return (static_cast<uint64_t>(static_cast<uint32_t>(row)) << 32) | static_cast<uint32_t>(col);
+    }
     const TCell* Find(int32_t col, int32_t row) const;
     TCell& At(int32_t col, int32_t row);
 
@@ -129,8 +140,8 @@ private:
     int32_t fixedCols_;
     int32_t fixedRows_;
     int32_t updateCount_ = 0;
-    // Rows grow only as far as cells are set, so a large count costs nothing.
-    std::vector<std::vector<TCell>> rows_;
+    // An import sets cells in row-major order, so they are appended.
+    std::vector<TEntry> cells_;
     std::vector<TGridMerge> merges_;
     // Sizes set one by one; -1 means the default.
     std::vector<int32_t> rowHeights_;

@@ -37,7 +37,7 @@ public:
 std::u16string PasswordProblem(const std::u16string& fileName, bool passwordGiven)
 {
     const zv::TFormatArg name(fileName);
-    std::u16string text = zv::GetXlsAdapterErrorText(zv::XlsErr{5}, zv::TFormatArgs(&name, 1));
+    std::u16string text = zv::GetXlsAdapterErrorText(zv::XlsErr::PasswordProtected, zv::TFormatArgs(&name, 1));
     return text + (passwordGiven ? u"; the password given with --password does not open it."
                                  : u"; give its password with --password.");
 }
@@ -50,7 +50,7 @@ public:
         try {
             inner_.Import(grid, fileName, sheetName);
         } catch (const zv::EZuraVezXlsAdapterException& e) {
-            if (e.ErrorCode() == zv::XlsErr{52})
+            if (e.ErrorCode() == zv::XlsErr::InvalidPassword)
                 throw EWorkbookUnreadable(PasswordProblem(fileName, passwordGiven_));
             throw EWorkbookUnreadable(e.Message());
         } catch (const zv::Exception& e) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <map>
+#include <vector>
 
 #include "core/CellValue.h"
 #include "core/NumberConversions.h"
@@ -242,8 +244,30 @@ void TGridExcelImport::ImportSheet(zv::TExcelFile& workbook)
                               GridSize(z * workbook.GetColWidthAt(c), colFactor, 1.0, grid.XYOffsetX, grid.DPIScale));
     }
 
+    // Only stored cells and the corners of merged ranges are visited: one cell
+    // far out must not cost a visit of every empty cell of the used area.
+    std::map<int32_t, std::vector<int32_t>> corners;
+    const int32_t merged = workbook.GetMergedRangeCount();
+    for (int32_t i = 1; i <= merged; ++i) {
+        const zv::TXlsCellRange m = workbook.GetMergedRangeByIndex(i);
+        if (m.Top >= loc.XlsStartRow() && m.Top <= lastRow && m.Left >= loc.XlsStartCol() && m.Left <= lastCol)
+            corners[m.Top].push_back(m.Left);
+    }
+    std::vector<int32_t> cols;
     for (int32_t r = loc.XlsStartRow(); r <= lastRow; ++r) {
-        for (int32_t c = loc.XlsStartCol(); c <= lastCol; ++c)
+        cols.clear();
+        const int32_t stored = workbook.ColCountInRow(r);
+        for (int32_t i = 1; i <= stored; ++i) {
+            const int32_t c = workbook.ColFromIndex(r, i);
+            if (c >= loc.XlsStartCol() && c <= lastCol)
+                cols.push_back(c);
+        }
+        if (auto it = corners.find(r); it != corners.end()) {
+            cols.insert(cols.end(), it->second.begin(), it->second.end());
+            std::sort(cols.begin(), cols.end());
+            cols.erase(std::unique(cols.begin(), cols.end()), cols.end());
+        }
+        for (int32_t c : cols)
             ImportCell(workbook, grid, r, c, rowOffset, colOffset);
         if (OnProgress)
             OnProgress(*this, TExportProgressEventArgs(sheetNum_, sheetTot_, r - loc.XlsStartRow(),

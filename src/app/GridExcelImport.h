@@ -26,6 +26,8 @@ public:
     bool CellFormatting = true;
     bool IgnoreNumericFormat = false;
     bool CellSizes = true;
+    // Stored cells and merged blocks take their format's Locked flag; empty
+    // cells that hold no record stay editable.
     bool LockedCellsAsReadonly = false;
     bool Html = false;
     bool PrintOptions = true;

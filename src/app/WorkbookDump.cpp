@@ -242,6 +242,25 @@ void DumpRowHeights(TExcelFile& wb, int32_t sheet, std::string& out)
     flush(rows);
 }
 
+// formula<TAB>sheet<TAB>A1<TAB>text: every formula cell with the text the
+// workbook gives for it, in row-major order.
+void DumpFormulas(TExcelFile& wb, int32_t sheet, std::string& out)
+{
+    const std::u16string name = wb.GetActiveSheetName();
+    const int32_t rows = wb.GetSheetRowCount(sheet);
+    for (int32_t r = 1; r <= rows; ++r) {
+        const int32_t count = wb.ColCountInRow(sheet, r);
+        for (int32_t i = 1; i <= count; ++i) {
+            int32_t xf = 0;
+            const zv::TCellValue value = wb.GetCellValueIndexed(sheet, r, i, xf);
+            if (!value.IsFormula())
+                continue;
+            const int32_t c = wb.ColFromIndex(sheet, r, i);
+            TDumpLine(out, "formula", name) << RangeText(r, c, r, c) << value.AsFormula().Text();
+        }
+    }
+}
+
 const char* PictureKindName(zv::TXlsImgType kind)
 {
     static const char* const names[] = {"emf", "wmf", "jpeg", "png", "bmp", "pict", "tiff", "gif", "unknown"};
@@ -293,7 +312,8 @@ using TSheetSection = void (*)(TExcelFile&, int32_t sheet, std::string&);
 
 // In the order they are written.
 constexpr TWorkbookSection WorkbookSections[] = {DumpFileFacts, DumpSheetList, DumpActiveSheet};
-constexpr TSheetSection SheetSections[] = {DumpDefaults, DumpMerged, DumpColumnWidths, DumpRowHeights, DumpPictures};
+constexpr TSheetSection SheetSections[] = {DumpDefaults,   DumpMerged,  DumpColumnWidths,
+                                           DumpRowHeights, DumpPictures, DumpFormulas};
 
 // Makes a sheet active for the sheet sections and the first one active again
 // afterwards, also when a section raises.

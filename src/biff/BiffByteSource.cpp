@@ -10,7 +10,7 @@ namespace zv {
 void TMemoryByteSource::Read(uint8_t* dest, size_t count)
 {
     if (count > data_.size() - pos_)
-        RaiseXlsAdapterError(XlsErr{13}, {static_cast<int64_t>(count - (data_.size() - pos_))});
+        RaiseXlsAdapterError(XlsErr::EndOfStream, {static_cast<int64_t>(count - (data_.size() - pos_))});
     if (count > 0)
         std::memcpy(dest, data_.data() + pos_, count);
     pos_ += count;
@@ -19,9 +19,9 @@ void TMemoryByteSource::Read(uint8_t* dest, size_t count)
 void TMemoryByteSource::SeekForward(int64_t target)
 {
     if (target < static_cast<int64_t>(pos_))
-        RaiseXlsAdapterError(XlsErr{4});
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
     if (target > Size())
-        RaiseXlsAdapterError(XlsErr{13}, {target - Size()});
+        RaiseXlsAdapterError(XlsErr::EndOfStream, {target - Size()});
     pos_ = static_cast<size_t>(target);
 }
 

@@ -4,6 +4,7 @@
 // and also says which record failed and where it starts in the stream, so a
 // damaged file can be diagnosed without a debugger.
 #include <cstdint>
+#include <utility>
 
 #include "core/ZuraVezException.h"
 
@@ -33,5 +34,17 @@ private:
 // offset to a file-reading error that does not carry them yet. Other
 // exceptions pass unchanged. Call only from inside a catch block.
 [[noreturn]] void RethrowWithRecord(int32_t recordId, int64_t offset);
+
+// Runs read(recordId) for the record whose header starts at offset; a
+// file-reading error raised inside names that record (RethrowWithRecord).
+template <class F>
+decltype(auto) InRecordContext(int32_t recordId, int64_t offset, F&& read)
+{
+    try {
+        return std::forward<F>(read)(recordId);
+    } catch (...) {
+        RethrowWithRecord(recordId, offset);
+    }
+}
 
 } // namespace zv

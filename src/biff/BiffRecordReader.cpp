@@ -49,7 +49,7 @@ void TBiffRecordReader::Fill(size_t wanted)
     size_t left = bufLen_ - bufPos_;
     int64_t sourceLeft = size_ - source_.Position();
     if (static_cast<int64_t>(wanted - left) > sourceLeft)
-        RaiseXlsAdapterError(XlsErr{13}, {static_cast<int64_t>(wanted - left) - sourceLeft});
+        RaiseXlsAdapterError(XlsErr::EndOfStream, {static_cast<int64_t>(wanted - left) - sourceLeft});
     if (buf_.size() < kBufferSize)
         buf_.resize(kBufferSize);
     if (left > 0 && bufPos_ > 0)
@@ -93,7 +93,7 @@ void TBiffRecordReader::ReadHeader()
     try {
         // All four bytes must be there before any is taken.
         if (Position() + 4 > size_)
-            RaiseXlsAdapterError(XlsErr{13}, {Position() + 4 - size_});
+            RaiseXlsAdapterError(XlsErr::EndOfStream, {Position() + 4 - size_});
         ReadBytes(h, 4);
     } catch (...) {
         RethrowWithRecord(kNoHeaderId, nextOffset_);
@@ -101,7 +101,7 @@ void TBiffRecordReader::ReadHeader()
     nextId_ = h[0] | (h[1] << 8);
     nextSize_ = h[2] | (h[3] << 8);
     if (nextSize_ > Biff8MaxRecordBody)
-        RaiseBiffRecordError(XlsErr{4}, nextId_, nextOffset_);
+        RaiseBiffRecordError(XlsErr::InvalidFile, nextId_, nextOffset_);
 }
 
 void TBiffRecordReader::ReadNextHeaderOrEof()
@@ -184,9 +184,9 @@ void TBiffRecordReader::SkipRecord()
 void TBiffRecordReader::SeekForward(int64_t target)
 {
     if (target < Position())
-        RaiseXlsAdapterError(XlsErr{4});
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
     if (target > size_)
-        RaiseXlsAdapterError(XlsErr{13}, {target - size_});
+        RaiseXlsAdapterError(XlsErr::EndOfStream, {target - size_});
     if (target <= bufStart_ + static_cast<int64_t>(bufLen_)) {
         bufPos_ = static_cast<size_t>(target - bufStart_);
         return;

@@ -16,12 +16,14 @@ std::unique_ptr<TBaseRowColRecordList> TChartCellList::CreateRowList(int32_t cap
 
 void TChartCellList::AddCell(const TCell& cell, int32_t row)
 {
-    if (row < 0 || row > Biff8MaxRow) {
-        cell.FreeRecord();
-        RaiseXlsAdapterError(XlsErr{37}, {row + 1});
+    {
+        TCellClaim claim(cell);
+        if (row < 0 || row > Biff8MaxRow)
+            RaiseXlsAdapterError(XlsErr::InvalidRow, {row + 1});
+        if (row >= Count() || !GetRow(row))
+            PutRowList(CreateRowList(0), row);
+        claim.Taken();  // AddOrReplace takes it from here
     }
-    if (row >= Count() || !GetRow(row))
-        PutRowList(CreateRowList(0), row);
     GetRow(row)->AddOrReplace(cell);
 }
 

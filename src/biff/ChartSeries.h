@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "biff/RecordIds.h"
 #include "core/XlsCellRange.h"
 #include "core/ZuraVezObject.h"
 #include "model/RecordList.h"
@@ -34,7 +35,7 @@ public:
 // SIINDEX (0x1065): the kind of series data the cells after it hold.
 class TChartSIIndexRecord final : public TBaseRecord {
 public:
-    static constexpr int32_t RecordId = 0x1065;
+    static constexpr int32_t RecordId = biff::IdSIIndex;
     enum : int32_t { Values = 1, Categories = 2, BubbleSizes = 3 };
 
     explicit TChartSIIndexRecord(int32_t index);

@@ -14,7 +14,7 @@ namespace {
 // A header-image record repeats a 12-byte frame header and 2 more bytes.
 constexpr size_t kHeaderImageSkip = 14;
 
-[[noreturn]] void RaiseRecordRead() { RaiseXlsAdapterError(XlsErr{14}); }
+[[noreturn]] void RaiseRecordRead() { RaiseXlsAdapterError(XlsErr::ErrorReadingRecord); }
 
 void NextPiece(TRecordPosition& pos, TBaseRecordLoader* loader)
 {

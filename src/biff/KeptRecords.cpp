@@ -14,7 +14,7 @@ constexpr int32_t kFrtHeaderSize = 12;
 void CheckSize(const TxBaseRecord& record, int32_t size)
 {
     if (record.GetDataSize() < size)
-        RaiseXlsAdapterError(XlsErr{14});
+        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "biff/RecordIds.h"
 #include "core/ExcelColor.h"
 #include "model/BaseRecord.h"
 
@@ -15,7 +16,7 @@ namespace zv {
 // DIMENSIONS (0x0200): the used range of a sheet.
 class TDimensionsRecord final : public TxBaseRecord {
 public:
-    static constexpr int32_t RecordId = 0x0200;
+    static constexpr int32_t RecordId = biff::IdDimensions;
     // A body shorter than its 14 bytes: XlsErr 14.
     TDimensionsRecord(std::vector<uint8_t> data, TRecordPtr<TContinueRecord>& chain);
     TRecordPtr<TBaseRecord> Clone() const override;
@@ -34,7 +35,7 @@ private:
 // CODENAME (0x01BA): the VBA name of the workbook or of a sheet.
 class TCodeNameRecord final : public TxBaseRecord {
 public:
-    static constexpr int32_t RecordId = 0x01BA;
+    static constexpr int32_t RecordId = biff::IdCodeName;
     // The name is read at once: a damaged string raises XlsErr 14.
     TCodeNameRecord(std::vector<uint8_t> data, TRecordPtr<TContinueRecord>& chain);
     static TRecordPtr<TCodeNameRecord> CreateFromName(std::u16string_view name);
@@ -51,7 +52,7 @@ private:
 // page of the user interface, 1200 when the record is empty.
 class TInterfaceHdrRecord final : public TxBaseRecord {
 public:
-    static constexpr int32_t RecordId = 0x00E1;
+    static constexpr int32_t RecordId = biff::IdInterfaceHdr;
     TInterfaceHdrRecord(std::vector<uint8_t> data, TRecordPtr<TContinueRecord>& chain);
     TRecordPtr<TBaseRecord> Clone() const override;
     int32_t GetCodePage() const { return GetWord(0); }
@@ -64,7 +65,7 @@ private:
 // INTERFACEEND (0x00E2): closes the interface block.
 class TInterfaceEndRecord final : public TxBaseRecord {
 public:
-    static constexpr int32_t RecordId = 0x00E2;
+    static constexpr int32_t RecordId = biff::IdInterfaceEnd;
     TInterfaceEndRecord(std::vector<uint8_t> data, TRecordPtr<TContinueRecord>& chain)
         : TxBaseRecord(RecordId, std::move(data), chain)
     {
@@ -94,7 +95,7 @@ private:
 // SHEETEXT (0x0862): the sheet's tab colour and two flags.
 class TSheetExtRecord final : public TxBaseRecord {
 public:
-    static constexpr int32_t RecordId = 0x0862;
+    static constexpr int32_t RecordId = biff::IdSheetExt;
     // A body too short for the palette index at offset 16: XlsErr 14.
     TSheetExtRecord(std::vector<uint8_t> data, TRecordPtr<TContinueRecord>& chain);
     // A 40-byte record for a tab colour; the flags at their defaults.
@@ -119,7 +120,7 @@ private:
 // and is never written on its own.
 class TNameCmtRecord final : public TxBaseRecord {
 public:
-    static constexpr int32_t RecordId = 0x0894;
+    static constexpr int32_t RecordId = biff::IdNameCmt;
     // Name and comment are read at once; strings past the body: XlsErr 14.
     TNameCmtRecord(std::vector<uint8_t> data, TRecordPtr<TContinueRecord>& chain);
     TRecordPtr<TBaseRecord> DoCopyTo(TSheetInfo*) const override { return nullptr; }
@@ -140,7 +141,7 @@ private:
 // CRTLAYOUT12A (0x08A7): the layout of a chart's plot area.
 class TCrtLayout12ARecord final : public TxBaseRecord {
 public:
-    static constexpr int32_t RecordId = 0x08A7;
+    static constexpr int32_t RecordId = biff::IdCrtLayout12A;
     TCrtLayout12ARecord(std::vector<uint8_t> data, TRecordPtr<TContinueRecord>& chain)
         : TxBaseRecord(RecordId, std::move(data), chain)
     {

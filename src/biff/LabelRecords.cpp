@@ -24,7 +24,7 @@ int64_t StoredStringSize(const std::u16string& text)
 TRecordPtr<TLabelRecord> TLabelRecord::Create(std::span<const TByteSpan> pieces)
 {
     if (pieces.empty() || pieces[0].size() < kStringOffset)
-        RaiseXlsAdapterError(XlsErr{14});
+        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
     TContinuedReader reader(pieces, kStringOffset);
     return MakeRecord<TLabelRecord>(TExcelString::CreateFromRecord(2, reader, false).Text);
 }
@@ -36,13 +36,13 @@ int64_t TLabelRecord::TotalSizeNoHeaders() const { return 6 + StoredStringSize(T
 TRecordPtr<TRStringRecord> TRStringRecord::Create(std::span<const TByteSpan> pieces)
 {
     if (pieces.empty() || pieces[0].size() < kStringOffset)
-        RaiseXlsAdapterError(XlsErr{14});
+        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
     TContinuedReader reader(pieces, kStringOffset);
     TRecordPtr<TRStringRecord> r(new TRStringRecord());
     r->Text = TExcelString::CreateFromRecord(2, reader, false).Text;
     int64_t runs = reader.ReadU16();
     if (4 * runs > reader.BytesLeft())
-        RaiseXlsAdapterError(XlsErr{14});
+        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
     r->RunBytes.resize(static_cast<size_t>(4 * runs));
     reader.ReadBytes(r->RunBytes.data(), r->RunBytes.size());
     return r;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "biff/RecordIds.h"
 #include "core/ByteArray.h"
 #include "core/CellValue.h"
 #include "model/RowColRecords.h"
@@ -17,7 +18,7 @@ namespace zv {
 // LABEL (0x0204): row, column, XF, then a string with a 2-byte count.
 class TLabelRecord final : public TCellRecord {
 public:
-    static constexpr int32_t RecordId = 0x0204;
+    static constexpr int32_t RecordId = biff::IdLabel;
 
     // From the record's body and CONTINUE bodies; a damaged string: XlsErr 14.
     static TRecordPtr<TLabelRecord> Create(std::span<const TByteSpan> pieces);
@@ -42,7 +43,7 @@ private:
 // count, then per run the first character and the font index.
 class TRStringRecord final : public TCellRecord {
 public:
-    static constexpr int32_t RecordId = 0x00D6;
+    static constexpr int32_t RecordId = biff::IdRString;
 
     // Runs announced past the record: XlsErr 14.
     static TRecordPtr<TRStringRecord> Create(std::span<const TByteSpan> pieces);

@@ -49,10 +49,10 @@ const TPxlRecord& FindRecord(int32_t id)
     for (const TPxlRecord& r : PxlRecords)
         if (r.Id == id)
             return r;
-    RaiseXlsAdapterError(XlsErr{61}, {id});
+    RaiseXlsAdapterError(XlsErr::UnknownPocketExcelToken, {id});
 }
 
-[[noreturn]] void RaiseNotPxl() { RaiseXlsAdapterError(XlsErr{60}); }
+[[noreturn]] void RaiseNotPxl() { RaiseXlsAdapterError(XlsErr::InvalidPocketExcel); }
 
 void Put16(std::vector<uint8_t>& out, size_t at, uint32_t v)
 {
@@ -111,6 +111,8 @@ TPxlRecordLoader::TPxlRecordLoader(std::vector<uint8_t> bytes, TWorkbookGlobals&
     : bytes_(std::move(bytes)), globals_(globals), dispatcher_(*this, globals), columnWidthFactor_(columnWidthFactor)
 {
     xfOffset_ = globals.CellXFs.Count();
+    // Shared formulas of the older sheets wrap in their 16384 rows.
+    dispatcher_.SetSharedFormulaGridKind(0);
 }
 
 TPxlRecordLoader::~TPxlRecordLoader() = default;
@@ -140,7 +142,7 @@ void TPxlRecordLoader::ReadHeader()
 TByteSpan TPxlRecordLoader::ReadBytes(size_t n)
 {
     if (n > bytes_.size() - pos_)
-        RaiseXlsAdapterError(XlsErr{13}, {static_cast<long long>(n - (bytes_.size() - pos_))});
+        RaiseXlsAdapterError(XlsErr::EndOfStream, {static_cast<long long>(n - (bytes_.size() - pos_))});
     TByteSpan span(bytes_.data() + pos_, n);
     pos_ += n;
     return span;
@@ -167,9 +169,9 @@ std::u16string TPxlRecordLoader::ReadString(size_t n)
     return text;
 }
 
-void TPxlRecordLoader::SkipRecord() { RaiseXlsAdapterError(XlsErr{4}); }
+void TPxlRecordLoader::SkipRecord() { RaiseXlsAdapterError(XlsErr::InvalidFile); }
 
-void TPxlRecordLoader::LoadRawRecord(TMiscRecordList&, int32_t&) { RaiseXlsAdapterError(XlsErr{4}); }
+void TPxlRecordLoader::LoadRawRecord(TMiscRecordList&, int32_t&) { RaiseXlsAdapterError(XlsErr::InvalidFile); }
 
 TRecordPtr<TBaseRecord> TPxlRecordLoader::LoadChartRecord(TRCX*) { RaiseNotPxl(); }
 
@@ -177,7 +179,7 @@ void TPxlRecordLoader::SeekToSheet(int32_t sheetIndex, TWorkbookGlobals& globals
 {
     const uint32_t target = globals.BoundSheets.GetItem(sheetIndex)->GetStreamPosition();
     if (target > bytes_.size())
-        RaiseXlsAdapterError(XlsErr{4});
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
     pos_ = target;
 }
 
@@ -185,9 +187,7 @@ void TPxlRecordLoader::AfterLoad(TWorkbookGlobals&) {}
 
 TRecordPtr<TBOFRecord> TPxlRecordLoader::LoadBofRecord()
 {
-    const int32_t id = Header.Id;
-    const int64_t offset = static_cast<int64_t>(pos_) - 1;
-    try {
+    return InRecordContext(Header.Id, static_cast<int64_t>(pos_) - 1, [&](int32_t id) -> TRecordPtr<TBOFRecord> {
         TByteSpan body = ReadBody();
         dispatcher_.SetLastRecordId(id);
         if (id != IdBof) {
@@ -212,16 +212,12 @@ TRecordPtr<TBOFRecord> TPxlRecordLoader::LoadBofRecord()
         Put16(bof, 12, 0x0306);
         ReadHeader();
         return TBOFRecord::Create(IdBof, std::move(bof));
-    } catch (...) {
-        RethrowWithRecord(id, offset);
-    }
+    });
 }
 
 void TPxlRecordLoader::LoadRecord(TRCX* rcx, bool isGlobals)
 {
-    const int32_t id = Header.Id;
-    const int64_t offset = static_cast<int64_t>(pos_) - 1;
-    try {
+    InRecordContext(Header.Id, static_cast<int64_t>(pos_) - 1, [&](int32_t id) {
         TRCX local;
         TRCX& r = rcx ? *rcx : local;
         TByteSpan body = ReadBody();
@@ -231,9 +227,7 @@ void TPxlRecordLoader::LoadRecord(TRCX* rcx, bool isGlobals)
         Dispatch(id, body, r, isGlobals);
         ReadHeader();
         dispatcher_.SetLastRecordId(id);
-    } catch (...) {
-        RethrowWithRecord(id, offset);
-    }
+    });
 }
 
 void TPxlRecordLoader::ReadCellAddress(TByteSpan body, TRCX& rcx) const
@@ -254,7 +248,7 @@ TBytes TPxlRecordLoader::ConvertTokens(size_t count)
     TBiff5FormulaConverter converter;
     converter.Convert(tokens, 0, tokens.size(), options);
     if (converter.Ptgs().size() > 0xFFFF)
-        RaiseXlsAdapterError(XlsErr{14});
+        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
     TBytes out(2 + converter.GetResultLength());
     out[0] = static_cast<uint8_t>(converter.Ptgs().size());
     out[1] = static_cast<uint8_t>(converter.Ptgs().size() >> 8);
@@ -374,7 +368,7 @@ void TPxlRecordLoader::Dispatch(int32_t id, TByteSpan body, TRCX& rcx, bool isGl
         return;
     }
     case IdFilePass:
-        RaiseXlsAdapterError(XlsErr{5}, {std::u16string()});
+        RaiseXlsAdapterError(XlsErr::PasswordProtected, {std::u16string()});
     case IdFont:
         LoadFont(body);
         return;

@@ -62,14 +62,14 @@ TSheet& RecordDispatcher::Sheet() const
     // Sheet records inside the globals section have no place to go; the
     // loader keeps them with the globals before they get here.
     if (!sheet_)
-        RaiseXlsAdapterError(XlsErr{4});
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
     return *sheet_;
 }
 
 TCellList& RecordDispatcher::Cells() const
 {
     if (!cells_)
-        RaiseXlsAdapterError(XlsErr{4});
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
     return *cells_;
 }
 
@@ -145,7 +145,7 @@ TFormulaRecord* RecordDispatcher::RequireLastFormula() const
 {
     TFormulaRecord* f = LastFormula();
     if (!f)
-        RaiseXlsAdapterError(XlsErr{4});
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
     return f;
 }
 
@@ -171,7 +171,7 @@ void RecordDispatcher::AddFormula(const TRCX& rcx, TByteSpan body)
     int32_t masterRow, masterCol;
     if (info_.SharedFormulas && formula->GetSharedKey(masterRow, masterCol)) {
         if (const TSharedFormula* shared = info_.SharedFormulas->Find(masterRow, masterCol))
-            formula->SetSharedTokens(*shared->Tokens, formula->Row, 1);
+            formula->SetSharedTokens(*shared->Tokens, formula->Row, sharedGridKind_);
     }
     // ARRAY and TABLE come right after their formula: attach them before the
     // formula is stored.
@@ -208,13 +208,13 @@ void RecordDispatcher::AddSharedFormula(TByteSpan body)
     TFormulaRecord* f = RequireLastFormula();
     int32_t masterRow, masterCol;
     if (!f->GetSharedKey(masterRow, masterCol))
-        RaiseXlsAdapterError(XlsErr{4});
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
     auto shared = std::make_unique<TSharedFormula>(body, masterRow, masterCol, FormulaContext());
     if (!info_.SharedFormulas)
         info_.SharedFormulas = std::make_unique<TShrFmlaRecordList>();
     // The master cell came before its body: it is expanded now. A second
     // body for the same master serves this formula only.
-    f->SetSharedTokens(*shared->Tokens, shared->FirstRow, 1);
+    f->SetSharedTokens(*shared->Tokens, shared->FirstRow, sharedGridKind_);
     if (!info_.SharedFormulas->Find(masterRow, masterCol))
         info_.SharedFormulas->Add(std::move(shared));
 }

@@ -108,7 +108,14 @@ public:
     const TFormulaReadContext& FormulaContext();
     // An unreadable formula becomes an empty one after a report instead of
     // failing the load.
-    void SetFormulaRecoveryMode(bool value) { formulaContext_.RecoveryMode = value; }
+    // The grid a shared formula's relative references wrap in: 1 the BIFF8
+    // sheet (the default), 0 the BIFF5/7 sheet of the older loaders.
+    void SetSharedFormulaGridKind(int32_t gridKind) { sharedGridKind_ = gridKind; }
+    void SetFormulaRecoveryMode(bool value, std::u16string fileName)
+    {
+        formulaContext_.RecoveryMode = value;
+        formulaContext_.FileName = std::move(fileName);
+    }
 
     // --- Globals ----------------------------------------------------------------
 
@@ -161,6 +168,7 @@ private:
     TFormulaRecord* pendingFormula_ = nullptr;
     // One for the workbook: every formula of it points into its cache.
     TFormulaReadContext formulaContext_;
+    int32_t sharedGridKind_ = 1;
     std::unique_ptr<TFormulaWorkbookReferences> formulaNames_;
 
     struct TSaved {

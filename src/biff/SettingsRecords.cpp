@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "biff/RecordIds.h"
 #include "biff/WindowRecords.h"
 #include "core/ByteReader.h"
 #include "core/DefaultPalette.h"
@@ -14,40 +15,10 @@ namespace zv {
 
 namespace {
 
-constexpr XlsErr InvalidFile{4};
+using namespace biff;
+
 constexpr size_t PaletteBodySize = 2 + 4 * PaletteColorCount;
 
-enum : int32_t {
-    IdCalcCount = 0x000C,
-    IdCalcMode = 0x000D,
-    IdRefMode = 0x000F,
-    IdDelta = 0x0010,
-    IdIteration = 0x0011,
-    IdExternSheet = 0x0017,
-    IdSelection = 0x001D,
-    IdExternName = 0x0023,
-    IdPrintHeaders = 0x002A,
-    IdPrintGridLines = 0x002B,
-    IdPane = 0x0041,
-    IdCodePage = 0x0042,
-    IdDefColWidth = 0x0055,
-    IdSaveRecalc = 0x005F,
-    IdColInfo = 0x007D,
-    IdGuts = 0x0080,
-    IdGridSet = 0x0082,
-    IdCountry = 0x008C,
-    IdPalette = 0x0092,
-    IdSync = 0x0097,
-    IdLpr = 0x0098,
-    IdStandardWidth = 0x0099,
-    IdScl = 0x00A0,
-    IdMergeCells = 0x00E5,
-    IdSupBook = 0x01AE,
-    IdExternName2 = 0x0223,
-    IdDefaultRowHeight = 0x0225,
-    IdWindow2 = 0x023E,
-    IdPlv = 0x088B,
-};
 
 // A 16-bit value at offset 0; 0 for a shorter body.
 uint16_t Word0(TByteSpan body) { return body.size() >= 2 ? TByteReader::Load16(body.data()) : 0; }
@@ -101,7 +72,7 @@ bool PlaceGlobalsRecord(const TSettingsRecord& c)
 
 void PlaceColInfo(TSheet& sheet, TByteSpan body, const TBiff8XFMap* xfMap)
 {
-    TByteReader r(body, InvalidFile);
+    TByteReader r(body, XlsErr::InvalidFile);
     const int32_t first = r.U16At(0);
     const int32_t last = r.U16At(2);
     const int32_t width = r.U16At(4);
@@ -213,7 +184,7 @@ std::vector<uint8_t> CompletePaletteBody(TByteSpan body)
 
 void LoadMergedCells(TSheet& sheet, TByteSpan body)
 {
-    TByteReader r(body, InvalidFile);
+    TByteReader r(body, XlsErr::InvalidFile);
     const uint16_t count = r.ReadU16();
     r.CheckCount(count, 8);
     for (uint16_t i = 0; i < count; ++i) {

@@ -9,7 +9,6 @@ namespace zv {
 
 namespace {
 
-constexpr XlsErr InvalidFile{4};
 constexpr size_t SelectionHeader = 9;
 constexpr size_t SelectionRangeSize = 6;
 
@@ -26,7 +25,7 @@ TWindow& WindowOf(TSheet& sheet)
 
 void TSheetSelection::AddSelectionRecord(TByteSpan body)
 {
-    TByteReader r(body, InvalidFile);
+    TByteReader r(body, XlsErr::InvalidFile);
     const uint8_t pane = r.ReadU8();
     const uint16_t activeRow = r.ReadU16();
     const uint16_t activeCol = r.ReadU16();
@@ -97,7 +96,7 @@ int32_t SclZoom(TByteSpan body)
 
 int32_t PaneActivePane(TByteSpan body)
 {
-    TByteReader r(body, InvalidFile);
+    TByteReader r(body, XlsErr::InvalidFile);
     return r.U16At(8) & 3;
 }
 
@@ -107,7 +106,7 @@ void PlaceWindow2(TSheet& sheet, TRecordPtr<TxBaseRecord> record)
 {
     const int32_t size = record->GetDataSize();
     if (size != 18 && size != 10)
-        RaiseXlsAdapterError(InvalidFile);
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
     TWindow& window = WindowOf(sheet);
     window.IsChart = sheet.IsChart();
     window.Window2 = std::move(record);
@@ -116,7 +115,7 @@ void PlaceWindow2(TSheet& sheet, TRecordPtr<TxBaseRecord> record)
 void PlaceScl(TSheet& sheet, TRecordPtr<TxBaseRecord> record)
 {
     if (record->GetDataSize() < 4)
-        RaiseXlsAdapterError(InvalidFile);
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
     WindowOf(sheet).Scl = std::move(record);
 }
 
@@ -125,7 +124,7 @@ void PlacePlv(TSheet& sheet, TRecordPtr<TxBaseRecord> record) { WindowOf(sheet).
 void PlacePane(TSheet& sheet, TRecordPtr<TxBaseRecord> record)
 {
     if (record->GetDataSize() < 10)
-        RaiseXlsAdapterError(InvalidFile);
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
     WindowOf(sheet).Pane = std::move(record);
 }
 

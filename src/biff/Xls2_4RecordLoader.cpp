@@ -205,9 +205,7 @@ TRecordPtr<TBOFRecord> TXls2_4RecordLoader::LoadBofRecord()
 {
     if (firstRead_)
         return TXls95RecordLoader::LoadBofRecord();
-    const int32_t id = reader_.NextId();
-    const int64_t offset = reader_.NextOffset();
-    try {
+    return InRecordContext(reader_.NextId(), reader_.NextOffset(), [&](int32_t) -> TRecordPtr<TBOFRecord> {
         ReadRecordData(nullptr);
         firstRead_ = true;
         dispatcher_.SetLastRecordId(IdBof);
@@ -215,12 +213,10 @@ TRecordPtr<TBOFRecord> TXls2_4RecordLoader::LoadBofRecord()
         if (r.U16At(0) == 0x0600 && !fixedEncoding_)
             encoding_.reset();
         return TBOFRecord::CreateWorksheetBof();
-    } catch (...) {
-        RethrowWithRecord(id, offset);
-    }
+    });
 }
 
-void TXls2_4RecordLoader::SeekToSheet(int32_t, TWorkbookGlobals&) { RaiseXlsAdapterError(XlsErr{0}); }
+void TXls2_4RecordLoader::SeekToSheet(int32_t, TWorkbookGlobals&) { RaiseXlsAdapterError(XlsErr::InternalError); }
 
 void TXls2_4RecordLoader::AfterLoad(TWorkbookGlobals& globals)
 {
@@ -240,13 +236,13 @@ void TXls2_4RecordLoader::ReadBiff2CellAddress(TRCX& rcx) const
         xf = lastIxfe_ + 2;
     rcx.XF = MapXF(xf);
     if (rcx.Col > MaxColumn())
-        RaiseXlsAdapterError(XlsErr{14});
+        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
 }
 
 std::vector<uint8_t> TXls2_4RecordLoader::ShrinkBiff2CellHeader(TByteSpan body) const
 {
     if (body.size() < 7)
-        RaiseXlsAdapterError(XlsErr{14});
+        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
     std::vector<uint8_t> out(body.begin(), body.begin() + 6);
     out.insert(out.end(), body.begin() + 7, body.end());
     return out;
@@ -416,13 +412,13 @@ TBytes ConvertNameTokens(TByteSpan body, size_t start, size_t count, TBiff5Conve
     if (start >= body.size())
         return {0, 0};
     if (count > body.size() - start)
-        RaiseXlsAdapterError(XlsErr{14});
+        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
     options.Names = true;
     TBiff5FormulaConverter converter;
     converter.Convert(body, start, start + count, options);
     TBytes out(2 + converter.GetResultLength());
     if (converter.Ptgs().size() > 0xFFFF)
-        RaiseXlsAdapterError(XlsErr{14});
+        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
     out[0] = static_cast<uint8_t>(converter.Ptgs().size());
     out[1] = static_cast<uint8_t>(converter.Ptgs().size() >> 8);
     converter.CopyResult(out, 2);

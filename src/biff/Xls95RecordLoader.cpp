@@ -25,22 +25,6 @@ namespace {
 
 using namespace biff;
 
-enum : int32_t {
-    IdHeader = 0x0014,
-    IdFooter = 0x0015,
-    IdExternSheet = 0x0017,
-    IdName = 0x0018,
-    IdVPageBreaks = 0x001A,
-    IdHPageBreaks = 0x001B,
-    IdCodePage = 0x0042,
-    IdFileSharing = 0x005B,
-    IdWriteAccess = 0x005C,
-    IdColInfo = 0x007D,
-    IdImData = 0x007F,
-    IdGcw = 0x00AB,
-    IdWindow2 = 0x023E,
-};
-
 // Records whose BIFF5 body has the BIFF8 layout: they take the road of the
 // BIFF8 loader. Cells and the records with a handler of their own are not
 // listed here.
@@ -151,6 +135,8 @@ TXls95RecordLoader::TXls95RecordLoader(IBiffByteSource& source, TWorkbookGlobals
     : reader_(source), globals_(globals), dispatcher_(*this, globals)
 {
     fixedEncoding_ = codePage != 0;
+    // Shared formulas of the older sheets wrap in their 16384 rows.
+    dispatcher_.SetSharedFormulaGridKind(0);
     encoding_ = std::make_unique<TCodePageDecoder>(fixedEncoding_ ? BiffCodePageToCodePage(codePage)
                                                                   : DefaultAnsiCodePage);
 }
@@ -205,7 +191,7 @@ void TXls95RecordLoader::ReadCellAddress(TRCX& rcx) const
     rcx.Col = r.U16At(2);
     rcx.XF = MapXF(r.U16At(4));
     if (rcx.Col > MaxColumn())
-        RaiseXlsAdapterError(XlsErr{14});
+        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
 }
 
 TRecordPtr<TxBaseRecord> TXls95RecordLoader::CreateRecord(int32_t id, std::vector<uint8_t> body) const
@@ -252,9 +238,7 @@ void TXls95RecordLoader::ConvertCodePage(TByteSpan body)
 
 TRecordPtr<TBOFRecord> TXls95RecordLoader::LoadBofRecord()
 {
-    const int32_t id = reader_.NextId();
-    const int64_t offset = reader_.NextOffset();
-    try {
+    return InRecordContext(reader_.NextId(), reader_.NextOffset(), [&](int32_t id) -> TRecordPtr<TBOFRecord> {
         ReadRecordData(nullptr);
         dispatcher_.SetLastRecordId(id);
         if (id != IdBof)
@@ -265,16 +249,12 @@ TRecordPtr<TBOFRecord> TXls95RecordLoader::LoadBofRecord()
         if (version == 0x0600 && type == TBOFRecord::TypeGlobals && !fixedEncoding_)
             encoding_.reset();
         return TBOFRecord::CreateBofLike(*CreateRecord(id, reader_.CopyBody()));
-    } catch (...) {
-        RethrowWithRecord(id, offset);
-    }
+    });
 }
 
 void TXls95RecordLoader::LoadRawRecord(TMiscRecordList& list, int32_t& depth)
 {
-    const int32_t id = reader_.NextId();
-    const int64_t offset = reader_.NextOffset();
-    try {
+    InRecordContext(reader_.NextId(), reader_.NextOffset(), [&](int32_t id) {
         ReadRecordData(nullptr);
         dispatcher_.SetLastRecordId(id);
         if (id == IdEof) {
@@ -287,37 +267,27 @@ void TXls95RecordLoader::LoadRawRecord(TMiscRecordList& list, int32_t& depth)
             list.Add(TBOFRecord::CreateBofLike(*old));
             ++depth;
         }
-    } catch (...) {
-        RethrowWithRecord(id, offset);
-    }
+    });
 }
 
 TRecordPtr<TBaseRecord> TXls95RecordLoader::LoadChartRecord(TRCX* rcx)
 {
-    const int32_t id = reader_.NextId();
-    const int64_t offset = reader_.NextOffset();
-    try {
+    return InRecordContext(reader_.NextId(), reader_.NextOffset(), [&](int32_t id) -> TRecordPtr<TBaseRecord> {
         ReadRecordData(rcx);
         dispatcher_.SetLastRecordId(id);
         return nullptr;
-    } catch (...) {
-        RethrowWithRecord(id, offset);
-    }
+    });
 }
 
 void TXls95RecordLoader::LoadRecord(TRCX* rcx, bool isGlobals)
 {
-    const int32_t id = reader_.NextId();
-    const int64_t offset = reader_.NextOffset();
-    try {
+    InRecordContext(reader_.NextId(), reader_.NextOffset(), [&](int32_t id) {
         TRCX local;
         TRCX& r = rcx ? *rcx : local;
         ReadRecordData(&r);
         Dispatch(id, r, isGlobals);
         dispatcher_.SetLastRecordId(id);
-    } catch (...) {
-        RethrowWithRecord(id, offset);
-    }
+    });
 }
 
 void TXls95RecordLoader::AfterLoad(TWorkbookGlobals& globals) { RegisterExternSheets(globals); }
@@ -413,9 +383,9 @@ void TXls95RecordLoader::Dispatch(int32_t id, TRCX& rcx, bool isGlobals)
     }
     switch (id) {
     case IdContinue:
-        RaiseXlsAdapterError(XlsErr{4});
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
     case IdFilePass:
-        RaiseXlsAdapterError(XlsErr{54});
+        RaiseXlsAdapterError(XlsErr::UnsupportedEncryption);
     case IdEof:
         dispatcher_.AddEof(MakeRecord<TEOFRecord>(reader_.CopyBody()), isGlobals);
         return;
@@ -735,7 +705,7 @@ void TXls95RecordLoader::LoadName(TByteSpan body)
     size_t textsAt = 14 + nameLength;
     if (textsAt < body.size()) {
         if (cce > body.size() - textsAt)
-            RaiseXlsAdapterError(XlsErr{14});
+            RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
         TBiff5ConvertOptions options;
         options.Encoding = encoding_.get();
         options.ExternSheets = &externSheets_;
@@ -745,7 +715,7 @@ void TXls95RecordLoader::LoadName(TByteSpan body)
         converter.CopyResult(formula, 0);
         textsAt = std::max(converter.SourceExtraEnd(), textsAt + cce);
         if (converter.Ptgs().size() > 0xFFFF)
-            RaiseXlsAdapterError(XlsErr{14});
+            RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
         formula.insert(formula.begin(), {static_cast<uint8_t>(converter.Ptgs().size()),
                                          static_cast<uint8_t>(converter.Ptgs().size() >> 8)});
     } else {

@@ -1,6 +1,10 @@
 #include "biff/XlsRecordLoader.h"
 
+#include <utility>
+#include <vector>
+
 #include "biff/BiffByteSource.h"
+#include "biff/BiffLimits.h"
 #include "biff/BiffRecordError.h"
 #include "biff/KeptRecords.h"
 #include "biff/LabelRecords.h"
@@ -9,7 +13,6 @@
 #include "core/ByteReader.h"
 #include "core/SheetLimits.h"
 #include "model/Biff8XFMap.h"
-#include "core/ByteReader.h"
 #include "model/CellList.h"
 #include "model/ExcelString.h"
 #include "model/RkNumber.h"
@@ -18,9 +21,9 @@
 
 namespace zv {
 
-namespace {
-
 using namespace biff;
+
+namespace {
 
 // A record's body and its CONTINUE bodies as one run of bytes.
 std::vector<uint8_t> JoinPieces(std::span<const TByteSpan> pieces)
@@ -29,31 +32,6 @@ std::vector<uint8_t> JoinPieces(std::span<const TByteSpan> pieces)
     for (TByteSpan piece : pieces)
         bytes.insert(bytes.end(), piece.begin(), piece.end());
     return bytes;
-}
-
-// Read and dropped: indexes and caches the model rebuilds, and records of
-// external caches it does not keep.
-bool IsDroppedId(int32_t id)
-{
-    switch (id) {
-    case 0x0059: case 0x005A: case 0x00D7: case 0x00ED: case 0x00EF: case 0x00FF:
-    case 0x0161: case 0x01C2: case 0x020B: case 0x1060: case 0x1068:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool IsCellLevelId(int32_t id)
-{
-    switch (id) {
-    case IdBlank: case IdNumber: case IdRk: case IdBoolErr: case IdLabelSst: case IdLabel: case IdRString:
-    case IdMulRk: case IdMulBlank: case IdFormula: case IdFormula2: case IdArray: case IdArray2: case IdTable:
-    case IdString: case IdShrFmla: case IdRow:
-        return true;
-    default:
-        return false;
-    }
 }
 
 } // namespace
@@ -125,16 +103,28 @@ void TXlsRecordLoader::ReadCellAddress(TRCX& rcx) const
     rcx.Row = r.U16At(0);
     rcx.Col = r.U16At(2);
     rcx.XF = MapXF(r.U16At(4));
-    // A column the cell storage cannot hold would land on another cell.
-    if (rcx.Col > MaxColumn())
-        RaiseXlsAdapterError(XlsErr{14});
+    // The format addresses columns A..IV: a cell beyond is a damaged record,
+    // and taking it would make the sheet as wide as the largest one.
+    if (rcx.Col > Biff8MaxColumn)
+        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
 }
 
-TRecordPtr<TxBaseRecord> TXlsRecordLoader::CreateUnknownRecord() const
+template <class T, class... Extra>
+TRecordPtr<T> TXlsRecordLoader::CreateChained(Extra&&... extra) const
 {
     TRecordPtr<TContinueRecord> chain = reader_.CopyChain();
-    return MakeRecord<TxBaseRecord>(reader_.Id(), reader_.CopyBody(), chain);
+    // Record destructors are not public, so the test is on new, not on
+    // std::is_constructible.
+    if constexpr (requires {
+                      new T(std::declval<int32_t>(), std::declval<std::vector<uint8_t>>(),
+                            std::declval<TRecordPtr<TContinueRecord>&>(), std::declval<Extra>()...);
+                  })
+        return MakeRecord<T>(reader_.Id(), reader_.CopyBody(), chain, std::forward<Extra>(extra)...);
+    else
+        return MakeRecord<T>(reader_.CopyBody(), chain, std::forward<Extra>(extra)...);
 }
+
+TRecordPtr<TxBaseRecord> TXlsRecordLoader::CreateUnknownRecord() const { return CreateChained<TxBaseRecord>(); }
 
 void TXlsRecordLoader::SkipRecord() { reader_.SkipRecord(); }
 
@@ -147,24 +137,18 @@ void TXlsRecordLoader::SeekToSheet(int32_t sheetIndex, TWorkbookGlobals& globals
 
 void TXlsRecordLoader::LoadRecord(TRCX* rcx, bool isGlobals)
 {
-    const int32_t id = reader_.NextId();
-    const int64_t offset = reader_.NextOffset();
-    try {
+    InRecordContext(reader_.NextId(), reader_.NextOffset(), [&](int32_t id) {
         TRCX local;
         TRCX& r = rcx ? *rcx : local;
         ReadRecordData(&r);
         Dispatch(id, &r, isGlobals);
         dispatcher_.SetLastRecordId(id);
-    } catch (...) {
-        RethrowWithRecord(id, offset);
-    }
+    });
 }
 
 void TXlsRecordLoader::LoadRawRecord(TMiscRecordList& list, int32_t& depth)
 {
-    const int32_t id = reader_.NextId();
-    const int64_t offset = reader_.NextOffset();
-    try {
+    InRecordContext(reader_.NextId(), reader_.NextOffset(), [&](int32_t id) {
         reader_.ReadRecord(false, true);
         SyncHeader();
         if (id == IdEof) {
@@ -176,31 +160,23 @@ void TXlsRecordLoader::LoadRawRecord(TMiscRecordList& list, int32_t& depth)
         } else {
             list.Add(MakeRecord<TxBaseRecord>(id, reader_.CopyBody()));
         }
-    } catch (...) {
-        RethrowWithRecord(id, offset);
-    }
+    });
 }
 
 TRecordPtr<TBOFRecord> TXlsRecordLoader::LoadBofRecord()
 {
-    const int32_t id = reader_.NextId();
-    const int64_t offset = reader_.NextOffset();
-    try {
+    return InRecordContext(reader_.NextId(), reader_.NextOffset(), [&](int32_t id) -> TRecordPtr<TBOFRecord> {
         ReadRecordData(nullptr);
         dispatcher_.SetLastRecordId(id);
         if (id != IdBof)
             return nullptr;
         return TBOFRecord::Create(id, reader_.CopyBody());
-    } catch (...) {
-        RethrowWithRecord(id, offset);
-    }
+    });
 }
 
 TRecordPtr<TCellRecord> TXlsRecordLoader::LoadCellRecord(TRCX& rcx)
 {
-    const int32_t id = reader_.NextId();
-    const int64_t offset = reader_.NextOffset();
-    try {
+    return InRecordContext(reader_.NextId(), reader_.NextOffset(), [&](int32_t id) -> TRecordPtr<TCellRecord> {
         ReadRecordData(&rcx);
         dispatcher_.SetLastRecordId(id);
         if (!IsSeriesCellId(id))
@@ -217,50 +193,36 @@ TRecordPtr<TCellRecord> TXlsRecordLoader::LoadCellRecord(TRCX& rcx)
         default:
             return TBoolErrRecord::CreateFromBody(body);
         }
-    } catch (...) {
-        RethrowWithRecord(id, offset);
-    }
+    });
 }
 
 TRecordPtr<TxBaseRecord> TXlsRecordLoader::LoadRawRecordWithContinue()
 {
-    const int32_t id = reader_.NextId();
-    const int64_t offset = reader_.NextOffset();
-    try {
+    return InRecordContext(reader_.NextId(), reader_.NextOffset(), [&](int32_t id) {
         ReadRecordData(nullptr);
         dispatcher_.SetLastRecordId(id);
         return CreateUnknownRecord();
-    } catch (...) {
-        RethrowWithRecord(id, offset);
-    }
+    });
 }
 
 TRecordPtr<TxBaseRecord> TXlsRecordLoader::LoadClientRecord()
 {
-    const int32_t id = reader_.NextId();
-    const int64_t offset = reader_.NextOffset();
-    try {
+    return InRecordContext(reader_.NextId(), reader_.NextOffset(), [&](int32_t id) -> TRecordPtr<TxBaseRecord> {
         ReadRecordData(nullptr);
         dispatcher_.SetLastRecordId(id);
         if (id != IdObj && id != IdTxo)
             return nullptr;
         return CreateUnknownRecord();
-    } catch (...) {
-        RethrowWithRecord(id, offset);
-    }
+    });
 }
 
 TRecordPtr<TBaseRecord> TXlsRecordLoader::LoadChartRecord(TRCX* rcx)
 {
-    const int32_t id = reader_.NextId();
-    const int64_t offset = reader_.NextOffset();
-    try {
+    return InRecordContext(reader_.NextId(), reader_.NextOffset(), [&](int32_t id) -> TRecordPtr<TBaseRecord> {
         ReadRecordData(rcx);
         dispatcher_.SetLastRecordId(id);
         return CreateUnknownRecord();
-    } catch (...) {
-        RethrowWithRecord(id, offset);
-    }
+    });
 }
 
 // --- The record switch ------------------------------------------------------------
@@ -284,14 +246,13 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
                                             &globals_, HasGlobalsSection(), [this] { return CreateUnknownRecord(); }}))
         return;
     TByteReader r(body);
-    TRecordPtr<TContinueRecord> chain;
     switch (id) {
     case IdContinue:
     case IdObj:
     case IdTxo:
         // A CONTINUE follows the record it continues; OBJ and TXO come only
         // after a drawing record.
-        RaiseXlsAdapterError(XlsErr{4});
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
     case IdEof:
         dispatcher_.AddEof(MakeRecord<TEOFRecord>(reader_.CopyBody()), isGlobals);
         return;
@@ -371,32 +332,26 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
         }
         break;
     case IdInterfaceHdr:
-        chain = reader_.CopyChain();
-        dispatcher_.AddInterfaceHeader(MakeRecord<TInterfaceHdrRecord>(reader_.CopyBody(), chain));
+        dispatcher_.AddInterfaceHeader(CreateChained<TInterfaceHdrRecord>());
         return;
     case IdInterfaceEnd:
-        chain = reader_.CopyChain();
-        dispatcher_.AddInterfaceEnd(MakeRecord<TInterfaceEndRecord>(reader_.CopyBody(), chain));
+        dispatcher_.AddInterfaceEnd(CreateChained<TInterfaceEndRecord>());
         return;
     case IdCodeName:
-        chain = reader_.CopyChain();
-        dispatcher_.AddCodeName(MakeRecord<TCodeNameRecord>(reader_.CopyBody(), chain), !inSheet);
+        dispatcher_.AddCodeName(CreateChained<TCodeNameRecord>(), !inSheet);
         return;
     case IdNameCmt:
-        chain = reader_.CopyChain();
-        dispatcher_.AddGlobalsRecord(MakeRecord<TNameCmtRecord>(reader_.CopyBody(), chain));
+        dispatcher_.AddGlobalsRecord(CreateChained<TNameCmtRecord>());
         return;
     case IdDimensions:
         if (inSheet) {
-            chain = reader_.CopyChain();
-            dispatcher_.AddDimensions(MakeRecord<TDimensionsRecord>(reader_.CopyBody(), chain));
+            dispatcher_.AddDimensions(CreateChained<TDimensionsRecord>());
             return;
         }
         break;
     case IdSheetExt:
         if (inSheet) {
-            chain = reader_.CopyChain();
-            dispatcher_.AddSheetExt(MakeRecord<TSheetExtRecord>(reader_.CopyBody(), chain));
+            dispatcher_.AddSheetExt(CreateChained<TSheetExtRecord>());
             return;
         }
         break;
@@ -441,16 +396,14 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
         }
         break;
     case IdCrtLayout12A:
-        chain = reader_.CopyChain();
         if (inSheet)
-            dispatcher_.AddSheetRecord(MakeRecord<TCrtLayout12ARecord>(reader_.CopyBody(), chain));
+            dispatcher_.AddSheetRecord(CreateChained<TCrtLayout12ARecord>());
         else
-            dispatcher_.AddGlobalsRecord(MakeRecord<TCrtLayout12ARecord>(reader_.CopyBody(), chain));
+            dispatcher_.AddGlobalsRecord(CreateChained<TCrtLayout12ARecord>());
         return;
     default:
         if (id >= IdTableStyles && id <= IdTableStyleElement && isGlobals) {
-            chain = reader_.CopyChain();
-            globals_.TableStyles.Add(MakeRecord<TTableStyleRecord>(id, reader_.CopyBody(), chain));
+            globals_.TableStyles.Add(CreateChained<TTableStyleRecord>());
             return;
         }
         break;
@@ -465,7 +418,6 @@ void TXlsRecordLoader::DispatchCell(int32_t id, TRCX& rcx)
 {
     TByteSpan body = reader_.Body();
     TByteReader r(body);
-    TRecordPtr<TContinueRecord> chain;
     auto mapXF = [this](int32_t xf) { return MapXF(xf); };
     switch (id) {
     case IdBlank:
@@ -504,12 +456,10 @@ void TXlsRecordLoader::DispatchCell(int32_t id, TRCX& rcx)
         dispatcher_.AddRichString(rcx, *TRStringRecord::Create(reader_.Pieces()));
         return;
     case IdMulRk:
-        chain = reader_.CopyChain();
-        dispatcher_.AddMultipleCells(MakeRecord<TMulRKRecord>(reader_.CopyBody(), chain, mapXF));
+        dispatcher_.AddMultipleCells(CreateChained<TMulRKRecord>(mapXF));
         return;
     case IdMulBlank:
-        chain = reader_.CopyChain();
-        dispatcher_.AddMultipleCells(MakeRecord<TMulBlankRecord>(reader_.CopyBody(), chain, mapXF));
+        dispatcher_.AddMultipleCells(CreateChained<TMulBlankRecord>(mapXF));
         return;
     case IdFormula:
     case IdFormula2:
@@ -542,12 +492,12 @@ void TXlsRecordLoader::DispatchCell(int32_t id, TRCX& rcx)
 void TXlsRecordLoader::LoadFilePass()
 {
     if (!decoderFactory_)
-        RaiseXlsAdapterError(XlsErr{54});
+        RaiseXlsAdapterError(XlsErr::UnsupportedEncryption);
     TRecordPtr<TxBaseRecord> filePass = CreateUnknownRecord();
     reader_.SetDecoder(nullptr);
     decoder_ = decoderFactory_(*filePass, password_);
     if (!decoder_)
-        RaiseXlsAdapterError(XlsErr{52});
+        RaiseXlsAdapterError(XlsErr::InvalidPassword);
     reader_.SetDecoder(decoder_.get());
     opened_ = true;
 }

@@ -82,6 +82,11 @@ private:
     // Row, column and mapped XF of a cell body.
     void ReadCellAddress(TRCX& rcx) const;
     int32_t MapXF(int32_t fileXF) const;
+    // The record just read as a T made of its body and its CONTINUE chain,
+    // T(id, body, chain, extra...) when T takes the id, else
+    // T(body, chain, extra...).
+    template <class T, class... Extra>
+    TRecordPtr<T> CreateChained(Extra&&... extra) const;
     // The record just read as a kept record of its id.
     TRecordPtr<TxBaseRecord> CreateUnknownRecord() const;
     void Dispatch(int32_t id, TRCX* rcx, bool isGlobals);

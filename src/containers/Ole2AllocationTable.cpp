@@ -8,25 +8,25 @@ namespace zv {
 uint32_t TOle2AllocationTable::Step(int64_t n) const
 {
     if (n < 0 || n >= Count())
-        RaiseXlsAdapterError(XlsErr{4});
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
     return entries_.Get(n);
 }
 
 uint32_t TOle2AllocationTable::GetNextSector(int64_t n) const
 {
     if (n >= 0 && n <= 0xFFFFFFFFll && IsBad(static_cast<uint32_t>(n)))
-        RaiseXlsAdapterError(XlsErr{4});
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
     return Step(n);
 }
 
 uint32_t TOle2AllocationTable::Walk(uint32_t from, int64_t steps) const
 {
     if (steps < 0 || steps >= Count() + 1)
-        RaiseXlsAdapterError(XlsErr{4});
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
     uint32_t sector = from;
     for (int64_t i = 0; i < steps; ++i) {
         if (!IsOle2Sector(sector))
-            RaiseXlsAdapterError(XlsErr{4});
+            RaiseXlsAdapterError(XlsErr::InvalidFile);
         sector = Step(sector);
     }
     return sector;
@@ -55,7 +55,7 @@ std::vector<uint32_t> TOle2AllocationTable::Chain(uint32_t start, uint64_t maxSe
             return chain;
     }
     if (!broken)
-        RaiseXlsAdapterError(XlsErr{4});
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
     *broken = true;
     return chain;
 }

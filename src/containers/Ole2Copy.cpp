@@ -68,7 +68,7 @@ TBytes TOle2File::CopyWithStreamCleared(std::u16string_view streamName)
             break;
         }
     if (target < 0 || MakeEntry(static_cast<size_t>(target)).Type() != static_cast<int32_t>(TOle2EntryType::Stream))
-        RaiseXlsAdapterError(XlsErr{12}, {std::u16string()});
+        RaiseXlsAdapterError(XlsErr::InvalidOleStreamOperation, {std::u16string()});
 
     const size_t sectorSize = static_cast<size_t>(header_->SectorSize());
     const bool wide = header_->WideStreamSizes();
@@ -82,7 +82,7 @@ TBytes TOle2File::CopyWithStreamCleared(std::u16string_view streamName)
     std::vector<bool> copied(static_cast<size_t>(fat_->Count()));
     auto copySector = [&](uint32_t s) {
         if (s >= copied.size() || copied[s])
-            RaiseXlsAdapterError(XlsErr{4});
+            RaiseXlsAdapterError(XlsErr::InvalidFile);
         copied[s] = true;
         header_->ReadTableSector(*stream_, s, sector);
     };

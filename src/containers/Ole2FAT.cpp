@@ -25,7 +25,7 @@ std::unique_ptr<TOle2FAT> TOle2FAT::Load(const TOle2Header& header, TStream* str
     TOleCycleDetector detector(entries + TOle2Header::HeaderDifatSlots + 16);
     const int64_t firstDir = header.FirstDirectorySector();
     if (!IsOle2Sector(static_cast<uint32_t>(firstDir)))
-        RaiseXlsAdapterError(XlsErr{4});
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
     detector.Preset(static_cast<uint32_t>(firstDir));
     for (int64_t first : {header.FirstDifatSector(), header.FirstMiniFatSector()})
         if (first > 0 && IsOle2Sector(static_cast<uint32_t>(first)))
@@ -40,10 +40,10 @@ std::unique_ptr<TOle2FAT> TOle2FAT::Load(const TOle2Header& header, TStream* str
     uint32_t next = static_cast<uint32_t>(header.FirstDifatSector());
     for (int64_t i = 0; more && i < header.DifatSectorCount(); ++i) {
         if (!IsOle2Sector(next))
-            RaiseXlsAdapterError(XlsErr{4});  // the DIFAT chain ended too early
+            RaiseXlsAdapterError(XlsErr::InvalidFile);  // the DIFAT chain ended too early
         if (next < seen.size()) {
             if (seen[next])
-                RaiseXlsAdapterError(XlsErr{4});
+                RaiseXlsAdapterError(XlsErr::InvalidFile);
             seen[next] = true;
         }
         header.ReadTableSector(*stream, next, sector);

@@ -105,7 +105,7 @@ void TOle2File::RequireWholeDirectory()
 {
     LoadDirectory();
     if (directoryBroken_)
-        RaiseXlsAdapterError(XlsErr{4});
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
 }
 
 TByteSpan TOle2File::EntryBytes(size_t index) const
@@ -125,7 +125,7 @@ int32_t TOle2File::LinkOf(size_t index, size_t field) const
         return -1;
     const int32_t link = BytesToInt32(EntryBytes(index), field);
     if (link >= 0 && static_cast<size_t>(link) >= EntryCount())
-        RaiseXlsAdapterError(XlsErr{4});
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
     return link;
 }
 
@@ -138,7 +138,7 @@ std::unique_ptr<TOle2Directory> TOle2File::FindEntry(std::u16string_view name)
             return std::make_unique<TOle2Directory>(entry);
     }
     if (directoryBroken_)
-        RaiseXlsAdapterError(XlsErr{4});
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
     return nullptr;
 }
 
@@ -166,7 +166,7 @@ std::unique_ptr<TOle2Directory> TOle2File::FindEntryByPath(std::u16string_view p
         pending.pop_back();
         const size_t i = static_cast<size_t>(index);
         if (visited[i])
-            RaiseXlsAdapterError(XlsErr{4});
+            RaiseXlsAdapterError(XlsErr::InvalidFile);
         visited[i] = true;
         const TOle2Directory entry = MakeEntry(i);
         if (SameEntryName(entry.Name(), parts[depth])) {
@@ -207,7 +207,7 @@ bool TOle2File::SelectStream(std::u16string_view name, bool soft)
         entry = name.empty() || name[0] != u'\0' ? FindEntry(name) : FindEntryByPath(name);
     if (!entry) {
         if (!soft)
-            RaiseXlsAdapterError(XlsErr{7});
+            RaiseXlsAdapterError(XlsErr::NotXls2OrUp);
         return false;
     }
     Select(std::move(entry));
@@ -246,7 +246,7 @@ void TOle2File::Locate(int64_t pos, uint32_t& sector, size_t& offset, size_t& ru
     const uint64_t p = static_cast<uint64_t>(pos);
     if (!selectedMini_) {
         if ((p >> shift) >= chain_.size())
-            RaiseXlsAdapterError(XlsErr{4});  // past the break of a broken chain
+            RaiseXlsAdapterError(XlsErr::InvalidFile);  // past the break of a broken chain
         sector = chain_[p >> shift];
         offset = static_cast<size_t>(p & ((uint64_t{1} << shift) - 1));
         run = static_cast<size_t>(header_->SectorSize()) - offset;
@@ -254,12 +254,12 @@ void TOle2File::Locate(int64_t pos, uint32_t& sector, size_t& offset, size_t& ru
     }
     const int miniShift = header_->MiniSectorShift();
     if ((p >> miniShift) >= chain_.size())
-        RaiseXlsAdapterError(XlsErr{4});
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
     const uint64_t miniOffset = p & ((uint64_t{1} << miniShift) - 1);
     const uint64_t inMiniStream = (uint64_t{chain_[p >> miniShift]} << miniShift) + miniOffset;
     // A mini sector outside the mini stream (or past a break in its chain).
     if (inMiniStream >= static_cast<uint64_t>(miniStreamSize_))
-        RaiseXlsAdapterError(XlsErr{4});
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
     sector = miniStreamChain_[inMiniStream >> shift];
     offset = static_cast<size_t>(inMiniStream & ((uint64_t{1} << shift) - 1));
     run = static_cast<size_t>((uint64_t{1} << miniShift) - miniOffset);
@@ -270,7 +270,7 @@ void TOle2File::Read(uint8_t* dest, int64_t count)
     if (count <= 0 || !selected_)
         return;
     if (count > size_ - position_)
-        RaiseXlsAdapterError(XlsErr{13}, {count - (size_ - position_)});
+        RaiseXlsAdapterError(XlsErr::EndOfStream, {count - (size_ - position_)});
     if (!dest) {
         position_ += count;
         return;
@@ -314,14 +314,14 @@ void TOle2File::Read(uint8_t* dest, int64_t count)
 void TOle2File::SeekForward(int64_t target)
 {
     if (target < position_)
-        RaiseXlsAdapterError(XlsErr{4});
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
     Read(nullptr, target - position_);
 }
 
 void TOle2File::SetPosition(int64_t position)
 {
     if (position < 0 || position > GetSize())
-        RaiseXlsAdapterError(XlsErr{12}, {u""});
+        RaiseXlsAdapterError(XlsErr::InvalidOleStreamOperation, {u""});
     position_ = position;
 }
 
@@ -331,7 +331,7 @@ void TOle2File::OverwriteInPlace(TByteSpan bytes)
         return;
     const int64_t count = static_cast<int64_t>(bytes.size());
     if (count > size_ - position_)
-        RaiseXlsAdapterError(XlsErr{13}, {count - (size_ - position_)});
+        RaiseXlsAdapterError(XlsErr::EndOfStream, {count - (size_ - position_)});
     int64_t pos = position_;
     size_t done = 0;
     while (done < bytes.size()) {
@@ -352,7 +352,7 @@ TBytes TOle2File::ReadSelectedStream()
     const int64_t size = GetSize();
     // No stream can hold more than the file it is in.
     if (size > header_->StreamEnd() - header_->StartPosition())
-        RaiseXlsAdapterError(XlsErr{4});
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
     position_ = 0;
     TBytes out(static_cast<size_t>(size));
     Read(out);
@@ -412,7 +412,7 @@ std::vector<TOle2StreamInfo> TOle2File::ListStreams()
             while (next >= 0) {
                 const size_t i = static_cast<size_t>(next);
                 if (visited[i])
-                    RaiseXlsAdapterError(XlsErr{4});
+                    RaiseXlsAdapterError(XlsErr::InvalidFile);
                 visited[i] = true;
                 stack.push_back(i);
                 next = LinkOf(i, kLeftField);
@@ -428,7 +428,7 @@ std::vector<TOle2StreamInfo> TOle2File::ListStreams()
                 streams.push_back({path, selectPath, static_cast<int32_t>(i), entry.StreamSize()});
             } else if (entry.Type() == static_cast<int32_t>(TOle2EntryType::Storage)) {
                 if (storage.depth + 1 > MaxStorageDepth)
-                    RaiseXlsAdapterError(XlsErr{4});
+                    RaiseXlsAdapterError(XlsErr::InvalidFile);
                 storages.push_back({i, path, selectPath, storage.depth + 1});
             }
         }

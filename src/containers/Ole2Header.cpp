@@ -37,14 +37,14 @@ TOle2Header::TOle2Header(TStream& stream, bool soft)
                             ReadAvailable(stream, start_, image_.data(), ImageSize) == ImageSize;
     if (!longEnough || std::memcmp(image_.data(), kSignature, sizeof kSignature) != 0) {
         if (!soft)
-            RaiseXlsAdapterError(XlsErr{7});
+            RaiseXlsAdapterError(XlsErr::NotXls2OrUp);
         notOle2_ = true;
         return;
     }
     sectorShift_ = BytesToUInt16(image_, 30);
     const int miniShift = BytesToUInt16(image_, 32);
     if ((sectorShift_ != 9 && sectorShift_ != 12) || miniShift != 6)
-        RaiseXlsAdapterError(XlsErr{4});
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
     sectorSize_ = 1 << sectorShift_;
     miniStreamCutoff_ = BytesToUInt32(image_, 56);
 }
@@ -69,7 +69,7 @@ int64_t TOle2Header::SectorOffsetFrom(int64_t base, int64_t n) const
 {
     // (2^32) << 12 plus any stream offset stays far inside 63 bits.
     if (n < 0 || n > 0xFFFFFFFFll || base < 0 || base > (int64_t{1} << 60))
-        RaiseXlsAdapterError(XlsErr{4});
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
     return base + ((n + 1) << sectorShift_);
 }
 

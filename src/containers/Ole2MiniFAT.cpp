@@ -13,7 +13,7 @@ std::unique_ptr<TOle2MiniFAT> TOle2MiniFAT::Load(const TOle2Header& header, TStr
     if (!stream || count == 0)
         return table;
     if (count > header.SectorsInFile())
-        RaiseXlsAdapterError(XlsErr{4});
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
 
     const int64_t perSector = header.SectorSize() / 4;
     table->entries_.SetCapacity(count * perSector);
@@ -25,7 +25,7 @@ std::unique_ptr<TOle2MiniFAT> TOle2MiniFAT::Load(const TOle2Header& header, TStr
         if (i > 0)
             sector = fat.GetNextSector(sector);
         if (!IsOle2Sector(sector) || sector >= seen.size() || seen[sector])
-            RaiseXlsAdapterError(XlsErr{4});
+            RaiseXlsAdapterError(XlsErr::InvalidFile);
         seen[sector] = true;
         header.ReadTableSector(*stream, sector, bytes);
         const int64_t first = table->Count();

@@ -83,7 +83,7 @@ std::u16string TContentTypes::Get(std::u16string_view partName) const
     const auto d = defaultIndex_.find(PackageExtension(partName));
     if (d != defaultIndex_.end())
         return defaults_[d->second].second;
-    RaiseZuraVezError(ZvErr{181});  // "File doesn't have a valid content-type"
+    RaiseZuraVezError(ZvErr::InvalidContentType);  // "File doesn't have a valid content-type"
 }
 
 TPackagePartReader::TPackagePartReader(std::unique_ptr<TStream> stream, const TRelationshipList& relationships,

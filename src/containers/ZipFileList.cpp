@@ -1,5 +1,7 @@
 #include "containers/ZipFileList.h"
 
+#include "core/KeyedHash.h"
+#include "core/StrUtils.h"
 #include "core/StringComparer.h"
 #include "core/ZuraVezException.h"
 #include "platform/DateTime.h"
@@ -50,7 +52,13 @@ std::u16string DecodeIbm437(const uint8_t* bytes, size_t count)
 
 size_t TZipFileList::TNameHash::operator()(std::u16string_view s) const
 {
-    return ignoreCase ? GetOrdinalIgnoreCaseComparer().GetHashCode(s) : std::hash<std::u16string_view>{}(s);
+    // Keyed, so that an archive cannot name its entries to share one bucket.
+    if (!ignoreCase)
+        return static_cast<size_t>(KeyedHash(s));
+    std::u16string upper(s);
+    for (char16_t& c : upper)
+        c = CharToUpper(c);
+    return static_cast<size_t>(KeyedHash(upper));
 }
 
 bool TZipFileList::TNameEqual::operator()(std::u16string_view a, std::u16string_view b) const
@@ -98,7 +106,7 @@ TZipFileInfo& TZipFileList::Items(int index)
 const TZipFileInfo& TZipFileList::Last() const
 {
     if (items_.empty())
-        RaiseZuraVezError(ZvErr{187});  // "Invalid Index."
+        RaiseZuraVezError(ZvErr::InvalidIndex);  // "Invalid Index."
     return *items_.back();
 }
 

@@ -11,8 +11,8 @@ namespace zv {
 
 namespace {
 
-[[noreturn]] void RaiseCompressionError() { RaiseZuraVezError(ZvErr{61}); }   // "Error with the compression engine"
-[[noreturn]] void RaiseReadPastEnd() { RaiseZuraVezError(ZvErr{184}); }       // "Trying to read after the end of the stream."
+[[noreturn]] void RaiseCompressionError() { RaiseZuraVezError(ZvErr::CompressionError); }   // "Error with the compression engine"
+[[noreturn]] void RaiseReadPastEnd() { RaiseZuraVezError(ZvErr::ReadAfterEndOfStream); }       // "Trying to read after the end of the stream."
 [[noreturn]] void RaiseReadOnly() { RaiseStreamWriteError(); }
 
 int64_t SeekTarget(int64_t pos, int64_t size, int64_t offset, TSeekOrigin origin)

@@ -19,15 +19,45 @@ constexpr uint32_t kLocalSignature = 0x04034B50;
 constexpr int64_t kEndRecordSize = 22;
 constexpr int64_t kCentralEntrySize = 46;
 constexpr int64_t kLocalHeaderSize = 30;
+constexpr uint32_t kZip64LocatorSignature = 0x07064B50;
+constexpr uint32_t kZip64EndSignature = 0x06064B50;
+constexpr int64_t kZip64LocatorSize = 20;
+constexpr int64_t kZip64EndSize = 56;
+constexpr uint16_t kZip64ExtraId = 0x0001;
 constexpr uint16_t kUtf8NameFlag = 1 << 11;
 // Deflate turns at most 2 bits into a 258-byte match.
 constexpr uint64_t kDeflateMaxRatio = 1032;
 
-[[noreturn]] void RaiseInvalidZip() { RaiseZuraVezError(ZvErr{182}); }          // "Invalid zip file."
-[[noreturn]] void RaiseInvalidLocalHeader() { RaiseZuraVezError(ZvErr{185}); }  // "Invalid local header in the zip file."
+[[noreturn]] void RaiseInvalidZip() { RaiseZuraVezError(ZvErr::InvalidZipFile); }          // "Invalid zip file."
+[[noreturn]] void RaiseInvalidLocalHeader() { RaiseZuraVezError(ZvErr::InvalidZipLocalHeader); }  // "Invalid local header in the zip file."
 
 uint16_t U16(const uint8_t* p) { return TByteReader::Load16(p); }
 uint32_t U32(const uint8_t* p) { return TByteReader::Load32(p); }
+
+// The ZIP64 extra field gives, in this order, the values whose 32-bit fields
+// are all ones. False when it is missing or too short for them.
+bool ReadZip64Extra(TByteSpan extra, uint64_t& uncompressed, uint64_t& compressed, uint64_t& localHeader)
+{
+    TByteReader r(extra, TByteReader::FileError);
+    while (r.Remaining() >= 4) {
+        const uint16_t id = r.ReadU16();
+        const uint16_t length = r.ReadU16();
+        if (r.Remaining() < length)
+            return false;
+        TByteReader field(r.ReadBytes(length), TByteReader::FileError);
+        if (id != kZip64ExtraId)
+            continue;
+        for (uint64_t* value : {&uncompressed, &compressed, &localHeader}) {
+            if (*value != 0xFFFFFFFF)
+                continue;
+            if (field.Remaining() < 8)
+                return false;
+            *value = field.ReadU64();
+        }
+        return true;
+    }
+    return false;
+}
 
 int64_t ReadAt(TStream& s, int64_t offset, uint8_t* buffer, int64_t count)
 {
@@ -118,29 +148,48 @@ bool TZippyReader::ReadDirectory()
     uint8_t rec[kEndRecordSize];
     if (ReadAt(*stream_, endRecord, rec, kEndRecordSize) != kEndRecordSize)
         return false;
-    const uint16_t count = U16(rec + 10);
-    const int64_t directory = U32(rec + 16);
+    uint64_t count = U16(rec + 10);
+    uint64_t directory = U32(rec + 16);
     // Entries may run up to the last byte of the end record's fixed part.
-    const int64_t limit = endRecord + 21;
-    if (directory >= limit)
+    int64_t limit = endRecord + 21;
+    // A ZIP64 end record, found through the locator just before the end
+    // record, holds the count and offset the 16- and 32-bit fields cannot.
+    uint8_t locator[kZip64LocatorSize];
+    if (endRecord >= kZip64LocatorSize &&
+        ReadAt(*stream_, endRecord - kZip64LocatorSize, locator, kZip64LocatorSize) == kZip64LocatorSize &&
+        U32(locator) == kZip64LocatorSignature) {
+        const uint64_t at = TByteReader::Load64(locator + 8);
+        uint8_t z[kZip64EndSize];
+        if (endRecord < kZip64LocatorSize + kZip64EndSize ||
+            at > uint64_t(endRecord - kZip64LocatorSize - kZip64EndSize) ||
+            ReadAt(*stream_, static_cast<int64_t>(at), z, kZip64EndSize) != kZip64EndSize ||
+            U32(z) != kZip64EndSignature)
+            RaiseInvalidZip();
+        count = TByteReader::Load64(z + 32);
+        directory = TByteReader::Load64(z + 48);
+        limit = static_cast<int64_t>(at);
+    }
+    if (directory >= uint64_t(limit))
         return false;
     // Every entry takes at least 46 bytes: the count cannot ask for more
     // entries than the directory holds.
-    int64_t available = limit - directory;
-    if (int64_t(count) * kCentralEntrySize > available)
+    const int64_t available = limit - static_cast<int64_t>(directory);
+    if (count > uint64_t(available / kCentralEntrySize))
         return false;
-    // Nor can the entries be longer than their three 16-bit lengths allow.
-    available = std::min(available, int64_t(count) * (kCentralEntrySize + 3 * 65535));
     std::vector<uint8_t> cd(static_cast<size_t>(available));
-    if (ReadAt(*stream_, directory, cd.data(), available) != available)
+    if (ReadAt(*stream_, static_cast<int64_t>(directory), cd.data(), available) != available)
         return false;
 
-    // Every piece is tested against what is left before it is read: an entry
-    // that does not fit makes the archive unreadable, not an exception.
-    TByteReader c(TByteSpan(cd.data(), cd.size()), TByteReader::FileError, static_cast<uint64_t>(directory));
-    for (uint16_t i = 0; i < count; ++i) {
-        if (c.Remaining() < size_t(kCentralEntrySize) || c.ReadU32() != kCentralSignature)
+    // Every entry the directory holds is read, whatever the count says: a
+    // 16-bit count wraps past 65,535 entries, and reading only as many as it
+    // says would drop parts of the package without a word. Every piece is
+    // tested against what is left before it is read: an entry that does not
+    // fit makes the archive unreadable, not an exception.
+    TByteReader c(TByteSpan(cd.data(), cd.size()), TByteReader::FileError, directory);
+    while (c.Remaining() >= 4 && c.PeekU32() == kCentralSignature) {
+        if (c.Remaining() < size_t(kCentralEntrySize))
             return false;
+        c.Skip(4);
         auto info = std::make_unique<TZipFileInfo>();
         c.Skip(4);  // versions
         info->Flags = c.ReadU16();
@@ -148,13 +197,13 @@ bool TZippyReader::ReadDirectory()
         const uint16_t time = c.ReadU16();
         const uint16_t date = c.ReadU16();
         info->Crc32 = c.ReadU32();
-        info->CompressedSize = c.ReadU32();
-        info->UncompressedSize = c.ReadU32();
+        uint64_t compressed = c.ReadU32();
+        uint64_t uncompressed = c.ReadU32();
         const uint16_t nameLen = c.ReadU16();
         const uint16_t extraLen = c.ReadU16();
         const uint16_t commentLen = c.ReadU16();
         c.Skip(8);  // disk, internal and external attributes
-        info->LocalHeaderOffset = c.ReadU32();
+        uint64_t localHeader = c.ReadU32();
         if (c.Remaining() < size_t(nameLen) + extraLen + commentLen)
             return false;
         const TByteSpan name = c.ReadBytes(nameLen);
@@ -162,14 +211,24 @@ bool TZippyReader::ReadDirectory()
                          ? Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(name.data()), name.size()))
                          : DecodeIbm437(name.data(), name.size());
         std::replace(info->Name.begin(), info->Name.end(), u'\\', u'/');
-        c.Skip(size_t(extraLen) + commentLen);
-        // Sizes and offsets of all ones mean ZIP64 fields, which are not read.
-        if (info->CompressedSize == 0xFFFFFFFF || info->UncompressedSize == 0xFFFFFFFF ||
-            info->LocalHeaderOffset == 0xFFFFFFFF)
-            return false;
+        const TByteSpan extra = c.ReadBytes(extraLen);
+        c.Skip(commentLen);
+        // Fields of all ones stand for the 64-bit values of the ZIP64 extra
+        // field; what this reader cannot hold is refused, never cut.
+        if (compressed == 0xFFFFFFFF || uncompressed == 0xFFFFFFFF || localHeader == 0xFFFFFFFF) {
+            if (!ReadZip64Extra(extra, uncompressed, compressed, localHeader) || compressed >= 0xFFFFFFFF ||
+                uncompressed >= 0xFFFFFFFF || localHeader >= uint64_t(size))
+                RaiseInvalidZip();
+        }
+        info->CompressedSize = static_cast<uint32_t>(compressed);
+        info->UncompressedSize = static_cast<uint32_t>(uncompressed);
+        info->LocalHeaderOffset = static_cast<int64_t>(localHeader);
         info->DateTime = DosDateTimeToDateTime(date, time);
         list_.Add(std::move(info));
     }
+    // Fewer entries than the count: the directory is cut or damaged.
+    if (uint64_t(list_.Count()) < count)
+        return false;
 
     // The entries' data must lie before the directory, one after the other:
     // bytes shared by two entries (the trick of some zip bombs) are refused.
@@ -231,7 +290,7 @@ std::unique_ptr<TStream> TZippyReader::OpenEntryInfo(const TZipFileInfo& info)
     if (info.Method == 8)
         return std::make_unique<TXDecompressStream>(*stream_, dataStart, info.CompressedSize, info.UncompressedSize,
                                                     budget_);
-    RaiseZuraVezError(ZvErr{183});  // "Compression mode not supported."
+    RaiseZuraVezError(ZvErr::UnsupportedCompression);  // "Compression mode not supported."
 }
 
 int64_t TZippyReader::BudgetLeft() const

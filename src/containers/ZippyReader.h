@@ -1,7 +1,8 @@
 #pragma once
 // Reader of zip archives: finds the end record, reads the central directory
-// and opens entries as streams. Stored and deflated entries only; no ZIP64,
-// encryption or multi-disk archives.
+// (every entry it holds, past a wrapped 16-bit count or through a ZIP64 end
+// record) and opens entries as streams. Stored and deflated entries only, of
+// sizes within 32 bits; no encryption or multi-disk archives.
 #include "containers/ZipFileList.h"
 #include "platform/Stream.h"
 

@@ -32,9 +32,9 @@ private:
 
 class TByteReader {
 public:
-    static constexpr XlsErr RecordError{14};
-    static constexpr XlsErr StreamError{13};
-    static constexpr XlsErr FileError{4};
+    static constexpr XlsErr RecordError = XlsErr::ErrorReadingRecord;
+    static constexpr XlsErr StreamError = XlsErr::EndOfStream;
+    static constexpr XlsErr FileError = XlsErr::InvalidFile;
 
     TByteReader() = default;
     // baseOffset: where data starts in its file or stream, for error offsets.

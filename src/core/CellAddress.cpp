@@ -180,7 +180,7 @@ struct TComponent {
 void CountConsumed(std::u16string_view text, size_t pos)
 {
     if (pos >= static_cast<size_t>(MaxFormulaLength()))
-        RaiseZuraVezError(ZvErr{10}, {text});
+        RaiseZuraVezError(ZvErr::FormulaTooLong, {text});
 }
 
 // One component of an R1C1 reference at pos; on failure pos stays at its letter.
@@ -294,14 +294,14 @@ TCellAddress TCellAddress::CreateFromText(std::u16string_view text) { return Par
 void TCellAddress::SetRow(int32_t row)
 {
     if (row < 0 || row > MaxRow() + 1)
-        RaiseZuraVezError(ZvErr{3}, {row});
+        RaiseZuraVezError(ZvErr::InvalidRow, {row});
     row_ = row;
 }
 
 void TCellAddress::SetCol(int32_t col)
 {
     if (col < 0 || col > MaxColumn() + 1)
-        RaiseZuraVezError(ZvErr{4}, {col});
+        RaiseZuraVezError(ZvErr::InvalidColumn, {col});
     col_ = col;
 }
 
@@ -352,7 +352,7 @@ TCellAddress TCellAddress::ParseOrRaise(std::u16string_view text)
 {
     TCellAddress result;
     if (!TryParse(text, result))
-        RaiseZuraVezError(ZvErr{26}, {text});
+        RaiseZuraVezError(ZvErr::InvalidCell, {text});
     return result;
 }
 

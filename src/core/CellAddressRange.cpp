@@ -7,9 +7,9 @@ namespace zv {
 TCellAddressRange TCellAddressRange::Create(const TCellAddress& topLeft, const TCellAddress& bottomRight)
 {
     if (topLeft.IsNull())
-        RaiseZuraVezError(ZvErr{168}, {u"TopLeft"});
+        RaiseZuraVezError(ZvErr::NullParameter, {u"TopLeft"});
     if (bottomRight.IsNull())
-        RaiseZuraVezError(ZvErr{168}, {u"BottomRight"});
+        RaiseZuraVezError(ZvErr::NullParameter, {u"BottomRight"});
     return TCellAddressRange{topLeft, bottomRight};
 }
 

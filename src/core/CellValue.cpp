@@ -197,7 +197,7 @@ void TCellValue::CheckKind(TCellValueKind wanted) const
         throw EZuraVezCoreException(
             StrFormat(u"The TCellValue contains a {0} and it can't be automatically converted to {1}",
                       {CellValueKindName(kind_), CellValueKindName(wanted)}),
-            ZvErr{0});
+            ZvErr::InternalError);
 }
 
 double TCellValue::AsNumber() const

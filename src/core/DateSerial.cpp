@@ -33,7 +33,7 @@ double ToSerial(bool is1904, double value)
 
 [[noreturn]] void RaiseOutOfRange(double value)
 {
-    RaiseZuraVezError(ZvErr{5}, {u"Date", value, MinDateTimeValue, MaxDateTimeValue});
+    RaiseZuraVezError(ZvErr::ParameterOutOfRange, {u"Date", value, MinDateTimeValue, MaxDateTimeValue});
 }
 
 } // namespace

@@ -23,7 +23,7 @@ std::span<const uint32_t, PaletteColorCount> DefaultPaletteRgb() { return kDefau
 TUIColor GetDefaultPaletteColor(int32_t entry)
 {
     if (entry < 0 || entry >= PaletteColorCount)
-        RaiseXlsAdapterError(XlsErr{31}, {entry, u"Palette Color Index", 0, PaletteColorCount - 1});
+        RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange, {entry, u"Palette Color Index", 0, PaletteColorCount - 1});
     return TUIColor::FromArgbUnsigned(0xFF000000u | kDefaultPalette[entry]);
 }
 

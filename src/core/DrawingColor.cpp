@@ -228,7 +228,7 @@ TDrawingColor TDrawingColor::FromHsl(const THslColor& hsl)
 TDrawingColor TDrawingColor::FromPreset(int32_t preset)
 {
     if (preset < 1 || preset > PresetCount)
-        RaiseZuraVezError(ZvErr{164}, {u"Preset"});
+        RaiseZuraVezError(ZvErr::InvalidColorValue, {u"Preset"});
     TDrawingColor c = Create(K::Preset);
     c.preset_ = preset;
     return c;
@@ -251,7 +251,7 @@ TDrawingColor TDrawingColor::FromScRgb(const TScRgbColor& linear)
 TDrawingColor TDrawingColor::FromSystem(int32_t system)
 {
     if (system < 1 || system > SystemCount)
-        RaiseZuraVezError(ZvErr{164}, {u"System"});
+        RaiseZuraVezError(ZvErr::InvalidColorValue, {u"System"});
     TDrawingColor c = Create(K::System);
     c.system_ = system;
     return c;
@@ -317,7 +317,7 @@ int32_t TDrawingColor::SystemToLegacyIndex(int32_t system)
 void TDrawingColor::CheckKind(const char16_t* property, K expected) const
 {
     if (kind_ != expected)
-        RaiseZuraVezError(ZvErr{162}, {std::u16string(u"TDrawingColor.") + property, KindName(kind_), KindName(expected)});
+        RaiseZuraVezError(ZvErr::WrongColorType, {std::u16string(u"TDrawingColor.") + property, KindName(kind_), KindName(expected)});
 }
 
 const THslColor& TDrawingColor::GetHsl() const
@@ -421,7 +421,7 @@ TUIColor TDrawingColor::BaseColor(const IWorkbookColors* workbook) const
         const TDrawingColor themeColor = workbook->GetThemeColor(theme_);
         // A theme colour defined by another theme colour could loop.
         if (themeColor.kind_ == K::Theme)
-            RaiseZuraVezError(ZvErr{0});
+            RaiseZuraVezError(ZvErr::InternalError);
         return themeColor.ToColor(workbook);
     }
     }

@@ -1,12 +1,93 @@
 #pragma once
-// The engine's two error enumerations. Their members have no names: each code is
-// named by its number (ZvErr{2} "There is no open file.").
+// The engine's two error enumerations. The numbers are part of the messages
+// and never change; a name is given to every code the engine raises. Codes
+// without a name can still be written by number (XlsErr{n}).
 #include <cstdint>
 
 namespace zv {
 
-enum class ZvErr : int32_t {};   // core errors, 0..204
-enum class XlsErr : int32_t {};  // file-reading and model errors, 0..99
+enum class ZvErr : int32_t {  // core errors, 0..204
+    InternalError = 0,  // ZuraVez: Internal Error.
+    InvalidCellValue = 1,  // Invalid cell value: "{0}"
+    NoOpenFile = 2,  // There is no open file.
+    InvalidRow = 3,  // Invalid row index: "{0}"
+    InvalidColumn = 4,  // Invalid column index: "{0}"
+    ParameterOutOfRange = 5,  // Invalid value for parameter "{0}": {1} is not on the range {2} - {3}
+    ParameterEmptyList = 6,  // Invalid value for parameter "{0}": {1} There are no elements in the...
+    SheetDoesNotExist = 9,  // Sheet does not exist: "{0}"
+    FormulaTooLong = 10,  // Formula too long: "{0}"'
+    FormulaCannotBeEvaluated = 22,  // Formula can't be evaluated: "{0}"
+    InvalidCell = 26,  // Invalid Cell: "{0}"
+    InvalidRange = 28,  // Invalid range: "{0}". A valid range is for example A1:A2
+    RecalcModeAfterOpen = 59,  // Property "RecalcMode" can only be changed before opening any file.
+    CompressionError = 61,  // Error with the compression engine
+    EndOfStream = 100,  // End of stream reached with {0} bytes left to read
+    InvalidErrorCode = 104,  // Invalid error code: "{0}".
+    EmptyName = 154,  // The name cannot be empty.
+    NameTooLong = 155,  // The name cannot have more than {0} characters.
+    WrongColorType = 162,  // Cannot read property "{0}". The class contains a color of type "{1}...
+    InvalidColorValue = 164,  // The value is invalid for TExcelColor.{0}. It must be a member of th...
+    StringConstantTooLong = 165,  // String constant "{0} in formula "{1}" is too long. (max 255 chars)
+    NullParameter = 168,  // The parameter "{0}" cannot be null.
+    InvalidContentType = 181,  // File doesn't have a valid content-type
+    InvalidZipFile = 182,  // Invalid zip file.
+    UnsupportedCompression = 183,  // Compression mode not supported.
+    ReadAfterEndOfStream = 184,  // Trying to read after the end of the stream.
+    InvalidZipLocalHeader = 185,  // Invalid local header in the zip file.
+    InvalidIndex = 187,  // Invalid Index.
+    IncompatibleTypes = 191,  // Incompatible Types: Value is of type {0} and should be of type {1}.
+};
+
+enum class XlsErr : int32_t {  // file-reading and model errors, 0..99
+    InternalError = 0,  // ZuraVez: Internal Error
+    TooManyEntries = 1,  // Too many entries for this kind of record ({0} out of a maximum of {1})
+    InvalidFile = 4,  // Error reading Excel records. File invalid
+    PasswordProtected = 5,  // File "{0}" is password protected
+    NotXls2OrUp = 7,  // The file format is not xls 2 or up.
+    UnsupportedFormulaAt = 8,  // Formula at Row {0}, column {1}  is not supported. Token Id: 0x{2:X2}
+    UnsupportedFormulaToken = 10,  // Error reading formula, Token Id: 0x{0:X2} is not supported
+    InvalidOleStreamOperation = 12,  // Invalid OLE Stream operation on stream: "{0}"
+    EndOfStream = 13,  // End of stream reached with {0} bytes left to read
+    ErrorReadingRecord = 14,  // Error reading record
+    InvalidString = 15,  // Invalid String. Probably too long.
+    UnsupportedOldVersion = 16,  // File is saved on an old and unsupported Excel version.
+    EscherNotFullyLoaded = 19,  // Escher record is not fully loaded
+    EscherLoadError = 20,  // Error loading Escher record
+    DuplicatedBStore = 21,  // Error loading Escher record. Duplicated BStore
+    DuplicatedDg = 22,  // Error loading Escher record. Duplicated Dg
+    DuplicatedDgg = 23,  // Error loading Escher record. Duplicated Dgg
+    DuplicatedSolverContainer = 24,  // Error loading Escher record. Duplicated Solver container
+    SectionNotLoaded = 29,  // A section of the workbook is not loaded
+    PropertyIndexOutOfRange = 31,  // The index "{0}" of the property "{1}" is not in the range {2}-{3}
+    InvalidSheetNumber = 34,  // Sheet number "{0}" invalid. Must be between {1} and {2}
+    SheetNameExists = 35,  // Sheet name already exists: "{0}"
+    InvalidRow = 37,  // Invalid Row ({0})
+    InvalidColumn = 38,  // Invalid Column ({0})
+    SharedFormulaNotFound = 40,  // Can't find Shared Formula
+    NoVisibleSheets = 42,  // There are not visible sheets on the file
+    DefaultSheetName = 46,  // Sheet
+    CannotDeleteSheetsWithMacros = 47,  // Can't delete sheets on files containing macros.
+    TooManyRows = 49,  // Too many rows ({0}): The maximum number of rows supported by this f...
+    TooManyColumns = 50,  // Too many columns ({0}): The maximum number of columns supported by ...
+    TooManySheets = 51,  // Too many sheets in the file ({0}): Maximum is {1}.
+    InvalidPassword = 52,  // Invalid password to open or create a file.
+    PasswordTooLong = 53,  // Password is too long. It must be less than 16 characters.
+    UnsupportedEncryption = 54,  // This encryption method is not currently supported by ZuraVez.
+    InvalidPocketExcel = 60,  // The Pocket Excel file (pxl) is not on a format ZuraVez can understa...
+    UnknownPocketExcelToken = 61,  // The Pocket Excel file (pxl) is not on a format ZuraVez can understa...
+    UnsupportedFormat = 65,  // The file is not on any on the formats supported by ZuraVez (Excel 2...
+    FormatStringTooLong = 81,  // The format string is longer than 255 characters: "{0}".
+    TooManyNumberFormats = 82,  // There are too many custom numeric formats in this file.
+    EmptyFile = 84,  // The file has zero bytes.
+    StreamAtEnd = 85,  // The stream you are trying to open is at the end, with no bytes left...
+    GradientMissing = 86,  // If you specify a Gradient pattern style, then you need to ensure Pa...
+    MissingPart = 88,  // The file "{0}" doesn't contain the part "{1}".
+    SheetAlreadyProcessed = 90,  // Sheet "{0}" has already been processed and can't be read again.
+    InvalidFileName = 91,  // The file has an invalid name.
+    InvalidFormula = 92,  // The file has an invalid formula.
+    InvalidFormat = 93,  // The file has an invalid format.
+};
+
 enum class CondFmtError : int32_t {};  // conditional-format validation texts, 0..13
 enum class ZvMessage : int32_t {};     // miscellaneous texts, 0..3
 

@@ -49,7 +49,7 @@ int32_t SystemOfAutomatic(int32_t automaticKind)
 void CheckRange(std::span<const uint8_t> data, int64_t pos, size_t size)
 {
     if (pos < 0 || static_cast<uint64_t>(pos) > data.size() || data.size() - static_cast<size_t>(pos) < size)
-        RaiseXlsAdapterError(XlsErr{14});
+        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
 }
 
 uint8_t ReadByte(std::span<const uint8_t> data, int64_t pos)
@@ -87,7 +87,7 @@ TExcelColor TExcelColor::Create(TColorType kind, int32_t automaticKind, int32_t 
     c.automaticKind_ = automaticKind;
     c.rgb_ = rgb;
     if (kind == TColorType::Theme && (theme < 0 || theme > 11))
-        RaiseZuraVezError(ZvErr{164}, {u"Theme"});
+        RaiseZuraVezError(ZvErr::InvalidColorValue, {u"Theme"});
     c.theme_ = theme;
     if (!keepIndex && kind == TColorType::Indexed && (storedIndex < 1 || storedIndex > 56))
     {
@@ -192,7 +192,7 @@ TExcelColor TExcelColor::ReadFromBiffShort(std::span<const uint8_t> data)
 void TExcelColor::CheckColorType(const char16_t* property, TColorType expected) const
 {
     if (kind_ != expected)
-        RaiseZuraVezError(ZvErr{162}, {std::u16string(u"TExcelColor.") + property,
+        RaiseZuraVezError(ZvErr::WrongColorType, {std::u16string(u"TExcelColor.") + property,
                                        ColorKindName(static_cast<int32_t>(kind_)),
                                        ColorKindName(static_cast<int32_t>(expected))});
 }

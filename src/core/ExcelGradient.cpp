@@ -11,7 +11,7 @@ void CheckFraction(const char16_t* name, double value)
 {
     // Written so that NaN fails too.
     if (!(value >= 0 && value <= 1))
-        RaiseZuraVezError(ZvErr{5}, {name, value, 0, 1});
+        RaiseZuraVezError(ZvErr::ParameterOutOfRange, {name, value, 0, 1});
 }
 
 } // namespace
@@ -43,7 +43,7 @@ size_t TGradientStop::GetHashCode() const { return color_.GetHashCode(); }
 void TExcelGradient::SetStopCount(int32_t count)
 {
     if (count < 0 || count > MaxStopCount)
-        RaiseZuraVezError(ZvErr{5}, {u"StopCount", count, 0, MaxStopCount});
+        RaiseZuraVezError(ZvErr::ParameterOutOfRange, {u"StopCount", count, 0, MaxStopCount});
     stops_.resize(static_cast<size_t>(count));
 }
 

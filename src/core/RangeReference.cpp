@@ -229,7 +229,7 @@ TRangeReference ParseRangeRefOrRaise(const IReferenceWorkbook* workbook, std::u1
 {
     TRangeReference result;
     if (!TryParseRangeRef(workbook, text, defaultSheet, result))
-        RaiseZuraVezError(ZvErr{26}, {text});
+        RaiseZuraVezError(ZvErr::InvalidCell, {text});
     return result;
 }
 

@@ -24,7 +24,7 @@ constexpr std::u16string_view kTypeNames[] = {
 {
     throw EZuraVezCoreException(StrFormat(u"Formula value is of type {0} and should be of type {1}",
                                           {FormulaValueTypeName(actual), FormulaValueTypeName(wanted)}),
-                                ZvErr{0});
+                                ZvErr::InternalError);
 }
 
 // The code an error element holds; a number no code can be gives -1 ("#N/A").

@@ -61,7 +61,7 @@ int64_t ReadStreamChunk(TStream& stream, TMutableByteSpan bytes, size_t offset, 
     int64_t n = stream.Read(bytes.data() + offset, static_cast<int64_t>(count));
     if (n <= 0) {
         const TFormatArg args[] = {static_cast<int64_t>(count)};
-        throw EReadError(GetZuraVezMessage(ZvErr{100}, args));
+        throw EReadError(GetZuraVezMessage(ZvErr::EndOfStream, args));
     }
     return n;
 }

@@ -41,11 +41,11 @@ TXlsCellRange TXlsCellRange::FullSheet() { return Create(1, 1, MaxRow() + 1, Max
 TXlsCellRange TXlsCellRange::Parse(std::u16string_view text)
 {
     if (text.empty())
-        RaiseZuraVezError(ZvErr{28}, {u""});
+        RaiseZuraVezError(ZvErr::InvalidRange, {u""});
     const std::u16string_view trimmed = TrimBlanks(text);
     const TRangeReference ref = ParseRangeRefOrRaise(nullptr, trimmed, -1);
     if (ref.FirstSheet != -1 || ref.LastSheet != -1)
-        RaiseZuraVezError(ZvErr{28}, {text});
+        RaiseZuraVezError(ZvErr::InvalidRange, {text});
     return Create(ref.FirstRow, ref.FirstCol, ref.LastRow, ref.LastCol);
 }
 

@@ -6,7 +6,7 @@
 //
 //   if (IsZuraVezTraceActive())
 //       TZuraVezErrorInfo::NotifyAndFree(std::make_unique<TRecoveryInvalidFormat>(
-//           GetXlsMessage(XlsErr{93}), fileName, formatString));
+//           GetXlsMessage(XlsErr::InvalidFormat), fileName, formatString));
 #include "core/ZuraVezObject.h"
 
 #include <cstdint>
@@ -23,6 +23,7 @@ enum class ZuraVezError : int32_t {
     RecoveryInvalidName = 1536,
     RecoveryInvalidFormulaTokens = 1537,
     RecoveryInvalidFormat = 1538,
+    RecoveryInvalidDrawing = 1539,
 };
 
 class TZuraVezErrorInfo : public TZuraVezObject {
@@ -92,6 +93,16 @@ public:
           FormatString(std::move(formatString)) {}
     std::u16string FileName;
     std::u16string FormatString;
+};
+
+// A drawing or theme value that does not read (a colour, a gradient stop, a
+// geometry formula) and the value put in its place.
+class TRecoveryInvalidDrawing : public TZuraVezErrorInfo {
+public:
+    TRecoveryInvalidDrawing(std::u16string message, std::u16string fileName)
+        : TZuraVezErrorInfo(ZuraVezError::RecoveryInvalidDrawing, std::move(message)),
+          FileName(std::move(fileName)) {}
+    std::u16string FileName;
 };
 
 using TZuraVezErrorEvent = std::function<void(const TZuraVezErrorInfo&)>;

@@ -17,13 +17,13 @@ std::u16string Compose(const std::u16string& text, TFormatArgs args)
 ZvErr Checked(ZvErr code)
 {
     const auto i = static_cast<int32_t>(code);
-    return i >= 0 && i < ZvErrCount ? code : ZvErr{0};
+    return i >= 0 && i < ZvErrCount ? code : ZvErr::InternalError;
 }
 
 XlsErr Checked(XlsErr code)
 {
     const auto i = static_cast<int32_t>(code);
-    return i >= 0 && i < XlsErrCount ? code : XlsErr{0};
+    return i >= 0 && i < XlsErrCount ? code : XlsErr::InternalError;
 }
 
 } // namespace
@@ -55,7 +55,7 @@ void RaiseXlsAdapterError(XlsErr code, std::initializer_list<TFormatArg> args)
 {
     RaiseXlsAdapterError(code, TFormatArgs(args.begin(), args.size()));
 }
-void RaiseInvalidFileError() { RaiseXlsAdapterError(XlsErr{4}); }
+void RaiseInvalidFileError() { RaiseXlsAdapterError(XlsErr::InvalidFile); }
 void RaiseConditionalFormatError(CondFmtError code)
 {
     throw EZuraVezException(GetConditionalFormatErrorText(code));

@@ -13,7 +13,7 @@ public:
 
 class EZuraVezCoreException : public EZuraVezException {
 public:
-    explicit EZuraVezCoreException(std::u16string message, ZvErr code = ZvErr{0})
+    explicit EZuraVezCoreException(std::u16string message, ZvErr code = ZvErr::InternalError)
         : EZuraVezException(std::move(message)), code_(code) {}
     ZvErr ErrorCode() const noexcept { return code_; }
 

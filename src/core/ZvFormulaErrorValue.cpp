@@ -53,7 +53,7 @@ TZvFormulaErrorValue StringToErrorCode(std::u16string_view text, bool raiseIfUnk
         if (ErrorCodeToString(code) == text)
             return code;
     if (raiseIfUnknown)
-        RaiseZuraVezError(ZvErr{104}, {text});
+        RaiseZuraVezError(ZvErr::InvalidErrorCode, {text});
     return TZvFormulaErrorValue::ErrNA;
 }
 

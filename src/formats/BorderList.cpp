@@ -99,7 +99,7 @@ namespace {
 void CheckGradient(const TZvFillPattern& value)
 {
     if (value.Pattern == TZvFillPattern::PatternGradient && !value.GetGradient())
-        RaiseXlsAdapterError(XlsErr{86});
+        RaiseXlsAdapterError(XlsErr::GradientMissing);
 }
 
 } // namespace

@@ -100,7 +100,7 @@ std::u16string TExternSheetInFileList::GetSheetName(int32_t index) const
 
 namespace {
 
-[[noreturn]] void RaiseUnsupportedToken(int32_t id) { RaiseXlsAdapterError(XlsErr{10}, {id}); }
+[[noreturn]] void RaiseUnsupportedToken(int32_t id) { RaiseXlsAdapterError(XlsErr::UnsupportedFormulaToken, {id}); }
 
 void Put16(TBytes& out, uint32_t v)
 {
@@ -163,7 +163,7 @@ private:
     {
         // Operands end with the ptgs; the extra data is no ptg space.
         if (p + count > end_)
-            RaiseXlsAdapterError(XlsErr{14});
+            RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
         return p + count;
     }
 
@@ -236,7 +236,7 @@ private:
             }
             if (v == 4 || v == 5)
                 return Need(p, size + 1);
-            RaiseXlsAdapterError(XlsErr{0});
+            RaiseXlsAdapterError(XlsErr::InternalError);
         }
         case 0x26:
         case 0x27:
@@ -349,7 +349,7 @@ private:
         switch (base) {
         case 0x20: {
             if (v < 2 || v > 5)
-                RaiseXlsAdapterError(XlsErr{0});
+                RaiseXlsAdapterError(XlsErr::InternalError);
             const size_t next = Need(p, biff2_ ? 7 : 8);
             Flush(p + 1);
             ptgs_.insert(ptgs_.end(), 7, uint8_t{0});
@@ -364,7 +364,7 @@ private:
             case 3:
             case 4: size = 11; break;
             case 5: size = 15; break;
-            default: RaiseXlsAdapterError(XlsErr{0});
+            default: RaiseXlsAdapterError(XlsErr::InternalError);
             }
             const size_t next = Need(p, size);
             const uint16_t nameIndex = r_.U16At(p + 1);
@@ -511,7 +511,7 @@ void TBiff5FormulaConverter::Convert(TByteSpan bytes, size_t start, size_t end, 
     ptgs_.clear();
     extra_.clear();
     if (start > end || end > bytes.size())
-        RaiseXlsAdapterError(XlsErr{14});
+        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
     TConversion conversion(bytes, start, end, options, ptgs_, extra_);
     conversion.Run(start);
     extraEnd_ = conversion.ExtraEnd();
@@ -520,7 +520,7 @@ void TBiff5FormulaConverter::Convert(TByteSpan bytes, size_t start, size_t end, 
 void TBiff5FormulaConverter::CopyResult(TMutableByteSpan target, size_t offset) const
 {
     if (offset > target.size() || target.size() - offset != GetResultLength())
-        RaiseXlsAdapterError(XlsErr{0});
+        RaiseXlsAdapterError(XlsErr::InternalError);
     std::copy(ptgs_.begin(), ptgs_.end(), target.begin() + static_cast<std::ptrdiff_t>(offset));
     std::copy(extra_.begin(), extra_.end(), target.begin() + static_cast<std::ptrdiff_t>(offset + ptgs_.size()));
 }
@@ -531,13 +531,13 @@ TBytes ConvertFormulaInBody(TByteSpan body, size_t lengthPos, const TBiff5Conver
     const size_t cce = r.U16At(lengthPos);
     const size_t start = lengthPos + 2;
     if (cce > body.size() - start)
-        RaiseXlsAdapterError(XlsErr{14});
+        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
     TBiff5FormulaConverter converter;
     converter.Convert(body, start, start + cce, options);
     // The new length must fit its word: one ptg widens by a few bytes at
     // most, and bodies are far below 64 KB, so this only guards damage.
     if (converter.Ptgs().size() > 0xFFFF)
-        RaiseXlsAdapterError(XlsErr{14});
+        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
     TBytes out(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(lengthPos));
     Put16(out, static_cast<uint32_t>(converter.Ptgs().size()));
     out.resize(start + converter.GetResultLength());

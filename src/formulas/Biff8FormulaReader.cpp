@@ -29,7 +29,7 @@ public:
     {
         const int64_t i = position - static_cast<int64_t>(offset_);
         if (i < 0 || i >= static_cast<int64_t>(indexes_.size()) || indexes_[static_cast<size_t>(i)] < 0)
-            RaiseXlsAdapterError(XlsErr{4});
+            RaiseXlsAdapterError(XlsErr::InvalidFile);
         return indexes_[static_cast<size_t>(i)];
     }
     void TokenDeleted(int32_t index)
@@ -274,7 +274,7 @@ private:
     int32_t Jump(int64_t position)
     {
         if (position > static_cast<int64_t>(offset_ + cce_) + 1)
-            RaiseXlsAdapterError(XlsErr{4});
+            RaiseXlsAdapterError(XlsErr::InvalidFile);
         return static_cast<int32_t>(position);
     }
 
@@ -285,6 +285,8 @@ private:
         if (flags & 0x10) {
             b.Add(TAttrSumToken::Instance());
         } else if (flags & 0x40) {
+            if (U8(p + 2) >= 7)  // no such whitespace kind
+                throw TUnreadableFormula{ptg::Attr};
             b.Add(s_.FunctionCache->GetSpaceToken(U8(p + 2), U8(p + 3), (flags & 0x01) != 0));
         } else if (flags & 0x01) {
             b.Add(TAttrVolatileToken::Instance());
@@ -333,7 +335,7 @@ private:
                                                                          : TZvFormulaErrorValue::ErrNA);
                     break;
                 }
-                default: RaiseXlsAdapterError(XlsErr{10}, {static_cast<int32_t>(type)});
+                default: RaiseXlsAdapterError(XlsErr::UnsupportedFormulaToken, {static_cast<int32_t>(type)});
                 }
             }
         x_ = r.Position();
@@ -468,13 +470,15 @@ TBiff8ReadResult ConvertBiff8ToTokensEx(const TFormulaConvertBiff8ToInternal& se
     } catch (const EByteReadError&) {
         // An operand or extra data past the end of the bytes.
         failedPtg = 0;
+    } catch (const ERangeError&) {
+        failedPtg = 0;
     }
     builder.Clear();
     if (!settings.RecoveryMode)
-        RaiseXlsAdapterError(XlsErr{8}, {row + 1, col + 1, failedPtg});
+        RaiseXlsAdapterError(XlsErr::UnsupportedFormulaAt, {row + 1, col + 1, failedPtg});
     if (IsZuraVezTraceActive())
         TZuraVezErrorInfo::NotifyAndFree(
-            std::make_unique<TRecoveryInvalidFormulaTokens>(GetXlsMessage(XlsErr{92}), settings.FileName));
+            std::make_unique<TRecoveryInvalidFormulaTokens>(GetXlsMessage(XlsErr::InvalidFormula), settings.FileName));
     result.Tokens = std::make_unique<TParsedTokenList>(std::vector<TBaseParsedToken*>{});
     return result;
 }
@@ -490,12 +494,14 @@ std::unique_ptr<TParsedTokenList> ConvertBiff8ToTokens(const TFormulaConvertBiff
 
 TBiff8ReadResult TTokenManipulator::CreateFromBiff8(const IFormulaNameList* names, int32_t row, int32_t col,
                                                     TByteSpan data, size_t offset, size_t cce, bool relativeRefs,
-                                                    TFunctionCache& cache, bool recoveryMode)
+                                                    TFunctionCache& cache, bool recoveryMode,
+                                                    std::u16string_view fileName)
 {
     TFormulaConvertBiff8ToInternal settings;
     settings.RelativeRefs = relativeRefs;
     settings.FunctionCache = &cache;
     settings.RecoveryMode = recoveryMode;
+    settings.FileName = fileName;
     return ConvertBiff8ToTokensEx(settings, names, row, col, data, offset, cce);
 }
 

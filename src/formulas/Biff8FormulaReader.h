@@ -54,7 +54,7 @@ std::unique_ptr<TParsedTokenList> ConvertBiff8ToTokens(const TFormulaConvertBiff
 struct TTokenManipulator {
     static TBiff8ReadResult CreateFromBiff8(const IFormulaNameList* names, int32_t row, int32_t col, TByteSpan data,
                                             size_t offset, size_t cce, bool relativeRefs, TFunctionCache& cache,
-                                            bool recoveryMode = false);
+                                            bool recoveryMode = false, std::u16string_view fileName = {});
     // A 3-D reference, 3-D area or external name (or, with includeNames, a name).
     static bool HasExternRefs(const TParsedTokenList& tokens, bool includeNames);
     // tRefN and tAreaN become plain references for the base cell.

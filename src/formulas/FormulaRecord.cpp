@@ -24,7 +24,7 @@ size_t CheckedTokenLength(TByteSpan body, size_t lengthAt)
 {
     const size_t cce = TByteReader(body).U16At(lengthAt);
     if (cce > body.size() - lengthAt - 2)
-        RaiseXlsAdapterError(XlsErr{14});
+        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
     return cce;
 }
 
@@ -58,7 +58,7 @@ std::unique_ptr<TArrayRecord> TArrayRecord::Load(int32_t id, TByteSpan body, con
 {
     TByteReader r(body);
     if (body.size() < kArrayFixed)
-        RaiseXlsAdapterError(XlsErr{14});
+        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
     auto a = std::make_unique<TArrayRecord>();
     a->Id = id;
     a->FirstRow = r.U16At(0);
@@ -68,7 +68,7 @@ std::unique_ptr<TArrayRecord> TArrayRecord::Load(int32_t id, TByteSpan body, con
     a->Options = r.U16At(6);
     a->Cache = context.Cache;
     a->Tokens = TTokenManipulator::CreateFromBiff8(context.Names, -1, -1, body, kArrayFixed, CheckedTokenLength(body, 12), false,
-                                                   *context.Cache, context.RecoveryMode)
+                                                   *context.Cache, context.RecoveryMode, context.FileName)
                     .Tokens;
     return a;
 }
@@ -92,7 +92,7 @@ std::unique_ptr<TArrayRecord> TArrayRecord::Copy() const
 TRecordPtr<TFormulaRecord> TFormulaRecord::Create(TByteSpan body, const TFormulaReadContext& context)
 {
     if (body.size() < kFormulaFixed)
-        RaiseXlsAdapterError(XlsErr{14});
+        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
     TByteReader r(body);
     TRecordPtr<TFormulaRecord> f(new TFormulaRecord());
     f->Row = r.U16At(0);
@@ -103,7 +103,7 @@ TRecordPtr<TFormulaRecord> TFormulaRecord::Create(TByteSpan body, const TFormula
     f->cache_ = context.Cache;
     TBiff8ReadResult read = TTokenManipulator::CreateFromBiff8(context.Names, f->Row, f->Col, body, kFormulaFixed,
                                                                CheckedTokenLength(body, 20), false, *context.Cache,
-                                                               context.RecoveryMode);
+                                                               context.RecoveryMode, context.FileName);
     f->tokens_ = std::move(read.Tokens);
     f->SetFlag(FlagHasSubtotal, read.HasSubtotal);
     f->SetFlag(FlagHasAggregate, read.HasAggregate);
@@ -224,7 +224,7 @@ void TFormulaRecord::SetSharedTokens(const TParsedTokenList& tokens, int32_t bas
     try {
         TTokenManipulator::ConvertRelativeRefs(*tokens_, baseRow, Col, gridKind);
     } catch (const ETokenException&) {
-        RaiseXlsAdapterError(XlsErr{8}, {Row + 1, Col + 1, 0});
+        RaiseXlsAdapterError(XlsErr::UnsupportedFormulaAt, {Row + 1, Col + 1, 0});
     }
     bool subtotal, aggregate;
     ScanFlags(*tokens_, subtotal, aggregate);
@@ -239,11 +239,11 @@ TSharedFormula::TSharedFormula(TByteSpan body, int32_t masterRow, int32_t master
     : MasterRow(masterRow), MasterCol(masterCol), FirstRow(0), Cache(context.Cache)
 {
     if (body.size() < kShrFmlaFixed)
-        RaiseXlsAdapterError(XlsErr{14});
+        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
     TByteReader r(body);
     FirstRow = r.U16At(0);
     Tokens = TTokenManipulator::CreateFromBiff8(context.Names, -1, -1, body, kShrFmlaFixed, CheckedTokenLength(body, 8), true,
-                                                *context.Cache, context.RecoveryMode)
+                                                *context.Cache, context.RecoveryMode, context.FileName)
                  .Tokens;
 }
 

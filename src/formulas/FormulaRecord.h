@@ -28,6 +28,8 @@ struct TFormulaReadContext {
     std::shared_ptr<TFunctionCache> Cache;
     const IFormulaNameList* Names = nullptr;
     bool RecoveryMode = false;
+    // Named in the report of an unreadable formula.
+    std::u16string FileName;
 };
 
 // ARRAY (0x0221, 0x0021): the range of an array formula and its tokens.

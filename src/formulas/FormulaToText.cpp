@@ -10,6 +10,8 @@
 #include "core/ZvFormulaErrorValue.h"
 #include "formulas/FormulaRecord.h"
 #include "formulas/FunctionCache.h"
+#include "formulas/TextHelpers.h"
+#include "formulas/StructRefToken.h"
 #include "formulas/UserDefinedFunctions.h"
 #include "platform/Exception.h"
 
@@ -139,8 +141,14 @@ private:
         case ptg::AreaErr3d:
             st.Push(s + Area3dText(static_cast<const TArea3dToken&>(t), base == ptg::AreaErr3d));
             return;
+        case -1:
+            if (const auto* sr = dynamic_cast<const TStructRefToken*>(&t)) {
+                st.Push(s + sr->GetText(o_.StorageForm, dynamic_cast<const ITableLookup*>(globals_)));
+                return;
+            }
+            RaiseXlsAdapterError(XlsErr::UnsupportedFormulaToken, {t.GetId()});
         default:
-            RaiseXlsAdapterError(XlsErr{10}, {t.GetId()});
+            RaiseXlsAdapterError(XlsErr::UnsupportedFormulaToken, {t.GetId()});
         }
     }
 
@@ -154,7 +162,7 @@ private:
                 doubled.push_back(c);
         }
         if (o_.StringLimit > 0 && static_cast<size_t>(o_.StringLimit) < text.size())
-            RaiseZuraVezError(ZvErr{165}, {doubled, u""});
+            RaiseZuraVezError(ZvErr::StringConstantTooLong, {doubled, u""});
         return u"\"" + doubled + u"\"";
     }
 
@@ -225,14 +233,8 @@ private:
         text += TCellAddress::EncodeColumn(c);
         if (rowAbs)
             text += Syn(15);
-        text += IntToText16(r);
+        text += IntToText(r);
         return text;
-    }
-
-    static std::u16string IntToText16(int64_t v)
-    {
-        std::string s = std::to_string(v);
-        return std::u16string(s.begin(), s.end());
     }
 
     std::u16string RefText(const TRefToken& t) const
@@ -247,7 +249,7 @@ private:
             return Syn(isRow ? 35 : 36) +
                    TCellAddress::EncodeR1C1Part(static_cast<int32_t>(v), isRow ? row_ : col_, abs);
         std::u16string text = abs ? Syn(15) : std::u16string();
-        return text + (isRow ? IntToText16(v) : TCellAddress::EncodeColumn(static_cast<int32_t>(v)));
+        return text + (isRow ? IntToText(v) : TCellAddress::EncodeColumn(static_cast<int32_t>(v)));
     }
 
     std::u16string LineRange(int64_t a, int64_t b, bool absA, bool absB, bool isRow) const
@@ -279,7 +281,8 @@ private:
             prefix = ErrorCodeToString(TZvFormulaErrorValue::ErrRef);
             return false;
         }
-        if (o_.StorageForm && refError && globals_->IsDeletedExternSheet(externSheet)) {
+        // An error reference into no sheet at all is one #REF!, in both forms.
+        if (refError && globals_->IsDeletedExternSheet(externSheet)) {
             prefix = ErrorCodeToString(TZvFormulaErrorValue::ErrRef);
             return false;
         }
@@ -339,7 +342,7 @@ private:
                 case TFormulaValueType::StringValue: text += StringLiteral(v.AsString()); break;
                 case TFormulaValueType::Boolean: text += BoolToFormulaText(v.AsBoolean()); break;
                 case TFormulaValueType::Error: text += ErrorCodeToString(v.AsError()); break;
-                default: RaiseXlsAdapterError(XlsErr{10}, {t.GetId()});
+                default: RaiseXlsAdapterError(XlsErr::UnsupportedFormulaToken, {t.GetId()});
                 }
             }
         }
@@ -352,10 +355,10 @@ private:
             return u" <Ref> ";
         // An array body that points at an array again would never end.
         if (depth_ > 0)
-            RaiseXlsAdapterError(XlsErr{40});
+            RaiseXlsAdapterError(XlsErr::SharedFormulaNotFound);
         const TArrayRecord* array = cells_->FindArrayRecord(t.Row, t.Col);
         if (!array || !array->Tokens)
-            RaiseXlsAdapterError(XlsErr{40});
+            RaiseXlsAdapterError(XlsErr::SharedFormulaNotFound);
         const TParsedTokenList& inner = *array->Tokens;
         TFormulaTextOptions innerOptions = o_;
         innerOptions.NoSign = false;
@@ -372,7 +375,7 @@ private:
             return u" <Table> ";
         const TTableRecord* table = cells_->GetTableRecord(t.Row, t.Col);
         if (!table)
-            RaiseXlsAdapterError(XlsErr{40});
+            RaiseXlsAdapterError(XlsErr::SharedFormulaNotFound);
         auto input = [&](int32_t r, int32_t c) {
             // Relative to the first cell, written without "$".
             TConverter at(0, 0, cells_, globals_, o_, settings_, depth_);

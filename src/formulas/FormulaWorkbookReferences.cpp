@@ -4,6 +4,7 @@
 #include "core/CellAddress.h"
 #include "core/ZuraVezException.h"
 #include "core/ZvFormulaErrorValue.h"
+#include "formulas/TextHelpers.h"
 #include "model/WorkbookGlobals.h"
 #include "platform/Exception.h"
 
@@ -190,7 +191,7 @@ TFormulaWorkbookReferences::TFormulaWorkbookReferences(const TWorkbookGlobals& g
 const TFormulaWorkbookReferences::TExternSheet& TFormulaWorkbookReferences::Entry(int32_t externSheet) const
 {
     if (externSheet < 0 || externSheet >= ExternSheetCount())
-        RaiseXlsAdapterError(XlsErr{31});
+        RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange);
     return externSheets_[static_cast<size_t>(externSheet)];
 }
 
@@ -216,7 +217,7 @@ std::u16string TFormulaWorkbookReferences::GetSheetPrefix(int32_t externSheet, b
         return ErrorCodeToString(TZvFormulaErrorValue::ErrNA);
     const TExternSheet& e = Entry(externSheet);
     if (e.SupBook < 0 || e.SupBook >= static_cast<int32_t>(supBooks_.size()))
-        RaiseXlsAdapterError(XlsErr{31});
+        RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange);
     const TSupBook& book = supBooks_[static_cast<size_t>(e.SupBook)];
     if (book.Type == TSupBook::AddIn)
         return {};
@@ -242,8 +243,7 @@ std::u16string TFormulaWorkbookReferences::GetSheetPrefix(int32_t externSheet, b
     }
     std::u16string text;
     if (storageForm) {
-        const std::string n = std::to_string(book.ExternalNumber);
-        text = u"[" + std::u16string(n.begin(), n.end()) + u"]";
+        text = u"[" + IntToText(book.ExternalNumber) + u"]";
     } else {
         text = BookPart(book.FileName);
     }
@@ -263,7 +263,7 @@ std::u16string TFormulaWorkbookReferences::NameText(int32_t index) const
 std::u16string TFormulaWorkbookReferences::GetNameText(int32_t index, bool storageForm) const
 {
     if (index < 0 || index >= NameCount())
-        RaiseXlsAdapterError(XlsErr{31});
+        RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange);
     const TName& n = names_[static_cast<size_t>(index)];
     if (n.BuiltIn)
         return (storageForm ? u"_xlnm." : u"") + BuiltInNameText(n.Text[0]);
@@ -275,7 +275,7 @@ std::u16string TFormulaWorkbookReferences::GetNameXText(int32_t externSheet, int
 {
     const TExternSheet& e = Entry(externSheet);
     if (e.SupBook < 0 || e.SupBook >= static_cast<int32_t>(supBooks_.size()))
-        RaiseXlsAdapterError(XlsErr{31});
+        RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange);
     const TSupBook& book = supBooks_[static_cast<size_t>(e.SupBook)];
     if (book.Type == TSupBook::Self) {
         const std::u16string text = GetNameText(nameIndex, storageForm);
@@ -285,7 +285,7 @@ std::u16string TFormulaWorkbookReferences::GetNameXText(int32_t externSheet, int
         return storageForm ? u"[0]!" + text : text;
     }
     if (nameIndex < 0 || nameIndex >= static_cast<int32_t>(book.ExternNames.size()))
-        RaiseXlsAdapterError(XlsErr{31});
+        RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange);
     const std::u16string& name = book.ExternNames[static_cast<size_t>(nameIndex)];
     if (book.Type == TSupBook::AddIn)
         return name;
@@ -295,8 +295,7 @@ std::u16string TFormulaWorkbookReferences::GetNameXText(int32_t externSheet, int
         scope = book.SheetNames[static_cast<size_t>(sheet - 1)];
     std::u16string prefix;
     if (storageForm) {
-        std::string n = std::to_string(book.ExternalNumber);
-        prefix = u"[" + std::u16string(n.begin(), n.end()) + u"]" + scope;
+        prefix = u"[" + IntToText(book.ExternalNumber) + u"]" + scope;
     } else {
         prefix = scope.empty() ? book.FileName : BookPart(book.FileName) + scope;
     }

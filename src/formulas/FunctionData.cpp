@@ -23,7 +23,7 @@ int32_t ClassOfLetter(char16_t c)
     case u'-': return 0;
     case u'R': return 1;
     case u'A': return 2;
-    default: RaiseZuraVezError(ZvErr{0});
+    default: RaiseZuraVezError(ZvErr::InternalError);
     }
 }
 
@@ -80,7 +80,7 @@ int32_t TCellFunctionData::GetParamClass(int32_t index) const
     const std::u16string& t = ParamClasses;
     const size_t open = t.find(u'(');
     if (t.empty())
-        RaiseZuraVezError(ZvErr{0});
+        RaiseZuraVezError(ZvErr::InternalError);
     if (open == std::u16string::npos) {
         const size_t i = std::min(static_cast<size_t>(std::max(index, 0)), t.size() - 1);
         return ClassOfLetter(t[i]);
@@ -92,7 +92,7 @@ int32_t TCellFunctionData::GetParamClass(int32_t index) const
         return ClassOfLetter(t[static_cast<size_t>(i)]);
     const int64_t group = len - p - 2;  // letters inside the parentheses
     if (group <= 0)
-        RaiseZuraVezError(ZvErr{0});
+        RaiseZuraVezError(ZvErr::InternalError);
     i = p + 1 + ((i - p) % group);
     return ClassOfLetter(t[static_cast<size_t>(i)]);
 }
@@ -138,7 +138,7 @@ const TCellFunctionData& GetFunctionData(int32_t id)
 {
     const TCellFunctionData* data;
     if (!TryGetFunctionData(id, data))
-        RaiseZuraVezError(ZvErr{5}, {u"Function id", id, 0, FunctionIdSlots - 1});
+        RaiseZuraVezError(ZvErr::ParameterOutOfRange, {u"Function id", id, 0, FunctionIdSlots - 1});
     return *data;
 }
 

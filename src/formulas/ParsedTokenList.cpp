@@ -72,13 +72,13 @@ bool TParsedTokenList::SkipOperands(int64_t count)
 void TParsedTokenList::SkipTokenOrRaise()
 {
     if (!SkipToken())
-        RaiseZuraVezError(ZvErr{22}, {u""});
+        RaiseZuraVezError(ZvErr::FormulaCannotBeEvaluated, {u""});
 }
 
 void TParsedTokenList::DeleteToken()
 {
     if (position_ < 0 || position_ >= Count())
-        RaiseZuraVezError(ZvErr{0});
+        RaiseZuraVezError(ZvErr::InternalError);
     const int32_t pos = position_;
     TBaseParsedToken* removed = tokens_[static_cast<size_t>(pos)];
     for (int32_t i = 0; i < Count(); ++i) {

@@ -1,5 +1,7 @@
 #include "formulas/ParsedTokens.h"
 
+#include <algorithm>
+#include <climits>
 #include <typeinfo>
 
 #include "core/SheetLimits.h"
@@ -164,7 +166,7 @@ int32_t TBaseRefToken::ResolveCol(int32_t coordinate, bool absolute, int32_t, in
     return absolute ? coordinate : static_cast<int32_t>(static_cast<int64_t>(coordinate) + colShift);
 }
 
-TBaseRefToken* TBaseRefToken::CreateOffsetToken(int32_t, int32_t, int32_t) const { RaiseZuraVezError(ZvErr{0}); }
+TBaseRefToken* TBaseRefToken::CreateOffsetToken(int32_t, int32_t, int32_t) const { RaiseZuraVezError(ZvErr::InternalError); }
 
 void TBaseRefToken::OffsetInPlace(int32_t, int32_t, int32_t) {}
 
@@ -296,6 +298,44 @@ bool TAreaToken::SameToken(const TBaseParsedToken* other) const
            o->Row1Abs == Row1Abs && o->Col1Abs == Col1Abs && o->Row2Abs == Row2Abs && o->Col2Abs == Col2Abs;
 }
 
+namespace {
+
+// One axis of an area: first and last coordinate as stored and as resolved.
+void ArrangeInsert(TAreaToken& a, int32_t& first, int32_t& last, int32_t resolvedFirst, int32_t resolvedLast,
+                   int32_t top, int64_t moved, int32_t limit)
+{
+    const int32_t d = static_cast<int32_t>(std::clamp<int64_t>(moved, INT32_MIN / 2, INT32_MAX / 2));
+    if (resolvedFirst >= top) {
+        if (static_cast<int64_t>(resolvedLast) < static_cast<int64_t>(top) - d) {
+            a.MakeRefError();  // the whole area was deleted
+            return;
+        }
+        a.OffsetCoordinate(first, top, std::max(top - resolvedFirst, d), false, limit);
+        if (resolvedLast < limit)
+            a.OffsetCoordinate(last, top, d, false, limit);
+        return;
+    }
+    if (resolvedLast >= limit || resolvedLast < top)
+        return;
+    a.OffsetCoordinate(last, top, std::max(top - resolvedLast - 1, d), false, limit);
+}
+
+} // namespace
+
+void TAreaToken::ArrangeInsertRows(int32_t baseRow, int32_t count, const TXlsCellRange& range)
+{
+    if (IsNToken() && (!Row1Abs || !Row2Abs))
+        return;
+    const int64_t d = static_cast<int64_t>(count) * (static_cast<int64_t>(range.Bottom) - range.Top + 1);
+    ArrangeInsert(*this, Row1, Row2, GetRow1(baseRow), GetRow2(baseRow), range.Top, d, MaxRow());
+}
+
+void TAreaToken::ArrangeInsertCols(int32_t baseCol, int32_t count, const TXlsCellRange& range)
+{
+    const int64_t d = static_cast<int64_t>(count) * (static_cast<int64_t>(range.Right) - range.Left + 1);
+    ArrangeInsert(*this, Col1, Col2, GetCol1(baseCol), GetCol2(baseCol), range.Left, d, MaxColumn());
+}
+
 TAreaNToken::TAreaNToken(int32_t id, int32_t row1, int32_t col1, bool row1Abs, bool col1Abs, int32_t row2,
                          int32_t col2, bool row2Abs, bool col2Abs, int32_t gridKind)
     : TAreaToken(id, WrapRowOffset(row1, row1Abs, gridKind), WrapColOffset(col1, col1Abs, gridKind), row1Abs,
@@ -393,7 +433,7 @@ TStrDataToken::TStrDataToken(std::u16string text, std::u16string_view formulaTex
     : Text(std::move(text))
 {
     if (checkLength && Text.size() > static_cast<size_t>(MaxFormulaStringLength()))
-        RaiseZuraVezError(ZvErr{165}, {Text, std::u16string(formulaText)});
+        RaiseZuraVezError(ZvErr::StringConstantTooLong, {Text, std::u16string(formulaText)});
 }
 
 bool TStrDataToken::SameToken(const TBaseParsedToken* other) const

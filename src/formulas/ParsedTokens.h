@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/FormulaValue.h"
+#include "core/XlsCellRange.h"
 
 namespace zv {
 
@@ -319,6 +320,11 @@ public:
     int32_t GetCol1(int32_t baseCol) const { return ResolveCol(Col1, Col1Abs, baseCol, 0); }
     int32_t GetRow2(int32_t baseRow) const { return ResolveRow(Row2, Row2Abs, baseRow, 0); }
     int32_t GetCol2(int32_t baseCol) const { return ResolveCol(Col2, Col2Abs, baseCol, 0); }
+    // Rows (or columns) inserted (count above 0) or deleted (below 0) in
+    // count copies of the range's height (width) at its top row (left
+    // column): the area follows, or becomes its error form when deleted.
+    void ArrangeInsertRows(int32_t baseRow, int32_t count, const TXlsCellRange& range);
+    void ArrangeInsertCols(int32_t baseCol, int32_t count, const TXlsCellRange& range);
 
     int32_t Row1, Col1, Row2, Col2;
     bool Row1Abs, Col1Abs, Row2Abs, Col2Abs;

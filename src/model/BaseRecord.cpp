@@ -116,7 +116,7 @@ void TxBaseRecord::SetCardinal(int32_t offset, uint32_t value) { SetUInt32At(Dat
 void TxBaseRecord::AddContinue(TRecordPtr<TContinueRecord> record)
 {
     if (Continue)
-        RaiseZuraVezError(ZvErr{0});
+        RaiseZuraVezError(ZvErr::InternalError);
     Continue = std::move(record);
 }
 
@@ -138,7 +138,7 @@ TRecordPtr<TBaseRecord> TContinueRecord::Clone() const
 int32_t TRecordHeader::GetSize() const
 {
     if (Size > MaxSize)
-        RaiseXlsAdapterError(XlsErr{4});
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
     return Size;
 }
 

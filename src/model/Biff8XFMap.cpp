@@ -46,7 +46,7 @@ TXFExtRecord::TProperty TXFExtRecord::ReadProperty(size_t& offset) const
     // The size counts the property's own 4 header bytes; a smaller one would
     // make the next property start inside this one.
     if (size < kPropertyHeaderSize)
-        RaiseXlsAdapterError(XlsErr{4});
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
     p.Data = reader.ReadBytes(size - kPropertyHeaderSize);
     offset = reader.Position();
     return p;
@@ -63,10 +63,10 @@ TRecordPtr<TXFCRCRecord> TXFCRCRecord::Create(TByteSpan body)
     return r;
 }
 
-TRecordPtr<TBaseRecord> TXFCRCRecord::DoCopyTo(TSheetInfo*) const { RaiseZuraVezError(ZvErr{0}); }
+TRecordPtr<TBaseRecord> TXFCRCRecord::DoCopyTo(TSheetInfo*) const { RaiseZuraVezError(ZvErr::InternalError); }
 TRecordPtr<TBaseRecord> TXFCRCRecord::Clone() const { return TRecordPtr<TBaseRecord>(new TXFCRCRecord(*this)); }
-int64_t TXFCRCRecord::TotalSize() const { RaiseZuraVezError(ZvErr{0}); }
-int64_t TXFCRCRecord::TotalSizeNoHeaders() const { RaiseZuraVezError(ZvErr{0}); }
+int64_t TXFCRCRecord::TotalSize() const { RaiseZuraVezError(ZvErr::InternalError); }
+int64_t TXFCRCRecord::TotalSizeNoHeaders() const { RaiseZuraVezError(ZvErr::InternalError); }
 
 void UpdateXFCrc(TByteSpan data, uint32_t& checksum)
 {

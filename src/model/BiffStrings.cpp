@@ -32,7 +32,7 @@ TStringLayout ReadLayout(bool wideCount, TByteSpan bytes, size_t index, int32_t 
     TStringLayout l;
     if (useGiven) {
         if (givenCount < 0)
-            RaiseXlsAdapterError(XlsErr{14});
+            RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
         l.Count = static_cast<size_t>(givenCount);
     } else {
         l.Count = wideCount ? r.ReadU16() : r.ReadU8();
@@ -55,7 +55,7 @@ TStringLayout ReadLayout(bool wideCount, TByteSpan bytes, size_t index, int32_t 
     int64_t tail = chars + 4 * runs + ext;
     // Characters, runs and extension must all be inside the bytes.
     if (tail > static_cast<int64_t>(r.Remaining()))
-        RaiseXlsAdapterError(XlsErr{14});
+        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
     l.Size = static_cast<int64_t>(r.Position() - index) + tail;
     return l;
 }
@@ -109,7 +109,7 @@ void ReadEncodedBytes(bool wideCount, TByteSpan bytes, size_t index, std::u16str
         return;
     }
     if (byteCount < 0)
-        RaiseXlsAdapterError(XlsErr{14});
+        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
     TByteReader r(bytes);
     r.Seek(index);
     text = encoding->Decode(r.ReadBytes(static_cast<size_t>(byteCount)));
@@ -121,11 +121,11 @@ TBytes ConvertStringToBiff8(bool wideCount, TByteSpan bytes, size_t prefixLength
     if (bytes.empty())
         return TBytes();
     if (prefixLength > bytes.size())
-        RaiseXlsAdapterError(XlsErr{14});
+        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
     std::u16string text;
     ReadEncodedString(wideCount, bytes, stringPos, text, encoding);
     if (text.size() > 0xFFFF)
-        RaiseXlsAdapterError(XlsErr{15});
+        RaiseXlsAdapterError(XlsErr::InvalidString);
     TExcelString s = TExcelString::CreateFromText(2, std::move(text), false, {});
     TBytes out(prefixLength + static_cast<size_t>(s.TotalSize()));
     std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(prefixLength), out.begin());

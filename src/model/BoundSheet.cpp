@@ -78,7 +78,7 @@ void TSheetNameList::Add(std::u16string_view name, int32_t index)
 {
     auto [it, added] = map_.try_emplace(std::u16string(name), index);
     if (!added)
-        RaiseXlsAdapterError(XlsErr{35}, {name});
+        RaiseXlsAdapterError(XlsErr::SheetNameExists, {name});
 }
 
 int32_t TSheetNameList::IndexOf(std::u16string_view name) const
@@ -91,7 +91,7 @@ int32_t TSheetNameList::GetSheetIndex(std::u16string_view name) const
 {
     int32_t index = IndexOf(name);
     if (index < 0)
-        RaiseZuraVezError(ZvErr{9}, {name});
+        RaiseZuraVezError(ZvErr::SheetDoesNotExist, {name});
     return index;
 }
 
@@ -136,7 +136,7 @@ std::u16string TSheetNameList::MakeValidSheetName(std::u16string_view text)
 void TBoundSheetList::CheckRoom() const
 {
     if (Count() >= MaxSheets)
-        RaiseXlsAdapterError(XlsErr{51}, {Count() + 1, MaxSheets});
+        RaiseXlsAdapterError(XlsErr::TooManySheets, {Count() + 1, MaxSheets});
 }
 
 void TBoundSheetList::Add(TRecordPtr<TBoundSheetRecord> record)
@@ -152,7 +152,7 @@ void TBoundSheetList::Insert(int32_t position, TRecordPtr<TBoundSheetRecord> rec
         RaiseIndexOutOfBounds();
     CheckRoom();
     if (names_.IndexOf(record->GetSheetName()) >= 0)
-        RaiseXlsAdapterError(XlsErr{35}, {record->GetSheetName()});
+        RaiseXlsAdapterError(XlsErr::SheetNameExists, {record->GetSheetName()});
     names_.ShiftFrom(position, 1);
     names_.Add(record->GetSheetName(), position);
     // The generic list appends: rotate the records after the position
@@ -212,7 +212,7 @@ void TBoundSheetList::SetSheetName(int32_t index, std::u16string_view name)
     std::u16string valid = TSheetNameList::MakeValidSheetName(name);
     int32_t existing = names_.IndexOf(valid);
     if (existing >= 0 && existing != index)
-        RaiseXlsAdapterError(XlsErr{35}, {valid});
+        RaiseXlsAdapterError(XlsErr::SheetNameExists, {valid});
     names_.Remove(record->GetSheetName());
     names_.Add(valid, index);
     record->SetSheetName(valid);

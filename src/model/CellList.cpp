@@ -66,13 +66,13 @@ namespace {
 void CheckRow(int32_t row)
 {
     if (row < 0 || row > MaxRow())
-        RaiseXlsAdapterError(XlsErr{37}, {row});
+        RaiseXlsAdapterError(XlsErr::InvalidRow, {row});
 }
 
 void CheckCol(int32_t col)
 {
     if (col < 0 || col > MaxColumn())
-        RaiseXlsAdapterError(XlsErr{38}, {col});
+        RaiseXlsAdapterError(XlsErr::InvalidColumn, {col});
 }
 
 } // namespace
@@ -105,12 +105,11 @@ TCellAndRowRecordList* TCellList::EnsureRowList(int32_t row)
 void TCellList::AddCell(const TCell& entry, int32_t row)
 {
     TCellAndRowRecordList* list;
-    try {
+    {
+        TCellClaim claim(entry);
         CheckRow(row);
         list = EnsureRowList(row);
-    } catch (...) {
-        entry.FreeRecord();
-        throw;
+        claim.Taken();  // AddOrReplace takes it from here
     }
     list->AddOrReplace(entry);
     if (row != lastAddedRow_) {
@@ -154,7 +153,7 @@ bool TCellList::TryGetEntry(int32_t row, int32_t col, int32_t index, TCell& entr
     TCellAndRowRecordList* list = GetRowList(row);
     if (index >= 0) {
         if (!list || index >= list->Count())
-            RaiseXlsAdapterError(XlsErr{38}, {col});
+            RaiseXlsAdapterError(XlsErr::InvalidColumn, {col});
         entry = list->GetCell(index);
         return true;
     }
@@ -319,7 +318,7 @@ void TCellList::SetText(int32_t row, int32_t col, int32_t xf, std::u16string_vie
     CheckCol(col);
     TSST* sst = host_ ? host_->GetSST() : nullptr;
     if (!sst)
-        RaiseZuraVezError(ZvErr{0});
+        RaiseZuraVezError(ZvErr::InternalError);
     StoreRecord(row, col, xf, sst->AddString(text), false);
 }
 

@@ -48,7 +48,7 @@ TRecordPtr<TRKRecord> TRKRecord::CreateFromNumber(double value)
 {
     uint32_t rk;
     if (!EncodeRk(value, rk))
-        RaiseZuraVezError(ZvErr{1}, {value});
+        RaiseZuraVezError(ZvErr::InvalidCellValue, {value});
     return MakeRecord<TRKRecord>(rk);
 }
 
@@ -173,9 +173,10 @@ TMultipleValueRecord::TMultipleValueRecord(int32_t id, std::vector<uint8_t> data
 int32_t TMultipleValueRecord::NextColumn() const
 {
     int32_t col = GetWord(2) + next_;
-    // A column the entry cannot hold would wrap onto another cell.
-    if (col > 0x3FFF)
-        RaiseXlsAdapterError(XlsErr{14});
+    // These records exist only in the binary formats, which address columns
+    // A..IV; a run beyond is damaged.
+    if (col > 0xFF)
+        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
     return col;
 }
 
@@ -191,7 +192,7 @@ bool TMulBlankRecord::Eof() const { return 2 * (static_cast<int64_t>(next_) + 1)
 TCell TMulBlankRecord::NextCell()
 {
     if (Eof())
-        RaiseXlsAdapterError(XlsErr{14});
+        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
     int32_t xf = MapXF(GetWord(4 + 2 * next_));
     TCell cell = TCell::CreateBlank(NextColumn(), xf);
     ++next_;
@@ -210,7 +211,7 @@ bool TMulRKRecord::Eof() const { return 6 * (static_cast<int64_t>(next_) + 1) + 
 TCell TMulRKRecord::NextCell()
 {
     if (Eof())
-        RaiseXlsAdapterError(XlsErr{14});
+        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
     int32_t at = 4 + 6 * next_;
     int32_t xf = MapXF(GetWord(at));
     uint32_t rk = static_cast<uint32_t>(GetCardinal(at + 2));

@@ -31,7 +31,7 @@ void TColInfoList::Clear()
 void TColInfoList::CopyFrom(const TColInfoList& other, TSheetInfo* /*info*/)
 {
     if (&other == this)
-        RaiseXlsAdapterError(XlsErr{0});
+        RaiseXlsAdapterError(XlsErr::InternalError);
     DefColChars = other.DefColChars;
     StandardWidth = other.StandardWidth;
     columns_.CopyFrom(other.columns_);
@@ -311,7 +311,7 @@ void TColInfoList::InsertColumns(int32_t at, int32_t count)
         return;
     const int32_t lastBounded = columns_.LastBoundedIndex();
     if (lastBounded >= at && int64_t{lastBounded} + count > MaxColumn())
-        RaiseXlsAdapterError(XlsErr{50}, {int64_t{lastBounded} + count + 1, MaxColumn() + 1});
+        RaiseXlsAdapterError(XlsErr::TooManyColumns, {int64_t{lastBounded} + count + 1, MaxColumn() + 1});
     columns_.Shift(at, count);
     autofit_.Shift(at, count);
     keepTogether_.Shift(at, count);

@@ -5,12 +5,13 @@
 
 #include "core/ByteArray.h"
 #include "core/ByteReader.h"
+#include "core/KeyedHash.h"
 #include "core/ZuraVezException.h"
 
 namespace zv {
 
 namespace {
-[[noreturn]] void RaiseRecordRead() { RaiseXlsAdapterError(XlsErr{14}); }
+[[noreturn]] void RaiseRecordRead() { RaiseXlsAdapterError(XlsErr::ErrorReadingRecord); }
 } // namespace
 
 TContinuedReader::TContinuedReader(std::span<const std::span<const uint8_t>> pieces, size_t offset)
@@ -119,12 +120,9 @@ void TContinuedReader::ReadChars(std::u16string& text, size_t count, uint8_t& op
 
 int32_t TextHash(std::u16string_view text)
 {
-    uint32_t h = 2166136261u;
-    for (char16_t c : text) {
-        h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
-        h = (h ^ static_cast<uint8_t>(c >> 8)) * 16777619u;
-    }
-    return static_cast<int32_t>(h);
+    // Keyed: the shared-string table probes by this hash, and a file must not
+    // be able to choose strings that collide in it.
+    return static_cast<int32_t>(KeyedHash(text));
 }
 
 int64_t TExcelString::TotalSize() const
@@ -180,7 +178,7 @@ TExcelString TExcelString::CreateFromText(int32_t lengthSize, std::u16string tex
                                           std::span<const uint8_t> runBytes)
 {
     if (lengthSize == 1 && text.size() > 255)
-        RaiseXlsAdapterError(XlsErr{15});
+        RaiseXlsAdapterError(XlsErr::InvalidString);
     TExcelString s;
     s.LengthSize = static_cast<uint8_t>(lengthSize);
     bool wide = force16Bit || std::any_of(text.begin(), text.end(), [](char16_t c) { return c > 0xFF; });
@@ -222,7 +220,7 @@ void TExcelString::CopyToBuffer(std::span<uint8_t> bytes, size_t pos, bool withC
         if (CharSize() == 2)
             put16(c);
         else if (c > 0xFF)
-            RaiseXlsAdapterError(XlsErr{15});
+            RaiseXlsAdapterError(XlsErr::InvalidString);
         else
             out.push_back(static_cast<uint8_t>(c));
     }

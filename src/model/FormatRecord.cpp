@@ -193,13 +193,13 @@ TRecordPtr<TFormatRecord> TFormatRecord::Create(std::u16string text, std::u16str
 {
     if (text.size() > MaxTextLength) {
         if (!recovery)
-            RaiseXlsAdapterError(XlsErr{81}, {text});
+            RaiseXlsAdapterError(XlsErr::FormatStringTooLong, {text});
         if (IsZuraVezTraceActive())
             TZuraVezErrorInfo::NotifyAndFree(std::make_unique<TRecoveryInvalidFormat>(
-                GetXlsMessage(XlsErr{93}), std::u16string(sourceName), text));
+                GetXlsMessage(XlsErr::InvalidFormat), std::u16string(sourceName), text));
     }
     if (id < 0)
-        RaiseXlsAdapterError(XlsErr{82});
+        RaiseXlsAdapterError(XlsErr::TooManyNumberFormats);
     TRecordPtr<TFormatRecord> r(new TFormatRecord());
     r->FormatId = id;
     r->Text = std::move(text);
@@ -252,7 +252,7 @@ void TFormatRecordList::SetFormat(TRecordPtr<TFormatRecord> record)
 {
     const int32_t id = record->FormatId;
     if (id < 0)
-        RaiseXlsAdapterError(XlsErr{82});
+        RaiseXlsAdapterError(XlsErr::TooManyNumberFormats);
     lowestId_ = records_.empty() ? id : std::min(lowestId_, id);
     TRecordPtr<TFormatRecord>& slot = records_[id];
     if (slot) {
@@ -279,7 +279,7 @@ int32_t TFormatRecordList::AddFormat(std::u16string_view text)
         return it->second;
     const int64_t next = std::max<int64_t>(kFirstCustomId, Count());
     if (next > std::numeric_limits<int32_t>::max())
-        RaiseXlsAdapterError(XlsErr{82});
+        RaiseXlsAdapterError(XlsErr::TooManyNumberFormats);
     const int32_t id = static_cast<int32_t>(next);
     SetFormat(TFormatRecord::Create(key, u"", false, id));
     return id;

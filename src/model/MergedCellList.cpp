@@ -96,7 +96,7 @@ void TMergedCellList::Clear()
 void TMergedCellList::CopyFrom(const TMergedCellList& other)
 {
     if (&other == this)
-        RaiseXlsAdapterError(XlsErr{0});
+        RaiseXlsAdapterError(XlsErr::InternalError);
     ranges_.reserve(ranges_.size() + other.ranges_.size());
     for (const auto& m : other.ranges_)
         ranges_.push_back(std::make_unique<TMergedCell>(*m));

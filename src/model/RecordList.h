@@ -89,7 +89,7 @@ public:
     virtual void CopyFrom(const TBaseRecordList* list, TSheetInfo* info)
     {
         if (list == this)
-            RaiseXlsAdapterError(XlsErr{0});
+            RaiseXlsAdapterError(XlsErr::InternalError);
         if (!list)
             return;
         Reserve(Count() + list->Count());

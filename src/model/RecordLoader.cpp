@@ -4,12 +4,12 @@
 
 namespace zv {
 
-TRecordPtr<TBaseRecord> TBaseRecordLoader::LoadChartRecord(TRCX*) { RaiseXlsAdapterError(XlsErr{0}); }
+TRecordPtr<TBaseRecord> TBaseRecordLoader::LoadChartRecord(TRCX*) { RaiseXlsAdapterError(XlsErr::InternalError); }
 
-TRecordPtr<TxBaseRecord> TBaseRecordLoader::LoadRawRecordWithContinue() { RaiseXlsAdapterError(XlsErr{0}); }
+TRecordPtr<TxBaseRecord> TBaseRecordLoader::LoadRawRecordWithContinue() { RaiseXlsAdapterError(XlsErr::InternalError); }
 
-TRecordPtr<TxBaseRecord> TBaseRecordLoader::LoadClientRecord() { RaiseXlsAdapterError(XlsErr{0}); }
+TRecordPtr<TxBaseRecord> TBaseRecordLoader::LoadClientRecord() { RaiseXlsAdapterError(XlsErr::InternalError); }
 
-TRecordPtr<TCellRecord> TBaseRecordLoader::LoadCellRecord(TRCX&) { RaiseXlsAdapterError(XlsErr{0}); }
+TRecordPtr<TCellRecord> TBaseRecordLoader::LoadCellRecord(TRCX&) { RaiseXlsAdapterError(XlsErr::InternalError); }
 
 } // namespace zv

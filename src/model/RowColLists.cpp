@@ -49,7 +49,7 @@ void TBaseRowColRecordList::CopyFrom(const TBaseRowColRecordList* other, TSheetI
     if (!other)
         return;
     if (other == this)
-        RaiseXlsAdapterError(XlsErr{0});
+        RaiseXlsAdapterError(XlsErr::InternalError);
     items_.SetCapacity(Count() + other->Count());
     for (const TCell& c : other->items_) {
         TCell copy = c.CopyTo(info);
@@ -99,25 +99,20 @@ void TBaseRowColRecordList::AddOrReplace(const TCell& entry)
 
 void TBaseRowColRecordList::Insert(int32_t index, const TCell& entry)
 {
-    if (index < 0 || index > items_.Count()) {
-        entry.FreeRecord();
+    TCellClaim claim(entry);
+    if (index < 0 || index > items_.Count())
         RaiseIndexOutOfBounds();
-    }
-    try {
-        items_.Insert(index, entry);
-    } catch (...) {
-        entry.FreeRecord();
-        throw;
-    }
+    items_.Insert(index, entry);
+    claim.Taken();
     AfterInsert(entry, index);
 }
 
 void TBaseRowColRecordList::Replace(int32_t index, const TCell& entry)
 {
-    if (index < 0 || index >= items_.Count()) {
-        entry.FreeRecord();
+    TCellClaim claim(entry);
+    if (index < 0 || index >= items_.Count())
         RaiseIndexOutOfBounds();
-    }
+    claim.Taken();
     TCell old = items_[index];
     BeforeDelete(old, index);
     items_[index] = entry;
@@ -161,29 +156,64 @@ void TBaseRowColRecordList::ShiftColumnsForInsert(int32_t firstCol, int32_t delt
     for (int32_t i = items_.Count() - 1; i >= 0 && items_[i].GetCol() >= firstCol; --i) {
         int64_t col = static_cast<int64_t>(items_[i].GetCol()) + delta;
         if (col < 0 || col > MaxColumn())
-            RaiseXlsAdapterError(XlsErr{50}, {col + 1, static_cast<int64_t>(MaxColumn()) + 1});
+            RaiseXlsAdapterError(XlsErr::TooManyColumns, {col + 1, static_cast<int64_t>(MaxColumn()) + 1});
         items_[i] = items_[i].WithCol(static_cast<int32_t>(col));
     }
 }
 
 // ---------------------------------------------------------------------------
 
+void TRowSlots::Add(std::unique_ptr<TBaseRowColRecordList> row)
+{
+    slots_.Add(row.get());
+    row.release();
+}
+
+void TRowSlots::Insert(int32_t index, std::unique_ptr<TBaseRowColRecordList> row)
+{
+    slots_.Insert(index, row.get());
+    row.release();
+}
+
+void TRowSlots::Put(int32_t index, std::unique_ptr<TBaseRowColRecordList> row)
+{
+    std::unique_ptr<TBaseRowColRecordList> old(slots_.Get(index));
+    slots_[index] = row.release();
+}
+
+std::unique_ptr<TBaseRowColRecordList> TRowSlots::Take(int32_t index)
+{
+    std::unique_ptr<TBaseRowColRecordList> row(slots_.Get(index));
+    slots_[index] = nullptr;
+    return row;
+}
+
+void TRowSlots::Delete(int32_t index)
+{
+    std::unique_ptr<TBaseRowColRecordList> old(slots_.Get(index));
+    slots_.Delete(index);
+}
+
+void TRowSlots::Grow(int32_t count)
+{
+    if (count > slots_.Count())
+        slots_.SetCount(count);
+}
+
+void TRowSlots::Clear()
+{
+    for (int32_t i = slots_.Count() - 1; i >= 0; --i)
+        Put(i, nullptr);
+    slots_.Clear();
+}
+
+// ---------------------------------------------------------------------------
+
 TBaseRowColList::TBaseRowColList() : rows_(4) {}
 
-TBaseRowColList::~TBaseRowColList()
-{
-    for (TBaseRowColRecordList* r : rows_)
-        delete r;
-}
+TBaseRowColList::~TBaseRowColList() = default;
 
-void TBaseRowColList::Clear()
-{
-    for (TBaseRowColRecordList*& r : rows_) {
-        delete r;
-        r = nullptr;
-    }
-    rows_.Clear();
-}
+void TBaseRowColList::Clear() { rows_.Clear(); }
 
 int64_t TBaseRowColList::TotalSize() const
 {
@@ -214,8 +244,7 @@ void TBaseRowColList::ReserveRows(int32_t n)
 void TBaseRowColList::AddRowList(std::unique_ptr<TBaseRowColRecordList> row)
 {
     ReserveRows(rows_.Count() + 1);
-    rows_.Add(row.get());
-    row.release();
+    rows_.Add(std::move(row));
 }
 
 void TBaseRowColList::InsertRowList(int32_t index, std::unique_ptr<TBaseRowColRecordList> row)
@@ -223,17 +252,14 @@ void TBaseRowColList::InsertRowList(int32_t index, std::unique_ptr<TBaseRowColRe
     if (index < 0 || index > rows_.Count())
         RaiseIndexOutOfBounds();
     ReserveRows(rows_.Count() + 1);
-    rows_.Insert(index, row.get());
-    row.release();
+    rows_.Insert(index, std::move(row));
     if (rows_.Count() > MaxRow() + 1)
-        RaiseXlsAdapterError(XlsErr{49}, {rows_.Count(), MaxRow() + 1});
+        RaiseXlsAdapterError(XlsErr::TooManyRows, {rows_.Count(), MaxRow() + 1});
 }
 
 std::unique_ptr<TBaseRowColRecordList> TBaseRowColList::ExtractRowList(int32_t index)
 {
-    std::unique_ptr<TBaseRowColRecordList> row(rows_.Get(index));
-    rows_[index] = nullptr;
-    return row;
+    return rows_.Take(index);
 }
 
 void TBaseRowColList::PutRowList(std::unique_ptr<TBaseRowColRecordList> row, int32_t index)
@@ -242,10 +268,9 @@ void TBaseRowColList::PutRowList(std::unique_ptr<TBaseRowColRecordList> row, int
         RaiseIndexOutOfBounds();
     if (index >= rows_.Count()) {
         ReserveRows(index + 1);
-        rows_.SetCount(index + 1);  // rows in between stay nil
+        rows_.Grow(index + 1);  // rows in between stay nil
     }
-    delete rows_[index];
-    rows_[index] = row.release();
+    rows_.Put(index, std::move(row));
 }
 
 void TBaseRowColList::DeleteRow(int32_t row)
@@ -255,7 +280,6 @@ void TBaseRowColList::DeleteRow(int32_t row)
         for (int32_t i = r->Count() - 1; i >= 0; --i)
             r->BeforeDelete(r->GetCell(i), i);
     rows_.Delete(row);
-    delete r;
 }
 
 int32_t TBaseRowColList::RowCapacityHint(int32_t row) const
@@ -278,7 +302,7 @@ void TBaseRowColList::CopyFrom(const TBaseRowColList* other, TSheetInfo* info)
     if (!other)
         return;
     if (other == this)
-        RaiseXlsAdapterError(XlsErr{0});
+        RaiseXlsAdapterError(XlsErr::InternalError);
     for (const TBaseRowColRecordList* r : other->rows_) {
         if (!r) {
             rows_.Add(nullptr);
@@ -295,10 +319,8 @@ void TBaseRowColList::MoveAllRowsFrom(TBaseRowColList* other)
     if (!other || other == this)
         return;
     ReserveRows(rows_.Count() + other->rows_.Count());
-    for (int32_t i = 0; i < other->rows_.Count(); ++i) {
-        rows_.Add(other->rows_[i]);
-        other->rows_[i] = nullptr;
-    }
+    for (int32_t i = 0; i < other->rows_.Count(); ++i)
+        rows_.Add(other->rows_.Take(i));
 }
 
 } // namespace zv
@@ -332,13 +354,13 @@ bool CopyEntry(const TCell& source, int32_t copyMode, TSheetInfo* info, int32_t 
 void CheckColumn(int64_t col)
 {
     if (col < 0 || col > MaxColumn())
-        RaiseXlsAdapterError(XlsErr{50}, {col + 1, static_cast<int64_t>(MaxColumn()) + 1});
+        RaiseXlsAdapterError(XlsErr::TooManyColumns, {col + 1, static_cast<int64_t>(MaxColumn()) + 1});
 }
 
 void CheckRowIndex(int64_t row)
 {
     if (row < 0 || row > MaxRow())
-        RaiseXlsAdapterError(XlsErr{49}, {row + 1, static_cast<int64_t>(MaxRow()) + 1});
+        RaiseXlsAdapterError(XlsErr::TooManyRows, {row + 1, static_cast<int64_t>(MaxRow()) + 1});
 }
 
 // Deletes the entries of a row whose column lies in first..last.
@@ -394,7 +416,6 @@ void TBaseRowColList::TrimEmptyRows()
         int32_t last = rows_.Count() - 1;
         if (rows_[last] && rows_[last]->HasRecords())
             break;
-        delete rows_[last];
         rows_.Delete(last);
     }
 }
@@ -468,7 +489,7 @@ void TBaseRowColList::InsertAndCopyRange(const TCellRect& range, int32_t destRow
                 if (!copies[i]->HasRecords())
                     continue;  // nothing to keep beyond the list
                 ReserveRows(target);
-                rows_.SetCount(target);
+                rows_.Grow(target);
             }
             InsertRowList(target, std::move(copies[i]));
         }
@@ -584,8 +605,7 @@ void TBaseRowColList::MoveRange(const TCellRect& range, int32_t destRow, int32_t
                             e.GetRecord()->ArrangeCopy(dRow, 0);
                 PutRowList(std::move(moved), t);
             } else if (t < rows_.Count()) {
-                delete rows_[t];
-                rows_[t] = nullptr;
+                rows_.Put(t, nullptr);
             }
             continue;
         }

@@ -108,6 +108,47 @@ protected:
     [[no_unique_address]] TPodList<TCell, uint16_t> items_;
 };
 
+// The row lists by row: each slot owns its list, or is nil for a row with
+// nothing. A list is freed when its slot is overwritten, removed or cleared,
+// and with the slots; Take hands one out. Raw pointers read from the slots
+// only observe.
+class TRowSlots {
+public:
+    explicit TRowSlots(int32_t capacity) : slots_(capacity) {}
+    ~TRowSlots() { Clear(); }
+    TRowSlots(const TRowSlots&) = delete;
+    TRowSlots& operator=(const TRowSlots&) = delete;
+
+    int32_t Count() const { return slots_.Count(); }
+    int32_t Capacity() const { return slots_.Capacity(); }
+    void SetCapacity(int32_t n) { slots_.SetCapacity(n); }
+    int64_t AllocatedBytes() const { return slots_.AllocatedBytes(); }
+
+    TBaseRowColRecordList* operator[](int32_t index) const { return slots_[index]; }
+    // Outside 0..Count-1: "Index out of bounds".
+    TBaseRowColRecordList* Get(int32_t index) const { return slots_.Get(index); }
+
+    // The slot takes the list only once it has room for it: a failure
+    // leaves the list with the caller's pointer, which frees it.
+    void Add(std::unique_ptr<TBaseRowColRecordList> row);
+    void Insert(int32_t index, std::unique_ptr<TBaseRowColRecordList> row);
+    // The list that was there is freed.
+    void Put(int32_t index, std::unique_ptr<TBaseRowColRecordList> row);
+    // Out of its slot, leaving nil.
+    std::unique_ptr<TBaseRowColRecordList> Take(int32_t index);
+    // Frees the slot's list and removes the slot (later rows move up).
+    void Delete(int32_t index);
+    // More slots, nil; never fewer.
+    void Grow(int32_t count);
+    void Clear();
+
+    TBaseRowColRecordList* const* begin() const { return slots_.begin(); }
+    TBaseRowColRecordList* const* end() const { return slots_.end(); }
+
+private:
+    TPodList<TBaseRowColRecordList*> slots_;
+};
+
 // The rows: slot r holds the entry list of row r, or nil for a row with
 // nothing (rows are created when something is stored in them).
 class TBaseRowColList {
@@ -188,7 +229,7 @@ protected:
     // Removes nil and empty row lists from the end of the list.
     void TrimEmptyRows();
 
-    TPodList<TBaseRowColRecordList*> rows_;
+    TRowSlots rows_;
 };
 
 } // namespace zv

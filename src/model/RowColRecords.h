@@ -175,6 +175,27 @@ struct TCell {
     }
 };
 
+// An entry on its way into a list: the claim frees the entry's record unless
+// the list took the entry, so that an error before the entry is stored frees
+// nothing by hand and leaks nothing.
+class TCellClaim {
+public:
+    explicit TCellClaim(const TCell& entry) : entry_(entry) {}
+    ~TCellClaim()
+    {
+        if (!taken_)
+            entry_.FreeRecord();
+    }
+    TCellClaim(const TCellClaim&) = delete;
+    TCellClaim& operator=(const TCellClaim&) = delete;
+    // The list holds the entry now.
+    void Taken() { taken_ = true; }
+
+private:
+    TCell entry_;
+    bool taken_ = false;
+};
+
 static_assert(sizeof(TCell) == 8, "a cell entry is two 32-bit words");
 
 } // namespace zv

@@ -126,7 +126,7 @@ void TSST::Load(const TSSTRecord& record)
 void TSST::Load(std::span<const std::span<const uint8_t>> pieces)
 {
     if (pieces.empty() || pieces[0].size() < 8)
-        RaiseXlsAdapterError(XlsErr{14});
+        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
     uint32_t unique = pieces[0][4] | (pieces[0][5] << 8) | (pieces[0][6] << 16) | (static_cast<uint32_t>(pieces[0][7]) << 24);
     TContinuedReader reader(pieces, 8);
     // The unique count only sizes the tables; the data decides how many
@@ -154,7 +154,7 @@ TRecordPtr<TSSTEntry> TSST::GetAndAddRef(int64_t index)
     if (index < 0)
         RaiseIndexOutOfBounds();
     if (index >= static_cast<int64_t>(index_.size()))
-        RaiseXlsAdapterError(XlsErr{4});
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
     TSSTEntry* e = index_[static_cast<size_t>(index)];
     e->AddRef();
     return TRecordPtr<TSSTEntry>(e);

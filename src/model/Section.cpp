@@ -11,10 +11,10 @@ const uint8_t TBOFRecord::Template[16] = {0x00, 0x06, 0x05, 0x00, 0xAA, 0x1F, 0x
 TRecordPtr<TBOFRecord> TBOFRecord::Create(int32_t id, std::vector<uint8_t> data)
 {
     if (data.size() < 2 || GetUInt16At(data, 0) != 0x0600)
-        RaiseXlsAdapterError(XlsErr{16});
+        RaiseXlsAdapterError(XlsErr::UnsupportedOldVersion);
     // Every BIFF8 BOF carries its 16 bytes; the accessors rely on them.
     if (data.size() < 16)
-        RaiseXlsAdapterError(XlsErr{4});
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
     return TRecordPtr<TBOFRecord>(new TBOFRecord(id, std::move(data)));
 }
 
@@ -100,7 +100,7 @@ TRecordPtr<TBaseRecord> TEOFRecord::Clone() const { return TRecordPtr<TBaseRecor
 int64_t TBaseSection::TotalSize() const
 {
     if (!bof_ || !eof_)
-        RaiseXlsAdapterError(XlsErr{29});
+        RaiseXlsAdapterError(XlsErr::SectionNotLoaded);
     return bof_->TotalSize() + eof_->TotalSize();
 }
 

@@ -41,7 +41,7 @@ TObjectId* TSheetInfo::SourceId() const
 {
     // Identifiers always come from the workbook the data comes from.
     if (!SourceGlobals)
-        RaiseXlsAdapterError(XlsErr{0});
+        RaiseXlsAdapterError(XlsErr::InternalError);
     return &SourceGlobals->ObjectId;
 }
 

@@ -84,9 +84,9 @@ bool IsValidStyleName(std::u16string_view name) { return !name.empty() && name.s
 void CheckStyleName(std::u16string_view name)
 {
     if (name.empty())
-        RaiseZuraVezError(ZvErr{154});
+        RaiseZuraVezError(ZvErr::EmptyName);
     if (name.size() > TStyleRecord::MaxNameLength)
-        RaiseZuraVezError(ZvErr{155}, {static_cast<int>(TStyleRecord::MaxNameLength)});
+        RaiseZuraVezError(ZvErr::NameTooLong, {static_cast<int>(TStyleRecord::MaxNameLength)});
 }
 
 bool EqualsIgnoreCase(std::u16string_view a, std::u16string_view b)

@@ -152,7 +152,7 @@ bool TWorkbook::NextSheetToRead(IVirtualReader* reader, int32_t& index)
     }
     int32_t n = Globals->BoundSheets.Names().GetSheetIndex(name);
     if (n < Sheets->Count())
-        RaiseXlsAdapterError(XlsErr{90}, {name});
+        RaiseXlsAdapterError(XlsErr::SheetAlreadyProcessed, {name});
     if (n > Sheets->Count()) {
         AddEmptySheets(n);
         index = n;
@@ -263,9 +263,9 @@ void TWorkbook::SetActiveSheet(int32_t index)
 void TWorkbook::DeleteSheets(int32_t index, int32_t count)
 {
     if (index < 0 || index > Sheets->Count())
-        RaiseXlsAdapterError(XlsErr{34}, {index, 0, Sheets->Count()});
+        RaiseXlsAdapterError(XlsErr::InvalidSheetNumber, {index, 0, Sheets->Count()});
     if (Globals->HasMacros())
-        RaiseXlsAdapterError(XlsErr{47});
+        RaiseXlsAdapterError(XlsErr::CannotDeleteSheetsWithMacros);
     Globals->DeleteSheets(index, count);
     Sheets->DeleteSheets(index, count);
 }
@@ -275,9 +275,9 @@ void TWorkbook::InsertAndCopySheets(bool /*copyNames*/, int32_t sourceIndex, TWo
 {
     TWorkbook* source = !sourceWorkbook || sourceIndex == -1 ? this : sourceWorkbook;
     if (sourceIndex < -1 || sourceIndex >= source->Sheets->Count())
-        RaiseXlsAdapterError(XlsErr{34}, {sourceIndex, -1, source->Sheets->Count() - 1});
+        RaiseXlsAdapterError(XlsErr::InvalidSheetNumber, {sourceIndex, -1, source->Sheets->Count() - 1});
     if (position < 0 || position > Sheets->Count())
-        RaiseXlsAdapterError(XlsErr{34}, {position, 0, Sheets->Count()});
+        RaiseXlsAdapterError(XlsErr::InvalidSheetNumber, {position, 0, Sheets->Count()});
     if (count <= 0)
         return;
 
@@ -286,7 +286,7 @@ void TWorkbook::InsertAndCopySheets(bool /*copyNames*/, int32_t sourceIndex, TWo
     // Within one workbook the source moves behind the inserted sheets.
     int32_t sourceFormulaSheet = source == this && sourceIndex >= position ? sourceIndex + count : sourceIndex;
 
-    Globals->InsertSheets(position, options, count, GetXlsMessage(XlsErr{46}));
+    Globals->InsertSheets(position, options, count, GetXlsMessage(XlsErr::DefaultSheetName));
     TSheetInfo info(-1, -1, -1, source->Globals.get(), Globals.get(), sourceSheet, nullptr, false);
     for (int32_t i = 0; i < count; ++i) {
         info.InsSheet = position + i;

@@ -161,7 +161,7 @@ int32_t TWorkbookGlobals::CellXFToBiff8(int32_t cellXF, int32_t offset) const
 void TWorkbookGlobals::InsertSheets(int32_t position, int32_t options, int32_t count, std::u16string_view baseName)
 {
     if (position < 0 || position > SheetCount())
-        RaiseXlsAdapterError(XlsErr{34}, {position, 0, SheetCount()});
+        RaiseXlsAdapterError(XlsErr::InvalidSheetNumber, {position, 0, SheetCount()});
     int32_t number = 1;
     for (int32_t i = 0; i < count; ++i) {
         std::u16string name;
@@ -175,7 +175,7 @@ void TWorkbookGlobals::InsertSheets(int32_t position, int32_t options, int32_t c
 void TWorkbookGlobals::DeleteSheets(int32_t index, int32_t count)
 {
     if (HasMacros())
-        RaiseXlsAdapterError(XlsErr{47});
+        RaiseXlsAdapterError(XlsErr::CannotDeleteSheetsWithMacros);
     BoundSheets.Delete(index, count);
 }
 
@@ -287,7 +287,7 @@ bool TWorkbookGlobals::PaletteContains(TUIColor color) const
 void TWorkbookGlobals::SetColorPalette(int32_t index, TUIColor color)
 {
     if (index < 0 || index >= PaletteColorCount)
-        RaiseXlsAdapterError(XlsErr{1}, {index, PaletteColorCount - 1});
+        RaiseXlsAdapterError(XlsErr::TooManyEntries, {index, PaletteColorCount - 1});
     if (!Palette || Palette->GetDataSize() < 2 + 4 * PaletteColorCount || Palette->GetWord(0) < PaletteColorCount) {
         // A full palette with the colours in force now.
         std::vector<uint8_t> body(2 + 4 * PaletteColorCount);

@@ -15,6 +15,7 @@
 
 #include "core/UIColor.h"
 #include "core/ZvFont.h"
+#include "core/ZuraVezObject.h"
 #include "model/Biff8XFMap.h"
 #include "formats/BorderList.h"
 #include "model/FontRecord.h"
@@ -22,6 +23,7 @@
 #include "model/StyleRecord.h"
 #include "model/XFRecord.h"
 #include "model/BoundSheet.h"
+#include "model/DXFRecord.h"
 #include "model/RecordList.h"
 #include "model/SST.h"
 #include "model/Section.h"
@@ -198,7 +200,7 @@ public:
     TFormatRecordList Formats;
     TXFRecordList StyleXFs;
     TXFRecordList CellXFs;
-    TMiscRecordList DXFs;
+    TDXFRecordList DXFs;
     TStyleRecordList Styles;
     TMiscRecordList TableStyles;
     TMiscRecordList XlsxTableStyles;
@@ -252,6 +254,9 @@ public:
     TRecordPtr<TxBaseRecord> WOpt;
     TRecordPtr<TxBaseRecord> BookExt;
     TRecordPtr<TxBaseRecord> Theme;
+    // The theme a loader read (a TThemeRecord of the drawing model, which
+    // lives above this layer); empty for the built-in theme.
+    std::shared_ptr<TRefCountObject> ThemeData;
     TRecordPtr<TxBaseRecord> CompressPictures;
     TRecordPtr<TxBaseRecord> Compat12;
     TRecordPtr<TxBaseRecord> GuidTypeLib;

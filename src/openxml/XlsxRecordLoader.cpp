@@ -1,6 +1,8 @@
 #include "openxml/XlsxRecordLoader.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "core/DateSerial.h"
 #include "core/DateTimeParser.h"
@@ -13,6 +15,7 @@
 #include "core/ZvFormulaErrorValue.h"
 #include "core/FontMetrics.h"
 #include "model/CellList.h"
+#include "model/DXFRecord.h"
 #include "model/RkNumber.h"
 #include "model/SST.h"
 #include "model/Sheet.h"
@@ -20,6 +23,7 @@
 #include "openxml/FutureStorage.h"
 #include "openxml/OpenXmlReader.h"
 #include "openxml/XlsxRichText.h"
+#include "openxml/XlsxThemeReader.h"
 #include "openxml/XmlNames.h"
 #include "platform/Exception.h"
 
@@ -56,7 +60,26 @@ std::u16string_view Trim(std::u16string_view text)
     return text;
 }
 
-double ParseNumber(std::u16string_view text) { return StrToFloatInvariant(text); }
+// Plain number texts (digits, point, exponent, minus) convert without the
+// general parser; anything else, and any text that does not convert
+// whole, goes through it and its errors.
+double ParseNumber(std::u16string_view text)
+{
+    char buffer[64];
+    if (text.empty() || text.size() >= sizeof buffer)
+        return StrToFloatInvariant(text);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (!((c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'e' || c == u'E' || (c == u'+' && i > 0)))
+            return StrToFloatInvariant(text);
+        buffer[i] = static_cast<char>(c);
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(buffer, buffer + text.size(), value);
+    if (error != std::errc() || end != buffer + text.size())
+        return StrToFloatInvariant(text);
+    return value;
+}
 
 TRecordPtr<TBaseRowColRecord> NumberRecord(double value)
 {
@@ -182,7 +205,13 @@ TXlsxRecordLoader::TXlsxRecordLoader(TOpenXmlReader& reader, TXlsxLoadOptions op
 
 TXlsxRecordLoader::~TXlsxRecordLoader() = default;
 
-void TXlsxRecordLoader::ReadTheme(TWorkbook&) {}
+void TXlsxRecordLoader::ReadTheme(TWorkbook& workbook)
+{
+    auto record = std::make_shared<TThemeRecord>();
+    LoadXlsxTheme(reader_, *record);
+    workbook.Globals->ThemeData = std::move(record);
+}
+
 void TXlsxRecordLoader::ReadDocumentProperties(TWorkbook&) {}
 void TXlsxRecordLoader::ReadCustomParts(TWorkbook&) {}
 void TXlsxRecordLoader::ReadExternalLink(TWorkbook&, int32_t) {}
@@ -250,8 +279,13 @@ void TXlsxRecordLoader::ReadWorkbook(TWorkbookGlobals& globals)
         case xn::pivotCaches:
             globals.XlsxPivotCaches.Add(TFutureStorageRecord::Create(reader_.ReadOuterXml()));
             break;
-        case xn::extLst:
         case xn::fileVersion:
+            // The version that saved the file, as a binary file's BOF says it.
+            globals.SetBOF(TBOFRecord::CreateGlobalsBof(reader_.GetAttributeAsInt(u"lastEdited", 4),
+                                                        reader_.GetAttributeAsInt(u"rupBuild", -1)));
+            reader_.SkipElement();
+            break;
+        case xn::extLst:
         case xn::fileSharing:
         case xn::workbookProtection:
             KeepGlobalsElement(globals);
@@ -357,6 +391,31 @@ void TXlsxRecordLoader::ReadWorkbookPr(TWorkbookGlobals& globals)
 
 void TXlsxRecordLoader::ReadCalcPr(TWorkbookGlobals& globals)
 {
+    // The calculation settings as the binary records hold them.
+    auto record = [](int32_t id, std::vector<uint8_t> body) { return MakeRecord<TxBaseRecord>(id, std::move(body)); };
+    auto word = [](int32_t v) { return std::vector<uint8_t>{static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}; };
+    const int64_t calcId = reader_.GetAttributeAsInt64(u"calcId", 0);
+    if (calcId != 0) {
+        std::vector<uint8_t> body(8, 0);
+        PutWord(body, 0, 0x01C1);
+        for (int i = 0; i < 4; ++i)
+            body[4 + i] = static_cast<uint8_t>(static_cast<uint64_t>(calcId) >> (8 * i));
+        globals.RecalcId = record(0x01C1, std::move(body));
+    }
+    switch (XmlNameToken(reader_.GetAttribute(u"calcMode"))) {
+    case xn::autoNoTable: globals.CalcOptions.CalcMode = record(0x000D, word(0xFFFF)); break;
+    case xn::manual: globals.CalcOptions.CalcMode = record(0x000D, word(0)); break;
+    default: break;
+    }
+    globals.CalcOptions.Iteration = record(0x0011, word(reader_.GetAttributeAsBool(u"iterate", false) ? 1 : 0));
+    globals.CalcOptions.CalcCount = record(0x000C, word(ClampWord(reader_.GetAttributeAsInt(u"iterateCount", 100))));
+    {
+        const double delta = reader_.GetAttributeAsDouble(u"iterateDelta", 0.001);
+        std::vector<uint8_t> body(8);
+        std::memcpy(body.data(), &delta, 8);
+        globals.CalcOptions.Delta = record(0x0010, std::move(body));
+    }
+    globals.CalcOptions.SaveRecalc = record(0x005F, word(reader_.GetAttributeAsBool(u"calcOnSave", true) ? 1 : 0));
     globals.FullCalcOnLoad = reader_.GetAttributeAsBool(u"fullCalcOnLoad", false);
     globals.CalcOptions.SetRefMode(reader_.GetAttribute(u"refMode") == u"R1C1" ? 0 : 1);
     globals.PrecisionAsDisplayed = !reader_.GetAttributeAsBool(u"fullPrecision", true);
@@ -437,7 +496,7 @@ void TXlsxRecordLoader::ReadStyleSheet(TWorkbookGlobals& globals)
         case xn::cellXfs: ReadXfList(globals, false); break;
         case xn::cellStyles: ReadCellStyles(globals); break;
         case xn::colors: ReadColors(globals); break;
-        case xn::dxfs: globals.DXFs.Add(TFutureStorageRecord::Create(reader_.ReadOuterXml())); break;
+        case xn::dxfs: LoadDxfs(globals.DXFs); break;
         case xn::tableStyles:
             globals.XlsxTableStyles.Add(TFutureStorageRecord::Create(reader_.ReadOuterXml()));
             break;
@@ -480,27 +539,43 @@ void TXlsxRecordLoader::ReadFonts(TWorkbookGlobals& globals)
     }
 }
 
-void TXlsxRecordLoader::ReadFill(TOpenXmlReader& reader, TZvFillPattern& fill)
+void TXlsxRecordLoader::ReadFill(TOpenXmlReader& reader, TZvFillPattern& fill, TDxfFillOptions* given)
 {
     fill = TZvFillPattern::CreateDefault();
+    if (given)
+        *given = TDxfFillOptions{};
     const std::u16string raw(reader.GetRawTagName());
     if (!EnterChildren(reader))
         return;
     while (!reader.AtEndTag(raw)) {
         const int32_t token = reader.TagToken();
         if (token == xn::patternFill) {
+            if (given) {
+                // A differential format's pattern is solid unless it says
+                // otherwise; a later patternFill replaces what an earlier gave.
+                fill.Pattern = TZvFillPattern::PatternSolid;
+                *given = TDxfFillOptions{};
+            }
             const std::u16string_view type = reader.GetAttribute(u"patternType");
-            if (!type.empty())
+            if (!type.empty()) {
                 fill.Pattern = PatternFromName(type);
+                if (given)
+                    given->Pattern = true;
+            }
             const std::u16string pf(reader.GetRawTagName());
             if (!EnterChildren(reader))
                 continue;
             while (!reader.AtEndTag(pf)) {
                 const int32_t c = reader.TagToken();
-                if (c == xn::fgColor)
+                if (c == xn::fgColor) {
                     fill.FgColor = ReadXlsxColor(reader, GetFillForegroundAutoKind(fill.Pattern));
-                else if (c == xn::bgColor)
+                    if (given)
+                        given->Foreground = true;
+                } else if (c == xn::bgColor) {
                     fill.BgColor = ReadXlsxColor(reader, GetFillBackgroundAutoKind(fill.Pattern));
+                    if (given)
+                        given->Background = true;
+                }
                 reader.SkipElement();
             }
         } else if (token == xn::gradientFill) {
@@ -542,32 +617,53 @@ void TXlsxRecordLoader::ReadFill(TOpenXmlReader& reader, TZvFillPattern& fill)
             }
             gradient->SetStops(std::move(stops));
             fill.SetGradient(gradient.get());
+            if (given)
+                given->Pattern = true;
         } else {
             reader.SkipElement();
         }
     }
 }
 
-void TXlsxRecordLoader::ReadBorder(TOpenXmlReader& reader, TZvBorders& borders)
+void TXlsxRecordLoader::ReadBorder(TOpenXmlReader& reader, TZvBorders& borders, TDxfBorderOptions* given,
+                                   TZvOutsideBorders* outside)
 {
     borders = TZvBorders::CreateDefault();
     const bool up = reader.GetAttributeAsBool(u"diagonalUp", false);
     const bool down = reader.GetAttributeAsBool(u"diagonalDown", false);
     borders.DiagonalStyle = up ? (down ? TDiagonalStyle::Both : TDiagonalStyle::Up)
                                : (down ? TDiagonalStyle::Down : TDiagonalStyle::None);
+    if (given && given->Present && (reader.HasAttribute(u"diagonalUp") || reader.HasAttribute(u"diagonalDown")))
+        given->DiagonalStyle = true;
     const std::u16string raw(reader.GetRawTagName());
     if (!EnterChildren(reader))
         return;
     while (!reader.AtEndTag(raw)) {
         TZvOneBorder* side = nullptr;
+        bool* flag = nullptr;
+        const bool flags = given && given->Present;
         switch (reader.TagToken()) {
-        case xn::left: side = &borders.Left; break;
-        case xn::right: side = &borders.Right; break;
-        case xn::top: side = &borders.Top; break;
-        case xn::bottom: side = &borders.Bottom; break;
-        case xn::diagonal: side = &borders.Diagonal; break;
+        case xn::left: side = &borders.Left; flag = flags ? &given->Left : nullptr; break;
+        case xn::right: side = &borders.Right; flag = flags ? &given->Right : nullptr; break;
+        case xn::top: side = &borders.Top; flag = flags ? &given->Top : nullptr; break;
+        case xn::bottom: side = &borders.Bottom; flag = flags ? &given->Bottom : nullptr; break;
+        case xn::diagonal: side = &borders.Diagonal; flag = flags ? &given->Diagonal : nullptr; break;
+        case xn::horizontal:
+            if (outside) {
+                side = &outside->Horizontal;
+                flag = &outside->HorizontalGiven;
+            }
+            break;
+        case xn::vertical:
+            if (outside) {
+                side = &outside->Vertical;
+                flag = &outside->VerticalGiven;
+            }
+            break;
         default: break;
         }
+        if (flag)
+            *flag = true;
         if (!side) {
             reader.SkipElement();
             continue;
@@ -584,6 +680,112 @@ void TXlsxRecordLoader::ReadBorder(TOpenXmlReader& reader, TZvBorders& borders)
             reader.SkipElement();
         }
     }
+}
+
+void TXlsxRecordLoader::LoadDxfs(TDXFRecordList& list)
+{
+    const std::u16string raw(reader_.GetRawTagName());
+    if (!EnterChildren(reader_))
+        return;
+    while (!reader_.AtEndTag(raw)) {
+        if (reader_.GetLocalName() == u"dxf")
+            list.Add(ReadDxf());
+        else
+            reader_.SkipElement();
+    }
+}
+
+TRecordPtr<TDXFRecord> TXlsxRecordLoader::ReadDxf()
+{
+    TRecordPtr<TDXFRecord> dxf = TDXFRecord::Create();
+    const std::u16string raw(reader_.GetRawTagName());
+    // The children are read in the dxf's own namespace, so that the same
+    // reader serves dxfs of extension rules.
+    struct TNamespaceScope {
+        TOpenXmlReader& Reader;
+        std::u16string Saved;
+        ~TNamespaceScope() { Reader.SetDefaultNamespace(std::move(Saved)); }
+    } scope{reader_, reader_.DefaultNamespace()};
+    reader_.SetDefaultNamespace(std::u16string(reader_.GetNamespaceURI()));
+    if (!EnterChildren(reader_))
+        return dxf;
+    while (!reader_.AtEndTag(raw)) {
+        const std::u16string_view local = reader_.GetLocalName();
+        if (local == u"font") {
+            dxf->Font = TZvFont::CreateDefault();
+            dxf->FontOptions = TDxfFontOptions{};
+            dxf->FontOptions.Present = true;
+            TXlsxFontGiven given;
+            ReadXlsxFontProperties(reader_, dxf->Font, &given);
+            TDxfFontOptions& o = dxf->FontOptions;
+            o.Name = given.Name;
+            o.Size = given.Size;
+            o.Color = given.Color;
+            o.StyleMask = given.StyleBits;
+            o.Underline = given.Underline;
+            o.Family = given.Family;
+            o.CharSet = given.CharSet;
+            o.Scheme = given.Scheme;
+        } else if (local == u"numFmt") {
+            const int32_t id = reader_.GetAttributeAsInt(u"numFmtId", -1);
+            dxf->SetNumberFormat(TFormatRecord::Create(std::u16string(reader_.GetAttribute(u"formatCode")),
+                                                       options_.FileName, options_.RecoveryMode, id));
+            reader_.SkipElement();
+        } else if (local == u"fill") {
+            ReadFill(reader_, dxf->Fill, &dxf->FillOptions);
+        } else if (local == u"alignment") {
+            TDxfAlignment& a = dxf->Alignment;
+            TDxfAlignmentGiven& g = dxf->AlignmentGiven;
+            switch (XmlNameToken(reader_.GetAttribute(u"horizontal"))) {
+            case xn::general: a.HAlignment = 0; break;
+            case xn::left: a.HAlignment = 1; break;
+            case xn::center: a.HAlignment = 2; break;
+            case xn::right: a.HAlignment = 3; break;
+            case xn::fill: a.HAlignment = 4; break;
+            case xn::justify: a.HAlignment = 5; break;
+            case xn::centerContinuous: a.HAlignment = 6; break;
+            case xn::distributed: a.HAlignment = 7; break;
+            default: break;
+            }
+            switch (XmlNameToken(reader_.GetAttribute(u"vertical"))) {
+            case xn::top: a.VAlignment = 0; break;
+            case xn::center: a.VAlignment = 1; break;
+            case xn::bottom: a.VAlignment = 2; break;
+            case xn::justify: a.VAlignment = 3; break;
+            case xn::distributed: a.VAlignment = 4; break;
+            default: break;
+            }
+            g.HAlignment = reader_.HasAttribute(u"horizontal");
+            g.VAlignment = reader_.HasAttribute(u"vertical");
+            g.Rotation = reader_.HasAttribute(u"textRotation");
+            g.WrapText = reader_.HasAttribute(u"wrapText");
+            g.Indent = reader_.HasAttribute(u"indent");
+            g.JustifyLast = reader_.HasAttribute(u"justifyLastLine");
+            g.ShrinkToFit = reader_.HasAttribute(u"shrinkToFit");
+            g.ReadingOrder = reader_.HasAttribute(u"readingOrder");
+            g.RelativeIndent = reader_.HasAttribute(u"relativeIndent");
+            a.Rotation = static_cast<uint8_t>(reader_.GetAttributeAsInt(u"textRotation", 0));
+            a.WrapText = reader_.GetAttributeAsBool(u"wrapText", false);
+            a.Indent = static_cast<uint8_t>(std::clamp(reader_.GetAttributeAsInt(u"indent", 0), 0, 255));
+            a.JustifyLast = reader_.GetAttributeAsBool(u"justifyLastLine", false);
+            a.ShrinkToFit = reader_.GetAttributeAsBool(u"shrinkToFit", false);
+            a.ReadingOrder = static_cast<uint8_t>(reader_.GetAttributeAsInt(u"readingOrder", 0));
+            a.RelativeIndent = reader_.GetAttributeAsInt(u"relativeIndent", 0);
+            reader_.SkipElement();
+        } else if (local == u"border") {
+            dxf->EnsureBorderOptions();
+            ReadBorder(reader_, dxf->Borders, &dxf->BorderOptions, dxf->OutsideBorders.get());
+        } else if (local == u"protection") {
+            dxf->LockedGiven = reader_.HasAttribute(u"locked");
+            dxf->HiddenGiven = reader_.HasAttribute(u"hidden");
+            dxf->Locked = reader_.GetAttributeAsBool(u"locked", true);
+            dxf->Hidden = reader_.GetAttributeAsBool(u"hidden", false);
+            reader_.SkipElement();
+        } else {
+            dxf->KeptXml.push_back(reader_.ReadOuterXml());
+        }
+    }
+    return dxf;
 }
 
 void TXlsxRecordLoader::ReadFills(TWorkbookGlobals& globals)
@@ -783,7 +985,10 @@ void TXlsxRecordLoader::ReadSharedStrings(TWorkbook& workbook)
                     // Run positions are 16-bit in the shared string form.
                     if (run.FirstChar > 0xFFFF)
                         break;
-                    const int32_t font = globals.Fonts.AddFont(run.Font);
+                    int32_t font = globals.Fonts.AddFont(run.Font);
+                    // Run entries hold 16-bit font indexes.
+                    if (font > 0xFFFF)
+                        font = 0;
                     runBytes.push_back(static_cast<uint8_t>(run.FirstChar));
                     runBytes.push_back(static_cast<uint8_t>(run.FirstChar >> 8));
                     runBytes.push_back(static_cast<uint8_t>(font));
@@ -970,8 +1175,9 @@ void TXlsxRecordLoader::ReadRow(TSheetState& state)
 void TXlsxRecordLoader::ReadCell(TSheetState& state, int32_t row, int32_t col)
 {
     int32_t xf = reader_.GetAttributeAsInt(u"s", 0);
-    // An index past the list would be cut to 16 bits and name another format.
-    if (xf < 0 || xf >= state.XFCount)
+    // An index past the list, or past what a cell entry holds, would be cut
+    // to 16 bits and name another format.
+    if (xf < 0 || xf >= state.XFCount || xf > 0xFFFF)
         xf = 0;
     const std::u16string_view typeView = reader_.GetAttribute(u"t");
     int32_t type = 0;  // no type: a number
@@ -1054,7 +1260,9 @@ void TXlsxRecordLoader::ReadCell(TSheetState& state, int32_t row, int32_t col)
         for (const TRTFRun& run : inlineText.Runs) {
             if (run.FirstChar > 0xFFFF)
                 break;
-            const int32_t font = globals.Fonts.AddFont(run.Font);
+            int32_t font = globals.Fonts.AddFont(run.Font);
+            if (font > 0xFFFF)
+                font = 0;
             runBytes.push_back(static_cast<uint8_t>(run.FirstChar));
             runBytes.push_back(static_cast<uint8_t>(run.FirstChar >> 8));
             runBytes.push_back(static_cast<uint8_t>(font));

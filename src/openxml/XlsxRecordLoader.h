@@ -20,6 +20,11 @@ class TSST;
 class TWorkbookGlobals;
 struct TZvBorders;
 class TZvFillPattern;
+class TDXFRecord;
+class TDXFRecordList;
+struct TDxfBorderOptions;
+struct TDxfFillOptions;
+struct TZvOutsideBorders;
 
 // A text cell of type "str": the text is kept in the cell.
 class TxLabelRecord final : public TCellRecord {
@@ -98,8 +103,15 @@ public:
 
     // The fill and border readers of the styles part; the reader stands on
     // the fill or border start tag and ends after the element.
-    static void ReadFill(TOpenXmlReader& reader, TZvFillPattern& fill);
-    static void ReadBorder(TOpenXmlReader& reader, TZvBorders& borders);
+    // With given flags the element belongs to a differential format: the
+    // flags record what it gives, and a patternFill starts solid.
+    static void ReadFill(TOpenXmlReader& reader, TZvFillPattern& fill, TDxfFillOptions* given = nullptr);
+    static void ReadBorder(TOpenXmlReader& reader, TZvBorders& borders, TDxfBorderOptions* given = nullptr,
+                           TZvOutsideBorders* outside = nullptr);
+    // The dxf elements of a dxfs element, appended to the list.
+    void LoadDxfs(TDXFRecordList& list);
+    // One dxf element.
+    TRecordPtr<TDXFRecord> ReadDxf();
     // Width in characters to 1/256 of a character, ties to even.
     static int32_t ColumnWidthToInternal(double width);
     // The default column width from baseColWidth and the default font's

@@ -7,6 +7,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace zv {
 
 int64_t TMemoryStream::Read(void* buffer, int64_t count)
@@ -43,15 +47,30 @@ int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin)
 
 TFileStream::TFileStream(const std::string& utf8Path)
 {
-    file_ = std::fopen(utf8Path.c_str(), "rb");
-    if (!file_)
-        throw EFOpenError(u"Cannot open file \"" + Utf8ToUtf16(utf8Path) + u"\". " +
-                          Utf8ToUtf16(std::strerror(errno)));
-    if (std::fseek(file_, 0, SEEK_END) == 0) {
-        long sz = std::ftell(file_);
-        size_ = sz > 0 ? sz : 0;
+    auto fail = [&](const char* reason) {
+        throw EFOpenError(u"Cannot open file \"" + Utf8ToUtf16(utf8Path) + u"\". " + Utf8ToUtf16(reason));
+    };
+    // Without O_NONBLOCK, opening a pipe would wait for a writer.
+    const int fd = ::open(utf8Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        fail(std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int err = errno;
+        const bool directory = S_ISDIR(st.st_mode);
+        ::close(fd);
+        // A directory or a device has no size to read to: taking the
+        // stream's end for one gives a nonsense length.
+        fail(directory ? std::strerror(EISDIR) : st.st_mode != 0 ? "Not a regular file" : std::strerror(err));
     }
-    std::fseek(file_, 0, SEEK_SET);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    file_ = ::fdopen(fd, "rb");
+    if (!file_) {
+        const int err = errno;
+        ::close(fd);
+        fail(std::strerror(err));
+    }
+    size_ = static_cast<int64_t>(st.st_size);
 }
 
 TFileStream::~TFileStream()

@@ -13,6 +13,7 @@
 #include "openxml/XlsxRecordLoader.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace zv {
 
@@ -23,7 +24,7 @@ class TFontSource final : public IRunFontSource {
 public:
     explicit TFontSource(const TFontRecordList& fonts) : fonts_(fonts) {}
     TZvFont GetFont(int32_t index) const override { return fonts_.GetFont(index); }
-    int32_t AddFont(const TZvFont&) override { RaiseZuraVezError(ZvErr{0}); }
+    int32_t AddFont(const TZvFont&) override { RaiseZuraVezError(ZvErr::InternalError); }
 
 private:
     const TFontRecordList& fonts_;
@@ -91,10 +92,10 @@ TCellValue CellEntryValue(const TCell& entry, const TWorkbookGlobals& globals, c
             noText.NoFormulaText = true;
             return formula->GetValue(nullptr, nullptr, noText);
         }
-        std::unique_ptr<TFormulaCellListView> view;
+        std::optional<TFormulaCellListView> view;
         if (cells)
-            view = std::make_unique<TFormulaCellListView>(*cells);
-        return formula->GetValue(view.get(), &formulas->References(globals), formulas->Settings);
+            view.emplace(*cells);
+        return formula->GetValue(view ? &*view : nullptr, &formulas->References(globals), formulas->Settings);
     }
     if (const auto* label = dynamic_cast<const TLabelRecord*>(record))
         return TCellValue::FromString(label->Text);

@@ -8,9 +8,9 @@ void TExcelFile::CheckRange(int64_t value, int64_t min, int64_t max, TParameterK
 {
     const std::u16string_view name = GetParameterName(param);
     if (max < min)
-        RaiseZuraVezError(ZvErr{6}, {name, value});
+        RaiseZuraVezError(ZvErr::ParameterEmptyList, {name, value});
     if (value < min || value > max)
-        RaiseZuraVezError(ZvErr{5}, {name, value, min, max});
+        RaiseZuraVezError(ZvErr::ParameterOutOfRange, {name, value, min, max});
 }
 
 void TExcelFile::CheckRangeUnlessReference(std::u16string_view text, int64_t value, int64_t min, int64_t max,

@@ -15,9 +15,9 @@ void CheckStreamReadable(TStream& stream)
 {
     const int64_t size = stream.Size();
     if (size == 0)
-        RaiseXlsAdapterError(XlsErr{84});
+        RaiseXlsAdapterError(XlsErr::EmptyFile);
     if (stream.Position() >= size)
-        RaiseXlsAdapterError(XlsErr{85});
+        RaiseXlsAdapterError(XlsErr::StreamAtEnd);
 }
 
 TWorkbookStreamKind SelectWorkbookStream(TOle2File& file, bool tryOnly)
@@ -36,32 +36,6 @@ bool IsBiff8Book(TOle2File& file)
     file.SetPosition(0);
     auto word = [&head](size_t at) { return head[at] | (head[at + 1] << 8); };
     return word(0) == 0x0809 && word(4) == 0x0600 && word(6) == 0x0005;
-}
-
-bool HasFilePass(TOle2File& file)
-{
-    // FILEPASS follows the BOF closely; a few hundred records are plenty.
-    constexpr int kMaxRecords = 512;
-    bool found = false;
-    try {
-        const int64_t size = file.GetSize();
-        int64_t at = 0;
-        for (int n = 0; n < kMaxRecords && at + 4 <= size; ++n) {
-            std::array<uint8_t, 4> head{};
-            file.SetPosition(at);
-            file.Read(head.data(), 4);
-            const int id = head[0] | (head[1] << 8);
-            if (id == 0x002F)
-                found = true;
-            if (found || id == 0x000A || id == 0x0085)
-                break;
-            at += 4 + (head[2] | (head[3] << 8));
-        }
-    } catch (const EZuraVezException&) {
-        found = false;
-    }
-    file.SetPosition(0);
-    return found;
 }
 
 bool IsBinaryMainDocument(std::u16string_view mainPart)

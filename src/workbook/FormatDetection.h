@@ -25,11 +25,6 @@ TWorkbookStreamKind SelectWorkbookStream(TOle2File& file, bool tryOnly);
 // globals; the stream is rewound. Fewer than 8 bytes: XlsErr 13.
 bool IsBiff8Book(TOle2File& file);
 
-// Whether the workbook globals of the selected stream (up to their first
-// BOUNDSHEET or EOF) hold a FILEPASS record; the stream is rewound. Damage
-// in those records counts as no FILEPASS: the loader reports it.
-bool HasFilePass(TOle2File& file);
-
 // The first four bytes are a zip local-file header's signature; the stream
 // is put back where it was.
 bool HasZipSignature(TStream& stream);

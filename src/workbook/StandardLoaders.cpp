@@ -47,6 +47,7 @@ public:
         });
     }
     TBinRecordLoader& Loader() override { return loader_; }
+    RecordDispatcher& Dispatcher() { return loader_.Dispatcher(); }
 
 private:
     TEncryptionData encryption_;
@@ -151,7 +152,10 @@ std::unique_ptr<TBinLoad> CreateBiff8Load(const TBinLoaderArgs& args)
 {
     if (!args.Ole2)
         return nullptr;
-    return std::make_unique<TBiff8Load>(*args.Ole2, args.Globals, args.File.Protection);
+    auto load = std::make_unique<TBiff8Load>(*args.Ole2, args.Globals, args.File.Protection);
+    // Recovery mode turns an unreadable formula into an empty one after a report.
+    load->Dispatcher().SetFormulaRecoveryMode(args.File.RecoveryMode != 0, args.File.GetFileName());
+    return load;
 }
 
 } // namespace zv

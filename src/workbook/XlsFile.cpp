@@ -1,5 +1,7 @@
 #include "workbook/XlsFile.h"
 
+#include "drawingmodel/theme/ThemeRecord.h"
+
 #include "containers/Ole2File.h"
 #include "containers/PackageReader.h"
 #include "core/DateSerial.h"
@@ -72,14 +74,14 @@ TXlsFile::~TXlsFile()
 TSheet& TXlsFile::ActiveSheet() const
 {
     if (activeSheetIndex_ < 1 || !activeSheet_)
-        RaiseZuraVezError(ZvErr{2});
+        RaiseZuraVezError(ZvErr::NoOpenFile);
     return *activeSheet_;
 }
 
 void TXlsFile::CheckLoaded() const
 {
     if (!workbook_ || !workbook_->Loaded)
-        RaiseZuraVezError(ZvErr{2});
+        RaiseZuraVezError(ZvErr::NoOpenFile);
 }
 
 void TXlsFile::CheckSheetIndex(int32_t sheet) const
@@ -88,7 +90,7 @@ void TXlsFile::CheckSheetIndex(int32_t sheet) const
     // The directory and the sheet list agree after every load; a sheet the
     // list lacks is refused like one the directory lacks.
     if (sheet < 1 || sheet > count || sheet > workbook_->Sheets->Count())
-        RaiseXlsAdapterError(XlsErr{34}, {sheet, 1, count});
+        RaiseXlsAdapterError(XlsErr::InvalidSheetNumber, {sheet, 1, count});
 }
 
 TSheet& TXlsFile::SheetAt(int32_t sheet) const
@@ -101,13 +103,13 @@ TSheet& TXlsFile::SheetAt(int32_t sheet) const
 void TXlsFile::CheckRow(int32_t row)
 {
     if (row < 1 || row > MaxRow() + 1)
-        RaiseZuraVezError(ZvErr{3}, {row});
+        RaiseZuraVezError(ZvErr::InvalidRow, {row});
 }
 
 void TXlsFile::CheckCol(int32_t col)
 {
     if (col < 1 || col > MaxColumn() + 1)
-        RaiseZuraVezError(ZvErr{4}, {col});
+        RaiseZuraVezError(ZvErr::InvalidColumn, {col});
 }
 
 // --- Active sheet --------------------------------------------------------------
@@ -218,6 +220,67 @@ bool TXlsFile::GetHideZeros() const
 
 TUIColor TXlsFile::GetPaletteColor(int32_t index) const { return workbook_->Globals->GetColorPalette(index - 1); }
 
+// --- Theme and colours ----------------------------------------------------------------
+
+ITheme TXlsFile::GetTheme() const
+{
+    if (workbook_ && workbook_->Globals)
+        if (auto record = std::dynamic_pointer_cast<TThemeRecord>(workbook_->Globals->ThemeData))
+            if (record->Theme)
+                return record->Theme;
+    static const ITheme builtIn = NewTheme();
+    return builtIn;
+}
+
+const TThemeFont& TXlsFile::GetThemeFont(int32_t scheme) const
+{
+    const TThemeFontScheme& fonts = *GetTheme()->GetElements()->GetFontScheme();
+    return scheme == 2 ? fonts.GetMajorFont() : fonts.GetMinorFont();
+}
+
+TDrawingColor TXlsFile::GetThemeColor(int32_t themeIndex) const
+{
+    const TThemeColorScheme& scheme = *GetTheme()->GetElements()->GetColorScheme();
+    if (themeIndex < 0 || themeIndex >= static_cast<int32_t>(scheme.GetColors().size()))
+        return DefaultThemeColor(-1);
+    return scheme.GetColor(themeIndex);
+}
+
+int32_t TXlsFile::FindNearestPaletteIndex(TUIColor color) const
+{
+    int32_t best = 1;
+    int64_t bestDistance = INT64_MAX;
+    for (int32_t i = 1; i <= PaletteColorCount(); ++i) {
+        const TUIColor c = GetPaletteColor(i);
+        const int64_t dr = int64_t(c.GetR()) - color.GetR(), dg = int64_t(c.GetG()) - color.GetG(),
+                      db = int64_t(c.GetB()) - color.GetB();
+        const int64_t d = dr * dr + dg * dg + db * db;
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+TDrawingTextContext TXlsFile::GetDrawingTextContext() const
+{
+    TDrawingTextContext context;
+    context.Colors = this;
+    context.DefaultFont = workbook_->Globals->GetDefaultFont();
+    context.Fonts = GetTheme()->GetElements()->GetFontScheme().get();
+    return context;
+}
+
+int32_t TXlsFile::GetPaletteVersion() const
+{
+    // A digest of the palette in force: it changes whenever an entry does.
+    uint32_t h = 2166136261u;
+    for (int32_t i = 1; i <= PaletteColorCount(); ++i)
+        h = (h ^ static_cast<uint32_t>(GetPaletteColor(i).ToArgb())) * 16777619u;
+    return static_cast<int32_t>(h & 0x7FFFFFFF);
+}
+
 // --- Calculation state ---------------------------------------------------------------
 
 bool TXlsFile::GetStoredRecalcFlag() const
@@ -229,7 +292,7 @@ bool TXlsFile::GetStoredRecalcFlag() const
 void TXlsFile::SetRecalcMode(int32_t mode)
 {
     if (workbook_->Sheets->Count() > 0)
-        RaiseZuraVezError(ZvErr{59});
+        RaiseZuraVezError(ZvErr::RecalcModeAfterOpen);
     recalcMode_ = mode;
 }
 
@@ -263,7 +326,7 @@ int32_t TXlsFile::FindSheetIndex(std::u16string_view name, bool raiseWhenMissing
     if (workbook_->FindSheet(name, index))
         return index + 1;
     if (raiseWhenMissing)
-        RaiseZuraVezError(ZvErr{9}, {std::u16string(name)});
+        RaiseZuraVezError(ZvErr::SheetDoesNotExist, {std::u16string(name)});
     return -1;
 }
 
@@ -309,7 +372,7 @@ void TXlsFile::DeleteSheets(int32_t count)
 {
     ActiveSheet();
     if (count >= GetSheetCount())
-        RaiseXlsAdapterError(XlsErr{42});
+        RaiseXlsAdapterError(XlsErr::NoVisibleSheets);
     if (count < 1)
         return;
     Touch();
@@ -363,7 +426,7 @@ TCellValue TXlsFile::GetCellValueIndexed(int32_t sheet, int32_t row, int32_t pos
     const TSheet& s = SheetAt(sheet);
     // A position outside the row's cells: XlsErr 38 naming the position.
     if (position < 1)
-        RaiseXlsAdapterError(XlsErr{38}, {position});
+        RaiseXlsAdapterError(XlsErr::InvalidColumn, {position});
     return ReadCell(s, row, position, position - 1, xf);
 }
 
@@ -487,7 +550,7 @@ void TXlsFile::NewFile(int32_t sheetCount, int32_t templateVersion)
     std::unique_ptr<TStream> empty = OpenEmptyWorkbook(templateVersion);
     if (!TryLoadXls(*empty, false, u""))
         // Only a missing BIFF8 loader declines the template.
-        RaiseXlsAdapterError(XlsErr{65});
+        RaiseXlsAdapterError(XlsErr::UnsupportedFormat);
     if (sheetCount > 1)
         InsertAndCopySheets(0, 2, sheetCount - 1);
 }
@@ -512,29 +575,29 @@ void TXlsFile::Load(TStream& stream, int32_t format, std::u16string_view fileNam
     case FileFormatAutomatic:
         CheckStreamReadable(stream);
         if (!TryLoadXls(stream, true, fileName) && !TryLoadXlsx(stream, true, fileName) && !TryLoadPxl(stream))
-            RaiseXlsAdapterError(XlsErr{65});
+            RaiseXlsAdapterError(XlsErr::UnsupportedFormat);
         break;
     case FileFormatXls:
         CheckStreamReadable(stream);
         // Neither a compound file with a workbook stream nor a BIFF2-4 file.
         if (!TryLoadXls(stream, false, fileName))
-            RaiseXlsAdapterError(XlsErr{7});
+            RaiseXlsAdapterError(XlsErr::NotXls2OrUp);
         break;
     case FileFormatText:
         throw ENotSupportedException(u"Delimited text files cannot be opened as workbooks.");
     case FileFormatPocketExcel:
         CheckStreamReadable(stream);
         if (!TryLoadPxl(stream))
-            RaiseXlsAdapterError(XlsErr{60});
+            RaiseXlsAdapterError(XlsErr::InvalidPocketExcel);
         break;
     case FileFormatXlsx:
     case FileFormatXlsm:
         CheckStreamReadable(stream);
         if (!TryLoadXlsx(stream, false, fileName))
-            RaiseXlsAdapterError(XlsErr{65});
+            RaiseXlsAdapterError(XlsErr::UnsupportedFormat);
         break;
     default:
-        RaiseXlsAdapterError(XlsErr{65});
+        RaiseXlsAdapterError(XlsErr::UnsupportedFormat);
     }
     FinishLoading(GetStoredRecalcFlag());
     recalculating_ = false;
@@ -574,9 +637,6 @@ bool TXlsFile::TryLoadXls(TStream& stream, bool tryOnly, std::u16string_view fil
             return false;
         format = kind == TWorkbookStreamKind::Workbook || IsBiff8Book(*ole2) ? TBinaryFormat::Biff8
                                                                                : TBinaryFormat::Biff5;
-        // No method of BIFF5 encryption is read.
-        if (format == TBinaryFormat::Biff5 && HasFilePass(*ole2))
-            RaiseXlsAdapterError(XlsErr{54});
     }
     const TBinLoaderFactory factory = FindBinLoader(format);
     if (!factory)
@@ -634,7 +694,7 @@ bool TXlsFile::TryLoadXlsx(TStream& stream, bool tryOnly, std::u16string_view fi
     }
     if (IsBinaryMainDocument(args.MainPart))
         throw EZuraVezXlsAdapterException(
-            u"The file is a binary Excel workbook (.xlsb), a format ZuraVez does not read.", XlsErr{65});
+            u"The file is a binary Excel workbook (.xlsb), a format ZuraVez does not read.", XlsErr::UnsupportedFormat);
     const TOpenXmlLoaderFactory factory = FindOpenXmlLoader();
     if (!factory)
         return false;

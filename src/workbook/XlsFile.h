@@ -13,6 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/WorkbookColors.h"
+#include "drawingmodel/text/DrawingRichText.h"
+#include "drawingmodel/theme/Theme.h"
 #include "workbook/CellEntryValue.h"
 #include "workbook/ExcelFile.h"
 #include "workbook/LoaderRegistry.h"
@@ -24,10 +27,23 @@ class TSheet;
 class TWorkbook;
 class TXlsRowColSize;
 
-class TXlsFile : public TExcelFile {
+class TXlsFile : public TExcelFile, public IWorkbookColors {
 public:
     TXlsFile();
     ~TXlsFile() override;
+
+    // --- Theme and colours ------------------------------------------------
+
+    // The file's theme, or the built-in one.
+    ITheme GetTheme() const;
+    // 1 the minor, 2 the major font of the theme.
+    const TThemeFont& GetThemeFont(int32_t scheme) const;
+    // An index outside the theme's scheme gives the automatic colour.
+    TDrawingColor GetThemeColor(int32_t themeIndex) const override;
+    int32_t FindNearestPaletteIndex(TUIColor color) const override;
+    int32_t GetPaletteVersion() const override;
+    // Colours, default font and theme fonts for converting drawing text.
+    TDrawingTextContext GetDrawingTextContext() const;
 
     // --- Workbook and sheet settings -------------------------------------
 

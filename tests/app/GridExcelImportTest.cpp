@@ -167,6 +167,60 @@ TEST(CellGrid, HoldsNumbersDatesMergesFlagsAndSizes)
     EXPECT_FALSE(grid.ReadOnly(4, 4));
 }
 
+TEST(CellGrid, CellsFarOutCostOnlyThemselvesAndKeepRowMajorOrder)
+{
+    zv::TCellGrid grid(16384, 1048576, 1, 1);
+    grid.SetCells(16383, 1048575, u"corner");
+    grid.SetCells(2, 7, u"b");
+    grid.SetFloats(1, 7, 3);
+    grid.SetCells(0, 0, u"a");
+    std::vector<std::pair<int32_t, int32_t>> seen;
+    grid.ForEachCell([&](int32_t col, int32_t row) { seen.emplace_back(col, row); });
+    EXPECT_EQ(seen, (std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {1, 7}, {2, 7}, {16383, 1048575}}));
+    EXPECT_EQ(grid.Cells(16383, 1048575), u"corner");
+    EXPECT_EQ(grid.Cells(16382, 1048575), u"");
+    // Shrinking drops the cells outside, and a cell set again in place keeps its slot.
+    grid.SetRowCount(8);
+    grid.SetColCount(2);
+    grid.SetCells(0, 0, u"A");
+    seen.clear();
+    grid.ForEachCell([&](int32_t col, int32_t row) { seen.emplace_back(col, row); });
+    EXPECT_EQ(seen, (std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {1, 7}}));
+    EXPECT_EQ(grid.Cells(0, 0), u"A");
+    EXPECT_EQ(grid.CellNumber(1, 7), 3);
+}
+
+// The cells the import reads.
+class TCountingXlsFile : public zv::TXlsFile {
+public:
+    zv::TCellValue GetCellValueWithXF(int32_t row, int32_t col, int32_t& xf) const override
+    {
+        ++Reads;
+        return zv::TXlsFile::GetCellValueWithXF(row, col, xf);
+    }
+    mutable int64_t Reads = 0;
+};
+
+TEST(GridExcelImport, ReadsOnlyStoredCellsAndMergedCornersHoweverFarTheyLie)
+{
+    // The used area is the whole sheet; visiting each of its cells would take hours.
+    TCountingXlsFile file;
+    file.NewFile(1);
+    file.SetCellValue(1, 1, zv::TCellValue::FromString(u"first"), 0);
+    file.SetCellValue(1048576, 16384, zv::TCellValue::FromNumber(7), 0);
+    file.MergeCells(3, 2, 4, 5);  // its corner holds no cell
+    zv::TCellGrid grid;
+    vf::TWorkbookGridImport import;
+    import.Component().SetCellGrid(&grid);
+    import.Component().ImportFile(file);
+    EXPECT_EQ(grid.Cells(0, 0), u"first");
+    EXPECT_EQ(grid.Cells(16383, 1048575), u"7");
+    ASSERT_EQ(grid.Merges().size(), 1u);
+    EXPECT_EQ(grid.CellSpan(3, 3).Col, 1);
+    EXPECT_EQ(grid.CellSpan(3, 3).RowSpan, 2);
+    EXPECT_LE(file.Reads, 6);
+}
+
 TEST(GridWorkbook, SheetsAreAddedNamedAndCleared)
 {
     zv::TGridWorkbook host;

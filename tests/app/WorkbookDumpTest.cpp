@@ -40,8 +40,25 @@ TEST(WorkbookDump, MatchesTheDumpOfAnIndependentReader)
         SCOPED_TRACE(name);
         zv::TXlsFile workbook;
         OpenCorpus(workbook, name);
-        EXPECT_EQ(vf::DumpWorkbook(workbook, {}), ReadText(zvtest::TestData(std::string("wbdump/") + name + ".txt")));
+        // xlrd gives no formula texts: those lines are checked against
+        // LibreOffice's texts by the formula tests.
+        std::istringstream lines(vf::DumpWorkbook(workbook, {}));
+        std::string dump;
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("formula\t", 0) != 0)
+                dump += line + '\n';
+        EXPECT_EQ(dump, ReadText(zvtest::TestData(std::string("wbdump/") + name + ".txt")));
     }
+}
+
+TEST(WorkbookDump, FormulaCellsWithTheirTexts)
+{
+    zv::TXlsFile workbook;
+    OpenCorpus(workbook, "sheetjs__formula_stress_test");
+    const std::string dump = vf::DumpWorkbook(workbook, {});
+    EXPECT_NE(dump.find("formula\tDatabase\tB2\t=DAVERAGE(A24:E30,D2,A19:C21)\n"), std::string::npos);
+    // An array formula's cells show it in braces.
+    EXPECT_NE(dump.find("formula\tLookup\tC26\t{=TRANSPOSE(A2:A4)}\n"), std::string::npos);
 }
 
 TEST(WorkbookDump, OpenXmlSizesAndMergesMatchAnIndependentReader)

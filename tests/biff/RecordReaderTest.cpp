@@ -265,6 +265,32 @@ TEST(BiffRecordReader, RecordNames)
     EXPECT_TRUE(biff::RecordName(0x7777).empty());
 }
 
+TEST(BiffRecordReader, RecordClassesComeFromTheTable)
+{
+    using biff::TRecordClass;
+    struct Case {
+        int32_t Id;
+        TRecordClass Class;
+    };
+    // Every continuation id, the cell-level ids at the edges of the set, the
+    // dropped indexes and caches, and ids the loader places or keeps.
+    for (const Case& c : {Case{0x003C, TRecordClass::Continue}, Case{0x043C, TRecordClass::Continue},
+                          Case{0x0812, TRecordClass::Continue}, Case{0x0875, TRecordClass::Continue},
+                          Case{0x087F, TRecordClass::Continue}, Case{0x089F, TRecordClass::Continue},
+                          Case{0x0006, TRecordClass::Cell}, Case{0x0208, TRecordClass::Cell},
+                          Case{0x04BC, TRecordClass::Cell}, Case{0x00FD, TRecordClass::Cell},
+                          Case{0x00D7, TRecordClass::Dropped}, Case{0x020B, TRecordClass::Dropped},
+                          Case{0x00FF, TRecordClass::Dropped}, Case{0x1068, TRecordClass::Dropped},
+                          Case{0x0809, TRecordClass::Other}, Case{0x00FC, TRecordClass::Other},
+                          Case{0x1065, TRecordClass::Other}, Case{0x7777, TRecordClass::Other}}) {
+        SCOPED_TRACE(c.Id);
+        EXPECT_EQ(biff::RecordClassOf(c.Id), c.Class);
+        EXPECT_EQ(biff::IsContinueId(c.Id), c.Class == TRecordClass::Continue);
+        EXPECT_EQ(biff::IsCellLevelId(c.Id), c.Class == TRecordClass::Cell);
+        EXPECT_EQ(biff::IsDroppedId(c.Id), c.Class == TRecordClass::Dropped);
+    }
+}
+
 namespace {
 
 // Bytes readable up to a break, as a compound file whose sector chain is
@@ -277,7 +303,7 @@ public:
     void Read(uint8_t* dest, size_t count) override
     {
         if (Position() + static_cast<int64_t>(count) > brokenAt_)
-            RaiseXlsAdapterError(XlsErr{4});
+            RaiseXlsAdapterError(XlsErr::InvalidFile);
         inner_.Read(dest, count);
     }
     void SeekForward(int64_t target) override { inner_.SeekForward(target); }

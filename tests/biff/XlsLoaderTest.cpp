@@ -207,8 +207,11 @@ TEST(XlsLoader, DamagedRecordsRaiseWithTheRecordAndItsOffset)
                      4, 0x0207});
     cases.push_back({"LABELSST past the table", Stream().rec(0x00FD, CellHead(0, 0, 2).u32(5)), 4, 0x00FD});
     cases.push_back({"cell column past the sheet", Stream().rec(0x00FD, CellHead(0, 0x4001, 2).u32(0)), 14, 0x00FD});
+    // Column IV is the format's last: one BLANK at XFD65536 must not widen the sheet.
+    cases.push_back({"BLANK past column IV", Stream().rec(0x0201, CellHead(0xFFFF, 0x3FFF, 15)), 14, 0x0201});
+    cases.push_back({"NUMBER in column 257", Stream().rec(0x0203, CellHead(0, 256, 15).u32(0).u32(0)), 14, 0x0203});
     cases.push_back({"NUMBER cut short", Stream().rec(0x0203, CellHead(0, 0, 2).u32(0)), 14, 0x0203});
-    cases.push_back({"MULRK column past the sheet", Stream().rec(0x00BD, Bytes().u16(0).u16(0x3FFF).u16(2).u32(2).u16(2).u32(2).u16(0)), 14, 0x00BD});
+    cases.push_back({"MULRK column past the sheet", Stream().rec(0x00BD, Bytes().u16(0).u16(0xFF).u16(2).u32(2).u16(2).u32(2).u16(0)), 14, 0x00BD});
     cases.push_back({"LABEL longer than its record", Stream().rec(0x0204, CellHead(0, 0, 2).u16(9).u8(0).chars8("ab")), 14, 0x0204});
     cases.push_back({"FORMULA tokens past the body",
                      Stream().rec(0x0006, CellHead(0, 0, 2).u32(0).u32(0).u16(0).u32(0).u16(40).u8(0x1E)), 14, 0x0006});

@@ -102,7 +102,7 @@ TEST(Ole2File, PositionsReadsAndTheirErrors)
         f.Read(buf, 4);
         FAIL();
     } catch (const EZuraVezXlsAdapterException& e) {
-        EXPECT_EQ(e.ErrorCode(), XlsErr{13});
+        EXPECT_EQ(e.ErrorCode(), XlsErr::EndOfStream);
         EXPECT_EQ(e.Message(), u"End of stream reached with 1 bytes left to read");
     }
     EXPECT_EQ(f.GetPosition(), 4997);  // unchanged by the failed read
@@ -114,7 +114,7 @@ TEST(Ole2File, PositionsReadsAndTheirErrors)
         f.SetPosition(5001);
         FAIL();
     } catch (const EZuraVezXlsAdapterException& e) {
-        EXPECT_EQ(e.ErrorCode(), XlsErr{12});
+        EXPECT_EQ(e.ErrorCode(), XlsErr::InvalidOleStreamOperation);
         EXPECT_EQ(e.Message(), u"Invalid OLE Stream operation on stream: \"\"");
     }
     f.SetPosition(10);
@@ -125,7 +125,7 @@ TEST(Ole2File, PositionsReadsAndTheirErrors)
         f.SeekForward(5);
         FAIL();
     } catch (const EZuraVezXlsAdapterException& e) {
-        EXPECT_EQ(e.ErrorCode(), XlsErr{4});
+        EXPECT_EQ(e.ErrorCode(), XlsErr::InvalidFile);
     }
     // A storage is found by name but holds no stream.
     ASSERT_TRUE(f.SelectStream(u"Sub"));
@@ -150,7 +150,7 @@ TEST(Ole2File, LookupByNameAndStoragePath)
         f.SelectStream(u"Missing");
         FAIL();
     } catch (const EZuraVezXlsAdapterException& e) {
-        EXPECT_EQ(e.ErrorCode(), XlsErr{7});
+        EXPECT_EQ(e.ErrorCode(), XlsErr::NotXls2OrUp);
     }
     std::vector<std::u16string> paths;
     for (const TOle2StreamInfo& info : f.ListStreams()) {
@@ -176,7 +176,7 @@ TEST(Ole2File, NotACompoundFile)
         TOle2File strict(text);
         FAIL();
     } catch (const EZuraVezXlsAdapterException& e) {
-        EXPECT_EQ(e.ErrorCode(), XlsErr{7});
+        EXPECT_EQ(e.ErrorCode(), XlsErr::NotXls2OrUp);
         EXPECT_EQ(e.Message(), u"The file format is not xls 2 or up.");
     }
     TBytes file = MakeBase().Bytes();
@@ -335,7 +335,7 @@ TEST(Ole2File, TruncatedFiles)
         TOle2File f(header);
         FAIL();
     } catch (const EByteReadError& e) {
-        EXPECT_EQ(e.ErrorCode(), XlsErr{13});
+        EXPECT_EQ(e.ErrorCode(), XlsErr::EndOfStream);
         EXPECT_EQ(e.Message(), u"End of stream reached with 436 bytes left to read");
         EXPECT_EQ(e.Offset(), 76u);
     }
@@ -366,7 +366,7 @@ TEST(Ole2File, TruncatedFiles)
         f2.Read(more, 1);
         FAIL();
     } catch (const EByteReadError& e) {
-        EXPECT_EQ(e.ErrorCode(), XlsErr{13});
+        EXPECT_EQ(e.ErrorCode(), XlsErr::EndOfStream);
         EXPECT_EQ(e.Offset(), file.size() - 1024);
     }
 }
@@ -451,6 +451,6 @@ TEST(Ole2File, HeaderChainStartsAndEmptyMiniFat)
         f.ReadSelectedStream();
         FAIL();
     } catch (const EZuraVezXlsAdapterException& e) {
-        EXPECT_EQ(e.ErrorCode(), XlsErr{4});
+        EXPECT_EQ(e.ErrorCode(), XlsErr::InvalidFile);
     }
 }

@@ -13,6 +13,7 @@
 #include "CfbBuilder.h"
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include <fstream>
 #include <sstream>
@@ -30,7 +31,7 @@ struct TRow {
 std::vector<TRow> EncryptedPackages()
 {
     std::vector<TRow> rows;
-    std::ifstream f(kCorpus + "MANIFEST.tsv");
+    std::ifstream f(zvtest::TestData("MANIFEST.tsv"));
     std::string line;
     std::getline(f, line);
     while (std::getline(f, line)) {
@@ -215,7 +216,7 @@ TEST(PackageEncryption, UnsupportedAndDamagedStreams)
         {"empty password", [](TPackageStreams&) {}, standard, u"", "XlsErr 52"},
         {"password of 256 characters", [](TPackageStreams&) {}, agile, std::u16string(256, u'x'), "XlsErr 53"},
         {"size beyond the data", [](TPackageStreams& s) { s.Package[3] = 0x7F; }, agile, u"Password1234_", "XlsErr 4"},
-        {"package cut short", [](TPackageStreams& s) { s.Package.resize(s.Package.size() - 600); }, standard, u"pwd123",
+        {"package cut short", [](TPackageStreams& s) { s.Package.erase(s.Package.end() - 600, s.Package.end()); }, standard, u"pwd123",
          "XlsErr 4"},
         {"no size", [](TPackageStreams& s) { s.Package.resize(5); }, standard, u"pwd123", "XlsErr 4"},
         {"info cut", [](TPackageStreams& s) { s.Info.resize(30); }, standard, u"pwd123", "XlsErr 4"},
@@ -226,4 +227,56 @@ TEST(PackageEncryption, UnsupportedAndDamagedStreams)
         c.Damage(s);
         EXPECT_EQ(OpenBuilt(s, c.Password), c.Error);
     }
+}
+
+TEST(PackageEncryption, DataKeyInCfbModeDecryptsSegmentsInCfb)
+{
+    // A corpus package whose data is encrypted again here in CFB mode (8-bit
+    // feedback) with its own secret key and segment vectors; its descriptor
+    // then names CFB for the data key only.
+    TPackageStreams s = StreamsOf("edr__agile_AES128_SHA384_CBC_pwd_password.xlsx");
+    TBytes plain;
+    {
+        zvtest::TCfbBuilder cfb;
+        cfb.AddStream(u"EncryptionInfo", s.Info);
+        cfb.AddStream(u"EncryptedPackage", s.Package);
+        cfb.Layout();
+        TMemoryStream file(cfb.Bytes());
+        TOle2File ole(file);
+        plain = ReadAll(*Open(ole, u"password"));
+    }
+    // The secret key, through the password's key.
+    TEncryptionFactory& f = GetEncryptionFactory();
+    TAgileEncryptionKey passwordKey({TCipherAlgorithm::Aes, 128, 16, TCipherMode::CBC, THashKind::Sha384},
+                                    f.Base64Decode(u"gF01bP0bMoXbrOCWzAgdkQ=="), 100000);
+    passwordKey.SetPassword(u"password");
+    const uint8_t keyValueBlock[8] = {0x14, 0x6E, 0x0B, 0xE7, 0xAB, 0xAC, 0xD0, 0xD6};
+    TBytes secret = f.Base64Decode(u"BVJ/BW4OimtnlRJiW1rFtA==");
+    passwordKey.CreateDecryptor(passwordKey.DeriveKey(keyValueBlock), passwordKey.IVFromHash({}))
+        ->Decrypt(secret.data(), secret.size(), true);
+
+    TAgileEncryptionKey dataKey({TCipherAlgorithm::Aes, 128, 16, TCipherMode::CFB, THashKind::Sha384},
+                                f.Base64Decode(u"z1d9wnTIgp/W27sVygx3eg=="), 0);
+    TBytes package(s.Package.begin(), s.Package.begin() + 8);
+    for (size_t at = 0, segment = 0; at < plain.size(); at += 4096, ++segment) {
+        const uint8_t block[4] = {static_cast<uint8_t>(segment), 0, 0, 0};
+        const TBytes iv = dataKey.IVFromHash(block);
+        TBytes out(std::min<size_t>(4096, plain.size() - at));
+        EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+        int n = 0;
+        ASSERT_EQ(EVP_EncryptInit_ex(ctx, EVP_aes_128_cfb8(), nullptr, secret.data(), iv.data()), 1);
+        ASSERT_EQ(EVP_EncryptUpdate(ctx, out.data(), &n, plain.data() + at, static_cast<int>(out.size())), 1);
+        EVP_CIPHER_CTX_free(ctx);
+        package.insert(package.end(), out.begin(), out.end());
+    }
+    s.Package = package;
+    Replace(s.Info, "cipherChaining=\"ChainingModeCBC\"", "cipherChaining=\"ChainingModeCFB\"");
+
+    zvtest::TCfbBuilder cfb;
+    cfb.AddStream(u"EncryptionInfo", s.Info);
+    cfb.AddStream(u"EncryptedPackage", s.Package);
+    cfb.Layout();
+    TMemoryStream file(cfb.Bytes());
+    TOle2File ole(file);
+    EXPECT_EQ(ReadAll(*Open(ole, u"password")), plain);
 }

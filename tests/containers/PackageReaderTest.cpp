@@ -188,7 +188,7 @@ TEST(PackageReader, BadTablesGiveCodedErrors)
     EXPECT_EQ(CodeOf<EZuraVezXmlException>([&] { getSheet(pkgCut); }), XmlErr::EndOfXmlFile);
 
     TMemoryStream notZip(BytesOf("PK but not really a zip archive, no directory"));
-    EXPECT_EQ(CodeOf<EZuraVezCoreException>([&] { TPackageReader p(notZip); }), ZvErr{182});
+    EXPECT_EQ(CodeOf<EZuraVezCoreException>([&] { TPackageReader p(notZip); }), ZvErr::InvalidZipFile);
 }
 
 TEST(PackageReader, NamesAndTargets)

@@ -208,7 +208,24 @@ TEST(ZipReader, DamagedArchivesGiveCodedErrors)
         {"directory offset past the end", [](TBuiltZip& z) { z.Put32(z.EndRecord + 16, 0x7FFFFFFF); }, Fails::NotZip, 182},
         {"entry count past the directory", [](TBuiltZip& z) { z.Put16(z.EndRecord + 10, 4000); }, Fails::NotZip, 182},
         {"name past the directory", [](TBuiltZip& z) { z.Put16(z.Central[2] + 28, 60000); }, Fails::NotZip, 182},
-        {"ZIP64 size marker", [](TBuiltZip& z) { z.Put32(z.Central[0] + 24, 0xFFFFFFFF); }, Fails::NotZip, 182},
+        {"ZIP64 size marker without its extra field", [](TBuiltZip& z) { z.Put32(z.Central[0] + 24, 0xFFFFFFFF); },
+         Fails::Open, 182},
+        {"ZIP64 locator pointing past its record",
+         [](TBuiltZip& z) {
+             AddZip64EndRecord(z, 3);
+             z.Put32(z.EndRecord - 12, static_cast<uint32_t>(z.EndRecord));
+         },
+         Fails::Open, 182},
+        {"ZIP64 count past the directory", [](TBuiltZip& z) { AddZip64EndRecord(z, 4); }, Fails::NotZip, 182},
+        {"ZIP64 locator with no room for its record",
+         [](TBuiltZip& z) {
+             // A locator 40 bytes into the file, its record offset far past any file.
+             const uint8_t locator[20] = {0x50, 0x4B, 0x06, 0x07, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 1, 0, 0, 0};
+             std::copy(locator, locator + 20, z.Bytes.begin() + static_cast<std::ptrdiff_t>(z.EndRecord) - 20);
+             z.Bytes.erase(z.Bytes.begin(), z.Bytes.begin() + static_cast<std::ptrdiff_t>(z.EndRecord) - 40);
+             z.EndRecord = 40;
+         },
+         Fails::Open, 182},
         {"compressed size past the end", [](TBuiltZip& z) { z.Put32(z.Central[2] + 20, 0x7FFF0000); }, Fails::Open, 182},
         {"overlapping entries",
          [](TBuiltZip& z) { z.Put32(z.Central[2] + 42, static_cast<uint32_t>(z.Local[1])); }, Fails::Open, 182},
@@ -250,6 +267,63 @@ TEST(ZipReader, DamagedArchivesGiveCodedErrors)
         EXPECT_EQ(code, c.code) << c.what;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << c.what;
     }
+}
+
+TEST(ZipReader, EveryEntryOfTheDirectoryIsListedPast65535)
+{
+    // 70,009 entries: the end record's 16-bit count wraps to 4,473, and a
+    // ZIP64 end record carries the true count; both list every entry.
+    std::vector<TTestEntry> entries;
+    for (int i = 0; i < 70009; ++i)
+        entries.emplace_back("p/" + std::to_string(i), std::vector<uint8_t>{static_cast<uint8_t>(i)}, 0);
+    TBuiltZip wrapped = BuildZip(entries);
+    TBuiltZip zip64 = wrapped;
+    AddZip64EndRecord(zip64, entries.size());
+    for (TBuiltZip* z : {&wrapped, &zip64}) {
+        TMemoryStream s(z->Bytes);
+        TZippyReader zip(false);
+        ASSERT_TRUE(zip.TryOpen(&s, false));
+        ASSERT_EQ(zip.FileList().Count(), 70009);
+        EXPECT_EQ(ReadAll(*zip.OpenEntry(u"p/70008")), std::vector<uint8_t>{70008 & 0xFF});
+        EXPECT_EQ(ReadAll(*zip.OpenEntry(u"p/4473")), std::vector<uint8_t>{4473 & 0xFF});
+    }
+}
+
+TEST(ZipReader, Zip64ExtraFieldGivesSizesAndOffset)
+{
+    std::vector<TTestEntry> entries = ThreeEntries();
+    TBuiltZip plain = BuildZip(entries);
+    const uint32_t compressed = plain.Get32(plain.Central[2] + 20);
+    const uint32_t uncompressed = plain.Get32(plain.Central[2] + 24);
+    const uint32_t local = plain.Get32(plain.Central[2] + 42);
+    // Id 1, then the values whose fields are all ones, in their order.
+    auto extra = [](std::initializer_list<uint64_t> values) {
+        std::vector<uint8_t> e{0x01, 0x00, static_cast<uint8_t>(8 * values.size()), 0x00};
+        for (uint64_t v : values)
+            for (int i = 0; i < 8; ++i)
+                e.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        return e;
+    };
+    entries[2].CentralExtra = extra({uncompressed, compressed, local});
+    TBuiltZip z = BuildZip(entries);
+    z.Put32(z.Central[2] + 20, 0xFFFFFFFF);
+    z.Put32(z.Central[2] + 24, 0xFFFFFFFF);
+    z.Put32(z.Central[2] + 42, 0xFFFFFFFF);
+    TMemoryStream s(z.Bytes);
+    TZippyReader zip(true);
+    ASSERT_TRUE(zip.TryOpen(&s, false));
+    EXPECT_EQ(zip.FileList().Items(2).UncompressedSize, uncompressed);
+    EXPECT_EQ(ReadAll(*zip.OpenEntryInfo(zip.FileList().Items(2))), entries[2].Data);
+
+    // A size this reader cannot hold is refused, not cut to 32 bits.
+    entries[2].CentralExtra = extra({uint64_t(1) << 32, compressed, local});
+    TBuiltZip big = BuildZip(entries);
+    big.Put32(big.Central[2] + 20, 0xFFFFFFFF);
+    big.Put32(big.Central[2] + 24, 0xFFFFFFFF);
+    big.Put32(big.Central[2] + 42, 0xFFFFFFFF);
+    TMemoryStream bs(big.Bytes);
+    TZippyReader bigZip(true);
+    EXPECT_EQ(CoreError([&] { bigZip.TryOpen(&bs, false); }), 182);
 }
 
 TEST(ZipReader, DeflateBombsAreRefused)

@@ -66,6 +66,8 @@ struct TTestEntry {
     // When set, written as they are in place of compressing Data.
     std::vector<uint8_t> Compressed;
     uint32_t UncompressedSize = 0;
+    // The central entry's extra field.
+    std::vector<uint8_t> CentralExtra;
 };
 
 struct TBuiltZip {
@@ -116,9 +118,11 @@ inline TBuiltZip BuildZip(const std::vector<TTestEntry>& entries, const std::str
         z.Central.push_back(b.size());
         u32(0x02014B50); u16(20); u16(20); u16(e.Flags); u16(e.Method); u16(e.Time); u16(e.Date);
         u32(infos[i].crc); u32(infos[i].csize); u32(infos[i].usize);
-        u16(static_cast<uint16_t>(e.Name.size())); u16(0); u16(0); u16(0); u16(0); u32(0);
+        u16(static_cast<uint16_t>(e.Name.size())); u16(static_cast<uint16_t>(e.CentralExtra.size())); u16(0); u16(0);
+        u16(0); u32(0);
         u32(static_cast<uint32_t>(z.Local[i]));
         b.insert(b.end(), e.Name.begin(), e.Name.end());
+        b.insert(b.end(), e.CentralExtra.begin(), e.CentralExtra.end());
     }
     z.EndRecord = b.size();
     u32(0x06054B50); u16(0); u16(0);
@@ -127,6 +131,27 @@ inline TBuiltZip BuildZip(const std::vector<TTestEntry>& entries, const std::str
     u16(static_cast<uint16_t>(comment.size()));
     b.insert(b.end(), comment.begin(), comment.end());
     return z;
+}
+
+// Puts a ZIP64 end record and its locator before the end record, with the
+// true count and directory offset, and sets the end record's fields to all
+// ones, as writers do past 65,535 entries.
+inline void AddZip64EndRecord(TBuiltZip& z, uint64_t count)
+{
+    std::vector<uint8_t> r;
+    auto u16 = [&](uint16_t v) { r.push_back(v & 0xFF); r.push_back(v >> 8); };
+    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) r.push_back(static_cast<uint8_t>(v >> (8 * i))); };
+    auto u64 = [&](uint64_t v) { u32(static_cast<uint32_t>(v)); u32(static_cast<uint32_t>(v >> 32)); };
+    const uint64_t cd = z.Get32(z.EndRecord + 16);
+    const uint64_t cdSize = z.Get32(z.EndRecord + 12);
+    const uint64_t at = z.EndRecord;
+    u32(0x06064B50); u64(44); u16(45); u16(45); u32(0); u32(0); u64(count); u64(count); u64(cdSize); u64(cd);
+    u32(0x07064B50); u32(0); u64(at); u32(1);
+    z.Bytes.insert(z.Bytes.begin() + static_cast<std::ptrdiff_t>(z.EndRecord), r.begin(), r.end());
+    z.EndRecord += r.size();
+    z.Put16(z.EndRecord + 8, 0xFFFF);
+    z.Put16(z.EndRecord + 10, 0xFFFF);
+    z.Put32(z.EndRecord + 16, 0xFFFFFFFF);
 }
 
 inline std::vector<uint8_t> BytesOf(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }

@@ -44,7 +44,7 @@ public:
     std::u16string GetSheetName(int32_t index) const override
     {
         if (index < 1 || index > static_cast<int32_t>(Sheets.size()))
-            RaiseZuraVezError(ZvErr{9}, {index});
+            RaiseZuraVezError(ZvErr::SheetDoesNotExist, {index});
         return Sheets[index - 1];
     }
     int32_t FindSheetIndex(std::u16string_view name, bool) const override

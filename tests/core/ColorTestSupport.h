@@ -50,7 +50,7 @@ public:
     TUIColor GetPaletteColor(int32_t index) const override
     {
         if (index < 1 || index > PaletteColorCount)
-            RaiseXlsAdapterError(XlsErr{31}, {index, u"Palette Color Index", 0, 55});
+            RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange, {index, u"Palette Color Index", 0, 55});
         return palette_[index - 1];
     }
     TDrawingColor GetThemeColor(int32_t themeIndex) const override

@@ -58,7 +58,7 @@ TEST(DateSerial, RangeLimits)
         ExcelSerialToDateTime(false, 3E6);
         FAIL();
     } catch (const EZuraVezCoreException& e) {
-        EXPECT_EQ(e.ErrorCode(), ZvErr{5});
+        EXPECT_EQ(e.ErrorCode(), ZvErr::ParameterOutOfRange);
         EXPECT_EQ(e.Message(),
                   u"Invalid value for parameter \"Date\": 3000000 is not on the range -657435 - 2958466");
     }

@@ -45,11 +45,11 @@ TEST(DrawingColor, PresetsAndTheirReverseTable)
     for (int bad : {0, 141, -1})
     {
         const auto e = CaptureCore([&] { TDrawingColor::FromPreset(bad); });
-        EXPECT_EQ(e.ErrorCode(), ZvErr{164});
+        EXPECT_EQ(e.ErrorCode(), ZvErr::InvalidColorValue);
         EXPECT_EQ(e.Message(), u"The value is invalid for TExcelColor.Preset. It must be a member of the "
                                u"enumeration, and not be \"None\".");
     }
-    EXPECT_EQ(CaptureCore([] { TDrawingColor::FromSystem(31); }).ErrorCode(), ZvErr{164});
+    EXPECT_EQ(CaptureCore([] { TDrawingColor::FromSystem(31); }).ErrorCode(), ZvErr::InvalidColorValue);
 }
 
 TEST(DrawingColor, SystemColours)
@@ -112,7 +112,7 @@ TEST(DrawingColor, WrongKindAccessorsName)
 {
     const TDrawingColor preset = TDrawingColor::FromPreset(5);
     const auto e = CaptureCore([&] { preset.GetRgb(); });
-    EXPECT_EQ(e.ErrorCode(), ZvErr{162});
+    EXPECT_EQ(e.ErrorCode(), ZvErr::WrongColorType);
     EXPECT_EQ(e.Message(), u"Cannot read property \"TDrawingColor.RGB\". The class contains a color of type "
                            u"\"Preset\" and the property \"TDrawingColor.RGB\" is only valid when ColorType is of "
                            u"kind \"RGB\".");
@@ -139,7 +139,7 @@ TEST(DrawingColor, ThemeColoursResolveThroughTheWorkbook)
     // A theme colour defined by a theme colour is refused, never followed.
     workbook.SetThemeColor(5, TDrawingColor::FromTheme(5));
     const auto e = CaptureCore([&] { TDrawingColor::FromTheme(5).ToColor(&workbook); });
-    EXPECT_EQ(e.ErrorCode(), ZvErr{0});
+    EXPECT_EQ(e.ErrorCode(), ZvErr::InternalError);
 }
 
 TEST(DrawingColor, PlaceholderTakesTheStyleColourFirst)

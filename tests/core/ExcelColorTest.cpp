@@ -94,7 +94,7 @@ TEST(ExcelColor, TintsAreClampedAndThemesChecked)
         }
         catch (const EZuraVezCoreException& e)
         {
-            EXPECT_EQ(e.ErrorCode(), ZvErr{164});
+            EXPECT_EQ(e.ErrorCode(), ZvErr::InvalidColorValue);
             EXPECT_NE(e.Message().find(u"TExcelColor.Theme"), std::u16string::npos);
         }
     }
@@ -109,7 +109,7 @@ TEST(ExcelColor, WrongKindAccessorsNameTheProperty)
     }
     catch (const EZuraVezCoreException& e)
     {
-        EXPECT_EQ(e.ErrorCode(), ZvErr{162});
+        EXPECT_EQ(e.ErrorCode(), ZvErr::WrongColorType);
         EXPECT_EQ(e.Message(), u"Cannot read property \"TExcelColor.RGB\". The class contains a color of type "
                                u"\"Theme\" and the property \"TExcelColor.RGB\" is only valid when ColorType is of "
                                u"kind \"RGB\".");
@@ -182,7 +182,7 @@ TEST(ExcelColor, RecordReadsStayInsideTheData)
         }
         catch (const EZuraVezXlsAdapterException& e)
         {
-            EXPECT_EQ(e.ErrorCode(), XlsErr{14}) << "case " << i;
+            EXPECT_EQ(e.ErrorCode(), XlsErr::ErrorReadingRecord) << "case " << i;
         }
     }
 }
@@ -372,7 +372,7 @@ TEST(DefaultPalette, EntriesAndTheirBounds)
         }
         catch (const EZuraVezXlsAdapterException& e)
         {
-            EXPECT_EQ(e.ErrorCode(), XlsErr{31});
+            EXPECT_EQ(e.ErrorCode(), XlsErr::PropertyIndexOutOfRange);
             EXPECT_EQ(e.Message(), u"The index \"" + std::u16string(bad < 0 ? u"-1" : u"56") +
                                        u"\" of the property \"Palette Color Index\" is not in the range 0-55");
         }

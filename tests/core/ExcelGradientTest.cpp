@@ -20,7 +20,7 @@ void ExpectParameterError(const std::function<void()>& f, const std::u16string& 
     }
     catch (const EZuraVezCoreException& e)
     {
-        EXPECT_EQ(e.ErrorCode(), ZvErr{5});
+        EXPECT_EQ(e.ErrorCode(), ZvErr::ParameterOutOfRange);
         EXPECT_EQ(e.Message().rfind(u"Invalid value for parameter \"" + name + u"\"", 0), 0u);
     }
 }

@@ -18,7 +18,7 @@ public:
     std::u16string GetSheetName(int32_t index) const override
     {
         if (index < 1 || index > static_cast<int32_t>(Sheets.size()))
-            RaiseZuraVezError(ZvErr{5}, {u"SheetIndex", index, 1, static_cast<int>(Sheets.size())});
+            RaiseZuraVezError(ZvErr::ParameterOutOfRange, {u"SheetIndex", index, 1, static_cast<int>(Sheets.size())});
         return Sheets[index - 1];
     }
     int32_t FindSheetIndex(std::u16string_view, bool) const override { return -1; }

@@ -93,7 +93,7 @@ TEST(Messages, WorkbookModelCodesWithArguments)
         EXPECT_EQ(XlsMessageOf(XlsErr{c.code}, c.args, &raised), c.expected);
         EXPECT_EQ(raised, c.code);
     }
-    EXPECT_EQ(GetXlsMessage(XlsErr{93}), u"The file has an invalid format.");
+    EXPECT_EQ(GetXlsMessage(XlsErr::InvalidFormat), u"The file has an invalid format.");
 }
 
 TEST(Messages, CodesOutsideTheTablesRaiseInternalError)
@@ -125,10 +125,10 @@ TEST(Messages, SmallTables)
 TEST(Messages, ExceptionsCarryCodeAndText)
 {
     const EZuraVezCoreException plain(u"message \u00E9");
-    EXPECT_EQ(plain.ErrorCode(), ZvErr{0});
+    EXPECT_EQ(plain.ErrorCode(), ZvErr::InternalError);
     EXPECT_STREQ(plain.what(), "message \xC3\xA9");
-    const EZuraVezXlsAdapterException xls(u"m", XlsErr{52});
-    EXPECT_EQ(xls.ErrorCode(), XlsErr{52});
+    const EZuraVezXlsAdapterException xls(u"m", XlsErr::InvalidPassword);
+    EXPECT_EQ(xls.ErrorCode(), XlsErr::InvalidPassword);
     const ETokenException token(u"t", 0x24);
     EXPECT_EQ(token.Token(), 0x24);
     try {
@@ -143,9 +143,9 @@ TEST(Messages, TranslatedTextsReplaceTheDefaults)
 {
     ReplaceResString({TResTable::ZvErr, 3}, u"Ungültige Zeile: \"{0}\"");
     ReplaceResString({TResTable::ZvErr, 999}, u"ignored");
-    EXPECT_EQ(CoreMessageOf(ZvErr{3}, {12}), u"Ungültige Zeile: \"12\"");
+    EXPECT_EQ(CoreMessageOf(ZvErr::InvalidRow, {12}), u"Ungültige Zeile: \"12\"");
     RestoreDefaultResStrings();
-    EXPECT_EQ(CoreMessageOf(ZvErr{3}, {12}), u"Invalid row index: \"12\"");
+    EXPECT_EQ(CoreMessageOf(ZvErr::InvalidRow, {12}), u"Invalid row index: \"12\"");
 }
 
 TEST(CellErrorCodes, TextsBothWays)
@@ -173,7 +173,7 @@ TEST(CellErrorCodes, TextsBothWays)
         StringToErrorCode(u"", true);
         FAIL();
     } catch (const EZuraVezCoreException& e) {
-        EXPECT_EQ(e.ErrorCode(), ZvErr{104});
+        EXPECT_EQ(e.ErrorCode(), ZvErr::InvalidErrorCode);
         EXPECT_EQ(e.Message(), u"Invalid error code: \"\".");
     }
 }

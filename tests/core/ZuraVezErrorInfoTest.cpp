@@ -15,7 +15,7 @@ int gLive = 0;
 
 class TCountedReport : public TRecoveryInvalidFormat {
 public:
-    TCountedReport() : TRecoveryInvalidFormat(GetXlsMessage(XlsErr{93}), u"book.xls", u"0.00;;;@")
+    TCountedReport() : TRecoveryInvalidFormat(GetXlsMessage(XlsErr::InvalidFormat), u"book.xls", u"0.00;;;@")
     {
         ++gLive;
     }
@@ -74,13 +74,13 @@ TEST(ZuraVezTrace, ListenerThatRaisesStillFreesTheReport)
 TEST(ZuraVezTrace, ReportKinds)
 {
     const TXlsxMissingPartError missing(
-        GetXlsAdapterErrorText(XlsErr{88}, std::initializer_list<TFormatArg>{u"a.xlsx", u"/xl/styles.xml"}),
+        GetXlsAdapterErrorText(XlsErr::MissingPart, std::initializer_list<TFormatArg>{u"a.xlsx", u"/xl/styles.xml"}),
         u"a.xlsx", u"/xl/styles.xml");
     EXPECT_EQ(static_cast<int>(missing.ErrorKind), 259);
     EXPECT_EQ(missing.Message, u"The file \"a.xlsx\" doesn't contain the part \"/xl/styles.xml\".");
     EXPECT_EQ(static_cast<int>(TXlsTooManyPageBreaksError(u"", u"").ErrorKind), 256);
     EXPECT_EQ(static_cast<int>(TXlsxInvalidNameError(u"", u"", u"", u"").ErrorKind), 258);
-    const TRecoveryInvalidNameError name(GetXlsMessage(XlsErr{91}), u"b.xls", 3, u"why");
+    const TRecoveryInvalidNameError name(GetXlsMessage(XlsErr::InvalidFileName), u"b.xls", 3, u"why");
     EXPECT_EQ(static_cast<int>(name.ErrorKind), 1536);
     EXPECT_EQ(name.NameIndex, 3);
     EXPECT_EQ(static_cast<int>(TRecoveryInvalidFormulaTokens(u"", u"").ErrorKind), 1537);

@@ -395,5 +395,38 @@ TEST(BlipStore, PropertyValuesReadAsAnotherKind)
     EXPECT_THROW(TEscherSubRecordValue::CreateEmpty().GetNumber(), EZuraVezCoreException);
 }
 
+TEST(BlipStore, EntriesDifferingOnlyInTheirNamesAreEqual)
+{
+    auto entry = [](uint8_t uid, const Bytes& name, const Bytes& picture) {
+        Bytes b{6, 6};
+        b.insert(b.end(), 16, uid);
+        b.resize(33, 0);
+        b.push_back(static_cast<uint8_t>(name.size()));
+        b.insert(b.end(), {0, 0});
+        b.insert(b.end(), name.begin(), name.end());
+        b.insert(b.end(), picture.begin(), picture.end());
+        return std::make_unique<TEscherBSERecord>(TEscherRecordHeader{0x62, 0xF007, 0}, b, nullptr, nullptr, nullptr);
+    };
+    TEscherBStoreRecord store({0x2F, 0xF001, 0}, nullptr, nullptr, nullptr);
+    store.Children.Add(entry(2, {'a', 'b'}, {9, 9, 9}));
+    store.Children.Add(entry(1, {'c', 'd'}, {9, 9, 9}));
+    store.Renumber();
+    int32_t index;
+    // Same length, UID and picture, another name: found, and the store
+    // keeps its order.
+    EXPECT_TRUE(store.Children.Find(*entry(1, {'x', 'y'}, {9, 9, 9}), index));
+    EXPECT_EQ(index, 1);
+    EXPECT_FALSE(store.Children.Find(*entry(1, {'x', 'y'}, {9, 9, 8}), index));
+    EXPECT_EQ(static_cast<TEscherBSERecord*>(store.Children[0])->Data[2], 2);
+    EXPECT_EQ(store.GetEntry(2)->BlipIndex, 2);
+    EXPECT_EQ(store.GetEntry(3), nullptr);
+    EXPECT_EQ(store.GetEntry(0), nullptr);
+    // Sorted explicitly, the search is binary.
+    store.Children.Sort();
+    EXPECT_TRUE(store.Children.Find(*entry(2, {}, {9, 9, 9}), index) == false);  // other length
+    EXPECT_TRUE(store.Children.Find(*entry(2, {'q', 'r'}, {9, 9, 9}), index));
+    EXPECT_EQ(index, 1);
+}
+
 } // namespace
 } // namespace zv

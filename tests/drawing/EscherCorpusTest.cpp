@@ -96,12 +96,27 @@ std::map<std::string, std::vector<std::string>> ExpectedPictures()
 TEST(EscherCorpus, DrawingsLoadAndPicturesEqualAnIndependentReader)
 {
     auto expected = ExpectedPictures();
-    int drawings = 0, pictures = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(kCorpus)) {
-        const std::string name = entry.path().filename().string();
-        SCOPED_TRACE(name);
+    int drawings = 0, pictures = 0, opened = 0;
+    // The BIFF8 workbooks of the manifest, the encrypted ones with their
+    // passwords (those whose scheme is refused or whose password is unknown
+    // do not open, which other tests cover).
+    for (const auto& row : zvtest::ManifestRows()) {
+        const std::string& path = row[0];
+        const bool encrypted = path.rfind("encrypted/", 0) == 0;
+        const bool biff8 = row[1] == "biff8" || row[1].rfind("encrypted-biff8", 0) == 0;
+        if (!biff8 || !(path.rfind("biff8/", 0) == 0 || encrypted) || !path.ends_with(".xls"))
+            continue;
+        const std::string name = std::filesystem::path(path).filename().string();
+        SCOPED_TRACE(path);
         TXlsFile file;
-        file.OpenFile(Utf8ToUtf16(entry.path().string()), FileFormatAutomatic);
+        file.Protection.OpenPassword = Utf8ToUtf16(row[5]);
+        try {
+            file.OpenFile(Utf8ToUtf16(zvtest::TestData(path)), FileFormatAutomatic);
+        } catch (const EZuraVezException& e) {
+            EXPECT_TRUE(encrypted) << e.what();
+            continue;
+        }
+        opened += encrypted;
         TWorkbook& book = file.Workbook();
         TDrawingGroup group(TDrawingGroup::SheetGroupId, 0);
         TDrawingGroup hfGroup(TDrawingGroup::HeaderFooterGroupId, 14);
@@ -158,7 +173,8 @@ TEST(EscherCorpus, DrawingsLoadAndPicturesEqualAnIndependentReader)
         expected.erase(name);
     }
     EXPECT_TRUE(expected.empty()) << "files of the expected list not in the corpus";
-    EXPECT_GE(drawings, 15);
+    EXPECT_GE(drawings, 16);
+    EXPECT_GE(opened, 8);  // encrypted workbooks read with their passwords
     EXPECT_EQ(pictures, 16);
 }
 

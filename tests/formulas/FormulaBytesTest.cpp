@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace zv;
 using zv::test::Bytes;
 
@@ -268,6 +270,38 @@ TEST(FormulaBytes, UnreadableFormulas)
     TRead extended({0x18, 0x0A, 0, 0, 0x0C, 0x80});
     EXPECT_EQ(extended.Tokens().Count(), 1);
     EXPECT_EQ(XlsCode([&] { extended.Text(); }), 10);
+}
+
+TEST(FormulaBytes, RandomBytesFailCleanly)
+{
+    // Hostile formulas: random ptgs with random operands. Reading either
+    // succeeds or raises an engine error; writing the text either succeeds
+    // or raises; nothing reads outside the bytes (ASan checks).
+    std::mt19937 random(1234);
+    const uint8_t ids[] = {0x01, 0x02, 0x03, 0x08, 0x0F, 0x11, 0x13, 0x15, 0x16, 0x17, 0x19, 0x1C, 0x1D, 0x1E,
+                           0x1F, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x29, 0x2C, 0x2D, 0x39, 0x3A,
+                           0x3B, 0x42, 0x44, 0x5A, 0x60, 0x18};
+    int read = 0;
+    for (int i = 0; i < 20000; ++i) {
+        std::vector<uint8_t> bytes;
+        const int n = 1 + static_cast<int>(random() % 30);
+        for (int k = 0; k < n; ++k)
+            bytes.push_back(random() % 3 == 0 ? ids[random() % std::size(ids)] : static_cast<uint8_t>(random()));
+        const size_t cce = 1 + random() % bytes.size();
+        TFunctionCache cache;
+        try {
+            TBiff8ReadResult r = TTokenManipulator::CreateFromBiff8(nullptr, 0, 0, bytes, 0, cce, random() % 2 == 0,
+                                                                    cache);
+            ++read;
+            try {
+                TFormulaConvertInternalToText::AsString(*r.Tokens, 3, 3, nullptr, nullptr,
+                                                        DefaultFormulaDisplaySettings());
+            } catch (const Exception&) {
+            }
+        } catch (const EZuraVezException&) {
+        }
+    }
+    EXPECT_GT(read, 100);
 }
 
 TEST(FormulaText, NumbersAndStackRules)

@@ -3,8 +3,10 @@
 // sheet references, stored results), the grid import's two settings, and
 // the records' guards.
 #include "app/GridExcelImport.h"
+#include "containers/Ole2File.h"
 #include "core/ZuraVezException.h"
 #include "formulas/FormulaRecord.h"
+#include "formulas/FormulaWorkbookReferences.h"
 #include "formulas/FunctionCache.h"
 #include "model/CellList.h"
 #include "model/Sheet.h"
@@ -15,8 +17,11 @@
 #include "platform/Utf.h"
 #include "workbook/WorkbookFixtures.h"
 #include "workbook/XlsFile.h"
+#include "TestData.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace zv {
 namespace {
@@ -191,9 +196,77 @@ TEST_F(FormulaCells, ImportShowsFormulasByDefaultAndTheConversionReadsResults)
     EXPECT_EQ(results.Cells(0, 0), u"abc");
 }
 
+TEST(FormulaRecords, ExternalBooksAddInsAndDeletedInputs)
+{
+    test::TBiff8Book book = test::SimpleBook({"Data"});
+    // Self, an external book C:\dir\Book.xls with one sheet, an add-in with one name.
+    const std::vector<uint8_t> path = {0x01, 0x01, 'C', 'd', 'i', 'r', 0x03, 'B', 'o', 'o', 'k', '.', 'x', 'l', 's'};
+    const TRec refs[] = {
+        {0x01AE, Bytes().u16(1).u16(0x0401).v},
+        {0x01AE, Bytes().u16(1).u16(static_cast<unsigned>(path.size())).u8(0).append(path).u16(6).u8(0).chars("Sheet1").v},
+        {0x01AE, Bytes().u16(1).u16(0x3A01).v},
+        {0x0023, Bytes().u16(0).u16(0).u16(0).u8(7).u8(0).chars("MYADDIN").u16(2).u8(0x1C).u8(0x17).v},
+        {0x0017, Bytes().u16(3).u16(1).u16(0).u16(0).u16(2).u16(0xFFFE).u16(0xFFFE).u16(0).u16(0xFFFF).u16(0xFFFF).v},
+    };
+    book.Globals.insert(book.Globals.end() - 1, std::begin(refs), std::end(refs));
+    const std::vector<TRec> cells = {
+        Fmla(0, 0, Result(0), Bytes().u8(0x3A).u16(0).u16(0).u16(0xC000).v),
+        Fmla(1, 0, Result(0), Cat({Bytes().u8(0x39).u16(1).u16(1).u16(0).v, Ref(0, 0), {0x22, 2, 0xFF, 0}})),
+        Fmla(2, 0, Result(0), Bytes().u8(0x3C).u16(2).u16(0).u16(0).v),
+        // A one-input table whose input column is beyond the sheet: deleted.
+        Fmla(3, 1, Result(0), Bytes().u8(0x02).u16(3).u16(1).v),
+        TRec{0x0236, Bytes().u16(3).u16(4).u8(1).u8(1).u16(0).u16(0).u16(300).u16(0).u16(0).v},
+    };
+    for (const TRec& r : cells)
+        test::AddToSheet(book, 0, r);
+    TMemoryStream stream(test::CompoundFile({{u"Workbook", book.Build()}}));
+    TXlsFile file;
+    file.OpenFromStream(stream);
+    EXPECT_EQ(file.GetCellValue(1, 1).AsFormula().Text(), u"='C:\\dir\\[Book.xls]Sheet1'!A1");
+    EXPECT_EQ(file.GetCellValue(2, 1).AsFormula().Text(), u"=MYADDIN(A1)");
+    EXPECT_EQ(file.GetCellValue(3, 1).AsFormula().Text(), u"=#REF!");
+    EXPECT_EQ(file.GetCellValue(4, 2).AsFormula().Text(), u"{=TABLE(,#REF!)}");
+
+    const TCellList& list = *file.Workbook().Sheets->GetSheet(0)->Cells;
+    TFormulaWorkbookReferences globals(*file.Workbook().Globals);
+    TFormulaCellListView view(list);
+    TFormulaTextOptions storage;
+    storage.StorageForm = true;
+    auto stored = [&](int32_t row) {
+        const auto& f = dynamic_cast<const TFormulaRecord&>(*list.GetCell(row, 0).GetRecord());
+        return TFormulaConvertInternalToText::AsStringEx(f.GetTokens(), row, 0, &view, &globals, storage,
+                                                         DefaultFormulaDisplaySettings());
+    };
+    EXPECT_EQ(stored(0), u"[1]Sheet1!A1");
+    EXPECT_EQ(stored(2), u"#REF!");  // a deleted sheet's error reference has no prefix
+}
+
+TEST(FormulaRecords, RecoveryModeKeepsAWorkbookWithAnUnreadableFormula)
+{
+    test::TBiff8Book book = test::SimpleBook({"Data"});
+    test::AddToSheet(book, 0, Fmla(2, 1, Result(5), {0x1A, 0, 0, 0, 0}));  // a tSheet ptg at B3
+    const std::vector<uint8_t> stream = test::CompoundFile({{u"Workbook", book.Build()}});
+    TXlsFile strict;
+    TMemoryStream first(stream);
+    try {
+        strict.OpenFromStream(first);
+        ADD_FAILURE();
+    } catch (const EZuraVezXlsAdapterException& e) {
+        EXPECT_EQ(static_cast<int>(e.ErrorCode()), 8);
+        EXPECT_NE(e.Message().find(u"Row 3, column 2"), std::u16string::npos);
+    }
+    TXlsFile lenient;
+    lenient.RecoveryMode = 1;
+    TMemoryStream second(stream);
+    lenient.OpenFromStream(second);
+    const TCellValue v = lenient.GetCellValue(3, 2);
+    EXPECT_EQ(v.AsFormula().Text(), u"");
+    EXPECT_EQ(v.AsFormula().Result().AsNumber(), 5);
+}
+
 TEST(FormulaRecords, GuardsOfTheRecords)
 {
-    const TFormulaReadContext context{std::make_shared<TFunctionCache>(), nullptr, false};
+    const TFormulaReadContext context{std::make_shared<TFunctionCache>(), nullptr, false, u""};
     auto code = [&](const std::function<void()>& f) {
         try {
             f();
@@ -224,6 +297,64 @@ TEST(FormulaRecords, GuardsOfTheRecords)
     EXPECT_EQ(dynamic_cast<const TRefToken&>(*f->GetTokens().GetToken(0)).Row, 65535);
     f->SetSharedTokens(*body.Tokens, 0, 0);
     EXPECT_EQ(dynamic_cast<const TRefToken&>(*f->GetTokens().GetToken(0)).Row, 16383);
+}
+
+} // namespace
+} // namespace zv
+
+namespace zv {
+namespace {
+
+// Bytes changed inside the formula-bearing records of a real workbook (cell
+// formulas, shared bodies, arrays, tables, names, external references): the
+// workbook either refuses to open with an engine error, or opens and answers
+// every cell, formula texts included (ASan checks the reads).
+TEST(FormulaRecords, DamagedFormulaRecordsOfRealWorkbooks)
+{
+    std::mt19937 random(480);
+    // Array formulas and tables; defined names and a natural-language formula.
+    for (const char* name : {"biff8/poi__MatrixFormulaEvalTestData.xls", "biff8/xlrd__namesdemo.xls"}) {
+        SCOPED_TRACE(name);
+        TFileStream file(zvtest::TestData(name));
+        TOle2File ole(file);
+        ole.SelectStream(u"Workbook");
+        const TBytes original = ole.ReadSelectedStream();
+        // Body ranges of the records that hold formula bytes or what they refer to.
+        std::vector<std::pair<size_t, size_t>> bodies;
+        for (size_t at = 0; at + 4 <= original.size();) {
+            const unsigned id = original[at] | (original[at + 1] << 8);
+            const size_t size = original[at + 2] | (original[at + 3] << 8);
+            if ((id == 0x0006 || id == 0x04BC || id == 0x0221 || id == 0x0236 || id == 0x0018 || id == 0x0017 ||
+                 id == 0x01AE || id == 0x0023) &&
+                size > 0)
+                bodies.emplace_back(at + 4, size);
+            at += 4 + size;
+        }
+        ASSERT_GT(bodies.size(), 20u);
+        int opened = 0;
+        for (int i = 0; i < 150; ++i) {
+            std::vector<uint8_t> damaged(original.begin(), original.end());
+            const auto& [start, size] = bodies[random() % bodies.size()];
+            damaged[start + random() % size] = static_cast<uint8_t>(random());
+            TMemoryStream stream(test::CompoundFile({{u"Workbook", damaged}}));
+            TXlsFile xls;
+            try {
+                xls.OpenFromStream(stream);
+            } catch (const EZuraVezException&) {
+                continue;
+            }
+            ++opened;
+            for (int32_t s = 1; s <= xls.GetSheetCount(); ++s) {
+                xls.SetActiveSheetIndex(s);
+                for (int32_t r = 1; r <= xls.GetSheetRowCount(s); ++r)
+                    for (int32_t c = 1; c <= xls.ColCountInRow(r); ++c) {
+                        int32_t xf = 0;
+                        xls.GetCellValueIndexed(r, c, xf);
+                    }
+            }
+        }
+        EXPECT_GT(opened, 30);
+    }
 }
 
 } // namespace

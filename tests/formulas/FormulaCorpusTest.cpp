@@ -21,6 +21,7 @@
 #include "model/SheetList.h"
 #include "model/Workbook.h"
 #include "platform/Utf.h"
+#include "TestData.h"
 #include "workbook/XlsFile.h"
 
 namespace zv {

@@ -43,7 +43,7 @@ TEST(FunctionTable, LookupsByIdAndName)
         GetFunctionData(700);
         FAIL();
     } catch (const EZuraVezCoreException& e) {
-        EXPECT_EQ(e.ErrorCode(), ZvErr{5});
+        EXPECT_EQ(e.ErrorCode(), ZvErr::ParameterOutOfRange);
         EXPECT_NE(e.Message().find(u"Function id"), std::u16string::npos);
         EXPECT_NE(e.Message().find(u"0 - 623"), std::u16string::npos);
     }

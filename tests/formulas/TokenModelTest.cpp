@@ -119,6 +119,40 @@ TEST(TokenModel, OffsetCoordinateTurnsOutOfRangeIntoError)
     EXPECT_FALSE(c.IsRefError());
 }
 
+TEST(TokenModel, AreasFollowInsertedAndDeletedRows)
+{
+    struct Case {
+        const char* name;
+        int32_t row1, row2, top, count, height;
+        int32_t newRow1, newRow2;
+        bool error;
+    };
+    const int32_t last = MaxRow();
+    const Case cases[] = {
+        {"deleted whole", 6, 8, 5, -1, 5, 6, 8, true},
+        {"deleted band inside", 3, 20, 5, -1, 5, 3, 15, false},
+        {"first row in the deleted band", 7, 20, 5, -1, 5, 5, 15, false},
+        {"whole columns keep reaching the last row", 0, last, 4, 2, 1, 0, last, false},
+        {"inserted above", 10, 12, 4, 2, 1, 12, 14, false},
+        {"inserted inside", 2, 12, 4, 2, 3, 2, 18, false},
+        {"inserted below", 2, 3, 4, 2, 1, 2, 3, false},
+        {"pushed past the last row", 10, last - 1, 4, 2, 1, 12, last - 1, true},
+    };
+    for (const Case& c : cases) {
+        TAreaToken a(0x25, c.row1, 0, false, false, c.row2, 1, false, false);
+        a.ArrangeInsertRows(0, c.count, TXlsCellRange::Create(c.top, 0, c.top + c.height - 1, 0));
+        EXPECT_EQ(a.IsRefError(), c.error) << c.name;
+        EXPECT_EQ(std::make_pair(a.Row1, a.Row2), std::make_pair(c.newRow1, c.newRow2)) << c.name;
+    }
+    // Columns alike; an N form with relative rows is left to its formula.
+    TAreaToken cols(0x25, 0, 3, false, false, 0, 5, false, false);
+    cols.ArrangeInsertCols(0, 1, TXlsCellRange::Create(0, 2, 0, 3));
+    EXPECT_EQ(std::make_pair(cols.Col1, cols.Col2), std::make_pair(5, 7));
+    TAreaNToken n(0x2D, 5, 0, false, false, 6, 0, false, false, 1);
+    n.ArrangeInsertRows(0, 3, TXlsCellRange::Create(0, 0, 0, 0));
+    EXPECT_EQ(std::make_pair(n.Row1, n.Row2), std::make_pair(5, 6));
+}
+
 TEST(TokenModel, StringConstantLengthCheck)
 {
     EXPECT_NO_THROW(TStrDataToken(std::u16string(255, u'a'), u"=x", true));
@@ -126,7 +160,7 @@ TEST(TokenModel, StringConstantLengthCheck)
         TStrDataToken(std::u16string(256, u'a'), u"=x", true);
         FAIL();
     } catch (const EZuraVezCoreException& e) {
-        EXPECT_EQ(e.ErrorCode(), ZvErr{165});
+        EXPECT_EQ(e.ErrorCode(), ZvErr::StringConstantTooLong);
     }
     EXPECT_NO_THROW(TStrDataToken(std::u16string(300, u'a'), u"", false));
 }

@@ -180,6 +180,32 @@ TEST(RowList, AddReplaceInsertDelete)
     EXPECT_EQ(Number(row.GetCell(0)), 0.5);
 }
 
+TEST(CellList, RefusedEntriesAndDroppedRowsFreeTheirRecords)
+{
+    gFreed = 0;
+    {
+        TCellList cells;
+        ExpectXlsErr([&] { cells.AddCell(Counted(0, 0, 1), MaxRow() + 1); }, 37);
+        EXPECT_EQ(gFreed, 1);
+        TCellAndRowRecordList row;
+        ExpectIndexOutOfBounds([&] { row.Replace(0, Counted(0, 0, 2)); });
+        EXPECT_EQ(gFreed, 2);
+
+        // A row list put over another frees the old one with its records.
+        cells.AddCell(Counted(0, 0, 3), 4);
+        cells.AddCell(Counted(1, 0, 4), 4);
+        cells.PutRowList(std::make_unique<TCellAndRowRecordList>(), 4);
+        EXPECT_EQ(gFreed, 4);
+        cells.AddCell(Counted(0, 0, 5), 2);
+        cells.DeleteRow(2);
+        EXPECT_EQ(gFreed, 5);
+        EXPECT_EQ(cells.Count(), 4);
+        cells.AddCell(Counted(0, 0, 6), 7);
+        cells.AddCell(Counted(0, 0, 7), 8);
+    }
+    EXPECT_EQ(gFreed, 7);  // the row slots free their lists
+}
+
 TEST(RowList, CopyFromAndColumnShifts)
 {
     gFreed = 0;
@@ -329,8 +355,8 @@ TEST(CellList, MultipleValueRecordsSplitIntoCells)
     // Bodies without a full cell before the last-column word give no cells.
     EXPECT_TRUE(MakeRecord<TMulBlankRecord>(Bytes().u16(0).u16(0).u16(0).v, none)->Eof());
     EXPECT_TRUE(MakeRecord<TMulRKRecord>(Bytes().u16(0).u16(0).u16(0).u32(2).v, none)->Eof());
-    // A run past the last column the entry can hold is refused, not wrapped.
-    auto wide = MakeRecord<TMulBlankRecord>(Bytes().u16(0).u16(0x3FFF).u16(0).u16(0).u16(0).v, none);
+    // A run past column IV, the binary formats' last, is refused, not wrapped.
+    auto wide = MakeRecord<TMulBlankRecord>(Bytes().u16(0).u16(0xFF).u16(0).u16(0).u16(0).v, none);
     wide->NextCell();
     ExpectXlsErr([&] { wide->NextCell(); }, 14);
 }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <set>
+
 using namespace zv;
 using namespace zv::test;
 
@@ -243,4 +246,83 @@ TEST(ExcelString, CreateFromText)
     EXPECT_EQ(s.Hash, TextHash(u"abc"));
     ExpectXlsErr([] { TExcelString::CreateFromText(1, std::u16string(256, u'x'), false, {}); }, 15);
     EXPECT_EQ(TExcelString::CreateFromText(1, std::u16string(255, u'x'), false, {}).Text.size(), 255u);
+}
+
+namespace {
+
+// FNV-1a over the UTF-16 code units' bytes, the unkeyed hash the table once
+// probed by; only its low 16 bits are followed here.
+uint16_t Fnv16(uint16_t h, char16_t c)
+{
+    h = static_cast<uint16_t>((h ^ (c & 0xFF)) * 0x0193u);
+    return static_cast<uint16_t>((h ^ (c >> 8)) * 0x0193u);
+}
+
+// Distinct strings whose FNV-1a hashes all end in the same 16 bits: a prefix,
+// then a character solved backwards from the target (the step is invertible
+// modulo 2^16), with a free character before it when no solution exists.
+std::vector<std::u16string> CollidingStrings(size_t count)
+{
+    uint16_t inverse = 0x0193;
+    for (int i = 0; i < 4; ++i)
+        inverse = static_cast<uint16_t>(inverse * (2 - 0x0193u * inverse));
+    std::vector<std::u16string> out;
+    for (size_t i = 0; out.size() < count; ++i) {
+        std::u16string s = u"k";
+        for (char c : std::to_string(i))
+            s += static_cast<char16_t>(c);
+        for (char16_t free = u'a'; free <= u'z'; ++free) {
+            std::u16string t = s + free;
+            uint16_t state = 0x9DC5;  // the low bits of the offset basis
+            for (char16_t c : t)
+                state = Fnv16(state, c);
+            bool found = false;
+            // Target 0: after the low byte the state must be Y = hi x p^-1, so
+            // the low byte is state ^ Y when that fits in a byte.
+            for (unsigned hi = 0; hi < 256 && !found; ++hi) {
+                const unsigned low = state ^ static_cast<uint16_t>(hi * inverse);
+                if (low < 256) {
+                    t += static_cast<char16_t>(low | (hi << 8));
+                    found = true;
+                }
+            }
+            if (found) {
+                out.push_back(t);
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(SST, StringsCraftedToCollideLoadInLinearTime)
+{
+    const std::vector<std::u16string> strings = CollidingStrings(200000);
+    // The crafting works: every string ends in the same unkeyed hash bits.
+    for (const std::u16string& s : {strings[0], strings[777], strings.back()}) {
+        uint16_t h = 0x9DC5;
+        for (char16_t c : s)
+            h = Fnv16(h, c);
+        ASSERT_EQ(h, 0);
+    }
+    // The table's hash spreads them: about as many distinct low 16 bits as random values would give.
+    std::set<uint16_t> low;
+    for (size_t i = 0; i < 20000; ++i)
+        low.insert(static_cast<uint16_t>(TextHash(strings[i])));
+    EXPECT_GT(low.size(), 15000u);
+
+    Bytes body = SstHead(200000, 200000);
+    for (const std::u16string& s : strings)
+        body.u16(static_cast<unsigned>(s.size())).u8(0x01).chars16(s);
+    TSST sst;
+    const auto start = std::chrono::steady_clock::now();
+    Load(sst, {body.v});
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(sst.Count(), 200000);
+    EXPECT_EQ(At(sst, 123456).Text, strings[123456]);
+    // Probing through one long cluster took 50 s here under the sanitizers; a
+    // spread table takes a few seconds even on a busy machine.
+    EXPECT_LT(seconds, 20.0);
 }

@@ -19,12 +19,15 @@
 #include <gtest/gtest.h>
 
 #include "TestData.h"
+#include "containers/ZipTestSupport.h"
+#include "platform/Exception.h"
 
 #include <charconv>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 
@@ -344,7 +347,61 @@ TEST(XlsxCorpus, EveryPartOfEveryPackageReads)
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GT(parts, 300);
     EXPECT_GT(tags, 100000);
-    // Under the sanitizers the bound is generous; a release build takes a
-    // fraction of it.
-    EXPECT_LT(seconds, 20.0);
+    RecordProperty("seconds", std::to_string(seconds));
+#ifndef __SANITIZE_ADDRESS__
+    // An optimised build walks the whole corpus in a fraction of a second;
+    // the sanitizers' slowdown on a shared machine makes a bound meaningless.
+    EXPECT_LT(seconds, 2.0);
+#endif
+}
+
+TEST(XlsxCorpus, CutAndFlippedPartsGiveErrorsNotCrashes)
+{
+    // Each run damages one XML part of a real package and loads the result:
+    // it loads or raises one of the engine's exceptions; the sanitizers
+    // catch any read outside a buffer.
+    std::mt19937 random(2312);
+    int raised = 0, runs = 0;
+    for (const char* name : {"xlsx/sheetjs__rich_text_stress.xlsx", "xlsx/poi__60384.xlsx", "xlsx/openpyxl__formulae.xlsx"}) {
+        SCOPED_TRACE(name);
+        TFileStream stream(kCorpus + name);
+        TPackageReader package(stream);
+        const TZipFileList& list = package.Zip().FileList();
+        std::vector<zvtest::TTestEntry> entries;
+        std::vector<size_t> xmlParts;
+        for (int i = 0; i < list.Count(); ++i) {
+            const TZipFileInfo& info = list.Items(i);
+            std::unique_ptr<TStream> part = const_cast<TZippyReader&>(package.Zip()).OpenEntryInfo(info);
+            std::vector<uint8_t> bytes;
+            uint8_t chunk[4096];
+            for (int64_t n; (n = part->Read(chunk, sizeof chunk)) > 0;)
+                bytes.insert(bytes.end(), chunk, chunk + n);
+            if (info.Name.ends_with(u".xml") || info.Name.ends_with(u".rels"))
+                xmlParts.push_back(entries.size());
+            entries.emplace_back(Utf16ToUtf8(info.Name), std::move(bytes), uint16_t{0});
+        }
+        ASSERT_FALSE(xmlParts.empty());
+        for (int i = 0; i < 80; ++i) {
+            std::vector<zvtest::TTestEntry> damaged = entries;
+            std::vector<uint8_t>& data = damaged[xmlParts[random() % xmlParts.size()]].Data;
+            if (data.empty())
+                continue;
+            if (i % 3 == 0) {
+                data.resize(random() % data.size());
+            } else {
+                for (int k = 0; k < 3; ++k)
+                    data[random() % data.size()] = static_cast<uint8_t>("<>/\"=&_x0 9A\xC3"[random() % 14]);
+            }
+            TMemoryStream bytes(zvtest::BuildZip(damaged).Bytes);
+            ++runs;
+            try {
+                TXlsFile file;
+                file.OpenStream(bytes, 0);
+            } catch (const Exception&) {
+                ++raised;
+            }
+        }
+    }
+    EXPECT_GT(runs, 200);
+    EXPECT_GT(raised, 30);
 }

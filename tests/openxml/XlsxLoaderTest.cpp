@@ -7,6 +7,7 @@
 #include "core/CellValue.h"
 #include "core/ZvFormulaErrorValue.h"
 #include "model/CellList.h"
+#include "model/DXFRecord.h"
 #include "model/SST.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
@@ -398,4 +399,66 @@ TEST(XlsxSheet, MergedCellsAndHyperlinks)
     EXPECT_EQ(link(5)->Target, u"C:/x.xlsx");
     EXPECT_EQ(link(6)->Kind, K::File);
     EXPECT_EQ(link(6)->FirstRow, 6);
+}
+
+TEST(XlsxStyles, DifferentialFormats)
+{
+    TLoaded l(TPackageBuilder().Workbook(
+        "", "<dxfs count=\"3\">"
+            "<dxf><font><b/><color rgb=\"FF9C0006\"/></font><numFmt numFmtId=\"170\" formatCode=\"0.0%\"/>"
+            "<fill><patternFill><bgColor rgb=\"FFFFC7CE\"/></patternFill></fill>"
+            "<alignment horizontal=\"center\"/><border><left style=\"thin\"/><horizontal style=\"dashed\"/></border>"
+            "<protection hidden=\"1\"/><extLst><ext uri=\"{X}\"/></extLst></dxf>"
+            "<dxf><fill><patternFill patternType=\"none\"/><patternFill><fgColor theme=\"4\"/></patternFill></fill></dxf>"
+            "<dxf/></dxfs>"));
+    const TDXFRecordList& dxfs = l.File.Workbook().Globals->DXFs;
+    ASSERT_EQ(dxfs.Count(), 3);
+    const TDXFRecord& d = *dxfs.GetDXF(0);
+    EXPECT_TRUE(d.FontOptions.Present);
+    EXPECT_EQ(d.FontOptions.StyleMask, 1);
+    EXPECT_TRUE(d.FontOptions.Color);
+    EXPECT_FALSE(d.FontOptions.Name);
+    ASSERT_TRUE(d.NumberFormat);
+    EXPECT_EQ(d.NumberFormat->Text, u"0.0%");
+    // A dxf pattern is solid unless it says otherwise, and not flagged.
+    EXPECT_EQ(d.Fill.Pattern, TZvFillPattern::PatternSolid);
+    EXPECT_EQ(d.FillOptions, (TDxfFillOptions{false, false, true}));
+    EXPECT_EQ(d.Alignment.HAlignment, 2);
+    EXPECT_TRUE(d.AlignmentGiven.HAlignment);
+    EXPECT_FALSE(d.AlignmentGiven.VAlignment);
+    EXPECT_TRUE(d.BorderOptions.Left);
+    EXPECT_FALSE(d.BorderOptions.Top);
+    ASSERT_TRUE(d.OutsideBorders);
+    EXPECT_TRUE(d.OutsideBorders->HorizontalGiven);
+    EXPECT_EQ(d.OutsideBorders->Horizontal.Style, 3);
+    EXPECT_TRUE(d.Hidden && d.HiddenGiven && !d.LockedGiven);
+    EXPECT_EQ(d.KeptXml.size(), 1u);
+    // The second patternFill replaces the flags of the first.
+    const TDXFRecord& second = *dxfs.GetDXF(1);
+    EXPECT_EQ(second.FillOptions, (TDxfFillOptions{false, true, false}));
+    EXPECT_TRUE(dxfs.GetDXF(2)->FillOptions.IsEmpty());
+}
+
+TEST(XlsxWorkbookPart, CalculationSettings)
+{
+    auto load = [](const std::string& calcPr) {
+        TPackageBuilder b;
+        b.Workbook("");
+        b.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs + "\">" + calcPr +
+                                       "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+        return std::make_unique<TLoaded>(b);
+    };
+    EXPECT_FALSE(load("<calcPr refMode=\"A1\"/>")->File.Workbook().GetR1C1());
+    EXPECT_FALSE(load("<calcPr/>")->File.Workbook().GetR1C1());
+    EXPECT_TRUE(load("<calcPr refMode=\"R1C1\"/>")->File.Workbook().GetR1C1());
+    EXPECT_EQ(load("<calcPr concurrentCalc=\"1\"/>")->File.Workbook().Globals->GetCalcThreadCount(), -1);
+    EXPECT_EQ(load("<calcPr concurrentCalc=\"0\"/>")->File.Workbook().Globals->GetCalcThreadCount(), 0);
+    auto full = load("<calcPr calcId=\"191029\" calcMode=\"manual\" fullCalcOnLoad=\"1\" fullPrecision=\"0\"/>");
+    const TWorkbookGlobals& g = *full->File.Workbook().Globals;
+    EXPECT_TRUE(g.FullCalcOnLoad);
+    EXPECT_TRUE(g.PrecisionAsDisplayed);
+    ASSERT_TRUE(g.RecalcId);
+    EXPECT_EQ(g.RecalcId->GetCardinal(4), 191029u);
+    ASSERT_TRUE(g.CalcOptions.CalcMode);
+    EXPECT_EQ(g.CalcOptions.CalcMode->GetWord(0), 0);
 }

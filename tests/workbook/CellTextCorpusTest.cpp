@@ -143,9 +143,9 @@ struct TCorpusFile {
     std::string Password;
 };
 
-// Plain workbooks of the formats, and with encrypted ones the encrypted BIFF8
-// workbooks with the password that opens them.
-std::vector<TCorpusFile> CorpusFiles(const std::set<std::string>& formats, bool encrypted = false)
+// Plain workbooks of the formats, and with encrypted the encrypted workbooks
+// whose format starts with it, with the password that opens them.
+std::vector<TCorpusFile> CorpusFiles(const std::set<std::string>& formats, const std::string& encrypted = "")
 {
     std::vector<TCorpusFile> files;
     std::ifstream in(zvtest::TestData("MANIFEST.tsv"));
@@ -157,7 +157,7 @@ std::vector<TCorpusFile> CorpusFiles(const std::set<std::string>& formats, bool 
             continue;
         const std::string& f = cols[1];
         if ((formats.count(f) && cols[5].empty()) ||
-            (encrypted && f.rfind("encrypted-biff8-", 0) == 0 && !cols[5].empty() && cols[0].rfind("encrypted/", 0) == 0))
+            (!encrypted.empty() && f.rfind(encrypted, 0) == 0 && !cols[5].empty() && cols[0].rfind("encrypted/", 0) == 0))
             files.push_back({cols[0], cols[5]});
     }
     return files;
@@ -235,7 +235,7 @@ TEST(CellTextCorpus, DisplayedTextAgreesWithARenderer)
 {
     // The dumps were rendered with US regional settings.
     TScopedFormatSettings settings(TFormatSettings::EnUS());
-    const std::vector<TCorpusFile> files = CorpusFiles({"biff8", "biff5", "biff4", "biff3", "biff2"}, true);
+    const std::vector<TCorpusFile> files = CorpusFiles({"biff8", "biff5", "biff4", "biff3", "biff2"}, "encrypted-biff8-");
     ASSERT_GE(files.size(), 42u);
     int encrypted = 0;
     EXPECT_GT(CompareDisplayedTexts(files, encrypted), 100000);
@@ -245,10 +245,13 @@ TEST(CellTextCorpus, DisplayedTextAgreesWithARenderer)
 TEST(CellTextCorpus, OpenXmlDisplayedTextAgreesWithARenderer)
 {
     TScopedFormatSettings settings(TFormatSettings::EnUS());
-    const std::vector<TCorpusFile> files = CorpusFiles({"xlsx", "xlsm", "xltx", "xlsx-strict"});
+    const std::vector<TCorpusFile> files =
+        CorpusFiles({"xlsx", "xlsm", "xltx", "xlsx-strict"}, "encrypted-ooxml-");
     ASSERT_GE(files.size(), 30u);
     int encrypted = 0;
     EXPECT_GT(CompareDisplayedTexts(files, encrypted), 100000);
+    // Those with a dump: not the triple DES, RC2 and mixed-namespace ones.
+    EXPECT_EQ(encrypted, 11);
 }
 
 } // namespace

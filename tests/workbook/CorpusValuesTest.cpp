@@ -112,19 +112,20 @@ std::string DumpText(const TCellValue& stored, const std::string& raw)
     }
 }
 
-class CorpusValuesTest : public ::testing::TestWithParam<const char*> {};
-
-TEST_P(CorpusValuesTest, ActiveSheetValuesEqualTheDump)
+// Opens the workbook (with its password) and compares the active sheet's
+// values with the dump.
+void CompareWithDump(const std::string& workbook, const std::string& dumpPath, const std::string& password,
+                     int32_t format)
 {
-    const std::string name = GetParam();
-    const TDump dump = ReadDump(Corpus + "expected/biff8/" + name + ".tsv");
+    const TDump dump = ReadDump(Corpus + dumpPath);
     ASSERT_GE(dump.Sheet, 0);
 
     TXlsFile file;
-    file.Open(Utf8ToUtf16(Corpus + "biff8/" + name + ".xls"));
+    file.Protection.OpenPassword = Utf8ToUtf16(password);
+    file.Open(Utf8ToUtf16(Corpus + workbook));
     EXPECT_EQ(file.GetActiveSheetIndex(), dump.Sheet + 1);
     EXPECT_EQ(Utf16ToUtf8(file.GetActiveSheetName()), dump.SheetName);
-    EXPECT_EQ(file.GetKeptFileFormat(), FileFormatXls);
+    EXPECT_EQ(file.GetKeptFileFormat(), format);
 
     int32_t mismatches = 0;
     for (const TDumpCell& cell : dump.Cells) {
@@ -140,6 +141,14 @@ TEST_P(CorpusValuesTest, ActiveSheetValuesEqualTheDump)
     EXPECT_EQ(mismatches, 0);
 }
 
+class CorpusValuesTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CorpusValuesTest, ActiveSheetValuesEqualTheDump)
+{
+    const std::string name = GetParam();
+    CompareWithDump("biff8/" + name + ".xls", "expected/biff8/" + name + ".tsv", "", FileFormatXls);
+}
+
 // Every BIFF8 workbook of the corpus that has a dump.
 INSTANTIATE_TEST_SUITE_P(Biff8, CorpusValuesTest, ::testing::Values(
     "calamine__OOM_alloc", "calamine__picture", "edr__Test10x10000", "edr__Test_git_issue321",
@@ -149,6 +158,29 @@ INSTANTIATE_TEST_SUITE_P(Biff8, CorpusValuesTest, ::testing::Values(
     "poi__WithThreeCharts", "sheetjs__1904", "sheetjs__comments_stress_test", "sheetjs__formula_stress_test",
     "sheetjs__merge_cells", "sheetjs__number_format", "sheetjs__rich_text_stress", "xlrd__Formate",
     "xlrd__namesdemo"));
+
+// Every encrypted workbook of the corpus that opens with its password and
+// has a dump: decrypted, its values are those of the plain files' road.
+TEST(CorpusEncryptedValuesTest, ActiveSheetValuesEqualTheDump)
+{
+    int binary = 0, packages = 0;
+    for (const std::vector<std::string>& row : zvtest::ManifestRows()) {
+        const std::string& path = row[0];
+        const std::string& format = row[1];
+        const bool package = format.rfind("encrypted-ooxml-", 0) == 0;
+        if (row.size() < 6 || path.rfind("encrypted/", 0) != 0 || row[5].empty() ||
+            !(package || format.rfind("encrypted-biff8-", 0) == 0))
+            continue;
+        const std::string dump = zvtest::ExpectedDump(path);
+        if (dump.empty())
+            continue;
+        SCOPED_TRACE(path);
+        CompareWithDump(path, dump, row[5], package ? FileFormatXlsx : FileFormatXls);
+        ++(package ? packages : binary);
+    }
+    EXPECT_EQ(binary, 11);
+    EXPECT_EQ(packages, 11);
+}
 
 TEST(CorpusDatesTest, DateSystemOfTheWorkbook)
 {

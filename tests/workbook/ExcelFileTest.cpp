@@ -63,7 +63,7 @@ TEST(ExcelFileTest, FreshObjectAnswersSheetQueriesWithNoOpenFile)
     };
     for (const auto& [name, query] : queries) {
         SCOPED_TRACE(name);
-        ExpectCode<EZuraVezCoreException>(query, ZvErr{2}, u"There is no open file.");
+        ExpectCode<EZuraVezCoreException>(query, ZvErr::NoOpenFile, u"There is no open file.");
     }
 }
 
@@ -80,16 +80,16 @@ TEST(ExcelFileTest, FreshObjectAnswersWorkbookSettingsWithoutRaising)
     EXPECT_EQ(file.GetScreenScaling(), 100);
     EXPECT_EQ(file.GetFileName(), u"");
     // A sheet name by index goes through the range check: an empty list.
-    ExpectCode<EZuraVezCoreException>([&] { file.GetSheetName(1); }, ZvErr{6},
+    ExpectCode<EZuraVezCoreException>([&] { file.GetSheetName(1); }, ZvErr::ParameterEmptyList,
                                       u"Invalid value for parameter \"Index\": 1 There are no elements in the list.");
 }
 
 TEST(ExcelFileTest, RangeChecksNameTheParameter)
 {
-    ExpectCode<EZuraVezCoreException>([] { TExcelFile::CheckRange(0, 1, 3, TParameterKind::ActiveSheet); }, ZvErr{5},
+    ExpectCode<EZuraVezCoreException>([] { TExcelFile::CheckRange(0, 1, 3, TParameterKind::ActiveSheet); }, ZvErr::ParameterOutOfRange,
                                       u"Invalid value for parameter \"ActiveSheet\": 0 is not on the range 1 - 3");
-    ExpectCode<EZuraVezCoreException>([] { TExcelFile::CheckRange(4, 1, 3, TParameterKind::ActiveSheet); }, ZvErr{5});
-    ExpectCode<EZuraVezCoreException>([] { TExcelFile::CheckRange(1, 1, 0, TParameterKind::ImageIndex); }, ZvErr{6},
+    ExpectCode<EZuraVezCoreException>([] { TExcelFile::CheckRange(4, 1, 3, TParameterKind::ActiveSheet); }, ZvErr::ParameterOutOfRange);
+    ExpectCode<EZuraVezCoreException>([] { TExcelFile::CheckRange(1, 1, 0, TParameterKind::ImageIndex); }, ZvErr::ParameterEmptyList,
                                       u"Invalid value for parameter \"ImageIndex\": 1 There are no elements in the list.");
     EXPECT_NO_THROW(TExcelFile::CheckRange(1, 1, 1, TParameterKind::Index));
     EXPECT_NO_THROW(TExcelFile::CheckRange(3, 1, 3, TParameterKind::Index));
@@ -101,15 +101,15 @@ TEST(ExcelFileTest, RangeCheckSkipsReferencesOutsideTheList)
         EXPECT_NO_THROW(TExcelFile::CheckRangeUnlessReference(text, 9, 1, 3, TParameterKind::Index));
     for (const char16_t* text : {u"", u"Name", u"a\\b"})
         ExpectCode<EZuraVezCoreException>(
-            [&] { TExcelFile::CheckRangeUnlessReference(text, 9, 1, 3, TParameterKind::Index); }, ZvErr{5});
+            [&] { TExcelFile::CheckRangeUnlessReference(text, 9, 1, 3, TParameterKind::Index); }, ZvErr::ParameterOutOfRange);
 }
 
 TEST(ExcelFileTest, SettingsOfTheObjectItself)
 {
     TXlsFile file;
-    ExpectCode<EZuraVezCoreException>([&] { file.SetScreenScaling(99); }, ZvErr{5},
+    ExpectCode<EZuraVezCoreException>([&] { file.SetScreenScaling(99); }, ZvErr::ParameterOutOfRange,
                                       u"Invalid value for parameter \"ScreenScaling\": 99 is not on the range 100 - 500");
-    ExpectCode<EZuraVezCoreException>([&] { file.SetScreenScaling(501); }, ZvErr{5});
+    ExpectCode<EZuraVezCoreException>([&] { file.SetScreenScaling(501); }, ZvErr::ParameterOutOfRange);
     file.SetScreenScaling(500);
     EXPECT_EQ(file.GetScreenScaling(), 500);
     // Before any open the recalculation mode may change.

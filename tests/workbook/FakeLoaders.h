@@ -187,7 +187,7 @@ private:
         case 0x027E: AddCell(s, body, TRKRecord::CreateFromBody(body)); return;
         case 0x0205: AddCell(s, body, TBoolErrRecord::CreateFromBody(body)); return;
         case 0x0006: {
-            static const TFormulaReadContext context{std::make_shared<TFunctionCache>(), nullptr, false};
+            static const TFormulaReadContext context{std::make_shared<TFunctionCache>(), nullptr, false, u""};
             AddCell(s, body, TFormulaRecord::Create(body, context));
             return;
         }

@@ -3,6 +3,10 @@
 // that record what they were asked.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -249,6 +253,32 @@ TEST(OpenDetectionTest, LoneSheetOfABiff4FileIsNamedAfterTheFile)
     fromStream.OpenFromStream(stream);
     EXPECT_EQ(fromStream.GetActiveSheetName(), u"Sheet");
     EXPECT_EQ(fromStream.GetFileName(), u"");
+}
+
+TEST(OpenDetectionTest, DirectoryOrDeviceGivesTheFileOpenError)
+{
+    // A directory once passed for a file of LONG_MAX bytes, and a pipe would
+    // wait for a writer.
+    const std::string fifo = (std::filesystem::temp_directory_path() /
+                              ("zv-open-" + std::to_string(::getpid()) + ".xls")).string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::vector<std::pair<std::string, std::u16string>> cases = {
+        {std::filesystem::temp_directory_path().string(), u"Is a directory"},
+        {fifo, u"Not a regular file"},
+        {"/dev/null", u"Not a regular file"},
+    };
+    for (const auto& [path, reason] : cases) {
+        SCOPED_TRACE(path);
+        TXlsFile file;
+        try {
+            file.Open(Utf8ToUtf16(path));
+            ADD_FAILURE() << "opened";
+        } catch (const EFOpenError& e) {
+            EXPECT_EQ(e.Message(), u"Cannot open file \"" + Utf8ToUtf16(path) + u"\". " + reason);
+        }
+        EXPECT_EQ(file.GetActiveSheetIndex(), 0);
+    }
+    std::filesystem::remove(fifo);
 }
 
 TEST(OpenDetectionTest, MissingFile)

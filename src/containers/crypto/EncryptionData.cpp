@@ -25,7 +25,7 @@ bool TryPassword(TEncryptionEngine& engine, const std::u16string& password, bool
     try {
         return engine.CheckPassword(password);
     } catch (const EZuraVezXlsAdapterException& e) {
-        if (e.ErrorCode() != XlsErr{53})
+        if (e.ErrorCode() != XlsErr::PasswordTooLong)
             throw;
         tooLong = true;
         return false;
@@ -50,11 +50,11 @@ std::unique_ptr<TEncryptionEngine> CreateFilePassEngine(TByteSpan body)
     // AlgID and AlgIDHash 0 mean RC4 and SHA-1 when the flags say CryptoAPI.
     if ((flags & (kFlagCryptoApi | kFlagExternal | kFlagAes)) != kFlagCryptoApi ||
         (algorithm != kAlgRc4 && algorithm != 0) || (hash != kAlgSha1 && hash != 0))
-        RaiseXlsAdapterError(XlsErr{54});
+        RaiseXlsAdapterError(XlsErr::UnsupportedEncryption);
     const int32_t keyBits = static_cast<int32_t>(r.U32At(30) & 0xFFFF);
     const size_t h = r.U32At(10) & 0xFFFF;
     if (r.U32At(14 + h) != 16 || r.U32At(50 + h) != 20)
-        RaiseXlsAdapterError(XlsErr{54});
+        RaiseXlsAdapterError(XlsErr::UnsupportedEncryption);
     (void)r.U8At(73 + h);  // the whole verifier is there
     return std::make_unique<TStrongEncryption>(keyBits, body.subspan(18 + h, 16), body.subspan(34 + h, 16),
                                                body.subspan(54 + h, 20));
@@ -106,7 +106,7 @@ void TEncryptionData::ChoosePackagePassword(const std::function<bool(const std::
         Password = args.Password;
     }
     if (Password.empty() || !check(Password))
-        RaiseXlsAdapterError(XlsErr{52});
+        RaiseXlsAdapterError(XlsErr::InvalidPassword);
 }
 
 } // namespace zv

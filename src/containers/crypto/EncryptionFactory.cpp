@@ -39,7 +39,7 @@ const char* HashName(THashKind kind)
     case THashKind::Sha384: return "SHA384";
     case THashKind::Sha512: return "SHA512";
     }
-    RaiseZuraVezError(ZvErr{0});
+    RaiseZuraVezError(ZvErr::InternalError);
 }
 
 // Fetched once per process; the fetched objects live until exit.
@@ -99,15 +99,15 @@ std::string CipherName(TCipherAlgorithm algorithm, int32_t bits, TCipherMode mod
     case TCipherMode::ECB: suffix = "ECB"; break;
     case TCipherMode::OFB: suffix = "OFB"; break;
     case TCipherMode::CFB: suffix = "CFB8"; break;
-    default: RaiseZuraVezError(ZvErr{0});
+    default: RaiseZuraVezError(ZvErr::InternalError);
     }
     if (algorithm == TCipherAlgorithm::TripleDes) {
         if (bits != 192)
-            RaiseZuraVezError(ZvErr{0});
+            RaiseZuraVezError(ZvErr::InternalError);
         return std::string("DES-EDE3-") + suffix;
     }
     if (bits != 128 && bits != 192 && bits != 256)
-        RaiseZuraVezError(ZvErr{0});
+        RaiseZuraVezError(ZvErr::InternalError);
     return "AES-" + std::to_string(bits) + "-" + suffix;
 }
 
@@ -126,7 +126,7 @@ public:
         if (key.size() != static_cast<size_t>(EVP_CIPHER_get_key_length(cipher_)) ||
             (EVP_CIPHER_get_iv_length(cipher_) > 0 && iv.size() != static_cast<size_t>(EVP_CIPHER_get_iv_length(cipher_)))) {
             Free();
-            RaiseZuraVezError(ZvErr{0});
+            RaiseZuraVezError(ZvErr::InternalError);
         }
         if (EVP_DecryptInit_ex2(ctx_, cipher_, key.data(), iv.empty() ? nullptr : iv.data(), nullptr) != 1 ||
             EVP_CIPHER_CTX_set_padding(ctx_, 0) != 1) {
@@ -145,7 +145,7 @@ public:
         const size_t bs = static_cast<size_t>(blockSize_);
         size_t whole = blockMode_ ? count / bs * bs : count;
         if (whole < count && !final)
-            RaiseXlsAdapterError(XlsErr{4});
+            RaiseXlsAdapterError(XlsErr::InvalidFile);
         Run(buffer, whole);
         if (whole < count) {
             // The last partial block, completed with zeros in a block of our own.
@@ -190,7 +190,7 @@ public:
     std::shared_ptr<ICryptoTransform> CreateDecryptor(TByteSpan key, TByteSpan iv) override
     {
         if (Padding() != CipherPaddingZeros)
-            RaiseZuraVezError(ZvErr{0});
+            RaiseZuraVezError(ZvErr::InternalError);
         const std::string name = CipherName(Algorithm(), KeySize(), Mode());
         const bool blockMode = Mode() == TCipherMode::CBC || Mode() == TCipherMode::ECB;
         return std::make_shared<TOpenSslDecryptor>(name, key, Mode() == TCipherMode::ECB ? TByteSpan() : iv, blockMode);
@@ -219,7 +219,7 @@ int32_t HashByteSize(THashKind kind)
     case THashKind::Sha384: return 48;
     case THashKind::Sha512: return 64;
     }
-    RaiseZuraVezError(ZvErr{0});
+    RaiseZuraVezError(ZvErr::InternalError);
 }
 
 TBytes THashAlgorithm::Finish()
@@ -301,7 +301,7 @@ std::unique_ptr<TCryptoStream> TEncryptionFactory::CreateCryptoStream(TStream& i
                                                                      int32_t mode)
 {
     if (mode != 0 || !transform)
-        RaiseZuraVezError(ZvErr{0});
+        RaiseZuraVezError(ZvErr::InternalError);
     return std::make_unique<TCryptoStream>(inner, std::move(transform));
 }
 
@@ -312,7 +312,7 @@ std::unique_ptr<THashAlgorithm> TEncryptionFactory::CreateHash(int32_t bits)
     case 256: return CreateHash(THashKind::Sha256);
     case 384: return CreateHash(THashKind::Sha384);
     case 512: return CreateHash(THashKind::Sha512);
-    default: RaiseZuraVezError(ZvErr{0});
+    default: RaiseZuraVezError(ZvErr::InternalError);
     }
 }
 
@@ -320,7 +320,7 @@ TBytes TEncryptionFactory::Base64Decode(std::u16string_view text)
 {
     TBytes out;
     if (!Base64ToBytes(text, out))
-        RaiseXlsAdapterError(XlsErr{4});
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
     return out;
 }
 

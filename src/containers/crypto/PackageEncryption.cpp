@@ -24,7 +24,7 @@ constexpr char16_t kPasswordEncryptorNs[] = u"http://schemas.microsoft.com/offic
 constexpr uint32_t kFlagExternal = 0x10;
 constexpr uint32_t kFlagAes = 0x20;
 
-[[noreturn]] void Unsupported() { RaiseXlsAdapterError(XlsErr{54}); }
+[[noreturn]] void Unsupported() { RaiseXlsAdapterError(XlsErr::UnsupportedEncryption); }
 
 void PutLE32(uint8_t* at, uint32_t v)
 {
@@ -75,7 +75,7 @@ public:
     std::shared_ptr<ICryptoTransform> SegmentDecryptor(uint64_t) override
     {
         if (!decryptor_)
-            RaiseZuraVezError(ZvErr{0});
+            RaiseZuraVezError(ZvErr::InternalError);
         return decryptor_;
     }
 
@@ -103,11 +103,11 @@ std::unique_ptr<TPackageEncryption> ReadStandard(TByteReader& r, uint32_t flags)
     case 0:
         // Determined by the flags: AES-128 when they say AES.
         if ((r.U32At(12) & kFlagAes) == 0)
-            RaiseXlsAdapterError(XlsErr{65});
+            RaiseXlsAdapterError(XlsErr::UnsupportedFormat);
         settings.KeyBits = 128;
         break;
     default:
-        RaiseXlsAdapterError(XlsErr{65});
+        RaiseXlsAdapterError(XlsErr::UnsupportedFormat);
     }
     if (keyBits != 0 && static_cast<int32_t>(keyBits) != settings.KeyBits)
         Unsupported();
@@ -212,7 +212,7 @@ public:
         const size_t hashBytes = static_cast<size_t>(HashByteSize(password.Settings.Hash));
         if (hashInput_.size() < passwordSaltSize_ || hashValue_.size() < hashBytes ||
             keyValue_.size() < static_cast<size_t>(data.Settings.KeyBits / 8))
-            RaiseXlsAdapterError(XlsErr{4});
+            RaiseXlsAdapterError(XlsErr::InvalidFile);
     }
 
     bool CheckPassword(const std::u16string& password) override
@@ -234,7 +234,7 @@ public:
     std::shared_ptr<ICryptoTransform> SegmentDecryptor(uint64_t segment) override
     {
         if (secretKey_.empty() || segment > UINT32_MAX)
-            RaiseZuraVezError(ZvErr{0});
+            RaiseZuraVezError(ZvErr::InternalError);
         uint8_t block[4];
         PutLE32(block, static_cast<uint32_t>(segment));
         return dataKey_.CreateDecryptor(secretKey_, dataKey_.IVFromHash(block));
@@ -297,9 +297,9 @@ TEncryptionKey::TEncryptionKey(const TCipherSettings& settings, TBytes salt, int
 void TEncryptionKey::SetPassword(const std::u16string& password)
 {
     if (password.empty())
-        RaiseXlsAdapterError(XlsErr{52});
+        RaiseXlsAdapterError(XlsErr::InvalidPassword);
     if (password.size() > 255)
-        RaiseXlsAdapterError(XlsErr{53});
+        RaiseXlsAdapterError(XlsErr::PasswordTooLong);
     TBytes bytes;
     bytes.reserve(password.size() * 2);
     for (char16_t c : password) {
@@ -398,7 +398,7 @@ std::unique_ptr<TStream> OpenEncryptedPackage(TOle2File& file, TEncryptionData& 
 {
     TBytes info;
     if (!file.TryReadStream(u"EncryptionInfo", info))
-        RaiseXlsAdapterError(XlsErr{4});
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
     std::unique_ptr<TPackageEncryption> encryption = ReadEncryptionInfo(info);
     data.ChoosePackagePassword([&](const std::u16string& password) { return encryption->CheckPassword(password); });
     file.SelectStream(u"EncryptedPackage");
@@ -410,7 +410,7 @@ TXlsxCryptoStreamReader::TXlsxCryptoStreamReader(TOle2File& file, std::unique_pt
 {
     const int64_t streamSize = file_.GetSize();
     if (streamSize < 8)
-        RaiseXlsAdapterError(XlsErr{4});
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
     uint8_t head[8];
     file_.SetPosition(0);
     file_.Read(head, 8);
@@ -418,7 +418,7 @@ TXlsxCryptoStreamReader::TXlsxCryptoStreamReader(TOle2File& file, std::unique_pt
     cipherSize_ = streamSize - 8;
     // The plaintext never reaches past the encrypted bytes.
     if (size > static_cast<uint64_t>(cipherSize_))
-        RaiseXlsAdapterError(XlsErr{4});
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
     size_ = static_cast<int64_t>(size);
 }
 
@@ -455,18 +455,18 @@ int64_t TXlsxCryptoStreamReader::Read(void* buffer, int64_t count)
     return done;
 }
 
-int64_t TXlsxCryptoStreamReader::Write(const void*, int64_t) { RaiseXlsAdapterError(XlsErr{0}); }
+int64_t TXlsxCryptoStreamReader::Write(const void*, int64_t) { RaiseXlsAdapterError(XlsErr::InternalError); }
 
 int64_t TXlsxCryptoStreamReader::Seek(int64_t offset, TSeekOrigin origin)
 {
     const int64_t base = origin == TSeekOrigin::Begin ? 0 : origin == TSeekOrigin::Current ? position_ : size_;
     if (offset > size_ || offset < -size_ - 1)
-        RaiseXlsAdapterError(offset < 0 ? XlsErr{4} : XlsErr{13}, {offset});
+        RaiseXlsAdapterError(offset < 0 ? XlsErr::InvalidFile : XlsErr::EndOfStream, {offset});
     const int64_t target = base + offset;
     if (target < 0)
-        RaiseXlsAdapterError(XlsErr{4});
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
     if (target > size_)
-        RaiseXlsAdapterError(XlsErr{13}, {target - size_});
+        RaiseXlsAdapterError(XlsErr::EndOfStream, {target - size_});
     position_ = target;
     return position_;
 }

@@ -9,7 +9,7 @@ namespace zv {
 void TZuraVezRC4::Init(const uint8_t* key, size_t keyLength)
 {
     if (keyLength == 0 || keyLength > 256)
-        RaiseZuraVezError(ZvErr{0});
+        RaiseZuraVezError(ZvErr::InternalError);
     for (uint32_t k = 0; k < 256; ++k)
         s_[k] = static_cast<uint8_t>(k);
     uint32_t j = 0;

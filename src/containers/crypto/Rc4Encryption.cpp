@@ -13,7 +13,7 @@ template <size_t N>
 std::array<uint8_t, N> Copy(TByteSpan bytes)
 {
     if (bytes.size() != N)
-        RaiseZuraVezError(ZvErr{0});
+        RaiseZuraVezError(ZvErr::InternalError);
     std::array<uint8_t, N> a;
     std::copy(bytes.begin(), bytes.end(), a.begin());
     return a;
@@ -48,14 +48,14 @@ const std::u16string& OrDefault(const std::u16string& password)
 void TRC4EncryptionEngine::Decode(uint8_t* data, size_t count, int32_t, int64_t position)
 {
     if (position < 0)
-        RaiseXlsAdapterError(XlsErr{4});
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
     int64_t p = position;
     const int64_t block = p / Rc4BlockSize;
     if (block == currentBlock_ && p >= lastEnd_) {
         rc4_.Crypt(nullptr, static_cast<size_t>(p - lastEnd_));
     } else {
         if (block > UINT32_MAX)
-            RaiseXlsAdapterError(XlsErr{4});
+            RaiseXlsAdapterError(XlsErr::InvalidFile);
         currentBlock_ = block;
         InitBlockKey(static_cast<uint32_t>(block));
         rc4_.Crypt(nullptr, static_cast<size_t>(p % Rc4BlockSize));
@@ -88,7 +88,7 @@ bool TStandardEncryption::CheckPassword(const std::u16string& given)
 {
     const std::u16string& password = OrDefault(given);
     if (password.size() > 15)
-        RaiseXlsAdapterError(XlsErr{53});
+        RaiseXlsAdapterError(XlsErr::PasswordTooLong);
     uint8_t h0[16];
     md5_->Update(Utf16LE(password));
     md5_->Finish(h0);
@@ -138,7 +138,7 @@ bool TStrongEncryption::CheckPassword(const std::u16string& given)
 {
     const std::u16string& password = OrDefault(given);
     if (password.size() > 255)
-        RaiseXlsAdapterError(XlsErr{53});
+        RaiseXlsAdapterError(XlsErr::PasswordTooLong);
     sha1_->Update(salt_.data(), salt_.size());
     sha1_->Update(Utf16LE(password));
     sha1_->Finish(keyBase_.data());

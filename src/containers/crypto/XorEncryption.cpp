@@ -30,7 +30,7 @@ constexpr size_t kMaxPassword = 15;
 std::string PasswordBytes(const std::u16string& password)
 {
     if (password.size() > kMaxPassword)
-        RaiseXlsAdapterError(XlsErr{53});
+        RaiseXlsAdapterError(XlsErr::PasswordTooLong);
     return Utf16ToCp1252(password);
 }
 

@@ -12,7 +12,7 @@ namespace zv {
 
 namespace {
 
-[[noreturn]] void RaiseEscherLoad() { RaiseXlsAdapterError(XlsErr{20}); }
+[[noreturn]] void RaiseEscherLoad() { RaiseXlsAdapterError(XlsErr::EscherLoadError); }
 
 uint32_t Get32(TByteSpan b, size_t at)
 {
@@ -405,7 +405,7 @@ const char16_t* TEscherSubRecordValue::KindName(TKind kind)
 void TEscherSubRecordValue::CheckKind(TKind wanted) const
 {
     if (kind_ != wanted)
-        RaiseZuraVezError(ZvErr{191}, {KindName(kind_), KindName(wanted)});
+        RaiseZuraVezError(ZvErr::IncompatibleTypes, {KindName(kind_), KindName(wanted)});
 }
 
 uint32_t TEscherSubRecordValue::GetNumber() const
@@ -554,7 +554,7 @@ TEscherBStoreRecord::TEscherBStoreRecord(const TEscherRecordHeader& header, TEsc
 {
     if (groupCache) {
         if (groupCache->BStore)
-            RaiseXlsAdapterError(XlsErr{21});
+            RaiseXlsAdapterError(XlsErr::DuplicatedBStore);
         groupCache->BStore = this;
     }
 }
@@ -588,7 +588,7 @@ TEscherDggRecord::TEscherDggRecord(const TEscherRecordHeader& header, TEscherCon
 {
     if (groupCache) {
         if (groupCache->Dgg)
-            RaiseXlsAdapterError(XlsErr{23});
+            RaiseXlsAdapterError(XlsErr::DuplicatedDgg);
         groupCache->Dgg = this;
     }
 }
@@ -598,7 +598,7 @@ TEscherDggRecord::TEscherDggRecord(TBytes body, TEscherDwgGroupCache* groupCache
 {
     if (groupCache) {
         if (groupCache->Dgg)
-            RaiseXlsAdapterError(XlsErr{23});
+            RaiseXlsAdapterError(XlsErr::DuplicatedDgg);
         groupCache->Dgg = this;
     }
 }
@@ -716,7 +716,7 @@ TEscherDgRecord::TEscherDgRecord(const TEscherRecordHeader& header, TEscherConta
 {
     if (dwgCache) {
         if (dwgCache->Dg)
-            RaiseXlsAdapterError(XlsErr{22});
+            RaiseXlsAdapterError(XlsErr::DuplicatedDg);
         dwgCache->Dg = this;
     }
 }

@@ -18,7 +18,7 @@ namespace {
 constexpr int32_t kHeaderFooterImageId = 0x0866;
 constexpr size_t kHeaderFooterPrefix = 14;
 
-[[noreturn]] void RaiseEscherLoad() { RaiseXlsAdapterError(XlsErr{20}); }
+[[noreturn]] void RaiseEscherLoad() { RaiseXlsAdapterError(XlsErr::EscherLoadError); }
 
 } // namespace
 
@@ -51,7 +51,7 @@ TEscherReadCursor::TEscherReadCursor(const TxBaseRecord& record, size_t prefix, 
     : piece_(&record), left_(0), offset_(prefix), prefix_(prefix), id_(record.GetId()), source_(source)
 {
     if (offset_ > record.Data.size())
-        RaiseXlsAdapterError(XlsErr{4});
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
     left_ = ChainLeft(record, offset_);
 }
 
@@ -66,7 +66,7 @@ size_t TEscherReadCursor::ChainLeft(const TxBaseRecord& record, size_t offset)
 void TEscherReadCursor::StartRecord(const TxBaseRecord& record)
 {
     if (prefix_ > record.Data.size())
-        RaiseXlsAdapterError(XlsErr{4});
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
     piece_ = &record;
     offset_ = prefix_;
     left_ = ChainLeft(record, offset_);
@@ -81,10 +81,10 @@ void TEscherReadCursor::NextPiece()
     }
     // A record cut in the middle goes on in the next carrier of the same id.
     if (!source_ || source_->NextRecordId() != id_)
-        RaiseXlsAdapterError(XlsErr{14});
+        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
     const TxBaseRecord* record = source_->TakeRecord();
     if (!record || record->GetId() != id_ || prefix_ > record->Data.size())
-        RaiseXlsAdapterError(XlsErr{14});
+        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
     StartRecord(*record);
 }
 
@@ -121,7 +121,7 @@ void TEscherRecord::LoadBytes(TByteSpan) {}
 bool TEscherRecord::IsLoaded() const
 {
     if (Loaded > Length)
-        RaiseXlsAdapterError(XlsErr{0});
+        RaiseXlsAdapterError(XlsErr::InternalError);
     return Loaded == Length;
 }
 
@@ -151,7 +151,7 @@ TEscherRecord* TEscherRecord::GetTopShape()
 void TEscherRecord::SaveHeader(TEscherOutStream& stream, TBreakList* breaks, int64_t length) const
 {
     if (!IsLoaded())
-        RaiseXlsAdapterError(XlsErr{19});
+        RaiseXlsAdapterError(XlsErr::EscherNotFullyLoaded);
     uint8_t h[8] = {static_cast<uint8_t>(Pre), static_cast<uint8_t>(Pre >> 8), static_cast<uint8_t>(Id),
                     static_cast<uint8_t>(Id >> 8)};
     const auto len = static_cast<uint32_t>(length);
@@ -254,10 +254,14 @@ void TEscherRecordList::Sort()
     sorted_ = true;
 }
 
-bool TEscherRecordList::Find(const TEscherRecord& key, int32_t& index)
+bool TEscherRecordList::Find(const TEscherRecord& key, int32_t& index) const
 {
-    if (!sorted_)
-        Sort();
+    if (!sorted_) {
+        for (index = 0; index < Count(); ++index)
+            if (items_[static_cast<size_t>(index)]->CompareRec(key) == 0)
+                return true;
+        return false;
+    }
     auto it = std::lower_bound(items_.begin(), items_.end(), key,
                                [](const auto& a, const TEscherRecord& k) { return a->CompareRec(k) < 0; });
     index = static_cast<int32_t>(it - items_.begin());
@@ -465,10 +469,16 @@ void LoadEscherBody(TEscherRecord& atom, TEscherReadCursor& cursor)
     const size_t count = std::min<size_t>(available, static_cast<size_t>(atom.Length - atom.Loaded));
     if (static_cast<int64_t>(atom.Loaded) + static_cast<int64_t>(count) > atom.Length)
         RaiseEscherLoad();
-    // The piece is what the carrier holds: never more than was received.
-    TBytes piece(count);
-    cursor.Read(piece.data(), count);
-    atom.LoadBytes(piece);
+    // The body grows by what the carrier holds: never more than was received.
+    if (auto* data = dynamic_cast<TEscherDataRecord*>(&atom)) {
+        const size_t old = data->Data.size();
+        data->Data.resize(old + count);
+        cursor.Read(data->Data.data() + old, count);
+    } else {
+        TBytes piece(count);
+        cursor.Read(piece.data(), count);
+        atom.LoadBytes(piece);
+    }
     atom.Loaded += static_cast<int32_t>(count);
 }
 
@@ -497,7 +507,7 @@ void LoadEscherChildren(TEscherContainerRecord& container, TEscherReadCursor& cu
             continue;
         const int64_t total = static_cast<int64_t>(container.Loaded) + 8 + last->Length;
         if (total > container.Length)
-            RaiseXlsAdapterError(XlsErr{0});
+            RaiseXlsAdapterError(XlsErr::InternalError);
         container.Loaded = static_cast<int32_t>(total);
         last->AfterLoad();
     }

@@ -149,6 +149,7 @@ public:
     // The ancestor whose parent is the drawing's patriarch; the record itself
     // without a drawing cache.
     TEscherRecord* GetTopShape();
+    const TEscherRecord* GetTopShape() const { return const_cast<TEscherRecord*>(this)->GetTopShape(); }
 
     TEscherContainerRecord* Parent;
     TEscherDwgCache* DwgCache;
@@ -181,9 +182,11 @@ public:
     int32_t IndexOf(const TEscherRecord* record) const;
     bool Sorted() const { return sorted_; }
     void Sort();
-    // Sorts first when needed; true with the index, or false with the
-    // insertion point.
-    bool Find(const TEscherRecord& key, int32_t& index);
+    // True with the index of an equal record, or false with the insertion
+    // point (sorted list; binary search) or Count (unsorted; linear search).
+    // The list is not reordered here: a container's children keep their
+    // order, which gives blip store entries their numbers.
+    bool Find(const TEscherRecord& key, int32_t& index) const;
     int64_t TotalSize() const;
     // Frees the records last to first (children before their container is
     // gone, so that their caches still exist).

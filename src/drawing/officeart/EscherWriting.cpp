@@ -24,7 +24,7 @@ TBreakList::TBreakList(int32_t firstId, int32_t continueId, TBytes prefix)
 void TBreakList::AccountBytes(int64_t count)
 {
     if (finished_ || count < 0)
-        RaiseXlsAdapterError(XlsErr{0});
+        RaiseXlsAdapterError(XlsErr::InternalError);
     const int64_t limit = Limit();
     while (count > 0) {
         if (used_ == limit) {
@@ -41,7 +41,7 @@ void TBreakList::AccountBytes(int64_t count)
 void TBreakList::ClientDataFollows()
 {
     if (finished_)
-        RaiseXlsAdapterError(XlsErr{0});
+        RaiseXlsAdapterError(XlsErr::InternalError);
     pieces_.push_back({nextId_, static_cast<int32_t>(used_), true});
     nextId_ = firstId_;
     used_ = 0;
@@ -64,7 +64,7 @@ void TBreakList::StartPiece(TEscherOutStream& stream)
     while (piece_ < pieces_.size() && pieces_[piece_].Size == 0 && !pieces_[piece_].AfterClientData)
         ++piece_;
     if (piece_ >= pieces_.size())
-        RaiseXlsAdapterError(XlsErr{0});
+        RaiseXlsAdapterError(XlsErr::InternalError);
     started_ = true;
     const TPiece& p = pieces_[piece_];
     const TBytes& prefix = p.RecordId == continueId_ && piece_ > 0 ? contPrefix_ : prefix_;
@@ -76,7 +76,7 @@ void TBreakList::StartPiece(TEscherOutStream& stream)
 void TBreakList::Write(TEscherOutStream& stream, TByteSpan bytes)
 {
     if (!finished_)
-        RaiseXlsAdapterError(XlsErr{0});
+        RaiseXlsAdapterError(XlsErr::InternalError);
     while (!bytes.empty()) {
         if (!started_ || left_ == 0)
             StartPiece(stream);
@@ -90,7 +90,7 @@ void TBreakList::Write(TEscherOutStream& stream, TByteSpan bytes)
 void TBreakList::BeginClientData()
 {
     if (!started_ || left_ != 0 || piece_ >= pieces_.size() || !pieces_[piece_].AfterClientData)
-        RaiseXlsAdapterError(XlsErr{0});
+        RaiseXlsAdapterError(XlsErr::InternalError);
     // The next bytes start a new carrier record.
     left_ = 0;
 }

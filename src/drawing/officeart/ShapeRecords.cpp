@@ -34,7 +34,7 @@ void TEscherShapeCache::Remove(TEscherSpRecord* shape) { RemoveFromCache(items_,
 TEscherSpRecord* TEscherShapeCache::GetItem(int32_t index)
 {
     if (index < 0 || index >= Count())
-        RaiseXlsAdapterError(XlsErr{20});
+        RaiseXlsAdapterError(XlsErr::EscherLoadError);
     return items_[static_cast<size_t>(index)];
 }
 
@@ -328,9 +328,9 @@ TBytes TEscherImageAnchorRecord::GetBytes() const
             v[6] = 1024;
         }
         if (v[3] > 65535)
-            RaiseXlsAdapterError(XlsErr{49});
+            RaiseXlsAdapterError(XlsErr::TooManyRows);
         if (v[1] > 256)
-            RaiseXlsAdapterError(XlsErr{50});
+            RaiseXlsAdapterError(XlsErr::TooManyColumns);
     }
     TBytes b(18);
     for (int i = 0; i < 9; ++i) {
@@ -431,7 +431,7 @@ void TEscherXlsxShapeRecord::Parse()
     definitionStart_ = definitionEnd_ = 0;
     const size_t count = static_cast<size_t>(GetInstance());
     if (count * 6 > Data.size())
-        RaiseXlsAdapterError(XlsErr{20});
+        RaiseXlsAdapterError(XlsErr::EscherLoadError);
     size_t complex = count * 6;
     for (size_t i = 0; i < count; ++i) {
         const uint16_t id = U16At(6 * i);
@@ -439,7 +439,7 @@ void TEscherXlsxShapeRecord::Parse()
             continue;
         const uint32_t size = U32At(6 * i + 2);
         if (size > Data.size() - complex)
-            RaiseXlsAdapterError(XlsErr{20});
+            RaiseXlsAdapterError(XlsErr::EscherLoadError);
         const uint16_t property = id & 0x3FFF;
         if (property == 937) {
             definitionStart_ = complex;

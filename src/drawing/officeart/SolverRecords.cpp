@@ -157,7 +157,7 @@ TEscherSolverContainerRecord::TEscherSolverContainerRecord(const TEscherRecordHe
 {
     if (dwgCache) {
         if (dwgCache->Solver)
-            RaiseXlsAdapterError(XlsErr{24});
+            RaiseXlsAdapterError(XlsErr::DuplicatedSolverContainer);
         dwgCache->Solver = this;
     }
 }

@@ -18,7 +18,7 @@ constexpr int32_t kIdDrawing = 0x00EC;
 constexpr int32_t kIdHeaderFooterImage = 0x0866;
 constexpr size_t kHeaderFooterPrefix = 14;
 
-[[noreturn]] void RaiseFileInvalid() { RaiseXlsAdapterError(XlsErr{4}); }
+[[noreturn]] void RaiseFileInvalid() { RaiseXlsAdapterError(XlsErr::InvalidFile); }
 
 // The 14 bytes before the OfficeArt data of an HFPicture record.
 TBytes HeaderFooterPrefix(bool group)

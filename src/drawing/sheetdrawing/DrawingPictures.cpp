@@ -12,7 +12,7 @@ constexpr uint16_t kPropPib = 260;
 
 const TEscherImageAnchorRecord* AnchorOf(const TEscherSpContainerRecord& shape)
 {
-    const TEscherRecord* top = const_cast<TEscherSpContainerRecord&>(shape).GetTopShape();
+    const TEscherRecord* top = shape.GetTopShape();
     for (const TEscherRecord* r : {static_cast<const TEscherRecord*>(&shape), top}) {
         const auto* container = dynamic_cast<const TEscherSpContainerRecord*>(r);
         // The first shape of a group carries the group's anchor.

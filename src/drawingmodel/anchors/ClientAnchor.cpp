@@ -172,7 +172,7 @@ double Extent(const TAxis& axis, int32_t first, int32_t units1, int32_t last, in
 IRowColSize& RequireSizes(IRowColSize* sizes)
 {
     if (!sizes)
-        RaiseZuraVezError(ZvErr{2});
+        RaiseZuraVezError(ZvErr::NoOpenFile);
     return *sizes;
 }
 
@@ -214,10 +214,10 @@ TClientAnchor TClientAnchor::CreateFull(bool inChartSheet, TZvAnchorType anchorT
     if (!inChartSheet) {
         for (int32_t row : {row1, row2})
             if (row < 0 || row > MaxRow() + 1)
-                RaiseZuraVezError(ZvErr{3}, {row});
+                RaiseZuraVezError(ZvErr::InvalidRow, {row});
         for (int32_t col : {col1, col2})
             if (col < 0 || col > MaxColumn() + 1)
-                RaiseZuraVezError(ZvErr{4}, {col});
+                RaiseZuraVezError(ZvErr::InvalidColumn, {col});
     }
     a.InChartSheet = inChartSheet;
     a.Col1 = col1;

@@ -1,0 +1,111 @@
+// Builds the seed corpora of the fuzz targets from the test data:
+//   fuzz_seeds DATA_DIR OUT_DIR
+// Compound files seed ole2 and biff8; zip archives seed zip and package, and
+// their XML parts seed xml (with a leading byte for the target's mode). Files
+// above the size limit are left out: they slow mutation more than they teach.
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "containers/ZippyReader.h"
+#include "platform/Exception.h"
+#include "platform/Stream.h"
+#include "platform/Utf.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uintmax_t kMaxSeed = 300 * 1024;
+constexpr int64_t kMaxXmlSeed = 64 * 1024;
+
+void Write(const fs::path& dir, const std::string& name, const std::vector<uint8_t>& bytes)
+{
+    fs::create_directories(dir);
+    std::ofstream out(dir / name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string SeedName(const fs::path& data, const fs::path& file)
+{
+    std::string name = fs::relative(file, data).string();
+    for (char& c : name)
+        if (c == '/')
+            c = '_';
+    return name;
+}
+
+int XmlSeeds(const std::vector<uint8_t>& zipBytes, const fs::path& out, const std::string& stem)
+{
+    int written = 0;
+    zv::TMemoryStream stream(zipBytes);
+    zv::TZippyReader zip(true);
+    try {
+        if (!zip.TryOpen(&stream, false))
+            return 0;
+        for (int i = 0; i < zip.FileList().Count(); ++i) {
+            const zv::TZipFileInfo& info = zip.FileList().Items(i);
+            const std::string name = zv::Utf16ToUtf8(info.Name);
+            if (!(name.ends_with(".xml") || name.ends_with(".rels")) || info.UncompressedSize > kMaxXmlSeed)
+                continue;
+            std::unique_ptr<zv::TStream> entry = zip.OpenEntryInfo(info);
+            std::vector<uint8_t> bytes(1 + static_cast<size_t>(info.UncompressedSize));
+            bytes[0] = static_cast<uint8_t>(written * 37);  // varied reader modes
+            const int64_t got = entry->Read(bytes.data() + 1, info.UncompressedSize);
+            bytes.resize(1 + static_cast<size_t>(got));
+            std::string seed = stem + "__" + name;
+            for (char& c : seed)
+                if (c == '/')
+                    c = '_';
+            Write(out / "xml", seed, bytes);
+            ++written;
+        }
+    } catch (const zv::Exception&) {
+        // A damaged archive of the test data gives what it has.
+    }
+    return written;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fputs("usage: fuzz_seeds DATA_DIR OUT_DIR\n", stderr);
+        return 2;
+    }
+    try {
+        const fs::path data = argv[1], out = argv[2];
+        int counts[3] = {};
+        for (const auto& e : fs::recursive_directory_iterator(data)) {
+            if (!e.is_regular_file() || e.file_size() > kMaxSeed || e.file_size() < 8)
+                continue;
+            std::ifstream in(e.path(), std::ios::binary);
+            const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            const std::string name = SeedName(data, e.path());
+            if (bytes[0] == 0xD0 && bytes[1] == 0xCF && bytes[2] == 0x11 && bytes[3] == 0xE0) {
+                Write(out / "ole2", name, bytes);
+                Write(out / "biff8", name, bytes);
+                ++counts[0];
+            } else if (bytes[0] == 'P' && bytes[1] == 'K') {
+                Write(out / "zip", name, bytes);
+                Write(out / "package", name, bytes);
+                ++counts[1];
+                counts[2] += XmlSeeds(bytes, out, name);
+            } else if (bytes[0] == 0x09 || bytes[0] == 0x00) {
+                // Raw BIFF streams outside a compound file.
+                Write(out / "biff8", name, bytes);
+            }
+        }
+        std::printf("fuzz_seeds: %d compound files, %d zip archives, %d XML parts\n", counts[0], counts[1],
+                    counts[2]);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "fuzz_seeds: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

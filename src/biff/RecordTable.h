@@ -1,0 +1,304 @@
+#pragma once
+// The one table of the BIFF8 record ids, sorted by id: the id, the name the
+// code uses (R rows, which become the IdName constants), the name as the
+// format documents it (a UTF-16 literal), and the record's class for the loader:
+//   Cell      a cell-level record of a sheet (cells, formulas, rows)
+//   Continue  carries on the record before it
+//   Dropped   an index or cache the model rebuilds, or an external cache it
+//             does not keep: read and dropped
+//   Other     placed by the dispatcher or kept as read
+// Expand it with ZV_BIFF_RECORDS(R, N), R(id, name, docName, class) and
+// N(id, docName, class) being macros of the caller.
+
+#define ZV_BIFF_RECORDS(R, N) \
+    R(0x0006, Formula, u"FORMULA", Cell) \
+    R(0x000A, Eof, u"EOF", Other) \
+    R(0x000C, CalcCount, u"CALCCOUNT", Other) \
+    R(0x000D, CalcMode, u"CALCMODE", Other) \
+    N(0x000E, u"PRECISION", Other) \
+    R(0x000F, RefMode, u"REFMODE", Other) \
+    R(0x0010, Delta, u"DELTA", Other) \
+    R(0x0011, Iteration, u"ITERATION", Other) \
+    N(0x0012, u"PROTECT", Other) \
+    N(0x0013, u"PASSWORD", Other) \
+    R(0x0014, Header, u"HEADER", Other) \
+    R(0x0015, Footer, u"FOOTER", Other) \
+    R(0x0017, ExternSheet, u"EXTERNSHEET", Other) \
+    R(0x0018, Name, u"NAME", Other) \
+    N(0x0019, u"WINDOWPROTECT", Other) \
+    R(0x001A, VPageBreaks, u"VERTICALPAGEBREAKS", Other) \
+    R(0x001B, HPageBreaks, u"HORIZONTALPAGEBREAKS", Other) \
+    R(0x001C, Note, u"NOTE", Other) \
+    R(0x001D, Selection, u"SELECTION", Other) \
+    R(0x0021, Array, u"ARRAY", Cell) \
+    R(0x0022, DateMode, u"DATEMODE", Other) \
+    R(0x0023, ExternName, u"EXTERNNAME", Other) \
+    N(0x0026, u"LEFTMARGIN", Other) \
+    N(0x0027, u"RIGHTMARGIN", Other) \
+    N(0x0028, u"TOPMARGIN", Other) \
+    N(0x0029, u"BOTTOMMARGIN", Other) \
+    R(0x002A, PrintHeaders, u"PRINTHEADERS", Other) \
+    R(0x002B, PrintGridLines, u"PRINTGRIDLINES", Other) \
+    R(0x002F, FilePass, u"FILEPASS", Other) \
+    R(0x0031, Font, u"FONT", Other) \
+    N(0x0033, u"PRINTSIZE", Other) \
+    R(0x003C, Continue, u"CONTINUE", Continue) \
+    R(0x003D, Window1, u"WINDOW1", Other) \
+    N(0x0040, u"BACKUP", Other) \
+    R(0x0041, Pane, u"PANE", Other) \
+    R(0x0042, CodePage, u"CODEPAGE", Other) \
+    N(0x004D, u"PLS", Other) \
+    N(0x0050, u"DCON", Other) \
+    N(0x0051, u"DCONREF", Other) \
+    N(0x0052, u"DCONNAME", Other) \
+    R(0x0055, DefColWidth, u"DEFCOLWIDTH", Other) \
+    N(0x0059, u"XCT", Dropped) \
+    N(0x005A, u"CRN", Dropped) \
+    R(0x005B, FileSharing, u"FILESHARING", Other) \
+    R(0x005C, WriteAccess, u"WRITEACCESS", Other) \
+    R(0x005D, Obj, u"OBJ", Other) \
+    R(0x005F, SaveRecalc, u"SAVERECALC", Other) \
+    N(0x0060, u"TEMPLATE", Other) \
+    R(0x0061, Intl, u"INTL", Other) \
+    N(0x0063, u"OBJPROTECT", Other) \
+    R(0x007D, ColInfo, u"COLINFO", Other) \
+    R(0x007F, ImData, u"IMDATA", Other) \
+    R(0x0080, Guts, u"GUTS", Other) \
+    R(0x0081, WsBool, u"WSBOOL", Other) \
+    R(0x0082, GridSet, u"GRIDSET", Other) \
+    N(0x0083, u"HCENTER", Other) \
+    N(0x0084, u"VCENTER", Other) \
+    R(0x0085, BoundSheet, u"BOUNDSHEET", Other) \
+    N(0x0086, u"WRITEPROT", Other) \
+    R(0x008C, Country, u"COUNTRY", Other) \
+    N(0x008D, u"HIDEOBJ", Other) \
+    N(0x0090, u"SORT", Other) \
+    R(0x0092, Palette, u"PALETTE", Other) \
+    R(0x0097, Sync, u"SYNC", Other) \
+    R(0x0098, Lpr, u"LPR", Other) \
+    R(0x0099, StandardWidth, u"STANDARDWIDTH", Other) \
+    N(0x009A, u"FNGROUPNAME", Other) \
+    N(0x009B, u"FILTERMODE", Other) \
+    N(0x009C, u"FNGROUPCOUNT", Other) \
+    N(0x009D, u"AUTOFILTERINFO", Other) \
+    N(0x009E, u"AUTOFILTER", Other) \
+    R(0x00A0, Scl, u"SCL", Other) \
+    N(0x00A1, u"SETUP", Other) \
+    R(0x00AB, Gcw, u"GCW", Other) \
+    N(0x00AE, u"SCENMAN", Other) \
+    N(0x00AF, u"SCENARIO", Other) \
+    N(0x00B0, u"SXVIEW", Other) \
+    N(0x00B1, u"SXVD", Other) \
+    N(0x00B2, u"SXVI", Other) \
+    N(0x00B4, u"SXIVD", Other) \
+    N(0x00B5, u"SXLI", Other) \
+    N(0x00B6, u"SXPI", Other) \
+    N(0x00B8, u"DOCROUTE", Other) \
+    N(0x00B9, u"RECIPNAME", Other) \
+    R(0x00BD, MulRk, u"MULRK", Cell) \
+    R(0x00BE, MulBlank, u"MULBLANK", Cell) \
+    N(0x00C1, u"MMS", Other) \
+    N(0x00C5, u"SXDI", Other) \
+    N(0x00CD, u"SXSTRING", Other) \
+    N(0x00D0, u"SXTBL", Other) \
+    N(0x00D1, u"SXTBRGIITM", Other) \
+    N(0x00D2, u"SXTBPG", Other) \
+    N(0x00D3, u"OBPROJ", Other) \
+    N(0x00D5, u"SXIDSTM", Other) \
+    R(0x00D6, RString, u"RSTRING", Cell) \
+    N(0x00D7, u"DBCELL", Dropped) \
+    N(0x00DA, u"BOOKBOOL", Other) \
+    N(0x00DC, u"PARAMQRY", Other) \
+    N(0x00DD, u"SCENPROTECT", Other) \
+    N(0x00DE, u"OLESIZE", Other) \
+    R(0x00E0, XF, u"XF", Other) \
+    R(0x00E1, InterfaceHdr, u"INTERFACEHDR", Other) \
+    R(0x00E2, InterfaceEnd, u"INTERFACEEND", Other) \
+    N(0x00E3, u"SXVS", Other) \
+    R(0x00E5, MergeCells, u"MERGECELLS", Other) \
+    N(0x00E9, u"BITMAP", Other) \
+    R(0x00EB, DrawingGroup, u"MSODRAWINGGROUP", Other) \
+    R(0x00EC, Drawing, u"MSODRAWING", Other) \
+    N(0x00ED, u"MSODRAWINGSELECTION", Dropped) \
+    N(0x00EF, u"PHONETICINFO", Dropped) \
+    N(0x00F0, u"SXRULE", Other) \
+    N(0x00F1, u"SXEX", Other) \
+    N(0x00F2, u"SXFILT", Other) \
+    N(0x00F4, u"SXDXF", Other) \
+    N(0x00F5, u"SXITM", Other) \
+    N(0x00F7, u"SXSELECT", Other) \
+    N(0x00FB, u"SXFORMAT", Other) \
+    R(0x00FC, Sst, u"SST", Other) \
+    R(0x00FD, LabelSst, u"LABELSST", Cell) \
+    N(0x00FF, u"EXTSST", Dropped) \
+    N(0x0100, u"SXVDEX", Other) \
+    N(0x013D, u"TABID", Other) \
+    N(0x013F, u"RRSORT", Other) \
+    N(0x015F, u"LABELRANGES", Other) \
+    N(0x0160, u"USESELFS", Other) \
+    N(0x0161, u"DSF", Dropped) \
+    N(0x01A9, u"USERBVIEW", Other) \
+    N(0x01AA, u"USERSVIEWBEGIN", Other) \
+    N(0x01AB, u"USERSVIEWEND", Other) \
+    N(0x01AD, u"QSI", Other) \
+    R(0x01AE, SupBook, u"SUPBOOK", Other) \
+    N(0x01AF, u"PROT4REV", Other) \
+    N(0x01B0, u"CONDFMT", Other) \
+    N(0x01B1, u"CF", Other) \
+    N(0x01B2, u"DVAL", Other) \
+    N(0x01B5, u"DCONBIN", Other) \
+    R(0x01B6, Txo, u"TXO", Other) \
+    N(0x01B7, u"REFRESHALL", Other) \
+    N(0x01B8, u"HLINK", Other) \
+    N(0x01B9, u"LEL", Other) \
+    R(0x01BA, CodeName, u"CODENAME", Other) \
+    N(0x01BC, u"PROT4REVPASS", Other) \
+    N(0x01BD, u"OBNOMACROS", Other) \
+    N(0x01BE, u"DV", Other) \
+    N(0x01C0, u"EXCEL9FILE", Other) \
+    N(0x01C1, u"RECALCID", Other) \
+    N(0x01C2, u"ENTEXU2", Dropped) \
+    R(0x0200, Dimensions, u"DIMENSIONS", Other) \
+    R(0x0201, Blank, u"BLANK", Cell) \
+    R(0x0203, Number, u"NUMBER", Cell) \
+    R(0x0204, Label, u"LABEL", Cell) \
+    R(0x0205, BoolErr, u"BOOLERR", Cell) \
+    R(0x0207, String, u"STRING", Cell) \
+    R(0x0208, Row, u"ROW", Cell) \
+    N(0x020B, u"INDEX", Dropped) \
+    R(0x0221, Array2, u"ARRAY", Cell) \
+    R(0x0223, ExternName2, u"EXTERNNAME", Other) \
+    R(0x0225, DefaultRowHeight, u"DEFAULTROWHEIGHT", Other) \
+    R(0x0236, Table, u"TABLE", Cell) \
+    R(0x023E, Window2, u"WINDOW2", Other) \
+    R(0x027E, Rk, u"RK", Cell) \
+    R(0x0293, Style, u"STYLE", Other) \
+    R(0x0406, Formula2, u"FORMULA", Cell) \
+    N(0x0418, u"BIGNAME", Other) \
+    R(0x041E, Format, u"FORMAT", Other) \
+    R(0x043C, ContinueBigName, u"CONTINUEBIGNAME", Continue) \
+    R(0x04BC, ShrFmla, u"SHRFMLA", Cell) \
+    N(0x0800, u"HLINKTOOLTIP", Other) \
+    N(0x0801, u"WEBPUB", Other) \
+    N(0x0802, u"QSISXTAG", Other) \
+    N(0x0803, u"DBQUERYEXT", Other) \
+    N(0x0804, u"EXTSTRING", Other) \
+    N(0x0805, u"TXTQUERY", Other) \
+    N(0x0806, u"QSIR", Other) \
+    N(0x0807, u"QSIF", Other) \
+    R(0x0809, Bof, u"BOF", Other) \
+    N(0x080A, u"OLEDBCONN", Other) \
+    N(0x080B, u"WOPT", Other) \
+    N(0x080C, u"SXVIEWEX", Other) \
+    N(0x080D, u"SXTH", Other) \
+    N(0x080E, u"SXPIEX", Other) \
+    N(0x080F, u"SXVDTEX", Other) \
+    N(0x0810, u"SXVIEWEX9", Other) \
+    R(0x0812, ContinueFrt, u"CONTINUEFRT", Continue) \
+    N(0x0813, u"REALTIMEDATA", Other) \
+    N(0x0850, u"CHARTFRTINFO", Other) \
+    N(0x0858, u"SXVIEWLINK", Other) \
+    N(0x0859, u"PIVOTCHARTBITS", Other) \
+    R(0x0862, SheetExt, u"SHEETEXT", Other) \
+    N(0x0863, u"BOOKEXT", Other) \
+    N(0x0864, u"SXADDL", Other) \
+    R(0x0866, HeaderFooterImage, u"HEADERFOOTERIMAGE", Other) \
+    N(0x0867, u"FEATHDR", Other) \
+    N(0x0868, u"FEAT", Other) \
+    N(0x086B, u"DATALABEXTCONTENTS", Other) \
+    N(0x0871, u"FEATHDR11", Other) \
+    N(0x0872, u"FEAT11", Other) \
+    N(0x0874, u"DROPDOWNOBJIDS", Other) \
+    R(0x0875, ContinueFrt11, u"CONTINUEFRT11", Continue) \
+    N(0x0876, u"DCONN", Other) \
+    N(0x0877, u"LIST12", Other) \
+    N(0x0878, u"FEAT12", Other) \
+    N(0x0879, u"CONDFMT12", Other) \
+    N(0x087A, u"CF12", Other) \
+    N(0x087B, u"CFEX", Other) \
+    R(0x087C, XFCrc, u"XFCRC", Other) \
+    R(0x087D, XFExt, u"XFEXT", Other) \
+    N(0x087E, u"AUTOFILTER12", Other) \
+    R(0x087F, ContinueFrt12, u"CONTINUEFRT12", Continue) \
+    N(0x0881, u"SXADDL12", Other) \
+    N(0x0884, u"MDTINFO", Other) \
+    N(0x0885, u"MDXSTR", Other) \
+    N(0x0886, u"MDXTUPLE", Other) \
+    N(0x0887, u"MDXSET", Other) \
+    N(0x0888, u"MDXPROP", Other) \
+    N(0x0889, u"MDXKPI", Other) \
+    N(0x088A, u"MDB", Other) \
+    R(0x088B, Plv, u"PLV", Other) \
+    N(0x088C, u"COMPAT12", Other) \
+    N(0x088D, u"DXF", Other) \
+    R(0x088E, TableStyles, u"TABLESTYLES", Other) \
+    N(0x088F, u"TABLESTYLE", Other) \
+    R(0x0890, TableStyleElement, u"TABLESTYLEELEMENT", Other) \
+    R(0x0892, StyleExt, u"STYLEEXT", Other) \
+    R(0x0894, NameCmt, u"NAMECMT", Other) \
+    N(0x0895, u"SORTDATA", Other) \
+    N(0x0896, u"THEME", Other) \
+    N(0x0897, u"GUIDTYPELIB", Other) \
+    N(0x0898, u"FNGRP12", Other) \
+    N(0x089A, u"MTRSETTINGS", Other) \
+    N(0x089B, u"COMPRESSPICTURES", Other) \
+    N(0x089C, u"HEADERFOOTER", Other) \
+    N(0x089D, u"CRTLAYOUT12", Other) \
+    N(0x089E, u"CRTMLFRT", Other) \
+    R(0x089F, CrtMlFrtContinue, u"CRTMLFRTCONTINUE", Continue) \
+    N(0x08A3, u"FORCEFULLCALCULATION", Other) \
+    N(0x08A4, u"SHAPEPROPSSTREAM", Other) \
+    R(0x08A7, CrtLayout12A, u"CRTLAYOUT12A", Other) \
+    N(0x1001, u"UNITS", Other) \
+    N(0x1002, u"CHART", Other) \
+    N(0x1003, u"SERIES", Other) \
+    N(0x1006, u"DATAFORMAT", Other) \
+    N(0x1007, u"LINEFORMAT", Other) \
+    N(0x1009, u"MARKERFORMAT", Other) \
+    N(0x100A, u"AREAFORMAT", Other) \
+    N(0x100B, u"PIEFORMAT", Other) \
+    N(0x100C, u"ATTACHEDLABEL", Other) \
+    N(0x100D, u"SERIESTEXT", Other) \
+    N(0x1014, u"CHARTFORMAT", Other) \
+    N(0x1015, u"LEGEND", Other) \
+    N(0x1017, u"BAR", Other) \
+    N(0x1018, u"LINE", Other) \
+    N(0x1019, u"PIE", Other) \
+    N(0x101A, u"AREA", Other) \
+    N(0x101B, u"SCATTER", Other) \
+    N(0x101C, u"CHARTLINE", Other) \
+    N(0x101D, u"AXIS", Other) \
+    N(0x101E, u"TICK", Other) \
+    N(0x101F, u"VALUERANGE", Other) \
+    N(0x1020, u"CATSERRANGE", Other) \
+    N(0x1021, u"AXISLINEFORMAT", Other) \
+    N(0x1024, u"DEFAULTTEXT", Other) \
+    N(0x1025, u"TEXT", Other) \
+    N(0x1026, u"FONTX", Other) \
+    N(0x1027, u"OBJECTLINK", Other) \
+    N(0x1032, u"FRAME", Other) \
+    N(0x1033, u"BEGIN", Other) \
+    N(0x1034, u"END", Other) \
+    N(0x1035, u"PLOTAREA", Other) \
+    N(0x103A, u"CHART3D", Other) \
+    N(0x103D, u"DROPBAR", Other) \
+    N(0x103E, u"RADAR", Other) \
+    N(0x103F, u"SURF", Other) \
+    N(0x1041, u"AXISPARENT", Other) \
+    N(0x1043, u"LEGENDEXCEPTION", Other) \
+    N(0x1044, u"SHTPROPS", Other) \
+    N(0x1048, u"SBASEREF", Other) \
+    N(0x104A, u"SERPARENT", Other) \
+    N(0x104E, u"IFMTRECORD", Other) \
+    N(0x104F, u"POS", Other) \
+    N(0x1050, u"ALRUNS", Other) \
+    N(0x1051, u"BRAI", Other) \
+    N(0x105B, u"SERAUXERRBAR", Other) \
+    N(0x105C, u"CLRTCLIENT", Other) \
+    N(0x105D, u"SERFMT", Other) \
+    N(0x1060, u"FBI", Dropped) \
+    N(0x1062, u"AXCEXT", Other) \
+    N(0x1064, u"PLOTGROWTH", Other) \
+    R(0x1065, SIIndex, u"SIINDEX", Other) \
+    N(0x1066, u"GELFRAME", Other) \
+    N(0x1068, u"FBI2", Dropped)

@@ -1,0 +1,323 @@
+#include "formulas/StructRefToken.h"
+
+#include "core/StringComparer.h"
+#include "core/ZuraVezException.h"
+
+namespace zv {
+
+namespace {
+
+bool SameTextIgnoreCase(std::u16string_view a, std::u16string_view b)
+{
+    return GetOrdinalIgnoreCaseComparer().Equals(a, b);
+}
+
+bool IsWhite(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == 0xA0; }
+
+bool SameAscii(std::u16string_view a, std::u16string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char16_t x = a[i], y = b[i];
+        if (x >= u'a' && x <= u'z')
+            x = static_cast<char16_t>(x - 32);
+        if (y >= u'a' && y <= u'z')
+            y = static_cast<char16_t>(y - 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+std::u16string Unescape(std::u16string_view text)
+{
+    std::u16string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\'' && i + 1 < text.size())
+            ++i;
+        out.push_back(text[i]);
+    }
+    return out;
+}
+
+std::u16string EscapeColumn(std::u16string_view name, bool fullForm)
+{
+    std::u16string out;
+    for (char16_t c : name) {
+        if (c == u'#' || c == u'\'' || c == u'[' || c == u']' || (!fullForm && c == u'@'))
+            out.push_back(u'\'');
+        out.push_back(c);
+    }
+    return out;
+}
+
+} // namespace
+
+// --- Table definitions ----------------------------------------------------------
+
+void TTableDefinition::AddColumn(TTableColumnDefinition column)
+{
+    positions_[column.Id] = static_cast<int32_t>(columns_.size());
+    columns_.push_back(std::move(column));
+}
+
+void TTableDefinition::ClearColumns()
+{
+    columns_.clear();
+    positions_.clear();
+}
+
+const TTableColumnDefinition& TTableDefinition::GetColumn(int32_t position) const
+{
+    if (position < 0 || position >= GetColumnCount())
+        RaiseZuraVezError(ZvErr{5}, {u"columnPosition", position, 0, GetColumnCount() - 1});
+    return columns_[static_cast<size_t>(position)];
+}
+
+TTableColumnDefinition TTableDefinition::GetColumnById(int32_t id) const
+{
+    auto it = positions_.find(id);
+    if (it == positions_.end())
+        return {u"", -1};
+    return columns_[static_cast<size_t>(it->second)];
+}
+
+int32_t TTableDefinition::GetColumnSheetColumn(int32_t id) const
+{
+    auto it = positions_.find(id);
+    return it == positions_.end() ? -1 : Range.Left + it->second;
+}
+
+TTableColumnDefinition TTableDefinition::FindColumnByName(std::u16string_view name) const
+{
+    for (const auto& c : columns_)
+        if (SameTextIgnoreCase(c.Name, name))
+            return c;
+    return {u"", -1};
+}
+
+bool operator==(const TTableDefinition& a, const TTableDefinition& b)
+{
+    return a.Name == b.Name && a.Range.Left == b.Range.Left && a.Range.Top == b.Range.Top &&
+           a.Range.Right == b.Range.Right && a.Range.Bottom == b.Range.Bottom && a.Comment == b.Comment &&
+           a.Style == b.Style && a.HasHeaderRow == b.HasHeaderRow && a.HasTotalsRow == b.HasTotalsRow &&
+           a.HasAutoFilter == b.HasAutoFilter && a.columns_ == b.columns_;
+}
+
+// --- The token --------------------------------------------------------------------
+
+TStructRefToken::TStructRefToken(const ITableLookup* tables, bool fileLoad, int32_t position,
+                                 std::u16string_view formula, std::u16string_view bracketText,
+                                 std::u16string tableName, int32_t externSheet)
+    : ExternSheet(externSheet), TableName(std::move(tableName))
+{
+    Args.FirstColumnId = Args.LastColumnId = -1;
+    if (fileLoad)
+        return;
+    const TTableDefinition* table = tables && externSheet < 0 ? tables->GetTable(TableName) : nullptr;
+    if (!table && externSheet < 0)
+        RaiseZuraVezError(ZvErr{15}, {TableName, position, formula});
+    ParseArguments(bracketText, table);
+}
+
+void TStructRefToken::RenameTable(std::u16string_view oldName, std::u16string_view newName)
+{
+    if (SameTextIgnoreCase(TableName, oldName))
+        TableName = newName;
+}
+
+bool TStructRefToken::SameToken(const TBaseParsedToken* other) const
+{
+    const auto* o = dynamic_cast<const TStructRefToken*>(other);
+    return o && o->ExternSheet == ExternSheet && SameTextIgnoreCase(o->TableName, TableName) &&
+           o->Args.Items == Args.Items && o->Args.FirstColumnId == Args.FirstColumnId &&
+           o->Args.LastColumnId == Args.LastColumnId && o->Args.FirstColumnName == Args.FirstColumnName &&
+           o->Args.LastColumnName == Args.LastColumnName;
+}
+
+void TStructRefToken::ParseArguments(std::u16string_view text, const TTableDefinition* table)
+{
+    Args = TStructRefArgs{};
+    if (table && table->GetColumnCount() > 0) {
+        Args.FirstColumnId = table->GetColumn(0).Id;
+        Args.LastColumnId = table->GetColumn(table->GetColumnCount() - 1).Id;
+    } else {
+        Args.FirstColumnId = Args.LastColumnId = -1;
+    }
+    if (text.empty())
+        return;
+    const std::u16string refText = TableName + u"[" + std::u16string(text) + u"]";
+    auto unexpected = [&](char16_t c, size_t i) {
+        RaiseZuraVezError(ZvErr{14}, {c, static_cast<int64_t>(TableName.size() + i + 1), refText});
+    };
+    bool second = false;
+    auto element = [&](const std::u16string& e) {
+        static const std::pair<const char16_t*, uint8_t> items[] = {{u"#All", structref::All},
+                                                                   {u"#Data", structref::Data},
+                                                                   {u"#Headers", structref::Headers},
+                                                                   {u"#This Row", structref::ThisRow},
+                                                                   {u"#Totals", structref::Totals}};
+        for (const auto& [name, bit] : items)
+            if (SameAscii(e, name)) {
+                Args.Items |= bit;
+                return;
+            }
+        int32_t id = -1;
+        if (table) {
+            id = table->FindColumnByName(e).Id;
+            if (id < 0)
+                RaiseZuraVezError(ZvErr{198}, {e, refText});
+        }
+        if (!second) {
+            Args.FirstColumnId = id;
+            Args.FirstColumnName = e;
+        } else {
+            Args.LastColumnName = e;
+        }
+        Args.LastColumnId = id;
+    };
+
+    size_t i = 0;
+    while (i < text.size() && IsWhite(text[i]))
+        ++i;
+    if (i > 0)
+        Args.SpacesInside = true;
+    if (i >= text.size())
+        return;
+    if (IsWhite(text.back()))
+        Args.SpacesInside = true;
+    bool list = false;
+    if (text[i] == u'@') {
+        Args.Items |= structref::ThisRow;
+        ++i;
+        while (i < text.size() && IsWhite(text[i]))
+            ++i;
+        list = i < text.size() && text[i] == u'[';
+        if (!list && i >= text.size())
+            return;
+    } else {
+        list = text[i] == u'[';
+    }
+    if (!list) {
+        element(Unescape(text.substr(i)));
+        return;
+    }
+    bool afterElement = false, rangeSeen = false;
+    while (i < text.size()) {
+        const char16_t c = text[i];
+        if (IsWhite(c)) {
+            ++i;
+            continue;
+        }
+        if (c == u',') {
+            if (!afterElement)
+                unexpected(c, i);
+            if (i + 1 < text.size() && IsWhite(text[i + 1]))
+                Args.SpaceAfterComma = true;
+            afterElement = false;
+            ++i;
+        } else if (c == u':') {
+            if (!afterElement || rangeSeen)
+                unexpected(c, i);
+            rangeSeen = second = true;
+            afterElement = false;
+            ++i;
+        } else if (c == u'[') {
+            if (afterElement)
+                unexpected(c, i);
+            std::u16string e;
+            size_t j = i + 1;
+            for (;; ++j) {
+                if (j >= text.size())
+                    RaiseZuraVezError(ZvErr{18}, {refText});
+                if (text[j] == u'\'' && j + 1 < text.size()) {
+                    e.push_back(text[++j]);
+                    continue;
+                }
+                if (text[j] == u']')
+                    break;
+                e.push_back(text[j]);
+            }
+            element(e);
+            afterElement = true;
+            i = j + 1;
+        } else {
+            unexpected(c, i);
+        }
+    }
+}
+
+void TStructRefToken::ResolvePending(const ITableLookup* tables, std::u16string_view bracketText, int32_t sheetIndex,
+                                     int32_t row, int32_t col)
+{
+    if (TableName.empty() && tables)
+        TableName = tables->GetTableNameAtCell(sheetIndex, row, col);
+    const TTableDefinition* table = tables && ExternSheet < 0 ? tables->GetTable(TableName) : nullptr;
+    ParseArguments(bracketText, table);
+}
+
+std::u16string TStructRefToken::GetText(bool fullForm, const ITableLookup* tables) const
+{
+    const TTableDefinition* table = tables && ExternSheet < 0 ? tables->GetTable(TableName) : nullptr;
+    struct TPart {
+        std::u16string Text;
+        bool Column, RangeEnd, At;
+    };
+    std::vector<TPart> parts;
+    if (Args.Items & structref::All)
+        parts.push_back({u"#All", false, false, false});
+    if (Args.Items & structref::Headers)
+        parts.push_back({u"#Headers", false, false, false});
+    if (Args.Items & structref::Data)
+        parts.push_back({u"#Data", false, false, false});
+    if (Args.Items & structref::Totals)
+        parts.push_back({u"#Totals", false, false, false});
+    if (Args.Items & structref::ThisRow)
+        parts.push_back({fullForm ? u"#This Row" : u"@", false, false, !fullForm});
+    if (!Args.FirstColumnName.empty()) {
+        std::u16string first = Args.FirstColumnName, last = Args.LastColumnName;
+        if (table && Args.FirstColumnId >= 0) {
+            first = table->GetColumnById(Args.FirstColumnId).Name;
+            if (!last.empty())
+                last = table->GetColumnById(Args.LastColumnId).Name;
+            if (first.empty() || (!Args.LastColumnName.empty() && last.empty()))
+                return u"#REF!";
+        }
+        parts.push_back({EscapeColumn(first, fullForm), true, false, false});
+        if (!Args.LastColumnName.empty())
+            parts.push_back({EscapeColumn(last, fullForm), true, true, false});
+    }
+    std::u16string body;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const TPart& p = parts[i];
+        if (i == 0) {
+            const bool white = !p.Text.empty() && (IsWhite(p.Text.front()) || IsWhite(p.Text.back()));
+            body = white ? u"[" + p.Text + u"]" : p.Text;
+            continue;
+        }
+        if (i == 1 && !parts[0].At && body.front() != u'[')
+            body = u"[" + body + u"]";
+        if (p.RangeEnd)
+            body += u':';
+        else if (!(i == 1 && parts[0].At))
+            body += Args.SpaceAfterComma ? u", " : u",";
+        body += u"[" + p.Text + u"]";
+    }
+    bool blank = true;
+    for (char16_t c : body)
+        blank = blank && IsWhite(c);
+    if (blank)
+        return TableName + u"[]";
+    if (Args.SpacesInside)
+        body = u" " + body + u" ";
+    return TableName + u"[" + body + u"]";
+}
+
+void ResolvePendingStructRefs(const TPendingStructRefList& list, const ITableLookup* tables)
+{
+    for (const TPendingStructRef& p : list)
+        p.Token->ResolvePending(tables, p.BracketText, p.SheetIndex, p.Row, p.Col);
+}
+
+} // namespace zv

@@ -1,0 +1,48 @@
+#pragma once
+// DrawingML colours, fills, lines and text fonts as the theme and drawing
+// readers meet them. Values that do not read are replaced (an empty colour,
+// a clamped stop position, the default line width) and reported; reading
+// goes on.
+#include <string_view>
+
+#include "drawingmodel/text/DrawingRichText.h"
+#include "drawingmodel/theme/LineStyle.h"
+#include "drawingmodel/theme/ThemeFonts.h"
+
+namespace zv {
+
+class TOpenXmlReader;
+
+// Reports a drawing value that did not read.
+void ReportInvalidDrawing(const TOpenXmlReader& reader, std::u16string message);
+
+// True for the local names of the six DrawingML colour elements.
+bool IsDrawingColorElement(std::u16string_view localName);
+// Reads the colour element at the reader (with its transforms); ends behind it.
+TDrawingColor ReadDrawingColor(TOpenXmlReader& reader);
+// The first colour child of the element at the reader; ends behind the element.
+// False (and the empty colour) when it holds none.
+bool ReadColorChild(TOpenXmlReader& reader, TDrawingColor& color);
+// True for noFill, solidFill, gradFill, pattFill and grpFill.
+bool IsFillElement(std::u16string_view localName);
+// Reads the fill element at the reader; ends behind it. Nil for an element
+// that is no fill (it is skipped).
+IFillStyle ReadFill(TOpenXmlReader& reader);
+// Reads the a:ln element at the reader; ends behind it.
+ILineStyle ReadLine(TOpenXmlReader& reader);
+// a:latin, a:ea, a:cs, a:sym; ends behind the element.
+TThemeTextFont ReadTextFont(TOpenXmlReader& reader);
+
+// a:rPr, a:endParaRPr; ends behind the element.
+TDrawingTextProperties ReadTextRunProperties(TOpenXmlReader& reader);
+// One a:p; ends behind it.
+TDrawingTextParagraph ReadTextParagraph(TOpenXmlReader& reader);
+// The paragraphs of a text body (a:txBody, a:rich...); the body and list
+// style properties kept as XML. Ends behind the element.
+TDrawingRichString ReadTextBody(TOpenXmlReader& reader, std::u16string& bodyPrXml, std::u16string& listStyleXml);
+
+// The children loop of the element at the reader: false when it is empty
+// (and has been passed).
+bool EnterDrawingChildren(TOpenXmlReader& reader);
+
+} // namespace zv

@@ -1,0 +1,127 @@
+// Drawing text: hyperlink targets, paragraphs from cell rich strings and
+// back, run fonts through the theme.
+#include <gtest/gtest.h>
+
+#include "core/ExcelColor.h"
+#include "drawingmodel/text/DrawingRichText.h"
+
+using namespace zv;
+
+namespace {
+
+TZvFont Font(std::u16string name, int32_t size, TFontStyleSet style = {})
+{
+    return TZvFont::Create(std::move(name), size, TExcelColor::FromArgb(0xFF000000), style, TUnderlineKind::None, 0, 1,
+                           TFontSchemeKind::None);
+}
+
+std::vector<std::u16string> Lines(const TDrawingRichString& s)
+{
+    std::vector<std::u16string> lines;
+    for (int32_t i = 0; i < s.ParagraphCount(); ++i)
+        lines.push_back(s.GetParagraph(i).GetText());
+    return lines;
+}
+
+} // namespace
+
+TEST(DrawingRichText, HyperlinkTargets)
+{
+    const struct {
+        const char16_t* Target;
+        int32_t Type;
+        const char16_t* Address;
+        const char16_t* Location;
+    } cases[] = {
+        {u"#Sheet1!A1", 3, u"", u"Sheet1!A1"},
+        {u"file:///C:/x.xlsx#Sheet1!A1", 1, u"file:///C:/x.xlsx", u"Sheet1!A1"},
+        {u"file:///\\\\server\\x", 2, u"file:///\\\\server\\x", u""},
+        {u"https://example.com/a#b#c", 0, u"https://example.com/a", u"b#c"},
+    };
+    for (const auto& c : cases) {
+        std::u16string address, location;
+        SplitHyperLinkAddress(c.Target, address, location);
+        EXPECT_EQ(HyperLinkTypeOfAddress(c.Target), c.Type);
+        EXPECT_EQ(address, c.Address);
+        EXPECT_EQ(location, c.Location);
+        EXPECT_EQ(JoinHyperLinkAddress(address, location), c.Target);
+    }
+}
+
+TEST(DrawingRichText, PropertiesAndAlignments)
+{
+    EXPECT_TRUE(TDrawingTextProperties::Empty().IsEmpty());
+    TDrawingTextProperties sized;
+    sized.Attributes.Size = 1100;
+    EXPECT_FALSE(sized.IsEmpty());
+    EXPECT_EQ(HZvAlignmentToDrawingAlignment(0), TDrawingAlignment::L);
+    EXPECT_EQ(HZvAlignmentToDrawingAlignment(1), TDrawingAlignment::L);
+    EXPECT_EQ(HZvAlignmentToDrawingAlignment(8), TDrawingAlignment::L);
+    EXPECT_EQ(HZvAlignmentToDrawingAlignment(7), TDrawingAlignment::Dist);
+    EXPECT_EQ(HZvAlignmentToDrawingAlignment(6), TDrawingAlignment::Ctr);
+}
+
+TEST(DrawingRichText, FromCellRichStrings)
+{
+    const TDrawingTextContext none;
+    EXPECT_TRUE(TDrawingRichString::CreateFromRichString(TRichString(), none, TDrawingAlignment::L).IsEmpty());
+    const TDrawingRichString centred = TDrawingRichString::CreateFromRichString(TRichString(), none, TDrawingAlignment::Ctr);
+    ASSERT_EQ(centred.ParagraphCount(), 1);
+    EXPECT_EQ(centred.GetParagraph(0).RunCount(), 0);
+    EXPECT_EQ(centred.GetParagraph(0).Properties.Alignment, TDrawingAlignment::Ctr);
+
+    const TDrawingRichString ab = TDrawingRichString::CreateFromRichString(TRichString(u"a\nb"), none, TDrawingAlignment::L);
+    EXPECT_EQ(Lines(ab), (std::vector<std::u16string>{u"a", u"b"}));
+    EXPECT_EQ(ab.GetParagraph(1).RunCount(), 1);
+    EXPECT_TRUE(ab.GetParagraph(1).GetRun(0).Properties.IsEmpty());
+    EXPECT_EQ(ab.GetText(), u"a\nb");
+
+    const TDrawingRichString trailing = TDrawingRichString::CreateFromRichString(TRichString(u"a\n"), none, TDrawingAlignment::L);
+    ASSERT_EQ(trailing.ParagraphCount(), 2);
+    EXPECT_EQ(trailing.GetParagraph(1).RunCount(), 0);
+
+    // A font run starting inside a line splits it there.
+    TFontStyleSet bold;
+    bold.Include(TFontStyle::Bold);
+    const TRichString rich = TRichString::CreateWithRuns(u"hello\nworld", {TRTFRun::Create(2, Font(u"Arial", 240, bold))});
+    const TDrawingRichString split = TDrawingRichString::CreateFromRichString(rich, none, TDrawingAlignment::L);
+    ASSERT_EQ(split.ParagraphCount(), 2);
+    ASSERT_EQ(split.GetParagraph(0).RunCount(), 2);
+    EXPECT_EQ(split.GetParagraph(0).GetRun(0).Text, u"he");
+    EXPECT_EQ(split.GetParagraph(0).GetRun(1).Text, u"llo");
+    const TDrawingTextAttributes& a = split.GetParagraph(0).GetRun(1).Properties.Attributes;
+    EXPECT_EQ(a.Size, 1200);
+    EXPECT_TRUE(a.Bold);
+    EXPECT_EQ(split.GetParagraph(1).GetRun(0).Properties.Latin.GetValue().Typeface, u"Arial");
+
+    // And back: the same text and fonts, with no repeated runs.
+    const TRichString back = split.ToRichString(none, nullptr);
+    EXPECT_EQ(back.Value(), u"hello\nworld");
+    ASSERT_EQ(back.RunCount(), 1);
+    EXPECT_EQ(back.GetRun(0).FirstChar, 2);
+    EXPECT_EQ(back.GetRun(0).Font.Name, u"Arial");
+    EXPECT_EQ(back.GetRun(0).Font.Size, 240);
+    EXPECT_TRUE(back.GetRun(0).Font.Style.Has(TFontStyle::Bold));
+}
+
+TEST(DrawingRichText, ToRichStringThroughTheTheme)
+{
+    TDrawingRichString xy;
+    xy.SetParagraphs({TDrawingTextParagraph::CreateFromText(u"x", {}, {}),
+                      TDrawingTextParagraph::CreateFromText(u"y", {}, {})});
+    const TThemeFontScheme fonts;
+    TDrawingTextContext context;
+    context.Fonts = &fonts;
+    EXPECT_EQ(xy.ToRichString(context, nullptr).RunCount(), 0);
+    const TShapeFont major(2, TDrawingColor::FromRgb(255, 0, 0));
+    const TRichString themed = xy.ToRichString(context, &major);
+    EXPECT_EQ(themed.Value(), u"x\ny");
+    ASSERT_EQ(themed.RunCount(), 1);  // equal fonts are not repeated
+    EXPECT_EQ(themed.GetRun(0).Font.Name, u"Cambria");
+
+    TDrawingTextParagraph own = TDrawingTextParagraph::CreateFromText(u"z", {}, {});
+    own.Runs[0].Properties.Latin = TThemeTextFont::Create(u"+mn-lt", u"", 0, 1);
+    TDrawingRichString z;
+    z.SetParagraphs({own});
+    EXPECT_EQ(z.ToRichString(context, &major).GetRun(0).Font.Name, u"Calibri");
+}

@@ -1,0 +1,225 @@
+// The theme model: colour scheme, built-in theme, fills, lines, fonts and
+// the DrawingML value records.
+#include <gtest/gtest.h>
+
+#include "core/ZuraVezException.h"
+#include "drawingmodel/theme/Theme.h"
+#include "platform/Exception.h"
+
+using namespace zv;
+
+namespace {
+
+int ErrorCode(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const EZuraVezCoreException& e) {
+        return static_cast<int>(e.ErrorCode());
+    }
+    return -1;
+}
+
+TDrawingColor Red() { return TDrawingColor::FromRgb(255, 0, 0); }
+
+} // namespace
+
+TEST(ThemeColorScheme, BuiltInColoursInCellOrderAndIndexChecks)
+{
+    ITheme theme = NewTheme();
+    EXPECT_TRUE(theme->IsDefault());
+    EXPECT_EQ(theme->GetName(), u"Office Theme");
+    const TThemeColorScheme& scheme = *theme->GetElements()->GetColorScheme();
+    EXPECT_EQ(scheme.GetColor(0), TDrawingColor::FromSystem(28));  // window
+    EXPECT_EQ(scheme.GetColor(1), TDrawingColor::FromSystem(30));  // windowText
+    EXPECT_EQ(scheme.GetColor(2), TDrawingColor::FromRgb(0xEE, 0xEC, 0xE1));
+    EXPECT_EQ(scheme.GetColor(3), TDrawingColor::FromRgb(0x1F, 0x49, 0x7D));
+    EXPECT_EQ(scheme.GetColor(11), TDrawingColor::FromRgb(0x80, 0x00, 0x80));
+    EXPECT_EQ(ErrorCode([&] { scheme.GetColor(-1); }), 164);
+    EXPECT_EQ(ErrorCode([&] { scheme.GetColor(12); }), 164);
+    EXPECT_EQ(DefaultThemeColor(12), TDrawingColor::CreateAutomatic());
+
+    TThemeColorScheme& s = *theme->GetElements()->GetColorScheme();
+    EXPECT_EQ(ErrorCode([&] { s.SetColor(4, TDrawingColor::FromTheme(5)); }), 167);
+    EXPECT_EQ(s.GetColor(4), TDrawingColor::FromRgb(0x4F, 0x81, 0xBD));
+    s.SetColors({Red()});
+    EXPECT_EQ(ErrorCode([&] { s.GetColor(1); }), 164);
+}
+
+TEST(ThemeColorScheme, DefaultnessFollowsNameColoursAndVersion)
+{
+    ITheme theme = NewTheme();
+    TThemeColorScheme& scheme = *theme->GetElements()->GetColorScheme();
+    EXPECT_TRUE(scheme.IsDefault());
+    scheme.SetName(u"Office 2013");
+    EXPECT_FALSE(scheme.IsDefault());
+    // Version 124226 marks the built-in theme whatever its colours.
+    scheme.SetColor(4, Red());
+    EXPECT_TRUE(theme->IsDefault());
+    theme->SetThemeVersion(0);
+    EXPECT_FALSE(theme->IsDefault());
+    EXPECT_TRUE(NewThemeFormatScheme()->IsDefault());
+}
+
+TEST(Theme, CloneKeepsNameAndVersionAndIsIndependent)
+{
+    ITheme source = NewTheme();
+    source->SetName(u"Facet");
+    source->SetThemeVersion(153222);
+    ITheme copy = source->Clone();
+    EXPECT_EQ(copy->GetName(), u"Facet");
+    EXPECT_EQ(copy->GetThemeVersion(), 153222);
+    copy->GetElements()->GetColorScheme()->SetColor(4, Red());
+    copy->GetElements()->GetFontScheme()->GetMajorFont().Latin.Typeface = u"Arial";
+    EXPECT_EQ(source->GetElements()->GetColorScheme()->GetColor(4), TDrawingColor::FromRgb(0x4F, 0x81, 0xBD));
+    EXPECT_EQ(source->GetElements()->GetFontScheme()->GetMajorFont().Latin.Typeface, u"Cambria");
+}
+
+TEST(FillStyle, BuiltInFillsAndListDefaultness)
+{
+    EXPECT_EQ(DefaultFillStyle(3)->GetFillType(), TFillStyleType::NoFill);
+    EXPECT_EQ(DefaultBackgroundFillStyle(-1)->GetFillType(), TFillStyleType::NoFill);
+
+    struct Case {
+        std::vector<IFillStyle> Items;
+        bool Default;
+    } cases[] = {
+        {{}, true},
+        {{DefaultFillStyle(0), nullptr, DefaultFillStyle(2)}, true},
+        {{DefaultFillStyle(0), DefaultFillStyle(1), DefaultFillStyle(2), NewNoFill()}, false},
+        {{DefaultFillStyle(0), DefaultFillStyle(2)}, false},
+        {{NewSolidFill(Red())}, false},
+    };
+    for (const Case& c : cases) {
+        TFillStyleList list;
+        for (const IFillStyle& f : c.Items)
+            list.Add(f);
+        EXPECT_EQ(list.IsDefault(false), c.Default) << list.Count();
+    }
+    TFillStyleList list;
+    EXPECT_THROW(list.GetItem(0), EArgumentOutOfRangeException);
+}
+
+TEST(FillStyle, GradientStopsSortAndPlaceholdersResolve)
+{
+    const IFillStyle g = NewGradientFill({}, true, TFlipMode::None,
+                                         {TDrawingGradientStop::Create(Red(), 1), TDrawingGradientStop::Create(Red(), 0),
+                                          TDrawingGradientStop::Create(Red(), 0.35)},
+                                         nullptr);
+    const auto& stops = static_cast<const TGradientFill&>(*g).GetStops();
+    ASSERT_EQ(stops.size(), 3u);
+    EXPECT_EQ(stops[0].Position(), 0);
+    EXPECT_EQ(stops[1].Position(), 0.35);
+    EXPECT_EQ(stops[2].Position(), 1);
+
+    // Without a definition before one with a definition.
+    const IFillStyle withDef = NewGradientFill({}, true, TFlipMode::None, {}, std::make_unique<TDrawingLinearGradient>(true, 90));
+    const IFillStyle bare = NewGradientFill({}, true, TFlipMode::None, {}, nullptr);
+    EXPECT_LT(bare->CompareTo(withDef.get()), 0);
+
+    const IFillStyle accent = NewSolidFill(TDrawingColor::FromTheme(4));
+    EXPECT_TRUE(accent->WithPlaceholderColor(Red())->Equals(*accent));
+
+    const IFillStyle styled = DefaultFillStyle(1)->WithPlaceholderColor(Red());
+    const auto& styledStops = static_cast<const TGradientFill&>(*styled).GetStops();
+    ASSERT_EQ(styledStops.size(), 3u);
+    for (const TDrawingGradientStop& s : styledStops) {
+        EXPECT_EQ(s.Color().GetColorType(), TDrawingColorType::RGB);
+        const auto t = s.Color().GetColorTransforms();
+        ASSERT_EQ(t.size(), 2u);
+        EXPECT_EQ(t[0].Kind, TColorTransformKind::Tint);
+        EXPECT_EQ(t[1].Kind, TColorTransformKind::SatMod);
+    }
+    EXPECT_EQ(styledStops[0].Color().GetColorTransforms()[0].Value, 0.5);
+}
+
+TEST(LineStyle, NullablePropertiesDefaultsAndOrdering)
+{
+    EXPECT_TRUE(NewLineStyle(nullptr)->Width.IsNull());
+    const ILineStyle none = DefaultLineStyle(3);
+    EXPECT_EQ(none->Fill->GetFillType(), TFillStyleType::NoFill);
+    EXPECT_EQ(none->Width.GetValue(), 0);
+    EXPECT_TRUE(none->Cap.IsNull());
+
+    EXPECT_EQ(NewLineStyle(nullptr)->GetStyledFill(Red()), nullptr);
+    const IFillStyle blue = DefaultLineStyle(0)->GetStyledFill(TDrawingColor::FromRgb(0, 0, 255));
+    const TDrawingColor c = static_cast<const TSolidFill&>(*blue).GetColor();
+    EXPECT_EQ(c.GetRgb() & 0xFFFFFF, 0x0000FF);
+    ASSERT_EQ(c.GetColorTransforms().size(), 2u);
+    EXPECT_EQ(c.GetColorTransforms()[0].Value, 0.95);
+    EXPECT_EQ(c.GetColorTransforms()[1].Value, 1.05);
+
+    const IFillStyle fill = NewSolidFill(Red());
+    auto a = NewLineStyleFull(fill, 100, {}, {}, {}, {}, {}, {}, {}, {u"<a:extLst/>"});
+    auto b = NewLineStyleFull(fill, 100, {}, {}, {}, {}, {}, {}, {}, {u"<a:custDash/>"});
+    EXPECT_FALSE(a->Equals(*b));
+    EXPECT_GT(NewLineStyleWithWidth(fill, 1)->CompareTo(NewLineStyle(fill).get()), 0);
+    EXPECT_GT(NewLineStyle(nullptr)->CompareTo(NewLineStyle(fill).get()), 0);
+
+    const ILineStyle clone = a->Clone();
+    EXPECT_NE(clone->Fill.get(), a->Fill.get());
+    EXPECT_TRUE(clone->Equals(*a));
+}
+
+TEST(ThemeFonts, ThemeFontNamesResolve)
+{
+    const IThemeFontScheme fonts = NewThemeFontScheme();
+    const struct {
+        const char16_t* Name;
+        const char16_t* Typeface;
+    } cases[] = {
+        {u"+mj-lt", u"Cambria"}, {u"+mn-lt", u"Calibri"}, {u"+mn-ea", u""},   {u"+mj-", u"+mj-"},
+        {u"+mj-xx", u"+mj-xx"},  {u"Arial", u"Arial"},     {u"+MJ-lt", u"+MJ-lt"}, {u"", u""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ResolveThemeFontName(c.Name, fonts.get()), c.Typeface) << std::string(c.Name, c.Name + 6);
+    EXPECT_EQ(NewShapeFont(2, Red())->FontIndex, 2);
+}
+
+TEST(ThemeFonts, ScriptFontsAndDefaultness)
+{
+    TThemeFont font;
+    font.SetScriptFont(u"Jpan", u"A");
+    font.SetScriptFont(u"Jpan", u"B");
+    EXPECT_EQ(font.GetScripts(), std::vector<std::u16string>{u"Jpan"});
+    EXPECT_EQ(font.GetScriptFont(u"Jpan"), u"B");
+    font.SetScriptFont(u"Jpan", u"");
+    EXPECT_TRUE(font.GetScripts().empty());
+
+    const IThemeFontScheme scheme = NewThemeFontScheme();
+    scheme->SetMinorFont(std::make_unique<TThemeFont>(TThemeTextFont::Create(u"Calibri", u"", 0, 1),
+                                                      TThemeTextFont::Create(u"", u"", 0, 1),
+                                                      TThemeTextFont::Create(u"", u"", 0, 1)));
+    EXPECT_TRUE(scheme->IsDefault());
+    scheme->GetMajorFont().SetScriptFont(u"Arab", u"Arial");
+    EXPECT_FALSE(scheme->IsDefault());
+    scheme->SetMajorFont(nullptr);
+    EXPECT_EQ(scheme->GetMajorFont().Latin.Typeface, u"Cambria");
+    EXPECT_EQ(scheme->GetMajorFont().GetScripts().size(), 30u);
+}
+
+TEST(DrawingValues, NullablesStopsAndCoordinates)
+{
+    Nullable<int32_t> null;
+    EXPECT_TRUE(null.IsNull());
+    EXPECT_EQ(null.GetValueOrDefault(), 0);
+    EXPECT_THROW(null.GetValue(), Exception);
+    EXPECT_TRUE(null == Nullable<int32_t>());
+    EXPECT_FALSE(null == Nullable<int32_t>(0));
+    EXPECT_LT(null.CompareTo(0), 0);
+
+    EXPECT_NO_THROW(TDrawingGradientStop::Create(Red(), 1));
+    EXPECT_EQ(ErrorCode([] { TDrawingGradientStop::Create(Red(), 1.0000001); }), 5);
+    EXPECT_EQ(ErrorCode([] { TDrawingGradientStop::Create(Red(), -0.1); }), 5);
+    EXPECT_EQ(ErrorCode([] { TDrawingGradientStop::Create(Red(), std::nan("")); }), 5);
+
+    EXPECT_EQ(TDrawingCoordinate::FromCm(2.5).Value(), 900000);
+    EXPECT_EQ(TDrawingCoordinate::FromInches(1).Value(), 914400);
+    EXPECT_EQ(TDrawingCoordinate::FromUnits(TDrawingUnit::Emu, 0.5).Value(), 0);  // ties to even
+    EXPECT_EQ(TDrawingCoordinate::FromPixels(96).Value(), 914400);
+    EXPECT_DOUBLE_EQ(TDrawingCoordinate(914400).ToPixels(), 96);
+    EXPECT_EQ(TDrawingCoordinate::FromPoints(1e300).Value(), INT64_MAX);
+    const TDrawingRelativeRect r = TDrawingRelativeRect::Create(0.5, -0.8, 0.5, 1.8);
+    EXPECT_EQ(r.Width(), 0);
+    EXPECT_DOUBLE_EQ(r.Height(), 2.6);
+}
