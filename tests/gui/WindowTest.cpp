@@ -216,6 +216,7 @@ TEST_F(Window, OpensWithTheCaptionSizeFontsAndOnlyTheMatrixChoice)
         EXPECT_FALSE(W(*window, *hidden)->isVisible()) << zv::Utf16ToUtf8(hidden->Name());
 
     const QImage image = window->grab().toImage();
+    image.save(QStringLiteral(ZV_BINARY_DIR "/gui-window-start.png"));
     EXPECT_EQ(Pixel(image, 470, 127), QColor(255, 255, 250));
     EXPECT_EQ(Pixel(image, 440, 40), QColor(240, 244, 255));
 }
