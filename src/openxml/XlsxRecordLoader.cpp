@@ -183,6 +183,42 @@ void PutWord(std::vector<uint8_t>& body, size_t at, int32_t value)
 
 int32_t ClampWord(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, 0, 0xFFFF)); }
 
+// The codes of the horizontal and vertical alignments; -1 for an absent or
+// unknown name, which leaves the default.
+int HAlignmentCode(int32_t token)
+{
+    switch (token) {
+    case xn::general: return 0;
+    case xn::left: return 1;
+    case xn::center: return 2;
+    case xn::right: return 3;
+    case xn::fill: return 4;
+    case xn::justify: return 5;
+    case xn::centerContinuous: return 6;
+    case xn::distributed: return 7;
+    default: return -1;
+    }
+}
+
+int VAlignmentCode(int32_t token)
+{
+    switch (token) {
+    case xn::top: return 0;
+    case xn::center: return 1;
+    case xn::bottom: return 2;
+    case xn::justify: return 3;
+    case xn::distributed: return 4;
+    default: return -1;
+    }
+}
+
+template <class T>
+void SetAlignment(T& field, int code)
+{
+    if (code >= 0)
+        field = static_cast<T>(code);
+}
+
 } // namespace
 
 // --- Loader -----------------------------------------------------------------------
@@ -744,25 +780,8 @@ TRecordPtr<TDXFRecord> TXlsxRecordLoader::ReadDxf()
         } else if (local == u"alignment") {
             TDxfAlignment& a = dxf->Alignment;
             TDxfAlignmentGiven& g = dxf->AlignmentGiven;
-            switch (XmlNameToken(reader_.GetAttribute(u"horizontal"))) {
-            case xn::general: a.HAlignment = 0; break;
-            case xn::left: a.HAlignment = 1; break;
-            case xn::center: a.HAlignment = 2; break;
-            case xn::right: a.HAlignment = 3; break;
-            case xn::fill: a.HAlignment = 4; break;
-            case xn::justify: a.HAlignment = 5; break;
-            case xn::centerContinuous: a.HAlignment = 6; break;
-            case xn::distributed: a.HAlignment = 7; break;
-            default: break;
-            }
-            switch (XmlNameToken(reader_.GetAttribute(u"vertical"))) {
-            case xn::top: a.VAlignment = 0; break;
-            case xn::center: a.VAlignment = 1; break;
-            case xn::bottom: a.VAlignment = 2; break;
-            case xn::justify: a.VAlignment = 3; break;
-            case xn::distributed: a.VAlignment = 4; break;
-            default: break;
-            }
+            SetAlignment(a.HAlignment, HAlignmentCode(XmlNameToken(reader_.GetAttribute(u"horizontal"))));
+            SetAlignment(a.VAlignment, VAlignmentCode(XmlNameToken(reader_.GetAttribute(u"vertical"))));
             g.HAlignment = reader_.HasAttribute(u"horizontal");
             g.VAlignment = reader_.HasAttribute(u"vertical");
             g.Rotation = reader_.HasAttribute(u"textRotation");
@@ -872,25 +891,8 @@ void TXlsxRecordLoader::ReadXfList(TWorkbookGlobals& globals, bool isStyle)
             while (!reader_.AtEndTag(xfRaw)) {
                 switch (reader_.TagToken()) {
                 case xn::alignment: {
-                    switch (XmlNameToken(reader_.GetAttribute(u"horizontal"))) {
-                    case xn::general: v.HAlignment = 0; break;
-                    case xn::left: v.HAlignment = 1; break;
-                    case xn::center: v.HAlignment = 2; break;
-                    case xn::right: v.HAlignment = 3; break;
-                    case xn::fill: v.HAlignment = 4; break;
-                    case xn::justify: v.HAlignment = 5; break;
-                    case xn::centerContinuous: v.HAlignment = 6; break;
-                    case xn::distributed: v.HAlignment = 7; break;
-                    default: break;
-                    }
-                    switch (XmlNameToken(reader_.GetAttribute(u"vertical"))) {
-                    case xn::top: v.VAlignment = 0; break;
-                    case xn::center: v.VAlignment = 1; break;
-                    case xn::bottom: v.VAlignment = 2; break;
-                    case xn::justify: v.VAlignment = 3; break;
-                    case xn::distributed: v.VAlignment = 4; break;
-                    default: break;
-                    }
+                    SetAlignment(v.HAlignment, HAlignmentCode(XmlNameToken(reader_.GetAttribute(u"horizontal"))));
+                    SetAlignment(v.VAlignment, VAlignmentCode(XmlNameToken(reader_.GetAttribute(u"vertical"))));
                     v.Rotation = static_cast<uint8_t>(reader_.GetAttributeAsInt(u"textRotation", 0));
                     v.WrapText = reader_.GetAttributeAsBool(u"wrapText", false);
                     v.Indent = static_cast<uint8_t>(std::clamp(reader_.GetAttributeAsInt(u"indent", 0), 0, 255));
