@@ -1,4 +1,5 @@
 #include "biff/Xls2_4RecordLoader.h"
+#include "biff/BiffLimits.h"
 
 #include "biff/BiffByteSource.h"
 #include "biff/BiffRecordError.h"
@@ -235,7 +236,8 @@ void TXls2_4RecordLoader::ReadBiff2CellAddress(TRCX& rcx) const
     if ((r.U8At(4) & 0x3F) == 63 && lastIxfe_ > 0)
         xf = lastIxfe_ + 2;
     rcx.XF = MapXF(xf);
-    if (rcx.Col > MaxColumn())
+    // BIFF2-4 address columns A..IV: a cell beyond is damaged.
+    if (rcx.Col > Biff8MaxColumn)
         RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
 }
 

@@ -1,4 +1,5 @@
 #include "biff/Xls95RecordLoader.h"
+#include "biff/BiffLimits.h"
 
 #include "biff/BiffByteSource.h"
 #include "biff/BiffRecordError.h"
@@ -190,7 +191,8 @@ void TXls95RecordLoader::ReadCellAddress(TRCX& rcx) const
     rcx.Row = r.U16At(0);
     rcx.Col = r.U16At(2);
     rcx.XF = MapXF(r.U16At(4));
-    if (rcx.Col > MaxColumn())
+    // BIFF5/7 addresses columns A..IV as BIFF8 does: a cell beyond is damaged.
+    if (rcx.Col > Biff8MaxColumn)
         RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
 }
 
