@@ -15,9 +15,12 @@
 #include "drawing/officeart/ShapeRecords.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
 #include "drawing/sheetdrawing/DrawingPictures.h"
+#include "model/ConditionalFormatDXF.h"
+#include "model/DXFRecord.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
 #include "platform/Utf.h"
+#include "openxml/XlsxConditionalFormats.h"
 #include "workbook/ExcelFile.h"
 #include "workbook/XlsFile.h"
 
@@ -318,6 +321,120 @@ void DumpFormulas(TExcelFile& wb, int32_t sheet, std::string& out)
     }
 }
 
+std::u16string CfKindText(const zv::TConditionalFormatRuleDXF& rule)
+{
+    std::u16string text(zv::CfRuleKindName(rule.Kind));
+    switch (rule.Kind) {
+    case zv::CfCellIs: text += u':'; text += zv::CfOperatorName(rule.Operator); break;
+    case zv::CfTimePeriod: text += u':'; text += zv::CfTimePeriodName(rule.TimePeriod); break;
+    case zv::CfIconSet:
+        if (rule.IconSet) {
+            text += u':';
+            text += zv::IconSetName(rule.IconSet->IconSet);
+        }
+        break;
+    case zv::CfTop10: {
+        const std::string rank = std::to_string(rule.Rank);
+        text += rule.Bottom ? u":bottom" : u":top";
+        text += std::u16string(rank.begin(), rank.end());
+        if (rule.Percent)
+            text += u'%';
+        break;
+    }
+    case zv::CfAboveAverage: {
+        text += rule.BelowAverage ? u":below" : u":above";
+        if (rule.EqualAverage)
+            text += u",equal";
+        if (rule.StdDev != 0) {
+            const std::string dev = std::to_string(rule.StdDev);
+            text += u",stdDev=" + std::u16string(dev.begin(), dev.end());
+        }
+        break;
+    }
+    default: break;
+    }
+    return text;
+}
+
+std::u16string CfValuesText(const zv::TConditionalFormatValueListDXF& values)
+{
+    std::u16string text;
+    for (int32_t i = 0; i < values.Count(); ++i) {
+        const zv::TConditionalFormatValueObjectDXF& v = values.GetItem(i);
+        if (i > 0)
+            text += u';';
+        text += zv::CfvoTypeName(v.Kind);
+        if (!v.Formula.empty())
+            text += u'=' + v.Formula;
+    }
+    return text;
+}
+
+std::u16string CfFormulasText(const zv::TConditionalFormatRuleDXF& rule)
+{
+    if (rule.ColorScale)
+        return CfValuesText(rule.ColorScale->Values);
+    if (rule.DataBar)
+        return CfValuesText(rule.DataBar->Values);
+    if (rule.IconSet)
+        return CfValuesText(rule.IconSet->Values);
+    std::u16string text = rule.Formula1;
+    if (!rule.Formula2.empty())
+        text += u';' + rule.Formula2;
+    return text;
+}
+
+// The parts a differential format gives, "-" without one.
+std::string CfDxfText(const zv::TWorkbook& book, int32_t index)
+{
+    if (index < 0 || index >= book.Globals->DXFs.Count())
+        return "-";
+    const zv::TDXFRecord& dxf = *book.Globals->DXFs.GetDXF(index);
+    const zv::TDxfAlignmentGiven& a = dxf.AlignmentGiven;
+    const bool alignment = a.HAlignment || a.VAlignment || a.Rotation || a.WrapText || a.Indent || a.JustifyLast ||
+                           a.ShrinkToFit || a.ReadingOrder || a.RelativeIndent;
+    const std::pair<bool, const char*> parts[] = {
+        {dxf.FontOptions.Present, "font"},         {dxf.NumberFormat != nullptr, "numFmt"},
+        {!dxf.FillOptions.IsEmpty(), "fill"},      {alignment, "alignment"},
+        {dxf.BorderOptions.Present, "border"},     {dxf.LockedGiven || dxf.HiddenGiven, "protection"}};
+    std::string text;
+    for (const auto& [present, name] : parts) {
+        if (!present)
+            continue;
+        if (!text.empty())
+            text += '+';
+        text += name;
+    }
+    return text.empty() ? "none" : text;
+}
+
+// cf<TAB>sheet<TAB>ranges<TAB>kind<TAB>formulas<TAB>dxf: each rule of each
+// conditional format in load order; the formulas of a colour scale, data
+// bar or icon set are its thresholds.
+void DumpConditionalFormats(TExcelFile& wb, int32_t sheet, std::string& out)
+{
+    auto* xls = dynamic_cast<zv::TXlsFile*>(&wb);
+    if (!xls)
+        return;
+    const zv::TWorkbook& book = xls->Workbook();
+    const zv::TSheet* model = book.Sheets->GetSheet(sheet - 1);
+    if (!model->ConditionalFormats)
+        return;
+    const std::u16string name = wb.GetSheetName(sheet);
+    for (int32_t i = 0; i < model->ConditionalFormats->Count(); ++i) {
+        const zv::TConditionalFormatDXF& format = model->ConditionalFormats->GetItem(i);
+        std::u16string ranges;
+        for (const zv::TXlsCellRange& r : format.Ranges()) {
+            if (!ranges.empty())
+                ranges += u' ';
+            ranges += RangeText(r.Top + 1, r.Left + 1, r.Bottom + 1, r.Right + 1);
+        }
+        for (const zv::TConditionalFormatRuleDXF& rule : format.Rules)
+            TDumpLine(out, "cf", name) << ranges << CfKindText(rule) << CfFormulasText(rule)
+                                       << std::string_view(CfDxfText(book, rule.DxfIndex));
+    }
+}
+
 const char* PictureKindName(zv::TXlsImgType kind)
 {
     static const char* const names[] = {"emf", "wmf", "jpeg", "png", "bmp", "pict", "tiff", "gif", "unknown"};
@@ -409,7 +526,8 @@ using TSheetSection = void (*)(TExcelFile&, int32_t sheet, std::string&);
 constexpr TWorkbookSection WorkbookSections[] = {DumpFileFacts, DumpSheetList, DumpActiveSheet, DumpOptions,
                                                  DumpProtection};
 constexpr TSheetSection SheetSections[] = {DumpDefaults, DumpMerged,   DumpColumnWidths,   DumpRowHeights,
-                                           DumpPictures, DumpFormulas, DumpSheetProtection};
+                                           DumpPictures, DumpFormulas, DumpSheetProtection,
+                                           DumpConditionalFormats};
 
 // Makes a sheet active for the sheet sections and the first one active again
 // afterwards, also when a section raises.

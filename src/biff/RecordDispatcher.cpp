@@ -46,6 +46,10 @@ void RecordDispatcher::EndSection()
 
 void RecordDispatcher::FinishSheet()
 {
+    if (info_.ConditionalFormats) {
+        info_.ConditionalFormats->Finish();
+        info_.ConditionalFormats.reset();
+    }
     if (!info_.SeriesData)
         return;
     auto* chart = dynamic_cast<TZvChart*>(sheet_);
@@ -321,6 +325,29 @@ void RecordDispatcher::AddSeriesIndex(TRecordPtr<TChartSIIndexRecord> record)
         return;
     }
     AddSheetRecord(std::move(record));
+}
+
+void RecordDispatcher::AddConditionalFormatRecord(int32_t id, TByteSpan body)
+{
+    TSheet& sheet = Sheet();
+    if (!info_.ConditionalFormats) {
+        if (id == biff::IdCF || id == biff::IdCF12)
+            RaiseXlsAdapterError(XlsErr::InvalidConditionalFormat);
+        if (!sheet.ConditionalFormats)
+            sheet.ConditionalFormats = std::make_unique<TConditionalFormatDXFList>();
+        FormulaContext();
+        info_.ConditionalFormats = std::make_unique<TXlsConditionalFormatLoader>(
+            *sheet.ConditionalFormats, globals_,
+            TCfFormulaContext{formulaNames_.get(), formulaNames_.get(), formulaContext_.Cache.get()});
+    }
+    TXlsConditionalFormatLoader& loader = *info_.ConditionalFormats;
+    switch (id) {
+    case biff::IdCondFmt: loader.AddCondFmt(body, 0); break;
+    case biff::IdCondFmt12: loader.AddCondFmt(body, 12); break;
+    case biff::IdCF: loader.AddCF(body); break;
+    case biff::IdCF12: loader.AddCF12(body); break;
+    default: loader.AddCFEx(body); break;
+    }
 }
 
 void RecordDispatcher::AddDrawingRecord(TRecordPtr<TBaseRecord> record)

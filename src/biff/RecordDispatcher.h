@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "biff/ChartSeries.h"
+#include "biff/ConditionalFormatRecords.h"
 #include "core/ZuraVezObject.h"
 #include "formulas/FormulaRecord.h"
 #include "model/CellRecords.h"
@@ -44,6 +45,8 @@ struct TLoaderInfo {
     int32_t LastRecordId = 0;
     // A chart sheet's series data until the section ends.
     std::unique_ptr<TSeriesData> SeriesData;
+    // The sheet's conditional formats until the section ends.
+    std::unique_ptr<TXlsConditionalFormatLoader> ConditionalFormats;
 };
 
 class RecordDispatcher : public TZuraVezObject {
@@ -63,7 +66,8 @@ public:
     // section state; the previous one is kept until EndSection.
     void BeginSection(TSheet& sheet);
     void EndSection();
-    // Completes what the section collected: a chart's series data.
+    // Completes what the section collected: a chart's series data, the
+    // conditional formats.
     void FinishSheet();
 
     TSheet* CurrentSheet() const { return sheet_; }
@@ -142,6 +146,9 @@ public:
     void SetIntl();
     // A chart sheet's SIINDEX joins its series data; elsewhere it is kept.
     void AddSeriesIndex(TRecordPtr<TChartSIIndexRecord> record);
+    // CONDFMT, CONDFMT12, CF, CF12 and CFEX of the current sheet; a CF or
+    // CF12 before any of the others: XlsErr 33.
+    void AddConditionalFormatRecord(int32_t id, TByteSpan body);
     // Drawing records and the records that belong to them (OBJ, TXO, an
     // embedded chart's substream), in file order.
     void AddDrawingRecord(TRecordPtr<TBaseRecord> record);

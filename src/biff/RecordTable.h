@@ -143,8 +143,8 @@
     N(0x01AD, u"QSI", Other) \
     R(0x01AE, SupBook, u"SUPBOOK", Other) \
     N(0x01AF, u"PROT4REV", Other) \
-    N(0x01B0, u"CONDFMT", Other) \
-    N(0x01B1, u"CF", Other) \
+    R(0x01B0, CondFmt, u"CONDFMT", Other) \
+    R(0x01B1, CF, u"CF", Other) \
     N(0x01B2, u"DVAL", Other) \
     N(0x01B5, u"DCONBIN", Other) \
     R(0x01B6, Txo, u"TXO", Other) \
@@ -213,9 +213,9 @@
     N(0x0876, u"DCONN", Other) \
     N(0x0877, u"LIST12", Other) \
     N(0x0878, u"FEAT12", Other) \
-    N(0x0879, u"CONDFMT12", Other) \
-    N(0x087A, u"CF12", Other) \
-    N(0x087B, u"CFEX", Other) \
+    R(0x0879, CondFmt12, u"CONDFMT12", Other) \
+    R(0x087A, CF12, u"CF12", Other) \
+    R(0x087B, CFEx, u"CFEX", Other) \
     R(0x087C, XFCrc, u"XFCRC", Other) \
     R(0x087D, XFExt, u"XFEXT", Other) \
     N(0x087E, u"AUTOFILTER12", Other) \

@@ -395,6 +395,16 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
             return;
         }
         break;
+    case IdCondFmt:
+    case IdCondFmt12:
+    case IdCF:
+    case IdCF12:
+    case IdCFEx:
+        if (inSheet) {
+            dispatcher_.AddConditionalFormatRecord(id, JoinPieces(reader_.Pieces()));
+            return;
+        }
+        break;
     case IdCrtLayout12A:
         if (inSheet)
             dispatcher_.AddSheetRecord(CreateChained<TCrtLayout12ARecord>());

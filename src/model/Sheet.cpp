@@ -96,7 +96,7 @@ void TSheet::CreateContentMembers(bool macroCells)
     CustomViews = NewList();
     RRSortRecords = NewList();
     MergedCells = std::make_unique<TMergedCellList>();
-    ConditionalFormats = NewList();
+    ConditionalFormats = std::make_unique<TConditionalFormatDXFList>();
     HyperLinks = NewList();
     DataValidations = NewList();
     ExtraRecords = NewList();
@@ -209,7 +209,7 @@ void TSheet::CopyTo(TSheet& dest, TSheetInfo* info, bool full) const
         } else {
             dest.MergedCells.reset();
         }
-        dest.ConditionalFormats = CopyList(ConditionalFormats, info);
+        dest.ConditionalFormats = ConditionalFormats ? ConditionalFormats->Clone() : nullptr;
         dest.HyperLinks = CopyList(HyperLinks, info);
         dest.DataValidations = CopyList(DataValidations, info);
         dest.ExtraRecords = CopyList(ExtraRecords, info);

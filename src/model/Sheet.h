@@ -9,6 +9,7 @@
 
 #include "model/CellList.h"
 #include "model/ColInfoList.h"
+#include "model/ConditionalFormatDXF.h"
 #include "model/MergedCellList.h"
 #include "model/RecordList.h"
 #include "model/Section.h"
@@ -171,7 +172,7 @@ public:
     std::unique_ptr<TMiscRecordList> QueryTables;
     std::unique_ptr<TMiscRecordList> XlsxQueryTables;
     TRecordPtr<TxBaseRecord> Phonetic;
-    std::unique_ptr<TMiscRecordList> ConditionalFormats;
+    std::unique_ptr<TConditionalFormatDXFList> ConditionalFormats;
     std::unique_ptr<TMiscRecordList> HyperLinks;
     std::unique_ptr<TMiscRecordList> DataValidations;
     TRecordPtr<TxBaseRecord> CodeName;

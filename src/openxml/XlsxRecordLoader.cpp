@@ -22,6 +22,7 @@
 #include "model/WorkbookGlobals.h"
 #include "openxml/FutureStorage.h"
 #include "openxml/OpenXmlReader.h"
+#include "openxml/XlsxConditionalFormats.h"
 #include "openxml/XlsxRichText.h"
 #include "openxml/XlsxThemeReader.h"
 #include "openxml/XmlNames.h"
@@ -1094,6 +1095,16 @@ void TXlsxRecordLoader::ReadWorksheetElement(TWorkbook& workbook, TSheet& sheet)
         case xn::cols: ReadCols(sheet); break;
         case xn::mergeCells: ReadMergeCells(sheet); break;
         case xn::hyperlinks: ReadHyperlinks(sheet); break;
+        case xn::conditionalFormatting:
+            TXlsxConditionalFormatReader(reader_, workbook, [this] { return ReadDxf(); })
+                .ReadConditionalFormatting(sheet, false);
+            break;
+        case xn::extLst:
+            TXlsxConditionalFormatReader(reader_, workbook, [this] { return ReadDxf(); })
+                .ReadSheetExtLst(sheet, [&sheet](std::u16string xml) {
+                    sheet.OtherRecords->Add(TFutureStorageRecord::Create(std::move(xml)));
+                });
+            break;
         case xn::cellWatches:
         case xn::customProperties:
         case xn::customSheetViews:

@@ -1,0 +1,153 @@
+#pragma once
+// Conditional formats as the loaders read them: per sheet, a list of
+// conditional formats, each a set of cell ranges with its rules. A rule
+// names its formatting by the index of a differential format of the
+// workbook; colour scales, data bars and icon sets carry their thresholds.
+// Formulas are kept as text (without "="), relative to the first cell of the
+// format, the way the file shows them.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/ExcelColor.h"
+#include "core/XlsCellRange.h"
+#include "model/ConditionalFormat.h"
+
+namespace zv {
+
+class TDXFRecordList;
+
+// A threshold: a cfvo of the Open XML form, a CFVO of the binary one.
+struct TConditionalFormatValueObjectDXF {
+    bool GreaterOrEqual = false;
+    int32_t Kind = CfvoNum;
+    std::u16string Formula;  // empty: none
+    bool RefersToOtherSheets = false;
+};
+
+class TConditionalFormatValueListDXF {
+public:
+    void Add(TConditionalFormatValueObjectDXF value) { items_.push_back(std::move(value)); }
+    int32_t Count() const { return static_cast<int32_t>(items_.size()); }
+    // Outside the list: "Index out of bounds".
+    const TConditionalFormatValueObjectDXF& GetItem(int32_t index) const;
+    TConditionalFormatValueObjectDXF& GetItem(int32_t index);
+    // This list's values are replaced by the other's, which is left empty.
+    void MoveFrom(TConditionalFormatValueListDXF& other);
+
+private:
+    std::vector<TConditionalFormatValueObjectDXF> items_;
+};
+
+struct TConditionalFormatDefColorScaleDXF {
+    TConditionalFormatValueListDXF Values;
+    TConditionalFormatColorList Colors;  // the n-th colour goes with the n-th value
+};
+
+struct TConditionalFormatDefDataBarDXF {
+    TConditionalFormatValueListDXF Values;  // minimum, then maximum
+    TDataBarColors Colors;
+    int32_t MaxLength = 90;
+    int32_t MinLength = 10;
+    bool ShowValue = true;
+    bool Border = false;
+    bool Gradient = true;
+    int32_t Direction = 0;
+    bool NegativeBarColorSameAsPositive = false;
+    bool NegativeBorderColorSameAsPositive = true;
+    int32_t AxisPosition = 0;
+};
+
+struct TConditionalFormatDefIconSetDXF {
+    TConditionalFormatValueListDXF Values;  // one per icon boundary
+    int32_t IconSet = 0;
+    std::vector<TConditionalFormatCustomIconDef> CustomIcons;
+    bool Reverse = false;
+    bool ShowValue = true;
+};
+
+// "expression" 0 .. "aboveAverage" 17 (the cfRule type names); -1 unknown.
+int32_t CfRuleKindFromName(std::u16string_view name);
+// The name of a kind; "?" outside 0..17.
+std::u16string_view CfRuleKindName(int32_t kind);
+
+struct TConditionalFormatRuleDXF {
+    bool RefersToOtherSheets = false;
+    int32_t Kind = CfExpression;
+    int32_t DxfIndex = -1;
+    int32_t Priority = 0;
+    bool StopIfTrue = false;
+    std::optional<TConditionalFormatDefDataBarDXF> DataBar;
+    std::optional<TConditionalFormatDefIconSetDXF> IconSet;
+    std::optional<TConditionalFormatDefColorScaleDXF> ColorScale;
+    std::u16string Formula1;  // empty: none
+    std::u16string Formula2;
+    int32_t Operator = 0;  // kind 1: 1 between .. 8 lessThanOrEqual
+    bool Bottom = false;
+    bool Percent = false;
+    int32_t Rank = 0;
+    int32_t TimePeriod = -1;
+    bool BelowAverage = false;
+    bool EqualAverage = false;
+    int32_t StdDev = 0;
+    // Links a main-part rule to its extension rule.
+    std::u16string Id;
+};
+
+// One conditional format: its rules apply to its ranges (0-based).
+class TConditionalFormatDXF {
+public:
+    TConditionalFormatDXF(bool pivot, std::vector<TXlsCellRange> ranges, std::vector<TConditionalFormatRuleDXF> rules);
+
+    const std::vector<TXlsCellRange>& Ranges() const { return ranges_; }
+    // The smallest range holding every range; the null range without ranges.
+    const TXlsCellRange& Bounds() const { return bounds_; }
+    void UpdateBounds();
+    // The public form: the rules' classes by kind (XlsErr 33 for a kind
+    // outside 0..17), 1-based ranges, the differential formats from the list.
+    TConditionalFormat ToConditionalFormat(const TDXFRecordList* dxfs) const;
+
+    bool Pivot;
+    std::vector<TConditionalFormatRuleDXF> Rules;
+
+private:
+    std::vector<TXlsCellRange> ranges_;
+    TXlsCellRange bounds_;
+};
+
+class TConditionalFormatDXFList {
+public:
+    int32_t Count() const { return static_cast<int32_t>(items_.size()); }
+    // Outside the list: "Index out of bounds".
+    TConditionalFormatDXF& GetItem(int32_t index) const;
+    // Returns its index.
+    int32_t Add(std::unique_ptr<TConditionalFormatDXF> format);
+    int32_t AddFromRules(bool pivot, std::vector<TConditionalFormatRuleDXF> rules, std::vector<TXlsCellRange> ranges);
+    // Enters the last format's rules that have an id; a later rule with the
+    // same id (ignoring case) replaces an earlier one.
+    void RegisterLastRuleIds();
+    // Extension rules whose id names a main rule are merged into it; the
+    // others form a new conditional format.
+    void MergeExtensionRules(bool pivot, std::vector<TConditionalFormatRuleDXF> rules,
+                             std::vector<TXlsCellRange> ranges);
+    void FreeRuleIds() { ruleIds_.clear(); }
+    std::unique_ptr<TConditionalFormatDXFList> Clone() const;
+
+    bool Changed = true;
+
+private:
+    struct TRuleRef {
+        int32_t Format;
+        int32_t Rule;
+    };
+    std::vector<std::unique_ptr<TConditionalFormatDXF>> items_;
+    std::unordered_map<std::u16string, TRuleRef> ruleIds_;  // keys upper-cased
+};
+
+// Merges an extension rule into the main rule when both are of one kind.
+void MergeExtensionRule(TConditionalFormatRuleDXF& main, TConditionalFormatRuleDXF& ext);
+
+} // namespace zv
