@@ -21,6 +21,8 @@
 namespace zv {
 
 class IFormulaGlobals;
+class TByteReader;
+class TFormatRecordList;
 class IFormulaNameList;
 class TFunctionCache;
 class TWorkbookGlobals;

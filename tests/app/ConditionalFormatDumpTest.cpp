@@ -1,0 +1,99 @@
+// The cf lines of the workbook dump against the conditional formats read
+// from the files' XML by an independent script (tests/data/condfmt: the
+// .xlsx files as they are, the .xls files through LibreOffice's conversion);
+// differences.tsv lists where the two must differ, and why.
+#include <gtest/gtest.h>
+
+#include "TestData.h"
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/WorkbookDump.h"
+#include "platform/Utf.h"
+#include "workbook/XlsFile.h"
+
+namespace {
+
+std::vector<std::string> ReadLines(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in) << "missing " << path;
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> Split(const std::string& line)
+{
+    std::vector<std::string> fields;
+    std::istringstream in(line);
+    for (std::string field; std::getline(in, field, '\t');)
+        fields.push_back(field);
+    if (!line.empty() && line.back() == '\t')
+        fields.emplace_back();
+    return fields;
+}
+
+std::string Join(const std::vector<std::string>& fields)
+{
+    std::string line;
+    for (size_t i = 0; i < fields.size(); ++i)
+        line += (i ? "\t" : "") + fields[i];
+    return line;
+}
+
+// The expected lines with the listed differences applied: a row
+// file, line (1-based), field (1-based), expected value, our value, reason.
+std::vector<std::string> Expected(const std::string& file)
+{
+    std::vector<std::string> lines = ReadLines(zvtest::TestData("condfmt/" + file + ".cf.txt"));
+    for (const std::string& row : ReadLines(zvtest::TestData("condfmt/differences.tsv"))) {
+        const std::vector<std::string> d = Split(row);
+        if (d.size() < 6 || d[0] != file)
+            continue;
+        const size_t line = std::stoul(d[1]) - 1;
+        const size_t field = std::stoul(d[2]) - 1;
+        EXPECT_LT(line, lines.size()) << row;
+        if (line >= lines.size())
+            continue;
+        std::vector<std::string> fields = Split(lines[line]);
+        EXPECT_LT(field, fields.size()) << row;
+        if (field >= fields.size())
+            continue;
+        EXPECT_EQ(fields[field], d[3]) << "stale difference: " << row;
+        fields[field] = d[4];
+        lines[line] = Join(fields);
+    }
+    return lines;
+}
+
+std::vector<std::string> OurLines(const std::string& path)
+{
+    zv::TXlsFile workbook;
+    workbook.Open(zv::Utf8ToUtf16(zvtest::TestData(path)));
+    std::istringstream dump(vf::DumpWorkbook(workbook, {}));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(dump, line);)
+        if (line.rfind("cf\t", 0) == 0)
+            lines.push_back(line);
+    return lines;
+}
+
+} // namespace
+
+TEST(ConditionalFormatDump, CorpusWorkbooksMatchTheirXml)
+{
+    for (const char* name : {"openpyxl__conditional-formatting", "poi__ConditionalFormattingSamples", "poi__stress024",
+                             "phpss__double_attr_drawing", "phpss__issue.3613"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(OurLines(std::string("xlsx/") + name + ".xlsx"), Expected(std::string(name) + ".xlsx"));
+    }
+    for (const char* name : {"poi__47847", "poi__StringContinueRecords", "poi__29982", "phpss__CF_Basic_Comparisons"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(OurLines(std::string("biff8/") + name + ".xls"), Expected(std::string(name) + ".xls"));
+    }
+}

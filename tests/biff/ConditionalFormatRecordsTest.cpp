@@ -1,0 +1,233 @@
+// The BIFF8 conditional-format records: CONDFMT ranges, CF rules with their
+// differential formats and formulas, CF12 colour scales and icon sets, CFEX
+// templates, and the damaged bodies they must refuse.
+#include <gtest/gtest.h>
+
+#include "biff/ConditionalFormatRecords.h"
+#include "core/ZuraVezException.h"
+#include "formulas/FunctionCache.h"
+#include "model/ModelTestUtil.h"
+#include "model/WorkbookGlobals.h"
+
+using namespace zv;
+using zv::test::Bytes;
+
+namespace {
+
+struct TFixture {
+    TWorkbookGlobals Globals{nullptr};
+    TConditionalFormatDXFList List;
+    TFunctionCache Cache;
+    TXlsConditionalFormatLoader Loader{List, Globals, TCfFormulaContext{nullptr, nullptr, &Cache}};
+};
+
+// CONDFMT with nID id over the ranges (first row, last row, first col, last col).
+Bytes CondFmt(unsigned id, std::initializer_list<std::array<unsigned, 4>> ranges)
+{
+    Bytes b;
+    b.u16(0).u16(id << 1).u16(0).u16(0).u16(0).u16(0).u16(static_cast<unsigned>(ranges.size()));
+    for (const auto& r : ranges)
+        b.u16(r[0]).u16(r[1]).u16(r[2]).u16(r[3]);
+    return b;
+}
+
+// A DXFN with no parts, or with a font of the weight.
+Bytes& EmptyDxfn(Bytes& b) { return b.u32(0).u16(0); }
+Bytes& FontDxfn(Bytes& b, unsigned weight)
+{
+    b.u32(1u << 26).u16(0);
+    Bytes font;
+    font.v.resize(118, 0);
+    auto put32 = [&](size_t at, uint32_t x) {
+        for (int i = 0; i < 4; ++i)
+            font.v[at + i] = static_cast<uint8_t>(x >> (8 * i));
+    };
+    put32(64, 0xFFFFFFFF);  // no height
+    font.v[72] = static_cast<uint8_t>(weight);
+    font.v[73] = static_cast<uint8_t>(weight >> 8);
+    put32(80, 0xFFFFFFFF);  // no colour
+    put32(88, 0x80);        // bold and italic given, strikeout not
+    put32(92, 1);
+    put32(96, 1);
+    b.v.insert(b.v.end(), font.v.begin(), font.v.end());
+    return b;
+}
+
+Bytes IntFormula(unsigned value) { return Bytes().u8(0x1E).u16(value); }
+
+Bytes Cf(unsigned type, unsigned op, const Bytes& f1, const Bytes& f2, unsigned weight = 0)
+{
+    Bytes b;
+    b.u8(type).u8(op).u16(static_cast<unsigned>(f1.size())).u16(static_cast<unsigned>(f2.size()));
+    if (weight)
+        FontDxfn(b, weight);
+    else
+        EmptyDxfn(b);
+    b.v.insert(b.v.end(), f1.v.begin(), f1.v.end());
+    b.v.insert(b.v.end(), f2.v.begin(), f2.v.end());
+    return b;
+}
+
+// CF12 up to its template parameters (none), without type data.
+Bytes Cf12Head(unsigned type, unsigned priority)
+{
+    Bytes b;
+    for (int i = 0; i < 12; ++i)
+        b.u8(0);
+    b.u8(type).u8(0).u16(0).u16(0);
+    b.u32(0).u16(0);  // DXFN12 of size 0
+    b.u16(0);         // no active formula
+    b.u8(0x02).u16(priority).u16(0).u8(0);
+    return b;
+}
+
+Bytes& Double(Bytes& b, double value)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &value, 8);
+    return b.u32(static_cast<uint32_t>(bits)).u32(static_cast<uint32_t>(bits >> 32));
+}
+
+Bytes CfEx(unsigned id, unsigned index, unsigned templ, unsigned param0, bool isCF12 = false)
+{
+    Bytes b;
+    for (int i = 0; i < 12; ++i)
+        b.u8(0);
+    b.u32(isCF12 ? 1 : 0).u16(id).u16(index).u8(0).u8(templ).u16(4).u8(0).u8(0);
+    b.u8(16).u8(param0);
+    for (int i = 1; i < 16; ++i)
+        b.u8(0);
+    return b;
+}
+
+} // namespace
+
+TEST(ConditionalFormatRecords, CondFmtWithTwoCFsGivesOneFormatWithRulesInOrder)
+{
+    TFixture f;
+    f.Loader.AddCondFmt(CondFmt(1, {{{1, 4, 2, 2}}, {{0, 0, 5, 5}}}).v, 0);
+    f.Loader.AddCF(Cf(1, 5, IntFormula(10), Bytes(), 601).v);
+    // A formula rule keeps formula 1 only, even with a second length.
+    f.Loader.AddCF(Cf(2, 0, IntFormula(1), IntFormula(2), 600).v);
+    f.Loader.Finish();
+    ASSERT_EQ(f.List.Count(), 1);
+    const TConditionalFormatDXF& format = f.List.GetItem(0);
+    ASSERT_EQ(format.Ranges().size(), 2u);
+    EXPECT_EQ(format.Ranges()[0].Top, 1);
+    EXPECT_EQ(format.Ranges()[0].Left, 2);
+    ASSERT_EQ(format.Rules.size(), 2u);
+    EXPECT_EQ(format.Rules[0].Kind, CfCellIs);
+    EXPECT_EQ(format.Rules[0].Operator, 5);
+    EXPECT_EQ(format.Rules[0].Formula1, u"10");
+    EXPECT_EQ(format.Rules[1].Kind, CfExpression);
+    EXPECT_EQ(format.Rules[1].Formula1, u"1");
+    EXPECT_TRUE(format.Rules[1].Formula2.empty());
+    // Bold needs a weight above 600.
+    const TDXFRecord& bold = *f.Globals.DXFs.GetDXF(format.Rules[0].DxfIndex);
+    const TDXFRecord& plain = *f.Globals.DXFs.GetDXF(format.Rules[1].DxfIndex);
+    EXPECT_TRUE(bold.Font.Style.Has(TFontStyle::Bold));
+    EXPECT_FALSE(plain.Font.Style.Has(TFontStyle::Bold));
+    EXPECT_TRUE(plain.FontOptions.StyleMask != 0);
+}
+
+TEST(ConditionalFormatRecords, EqualDifferentialFormatsShareOneIndex)
+{
+    TFixture f;
+    f.Loader.AddCondFmt(CondFmt(1, {{{0, 0, 0, 0}}}).v, 0);
+    f.Loader.AddCF(Cf(1, 3, IntFormula(1), Bytes(), 700).v);
+    f.Loader.AddCF(Cf(1, 3, IntFormula(2), Bytes(), 700).v);
+    f.Loader.Finish();
+    const auto& rules = f.List.GetItem(0).Rules;
+    EXPECT_EQ(rules[0].DxfIndex, rules[1].DxfIndex);
+    EXPECT_EQ(f.Globals.DXFs.Count(), 1);
+}
+
+TEST(ConditionalFormatRecords, CfExTemplateTurnsAFormulaIntoABeginsWithRule)
+{
+    TFixture f;
+    f.Loader.AddCondFmt(CondFmt(3, {{{0, 2, 0, 0}}}).v, 0);
+    // LEFT(A1,LEN("x"))="x" with A1 relative to the first cell.
+    Bytes formula;
+    formula.u8(0x2C).u16(0).u16(0xC000);
+    formula.u8(0x17).u8(1).u8(0).chars8("x");
+    formula.u8(0x41).u16(32);
+    formula.u8(0x42).u8(2).u16(115);
+    formula.u8(0x17).u8(1).u8(0).chars8("x");
+    formula.u8(0x0B);
+    f.Loader.AddCF(Cf(2, 0, formula, Bytes()).v);
+    ASSERT_NO_THROW(f.Loader.AddCFEx(CfEx(3, 0, 8, 2).v));
+    f.Loader.Finish();
+    const TConditionalFormatRuleDXF& rule = f.List.GetItem(0).Rules.at(0);
+    EXPECT_EQ(rule.Kind, CfBeginsWith);
+    EXPECT_EQ(rule.Formula1, u"\"x\"");
+    EXPECT_EQ(rule.Priority, 4);
+}
+
+TEST(ConditionalFormatRecords, Cf12ColourScaleAndIconSet)
+{
+    TFixture f;
+    f.Loader.AddCondFmt(CondFmt(1, {{{0, 9, 0, 0}}}).v, 0);
+    f.Loader.AddCondFmt(CondFmt(2, {{{0, 9, 1, 1}}}).v, 0);
+    // The CFEX names the first format: the next CF12 goes there.
+    f.Loader.AddCFEx(CfEx(1, 0, 0, 0, true).v);
+    Bytes scale = Cf12Head(3, 1);
+    scale.u8(0).u8(0).u8(0).u8(2).u8(0).u8(0).u8(0);
+    scale.u8(2).u16(0).u32(0).u32(0);  // minimum, then 8 skipped bytes
+    scale.u8(3).u16(0).u32(0).u32(0);  // maximum
+    for (uint32_t rgb : {0x0000FFu, 0x00FF00u}) {
+        scale.u32(0).u32(0);
+        Double(scale.u32(2).u32(rgb), 0.0);
+    }
+    f.Loader.AddCF12(scale.v);
+
+    Bytes icons = Cf12Head(6, 2);
+    icons.u8(0).u8(0).u8(0).u8(3).u8(0).u8(0x04);  // 3 states, 3Arrows, reversed
+    for (double v : {0.0, 33.0, 67.0}) {
+        Double(icons.u8(4).u16(0), v);
+        icons.u8(1).u32(0);
+    }
+    f.Loader.AddCF12(icons.v);
+    f.Loader.Finish();
+
+    const TConditionalFormatRuleDXF& s = f.List.GetItem(0).Rules.at(0);
+    ASSERT_TRUE(s.ColorScale);
+    EXPECT_EQ(s.ColorScale->Values.GetItem(0).Kind, CfvoMin);
+    EXPECT_EQ(s.ColorScale->Values.GetItem(1).Kind, CfvoMax);
+    ASSERT_EQ(s.ColorScale->Colors.Count(), 2);
+    EXPECT_EQ(s.ColorScale->Colors.Get(1).GetColorType(), TColorType::RGB);
+
+    const TConditionalFormatRuleDXF& i = f.List.GetItem(1).Rules.at(0);
+    ASSERT_TRUE(i.IconSet);
+    EXPECT_EQ(i.IconSet->IconSet, 1);
+    EXPECT_TRUE(i.IconSet->Reverse);
+    ASSERT_EQ(i.IconSet->Values.Count(), 3);
+    EXPECT_EQ(i.IconSet->Values.GetItem(1).Formula, u"33");
+    EXPECT_TRUE(i.IconSet->Values.GetItem(1).GreaterOrEqual);
+    EXPECT_EQ(i.Priority, 2);
+    EXPECT_EQ(f.List.GetItem(0).ToConditionalFormat(nullptr).Validate(), 0);
+}
+
+TEST(ConditionalFormatRecords, DamagedBodiesRaiseCodedErrors)
+{
+    struct TCase {
+        const char* Name;
+        Bytes Body;
+        bool IsCondFmt;
+    } cases[] = {
+        {"range count past the body", CondFmt(1, {}).u16(0), true},
+        {"CONDFMT cut short", Bytes().u16(0).u16(2), true},
+        {"CF formula past the body", Cf(1, 3, Bytes().u8(0x1E), Bytes()), false},
+        {"CF without its DXFN", Bytes().u8(1).u8(3).u16(0).u16(0), false},
+    };
+    cases[0].Body.v[12] = 0xFF;  // range count
+    for (TCase& c : cases) {
+        TFixture f;
+        if (!c.IsCondFmt)
+            f.Loader.AddCondFmt(CondFmt(1, {{{0, 0, 0, 0}}}).v, 0);
+        if (c.Name == std::string("CF formula past the body"))
+            c.Body.v[2] = 9;  // formula 1 longer than what is left
+        EXPECT_THROW(c.IsCondFmt ? f.Loader.AddCondFmt(c.Body.v, 0) : f.Loader.AddCF(c.Body.v),
+                     EZuraVezXlsAdapterException)
+            << c.Name;
+    }
+}
