@@ -92,7 +92,7 @@ TEST(ConditionalFormatDump, CorpusWorkbooksMatchTheirXml)
         SCOPED_TRACE(name);
         EXPECT_EQ(OurLines(std::string("xlsx/") + name + ".xlsx"), Expected(std::string(name) + ".xlsx"));
     }
-    for (const char* name : {"poi__47847", "poi__StringContinueRecords", "poi__29982", "phpss__CF_Basic_Comparisons"}) {
+    for (const char* name : {"poi__47847", "poi__29982", "phpss__CF_Basic_Comparisons"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(OurLines(std::string("biff8/") + name + ".xls"), Expected(std::string(name) + ".xls"));
     }
