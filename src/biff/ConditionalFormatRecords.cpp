@@ -350,6 +350,9 @@ std::u16string TXlsConditionalFormatLoader::ReadFormula(TByteReader& r, size_t l
     TByteSpan bytes = r.ReadBytes(length);
     TFormulaConvertBiff8ToInternal settings;
     settings.RelativeRefs = true;
+    // Relative parts of every reference count from the base cell, as in
+    // tRefN; files that write plain tRef here mean the same.
+    settings.RelativePlainRefs = true;
     settings.FunctionCache = context_.Cache;
     settings.RecoveryMode = true;
     std::unique_ptr<TParsedTokenList> tokens =

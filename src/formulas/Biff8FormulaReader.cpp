@@ -185,14 +185,22 @@ private:
         case ptg::Ref:
         case ptg::RefErr: {
             const uint16_t row = U16(p + 1), col = U16(p + 3);
-            b.Add(new TRefToken(id, PlainRow(row), PlainCol(col), RowAbs(col), ColAbs(col)));
+            if (s_.RelativePlainRefs && base == ptg::Ref)
+                b.Add(new TRefNToken(id + (ptg::RefN - ptg::Ref), RelRow(row, col), RelCol(col), RowAbs(col),
+                                     ColAbs(col), 1));
+            else
+                b.Add(new TRefToken(id, PlainRow(row), PlainCol(col), RowAbs(col), ColAbs(col)));
             return p + 4;
         }
         case ptg::Area:
         case ptg::AreaErr: {
             const uint16_t r1 = U16(p + 1), r2 = U16(p + 3), c1 = U16(p + 5), c2 = U16(p + 7);
-            b.Add(new TAreaToken(id, PlainRow(r1), PlainCol(c1), RowAbs(c1), ColAbs(c1), PlainRow(r2), PlainCol(c2),
-                                 RowAbs(c2), ColAbs(c2)));
+            if (s_.RelativePlainRefs && base == ptg::Area)
+                b.Add(new TAreaNToken(id + (ptg::AreaN - ptg::Area), RelRow(r1, c1), RelCol(c1), RowAbs(c1),
+                                      ColAbs(c1), RelRow(r2, c2), RelCol(c2), RowAbs(c2), ColAbs(c2), 1));
+            else
+                b.Add(new TAreaToken(id, PlainRow(r1), PlainCol(c1), RowAbs(c1), ColAbs(c1), PlainRow(r2),
+                                     PlainCol(c2), RowAbs(c2), ColAbs(c2)));
             return p + 8;
         }
         case ptg::MemArea: {

@@ -24,6 +24,9 @@ public:
 struct TFormulaConvertBiff8ToInternal {
     // 3-D references read as offsets from the base cell (shared bodies, names...).
     bool RelativeRefs = false;
+    // tRef and tArea read as tRefN and tAreaN: their relative parts are
+    // offsets from the base cell (conditional-format formulas).
+    bool RelativePlainRefs = false;
     // A table ptg becomes a TTableObjToken (object formulas).
     bool TableAsObject = false;
     TFunctionCache* FunctionCache = nullptr;

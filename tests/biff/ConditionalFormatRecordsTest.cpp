@@ -109,13 +109,18 @@ TEST(ConditionalFormatRecords, CondFmtWithTwoCFsGivesOneFormatWithRulesInOrder)
     f.Loader.AddCF(Cf(1, 5, IntFormula(10), Bytes(), 601).v);
     // A formula rule keeps formula 1 only, even with a second length.
     f.Loader.AddCF(Cf(2, 0, IntFormula(1), IntFormula(2), 600).v);
+    // The relative row of a plain reference counts from the first row of
+    // the ranges (row 1), as in tRefN; an absolute one stays.
+    f.Loader.AddCF(Cf(1, 1, Bytes().u8(0x44).u16(0).u16(0x8001), Bytes().u8(0x44).u16(0).u16(0x0001)).v);
     f.Loader.Finish();
     ASSERT_EQ(f.List.Count(), 1);
     const TConditionalFormatDXF& format = f.List.GetItem(0);
     ASSERT_EQ(format.Ranges().size(), 2u);
     EXPECT_EQ(format.Ranges()[0].Top, 1);
     EXPECT_EQ(format.Ranges()[0].Left, 2);
-    ASSERT_EQ(format.Rules.size(), 2u);
+    ASSERT_EQ(format.Rules.size(), 3u);
+    EXPECT_EQ(format.Rules[2].Formula1, u"$B1");
+    EXPECT_EQ(format.Rules[2].Formula2, u"$B$1");
     EXPECT_EQ(format.Rules[0].Kind, CfCellIs);
     EXPECT_EQ(format.Rules[0].Operator, 5);
     EXPECT_EQ(format.Rules[0].Formula1, u"10");
