@@ -355,21 +355,21 @@ std::u16string TXlsConditionalFormatLoader::ReadFormula(TByteReader& r, size_t l
     settings.RelativePlainRefs = true;
     settings.FunctionCache = context_.Cache;
     settings.RecoveryMode = true;
-    std::unique_ptr<TParsedTokenList> tokens =
-        ConvertBiff8ToTokens(settings, context_.Names, list.FirstRow, list.FirstCol, bytes, 0, bytes.size());
-    if (!tokens)
-        return {};
-    if (otherSheets && TTokenManipulator::HasExternRefs(*tokens, false))
-        *otherSheets = true;
     try {
+        std::unique_ptr<TParsedTokenList> tokens =
+            ConvertBiff8ToTokens(settings, context_.Names, list.FirstRow, list.FirstCol, bytes, 0, bytes.size());
+        if (!tokens)
+            return {};
+        if (otherSheets && TTokenManipulator::HasExternRefs(*tokens, false))
+            *otherSheets = true;
         TTokenManipulator::ConvertRelativeRefs(*tokens, list.FirstRow, list.FirstCol, 1);
         TFormulaTextOptions options;
         options.StorageForm = true;
         return TFormulaConvertInternalToText::AsStringEx(*tokens, list.FirstRow, list.FirstCol, nullptr,
                                                          context_.Globals, options, DefaultFormulaDisplaySettings());
     } catch (const EZuraVezException& e) {
-        // A formula that cannot be shown leaves the rule without it; the
-        // rest of the sheet still loads.
+        // A formula that cannot be read or shown leaves the rule without it;
+        // the rest of the sheet still loads.
         if (IsZuraVezTraceActive())
             TZuraVezErrorInfo::NotifyAndFree(
                 std::make_unique<TZuraVezErrorInfo>(ZuraVezError::RecoveryInvalidFormulaTokens, e.Message()));
