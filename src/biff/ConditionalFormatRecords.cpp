@@ -172,13 +172,62 @@ void ReadPatternPart(TByteReader r, uint32_t f, TDXFRecord& dxf)
     }
 }
 
+void Report(const std::u16string& message)
+{
+    if (IsZuraVezTraceActive())
+        TZuraVezErrorInfo::NotifyAndFree(
+            std::make_unique<TZuraVezErrorInfo>(ZuraVezError::RecoveryInvalidFormat, message));
+}
+
+// A gradient fill: its kind, angle and fill-to box, then its stops (colour,
+// position, tint). A stop or box outside 0..1 drops the gradient with a
+// report; the rule keeps the rest of its format.
+void ReadGradient(TByteReader r, TDXFRecord& dxf)
+{
+    TByteSpan data = r.Data();
+    const uint32_t kind = r.U32At(0);
+    const uint32_t count = r.U32At(44);
+    r.Seek(48);
+    r.CheckCount(count, 22);
+    std::shared_ptr<IExcelGradient> gradient;
+    try {
+        if (kind == 0) {
+            auto linear = std::make_shared<TExcelLinearGradient>();
+            linear->SetRotationAngle(TByteReader(data.subspan(4, 8)).ReadDouble());
+            gradient = linear;
+        } else {
+            auto box = std::make_shared<TExcelRectangularGradient>();
+            box->SetLeft(TByteReader(data.subspan(12, 8)).ReadDouble());
+            box->SetRight(TByteReader(data.subspan(20, 8)).ReadDouble());
+            box->SetTop(TByteReader(data.subspan(28, 8)).ReadDouble());
+            box->SetBottom(TByteReader(data.subspan(36, 8)).ReadDouble());
+            gradient = box;
+        }
+        TGradientStops stops;
+        for (uint32_t i = 0; i < count; ++i) {
+            const size_t at = r.Position();
+            TByteReader stop = r.ReadSubReader(22);
+            const TExcelColor color = TExcelColor::ReadFromBiff(data, static_cast<int64_t>(at),
+                                                                static_cast<int64_t>(at + 14), -1, false,
+                                                                static_cast<int64_t>(at + 2), static_cast<int64_t>(at + 2));
+            stop.Seek(6);
+            stops.push_back(TGradientStop::Create(color, stop.ReadDouble()));
+        }
+        gradient->SetStops(std::move(stops));
+    } catch (const EZuraVezCoreException& e) {
+        Report(e.Message());
+        return;
+    }
+    dxf.Fill.SetGradient(gradient.get());
+    dxf.FillOptions.Pattern = true;
+}
+
 // The extension properties after a DXFN inside a DXFN12.
 void ReadXfExtBlock(TByteReader r, TDXFRecord& dxf)
 {
     r.Skip(6);
     const uint16_t count = r.ReadU16();
     for (uint16_t i = 0; i < count; ++i) {
-        const size_t at = r.Position();
         const uint16_t type = r.ReadU16();
         const uint16_t size = r.ReadU16();
         if (size < 4)
@@ -191,6 +240,7 @@ void ReadXfExtBlock(TByteReader r, TDXFRecord& dxf)
         switch (type) {
         case 4: dxf.Fill.FgColor = color(); dxf.FillOptions.Foreground = true; break;
         case 5: dxf.Fill.BgColor = color(); dxf.FillOptions.Background = true; break;
+        case 6: ReadGradient(data, dxf); break;
         case 7: if (borders) dxf.Borders.Top.Color = color(); break;
         case 8: if (borders) dxf.Borders.Bottom.Color = color(); break;
         case 9: if (borders) dxf.Borders.Left.Color = color(); break;
@@ -215,7 +265,6 @@ void ReadXfExtBlock(TByteReader r, TDXFRecord& dxf)
         }
         default: break;
         }
-        (void)at;
     }
 }
 

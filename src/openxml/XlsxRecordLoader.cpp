@@ -11,6 +11,7 @@
 #include "core/NumberConversions.h"
 #include "core/SheetLimits.h"
 #include "core/StrUtils.h"
+#include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
 #include "core/ZvFormulaErrorValue.h"
 #include "core/FontMetrics.h"
@@ -658,7 +659,16 @@ void TXlsxRecordLoader::ReadFill(TOpenXmlReader& reader, TZvFillPattern& fill, T
                         reader.SkipElement();
                     }
                 }
-                stops.push_back(TGradientStop::Create(color, position));
+                // A stop outside the gradient is dropped with a report: one
+                // bad fill must not cost the workbook (conditional formats
+                // name their fills through the dxfs).
+                try {
+                    stops.push_back(TGradientStop::Create(color, position));
+                } catch (const EZuraVezException& e) {
+                    if (IsZuraVezTraceActive())
+                        TZuraVezErrorInfo::NotifyAndFree(
+                            std::make_unique<TZuraVezErrorInfo>(ZuraVezError::RecoveryInvalidFormat, e.Message()));
+                }
             }
             gradient->SetStops(std::move(stops));
             fill.SetGradient(gradient.get());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "biff/ConditionalFormatRecords.h"
+#include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
 #include "formulas/FunctionCache.h"
 #include "model/ModelTestUtil.h"
@@ -235,4 +236,52 @@ TEST(ConditionalFormatRecords, DamagedBodiesRaiseCodedErrors)
                      EZuraVezXlsAdapterException)
             << c.Name;
     }
+}
+
+TEST(ConditionalFormatRecords, Cf12GradientFillsAndAStopOutsideTheFill)
+{
+    // A CF12 formula rule whose DXFN12 holds an empty DXFN and a gradient
+    // extension: two stops, the second at the position given.
+    auto rule = [](double position) {
+        Bytes gradient;
+        gradient.u32(0);
+        Double(gradient, 45.0);
+        for (int i = 0; i < 4; ++i)
+            Double(gradient, 0.0);
+        gradient.u32(2);
+        for (double at : {0.0, position}) {
+            Double(gradient.u16(2).u32(0x00FF00), at);
+            Double(gradient, 0.0);
+        }
+        Bytes ext;
+        ext.u16(0).u16(0).u16(0).u16(1).u16(6).u16(static_cast<unsigned>(4 + gradient.size()));
+        ext.v.insert(ext.v.end(), gradient.v.begin(), gradient.v.end());
+        Bytes b;
+        for (int i = 0; i < 12; ++i)
+            b.u8(0);
+        b.u8(2).u8(0).u16(0).u16(0);
+        b.u32(static_cast<uint32_t>(6 + ext.size()));
+        EmptyDxfn(b);
+        b.v.insert(b.v.end(), ext.v.begin(), ext.v.end());
+        b.u16(0).u8(0).u16(1).u16(0).u8(0);
+        return b;
+    };
+    std::vector<std::u16string> reports;
+    ZuraVezTrace::SetOnError([&](const TZuraVezErrorInfo& info) { reports.push_back(info.Message); });
+    struct TRemove {
+        ~TRemove() { ZuraVezTrace::SetOnError({}); }
+    } remove;
+    TFixture f;
+    f.Loader.AddCondFmt(CondFmt(1, {{{0, 0, 0, 0}}}).v, 0);
+    f.Loader.AddCF12(rule(1.0).v);
+    f.Loader.AddCF12(rule(1.5).v);
+    f.Loader.Finish();
+    const auto& rules = f.List.GetItem(0).Rules;
+    ASSERT_EQ(rules.size(), 2u);
+    const TDXFRecord& good = *f.Globals.DXFs.GetDXF(rules[0].DxfIndex);
+    ASSERT_NE(good.Fill.GetGradient(), nullptr);
+    EXPECT_EQ(good.Fill.GetGradient()->GetStops().size(), 2u);
+    // The bad stop costs the gradient, not the rule.
+    EXPECT_EQ(f.Globals.DXFs.GetDXF(rules[1].DxfIndex)->Fill.GetGradient(), nullptr);
+    EXPECT_EQ(reports.size(), 1u);
 }

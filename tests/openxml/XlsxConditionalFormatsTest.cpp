@@ -138,3 +138,26 @@ TEST(XlsxConditionalFormats, AThresholdOfUnknownTypeIsAnInvalidFile)
               }),
               static_cast<int>(XlsErr::InvalidFile));
 }
+
+TEST(XlsxConditionalFormats, AGradientStopOutsideTheFillIsReportedAndTheRuleKept)
+{
+    std::vector<std::u16string> reports;
+    ZuraVezTrace::SetOnError([&](const TZuraVezErrorInfo& info) { reports.push_back(info.Message); });
+    struct TRemove {
+        ~TRemove() { ZuraVezTrace::SetOnError({}); }
+    } remove;
+    TMemoryStream stream(TPackageBuilder()
+                             .Workbook("<conditionalFormatting sqref=\"A1\"><cfRule type=\"expression\" dxfId=\"0\" "
+                                       "priority=\"1\"><formula>TRUE</formula></cfRule></conditionalFormatting>",
+                                       "<dxfs count=\"1\"><dxf><fill><gradientFill degree=\"90\">"
+                                       "<stop position=\"0\"><color rgb=\"FF0000FF\"/></stop>"
+                                       "<stop position=\"2\"><color rgb=\"FFFF0000\"/></stop>"
+                                       "</gradientFill></fill></dxf></dxfs>")
+                             .Build());
+    TXlsFile file;
+    ASSERT_NO_THROW(file.OpenStream(stream, 0));
+    const TConditionalFormatDXFList& list = *file.Workbook().Sheets->GetSheet(0)->ConditionalFormats;
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.GetItem(0).Rules.at(0).DxfIndex, 0);
+    EXPECT_EQ(reports.size(), 1u);
+}
