@@ -11,6 +11,7 @@
 #include "formulas/FormulaToText.h"
 #include "model/FormatRecord.h"
 #include "model/WorkbookGlobals.h"
+#include "platform/Exception.h"
 
 namespace zv {
 
@@ -340,13 +341,10 @@ void ReadDxfn(TByteReader& r, TDXFRecord& dxf, TFormatRecordList* formats)
             TByteReader part = r.ReadSubReader(size >= 2 ? size - 2u : 0u);
             std::u16string text = ReadUnicodeString(part);
             if (!Bit(f, 19)) {
-                if (formats) {
-                    const int32_t id = formats->AddFormat(text);
-                    if (TFormatRecord* record = formats->GetFormatRecord(id))
-                        dxf.SetNumberFormat(StaticRecordCast<TFormatRecord>(record->Clone()));
-                } else {
-                    dxf.SetNumberFormat(TFormatRecord::Create(std::move(text), u"", true, 0));
-                }
+                // The workbook's list learns the format; a built-in text
+                // gets the built-in id.
+                const int32_t id = formats ? formats->AddFormat(text) : 0;
+                dxf.SetNumberFormat(TFormatRecord::Create(std::move(text), u"", true, std::max(id, 0)));
             }
         } else {
             r.Skip(1);
@@ -416,9 +414,9 @@ std::u16string TXlsConditionalFormatLoader::ReadFormula(TByteReader& r, size_t l
         options.StorageForm = true;
         return TFormulaConvertInternalToText::AsStringEx(*tokens, list.FirstRow, list.FirstCol, nullptr,
                                                          context_.Globals, options, DefaultFormulaDisplaySettings());
-    } catch (const EZuraVezException& e) {
-        // A formula that cannot be read or shown leaves the rule without it;
-        // the rest of the sheet still loads.
+    } catch (const Exception& e) {
+        // A formula that cannot be read or shown (an operator without its
+        // operands) leaves the rule without it; the rest of the sheet loads.
         if (IsZuraVezTraceActive())
             TZuraVezErrorInfo::NotifyAndFree(
                 std::make_unique<TZuraVezErrorInfo>(ZuraVezError::RecoveryInvalidFormulaTokens, e.Message()));

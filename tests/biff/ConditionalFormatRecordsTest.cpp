@@ -285,3 +285,26 @@ TEST(ConditionalFormatRecords, Cf12GradientFillsAndAStopOutsideTheFill)
     EXPECT_EQ(f.Globals.DXFs.GetDXF(rules[1].DxfIndex)->Fill.GetGradient(), nullptr);
     EXPECT_EQ(reports.size(), 1u);
 }
+
+TEST(ConditionalFormatRecords, AFormulaThatCannotBeShownIsReportedAndLeftOut)
+{
+    // Found by fuzzing: an operator without operands, and a format the
+    // workbook has built in.
+    std::vector<std::u16string> reports;
+    ZuraVezTrace::SetOnError([&](const TZuraVezErrorInfo& info) { reports.push_back(info.Message); });
+    struct TRemove {
+        ~TRemove() { ZuraVezTrace::SetOnError({}); }
+    } remove;
+    TFixture f;
+    f.Loader.AddCondFmt(CondFmt(1, {{{0, 0, 0, 0}}}).v, 0);
+    ASSERT_NO_THROW(f.Loader.AddCF(Cf(2, 0, Bytes().u8(0x03), Bytes()).v));
+    // A user number format whose text is a built-in one.
+    Bytes general;
+    general.u8(1).u8(0).u16(0).u16(0).u32(1u << 25).u16(1).u16(12).u16(7).u8(0).chars8("General");
+    ASSERT_NO_THROW(f.Loader.AddCF(general.v));
+    f.Loader.Finish();
+    ASSERT_EQ(f.List.GetItem(0).Rules.size(), 2u);
+    EXPECT_TRUE(f.List.GetItem(0).Rules[0].Formula1.empty());
+    EXPECT_EQ(f.Globals.DXFs.GetDXF(f.List.GetItem(0).Rules[1].DxfIndex)->NumberFormat->Text, u"General");
+    EXPECT_EQ(reports.size(), 1u);
+}
