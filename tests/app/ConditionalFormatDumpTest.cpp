@@ -96,4 +96,17 @@ TEST(ConditionalFormatDump, CorpusWorkbooksMatchTheirXml)
         SCOPED_TRACE(name);
         EXPECT_EQ(OurLines(std::string("biff8/") + name + ".xls"), Expected(std::string(name) + ".xls"));
     }
+    // LibreOffice moves this file's formulas to another base cell and adds
+    // fonts to its dxfs (condfmt/README.md): kinds and ranges agree.
+    auto firstFields = [](const std::vector<std::string>& lines) {
+        std::vector<std::string> kept;
+        for (const std::string& line : lines) {
+            std::vector<std::string> fields = Split(line);
+            fields.resize(4);
+            kept.push_back(Join(fields));
+        }
+        return kept;
+    };
+    EXPECT_EQ(firstFields(OurLines("biff8/poi__StringContinueRecords.xls")),
+              firstFields(ReadLines(zvtest::TestData("condfmt/poi__StringContinueRecords.xls.cf.txt"))));
 }
