@@ -17,7 +17,9 @@ TSSTEntry::TSSTEntry(const TExcelString& str, bool hasBlocks) noexcept
 {
     uint8_t* at = Tail();
     if (hasBlocks_) {
-        TBlockSizes sizes{static_cast<uint32_t>(str.RunsSize), static_cast<uint32_t>(str.Blocks.size() - str.RunsSize)};
+        // The runs come first in the blocks; a run size past them counts what is there.
+        const size_t runs = std::min(static_cast<size_t>(std::max(str.RunsSize, 0)), str.Blocks.size());
+        TBlockSizes sizes{static_cast<uint32_t>(runs), static_cast<uint32_t>(str.Blocks.size() - runs)};
         std::memcpy(at, &sizes, sizeof sizes);
         at += sizeof sizes;
     }
