@@ -1,6 +1,7 @@
 #include "app/CellGrid.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/Exception.h"
 
@@ -8,12 +9,6 @@ namespace zv {
 
 namespace {
 const std::u16string kEmpty;
-
-bool Overlaps(const TGridMerge& a, const TGridMerge& b)
-{
-    return a.Col < b.Col + b.ColSpan && b.Col < a.Col + a.ColSpan && a.Row < b.Row + b.RowSpan &&
-           b.Row < a.Row + a.RowSpan;
-}
 } // namespace
 
 TCellGrid::TCellGrid(int32_t colCount, int32_t rowCount, int32_t fixedCols, int32_t fixedRows)
@@ -35,9 +30,7 @@ void TCellGrid::SetColCount(int32_t count)
     std::erase_if(cells_, [count](const TEntry& e) { return e.Col() >= count; });
     if (colWidths_.size() > static_cast<size_t>(count))
         colWidths_.resize(static_cast<size_t>(count));
-    std::erase_if(merges_, [count](const TGridMerge& m) { return m.Col >= count; });
-    for (auto& m : merges_)
-        m.ColSpan = std::min(m.ColSpan, count - m.Col);
+    merges_.CutTo(count, std::numeric_limits<int32_t>::max());
 }
 
 void TCellGrid::SetRowCount(int32_t count)
@@ -52,9 +45,7 @@ void TCellGrid::SetRowCount(int32_t count)
                  cells_.end());
     if (rowHeights_.size() > static_cast<size_t>(count))
         rowHeights_.resize(static_cast<size_t>(count));
-    std::erase_if(merges_, [count](const TGridMerge& m) { return m.Row >= count; });
-    for (auto& m : merges_)
-        m.RowSpan = std::min(m.RowSpan, count - m.Row);
+    merges_.CutTo(std::numeric_limits<int32_t>::max(), count);
 }
 
 void TCellGrid::SetFixedCols(int32_t count)
@@ -161,16 +152,13 @@ void TCellGrid::MergeCells(int32_t col, int32_t row, int32_t colSpan, int32_t ro
         RaiseIndexOutOfBounds();
     TGridMerge merge{col, row, std::min(colSpan, colCount_ - col), std::min(rowSpan, rowCount_ - row)};
     // A new block replaces the blocks it overlaps, as the grid's merge does.
-    std::erase_if(merges_, [&merge](const TGridMerge& m) { return Overlaps(m, merge); });
-    if (merge.ColSpan > 1 || merge.RowSpan > 1)
-        merges_.push_back(merge);
+    merges_.Merge(merge);
 }
 
 TGridMerge TCellGrid::CellSpan(int32_t col, int32_t row) const
 {
-    for (const auto& m : merges_)
-        if (Overlaps(m, TGridMerge{col, row, 1, 1}))
-            return m;
+    if (const TGridMerge* m = merges_.Find(col, row))
+        return *m;
     return TGridMerge{col, row, 1, 1};
 }
 
@@ -215,7 +203,7 @@ void TCellGrid::EndUpdate()
 void TCellGrid::Clear()
 {
     cells_.clear();
-    merges_.clear();
+    merges_.Clear();
 }
 
 } // namespace zv

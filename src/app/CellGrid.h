@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/GridMergeSet.h"
+
 namespace zv {
 
 // What a grid cell holds: text, or a value the grid formats itself.
@@ -19,14 +21,6 @@ enum class TGridVAlignment : uint8_t {
     Top = 0,
     Center = 1,
     Bottom = 2,
-};
-
-// A merged block: its top-left cell and its size in cells.
-struct TGridMerge {
-    int32_t Col = 0;
-    int32_t Row = 0;
-    int32_t ColSpan = 1;
-    int32_t RowSpan = 1;
 };
 
 class TCellGrid {
@@ -75,7 +69,9 @@ public:
     void MergeCells(int32_t col, int32_t row, int32_t colSpan, int32_t rowSpan);
     // The block the cell belongs to; an unmerged cell is a block of its own.
     TGridMerge CellSpan(int32_t col, int32_t row) const;
-    const std::vector<TGridMerge>& Merges() const { return merges_; }
+    const std::vector<TGridMerge>& Merges() const { return merges_.List(); }
+    // Blocks the merges looked at, for cost checks.
+    int64_t MergeProbes() const { return merges_.Probes(); }
 
     // Sizes in pixels. A row or column without its own size has the default.
     int32_t DefaultRowHeight = 22;
@@ -142,7 +138,7 @@ private:
     int32_t updateCount_ = 0;
     // An import sets cells in row-major order, so they are appended.
     std::vector<TEntry> cells_;
-    std::vector<TGridMerge> merges_;
+    TGridMergeSet merges_;
     // Sizes set one by one; -1 means the default.
     std::vector<int32_t> rowHeights_;
     std::vector<int32_t> colWidths_;

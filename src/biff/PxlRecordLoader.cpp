@@ -283,7 +283,7 @@ void TPxlRecordLoader::Dispatch(int32_t id, TByteSpan body, TRCX& rcx, bool isGl
     case IdBlank:
         ReadCellAddress(body, rcx);
         if (inCells)
-            dispatcher_.AddCell(rcx, TRecordPtr<TBaseRowColRecord>(TBlankRecord::Instance()));
+            dispatcher_.AddBlank(rcx);
         return;
     case IdNumber: {
         ReadCellAddress(body, rcx);

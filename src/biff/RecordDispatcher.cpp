@@ -90,10 +90,12 @@ void RecordDispatcher::AddCompactNumber(const TRCX& rcx, uint32_t rk)
     Cells().AddCell(TCell::CreateCompact(rcx.Col, rcx.XF, rk), rcx.Row);
 }
 
+void RecordDispatcher::AddBlank(const TRCX& rcx) { Cells().AddCell(TCell::CreateBlank(rcx.Col, rcx.XF), rcx.Row); }
+
 void RecordDispatcher::AddSharedString(const TRCX& rcx, int64_t index)
 {
     TCellList& cells = Cells();
-    TRecordPtr<TSSTEntry> entry = globals_.SST.GetAndAddRef(index);
+    TSSTRef entry = globals_.SST.GetAndAddRef(index);
     cells.AddCell(TCell::Create(rcx.Col, rcx.XF, std::move(entry)), rcx.Row);
 }
 

@@ -81,6 +81,8 @@ public:
     void AddCell(const TRCX& rcx, TRecordPtr<TBaseRowColRecord> record);
     // A number with an exact RK form, inline.
     void AddCompactNumber(const TRCX& rcx, uint32_t rk);
+    // A blank cell: the entry names the shared blank.
+    void AddBlank(const TRCX& rcx);
     // LABELSST: the shared string at the index (past the table: XlsErr 4).
     void AddSharedString(const TRCX& rcx, int64_t index);
     // LABEL: the text becomes a shared string.

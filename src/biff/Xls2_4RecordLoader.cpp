@@ -535,7 +535,7 @@ bool TXls2_4RecordLoader::DispatchOwn(int32_t id, TRCX& rcx)
         if (!inCells)
             return true;
         ReadBiff2CellAddress(rcx);
-        dispatcher_.AddCell(rcx, TRecordPtr<TBaseRowColRecord>(TBlankRecord::Instance()));
+        dispatcher_.AddBlank(rcx);
         return true;
     case 0x0002: {
         if (!inCells)

@@ -562,7 +562,7 @@ bool TXls95RecordLoader::DispatchCell(int32_t id, TRCX& rcx)
     switch (id) {
     case IdBlank:
         ReadCellAddress(rcx);
-        dispatcher_.AddCell(rcx, TRecordPtr<TBaseRowColRecord>(TBlankRecord::Instance()));
+        dispatcher_.AddBlank(rcx);
         return true;
     case IdNumber: {
         ReadCellAddress(rcx);

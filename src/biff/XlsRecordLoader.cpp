@@ -185,7 +185,7 @@ TRecordPtr<TCellRecord> TXlsRecordLoader::LoadCellRecord(TRCX& rcx)
         TByteSpan body = reader_.Body();
         switch (id) {
         case IdBlank:
-            return TRecordPtr<TCellRecord>(TBlankRecord::Instance());
+            return MakeRecord<TBlankRecord>();
         case IdNumber:
             return TNumberRecord::CreateFromBody(body);
         case IdLabel:
@@ -432,7 +432,7 @@ void TXlsRecordLoader::DispatchCell(int32_t id, TRCX& rcx)
     switch (id) {
     case IdBlank:
         ReadCellAddress(rcx);
-        dispatcher_.AddCell(rcx, TRecordPtr<TBaseRowColRecord>(TBlankRecord::Instance()));
+        dispatcher_.AddBlank(rcx);
         return;
     case IdNumber: {
         ReadCellAddress(rcx);

@@ -7,11 +7,7 @@
 
 namespace zv {
 
-void TRecordReleaser::operator()(TBaseRecord* record) const noexcept
-{
-    if (record)
-        record->Release();
-}
+void TRecordDeleter::operator()(TBaseRecord* record) const noexcept { delete record; }
 
 int32_t TBaseRecord::CompareRec(const TBaseRecord&) const { return 0; }
 
@@ -20,12 +16,6 @@ TRecordPtr<TBaseRecord> TBaseRecord::CopyTo(const TBaseRecord* record, TSheetInf
     if (!record)
         return nullptr;
     return record->DoCopyTo(info);
-}
-
-void TBaseRecord::ReleaseIfAssigned(TBaseRecord* record) noexcept
-{
-    if (record)
-        record->Release();
 }
 
 // ---------------------------------------------------------------------------

@@ -3,9 +3,11 @@
 // records), the raw record with its CONTINUE chain, the record header and the
 // record-wide limits.
 //
-// Ownership: a record has one owner, which ends its life with Release().
-// TRecordPtr is the owning pointer; shared records (the blank cell, shared
-// string entries) override Release so that the owner only drops its claim.
+// Ownership: a record has one owner, TRecordPtr, which deletes it. The two
+// kinds of record that cells share are never held by a TRecordPtr: the blank
+// cell is one shared instance that cell entries name without owning
+// (TBlankRecord::Shared), and shared-string entries are counted by their own
+// handle, TSSTRef, beside the table that holds them (model/SST.h).
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -18,12 +20,12 @@ class TSheetInfo;  // copy context: source and destination sheets and globals
 class TBaseRecord;
 class TContinueRecord;
 
-struct TRecordReleaser {
+struct TRecordDeleter {
     void operator()(TBaseRecord* record) const noexcept;
 };
 
 template <class T>
-using TRecordPtr = std::unique_ptr<T, TRecordReleaser>;
+using TRecordPtr = std::unique_ptr<T, TRecordDeleter>;
 
 template <class T, class... Args>
 TRecordPtr<T> MakeRecord(Args&&... args)
@@ -50,8 +52,6 @@ public:
     virtual int32_t GetId() const = 0;
     // True for values a binary save cannot write as they are (NaN, infinities).
     virtual bool HasInvalidValue() const { return false; }
-    // Ends the owner's claim; frees the record unless the class shares it.
-    virtual void Release() noexcept { delete this; }
     // Bytes of the record in binary form, with and without the 4-byte headers.
     virtual int64_t TotalSize() const = 0;
     virtual int64_t TotalSizeNoHeaders() const = 0;
@@ -60,9 +60,10 @@ public:
 
     // nil-safe deep copy.
     static TRecordPtr<TBaseRecord> CopyTo(const TBaseRecord* record, TSheetInfo* info);
-    static void ReleaseIfAssigned(TBaseRecord* record) noexcept;
 
 protected:
+    friend struct TRecordDeleter;
+
     TBaseRecord(const TBaseRecord&) = default;
     TBaseRecord& operator=(const TBaseRecord&) = default;
     virtual ~TBaseRecord() = default;

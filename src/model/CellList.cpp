@@ -15,11 +15,9 @@ TCellAndRowRecordList::~TCellAndRowRecordList() { SetRowRecord(nullptr); }
 
 void TCellAndRowRecordList::SetRowRecord(TRecordPtr<TRowRecord> record)
 {
-    TRowRecord* old = GetRowRecord();
+    TRecordPtr<TRowRecord> old(GetRowRecord());
     rowHandle_ = record ? record->CellHandle() : 0;
-    record.release();
-    if (old)
-        old->Release();
+    record.release();  // the list owns it through its handle
 }
 
 int64_t TCellAndRowRecordList::TotalSize() const
@@ -264,9 +262,9 @@ int32_t TCellList::DefaultXF(int32_t row, int32_t col) const
     return colXF >= 0 ? colXF : 0;
 }
 
-void TCellList::StoreRecord(int32_t row, int32_t col, int32_t xf, TRecordPtr<TBaseRowColRecord> record,
-                            bool blankIfFormatted)
+void TCellList::StoreRecord(int32_t row, int32_t col, int32_t xf, TCell entry, bool blankIfFormatted)
 {
+    TCellClaim claim(entry);
     CheckRow(row);
     CheckCol(col);
     EnsureRowRecord(row);
@@ -276,14 +274,17 @@ void TCellList::StoreRecord(int32_t row, int32_t col, int32_t xf, TRecordPtr<TBa
     bool found = list->Find(col, index);
     if (xf < 0)
         xf = found ? list->GetCell(index).GetXF() : defaultXF;
-    if (blankIfFormatted && xf != defaultXF)
-        record = TRecordPtr<TBaseRowColRecord>(TBlankRecord::Instance());
-    if (record) {
-        TCell entry = TCell::Create(col, xf, std::move(record));
+    if (blankIfFormatted && xf != defaultXF) {
+        claim.Free();
+        entry = TCell::CreateBlank(col, xf);
+    }
+    if (entry.HasContent()) {
+        TCell stored = entry.WithCol(col).WithXF(xf);
         if (found)
-            list->Replace(index, entry);
+            list->Replace(index, stored);
         else
-            list->Insert(index, entry);
+            list->Insert(index, stored);
+        claim.Taken();
     } else if (found) {
         list->Delete(index);
     }
@@ -293,19 +294,19 @@ void TCellList::SetNumberValue(int32_t row, int32_t col, int32_t xf, double valu
 {
     uint32_t rk;
     if (EncodeRk(value, rk))
-        StoreRecord(row, col, xf, MakeRecord<TRKRecord>(rk), false);
+        StoreRecord(row, col, xf, TCell::CreateCompact(col, 0, rk), false);
     else
-        StoreRecord(row, col, xf, MakeRecord<TNumberRecord>(value), false);
+        StoreRecord(row, col, xf, TCell::Create(col, 0, MakeRecord<TNumberRecord>(value)), false);
 }
 
 void TCellList::SetBooleanValue(int32_t row, int32_t col, int32_t xf, bool value)
 {
-    StoreRecord(row, col, xf, TBoolErrRecord::CreateFromBoolean(value), false);
+    StoreRecord(row, col, xf, TCell::Create(col, 0, TBoolErrRecord::CreateFromBoolean(value)), false);
 }
 
 void TCellList::SetErrorValue(int32_t row, int32_t col, int32_t xf, int32_t code)
 {
-    StoreRecord(row, col, xf, TBoolErrRecord::CreateFromError(code), false);
+    StoreRecord(row, col, xf, TCell::Create(col, 0, TBoolErrRecord::CreateFromError(code)), false);
 }
 
 void TCellList::SetText(int32_t row, int32_t col, int32_t xf, std::u16string_view text)
@@ -319,10 +320,10 @@ void TCellList::SetText(int32_t row, int32_t col, int32_t xf, std::u16string_vie
     TSST* sst = host_ ? host_->GetSST() : nullptr;
     if (!sst)
         RaiseZuraVezError(ZvErr::InternalError);
-    StoreRecord(row, col, xf, sst->AddString(text), false);
+    StoreRecord(row, col, xf, TCell::Create(col, 0, sst->AddString(text)), false);
 }
 
-void TCellList::SetEmptyValue(int32_t row, int32_t col, int32_t xf) { StoreRecord(row, col, xf, nullptr, true); }
+void TCellList::SetEmptyValue(int32_t row, int32_t col, int32_t xf) { StoreRecord(row, col, xf, TCell{}, true); }
 
 void TCellList::SetCellXF(int32_t row, int32_t col, int32_t xf)
 {

@@ -143,8 +143,9 @@ private:
     TCellAndRowRecordList* EnsureRowList(int32_t row);
     void EnsureRowRecordsFrom(int32_t firstRow);
     int32_t DefaultXF(int32_t row, int32_t col) const;
-    // Stores a record (nil: removes the cell) after the checks of editing.
-    void StoreRecord(int32_t row, int32_t col, int32_t xf, TRecordPtr<TBaseRowColRecord> record, bool blankIfFormatted);
+    // Stores the entry's record with the column and XF (no record: removes
+    // the cell) after the checks of editing; the entry is freed if not stored.
+    void StoreRecord(int32_t row, int32_t col, int32_t xf, TCell entry, bool blankIfFormatted);
 
     const ICellListHost* host_;
     bool isMacroSheet_;

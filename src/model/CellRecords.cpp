@@ -10,19 +10,18 @@ namespace zv {
 
 // ---------------------------------------------------------------------------
 
-TBlankRecord* TBlankRecord::Instance()
+const TBlankRecord& TBlankRecord::Shared()
 {
-    // Lives for the whole process: every blank cell of every workbook holds it.
-    static TBlankRecord* instance = [] {
+    // Never freed: every blank cell of every workbook names it.
+    static const TBlankRecord* instance = [] {
         auto* r = new TBlankRecord();
         r->CellHandle();
         return r;
     }();
-    return instance;
+    return *instance;
 }
 
-TRecordPtr<TBaseRecord> TBlankRecord::DoCopyTo(TSheetInfo*) const { return TRecordPtr<TBaseRecord>(Instance()); }
-TRecordPtr<TBaseRecord> TBlankRecord::Clone() const { return TRecordPtr<TBaseRecord>(Instance()); }
+TRecordPtr<TBaseRecord> TBlankRecord::Clone() const { return MakeRecord<TBlankRecord>(); }
 
 // ---------------------------------------------------------------------------
 

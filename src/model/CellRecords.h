@@ -13,23 +13,24 @@ namespace zv {
 // Maps an XF index of the file to the model's cell XF.
 using TXFMapFunc = std::function<int32_t(int32_t)>;
 
-// BLANK (0x0201). One shared instance serves every blank cell of the process;
-// releasing it does nothing.
+// BLANK (0x0201). Cell entries name one shared instance for every blank cell
+// of the process and own none: a blank record made on its own (a copy, one
+// on its way into a cell) is freed when an entry takes it.
 class TBlankRecord final : public TCellRecord {
 public:
     static constexpr int32_t RecordId = 0x0201;
-    static TBlankRecord* Instance();
+    // The instance blank cell entries name; it lives for the whole process.
+    static const TBlankRecord& Shared();
 
-    TRecordPtr<TBaseRecord> DoCopyTo(TSheetInfo*) const override;
+    TBlankRecord() = default;
     TRecordPtr<TBaseRecord> Clone() const override;
     int32_t GetId() const override { return RecordId; }
-    void Release() noexcept override {}
     int32_t RecordKind() const override { return RecordKindBlank; }
     int32_t StorageKind() const override { return StorageKindShared; }
     TNumericValue GetNumericValue() const override { return {0, 255, 0}; }
 
 private:
-    TBlankRecord() = default;
+    TBlankRecord(const TBlankRecord&) = default;
     ~TBlankRecord() override = default;
 };
 

@@ -103,23 +103,52 @@ TCell TCell::Create(int32_t col, int32_t xf, TRecordPtr<TBaseRowColRecord> recor
 {
     if (!record)
         return TCell{Pack(col, xf), 0};
-    if (record->StorageKind() == StorageKindRK)
+    switch (record->StorageKind()) {
+    case StorageKindRK:
         return CreateCompact(col, xf, static_cast<const TRKRecord&>(*record).RK);  // record freed on return
+    case StorageKindShared:
+        return CreateBlank(col, xf);  // record freed on return
+    case StorageKindCounted:
+        // A string entry held by a record pointer is a copy no table knows.
+        return Create(col, xf, TSSTRef(static_cast<TSSTEntry*>(record.release())));
+    default:
+        break;
+    }
     uint32_t handle = record->CellHandle();
     record.release();  // the entry owns it now
     return TCell{Pack(col, xf), handle};
 }
 
+TCell TCell::Create(int32_t col, int32_t xf, TSSTRef entry)
+{
+    if (!entry)
+        return TCell{Pack(col, xf), 0};
+    uint32_t handle = entry->CellHandle();
+    entry.Detach();  // the entry's count is the cell's now
+    return TCell{Pack(col, xf), handle};
+}
+
 TCell TCell::CreateBlank(int32_t col, int32_t xf)
 {
-    return TCell{Pack(col, xf), TBlankRecord::Instance()->CellHandle()};
+    return TCell{Pack(col, xf), TBlankRecord::Shared().CellHandle()};
 }
 
 TCell TCell::CopyTo(TSheetInfo* info) const
 {
-    if (IsCompact() || Value == 0)
+    TBaseRowColRecord* r = GetRecord();
+    if (!r)
         return *this;
-    TRecordPtr<TBaseRecord> copy = GetRecord()->DoCopyTo(info);
+    switch (r->StorageKind()) {
+    case StorageKindShared:
+        return *this;
+    case StorageKindCounted:
+        // Copied cells share the string: one more count.
+        TSSTRef(static_cast<TSSTEntry*>(r)).Detach();
+        return *this;
+    default:
+        break;
+    }
+    TRecordPtr<TBaseRecord> copy = r->DoCopyTo(info);
     return Create(GetCol(), GetXF(), StaticRecordCast<TBaseRowColRecord>(std::move(copy)));
 }
 
@@ -132,8 +161,21 @@ TCell TCell::CopyToColXF(TSheetInfo* info, int32_t col, int32_t xf) const
 
 void TCell::FreeRecord() const noexcept
 {
-    if (TBaseRowColRecord* r = GetRecord())
-        r->Release();
+    TBaseRowColRecord* r = GetRecord();
+    if (!r)
+        return;
+    switch (r->StorageKind()) {
+    case StorageKindShared:
+        return;
+    case StorageKindCounted: {
+        TSSTRef dropped = TSSTRef::Adopt(static_cast<TSSTEntry*>(r));  // the cell's count goes with it
+        return;
+    }
+    default: {
+        TRecordPtr<TBaseRowColRecord> owned(r);
+        return;
+    }
+    }
 }
 
 TCellRecord* TCell::GetCellRecord() const { return dynamic_cast<TCellRecord*>(GetRecord()); }

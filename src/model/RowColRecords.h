@@ -14,6 +14,7 @@
 namespace zv {
 
 class TSSTEntry;
+class TSSTRef;
 
 // What formula evaluation reads of a cell: kind as in TCellValue (0 empty,
 // 1 number, 3 string, 4 boolean, 5 error), error code (255 when the value is
@@ -37,9 +38,10 @@ enum : int32_t {
 
 // Storage kinds: how a cell entry keeps its record.
 enum : int32_t {
-    StorageKindObject = 0,  // the entry owns the record
-    StorageKindRK = 1,      // the value goes inline and the record is freed
-    StorageKindShared = 2,  // one shared instance (the blank record)
+    StorageKindObject = 0,   // the entry owns the record
+    StorageKindRK = 1,       // the value goes inline and the record is freed
+    StorageKindShared = 2,   // one shared instance (the blank record), not owned
+    StorageKindCounted = 3,  // a shared-string entry: the cell holds one count
 };
 
 class TBaseRowColRecord : public TBaseRecord {
@@ -54,8 +56,6 @@ public:
     virtual int32_t StorageKind() const { return StorageKindObject; }
     // Adapts references to a copy moved by the offsets; nothing for plain values.
     virtual void ArrangeCopy(int32_t /*rowOffset*/, int32_t /*colOffset*/) {}
-
-    static void FreeIfAssigned(TBaseRowColRecord* record) noexcept { ReleaseIfAssigned(record); }
 
     // The record's slot in the handle table, taken on first use.
     uint32_t CellHandle() const;
@@ -110,8 +110,11 @@ struct TCell {
     uint32_t Flags = 0;
     uint32_t Value = 0;
 
-    // Takes the record over. An RK record goes inline and is freed.
+    // Takes the record over. An RK record goes inline and is freed; a blank
+    // record is freed and the entry names the shared blank.
     static TCell Create(int32_t col, int32_t xf, TRecordPtr<TBaseRowColRecord> record);
+    // Takes the count over: the entry holds the shared string until freed.
+    static TCell Create(int32_t col, int32_t xf, TSSTRef entry);
     static TCell CreateCompact(int32_t col, int32_t xf, uint32_t rk)
     {
         return TCell{Pack(col, xf) | CompactBit, rk};
@@ -134,12 +137,14 @@ struct TCell {
     }
     TCell OffsetCol(int32_t delta) const { return WithCol(GetCol() + delta); }
 
-    // Deep copies: a compact value is copied, a record copied with CopyTo.
+    // Deep copies: a compact value is copied, the shared blank named again, a
+    // shared string counted once more, any other record copied with CopyTo.
     TCell CopyTo(TSheetInfo* info) const;
     TCell CopyToCol(TSheetInfo* info, int32_t col) const;
     TCell CopyToColXF(TSheetInfo* info, int32_t col, int32_t xf) const;
 
-    // Releases the record unless the entry is compact.
+    // Ends the entry's claim on its record: deletes an owned record, drops
+    // the count of a shared string, leaves the shared blank alone.
     void FreeRecord() const noexcept;
 
     // The record; nil for compact entries and entries without one.
@@ -190,6 +195,13 @@ public:
     TCellClaim& operator=(const TCellClaim&) = delete;
     // The list holds the entry now.
     void Taken() { taken_ = true; }
+    // Frees the entry's record now; the claim ends.
+    void Free() noexcept
+    {
+        if (!taken_)
+            entry_.FreeRecord();
+        taken_ = true;
+    }
 
 private:
     TCell entry_;

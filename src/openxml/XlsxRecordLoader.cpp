@@ -1282,8 +1282,8 @@ void TXlsxRecordLoader::ReadCell(TSheetState& state, int32_t row, int32_t col)
         const int64_t index = ParseInt64WithCulture(value);
         if (index < 0)
             RaiseInvalid();
-        record = TRecordPtr<TBaseRowColRecord>(state.Workbook.Globals->SST.GetAndAddRef(index).release());
-        break;
+        state.Cells.AddCell(TCell::Create(col, xf, state.Workbook.Globals->SST.GetAndAddRef(index)), row);
+        return;
     }
     case 'i': {
         std::vector<uint8_t> runBytes;
@@ -1300,8 +1300,8 @@ void TXlsxRecordLoader::ReadCell(TSheetState& state, int32_t row, int32_t col)
             runBytes.push_back(static_cast<uint8_t>(font >> 8));
         }
         (void)hasInline;
-        record = TRecordPtr<TBaseRowColRecord>(globals.SST.AddString(inlineText.Text, runBytes).release());
-        break;
+        state.Cells.AddCell(TCell::Create(col, xf, globals.SST.AddString(inlineText.Text, runBytes)), row);
+        return;
     }
     case 'S':
         record = MakeRecord<TxLabelRecord>(value);

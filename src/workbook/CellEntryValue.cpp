@@ -37,11 +37,11 @@ TZvFormulaErrorValue ErrorValue(int32_t code)
     return IsErrorCode(code) ? static_cast<TZvFormulaErrorValue>(code) : TZvFormulaErrorValue::ErrNA;
 }
 
-TRichString RichText(const std::u16string& text, std::span<const uint8_t> runBytes, const TWorkbookGlobals& globals)
+TRichString RichText(std::u16string_view text, std::span<const uint8_t> runBytes, const TWorkbookGlobals& globals)
 {
     if (runBytes.empty())
-        return TRichString(text);
-    return TRichString::CreateFromFileRuns(text, runBytes, TFontSource(globals.Fonts));
+        return TRichString(std::u16string(text));
+    return TRichString::CreateFromFileRuns(std::u16string(text), runBytes, TFontSource(globals.Fonts));
 }
 
 } // namespace
@@ -78,7 +78,7 @@ TCellValue CellEntryValue(const TCell& entry, const TWorkbookGlobals& globals, c
     if (!record)
         return {};
     if (const auto* sst = dynamic_cast<const TSSTEntry*>(record))
-        return TCellValue::FromRichString(RichText(sst->Str.Text, sst->Str.RunBytes(), globals));
+        return TCellValue::FromRichString(RichText(sst->Text(), sst->RunBytes(), globals));
     if (const auto* number = dynamic_cast<const TNumberRecord*>(record))
         return TCellValue::FromNumber(number->Value);
     if (const auto* rk = dynamic_cast<const TRKRecord*>(record))

@@ -129,7 +129,7 @@ TEST(XlsLoader, EveryKindOfCellIntoTheCellStorage)
     // The rich string keeps its run.
     auto* rich = dynamic_cast<TSSTEntry*>(list.GetCell(1, 1).GetRecord());
     ASSERT_TRUE(rich);
-    EXPECT_EQ(rich->Str.RunCount(), 1);
+    EXPECT_EQ(rich->RunCount(), 1);
 }
 
 TEST(XlsLoader, FormulasWithTheirStoredResults)

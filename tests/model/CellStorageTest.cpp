@@ -92,9 +92,45 @@ TEST(Cell, PackingOfTheTwoWords)
     TCell blank = TCell::CreateBlank(1, 3);
     EXPECT_TRUE(blank.IsBlank());
     EXPECT_FALSE(blank.IsCompact());
-    EXPECT_EQ(blank.GetRecord(), TBlankRecord::Instance());
+    EXPECT_EQ(blank.GetRecord(), &TBlankRecord::Shared());
     blank.FreeRecord();  // the shared blank stays alive
-    EXPECT_EQ(TBlankRecord::Instance()->GetNumericValue().Kind, 0);
+    EXPECT_EQ(TBlankRecord::Shared().GetNumericValue().Kind, 0);
+}
+
+// How an entry holds what it is given: a blank record made on its own and a
+// copied string entry come in through a record pointer, and each ends where
+// its kind says (the sanitizer reports a leak or a double free).
+TEST(Cell, EntriesHoldRecordsByKind)
+{
+    TSST sst;
+    TCell blank = TCell::Create(0, 0, MakeRecord<TBlankRecord>());
+    EXPECT_TRUE(blank.IsBlank());
+    EXPECT_EQ(blank.GetRecord(), &TBlankRecord::Shared());
+    EXPECT_EQ(blank.CopyTo(nullptr).Value, blank.Value);  // no new record
+    blank.FreeRecord();
+
+    TSSTRef shown = sst.AddString(u"text");
+    TRecordPtr<TBaseRecord> alone = shown->Clone();
+    TCell separate = TCell::Create(1, 0, StaticRecordCast<TBaseRowColRecord>(std::move(alone)));
+    TSSTEntry* copy = separate.GetSSTEntry();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, shown.get());
+    EXPECT_EQ(copy->RefCount(), 1);
+    EXPECT_EQ(copy->Text(), u"text");
+    TCell twin = separate.CopyTo(nullptr);
+    EXPECT_EQ(twin.GetSSTEntry(), copy);
+    EXPECT_EQ(copy->RefCount(), 2);
+    twin.FreeRecord();
+    separate.FreeRecord();  // the last count: the copy goes
+
+    TCell cell = TCell::Create(2, 0, shown);
+    EXPECT_EQ(shown->RefCount(), 3);  // the table, the handle, the cell
+    shown.reset();
+    sst.Pack();  // the cell keeps the entry in the table
+    EXPECT_EQ(sst.Count(), 1);
+    cell.FreeRecord();
+    sst.Pack();
+    EXPECT_EQ(sst.Count(), 0);
 }
 
 TEST(Cell, SizesOfEntries)
@@ -446,17 +482,17 @@ TEST(CellList, StringCellsHoldSharedEntries)
         TSSTEntry* alpha = cells.GetCell(0, 0).GetSSTEntry();
         ASSERT_NE(alpha, nullptr);
         EXPECT_EQ(alpha, cells.GetCell(1, 0).GetSSTEntry());
-        EXPECT_EQ(alpha->RefCount(), 2);
+        EXPECT_EQ(alpha->RefCount(), 3);  // the table's count and two cells'
         EXPECT_EQ(cells.GetCell(2, 0).GetNumericValue().Kind, 3);
 
         // Copying a string cell shares the entry.
         TCell copy = cells.GetCell(0, 0).CopyTo(nullptr);
         EXPECT_EQ(copy.GetSSTEntry(), alpha);
-        EXPECT_EQ(alpha->RefCount(), 3);
+        EXPECT_EQ(alpha->RefCount(), 4);
         copy.FreeRecord();
 
         cells.SetNumberValue(1, 0, 0, 5);  // overwriting releases the entry
-        EXPECT_EQ(alpha->RefCount(), 1);
+        EXPECT_EQ(alpha->RefCount(), 2);
         cells.SetText(2, 0, 0, u"");       // an empty text is an empty value
         EXPECT_EQ(cells.GetXF(2, 0), -1);
     }

@@ -27,7 +27,7 @@ void Load(TSST& sst, std::initializer_list<std::vector<uint8_t>> pieces)
 }
 
 // The string at a position of the index (the table keeps the entry).
-const TExcelString& At(TSST& sst, int index) { return sst.GetAndAddRef(index)->Str; }
+TExcelString At(TSST& sst, int index) { return sst.GetAndAddRef(index)->ToExcelString(); }
 
 } // namespace
 
@@ -110,20 +110,20 @@ TEST(SST, EqualStringsShareOneEntry)
     EXPECT_EQ(sst.IndexCount(), 5);
     EXPECT_EQ(sst.Count(), 4);
 
-    TRecordPtr<TSSTEntry> a = sst.GetAndAddRef(0);
-    TRecordPtr<TSSTEntry> c = sst.GetAndAddRef(2);
-    TRecordPtr<TSSTEntry> rich = sst.GetAndAddRef(3);
+    TSSTRef a = sst.GetAndAddRef(0);
+    TSSTRef c = sst.GetAndAddRef(2);
+    TSSTRef rich = sst.GetAndAddRef(3);
     EXPECT_EQ(a.get(), c.get());
-    EXPECT_EQ(a->RefCount(), 2);
+    EXPECT_EQ(a->RefCount(), 3);  // the table's count and two handles
     EXPECT_NE(a.get(), rich.get());
     EXPECT_NE(a->CompareRec(*rich), 0);
     EXPECT_EQ(a->CompareRec(*c), 0);
-    EXPECT_EQ(a->CompareRec(*TBlankRecord::Instance()), -1);
+    EXPECT_EQ(a->CompareRec(TBlankRecord::Shared()), -1);
 
     // Strings added later find the loaded entry.
-    TRecordPtr<TSSTEntry> added = sst.AddString(u"same");
+    TSSTRef added = sst.AddString(u"same");
     EXPECT_EQ(added.get(), a.get());
-    EXPECT_EQ(a->RefCount(), 3);
+    EXPECT_EQ(a->RefCount(), 4);
     EXPECT_EQ(sst.Count(), 4);
 }
 
@@ -200,6 +200,37 @@ TEST(SST, HostileUniqueCountDoesNotSizeTheTables)
     EXPECT_LT(sst.AllocatedBytes(), 4096);
 }
 
+// A table of tiny strings stays within 16 times the bytes that carry it (plus
+// a fixed margin): every distinct one-character string, 16-bit, split over
+// CONTINUE records as a writer would. The unique count
+// is given right, or as 0 so that the lookup grows as the strings come.
+TEST(SST, TinyStringsCostLittlePerEntry)
+{
+    for (uint32_t unique : {65536u, 0u}) {
+        SCOPED_TRACE(unique);
+        std::vector<std::vector<uint8_t>> pieces{SstHead(65536, unique).v};
+        for (uint32_t c = 0; c < 65536; ++c) {
+            if (pieces.back().size() + 5 > 8224)
+                pieces.emplace_back();
+            Bytes one;
+            one.u16(1).u8(0x01).u16(c);
+            pieces.back().insert(pieces.back().end(), one.v.begin(), one.v.end());
+        }
+        int64_t fileBytes = 0;
+        std::vector<std::span<const uint8_t>> spans;
+        for (const auto& p : pieces) {
+            spans.emplace_back(p);
+            fileBytes += 4 + static_cast<int64_t>(p.size());
+        }
+        TSST sst;
+        sst.Load(spans);
+        ASSERT_EQ(sst.Count(), 65536);
+        ASSERT_EQ(sst.IndexCount(), 65536);
+        EXPECT_EQ(sst.GetAndAddRef(0x41)->Text(), u"A");
+        EXPECT_LE(sst.AllocatedBytes(), 16 * fileBytes + 64 * 1024);
+    }
+}
+
 TEST(SST, OpenXmlEntriesAndPack)
 {
     TSST sst;
@@ -210,13 +241,13 @@ TEST(SST, OpenXmlEntriesAndPack)
     sst.LoadXlsxEntry(u"\u00FF\u0100", {});
     EXPECT_EQ(sst.IndexCount(), 4);
     EXPECT_EQ(sst.Count(), 3);
-    EXPECT_TRUE(sst.GetAndAddRef(1)->Str.HasRuns());
-    EXPECT_EQ(sst.GetAndAddRef(3)->Str.Options, TExcelString::Opt16Bit);
+    EXPECT_TRUE(sst.GetAndAddRef(1)->HasRuns());
+    EXPECT_EQ(sst.GetAndAddRef(3)->Options(), TExcelString::Opt16Bit);
 
-    TRecordPtr<TSSTEntry> held = sst.GetAndAddRef(0);
+    TSSTRef held = sst.GetAndAddRef(0);
     sst.Pack();  // entries nobody holds go
     EXPECT_EQ(sst.Count(), 1);
-    EXPECT_EQ(held->RefCount(), 1);
+    EXPECT_EQ(held->RefCount(), 2);
     EXPECT_EQ(sst.AddString(u"one").get(), held.get());
 }
 
