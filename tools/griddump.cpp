@@ -8,8 +8,10 @@
 // string, bool, error, formula); tab, CR, LF and backslash in the text are
 // written \t \r \n \\. A workbook that cannot be opened prints the engine's
 // message to standard error and exits 3.
+#include <charconv>
 #include <cstdio>
 #include <exception>
+#include <iterator>
 #include <string>
 
 #include "app/GridExcelImport.h"
@@ -18,6 +20,7 @@
 #include "core/CellValue.h"
 #include "app/CellGrid.h"
 #include "platform/Exception.h"
+#include "platform/LargeHeap.h"
 #include "platform/ProcessLocale.h"
 #include "platform/Utf.h"
 #include "workbook/XlsFile.h"
@@ -28,12 +31,17 @@ constexpr int kExitUnreadable = 3;
 
 void Usage() { std::fputs("usage: griddump FILE [--sheet NAME] [--password P]\n", stderr); }
 
-std::string ColumnName(int32_t col)
+// Appends the A1 name of a 1-based column and row.
+void AppendCellName(std::string& out, int32_t col, int32_t row)
 {
-    std::string letters;
-    for (int32_t c = col; c > 0; c = (c - 1) / 26)
-        letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
-    return letters;
+    char letters[8];
+    char* p = std::end(letters);
+    for (int32_t c = col; c > 0 && p > letters; c = (c - 1) / 26)
+        *--p = static_cast<char>('A' + (c - 1) % 26);
+    out.append(p, std::end(letters));
+    char digits[12];
+    const auto r = std::to_chars(digits, std::end(digits), row);
+    out.append(digits, r.ptr);
 }
 
 const char* KindName(const zv::TCellValue& value)
@@ -98,13 +106,12 @@ int Run(int argc, char** argv)
     out += '\n';
     try {
         // Sheet cell A1 is in grid cell (0, 0).
-        grid.ForEachCell([&](int32_t col, int32_t row) {
-            out += ColumnName(col + 1);
-            out += std::to_string(row + 1);
+        grid.ForEachCellText([&](int32_t col, int32_t row, std::u16string_view text) {
+            AppendCellName(out, col + 1, row + 1);
             out += '\t';
             out += KindName(vf::ImportedCellValue(workbook, row + 1, col + 1));
             out += '\t';
-            vf::AppendEscaped(out, grid.Cells(col, row));
+            vf::AppendEscaped(out, text);
             out += '\n';
             if (out.size() > (1 << 20)) {
                 std::fwrite(out.data(), 1, out.size(), stdout);
@@ -123,5 +130,6 @@ int Run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    zv::PrepareHeapForLargeLoad();
     return vf::GuardedMain("griddump", kExitUnreadable, [&] { return Run(argc, argv); });
 }

@@ -7,7 +7,8 @@
 namespace zv {
 
 namespace {
-const std::u16string kEmpty;
+// Chars per text block; a longer text gets a block of its own.
+constexpr size_t kTextBlockChars = size_t{1} << 15;
 
 bool Overlaps(const TGridMerge& a, const TGridMerge& b)
 {
@@ -97,24 +98,61 @@ TCellGrid::TCell& TCellGrid::At(int32_t col, int32_t row)
     return it->Cell;
 }
 
-const std::u16string& TCellGrid::Cells(int32_t col, int32_t row) const
+char16_t* TCellGrid::TTextBlocks::Store(std::u16string_view text)
 {
-    const TCell* cell = Find(col, row);
-    return cell ? cell->Text : kEmpty;
+    if (text.empty())
+        return nullptr;
+    if (text.size() > kTextBlockChars / 4) {
+        // A long text in a block of its own, so that it wastes no room of
+        // the block being filled.
+        blocks_.push_back(std::make_unique_for_overwrite<char16_t[]>(text.size()));
+        std::copy(text.begin(), text.end(), blocks_.back().get());
+        return blocks_.back().get();
+    }
+    if (room_ < text.size()) {
+        blocks_.push_back(std::make_unique_for_overwrite<char16_t[]>(kTextBlockChars));
+        free_ = blocks_.back().get();
+        room_ = kTextBlockChars;
+    }
+    char16_t* stored = free_;
+    std::copy(text.begin(), text.end(), stored);
+    free_ += text.size();
+    room_ -= text.size();
+    return stored;
 }
 
-void TCellGrid::SetCells(int32_t col, int32_t row, std::u16string text)
+void TCellGrid::TTextBlocks::Clear()
 {
+    blocks_.clear();
+    free_ = nullptr;
+    room_ = 0;
+}
+
+std::u16string_view TCellGrid::Cells(int32_t col, int32_t row) const
+{
+    const TCell* cell = Find(col, row);
+    return cell ? cell->TextView() : std::u16string_view();
+}
+
+void TCellGrid::SetCells(int32_t col, int32_t row, std::u16string_view text)
+{
+    if (text.size() > UINT32_MAX)
+        throw ERangeError(u"Cell text too long");
     TCell& cell = At(col, row);
-    cell.Text = std::move(text);
-    cell.Kind = TGridCellKind::Text;
-    cell.Number = 0;
+    if (cell.Kind == TGridCellKind::Text && text.size() <= cell.Length && cell.Text) {
+        // The old place holds the new text; the text may be a view of it.
+        std::copy(text.begin(), text.end(), cell.Text);
+    } else {
+        cell.Kind = TGridCellKind::Text;
+        cell.Text = textBlocks_.Store(text);
+    }
+    cell.Length = static_cast<uint32_t>(text.size());
 }
 
 void TCellGrid::SetFloats(int32_t col, int32_t row, double value)
 {
     TCell& cell = At(col, row);
-    cell.Text.clear();
+    cell.Length = 0;
     cell.Kind = TGridCellKind::Number;
     cell.Number = value;
 }
@@ -122,7 +160,7 @@ void TCellGrid::SetFloats(int32_t col, int32_t row, double value)
 void TCellGrid::SetDates(int32_t col, int32_t row, double value)
 {
     TCell& cell = At(col, row);
-    cell.Text.clear();
+    cell.Length = 0;
     cell.Kind = TGridCellKind::DateTime;
     cell.Number = value;
 }
@@ -136,7 +174,7 @@ TGridCellKind TCellGrid::CellKind(int32_t col, int32_t row) const
 double TCellGrid::CellNumber(int32_t col, int32_t row) const
 {
     const TCell* cell = Find(col, row);
-    return cell ? cell->Number : 0;
+    return cell && cell->Kind != TGridCellKind::Text ? cell->Number : 0;
 }
 
 bool TCellGrid::ReadOnly(int32_t col, int32_t row) const
@@ -212,9 +250,19 @@ void TCellGrid::EndUpdate()
         --updateCount_;
 }
 
+void TCellGrid::ReserveCells(size_t count)
+{
+    if (count <= cells_.capacity() - cells_.size())
+        return;
+    // Grows as push_back would: reserving for each of many small imports
+    // must not copy the cells every time.
+    cells_.reserve(std::max(cells_.size() + count, cells_.capacity() * 2));
+}
+
 void TCellGrid::Clear()
 {
     cells_.clear();
+    textBlocks_.Clear();
     merges_.clear();
 }
 

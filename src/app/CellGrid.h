@@ -3,7 +3,9 @@
 // reads the cell texts back. In memory only; cells are addressed by column,
 // then row, both 0-based, as in the class library's grids.
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zv {
@@ -54,11 +56,11 @@ public:
     int32_t FixedRightCols = 0;
 
     // The text of a cell; a cell outside the grid, or one holding a number or
-    // a date, reads as empty.
-    const std::u16string& Cells(int32_t col, int32_t row) const;
+    // a date, reads as empty. The view lasts until the grid is changed.
+    std::u16string_view Cells(int32_t col, int32_t row) const;
     // Each setter raises EArgumentOutOfRangeException for a cell outside the
     // grid. A number or date replaces the cell's text, a text its number.
-    void SetCells(int32_t col, int32_t row, std::u16string text);
+    void SetCells(int32_t col, int32_t row, std::u16string_view text);
     void SetFloats(int32_t col, int32_t row, double value);
     // A date-time number: days since 30 December 1899, time as the fraction.
     void SetDates(int32_t col, int32_t row, double value);
@@ -103,6 +105,9 @@ public:
     // Empties every cell and drops merges and read-only flags; the counts
     // and sizes stay.
     void Clear();
+    // Room for count more cells: an import that knows how many it sets
+    // allocates them once instead of growing step by step.
+    void ReserveCells(size_t count);
     // Every non-empty cell in row-major order.
     template <typename F>
     void ForEachCell(F&& visit) const
@@ -111,14 +116,32 @@ public:
             if (!e.Cell.IsEmpty())
                 visit(e.Col(), e.Row());
     }
+    // The same with the cell's text (empty for a number or a date).
+    template <typename F>
+    void ForEachCellText(F&& visit) const
+    {
+        for (const TEntry& e : cells_)
+            if (!e.Cell.IsEmpty())
+                visit(e.Col(), e.Row(), e.Cell.TextView());
+    }
 
 private:
+    // A grid holds a million cells after a large import: a cell is 24 bytes
+    // and its text lives in the grid's text blocks, not in a heap block of
+    // its own.
     struct TCell {
-        std::u16string Text;
-        double Number = 0;
+        union {
+            char16_t* Text = nullptr;  // Kind Text: Length chars in textBlocks_
+            double Number;                   // Kind Number, DateTime
+        };
+        uint32_t Length = 0;
         TGridCellKind Kind = TGridCellKind::Text;
         bool ReadOnly = false;
-        bool IsEmpty() const { return Kind == TGridCellKind::Text && Text.empty(); }
+        bool IsEmpty() const { return Kind == TGridCellKind::Text && Length == 0; }
+        std::u16string_view TextView() const
+        {
+            return Kind == TGridCellKind::Text ? std::u16string_view(Text, Length) : std::u16string_view();
+        }
     };
     // Cells that were set, in row-major order of Key: only those cost memory,
     // so one cell far out does not allocate the rows and columns before it.
@@ -127,6 +150,18 @@ private:
         TCell Cell;
         int32_t Row() const { return static_cast<int32_t>(Key >> 32); }
         int32_t Col() const { return static_cast<int32_t>(Key & 0xFFFFFFFFu); }
+    };
+    // Texts are appended to large blocks; a replaced text that does not fit
+    // its old place takes a new one, and Clear frees them all.
+    class TTextBlocks {
+    public:
+        char16_t* Store(std::u16string_view text);
+        void Clear();
+
+    private:
+        std::vector<std::unique_ptr<char16_t[]>> blocks_;
+        char16_t* free_ = nullptr;
+        size_t room_ = 0;
     };
     static uint64_t KeyOf(int32_t col, int32_t row)
     {
@@ -142,6 +177,7 @@ private:
     int32_t updateCount_ = 0;
     // An import sets cells in row-major order, so they are appended.
     std::vector<TEntry> cells_;
+    TTextBlocks textBlocks_;
     std::vector<TGridMerge> merges_;
     // Sizes set one by one; -1 means the default.
     std::vector<int32_t> rowHeights_;
