@@ -1,15 +1,13 @@
 #include "app/CellGrid.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/Exception.h"
 
 namespace zv {
 
 namespace {
-// Chars per text block; a longer text gets a block of its own.
-constexpr size_t kTextBlockChars = size_t{1} << 15;
-
 bool Overlaps(const TGridMerge& a, const TGridMerge& b)
 {
     return a.Col < b.Col + b.ColSpan && b.Col < a.Col + a.ColSpan && a.Row < b.Row + b.RowSpan &&
@@ -33,7 +31,7 @@ void TCellGrid::SetColCount(int32_t count)
     colCount_ = count;
     if (fixedCols_ >= count)
         fixedCols_ = std::max(0, count - 1);
-    std::erase_if(cells_, [count](const TEntry& e) { return e.Col() >= count; });
+    KeepCells([count](int32_t col, int32_t) { return col < count; });
     if (colWidths_.size() > static_cast<size_t>(count))
         colWidths_.resize(static_cast<size_t>(count));
     std::erase_if(merges_, [count](const TGridMerge& m) { return m.Col >= count; });
@@ -48,9 +46,12 @@ void TCellGrid::SetRowCount(int32_t count)
     rowCount_ = count;
     if (fixedRows_ >= count)
         fixedRows_ = std::max(0, count - 1);
-    cells_.erase(std::lower_bound(cells_.begin(), cells_.end(), KeyOf(0, count),
-                                  [](const TEntry& e, uint64_t key) { return e.Key < key; }),
-                 cells_.end());
+    auto firstGone = std::lower_bound(rows_.begin(), rows_.end(), count,
+                                      [](const TRow& r, int32_t row) { return r.Row < row; });
+    if (firstGone != rows_.end()) {
+        entries_.resize(firstGone->First);
+        rows_.erase(firstGone, rows_.end());
+    }
     if (rowHeights_.size() > static_cast<size_t>(count))
         rowHeights_.resize(static_cast<size_t>(count));
     std::erase_if(merges_, [count](const TGridMerge& m) { return m.Row >= count; });
@@ -72,115 +73,229 @@ void TCellGrid::SetFixedRows(int32_t count)
     fixedRows_ = count;
 }
 
-const TCellGrid::TCell* TCellGrid::Find(int32_t col, int32_t row) const
+namespace {
+// Units of a regular payload block (64 KiB); a longer payload gets a block
+// of its own. A reference is the block's index above the unit's offset.
+constexpr uint32_t kOffsetBits = 14;
+constexpr uint32_t kBlockUnits = 1u << kOffsetBits;
+constexpr uint32_t kMaxBlocks = 1u << (32 - kOffsetBits);
+constexpr uint32_t kNarrowBit = 1;
+} // namespace
+
+uint32_t TCellGrid::TPayload::TextUnits(size_t length, bool narrow)
+{
+    return 1 + static_cast<uint32_t>(narrow ? (length + 3) / 4 : (length + 1) / 2);
+}
+
+uint32_t* TCellGrid::TPayload::Unit(uint32_t ref) const
+{
+    return blocks_[ref >> kOffsetBits].get() + (ref & (kBlockUnits - 1));
+}
+
+uint32_t TCellGrid::TPayload::Allocate(uint32_t units)
+{
+    if (blocks_.size() >= kMaxBlocks - 1)
+        throw ERangeError(u"The grid holds too much text");
+    if (blocks_.empty()) {
+        blocks_.push_back(std::make_unique_for_overwrite<uint32_t[]>(kBlockUnits));
+        lastRegular_ = 0;
+        used_ = 1;  // reference 0 stands for no payload
+    }
+    if (units > kBlockUnits / 4) {
+        // A long payload in a block of its own, so that it wastes no room of
+        // the block being filled.
+        blocks_.push_back(std::make_unique_for_overwrite<uint32_t[]>(units));
+        return static_cast<uint32_t>(blocks_.size() - 1) << kOffsetBits;
+    }
+    if (kBlockUnits - used_ < units) {
+        blocks_.push_back(std::make_unique_for_overwrite<uint32_t[]>(kBlockUnits));
+        lastRegular_ = static_cast<uint32_t>(blocks_.size() - 1);
+        used_ = 0;
+    }
+    const uint32_t ref = (lastRegular_ << kOffsetBits) | used_;
+    used_ += units;
+    return ref;
+}
+
+uint32_t TCellGrid::TPayload::StoreText(std::u16string_view text, uint32_t oldRef)
+{
+    if (text.empty())
+        return 0;
+    if (text.size() > (UINT32_MAX >> 1))
+        throw ERangeError(u"Cell text too long");
+    const bool narrow = std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x100; });
+    const uint32_t units = TextUnits(text.size(), narrow);
+    // A text no longer than the one it replaces takes its place; the text
+    // may be a view of that one, so the characters move front to back.
+    uint32_t ref = oldRef;
+    if (ref == 0 || TextUnits(*Unit(ref) >> 1, (*Unit(ref) & kNarrowBit) != 0) < units)
+        ref = Allocate(units);
+    uint32_t* unit = Unit(ref);
+    if (narrow) {
+        auto* bytes = reinterpret_cast<unsigned char*>(unit + 1);
+        for (size_t i = 0; i < text.size(); ++i)
+            bytes[i] = static_cast<unsigned char>(text[i]);
+    } else {
+        std::memmove(unit + 1, text.data(), text.size() * sizeof(char16_t));
+    }
+    *unit = static_cast<uint32_t>(text.size() << 1) | (narrow ? kNarrowBit : 0);
+    return ref;
+}
+
+uint32_t TCellGrid::TPayload::StoreNumber(double value, uint32_t oldRef)
+{
+    const uint32_t ref = oldRef != 0 ? oldRef : Allocate(2);
+    std::memcpy(Unit(ref), &value, sizeof value);
+    return ref;
+}
+
+std::u16string_view TCellGrid::TPayload::Text(uint32_t ref, std::u16string& wide) const
+{
+    if (ref == 0)
+        return {};
+    const uint32_t* unit = Unit(ref);
+    const size_t length = *unit >> 1;
+    if ((*unit & kNarrowBit) == 0)
+        return std::u16string_view(reinterpret_cast<const char16_t*>(unit + 1), length);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(unit + 1);
+    wide.assign(bytes, bytes + length);
+    return wide;
+}
+
+double TCellGrid::TPayload::Number(uint32_t ref) const
+{
+    double value = 0;
+    if (ref != 0)
+        std::memcpy(&value, Unit(ref), sizeof value);
+    return value;
+}
+
+void TCellGrid::TPayload::Clear()
+{
+    blocks_.clear();
+    used_ = 0;
+    lastRegular_ = 0;
+}
+
+std::u16string_view TCellGrid::TextOf(const TEntry& e, std::u16string& wide) const
+{
+    return e.Kind() == TGridCellKind::Text ? payload_.Text(e.Ref, wide) : std::u16string_view();
+}
+
+template <typename F>
+void TCellGrid::KeepCells(F&& keep)
+{
+    size_t out = 0;
+    size_t rowsOut = 0;
+    for (size_t r = 0; r < rows_.size(); ++r) {
+        const size_t end = r + 1 < rows_.size() ? rows_[r + 1].First : entries_.size();
+        const size_t first = out;
+        for (size_t i = rows_[r].First; i < end; ++i)
+            if (keep(entries_[i].Col(), rows_[r].Row))
+                entries_[out++] = entries_[i];
+        if (out > first)
+            rows_[rowsOut++] = TRow{rows_[r].Row, static_cast<uint32_t>(first)};
+    }
+    entries_.resize(out);
+    rows_.resize(rowsOut);
+}
+
+const TCellGrid::TEntry* TCellGrid::Find(int32_t col, int32_t row) const
 {
     if (col < 0 || row < 0)
         return nullptr;
-    const uint64_t key = KeyOf(col, row);
-    auto it = std::lower_bound(cells_.begin(), cells_.end(), key,
-                               [](const TEntry& e, uint64_t k) { return e.Key < k; });
-    return it != cells_.end() && it->Key == key ? &it->Cell : nullptr;
-}
-
-TCellGrid::TCell& TCellGrid::At(int32_t col, int32_t row)
-{
-    if (col < 0 || row < 0 || col >= colCount_ || row >= rowCount_)
-        RaiseIndexOutOfBounds();
-    const uint64_t key = KeyOf(col, row);
-    if (cells_.empty() || cells_.back().Key < key) {
-        cells_.push_back(TEntry{key, TCell{}});
-        return cells_.back().Cell;
-    }
-    auto it = std::lower_bound(cells_.begin(), cells_.end(), key,
-                               [](const TEntry& e, uint64_t k) { return e.Key < k; });
-    if (it == cells_.end() || it->Key != key)
-        it = cells_.insert(it, TEntry{key, TCell{}});
-    return it->Cell;
-}
-
-char16_t* TCellGrid::TTextBlocks::Store(std::u16string_view text)
-{
-    if (text.empty())
+    auto r = std::lower_bound(rows_.begin(), rows_.end(), row, [](const TRow& x, int32_t y) { return x.Row < y; });
+    if (r == rows_.end() || r->Row != row)
         return nullptr;
-    if (text.size() > kTextBlockChars / 4) {
-        // A long text in a block of its own, so that it wastes no room of
-        // the block being filled.
-        blocks_.push_back(std::make_unique_for_overwrite<char16_t[]>(text.size()));
-        std::copy(text.begin(), text.end(), blocks_.back().get());
-        return blocks_.back().get();
-    }
-    if (room_ < text.size()) {
-        blocks_.push_back(std::make_unique_for_overwrite<char16_t[]>(kTextBlockChars));
-        free_ = blocks_.back().get();
-        room_ = kTextBlockChars;
-    }
-    char16_t* stored = free_;
-    std::copy(text.begin(), text.end(), stored);
-    free_ += text.size();
-    room_ -= text.size();
-    return stored;
+    const auto first = entries_.begin() + r->First;
+    const auto last = r + 1 != rows_.end() ? entries_.begin() + (r + 1)->First : entries_.end();
+    auto e = std::lower_bound(first, last, col, [](const TEntry& x, int32_t c) { return x.Col() < c; });
+    return e != last && e->Col() == col ? &*e : nullptr;
 }
 
-void TCellGrid::TTextBlocks::Clear()
+TCellGrid::TEntry& TCellGrid::At(int32_t col, int32_t row)
 {
-    blocks_.clear();
-    free_ = nullptr;
-    room_ = 0;
+    if (col < 0 || row < 0 || col >= colCount_ || row >= rowCount_ || static_cast<uint32_t>(col) > kColMask)
+        RaiseIndexOutOfBounds();
+    if (entries_.size() >= UINT32_MAX)
+        throw ERangeError(u"The grid holds too many cells");
+    const TEntry fresh{static_cast<uint32_t>(col), 0};
+    // An import sets cells in row-major order: they are appended.
+    if (rows_.empty() || rows_.back().Row < row) {
+        rows_.push_back(TRow{row, static_cast<uint32_t>(entries_.size())});
+        entries_.push_back(fresh);
+        return entries_.back();
+    }
+    if (rows_.back().Row == row && entries_.back().Col() < col) {
+        entries_.push_back(fresh);
+        return entries_.back();
+    }
+    auto r = std::lower_bound(rows_.begin(), rows_.end(), row, [](const TRow& x, int32_t y) { return x.Row < y; });
+    size_t at;
+    if (r->Row != row) {
+        at = r->First;
+        r = rows_.insert(r, TRow{row, static_cast<uint32_t>(at)});
+    } else {
+        const auto first = entries_.begin() + r->First;
+        const auto last = r + 1 != rows_.end() ? entries_.begin() + (r + 1)->First : entries_.end();
+        auto e = std::lower_bound(first, last, col, [](const TEntry& x, int32_t c) { return x.Col() < c; });
+        if (e != last && e->Col() == col)
+            return *e;
+        at = static_cast<size_t>(e - entries_.begin());
+    }
+    entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(at), fresh);
+    for (auto later = r + 1; later != rows_.end(); ++later)
+        ++later->First;
+    return entries_[at];
 }
 
-std::u16string_view TCellGrid::Cells(int32_t col, int32_t row) const
+std::u16string TCellGrid::Cells(int32_t col, int32_t row) const
 {
-    const TCell* cell = Find(col, row);
-    return cell ? cell->TextView() : std::u16string_view();
+    const TEntry* e = Find(col, row);
+    if (!e)
+        return {};
+    std::u16string wide;
+    return std::u16string(TextOf(*e, wide));
 }
 
 void TCellGrid::SetCells(int32_t col, int32_t row, std::u16string_view text)
 {
-    if (text.size() > UINT32_MAX)
-        throw ERangeError(u"Cell text too long");
-    TCell& cell = At(col, row);
-    if (cell.Kind == TGridCellKind::Text && text.size() <= cell.Length && cell.Text) {
-        // The old place holds the new text; the text may be a view of it.
-        std::copy(text.begin(), text.end(), cell.Text);
-    } else {
-        cell.Kind = TGridCellKind::Text;
-        cell.Text = textBlocks_.Store(text);
-    }
-    cell.Length = static_cast<uint32_t>(text.size());
+    TEntry& e = At(col, row);
+    const uint32_t ref = payload_.StoreText(text, e.Kind() == TGridCellKind::Text ? e.Ref : 0);
+    e.ColAndFlags &= ~(3u << 29);
+    e.Ref = ref;
 }
 
 void TCellGrid::SetFloats(int32_t col, int32_t row, double value)
 {
-    TCell& cell = At(col, row);
-    cell.Length = 0;
-    cell.Kind = TGridCellKind::Number;
-    cell.Number = value;
+    TEntry& e = At(col, row);
+    e.Ref = payload_.StoreNumber(value, e.Kind() != TGridCellKind::Text ? e.Ref : 0);
+    e.ColAndFlags = (e.ColAndFlags & ~(3u << 29)) | (static_cast<uint32_t>(TGridCellKind::Number) << 29);
 }
 
 void TCellGrid::SetDates(int32_t col, int32_t row, double value)
 {
-    TCell& cell = At(col, row);
-    cell.Length = 0;
-    cell.Kind = TGridCellKind::DateTime;
-    cell.Number = value;
+    TEntry& e = At(col, row);
+    e.Ref = payload_.StoreNumber(value, e.Kind() != TGridCellKind::Text ? e.Ref : 0);
+    e.ColAndFlags = (e.ColAndFlags & ~(3u << 29)) | (static_cast<uint32_t>(TGridCellKind::DateTime) << 29);
 }
 
 TGridCellKind TCellGrid::CellKind(int32_t col, int32_t row) const
 {
-    const TCell* cell = Find(col, row);
-    return cell ? cell->Kind : TGridCellKind::Text;
+    const TEntry* e = Find(col, row);
+    return e ? e->Kind() : TGridCellKind::Text;
 }
 
 double TCellGrid::CellNumber(int32_t col, int32_t row) const
 {
-    const TCell* cell = Find(col, row);
-    return cell && cell->Kind != TGridCellKind::Text ? cell->Number : 0;
+    const TEntry* e = Find(col, row);
+    return e && e->Kind() != TGridCellKind::Text ? payload_.Number(e->Ref) : 0;
 }
 
 bool TCellGrid::ReadOnly(int32_t col, int32_t row) const
 {
-    const TCell* cell = Find(col, row);
-    return cell && cell->ReadOnly;
+    const TEntry* e = Find(col, row);
+    return e && e->ReadOnly();
 }
 
 void TCellGrid::SetReadOnly(int32_t col, int32_t row, bool value)
@@ -190,7 +305,8 @@ void TCellGrid::SetReadOnly(int32_t col, int32_t row, bool value)
             RaiseIndexOutOfBounds();
         return;
     }
-    At(col, row).ReadOnly = value;
+    TEntry& e = At(col, row);
+    e.ColAndFlags = value ? e.ColAndFlags | kReadOnlyBit : e.ColAndFlags & ~kReadOnlyBit;
 }
 
 void TCellGrid::MergeCells(int32_t col, int32_t row, int32_t colSpan, int32_t rowSpan)
@@ -252,17 +368,18 @@ void TCellGrid::EndUpdate()
 
 void TCellGrid::ReserveCells(size_t count)
 {
-    if (count <= cells_.capacity() - cells_.size())
+    if (count <= entries_.capacity() - entries_.size())
         return;
     // Grows as push_back would: reserving for each of many small imports
     // must not copy the cells every time.
-    cells_.reserve(std::max(cells_.size() + count, cells_.capacity() * 2));
+    entries_.reserve(std::max(entries_.size() + count, entries_.capacity() * 2));
 }
 
 void TCellGrid::Clear()
 {
-    cells_.clear();
-    textBlocks_.Clear();
+    rows_.clear();
+    entries_.clear();
+    payload_.Clear();
     merges_.clear();
 }
 

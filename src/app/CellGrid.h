@@ -56,10 +56,11 @@ public:
     int32_t FixedRightCols = 0;
 
     // The text of a cell; a cell outside the grid, or one holding a number or
-    // a date, reads as empty. The view lasts until the grid is changed.
-    std::u16string_view Cells(int32_t col, int32_t row) const;
+    // a date, reads as empty.
+    std::u16string Cells(int32_t col, int32_t row) const;
     // Each setter raises EArgumentOutOfRangeException for a cell outside the
-    // grid. A number or date replaces the cell's text, a text its number.
+    // grid (or beyond column 536870911, the most a cell records). A number or
+    // date replaces the cell's text, a text its number.
     void SetCells(int32_t col, int32_t row, std::u16string_view text);
     void SetFloats(int32_t col, int32_t row, double value);
     // A date-time number: days since 30 December 1899, time as the fraction.
@@ -112,63 +113,74 @@ public:
     template <typename F>
     void ForEachCell(F&& visit) const
     {
-        for (const TEntry& e : cells_)
-            if (!e.Cell.IsEmpty())
-                visit(e.Col(), e.Row());
+        ForEachEntry([&](int32_t col, int32_t row, const TEntry&) { visit(col, row); });
     }
-    // The same with the cell's text (empty for a number or a date).
+    // The same with the cell's text (empty for a number or a date); the view
+    // lasts until the next cell's.
     template <typename F>
     void ForEachCellText(F&& visit) const
     {
-        for (const TEntry& e : cells_)
-            if (!e.Cell.IsEmpty())
-                visit(e.Col(), e.Row(), e.Cell.TextView());
+        std::u16string wide;
+        ForEachEntry([&](int32_t col, int32_t row, const TEntry& e) { visit(col, row, TextOf(e, wide)); });
     }
 
 private:
-    // A grid holds a million cells after a large import: a cell is 24 bytes
-    // and its text lives in the grid's text blocks, not in a heap block of
-    // its own.
-    struct TCell {
-        union {
-            char16_t* Text = nullptr;  // Kind Text: Length chars in textBlocks_
-            double Number;                   // Kind Number, DateTime
-        };
-        uint32_t Length = 0;
-        TGridCellKind Kind = TGridCellKind::Text;
-        bool ReadOnly = false;
-        bool IsEmpty() const { return Kind == TGridCellKind::Text && Length == 0; }
-        std::u16string_view TextView() const
-        {
-            return Kind == TGridCellKind::Text ? std::u16string_view(Text, Length) : std::u16string_view();
-        }
-    };
-    // Cells that were set, in row-major order of Key: only those cost memory,
-    // so one cell far out does not allocate the rows and columns before it.
+    // A large import sets a million cells, so a cell is 8 bytes: its column,
+    // kind and read-only flag, and a reference to its text or number in the
+    // grid's payload blocks. Rows are kept apart, each with its first cell.
     struct TEntry {
-        uint64_t Key;
-        TCell Cell;
-        int32_t Row() const { return static_cast<int32_t>(Key >> 32); }
-        int32_t Col() const { return static_cast<int32_t>(Key & 0xFFFFFFFFu); }
+        uint32_t ColAndFlags = 0;  // column in bits 0-28, kind in 29-30, read-only in 31
+        uint32_t Ref = 0;          // payload reference; 0 for an empty text
+        int32_t Col() const { return static_cast<int32_t>(ColAndFlags & kColMask); }
+        TGridCellKind Kind() const { return static_cast<TGridCellKind>((ColAndFlags >> 29) & 3); }
+        bool ReadOnly() const { return (ColAndFlags & kReadOnlyBit) != 0; }
+        bool IsEmpty() const { return Kind() == TGridCellKind::Text && Ref == 0; }
     };
-    // Texts are appended to large blocks; a replaced text that does not fit
-    // its old place takes a new one, and Clear frees them all.
-    class TTextBlocks {
+    struct TRow {
+        int32_t Row;
+        uint32_t First;  // index of the row's first entry
+    };
+    static constexpr uint32_t kColMask = (1u << 29) - 1;
+    static constexpr uint32_t kReadOnlyBit = 1u << 31;
+
+    // Texts and numbers in blocks of 32-bit units, appended; a text that
+    // replaces a longer one takes its place. A text is a unit holding its
+    // length and whether it is stored one byte per character, then its
+    // characters; a number is two units.
+    class TPayload {
     public:
-        char16_t* Store(std::u16string_view text);
+        uint32_t StoreText(std::u16string_view text, uint32_t oldRef);
+        uint32_t StoreNumber(double value, uint32_t oldRef);
+        std::u16string_view Text(uint32_t ref, std::u16string& wide) const;
+        double Number(uint32_t ref) const;
         void Clear();
 
     private:
-        std::vector<std::unique_ptr<char16_t[]>> blocks_;
-        char16_t* free_ = nullptr;
-        size_t room_ = 0;
+        static uint32_t TextUnits(size_t length, bool narrow);
+        uint32_t* Unit(uint32_t ref) const;
+        uint32_t Allocate(uint32_t units);
+
+        std::vector<std::unique_ptr<uint32_t[]>> blocks_;
+        uint32_t used_ = 0;  // units used in the last regular block
+        uint32_t lastRegular_ = 0;
     };
-    static uint64_t KeyOf(int32_t col, int32_t row)
+
+    template <typename F>
+    void ForEachEntry(F&& visit) const
     {
-        return (static_cast<uint64_t>(static_cast<uint32_t>(row)) << 32) | static_cast<uint32_t>(col);
+        for (size_t r = 0; r < rows_.size(); ++r) {
+            const size_t end = r + 1 < rows_.size() ? rows_[r + 1].First : entries_.size();
+            for (size_t i = rows_[r].First; i < end; ++i)
+                if (!entries_[i].IsEmpty())
+                    visit(entries_[i].Col(), rows_[r].Row, entries_[i]);
+        }
     }
-    const TCell* Find(int32_t col, int32_t row) const;
-    TCell& At(int32_t col, int32_t row);
+    std::u16string_view TextOf(const TEntry& e, std::u16string& wide) const;
+    const TEntry* Find(int32_t col, int32_t row) const;
+    TEntry& At(int32_t col, int32_t row);
+    // Keeps the cells for which keep(col, row) holds.
+    template <typename F>
+    void KeepCells(F&& keep);
 
     int32_t colCount_;
     int32_t rowCount_;
@@ -176,8 +188,10 @@ private:
     int32_t fixedRows_;
     int32_t updateCount_ = 0;
     // An import sets cells in row-major order, so they are appended.
-    std::vector<TEntry> cells_;
-    TTextBlocks textBlocks_;
+    // Rows with cells in increasing order; each row's entries by column.
+    std::vector<TRow> rows_;
+    std::vector<TEntry> entries_;
+    TPayload payload_;
     std::vector<TGridMerge> merges_;
     // Sizes set one by one; -1 means the default.
     std::vector<int32_t> rowHeights_;

@@ -163,10 +163,10 @@ void TForm6::WriteFormatLines()
 
 double TForm6::LoadingAt(int32_t col, int32_t row)
 {
-    const std::u16string_view cell = sgrid1.Cells(col, row);
+    const std::u16string cell = sgrid1.Cells(col, row);
     if (IsBlank(cell))
         return 0;
-    std::u16string text(cell);
+    std::u16string text = cell;
     for (char16_t& c : text)
         if (c == u',')
             c = u'.';
@@ -175,7 +175,7 @@ double TForm6::LoadingAt(int32_t col, int32_t row)
         return value;
     // Taking the digits before a stray character would write a wrong value
     // that looks right: stop and name the cell instead.
-    std::u16string shown = cell.size() > 80 ? std::u16string(cell.substr(0, 80)) + u"..." : std::u16string(cell);
+    std::u16string shown = cell.size() > 80 ? cell.substr(0, 80) + u"..." : cell;
     AbortWithError(u"The loading \"" + shown + u"\" in grid column " + IntText(col) + u", row " + IntText(row) +
                    u" (sheet cell " + SheetCellName(col, row) + u") is not a number.\r\n" +
                    u"something is wrong with the input file.\r\nThe program will now abort.");
