@@ -13,6 +13,7 @@
 #include <exception>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "app/GridExcelImport.h"
 #include "app/WorkbookDump.h"
@@ -44,9 +45,9 @@ void AppendCellName(std::string& out, int32_t col, int32_t row)
     out.append(digits, r.ptr);
 }
 
-const char* KindName(const zv::TCellValue& value)
+const char* KindName(zv::TCellValueKind kind)
 {
-    switch (value.Kind()) {
+    switch (kind) {
     case zv::TCellValueKind::Number: return "number";
     case zv::TCellValueKind::DateTime: return "datetime";
     case zv::TCellValueKind::StringValue: return "string";
@@ -86,6 +87,12 @@ int Run(int argc, char** argv)
     import.LocationOptions().SetGridStartRow(0);
     import.LocationOptions().SetGridStartCol(0);
     zv::TCellGrid grid;
+    // The kinds of the cells as the import sets them, in the grid's order:
+    // asking the workbook again for every cell would cost a tenth of the run.
+    std::vector<uint8_t> kinds;  // a byte each: a million cells are common
+    import.OnCellImported = [&kinds](const zv::TCellValue& value) {
+        kinds.push_back(static_cast<uint8_t>(value.Kind()));
+    };
     try {
         workbook.Open(zv::Utf8ToUtf16(file));
         if (!sheet.empty())
@@ -106,10 +113,16 @@ int Run(int argc, char** argv)
     out += '\n';
     try {
         // Sheet cell A1 is in grid cell (0, 0).
+        size_t cellCount = 0;
+        grid.ForEachCell([&cellCount](int32_t, int32_t) { ++cellCount; });
+        // Should the grid hold other cells than those imported, each is asked for.
+        const bool kindsKnown = cellCount == kinds.size();
+        size_t index = 0;
         grid.ForEachCellText([&](int32_t col, int32_t row, std::u16string_view text) {
             AppendCellName(out, col + 1, row + 1);
             out += '\t';
-            out += KindName(vf::ImportedCellValue(workbook, row + 1, col + 1));
+            out += KindName(kindsKnown ? static_cast<zv::TCellValueKind>(kinds[index++])
+                                       : vf::ImportedCellValue(workbook, row + 1, col + 1).Kind());
             out += '\t';
             vf::AppendEscaped(out, text);
             out += '\n';
@@ -123,6 +136,7 @@ int Run(int argc, char** argv)
         return kExitUnreadable;
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
+    zv::EndRunWithoutFreeing(0);
     return 0;
 }
 

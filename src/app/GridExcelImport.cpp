@@ -314,6 +314,8 @@ void TGridExcelImport::ImportCell(zv::TExcelFile& workbook, zv::TCellGrid& grid,
                 grid.SetDates(gridCol, gridRow, value.ToDateTime(dates1904));
             else
                 grid.SetFloats(gridCol, gridRow, value.AsNumber());
+            if (OnCellImported)
+                OnCellImported(value);
             return;
         }
     }
@@ -333,6 +335,8 @@ void TGridExcelImport::ImportCell(zv::TExcelFile& workbook, zv::TCellGrid& grid,
     }
     NormalizeCellTextInPlace(text);
     grid.SetCells(gridCol, gridRow, text);
+    if (OnCellImported && !text.empty())
+        OnCellImported(value);
 }
 
 const std::u16string& TGridExcelImport::FormatOfXF(const zv::TExcelFile& workbook, int32_t xf)

@@ -112,6 +112,10 @@ public:
     void SetVersion(std::u16string_view) {}
 
     TExportProgressEvent OnProgress;
+    // Called with the stored value of every cell the import leaves holding
+    // something (text, number or date), in the order it sets them: row by
+    // row, each row by column.
+    std::function<void(const zv::TCellValue& value)> OnCellImported;
 
     // The password Import opens an encrypted workbook with; empty: none.
     std::u16string OpenPassword;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 #if defined(__linux__) && defined(__GLIBC__)
@@ -42,6 +43,16 @@ void PrepareHeapForLargeLoad()
     const uintptr_t last = after & ~(kHugePage - 1);
     if (before != UINTPTR_MAX && after != UINTPTR_MAX && last > first)
         madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
+}
+
+void EndRunWithoutFreeing(int status)
+{
+#if !defined(ZV_SANITIZED_HEAP)
+    std::fflush(nullptr);
+    std::_Exit(status);
+#else
+    (void)status;
 #endif
 }
 

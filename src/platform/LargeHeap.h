@@ -10,4 +10,10 @@ namespace zv {
 // Does nothing where the C library or a sanitizer's allocator does not allow it.
 void PrepareHeapForLargeLoad();
 
+// Ends a one-shot run whose output is written and flushed, without freeing
+// what it built: the system takes the heap back at once, where freeing a
+// million cells one by one costs a tenth of the run. Under a sanitizer it
+// returns, so that the caller frees (and the sanitizer checks) as usual.
+void EndRunWithoutFreeing(int status);
+
 } // namespace zv
