@@ -126,7 +126,7 @@ int Run(int argc, char** argv)
             out += '\t';
             vf::AppendEscaped(out, text);
             out += '\n';
-            if (out.size() > (1 << 20)) {
+            if (out.size() > (1 << 16)) {
                 std::fwrite(out.data(), 1, out.size(), stdout);
                 out.clear();
             }

@@ -80,6 +80,8 @@ constexpr uint32_t kOffsetBits = 14;
 constexpr uint32_t kBlockUnits = 1u << kOffsetBits;
 constexpr uint32_t kMaxBlocks = 1u << (32 - kOffsetBits);
 constexpr uint32_t kNarrowBit = 1;
+// Texts up to this length are shared between cells that hold the same.
+constexpr size_t kSharedTextChars = 64;
 } // namespace
 
 uint32_t TCellGrid::TPayload::TextUnits(size_t length, bool narrow)
@@ -117,28 +119,47 @@ uint32_t TCellGrid::TPayload::Allocate(uint32_t units)
     return ref;
 }
 
-uint32_t TCellGrid::TPayload::StoreText(std::u16string_view text, uint32_t oldRef)
+bool TCellGrid::TPayload::Holds(uint32_t ref, std::u16string_view text) const
+{
+    const uint32_t* unit = Unit(ref);
+    if ((*unit >> 1) != text.size())
+        return false;
+    if ((*unit & kNarrowBit) == 0)
+        return std::equal(text.begin(), text.end(), reinterpret_cast<const char16_t*>(unit + 1));
+    const auto* bytes = reinterpret_cast<const unsigned char*>(unit + 1);
+    return std::equal(text.begin(), text.end(), bytes);
+}
+
+uint32_t TCellGrid::TPayload::StoreText(std::u16string_view text)
 {
     if (text.empty())
         return 0;
     if (text.size() > (UINT32_MAX >> 1))
         throw ERangeError(u"Cell text too long");
+    // A short text met lately (a column of codes, a repeated word) is shared;
+    // a shared text is never written over, so a replaced text takes a new place.
+    uint32_t* recent = nullptr;
+    if (text.size() <= kSharedTextChars) {
+        uint32_t hash = 2166136261u;
+        for (char16_t c : text)
+            hash = (hash ^ c) * 16777619u;
+        recent = &recent_[hash % recent_.size()];
+        if (*recent != 0 && Holds(*recent, text))
+            return *recent;
+    }
     const bool narrow = std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x100; });
-    const uint32_t units = TextUnits(text.size(), narrow);
-    // A text no longer than the one it replaces takes its place; the text
-    // may be a view of that one, so the characters move front to back.
-    uint32_t ref = oldRef;
-    if (ref == 0 || TextUnits(*Unit(ref) >> 1, (*Unit(ref) & kNarrowBit) != 0) < units)
-        ref = Allocate(units);
+    const uint32_t ref = Allocate(TextUnits(text.size(), narrow));
     uint32_t* unit = Unit(ref);
     if (narrow) {
         auto* bytes = reinterpret_cast<unsigned char*>(unit + 1);
         for (size_t i = 0; i < text.size(); ++i)
             bytes[i] = static_cast<unsigned char>(text[i]);
     } else {
-        std::memmove(unit + 1, text.data(), text.size() * sizeof(char16_t));
+        std::copy(text.begin(), text.end(), reinterpret_cast<char16_t*>(unit + 1));
     }
     *unit = static_cast<uint32_t>(text.size() << 1) | (narrow ? kNarrowBit : 0);
+    if (recent)
+        *recent = ref;
     return ref;
 }
 
@@ -172,6 +193,7 @@ double TCellGrid::TPayload::Number(uint32_t ref) const
 
 void TCellGrid::TPayload::Clear()
 {
+    recent_.fill(0);
     blocks_.clear();
     used_ = 0;
     lastRegular_ = 0;
@@ -261,7 +283,7 @@ std::u16string TCellGrid::Cells(int32_t col, int32_t row) const
 void TCellGrid::SetCells(int32_t col, int32_t row, std::u16string_view text)
 {
     TEntry& e = At(col, row);
-    const uint32_t ref = payload_.StoreText(text, e.Kind() == TGridCellKind::Text ? e.Ref : 0);
+    const uint32_t ref = payload_.StoreText(text);
     e.ColAndFlags &= ~(3u << 29);
     e.Ref = ref;
 }

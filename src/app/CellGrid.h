@@ -2,6 +2,7 @@
 // The string grid that receives an imported sheet and from which the window
 // reads the cell texts back. In memory only; cells are addressed by column,
 // then row, both 0-based, as in the class library's grids.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -143,13 +144,13 @@ private:
     static constexpr uint32_t kColMask = (1u << 29) - 1;
     static constexpr uint32_t kReadOnlyBit = 1u << 31;
 
-    // Texts and numbers in blocks of 32-bit units, appended; a text that
-    // replaces a longer one takes its place. A text is a unit holding its
-    // length and whether it is stored one byte per character, then its
-    // characters; a number is two units.
+    // Texts and numbers in blocks of 32-bit units, appended. A text is a unit
+    // holding its length and whether it is stored one byte per character,
+    // then its characters; a number is two units, written over when the
+    // cell's number changes.
     class TPayload {
     public:
-        uint32_t StoreText(std::u16string_view text, uint32_t oldRef);
+        uint32_t StoreText(std::u16string_view text);
         uint32_t StoreNumber(double value, uint32_t oldRef);
         std::u16string_view Text(uint32_t ref, std::u16string& wide) const;
         double Number(uint32_t ref) const;
@@ -157,12 +158,15 @@ private:
 
     private:
         static uint32_t TextUnits(size_t length, bool narrow);
+        bool Holds(uint32_t ref, std::u16string_view text) const;
         uint32_t* Unit(uint32_t ref) const;
         uint32_t Allocate(uint32_t units);
 
         std::vector<std::unique_ptr<uint32_t[]>> blocks_;
         uint32_t used_ = 0;  // units used in the last regular block
         uint32_t lastRegular_ = 0;
+        // Short texts stored lately, by a hash of their characters.
+        std::array<uint32_t, 4096> recent_{};
     };
 
     template <typename F>

@@ -41,9 +41,10 @@ TEST(CellGrid, CellsInsideAndOutside)
     EXPECT_EQ(grid.ColCount(), 3);
 }
 
-// Texts live in shared blocks: a text replaced, shortened, taken from the
-// cell itself, turned into a number and back, or longer than a block, must
-// read back whole, and no cell may see another's characters.
+// Texts live in shared blocks, and cells of the same text share it: a text
+// replaced, shortened, taken from the cell itself, turned into a number and
+// back, or longer than a block, must read back whole, and no cell may see
+// another's characters.
 TEST(CellGrid, TextsReplacedAndKept)
 {
     TCellGrid grid(4, 20000, 0, 0);
@@ -62,6 +63,15 @@ TEST(CellGrid, TextsReplacedAndKept)
     EXPECT_EQ(grid.Cells(0, 7), u"row ");
     grid.SetCells(0, 1, grid.Cells(0, 1).substr(4));
     EXPECT_EQ(grid.Cells(0, 1), u"longer than before");
+
+    // Cells of the same text share it; replacing one leaves the other.
+    grid.SetCells(1, 3, u"same");
+    grid.SetCells(2, 3, u"same");
+    grid.SetCells(1, 3, u"sa");
+    EXPECT_EQ(grid.Cells(1, 3), u"sa");
+    EXPECT_EQ(grid.Cells(2, 3), u"same");
+    grid.SetCells(1, 3, u"");
+    grid.SetCells(2, 3, u"");
 
     grid.SetFloats(0, 2, 2.5);
     EXPECT_EQ(grid.Cells(0, 2), u"");
