@@ -74,68 +74,110 @@ void TCellGrid::SetFixedRows(int32_t count)
 }
 
 namespace {
-// Units of a regular payload block (64 KiB); a longer payload gets a block
-// of its own. A reference is the block's index above the unit's offset.
-constexpr uint32_t kOffsetBits = 14;
-constexpr uint32_t kBlockUnits = 1u << kOffsetBits;
+// Bytes of a regular payload block (64 KiB); a longer payload gets a block
+// of its own. A reference is the block's index above the byte's offset.
+constexpr uint32_t kOffsetBits = 16;
+constexpr uint32_t kBlockBytes = 1u << kOffsetBits;
 constexpr uint32_t kMaxBlocks = 1u << (32 - kOffsetBits);
-constexpr uint32_t kNarrowBit = 1;
+constexpr uint64_t kNarrowBit = 1;
 // Texts up to this length are shared between cells that hold the same.
 constexpr size_t kSharedTextChars = 64;
+
+// A text's header, (length << 1) | narrow in 7-bit groups, low group first:
+// one byte for a text below 64 characters.
+size_t HeaderBytes(uint64_t header)
+{
+    size_t n = 1;
+    for (; header >= 0x80; header >>= 7)
+        ++n;
+    return n;
+}
+
+unsigned char* WriteHeader(unsigned char* p, uint64_t header)
+{
+    for (; header >= 0x80; header >>= 7)
+        *p++ = static_cast<unsigned char>(header | 0x80);
+    *p++ = static_cast<unsigned char>(header);
+    return p;
+}
+
+const unsigned char* ReadHeader(const unsigned char* p, uint64_t& header)
+{
+    header = 0;
+    for (int shift = 0;; shift += 7) {
+        header |= static_cast<uint64_t>(*p & 0x7F) << shift;
+        if ((*p++ & 0x80) == 0)
+            return p;
+    }
+}
+
+// Wide characters start on an even address (blocks are allocated aligned).
+template <typename Byte>
+Byte* AlignForChar16(Byte* p)
+{
+    return p + (reinterpret_cast<uintptr_t>(p) & 1);
+}
+
 } // namespace
 
-uint32_t TCellGrid::TPayload::TextUnits(size_t length, bool narrow)
+unsigned char* TCellGrid::TPayload::Byte(uint32_t ref) const
 {
-    return 1 + static_cast<uint32_t>(narrow ? (length + 3) / 4 : (length + 1) / 2);
+    return blocks_[ref >> kOffsetBits].get() + (ref & (kBlockBytes - 1));
 }
 
-uint32_t* TCellGrid::TPayload::Unit(uint32_t ref) const
-{
-    return blocks_[ref >> kOffsetBits].get() + (ref & (kBlockUnits - 1));
-}
-
-uint32_t TCellGrid::TPayload::Allocate(uint32_t units)
+uint32_t TCellGrid::TPayload::Allocate(size_t bytes)
 {
     if (blocks_.size() >= kMaxBlocks - 1)
         throw ERangeError(u"The grid holds too much text");
     if (blocks_.empty()) {
-        blocks_.push_back(std::make_unique_for_overwrite<uint32_t[]>(kBlockUnits));
+        blocks_.push_back(std::make_unique_for_overwrite<unsigned char[]>(kBlockBytes));
         lastRegular_ = 0;
         used_ = 1;  // reference 0 stands for no payload
     }
-    if (units > kBlockUnits / 4) {
+    if (bytes > kBlockBytes / 4) {
         // A long payload in a block of its own, so that it wastes no room of
         // the block being filled.
-        blocks_.push_back(std::make_unique_for_overwrite<uint32_t[]>(units));
+        blocks_.push_back(std::make_unique_for_overwrite<unsigned char[]>(bytes));
         return static_cast<uint32_t>(blocks_.size() - 1) << kOffsetBits;
     }
-    if (kBlockUnits - used_ < units) {
-        blocks_.push_back(std::make_unique_for_overwrite<uint32_t[]>(kBlockUnits));
+    if (kBlockBytes - used_ < bytes) {
+        blocks_.push_back(std::make_unique_for_overwrite<unsigned char[]>(kBlockBytes));
         lastRegular_ = static_cast<uint32_t>(blocks_.size() - 1);
         used_ = 0;
     }
     const uint32_t ref = (lastRegular_ << kOffsetBits) | used_;
-    used_ += units;
+    used_ += static_cast<uint32_t>(bytes);
     return ref;
+}
+
+std::u16string_view TCellGrid::TPayload::Text(uint32_t ref, std::u16string& wide) const
+{
+    if (ref == 0)
+        return {};
+    uint64_t header;
+    const unsigned char* p = ReadHeader(Byte(ref), header);
+    const size_t length = static_cast<size_t>(header >> 1);
+    if ((header & kNarrowBit) == 0)
+        return std::u16string_view(reinterpret_cast<const char16_t*>(AlignForChar16(p)), length);
+    wide.assign(p, p + length);
+    return wide;
 }
 
 bool TCellGrid::TPayload::Holds(uint32_t ref, std::u16string_view text) const
 {
-    const uint32_t* unit = Unit(ref);
-    if ((*unit >> 1) != text.size())
+    uint64_t header;
+    const unsigned char* p = ReadHeader(Byte(ref), header);
+    if ((header >> 1) != text.size())
         return false;
-    if ((*unit & kNarrowBit) == 0)
-        return std::equal(text.begin(), text.end(), reinterpret_cast<const char16_t*>(unit + 1));
-    const auto* bytes = reinterpret_cast<const unsigned char*>(unit + 1);
-    return std::equal(text.begin(), text.end(), bytes);
+    if ((header & kNarrowBit) != 0)
+        return std::equal(text.begin(), text.end(), p);
+    return std::equal(text.begin(), text.end(), reinterpret_cast<const char16_t*>(AlignForChar16(p)));
 }
 
 uint32_t TCellGrid::TPayload::StoreText(std::u16string_view text)
 {
     if (text.empty())
         return 0;
-    if (text.size() > (UINT32_MAX >> 1))
-        throw ERangeError(u"Cell text too long");
     // A short text met lately (a column of codes, a repeated word) is shared;
     // a shared text is never written over, so a replaced text takes a new place.
     uint32_t* recent = nullptr;
@@ -148,16 +190,17 @@ uint32_t TCellGrid::TPayload::StoreText(std::u16string_view text)
             return *recent;
     }
     const bool narrow = std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x100; });
-    const uint32_t ref = Allocate(TextUnits(text.size(), narrow));
-    uint32_t* unit = Unit(ref);
+    const uint64_t header = (static_cast<uint64_t>(text.size()) << 1) | (narrow ? kNarrowBit : 0);
+    // A wide text keeps a byte for the alignment of its characters.
+    const size_t bytes = HeaderBytes(header) + (narrow ? text.size() : 1 + 2 * text.size());
+    const uint32_t ref = Allocate(bytes);
+    unsigned char* p = WriteHeader(Byte(ref), header);
     if (narrow) {
-        auto* bytes = reinterpret_cast<unsigned char*>(unit + 1);
-        for (size_t i = 0; i < text.size(); ++i)
-            bytes[i] = static_cast<unsigned char>(text[i]);
+        for (char16_t c : text)
+            *p++ = static_cast<unsigned char>(c);
     } else {
-        std::copy(text.begin(), text.end(), reinterpret_cast<char16_t*>(unit + 1));
+        std::memcpy(AlignForChar16(p), text.data(), text.size() * sizeof(char16_t));
     }
-    *unit = static_cast<uint32_t>(text.size() << 1) | (narrow ? kNarrowBit : 0);
     if (recent)
         *recent = ref;
     return ref;
@@ -165,29 +208,16 @@ uint32_t TCellGrid::TPayload::StoreText(std::u16string_view text)
 
 uint32_t TCellGrid::TPayload::StoreNumber(double value, uint32_t oldRef)
 {
-    const uint32_t ref = oldRef != 0 ? oldRef : Allocate(2);
-    std::memcpy(Unit(ref), &value, sizeof value);
+    const uint32_t ref = oldRef != 0 ? oldRef : Allocate(sizeof value);
+    std::memcpy(Byte(ref), &value, sizeof value);
     return ref;
-}
-
-std::u16string_view TCellGrid::TPayload::Text(uint32_t ref, std::u16string& wide) const
-{
-    if (ref == 0)
-        return {};
-    const uint32_t* unit = Unit(ref);
-    const size_t length = *unit >> 1;
-    if ((*unit & kNarrowBit) == 0)
-        return std::u16string_view(reinterpret_cast<const char16_t*>(unit + 1), length);
-    const auto* bytes = reinterpret_cast<const unsigned char*>(unit + 1);
-    wide.assign(bytes, bytes + length);
-    return wide;
 }
 
 double TCellGrid::TPayload::Number(uint32_t ref) const
 {
     double value = 0;
     if (ref != 0)
-        std::memcpy(&value, Unit(ref), sizeof value);
+        std::memcpy(&value, Byte(ref), sizeof value);
     return value;
 }
 

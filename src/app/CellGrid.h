@@ -144,26 +144,26 @@ private:
     static constexpr uint32_t kColMask = (1u << 29) - 1;
     static constexpr uint32_t kReadOnlyBit = 1u << 31;
 
-    // Texts and numbers in blocks of 32-bit units, appended. A text is a unit
-    // holding its length and whether it is stored one byte per character,
-    // then its characters; a number is two units, written over when the
-    // cell's number changes.
+    // Texts and numbers in blocks of bytes, appended. A text is a header of
+    // its length and whether it is stored one byte per character (one byte
+    // for a short text), then its characters; a number is 8 bytes, written
+    // over when the cell's number changes.
     class TPayload {
     public:
         uint32_t StoreText(std::u16string_view text);
         uint32_t StoreNumber(double value, uint32_t oldRef);
+        // A view of the text, or of wide holding it widened.
         std::u16string_view Text(uint32_t ref, std::u16string& wide) const;
         double Number(uint32_t ref) const;
         void Clear();
 
     private:
-        static uint32_t TextUnits(size_t length, bool narrow);
+        unsigned char* Byte(uint32_t ref) const;
+        uint32_t Allocate(size_t bytes);
         bool Holds(uint32_t ref, std::u16string_view text) const;
-        uint32_t* Unit(uint32_t ref) const;
-        uint32_t Allocate(uint32_t units);
 
-        std::vector<std::unique_ptr<uint32_t[]>> blocks_;
-        uint32_t used_ = 0;  // units used in the last regular block
+        std::vector<std::unique_ptr<unsigned char[]>> blocks_;
+        uint32_t used_ = 0;  // bytes used in the last regular block
         uint32_t lastRegular_ = 0;
         // Short texts stored lately, by a hash of their characters.
         std::array<uint32_t, 4096> recent_{};
