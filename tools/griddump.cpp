@@ -8,9 +8,12 @@
 // string, bool, error, formula); tab, CR, LF and backslash in the text are
 // written \t \r \n \\. A workbook that cannot be opened prints the engine's
 // message to standard error and exits 3.
+#include <charconv>
 #include <cstdio>
 #include <exception>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "app/GridExcelImport.h"
 #include "app/WorkbookDump.h"
@@ -18,6 +21,7 @@
 #include "core/CellValue.h"
 #include "app/CellGrid.h"
 #include "platform/Exception.h"
+#include "platform/LargeHeap.h"
 #include "platform/ProcessLocale.h"
 #include "platform/Utf.h"
 #include "workbook/XlsFile.h"
@@ -28,17 +32,22 @@ constexpr int kExitUnreadable = 3;
 
 void Usage() { std::fputs("usage: griddump FILE [--sheet NAME] [--password P]\n", stderr); }
 
-std::string ColumnName(int32_t col)
+// Appends the A1 name of a 1-based column and row.
+void AppendCellName(std::string& out, int32_t col, int32_t row)
 {
-    std::string letters;
-    for (int32_t c = col; c > 0; c = (c - 1) / 26)
-        letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
-    return letters;
+    char letters[8];
+    char* p = std::end(letters);
+    for (int32_t c = col; c > 0 && p > letters; c = (c - 1) / 26)
+        *--p = static_cast<char>('A' + (c - 1) % 26);
+    out.append(p, std::end(letters));
+    char digits[12];
+    const auto r = std::to_chars(digits, std::end(digits), row);
+    out.append(digits, r.ptr);
 }
 
-const char* KindName(const zv::TCellValue& value)
+const char* KindName(zv::TCellValueKind kind)
 {
-    switch (value.Kind()) {
+    switch (kind) {
     case zv::TCellValueKind::Number: return "number";
     case zv::TCellValueKind::DateTime: return "datetime";
     case zv::TCellValueKind::StringValue: return "string";
@@ -78,6 +87,12 @@ int Run(int argc, char** argv)
     import.LocationOptions().SetGridStartRow(0);
     import.LocationOptions().SetGridStartCol(0);
     zv::TCellGrid grid;
+    // The kinds of the cells as the import sets them, in the grid's order:
+    // asking the workbook again for every cell would cost a tenth of the run.
+    std::vector<uint8_t> kinds;  // a byte each: a million cells are common
+    import.OnCellImported = [&kinds](const zv::TCellValue& value) {
+        kinds.push_back(static_cast<uint8_t>(value.Kind()));
+    };
     try {
         workbook.Open(zv::Utf8ToUtf16(file));
         if (!sheet.empty())
@@ -98,15 +113,20 @@ int Run(int argc, char** argv)
     out += '\n';
     try {
         // Sheet cell A1 is in grid cell (0, 0).
-        grid.ForEachCell([&](int32_t col, int32_t row) {
-            out += ColumnName(col + 1);
-            out += std::to_string(row + 1);
+        size_t cellCount = 0;
+        grid.ForEachCell([&cellCount](int32_t, int32_t) { ++cellCount; });
+        // Should the grid hold other cells than those imported, each is asked for.
+        const bool kindsKnown = cellCount == kinds.size();
+        size_t index = 0;
+        grid.ForEachCellText([&](int32_t col, int32_t row, std::u16string_view text) {
+            AppendCellName(out, col + 1, row + 1);
             out += '\t';
-            out += KindName(vf::ImportedCellValue(workbook, row + 1, col + 1));
+            out += KindName(kindsKnown ? static_cast<zv::TCellValueKind>(kinds[index++])
+                                       : vf::ImportedCellValue(workbook, row + 1, col + 1).Kind());
             out += '\t';
-            vf::AppendEscaped(out, grid.Cells(col, row));
+            vf::AppendEscaped(out, text);
             out += '\n';
-            if (out.size() > (1 << 20)) {
+            if (out.size() > (1 << 16)) {
                 std::fwrite(out.data(), 1, out.size(), stdout);
                 out.clear();
             }
@@ -116,6 +136,7 @@ int Run(int argc, char** argv)
         return kExitUnreadable;
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
+    zv::EndRunWithoutFreeing(0);
     return 0;
 }
 
@@ -123,5 +144,6 @@ int Run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    zv::PrepareHeapForLargeLoad();
     return vf::GuardedMain("griddump", kExitUnreadable, [&] { return Run(argc, argv); });
 }

@@ -2,8 +2,11 @@
 // The string grid that receives an imported sheet and from which the window
 // reads the cell texts back. In memory only; cells are addressed by column,
 // then row, both 0-based, as in the class library's grids.
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/GridMergeSet.h"
@@ -49,10 +52,11 @@ public:
 
     // The text of a cell; a cell outside the grid, or one holding a number or
     // a date, reads as empty.
-    const std::u16string& Cells(int32_t col, int32_t row) const;
+    std::u16string Cells(int32_t col, int32_t row) const;
     // Each setter raises EArgumentOutOfRangeException for a cell outside the
-    // grid. A number or date replaces the cell's text, a text its number.
-    void SetCells(int32_t col, int32_t row, std::u16string text);
+    // grid (or beyond column 536870911, the most a cell records). A number or
+    // date replaces the cell's text, a text its number.
+    void SetCells(int32_t col, int32_t row, std::u16string_view text);
     void SetFloats(int32_t col, int32_t row, double value);
     // A date-time number: days since 30 December 1899, time as the fraction.
     void SetDates(int32_t col, int32_t row, double value);
@@ -99,37 +103,84 @@ public:
     // Empties every cell and drops merges and read-only flags; the counts
     // and sizes stay.
     void Clear();
+    // Room for count more cells: an import that knows how many it sets
+    // allocates them once instead of growing step by step.
+    void ReserveCells(size_t count);
     // Every non-empty cell in row-major order.
     template <typename F>
     void ForEachCell(F&& visit) const
     {
-        for (const TEntry& e : cells_)
-            if (!e.Cell.IsEmpty())
-                visit(e.Col(), e.Row());
+        ForEachEntry([&](int32_t col, int32_t row, const TEntry&) { visit(col, row); });
+    }
+    // The same with the cell's text (empty for a number or a date); the view
+    // lasts until the next cell's.
+    template <typename F>
+    void ForEachCellText(F&& visit) const
+    {
+        std::u16string wide;
+        ForEachEntry([&](int32_t col, int32_t row, const TEntry& e) { visit(col, row, TextOf(e, wide)); });
     }
 
 private:
-    struct TCell {
-        std::u16string Text;
-        double Number = 0;
-        TGridCellKind Kind = TGridCellKind::Text;
-        bool ReadOnly = false;
-        bool IsEmpty() const { return Kind == TGridCellKind::Text && Text.empty(); }
-    };
-    // Cells that were set, in row-major order of Key: only those cost memory,
-    // so one cell far out does not allocate the rows and columns before it.
+    // A large import sets a million cells, so a cell is 8 bytes: its column,
+    // kind and read-only flag, and a reference to its text or number in the
+    // grid's payload blocks. Rows are kept apart, each with its first cell.
     struct TEntry {
-        uint64_t Key;
-        TCell Cell;
-        int32_t Row() const { return static_cast<int32_t>(Key >> 32); }
-        int32_t Col() const { return static_cast<int32_t>(Key & 0xFFFFFFFFu); }
+        uint32_t ColAndFlags = 0;  // column in bits 0-28, kind in 29-30, read-only in 31
+        uint32_t Ref = 0;          // payload reference; 0 for an empty text
+        int32_t Col() const { return static_cast<int32_t>(ColAndFlags & kColMask); }
+        TGridCellKind Kind() const { return static_cast<TGridCellKind>((ColAndFlags >> 29) & 3); }
+        bool ReadOnly() const { return (ColAndFlags & kReadOnlyBit) != 0; }
+        bool IsEmpty() const { return Kind() == TGridCellKind::Text && Ref == 0; }
     };
-    static uint64_t KeyOf(int32_t col, int32_t row)
+    struct TRow {
+        int32_t Row;
+        uint32_t First;  // index of the row's first entry
+    };
+    static constexpr uint32_t kColMask = (1u << 29) - 1;
+    static constexpr uint32_t kReadOnlyBit = 1u << 31;
+
+    // Texts and numbers in blocks of bytes, appended. A text is a header of
+    // its length and whether it is stored one byte per character (one byte
+    // for a short text), then its characters; a number is 8 bytes, written
+    // over when the cell's number changes.
+    class TPayload {
+    public:
+        uint32_t StoreText(std::u16string_view text);
+        uint32_t StoreNumber(double value, uint32_t oldRef);
+        // A view of the text, or of wide holding it widened.
+        std::u16string_view Text(uint32_t ref, std::u16string& wide) const;
+        double Number(uint32_t ref) const;
+        void Clear();
+
+    private:
+        unsigned char* Byte(uint32_t ref) const;
+        uint32_t Allocate(size_t bytes);
+        bool Holds(uint32_t ref, std::u16string_view text) const;
+
+        std::vector<std::unique_ptr<unsigned char[]>> blocks_;
+        uint32_t used_ = 0;  // bytes used in the last regular block
+        uint32_t lastRegular_ = 0;
+        // Short texts stored lately, by a hash of their characters.
+        std::array<uint32_t, 4096> recent_{};
+    };
+
+    template <typename F>
+    void ForEachEntry(F&& visit) const
     {
-        return (static_cast<uint64_t>(static_cast<uint32_t>(row)) << 32) | static_cast<uint32_t>(col);
+        for (size_t r = 0; r < rows_.size(); ++r) {
+            const size_t end = r + 1 < rows_.size() ? rows_[r + 1].First : entries_.size();
+            for (size_t i = rows_[r].First; i < end; ++i)
+                if (!entries_[i].IsEmpty())
+                    visit(entries_[i].Col(), rows_[r].Row, entries_[i]);
+        }
     }
-    const TCell* Find(int32_t col, int32_t row) const;
-    TCell& At(int32_t col, int32_t row);
+    std::u16string_view TextOf(const TEntry& e, std::u16string& wide) const;
+    const TEntry* Find(int32_t col, int32_t row) const;
+    TEntry& At(int32_t col, int32_t row);
+    // Keeps the cells for which keep(col, row) holds.
+    template <typename F>
+    void KeepCells(F&& keep);
 
     int32_t colCount_;
     int32_t rowCount_;
@@ -137,7 +188,10 @@ private:
     int32_t fixedRows_;
     int32_t updateCount_ = 0;
     // An import sets cells in row-major order, so they are appended.
-    std::vector<TEntry> cells_;
+    // Rows with cells in increasing order; each row's entries by column.
+    std::vector<TRow> rows_;
+    std::vector<TEntry> entries_;
+    TPayload payload_;
     TGridMergeSet merges_;
     // Sizes set one by one; -1 means the default.
     std::vector<int32_t> rowHeights_;

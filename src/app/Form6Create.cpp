@@ -163,7 +163,7 @@ void TForm6::WriteFormatLines()
 
 double TForm6::LoadingAt(int32_t col, int32_t row)
 {
-    const std::u16string& cell = sgrid1.Cells(col, row);
+    const std::u16string cell = sgrid1.Cells(col, row);
     if (IsBlank(cell))
         return 0;
     std::u16string text = cell;

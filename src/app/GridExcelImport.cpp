@@ -63,6 +63,12 @@ void TLocationOptions::Assign(const TLocationOptions* source)
 
 std::u16string NormalizeCellText(std::u16string text)
 {
+    NormalizeCellTextInPlace(text);
+    return text;
+}
+
+void NormalizeCellTextInPlace(std::u16string& text)
+{
     // Most cells hold no line break: they are trimmed in place, without a copy.
     if (std::find_if(text.begin(), text.end(), IsLineBreakChar) != text.end()) {
         std::u16string out;
@@ -88,7 +94,6 @@ std::u16string NormalizeCellText(std::u16string text)
     while (first < text.size() && text[first] <= u' ')
         ++first;
     text.erase(0, first);
-    return text;
 }
 
 TGridExcelImport::TGridExcelImport()
@@ -194,6 +199,7 @@ void TGridExcelImport::ImportSheet(zv::TExcelFile& workbook)
         throw zv::Exception(u"CellGrid can't be nil");
     zv::TCellGrid& grid = *target;
     TUpdateScope update(grid);
+    xfFormats_.clear();
     const TImportOptions& opt = *importOptions_;
     const TLocationOptions& loc = *locationOptions_;
 
@@ -253,6 +259,10 @@ void TGridExcelImport::ImportSheet(zv::TExcelFile& workbook)
         if (m.Top >= loc.XlsStartRow() && m.Top <= lastRow && m.Left >= loc.XlsStartCol() && m.Left <= lastCol)
             corners[m.Top].push_back(m.Left);
     }
+    int64_t stored = 0;
+    for (int32_t r = loc.XlsStartRow(); r <= lastRow; ++r)
+        stored += workbook.ColCountInRow(r);
+    grid.ReserveCells(static_cast<size_t>(stored));
     std::vector<int32_t> cols;
     for (int32_t r = loc.XlsStartRow(); r <= lastRow; ++r) {
         cols.clear();
@@ -279,7 +289,8 @@ void TGridExcelImport::ImportCell(zv::TExcelFile& workbook, zv::TCellGrid& grid,
                                   int32_t rowOffset, int32_t colOffset)
 {
     const TImportOptions& opt = *importOptions_;
-    const zv::TCellValue value = workbook.GetCellValue(row, col);
+    int32_t xf = -1;
+    const zv::TCellValue value = workbook.GetCellValueWithXF(row, col, xf);
     const zv::TXlsCellRange range = workbook.GetMergedRange(row, col);
     if (range.Top != row || range.Left != col)
         return;
@@ -303,20 +314,44 @@ void TGridExcelImport::ImportCell(zv::TExcelFile& workbook, zv::TCellGrid& grid,
                 grid.SetDates(gridCol, gridRow, value.ToDateTime(dates1904));
             else
                 grid.SetFloats(gridCol, gridRow, value.AsNumber());
+            if (OnCellImported)
+                OnCellImported(value);
             return;
         }
     }
 
     if (value.IsEmpty())
         return;
-    std::u16string text;
+    std::u16string& text = rendered_.Text;
     // Without parsed formulas a formula cell has no text of its own; it shows
     // its rendered result as with the option off.
-    if (opt.Formulas && value.IsFormula() && !value.AsFormula().Text().empty())
+    if (opt.Formulas && value.IsFormula() && !value.AsFormula().Text().empty()) {
+        rendered_.Clear();
         text = value.AsFormula().Text();
-    else
-        text = workbook.GetCellText(row, col).Value();
-    grid.SetCells(gridCol, gridRow, NormalizeCellText(std::move(text)));
+    } else {
+        // What the workbook's cell text gives, without a copy of the format
+        // for every cell.
+        zv::RenderCellValue(value, FormatOfXF(workbook, xf), &workbook, rendered_);
+    }
+    NormalizeCellTextInPlace(text);
+    grid.SetCells(gridCol, gridRow, text);
+    if (OnCellImported && !text.empty())
+        OnCellImported(value);
+}
+
+const std::u16string& TGridExcelImport::FormatOfXF(const zv::TExcelFile& workbook, int32_t xf)
+{
+    // Cell entries hold 16-bit XFs; anything else is read, not kept.
+    if (xf < -1 || xf > 0xFFFF) {
+        unkeptFormat_ = workbook.GetCellXFFormatString(xf);
+        return unkeptFormat_;
+    }
+    const size_t slot = static_cast<size_t>(xf + 1);
+    if (slot >= xfFormats_.size())
+        xfFormats_.resize(slot + 1);
+    if (!xfFormats_[slot])
+        xfFormats_[slot] = workbook.GetCellXFFormatString(xf);
+    return *xfFormats_[slot];
 }
 
 TWorkbookGridImport::TWorkbookGridImport()

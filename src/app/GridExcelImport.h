@@ -5,9 +5,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/GridImport.h"
+#include "formats/NumberFormat.h"
 
 namespace zv {
 class TCellGrid;
@@ -109,6 +112,10 @@ public:
     void SetVersion(std::u16string_view) {}
 
     TExportProgressEvent OnProgress;
+    // Called with the stored value of every cell the import leaves holding
+    // something (text, number or date), in the order it sets them: row by
+    // row, each row by column.
+    std::function<void(const zv::TCellValue& value)> OnCellImported;
 
     // The password Import opens an encrypted workbook with; empty: none.
     std::u16string OpenPassword;
@@ -129,6 +136,8 @@ public:
 private:
     void ImportCell(zv::TExcelFile& workbook, zv::TCellGrid& grid, int32_t row, int32_t col, int32_t rowOffset,
                     int32_t colOffset);
+    // The number-format text of a cell XF, read once per XF and import.
+    const std::u16string& FormatOfXF(const zv::TExcelFile& workbook, int32_t xf);
 
     zv::TCellGrid* cellGrid_ = nullptr;
     zv::TGridWorkbook* gridWorkbook_ = nullptr;
@@ -137,6 +146,11 @@ private:
     int32_t zoom_ = 0;
     int32_t sheetNum_ = 0;
     int32_t sheetTot_ = 0;
+    // By XF + 1 (an absent cell has XF -1); filled as XFs are met.
+    std::vector<std::optional<std::u16string>> xfFormats_;
+    std::u16string unkeptFormat_;
+    // Reused for every cell: the rendering keeps its capacity.
+    zv::TNumberFormatResult rendered_;
 };
 
 // The window's import: sheet cell A1 in grid cell (0, 0), without formulas
@@ -160,5 +174,7 @@ zv::TCellValue ImportedCellValue(const zv::TExcelFile& workbook, int32_t row, in
 // Line breaks (CR, LF, CR LF, LF CR) become CR LF; then leading and trailing
 // characters up to and including the space are removed.
 std::u16string NormalizeCellText(std::u16string text);
+// The same in place: a text without line breaks is trimmed without a copy.
+void NormalizeCellTextInPlace(std::u16string& text);
 
 } // namespace vf

@@ -28,17 +28,31 @@ namespace vf {
 
 using zv::TExcelFile;
 
+namespace {
+
+void AppendEscapedChar(std::string& out, char c)
+{
+    switch (c) {
+    case '\t': out += "\\t"; break;
+    case '\r': out += "\\r"; break;
+    case '\n': out += "\\n"; break;
+    case '\\': out += "\\\\"; break;
+    default: out.push_back(c);
+    }
+}
+
+} // namespace
+
 void AppendEscaped(std::string& out, std::u16string_view text)
 {
-    for (char c : zv::Utf16ToUtf8(text)) {
-        switch (c) {
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        case '\n': out += "\\n"; break;
-        case '\\': out += "\\\\"; break;
-        default: out.push_back(c);
-        }
+    // Most texts are ASCII: written as they are, without a UTF-8 copy.
+    if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; })) {
+        for (char16_t c : text)
+            AppendEscapedChar(out, static_cast<char>(c));
+        return;
     }
+    for (char c : zv::Utf16ToUtf8(text))
+        AppendEscapedChar(out, c);
 }
 
 TDumpLine::TDumpLine(std::string& out, std::string_view section, std::u16string_view sheet) : out_(out)

@@ -42,8 +42,8 @@ std::u16string FormatGeneralNumber(const TCellValue& value)
     }
 }
 
-void FormatCellValue(const TCellValue& cell, std::u16string_view format, TUIColor& color, TRichString& result,
-                     bool& hasDate, bool& hasTime, const INumberFormatWorkbook* workbook)
+void RenderCellValue(const TCellValue& cell, std::u16string_view format, const INumberFormatWorkbook* workbook,
+                     TNumberFormatResult& out)
 {
     // A formula shows its stored result, never its text.
     TCellValue stored;
@@ -52,42 +52,60 @@ void FormatCellValue(const TCellValue& cell, std::u16string_view format, TUIColo
         stored = TCellValue::FromSingleFormulaValue(cell.AsFormula().Result());
         value = &stored;
     }
-    hasDate = hasTime = false;
-    if (value->IsNumber() && value->AsNumber() == 0 && workbook && workbook->GetHideZeros()) {
-        result = TRichString();
+    out.Clear();
+    if (value->IsNumber() && value->AsNumber() == 0 && workbook && workbook->GetHideZeros())
         return;
-    }
     if (value->IsString() && value->AsRichString().RunCount() > 0 && FormatKeepsStringRuns(format)) {
-        result = value->AsRichString();
+        out.Text.assign(value->AsRichString().Value());
         return;
     }
     const bool dates1904 = workbook && workbook->GetDates1904();
     if (format.empty()) {
-        result = TRichString::Create(FormatGeneralNumber(*value));
+        if (value->IsNumber())
+            AppendGeneralNumber(out.Text, value->AsNumber());
+        else
+            out.Text = FormatGeneralNumber(*value);
+        return;
+    }
+    switch (value->Kind()) {
+    case TCellValueKind::Empty:
+        return;
+    case TCellValueKind::Number:
+        RenderNumber(value->AsNumber(), format, dates1904, out);
+        return;
+    case TCellValueKind::DateTime:
+        RenderDateTime(value->AsDateTimeValue(), format, dates1904, out);
+        return;
+    case TCellValueKind::StringValue:
+        RenderString(value->AsRichString().Value(), format, out);
+        return;
+    case TCellValueKind::Boolean:
+    case TCellValueKind::Error:
+        out.Text = FormatGeneralNumber(*value);
+        return;
+    default:
+        out.Text = value->ToString().Value();
+        return;
+    }
+}
+
+void FormatCellValue(const TCellValue& cell, std::u16string_view format, TUIColor& color, TRichString& result,
+                     bool& hasDate, bool& hasTime, const INumberFormatWorkbook* workbook)
+{
+    TCellValue stored;
+    const TCellValue* value = &cell;
+    if (cell.IsFormula()) {
+        stored = TCellValue::FromSingleFormulaValue(cell.AsFormula().Result());
+        value = &stored;
+    }
+    // A string that keeps its runs is the value itself, runs and all.
+    if (value->IsString() && value->AsRichString().RunCount() > 0 && FormatKeepsStringRuns(format)) {
+        hasDate = hasTime = false;
+        result = value->AsRichString();
         return;
     }
     TNumberFormatResult r;
-    switch (value->Kind()) {
-    case TCellValueKind::Empty:
-        result = TRichString();
-        return;
-    case TCellValueKind::Number:
-        RenderNumber(value->AsNumber(), format, dates1904, r);
-        break;
-    case TCellValueKind::DateTime:
-        RenderDateTime(value->AsDateTimeValue(), format, dates1904, r);
-        break;
-    case TCellValueKind::StringValue:
-        RenderString(value->AsRichString().ToString(), format, r);
-        break;
-    case TCellValueKind::Boolean:
-    case TCellValueKind::Error:
-        result = TRichString::Create(FormatGeneralNumber(*value));
-        return;
-    default:
-        result = value->ToString();
-        return;
-    }
+    RenderCellValue(*value, format, workbook, r);
     ApplyColor(r.Color, workbook, color);
     hasDate = r.HasDate;
     hasTime = r.HasTime;

@@ -77,6 +77,12 @@ public:
 // the flags tell whether date or time parts were rendered. Never raises.
 void FormatCellValue(const TCellValue& value, std::u16string_view format, TUIColor& color, TRichString& result,
                      bool& hasDate, bool& hasTime, const INumberFormatWorkbook* workbook);
+// The plain text of the same rendering into out, whose text keeps its
+// capacity from cell to cell; the chosen section's colour is left in
+// out.Color, unresolved. A string keeps its text whether or not its runs
+// would be kept.
+void RenderCellValue(const TCellValue& value, std::u16string_view format, const INumberFormatWorkbook* workbook,
+                     TNumberFormatResult& out);
 TRichString FormatCellValueToRichString(const TCellValue& value, std::u16string_view format, TUIColor& color,
                                         const INumberFormatWorkbook* workbook);
 // Plain text of the rendering; the colour is dropped.

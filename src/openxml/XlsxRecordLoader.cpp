@@ -91,6 +91,15 @@ TRecordPtr<TBaseRowColRecord> NumberRecord(double value)
     return TRecordPtr<TBaseRowColRecord>(MakeRecord<TNumberRecord>(value).release());
 }
 
+// A number that has an RK form goes into the entry itself, without a record.
+TCell NumberCell(int32_t col, int32_t xf, double value)
+{
+    uint32_t rk;
+    if (EncodeRk(value, rk))
+        return TCell::CreateCompact(col, xf, rk);
+    return TCell::Create(col, xf, TRecordPtr<TBaseRowColRecord>(MakeRecord<TNumberRecord>(value).release()));
+}
+
 double IsoTextToSerial(std::u16string_view text, bool dates1904)
 {
     if (text.empty())
@@ -1307,8 +1316,8 @@ void TXlsxRecordLoader::ReadCell(TSheetState& state, int32_t row, int32_t col)
         record = MakeRecord<TxLabelRecord>(value);
         break;
     default:
-        record = NumberRecord(ParseNumber(value));
-        break;
+        state.Cells.AddCell(NumberCell(col, xf, ParseNumber(value)), row);
+        return;
     }
     state.Cells.AddCell(TCell::Create(col, xf, std::move(record)), row);
 }

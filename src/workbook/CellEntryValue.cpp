@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <typeinfo>
 
 namespace zv {
 
@@ -77,6 +78,10 @@ TCellValue CellEntryValue(const TCell& entry, const TWorkbookGlobals& globals, c
     const TBaseRowColRecord* record = entry.GetRecord();
     if (!record)
         return {};
+    // Numbers without an RK form are the most common records: found without
+    // walking the class tree.
+    if (typeid(*record) == typeid(TNumberRecord))
+        return TCellValue::FromNumber(static_cast<const TNumberRecord*>(record)->Value);
     if (const auto* sst = dynamic_cast<const TSSTEntry*>(record))
         return TCellValue::FromRichString(RichText(sst->Text(), sst->RunBytes(), globals));
     if (const auto* number = dynamic_cast<const TNumberRecord*>(record))

@@ -163,6 +163,9 @@ public:
     virtual void GetFormatRecord(int32_t xf, TZvFormat& format) const = 0;
     // Number-format text of a cell XF; outside the list: "Index out of bounds".
     virtual std::u16string GetXFFormatString(int32_t xf) const = 0;
+    // The number-format text that renders a cell of this XF: an XF outside
+    // the list (or -1) reads XF 0's, as the cell text does.
+    virtual std::u16string GetCellXFFormatString(int32_t xf) const = 0;
 
     // The XF of a cell, -1 when the cell is absent.
     virtual int32_t GetCellXF(int32_t sheet, int32_t row, int32_t col) const = 0;

@@ -181,6 +181,7 @@ public:
     // text when the sheet shows formulas, else its stored result.
     std::u16string GetCellHtml(int32_t row, int32_t col, int32_t htmlVersion, bool useSpan) const;
     std::u16string GetXFFormatString(int32_t xf) const override;
+    std::u16string GetCellXFFormatString(int32_t xf) const override;
 
     int32_t GetCellXF(int32_t sheet, int32_t row, int32_t col) const override;
     int32_t GetRowXF(int32_t sheet, int32_t row) const override;

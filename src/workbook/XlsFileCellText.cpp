@@ -93,6 +93,11 @@ std::u16string TXlsFile::GetXFFormatString(int32_t xf) const
     return globals.Formats.GetFormatString(globals.CellXFs.GetXF(xf)->FormatIndex);
 }
 
+std::u16string TXlsFile::GetCellXFFormatString(int32_t xf) const
+{
+    return Workbook().Globals->GetCellFormatString(xf);
+}
+
 // --- Active-sheet forms ---------------------------------------------------------
 
 TRichString TExcelFile::GetCellText(int32_t row, int32_t col) const

@@ -41,6 +41,61 @@ TEST(CellGrid, CellsInsideAndOutside)
     EXPECT_EQ(grid.ColCount(), 3);
 }
 
+// Texts live in shared blocks, and cells of the same text share it: a text
+// replaced, shortened, taken from the cell itself, turned into a number and
+// back, or longer than a block, must read back whole, and no cell may see
+// another's characters.
+TEST(CellGrid, TextsReplacedAndKept)
+{
+    TCellGrid grid(4, 20000, 0, 0);
+    const std::u16string longText(20000, u'L');
+    grid.SetCells(3, 0, longText);
+    for (int32_t r = 1; r < 20000; ++r)
+        grid.SetCells(0, r, u"row " + std::u16string(static_cast<size_t>(r % 7), u'x'));
+    EXPECT_EQ(grid.Cells(3, 0), longText);
+    for (int32_t r : {1, 6, 7, 4096, 19999})
+        EXPECT_EQ(grid.Cells(0, r), u"row " + std::u16string(static_cast<size_t>(r % 7), u'x')) << r;
+
+    grid.SetCells(0, 6, u"short");
+    grid.SetCells(0, 1, u"now longer than before");
+    EXPECT_EQ(grid.Cells(0, 6), u"short");
+    EXPECT_EQ(grid.Cells(0, 1), u"now longer than before");
+    EXPECT_EQ(grid.Cells(0, 7), u"row ");
+    grid.SetCells(0, 1, grid.Cells(0, 1).substr(4));
+    EXPECT_EQ(grid.Cells(0, 1), u"longer than before");
+
+    // Cells of the same text share it; replacing one leaves the other.
+    grid.SetCells(1, 3, u"same");
+    grid.SetCells(2, 3, u"same");
+    grid.SetCells(1, 3, u"sa");
+    EXPECT_EQ(grid.Cells(1, 3), u"sa");
+    EXPECT_EQ(grid.Cells(2, 3), u"same");
+    grid.SetCells(1, 3, u"");
+    grid.SetCells(2, 3, u"");
+
+    grid.SetFloats(0, 2, 2.5);
+    EXPECT_EQ(grid.Cells(0, 2), u"");
+    EXPECT_EQ(grid.CellNumber(0, 2), 2.5);
+    grid.SetCells(0, 2, u"text again");
+    EXPECT_EQ(grid.Cells(0, 2), u"text again");
+    EXPECT_EQ(grid.CellNumber(0, 2), 0);
+    EXPECT_EQ(grid.CellKind(0, 2), TGridCellKind::Text);
+    grid.SetCells(0, 2, u"");
+    int32_t visited = 0;
+    grid.ForEachCellText([&](int32_t col, int32_t row, std::u16string_view text) {
+        EXPECT_FALSE(col == 0 && row == 2);
+        EXPECT_EQ(text, grid.Cells(col, row));
+        ++visited;
+    });
+    EXPECT_EQ(visited, 19999);
+
+    grid.Clear();
+    grid.ReserveCells(3);
+    grid.SetCells(1, 1, u"after clear");
+    EXPECT_EQ(grid.Cells(1, 1), u"after clear");
+    EXPECT_EQ(grid.Cells(3, 0), u"");
+}
+
 TEST(CellGrid, FixedCountsStayBelowTheCounts)
 {
     TCellGrid grid(5, 5, 1, 1);

@@ -155,4 +155,36 @@ TEST_F(CellValueFormat, DateSystemAndFlags)
     EXPECT_FALSE(hasDate || hasTime);
 }
 
+// The import renders every cell into one reused result: nothing of a cell
+// may stay for the next (text, colour, date flags), whatever the kinds.
+TEST_F(CellValueFormat, OneResultReusedAcrossCells)
+{
+    TFakeWorkbook wb;
+    wb.HideZeros = true;
+    const struct {
+        TCellValue Value;
+        const char16_t* Format;
+        const char* Text;
+        bool Date;
+    } cells[] = {
+        {TCellValue::FromNumber(43831.25), u"[Red]m/d/yyyy h:mm", "1/1/2020 6:00", true},
+        {TCellValue::FromNumber(0), u"0.00", "", false},
+        {TCellValue::FromString(u"a rather long text of a cell"), u"", "a rather long text of a cell", false},
+        {TCellValue::CreateEmpty(), u"0.00", "", false},
+        {TCellValue::FromRichString(WithRuns(u"runs")), u"0.00", "runs", false},
+        {TCellValue::FromBoolean(true), u"0.00", "TRUE", false},
+        {TCellValue::FromFormula(TFormula::CreateWithResult(u"A1", TSingleFormulaValue::FromNumber(3))), u"0.0",
+         "3.0", false},
+        {TCellValue::FromNumber(-2), u"", "-2", false},
+    };
+    TNumberFormatResult out;
+    for (const auto& c : cells) {
+        RenderCellValue(c.Value, c.Format, &wb, out);
+        EXPECT_EQ(Utf16ToUtf8(out.Text), c.Text);
+        EXPECT_EQ(out.HasDate, c.Date) << c.Text;
+        EXPECT_EQ(out.Color.Kind != TFormatColor::TKind::None, c.Date) << c.Text;
+        EXPECT_EQ(Utf16ToUtf8(FormatCellValueToText(c.Value, c.Format, &wb)), c.Text);
+    }
+}
+
 } // namespace

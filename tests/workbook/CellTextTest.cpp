@@ -236,6 +236,10 @@ TEST_F(CellTextTest, AnXFPastTheListReadsAsXFZero)
     EXPECT_EQ(Utf16ToUtf8(file.GetXFFormatString(1)), "0.000");
     EXPECT_THROW(file.GetXFFormatString(count), EArgumentOutOfRangeException);
     EXPECT_THROW(file.GetXFFormatString(-1), EArgumentOutOfRangeException);
+    // What renders a cell: outside the list it is XF 0's, as the cell text above.
+    EXPECT_EQ(Utf16ToUtf8(file.GetCellXFFormatString(1)), "0.000");
+    for (int32_t xf : {count, -1, 1 << 20})
+        EXPECT_EQ(file.GetCellXFFormatString(xf), file.GetCellXFFormatString(0)) << xf;
 }
 
 TEST_F(CellTextTest, CellFormatsFallBackToTheRowThenXFZero)
