@@ -14,6 +14,10 @@
 
 namespace zv {
 
+class TFormulaBook;
+struct TKeptCellFormula;
+class TSingleFormulaValue;
+
 class TOpenXmlReader;
 class TSheet;
 class TSST;
@@ -155,6 +159,11 @@ private:
     TXlsxLoadOptions options_;
     std::vector<std::u16string> externalLinkIds_;
     std::vector<TXlsxDefinedName> names_;
+    // What the formulas of the sheets refer to; made at the first formula.
+    std::shared_ptr<TFormulaBook> formulaBook_;
+    TFormulaBook& FormulaBook(TWorkbook& workbook);
+    TRecordPtr<TBaseRowColRecord> FormulaCell(TSheetState& state, int32_t row, int32_t col,
+                                              const TKeptCellFormula& f, const TSingleFormulaValue& result);
 };
 
 } // namespace zv

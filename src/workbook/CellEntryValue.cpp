@@ -51,6 +51,8 @@ TFormulaTextSource::~TFormulaTextSource() = default;
 
 const IFormulaGlobals& TFormulaTextSource::References(const TWorkbookGlobals& globals)
 {
+    if (globals.TextFormulaGlobals)
+        return *globals.TextFormulaGlobals;
     // Sheet names and the counts of the kept records tell whether what the
     // formulas refer to changed since the last read.
     std::u16string signature;
