@@ -28,7 +28,7 @@ bool AllDigits(std::u16string_view s)
 
 } // namespace
 
-TFormulaBook::TFormulaBook() = default;
+TFormulaBook::TFormulaBook() : cache_(std::make_shared<TFunctionCache>()) {}
 TFormulaBook::~TFormulaBook() = default;
 
 int32_t TFormulaBook::AddName(std::u16string name, int32_t sheet)

@@ -41,7 +41,9 @@ public:
     const std::vector<TBook>& Books() const { return books_; }
 
     // IFormulaParserWorkbook
-    TFunctionCache& GetFunctionCache() override { return cache_; }
+    TFunctionCache& GetFunctionCache() override { return *cache_; }
+    // Token lists of the book point into it: records keep it alive.
+    const std::shared_ptr<TFunctionCache>& SharedCache() const { return cache_; }
     int32_t FindName(std::u16string_view name, int32_t sheetIndex) const override;
     int32_t AddNameForFormula(std::u16string_view name, int32_t sheetIndex, int32_t options) override;
     int32_t GetExternSheetForRange(std::u16string_view prefix, bool fileLoad, bool macroSheet,
@@ -81,7 +83,7 @@ private:
     std::vector<TBook> books_;
     std::vector<TExtern> externs_;
     std::vector<std::pair<TTableDefinition, int32_t>> tables_;
-    TFunctionCache cache_;
+    std::shared_ptr<TFunctionCache> cache_;
 };
 
 } // namespace zv
