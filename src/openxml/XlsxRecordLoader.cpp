@@ -24,6 +24,7 @@
 #include "model/WorkbookGlobals.h"
 #include "openxml/FutureStorage.h"
 #include "openxml/OpenXmlReader.h"
+#include "openxml/XlsxCellFormulas.h"
 #include "openxml/XlsxRichText.h"
 #include "openxml/XlsxThemeReader.h"
 #include "openxml/XmlNames.h"
@@ -234,9 +235,8 @@ struct TXlsxRecordLoader::TSheetState {
     bool Dates1904 = false;
     // The value text of the cell being read; its room is kept from cell to cell.
     std::u16string Value;
-    int32_t SheetIndex = 0;  // 1-based
-    // Shared formulas by si: the master's tokens, relative to its cell.
-    std::unordered_map<int32_t, std::unique_ptr<TParsedTokenList>> Shared;
+    // The formulas of the sheetData, made at its first f element.
+    std::unique_ptr<TXlsxSheetFormulas> Formulas;
 };
 
 TXlsxRecordLoader::TXlsxRecordLoader(TOpenXmlReader& reader, TXlsxLoadOptions options)
@@ -255,8 +255,6 @@ void TXlsxRecordLoader::ReadTheme(TWorkbook& workbook)
 
 void TXlsxRecordLoader::ReadDocumentProperties(TWorkbook&) {}
 void TXlsxRecordLoader::ReadCustomParts(TWorkbook&) {}
-void TXlsxRecordLoader::ReadExternalLink(TWorkbook&, int32_t) {}
-void TXlsxRecordLoader::ReadDefinedNames(TWorkbook&) {}
 void TXlsxRecordLoader::ReadConnections(TWorkbook&) {}
 void TXlsxRecordLoader::ReadXmlMaps(TWorkbook&) {}
 void TXlsxRecordLoader::ReadVbaProject(TWorkbook&) {}
@@ -507,6 +505,7 @@ void TXlsxRecordLoader::ReadDefinedNamesElement(TWorkbookGlobals&)
             options |= 0x4000;
         name.Options = options;
         name.LocalSheetId = reader_.GetAttributeAsInt(u"localSheetId", -1);
+        name.Comment = std::u16string(reader_.GetAttribute(u"comment"));
         name.Formula = reader_.ReadValue();
         names_.push_back(std::move(name));
     }
@@ -1087,9 +1086,8 @@ void TXlsxRecordLoader::ReadWorksheetElement(TWorkbook& workbook, TSheet& sheet)
         reader_.PopFileFormat();
         RaiseInvalid();
     }
-    TSheetState state{workbook, sheet, *sheet.Cells, -1, 0, false, {}, 0, {}};
+    TSheetState state{workbook, sheet, *sheet.Cells, -1, 0, false, {}, {}};
     state.XFCount = workbook.Globals->CellXFs.Count();
-    state.SheetIndex = workbook.Sheets->Count();
     state.Dates1904 = workbook.Globals->Date1904;
     while (!reader_.AtEndTagPopFormat(raw)) {
         switch (reader_.TagToken()) {
@@ -1219,8 +1217,7 @@ void TXlsxRecordLoader::ReadCell(TSheetState& state, int32_t row, int32_t col)
     std::u16string& value = state.Value;
     value.clear();
     bool hasValue = false;
-    bool hasFormula = false;
-    TKeptCellFormula formula;
+    TRecordPtr<TFormulaRecord> formula;
     TxSSTRecord inlineText;
     bool hasInline = false;
     while (!reader_.AtEndTag(raw)) {
@@ -1231,14 +1228,7 @@ void TXlsxRecordLoader::ReadCell(TSheetState& state, int32_t row, int32_t col)
             value.assign(reader_.ReadValueView());
             hasValue = true;
         } else if (local == u"f") {
-            formula.Row = row;
-            formula.Col = col;
-            formula.Type = std::u16string(reader_.GetAttribute(u"t"));
-            formula.Ref = std::u16string(reader_.GetAttribute(u"ref"));
-            formula.SharedIndex = reader_.GetAttributeAsInt(u"si", -1);
-            formula.Text = reader_.ReadValue();
-            state.Sheet.KeptFormulas.push_back(formula);
-            hasFormula = true;
+            formula = SheetFormulas(state).ReadFormula(reader_, row, col);
         } else if (local == u"is") {
             inlineText = ReadXlsxRichText(reader_);
             hasInline = true;
@@ -1246,30 +1236,18 @@ void TXlsxRecordLoader::ReadCell(TSheetState& state, int32_t row, int32_t col)
             reader_.SkipElement();
         }
     }
-    if (hasFormula) {
-        TSingleFormulaValue result;
-        if (hasValue && !value.empty()) {
-            try {
-                switch (type) {
-                case 'b': result = TSingleFormulaValue::FromBoolean(ParseXmlBoolean(value)); break;
-                case 'e': result = TSingleFormulaValue::FromError(StringToErrorCode(value, false)); break;
-                case 'S':
-                case 's':
-                case 'i': result = TSingleFormulaValue::FromString(value); break;
-                case 'd': result = TSingleFormulaValue::FromNumber(IsoTextToSerial(value, state.Dates1904)); break;
-                default: result = TSingleFormulaValue::FromNumber(ParseNumber(value)); break;
-                }
-            } catch (const EZuraVezException&) {
-                result = TSingleFormulaValue::FromError(TZvFormulaErrorValue::ErrNA);
-            }
-        } else if (type == 'S') {
-            result = TSingleFormulaValue::FromString(u"");
+    if (formula) {
+        if (hasInline && !hasValue) {  // a text result written inline
+            value = inlineText.Text;
+            hasValue = true;
+            type = 'S';
         }
-        if (auto record = FormulaCell(state, row, col, formula, result)) {
-            state.Cells.AddCell(TCell::Create(col, xf, std::move(record)), row);
-            return;
-        }
+        PlaceFormulaCell(state, row, col, xf, std::move(formula), hasValue, type);
+        return;
     }
+    if (hasValue && state.Formulas &&
+        state.Formulas->TakeValueOverFollower(state.Cells, row, col, xf, value, type, state.Dates1904))
+        return;
     TRecordPtr<TBaseRowColRecord> record;
     if ((!hasValue || value.empty()) && type != 'i') {
         state.Cells.AddCell(TCell::CreateBlank(col, xf), row);
@@ -1321,68 +1299,21 @@ void TXlsxRecordLoader::ReadCell(TSheetState& state, int32_t row, int32_t col)
     state.Cells.AddCell(TCell::Create(col, xf, std::move(record)), row);
 }
 
-TFormulaBook& TXlsxRecordLoader::FormulaBook(TWorkbook& workbook)
+TXlsxSheetFormulas& TXlsxRecordLoader::SheetFormulas(TSheetState& state)
 {
-    if (!formulaBook_) {
-        formulaBook_ = std::make_shared<TFormulaBook>();
-        const TWorkbookGlobals& globals = *workbook.Globals;
-        for (int32_t i = 0; i < globals.SheetCount(); ++i)
-            formulaBook_->AddSheet(globals.GetSheetName(i));
-        for (const TXlsxDefinedName& name : names_) {
-            // A scope past the sheets is taken as the workbook's.
-            const int32_t sheet = name.LocalSheetId >= 0 && name.LocalSheetId < globals.SheetCount()
-                                      ? name.LocalSheetId + 1
-                                      : 0;
-            formulaBook_->AddName(name.Name, sheet);
-        }
-        workbook.Globals->TextFormulaGlobals = formulaBook_;
-    }
-    return *formulaBook_;
+    if (!state.Formulas)
+        state.Formulas = std::make_unique<TXlsxSheetFormulas>(FormulaBook(state.Workbook), state.Workbook.Sheets->Count(),
+                                                              dynamic_cast<TMacroSheet*>(&state.Sheet) != nullptr,
+                                                              expandedFormulaCells_);
+    return *state.Formulas;
 }
 
-// The formula record of a cell, or nil when the cell keeps its value only: a
-// text that does not parse, a data table, an array or shared formula without
-// its body.
-TRecordPtr<TBaseRowColRecord> TXlsxRecordLoader::FormulaCell(TSheetState& state, int32_t row, int32_t col,
-                                                             const TKeptCellFormula& f,
-                                                             const TSingleFormulaValue& result)
+void TXlsxRecordLoader::PlaceFormulaCell(TSheetState& state, int32_t row, int32_t col, int32_t xf,
+                                         TRecordPtr<TFormulaRecord> formula, bool hasValue, int32_t type)
 {
-    if (f.Type == u"dataTable")
-        return {};
-    TFormulaBook& book = FormulaBook(state.Workbook);
-    const bool shared = f.Type == u"shared" && f.SharedIndex >= 0;
-    std::unique_ptr<TParsedTokenList> tokens;
-    if (shared && Trim(f.Text).empty()) {
-        auto it = state.Shared.find(f.SharedIndex);
-        if (it == state.Shared.end())
-            return {};
-        tokens = it->second->Clone();
-    } else {
-        std::u16string_view text = f.Text;
-        if (!text.empty() && text.front() == u'=')
-            text.remove_prefix(1);
-        if (Trim(text).empty())
-            return {};
-        try {
-            TFormulaConvertTextToInternal parser(&book, state.SheetIndex, u"=" + std::u16string(text), true, shared);
-            // The tables of the package are not modelled: references keep
-            // their columns by name.
-            TPendingStructRefList pending;
-            parser.SetFileLoadMode(&pending);
-            if (dynamic_cast<TMacroSheet*>(&state.Sheet))
-                parser.SetMacroSheetMode();
-            parser.SetStartCell(row, col);
-            parser.Parse();
-            tokens = parser.ExtractTokens();
-            ResolvePendingStructRefs(pending, &book);
-        } catch (const EZuraVezException&) {
-            return {};
-        }
-        if (shared)
-            state.Shared[f.SharedIndex] = tokens->Clone();
-    }
-    return TRecordPtr<TBaseRowColRecord>(
-        TFormulaRecord::CreateFromTokens(row, col, std::move(tokens), result, 0, book.SharedCache()).release());
+    TXlsxSheetFormulas::SetResult(*formula, state.Value, hasValue, type, state.Dates1904);
+    state.Cells.AddCell(TCell::Create(col, xf, TRecordPtr<TBaseRowColRecord>(formula.release())), row);
+    state.Formulas->ExpandLast(state.Cells, row, col, xf);
 }
 
 void TXlsxRecordLoader::ReadSheetPr(TSheet& sheet)

@@ -71,6 +71,14 @@ const IFormulaGlobals& TFormulaTextSource::References(const TWorkbookGlobals& gl
     return *references_;
 }
 
+const IWorkbookNames& TFormulaTextSource::Names(const TWorkbookGlobals& globals)
+{
+    if (const auto* names = dynamic_cast<const IWorkbookNames*>(globals.TextFormulaGlobals.get()))
+        return *names;
+    References(globals);
+    return *references_;
+}
+
 TCellValue CellEntryValue(const TCell& entry, const TWorkbookGlobals& globals, const TCellList* cells,
                           TFormulaTextSource* formulas)
 {
