@@ -533,12 +533,44 @@ void DumpSheetProtection(TExcelFile& wb, int32_t, std::string& out)
     }
 }
 
+// name<TAB>scope<TAB>name<TAB>formula: every defined name in file order,
+// scope the sheet of a local name (empty for the workbook's).
+void DumpNames(TExcelFile& wb, std::string& out)
+{
+    auto* xls = dynamic_cast<zv::TXlsFile*>(&wb);
+    if (!xls)
+        return;
+    for (int32_t i = 1; i <= xls->GetNamedRangeCount(); ++i) {
+        const zv::TXlsFile::TNamedRangeText name = xls->GetNamedRange(i);
+        const std::u16string scope = name.SheetIndex > 0 ? wb.GetSheetName(name.SheetIndex) : u"";
+        TDumpLine(out, "name", scope) << name.Name << name.Formula;
+    }
+}
+
+// extlink<TAB><TAB>index<TAB>target<TAB>sheets: the linked books, DDE and
+// OLE links (0x03 between service and topic shown as "|"), sheets joined by ",".
+void DumpExternalLinks(TExcelFile& wb, std::string& out)
+{
+    auto* xls = dynamic_cast<zv::TXlsFile*>(&wb);
+    if (!xls)
+        return;
+    for (int32_t i = 1; i <= xls->GetLinkCount(); ++i) {
+        const zv::TExternalLinkView link = xls->GetExternalLink(i);
+        std::u16string target = link.Target;
+        std::replace(target.begin(), target.end(), u'\x03', u'|');
+        std::u16string sheets;
+        for (const std::u16string& sheet : link.SheetNames)
+            sheets += (sheets.empty() ? u"" : u",") + sheet;
+        TDumpLine(out, "extlink", u"") << static_cast<int64_t>(i) << target << sheets;
+    }
+}
+
 using TWorkbookSection = void (*)(TExcelFile&, std::string&);
 using TSheetSection = void (*)(TExcelFile&, int32_t sheet, std::string&);
 
 // In the order they are written.
-constexpr TWorkbookSection WorkbookSections[] = {DumpFileFacts, DumpSheetList, DumpActiveSheet, DumpOptions,
-                                                 DumpProtection};
+constexpr TWorkbookSection WorkbookSections[] = {DumpFileFacts, DumpSheetList,     DumpActiveSheet, DumpOptions,
+                                                 DumpProtection, DumpExternalLinks, DumpNames};
 constexpr TSheetSection SheetSections[] = {DumpDefaults, DumpMerged,   DumpColumnWidths,   DumpRowHeights,
                                            DumpPictures, DumpFormulas, DumpSheetProtection,
                                            DumpConditionalFormats};

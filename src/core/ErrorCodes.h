@@ -45,6 +45,7 @@ enum class XlsErr : int32_t {  // file-reading and model errors, 0..99
     PasswordProtected = 5,  // File "{0}" is password protected
     NotXls2OrUp = 7,  // The file format is not xls 2 or up.
     UnsupportedFormulaAt = 8,  // Formula at Row {0}, column {1}  is not supported. Token Id: 0x{2:X2}
+    ErrorInName = 9,  // Error in Worksheet name: "{0}". Token Id: 0x{1:X2}
     UnsupportedFormulaToken = 10,  // Error reading formula, Token Id: 0x{0:X2} is not supported
     InvalidOleStreamOperation = 12,  // Invalid OLE Stream operation on stream: "{0}"
     EndOfStream = 13,  // End of stream reached with {0} bytes left to read

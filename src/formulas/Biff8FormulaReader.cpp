@@ -85,6 +85,8 @@ public:
     {
     }
 
+    size_t ExtraEnd() const { return x_; }
+
     void Read(TParsedTokenListBuilder& b)
     {
         const size_t end = offset_ + cce_;
@@ -472,6 +474,7 @@ TBiff8ReadResult ConvertBiff8ToTokensEx(const TFormulaConvertBiff8ToInternal& se
         result.Tokens = builder.ToTokenList();
         result.HasSubtotal = reader.HasSubtotal;
         result.HasAggregate = reader.HasAggregate;
+        result.End = reader.ExtraEnd();
         return result;
     } catch (const TUnreadableFormula& e) {
         failedPtg = e.Ptg;

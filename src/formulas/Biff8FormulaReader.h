@@ -40,6 +40,9 @@ struct TBiff8ReadResult {
     std::unique_ptr<TParsedTokenList> Tokens;
     bool HasSubtotal = false;
     bool HasAggregate = false;
+    // Offset just past the extra data the tokens used (what follows a
+    // formula in a NAME record starts there).
+    size_t End = 0;
 };
 
 // Reads cce bytes of ptgs at offset; the extra data follows them. row and

@@ -33,13 +33,53 @@ TFormulaBook::~TFormulaBook() = default;
 
 int32_t TFormulaBook::AddName(std::u16string name, int32_t sheet)
 {
-    names_.push_back({std::move(name), sheet});
+    TName n;
+    n.Text = std::move(name);
+    n.Sheet = sheet;
+    names_.push_back(std::move(n));
     return static_cast<int32_t>(names_.size()) - 1;
+}
+
+int32_t TFormulaBook::AddLink(TBook book)
+{
+    books_.push_back(std::move(book));
+    return static_cast<int32_t>(books_.size());
+}
+
+TDefinedNameView TFormulaBook::DefinedNameAt(int32_t index) const
+{
+    if (index < 0 || index >= DefinedNameCount())
+        RaiseXlsAdapterError(XlsErr{31});
+    static const TParsedTokenList empty;
+    const TName& n = names_[static_cast<size_t>(index)];
+    return {n.Text, n.Sheet - 1, n.Options, n.Comment, n.Formula ? n.Formula.get() : &empty};
+}
+
+int32_t TFormulaBook::ExternalLinkCount() const
+{
+    int32_t count = 0;
+    for (const TBook& b : books_)
+        count += b.AddIn ? 0 : 1;
+    return count;
+}
+
+TExternalLinkView TFormulaBook::ExternalLinkAt(int32_t index) const
+{
+    for (const TBook& b : books_) {
+        if (b.AddIn)
+            continue;
+        if (index-- == 0)
+            return {b.Kind, b.FileName, b.SheetNames, b.Names};
+    }
+    RaiseXlsAdapterError(XlsErr{31});
 }
 
 int32_t TFormulaBook::AddExternalBook(std::u16string fileName, std::vector<std::u16string> sheetNames)
 {
-    books_.push_back({std::move(fileName), std::move(sheetNames), {}, false});
+    TBook b;
+    b.FileName = std::move(fileName);
+    b.SheetNames = std::move(sheetNames);
+    books_.push_back(std::move(b));
     return static_cast<int32_t>(books_.size());
 }
 
@@ -116,7 +156,9 @@ int32_t TFormulaBook::BookByPrefix(std::u16string_view bookPart)
     for (size_t i = 0; i < books_.size(); ++i)
         if (SameText(books_[i].FileName, bookPart))
             return static_cast<int32_t>(i);
-    books_.push_back({std::u16string(bookPart), {}, {}, false});
+    TBook b;
+    b.FileName = std::u16string(bookPart);
+    books_.push_back(std::move(b));
     return static_cast<int32_t>(books_.size()) - 1;
 }
 
@@ -198,7 +240,10 @@ void TFormulaBook::GetAddInFunctionRef(std::u16string_view name, int32_t& extern
         if (books_[i].AddIn)
             addIn = static_cast<int32_t>(i);
     if (addIn < 0) {
-        books_.push_back({u"", {}, {}, true});
+        TBook b;
+        b.AddIn = true;
+        b.Kind = TExternalLinkView::AddIn;
+        books_.push_back(std::move(b));
         addIn = static_cast<int32_t>(books_.size()) - 1;
     }
     externSheet = ExternFor({addIn, BookItself, BookItself});
@@ -257,8 +302,16 @@ std::u16string TFormulaBook::GetSheetPrefix(int32_t externSheet, bool storageFor
     const TBook& b = books_[static_cast<size_t>(e.Book)];
     if (b.AddIn)
         return {};
-    const std::u16string book =
-        storageForm || b.FileName.empty() ? u"[" + IntToText(e.Book + 1) + u"]" : u"[" + b.FileName + u"]";
+    // The display form names the book as the application does: its folder,
+    // then the file name in brackets.
+    std::u16string book;
+    if (storageForm || b.FileName.empty()) {
+        book = u"[" + IntToText(e.Book + 1) + u"]";
+    } else {
+        const size_t slash = b.FileName.find_last_of(u"\\/");
+        const size_t split = slash == std::u16string::npos ? 0 : slash + 1;
+        book = b.FileName.substr(0, split) + u"[" + b.FileName.substr(split) + u"]";
+    }
     return TCellAddress::QuoteSheetName(book + sheets) + u"!";
 }
 

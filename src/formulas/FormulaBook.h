@@ -11,10 +11,11 @@
 #include "formulas/FormulaParser.h"
 #include "formulas/FormulaToText.h"
 #include "formulas/FunctionCache.h"
+#include "formulas/WorkbookNames.h"
 
 namespace zv {
 
-class TFormulaBook final : public IFormulaParserWorkbook, public IFormulaGlobals {
+class TFormulaBook final : public IFormulaParserWorkbook, public IFormulaGlobals, public IWorkbookNames {
 public:
     TFormulaBook();
     ~TFormulaBook() override;
@@ -30,15 +31,30 @@ public:
     struct TName {
         std::u16string Text;  // built-in names as their one-character code
         int32_t Sheet = 0;
+        uint32_t Options = 0;
+        std::u16string Comment;
+        // Set once the name formulas are read; nil reads as an empty list.
+        std::shared_ptr<TParsedTokenList> Formula;
     };
     struct TBook {
         std::u16string FileName;
         std::vector<std::u16string> SheetNames;
         std::vector<std::u16string> Names;
         bool AddIn = false;
+        TExternalLinkView::TKind Kind = TExternalLinkView::Workbook;
+        std::vector<int32_t> NameSheets;  // 1-based sheet of each name, 0 for the book
     };
     const std::vector<TName>& Names() const { return names_; }
+    TName& NameAt(int32_t index) { return names_.at(static_cast<size_t>(index)); }
     const std::vector<TBook>& Books() const { return books_; }
+    // An external link of any kind, numbered from 1 in order of adding.
+    int32_t AddLink(TBook book);
+
+    // IWorkbookNames
+    int32_t DefinedNameCount() const override { return static_cast<int32_t>(names_.size()); }
+    TDefinedNameView DefinedNameAt(int32_t index) const override;
+    int32_t ExternalLinkCount() const override;
+    TExternalLinkView ExternalLinkAt(int32_t index) const override;
 
     // IFormulaParserWorkbook
     TFunctionCache& GetFunctionCache() override { return *cache_; }

@@ -2,8 +2,11 @@
 
 #include "core/ByteReader.h"
 #include "core/CellAddress.h"
+#include "core/StrFormat.h"
+#include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
 #include "core/ZvFormulaErrorValue.h"
+#include "formulas/ParsedTokens.h"
 #include "formulas/TextHelpers.h"
 #include "model/WorkbookGlobals.h"
 #include "platform/Exception.h"
@@ -106,7 +109,7 @@ std::u16string BuiltInNameText(int32_t code)
     return names[code];
 }
 
-TFormulaWorkbookReferences::TFormulaWorkbookReferences(const TWorkbookGlobals& globals)
+TFormulaWorkbookReferences::TFormulaWorkbookReferences(const TWorkbookGlobals& globals, std::u16string fileName)
 {
     for (int32_t i = 0; i < globals.SheetCount(); ++i)
         sheets_.push_back(globals.GetSheetName(i));
@@ -165,27 +168,83 @@ TFormulaWorkbookReferences::TFormulaWorkbookReferences(const TWorkbookGlobals& g
         }
     }
 
-    auto readName = [this](const TxBaseRecord& x) {
-        const std::vector<uint8_t> body = WholeBody(x);
-        TByteReader r(body);
-        TName name;
-        try {
-            const uint16_t options = r.ReadU16();
-            r.ReadU8();
-            const uint8_t count = r.ReadU8();
-            r.Seek(8);
-            name.Sheet = r.ReadU16();
-            r.Seek(14);
-            name.Text = ReadStringNoCount(r, count);
-            name.BuiltIn = (options & 0x20) != 0 && name.Text.size() == 1;
-        } catch (const EZuraVezException&) {
-        }
-        names_.push_back(std::move(name));
-    };
+    // Texts first, formulas after: a formula may call a name defined later.
+    std::vector<std::vector<uint8_t>> bodies;
+    std::vector<size_t> formulaStarts;
     for (const TMiscRecordList* list : {&globals.Names, &globals.OtherRecords})
         for (const auto& record : *list)
-            if (const auto* x = dynamic_cast<const TxBaseRecord*>(record.get()); x && x->Id == IdName)
-                readName(*x);
+            if (const auto* x = dynamic_cast<const TxBaseRecord*>(record.get()); x && x->Id == IdName) {
+                bodies.push_back(WholeBody(*x));
+                names_.emplace_back();
+                formulaStarts.push_back(ReadNameText(bodies.back(), names_.back()));
+            }
+    for (size_t i = 0; i < names_.size(); ++i)
+        ReadNameFormula(names_[i], bodies[i], formulaStarts[i], fileName);
+}
+
+// Options, shortcut, scope and text; the offset of the formula (0 when the
+// record ends before it).
+size_t TFormulaWorkbookReferences::ReadNameText(const std::vector<uint8_t>& body, TName& name)
+{
+    TByteReader r(body);
+    try {
+        name.Options = r.ReadU16();
+        const uint8_t key = r.ReadU8();
+        if (key != 0)
+            name.ShortcutKey = std::u16string(1, key);
+        const uint8_t count = r.ReadU8();
+        r.Seek(8);
+        name.Sheet = r.ReadU16();
+        r.Seek(14);
+        if (count > 0)
+            name.Text = ReadStringNoCount(r, count);
+        name.BuiltIn = (name.Options & 0x20) != 0 && name.Text.size() == 1;
+        return r.Position();
+    } catch (const EZuraVezException&) {
+        return 0;
+    }
+}
+
+void TFormulaWorkbookReferences::ReadNameFormula(TName& name, const std::vector<uint8_t>& body, size_t offset,
+                                                 const std::u16string& fileName)
+{
+    name.Formula = std::make_shared<TParsedTokenList>();
+    if (offset == 0 || offset >= body.size())
+        return;
+    const size_t cce = static_cast<size_t>(body[4]) | static_cast<size_t>(body[5]) << 8;
+    TFormulaConvertBiff8ToInternal settings;
+    settings.FunctionCache = cache_.get();
+    settings.FileName = fileName;
+    size_t end = offset + cce;
+    try {
+        TBiff8ReadResult read = ConvertBiff8ToTokensEx(settings, this, -1, -1, body, offset, cce);
+        name.Formula = std::shared_ptr<TParsedTokenList>(std::move(read.Tokens));
+        end = read.End;
+    } catch (const EZuraVezException& e) {
+        if (IsZuraVezTraceActive()) {
+            const TFormatArg args[] = {NameText(static_cast<int32_t>(&name - names_.data())), 0};
+            TZuraVezErrorInfo::NotifyAndFree(std::make_unique<TRecoveryInvalidNameError>(
+                GetXlsAdapterErrorText(XlsErr::ErrorInName, args), fileName,
+                static_cast<int32_t>(&name - names_.data()) + 1, e.Message()));
+        }
+        name.Formula = std::make_shared<TParsedTokenList>(std::vector<TBaseParsedToken*>{
+            new TErrDataToken(static_cast<int32_t>(TZvFormulaErrorValue::ErrRef))});
+    }
+    // The four optional texts follow the extra data of the tokens.
+    if (end > body.size())
+        return;
+    TByteReader r(body);
+    std::u16string* texts[] = {&name.CustomMenu, &name.Description, &name.HelpTopic, &name.StatusBar};
+    try {
+        r.Seek(end);
+        for (size_t i = 0; i < 4; ++i) {
+            const uint8_t count = body[10 + i];
+            if (count != 0 && !r.AtEnd())
+                *texts[i] = ReadStringNoCount(r, count);
+        }
+    } catch (const EZuraVezException&) {
+        // A damaged tail: the texts read so far stay.
+    }
 }
 
 const TFormulaWorkbookReferences::TExternSheet& TFormulaWorkbookReferences::Entry(int32_t externSheet) const
@@ -300,6 +359,33 @@ std::u16string TFormulaWorkbookReferences::GetNameXText(int32_t externSheet, int
         prefix = scope.empty() ? book.FileName : BookPart(book.FileName) + scope;
     }
     return TCellAddress::QuoteSheetName(prefix) + u"!" + name;
+}
+
+TDefinedNameView TFormulaWorkbookReferences::DefinedNameAt(int32_t index) const
+{
+    if (index < 0 || index >= NameCount())
+        RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange);
+    const TName& n = names_[static_cast<size_t>(index)];
+    return {n.Text, n.Sheet - 1, n.Options, {}, n.Formula.get()};
+}
+
+int32_t TFormulaWorkbookReferences::ExternalLinkCount() const
+{
+    int32_t count = 0;
+    for (const TSupBook& b : supBooks_)
+        count += b.Type == TSupBook::External ? 1 : 0;
+    return count;
+}
+
+TExternalLinkView TFormulaWorkbookReferences::ExternalLinkAt(int32_t index) const
+{
+    for (const TSupBook& b : supBooks_) {
+        if (b.Type != TSupBook::External || index-- != 0)
+            continue;
+        const bool dde = b.FileName.find(u'\x03') != std::u16string::npos;
+        return {dde ? TExternalLinkView::Dde : TExternalLinkView::Workbook, b.FileName, b.SheetNames, b.ExternNames};
+    }
+    RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange);
 }
 
 } // namespace zv

@@ -4,20 +4,25 @@
 // external names (EXTERNNAME), the EXTERNSHEET table and the defined names
 // (NAME). Built once per workbook and only read afterwards.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "formulas/Biff8FormulaReader.h"
 #include "formulas/FormulaToText.h"
+#include "formulas/FunctionCache.h"
+#include "formulas/WorkbookNames.h"
 
 namespace zv {
 
 class TWorkbookGlobals;
 
-class TFormulaWorkbookReferences final : public IFormulaGlobals, public IFormulaNameList {
+class TFormulaWorkbookReferences final : public IFormulaGlobals, public IFormulaNameList, public IWorkbookNames {
 public:
-    // Damaged records are read as far as they go; what they lack is left out.
-    explicit TFormulaWorkbookReferences(const TWorkbookGlobals& globals);
+    // Damaged records are read as far as they go; what they lack is left
+    // out. A name whose formula does not read stands for #REF!, reported
+    // with the file name.
+    explicit TFormulaWorkbookReferences(const TWorkbookGlobals& globals, std::u16string fileName = {});
 
     // IFormulaGlobals
     std::u16string GetSheetPrefix(int32_t externSheet, bool storageForm) const override;
@@ -30,6 +35,12 @@ public:
     std::u16string NameText(int32_t index) const override;
 
     int32_t ExternSheetCount() const { return static_cast<int32_t>(externSheets_.size()); }
+
+    // IWorkbookNames
+    int32_t DefinedNameCount() const override { return NameCount(); }
+    TDefinedNameView DefinedNameAt(int32_t index) const override;
+    int32_t ExternalLinkCount() const override;
+    TExternalLinkView ExternalLinkAt(int32_t index) const override;
 
     struct TSupBook {
         enum Kind { Self, AddIn, External } Type = External;
@@ -46,18 +57,25 @@ public:
         std::u16string Text;
         bool BuiltIn = false;
         int32_t Sheet = 0;  // 1-based sheet of a sheet-level name, 0 for the workbook
+        uint32_t Options = 0;
+        std::u16string ShortcutKey, CustomMenu, Description, HelpTopic, StatusBar;
+        std::shared_ptr<TParsedTokenList> Formula;  // never nil
     };
 
     const std::vector<TSupBook>& SupBooks() const { return supBooks_; }
     const std::vector<TName>& Names() const { return names_; }
 
 private:
+    static size_t ReadNameText(const std::vector<uint8_t>& body, TName& name);
+    void ReadNameFormula(TName& name, const std::vector<uint8_t>& body, size_t offset, const std::u16string& fileName);
     const TExternSheet& Entry(int32_t externSheet) const;
     std::u16string SheetName(int32_t index) const;
 
     std::vector<std::u16string> sheets_;
     std::vector<TSupBook> supBooks_;
     std::vector<TExternSheet> externSheets_;
+    // Before the names: their tokens point into it.
+    std::shared_ptr<TFunctionCache> cache_ = std::make_shared<TFunctionCache>();
     std::vector<TName> names_;
 };
 

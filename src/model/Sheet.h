@@ -30,17 +30,6 @@ enum : int32_t {
     SheetKindUnsupported = 4,
 };
 
-// The formula of a cell as an Open XML part writes it, kept beside the
-// cell (which holds the stored result) until formulas are read as tokens.
-struct TKeptCellFormula {
-    int32_t Row = 0;
-    int32_t Col = 0;
-    std::u16string Text;     // without "="
-    std::u16string Type;     // t: empty (normal), "shared", "array", "dataTable"
-    std::u16string Ref;      // the range of a shared or array formula
-    int32_t SharedIndex = -1;  // si
-};
-
 // A new random GUID for a sheet.
 TGuid NewSheetGuid();
 
@@ -188,7 +177,6 @@ public:
     std::vector<std::u16string> SlicersX15;
     std::unique_ptr<TMiscRecordList> Timelines;
     std::unique_ptr<TMiscRecordList> Tables;
-    std::vector<TKeptCellFormula> KeptFormulas;
 
 protected:
     // Replaces every member of dest by a copy made through info; without

@@ -33,6 +33,7 @@
 namespace zv {
 
 class TCoreExcelFile;
+class IFormulaGlobals;
 class TWorkbookLoader;
 
 // WRITEPROT, WRITEACCESS, FILESHARING and the records between INTERFACEHDR
@@ -226,6 +227,9 @@ public:
     TMiscRecordList UserBViews;
     TMiscRecordList MetaDataRecords;
     TMiscRecordList References;
+    // Sheets, names and links that formulas read as text refer to (Open XML
+    // files); nil when the formulas come from records.
+    std::shared_ptr<IFormulaGlobals> TextFormulaGlobals;
     TMiscRecordList Names;
     TMiscRecordList RtdRecords;
     TMiscRecordList HeaderImageGroup;

@@ -15,6 +15,8 @@
 #include "core/ZuraVezException.h"
 #include "core/ZvFormulaErrorValue.h"
 #include "core/FontMetrics.h"
+#include "formulas/FormulaBook.h"
+#include "formulas/FormulaRecord.h"
 #include "model/CellList.h"
 #include "model/DXFRecord.h"
 #include "model/RkNumber.h"
@@ -24,6 +26,7 @@
 #include "openxml/FutureStorage.h"
 #include "openxml/OpenXmlReader.h"
 #include "openxml/XlsxConditionalFormats.h"
+#include "openxml/XlsxCellFormulas.h"
 #include "openxml/XlsxRichText.h"
 #include "openxml/XlsxThemeReader.h"
 #include "openxml/XmlNames.h"
@@ -243,6 +246,8 @@ struct TXlsxRecordLoader::TSheetState {
     bool Dates1904 = false;
     // The value text of the cell being read; its room is kept from cell to cell.
     std::u16string Value;
+    // The formulas of the sheetData, made at its first f element.
+    std::unique_ptr<TXlsxSheetFormulas> Formulas;
 };
 
 TXlsxRecordLoader::TXlsxRecordLoader(TOpenXmlReader& reader, TXlsxLoadOptions options)
@@ -261,8 +266,6 @@ void TXlsxRecordLoader::ReadTheme(TWorkbook& workbook)
 
 void TXlsxRecordLoader::ReadDocumentProperties(TWorkbook&) {}
 void TXlsxRecordLoader::ReadCustomParts(TWorkbook&) {}
-void TXlsxRecordLoader::ReadExternalLink(TWorkbook&, int32_t) {}
-void TXlsxRecordLoader::ReadDefinedNames(TWorkbook&) {}
 void TXlsxRecordLoader::ReadConnections(TWorkbook&) {}
 void TXlsxRecordLoader::ReadXmlMaps(TWorkbook&) {}
 void TXlsxRecordLoader::ReadVbaProject(TWorkbook&) {}
@@ -513,6 +516,7 @@ void TXlsxRecordLoader::ReadDefinedNamesElement(TWorkbookGlobals&)
             options |= 0x4000;
         name.Options = options;
         name.LocalSheetId = reader_.GetAttributeAsInt(u"localSheetId", -1);
+        name.Comment = std::u16string(reader_.GetAttribute(u"comment"));
         name.Formula = reader_.ReadValue();
         names_.push_back(std::move(name));
     }
@@ -1102,7 +1106,7 @@ void TXlsxRecordLoader::ReadWorksheetElement(TWorkbook& workbook, TSheet& sheet)
         reader_.PopFileFormat();
         RaiseInvalid();
     }
-    TSheetState state{workbook, sheet, *sheet.Cells, -1, 0, false, {}};
+    TSheetState state{workbook, sheet, *sheet.Cells, -1, 0, false, {}, {}};
     state.XFCount = workbook.Globals->CellXFs.Count();
     state.Dates1904 = workbook.Globals->Date1904;
     while (!reader_.AtEndTagPopFormat(raw)) {
@@ -1243,7 +1247,7 @@ void TXlsxRecordLoader::ReadCell(TSheetState& state, int32_t row, int32_t col)
     std::u16string& value = state.Value;
     value.clear();
     bool hasValue = false;
-    bool hasFormula = false;
+    TRecordPtr<TFormulaRecord> formula;
     TxSSTRecord inlineText;
     bool hasInline = false;
     while (!reader_.AtEndTag(raw)) {
@@ -1254,15 +1258,7 @@ void TXlsxRecordLoader::ReadCell(TSheetState& state, int32_t row, int32_t col)
             value.assign(reader_.ReadValueView());
             hasValue = true;
         } else if (local == u"f") {
-            TKeptCellFormula f;
-            f.Row = row;
-            f.Col = col;
-            f.Type = std::u16string(reader_.GetAttribute(u"t"));
-            f.Ref = std::u16string(reader_.GetAttribute(u"ref"));
-            f.SharedIndex = reader_.GetAttributeAsInt(u"si", -1);
-            f.Text = reader_.ReadValue();
-            state.Sheet.KeptFormulas.push_back(std::move(f));
-            hasFormula = true;
+            formula = SheetFormulas(state).ReadFormula(reader_, row, col);
         } else if (local == u"is") {
             inlineText = ReadXlsxRichText(reader_);
             hasInline = true;
@@ -1270,7 +1266,18 @@ void TXlsxRecordLoader::ReadCell(TSheetState& state, int32_t row, int32_t col)
             reader_.SkipElement();
         }
     }
-    (void)hasFormula;
+    if (formula) {
+        if (hasInline && !hasValue) {  // a text result written inline
+            value = inlineText.Text;
+            hasValue = true;
+            type = 'S';
+        }
+        PlaceFormulaCell(state, row, col, xf, std::move(formula), hasValue, type);
+        return;
+    }
+    if (hasValue && state.Formulas &&
+        state.Formulas->TakeValueOverFollower(state.Cells, row, col, xf, value, type, state.Dates1904))
+        return;
     TRecordPtr<TBaseRowColRecord> record;
     if ((!hasValue || value.empty()) && type != 'i') {
         state.Cells.AddCell(TCell::CreateBlank(col, xf), row);
@@ -1320,6 +1327,23 @@ void TXlsxRecordLoader::ReadCell(TSheetState& state, int32_t row, int32_t col)
         return;
     }
     state.Cells.AddCell(TCell::Create(col, xf, std::move(record)), row);
+}
+
+TXlsxSheetFormulas& TXlsxRecordLoader::SheetFormulas(TSheetState& state)
+{
+    if (!state.Formulas)
+        state.Formulas = std::make_unique<TXlsxSheetFormulas>(FormulaBook(state.Workbook), state.Workbook.Sheets->Count(),
+                                                              dynamic_cast<TMacroSheet*>(&state.Sheet) != nullptr,
+                                                              expandedFormulaCells_);
+    return *state.Formulas;
+}
+
+void TXlsxRecordLoader::PlaceFormulaCell(TSheetState& state, int32_t row, int32_t col, int32_t xf,
+                                         TRecordPtr<TFormulaRecord> formula, bool hasValue, int32_t type)
+{
+    TXlsxSheetFormulas::SetResult(*formula, state.Value, hasValue, type, state.Dates1904);
+    state.Cells.AddCell(TCell::Create(col, xf, TRecordPtr<TBaseRowColRecord>(formula.release())), row);
+    state.Formulas->ExpandLast(state.Cells, row, col, xf);
 }
 
 void TXlsxRecordLoader::ReadSheetPr(TSheet& sheet)

@@ -9,10 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "formulas/FormulaBook.h"
 #include "model/CellRecords.h"
 #include "model/Workbook.h"
 
 namespace zv {
+
+class TFormulaBook;
+class TFormulaRecord;
+class TXlsxSheetFormulas;
 
 class TOpenXmlReader;
 class TSheet;
@@ -77,6 +82,7 @@ struct TXlsxDefinedName {
     int32_t Options = 0;
     int32_t LocalSheetId = -1;
     std::u16string Formula;
+    std::u16string Comment;
 };
 
 class TXlsxRecordLoader final : public IXlsxPartLoader {
@@ -155,6 +161,18 @@ private:
     TXlsxLoadOptions options_;
     std::vector<std::u16string> externalLinkIds_;
     std::vector<TXlsxDefinedName> names_;
+    // What the formulas of the workbook refer to: sheets, external links and
+    // defined names (XlsxDefinedNames.cpp); made once the links are read.
+    std::shared_ptr<TFormulaBook> formulaBook_;
+    // The external-link parts read, until the book takes them.
+    std::vector<TFormulaBook::TBook> externalLinks_;
+    void ReadExternalBook(TFormulaBook::TBook& link);
+    void ReadDdeOrOleLink(TFormulaBook::TBook& link, bool dde);
+    int64_t expandedFormulaCells_ = 0;
+    TFormulaBook& FormulaBook(TWorkbook& workbook);
+    TXlsxSheetFormulas& SheetFormulas(TSheetState& state);
+    void PlaceFormulaCell(TSheetState& state, int32_t row, int32_t col, int32_t xf, TRecordPtr<TFormulaRecord> formula,
+                          bool hasValue, int32_t type);
 };
 
 } // namespace zv

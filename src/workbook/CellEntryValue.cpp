@@ -52,6 +52,8 @@ TFormulaTextSource::~TFormulaTextSource() = default;
 
 const IFormulaGlobals& TFormulaTextSource::References(const TWorkbookGlobals& globals)
 {
+    if (globals.TextFormulaGlobals)
+        return *globals.TextFormulaGlobals;
     // Sheet names and the counts of the kept records tell whether what the
     // formulas refer to changed since the last read.
     std::u16string signature;
@@ -67,6 +69,14 @@ const IFormulaGlobals& TFormulaTextSource::References(const TWorkbookGlobals& gl
         globals_ = &globals;
         signature_ = std::move(signature);
     }
+    return *references_;
+}
+
+const IWorkbookNames& TFormulaTextSource::Names(const TWorkbookGlobals& globals)
+{
+    if (const auto* names = dynamic_cast<const IWorkbookNames*>(globals.TextFormulaGlobals.get()))
+        return *names;
+    References(globals);
     return *references_;
 }
 

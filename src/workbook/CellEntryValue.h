@@ -6,6 +6,7 @@
 
 #include "core/CellValue.h"
 #include "formulas/FormulaToText.h"
+#include "formulas/WorkbookNames.h"
 
 namespace zv {
 
@@ -22,6 +23,8 @@ public:
     TFormulaTextSource();
     ~TFormulaTextSource();
     const IFormulaGlobals& References(const TWorkbookGlobals& globals);
+    // The defined names and external links, from the same source.
+    const IWorkbookNames& Names(const TWorkbookGlobals& globals);
     TFormulaDisplaySettings Settings;
 
 private:

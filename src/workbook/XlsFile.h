@@ -52,6 +52,25 @@ public:
     void SetActiveSheetIndex(int32_t index) override;
     void SetActiveSheetByName(std::u16string_view name) override;
     int32_t GetSheetCount() const override;
+
+    // Defined names (XlsFileNames.cpp), 1-based. The name as the
+    // application shows it (a built-in name without "_xlnm."), the 1-based
+    // sheet of a local name or 0, the NAME option bits and the formula
+    // text without "=".
+    struct TNamedRangeText {
+        std::u16string Name;
+        int32_t SheetIndex = 0;
+        uint32_t Options = 0;
+        std::u16string Comment;
+        std::u16string Formula;
+    };
+    int32_t GetNamedRangeCount() const;
+    TNamedRangeText GetNamedRange(int32_t index) const;
+    // External links: linked books, DDE and OLE links, 1-based.
+    int32_t GetLinkCount() const;
+    TExternalLinkView GetExternalLink(int32_t index) const;
+    // The file name of a linked book; empty for DDE and OLE links.
+    std::u16string GetLink(int32_t index) const;
     std::u16string GetActiveSheetName() const override;
     void SetActiveSheetName(std::u16string_view name) override;
     int32_t GetActiveSheetVisibility() const override;

@@ -5,6 +5,7 @@
 #include "containers/PackageReader.h"
 #include "core/ZvFormulaErrorValue.h"
 #include "core/ZuraVezException.h"
+#include "formulas/FormulaRecord.h"
 #include "model/CellList.h"
 #include "model/RkNumber.h"
 #include "model/SST.h"
@@ -160,6 +161,28 @@ bool RawOf(const TCell& cell, std::string& kind, std::string& raw, double& numbe
         raw = Utf16ToUtf8(l->Text);
         return true;
     }
+    if (auto* f = dynamic_cast<TFormulaRecord*>(r)) {
+        const TSingleFormulaValue& result = f->GetResult();
+        switch (result.Kind()) {
+        case TFormulaValueType::StringValue:
+            kind = "s";
+            raw = Utf16ToUtf8(result.AsString());
+            return true;
+        case TFormulaValueType::Boolean:
+            kind = "b";
+            raw = result.AsBoolean() ? "TRUE" : "FALSE";
+            return true;
+        case TFormulaValueType::Error:
+            kind = "e";
+            raw = Utf16ToUtf8(ErrorCodeToString(result.AsError()));
+            return true;
+        case TFormulaValueType::Empty: return false;
+        default:
+            kind = "n";
+            number = result.AsNumber();
+            return true;
+        }
+    }
     auto* c = dynamic_cast<TCellRecord*>(r);
     if (!c)
         return false;
@@ -195,8 +218,11 @@ void CompareSheet(const TSheet& sheet, const TExpectedSheet& expected)
 {
     const TCellList& cells = *sheet.Cells;
     std::set<std::pair<int, int>> formulas;
-    for (const TKeptCellFormula& f : sheet.KeptFormulas)
-        formulas.insert({f.Row, f.Col});
+    for (int32_t row = 0; row < cells.Count(); ++row)
+        if (const TCellAndRowRecordList* list = cells.GetRowList(row))
+            for (const TCell& cell : *list)
+                if (dynamic_cast<const TFormulaRecord*>(cell.GetRecord()))
+                    formulas.insert({row, cell.GetCol()});
     int compared = 0, ours = 0;
     int minRow = INT32_MAX, minCol = INT32_MAX, maxRow = -1, maxCol = -1;
     for (int32_t row = 0; row < cells.Count(); ++row) {
@@ -212,6 +238,9 @@ void CompareSheet(const TSheet& sheet, const TExpectedSheet& expected)
             const std::string at = ColName(col) + std::to_string(row + 1);
             // An empty text is no value to the dump, unless a formula gave it.
             if (kind == "s" && raw.empty() && !formulas.count({row, col}))
+                continue;
+            // Some dumps leave out a formula's empty text result.
+            if (kind == "s" && raw.empty() && !expected.Cells.count({row, col}))
                 continue;
             ++ours;
             minRow = std::min(minRow, row);

@@ -103,12 +103,10 @@ TEST(XlsxSheetData, EveryCellType)
     EXPECT_EQ(l.Value(0, 9).Kind(), TCellValueKind::StringValue);
     EXPECT_EQ(l.Value(0, 9).ToStringValue(), u"");
     EXPECT_FALSE(l.Value(0, 10).AsBoolean());
-    // Formula cells keep the stored result; the text waits beside the cell.
-    EXPECT_EQ(l.Value(0, 11).AsNumber(), 2000);
-    EXPECT_EQ(l.Value(0, 12).ToStringValue(), u"ab");
-    ASSERT_EQ(l.Sheet().KeptFormulas.size(), 2u);
-    EXPECT_EQ(l.Sheet().KeptFormulas[1].Text, u"\"a\"&\"b\"");
-    EXPECT_EQ(l.Sheet().KeptFormulas[1].Col, 12);
+    // Formula cells hold their formula and the stored result.
+    ASSERT_TRUE(l.Value(0, 11).IsFormula());
+    EXPECT_EQ(l.Value(0, 11).AsFormula().Result().AsNumber(), 2000);
+    EXPECT_EQ(l.Value(0, 12).AsFormula().Result().AsString(), u"ab");
     EXPECT_EQ(static_cast<int32_t>(l.Value(0, 13).AsError()), 43);
 }
 

@@ -15,6 +15,8 @@
 
 #include "core/RichString.h"
 #include "core/ZvFormat.h"
+#include "formulas/FormulaRecord.h"
+#include "model/CellList.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
 #include "platform/FormatSettings.h"
@@ -192,8 +194,14 @@ int CompareDisplayedTexts(const std::vector<TCorpusFile>& files, int& encrypted)
         EXPECT_EQ(xls.GetActiveSheetIndex(), dump.SheetIndex + 1) << "the active sheet differs from the dump's";
         xls.SetActiveSheetIndex(dump.SheetIndex + 1);
         std::set<std::pair<int32_t, int32_t>> formulas;
-        for (const TKeptCellFormula& f : xls.Workbook().Sheets->GetSheet(dump.SheetIndex)->KeptFormulas)
-            formulas.insert({f.Row + 1, f.Col + 1});
+        // The formula cells of Open XML files are compared elsewhere.
+        const TCellList& sheetCells = *xls.Workbook().Sheets->GetSheet(dump.SheetIndex)->Cells;
+        const bool openXml = xls.GetKeptFileFormat() == FileFormatXlsx || xls.GetKeptFileFormat() == FileFormatXlsm;
+        for (int32_t row = 0; openXml && row < sheetCells.Count(); ++row)
+            if (const TCellAndRowRecordList* list = sheetCells.GetRowList(row))
+                for (const TCell& cell : *list)
+                    if (dynamic_cast<const TFormulaRecord*>(cell.GetRecord()))
+                        formulas.insert({row + 1, cell.GetCol() + 1});
 
         // Every cell the dump or the sheet holds.
         std::set<std::pair<int32_t, int32_t>> cells;

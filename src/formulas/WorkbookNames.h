@@ -1,0 +1,40 @@
+#pragma once
+// The defined names and external links of a workbook as the workbook object
+// gives them out, whichever file format they were read from.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zv {
+
+class TParsedTokenList;
+
+struct TDefinedNameView {
+    std::u16string Name;  // a built-in name as its one-character code
+    int32_t SheetIndex = -1;  // 0-based sheet of a local name; -1 for the workbook
+    uint32_t Options = 0;  // NAME option bits (0x0001 hidden, 0x0020 built-in...)
+    std::u16string Comment;
+    const TParsedTokenList* Formula = nullptr;  // never nil
+};
+
+struct TExternalLinkView {
+    enum TKind : int32_t { Workbook, Dde, Ole, AddIn };
+    TKind Kind = Workbook;
+    std::u16string Target;  // file name; DDE service and topic or OLE class and target, joined by 0x03
+    std::vector<std::u16string> SheetNames;
+    std::vector<std::u16string> Names;
+};
+
+class IWorkbookNames {
+public:
+    virtual ~IWorkbookNames() = default;
+    virtual int32_t DefinedNameCount() const = 0;
+    // 0-based; outside the list: XlsErr 31.
+    virtual TDefinedNameView DefinedNameAt(int32_t index) const = 0;
+    // The linked books, DDE and OLE links, in file order (add-in books and
+    // the workbook's own entry left out).
+    virtual int32_t ExternalLinkCount() const = 0;
+    virtual TExternalLinkView ExternalLinkAt(int32_t index) const = 0;
+};
+
+} // namespace zv

@@ -1,0 +1,263 @@
+#include "openxml/XlsxCellFormulas.h"
+
+#include <cmath>
+
+#include "core/CellAddress.h"
+#include "core/DateSerial.h"
+#include "core/DateTimeParser.h"
+#include "core/NumberConversions.h"
+#include "core/StrUtils.h"
+#include "core/ZuraVezException.h"
+#include "core/ZvFormulaErrorValue.h"
+#include "formulas/FormulaBook.h"
+#include "formulas/FormulaParser.h"
+#include "formulas/FormulaRecord.h"
+#include "formulas/ParsedTokens.h"
+#include "formulas/StructRefToken.h"
+#include "model/CellList.h"
+#include "openxml/OpenXmlReader.h"
+
+namespace zv {
+
+namespace {
+
+constexpr int32_t OpenXmlGrid = 2;
+// Follower cells one workbook may have made for it: enough for any array a
+// person enters, far below what a hostile ref of a few bytes could ask for.
+constexpr int64_t MaxExpandedCells = 1 << 17;
+
+bool IsBlankText(std::u16string_view text)
+{
+    for (char16_t c : text)
+        if (!CharIsWhiteSpace(c))
+            return false;
+    return true;
+}
+
+// ref of an array or data table, 0-based.
+TXlsCellRange ReadFormulaRange(TOpenXmlReader& reader)
+{
+    const std::u16string_view ref = reader.GetAttribute(u"ref");
+    if (ref.find(u'!') != std::u16string_view::npos)
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
+    TXlsCellRange range;
+    try {
+        range = TXlsCellRange::Parse(ref);
+    } catch (const EZuraVezException&) {
+        RaiseZuraVezError(ZvErr::InvalidCell, {std::u16string(ref)});
+    }
+    return range.Dec();
+}
+
+// r1 and r2 of a data table, 0-based; absent gives row 0, column 0.
+void ReadCellRefAttribute(TOpenXmlReader& reader, std::u16string_view name, int32_t& row, int32_t& col)
+{
+    row = col = 0;
+    const std::u16string_view text = reader.GetAttribute(name);
+    if (text.empty())
+        return;
+    TCellAddress a;
+    if (!TCellAddress::TryParse(text, a) || a.Row() < 1 || a.Col() < 1 || !a.Sheet().empty())
+        RaiseZuraVezError(ZvErr::InvalidCell, {std::u16string(text)});
+    row = a.Row() - 1;
+    col = a.Col() - 1;
+}
+
+TRecordPtr<TFormulaRecord> NewRecord(int32_t row, int32_t col, std::unique_ptr<TParsedTokenList> tokens,
+                                     int32_t options, const TFormulaBook& book)
+{
+    return TFormulaRecord::CreateFromTokens(row, col, std::move(tokens), TSingleFormulaValue(), options,
+                                            book.SharedCache());
+}
+
+std::unique_ptr<TParsedTokenList> PointerTo(TBaseParsedToken* token)
+{
+    return std::make_unique<TParsedTokenList>(std::vector<TBaseParsedToken*>{token});
+}
+
+} // namespace
+
+TXlsxSheetFormulas::TXlsxSheetFormulas(TFormulaBook& book, int32_t sheetIndex, bool macroSheet,
+                                       int64_t& expandedCells)
+    : book_(book), sheetIndex_(sheetIndex), macroSheet_(macroSheet), expandedCells_(expandedCells)
+{
+}
+
+TXlsxSheetFormulas::~TXlsxSheetFormulas() = default;
+
+std::unique_ptr<TParsedTokenList> TXlsxSheetFormulas::Parse(std::u16string_view text, int32_t row, int32_t col,
+                                                            bool shared)
+{
+    if (!text.empty() && text.front() == u'=')
+        text.remove_prefix(1);
+    TFormulaConvertTextToInternal parser(&book_, sheetIndex_, u"=" + std::u16string(text), true, shared);
+    // No table of the package is modelled: a structured reference keeps its
+    // columns by name.
+    TPendingStructRefList pending;
+    parser.SetFileLoadMode(&pending);
+    if (macroSheet_)
+        parser.SetMacroSheetMode();
+    parser.SetStartCell(row, col);
+    parser.Parse();
+    std::unique_ptr<TParsedTokenList> tokens = parser.ExtractTokens();
+    ResolvePendingStructRefs(pending, &book_);
+    return tokens;
+}
+
+TRecordPtr<TFormulaRecord> TXlsxSheetFormulas::ReadFormula(TOpenXmlReader& reader, int32_t row, int32_t col)
+{
+    hasSpan_ = false;
+    const std::u16string_view type = reader.GetAttribute(u"t");
+    const int32_t si = reader.GetAttributeAsInt(u"si", -1);
+    const int32_t options = reader.GetAttributeAsBool(u"ca", false) ? 0x0001 : 0;
+    const bool aca = reader.GetAttributeAsBool(u"aca", false);
+    if (type == u"dataTable")
+        return ReadDataTable(reader, row, col);
+    bool array = false;
+    if (type == u"array") {
+        span_ = ReadFormulaRange(reader);
+        array = true;
+    }
+    const bool shared = type == u"shared" && si >= 0;
+    if (shared) {
+        auto it = shared_.find(si);
+        if (it != shared_.end()) {
+            // A follower: the first cell's formula moved here, whatever text
+            // this element carries.
+            reader.SkipElement();
+            TRecordPtr<TFormulaRecord> record = NewRecord(row, col, nullptr, options, book_);
+            record->SetSharedTokens(*it->second.Tokens, row, OpenXmlGrid);
+            return record;
+        }
+    }
+    const std::u16string text = reader.ReadValue();
+    if (IsBlankText(text))
+        return {};
+    std::unique_ptr<TParsedTokenList> tokens = Parse(text, row, col, shared);
+    if (shared)
+        shared_[si].Tokens = tokens->Clone();
+    if (array) {
+        auto arrayRecord = std::make_unique<TArrayRecord>();
+        arrayRecord->FirstRow = span_.Top;
+        arrayRecord->LastRow = span_.Bottom;
+        arrayRecord->FirstCol = span_.Left;
+        arrayRecord->LastCol = span_.Right;
+        arrayRecord->Options = aca ? 1 : 0;
+        arrayRecord->Cache = book_.SharedCache();
+        arrayRecord->Tokens = std::move(tokens);
+        TRecordPtr<TFormulaRecord> record =
+            NewRecord(row, col, PointerTo(new TExp_Token(span_.Top, span_.Left)), options, book_);
+        record->Array = std::move(arrayRecord);
+        hasSpan_ = true;
+        return record;
+    }
+    TRecordPtr<TFormulaRecord> record = NewRecord(row, col, std::move(tokens), options, book_);
+    if (shared)
+        record->SetSharedTokens(record->GetTokens(), row, OpenXmlGrid);
+    return record;
+}
+
+TRecordPtr<TFormulaRecord> TXlsxSheetFormulas::ReadDataTable(TOpenXmlReader& reader, int32_t row, int32_t col)
+{
+    span_ = ReadFormulaRange(reader);
+    const int32_t options = reader.GetAttributeAsBool(u"ca", false) ? 0x0001 : 0;
+    int32_t flags = options;
+    if (reader.GetAttributeAsBool(u"dtr", false))
+        flags |= TTableRecord::FlagRowInput;
+    if (reader.GetAttributeAsBool(u"dt2D", false))
+        flags |= TTableRecord::FlagTwoInput;
+    int32_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+    if (reader.GetAttributeAsBool(u"del1", false))
+        flags |= TTableRecord::FlagFirstDeleted;
+    else
+        ReadCellRefAttribute(reader, u"r1", r1, c1);
+    if (reader.GetAttributeAsBool(u"del2", false))
+        flags |= TTableRecord::FlagSecondDeleted;
+    else
+        ReadCellRefAttribute(reader, u"r2", r2, c2);
+    reader.SkipElement();
+    TRecordPtr<TFormulaRecord> record =
+        NewRecord(row, col, PointerTo(new TTableToken(span_.Top, span_.Left)), options, book_);
+    record->Table = std::make_unique<TTableRecord>(TTableRecord::CreateFromValues(
+        TTableRecord::RecordId, flags, span_.Top, span_.Left, span_.Bottom, span_.Right, r1, c1, r2, c2));
+    hasSpan_ = true;
+    return record;
+}
+
+void TXlsxSheetFormulas::SetResult(TFormulaRecord& record, std::u16string_view value, bool hasValue, int32_t type,
+                                   bool dates1904)
+{
+    if (!hasValue) {
+        record.SetResult(TSingleFormulaValue());
+        return;
+    }
+    switch (type) {
+    case 'b': record.SetResult(TSingleFormulaValue::FromBoolean(ParseXmlBoolean(value))); break;
+    case 'd': {
+        const double serial = value.empty() ? 0 : DateTimeToExcelSerial(dates1904, ParseDateTimeByKind(value, SettingsKindInvariant));
+        record.SetResult(TSingleFormulaValue::FromNumber(serial));
+        break;
+    }
+    case 'e': record.SetResult(TSingleFormulaValue::FromError(StringToErrorCode(value, true))); break;
+    case 'S': record.SetResultText(std::u16string(value)); break;
+    case 's':
+    case 'i': RaiseXlsAdapterError(XlsErr::InvalidFile);
+    default: record.SetResult(TSingleFormulaValue::FromNumber(value.empty() ? 0 : StrToFloatInvariant(value)));
+    }
+}
+
+void TXlsxSheetFormulas::ExpandLast(TCellList& cells, int32_t row, int32_t col, int32_t xf)
+{
+    if (!hasSpan_)
+        return;
+    hasSpan_ = false;
+    const TXlsCellRange r = span_;
+    // The range belongs to the cell that names it: one that starts elsewhere
+    // or is turned around spreads nothing.
+    if (r.Top != row || r.Left != col || r.Bottom < r.Top || r.Right < r.Left)
+        return;
+    const int64_t count = (static_cast<int64_t>(r.Bottom) - r.Top + 1) * (static_cast<int64_t>(r.Right) - r.Left + 1);
+    if (count <= 1 || count - 1 > MaxExpandedCells - expandedCells_)
+        return;
+    const auto* master = dynamic_cast<const TFormulaRecord*>(cells.GetCell(row, col).GetRecord());
+    if (!master)
+        RaiseZuraVezError(ZvErr::InternalError);
+    expandedCells_ += count - 1;
+    expandedAny_ = true;
+    for (int32_t rr = r.Top; rr <= r.Bottom; ++rr)
+        for (int32_t cc = r.Left; cc <= r.Right; ++cc) {
+            if (rr == row && cc == col)
+                continue;
+            TRecordPtr<TFormulaRecord> follower =
+                NewRecord(rr, cc, master->GetTokens().Clone(), master->Options, book_);
+            cells.AddCell(TCell::Create(cc, xf, TRecordPtr<TBaseRowColRecord>(follower.release())), rr);
+        }
+}
+
+bool TXlsxSheetFormulas::TakeValueOverFollower(TCellList& cells, int32_t row, int32_t col, int32_t xf,
+                                               std::u16string_view value, int32_t type, bool dates1904)
+{
+    // A shared-string or inline value is no formula result: it replaces the
+    // follower as any cell does.
+    if (!expandedAny_ || type == 's' || type == 'i')
+        return false;
+    auto* record = dynamic_cast<TFormulaRecord*>(cells.GetCell(row, col).GetRecord());
+    if (!record || record->GetTokens().Count() != 1)
+        return false;
+    const TBaseParsedToken* token = record->GetTokens().GetToken(0);
+    int32_t masterRow = -1, masterCol = -1;
+    if (const auto* exp = dynamic_cast<const TExp_Token*>(token)) {
+        masterRow = exp->Row;
+        masterCol = exp->Col;
+    } else if (const auto* table = dynamic_cast<const TTableToken*>(token)) {
+        masterRow = table->Row;
+        masterCol = table->Col;
+    }
+    if (masterRow < 0 || (masterRow == row && masterCol == col))
+        return false;
+    SetResult(*record, value, true, type, dates1904);
+    cells.SetCellXF(row, col, xf);
+    return true;
+}
+
+} // namespace zv

@@ -1,0 +1,73 @@
+#pragma once
+// The formulas of one sheetData element: the f child of a cell read through
+// the formula text parser, shared formulas parsed once at their first cell
+// and moved to each follower, array formulas and data tables spread over
+// their range as cells that point to the top-left one.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "core/XlsCellRange.h"
+#include "model/RecordList.h"
+
+namespace zv {
+
+class TCellList;
+class TFormulaBook;
+class TFormulaRecord;
+class TOpenXmlReader;
+class TParsedTokenList;
+
+class TXlsxSheetFormulas {
+public:
+    // sheetIndex: 1-based position of the sheet among the workbook's sheets.
+    // expandedCells counts the follower cells made for the whole workbook.
+    TXlsxSheetFormulas(TFormulaBook& book, int32_t sheetIndex, bool macroSheet, int64_t& expandedCells);
+    ~TXlsxSheetFormulas();
+    TXlsxSheetFormulas(const TXlsxSheetFormulas&) = delete;
+    TXlsxSheetFormulas& operator=(const TXlsxSheetFormulas&) = delete;
+
+    // Reads the f element the reader stands on (the reader ends after it).
+    // Nil when the element gives no formula (an empty text): the cell keeps
+    // its value. A text that does not parse raises the parser's error; a bad
+    // ref raises ZvErr 26, a ref naming a sheet XlsErr 4.
+    TRecordPtr<TFormulaRecord> ReadFormula(TOpenXmlReader& reader, int32_t row, int32_t col);
+
+    // The cached result from the cell's v text and its t ('b', 'd', 'e',
+    // 's', 'S' for str, 'i' for inlineStr, 0 for none). Without v the
+    // result stays empty; 's' and 'i' raise XlsErr 4.
+    static void SetResult(TFormulaRecord& record, std::u16string_view value, bool hasValue, int32_t type,
+                          bool dates1904);
+
+    // After the cell of the last ReadFormula is placed: the other cells of
+    // its array or data table get formula records that point to it.
+    void ExpandLast(TCellList& cells, int32_t row, int32_t col, int32_t xf);
+
+    // Whether a value cell at (row, col) lands on a follower made by the
+    // expansion: it then keeps that formula and takes the value as its
+    // result and its own format. Cheap when no range was expanded.
+    bool TakeValueOverFollower(TCellList& cells, int32_t row, int32_t col, int32_t xf, std::u16string_view value,
+                               int32_t type, bool dates1904);
+
+private:
+    struct TShared {
+        std::unique_ptr<TParsedTokenList> Tokens;  // relative to the first cell
+    };
+    TRecordPtr<TFormulaRecord> ReadDataTable(TOpenXmlReader& reader, int32_t row, int32_t col);
+    std::unique_ptr<TParsedTokenList> Parse(std::u16string_view text, int32_t row, int32_t col, bool shared);
+
+    TFormulaBook& book_;
+    int32_t sheetIndex_;
+    bool macroSheet_;
+    std::unordered_map<int32_t, TShared> shared_;
+    // Range of the array or data table the last formula spans, 0-based.
+    bool hasSpan_ = false;
+    TXlsCellRange span_;
+    // Follower cells made so far; bounded so that a small file cannot ask
+    // for millions of cells through one ref.
+    int64_t& expandedCells_;
+    bool expandedAny_ = false;
+};
+
+} // namespace zv

@@ -1,0 +1,255 @@
+// The parts of the Open XML loader that make what formulas refer to: the
+// external-link parts and the defined names with their formulas. The names
+// are read with the workbook part; their formulas wait until every external
+// link is known, since they may name a linked book by its number.
+#include "core/StrFormat.h"
+#include "core/ZuraVezErrorInfo.h"
+#include "core/ZuraVezException.h"
+#include "core/ZvFormulaErrorValue.h"
+#include "formulas/FormulaBook.h"
+#include "formulas/FormulaParser.h"
+#include "formulas/ParsedTokens.h"
+#include "formulas/StructRefToken.h"
+#include "model/WorkbookGlobals.h"
+#include "openxml/OpenXmlReader.h"
+#include "openxml/XlsxRecordLoader.h"
+#include "openxml/XmlNames.h"
+#include "platform/Exception.h"
+
+namespace zv {
+
+namespace {
+
+constexpr int32_t ReferenceClass = 1;
+constexpr uint8_t RaiseOnInvalidName = 0x08;
+
+std::shared_ptr<TParsedTokenList> RefError()
+{
+    return std::make_shared<TParsedTokenList>(
+        std::vector<TBaseParsedToken*>{new TErrDataToken(static_cast<int32_t>(TZvFormulaErrorValue::ErrRef))});
+}
+
+// "file:///" dropped and %xx decoded, one character per escape.
+std::u16string ExternalTarget(std::u16string target)
+{
+    if (target.starts_with(u"file:///"))
+        target.erase(0, 8);
+    std::u16string out;
+    auto hex = [](char16_t c) -> int {
+        if (c >= u'0' && c <= u'9')
+            return c - u'0';
+        if (c >= u'a' && c <= u'f')
+            return c - u'a' + 10;
+        if (c >= u'A' && c <= u'F')
+            return c - u'A' + 10;
+        return -1;
+    };
+    for (size_t i = 0; i < target.size(); ++i) {
+        if (target[i] == u'%' && i + 2 < target.size() && hex(target[i + 1]) >= 0 && hex(target[i + 2]) >= 0) {
+            out += static_cast<char16_t>(hex(target[i + 1]) * 16 + hex(target[i + 2]));
+            i += 2;
+        } else {
+            out += target[i];
+        }
+    }
+    return out;
+}
+
+bool EnterElement(TOpenXmlReader& reader)
+{
+    if (reader.IsEmptyElement()) {
+        reader.NextTag();
+        return false;
+    }
+    return reader.NextTag();
+}
+
+} // namespace
+
+TFormulaBook& TXlsxRecordLoader::FormulaBook(TWorkbook& workbook)
+{
+    if (formulaBook_)
+        return *formulaBook_;
+    formulaBook_ = std::make_shared<TFormulaBook>();
+    TWorkbookGlobals& globals = *workbook.Globals;
+    for (int32_t i = 0; i < globals.SheetCount(); ++i)
+        formulaBook_->AddSheet(globals.GetSheetName(i));
+    for (TFormulaBook::TBook& link : externalLinks_)
+        formulaBook_->AddLink(std::move(link));
+    externalLinks_.clear();
+    for (const TXlsxDefinedName& name : names_) {
+        // A scope past the sheets is repaired when the formula is read.
+        const bool validScope = name.LocalSheetId >= 0 && name.LocalSheetId < globals.SheetCount();
+        const int32_t index = formulaBook_->AddName(name.Name, validScope ? name.LocalSheetId + 1 : 0);
+        formulaBook_->NameAt(index).Options = static_cast<uint32_t>(name.Options);
+        formulaBook_->NameAt(index).Comment = name.Comment;
+    }
+    globals.TextFormulaGlobals = formulaBook_;
+    return *formulaBook_;
+}
+
+void TXlsxRecordLoader::ReadDefinedNames(TWorkbook& workbook)
+{
+    TFormulaBook& book = FormulaBook(workbook);
+    const TWorkbookGlobals& globals = *workbook.Globals;
+    const bool raise = (options_.ErrorActions & RaiseOnInvalidName) != 0 && !options_.RecoveryMode;
+    for (size_t i = 0; i < names_.size(); ++i) {
+        const TXlsxDefinedName& name = names_[i];
+        TFormulaBook::TName& target = book.NameAt(static_cast<int32_t>(i));
+        try {
+            if (name.LocalSheetId < -1 || name.LocalSheetId >= globals.SheetCount())
+                RaiseXlsAdapterError(XlsErr::InvalidFile);
+            const int32_t sheet = name.LocalSheetId >= 0 ? name.LocalSheetId : 0;
+            const std::u16string sheetName = globals.SheetCount() > 0 ? globals.GetSheetName(sheet) : u"";
+            auto parser = TFormulaConvertTextToInternal::CreateForSheetName(
+                &book, -1, u"=" + name.Formula, raise, true, true, sheetName, ReferenceClass, false);
+            TPendingStructRefList pending;
+            parser->SetFileLoadMode(&pending);
+            parser->Parse();
+            ResolvePendingStructRefs(pending, &book);
+            if (parser->HasUnsupportedTokens)
+                target.Formula = RefError();
+            else
+                target.Formula = std::shared_ptr<TParsedTokenList>(parser->ExtractTokens());
+        } catch (const EZuraVezException&) {
+            if (IsZuraVezTraceActive())
+            {
+                const TFormatArg args[] = {book.GetNameText(static_cast<int32_t>(i), true), 0};
+                TZuraVezErrorInfo::NotifyAndFree(std::make_unique<TXlsxInvalidNameError>(
+                    GetXlsAdapterErrorText(XlsErr::ErrorInName, args), options_.FileName, name.Name, name.Formula));
+            }
+            if (raise)
+                throw;
+            target.Formula = RefError();
+        }
+    }
+}
+
+void TXlsxRecordLoader::ReadExternalLink(TWorkbook&, int32_t index)
+{
+    if (index < 0 || index >= ExternalLinkCount())
+        return;
+    // The link keeps its number even when its part cannot be read.
+    externalLinks_.emplace_back();
+    try {
+        reader_.OpenMainRelatedPartById(externalLinkIds_[static_cast<size_t>(index)], {});
+    } catch (const EZuraVezException&) {
+        throw;
+    } catch (const std::exception&) {
+        return;  // an id the workbook part does not relate
+    }
+    while (reader_.NextTag()) {
+        if (reader_.IsEndTag())
+            continue;
+        if (reader_.TagToken() != xn::externalLink) {
+            reader_.SkipElement();
+            continue;
+        }
+        const std::u16string raw(reader_.GetRawTagName());
+        if (!EnterElement(reader_))
+            break;
+        while (!reader_.AtEndTag(raw)) {
+            if (reader_.Eof())
+                RaiseXlsAdapterError(XlsErr::InvalidFile);
+            const std::u16string_view local = reader_.GetLocalName();
+            if (local == u"externalBook")
+                ReadExternalBook(externalLinks_.back());
+            else if (local == u"ddeLink" || local == u"oleLink")
+                ReadDdeOrOleLink(externalLinks_.back(), local == u"ddeLink");
+            else
+                reader_.SkipElement();
+        }
+    }
+    reader_.ClosePart();
+}
+
+void TXlsxRecordLoader::ReadExternalBook(TFormulaBook::TBook& link)
+{
+    link.Kind = TExternalLinkView::Workbook;
+    const std::u16string id(reader_.GetRelAttribute(u"id"));
+    if (!id.empty()) {
+        try {
+            link.FileName = ExternalTarget(reader_.GetRelationshipTarget(id));
+        } catch (const EZuraVezException&) {
+            throw;
+        } catch (const std::exception&) {
+            // An id with no relationship: the book has no name.
+        }
+    }
+    const std::u16string raw(reader_.GetRawTagName());
+    if (!EnterElement(reader_))
+        return;
+    while (!reader_.AtEndTag(raw)) {
+        if (reader_.Eof())
+            RaiseXlsAdapterError(XlsErr::InvalidFile);
+        const std::u16string_view local = reader_.GetLocalName();
+        if (local != u"sheetNames" && local != u"definedNames") {
+            reader_.SkipElement();
+            continue;
+        }
+        const bool sheets = local == u"sheetNames";
+        const std::u16string list(reader_.GetRawTagName());
+        if (!EnterElement(reader_))
+            continue;
+        while (!reader_.AtEndTag(list)) {
+            if (reader_.Eof())
+                RaiseXlsAdapterError(XlsErr::InvalidFile);
+            const std::u16string_view item = reader_.GetLocalName();
+            if (sheets && item == u"sheetName") {
+                link.SheetNames.emplace_back(reader_.GetAttribute(u"val"));
+            } else if (!sheets && item == u"definedName") {
+                link.Names.emplace_back(reader_.GetAttribute(u"name"));
+                const int32_t sheet = reader_.GetAttributeAsInt(u"sheetId", -1);
+                link.NameSheets.push_back(sheet >= 0 && sheet < 0xFFFF ? sheet + 1 : 0);
+            }
+            reader_.SkipElement();
+        }
+    }
+}
+
+void TXlsxRecordLoader::ReadDdeOrOleLink(TFormulaBook::TBook& link, bool dde)
+{
+    link.Kind = dde ? TExternalLinkView::Dde : TExternalLinkView::Ole;
+    if (dde) {
+        link.FileName = std::u16string(reader_.GetAttribute(u"ddeService")) + u'\x03' +
+                        std::u16string(reader_.GetAttribute(u"ddeTopic"));
+    } else {
+        std::u16string target;
+        const std::u16string id(reader_.GetRelAttribute(u"id"));
+        try {
+            if (!id.empty())
+                target = ExternalTarget(reader_.GetRelationshipTarget(id));
+        } catch (const EZuraVezException&) {
+            throw;
+        } catch (const std::exception&) {
+        }
+        link.FileName = std::u16string(reader_.GetAttribute(u"progId")) + u'\x03' + target;
+    }
+    const std::u16string raw(reader_.GetRawTagName());
+    if (!EnterElement(reader_))
+        return;
+    const std::u16string_view items = dde ? u"ddeItems" : u"oleItems";
+    const std::u16string_view itemName = dde ? u"ddeItem" : u"oleItem";
+    while (!reader_.AtEndTag(raw)) {
+        if (reader_.Eof())
+            RaiseXlsAdapterError(XlsErr::InvalidFile);
+        if (reader_.GetLocalName() != items) {
+            reader_.SkipElement();
+            continue;
+        }
+        const std::u16string list(reader_.GetRawTagName());
+        if (!EnterElement(reader_))
+            continue;
+        while (!reader_.AtEndTag(list)) {
+            if (reader_.Eof())
+                RaiseXlsAdapterError(XlsErr::InvalidFile);
+            if (reader_.GetLocalName() == itemName) {
+                link.Names.emplace_back(reader_.GetAttribute(u"name"));
+                link.NameSheets.push_back(0);
+            }
+            reader_.SkipElement();
+        }
+    }
+}
+
+} // namespace zv

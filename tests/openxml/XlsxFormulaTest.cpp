@@ -1,0 +1,243 @@
+// Cell formulas, defined names and external links of packages built in the
+// test, read back through the workbook object.
+#include <gtest/gtest.h>
+
+#include "PackageFixture.h"
+#include "core/CellValue.h"
+#include "core/ZuraVezErrorInfo.h"
+#include "core/ZvFormulaErrorValue.h"
+#include "model/CellList.h"
+#include "model/Sheet.h"
+#include "model/Workbook.h"
+#include "platform/Utf.h"
+#include "workbook/XlsFile.h"
+
+using namespace zv;
+using namespace zv::test;
+
+namespace {
+
+struct TLoaded {
+    explicit TLoaded(const TPackageBuilder& builder) : Stream(builder.Build()) { File.OpenStream(Stream, 0); }
+    TMemoryStream Stream;
+    TXlsFile File;
+
+    // 0-based.
+    TCellValue Value(int32_t row, int32_t col) { return File.GetCellValue(row + 1, col + 1); }
+    std::u16string Text(int32_t row, int32_t col)
+    {
+        const TCellValue v = Value(row, col);
+        return v.IsFormula() ? v.AsFormula().Text() : u"(no formula)";
+    }
+    int32_t XF(int32_t row, int32_t col) { return File.GetCellXF(1, row + 1, col + 1); }
+};
+
+TPackageBuilder Sheet(const std::string& rows)
+{
+    return TPackageBuilder().Workbook("<sheetData>" + rows + "</sheetData>",
+                                      "<cellXfs><xf/><xf/><xf/><xf/><xf/><xf/></cellXfs>");
+}
+
+// A workbook of two sheets with defined names and an external link part.
+TPackageBuilder NamedBook(const std::string& names, const std::string& cells = "")
+{
+    TPackageBuilder b;
+    b.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                   "\"><sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/>"
+                                   "<sheet name=\"Two words\" sheetId=\"2\" r:id=\"rId2\"/></sheets>"
+                                   "<externalReferences><externalReference r:id=\"rId9\"/></externalReferences>"
+                                   "<definedNames>" + names + "</definedNames></workbook>");
+    b.Rel("/xl/workbook.xml", {"rId1", RelBase + "worksheet", "worksheets/sheet1.xml"});
+    b.Rel("/xl/workbook.xml", {"rId2", RelBase + "worksheet", "worksheets/sheet2.xml"});
+    b.Rel("/xl/workbook.xml", {"rId9", RelBase + "externalLink", "externalLinks/externalLink1.xml"});
+    b.Part("/xl/worksheets/sheet1.xml",
+           "<worksheet xmlns=\"" + MainNs + "\"><sheetData>" + cells + "</sheetData></worksheet>");
+    b.Part("/xl/worksheets/sheet2.xml", "<worksheet xmlns=\"" + MainNs + "\"><sheetData/></worksheet>");
+    b.Part("/xl/externalLinks/externalLink1.xml",
+           "<externalLink xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+               "\"><externalBook r:id=\"rId1\"><sheetNames><sheetName val=\"Sheet1\"/><sheetName val=\"Rates\"/>"
+               "</sheetNames><definedNames><definedName name=\"Tax\" refersTo=\"=Sheet1!$A$1\"/></definedNames>"
+               "<sheetDataSet><sheetData sheetId=\"0\"><row r=\"1\"><cell r=\"A1\"><v>5</v></cell></row>"
+               "</sheetData></sheetDataSet></externalBook></externalLink>");
+    b.Rel("/xl/externalLinks/externalLink1.xml",
+          {"rId1", RelBase + "externalLinkPath", "file:///C:/My%20Data/Other.xlsx", true});
+    return b;
+}
+
+} // namespace
+
+TEST(XlsxCellFormulas, NormalFormulasGiveTheirTextAndCachedResult)
+{
+    TLoaded l(Sheet("<row r=\"1\">"
+                    "<c r=\"A1\"><f>SUM(B1:C1)*2</f><v>6</v></c>"
+                    "<c r=\"B1\"><f>=1+2</f></c>"
+                    "<c r=\"C1\" t=\"str\"><f>\"a\"&amp;\"b\"</f><v>ab</v></c>"
+                    "<c r=\"D1\" t=\"b\"><f>TRUE()</f><v>1</v></c>"
+                    "<c r=\"E1\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c>"
+                    "<c r=\"F1\"><f>A1</f><v></v></c>"
+                    "<c r=\"G1\"><f></f><v>7</v></c>"
+                    "<c r=\"H1\" s=\"3\"><f ca=\"1\">_xlfn.CONCAT(\"x\",\"y\")</f><v>0</v></c>"
+                    "</row>"));
+    EXPECT_EQ(l.Text(0, 0), u"=SUM(B1:C1)*2");
+    EXPECT_EQ(l.Value(0, 0).AsFormula().Result().AsNumber(), 6);
+    EXPECT_EQ(l.Text(0, 1), u"=1+2");  // a leading "=" of the file is not doubled
+    EXPECT_EQ(l.Value(0, 2).AsFormula().Result().AsString(), u"ab");
+    EXPECT_TRUE(l.Value(0, 3).AsFormula().Result().AsBoolean());
+    EXPECT_EQ(l.Value(0, 4).AsFormula().Result().AsError(), TZvFormulaErrorValue::ErrDiv0);
+    EXPECT_EQ(l.Value(0, 5).AsFormula().Result().AsNumber(), 0);  // an empty v is the number 0
+    // An f without text gives no formula: the cell keeps its value.
+    EXPECT_EQ(l.Value(0, 6).AsNumber(), 7);
+    EXPECT_EQ(l.Text(0, 7), u"=CONCAT(\"x\",\"y\")");
+    EXPECT_EQ(l.XF(0, 7), 3);
+}
+
+TEST(XlsxCellFormulas, SharedFollowersGetTheFirstCellsFormulaMoved)
+{
+    TLoaded l(Sheet("<row r=\"2\">"
+                    "<c r=\"B2\"><f t=\"shared\" ref=\"B2:D3\" si=\"0\">A2+$A$1+A$1+Data!A2</f><v>1</v></c>"
+                    "<c r=\"C2\"><f t=\"shared\" si=\"0\"/><v>2</v></c>"
+                    // A follower's own text is not read.
+                    "<c r=\"D2\"><f t=\"shared\" si=\"0\">ZZZ(</f><v>3</v></c></row>"
+                    "<row r=\"3\"><c r=\"B3\"><f t=\"shared\" si=\"0\"/></c>"
+                    "<c r=\"C3\"><f t=\"shared\" si=\"1\">B3*2</f></c>"
+                    "<c r=\"D3\"><f t=\"shared\" si=\"1\"></f></c></row>"));
+    EXPECT_EQ(l.Text(1, 1), u"=A2+$A$1+A$1+Data!A2");
+    EXPECT_EQ(l.Text(1, 2), u"=B2+$A$1+B$1+Data!B2");
+    EXPECT_EQ(l.Text(1, 3), u"=C2+$A$1+C$1+Data!C2");
+    EXPECT_EQ(l.Value(1, 3).AsFormula().Result().AsNumber(), 3);
+    EXPECT_EQ(l.Text(2, 1), u"=A3+$A$1+A$1+Data!A3");
+    // A second shared formula of the sheet is its own.
+    EXPECT_EQ(l.Text(2, 2), u"=B3*2");
+    EXPECT_EQ(l.Text(2, 3), u"=C3*2");
+}
+
+TEST(XlsxCellFormulas, ArrayFormulasSpreadOverTheirRange)
+{
+    TLoaded l(Sheet("<row r=\"1\">"
+                    "<c r=\"A1\" s=\"2\"><f t=\"array\" ref=\"A1:B2\">{1,2;3,4}*1</f><v>1</v></c>"
+                    "<c r=\"B1\" s=\"4\"><v>2</v></c></row>"
+                    "<row r=\"2\"><c r=\"B2\"/></row>"));
+    const TCellValue master = l.Value(0, 0);
+    ASSERT_TRUE(master.IsFormula());
+    EXPECT_EQ(master.AsFormula().Text(), u"{={1,2;3,4}*1}");
+    // B1 keeps the array formula and takes its own value and format; A2
+    // gets A1's format; the empty element at B2 replaces its follower.
+    EXPECT_EQ(l.Text(0, 1), master.AsFormula().Text());
+    EXPECT_EQ(l.Value(0, 1).AsFormula().Result().AsNumber(), 2);
+    EXPECT_EQ(l.XF(0, 1), 4);
+    EXPECT_EQ(l.Text(1, 0), master.AsFormula().Text());
+    EXPECT_EQ(l.XF(1, 0), 2);
+    EXPECT_FALSE(l.Value(1, 1).IsFormula());
+}
+
+TEST(XlsxCellFormulas, AnArrayWithoutTextIsAValueCell)
+{
+    // It once left its range set and failed the load with an internal error.
+    TLoaded l(Sheet("<row r=\"1\"><c r=\"A1\"><f t=\"array\" ref=\"A1:B1\"/><v>4</v></c><c r=\"B1\"><v>5</v></c></row>"));
+    EXPECT_EQ(l.Value(0, 0).AsNumber(), 4);
+    EXPECT_EQ(l.Value(0, 1).AsNumber(), 5);
+}
+
+TEST(XlsxCellFormulas, DataTablesPointToTheirFirstCell)
+{
+    TLoaded l(Sheet("<row r=\"2\"><c r=\"B2\"><f t=\"dataTable\" ref=\"B2:C3\" dt2D=\"1\" dtr=\"1\" r1=\"A1\" "
+                    "r2=\"A2\">ignored</f><v>10</v></c></row>"));
+    EXPECT_EQ(l.Text(1, 1), u"{=TABLE(A1,A2)}");
+    EXPECT_EQ(l.Value(1, 1).AsFormula().Result().AsNumber(), 10);
+    EXPECT_EQ(l.Text(2, 2), l.Text(1, 1));
+}
+
+TEST(XlsxCellFormulas, DamagedFormulasAreCodedErrors)
+{
+    // XlsErr codes, ZvErr codes as 1000 + code, 0 for any engine error.
+    struct TCase {
+        const char* Cell;
+        int Code;
+    };
+    const TCase cases[] = {
+        {"<c r=\"A1\"><f t=\"array\" ref=\"Sheet1!A1:B2\">1</f></c>", 4},
+        {"<c r=\"A1\"><f t=\"array\" ref=\"A1:\">1</f></c>", 1026},
+        {"<c r=\"A1\"><f t=\"dataTable\" ref=\"A1:B2\" r1=\"$$\"/></c>", 1026},
+        {"<c r=\"A1\" t=\"s\"><f>1</f><v>0</v></c>", 4},
+        {"<c r=\"A1\" t=\"e\"><f>1</f><v>#BAD</v></c>", 0},
+        {"<c r=\"A1\"><f>SUM(</f></c>", 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Cell);
+        int code = -1;
+        try {
+            TLoaded l(Sheet(std::string("<row r=\"1\">") + c.Cell + "</row>"));
+        } catch (const EZuraVezXlsAdapterException& e) {
+            code = c.Code == 0 ? 0 : static_cast<int>(e.ErrorCode());
+        } catch (const EZuraVezCoreException& e) {
+            code = c.Code == 0 ? 0 : 1000 + static_cast<int>(e.ErrorCode());
+        } catch (const EZuraVezException&) {
+            code = 0;
+        }
+        EXPECT_EQ(code, c.Code);
+    }
+}
+
+TEST(XlsxCellFormulas, AHugeArrayRefMakesNoMillionsOfCells)
+{
+    TLoaded l(Sheet("<row r=\"1\"><c r=\"A1\"><f t=\"array\" ref=\"A1:XFD1048576\">1</f><v>1</v></c></row>"));
+    EXPECT_TRUE(l.Value(0, 0).IsFormula());
+    EXPECT_LE(l.File.Workbook().Sheets->GetSheet(0)->Cells->Count(), 1 << 18);
+}
+
+TEST(XlsxDefinedNames, NamesKeepScopeOptionsAndFormulas)
+{
+    TLoaded l(NamedBook("<definedName name=\"Rate\">Data!$B$2</definedName>"
+                        "<definedName name=\"Rate\" localSheetId=\"1\" hidden=\"1\">'Two words'!$C$1:$C$9</definedName>"
+                        "<definedName name=\"_xlnm.Print_Area\" localSheetId=\"0\">Data!$A$1:$D$20</definedName>"
+                        "<definedName name=\"Linked\" comment=\"from the other book\">[1]Rates!$A$1</definedName>"
+                        "<definedName name=\"Calc\">Rate*2</definedName>",
+                        "<row r=\"1\"><c r=\"A1\"><f>Rate+Linked+[1]Sheet1!A1</f><v>1</v></c></row>"));
+    ASSERT_EQ(l.File.GetNamedRangeCount(), 5);
+    const TXlsFile::TNamedRangeText first = l.File.GetNamedRange(1);
+    EXPECT_EQ(first.Name, u"Rate");
+    EXPECT_EQ(first.SheetIndex, 0);
+    EXPECT_EQ(first.Formula, u"Data!$B$2");
+    const TXlsFile::TNamedRangeText local = l.File.GetNamedRange(2);
+    EXPECT_EQ(local.SheetIndex, 2);
+    EXPECT_EQ(local.Options & 1u, 1u);
+    EXPECT_EQ(local.Formula, u"'Two words'!$C$1:$C$9");
+    const TXlsFile::TNamedRangeText print = l.File.GetNamedRange(3);
+    EXPECT_EQ(print.Name, u"Print_Area");
+    EXPECT_EQ(print.Options & 0x20u, 0x20u);
+    EXPECT_EQ(print.SheetIndex, 1);
+    EXPECT_EQ(l.File.GetNamedRange(4).Comment, u"from the other book");
+    EXPECT_EQ(l.File.GetNamedRange(4).Formula, u"'C:/My Data/[Other.xlsx]Rates'!$A$1");
+    EXPECT_EQ(l.File.GetNamedRange(5).Formula, u"Rate*2");
+    // On sheet 1 the workbook's Rate is meant (the local one is sheet 2's).
+    EXPECT_EQ(l.Text(0, 0), u"=Rate+Linked+'C:/My Data/[Other.xlsx]Sheet1'!A1");
+}
+
+TEST(XlsxDefinedNames, UnreadableNamesAreRepairedAndReported)
+{
+    std::vector<std::u16string> reports;
+    ZuraVezTrace::SetOnError([&](const TZuraVezErrorInfo& e) { reports.push_back(e.Message); });
+    TLoaded l(NamedBook("<definedName name=\"Bad\">SUM(</definedName>"
+                        "<definedName name=\"Far\" localSheetId=\"7\">Data!$A$1</definedName>"
+                        "<definedName name=\"Good\">Data!$A$1</definedName>"));
+    ZuraVezTrace::SetOnError({});
+    ASSERT_EQ(l.File.GetNamedRangeCount(), 3);
+    EXPECT_EQ(l.File.GetNamedRange(1).Formula, u"#REF!");
+    // A scope past the sheets is no sheet's: the name stands for #REF!.
+    EXPECT_EQ(l.File.GetNamedRange(2).Formula, u"#REF!");
+    EXPECT_EQ(l.File.GetNamedRange(2).SheetIndex, 0);
+    EXPECT_EQ(l.File.GetNamedRange(3).Formula, u"Data!$A$1");
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0], u"Error in Worksheet name: \"Bad\". Token Id: 0x00");
+}
+
+TEST(XlsxExternalLinks, LinkPartsGiveTargetSheetsAndNames)
+{
+    TLoaded l(NamedBook(""));
+    ASSERT_EQ(l.File.GetLinkCount(), 1);
+    const TExternalLinkView link = l.File.GetExternalLink(1);
+    EXPECT_EQ(link.Target, u"C:/My Data/Other.xlsx");
+    EXPECT_EQ(link.SheetNames, (std::vector<std::u16string>{u"Sheet1", u"Rates"}));
+    EXPECT_EQ(link.Names, (std::vector<std::u16string>{u"Tax"}));
+    EXPECT_EQ(l.File.GetLink(1), u"C:/My Data/Other.xlsx");
+}
