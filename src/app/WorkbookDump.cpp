@@ -1,4 +1,5 @@
 #include "app/WorkbookDump.h"
+#include "app/WorkbookDumpLinks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -409,7 +410,8 @@ using TSheetSection = void (*)(TExcelFile&, int32_t sheet, std::string&);
 constexpr TWorkbookSection WorkbookSections[] = {DumpFileFacts, DumpSheetList, DumpActiveSheet, DumpOptions,
                                                  DumpProtection};
 constexpr TSheetSection SheetSections[] = {DumpDefaults, DumpMerged,   DumpColumnWidths,   DumpRowHeights,
-                                           DumpPictures, DumpFormulas, DumpSheetProtection};
+                                           DumpPictures, DumpFormulas, DumpSheetProtection,
+                                           DumpHyperlinks, DumpValidations};
 
 // Makes a sheet active for the sheet sections and the first one active again
 // afterwards, also when a section raises.

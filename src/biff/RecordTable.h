@@ -145,16 +145,16 @@
     N(0x01AF, u"PROT4REV", Other) \
     N(0x01B0, u"CONDFMT", Other) \
     N(0x01B1, u"CF", Other) \
-    N(0x01B2, u"DVAL", Other) \
+    R(0x01B2, Dval, u"DVAL", Other) \
     N(0x01B5, u"DCONBIN", Other) \
     R(0x01B6, Txo, u"TXO", Other) \
     N(0x01B7, u"REFRESHALL", Other) \
-    N(0x01B8, u"HLINK", Other) \
+    R(0x01B8, HLink, u"HLINK", Other) \
     N(0x01B9, u"LEL", Other) \
     R(0x01BA, CodeName, u"CODENAME", Other) \
     N(0x01BC, u"PROT4REVPASS", Other) \
     N(0x01BD, u"OBNOMACROS", Other) \
-    N(0x01BE, u"DV", Other) \
+    R(0x01BE, Dv, u"DV", Other) \
     N(0x01C0, u"EXCEL9FILE", Other) \
     N(0x01C1, u"RECALCID", Other) \
     N(0x01C2, u"ENTEXU2", Dropped) \
@@ -178,7 +178,7 @@
     R(0x041E, Format, u"FORMAT", Other) \
     R(0x043C, ContinueBigName, u"CONTINUEBIGNAME", Continue) \
     R(0x04BC, ShrFmla, u"SHRFMLA", Cell) \
-    N(0x0800, u"HLINKTOOLTIP", Other) \
+    R(0x0800, HLinkTooltip, u"HLINKTOOLTIP", Other) \
     N(0x0801, u"WEBPUB", Other) \
     N(0x0802, u"QSISXTAG", Other) \
     N(0x0803, u"DBQUERYEXT", Other) \

@@ -8,6 +8,7 @@
 #include "biff/BiffRecordError.h"
 #include "biff/KeptRecords.h"
 #include "biff/LabelRecords.h"
+#include "biff/LinkRecords.h"
 #include "biff/RecordIds.h"
 #include "biff/SettingsRecords.h"
 #include "core/ByteReader.h"
@@ -245,6 +246,12 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
     if (PlaceSettingsRecord(TSettingsRecord{id, body, isGlobals, inSheet ? dispatcher_.CurrentSheet() : nullptr,
                                             &globals_, HasGlobalsSection(), [this] { return CreateUnknownRecord(); }}))
         return;
+    if (inSheet && (id == IdHLink || id == IdHLinkTooltip || id == IdDval || id == IdDv)) {
+        const std::vector<uint8_t> joined = JoinPieces(reader_.Pieces());
+        if (PlaceLinkRecord({id, joined, dispatcher_.CurrentSheet(), dispatcher_.LastRecordId(),
+                             &dispatcher_.FormulaContext()}))
+            return;
+    }
     TByteReader r(body);
     switch (id) {
     case IdContinue:

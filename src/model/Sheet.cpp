@@ -97,8 +97,8 @@ void TSheet::CreateContentMembers(bool macroCells)
     RRSortRecords = NewList();
     MergedCells = std::make_unique<TMergedCellList>();
     ConditionalFormats = NewList();
-    HyperLinks = NewList();
-    DataValidations = NewList();
+    HyperLinks = std::make_unique<THLinkList>();
+    DataValidations = std::make_unique<TDataValidationList>();
     ExtraRecords = NewList();
     XlsxPivotTables = NewList();
     Timelines = NewList();
@@ -210,8 +210,12 @@ void TSheet::CopyTo(TSheet& dest, TSheetInfo* info, bool full) const
             dest.MergedCells.reset();
         }
         dest.ConditionalFormats = CopyList(ConditionalFormats, info);
-        dest.HyperLinks = CopyList(HyperLinks, info);
-        dest.DataValidations = CopyList(DataValidations, info);
+        dest.HyperLinks = std::make_unique<THLinkList>();
+        if (HyperLinks)
+            dest.HyperLinks->CopyFrom(*HyperLinks);
+        dest.DataValidations = std::make_unique<TDataValidationList>();
+        if (DataValidations)
+            dest.DataValidations->CopyFrom(*DataValidations);
         dest.ExtraRecords = CopyList(ExtraRecords, info);
     }
     // A code name names one sheet only.

@@ -9,6 +9,8 @@
 
 #include "model/CellList.h"
 #include "model/ColInfoList.h"
+#include "model/DataValidation.h"
+#include "model/HyperLinks.h"
 #include "model/MergedCellList.h"
 #include "model/RecordList.h"
 #include "model/Section.h"
@@ -172,8 +174,8 @@ public:
     std::unique_ptr<TMiscRecordList> XlsxQueryTables;
     TRecordPtr<TxBaseRecord> Phonetic;
     std::unique_ptr<TMiscRecordList> ConditionalFormats;
-    std::unique_ptr<TMiscRecordList> HyperLinks;
-    std::unique_ptr<TMiscRecordList> DataValidations;
+    std::unique_ptr<THLinkList> HyperLinks;
+    std::unique_ptr<TDataValidationList> DataValidations;
     TRecordPtr<TxBaseRecord> CodeName;
     std::unique_ptr<TMiscRecordList> WebPubRecords;
     std::unique_ptr<TMiscRecordList> ExtraRecords;
