@@ -55,12 +55,18 @@ def norm_ref(ref):
     return ref
 
 
-def dv_lines(wb):
+def dv_lines(wb, converted=False):
     lines = []
     for ws in wb.worksheets:
         for dv in ws.data_validations.dataValidation:
             ranges = " ".join(sorted(norm_ref(r.coord) for r in dv.sqref.ranges))
-            fields = [ranges, dv.type or "any", dv.operator or "between", dv.formula1, dv.formula2,
+            formula2 = dv.formula2
+            # LibreOffice writes a second formula "0" for every rule that has
+            # none; the rule has no use for it.
+            if converted and formula2 == "0" and (dv.type in (None, "list", "custom") or
+                                                  (dv.operator or "between") not in ("between", "notBetween")):
+                formula2 = None
+            fields = [ranges, dv.type or "any", dv.operator or "between", dv.formula1, formula2,
                       dv.errorTitle, dv.error, dv.promptTitle, dv.prompt]
             lines.append("dv\t" + esc(ws.title) + "".join("\t" + esc(f) for f in fields))
     return lines
@@ -92,17 +98,29 @@ def xls_links(path):
     return lines
 
 
+def converted(path):
+    with tempfile.TemporaryDirectory() as tmp:
+        subprocess.run(["soffice", "--headless", "--convert-to", "xlsx", "--outdir", tmp, path],
+                       check=True, capture_output=True)
+        conv = os.path.join(tmp, os.path.splitext(os.path.basename(path))[0] + ".xlsx")
+        return openpyxl.load_workbook(conv)
+
+
+def is_strict(path):
+    import zipfile
+    with zipfile.ZipFile(path) as z:
+        return b"purl.oclc.org/ooxml" in z.read("xl/workbook.xml")
+
+
 def main(paths):
     tolerant_names()
     for path in paths:
         print("#file\t" + os.path.basename(path))
         if path.endswith(".xls"):
-            lines = xls_links(path)
-            with tempfile.TemporaryDirectory() as tmp:
-                subprocess.run(["soffice", "--headless", "--convert-to", "xlsx", "--outdir", tmp, path],
-                               check=True, capture_output=True)
-                conv = os.path.join(tmp, os.path.splitext(os.path.basename(path))[0] + ".xlsx")
-                lines += dv_lines(openpyxl.load_workbook(conv))
+            lines = xls_links(path) + dv_lines(converted(path), True)
+        elif is_strict(path):
+            # openpyxl reads no strict validations: through the conversion.
+            lines = xlsx_links(openpyxl.load_workbook(path)) + dv_lines(converted(path), True)
         else:
             wb = openpyxl.load_workbook(path)
             lines = xlsx_links(wb) + dv_lines(wb)
