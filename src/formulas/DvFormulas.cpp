@@ -46,7 +46,10 @@ TDvTokenFormula::TDvTokenFormula(std::unique_ptr<TParsedTokenList> tokens, std::
 bool TDvTokenFormula::SameFormula(const TDvFormula& other) const
 {
     const auto* o = dynamic_cast<const TDvTokenFormula*>(&other);
-    return o && book_ == o->book_ && tokens_->SameTokens(o->tokens_.get());
+    // Sheet and name references are numbers of the book the formula was
+    // read or parsed against: only formulas of one book compare them.
+    return o && tokens_->SameTokens(o->tokens_.get()) &&
+           (book_ == o->book_ || !TTokenManipulator::HasExternRefs(*tokens_, true));
 }
 
 bool TDvTokenFormula::UsesOtherSheets() const

@@ -112,8 +112,9 @@ void ReadDataValidation(TOpenXmlReader& reader, TSheet& sheet, const TDvParseCon
             continue;
         // Built and checked before the range leaves the other validations.
         std::unique_ptr<TDataValidation> built = BuildDataValidation(info, at, true, false);
+        // The DVAL data read from the element's attributes stays.
         sheet.DataValidations->AddValidation(TExcelRange(range.Top, range.Bottom, range.Left, range.Right),
-                                             std::move(built), true);
+                                             std::move(built), false);
     }
 }
 
