@@ -1,6 +1,7 @@
 #include "formulas/DvFormulas.h"
 
 #include "core/ZuraVezException.h"
+#include "core/ZvFormulaErrorValue.h"
 #include "formulas/Biff8FormulaReader.h"
 #include "formulas/FormulaParser.h"
 #include "formulas/FormulaToText.h"
@@ -68,13 +69,19 @@ std::u16string DvFormulaText(const TDvFormula& formula, int32_t baseRow, int32_t
     const auto* f = dynamic_cast<const TDvTokenFormula*>(&formula);
     if (!f)
         return {};
-    std::unique_ptr<TParsedTokenList> tokens = f->Tokens().Clone();
-    TTokenManipulator::ConvertRelativeRefs(*tokens, baseRow, baseCol, 1);
-    TFormulaTextOptions options;
-    options.NoSign = true;
-    const IFormulaGlobals* refs = f->Book() ? static_cast<const IFormulaGlobals*>(f->Book()) : globals;
-    return TFormulaConvertInternalToText::AsStringEx(*tokens, baseRow, baseCol, nullptr, refs, options,
-                                                     DefaultFormulaDisplaySettings());
+    try {
+        std::unique_ptr<TParsedTokenList> tokens = f->Tokens().Clone();
+        TTokenManipulator::ConvertRelativeRefs(*tokens, baseRow, baseCol, 1);
+        TFormulaTextOptions options;
+        options.NoSign = true;
+        const IFormulaGlobals* refs = f->Book() ? static_cast<const IFormulaGlobals*>(f->Book()) : globals;
+        return TFormulaConvertInternalToText::AsStringEx(*tokens, baseRow, baseCol, nullptr, refs, options,
+                                                         DefaultFormulaDisplaySettings());
+    } catch (const std::exception&) {
+        // Tokens read from a damaged record that do not make a formula show
+        // #N/A, as a formula cell's do, rather than failing the query.
+        return ErrorCodeToString(TZvFormulaErrorValue::ErrNA);
+    }
 }
 
 TDataValidationInfo DataValidationInfo(const TDataValidation& entry, const IFormulaGlobals* globals)

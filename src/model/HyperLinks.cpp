@@ -16,6 +16,7 @@ constexpr uint32_t DisplayNameBits = 0x14;
 constexpr uint32_t HasLocation = 0x08;
 constexpr uint32_t HasFrame = 0x80;
 constexpr uint32_t MonikerAsText = 0x100;
+constexpr uint16_t MaxUpLevels = 255;
 
 // The class ids of the URL and file monikers as stored (little-endian GUIDs).
 constexpr std::array<uint8_t, 16> UrlMonikerId = {0xE0, 0xC9, 0xEA, 0x79, 0xF9, 0xBA, 0xCE, 0x11,
@@ -59,6 +60,10 @@ std::u16string ReadUrlMoniker(TByteReader& r)
 std::u16string ReadFileMoniker(TByteReader& r)
 {
     const uint16_t upLevels = r.ReadU16();
+    // Each step makes three characters out of nothing: a count no path
+    // needs would let small records fill the memory.
+    if (upLevels > MaxUpLevels)
+        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
     std::u16string prefix;
     prefix.reserve(size_t{upLevels} * 3);
     for (uint16_t i = 0; i < upLevels; ++i)

@@ -107,15 +107,18 @@ void ReadDataValidation(TOpenXmlReader& reader, TSheet& sheet, const TDvParseCon
         PrefixDvFormulas(info);
     TDvParseContext at = context;
     at.HasBase = DvStartAddress(ranges, at.BaseRow, at.BaseCol);
+    // One entry for the element, its formulas parsed once for the start
+    // cell that serves every range. The ranges are appended as read: a file
+    // gives each cell one rule, and taking every range out of the others
+    // would cost a pass over all ranges read so far for each new one.
+    std::unique_ptr<TDataValidation> entry = BuildDataValidation(info, at, true, false);
     for (const TXlsCellRange& range : ranges) {
         if (range.IsNull() || range.Top < 0 || range.Left < 0 || range.Bottom < range.Top || range.Right < range.Left)
             continue;
-        // Built and checked before the range leaves the other validations.
-        std::unique_ptr<TDataValidation> built = BuildDataValidation(info, at, true, false);
-        // The DVAL data read from the element's attributes stays.
-        sheet.DataValidations->AddValidation(TExcelRange(range.Top, range.Bottom, range.Left, range.Right),
-                                             std::move(built), false);
+        entry->Ranges.Add(TExcelRange(range.Top, range.Bottom, range.Left, range.Right));
     }
+    if (!entry->Ranges.IsEmpty())
+        sheet.DataValidations->Add(std::move(entry));
 }
 
 } // namespace

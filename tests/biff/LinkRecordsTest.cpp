@@ -2,7 +2,11 @@
 // and DV records of a sheet placed by the loader.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "LoaderTestSupport.h"
+#include "TestData.h"
 #include "biff/DataValidationRecords.h"
 #include "formulas/DvFormulas.h"
 #include "formulas/FunctionCache.h"
@@ -141,6 +145,16 @@ TEST(DvRecord, DamagedBodiesAreErrors)
         SCOPED_TRACE(c.Name);
         ExpectXlsErr([&] { ReadDvRecord(c.Body, Context()); }, 14);
     }
+}
+
+TEST(DvRecord, TokensThatMakeNoFormulaReadAsNA)
+{
+    std::ifstream in(zvtest::TestData("regress/links_dv_unbalanced_tokens.bin"), std::ios::binary);
+    ASSERT_TRUE(in);
+    const std::vector<uint8_t> input{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_GT(input.size(), 1u);
+    auto dv = ReadDvRecord(TByteSpan(input).subspan(1), Context());
+    EXPECT_EQ(DataValidationInfo(*dv, nullptr).SecondFormula, u"#N/A");
 }
 
 // --- In a sheet ---------------------------------------------------------------------

@@ -305,6 +305,13 @@ TEST(HLinkRecord, DamagedCountsAreErrors)
         b.u32(10).u32(0xFFFFFFFFu).u16(3);
         cases.emplace_back("extended path past the body", b);
     }
+    {
+        Bytes b = LinkHead(0x01);
+        Moniker(b, FileMoniker).u16(0xFFFF).u32(1).u8(0);
+        for (int i = 0; i < 28; ++i)
+            b.u8(0);
+        cases.emplace_back("more parent steps than a path has", b);
+    }
     cases.emplace_back("short head", Bytes().u16(1).u16(1));
     for (const auto& [name, body] : cases) {
         SCOPED_TRACE(name);
