@@ -33,10 +33,10 @@
     R(0x0021, Array, u"ARRAY", Cell) \
     R(0x0022, DateMode, u"DATEMODE", Other) \
     R(0x0023, ExternName, u"EXTERNNAME", Other) \
-    N(0x0026, u"LEFTMARGIN", Other) \
-    N(0x0027, u"RIGHTMARGIN", Other) \
-    N(0x0028, u"TOPMARGIN", Other) \
-    N(0x0029, u"BOTTOMMARGIN", Other) \
+    R(0x0026, LeftMargin, u"LEFTMARGIN", Other) \
+    R(0x0027, RightMargin, u"RIGHTMARGIN", Other) \
+    R(0x0028, TopMargin, u"TOPMARGIN", Other) \
+    R(0x0029, BottomMargin, u"BOTTOMMARGIN", Other) \
     R(0x002A, PrintHeaders, u"PRINTHEADERS", Other) \
     R(0x002B, PrintGridLines, u"PRINTGRIDLINES", Other) \
     R(0x002F, FilePass, u"FILEPASS", Other) \
@@ -47,7 +47,7 @@
     N(0x0040, u"BACKUP", Other) \
     R(0x0041, Pane, u"PANE", Other) \
     R(0x0042, CodePage, u"CODEPAGE", Other) \
-    N(0x004D, u"PLS", Other) \
+    R(0x004D, Pls, u"PLS", Other) \
     N(0x0050, u"DCON", Other) \
     N(0x0051, u"DCONREF", Other) \
     N(0x0052, u"DCONNAME", Other) \
@@ -66,8 +66,8 @@
     R(0x0080, Guts, u"GUTS", Other) \
     R(0x0081, WsBool, u"WSBOOL", Other) \
     R(0x0082, GridSet, u"GRIDSET", Other) \
-    N(0x0083, u"HCENTER", Other) \
-    N(0x0084, u"VCENTER", Other) \
+    R(0x0083, HCenter, u"HCENTER", Other) \
+    R(0x0084, VCenter, u"VCENTER", Other) \
     R(0x0085, BoundSheet, u"BOUNDSHEET", Other) \
     N(0x0086, u"WRITEPROT", Other) \
     R(0x008C, Country, u"COUNTRY", Other) \
@@ -80,10 +80,10 @@
     N(0x009A, u"FNGROUPNAME", Other) \
     N(0x009B, u"FILTERMODE", Other) \
     N(0x009C, u"FNGROUPCOUNT", Other) \
-    N(0x009D, u"AUTOFILTERINFO", Other) \
-    N(0x009E, u"AUTOFILTER", Other) \
+    R(0x009D, AutoFilterInfo, u"AUTOFILTERINFO", Other) \
+    R(0x009E, AutoFilter, u"AUTOFILTER", Other) \
     R(0x00A0, Scl, u"SCL", Other) \
-    N(0x00A1, u"SETUP", Other) \
+    R(0x00A1, Setup, u"SETUP", Other) \
     R(0x00AB, Gcw, u"GCW", Other) \
     N(0x00AE, u"SCENMAN", Other) \
     N(0x00AF, u"SCENARIO", Other) \
@@ -138,8 +138,8 @@
     N(0x0160, u"USESELFS", Other) \
     N(0x0161, u"DSF", Dropped) \
     N(0x01A9, u"USERBVIEW", Other) \
-    N(0x01AA, u"USERSVIEWBEGIN", Other) \
-    N(0x01AB, u"USERSVIEWEND", Other) \
+    R(0x01AA, UsersViewBegin, u"USERSVIEWBEGIN", Other) \
+    R(0x01AB, UsersViewEnd, u"USERSVIEWEND", Other) \
     N(0x01AD, u"QSI", Other) \
     R(0x01AE, SupBook, u"SUPBOOK", Other) \
     N(0x01AF, u"PROT4REV", Other) \

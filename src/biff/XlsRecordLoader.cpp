@@ -6,6 +6,7 @@
 #include "biff/BiffByteSource.h"
 #include "biff/BiffLimits.h"
 #include "biff/BiffRecordError.h"
+#include "biff/CustomViewRecords.h"
 #include "biff/KeptRecords.h"
 #include "biff/LabelRecords.h"
 #include "biff/LinkRecords.h"
@@ -242,6 +243,9 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
         return;
     }
     TByteSpan body = reader_.Body();
+    // A custom view's records belong to the view, not to the sheet.
+    if (inSheet && PlaceViewRecord(id, body, *dispatcher_.CurrentSheet(), [this] { return CreateUnknownRecord(); }))
+        return;
     // View, column, palette, reference and calculation records.
     if (PlaceSettingsRecord(TSettingsRecord{id, body, isGlobals, inSheet ? dispatcher_.CurrentSheet() : nullptr,
                                             &globals_, HasGlobalsSection(), [this] { return CreateUnknownRecord(); }}))

@@ -93,7 +93,8 @@ void TSheet::CreateContentMembers(bool macroCells)
     HeaderImages = NewList();
     Notes = NewList();
     PivotViews = NewList();
-    CustomViews = NewList();
+    CustomViews = std::make_unique<TCustomViewList>();
+    AutoFilter = std::make_unique<TAutoFilter>();
     RRSortRecords = NewList();
     MergedCells = std::make_unique<TMergedCellList>();
     ConditionalFormats = NewList();
@@ -201,7 +202,12 @@ void TSheet::CopyTo(TSheet& dest, TSheetInfo* info, bool full) const
         dest.SlicersX15.clear();
         dest.Timelines = NewList();
         dest.Tables = CopyList(Tables, info);
-        dest.CustomViews = CopyList(CustomViews, info);
+        dest.CustomViews = std::make_unique<TCustomViewList>();
+        if (CustomViews)
+            dest.CustomViews->CopyFrom(*CustomViews, info);
+        dest.AutoFilter = std::make_unique<TAutoFilter>();
+        if (AutoFilter)
+            dest.AutoFilter->CopyFrom(*AutoFilter, info);
         dest.RRSortRecords = CopyList(RRSortRecords, info);
         if (MergedCells) {
             dest.MergedCells = std::make_unique<TMergedCellList>();

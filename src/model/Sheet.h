@@ -9,6 +9,7 @@
 
 #include "model/CellList.h"
 #include "model/ColInfoList.h"
+#include "model/CustomViews.h"
 #include "model/DataValidation.h"
 #include "model/HyperLinks.h"
 #include "model/MergedCellList.h"
@@ -166,7 +167,9 @@ public:
     std::unique_ptr<TMiscRecordList> PivotViews;
     std::unique_ptr<TMiscRecordList> DConn;
     std::unique_ptr<TWindow> Window;
-    std::unique_ptr<TMiscRecordList> CustomViews;
+    std::unique_ptr<TCustomViewList> CustomViews;
+    // The sheet's own autofilter; a custom view has its own.
+    std::unique_ptr<TAutoFilter> AutoFilter;
     std::unique_ptr<TMiscRecordList> RRSortRecords;
     std::unique_ptr<TMergedCellList> MergedCells;
     TRecordPtr<TxBaseRecord> LRng;

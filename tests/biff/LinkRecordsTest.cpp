@@ -11,6 +11,7 @@
 #include "formulas/DvFormulas.h"
 #include "formulas/FunctionCache.h"
 #include "model/Sheet.h"
+#include "model/Window.h"
 
 using namespace zv;
 using namespace zv::test;
@@ -198,6 +199,41 @@ TEST(LinkRecordsInASheet, ATipWithoutItsLinkIsAnError)
     Stream records;
     records.rec(0x0800, Tip(1, u"tip"));
     ExpectXlsErr([&] { LoadBiff8Stream(BuildWorkbook(Stream(), {{"S", 0x10, records}})); }, 4);
+}
+
+TEST(CustomViews, ViewRecordsStayWithTheirView)
+{
+    // SELECTION: pane 3, active cell, one reference.
+    const Bytes selection = Bytes().u8(3).u16(0).u16(0).u16(0).u16(1).u16(0).u16(0).u8(0).u8(0);
+    Bytes begin;
+    for (int i = 0; i < 16; ++i)
+        begin.u8(i + 1);
+    begin.u32(0);
+    Stream records;
+    records.rec(0x001D, selection)
+        .rec(0x01AA, begin)
+        .rec(0x001D, selection)
+        .rec(0x00A1, Bytes().u16(9).u16(100))
+        .rec(0x009D, Bytes().u16(3))
+        .rec(0x009E, Bytes().u16(0).u16(0))
+        .rec(0x01AB, Bytes())
+        .rec(0x009D, Bytes().u16(2))
+        .rec(0x009E, Bytes().u16(1).u16(0));
+    auto book = LoadBiff8Stream(BuildWorkbook(Stream(), {{"S", 0x10, records}}));
+    const TSheet& sheet = *book->Sheets->GetSheet(0);
+    ASSERT_EQ(sheet.CustomViews->Count(), 1);
+    const TCustomView& view = sheet.CustomViews->GetItem(0);
+    EXPECT_EQ(view.GetGuid()[0], 1);
+    EXPECT_EQ(view.GetGuid()[15], 16);
+    EXPECT_EQ(sheet.CustomViews->FindByGuid(view.GetGuid()), &view);
+    EXPECT_EQ(sheet.CustomViews->Current(), nullptr);
+    EXPECT_EQ(view.Records.Count(), 2);
+    EXPECT_EQ(view.AutoFilter.DropDownCount, 3);
+    EXPECT_EQ(view.AutoFilter.Filters.Count(), 1);
+    EXPECT_EQ(sheet.AutoFilter->DropDownCount, 2);
+    EXPECT_EQ(sheet.AutoFilter->Filters.Count(), 1);
+    // The view's selection did not join the sheet's.
+    EXPECT_EQ(sheet.Window->Selections.Count(), 1);
 }
 
 } // namespace
