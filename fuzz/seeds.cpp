@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "biff/DataValidationRecords.h"
 #include "containers/ZippyReader.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
@@ -110,6 +111,33 @@ int OfficeArtSeeds(const fs::path& file, const fs::path& out, const std::string&
     return written;
 }
 
+// The links target's input: a selector byte (2: DV), then a DV body as the
+// engine writes the validations it read.
+int LinkSeeds(const fs::path& file, const fs::path& out, const std::string& stem)
+{
+    int written = 0;
+    try {
+        zv::TXlsFile workbook;
+        workbook.Open(zv::Utf8ToUtf16(file.string()));
+        zv::TWorkbook& book = workbook.Workbook();
+        for (int32_t i = 0; i < book.Sheets->Count(); ++i) {
+            const zv::TSheet& sheet = *book.Sheets->GetSheet(i);
+            if (!sheet.DataValidations)
+                continue;
+            for (const zv::TDvRecordBytes& record : zv::SaveDvRecords(*sheet.DataValidations)) {
+                if (record.Id != 0x01BE || written >= 64)
+                    continue;
+                std::vector<uint8_t> bytes{2};
+                bytes.insert(bytes.end(), record.Body.begin(), record.Body.end());
+                Write(out / "links", stem + "__" + std::to_string(written), bytes);
+                ++written;
+            }
+        }
+    } catch (const zv::Exception&) {
+    }
+    return written;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -132,6 +160,7 @@ int main(int argc, char** argv)
                 Write(out / "biff8", name, bytes);
                 ++counts[0];
                 counts[3] += OfficeArtSeeds(e.path(), out, name);
+                LinkSeeds(e.path(), out, name);
             } else if (bytes[0] == 'P' && bytes[1] == 'K') {
                 Write(out / "zip", name, bytes);
                 Write(out / "package", name, bytes);

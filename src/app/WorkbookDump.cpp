@@ -1,4 +1,5 @@
 #include "app/WorkbookDump.h"
+#include "app/WorkbookDumpLinks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -573,7 +574,7 @@ constexpr TWorkbookSection WorkbookSections[] = {DumpFileFacts, DumpSheetList,  
                                                  DumpProtection, DumpExternalLinks, DumpNames};
 constexpr TSheetSection SheetSections[] = {DumpDefaults, DumpMerged,   DumpColumnWidths,   DumpRowHeights,
                                            DumpPictures, DumpFormulas, DumpSheetProtection,
-                                           DumpConditionalFormats};
+                                           DumpConditionalFormats, DumpHyperlinks, DumpValidations};
 
 // Makes a sheet active for the sheet sections and the first one active again
 // afterwards, also when a section raises.

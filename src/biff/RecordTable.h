@@ -33,10 +33,10 @@
     R(0x0021, Array, u"ARRAY", Cell) \
     R(0x0022, DateMode, u"DATEMODE", Other) \
     R(0x0023, ExternName, u"EXTERNNAME", Other) \
-    N(0x0026, u"LEFTMARGIN", Other) \
-    N(0x0027, u"RIGHTMARGIN", Other) \
-    N(0x0028, u"TOPMARGIN", Other) \
-    N(0x0029, u"BOTTOMMARGIN", Other) \
+    R(0x0026, LeftMargin, u"LEFTMARGIN", Other) \
+    R(0x0027, RightMargin, u"RIGHTMARGIN", Other) \
+    R(0x0028, TopMargin, u"TOPMARGIN", Other) \
+    R(0x0029, BottomMargin, u"BOTTOMMARGIN", Other) \
     R(0x002A, PrintHeaders, u"PRINTHEADERS", Other) \
     R(0x002B, PrintGridLines, u"PRINTGRIDLINES", Other) \
     R(0x002F, FilePass, u"FILEPASS", Other) \
@@ -47,7 +47,7 @@
     N(0x0040, u"BACKUP", Other) \
     R(0x0041, Pane, u"PANE", Other) \
     R(0x0042, CodePage, u"CODEPAGE", Other) \
-    N(0x004D, u"PLS", Other) \
+    R(0x004D, Pls, u"PLS", Other) \
     N(0x0050, u"DCON", Other) \
     N(0x0051, u"DCONREF", Other) \
     N(0x0052, u"DCONNAME", Other) \
@@ -66,8 +66,8 @@
     R(0x0080, Guts, u"GUTS", Other) \
     R(0x0081, WsBool, u"WSBOOL", Other) \
     R(0x0082, GridSet, u"GRIDSET", Other) \
-    N(0x0083, u"HCENTER", Other) \
-    N(0x0084, u"VCENTER", Other) \
+    R(0x0083, HCenter, u"HCENTER", Other) \
+    R(0x0084, VCenter, u"VCENTER", Other) \
     R(0x0085, BoundSheet, u"BOUNDSHEET", Other) \
     N(0x0086, u"WRITEPROT", Other) \
     R(0x008C, Country, u"COUNTRY", Other) \
@@ -80,10 +80,10 @@
     N(0x009A, u"FNGROUPNAME", Other) \
     N(0x009B, u"FILTERMODE", Other) \
     N(0x009C, u"FNGROUPCOUNT", Other) \
-    N(0x009D, u"AUTOFILTERINFO", Other) \
-    N(0x009E, u"AUTOFILTER", Other) \
+    R(0x009D, AutoFilterInfo, u"AUTOFILTERINFO", Other) \
+    R(0x009E, AutoFilter, u"AUTOFILTER", Other) \
     R(0x00A0, Scl, u"SCL", Other) \
-    N(0x00A1, u"SETUP", Other) \
+    R(0x00A1, Setup, u"SETUP", Other) \
     R(0x00AB, Gcw, u"GCW", Other) \
     N(0x00AE, u"SCENMAN", Other) \
     N(0x00AF, u"SCENARIO", Other) \
@@ -138,23 +138,23 @@
     N(0x0160, u"USESELFS", Other) \
     N(0x0161, u"DSF", Dropped) \
     N(0x01A9, u"USERBVIEW", Other) \
-    N(0x01AA, u"USERSVIEWBEGIN", Other) \
-    N(0x01AB, u"USERSVIEWEND", Other) \
+    R(0x01AA, UsersViewBegin, u"USERSVIEWBEGIN", Other) \
+    R(0x01AB, UsersViewEnd, u"USERSVIEWEND", Other) \
     N(0x01AD, u"QSI", Other) \
     R(0x01AE, SupBook, u"SUPBOOK", Other) \
     N(0x01AF, u"PROT4REV", Other) \
     R(0x01B0, CondFmt, u"CONDFMT", Other) \
     R(0x01B1, CF, u"CF", Other) \
-    N(0x01B2, u"DVAL", Other) \
+    R(0x01B2, Dval, u"DVAL", Other) \
     N(0x01B5, u"DCONBIN", Other) \
     R(0x01B6, Txo, u"TXO", Other) \
     N(0x01B7, u"REFRESHALL", Other) \
-    N(0x01B8, u"HLINK", Other) \
+    R(0x01B8, HLink, u"HLINK", Other) \
     N(0x01B9, u"LEL", Other) \
     R(0x01BA, CodeName, u"CODENAME", Other) \
     N(0x01BC, u"PROT4REVPASS", Other) \
     N(0x01BD, u"OBNOMACROS", Other) \
-    N(0x01BE, u"DV", Other) \
+    R(0x01BE, Dv, u"DV", Other) \
     N(0x01C0, u"EXCEL9FILE", Other) \
     N(0x01C1, u"RECALCID", Other) \
     N(0x01C2, u"ENTEXU2", Dropped) \
@@ -178,7 +178,7 @@
     R(0x041E, Format, u"FORMAT", Other) \
     R(0x043C, ContinueBigName, u"CONTINUEBIGNAME", Continue) \
     R(0x04BC, ShrFmla, u"SHRFMLA", Cell) \
-    N(0x0800, u"HLINKTOOLTIP", Other) \
+    R(0x0800, HLinkTooltip, u"HLINKTOOLTIP", Other) \
     N(0x0801, u"WEBPUB", Other) \
     N(0x0802, u"QSISXTAG", Other) \
     N(0x0803, u"DBQUERYEXT", Other) \

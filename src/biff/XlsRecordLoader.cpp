@@ -6,8 +6,10 @@
 #include "biff/BiffByteSource.h"
 #include "biff/BiffLimits.h"
 #include "biff/BiffRecordError.h"
+#include "biff/CustomViewRecords.h"
 #include "biff/KeptRecords.h"
 #include "biff/LabelRecords.h"
+#include "biff/LinkRecords.h"
 #include "biff/RecordIds.h"
 #include "biff/SettingsRecords.h"
 #include "core/ByteReader.h"
@@ -241,10 +243,19 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
         return;
     }
     TByteSpan body = reader_.Body();
+    // A custom view's records belong to the view, not to the sheet.
+    if (inSheet && PlaceViewRecord(id, body, *dispatcher_.CurrentSheet(), [this] { return CreateUnknownRecord(); }))
+        return;
     // View, column, palette, reference and calculation records.
     if (PlaceSettingsRecord(TSettingsRecord{id, body, isGlobals, inSheet ? dispatcher_.CurrentSheet() : nullptr,
                                             &globals_, HasGlobalsSection(), [this] { return CreateUnknownRecord(); }}))
         return;
+    if (inSheet && (id == IdHLink || id == IdHLinkTooltip || id == IdDval || id == IdDv)) {
+        const std::vector<uint8_t> joined = JoinPieces(reader_.Pieces());
+        if (PlaceLinkRecord({id, joined, dispatcher_.CurrentSheet(), dispatcher_.LastRecordId(),
+                             &dispatcher_.FormulaContext()}))
+            return;
+    }
     TByteReader r(body);
     switch (id) {
     case IdContinue:

@@ -93,12 +93,13 @@ void TSheet::CreateContentMembers(bool macroCells)
     HeaderImages = NewList();
     Notes = NewList();
     PivotViews = NewList();
-    CustomViews = NewList();
+    CustomViews = std::make_unique<TCustomViewList>();
+    AutoFilter = std::make_unique<TAutoFilter>();
     RRSortRecords = NewList();
     MergedCells = std::make_unique<TMergedCellList>();
     ConditionalFormats = std::make_unique<TConditionalFormatDXFList>();
-    HyperLinks = NewList();
-    DataValidations = NewList();
+    HyperLinks = std::make_unique<THLinkList>();
+    DataValidations = std::make_unique<TDataValidationList>();
     ExtraRecords = NewList();
     XlsxPivotTables = NewList();
     Timelines = NewList();
@@ -201,7 +202,12 @@ void TSheet::CopyTo(TSheet& dest, TSheetInfo* info, bool full) const
         dest.SlicersX15.clear();
         dest.Timelines = NewList();
         dest.Tables = CopyList(Tables, info);
-        dest.CustomViews = CopyList(CustomViews, info);
+        dest.CustomViews = std::make_unique<TCustomViewList>();
+        if (CustomViews)
+            dest.CustomViews->CopyFrom(*CustomViews, info);
+        dest.AutoFilter = std::make_unique<TAutoFilter>();
+        if (AutoFilter)
+            dest.AutoFilter->CopyFrom(*AutoFilter, info);
         dest.RRSortRecords = CopyList(RRSortRecords, info);
         if (MergedCells) {
             dest.MergedCells = std::make_unique<TMergedCellList>();
@@ -210,8 +216,12 @@ void TSheet::CopyTo(TSheet& dest, TSheetInfo* info, bool full) const
             dest.MergedCells.reset();
         }
         dest.ConditionalFormats = ConditionalFormats ? ConditionalFormats->Clone() : nullptr;
-        dest.HyperLinks = CopyList(HyperLinks, info);
-        dest.DataValidations = CopyList(DataValidations, info);
+        dest.HyperLinks = std::make_unique<THLinkList>();
+        if (HyperLinks)
+            dest.HyperLinks->CopyFrom(*HyperLinks);
+        dest.DataValidations = std::make_unique<TDataValidationList>();
+        if (DataValidations)
+            dest.DataValidations->CopyFrom(*DataValidations);
         dest.ExtraRecords = CopyList(ExtraRecords, info);
     }
     // A code name names one sheet only.

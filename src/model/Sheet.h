@@ -10,6 +10,9 @@
 #include "model/CellList.h"
 #include "model/ColInfoList.h"
 #include "model/ConditionalFormatDXF.h"
+#include "model/CustomViews.h"
+#include "model/DataValidation.h"
+#include "model/HyperLinks.h"
 #include "model/MergedCellList.h"
 #include "model/RecordList.h"
 #include "model/Section.h"
@@ -154,7 +157,9 @@ public:
     std::unique_ptr<TMiscRecordList> PivotViews;
     std::unique_ptr<TMiscRecordList> DConn;
     std::unique_ptr<TWindow> Window;
-    std::unique_ptr<TMiscRecordList> CustomViews;
+    std::unique_ptr<TCustomViewList> CustomViews;
+    // The sheet's own autofilter; a custom view has its own.
+    std::unique_ptr<TAutoFilter> AutoFilter;
     std::unique_ptr<TMiscRecordList> RRSortRecords;
     std::unique_ptr<TMergedCellList> MergedCells;
     TRecordPtr<TxBaseRecord> LRng;
@@ -162,8 +167,8 @@ public:
     std::unique_ptr<TMiscRecordList> XlsxQueryTables;
     TRecordPtr<TxBaseRecord> Phonetic;
     std::unique_ptr<TConditionalFormatDXFList> ConditionalFormats;
-    std::unique_ptr<TMiscRecordList> HyperLinks;
-    std::unique_ptr<TMiscRecordList> DataValidations;
+    std::unique_ptr<THLinkList> HyperLinks;
+    std::unique_ptr<TDataValidationList> DataValidations;
     TRecordPtr<TxBaseRecord> CodeName;
     std::unique_ptr<TMiscRecordList> WebPubRecords;
     std::unique_ptr<TMiscRecordList> ExtraRecords;

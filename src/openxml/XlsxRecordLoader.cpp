@@ -27,6 +27,7 @@
 #include "openxml/OpenXmlReader.h"
 #include "openxml/XlsxConditionalFormats.h"
 #include "openxml/XlsxCellFormulas.h"
+#include "openxml/XlsxDataValidations.h"
 #include "openxml/XlsxRichText.h"
 #include "openxml/XlsxThemeReader.h"
 #include "openxml/XmlNames.h"
@@ -36,10 +37,6 @@ namespace zv {
 
 TRecordPtr<TBaseRecord> TxLabelRecord::Clone() const { return TRecordPtr<TBaseRecord>(new TxLabelRecord(*this)); }
 
-TRecordPtr<TBaseRecord> TXlsxHyperlinkRecord::Clone() const
-{
-    return TRecordPtr<TBaseRecord>(new TXlsxHyperlinkRecord(*this));
-}
 
 namespace {
 
@@ -1128,6 +1125,9 @@ void TXlsxRecordLoader::ReadWorksheetElement(TWorkbook& workbook, TSheet& sheet)
                     sheet.OtherRecords->Add(TFutureStorageRecord::Create(std::move(xml)));
                 });
             break;
+        case xn::dataValidations:
+            ReadXlsxDataValidations(reader_, sheet, DvParseContextFor(workbook, sheet), false);
+            break;
         case xn::cellWatches:
         case xn::customProperties:
         case xn::customSheetViews:
@@ -1654,17 +1654,19 @@ void TXlsxRecordLoader::ReadHyperlinks(TSheet& sheet)
             const size_t sep = target.find(u"://");
             isUrl = (sep != std::u16string::npos && sep > 0) || StrStartsWith(target, u"mailto:");
         }
-        auto link = MakeRecord<TXlsxHyperlinkRecord>();
+        auto link = std::make_unique<THLinkRecord>();
         link->Location = std::u16string(reader_.GetAttribute(u"location"));
-        link->Tooltip = std::u16string(reader_.GetAttribute(u"tooltip"));
-        link->Display = std::u16string(reader_.GetAttribute(u"display"));
+        link->DisplayName = std::u16string(reader_.GetAttribute(u"display"));
+        const std::u16string_view tip = reader_.GetAttribute(u"tooltip");
+        if (!tip.empty())
+            link->SetScreenTip(TScreenTipRecord::CreateFromText(std::u16string(tip)));
         if (target.empty())
-            link->Kind = TXlsxHyperlinkRecord::TKind::CurrentWorkbook;
+            link->LinkType = THyperLinkType::CurrentWorkbook;
         else if (target.size() >= 8 && StrToLowerInvariant(target.substr(0, 8)) == u"file:///") {
-            link->Kind = TXlsxHyperlinkRecord::TKind::UNC;
+            link->LinkType = THyperLinkType::UNC;
             target.erase(0, 8);
         } else
-            link->Kind = isUrl ? TXlsxHyperlinkRecord::TKind::Url : TXlsxHyperlinkRecord::TKind::File;
+            link->LinkType = isUrl ? THyperLinkType::URL : THyperLinkType::LocalFile;
         link->Target = std::move(target);
         reader_.SkipElement();
         // A link without cells would be placed at row and column -1.

@@ -49,26 +49,6 @@ private:
     ~TxLabelRecord() override = default;
 };
 
-// A hyperlink of a sheet: the cells it covers (0-based) and where it leads.
-class TXlsxHyperlinkRecord final : public TXlsxBaseRecord {
-public:
-    enum class TKind : int32_t { Url, File, UNC, CurrentWorkbook };
-    TRecordPtr<TBaseRecord> Clone() const override;
-
-    int32_t FirstRow = 0, FirstCol = 0, LastRow = 0, LastCol = 0;
-    TKind Kind = TKind::Url;
-    std::u16string Target;     // the relationship's target (not for CurrentWorkbook)
-    std::u16string Location;   // the place inside the document
-    std::u16string Display;
-    std::u16string Tooltip;
-
-    TXlsxHyperlinkRecord() = default;
-
-private:
-    TXlsxHyperlinkRecord(const TXlsxHyperlinkRecord&) = default;
-    ~TXlsxHyperlinkRecord() override = default;
-};
-
 // What the workbook object hands the loader.
 struct TXlsxLoadOptions {
     std::u16string FileName;

@@ -8,6 +8,7 @@
 // holds on to a sheet across a load, so none can reach a sheet that a failed
 // or repeated open has freed.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,6 +19,8 @@
 #include "drawingmodel/theme/Theme.h"
 #include "workbook/CellEntryValue.h"
 #include "core/Protection.h"
+#include "model/DataValidation.h"
+#include "model/HyperLinks.h"
 #include "workbook/ExcelFile.h"
 #include "workbook/LoaderRegistry.h"
 
@@ -272,6 +275,35 @@ public:
     void SetColGroupCollapsed(int32_t col, bool collapsed) override;
 
     IRowColSize& RowColSize() override;
+
+    // --- Hyperlinks and data validation of the active sheet (XlsFileLinks.cpp) -----------
+    // Indexes are 1-based, ranges 1-based; the hyperlink list keeps them 0-based.
+
+    int32_t GetHyperlinkCount() const;
+    THyperLink GetHyperlinkAt(int32_t index) const;
+    void SetHyperlinkAt(int32_t index, const THyperLink& link);
+    TXlsCellRange GetHyperlinkRange(int32_t index) const;
+    // The range is widened to whole merged blocks first.
+    void SetHyperlinkRange(int32_t index, const TXlsCellRange& range);
+    // The 0-based position of the new link.
+    int32_t AddHyperlink(const TXlsCellRange& range, const THyperLink& link);
+    void DeleteHyperlink(int32_t index);
+    // Every link meeting the range (or with insideOnly lying inside it).
+    void LoopHyperLinks(const TXlsCellRange& range, bool insideOnly,
+                        const std::function<void(const THyperLink&, const TXlsCellRange&)>& visit) const;
+
+    int32_t GetDataValidationCount() const;
+    TDataValidationInfo GetDataValidationInfo(int32_t index) const;
+    std::vector<TXlsCellRange> GetDataValidationRanges(int32_t index) const;
+    // The first validation holding the cell: its info and range; an empty
+    // info and the null range when none does.
+    TDataValidationInfo GetDataValidation(int32_t row, int32_t col, TXlsCellRange& range) const;
+    // Built and checked before the range leaves the other validations, so a
+    // rule that fails leaves them as they were.
+    void AddDataValidation(const TXlsCellRange& range, const TDataValidationInfo& info);
+    void ClearDataValidationRange(const TXlsCellRange& range);
+    void ClearDataValidations();
+
 
     // --- For the engine's own layers -------------------------------------------
 

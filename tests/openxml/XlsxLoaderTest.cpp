@@ -380,23 +380,23 @@ TEST(XlsxSheet, MergedCellsAndHyperlinks)
     // ranges are kept as read.
     ASSERT_EQ(l.File.GetMergedRangeCount(), 2);
     EXPECT_EQ(l.File.GetMergedRange(2, 2), TXlsCellRange::Create(1, 1, 2, 2));
-    using K = TXlsxHyperlinkRecord::TKind;
-    const TMiscRecordList& links = *l.Sheet().HyperLinks;
+    using K = THyperLinkType;
+    const THLinkList& links = *l.Sheet().HyperLinks;
     // The link without ref is dropped, not placed at row -1.
     ASSERT_EQ(links.Count(), 7);
-    auto link = [&](int i) { return dynamic_cast<const TXlsxHyperlinkRecord*>(links.GetItem(i)); };
-    EXPECT_EQ(link(0)->Kind, K::CurrentWorkbook);
-    EXPECT_EQ(link(0)->Location, u"Sheet2!A1");
-    EXPECT_EQ(link(0)->Display, u"go");
-    EXPECT_EQ(link(1)->Kind, K::Url);
-    EXPECT_EQ(link(1)->Tooltip, u"tip");
-    EXPECT_EQ(link(2)->Kind, K::Url);
-    EXPECT_EQ(link(3)->Kind, K::File);
-    EXPECT_EQ(link(4)->Kind, K::File);
-    EXPECT_EQ(link(5)->Kind, K::UNC);
-    EXPECT_EQ(link(5)->Target, u"C:/x.xlsx");
-    EXPECT_EQ(link(6)->Kind, K::File);
-    EXPECT_EQ(link(6)->FirstRow, 6);
+    auto link = [&](int i) { return links.GetItem(i).GetHyperLink(); };
+    EXPECT_EQ(link(0).LinkType, K::CurrentWorkbook);
+    EXPECT_EQ(link(0).TextMark, u"Sheet2!A1");
+    EXPECT_EQ(link(0).Description, u"go");
+    EXPECT_EQ(link(1).LinkType, K::URL);
+    EXPECT_EQ(link(1).Hint, u"tip");
+    EXPECT_EQ(link(2).LinkType, K::URL);
+    EXPECT_EQ(link(3).LinkType, K::LocalFile);
+    EXPECT_EQ(link(4).LinkType, K::LocalFile);
+    EXPECT_EQ(link(5).LinkType, K::UNC);
+    EXPECT_EQ(link(5).Text, u"C:/x.xlsx");
+    EXPECT_EQ(link(6).LinkType, K::LocalFile);
+    EXPECT_EQ(links.GetItem(6).FirstRow, 6);
 }
 
 TEST(XlsxStyles, DifferentialFormats)

@@ -1,0 +1,42 @@
+#include "biff/LinkRecords.h"
+
+#include "biff/DataValidationRecords.h"
+#include "biff/RecordIds.h"
+#include "core/ZuraVezException.h"
+#include "model/HyperLinks.h"
+#include "model/Sheet.h"
+
+namespace zv {
+
+using namespace biff;
+
+bool PlaceLinkRecord(const TLinkRecord& record)
+{
+    TSheet* sheet = record.Sheet;
+    if (!sheet || !sheet->HyperLinks || !sheet->DataValidations)
+        return false;
+    switch (record.Id) {
+    case IdHLink:
+        sheet->HyperLinks->Add(THLinkRecord::CreateFromBiff(record.Id, record.Body));
+        return true;
+    case IdHLinkTooltip: {
+        THLinkList& links = *sheet->HyperLinks;
+        if (record.LastRecordId != IdHLink || links.Count() == 0)
+            RaiseXlsAdapterError(XlsErr::InvalidFile);
+        links.GetItem(links.Count() - 1).SetScreenTip(TScreenTipRecord::CreateFromBiff(record.Body));
+        return true;
+    }
+    case IdDval:
+        sheet->DataValidations->LoadDval(record.Body);
+        return true;
+    case IdDv:
+        if (!record.Formulas)
+            return false;
+        sheet->DataValidations->Add(ReadDvRecord(record.Body, *record.Formulas));
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace zv

@@ -1,0 +1,28 @@
+#pragma once
+// Placing of a sheet's hyperlink and data-validation records: HLINK with its
+// HLINKTOOLTIP, DVAL and DV.
+#include <cstdint>
+
+#include "core/ByteArray.h"
+
+namespace zv {
+
+class TSheet;
+struct TFormulaReadContext;
+
+struct TLinkRecord {
+    int32_t Id = 0;
+    // The body with its CONTINUE bodies joined.
+    TByteSpan Body;
+    // The current sheet; nil in the globals.
+    TSheet* Sheet = nullptr;
+    // The id of the record read before this one.
+    int32_t LastRecordId = 0;
+    const TFormulaReadContext* Formulas = nullptr;
+};
+
+// True when the record was one of these and was placed; false leaves it to
+// the caller. An HLINKTOOLTIP that does not follow an HLINK: XlsErr 4.
+bool PlaceLinkRecord(const TLinkRecord& record);
+
+} // namespace zv

@@ -1,0 +1,119 @@
+#include "formulas/DvFormulas.h"
+
+#include "core/ZuraVezException.h"
+#include "core/ZvFormulaErrorValue.h"
+#include "formulas/Biff8FormulaReader.h"
+#include "formulas/FormulaParser.h"
+#include "formulas/FormulaToText.h"
+#include "formulas/FunctionCache.h"
+
+namespace zv {
+
+namespace {
+
+constexpr XlsErr FirstFormulaTooLong = static_cast<XlsErr>(75);
+constexpr XlsErr SecondFormulaTooLong = static_cast<XlsErr>(76);
+constexpr size_t MaxFormulaText = 255;
+constexpr int32_t ListKind = 3;
+// Wanted operand classes of the parser.
+constexpr int32_t ValueClass = 0;
+constexpr int32_t ReferenceClass = 1;
+
+std::shared_ptr<const TDvFormula> ParseFormula(const std::u16string& text, const TDvParseContext& context,
+                                               int32_t wantedClass, bool loading, bool lenient)
+{
+    auto parser = TFormulaConvertTextToInternal::CreateForSheetName(
+        context.Book.get(), context.SheetIndex, text, !(loading || lenient), true, false, u"", wantedClass, false);
+    if (loading)
+        parser->SetFileLoadMode(nullptr);
+    if (context.HasBase)
+        parser->SetStartCell(context.BaseRow, context.BaseCol);
+    parser->SetExternalBooksByName();
+    parser->Parse();
+    return std::make_shared<TDvTokenFormula>(parser->ExtractTokens(), context.Book->SharedCache(),
+                                             std::vector<uint8_t>{}, context.Book);
+}
+
+} // namespace
+
+TDvTokenFormula::TDvTokenFormula(std::unique_ptr<TParsedTokenList> tokens, std::shared_ptr<TFunctionCache> cache,
+                                 std::vector<uint8_t> bytes, std::shared_ptr<TFormulaBook> book)
+    : cache_(std::move(cache)), tokens_(std::move(tokens)), bytes_(std::move(bytes)), book_(std::move(book))
+{
+    if (!tokens_)
+        tokens_ = std::make_unique<TParsedTokenList>();
+}
+
+bool TDvTokenFormula::SameFormula(const TDvFormula& other) const
+{
+    const auto* o = dynamic_cast<const TDvTokenFormula*>(&other);
+    // Sheet and name references are numbers of the book the formula was
+    // read or parsed against: only formulas of one book compare them.
+    return o && tokens_->SameTokens(o->tokens_.get()) &&
+           (book_ == o->book_ || !TTokenManipulator::HasExternRefs(*tokens_, true));
+}
+
+bool TDvTokenFormula::UsesOtherSheets() const
+{
+    for (int32_t i = 0; i < tokens_->Count(); ++i) {
+        const int32_t base = BaseTokenId(tokens_->GetToken(i)->GetId());
+        if (base == ptg::Ref3d || base == ptg::Area3d)
+            return true;
+    }
+    return false;
+}
+
+std::u16string DvFormulaText(const TDvFormula& formula, int32_t baseRow, int32_t baseCol,
+                             const IFormulaGlobals* globals)
+{
+    const auto* f = dynamic_cast<const TDvTokenFormula*>(&formula);
+    if (!f)
+        return {};
+    try {
+        std::unique_ptr<TParsedTokenList> tokens = f->Tokens().Clone();
+        TTokenManipulator::ConvertRelativeRefs(*tokens, baseRow, baseCol, 1);
+        TFormulaTextOptions options;
+        options.NoSign = true;
+        const IFormulaGlobals* refs = f->Book() ? static_cast<const IFormulaGlobals*>(f->Book()) : globals;
+        return TFormulaConvertInternalToText::AsStringEx(*tokens, baseRow, baseCol, nullptr, refs, options,
+                                                         DefaultFormulaDisplaySettings());
+    } catch (const std::exception&) {
+        // Tokens read from a damaged record that do not make a formula show
+        // #N/A, as a formula cell's do, rather than failing the query.
+        return ErrorCodeToString(TZvFormulaErrorValue::ErrNA);
+    }
+}
+
+TDataValidationInfo DataValidationInfo(const TDataValidation& entry, const IFormulaGlobals* globals)
+{
+    TDataValidationInfo info;
+    entry.FillInfo(info);
+    int32_t row = 0, col = 0;
+    entry.Ranges.GetTopLeft(row, col);
+    if (entry.Formula1)
+        info.FirstFormula = DvFormulaText(*entry.Formula1, row, col, globals);
+    if (entry.Formula2)
+        info.SecondFormula = DvFormulaText(*entry.Formula2, row, col, globals);
+    return info;
+}
+
+std::unique_ptr<TDataValidation> BuildDataValidation(const TDataValidationInfo& info, const TDvParseContext& context,
+                                                     bool loading, bool lenient)
+{
+    if (info.FirstFormula.size() > MaxFormulaText)
+        RaiseXlsAdapterError(FirstFormulaTooLong, {info.FirstFormula});
+    if (info.SecondFormula.size() > MaxFormulaText)
+        RaiseXlsAdapterError(SecondFormulaTooLong, {info.SecondFormula});
+    auto entry = std::make_unique<TDataValidation>();
+    entry->SetFromInfo(info);
+    if (!info.FirstFormula.empty())
+        entry->Formula1 = ParseFormula(info.FirstFormula, context, info.Kind == ListKind ? ReferenceClass : ValueClass,
+                                       loading, lenient);
+    if (!info.SecondFormula.empty())
+        entry->Formula2 = ParseFormula(info.SecondFormula, context, ValueClass, loading, lenient);
+    if (!loading)
+        entry->Validate();
+    return entry;
+}
+
+} // namespace zv

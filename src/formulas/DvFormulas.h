@@ -1,0 +1,63 @@
+#pragma once
+// The formulas of data validations: token lists read from DV records or
+// parsed from text, their text for the workbook interface, and the building
+// of a validation from the texts of a TDataValidationInfo.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "formulas/FormulaBook.h"
+#include "formulas/ParsedTokenList.h"
+#include "model/DataValidation.h"
+
+namespace zv {
+
+class TFunctionCache;
+class IFormulaGlobals;
+
+class TDvTokenFormula final : public TDvFormula {
+public:
+    // bytes: the BIFF8 form the tokens were read from (kept for writing);
+    // book: the book a text formula was parsed against (its sheet and name
+    // references point into it), nil for a formula of the workbook's own.
+    TDvTokenFormula(std::unique_ptr<TParsedTokenList> tokens, std::shared_ptr<TFunctionCache> cache,
+                    std::vector<uint8_t> bytes, std::shared_ptr<TFormulaBook> book = nullptr);
+    bool SameFormula(const TDvFormula& other) const override;
+    bool UsesOtherSheets() const override;
+    TByteSpan Biff8Bytes() const override { return bytes_; }
+
+    const TParsedTokenList& Tokens() const { return *tokens_; }
+    const TFormulaBook* Book() const { return book_.get(); }
+
+private:
+    std::shared_ptr<TFunctionCache> cache_;
+    std::unique_ptr<TParsedTokenList> tokens_;
+    std::vector<uint8_t> bytes_;
+    std::shared_ptr<TFormulaBook> book_;
+};
+
+// The text of a formula, without "=", its relative references taken from
+// the base cell (0-based). A formula parsed from text prints through its own
+// book; a read one through the globals given.
+std::u16string DvFormulaText(const TDvFormula& formula, int32_t baseRow, int32_t baseCol,
+                             const IFormulaGlobals* globals);
+// The info of an entry, formula texts relative to the top-left of its ranges.
+TDataValidationInfo DataValidationInfo(const TDataValidation& entry, const IFormulaGlobals* globals);
+
+// What text formulas are parsed against.
+struct TDvParseContext {
+    std::shared_ptr<TFormulaBook> Book;
+    int32_t SheetIndex = 1;  // 1-based
+    bool HasBase = false;
+    int32_t BaseRow = 0, BaseCol = 0;  // 0-based
+};
+
+// A validation built from an info, not yet in any list: formula texts of
+// 256 characters or more raise XlsErr 75 / 76; each non-empty text is
+// parsed (strictly unless loading or lenient; the first formula of a list
+// as a reference); unless loading, the rule is checked (XlsErr 77 / 78).
+std::unique_ptr<TDataValidation> BuildDataValidation(const TDataValidationInfo& info, const TDvParseContext& context,
+                                                     bool loading, bool lenient);
+
+} // namespace zv

@@ -1,0 +1,65 @@
+#include "model/CustomViews.h"
+
+#include <algorithm>
+
+#include "core/ZuraVezException.h"
+#include "platform/Exception.h"
+
+namespace zv {
+
+void TAutoFilter::CopyFrom(const TAutoFilter& other, TSheetInfo* info)
+{
+    DropDownCount = other.DropDownCount;
+    Filters.CopyFrom(&other.Filters, info);
+}
+
+TCustomView::TCustomView(TRecordPtr<TxBaseRecord> begin) : begin_(std::move(begin)) {}
+
+std::array<uint8_t, 16> TCustomView::GetGuid() const
+{
+    std::array<uint8_t, 16> guid{};
+    if (begin_ && begin_->Data.size() >= guid.size())
+        std::copy_n(begin_->Data.begin(), guid.size(), guid.begin());
+    return guid;
+}
+
+std::unique_ptr<TCustomView> TCustomView::Copy(TSheetInfo* info) const
+{
+    auto copy = std::make_unique<TCustomView>(
+        begin_ ? StaticRecordCast<TxBaseRecord>(TBaseRecord::CopyTo(begin_.get(), info)) : nullptr);
+    copy->Records.CopyFrom(&Records, info);
+    copy->AutoFilter.CopyFrom(AutoFilter, info);
+    return copy;
+}
+
+TCustomView& TCustomViewList::GetItem(int32_t index) const
+{
+    if (index < 0 || index >= Count())
+        RaiseIndexOutOfBounds();
+    return *views_[static_cast<size_t>(index)];
+}
+
+TCustomView& TCustomViewList::Open(std::unique_ptr<TCustomView> view)
+{
+    views_.push_back(std::move(view));
+    current_ = views_.back().get();
+    return *current_;
+}
+
+TCustomView* TCustomViewList::FindByGuid(const std::array<uint8_t, 16>& guid) const
+{
+    for (const auto& view : views_)
+        if (view->GetGuid() == guid)
+            return view.get();
+    return nullptr;
+}
+
+void TCustomViewList::CopyFrom(const TCustomViewList& other, TSheetInfo* info)
+{
+    if (&other == this)
+        RaiseXlsAdapterError(XlsErr::InternalError);
+    for (const auto& view : other.views_)
+        views_.push_back(view->Copy(info));
+}
+
+} // namespace zv

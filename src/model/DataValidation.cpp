@@ -1,0 +1,317 @@
+#include "model/DataValidation.h"
+
+#include <algorithm>
+
+#include "core/ByteReader.h"
+#include "core/ZuraVezException.h"
+#include "platform/Exception.h"
+
+namespace zv {
+
+namespace {
+
+// The codes of the messages for a missing formula.
+constexpr XlsErr FirstFormulaMissing = static_cast<XlsErr>(77);
+constexpr XlsErr SecondFormulaMissing = static_cast<XlsErr>(78);
+
+constexpr TRangeValuesOptions DvRangeOptions{TDataValidation::RangesPerRecord, true, true, true};
+
+bool SameFormula(const std::shared_ptr<const TDvFormula>& a, const std::shared_ptr<const TDvFormula>& b)
+{
+    if (!a || !b)
+        return !a && !b;
+    return a == b || a->SameFormula(*b);
+}
+
+} // namespace
+
+TDataValidationInfo TDataValidationInfo::Create(int32_t kind, int32_t op, std::u16string firstFormula,
+                                                std::u16string secondFormula, bool allowBlank, bool showDropDown,
+                                                bool explicitList, bool showError, std::u16string errorTitle,
+                                                std::u16string errorMessage, bool showInput,
+                                                std::u16string inputTitle, std::u16string inputMessage,
+                                                int32_t errorStyle)
+{
+    TDataValidationInfo info;
+    info.Kind = kind;
+    info.Operator = op;
+    info.FirstFormula = std::move(firstFormula);
+    info.SecondFormula = std::move(secondFormula);
+    info.AllowBlank = allowBlank;
+    info.ShowDropDown = showDropDown;
+    info.ExplicitList = explicitList;
+    info.ShowError = showError;
+    info.ErrorTitle = std::move(errorTitle);
+    info.ErrorMessage = std::move(errorMessage);
+    info.ShowInput = showInput;
+    info.InputTitle = std::move(inputTitle);
+    info.InputMessage = std::move(inputMessage);
+    info.ErrorStyle = errorStyle;
+    return info;
+}
+
+// --- TDataValidation -----------------------------------------------------------
+
+TDataValidation::TDataValidation() : Ranges(DvRangeOptions) {}
+
+void TDataValidation::Reset()
+{
+    // The extra words stay: they are written back as read.
+    const uint16_t extra1 = Formula1Extra, extra2 = Formula2Extra;
+    Kind = 0;
+    Operator = 0;
+    Formula1.reset();
+    Formula2.reset();
+    AllowBlank = ShowDropDown = ExplicitList = ShowError = ShowInput = false;
+    ErrorTitle.clear();
+    ErrorMessage.clear();
+    InputTitle.clear();
+    InputMessage.clear();
+    ErrorStyle = 2;
+    ImeMode = 0;
+    Formula1Extra = extra1;
+    Formula2Extra = extra2;
+}
+
+std::unique_ptr<TDataValidation> TDataValidation::Clone() const
+{
+    auto copy = std::make_unique<TDataValidation>();
+    copy->Kind = Kind;
+    copy->Operator = Operator;
+    copy->Formula1 = Formula1;
+    copy->Formula2 = Formula2;
+    copy->AllowBlank = AllowBlank;
+    copy->ShowDropDown = ShowDropDown;
+    copy->ExplicitList = ExplicitList;
+    copy->ShowError = ShowError;
+    copy->ErrorTitle = ErrorTitle;
+    copy->ErrorMessage = ErrorMessage;
+    copy->ShowInput = ShowInput;
+    copy->InputTitle = InputTitle;
+    copy->InputMessage = InputMessage;
+    copy->ErrorStyle = ErrorStyle;
+    copy->ImeMode = ImeMode;
+    copy->Formula1Extra = Formula1Extra;
+    copy->Formula2Extra = Formula2Extra;
+    copy->Ranges.AddFromList(&Ranges);
+    return copy;
+}
+
+bool TDataValidation::SameRule(const TDataValidation& other) const
+{
+    return Kind == other.Kind && Operator == other.Operator && AllowBlank == other.AllowBlank &&
+           ShowDropDown == other.ShowDropDown && ExplicitList == other.ExplicitList &&
+           ShowError == other.ShowError && ErrorTitle == other.ErrorTitle && ErrorMessage == other.ErrorMessage &&
+           ShowInput == other.ShowInput && InputTitle == other.InputTitle && InputMessage == other.InputMessage &&
+           ErrorStyle == other.ErrorStyle && ImeMode == other.ImeMode && SameFormula(Formula1, other.Formula1) &&
+           SameFormula(Formula2, other.Formula2);
+}
+
+TXlsCellRange TDataValidation::ContainsCell(int32_t row, int32_t col) const
+{
+    for (int32_t i = Ranges.Count(); i-- > 0;) {
+        const TExcelRange& r = Ranges.GetItem(i);
+        if (r.HasCell(row, col))
+            return r.ToCellRange();
+    }
+    return TXlsCellRange::CreateNull();
+}
+
+void TDataValidation::Validate() const
+{
+    if (!Formula1 && Kind != 0)
+        RaiseXlsAdapterError(FirstFormulaMissing);
+    if (!Formula2 && Kind != 0 && Kind != 3 && Kind != 7 && (Operator == 0 || Operator == 1))
+        RaiseXlsAdapterError(SecondFormulaMissing);
+}
+
+void TDataValidation::AddRange(const TXlsCellRange& range)
+{
+    Ranges.AddMerged(TExcelRange::ExcelRangeFromCellRange(range));
+}
+
+bool TDataValidation::UsesOtherSheets() const { return Kind == 3 && Formula1 && Formula1->UsesOtherSheets(); }
+
+void TDataValidation::FillInfo(TDataValidationInfo& info) const
+{
+    info.Kind = Kind;
+    info.Operator = Operator;
+    info.AllowBlank = AllowBlank;
+    info.ShowDropDown = ShowDropDown;
+    info.ExplicitList = ExplicitList;
+    info.ShowError = ShowError;
+    info.ErrorTitle = ErrorTitle;
+    info.ErrorMessage = ErrorMessage;
+    info.ShowInput = ShowInput;
+    info.InputTitle = InputTitle;
+    info.InputMessage = InputMessage;
+    info.ErrorStyle = ErrorStyle;
+    info.ImeMode = ImeMode;
+}
+
+void TDataValidation::SetFromInfo(const TDataValidationInfo& info)
+{
+    Kind = info.Kind;
+    Operator = info.Operator;
+    AllowBlank = info.AllowBlank;
+    ShowDropDown = info.ShowDropDown;
+    ExplicitList = info.ExplicitList;
+    ShowError = info.ShowError;
+    ErrorTitle = info.ErrorTitle;
+    ErrorMessage = info.ErrorMessage;
+    ShowInput = info.ShowInput;
+    InputTitle = info.InputTitle;
+    InputMessage = info.InputMessage;
+    ErrorStyle = info.ErrorStyle;
+    ImeMode = info.ImeMode;
+}
+
+// --- TDataValidationList ----------------------------------------------------------
+
+TDataValidation& TDataValidationList::GetItem(int32_t index) const
+{
+    if (index < 0 || index >= Count())
+        RaiseIndexOutOfBounds();
+    return *items_[static_cast<size_t>(index)];
+}
+
+void TDataValidationList::LoadDval(TByteSpan body)
+{
+    TByteReader reader(body);
+    TByteSpan bytes = reader.ReadBytes(DvalBytes);
+    std::array<uint8_t, DvalBytes> data{};
+    std::copy(bytes.begin(), bytes.end(), data.begin());
+    dval_ = data;
+}
+
+int32_t TDataValidationList::Add(std::unique_ptr<TDataValidation> entry)
+{
+    if (!entry)
+        return -1;
+    items_.push_back(std::move(entry));
+    return Count() - 1;
+}
+
+void TDataValidationList::AddValidation(const TExcelRange& range, std::unique_ptr<TDataValidation> built,
+                                        bool clearEmpty)
+{
+    if (!built)
+        return;
+    ClearRange(range, clearEmpty);
+    for (auto& item : items_) {
+        if (item->SameRule(*built)) {
+            item->Ranges.AddMerged(range);
+            return;
+        }
+    }
+    EnsureDval();
+    built->Ranges.Clear();
+    built->Ranges.AddMerged(range);
+    items_.push_back(std::move(built));
+}
+
+void TDataValidationList::ClearRange(const TExcelRange& range, bool clearEmpty)
+{
+    for (auto& item : items_)
+        item->Ranges.RemoveArea(range);
+    RemoveEmpty();
+    if (clearEmpty && items_.empty())
+        dval_.reset();
+}
+
+void TDataValidationList::Clear()
+{
+    items_.clear();
+    dval_.reset();
+}
+
+void TDataValidationList::RemoveEmpty()
+{
+    std::erase_if(items_, [](const std::unique_ptr<TDataValidation>& item) { return item->Ranges.IsEmpty(); });
+}
+
+int32_t TDataValidationList::FindAt(int32_t row, int32_t col, TXlsCellRange* range) const
+{
+    for (int32_t i = 0; i < Count(); ++i) {
+        const TXlsCellRange found = items_[static_cast<size_t>(i)]->ContainsCell(row, col);
+        if (!found.IsNull()) {
+            if (range)
+                *range = found;
+            return i;
+        }
+    }
+    return -1;
+}
+
+int32_t TDataValidationList::CountInRange(const TExcelRange& area) const
+{
+    return static_cast<int32_t>(std::count_if(items_.begin(), items_.end(), [&](const auto& item) {
+        for (int32_t i = 0; i < item->Ranges.Count(); ++i)
+            if (item->Ranges.GetItem(i).Intersects(area.FirstRow, area.FirstCol, area.LastRow, area.LastCol))
+                return true;
+        return false;
+    }));
+}
+
+int32_t TDataValidationList::CountOtherSheetLists() const
+{
+    return static_cast<int32_t>(
+        std::count_if(items_.begin(), items_.end(), [](const auto& item) { return item->UsesOtherSheets(); }));
+}
+
+std::array<uint8_t, TDataValidationList::DvalBytes>& TDataValidationList::EnsureDval()
+{
+    if (!dval_) {
+        std::array<uint8_t, DvalBytes> data{};
+        // No drop-down object yet.
+        for (size_t i = 10; i < DvalBytes; ++i)
+            data[i] = 0xFF;
+        dval_ = data;
+    }
+    return *dval_;
+}
+
+int32_t TDataValidationList::GetWindowLeft() const { return dval_ ? static_cast<int32_t>(TByteReader::Load32(dval_->data() + 2)) : 0; }
+
+int32_t TDataValidationList::GetWindowTop() const { return dval_ ? static_cast<int32_t>(TByteReader::Load32(dval_->data() + 6)) : 0; }
+
+void TDataValidationList::SetDvalWord(size_t offset, int32_t value)
+{
+    if (value < 0 || value > 0xFFFF)
+        RaiseZuraVezError(ZvErr::ParameterOutOfRange, {u"xyWindow", value, 0, 0xFFFF});
+    auto& data = EnsureDval();
+    for (size_t i = 0; i < 4; ++i)
+        data[offset + i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
+}
+
+void TDataValidationList::SetWindowLeft(int32_t value) { SetDvalWord(2, value); }
+
+void TDataValidationList::SetWindowTop(int32_t value) { SetDvalWord(6, value); }
+
+bool TDataValidationList::GetInputBoxClosed() const { return dval_ && ((*dval_)[0] & 1) != 0; }
+
+void TDataValidationList::SetInputBoxClosed(bool value)
+{
+    auto& data = EnsureDval();
+    data[0] = static_cast<uint8_t>(value ? (data[0] | 1) : (data[0] & ~1));
+}
+
+void TDataValidationList::ResetDropDownObject()
+{
+    if (!dval_)
+        return;
+    auto& data = *dval_;
+    for (size_t i = 10; i < DvalBytes; ++i)
+        data[i] = 0xFF;
+}
+
+void TDataValidationList::CopyFrom(const TDataValidationList& other)
+{
+    if (&other == this)
+        RaiseXlsAdapterError(XlsErr::InternalError);
+    dval_ = other.dval_;
+    for (const auto& item : other.items_)
+        items_.push_back(item->Clone());
+}
+
+} // namespace zv

@@ -1,0 +1,159 @@
+#pragma once
+// The data validations of a sheet: each entry is a rule (kind, operator, up
+// to two formulas, the prompts and the error box) and the cell ranges it
+// covers; the list also keeps the DVAL data (input box position, flags and
+// the drop-down object).
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/ByteArray.h"
+#include "core/XlsCellRange.h"
+#include "core/ZuraVezObject.h"
+#include "model/RangeValuesList.h"
+
+namespace zv {
+
+// A validation formula as the formula layer holds it. Entries share their
+// formulas: a formula is never changed once built.
+class TDvFormula {
+public:
+    virtual ~TDvFormula() = default;
+    virtual bool SameFormula(const TDvFormula& other) const = 0;
+    // A 3-D reference or area: the formula reads another sheet.
+    virtual bool UsesOtherSheets() const = 0;
+    // The BIFF8 form (tokens, then their extra data); empty when the formula
+    // came from text and has none.
+    virtual TByteSpan Biff8Bytes() const = 0;
+};
+
+// One rule as the workbook interface exchanges it.
+struct TDataValidationInfo {
+    int32_t Kind = 0;      // 0 any, 1 whole, 2 decimal, 3 list, 4 date, 5 time, 6 text length, 7 custom
+    int32_t Operator = 0;  // 0 between .. 7 less or equal
+    std::u16string FirstFormula;
+    std::u16string SecondFormula;
+    bool AllowBlank = false;
+    bool ShowDropDown = false;
+    bool ExplicitList = false;
+    bool ShowError = false;
+    std::u16string ErrorTitle;
+    std::u16string ErrorMessage;
+    bool ShowInput = false;
+    std::u16string InputTitle;
+    std::u16string InputMessage;
+    int32_t ErrorStyle = 0;
+    int32_t ImeMode = 0;
+
+    static TDataValidationInfo CreateDefault() { return {}; }
+    // Every field but the IME mode, which stays 0.
+    static TDataValidationInfo Create(int32_t kind, int32_t op, std::u16string firstFormula,
+                                      std::u16string secondFormula, bool allowBlank, bool showDropDown,
+                                      bool explicitList, bool showError, std::u16string errorTitle,
+                                      std::u16string errorMessage, bool showInput, std::u16string inputTitle,
+                                      std::u16string inputMessage, int32_t errorStyle);
+    void Clear() { *this = {}; }
+    friend bool operator==(const TDataValidationInfo&, const TDataValidationInfo&) = default;
+};
+
+class TDataValidation final : public TZuraVezObject {
+public:
+    static constexpr int32_t RangesPerRecord = 432;
+    static constexpr size_t TitleLimit = 32;
+    static constexpr size_t InputMessageLimit = 255;
+    static constexpr size_t ErrorMessageLimit = 225;
+
+    TDataValidation();
+    void Reset();
+    // A copy sharing the formulas, with its own ranges.
+    std::unique_ptr<TDataValidation> Clone() const;
+
+    // Every field but the ranges and the kept extra words; formulas by their tokens.
+    bool SameRule(const TDataValidation& other) const;
+    // 1-based range of the last range holding the cell (0-based), or the null range.
+    TXlsCellRange ContainsCell(int32_t row, int32_t col) const;
+    // XlsErr 77 without a first formula where the kind needs one, 78
+    // without a second one where the operator needs one.
+    void Validate() const;
+    // A 1-based range, stored 0-based and joined to a neighbour it touches.
+    void AddRange(const TXlsCellRange& range);
+    // A list whose first formula reads another sheet.
+    bool UsesOtherSheets() const;
+    // The rule's fields (formula texts are the formula layer's).
+    void FillInfo(TDataValidationInfo& info) const;
+    // The rule's fields from an info (not the formulas).
+    void SetFromInfo(const TDataValidationInfo& info);
+
+    int32_t Kind = 0;
+    int32_t Operator = 0;
+    std::shared_ptr<const TDvFormula> Formula1, Formula2;
+    bool AllowBlank = false;
+    bool ShowDropDown = false;
+    bool ExplicitList = false;
+    bool ShowError = false;
+    std::u16string ErrorTitle;
+    std::u16string ErrorMessage;
+    bool ShowInput = false;
+    std::u16string InputTitle;
+    std::u16string InputMessage;
+    int32_t ErrorStyle = 2;
+    int32_t ImeMode = 0;
+    uint16_t Formula1Extra = 0, Formula2Extra = 0;
+    TRangeValuesList Ranges;
+};
+
+class TDataValidationList final : public TZuraVezObject {
+public:
+    static constexpr size_t DvalBytes = 14;
+
+    int32_t Count() const { return static_cast<int32_t>(items_.size()); }
+    // Outside the list: "Index out of bounds".
+    TDataValidation& GetItem(int32_t index) const;
+
+    // The first 14 bytes of a DVAL body (a shorter body: XlsErr 14).
+    void LoadDval(TByteSpan body);
+    bool HasDval() const { return dval_.has_value(); }
+    // A loaded entry, appended; its index.
+    int32_t Add(std::unique_ptr<TDataValidation> entry);
+    // The range (0-based) leaves every entry, then the built entry joins one
+    // with the same rule or is appended. The entry is built and checked by
+    // the caller first, so a failure leaves the list as it was.
+    void AddValidation(const TExcelRange& range, std::unique_ptr<TDataValidation> built, bool clearEmpty);
+    // The range (0-based) leaves every entry; entries left without ranges
+    // go, and with clearEmpty the DVAL data when no entry is left.
+    void ClearRange(const TExcelRange& range, bool clearEmpty);
+    void Clear();
+    void RemoveEmpty();
+    // The first entry holding the cell (0-based) and its range, or -1.
+    int32_t FindAt(int32_t row, int32_t col, TXlsCellRange* range = nullptr) const;
+    // Entries with a range meeting the area (0-based).
+    int32_t CountInRange(const TExcelRange& area) const;
+    int32_t CountOtherSheetLists() const;
+    bool HasOtherSheetLists() const { return CountOtherSheetLists() > 0; }
+
+    // DVAL fields; the setters create the default data when missing and
+    // take 0..65535 (else ZvErr 5 naming "xyWindow").
+    int32_t GetWindowLeft() const;
+    void SetWindowLeft(int32_t value);
+    int32_t GetWindowTop() const;
+    void SetWindowTop(int32_t value);
+    bool GetInputBoxClosed() const;
+    void SetInputBoxClosed(bool value);
+    void ResetDropDownObject();
+    const std::optional<std::array<uint8_t, DvalBytes>>& Dval() const { return dval_; }
+
+    // Copies another list's DVAL data and entries; the list itself: XlsErr 0.
+    void CopyFrom(const TDataValidationList& other);
+
+private:
+    std::array<uint8_t, DvalBytes>& EnsureDval();
+    void SetDvalWord(size_t offset, int32_t value);
+
+    std::vector<std::unique_ptr<TDataValidation>> items_;
+    std::optional<std::array<uint8_t, DvalBytes>> dval_;
+};
+
+} // namespace zv

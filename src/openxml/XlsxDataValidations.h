@@ -1,0 +1,37 @@
+#pragma once
+// The data validations of a worksheet part: the dataValidations element and
+// the x14 form of the extension list, whose formulas and ranges are child
+// elements.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/XlsCellRange.h"
+#include "formulas/DvFormulas.h"
+
+namespace zv {
+
+class TOpenXmlReader;
+class TSheet;
+class TWorkbook;
+
+int32_t DvTypeFromName(std::u16string_view name);
+int32_t DvOperatorFromName(std::u16string_view name);
+int32_t DvErrorStyleFromName(std::u16string_view name);
+int32_t DvImeModeFromName(std::u16string_view name);
+// A list whose first formula is quoted text: explicit, items joined by U+0000;
+// then "=" before every non-empty formula.
+void PrefixDvFormulas(TDataValidationInfo& info);
+// The top-left the formulas are relative to (0-based); false without ranges.
+bool DvStartAddress(const std::vector<TXlsCellRange>& ranges, int32_t& row, int32_t& col);
+
+// A book with the workbook's sheet names, for the formulas of the sheet.
+TDvParseContext DvParseContextFor(const TWorkbook& workbook, const TSheet& sheet);
+
+// The reader stands on a dataValidations start tag and ends after the
+// element; context gives the book and sheet formulas are parsed against.
+void ReadXlsxDataValidations(TOpenXmlReader& reader, TSheet& sheet, const TDvParseContext& context,
+                             bool extension);
+
+} // namespace zv
