@@ -10,6 +10,7 @@
 #include "model/CellList.h"
 #include "model/ColInfoList.h"
 #include "model/MergedCellList.h"
+#include "model/PageSetup.h"
 #include "model/RecordList.h"
 #include "model/Section.h"
 #include "model/SheetGlobals.h"
@@ -149,7 +150,7 @@ public:
     TGuid Guid;
 
     std::unique_ptr<TSheetGlobals> SheetGlobals;
-    std::unique_ptr<TMiscRecordList> PageSetup;
+    std::unique_ptr<TPageSetup> PageSetup;
     TRecordPtr<TxBaseRecord> BackgroundPicture;
     std::unique_ptr<TMiscRecordList> BigNameRecords;
     std::unique_ptr<TMiscRecordList> Protection;

@@ -1094,6 +1094,12 @@ void TXlsxRecordLoader::ReadWorksheetElement(TWorkbook& workbook, TSheet& sheet)
         case xn::cols: ReadCols(sheet); break;
         case xn::mergeCells: ReadMergeCells(sheet); break;
         case xn::hyperlinks: ReadHyperlinks(sheet); break;
+        case xn::rowBreaks: ReadBreaks(sheet, true); break;
+        case xn::colBreaks: ReadBreaks(sheet, false); break;
+        case xn::printOptions: ReadPrintOptions(sheet); break;
+        case xn::pageMargins: ReadPageMargins(*sheet.PageSetup, u"left", u"right", u"top", u"bottom"); break;
+        case xn::pageSetup: ReadPageSetup(*sheet.PageSetup); break;
+        case xn::headerFooter: ReadHeaderFooter(*sheet.PageSetup); break;
         case xn::cellWatches:
         case xn::customProperties:
         case xn::customSheetViews:

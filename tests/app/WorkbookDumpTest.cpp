@@ -27,6 +27,14 @@ std::string ReadText(const std::string& path)
     return text.str();
 }
 
+bool IsViewOrPrintLine(const std::string& line)
+{
+    for (const char* section : {"view\t", "pagesetup\t", "header\t", "footer\t", "pagebreak\t"})
+        if (line.starts_with(section))
+            return true;
+    return false;
+}
+
 void OpenCorpus(zv::TXlsFile& workbook, const std::string& name)
 {
     workbook.Open(zv::Utf8ToUtf16(zvtest::TestData("biff8/" + name + ".xls")));
@@ -41,11 +49,12 @@ TEST(WorkbookDump, MatchesTheDumpOfAnIndependentReader)
         zv::TXlsFile workbook;
         OpenCorpus(workbook, name);
         // xlrd gives no formula texts: those lines are checked against
-        // LibreOffice's texts by the formula tests.
+        // LibreOffice's texts by the formula tests; views and print
+        // settings against their own expected lines.
         std::istringstream lines(vf::DumpWorkbook(workbook, {}));
         std::string dump;
         for (std::string line; std::getline(lines, line);)
-            if (line.rfind("formula\t", 0) != 0)
+            if (line.rfind("formula\t", 0) != 0 && !IsViewOrPrintLine(line))
                 dump += line + '\n';
         EXPECT_EQ(dump, ReadText(zvtest::TestData(std::string("wbdump/") + name + ".txt")));
     }
