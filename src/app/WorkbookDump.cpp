@@ -405,7 +405,7 @@ void DumpSheetProtection(TExcelFile& wb, int32_t, std::string& out)
 // view<TAB>sheet<TAB>zoom<TAB>kind (normal, pagelayout, pagebreak)<TAB>the
 // first cell below and right of frozen panes<TAB>split (horizontal,vertical)
 // <TAB>first visible cell<TAB>selection (comma-separated)<TAB>gridlines
-// <TAB>headings<TAB>formulas<TAB>zeros<TAB>right-to-left<TAB>selected.
+// <TAB>headings<TAB>formulas<TAB>zeros<TAB>right-to-left.
 void DumpView(TExcelFile& wb, int32_t, std::string& out)
 {
     auto* xls = dynamic_cast<zv::TXlsFile*>(&wb);
@@ -427,11 +427,10 @@ void DumpView(TExcelFile& wb, int32_t, std::string& out)
         << (horizontal > 0 || vertical > 0 ? std::to_string(horizontal) + "," + std::to_string(vertical) : "")
         << RangeText(topLeft.Row(), topLeft.Col(), topLeft.Row(), topLeft.Col()) << selection
         << Flag(options & zv::W2ShowGridLines) << Flag(options & zv::W2ShowHeadings)
-        << Flag(options & zv::W2ShowFormulas) << Flag(options & zv::W2ShowZeros) << Flag(options & zv::W2RightToLeft)
-        << Flag(options & 0x0200);
+        << Flag(options & zv::W2ShowFormulas) << Flag(options & zv::W2ShowZeros) << Flag(options & zv::W2RightToLeft);
 }
 
-// pagesetup<TAB>sheet<TAB>paper code<TAB>paper name<TAB>orientation<TAB>scale
+// pagesetup<TAB>sheet<TAB>paper code<TAB>orientation<TAB>scale
 // <TAB>fit to pages<TAB>pages wide<TAB>pages tall<TAB>first page number
 // <TAB>margins left, right, top, bottom, header, footer (inches)<TAB>centred
 // across<TAB>centred down<TAB>gridlines printed<TAB>headings printed.
@@ -448,7 +447,7 @@ void DumpPageSetup(TExcelFile& wb, int32_t, std::string& out)
     const zv::TPrintMargins m = xls->GetPrintMargins();
     const std::optional<int32_t> start = xls->GetPageStart();
     TDumpLine(out, "pagesetup", sheet)
-        << xls->GetPaperSize() << xls->GetPaperDimensions().PaperName
+        << xls->GetPaperSize()
         << (xls->GetPrintLandscape() ? "landscape" : "portrait") << xls->GetPrintScale()
         << Flag(xls->GetPrintFitToPage()) << xls->GetPrintPagesWide() << xls->GetPrintPagesTall()
         << (start ? std::to_string(*start) : "") << NumberText(m.Left) << NumberText(m.Right) << NumberText(m.Top)

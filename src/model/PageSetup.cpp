@@ -135,7 +135,8 @@ int32_t TSetupRecord::GetPrintCopies() const { return HasNoPrinterData() ? 1 : G
 
 bool TSetupRecord::GetLandscape(bool whenUnknown) const
 {
-    return HasNoPrinterData() ? whenUnknown : (GetOptions() & OptPortrait) == 0;
+    // The printer's own orientation, as an application shows it, is portrait.
+    return HasNoPrinterData() ? whenUnknown : (GetOptions() & (OptPortrait | OptDefaultOrientation)) == 0;
 }
 
 void TSetupRecord::FillPrinterDefaults()

@@ -53,6 +53,7 @@ public:
     static constexpr int32_t OptOverThenDown = 0x0001;
     static constexpr int32_t OptPortrait = 0x0002;
     static constexpr int32_t OptNoPrinterData = 0x0004;
+    static constexpr int32_t OptDefaultOrientation = 0x0040;
     static constexpr int32_t OptUsePageStart = 0x0080;
 
     // From a record read off a stream. A shorter body takes the missing
@@ -82,7 +83,8 @@ public:
     double GetHeaderMargin() const;
     double GetFooterMargin() const;
     int32_t GetPrintCopies() const;
-    // The default when the printer data are not valid.
+    // The default when the printer data are not valid; the printer's default
+    // orientation is portrait.
     bool GetLandscape(bool whenUnknown) const;
 
     // Paper 1, scale 100, portrait, 600 x 600 dpi and one copy when the

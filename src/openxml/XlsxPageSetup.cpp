@@ -124,7 +124,8 @@ void TXlsxRecordLoader::ReadPageSetup(TPageSetup& page)
         options |= 0x0010;
     if (!comments.empty() && comments != u"none")
         options |= 0x0020;
-    if (orientation == u"default")
+    // No orientation is the printer's default.
+    if (orientation == u"default" || orientation.empty())
         options |= 0x0040;
     if (reader_.GetAttributeAsBool(u"useFirstPageNumber", false))
         options |= 0x0080;

@@ -201,3 +201,33 @@ TEST(WorkbookDump, ProtectionOfTheCorpusFiles)
         EXPECT_EQ(ours, lines[path]);
     }
 }
+
+// The views and print settings of the corpus workbooks
+// (tests/data/wbdump/views-xls.tsv and views-xlsx.tsv; README.md lists how
+// they were made and where the independent readers differ).
+TEST(WorkbookDump, ViewsAndPrintSettingsOfTheCorpusFiles)
+{
+    for (const char* table : {"wbdump/views-xls.tsv", "wbdump/views-xlsx.tsv"}) {
+        std::istringstream expected(ReadText(zvtest::TestData(table)));
+        std::vector<std::string> files;
+        std::map<std::string, std::string> lines;
+        for (std::string line; std::getline(expected, line);) {
+            if (line.starts_with("#file\t"))
+                files.push_back(line.substr(6));
+            else if (!files.empty())
+                lines[files.back()] += line + "\n";
+        }
+        ASSERT_GT(files.size(), 20u) << table;
+        for (const std::string& path : files) {
+            SCOPED_TRACE(path);
+            zv::TXlsFile workbook;
+            workbook.Open(zv::Utf8ToUtf16(zvtest::TestData(path)));
+            std::istringstream dump(vf::DumpWorkbook(workbook, {}));
+            std::string ours;
+            for (std::string line; std::getline(dump, line);)
+                if (IsViewOrPrintLine(line))
+                    ours += line + "\n";
+            EXPECT_EQ(ours, lines[path]);
+        }
+    }
+}
