@@ -1,6 +1,7 @@
 // The print settings of a worksheet part: manual page breaks, print options,
 // margins, the page setup with its printer-settings part, and the header and
-// footer texts, read into the same records a binary sheet fills.
+// footer texts; and the sheet's protection. All are read into the records a
+// binary sheet holds.
 #include <algorithm>
 #include <cstdint>
 
@@ -57,7 +58,63 @@ TRecordPtr<TxBaseRecord> CreatePlsRecordFromBytes(const std::vector<uint8_t>& by
     return pls;
 }
 
+TRecordPtr<TxBaseRecord> WordRecord(int32_t id, int32_t value)
+{
+    return MakeRecord<TxBaseRecord>(id, std::vector<uint8_t>{static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)});
+}
+
+// FEATHDR of the sheet protection: frame header, feature kind 2, the
+// allowed-operations bits.
+TRecordPtr<TxBaseRecord> ProtectionHeader(uint32_t allowed)
+{
+    std::vector<uint8_t> body(23, 0);
+    body[0] = 0x67;
+    body[1] = 0x08;
+    body[12] = 2;
+    body[14] = 1;
+    for (size_t i = 0; i < 4; ++i) {
+        body[15 + i] = 0xFF;
+        body[19 + i] = static_cast<uint8_t>(allowed >> (8 * i));
+    }
+    return MakeRecord<TxBaseRecord>(0x0867, std::move(body));
+}
+
 } // namespace
+
+void TXlsxRecordLoader::ReadSheetProtection(TSheet& sheet)
+{
+    enum : int32_t { IdProtect = 0x0012, IdPassword = 0x0013, IdObjProtect = 0x0063, IdScenProtect = 0x00DD };
+    const bool contents = reader_.GetAttributeAsBool(u"sheet", false);
+    const bool objects = reader_.GetAttributeAsBool(u"objects", false);
+    const bool scenarios = reader_.GetAttributeAsBool(u"scenarios", false);
+    // An attribute that is true locks the operation; the header keeps what
+    // is allowed.
+    const struct {
+        const char16_t* Name;
+        bool Default;
+    } operations[] = {{u"formatCells", true},       {u"formatColumns", true},  {u"formatRows", true},
+                      {u"insertColumns", true},     {u"insertRows", true},     {u"insertHyperlinks", true},
+                      {u"deleteColumns", true},     {u"deleteRows", true},     {u"selectLockedCells", false},
+                      {u"sort", true},              {u"autoFilter", true},     {u"pivotTables", true},
+                      {u"selectUnlockedCells", false}};
+    uint32_t allowed = (objects ? 0 : 0x0001) | (scenarios ? 0 : 0x0002);
+    for (size_t i = 0; i < std::size(operations); ++i)
+        if (!reader_.GetAttributeAsBool(operations[i].Name, operations[i].Default))
+            allowed |= 1u << (i + 2);
+    const int64_t password = reader_.GetAttributeAsHex(u"password", 0);
+    reader_.SkipElement();
+    if (!sheet.Protection)
+        sheet.Protection = std::make_unique<TMiscRecordList>();
+    if (!sheet.FeatureRecords)
+        sheet.FeatureRecords = std::make_unique<TMiscRecordList>();
+    TMiscRecordList& list = *sheet.Protection;
+    list.Add(WordRecord(IdProtect, contents ? 1 : 0));
+    list.Add(WordRecord(IdObjProtect, objects ? 1 : 0));
+    list.Add(WordRecord(IdScenProtect, scenarios ? 1 : 0));
+    if ((password & 0xFFFFFFFF) != 0)
+        list.Add(WordRecord(IdPassword, static_cast<int32_t>(password & 0xFFFF)));
+    sheet.FeatureRecords->Add(ProtectionHeader(allowed));
+}
 
 void TXlsxRecordLoader::ReadBreaks(TSheet& sheet, bool rows)
 {

@@ -1100,6 +1100,7 @@ void TXlsxRecordLoader::ReadWorksheetElement(TWorkbook& workbook, TSheet& sheet)
         case xn::pageMargins: ReadPageMargins(*sheet.PageSetup, u"left", u"right", u"top", u"bottom"); break;
         case xn::pageSetup: ReadPageSetup(*sheet.PageSetup); break;
         case xn::headerFooter: ReadHeaderFooter(*sheet.PageSetup); break;
+        case xn::sheetProtection: ReadSheetProtection(sheet); break;
         case xn::cellWatches:
         case xn::customProperties:
         case xn::customSheetViews:

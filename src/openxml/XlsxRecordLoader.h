@@ -157,6 +157,7 @@ private:
                          const char16_t* bottom);
     void ReadPageSetup(TPageSetup& page);
     void ReadHeaderFooter(TPageSetup& page);
+    void ReadSheetProtection(TSheet& sheet);
     void KeepSheetElement(TSheet& sheet);
     void KeepGlobalsElement(TWorkbookGlobals& globals);
 

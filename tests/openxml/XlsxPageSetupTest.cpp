@@ -142,3 +142,23 @@ TEST(XlsxPageSetup, MarginsOptionsHeaderFooterAndBreaks)
     EXPECT_TRUE(none.Setup().HasNoPrinterData());
     EXPECT_TRUE(none.File.GetPageHeaderAndFooter().ScaleWithDoc);
 }
+
+TEST(XlsxPageSetup, SheetProtectionFlagsAndPassword)
+{
+    TLoaded l = LoadSheet("<sheetData/><sheetProtection password=\"CC1A\" hashValue=\"x\" sheet=\"1\" objects=\"1\" "
+                          "formatCells=\"0\" sort=\"0\" selectLockedCells=\"1\"/>");
+    EXPECT_TRUE(l.File.IsSheetPasswordProtected());
+    const TSheetProtectionOptions o = l.File.GetSheetProtection();
+    EXPECT_TRUE(o.Contents);
+    EXPECT_TRUE(o.Objects);
+    EXPECT_FALSE(o.Scenarios);
+    EXPECT_TRUE(o.FormatCells);
+    EXPECT_TRUE(o.Sort);
+    EXPECT_FALSE(o.FormatColumns);
+    EXPECT_FALSE(o.SelectLockedCells);
+    EXPECT_TRUE(o.SelectUnlockedCells);
+
+    TLoaded open = LoadSheet("<sheetData/>");
+    EXPECT_FALSE(open.File.GetSheetProtection().Contents);
+    EXPECT_FALSE(open.File.IsSheetPasswordProtected());
+}
