@@ -50,7 +50,13 @@ bool IsTrueWord(std::span<const uint8_t> body) { return body.size() >= 2 && TByt
 bool InCustomView(const TSheet& sheet)
 {
     const TMiscRecordList* views = sheet.CustomViews.get();
-    return views && views->Count() > 0 && views->GetItem(views->Count() - 1)->GetId() != IdUsersViewEnd;
+    // The views also keep HEADERFOOTER records that come after them.
+    for (int32_t i = views ? views->Count() - 1 : -1; i >= 0; --i) {
+        const int32_t id = views->GetItem(i)->GetId();
+        if (id == IdUsersViewBegin || id == IdUsersViewEnd)
+            return id == IdUsersViewBegin;
+    }
+    return false;
 }
 
 bool IsCustomViewContent(int32_t id)

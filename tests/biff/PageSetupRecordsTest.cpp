@@ -169,6 +169,7 @@ TEST(PageSetupRecords, CustomViewRecordsStayWithTheView)
         .rec(0x00A1, SetupBody(1, 50, 0))
         .rec(0x001B, Breaks({{7, 0, 255}}))
         .rec(0x01AB, Bytes().u16(1))
+        .rec(0x089C, HeaderFooter(false, 0x01, "v"))
         .rec(0x0015, Text("after"));
     auto book = LoadSheet(s);
     const TSheet& sheet = *book->Sheets->GetSheet(0);
@@ -177,7 +178,7 @@ TEST(PageSetupRecords, CustomViewRecordsStayWithTheView)
     EXPECT_EQ(sheet.PageSetup->Setup->GetPaperSize(), 9);
     EXPECT_EQ(sheet.SheetGlobals->HPageBreaks.Count(), 0);
     EXPECT_EQ(sheet.Window->Selections.Count(), 0);
-    EXPECT_EQ(sheet.CustomViews->Count(), 6);
+    EXPECT_EQ(sheet.CustomViews->Count(), 7);
 }
 
 TEST(PageSetupRecords, DamagedRecordsRaiseCodedErrors)
