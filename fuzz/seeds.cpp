@@ -158,12 +158,14 @@ int main(int argc, char** argv)
             if (bytes[0] == 0xD0 && bytes[1] == 0xCF && bytes[2] == 0x11 && bytes[3] == 0xE0) {
                 Write(out / "ole2", name, bytes);
                 Write(out / "biff8", name, bytes);
+                Write(out / "pagesetup", name, bytes);
                 ++counts[0];
                 counts[3] += OfficeArtSeeds(e.path(), out, name);
                 LinkSeeds(e.path(), out, name);
             } else if (bytes[0] == 'P' && bytes[1] == 'K') {
                 Write(out / "zip", name, bytes);
                 Write(out / "package", name, bytes);
+                Write(out / "pagesetup", name, bytes);
                 ++counts[1];
                 counts[2] += XmlSeeds(bytes, out, name);
             } else if (bytes[0] == 0x09 || bytes[0] == 0x00) {

@@ -566,6 +566,81 @@ void DumpExternalLinks(TExcelFile& wb, std::string& out)
     }
 }
 
+// view<TAB>sheet<TAB>zoom<TAB>kind (normal, pagelayout, pagebreak)<TAB>the
+// first cell below and right of frozen panes<TAB>split (horizontal,vertical)
+// <TAB>first visible cell<TAB>selection (comma-separated)<TAB>gridlines
+// <TAB>headings<TAB>formulas<TAB>zeros<TAB>right-to-left.
+void DumpView(TExcelFile& wb, int32_t, std::string& out)
+{
+    auto* xls = dynamic_cast<zv::TXlsFile*>(&wb);
+    if (!xls)
+        return;
+    static const char* const kinds[] = {"normal", "pagelayout", "pagebreak"};
+    const zv::TSheetView view = xls->GetSheetView();
+    const zv::TCellAddress frozen = xls->GetFrozenCell();
+    const auto [horizontal, vertical] = xls->GetSplitWindow();
+    const zv::TCellAddress topLeft = xls->GetScrollPosition(3);
+    std::u16string selection;
+    for (const zv::TXlsCellRange& r : xls->GetSelection())
+        selection += (selection.empty() ? u"" : u",") + RangeText(r.Top, r.Left, r.Bottom, r.Right);
+    const int32_t options = xls->GetSheetOptions();
+    TDumpLine(out, "view", wb.GetActiveSheetName())
+        << wb.GetSheetZoom() << kinds[std::clamp(view.Kind, 0, 2)]
+        << (frozen.Row() > 1 || frozen.Col() > 1 ? RangeText(frozen.Row(), frozen.Col(), frozen.Row(), frozen.Col())
+                                                  : u"")
+        << (horizontal > 0 || vertical > 0 ? std::to_string(horizontal) + "," + std::to_string(vertical) : "")
+        << RangeText(topLeft.Row(), topLeft.Col(), topLeft.Row(), topLeft.Col()) << selection
+        << Flag(options & zv::W2ShowGridLines) << Flag(options & zv::W2ShowHeadings)
+        << Flag(options & zv::W2ShowFormulas) << Flag(options & zv::W2ShowZeros) << Flag(options & zv::W2RightToLeft);
+}
+
+// pagesetup<TAB>sheet<TAB>paper code<TAB>orientation<TAB>scale
+// <TAB>fit to pages<TAB>pages wide<TAB>pages tall<TAB>first page number
+// <TAB>margins left, right, top, bottom, header, footer (inches)<TAB>centred
+// across<TAB>centred down<TAB>gridlines printed<TAB>headings printed.
+// header|footer<TAB>sheet<TAB>odd|even|first<TAB>left<TAB>centre<TAB>right,
+// for each text that applies and is not empty.
+// pagebreak<TAB>sheet<TAB>row|col<TAB>the first row or column (0-based) of
+// the new page.
+void DumpPageSetup(TExcelFile& wb, int32_t, std::string& out)
+{
+    auto* xls = dynamic_cast<zv::TXlsFile*>(&wb);
+    if (!xls)
+        return;
+    const std::u16string sheet = wb.GetActiveSheetName();
+    const zv::TPrintMargins m = xls->GetPrintMargins();
+    const std::optional<int32_t> start = xls->GetPageStart();
+    TDumpLine(out, "pagesetup", sheet)
+        << xls->GetPaperSize()
+        << (xls->GetPrintLandscape() ? "landscape" : "portrait") << xls->GetPrintScale()
+        << Flag(xls->GetPrintFitToPage()) << xls->GetPrintPagesWide() << xls->GetPrintPagesTall()
+        << (start ? std::to_string(*start) : "") << NumberText(m.Left) << NumberText(m.Right) << NumberText(m.Top)
+        << NumberText(m.Bottom) << NumberText(m.Header) << NumberText(m.Footer) << Flag(xls->GetPrintHCentered())
+        << Flag(xls->GetPrintVCentered()) << Flag(xls->GetPrintGridLines()) << Flag(xls->GetPrintHeadings());
+    const zv::THeaderAndFooter hf = xls->GetPageHeaderAndFooter();
+    const struct {
+        const char* Section;
+        const char* Kind;
+        const std::u16string& Text;
+        bool Applies;
+    } texts[] = {{"header", "odd", hf.DefaultHeader, true},
+                 {"footer", "odd", hf.DefaultFooter, true},
+                 {"header", "even", hf.EvenHeader, hf.DiffEvenPages},
+                 {"footer", "even", hf.EvenFooter, hf.DiffEvenPages},
+                 {"header", "first", hf.FirstHeader, hf.DiffFirstPage},
+                 {"footer", "first", hf.FirstFooter, hf.DiffFirstPage}};
+    for (const auto& t : texts) {
+        if (!t.Applies || t.Text.empty())
+            continue;
+        const zv::THeaderFooterSections s = zv::TXlsFile::SplitHeaderFooter(t.Text);
+        TDumpLine(out, t.Section, sheet) << t.Kind << s.Left << s.Center << s.Right;
+    }
+    for (int32_t i = 1; i <= xls->GetHPageBreakCount(); ++i)
+        TDumpLine(out, "pagebreak", sheet) << "row" << xls->GetHPageBreak(i).Key;
+    for (int32_t i = 1; i <= xls->GetVPageBreakCount(); ++i)
+        TDumpLine(out, "pagebreak", sheet) << "col" << xls->GetVPageBreak(i).Key;
+}
+
 using TWorkbookSection = void (*)(TExcelFile&, std::string&);
 using TSheetSection = void (*)(TExcelFile&, int32_t sheet, std::string&);
 
@@ -574,7 +649,8 @@ constexpr TWorkbookSection WorkbookSections[] = {DumpFileFacts, DumpSheetList,  
                                                  DumpProtection, DumpExternalLinks, DumpNames};
 constexpr TSheetSection SheetSections[] = {DumpDefaults, DumpMerged,   DumpColumnWidths,   DumpRowHeights,
                                            DumpPictures, DumpFormulas, DumpSheetProtection,
-                                           DumpConditionalFormats, DumpHyperlinks, DumpValidations};
+                                           DumpConditionalFormats, DumpHyperlinks, DumpValidations,
+                                           DumpView, DumpPageSetup};
 
 // Makes a sheet active for the sheet sections and the first one active again
 // afterwards, also when a section raises.

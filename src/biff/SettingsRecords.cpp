@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "biff/PageSetupRecords.h"
 #include "biff/RecordIds.h"
 #include "biff/WindowRecords.h"
 #include "core/ByteReader.h"
@@ -162,6 +163,8 @@ void PlaceColInfo(TSheet& sheet, TByteSpan body, const TBiff8XFMap* xfMap)
 
 bool PlaceSheetRecord(const TSettingsRecord& c, TSheet& sheet)
 {
+    if (PlacePageSetupRecord(c, sheet))
+        return true;
     TSheetGlobals* options = sheet.SheetGlobals.get();
     switch (c.Id) {
     case IdProtect:

@@ -505,7 +505,7 @@ void TXls95RecordLoader::Dispatch(int32_t id, TRCX& rcx, bool isGlobals)
             Put16(breaks, 0);
             Put16(breaks, id == IdVPageBreaks ? 0xFFFF : 0xFF);
         }
-        KeepRecord(id, std::move(breaks), true);
+        DispatchSettings(id, breaks, false, true);
         return;
     }
     case IdName:

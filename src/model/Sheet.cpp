@@ -69,7 +69,7 @@ TSheet::~TSheet() = default;
 void TSheet::CreateSettingsMembers()
 {
     SheetGlobals = std::make_unique<TSheetGlobals>();
-    PageSetup = NewList();
+    PageSetup = std::make_unique<TPageSetup>();
     BigNameRecords = NewList();
     Protection = NewList();
     Scenarios = NewList();
@@ -142,6 +142,8 @@ void TSheet::EnsureRequiredRecords()
         SheetGlobals->EnsureRequiredRecords();
     if (Window)
         Window->EnsureRequiredRecords(SheetKind());
+    if (PageSetup)
+        PageSetup->EnsureRequired(IsChart());
 }
 
 void TSheet::SetSelected(bool selected)
@@ -158,7 +160,7 @@ void TSheet::CopyTo(TSheet& dest, TSheetInfo* info, bool full) const
     dest.SetEOF(GetEOF() ? StaticRecordCast<TEOFRecord>(GetEOF()->DoCopyTo(info)) : nullptr);
 
     dest.SheetGlobals = SheetGlobals ? SheetGlobals->CopyWithInfo(info) : nullptr;
-    dest.PageSetup = CopyList(PageSetup, info);
+    dest.PageSetup = PageSetup ? PageSetup->Clone(info) : nullptr;
     dest.BackgroundPicture = CopyRecord(BackgroundPicture, info);
     dest.BigNameRecords = CopyList(BigNameRecords, info);
     dest.Protection = CopyList(Protection, info);

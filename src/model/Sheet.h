@@ -14,6 +14,7 @@
 #include "model/DataValidation.h"
 #include "model/HyperLinks.h"
 #include "model/MergedCellList.h"
+#include "model/PageSetup.h"
 #include "model/RecordList.h"
 #include "model/Section.h"
 #include "model/SheetGlobals.h"
@@ -142,7 +143,7 @@ public:
     TGuid Guid;
 
     std::unique_ptr<TSheetGlobals> SheetGlobals;
-    std::unique_ptr<TMiscRecordList> PageSetup;
+    std::unique_ptr<TPageSetup> PageSetup;
     TRecordPtr<TxBaseRecord> BackgroundPicture;
     std::unique_ptr<TMiscRecordList> BigNameRecords;
     std::unique_ptr<TMiscRecordList> Protection;

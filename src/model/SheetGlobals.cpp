@@ -95,8 +95,8 @@ std::unique_ptr<TSheetGlobals> TSheetGlobals::CopyWithInfo(TSheetInfo* info) con
     g->DefaultRowHeight = CopyRecord(DefaultRowHeight.get(), info);
     g->Sync = CopyRecord(Sync.get(), info);
     g->Lpr = CopyRecord(Lpr.get(), info);
-    g->HPageBreaks.CopyFrom(&HPageBreaks, info);
-    g->VPageBreaks.CopyFrom(&VPageBreaks, info);
+    g->HPageBreaks.CopyFrom(HPageBreaks);
+    g->VPageBreaks.CopyFrom(VPageBreaks);
     return g;
 }
 

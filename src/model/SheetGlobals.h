@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/BaseRecord.h"
+#include "model/PageBreaks.h"
 #include "model/RecordList.h"
 
 namespace zv {
@@ -115,8 +116,8 @@ public:
     TWsBool WsBool;
     TRecordPtr<TxBaseRecord> Sync;
     TRecordPtr<TxBaseRecord> Lpr;
-    TMiscRecordList HPageBreaks;
-    TMiscRecordList VPageBreaks;
+    TPageBreakList HPageBreaks{true};
+    TPageBreakList VPageBreaks{false};
 };
 
 } // namespace zv

@@ -1128,6 +1128,13 @@ void TXlsxRecordLoader::ReadWorksheetElement(TWorkbook& workbook, TSheet& sheet)
         case xn::dataValidations:
             ReadXlsxDataValidations(reader_, sheet, DvParseContextFor(workbook, sheet), false);
             break;
+        case xn::rowBreaks: ReadBreaks(sheet, true); break;
+        case xn::colBreaks: ReadBreaks(sheet, false); break;
+        case xn::printOptions: ReadPrintOptions(sheet); break;
+        case xn::pageMargins: ReadPageMargins(*sheet.PageSetup, u"left", u"right", u"top", u"bottom"); break;
+        case xn::pageSetup: ReadPageSetup(*sheet.PageSetup); break;
+        case xn::headerFooter: ReadHeaderFooter(*sheet.PageSetup); break;
+        case xn::sheetProtection: ReadSheetProtection(sheet); break;
         case xn::cellWatches:
         case xn::customProperties:
         case xn::customSheetViews:

@@ -19,6 +19,8 @@ class TFormulaBook;
 class TFormulaRecord;
 class TXlsxSheetFormulas;
 
+class TPageSetup;
+
 class TOpenXmlReader;
 class TSheet;
 class TSST;
@@ -134,6 +136,14 @@ private:
     void ReadCols(TSheet& sheet);
     void ReadMergeCells(TSheet& sheet);
     void ReadHyperlinks(TSheet& sheet);
+    // Printing (XlsxPageSetup.cpp).
+    void ReadBreaks(TSheet& sheet, bool rows);
+    void ReadPrintOptions(TSheet& sheet);
+    void ReadPageMargins(TPageSetup& page, const char16_t* left, const char16_t* right, const char16_t* top,
+                         const char16_t* bottom);
+    void ReadPageSetup(TPageSetup& page);
+    void ReadHeaderFooter(TPageSetup& page);
+    void ReadSheetProtection(TSheet& sheet);
     void KeepSheetElement(TSheet& sheet);
     void KeepGlobalsElement(TWorkbookGlobals& globals);
 

@@ -15,6 +15,11 @@
 #include <vector>
 
 #include "core/WorkbookColors.h"
+#include "core/XlsCellRange.h"
+#include "core/CellAddress.h"
+#include "model/PageBreaks.h"
+#include "model/PageSetup.h"
+#include "model/SheetView.h"
 #include "drawingmodel/text/DrawingRichText.h"
 #include "drawingmodel/theme/Theme.h"
 #include "workbook/CellEntryValue.h"
@@ -220,6 +225,100 @@ public:
     int32_t GetMergedRangeCount() const override;
     TXlsCellRange GetMergedRangeByIndex(int32_t index) const override;
     TXlsCellRange NextMergedRange(int32_t& position) const override;
+
+    // --- Sheet view (XlsFileView.cpp; of the active sheet: ZvErr 2) -------
+
+    TSheetView GetSheetView() const;
+    void SetSheetView(const TSheetView& view);
+    // SCL takes 10..400; the current view's own zoom keeps 0 as 0.
+    void SetSheetZoom(int32_t zoom);
+    // The WINDOW2 option word masked with 0x8F7; setting keeps the others.
+    int32_t GetSheetOptions() const;
+    void SetSheetOptions(int32_t options);
+    // WINDOW1 options masked with 0x3B; needs a loaded workbook.
+    int32_t GetWorkbookWindowOptions() const;
+    void SetWorkbookWindowOptions(int32_t options);
+    bool GetShowGridLines() const;
+    void SetShowGridLines(bool value);
+    bool GetShowRowColHeaders() const;
+    void SetShowRowColHeaders(bool value);
+    bool GetShowFormulaText() const;
+    void SetShowFormulaText(bool value);
+    bool GetRightToLeft() const;
+    void SetRightToLeft(bool value);
+    // False without an active sheet.
+    bool GetHideZeroValues() const;
+    void SetHideZeroValues(bool hide);
+    // 0 worksheet, 1 chart, 2 dialog, 3 macro sheet, 4 unsupported.
+    int32_t GetSheetType() const;
+    // 1-based; a cell without a row and column unfreezes.
+    void FreezePanes(const TCellAddress& cell);
+    // The first cell below and right of the frozen panes; A1 when none are.
+    TCellAddress GetFrozenCell() const;
+    void SplitWindow(int32_t horizontal, int32_t vertical);
+    // Horizontal then vertical split; 0, 0 without a split.
+    std::pair<int32_t, int32_t> GetSplitWindow() const;
+    // 1-based ranges of the current pane; A1:A1 without a selection.
+    std::vector<TXlsCellRange> GetSelection() const;
+    // Every range is checked before any is stored (ZvErr 28, 3, 4).
+    void SetSelection(const std::vector<TXlsCellRange>& ranges);
+    TCellAddress GetScrollPosition(int32_t pane) const;
+    void SetScrollPosition(int32_t pane, int32_t row, int32_t col);
+
+    // --- Print and page setup (XlsFilePageSetup.cpp; active sheet) --------
+
+    int32_t GetHPageBreakCount() const;
+    int32_t GetVPageBreakCount() const;
+    // 1-based index of the break: its row or column (0-based) and span.
+    TPageBreak GetHPageBreak(int32_t index) const;
+    TPageBreak GetVPageBreak(int32_t index) const;
+    std::u16string GetPageHeader() const;
+    void SetPageHeader(const std::u16string& text);
+    std::u16string GetPageFooter() const;
+    void SetPageFooter(const std::u16string& text);
+    THeaderAndFooter GetPageHeaderAndFooter() const;
+    void SetPageHeaderAndFooter(const THeaderAndFooter& value);
+    static THeaderFooterSections SplitHeaderFooter(std::u16string_view text);
+    bool GetPrintGridLines() const;
+    void SetPrintGridLines(bool value);
+    bool GetPrintHeadings() const;
+    void SetPrintHeadings(bool value);
+    bool GetPrintHCentered() const;
+    void SetPrintHCentered(bool value);
+    bool GetPrintVCentered() const;
+    void SetPrintVCentered(bool value);
+    bool GetPrintFitToPage() const;
+    void SetPrintFitToPage(bool value);
+    // Setters of these check 0..65535 (XlsErr 31) and fill the printer
+    // defaults when the sheet has no printer data.
+    int32_t GetPrintCopies() const;
+    void SetPrintCopies(int64_t copies);
+    int32_t GetPrintXResolution() const;
+    void SetPrintXResolution(int64_t dpi);
+    int32_t GetPrintYResolution() const;
+    void SetPrintYResolution(int64_t dpi);
+    int32_t GetPrintOptions() const;
+    void SetPrintOptions(int64_t options);
+    // Without printer data a chart sheet prints in landscape, others not.
+    bool GetPrintLandscape() const;
+    void SetPrintLandscape(bool landscape);
+    // A stored scale below 1 reads as 100.
+    int32_t GetPrintScale() const;
+    void SetPrintScale(int64_t scale);
+    std::optional<int32_t> GetPageStart() const;
+    void SetPageStart(std::optional<int64_t> start);
+    int32_t GetPrintPagesWide() const;
+    void SetPrintPagesWide(int64_t pages);
+    int32_t GetPrintPagesTall() const;
+    void SetPrintPagesTall(int64_t pages);
+    int32_t GetPaperSize() const;
+    void SetPaperSize(int32_t size);
+    TPaperDimensions GetPaperDimensions() const;
+    TPrintMargins GetPrintMargins() const;
+    void SetPrintMargins(const TPrintMargins& margins);
+    std::vector<uint8_t> GetPrinterDriverSettings() const;
+    void SetPrinterDriverSettings(const std::vector<uint8_t>& bytes);
+
     int32_t GetSheetRowCount(int32_t sheet) const override;
     int32_t GetUsedColCount(int32_t sheet, bool includeColInfo) const override;
     bool IsEmptyRow(int32_t row) const override;

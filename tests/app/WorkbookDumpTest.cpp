@@ -27,6 +27,14 @@ std::string ReadText(const std::string& path)
     return text.str();
 }
 
+bool IsViewOrPrintLine(const std::string& line)
+{
+    for (const char* section : {"view\t", "pagesetup\t", "header\t", "footer\t", "pagebreak\t"})
+        if (line.starts_with(section))
+            return true;
+    return false;
+}
+
 void OpenCorpus(zv::TXlsFile& workbook, const std::string& name)
 {
     workbook.Open(zv::Utf8ToUtf16(zvtest::TestData("biff8/" + name + ".xls")));
@@ -41,11 +49,12 @@ TEST(WorkbookDump, MatchesTheDumpOfAnIndependentReader)
         zv::TXlsFile workbook;
         OpenCorpus(workbook, name);
         // xlrd gives no formula texts: those lines are checked against
-        // LibreOffice's texts by the formula tests.
+        // LibreOffice's texts by the formula tests; views and print
+        // settings against their own expected lines.
         std::istringstream lines(vf::DumpWorkbook(workbook, {}));
         std::string dump;
         for (std::string line; std::getline(lines, line);)
-            if (line.rfind("formula\t", 0) != 0)
+            if (line.rfind("formula\t", 0) != 0 && !IsViewOrPrintLine(line))
                 dump += line + '\n';
         EXPECT_EQ(dump, ReadText(zvtest::TestData(std::string("wbdump/") + name + ".txt")));
     }
@@ -190,5 +199,35 @@ TEST(WorkbookDump, ProtectionOfTheCorpusFiles)
                 line.starts_with("protectedrange\t"))
                 ours += line + "\n";
         EXPECT_EQ(ours, lines[path]);
+    }
+}
+
+// The views and print settings of the corpus workbooks
+// (tests/data/wbdump/views-xls.tsv and views-xlsx.tsv; README.md lists how
+// they were made and where the independent readers differ).
+TEST(WorkbookDump, ViewsAndPrintSettingsOfTheCorpusFiles)
+{
+    for (const char* table : {"wbdump/views-xls.tsv", "wbdump/views-xlsx.tsv"}) {
+        std::istringstream expected(ReadText(zvtest::TestData(table)));
+        std::vector<std::string> files;
+        std::map<std::string, std::string> lines;
+        for (std::string line; std::getline(expected, line);) {
+            if (line.starts_with("#file\t"))
+                files.push_back(line.substr(6));
+            else if (!files.empty())
+                lines[files.back()] += line + "\n";
+        }
+        ASSERT_GT(files.size(), 20u) << table;
+        for (const std::string& path : files) {
+            SCOPED_TRACE(path);
+            zv::TXlsFile workbook;
+            workbook.Open(zv::Utf8ToUtf16(zvtest::TestData(path)));
+            std::istringstream dump(vf::DumpWorkbook(workbook, {}));
+            std::string ours;
+            for (std::string line; std::getline(dump, line);)
+                if (IsViewOrPrintLine(line))
+                    ours += line + "\n";
+            EXPECT_EQ(ours, lines[path]);
+        }
     }
 }

@@ -1,0 +1,206 @@
+#include "biff/PageSetupRecords.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "biff/BiffLimits.h"
+#include "core/ByteReader.h"
+#include "core/ZuraVezException.h"
+#include "model/BiffStrings.h"
+#include "model/PageBreaks.h"
+#include "model/PageSetup.h"
+#include "model/Sheet.h"
+
+namespace zv {
+
+namespace {
+
+enum : int32_t {
+    IdHeader = 0x0014,
+    IdFooter = 0x0015,
+    IdVPageBreaks = 0x001A,
+    IdHPageBreaks = 0x001B,
+    IdSelection = 0x001D,
+    IdLeftMargin = 0x0026,
+    IdRightMargin = 0x0027,
+    IdTopMargin = 0x0028,
+    IdBottomMargin = 0x0029,
+    IdPrintHeaders = 0x002A,
+    IdPrintGridLines = 0x002B,
+    IdPrintSize = 0x0033,
+    IdPls = 0x004D,
+    IdHCenter = 0x0083,
+    IdVCenter = 0x0084,
+    IdSetup = 0x00A1,
+    IdUsersViewBegin = 0x01AA,
+    IdUsersViewEnd = 0x01AB,
+    IdHeaderFooter = 0x089C,
+};
+
+// The frame header of a future record, then the view's GUID and the flags.
+constexpr size_t HfGuid = 12;
+constexpr size_t HfFlags = 28;
+constexpr size_t HfCounts = 30;
+constexpr size_t HfTexts = 38;
+
+bool IsTrueWord(std::span<const uint8_t> body) { return body.size() >= 2 && TByteReader::Load16(body.data()) == 1; }
+
+// A custom view is open from its USERSVIEWBEGIN to its USERSVIEWEND; the
+// records between belong to it.
+bool InCustomView(const TSheet& sheet)
+{
+    const TMiscRecordList* views = sheet.CustomViews.get();
+    // The views also keep HEADERFOOTER records that come after them.
+    for (int32_t i = views ? views->Count() - 1 : -1; i >= 0; --i) {
+        const int32_t id = views->GetItem(i)->GetId();
+        if (id == IdUsersViewBegin || id == IdUsersViewEnd)
+            return id == IdUsersViewBegin;
+    }
+    return false;
+}
+
+bool IsCustomViewContent(int32_t id)
+{
+    switch (id) {
+    case IdSelection: case IdHPageBreaks: case IdVPageBreaks: case IdHeader: case IdFooter: case IdHCenter:
+    case IdVCenter: case IdLeftMargin: case IdRightMargin: case IdTopMargin: case IdBottomMargin: case IdPls:
+    case IdSetup: case IdPrintHeaders: case IdPrintGridLines: case IdPrintSize: case IdUsersViewEnd:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool PlaceCustomViewRecord(const TSettingsRecord& c, TSheet& sheet)
+{
+    if (!sheet.CustomViews)
+        return false;
+    if (c.Id == IdUsersViewBegin || (IsCustomViewContent(c.Id) && InCustomView(sheet))) {
+        sheet.CustomViews->Add(c.MakeRecord());
+        return true;
+    }
+    return false;
+}
+
+bool PlaceBreaks(const TSettingsRecord& c, TSheet& sheet)
+{
+    if (!sheet.SheetGlobals)
+        return false;
+    AddPageBreakRecord(c.Id == IdHPageBreaks ? sheet.SheetGlobals->HPageBreaks : sheet.SheetGlobals->VPageBreaks,
+                       c.Body);
+    return true;
+}
+
+void PlaceHeaderFooterExtension(const TSettingsRecord& c, TSheet& sheet)
+{
+    bool forSheet = false;
+    THeaderAndFooter read;
+    if (!ReadHeaderFooterExtension(c.Body, forSheet, read))
+        return;
+    if (!forSheet) {
+        // A custom view's: kept with the views, which are not read.
+        if (sheet.CustomViews)
+            sheet.CustomViews->Add(c.MakeRecord());
+        return;
+    }
+    THeaderAndFooter& target = sheet.PageSetup->HeaderFooter;
+    read.DefaultHeader = std::move(target.DefaultHeader);
+    read.DefaultFooter = std::move(target.DefaultFooter);
+    target = std::move(read);
+}
+
+} // namespace
+
+std::u16string ReadHeaderFooterText(std::span<const uint8_t> body)
+{
+    std::u16string text;
+    if (body.empty())
+        return text;
+    int64_t used = 0;
+    ReadUnicodeString(true, body, 0, used, text);
+    return text;
+}
+
+double ReadMarginValue(std::span<const uint8_t> body)
+{
+    return body.size() >= 8 ? std::bit_cast<double>(TByteReader::Load64(body.data())) : 0.0;
+}
+
+bool ReadHeaderFooterExtension(std::span<const uint8_t> body, bool& forSheet, THeaderAndFooter& result)
+{
+    result.Clear();
+    if (body.size() <= 27)
+        return false;
+    const auto guid = body.subspan(HfGuid, 16);
+    forSheet = std::all_of(guid.begin(), guid.end(), [](uint8_t b) { return b == 0; });
+    if (body.size() <= HfFlags)
+        return true;
+    const uint8_t flags = body[HfFlags];
+    result.DiffEvenPages = (flags & 0x01) != 0;
+    result.DiffFirstPage = (flags & 0x02) != 0;
+    result.ScaleWithDoc = (flags & 0x04) != 0;
+    result.AlignMargins = (flags & 0x08) != 0;
+    if (body.size() <= HfTexts)
+        return true;
+    TByteReader r(body, XlsErr::InvalidFile);
+    std::u16string* texts[] = {&result.EvenHeader, &result.EvenFooter, &result.FirstHeader, &result.FirstFooter};
+    const bool wanted[] = {result.DiffEvenPages, result.DiffEvenPages, result.DiffFirstPage, result.DiffFirstPage};
+    size_t at = HfTexts;
+    for (size_t i = 0; i < 4; ++i) {
+        const uint16_t count = r.U16At(HfCounts + 2 * i);
+        if (count == 0)
+            continue;
+        // A text's characters follow the previous one whether it is wanted
+        // or not.
+        std::u16string text;
+        int64_t used = 0;
+        ReadUnicodeString(false, body, at, used, text, count, true);
+        at += static_cast<size_t>(used);
+        if (wanted[i])
+            *texts[i] = std::move(text);
+    }
+    return true;
+}
+
+void AddPageBreakRecord(TPageBreakList& list, std::span<const uint8_t> body)
+{
+    TByteReader r(body, XlsErr::InvalidFile);
+    const uint16_t count = r.ReadU16();
+    r.CheckCount(count, 6);
+    for (uint16_t i = 0; i < count; ++i) {
+        TPageBreak b;
+        b.Key = r.ReadU16();
+        b.First = r.ReadU16();
+        b.Last = r.ReadU16();
+        b.Last = list.IsHorizontal() ? Biff8ColToInternal(b.Last) : Biff8RowToInternal(b.Last);
+        list.AddBreak(b);
+    }
+}
+
+bool PlacePageSetupRecord(const TSettingsRecord& c, TSheet& sheet)
+{
+    if (PlaceCustomViewRecord(c, sheet))
+        return true;
+    if (c.Id == IdHPageBreaks || c.Id == IdVPageBreaks)
+        return PlaceBreaks(c, sheet);
+    if (!sheet.PageSetup)
+        return false;
+    TPageSetup& page = *sheet.PageSetup;
+    switch (c.Id) {
+    case IdHeader: page.HeaderFooter.SetDefaultHeader(ReadHeaderFooterText(c.Body)); return true;
+    case IdFooter: page.HeaderFooter.SetDefaultFooter(ReadHeaderFooterText(c.Body)); return true;
+    case IdLeftMargin: page.LeftMargin = ReadMarginValue(c.Body); return true;
+    case IdRightMargin: page.RightMargin = ReadMarginValue(c.Body); return true;
+    case IdTopMargin: page.TopMargin = ReadMarginValue(c.Body); return true;
+    case IdBottomMargin: page.BottomMargin = ReadMarginValue(c.Body); return true;
+    case IdHCenter: page.HCenter = IsTrueWord(c.Body); return true;
+    case IdVCenter: page.VCenter = IsTrueWord(c.Body); return true;
+    case IdPrintSize: page.PrintSize = c.Body.size() >= 2 ? TByteReader::Load16(c.Body.data()) : 0; return true;
+    case IdSetup: page.Setup = TSetupRecord::Create(c.Id, std::vector<uint8_t>(c.Body.begin(), c.Body.end())); return true;
+    case IdPls: page.Pls = c.MakeRecord(); return true;
+    case IdHeaderFooter: PlaceHeaderFooterExtension(c, sheet); return true;
+    default: return false;
+    }
+}
+
+} // namespace zv

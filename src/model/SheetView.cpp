@@ -1,0 +1,293 @@
+#include "model/SheetView.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zv {
+
+namespace {
+
+enum : int32_t { IdScl = 0x00A0, IdPlv = 0x088B, IdPane = 0x0041 };
+
+// WINDOW2 fields.
+constexpr int32_t W2TopRow = 2;
+constexpr int32_t W2LeftCol = 4;
+constexpr int32_t W2PageBreakZoom = 10;
+constexpr int32_t W2NormalZoom = 12;
+// PLV: future record header, zoom, flags.
+constexpr int32_t PlvZoom = 12;
+constexpr int32_t PlvFlags = 14;
+constexpr int32_t PlvPageLayout = 0x01;
+constexpr int32_t PlvRuler = 0x02;
+constexpr int32_t PlvNoWhiteSpace = 0x04;
+// PANE fields.
+constexpr int32_t PaneX = 0;
+constexpr int32_t PaneY = 2;
+constexpr int32_t PaneTopRow = 4;
+constexpr int32_t PaneLeftCol = 6;
+constexpr int32_t PaneActive = 8;
+
+bool Fits(const TxBaseRecord* record, int32_t offset, int32_t width = 2)
+{
+    return record && record->GetDataSize() >= offset + width;
+}
+
+int32_t WordOr(const TxBaseRecord* record, int32_t offset, int32_t fallback)
+{
+    return Fits(record, offset) ? record->GetWord(offset) : fallback;
+}
+
+void PutWord(TxBaseRecord* record, int32_t offset, int32_t value)
+{
+    if (Fits(record, offset))
+        record->SetWord(offset, static_cast<uint16_t>(std::clamp(value, 0, 65535)));
+}
+
+TRecordPtr<TxBaseRecord> NewPlv(int32_t zoom, int32_t flags)
+{
+    std::vector<uint8_t> body(16, 0);
+    body[0] = static_cast<uint8_t>(IdPlv);
+    body[1] = static_cast<uint8_t>(IdPlv >> 8);
+    auto plv = MakeRecord<TxBaseRecord>(IdPlv, std::move(body));
+    plv->SetWord(PlvZoom, static_cast<uint16_t>(zoom));
+    plv->SetWord(PlvFlags, static_cast<uint16_t>(flags));
+    return plv;
+}
+
+} // namespace
+
+int32_t TSheetViewRecords::ClampStoredZoom(int32_t zoom)
+{
+    if (zoom <= 0)
+        return 0;
+    return std::clamp(zoom, 10, 400);
+}
+
+int32_t TSheetViewRecords::ClampSclZoom(int32_t zoom) { return std::clamp(zoom, 10, 400); }
+
+TxBaseRecord& TSheetViewRecords::Window2()
+{
+    if (!w_.Window2)
+        w_.EnsureRequiredRecords(w_.IsChart ? 1 : 0);
+    return *w_.Window2;
+}
+
+TxBaseRecord& TSheetViewRecords::Scl()
+{
+    if (!w_.Scl) {
+        std::vector<uint8_t> body = {100, 0, 100, 0};
+        w_.Scl = MakeRecord<TxBaseRecord>(IdScl, std::move(body));
+    }
+    return *w_.Scl;
+}
+
+bool TSheetViewRecords::HasZooms() const { return Fits(w_.Window2.get(), W2NormalZoom); }
+
+int32_t TSheetViewRecords::GetOptions() const { return WordOr(w_.Window2.get(), 0, 0); }
+
+void TSheetViewRecords::SetOptions(int32_t options) { PutWord(&Window2(), 0, options); }
+
+void TSheetViewRecords::SetOption(int32_t bit, bool on)
+{
+    const int32_t options = GetOptions();
+    SetOptions(on ? options | bit : options & ~bit);
+}
+
+int32_t TSheetViewRecords::ViewKind() const
+{
+    if (HasOption(W2PageBreakPreview))
+        return ViewPageBreakPreview;
+    if (WordOr(w_.Plv.get(), PlvFlags, 0) & PlvPageLayout)
+        return ViewPageLayout;
+    return ViewNormal;
+}
+
+TSheetView TSheetViewRecords::GetSheetView() const
+{
+    TSheetView v;
+    v.Kind = ViewKind();
+    if (const TxBaseRecord* plv = w_.Plv.get()) {
+        const int32_t flags = WordOr(plv, PlvFlags, 0);
+        v.ShowWhiteSpace = (flags & PlvNoWhiteSpace) == 0;
+        v.ShowRuler = (flags & PlvRuler) != 0;
+        v.PageLayoutZoom = WordOr(plv, PlvZoom, 0);
+    }
+    v.NormalZoom = WordOr(w_.Window2.get(), W2NormalZoom, 0);
+    v.PageBreakZoom = WordOr(w_.Window2.get(), W2PageBreakZoom, 0);
+    return v;
+}
+
+void TSheetViewRecords::SetSheetView(const TSheetView& v)
+{
+    const int32_t plvZoom = ClampStoredZoom(v.PageLayoutZoom);
+    const int32_t flags = (v.Kind == ViewPageLayout ? PlvPageLayout : 0) | (v.ShowRuler ? PlvRuler : 0) |
+                          (v.ShowWhiteSpace ? 0 : PlvNoWhiteSpace);
+    if (Fits(w_.Plv.get(), PlvFlags)) {
+        w_.Plv->SetWord(PlvZoom, static_cast<uint16_t>(plvZoom));
+        const int32_t kept = w_.Plv->GetWord(PlvFlags) & ~(PlvPageLayout | PlvRuler | PlvNoWhiteSpace);
+        w_.Plv->SetWord(PlvFlags, static_cast<uint16_t>(kept | flags));
+    } else {
+        w_.Plv = NewPlv(plvZoom, flags);
+    }
+    PutWord(&Window2(), W2NormalZoom, ClampStoredZoom(v.NormalZoom));
+    PutWord(&Window2(), W2PageBreakZoom, ClampStoredZoom(v.PageBreakZoom));
+    TxBaseRecord& scl = Scl();
+    int32_t source = 0;
+    int32_t fallback = 100;
+    switch (v.Kind) {
+    case ViewNormal: SetOption(W2PageBreakPreview, false); source = v.NormalZoom; break;
+    case ViewPageLayout: SetOption(W2PageBreakPreview, false); source = v.PageLayoutZoom; break;
+    case ViewPageBreakPreview: SetOption(W2PageBreakPreview, true); source = v.PageBreakZoom; fallback = 60; break;
+    default: return;
+    }
+    scl.SetWord(0, static_cast<uint16_t>(ClampSclZoom(source == 0 ? fallback : source)));
+    scl.SetWord(2, 100);
+}
+
+int32_t TSheetViewRecords::GetZoom() const
+{
+    const TxBaseRecord* scl = w_.Scl.get();
+    if (!Fits(scl, 2) || scl->GetWord(2) == 0)
+        return 100;
+    return static_cast<int32_t>(std::nearbyint(scl->GetWord(0) * 100.0 / scl->GetWord(2)));
+}
+
+void TSheetViewRecords::SetZoom(int32_t zoom)
+{
+    TxBaseRecord& scl = Scl();
+    scl.SetWord(0, static_cast<uint16_t>(ClampSclZoom(zoom)));
+    scl.SetWord(2, 100);
+    const int32_t stored = ClampStoredZoom(zoom);
+    switch (ViewKind()) {
+    case ViewNormal: PutWord(&Window2(), W2NormalZoom, stored); break;
+    case ViewPageLayout: PutWord(w_.Plv.get(), PlvZoom, stored); break;
+    default: PutWord(&Window2(), W2PageBreakZoom, stored); break;
+    }
+}
+
+void TSheetViewRecords::GetFrozenPanes(int32_t& rows, int32_t& cols) const
+{
+    rows = cols = 0;
+    if (w_.Pane && HasOption(W2Frozen)) {
+        rows = WordOr(w_.Pane.get(), PaneY, 0);
+        cols = WordOr(w_.Pane.get(), PaneX, 0);
+    }
+}
+
+void TSheetViewRecords::GetSplitWindow(int32_t& horizontal, int32_t& vertical) const
+{
+    horizontal = vertical = 0;
+    if (w_.Pane && !HasOption(W2Frozen)) {
+        horizontal = WordOr(w_.Pane.get(), PaneX, 0);
+        vertical = WordOr(w_.Pane.get(), PaneY, 0);
+    }
+}
+
+int32_t TSheetViewRecords::CurrentPane() const
+{
+    if (!w_.Pane || !HasOption(W2Frozen))
+        return 3;
+    const bool rows = WordOr(w_.Pane.get(), PaneY, 0) > 0;
+    const bool cols = WordOr(w_.Pane.get(), PaneX, 0) > 0;
+    if (rows && cols)
+        return 0;
+    if (rows)
+        return 2;
+    return cols ? 1 : 3;
+}
+
+void TSheetViewRecords::MoveSelection(int32_t from, int32_t to)
+{
+    TMiscRecordList& list = w_.Selections;
+    for (int32_t i = list.Count() - 1; i >= 0; --i) {
+        auto* record = dynamic_cast<TxBaseRecord*>(list.GetItem(i));
+        if (!record || record->GetDataSize() < 1)
+            continue;
+        if (record->Data[0] == from)
+            record->Data[0] = static_cast<uint8_t>(to);
+        else
+            list.Delete(i);
+    }
+}
+
+void TSheetViewRecords::CorrectActivePane()
+{
+    TxBaseRecord* pane = w_.Pane.get();
+    if (!Fits(pane, PaneActive))
+        return;
+    const bool rows = pane->GetWord(PaneY) > 0;
+    const bool cols = pane->GetWord(PaneX) > 0;
+    int32_t active = pane->GetWord(PaneActive);
+    if (active == 0 && !cols)
+        active = rows ? 2 : 3;
+    else if (active == 0 && !rows)
+        active = 1;
+    else if (active == 1 && !cols)
+        active = 3;
+    else if (active == 2 && !rows)
+        active = 3;
+    pane->SetWord(PaneActive, static_cast<uint16_t>(active));
+}
+
+void TSheetViewRecords::FreezePanes(int32_t rows, int32_t cols)
+{
+    rows = std::max(rows, 0);
+    cols = std::max(cols, 0);
+    const bool frozen = rows > 0 || cols > 0;
+    SetOption(W2Frozen | W2FrozenNoSplit, frozen);
+    if (frozen && !w_.Pane)
+        MoveSelection(3, 0);
+    else if (!frozen && w_.Pane)
+        MoveSelection(0, 3);
+    if (!frozen) {
+        w_.Pane = nullptr;
+        return;
+    }
+    if (!w_.Pane)
+        w_.Pane = MakeRecord<TxBaseRecord>(IdPane, std::vector<uint8_t>(10, 0));
+    TxBaseRecord& pane = *w_.Pane;
+    pane.SetWord(PaneY, static_cast<uint16_t>(rows));
+    pane.SetWord(PaneTopRow, static_cast<uint16_t>(std::max<int32_t>(pane.GetWord(PaneTopRow), std::max(rows, 1))));
+    pane.SetWord(PaneX, static_cast<uint16_t>(cols));
+    pane.SetWord(PaneLeftCol, static_cast<uint16_t>(std::max<int32_t>(pane.GetWord(PaneLeftCol), std::max(cols, 1))));
+    CorrectActivePane();
+}
+
+void TSheetViewRecords::SplitWindow(int32_t horizontal, int32_t vertical)
+{
+    SetOption(W2Frozen | W2FrozenNoSplit, false);
+    if (horizontal <= 0 && vertical <= 0) {
+        w_.Pane = nullptr;
+        return;
+    }
+    if (!w_.Pane)
+        w_.Pane = MakeRecord<TxBaseRecord>(IdPane, std::vector<uint8_t>(10, 0));
+    TxBaseRecord& pane = *w_.Pane;
+    pane.SetWord(PaneY, static_cast<uint16_t>(std::clamp(vertical, 0, 65535)));
+    pane.SetWord(PaneX, static_cast<uint16_t>(std::clamp(horizontal, 0, 65535)));
+    if (pane.GetWord(PaneTopRow) == 0)
+        pane.SetWord(PaneTopRow, 1);
+    if (pane.GetWord(PaneLeftCol) == 0)
+        pane.SetWord(PaneLeftCol, 1);
+    CorrectActivePane();
+}
+
+void TSheetViewRecords::GetScrollPosition(int32_t pane, int32_t& row, int32_t& col) const
+{
+    const TxBaseRecord* w2 = w_.Window2.get();
+    const TxBaseRecord* p = w_.Pane.get();
+    const bool paneRow = pane == 0 || pane == 2;
+    const bool paneCol = pane == 0 || pane == 1;
+    row = paneRow ? WordOr(p, PaneTopRow, 0) : WordOr(w2, W2TopRow, 0);
+    col = paneCol ? WordOr(p, PaneLeftCol, 0) : WordOr(w2, W2LeftCol, 0);
+}
+
+void TSheetViewRecords::SetScrollPosition(int32_t pane, int32_t row, int32_t col)
+{
+    const bool paneRow = pane == 0 || pane == 2;
+    const bool paneCol = pane == 0 || pane == 1;
+    PutWord(paneRow ? w_.Pane.get() : &Window2(), paneRow ? PaneTopRow : W2TopRow, row);
+    PutWord(paneCol ? w_.Pane.get() : &Window2(), paneCol ? PaneLeftCol : W2LeftCol, col);
+}
+
+} // namespace zv

@@ -1,0 +1,245 @@
+// The print settings of a worksheet part: manual page breaks, print options,
+// margins, the page setup with its printer-settings part, and the header and
+// footer texts; and the sheet's protection. All are read into the records a
+// binary sheet holds.
+#include <algorithm>
+#include <cstdint>
+
+#include "containers/PackageReader.h"
+
+#include "model/PageSetup.h"
+#include "model/Sheet.h"
+#include "openxml/OpenXmlReader.h"
+#include "openxml/XlsxRecordLoader.h"
+
+namespace zv {
+
+namespace {
+
+constexpr int32_t PlsId = 0x004D;
+constexpr int32_t ContinueId = 0x003C;
+constexpr size_t MaxRecordBody = 8224;
+
+bool EnterChildren(TOpenXmlReader& reader)
+{
+    if (reader.IsEmptyElement()) {
+        reader.NextTag();
+        return false;
+    }
+    return reader.NextTag();
+}
+
+// Bits 10-11 of the SETUP options: how cell errors print.
+int32_t PrintErrorsBits(std::u16string_view errors)
+{
+    if (errors == u"blank")
+        return 1 << 10;
+    if (errors == u"dash")
+        return 2 << 10;
+    if (errors == u"NA")
+        return 3 << 10;
+    return 0;
+}
+
+// The printer-settings part as PLS and CONTINUE bodies of at most 8224
+// bytes; the bytes already hold the reserved word that opens a PLS body.
+TRecordPtr<TxBaseRecord> CreatePlsRecordFromBytes(const std::vector<uint8_t>& bytes)
+{
+    const size_t first = std::min(bytes.size(), MaxRecordBody);
+    auto pls = MakeRecord<TxBaseRecord>(PlsId, std::vector<uint8_t>(bytes.begin(), bytes.begin() + first));
+    TxBaseRecord* last = pls.get();
+    for (size_t at = first; at < bytes.size(); at += MaxRecordBody) {
+        const size_t end = std::min(bytes.size(), at + MaxRecordBody);
+        auto next = MakeRecord<TContinueRecord>(ContinueId, std::vector<uint8_t>(bytes.begin() + at, bytes.begin() + end));
+        TContinueRecord* raw = next.get();
+        last->AddContinue(std::move(next));
+        last = raw;
+    }
+    return pls;
+}
+
+TRecordPtr<TxBaseRecord> WordRecord(int32_t id, int32_t value)
+{
+    return MakeRecord<TxBaseRecord>(id, std::vector<uint8_t>{static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)});
+}
+
+// FEATHDR of the sheet protection: frame header, feature kind 2, the
+// allowed-operations bits.
+TRecordPtr<TxBaseRecord> ProtectionHeader(uint32_t allowed)
+{
+    std::vector<uint8_t> body(23, 0);
+    body[0] = 0x67;
+    body[1] = 0x08;
+    body[12] = 2;
+    body[14] = 1;
+    for (size_t i = 0; i < 4; ++i) {
+        body[15 + i] = 0xFF;
+        body[19 + i] = static_cast<uint8_t>(allowed >> (8 * i));
+    }
+    return MakeRecord<TxBaseRecord>(0x0867, std::move(body));
+}
+
+} // namespace
+
+void TXlsxRecordLoader::ReadSheetProtection(TSheet& sheet)
+{
+    enum : int32_t { IdProtect = 0x0012, IdPassword = 0x0013, IdObjProtect = 0x0063, IdScenProtect = 0x00DD };
+    const bool contents = reader_.GetAttributeAsBool(u"sheet", false);
+    const bool objects = reader_.GetAttributeAsBool(u"objects", false);
+    const bool scenarios = reader_.GetAttributeAsBool(u"scenarios", false);
+    // An attribute that is true locks the operation; the header keeps what
+    // is allowed.
+    const struct {
+        const char16_t* Name;
+        bool Default;
+    } operations[] = {{u"formatCells", true},       {u"formatColumns", true},  {u"formatRows", true},
+                      {u"insertColumns", true},     {u"insertRows", true},     {u"insertHyperlinks", true},
+                      {u"deleteColumns", true},     {u"deleteRows", true},     {u"selectLockedCells", false},
+                      {u"sort", true},              {u"autoFilter", true},     {u"pivotTables", true},
+                      {u"selectUnlockedCells", false}};
+    uint32_t allowed = (objects ? 0 : 0x0001) | (scenarios ? 0 : 0x0002);
+    for (size_t i = 0; i < std::size(operations); ++i)
+        if (!reader_.GetAttributeAsBool(operations[i].Name, operations[i].Default))
+            allowed |= 1u << (i + 2);
+    const int64_t password = reader_.GetAttributeAsHex(u"password", 0);
+    reader_.SkipElement();
+    if (!sheet.Protection)
+        sheet.Protection = std::make_unique<TMiscRecordList>();
+    if (!sheet.FeatureRecords)
+        sheet.FeatureRecords = std::make_unique<TMiscRecordList>();
+    TMiscRecordList& list = *sheet.Protection;
+    list.Add(WordRecord(IdProtect, contents ? 1 : 0));
+    list.Add(WordRecord(IdObjProtect, objects ? 1 : 0));
+    list.Add(WordRecord(IdScenProtect, scenarios ? 1 : 0));
+    if ((password & 0xFFFFFFFF) != 0)
+        list.Add(WordRecord(IdPassword, static_cast<int32_t>(password & 0xFFFF)));
+    sheet.FeatureRecords->Add(ProtectionHeader(allowed));
+}
+
+void TXlsxRecordLoader::ReadBreaks(TSheet& sheet, bool rows)
+{
+    const std::u16string raw(reader_.GetRawTagName());
+    if (!EnterChildren(reader_))
+        return;
+    while (!reader_.AtEndTag(raw)) {
+        if (reader_.GetLocalName() == u"brk" && reader_.GetAttributeAsBool(u"man", false) && sheet.SheetGlobals) {
+            TPageBreak b;
+            b.Key = reader_.GetAttributeAsInt(u"id", 0);
+            b.First = reader_.GetAttributeAsInt(u"min", 0);
+            b.Last = reader_.GetAttributeAsInt(u"max", 0);
+            (rows ? sheet.SheetGlobals->HPageBreaks : sheet.SheetGlobals->VPageBreaks).AddBreak(b);
+        }
+        reader_.SkipElement();
+    }
+}
+
+void TXlsxRecordLoader::ReadPrintOptions(TSheet& sheet)
+{
+    sheet.PageSetup->HCenter = reader_.GetAttributeAsBool(u"horizontalCentered", false);
+    sheet.PageSetup->VCenter = reader_.GetAttributeAsBool(u"verticalCentered", false);
+    if (TSheetGlobals* options = sheet.SheetGlobals.get()) {
+        options->PrintHeaders = reader_.GetAttributeAsBool(u"headings", false);
+        options->PrintGridLines = reader_.GetAttributeAsBool(u"gridLines", false);
+        options->GridSet = reader_.GetAttributeAsBool(u"gridLinesSet", true);
+    }
+    reader_.SkipElement();
+}
+
+void TXlsxRecordLoader::ReadPageMargins(TPageSetup& page, const char16_t* left, const char16_t* right,
+                                        const char16_t* top, const char16_t* bottom)
+{
+    page.LeftMargin = reader_.GetAttributeAsDouble(left, 0);
+    page.RightMargin = reader_.GetAttributeAsDouble(right, 0);
+    page.TopMargin = reader_.GetAttributeAsDouble(top, 0);
+    page.BottomMargin = reader_.GetAttributeAsDouble(bottom, 0);
+    page.Setup->SetHeaderMargin(reader_.GetAttributeAsDouble(u"header", 0));
+    page.Setup->SetFooterMargin(reader_.GetAttributeAsDouble(u"footer", 0));
+    reader_.SkipElement();
+}
+
+void TXlsxRecordLoader::ReadPageSetup(TPageSetup& page)
+{
+    TSetupRecord& setup = *page.Setup;
+    setup.SetPaperSize(reader_.GetAttributeAsInt(u"paperSize", 1));
+    setup.SetPrintScale(reader_.GetAttributeAsInt64(u"scale", 100));
+    setup.SetPageStart(static_cast<int16_t>(reader_.GetAttributeAsInt64(u"firstPageNumber", 1)));
+    setup.SetPagesWide(reader_.GetAttributeAsInt64(u"fitToWidth", 1));
+    setup.SetPagesTall(reader_.GetAttributeAsInt64(u"fitToHeight", 1));
+    const std::u16string orientation(reader_.GetAttribute(u"orientation"));
+    const std::u16string comments(reader_.GetAttribute(u"cellComments"));
+    const bool usePrinterDefaults = reader_.GetAttributeAsBool(u"usePrinterDefaults", true);
+    int32_t options = 0;
+    if (reader_.GetAttribute(u"pageOrder") == u"overThenDown")
+        options |= 0x0001;
+    if (orientation == u"portrait")
+        options |= 0x0002;
+    if (!usePrinterDefaults)
+        options |= 0x0004;
+    if (reader_.GetAttributeAsBool(u"blackAndWhite", false))
+        options |= 0x0008;
+    if (reader_.GetAttributeAsBool(u"draft", false))
+        options |= 0x0010;
+    if (!comments.empty() && comments != u"none")
+        options |= 0x0020;
+    // No orientation is the printer's default.
+    if (orientation == u"default" || orientation.empty())
+        options |= 0x0040;
+    if (reader_.GetAttributeAsBool(u"useFirstPageNumber", false))
+        options |= 0x0080;
+    if (comments == u"atEnd")
+        options |= 0x0200;
+    options |= PrintErrorsBits(reader_.GetAttribute(u"errors"));
+    setup.SetOptions(options);
+    for (const char16_t* name : {u"horizontalDpi", u"verticalDpi"}) {
+        const int64_t dpi = reader_.GetAttributeAsInt64(name, 600);
+        if (dpi < 0 || dpi >= 0x7FFFFFFF)
+            continue;
+        if (name[0] == u'h')
+            setup.SetPrintXResolution(dpi);
+        else
+            setup.SetPrintYResolution(dpi);
+    }
+    setup.SetPrintCopies(reader_.GetAttributeAsInt64(u"copies", 1));
+    const std::u16string id(reader_.GetRelAttribute(u"id"));
+    if (!id.empty()) {
+        const TRelationship& rel = reader_.GetRelationship(id);
+        std::vector<uint8_t> bytes;
+        std::u16string contentType;
+        if (!rel.External)
+            reader_.ReadTargetBytes(2, 0, bytes, contentType, rel.Target, reader_.CurrentPartName());
+        if (bytes.size() > 2)
+            page.Pls = CreatePlsRecordFromBytes(bytes);
+    }
+    if (!usePrinterDefaults)
+        setup.SetNoPrinterData();
+    reader_.SkipElement();
+}
+
+void TXlsxRecordLoader::ReadHeaderFooter(TPageSetup& page)
+{
+    THeaderAndFooter& hf = page.HeaderFooter;
+    hf.Clear();
+    hf.DiffEvenPages = reader_.GetAttributeAsBool(u"differentOddEven", false);
+    hf.DiffFirstPage = reader_.GetAttributeAsBool(u"differentFirst", false);
+    hf.ScaleWithDoc = reader_.GetAttributeAsBool(u"scaleWithDoc", true);
+    hf.AlignMargins = reader_.GetAttributeAsBool(u"alignWithMargins", true);
+    const std::u16string raw(reader_.GetRawTagName());
+    if (!EnterChildren(reader_))
+        return;
+    while (!reader_.AtEndTag(raw)) {
+        const std::u16string_view name = reader_.GetLocalName();
+        std::u16string* text = name == u"oddHeader"     ? &hf.DefaultHeader
+                               : name == u"oddFooter"   ? &hf.DefaultFooter
+                               : name == u"evenHeader"  ? &hf.EvenHeader
+                               : name == u"evenFooter"  ? &hf.EvenFooter
+                               : name == u"firstHeader" ? &hf.FirstHeader
+                               : name == u"firstFooter" ? &hf.FirstFooter
+                                                        : nullptr;
+        if (text)
+            *text = reader_.ReadValue();
+        else
+            reader_.SkipElement();
+    }
+}
+
+} // namespace zv

@@ -1,0 +1,192 @@
+// How the active sheet is shown: options, zoom and view kind, frozen and
+// split panes, scroll positions and the selection, read from and written
+// into the sheet's view records.
+#include "workbook/XlsFile.h"
+
+#include <algorithm>
+
+#include "biff/WindowRecords.h"
+#include "core/ZuraVezException.h"
+#include "model/Sheet.h"
+#include "model/Workbook.h"
+#include "model/WorkbookGlobals.h"
+
+namespace zv {
+
+namespace {
+
+constexpr int32_t SelectionId = 0x001D;
+
+TWindow& WindowOf(TSheet& sheet)
+{
+    if (!sheet.Window) {
+        sheet.Window = std::make_unique<TWindow>();
+        sheet.Window->EnsureRequiredRecords(sheet.SheetKind());
+    }
+    return *sheet.Window;
+}
+
+// SELECTION body: pane, active cell, active range index, the 0-based ranges.
+TRecordPtr<TxBaseRecord> SelectionRecord(int32_t pane, const std::vector<TXlsCellRange>& ranges)
+{
+    std::vector<uint8_t> body(9 + 6 * ranges.size(), 0);
+    auto put = [&](size_t at, int32_t value) {
+        const auto v = static_cast<uint16_t>(std::clamp(value, 0, 65535));
+        body[at] = static_cast<uint8_t>(v);
+        body[at + 1] = static_cast<uint8_t>(v >> 8);
+    };
+    body[0] = static_cast<uint8_t>(pane);
+    put(1, ranges.front().Top - 1);
+    put(3, ranges.front().Left - 1);
+    put(5, 0);
+    put(7, static_cast<int32_t>(ranges.size()));
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        const TXlsCellRange& r = ranges[i];
+        put(9 + 6 * i, r.Top - 1);
+        put(11 + 6 * i, r.Bottom - 1);
+        body[13 + 6 * i] = static_cast<uint8_t>(std::clamp(r.Left - 1, 0, 255));
+        body[14 + 6 * i] = static_cast<uint8_t>(std::clamp(r.Right - 1, 0, 255));
+    }
+    return MakeRecord<TxBaseRecord>(SelectionId, std::move(body));
+}
+
+} // namespace
+
+TSheetView TXlsFile::GetSheetView() const { return TSheetViewRecords(WindowOf(ActiveSheet())).GetSheetView(); }
+
+void TXlsFile::SetSheetView(const TSheetView& view) { TSheetViewRecords(WindowOf(ActiveSheet())).SetSheetView(view); }
+
+void TXlsFile::SetSheetZoom(int32_t zoom) { TSheetViewRecords(WindowOf(ActiveSheet())).SetZoom(zoom); }
+
+int32_t TXlsFile::GetSheetOptions() const
+{
+    return TSheetViewRecords(WindowOf(ActiveSheet())).GetOptions() & SheetOptionsMask;
+}
+
+void TXlsFile::SetSheetOptions(int32_t options)
+{
+    TSheetViewRecords v(WindowOf(ActiveSheet()));
+    v.SetOptions((v.GetOptions() & ~SheetOptionsMask) | (options & SheetOptionsMask));
+}
+
+int32_t TXlsFile::GetWorkbookWindowOptions() const
+{
+    CheckLoaded();
+    return Workbook().Globals->GetWindowOptions();
+}
+
+void TXlsFile::SetWorkbookWindowOptions(int32_t options)
+{
+    CheckLoaded();
+    Workbook().Globals->SetWindowOptions(options);
+}
+
+bool TXlsFile::GetShowGridLines() const { return TSheetViewRecords(WindowOf(ActiveSheet())).HasOption(W2ShowGridLines); }
+void TXlsFile::SetShowGridLines(bool value) { TSheetViewRecords(WindowOf(ActiveSheet())).SetOption(W2ShowGridLines, value); }
+bool TXlsFile::GetShowRowColHeaders() const { return TSheetViewRecords(WindowOf(ActiveSheet())).HasOption(W2ShowHeadings); }
+void TXlsFile::SetShowRowColHeaders(bool value) { TSheetViewRecords(WindowOf(ActiveSheet())).SetOption(W2ShowHeadings, value); }
+bool TXlsFile::GetShowFormulaText() const { return TSheetViewRecords(WindowOf(ActiveSheet())).HasOption(W2ShowFormulas); }
+void TXlsFile::SetShowFormulaText(bool value) { TSheetViewRecords(WindowOf(ActiveSheet())).SetOption(W2ShowFormulas, value); }
+bool TXlsFile::GetRightToLeft() const { return (GetSheetOptions() & W2RightToLeft) != 0; }
+
+void TXlsFile::SetRightToLeft(bool value)
+{
+    const int32_t options = GetSheetOptions();
+    SetSheetOptions(value ? options | W2RightToLeft : options & ~W2RightToLeft);
+}
+
+bool TXlsFile::GetHideZeroValues() const
+{
+    if (activeSheetIndex_ < 1 || !activeSheet_)
+        return false;
+    return !TSheetViewRecords(WindowOf(ActiveSheet())).HasOption(W2ShowZeros);
+}
+
+void TXlsFile::SetHideZeroValues(bool hide) { TSheetViewRecords(WindowOf(ActiveSheet())).SetOption(W2ShowZeros, !hide); }
+
+int32_t TXlsFile::GetSheetType() const { return ActiveSheet().SheetKind(); }
+
+void TXlsFile::FreezePanes(const TCellAddress& cell)
+{
+    TSheetViewRecords v(WindowOf(ActiveSheet()));
+    if (cell.IsNull()) {
+        v.FreezePanes(0, 0);
+        return;
+    }
+    CheckRow(cell.Row());
+    CheckCol(cell.Col());
+    v.FreezePanes(cell.Row() - 1, cell.Col() - 1);
+}
+
+TCellAddress TXlsFile::GetFrozenCell() const
+{
+    int32_t rows, cols;
+    TSheetViewRecords(WindowOf(ActiveSheet())).GetFrozenPanes(rows, cols);
+    return TCellAddress::Create(rows + 1, cols + 1);
+}
+
+void TXlsFile::SplitWindow(int32_t horizontal, int32_t vertical)
+{
+    TSheetViewRecords(WindowOf(ActiveSheet())).SplitWindow(horizontal, vertical);
+}
+
+std::pair<int32_t, int32_t> TXlsFile::GetSplitWindow() const
+{
+    int32_t horizontal, vertical;
+    TSheetViewRecords(WindowOf(ActiveSheet())).GetSplitWindow(horizontal, vertical);
+    return {horizontal, vertical};
+}
+
+std::vector<TXlsCellRange> TXlsFile::GetSelection() const
+{
+    TWindow& window = WindowOf(ActiveSheet());
+    const int32_t pane = TSheetViewRecords(window).CurrentPane();
+    std::vector<TXlsCellRange> ranges = TSheetSelection::FromRecords(window.Selections).GetSelection(pane);
+    if (ranges.empty())
+        ranges.push_back(TXlsCellRange::Create(1, 1, 1, 1));
+    for (const TXlsCellRange& r : ranges)
+        if (!r.Set)
+            RaiseZuraVezError(ZvErr::InvalidRange, {u""});
+    return ranges;
+}
+
+void TXlsFile::SetSelection(const std::vector<TXlsCellRange>& given)
+{
+    TWindow& window = WindowOf(ActiveSheet());
+    std::vector<TXlsCellRange> ranges = given;
+    if (ranges.empty())
+        ranges.push_back(TXlsCellRange::Create(1, 1, 1, 1));
+    for (const TXlsCellRange& r : ranges) {
+        if (!r.Set)
+            RaiseZuraVezError(ZvErr::InvalidRange, {u""});
+        CheckRow(r.Top);
+        CheckCol(r.Left);
+        CheckRow(r.Bottom);
+        CheckCol(r.Right);
+    }
+    const int32_t pane = TSheetViewRecords(window).CurrentPane();
+    TMiscRecordList& list = window.Selections;
+    for (int32_t i = list.Count() - 1; i >= 0; --i) {
+        const auto* record = dynamic_cast<const TxBaseRecord*>(list.GetItem(i));
+        if (record && record->GetDataSize() >= 1 && record->Data[0] == pane)
+            list.Delete(i);
+    }
+    list.Add(SelectionRecord(pane, ranges));
+}
+
+TCellAddress TXlsFile::GetScrollPosition(int32_t pane) const
+{
+    int32_t row, col;
+    TSheetViewRecords(WindowOf(ActiveSheet())).GetScrollPosition(pane, row, col);
+    return TCellAddress::Create(row + 1, col + 1);
+}
+
+void TXlsFile::SetScrollPosition(int32_t pane, int32_t row, int32_t col)
+{
+    TWindow& window = WindowOf(ActiveSheet());
+    CheckRow(row);
+    CheckCol(col);
+    TSheetViewRecords(window).SetScrollPosition(pane, row - 1, col - 1);
+}
+
+} // namespace zv

@@ -1,0 +1,298 @@
+// The view and print settings of the active sheet through the workbook
+// object: zoom and view kinds, frozen panes and selections, the SETUP
+// printer fields with their defaults and range checks, margins, paper sizes
+// and the header and footer sections.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "core/ZuraVezException.h"
+#include "model/Sheet.h"
+#include "model/Workbook.h"
+#include "workbook/XlsFile.h"
+
+namespace zv {
+namespace {
+
+int CodeOf(const std::function<void()>& call, std::u16string* message = nullptr)
+{
+    try {
+        call();
+    } catch (const EZuraVezCoreException& e) {
+        if (message)
+            *message = e.Message();
+        return static_cast<int>(e.ErrorCode());
+    } catch (const EZuraVezXlsAdapterException& e) {
+        if (message)
+            *message = e.Message();
+        return static_cast<int>(e.ErrorCode());
+    }
+    return -1;
+}
+
+class ViewAndPrintTest : public ::testing::Test {
+protected:
+    void SetUp() override { file.NewFile(); }
+    TSheet& Sheet() { return file.ActiveSheet(); }
+    int32_t SclZoom() { return Sheet().Window->Scl ? Sheet().Window->Scl->GetWord(0) : -1; }
+    TSetupRecord& SetupRecord() { return *Sheet().PageSetup->Setup; }
+
+    TXlsFile file;
+};
+
+TEST(ViewAndPrintGuards, WithoutAnOpenFile)
+{
+    TXlsFile file;
+    const std::function<void()> calls[] = {
+        [&] { file.GetSheetView(); },        [&] { file.SetSheetZoom(50); },
+        [&] { file.GetFrozenCell(); },       [&] { file.GetSelection(); },
+        [&] { file.GetPrintMargins(); },     [&] { file.GetPageHeader(); },
+        [&] { file.GetPrintLandscape(); },   [&] { file.GetPrintHCentered(); },
+        [&] { file.GetHPageBreakCount(); },  [&] { file.SetPrintScale(80); },
+        [&] { file.GetWorkbookWindowOptions(); },
+    };
+    for (const auto& call : calls)
+        EXPECT_EQ(CodeOf(call), 2);
+    EXPECT_FALSE(file.GetHideZeroValues());
+}
+
+TEST_F(ViewAndPrintTest, ZoomAndViewKinds)
+{
+    file.SetSheetZoom(5);
+    EXPECT_EQ(SclZoom(), 10);
+    EXPECT_EQ(file.GetSheetView().NormalZoom, 10);
+    file.SetSheetZoom(0);
+    EXPECT_EQ(SclZoom(), 10);
+    EXPECT_EQ(file.GetSheetView().NormalZoom, 0);
+    file.SetSheetZoom(1000);
+    EXPECT_EQ(file.GetSheetZoom(), 400);
+
+    // Without PLV the page layout view shows white space and the ruler.
+    const TSheetView fresh = file.GetSheetView();
+    EXPECT_TRUE(fresh.ShowWhiteSpace);
+    EXPECT_TRUE(fresh.ShowRuler);
+    EXPECT_EQ(fresh.PageLayoutZoom, 0);
+
+    TSheetView breaks;
+    breaks.Kind = ViewPageBreakPreview;
+    file.SetSheetView(breaks);
+    EXPECT_EQ(SclZoom(), 60);
+    EXPECT_EQ(Sheet().Window->Scl->GetWord(2), 100);
+    EXPECT_NE(file.GetSheetOptions() & W2PageBreakPreview, 0);
+    EXPECT_EQ(file.GetSheetView().Kind, ViewPageBreakPreview);
+
+    TSheetView layout;
+    layout.Kind = ViewPageLayout;
+    layout.ShowRuler = false;
+    layout.PageLayoutZoom = 3;
+    file.SetSheetView(layout);
+    const TSheetView read = file.GetSheetView();
+    EXPECT_EQ(read.Kind, ViewPageLayout);
+    EXPECT_FALSE(read.ShowRuler);
+    EXPECT_EQ(read.PageLayoutZoom, 10);
+    EXPECT_EQ(SclZoom(), 10);
+}
+
+TEST_F(ViewAndPrintTest, SheetOptionsKeepTheFrozenState)
+{
+    file.FreezePanes(TCellAddress::Create(3, 2));
+    file.SetSheetOptions(0xFFFF);
+    EXPECT_EQ(file.GetSheetOptions(), SheetOptionsMask);
+    file.SetSheetOptions(0);
+    EXPECT_EQ(file.GetFrozenCell(), TCellAddress::Create(3, 2));
+    EXPECT_FALSE(file.GetShowGridLines());
+    file.SetShowGridLines(true);
+    file.SetRightToLeft(true);
+    EXPECT_EQ(file.GetSheetOptions(), W2ShowGridLines | W2RightToLeft);
+    EXPECT_TRUE(file.GetHideZeroValues());
+}
+
+TEST_F(ViewAndPrintTest, FreezingMovesTheSelectionBetweenPanes)
+{
+    EXPECT_EQ(file.GetSelection(), std::vector{TXlsCellRange::Create(1, 1, 1, 1)});
+    file.SetSelection({TXlsCellRange::Create(4, 2, 6, 3)});
+
+    file.FreezePanes(TCellAddress::Create(3, 2));  // B3
+    EXPECT_EQ(file.GetFrozenCell(), TCellAddress::Create(3, 2));
+    const TxBaseRecord& pane = *Sheet().Window->Pane;
+    EXPECT_EQ(pane.GetWord(2), 2);  // rows
+    EXPECT_EQ(pane.GetWord(0), 1);  // columns
+    EXPECT_EQ(file.GetSelection(), std::vector{TXlsCellRange::Create(4, 2, 6, 3)});
+    EXPECT_EQ(file.GetSplitWindow(), (std::pair<int32_t, int32_t>{0, 0}));
+
+    // Only rows frozen: the selection lives in the bottom-left pane.
+    file.FreezePanes(TCellAddress::Create(3, 1));
+    EXPECT_EQ(Sheet().Window->Pane->GetWord(8), 2);
+
+    file.FreezePanes(TCellAddress());
+    EXPECT_FALSE(Sheet().Window->Pane);
+    EXPECT_EQ(file.GetFrozenCell(), TCellAddress::Create(1, 1));
+    EXPECT_EQ(file.GetSheetOptions() & W2Frozen, 0);
+
+    file.SplitWindow(1200, 0);
+    EXPECT_EQ(file.GetSplitWindow(), (std::pair<int32_t, int32_t>{1200, 0}));
+    EXPECT_EQ(file.GetScrollPosition(1), TCellAddress::Create(1, 2));
+}
+
+TEST_F(ViewAndPrintTest, ASelectionIsCheckedWholeBeforeItIsStored)
+{
+    file.SetSelection({TXlsCellRange::Create(2, 2, 2, 2)});
+    EXPECT_EQ(CodeOf([&] { file.SetSelection({TXlsCellRange::Create(1, 1, 1, 1), TXlsCellRange::CreateNull()}); }), 28);
+    EXPECT_EQ(CodeOf([&] { file.SetSelection({TXlsCellRange::Create(1, 1, MaxRow() + 3, 1)}); }), 3);
+    EXPECT_EQ(CodeOf([&] { file.SetSelection({TXlsCellRange::Create(1, 0, 1, 1)}); }), 4);
+    EXPECT_EQ(file.GetSelection(), std::vector{TXlsCellRange::Create(2, 2, 2, 2)});
+    file.SetSelection({});
+    EXPECT_EQ(file.GetSelection(), std::vector{TXlsCellRange::Create(1, 1, 1, 1)});
+}
+
+TEST_F(ViewAndPrintTest, PrinterFieldsWithoutValidPrinterData)
+{
+    Sheet().PageSetup->Setup = TSetupRecord::CreateDefault();
+    EXPECT_EQ(file.GetPaperSize(), 0);
+    EXPECT_EQ(file.GetPrintScale(), 100);
+    EXPECT_EQ(file.GetPrintXResolution(), 100);
+    EXPECT_EQ(file.GetPrintYResolution(), 100);
+    EXPECT_EQ(file.GetPrintCopies(), 1);
+    EXPECT_FALSE(file.GetPrintLandscape());
+    EXPECT_FALSE(file.GetPageStart());
+    // Reading the options fills the defaults but keeps them marked.
+    EXPECT_EQ(file.GetPrintOptions() & 0x06, 0x06);
+    EXPECT_TRUE(SetupRecord().HasNoPrinterData());
+
+    file.SetPrintScale(80);
+    EXPECT_EQ(file.GetPrintScale(), 80);
+    EXPECT_EQ(file.GetPaperSize(), 1);
+    EXPECT_EQ(file.GetPrintXResolution(), 600);
+    EXPECT_FALSE(SetupRecord().HasNoPrinterData());
+
+    SetupRecord().SetWord(2, 0);
+    EXPECT_EQ(file.GetPrintScale(), 100);
+    file.SetPrintLandscape(true);
+    EXPECT_TRUE(file.GetPrintLandscape());
+}
+
+TEST_F(ViewAndPrintTest, SettersCheckTheirRanges)
+{
+    const struct {
+        std::function<void()> Call;
+        const char16_t* Message;
+    } cases[] = {
+        {[&] { file.SetPageStart(-32769); }, u"The index \"-32769\" of the property \"PageStart\" is not in the range -32768-32767"},
+        {[&] { file.SetPrintScale(65536); }, u"The index \"65536\" of the property \"PrintScale\" is not in the range 0-65535"},
+        {[&] { file.SetPrintCopies(-1); }, u"The index \"-1\" of the property \"PrintCopies\" is not in the range 0-65535"},
+        {[&] { file.SetPrintPagesWide(70000); }, u"The index \"70000\" of the property \"PrintNumberHorizontalPages\" is not in the range 0-65535"},
+        {[&] { file.SetPrintOptions(65536); }, u"The index \"65536\" of the property \"PrintOptions\" is not in the range 0-65535"},
+    };
+    const std::vector<uint8_t> before(SetupRecord().GetData().begin(), SetupRecord().GetData().end());
+    for (const auto& c : cases) {
+        std::u16string message;
+        EXPECT_EQ(CodeOf(c.Call, &message), 31);
+        EXPECT_EQ(message, c.Message);
+    }
+    EXPECT_EQ(std::vector<uint8_t>(SetupRecord().GetData().begin(), SetupRecord().GetData().end()), before);
+    file.SetPageStart(-32768);
+    EXPECT_EQ(file.GetPageStart(), -32768);
+    file.SetPageStart(std::nullopt);
+    EXPECT_FALSE(file.GetPageStart());
+}
+
+TEST_F(ViewAndPrintTest, PaperFromTheTableOrThePrinterDriver)
+{
+    file.SetPaperSize(9);
+    const TPaperDimensions a4 = file.GetPaperDimensions();
+    EXPECT_EQ(a4.PaperName, u"A4");
+    EXPECT_NEAR(a4.Width, 826.77, 0.01);
+    EXPECT_NEAR(a4.Height, 1169.29, 0.01);
+    EXPECT_EQ(PaperDimensionsOf(48).PaperName, u"Undefined");
+    EXPECT_EQ(PaperDimensionsOf(48).Width, 0);
+
+    // Paper 0 turns to the driver's settings: a custom size in tenths of a
+    // millimetre.
+    std::vector<uint8_t> dm(100, 0);
+    dm[74] = 0x0C;
+    dm[82] = 2970 & 0xFF, dm[83] = 2970 >> 8;
+    dm[84] = 2100 & 0xFF, dm[85] = 2100 >> 8;
+    file.SetPrinterDriverSettings(dm);
+    file.SetPaperSize(0);
+    const TPaperDimensions custom = file.GetPaperDimensions();
+    EXPECT_EQ(custom.PaperName, u"Custom");
+    EXPECT_NEAR(custom.Width, a4.Width, 1e-9);
+    EXPECT_NEAR(custom.Height, a4.Height, 1e-9);
+    dm[0] = 1;  // not for Windows
+    file.SetPrinterDriverSettings(dm);
+    EXPECT_EQ(file.GetPaperDimensions().PaperName, u"");
+    file.SetPrinterDriverSettings({});
+    EXPECT_TRUE(file.GetPrinterDriverSettings().empty());
+}
+
+TEST_F(ViewAndPrintTest, MarginsHeadersAndPrintFlags)
+{
+    const TPrintMargins defaults = file.GetPrintMargins();
+    EXPECT_EQ(defaults.Left, 0.7480314960629921);
+    EXPECT_EQ(defaults.Right, 0.7480314960629921);
+    EXPECT_EQ(defaults.Top, 0.984251968503937);
+    EXPECT_EQ(defaults.Bottom, 0.984251968503937);
+    file.SetPrintMargins({1, 2, 3, 4, 0.25, 0.125});
+    const TPrintMargins set = file.GetPrintMargins();
+    EXPECT_EQ((std::array{set.Left, set.Top, set.Right, set.Bottom, set.Header, set.Footer}),
+              (std::array{1.0, 2.0, 3.0, 4.0, 0.25, 0.125}));
+
+    THeaderAndFooter hf;
+    hf.DiffFirstPage = hf.DiffEvenPages = true;
+    hf.FirstHeader = u"first";
+    file.SetPageHeaderAndFooter(hf);
+    file.SetPageHeader(u"&Cpage");
+    EXPECT_FALSE(file.GetPageHeaderAndFooter().DiffFirstPage);
+    EXPECT_FALSE(file.GetPageHeaderAndFooter().DiffEvenPages);
+    EXPECT_EQ(file.GetPageHeader(), u"&Cpage");
+
+    file.SetPrintGridLines(true);
+    file.SetPrintHCentered(true);
+    file.SetPrintFitToPage(true);
+    EXPECT_TRUE(file.GetPrintGridLines() && file.GetPrintHCentered() && file.GetPrintFitToPage());
+    EXPECT_FALSE(file.GetPrintHeadings() || file.GetPrintVCentered());
+}
+
+TEST(HeaderFooterSections, SplitAtEachCode)
+{
+    const struct {
+        const char16_t* Text;
+        const char16_t* Left;
+        const char16_t* Center;
+        const char16_t* Right;
+    } cases[] = {
+        {u"plain", u"", u"plain", u""},
+        {u"&Lone&Rtwo", u"one", u"", u"two"},
+        {u"&Rtwo&Lone", u"one", u"", u"two"},
+        {u"&Ca&Lb&Rc", u"b", u"a", u"c"},
+        {u"&L", u"", u"", u""},
+        {u"", u"", u"", u""},
+        {u"&\"Arial,Bold\"&Lx", u"x", u"&\"Arial,Bold\"", u""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Text, c.Text + std::char_traits<char16_t>::length(c.Text)));
+        const THeaderFooterSections s = TXlsFile::SplitHeaderFooter(c.Text);
+        EXPECT_EQ(s.Left, c.Left);
+        EXPECT_EQ(s.Center, c.Center);
+        EXPECT_EQ(s.Right, c.Right);
+    }
+}
+
+TEST(PageBreakLists, MoreBreaksThanARecordHolds)
+{
+    TPageBreakList list(true);
+    for (int32_t i = 1024; i >= 1; --i)
+        list.AddBreak({i, 0, 5, false});
+    EXPECT_EQ(list.Count(), 1024);
+    EXPECT_EQ(list.SavedCount(), 1023);
+    EXPECT_TRUE(list.HasTooManyBreaks());
+    EXPECT_EQ(list[0].Key, 1);
+    TPageBreakList copy(true);
+    copy.CopyFrom(list);
+    EXPECT_EQ(copy.Count(), 1024);
+    EXPECT_EQ(CodeOf([&] { copy.CopyFrom(copy); }), 0);
+}
+
+} // namespace
+} // namespace zv
