@@ -22,6 +22,7 @@
 #include "model/WorkbookGlobals.h"
 #include "openxml/FutureStorage.h"
 #include "openxml/OpenXmlReader.h"
+#include "openxml/XlsxDocumentProperties.h"
 #include "openxml/XlsxRichText.h"
 #include "openxml/XlsxThemeReader.h"
 #include "openxml/XmlNames.h"
@@ -248,7 +249,12 @@ void TXlsxRecordLoader::ReadTheme(TWorkbook& workbook)
     workbook.Globals->ThemeData = std::move(record);
 }
 
-void TXlsxRecordLoader::ReadDocumentProperties(TWorkbook&) {}
+void TXlsxRecordLoader::ReadDocumentProperties(TWorkbook& workbook)
+{
+    if (workbook.FileProps)
+        LoadXlsxDocumentProperties(reader_, *workbook.FileProps);
+}
+
 void TXlsxRecordLoader::ReadCustomParts(TWorkbook&) {}
 void TXlsxRecordLoader::ReadExternalLink(TWorkbook&, int32_t) {}
 void TXlsxRecordLoader::ReadDefinedNames(TWorkbook&) {}
