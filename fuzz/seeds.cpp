@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "biff/DataValidationRecords.h"
+#include "containers/Ole2File.h"
 #include "containers/ZippyReader.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
@@ -138,6 +139,22 @@ int LinkSeeds(const fs::path& file, const fs::path& out, const std::string& stem
     return written;
 }
 
+// The propertyset target's input: a property-set stream of a compound file.
+void PropertySetSeeds(const std::vector<uint8_t>& bytes, const fs::path& out, const std::string& stem)
+{
+    try {
+        zv::TMemoryStream stream(bytes);
+        zv::TOle2File file(stream);
+        for (const char16_t* name : {u"\u0005SummaryInformation", u"\u0005DocumentSummaryInformation"}) {
+            zv::TBytes set;
+            if (file.TryReadStream(name, set))
+                Write(out / "propertyset", stem + "__" + std::to_string(name[1]), set);
+        }
+    } catch (const zv::Exception&) {
+        // A damaged compound file of the test data seeds nothing here.
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -162,6 +179,7 @@ int main(int argc, char** argv)
                 ++counts[0];
                 counts[3] += OfficeArtSeeds(e.path(), out, name);
                 LinkSeeds(e.path(), out, name);
+                PropertySetSeeds(bytes, out, name);
             } else if (bytes[0] == 'P' && bytes[1] == 'K') {
                 Write(out / "zip", name, bytes);
                 Write(out / "package", name, bytes);

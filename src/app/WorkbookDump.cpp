@@ -243,6 +243,31 @@ void DumpProtection(TExcelFile& wb, std::string& out)
                                           << Flag(xls->GetReadOnlyRecommended()) << xls->GetWriteReservationUser();
 }
 
+// property<TAB><TAB>name<TAB>value, for the document properties that have a
+// value: the standard ones in a fixed order, then the custom ones (name
+// "custom:" and the property's name) by id.
+void DumpProperties(TExcelFile& wb, std::string& out)
+{
+    auto* xls = dynamic_cast<zv::TXlsFile*>(&wb);
+    if (!xls)
+        return;
+    static constexpr struct {
+        const char* Name;
+        int32_t Id;
+    } standard[] = {{"title", 2},        {"subject", 3},        {"author", 4},          {"keywords", 5},
+                    {"comments", 6},     {"template", 7},       {"lastsavedby", 8},     {"revision", 9},
+                    {"lastprinted", 11}, {"created", 12},       {"modified", 13},       {"application", 18},
+                    {"category", 65537}, {"manager", 65549},    {"company", 65550},     {"contentstatus", 65562},
+                    {"version", 65564}};
+    for (const auto& p : standard) {
+        const std::u16string value = xls->GetDocumentProperty(p.Id);
+        if (!value.empty())
+            TDumpLine(out, "property", u"") << p.Name << value;
+    }
+    for (const zv::TDocumentCustomProperty& p : xls->GetCustomProperties())
+        TDumpLine(out, "property", u"") << u"custom:" + p.Name << p.Value;
+}
+
 // --- Sheet sections (the sheet is the active one while they run) ---------------
 
 // defaults<TAB>sheet<TAB>column width (1/256 of a character)<TAB>row height (twips)
@@ -645,8 +670,8 @@ using TWorkbookSection = void (*)(TExcelFile&, std::string&);
 using TSheetSection = void (*)(TExcelFile&, int32_t sheet, std::string&);
 
 // In the order they are written.
-constexpr TWorkbookSection WorkbookSections[] = {DumpFileFacts, DumpSheetList,     DumpActiveSheet, DumpOptions,
-                                                 DumpProtection, DumpExternalLinks, DumpNames};
+constexpr TWorkbookSection WorkbookSections[] = {DumpFileFacts,  DumpSheetList,     DumpActiveSheet, DumpOptions,
+                                                 DumpProtection, DumpExternalLinks, DumpNames,       DumpProperties};
 constexpr TSheetSection SheetSections[] = {DumpDefaults, DumpMerged,   DumpColumnWidths,   DumpRowHeights,
                                            DumpPictures, DumpFormulas, DumpSheetProtection,
                                            DumpConditionalFormats, DumpHyperlinks, DumpValidations,

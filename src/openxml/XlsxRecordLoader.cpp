@@ -28,6 +28,7 @@
 #include "openxml/XlsxConditionalFormats.h"
 #include "openxml/XlsxCellFormulas.h"
 #include "openxml/XlsxDataValidations.h"
+#include "openxml/XlsxDocumentProperties.h"
 #include "openxml/XlsxRichText.h"
 #include "openxml/XlsxThemeReader.h"
 #include "openxml/XmlNames.h"
@@ -261,7 +262,12 @@ void TXlsxRecordLoader::ReadTheme(TWorkbook& workbook)
     workbook.Globals->ThemeData = std::move(record);
 }
 
-void TXlsxRecordLoader::ReadDocumentProperties(TWorkbook&) {}
+void TXlsxRecordLoader::ReadDocumentProperties(TWorkbook& workbook)
+{
+    if (workbook.FileProps)
+        LoadXlsxDocumentProperties(reader_, *workbook.FileProps);
+}
+
 void TXlsxRecordLoader::ReadCustomParts(TWorkbook&) {}
 void TXlsxRecordLoader::ReadConnections(TWorkbook&) {}
 void TXlsxRecordLoader::ReadXmlMaps(TWorkbook&) {}

@@ -11,6 +11,7 @@
 #include "core/ExcelMetrics.h"
 #include "model/BoundSheet.h"
 #include "model/CellList.h"
+#include "model/FileProps.h"
 #include "model/RecordLoader.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
@@ -18,6 +19,7 @@
 #include "platform/Stream.h"
 #include "platform/Utf.h"
 #include "workbook/CellEntryValue.h"
+#include "workbook/DocumentPropertySets.h"
 #include "workbook/EmptyFiles.h"
 #include "workbook/FormatDetection.h"
 #include "workbook/XlsRowColSize.h"
@@ -61,7 +63,10 @@ private:
 
 } // namespace
 
-TXlsFile::TXlsFile() : workbook_(std::make_unique<TWorkbook>(this, nullptr)) {}
+TXlsFile::TXlsFile()
+    : fileProps_(std::make_unique<zv::TFileProps>()), workbook_(std::make_unique<TWorkbook>(this, fileProps_.get()))
+{
+}
 
 TXlsFile::~TXlsFile()
 {
@@ -526,6 +531,9 @@ void TXlsFile::ClearModel()
     activeSheet_ = nullptr;
     activeSheetIndex_ = 0;
     workbook_->Clear();
+    keptContainer_.clear();
+    fileProps_->Clear();
+    ClearPropertyCaches();
 }
 
 void TXlsFile::ActivateLoadedSheet()
@@ -650,11 +658,12 @@ bool TXlsFile::TryLoadXls(TStream& stream, bool tryOnly, std::u16string_view fil
     LoadBinary(factory, args, format == TBinaryFormat::Biff2_4, fileName, declined);
     if (declined)
         return false;
-    if (workbookStream) {
-        // The rest of the compound file, kept for a save; the workbook is
-        // loaded whatever becomes of the copy.
+    if (ole2) {
+        // The rest of the compound file, kept for a save and for the
+        // document properties; the workbook is loaded whatever becomes of
+        // the copy.
         try {
-            keptContainer_ = ole2->CopyWithStreamCleared(u"Workbook");
+            keptContainer_ = ole2->CopyWithStreamCleared(workbookStream ? u"Workbook" : u"Book");
         } catch (const EZuraVezException&) {
             keptContainer_.clear();
         }
@@ -723,7 +732,7 @@ bool TXlsFile::TryLoadPxl(TStream& stream)
     // only when the loader accepts it; a declined file leaves the empty
     // workbook of NewFile in place.
     NewFile(1, 0);
-    auto loaded = std::make_unique<TWorkbook>(this, nullptr);
+    auto loaded = std::make_unique<TWorkbook>(this, fileProps_.get());
     TWorkbookGlobals& globals = *loaded->Globals;
     std::unique_ptr<TBinLoad> load;
     {

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/DocumentProperties.h"
 #include "core/WorkbookColors.h"
 #include "core/XlsCellRange.h"
 #include "core/CellAddress.h"
@@ -32,6 +33,8 @@
 namespace zv {
 
 class TCellList;
+class TDocumentPropertySets;
+class TFileProps;
 class TSheet;
 class TWorkbook;
 class TXlsRowColSize;
@@ -156,7 +159,7 @@ public:
     std::u16string GetFileName() const override { return fileName_; }
     void SetFileName(std::u16string_view name) override { fileName_ = name; }
     int32_t GetKeptFileFormat() const override { return keptFileFormat_; }
-    // After a load from a "Workbook" stream: the compound file with that
+    // After a load from a compound file: the compound file with its workbook
     // stream emptied (zero-filled); empty otherwise or when the copy failed.
     const std::vector<uint8_t>& KeptContainer() const { return keptContainer_; }
     bool GetStrictOpenXml() const override { return strictOpenXml_; }
@@ -164,6 +167,29 @@ public:
     int32_t GetScreenScaling() const override { return screenScaling_; }
     void SetScreenScaling(int32_t percent) override;
     TExcelFileFormat GetLastSavedVersion() const override;
+
+    // --- Document properties (XlsFileProperties.cpp) -------------------------
+    // Ids: a SummaryInformation property keeps its id, a
+    // DocumentSummaryInformation property gets its id plus 65535.
+
+    // The values of a property of the binary file's property sets joined with
+    // ";"; empty when the file keeps none. A damaged set: XlsErr 67.
+    std::u16string GetOlePropertyText(int32_t id) const;
+    // A standard property from the property holders when they exist, else
+    // from the property sets.
+    std::u16string GetDocumentProperty(int32_t id) const;
+    std::vector<int32_t> GetDocumentPropertyIds(bool settableOnly) const;
+    void SetDocumentProperty(int32_t id, const std::u16string& value);
+    // Kind Other when there is no such property.
+    TDocumentCustomProperty GetCustomProperty(const std::u16string& name);
+    // An empty value removes every property of that name.
+    void SetCustomProperty(const std::u16string& name, TCustomPropertyKind kind, int32_t id,
+                           const std::u16string& value);
+    // By id, then by format id.
+    std::vector<TDocumentCustomProperty> GetCustomProperties();
+    std::vector<std::u16string> GetCustomPropertyNames();
+    void ClearDocumentProperties();
+    TFileProps& FileProps() const { return *fileProps_; }
 
     // --- Sheets ------------------------------------------------------------
 
@@ -435,6 +461,7 @@ private:
                     bool& declined);
     // Empties the model; no sheet is active until a load sets one.
     void ClearModel();
+    void ClearPropertyCaches();
     // After a load: the stored active sheet, or the first when it is out of
     // range. A workbook without sheets is a damaged file (XlsErr 4).
     void ActivateLoadedSheet();
@@ -445,6 +472,8 @@ private:
     TCellList& CheckedCells(int32_t sheet, int32_t row, int32_t col);
     TCellValue ReadCell(const TSheet& sheet, int32_t row, int32_t col, int32_t index, int32_t& xf) const;
 
+    // Declared before the model, which points to it.
+    std::unique_ptr<TFileProps> fileProps_;
     std::unique_ptr<TWorkbook> workbook_;
     // What formula texts refer to, read again when the workbook changes.
     mutable TFormulaTextSource formulaText_;
@@ -456,6 +485,8 @@ private:
     bool recalculating_ = false;
     int32_t keptFileFormat_ = FileFormatXls;
     std::vector<uint8_t> keptContainer_;
+    // The property sets of keptContainer_, read on first request.
+    mutable std::unique_ptr<TDocumentPropertySets> propertySets_;
     bool strictOpenXml_ = false;
     int32_t screenScaling_ = 100;
     std::unique_ptr<TXlsRowColSize> rowColSize_;

@@ -48,13 +48,14 @@ TEST(WorkbookDump, MatchesTheDumpOfAnIndependentReader)
         SCOPED_TRACE(name);
         zv::TXlsFile workbook;
         OpenCorpus(workbook, name);
-        // xlrd gives no formula texts: those lines are checked against
-        // LibreOffice's texts by the formula tests; views and print
-        // settings against their own expected lines.
+        // xlrd gives no formula texts nor document properties: those lines
+        // are checked against LibreOffice's texts by the formula tests and
+        // against olefile below; views and print settings against their own
+        // expected lines.
         std::istringstream lines(vf::DumpWorkbook(workbook, {}));
         std::string dump;
         for (std::string line; std::getline(lines, line);)
-            if (line.rfind("formula\t", 0) != 0 && !IsViewOrPrintLine(line))
+            if (line.rfind("formula\t", 0) != 0 && line.rfind("property\t", 0) != 0 && !IsViewOrPrintLine(line))
                 dump += line + '\n';
         EXPECT_EQ(dump, ReadText(zvtest::TestData(std::string("wbdump/") + name + ".txt")));
     }
@@ -105,7 +106,7 @@ TEST(WorkbookDump, OneSheetKeepsTheWorkbookLinesAndTheActiveSheet)
     for (std::string line; std::getline(lines, line);) {
         const std::string section = line.substr(0, line.find('\t'));
         const bool workbookLine = section == "file" || section == "sheet" || section == "active" ||
-                                  section == "options" || section == "protection";
+                                  section == "options" || section == "protection" || section == "property";
         if (workbookLine || line.find("\tSheet3\t") == section.size())
             expected += line + '\n';
     }
@@ -229,5 +230,33 @@ TEST(WorkbookDump, ViewsAndPrintSettingsOfTheCorpusFiles)
                     ours += line + "\n";
             EXPECT_EQ(ours, lines[path]);
         }
+    }
+}
+
+// The document properties of every corpus workbook that an independent
+// reader reads (tests/data/wbdump/properties.tsv; README.md tells how it was
+// made). A file without lines there must print none.
+TEST(WorkbookDump, DocumentPropertiesOfTheCorpusFiles)
+{
+    std::istringstream expected(ReadText(zvtest::TestData("wbdump/properties.tsv")));
+    std::vector<std::string> files;
+    std::map<std::string, std::string> lines;
+    for (std::string line; std::getline(expected, line);) {
+        if (line.starts_with("#file\t"))
+            files.push_back(line.substr(6));
+        else if (!files.empty())
+            lines[files.back()] += line + "\n";
+    }
+    ASSERT_EQ(files.size(), 75u);
+    for (const std::string& path : files) {
+        SCOPED_TRACE(path);
+        zv::TXlsFile workbook;
+        workbook.Open(zv::Utf8ToUtf16(zvtest::TestData(path)));
+        std::istringstream dump(vf::DumpWorkbook(workbook, {}));
+        std::string ours;
+        for (std::string line; std::getline(dump, line);)
+            if (line.starts_with("property\t"))
+                ours += line + "\n";
+        EXPECT_EQ(ours, lines[path]);
     }
 }

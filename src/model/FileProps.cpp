@@ -1,0 +1,62 @@
+#include "model/FileProps.h"
+
+#include "core/StrUtils.h"
+
+namespace zv {
+
+void TCustomFileProps::AddProperty(std::u16string name, std::u16string fmtId, std::u16string value,
+                                   TCustomPropertyKind kind, std::u16string linkTarget, int32_t id,
+                                   std::u16string typeName)
+{
+    if (fmtId.empty())
+        fmtId = UserDefinedPropertiesFmtId;
+    TDocumentCustomProperty p = TDocumentCustomProperty::Create(std::move(name), std::move(fmtId), id, std::move(value),
+                                                                kind, std::move(linkTarget), std::move(typeName));
+    byName_[StrToUpperInvariant(p.Name)] = p;
+    byId_[TIdAndFmtId{p.FmtId, id}] = std::move(p);
+}
+
+void TCustomFileProps::SetProperty(const std::u16string& name, TCustomPropertyKind kind, int32_t id,
+                                   const std::u16string& value)
+{
+    if (!value.empty()) {
+        AddProperty(name, {}, value, kind, {}, id);
+        return;
+    }
+    const std::u16string key = StrToUpperInvariant(name);
+    byName_.erase(key);
+    std::erase_if(byId_, [&](const auto& entry) { return StrToUpperInvariant(entry.second.Name) == key; });
+}
+
+TDocumentCustomProperty TCustomFileProps::GetProperty(const std::u16string& name) const
+{
+    const auto it = byName_.find(StrToUpperInvariant(name));
+    return it == byName_.end() ? TDocumentCustomProperty::CreateEmpty() : it->second;
+}
+
+std::vector<TDocumentCustomProperty> TCustomFileProps::GetAllSorted() const
+{
+    // The map's order is the comparer's: id, then format id.
+    std::vector<TDocumentCustomProperty> all;
+    all.reserve(byId_.size());
+    for (const auto& [key, p] : byId_)
+        all.push_back(p);
+    return all;
+}
+
+std::vector<std::u16string> TCustomFileProps::GetNames() const
+{
+    std::vector<std::u16string> names;
+    for (const auto& [key, p] : byId_)
+        names.push_back(p.Name);
+    return names;
+}
+
+void TFileProps::Clear()
+{
+    Core.reset();
+    Extended.reset();
+    Custom.reset();
+}
+
+} // namespace zv

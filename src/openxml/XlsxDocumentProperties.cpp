@@ -1,0 +1,174 @@
+#include "openxml/XlsxDocumentProperties.h"
+
+#include <string>
+
+#include "core/NumberConversions.h"
+#include "model/FileProps.h"
+#include "openxml/OpenXmlReader.h"
+
+namespace zv {
+
+namespace {
+
+constexpr char16_t CorePropertiesRel[] =
+    u"http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties";
+
+bool EnterChildren(TOpenXmlReader& reader)
+{
+    if (reader.IsEmptyElement()) {
+        reader.NextTag();
+        return false;
+    }
+    return reader.NextTag();
+}
+
+// Runs read on every top-level element of the open part named local (the
+// reader then stands on the tag after it); other elements are passed over.
+template <class TRead>
+void ForEachRootElement(TOpenXmlReader& reader, std::u16string_view local, TRead read)
+{
+    if (!reader.NextTag())
+        return;
+    while (!reader.Eof()) {
+        if (reader.IsEndTag()) {
+            if (!reader.NextTag())
+                return;
+            continue;
+        }
+        if (reader.GetLocalName() == local)
+            read();
+        else
+            reader.SkipElement();
+    }
+}
+
+// The children of the current element: field(local name) gives where the
+// text of a child goes, or nullptr to pass it over.
+template <class TField>
+void ReadTextChildren(TOpenXmlReader& reader, TField field)
+{
+    const std::u16string raw(reader.GetRawTagName());
+    if (!EnterChildren(reader))
+        return;
+    while (!reader.AtEndTag(raw)) {
+        if (std::u16string* target = field(reader.GetLocalName()))
+            *target = reader.ReadValue();
+        else
+            reader.SkipElement();
+    }
+}
+
+std::u16string* CoreField(TCoreFileProps& core, std::u16string_view name)
+{
+    if (name == u"category") return &core.Category;
+    if (name == u"contentStatus") return &core.ContentStatus;
+    if (name == u"keywords") return &core.Keywords;
+    if (name == u"lastModifiedBy") return &core.LastSavedBy;
+    if (name == u"lastPrinted") return &core.LastPrinted;
+    if (name == u"revision") return &core.Revision;
+    if (name == u"version") return &core.Version;
+    if (name == u"creator") return &core.Author;
+    if (name == u"description") return &core.Comments;
+    if (name == u"subject") return &core.Subject;
+    if (name == u"title") return &core.Title;
+    if (name == u"created") return &core.Created;
+    if (name == u"modified") return &core.Modified;
+    return nullptr;
+}
+
+void ReadCore(TOpenXmlReader& reader, TCoreFileProps& core)
+{
+    reader.OpenPackagePart(CorePropertiesRel, u"");
+    ForEachRootElement(reader, u"coreProperties",
+                       [&] { ReadTextChildren(reader, [&](std::u16string_view n) { return CoreField(core, n); }); });
+    reader.ClosePart();
+}
+
+void ReadExtended(TOpenXmlReader& reader, TCoreFileProps& core, TExtendedFileProps& extended)
+{
+    const TOpenXmlNamespaces& ns = reader.Namespaces();
+    reader.OpenPackagePart(ns.Get(TOpenXmlUri::ExtendedPropertiesRel), ns.Get(TOpenXmlUri::ExtendedPropertiesNs));
+    ForEachRootElement(reader, u"Properties", [&] {
+        ReadTextChildren(reader, [&](std::u16string_view name) -> std::u16string* {
+            if (name == u"Application") return &core.Application;
+            if (name == u"Company") return &extended.Company;
+            if (name == u"Manager") return &extended.Manager;
+            if (name == u"Template") return &extended.Template;
+            return nullptr;
+        });
+    });
+    reader.ClosePart();
+}
+
+bool ValueKind(std::u16string_view name, TCustomPropertyKind& kind)
+{
+    static constexpr struct {
+        std::u16string_view Name;
+        TCustomPropertyKind Kind;
+    } kinds[] = {{u"lpwstr", TCustomPropertyKind::Text},   {u"r8", TCustomPropertyKind::Number},
+                 {u"i4", TCustomPropertyKind::Integer},    {u"bool", TCustomPropertyKind::Boolean},
+                 {u"filetime", TCustomPropertyKind::DateTime}};
+    for (const auto& k : kinds)
+        if (k.Name == name) {
+            kind = k.Kind;
+            return true;
+        }
+    kind = TCustomPropertyKind::Other;
+    return false;
+}
+
+void ReadCustomProperty(TOpenXmlReader& reader, TCustomFileProps& custom)
+{
+    const std::u16string name(reader.GetAttribute(u"name"));
+    const std::u16string fmtId(reader.GetAttribute(u"fmtid"));
+    const int32_t id = reader.GetAttributeAsInt(u"pid", 0);
+    const std::u16string link(reader.GetAttribute(u"linkTarget"));
+    const std::u16string raw(reader.GetRawTagName());
+    if (!EnterChildren(reader))
+        return;
+    while (!reader.AtEndTag(raw)) {
+        const std::u16string local(reader.GetLocalName());
+        TCustomPropertyKind kind = TCustomPropertyKind::Other;
+        const std::u16string_view ns = reader.GetNamespaceURI();
+        // Either form of the variant-types namespace: writers mix them.
+        const bool known = ValueKind(local, kind) &&
+                           (ns == GetOpenXmlNamespaces(false).Get(TOpenXmlUri::DocPropsVTypesNs) ||
+                            ns == GetOpenXmlNamespaces(true).Get(TOpenXmlUri::DocPropsVTypesNs));
+        if (!known)
+            kind = TCustomPropertyKind::Other;
+        std::u16string value = reader.ReadValue();
+        custom.AddProperty(name, fmtId, std::move(value), kind, link, id, known ? std::u16string() : local);
+    }
+}
+
+void ReadCustom(TOpenXmlReader& reader, TCustomFileProps& custom)
+{
+    const TOpenXmlNamespaces& ns = reader.Namespaces();
+    reader.OpenPackagePart(ns.Get(TOpenXmlUri::CustomPropertiesRel), ns.Get(TOpenXmlUri::CustomPropertiesNs));
+    ForEachRootElement(reader, u"Properties", [&] {
+        const std::u16string raw(reader.GetRawTagName());
+        if (!EnterChildren(reader))
+            return;
+        while (!reader.AtEndTag(raw)) {
+            if (reader.GetLocalName() == u"property")
+                ReadCustomProperty(reader, custom);
+            else
+                reader.SkipElement();
+        }
+    });
+    reader.ClosePart();
+}
+
+} // namespace
+
+void LoadXlsxDocumentProperties(TOpenXmlReader& reader, TFileProps& props)
+{
+    props.Core = std::make_unique<TCoreFileProps>();
+    props.Extended = std::make_unique<TExtendedFileProps>();
+    props.Custom = std::make_unique<TCustomFileProps>();
+    ReadCore(reader, *props.Core);
+    ReadExtended(reader, *props.Core, *props.Extended);
+    ReadCustom(reader, *props.Custom);
+}
+
+} // namespace zv
