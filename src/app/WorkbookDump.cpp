@@ -364,6 +364,23 @@ void DumpPictures(TExcelFile& wb, int32_t sheet, std::string& out)
     }
 }
 
+// comment<TAB>sheet<TAB>A1<TAB>author<TAB>text: the comments of a binary
+// workbook's sheet by row, then column, their texts without formatting.
+void DumpComments(TExcelFile& wb, int32_t, std::string& out)
+{
+    auto* xls = dynamic_cast<zv::TXlsFile*>(&wb);
+    if (!xls)
+        return;
+    const std::u16string name = wb.GetActiveSheetName();
+    const int32_t rows = xls->GetCommentRowCount();
+    for (int32_t r = 1; r <= rows; ++r)
+        for (int32_t i = 1; i <= xls->GetRowCommentCount(r); ++i) {
+            const int32_t c = xls->GetRowCommentCol(r, i);
+            TDumpLine(out, "comment", name) << RangeText(r, c, r, c) << xls->GetRowCommentAuthor(r, i)
+                                            << xls->GetRowCommentText(r, i).Value();
+        }
+}
+
 // sheetprotection<TAB>sheet<TAB>contents<TAB>objects<TAB>scenarios<TAB>password
 // (each 0 or 1)<TAB>the operations allowed, comma-separated; only for a
 // protected sheet.
@@ -409,7 +426,7 @@ using TSheetSection = void (*)(TExcelFile&, int32_t sheet, std::string&);
 constexpr TWorkbookSection WorkbookSections[] = {DumpFileFacts, DumpSheetList, DumpActiveSheet, DumpOptions,
                                                  DumpProtection};
 constexpr TSheetSection SheetSections[] = {DumpDefaults, DumpMerged,   DumpColumnWidths,   DumpRowHeights,
-                                           DumpPictures, DumpFormulas, DumpSheetProtection};
+                                           DumpPictures, DumpComments, DumpFormulas, DumpSheetProtection};
 
 // Makes a sheet active for the sheet sections and the first one active again
 // afterwards, also when a section raises.

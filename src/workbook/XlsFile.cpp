@@ -20,6 +20,7 @@
 #include "workbook/CellEntryValue.h"
 #include "workbook/EmptyFiles.h"
 #include "workbook/FormatDetection.h"
+#include "workbook/XlsDrawings.h"
 #include "workbook/XlsRowColSize.h"
 
 namespace zv {
@@ -61,7 +62,10 @@ private:
 
 } // namespace
 
-TXlsFile::TXlsFile() : workbook_(std::make_unique<TWorkbook>(this, nullptr)) {}
+TXlsFile::TXlsFile()
+    : workbook_(std::make_unique<TWorkbook>(this, nullptr)), drawings_(std::make_unique<TXlsDrawings>())
+{
+}
 
 TXlsFile::~TXlsFile()
 {
@@ -526,6 +530,7 @@ void TXlsFile::ClearModel()
     activeSheet_ = nullptr;
     activeSheetIndex_ = 0;
     workbook_->Clear();
+    drawings_->Clear();
 }
 
 void TXlsFile::ActivateLoadedSheet()

@@ -27,6 +27,7 @@ class TCellList;
 class TSheet;
 class TWorkbook;
 class TXlsRowColSize;
+class TXlsDrawings;
 
 class TXlsFile : public TExcelFile, public IWorkbookColors {
 public:
@@ -121,6 +122,21 @@ public:
     int32_t GetProtectedRangeCount() const;
     // 1-based index (ZvErr 5 outside); ranges 1-based.
     TProtectedRange GetProtectedRange(int32_t index) const;
+
+    // --- Comments of the active sheet (1-based rows, columns, indexes) -----
+
+    // The last row that holds a comment; 0 without comments.
+    int32_t GetCommentRowCount() const;
+    int32_t GetRowCommentCount(int32_t row) const;
+    // Index outside 1..the row's count: ZvErr 5 (ZvErr 6 for a row without
+    // comments). A damaged sheet drawing: its XlsErr.
+    TRichString GetRowCommentText(int32_t row, int32_t index) const;
+    int32_t GetRowCommentCol(int32_t row, int32_t index) const;
+    std::u16string GetRowCommentAuthor(int32_t row, int32_t index) const;
+    // Empty when the cell has no comment.
+    TRichString GetCommentText(int32_t row, int32_t col) const;
+    // The read drawings of the workbook.
+    TXlsDrawings& Drawings() const { return *drawings_; }
     int32_t GetRecalcMode() const override { return recalcMode_; }
     void SetRecalcMode(int32_t mode) override;
     bool GetRecalcPending() const override { return recalcPending_; }
@@ -308,6 +324,7 @@ private:
     bool strictOpenXml_ = false;
     int32_t screenScaling_ = 100;
     std::unique_ptr<TXlsRowColSize> rowColSize_;
+    std::unique_ptr<TXlsDrawings> drawings_;
 };
 
 } // namespace zv
