@@ -1,6 +1,7 @@
 #include "drawing/sheetdrawing/DrawingPictures.h"
 
 #include "drawing/officeart/EscherCaches.h"
+#include "drawing/officeart/ShapeOptions.h"
 #include "drawing/officeart/ShapeRecords.h"
 
 namespace zv {
@@ -8,7 +9,6 @@ namespace zv {
 namespace {
 
 constexpr uint16_t kIdOpt = 0xF00B;
-constexpr uint16_t kPropPib = 260;
 
 const TEscherImageAnchorRecord* AnchorOf(const TEscherSpContainerRecord& shape)
 {
@@ -27,6 +27,14 @@ const TEscherImageAnchorRecord* AnchorOf(const TEscherSpContainerRecord& shape)
 }
 
 } // namespace
+
+const TEscherRecord* FindShapeOpt(const TEscherSpContainerRecord& shape)
+{
+    for (const auto& child : shape.Children)
+        if (child->Id == kIdOpt)
+            return child.get();
+    return nullptr;
+}
 
 bool FindShapeProperty(const TEscherSpContainerRecord& shape, uint16_t property, uint32_t& value)
 {
@@ -53,10 +61,13 @@ std::vector<TDrawingPicture> ListDrawingPictures(const TEscherContainerRecord& r
     std::vector<TDrawingPicture> out;
     ForEachEscherRecord(root, [&](const TEscherRecord& r, int) {
         const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(&r);
-        uint32_t blip = 0;
-        if (!shape || !FindShapeProperty(*shape, kPropPib, blip) || blip == 0 || blip > INT32_MAX)
+        const TEscherRecord* opt = shape ? FindShapeOpt(*shape) : nullptr;
+        if (!opt)
             return;
-        out.push_back({shape, static_cast<int32_t>(blip), AnchorOf(*shape)});
+        // A picture, or a shape filled with one.
+        const int32_t blip = TShapeOptions::FromRecord(*opt).PictureBlipIndex();
+        if (blip > 0)
+            out.push_back({shape, blip, AnchorOf(*shape)});
     });
     return out;
 }

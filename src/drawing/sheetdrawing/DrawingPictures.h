@@ -8,6 +8,7 @@
 namespace zv {
 
 class TEscherContainerRecord;
+class TEscherRecord;
 class TEscherImageAnchorRecord;
 class TEscherSpContainerRecord;
 
@@ -18,6 +19,9 @@ struct TDrawingPicture {
     // when there is none.
     const TEscherImageAnchorRecord* Anchor = nullptr;
 };
+
+// The shape's property table record (0xF00B); nil without one.
+const TEscherRecord* FindShapeOpt(const TEscherSpContainerRecord& shape);
 
 // A simple property of the shape's property table (0xF00B): the value of
 // the entry with the property number, blip flag and all; false when absent.
