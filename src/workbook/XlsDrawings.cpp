@@ -25,6 +25,8 @@ struct TXlsDrawings::TSheetEntry {
 
     TEscherDrawingTree Tree;
     std::exception_ptr TreeError;
+    bool HasPictures = false;
+    std::vector<TDrawingPicture> Pictures;
     bool HasComments = false;
     std::vector<TSheetComment> Comments;
 
@@ -105,6 +107,20 @@ const TEscherDrawingTree& TXlsDrawings::Tree(const TWorkbook& book, const TSheet
     if (entry.TreeError)
         std::rethrow_exception(entry.TreeError);
     return entry.Tree;
+}
+
+const std::vector<TDrawingPicture>& TXlsDrawings::Pictures(const TWorkbook& book, const TSheet& sheet)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    TSheetEntry& entry = Entry(book, sheet);
+    if (entry.TreeError)
+        std::rethrow_exception(entry.TreeError);
+    if (!entry.HasPictures) {
+        if (entry.Tree.Root())
+            entry.Pictures = ListDrawingPictures(*entry.Tree.Root());
+        entry.HasPictures = true;
+    }
+    return entry.Pictures;
 }
 
 const std::vector<TSheetComment>& TXlsDrawings::Comments(const TWorkbook& book, const TSheet& sheet)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/RichString.h"
+#include "drawing/sheetdrawing/DrawingPictures.h"
 
 namespace zv {
 
@@ -36,6 +37,8 @@ public:
     // The sheet's comments by row, then column. A damaged drawing raises
     // its coded error (XlsErr 4, 14 or 20) at every call.
     const std::vector<TSheetComment>& Comments(const TWorkbook& book, const TSheet& sheet);
+    // The sheet's pictures in drawing order.
+    const std::vector<TDrawingPicture>& Pictures(const TWorkbook& book, const TSheet& sheet);
     // The sheet's drawing tree (empty for a sheet without drawing) with the
     // group it belongs to.
     const TEscherDrawingTree& Tree(const TWorkbook& book, const TSheet& sheet);

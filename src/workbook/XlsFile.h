@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "core/WorkbookColors.h"
+#include "drawing/officeart/BlipStore.h"
+#include "drawingmodel/anchors/ImageProperties.h"
 #include "drawingmodel/text/DrawingRichText.h"
 #include "drawingmodel/theme/Theme.h"
 #include "workbook/CellEntryValue.h"
@@ -135,6 +137,15 @@ public:
     std::u16string GetRowCommentAuthor(int32_t row, int32_t index) const;
     // Empty when the cell has no comment.
     TRichString GetCommentText(int32_t row, int32_t col) const;
+
+    // --- Pictures of the active sheet (1-based index, drawing order) --------
+
+    int32_t GetImageCount() const;
+    // Index outside 1..count: ZvErr 5 (ZvErr 6 without pictures). The bytes
+    // as a file of the returned kind (a DIB as a BMP file); nothing for a
+    // blip the store does not hold.
+    TXlsImgType GetImage(int32_t index, std::vector<uint8_t>& bytes) const;
+    TImageProperties GetImageProperties(int32_t index) const;
     // The read drawings of the workbook.
     TXlsDrawings& Drawings() const { return *drawings_; }
     int32_t GetRecalcMode() const override { return recalcMode_; }

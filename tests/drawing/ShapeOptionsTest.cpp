@@ -7,7 +7,9 @@
 #include "EscherTestSupport.h"
 #include "TestData.h"
 #include "core/ZuraVezException.h"
+#include "core/SheetLimits.h"
 #include "drawing/officeart/ShapeOptions.h"
+#include "drawing/officeart/ShapeRecords.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
@@ -97,6 +99,25 @@ TEST(ShapeOptions, DamagedTablesGiveCodedErrors)
     EXPECT_EQ(CodeOf(Cat({Entry(0x8145, 6), {0xFF, 0xFF, 0, 0, 0x10, 0}}), 1), escher);
     EXPECT_EQ(CodeOf(Cat({Entry(0x8380, 2), Entry(0x8380, 2), {'a', 0, 'b', 0}}), 2), escher);
     EXPECT_EQ(TShapeOptions::Decode({}, 0).Count(), 0);
+}
+
+TEST(ShapeAnchor, CornersOutsideTheSheetAreClampedOnRead)
+{
+    // A stored corner past the last column and row does not make the
+    // picture unreadable; a chart sheet's anchor keeps its values.
+    TEscherImageAnchorRecord anchor({0, 0xF010, 18}, nullptr, nullptr, nullptr, false);
+    anchor.Row1 = 2;
+    anchor.Col1 = 3;
+    anchor.Row2 = 2000000;
+    anchor.Col2 = 60000;
+    TClientAnchor a;
+    ASSERT_NO_THROW(a = anchor.GetAnchor());
+    EXPECT_EQ(a.Row1, 2);
+    EXPECT_EQ(a.Col2, MaxColumn());
+    EXPECT_EQ(a.Row2, MaxRow());
+    TEscherImageAnchorRecord chart({0, 0xF010, 18}, nullptr, nullptr, nullptr, true);
+    chart.Col2 = 60000;
+    EXPECT_EQ(chart.GetAnchor().Col2, 60000);
 }
 
 // Every OPT record of the corpus's binary workbooks decodes with as many

@@ -61,6 +61,7 @@ TShapeOptions TShapeOptions::Decode(TByteSpan body, int32_t count)
                           body.begin() + static_cast<std::ptrdiff_t>(cursor + length));
             cursor += length;
         } else if (w & 0x4000) {
+            t.hasBlipRef_ = true;
             v.Kind = static_cast<int32_t>(value) <= 0 ? TShapeOptionKind::EmptyBlip : TShapeOptionKind::Blip;
             if (v.Kind == TShapeOptionKind::Blip && std::find(t.blipProps_.begin(), t.blipProps_.end(), id) ==
                                                         t.blipProps_.end())

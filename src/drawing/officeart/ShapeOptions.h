@@ -43,6 +43,9 @@ public:
     const TShapeOptionValue* Find(uint16_t id) const;
     // Ids of the blip references to the store, in the order met.
     const std::vector<uint16_t>& BlipProps() const { return blipProps_; }
+    // Any blip entry was read, an empty one included: the default of the
+    // picture lock flags.
+    bool HasBlipRef() const { return hasBlipRef_; }
 
     int32_t GetInt(uint16_t id, int32_t def) const;
     uint32_t GetUInt(uint16_t id, uint32_t def) const;
@@ -67,6 +70,7 @@ public:
 private:
     std::map<uint16_t, TShapeOptionValue> props_;
     std::vector<uint16_t> blipProps_;
+    bool hasBlipRef_ = false;
 };
 
 } // namespace zv

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "drawingmodel/anchors/ImageProperties.h"
+
 namespace zv {
 
 class TEscherContainerRecord;
@@ -28,5 +30,10 @@ const TEscherRecord* FindShapeOpt(const TEscherSpContainerRecord& shape);
 bool FindShapeProperty(const TEscherSpContainerRecord& shape, uint16_t property, uint32_t& value);
 
 std::vector<TDrawingPicture> ListDrawingPictures(const TEscherContainerRecord& root);
+
+// The picture's settings from its property table, the object flags of its
+// OBJ record and its anchor (unset without one). A damaged property table:
+// XlsErr 20.
+TImageProperties GetPictureProperties(const TDrawingPicture& picture);
 
 } // namespace zv
