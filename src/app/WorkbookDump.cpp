@@ -483,42 +483,50 @@ const char* PictureKindName(zv::TXlsImgType kind)
 
 // The pictures of a binary workbook's sheet drawing, in drawing order: kind,
 // the cells of the anchor and the anchored area in pixels.
-void DumpPictures(TExcelFile& wb, int32_t sheet, std::string& out)
+void DumpPictures(TExcelFile& wb, int32_t, std::string& out)
 {
     auto* xls = dynamic_cast<zv::TXlsFile*>(&wb);
     if (!xls)
         return;
-    zv::TWorkbook& book = xls->Workbook();
-    zv::TSheet* model = book.Sheets->GetSheet(sheet - 1);
-    if (!model->Drawing || model->Drawing->Count() == 0 || book.Globals->DrawingGroup.Count() == 0)
-        return;
-    zv::TDrawingGroup group(zv::TDrawingGroup::SheetGroupId, 0);
-    group.LoadFromRecords(book.Globals->DrawingGroup);
-    zv::TEscherDrawingTree tree;
-    tree.LoadFromRecords(*model->Drawing, group, model->IsChart());
-    if (!tree.Root())
-        return;
-    const std::u16string name = wb.GetSheetName(sheet);
-    int64_t index = 0;
-    for (const zv::TDrawingPicture& picture : zv::ListDrawingPictures(*tree.Root())) {
-        const zv::TEscherBSERecord* entry = group.GetBStore() ? group.GetBStore()->GetEntry(picture.BlipIndex) : nullptr;
+    const std::u16string name = wb.GetActiveSheetName();
+    const int32_t count = xls->GetImageCount();
+    for (int32_t index = 1; index <= count; ++index) {
+        std::vector<uint8_t> bytes;
+        const zv::TXlsImgType kind = xls->GetImage(index, bytes);
         TDumpLine line(out, "picture", name);
-        line << ++index << PictureKindName(entry ? entry->GetImageType() : zv::TXlsImgType::Unknown);
-        if (!picture.Anchor) {
+        line << index << PictureKindName(kind);
+        const zv::TClientAnchor a = xls->GetImageProperties(index).Anchor;
+        if (a.Row1 < 0) {
             line << "" << "";
             continue;
         }
-        const zv::TEscherImageAnchorRecord& a = *picture.Anchor;
         line << RangeText(a.Row1 + 1, a.Col1 + 1, a.Row2 + 1, a.Col2 + 1);
         try {
             double height = 0, width = 0;
-            a.GetAnchor().IncRowCol().CalcSize(wb.RowColSize(), height, width);
+            a.IncRowCol().CalcSize(wb.RowColSize(), height, width);
             line << std::to_string(static_cast<int64_t>(std::nearbyint(width))) + " x " +
                         std::to_string(static_cast<int64_t>(std::nearbyint(height))) + " px";
         } catch (const zv::EZuraVezException&) {
-            line << "";  // corners outside the sheet
+            line << "";
         }
     }
+}
+
+// comment<TAB>sheet<TAB>A1<TAB>author<TAB>text: the comments of a binary
+// workbook's sheet by row, then column, their texts without formatting.
+void DumpComments(TExcelFile& wb, int32_t, std::string& out)
+{
+    auto* xls = dynamic_cast<zv::TXlsFile*>(&wb);
+    if (!xls)
+        return;
+    const std::u16string name = wb.GetActiveSheetName();
+    const int32_t rows = xls->GetCommentRowCount();
+    for (int32_t r = 1; r <= rows; ++r)
+        for (int32_t i = 1; i <= xls->GetRowCommentCount(r); ++i) {
+            const int32_t c = xls->GetRowCommentCol(r, i);
+            TDumpLine(out, "comment", name) << RangeText(r, c, r, c) << xls->GetRowCommentAuthor(r, i)
+                                            << xls->GetRowCommentText(r, i).Value();
+        }
 }
 
 // sheetprotection<TAB>sheet<TAB>contents<TAB>objects<TAB>scenarios<TAB>password
@@ -673,7 +681,7 @@ using TSheetSection = void (*)(TExcelFile&, int32_t sheet, std::string&);
 constexpr TWorkbookSection WorkbookSections[] = {DumpFileFacts,  DumpSheetList,     DumpActiveSheet, DumpOptions,
                                                  DumpProtection, DumpExternalLinks, DumpNames,       DumpProperties};
 constexpr TSheetSection SheetSections[] = {DumpDefaults, DumpMerged,   DumpColumnWidths,   DumpRowHeights,
-                                           DumpPictures, DumpFormulas, DumpSheetProtection,
+                                           DumpPictures, DumpComments, DumpFormulas, DumpSheetProtection,
                                            DumpConditionalFormats, DumpHyperlinks, DumpValidations,
                                            DumpView, DumpPageSetup};
 

@@ -10,6 +10,7 @@
 #include "biff/KeptRecords.h"
 #include "biff/LabelRecords.h"
 #include "biff/LinkRecords.h"
+#include "biff/NoteRecords.h"
 #include "biff/RecordIds.h"
 #include "biff/SettingsRecords.h"
 #include "core/ByteReader.h"
@@ -283,6 +284,12 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
     case IdFilePass:
         LoadFilePass();
         return;
+    case IdNote:
+        if (inSheet) {
+            AddNoteRecord(*dispatcher_.CurrentSheet(), body);
+            return;
+        }
+        break;
     case IdSst:
         if (isGlobals) {
             dispatcher_.AddSST(reader_.Pieces());

@@ -22,6 +22,7 @@
 #include "workbook/DocumentPropertySets.h"
 #include "workbook/EmptyFiles.h"
 #include "workbook/FormatDetection.h"
+#include "workbook/XlsDrawings.h"
 #include "workbook/XlsRowColSize.h"
 
 namespace zv {
@@ -64,7 +65,8 @@ private:
 } // namespace
 
 TXlsFile::TXlsFile()
-    : fileProps_(std::make_unique<zv::TFileProps>()), workbook_(std::make_unique<TWorkbook>(this, fileProps_.get()))
+    : fileProps_(std::make_unique<zv::TFileProps>()), workbook_(std::make_unique<TWorkbook>(this, fileProps_.get())),
+      drawings_(std::make_unique<TXlsDrawings>())
 {
 }
 
@@ -534,6 +536,7 @@ void TXlsFile::ClearModel()
     keptContainer_.clear();
     fileProps_->Clear();
     ClearPropertyCaches();
+    drawings_->Clear();
 }
 
 void TXlsFile::ActivateLoadedSheet()

@@ -21,6 +21,8 @@
 #include "model/PageBreaks.h"
 #include "model/PageSetup.h"
 #include "model/SheetView.h"
+#include "drawing/officeart/BlipStore.h"
+#include "drawingmodel/anchors/ImageProperties.h"
 #include "drawingmodel/text/DrawingRichText.h"
 #include "drawingmodel/theme/Theme.h"
 #include "workbook/CellEntryValue.h"
@@ -38,6 +40,7 @@ class TFileProps;
 class TSheet;
 class TWorkbook;
 class TXlsRowColSize;
+class TXlsDrawings;
 
 class TXlsFile : public TExcelFile, public IWorkbookColors {
 public:
@@ -151,6 +154,30 @@ public:
     int32_t GetProtectedRangeCount() const;
     // 1-based index (ZvErr 5 outside); ranges 1-based.
     TProtectedRange GetProtectedRange(int32_t index) const;
+
+    // --- Comments of the active sheet (1-based rows, columns, indexes) -----
+
+    // The last row that holds a comment; 0 without comments.
+    int32_t GetCommentRowCount() const;
+    int32_t GetRowCommentCount(int32_t row) const;
+    // Index outside 1..the row's count: ZvErr 5 (ZvErr 6 for a row without
+    // comments). A damaged sheet drawing: its XlsErr.
+    TRichString GetRowCommentText(int32_t row, int32_t index) const;
+    int32_t GetRowCommentCol(int32_t row, int32_t index) const;
+    std::u16string GetRowCommentAuthor(int32_t row, int32_t index) const;
+    // Empty when the cell has no comment.
+    TRichString GetCommentText(int32_t row, int32_t col) const;
+
+    // --- Pictures of the active sheet (1-based index, drawing order) --------
+
+    int32_t GetImageCount() const;
+    // Index outside 1..count: ZvErr 5 (ZvErr 6 without pictures). The bytes
+    // as a file of the returned kind (a DIB as a BMP file); nothing for a
+    // blip the store does not hold.
+    TXlsImgType GetImage(int32_t index, std::vector<uint8_t>& bytes) const;
+    TImageProperties GetImageProperties(int32_t index) const;
+    // The read drawings of the workbook.
+    TXlsDrawings& Drawings() const { return *drawings_; }
     int32_t GetRecalcMode() const override { return recalcMode_; }
     void SetRecalcMode(int32_t mode) override;
     bool GetRecalcPending() const override { return recalcPending_; }
@@ -490,6 +517,7 @@ private:
     bool strictOpenXml_ = false;
     int32_t screenScaling_ = 100;
     std::unique_ptr<TXlsRowColSize> rowColSize_;
+    std::unique_ptr<TXlsDrawings> drawings_;
 };
 
 } // namespace zv

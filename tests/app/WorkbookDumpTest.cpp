@@ -170,6 +170,32 @@ TEST(WorkbookDump, PicturesMatchAnIndependentReader)
     }
 }
 
+// The comment lines of every workbook of tests/data with comments, against
+// xlrd's notes (tests/data/wbdump/comments.tsv: file, then the line's
+// fields).
+TEST(WorkbookDump, CommentsMatchAnIndependentReader)
+{
+    std::map<std::string, std::string> expected;
+    std::istringstream list(ReadText(zvtest::TestData("wbdump/comments.tsv")));
+    for (std::string line; std::getline(list, line);) {
+        const size_t tab = line.find('\t');
+        ASSERT_NE(tab, std::string::npos) << line;
+        expected[line.substr(0, tab)] += "comment" + line.substr(tab) + "\n";
+    }
+    ASSERT_GE(expected.size(), 8u);
+    for (const auto& [file, comments] : expected) {
+        SCOPED_TRACE(file);
+        zv::TXlsFile workbook;
+        workbook.Open(zv::Utf8ToUtf16(zvtest::TestData(file)));
+        std::string ours;
+        std::istringstream lines(vf::DumpWorkbook(workbook, {}));
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("comment\t", 0) == 0)
+                ours += line + "\n";
+        EXPECT_EQ(ours, comments);
+    }
+}
+
 } // namespace
 
 // The protection lines of the corpus workbooks that set protection

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/SheetLimits.h"
 #include "core/ZuraVezException.h"
 #include "drawing/officeart/BlipStore.h"
 #include "drawing/officeart/EscherWriting.h"
@@ -287,8 +288,12 @@ int32_t TEscherImageAnchorRecord::GetBehaviour() const
 
 TClientAnchor TEscherImageAnchorRecord::GetAnchor() const
 {
-    TClientAnchor a = TClientAnchor::CreateFull(InChartSheet, static_cast<TZvAnchorType>(Flags), Row1, Dy1, Col1,
-                                                Dx1, Row2, Dy2, Col2, Dx2);
+    // What the file stored is clamped to the sheet: one corner outside it
+    // must not make the whole picture unreadable.
+    const auto row = [this](int32_t r) { return InChartSheet ? r : std::clamp(r, 0, MaxRow()); };
+    const auto col = [this](int32_t c) { return InChartSheet ? c : std::clamp(c, 0, MaxColumn()); };
+    TClientAnchor a = TClientAnchor::CreateFull(InChartSheet, static_cast<TZvAnchorType>(Flags), row(Row1), Dy1,
+                                                col(Col1), Dx1, row(Row2), Dy2, col(Col2), Dx2);
     a.CellAnchorKind = CellAnchorKind;
     return a;
 }

@@ -135,8 +135,8 @@ public:
     void AfterLoad() override;
     // 0 moves and resizes, 2 moves only, 3 neither.
     int32_t GetBehaviour() const;
-    // The anchor as the model holds it; corners outside the sheet raise the
-    // anchor's own errors (except in a chart sheet).
+    // The anchor as the model holds it, corners outside the sheet clamped to
+    // its last row and column (a chart sheet's are kept).
     TClientAnchor GetAnchor() const;
     void SetAnchor(const TClientAnchor& anchor);
     TBytes GetBytes() const;

@@ -4,6 +4,7 @@
 #include "drawing/officeart/EscherWriting.h"
 #include "drawing/officeart/ShapeRecords.h"
 #include "drawing/officeart/SolverRecords.h"
+#include "drawing/sheetdrawing/TxoRecord.h"
 
 namespace zv {
 
@@ -81,28 +82,18 @@ TRawClientData::TRawClientData(const TxBaseRecord& record, size_t pieces)
         last->AddContinue(std::move(link));
         last = next;
     }
+    if (copy->GetId() == kIdObj)
+        obj_ = std::make_unique<TObjRecord>(TObjRecord::Read(copy->Data));
+    else if (copy->GetId() == kIdTxo)
+        txo_ = std::make_unique<TTxo>(TTxo::Read(*copy));
     records_.push_back(std::move(copy));
 }
 
+TRawClientData::~TRawClientData() = default;
+
 size_t TRawClientData::OwnPieces(const TxBaseRecord& record)
 {
-    if (record.GetId() != kIdTxo || record.Data.size() < 14)
-        return 1;
-    size_t pieces = 1;
-    const TxBaseRecord* p = record.GetContinue();
-    // The text: each piece starts with its 16-bit flag.
-    int64_t chars = record.GetWord(10);
-    for (; chars > 0 && p; p = p->GetContinue(), ++pieces) {
-        if (p->Data.empty())
-            continue;
-        const size_t width = (p->Data[0] & 1) ? 2 : 1;
-        chars -= static_cast<int64_t>((p->Data.size() - 1) / width);
-    }
-    // Then the formatting runs.
-    int64_t runs = record.GetWord(10) > 0 ? record.GetWord(12) : 0;
-    for (; runs > 0 && p; p = p->GetContinue(), ++pieces)
-        runs -= static_cast<int64_t>(p->Data.size());
-    return pieces;
+    return record.GetId() == kIdTxo ? TTxo::OwnPieces(record) : 1;
 }
 
 void TRawClientData::AddTrailing(const TxBaseRecord& record)
@@ -110,20 +101,15 @@ void TRawClientData::AddTrailing(const TxBaseRecord& record)
     records_.push_back(StaticRecordCast<TxBaseRecord>(TBaseRecord::CopyTo(&record, nullptr)));
 }
 
-int32_t TRawClientData::GetObjId() const
-{
-    // The first subrecord of an OBJ is its common data: ft 0x15, cb, kind, id.
-    const TxBaseRecord& r = *records_.front();
-    if (r.GetId() != kIdObj || r.Data.size() < 8 || r.GetWord(0) != 0x15)
-        return 0;
-    return r.GetWord(6);
-}
+int32_t TRawClientData::GetObjId() const { return obj_ ? obj_->GetObjId() : 0; }
 
 void TRawClientData::SetObjId(int32_t id)
 {
-    TxBaseRecord& r = *records_.front();
-    if (r.GetId() == kIdObj && r.Data.size() >= 8 && r.GetWord(0) == 0x15)
-        r.SetWord(6, static_cast<uint16_t>(id));
+    if (!obj_ || !obj_->Find(TObjRecord::FtCommon))
+        return;
+    obj_->SetObjId(id);
+    // The record written back carries the new id too.
+    records_.front()->Data = obj_->Save();
 }
 
 TClientType TRawClientData::ClientKind() const

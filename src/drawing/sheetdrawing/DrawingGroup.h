@@ -15,6 +15,9 @@
 
 namespace zv {
 
+class TObjRecord;
+class TTxo;
+
 // Records of a kept list, from an index on.
 class TRecordListSource : public IEscherRecordSource {
 public:
@@ -35,6 +38,7 @@ public:
     // The record with the first pieces of its chain (pieces counts the
     // record itself); the rest of the chain is not the client data's.
     TRawClientData(const TxBaseRecord& record, size_t pieces);
+    ~TRawClientData() override;
     // The pieces of an OBJ or TXO chain that belong to it: an OBJ has none
     // after itself, a TXO its text and its formatting runs. The pieces after
     // them carry on the drawing.
@@ -49,9 +53,15 @@ public:
     void SaveToStream(TEscherOutStream& stream) const override;
     int64_t TotalSize() const override;
     const std::vector<TRecordPtr<TxBaseRecord>>& Records() const { return records_; }
+    // The record read: an OBJ's subrecords, or a TXO's text; nil for the
+    // other kind.
+    const TObjRecord* Obj() const { return obj_.get(); }
+    const TTxo* Txo() const { return txo_.get(); }
 
 private:
     std::vector<TRecordPtr<TxBaseRecord>> records_;
+    std::unique_ptr<TObjRecord> obj_;
+    std::unique_ptr<TTxo> txo_;
 };
 
 // A drawing cache bundle owned together with its tree; the records skip

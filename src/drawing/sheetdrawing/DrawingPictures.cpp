@@ -1,14 +1,16 @@
 #include "drawing/sheetdrawing/DrawingPictures.h"
 
 #include "drawing/officeart/EscherCaches.h"
+#include "drawing/officeart/ShapeOptions.h"
 #include "drawing/officeart/ShapeRecords.h"
+#include "drawing/sheetdrawing/DrawingObjects.h"
+#include "drawing/sheetdrawing/ObjRecord.h"
 
 namespace zv {
 
 namespace {
 
 constexpr uint16_t kIdOpt = 0xF00B;
-constexpr uint16_t kPropPib = 260;
 
 const TEscherImageAnchorRecord* AnchorOf(const TEscherSpContainerRecord& shape)
 {
@@ -27,6 +29,14 @@ const TEscherImageAnchorRecord* AnchorOf(const TEscherSpContainerRecord& shape)
 }
 
 } // namespace
+
+const TEscherRecord* FindShapeOpt(const TEscherSpContainerRecord& shape)
+{
+    for (const auto& child : shape.Children)
+        if (child->Id == kIdOpt)
+            return child.get();
+    return nullptr;
+}
 
 bool FindShapeProperty(const TEscherSpContainerRecord& shape, uint16_t property, uint32_t& value)
 {
@@ -53,12 +63,60 @@ std::vector<TDrawingPicture> ListDrawingPictures(const TEscherContainerRecord& r
     std::vector<TDrawingPicture> out;
     ForEachEscherRecord(root, [&](const TEscherRecord& r, int) {
         const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(&r);
-        uint32_t blip = 0;
-        if (!shape || !FindShapeProperty(*shape, kPropPib, blip) || blip == 0 || blip > INT32_MAX)
+        const TEscherRecord* opt = shape ? FindShapeOpt(*shape) : nullptr;
+        if (!opt)
             return;
-        out.push_back({shape, static_cast<int32_t>(blip), AnchorOf(*shape)});
+        // A picture, or a shape filled with one.
+        const int32_t blip = TShapeOptions::FromRecord(*opt).PictureBlipIndex();
+        if (blip > 0)
+            out.push_back({shape, blip, AnchorOf(*shape)});
     });
     return out;
+}
+
+TImageProperties GetPictureProperties(const TDrawingPicture& picture)
+{
+    TImageProperties p;
+    if (picture.Anchor)
+        p.Anchor = picture.Anchor->GetAnchor();
+    if (const TEscherRecord* opt = FindShapeOpt(*picture.Shape)) {
+        const TShapeOptions t = TShapeOptions::FromRecord(*opt);
+        p.FileName = t.GetString(TShapeOptions::PibName);
+        p.ShapeName = t.GetString(TShapeOptions::WzName);
+        p.AltText = t.GetString(TShapeOptions::WzDescription);
+        if (p.AltText.empty())
+            p.AltText = p.FileName;
+        p.CropArea = {t.GetInt(256, 0), t.GetInt(257, 0), t.GetInt(258, 0), t.GetInt(259, 0)};
+        const TShapeOptionValue* transparent = t.Find(TShapeOptions::PictureTransparent);
+        if (transparent && transparent->Kind == TShapeOptionKind::Number && transparent->Number != 0xFFFFFFFF)
+            p.TransparentColor = transparent->Number;
+        p.Contrast = t.GetInt(264, 65536);
+        p.Brightness = t.GetInt(265, 0);
+        p.Gamma = t.GetInt(266, 0);
+        p.LockAspectRatio = t.GetFlag(127, 0x80, t.HasBlipRef());
+        p.PreferRelativeResize = t.GetFlag(831, 0x10, t.HasBlipRef());
+        p.Grayscale = t.GetFlag(319, 0x04);
+        p.BiLevel = t.GetFlag(319, 0x02);
+    }
+    for (const auto& child : picture.Shape->Children) {
+        const auto* data = dynamic_cast<const TEscherClientDataRecord*>(child.get());
+        const TObjRecord* obj = data && data->ExpectedKind() == TClientType::Object ? ObjOf(*data) : nullptr;
+        if (!obj)
+            continue;
+        const int32_t flags = obj->GetCmoFlags();
+        p.ObjType = obj->GetObjType();
+        p.ObjId = obj->GetObjId();
+        p.Locked = flags & 0x0001;
+        p.DefaultSize = flags & 0x0004;
+        p.Published = flags & 0x0008;
+        p.Print = flags & 0x0010;
+        p.Disabled = flags & 0x0080;
+        p.AutoFill = flags & 0x2000;
+        p.AutoLine = flags & 0x4000;
+        p.AutoPict = !obj->HasPictureFormula() || obj->GetPioGrbitFlag(0x0001);
+        break;
+    }
+    return p;
 }
 
 } // namespace zv

@@ -5,9 +5,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "drawingmodel/anchors/ImageProperties.h"
+
 namespace zv {
 
 class TEscherContainerRecord;
+class TEscherRecord;
 class TEscherImageAnchorRecord;
 class TEscherSpContainerRecord;
 
@@ -19,10 +22,18 @@ struct TDrawingPicture {
     const TEscherImageAnchorRecord* Anchor = nullptr;
 };
 
+// The shape's property table record (0xF00B); nil without one.
+const TEscherRecord* FindShapeOpt(const TEscherSpContainerRecord& shape);
+
 // A simple property of the shape's property table (0xF00B): the value of
 // the entry with the property number, blip flag and all; false when absent.
 bool FindShapeProperty(const TEscherSpContainerRecord& shape, uint16_t property, uint32_t& value);
 
 std::vector<TDrawingPicture> ListDrawingPictures(const TEscherContainerRecord& root);
+
+// The picture's settings from its property table, the object flags of its
+// OBJ record and its anchor (unset without one). A damaged property table:
+// XlsErr 20.
+TImageProperties GetPictureProperties(const TDrawingPicture& picture);
 
 } // namespace zv

@@ -1,0 +1,64 @@
+#include "drawing/sheetdrawing/DrawingObjects.h"
+
+#include "drawing/officeart/ShapeRecords.h"
+#include "drawing/sheetdrawing/DrawingGroup.h"
+#include "drawing/sheetdrawing/ObjRecord.h"
+
+namespace zv {
+
+namespace {
+
+const TRawClientData* ClientDataOf(const TEscherClientDataRecord& record)
+{
+    return dynamic_cast<const TRawClientData*>(record.ClientData.get());
+}
+
+const TTxo* FirstTextIn(const TEscherRecord& root)
+{
+    const TTxo* found = nullptr;
+    ForEachEscherRecord(root, [&](const TEscherRecord& r, int) {
+        if (found)
+            return;
+        if (const auto* box = dynamic_cast<const TEscherClientTextBoxRecord*>(&r))
+            if (const TRawClientData* data = ClientDataOf(*box))
+                found = data->Txo();
+    });
+    return found;
+}
+
+} // namespace
+
+const TEscherClientDataRecord* TObjectIdIndex::Find(int32_t objId) const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!built_) {
+        built_ = true;
+        if (root_)
+            ForEachEscherRecord(*root_, [&](const TEscherRecord& r, int) {
+                const auto* record = dynamic_cast<const TEscherClientDataRecord*>(&r);
+                if (record && record->ExpectedKind() == TClientType::Object && ObjOf(*record))
+                    ids_.emplace(ObjOf(*record)->GetObjId(), record);
+            });
+    }
+    const auto it = ids_.find(objId);
+    return it == ids_.end() ? nullptr : it->second;
+}
+
+const TObjRecord* ObjOf(const TEscherClientDataRecord& shape)
+{
+    const TRawClientData* data = ClientDataOf(shape);
+    return data ? data->Obj() : nullptr;
+}
+
+const TTxo* TextOf(const TEscherClientDataRecord& shape)
+{
+    if (shape.Parent)
+        for (const auto& child : shape.Parent->Children)
+            if (const auto* box = dynamic_cast<const TEscherClientTextBoxRecord*>(child.get()))
+                if (const TRawClientData* data = ClientDataOf(*box); data && data->Txo())
+                    return data->Txo();
+    const TEscherRecord* top = shape.GetTopShape();
+    return top ? FirstTextIn(*top) : nullptr;
+}
+
+} // namespace zv

@@ -1,0 +1,42 @@
+#pragma once
+// The drawing objects of a sheet drawing as the notes and the workbook
+// look them up: by the object id of their OBJ record, and the text of the
+// box that holds a comment.
+#include <cstdint>
+#include <mutex>
+#include <unordered_map>
+
+namespace zv {
+
+class TEscherContainerRecord;
+class TEscherClientDataRecord;
+class TObjRecord;
+class TTxo;
+
+// Object ids to the client data records that carry them, built at the
+// first lookup (under a lock: readers may share a drawing). Of two shapes
+// with the same id the first in drawing order holds.
+class TObjectIdIndex {
+public:
+    explicit TObjectIdIndex(const TEscherContainerRecord* root) : root_(root) {}
+    TObjectIdIndex(const TObjectIdIndex&) = delete;
+    TObjectIdIndex& operator=(const TObjectIdIndex&) = delete;
+
+    // nil when no OBJ has the id.
+    const TEscherClientDataRecord* Find(int32_t objId) const;
+
+private:
+    const TEscherContainerRecord* root_;
+    mutable std::mutex lock_;
+    mutable bool built_ = false;
+    mutable std::unordered_map<int32_t, const TEscherClientDataRecord*> ids_;
+};
+
+// The OBJ read for a client data record; nil for other client data.
+const TObjRecord* ObjOf(const TEscherClientDataRecord& shape);
+// The text object of the box a shape belongs to: the client text box of
+// its own container, else the first one of its top-level shape; nil
+// without one.
+const TTxo* TextOf(const TEscherClientDataRecord& shape);
+
+} // namespace zv

@@ -1,0 +1,288 @@
+#include "drawing/sheetdrawing/ObjRecord.h"
+
+#include <algorithm>
+
+namespace zv {
+
+namespace {
+
+uint16_t WordOf(TByteSpan b, size_t pos)
+{
+    return pos + 2 <= b.size() ? static_cast<uint16_t>(b[pos] | (b[pos + 1] << 8)) : 0;
+}
+
+void PutWord(TBytes& out, size_t value)
+{
+    out.push_back(static_cast<uint8_t>(value & 0xFF));
+    out.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
+}
+
+TBytes Slice(TByteSpan b, size_t from, size_t to)
+{
+    from = std::min(from, b.size());
+    to = std::clamp(to, from, b.size());
+    return TBytes(b.begin() + static_cast<std::ptrdiff_t>(from), b.begin() + static_cast<std::ptrdiff_t>(to));
+}
+
+// The place of a subrecord type in the record, smallest first; -1: none.
+int32_t Rank(uint16_t ft)
+{
+    static constexpr int8_t ranks[] = {-1, -1, -1, -1, 8, -1, 1, 2, 3, 9, 4, 5, 6, 7, 11, 17, 15, 14, 12, 16, 10, 0};
+    return ft < std::size(ranks) ? ranks[ft] : -1;
+}
+
+// A new subrecord goes after every item it passes over: the end subrecord
+// passes over all and is passed by none; one without a rank keeps the
+// file's order; ranked ones go after unranked and lower-ranked ones.
+bool PassesOver(uint16_t added, uint16_t item)
+{
+    if (item == TObjRecord::FtEnd)
+        return false;
+    if (added == TObjRecord::FtEnd)
+        return true;
+    const int32_t a = Rank(added), b = Rank(item);
+    return a < 0 || b < 0 || b < a;
+}
+
+// A picture formula that is one table token (ptg 0x02, row and column).
+bool IsTableToken(const TBytes& tokens) { return tokens.size() == 5 && (tokens[0] & 0x1F) == 0x02; }
+
+} // namespace
+
+// --- Object formulas -------------------------------------------------------------------
+
+TObjFormula TObjFormula::Read(TByteSpan body, size_t& pos)
+{
+    TObjFormula f;
+    if (pos + 2 > body.size()) {
+        pos = body.size();
+        return f;
+    }
+    const size_t declared = WordOf(body, pos);
+    pos += 2;
+    const size_t length = std::min(declared, body.size() - pos);
+    if (length < 6) {
+        // Too short for its token count: kept as it is.
+        f.Extra = Slice(body, pos, pos + length);
+    } else {
+        const size_t cce = std::min<size_t>(WordOf(body, pos) & 0x7FFF, length - 6);
+        f.Tokens = Slice(body, pos + 6, pos + 6 + cce);
+        f.Extra = Slice(body, pos + 6 + cce, pos + length);
+    }
+    pos += length;
+    return f;
+}
+
+size_t TObjFormula::TotalSize() const
+{
+    if (IsEmpty())
+        return 2;
+    const size_t n = 6 + Tokens.size() + Extra.size();
+    return 2 + n + (n & 1);
+}
+
+void TObjFormula::WriteTo(TBytes& out) const
+{
+    const size_t size = TotalSize();
+    PutWord(out, size - 2);
+    if (IsEmpty())
+        return;
+    PutWord(out, Tokens.size());
+    out.insert(out.end(), 4, 0);
+    out.insert(out.end(), Tokens.begin(), Tokens.end());
+    out.insert(out.end(), Extra.begin(), Extra.end());
+    if ((6 + Tokens.size() + Extra.size()) & 1)
+        out.push_back(0);
+}
+
+// --- Subrecords ------------------------------------------------------------------------
+
+uint16_t TObjSubrecord::WordAt(size_t offset) const { return WordOf(Data, offset); }
+
+void TObjSubrecord::SetWordAt(size_t offset, uint16_t value)
+{
+    if (offset + 2 > Data.size())
+        return;
+    Data[offset] = static_cast<uint8_t>(value & 0xFF);
+    Data[offset + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+void TObjSubrecord::WriteTo(TBytes& out) const
+{
+    if (Kind == TObjSubrecordKind::Raw) {
+        out.insert(out.end(), Data.begin(), Data.end());
+        return;
+    }
+    PutWord(out, Ft);
+    if (Kind == TObjSubrecordKind::PictureFormula) {
+        size_t cb = Formula.TotalSize() + Tail.size() + Data.size();
+        if (HasLinks)
+            cb += LinkedCell.TotalSize() + FillRange.TotalSize();
+        PutWord(out, cb);
+    } else {
+        out.insert(out.end(), Head.begin(), Head.end());
+    }
+    Formula.WriteTo(out);
+    out.insert(out.end(), Tail.begin(), Tail.end());
+    if (HasLinks) {
+        LinkedCell.WriteTo(out);
+        FillRange.WriteTo(out);
+    }
+    // Bytes the subrecord's length covered beyond what was read.
+    out.insert(out.end(), Data.begin(), Data.end());
+}
+
+// --- The record ------------------------------------------------------------------------
+
+TObjRecord TObjRecord::Read(TByteSpan body)
+{
+    TObjRecord record;
+    size_t pos = 0;
+    const size_t size = body.size();
+    while (pos < size) {
+        const uint16_t ft = WordOf(body, pos);
+        if (size - pos < 4 || ft == FtEnd) {
+            // The end subrecord keeps what follows it, padding included.
+            TObjSubrecord end;
+            end.Ft = size - pos < 2 ? 0xFFFF : ft;
+            end.Data = Slice(body, pos, size);
+            if (end.Ft != FtEnd || !record.Add(std::move(end)))
+                record.unread_.push_back(Slice(body, pos, size));
+            break;
+        }
+        const size_t cb = WordOf(body, pos + 2);
+        const size_t declaredEnd = std::min(size, pos + 4 + cb);
+        TObjSubrecord sub;
+        sub.Ft = ft;
+        size_t p = pos + 2;
+        switch (ft) {
+        case FtMacro:
+        case FtScrollFormula:
+        case FtCheckBoxFormula:
+            sub.Kind = TObjSubrecordKind::Formula;
+            sub.Formula = TObjFormula::Read(body, p);
+            break;
+        case FtPictureFormula: {
+            sub.Kind = TObjSubrecordKind::PictureFormula;
+            sub.Head = Slice(body, pos + 2, pos + 4);
+            p = std::min(size, pos + 4);
+            sub.Formula = TObjFormula::Read(body, p);
+            const TObjSubrecord* options = record.Find(FtPictureOptions);
+            const uint16_t pio = options ? options->WordAt(4) : 0;
+            size_t after = IsTableToken(sub.Formula.Tokens) ? 4 : 0;
+            if (pio & 0x0020)
+                after += 4;
+            if (pio & 0x0010) {
+                // The key length stands where the key begins.
+                const size_t at = p + after;
+                const uint32_t key = at + 4 <= size ? (WordOf(body, at) | (uint32_t{WordOf(body, at + 2)} << 16)) : 0;
+                after += 4 + std::min<size_t>(key, size);
+            }
+            const size_t tailEnd = std::min(size, p + after);
+            sub.Tail = Slice(body, p, tailEnd);
+            p = tailEnd;
+            if (pio & 0x0010) {
+                sub.HasLinks = true;
+                sub.LinkedCell = TObjFormula::Read(body, p);
+                sub.FillRange = TObjFormula::Read(body, p);
+            }
+            break;
+        }
+        case FtListData:
+            // Runs to the end of the record whatever its length says.
+            sub.Kind = TObjSubrecordKind::ListData;
+            sub.Head = Slice(body, pos + 2, pos + 4);
+            p = pos + 4;
+            sub.Formula = TObjFormula::Read(body, p);
+            sub.Tail = Slice(body, p, size);
+            p = size;
+            break;
+        default:
+            sub.Data = Slice(body, pos, declaredEnd);
+            // A length past the body counts what is there.
+            sub.SetWordAt(2, static_cast<uint16_t>(sub.Data.size() - 4));
+            // Only the reserved bytes after the flags are cleared.
+            if (ft == FtCommon)
+                for (size_t i = 10; i < sub.Data.size(); ++i)
+                    sub.Data[i] = 0;
+            p = declaredEnd;
+            break;
+        }
+        const size_t next = std::max(p, declaredEnd);
+        if (sub.Kind != TObjSubrecordKind::Raw)
+            sub.Data = Slice(body, p, next);
+        if (!record.Add(std::move(sub)))
+            record.unread_.push_back(Slice(body, pos, next));
+        pos = next;
+    }
+    return record;
+}
+
+const TObjSubrecord* TObjRecord::Find(uint16_t ft) const
+{
+    for (const TObjSubrecord& s : items_)
+        if (s.Ft == ft)
+            return &s;
+    return nullptr;
+}
+
+bool TObjRecord::Add(TObjSubrecord subrecord)
+{
+    if (Find(subrecord.Ft))
+        return false;
+    size_t at = 0;
+    while (at < items_.size() && PassesOver(subrecord.Ft, items_[at].Ft))
+        ++at;
+    items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(at), std::move(subrecord));
+    return true;
+}
+
+int32_t TObjRecord::GetObjType() const
+{
+    const TObjSubrecord* cmo = Find(FtCommon);
+    return cmo ? cmo->WordAt(4) : -1;
+}
+
+int32_t TObjRecord::GetObjId() const
+{
+    const TObjSubrecord* cmo = Find(FtCommon);
+    return cmo ? cmo->WordAt(6) : 0;
+}
+
+void TObjRecord::SetObjId(int32_t id)
+{
+    for (TObjSubrecord& s : items_)
+        if (s.Ft == FtCommon)
+            s.SetWordAt(6, static_cast<uint16_t>(id));
+}
+
+int32_t TObjRecord::GetCmoFlags() const
+{
+    const TObjSubrecord* cmo = Find(FtCommon);
+    return cmo ? cmo->WordAt(8) : 0;
+}
+
+bool TObjRecord::GetPioGrbitFlag(uint16_t mask) const
+{
+    const TObjSubrecord* pio = Find(FtPictureOptions);
+    return pio && (pio->WordAt(4) & mask) != 0;
+}
+
+int32_t TObjRecord::GetCheckState() const
+{
+    const TObjSubrecord* data = Find(FtCheckBoxData);
+    const int32_t state = data ? data->WordAt(4) : 2;
+    return state == 0 || state == 1 ? state : 2;
+}
+
+TBytes TObjRecord::Save() const
+{
+    TBytes out;
+    for (const TObjSubrecord& s : items_)
+        s.WriteTo(out);
+    for (const TBytes& b : unread_)
+        out.insert(out.end(), b.begin(), b.end());
+    return out;
+}
+
+} // namespace zv

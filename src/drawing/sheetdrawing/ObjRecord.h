@@ -1,0 +1,93 @@
+#pragma once
+// The OBJ record of a binary sheet's drawing object: its subrecords in
+// their order, the common object data (type, id, flags) and the formulas
+// that link a control to cells, kept as their BIFF8 token bytes. Every
+// length read from the record is clamped to its body: bytes that do not
+// form a subrecord are kept raw, never read past.
+#include <cstdint>
+#include <vector>
+
+#include "core/ByteArray.h"
+
+namespace zv {
+
+// An object formula: cbFmla, then cce (15 bits), 4 unused bytes, the
+// tokens and whatever else cbFmla covers.
+struct TObjFormula {
+    TBytes Tokens;
+    TBytes Extra;
+
+    bool IsEmpty() const { return Tokens.empty() && Extra.empty(); }
+    // Reads at pos and moves it past the formula, never past the body.
+    static TObjFormula Read(TByteSpan body, size_t& pos);
+    // Length word and the parts, padded to an even length.
+    void WriteTo(TBytes& out) const;
+    size_t TotalSize() const;
+};
+
+enum class TObjSubrecordKind { Raw, Formula, PictureFormula, ListData };
+
+struct TObjSubrecord {
+    uint16_t Ft = 0;
+    TObjSubrecordKind Kind = TObjSubrecordKind::Raw;
+    // Raw: the whole subrecord (ft, cb, body). Others: the bytes between the
+    // ft word and the formula, and those after it.
+    TBytes Data;
+    TBytes Head;
+    TObjFormula Formula;
+    TBytes Tail;
+    // A control's picture formula: linked cell and list fill.
+    bool HasLinks = false;
+    TObjFormula LinkedCell;
+    TObjFormula FillRange;
+
+    // A word of a raw subrecord (offset from its ft), 0 beyond it.
+    uint16_t WordAt(size_t offset) const;
+    void SetWordAt(size_t offset, uint16_t value);
+    void WriteTo(TBytes& out) const;
+};
+
+class TObjRecord {
+public:
+    // Subrecord types the record tells apart.
+    enum : uint16_t {
+        FtEnd = 0x00, FtMacro = 0x04, FtGroup = 0x06, FtClipboard = 0x07, FtPictureOptions = 0x08,
+        FtPictureFormula = 0x09, FtCheckBoxLink = 0x0A, FtRadioButton = 0x0B, FtScrollBar = 0x0C, FtNote = 0x0D,
+        FtScrollFormula = 0x0E, FtGroupBox = 0x0F, FtEdit = 0x10, FtRadioData = 0x11, FtCheckBoxData = 0x12,
+        FtListData = 0x13, FtCheckBoxFormula = 0x14, FtCommon = 0x15
+    };
+    // Object types (ot) of the common object data.
+    enum : int32_t { OtGroup = 0, OtChart = 5, OtButton = 7, OtPicture = 8, OtComment = 25, OtShape = 30 };
+
+    TObjRecord() = default;
+    // Never fails: a damaged body keeps what reads and the rest raw.
+    static TObjRecord Read(TByteSpan body);
+
+    const std::vector<TObjSubrecord>& Subrecords() const { return items_; }
+    // Subrecords of a type already read, and bytes after a damaged one:
+    // written back after the others, not interpreted.
+    const std::vector<TBytes>& Unread() const { return unread_; }
+    const TObjSubrecord* Find(uint16_t ft) const;
+    // Adds in rank order; a type already held is refused (false).
+    bool Add(TObjSubrecord subrecord);
+
+    // The common object data; without it type -1, id 0, flags 0.
+    int32_t GetObjType() const;
+    int32_t GetObjId() const;
+    void SetObjId(int32_t id);
+    int32_t GetCmoFlags() const;
+    // Picture options word; false without the subrecord.
+    bool GetPioGrbitFlag(uint16_t mask) const;
+    // Check-box data: 0, 1, or 2 for a mixed, unknown or absent state.
+    int32_t GetCheckState() const;
+    bool HasPictureFormula() const { return Find(FtPictureFormula) != nullptr; }
+
+    // The body as written back.
+    TBytes Save() const;
+
+private:
+    std::vector<TObjSubrecord> items_;
+    std::vector<TBytes> unread_;
+};
+
+} // namespace zv

@@ -1,0 +1,158 @@
+#include "workbook/XlsDrawings.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "biff/NoteRecords.h"
+#include "biff/Xls95RecordLoader.h"
+#include "drawing/officeart/ShapeRecords.h"
+#include "drawing/sheetdrawing/DrawingGroup.h"
+#include "drawing/sheetdrawing/DrawingObjects.h"
+#include "drawing/sheetdrawing/TxoRecord.h"
+#include "model/Sheet.h"
+#include "model/Workbook.h"
+#include "model/WorkbookGlobals.h"
+
+namespace zv {
+
+struct TXlsDrawings::TSheetEntry {
+    // What the entry was read from: a sheet freed and another made at the
+    // same place does not pass for it.
+    const TMiscRecordList* DrawingList = nullptr;
+    int32_t DrawingCount = 0;
+    const TMiscRecordList* NoteList = nullptr;
+    int32_t NoteCount = 0;
+
+    TEscherDrawingTree Tree;
+    std::exception_ptr TreeError;
+    bool HasPictures = false;
+    std::vector<TDrawingPicture> Pictures;
+    bool HasComments = false;
+    std::vector<TSheetComment> Comments;
+
+    bool Matches(const TSheet& sheet) const
+    {
+        return DrawingList == sheet.Drawing.get() && DrawingCount == (DrawingList ? DrawingList->Count() : 0) &&
+               NoteList == sheet.Notes.get() && NoteCount == (NoteList ? NoteList->Count() : 0);
+    }
+};
+
+namespace {
+
+TRichString CommentText(const TTxo& txo, const TWorkbookGlobals& globals)
+{
+    if (txo.Runs.empty())
+        return TRichString(txo.Text);
+    std::vector<TRTFRun> runs;
+    runs.reserve(txo.Runs.size());
+    for (const TTxoRun& run : txo.Runs)
+        runs.push_back(TRTFRun{run.First, globals.Fonts.GetFont(run.Font)});
+    return TRichString::CreateWithRuns(txo.Text, std::move(runs));
+}
+
+} // namespace
+
+TXlsDrawings::TXlsDrawings() = default;
+TXlsDrawings::~TXlsDrawings() = default;
+
+void TXlsDrawings::Clear()
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    sheets_.clear();
+    group_.reset();
+}
+
+const TDrawingGroup& TXlsDrawings::Group(const TWorkbook& book)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    return LoadedGroup(book);
+}
+
+TDrawingGroup& TXlsDrawings::LoadedGroup(const TWorkbook& book)
+{
+    if (!group_) {
+        auto group = std::make_unique<TDrawingGroup>(TDrawingGroup::SheetGroupId, 0);
+        group->LoadFromRecords(book.Globals->DrawingGroup);
+        group_ = std::move(group);
+    }
+    return *group_;
+}
+
+TXlsDrawings::TSheetEntry& TXlsDrawings::Entry(const TWorkbook& book, const TSheet& sheet)
+{
+    std::unique_ptr<TSheetEntry>& slot = sheets_[&sheet];
+    if (slot && slot->Matches(sheet))
+        return *slot;
+    slot = std::make_unique<TSheetEntry>();
+    TSheetEntry& entry = *slot;
+    entry.DrawingList = sheet.Drawing.get();
+    entry.DrawingCount = entry.DrawingList ? entry.DrawingList->Count() : 0;
+    entry.NoteList = sheet.Notes.get();
+    entry.NoteCount = entry.NoteList ? entry.NoteList->Count() : 0;
+    if (entry.DrawingCount > 0) {
+        try {
+            // A sheet drawing names the group's clusters and blips.
+            entry.Tree.LoadFromRecords(*entry.DrawingList, LoadedGroup(book), sheet.IsChart());
+        } catch (...) {
+            entry.TreeError = std::current_exception();
+        }
+    }
+    return entry;
+}
+
+const TEscherDrawingTree& TXlsDrawings::Tree(const TWorkbook& book, const TSheet& sheet)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    TSheetEntry& entry = Entry(book, sheet);
+    if (entry.TreeError)
+        std::rethrow_exception(entry.TreeError);
+    return entry.Tree;
+}
+
+const std::vector<TDrawingPicture>& TXlsDrawings::Pictures(const TWorkbook& book, const TSheet& sheet)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    TSheetEntry& entry = Entry(book, sheet);
+    if (entry.TreeError)
+        std::rethrow_exception(entry.TreeError);
+    if (!entry.HasPictures) {
+        if (entry.Tree.Root())
+            entry.Pictures = ListDrawingPictures(*entry.Tree.Root());
+        entry.HasPictures = true;
+    }
+    return entry.Pictures;
+}
+
+const std::vector<TSheetComment>& TXlsDrawings::Comments(const TWorkbook& book, const TSheet& sheet)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    TSheetEntry& entry = Entry(book, sheet);
+    if (entry.HasComments)
+        return entry.Comments;
+    const TObjectIdIndex ids(entry.Tree.Root());
+    std::vector<TSheetComment> comments;
+    if (entry.NoteList)
+        for (int32_t i = 0; i < entry.NoteList->Count(); ++i) {
+            const TBaseRecord* record = (*entry.NoteList)[i];
+            if (const auto* note = dynamic_cast<const TNoteRecord*>(record)) {
+                if (entry.TreeError)
+                    std::rethrow_exception(entry.TreeError);
+                // A note whose box is missing keeps an empty text.
+                TSheetComment c{note->Row, note->Col, note->Author, TRichString()};
+                if (const TEscherClientDataRecord* shape = ids.Find(note->ObjId))
+                    if (const TTxo* txo = TextOf(*shape))
+                        c.Text = CommentText(*txo, *book.Globals);
+                comments.push_back(std::move(c));
+            } else if (const auto* old = dynamic_cast<const TBiff5NoteRecord*>(record)) {
+                comments.push_back({old->Row, old->Col, std::u16string(), TRichString(old->Text)});
+            }
+        }
+    std::stable_sort(comments.begin(), comments.end(), [](const TSheetComment& a, const TSheetComment& b) {
+        return a.Row != b.Row ? a.Row < b.Row : a.Col < b.Col;
+    });
+    entry.Comments = std::move(comments);
+    entry.HasComments = true;
+    return entry.Comments;
+}
+
+} // namespace zv

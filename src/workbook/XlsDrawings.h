@@ -1,0 +1,59 @@
+#pragma once
+// The drawings of a loaded binary workbook, read from the records the
+// loader kept at the first question that needs them: the sheet drawing
+// group, each sheet's drawing tree, and the sheet's notes joined to their
+// comment boxes by object id.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/RichString.h"
+#include "drawing/sheetdrawing/DrawingPictures.h"
+
+namespace zv {
+
+class TDrawingGroup;
+class TEscherDrawingTree;
+class TSheet;
+class TWorkbook;
+
+struct TSheetComment {
+    int32_t Row = 0;  // 1-based
+    int32_t Col = 0;
+    std::u16string Author;
+    TRichString Text;
+};
+
+class TXlsDrawings {
+public:
+    TXlsDrawings();
+    ~TXlsDrawings();
+    TXlsDrawings(const TXlsDrawings&) = delete;
+    TXlsDrawings& operator=(const TXlsDrawings&) = delete;
+
+    // The sheet's comments by row, then column. A damaged drawing raises
+    // its coded error (XlsErr 4, 14 or 20) at every call.
+    const std::vector<TSheetComment>& Comments(const TWorkbook& book, const TSheet& sheet);
+    // The sheet's pictures in drawing order.
+    const std::vector<TDrawingPicture>& Pictures(const TWorkbook& book, const TSheet& sheet);
+    // The sheet's drawing tree (empty for a sheet without drawing) with the
+    // group it belongs to.
+    const TEscherDrawingTree& Tree(const TWorkbook& book, const TSheet& sheet);
+    const TDrawingGroup& Group(const TWorkbook& book);
+    // Forgets everything read; after a load or a change of the model.
+    void Clear();
+
+private:
+    struct TSheetEntry;
+    TSheetEntry& Entry(const TWorkbook& book, const TSheet& sheet);
+    TDrawingGroup& LoadedGroup(const TWorkbook& book);
+
+    std::recursive_mutex lock_;
+    std::unique_ptr<TDrawingGroup> group_;
+    std::map<const TSheet*, std::unique_ptr<TSheetEntry>> sheets_;
+};
+
+} // namespace zv

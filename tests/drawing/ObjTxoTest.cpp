@@ -1,0 +1,284 @@
+// OBJ subrecords and TXO text of binary sheets' drawing objects, built as
+// the bytes a workbook holds, including damaged ones.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "EscherTestSupport.h"
+#include "core/ZuraVezException.h"
+#include "drawing/sheetdrawing/ObjRecord.h"
+#include "drawing/sheetdrawing/TxoRecord.h"
+
+namespace {
+
+using zv::TObjRecord;
+using zv::TTxo;
+using zv::test::Bytes;
+using zv::test::Cat;
+using zv::test::Put16;
+using zv::test::Put32;
+
+Bytes Sub(uint16_t ft, const Bytes& body)
+{
+    Bytes b;
+    Put16(b, ft);
+    Put16(b, static_cast<uint32_t>(body.size()));
+    b.insert(b.end(), body.begin(), body.end());
+    return b;
+}
+
+Bytes Common(uint16_t ot, uint16_t id, uint16_t flags, uint8_t reserved = 0)
+{
+    Bytes body;
+    Put16(body, ot);
+    Put16(body, id);
+    Put16(body, flags);
+    body.insert(body.end(), 12, reserved);
+    return Sub(0x15, body);
+}
+
+const Bytes kEnd = {0, 0, 0, 0};
+
+// cbFmla, cce, 4 unused bytes, tokens, extra.
+Bytes Formula(const Bytes& tokens, const Bytes& extra = {}, uint16_t cceFlags = 0)
+{
+    Bytes b;
+    Put16(b, static_cast<uint32_t>(6 + tokens.size() + extra.size()));
+    Put16(b, static_cast<uint32_t>(tokens.size()) | cceFlags);
+    Put32(b, 0);
+    return Cat({b, tokens, extra});
+}
+
+TEST(ObjRecord, CommonDataAndEndWriteBackWithReservedBytesCleared)
+{
+    const Bytes body = Cat({Common(25, 7, 0x4011, 0xAB), kEnd, {0x55, 0x66}});
+    const TObjRecord obj = TObjRecord::Read(body);
+    ASSERT_EQ(obj.Subrecords().size(), 2u);
+    EXPECT_EQ(obj.GetObjType(), 25);
+    EXPECT_EQ(obj.GetObjId(), 7);
+    EXPECT_EQ(obj.GetCmoFlags(), 0x4011);
+    // Padding after the end subrecord stays in it.
+    EXPECT_EQ(obj.Save(), Cat({Common(25, 7, 0x4011), kEnd, {0x55, 0x66}}));
+}
+
+TEST(ObjRecord, WithoutCommonDataTheObjectIsOfNoType)
+{
+    const TObjRecord obj = TObjRecord::Read(Cat({Sub(0x07, {0xFF, 0xFF}), kEnd}));
+    EXPECT_EQ(obj.GetObjType(), -1);
+    EXPECT_EQ(obj.GetObjId(), 0);
+    EXPECT_EQ(obj.GetCmoFlags(), 0);
+    EXPECT_EQ(TObjRecord::Read({}).GetObjType(), -1);
+}
+
+TEST(ObjRecord, SubrecordsComeInRankOrderAndARepeatedTypeIsKeptRaw)
+{
+    const Bytes pio = Sub(0x08, {0x01, 0x00});
+    const Bytes clip = Sub(0x07, {0xFF, 0xFF});
+    const Bytes second = Sub(0x07, {0x02, 0x00});
+    const TObjRecord obj = TObjRecord::Read(Cat({Common(8, 3, 0x6011), pio, clip, second, kEnd}));
+    std::vector<uint16_t> fts;
+    for (const auto& s : obj.Subrecords())
+        fts.push_back(s.Ft);
+    EXPECT_EQ(fts, (std::vector<uint16_t>{0x15, 0x07, 0x08, 0x00}));
+    // The first clipboard format holds; the repeated one is not lost.
+    EXPECT_EQ(obj.Find(0x07)->WordAt(4), 0xFFFF);
+    ASSERT_EQ(obj.Unread().size(), 1u);
+    EXPECT_EQ(obj.Unread()[0], second);
+    EXPECT_TRUE(obj.GetPioGrbitFlag(0x0001));
+    EXPECT_EQ(obj.Save(), Cat({Common(8, 3, 0x6011), clip, pio, kEnd, second}));
+}
+
+TEST(ObjRecord, LengthsPastTheBodyAreClamped)
+{
+    // A common object data that claims 200 bytes, and a formula that
+    // claims more than the record holds: nothing is read beyond the body.
+    Bytes cmo = Common(8, 9, 0x11, 0x77);
+    cmo[2] = 200;
+    const TObjRecord obj = TObjRecord::Read(cmo);
+    EXPECT_EQ(obj.GetObjId(), 9);
+    EXPECT_EQ(obj.Save(), Common(8, 9, 0x11));
+
+    Bytes macro;
+    Put16(macro, 0x04);
+    Put16(macro, 0x7FFF);
+    Put16(macro, 0x7FFF);
+    Put32(macro, 0);
+    macro.push_back(0x1E);
+    const TObjRecord clamped = TObjRecord::Read(Cat({Common(7, 1, 0), macro}));
+    ASSERT_NE(clamped.Find(0x04), nullptr);
+    EXPECT_EQ(clamped.Find(0x04)->Formula.Tokens, Bytes{0x1E});
+
+    // A truncated header of a subrecord is kept raw.
+    const TObjRecord stray = TObjRecord::Read(Cat({Common(7, 1, 0), {0x0C, 0x00, 0x14}}));
+    EXPECT_EQ(stray.Unread().size(), 1u);
+}
+
+TEST(ObjRecord, FormulaSubrecords)
+{
+    // Macro formula: no cb of its own, cbFmla + 4 bytes; the top bit of cce
+    // is not part of the length.
+    const Bytes tokens = {0x24, 0x01, 0x00, 0x02, 0x00};  // a reference
+    const Bytes macro = Cat({{0x04, 0x00}, Formula(tokens, {0x00}, 0x8000)});
+    const Bytes empty = Cat({{0x0E, 0x00}, {0x00, 0x00}});
+    const TObjRecord obj = TObjRecord::Read(Cat({Common(16, 2, 0), empty, macro, kEnd}));
+    ASSERT_NE(obj.Find(0x04), nullptr);
+    EXPECT_EQ(obj.Find(0x04)->Formula.Tokens, tokens);
+    EXPECT_EQ(obj.Find(0x04)->Formula.Extra, Bytes{0x00});
+    EXPECT_TRUE(obj.Find(0x0E)->Formula.IsEmpty());
+    EXPECT_EQ(obj.Find(0x00)->Data, kEnd);
+}
+
+TEST(ObjRecord, PictureFormulaOfAControlWithItsKeyAndLinks)
+{
+    // Picture options: control with data in a stream; the main formula is a
+    // table token, so 4 + 4 bytes, then the key length and its key follow.
+    const Bytes pio = Sub(0x08, {0x31, 0x00});
+    const Bytes table = {0x02, 0x01, 0x00, 0x02, 0x00};
+    const Bytes after = {1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 'k', 'e', 'y'};
+    const Bytes cell = Formula({0x24, 0x04, 0x00, 0x01, 0x00});
+    const Bytes fill = Formula({});
+    const Bytes body = Cat({Formula(table), after, cell, fill});
+    Bytes pict;
+    Put16(pict, 0x09);
+    Put16(pict, static_cast<uint32_t>(body.size()));
+    const TObjRecord obj = TObjRecord::Read(Cat({Common(8, 4, 0x2015), pio, pict, body, kEnd}));
+    const zv::TObjSubrecord* f = obj.Find(0x09);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Tail, after);
+    EXPECT_TRUE(f->HasLinks);
+    EXPECT_EQ(f->LinkedCell.Tokens, (Bytes{0x24, 0x04, 0x00, 0x01, 0x00}));
+    EXPECT_NE(obj.Find(0x00), nullptr);
+    EXPECT_TRUE(obj.HasPictureFormula());
+
+    // A key length from the file larger than the record reads what is there.
+    Bytes hostile = Cat({Common(8, 4, 0x2015), pio, pict, Formula(table), {1, 0, 0, 0, 2, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F}});
+    EXPECT_EQ(TObjRecord::Read(hostile).GetObjId(), 4);
+}
+
+TEST(ObjRecord, ListDataTakesTheRestOfTheRecord)
+{
+    const Bytes tail = {0, 0, 3, 0, 0x01, 0x03, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0};
+    const Bytes body = Cat({Common(20, 5, 0x2101), {0x13, 0x00, 0xEE, 0x1F, 0x00, 0x00}, tail});
+    const TObjRecord obj = TObjRecord::Read(body);
+    ASSERT_NE(obj.Find(0x13), nullptr);
+    EXPECT_EQ(obj.Find(0x13)->Tail, tail);
+    EXPECT_EQ(obj.Find(0x00), nullptr);
+    EXPECT_EQ(obj.Save(), body);
+}
+
+TEST(ObjRecord, CheckState)
+{
+    struct Case { std::vector<uint8_t> data; int32_t state; };
+    for (const Case& c : {Case{{0, 0}, 0}, Case{{1, 0}, 1}, Case{{2, 0}, 2}, Case{{7, 0}, 2}}) {
+        Bytes body = c.data;
+        body.insert(body.end(), 6, 0);
+        EXPECT_EQ(TObjRecord::Read(Cat({Common(11, 1, 0), Sub(0x12, body), kEnd})).GetCheckState(), c.state);
+    }
+    EXPECT_EQ(TObjRecord::Read(Cat({Common(11, 1, 0), kEnd})).GetCheckState(), 2);
+}
+
+// A TXO body: options, rotation, reserved, cchText, cbRuns, empty-text font,
+// no formula.
+Bytes TxoBody(uint16_t chars, uint16_t runBytes, uint16_t options = 0x0212)
+{
+    Bytes b;
+    Put16(b, options);
+    Put16(b, 0);
+    b.insert(b.end(), 6, 0);
+    Put16(b, chars);
+    Put16(b, runBytes);
+    Put16(b, 0);
+    Put16(b, 0);
+    return b;
+}
+
+Bytes Runs(std::initializer_list<std::pair<uint16_t, uint16_t>> runs)
+{
+    Bytes b;
+    for (auto [first, font] : runs) {
+        Put16(b, first);
+        Put16(b, font);
+        Put32(b, 0);
+    }
+    return b;
+}
+
+TEST(Txo, EightAndSixteenBitPiecesJoinIntoOneText)
+{
+    const Bytes narrow = {0x00, 'N', 'o', 't', 'e', ' '};
+    const Bytes wide = {0x01, 0xAC, 0x20, 'x', 0};
+    const auto record =
+        zv::test::Carrier(0x01B6, TxoBody(7, 20), {narrow, wide, Runs({{0, 1}, {5, 0x0405}, {7, 0}}), {0xAA}});
+    const TTxo txo = TTxo::Read(*record);
+    EXPECT_EQ(txo.Text, u"Note \u20ACx");
+    // cbRuns 20 gives two runs; the font is the low 10 bits.
+    EXPECT_EQ(txo.Runs, (std::vector<zv::TTxoRun>{{0, 1}, {5, 5}}));
+    // The record after the runs is drawing data.
+    EXPECT_EQ(TTxo::OwnPieces(*record), 4u);
+}
+
+TEST(Txo, TextsOverARecordsWorthOfCharacters)
+{
+    // 9000 characters, as writers cut them: 8,224-byte pieces.
+    std::u16string expected;
+    std::vector<Bytes> pieces;
+    for (size_t left = 9000; left > 0;) {
+        const size_t n = std::min<size_t>(left, 8223);
+        Bytes piece{0x00};
+        for (size_t i = 0; i < n; ++i) {
+            const char c = static_cast<char>('a' + (expected.size() % 26));
+            piece.push_back(static_cast<uint8_t>(c));
+            expected.push_back(static_cast<char16_t>(c));
+        }
+        pieces.push_back(piece);
+        left -= n;
+    }
+    pieces.push_back(Runs({{0, 0}, {9000, 0}}));
+    const auto record = zv::test::Carrier(0x01B6, TxoBody(9000, 16), pieces);
+    const TTxo txo = TTxo::Read(*record);
+    EXPECT_EQ(txo.Text, expected);
+    // The run at the text's end is kept.
+    EXPECT_EQ(txo.Runs.back(), (zv::TTxoRun{9000, 0}));
+}
+
+TEST(Txo, WithoutTextEveryContinueIsDrawingData)
+{
+    const auto record = zv::test::Carrier(0x01B6, TxoBody(0, 0, 0x0212), {{0x0F, 0x00}});
+    const TTxo txo = TTxo::Read(*record);
+    EXPECT_TRUE(txo.Text.empty());
+    EXPECT_EQ(TTxo::OwnPieces(*record), 1u);
+    EXPECT_EQ(txo.GetHAlignment(), 1);
+    EXPECT_EQ(txo.GetVAlignment(), 0);
+    EXPECT_TRUE(txo.GetLockText());
+}
+
+TEST(Txo, AlignmentsOfTheOptions)
+{
+    struct Case { uint16_t options; int32_t h, v; };
+    for (const Case& c : {Case{0x0212, 1, 0}, Case{2 << 1 | 2 << 4, 2, 1}, Case{3 << 1 | 3 << 4, 3, 2},
+                          Case{4 << 1 | 4 << 4, 5, 3}, Case{7 << 1 | 7 << 4, 7, 4}, Case{5 << 1 | 6 << 4, 1, 0}}) {
+        TTxo txo;
+        txo.Options = c.options;
+        EXPECT_EQ(txo.GetHAlignment(), c.h) << c.options;
+        EXPECT_EQ(txo.GetVAlignment(), c.v) << c.options;
+    }
+}
+
+TEST(Txo, DamagedRecordsRaiseReadErrors)
+{
+    auto code = [](const zv::TxBaseRecord& r) {
+        try {
+            TTxo::Read(r);
+        } catch (const zv::EZuraVezXlsAdapterException& e) {
+            return e.ErrorCode();
+        }
+        return zv::XlsErr{};
+    };
+    const zv::XlsErr readError = zv::XlsErr::ErrorReadingRecord;
+    // More characters than the pieces hold, no pieces at all, a short body.
+    EXPECT_EQ(code(*zv::test::Carrier(0x01B6, TxoBody(10, 0), {{0x00, 'a', 'b'}})), readError);
+    EXPECT_EQ(code(*zv::test::Carrier(0x01B6, TxoBody(3, 0))), readError);
+    EXPECT_EQ(code(*zv::test::Carrier(0x01B6, Bytes(9, 0))), readError);
+}
+
+} // namespace
