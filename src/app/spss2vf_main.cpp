@@ -5,12 +5,10 @@
 #include "app/CommandLine.h"
 #include "app/GridExcelImport.h"
 #include "app/ToolMain.h"
-#include "platform/LargeHeap.h"
 #include "platform/ProcessLocale.h"
 
 int main(int argc, char** argv)
 {
-    zv::PrepareHeapForLargeLoad();
     return vf::GuardedMain("spss2vf", vf::kExitStopped, [&] {
         zv::InstallProcessFormatSettings();
         std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);

@@ -7,6 +7,7 @@
 #include "core/ByteReader.h"
 #include "core/ZuraVezException.h"
 #include "model/BiffStrings.h"
+#include "model/CustomViews.h"
 #include "model/PageBreaks.h"
 #include "model/PageSetup.h"
 #include "model/Sheet.h"
@@ -45,18 +46,11 @@ constexpr size_t HfTexts = 38;
 
 bool IsTrueWord(std::span<const uint8_t> body) { return body.size() >= 2 && TByteReader::Load16(body.data()) == 1; }
 
-// A custom view is open from its USERSVIEWBEGIN to its USERSVIEWEND; the
-// records between belong to it.
-bool InCustomView(const TSheet& sheet)
+// The custom view being read, if any: the records between its USERSVIEWBEGIN
+// and USERSVIEWEND belong to it.
+TCustomView* OpenCustomView(const TSheet& sheet)
 {
-    const TMiscRecordList* views = sheet.CustomViews.get();
-    // The views also keep HEADERFOOTER records that come after them.
-    for (int32_t i = views ? views->Count() - 1 : -1; i >= 0; --i) {
-        const int32_t id = views->GetItem(i)->GetId();
-        if (id == IdUsersViewBegin || id == IdUsersViewEnd)
-            return id == IdUsersViewBegin;
-    }
-    return false;
+    return sheet.CustomViews ? sheet.CustomViews->Current() : nullptr;
 }
 
 bool IsCustomViewContent(int32_t id)
@@ -73,13 +67,11 @@ bool IsCustomViewContent(int32_t id)
 
 bool PlaceCustomViewRecord(const TSettingsRecord& c, TSheet& sheet)
 {
-    if (!sheet.CustomViews)
+    TCustomView* view = OpenCustomView(sheet);
+    if (!view || !IsCustomViewContent(c.Id))
         return false;
-    if (c.Id == IdUsersViewBegin || (IsCustomViewContent(c.Id) && InCustomView(sheet))) {
-        sheet.CustomViews->Add(c.MakeRecord());
-        return true;
-    }
-    return false;
+    view->Records.Add(c.MakeRecord());
+    return true;
 }
 
 bool PlaceBreaks(const TSettingsRecord& c, TSheet& sheet)
@@ -98,9 +90,9 @@ void PlaceHeaderFooterExtension(const TSettingsRecord& c, TSheet& sheet)
     if (!ReadHeaderFooterExtension(c.Body, forSheet, read))
         return;
     if (!forSheet) {
-        // A custom view's: kept with the views, which are not read.
-        if (sheet.CustomViews)
-            sheet.CustomViews->Add(c.MakeRecord());
+        // A custom view's, written after the views: kept with the last one.
+        if (sheet.CustomViews && sheet.CustomViews->Count() > 0)
+            sheet.CustomViews->GetItem(sheet.CustomViews->Count() - 1).Records.Add(c.MakeRecord());
         return;
     }
     THeaderAndFooter& target = sheet.PageSetup->HeaderFooter;

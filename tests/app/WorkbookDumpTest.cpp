@@ -48,14 +48,15 @@ TEST(WorkbookDump, MatchesTheDumpOfAnIndependentReader)
         SCOPED_TRACE(name);
         zv::TXlsFile workbook;
         OpenCorpus(workbook, name);
-        // xlrd gives no formula texts nor document properties: those lines
-        // are checked against LibreOffice's texts by the formula tests and
-        // against olefile below; views and print settings against their own
-        // expected lines.
+        // xlrd gives no formula texts, names, external links nor document
+        // properties: those lines are checked against LibreOffice's texts by
+        // the formula and name tests and against olefile below; views and
+        // print settings against their own expected lines.
         std::istringstream lines(vf::DumpWorkbook(workbook, {}));
         std::string dump;
         for (std::string line; std::getline(lines, line);)
-            if (line.rfind("formula\t", 0) != 0 && line.rfind("property\t", 0) != 0 && !IsViewOrPrintLine(line))
+            if (!line.starts_with("formula\t") && !line.starts_with("property\t") && !line.starts_with("name\t") &&
+                !line.starts_with("extlink\t") && !IsViewOrPrintLine(line))
                 dump += line + '\n';
         EXPECT_EQ(dump, ReadText(zvtest::TestData(std::string("wbdump/") + name + ".txt")));
     }
@@ -106,7 +107,8 @@ TEST(WorkbookDump, OneSheetKeepsTheWorkbookLinesAndTheActiveSheet)
     for (std::string line; std::getline(lines, line);) {
         const std::string section = line.substr(0, line.find('\t'));
         const bool workbookLine = section == "file" || section == "sheet" || section == "active" ||
-                                  section == "options" || section == "protection" || section == "property";
+                                  section == "options" || section == "protection" || section == "property" ||
+                                  section == "name" || section == "extlink";
         if (workbookLine || line.find("\tSheet3\t") == section.size())
             expected += line + '\n';
     }

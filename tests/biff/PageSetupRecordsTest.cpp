@@ -178,7 +178,10 @@ TEST(PageSetupRecords, CustomViewRecordsStayWithTheView)
     EXPECT_EQ(sheet.PageSetup->Setup->GetPaperSize(), 9);
     EXPECT_EQ(sheet.SheetGlobals->HPageBreaks.Count(), 0);
     EXPECT_EQ(sheet.Window->Selections.Count(), 0);
-    EXPECT_EQ(sheet.CustomViews->Count(), 7);
+    // Selection, header, setup and breaks inside the view; the view's
+    // HEADERFOOTER after it.
+    ASSERT_EQ(sheet.CustomViews->Count(), 1);
+    EXPECT_EQ(sheet.CustomViews->GetItem(0).Records.Count(), 5);
 }
 
 TEST(PageSetupRecords, DamagedRecordsRaiseCodedErrors)
