@@ -107,6 +107,12 @@ void TCellList::AddCell(const TCell& entry, int32_t row)
         TCellClaim claim(entry);
         CheckRow(row);
         list = EnsureRowList(row);
+        // A row made by its ROW record before the rows above had cells (a
+        // block's ROW records come first) got no size: it takes the size of
+        // the row filled last, instead of growing cell by cell.
+        if (row != lastAddedRow_ && list->Count() == 0 && list->Capacity() == 0)
+            if (const TCellAndRowRecordList* last = GetRowList(lastAddedRow_))
+                list->SetCapacity(last->Count());
         claim.Taken();  // AddOrReplace takes it from here
     }
     list->AddOrReplace(entry);
