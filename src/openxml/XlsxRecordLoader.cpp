@@ -23,6 +23,7 @@
 #include "openxml/FutureStorage.h"
 #include "openxml/OpenXmlReader.h"
 #include "openxml/XlsxDocumentProperties.h"
+#include "openxml/XlsxPackageParts.h"
 #include "openxml/XlsxRichText.h"
 #include "openxml/XlsxThemeReader.h"
 #include "openxml/XmlNames.h"
@@ -255,12 +256,20 @@ void TXlsxRecordLoader::ReadDocumentProperties(TWorkbook& workbook)
         LoadXlsxDocumentProperties(reader_, *workbook.FileProps);
 }
 
-void TXlsxRecordLoader::ReadCustomParts(TWorkbook&) {}
+void TXlsxRecordLoader::ReadCustomParts(TWorkbook& workbook)
+{
+    LoadXlsxCustomParts(reader_, *workbook.Globals, workbook.Globals->Package);
+}
+
 void TXlsxRecordLoader::ReadExternalLink(TWorkbook&, int32_t) {}
 void TXlsxRecordLoader::ReadDefinedNames(TWorkbook&) {}
-void TXlsxRecordLoader::ReadConnections(TWorkbook&) {}
-void TXlsxRecordLoader::ReadXmlMaps(TWorkbook&) {}
-void TXlsxRecordLoader::ReadVbaProject(TWorkbook&) {}
+void TXlsxRecordLoader::ReadConnections(TWorkbook& workbook) { LoadXlsxConnections(reader_, *workbook.Globals); }
+void TXlsxRecordLoader::ReadXmlMaps(TWorkbook& workbook) { LoadXlsxXmlMaps(reader_, workbook.Globals->Package); }
+
+void TXlsxRecordLoader::ReadVbaProject(TWorkbook& workbook)
+{
+    LoadXlsxVbaProject(reader_, *workbook.Globals, workbook.Globals->Package);
+}
 
 void TXlsxRecordLoader::KeepGlobalsElement(TWorkbookGlobals& globals)
 {
