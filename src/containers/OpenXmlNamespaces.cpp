@@ -68,4 +68,22 @@ const TOpenXmlNamespaces& GetOpenXmlNamespaces(bool strict)
     return strict ? strictTable : transitionalTable;
 }
 
+std::u16string_view OtherFormOfUri(std::u16string_view uri)
+{
+    const TOpenXmlNamespaces& strict = GetOpenXmlNamespaces(true);
+    const TOpenXmlNamespaces& transitional = GetOpenXmlNamespaces(false);
+    for (int i = 0; i < static_cast<int>(TOpenXmlUri::Count); ++i) {
+        const auto which = static_cast<TOpenXmlUri>(i);
+        const std::u16string& s = strict.Get(which);
+        const std::u16string& t = transitional.Get(which);
+        if (s == t)
+            continue;
+        if (uri == s)
+            return t;
+        if (uri == t)
+            return s;
+    }
+    return {};
+}
+
 } // namespace zv

@@ -66,6 +66,9 @@ private:
 
 // The process-wide table of one form; built once, never changed.
 const TOpenXmlNamespaces& GetOpenXmlNamespaces(bool strict);
+// The same entry in the other form's table (strict for transitional and
+// back); empty when uri is in neither or reads the same in both.
+std::u16string_view OtherFormOfUri(std::u16string_view uri);
 
 // Base of the Open XML reader: the table of the form being read, starting
 // with the transitional one.

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 namespace zv {
 
@@ -24,5 +25,7 @@ std::u16string GuidToText(const TGuid& guid);
 // The same between "{" and "}".
 std::u16string GuidToBracedText(const TGuid& guid);
 bool GuidEquals(const TGuid& a, const TGuid& b);
+// The braced text form (hex digits in either case); false for any other text.
+bool TryTextToGuid(std::u16string_view text, TGuid& guid);
 
 } // namespace zv

@@ -16,6 +16,7 @@
 #include "core/UIColor.h"
 #include "core/ZvFont.h"
 #include "core/ZuraVezObject.h"
+#include "model/PackageParts.h"
 #include "model/Biff8XFMap.h"
 #include "formats/BorderList.h"
 #include "model/FontRecord.h"
@@ -280,6 +281,8 @@ public:
     TRecordPtr<TxBaseRecord> Compat12;
     TRecordPtr<TxBaseRecord> GuidTypeLib;
     std::vector<uint8_t> UserCustomization;
+    // Custom XML, XML maps, the VBA project and the other kept package parts.
+    TPackageExtras Package;
     bool InInterfaceBlock = false;
     TObjectId ObjectId;
 

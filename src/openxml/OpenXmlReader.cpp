@@ -641,12 +641,24 @@ std::u16string_view TOpenXmlReader::GetTagName()
     if (!xml_)
         return {};
     const std::u16string_view ns = xml_->NamespaceURI();
-    if (ns == defaultNamespace_)
+    // Writers mix the two forms of the standard from part to part (a strict
+    // workbook under transitional relationships): either form of the
+    // default namespace is the default.
+    if (ns == defaultNamespace_ || (!ns.empty() && ns == AlternateDefaultNamespace()))
         return xml_->LocalName();
     tagName_.assign(ns);
     tagName_.push_back(u':');
     tagName_.append(xml_->LocalName());
     return tagName_;
+}
+
+std::u16string_view TOpenXmlReader::AlternateDefaultNamespace()
+{
+    if (alternateFor_ != defaultNamespace_) {
+        alternateFor_ = defaultNamespace_;
+        alternate_ = OtherFormOfUri(defaultNamespace_);
+    }
+    return alternate_;
 }
 
 int32_t TOpenXmlReader::TagToken() { return XmlNameToken(GetTagName()); }
@@ -781,7 +793,10 @@ std::u16string_view TOpenXmlReader::GetAttributeNS(std::u16string_view name, std
 
 std::u16string_view TOpenXmlReader::GetRelAttribute(std::u16string_view name)
 {
-    return GetAttributeNS(name, Namespaces().Get(TOpenXmlUri::RelationshipsNs));
+    const std::u16string_view value = GetAttributeNS(name, Namespaces().Get(TOpenXmlUri::RelationshipsNs));
+    if (!value.empty())
+        return value;
+    return GetAttributeNS(name, GetOpenXmlNamespaces(!Namespaces().IsStrict()).Get(TOpenXmlUri::RelationshipsNs));
 }
 
 std::vector<TXlsxAttribute> TOpenXmlReader::GetAttributes()

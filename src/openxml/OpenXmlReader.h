@@ -232,6 +232,11 @@ private:
     bool notAPackage_ = false;
     bool eof_ = true;
     std::u16string defaultNamespace_;
+    // The default namespace in the other form of the standard (strict for
+    // transitional and back), for defaultNamespace_ as it was when found.
+    std::u16string_view AlternateDefaultNamespace();
+    std::u16string alternateFor_;
+    std::u16string_view alternate_;
     std::u16string tagName_;
     // A bare stream read without package.
     TStream* bareStream_ = nullptr;

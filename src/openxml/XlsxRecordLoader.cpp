@@ -29,6 +29,7 @@
 #include "openxml/XlsxCellFormulas.h"
 #include "openxml/XlsxDataValidations.h"
 #include "openxml/XlsxDocumentProperties.h"
+#include "openxml/XlsxPackageParts.h"
 #include "openxml/XlsxRichText.h"
 #include "openxml/XlsxThemeReader.h"
 #include "openxml/XmlNames.h"
@@ -268,10 +269,18 @@ void TXlsxRecordLoader::ReadDocumentProperties(TWorkbook& workbook)
         LoadXlsxDocumentProperties(reader_, *workbook.FileProps);
 }
 
-void TXlsxRecordLoader::ReadCustomParts(TWorkbook&) {}
-void TXlsxRecordLoader::ReadConnections(TWorkbook&) {}
-void TXlsxRecordLoader::ReadXmlMaps(TWorkbook&) {}
-void TXlsxRecordLoader::ReadVbaProject(TWorkbook&) {}
+void TXlsxRecordLoader::ReadCustomParts(TWorkbook& workbook)
+{
+    LoadXlsxCustomParts(reader_, *workbook.Globals, workbook.Globals->Package);
+}
+
+void TXlsxRecordLoader::ReadConnections(TWorkbook& workbook) { LoadXlsxConnections(reader_, *workbook.Globals); }
+void TXlsxRecordLoader::ReadXmlMaps(TWorkbook& workbook) { LoadXlsxXmlMaps(reader_, workbook.Globals->Package); }
+
+void TXlsxRecordLoader::ReadVbaProject(TWorkbook& workbook)
+{
+    LoadXlsxVbaProject(reader_, *workbook.Globals, workbook.Globals->Package);
+}
 
 void TXlsxRecordLoader::KeepGlobalsElement(TWorkbookGlobals& globals)
 {

@@ -195,7 +195,10 @@ void TXlsFile::ClearDocumentProperties()
 {
     CheckOpen();
     fileProps_->Clear();
-    ClearPropertyCaches();
+    // The kept compound file still holds the property streams (it is kept
+    // for a save); until the next load they read as absent.
+    static const std::vector<uint8_t> noContainer;
+    propertySets_ = std::make_unique<TDocumentPropertySets>(noContainer);
 }
 
 } // namespace zv

@@ -182,6 +182,16 @@ TEST(CorpusEncryptedValuesTest, ActiveSheetValuesEqualTheDump)
     EXPECT_EQ(packages, 11);
 }
 
+// The agile AES-256/SHA-512 package decrypts to a workbook whose parts are
+// strict under transitional relationships. The corpus has no dump of its
+// own for it: its sheet is that of its AES-128/SHA-384 sibling, made by the
+// same program.
+TEST(CorpusEncryptedValuesTest, PartsOfBothFormsInOnePackage)
+{
+    CompareWithDump("encrypted/edr__agile_AES256_SHA512_CBC_pwd_password.xlsx",
+                    "expected/encrypted/edr__agile_AES128_SHA384_CBC_pwd_password.tsv", "password", FileFormatXlsx);
+}
+
 TEST(CorpusDatesTest, DateSystemOfTheWorkbook)
 {
     TXlsFile file;

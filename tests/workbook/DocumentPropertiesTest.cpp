@@ -97,6 +97,9 @@ TEST(DocumentProperties, ChangesThroughTheInterface)
 
     file.ClearDocumentProperties();
     EXPECT_EQ(file.FileProps().Core, nullptr);
+    EXPECT_EQ(file.GetDocumentProperty(Author), u"");
+    EXPECT_TRUE(file.GetCustomPropertyNames().empty());
+    EXPECT_TRUE(file.GetDocumentPropertyIds(false).empty());
     // A new load forgets what was set.
     file.SetDocumentProperty(Title, u"changed");
     OpenData(file, "biff8/poi__29982.xls");
