@@ -3,6 +3,7 @@
 // every sheet.
 #include "FuzzSupport.h"
 
+#include "platform/Exception.h"
 #include "platform/FormatSettings.h"
 #include "workbook/XlsFile.h"
 
@@ -41,6 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 file.GetVPageBreak(i);
         }
     } catch (const zvfuzz::ECoded&) {
+    } catch (const zv::Exception&) {
+        // The run-time library's answers the Open XML loader passes on: a
+        // number attribute that is no number, XML that is not well formed.
     }
     return 0;
 }

@@ -299,6 +299,12 @@ public:
     void SetShowFormulaText(bool value);
     bool GetRightToLeft() const;
     void SetRightToLeft(bool value);
+    // The automatic colour while WINDOW2 says gridlines take the default.
+    TExcelColor GetGridLinesColor() const;
+    void SetGridLinesColor(const TExcelColor& color);
+    // Needs a loaded workbook.
+    bool GetIsTemplate() const;
+    void SetIsTemplate(bool value);
     // False without an active sheet.
     bool GetHideZeroValues() const;
     void SetHideZeroValues(bool hide);

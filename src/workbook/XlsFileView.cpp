@@ -95,6 +95,37 @@ void TXlsFile::SetRightToLeft(bool value)
     SetSheetOptions(value ? options | W2RightToLeft : options & ~W2RightToLeft);
 }
 
+TExcelColor TXlsFile::GetGridLinesColor() const
+{
+    TWindow& window = WindowOf(ActiveSheet());
+    const TSheetViewRecords v(window);
+    constexpr int32_t AutomaticIndex = 64;
+    if (v.HasOption(W2DefaultGridColor) || !window.Window2 || window.Window2->GetDataSize() < 8)
+        return TExcelColor::FromBiffIndex(AutomaticIndex);
+    return TExcelColor::FromBiffIndex(window.Window2->GetWord(6) & 0x7FFF);
+}
+
+void TXlsFile::SetGridLinesColor(const TExcelColor& color)
+{
+    TWindow& window = WindowOf(ActiveSheet());
+    TSheetViewRecords v(window);
+    if (window.Window2 && window.Window2->GetDataSize() >= 8)
+        window.Window2->SetWord(6, static_cast<uint16_t>(color.GetBiffIndex(this, TExcelColor::AutoDefaultForeground)));
+    v.SetOption(W2DefaultGridColor, false);
+}
+
+bool TXlsFile::GetIsTemplate() const
+{
+    CheckLoaded();
+    return Workbook().GetIsTemplate();
+}
+
+void TXlsFile::SetIsTemplate(bool value)
+{
+    CheckLoaded();
+    Workbook().SetIsTemplate(value);
+}
+
 bool TXlsFile::GetHideZeroValues() const
 {
     if (activeSheetIndex_ < 1 || !activeSheet_)

@@ -7,6 +7,7 @@
 #include "platform/Stream.h"
 #include "model/CellList.h"
 #include "model/ColInfoList.h"
+#include "core/SheetLimits.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
 #include "FormulaTextSupport.h"
@@ -283,6 +284,25 @@ TEST(Xls95Loader, ColumnWidthsAreUserSetUntilGcwSaysOtherwise)
     EXPECT_TRUE(cols.GetColOptions(1) & TColInfo::OptCustomWidth);
     EXPECT_FALSE(cols.GetColOptions(2) & TColInfo::OptCustomWidth);
     EXPECT_TRUE(cols.GetColOptions(3) & TColInfo::OptCustomWidth);
+}
+
+TEST(Xls95Loader, PageBreaksAndPrintTextsReachThePageSetup)
+{
+    Stream cells;
+    // BIFF5 breaks hold positions only; they span the whole sheet.
+    cells.rec(0x001B, Bytes().u16(2).u16(9).u16(4))
+        .rec(0x001A, Bytes().u16(1).u16(2))
+        .rec(0x0014, Bytes().u8(5).chars8("&Ltop"));
+    auto book = Load5(BuildBook5(FontsAndXFs(0), {{"Sheet1", 0x10, cells}}));
+    const TSheet& sheet = *book->Sheets->GetSheet(0);
+    const TPageBreakList& rows = sheet.SheetGlobals->HPageBreaks;
+    ASSERT_EQ(rows.Count(), 2);
+    EXPECT_EQ(rows[0].Key, 4);
+    EXPECT_EQ(rows[1].Key, 9);
+    EXPECT_EQ(rows[0].Last, MaxColumn());
+    ASSERT_EQ(sheet.SheetGlobals->VPageBreaks.Count(), 1);
+    EXPECT_EQ(sheet.SheetGlobals->VPageBreaks[0].Last, MaxRow());
+    EXPECT_EQ(sheet.PageSetup->HeaderFooter.DefaultHeader, u"&Ltop");
 }
 
 TEST(Xls95Loader, EmbeddedChartSubstreamIsSkipped)

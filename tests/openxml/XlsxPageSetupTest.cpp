@@ -65,6 +65,13 @@ TEST(XlsxPageSetup, PrinterFieldsAndTheirDefaults)
     EXPECT_EQ(l.File.GetPrintYResolution(), 600);
     EXPECT_EQ(l.File.GetPrintCopies(), 3);
 
+    // No orientation, or the printer's default one, prints in portrait.
+    for (const char* xml : {"<sheetData/><pageSetup paperSize=\"9\"/>",
+                            "<sheetData/><pageSetup paperSize=\"9\" orientation=\"default\"/>"}) {
+        TLoaded p = LoadSheet(xml);
+        EXPECT_FALSE(p.File.GetPrintLandscape()) << xml;
+    }
+
     // Without the printer's data the file's paper and orientation do not hold.
     TLoaded d = LoadSheet("<sheetData/><pageSetup usePrinterDefaults=\"0\" paperSize=\"9\" orientation=\"landscape\" "
                           "horizontalDpi=\"300\"/>");

@@ -106,6 +106,14 @@ TEST_F(ViewAndPrintTest, SheetOptionsKeepTheFrozenState)
     file.SetRightToLeft(true);
     EXPECT_EQ(file.GetSheetOptions(), W2ShowGridLines | W2RightToLeft);
     EXPECT_TRUE(file.GetHideZeroValues());
+
+    // Gridlines in the default colour read as automatic whatever is stored.
+    file.SetSheetOptions(W2DefaultGridColor);
+    Sheet().Window->Window2->SetWord(6, 10);
+    EXPECT_TRUE(file.GetGridLinesColor().IsAutomatic());
+    file.SetGridLinesColor(TExcelColor::FromIndex(3));
+    EXPECT_EQ(file.GetSheetOptions() & W2DefaultGridColor, 0);
+    EXPECT_EQ(file.GetGridLinesColor(), TExcelColor::FromIndex(3));
 }
 
 TEST_F(ViewAndPrintTest, FreezingMovesTheSelectionBetweenPanes)
