@@ -1,6 +1,7 @@
 // The OfficeArt reader: a drawing group and a sheet drawing read from BIFF
 // carrier records (with OBJ, TXO, CONTINUE and chart substreams between
-// them), every picture given out, the pictures listed, both trees written
+// them), every picture given out, the pictures listed with their
+// properties, the objects looked up by id with their texts, both trees written
 // in pieces and the drawing copied.
 // Input: one flag byte (bit 0: the sheet drawing is a chart sheet's, bit 1:
 // the group and drawing are header/footer ones), then records as a workbook
@@ -16,7 +17,9 @@
 #include "drawing/officeart/EscherWriting.h"
 #include "drawing/officeart/ShapeRecords.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
+#include "drawing/sheetdrawing/DrawingObjects.h"
 #include "drawing/sheetdrawing/DrawingPictures.h"
+#include "drawing/sheetdrawing/TxoRecord.h"
 #include "platform/Exception.h"
 
 namespace {
@@ -93,11 +96,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!tree.Root())
         return 0;
     try {
-        for (const zv::TDrawingPicture& picture : zv::ListDrawingPictures(*tree.Root()))
+        for (const zv::TDrawingPicture& picture : zv::ListDrawingPictures(*tree.Root())) {
             if (picture.Anchor)
                 picture.Anchor->GetAnchor();
+            zv::GetPictureProperties(picture);
+        }
     } catch (const zv::Exception&) {
     }
+    // The objects by id, as the notes find their boxes, and their texts.
+    const zv::TObjectIdIndex ids(tree.Root());
+    for (int32_t id = 0; id < 8; ++id)
+        if (const zv::TEscherClientDataRecord* shape = ids.Find(id))
+            if (const zv::TTxo* txo = zv::TextOf(*shape))
+                (void)txo->Text.size();
     try {
         zv::TEscherMemoryStream out;
         tree.SaveToStream(out);

@@ -510,6 +510,12 @@ void DumpPictures(TExcelFile& wb, int32_t, std::string& out)
             line << "";
         }
     }
+    // The sheet's background: no anchor, its own size.
+    std::vector<uint8_t> png;
+    int32_t width = 0, height = 0;
+    if (xls->GetSheetBackground(png, width, height) == zv::TXlsImgType::Png)
+        TDumpLine(out, "picture", name) << "background" << "png" << ""
+                                        << std::to_string(width) + " x " + std::to_string(height) + " px";
 }
 
 // comment<TAB>sheet<TAB>A1<TAB>author<TAB>text: the comments of a binary

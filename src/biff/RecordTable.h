@@ -116,7 +116,7 @@
     R(0x00E2, InterfaceEnd, u"INTERFACEEND", Other) \
     N(0x00E3, u"SXVS", Other) \
     R(0x00E5, MergeCells, u"MERGECELLS", Other) \
-    N(0x00E9, u"BITMAP", Other) \
+    R(0x00E9, Bitmap, u"BITMAP", Other) \
     R(0x00EB, DrawingGroup, u"MSODRAWINGGROUP", Other) \
     R(0x00EC, Drawing, u"MSODRAWING", Other) \
     N(0x00ED, u"MSODRAWINGSELECTION", Dropped) \

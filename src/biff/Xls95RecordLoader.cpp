@@ -516,6 +516,16 @@ void TXls95RecordLoader::Dispatch(int32_t id, TRCX& rcx, bool isGlobals)
         if (inSheet)
             LoadNote(body);
         return;
+    case IdBitmap:
+        // A sheet's background picture, its bytes going on in CONTINUE
+        // records.
+        if (inSheet) {
+            auto record = MakeRecord<TxBaseRecord>(id, reader_.CopyBody());
+            if (TRecordPtr<TContinueRecord> chain = reader_.CopyChain())
+                record->AddContinue(std::move(chain));
+            dispatcher_.AddSheetRecord(std::move(record));
+        }
+        return;
     case IdExternSheet:
         // The converted formulas build their own table.
         return;

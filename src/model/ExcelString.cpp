@@ -45,7 +45,8 @@ void TContinuedReader::ReadBytes(uint8_t* dest, size_t count)
         if (offset_ >= PieceSize())
             NextPieceForBytes();
         size_t take = std::min(count, PieceSize() - offset_);
-        if (dest) {
+        // An empty piece (an empty CONTINUE record) has no bytes to copy.
+        if (dest && take > 0) {
             std::memcpy(dest, pieces_[piece_].data() + offset_, take);
             dest += take;
         }

@@ -176,6 +176,10 @@ public:
     // blip the store does not hold.
     TXlsImgType GetImage(int32_t index, std::vector<uint8_t>& bytes) const;
     TImageProperties GetImageProperties(int32_t index) const;
+    // The sheet's background picture (BITMAP record) as a PNG file with its
+    // size in pixels; Unknown, and no bytes, without one or when it is no
+    // bitmap that converts.
+    TXlsImgType GetSheetBackground(std::vector<uint8_t>& png, int32_t& width, int32_t& height) const;
     // The read drawings of the workbook.
     TXlsDrawings& Drawings() const { return *drawings_; }
     int32_t GetRecalcMode() const override { return recalcMode_; }

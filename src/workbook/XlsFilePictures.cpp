@@ -2,7 +2,10 @@
 // properties, in drawing order.
 #include "workbook/XlsFile.h"
 
+#include "biff/RecordIds.h"
 #include "core/ParameterNames.h"
+#include "drawing/sheetdrawing/ImageDataRecord.h"
+#include "model/Sheet.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
 #include "model/Workbook.h"
 #include "workbook/XlsDrawings.h"
@@ -39,6 +42,23 @@ TImageProperties TXlsFile::GetImageProperties(int32_t index) const
 {
     const TSheet& sheet = ActiveSheet();
     return GetPictureProperties(PictureAt(drawings_->Pictures(Workbook(), sheet), index));
+}
+
+TXlsImgType TXlsFile::GetSheetBackground(std::vector<uint8_t>& png, int32_t& width, int32_t& height) const
+{
+    const TSheet& sheet = ActiveSheet();
+    png.clear();
+    width = height = 0;
+    if (!sheet.OtherRecords)
+        return TXlsImgType::Unknown;
+    for (int32_t i = 0; i < sheet.OtherRecords->Count(); ++i) {
+        const auto* record = dynamic_cast<const TxBaseRecord*>((*sheet.OtherRecords)[i]);
+        TImageData image;
+        if (!record || record->GetId() != biff::IdBitmap || !TImageData::Read(*record, image))
+            continue;
+        return image.ToPng(png, width, height) ? TXlsImgType::Png : TXlsImgType::Unknown;
+    }
+    return TXlsImgType::Unknown;
 }
 
 } // namespace zv

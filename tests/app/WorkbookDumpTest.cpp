@@ -14,6 +14,8 @@
 #include "app/WorkbookDump.h"
 #include "platform/Exception.h"
 #include "platform/Utf.h"
+#include "platform/Stream.h"
+#include "workbook/WorkbookFixtures.h"
 #include "workbook/XlsFile.h"
 
 namespace {
@@ -170,6 +172,21 @@ TEST(WorkbookDump, PicturesMatchAnIndependentReader)
             }
         EXPECT_EQ(ours, pictures);
     }
+}
+
+// A sheet background is a picture line of its own: no index or anchor,
+// the bitmap's size.
+TEST(WorkbookDump, SheetBackgroundLine)
+{
+    zv::test::Bytes body;
+    body.u16(9).u16(1).u32(16).u32(12).u16(1).u16(1).u16(1).u16(24).u8(1).u8(2).u8(3).u8(0);
+    zv::test::TBiff8Book book = zv::test::SimpleBook({"Sheet1"});
+    zv::test::AddToSheet(book, 0, {0x00E9, body.v});
+    zv::TMemoryStream stream(zv::test::CompoundFile({{u"Workbook", book.Build()}}));
+    zv::TXlsFile workbook;
+    workbook.OpenFromStream(stream);
+    EXPECT_NE(vf::DumpWorkbook(workbook, {}).find("picture\tSheet1\tbackground\tpng\t\t1 x 1 px\n"),
+              std::string::npos);
 }
 
 // The comment lines of every workbook of tests/data with comments, against

@@ -13,6 +13,9 @@
 #include "drawing/officeart/ShapeRecords.h"
 #include "drawing/officeart/SolverRecords.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
+#include "drawing/sheetdrawing/DrawingObjects.h"
+#include "drawing/sheetdrawing/ObjRecord.h"
+#include "drawing/sheetdrawing/TxoRecord.h"
 
 namespace zv {
 namespace {
@@ -117,6 +120,45 @@ TEST(EscherTree, BodySplitOverTwoDrawingRecordsWithClientDataBetween)
     int32_t index;
     EXPECT_TRUE(cache.ShapeCache.Find(1026, index));
     EXPECT_EQ(index, 1);
+}
+
+TEST(EscherTree, CommentBoxesAreFoundByObjectIdWithTheirText)
+{
+    // MSODRAWING up to the client data, the comment's OBJ (id 5), MSODRAWING
+    // with the client text box, then the TXO with its text and runs.
+    const Bytes shape = Container(0xF004, {Atom(0x0CA2, 0xF00A, SpBody(1025, 0xA00)),
+                                           Atom(0, 0xF010, AnchorBody({2, 1, 512, 3, 128, 4, 256, 6, 16})),
+                                           Atom(0, 0xF011, {}), Atom(0, 0xF00D, {})});
+    const Bytes dg = Container(0xF002, {Atom(0x0010, 0xF008, SpBody(1, 1025)), Container(0xF003, {shape})});
+    const size_t end1 = dg.size() - 8;
+    Bytes txo;
+    for (uint16_t w : {0x0212, 0, 0, 0, 0, 2, 16, 0, 0})
+        Put16(txo, w);
+    TMiscRecordList records;
+    Add(records, Carrier(0xEC, Slice(dg, 0, end1)));
+    Add(records, Carrier(0x5D, ObjBody(25, 5)));
+    Add(records, Carrier(0xEC, Slice(dg, end1, dg.size())));
+    Add(records, Carrier(0x1B6, txo, {{0, 'H', 'i'}, {0, 0, 1, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0}}));
+    TDrawingGroup group(TDrawingGroup::SheetGroupId, 0);
+    TEscherDrawingTree tree;
+    tree.LoadFromRecords(records, group, false);
+    const TObjectIdIndex ids(tree.Root());
+    const TEscherClientDataRecord* box = ids.Find(5);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(ObjOf(*box)->GetObjType(), 25);
+    ASSERT_NE(TextOf(*box), nullptr);
+    EXPECT_EQ(TextOf(*box)->Text, u"Hi");
+    EXPECT_EQ(ids.Find(6), nullptr);
+
+    // An OBJ where the text box waits for its TXO.
+    TMiscRecordList swapped;
+    Add(swapped, Carrier(0xEC, Slice(dg, 0, end1)));
+    Add(swapped, Carrier(0x5D, ObjBody(25, 5)));
+    Add(swapped, Carrier(0xEC, Slice(dg, end1, dg.size())));
+    Add(swapped, Carrier(0x5D, ObjBody(25, 6)));
+    TEscherDrawingTree bad;
+    EXPECT_EQ(ExpectXlsErr([&] { bad.LoadFromRecords(swapped, group, false); }),
+              static_cast<int>(XlsErr::UnsupportedDrawingRecord));
 }
 
 TMiscRecordList& Records(TMiscRecordList& list, std::initializer_list<std::pair<int32_t, Bytes>> records)

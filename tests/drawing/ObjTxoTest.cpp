@@ -217,6 +217,15 @@ TEST(Txo, EightAndSixteenBitPiecesJoinIntoOneText)
     EXPECT_EQ(TTxo::OwnPieces(*record), 4u);
 }
 
+TEST(Txo, EmptyContinueRecordsBeforeTheRuns)
+{
+    const auto record = zv::test::Carrier(0x01B6, TxoBody(2, 16), {{0x00, 'h', 'i'}, {}, {}, Runs({{0, 3}, {2, 0}})});
+    const TTxo txo = TTxo::Read(*record);
+    EXPECT_EQ(txo.Text, u"hi");
+    EXPECT_EQ(txo.Runs, (std::vector<zv::TTxoRun>{{0, 3}, {2, 0}}));
+    EXPECT_EQ(TTxo::OwnPieces(*record), 5u);
+}
+
 TEST(Txo, TextsOverARecordsWorthOfCharacters)
 {
     // 9000 characters, as writers cut them: 8,224-byte pieces.

@@ -6,6 +6,8 @@
 #include <functional>
 
 #include "TestData.h"
+#include "WorkbookFixtures.h"
+#include "platform/Stream.h"
 #include "core/ZuraVezException.h"
 #include "platform/Utf.h"
 #include "workbook/XlsFile.h"
@@ -62,6 +64,29 @@ TEST(Pictures, ASheetWithoutDrawing)
         }
     }
     FAIL() << "no sheet without pictures";
+}
+
+// A sheet background: BITMAP with a 2 x 1 24-bit bitmap whose pixel row
+// goes on in a CONTINUE record; the count says more than is there.
+TEST(Pictures, SheetBackgroundAsPng)
+{
+    test::Bytes dib;
+    dib.u32(12).u16(2).u16(1).u16(1).u16(24).u8(0).u8(0).u8(0xFF);
+    test::Bytes first;
+    first.u16(9).u16(1).u32(100).append(dib.v);
+    test::TBiff8Book book = test::SimpleBook({"Sheet1"});
+    test::AddToSheet(book, 0, {0x00E9, first.v});
+    test::AddToSheet(book, 0, {0x003C, {0xFF, 0xFF, 0xFF, 0, 0}});
+    TMemoryStream stream(test::CompoundFile({{u"Workbook", book.Build()}}));
+    TXlsFile file;
+    file.OpenFromStream(stream);
+    std::vector<uint8_t> png;
+    int32_t width = 0, height = 0;
+    ASSERT_EQ(file.GetSheetBackground(png, width, height), TXlsImgType::Png);
+    EXPECT_EQ(width, 2);
+    EXPECT_EQ(height, 1);
+    ASSERT_GE(png.size(), 8u);
+    EXPECT_EQ(png[1], 'P');
 }
 
 } // namespace

@@ -299,6 +299,9 @@ void TEscherDrawingTree::Load(const TxBaseRecord& first, IEscherRecordSource& so
                 RaiseFileInvalid();
             const size_t own = TRawClientData::OwnPieces(*record);
             auto data = std::make_unique<TRawClientData>(*record, own);
+            // An OBJ for a text box, or a TXO for a shape's client data.
+            if (data->ClientKind() != root.WaitingClientData())
+                RaiseXlsAdapterError(XlsErr::UnsupportedDrawingRecord);
             // What the chain holds beyond the client data is drawing data.
             const TxBaseRecord* trailing = record;
             for (size_t i = 0; i < own && trailing; ++i)
