@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,12 +41,12 @@ TEST(WorkbookDump, MatchesTheDumpOfAnIndependentReader)
         SCOPED_TRACE(name);
         zv::TXlsFile workbook;
         OpenCorpus(workbook, name);
-        // xlrd gives no formula texts: those lines are checked against
-        // LibreOffice's texts by the formula tests.
+        // Formula texts are checked against LibreOffice's texts by the
+        // formula tests, names and links by the test below.
         std::istringstream lines(vf::DumpWorkbook(workbook, {}));
         std::string dump;
         for (std::string line; std::getline(lines, line);)
-            if (line.rfind("formula\t", 0) != 0)
+            if (!line.starts_with("formula\t") && !line.starts_with("name\t") && !line.starts_with("extlink\t"))
                 dump += line + '\n';
         EXPECT_EQ(dump, ReadText(zvtest::TestData(std::string("wbdump/") + name + ".txt")));
     }
@@ -96,7 +97,8 @@ TEST(WorkbookDump, OneSheetKeepsTheWorkbookLinesAndTheActiveSheet)
     for (std::string line; std::getline(lines, line);) {
         const std::string section = line.substr(0, line.find('\t'));
         const bool workbookLine = section == "file" || section == "sheet" || section == "active" ||
-                                  section == "options" || section == "protection";
+                                  section == "options" || section == "protection" || section == "name" ||
+                                  section == "extlink";
         if (workbookLine || line.find("\tSheet3\t") == section.size())
             expected += line + '\n';
     }
@@ -191,4 +193,63 @@ TEST(WorkbookDump, ProtectionOfTheCorpusFiles)
                 ours += line + "\n";
         EXPECT_EQ(ours, lines[path]);
     }
+}
+
+// Names of every workbook of biff8/ and xlsx/ against wbdump/names.tsv
+// (made by wbdump/names_expected.py: xlrd for .xls, the workbook part's own
+// text for .xlsx); "?" where xlrd gives no text compares scope and name only.
+// The differences that remain are listed in wbdump/names-differences.tsv
+// with their reason.
+TEST(WorkbookDump, NamesMatchAnIndependentReader)
+{
+    std::map<std::string, std::vector<std::string>> expected;
+    {
+        std::istringstream in(ReadText(zvtest::TestData("wbdump/names.tsv")));
+        std::string file;
+        for (std::string line; std::getline(in, line);) {
+            if (line.starts_with("#file\t"))
+                expected[file = line.substr(6)];
+            else if (!line.empty())
+                expected[file].push_back(line);
+        }
+    }
+    std::map<std::string, std::string> known;  // "file<TAB>our line" -> reason
+    {
+        std::istringstream in(ReadText(zvtest::TestData("wbdump/names-differences.tsv")));
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty() || line[0] == '#')
+                continue;
+            const size_t last = line.rfind('\t');
+            known[line.substr(0, last)] = line.substr(last + 1);
+        }
+    }
+    ASSERT_GT(expected.size(), 50u);
+    std::set<std::string> used;
+    for (const auto& [file, theirs] : expected) {
+        SCOPED_TRACE(file);
+        zv::TXlsFile workbook;
+        workbook.Open(zv::Utf8ToUtf16(zvtest::TestData(file)));
+        std::istringstream lines(vf::DumpWorkbook(workbook, {}));
+        std::vector<std::string> ours;
+        for (std::string line; std::getline(lines, line);)
+            if (line.starts_with("name\t"))
+                ours.push_back(line);
+        ASSERT_EQ(ours.size(), theirs.size());
+        for (size_t i = 0; i < ours.size(); ++i) {
+            std::string want = theirs[i];
+            std::string got = ours[i];
+            if (want.ends_with("\t?"))
+                got = got.substr(0, got.rfind('\t') + 1) + "?";
+            if (got == want)
+                continue;
+            const std::string key = file + "\t" + ours[i];
+            if (known.count(key)) {
+                used.insert(key);
+                continue;
+            }
+            ADD_FAILURE() << "ours  " << ours[i] << "\ntheirs " << want;
+        }
+    }
+    for (const auto& [key, reason] : known)
+        EXPECT_TRUE(used.count(key)) << key << " now agrees; drop it from the list";
 }
