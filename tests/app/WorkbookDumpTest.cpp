@@ -5,6 +5,7 @@
 #include "TestData.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -250,6 +251,65 @@ TEST(WorkbookDump, NamesMatchAnIndependentReader)
             ADD_FAILURE() << "ours  " << ours[i] << "\ntheirs " << want;
         }
     }
+    for (const auto& [key, reason] : known)
+        EXPECT_TRUE(used.count(key)) << key << " now agrees; drop it from the list";
+}
+
+// Every formula cell of the xlsx/ workbooks against the file's own text as
+// openpyxl reads it (formulas-xlsx/from_openpyxl.py: shared formulas
+// expanded to their followers, an array's first cell in braces), "_xlfn."
+// left out as the application shows it. Differences are listed with their
+// reason in formulas-xlsx/differences.tsv.
+TEST(WorkbookDump, OpenXmlFormulaTextsMatchTheFilesOwn)
+{
+    std::map<std::string, std::string> known;  // file, sheet, cell, ours -> reason
+    {
+        std::istringstream in(ReadText(zvtest::TestData("formulas-xlsx/differences.tsv")));
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty() && line[0] != '#')
+                known[line.substr(0, line.rfind('\t'))] = line.substr(line.rfind('\t') + 1);
+    }
+    std::set<std::string> used;
+    int files = 0, compared = 0;
+    for (const std::filesystem::directory_entry& e :
+         std::filesystem::directory_iterator(zvtest::TestData("formulas-xlsx"))) {
+        const std::string tsv = e.path().filename().string();
+        if (!tsv.ends_with(".tsv") || tsv == "differences.tsv")
+            continue;
+        const std::string file = tsv.substr(0, tsv.size() - 4);
+        SCOPED_TRACE(file);
+        ++files;
+        zv::TXlsFile workbook;
+        workbook.Open(zv::Utf8ToUtf16(zvtest::TestData("xlsx/" + file)));
+        std::map<std::string, std::string> ours;  // sheet<TAB>cell -> text
+        std::istringstream dump(vf::DumpWorkbook(workbook, {}));
+        for (std::string line; std::getline(dump, line);)
+            if (line.starts_with("formula\t")) {
+                const size_t text = line.find('\t', line.find('\t', 8) + 1);
+                ours[line.substr(8, text - 8)] = line.substr(text + 1);
+            }
+        std::istringstream theirs(ReadText(e.path().string()));
+        for (std::string line; std::getline(theirs, line);) {
+            const size_t text = line.find('\t', line.find('\t') + 1);
+            const std::string at = line.substr(0, text);
+            std::string want = line.substr(text + 1);
+            for (size_t p; (p = want.find("_xlfn.")) != std::string::npos;)
+                want.erase(p, 6);
+            ++compared;
+            const auto found = ours.find(at);
+            const std::string got = found == ours.end() ? "(no formula)" : found->second;
+            if (got == want)
+                continue;
+            const std::string key = file + "\t" + at + "\t" + got;
+            if (known.count(key)) {
+                used.insert(key);
+                continue;
+            }
+            ADD_FAILURE() << file << "\t" << at << "\nours   " << got << "\ntheirs " << want;
+        }
+    }
+    EXPECT_GT(files, 5);
+    EXPECT_GT(compared, 1000);
     for (const auto& [key, reason] : known)
         EXPECT_TRUE(used.count(key)) << key << " now agrees; drop it from the list";
 }
