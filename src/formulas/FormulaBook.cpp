@@ -298,7 +298,7 @@ std::u16string TFormulaBook::GetSheetPrefix(int32_t externSheet, bool storageFor
             sheets += u":" + SheetText(e, e.Last);
     }
     if (e.Book < 0)
-        return sheets.empty() ? u"[0]!" : TCellAddress::QuoteSheetName(sheets) + u"!";
+        return sheets.empty() ? u"[0]!" : QuoteSheetRange(sheets) + u"!";
     const TBook& b = books_[static_cast<size_t>(e.Book)];
     if (b.AddIn)
         return {};

@@ -51,7 +51,10 @@ public:
     int32_t AddLink(TBook book);
 
     // IWorkbookNames
-    int32_t DefinedNameCount() const override { return static_cast<int32_t>(names_.size()); }
+    // The names the file defines; those the parser added for words that
+    // named nothing follow them and are left out.
+    int32_t DefinedNameCount() const override { return fileNameCount_ < 0 ? static_cast<int32_t>(names_.size()) : fileNameCount_; }
+    void SetFileNameCount() { fileNameCount_ = static_cast<int32_t>(names_.size()); }
     TDefinedNameView DefinedNameAt(int32_t index) const override;
     int32_t ExternalLinkCount() const override;
     TExternalLinkView ExternalLinkAt(int32_t index) const override;
@@ -96,6 +99,7 @@ private:
     std::vector<std::u16string> sheets_;
     std::vector<std::u16string> unknownSheets_;  // sheets named in formulas that the book lacks
     std::vector<TName> names_;
+    int32_t fileNameCount_ = -1;
     std::vector<TBook> books_;
     std::vector<TExtern> externs_;
     std::vector<std::pair<TTableDefinition, int32_t>> tables_;

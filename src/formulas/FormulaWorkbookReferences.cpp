@@ -298,7 +298,7 @@ std::u16string TFormulaWorkbookReferences::GetSheetPrefix(int32_t externSheet, b
     if (book.Type == TSupBook::Self) {
         if (sheets.empty())
             return storageForm ? u"!" : u"";
-        return TCellAddress::QuoteSheetName(sheets) + u"!";
+        return QuoteSheetRange(sheets) + u"!";
     }
     std::u16string text;
     if (storageForm) {

@@ -84,6 +84,7 @@ TFormulaBook& TXlsxRecordLoader::FormulaBook(TWorkbook& workbook)
         formulaBook_->NameAt(index).Options = static_cast<uint32_t>(name.Options);
         formulaBook_->NameAt(index).Comment = name.Comment;
     }
+    formulaBook_->SetFileNameCount();
     globals.TextFormulaGlobals = formulaBook_;
     return *formulaBook_;
 }

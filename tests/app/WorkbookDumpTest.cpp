@@ -5,8 +5,10 @@
 #include "TestData.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -304,4 +306,122 @@ TEST(WorkbookDump, DocumentPropertiesOfTheCorpusFiles)
                 ours += line + "\n";
         EXPECT_EQ(ours, lines[path]);
     }
+}
+
+// Names of every workbook of biff8/ and xlsx/ against wbdump/names.tsv
+// (made by wbdump/names_expected.py: xlrd for .xls, the workbook part's own
+// text for .xlsx); "?" where xlrd gives no text compares scope and name only.
+// The differences that remain are listed in wbdump/names-differences.tsv
+// with their reason.
+TEST(WorkbookDump, NamesMatchAnIndependentReader)
+{
+    std::map<std::string, std::vector<std::string>> expected;
+    {
+        std::istringstream in(ReadText(zvtest::TestData("wbdump/names.tsv")));
+        std::string file;
+        for (std::string line; std::getline(in, line);) {
+            if (line.starts_with("#file\t"))
+                expected[file = line.substr(6)];
+            else if (!line.empty())
+                expected[file].push_back(line);
+        }
+    }
+    std::map<std::string, std::string> known;  // "file<TAB>our line" -> reason
+    {
+        std::istringstream in(ReadText(zvtest::TestData("wbdump/names-differences.tsv")));
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty() || line[0] == '#')
+                continue;
+            const size_t last = line.rfind('\t');
+            known[line.substr(0, last)] = line.substr(last + 1);
+        }
+    }
+    ASSERT_GT(expected.size(), 50u);
+    std::set<std::string> used;
+    for (const auto& [file, theirs] : expected) {
+        SCOPED_TRACE(file);
+        zv::TXlsFile workbook;
+        workbook.Open(zv::Utf8ToUtf16(zvtest::TestData(file)));
+        std::istringstream lines(vf::DumpWorkbook(workbook, {}));
+        std::vector<std::string> ours;
+        for (std::string line; std::getline(lines, line);)
+            if (line.starts_with("name\t"))
+                ours.push_back(line);
+        ASSERT_EQ(ours.size(), theirs.size());
+        for (size_t i = 0; i < ours.size(); ++i) {
+            std::string want = theirs[i];
+            std::string got = ours[i];
+            if (want.ends_with("\t?"))
+                got = got.substr(0, got.rfind('\t') + 1) + "?";
+            if (got == want)
+                continue;
+            const std::string key = file + "\t" + ours[i];
+            if (known.count(key)) {
+                used.insert(key);
+                continue;
+            }
+            ADD_FAILURE() << "ours  " << ours[i] << "\ntheirs " << want;
+        }
+    }
+    for (const auto& [key, reason] : known)
+        EXPECT_TRUE(used.count(key)) << key << " now agrees; drop it from the list";
+}
+
+// Every formula cell of the xlsx/ workbooks against the file's own text as
+// openpyxl reads it (formulas-xlsx/from_openpyxl.py: shared formulas
+// expanded to their followers, an array's first cell in braces), "_xlfn."
+// left out as the application shows it. Differences are listed with their
+// reason in formulas-xlsx/differences.tsv.
+TEST(WorkbookDump, OpenXmlFormulaTextsMatchTheFilesOwn)
+{
+    std::map<std::string, std::string> known;  // file, sheet, cell, ours -> reason
+    {
+        std::istringstream in(ReadText(zvtest::TestData("formulas-xlsx/differences.tsv")));
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty() && line[0] != '#')
+                known[line.substr(0, line.rfind('\t'))] = line.substr(line.rfind('\t') + 1);
+    }
+    std::set<std::string> used;
+    int files = 0, compared = 0;
+    for (const std::filesystem::directory_entry& e :
+         std::filesystem::directory_iterator(zvtest::TestData("formulas-xlsx"))) {
+        const std::string tsv = e.path().filename().string();
+        if (!tsv.ends_with(".tsv") || tsv == "differences.tsv")
+            continue;
+        const std::string file = tsv.substr(0, tsv.size() - 4);
+        SCOPED_TRACE(file);
+        ++files;
+        zv::TXlsFile workbook;
+        workbook.Open(zv::Utf8ToUtf16(zvtest::TestData("xlsx/" + file)));
+        std::map<std::string, std::string> ours;  // sheet<TAB>cell -> text
+        std::istringstream dump(vf::DumpWorkbook(workbook, {}));
+        for (std::string line; std::getline(dump, line);)
+            if (line.starts_with("formula\t")) {
+                const size_t text = line.find('\t', line.find('\t', 8) + 1);
+                ours[line.substr(8, text - 8)] = line.substr(text + 1);
+            }
+        std::istringstream theirs(ReadText(e.path().string()));
+        for (std::string line; std::getline(theirs, line);) {
+            const size_t text = line.find('\t', line.find('\t') + 1);
+            const std::string at = line.substr(0, text);
+            std::string want = line.substr(text + 1);
+            for (size_t p; (p = want.find("_xlfn.")) != std::string::npos;)
+                want.erase(p, 6);
+            ++compared;
+            const auto found = ours.find(at);
+            const std::string got = found == ours.end() ? "(no formula)" : found->second;
+            if (got == want)
+                continue;
+            const std::string key = file + "\t" + at + "\t" + got;
+            if (known.count(key)) {
+                used.insert(key);
+                continue;
+            }
+            ADD_FAILURE() << file << "\t" << at << "\nours   " << got << "\ntheirs " << want;
+        }
+    }
+    EXPECT_GT(files, 5);
+    EXPECT_GT(compared, 1000);
+    for (const auto& [key, reason] : known)
+        EXPECT_TRUE(used.count(key)) << key << " now agrees; drop it from the list";
 }

@@ -299,6 +299,28 @@ TEST(FormulaRecords, GuardsOfTheRecords)
     EXPECT_EQ(dynamic_cast<const TRefToken&>(*f->GetTokens().GetToken(0)).Row, 16383);
 }
 
+TEST(FormulaRecords, NameRecordsKeepTheirTextsAfterTheExtraData)
+{
+    test::TBiff8Book book = test::SimpleBook({"Data"});
+    // "Arr1" = {7}: the array's item follows the tokens, the description
+    // "hello" follows the item. "Bad" holds a ptg that does not exist.
+    const TRec names[] = {
+        {0x0018, Bytes().u16(0).u8(0).u8(4).u16(8).u16(0).u16(0).u8(0).u8(5).u8(0).u8(0).u8(0).chars("Arr1")
+                     .u8(0x60).u16(0).u16(0).u16(0).u8(0).u8(0).u16(0).u8(1).f64(7).u8(0).chars("hello").v},
+        {0x0018, Bytes().u16(0).u8(0).u8(3).u16(1).u16(0).u16(1).u8(0).u8(0).u8(0).u8(0).u8(0).chars("Bad").u8(0xFF).v},
+    };
+    book.Globals.insert(book.Globals.end() - 1, std::begin(names), std::end(names));
+    TMemoryStream stream(test::CompoundFile({{u"Workbook", book.Build()}}));
+    TXlsFile file;
+    file.OpenFromStream(stream);
+    ASSERT_EQ(file.GetNamedRangeCount(), 2);
+    EXPECT_EQ(file.GetNamedRange(1).Formula, u"{7}");
+    EXPECT_EQ(file.GetNamedRange(2).Formula, u"#REF!");
+    EXPECT_EQ(file.GetNamedRange(2).SheetIndex, 1);
+    const TFormulaWorkbookReferences refs(*file.Workbook().Globals);
+    EXPECT_EQ(refs.Names()[0].Description, u"hello");
+}
+
 } // namespace
 } // namespace zv
 
@@ -359,3 +381,4 @@ TEST(FormulaRecords, DamagedFormulaRecordsOfRealWorkbooks)
 
 } // namespace
 } // namespace zv
+
