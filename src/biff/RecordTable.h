@@ -237,7 +237,7 @@
     R(0x0892, StyleExt, u"STYLEEXT", Other) \
     R(0x0894, NameCmt, u"NAMECMT", Other) \
     N(0x0895, u"SORTDATA", Other) \
-    N(0x0896, u"THEME", Other) \
+    R(0x0896, Theme, u"THEME", Other) \
     N(0x0897, u"GUIDTYPELIB", Other) \
     N(0x0898, u"FNGRP12", Other) \
     N(0x089A, u"MTRSETTINGS", Other) \

@@ -13,6 +13,7 @@
 #include "biff/NoteRecords.h"
 #include "biff/RecordIds.h"
 #include "biff/SettingsRecords.h"
+#include "biff/ThemeRecords.h"
 #include "core/ByteReader.h"
 #include "core/SheetLimits.h"
 #include "model/Biff8XFMap.h"
@@ -420,6 +421,12 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
     case IdCFEx:
         if (inSheet) {
             dispatcher_.AddConditionalFormatRecord(id, JoinPieces(reader_.Pieces()));
+            return;
+        }
+        break;
+    case IdTheme:
+        if (isGlobals) {
+            globals_.ThemeData = CreateThemeFromRecord(reader_.Pieces(), themePackageReader_);
             return;
         }
         break;

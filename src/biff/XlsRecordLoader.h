@@ -11,6 +11,7 @@
 
 #include "biff/BiffRecordReader.h"
 #include "biff/RecordDispatcher.h"
+#include "drawingmodel/theme/ThemeRecord.h"
 #include "model/RecordLoader.h"
 
 namespace zv {
@@ -73,6 +74,10 @@ public:
     // a maker an encrypted file raises XlsErr 54.
     void SetDecryption(std::u16string password, TBiffDecoderFactory factory);
 
+    // Reads the zipped theme of a THEME record; without one the default
+    // theme stays.
+    void SetThemePackageReader(TThemePackageReader reader) { themePackageReader_ = std::move(reader); }
+
     RecordDispatcher& Dispatcher() { return dispatcher_; }
 
 private:
@@ -104,6 +109,7 @@ private:
 
     std::u16string password_;
     TBiffDecoderFactory decoderFactory_;
+    TThemePackageReader themePackageReader_;
     std::unique_ptr<IBiffDecoder> decoder_;
     bool opened_ = false;
 };

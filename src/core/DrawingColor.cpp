@@ -161,6 +161,67 @@ constexpr TPresetEntry kPresets[TDrawingColor::PresetCount] = {
     {u"yellowGreen", 0x9ACD32},
 };
 
+struct TPresetAlias {
+    const char16_t* Name;
+    const char16_t* ShortName;
+    uint32_t Rgb;
+};
+
+// The long and grey spellings. Two long forms carry a value of their own
+// (darkSeaGreen, lightGoldenrodYellow), not their short form's.
+constexpr TPresetAlias kPresetAliases[] = {
+    {u"darkBlue", u"dkBlue", 0x00008B},
+    {u"darkCyan", u"dkCyan", 0x008B8B},
+    {u"darkGoldenrod", u"dkGoldenrod", 0xB8860B},
+    {u"darkGray", u"dkGray", 0xA9A9A9},
+    {u"darkGreen", u"dkGreen", 0x006400},
+    {u"darkGrey", u"dkGray", 0xA9A9A9},
+    {u"darkKhaki", u"dkKhaki", 0xBDB76B},
+    {u"darkMagenta", u"dkMagenta", 0x8B008B},
+    {u"darkOliveGreen", u"dkOliveGreen", 0x556B2F},
+    {u"darkOrange", u"dkOrange", 0xFF8C00},
+    {u"darkOrchid", u"dkOrchid", 0x9932CC},
+    {u"darkRed", u"dkRed", 0x8B0000},
+    {u"darkSalmon", u"dkSalmon", 0xE9967A},
+    {u"darkSeaGreen", u"dkSeaGreen", 0x8FBC8F},
+    {u"darkSlateBlue", u"dkSlateBlue", 0x483D8B},
+    {u"darkSlateGray", u"dkSlateGray", 0x2F4F4F},
+    {u"darkSlateGrey", u"dkSlateGray", 0x2F4F4F},
+    {u"darkTurquoise", u"dkTurquoise", 0x00CED1},
+    {u"darkViolet", u"dkViolet", 0x9400D3},
+    {u"dimGrey", u"dimGray", 0x696969},
+    {u"dkGrey", u"dkGray", 0xA9A9A9},
+    {u"dkSlateGrey", u"dkSlateGray", 0x2F4F4F},
+    {u"grey", u"gray", 0x808080},
+    {u"lightBlue", u"ltBlue", 0xADD8E6},
+    {u"lightCoral", u"ltCoral", 0xF08080},
+    {u"lightCyan", u"ltCyan", 0xE0FFFF},
+    {u"lightGoldenrodYellow", u"ltGoldenrodYellow", 0xFAFAD2},
+    {u"lightGray", u"ltGray", 0xD3D3D3},
+    {u"lightGreen", u"ltGreen", 0x90EE90},
+    {u"lightGrey", u"ltGray", 0xD3D3D3},
+    {u"lightPink", u"ltPink", 0xFFB6C1},
+    {u"lightSalmon", u"ltSalmon", 0xFFA07A},
+    {u"lightSeaGreen", u"ltSeaGreen", 0x20B2AA},
+    {u"lightSkyBlue", u"ltSkyBlue", 0x87CEFA},
+    {u"lightSlateGray", u"ltSlateGray", 0x778899},
+    {u"lightSlateGrey", u"ltSlateGray", 0x778899},
+    {u"lightSteelBlue", u"ltSteelBlue", 0xB0C4DE},
+    {u"lightYellow", u"ltYellow", 0xFFFFE0},
+    {u"ltGrey", u"ltGray", 0xD3D3D3},
+    {u"ltSlateGrey", u"ltSlateGray", 0x778899},
+    {u"mediumAquamarine", u"medAquamarine", 0x66CDAA},
+    {u"mediumBlue", u"medBlue", 0x0000CD},
+    {u"mediumOrchid", u"medOrchid", 0xBA55D3},
+    {u"mediumPurple", u"medPurple", 0x9370DB},
+    {u"mediumSeaGreen", u"medSeaGreen", 0x3CB371},
+    {u"mediumSlateBlue", u"medSlateBlue", 0x7B68EE},
+    {u"mediumSpringGreen", u"medSpringGreen", 0x00FA9A},
+    {u"mediumTurquoise", u"medTurquoise", 0x48D1CC},
+    {u"mediumVioletRed", u"medVioletRed", 0xC71585},
+    {u"slateGrey", u"slateGray", 0x708090},
+};
+
 // DrawingML system colour index 1..30 -> Windows system colour number.
 constexpr int32_t kSystemNumbers[TDrawingColor::SystemCount + 1] = {
     -1, 16, 22, 10, 2, 12, 15, 15, 20, 16, 18, 9, 27, 28, 17, 13,
@@ -390,6 +451,26 @@ int32_t TDrawingColor::FindPresetByName(std::u16string_view name)
         if (name == kPresets[n - 1].Name)
             return n;
     return 0;
+}
+
+bool TDrawingColor::TryFromPresetName(std::u16string_view name, TDrawingColor& color)
+{
+    if (const int32_t n = FindPresetByName(name); n > 0) {
+        color = FromPreset(n);
+        return true;
+    }
+    for (const TPresetAlias& alias : kPresetAliases) {
+        if (name != alias.Name)
+            continue;
+        const int32_t n = FindPresetByName(alias.ShortName);
+        if ((PresetColor(n).ToArgbUnsigned() & 0xFFFFFFu) == alias.Rgb)
+            color = FromPreset(n);
+        else
+            color = FromRgb(static_cast<int>(alias.Rgb >> 16), static_cast<int>((alias.Rgb >> 8) & 0xFF),
+                            static_cast<int>(alias.Rgb & 0xFF));
+        return true;
+    }
+    return false;
 }
 
 int32_t TDrawingColor::FindPreset(TUIColor color)

@@ -57,6 +57,9 @@ public:
     static TUIColor PresetColor(int32_t preset);  // 0 and unknown numbers: empty
     static std::u16string_view PresetName(int32_t preset);  // empty when unknown
     static int32_t FindPresetByName(std::u16string_view name);  // 0 when unknown
+    // A preset name as files write it, long and grey spellings included;
+    // false when unknown.
+    static bool TryFromPresetName(std::u16string_view name, TDrawingColor& color);
     static int32_t FindPreset(TUIColor color);  // 0 when no preset has it
     static std::u16string_view SystemColorLegacyName(int32_t system);
 

@@ -347,7 +347,7 @@ bool TWorkbookGlobals::PaletteContains(TUIColor color) const
 void TWorkbookGlobals::SetColorPalette(int32_t index, TUIColor color)
 {
     if (index < 0 || index >= PaletteColorCount)
-        RaiseXlsAdapterError(XlsErr::TooManyEntries, {index, PaletteColorCount - 1});
+        RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange, {index, u"Palette Color Index", 0, PaletteColorCount - 1});
     if (!Palette || Palette->GetDataSize() < 2 + 4 * PaletteColorCount || Palette->GetWord(0) < PaletteColorCount) {
         // A full palette with the colours in force now.
         std::vector<uint8_t> body(2 + 4 * PaletteColorCount);

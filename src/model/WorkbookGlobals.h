@@ -170,7 +170,7 @@ public:
     TUIColor GetPaletteColorOrDefault(int32_t index, TUIColor defaultColor) const;
     bool PaletteContains(TUIColor color) const;
     // Makes the workbook's palette from the default one first; outside 0..55:
-    // XlsErr 1.
+    // XlsErr 31, as the getter.
     void SetColorPalette(int32_t index, TUIColor color);
 
     // --- Workbook settings ---------------------------------------------------

@@ -145,9 +145,9 @@ TDrawingColor BaseColor(TOpenXmlReader& reader, std::u16string_view name)
         return TDrawingColor();
     }
     if (name == u"prstClr") {
-        const int32_t preset = TDrawingColor::FindPresetByName(reader.GetAttribute(u"val"));
-        if (preset > 0)
-            return TDrawingColor::FromPreset(preset);
+        TDrawingColor preset;
+        if (TDrawingColor::TryFromPresetName(reader.GetAttribute(u"val"), preset))
+            return preset;
         ReportInvalidDrawing(reader, u"Invalid preset colour " + Quote(reader.GetAttribute(u"val")) +
                                          u"; the colour is left empty.");
         return TDrawingColor();

@@ -1,6 +1,7 @@
 #include "openxml/XlsxThemeReader.h"
 
 #include "openxml/OpenXmlReader.h"
+#include "platform/Stream.h"
 #include "openxml/XlsxDrawingReader.h"
 
 namespace zv {
@@ -183,6 +184,15 @@ void ReadXlsxThemePart(TOpenXmlReader& reader, TThemeRecord& record)
         else
             reader.SkipElement();
     }
+}
+
+void ReadXlsxThemePackage(std::span<const uint8_t> package, TThemeRecord& record)
+{
+    TMemoryStream stream(std::vector<uint8_t>(package.begin(), package.end()));
+    bool strict = false;
+    std::unique_ptr<TOpenXmlReader> reader =
+        TOpenXmlReader::CreateFromPackage(stream, false, u"THEME", 0, 0, true, strict);
+    LoadXlsxTheme(*reader, record);
 }
 
 void LoadXlsxTheme(TOpenXmlReader& reader, TThemeRecord& record)

@@ -12,6 +12,7 @@
 #include "model/Workbook.h"
 #include "openxml/OpenXmlReader.h"
 #include "openxml/XlsxRecordLoader.h"
+#include "openxml/XlsxThemeReader.h"
 #include "workbook/XlsFile.h"
 
 namespace zv {
@@ -39,6 +40,7 @@ public:
     TBiff8Load(TOle2File& file, TWorkbookGlobals& globals, TProtection& protection)
         : encryption_(&protection), source_(file), loader_(source_, globals)
     {
+        loader_.SetThemePackageReader(ReadXlsxThemePackage);
         loader_.SetDecryption(encryption_.Password, [this](const TxBaseRecord& filePass, std::u16string& password) {
             encryption_.Password = password;
             encryption_.OpenFilePass(filePass.GetData());

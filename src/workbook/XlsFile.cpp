@@ -253,23 +253,6 @@ TDrawingColor TXlsFile::GetThemeColor(int32_t themeIndex) const
     return scheme.GetColor(themeIndex);
 }
 
-int32_t TXlsFile::FindNearestPaletteIndex(TUIColor color) const
-{
-    int32_t best = 1;
-    int64_t bestDistance = INT64_MAX;
-    for (int32_t i = 1; i <= PaletteColorCount(); ++i) {
-        const TUIColor c = GetPaletteColor(i);
-        const int64_t dr = int64_t(c.GetR()) - color.GetR(), dg = int64_t(c.GetG()) - color.GetG(),
-                      db = int64_t(c.GetB()) - color.GetB();
-        const int64_t d = dr * dr + dg * dg + db * db;
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = i;
-        }
-    }
-    return best;
-}
-
 TDrawingTextContext TXlsFile::GetDrawingTextContext() const
 {
     TDrawingTextContext context;

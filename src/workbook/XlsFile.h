@@ -24,6 +24,7 @@
 #include "drawing/officeart/BlipStore.h"
 #include "drawingmodel/anchors/ImageProperties.h"
 #include "drawingmodel/text/DrawingRichText.h"
+#include "core/ZvFont.h"
 #include "drawingmodel/theme/Theme.h"
 #include "workbook/CellEntryValue.h"
 #include "core/Protection.h"
@@ -56,6 +57,23 @@ public:
     // An index outside the theme's scheme gives the automatic colour.
     TDrawingColor GetThemeColor(int32_t themeIndex) const override;
     int32_t FindNearestPaletteIndex(TUIColor color) const override;
+    // (XlsFilePalette.cpp.) Palette indexes are 1..56 here; others: XlsErr 31.
+    void SetPaletteColor(int32_t index, TUIColor color);
+    // With a used-entries array (indexed by palette index, at least 3 long)
+    // a colour not in the palette takes the nearest unused entry, so distinct
+    // colours get distinct entries; entries 1 and 2 stay reserved.
+    int32_t NearestColorIndex(TUIColor color, std::vector<bool>* used);
+    bool IsColorInPalette(TUIColor color) const;
+    int32_t GetPaletteRecordCount() const;
+    // A theme colour may not itself be a theme colour (ZvErr 167).
+    void SetThemeColor(int32_t themeIndex, const TDrawingColor& color);
+    // (XlsFileFonts.cpp.) Font indexes skip 4: 0..3 are the first four fonts,
+    // 5 and up position index - 1. Reading 4 or an unknown index gives font 0;
+    // writing them does nothing.
+    TZvFont GetFont(int32_t fontIndex) const;
+    void SetFont(int32_t fontIndex, const TZvFont& font);
+    // The index of an equal font, else of the font appended; never 4.
+    int32_t AddFont(const TZvFont& font);
     int32_t GetPaletteVersion() const override;
     // Colours, default font and theme fonts for converting drawing text.
     TDrawingTextContext GetDrawingTextContext() const;

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
+#include "TestData.h"
+
 #include "core/ColorTestSupport.h"
 #include "core/ZuraVezException.h"
 
@@ -50,6 +55,47 @@ TEST(DrawingColor, PresetsAndTheirReverseTable)
                                u"enumeration, and not be \"None\".");
     }
     EXPECT_EQ(CaptureCore([] { TDrawingColor::FromSystem(31); }).ErrorCode(), ZvErr::InvalidColorValue);
+}
+
+// Every name of the standard's preset table, short, long and grey forms: the
+// short names by number, every spelling by name as files write it.
+TEST(DrawingColor, EveryPresetHasTheStandardsValue)
+{
+    std::ifstream in(zvtest::TestData("colors/preset-colors.tsv"));
+    std::string line;
+    int shortNames = 0, longNames = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        std::string name, rgbText;
+        int number = 0;
+        fields >> name >> number >> rgbText;
+        const uint32_t rgb = static_cast<uint32_t>(std::stoul(rgbText, nullptr, 16));
+        const TUIColor expected = TUIColor::FromArgbUnsigned(0xFF000000u | rgb);
+        const std::u16string name16(name.begin(), name.end());
+        SCOPED_TRACE(name);
+        if (number > 0) {
+            ++shortNames;
+            EXPECT_EQ(TDrawingColor::PresetName(number), name16);
+            EXPECT_EQ(TDrawingColor::FindPresetByName(name16), number);
+            EXPECT_EQ(TDrawingColor::FromPreset(number).ToColor(nullptr), expected);
+        } else {
+            ++longNames;
+            EXPECT_EQ(TDrawingColor::FindPresetByName(name16), 0);  // numbers belong to short names
+        }
+        TDrawingColor byName;
+        ASSERT_TRUE(TDrawingColor::TryFromPresetName(name16, byName));
+        EXPECT_EQ(byName.ToColor(nullptr), expected);
+    }
+    EXPECT_EQ(shortNames, 140);
+    EXPECT_EQ(longNames, 50);
+
+    TDrawingColor c;
+    EXPECT_TRUE(TDrawingColor::TryFromPresetName(u"darkGrey", c));
+    EXPECT_EQ(c, TDrawingColor::FromPreset(28));  // a same-valued spelling keeps the preset number
+    EXPECT_FALSE(TDrawingColor::TryFromPresetName(u"DarkGrey", c));
+    EXPECT_FALSE(TDrawingColor::TryFromPresetName(u"", c));
 }
 
 TEST(DrawingColor, SystemColours)

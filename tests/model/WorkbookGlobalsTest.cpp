@@ -258,7 +258,7 @@ TEST(WorkbookGlobals, Palette)
     EXPECT_TRUE(g.PaletteContains(GetDefaultPaletteColor(20)));
     ExpectXlsErr([&] { g.GetColorPalette(56); }, 31);
     ExpectXlsErr([&] { g.GetColorPalette(-1); }, 31);
-    ExpectXlsErr([&] { g.SetColorPalette(56, TUIColor::FromRgb(1, 2, 3)); }, 1);
+    ExpectXlsErr([&] { g.SetColorPalette(56, TUIColor::FromRgb(1, 2, 3)); }, 31);  // the getter's error, not an unrelated one
     EXPECT_EQ(g.Palette, nullptr);
 
     g.SetColorPalette(5, TUIColor::FromRgb(0x12, 0x34, 0x56));

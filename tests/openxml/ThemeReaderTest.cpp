@@ -132,6 +132,22 @@ TEST(ThemeReader, DamagedValuesAreReplacedAndReported)
     EXPECT_GE(reports.Messages.size(), 7u);
 }
 
+TEST(ThemeReader, PresetColoursByEverySpelling)
+{
+    const TThemeRecord r = ReadTheme(Theme(
+        "<a:clrScheme name=\"P\"><a:accent1><a:prstClr val=\"dkSeaGreen\"/></a:accent1>"
+        "<a:accent2><a:prstClr val=\"darkSeaGreen\"/></a:accent2>"
+        "<a:accent3><a:prstClr val=\"lightGoldenrodYellow\"/></a:accent3>"
+        "<a:accent4><a:prstClr val=\"darkGrey\"/></a:accent4>"
+        "<a:accent5><a:prstClr val=\"notAColour\"/></a:accent5></a:clrScheme>"));
+    const TThemeColorScheme& colors = *r.Theme->GetElements()->GetColorScheme();
+    EXPECT_EQ(colors.GetColor(4), TDrawingColor::FromPreset(37));
+    EXPECT_EQ(colors.GetColor(5).ToColor(nullptr), TUIColor::FromRgb(0x8F, 0xBC, 0x8F));  // not dkSeaGreen's 8FBC8B
+    EXPECT_EQ(colors.GetColor(6).ToColor(nullptr), TUIColor::FromRgb(0xFA, 0xFA, 0xD2));
+    EXPECT_EQ(colors.GetColor(7), TDrawingColor::FromPreset(28));
+    EXPECT_EQ(colors.GetColor(8), TDrawingColor());  // unknown: the empty colour
+}
+
 TEST(ThemeReader, MalformedXmlGivesACodedError)
 {
     EXPECT_THROW(ReadTheme("<a:theme " + kA + "><a:themeElements><a:clrScheme></a:theme>"), EZuraVezException);

@@ -1,0 +1,38 @@
+#include "biff/ThemeRecords.h"
+
+#include "core/ByteReader.h"
+#include "core/ZuraVezException.h"
+
+namespace zv {
+
+namespace {
+
+constexpr size_t FutureHeaderSize = 12;
+constexpr size_t ThemeHeaderSize = 16;
+
+} // namespace
+
+std::shared_ptr<TThemeRecord> CreateThemeFromRecord(std::span<const TByteSpan> pieces,
+                                                    const TThemePackageReader& readPackage)
+{
+    auto record = std::make_shared<TThemeRecord>();
+    if (pieces.empty())
+        return record;
+    std::vector<uint8_t>& data = record->Data;
+    data.assign(pieces[0].begin(), pieces[0].end());
+    for (const TByteSpan& piece : pieces.subspan(1)) {
+        if (piece.size() < FutureHeaderSize)
+            RaiseXlsAdapterError(XlsErr::InvalidFile);
+        data.insert(data.end(), piece.begin() + FutureHeaderSize, piece.end());
+    }
+    if (data.size() >= ThemeHeaderSize) {
+        TByteReader reader(data);
+        reader.Seek(12);
+        record->Theme->SetThemeVersion(reader.ReadI32());
+    }
+    if (data.size() > ThemeHeaderSize && readPackage)
+        readPackage(std::span<const uint8_t>(data).subspan(ThemeHeaderSize), *record);
+    return record;
+}
+
+} // namespace zv

@@ -1,0 +1,111 @@
+// The 56-colour palette and the theme colours at the workbook interface.
+#include "workbook/XlsFile.h"
+
+#include "core/LabColor.h"
+#include "core/ZuraVezException.h"
+#include "drawingmodel/theme/ThemeRecord.h"
+#include "model/Workbook.h"
+#include "model/WorkbookGlobals.h"
+
+namespace zv {
+
+namespace {
+
+// Nearest entry among those `allowed` lets through; ties keep the lower
+// index. 0 when none is allowed; `exact` tells a zero distance.
+template <typename Allowed>
+int32_t SearchNearest(const TXlsFile& file, const TLabColor& target, Allowed allowed, bool& exact)
+{
+    int32_t result = 0;
+    double best = -1;
+    exact = false;
+    for (int32_t i = 1; i <= TXlsFile::PaletteColorCount(); ++i) {
+        if (!allowed(i))
+            continue;
+        const double d = target.Distance(TLabColor::FromColor(file.GetPaletteColor(i)));
+        if (best >= 0 && best <= d)
+            continue;
+        result = i;
+        best = d;
+        if (d == 0) {
+            exact = true;
+            break;
+        }
+    }
+    return result;
+}
+
+constexpr int32_t ReservedUsedEntries = 3;
+
+} // namespace
+
+int32_t TXlsFile::FindNearestPaletteIndex(TUIColor color) const
+{
+    bool exact = false;
+    return SearchNearest(*this, TLabColor::FromColor(color), [](int32_t) { return true; }, exact);
+}
+
+int32_t TXlsFile::NearestColorIndex(TUIColor color, std::vector<bool>* used)
+{
+    const TLabColor target = TLabColor::FromColor(color);
+    bool exact = false;
+    const int32_t first = SearchNearest(*this, target, [](int32_t) { return true; }, exact);
+    if (!used)
+        return first;
+    const int32_t size = static_cast<int32_t>(used->size());
+    auto check = [&](int32_t index) {
+        if (index >= size)
+            RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange, {index, u"Used Colors", 0, size - 1});
+    };
+    if (exact) {
+        check(first);
+        (*used)[static_cast<size_t>(first)] = true;
+        return first;
+    }
+    check(ReservedUsedEntries - 1);
+    check(first);
+    for (size_t i = 0; i < ReservedUsedEntries; ++i)
+        (*used)[i] = true;
+    const int32_t free = SearchNearest(
+        *this, target, [&](int32_t i) { return i < size && !(*used)[static_cast<size_t>(i)]; }, exact);
+    if (free == 0) {
+        (*used)[static_cast<size_t>(first)] = true;
+        return first;
+    }
+    if (!exact)
+        SetPaletteColor(free, color);
+    (*used)[static_cast<size_t>(free)] = true;
+    return free;
+}
+
+void TXlsFile::SetPaletteColor(int32_t index, TUIColor color)
+{
+    CheckLoaded();
+    workbook_->Globals->SetColorPalette(index - 1, color);
+}
+
+bool TXlsFile::IsColorInPalette(TUIColor color) const
+{
+    return workbook_->Globals->PaletteContains(color);
+}
+
+int32_t TXlsFile::GetPaletteRecordCount() const
+{
+    const auto& palette = workbook_->Globals->Palette;
+    return palette && palette->GetDataSize() >= 2 ? palette->GetWord(0) : 0;
+}
+
+void TXlsFile::SetThemeColor(int32_t themeIndex, const TDrawingColor& color)
+{
+    CheckLoaded();
+    auto& data = workbook_->Globals->ThemeData;
+    auto record = std::dynamic_pointer_cast<TThemeRecord>(data);
+    if (!record) {
+        // The built-in theme is shared by every workbook: change a copy.
+        record = std::make_shared<TThemeRecord>();
+        data = record;
+    }
+    record->Theme->GetElements()->GetColorScheme()->SetColor(themeIndex, color);
+}
+
+} // namespace zv
