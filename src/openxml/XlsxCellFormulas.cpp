@@ -7,6 +7,7 @@
 #include "core/DateTimeParser.h"
 #include "core/NumberConversions.h"
 #include "core/StrUtils.h"
+#include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
 #include "core/ZvFormulaErrorValue.h"
 #include "formulas/FormulaBook.h"
@@ -133,7 +134,20 @@ TRecordPtr<TFormulaRecord> TXlsxSheetFormulas::ReadFormula(TOpenXmlReader& reade
     const std::u16string text = reader.ReadValue();
     if (IsBlankText(text))
         return {};
-    std::unique_ptr<TParsedTokenList> tokens = Parse(text, row, col, shared);
+    std::unique_ptr<TParsedTokenList> tokens;
+    try {
+        tokens = Parse(text, row, col, shared);
+    } catch (const EZuraVezException&) {
+        // One formula the parser does not know must not cost the workbook:
+        // the cell keeps the result the file stored, and followers of a
+        // shared formula theirs.
+        if (IsZuraVezTraceActive())
+            TZuraVezErrorInfo::NotifyAndFree(std::make_unique<TRecoveryInvalidFormulaTokens>(
+                GetXlsMessage(XlsErr::InvalidFormula) + u" (" + TCellAddress::EncodeA1(row + 1, col + 1, false, false) + u": " +
+                    text + u")",
+                fileName_));
+        return {};
+    }
     if (shared)
         shared_[si].Tokens = tokens->Clone();
     if (array) {

@@ -29,10 +29,12 @@ public:
     TXlsxSheetFormulas& operator=(const TXlsxSheetFormulas&) = delete;
 
     // Reads the f element the reader stands on (the reader ends after it).
-    // Nil when the element gives no formula (an empty text): the cell keeps
-    // its value. A text that does not parse raises the parser's error; a bad
+    // Nil when the element gives no formula (an empty text, or a text the
+    // parser refuses, which is reported): the cell keeps its value. A bad
     // ref raises ZvErr 26, a ref naming a sheet XlsErr 4.
     TRecordPtr<TFormulaRecord> ReadFormula(TOpenXmlReader& reader, int32_t row, int32_t col);
+    // The workbook's file name, for the reports.
+    void SetFileName(std::u16string fileName) { fileName_ = std::move(fileName); }
 
     // The cached result from the cell's v text and its t ('b', 'd', 'e',
     // 's', 'S' for str, 'i' for inlineStr, 0 for none). Without v the
@@ -58,6 +60,7 @@ private:
     std::unique_ptr<TParsedTokenList> Parse(std::u16string_view text, int32_t row, int32_t col, bool shared);
 
     TFormulaBook& book_;
+    std::u16string fileName_;
     int32_t sheetIndex_;
     bool macroSheet_;
     std::unordered_map<int32_t, TShared> shared_;

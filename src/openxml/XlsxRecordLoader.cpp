@@ -1353,10 +1353,12 @@ void TXlsxRecordLoader::ReadCell(TSheetState& state, int32_t row, int32_t col)
 
 TXlsxSheetFormulas& TXlsxRecordLoader::SheetFormulas(TSheetState& state)
 {
-    if (!state.Formulas)
+    if (!state.Formulas) {
         state.Formulas = std::make_unique<TXlsxSheetFormulas>(FormulaBook(state.Workbook), state.Workbook.Sheets->Count(),
                                                               dynamic_cast<TMacroSheet*>(&state.Sheet) != nullptr,
                                                               expandedFormulaCells_);
+        state.Formulas->SetFileName(options_.FileName);
+    }
     return *state.Formulas;
 }
 

@@ -160,7 +160,6 @@ TEST(XlsxCellFormulas, DamagedFormulasAreCodedErrors)
         {"<c r=\"A1\"><f t=\"dataTable\" ref=\"A1:B2\" r1=\"$$\"/></c>", 1026},
         {"<c r=\"A1\" t=\"s\"><f>1</f><v>0</v></c>", 4},
         {"<c r=\"A1\" t=\"e\"><f>1</f><v>#BAD</v></c>", 0},
-        {"<c r=\"A1\"><f>SUM(</f></c>", 0},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Cell);
@@ -176,6 +175,24 @@ TEST(XlsxCellFormulas, DamagedFormulasAreCodedErrors)
         }
         EXPECT_EQ(code, c.Code);
     }
+}
+
+TEST(XlsxCellFormulas, AFormulaThatDoesNotParseKeepsTheStoredResultAndIsReported)
+{
+    std::vector<std::u16string> reports;
+    ZuraVezTrace::SetOnError([&](const TZuraVezErrorInfo& e) { reports.push_back(e.Message); });
+    TLoaded l(Sheet("<row r=\"1\"><c r=\"A1\"><f>SUM(</f><v>3</v></c><c r=\"B1\"><f>1+1</f><v>2</v></c></row>"
+                    "<row r=\"2\"><c r=\"A2\"><f t=\"shared\" ref=\"A2:A3\" si=\"0\">NOSUCH(((</f><v>4</v></c></row>"
+                    "<row r=\"3\"><c r=\"A3\"><f t=\"shared\" si=\"0\"/><v>5</v></c></row>"));
+    ZuraVezTrace::SetOnError({});
+    EXPECT_EQ(l.Value(0, 0).AsNumber(), 3);
+    EXPECT_EQ(l.Text(0, 1), u"=1+1");
+    // The shared formula's followers keep their own results too.
+    EXPECT_EQ(l.Value(1, 0).AsNumber(), 4);
+    EXPECT_EQ(l.Value(2, 0).AsNumber(), 5);
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_NE(reports[0].find(u"(A1: SUM()"), std::u16string::npos);
+    EXPECT_NE(reports[1].find(u"(A2: NOSUCH((()"), std::u16string::npos);
 }
 
 TEST(XlsxCellFormulas, AHugeArrayRefMakesNoMillionsOfCells)
