@@ -699,7 +699,13 @@ bool TXlsFile::TryLoadXlsx(TStream& stream, bool tryOnly, std::u16string_view fi
 
     ClearModel();
     bool macroEnabled = false;
-    workbook_->LoadFromXlsx(load->PartLoader(), nullptr, macroEnabled);
+    try {
+        workbook_->LoadFromXlsx(load->PartLoader(), nullptr, macroEnabled);
+    } catch (const EConvertError& e) {
+        // A number or date in a part that is no number is a damaged file.
+        throw EZuraVezXlsAdapterException(GetXlsMessage(XlsErr::InvalidFile) + u" (" + e.Message() + u")",
+                                          XlsErr::InvalidFile);
+    }
     load->Finish();
     strictOpenXml_ = load->IsStrict();
     ActivateLoadedSheet();
