@@ -2,6 +2,7 @@
 // external-link parts and the defined names with their formulas. The names
 // are read with the workbook part; their formulas wait until every external
 // link is known, since they may name a linked book by its number.
+#include "core/PercentDecode.h"
 #include "core/StrFormat.h"
 #include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
@@ -29,30 +30,12 @@ std::shared_ptr<TParsedTokenList> RefError()
         std::vector<TBaseParsedToken*>{new TErrDataToken(static_cast<int32_t>(TZvFormulaErrorValue::ErrRef))});
 }
 
-// "file:///" dropped and %xx decoded, one character per escape.
-std::u16string ExternalTarget(std::u16string target)
+// "file:///" dropped and %xx escapes decoded (UTF-8, as the path was written).
+std::u16string ExternalTarget(std::u16string_view target)
 {
     if (target.starts_with(u"file:///"))
-        target.erase(0, 8);
-    std::u16string out;
-    auto hex = [](char16_t c) -> int {
-        if (c >= u'0' && c <= u'9')
-            return c - u'0';
-        if (c >= u'a' && c <= u'f')
-            return c - u'a' + 10;
-        if (c >= u'A' && c <= u'F')
-            return c - u'A' + 10;
-        return -1;
-    };
-    for (size_t i = 0; i < target.size(); ++i) {
-        if (target[i] == u'%' && i + 2 < target.size() && hex(target[i + 1]) >= 0 && hex(target[i + 2]) >= 0) {
-            out += static_cast<char16_t>(hex(target[i + 1]) * 16 + hex(target[i + 2]));
-            i += 2;
-        } else {
-            out += target[i];
-        }
-    }
-    return out;
+        target.remove_prefix(8);
+    return PercentDecode(target);
 }
 
 bool EnterElement(TOpenXmlReader& reader)
