@@ -1,17 +1,20 @@
 // The records of a binary sheet's drawing objects on their own: an OBJ
 // record's subrecords, a TXO record with its CONTINUE records, a NOTE
-// record, an OPT property table, and a BITMAP/IMDATA picture converted to
-// PNG; each read, queried and written back.
+// record, an OPT property table, a BITMAP/IMDATA picture converted to
+// PNG, and a BIFF5 picture (OBJ and IMDATA); each read, queried and written
+// back.
 // Input: one selector byte, then for a TXO or a picture the record body and
-// CONTINUE bodies separated by the two bytes 0xFE 0xFF; otherwise the body
-// whole.
+// CONTINUE bodies separated by the two bytes 0xFE 0xFF (a BIFF5 picture:
+// the OBJ body first); otherwise the body whole.
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "FuzzSupport.h"
 #include "biff/NoteRecords.h"
 #include "drawing/officeart/ShapeOptions.h"
+#include "drawing/sheetdrawing/Biff5Pictures.h"
 #include "drawing/sheetdrawing/ImageDataRecord.h"
 #include "drawing/sheetdrawing/ObjRecord.h"
 #include "drawing/sheetdrawing/TxoRecord.h"
@@ -62,6 +65,25 @@ void Picture(const std::vector<uint8_t>& input)
     image.ToPng(png, width, height);
 }
 
+void Biff5Picture(const std::vector<uint8_t>& input)
+{
+    size_t split = 0;
+    while (split + 1 < input.size() && !(input[split] == 0xFE && input[split + 1] == 0xFF))
+        ++split;
+    const std::vector<uint8_t> obj(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(split));
+    const std::vector<uint8_t> rest(input.begin() + static_cast<std::ptrdiff_t>(std::min(split + 2, input.size())),
+                                    input.end());
+    zv::TBiff5Picture picture;
+    if (!zv::TBiff5Picture::Read(obj, *Chain(0x007F, rest), picture) || !picture.IsListed())
+        return;
+    zv::TBytes bytes;
+    picture.GetBytes(bytes);
+    try {
+        picture.GetProperties();
+    } catch (const zvfuzz::ECoded&) {
+    }
+}
+
 void Txo(const std::vector<uint8_t>& input)
 {
     const auto record = Chain(0x01B6, input);
@@ -80,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     const std::vector<uint8_t> body(data + 1, data + size);
-    switch (data[0] % 5) {
+    switch (data[0] % 6) {
     case 0:
         Obj(body);
         break;
@@ -95,6 +117,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     case 4:
         Picture(body);
+        break;
+    case 5:
+        Biff5Picture(body);
         break;
     default:
         try {

@@ -514,8 +514,11 @@ void TXls2_4RecordLoader::Dispatch(int32_t id, TRCX& rcx, bool isGlobals)
     // A FONTCOLOR colours the BIFF2 font right before it.
     if (id != 0x0045 && id != 0x0032 && id != IdFont)
         pendingFont_ = -1;
-    if (DispatchOwn(id, rcx))
+    if (DispatchOwn(id, rcx)) {
+        // A picture OBJ takes only the IMDATA right after it.
+        pendingPictureObj_.clear();
         return;
+    }
     // Records only the globals of a workbook hold go to this sheet's
     // globals.
     if (id == 0x005C || id == 0x0293) {

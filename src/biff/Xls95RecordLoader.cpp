@@ -8,6 +8,7 @@
 #include "biff/LabelRecords.h"
 #include "biff/RecordIds.h"
 #include "biff/SettingsRecords.h"
+#include "drawing/sheetdrawing/Biff5Pictures.h"
 #include "core/ByteReader.h"
 #include "core/SheetLimits.h"
 #include "core/StringComparer.h"
@@ -377,6 +378,9 @@ void TXls95RecordLoader::Dispatch(int32_t id, TRCX& rcx, bool isGlobals)
     const bool inCells = inSheet && dispatcher_.CurrentCells();
     TByteSpan body = reader_.Body();
     TByteReader r(body);
+    // A picture OBJ waits for the IMDATA right after it, no other record.
+    std::vector<uint8_t> pictureObj = std::move(pendingPictureObj_);
+    pendingPictureObj_.clear();
     if (inCells && DispatchCell(id, rcx))
         return;
     if (IsUnchangedId(id)) {
@@ -520,6 +524,22 @@ void TXls95RecordLoader::Dispatch(int32_t id, TRCX& rcx, bool isGlobals)
         // A sheet's background picture, its bytes going on in CONTINUE
         // records.
         if (inSheet) {
+            auto record = MakeRecord<TxBaseRecord>(id, reader_.CopyBody());
+            if (TRecordPtr<TContinueRecord> chain = reader_.CopyChain())
+                record->AddContinue(std::move(chain));
+            dispatcher_.AddSheetRecord(std::move(record));
+        }
+        return;
+    case IdObj:
+        // Only a picture's OBJ is kept, and only with its IMDATA.
+        if (inSheet && body.size() >= TBiff5Picture::ObjCommonSize && r.U16At(4) == 8)
+            pendingPictureObj_.assign(body.begin(), body.end());
+        return;
+    case IdImData:
+        // The picture's OBJ (for its anchor), then its bytes with their
+        // CONTINUE records, side by side in the sheet's other records.
+        if (inSheet && !pictureObj.empty()) {
+            dispatcher_.AddSheetRecord(MakeRecord<TxBaseRecord>(IdObj, std::move(pictureObj)));
             auto record = MakeRecord<TxBaseRecord>(id, reader_.CopyBody());
             if (TRecordPtr<TContinueRecord> chain = reader_.CopyChain())
                 record->AddContinue(std::move(chain));

@@ -135,6 +135,8 @@ protected:
     // The formula version and, for BIFF2-4, the EXTERNSHEET texts.
     int32_t formulaVersion_ = 5;
     const TExternSheetInFileList* inFileSheets_ = nullptr;
+    // The body of a picture OBJ just read: kept only when IMDATA follows it.
+    std::vector<uint8_t> pendingPictureObj_;
 
 private:
     void LoadFormula(TRCX& rcx);

@@ -191,6 +191,25 @@ TEST(WorkbookDump, SheetBackgroundLine)
               std::string::npos);
 }
 
+// A BIFF5 picture: its index, kind and the cells of its OBJ's anchor.
+TEST(WorkbookDump, Biff5PictureLine)
+{
+    using zv::test::Bytes;
+    Bytes obj;
+    obj.u32(1).u16(8).u16(1).u16(0x06).u16(1).u16(0).u16(2).u16(0).u16(3).u16(0).u16(5).u16(0).zeros(8);
+    Bytes imdata;
+    imdata.u16(2).u16(1).u32(10).u16(8).u16(0).u16(0).u16(0).u16(1);
+    zv::test::TBiff8Book book;
+    book.Globals = {zv::test::Bof(5, 0x0500), {0x0085, Bytes().u32(0).u16(0).u8(6).chars("Sheet1").v},
+                    zv::test::Eof()};
+    book.Sheets.push_back({zv::test::Bof(0x10, 0x0500), {0x005D, obj.v}, {0x007F, imdata.v}, zv::test::Eof()});
+    zv::TMemoryStream stream(zv::test::CompoundFile({{u"Book", book.Build()}}));
+    zv::TXlsFile workbook;
+    workbook.OpenFromStream(stream);
+    const std::string dump = vf::DumpWorkbook(workbook, {});
+    EXPECT_NE(dump.find("picture\tSheet1\t1\twmf\tB3:D6\t"), std::string::npos) << dump;
+}
+
 // The comment lines of every workbook of tests/data with comments, against
 // xlrd's notes (tests/data/wbdump/comments.tsv: file, then the line's
 // fields).

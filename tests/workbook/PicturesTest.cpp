@@ -89,5 +89,117 @@ TEST(Pictures, SheetBackgroundAsPng)
     EXPECT_EQ(png[1], 'P');
 }
 
+// A BIFF5 workbook with one sheet holding the records given.
+void OpenBiff5(TXlsFile& file, const std::vector<test::TRec>& records)
+{
+    test::TBiff8Book book;
+    book.Globals = {test::Bof(5, 0x0500), {0x0085, test::Bytes().u32(0).u16(0).u8(6).chars("Sheet1").v},
+                    test::Eof()};
+    book.Sheets.push_back({test::Bof(0x10, 0x0500)});
+    book.Sheets[0].insert(book.Sheets[0].end(), records.begin(), records.end());
+    book.Sheets[0].push_back(test::Eof());
+    TMemoryStream stream(test::CompoundFile({{u"Book", book.Build()}}));
+    file.OpenFromStream(stream);
+}
+
+// A BIFF5 OBJ: object count, type, id, options, the anchor (left column,
+// offset, top row, offset, right column, offset, bottom row, offset), then
+// the rest of the common fields.
+test::TRec Obj5(unsigned type, unsigned id, unsigned options, std::vector<unsigned> anchor)
+{
+    test::Bytes b;
+    b.u32(1).u16(type).u16(id).u16(options);
+    for (unsigned v : anchor)
+        b.u16(v);
+    for (int i = 0; i < 8; ++i)
+        b.u8(0);
+    return {0x005D, b.v};
+}
+
+test::TRec ImData(unsigned format, unsigned environment, uint32_t count, const std::vector<uint8_t>& bytes)
+{
+    test::Bytes b;
+    b.u16(format).u16(environment).u32(count).append(bytes);
+    return {0x007F, b.v};
+}
+
+// Pictures of a BIFF5 sheet: a bitmap whose pixels go on in a CONTINUE
+// record and a Windows metafile, each after its picture OBJ. An IMDATA
+// without its OBJ right before it, after another kind of object, or of a
+// format no user can view, is no picture.
+TEST(Pictures, Biff5ObjectsWithTheirImageData)
+{
+    test::Bytes dib;
+    dib.u32(12).u16(2).u16(1).u16(1).u16(24).u8(0).u8(0);
+    const std::vector<uint8_t> wmf = {1, 0, 9, 0, 0, 3, 0x42, 0x42};
+    test::Bytes metafile;
+    metafile.u16(8).u16(100).u16(50).u16(0).append(wmf);
+    TXlsFile file;
+    OpenBiff5(file, {
+        Obj5(8, 3, 0x06, {1, 512, 2, 128, 3, 0, 5, 64}),
+        ImData(9, 1, 12 + 8, dib.v),
+        {0x003C, {0xFF, 0xFF, 0xFF, 0, 0, 0x77}},
+        Obj5(8, 4, 0x00, {0, 0, 0, 0, 2, 0, 1, 0}),
+        ImData(2, 1, static_cast<uint32_t>(metafile.v.size()), metafile.v),
+        Obj5(8, 5, 0x04, {0, 0, 0, 0, 1, 0, 1, 0}),
+        test::Number(0, 0, 0, 1),
+        ImData(2, 1, 16, metafile.v),
+        Obj5(7, 6, 0x04, {0, 0, 0, 0, 1, 0, 1, 0}),
+        ImData(2, 1, 16, metafile.v),
+        Obj5(8, 7, 0x04, {0, 0, 0, 0, 1, 0, 1, 0}),
+        ImData(0x0E, 1, 16, metafile.v),
+        ImData(9, 1, 18, dib.v),
+    });
+    ASSERT_EQ(file.GetImageCount(), 2);
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(file.GetImage(1, bytes), TXlsImgType::Png);
+    ASSERT_GE(bytes.size(), 8u);
+    EXPECT_EQ(bytes[1], 'P');
+    ASSERT_EQ(file.GetImage(2, bytes), TXlsImgType::Wmf);
+    EXPECT_EQ(bytes, wmf);
+
+    const TImageProperties p = file.GetImageProperties(1);
+    EXPECT_EQ(p.ObjType, 8);
+    EXPECT_EQ(p.ObjId, 3);
+    EXPECT_EQ(p.Anchor.AnchorType, TZvAnchorType::MoveAndResize);
+    EXPECT_EQ(p.Anchor.Col1, 1);
+    EXPECT_EQ(p.Anchor.Dx1, 512);
+    EXPECT_EQ(p.Anchor.Row1, 2);
+    EXPECT_EQ(p.Anchor.Dy1, 128);
+    EXPECT_EQ(p.Anchor.Col2, 3);
+    EXPECT_EQ(p.Anchor.Row2, 5);
+    EXPECT_EQ(p.Anchor.Dy2, 64);
+    EXPECT_EQ(file.GetImageProperties(2).Anchor.AnchorType, TZvAnchorType::DontMoveAndDontResize);
+    EXPECT_EQ(CoreCode([&] { file.GetImage(3, bytes); }), static_cast<int>(ZvErr::ParameterOutOfRange));
+}
+
+// Damaged BIFF5 pictures: an OBJ too short for its anchor, a count far
+// beyond the bytes there, a Mac picture, a bitmap that does not decode and
+// an anchor outside the sheet.
+TEST(Pictures, DamagedBiff5Pictures)
+{
+    const std::vector<uint8_t> pict = {0, 0x0A, 0, 0, 0, 0, 0, 0, 0, 0x11};
+    TXlsFile file;
+    OpenBiff5(file, {
+        {0x005D, test::Bytes().u32(1).u16(8).u16(1).u16(0).v},
+        ImData(2, 1, 4, {1, 2, 3, 4}),
+        Obj5(8, 2, 0x04, {0, 0, 0, 0, 1, 0, 1, 0}),
+        ImData(2, 2, 0xFFFFFFFFu, pict),
+        Obj5(8, 3, 0x04, {0, 0, 0, 0, 1, 0, 1, 0}),
+        ImData(9, 1, 4, {0xFF, 0xFF, 0xFF, 0xFF}),
+        Obj5(8, 4, 0x04, {0xFFFF, 0, 0, 0, 0xFFFF, 0, 1, 0}),
+        ImData(2, 1, 0, {}),
+    });
+    ASSERT_EQ(file.GetImageCount(), 3);
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(file.GetImage(1, bytes), TXlsImgType::Pict);
+    EXPECT_EQ(bytes, pict);
+    EXPECT_EQ(file.GetImage(2, bytes), TXlsImgType::Unknown);
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_EQ(file.GetImage(3, bytes), TXlsImgType::Wmf);
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_NE(CoreCode([&] { file.GetImageProperties(3); }), -1);
+}
+
 } // namespace
 } // namespace zv

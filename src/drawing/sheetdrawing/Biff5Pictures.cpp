@@ -1,0 +1,73 @@
+#include "drawing/sheetdrawing/Biff5Pictures.h"
+
+#include "core/ByteReader.h"
+#include "model/BaseRecord.h"
+
+namespace zv {
+
+namespace {
+
+constexpr uint16_t FormatMetafile = 0x0002;
+constexpr uint16_t EnvironmentWindows = 0x0001;
+constexpr uint16_t EnvironmentMac = 0x0002;
+// The Windows metafile picture header before the metafile: mode, extents
+// and a handle, four words.
+constexpr size_t MetafileHeaderSize = 8;
+
+} // namespace
+
+bool TBiff5Picture::IsListed() const
+{
+    return Image.Format == TImageData::FormatBitmap ||
+           (Image.Format == FormatMetafile &&
+            (Image.Environment == EnvironmentWindows || Image.Environment == EnvironmentMac));
+}
+
+TXlsImgType TBiff5Picture::GetBytes(TBytes& out) const
+{
+    out.clear();
+    if (Image.Format == TImageData::FormatBitmap) {
+        int32_t width = 0, height = 0;
+        if (Image.ToPng(out, width, height))
+            return TXlsImgType::Png;
+        out.clear();
+        return TXlsImgType::Unknown;
+    }
+    if (Image.Format == FormatMetafile && Image.Environment == EnvironmentWindows) {
+        if (Image.Bytes.size() > MetafileHeaderSize)
+            out.assign(Image.Bytes.begin() + MetafileHeaderSize, Image.Bytes.end());
+        return TXlsImgType::Wmf;
+    }
+    if (Image.Format == FormatMetafile && Image.Environment == EnvironmentMac) {
+        out = Image.Bytes;
+        return TXlsImgType::Pict;
+    }
+    return TXlsImgType::Unknown;
+}
+
+bool TBiff5Picture::Read(TByteSpan obj, const TxBaseRecord& imageData, TBiff5Picture& out)
+{
+    if (obj.size() < ObjCommonSize || !TImageData::Read(imageData, out.Image))
+        return false;
+    out.Obj.assign(obj.begin(), obj.end());
+    return true;
+}
+
+TImageProperties TBiff5Picture::GetProperties() const
+{
+    TByteReader r(TByteSpan(Obj.data(), Obj.size()));
+    TImageProperties props;
+    props.ObjType = r.U16At(4);
+    props.ObjId = r.U16At(6);
+    // Bit 2 of the options: the picture moves with its cells; bit 1: it
+    // also resizes with them.
+    const uint8_t options = r.U8At(8);
+    const TZvAnchorType type = !(options & 0x04)  ? TZvAnchorType::DontMoveAndDontResize
+                               : (options & 0x02) ? TZvAnchorType::MoveAndResize
+                                                  : TZvAnchorType::MoveDontResize;
+    props.Anchor = TClientAnchor::Create(type, r.U16At(14), r.U16At(16), r.U16At(10), r.U16At(12), r.U16At(22),
+                                         r.U16At(24), r.U16At(18), r.U16At(20));
+    return props;
+}
+
+} // namespace zv
