@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (name == u"conditionalFormatting")
                 cf.ReadConditionalFormatting(sheet, false);
             else if (name == u"extLst")
-                cf.ReadSheetExtLst(sheet, [](std::u16string) {});
+                cf.ReadSheetExtLst(sheet, [&] { reader->SkipElement(); });
             else
                 more = reader->NextTag();
         }
