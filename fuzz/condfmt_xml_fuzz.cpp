@@ -1,7 +1,7 @@
 // The Open XML conditional-format reader over a bare worksheet stream: every
 // conditionalFormatting element and the worksheet's extLst go through it,
 // extension rules merged into main ones; then every format is turned into
-// its public form.
+// its public form. The validation extension goes through its reader too.
 #include "FuzzSupport.h"
 
 #include "model/Sheet.h"
@@ -10,6 +10,7 @@
 #include "model/WorkbookGlobals.h"
 #include "openxml/OpenXmlReader.h"
 #include "openxml/XlsxConditionalFormats.h"
+#include "openxml/XlsxDataValidations.h"
 #include "openxml/XlsxRecordLoader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -32,7 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (name == u"conditionalFormatting")
                 cf.ReadConditionalFormatting(sheet, false);
             else if (name == u"extLst")
-                cf.ReadSheetExtLst(sheet, [](std::u16string) {});
+                cf.ReadSheetExtLst(sheet, [&] {
+                    if (reader->GetAttribute(u"uri") == zv::DvExtensionUri)
+                        zv::ReadXlsxDvExtension(*reader, sheet, zv::DvParseContextFor(workbook, sheet));
+                    else
+                        reader->SkipElement();
+                });
             else
                 more = reader->NextTag();
         }

@@ -2,10 +2,12 @@
 #include "app/WorkbookDumpLinks.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
+#include "biff/RecordIds.h"
 #include "core/CellAddress.h"
 #include "core/ColumnBlock.h"
 #include "core/SheetLimits.h"
@@ -633,6 +635,46 @@ void DumpView(TExcelFile& wb, int32_t, std::string& out)
         << Flag(options & zv::W2ShowFormulas) << Flag(options & zv::W2ShowZeros) << Flag(options & zv::W2RightToLeft);
 }
 
+// The GUID in its registry form: the first three fields are stored
+// little-endian.
+std::string GuidText(const std::array<uint8_t, 16>& g)
+{
+    static constexpr int order[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
+    std::string text = "{";
+    char hex[3];
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            text += '-';
+        std::snprintf(hex, sizeof hex, "%02X", g[static_cast<size_t>(order[i])]);
+        text += hex;
+    }
+    return text + "}";
+}
+
+// customview<TAB>sheet<TAB>GUID<TAB>count of the view's own records
+// <TAB>print settings of its own (a SETUP or PLS record)<TAB>autofilter
+// records, in file order.
+void DumpCustomViews(TExcelFile& wb, int32_t sheet, std::string& out)
+{
+    auto* xls = dynamic_cast<zv::TXlsFile*>(&wb);
+    if (!xls)
+        return;
+    const zv::TSheet* model = xls->Workbook().Sheets->GetSheet(sheet - 1);
+    if (!model->CustomViews)
+        return;
+    for (int32_t i = 0; i < model->CustomViews->Count(); ++i) {
+        const zv::TCustomView& view = model->CustomViews->GetItem(i);
+        bool print = false;
+        for (int32_t r = 0; r < view.Records.Count(); ++r) {
+            const int32_t id = view.Records.GetItem(r)->GetId();
+            print = print || id == zv::biff::IdSetup || id == zv::biff::IdPls;
+        }
+        TDumpLine(out, "customview", wb.GetActiveSheetName())
+            << std::string_view(GuidText(view.GetGuid())) << view.Records.Count() << Flag(print)
+            << view.AutoFilter.Filters.Count();
+    }
+}
+
 // pagesetup<TAB>sheet<TAB>paper code<TAB>orientation<TAB>scale
 // <TAB>fit to pages<TAB>pages wide<TAB>pages tall<TAB>first page number
 // <TAB>margins left, right, top, bottom, header, footer (inches)<TAB>centred
@@ -689,7 +731,7 @@ constexpr TWorkbookSection WorkbookSections[] = {DumpFileFacts,  DumpSheetList, 
 constexpr TSheetSection SheetSections[] = {DumpDefaults, DumpMerged,   DumpColumnWidths,   DumpRowHeights,
                                            DumpPictures, DumpComments, DumpFormulas, DumpSheetProtection,
                                            DumpConditionalFormats, DumpHyperlinks, DumpValidations,
-                                           DumpView, DumpPageSetup};
+                                           DumpView, DumpCustomViews, DumpPageSetup};
 
 // Makes a sheet active for the sheet sections and the first one active again
 // afterwards, also when a section raises.

@@ -454,7 +454,7 @@ void TXlsxConditionalFormatReader::ReadCfvoList(TConditionalFormatValueListDXF& 
     }
 }
 
-void TXlsxConditionalFormatReader::ReadSheetExtLst(TSheet& sheet, const std::function<void(std::u16string)>& keep)
+void TXlsxConditionalFormatReader::ReadSheetExtLst(TSheet& sheet, const std::function<void()>& other)
 {
     const std::u16string raw(reader_.GetRawTagName());
     if (!EnterChildren(reader_))
@@ -463,7 +463,7 @@ void TXlsxConditionalFormatReader::ReadSheetExtLst(TSheet& sheet, const std::fun
         if (reader_.GetLocalName() == u"ext" && reader_.GetAttribute(u"uri") == CfExtensionUri)
             ReadCfExtension(sheet);
         else
-            keep(reader_.ReadOuterXml());
+            other();
     }
 }
 

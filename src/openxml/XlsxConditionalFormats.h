@@ -38,8 +38,9 @@ public:
     // The reader stands on a conditionalFormatting element; ends after it.
     void ReadConditionalFormatting(TSheet& sheet, bool isExtension);
     // The reader stands on the worksheet's extLst: the conditional-format
-    // extension is read, every other ext is handed to keep (as outer XML).
-    void ReadSheetExtLst(TSheet& sheet, const std::function<void(std::u16string)>& keep);
+    // extension is read; other is called on every other child, standing on
+    // it, and reads past it.
+    void ReadSheetExtLst(TSheet& sheet, const std::function<void()>& other);
 
     // A cfRule (main part: formulas relative to the start cell); nil when
     // its type is unknown.

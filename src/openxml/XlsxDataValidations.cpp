@@ -219,4 +219,17 @@ void ReadXlsxDataValidations(TOpenXmlReader& reader, TSheet& sheet, const TDvPar
     }
 }
 
+void ReadXlsxDvExtension(TOpenXmlReader& reader, TSheet& sheet, const TDvParseContext& context)
+{
+    const std::u16string raw(reader.GetRawTagName());
+    if (!EnterChildren(reader))
+        return;
+    while (!reader.AtEndTag(raw)) {
+        if (reader.GetLocalName() == u"dataValidations")
+            ReadXlsxDataValidations(reader, sheet, context, true);
+        else
+            reader.SkipElement();
+    }
+}
+
 } // namespace zv

@@ -13,6 +13,11 @@
 namespace zv {
 
 class TOpenXmlReader;
+
+// The Office 2010 extension of a worksheet's extLst that holds the
+// validations whose formulas refer to other sheets.
+inline constexpr std::u16string_view DvExtensionUri = u"{CCE6A557-97BC-4b89-ADB6-D9C93CAAB3DF}";
+
 class TSheet;
 class TWorkbook;
 
@@ -33,5 +38,7 @@ TDvParseContext DvParseContextFor(const TWorkbook& workbook, const TSheet& sheet
 // element; context gives the book and sheet formulas are parsed against.
 void ReadXlsxDataValidations(TOpenXmlReader& reader, TSheet& sheet, const TDvParseContext& context,
                              bool extension);
+// The reader stands on the ext element of that extension and ends after it.
+void ReadXlsxDvExtension(TOpenXmlReader& reader, TSheet& sheet, const TDvParseContext& context);
 
 } // namespace zv

@@ -1136,8 +1136,11 @@ void TXlsxRecordLoader::ReadWorksheetElement(TWorkbook& workbook, TSheet& sheet)
             break;
         case xn::extLst:
             TXlsxConditionalFormatReader(reader_, workbook, [this] { return ReadDxf(); })
-                .ReadSheetExtLst(sheet, [&sheet](std::u16string xml) {
-                    sheet.OtherRecords->Add(TFutureStorageRecord::Create(std::move(xml)));
+                .ReadSheetExtLst(sheet, [this, &workbook, &sheet] {
+                    if (reader_.GetLocalName() == u"ext" && reader_.GetAttribute(u"uri") == DvExtensionUri)
+                        ReadXlsxDvExtension(reader_, sheet, DvParseContextFor(workbook, sheet));
+                    else
+                        sheet.OtherRecords->Add(TFutureStorageRecord::Create(reader_.ReadOuterXml()));
                 });
             break;
         case xn::dataValidations:

@@ -444,3 +444,31 @@ TEST(WorkbookDump, OpenXmlFormulaTextsMatchTheFilesOwn)
     for (const auto& [key, reason] : known)
         EXPECT_TRUE(used.count(key)) << key << " now agrees; drop it from the list";
 }
+
+// The custom views of the corpus files with USERSVIEWBEGIN records, and one
+// without (tests/data/wbdump/customviews.tsv, made by customviews_expected.py
+// from the raw record stream).
+TEST(WorkbookDump, CustomViewsMatchTheRecordStream)
+{
+    std::istringstream expected(ReadText(zvtest::TestData("wbdump/customviews.tsv")));
+    std::vector<std::string> files;
+    std::map<std::string, std::string> lines;
+    for (std::string line; std::getline(expected, line);) {
+        if (line.starts_with("#file\t"))
+            files.push_back(line.substr(6));
+        else if (!files.empty())
+            lines[files.back()] += line + "\n";
+    }
+    ASSERT_EQ(files.size(), 2u);
+    for (const std::string& path : files) {
+        SCOPED_TRACE(path);
+        zv::TXlsFile workbook;
+        workbook.Open(zv::Utf8ToUtf16(zvtest::TestData(path)));
+        std::istringstream dump(vf::DumpWorkbook(workbook, {}));
+        std::string ours;
+        for (std::string line; std::getline(dump, line);)
+            if (line.starts_with("customview\t"))
+                ours += line + "\n";
+        EXPECT_EQ(ours, lines[path]);
+    }
+}

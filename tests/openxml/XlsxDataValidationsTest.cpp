@@ -90,4 +90,68 @@ TEST(XlsxDataValidations, HeaderAttributesAndErrors)
               76);
 }
 
+// The Office 2010 extension: formulas and ranges are child elements.
+std::string ExtDv(const std::string& validations)
+{
+    return "<sheetData/><dataValidations count=\"1\"><dataValidation type=\"whole\" operator=\"equal\" "
+           "sqref=\"A1\"><formula1>5</formula1></dataValidation></dataValidations>"
+           "<extLst><ext uri=\"{00000000-0000-0000-0000-000000000000}\"><keep/></ext>"
+           "<ext uri=\"{CCE6A557-97BC-4b89-ADB6-D9C93CAAB3DF}\" "
+           "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\" "
+           "xmlns:xm=\"http://schemas.microsoft.com/office/excel/2006/main\">" +
+           validations + "</ext></extLst>";
+}
+
+TEST(XlsxDataValidations, ExtensionValidationsJoinTheList)
+{
+    TLoaded both(ExtDv("<x14:dataValidations count=\"2\" xWindow=\"12\">"
+                       "<x14:dataValidation type=\"list\" allowBlank=\"1\" showErrorMessage=\"1\" error=\"Bad\">"
+                       "<x14:formula1><xm:f>Sheet1!$D$1:$D$4</xm:f></x14:formula1>"
+                       "<xm:sqref>B2:B5 D7</xm:sqref></x14:dataValidation>"
+                       "<x14:dataValidation type=\"decimal\" operator=\"between\">"
+                       "<x14:formula1><xm:f>Sheet1!C3</xm:f></x14:formula1>"
+                       "<x14:formula2><xm:f>Sheet1!$E$1*2</xm:f></x14:formula2>"
+                       "<xm:sqref>C2:C3</xm:sqref></x14:dataValidation>"
+                       "</x14:dataValidations>"));
+    ASSERT_EQ(both.File.GetDataValidationCount(), 3);
+    EXPECT_EQ(both.File.GetDataValidationInfo(1).FirstFormula, u"5");
+    const TDataValidationInfo list = both.File.GetDataValidationInfo(2);
+    EXPECT_EQ(list.Kind, 3);
+    EXPECT_FALSE(list.ExplicitList);
+    EXPECT_TRUE(list.AllowBlank);
+    EXPECT_EQ(list.ErrorMessage, u"Bad");
+    EXPECT_EQ(list.FirstFormula, u"Sheet1!$D$1:$D$4");
+    const std::vector<TXlsCellRange> ranges = both.File.GetDataValidationRanges(2);
+    ASSERT_EQ(ranges.size(), 2u);
+    EXPECT_EQ(ranges[1].Top, 7);
+    EXPECT_EQ(ranges[1].Left, 4);
+    // A relative reference moves with the cell, from the rule's top-left.
+    const TDataValidationInfo between = both.File.GetDataValidationInfo(3);
+    EXPECT_EQ(between.FirstFormula, u"Sheet1!C3");
+    EXPECT_EQ(between.SecondFormula, u"Sheet1!$E$1*2");
+    EXPECT_EQ(both.List().GetWindowLeft(), 12);
+    // The unknown ext is kept, not taken for a validation.
+    EXPECT_EQ(both.File.Workbook().Sheets->GetSheet(0)->OtherRecords->Count(), 1);
+
+    // Without ranges, or with ranges that are no ranges, a rule covers nothing.
+    for (const std::string sqref : {"", "<xm:sqref/>", "<xm:sqref>   </xm:sqref>"}) {
+        SCOPED_TRACE(sqref);
+        TLoaded none(ExtDv("<x14:dataValidations><x14:dataValidation type=\"list\"><x14:formula1/>" + sqref +
+                           "</x14:dataValidation><x14:dataValidation/></x14:dataValidations>"));
+        EXPECT_EQ(none.File.GetDataValidationCount(), 1);
+    }
+    TLoaded emptyExt(ExtDv(""));
+    EXPECT_EQ(emptyExt.File.GetDataValidationCount(), 1);
+    // A range that is none is the damaged-cell error, as in the attribute form.
+    for (const std::string sqref : {"nonsense", "A1 B2:"}) {
+        SCOPED_TRACE(sqref);
+        EXPECT_EQ(ZvErrOf([&] {
+                      TLoaded l(ExtDv("<x14:dataValidations><x14:dataValidation><xm:sqref>" + sqref +
+                                      "</xm:sqref></x14:dataValidation></x14:dataValidations>"));
+                  }),
+                  26);
+        EXPECT_EQ(ZvErrOf([&] { TLoaded l(Dv("sqref=\"" + sqref + "\"")); }), 26);
+    }
+}
+
 } // namespace
