@@ -228,6 +228,7 @@ void DumpOptions(TExcelFile& wb, std::string& out)
 //   workbook<TAB>window<TAB>structure<TAB>password (each 0 or 1)
 //   shared<TAB>protected<TAB>password
 //   reservation<TAB>write reserved<TAB>read-only recommended<TAB>user
+//   workbookhash<TAB>algorithm<TAB>hash<TAB>salt<TAB>spin count
 void DumpProtection(TExcelFile& wb, std::string& out)
 {
     auto* xls = dynamic_cast<zv::TXlsFile*>(&wb);
@@ -243,6 +244,10 @@ void DumpProtection(TExcelFile& wb, std::string& out)
     if (xls->IsWriteReserved() || xls->GetReadOnlyRecommended())
         TDumpLine(out, "protection", u"") << "reservation" << Flag(xls->IsWriteReserved())
                                           << Flag(xls->GetReadOnlyRecommended()) << xls->GetWriteReservationUser();
+    const zv::TPasswordHash hash = xls->GetWorkbookPasswordHash();
+    if (!hash.IsEmpty())
+        TDumpLine(out, "protection", u"") << "workbookhash" << hash.AlgorithmName << hash.HashValue << hash.SaltValue
+                                          << static_cast<int64_t>(hash.SpinCount);
 }
 
 // property<TAB><TAB>name<TAB>value, for the document properties that have a
@@ -540,6 +545,8 @@ void DumpComments(TExcelFile& wb, int32_t, std::string& out)
 // sheetprotection<TAB>sheet<TAB>contents<TAB>objects<TAB>scenarios<TAB>password
 // (each 0 or 1)<TAB>the operations allowed, comma-separated; only for a
 // protected sheet.
+// sheetpasswordhash<TAB>sheet<TAB>algorithm<TAB>hash<TAB>salt<TAB>spin count,
+// for a password stored as a salted hash.
 // protectedrange<TAB>sheet<TAB>name<TAB>ranges (comma-separated)<TAB>password
 // hash<TAB>bytes of the security descriptor.
 void DumpSheetProtection(TExcelFile& wb, int32_t, std::string& out)
@@ -565,6 +572,10 @@ void DumpSheetProtection(TExcelFile& wb, int32_t, std::string& out)
             << Flag(o.Contents) << Flag(o.Objects) << Flag(o.Scenarios) << Flag(xls->IsSheetPasswordProtected())
             << list;
     }
+    const zv::TPasswordHash hash = xls->GetSheetPasswordHash();
+    if (!hash.IsEmpty())
+        TDumpLine(out, "sheetpasswordhash", wb.GetActiveSheetName())
+            << hash.AlgorithmName << hash.HashValue << hash.SaltValue << static_cast<int64_t>(hash.SpinCount);
     for (int32_t i = 1; i <= xls->GetProtectedRangeCount(); ++i) {
         const zv::TProtectedRange range = xls->GetProtectedRange(i);
         std::u16string cells;

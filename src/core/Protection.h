@@ -74,6 +74,18 @@ struct TSharedWorkbookProtectionOptions {
     bool operator==(const TSharedWorkbookProtectionOptions&) const = default;
 };
 
+// A password stored as an iterated salted hash (Open XML): the names and
+// texts as the file wrote them; HashValue empty when the file stores none.
+struct TPasswordHash {
+    std::u16string AlgorithmName;
+    std::u16string HashValue;
+    std::u16string SaltValue;
+    uint32_t SpinCount = 0;
+
+    bool IsEmpty() const { return HashValue.empty(); }
+    bool operator==(const TPasswordHash&) const = default;
+};
+
 // A range of a protected sheet that a password (or a security descriptor)
 // unlocks for editing.
 struct TProtectedRange {
@@ -87,6 +99,7 @@ struct TProtectedRange {
     std::u16string ExtraText;
     std::u16string SecurityDescriptorText;
     std::vector<uint8_t> SecurityDescriptor;
+    TPasswordHash Hash;
 
     void Clear() { *this = TProtectedRange(); }
     void SetPasswordHash(std::u16string hash)

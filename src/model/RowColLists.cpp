@@ -251,10 +251,11 @@ void TBaseRowColList::InsertRowList(int32_t index, std::unique_ptr<TBaseRowColRe
 {
     if (index < 0 || index > rows_.Count())
         RaiseIndexOutOfBounds();
+    // Checked first: a refused insert leaves the rows as they were.
+    if (rows_.Count() > MaxRow())
+        RaiseXlsAdapterError(XlsErr::TooManyRows, {static_cast<int64_t>(rows_.Count()) + 1, MaxRow() + 1});
     ReserveRows(rows_.Count() + 1);
     rows_.Insert(index, std::move(row));
-    if (rows_.Count() > MaxRow() + 1)
-        RaiseXlsAdapterError(XlsErr::TooManyRows, {rows_.Count(), MaxRow() + 1});
 }
 
 std::unique_ptr<TBaseRowColRecordList> TBaseRowColList::ExtractRowList(int32_t index)

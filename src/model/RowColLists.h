@@ -200,7 +200,7 @@ public:
     TBaseRowColRecordList* GetRow(int32_t index) const { return rows_.Get(index); }
     void AddRowList(std::unique_ptr<TBaseRowColRecordList> row);
     // Inserts at the index (later rows move down); more than MaxRow + 1 rows:
-    // XlsErr 49, keeping the insert.
+    // XlsErr 49, nothing changed.
     void InsertRowList(int32_t index, std::unique_ptr<TBaseRowColRecordList> row);
     // Takes a row list out, leaving nil.
     std::unique_ptr<TBaseRowColRecordList> ExtractRowList(int32_t index);

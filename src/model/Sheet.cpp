@@ -164,6 +164,8 @@ void TSheet::CopyTo(TSheet& dest, TSheetInfo* info, bool full) const
     dest.BackgroundPicture = CopyRecord(BackgroundPicture, info);
     dest.BigNameRecords = CopyList(BigNameRecords, info);
     dest.Protection = CopyList(Protection, info);
+    dest.ProtectionHash = ProtectionHash;
+    dest.XlsxProtectedRanges = XlsxProtectedRanges;
     dest.Scenarios = CopyList(Scenarios, info);
     dest.SortAndFilter = CopyList(SortAndFilter, info);
     dest.DConn = CopyList(DConn, info);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Protection.h"
 #include "model/CellList.h"
 #include "model/ColInfoList.h"
 #include "model/ConditionalFormatDXF.h"
@@ -147,6 +148,11 @@ public:
     TRecordPtr<TxBaseRecord> BackgroundPicture;
     std::unique_ptr<TMiscRecordList> BigNameRecords;
     std::unique_ptr<TMiscRecordList> Protection;
+    // The sheet password of an Open XML file stored as a salted hash.
+    TPasswordHash ProtectionHash;
+    // The protected ranges of an Open XML sheet (0-based); a binary sheet
+    // keeps its ranges in FEAT records, whose 16-bit rows cannot hold these.
+    std::vector<TProtectedRange> XlsxProtectedRanges;
     std::unique_ptr<TColInfoList> ColInfo;
     std::unique_ptr<TMiscRecordList> Scenarios;
     std::unique_ptr<TMiscRecordList> SortAndFilter;

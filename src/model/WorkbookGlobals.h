@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Protection.h"
 #include "core/UIColor.h"
 #include "core/ZvFont.h"
 #include "core/ZuraVezObject.h"
@@ -213,6 +214,8 @@ public:
     TBoundSheetList BoundSheets;
     TMiscRecordList FnGroups;
     TMiscRecordList WorkbookProtection;
+    // The workbook password of an Open XML file stored as a salted hash.
+    TPasswordHash WorkbookProtectionHash;
     TFontRecordList Fonts;
     TFormatRecordList Formats;
     TXFRecordList StyleXFs;

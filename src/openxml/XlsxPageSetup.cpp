@@ -1,7 +1,8 @@
 // The print settings of a worksheet part: manual page breaks, print options,
 // margins, the page setup with its printer-settings part, and the header and
-// footer texts; and the sheet's protection. All are read into the records a
-// binary sheet holds.
+// footer texts; and the sheet's and the workbook's protection. All are read
+// into the records a binary file holds; a password stored as a salted hash,
+// which no record holds, is kept beside them.
 #include <algorithm>
 #include <cstdint>
 
@@ -81,10 +82,49 @@ TRecordPtr<TxBaseRecord> ProtectionHeader(uint32_t allowed)
 
 } // namespace
 
+TPasswordHash TXlsxRecordLoader::ReadPasswordHash(const char16_t* algorithm, const char16_t* hash,
+                                                  const char16_t* salt, const char16_t* spinCount)
+{
+    TPasswordHash out;
+    out.AlgorithmName = std::u16string(reader_.GetAttribute(algorithm));
+    out.HashValue = std::u16string(reader_.GetAttribute(hash));
+    out.SaltValue = std::u16string(reader_.GetAttribute(salt));
+    const int64_t spins = reader_.GetAttributeAsInt64(spinCount, 0);
+    if (spins < 0 || spins > UINT32_MAX)
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
+    out.SpinCount = static_cast<uint32_t>(spins);
+    return out;
+}
+
+void TXlsxRecordLoader::ReadWorkbookProtection(TWorkbookGlobals& globals)
+{
+    enum : int32_t { IdProtect = 0x0012, IdPassword = 0x0013, IdWindowProtect = 0x0019, IdProt4Rev = 0x01AF,
+                     IdProt4RevPass = 0x01BC };
+    const bool windows = reader_.GetAttributeAsBool(u"lockWindows", false);
+    const bool structure = reader_.GetAttributeAsBool(u"lockStructure", false);
+    const bool revisions = reader_.GetAttributeAsBool(u"lockRevision", false);
+    const int64_t password = reader_.GetAttributeAsHex(u"workbookPassword", 0);
+    const int64_t revisionsPassword = reader_.GetAttributeAsHex(u"revisionsPassword", 0);
+    TPasswordHash hash = ReadPasswordHash(u"workbookAlgorithmName", u"workbookHashValue", u"workbookSaltValue",
+                                          u"workbookSpinCount");
+    reader_.SkipElement();
+    TMiscRecordList& list = globals.WorkbookProtection;
+    list.Add(WordRecord(IdWindowProtect, windows ? 1 : 0));
+    list.Add(WordRecord(IdProtect, structure ? 1 : 0));
+    if ((password & 0xFFFF) != 0)
+        list.Add(WordRecord(IdPassword, static_cast<int32_t>(password & 0xFFFF)));
+    if (revisions)
+        list.Add(WordRecord(IdProt4Rev, 1));
+    if ((revisionsPassword & 0xFFFF) != 0)
+        list.Add(WordRecord(IdProt4RevPass, static_cast<int32_t>(revisionsPassword & 0xFFFF)));
+    globals.WorkbookProtectionHash = std::move(hash);
+}
+
 void TXlsxRecordLoader::ReadSheetProtection(TSheet& sheet)
 {
     enum : int32_t { IdProtect = 0x0012, IdPassword = 0x0013, IdObjProtect = 0x0063, IdScenProtect = 0x00DD };
-    const bool contents = reader_.GetAttributeAsBool(u"sheet", false);
+    // A chart sheet names its contents lock "content".
+    const bool contents = reader_.GetAttributeAsBool(u"sheet", false) || reader_.GetAttributeAsBool(u"content", false);
     const bool objects = reader_.GetAttributeAsBool(u"objects", false);
     const bool scenarios = reader_.GetAttributeAsBool(u"scenarios", false);
     // An attribute that is true locks the operation; the header keeps what
@@ -102,6 +142,7 @@ void TXlsxRecordLoader::ReadSheetProtection(TSheet& sheet)
         if (!reader_.GetAttributeAsBool(operations[i].Name, operations[i].Default))
             allowed |= 1u << (i + 2);
     const int64_t password = reader_.GetAttributeAsHex(u"password", 0);
+    sheet.ProtectionHash = ReadPasswordHash(u"algorithmName", u"hashValue", u"saltValue", u"spinCount");
     reader_.SkipElement();
     if (!sheet.Protection)
         sheet.Protection = std::make_unique<TMiscRecordList>();
@@ -114,6 +155,42 @@ void TXlsxRecordLoader::ReadSheetProtection(TSheet& sheet)
     if ((password & 0xFFFFFFFF) != 0)
         list.Add(WordRecord(IdPassword, static_cast<int32_t>(password & 0xFFFF)));
     sheet.FeatureRecords->Add(ProtectionHeader(allowed));
+}
+
+void TXlsxRecordLoader::ReadProtectedRanges(TSheet& sheet)
+{
+    const std::u16string raw(reader_.GetRawTagName());
+    if (!EnterChildren(reader_))
+        return;
+    while (!reader_.AtEndTag(raw)) {
+        if (reader_.GetLocalName() != u"protectedRange") {
+            reader_.SkipElement();
+            continue;
+        }
+        TProtectedRange range;
+        range.Name = std::u16string(reader_.GetAttribute(u"name"));
+        range.Ranges = reader_.GetAttributeAsRangeList(u"sqref", false);
+        const uint32_t password = static_cast<uint32_t>(reader_.GetAttributeAsHex(u"password", 0) & 0xFFFF);
+        if (password != 0) {
+            static constexpr char16_t digits[] = u"0123456789ABCDEF";
+            std::u16string text;
+            for (int shift = 12; shift >= 0; shift -= 4)
+                text += digits[(password >> shift) & 0xF];
+            range.SetPasswordHash(std::move(text));
+        }
+        range.SecurityDescriptorText = std::u16string(reader_.GetAttribute(u"securityDescriptor"));
+        range.Hash = ReadPasswordHash(u"algorithmName", u"hashValue", u"saltValue", u"spinCount");
+        // Newer files give the descriptor as a child element instead.
+        const std::u16string rangeTag(reader_.GetRawTagName());
+        if (EnterChildren(reader_))
+            while (!reader_.AtEndTag(rangeTag)) {
+                if (reader_.GetLocalName() == u"securityDescriptor" && range.SecurityDescriptorText.empty())
+                    range.SecurityDescriptorText = reader_.ReadValue();
+                else
+                    reader_.SkipElement();
+            }
+        sheet.XlsxProtectedRanges.push_back(std::move(range));
+    }
 }
 
 void TXlsxRecordLoader::ReadBreaks(TSheet& sheet, bool rows)

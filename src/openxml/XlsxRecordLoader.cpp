@@ -349,8 +349,10 @@ void TXlsxRecordLoader::ReadWorkbook(TWorkbookGlobals& globals)
             break;
         case xn::extLst:
         case xn::fileSharing:
-        case xn::workbookProtection:
             KeepGlobalsElement(globals);
+            break;
+        case xn::workbookProtection:
+            ReadWorkbookProtection(globals);
             break;
         default:
             reader_.SkipElement();
@@ -1153,6 +1155,7 @@ void TXlsxRecordLoader::ReadWorksheetElement(TWorkbook& workbook, TSheet& sheet)
         case xn::pageSetup: ReadPageSetup(*sheet.PageSetup); break;
         case xn::headerFooter: ReadHeaderFooter(*sheet.PageSetup); break;
         case xn::sheetProtection: ReadSheetProtection(sheet); break;
+        case xn::protectedRanges: ReadProtectedRanges(sheet); break;
         case xn::cellWatches:
         case xn::customProperties:
         case xn::customSheetViews:

@@ -144,6 +144,11 @@ private:
     void ReadPageSetup(TPageSetup& page);
     void ReadHeaderFooter(TPageSetup& page);
     void ReadSheetProtection(TSheet& sheet);
+    void ReadWorkbookProtection(TWorkbookGlobals& globals);
+    void ReadProtectedRanges(TSheet& sheet);
+    // The four attributes of a password stored as a salted hash.
+    TPasswordHash ReadPasswordHash(const char16_t* algorithm, const char16_t* hash, const char16_t* salt,
+                                   const char16_t* spinCount);
     void KeepSheetElement(TSheet& sheet);
     void KeepGlobalsElement(TWorkbookGlobals& globals);
 

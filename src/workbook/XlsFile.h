@@ -168,6 +168,10 @@ public:
     bool GetSharedWorkbookProtection() const;
     // Of the active sheet.
     bool IsSheetPasswordProtected() const;
+    // The password an Open XML file stores as a salted hash (of the active
+    // sheet, of the workbook); empty when it stores none.
+    TPasswordHash GetSheetPasswordHash() const;
+    TPasswordHash GetWorkbookPasswordHash() const;
     TSheetProtectionOptions GetSheetProtection() const;
     int32_t GetProtectedRangeCount() const;
     // 1-based index (ZvErr 5 outside); ranges 1-based.

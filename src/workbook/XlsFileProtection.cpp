@@ -110,7 +110,7 @@ bool ReadProtectedRange(const TxBaseRecord& record, TProtectedRange& range)
 
 std::vector<TProtectedRange> ProtectedRanges(const TSheet& sheet)
 {
-    std::vector<TProtectedRange> out;
+    std::vector<TProtectedRange> out = sheet.XlsxProtectedRanges;
     if (!sheet.FeatureRecords)
         return out;
     for (int32_t i = 0; i < sheet.FeatureRecords->Count(); ++i) {
@@ -345,7 +345,8 @@ std::u16string TXlsFile::GetWriteReservationUser() const
 bool TXlsFile::IsWorkbookPasswordProtected() const
 {
     const TWorkbookProtectionOptions options = GetWorkbookProtection();
-    return WordOf(FindRecord(&workbook_->Globals->WorkbookProtection, IdPassword)) != 0 &&
+    return (WordOf(FindRecord(&workbook_->Globals->WorkbookProtection, IdPassword)) != 0 ||
+            !workbook_->Globals->WorkbookProtectionHash.IsEmpty()) &&
            (options.Window || options.Structure);
 }
 
@@ -373,7 +374,16 @@ bool TXlsFile::GetSharedWorkbookProtection() const
 
 bool TXlsFile::IsSheetPasswordProtected() const
 {
-    return WordOf(FindRecord(ActiveSheet().Protection.get(), IdPassword)) != 0;
+    const TSheet& sheet = ActiveSheet();
+    return WordOf(FindRecord(sheet.Protection.get(), IdPassword)) != 0 || !sheet.ProtectionHash.IsEmpty();
+}
+
+TPasswordHash TXlsFile::GetSheetPasswordHash() const { return ActiveSheet().ProtectionHash; }
+
+TPasswordHash TXlsFile::GetWorkbookPasswordHash() const
+{
+    CheckOpen();
+    return workbook_->Globals->WorkbookProtectionHash;
 }
 
 TSheetProtectionOptions TXlsFile::GetSheetProtection() const

@@ -239,7 +239,8 @@ TEST(WorkbookDump, CommentsMatchAnIndependentReader)
 } // namespace
 
 // The protection lines of the corpus workbooks that set protection
-// (tests/data/wbdump/protection.tsv, checked against the records by hand).
+// (tests/data/wbdump/protection.tsv: the binary files checked against the
+// records by hand, the Open XML ones made from their XML).
 TEST(WorkbookDump, ProtectionOfTheCorpusFiles)
 {
     std::istringstream expected(ReadText(zvtest::TestData("wbdump/protection.tsv")));
@@ -253,7 +254,7 @@ TEST(WorkbookDump, ProtectionOfTheCorpusFiles)
             lines[files.back().first] += line + "\n";
         }
     }
-    ASSERT_EQ(files.size(), 5u);
+    ASSERT_EQ(files.size(), 9u);
     for (const auto& [path, password] : files) {
         SCOPED_TRACE(path);
         zv::TXlsFile workbook;
@@ -263,7 +264,7 @@ TEST(WorkbookDump, ProtectionOfTheCorpusFiles)
         std::string ours;
         for (std::string line; std::getline(dump, line);)
             if (line.starts_with("protection\t") || line.starts_with("sheetprotection\t") ||
-                line.starts_with("protectedrange\t"))
+                line.starts_with("sheetpasswordhash\t") || line.starts_with("protectedrange\t"))
                 ours += line + "\n";
         EXPECT_EQ(ours, lines[path]);
     }

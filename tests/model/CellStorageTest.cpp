@@ -500,3 +500,21 @@ TEST(CellList, StringCellsHoldSharedEntries)
     sst.Pack();
     EXPECT_EQ(sst.Count(), 0);
 }
+
+// An insert that would push a row past the sheet's end is refused before
+// anything moves.
+TEST(CellStorage, RefusedRowInsertLeavesTheRows)
+{
+    TCellList cells;
+    auto* last = new TCellAndRowRecordList();
+    cells.PutRowList(std::unique_ptr<TBaseRowColRecordList>(last), MaxRow());
+    try {
+        cells.InsertRowList(0, std::make_unique<TCellAndRowRecordList>());
+        ADD_FAILURE() << "no error";
+    } catch (const EZuraVezXlsAdapterException& e) {
+        EXPECT_EQ(e.ErrorCode(), XlsErr::TooManyRows);
+    }
+    EXPECT_EQ(cells.Count(), MaxRow() + 1);
+    EXPECT_EQ(cells.GetRow(MaxRow()), last);
+    EXPECT_EQ(cells.GetRow(0), nullptr);
+}

@@ -169,3 +169,94 @@ TEST(XlsxPageSetup, SheetProtectionFlagsAndPassword)
     EXPECT_FALSE(open.File.GetSheetProtection().Contents);
     EXPECT_FALSE(open.File.IsSheetPasswordProtected());
 }
+
+// A password kept only as a salted hash still protects the sheet, and the
+// hash is kept as written.
+TEST(XlsxPageSetup, SheetPasswordStoredAsAHash)
+{
+    TLoaded l = LoadSheet("<sheetData/><sheetProtection algorithmName=\"SHA-512\" hashValue=\"h/A=\" "
+                          "saltValue=\"c2FsdA==\" spinCount=\"100000\" sheet=\"1\"/>");
+    EXPECT_TRUE(l.File.IsSheetPasswordProtected());
+    EXPECT_EQ(l.File.GetSheetPasswordHash(), (TPasswordHash{u"SHA-512", u"h/A=", u"c2FsdA==", 100000}));
+
+    // A spin count that is no 32-bit count is a damaged file.
+    for (const char* spins : {"-1", "4294967296", "many"}) {
+        SCOPED_TRACE(spins);
+        EXPECT_EQ(XlsErrOf([&] {
+                      LoadSheet(std::string("<sheetData/><sheetProtection hashValue=\"x\" spinCount=\"") + spins +
+                                "\"/>");
+                  }),
+                  static_cast<int>(XlsErr::InvalidFile));
+    }
+}
+
+TEST(XlsxPageSetup, WorkbookProtectionLocksAndPasswords)
+{
+    const std::string head = "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs + "\">";
+    const std::string sheets = "<sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+    const struct {
+        const char* Element;
+        bool Window, Structure, Password, Shared, SharedPassword;
+        const char16_t* Hash;
+    } cases[] = {
+        {"", false, false, false, false, false, u""},
+        {"<workbookProtection/>", false, false, false, false, false, u""},
+        {"<workbookProtection lockStructure=\"1\" workbookPassword=\"CC1A\"/>", false, true, true, false, false,
+         u""},
+        {"<workbookProtection lockWindows=\"true\" workbookAlgorithmName=\"SHA-512\" workbookHashValue=\"aGFzaA==\" "
+         "workbookSaltValue=\"c2FsdA==\" workbookSpinCount=\"100000\"/>",
+         true, false, true, false, false, u"aGFzaA=="},
+        // A hash without a lock protects nothing.
+        {"<workbookProtection workbookHashValue=\"aGFzaA==\"/>", false, false, false, false, false, u"aGFzaA=="},
+        {"<workbookProtection lockRevision=\"1\" revisionsPassword=\"CC1A\"/>", false, false, false, true, true,
+         u""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Element);
+        TPackageBuilder b;
+        b.Workbook("<sheetData/>").Part("/xl/workbook.xml", head + c.Element + sheets);
+        TLoaded l(b);
+        const TWorkbookProtectionOptions o = l.File.GetWorkbookProtection();
+        EXPECT_EQ(o.Window, c.Window);
+        EXPECT_EQ(o.Structure, c.Structure);
+        EXPECT_EQ(l.File.IsWorkbookPasswordProtected(), c.Password);
+        EXPECT_EQ(l.File.GetSharedWorkbookProtection(), c.Shared);
+        EXPECT_EQ(l.File.IsSharedWorkbookPasswordProtected(), c.SharedPassword);
+        EXPECT_EQ(l.File.GetWorkbookPasswordHash().HashValue, c.Hash);
+    }
+    TPackageBuilder b;
+    b.Workbook("<sheetData/>")
+        .Part("/xl/workbook.xml", head + "<workbookProtection lockStructure=\"1\" workbookAlgorithmName=\"SHA-512\" "
+                                         "workbookHashValue=\"aGFzaA==\" workbookSaltValue=\"c2FsdA==\" "
+                                         "workbookSpinCount=\"7\"/>" + sheets);
+    TLoaded l(b);
+    EXPECT_EQ(l.File.GetWorkbookPasswordHash(), (TPasswordHash{u"SHA-512", u"aGFzaA==", u"c2FsdA==", 7}));
+}
+
+TEST(XlsxPageSetup, ProtectedRanges)
+{
+    TLoaded l = LoadSheet(
+        "<sheetData/><sheetProtection sheet=\"1\"/><protectedRanges>"
+        "<protectedRange password=\"cc1a\" sqref=\"A1:B2 D5\" name=\"Input\"/>"
+        "<protectedRange sqref=\"C70000:C70001\" name=\"Far\" securityDescriptor=\"O:WDG:WDD:(A;;CC;;;WD)\"/>"
+        "<protectedRange sqref=\"E1\" name=\"Hashed\" algorithmName=\"SHA-512\" hashValue=\"aA==\" saltValue=\"cw==\" "
+        "spinCount=\"10\"><securityDescriptor>O:WD</securityDescriptor></protectedRange>"
+        "</protectedRanges>");
+    ASSERT_EQ(l.File.GetProtectedRangeCount(), 3);
+    const TProtectedRange input = l.File.GetProtectedRange(1);
+    EXPECT_EQ(input.Name, u"Input");
+    EXPECT_EQ(input.PasswordHash, u"CC1A");
+    ASSERT_EQ(input.Ranges.size(), 2u);
+    EXPECT_EQ(input.Ranges[0], TXlsCellRange::Create(1, 1, 2, 2));
+    EXPECT_EQ(input.Ranges[1], TXlsCellRange::Create(5, 4, 5, 4));
+
+    // Rows past a binary sheet's end are kept.
+    const TProtectedRange far = l.File.GetProtectedRange(2);
+    EXPECT_EQ(far.Ranges, (std::vector<TXlsCellRange>{TXlsCellRange::Create(70000, 3, 70001, 3)}));
+    EXPECT_EQ(far.PasswordHash, u"");
+    EXPECT_EQ(far.SecurityDescriptorText, u"O:WDG:WDD:(A;;CC;;;WD)");
+
+    const TProtectedRange hashed = l.File.GetProtectedRange(3);
+    EXPECT_EQ(hashed.Hash, (TPasswordHash{u"SHA-512", u"aA==", u"cw==", 10}));
+    EXPECT_EQ(hashed.SecurityDescriptorText, u"O:WD");
+}
