@@ -96,7 +96,9 @@ void TXlsxRecordLoader::ReadDefinedNames(TWorkbook& workbook)
     const bool raise = (options_.ErrorActions & RaiseOnInvalidName) != 0 && !options_.RecoveryMode;
     for (size_t i = 0; i < names_.size(); ++i) {
         const TXlsxDefinedName& name = names_[i];
-        TFormulaBook::TName& target = book.NameAt(static_cast<int32_t>(i));
+        // Parsing may add names for words that name nothing, moving the list:
+        // the formula is stored by index once it is made.
+        std::shared_ptr<TParsedTokenList> formula;
         try {
             if (name.LocalSheetId < -1 || name.LocalSheetId >= globals.SheetCount())
                 RaiseXlsAdapterError(XlsErr::InvalidFile);
@@ -109,9 +111,9 @@ void TXlsxRecordLoader::ReadDefinedNames(TWorkbook& workbook)
             parser->Parse();
             ResolvePendingStructRefs(pending, &book);
             if (parser->HasUnsupportedTokens)
-                target.Formula = RefError();
+                formula = RefError();
             else
-                target.Formula = std::shared_ptr<TParsedTokenList>(parser->ExtractTokens());
+                formula = std::shared_ptr<TParsedTokenList>(parser->ExtractTokens());
         } catch (const EZuraVezException&) {
             if (IsZuraVezTraceActive())
             {
@@ -121,8 +123,9 @@ void TXlsxRecordLoader::ReadDefinedNames(TWorkbook& workbook)
             }
             if (raise)
                 throw;
-            target.Formula = RefError();
+            formula = RefError();
         }
+        book.NameAt(static_cast<int32_t>(i)).Formula = std::move(formula);
     }
 }
 

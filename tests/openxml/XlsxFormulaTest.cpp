@@ -230,6 +230,20 @@ TEST(XlsxDefinedNames, NamesKeepScopeOptionsAndFormulas)
     EXPECT_EQ(l.Text(0, 0), u"=Rate+Linked+'C:/My Data/[Other.xlsx]Sheet1'!A1");
 }
 
+TEST(XlsxDefinedNames, WordsThatNameNothingDoNotLoseTheFormula)
+{
+    // The parser adds a name for each unknown word, growing the list while
+    // the name being read is stored in it; it once wrote to freed memory.
+    std::string words;
+    for (int i = 0; i < 40; ++i)
+        words += (i ? "+Undefined" : "Undefined") + std::to_string(i);
+    TLoaded l(NamedBook("<definedName name=\"Total\">" + words + "</definedName>"
+                        "<definedName name=\"Rate\">Data!$B$2</definedName>"));
+    ASSERT_EQ(l.File.GetNamedRangeCount(), 2);
+    EXPECT_EQ(l.File.GetNamedRange(1).Formula, Utf8ToUtf16(words));
+    EXPECT_EQ(l.File.GetNamedRange(2).Formula, u"Data!$B$2");
+}
+
 TEST(XlsxDefinedNames, UnreadableNamesAreRepairedAndReported)
 {
     std::vector<std::u16string> reports;
