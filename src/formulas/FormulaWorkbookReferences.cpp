@@ -383,7 +383,7 @@ TExternalLinkView TFormulaWorkbookReferences::ExternalLinkAt(int32_t index) cons
         if (b.Type != TSupBook::External || index-- != 0)
             continue;
         const bool dde = b.FileName.find(u'\x03') != std::u16string::npos;
-        return {dde ? TExternalLinkView::Dde : TExternalLinkView::Workbook, b.FileName, b.SheetNames, b.ExternNames};
+        return {dde ? TExternalLinkView::Dde : TExternalLinkView::Workbook, b.FileName, b.SheetNames, b.ExternNames, {}};
     }
     RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange);
 }

@@ -262,6 +262,35 @@ TEST(XlsxDefinedNames, UnreadableNamesAreRepairedAndReported)
     EXPECT_EQ(reports[0], u"Error in Worksheet name: \"Bad\". Token Id: 0x00");
 }
 
+TEST(XlsxExternalLinks, CachedCellsOfTheLinkedBookAreKept)
+{
+    TPackageBuilder b = NamedBook("");
+    b.Part("/xl/externalLinks/externalLink1.xml",
+           "<externalLink xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+               "\"><externalBook r:id=\"rId1\"><sheetNames><sheetName val=\"Sheet1\"/><sheetName val=\"Rates\"/>"
+               "</sheetNames><sheetDataSet>"
+               "<sheetData sheetId=\"0\"><row r=\"1\"><cell r=\"A1\"><v>5</v></cell>"
+               "<cell r=\"$C$1\" t=\"str\"><v>text</v></cell><cell r=\"D1\" t=\"b\"><v>1</v></cell>"
+               "<cell r=\"E1\" t=\"e\"><v>#N/A</v></cell>"
+               // Left out: no value, no reference, a damaged one, no number.
+               "<cell r=\"F1\"/><cell><v>1</v></cell><cell r=\"A0\"><v>1</v></cell>"
+               "<cell r=\"G1\"><v>many</v></cell></row></sheetData>"
+               "<sheetData sheetId=\"1\"><row r=\"7\"><cell r=\"B7\"><v>-2.5</v></cell></row></sheetData>"
+               // A sheet the link does not name.
+               "<sheetData sheetId=\"9\"><row r=\"1\"><cell r=\"A1\"><v>1</v></cell></row></sheetData>"
+               "</sheetDataSet></externalBook></externalLink>");
+    TLoaded l(b);
+    ASSERT_EQ(l.File.GetLinkCount(), 1);
+    EXPECT_EQ(l.File.GetExternalCellValue(1, 1, 1, 1).AsNumber(), 5);
+    EXPECT_EQ(l.File.GetExternalCellValue(1, 1, 1, 3).ToPlainString(), u"text");
+    EXPECT_TRUE(l.File.GetExternalCellValue(1, 1, 1, 4).AsBoolean());
+    EXPECT_EQ(l.File.GetExternalCellValue(1, 1, 1, 5).AsError(), TZvFormulaErrorValue::ErrNA);
+    EXPECT_EQ(l.File.GetExternalCellValue(1, 2, 7, 2).AsNumber(), -2.5);
+    EXPECT_EQ(l.File.GetExternalLink(1).Cells.size(), 5u);
+    EXPECT_TRUE(l.File.GetExternalCellValue(1, 2, 1, 1).IsEmpty());
+    EXPECT_THROW(l.File.GetExternalCellValue(2, 1, 1, 1), EZuraVezException);
+}
+
 TEST(XlsxExternalLinks, LinkPartsGiveTargetSheetsAndNames)
 {
     TLoaded l(NamedBook(""));
