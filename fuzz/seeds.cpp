@@ -44,6 +44,33 @@ std::string SeedName(const fs::path& data, const fs::path& file)
     return name;
 }
 
+// The xlsx_formulas target's input: a mode byte, then what a part holds
+// inside sheetData (0), definedNames (1) or externalLink (2).
+void FormulaSeed(const fs::path& out, const std::string& seed, const std::string& part, const std::vector<uint8_t>& bytes)
+{
+    const std::string text(bytes.begin() + 1, bytes.end());
+    struct TMode {
+        const char *Path, *Open, *Close;
+        uint8_t Mode;
+    };
+    static const TMode modes[] = {{"worksheets/", "<sheetData", "</sheetData>", 0},
+                                  {"workbook.xml", "<definedNames", "</definedNames>", 1},
+                                  {"externalLinks/", "<externalLink", "</externalLink>", 2}};
+    for (const TMode& m : modes) {
+        if (part.find(m.Path) == std::string::npos || (m.Mode == 0 && text.find("<f") == std::string::npos))
+            continue;
+        const size_t open = text.find(m.Open);
+        const size_t start = open == std::string::npos ? open : text.find('>', open);
+        const size_t end = text.rfind(m.Close);
+        if (start == std::string::npos || end == std::string::npos || end <= start)
+            continue;
+        std::vector<uint8_t> seedBytes{m.Mode};
+        seedBytes.insert(seedBytes.end(), text.begin() + static_cast<std::ptrdiff_t>(start) + 1,
+                         text.begin() + static_cast<std::ptrdiff_t>(end));
+        Write(out / "xlsx_formulas", seed, seedBytes);
+    }
+}
+
 int XmlSeeds(const std::vector<uint8_t>& zipBytes, const fs::path& out, const std::string& stem)
 {
     int written = 0;
@@ -67,6 +94,7 @@ int XmlSeeds(const std::vector<uint8_t>& zipBytes, const fs::path& out, const st
                 if (c == '/')
                     c = '_';
             Write(out / "xml", seed, bytes);
+            FormulaSeed(out, seed, name, bytes);
             ++written;
         }
     } catch (const zv::Exception&) {

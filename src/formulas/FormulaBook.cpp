@@ -69,7 +69,7 @@ TExternalLinkView TFormulaBook::ExternalLinkAt(int32_t index) const
         if (b.AddIn)
             continue;
         if (index-- == 0)
-            return {b.Kind, b.FileName, b.SheetNames, b.Names};
+            return {b.Kind, b.FileName, b.SheetNames, b.Names, b.Cells};
     }
     RaiseXlsAdapterError(XlsErr{31});
 }

@@ -43,6 +43,7 @@ public:
         bool AddIn = false;
         TExternalLinkView::TKind Kind = TExternalLinkView::Workbook;
         std::vector<int32_t> NameSheets;  // 1-based sheet of each name, 0 for the book
+        TExternalCells Cells;
     };
     const std::vector<TName>& Names() const { return names_; }
     TName& NameAt(int32_t index) { return names_.at(static_cast<size_t>(index)); }

@@ -1,5 +1,7 @@
 #include "formulas/FormulaWorkbookReferences.h"
 
+#include <algorithm>
+
 #include "core/ByteReader.h"
 #include "core/CellAddress.h"
 #include "core/StrFormat.h"
@@ -196,8 +198,12 @@ size_t TFormulaWorkbookReferences::ReadNameText(const std::vector<uint8_t>& body
         r.Seek(8);
         name.Sheet = r.ReadU16();
         r.Seek(14);
-        if (count > 0)
-            name.Text = ReadStringNoCount(r, count);
+        // A length past the body keeps the characters the body holds.
+        const size_t left = r.Remaining() > 0 ? r.Remaining() - 1 : 0;
+        const size_t width = r.Remaining() > 0 && (body[r.Position()] & 1) != 0 ? 2 : 1;
+        const size_t fit = std::min<size_t>(count, left / width);
+        if (fit > 0)
+            name.Text = ReadStringNoCount(r, static_cast<int32_t>(fit));
         name.BuiltIn = (name.Options & 0x20) != 0 && name.Text.size() == 1;
         return r.Position();
     } catch (const EZuraVezException&) {
@@ -383,7 +389,7 @@ TExternalLinkView TFormulaWorkbookReferences::ExternalLinkAt(int32_t index) cons
         if (b.Type != TSupBook::External || index-- != 0)
             continue;
         const bool dde = b.FileName.find(u'\x03') != std::u16string::npos;
-        return {dde ? TExternalLinkView::Dde : TExternalLinkView::Workbook, b.FileName, b.SheetNames, b.ExternNames};
+        return {dde ? TExternalLinkView::Dde : TExternalLinkView::Workbook, b.FileName, b.SheetNames, b.ExternNames, {}};
     }
     RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange);
 }

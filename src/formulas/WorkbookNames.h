@@ -2,8 +2,12 @@
 // The defined names and external links of a workbook as the workbook object
 // gives them out, whichever file format they were read from.
 #include <cstdint>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
+
+#include "core/CellValue.h"
 
 namespace zv {
 
@@ -17,12 +21,17 @@ struct TDefinedNameView {
     const TParsedTokenList* Formula = nullptr;  // never nil
 };
 
+// The values a link part keeps of a linked book's cells, by 0-based sheet,
+// row and column.
+using TExternalCells = std::map<std::tuple<int32_t, int32_t, int32_t>, TCellValue>;
+
 struct TExternalLinkView {
     enum TKind : int32_t { Workbook, Dde, Ole, AddIn };
     TKind Kind = Workbook;
     std::u16string Target;  // file name; DDE service and topic or OLE class and target, joined by 0x03
     std::vector<std::u16string> SheetNames;
     std::vector<std::u16string> Names;
+    TExternalCells Cells;
 };
 
 class IWorkbookNames {

@@ -2,7 +2,11 @@
 // external-link parts and the defined names with their formulas. The names
 // are read with the workbook part; their formulas wait until every external
 // link is known, since they may name a linked book by its number.
+#include <charconv>
+#include <optional>
+
 #include "core/PercentDecode.h"
+#include "core/SheetLimits.h"
 #include "core/StrFormat.h"
 #include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
@@ -47,6 +51,43 @@ bool EnterElement(TOpenXmlReader& reader)
     return reader.NextTag();
 }
 
+// "B12" (with or without "$") as 0-based row and column; -1 for both when
+// it is no single cell of the grid.
+void ExternalCellAddress(std::u16string_view r, int32_t& row, int32_t& col)
+{
+    row = col = -1;
+    int64_t c = 0, w = 0;
+    size_t i = 0, letters = 0, digits = 0;
+    i += i < r.size() && r[i] == u'$';
+    for (; i < r.size() && ((r[i] >= u'A' && r[i] <= u'Z') || (r[i] >= u'a' && r[i] <= u'z')) && letters < 4; ++i, ++letters)
+        c = c * 26 + ((r[i] | 0x20) - u'a' + 1);
+    i += i < r.size() && r[i] == u'$';
+    for (; i < r.size() && r[i] >= u'0' && r[i] <= u'9' && digits < 8; ++i, ++digits)
+        w = w * 10 + (r[i] - u'0');
+    if (i != r.size() || letters == 0 || digits == 0 || c - 1 > MaxColumn() || w < 1 || w - 1 > MaxRow())
+        return;
+    row = static_cast<int32_t>(w - 1);
+    col = static_cast<int32_t>(c - 1);
+}
+
+// A cached number; nothing when the text is none.
+std::optional<double> CachedNumber(std::u16string_view text)
+{
+    char buffer[64];
+    if (text.empty() || text.size() >= sizeof buffer)
+        return std::nullopt;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] > 0x7F)
+            return std::nullopt;
+        buffer[i] = static_cast<char>(text[i]);
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(buffer, buffer + text.size(), value);
+    if (error != std::errc() || end != buffer + text.size())
+        return std::nullopt;
+    return value;
+}
+
 } // namespace
 
 TFormulaBook& TXlsxRecordLoader::FormulaBook(TWorkbook& workbook)
@@ -79,7 +120,9 @@ void TXlsxRecordLoader::ReadDefinedNames(TWorkbook& workbook)
     const bool raise = (options_.ErrorActions & RaiseOnInvalidName) != 0 && !options_.RecoveryMode;
     for (size_t i = 0; i < names_.size(); ++i) {
         const TXlsxDefinedName& name = names_[i];
-        TFormulaBook::TName& target = book.NameAt(static_cast<int32_t>(i));
+        // Parsing may add names for words that name nothing, moving the list:
+        // the formula is stored by index once it is made.
+        std::shared_ptr<TParsedTokenList> formula;
         try {
             if (name.LocalSheetId < -1 || name.LocalSheetId >= globals.SheetCount())
                 RaiseXlsAdapterError(XlsErr::InvalidFile);
@@ -92,9 +135,9 @@ void TXlsxRecordLoader::ReadDefinedNames(TWorkbook& workbook)
             parser->Parse();
             ResolvePendingStructRefs(pending, &book);
             if (parser->HasUnsupportedTokens)
-                target.Formula = RefError();
+                formula = RefError();
             else
-                target.Formula = std::shared_ptr<TParsedTokenList>(parser->ExtractTokens());
+                formula = std::shared_ptr<TParsedTokenList>(parser->ExtractTokens());
         } catch (const EZuraVezException&) {
             if (IsZuraVezTraceActive())
             {
@@ -104,8 +147,9 @@ void TXlsxRecordLoader::ReadDefinedNames(TWorkbook& workbook)
             }
             if (raise)
                 throw;
-            target.Formula = RefError();
+            formula = RefError();
         }
+        book.NameAt(static_cast<int32_t>(i)).Formula = std::move(formula);
     }
 }
 
@@ -167,6 +211,10 @@ void TXlsxRecordLoader::ReadExternalBook(TFormulaBook::TBook& link)
         if (reader_.Eof())
             RaiseXlsAdapterError(XlsErr::InvalidFile);
         const std::u16string_view local = reader_.GetLocalName();
+        if (local == u"sheetDataSet") {
+            ReadExternalCells(link);
+            continue;
+        }
         if (local != u"sheetNames" && local != u"definedNames") {
             reader_.SkipElement();
             continue;
@@ -189,6 +237,86 @@ void TXlsxRecordLoader::ReadExternalBook(TFormulaBook::TBook& link)
             reader_.SkipElement();
         }
     }
+}
+
+// sheetData (sheetId) > row > cell (r, t) > v. A cell without a usable
+// reference or a sheet outside the book is left out; a value that is no
+// number where one is meant is left out too.
+void TXlsxRecordLoader::ReadExternalCells(TFormulaBook::TBook& link)
+{
+    const std::u16string raw(reader_.GetRawTagName());
+    if (!EnterElement(reader_))
+        return;
+    while (!reader_.AtEndTag(raw)) {
+        if (reader_.Eof())
+            RaiseXlsAdapterError(XlsErr::InvalidFile);
+        if (reader_.GetLocalName() != u"sheetData") {
+            reader_.SkipElement();
+            continue;
+        }
+        const int32_t sheet = reader_.GetAttributeAsInt(u"sheetId", -1);
+        const std::u16string sheetTag(reader_.GetRawTagName());
+        if (!EnterElement(reader_))
+            continue;
+        while (!reader_.AtEndTag(sheetTag)) {
+            if (reader_.Eof())
+                RaiseXlsAdapterError(XlsErr::InvalidFile);
+            if (reader_.GetLocalName() != u"row") {
+                reader_.SkipElement();
+                continue;
+            }
+            const std::u16string rowTag(reader_.GetRawTagName());
+            if (!EnterElement(reader_))
+                continue;
+            while (!reader_.AtEndTag(rowTag)) {
+                if (reader_.Eof())
+                    RaiseXlsAdapterError(XlsErr::InvalidFile);
+                if (reader_.GetLocalName() != u"cell") {
+                    reader_.SkipElement();
+                    continue;
+                }
+                ReadExternalCell(link, sheet);
+            }
+        }
+    }
+}
+
+void TXlsxRecordLoader::ReadExternalCell(TFormulaBook::TBook& link, int32_t sheet)
+{
+    int32_t row = -1, col = -1;
+    ExternalCellAddress(reader_.GetAttribute(u"r"), row, col);
+    const std::u16string type(reader_.GetAttribute(u"t"));
+    const std::u16string tag(reader_.GetRawTagName());
+    std::u16string value;
+    bool hasValue = false;
+    if (EnterElement(reader_)) {
+        while (!reader_.AtEndTag(tag)) {
+            if (reader_.Eof())
+                RaiseXlsAdapterError(XlsErr::InvalidFile);
+            if (reader_.GetLocalName() == u"v") {
+                value.assign(reader_.ReadValueView());
+                hasValue = true;
+            } else {
+                reader_.SkipElement();
+            }
+        }
+    }
+    const bool known = sheet >= 0 && sheet < static_cast<int32_t>(link.SheetNames.size());
+    if (!hasValue || row < 0 || col < 0 || !known)
+        return;
+    TCellValue cell;
+    if (type == u"str" || type == u"s" || type == u"inlineStr") {
+        cell = TCellValue::FromString(value);
+    } else if (type == u"b") {
+        cell = TCellValue::FromBoolean(value == u"1" || value == u"true");
+    } else if (type == u"e") {
+        cell = TCellValue::FromError(StringToErrorCode(value, false));
+    } else if (const std::optional<double> number = CachedNumber(value)) {
+        cell = TCellValue::FromNumber(*number);
+    } else {
+        return;  // a cached value that is no number: left out
+    }
+    link.Cells[{sheet, row, col}] = std::move(cell);
 }
 
 void TXlsxRecordLoader::ReadDdeOrOleLink(TFormulaBook::TBook& link, bool dde)

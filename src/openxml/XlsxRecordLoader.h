@@ -162,6 +162,8 @@ private:
     // The external-link parts read, until the book takes them.
     std::vector<TFormulaBook::TBook> externalLinks_;
     void ReadExternalBook(TFormulaBook::TBook& link);
+    void ReadExternalCells(TFormulaBook::TBook& link);
+    void ReadExternalCell(TFormulaBook::TBook& link, int32_t sheet);
     void ReadDdeOrOleLink(TFormulaBook::TBook& link, bool dde);
     int64_t expandedFormulaCells_ = 0;
     TFormulaBook& FormulaBook(TWorkbook& workbook);

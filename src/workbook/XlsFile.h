@@ -101,6 +101,10 @@ public:
     // External links: linked books, DDE and OLE links, 1-based.
     int32_t GetLinkCount() const;
     TExternalLinkView GetExternalLink(int32_t index) const;
+    // The value a linked book's cell had when the file was saved, as the
+    // link part keeps it; all 1-based. Empty when none was kept; a link
+    // outside 1..GetLinkCount(): XlsErr 31.
+    TCellValue GetExternalCellValue(int32_t link, int32_t sheet, int32_t row, int32_t col) const;
     // The file name of a linked book; empty for DDE and OLE links.
     std::u16string GetLink(int32_t index) const;
     std::u16string GetActiveSheetName() const override;

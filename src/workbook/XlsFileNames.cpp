@@ -45,6 +45,13 @@ TExternalLinkView TXlsFile::GetExternalLink(int32_t index) const
     return names.ExternalLinkAt(index - 1);
 }
 
+TCellValue TXlsFile::GetExternalCellValue(int32_t link, int32_t sheet, int32_t row, int32_t col) const
+{
+    const TExternalLinkView view = GetExternalLink(link);
+    const auto found = view.Cells.find({sheet - 1, row - 1, col - 1});
+    return found == view.Cells.end() ? TCellValue() : found->second;
+}
+
 std::u16string TXlsFile::GetLink(int32_t index) const
 {
     const TExternalLinkView link = GetExternalLink(index);

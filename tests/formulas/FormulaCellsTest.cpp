@@ -321,6 +321,30 @@ TEST(FormulaRecords, NameRecordsKeepTheirTextsAfterTheExtraData)
     EXPECT_EQ(refs.Names()[0].Description, u"hello");
 }
 
+TEST(FormulaRecords, NameRecordsWhoseLengthsRunPastTheBody)
+{
+    test::TBiff8Book book = test::SimpleBook({"Data"});
+    // "Cut": its formula length says 40 bytes, the body holds one token.
+    // "Long": its text length says 10 characters, the body holds 4 and ends.
+    const TRec names[] = {
+        {0x0018, Bytes().u16(0).u8(0).u8(3).u16(40).u16(0).u16(0).u8(0).u8(0).u8(0).u8(0).u8(0).chars("Cut")
+                     .u8(0x1E).u16(7).v},
+        {0x0018, Bytes().u16(0).u8(0).u8(10).u16(0).u16(0).u16(0).u8(0).u8(0).u8(0).u8(0).u8(0).chars("Long").v},
+        Name("After"),
+    };
+    book.Globals.insert(book.Globals.end() - 1, std::begin(names), std::end(names));
+    TMemoryStream stream(test::CompoundFile({{u"Workbook", book.Build()}}));
+    TXlsFile file;
+    file.OpenFromStream(stream);
+    ASSERT_EQ(file.GetNamedRangeCount(), 3);
+    EXPECT_EQ(file.GetNamedRange(1).Name, u"Cut");
+    EXPECT_EQ(file.GetNamedRange(1).Formula, u"#REF!");
+    EXPECT_EQ(file.GetNamedRange(2).Formula, u"");
+    EXPECT_EQ(file.GetNamedRange(3).Name, u"After");
+    const TFormulaWorkbookReferences refs(*file.Workbook().Globals);
+    EXPECT_EQ(refs.Names()[1].Text, u"Long");  // what the body holds is kept
+}
+
 } // namespace
 } // namespace zv
 

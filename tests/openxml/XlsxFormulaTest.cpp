@@ -230,6 +230,20 @@ TEST(XlsxDefinedNames, NamesKeepScopeOptionsAndFormulas)
     EXPECT_EQ(l.Text(0, 0), u"=Rate+Linked+'C:/My Data/[Other.xlsx]Sheet1'!A1");
 }
 
+TEST(XlsxDefinedNames, WordsThatNameNothingDoNotLoseTheFormula)
+{
+    // The parser adds a name for each unknown word, growing the list while
+    // the name being read is stored in it; it once wrote to freed memory.
+    std::string words;
+    for (int i = 0; i < 40; ++i)
+        words += (i ? "+Undefined" : "Undefined") + std::to_string(i);
+    TLoaded l(NamedBook("<definedName name=\"Total\">" + words + "</definedName>"
+                        "<definedName name=\"Rate\">Data!$B$2</definedName>"));
+    ASSERT_EQ(l.File.GetNamedRangeCount(), 2);
+    EXPECT_EQ(l.File.GetNamedRange(1).Formula, Utf8ToUtf16(words));
+    EXPECT_EQ(l.File.GetNamedRange(2).Formula, u"Data!$B$2");
+}
+
 TEST(XlsxDefinedNames, UnreadableNamesAreRepairedAndReported)
 {
     std::vector<std::u16string> reports;
@@ -246,6 +260,35 @@ TEST(XlsxDefinedNames, UnreadableNamesAreRepairedAndReported)
     EXPECT_EQ(l.File.GetNamedRange(3).Formula, u"Data!$A$1");
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_EQ(reports[0], u"Error in Worksheet name: \"Bad\". Token Id: 0x00");
+}
+
+TEST(XlsxExternalLinks, CachedCellsOfTheLinkedBookAreKept)
+{
+    TPackageBuilder b = NamedBook("");
+    b.Part("/xl/externalLinks/externalLink1.xml",
+           "<externalLink xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+               "\"><externalBook r:id=\"rId1\"><sheetNames><sheetName val=\"Sheet1\"/><sheetName val=\"Rates\"/>"
+               "</sheetNames><sheetDataSet>"
+               "<sheetData sheetId=\"0\"><row r=\"1\"><cell r=\"A1\"><v>5</v></cell>"
+               "<cell r=\"$C$1\" t=\"str\"><v>text</v></cell><cell r=\"D1\" t=\"b\"><v>1</v></cell>"
+               "<cell r=\"E1\" t=\"e\"><v>#N/A</v></cell>"
+               // Left out: no value, no reference, a damaged one, no number.
+               "<cell r=\"F1\"/><cell><v>1</v></cell><cell r=\"A0\"><v>1</v></cell>"
+               "<cell r=\"G1\"><v>many</v></cell></row></sheetData>"
+               "<sheetData sheetId=\"1\"><row r=\"7\"><cell r=\"B7\"><v>-2.5</v></cell></row></sheetData>"
+               // A sheet the link does not name.
+               "<sheetData sheetId=\"9\"><row r=\"1\"><cell r=\"A1\"><v>1</v></cell></row></sheetData>"
+               "</sheetDataSet></externalBook></externalLink>");
+    TLoaded l(b);
+    ASSERT_EQ(l.File.GetLinkCount(), 1);
+    EXPECT_EQ(l.File.GetExternalCellValue(1, 1, 1, 1).AsNumber(), 5);
+    EXPECT_EQ(l.File.GetExternalCellValue(1, 1, 1, 3).ToPlainString(), u"text");
+    EXPECT_TRUE(l.File.GetExternalCellValue(1, 1, 1, 4).AsBoolean());
+    EXPECT_EQ(l.File.GetExternalCellValue(1, 1, 1, 5).AsError(), TZvFormulaErrorValue::ErrNA);
+    EXPECT_EQ(l.File.GetExternalCellValue(1, 2, 7, 2).AsNumber(), -2.5);
+    EXPECT_EQ(l.File.GetExternalLink(1).Cells.size(), 5u);
+    EXPECT_TRUE(l.File.GetExternalCellValue(1, 2, 1, 1).IsEmpty());
+    EXPECT_THROW(l.File.GetExternalCellValue(2, 1, 1, 1), EZuraVezException);
 }
 
 TEST(XlsxExternalLinks, LinkPartsGiveTargetSheetsAndNames)
