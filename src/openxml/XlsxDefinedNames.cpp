@@ -5,6 +5,7 @@
 #include <charconv>
 #include <optional>
 
+#include "core/CellAddress.h"
 #include "core/PercentDecode.h"
 #include "core/SheetLimits.h"
 #include "core/StrFormat.h"
@@ -56,18 +57,12 @@ bool EnterElement(TOpenXmlReader& reader)
 void ExternalCellAddress(std::u16string_view r, int32_t& row, int32_t& col)
 {
     row = col = -1;
-    int64_t c = 0, w = 0;
-    size_t i = 0, letters = 0, digits = 0;
-    i += i < r.size() && r[i] == u'$';
-    for (; i < r.size() && ((r[i] >= u'A' && r[i] <= u'Z') || (r[i] >= u'a' && r[i] <= u'z')) && letters < 4; ++i, ++letters)
-        c = c * 26 + ((r[i] | 0x20) - u'a' + 1);
-    i += i < r.size() && r[i] == u'$';
-    for (; i < r.size() && r[i] >= u'0' && r[i] <= u'9' && digits < 8; ++i, ++digits)
-        w = w * 10 + (r[i] - u'0');
-    if (i != r.size() || letters == 0 || digits == 0 || c - 1 > MaxColumn() || w < 1 || w - 1 > MaxRow())
+    TCellAddress a;
+    if (!TCellAddress::TryParse(r, a) || !a.Sheet().empty() || a.Row() < 1 || a.Row() > MaxRow() + 1 ||
+        a.Col() < 1 || a.Col() > MaxColumn() + 1)
         return;
-    row = static_cast<int32_t>(w - 1);
-    col = static_cast<int32_t>(c - 1);
+    row = a.Row() - 1;
+    col = a.Col() - 1;
 }
 
 // A cached number; nothing when the text is none.
