@@ -9,7 +9,6 @@ namespace zv {
 
 namespace {
 
-constexpr size_t SelectionHeader = 9;
 constexpr size_t SelectionRangeSize = 6;
 
 TWindow& WindowOf(TSheet& sheet)

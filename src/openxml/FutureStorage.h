@@ -56,6 +56,7 @@ public:
     // Outside 0..Count-1: "Index out of bounds".
     TFutureStorageRecord* GetRecord(int32_t index) const { return records_.GetItem(index); }
     void Add(TRecordPtr<TFutureStorageRecord> record) { records_.Add(std::move(record)); }
+    using TZuraVezObject::Equals;
     bool Equals(const TFutureStorage& other) const;
 
 private:

@@ -18,8 +18,6 @@ namespace zv {
 namespace {
 
 constexpr std::u16string_view MceNamespace = u"http://schemas.openxmlformats.org/markup-compatibility/2006";
-constexpr std::u16string_view CorePropertiesRel =
-    u"http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties";
 
 [[noreturn]] void RaiseInvalid() { RaiseXlsAdapterError(XlsErr::InvalidFile); }
 

@@ -246,7 +246,7 @@ TEST(Biff8Corpus, EveryWorkbookLoadsAndTheDumpedSheetMatches)
         }
         const TWorkbook& book = file.Workbook();
         ++loaded;
-        int64_t cells = 0;
+        [[maybe_unused]] int64_t cells = 0;
         ASSERT_EQ(book.Sheets->Count(), book.Globals->SheetCount());
         for (int32_t i = 0; i < book.Sheets->Count(); ++i)
             cells += CellCount(*book.Sheets->GetSheet(i));

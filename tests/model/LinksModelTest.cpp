@@ -315,7 +315,7 @@ TEST(HLinkRecord, DamagedCountsAreErrors)
     cases.emplace_back("short head", Bytes().u16(1).u16(1));
     for (const auto& [name, body] : cases) {
         SCOPED_TRACE(name);
-        test::ExpectXlsErr([&] { THLinkRecord::CreateFromBiff(THLinkRecord::RecordId, body.v); }, 14);
+        test::ExpectXlsErr([&bytes = body.v] { THLinkRecord::CreateFromBiff(THLinkRecord::RecordId, bytes); }, 14);
     }
 }
 

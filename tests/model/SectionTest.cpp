@@ -31,7 +31,7 @@ TEST(BOF, OnlyBiff8VersionsAreRead)
         if (error < 0)
             EXPECT_EQ(TBOFRecord::Create(TBOFRecord::RecordId, BofBody(version, 0x10))->BofType(), 0x10);
         else
-            ExpectXlsErr([&] { TBOFRecord::Create(TBOFRecord::RecordId, BofBody(version, 0x10)); }, error);
+            ExpectXlsErr([v = version] { TBOFRecord::Create(TBOFRecord::RecordId, BofBody(v, 0x10)); }, error);
     }
     ExpectXlsErr([] { TBOFRecord::Create(TBOFRecord::RecordId, {0x00}); }, 16);
     ExpectXlsErr([] { TBOFRecord::Create(TBOFRecord::RecordId, {0x00, 0x06, 0x10, 0x00}); }, 4);

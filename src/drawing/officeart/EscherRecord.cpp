@@ -15,9 +15,6 @@ namespace zv {
 
 namespace {
 
-constexpr int32_t kHeaderFooterImageId = 0x0866;
-constexpr size_t kHeaderFooterPrefix = 14;
-
 [[noreturn]] void RaiseEscherLoad() { RaiseXlsAdapterError(XlsErr::EscherLoadError); }
 
 } // namespace
