@@ -1,5 +1,6 @@
 #include "app/WorkbookDump.h"
 #include "app/WorkbookDumpLinks.h"
+#include "app/WorkbookDumpStyles.h"
 
 #include <algorithm>
 #include <array>
@@ -738,7 +739,8 @@ using TSheetSection = void (*)(TExcelFile&, int32_t sheet, std::string&);
 
 // In the order they are written.
 constexpr TWorkbookSection WorkbookSections[] = {DumpFileFacts,  DumpSheetList,     DumpActiveSheet, DumpOptions,
-                                                 DumpProtection, DumpExternalLinks, DumpNames,       DumpProperties};
+                                                 DumpProtection, DumpExternalLinks, DumpNames,       DumpProperties,
+                                                 DumpPaletteAndTheme};
 constexpr TSheetSection SheetSections[] = {DumpDefaults, DumpMerged,   DumpColumnWidths,   DumpRowHeights,
                                            DumpPictures, DumpComments, DumpFormulas, DumpSheetProtection,
                                            DumpConditionalFormats, DumpHyperlinks, DumpValidations,

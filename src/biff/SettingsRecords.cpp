@@ -175,8 +175,15 @@ bool PlaceSheetRecord(const TSettingsRecord& c, TSheet& sheet)
             sheet.Protection = std::make_unique<TMiscRecordList>();
         sheet.Protection->Add(c.MakeRecord());
         return true;
+    case IdFeat: {
+        TProtectedRange range;
+        if (IsProtectionFeature(c.Body) && ReadProtectedRangeFeat(c.Body, range)) {
+            sheet.ProtectedRanges.AddLoaded(std::move(range));
+            return true;
+        }
+        [[fallthrough]];
+    }
     case IdFeatHdr:
-    case IdFeat:
         if (!sheet.FeatureRecords)
             sheet.FeatureRecords = std::make_unique<TMiscRecordList>();
         sheet.FeatureRecords->Add(c.MakeRecord());

@@ -25,10 +25,16 @@ enum class ZvErr : int32_t {  // core errors, 0..204
     InvalidErrorCode = 104,  // Invalid error code: "{0}".
     EmptyName = 154,  // The name cannot be empty.
     NameTooLong = 155,  // The name cannot have more than {0} characters.
+    StyleDoesNotExist = 156,  // Style "{0}" doesn't exist.
+    StyleAlreadyExists = 157,  // Named style "{0}" already exists.
+    BuiltInStyleRename = 158,  // Style "{0}" is a built-in style and can't be renamed.
+    BuiltInStyleDelete = 159,  // Style "{0}" is a built-in style and can't be deleted.
     WrongColorType = 162,  // Cannot read property "{0}". The class contains a color of type "{1}...
     InvalidColorValue = 164,  // The value is invalid for TExcelColor.{0}. It must be a member of th...
     StringConstantTooLong = 165,  // String constant "{0} in formula "{1}" is too long. (max 255 chars)
     NullParameter = 168,  // The parameter "{0}" cannot be null.
+    RangeNameExists = 170,  // The range name "{0}" already exists.
+    InvalidRangeName = 171,  // The range name "{0}" contains invalid characters...
     InvalidContentType = 181,  // File doesn't have a valid content-type
     InvalidZipFile = 182,  // Invalid zip file.
     UnsupportedCompression = 183,  // Compression mode not supported.

@@ -33,6 +33,14 @@ public:
     TCoreExcelFile* Owner;
     // Asked when the password does not open an encrypted file.
     TOnPasswordEvent OnPassword;
+
+    bool HasPasswordEvent() const { return static_cast<bool>(OnPassword); }
+    // Calls the handler when one is assigned.
+    void DoPassword(TOnPasswordEventArgs& args) const
+    {
+        if (OnPassword)
+            OnPassword(args);
+    }
 };
 
 // What a protected sheet protects (Contents, Objects, Scenarios) and the
@@ -74,6 +82,18 @@ struct TSharedWorkbookProtectionOptions {
     bool operator==(const TSharedWorkbookProtectionOptions&) const = default;
 };
 
+// The options of the BOOKEXT record (workbookPr of an Open XML file).
+struct TBookExtOptions {
+    bool HidePivotFieldList = false;
+    bool FilterPrivacy = false;
+    bool PromptedSolutions = false;
+    bool ShowInkAnnotation = true;
+    bool PublishItems = false;
+    bool ShowPivotChartFilter = false;
+
+    bool operator==(const TBookExtOptions&) const = default;
+};
+
 // A password stored as an iterated salted hash (Open XML): the names and
 // texts as the file wrote them; HashValue empty when the file stores none.
 struct TPasswordHash {
@@ -106,6 +126,14 @@ struct TProtectedRange {
     {
         PasswordHash = std::move(hash);
         Password.clear();
+    }
+    // A missing array: ZvErr 168 naming "aRanges"; a range that is not set:
+    // the same naming "aRanges[i]". Nothing changes then.
+    void SetRanges(const std::vector<TXlsCellRange>* ranges);
+    // Copies the bytes; a missing array empties the field.
+    void SetSecurityDescriptor(const std::vector<uint8_t>* bytes)
+    {
+        SecurityDescriptor = bytes ? *bytes : std::vector<uint8_t>();
     }
     bool operator==(const TProtectedRange&) const = default;
 };

@@ -243,6 +243,22 @@ int32_t TConditionalFormatDXFList::AddFromRules(bool pivot, std::vector<TConditi
     return Add(std::make_unique<TConditionalFormatDXF>(pivot, std::move(ranges), std::move(rules)));
 }
 
+void TConditionalFormatDXFList::Delete(int32_t index)
+{
+    if (index < 0 || index >= Count())
+        RaiseIndexOutOfBounds();
+    items_.erase(items_.begin() + index);
+    ruleIds_.clear();
+    Changed = true;
+}
+
+void TConditionalFormatDXFList::Clear()
+{
+    items_.clear();
+    ruleIds_.clear();
+    Changed = true;
+}
+
 void TConditionalFormatDXFList::RegisterLastRuleIds()
 {
     if (items_.empty())

@@ -126,6 +126,9 @@ public:
     // Returns its index.
     int32_t Add(std::unique_ptr<TConditionalFormatDXF> format);
     int32_t AddFromRules(bool pivot, std::vector<TConditionalFormatRuleDXF> rules, std::vector<TXlsCellRange> ranges);
+    // Outside the list: "Index out of bounds". Rule ids are forgotten.
+    void Delete(int32_t index);
+    void Clear();
     // Enters the last format's rules that have an id; a later rule with the
     // same id (ignoring case) replaces an earlier one.
     void RegisterLastRuleIds();

@@ -165,7 +165,7 @@ void TSheet::CopyTo(TSheet& dest, TSheetInfo* info, bool full) const
     dest.BigNameRecords = CopyList(BigNameRecords, info);
     dest.Protection = CopyList(Protection, info);
     dest.ProtectionHash = ProtectionHash;
-    dest.XlsxProtectedRanges = XlsxProtectedRanges;
+    dest.ProtectedRanges = ProtectedRanges;
     dest.Scenarios = CopyList(Scenarios, info);
     dest.SortAndFilter = CopyList(SortAndFilter, info);
     dest.DConn = CopyList(DConn, info);

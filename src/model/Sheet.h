@@ -16,6 +16,7 @@
 #include "model/HyperLinks.h"
 #include "model/MergedCellList.h"
 #include "model/PageSetup.h"
+#include "model/ProtectedRanges.h"
 #include "model/RecordList.h"
 #include "model/Section.h"
 #include "model/SheetGlobals.h"
@@ -150,9 +151,9 @@ public:
     std::unique_ptr<TMiscRecordList> Protection;
     // The sheet password of an Open XML file stored as a salted hash.
     TPasswordHash ProtectionHash;
-    // The protected ranges of an Open XML sheet (0-based); a binary sheet
-    // keeps its ranges in FEAT records, whose 16-bit rows cannot hold these.
-    std::vector<TProtectedRange> XlsxProtectedRanges;
+    // The protected ranges (0-based): of a binary sheet's FEAT records or an
+    // Open XML sheet's protectedRange elements (rows past 65536 kept).
+    TProtectedRangeList ProtectedRanges;
     std::unique_ptr<TColInfoList> ColInfo;
     std::unique_ptr<TMiscRecordList> Scenarios;
     std::unique_ptr<TMiscRecordList> SortAndFilter;

@@ -5,10 +5,12 @@
 // which no record holds, is kept beside them.
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 #include "containers/PackageReader.h"
 
 #include "model/PageSetup.h"
+#include "model/ProtectionRecords.h"
 #include "model/Sheet.h"
 #include "openxml/OpenXmlReader.h"
 #include "openxml/XlsxRecordLoader.h"
@@ -120,6 +122,36 @@ void TXlsxRecordLoader::ReadWorkbookProtection(TWorkbookGlobals& globals)
     globals.WorkbookProtectionHash = std::move(hash);
 }
 
+void TXlsxRecordLoader::ReadFileSharing(TWorkbookGlobals& globals)
+{
+    const bool readOnly = reader_.GetAttributeAsBool(u"readOnlyRecommended", false);
+    const std::u16string user(reader_.GetAttribute(u"userName"));
+    const std::u16string reservation(reader_.GetAttribute(u"reservationPassword"));
+    const bool hashed = reader_.HasAttribute(u"hashValue");
+    reader_.SkipElement();
+    globals.FileEncryption.FileSharing =
+        CreateFileSharingRecord(readOnly, ReservationHashFromText(reservation), user);
+    // A reservation password (16-bit or hashed) reserves the file for writing.
+    if (!reservation.empty() || hashed)
+        globals.FileEncryption.WriteProt = MakeRecord<TxBaseRecord>(WriteProtRecordId, std::vector<uint8_t>());
+}
+
+void TXlsxRecordLoader::ReadBookExt(TWorkbookGlobals& globals)
+{
+    static constexpr std::u16string_view names[] = {u"hidePivotFieldList", u"filterPrivacy", u"promptedSolutions",
+                                                    u"showInkAnnotation", u"publishItems", u"showPivotChartFilter"};
+    if (std::none_of(std::begin(names), std::end(names), [&](std::u16string_view n) { return reader_.HasAttribute(n); }))
+        return;
+    TBookExtOptions o;
+    o.HidePivotFieldList = reader_.GetAttributeAsBool(u"hidePivotFieldList", false);
+    o.FilterPrivacy = reader_.GetAttributeAsBool(u"filterPrivacy", false);
+    o.PromptedSolutions = reader_.GetAttributeAsBool(u"promptedSolutions", false);
+    o.ShowInkAnnotation = reader_.GetAttributeAsBool(u"showInkAnnotation", true);
+    o.PublishItems = reader_.GetAttributeAsBool(u"publishItems", false);
+    o.ShowPivotChartFilter = reader_.GetAttributeAsBool(u"showPivotChartFilter", false);
+    globals.BookExt = CreateBookExtRecord(o);
+}
+
 void TXlsxRecordLoader::ReadSheetProtection(TSheet& sheet)
 {
     enum : int32_t { IdProtect = 0x0012, IdPassword = 0x0013, IdObjProtect = 0x0063, IdScenProtect = 0x00DD };
@@ -189,7 +221,7 @@ void TXlsxRecordLoader::ReadProtectedRanges(TSheet& sheet)
                 else
                     reader_.SkipElement();
             }
-        sheet.XlsxProtectedRanges.push_back(std::move(range));
+        sheet.ProtectedRanges.AddLoaded(std::move(range));
     }
 }
 

@@ -317,6 +317,10 @@ void TXlsxRecordLoader::ReadWorkbookPart(TWorkbook& workbook, bool& macroEnabled
 
 void TXlsxRecordLoader::ReadWorkbook(TWorkbookGlobals& globals)
 {
+    // A workbook without workbookPr has its attributes' defaults, which are
+    // not those of a binary file without the records.
+    globals.SetCompressPictures(true);
+    globals.SetCheckCompatibility(false);
     const std::u16string raw(reader_.GetRawTagName());
     if (!EnterChildren(reader_))
         return;
@@ -348,8 +352,10 @@ void TXlsxRecordLoader::ReadWorkbook(TWorkbookGlobals& globals)
             reader_.SkipElement();
             break;
         case xn::extLst:
-        case xn::fileSharing:
             KeepGlobalsElement(globals);
+            break;
+        case xn::fileSharing:
+            ReadFileSharing(globals);
             break;
         case xn::workbookProtection:
             ReadWorkbookProtection(globals);
@@ -450,6 +456,7 @@ void TXlsxRecordLoader::ReadWorkbookPr(TWorkbookGlobals& globals)
     const std::u16string_view codeName = reader_.GetAttribute(u"codeName");
     globals.XlsxCodeName = std::u16string(codeName);
     globals.SetCodeName(codeName);
+    ReadBookExt(globals);
     reader_.SkipElement();
 }
 

@@ -145,6 +145,9 @@ private:
     void ReadHeaderFooter(TPageSetup& page);
     void ReadSheetProtection(TSheet& sheet);
     void ReadWorkbookProtection(TWorkbookGlobals& globals);
+    void ReadFileSharing(TWorkbookGlobals& globals);
+    // The BOOKEXT options of workbookPr, when it gives any.
+    void ReadBookExt(TWorkbookGlobals& globals);
     void ReadProtectedRanges(TSheet& sheet);
     // The four attributes of a password stored as a salted hash.
     TPasswordHash ReadPasswordHash(const char16_t* algorithm, const char16_t* hash, const char16_t* salt,

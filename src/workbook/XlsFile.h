@@ -28,6 +28,7 @@
 #include "drawingmodel/theme/Theme.h"
 #include "workbook/CellEntryValue.h"
 #include "core/Protection.h"
+#include "model/ConditionalFormat.h"
 #include "model/DataValidation.h"
 #include "model/HyperLinks.h"
 #include "workbook/ExcelFile.h"
@@ -67,6 +68,27 @@ public:
     int32_t GetPaletteRecordCount() const;
     // A theme colour may not itself be a theme colour (ZvErr 167).
     void SetThemeColor(int32_t themeIndex, const TDrawingColor& color);
+    // The theme colour (1..12 of the scheme) whose tint comes nearest the
+    // colour in hue and saturation; the tint that brings its luminance there.
+    int32_t NearestThemeColor(TUIColor color, double& tint) const;
+    // 1 the minor, 2 the major font, as GetThemeFont; other kinds do nothing.
+    void SetThemeFont(int32_t scheme, const TThemeFont& font);
+    // Replaces this workbook's theme (a nil theme: the built-in one).
+    void SetTheme(const ITheme& theme);
+    // (XlsFileStyles.cpp.) Named cell styles, 1-based in the style list;
+    // a position outside it: ZvErr 156.
+    int32_t GetStyleCount() const;
+    std::u16string GetStyleName(int32_t index) const;
+    TZvFormat GetStyleFormatByIndex(int32_t index) const;
+    // The named style's format, else a built-in name's default format, else
+    // the reset format; asCellFormat makes it a cell format of that style.
+    TZvFormat GetStyleFormat(std::u16string_view name, bool asCellFormat) const;
+    void RenameStyle(std::u16string_view oldName, std::u16string_view newName);
+    void SetStyle(std::u16string_view name, const TZvFormat& format);
+    void DeleteStyle(std::u16string_view name);
+    // Levels are 1-based for the outline styles (numbers 1 and 2).
+    static std::u16string GetBuiltInStyleName(int32_t number, int32_t level);
+    static bool TryGetBuiltInStyle(std::u16string_view name, int32_t& number, int32_t& level);
     // (XlsFileFonts.cpp.) Font indexes skip 4: 0..3 are the first four fonts,
     // 5 and up position index - 1. Reading 4 or an unknown index gives font 0;
     // writing them does nothing.
@@ -98,6 +120,17 @@ public:
     };
     int32_t GetNamedRangeCount() const;
     TNamedRangeText GetNamedRange(int32_t index) const;
+    // (XlsFileStyles.cpp.) The first name of that text (ignoring case) whose
+    // scope is sheetScope (any scope when it is 0 or less); Name empty when
+    // there is none.
+    TNamedRangeText GetNamedRange(std::u16string_view name, int32_t sheetScope) const;
+    // The 1-based index of the name with that text and scope (0: workbook),
+    // -1 when absent.
+    int32_t FindNamedRange(std::u16string_view name, int32_t sheetScope) const;
+    // The name as a formula on localSheet sees it (its local name first, else
+    // the workbook's); empty when that name's scope is not expectedScope
+    // (when above 0).
+    TNamedRangeText GetNamedRangeInScope(std::u16string_view name, int32_t expectedScope, int32_t localSheet) const;
     // External links: linked books, DDE and OLE links, 1-based.
     int32_t GetLinkCount() const;
     TExternalLinkView GetExternalLink(int32_t index) const;
@@ -153,6 +186,52 @@ public:
     // 0 manual, 1 automatic, 2 automatic except tables.
     int32_t GetCalcMode() const;
     void SetCalcMode(int32_t mode);
+    void SetDates1904(bool value);
+    bool GetIsChartSheet() const;
+    // What a writer would do with fullCalcOnLoad and calcId; kept as given.
+    int32_t GetFullCalcOnLoadMode() const { return fullCalcOnLoadMode_; }
+    void SetFullCalcOnLoadMode(int32_t mode) { fullCalcOnLoadMode_ = mode; }
+    int32_t GetCalcIdMode() const { return calcIdMode_; }
+    void SetCalcIdMode(int32_t mode) { calcIdMode_ = mode; }
+    int32_t GetTableStyleCount() const;
+    int32_t GetCustomDataCount() const;
+    // BOOKEXT options (false without the record but show ink annotation, true).
+    TBookExtOptions GetBookExtOptions() const;
+    void SetBookExtOptions(const TBookExtOptions& options);
+
+    // --- Sheet options and content counts (XlsFileSheetOptions.cpp) ---------
+
+    int32_t GetCellFormatCount() const;
+    int32_t GetFontCount() const;
+    // The "Normal" style's font (style XF 0 without it).
+    TZvFont GetDefaultFont() const;
+    TZvFont GetStyleXF0Font() const;
+    int32_t GetConditionalFormatCount() const;
+    // 1-based; ZvErr 5 outside the active sheet's list.
+    TConditionalFormat GetConditionalFormat(int32_t index) const;
+    void DeleteConditionalFormat(int32_t index);
+    void ClearConditionalFormats();
+    // Of the active sheet; twips.
+    void SetDefaultRowHeight(int32_t height);
+    bool GetDefaultRowHeightAutomatic() const;
+    void SetDefaultRowHeightAutomatic(bool automatic);
+    bool GetDefaultRowsHidden() const;
+    void SetDefaultRowsHidden(bool hidden);
+    // 1/256 of a character. Automatic columns follow the new default while
+    // the sheet uses a standard width, else they keep theirs as set widths.
+    void SetDefaultColWidth(int32_t width);
+    // 57 entries, by palette index (0 unused): whether some cell format
+    // uses that palette colour in its font, borders or fill.
+    std::vector<bool> GetUsedPaletteColors() const;
+    // Palette entries no cell format uses take the RGB colours of the
+    // formats that the palette lacks, so they can be shown by index.
+    void OptimizeColorPalette();
+    bool GetOutlineSummaryRowsBelow() const;
+    void SetOutlineSummaryRowsBelow(bool value);
+    bool GetOutlineSummaryColsRight() const;
+    void SetOutlineSummaryColsRight(bool value);
+    bool GetOutlineAutomaticStyles() const;
+    void SetOutlineAutomaticStyles(bool value);
 
     // --- Protection (the stored flags; no password is checked here) -------
 
@@ -166,10 +245,19 @@ public:
     // The user name of the last save; empty without one.
     std::u16string GetWriteAccessUser() const;
     std::u16string GetWriteReservationUser() const;
+    // Without a WRITEACCESS record nothing is stored; the name is cut to 31
+    // characters and the record keeps its size, filled with blanks.
+    void SetWriteAccessUser(std::u16string_view name);
     bool IsWorkbookPasswordProtected() const;
     TWorkbookProtectionOptions GetWorkbookProtection() const;
+    void SetWorkbookProtection(const TWorkbookProtectionOptions& options);
+    // Passwords: an empty one stores verifier 0; more than 15 characters:
+    // XlsErr 53 before anything changes.
+    void SetWorkbookPassword(const std::u16string& password, const TWorkbookProtectionOptions& options);
     bool IsSharedWorkbookPasswordProtected() const;
     bool GetSharedWorkbookProtection() const;
+    void SetSharedWorkbookProtection(bool value);
+    void SetSharedWorkbookPassword(const std::u16string& password, bool value);
     // Of the active sheet.
     bool IsSheetPasswordProtected() const;
     // The password an Open XML file stores as a salted hash (of the active
@@ -177,9 +265,15 @@ public:
     TPasswordHash GetSheetPasswordHash() const;
     TPasswordHash GetWorkbookPasswordHash() const;
     TSheetProtectionOptions GetSheetProtection() const;
+    void SetSheetProtection(const TSheetProtectionOptions& options);
+    void SetSheetPassword(const std::u16string& password, const TSheetProtectionOptions& options);
     int32_t GetProtectedRangeCount() const;
     // 1-based index (ZvErr 5 outside); ranges 1-based.
     TProtectedRange GetProtectedRange(int32_t index) const;
+    // Ranges 1-based; the name is checked first (ZvErr 168, 170, 171).
+    void AddProtectedRange(const TProtectedRange& range);
+    void DeleteProtectedRange(int32_t index);
+    void ClearProtectedRanges();
 
     // --- Comments of the active sheet (1-based rows, columns, indexes) -----
 
@@ -552,6 +646,8 @@ private:
     mutable std::unique_ptr<TDocumentPropertySets> propertySets_;
     bool strictOpenXml_ = false;
     int32_t screenScaling_ = 100;
+    int32_t calcIdMode_ = 1;
+    int32_t fullCalcOnLoadMode_ = 0;
     std::unique_ptr<TXlsRowColSize> rowColSize_;
     std::unique_ptr<TXlsDrawings> drawings_;
 };

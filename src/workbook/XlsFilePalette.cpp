@@ -1,6 +1,8 @@
 // The 56-colour palette and the theme colours at the workbook interface.
+
 #include "workbook/XlsFile.h"
 
+#include "core/HslColor.h"
 #include "core/LabColor.h"
 #include "core/ZuraVezException.h"
 #include "drawingmodel/theme/ThemeRecord.h"
@@ -36,6 +38,19 @@ int32_t SearchNearest(const TXlsFile& file, const TLabColor& target, Allowed all
 }
 
 constexpr int32_t ReservedUsedEntries = 3;
+
+// The workbook's own theme record, made from a copy of the built-in theme
+// the first time the workbook changes its theme.
+TThemeRecord& OwnThemeRecord(TWorkbookGlobals& globals)
+{
+    auto record = std::dynamic_pointer_cast<TThemeRecord>(globals.ThemeData);
+    if (!record) {
+        // The built-in theme is shared by every workbook: change a copy.
+        record = std::make_shared<TThemeRecord>();
+        globals.ThemeData = record;
+    }
+    return *record;
+}
 
 } // namespace
 
@@ -98,14 +113,57 @@ int32_t TXlsFile::GetPaletteRecordCount() const
 void TXlsFile::SetThemeColor(int32_t themeIndex, const TDrawingColor& color)
 {
     CheckLoaded();
-    auto& data = workbook_->Globals->ThemeData;
-    auto record = std::dynamic_pointer_cast<TThemeRecord>(data);
-    if (!record) {
-        // The built-in theme is shared by every workbook: change a copy.
-        record = std::make_shared<TThemeRecord>();
-        data = record;
+    OwnThemeRecord(*workbook_->Globals).Theme->GetElements()->GetColorScheme()->SetColor(themeIndex, color);
+}
+
+int32_t TXlsFile::NearestThemeColor(TUIColor color, double& tint) const
+{
+    CheckLoaded();
+    const THslColor target = THslColor::FromColor(color);
+    const std::vector<TDrawingColor>& colors = GetTheme()->GetElements()->GetColorScheme()->GetColors();
+    int32_t result = 0;
+    double best = -1;
+    tint = 0;
+    for (int32_t i = 0; i < static_cast<int32_t>(colors.size()); ++i) {
+        // A scheme colour that is itself a theme colour resolves to nothing.
+        if (colors[static_cast<size_t>(i)].GetColorType() == TDrawingColorType::Theme)
+            continue;
+        const THslColor candidate = THslColor::FromColor(colors[static_cast<size_t>(i)].ToColor(this));
+        const double distance =
+            HueSatDistance(candidate.Hue, candidate.Saturation, target.Hue, target.Saturation);
+        const double candidateTint = TintFromLuminance(candidate.Luminance, target.Luminance);
+        if (best >= 0 && (distance > best || (distance == best && std::fabs(candidateTint) >= std::fabs(tint))))
+            continue;
+        result = i;
+        best = distance;
+        tint = candidateTint;
+        if (distance == 0 && candidateTint == 0)
+            break;
     }
-    record->Theme->GetElements()->GetColorScheme()->SetColor(themeIndex, color);
+    return result;
+}
+
+void TXlsFile::SetThemeFont(int32_t scheme, const TThemeFont& font)
+{
+    if (scheme != 1 && scheme != 2)
+        return;
+    CheckLoaded();
+    const IThemeFontScheme& fonts = OwnThemeRecord(*workbook_->Globals).Theme->GetElements()->GetFontScheme();
+    if (scheme == 2)
+        fonts->SetMajorFont(font.Clone());
+    else
+        fonts->SetMinorFont(font.Clone());
+}
+
+void TXlsFile::SetTheme(const ITheme& theme)
+{
+    CheckLoaded();
+    TThemeRecord& record = OwnThemeRecord(*workbook_->Globals);
+    record.Theme = theme ? theme->Clone() : NewTheme();
+    // What was kept from the file's theme belongs to the theme replaced.
+    record.Data.clear();
+    for (auto& kept : record.Kept)
+        kept.clear();
 }
 
 } // namespace zv

@@ -3,11 +3,13 @@
 #include "workbook/XlsFile.h"
 
 #include <algorithm>
-#include <bit>
+#include <array>
 
 #include "containers/crypto/XorEncryption.h"
 #include "core/ByteReader.h"
 #include "model/BiffStrings.h"
+#include "model/ProtectedRanges.h"
+#include "model/ProtectionRecords.h"
 #include "model/RecordText.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
@@ -21,29 +23,19 @@ enum : int32_t {
     IdProtect = 0x0012,
     IdPassword = 0x0013,
     IdWindowProtect = 0x0019,
-    IdFileSharing = 0x005B,
     IdObjProtect = 0x0063,
-    IdWriteProt = 0x0086,
     IdScenProtect = 0x00DD,
     IdProt4Rev = 0x01AF,
     IdProt4RevPass = 0x01BC,
-    IdFeatHdr = 0x0867,
-    IdFeat = 0x0868,
 };
 
-// The feature kind of FEATHDR and FEAT records that protection uses.
-constexpr int32_t FeatureProtection = 2;
-// What a protected sheet allows when it stores no choice: selecting locked
-// and unlocked cells.
-constexpr uint32_t DefaultAllowed = 0x4400;
-
-const TxBaseRecord* FindRecord(const TMiscRecordList* list, int32_t id)
+TxBaseRecord* FindRecord(const TMiscRecordList* list, int32_t id)
 {
     if (!list)
         return nullptr;
     for (int32_t i = 0; i < list->Count(); ++i)
         if (list->GetItem(i)->GetId() == id)
-            return dynamic_cast<const TxBaseRecord*>(list->GetItem(i));
+            return dynamic_cast<TxBaseRecord*>(list->GetItem(i));
     return nullptr;
 }
 
@@ -53,73 +45,51 @@ int32_t WordOf(const TxBaseRecord* record, int32_t fallback = 0)
     return record && record->GetDataSize() >= 2 ? record->GetWord(0) : fallback;
 }
 
-bool IsProtectionFeature(const TxBaseRecord& record)
+// The record of that id in the list, created with two zero bytes when absent
+// (a shorter one is padded).
+TxBaseRecord& EnsureWordRecord(TMiscRecordList& list, int32_t id)
 {
-    return record.GetDataSize() >= 14 && record.GetWord(12) == FeatureProtection;
+    TxBaseRecord* record = FindRecord(&list, id);
+    if (!record) {
+        list.Add(MakeRecord<TxBaseRecord>(id, std::vector<uint8_t>(2, 0)));
+        record = FindRecord(&list, id);
+    }
+    if (record->Data.size() < 2)
+        record->Data.resize(2, 0);
+    return *record;
 }
 
-// The allowed-operations bits of the sheet's protection header.
-uint32_t AllowedBits(const TxBaseRecord& featHdr)
+void SetWordRecord(TMiscRecordList& list, int32_t id, int32_t value)
 {
-    // Bits the header does not hold keep the default.
-    uint32_t bits = DefaultAllowed;
-    const std::span<const uint8_t> data = featHdr.GetData();
-    for (size_t i = 19; i < std::min<size_t>(data.size(), 23); ++i) {
-        const uint32_t shift = static_cast<uint32_t>(8 * (i - 19));
-        bits = (bits & ~(0xFFu << shift)) | (static_cast<uint32_t>(data[i]) << shift);
-    }
-    return bits;
+    EnsureWordRecord(list, id).SetWord(0, static_cast<uint16_t>(value));
 }
 
-// A protected-range FEAT record, ranges 0-based; false for a damaged one.
-bool ReadProtectedRange(const TxBaseRecord& record, TProtectedRange& range)
+// The sheet-protection header among the sheet's feature records, or nil.
+TxBaseRecord* SheetProtectHeader(const TSheet& sheet)
 {
-    const std::span<const uint8_t> data = record.GetData();
-    TByteReader r(data);
-    if (data.size() < 27)
-        return false;
-    const size_t count = r.U16At(19);
-    if ((data.size() - 27) / 8 < count || data.size() - 27 - 8 * count < 8)
-        return false;
-    range.Clear();
-    for (size_t i = 0; i < count; ++i) {
-        const size_t at = 27 + 8 * i;
-        range.Ranges.push_back(
-            TXlsCellRange::Create(r.U16At(at), r.U16At(at + 4), r.U16At(at + 2), r.U16At(at + 6)));
-    }
-    size_t at = 27 + 8 * count;
-    const bool hasDescriptor = (r.U32At(at) & 1) != 0;
-    const uint32_t hash = r.U32At(at + 4);
-    at += 8;
-    if (hash != 0) {
-        char16_t text[9];
-        const int digits = std::max(4, static_cast<int>((32 - std::countl_zero(hash) + 3) / 4));
-        for (int d = 0; d < digits; ++d)
-            text[d] = u"0123456789ABCDEF"[(hash >> (4 * (digits - 1 - d))) & 0xF];
-        range.SetPasswordHash(std::u16string(text, static_cast<size_t>(digits)));
-    }
-    if (at < data.size()) {
-        int64_t used = 0;
-        ReadUnicodeString(true, data, at, used, range.Name);
-        at = std::min(data.size(), at + static_cast<size_t>(std::max<int64_t>(used, 0)));
-    }
-    if (hasDescriptor && at < data.size())
-        range.SecurityDescriptor.assign(data.begin() + static_cast<std::ptrdiff_t>(at), data.end());
-    return true;
-}
-
-std::vector<TProtectedRange> ProtectedRanges(const TSheet& sheet)
-{
-    std::vector<TProtectedRange> out = sheet.XlsxProtectedRanges;
     if (!sheet.FeatureRecords)
-        return out;
+        return nullptr;
     for (int32_t i = 0; i < sheet.FeatureRecords->Count(); ++i) {
-        const auto* record = dynamic_cast<const TxBaseRecord*>(sheet.FeatureRecords->GetItem(i));
-        TProtectedRange range;
-        if (record && record->GetId() == IdFeat && IsProtectionFeature(*record) && ReadProtectedRange(*record, range))
-            out.push_back(std::move(range));
+        auto* r = dynamic_cast<TxBaseRecord*>(sheet.FeatureRecords->GetItem(i));
+        if (r && r->GetId() == FeatHdrRecordId && IsProtectionFeature(r->GetData()))
+            return r;
     }
-    return out;
+    return nullptr;
+}
+
+// The allowed operations in the order of their bits, from bit 2 on.
+std::array<bool*, 13> AllowedOptions(TSheetProtectionOptions& o)
+{
+    return {&o.FormatCells, &o.FormatColumns, &o.FormatRows,        &o.InsertColumns, &o.InsertRows,
+            &o.InsertHyperlinks, &o.DeleteColumns, &o.DeleteRows, &o.SelectLockedCells, &o.Sort,
+            &o.AutoFilter,  &o.PivotTables,   &o.SelectUnlockedCells};
+}
+
+TProtectedRange ShiftRanges(TProtectedRange range, int32_t by)
+{
+    for (TXlsCellRange& r : range.Ranges)
+        r = by > 0 ? r.Inc() : r.Dec();
+    return range;
 }
 
 } // namespace
@@ -270,6 +240,42 @@ void TXlsFile::SetCalcMode(int32_t mode)
     workbook_->Globals->CalcOptions.SetCalcMode(mode);
 }
 
+void TXlsFile::SetDates1904(bool value)
+{
+    CheckOpen();
+    workbook_->Globals->Date1904 = value;
+}
+
+bool TXlsFile::GetIsChartSheet() const { return ActiveSheet().IsChart(); }
+
+int32_t TXlsFile::GetTableStyleCount() const
+{
+    CheckOpen();
+    return workbook_->Globals->TableStyles.Count() + workbook_->Globals->XlsxTableStyles.Count();
+}
+
+int32_t TXlsFile::GetCustomDataCount() const
+{
+    CheckOpen();
+    return static_cast<int32_t>(workbook_->Globals->Package.CustomXml.size());
+}
+
+TBookExtOptions TXlsFile::GetBookExtOptions() const
+{
+    CheckOpen();
+    return ReadBookExt(workbook_->Globals->BookExt.get());
+}
+
+void TXlsFile::SetBookExtOptions(const TBookExtOptions& options)
+{
+    CheckOpen();
+    TRecordPtr<TxBaseRecord>& record = workbook_->Globals->BookExt;
+    if (!record)
+        record = CreateBookExtRecord(options);
+    else
+        WriteBookExt(*record, options);
+}
+
 // --- Protection -------------------------------------------------------------
 
 bool TXlsFile::IsWriteReserved() const
@@ -289,11 +295,8 @@ void TXlsFile::SetReadOnlyRecommended(bool value)
 {
     CheckOpen();
     TRecordPtr<TxBaseRecord>& sharing = workbook_->Globals->FileEncryption.FileSharing;
-    if (!sharing || sharing->GetDataSize() < 2) {
-        std::vector<uint8_t> body(4);
-        AppendBiff8String(body, u"", 2);
-        sharing = MakeRecord<TxBaseRecord>(IdFileSharing, std::move(body));
-    }
+    if (!sharing || sharing->GetDataSize() < 2)
+        sharing = CreateFileSharingRecord(false, 0, u"");
     sharing->SetWord(0, value ? 1 : 0);
 }
 
@@ -309,13 +312,8 @@ void TXlsFile::SetWriteReservation(const std::u16string& password, bool readOnly
     }
     // The verifier first: a password it refuses leaves the file as it was.
     const uint16_t verifier = CalcPasswordHash(password);
-    std::vector<uint8_t> body(4);
-    body[0] = readOnlyRecommended ? 1 : 0;
-    body[2] = static_cast<uint8_t>(verifier);
-    body[3] = static_cast<uint8_t>(verifier >> 8);
-    AppendBiff8String(body, userName.substr(0, std::min<size_t>(userName.size(), 0xFFFF)), 2);
-    file.WriteProt = MakeRecord<TxBaseRecord>(IdWriteProt, std::vector<uint8_t>());
-    file.FileSharing = MakeRecord<TxBaseRecord>(IdFileSharing, std::move(body));
+    file.WriteProt = MakeRecord<TxBaseRecord>(WriteProtRecordId, std::vector<uint8_t>());
+    file.FileSharing = CreateFileSharingRecord(readOnlyRecommended, verifier, userName);
 }
 
 std::u16string TXlsFile::GetWriteAccessUser() const
@@ -342,6 +340,20 @@ std::u16string TXlsFile::GetWriteReservationUser() const
     return name;
 }
 
+void TXlsFile::SetWriteAccessUser(std::u16string_view name)
+{
+    CheckOpen();
+    TxBaseRecord* access = workbook_->Globals->FileEncryption.WriteAccess.get();
+    if (!access)
+        return;
+    std::vector<uint8_t> body;
+    AppendBiff8String(body, name.substr(0, std::min<size_t>(name.size(), 31)), 2);
+    // The rest of the record stays its size, filled with blanks.
+    if (body.size() < access->Data.size())
+        body.resize(access->Data.size(), 0x20);
+    access->Data = std::move(body);
+}
+
 bool TXlsFile::IsWorkbookPasswordProtected() const
 {
     const TWorkbookProtectionOptions options = GetWorkbookProtection();
@@ -360,6 +372,24 @@ TWorkbookProtectionOptions TXlsFile::GetWorkbookProtection() const
     return options;
 }
 
+void TXlsFile::SetWorkbookProtection(const TWorkbookProtectionOptions& options)
+{
+    CheckOpen();
+    TMiscRecordList& list = workbook_->Globals->WorkbookProtection;
+    SetWordRecord(list, IdProtect, options.Structure ? 1 : 0);
+    SetWordRecord(list, IdWindowProtect, options.Window ? 1 : 0);
+}
+
+void TXlsFile::SetWorkbookPassword(const std::u16string& password, const TWorkbookProtectionOptions& options)
+{
+    CheckOpen();
+    // The verifier first: a password it refuses changes nothing.
+    const uint16_t verifier = password.empty() ? 0 : CalcPasswordHash(password);
+    SetWordRecord(workbook_->Globals->WorkbookProtection, IdPassword, verifier);
+    workbook_->Globals->WorkbookProtectionHash = TPasswordHash();
+    SetWorkbookProtection(options);
+}
+
 bool TXlsFile::IsSharedWorkbookPasswordProtected() const
 {
     return GetSharedWorkbookProtection() &&
@@ -370,6 +400,20 @@ bool TXlsFile::GetSharedWorkbookProtection() const
 {
     CheckOpen();
     return WordOf(FindRecord(&workbook_->Globals->WorkbookProtection, IdProt4Rev)) == 1;
+}
+
+void TXlsFile::SetSharedWorkbookProtection(bool value)
+{
+    CheckOpen();
+    SetWordRecord(workbook_->Globals->WorkbookProtection, IdProt4Rev, value ? 1 : 0);
+}
+
+void TXlsFile::SetSharedWorkbookPassword(const std::u16string& password, bool value)
+{
+    CheckOpen();
+    const uint16_t verifier = password.empty() ? 0 : CalcPasswordHash(password);
+    SetWordRecord(workbook_->Globals->WorkbookProtection, IdProt4RevPass, verifier);
+    SetSharedWorkbookProtection(value);
 }
 
 bool TXlsFile::IsSheetPasswordProtected() const
@@ -396,39 +440,76 @@ TSheetProtectionOptions TXlsFile::GetSheetProtection() const
     const TxBaseRecord* scenarios = FindRecord(list, IdScenProtect);
     o.Objects = !objects || WordOf(objects) != 0;
     o.Scenarios = !scenarios || WordOf(scenarios) != 0;
-    const TxBaseRecord* header = nullptr;
-    if (sheet.FeatureRecords)
-        for (int32_t i = 0; i < sheet.FeatureRecords->Count() && !header; ++i) {
-            const auto* r = dynamic_cast<const TxBaseRecord*>(sheet.FeatureRecords->GetItem(i));
-            if (r && r->GetId() == IdFeatHdr && IsProtectionFeature(*r))
-                header = r;
-        }
-    const uint32_t bits = header ? AllowedBits(*header) : DefaultAllowed;
+    const TxBaseRecord* header = SheetProtectHeader(sheet);
+    const uint32_t bits = header ? SheetProtectAllowedBits(header->GetData()) : DefaultAllowedOperations;
     if (header) {
         o.Objects = (bits & 0x0001) == 0;
         o.Scenarios = (bits & 0x0002) == 0;
     }
-    bool* const allowed[] = {&o.FormatCells,  &o.FormatColumns,     &o.FormatRows, &o.InsertColumns, &o.InsertRows,
-                             &o.InsertHyperlinks, &o.DeleteColumns, &o.DeleteRows, &o.SelectLockedCells, &o.Sort,
-                             &o.AutoFilter,   &o.PivotTables,       &o.SelectUnlockedCells};
-    for (size_t i = 0; i < std::size(allowed); ++i)
+    const std::array<bool*, 13> allowed = AllowedOptions(o);
+    for (size_t i = 0; i < allowed.size(); ++i)
         *allowed[i] = (bits >> (i + 2)) & 1;
     return o;
 }
 
-int32_t TXlsFile::GetProtectedRangeCount() const
+void TXlsFile::SetSheetProtection(const TSheetProtectionOptions& options)
 {
-    return static_cast<int32_t>(ProtectedRanges(ActiveSheet()).size());
+    TSheet& sheet = ActiveSheet();
+    if (!sheet.Protection)
+        sheet.Protection = std::make_unique<TMiscRecordList>();
+    SetWordRecord(*sheet.Protection, IdProtect, options.Contents ? 1 : 0);
+    SetWordRecord(*sheet.Protection, IdObjProtect, options.Objects ? 1 : 0);
+    SetWordRecord(*sheet.Protection, IdScenProtect, options.Scenarios ? 1 : 0);
+    if (!sheet.FeatureRecords)
+        sheet.FeatureRecords = std::make_unique<TMiscRecordList>();
+    TxBaseRecord* header = SheetProtectHeader(sheet);
+    if (!header) {
+        sheet.FeatureRecords->Add(CreateSheetProtectHeader(DefaultAllowedOperations));
+        header = SheetProtectHeader(sheet);
+    }
+    TSheetProtectionOptions copy = options;
+    uint32_t bits = (options.Objects ? 0 : 0x0001) | (options.Scenarios ? 0 : 0x0002);
+    const std::array<bool*, 13> allowed = AllowedOptions(copy);
+    for (size_t i = 0; i < allowed.size(); ++i)
+        if (*allowed[i])
+            bits |= 1u << (i + 2);
+    // Bits above the known ones keep what the file stored.
+    bits |= SheetProtectAllowedBits(header->GetData()) & ~0x7FFFu;
+    SetSheetProtectAllowedBits(*header, bits);
 }
+
+void TXlsFile::SetSheetPassword(const std::u16string& password, const TSheetProtectionOptions& options)
+{
+    TSheet& sheet = ActiveSheet();
+    const uint16_t verifier = password.empty() ? 0 : CalcPasswordHash(password);
+    if (!sheet.Protection)
+        sheet.Protection = std::make_unique<TMiscRecordList>();
+    SetWordRecord(*sheet.Protection, IdPassword, verifier);
+    sheet.ProtectionHash = TPasswordHash();
+    SetSheetProtection(options);
+}
+
+int32_t TXlsFile::GetProtectedRangeCount() const { return ActiveSheet().ProtectedRanges.Count(); }
 
 TProtectedRange TXlsFile::GetProtectedRange(int32_t index) const
 {
-    std::vector<TProtectedRange> ranges = ProtectedRanges(ActiveSheet());
-    CheckRange(index, 1, static_cast<int64_t>(ranges.size()), TParameterKind::Index);
-    TProtectedRange range = std::move(ranges[static_cast<size_t>(index - 1)]);
-    for (TXlsCellRange& r : range.Ranges)
-        r = r.Inc();
-    return range;
+    const TProtectedRangeList& list = ActiveSheet().ProtectedRanges;
+    CheckRange(index, 1, list.Count(), TParameterKind::Index);
+    return ShiftRanges(list.GetItem(index - 1), 1);
 }
+
+void TXlsFile::AddProtectedRange(const TProtectedRange& range)
+{
+    ActiveSheet().ProtectedRanges.Add(ShiftRanges(range, -1));
+}
+
+void TXlsFile::DeleteProtectedRange(int32_t index)
+{
+    TProtectedRangeList& list = ActiveSheet().ProtectedRanges;
+    CheckRange(index, 1, list.Count(), TParameterKind::Index);
+    list.Delete(index - 1);
+}
+
+void TXlsFile::ClearProtectedRanges() { ActiveSheet().ProtectedRanges.Clear(); }
 
 } // namespace zv

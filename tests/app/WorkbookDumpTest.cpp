@@ -60,7 +60,8 @@ TEST(WorkbookDump, MatchesTheDumpOfAnIndependentReader)
         std::string dump;
         for (std::string line; std::getline(lines, line);)
             if (!line.starts_with("formula\t") && !line.starts_with("property\t") && !line.starts_with("name\t") &&
-                !line.starts_with("extlink\t") && !IsViewOrPrintLine(line))
+                !line.starts_with("extlink\t") && !IsViewOrPrintLine(line) && !line.starts_with("palette\t") &&
+                !line.starts_with("theme"))
                 dump += line + '\n';
         EXPECT_EQ(dump, ReadText(zvtest::TestData(std::string("wbdump/") + name + ".txt")));
     }
@@ -112,7 +113,8 @@ TEST(WorkbookDump, OneSheetKeepsTheWorkbookLinesAndTheActiveSheet)
         const std::string section = line.substr(0, line.find('\t'));
         const bool workbookLine = section == "file" || section == "sheet" || section == "active" ||
                                   section == "options" || section == "protection" || section == "property" ||
-                                  section == "name" || section == "extlink";
+                                  section == "name" || section == "extlink" || section == "palette" ||
+                                  section == "themecolor" || section == "themefont";
         if (workbookLine || line.find("\tSheet3\t") == section.size())
             expected += line + '\n';
     }

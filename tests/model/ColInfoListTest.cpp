@@ -132,6 +132,10 @@ TEST(ColInfoList, SettingTheDefaultWidthMovesOrKeepsAutomaticRuns)
     sheetless.SetDefColWidth(2925);
     EXPECT_EQ(sheetless.DefColChars, 10);
     EXPECT_EQ(sheetless.StandardWidth, -1);
+    sheetless.SetDefColWidth(2340);
+    EXPECT_EQ(sheetless.DefColChars, 8);
+    sheetless.SetDefColWidth(2630);  // 2630 / 256 / 1.09 - 0.43 = 8.995
+    EXPECT_EQ(sheetless.DefColChars, 9);
 }
 
 TEST(ColInfoList, ChangesOverRangesOfColumns)

@@ -3,7 +3,10 @@
 // manual page breaks.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "PackageFixture.h"
+#include "core/ZuraVezException.h"
 #include "model/PageSetup.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
@@ -260,3 +263,44 @@ TEST(XlsxPageSetup, ProtectedRanges)
     EXPECT_EQ(hashed.Hash, (TPasswordHash{u"SHA-512", u"aA==", u"cw==", 10}));
     EXPECT_EQ(hashed.SecurityDescriptorText, u"O:WD");
 }
+
+namespace {
+
+// fileSharing becomes FILESHARING (with WRITEPROT when it reserves the file)
+// and the workbookPr options of later versions become BOOKEXT.
+TEST(XlsxPageSetup, FileSharingAndBookExtOptions)
+{
+    const std::string head = "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs + "\">";
+    const std::string sheets = "<sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+    auto load = [&](const std::string& elements) {
+        TPackageBuilder b;
+        b.Workbook("<sheetData/>").Part("/xl/workbook.xml", head + elements + sheets);
+        return std::make_unique<TLoaded>(b);
+    };
+    auto l = load("<fileSharing readOnlyRecommended=\"1\" userName=\"Ann\" reservationPassword=\"CC1A\"/>");
+    EXPECT_TRUE(l->File.GetReadOnlyRecommended());
+    EXPECT_TRUE(l->File.IsWriteReserved());
+    EXPECT_EQ(l->File.GetWriteReservationUser(), u"Ann");
+    EXPECT_EQ(l->File.GetBookExtOptions(), TBookExtOptions());
+
+    // Without a password the file is only recommended read-only.
+    l = load("<fileSharing readOnlyRecommended=\"true\"/>");
+    EXPECT_TRUE(l->File.GetReadOnlyRecommended());
+    EXPECT_FALSE(l->File.IsWriteReserved());
+    // A hashed password reserves it too; a damaged 16-bit one is a damaged file.
+    l = load("<fileSharing algorithmName=\"SHA-512\" hashValue=\"aGFzaA==\" saltValue=\"c2FsdA==\" spinCount=\"9\"/>");
+    EXPECT_TRUE(l->File.IsWriteReserved());
+    EXPECT_FALSE(l->File.GetReadOnlyRecommended());
+    TPackageBuilder bad;
+    bad.Workbook("<sheetData/>").Part("/xl/workbook.xml", head + "<fileSharing reservationPassword=\"XY\"/>" + sheets);
+    EXPECT_THROW(TLoaded{bad}, EZuraVezXlsAdapterException);
+
+    l = load("<workbookPr filterPrivacy=\"1\" showInkAnnotation=\"0\" showPivotChartFilter=\"1\"/>");
+    TBookExtOptions expected;
+    expected.FilterPrivacy = true;
+    expected.ShowInkAnnotation = false;
+    expected.ShowPivotChartFilter = true;
+    EXPECT_EQ(l->File.GetBookExtOptions(), expected);
+}
+
+} // namespace

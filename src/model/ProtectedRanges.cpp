@@ -1,0 +1,163 @@
+#include "model/ProtectedRanges.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "core/ByteReader.h"
+#include "core/StrUtils.h"
+#include "core/ZuraVezException.h"
+#include "model/BiffStrings.h"
+
+namespace zv {
+
+namespace {
+
+constexpr size_t HeaderSize = 23;
+constexpr size_t AllowedOffset = 19;
+
+// Upper-case hexadecimal of at least four digits.
+std::u16string HashText(uint32_t hash)
+{
+    const int digits = std::max(4, (32 - std::countl_zero(hash) + 3) / 4);
+    std::u16string text;
+    for (int d = digits - 1; d >= 0; --d)
+        text += u"0123456789ABCDEF"[(hash >> (4 * d)) & 0xF];
+    return text;
+}
+
+bool IsValidRangeName(std::u16string_view name)
+{
+    if (name.empty() || !CharIsLetter(name[0]))
+        return false;
+    return std::all_of(name.begin(), name.end(),
+                       [](char16_t c) { return CharIsLetterOrDigit(c) || c == u' ' || c == u'.' || c == u'_'; });
+}
+
+} // namespace
+
+bool IsProtectionFeature(std::span<const uint8_t> data)
+{
+    return data.size() >= 14 && (data[12] | (data[13] << 8)) == FeatureKindProtection;
+}
+
+TRecordPtr<TxBaseRecord> CreateSheetProtectHeader(uint32_t allowed)
+{
+    std::vector<uint8_t> body(HeaderSize, 0);
+    body[0] = FeatHdrRecordId & 0xFF;
+    body[1] = FeatHdrRecordId >> 8;
+    body[12] = FeatureKindProtection;
+    body[14] = 1;
+    for (size_t i = 0; i < 4; ++i) {
+        body[15 + i] = 0xFF;
+        body[AllowedOffset + i] = static_cast<uint8_t>(allowed >> (8 * i));
+    }
+    return MakeRecord<TxBaseRecord>(FeatHdrRecordId, std::move(body));
+}
+
+uint32_t SheetProtectAllowedBits(std::span<const uint8_t> data)
+{
+    uint32_t bits = DefaultAllowedOperations;
+    for (size_t i = AllowedOffset; i < std::min(data.size(), HeaderSize); ++i) {
+        const uint32_t shift = static_cast<uint32_t>(8 * (i - AllowedOffset));
+        bits = (bits & ~(0xFFu << shift)) | (static_cast<uint32_t>(data[i]) << shift);
+    }
+    return bits;
+}
+
+void SetSheetProtectAllowedBits(TxBaseRecord& header, uint32_t allowed)
+{
+    if (header.Data.size() < HeaderSize) {
+        // A short header: the missing bytes are those of a new one.
+        TRecordPtr<TxBaseRecord> fresh = CreateSheetProtectHeader(DefaultAllowedOperations);
+        std::copy(header.Data.begin(), header.Data.end(), fresh->Data.begin());
+        header.Data = std::move(fresh->Data);
+        header.SetWord(0, FeatHdrRecordId);
+        header.Data[11] = 0;
+        header.SetWord(12, FeatureKindProtection);
+        header.Data[14] = 1;
+        header.SetCardinal(15, 0xFFFFFFFF);
+    }
+    header.SetCardinal(AllowedOffset, allowed);
+}
+
+bool ReadProtectedRangeFeat(std::span<const uint8_t> data, TProtectedRange& range)
+{
+    if (data.size() < 27)
+        return false;
+    TByteReader r(data);
+    const size_t count = r.U16At(19);
+    if ((data.size() - 27) / 8 < count || data.size() - 27 - 8 * count < 8)
+        return false;
+    range.Clear();
+    for (size_t i = 0; i < count; ++i) {
+        const size_t at = 27 + 8 * i;
+        range.Ranges.push_back(TXlsCellRange::Create(r.U16At(at), r.U16At(at + 4), r.U16At(at + 2), r.U16At(at + 6)));
+    }
+    size_t at = 27 + 8 * count;
+    const bool hasDescriptor = (r.U32At(at) & 1) != 0;
+    const uint32_t hash = r.U32At(at + 4);
+    at += 8;
+    if (hash != 0)
+        range.SetPasswordHash(HashText(hash));
+    if (at < data.size()) {
+        int64_t used = 0;
+        ReadUnicodeString(true, data, at, used, range.Name);
+        at = std::min(data.size(), at + static_cast<size_t>(std::max<int64_t>(used, 0)));
+    }
+    if (hasDescriptor && at < data.size())
+        range.SecurityDescriptor.assign(data.begin() + static_cast<std::ptrdiff_t>(at), data.end());
+    return true;
+}
+
+// --- TProtectedRangeList ----------------------------------------------------------
+
+void TProtectedRangeList::CheckRange(const TProtectedRange& range, int32_t index) const
+{
+    if (range.Name.empty())
+        RaiseZuraVezError(ZvErr::NullParameter, {u"range.Name"});
+    if (!IsValidRangeName(range.Name))
+        RaiseZuraVezError(ZvErr::InvalidRangeName, {range.Name});
+    const int32_t existing = IndexOf(range.Name);
+    if (existing >= 0 && (index < 0 || existing != index))
+        RaiseZuraVezError(ZvErr::RangeNameExists, {range.Name});
+}
+
+void TProtectedRangeList::Add(const TProtectedRange& range)
+{
+    CheckRange(range, -1);
+    items_.push_back(range);
+    byName_.emplace(range.Name, Count() - 1);
+}
+
+void TProtectedRangeList::AddLoaded(TProtectedRange range)
+{
+    items_.push_back(std::move(range));
+    byName_.emplace(items_.back().Name, Count() - 1);
+}
+
+void TProtectedRangeList::Delete(int32_t index)
+{
+    items_.erase(items_.begin() + index);
+    Reindex();
+}
+
+void TProtectedRangeList::Clear()
+{
+    items_.clear();
+    byName_.clear();
+}
+
+int32_t TProtectedRangeList::IndexOf(std::u16string_view name) const
+{
+    const auto it = byName_.find(name);
+    return it == byName_.end() ? -1 : it->second;
+}
+
+void TProtectedRangeList::Reindex()
+{
+    byName_.clear();
+    for (int32_t i = 0; i < Count(); ++i)
+        byName_.emplace(items_[static_cast<size_t>(i)].Name, i);
+}
+
+} // namespace zv

@@ -1,0 +1,67 @@
+#pragma once
+// The protection records of a sheet as the model holds them: its protected
+// ranges (read from FEAT records or protectedRange elements) and the
+// allowed-operations header of sheet protection (FEATHDR).
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/Protection.h"
+#include "core/StringComparer.h"
+#include "model/BaseRecord.h"
+
+namespace zv {
+
+// Record id and feature kind of protection features.
+inline constexpr int32_t FeatHdrRecordId = 0x0867;
+inline constexpr int32_t FeatRecordId = 0x0868;
+inline constexpr int32_t FeatureKindProtection = 2;
+// What a protected sheet allows when it stores no choice: selecting locked
+// and unlocked cells.
+inline constexpr uint32_t DefaultAllowedOperations = 0x4400;
+
+// A FEATHDR or FEAT body of the protection feature.
+bool IsProtectionFeature(std::span<const uint8_t> data);
+// A FEATHDR of sheet protection: the record id, kind 2, and the allowed bits
+// (bit 0 objects editable, bit 1 scenarios editable, then FormatCells ..
+// SelectUnlockedCells).
+TRecordPtr<TxBaseRecord> CreateSheetProtectHeader(uint32_t allowed);
+// The allowed bits of a header; bytes it lacks keep the default.
+uint32_t SheetProtectAllowedBits(std::span<const uint8_t> data);
+// Writes the bits into a header, padding a short one to 23 bytes first.
+void SetSheetProtectAllowedBits(TxBaseRecord& header, uint32_t allowed);
+// A protected-range FEAT body, ranges 0-based; false for one too short for
+// its range count.
+bool ReadProtectedRangeFeat(std::span<const uint8_t> data, TProtectedRange& range);
+
+// The protected ranges of a sheet in order, with their names looked up
+// ignoring case.
+class TProtectedRangeList {
+public:
+    int32_t Count() const { return static_cast<int32_t>(items_.size()); }
+    const TProtectedRange& GetItem(int32_t index) const { return items_.at(static_cast<size_t>(index)); }
+    // Checked as CheckRange with no index; the list is unchanged on failure.
+    void Add(const TProtectedRange& range);
+    // As read from a file: names are not checked, and a repeated name keeps
+    // its first range in the name index.
+    void AddLoaded(TProtectedRange range);
+    void Delete(int32_t index);
+    void Clear();
+    // The range of that name, or -1.
+    int32_t IndexOf(std::u16string_view name) const;
+    // A missing name: ZvErr 168 ("range.Name"); a name not starting with a
+    // letter or holding other than letters, digits, blanks, "." and "_":
+    // ZvErr 171; a name another range has (index -1: any range): ZvErr 170.
+    void CheckRange(const TProtectedRange& range, int32_t index) const;
+
+private:
+    void Reindex();
+
+    std::vector<TProtectedRange> items_;
+    std::unordered_map<std::u16string, int32_t, TIgnoreCaseHash, TIgnoreCaseEqual> byName_;
+};
+
+} // namespace zv

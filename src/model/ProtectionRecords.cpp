@@ -1,0 +1,93 @@
+#include "model/ProtectionRecords.h"
+
+#include <vector>
+
+#include "core/ZuraVezException.h"
+#include "model/RecordText.h"
+
+namespace zv {
+
+namespace {
+
+constexpr size_t BookExtSize = 22;
+
+void SetBit(std::vector<uint8_t>& data, size_t at, uint8_t bit, bool value)
+{
+    if (at >= data.size())
+        return;
+    data[at] = static_cast<uint8_t>(value ? data[at] | bit : data[at] & ~bit);
+}
+
+bool GetBit(std::span<const uint8_t> data, size_t at, uint8_t bit) { return at < data.size() && (data[at] & bit); }
+
+} // namespace
+
+TRecordPtr<TxBaseRecord> CreateFileSharingRecord(bool readOnlyRecommended, uint16_t verifier,
+                                                 std::u16string_view userName)
+{
+    std::vector<uint8_t> body(4, 0);
+    body[0] = readOnlyRecommended ? 1 : 0;
+    body[2] = static_cast<uint8_t>(verifier);
+    body[3] = static_cast<uint8_t>(verifier >> 8);
+    AppendBiff8String(body, userName.substr(0, std::min<size_t>(userName.size(), 0xFFFF)), 2);
+    return MakeRecord<TxBaseRecord>(FileSharingRecordId, std::move(body));
+}
+
+uint16_t ReservationHashFromText(std::u16string_view text)
+{
+    if (text.empty() || text.size() > 4)
+        return 0;
+    uint16_t value = 0;
+    for (char16_t c : text) {
+        int digit = -1;
+        if (c >= u'0' && c <= u'9')
+            digit = c - u'0';
+        else if (c >= u'a' && c <= u'f')
+            digit = c - u'a' + 10;
+        else if (c >= u'A' && c <= u'F')
+            digit = c - u'A' + 10;
+        if (digit < 0)
+            RaiseXlsAdapterError(XlsErr::InvalidFile);
+        value = static_cast<uint16_t>(value * 16 + digit);
+    }
+    return value;
+}
+
+TRecordPtr<TxBaseRecord> CreateBookExtRecord(const TBookExtOptions& options)
+{
+    std::vector<uint8_t> body(BookExtSize, 0);
+    body[0] = BookExtRecordId & 0xFF;
+    body[1] = BookExtRecordId >> 8;
+    body[12] = BookExtSize;
+    auto record = MakeRecord<TxBaseRecord>(BookExtRecordId, std::move(body));
+    WriteBookExt(*record, options);
+    return record;
+}
+
+TBookExtOptions ReadBookExt(const TxBaseRecord* record)
+{
+    if (!record)
+        return {};
+    const std::span<const uint8_t> d = record->GetData();
+    TBookExtOptions o;
+    o.HidePivotFieldList = GetBit(d, 16, 0x02);
+    o.FilterPrivacy = GetBit(d, 16, 0x04);
+    o.PromptedSolutions = GetBit(d, 20, 0x01);
+    o.ShowInkAnnotation = GetBit(d, 20, 0x02);
+    o.PublishItems = GetBit(d, 21, 0x02);
+    o.ShowPivotChartFilter = GetBit(d, 21, 0x04);
+    return o;
+}
+
+void WriteBookExt(TxBaseRecord& record, const TBookExtOptions& options)
+{
+    std::vector<uint8_t>& d = record.Data;
+    SetBit(d, 16, 0x02, options.HidePivotFieldList);
+    SetBit(d, 16, 0x04, options.FilterPrivacy);
+    SetBit(d, 20, 0x01, options.PromptedSolutions);
+    SetBit(d, 20, 0x02, options.ShowInkAnnotation);
+    SetBit(d, 21, 0x02, options.PublishItems);
+    SetBit(d, 21, 0x04, options.ShowPivotChartFilter);
+}
+
+} // namespace zv

@@ -1,0 +1,107 @@
+// The palette, theme and options lines of wbdump against tables made without
+// the engine (tests/data/wbdump/palette-theme.tsv and options.tsv: the records
+// of .xls files, the XML of packages).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "TestData.h"
+#include "app/WorkbookDump.h"
+#include "platform/Utf.h"
+#include "workbook/XlsFile.h"
+
+namespace {
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool IsPaletteOrThemeLine(const std::string& line)
+{
+    return line.starts_with("palette\t") || line.starts_with("themecolor\t") || line.starts_with("themefont\t");
+}
+
+// #file lines and the lines of each file.
+std::map<std::string, std::string> ReadTable(const std::string& name)
+{
+    std::istringstream expected(ReadAll(zvtest::TestData(name)));
+    std::map<std::string, std::string> lines;
+    std::string file;
+    for (std::string line; std::getline(expected, line);) {
+        if (line.starts_with("#file\t"))
+            lines[file = line.substr(6)];
+        else
+            lines[file] += line + "\n";
+    }
+    return lines;
+}
+
+std::string DumpLines(const std::string& path, bool (*keep)(const std::string&))
+{
+    zv::TXlsFile workbook;
+    workbook.Open(zv::Utf8ToUtf16(zvtest::TestData(path)));
+    std::istringstream dump(vf::DumpWorkbook(workbook, {}));
+    std::string ours;
+    for (std::string line; std::getline(dump, line);)
+        if (keep(line))
+            ours += line + "\n";
+    return ours;
+}
+
+// The calculation and workbook options of every .xls and package of the
+// corpus.
+TEST(WorkbookDump, OptionsOfTheCorpusFiles)
+{
+    const std::map<std::string, std::string> lines = ReadTable("wbdump/options.tsv");
+    ASSERT_GT(lines.size(), 60u);
+    for (const auto& [path, expected] : lines) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(DumpLines(path, [](const std::string& line) { return line.starts_with("options\t"); }), expected);
+    }
+}
+
+// Every .xls, .xlsx, .xlsm and .xltx workbook of the corpus: the lines of the
+// table, and none for a file the table does not list.
+TEST(WorkbookDump, PaletteAndThemeOfTheCorpusFiles)
+{
+    std::istringstream expected(ReadAll(zvtest::TestData("wbdump/palette-theme.tsv")));
+    std::map<std::string, std::string> lines;
+    std::string file;
+    for (std::string line; std::getline(expected, line);) {
+        if (line.starts_with("#file\t"))
+            file = line.substr(6);
+        else
+            lines[file] += line + "\n";
+    }
+    ASSERT_GT(lines.size(), 40u);
+    int checked = 0;
+    for (const char* folder : {"biff8", "xlsx"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(zvtest::TestData(folder))) {
+            const std::string ext = entry.path().extension().string();
+            if (ext != ".xls" && ext != ".xlsx" && ext != ".xlsm" && ext != ".xltx")
+                continue;
+            const std::string path = std::string(folder) + "/" + entry.path().filename().string();
+            SCOPED_TRACE(path);
+            zv::TXlsFile workbook;
+            workbook.Open(zv::Utf8ToUtf16(entry.path().string()));
+            std::istringstream dump(vf::DumpWorkbook(workbook, {}));
+            std::string ours;
+            for (std::string line; std::getline(dump, line);)
+                if (IsPaletteOrThemeLine(line))
+                    ours += line + "\n";
+            EXPECT_EQ(ours, lines[path]);
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 60);
+}
+
+} // namespace

@@ -1,0 +1,337 @@
+// Named styles, theme colours and fonts, defined names by text, conditional
+// formats, counts and the default sizes and outline options of a sheet at the
+// workbook object.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "TestData.h"
+#include "WorkbookFixtures.h"
+#include "core/HslColor.h"
+#include "core/ZuraVezException.h"
+#include "drawingmodel/theme/ThemeFonts.h"
+#include "model/StyleRecord.h"
+#include "model/Workbook.h"
+#include "model/WorkbookGlobals.h"
+#include "platform/Stream.h"
+#include "platform/Utf.h"
+#include "workbook/XlsFile.h"
+
+namespace zv {
+namespace {
+
+using test::Bytes;
+using test::TBiff8Book;
+using test::TRec;
+using test::Word;
+
+// XlsErr codes as they are, ZvErr codes plus 1000; -1 without an error.
+int CodeOf(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const EZuraVezXlsAdapterException& e) {
+        return static_cast<int>(e.ErrorCode());
+    } catch (const EZuraVezCoreException& e) {
+        return 1000 + static_cast<int>(e.ErrorCode());
+    }
+    return -1;
+}
+
+void OpenBook(TXlsFile& file, const std::vector<TRec>& sheetRecords)
+{
+    TBiff8Book book = test::SimpleBook({"Sheet1"});
+    for (const TRec& r : sheetRecords)
+        test::AddToSheet(book, 0, r);
+    TMemoryStream stream(test::CompoundFile({{u"Workbook", book.Build()}}));
+    file.OpenFromStream(stream);
+}
+
+void OpenCorpus(TXlsFile& file, const std::string& path) { file.Open(Utf8ToUtf16(zvtest::TestData(path))); }
+
+TEST(BuiltInStyles, NamesAndNumbers)
+{
+    const struct {
+        const char16_t* Name;
+        bool Found;
+        int32_t Number, Level;
+    } cases[] = {
+        {u"Normal", true, 0, 0},      {u" normal ", true, 0, 0},   {u"RowLevel_3", true, 1, 3},
+        {u"ColLevel_7", true, 2, 7},  {u"RowLevel_0", false, 0, 0}, {u"RowLevel_12", false, 0, 0},
+        {u"RowLevel_", false, 0, 0},  {u"Comma", true, 3, 0},      {u"Currency [0]", true, 7, 0},
+        {u"My style", false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        int32_t number = -5, level = -5;
+        EXPECT_EQ(TXlsFile::TryGetBuiltInStyle(c.Name, number, level), c.Found);
+        EXPECT_EQ(number, c.Number);
+        EXPECT_EQ(level, c.Level);
+    }
+    EXPECT_EQ(TXlsFile::GetBuiltInStyleName(1, 3), u"RowLevel_3");
+    EXPECT_EQ(TXlsFile::GetBuiltInStyleName(2, 1), u"ColLevel_1");
+    EXPECT_EQ(TXlsFile::GetBuiltInStyleName(3, 0), u"Comma");
+    EXPECT_EQ(TXlsFile::GetBuiltInStyleName(60, 0), u"INTERNAL__60");
+}
+
+TEST(NamedStyles, AddRenameAndDelete)
+{
+    TXlsFile file;
+    OpenBook(file, {});
+    const int32_t before = file.GetStyleCount();
+    ASSERT_GE(before, 1);
+    EXPECT_EQ(CodeOf([&] { file.GetStyleName(0); }), 1156);
+    EXPECT_EQ(CodeOf([&] { file.GetStyleName(before + 1); }), 1156);
+
+    TZvFormat format = file.GetStyleFormat(u"Normal", false);
+    format.Font.Size = 400;
+    format.Format = u"0.000";
+    file.SetStyle(u"Mine", format);
+    ASSERT_EQ(file.GetStyleCount(), before + 1);
+    EXPECT_EQ(file.GetStyleFormat(u"mine", false).Format, u"0.000");
+    EXPECT_EQ(file.GetStyleFormat(u"Mine", false).Font.Size, 400);
+    const TZvFormat asCell = file.GetStyleFormat(u"Mine", true);
+    EXPECT_FALSE(asCell.IsStyle);
+    EXPECT_EQ(asCell.Parent, u"Mine");
+    // Set again: the same style and style XF, the new format.
+    format.Format = u"0%";
+    file.SetStyle(u"MINE", format);
+    EXPECT_EQ(file.GetStyleCount(), before + 1);
+    EXPECT_EQ(file.GetStyleFormat(u"Mine", false).Format, u"0%");
+
+    // A name no style has: a built-in name's default format, else the reset one.
+    EXPECT_EQ(file.GetStyleFormat(u"Percent", false).Format, GetBuiltInStyleFormat(5).Format);
+    TZvFormat reset;
+    reset.Reset();
+    EXPECT_EQ(file.GetStyleFormat(u"No such style", false).Format, reset.Format);
+
+    // Renaming checks the new name first, then the old, then built-in names.
+    EXPECT_EQ(CodeOf([&] { file.RenameStyle(u"Mine", u"Normal"); }), 1157);
+    EXPECT_EQ(CodeOf([&] { file.RenameStyle(u"Nobody", u"Other"); }), 1156);
+    EXPECT_EQ(CodeOf([&] { file.RenameStyle(u"Mine", u"Comma"); }), 1158);
+    EXPECT_EQ(CodeOf([&] { file.RenameStyle(u"Normal", u"Other"); }), 1158);
+    file.RenameStyle(u"Mine", u"Yours");
+    EXPECT_EQ(file.GetStyleFormat(u"Yours", false).Format, u"0%");
+    EXPECT_EQ(file.Workbook().Globals->Styles.FindStyleXF(u"Mine"), -1);
+
+    EXPECT_EQ(CodeOf([&] { file.DeleteStyle(u"Normal"); }), 1159);
+    EXPECT_EQ(CodeOf([&] { file.DeleteStyle(u"Mine"); }), 1156);
+    file.DeleteStyle(u"yours");
+    EXPECT_EQ(file.GetStyleCount(), before);
+    EXPECT_EQ(CodeOf([&] { file.SetStyle(u"", format); }), 1154);
+}
+
+// A workbook whose "Normal" style is gone takes style XF 0's font.
+TEST(WorkbookCounts, DefaultFontAndCounts)
+{
+    TXlsFile file;
+    OpenCorpus(file, "biff8/poi__15228.xls");
+    EXPECT_EQ(file.GetFontCount(), 40);  // xlrd lists 41 with the missing index 4
+    EXPECT_EQ(file.GetCellFormatCount(), file.Workbook().Globals->CellXFs.Count());
+    EXPECT_EQ(file.GetDefaultFont(), file.GetStyleXF0Font());
+    TStyleRecordList& styles = file.Workbook().Globals->Styles;
+    for (int32_t i = 0; i < styles.Count(); ++i)
+        if (styles.GetItem(i)->Name == u"Normal")
+            styles.Delete(i);
+    EXPECT_EQ(file.GetDefaultFont(), file.GetStyleXF0Font());
+    TXlsFile closed;
+    EXPECT_EQ(closed.GetFontCount(), 0);
+    EXPECT_EQ(CodeOf([&] { closed.GetCellFormatCount(); }), 1002);
+}
+
+// The palette entries cell formats use in poi__15228.xls, as xlrd 1.2.0 reads
+// its XF, FONT and fill records (font colours, lines of borders, pattern and
+// background colours of patterned fills).
+TEST(WorkbookCounts, UsedPaletteColoursOfACorpusFile)
+{
+    TXlsFile file;
+    OpenCorpus(file, "biff8/poi__15228.xls");
+    const std::vector<bool> used = file.GetUsedPaletteColors();
+    ASSERT_EQ(used.size(), 57u);
+    std::vector<int32_t> indexes;
+    for (size_t i = 0; i < used.size(); ++i)
+        if (used[i]) {
+            indexes.push_back(static_cast<int32_t>(i));
+        }
+    EXPECT_EQ(indexes, (std::vector<int32_t>{1, 2, 11, 34, 36, 47, 49}));
+}
+
+// The RGB colours of an Open XML workbook's formats take palette entries
+// no format uses; the entries in use keep their colours.
+TEST(WorkbookCounts, OptimizedPaletteHoldsTheFormatsColours)
+{
+    TXlsFile file;
+    OpenCorpus(file, "xlsx/poi__ConditionalFormattingSamples.xlsx");
+    const std::vector<bool> used = file.GetUsedPaletteColors();
+    std::vector<TUIColor> before;
+    for (int32_t i = 1; i <= 56; ++i)
+        before.push_back(file.GetPaletteColor(i));
+    std::vector<TUIColor> rgbs;
+    for (int32_t xf = 0; xf < file.GetCellFormatCount(); ++xf) {
+        TZvFormat format;
+        file.GetFormatRecord(xf, format);
+        for (const TExcelColor* c : {&format.Font.Color, &format.Fill.FgColor})
+            if (c->GetColorType() == TColorType::RGB && (c != &format.Fill.FgColor || format.Fill.Pattern == 2))
+                rgbs.push_back(TUIColor::FromArgbUnsigned(static_cast<uint32_t>(c->GetRgb()) | 0xFF000000u));
+    }
+    ASSERT_FALSE(rgbs.empty());
+    file.OptimizeColorPalette();
+    for (const TUIColor& rgb : rgbs)
+        EXPECT_TRUE(file.IsColorInPalette(rgb)) << std::hex << rgb.ToArgbUnsigned();
+    for (int32_t i = 1; i <= 56; ++i) {
+        if (used[static_cast<size_t>(i)]) {
+            EXPECT_EQ(file.GetPaletteColor(i), before[static_cast<size_t>(i - 1)]) << i;
+        }
+    }
+}
+
+TEST(SheetOptions, DefaultRowHeightFlags)
+{
+    TXlsFile file;
+    OpenBook(file, {});
+    EXPECT_TRUE(file.GetDefaultRowHeightAutomatic());
+    EXPECT_FALSE(file.GetDefaultRowsHidden());
+    file.SetDefaultRowsHidden(true);
+    file.SetDefaultRowHeightAutomatic(false);
+    file.SetDefaultRowHeight(400);
+    EXPECT_TRUE(file.GetDefaultRowsHidden());
+    EXPECT_FALSE(file.GetDefaultRowHeightAutomatic());
+    file.SetDefaultRowsHidden(false);
+    EXPECT_EQ(file.GetDefaultRowHeight(), 400);
+
+    OpenBook(file, {test::DefaultRowHeight(0x03, 300)});
+    EXPECT_FALSE(file.GetDefaultRowHeightAutomatic());
+    EXPECT_TRUE(file.GetDefaultRowsHidden());
+    file.SetDefaultRowHeightAutomatic(true);
+    EXPECT_TRUE(file.GetDefaultRowHeightAutomatic());
+    EXPECT_TRUE(file.GetDefaultRowsHidden());
+}
+
+// Columns whose width was set keep it; automatic ones follow a standard
+// width in use, or keep theirs as set widths when the sheet counts characters.
+TEST(SheetOptions, SetDefaultColWidth)
+{
+    TXlsFile file;
+    OpenBook(file, {Word(0x0055, 8), Word(0x0099, 2500), test::ColInfo(0, 0, 2500, 15, 0),
+                    test::ColInfo(1, 1, 4000, 15, 0x02)});
+    file.SetDefaultColWidth(3000);
+    EXPECT_EQ(file.GetDefaultColWidth(), 3000);
+    EXPECT_EQ(file.GetColWidthAt(1), 3000);
+    EXPECT_EQ(file.GetColWidthAt(2), 4000);
+    EXPECT_EQ(file.GetColWidthAt(5), 3000);
+
+    OpenBook(file, {Word(0x0055, 10), test::ColInfo(0, 0, 2925, 15, 0)});
+    file.SetDefaultColWidth(3000);
+    EXPECT_EQ(file.GetColWidthAt(1), 2925);
+    EXPECT_EQ(file.GetColOptions(1) & 0x02, 0x02);
+    EXPECT_EQ(file.GetDefaultColWidth(), 3000);
+}
+
+TEST(SheetOptions, OutlineFlags)
+{
+    TXlsFile file;
+    OpenBook(file, {Word(0x0081, 0x04C1)});
+    EXPECT_TRUE(file.GetOutlineSummaryRowsBelow());
+    EXPECT_TRUE(file.GetOutlineSummaryColsRight());
+    EXPECT_FALSE(file.GetOutlineAutomaticStyles());
+    file.SetOutlineSummaryRowsBelow(false);
+    file.SetOutlineAutomaticStyles(true);
+    EXPECT_FALSE(file.GetOutlineSummaryRowsBelow());
+    EXPECT_TRUE(file.GetOutlineSummaryColsRight());
+    EXPECT_TRUE(file.GetOutlineAutomaticStyles());
+    file.SetOutlineSummaryColsRight(false);
+    EXPECT_FALSE(file.GetOutlineSummaryColsRight());
+    TXlsFile closed;
+    EXPECT_EQ(CodeOf([&] { closed.GetOutlineSummaryRowsBelow(); }), 1002);
+    EXPECT_EQ(CodeOf([&] { closed.SetDefaultColWidth(2000); }), 1002);
+}
+
+// Conditional formats of poi__29982.xls ("Plan1": three formats,
+// tests/data/condfmt/poi__29982.xls.cf.txt), 1-based at the interface.
+TEST(ConditionalFormats, GetDeleteAndClear)
+{
+    TXlsFile file;
+    OpenCorpus(file, "biff8/poi__29982.xls");
+    file.SetActiveSheetByName(u"Plan1");
+    ASSERT_GE(file.GetConditionalFormatCount(), 2);
+    const int32_t count = file.GetConditionalFormatCount();
+    const TConditionalFormat first = file.GetConditionalFormat(1);
+    ASSERT_FALSE(first.Ranges.empty());
+    EXPECT_EQ(first.Ranges[0], TXlsCellRange::Create(82, 12, 82, 12));  // L82
+    EXPECT_EQ(CodeOf([&] { file.GetConditionalFormat(0); }), 1005);
+    EXPECT_EQ(CodeOf([&] { file.GetConditionalFormat(count + 1); }), 1005);
+    file.DeleteConditionalFormat(1);
+    EXPECT_EQ(file.GetConditionalFormatCount(), count - 1);
+    EXPECT_NE(file.GetConditionalFormat(1).Ranges, first.Ranges);
+    file.ClearConditionalFormats();
+    EXPECT_EQ(file.GetConditionalFormatCount(), 0);
+    EXPECT_EQ(CodeOf([&] { file.DeleteConditionalFormat(1); }), 1006);
+}
+
+// Names of calamine__OOM_alloc.xls (tests/data/wbdump/names.tsv): a local
+// _FilterDatabase on "Data" and Print_Area on three sheets.
+TEST(NamedRanges, ByTextAndScope)
+{
+    TXlsFile file;
+    OpenCorpus(file, "biff8/calamine__OOM_alloc.xls");
+    const int32_t data = file.FindSheetIndex(u"Data", true);
+    const int32_t report = file.FindSheetIndex(u"Weekly Report", true);
+    const TXlsFile::TNamedRangeText any = file.GetNamedRange(std::u16string_view(u"print_area"), 0);
+    EXPECT_EQ(any.Name, u"Print_Area");
+    const TXlsFile::TNamedRangeText area = file.GetNamedRange(std::u16string_view(u"_xlnm.Print_Area"), report);
+    EXPECT_EQ(area.SheetIndex, report);
+    EXPECT_EQ(area.Formula, u"'Weekly Report'!$A$1:$W$87");
+    // A name only local to another sheet is not found in this scope.
+    EXPECT_TRUE(file.GetNamedRange(std::u16string_view(u"_FilterDatabase"), report).Name.empty());
+    EXPECT_EQ(file.FindNamedRange(u"_FilterDatabase", 0), -1);
+    const int32_t index = file.FindNamedRange(u"_FilterDatabase", data);
+    ASSERT_GT(index, 0);
+    EXPECT_EQ(file.GetNamedRange(index).Formula, u"Data!$A$53:$G$77");
+    EXPECT_EQ(file.GetNamedRangeInScope(u"_FilterDatabase", 0, data).SheetIndex, data);
+    EXPECT_TRUE(file.GetNamedRangeInScope(u"_FilterDatabase", 0, report).Name.empty());
+    EXPECT_TRUE(file.GetNamedRangeInScope(u"_FilterDatabase", report, data).Name.empty());
+}
+
+TEST(ThemeAtTheInterface, NearestColourFontsAndReplacement)
+{
+    TXlsFile file;
+    OpenBook(file, {});
+    const TUIColor accent1 = file.GetThemeColor(4).ToColor(&file);
+    double tint = 9;
+    EXPECT_EQ(file.NearestThemeColor(accent1, tint), 4);
+    EXPECT_EQ(tint, 0);
+    // accent1 lightened by 40 %: accent1 with the tint that gets there.
+    const THslColor hsl = THslColor::FromColor(accent1);
+    const TUIColor lighter =
+        THslColor::Create(hsl.Hue, hsl.Saturation, ApplyTintToLuminance(hsl.Luminance, 0.4)).ToColor();
+    EXPECT_EQ(file.NearestThemeColor(lighter, tint), 4);
+    EXPECT_NEAR(tint, 0.4, 0.01);
+    // White is lt1 (index 0) itself, not a tinted other colour.
+    EXPECT_EQ(file.NearestThemeColor(TUIColor::FromRgb(255, 255, 255), tint), 0);
+    EXPECT_EQ(tint, 0);
+
+    TThemeFont font;
+    font.Latin.Typeface = u"Gill Sans";
+    file.SetThemeFont(2, font);
+    EXPECT_EQ(file.GetThemeFont(2).Latin.Typeface, u"Gill Sans");
+    EXPECT_NE(file.GetThemeFont(1).Latin.Typeface, u"Gill Sans");
+    file.SetThemeFont(3, font);  // no such font: nothing happens
+    TXlsFile other;
+    OpenBook(other, {});
+    EXPECT_NE(other.GetThemeFont(2).Latin.Typeface, u"Gill Sans");
+
+    file.SetTheme(nullptr);
+    EXPECT_EQ(file.GetThemeFont(2).Latin.Typeface, other.GetThemeFont(2).Latin.Typeface);
+    ITheme copy = other.GetTheme()->Clone();
+    copy->GetElements()->GetColorScheme()->SetColor(4, TDrawingColor::FromRgb(1, 2, 3));
+    file.SetTheme(copy);
+    EXPECT_EQ(file.GetThemeColor(4).ToColor(&file), TUIColor::FromRgb(1, 2, 3));
+    EXPECT_EQ(other.GetThemeColor(4).ToColor(&other), accent1);
+    TXlsFile closed;
+    EXPECT_EQ(CodeOf([&] { closed.NearestThemeColor(accent1, tint); }), 1002);
+}
+
+} // namespace
+} // namespace zv
