@@ -27,6 +27,7 @@
 #include "openxml/OpenXmlReader.h"
 #include "openxml/XlsxConditionalFormats.h"
 #include "openxml/XlsxCellFormulas.h"
+#include "openxml/XlsxCharts.h"
 #include "openxml/XlsxDataValidations.h"
 #include "openxml/XlsxDocumentProperties.h"
 #include "openxml/XlsxPackageParts.h"
@@ -1062,6 +1063,8 @@ void TXlsxRecordLoader::ReadSheet(TWorkbook& workbook, int32_t, const std::u16st
         return;
     }
     reader_.OpenMainRelatedPartById(std::u16string(Trim(relId)), {});
+    const std::u16string partName = reader_.CurrentPartName();
+    TSheet* loaded = nullptr;
     bool added = false;
     while (reader_.NextTag()) {
         while (!reader_.Eof() && !reader_.IsEndTag()) {
@@ -1096,6 +1099,7 @@ void TXlsxRecordLoader::ReadSheet(TWorkbook& workbook, int32_t, const std::u16st
             TSheet* s = sheet.get();
             workbook.Sheets->Add(std::move(sheet));
             added = true;
+            loaded = s;
             if (keepWhole)
                 KeepSheetElement(*s);
             else
@@ -1105,6 +1109,9 @@ void TXlsxRecordLoader::ReadSheet(TWorkbook& workbook, int32_t, const std::u16st
             break;
     }
     reader_.ClosePart();
+    if (loaded && reader_.Package() && !partName.empty())
+        ReadXlsxSheetCharts(*reader_.Package(), reader_.Namespaces(), partName, workbook, *loaded,
+                            workbook.Sheets->Count(), reader_.FileName());
 }
 
 void TXlsxRecordLoader::ReadWorksheetElement(TWorkbook& workbook, TSheet& sheet)
@@ -1139,7 +1146,8 @@ void TXlsxRecordLoader::ReadWorksheetElement(TWorkbook& workbook, TSheet& sheet)
         case xn::extLst:
             TXlsxConditionalFormatReader(reader_, workbook, [this] { return ReadDxf(); })
                 .ReadSheetExtLst(sheet, [this, &workbook, &sheet] {
-                    if (reader_.GetLocalName() == u"ext" && reader_.GetAttribute(u"uri") == DvExtensionUri)
+                    if (reader_.GetLocalName() == u"ext" &&
+                        StrEquals(reader_.GetAttribute(u"uri"), DvExtensionUri, scOrdinalIgnoreCase))
                         ReadXlsxDvExtension(reader_, sheet, DvParseContextFor(workbook, sheet));
                     else
                         sheet.OtherRecords->Add(TFutureStorageRecord::Create(reader_.ReadOuterXml()));
