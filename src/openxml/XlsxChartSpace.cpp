@@ -2,6 +2,7 @@
 
 #include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
+#include "platform/Exception.h"
 #include "formulas/FormulaBook.h"
 #include "formulas/FormulaParser.h"
 #include "formulas/FormulaToText.h"
@@ -241,7 +242,7 @@ private:
             parser->SetExternalBooksByName();
             parser->Parse();
             f.Tokens = parser->ExtractTokens();
-        } catch (const EZuraVezException& e) {
+        } catch (const Exception& e) {
             // Reported, and the text is kept: a chart's link is no reason
             // to lose the workbook.
             f.Tokens.reset();
@@ -326,7 +327,7 @@ std::u16string ChartFormulaText(const TXlsxChartSpace& space, const TXlsxChartFo
     try {
         return TFormulaConvertInternalToText::AsStringEx(*formula.Tokens, -1, -1, nullptr, space.Book.get(), options,
                                                          DefaultFormulaDisplaySettings());
-    } catch (const EZuraVezException&) {
+    } catch (const Exception&) {
         return formula.Text;
     }
 }

@@ -1,6 +1,7 @@
 #include "workbook/XlsCharts.h"
 
 #include "core/ZuraVezException.h"
+#include "platform/Exception.h"
 #include "drawing/officeart/EscherRecord.h"
 #include "drawing/officeart/ShapeRecords.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
@@ -44,7 +45,7 @@ void BuildChart(TWorkbookChart& chart, const std::vector<TChartRawRecord>& raw, 
         def->LoadChartRecords(raw, TChartReadContext{chart.Functions.get(), &refs});
         chart.Summary = SummarizeChart(*def, &refs);
         chart.Def = std::move(def);
-    } catch (const EZuraVezException& e) {
+    } catch (const Exception& e) {
         chart.Error = e.Message();
     }
 }

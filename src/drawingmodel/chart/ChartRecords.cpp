@@ -4,6 +4,7 @@
 
 #include "core/ByteReader.h"
 #include "core/ZuraVezException.h"
+#include "platform/Exception.h"
 #include "formulas/Biff8FormulaReader.h"
 
 namespace zv {
@@ -180,7 +181,7 @@ TChartAIRecord::TChartAIRecord(TBytes data, const TChartReadContext& context) : 
         TFormulaConvertBiff8ToInternal settings;
         settings.FunctionCache = context.FunctionCache;
         Tokens = ConvertBiff8ToTokensEx(settings, context.Names, -1, -1, Data, 8, cce).Tokens;
-    } catch (const EZuraVezException& e) {
+    } catch (const Exception& e) {
         // A link that does not read loses its formula, not the chart.
         Tokens = std::make_unique<TParsedTokenList>();
         FormulaError = e.Message();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/ZuraVezException.h"
+#include "platform/Exception.h"
 #include "drawingmodel/chart/ChartTree.h"
 #include "formulas/FormulaToText.h"
 
@@ -59,7 +60,8 @@ std::u16string ChartLinkText(const TChartAIRecord* link, const IFormulaGlobals* 
     try {
         return TFormulaConvertInternalToText::AsStringEx(*link->Tokens, -1, -1, nullptr, globals, options,
                                                          DefaultFormulaDisplaySettings());
-    } catch (const EZuraVezException& e) {
+    } catch (const Exception& e) {
+        // Tokens that do not make a formula (an operator without operands).
         return u"#ERROR: " + e.Message();
     }
 }
