@@ -228,6 +228,9 @@ TEST(ChartRecords, AIHeaderAndFormulaLengthAreChecked)
     auto bad = CreateChartRecord(chartid::AI, {1, 2, 0, 0, 0, 0, 1, 0, 0xFF}, context);
     EXPECT_FALSE(dynamic_cast<const TChartAIRecord&>(*bad).FormulaError.empty());
     EXPECT_EQ(ChartLinkText(dynamic_cast<const TChartAIRecord*>(bad.get()), nullptr).substr(0, 8), u"#ERROR: ");
+    // An operator without operands reads as tokens but makes no formula text.
+    auto lone = CreateChartRecord(chartid::AI, {1, 2, 0, 0, 0, 0, 1, 0, 0x03}, context);
+    EXPECT_EQ(ChartLinkText(dynamic_cast<const TChartAIRecord*>(lone.get()), nullptr).substr(0, 8), u"#ERROR: ");
 }
 
 TEST(ChartRecords, FieldAccessors)
