@@ -3,6 +3,7 @@
 // Compound files seed ole2 and biff8; zip archives seed zip and package, and
 // their XML parts seed xml (with a leading byte for the target's mode). Files
 // above the size limit are left out: they slow mutation more than they teach.
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -95,6 +96,8 @@ int XmlSeeds(const std::vector<uint8_t>& zipBytes, const fs::path& out, const st
                     c = '_';
             Write(out / "xml", seed, bytes);
             FormulaSeed(out, seed, name, bytes);
+            if (name.find("charts/chart") != std::string::npos)
+                Write(out / "chart_xml", seed, std::vector<uint8_t>(bytes.begin() + 1, bytes.end()));
             ++written;
         }
     } catch (const zv::Exception&) {
@@ -136,6 +139,34 @@ int OfficeArtSeeds(const fs::path& file, const fs::path& out, const std::string&
         }
     } catch (const zv::Exception&) {
         // A workbook that does not open (encrypted, damaged) seeds nothing.
+    }
+    return written;
+}
+
+// The chart_biff target's input: a chart sheet's kept records, or a sheet
+// drawing's records with the chart substreams between them.
+int ChartSeeds(const fs::path& file, const fs::path& out, const std::string& stem)
+{
+    int written = 0;
+    try {
+        zv::TXlsFile workbook;
+        workbook.Open(zv::Utf8ToUtf16(file.string()));
+        zv::TWorkbook& book = workbook.Workbook();
+        for (int32_t i = 0; i < book.Sheets->Count(); ++i) {
+            const zv::TSheet& sheet = *book.Sheets->GetSheet(i);
+            std::vector<uint8_t> bytes;
+            if (const auto* chart = dynamic_cast<const zv::TZvChart*>(&sheet))
+                AppendRecords(bytes, chart->ChartRecords);
+            else if (sheet.Drawing)
+                AppendRecords(bytes, *sheet.Drawing);
+            // Only records that hold a chart: CHART's id, 0x1002.
+            const uint8_t chartId[] = {0x02, 0x10};
+            if (std::search(bytes.begin(), bytes.end(), std::begin(chartId), std::end(chartId)) == bytes.end())
+                continue;
+            Write(out / "chart_biff", stem + "__" + std::to_string(i), bytes);
+            ++written;
+        }
+    } catch (const zv::Exception&) {
     }
     return written;
 }
@@ -207,6 +238,7 @@ int main(int argc, char** argv)
                 ++counts[0];
                 counts[3] += OfficeArtSeeds(e.path(), out, name);
                 LinkSeeds(e.path(), out, name);
+                ChartSeeds(e.path(), out, name);
                 PropertySetSeeds(bytes, out, name);
             } else if (bytes[0] == 'P' && bytes[1] == 'K') {
                 Write(out / "zip", name, bytes);

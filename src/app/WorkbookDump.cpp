@@ -1,4 +1,5 @@
 #include "app/WorkbookDump.h"
+#include "app/WorkbookDumpCharts.h"
 #include "app/WorkbookDumpLinks.h"
 #include "app/WorkbookDumpStyles.h"
 
@@ -744,7 +745,7 @@ constexpr TWorkbookSection WorkbookSections[] = {DumpFileFacts,  DumpSheetList, 
 constexpr TSheetSection SheetSections[] = {DumpDefaults, DumpMerged,   DumpColumnWidths,   DumpRowHeights,
                                            DumpPictures, DumpComments, DumpFormulas, DumpSheetProtection,
                                            DumpConditionalFormats, DumpHyperlinks, DumpValidations,
-                                           DumpView, DumpCustomViews, DumpPageSetup};
+                                           DumpView, DumpCustomViews, DumpPageSetup, DumpCharts};
 
 // Makes a sheet active for the sheet sections and the first one active again
 // afterwards, also when a section raises.

@@ -460,7 +460,8 @@ void TXlsxConditionalFormatReader::ReadSheetExtLst(TSheet& sheet, const std::fun
     if (!EnterChildren(reader_))
         return;
     while (!reader_.AtEndTag(raw)) {
-        if (reader_.GetLocalName() == u"ext" && reader_.GetAttribute(u"uri") == CfExtensionUri)
+        if (reader_.GetLocalName() == u"ext" &&
+            StrEquals(reader_.GetAttribute(u"uri"), CfExtensionUri, scOrdinalIgnoreCase))
             ReadCfExtension(sheet);
         else
             other();

@@ -27,6 +27,7 @@
 #include "openxml/OpenXmlReader.h"
 #include "openxml/XlsxConditionalFormats.h"
 #include "openxml/XlsxCellFormulas.h"
+#include "openxml/XlsxCharts.h"
 #include "openxml/XlsxDataValidations.h"
 #include "openxml/XlsxDocumentProperties.h"
 #include "openxml/XlsxPackageParts.h"
@@ -1069,6 +1070,8 @@ void TXlsxRecordLoader::ReadSheet(TWorkbook& workbook, int32_t, const std::u16st
         return;
     }
     reader_.OpenMainRelatedPartById(std::u16string(Trim(relId)), {});
+    const std::u16string partName = reader_.CurrentPartName();
+    TSheet* loaded = nullptr;
     bool added = false;
     while (reader_.NextTag()) {
         while (!reader_.Eof() && !reader_.IsEndTag()) {
@@ -1103,6 +1106,7 @@ void TXlsxRecordLoader::ReadSheet(TWorkbook& workbook, int32_t, const std::u16st
             TSheet* s = sheet.get();
             workbook.Sheets->Add(std::move(sheet));
             added = true;
+            loaded = s;
             if (keepWhole)
                 KeepSheetElement(*s);
             else
@@ -1112,6 +1116,9 @@ void TXlsxRecordLoader::ReadSheet(TWorkbook& workbook, int32_t, const std::u16st
             break;
     }
     reader_.ClosePart();
+    if (loaded && reader_.Package() && !partName.empty())
+        ReadXlsxSheetCharts(*reader_.Package(), reader_.Namespaces(), partName, workbook, *loaded,
+                            workbook.Sheets->Count(), reader_.FileName());
 }
 
 void TXlsxRecordLoader::ReadWorksheetElement(TWorkbook& workbook, TSheet& sheet)
@@ -1146,7 +1153,8 @@ void TXlsxRecordLoader::ReadWorksheetElement(TWorkbook& workbook, TSheet& sheet)
         case xn::extLst:
             TXlsxConditionalFormatReader(reader_, workbook, [this] { return ReadDxf(); })
                 .ReadSheetExtLst(sheet, [this, &workbook, &sheet] {
-                    if (reader_.GetLocalName() == u"ext" && reader_.GetAttribute(u"uri") == DvExtensionUri)
+                    if (reader_.GetLocalName() == u"ext" &&
+                        StrEquals(reader_.GetAttribute(u"uri"), DvExtensionUri, scOrdinalIgnoreCase))
                         ReadXlsxDvExtension(reader_, sheet, DvParseContextFor(workbook, sheet));
                     else
                         sheet.OtherRecords->Add(TFutureStorageRecord::Create(reader_.ReadOuterXml()));

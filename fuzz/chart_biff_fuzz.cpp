@@ -1,0 +1,36 @@
+// The BIFF8 chart substream reader: the input is a run of records (id and
+// length words, then the body), built into a chart record tree with its AI
+// formulas and summarised as the dumps do.
+#include "FuzzSupport.h"
+
+#include <vector>
+
+#include "drawingmodel/chart/ChartSummary.h"
+#include "drawingmodel/chart/ChartTree.h"
+#include "formulas/FunctionCache.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::vector<zv::TChartRawRecord> records;
+    // A CHART record first, so that most inputs reach the tree.
+    static const uint8_t chartBody[16] = {};
+    records.push_back({zv::chartid::Chart, zv::TByteSpan(chartBody, sizeof chartBody)});
+    size_t pos = 0;
+    while (pos + 4 <= size) {
+        const int32_t id = data[pos] | (data[pos + 1] << 8);
+        size_t length = data[pos + 2] | (data[pos + 3] << 8);
+        pos += 4;
+        if (length > size - pos)
+            length = size - pos;
+        records.push_back({id, zv::TByteSpan(data + pos, length)});
+        pos += length;
+    }
+    zv::TFunctionCache functions;
+    try {
+        zv::TChartDef chart;
+        chart.LoadChartRecords(records, zv::TChartReadContext{&functions, nullptr});
+        zv::SummarizeChart(chart, nullptr);
+    } catch (const zvfuzz::ECoded&) {
+    }
+    return 0;
+}

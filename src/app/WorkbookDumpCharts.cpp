@@ -1,0 +1,158 @@
+#include "app/WorkbookDumpCharts.h"
+
+#include <vector>
+
+#include "app/WorkbookDump.h"
+#include "core/ZuraVezException.h"
+#include "drawingmodel/chart/ChartSummary.h"
+#include "model/Sheet.h"
+#include "model/SheetList.h"
+#include "model/Workbook.h"
+#include "openxml/XlsxChartSpace.h"
+#include "workbook/XlsCharts.h"
+#include "workbook/XlsFile.h"
+
+namespace vf {
+
+namespace {
+
+struct TDumpedChart {
+    bool Embedded = false;
+    std::u16string Anchor;
+    std::u16string Error;
+    zv::TChartSummary Summary;
+};
+
+// The chart groups of an Open XML plot area in words, as the binary charts
+// name them.
+std::u16string XlsxGroupKind(const zv::TXlsxChartElement& group)
+{
+    std::u16string name = group.LocalName;
+    const bool is3d = name.find(u"3D") != std::u16string::npos;
+    std::u16string kind;
+    if (name == u"barChart" || name == u"bar3DChart") {
+        const auto* dir = group.Child(u"barDir");
+        kind = dir && dir->Attribute(u"val") == u"bar" ? u"bar" : u"column";
+    } else if (name == u"ofPieChart") {
+        const auto* type = group.Child(u"ofPieType");
+        kind = type && type->Attribute(u"val") == u"bar" ? u"barofpie" : u"pieofpie";
+    } else if (name == u"radarChart") {
+        const auto* style = group.Child(u"radarStyle");
+        kind = style && style->Attribute(u"val") == u"filled" ? u"radararea" : u"radar";
+    } else {
+        kind = name.substr(0, name.size() - 5);  // "Chart"
+        if (is3d)
+            kind = kind.substr(0, kind.size() - 2);
+    }
+    return is3d ? kind + u"3d" : kind;
+}
+
+// The text of a series link element (c:tx, c:cat, c:val, ...): its
+// reference's formula, or a literal value in quotes.
+std::u16string XlsxLinkText(const zv::TXlsxChartSpace& space, const zv::TXlsxChartElement* link)
+{
+    if (!link)
+        return {};
+    for (const auto& ref : link->Children) {
+        if (const auto* f = ref->Child(u"f")) {
+            for (const auto& formula : space.Formulas)
+                if (formula.Element == f)
+                    return zv::ChartFormulaText(space, formula);
+            return f->Text;
+        }
+        if (ref->LocalName == u"v")
+            return u"\"" + ref->Text + u"\"";
+    }
+    return {};
+}
+
+zv::TChartSummary SummarizeXlsxChart(const zv::TXlsxChartSpace& space)
+{
+    zv::TChartSummary summary;
+    const zv::TXlsxChartElement* plot = space.Chart ? space.Chart->Child(u"plotArea") : nullptr;
+    if (!plot)
+        return summary;
+    for (const auto& group : plot->Children) {
+        const std::u16string& name = group->LocalName;
+        if (name.size() <= 5 || name.compare(name.size() - 5, 5, u"Chart") != 0)
+            continue;
+        if (!summary.Kind.empty())
+            summary.Kind += u'+';
+        summary.Kind += XlsxGroupKind(*group);
+        for (const auto& ser : group->Children) {
+            if (ser->LocalName != u"ser")
+                continue;
+            zv::TChartSeriesSummary s;
+            s.Name = XlsxLinkText(space, ser->Child(u"tx"));
+            s.Categories = XlsxLinkText(space, ser->Child(u"cat") ? ser->Child(u"cat") : ser->Child(u"xVal"));
+            s.Values = XlsxLinkText(space, ser->Child(u"val") ? ser->Child(u"val") : ser->Child(u"yVal"));
+            s.Bubbles = XlsxLinkText(space, ser->Child(u"bubbleSize"));
+            for (const auto& c : ser->Children)
+                s.ChildSeries += c->LocalName == u"trendline" || c->LocalName == u"errBars";
+            summary.Series.push_back(std::move(s));
+        }
+    }
+    return summary;
+}
+
+std::vector<TDumpedChart> ChartsOf(zv::TXlsFile& xls, int32_t sheet)
+{
+    std::vector<TDumpedChart> out;
+    const zv::TSheet* model = xls.Workbook().Sheets->GetSheet(sheet - 1);
+    for (int32_t i = 0; model->ChartDef && i < model->ChartDef->Count(); ++i) {
+        const auto* record = dynamic_cast<const zv::TXlsxChartRecord*>(model->ChartDef->GetItem(i));
+        if (!record)
+            continue;
+        TDumpedChart d;
+        d.Embedded = !model->IsChart();
+        if (record->Row1 >= 0 && record->Col1 >= 0)
+            d.Anchor = record->Row2 >= 0 && record->Col2 >= 0
+                           ? RangeText(record->Row1 + 1, record->Col1 + 1, record->Row2 + 1, record->Col2 + 1)
+                           : RangeText(record->Row1 + 1, record->Col1 + 1, record->Row1 + 1, record->Col1 + 1);
+        d.Error = record->Error;
+        if (record->Space)
+            d.Summary = SummarizeXlsxChart(*record->Space);
+        out.push_back(std::move(d));
+    }
+    for (zv::TWorkbookChart& chart : zv::ListXlsCharts(xls, sheet - 1)) {
+        TDumpedChart d;
+        d.Embedded = chart.Embedded;
+        const zv::TClientAnchor& a = chart.Anchor;
+        if (chart.Embedded && a.Row1 >= 0)
+            d.Anchor = RangeText(a.Row1 + 1, a.Col1 + 1, a.Row2 + 1, a.Col2 + 1);
+        d.Error = chart.Error;
+        d.Summary = std::move(chart.Summary);
+        out.push_back(std::move(d));
+    }
+    return out;
+}
+
+} // namespace
+
+void DumpCharts(zv::TExcelFile& wb, int32_t sheet, std::string& out)
+{
+    auto* xls = dynamic_cast<zv::TXlsFile*>(&wb);
+    if (!xls)
+        return;
+    const std::u16string name = wb.GetActiveSheetName();
+    std::vector<TDumpedChart> charts;
+    try {
+        charts = ChartsOf(*xls, sheet);
+    } catch (const zv::EZuraVezException& e) {
+        TDumpLine(out, "chart", name) << "" << "" << "" << "" << "" << e.Message();
+        return;
+    }
+    for (size_t i = 0; i < charts.size(); ++i) {
+        const TDumpedChart& c = charts[i];
+        const int64_t number = static_cast<int64_t>(i + 1);
+        TDumpLine(out, "chart", name) << number << (c.Embedded ? "embedded" : "sheet") << c.Anchor << c.Summary.Kind
+                                      << static_cast<int64_t>(c.Summary.Series.size()) << c.Error;
+        for (size_t s = 0; s < c.Summary.Series.size(); ++s) {
+            const zv::TChartSeriesSummary& series = c.Summary.Series[s];
+            TDumpLine(out, "chartseries", name) << number << static_cast<int64_t>(s + 1) << series.Name
+                                                << series.Categories << series.Values << series.Bubbles;
+        }
+    }
+}
+
+} // namespace vf

@@ -1,0 +1,293 @@
+#include "drawingmodel/chart/ChartRecords.h"
+
+#include <cstring>
+
+#include "core/ByteReader.h"
+#include "core/ZuraVezException.h"
+#include "platform/Exception.h"
+#include "formulas/Biff8FormulaReader.h"
+
+namespace zv {
+
+namespace {
+
+// The characters of a BIFF8 string (option byte, then 8- or 16-bit
+// characters) that the body holds, at most count of them.
+std::u16string ReadStringChars(TByteSpan data, size_t flagsOffset, size_t count)
+{
+    std::u16string text;
+    if (flagsOffset >= data.size())
+        return text;
+    const bool wide = data[flagsOffset] & 1;
+    size_t pos = flagsOffset + 1;
+    const size_t width = wide ? 2 : 1;
+    const size_t fits = (data.size() - pos) / width;
+    if (count > fits)
+        count = fits;
+    text.reserve(count);
+    for (size_t i = 0; i < count; ++i, pos += width)
+        text.push_back(wide ? static_cast<char16_t>(data[pos] | (data[pos + 1] << 8)) : static_cast<char16_t>(data[pos]));
+    return text;
+}
+
+template <class T>
+TChartRecordPtr Make(int32_t id, TBytes data)
+{
+    return std::make_unique<T>(id, std::move(data));
+}
+
+using TFactory = TChartRecordPtr (*)(int32_t, TBytes);
+
+struct TChartRecordClass {
+    int32_t Id;
+    TFactory Create;
+};
+
+// The one table of chart record classes, by id.
+constexpr TChartRecordClass ChartRecordClasses[] = {
+    {chartid::StartBlock, Make<TStartBlockRecord>},
+    {chartid::EndBlock, Make<TEndBlockRecord>},
+    {chartid::DataLabExtContents, Make<TChartDataLabExtContentsRecord>},
+    {chartid::ShapePropsStream, Make<TChartShapePropsStreamRecord>},
+    {chartid::Series, Make<TChartSeriesRecord>},
+    {chartid::DataFormat, Make<TChartDataFormatRecord>},
+    {chartid::LineFormat, Make<TChartLineFormatRecord>},
+    {chartid::MarkerFormat, Make<TChartMarkerFormatRecord>},
+    {chartid::AreaFormat, Make<TChartAreaFormatRecord>},
+    {chartid::PieFormat, Make<TChartPieFormatRecord>},
+    {chartid::SeriesText, Make<TChartSeriesTextRecord>},
+    {chartid::ChartFormat, Make<TChartChartFormatRecord>},
+    {chartid::Legend, Make<TChartLegendRecord>},
+    {chartid::Bar, Make<TChartBarRecord>},
+    {chartid::Line, Make<TChartLineRecord>},
+    {chartid::Pie, Make<TChartPieRecord>},
+    {chartid::Area, Make<TChartAreaRecord>},
+    {chartid::Scatter, Make<TChartScatterRecord>},
+    {chartid::ChartLine, Make<TChartChartLineRecord>},
+    {chartid::Axis, Make<TChartAxisRecord>},
+    {chartid::Tick, Make<TChartTickRecord>},
+    {chartid::ValueRange, Make<TChartValueRangeRecord>},
+    {chartid::CatSerRange, Make<TChartCatSerRangeRecord>},
+    {chartid::AxisLineFormat, Make<TChartAxisLineFormatRecord>},
+    {chartid::DefaultText, Make<TChartDefaultTextRecord>},
+    {chartid::Text, Make<TChartTextRecord>},
+    {chartid::FontX, Make<TChartFontXRecord>},
+    {chartid::ObjectLink, Make<TChartObjectLinkRecord>},
+    {chartid::Frame, Make<TChartFrameRecord>},
+    {chartid::Begin, Make<TBeginRecord>},
+    {chartid::End, Make<TEndRecord>},
+    {chartid::Chart3D, Make<TChart3DRecord>},
+    {chartid::DropBar, Make<TChartDropBarRecord>},
+    {chartid::Radar, Make<TChartRadarRecord>},
+    {chartid::Surface, Make<TChartSurfaceRecord>},
+    {chartid::RadarArea, Make<TChartRadarRecord>},
+    {chartid::AxisParent, Make<TChartAxisParentRecord>},
+    {chartid::LegendException, Make<TChartLegendXnRecord>},
+    {chartid::ShtProps, Make<TChartShtPropsRecord>},
+    {chartid::SerParent, Make<TChartSerParentRecord>},
+    {chartid::IFmt, Make<TChartIFmtRecord>},
+    {chartid::Pos, Make<TChartPosRecord>},
+    {chartid::ALRuns, Make<TChartALRunsRecord>},
+    {chartid::SerAuxErrBar, Make<TChartSerAuxErrBarRecord>},
+    {chartid::SerFmt, Make<TChartSerFmtRecord>},
+    {chartid::FBI, Make<TChartFBIRecord>},
+    {chartid::BopPop, Make<TChartBopPopRecord>},
+    {chartid::AxcExt, Make<TChartAxcExtRecord>},
+    {chartid::PlotGrowth, Make<TChartPlotGrowthRecord>},
+};
+
+} // namespace
+
+TChartRecord::~TChartRecord()
+{
+    // Deep trees free iteratively: each level's children are moved out
+    // before the level goes, so freeing never recurses per level.
+    std::vector<TChartRecordPtr> pending;
+    for (auto& c : Children)
+        pending.push_back(std::move(c));
+    Children.clear();
+    while (!pending.empty()) {
+        TChartRecordPtr r = std::move(pending.back());
+        pending.pop_back();
+        for (auto& c : r->Children)
+            pending.push_back(std::move(c));
+        r->Children.clear();
+    }
+}
+
+uint8_t TChartRecord::U8(size_t offset, uint8_t fallback) const { return Has(offset, 1) ? Data[offset] : fallback; }
+
+uint16_t TChartRecord::U16(size_t offset, uint16_t fallback) const
+{
+    return Has(offset, 2) ? TByteReader::Load16(Data.data() + offset) : fallback;
+}
+
+int16_t TChartRecord::S16(size_t offset, int16_t fallback) const
+{
+    return static_cast<int16_t>(U16(offset, static_cast<uint16_t>(fallback)));
+}
+
+uint32_t TChartRecord::U32(size_t offset, uint32_t fallback) const
+{
+    return Has(offset, 4) ? TByteReader::Load32(Data.data() + offset) : fallback;
+}
+
+double TChartRecord::F64(size_t offset, double fallback) const
+{
+    if (!Has(offset, 8))
+        return fallback;
+    double v;
+    std::memcpy(&v, Data.data() + offset, 8);
+    return v;
+}
+
+TChartRecord* TChartRecord::FindChild(int32_t id) const
+{
+    for (const auto& c : Children)
+        if (c->Id == id)
+            return c.get();
+    return nullptr;
+}
+
+TChartRecordPtr CreateChartRecord(int32_t id, TBytes data, const TChartReadContext& context)
+{
+    if (id == chartid::AI)
+        return std::make_unique<TChartAIRecord>(std::move(data), context);
+    for (const TChartRecordClass& c : ChartRecordClasses)
+        if (c.Id == id)
+            return c.Create(id, std::move(data));
+    return std::make_unique<TChartRecord>(id, std::move(data));
+}
+
+// --- AI --------------------------------------------------------------------------
+
+TChartAIRecord::TChartAIRecord(TBytes data, const TChartReadContext& context) : TChartRecord(chartid::AI, std::move(data))
+{
+    // The header is 8 bytes and the token count must lie within the rest.
+    if (Data.size() < 8)
+        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
+    LinkId = Data[0];
+    ReferenceType = Data[1];
+    Flags = U16(2);
+    NumberFormat = U16(4);
+    const size_t cce = U16(6);
+    if (cce > Data.size() - 8)
+        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
+    if (cce == 0 || !context.FunctionCache) {
+        Tokens = std::make_unique<TParsedTokenList>();
+        return;
+    }
+    try {
+        TFormulaConvertBiff8ToInternal settings;
+        settings.FunctionCache = context.FunctionCache;
+        Tokens = ConvertBiff8ToTokensEx(settings, context.Names, -1, -1, Data, 8, cce).Tokens;
+    } catch (const Exception& e) {
+        // A link that does not read loses its formula, not the chart.
+        Tokens = std::make_unique<TParsedTokenList>();
+        FormulaError = e.Message();
+    }
+    if (!Tokens)
+        Tokens = std::make_unique<TParsedTokenList>();
+}
+
+// --- Series ----------------------------------------------------------------------
+
+const TChartAIRecord* TChartSeriesRecord::Link(uint8_t linkId) const
+{
+    for (const auto& c : Children)
+        if (const auto* ai = dynamic_cast<const TChartAIRecord*>(c.get()); ai && ai->LinkId == linkId)
+            return ai;
+    return nullptr;
+}
+
+const TChartSeriesTextRecord* TChartSeriesRecord::LinkText(const TChartAIRecord* link) const
+{
+    for (size_t i = 0; link && i + 1 < Children.size(); ++i)
+        if (Children[i].get() == link)
+            return dynamic_cast<const TChartSeriesTextRecord*>(Children[i + 1].get());
+    return nullptr;
+}
+
+std::u16string TChartSeriesTextRecord::Text() const { return ReadStringChars(Data, 3, U8(2)); }
+
+// --- Formats -----------------------------------------------------------------------
+
+TChartLineFormatRecord::TChartLineFormatRecord(int32_t id, TBytes data) : TChartRecord(id, std::move(data))
+{
+    // Only fields the body holds are touched: a short record keeps its size.
+    if (!Has(8, 1))
+        return;
+    if (Data[8] & 0x08) {
+        if (Has(10, 2)) {
+            Data[10] = 77;
+            Data[11] = 0;
+        }
+    } else if (U16(10) == 77) {
+        Data[8] |= 0x08;
+    }
+}
+
+double TChartLineFormatRecord::Width() const
+{
+    switch (WeightCode()) {
+    case -1: return 0.25;
+    case 1: return 2.0;
+    case 2: return 3.0;
+    default: return 1.0;
+    }
+}
+
+TChartChartFormatRecord::TChartChartFormatRecord(int32_t id, TBytes data) : TChartRecord(id, std::move(data))
+{
+    // The reserved bytes, byte 17 and bits 1-7 of byte 16 are cleared, as
+    // far as the body holds them.
+    for (size_t i = 0; i < 16 && i < Data.size(); ++i)
+        Data[i] = 0;
+    if (Has(16, 1))
+        Data[16] &= 0x01;
+    if (Has(17, 1))
+        Data[17] = 0;
+}
+
+uint16_t TChartTextRecord::LinkedObject() const
+{
+    const auto* link = dynamic_cast<const TChartObjectLinkRecord*>(FindChild(chartid::ObjectLink));
+    return link ? link->LinkedObject() : 0;
+}
+
+uint16_t TChartALRunsRecord::RunCount() const
+{
+    const size_t fits = Data.size() >= 2 ? (Data.size() - 2) / 4 : 0;
+    const size_t count = U16(0);
+    return static_cast<uint16_t>(count < fits ? count : fits);
+}
+
+int32_t TChartSerAuxErrBarRecord::Direction() const
+{
+    switch (BarType()) {
+    case 1:
+    case 3: return 2;
+    case 2:
+    case 4: return 3;
+    default: return 0;
+    }
+}
+
+std::u16string TChartDataLabExtContentsRecord::Separator() const
+{
+    if (Data.size() <= 16)
+        return {};
+    return ReadStringChars(Data, 16, U16(14));
+}
+
+std::string TChartShapePropsStreamRecord::Xml() const
+{
+    if (Data.size() <= 24)
+        return {};
+    size_t count = U32(20) & 0xFFFF;
+    if (count > Data.size() - 24)
+        count = Data.size() - 24;
+    return std::string(reinterpret_cast<const char*>(Data.data() + 24), count);
+}
+
+} // namespace zv

@@ -1,0 +1,98 @@
+#include "drawingmodel/chart/ChartTree.h"
+
+#include <algorithm>
+
+#include "core/ZuraVezException.h"
+
+namespace zv {
+
+namespace {
+
+// "The file contains a chart that is invalid."
+constexpr XlsErr InvalidChart = static_cast<XlsErr>(68);
+
+// The record's body with the CONTINUE bodies that follow it.
+TBytes JoinedBody(std::span<const TChartRawRecord> records, size_t& index)
+{
+    TBytes body(records[index].Data.begin(), records[index].Data.end());
+    while (index + 1 < records.size() && records[index + 1].Id == chartid::Continue) {
+        ++index;
+        body.insert(body.end(), records[index].Data.begin(), records[index].Data.end());
+    }
+    return body;
+}
+
+void Register(TChartCache& cache, TChartRecord* record)
+{
+    if (auto* ai = dynamic_cast<TChartAIRecord*>(record))
+        cache.AIRecords.push_back(ai);
+}
+
+} // namespace
+
+void TChartCache::LinkSeriesParents()
+{
+    for (size_t i = SeriesRecords.size(); i-- > 0;) {
+        TChartSeriesRecord* series = SeriesRecords[i];
+        const auto* parent = dynamic_cast<const TChartSerParentRecord*>(series->FindChild(chartid::SerParent));
+        if (!parent)
+            continue;
+        const int32_t number = static_cast<int32_t>(parent->ParentNumber()) - 1;
+        if (number < 0 || number >= static_cast<int32_t>(SeriesRecords.size()) || static_cast<size_t>(number) == i)
+            continue;
+        SeriesRecords[static_cast<size_t>(number)]->ChildSeries.push_back(series);
+        SeriesRecords.erase(SeriesRecords.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
+TChartDef::TChartDef() = default;
+TChartDef::~TChartDef() = default;
+
+void TChartDef::LoadChartRecords(std::span<const TChartRawRecord> records, const TChartReadContext& context)
+{
+    size_t i = 0;
+    while (i < records.size() && records[i].Id != chartid::Chart)
+        ++i;
+    if (i == records.size())
+        return;
+    records_.push_back(CreateChartRecord(chartid::Chart, JoinedBody(records, i), context));
+    chart_ = records_.back().get();
+    // The lists of the open blocks, the top list first.
+    std::vector<std::vector<TChartRecordPtr>*> open{&records_};
+    for (++i; i < records.size(); ++i) {
+        const int32_t id = records[i].Id;
+        if (id == chartid::Continue)
+            continue;  // a CONTINUE that follows no record of the chart
+        TChartRecordPtr record = CreateChartRecord(id, JoinedBody(records, i), context);
+        std::vector<TChartRecordPtr>& current = *open.back();
+        TChartRecord* added = record.get();
+        if (id == chartid::Begin) {
+            if (current.empty() || !current.back()->CanOwnBlock())
+                RaiseXlsAdapterError(InvalidChart);
+            if (static_cast<int32_t>(open.size()) > MaxDepth)
+                RaiseXlsAdapterError(InvalidChart);
+            // A second block after the same record joins the first one.
+            TChartRecord& parent = *current.back();
+            parent.Children.push_back(std::move(record));
+            open.push_back(&parent.Children);
+            continue;
+        }
+        current.push_back(std::move(record));
+        Register(cache_, added);
+        if (auto* series = dynamic_cast<TChartSeriesRecord*>(added))
+            cache_.SeriesRecords.push_back(series);
+        if (id == chartid::End) {
+            if (open.size() <= 1)
+                RaiseXlsAdapterError(XlsErr::InvalidFile);
+            open.pop_back();
+            if (open.size() == 1) {
+                cache_.LinkSeriesParents();
+                return;
+            }
+        }
+    }
+    // The records ended inside the chart's block.
+    RaiseXlsAdapterError(XlsErr::InvalidFile);
+}
+
+} // namespace zv

@@ -1,0 +1,65 @@
+#pragma once
+// A BIFF8 chart substream as a tree of chart records: a record followed by
+// BEGIN owns the block (BEGIN, the block's records, END). The chart's
+// definition holds the tree with two caches: every AI record (the link
+// formulas) and every top-level SERIES record, trend lines and error bars
+// hanging under the series their SERPARENT names.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "core/ByteArray.h"
+#include "drawingmodel/chart/ChartRecords.h"
+
+namespace zv {
+
+class TFunctionCache;
+
+// One record as the loader kept it: id and body with its CONTINUE bodies.
+struct TChartRawRecord {
+    int32_t Id = 0;
+    TByteSpan Data;
+};
+
+class TChartCache {
+public:
+    std::vector<TChartAIRecord*> AIRecords;
+    std::vector<TChartSeriesRecord*> SeriesRecords;
+    // Series whose SERPARENT names a series of the cache (counted from 1)
+    // move under it; walked from the last, so a parent's index is taken
+    // while the series before it are still in place.
+    void LinkSeriesParents();
+};
+
+class TChartDef {
+public:
+    // Blocks nest no deeper: no real chart comes near it, and the tree's
+    // readers walk it level by level.
+    static constexpr int32_t MaxDepth = 64;
+
+    TChartDef();
+    ~TChartDef();
+    TChartDef(const TChartDef&) = delete;
+    TChartDef& operator=(const TChartDef&) = delete;
+
+    // Builds the tree from the records, starting at the first CHART record
+    // and stopping after the END that closes its block. A BEGIN after a
+    // record that owns no block: XlsErr 68; an END with no block open, or
+    // the records ending inside the block: XlsErr 4; blocks deeper than
+    // MaxDepth: XlsErr 68. A CONTINUE joins the record before it. No CHART
+    // record: an empty definition.
+    void LoadChartRecords(std::span<const TChartRawRecord> records, const TChartReadContext& context);
+
+    // The CHART record; nil when there is none.
+    const TChartRecord* ChartRecord() const { return chart_; }
+    const std::vector<TChartRecordPtr>& Records() const { return records_; }
+    const TChartCache& Cache() const { return cache_; }
+
+private:
+    std::vector<TChartRecordPtr> records_;
+    TChartRecord* chart_ = nullptr;
+    TChartCache cache_;
+};
+
+} // namespace zv

@@ -1,0 +1,120 @@
+#pragma once
+// An Open XML chart part (chartSpace) as the engine keeps it: the few
+// settings of the chart space, the c:chart element as a tree of kept
+// elements, and every c:f formula of the tree parsed into tokens. A formula
+// that does not parse is reported and kept as its text.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "containers/XmlReader.h"
+#include "core/ByteArray.h"
+#include "formulas/ParsedTokenList.h"
+#include "model/BaseRecord.h"
+
+namespace zv {
+
+class TFormulaBook;
+
+// One kept element: names, attributes, its text (empty when it has child
+// elements) and its children.
+struct TXlsxChartElement {
+    std::u16string LocalName;
+    std::u16string NamespaceUri;
+    std::u16string Prefix;
+    std::u16string Text;
+    std::vector<TXmlAtt> Attributes;
+    std::vector<std::unique_ptr<TXlsxChartElement>> Children;
+
+    TXlsxChartElement();
+    ~TXlsxChartElement();
+    // The first child of the local name, or nil.
+    const TXlsxChartElement* Child(std::u16string_view localName) const;
+    std::u16string_view Attribute(std::u16string_view localName) const;
+};
+
+// A c:f element's formula.
+struct TXlsxChartFormula {
+    const TXlsxChartElement* Element = nullptr;
+    std::u16string Text;
+    // nil when the text did not parse; Error holds the parser's message.
+    std::unique_ptr<TParsedTokenList> Tokens;
+    std::u16string Error;
+};
+
+// How the formulas of a part are read: the workbook's sheets and names as
+// the parser sees them, the sheet they belong to (1-based) and the file for
+// reports.
+struct TXlsxChartLoadContext {
+    std::shared_ptr<TFormulaBook> Book;
+    int32_t SheetIndex = 1;
+    std::u16string FileName;
+};
+
+struct TXlsxChartSpace {
+    // Elements nest no deeper: a chart part needs about 15 levels.
+    static constexpr int32_t MaxDepth = 128;
+
+    TXlsxChartSpace();
+    ~TXlsxChartSpace();
+
+    bool Date1904 = false;
+    std::u16string Lang;
+    bool RoundedCorners = false;
+    int32_t Style = 2;
+    // Theme colour numbers of bg1, tx1, bg2, tx2, accent1-6, hlink, folHlink;
+    // -1 where not given.
+    bool HasColorMapOverride = false;
+    std::array<int32_t, 12> ColorMapOverride{};
+    std::u16string PivotSourceName;
+    int32_t PivotSourceFormatId = 0;
+    // chartObject, data, formatting, selection, userInterface.
+    bool HasProtection = false;
+    std::array<bool, 5> Protection{};
+    std::unique_ptr<TXlsxChartElement> Chart;
+    std::u16string ShapePropertiesXml;
+    std::u16string TextPropertiesXml;
+    std::u16string PrintSettingsXml;
+    std::u16string UserShapesId;
+    std::vector<std::u16string> Extensions;
+    // Every c:f of the chart element in document order.
+    std::vector<TXlsxChartFormula> Formulas;
+    std::shared_ptr<TFormulaBook> Book;
+};
+
+// The theme colour number of a colour-map name ("bg1", "lt1" 0, "tx1",
+// "dk1" 1, ... "folHlink" 11); -1 for any other name.
+int32_t ThemeColorIndexFromName(std::u16string_view name);
+
+// Reads a chart part whose root is chartSpace. Damaged XML raises the XML
+// reader's error; elements nested past MaxDepth: XlsErr 68.
+std::unique_ptr<TXlsxChartSpace> ReadXlsxChartSpace(TXmlReader& xml, const TXlsxChartLoadContext& context);
+
+// A formula's text as the engine renders its tokens (Open XML form); the kept
+// text when it did not parse.
+std::u16string ChartFormulaText(const TXlsxChartSpace& space, const TXlsxChartFormula& formula);
+
+// A chart of an Open XML sheet, kept with the sheet's records: the chart
+// space and where the drawing places it.
+class TXlsxChartRecord final : public TXlsxBaseRecord {
+public:
+    explicit TXlsxChartRecord(std::shared_ptr<const TXlsxChartSpace> space) : Space(std::move(space)) {}
+    TRecordPtr<TBaseRecord> Clone() const override { return MakeRecord<TXlsxChartRecord>(*this); }
+
+    std::shared_ptr<const TXlsxChartSpace> Space;
+    std::u16string PartName;
+    // The drawing's name for the frame.
+    std::u16string Name;
+    // The frame's cells (0-based) for a two- or one-cell anchor; -1 for an
+    // absolute one (a chart sheet's).
+    int32_t Row1 = -1, Col1 = -1, Row2 = -1, Col2 = -1;
+    // The part did not read: why; Space is nil.
+    std::u16string Error;
+
+    TXlsxChartRecord(const TXlsxChartRecord&) = default;
+    ~TXlsxChartRecord() override = default;
+};
+
+} // namespace zv

@@ -1,0 +1,174 @@
+// The chart lines of the workbook dump. Every workbook of the corpus that
+// holds charts loads and lists them; their series formulas are compared
+// with those an independent script reads from the files' XML
+// (tests/data/charts: the .xlsx files as they are, the .xls files through
+// LibreOffice's conversion); differences.tsv lists where the two differ,
+// and why. The chart lines themselves are compared with the committed dumps.
+#include <gtest/gtest.h>
+
+#include "TestData.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/WorkbookDump.h"
+#include "platform/Utf.h"
+#include "workbook/XlsFile.h"
+
+namespace {
+
+// path under tests/data, and whether charts/NAME.series.tsv holds the
+// independent reader's series for it.
+const struct {
+    const char* Path;
+    bool Compared;
+} ChartWorkbooks[] = {
+    {"biff8/calamine__OOM_alloc.xls", true},
+    {"biff8/edr__Test_git_issue321.xls", true},
+    {"biff8/poi__12843-1.xls", true},
+    {"biff8/poi__34775.xls", true},
+    {"biff8/poi__WithThreeCharts.xls", true},
+    {"biff8/xlrd__Formate.xls", true},
+    {"edge/edr__Test_git_issue_467_empty_continue_leftoverbytes.xls", true},
+    {"xlsx/poi__57181.xlsm", true},
+    {"xlsx/poi__stress024.xlsx", true},
+    {"xlsx/sheetjs__BlankSheetTypes.xlsm", true},
+    // BIFF5 charts are skipped by the loader: the workbook loads.
+    {"biff5/sheetjs__pivot_table_test.xls", false},
+};
+
+std::string BaseName(const std::string& path) { return path.substr(path.find('/') + 1); }
+
+std::vector<std::string> ReadLines(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in) << "missing " << path;
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> Split(const std::string& line)
+{
+    std::vector<std::string> fields;
+    std::istringstream in(line);
+    for (std::string field; std::getline(in, field, '\t');)
+        fields.push_back(field);
+    if (!line.empty() && line.back() == '\t')
+        fields.emplace_back();
+    return fields;
+}
+
+std::string Join(const std::vector<std::string>& fields)
+{
+    std::string line;
+    for (size_t i = 0; i < fields.size(); ++i)
+        line += (i ? "\t" : "") + fields[i];
+    return line;
+}
+
+std::vector<std::string> OurLines(const std::string& path, const std::string& section)
+{
+    zv::TXlsFile workbook;
+    workbook.Open(zv::Utf8ToUtf16(zvtest::TestData(path)));
+    std::istringstream dump(vf::DumpWorkbook(workbook, {}));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(dump, line);)
+        if (line.rfind(section + "\t", 0) == 0)
+            lines.push_back(line);
+    return lines;
+}
+
+// The independent reader's series lines with the listed differences
+// applied: a row file, line (1-based), field (1-based), expected value, our
+// value, reason. Rows whose field is "*" name lines of ours that the other
+// reader does not have (line: our line; our value: sheet|chart|series);
+// OurSeries leaves them out.
+std::vector<std::string> ExpectedSeries(const std::string& file)
+{
+    std::vector<std::string> lines;
+    for (const std::string& row : ReadLines(zvtest::TestData("charts/" + file + ".series.tsv")))
+        lines.push_back("chartseries\t" + row);
+    for (const std::string& row : ReadLines(zvtest::TestData("charts/differences.tsv"))) {
+        const std::vector<std::string> d = Split(row);
+        if (d.size() < 6 || d[0] != file || d[2] == "*")
+            continue;
+        const size_t line = std::stoul(d[1]) - 1;
+        const size_t field = std::stoul(d[2]) - 1;
+        EXPECT_LT(line, lines.size()) << row;
+        if (line >= lines.size())
+            continue;
+        std::vector<std::string> fields = Split(lines[line]);
+        EXPECT_LT(field, fields.size()) << row;
+        if (field >= fields.size())
+            continue;
+        EXPECT_EQ(fields[field], d[3]) << "stale difference: " << row;
+        fields[field] = d[4];
+        lines[line] = Join(fields);
+    }
+    return lines;
+}
+
+std::vector<std::string> OurSeries(const std::string& path)
+{
+    const std::string file = BaseName(path);
+    std::vector<std::string> lines = OurLines(path, "chartseries");
+    std::vector<bool> extra(lines.size(), false);
+    for (const std::string& row : ReadLines(zvtest::TestData("charts/differences.tsv"))) {
+        const std::vector<std::string> d = Split(row);
+        if (d.size() < 6 || d[0] != file || d[2] != "*")
+            continue;
+        const size_t line = std::stoul(d[1]) - 1;
+        EXPECT_LT(line, lines.size()) << row;
+        if (line >= lines.size())
+            continue;
+        const std::vector<std::string> fields = Split(lines[line]);
+        EXPECT_EQ(fields.size() > 3 ? fields[1] + "|" + fields[2] + "|" + fields[3] : "", d[4])
+            << "stale difference: " << row;
+        extra[line] = true;
+    }
+    std::vector<std::string> kept;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (!extra[i])
+            kept.push_back(lines[i]);
+    return kept;
+}
+
+// Without the series number, sorted: the series order is not compared.
+// LibreOffice keeps the file order within a chart group, where the engine
+// follows the plot order the DATAFORMAT records give (poi__12843-1.xls).
+std::vector<std::string> Unordered(std::vector<std::string> lines)
+{
+    for (std::string& line : lines) {
+        std::vector<std::string> fields = Split(line);
+        if (fields.size() > 4)
+            fields.erase(fields.begin() + 3);
+        line = Join(fields);
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+TEST(ChartDump, SeriesFormulasMatchTheIndependentReader)
+{
+    for (const auto& w : ChartWorkbooks) {
+        if (!w.Compared)
+            continue;
+        SCOPED_TRACE(w.Path);
+        EXPECT_EQ(Unordered(OurSeries(w.Path)), Unordered(ExpectedSeries(BaseName(w.Path))));
+    }
+}
+
+TEST(ChartDump, ChartLinesMatchTheCommittedDumps)
+{
+    for (const auto& w : ChartWorkbooks) {
+        SCOPED_TRACE(w.Path);
+        EXPECT_EQ(OurLines(w.Path, "chart"), ReadLines(zvtest::TestData("charts/" + BaseName(w.Path) + ".chart.txt")));
+    }
+}
+
+} // namespace

@@ -1,0 +1,296 @@
+// The BIFF8 chart record tree: blocks, the AI and series caches, the
+// record classes' checked accessors and load-time adjustments.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/ZuraVezException.h"
+#include "drawingmodel/chart/ChartSummary.h"
+#include "drawingmodel/chart/ChartTree.h"
+#include "formulas/FormulaToText.h"
+#include "formulas/FunctionCache.h"
+
+namespace {
+
+using namespace zv;
+
+// Records built by the test, kept alive while the tree reads them.
+class TRecords {
+public:
+    TRecords& Add(int32_t id, TBytes body = {})
+    {
+        bodies_.push_back(std::make_unique<TBytes>(std::move(body)));
+        raw_.push_back({id, *bodies_.back()});
+        return *this;
+    }
+    std::span<const TChartRawRecord> Raw() const { return raw_; }
+
+private:
+    std::vector<std::unique_ptr<TBytes>> bodies_;
+    std::vector<TChartRawRecord> raw_;
+};
+
+class TOneSheet final : public IFormulaGlobals {
+public:
+    std::u16string GetSheetPrefix(int32_t, bool) const override { return u"Sheet1!"; }
+    bool IsDeletedExternSheet(int32_t) const override { return false; }
+    std::u16string GetNameText(int32_t, bool) const override { return u"name"; }
+    std::u16string GetNameXText(int32_t, int32_t, bool) const override { return u"namex"; }
+};
+
+// AI with a link id, reference type 2 and one tArea3d Sheet1!$B$2:$B$5.
+TBytes AreaLink(uint8_t linkId)
+{
+    return {linkId, 2, 0, 0, 0, 0, 11, 0, 0x3B, 0, 0, 1, 0, 4, 0, 1, 0, 1, 0};
+}
+
+XlsErr LoadError(const TRecords& records)
+{
+    TFunctionCache functions;
+    TChartDef chart;
+    try {
+        chart.LoadChartRecords(records.Raw(), {&functions, nullptr});
+    } catch (const EZuraVezXlsAdapterException& e) {
+        return e.ErrorCode();
+    }
+    return static_cast<XlsErr>(-1);
+}
+
+struct TLoaded {
+    TFunctionCache Functions;
+    TChartDef Chart;
+    explicit TLoaded(const TRecords& records) { Chart.LoadChartRecords(records.Raw(), {&Functions, nullptr}); }
+};
+
+TEST(ChartTree, BlocksHangUnderTheRecordBeforeTheirBegin)
+{
+    TRecords r;
+    r.Add(0x1001, {0, 0}).Add(chartid::Chart, TBytes(16));
+    r.Add(chartid::Begin).Add(chartid::Series, TBytes(12)).Add(chartid::Begin);
+    r.Add(chartid::AI, AreaLink(1)).Add(chartid::End);
+    r.Add(chartid::AxisParent, TBytes(18)).Add(chartid::Begin).Add(chartid::Axis, TBytes(18)).Add(chartid::Begin);
+    r.Add(chartid::End).Add(chartid::End);
+    r.Add(chartid::End).Add(0x000A);  // EOF after the chart is not read
+    TLoaded loaded(r);
+    const TChartRecord* chart = loaded.Chart.ChartRecord();
+    ASSERT_NE(chart, nullptr);
+    ASSERT_EQ(loaded.Chart.Records().size(), 1u);
+    ASSERT_EQ(chart->Children.size(), 4u);  // BEGIN SERIES AXISPARENT END
+    EXPECT_EQ(chart->Children[0]->Id, chartid::Begin);
+    EXPECT_EQ(chart->Children[3]->Id, chartid::End);
+    const TChartRecord& series = *chart->Children[1];
+    ASSERT_EQ(series.Children.size(), 3u);
+    EXPECT_EQ(series.Children[1]->Id, chartid::AI);
+    const TChartRecord& axis = *chart->Children[2]->Children[1];
+    EXPECT_EQ(axis.Id, chartid::Axis);
+    EXPECT_EQ(axis.Children.size(), 2u);
+    EXPECT_EQ(loaded.Chart.Cache().AIRecords.size(), 1u);
+    EXPECT_EQ(loaded.Chart.Cache().SeriesRecords.size(), 1u);
+}
+
+TEST(ChartTree, BeginAfterBeginOpensABlockUnderTheFirstBegin)
+{
+    TRecords r;
+    r.Add(chartid::Chart).Add(chartid::Begin).Add(chartid::Begin).Add(chartid::End).Add(chartid::End);
+    TLoaded loaded(r);
+    const TChartRecord& begin = *loaded.Chart.ChartRecord()->Children[0];
+    ASSERT_EQ(begin.Id, chartid::Begin);
+    ASSERT_EQ(begin.Children.size(), 2u);
+    EXPECT_EQ(begin.Children[1]->Id, chartid::End);
+}
+
+TEST(ChartTree, DamagedStructuresGiveCodedErrors)
+{
+    const XlsErr invalidChart = static_cast<XlsErr>(68);
+    TRecords afterAI;  // an AI's bytes are a formula: it owns no block
+    afterAI.Add(chartid::Chart).Add(chartid::Begin).Add(chartid::AI, TBytes(8)).Add(chartid::Begin);
+    EXPECT_EQ(LoadError(afterAI), invalidChart);
+    TRecords afterPlain;  // ids below 0x1001 own no block either
+    afterPlain.Add(chartid::Chart).Add(chartid::Begin).Add(0x0870).Add(chartid::Begin);
+    EXPECT_EQ(LoadError(afterPlain), invalidChart);
+    TRecords endAtTop;
+    endAtTop.Add(chartid::Chart).Add(chartid::End);
+    EXPECT_EQ(LoadError(endAtTop), XlsErr::InvalidFile);
+    TRecords truncated;  // the stream ends inside the chart's block
+    truncated.Add(chartid::Chart).Add(chartid::Begin).Add(chartid::Series, TBytes(12)).Add(chartid::Begin);
+    EXPECT_EQ(LoadError(truncated), XlsErr::InvalidFile);
+    TRecords deep;
+    deep.Add(chartid::Chart);
+    for (int i = 0; i < 10000; ++i)
+        deep.Add(chartid::Begin);
+    EXPECT_EQ(LoadError(deep), invalidChart);
+    TRecords noChart;
+    noChart.Add(chartid::Begin).Add(chartid::End);
+    TLoaded none(noChart);
+    EXPECT_EQ(none.Chart.ChartRecord(), nullptr);
+}
+
+TEST(ChartTree, UnknownRecordsAreKeptInTheirBlock)
+{
+    TRecords r;
+    r.Add(chartid::Chart).Add(chartid::Begin).Add(0x1070, {1, 2, 3}).Add(0x0870, {4}).Add(chartid::End);
+    TLoaded loaded(r);
+    const auto& children = loaded.Chart.ChartRecord()->Children;
+    ASSERT_EQ(children.size(), 4u);
+    EXPECT_EQ(children[1]->Id, 0x1070);
+    EXPECT_EQ(children[1]->Data, (TBytes{1, 2, 3}));
+    EXPECT_FALSE(children[2]->CanOwnBlock());
+}
+
+TEST(ChartTree, ContinueRecordsJoinTheRecordBefore)
+{
+    TBytes ai = AreaLink(1);
+    TBytes tail(ai.begin() + 12, ai.end());
+    ai.resize(12);
+    TRecords r;
+    r.Add(chartid::Chart).Add(chartid::Begin).Add(chartid::AI, ai).Add(chartid::Continue, tail).Add(chartid::End);
+    TLoaded loaded(r);
+    ASSERT_EQ(loaded.Chart.Cache().AIRecords.size(), 1u);
+    TOneSheet sheet;
+    EXPECT_EQ(ChartLinkText(loaded.Chart.Cache().AIRecords[0], &sheet), u"Sheet1!$B$2:$B$5");
+}
+
+TEST(ChartTree, SerParentHangsTrendLinesUnderTheirSeries)
+{
+    // Series 1, series 2 (a trend line of 1), series 3 naming series 0 and
+    // series 4 naming series 9: both stay at the top.
+    TRecords r;
+    r.Add(chartid::Chart).Add(chartid::Begin);
+    r.Add(chartid::Series, TBytes(12));
+    r.Add(chartid::Series, TBytes(12)).Add(chartid::Begin).Add(chartid::SerParent, {1, 0}).Add(chartid::End);
+    r.Add(chartid::Series, TBytes(12)).Add(chartid::Begin).Add(chartid::SerParent, {0, 0}).Add(chartid::End);
+    r.Add(chartid::Series, TBytes(12)).Add(chartid::Begin).Add(chartid::SerParent, {9, 0}).Add(chartid::End);
+    r.Add(chartid::End);
+    TLoaded loaded(r);
+    const auto& series = loaded.Chart.Cache().SeriesRecords;
+    ASSERT_EQ(series.size(), 3u);
+    ASSERT_EQ(series[0]->ChildSeries.size(), 1u);
+    EXPECT_EQ(series[0]->ChildSeries[0]->FindChild(chartid::SerParent)->U16(0), 1);
+    EXPECT_EQ(series[1]->FindChild(chartid::SerParent)->U16(0), 0);
+    EXPECT_EQ(series[2]->FindChild(chartid::SerParent)->U16(0), 9);
+}
+
+TEST(ChartRecords, LineFormatColourFlagAndIndexAgreeWhereTheBodyHoldsThem)
+{
+    const TChartReadContext none;
+    struct {
+        TBytes Body;
+        TBytes Expected;
+    } cases[] = {
+        // automatic bit set, colour index 5: the index becomes 77
+        {{0, 0, 0, 0, 0, 0, 0, 0, 0x08, 0, 5, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0x08, 0, 77, 0}},
+        // index 77, bit clear: the bit is set
+        {{0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0, 77, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0x09, 0, 77, 0}},
+        // 9 to 11 bytes: no colour index to rewrite, and none is written
+        {{0, 0, 0, 0, 0, 0, 0, 0, 0x08}, {0, 0, 0, 0, 0, 0, 0, 0, 0x08}},
+        {{0, 0, 0, 0, 0, 0, 0, 0, 0x08, 0, 5}, {0, 0, 0, 0, 0, 0, 0, 0, 0x08, 0, 5}},
+        {{1, 2}, {1, 2}},
+    };
+    for (const auto& c : cases) {
+        auto record = CreateChartRecord(chartid::LineFormat, c.Body, none);
+        EXPECT_EQ(record->Data, c.Expected);
+    }
+    auto shortLine = CreateChartRecord(chartid::LineFormat, {1, 2}, none);
+    const auto& line = dynamic_cast<const TChartLineFormatRecord&>(*shortLine);
+    EXPECT_EQ(line.ColorIndex(), 0);
+    EXPECT_EQ(line.Width(), 1.0);
+}
+
+TEST(ChartRecords, ChartFormatClearsReservedBytesAndKeepsVariedColours)
+{
+    TBytes body(20, 0xFF);
+    auto record = CreateChartRecord(chartid::ChartFormat, body, {});
+    TBytes expected(16, 0);
+    expected.insert(expected.end(), {0x01, 0x00, 0xFF, 0xFF});
+    EXPECT_EQ(record->Data, expected);
+    EXPECT_TRUE(dynamic_cast<const TChartChartFormatRecord&>(*record).VariedColors());
+    // A short one keeps its length.
+    EXPECT_EQ(CreateChartRecord(chartid::ChartFormat, TBytes(5, 7), {})->Data, TBytes(5, 0));
+}
+
+TEST(ChartRecords, AIHeaderAndFormulaLengthAreChecked)
+{
+    TFunctionCache functions;
+    const TChartReadContext context{&functions, nullptr};
+    EXPECT_THROW(CreateChartRecord(chartid::AI, {1, 2}, context), EZuraVezXlsAdapterException);
+    EXPECT_THROW(CreateChartRecord(chartid::AI, TBytes(7), context), EZuraVezXlsAdapterException);
+    // 20 token bytes announced, 3 there.
+    EXPECT_THROW(CreateChartRecord(chartid::AI, {1, 2, 0, 0, 0, 0, 20, 0, 1, 2, 3}, context),
+                 EZuraVezXlsAdapterException);
+    auto empty = CreateChartRecord(chartid::AI, {0, 1, 1, 0, 9, 0, 0, 0}, context);
+    const auto& ai = dynamic_cast<const TChartAIRecord&>(*empty);
+    EXPECT_EQ(ai.LinkId, 0);
+    EXPECT_EQ(ai.ReferenceType, TChartAIRecord::RefText);
+    EXPECT_EQ(ai.Flags, 1);
+    EXPECT_EQ(ai.NumberFormat, 9);
+    EXPECT_EQ(ai.Tokens->Count(), 0);
+    // An unknown ptg loses the formula, not the chart.
+    auto bad = CreateChartRecord(chartid::AI, {1, 2, 0, 0, 0, 0, 1, 0, 0xFF}, context);
+    EXPECT_FALSE(dynamic_cast<const TChartAIRecord&>(*bad).FormulaError.empty());
+    EXPECT_EQ(ChartLinkText(dynamic_cast<const TChartAIRecord*>(bad.get()), nullptr).substr(0, 8), u"#ERROR: ");
+    // An operator without operands reads as tokens but makes no formula text.
+    auto lone = CreateChartRecord(chartid::AI, {1, 2, 0, 0, 0, 0, 1, 0, 0x03}, context);
+    EXPECT_EQ(ChartLinkText(dynamic_cast<const TChartAIRecord*>(lone.get()), nullptr).substr(0, 8), u"#ERROR: ");
+}
+
+TEST(ChartRecords, FieldAccessors)
+{
+    const TChartReadContext none;
+    auto whole = CreateChartRecord(chartid::DataFormat, {0xFF, 0xFF, 2, 0, 3, 0, 0, 0}, none);
+    EXPECT_EQ(dynamic_cast<const TChartDataFormatRecord&>(*whole).PointIndex(), -1);
+    EXPECT_EQ(dynamic_cast<const TChartDataFormatRecord&>(*whole).SeriesIndex(), 2);
+    auto ext = CreateChartRecord(chartid::DataLabExtContents, TBytes(16, 0x1F), none);
+    EXPECT_EQ(dynamic_cast<const TChartDataLabExtContentsRecord&>(*ext).Separator(), u"");
+    TBytes withSeparator(16, 0);
+    withSeparator[12] = 0x05;
+    withSeparator[14] = 2;
+    withSeparator.insert(withSeparator.end(), {0, ';', ' '});
+    auto sep = CreateChartRecord(chartid::DataLabExtContents, withSeparator, none);
+    const auto& labels = dynamic_cast<const TChartDataLabExtContentsRecord&>(*sep);
+    EXPECT_EQ(labels.Separator(), u"; ");
+    EXPECT_TRUE(labels.ShowSeriesName());
+    EXPECT_TRUE(labels.ShowValue());
+    EXPECT_FALSE(labels.ShowCategoryName());
+    TBytes text(32, 0);
+    text[0] = 4;
+    text[8] = 0x88;  // x = 5000
+    text[9] = 0x13;
+    text[12] = 0xFF;  // y negative
+    text[13] = 0xFF;
+    text[14] = 0xFF;
+    text[15] = 0xFF;
+    text[25] = 0x08;  // label flags bit 11
+    auto t = CreateChartRecord(chartid::Text, text, none);
+    const auto& label = dynamic_cast<const TChartTextRecord&>(*t);
+    EXPECT_EQ(label.X(), 4000);
+    EXPECT_EQ(label.Y(), 0);
+    EXPECT_TRUE(label.ShowCategoryName());
+    auto series = CreateChartRecord(chartid::SeriesText, {0, 0, 3, 0, 'A', 'b', 'c', 'd'}, none);
+    EXPECT_EQ(dynamic_cast<const TChartSeriesTextRecord&>(*series).Text(), u"Abc");
+    auto cut = CreateChartRecord(chartid::SeriesText, {0, 0, 200, 1, 'A', 0}, none);
+    EXPECT_EQ(dynamic_cast<const TChartSeriesTextRecord&>(*cut).Text(), u"A");
+}
+
+TEST(ChartSummary, KindAndSeriesLinks)
+{
+    TRecords r;
+    r.Add(chartid::Chart).Add(chartid::Begin);
+    r.Add(chartid::Series, TBytes(12)).Add(chartid::Begin);
+    r.Add(chartid::AI, {0, 1, 0, 0, 0, 0, 0, 0}).Add(chartid::SeriesText, {0, 0, 2, 0, 'N', 'o'});
+    r.Add(chartid::AI, AreaLink(1)).Add(chartid::AI, {2, 0, 0, 0, 0, 0, 0, 0}).Add(chartid::End);
+    r.Add(chartid::AxisParent, TBytes(18)).Add(chartid::Begin);
+    r.Add(chartid::ChartFormat, TBytes(20)).Add(chartid::Begin).Add(chartid::Bar, {0, 0, 0, 0, 0, 0});
+    r.Add(chartid::Chart3D, TBytes(14)).Add(chartid::End);
+    r.Add(chartid::ChartFormat, TBytes(20)).Add(chartid::Begin).Add(chartid::Line, {0, 0}).Add(chartid::End);
+    r.Add(chartid::End).Add(chartid::End);
+    TLoaded loaded(r);
+    TOneSheet sheet;
+    const TChartSummary summary = SummarizeChart(loaded.Chart, &sheet);
+    EXPECT_EQ(summary.Kind, u"column3d+line");
+    ASSERT_EQ(summary.Series.size(), 1u);
+    EXPECT_EQ(summary.Series[0].Name, u"\"No\"");
+    EXPECT_EQ(summary.Series[0].Values, u"Sheet1!$B$2:$B$5");
+    EXPECT_EQ(summary.Series[0].Categories, u"");
+}
+
+} // namespace

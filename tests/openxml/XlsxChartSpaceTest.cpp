@@ -1,0 +1,134 @@
+// The chart part reader: the chart space's settings, the kept element tree
+// and its formulas.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "containers/XmlReader.h"
+#include "core/ZuraVezErrorInfo.h"
+#include "core/ZuraVezException.h"
+#include "formulas/FormulaBook.h"
+#include "openxml/XlsxChartSpace.h"
+
+namespace {
+
+using namespace zv;
+
+const std::string Head =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+    "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+    "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">";
+
+std::unique_ptr<TXlsxChartSpace> Read(const std::string& body)
+{
+    std::string xml = Head + body + "</c:chartSpace>";
+    TMemoryStream stream(std::vector<uint8_t>(xml.begin(), xml.end()));
+    TXmlReader reader(stream);
+    auto book = std::make_shared<TFormulaBook>();
+    book->AddSheet(u"Sheet1");
+    book->AddSheet(u"My Data");
+    return ReadXlsxChartSpace(reader, TXlsxChartLoadContext{book, 1, u"test.xlsx"});
+}
+
+std::string Series(const std::string& name, const std::string& values)
+{
+    return "<c:ser><c:idx val=\"0\"/><c:tx><c:strRef><c:f>" + name +
+           "</c:f><c:strCache><c:ptCount val=\"1\"/></c:strCache></c:strRef></c:tx>"
+           "<c:val><c:numRef><c:f>" + values + "</c:f></c:numRef></c:val></c:ser>";
+}
+
+TEST(XlsxChartSpace, SettingsAndTheirDefaults)
+{
+    auto space = Read("<c:roundedCorners val=\"1\"/><c:lang val=\"en-US\"/>"
+                      "<c:clrMapOvr bg1=\"lt1\" tx1=\"dk1\" bg2=\"accent3\" folHlink=\"none\"/>"
+                      "<c:protection><c:chartObject/><c:data val=\"0\"/></c:protection>"
+                      "<c:pivotSource><c:name>[b.xlsx]P!Pivot</c:name><c:fmtId val=\"4\"/></c:pivotSource>"
+                      "<c:spPr><a:noFill/></c:spPr><c:extLst><c:ext uri=\"{X}\"/></c:extLst>");
+    EXPECT_TRUE(space->RoundedCorners);
+    EXPECT_EQ(space->Style, 2);
+    EXPECT_EQ(space->Lang, u"en-US");
+    EXPECT_EQ(space->ColorMapOverride[0], 0);
+    EXPECT_EQ(space->ColorMapOverride[1], 1);
+    EXPECT_EQ(space->ColorMapOverride[2], 6);
+    EXPECT_EQ(space->ColorMapOverride[3], -1);
+    EXPECT_EQ(space->ColorMapOverride[11], -1);
+    EXPECT_TRUE(space->Protection[0]);   // no val: true
+    EXPECT_FALSE(space->Protection[1]);
+    EXPECT_FALSE(space->Protection[2]);  // absent
+    EXPECT_EQ(space->PivotSourceName, u"[b.xlsx]P!Pivot");
+    EXPECT_EQ(space->PivotSourceFormatId, 4);
+    EXPECT_NE(space->ShapePropertiesXml.find(u"noFill"), std::u16string::npos);
+    ASSERT_EQ(space->Extensions.size(), 1u);
+    auto plain = Read("<c:roundedCorners/><c:style val=\"7\"/>");
+    EXPECT_FALSE(plain->RoundedCorners);
+    EXPECT_EQ(plain->Style, 7);
+}
+
+TEST(XlsxChartSpace, FormulasOfEverySeriesInDocumentOrder)
+{
+    auto space = Read("<c:chart><c:plotArea><c:barChart><c:barDir val=\"col\"/>" +
+                      Series("Sheet1!$B$1", "Sheet1!$B$2:$B$5") + Series("'My Data'!$C$1", "'My Data'!$C$2:$C$5") +
+                      "</c:barChart></c:plotArea></c:chart>");
+    ASSERT_TRUE(space->Chart);
+    ASSERT_EQ(space->Formulas.size(), 4u);
+    EXPECT_EQ(space->Formulas[0].Text, u"Sheet1!$B$1");
+    EXPECT_EQ(space->Formulas[3].Text, u"'My Data'!$C$2:$C$5");
+    for (const auto& f : space->Formulas) {
+        ASSERT_TRUE(f.Tokens) << std::string(f.Text.begin(), f.Text.end());
+        EXPECT_EQ(ChartFormulaText(*space, f), f.Text);
+    }
+    // The tree keeps the elements, caches included.
+    const TXlsxChartElement* bar = space->Chart->Child(u"plotArea")->Child(u"barChart");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->Child(u"barDir")->Attribute(u"val"), u"col");
+    const TXlsxChartElement* tx = bar->Child(u"ser")->Child(u"tx")->Child(u"strRef");
+    EXPECT_EQ(tx->Child(u"f")->Text, u"Sheet1!$B$1");
+    EXPECT_EQ(tx->Child(u"f")->NamespaceUri, u"http://schemas.openxmlformats.org/drawingml/2006/chart");
+}
+
+TEST(XlsxChartSpace, AFormulaThatDoesNotParseIsReportedAndKept)
+{
+    int reports = 0;
+    ZuraVezTrace::SetOnError([&](const TZuraVezErrorInfo&) { ++reports; });
+    auto space = Read("<c:chart><c:plotArea><c:lineChart>" + Series("((Sheet1!$A$1", "Sheet1!$A$1:$A$(") +
+                      "</c:lineChart></c:plotArea></c:chart>");
+    ZuraVezTrace::SetOnError({});
+    ASSERT_EQ(space->Formulas.size(), 2u);
+    for (const auto& f : space->Formulas) {
+        EXPECT_FALSE(f.Tokens);
+        EXPECT_FALSE(f.Error.empty());
+        EXPECT_EQ(ChartFormulaText(*space, f), f.Text);
+    }
+    EXPECT_EQ(reports, 2);
+}
+
+TEST(XlsxChartSpace, DamagedPartsGiveCodedErrors)
+{
+    std::string deep = "<c:chart>";
+    for (int i = 0; i < 500; ++i)
+        deep += "<c:x>";
+    for (int i = 0; i < 500; ++i)
+        deep += "</c:x>";
+    deep += "</c:chart>";
+    try {
+        Read(deep);
+        FAIL() << "no error";
+    } catch (const EZuraVezXlsAdapterException& e) {
+        EXPECT_EQ(static_cast<int>(e.ErrorCode()), 68);
+    }
+    std::string cut = Head + "<c:chart><c:plotArea>";
+    TMemoryStream stream(std::vector<uint8_t>(cut.begin(), cut.end()));
+    TXmlReader reader(stream);
+    EXPECT_THROW(ReadXlsxChartSpace(reader, {}), EZuraVezException);
+}
+
+TEST(XlsxChartSpace, ThemeColourNames)
+{
+    EXPECT_EQ(ThemeColorIndexFromName(u"lt2"), 2);
+    EXPECT_EQ(ThemeColorIndexFromName(u"dk2"), 3);
+    EXPECT_EQ(ThemeColorIndexFromName(u"accent6"), 9);
+    EXPECT_EQ(ThemeColorIndexFromName(u"hlink"), 10);
+    EXPECT_EQ(ThemeColorIndexFromName(u"Accent1"), -1);
+}
+
+} // namespace

@@ -1,0 +1,101 @@
+// The charts of Open XML sheets found through the sheet's drawing and kept
+// with the sheet, and the worksheet extension list dispatched by uri.
+#include <gtest/gtest.h>
+
+#include "PackageFixture.h"
+#include "model/Sheet.h"
+#include "model/SheetList.h"
+#include "model/Workbook.h"
+#include "openxml/XlsxChartSpace.h"
+#include "workbook/XlsFile.h"
+
+using namespace zv;
+using namespace zv::test;
+
+namespace {
+
+const std::string XdrNs = "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing";
+const std::string ANs = "http://schemas.openxmlformats.org/drawingml/2006/main";
+const std::string CNs = "http://schemas.openxmlformats.org/drawingml/2006/chart";
+
+std::string Frame(const std::string& from, const std::string& to, const std::string& name, const std::string& relId)
+{
+    return "<xdr:twoCellAnchor><xdr:from>" + from + "</xdr:from><xdr:to>" + to +
+           "</xdr:to><xdr:graphicFrame><xdr:nvGraphicFramePr><xdr:cNvPr id=\"2\" name=\"" + name +
+           "\"/><xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr><a:graphic><a:graphicData uri=\"" + CNs +
+           "\"><c:chart r:id=\"" + relId + "\"/></a:graphicData></a:graphic></xdr:graphicFrame>"
+           "<xdr:clientData/></xdr:twoCellAnchor>";
+}
+
+std::string Corner(int col, int row)
+{
+    return "<xdr:col>" + std::to_string(col) + "</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>" +
+           std::to_string(row) + "</xdr:row><xdr:rowOff>0</xdr:rowOff>";
+}
+
+std::string ChartPart(const std::string& values)
+{
+    return "<c:chartSpace xmlns:c=\"" + CNs + "\"><c:chart><c:plotArea><c:pieChart><c:ser><c:val><c:numRef><c:f>" +
+           values + "</c:f></c:numRef></c:val></c:ser></c:pieChart></c:plotArea></c:chart></c:chartSpace>";
+}
+
+TEST(XlsxChartsLoad, ChartsOfTheSheetDrawingInDrawingOrder)
+{
+    TPackageBuilder package;
+    package.Workbook("<sheetData/><drawing r:id=\"rId1\"/>");
+    package.Rel("/xl/worksheets/sheet1.xml", {"rId1", RelBase + "drawing", "../drawings/drawing1.xml"});
+    package.Part("/xl/drawings/drawing1.xml",
+                 "<xdr:wsDr xmlns:xdr=\"" + XdrNs + "\" xmlns:a=\"" + ANs + "\" xmlns:c=\"" + CNs + "\" xmlns:r=\"" +
+                     RelNs + "\">" + Frame(Corner(1, 2), Corner(5, 10), "Sales", "rId7") +
+                     Frame(Corner(0, 0), Corner(1, 1), "Lost", "rId8") +
+                     Frame(Corner(6, 0), Corner(9, 3), "Broken", "rId9") + "</xdr:wsDr>");
+    package.Rel("/xl/drawings/drawing1.xml", {"rId7", RelBase + "chart", "../charts/chart1.xml"});
+    package.Rel("/xl/drawings/drawing1.xml", {"rId9", RelBase + "chart", "../charts/chart9.xml"});
+    package.Part("/xl/charts/chart1.xml", ChartPart("Sheet1!$A$1:$A$4"));
+    package.Part("/xl/charts/chart9.xml", "<c:chartSpace xmlns:c=\"" + CNs + "\"><c:chart>");
+    TMemoryStream stream(package.Build());
+    TXlsFile file;
+    file.OpenStream(stream, 0);
+    const TSheet* sheet = file.Workbook().Sheets->GetSheet(0);
+    ASSERT_TRUE(sheet->ChartDef);
+    ASSERT_EQ(sheet->ChartDef->Count(), 3);
+    const auto* first = dynamic_cast<const TXlsxChartRecord*>(sheet->ChartDef->GetItem(0));
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(first->Space) << std::string(first->Error.begin(), first->Error.end());
+    EXPECT_EQ(first->Name, u"Sales");
+    EXPECT_EQ(first->PartName, u"/xl/charts/chart1.xml");
+    EXPECT_EQ(first->Row1, 2);
+    EXPECT_EQ(first->Col1, 1);
+    EXPECT_EQ(first->Row2, 10);
+    EXPECT_EQ(first->Col2, 5);
+    ASSERT_EQ(first->Space->Formulas.size(), 1u);
+    EXPECT_TRUE(first->Space->Formulas[0].Tokens);
+    // A relationship the drawing lacks and a damaged part: reported in
+    // their places, the workbook loads.
+    const auto* lost = dynamic_cast<const TXlsxChartRecord*>(sheet->ChartDef->GetItem(1));
+    EXPECT_FALSE(lost->Space);
+    EXPECT_FALSE(lost->Error.empty());
+    const auto* broken = dynamic_cast<const TXlsxChartRecord*>(sheet->ChartDef->GetItem(2));
+    EXPECT_FALSE(broken->Space);
+    EXPECT_FALSE(broken->Error.empty());
+}
+
+TEST(XlsxChartsLoad, WorksheetExtensionUrisIgnoreCase)
+{
+    // The data-validation extension with its uri in lower case is still read.
+    const std::string ext =
+        "<extLst><ext uri=\"{cce6a557-97bc-4b89-adb6-d9c93caab3df}\" "
+        "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\" "
+        "xmlns:xm=\"http://schemas.microsoft.com/office/excel/2006/main\"><x14:dataValidations count=\"1\">"
+        "<x14:dataValidation type=\"list\"><x14:formula1><xm:f>Sheet1!$A$1:$A$3</xm:f></x14:formula1>"
+        "<xm:sqref>B1</xm:sqref></x14:dataValidation></x14:dataValidations></ext>"
+        "<ext uri=\"{00000000-0000-0000-0000-000000000001}\"><keep/></ext></extLst>";
+    TMemoryStream stream(TPackageBuilder().Workbook("<sheetData/>" + ext).Build());
+    TXlsFile file;
+    file.OpenStream(stream, 0);
+    const TSheet* sheet = file.Workbook().Sheets->GetSheet(0);
+    ASSERT_TRUE(sheet->DataValidations);
+    EXPECT_EQ(sheet->DataValidations->Count(), 1);
+}
+
+} // namespace
