@@ -95,6 +95,8 @@ int XmlSeeds(const std::vector<uint8_t>& zipBytes, const fs::path& out, const st
                     c = '_';
             Write(out / "xml", seed, bytes);
             FormulaSeed(out, seed, name, bytes);
+            if (name == "xl/connections.xml")
+                Write(out / "connections", seed, std::vector<uint8_t>(bytes.begin() + 1, bytes.end()));
             ++written;
         }
     } catch (const zv::Exception&) {

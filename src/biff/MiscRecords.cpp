@@ -187,9 +187,9 @@ std::u16string TWriteAccessRecord::GetUserName() const
     const size_t charSize = (Data[2] & 1) ? 2 : 1;
     if (count * charSize > Data.size() - 3)
         return {};
-    int64_t used = 0;
     std::u16string text;
-    ReadUnicodeString(true, Data, 0, used, text);
+    for (size_t i = 0, at = 3; i < count; ++i, at += charSize)
+        text += static_cast<char16_t>(charSize == 2 ? Data[at] | (Data[at + 1] << 8) : Data[at]);
     return text;
 }
 

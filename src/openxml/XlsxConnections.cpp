@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "core/ZuraVezException.h"
 #include "openxml/OpenXmlReader.h"
+#include "platform/Exception.h"
 #include "platform/Stream.h"
 #include "platform/Utf.h"
 
@@ -233,14 +235,20 @@ IDataConnections ReadDataConnections(std::u16string_view xml)
     const std::string utf8 = Utf16ToUtf8(xml);
     TMemoryStream stream(std::vector<uint8_t>(utf8.begin(), utf8.end()));
     std::unique_ptr<TOpenXmlReader> reader = TOpenXmlReader::CreateFromXmlStream(stream, false);
-    if (!reader->NextTag() || reader->GetLocalName() != u"connections")
-        return connections;
-    ForEachChild(*reader, [&](std::u16string_view name) {
-        if (name == u"connection")
-            connections->Add(ReadConnection(*reader));
-        else
-            reader->SkipElement();
-    });
+    try {
+        if (!reader->NextTag() || reader->GetLocalName() != u"connections")
+            return connections;
+        ForEachChild(*reader, [&](std::u16string_view name) {
+            if (name == u"connection")
+                connections->Add(ReadConnection(*reader));
+            else
+                reader->SkipElement();
+        });
+    } catch (const EConvertError& e) {
+        // A number of the part that is no number is a damaged part.
+        throw EZuraVezXlsAdapterException(GetXlsMessage(XlsErr::InvalidFile) + u" (" + e.Message() + u")",
+                                          XlsErr::InvalidFile);
+    }
     return connections;
 }
 
