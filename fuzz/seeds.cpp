@@ -98,6 +98,8 @@ int XmlSeeds(const std::vector<uint8_t>& zipBytes, const fs::path& out, const st
             FormulaSeed(out, seed, name, bytes);
             if (name.find("charts/chart") != std::string::npos)
                 Write(out / "chart_xml", seed, std::vector<uint8_t>(bytes.begin() + 1, bytes.end()));
+            if (name == "xl/connections.xml")
+                Write(out / "connections", seed, std::vector<uint8_t>(bytes.begin() + 1, bytes.end()));
             ++written;
         }
     } catch (const zv::Exception&) {

@@ -1,5 +1,6 @@
 #include "app/WorkbookDump.h"
 #include "app/WorkbookDumpCharts.h"
+#include "app/WorkbookDumpData.h"
 #include "app/WorkbookDumpLinks.h"
 #include "app/WorkbookDumpStyles.h"
 
@@ -268,13 +269,35 @@ void DumpProperties(TExcelFile& wb, std::string& out)
                     {"lastprinted", 11}, {"created", 12},       {"modified", 13},       {"application", 18},
                     {"category", 65537}, {"manager", 65549},    {"company", 65550},     {"contentstatus", 65562},
                     {"version", 65564}};
+    // A damaged property stream is reported once on its own line; the other
+    // stream and the rest of the dump still print.
+    bool summaryFailed = false, documentFailed = false;
+    auto reportFailure = [&out](bool& failed, const char* stream, const zv::Exception& e) {
+        failed = true;
+        TDumpLine(out, "property", u"") << std::string("error:") + stream << e.Message();
+    };
     for (const auto& p : standard) {
-        const std::u16string value = xls->GetDocumentProperty(p.Id);
-        if (!value.empty())
-            TDumpLine(out, "property", u"") << p.Name << value;
+        const bool inDocumentSet = p.Id > 65535;
+        bool& failed = inDocumentSet ? documentFailed : summaryFailed;
+        if (failed)
+            continue;
+        try {
+            const std::u16string value = xls->GetDocumentProperty(p.Id);
+            if (!value.empty())
+                TDumpLine(out, "property", u"") << p.Name << value;
+        } catch (const zv::Exception& e) {
+            reportFailure(failed, inDocumentSet ? "DocumentSummaryInformation" : "SummaryInformation", e);
+        }
     }
-    for (const zv::TDocumentCustomProperty& p : xls->GetCustomProperties())
-        TDumpLine(out, "property", u"") << u"custom:" + p.Name << p.Value;
+    // The custom properties live in the document summary stream.
+    if (documentFailed)
+        return;
+    try {
+        for (const zv::TDocumentCustomProperty& p : xls->GetCustomProperties())
+            TDumpLine(out, "property", u"") << u"custom:" + p.Name << p.Value;
+    } catch (const zv::Exception& e) {
+        reportFailure(documentFailed, "DocumentSummaryInformation", e);
+    }
 }
 
 // --- Sheet sections (the sheet is the active one while they run) ---------------
@@ -741,11 +764,12 @@ using TSheetSection = void (*)(TExcelFile&, int32_t sheet, std::string&);
 // In the order they are written.
 constexpr TWorkbookSection WorkbookSections[] = {DumpFileFacts,  DumpSheetList,     DumpActiveSheet, DumpOptions,
                                                  DumpProtection, DumpExternalLinks, DumpNames,       DumpProperties,
-                                                 DumpPaletteAndTheme};
+                                                 DumpPaletteAndTheme, DumpConnections};
 constexpr TSheetSection SheetSections[] = {DumpDefaults, DumpMerged,   DumpColumnWidths,   DumpRowHeights,
                                            DumpPictures, DumpComments, DumpFormulas, DumpSheetProtection,
                                            DumpConditionalFormats, DumpHyperlinks, DumpValidations,
-                                           DumpView, DumpCustomViews, DumpPageSetup, DumpCharts};
+                                           DumpView, DumpCustomViews, DumpPageSetup, DumpCharts,
+                                           DumpSheetData};
 
 // Makes a sheet active for the sheet sections and the first one active again
 // afterwards, also when a section raises.

@@ -218,11 +218,17 @@ bool PlaceSheetRecord(const TSettingsRecord& c, TSheet& sheet)
             return false;
         sheet.ColInfo->StandardWidth = Word0(c.Body);
         return true;
-    case IdMergeCells:
+    case IdMergeCells: {
         if (!sheet.MergedCells)
             return false;
-        LoadMergedCells(sheet, c.Body);
+        // The ranges may go on in CONTINUE records.
+        const TRecordPtr<TxBaseRecord> record = c.MakeRecord();
+        std::vector<uint8_t> joined;
+        for (std::span<const uint8_t> piece : record->GetPieces())
+            joined.insert(joined.end(), piece.begin(), piece.end());
+        LoadMergedCells(sheet, joined);
         return true;
+    }
     case IdPalette:
         // A chart sheet keeps its own palette with its records, as does a
         // worksheet of a file with globals; the lone sheet of a file

@@ -10,6 +10,8 @@
 #include "biff/KeptRecords.h"
 #include "biff/LabelRecords.h"
 #include "biff/LinkRecords.h"
+#include "biff/MiscRecords.h"
+#include "biff/SheetDataRecords.h"
 #include "biff/NoteRecords.h"
 #include "biff/RecordIds.h"
 #include "biff/SettingsRecords.h"
@@ -128,7 +130,11 @@ TRecordPtr<T> TXlsRecordLoader::CreateChained(Extra&&... extra) const
         return MakeRecord<T>(reader_.CopyBody(), chain, std::forward<Extra>(extra)...);
 }
 
-TRecordPtr<TxBaseRecord> TXlsRecordLoader::CreateUnknownRecord() const { return CreateChained<TxBaseRecord>(); }
+TRecordPtr<TxBaseRecord> TXlsRecordLoader::CreateUnknownRecord() const
+{
+    TRecordPtr<TContinueRecord> chain = reader_.CopyChain();
+    return CreateMiscRecord(reader_.Id(), reader_.CopyBody(), chain);
+}
 
 void TXlsRecordLoader::SkipRecord() { reader_.SkipRecord(); }
 
@@ -251,6 +257,10 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
     // View, column, palette, reference and calculation records.
     if (PlaceSettingsRecord(TSettingsRecord{id, body, isGlobals, inSheet ? dispatcher_.CurrentSheet() : nullptr,
                                             &globals_, HasGlobalsSection(), [this] { return CreateUnknownRecord(); }}))
+        return;
+    // Sort, filter, scenario, query-table, consolidation and connection records.
+    if (PlaceDataRecord(TDataRecord{id, dispatcher_.LastRecordId(), inSheet ? dispatcher_.CurrentSheet() : nullptr,
+                                    &globals_, [this] { return CreateUnknownRecord(); }}))
         return;
     if (inSheet && (id == IdHLink || id == IdHLinkTooltip || id == IdDval || id == IdDv)) {
         const std::vector<uint8_t> joined = JoinPieces(reader_.Pieces());

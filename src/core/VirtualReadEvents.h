@@ -36,6 +36,8 @@ public:
 
     const TVirtualCellValue& Cell() const { return cell_; }
     const std::u16string& SheetName() const { return sheetName_; }
+    // The handler names the sheet to read next (empty: stop after this one).
+    void SetSheetName(std::u16string name) { sheetName_ = std::move(name); }
     const std::vector<std::u16string>& SheetNames() const { return sheetNames_; }
 
     bool Stop = false;

@@ -1,5 +1,7 @@
 #include "model/CellList.h"
 
+#include "model/RecordLoader.h"
+
 #include <algorithm>
 
 #include "core/ZuraVezException.h"
@@ -102,6 +104,8 @@ TCellAndRowRecordList* TCellList::EnsureRowList(int32_t row)
 
 void TCellList::AddCell(const TCell& entry, int32_t row)
 {
+    if (virtualReader_ && virtualReader_->TakeCell(row, entry))
+        return;
     TCellAndRowRecordList* list;
     {
         TCellClaim claim(entry);
@@ -128,7 +132,7 @@ void TCellList::AddMultipleCells(TRecordPtr<TMultipleValueRecord> record, int32_
 {
     if (!record)
         return;
-    while (!record->Eof())
+    while (!record->Eof() && !(virtualReader_ && virtualReader_->StopRequested()))
         AddCell(record->NextCell(), row);
 }
 

@@ -9,6 +9,7 @@
 
 namespace zv {
 
+class IVirtualReader;
 class TSST;
 
 // What the cell storage asks of the sheet that owns it.
@@ -84,6 +85,9 @@ public:
     void AddCell(const TCell& entry, int32_t row);
     // Adds every cell of a MULRK or MULBLANK record at a row, then frees it.
     void AddMultipleCells(TRecordPtr<TMultipleValueRecord> record, int32_t row);
+    // While set, every cell added goes to the reader first (virtual mode);
+    // a MULRK or MULBLANK stops being split when the reader stops.
+    void SetVirtualReader(IVirtualReader* reader) { virtualReader_ = reader; }
     // Stores the ROW record of a row; the first ROW record of a row wins.
     void AddRow(int32_t row, TRecordPtr<TRowRecord> record);
 
@@ -150,6 +154,7 @@ private:
     const ICellListHost* host_;
     bool isMacroSheet_;
     int32_t lastAddedRow_ = -1;
+    IVirtualReader* virtualReader_ = nullptr;
 };
 
 } // namespace zv

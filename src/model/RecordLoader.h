@@ -62,6 +62,9 @@ public:
     virtual void StartReading() = 0;
     // The sheet at the index has been reached; works out the next sheet name.
     virtual void SheetReached(int32_t sheetIndex) = 0;
+    // A cell read at a row (0-based) of the sheet being loaded; true when the
+    // reader took the entry over instead of the sheet's cells.
+    virtual bool TakeCell(int32_t /*row*/, const TCell& /*entry*/) { return false; }
 
 protected:
     ~IVirtualReader() = default;

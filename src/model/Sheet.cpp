@@ -72,11 +72,11 @@ void TSheet::CreateSettingsMembers()
     PageSetup = std::make_unique<TPageSetup>();
     BigNameRecords = NewList();
     Protection = NewList();
-    Scenarios = NewList();
-    SortAndFilter = NewList();
-    DConn = NewList();
+    Scenarios = std::make_unique<TScenarios>();
+    SortAndFilter = std::make_unique<TSortAndFilter>();
+    DConn = std::make_unique<TDConn>();
     Window = std::make_unique<TWindow>();
-    QueryTables = NewList();
+    QueryTables = std::make_unique<TQueryTableList>();
     XlsxQueryTables = NewList();
     WebPubRecords = NewList();
     FeatureRecords = NewList();
@@ -102,7 +102,7 @@ void TSheet::CreateContentMembers(bool macroCells)
     DataValidations = std::make_unique<TDataValidationList>();
     ExtraRecords = NewList();
     XlsxPivotTables = NewList();
-    Timelines = NewList();
+    Timelines = std::make_unique<TTimelineList>();
     Tables = NewList();
 }
 
@@ -119,6 +119,9 @@ void TSheet::LoadFromStream(TBaseRecordLoader& loader, TRecordPtr<TBOFRecord> bo
 {
     IVirtualReader* reader = loader.GetVirtualReader();
     loader.BeginSection(*this);
+    // In virtual mode the cells go to the reader.
+    if (reader && Cells)
+        Cells->SetVirtualReader(reader);
     TRCX context;
     while (!GetEOF() && !(reader && reader->StopRequested())) {
         bool readWasEof = loader.GetRecordId() == TEOFRecord::RecordId;
@@ -126,6 +129,8 @@ void TSheet::LoadFromStream(TBaseRecordLoader& loader, TRecordPtr<TBOFRecord> bo
         if (!GetEOF())
             CheckEndOfStream(loader, readWasEof, false);
     }
+    if (Cells)
+        Cells->SetVirtualReader(nullptr);
     loader.FinishSheet();
     EnsureRequiredRecords();
     loader.EndSection();
@@ -166,12 +171,12 @@ void TSheet::CopyTo(TSheet& dest, TSheetInfo* info, bool full) const
     dest.Protection = CopyList(Protection, info);
     dest.ProtectionHash = ProtectionHash;
     dest.ProtectedRanges = ProtectedRanges;
-    dest.Scenarios = CopyList(Scenarios, info);
-    dest.SortAndFilter = CopyList(SortAndFilter, info);
-    dest.DConn = CopyList(DConn, info);
+    dest.Scenarios = Scenarios ? Scenarios->CopyTo(info) : nullptr;
+    dest.SortAndFilter = SortAndFilter ? SortAndFilter->CopyTo(info) : nullptr;
+    dest.DConn = DConn ? DConn->CopyTo(info) : nullptr;
     dest.Window = Window ? Window->CopyTo(info) : nullptr;
     dest.LRng = CopyRecord(LRng, info);
-    dest.QueryTables = CopyList(QueryTables, info);
+    dest.QueryTables = QueryTables ? QueryTables->CopyTo(info) : nullptr;
     dest.XlsxQueryTables = CopyList(XlsxQueryTables, info);
     dest.Phonetic = CopyRecord(Phonetic, info);
     dest.WebPubRecords = CopyList(WebPubRecords, info);
@@ -204,7 +209,7 @@ void TSheet::CopyTo(TSheet& dest, TSheetInfo* info, bool full) const
         // Slicers and timelines belong to the workbook they were made in.
         dest.Slicers.clear();
         dest.SlicersX15.clear();
-        dest.Timelines = NewList();
+        dest.Timelines = std::make_unique<TTimelineList>();
         dest.Tables = CopyList(Tables, info);
         dest.CustomViews = std::make_unique<TCustomViewList>();
         if (CustomViews)

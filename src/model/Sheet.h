@@ -19,6 +19,7 @@
 #include "model/ProtectedRanges.h"
 #include "model/RecordList.h"
 #include "model/Section.h"
+#include "model/SheetDataHolders.h"
 #include "model/SheetGlobals.h"
 #include "model/SheetList.h"
 #include "model/Window.h"
@@ -155,15 +156,15 @@ public:
     // Open XML sheet's protectedRange elements (rows past 65536 kept).
     TProtectedRangeList ProtectedRanges;
     std::unique_ptr<TColInfoList> ColInfo;
-    std::unique_ptr<TMiscRecordList> Scenarios;
-    std::unique_ptr<TMiscRecordList> SortAndFilter;
+    std::unique_ptr<TScenarios> Scenarios;
+    std::unique_ptr<TSortAndFilter> SortAndFilter;
     TRecordPtr<TxBaseRecord> Dimensions;
     std::unique_ptr<TCellList> Cells;
     std::unique_ptr<TMiscRecordList> Drawing;
     std::unique_ptr<TMiscRecordList> HeaderImages;
     std::unique_ptr<TMiscRecordList> Notes;
     std::unique_ptr<TMiscRecordList> PivotViews;
-    std::unique_ptr<TMiscRecordList> DConn;
+    std::unique_ptr<TDConn> DConn;
     std::unique_ptr<TWindow> Window;
     std::unique_ptr<TCustomViewList> CustomViews;
     // The sheet's own autofilter; a custom view has its own.
@@ -171,7 +172,7 @@ public:
     std::unique_ptr<TMiscRecordList> RRSortRecords;
     std::unique_ptr<TMergedCellList> MergedCells;
     TRecordPtr<TxBaseRecord> LRng;
-    std::unique_ptr<TMiscRecordList> QueryTables;
+    std::unique_ptr<TQueryTableList> QueryTables;
     std::unique_ptr<TMiscRecordList> XlsxQueryTables;
     TRecordPtr<TxBaseRecord> Phonetic;
     std::unique_ptr<TConditionalFormatDXFList> ConditionalFormats;
@@ -188,7 +189,7 @@ public:
     std::unique_ptr<TMiscRecordList> XlsxPivotTables;
     std::vector<std::u16string> Slicers;
     std::vector<std::u16string> SlicersX15;
-    std::unique_ptr<TMiscRecordList> Timelines;
+    std::unique_ptr<TTimelineList> Timelines;
     std::unique_ptr<TMiscRecordList> Tables;
 
 protected:

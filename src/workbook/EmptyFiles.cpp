@@ -1,5 +1,6 @@
 #include "workbook/EmptyFiles.h"
 
+#include "containers/Ole2File.h"
 #include "containers/ZippyReader.h"
 #include "platform/Stream.h"
 
@@ -30,6 +31,13 @@ std::unique_ptr<TStream> OpenEmptyWorkbook(int32_t version)
         copy->Write(buffer, n);
     copy->SetPosition(0);
     return copy;
+}
+
+std::vector<uint8_t> EmptyWorkbookContainer()
+{
+    std::unique_ptr<TStream> stream = OpenEmptyWorkbook(1);
+    TOle2File file(*stream);
+    return file.CopyWithStreamCleared(u"Workbook");
 }
 
 } // namespace zv

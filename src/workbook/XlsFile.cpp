@@ -593,6 +593,11 @@ void TXlsFile::Load(TStream& stream, int32_t format, std::u16string_view fileNam
     default:
         RaiseXlsAdapterError(XlsErr::UnsupportedFormat);
     }
+    // Packages, BIFF2-4 and Pocket Excel files bring no compound file of
+    // their own: they keep the template's. A "Book" stream keeps its file's,
+    // with the property streams the file holds.
+    if (keptContainer_.empty())
+        keptContainer_ = EmptyWorkbookContainer();
     FinishLoading(GetStoredRecalcFlag());
     recalculating_ = false;
 }

@@ -1,0 +1,81 @@
+#include "workbook/VirtualReader.h"
+
+#include "model/Sheet.h"
+#include "model/Workbook.h"
+#include "model/WorkbookGlobals.h"
+
+namespace zv {
+
+TVirtualReader::TVirtualReader(TWorkbook& workbook, TStartReadingHandler onStart, TCellReadHandler onCell)
+    : workbook_(workbook), onStart_(std::move(onStart)), onCell_(std::move(onCell))
+{
+}
+
+TVirtualReader::~TVirtualReader()
+{
+    // A load that failed leaves its last cell here.
+    if (pending_.HasContent())
+        pending_.FreeRecord();
+}
+
+void TVirtualReader::LoadSheetNames()
+{
+    if (namesLoaded_)
+        return;
+    for (int32_t i = 0; i < workbook_.Globals->SheetCount(); ++i)
+        sheetNames_.push_back(workbook_.Globals->GetSheetName(i));
+    args_.SetSheetNames(sheetNames_);
+    namesLoaded_ = true;
+}
+
+void TVirtualReader::StartReading()
+{
+    LoadSheetNames();
+    TVirtualCellStartReadingEventArgs args(sheetNames_);
+    if (onStart_)
+        onStart_(args);
+    nextSheet_ = args.SheetToRead;
+    stop_ = nextSheet_.empty();
+}
+
+bool TVirtualReader::TakeCell(int32_t row, const TCell& entry)
+{
+    if (entry.IsEmptyEntry())
+        return true;
+    TCellClaim claim(entry);
+    // The sheet being loaded is the last one added.
+    const int32_t sheet = workbook_.Sheets->Count();
+    Flush(sheet - 1);
+    if (skipSheet_ || stop_)
+        return true;  // the claim frees it
+    claim.Taken();
+    pending_ = entry;
+    pendingSheet_ = sheet;
+    pendingRow_ = row + 1;
+    return true;
+}
+
+void TVirtualReader::Flush(int32_t sheetIndex)
+{
+    LoadSheetNames();
+    if (!pending_.HasContent()) {
+        nextSheet_ = sheetIndex >= 0 && static_cast<size_t>(sheetIndex) < sheetNames_.size()
+                         ? sheetNames_[static_cast<size_t>(sheetIndex)]
+                         : std::u16string();
+        return;
+    }
+    const TCell cell = pending_;
+    pending_.Clear();
+    TCellClaim claim(cell);
+    TCellValue value = CellEntryValue(cell, *workbook_.Globals, nullptr, &formulas_);
+    args_.SetCell(pendingSheet_, pendingRow_, cell.GetCol() + 1, cell.GetXF(), value, sheetIndex);
+    if (onCell_)
+        onCell_(args_);
+    nextSheet_ = args_.SheetName();
+    if (args_.Stop)
+        skipSheet_ = true;
+    if (skipSheet_ && nextSheet_.empty())
+        stop_ = true;
+}
+
+} // namespace zv
