@@ -1,4 +1,5 @@
 #include "app/WorkbookDump.h"
+#include "app/WorkbookDumpExternalLinks.h"
 #include "app/WorkbookDumpLinks.h"
 
 #include <algorithm>
@@ -738,7 +739,8 @@ using TSheetSection = void (*)(TExcelFile&, int32_t sheet, std::string&);
 
 // In the order they are written.
 constexpr TWorkbookSection WorkbookSections[] = {DumpFileFacts,  DumpSheetList,     DumpActiveSheet, DumpOptions,
-                                                 DumpProtection, DumpExternalLinks, DumpNames,       DumpProperties};
+                                                 DumpProtection, DumpExternalLinks, DumpExternalLinkContents,
+                                                 DumpNames,       DumpProperties};
 constexpr TSheetSection SheetSections[] = {DumpDefaults, DumpMerged,   DumpColumnWidths,   DumpRowHeights,
                                            DumpPictures, DumpComments, DumpFormulas, DumpSheetProtection,
                                            DumpConditionalFormats, DumpHyperlinks, DumpValidations,
