@@ -17,6 +17,7 @@
 #include "containers/ZippyReader.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
+#include "model/WorkbookGlobals.h"
 #include "platform/Exception.h"
 #include "platform/Stream.h"
 #include "platform/Utf.h"
@@ -200,6 +201,24 @@ int LinkSeeds(const fs::path& file, const fs::path& out, const std::string& stem
     return written;
 }
 
+// The extlinks target's input: a workbook's external-reference records and
+// its names as the globals keep them.
+void ExternalLinkSeeds(const fs::path& file, const fs::path& out, const std::string& stem)
+{
+    try {
+        zv::TXlsFile workbook;
+        workbook.Open(zv::Utf8ToUtf16(file.string()));
+        const zv::TWorkbookGlobals& globals = *workbook.Workbook().Globals;
+        if (globals.References.Count() == 0)
+            return;
+        std::vector<uint8_t> bytes;
+        AppendRecords(bytes, globals.References);
+        AppendRecords(bytes, globals.Names);
+        Write(out / "extlinks", stem, bytes);
+    } catch (const zv::Exception&) {
+    }
+}
+
 // The propertyset target's input: a property-set stream of a compound file.
 void PropertySetSeeds(const std::vector<uint8_t>& bytes, const fs::path& out, const std::string& stem)
 {
@@ -241,6 +260,7 @@ int main(int argc, char** argv)
                 counts[3] += OfficeArtSeeds(e.path(), out, name);
                 LinkSeeds(e.path(), out, name);
                 ChartSeeds(e.path(), out, name);
+                ExternalLinkSeeds(e.path(), out, name);
                 PropertySetSeeds(bytes, out, name);
             } else if (bytes[0] == 'P' && bytes[1] == 'K') {
                 Write(out / "zip", name, bytes);

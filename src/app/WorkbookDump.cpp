@@ -1,6 +1,7 @@
 #include "app/WorkbookDump.h"
 #include "app/WorkbookDumpCharts.h"
 #include "app/WorkbookDumpData.h"
+#include "app/WorkbookDumpExternalLinks.h"
 #include "app/WorkbookDumpLinks.h"
 #include "app/WorkbookDumpStyles.h"
 
@@ -763,7 +764,7 @@ using TSheetSection = void (*)(TExcelFile&, int32_t sheet, std::string&);
 
 // In the order they are written.
 constexpr TWorkbookSection WorkbookSections[] = {DumpFileFacts,  DumpSheetList,     DumpActiveSheet, DumpOptions,
-                                                 DumpProtection, DumpExternalLinks, DumpNames,       DumpProperties,
+                                                 DumpProtection, DumpExternalLinks, DumpExternalLinkContents, DumpNames,       DumpProperties,
                                                  DumpPaletteAndTheme, DumpConnections};
 constexpr TSheetSection SheetSections[] = {DumpDefaults, DumpMerged,   DumpColumnWidths,   DumpRowHeights,
                                            DumpPictures, DumpComments, DumpFormulas, DumpSheetProtection,

@@ -2,7 +2,9 @@
 
 #include "biff/DataValidationRecords.h"
 #include "biff/RecordIds.h"
+#include "core/ByteReader.h"
 #include "core/ZuraVezException.h"
+#include "model/ExternalLinkRecords.h"
 #include "model/HyperLinks.h"
 #include "model/Sheet.h"
 
@@ -37,6 +39,36 @@ bool PlaceLinkRecord(const TLinkRecord& record)
     default:
         return false;
     }
+}
+
+TRecordPtr<TxBaseRecord> CheckedReferenceRecord(TRecordPtr<TxBaseRecord> record, bool afterSupBook)
+{
+    std::vector<uint8_t> body;
+    for (std::span<const uint8_t> piece : record->GetPieces())
+        body.insert(body.end(), piece.begin(), piece.end());
+    switch (record->Id) {
+    case IdSupBook: ReadSupBook(body); break;
+    case IdExternSheet: {
+        TByteReader r(body);
+        r.Skip(r.CheckCount(r.ReadU16(), 6) * 6);
+        break;
+    }
+    case IdExternName:
+    case IdExternName2:
+    case IdXct:
+    case IdCrn:
+        if (!afterSupBook)
+            RaiseXlsAdapterError(XlsErr::InvalidFile);
+        if (record->Id == IdXct)
+            ReadXct(body);
+        else if (record->Id == IdCrn)
+            ReadCrn(body);
+        else
+            ReadExternName(body);
+        break;
+    default: break;
+    }
+    return record;
 }
 
 } // namespace zv

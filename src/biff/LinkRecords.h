@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/ByteArray.h"
+#include "model/BaseRecord.h"
 
 namespace zv {
 
@@ -24,5 +25,11 @@ struct TLinkRecord {
 // True when the record was one of these and was placed; false leaves it to
 // the caller. An HLINKTOOLTIP that does not follow an HLINK: XlsErr 4.
 bool PlaceLinkRecord(const TLinkRecord& record);
+
+// A SUPBOOK, EXTERNSHEET, EXTERNNAME, XCT or CRN record as read, once its
+// counts and lengths were checked against its body (XlsErr 14 past it,
+// XlsErr 4 for a value it cannot hold). afterSupBook: a SUPBOOK came
+// before; without one an EXTERNNAME, XCT or CRN belongs to no book (XlsErr 4).
+TRecordPtr<TxBaseRecord> CheckedReferenceRecord(TRecordPtr<TxBaseRecord> record, bool afterSupBook);
 
 } // namespace zv

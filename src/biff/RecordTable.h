@@ -52,8 +52,8 @@
     N(0x0051, u"DCONREF", Other) \
     N(0x0052, u"DCONNAME", Other) \
     R(0x0055, DefColWidth, u"DEFCOLWIDTH", Other) \
-    N(0x0059, u"XCT", Dropped) \
-    N(0x005A, u"CRN", Dropped) \
+    R(0x0059, Xct, u"XCT", Other) \
+    R(0x005A, Crn, u"CRN", Other) \
     R(0x005B, FileSharing, u"FILESHARING", Other) \
     R(0x005C, WriteAccess, u"WRITEACCESS", Other) \
     R(0x005D, Obj, u"OBJ", Other) \

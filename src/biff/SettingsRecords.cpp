@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "biff/LinkRecords.h"
 #include "biff/PageSetupRecords.h"
 #include "biff/RecordIds.h"
 #include "biff/WindowRecords.h"
@@ -135,9 +136,12 @@ bool PlaceGlobalsRecord(const TSettingsRecord& c)
     case IdExternSheet:
     case IdExternName:
     case IdExternName2:
-        // One list in file order: each EXTERNNAME belongs to the SUPBOOK
-        // before it.
-        g.References.Add(c.MakeRecord());
+    case IdXct:
+    case IdCrn:
+        // One list in file order: each EXTERNNAME, XCT and CRN belongs to
+        // the SUPBOOK before it.
+        g.References.Add(CheckedReferenceRecord(
+            c.MakeRecord(), g.References.Count() > 0 && g.References.GetItem(0)->GetId() == IdSupBook));
         return true;
     case IdCodePage:
         g.CodePage = c.MakeRecord();

@@ -5,11 +5,13 @@
 #include "core/ByteReader.h"
 #include "core/CellAddress.h"
 #include "core/StrFormat.h"
+#include "core/StringComparer.h"
 #include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
 #include "core/ZvFormulaErrorValue.h"
 #include "formulas/ParsedTokens.h"
 #include "formulas/TextHelpers.h"
+#include "model/ExternalLinkRecords.h"
 #include "model/WorkbookGlobals.h"
 #include "platform/Exception.h"
 
@@ -17,8 +19,10 @@ namespace zv {
 
 namespace {
 
-constexpr int32_t IdExternSheet = 0x0017, IdName = 0x0018, IdExternName = 0x0023, IdSupBook = 0x01AE,
-                  IdExternName2 = 0x0223;
+constexpr int32_t IdExternSheet = 0x0017, IdName = 0x0018, IdExternName = 0x0023, IdXct = 0x0059, IdCrn = 0x005A,
+                  IdSupBook = 0x01AE, IdExternName2 = 0x0223, IdNameCmt = 0x0894;
+// The future-record header of NAMECMT: its id and ten bytes.
+constexpr size_t NameCmtHeaderSize = 12;
 
 std::vector<uint8_t> WholeBody(const TxBaseRecord& record)
 {
@@ -51,42 +55,6 @@ std::u16string ReadStringNoCount(TByteReader& r, size_t count)
     return text;
 }
 
-// The path of an external book as the file encodes it.
-std::u16string DecodeVirtualPath(const std::u16string& path)
-{
-    if (path.empty() || path[0] != 0x01)
-        return path;
-    std::u16string out;
-    for (size_t i = 1; i < path.size(); ++i) {
-        const char16_t c = path[i];
-        switch (c) {
-        case 0x01:
-            if (i + 1 < path.size()) {
-                const char16_t volume = path[++i];
-                out += volume == u'@' ? std::u16string(u"\\\\") : std::u16string(1, volume) + u":\\";
-            }
-            break;
-        case 0x02:
-        case 0x03: out += u'\\'; break;
-        case 0x04: out += u"..\\"; break;
-        case 0x05:
-            if (i + 1 < path.size()) {
-                size_t n = path[++i];
-                out += u"\\\\";
-                for (; n > 0 && i + 1 < path.size(); --n)
-                    out += path[++i];
-                out += u'\\';
-            }
-            break;
-        case 0x06:
-        case 0x07:
-        case 0x08: break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 // "C:\dir\[Book.xls]" from "C:\dir\Book.xls".
 std::u16string BookPart(const std::u16string& fileName)
 {
@@ -116,57 +84,17 @@ TFormulaWorkbookReferences::TFormulaWorkbookReferences(const TWorkbookGlobals& g
     for (int32_t i = 0; i < globals.SheetCount(); ++i)
         sheets_.push_back(globals.GetSheetName(i));
 
-    int32_t externalBooks = 0;
+    int32_t externalBooks = 0, cellSheet = -1;
     for (const auto& record : globals.References) {
         const auto* x = dynamic_cast<const TxBaseRecord*>(record.get());
         if (!x)
             continue;
         const std::vector<uint8_t> body = WholeBody(*x);
-        TByteReader r(body);
         try {
-            if (x->Id == IdSupBook) {
-                TSupBook book;
-                supBooks_.push_back(book);
-                TSupBook& b = supBooks_.back();
-                const uint16_t count = r.ReadU16();
-                const uint16_t marker = r.ReadU16();
-                if (marker == 0x0401) {
-                    b.Type = TSupBook::Self;
-                } else if (marker == 0x3A01) {
-                    b.Type = TSupBook::AddIn;
-                } else {
-                    const std::u16string path = ReadStringNoCount(r, marker);
-                    if (!path.empty() && path[0] == 0x02) {
-                        b.Type = TSupBook::Self;
-                    } else {
-                        b.FileName = DecodeVirtualPath(path);
-                        b.ExternalNumber = ++externalBooks;
-                    }
-                    for (uint16_t i = 0; i < count && !r.AtEnd(); ++i) {
-                        const uint16_t n = r.ReadU16();
-                        b.SheetNames.push_back(ReadStringNoCount(r, n));
-                    }
-                }
-            } else if ((x->Id == IdExternName || x->Id == IdExternName2) && !supBooks_.empty()) {
-                TSupBook& b = supBooks_.back();
-                r.ReadU16();  // options
-                const uint16_t sheet = r.ReadU16();
-                r.ReadU16();
-                const uint8_t n = r.ReadU8();
-                b.ExternNames.push_back(ReadStringNoCount(r, n));
-                b.ExternNameSheets.push_back(sheet);
-            } else if (x->Id == IdExternSheet) {
-                const size_t n = r.CheckCount(r.ReadU16(), 6);
-                for (size_t i = 0; i < n; ++i) {
-                    TExternSheet e;
-                    e.SupBook = r.ReadU16();
-                    e.FirstSheet = r.ReadU16();
-                    e.LastSheet = r.ReadU16();
-                    externSheets_.push_back(e);
-                }
-            }
+            ReadReferenceRecord(x->Id, body, externalBooks, cellSheet);
         } catch (const EZuraVezException&) {
-            // A damaged record: what was read of it stays.
+            // The loader checked each record; one that still fails to read
+            // (made by hand, or kept by an older loader) is left out.
         }
     }
 
@@ -182,6 +110,88 @@ TFormulaWorkbookReferences::TFormulaWorkbookReferences(const TWorkbookGlobals& g
             }
     for (size_t i = 0; i < names_.size(); ++i)
         ReadNameFormula(names_[i], bodies[i], formulaStarts[i], fileName);
+    AttachComments(globals);
+}
+
+// SUPBOOK starts a book; the EXTERNNAME, XCT and CRN records after it belong
+// to it, each CRN to the sheet of the XCT before it.
+void TFormulaWorkbookReferences::ReadReferenceRecord(int32_t id, TByteSpan body, int32_t& externalBooks,
+                                                     int32_t& cellSheet)
+{
+    if (id == IdSupBook) {
+        const TSupBookData data = ReadSupBook(body);
+        TSupBook& b = supBooks_.emplace_back();
+        cellSheet = -1;
+        switch (data.Kind) {
+        case TSupBookData::Self: b.Type = TSupBook::Self; return;
+        case TSupBookData::AddIn: b.Type = TSupBook::AddIn; return;
+        case TSupBookData::DdeOrOle: b.LinkKind = TExternalLinkView::Dde; break;
+        case TSupBookData::Book: break;
+        }
+        b.FileName = data.Target;
+        b.SheetNames = data.SheetNames;
+        b.ExternalNumber = ++externalBooks;
+        return;
+    }
+    if (id == IdExternSheet) {
+        TByteReader r(body);
+        const size_t n = r.CheckCount(r.ReadU16(), 6);
+        for (size_t i = 0; i < n; ++i) {
+            TExternSheet e;
+            e.SupBook = r.ReadU16();
+            e.FirstSheet = r.ReadU16();
+            e.LastSheet = r.ReadU16();
+            externSheets_.push_back(e);
+        }
+        return;
+    }
+    if (supBooks_.empty())
+        return;
+    TSupBook& b = supBooks_.back();
+    if (id == IdExternName || id == IdExternName2) {
+        const TExternNameData name = ReadExternName(body);
+        b.ExternNames.push_back(name.Name);
+        b.ExternNameSheets.push_back(name.Sheet);
+        if (b.LinkKind == TExternalLinkView::Dde && name.IsOle())
+            b.LinkKind = TExternalLinkView::Ole;
+    } else if (id == IdXct) {
+        const TXctData xct = ReadXct(body);
+        cellSheet = xct.Sheet >= 0 ? xct.Sheet : cellSheet + 1;
+    } else if (id == IdCrn && cellSheet >= 0 && cellSheet < static_cast<int32_t>(b.SheetNames.size())) {
+        const TCrnData crn = ReadCrn(body);
+        for (size_t i = 0; i < crn.Values.size(); ++i)
+            if (!crn.Values[i].IsEmpty())
+                b.Cells[{cellSheet, crn.Row, crn.FirstCol + static_cast<int32_t>(i)}] = crn.Values[i];
+    }
+}
+
+// A NAMECMT gives the comment of the first name with its text that has none
+// yet.
+void TFormulaWorkbookReferences::AttachComments(const TWorkbookGlobals& globals)
+{
+    for (const TMiscRecordList* list : {&globals.Names, &globals.OtherRecords})
+        for (const auto& record : *list) {
+            const auto* x = dynamic_cast<const TxBaseRecord*>(record.get());
+            if (!x || x->Id != IdNameCmt)
+                continue;
+            const std::vector<uint8_t> body = WholeBody(*x);
+            TByteReader r(body);
+            try {
+                r.Seek(NameCmtHeaderSize);
+                const uint16_t nameLength = r.ReadU16();
+                const uint16_t commentLength = r.ReadU16();
+                const std::u16string text = ReadStringNoCount(r, nameLength);
+                const std::u16string comment = ReadStringNoCount(r, commentLength);
+                const TZvIStringComparer& same = GetOrdinalIgnoreCaseComparer();
+                for (TName& name : names_)
+                    if (name.Comment.empty() && !name.BuiltIn && same.Equals(name.Text, text)) {
+                        name.Comment = comment;
+                        break;
+                    }
+            } catch (const EZuraVezException&) {
+                // A damaged comment is left out.
+            }
+        }
 }
 
 // Options, shortcut, scope and text; the offset of the formula (0 when the
@@ -372,7 +382,7 @@ TDefinedNameView TFormulaWorkbookReferences::DefinedNameAt(int32_t index) const
     if (index < 0 || index >= NameCount())
         RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange);
     const TName& n = names_[static_cast<size_t>(index)];
-    return {n.Text, n.Sheet - 1, n.Options, {}, n.Formula.get()};
+    return {n.Text, n.Sheet - 1, n.Options, n.Comment, n.Formula.get()};
 }
 
 int32_t TFormulaWorkbookReferences::ExternalLinkCount() const
@@ -388,8 +398,7 @@ TExternalLinkView TFormulaWorkbookReferences::ExternalLinkAt(int32_t index) cons
     for (const TSupBook& b : supBooks_) {
         if (b.Type != TSupBook::External || index-- != 0)
             continue;
-        const bool dde = b.FileName.find(u'\x03') != std::u16string::npos;
-        return {dde ? TExternalLinkView::Dde : TExternalLinkView::Workbook, b.FileName, b.SheetNames, b.ExternNames, {}};
+        return {b.LinkKind, b.FileName, b.SheetNames, b.ExternNames, b.Cells};
     }
     RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange);
 }

@@ -44,17 +44,22 @@ public:
 
     struct TSupBook {
         enum Kind { Self, AddIn, External } Type = External;
-        std::u16string FileName;  // decoded path of an external book
+        TExternalLinkView::TKind LinkKind = TExternalLinkView::Workbook;
+        // The decoded path of a book; application, character 3 and topic
+        // of a DDE or OLE link.
+        std::u16string FileName;
         std::vector<std::u16string> SheetNames;
         std::vector<std::u16string> ExternNames;
         std::vector<int32_t> ExternNameSheets;  // 1-based sheet of a sheet-level name, else 0
         int32_t ExternalNumber = 0;              // 1-based among the external books
+        TExternalCells Cells;                    // the CRN values, by 0-based sheet, row, column
     };
     struct TExternSheet {
         int32_t SupBook, FirstSheet, LastSheet;
     };
     struct TName {
         std::u16string Text;
+        std::u16string Comment;  // of the NAMECMT record that names it
         bool BuiltIn = false;
         int32_t Sheet = 0;  // 1-based sheet of a sheet-level name, 0 for the workbook
         uint32_t Options = 0;
@@ -66,6 +71,8 @@ public:
     const std::vector<TName>& Names() const { return names_; }
 
 private:
+    void ReadReferenceRecord(int32_t id, TByteSpan body, int32_t& externalBooks, int32_t& cellSheet);
+    void AttachComments(const TWorkbookGlobals& globals);
     static size_t ReadNameText(const std::vector<uint8_t>& body, TName& name);
     void ReadNameFormula(TName& name, const std::vector<uint8_t>& body, size_t offset, const std::u16string& fileName);
     const TExternSheet& Entry(int32_t externSheet) const;

@@ -60,7 +60,8 @@ TEST(WorkbookDump, MatchesTheDumpOfAnIndependentReader)
         std::string dump;
         for (std::string line; std::getline(lines, line);)
             if (!line.starts_with("formula\t") && !line.starts_with("property\t") && !line.starts_with("name\t") &&
-                !line.starts_with("extlink\t") && !IsViewOrPrintLine(line) && !line.starts_with("palette\t") &&
+                !line.starts_with("extlink\t") && !line.starts_with("extname\t") &&
+                !line.starts_with("extcell\t") && !IsViewOrPrintLine(line) && !line.starts_with("palette\t") &&
                 !line.starts_with("theme"))
                 dump += line + '\n';
         EXPECT_EQ(dump, ReadText(zvtest::TestData(std::string("wbdump/") + name + ".txt")));
@@ -113,8 +114,9 @@ TEST(WorkbookDump, OneSheetKeepsTheWorkbookLinesAndTheActiveSheet)
         const std::string section = line.substr(0, line.find('\t'));
         const bool workbookLine = section == "file" || section == "sheet" || section == "active" ||
                                   section == "options" || section == "protection" || section == "property" ||
-                                  section == "name" || section == "extlink" || section == "palette" ||
-                                  section == "themecolor" || section == "themefont";
+                                  section == "name" || section == "extlink" || section == "extname" ||
+                                  section == "extcell" || section == "palette" || section == "themecolor" ||
+                                  section == "themefont";
         if (workbookLine || line.find("\tSheet3\t") == section.size())
             expected += line + '\n';
     }
@@ -330,8 +332,39 @@ TEST(WorkbookDump, DocumentPropertiesOfTheCorpusFiles)
     }
 }
 
-// Names of every workbook of biff8/ and xlsx/ against wbdump/names.tsv
-// (made by wbdump/names_expected.py: xlrd for .xls, the workbook part's own
+// The linked books of the biff8/ workbooks (paths, sheets, names and cached
+// cells) against extlinks/extlinks.tsv, a bare record walk of the files
+// (extlinks/extlinks_expected.py); every line agrees, in order.
+TEST(WorkbookDump, ExternalLinksMatchARecordWalk)
+{
+    std::map<std::string, std::string> expected;
+    {
+        std::istringstream in(ReadText(zvtest::TestData("extlinks/extlinks.tsv")));
+        std::string file;
+        for (std::string line; std::getline(in, line);) {
+            if (line.starts_with("#file\t"))
+                expected[file = line.substr(6)];
+            else
+                expected[file] += line + "\n";
+        }
+    }
+    ASSERT_EQ(expected.size(), 5u);
+    for (const std::filesystem::path& path : std::filesystem::directory_iterator(zvtest::TestData("biff8"))) {
+        const std::string file = "biff8/" + path.filename().string();
+        SCOPED_TRACE(file);
+        zv::TXlsFile workbook;
+        workbook.Open(zv::Utf8ToUtf16(path.string()));
+        std::istringstream lines(vf::DumpWorkbook(workbook, {}));
+        std::string ours;
+        for (std::string line; std::getline(lines, line);)
+            if (line.starts_with("extlink\t") || line.starts_with("extname\t") || line.starts_with("extcell\t"))
+                ours += line + "\n";
+        EXPECT_EQ(ours, expected.count(file) ? expected[file] : "");
+    }
+}
+
+// Names of every workbook of biff8/, xlsx/, biff5/ and biff2-4/ against wbdump/names.tsv
+// (made by wbdump/names_expected.py: xlrd for BIFF5-8, LibreOffice for BIFF3/4, the workbook part's own
 // text for .xlsx); "?" where xlrd gives no text compares scope and name only.
 // The differences that remain are listed in wbdump/names-differences.tsv
 // with their reason.

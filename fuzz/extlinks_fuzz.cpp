@@ -1,0 +1,101 @@
+// The external-reference records of a BIFF8 workbook's globals (SUPBOOK,
+// EXTERNNAME, XCT, CRN, EXTERNSHEET) with NAME and NAMECMT: the input is a
+// run of records as the stream holds them (id, 16-bit length, body; a
+// CONTINUE joins the record before it). Each goes through the loader's
+// check and is kept, checked or not, in file order; then the workbook's
+// link and name lists are built and every link, sheet prefix and name text
+// asked for.
+#include "FuzzSupport.h"
+
+#include <algorithm>
+
+#include "biff/LinkRecords.h"
+#include "core/ByteReader.h"
+#include "formulas/FormulaWorkbookReferences.h"
+#include "model/ExternalLinkRecords.h"
+#include "model/WorkbookGlobals.h"
+#include "platform/FormatSettings.h"
+
+namespace {
+
+constexpr int32_t IdContinue = 0x003C, IdName = 0x0018, IdNameCmt = 0x0894, IdSupBook = 0x01AE;
+
+bool IsReference(int32_t id)
+{
+    return id == 0x0017 || id == 0x0023 || id == 0x0059 || id == 0x005A || id == IdSupBook || id == 0x0223;
+}
+
+void Keep(zv::TWorkbookGlobals& globals, int32_t id, std::vector<uint8_t> body)
+{
+    auto record = zv::MakeRecord<zv::TxBaseRecord>(id, std::move(body));
+    if (id == IdName || id == IdNameCmt) {
+        globals.Names.Add(std::move(record));
+        return;
+    }
+    if (!IsReference(id))
+        return;
+    const std::vector<uint8_t> copy = record->Data;
+    try {
+        const bool afterSupBook = globals.References.Count() > 0 && globals.References.GetItem(0)->GetId() == IdSupBook;
+        globals.References.Add(zv::CheckedReferenceRecord(std::move(record), afterSupBook));
+    } catch (const zvfuzz::ECoded&) {
+        // The loader stops here; the lists must still bear the record.
+        globals.References.Add(zv::MakeRecord<zv::TxBaseRecord>(id, copy));
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    static zv::TScopedFormatSettings settings(zv::TFormatSettings::EnUS());
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    zv::TWorkbookGlobals globals(nullptr);
+    zv::TByteReader input(zv::TByteSpan(data, size));
+    int32_t id = -1;
+    std::vector<uint8_t> body;
+    while (input.Remaining() >= 4) {
+        const int32_t next = input.ReadU16();
+        const zv::TByteSpan part = input.ReadBytes(std::min<size_t>(input.ReadU16(), input.Remaining()));
+        if (next == IdContinue && id >= 0) {
+            body.insert(body.end(), part.begin(), part.end());
+            continue;
+        }
+        if (id >= 0)
+            Keep(globals, id, std::move(body));
+        id = next;
+        body.assign(part.begin(), part.end());
+    }
+    if (id >= 0)
+        Keep(globals, id, std::move(body));
+    zv::DecodeBookPath(zv::EncodeBookPath(std::u16string(body.begin(), body.end())));
+    try {
+        const zv::TFormulaWorkbookReferences refs(globals);
+        for (int32_t i = 0; i < refs.ExternalLinkCount(); ++i)
+            refs.ExternalLinkAt(i);
+        for (int32_t i = 0; i < refs.DefinedNameCount(); ++i) {
+            refs.DefinedNameAt(i);
+            refs.NameText(i);
+        }
+        for (int32_t e = 0; e < std::min(refs.ExternSheetCount(), 64); ++e) {
+            for (bool storage : {false, true}) {
+                try {
+                    refs.GetSheetPrefix(e, storage);
+                } catch (const zvfuzz::ECoded&) {
+                }
+                for (int32_t n = 0; n < 4; ++n)
+                    try {
+                        refs.GetNameXText(e, n, storage);
+                    } catch (const zvfuzz::ECoded&) {
+                    }
+            }
+            refs.IsDeletedExternSheet(e);
+        }
+    } catch (const zvfuzz::ECoded&) {
+    }
+    return 0;
+}
