@@ -82,7 +82,13 @@ TEST(HtmlParse, HostileInputStaysLinear)
     EXPECT_EQ(THtmlParsedString(amp).Text(), amp);
     std::u16string big(10'000'000, u'a');
     EXPECT_EQ(HtmlEncode(THtmlParsedString(big).Text(), 0, 0).size(), big.size());
+    // A quadratic pass over these inputs would take hours; a linear one takes a few
+    // seconds, more under the sanitizers on a loaded machine.
+#ifdef ZV_SANITIZED
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(90));
+#else
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+#endif
 }
 
 TEST(HtmlEntities, TableAndReferences)

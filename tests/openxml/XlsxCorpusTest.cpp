@@ -377,7 +377,7 @@ TEST(XlsxCorpus, EveryPartOfEveryPackageReads)
     EXPECT_GT(parts, 300);
     EXPECT_GT(tags, 100000);
     RecordProperty("seconds", std::to_string(seconds));
-#ifndef __SANITIZE_ADDRESS__
+#ifndef ZV_SANITIZED
     // An optimised build walks the whole corpus in a fraction of a second;
     // the sanitizers' slowdown on a shared machine makes a bound meaningless.
     EXPECT_LT(seconds, 2.0);
