@@ -148,7 +148,10 @@ int Run(int argc, char** argv)
         return kExitUnreadable;
     }
     if (appearance)
-        vf::DumpGridAppearance(grid, out);
+        vf::DumpGridAppearance(grid, out, [](std::string& text) {
+            std::fwrite(text.data(), 1, text.size(), stdout);
+            text.clear();
+        });
     std::fwrite(out.data(), 1, out.size(), stdout);
     zv::EndRunWithoutFreeing(0);
     return 0;

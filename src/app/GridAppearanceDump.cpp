@@ -55,11 +55,15 @@ const char* AlignmentName(zv::TGridHAlignment alignment)
 
 } // namespace
 
-void DumpGridAppearance(const zv::TCellGrid& grid, std::string& out)
+void DumpGridAppearance(const zv::TCellGrid& grid, std::string& out, const std::function<void(std::string&)>& flush)
 {
     const zv::TGridAppearance* look = grid.Appearance();
     if (!look)
         return;
+    const auto lineDone = [&] {
+        if (flush && out.size() > (1 << 16))
+            flush(out);
+    };
     look->ForEachCellFormat([&](int32_t col, int32_t row, const zv::TGridCellFormat& f) {
         out += "format\t";
         AppendCell(out, col, row);
@@ -80,6 +84,7 @@ void DumpGridAppearance(const zv::TCellGrid& grid, std::string& out)
         out += '\t';
         out += AlignmentName(f.Alignment);
         out += '\n';
+        lineDone();
     });
     for (const auto& [row, colors] : look->RowColors()) {
         out += "rowcolor\t" + std::to_string(row + 1) + '\t';
@@ -87,6 +92,7 @@ void DumpGridAppearance(const zv::TCellGrid& grid, std::string& out)
         out += '\t';
         AppendColor(out, colors.FontColor);
         out += '\n';
+        lineDone();
     }
     for (const auto& [cell, text] : look->Comments()) {
         out += "comment\t";
@@ -94,6 +100,7 @@ void DumpGridAppearance(const zv::TCellGrid& grid, std::string& out)
         out += '\t';
         AppendEscaped(out, text);
         out += '\n';
+        lineDone();
     }
     for (const zv::TGridPicture& p : look->Pictures()) {
         out += "picture\t";
@@ -101,9 +108,12 @@ void DumpGridAppearance(const zv::TCellGrid& grid, std::string& out)
         out += '\t';
         AppendEscaped(out, RangeText(p.Row + 1, p.Col + 1, p.Row + p.RowSpan, p.Col + p.ColSpan));
         out += '\t' + std::to_string(p.Bitmap.Width) + " x " + std::to_string(p.Bitmap.Height) + " px\n";
+        lineDone();
     }
-    for (const zv::TGridNode& n : look->Nodes())
+    for (const zv::TGridNode& n : look->Nodes()) {
         out += "outline\t" + std::to_string(n.Row) + '\t' + std::to_string(n.Span) + '\n';
+        lineDone();
+    }
 }
 
 } // namespace vf

@@ -11,6 +11,7 @@
 // Colours are #RRGGBB, "none" for no colour and empty for the grid's own;
 // styles are the words bold, italic, underline, strikeout; an outline node's
 // row is the grid row (0-based).
+#include <functional>
 #include <string>
 
 namespace zv {
@@ -19,6 +20,10 @@ class TCellGrid;
 
 namespace vf {
 
-void DumpGridAppearance(const zv::TCellGrid& grid, std::string& out);
+// Appends the lines to out; with flush, hands out over whenever it has grown
+// past 64 KiB (flush writes it and empties it), so that a large grid's dump
+// is not held whole.
+void DumpGridAppearance(const zv::TCellGrid& grid, std::string& out,
+                        const std::function<void(std::string&)>& flush = {});
 
 } // namespace vf
