@@ -125,7 +125,7 @@ public:
     // Formats, row colours, comments, pictures and outline nodes: none
     // until the first setter below. The cell setters raise
     // EArgumentOutOfRangeException for a cell outside the grid, as SetCells
-    // does; Clear drops all of it, shrinking what lies outside.
+    // does. Clear drops all of it; shrinking the grid drops what lies outside.
     const TGridAppearance* Appearance() const { return appearance_.get(); }
     // The default format for a cell without one.
     const TGridCellFormat& CellFormat(int32_t col, int32_t row) const;

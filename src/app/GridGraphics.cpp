@@ -231,6 +231,10 @@ bool StartPng(TPngState& s)
     png_set_read_fn(s.Png, &s, PngRead);
     png_set_user_limits(s.Png, kMaxPngSide, kMaxPngSide);
     png_set_chunk_malloc_max(s.Png, 8u << 20);
+    // libpng reads a chunk it keeps whole, and takes a length past the limit
+    // above as a mere warning: every chunk the drawing does not need (all but
+    // the header, palette, transparency and pixels) is skipped unread instead.
+    png_set_keep_unknown_chunks(s.Png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_read_info(s.Png, s.Info);
     s.Width = png_get_image_width(s.Png, s.Info);
     s.Height = png_get_image_height(s.Png, s.Info);

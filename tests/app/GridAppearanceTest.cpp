@@ -2,6 +2,7 @@
 // and outline nodes of the import, and the grid's keeping of them.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -253,7 +254,69 @@ TEST(GridPictures, CorpusJpegAndPng)
     }
 }
 
+// The window's conversion reads only texts: none of this reaches its grid,
+// and link texts stay as the cells show them.
+TEST(GridAppearanceImport, TheConversionImportsNoneOfIt)
+{
+    zv::TXlsFile file;
+    file.Open(zv::Utf8ToUtf16(zvtest::TestData("biff8/phpss__30template.xls")));
+    zv::TCellGrid grid;
+    vf::TWorkbookGridImport import;
+    import.Component().SetCellGrid(&grid);
+    import.Component().ImportFile(file);
+    EXPECT_EQ(grid.Appearance(), nullptr);
+    EXPECT_EQ(grid.Cells(4, 17), u"www.phpexcel.net");
+}
+
 // --- Decoders -------------------------------------------------------------------
+
+// The mean colour of a bitmap, channel by channel.
+std::array<double, 3> MeanColor(const zv::TGridBitmap& bitmap)
+{
+    std::array<double, 3> sum{};
+    for (uint32_t p : bitmap.Pixels)
+        for (int k = 0; k < 3; ++k)
+            sum[static_cast<size_t>(k)] += (p >> (16 - 8 * k)) & 0xFF;
+    for (double& v : sum)
+        v /= static_cast<double>(bitmap.Pixels.size());
+    return sum;
+}
+
+// Drawn at their own size, the corpus JPEG and PNG give the pixels Pillow
+// 9.4 (Debian python3-pil) decodes from the same bytes (over white): its mean
+// colours, its first and centre pixels.
+TEST(GridGraphics, CorpusPicturesAtTheirOwnSizeAgreeWithPillow)
+{
+    zv::TXlsFile file;
+    file.Open(zv::Utf8ToUtf16(zvtest::TestData("biff8/poi__SimpleWithImages-mac.xls")));
+    struct TCase {
+        int32_t Index;
+        int32_t Type;
+        int32_t Width, Height;
+        std::array<double, 3> Mean;
+        uint32_t First, Centre;
+    };
+    const TCase cases[] = {
+        {1, vf::GraphicJpeg, 192, 176, {246.898, 241.359, 231.212}, 0xFFFFFFFF, 0xFFE1E4CF},
+        {2, vf::GraphicPng, 300, 300, {251.43, 251.43, 251.43}, 0xFFFFFFFF, 0xFFFFFFFF},
+    };
+    for (const TCase& c : cases) {
+        std::vector<uint8_t> bytes;
+        file.GetImage(c.Index, bytes);
+        bool ok = false;
+        const auto graphic = vf::CreateGraphicForType(bytes, c.Type, ok);
+        ASSERT_EQ(graphic->Width(), c.Width);
+        ASSERT_EQ(graphic->Height(), c.Height);
+        zv::TGridBitmap bitmap;
+        vf::SetBitmapSize(bitmap, c.Width, c.Height);
+        graphic->StretchDraw(bitmap);
+        const std::array<double, 3> mean = MeanColor(bitmap);
+        for (size_t k = 0; k < 3; ++k)
+            EXPECT_NEAR(mean[k], c.Mean[k], 0.01) << c.Index << " channel " << k;
+        EXPECT_EQ(bitmap.Pixels.front(), c.First) << c.Index;
+        EXPECT_EQ(bitmap.Pixels[static_cast<size_t>(c.Height / 2 * c.Width + c.Width / 2)], c.Centre) << c.Index;
+    }
+}
 
 std::vector<uint8_t> BmpFile(const std::vector<uint8_t>& dib)
 {
