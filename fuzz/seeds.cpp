@@ -219,6 +219,32 @@ void ExternalLinkSeeds(const fs::path& file, const fs::path& out, const std::str
     }
 }
 
+// The grid_pictures target's input: a selector byte (0 JPEG, 1 PNG, 2 BMP), a
+// bitmap side byte, then the picture's bytes; from the pictures the workbooks hold.
+int PictureSeeds(const fs::path& file, const fs::path& out, const std::string& stem)
+{
+    int written = 0;
+    try {
+        zv::TXlsFile workbook;
+        workbook.Open(zv::Utf8ToUtf16(file.string()));
+        for (int32_t sheet = 1; sheet <= workbook.GetSheetCount(); ++sheet) {
+            workbook.SetActiveSheetIndex(sheet);
+            for (int32_t i = 1; i <= workbook.GetImageCount() && written < 16; ++i) {
+                std::vector<uint8_t> picture;
+                const zv::TXlsImgType kind = workbook.GetImage(i, picture);
+                const uint8_t selector = kind == zv::TXlsImgType::Jpeg ? 0 : kind == zv::TXlsImgType::Png ? 1 : 2;
+                if ((selector == 2 && kind != zv::TXlsImgType::Bmp) || picture.size() > kMaxSeed)
+                    continue;
+                std::vector<uint8_t> bytes{selector, 17};
+                bytes.insert(bytes.end(), picture.begin(), picture.end());
+                Write(out / "grid_pictures", stem + "__" + std::to_string(written++), bytes);
+            }
+        }
+    } catch (const zv::Exception&) {
+    }
+    return written;
+}
+
 // The propertyset target's input: a property-set stream of a compound file.
 void PropertySetSeeds(const std::vector<uint8_t>& bytes, const fs::path& out, const std::string& stem)
 {
@@ -261,6 +287,7 @@ int main(int argc, char** argv)
                 LinkSeeds(e.path(), out, name);
                 ChartSeeds(e.path(), out, name);
                 ExternalLinkSeeds(e.path(), out, name);
+                PictureSeeds(e.path(), out, name);
                 PropertySetSeeds(bytes, out, name);
             } else if (bytes[0] == 'P' && bytes[1] == 'K') {
                 Write(out / "zip", name, bytes);

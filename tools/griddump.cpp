@@ -1,13 +1,17 @@
 // Prints what the grid import puts into the grid for a workbook's active
 // sheet (or the named one), imported with the import's defaults (formula
 // cells give their formula text) and sheet cell A1 in grid cell (0, 0):
-//   griddump FILE [--sheet NAME] [--password P]
+//   griddump FILE [--sheet NAME] [--password P] [--appearance]
 // First line: sheets<TAB>count<TAB>active index<TAB>active name. Then one line
 // per non-empty grid cell in row-major order: A1<TAB>kind<TAB>text, A1 being
 // the sheet cell's address and kind the stored value's (number, datetime,
 // string, bool, error, formula); tab, CR, LF and backslash in the text are
 // written \t \r \n \\. A workbook that cannot be opened prints the engine's
 // message to standard error and exits 3.
+// Without --appearance the cells' formats, pictures, comments, hyperlinks
+// and outlines are not imported. With it they are, hyperlinks wrapping the
+// texts they cover in their markup, and the cell lines are followed by the
+// lines of GridAppearanceDump.h (format, rowcolor, comment, picture, outline).
 #include <charconv>
 #include <cstdio>
 #include <exception>
@@ -15,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GridAppearanceDump.h"
 #include "app/GridExcelImport.h"
 #include "app/WorkbookDump.h"
 #include "app/ToolMain.h"
@@ -30,7 +35,7 @@ namespace {
 
 constexpr int kExitUnreadable = 3;
 
-void Usage() { std::fputs("usage: griddump FILE [--sheet NAME] [--password P]\n", stderr); }
+void Usage() { std::fputs("usage: griddump FILE [--sheet NAME] [--password P] [--appearance]\n", stderr); }
 
 // Appends the A1 name of a 1-based column and row.
 void AppendCellName(std::string& out, int32_t col, int32_t row)
@@ -66,9 +71,12 @@ int Run(int argc, char** argv)
 {
     zv::InstallProcessFormatSettings();
     std::string file, sheet, password;
+    bool appearance = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if ((a == "--sheet" || a == "--password") && i + 1 < argc) {
+        if (a == "--appearance") {
+            appearance = true;
+        } else if ((a == "--sheet" || a == "--password") && i + 1 < argc) {
             (a == "--sheet" ? sheet : password) = argv[++i];
         } else if (file.empty() && !a.empty() && a[0] != '-') {
             file = a;
@@ -86,6 +94,10 @@ int Run(int argc, char** argv)
     vf::TGridExcelImport import;
     import.LocationOptions().SetGridStartRow(0);
     import.LocationOptions().SetGridStartCol(0);
+    if (!appearance) {
+        vf::TImportOptions& options = import.ImportOptions();
+        options.Images = options.Comments = options.CellFormatting = options.Hyperlinks = options.Outlines = false;
+    }
     zv::TCellGrid grid;
     // The kinds of the cells as the import sets them, in the grid's order:
     // asking the workbook again for every cell would cost a tenth of the run.
@@ -135,6 +147,11 @@ int Run(int argc, char** argv)
         std::fprintf(stderr, "%s\n", zv::Utf16ToUtf8(e.Message()).c_str());
         return kExitUnreadable;
     }
+    if (appearance)
+        vf::DumpGridAppearance(grid, out, [](std::string& text) {
+            std::fwrite(text.data(), 1, text.size(), stdout);
+            text.clear();
+        });
     std::fwrite(out.data(), 1, out.size(), stdout);
     zv::EndRunWithoutFreeing(0);
     return 0;

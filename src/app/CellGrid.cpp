@@ -28,6 +28,8 @@ void TCellGrid::SetColCount(int32_t count)
     if (colWidths_.size() > static_cast<size_t>(count))
         colWidths_.resize(static_cast<size_t>(count));
     merges_.CutTo(count, std::numeric_limits<int32_t>::max());
+    if (appearance_)
+        appearance_->CutTo(count, std::numeric_limits<int32_t>::max());
 }
 
 void TCellGrid::SetRowCount(int32_t count)
@@ -46,6 +48,8 @@ void TCellGrid::SetRowCount(int32_t count)
     if (rowHeights_.size() > static_cast<size_t>(count))
         rowHeights_.resize(static_cast<size_t>(count));
     merges_.CutTo(std::numeric_limits<int32_t>::max(), count);
+    if (appearance_)
+        appearance_->CutTo(std::numeric_limits<int32_t>::max(), count);
 }
 
 void TCellGrid::SetFixedCols(int32_t count)
@@ -419,6 +423,7 @@ void TCellGrid::Clear()
     entries_.clear();
     payload_.Clear();
     merges_.Clear();
+    appearance_.reset();
 }
 
 } // namespace zv

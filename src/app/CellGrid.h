@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/GridAppearance.h"
 #include "app/GridMergeSet.h"
 
 namespace zv {
@@ -121,6 +122,24 @@ public:
         ForEachEntry([&](int32_t col, int32_t row, const TEntry& e) { visit(col, row, TextOf(e, wide)); });
     }
 
+    // Formats, row colours, comments, pictures and outline nodes: none
+    // until the first setter below. The cell setters raise
+    // EArgumentOutOfRangeException for a cell outside the grid, as SetCells
+    // does. Clear drops all of it; shrinking the grid drops what lies outside.
+    const TGridAppearance* Appearance() const { return appearance_.get(); }
+    // The default format for a cell without one.
+    const TGridCellFormat& CellFormat(int32_t col, int32_t row) const;
+    void SetCellFormat(int32_t col, int32_t row, const TGridCellFormat& format);
+    void SetRowColors(int32_t row, uint32_t color, uint32_t fontColor);
+    std::u16string Comment(int32_t col, int32_t row) const;
+    void SetComment(int32_t col, int32_t row, std::u16string_view text);
+    // A new bitmap for a picture at the cell (replacing one there), covering
+    // the cell's merged block.
+    TGridBitmap& CreatePicture(int32_t col, int32_t row);
+    void RemovePicture(int32_t col, int32_t row);
+    // A row outside the grid adds nothing; the span is cut to the grid.
+    void AddNode(int32_t row, int32_t span);
+
 private:
     // A large import sets a million cells, so a cell is 8 bytes: its column,
     // kind and read-only flag, and a reference to its text or number in the
@@ -196,6 +215,8 @@ private:
     // Sizes set one by one; -1 means the default.
     std::vector<int32_t> rowHeights_;
     std::vector<int32_t> colWidths_;
+    std::unique_ptr<TGridAppearance> appearance_;
+    TGridAppearance& EditAppearance();
 };
 
 } // namespace zv

@@ -200,10 +200,12 @@ void TGridExcelImport::ImportSheet(zv::TExcelFile& workbook)
     zv::TCellGrid& grid = *target;
     TUpdateScope update(grid);
     xfFormats_.clear();
+    xfRecords_.clear();
     const TImportOptions& opt = *importOptions_;
     const TLocationOptions& loc = *locationOptions_;
 
     const double z = zoom_ >= 1 ? zoom_ / 100.0 : workbook.GetSheetZoom() / 100.0;
+    zoomFactor_ = z;
     if (opt.ClearCells)
         grid.Clear();
     // Print settings have no query at the workbook interface yet; the grid
@@ -232,7 +234,8 @@ void TGridExcelImport::ImportSheet(zv::TExcelFile& workbook)
         grid.DefaultRowHeight = GridSize(workbook.GetDefaultRowHeight(), rowFactor, z, grid.XYOffsetY, grid.DPIScale);
         grid.DefaultColWidth = GridSize(workbook.GetDefaultColWidth(), colFactor, z, grid.XYOffsetX, grid.DPIScale);
     }
-    // Pictures are not drawn into the grid yet.
+    if (opt.Images)
+        ImportImages(workbook, grid, z);
 
     const int32_t rowOffset = loc.GridStartRow() - loc.XlsStartRow();
     const int32_t colOffset = loc.GridStartCol() - loc.XlsStartCol();
@@ -249,6 +252,9 @@ void TGridExcelImport::ImportSheet(zv::TExcelFile& workbook)
             grid.SetColWidths(c + colOffset,
                               GridSize(z * workbook.GetColWidthAt(c), colFactor, 1.0, grid.XYOffsetX, grid.DPIScale));
     }
+    if (opt.CellFormatting)
+        for (int32_t r = loc.XlsStartRow(); r <= lastRow; ++r)
+            ImportRowColors(workbook, grid, r, r + rowOffset);
 
     // Only stored cells and the corners of merged ranges are visited: one cell
     // far out must not cost a visit of every empty cell of the used area.
@@ -279,10 +285,16 @@ void TGridExcelImport::ImportSheet(zv::TExcelFile& workbook)
         }
         for (int32_t c : cols)
             ImportCell(workbook, grid, r, c, rowOffset, colOffset);
+        if (opt.Comments)
+            ImportRowComments(r, workbook, grid);
         if (OnProgress)
             OnProgress(*this, TExportProgressEventArgs(sheetNum_, sheetTot_, r - loc.XlsStartRow(),
                                                        lastRow - loc.XlsStartRow()));
     }
+    if (opt.Hyperlinks)
+        ImportHyperlinks(workbook, grid);
+    if (opt.Outlines)
+        ImportOutlines(workbook, grid, loc.XlsStartRow(), lastRow);
 }
 
 void TGridExcelImport::ImportCell(zv::TExcelFile& workbook, zv::TCellGrid& grid, int32_t row, int32_t col,
@@ -298,6 +310,10 @@ void TGridExcelImport::ImportCell(zv::TExcelFile& workbook, zv::TCellGrid& grid,
     const int32_t gridRow = row + rowOffset;
     if (range.Right > range.Left || range.Bottom > range.Top)
         grid.MergeCells(gridCol, gridRow, range.Right - range.Left + 1, range.Bottom - range.Top + 1);
+    if (opt.CellFormatting)
+        ApplyCellFormat(grid, gridCol, gridRow, value,
+                        FormatRecordOfXF(workbook, xf >= 0 ? xf : workbook.GetCellResolvedXF(row, col)), zoomFactor_,
+                        workbook);
 
     // The format is only needed by these two options; reading it for every
     // cell would cost the common road a copy of a font and a format text.
@@ -335,6 +351,8 @@ void TGridExcelImport::ImportCell(zv::TExcelFile& workbook, zv::TCellGrid& grid,
     }
     NormalizeCellTextInPlace(text);
     grid.SetCells(gridCol, gridRow, text);
+    if (opt.CellFormatting)
+        ApplyFirstRunColor(grid, gridCol, gridRow, value, workbook);
     if (OnCellImported && !text.empty())
         OnCellImported(value);
 }
@@ -360,6 +378,10 @@ TWorkbookGridImport::TWorkbookGridImport()
     import_.LocationOptions().SetGridStartCol(0);
     import_.ImportOptions().Formulas = false;
     import_.ImportOptions().Hyperlinks = false;
+    import_.ImportOptions().Images = false;
+    import_.ImportOptions().Comments = false;
+    import_.ImportOptions().CellFormatting = false;
+    import_.ImportOptions().Outlines = false;
 }
 
 void TWorkbookGridImport::Import(zv::TCellGrid& grid, const std::u16string& fileName, const std::u16string& sheetName)

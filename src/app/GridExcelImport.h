@@ -15,8 +15,10 @@
 namespace zv {
 class TCellGrid;
 class TCellValue;
+class TExcelColor;
 class TExcelFile;
 class TGridWorkbook;
+struct TZvFormat;
 } // namespace zv
 
 namespace vf {
@@ -133,11 +135,39 @@ public:
     // The active sheet into the target grid.
     void ImportSheet(zv::TExcelFile& workbook);
 
+    // --- The sheet's look (GridExcelImportAppearance.cpp) ---
+    // Font, fill, rotation and alignment of the format on a grid cell; value
+    // is the cell's value as displayed (a formula's stored result).
+    void ApplyCellFormat(zv::TCellGrid& grid, int32_t gridCol, int32_t gridRow, const zv::TCellValue& value,
+                         const zv::TZvFormat& format, double z, const zv::TExcelFile& workbook);
+    // The sheet's pictures drawn into grid cells merged over their anchors;
+    // one that cannot be drawn is left out without a message.
+    void ImportImages(zv::TExcelFile& workbook, zv::TCellGrid& grid, double z);
+    // The comments of a sheet row as grid comments.
+    void ImportRowComments(int32_t row, zv::TExcelFile& workbook, zv::TCellGrid& grid);
+    // Every cell a hyperlink covers (those in the grid) gets its text wrapped
+    // in an anchor to the link's address (or place in the workbook).
+    void ImportHyperlinks(zv::TExcelFile& workbook, zv::TCellGrid& grid);
+    // Outline nodes of rows firstRow..lastRow, level 1 to 7.
+    void ImportOutlines(zv::TExcelFile& workbook, zv::TCellGrid& grid, int32_t firstRow, int32_t lastRow);
+    void AddOutlineNodes(zv::TExcelFile& workbook, zv::TCellGrid& grid, int32_t firstRow, int32_t level,
+                         int32_t lastRow);
+    // White when use is false; else the colour resolved against the
+    // workbook's palette and theme, as the class library holds it (an
+    // automatic colour gives no colour).
+    static uint32_t ExcelColorToColor(const zv::TExcelFile& workbook, const zv::TExcelColor& color, bool use);
+
 private:
     void ImportCell(zv::TExcelFile& workbook, zv::TCellGrid& grid, int32_t row, int32_t col, int32_t rowOffset,
                     int32_t colOffset);
     // The number-format text of a cell XF, read once per XF and import.
     const std::u16string& FormatOfXF(const zv::TExcelFile& workbook, int32_t xf);
+    // The whole format of an XF, read once per XF and import.
+    const zv::TZvFormat& FormatRecordOfXF(const zv::TExcelFile& workbook, int32_t xf);
+    // A rich text whose first run starts the text gives the cell that run's colour.
+    void ApplyFirstRunColor(zv::TCellGrid& grid, int32_t gridCol, int32_t gridRow, const zv::TCellValue& value,
+                            const zv::TExcelFile& workbook);
+    void ImportRowColors(zv::TExcelFile& workbook, zv::TCellGrid& grid, int32_t row, int32_t gridRow);
 
     zv::TCellGrid* cellGrid_ = nullptr;
     zv::TGridWorkbook* gridWorkbook_ = nullptr;
@@ -151,12 +181,19 @@ private:
     std::u16string unkeptFormat_;
     // Reused for every cell: the rendering keeps its capacity.
     zv::TNumberFormatResult rendered_;
+    // By XF, filled as XFs are met when formats are imported.
+    std::vector<std::unique_ptr<zv::TZvFormat>> xfRecords_;
+    std::unique_ptr<zv::TZvFormat> unkeptRecord_;
+    double zoomFactor_ = 1;
 };
 
 // The window's import: sheet cell A1 in grid cell (0, 0), without formulas
 // and hyperlinks (a loading computed by a formula is read as its stored
-// result, never as its formula text or a link's markup), every other
-// setting at its default.
+// result, never as its formula text or a link's markup). The window reads
+// only the texts back, so formats, pictures, comments and outlines are not
+// imported either: they would cost time and memory, and a damaged drawing
+// could stop a conversion whose numbers read well. Every other setting is at
+// its default.
 class TWorkbookGridImport : public IGridImport {
 public:
     TWorkbookGridImport();

@@ -97,7 +97,7 @@ bool WritePng(std::vector<png_bytep>& rows, uint32_t width, uint32_t height, TBy
 
 } // namespace
 
-bool DibToPng(TByteSpan dib, TBytes& png, int32_t& width, int32_t& height)
+bool DibToRgb(TByteSpan dib, std::vector<uint8_t>& rgbOut, int32_t& width, int32_t& height)
 {
     TDibLayout d;
     if (!ReadLayout(dib, d))
@@ -124,17 +124,29 @@ bool DibToPng(TByteSpan dib, TBytes& png, int32_t& width, int32_t& height)
             out[2] = bgr[0];
         }
     }
+    rgbOut = std::move(rgb);
+    width = static_cast<int32_t>(d.Width);
+    height = static_cast<int32_t>(d.Height);
+    return true;
+}
 
+bool DibToPng(TByteSpan dib, TBytes& png, int32_t& width, int32_t& height)
+{
+    std::vector<uint8_t> rgb;
+    int32_t w = 0, h = 0;
+    if (!DibToRgb(dib, rgb, w, h))
+        return false;
+    const auto rowBytes = static_cast<size_t>(w) * 3;
     TBytes out;
-    std::vector<png_bytep> rows(d.Height);
-    for (uint64_t y = 0; y < d.Height; ++y)
-        rows[y] = rgb.data() + y * d.Width * 3;
-    const bool ok = WritePng(rows, static_cast<uint32_t>(d.Width), static_cast<uint32_t>(d.Height), out);
+    std::vector<png_bytep> rows(static_cast<size_t>(h));
+    for (size_t y = 0; y < rows.size(); ++y)
+        rows[y] = rgb.data() + y * rowBytes;
+    const bool ok = WritePng(rows, static_cast<uint32_t>(w), static_cast<uint32_t>(h), out);
     if (!ok)
         return false;
     png = std::move(out);
-    width = static_cast<int32_t>(d.Width);
-    height = static_cast<int32_t>(d.Height);
+    width = w;
+    height = h;
     return true;
 }
 
