@@ -1,5 +1,6 @@
 #include "app/WorkbookDump.h"
 #include "app/WorkbookDumpLinks.h"
+#include "app/WorkbookDumpTables.h"
 
 #include <algorithm>
 #include <array>
@@ -742,7 +743,8 @@ constexpr TWorkbookSection WorkbookSections[] = {DumpFileFacts,  DumpSheetList, 
 constexpr TSheetSection SheetSections[] = {DumpDefaults, DumpMerged,   DumpColumnWidths,   DumpRowHeights,
                                            DumpPictures, DumpComments, DumpFormulas, DumpSheetProtection,
                                            DumpConditionalFormats, DumpHyperlinks, DumpValidations,
-                                           DumpView, DumpCustomViews, DumpPageSetup};
+                                           DumpView, DumpCustomViews, DumpPageSetup,
+                                           DumpTables, DumpPivotTables};
 
 // Makes a sheet active for the sheet sections and the first one active again
 // afterwards, also when a section raises.
