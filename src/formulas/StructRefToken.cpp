@@ -251,8 +251,10 @@ void TStructRefToken::ParseArguments(std::u16string_view text, const TTableDefin
 void TStructRefToken::ResolvePending(const ITableLookup* tables, std::u16string_view bracketText, int32_t sheetIndex,
                                      int32_t row, int32_t col)
 {
-    if (TableName.empty() && tables)
+    if ((TableName.empty() || ImplicitTable) && tables) {
         TableName = tables->GetTableNameAtCell(sheetIndex, row, col);
+        ImplicitTable = true;
+    }
     const TTableDefinition* table = tables && ExternSheet < 0 ? tables->GetTable(TableName) : nullptr;
     ParseArguments(bracketText, table);
 }
@@ -307,11 +309,12 @@ std::u16string TStructRefToken::GetText(bool fullForm, const ITableLookup* table
     bool blank = true;
     for (char16_t c : body)
         blank = blank && IsWhite(c);
+    const std::u16string name = ImplicitTable ? std::u16string() : TableName;
     if (blank)
-        return TableName + u"[]";
+        return name + u"[]";
     if (Args.SpacesInside)
         body = u" " + body + u" ";
-    return TableName + u"[" + body + u"]";
+    return name + u"[" + body + u"]";
 }
 
 void ResolvePendingStructRefs(const TPendingStructRefList& list, const ITableLookup* tables)

@@ -89,7 +89,12 @@ public:
     int32_t GetBaseId() const override { return -1; }
     int32_t GetRawId() const override { return -1; }
     int32_t GetExternSheet() const override { return ExternSheet; }
-    TBaseParsedToken* Clone() const override { return new TStructRefToken(ExternSheet, TableName, Args); }
+    TBaseParsedToken* Clone() const override
+    {
+        auto* copy = new TStructRefToken(ExternSheet, TableName, Args);
+        copy->ImplicitTable = ImplicitTable;
+        return copy;
+    }
     void RenameTable(std::u16string_view oldName, std::u16string_view newName) override;
     bool SameToken(const TBaseParsedToken* other) const override;
 
@@ -104,6 +109,9 @@ public:
     int32_t ExternSheet;
     std::u16string TableName;
     TStructRefArgs Args;
+    // Written without the table's name ([@Col] inside the table): the name
+    // comes from the cell, and the text leaves it out as the file did.
+    bool ImplicitTable = false;
 };
 
 struct TPendingStructRef {

@@ -23,6 +23,8 @@
 #include "model/SheetGlobals.h"
 #include "model/SheetList.h"
 #include "model/Window.h"
+#include "model/XlsxPivots.h"
+#include "model/XlsxTables.h"
 
 namespace zv {
 
@@ -191,6 +193,10 @@ public:
     std::vector<std::u16string> SlicersX15;
     std::unique_ptr<TTimelineList> Timelines;
     std::unique_ptr<TMiscRecordList> Tables;
+    // Tables and pivot tables of an Open XML sheet; a copied sheet starts
+    // without them.
+    TXlsxTableList XlsxTableList;
+    TXlsxPivotTableList XlsxPivotTableList;
 
 protected:
     // Replaces every member of dest by a copy made through info; without

@@ -227,6 +227,7 @@ void TWorkbook::LoadXlsxParts(IXlsxPartLoader& loader, bool& macroEnabled)
         if (reader && !reader->StopRequested())
             reader->SheetReached(index + 1);
     }
+    loader.AfterSheets(*this);
     loader.ReadVbaProject(*this);
 }
 

@@ -45,6 +45,8 @@ public:
     // Reads the part of BOUNDSHEET index and appends its sheet, of the kind
     // the part's root element names, to the sheets.
     virtual void ReadSheet(TWorkbook& workbook, int32_t index, const std::u16string& relId) = 0;
+    // After the last sheet: what waits for every sheet to be read.
+    virtual void AfterSheets(TWorkbook&) {}
     virtual void ReadVbaProject(TWorkbook& workbook) = 0;
 
 protected:

@@ -31,6 +31,9 @@
 #include "model/Section.h"
 #include "model/SheetList.h"
 #include "model/Window.h"
+#include "model/TableStyles.h"
+#include "model/XlsxPivots.h"
+#include "model/XlsxTables.h"
 
 namespace zv {
 
@@ -226,6 +229,10 @@ public:
     TMiscRecordList XlsxTableStyles;
     TMiscRecordList PivotCacheRecords;
     TMiscRecordList XlsxPivotCaches;
+    TXlsxTableCache TableCache;
+    // The workbook's own table styles (Open XML styles part).
+    TXlsxTableStyleRecordList XlsxTableStyleList;
+    TXlsxPivotCacheList PivotCaches;
     std::u16string ConnectionsXml;
     TMiscRecordList DocRouteRecords;
     TMiscRecordList UserBViews;

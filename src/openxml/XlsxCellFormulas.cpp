@@ -15,6 +15,7 @@
 #include "formulas/FormulaRecord.h"
 #include "formulas/ParsedTokens.h"
 #include "formulas/StructRefToken.h"
+#include "openxml/XlsxTables.h"
 #include "model/CellList.h"
 #include "openxml/OpenXmlReader.h"
 
@@ -92,8 +93,6 @@ std::unique_ptr<TParsedTokenList> TXlsxSheetFormulas::Parse(std::u16string_view 
     if (!text.empty() && text.front() == u'=')
         text.remove_prefix(1);
     TFormulaConvertTextToInternal parser(&book_, sheetIndex_, u"=" + std::u16string(text), true, shared);
-    // No table of the package is modelled: a structured reference keeps its
-    // columns by name.
     TPendingStructRefList pending;
     parser.SetFileLoadMode(&pending);
     if (macroSheet_)
@@ -101,7 +100,10 @@ std::unique_ptr<TParsedTokenList> TXlsxSheetFormulas::Parse(std::u16string_view 
     parser.SetStartCell(row, col);
     parser.Parse();
     std::unique_ptr<TParsedTokenList> tokens = parser.ExtractTokens();
+    // Tables read so far are known already; the others come with their
+    // sheets, and the references wait for them (WaitForTables).
     ResolvePendingStructRefs(pending, &book_);
+    lastBrackets_ = PendingBracketTexts(pending);
     return tokens;
 }
 
@@ -128,6 +130,7 @@ TRecordPtr<TFormulaRecord> TXlsxSheetFormulas::ReadFormula(TOpenXmlReader& reade
             reader.SkipElement();
             TRecordPtr<TFormulaRecord> record = NewRecord(row, col, nullptr, options, book_);
             record->SetSharedTokens(*it->second.Tokens, row, OpenXmlGrid);
+            WaitForTables(row, col, it->second.Brackets);
             return record;
         }
     }
@@ -148,8 +151,11 @@ TRecordPtr<TFormulaRecord> TXlsxSheetFormulas::ReadFormula(TOpenXmlReader& reade
                 fileName_));
         return {};
     }
-    if (shared)
+    WaitForTables(row, col, lastBrackets_);
+    if (shared) {
         shared_[si].Tokens = tokens->Clone();
+        shared_[si].Brackets = lastBrackets_;
+    }
     if (array) {
         auto arrayRecord = std::make_unique<TArrayRecord>();
         arrayRecord->FirstRow = span_.Top;
@@ -169,6 +175,12 @@ TRecordPtr<TFormulaRecord> TXlsxSheetFormulas::ReadFormula(TOpenXmlReader& reade
     if (shared)
         record->SetSharedTokens(record->GetTokens(), row, OpenXmlGrid);
     return record;
+}
+
+void TXlsxSheetFormulas::WaitForTables(int32_t row, int32_t col, const std::vector<std::u16string>& brackets)
+{
+    if (tableReferences_ && !brackets.empty())
+        tableReferences_->AddCell(sheetIndex_, row, col, brackets);
 }
 
 TRecordPtr<TFormulaRecord> TXlsxSheetFormulas::ReadDataTable(TOpenXmlReader& reader, int32_t row, int32_t col)

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "core/XlsCellRange.h"
 #include "model/RecordList.h"
@@ -18,6 +19,7 @@ class TFormulaBook;
 class TFormulaRecord;
 class TOpenXmlReader;
 class TParsedTokenList;
+class TXlsxTableReferences;
 
 class TXlsxSheetFormulas {
 public:
@@ -35,6 +37,8 @@ public:
     TRecordPtr<TFormulaRecord> ReadFormula(TOpenXmlReader& reader, int32_t row, int32_t col);
     // The workbook's file name, for the reports.
     void SetFileName(std::u16string fileName) { fileName_ = std::move(fileName); }
+    // Where formulas with structured references wait for the tables.
+    void SetTableReferences(TXlsxTableReferences* references) { tableReferences_ = references; }
 
     // The cached result from the cell's v text and its t ('b', 'd', 'e',
     // 's', 'S' for str, 'i' for inlineStr, 0 for none). Without v the
@@ -55,11 +59,16 @@ public:
 private:
     struct TShared {
         std::unique_ptr<TParsedTokenList> Tokens;  // relative to the first cell
+        std::vector<std::u16string> Brackets;  // of its structured references
     };
     TRecordPtr<TFormulaRecord> ReadDataTable(TOpenXmlReader& reader, int32_t row, int32_t col);
     std::unique_ptr<TParsedTokenList> Parse(std::u16string_view text, int32_t row, int32_t col, bool shared);
 
     TFormulaBook& book_;
+    TXlsxTableReferences* tableReferences_ = nullptr;
+    // The bracket texts of the structured references of the last parse.
+    std::vector<std::u16string> lastBrackets_;
+    void WaitForTables(int32_t row, int32_t col, const std::vector<std::u16string>& brackets);
     std::u16string fileName_;
     int32_t sheetIndex_;
     bool macroSheet_;

@@ -1,4 +1,6 @@
 #include "openxml/XlsxRecordLoader.h"
+#include "openxml/XlsxTableStyles.h"
+#include "openxml/XlsxTables.h"
 
 #include <charconv>
 #include <cmath>
@@ -343,9 +345,7 @@ void TXlsxRecordLoader::ReadWorkbook(TWorkbookGlobals& globals)
             }
             break;
         }
-        case xn::pivotCaches:
-            globals.XlsxPivotCaches.Add(TFutureStorageRecord::Create(reader_.ReadOuterXml()));
-            break;
+        case xn::pivotCaches: ReadXlsxPivotCaches(reader_, globals.PivotCaches, false); break;
         case xn::fileVersion:
             // The version that saved the file, as a binary file's BOF says it.
             globals.SetBOF(TBOFRecord::CreateGlobalsBof(reader_.GetAttributeAsInt(u"lastEdited", 4),
@@ -578,9 +578,7 @@ void TXlsxRecordLoader::ReadStyleSheet(TWorkbookGlobals& globals)
         case xn::cellStyles: ReadCellStyles(globals); break;
         case xn::colors: ReadColors(globals); break;
         case xn::dxfs: LoadDxfs(globals.DXFs); break;
-        case xn::tableStyles:
-            globals.XlsxTableStyles.Add(TFutureStorageRecord::Create(reader_.ReadOuterXml()));
-            break;
+        case xn::tableStyles: ReadXlsxTableStyles(reader_, globals.XlsxTableStyleList, 0); break;
         default: KeepGlobalsElement(globals); break;
         }
     }
@@ -1107,6 +1105,8 @@ void TXlsxRecordLoader::ReadSheet(TWorkbook& workbook, int32_t, const std::u16st
             workbook.Sheets->Add(std::move(sheet));
             added = true;
             loaded = s;
+            // The pivot tables first: the reader is back on the root after them.
+            ReadXlsxSheetPivotTables(reader_, *s, globals->PivotCaches);
             if (keepWhole)
                 KeepSheetElement(*s);
             else
@@ -1162,6 +1162,10 @@ void TXlsxRecordLoader::ReadWorksheetElement(TWorkbook& workbook, TSheet& sheet)
             break;
         case xn::dataValidations:
             ReadXlsxDataValidations(reader_, sheet, DvParseContextFor(workbook, sheet), false);
+            break;
+        case xn::tableParts:
+            TXlsxTableReader(reader_, workbook, FormulaBook(workbook), TableReferences())
+                .ReadTableParts(sheet, workbook.Sheets->Count());
             break;
         case xn::rowBreaks: ReadBreaks(sheet, true); break;
         case xn::colBreaks: ReadBreaks(sheet, false); break;
@@ -1379,6 +1383,7 @@ TXlsxSheetFormulas& TXlsxRecordLoader::SheetFormulas(TSheetState& state)
                                                               dynamic_cast<TMacroSheet*>(&state.Sheet) != nullptr,
                                                               expandedFormulaCells_);
         state.Formulas->SetFileName(options_.FileName);
+        state.Formulas->SetTableReferences(&TableReferences());
     }
     return *state.Formulas;
 }

@@ -18,6 +18,7 @@ namespace zv {
 class TFormulaBook;
 class TFormulaRecord;
 class TXlsxSheetFormulas;
+class TXlsxTableReferences;
 
 class TPageSetup;
 
@@ -85,6 +86,8 @@ public:
     void ReadSharedStrings(TWorkbook& workbook) override;
     void ReadSheet(TWorkbook& workbook, int32_t index, const std::u16string& relId) override;
     void ReadVbaProject(TWorkbook& workbook) override;
+    // Binds the structured references of the formulas to the tables.
+    void AfterSheets(TWorkbook& workbook) override;
 
     const std::vector<TXlsxDefinedName>& DefinedNames() const { return names_; }
     const std::vector<std::u16string>& ExternalLinkIds() const { return externalLinkIds_; }
@@ -168,6 +171,9 @@ private:
     void ReadExternalCells(TFormulaBook::TBook& link);
     void ReadExternalCell(TFormulaBook::TBook& link, int32_t sheet);
     void ReadDdeOrOleLink(TFormulaBook::TBook& link, bool dde);
+    // Formulas whose structured references wait for the tables (XlsxTables.cpp).
+    std::shared_ptr<TXlsxTableReferences> tableReferences_;
+    TXlsxTableReferences& TableReferences();
     int64_t expandedFormulaCells_ = 0;
     TFormulaBook& FormulaBook(TWorkbook& workbook);
     TXlsxSheetFormulas& SheetFormulas(TSheetState& state);

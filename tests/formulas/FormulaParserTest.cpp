@@ -422,7 +422,9 @@ TEST(StructuredReference, PendingReferencesResolveAfterTheTablesAreKnown)
     EXPECT_EQ(pending[1].Token->TableName, u"Later");
     EXPECT_EQ(pending[1].Token->Args.Items, structref::ThisRow);
     EXPECT_EQ(pending[1].Token->Args.LastColumnId, 9);
-    EXPECT_EQ(U8(pending[1].Token->GetText(true, &book)), "Later[[#This Row],[Cost]]");
+    // Written without the table's name, it prints without it, as files
+    // write the references of a table's own cells.
+    EXPECT_EQ(U8(pending[1].Token->GetText(true, &book)), "[[#This Row],[Cost]]");
 
     pending[0].Token->RenameTable(u"LATER", u"Plan");
     EXPECT_EQ(pending[0].Token->TableName, u"Plan");

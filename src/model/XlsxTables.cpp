@@ -1,0 +1,215 @@
+#include "model/XlsxTables.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "core/StringComparer.h"
+#include "core/ZuraVezException.h"
+#include "platform/Exception.h"
+
+namespace zv {
+
+namespace {
+
+int32_t CompareNames(std::u16string_view a, std::u16string_view b)
+{
+    return GetOrdinalIgnoreCaseComparer().Compare(a, b);
+}
+
+bool IsDecimalDigit(char16_t c)
+{
+    // ASCII digits and the other blocks of ten decimal digits of the BMP
+    // that names may carry (Arabic-Indic, Devanagari, full-width ...).
+    if (c >= u'0' && c <= u'9')
+        return true;
+    static constexpr char16_t zeros[] = {0x0660, 0x06F0, 0x07C0, 0x0966, 0x09E6, 0x0A66, 0x0AE6, 0x0B66,
+                                         0x0BE6, 0x0C66, 0x0CE6, 0x0D66, 0x0E50, 0x0ED0, 0x0F20, 0x1040,
+                                         0x17E0, 0x1810, 0xFF10};
+    for (char16_t z : zeros)
+        if (c >= z && c <= z + 9)
+            return true;
+    return false;
+}
+
+int32_t DigitValue(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    static constexpr char16_t zeros[] = {0x0660, 0x06F0, 0x07C0, 0x0966, 0x09E6, 0x0A66, 0x0AE6, 0x0B66,
+                                         0x0BE6, 0x0C66, 0x0CE6, 0x0D66, 0x0E50, 0x0ED0, 0x0F20, 0x1040,
+                                         0x17E0, 0x1810, 0xFF10};
+    for (char16_t z : zeros)
+        if (c >= z && c <= z + 9)
+            return c - z;
+    return 0;
+}
+
+std::u16string DecimalText(int64_t n)
+{
+    const std::string s = std::to_string(n);
+    return std::u16string(s.begin(), s.end());
+}
+
+// A checker that always answers "taken" must not hold the load forever.
+constexpr int64_t MaxNameTries = 1000000;
+
+} // namespace
+
+// --- Table -------------------------------------------------------------------------
+
+void TXlsxTable::SetRange(const TXlsCellRange& range)
+{
+    FirstRow = range.Top;
+    FirstCol = range.Left;
+    LastRow = range.Bottom;
+    LastCol = range.Right;
+}
+
+TXlsCellRange TXlsxTable::GetRange() const { return TXlsCellRange::Create(FirstRow, FirstCol, LastRow, LastCol); }
+
+// --- Table list ----------------------------------------------------------------------
+
+int32_t TXlsxTableList::Add(std::unique_ptr<TXlsxTable> table)
+{
+    items_.push_back(std::move(table));
+    return Count() - 1;
+}
+
+TXlsxTable& TXlsxTableList::GetItem(int32_t index) const
+{
+    if (index < 0 || index >= Count())
+        RaiseIndexOutOfBounds();
+    return *items_[static_cast<size_t>(index)];
+}
+
+TXlsxTable* TXlsxTableList::FindAtCell(int32_t row, int32_t col) const
+{
+    for (const auto& t : items_)
+        if (t->HasCell(row, col))
+            return t.get();
+    return nullptr;
+}
+
+std::u16string TXlsxTableList::GetTableNameAtCell(int32_t row, int32_t col) const
+{
+    const TXlsxTable* t = FindAtCell(row, col);
+    return t ? t->Name : std::u16string();
+}
+
+// --- Cache ---------------------------------------------------------------------------
+
+int32_t TXlsxTableCache::IndexOf(std::u16string_view name) const
+{
+    auto it = std::lower_bound(items_.begin(), items_.end(), name,
+                               [](const TEntry& e, std::u16string_view n) { return CompareNames(e.Name, n) < 0; });
+    const auto pos = static_cast<int32_t>(it - items_.begin());
+    if (it != items_.end() && CompareNames(it->Name, name) == 0)
+        return pos;
+    return ~pos;
+}
+
+void TXlsxTableCache::Add(TXlsxTable& table, TNameChecker checker, void* context)
+{
+    table.DisplayName = MakeUniqueName(table.DisplayName, checker, context);
+    table.Name = table.DisplayName;
+    const int32_t pos = IndexOf(table.DisplayName);
+    if (pos >= 0)
+        RaiseIndexOutOfBounds();
+    items_.insert(items_.begin() + ~pos, TEntry{table.DisplayName, &table});
+    if (table.Id > maxId_)
+        maxId_ = table.Id;
+}
+
+bool TXlsxTableCache::TryGetTable(std::u16string_view name, TXlsxTable*& table) const
+{
+    const int32_t pos = IndexOf(name);
+    table = pos >= 0 ? items_[static_cast<size_t>(pos)].Table : nullptr;
+    return table != nullptr;
+}
+
+TGuid TXlsxTableCache::GetTableSheetGuid(std::u16string_view name) const
+{
+    TXlsxTable* table = nullptr;
+    if (!TryGetTable(name, table))
+        RaiseZuraVezError(ZvErr{16}, {std::u16string(name)});
+    return table->SheetGuid;
+}
+
+std::pair<std::u16string, int64_t> TXlsxTableCache::SplitTrailingNumber(std::u16string_view text)
+{
+    if (text.empty())
+        return {std::u16string(), 0};
+    size_t start = text.size();
+    while (start > 0 && IsDecimalDigit(text[start - 1]))
+        --start;
+    if (start == text.size())
+        return {std::u16string(text), 1};
+    int64_t n = 0;
+    for (size_t i = start; i < text.size(); ++i) {
+        const int32_t d = DigitValue(text[i]);
+        if (n > (std::numeric_limits<int64_t>::max() - d) / 10)
+            RaiseZuraVezError(ZvErr::ParameterOutOfRange,
+                              {std::u16string(u"name"), std::u16string(text.substr(start)), int64_t{0},
+                               std::numeric_limits<int64_t>::max()});
+        n = n * 10 + d;
+    }
+    return {std::u16string(text.substr(0, start)), n};
+}
+
+std::u16string TXlsxTableCache::NextInFamily(std::u16string_view candidate, int32_t position, TNameChecker checker,
+                                             void* context) const
+{
+    auto split = [](std::u16string_view text) {
+        try {
+            return SplitTrailingNumber(text);
+        } catch (const EZuraVezException&) {
+            // A number past 64 bits: the whole text is the family's base.
+            return std::pair<std::u16string, int64_t>(std::u16string(text), 1);
+        }
+    };
+    auto [base, max] = split(candidate);
+    auto sameFamily = [&](int32_t i, int64_t& n) {
+        auto [b, k] = split(items_[static_cast<size_t>(i)].Name);
+        if (CompareNames(b, base) != 0)
+            return false;
+        n = k;
+        return true;
+    };
+    int64_t k = 0;
+    for (int32_t i = position + 1; i < Count() && sameFamily(i, k); ++i)
+        max = std::max(max, k);
+    for (int32_t i = position - 1; i >= 0 && sameFamily(i, k); --i)
+        max = std::max(max, k);
+    // The walk sees only the neighbours in sorted order: a name of another
+    // family may sit between two of this one (Table1x between Table1 and
+    // Table2), so the number found can be held already. Count on until it
+    // is free.
+    for (int64_t tries = 0; tries < MaxNameTries && max < std::numeric_limits<int64_t>::max(); ++tries) {
+        std::u16string candidate = base + DecimalText(max + 1);
+        if (!Contains(candidate) && !(checker && checker(context, candidate)))
+            return candidate;
+        ++max;
+    }
+    RaiseZuraVezError(ZvErr{16}, {base});
+}
+
+std::u16string TXlsxTableCache::MakeUniqueName(std::u16string_view name, TNameChecker checker, void* context) const
+{
+    std::u16string candidate(name);
+    for (int64_t tries = 0; tries < MaxNameTries; ++tries) {
+        const int32_t pos = IndexOf(candidate);
+        if (pos >= 0)
+            return NextInFamily(candidate, pos, checker, context);
+        if (!checker || !checker(context, candidate))
+            return candidate;
+        int64_t k = 1;
+        while (k < MaxNameTries && checker(context, std::u16string(name) + DecimalText(k)))
+            ++k;
+        candidate = std::u16string(name) + DecimalText(k);
+        if (!Contains(candidate) && !checker(context, candidate))
+            return candidate;
+    }
+    RaiseZuraVezError(ZvErr{16}, {std::u16string(name)});
+}
+
+} // namespace zv

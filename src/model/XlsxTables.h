@@ -1,0 +1,162 @@
+#pragma once
+// Tables (list objects) of Open XML sheets: the range, columns with their
+// formulas and formats, autofilter and style of each table; the tables of a
+// sheet; and the workbook's index of tables by name, which keeps the names
+// unique ignoring case and through which formulas find a table.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Guid.h"
+#include "core/XlsCellRange.h"
+#include "model/ExcelRange.h"
+
+namespace zv {
+
+class TParsedTokenList;
+
+// A calculated-column or totals-row formula. The text is as the file wrote
+// it; the tokens are nil when the parser refused the text.
+struct TXlsxTableFormula {
+    std::u16string Text;
+    std::shared_ptr<TParsedTokenList> Tokens;
+    bool Array = false;
+};
+
+// Numbers of totalsRowFunction.
+enum class TTotalsRowFunction : int32_t {
+    None = 0, Sum, Min, Max, Average, Count, CountNums, StdDev, Var, Custom
+};
+
+struct TTableColumnXmlProp {
+    bool Denormalized = false;
+    std::vector<std::u16string> KeptXml;
+    int32_t MapId = 0;
+    std::u16string XmlDataType;
+    std::u16string XPath;
+};
+
+struct TXlsxTableColumn {
+    std::u16string DataCellStyle;
+    int32_t DataDxfId = -1;
+    std::u16string HeaderRowCellStyle;
+    int32_t HeaderRowDxfId = -1;
+    int32_t Id = 0;
+    std::u16string Name;
+    int32_t QueryTableFieldId = -1;
+    std::u16string TotalsRowCellStyle;
+    int32_t TotalsRowDxfId = -1;
+    TTotalsRowFunction TotalsRowFunction = TTotalsRowFunction::None;
+    std::u16string TotalsRowLabel;
+    std::u16string UniqueName;
+    std::unique_ptr<TXlsxTableFormula> TotalsRowFormula;
+    std::unique_ptr<TXlsxTableFormula> CalculatedColumnFormula;
+    std::vector<std::u16string> KeptXml;
+    std::unique_ptr<TTableColumnXmlProp> XmlColumnPr;
+};
+
+struct TTableStyleInfo {
+    std::u16string Name;
+    bool ShowColumnStripes = false, ShowFirstColumn = false, ShowLastColumn = false, ShowRowStripes = false;
+};
+
+struct TXlsxAutoFilter {
+    TXlsCellRange Range;  // 0-based
+    std::vector<std::u16string> KeptXml;
+};
+
+enum class TTableType : int32_t { Worksheet = 0, Xml = 1, QueryTable = 2 };
+
+class TXlsxTable final : public TExcelRange {
+public:
+    void SetRange(const TXlsCellRange& range);
+    TXlsCellRange GetRange() const;
+    void AddColumn(std::unique_ptr<TXlsxTableColumn> column) { columns_.push_back(std::move(column)); }
+    int32_t ColumnCount() const { return static_cast<int32_t>(columns_.size()); }
+    const TXlsxTableColumn& Column(int32_t index) const { return *columns_.at(static_cast<size_t>(index)); }
+
+    bool IsHeaderRow(int32_t row) const { return row < int64_t{FirstRow} + HeaderRowCount; }
+    bool IsTotalsRow(int32_t row) const { return TotalsRowShown && row > int64_t{LastRow} - TotalsRowCount; }
+    int32_t TotalsRowsInUse() const { return TotalsRowShown ? TotalsRowCount : 0; }
+
+    std::u16string Comment;
+    int32_t Id = -1;
+    std::u16string DisplayName;
+    std::u16string Name;
+    std::u16string SourceName;
+    TTableType TableType = TTableType::Worksheet;
+    int32_t HeaderRowCount = 1;
+    bool InsertRow = false, InsertRowShift = false;
+    int32_t TotalsRowCount = 0;
+    bool TotalsRowShown = true, Published = false;
+    int32_t HeaderRowDxfId = -1, DataDxfId = -1, TotalsRowDxfId = -1;
+    int32_t HeaderRowBorderDxfId = -1, TableBorderDxfId = -1, TotalsRowBorderDxfId = -1;
+    std::u16string HeaderRowCellStyle, DataCellStyle, TotalsRowCellStyle;
+    int32_t ConnectionId = -1;
+    std::vector<std::u16string> KeptXml;
+    std::unique_ptr<TTableStyleInfo> StyleInfo;
+    std::unique_ptr<TXlsxAutoFilter> AutoFilter;
+    // The query-table part of a table of type queryTable, as XML text.
+    std::u16string QueryTableXml;
+    TGuid SheetGuid{};
+
+private:
+    std::vector<std::unique_ptr<TXlsxTableColumn>> columns_;
+};
+
+// The tables of one sheet, in reading order; owns them.
+class TXlsxTableList {
+public:
+    int32_t Add(std::unique_ptr<TXlsxTable> table);
+    int32_t Count() const { return static_cast<int32_t>(items_.size()); }
+    // Outside 0..Count-1: "Index out of bounds".
+    TXlsxTable& GetItem(int32_t index) const;
+    // The first table that holds the cell (0-based), or nil.
+    TXlsxTable* FindAtCell(int32_t row, int32_t col) const;
+    std::u16string GetTableNameAtCell(int32_t row, int32_t col) const;
+
+private:
+    std::vector<std::unique_ptr<TXlsxTable>> items_;
+};
+
+// Every table of the workbook by display name; refers to the tables the
+// sheets own.
+class TXlsxTableCache {
+public:
+    // Reports a name as taken outside the cache (defined names, when a sheet
+    // is copied); loading passes none.
+    using TNameChecker = bool (*)(void* context, std::u16string_view name);
+
+    // Makes the table's display name unique, sets its name to it and files it.
+    void Add(TXlsxTable& table, TNameChecker checker = nullptr, void* context = nullptr);
+    bool TryGetTable(std::u16string_view name, TXlsxTable*& table) const;
+    bool Contains(std::u16string_view name) const { return IndexOf(name) >= 0; }
+    // Position in the sorted list, or the one's complement of the insertion
+    // position when absent.
+    int32_t IndexOf(std::u16string_view name) const;
+    int32_t Count() const { return static_cast<int32_t>(items_.size()); }
+    // An unknown name: ZvErr 16.
+    TGuid GetTableSheetGuid(std::u16string_view name) const;
+    int32_t NextTableId() { return ++maxId_; }
+    int32_t MaxTableId() const { return maxId_; }
+    // A name no table of the cache holds (nor the checker reports), built
+    // from the name and the next number of its family.
+    std::u16string MakeUniqueName(std::u16string_view name, TNameChecker checker = nullptr,
+                                  void* context = nullptr) const;
+    // The text without its trailing decimal digits, and their value (1 when
+    // there are none; an empty text gives 0). A digit run past 64 bits: ZvErr 5.
+    static std::pair<std::u16string, int64_t> SplitTrailingNumber(std::u16string_view text);
+
+private:
+    struct TEntry {
+        std::u16string Name;
+        TXlsxTable* Table;
+    };
+    std::u16string NextInFamily(std::u16string_view candidate, int32_t position, TNameChecker checker,
+                                void* context) const;
+    std::vector<TEntry> items_;
+    int32_t maxId_ = 0;
+};
+
+} // namespace zv

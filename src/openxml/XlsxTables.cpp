@@ -1,0 +1,582 @@
+#include "openxml/XlsxTables.h"
+
+#include "core/ZuraVezException.h"
+#include "formulas/FormulaBook.h"
+#include "formulas/FormulaParser.h"
+#include "formulas/FormulaRecord.h"
+#include "formulas/ParsedTokenList.h"
+#include "model/Sheet.h"
+#include "model/Workbook.h"
+#include "model/WorkbookGlobals.h"
+#include "openxml/OpenXmlReader.h"
+#include "openxml/XmlNames.h"
+
+namespace zv {
+
+namespace {
+
+bool EnterChildren(TOpenXmlReader& reader)
+{
+    if (reader.IsEmptyElement()) {
+        reader.NextTag();
+        return false;
+    }
+    return reader.NextTag();
+}
+
+// Runs child on each child element of the element the reader stands on;
+// the reader ends after the element.
+template <class TChild>
+void ForEachChild(TOpenXmlReader& reader, TChild child)
+{
+    const std::u16string raw(reader.GetRawTagName());
+    if (!EnterChildren(reader))
+        return;
+    while (!reader.AtEndTag(raw)) {
+        if (reader.Eof())
+            RaiseXlsAdapterError(XlsErr::InvalidFile);
+        child();
+    }
+}
+
+// Runs root on every top-level element of the open part.
+template <class TRoot>
+void ForEachRoot(TOpenXmlReader& reader, TRoot root)
+{
+    while (reader.NextTag()) {
+        while (!reader.Eof() && !reader.IsEndTag())
+            root();
+        if (reader.Eof())
+            break;
+    }
+}
+
+std::u16string Attr(TOpenXmlReader& reader, std::u16string_view name)
+{
+    return std::u16string(reader.GetAttribute(name));
+}
+
+// A 0-based range; an absent attribute gives all bounds -1.
+TXlsCellRange RangeAttribute(TOpenXmlReader& reader, std::u16string_view name)
+{
+    TXlsCellRange r = reader.GetAttributeAsRange(name, false);
+    if (r.IsNull()) {
+        r.Left = r.Top = r.Right = r.Bottom = -1;
+        return r;
+    }
+    r.Set = true;
+    return r;
+}
+
+void ResolveTokens(const TParsedTokenList& tokens, const std::vector<std::u16string>& brackets,
+                   const ITableLookup& tables, int32_t sheet, int32_t row, int32_t col)
+{
+    size_t k = 0;
+    for (int32_t i = 0; i < tokens.Count() && k < brackets.size(); ++i) {
+        auto* token = dynamic_cast<TStructRefToken*>(tokens.GetToken(i));
+        if (!token)
+            continue;
+        const std::u16string& bracket = brackets[k++];
+        try {
+            token->ResolvePending(&tables, bracket, sheet, row, col);
+        } catch (const EZuraVezException&) {
+            // A column the table lacks: the reference keeps the names it
+            // was written with.
+            token->ParseArguments(bracket, nullptr);
+        }
+    }
+}
+
+constexpr std::pair<const char16_t*, int32_t> TotalsRowFunctions[] = {
+    {u"none", 0},  {u"sum", 1},       {u"min", 2},    {u"max", 3}, {u"average", 4},
+    {u"count", 5}, {u"countNums", 6}, {u"stdDev", 7}, {u"var", 8}, {u"custom", 9}};
+
+} // namespace
+
+int32_t TotalsRowFunctionFromName(std::u16string_view name)
+{
+    for (const auto& [text, value] : TotalsRowFunctions)
+        if (name == text)
+            return value;
+    return 0;
+}
+
+int32_t TableTypeFromName(std::u16string_view name)
+{
+    if (name == u"xml")
+        return 1;
+    if (name == u"queryTable")
+        return 2;
+    return 0;
+}
+
+// --- Waiting references ----------------------------------------------------------------
+
+std::vector<std::u16string> PendingBracketTexts(const TPendingStructRefList& pending)
+{
+    std::vector<std::u16string> texts;
+    texts.reserve(pending.size());
+    for (const TPendingStructRef& p : pending)
+        texts.push_back(p.BracketText);
+    return texts;
+}
+
+void TXlsxTableReferences::AddCell(int32_t sheet, int32_t row, int32_t col, std::vector<std::u16string> brackets)
+{
+    cells_.push_back({sheet, row, col, std::move(brackets)});
+}
+
+void TXlsxTableReferences::AddFormula(std::shared_ptr<TParsedTokenList> tokens, int32_t sheet, int32_t row,
+                                      int32_t col, std::vector<std::u16string> brackets)
+{
+    formulas_.push_back({std::move(tokens), {sheet, row, col, std::move(brackets)}});
+}
+
+void TXlsxTableReferences::Resolve(TWorkbook& workbook, const ITableLookup& tables)
+{
+    for (const TCell& c : cells_) {
+        if (c.Sheet < 1 || c.Sheet > workbook.Sheets->Count())
+            continue;
+        // The cell may have been replaced since it was read: only a formula
+        // found there is bound.
+        const TSheet* sheet = workbook.Sheets->GetSheet(c.Sheet - 1);
+        if (!sheet->Cells)
+            continue;
+        const auto* record = dynamic_cast<const TFormulaRecord*>(sheet->Cells->GetCell(c.Row, c.Col).GetRecord());
+        if (record && record->Array && record->Array->Tokens)
+            ResolveTokens(*record->Array->Tokens, c.Brackets, tables, c.Sheet, c.Row, c.Col);
+        else if (record)
+            ResolveTokens(record->GetTokens(), c.Brackets, tables, c.Sheet, c.Row, c.Col);
+    }
+    for (const TFormula& f : formulas_)
+        ResolveTokens(*f.Tokens, f.At.Brackets, tables, f.At.Sheet, f.At.Row, f.At.Col);
+    cells_.clear();
+    formulas_.clear();
+}
+
+TTableDefinition ToTableDefinition(const TXlsxTable& table)
+{
+    TTableDefinition d;
+    d.Name = table.DisplayName;
+    d.Range = TXlsCellRange::Create(table.FirstRow + 1, table.FirstCol + 1, table.LastRow + 1, table.LastCol + 1);
+    d.Comment = table.Comment;
+    if (table.StyleInfo) {
+        d.Style.Name = table.StyleInfo->Name;
+        d.Style.ShowFirstColumn = table.StyleInfo->ShowFirstColumn;
+        d.Style.ShowLastColumn = table.StyleInfo->ShowLastColumn;
+        d.Style.ShowRowStripes = table.StyleInfo->ShowRowStripes;
+        d.Style.ShowColumnStripes = table.StyleInfo->ShowColumnStripes;
+    }
+    d.HasHeaderRow = table.HeaderRowCount > 0;
+    d.HasTotalsRow = table.TotalsRowCount > 0;
+    d.HasAutoFilter = table.AutoFilter && table.AutoFilter->Range.Set;
+    for (int32_t i = 0; i < table.ColumnCount(); ++i)
+        d.AddColumn({table.Column(i).Name, table.Column(i).Id});
+    return d;
+}
+
+// --- Tables ------------------------------------------------------------------------------
+
+void TXlsxTableReader::ReadTableParts(TSheet& sheet, int32_t sheetIndex)
+{
+    ForEachChild(reader_, [&] {
+        if (reader_.TagToken() != xn::tablePart) {
+            reader_.SkipElement();
+            return;
+        }
+        const std::u16string id(reader_.GetRelAttribute(u"id"));
+        reader_.PushRelatedPart(id, reader_.Namespaces().Get(TOpenXmlUri::SpreadsheetMain));
+        try {
+            LoadTablePart(sheet, sheetIndex);
+        } catch (...) {
+            reader_.PopPart();
+            throw;
+        }
+        reader_.PopPart();
+        reader_.SkipElement();
+    });
+}
+
+void TXlsxTableReader::LoadTablePart(TSheet& sheet, int32_t sheetIndex)
+{
+    ForEachRoot(reader_, [&] {
+        if (reader_.TagToken() != xn::table) {
+            reader_.SkipElement();
+            return;
+        }
+        std::unique_ptr<TXlsxTable> owned = ReadTable(sheet, sheetIndex);
+        TXlsxTable& table = *owned;
+        sheet.XlsxTableList.Add(std::move(owned));
+        workbook_.Globals->TableCache.Add(table);
+        book_.AddTable(ToTableDefinition(table), sheetIndex);
+    });
+}
+
+std::unique_ptr<TXlsxTable> TXlsxTableReader::ReadTable(const TSheet& sheet, int32_t sheetIndex)
+{
+    auto table = std::make_unique<TXlsxTable>();
+    TXlsxTable& t = *table;
+    t.SheetGuid = sheet.Guid;
+    t.Id = reader_.GetAttributeAsInt(u"id", -1);
+    t.Name = Attr(reader_, u"name");
+    t.DisplayName = Attr(reader_, u"displayName");
+    t.Comment = Attr(reader_, u"comment");
+    t.SetRange(RangeAttribute(reader_, u"ref"));
+    t.TableType = static_cast<TTableType>(TableTypeFromName(reader_.GetAttribute(u"tableType")));
+    t.HeaderRowCount = reader_.GetAttributeAsInt(u"headerRowCount", 1);
+    t.InsertRow = reader_.GetAttributeAsBool(u"insertRow", false);
+    t.InsertRowShift = reader_.GetAttributeAsBool(u"insertRowShift", false);
+    t.TotalsRowCount = reader_.GetAttributeAsInt(u"totalsRowCount", 0);
+    t.TotalsRowShown = reader_.GetAttributeAsBool(u"totalsRowShown", true);
+    t.Published = reader_.GetAttributeAsBool(u"published", false);
+    t.HeaderRowDxfId = reader_.GetAttributeAsInt(u"headerRowDxfId", -1);
+    t.DataDxfId = reader_.GetAttributeAsInt(u"dataDxfId", -1);
+    t.TotalsRowDxfId = reader_.GetAttributeAsInt(u"totalsRowDxfId", -1);
+    t.HeaderRowBorderDxfId = reader_.GetAttributeAsInt(u"headerRowBorderDxfId", -1);
+    t.TableBorderDxfId = reader_.GetAttributeAsInt(u"tableBorderDxfId", -1);
+    t.TotalsRowBorderDxfId = reader_.GetAttributeAsInt(u"totalsRowBorderDxfId", -1);
+    t.HeaderRowCellStyle = Attr(reader_, u"headerRowCellStyle");
+    t.DataCellStyle = Attr(reader_, u"dataCellStyle");
+    t.TotalsRowCellStyle = Attr(reader_, u"totalsRowCellStyle");
+    t.ConnectionId = reader_.GetAttributeAsInt(u"connectionId", -1);
+    ForEachChild(reader_, [&] {
+        switch (reader_.TagToken()) {
+        case xn::autoFilter: ReadAutoFilter(t); break;
+        case xn::sortState: reader_.SkipElement(); break;
+        case xn::tableColumns: ReadColumns(t, sheetIndex); break;
+        case xn::tableStyleInfo: ReadStyleInfo(t); break;
+        default: t.KeptXml.push_back(reader_.ReadOuterXml()); break;
+        }
+    });
+    LoadQueryTable(t);
+    return table;
+}
+
+void TXlsxTableReader::ReadAutoFilter(TXlsxTable& table)
+{
+    if (reader_.GetAttribute(u"ref").empty()) {
+        reader_.SkipElement();
+        return;
+    }
+    auto filter = std::make_unique<TXlsxAutoFilter>();
+    filter->Range = RangeAttribute(reader_, u"ref");
+    ForEachChild(reader_, [&] {
+        const int32_t token = reader_.TagToken();
+        if (token == xn::filterColumn || token == xn::sortState)
+            reader_.SkipElement();
+        else
+            filter->KeptXml.push_back(reader_.ReadOuterXml());
+    });
+    table.AutoFilter = std::move(filter);
+}
+
+void TXlsxTableReader::ReadColumns(TXlsxTable& table, int32_t sheetIndex)
+{
+    ForEachChild(reader_, [&] {
+        if (reader_.TagToken() == xn::tableColumn)
+            table.AddColumn(ReadColumn(table, sheetIndex));
+        else
+            reader_.SkipElement();
+    });
+}
+
+std::unique_ptr<TXlsxTableColumn> TXlsxTableReader::ReadColumn(const TXlsxTable& table, int32_t sheetIndex)
+{
+    auto column = std::make_unique<TXlsxTableColumn>();
+    TXlsxTableColumn& c = *column;
+    c.Id = reader_.GetAttributeAsInt(u"id", 0);
+    c.UniqueName = Attr(reader_, u"uniqueName");
+    c.Name = Attr(reader_, u"name");
+    c.TotalsRowFunction = static_cast<TTotalsRowFunction>(TotalsRowFunctionFromName(reader_.GetAttribute(u"totalsRowFunction")));
+    c.TotalsRowLabel = Attr(reader_, u"totalsRowLabel");
+    c.QueryTableFieldId = reader_.GetAttributeAsInt(u"queryTableFieldId", -1);
+    c.HeaderRowDxfId = reader_.GetAttributeAsInt(u"headerRowDxfId", -1);
+    c.DataDxfId = reader_.GetAttributeAsInt(u"dataDxfId", -1);
+    c.TotalsRowDxfId = reader_.GetAttributeAsInt(u"totalsRowDxfId", -1);
+    c.HeaderRowCellStyle = Attr(reader_, u"headerRowCellStyle");
+    c.DataCellStyle = Attr(reader_, u"dataCellStyle");
+    c.TotalsRowCellStyle = Attr(reader_, u"totalsRowCellStyle");
+    ForEachChild(reader_, [&] {
+        switch (reader_.TagToken()) {
+        case xn::calculatedColumnFormula:
+            c.CalculatedColumnFormula = ReadFormula(sheetIndex, table.FirstRow, table.FirstCol);
+            break;
+        case xn::totalsRowFormula:
+            c.TotalsRowFormula = ReadFormula(sheetIndex, table.FirstRow, table.FirstCol);
+            break;
+        case xn::xmlColumnPr: c.XmlColumnPr = ReadXmlColumnPr(); break;
+        default: c.KeptXml.push_back(reader_.ReadOuterXml()); break;
+        }
+    });
+    return column;
+}
+
+std::unique_ptr<TXlsxTableFormula> TXlsxTableReader::ReadFormula(int32_t sheetIndex, int32_t row, int32_t col)
+{
+    const bool array = reader_.GetAttributeAsBool(u"array", false);
+    std::u16string text = reader_.ReadValue();
+    if (text.empty())
+        return nullptr;
+    auto formula = std::make_unique<TXlsxTableFormula>();
+    formula->Array = array;
+    formula->Text = text;
+    TFormulaConvertTextToInternal parser(&book_, sheetIndex, u"=" + text, true);
+    TPendingStructRefList pending;
+    parser.SetFileLoadMode(&pending);
+    parser.SetStartCell(std::max(row, 0), std::max(col, 0));
+    try {
+        parser.Parse();
+    } catch (const EZuraVezException&) {
+        // A formula the parser does not know keeps its text; the table is
+        // read on.
+        return formula;
+    }
+    formula->Tokens = std::shared_ptr<TParsedTokenList>(parser.ExtractTokens().release());
+    ResolvePendingStructRefs(pending, &book_);
+    if (!pending.empty())
+        references_.AddFormula(formula->Tokens, sheetIndex, std::max(row, 0), std::max(col, 0),
+                               PendingBracketTexts(pending));
+    return formula;
+}
+
+std::unique_ptr<TTableColumnXmlProp> TXlsxTableReader::ReadXmlColumnPr()
+{
+    auto prop = std::make_unique<TTableColumnXmlProp>();
+    prop->Denormalized = reader_.GetAttributeAsBool(u"denormalized", false);
+    prop->MapId = reader_.GetAttributeAsInt(u"mapId", 0);
+    prop->XmlDataType = Attr(reader_, u"xmlDataType");
+    prop->XPath = Attr(reader_, u"xpath");
+    ForEachChild(reader_, [&] { prop->KeptXml.push_back(reader_.ReadOuterXml()); });
+    return prop;
+}
+
+void TXlsxTableReader::ReadStyleInfo(TXlsxTable& table)
+{
+    auto info = std::make_unique<TTableStyleInfo>();
+    info->Name = Attr(reader_, u"name");
+    info->ShowColumnStripes = reader_.GetAttributeAsBool(u"showColumnStripes", false);
+    info->ShowFirstColumn = reader_.GetAttributeAsBool(u"showFirstColumn", false);
+    info->ShowLastColumn = reader_.GetAttributeAsBool(u"showLastColumn", false);
+    info->ShowRowStripes = reader_.GetAttributeAsBool(u"showRowStripes", false);
+    reader_.SkipElement();
+    table.StyleInfo = std::move(info);
+}
+
+void TXlsxTableReader::LoadQueryTable(TXlsxTable& table)
+{
+    const std::vector<std::u16string> parts =
+        reader_.GetRelatedPartNames(reader_.Namespaces().Get(TOpenXmlUri::QueryTableRel));
+    if (parts.size() != 1)
+        return;
+    reader_.SavePartState();
+    try {
+        reader_.OpenPartByName(parts[0], reader_.Namespaces().Get(TOpenXmlUri::SpreadsheetMain));
+        if (reader_.NextTag() && !reader_.IsEndTag())
+            table.QueryTableXml = reader_.ReadOuterXml();
+    } catch (...) {
+        reader_.PopPart();
+        throw;
+    }
+    reader_.PopPart();
+}
+
+// --- Pivot caches -------------------------------------------------------------------------
+
+namespace {
+
+// The root's attributes but those that tie the part to others or ask for a
+// refresh; a kept cache declares itself invalid, so that it is rebuilt.
+std::vector<TXlsxAttribute> CaptureRootAttributes(TOpenXmlReader& reader, bool declareInvalid)
+{
+    std::vector<TXlsxAttribute> kept;
+    if (declareInvalid)
+        kept.push_back(TXlsxAttribute::Create(u"", u"invalid", u"true", u""));
+    for (TXlsxAttribute& a : reader.GetAttributes())
+        if (a.LocalName != u"id" && a.LocalName != u"invalid" && a.LocalName != u"refreshOnLoad" &&
+            a.LocalName != u"upgradeOnRefresh")
+            kept.push_back(std::move(a));
+    return kept;
+}
+
+TWorksheetSource ReadWorksheetSourceAttributes(TOpenXmlReader& reader)
+{
+    TWorksheetSource s;
+    s.Range = reader.GetAttributeAsRange(u"ref", false);
+    s.Name = Attr(reader, u"name");
+    s.Sheet = Attr(reader, u"sheet");
+    return s;
+}
+
+std::unique_ptr<TConsolidation> ReadConsolidation(TOpenXmlReader& reader)
+{
+    auto c = std::make_unique<TConsolidation>();
+    c->AutoPage = reader.GetAttributeAsBool(u"autoPage", false);
+    ForEachChild(reader, [&] {
+        if (reader.GetLocalName() == u"pages") {
+            c->PagesXml = reader.ReadOuterXml();
+        } else if (reader.GetLocalName() == u"rangeSets") {
+            ForEachChild(reader, [&] {
+                if (reader.GetLocalName() != u"rangeSet") {
+                    reader.SkipElement();
+                    return;
+                }
+                TRangeSet set;
+                static constexpr const char16_t* names[] = {u"i1", u"i2", u"i3", u"i4"};
+                for (int32_t i = 0; i < 4; ++i)
+                    set.Items[i] = reader.GetAttributeAsInt(names[i], -1);
+                set.Source = ReadWorksheetSourceAttributes(reader);
+                reader.SkipElement();
+                c->RangeSets.push_back(std::move(set));
+            });
+        } else {
+            reader.SkipElement();
+        }
+    });
+    return c;
+}
+
+void ReadCacheSource(TOpenXmlReader& reader, TXlsxPivotCache& cache)
+{
+    const std::u16string type = Attr(reader, u"type");
+    if (type == u"external") {
+        cache.Records.push_back({reader.ReadOuterXml(), nullptr, nullptr});
+        return;
+    }
+    auto source = std::make_unique<TCacheSource>();
+    source->Type = type;
+    source->ConnectionId = reader.GetAttributeAsInt64(u"connectionId", -1);
+    TCacheSource& s = *source;
+    // An empty cacheSource is kept too, so that the definition keeps its one.
+    cache.Records.push_back({u"", std::move(source), nullptr});
+    ForEachChild(reader, [&] {
+        const std::u16string_view local = reader.GetLocalName();
+        if (local == u"consolidation") {
+            s.Consolidation = ReadConsolidation(reader);
+        } else if (local == u"worksheetSource") {
+            s.Worksheet = std::make_unique<TWorksheetSource>(ReadWorksheetSourceAttributes(reader));
+            reader.SkipElement();
+        } else {
+            s.KeptXml.push_back(reader.ReadOuterXml());
+        }
+    });
+}
+
+void ReadCacheDefinition(TOpenXmlReader& reader, TXlsxPivotCache& cache)
+{
+    cache.Attributes = CaptureRootAttributes(reader, true);
+    ForEachChild(reader, [&] {
+        if (reader.TagToken() == xn::cacheSource)
+            ReadCacheSource(reader, cache);
+        else
+            cache.Records.push_back({reader.ReadOuterXml(), nullptr, nullptr});
+    });
+}
+
+void ReadPivotTableDefinition(TOpenXmlReader& reader, TXlsxPivotTable& table, TXlsxPivotCacheList& caches)
+{
+    table.Attributes = CaptureRootAttributes(reader, false);
+    const int64_t cacheId = reader.GetAttributeAsInt64(u"cacheId", -1);
+    if (cacheId >= 0)
+        table.Cache = caches.FindById(cacheId);
+    ForEachChild(reader, [&] {
+        if (reader.GetLocalName() != u"location") {
+            table.Records.push_back({reader.ReadOuterXml(), nullptr, nullptr});
+            return;
+        }
+        auto location = std::make_unique<TPivotLocation>();
+        location->Range = reader.GetAttributeAsRange(u"ref", false);
+        location->FirstHeaderRow = reader.GetAttributeAsInt(u"firstHeaderRow", 0);
+        location->FirstDataRow = reader.GetAttributeAsInt(u"firstDataRow", 0);
+        location->FirstDataCol = reader.GetAttributeAsInt(u"firstDataCol", 0);
+        location->RowPageCount = reader.GetAttributeAsInt(u"rowPageCount", 0);
+        location->ColPageCount = reader.GetAttributeAsInt(u"colPageCount", 0);
+        reader.SkipElement();
+        table.Records.push_back({u"", nullptr, std::move(location)});
+    });
+}
+
+// Opens a part of the open one by relationship id or by name, runs read on
+// its roots and comes back to the open part, also when read raises.
+template <class TRead>
+void InRelatedPart(TOpenXmlReader& reader, const std::u16string& id, const std::u16string& name, TRead read)
+{
+    const std::u16string ns = reader.Namespaces().Get(TOpenXmlUri::SpreadsheetMain);
+    if (!id.empty()) {
+        reader.PushRelatedPart(id, ns);
+    } else {
+        reader.SavePartState();
+    }
+    try {
+        if (id.empty())
+            reader.OpenPartByName(name, ns);
+        ForEachRoot(reader, read);
+    } catch (...) {
+        reader.PopPart();
+        throw;
+    }
+    reader.PopPart();
+}
+
+} // namespace
+
+void ReadXlsxPivotCaches(TOpenXmlReader& reader, TXlsxPivotCacheList& caches, bool timeline)
+{
+    ForEachChild(reader, [&] {
+        if (reader.GetLocalName() != u"pivotCache") {
+            reader.SkipElement();
+            return;
+        }
+        auto cache = std::make_unique<TXlsxPivotCache>();
+        cache->CacheId = reader.GetAttributeAsInt64(u"cacheId", -1);
+        (timeline ? cache->Timeline : cache->Listed) = true;
+        const std::u16string id(reader.GetRelAttribute(u"id"));
+        if (!id.empty()) {
+            InRelatedPart(reader, id, u"", [&] {
+                if (reader.TagToken() == xn::pivotCacheDefinition)
+                    ReadCacheDefinition(reader, *cache);
+                else
+                    reader.SkipElement();
+            });
+        }
+        reader.SkipElement();
+        caches.Add(std::move(cache));
+    });
+}
+
+void ReadXlsxSheetPivotTables(TOpenXmlReader& reader, TSheet& sheet, TXlsxPivotCacheList& caches)
+{
+    const std::vector<std::u16string> parts =
+        reader.GetRelatedPartNames(reader.Namespaces().Get(TOpenXmlUri::PivotTableRel));
+    for (const std::u16string& part : parts) {
+        TXlsxPivotTable& table = sheet.XlsxPivotTableList.Add(std::make_unique<TXlsxPivotTable>());
+        InRelatedPart(reader, u"", part, [&] {
+            if (reader.TagToken() == xn::pivotTableDefinition)
+                ReadPivotTableDefinition(reader, table, caches);
+            else
+                reader.SkipElement();
+        });
+    }
+}
+
+} // namespace zv
+
+// --- The loader's part ------------------------------------------------------------------
+
+#include "openxml/XlsxRecordLoader.h"
+
+namespace zv {
+
+TXlsxTableReferences& TXlsxRecordLoader::TableReferences()
+{
+    if (!tableReferences_)
+        tableReferences_ = std::make_shared<TXlsxTableReferences>();
+    return *tableReferences_;
+}
+
+void TXlsxRecordLoader::AfterSheets(TWorkbook& workbook)
+{
+    if (tableReferences_ && formulaBook_)
+        tableReferences_->Resolve(workbook, *formulaBook_);
+}
+
+} // namespace zv

@@ -1,0 +1,432 @@
+// Tables, table styles and pivot tables of packages built in the test, and
+// the table cache, style-element choice and preset styles on their own.
+#include <gtest/gtest.h>
+
+#include "PackageFixture.h"
+#include "core/CellValue.h"
+#include "formulas/FormulaRecord.h"
+#include "formulas/StructRefToken.h"
+#include "model/CellList.h"
+#include "model/Sheet.h"
+#include "model/Workbook.h"
+#include "model/WorkbookGlobals.h"
+#include "model/XlsxTableFormat.h"
+#include "openxml/XlsxTableStyles.h"
+#include "workbook/XlsFile.h"
+
+using namespace zv;
+using namespace zv::test;
+
+namespace {
+
+struct TLoaded {
+    explicit TLoaded(const TPackageBuilder& builder) : Stream(builder.Build()) { File.OpenStream(Stream, 0); }
+    TMemoryStream Stream;
+    TXlsFile File;
+
+    const TSheet& Sheet(int32_t index) const { return *File.Workbook().Sheets->GetSheet(index); }
+    const TWorkbookGlobals& Globals() const { return *File.Workbook().Globals; }
+    std::u16string FormulaText(int32_t sheet, int32_t row, int32_t col)
+    {
+        File.SetActiveSheetIndex(sheet + 1);
+        const TCellValue v = File.GetCellValue(row + 1, col + 1);
+        return v.IsFormula() ? v.AsFormula().Text() : u"(no formula)";
+    }
+    const TStructRefToken* FirstStructRef(int32_t sheet, int32_t row, int32_t col) const
+    {
+        const auto* f = dynamic_cast<const TFormulaRecord*>(Sheet(sheet).Cells->GetCell(row, col).GetRecord());
+        if (!f)
+            return nullptr;
+        for (int32_t i = 0; i < f->GetTokens().Count(); ++i)
+            if (const auto* t = dynamic_cast<const TStructRefToken*>(f->GetTokens().GetToken(i)))
+                return t;
+        return nullptr;
+    }
+};
+
+std::string TablePart(const std::string& attributes, const std::string& children)
+{
+    return "<table xmlns=\"" + MainNs + "\" " + attributes + ">" + children + "</table>";
+}
+
+const std::string SalesColumns = "<tableColumns count=\"2\"><tableColumn id=\"3\" name=\"Item\"/>"
+                                 "<tableColumn id=\"7\" name=\"Amount\"/></tableColumns>";
+
+// Two sheets: the first with cells, the second holding the tables given
+// (each a table part of its own).
+TPackageBuilder BookWithTables(const std::string& cells, const std::vector<std::string>& tables,
+                               const std::string& styles = "<cellXfs><xf/></cellXfs>")
+{
+    TPackageBuilder b;
+    b.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                   "\"><sheets><sheet name=\"Report\" sheetId=\"1\" r:id=\"rId1\"/>"
+                                   "<sheet name=\"Data\" sheetId=\"2\" r:id=\"rId2\"/></sheets></workbook>");
+    b.Rel("/xl/workbook.xml", {"rId1", RelBase + "worksheet", "worksheets/sheet1.xml"});
+    b.Rel("/xl/workbook.xml", {"rId2", RelBase + "worksheet", "worksheets/sheet2.xml"});
+    b.Part("/xl/styles.xml", "<styleSheet xmlns=\"" + MainNs + "\">" + styles + "</styleSheet>");
+    b.Rel("/xl/workbook.xml", {"rId3", RelBase + "styles", "styles.xml"});
+    b.Part("/xl/worksheets/sheet1.xml",
+           "<worksheet xmlns=\"" + MainNs + "\"><sheetData>" + cells + "</sheetData></worksheet>");
+    std::string parts;
+    for (size_t i = 0; i < tables.size(); ++i) {
+        const std::string id = "rId" + std::to_string(i + 1);
+        const std::string name = "table" + std::to_string(i + 1) + ".xml";
+        parts += "<tablePart r:id=\"" + id + "\"/>";
+        b.Part("/xl/tables/" + name, tables[i]);
+        b.Rel("/xl/worksheets/sheet2.xml", {id, RelBase + "table", "../tables/" + name});
+    }
+    b.Part("/xl/worksheets/sheet2.xml", "<worksheet xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                            "\"><sheetData/><tableParts count=\"" + std::to_string(tables.size()) +
+                                            "\">" + parts + "</tableParts></worksheet>");
+    return b;
+}
+
+} // namespace
+
+TEST(XlsxTables, ReadsTheTableWithColumnsFormulasFilterAndStyle)
+{
+    TLoaded l(BookWithTables(
+        "", {TablePart("id=\"4\" name=\"Sales\" displayName=\"Sales\" ref=\"C5:D9\" totalsRowCount=\"1\" "
+                       "totalsRowShown=\"0\" tableType=\"queryTable\" headerRowDxfId=\"2\"",
+                       "<autoFilter ref=\"C5:D8\"><filterColumn colId=\"0\"/></autoFilter>"
+                       "<tableColumns count=\"2\"><tableColumn id=\"3\" name=\"Item\" totalsRowLabel=\"Total\"/>"
+                       "<tableColumn id=\"7\" name=\"Amount\" totalsRowFunction=\"countNums\">"
+                       "<calculatedColumnFormula>Sales[[#This Row],[Item]]&amp;\"x\"</calculatedColumnFormula>"
+                       "<totalsRowFormula/></tableColumn></tableColumns>"
+                       "<tableStyleInfo name=\"TableStyleMedium9\" showRowStripes=\"1\"/><extLst><ext/></extLst>")}));
+    const TXlsxTableList& tables = l.Sheet(1).XlsxTableList;
+    ASSERT_EQ(tables.Count(), 1);
+    const TXlsxTable& t = tables.GetItem(0);
+    EXPECT_EQ(t.Name, u"Sales");
+    EXPECT_EQ(t.FirstRow, 4);
+    EXPECT_EQ(t.FirstCol, 2);
+    EXPECT_EQ(t.LastRow, 8);
+    EXPECT_EQ(t.LastCol, 3);
+    EXPECT_EQ(t.TotalsRowCount, 1);
+    EXPECT_FALSE(t.TotalsRowShown);
+    EXPECT_FALSE(t.IsTotalsRow(8));  // not shown: the last row holds data
+    EXPECT_EQ(t.TableType, TTableType::QueryTable);
+    EXPECT_EQ(t.HeaderRowDxfId, 2);
+    EXPECT_EQ(t.DataDxfId, -1);
+    ASSERT_TRUE(t.AutoFilter);
+    EXPECT_EQ(t.AutoFilter->Range.Bottom, 7);
+    ASSERT_TRUE(t.StyleInfo);
+    EXPECT_EQ(t.StyleInfo->Name, u"TableStyleMedium9");
+    EXPECT_TRUE(t.StyleInfo->ShowRowStripes);
+    EXPECT_FALSE(t.StyleInfo->ShowFirstColumn);
+    EXPECT_EQ(t.KeptXml.size(), 1u);
+    ASSERT_EQ(t.ColumnCount(), 2);
+    EXPECT_EQ(t.Column(0).TotalsRowLabel, u"Total");
+    EXPECT_EQ(t.Column(1).TotalsRowFunction, TTotalsRowFunction::CountNums);
+    ASSERT_TRUE(t.Column(1).CalculatedColumnFormula);
+    EXPECT_TRUE(t.Column(1).CalculatedColumnFormula->Tokens);
+    EXPECT_FALSE(t.Column(1).TotalsRowFormula);  // empty element: no formula
+    EXPECT_EQ(l.Globals().TableCache.Count(), 1);
+}
+
+TEST(XlsxTables, AutoFilterWithoutRefAndTableWithoutName)
+{
+    TLoaded l(BookWithTables("", {TablePart("id=\"1\" displayName=\"Only\" ref=\"A1:B3\" tableType=\"other\"",
+                                            "<autoFilter/>" + SalesColumns)}));
+    const TXlsxTable& t = l.Sheet(1).XlsxTableList.GetItem(0);
+    EXPECT_EQ(t.Name, u"Only");
+    EXPECT_FALSE(t.AutoFilter);
+    EXPECT_EQ(t.TableType, TTableType::Worksheet);
+    EXPECT_EQ(t.ColumnCount(), 2);
+}
+
+TEST(XlsxTables, StructuredReferencesReachATableOnALaterSheet)
+{
+    TLoaded l(BookWithTables("<row r=\"1\"><c r=\"A1\"><f>SUM(Sales[Amount])</f><v>0</v></c>"
+                             "<c r=\"B1\"><f>Sales[[#Headers],[Item]:[Amount]]</f><v>0</v></c></row>",
+                             {TablePart("id=\"1\" name=\"Sales\" displayName=\"Sales\" ref=\"A1:B4\"", SalesColumns)}));
+    EXPECT_EQ(l.FormulaText(0, 0, 0), u"=SUM(Sales[Amount])");
+    EXPECT_EQ(l.FormulaText(0, 0, 1), u"=Sales[[#Headers],[Item]:[Amount]]");
+    const TStructRefToken* a = l.FirstStructRef(0, 0, 0);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->Args.FirstColumnId, 7);  // bound to the table's column
+    const TStructRefToken* b = l.FirstStructRef(0, 0, 1);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->Args.FirstColumnId, 3);
+    EXPECT_EQ(b->Args.LastColumnId, 7);
+}
+
+TEST(XlsxTables, ThisRowWithoutTableNameTakesTheTableOfItsCell)
+{
+    // The cell lies inside the table of its own sheet, read after the cells.
+    TPackageBuilder b = TPackageBuilder().Workbook(
+        "<sheetData><row r=\"2\"><c r=\"B2\"><f>[@Item]</f><v>0</v></c></row></sheetData>"
+        "<tableParts count=\"1\"><tablePart r:id=\"rId5\"/></tableParts>");
+    b.Part("/xl/tables/table1.xml", TablePart("id=\"1\" name=\"Sales\" displayName=\"Sales\" ref=\"A1:B4\"", SalesColumns));
+    b.Rel("/xl/worksheets/sheet1.xml", {"rId5", RelBase + "table", "../tables/table1.xml"});
+    TLoaded l(b);
+    const TStructRefToken* t = l.FirstStructRef(0, 1, 1);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->TableName, u"Sales");
+    EXPECT_EQ(t->Args.FirstColumnId, 3);
+    EXPECT_EQ(l.FormulaText(0, 1, 1), u"=[@[Item]]");  // without the name, as the file wrote it
+}
+
+TEST(XlsxTables, AReferenceToAColumnTheTableLacksKeepsItsName)
+{
+    TLoaded l(BookWithTables("<row r=\"1\"><c r=\"A1\"><f>SUM(Sales[Missing])</f><v>0</v></c></row>",
+                             {TablePart("id=\"1\" name=\"Sales\" displayName=\"Sales\" ref=\"A1:B4\"", SalesColumns)}));
+    EXPECT_EQ(l.FormulaText(0, 0, 0), u"=SUM(Sales[Missing])");
+}
+
+TEST(XlsxTables, NamesEqualIgnoringCaseGetTheNextNumberOfTheirFamily)
+{
+    TLoaded l(BookWithTables(
+        "", {TablePart("id=\"1\" name=\"Table1\" displayName=\"Table1\" ref=\"A1:B3\"", SalesColumns),
+             TablePart("id=\"9\" name=\"x\" displayName=\"TABLE1\" ref=\"D1:E3\"", SalesColumns)}));
+    const TXlsxTableList& tables = l.Sheet(1).XlsxTableList;
+    ASSERT_EQ(tables.Count(), 2);
+    EXPECT_EQ(tables.GetItem(1).DisplayName, u"TABLE2");
+    EXPECT_EQ(tables.GetItem(1).Name, u"TABLE2");
+    TXlsxTable* found = nullptr;
+    ASSERT_TRUE(l.Globals().TableCache.TryGetTable(u"table1", found));
+    EXPECT_EQ(found, &tables.GetItem(0));
+    EXPECT_EQ(l.Globals().TableCache.MaxTableId(), 9);
+}
+
+TEST(XlsxTableCache, UniqueNamesWalkTheFamilyAndNeverRepeatAName)
+{
+    struct TCase {
+        std::vector<std::u16string> Held;
+        std::u16string Name, Expected;
+    };
+    const TCase cases[] = {
+        {{u"Table1"}, u"Table1", u"Table2"},
+        {{u"Table1", u"Table2", u"Table3"}, u"table1", u"table4"},
+        {{u"Sales"}, u"Sales", u"Sales2"},
+        {{u"Sales1", u"SALES2"}, u"sales1", u"sales3"},
+        {{u"Other"}, u"New", u"New"},
+        // Table1x sorts between Table1 and Table2: the walk stops at it and
+        // would offer Table2, which is held.
+        {{u"Table1", u"Table1x", u"Table2"}, u"Table1", u"Table3"},
+    };
+    for (const TCase& c : cases) {
+        std::vector<std::unique_ptr<TXlsxTable>> owned;
+        TXlsxTableCache cache;
+        for (const auto& name : c.Held) {
+            owned.push_back(std::make_unique<TXlsxTable>());
+            owned.back()->DisplayName = name;
+            cache.Add(*owned.back());
+        }
+        EXPECT_EQ(cache.MakeUniqueName(c.Name), c.Expected);
+        TXlsxTable extra;
+        extra.DisplayName = c.Name;
+        EXPECT_NO_THROW(cache.Add(extra));
+        EXPECT_EQ(extra.Name, c.Expected);
+    }
+}
+
+TEST(XlsxTableCache, SplitsTrailingDigitsAndRefusesUnknownNames)
+{
+    EXPECT_EQ(TXlsxTableCache::SplitTrailingNumber(u"Table12"), (std::pair<std::u16string, int64_t>(u"Table", 12)));
+    EXPECT_EQ(TXlsxTableCache::SplitTrailingNumber(u"Table"), (std::pair<std::u16string, int64_t>(u"Table", 1)));
+    EXPECT_EQ(TXlsxTableCache::SplitTrailingNumber(u""), (std::pair<std::u16string, int64_t>(u"", 0)));
+    EXPECT_EQ(TXlsxTableCache::SplitTrailingNumber(u"T\u0663"), (std::pair<std::u16string, int64_t>(u"T", 3)));
+    TXlsxTableCache cache;
+    EXPECT_EQ(ZvErrOf([&] { cache.GetTableSheetGuid(u"None"); }), 16);
+    // A number past 64 bits makes the whole name the family's base.
+    TXlsxTable big;
+    big.DisplayName = u"T99999999999999999999";
+    cache.Add(big);
+    TXlsxTable again;
+    again.DisplayName = big.DisplayName;
+    EXPECT_NO_THROW(cache.Add(again));
+    EXPECT_EQ(again.Name, u"T999999999999999999992");
+}
+
+// --- Table styles ----------------------------------------------------------------------
+
+TEST(XlsxTableStyles, AllPresetStylesLoadWithTheirOwnOffsets)
+{
+    EXPECT_EQ(BuiltinTableStyleNames().size(), 144u);
+    EXPECT_EQ(BuiltinTableStyleNames().front(), u"TableStyleMedium28");
+    const TBuiltinTableStyle* medium9 = FindBuiltinTableStyle(u"tablestylemedium9");
+    ASSERT_TRUE(medium9);
+    EXPECT_EQ(medium9->Style().Name, u"TableStyleMedium9");
+    for (const std::u16string& name : BuiltinTableStyleNames()) {
+        const TBuiltinTableStyle* s = FindBuiltinTableStyle(name);
+        ASSERT_TRUE(s);
+        for (int32_t slot = 0; slot < TXlsxTableStyleRecord::SlotCount(); ++slot) {
+            if (const TXlsxTableStyleElement* e = s->Style().GetElement(slot)) {
+                EXPECT_LT(e->DxfIndex, s->Dxfs.Count()) << std::string(name.begin(), name.end());
+            }
+        }
+    }
+    // dxfId 7 of a table style is its seventh format; dxfId 0 of a pivot
+    // style is its first and is kept.
+    const TBuiltinTableStyle* medium28 = FindBuiltinTableStyle(u"TableStyleMedium28");
+    ASSERT_TRUE(medium28 && medium28->Style().GetElement(TseWholeTable));
+    EXPECT_EQ(medium28->Style().GetElement(TseWholeTable)->DxfIndex, 6);
+    const TBuiltinTableStyle* pivot = FindBuiltinTableStyle(u"PivotStyleLight1");
+    ASSERT_TRUE(pivot);
+    const TXlsxTableStyleElement* values = pivot->Style().GetElement(27);
+    ASSERT_TRUE(values);
+    EXPECT_EQ(values->DxfIndex, 0);
+    EXPECT_EQ(pivot->Style().GetElement(TseWholeTable)->DxfIndex, 10);
+    EXPECT_FALSE(FindBuiltinTableStyle(u"NoSuchStyle"));
+}
+
+TEST(XlsxTableStyles, WorkbookStylesKeepTheFirstElementOfAType)
+{
+    TLoaded l(BookWithTables(
+        "", {}, "<cellXfs><xf/></cellXfs><dxfs count=\"2\"><dxf/><dxf/></dxfs>"
+                "<tableStyles count=\"3\" defaultTableStyle=\"Mine\" defaultPivotStyle=\"PivotStyleLight16\">"
+                "<tableStyle name=\"Mine\" pivot=\"0\"><tableStyleElement type=\"wholeTable\" dxfId=\"1\"/>"
+                "<tableStyleElement type=\"wholeTable\" dxfId=\"0\"/>"
+                "<tableStyleElement type=\"headerRow\"/>"
+                "<tableStyleElement type=\"firstRowStripe\" size=\"2\" dxfId=\"0\"/>"
+                "<tableStyleElement type=\"nonsense\" dxfId=\"0\"/></tableStyle>"
+                "<tableStyle name=\"Empty\"/><tableStyle name=\"MINE\"/></tableStyles>"));
+    const TXlsxTableStyleRecordList& styles = l.Globals().XlsxTableStyleList;
+    ASSERT_EQ(styles.Count(), 3);
+    EXPECT_EQ(styles.DefaultTableStyle, u"Mine");
+    EXPECT_EQ(styles.DefaultPivotStyle, u"PivotStyleLight16");
+    const TXlsxTableStyleRecord& mine = styles.GetItem(0);
+    EXPECT_FALSE(mine.Pivot);
+    EXPECT_TRUE(mine.Table);
+    EXPECT_EQ(mine.ElementCount(), 2);
+    EXPECT_EQ(mine.GetElement(TseWholeTable)->DxfIndex, 1);
+    EXPECT_FALSE(mine.GetElement(TseHeaderRow));
+    EXPECT_EQ(mine.GetElement(TseFirstRowStripe)->Size, 2);
+    EXPECT_EQ(styles.GetItem(1).ElementCount(), 0);
+    EXPECT_EQ(styles.Find(u"mine"), &styles.GetItem(2));  // the later of two equal names
+}
+
+namespace {
+
+std::unique_ptr<TXlsxTable> StyledTable(int32_t totals, bool shown)
+{
+    auto t = std::make_unique<TXlsxTable>();
+    t->SetRange(TXlsCellRange::Create(0, 0, 9, 3));  // rows 0-9, columns 0-3
+    t->TotalsRowCount = totals;
+    t->TotalsRowShown = shown;
+    t->StyleInfo = std::make_unique<TTableStyleInfo>();
+    t->StyleInfo->ShowRowStripes = true;
+    t->StyleInfo->ShowColumnStripes = true;
+    return t;
+}
+
+bool Has(const std::vector<TTableStyleHit>& hits, int32_t slot, TCellEdges* edges = nullptr)
+{
+    for (const auto& h : hits)
+        if (h.Slot == slot) {
+            if (edges)
+                *edges = h.Edges;
+            return true;
+        }
+    return false;
+}
+
+} // namespace
+
+TEST(XlsxTableFormat, RowStripesOfSizesTwoAndOne)
+{
+    auto table = StyledTable(0, true);
+    TXlsxTableStyleRecord style(u"S", true, true);
+    style.SetElement(TseWholeTable, 1, 0);
+    style.SetElement(TseHeaderRow, 1, 0);
+    style.SetElement(TseFirstRowStripe, 2, 0);
+    style.SetElement(TseSecondRowStripe, 1, 0);
+    EXPECT_TRUE(Has(TableStyleElementsForCell(*table, style, 0, 1), TseHeaderRow));
+    TCellEdges e;
+    ASSERT_TRUE(Has(TableStyleElementsForCell(*table, style, 1, 1), TseFirstRowStripe, &e));
+    EXPECT_TRUE(e.Top);
+    EXPECT_FALSE(e.Bottom);
+    ASSERT_TRUE(Has(TableStyleElementsForCell(*table, style, 2, 1), TseFirstRowStripe, &e));
+    EXPECT_FALSE(e.Top);
+    EXPECT_TRUE(e.Bottom);
+    EXPECT_TRUE(Has(TableStyleElementsForCell(*table, style, 3, 1), TseSecondRowStripe));
+    EXPECT_TRUE(Has(TableStyleElementsForCell(*table, style, 4, 1), TseFirstRowStripe));
+    EXPECT_TRUE(TableStyleElementsForCell(*table, style, 10, 1).empty());  // outside the table
+    // The header row comes after the whole table: it wins.
+    const auto header = TableStyleElementsForCell(*table, style, 0, 0);
+    ASSERT_EQ(header.size(), 2u);
+    EXPECT_EQ(header.back().Slot, TseHeaderRow);
+}
+
+TEST(XlsxTableFormat, TotalsRowAndStripeSizesBelowOne)
+{
+    auto table = StyledTable(1, true);
+    TXlsxTableStyleRecord style(u"S", true, true);
+    style.SetElement(TseTotalRow, 1, 0);
+    // Sizes 0 and -1 would sum to -1 and 0 would divide by zero.
+    style.SetElement(TseFirstRowStripe, 0, 0);
+    style.SetElement(TseSecondRowStripe, -1, 0);
+    style.SetElement(TseFirstColumnStripe, 0, 0);
+    style.SetElement(TseSecondColumnStripe, 0, 0);
+    TCellEdges e;
+    ASSERT_TRUE(Has(TableStyleElementsForCell(*table, style, 9, 2), TseTotalRow, &e));
+    EXPECT_TRUE(e.Top && e.Bottom);
+    EXPECT_TRUE(Has(TableStyleElementsForCell(*table, style, 1, 0), TseFirstRowStripe));
+    EXPECT_TRUE(Has(TableStyleElementsForCell(*table, style, 2, 0), TseSecondRowStripe));
+    EXPECT_TRUE(Has(TableStyleElementsForCell(*table, style, 1, 1), TseSecondColumnStripe));
+    auto hidden = StyledTable(1, false);
+    EXPECT_FALSE(Has(TableStyleElementsForCell(*hidden, style, 9, 2), TseTotalRow));
+    EXPECT_EQ(PackCellEdges({true, false, true, true}), 0x01010001u);
+}
+
+// --- Pivot tables ------------------------------------------------------------------------
+
+TEST(XlsxPivots, CachesAndTablesKeepTheirSourceLocationAndCache)
+{
+    TPackageBuilder b = TPackageBuilder().Workbook("<sheetData/>");
+    b.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                   "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
+                                   "<pivotCaches><pivotCache cacheId=\"3\" r:id=\"rId7\"/>"
+                                   "<pivotCache cacheId=\"7\" r:id=\"rId8\"/></pivotCaches></workbook>");
+    b.Rel("/xl/workbook.xml", {"rId7", RelBase + "pivotCacheDefinition", "pivotCache/def1.xml"});
+    b.Rel("/xl/workbook.xml", {"rId8", RelBase + "pivotCacheDefinition", "pivotCache/def2.xml"});
+    b.Part("/xl/pivotCache/def1.xml",
+           "<pivotCacheDefinition xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+               "\" r:id=\"rId1\" refreshOnLoad=\"1\" recordCount=\"6\"><cacheSource type=\"worksheet\" "
+               "connectionId=\"3\"><worksheetSource ref=\"A1:C10\" sheet=\"Data\"/></cacheSource>"
+               "<cacheFields count=\"0\"/></pivotCacheDefinition>");
+    b.Part("/xl/pivotCache/def2.xml",
+           "<pivotCacheDefinition xmlns=\"" + MainNs + "\"><cacheSource type=\"consolidation\"><consolidation>"
+           "<rangeSets><rangeSet i1=\"0\" ref=\"A1:B2\" sheet=\"S\"/><rangeSet i1=\"1\" i2=\"2\" name=\"N\"/>"
+           "</rangeSets></consolidation></cacheSource></pivotCacheDefinition>");
+    b.Rel("/xl/worksheets/sheet1.xml", {"rId1", RelBase + "pivotTable", "../pivotTables/p1.xml"});
+    b.Part("/xl/pivotTables/p1.xml", "<pivotTableDefinition xmlns=\"" + MainNs +
+                                         "\" name=\"PT\" cacheId=\"7\"><location ref=\"E3:G8\" firstHeaderRow=\"1\" "
+                                         "firstDataRow=\"2\"/><pivotFields count=\"0\"/></pivotTableDefinition>");
+    TLoaded l(b);
+    const TXlsxPivotCacheList& caches = l.Globals().PivotCaches;
+    ASSERT_EQ(caches.Count(), 2);
+    const TXlsxPivotCache& first = caches.GetItem(0);
+    EXPECT_TRUE(first.Listed);
+    ASSERT_GE(first.Attributes.size(), 2u);
+    EXPECT_EQ(first.Attributes[0].LocalName, u"invalid");
+    EXPECT_EQ(first.Attributes[0].Value, u"true");
+    for (const auto& a : first.Attributes)
+        EXPECT_TRUE(a.LocalName != u"refreshOnLoad" && a.LocalName != u"id");
+    const TCacheSource* source = first.Source();
+    ASSERT_TRUE(source && source->Worksheet);
+    EXPECT_EQ(source->ConnectionId, 3);
+    EXPECT_EQ(source->Worksheet->Range.Bottom, 9);
+    EXPECT_EQ(source->Worksheet->Range.Right, 2);
+    EXPECT_EQ(source->Worksheet->Sheet, u"Data");
+    EXPECT_TRUE(source->Worksheet->Name.empty());
+    const TCacheSource* consolidation = caches.GetItem(1).Source();
+    ASSERT_TRUE(consolidation && consolidation->Consolidation);
+    ASSERT_EQ(consolidation->Consolidation->RangeSets.size(), 2u);
+    EXPECT_EQ(consolidation->Consolidation->RangeSets[0].Items[0], 0);
+    EXPECT_EQ(consolidation->Consolidation->RangeSets[0].Items[1], -1);
+
+    const TXlsxPivotTableList& pivots = l.Sheet(0).XlsxPivotTableList;
+    ASSERT_EQ(pivots.Count(), 1);
+    const TXlsxPivotTable& p = pivots.GetItem(0);
+    EXPECT_EQ(p.GetCacheId(), 7);
+    EXPECT_EQ(p.Cache, &caches.GetItem(1));
+    EXPECT_EQ(p.Attribute(u"name"), u"PT");
+    const TPivotLocation* loc = p.Location();
+    ASSERT_TRUE(loc);
+    EXPECT_EQ(loc->Range.Top, 2);
+    EXPECT_EQ(loc->FirstDataRow, 2);
+    EXPECT_EQ(loc->FirstDataCol, 0);
+    EXPECT_EQ(p.Records.size(), 2u);
+}
