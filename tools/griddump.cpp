@@ -17,6 +17,7 @@
 #include <exception>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/GridAppearanceDump.h"
@@ -61,6 +62,34 @@ const char* KindName(zv::TCellValueKind kind)
     case zv::TCellValueKind::Formula: return "formula";
     default: return "empty";
     }
+}
+
+// Appends a stored cell text as UTF-8, with tab, CR, LF and backslash
+// escaped: the same bytes as AppendEscaped gives for the widened text.
+void AppendStoredText(std::string& out, const zv::TCellGrid::TStoredText& text)
+{
+    if (!text.Narrow) {
+        vf::AppendEscaped(out, text.Wide);
+        return;
+    }
+    const std::string_view bytes = text.Bytes;
+    size_t plain = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        const bool escaped = c == '\t' || c == '\r' || c == '\n' || c == '\\';
+        if (c < 0x80 && !escaped)
+            continue;
+        out.append(bytes.data() + plain, i - plain);
+        plain = i + 1;
+        if (c >= 0x80) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+            continue;
+        }
+        out += '\\';
+        out += c == '\t' ? 't' : c == '\r' ? 'r' : c == '\n' ? 'n' : '\\';
+    }
+    out.append(bytes.data() + plain, bytes.size() - plain);
 }
 
 } // namespace
@@ -130,13 +159,13 @@ int Run(int argc, char** argv)
         // Should the grid hold other cells than those imported, each is asked for.
         const bool kindsKnown = cellCount == kinds.size();
         size_t index = 0;
-        grid.ForEachCellText([&](int32_t col, int32_t row, std::u16string_view text) {
+        grid.ForEachCellStoredText([&](int32_t col, int32_t row, const zv::TCellGrid::TStoredText& text) {
             AppendCellName(out, col + 1, row + 1);
             out += '\t';
             out += KindName(kindsKnown ? static_cast<zv::TCellValueKind>(kinds[index++])
                                        : vf::ImportedCellValue(workbook, row + 1, col + 1).Kind());
             out += '\t';
-            vf::AppendEscaped(out, text);
+            AppendStoredText(out, text);
             out += '\n';
             if (out.size() > (1 << 16)) {
                 std::fwrite(out.data(), 1, out.size(), stdout);

@@ -156,6 +156,18 @@ std::u16string_view TCellGrid::TPayload::Text(uint32_t ref, std::u16string& wide
     return wide;
 }
 
+TCellGrid::TStoredText TCellGrid::TPayload::Stored(uint32_t ref) const
+{
+    if (ref == 0)
+        return {};
+    uint64_t header;
+    const unsigned char* p = ReadHeader(Byte(ref), header);
+    const size_t length = static_cast<size_t>(header >> 1);
+    if ((header & kNarrowBit) == 0)
+        return TStoredText{false, {}, std::u16string_view(reinterpret_cast<const char16_t*>(AlignForChar16(p)), length)};
+    return TStoredText{true, std::string_view(reinterpret_cast<const char*>(p), length), {}};
+}
+
 bool TCellGrid::TPayload::Holds(uint32_t ref, std::u16string_view text) const
 {
     uint64_t header;
@@ -225,6 +237,11 @@ void TCellGrid::TPayload::Clear()
 std::u16string_view TCellGrid::TextOf(const TEntry& e, std::u16string& wide) const
 {
     return e.Kind() == TGridCellKind::Text ? payload_.Text(e.Ref, wide) : std::u16string_view();
+}
+
+TCellGrid::TStoredText TCellGrid::StoredTextOf(const TEntry& e) const
+{
+    return e.Kind() == TGridCellKind::Text ? payload_.Stored(e.Ref) : TStoredText{};
 }
 
 template <typename F>

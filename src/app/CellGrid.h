@@ -121,6 +121,21 @@ public:
         std::u16string wide;
         ForEachEntry([&](int32_t col, int32_t row, const TEntry& e) { visit(col, row, TextOf(e, wide)); });
     }
+    // A cell's text as the grid stores it: one byte per character (Latin-1)
+    // when every character is below U+0100, else UTF-16. Empty for a number
+    // or a date.
+    struct TStoredText {
+        bool Narrow = true;
+        std::string_view Bytes;
+        std::u16string_view Wide;
+    };
+    // Every non-empty cell in row-major order with its stored text, which
+    // printing can write without widening it first.
+    template <typename F>
+    void ForEachCellStoredText(F&& visit) const
+    {
+        ForEachEntry([&](int32_t col, int32_t row, const TEntry& e) { visit(col, row, StoredTextOf(e)); });
+    }
 
     // Formats, row colours, comments, pictures and outline nodes: none
     // until the first setter below. The cell setters raise
@@ -169,6 +184,7 @@ private:
         uint32_t StoreNumber(double value, uint32_t oldRef);
         // A view of the text, or of wide holding it widened.
         std::u16string_view Text(uint32_t ref, std::u16string& wide) const;
+        TStoredText Stored(uint32_t ref) const;
         double Number(uint32_t ref) const;
         void Clear();
 
@@ -195,6 +211,7 @@ private:
         }
     }
     std::u16string_view TextOf(const TEntry& e, std::u16string& wide) const;
+    TStoredText StoredTextOf(const TEntry& e) const;
     const TEntry* Find(int32_t col, int32_t row) const;
     TEntry& At(int32_t col, int32_t row);
     // Keeps the cells for which keep(col, row) holds.

@@ -169,6 +169,17 @@ void TXmlReader::SkipWhitespace()
 void TXmlReader::ReadName(std::u16string& out)
 {
     const size_t start = out.size();
+    {
+        // Most names of a sheet are one letter ("c", "v", "r", "s", "t"):
+        // taken without the general loop when the buffer holds the name's end.
+        const char16_t* b = in_.Buffer();
+        const size_t p = in_.Position();
+        if (p + 1 < in_.End() && !IsNameEnd(b[p]) && IsNameEnd(b[p + 1])) {
+            out.push_back(b[p]);
+            in_.SetPosition(p + 1);
+            return;
+        }
+    }
     for (;;) {
         const char16_t* b = in_.Buffer();
         size_t p = in_.Position();

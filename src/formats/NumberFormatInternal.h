@@ -37,6 +37,8 @@ struct TDecimal {
 void DecimalDigits18(double v, TDecimal& out);
 // The shortest digits that read back as v (> 0, finite).
 void ShortestDigits(double v, TDecimal& out);
+// The exponent (Exp10) of ShortestDigits(v), without making the digits.
+int ShortestExp10(double v);
 // Keeps `keep` significant digits, half away from zero (keep may be <= 0).
 void RoundDecimal(TDecimal& dec, int keep);
 // The digits of v (its 18-digit expansion) rounded half away from zero to

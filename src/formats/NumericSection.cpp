@@ -86,11 +86,8 @@ void RenderPlain(const TNumericPart& P, double v, const TRenderSettings& rs, std
     const bool zero = v == 0;
     const int scale = 0;
 
-    TDecimal shortest;
-    if (!zero)
-        ShortestDigits(v, shortest);
     const int k = std::max(1, P.MantInt);
-    const int L = zero ? 0 : shortest.Exp10 + scale - 1;
+    const int L = zero ? 0 : ShortestExp10(v) + scale - 1;
     int e = FloorDiv(L, k) * k;
     int s = hasExp ? 0 : e;
     int d = (P.MantCount - P.MantInt) + s;

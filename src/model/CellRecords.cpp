@@ -1,6 +1,7 @@
 #include "model/CellRecords.h"
 
 #include <cmath>
+#include <new>
 
 #include "core/ByteReader.h"
 #include "core/ZuraVezException.h"
@@ -35,6 +36,18 @@ TRecordPtr<TNumberRecord> TNumberRecord::CreateFromBody(std::span<const uint8_t>
 TRecordPtr<TBaseRecord> TNumberRecord::Clone() const { return TRecordPtr<TBaseRecord>(new TNumberRecord(*this)); }
 
 bool TNumberRecord::HasInvalidValue() const { return !std::isfinite(Value); }
+
+static_assert(sizeof(TNumberRecord) <= detail::kPoolSlotBytes, "a number record fits a pool slot");
+
+namespace detail {
+
+// Only number records live in the pool.
+TBaseRowColRecord* PooledRecordOfHandle(uint32_t handle)
+{
+    return std::launder(reinterpret_cast<TNumberRecord*>(PooledSlotOfHandle(handle)));
+}
+
+} // namespace detail
 
 // ---------------------------------------------------------------------------
 

@@ -34,12 +34,15 @@ private:
     ~TBlankRecord() override = default;
 };
 
-// NUMBER (0x0203): a double without an RK form.
+// NUMBER (0x0203): a double without an RK form. Kept in the record pool:
+// a sheet may hold a million of them.
 class TNumberRecord final : public TCellRecord {
 public:
     static constexpr int32_t RecordId = 0x0203;
 
-    explicit TNumberRecord(double value) : Value(value) {}
+    explicit TNumberRecord(double value) : TCellRecord(TPooledPlace{}), Value(value) {}
+    static void* operator new(size_t bytes) { return detail::AllocatePooled(bytes); }
+    static void operator delete(void* slot) noexcept { detail::FreePooled(slot); }
     // Body: row, column, XF, then the double at offset 6 (14 bytes).
     static TRecordPtr<TNumberRecord> CreateFromBody(std::span<const uint8_t> body);
 
@@ -53,7 +56,7 @@ public:
     double Value;
 
 private:
-    TNumberRecord(const TNumberRecord&) = default;
+    TNumberRecord(const TNumberRecord& other) : TCellRecord(TPooledPlace{}), Value(other.Value) {}
     ~TNumberRecord() override = default;
 };
 

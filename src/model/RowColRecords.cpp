@@ -9,6 +9,17 @@
 #include "model/RkNumber.h"
 #include "model/SST.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+// Free pool slots are poisoned, so that the sanitizer still reports a
+// record used after it was freed.
+#define ZV_POISON_SLOT(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define ZV_UNPOISON_SLOT(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define ZV_POISON_SLOT(p, n) ((void)(p), (void)(n))
+#define ZV_UNPOISON_SLOT(p, n) ((void)(p), (void)(n))
+#endif
+
 namespace zv {
 
 // ---------------------------------------------------------------------------
@@ -50,7 +61,8 @@ uint32_t AcquireHandle(TBaseRowColRecord* record)
         h = t.free.back();
         t.free.pop_back();
     } else {
-        if (t.next > 0xFFFFFFFFull)
+        // The upper half of the handles names pooled records.
+        if (t.next >= kPooledHandleBit)
             throw std::bad_alloc();
         h = static_cast<uint32_t>(t.next++);
         uint32_t chunk = h >> kHandleChunkBits;
@@ -82,6 +94,92 @@ int64_t HandlesInUse()
     return t.inUse;
 }
 
+// ---------------------------------------------------------------------------
+// Record pool. A slab is aligned to its size, so a slot's slab follows from
+// its address; the slab's number is in its header and a pooled handle is the
+// slab number above the slot's index.
+
+namespace {
+
+constexpr size_t kSlabBytes = size_t{1} << 17;
+constexpr size_t kSlabHeader = 64;
+constexpr uint32_t kSlotBits = 13;
+constexpr uint32_t kSlotsPerSlab = (kSlabBytes - kSlabHeader) / kPoolSlotBytes;
+static_assert(kSlotsPerSlab < (1u << kSlotBits));
+constexpr uint32_t kMaxSlabs = 1u << (31 - kSlotBits);
+
+std::atomic<unsigned char*> gSlabs[kMaxSlabs];
+
+struct TPool {
+    std::mutex lock;
+    void* free = nullptr;  // freed slots, linked through their first bytes
+    unsigned char* open = nullptr;  // the slab being filled
+    uint32_t used = kSlotsPerSlab;  // slots handed out of it
+    uint32_t slabs = 0;
+};
+
+TPool& Pool()
+{
+    static TPool* pool = new TPool();  // lives as long as the slabs
+    return *pool;
+}
+
+unsigned char* SlotOf(unsigned char* slab, uint32_t index) { return slab + kSlabHeader + size_t{index} * kPoolSlotBytes; }
+
+} // namespace
+
+void* AllocatePooled(size_t bytes)
+{
+    if (bytes > kPoolSlotBytes)
+        throw std::bad_alloc();
+    TPool& p = Pool();
+    std::lock_guard<std::mutex> guard(p.lock);
+    if (p.free) {
+        void* slot = p.free;
+        ZV_UNPOISON_SLOT(slot, kPoolSlotBytes);
+        p.free = *static_cast<void**>(slot);
+        return slot;
+    }
+    if (p.used == kSlotsPerSlab) {
+        if (p.slabs == kMaxSlabs)
+            throw std::bad_alloc();
+        auto* slab = static_cast<unsigned char*>(::operator new(kSlabBytes, std::align_val_t{kSlabBytes}));
+        const uint32_t number = p.slabs++;
+        *reinterpret_cast<uint32_t*>(slab) = number;
+        gSlabs[number].store(slab, std::memory_order_release);
+        p.open = slab;
+        p.used = 0;
+        ZV_POISON_SLOT(slab + kSlabHeader, kSlabBytes - kSlabHeader);
+    }
+    unsigned char* slot = SlotOf(p.open, p.used++);
+    ZV_UNPOISON_SLOT(slot, kPoolSlotBytes);
+    return slot;
+}
+
+void FreePooled(void* slot) noexcept
+{
+    TPool& p = Pool();
+    std::lock_guard<std::mutex> guard(p.lock);
+    *static_cast<void**>(slot) = p.free;
+    p.free = slot;
+    ZV_POISON_SLOT(slot, kPoolSlotBytes);
+}
+
+uint32_t PooledHandleOf(const void* slot)
+{
+    const auto address = reinterpret_cast<uintptr_t>(slot);
+    const auto* slab = reinterpret_cast<const unsigned char*>(address & ~(uintptr_t{kSlabBytes} - 1));
+    const uint32_t number = *reinterpret_cast<const uint32_t*>(slab);
+    const auto index = static_cast<uint32_t>((address - reinterpret_cast<uintptr_t>(slab) - kSlabHeader) / kPoolSlotBytes);
+    return kPooledHandleBit | (number << kSlotBits) | index;
+}
+
+unsigned char* PooledSlotOfHandle(uint32_t handle)
+{
+    unsigned char* slab = gSlabs[(handle & ~kPooledHandleBit) >> kSlotBits].load(std::memory_order_acquire);
+    return SlotOf(slab, handle & ((1u << kSlotBits) - 1));
+}
+
 } // namespace detail
 
 uint32_t TBaseRowColRecord::CellHandle() const
@@ -91,9 +189,11 @@ uint32_t TBaseRowColRecord::CellHandle() const
     return handle_;
 }
 
+TBaseRowColRecord::TBaseRowColRecord(TPooledPlace) : handle_(detail::PooledHandleOf(this)) {}
+
 TBaseRowColRecord::~TBaseRowColRecord()
 {
-    if (handle_ != 0)
+    if (handle_ != 0 && (handle_ & detail::kPooledHandleBit) == 0)
         detail::ReleaseHandle(handle_);
 }
 

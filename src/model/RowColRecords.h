@@ -7,6 +7,7 @@
 // record placed in an entry gets one slot of a process-wide handle table for
 // its lifetime. Numbers in RK form take no record at all.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "model/BaseRecord.h"
@@ -61,6 +62,11 @@ public:
     uint32_t CellHandle() const;
 
 protected:
+    // Records placed in the record pool (operator new of their class through
+    // detail::AllocatePooled) take this constructor: the handle follows from
+    // the place.
+    struct TPooledPlace {};
+    explicit TBaseRowColRecord(TPooledPlace);
     TBaseRowColRecord() = default;
     // A copy is a new object: it takes its own handle when it is stored.
     TBaseRowColRecord(const TBaseRowColRecord& other) : TBaseRecord(other) {}
@@ -82,6 +88,7 @@ public:
 
 protected:
     TCellRecord() = default;
+    explicit TCellRecord(TPooledPlace place) : TBaseRowColRecord(place) {}
     TCellRecord(const TCellRecord&) = default;
     ~TCellRecord() override = default;
 };
@@ -92,8 +99,25 @@ constexpr int kHandleChunkBits = 16;
 constexpr uint32_t kHandleChunkMask = (1u << kHandleChunkBits) - 1;
 extern std::atomic<TBaseRowColRecord**> gHandleChunks[1u << (32 - kHandleChunkBits)];
 
+// Handles with this bit name a record of the record pool by its place.
+constexpr uint32_t kPooledHandleBit = 0x80000000u;
+
+// The record pool: small cell records (numbers without an RK form, the most
+// common records of a large sheet) in slabs of equal slots instead of one
+// heap block each, so that such a cell costs its slot and no handle-table
+// entry. Slabs are never given back; freed slots are used again.
+constexpr size_t kPoolSlotBytes = 24;
+void* AllocatePooled(size_t bytes);
+void FreePooled(void* slot) noexcept;
+uint32_t PooledHandleOf(const void* slot);
+unsigned char* PooledSlotOfHandle(uint32_t handle);
+// The record in a pooled handle's slot.
+TBaseRowColRecord* PooledRecordOfHandle(uint32_t handle);
+
 inline TBaseRowColRecord* RecordOfHandle(uint32_t handle)
 {
+    if (handle & kPooledHandleBit)
+        return PooledRecordOfHandle(handle);
     return gHandleChunks[handle >> kHandleChunkBits].load(std::memory_order_acquire)[handle & kHandleChunkMask];
 }
 

@@ -505,10 +505,13 @@ bool TOpenXmlReader::NextTag()
 
 bool TOpenXmlReader::Settle()
 {
+    // Every tag passes here: the name's length is known at compile time.
+    static constexpr std::u16string_view kAlternateContent = u"AlternateContent";
     // A loop, not recursion: a run of AlternateContent elements one after
     // the other must not deepen the stack.
     for (;;) {
-        if (!xml_->IsEndTag() && xml_->LocalName() == u"AlternateContent") {
+        if (!xml_->IsEndTag() && xml_->RawName().size() >= kAlternateContent.size() &&
+            xml_->LocalName() == kAlternateContent) {
             if (acDepth_ > MaxAlternateContentDepth)
                 RaiseInvalid();
             if (!EnterAlternateContent()) {

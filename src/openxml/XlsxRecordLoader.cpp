@@ -1272,7 +1272,13 @@ void TXlsxRecordLoader::ReadCell(TSheetState& state, int32_t row, int32_t col)
         xf = 0;
     const std::u16string_view typeView = reader_.GetAttribute(u"t");
     int32_t type = 0;  // no type: a number
-    if (!typeView.empty()) {
+    // "n" and "s" are the types of nearly every cell: told apart without
+    // hashing the name.
+    if (typeView == u"s") {
+        type = 's';
+    } else if (typeView.empty() || typeView == u"n") {
+        type = 0;
+    } else {
         switch (XmlNameToken(typeView)) {
         case xn::b: type = 'b'; break;
         case xn::d: type = 'd'; break;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <type_traits>
 #include <typeinfo>
 
 namespace zv {
@@ -88,11 +89,17 @@ TCellValue CellEntryValue(const TCell& entry, const TWorkbookGlobals& globals, c
     const TBaseRowColRecord* record = entry.GetRecord();
     if (!record)
         return {};
-    // Numbers without an RK form are the most common records: found without
-    // walking the class tree.
-    if (typeid(*record) == typeid(TNumberRecord))
+    // Numbers without an RK form, strings and formulas are the common
+    // records: found by their class (each is final) without walking the
+    // class tree.
+    static_assert(std::is_final_v<TNumberRecord> && std::is_final_v<TSSTEntry> && std::is_final_v<TFormulaRecord>);
+    const std::type_info& type = typeid(*record);
+    if (type == typeid(TNumberRecord))
         return TCellValue::FromNumber(static_cast<const TNumberRecord*>(record)->Value);
-    if (const auto* sst = dynamic_cast<const TSSTEntry*>(record))
+    const TSSTEntry* sst = type == typeid(TSSTEntry) ? static_cast<const TSSTEntry*>(record) : nullptr;
+    const TFormulaRecord* formula =
+        type == typeid(TFormulaRecord) ? static_cast<const TFormulaRecord*>(record) : nullptr;
+    if (sst)
         return TCellValue::FromRichString(RichText(sst->Text(), sst->RunBytes(), globals));
     if (const auto* number = dynamic_cast<const TNumberRecord*>(record))
         return TCellValue::FromNumber(number->Value);
@@ -101,7 +108,7 @@ TCellValue CellEntryValue(const TCell& entry, const TWorkbookGlobals& globals, c
     if (const auto* boolErr = dynamic_cast<const TBoolErrRecord*>(record))
         return boolErr->IsError() ? TCellValue::FromError(ErrorValue(boolErr->ErrorCode()))
                                   : TCellValue::FromBoolean(boolErr->AsBoolean());
-    if (const auto* formula = dynamic_cast<const TFormulaRecord*>(record)) {
+    if (formula) {
         if (!formulas) {
             TFormulaDisplaySettings noText;
             noText.NoFormulaText = true;

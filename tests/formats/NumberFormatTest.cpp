@@ -3,9 +3,16 @@
 #include "RenderHelpers.h"
 
 #include <cfloat>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <random>
+#include <string>
+#include <vector>
 
 using namespace zv;
 using namespace zv::test;
@@ -215,6 +222,77 @@ TEST_F(Digits, PlaceholdersPointAndRounding)
         // Percent scales the double: 0.6575 x 100 is exactly 65.75.
         {0.6575, u"0.0%", "65.8%"},
     });
+}
+
+namespace {
+
+// What a 15-digit scientific format shows for v > 0: the library's 18-digit
+// expansion, rounded half away from zero to 15 digits.
+std::string FifteenDigitsFromLibrary(double v)
+{
+    char buf[64];
+    const auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 17).ptr;
+    std::string digits;
+    const char* p = buf;
+    for (; p < end && *p != 'e'; ++p)
+        if (*p != '.')
+            digits += *p;
+    int exponent = 0;
+    std::from_chars(p + 1 + (p[1] == '+'), end, exponent);
+    const bool up = digits[15] >= '5';
+    digits.resize(15);
+    if (up) {
+        int i = 14;
+        for (; i >= 0 && digits[i] == '9'; --i)
+            digits[i] = '0';
+        if (i >= 0) {
+            ++digits[i];
+        } else {
+            digits.insert(digits.begin(), '1');
+            digits.pop_back();
+            ++exponent;
+        }
+    }
+    char out[64];
+    std::snprintf(out, sizeof out, "%c.%sE%c%02d", digits[0], digits.c_str() + 1, exponent < 0 ? '-' : '+',
+                  std::abs(exponent));
+    return out;
+}
+
+} // namespace
+
+// The renderer makes the digits of most doubles with integer arithmetic of
+// its own: they must be those of the library's conversion, ties and all.
+TEST_F(Digits, ExactDigitsAsTheLibraryGivesThem)
+{
+    std::vector<double> values = {
+        std::ldexp(1.0, -26),  // 1.490116119384765625E-8: a tie at the 19th digit
+        std::ldexp(3.0, -30), std::ldexp(1.0, -49), 0.155, 2.675, 1.005, 0.1 + 0.2, 1e-15,
+        std::nextafter(1e-15, 0.0), 1e17, std::nextafter(1e17, 0.0), 9007199254740993.0, 123456789012345678.0,
+        1e300, 5e-324, DBL_MIN, DBL_MAX, 4.35e-7, 87146.088971, 999999999999999.9};
+    for (int p = -16; p <= 18; ++p) {
+        double x = std::pow(10.0, p);
+        for (int i = 0; i < 4; ++i) {
+            values.push_back(x);
+            values.push_back(std::nextafter(x, 0.0));
+            x = std::nextafter(x, DBL_MAX);
+        }
+    }
+    std::mt19937_64 random(2026);
+    std::uniform_real_distribution<double> spread(-100000, 100000);
+    for (int i = 0; i < 20000; ++i) {
+        const double v = std::fabs(spread(random));
+        values.push_back(v);
+        values.push_back(std::round(v * 100) / 100);
+        values.push_back(v * 1e-9);
+        uint64_t bits = random();
+        double any;
+        std::memcpy(&any, &bits, sizeof any);
+        if (std::isfinite(any) && any != 0)
+            values.push_back(std::fabs(any));
+    }
+    for (double v : values)
+        ASSERT_EQ(Render(v, u"0.00000000000000E+00"), FifteenDigitsFromLibrary(v)) << v;
 }
 
 TEST_F(Digits, ThousandsScalingPercent)

@@ -5,6 +5,7 @@
 #include "ModelTestUtil.h"
 
 #include <map>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,36 @@ TEST(Cell, PackingOfTheTwoWords)
     EXPECT_EQ(blank.GetRecord(), &TBlankRecord::Shared());
     blank.FreeRecord();  // the shared blank stays alive
     EXPECT_EQ(TBlankRecord::Shared().GetNumericValue().Kind, 0);
+}
+
+// Numbers without an RK form live in the record pool: more of them than a
+// slab holds, copied, freed and made again, each entry still reaches its own.
+TEST(Cell, PooledNumberRecords)
+{
+    constexpr int count = 20000;
+    std::vector<TCell> cells;
+    for (int i = 0; i < count; ++i)
+        cells.push_back(TCell::Create(i % 100, 1, MakeRecord<TNumberRecord>(i + 1.0 / 3)));
+    std::vector<TCell> copies;
+    for (int i = 0; i < count; i += 7)
+        copies.push_back(cells[static_cast<size_t>(i)].CopyTo(nullptr));
+    for (int i = 0; i < count; i += 2)
+        cells[static_cast<size_t>(i)].FreeRecord();
+    for (int i = 0; i < count; i += 2)
+        cells[static_cast<size_t>(i)] = TCell::Create(i % 100, 1, MakeRecord<TNumberRecord>(-i - 0.1));
+    for (int i = 0; i < count; ++i) {
+        const TCell& c = cells[static_cast<size_t>(i)];
+        ASSERT_FALSE(c.IsCompact());
+        ASSERT_EQ(c.GetRecord()->GetId(), TNumberRecord::RecordId);
+        ASSERT_EQ(Number(c), i % 2 == 0 ? -i - 0.1 : i + 1.0 / 3) << i;
+    }
+    for (size_t k = 0; k < copies.size(); ++k) {
+        EXPECT_NE(copies[k].GetRecord(), nullptr);
+        EXPECT_EQ(Number(copies[k]), static_cast<int>(k * 7) + 1.0 / 3);
+        copies[k].FreeRecord();
+    }
+    for (const TCell& c : cells)
+        c.FreeRecord();
 }
 
 // How an entry holds what it is given: a blank record made on its own and a
