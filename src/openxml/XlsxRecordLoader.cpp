@@ -31,6 +31,7 @@
 #include "openxml/XlsxDocumentProperties.h"
 #include "openxml/XlsxPackageParts.h"
 #include "openxml/XlsxRichText.h"
+#include "openxml/XlsxSheetObjects.h"
 #include "openxml/XlsxThemeReader.h"
 #include "openxml/XmlNames.h"
 #include "platform/Exception.h"
@@ -1063,6 +1064,7 @@ void TXlsxRecordLoader::ReadSheet(TWorkbook& workbook, int32_t, const std::u16st
     }
     reader_.OpenMainRelatedPartById(std::u16string(Trim(relId)), {});
     bool added = false;
+    TSheet* withObjects = nullptr;
     while (reader_.NextTag()) {
         while (!reader_.Eof() && !reader_.IsEndTag()) {
             if (added) {
@@ -1096,14 +1098,19 @@ void TXlsxRecordLoader::ReadSheet(TWorkbook& workbook, int32_t, const std::u16st
             TSheet* s = sheet.get();
             workbook.Sheets->Add(std::move(sheet));
             added = true;
-            if (keepWhole)
+            if (keepWhole) {
                 KeepSheetElement(*s);
-            else
+            } else {
                 ReadWorksheetElement(workbook, *s);
+                withObjects = s;
+            }
         }
         if (reader_.Eof())
             break;
     }
+    // Once the sheet part is read whole: its drawings, VML and comments.
+    if (withObjects)
+        ReadSheetObjects(workbook, *withObjects);
     reader_.ClosePart();
 }
 
@@ -1120,6 +1127,7 @@ void TXlsxRecordLoader::ReadWorksheetElement(TWorkbook& workbook, TSheet& sheet)
         reader_.PopFileFormat();
         RaiseInvalid();
     }
+    sheetDrawings_ = std::make_unique<TXlsxLegacyInfo>();
     TSheetState state{workbook, sheet, *sheet.Cells, -1, 0, false, {}, {}};
     state.XFCount = workbook.Globals->CellXFs.Count();
     state.Dates1904 = workbook.Globals->Date1904;
@@ -1156,6 +1164,11 @@ void TXlsxRecordLoader::ReadWorksheetElement(TWorkbook& workbook, TSheet& sheet)
         case xn::headerFooter: ReadHeaderFooter(*sheet.PageSetup); break;
         case xn::sheetProtection: ReadSheetProtection(sheet); break;
         case xn::protectedRanges: ReadProtectedRanges(sheet); break;
+        case xn::drawing:
+        case xn::legacyDrawing:
+            NoteSheetDrawing();
+            KeepSheetElement(sheet);
+            break;
         case xn::cellWatches:
         case xn::customProperties:
         case xn::customSheetViews:
