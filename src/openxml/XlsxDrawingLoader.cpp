@@ -244,6 +244,7 @@ TBuiltShape TXlsxSheetObjectLoader::ReadDrawingObject(TSheet& sheet, int32_t dep
         shape.ShapeType = 201;
     }
     TTransform transform;
+    int32_t shapeId = -1;
     TRecordPtr<TXlsxGraphicFrameRecord> ownFrame;
     const std::u16string raw(reader_.GetRawTagName());
     // Walks the children down to the elements read; a member of a group
@@ -268,8 +269,8 @@ TBuiltShape TXlsxSheetObjectLoader::ReadDrawingObject(TSheet& sheet, int32_t dep
             shape.Name = std::u16string(reader_.GetAttribute(u"name"));
             shape.AltText = std::u16string(reader_.GetAttribute(u"descr"));
             shape.Hidden = reader_.GetAttributeAsBool(u"hidden", false);
-            if (ownFrame)
-                ownFrame->ShapeId = reader_.GetAttributeAsInt(u"id", -1);
+            int32_t id = -1;
+            shapeId = ParseXlsxObjectInt(reader_.GetAttribute(u"id"), id) ? id : -1;
             reader_.SkipElement();
         } else if (name == u"picLocks" || name == u"graphicFrameLocks") {
             shape.LockAspectRatio = reader_.GetAttributeAsBool(u"noChangeAspect", false);
@@ -332,6 +333,7 @@ TBuiltShape TXlsxSheetObjectLoader::ReadDrawingObject(TSheet& sheet, int32_t dep
     }
     if (ownFrame) {
         ownFrame->Name = shape.Name;
+        ownFrame->ShapeId = shapeId;
         frame = ownFrame.get();
         frames.push_back(std::move(ownFrame));
     }
