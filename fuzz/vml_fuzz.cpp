@@ -28,12 +28,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::unique_ptr<zv::TOpenXmlReader> vmlReader = zv::TOpenXmlReader::CreateFromXmlStream(vml, false);
         zv::TXlsxSheetObjectLoader vmlLoader(*vmlReader, workbook);
         vmlLoader.ReadVmlPart(sheet, objects.Boxes, objects.VmlOthers);
+    } catch (const zv::Exception&) {
+        // The sheet loader reports a part that fails and keeps what it read.
+    }
+    std::unique_ptr<zv::TOpenXmlReader> reader;
+    try {
+        reader = zv::TOpenXmlReader::CreateFromXmlStream(comments, false);
     } catch (const zvfuzz::ECoded&) {
+        return 0;
+    }
+    zv::TXlsxSheetObjectLoader loader(*reader, workbook);
+    try {
+        objects.Comments = loader.ReadCommentsPart();
+    } catch (const zv::Exception&) {
     }
     try {
-        std::unique_ptr<zv::TOpenXmlReader> reader = zv::TOpenXmlReader::CreateFromXmlStream(comments, false);
-        zv::TXlsxSheetObjectLoader loader(*reader, workbook);
-        objects.Comments = loader.ReadCommentsPart();
         loader.Build(sheet, objects);
     } catch (const zvfuzz::ECoded&) {
         return 0;

@@ -20,10 +20,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     workbook.AddEmptySheets(1);
     zv::TSheet& sheet = *workbook.Sheets->GetSheet(0);
     zv::TXlsxSheetObjects objects;
+    std::unique_ptr<zv::TOpenXmlReader> reader;
     try {
-        std::unique_ptr<zv::TOpenXmlReader> reader = zv::TOpenXmlReader::CreateFromXmlStream(source, false);
-        zv::TXlsxSheetObjectLoader loader(*reader, workbook);
+        reader = zv::TOpenXmlReader::CreateFromXmlStream(source, false);
+    } catch (const zvfuzz::ECoded&) {
+        return 0;
+    }
+    zv::TXlsxSheetObjectLoader loader(*reader, workbook);
+    try {
         loader.ReadDrawingPart(sheet, objects.Shapes, objects.Frames);
+    } catch (const zv::Exception&) {
+        // The sheet loader reports a part that fails and keeps what it read.
+    }
+    try {
         loader.Build(sheet, objects);
     } catch (const zvfuzz::ECoded&) {
         return 0;

@@ -4,6 +4,7 @@
 #include "openxml/XlsxSheetObjects.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "biff/NoteRecords.h"
 #include "containers/PackageReader.h"
@@ -20,6 +21,7 @@
 #include "openxml/XlsxDrawingReader.h"
 #include "openxml/XlsxRecordLoader.h"
 #include "platform/Exception.h"
+#include "platform/Utf.h"
 
 namespace zv {
 
@@ -179,19 +181,44 @@ void TXlsxSheetObjectLoader::AddCommentText(TBuiltShape& box, const TRichString&
         box.Runs.push_back({run.FirstChar, workbook_.Globals->Fonts.AddFont(run.Font)});
 }
 
+void TXlsxSheetObjectLoader::ReportUnreadPart(std::u16string_view name, const Exception& error)
+{
+    ReportInvalidDrawing(reader_, u"The part \"" + std::u16string(name) + u"\" could not be read whole (" +
+                                      Utf8ToUtf16(error.what()) + u"); the objects after the fault are left out.");
+}
+
+void TXlsxSheetObjectLoader::ReadPartSafely(std::u16string_view relId, std::u16string_view defaultNamespace,
+                                            const std::function<void()>& read)
+{
+    // A damaged drawing, VML or comments part costs its objects, not the
+    // workbook: these parts were no part of reading the cells.
+    TRelationship rel;
+    try {
+        rel = reader_.GetRelationship(relId);
+    } catch (const Exception& e) {
+        ReportUnreadPart(relId, e);
+        return;
+    }
+    const std::u16string name = rel.External ? std::u16string() : ResolvePartTarget(reader_.CurrentPartName(), rel.Target);
+    if (name.empty() || !reader_.Package() || !reader_.Package()->PartExists(name)) {
+        ReportInvalidDrawing(reader_, u"The part \"" + rel.Target + u"\" is not in the package; its objects are left out.");
+        return;
+    }
+    reader_.PushRelatedPart(relId, defaultNamespace);
+    try {
+        read();
+    } catch (const Exception& e) {
+        ReportUnreadPart(reader_.CurrentPartName(), e);
+    }
+    reader_.PopPart();
+}
+
 void TXlsxSheetObjectLoader::LoadSheet(TSheet& sheet, const TXlsxLegacyInfo& info)
 {
     std::map<std::pair<int32_t, int32_t>, TBuiltShape> boxes;
     std::vector<TBuiltShape> vmlOthers;
     for (const std::u16string& id : info.LegacyDrawingIds) {
-        reader_.PushRelatedPart(id, u"");
-        try {
-            ReadVmlPart(sheet, boxes, vmlOthers);
-        } catch (...) {
-            reader_.PopPart();
-            throw;
-        }
-        reader_.PopPart();
+        ReadPartSafely(id, u"", [&] { ReadVmlPart(sheet, boxes, vmlOthers); });
     }
 
     std::vector<TXlsxComment> comments;
@@ -203,9 +230,8 @@ void TXlsxSheetObjectLoader::LoadSheet(TSheet& sheet, const TXlsxLegacyInfo& inf
             reader_.OpenPartByName(name, reader_.Namespaces().Get(TOpenXmlUri::SpreadsheetMain));
             std::vector<TXlsxComment> part = ReadCommentsPart();
             comments.insert(comments.end(), part.begin(), part.end());
-        } catch (...) {
-            reader_.PopPart();
-            throw;
+        } catch (const Exception& e) {
+            ReportUnreadPart(name, e);
         }
         reader_.PopPart();
     }
@@ -215,14 +241,8 @@ void TXlsxSheetObjectLoader::LoadSheet(TSheet& sheet, const TXlsxLegacyInfo& inf
     objects.VmlOthers = std::move(vmlOthers);
     objects.Comments = std::move(comments);
     for (const std::u16string& id : info.DrawingIds) {
-        reader_.PushRelatedPart(id, reader_.Namespaces().Get(TOpenXmlUri::SpreadsheetDrawing));
-        try {
-            ReadDrawingPart(sheet, objects.Shapes, objects.Frames);
-        } catch (...) {
-            reader_.PopPart();
-            throw;
-        }
-        reader_.PopPart();
+        ReadPartSafely(id, reader_.Namespaces().Get(TOpenXmlUri::SpreadsheetDrawing),
+                       [&] { ReadDrawingPart(sheet, objects.Shapes, objects.Frames); });
     }
     Build(sheet, objects);
 }

@@ -4,6 +4,7 @@
 // parts, built into the sheet's OfficeArt drawing and NOTE records so that
 // they answer the same queries as a binary sheet's.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 
 namespace zv {
 
+class Exception;
 class TOpenXmlReader;
 class TSheet;
 class TWorkbook;
@@ -143,6 +145,9 @@ private:
     void ReadVmlShape(TSheet& sheet, std::map<std::pair<int32_t, int32_t>, TBuiltShape>& boxes,
                       std::vector<TBuiltShape>& others);
     int32_t PictureBlip(const std::u16string& relId);
+    void ReadPartSafely(std::u16string_view relId, std::u16string_view defaultNamespace,
+                        const std::function<void()>& read);
+    void ReportUnreadPart(std::u16string_view name, const Exception& error);
     TBuiltShape StandardCommentBox(TSheet& sheet, int32_t row, int32_t col);
     void AddCommentText(TBuiltShape& box, const TRichString& text);
 

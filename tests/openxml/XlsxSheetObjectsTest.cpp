@@ -263,3 +263,19 @@ TEST(XlsxPictures, GroupsKeepTheirMembersAndChartFramesTheirPart)
     EXPECT_EQ(chart->Anchor.Col1, 6);
     EXPECT_EQ(chart->ObjId, 4);  // after the group and its two members
 }
+
+TEST(XlsxComments, DamagedOrMissingDrawingPartsCostTheirObjectsNotTheWorkbook)
+{
+    // A VML part cut short, and a drawing relationship whose part is absent.
+    TPackageBuilder b = WithComments("<authors><author>A</author></authors><commentList>"
+                                     "<comment ref=\"C2\" authorId=\"0\"><text><t>kept</t></text></comment>"
+                                     "</commentList>",
+                                     NoteShape(1, 2, "3, 15, 0, 10, 5, 15, 4, 4") + "<v:shape><div><br></div>");
+    b.Part("/xl/worksheets/sheet1.xml", "<worksheet xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                            "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>5</v></c></row></sheetData>"
+                                            "<drawing r:id=\"rIdD\"/><legacyDrawing r:id=\"rIdV\"/></worksheet>");
+    b.Rel("/xl/worksheets/sheet1.xml", {"rIdD", RelBase + "drawing", "../drawings/missing.xml"});
+    TLoaded wb(b);
+    EXPECT_EQ(wb.File.GetCommentText(2, 3).Value(), u"kept");
+    EXPECT_EQ(wb.File.GetImageCount(), 0);
+}
