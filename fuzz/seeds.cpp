@@ -73,6 +73,27 @@ void FormulaSeed(const fs::path& out, const std::string& seed, const std::string
     }
 }
 
+// The xlsxdrawing target's input: a drawing part; the vml target's: a VML
+// part, or a NUL and a comments part.
+void DrawingSeed(zv::TZippyReader& zip, const zv::TZipFileInfo& info, const fs::path& out, std::string seed)
+{
+    const std::string name = zv::Utf16ToUtf8(info.Name);
+    const bool drawing = name.find("drawings/drawing") != std::string::npos && name.ends_with(".xml");
+    const bool vml = name.ends_with(".vml");
+    const bool comments = name.find("comments") != std::string::npos && name.ends_with(".xml");
+    if (!(drawing || vml || comments) || info.UncompressedSize > kMaxXmlSeed)
+        return;
+    std::unique_ptr<zv::TStream> entry = zip.OpenEntryInfo(info);
+    std::vector<uint8_t> bytes(static_cast<size_t>(info.UncompressedSize));
+    bytes.resize(static_cast<size_t>(std::max<int64_t>(entry->Read(bytes.data(), info.UncompressedSize), 0)));
+    if (comments)
+        bytes.insert(bytes.begin(), 0);
+    for (char& c : seed)
+        if (c == '/')
+            c = '_';
+    Write(out / (drawing ? "xlsxdrawing" : "vml"), seed, bytes);
+}
+
 int XmlSeeds(const std::vector<uint8_t>& zipBytes, const fs::path& out, const std::string& stem)
 {
     int written = 0;
@@ -84,6 +105,7 @@ int XmlSeeds(const std::vector<uint8_t>& zipBytes, const fs::path& out, const st
         for (int i = 0; i < zip.FileList().Count(); ++i) {
             const zv::TZipFileInfo& info = zip.FileList().Items(i);
             const std::string name = zv::Utf16ToUtf8(info.Name);
+            DrawingSeed(zip, info, out, stem + "__" + name);
             if (!(name.ends_with(".xml") || name.ends_with(".rels")) || info.UncompressedSize > kMaxXmlSeed)
                 continue;
             std::unique_ptr<zv::TStream> entry = zip.OpenEntryInfo(info);

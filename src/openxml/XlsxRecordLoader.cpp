@@ -34,6 +34,7 @@
 #include "openxml/XlsxDocumentProperties.h"
 #include "openxml/XlsxPackageParts.h"
 #include "openxml/XlsxRichText.h"
+#include "openxml/XlsxSheetObjects.h"
 #include "openxml/XlsxThemeReader.h"
 #include "openxml/XmlNames.h"
 #include "platform/Exception.h"
@@ -1071,6 +1072,7 @@ void TXlsxRecordLoader::ReadSheet(TWorkbook& workbook, int32_t, const std::u16st
     const std::u16string partName = reader_.CurrentPartName();
     TSheet* loaded = nullptr;
     bool added = false;
+    TSheet* withObjects = nullptr;
     while (reader_.NextTag()) {
         while (!reader_.Eof() && !reader_.IsEndTag()) {
             if (added) {
@@ -1107,14 +1109,19 @@ void TXlsxRecordLoader::ReadSheet(TWorkbook& workbook, int32_t, const std::u16st
             loaded = s;
             // The pivot tables first: the reader is back on the root after them.
             ReadXlsxSheetPivotTables(reader_, *s, globals->PivotCaches);
-            if (keepWhole)
+            if (keepWhole) {
                 KeepSheetElement(*s);
-            else
+            } else {
                 ReadWorksheetElement(workbook, *s);
+                withObjects = s;
+            }
         }
         if (reader_.Eof())
             break;
     }
+    // Once the sheet part is read whole: its drawings, VML and comments.
+    if (withObjects)
+        ReadSheetObjects(workbook, *withObjects);
     reader_.ClosePart();
     if (loaded && reader_.Package() && !partName.empty())
         ReadXlsxSheetCharts(*reader_.Package(), reader_.Namespaces(), partName, workbook, *loaded,
@@ -1134,6 +1141,7 @@ void TXlsxRecordLoader::ReadWorksheetElement(TWorkbook& workbook, TSheet& sheet)
         reader_.PopFileFormat();
         RaiseInvalid();
     }
+    sheetDrawings_ = std::make_unique<TXlsxLegacyInfo>();
     TSheetState state{workbook, sheet, *sheet.Cells, -1, 0, false, {}, {}};
     state.XFCount = workbook.Globals->CellXFs.Count();
     state.Dates1904 = workbook.Globals->Date1904;
@@ -1175,6 +1183,11 @@ void TXlsxRecordLoader::ReadWorksheetElement(TWorkbook& workbook, TSheet& sheet)
         case xn::headerFooter: ReadHeaderFooter(*sheet.PageSetup); break;
         case xn::sheetProtection: ReadSheetProtection(sheet); break;
         case xn::protectedRanges: ReadProtectedRanges(sheet); break;
+        case xn::drawing:
+        case xn::legacyDrawing:
+            NoteSheetDrawing();
+            KeepSheetElement(sheet);
+            break;
         case xn::cellWatches:
         case xn::customProperties:
         case xn::customSheetViews:

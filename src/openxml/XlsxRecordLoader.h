@@ -21,6 +21,8 @@ class TXlsxSheetFormulas;
 class TXlsxTableReferences;
 
 class TPageSetup;
+class TXlsxSheetObjectLoader;
+struct TXlsxLegacyInfo;
 
 class TOpenXmlReader;
 class TSheet;
@@ -160,6 +162,12 @@ private:
 
     TOpenXmlReader& reader_;
     TXlsxLoadOptions options_;
+    // Pictures, shapes and comments (XlsxSheetObjects.cpp): the drawing
+    // elements of the sheet being read, and the loader that builds them.
+    std::unique_ptr<TXlsxLegacyInfo> sheetDrawings_;
+    std::unique_ptr<TXlsxSheetObjectLoader> sheetObjects_;
+    void ReadSheetObjects(TWorkbook& workbook, TSheet& sheet);
+    void NoteSheetDrawing();
     std::vector<std::u16string> externalLinkIds_;
     std::vector<TXlsxDefinedName> names_;
     // What the formulas of the workbook refer to: sheets, external links and

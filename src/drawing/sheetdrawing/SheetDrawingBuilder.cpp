@@ -1,0 +1,420 @@
+#include "drawing/sheetdrawing/SheetDrawingBuilder.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/ZuraVezException.h"
+#include "drawing/officeart/BlipFromBytes.h"
+#include "model/BaseRecord.h"
+
+namespace zv {
+
+namespace {
+
+constexpr int32_t kIdDrawingGroup = 0x00EB;
+constexpr int32_t kIdDrawing = 0x00EC;
+constexpr int32_t kIdObj = 0x005D;
+constexpr int32_t kIdTxo = 0x01B6;
+constexpr size_t kMaxRecordData = 8224;
+
+void Put16(TBytes& b, uint32_t v)
+{
+    b.push_back(static_cast<uint8_t>(v));
+    b.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void Put32(TBytes& b, uint32_t v)
+{
+    Put16(b, v & 0xFFFF);
+    Put16(b, v >> 16);
+}
+
+void Set32(TBytes& b, size_t at, uint32_t v)
+{
+    for (size_t i = 0; i < 4; ++i)
+        b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// An OfficeArt stream with its containers' lengths filled in when they close.
+class TEscherStream {
+public:
+    void Header(uint16_t version, uint16_t instance, uint16_t id, uint32_t length)
+    {
+        Put16(Bytes, static_cast<uint32_t>(instance) << 4 | version);
+        Put16(Bytes, id);
+        Put32(Bytes, length);
+    }
+    void Open(uint16_t id, uint16_t instance = 0)
+    {
+        Header(0xF, instance, id, 0);
+        open_.push_back(Bytes.size());
+    }
+    void Close()
+    {
+        const size_t start = open_.back();
+        open_.pop_back();
+        Set32(Bytes, start - 4, static_cast<uint32_t>(Bytes.size() - start));
+    }
+    void Data(uint16_t version, uint16_t instance, uint16_t id, const TBytes& body)
+    {
+        Header(version, instance, id, static_cast<uint32_t>(body.size()));
+        Bytes.insert(Bytes.end(), body.begin(), body.end());
+    }
+    // A client record whose OBJ or TXO follows in its own BIFF record.
+    void ClientRecord(uint16_t id, TRecordPtr<TxBaseRecord> record)
+    {
+        Header(0, 0, id, 0);
+        Breaks.emplace_back(Bytes.size(), std::move(record));
+    }
+
+    TBytes Bytes;
+    std::vector<std::pair<size_t, TRecordPtr<TxBaseRecord>>> Breaks;
+
+private:
+    std::vector<size_t> open_;
+};
+
+// The shape property table: simple values, then the complex data.
+class TOptBuilder {
+public:
+    void Add(uint16_t id, uint32_t value) { entries_.push_back({id, value, {}}); }
+    void AddString(uint16_t id, const std::u16string& text)
+    {
+        if (text.empty())
+            return;
+        TBytes data;
+        for (char16_t c : text)
+            Put16(data, c);
+        Put16(data, 0);
+        entries_.push_back({static_cast<uint16_t>(id | 0x8000), static_cast<uint32_t>(data.size()), data});
+    }
+    void WriteTo(TEscherStream& stream)
+    {
+        std::stable_sort(entries_.begin(), entries_.end(),
+                         [](const TEntry& a, const TEntry& b) { return (a.Id & 0x3FFF) < (b.Id & 0x3FFF); });
+        TBytes body;
+        for (const TEntry& e : entries_) {
+            Put16(body, e.Id);
+            Put32(body, e.Value);
+        }
+        for (const TEntry& e : entries_)
+            body.insert(body.end(), e.Complex.begin(), e.Complex.end());
+        stream.Data(3, static_cast<uint16_t>(entries_.size()), 0xF00B, body);
+    }
+
+private:
+    struct TEntry {
+        uint16_t Id;
+        uint32_t Value;
+        TBytes Complex;
+    };
+    std::vector<TEntry> entries_;
+};
+
+TBytes AnchorBody(const TClientAnchor& a)
+{
+    TBytes b;
+    Put16(b, static_cast<uint32_t>(a.AnchorType));
+    for (int32_t v : {a.Col1, a.GetDx1(), a.Row1, a.GetDy1(), a.Col2, a.GetDx2(), a.Row2, a.GetDy2()})
+        Put16(b, static_cast<uint32_t>(std::clamp(v, 0, 0xFFFF)));
+    return b;
+}
+
+TRecordPtr<TxBaseRecord> ObjRecord(const TBuiltShape& shape, int32_t objId)
+{
+    TBytes b;
+    Put16(b, 0x15);
+    Put16(b, 0x12);
+    Put16(b, static_cast<uint32_t>(shape.ObjType));
+    Put16(b, static_cast<uint32_t>(objId));
+    uint32_t flags = 0x6000;  // auto fill, auto line
+    flags |= shape.Locked ? 0x0001 : 0;
+    flags |= shape.Print ? 0x0010 : 0;
+    Put16(b, flags);
+    b.insert(b.end(), 12, 0);
+    if (shape.ObjType == TBuiltObjType::Picture) {
+        Put16(b, 0x07);  // clipboard format
+        Put16(b, 2);
+        Put16(b, 0xFFFF);
+        Put16(b, 0x08);  // picture options
+        Put16(b, 2);
+        Put16(b, 0x0000);
+    } else if (shape.ObjType == TBuiltObjType::Comment) {
+        Put16(b, 0x0D);
+        Put16(b, 0x16);
+        b.insert(b.end(), 0x16, 0);
+    }
+    Put32(b, 0);  // end
+    return MakeRecord<TxBaseRecord>(kIdObj, std::move(b));
+}
+
+// The TXO with its text and runs in CONTINUE records.
+TRecordPtr<TxBaseRecord> TxoRecord(const TBuiltShape& shape)
+{
+    const size_t chars = std::min<size_t>(shape.Text.size(), 0xFFFF);
+    std::vector<TTxoRun> runs;
+    if (chars > 0) {
+        for (const TTxoRun& run : shape.Runs)
+            if (run.First >= 0 && static_cast<size_t>(run.First) < chars &&
+                (runs.empty() || run.First > runs.back().First))
+                runs.push_back(run);
+        if (runs.empty() || runs.front().First != 0)
+            runs.insert(runs.begin(), TTxoRun{0, 0});
+        runs.push_back(TTxoRun{static_cast<int32_t>(chars), 0});
+    }
+    TBytes body;
+    Put16(body, shape.TxoOptions);
+    Put16(body, 0);
+    body.insert(body.end(), 6, 0);
+    Put16(body, static_cast<uint32_t>(chars));
+    Put16(body, static_cast<uint32_t>(runs.size() * 8));
+    Put16(body, 0);
+    Put16(body, 0);  // no formula
+    TRecordPtr<TxBaseRecord> txo = MakeRecord<TxBaseRecord>(kIdTxo, std::move(body));
+    TxBaseRecord* last = txo.get();
+    auto chain = [&last](TBytes data) {
+        TRecordPtr<TContinueRecord> next = MakeRecord<TContinueRecord>(std::move(data));
+        TContinueRecord* raw = next.get();
+        last->AddContinue(std::move(next));
+        last = raw;
+    };
+    const size_t perPiece = (kMaxRecordData - 1) / 2;
+    for (size_t at = 0; at < chars; at += perPiece) {
+        TBytes piece{1};
+        for (size_t i = at; i < std::min(chars, at + perPiece); ++i)
+            Put16(piece, shape.Text[i]);
+        chain(std::move(piece));
+    }
+    const size_t runsPerPiece = kMaxRecordData / 8;
+    for (size_t at = 0; at < runs.size(); at += runsPerPiece) {
+        TBytes piece;
+        for (size_t i = at; i < std::min(runs.size(), at + runsPerPiece); ++i) {
+            Put16(piece, static_cast<uint32_t>(runs[i].First));
+            Put16(piece, static_cast<uint32_t>(runs[i].Font));
+            Put32(piece, 0);
+        }
+        chain(std::move(piece));
+    }
+    return txo;
+}
+
+int32_t CountShapes(const TBuiltShape& shape, int32_t depth)
+{
+    int32_t n = 1;
+    if (depth < TSheetDrawingBuilder::MaxGroupDepth)
+        for (const TBuiltShape& child : shape.Children)
+            n += CountShapes(child, depth + 1);
+    return n;
+}
+
+class TShapeWriter {
+public:
+    TShapeWriter(TEscherStream& stream, TDrawingGroupBuilder& group, uint32_t firstShapeId)
+        : stream_(stream), group_(group), nextShapeId_(firstShapeId)
+    {
+    }
+
+    void Write(const TBuiltShape& shape, int32_t& objId, int32_t depth)
+    {
+        const bool isGroup = shape.ObjType == TBuiltObjType::Group;
+        if (isGroup) {
+            stream_.Open(0xF003);
+            WriteShape(shape, objId++, depth, true);
+            if (depth < TSheetDrawingBuilder::MaxGroupDepth)
+                for (const TBuiltShape& child : shape.Children)
+                    Write(child, objId, depth + 1);
+            stream_.Close();
+        } else {
+            WriteShape(shape, objId++, depth, false);
+        }
+    }
+    uint32_t LastShapeId() const { return nextShapeId_ - 1; }
+
+private:
+    void WriteShape(const TBuiltShape& shape, int32_t objId, int32_t depth, bool isGroup)
+    {
+        stream_.Open(0xF004);
+        if (isGroup) {
+            TBytes rect;
+            for (int32_t v : shape.GroupSpace)
+                Put32(rect, static_cast<uint32_t>(v));
+            stream_.Data(1, 0, 0xF009, rect);
+        }
+        TBytes sp;
+        Put32(sp, nextShapeId_++);
+        uint32_t flags = isGroup ? 0x0001 : 0x0800;
+        flags |= depth > 0 ? 0x0002 : 0x0200;
+        if (isGroup && depth > 0)
+            flags |= 0x0200;
+        Put32(sp, flags);
+        stream_.Data(2, isGroup ? 0 : shape.ShapeType, 0xF00A, sp);
+        TOptBuilder opt;
+        if (shape.LockAspectRatio || shape.BlipIndex > 0)
+            opt.Add(127, shape.LockAspectRatio ? 0x00800080 : 0x00800000);
+        if (shape.BlipIndex > 0) {
+            opt.Add(0x4000 | 260, static_cast<uint32_t>(shape.BlipIndex));
+            group_.AddReference(shape.BlipIndex);
+        }
+        if (shape.HasText) {
+            opt.Add(128, 0);
+            opt.Add(191, 0x00080008);
+            opt.Add(385, shape.FillColor);
+            opt.Add(447, 0x00100010);
+        }
+        opt.AddString(896, shape.Name);
+        opt.AddString(897, shape.AltText);
+        opt.Add(959, shape.Hidden ? 0x00020002 : 0x00020000);
+        opt.WriteTo(stream_);
+        if (depth > 0 && shape.HasChildRect) {
+            TBytes rect;
+            for (int32_t v : shape.ChildRect)
+                Put32(rect, static_cast<uint32_t>(v));
+            stream_.Data(0, 0, 0xF00F, rect);
+        } else if (shape.Anchor.IsSet()) {
+            stream_.Data(0, 0, 0xF010, AnchorBody(shape.Anchor));
+        }
+        stream_.ClientRecord(0xF011, ObjRecord(shape, objId));
+        if (shape.HasText)
+            stream_.ClientRecord(0xF00D, TxoRecord(shape));
+        stream_.Close();
+    }
+
+    TEscherStream& stream_;
+    TDrawingGroupBuilder& group_;
+    uint32_t nextShapeId_;
+};
+
+// Carrier records of the bytes from..to, none longer than a record holds.
+void AddCarriers(TMiscRecordList& records, int32_t id, const TBytes& bytes, size_t from, size_t to)
+{
+    for (size_t at = from; at < to; at += kMaxRecordData) {
+        const size_t end = std::min(to, at + kMaxRecordData);
+        records.Add(MakeRecord<TxBaseRecord>(id, TBytes(bytes.begin() + static_cast<ptrdiff_t>(at),
+                                                        bytes.begin() + static_cast<ptrdiff_t>(end))));
+    }
+}
+
+} // namespace
+
+// --- Drawing group ---------------------------------------------------------------------
+
+int32_t TDrawingGroupBuilder::AddPicture(TByteSpan bytes, TXlsImgType kind)
+{
+    TBytes entry = NewBSEFromPicture(bytes, kind);
+    std::array<uint8_t, 16> uid{};
+    std::copy_n(entry.begin() + 10, 16, uid.begin());
+    const auto found = byUid_.find(uid);
+    if (found != byUid_.end() && entries_[static_cast<size_t>(found->second - 1)] == entry)
+        return found->second;
+    entries_.push_back(std::move(entry));
+    const auto index = static_cast<int32_t>(entries_.size());
+    byUid_.emplace(uid, index);
+    return index;
+}
+
+void TDrawingGroupBuilder::AddReference(int32_t blipIndex)
+{
+    if (blipIndex < 1 || static_cast<size_t>(blipIndex) > entries_.size())
+        return;
+    TBytes& e = entries_[static_cast<size_t>(blipIndex - 1)];
+    const uint32_t count = e[32] | e[33] << 8 | e[34] << 16 | static_cast<uint32_t>(e[35]) << 24;
+    Set32(e, 32, count + 1);
+}
+
+void TDrawingGroupBuilder::NewDrawing(uint32_t shapes, uint32_t& drawingId, uint32_t& firstShapeId)
+{
+    drawingId = static_cast<uint32_t>(drawings_.size()) + 1;
+    // Ids of a cluster: 1024 per cluster, the first cluster starting at 1024.
+    const uint32_t clusters = (shapes + 1) / 1024 + 1;
+    firstShapeId = (clusters_ + 1) * 1024;
+    drawings_.push_back({drawingId, clusters, shapes});
+    clusters_ += clusters;
+}
+
+void TDrawingGroupBuilder::SaveTo(TMiscRecordList& records) const
+{
+    records.Clear();
+    TEscherStream s;
+    s.Open(0xF000);
+    TBytes dgg;
+    Put32(dgg, (clusters_ + 1) * 1024);
+    Put32(dgg, clusters_ + 1);
+    uint32_t saved = 0;
+    for (const TDrawingIds& d : drawings_)
+        saved += d.Shapes;
+    Put32(dgg, saved);
+    Put32(dgg, static_cast<uint32_t>(drawings_.size()));
+    for (const TDrawingIds& d : drawings_) {
+        uint32_t left = d.Shapes + 1;
+        for (uint32_t i = 0; i < d.Clusters; ++i) {
+            Put32(dgg, d.Id);
+            Put32(dgg, std::min<uint32_t>(left, 1024));
+            left -= std::min<uint32_t>(left, 1024);
+        }
+    }
+    s.Data(0, 0, 0xF006, dgg);
+    if (!entries_.empty()) {
+        s.Open(0xF001, static_cast<uint16_t>(std::min<size_t>(entries_.size(), 0xFFF)));
+        for (const TBytes& e : entries_)
+            s.Bytes.insert(s.Bytes.end(), e.begin(), e.end());
+        s.Close();
+    }
+    s.Close();
+    AddCarriers(records, kIdDrawingGroup, s.Bytes, 0, s.Bytes.size());
+}
+
+// --- Sheet drawing ----------------------------------------------------------------------
+
+int32_t TSheetDrawingBuilder::Add(TBuiltShape shape)
+{
+    const int32_t id = nextObjId_;
+    nextObjId_ += CountShapes(shape, 0);
+    objIds_.push_back(id);
+    shapes_.push_back(std::move(shape));
+    return id;
+}
+
+void TSheetDrawingBuilder::SaveTo(TDrawingGroupBuilder& group, TMiscRecordList& records) const
+{
+    records.Clear();
+    if (shapes_.empty())
+        return;
+    uint32_t count = 0;
+    for (const TBuiltShape& shape : shapes_)
+        count += static_cast<uint32_t>(CountShapes(shape, 0));
+    uint32_t drawingId = 0, firstShapeId = 0;
+    group.NewDrawing(count + 1, drawingId, firstShapeId);
+
+    TEscherStream s;
+    s.Open(0xF002);
+    TBytes dg;
+    Put32(dg, count + 1);
+    Put32(dg, firstShapeId + count);
+    s.Data(0, static_cast<uint16_t>(drawingId), 0xF008, dg);
+    s.Open(0xF003);
+    // The patriarch: the group of all the sheet's shapes.
+    s.Open(0xF004);
+    s.Data(1, 0, 0xF009, TBytes(16, 0));
+    TBytes sp;
+    Put32(sp, firstShapeId);
+    Put32(sp, 0x0005);
+    s.Data(2, 0, 0xF00A, sp);
+    s.Close();
+    TShapeWriter writer(s, group, firstShapeId + 1);
+    for (size_t i = 0; i < shapes_.size(); ++i) {
+        int32_t objId = objIds_[i];
+        writer.Write(shapes_[i], objId, 0);
+    }
+    s.Close();
+    s.Close();
+
+    size_t from = 0;
+    for (auto& [at, record] : s.Breaks) {
+        AddCarriers(records, kIdDrawing, s.Bytes, from, at);
+        records.Add(std::move(record));
+        from = at;
+    }
+    AddCarriers(records, kIdDrawing, s.Bytes, from, s.Bytes.size());
+}
+
+} // namespace zv

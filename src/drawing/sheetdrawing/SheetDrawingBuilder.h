@@ -1,0 +1,107 @@
+#pragma once
+// Pictures, shapes and comment boxes read from other formats (the drawing
+// and VML parts of an Open XML sheet) built into the OfficeArt records of a
+// binary drawing: the sheet drawing's carrier records with the OBJ and TXO
+// records between them, and the drawing group with its blip store. The
+// drawing queries then read them as they read a binary workbook's.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/ByteArray.h"
+#include "drawing/officeart/BlipStore.h"
+#include "drawing/sheetdrawing/TxoRecord.h"
+#include "drawingmodel/anchors/ClientAnchor.h"
+#include "model/RecordList.h"
+
+namespace zv {
+
+// OBJ object types used here.
+enum class TBuiltObjType : uint16_t {
+    Group = 0,
+    Rectangle = 2,
+    Chart = 5,
+    Picture = 8,
+    Comment = 25,
+    OfficeArt = 30,
+};
+
+struct TBuiltShape {
+    TBuiltObjType ObjType = TBuiltObjType::OfficeArt;
+    // OfficeArt shape type: 75 picture frame, 202 text box, 1 rectangle ...
+    uint16_t ShapeType = 1;
+    // 0-based corners; unset: the shape has no anchor (a group member gets
+    // its child rectangle instead).
+    TClientAnchor Anchor = TClientAnchor::CreateUnset();
+    // A group member's rectangle in its group's coordinates; a group's own
+    // child coordinate space.
+    std::array<int32_t, 4> ChildRect{};
+    bool HasChildRect = false;
+    // A group's coordinate space, where its members' rectangles lie.
+    std::array<int32_t, 4> GroupSpace{};
+    std::u16string Name;
+    std::u16string AltText;
+    int32_t BlipIndex = 0;  // 1-based in the group's blip store; 0 none
+    bool Hidden = false;
+    bool Locked = true;
+    bool Print = true;
+    bool LockAspectRatio = false;
+    // Text of a comment box or shape: with a text, a TXO follows the shape.
+    bool HasText = false;
+    std::u16string Text;
+    std::vector<TTxoRun> Runs;  // font indexes of the workbook's font list
+    uint16_t TxoOptions = 0x0212;
+    uint32_t FillColor = 0x08000050;  // a comment's: the infoBackground system colour
+    std::vector<TBuiltShape> Children;  // group members
+};
+
+// The drawing group shared by the sheets of one workbook.
+class TDrawingGroupBuilder {
+public:
+    // The picture's 1-based index in the blip store; an equal picture stored
+    // before is reused. The bytes must be a kind the store holds (EMF, WMF,
+    // PICT, JPEG, PNG, BMP).
+    int32_t AddPicture(TByteSpan bytes, TXlsImgType kind);
+    // Shape ids for a new drawing with the number of shapes: the drawing id
+    // and its first shape id.
+    void NewDrawing(uint32_t shapes, uint32_t& drawingId, uint32_t& firstShapeId);
+    bool Empty() const { return drawings_.empty() && entries_.empty(); }
+    // Counts one more use of a blip store entry.
+    void AddReference(int32_t blipIndex);
+    // Replaces the records by the MSODRAWINGGROUP records of the group.
+    void SaveTo(TMiscRecordList& records) const;
+
+private:
+    struct TDrawingIds {
+        uint32_t Id;
+        uint32_t Clusters;
+        uint32_t Shapes;
+    };
+    std::vector<TBytes> entries_;
+    std::map<std::array<uint8_t, 16>, int32_t> byUid_;
+    std::vector<TDrawingIds> drawings_;
+    uint32_t clusters_ = 0;
+};
+
+// One sheet's drawing.
+class TSheetDrawingBuilder {
+public:
+    // Depth of nested groups kept; deeper members are dropped.
+    static constexpr int32_t MaxGroupDepth = 16;
+    // A shape (with its group members); answers its object id.
+    int32_t Add(TBuiltShape shape);
+    bool Empty() const { return shapes_.empty(); }
+    // Replaces the records by the drawing's MSODRAWING, OBJ and TXO records;
+    // the shapes take their ids from the group.
+    void SaveTo(TDrawingGroupBuilder& group, TMiscRecordList& records) const;
+
+private:
+    std::vector<TBuiltShape> shapes_;
+    std::vector<int32_t> objIds_;
+    int32_t nextObjId_ = 1;
+};
+
+} // namespace zv

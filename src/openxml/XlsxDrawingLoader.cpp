@@ -1,0 +1,343 @@
+// DrawingML drawing parts of a sheet (xdr:wsDr): the anchors with their
+// pictures, shapes, connectors, groups and graphic frames.
+#include <cmath>
+
+#include "containers/PackageReader.h"
+#include "core/RowColSize.h"
+#include "core/ZuraVezException.h"
+#include "drawingmodel/geometry/PresetShapeNames.h"
+#include "model/Sheet.h"
+#include "openxml/OpenXmlReader.h"
+#include "openxml/XlsxDrawingReader.h"
+#include "openxml/XlsxSheetObjects.h"
+#include "platform/Exception.h"
+
+namespace zv {
+
+namespace {
+
+// EMU to whole pixels at 96 dpi.
+int32_t EmuToPixels(int64_t emu)
+{
+    const double px = std::nearbyint(static_cast<double>(emu) / 9525.0);
+    return static_cast<int32_t>(std::clamp(px, -2147483647.0, 2147483647.0));
+}
+
+int32_t ClampToInt(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+int64_t Coordinate(TOpenXmlReader& reader, std::u16string_view text)
+{
+    try {
+        return text.empty() ? 0 : ParseXmlCoordinate(TrimXlsxText(text));
+    } catch (const Exception&) {
+        ReportInvalidDrawing(reader, u"Invalid coordinate \"" + std::u16string(text) + u"\"; 0 is used.");
+        return 0;
+    }
+}
+
+int64_t CoordinateAttribute(TOpenXmlReader& reader, std::u16string_view name)
+{
+    return Coordinate(reader, reader.GetAttribute(name));
+}
+
+struct TMarker {
+    bool Read = false;
+    int32_t Row = 0;  // 0-based as written
+    int32_t Col = 0;
+    int64_t RowOff = 0;
+    int64_t ColOff = 0;
+};
+
+void ReadMarker(TOpenXmlReader& reader, TMarker& m)
+{
+    m.Read = true;
+    const std::u16string raw(reader.GetRawTagName());
+    if (!EnterXlsxChildren(reader))
+        return;
+    while (!reader.AtEndTag(raw)) {
+        const std::u16string name(reader.GetLocalName());
+        if (reader.IsEmptyElement()) {
+            reader.NextTag();
+            continue;
+        }
+        const std::u16string value = reader.ReadValue();
+        int32_t n = 0;
+        if (name == u"col")
+            m.Col = ParseXlsxObjectInt(value, n) ? n : 0;
+        else if (name == u"row")
+            m.Row = ParseXlsxObjectInt(value, n) ? n : 0;
+        else if (name == u"colOff")
+            m.ColOff = Coordinate(reader, value);
+        else if (name == u"rowOff")
+            m.RowOff = Coordinate(reader, value);
+    }
+}
+
+// The rectangle of an xfrm: offset and extent, and a group's child space.
+struct TTransform {
+    bool Read = false;
+    int64_t X = 0, Y = 0, Cx = 0, Cy = 0;
+    bool HasChild = false;
+    int64_t ChX = 0, ChY = 0, ChCx = 0, ChCy = 0;
+};
+
+void ReadTransform(TOpenXmlReader& reader, TTransform& t)
+{
+    t.Read = true;
+    const std::u16string raw(reader.GetRawTagName());
+    if (!EnterXlsxChildren(reader))
+        return;
+    while (!reader.AtEndTag(raw)) {
+        const std::u16string_view name = reader.GetLocalName();
+        if (name == u"off") {
+            t.X = CoordinateAttribute(reader, u"x");
+            t.Y = CoordinateAttribute(reader, u"y");
+        } else if (name == u"ext") {
+            t.Cx = CoordinateAttribute(reader, u"cx");
+            t.Cy = CoordinateAttribute(reader, u"cy");
+        } else if (name == u"chOff") {
+            t.HasChild = true;
+            t.ChX = CoordinateAttribute(reader, u"x");
+            t.ChY = CoordinateAttribute(reader, u"y");
+        } else if (name == u"chExt") {
+            t.HasChild = true;
+            t.ChCx = CoordinateAttribute(reader, u"cx");
+            t.ChCy = CoordinateAttribute(reader, u"cy");
+        }
+        reader.SkipElement();
+    }
+}
+
+std::array<int32_t, 4> Rect(int64_t x, int64_t y, int64_t cx, int64_t cy)
+{
+    return {ClampToInt(x), ClampToInt(y), ClampToInt(x + cx), ClampToInt(y + cy)};
+}
+
+bool IsObjectElement(std::u16string_view name)
+{
+    return name == u"sp" || name == u"grpSp" || name == u"graphicFrame" || name == u"cxnSp" || name == u"pic";
+}
+
+} // namespace
+
+void TXlsxSheetObjectLoader::ReadDrawingPart(TSheet& sheet, std::vector<TBuiltShape>& shapes,
+                                             std::vector<TRecordPtr<TXlsxGraphicFrameRecord>>& frames)
+{
+    ForEachXlsxRoot(reader_, u"wsDr", [&] {
+        const std::u16string raw(reader_.GetRawTagName());
+        if (!EnterXlsxChildren(reader_))
+            return;
+        while (!reader_.AtEndTag(raw)) {
+            const std::u16string_view name = reader_.GetLocalName();
+            if (name == u"twoCellAnchor")
+                ReadAnchor(sheet, 2, shapes, frames);
+            else if (name == u"oneCellAnchor")
+                ReadAnchor(sheet, 1, shapes, frames);
+            else if (name == u"absoluteAnchor")
+                ReadAnchor(sheet, 0, shapes, frames);
+            else
+                reader_.SkipElement();
+        }
+    });
+}
+
+void TXlsxSheetObjectLoader::ReadAnchor(TSheet& sheet, int32_t kind, std::vector<TBuiltShape>& shapes,
+                                        std::vector<TRecordPtr<TXlsxGraphicFrameRecord>>& frames)
+{
+    const std::u16string_view editAs = reader_.GetAttribute(u"editAs");
+    TZvAnchorType type = kind == 0 ? TZvAnchorType::DontMoveAndDontResize
+                         : kind == 1 ? TZvAnchorType::MoveDontResize
+                                     : TZvAnchorType::MoveAndResize;
+    if (kind == 2 && editAs == u"absolute")
+        type = TZvAnchorType::DontMoveAndDontResize;
+    else if (kind == 2 && editAs == u"oneCell")
+        type = TZvAnchorType::MoveDontResize;
+    const std::u16string raw(reader_.GetRawTagName());
+    if (!EnterXlsxChildren(reader_))
+        return;
+    TMarker from, to;
+    int64_t cx = 0, cy = 0, x = 0, y = 0;
+    bool hasObject = false, locked = true, print = true;
+    TBuiltShape shape;
+    TXlsxGraphicFrameRecord* frame = nullptr;
+    while (!reader_.AtEndTag(raw)) {
+        const std::u16string_view name = reader_.GetLocalName();
+        if (name == u"from" && kind != 0) {
+            ReadMarker(reader_, from);
+        } else if (name == u"to" && kind == 2) {
+            ReadMarker(reader_, to);
+        } else if (name == u"ext" && kind != 2) {
+            cx = CoordinateAttribute(reader_, u"cx");
+            cy = CoordinateAttribute(reader_, u"cy");
+            reader_.SkipElement();
+        } else if (name == u"pos" && kind == 0) {
+            x = CoordinateAttribute(reader_, u"x");
+            y = CoordinateAttribute(reader_, u"y");
+            reader_.SkipElement();
+        } else if (name == u"clientData") {
+            locked = reader_.GetAttributeAsBool(u"fLocksWithSheet", true);
+            print = reader_.GetAttributeAsBool(u"fPrintsWithSheet", true);
+            reader_.SkipElement();
+        } else if (IsObjectElement(name) && !hasObject) {
+            hasObject = true;
+            shape = ReadDrawingObject(sheet, 0, frame, frames);
+        } else {
+            reader_.SkipElement();
+        }
+    }
+    if (!hasObject)
+        return;
+    shape.Locked = locked;
+    shape.Print = print;
+    IRowColSize& sizes = Sizes(sheet);
+    try {
+        TClientAnchor a = TClientAnchor::CreateUnset();
+        if (kind == 2 && from.Read && to.Read) {
+            a = TClientAnchor::CreateFromAbsolute(type, from.Row + 1, EmuToPixels(from.RowOff), from.Col + 1,
+                                                  EmuToPixels(from.ColOff), to.Row + 1, EmuToPixels(to.RowOff),
+                                                  to.Col + 1, EmuToPixels(to.ColOff), &sizes, false);
+        } else if (kind != 2 && cx > 0 && cy > 0) {
+            int32_t row = from.Row + 1, col = from.Col + 1;
+            int32_t dy = EmuToPixels(from.RowOff), dx = EmuToPixels(from.ColOff);
+            if (kind == 0) {
+                // The cell under the top-left point.
+                const TClientAnchor corner = TClientAnchor::CreateFromSize(
+                    TZvAnchorType::DontMoveAndDontResize, 1, 0, 1, 0, std::max(EmuToPixels(y), 0),
+                    std::max(EmuToPixels(x), 0), &sizes);
+                row = corner.Row2;
+                col = corner.Col2;
+                dy = corner.Dy2Pixels(sizes);
+                dx = corner.Dx2Pixels(sizes);
+            }
+            a = TClientAnchor::CreateFromSize(type, std::max(row, 1), dy, std::max(col, 1), dx, EmuToPixels(cy),
+                                              EmuToPixels(cx), &sizes);
+        }
+        if (a.IsSet()) {
+            a = a.DecRowCol();
+            a.CellAnchorKind = static_cast<TCellAnchorType>(kind);
+            shape.Anchor = a;
+        }
+    } catch (const EZuraVezException&) {
+        ReportInvalidDrawing(reader_, u"The anchor of the drawing object \"" + shape.Name +
+                                          u"\" lies outside the sheet; the object has no anchor.");
+    }
+    if (frame) {
+        frame->Anchor = shape.Anchor;
+        frame->ObjId = static_cast<int32_t>(shapes.size()) + 1;
+    }
+    shapes.push_back(std::move(shape));
+}
+
+TBuiltShape TXlsxSheetObjectLoader::ReadDrawingObject(TSheet& sheet, int32_t depth, TXlsxGraphicFrameRecord*& frame,
+                                                      std::vector<TRecordPtr<TXlsxGraphicFrameRecord>>& frames)
+{
+    TBuiltShape shape;
+    const std::u16string element(reader_.GetLocalName());
+    if (element == u"pic") {
+        shape.ObjType = TBuiltObjType::Picture;
+        shape.ShapeType = 75;
+    } else if (element == u"grpSp") {
+        shape.ObjType = TBuiltObjType::Group;
+        shape.ShapeType = 0;
+    } else if (element == u"graphicFrame") {
+        shape.ObjType = TBuiltObjType::Chart;
+        shape.ShapeType = 201;
+    }
+    TTransform transform;
+    int32_t shapeId = -1;
+    TRecordPtr<TXlsxGraphicFrameRecord> ownFrame;
+    const std::u16string raw(reader_.GetRawTagName());
+    // Walks the children down to the elements read; a member of a group
+    // comes back here.
+    std::vector<std::u16string> open{raw};
+    if (!EnterXlsxChildren(reader_))
+        return shape;
+    while (!open.empty()) {
+        if (reader_.AtEndTag(open.back())) {
+            open.pop_back();
+            continue;
+        }
+        const std::u16string_view name = reader_.GetLocalName();
+        if (open.size() == 1 && element == u"grpSp" && IsObjectElement(name)) {
+            if (depth + 1 < TSheetDrawingBuilder::MaxGroupDepth) {
+                TXlsxGraphicFrameRecord* inner = nullptr;
+                shape.Children.push_back(ReadDrawingObject(sheet, depth + 1, inner, frames));
+            } else {
+                reader_.SkipElement();
+            }
+        } else if (name == u"cNvPr") {
+            shape.Name = std::u16string(reader_.GetAttribute(u"name"));
+            shape.AltText = std::u16string(reader_.GetAttribute(u"descr"));
+            shape.Hidden = reader_.GetAttributeAsBool(u"hidden", false);
+            int32_t id = -1;
+            shapeId = ParseXlsxObjectInt(reader_.GetAttribute(u"id"), id) ? id : -1;
+            reader_.SkipElement();
+        } else if (name == u"picLocks" || name == u"graphicFrameLocks") {
+            shape.LockAspectRatio = reader_.GetAttributeAsBool(u"noChangeAspect", false);
+            reader_.SkipElement();
+        } else if (name == u"xfrm") {
+            ReadTransform(reader_, transform);
+        } else if (name == u"prstGeom") {
+            const int32_t type = FindShapeTypeOfPreset(reader_.GetAttribute(u"prst"));
+            if (type > 0 && type < 0x1000 && shape.ObjType != TBuiltObjType::Picture)
+                shape.ShapeType = static_cast<uint16_t>(type);
+            reader_.SkipElement();
+        } else if (name == u"blip") {
+            if (shape.ObjType == TBuiltObjType::Picture)
+                shape.BlipIndex = PictureBlip(std::u16string(reader_.GetRelAttribute(u"embed")));
+            reader_.SkipElement();
+        } else if (name == u"graphicData") {
+            if (!ownFrame) {
+                ownFrame = TXlsxGraphicFrameRecord::Create();
+                ownFrame->DrawingPartName = reader_.CurrentPartName();
+            }
+            ownFrame->Uri = std::u16string(reader_.GetAttribute(u"uri"));
+            if (ownFrame->Uri.find(u"/chart") == std::u16string::npos)
+                shape.ObjType = TBuiltObjType::OfficeArt;
+            open.emplace_back(reader_.GetRawTagName());
+            if (!EnterXlsxChildren(reader_))
+                open.pop_back();
+        } else if (name == u"chart" && ownFrame && open.size() > 1) {
+            ownFrame->RelationshipId = std::u16string(reader_.GetRelAttribute(u"id"));
+            if (!ownFrame->RelationshipId.empty()) {
+                try {
+                    const TRelationship& rel = reader_.GetRelationship(ownFrame->RelationshipId);
+                    ownFrame->PartName = rel.External ? rel.Target : ResolvePartTarget(reader_.CurrentPartName(), rel.Target);
+                } catch (const Exception&) {
+                    ReportInvalidDrawing(reader_, u"The chart \"" + ownFrame->RelationshipId + u"\" is not in the package.");
+                }
+            }
+            reader_.SkipElement();
+        } else if (name == u"nvSpPr" || name == u"nvPicPr" || name == u"nvGrpSpPr" || name == u"nvCxnSpPr" ||
+                   name == u"nvGraphicFramePr" || name == u"cNvPicPr" || name == u"cNvGraphicFramePr" ||
+                   name == u"spPr" || name == u"grpSpPr" || name == u"blipFill" || name == u"graphic") {
+            if (name == u"graphic" && !ownFrame) {
+                ownFrame = TXlsxGraphicFrameRecord::Create();
+                ownFrame->DrawingPartName = reader_.CurrentPartName();
+            }
+            open.emplace_back(reader_.GetRawTagName());
+            if (!EnterXlsxChildren(reader_))
+                open.pop_back();
+        } else {
+            reader_.SkipElement();
+        }
+    }
+    if (transform.Read) {
+        shape.ChildRect = Rect(transform.X, transform.Y, transform.Cx, transform.Cy);
+        shape.HasChildRect = depth > 0;
+    }
+    if (shape.ObjType == TBuiltObjType::Group) {
+        // The group's own space, where its members' rectangles lie.
+        shape.GroupSpace = transform.HasChild ? Rect(transform.ChX, transform.ChY, transform.ChCx, transform.ChCy)
+                                              : Rect(transform.X, transform.Y, transform.Cx, transform.Cy);
+    }
+    if (ownFrame) {
+        ownFrame->Name = shape.Name;
+        ownFrame->ShapeId = shapeId;
+        frame = ownFrame.get();
+        frames.push_back(std::move(ownFrame));
+    }
+    return shape;
+}
+
+} // namespace zv

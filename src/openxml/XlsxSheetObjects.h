@@ -1,0 +1,191 @@
+#pragma once
+// The pictures, shapes and comments of an Open XML sheet: its DrawingML
+// drawing parts, its legacy VML drawings (comment boxes) and its comments
+// parts, built into the sheet's OfficeArt drawing and NOTE records so that
+// they answer the same queries as a binary sheet's.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/RichString.h"
+#include "core/RowColSize.h"
+#include "drawing/sheetdrawing/SheetDrawingBuilder.h"
+#include "model/BaseRecord.h"
+#include "openxml/OpenXmlReader.h"
+
+namespace zv {
+
+class Exception;
+class TOpenXmlReader;
+class TSheet;
+class TWorkbook;
+
+// The relationship ids of the sheet part's drawing elements.
+struct TXlsxLegacyInfo {
+    std::vector<std::u16string> DrawingIds;        // drawing
+    std::vector<std::u16string> LegacyDrawingIds;  // legacyDrawing (VML)
+    bool Empty() const { return DrawingIds.empty() && LegacyDrawingIds.empty(); }
+};
+
+// A comment box of a VML part, by its cell (0-based).
+struct TVmlCommentBox {
+    TBuiltShape Shape;
+};
+
+// A comment of a comments part.
+struct TXlsxComment {
+    int32_t Row = 0;  // 0-based
+    int32_t Col = 0;
+    std::u16string Author;
+    TRichString Text;
+    int32_t ShapeId = -1;
+};
+
+// A graphic frame of a drawing part: a chart (kept for the chart reader, by
+// its part), or another graphic (slicer, timeline, web extension) by its uri.
+class TXlsxGraphicFrameRecord final : public TXlsxBaseRecord {
+public:
+    static TRecordPtr<TXlsxGraphicFrameRecord> Create() { return TRecordPtr<TXlsxGraphicFrameRecord>(new TXlsxGraphicFrameRecord()); }
+    TRecordPtr<TBaseRecord> Clone() const override
+    {
+        return TRecordPtr<TBaseRecord>(new TXlsxGraphicFrameRecord(*this));
+    }
+
+    std::u16string Uri;             // a:graphicData uri
+    std::u16string RelationshipId;  // c:chart r:id, empty for other graphics
+    std::u16string PartName;        // the chart part, resolved ("/xl/charts/chart1.xml")
+    std::u16string DrawingPartName; // the drawing part holding the frame
+    std::u16string Name;
+    int32_t ShapeId = -1;
+    int32_t ObjId = 0;  // the frame's object in the sheet drawing
+    TClientAnchor Anchor = TClientAnchor::CreateUnset();  // 0-based
+
+private:
+    TXlsxGraphicFrameRecord() = default;
+    TXlsxGraphicFrameRecord(const TXlsxGraphicFrameRecord&) = default;
+    ~TXlsxGraphicFrameRecord() override = default;
+};
+
+// The sheet's rows and columns as the anchors measure them (96 dpi, no
+// corrections).
+class TSheetRowColSize final : public IRowColSize {
+public:
+    TSheetRowColSize(TWorkbook& workbook, TSheet& sheet) : workbook_(workbook), sheet_(sheet) {}
+    ~TSheetRowColSize() = default;
+
+    int32_t GetDefaultRowHeight(bool fromFont) override;
+    bool IsRowUndefined(int32_t row) override;
+    int32_t GetRowHeight(int32_t row, bool hiddenIsZero) override;
+    int32_t GetColWidth(int32_t col, bool hiddenIsZero) override;
+    TCachedFontWidth GetCachedFontWidth() override { return cached_; }
+    void SetCachedFontWidth(const TCachedFontWidth& value) override { cached_ = value; }
+    int32_t GetDefaultColWidth() override;
+    void SetDefaultColWidth(int32_t) override {}
+    bool GetShowFormulas() override { return false; }
+    void SetShowFormulas(bool) override {}
+    TZvFont GetDefaultFont() override;
+    double GetWidthCorrection() override { return 1.0; }
+    void SetWidthCorrection(double) override {}
+    double GetHeightCorrection() override { return 1.0; }
+    void SetHeightCorrection(double) override {}
+    int32_t GetScreenScaling() override { return 100; }
+    void SetScreenScaling(int32_t) override {}
+
+private:
+    TWorkbook& workbook_;
+    TSheet& sheet_;
+    TCachedFontWidth cached_;
+};
+
+// What the parts of one sheet gave, before it is built.
+struct TXlsxSheetObjects {
+    std::map<std::pair<int32_t, int32_t>, TBuiltShape> Boxes;  // VML comment boxes by 0-based cell
+    std::vector<TBuiltShape> VmlOthers;                         // VML form controls
+    std::vector<TXlsxComment> Comments;
+    std::vector<TBuiltShape> Shapes;  // DrawingML objects in z-order
+    std::vector<TRecordPtr<TXlsxGraphicFrameRecord>> Frames;
+};
+
+// One per workbook load: the drawing group grows with every sheet.
+class TXlsxSheetObjectLoader {
+public:
+    TXlsxSheetObjectLoader(TOpenXmlReader& reader, TWorkbook& workbook);
+    ~TXlsxSheetObjectLoader();
+
+    // With the sheet part open: reads its drawing, VML and comments parts
+    // and builds them into the sheet's drawing and notes.
+    void LoadSheet(TSheet& sheet, const TXlsxLegacyInfo& info);
+
+    // Builds what was read into the sheet's drawing, notes and kept records,
+    // and the workbook's drawing group.
+    void Build(TSheet& sheet, TXlsxSheetObjects& objects);
+
+    // The readers, public for the tests and the fuzz targets: each reads the
+    // part open in the reader.
+    // VML: comment boxes by 0-based (row, col); other shapes appended.
+    void ReadVmlPart(TSheet& sheet, std::map<std::pair<int32_t, int32_t>, TBuiltShape>& boxes,
+                     std::vector<TBuiltShape>& others);
+    // A comments part.
+    std::vector<TXlsxComment> ReadCommentsPart();
+    // A DrawingML drawing part: its objects in z-order; graphic frames
+    // also as records.
+    void ReadDrawingPart(TSheet& sheet, std::vector<TBuiltShape>& shapes,
+                         std::vector<TRecordPtr<TXlsxGraphicFrameRecord>>& frames);
+
+private:
+    struct TSizes;
+    TBuiltShape ReadDrawingObject(TSheet& sheet, int32_t depth, TXlsxGraphicFrameRecord*& frame,
+                                  std::vector<TRecordPtr<TXlsxGraphicFrameRecord>>& frames);
+    void ReadAnchor(TSheet& sheet, int32_t kind, std::vector<TBuiltShape>& shapes,
+                    std::vector<TRecordPtr<TXlsxGraphicFrameRecord>>& frames);
+    void ReadVmlShape(TSheet& sheet, std::map<std::pair<int32_t, int32_t>, TBuiltShape>& boxes,
+                      std::vector<TBuiltShape>& others);
+    int32_t PictureBlip(const std::u16string& relId);
+    void ReadPartSafely(std::u16string_view relId, std::u16string_view defaultNamespace,
+                        const std::function<void()>& read);
+    void ReportUnreadPart(std::u16string_view name, const Exception& error);
+    TBuiltShape StandardCommentBox(TSheet& sheet, int32_t row, int32_t col);
+    void AddCommentText(TBuiltShape& box, const TRichString& text);
+
+    TOpenXmlReader& reader_;
+    TWorkbook& workbook_;
+    TDrawingGroupBuilder group_;
+    std::unique_ptr<TSheetRowColSize> sizes_;
+    TSheet* sizedSheet_ = nullptr;
+    IRowColSize& Sizes(TSheet& sheet);
+};
+
+// The children loop of the element at the reader: false when it is empty
+// (and has been passed).
+bool EnterXlsxChildren(TOpenXmlReader& reader);
+// Blanks and line ends trimmed.
+std::u16string_view TrimXlsxText(std::u16string_view text);
+// A whole decimal integer (blanks around it allowed).
+bool ParseXlsxObjectInt(std::u16string_view text, int32_t& value);
+// Each root element of the open part with the local name, through read
+// (which must pass it); others are skipped.
+template <class F>
+void ForEachXlsxRoot(TOpenXmlReader& reader, std::u16string_view name, F read)
+{
+    while (reader.NextTag()) {
+        while (!reader.Eof() && !reader.IsEndTag()) {
+            if (reader.GetLocalName() == name)
+                read();
+            else
+                reader.SkipElement();
+        }
+        if (reader.Eof())
+            break;
+    }
+}
+
+// Picture bytes the blip store holds as they are, or converted: GIF, TIFF
+// and 32-bit BMP to PNG. False when the picture cannot be kept (unknown
+// kind, or a conversion that fails); it is then reported by the caller.
+bool PrepareBlipPicture(TBytes& bytes, TXlsImgType& kind, std::u16string_view contentType);
+
+} // namespace zv

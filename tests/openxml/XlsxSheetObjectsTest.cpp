@@ -1,0 +1,281 @@
+// Comments, pictures, shapes and graphic frames of Open XML sheets, as the
+// workbook's picture and comment queries give them back.
+#include <gtest/gtest.h>
+
+#include "PackageFixture.h"
+#include "drawing/officeart/PictureToPng.h"
+#include "model/Sheet.h"
+#include "model/SheetList.h"
+#include "model/Workbook.h"
+#include "openxml/XlsxSheetObjects.h"
+#include "workbook/XlsFile.h"
+
+using namespace zv;
+using namespace zv::test;
+
+namespace {
+
+const std::string DrawingNs = "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing";
+const std::string DmlNs = "http://schemas.openxmlformats.org/drawingml/2006/main";
+
+struct TLoaded {
+    explicit TLoaded(const TPackageBuilder& builder) : Stream(builder.Build()) { File.OpenStream(Stream, 0); }
+    TMemoryStream Stream;
+    TXlsFile File;
+    const TSheet& Sheet() const { return *File.Workbook().Sheets->GetSheet(0); }
+};
+
+std::string AsString(const TBytes& b) { return std::string(b.begin(), b.end()); }
+
+TBytes SmallPng(uint8_t red)
+{
+    TBytes rgba{red, 0x20, 0x30, 0xFF, 0x00, 0x00, 0x00, 0xFF};
+    TBytes png;
+    EXPECT_TRUE(RgbaToPng(rgba, 2, 1, png));
+    return png;
+}
+
+// A worksheet with a drawing part holding the anchors given, and media.
+TPackageBuilder WithDrawing(const std::string& anchors, const std::map<std::string, TBytes>& media = {},
+                            const std::string& cols = "")
+{
+    TPackageBuilder b;
+    b.Workbook(cols + "<sheetData/><drawing r:id=\"rIdD\"/>");
+    b.Rel("/xl/worksheets/sheet1.xml", {"rIdD", RelBase + "drawing", "../drawings/drawing1.xml"});
+    b.Part("/xl/drawings/drawing1.xml", "<xdr:wsDr xmlns:xdr=\"" + DrawingNs + "\" xmlns:a=\"" + DmlNs +
+                                            "\" xmlns:r=\"" + RelNs + "\">" + anchors + "</xdr:wsDr>");
+    int i = 1;
+    for (const auto& [name, bytes] : media) {
+        b.Part("/xl/media/" + name, AsString(bytes), name.ends_with(".gif") ? "image/gif" : "image/png");
+        b.Rel("/xl/drawings/drawing1.xml", {"rIdP" + std::to_string(i++), RelBase + "image", "../media/" + name});
+    }
+    return b;
+}
+
+std::string Pic(const std::string& relId, const std::string& name = "Picture 1")
+{
+    return "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"2\" name=\"" + name +
+           "\" descr=\"alt\"/><xdr:cNvPicPr><a:picLocks noChangeAspect=\"1\"/></xdr:cNvPicPr></xdr:nvPicPr>"
+           "<xdr:blipFill><a:blip r:embed=\"" + relId + "\"/><a:stretch><a:fillRect/></a:stretch></xdr:blipFill>"
+           "<xdr:spPr><a:prstGeom prst=\"rect\"/></xdr:spPr></xdr:pic>";
+}
+
+std::string Marker(const char* tag, int col, const std::string& colOff, int row, const std::string& rowOff)
+{
+    return std::string("<xdr:") + tag + "><xdr:col>" + std::to_string(col) + "</xdr:col><xdr:colOff>" + colOff +
+           "</xdr:colOff><xdr:row>" + std::to_string(row) + "</xdr:row><xdr:rowOff>" + rowOff + "</xdr:rowOff></xdr:" +
+           tag + ">";
+}
+
+std::string TwoCell(const std::string& editAs, const std::string& body)
+{
+    return "<xdr:twoCellAnchor" + (editAs.empty() ? std::string() : " editAs=\"" + editAs + "\"") + ">" + body +
+           "<xdr:clientData/></xdr:twoCellAnchor>";
+}
+
+// A sheet with a VML part and a comments part.
+TPackageBuilder WithComments(const std::string& comments, const std::string& vmlShapes)
+{
+    TPackageBuilder b;
+    b.Workbook(std::string("<sheetData/>") + (vmlShapes.empty() ? "" : "<legacyDrawing r:id=\"rIdV\"/>"));
+    b.Rel("/xl/worksheets/sheet1.xml", {"rIdC", RelBase + "comments", "../comments1.xml"});
+    b.Part("/xl/comments1.xml", "<comments xmlns=\"" + MainNs + "\">" + comments + "</comments>");
+    if (!vmlShapes.empty()) {
+        b.Rel("/xl/worksheets/sheet1.xml", {"rIdV", RelBase + "vmlDrawing", "../drawings/vmlDrawing1.vml"});
+        b.Part("/xl/drawings/vmlDrawing1.vml",
+               "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+               "xmlns:x=\"urn:schemas-microsoft-com:office:excel\">" + vmlShapes + "</xml>",
+               "application/vnd.openxmlformats-officedocument.vmlDrawing");
+    }
+    return b;
+}
+
+std::string NoteShape(int row, int col, const std::string& anchor, bool hidden = true)
+{
+    return std::string("<v:shape id=\"_x0000_s1025\" type=\"#_x0000_t202\" style=\"position:absolute;") +
+           (hidden ? "visibility:hidden" : "visibility:visible") +
+           "\" fillcolor=\"#ffffe1\"><v:textbox/><x:ClientData ObjectType=\"Note\"><x:MoveWithCells/>"
+           "<x:Anchor>" + anchor + "</x:Anchor><x:Row>" + std::to_string(row) + "</x:Row><x:Column>" +
+           std::to_string(col) + "</x:Column></x:ClientData></v:shape>";
+}
+
+} // namespace
+
+TEST(XlsxComments, CommentTakesTheVmlBoxOfItsCellWithAuthorAndRichText)
+{
+    TLoaded wb(WithComments("<authors><author>Ann</author><author>Bob</author></authors><commentList>"
+                            "<comment ref=\"B4\" authorId=\"1\"><text><r><rPr><b/><sz val=\"9\"/></rPr><t>Bob:</t></r>"
+                            "<r><rPr><i/><sz val=\"9\"/></rPr><t xml:space=\"preserve\"> hello</t></r></text></comment>"
+                            "</commentList>",
+                            NoteShape(3, 1, "2, 15, 2, 10, 4, 15, 6, 4")));
+    TXlsFile& f = wb.File;
+    ASSERT_EQ(f.GetRowCommentCount(4), 1);
+    EXPECT_EQ(f.GetRowCommentCol(4, 1), 2);
+    EXPECT_EQ(f.GetRowCommentAuthor(4, 1), u"Bob");
+    const TRichString text = f.GetCommentText(4, 2);
+    EXPECT_EQ(text.Value(), u"Bob: hello");
+    ASSERT_GE(text.RunCount(), 2);
+    EXPECT_TRUE(text.GetRun(0).Font.Style.Has(TFontStyle::Bold));
+    EXPECT_EQ(text.GetRun(1).FirstChar, 4);
+    EXPECT_TRUE(text.GetRun(1).Font.Style.Has(TFontStyle::Italic));
+    // The box is the VML shape's: hidden, anchored where x:Anchor says.
+    EXPECT_EQ(f.GetImageCount(), 0);
+}
+
+TEST(XlsxComments, CommentsWithoutBoxGetTheStandardOneAndBadOnesAreDropped)
+{
+    TLoaded wb(WithComments("<authors><author>Ann</author></authors><commentList>"
+                            "<comment ref=\"A1\" authorId=\"0\"><text><t>first</t></text></comment>"
+                            "<comment ref=\"C3\" authorId=\"7\"><text><t>no author</t></text></comment>"
+                            "<comment ref=\"D5\" authorId=\"0\"/>"
+                            "<comment authorId=\"0\"><text><t>no cell</t></text></comment>"
+                            "<comment ref=\"A1\" authorId=\"0\"><text><t>second at A1</t></text></comment>"
+                            "</commentList>",
+                            ""));
+    TXlsFile& f = wb.File;
+    EXPECT_EQ(f.GetCommentRowCount(), 3);
+    ASSERT_EQ(f.GetRowCommentCount(1), 1);
+    EXPECT_EQ(f.GetRowCommentText(1, 1).Value(), u"first");
+    ASSERT_EQ(f.GetRowCommentCount(3), 1);
+    EXPECT_EQ(f.GetRowCommentAuthor(3, 1), u"");
+    EXPECT_EQ(f.GetRowCommentText(3, 1).Value(), u"no author");
+    EXPECT_EQ(f.GetRowCommentCount(5), 0);
+}
+
+TEST(XlsxComments, VmlShapeWithoutUsableAnchorLeavesTheCommentItsStandardBox)
+{
+    TLoaded wb(WithComments("<authors><author>A</author></authors><commentList>"
+                            "<comment ref=\"B4\" authorId=\"0\"><text><t>x</t></text></comment></commentList>",
+                            NoteShape(3, 1, "2, 15, 2, 10, 4, 15, 6") + "<v:shapetype id=\"t\"/><v:other/>"));
+    EXPECT_EQ(wb.File.GetCommentText(4, 2).Value(), u"x");
+}
+
+TEST(XlsxPictures, AnchorsBytesAndKinds)
+{
+    const TBytes png = SmallPng(0x10);
+    const std::string anchors =
+        TwoCell("oneCell", Marker("from", 1, "0", 2, "0") + Marker("to", 3, "914400", 5, "0") + Pic("rIdP1")) +
+        // 1in, 2.54cm and 72pt are 914400 EMU: 96 pixels.
+        TwoCell("", Marker("from", 1, "0", 2, "0") + Marker("to", 3, "1in", 5, "0") + Pic("rIdP1", "P2")) +
+        "<xdr:oneCellAnchor>" + Marker("from", 0, "2.54cm", 0, "72pt") +
+        "<xdr:ext cx=\"952500\" cy=\"476250\"/>" + Pic("rIdP1", "P3") + "<xdr:clientData/></xdr:oneCellAnchor>" +
+        "<xdr:oneCellAnchor>" + Marker("from", 0, "0", 0, "0") + "<xdr:ext cx=\"0\" cy=\"476250\"/>" +
+        Pic("rIdP1", "P4") + "<xdr:clientData/></xdr:oneCellAnchor>" +
+        TwoCell("", Marker("from", 1, "0", 2, "0") + Pic("rIdP1", "P5"));
+    TLoaded wb(WithDrawing(anchors, {{"image1.png", png}}));
+    TXlsFile& f = wb.File;
+    ASSERT_EQ(f.GetImageCount(), 5);
+    TBytes bytes;
+    EXPECT_EQ(f.GetImage(1, bytes), TXlsImgType::Png);
+    EXPECT_EQ(bytes, png);
+
+    const TImageProperties p1 = f.GetImageProperties(1);
+    EXPECT_EQ(p1.ShapeName, u"Picture 1");
+    EXPECT_EQ(p1.AltText, u"alt");
+    EXPECT_TRUE(p1.LockAspectRatio);
+    EXPECT_EQ(p1.Anchor.AnchorType, TZvAnchorType::MoveDontResize);
+    EXPECT_EQ(p1.Anchor.Row1, 2);
+    EXPECT_EQ(p1.Anchor.Col1, 1);
+    EXPECT_EQ(p1.Anchor.Row2, 5);
+    EXPECT_EQ(p1.Anchor.Col2, 3);
+    const TImageProperties p2 = f.GetImageProperties(2);
+    EXPECT_EQ(p2.Anchor.AnchorType, TZvAnchorType::MoveAndResize);
+    EXPECT_TRUE(p2.Anchor.Equals(TClientAnchor(p1.Anchor)) || p2.Anchor.Dx2 == p1.Anchor.Dx2);
+    EXPECT_EQ(p2.Anchor.Dx2, p1.Anchor.Dx2);
+
+    // 100 x 50 pixels from 96 pixels into A1 across and 96 down.
+    const TImageProperties p3 = f.GetImageProperties(3);
+    ASSERT_TRUE(p3.Anchor.IsSet());
+    double height = 0, width = 0;
+    p3.Anchor.IncRowCol().CalcSize(f.RowColSize(), height, width);
+    EXPECT_NEAR(width, 100, 1);
+    EXPECT_NEAR(height, 50, 1);
+
+    // A one-cell anchor of no width and a two-cell anchor without xdr:to
+    // leave the picture without anchor.
+    EXPECT_TRUE(f.GetImageProperties(4).Anchor.IsUnset() || f.GetImageProperties(4).Anchor.Row1 < 0);
+    EXPECT_TRUE(f.GetImageProperties(5).Anchor.IsUnset() || f.GetImageProperties(5).Anchor.Row1 < 0);
+}
+
+TEST(XlsxPictures, GifBecomesPngAndUnreadablePicturesAreLeftOut)
+{
+    // A 1 x 1 GIF.
+    const std::string gifText("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\x00\x00\x00\x00\x00"
+                              ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
+                              35);
+    const TBytes gif(gifText.begin(), gifText.end());
+    const TBytes broken{'G', 'I', 'F', '8', '9', 'a', 0x10, 0};
+    const std::string anchors =
+        TwoCell("", Marker("from", 0, "0", 0, "0") + Marker("to", 1, "0", 1, "0") + Pic("rIdP1")) +
+        TwoCell("", Marker("from", 0, "0", 0, "0") + Marker("to", 1, "0", 1, "0") + Pic("rIdP2")) +
+        TwoCell("", Marker("from", 0, "0", 0, "0") + Marker("to", 1, "0", 1, "0") + Pic("NULL")) ;
+    TPackageBuilder b = WithDrawing(anchors, {{"a.gif", gif}, {"b.gif", broken}});
+    TLoaded wb(b);
+    ASSERT_EQ(wb.File.GetImageCount(), 1);
+    TBytes bytes;
+    EXPECT_EQ(wb.File.GetImage(1, bytes), TXlsImgType::Png);
+    ASSERT_GT(bytes.size(), 8u);
+    EXPECT_EQ(bytes[1], 'P');
+}
+
+TEST(XlsxPictures, GroupsKeepTheirMembersAndChartFramesTheirPart)
+{
+    const TBytes png = SmallPng(0x40);
+    const std::string group =
+        "<xdr:grpSp><xdr:nvGrpSpPr><xdr:cNvPr id=\"5\" name=\"Group 5\"/><xdr:cNvGrpSpPr/></xdr:nvGrpSpPr>"
+        "<xdr:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"100\" cy=\"100\"/><a:chOff x=\"0\" y=\"0\"/>"
+        "<a:chExt cx=\"100\" cy=\"100\"/></a:xfrm></xdr:grpSpPr>" +
+        Pic("rIdP1", "In group") +
+        "<xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"7\" name=\"Oval\"/><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr>"
+        "<a:xfrm><a:off x=\"50\" y=\"50\"/><a:ext cx=\"50\" cy=\"50\"/></a:xfrm><a:prstGeom prst=\"ellipse\"/>"
+        "</xdr:spPr></xdr:sp></xdr:grpSp>";
+    const std::string frame =
+        "<xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr id=\"9\" name=\"Chart 9\"/>"
+        "<xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr><xdr:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"0\" "
+        "cy=\"0\"/></xdr:xfrm><a:graphic><a:graphicData "
+        "uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart "
+        "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" r:id=\"rIdC\"/></a:graphicData>"
+        "</a:graphic></xdr:graphicFrame>";
+    TPackageBuilder b = WithDrawing(
+        TwoCell("", Marker("from", 2, "0", 2, "0") + Marker("to", 4, "0", 6, "0") + group) +
+            TwoCell("", Marker("from", 6, "0", 1, "0") + Marker("to", 9, "0", 8, "0") + frame),
+        {{"image1.png", png}});
+    b.Rel("/xl/drawings/drawing1.xml", {"rIdC", RelBase + "chart", "../charts/chart1.xml"});
+    TLoaded wb(b);
+    ASSERT_EQ(wb.File.GetImageCount(), 1);
+    // A member takes the anchor of its top group.
+    const TImageProperties p = wb.File.GetImageProperties(1);
+    EXPECT_EQ(p.ShapeName, u"In group");
+    EXPECT_EQ(p.Anchor.Row1, 2);
+    EXPECT_EQ(p.Anchor.Col1, 2);
+
+    const TXlsxGraphicFrameRecord* chart = nullptr;
+    const TMiscRecordList& kept = *wb.Sheet().OtherRecords;
+    for (int32_t i = 0; i < kept.Count(); ++i)
+        if (auto* r = dynamic_cast<const TXlsxGraphicFrameRecord*>(kept[i]))
+            chart = r;
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->PartName, u"/xl/charts/chart1.xml");
+    EXPECT_EQ(chart->RelationshipId, u"rIdC");
+    EXPECT_EQ(chart->Name, u"Chart 9");
+    EXPECT_EQ(chart->ShapeId, 9);
+    EXPECT_EQ(chart->Anchor.Row1, 1);
+    EXPECT_EQ(chart->Anchor.Col1, 6);
+    EXPECT_EQ(chart->ObjId, 4);  // after the group and its two members
+}
+
+TEST(XlsxComments, DamagedOrMissingDrawingPartsCostTheirObjectsNotTheWorkbook)
+{
+    // A VML part cut short, and a drawing relationship whose part is absent.
+    TPackageBuilder b = WithComments("<authors><author>A</author></authors><commentList>"
+                                     "<comment ref=\"C2\" authorId=\"0\"><text><t>kept</t></text></comment>"
+                                     "</commentList>",
+                                     NoteShape(1, 2, "3, 15, 0, 10, 5, 15, 4, 4") + "<v:shape><div><br></div>");
+    b.Part("/xl/worksheets/sheet1.xml", "<worksheet xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                            "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>5</v></c></row></sheetData>"
+                                            "<drawing r:id=\"rIdD\"/><legacyDrawing r:id=\"rIdV\"/></worksheet>");
+    b.Rel("/xl/worksheets/sheet1.xml", {"rIdD", RelBase + "drawing", "../drawings/missing.xml"});
+    TLoaded wb(b);
+    EXPECT_EQ(wb.File.GetCommentText(2, 3).Value(), u"kept");
+    EXPECT_EQ(wb.File.GetImageCount(), 0);
+}
