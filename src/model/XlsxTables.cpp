@@ -168,7 +168,7 @@ std::u16string TXlsxTableCache::NextInFamily(std::u16string_view candidate, int3
         }
     };
     auto [base, max] = split(candidate);
-    auto sameFamily = [&](int32_t i, int64_t& n) {
+    auto sameFamily = [&, &base = base](int32_t i, int64_t& n) {
         auto [b, k] = split(items_[static_cast<size_t>(i)].Name);
         if (CompareNames(b, base) != 0)
             return false;

@@ -75,6 +75,7 @@ std::vector<TWorkbookChart> ListXlsCharts(TXlsFile& file, int32_t sheetIndex)
             BuildChart(charts.back(), raw, refs);
         }
     }
+    const bool chartsFromParts = sheet->ChartDef && sheet->ChartDef->Count() > 0;
     const TEscherContainerRecord* root = file.Drawings().Tree(book, *sheet).Root();
     if (!root)
         return charts;
@@ -95,6 +96,8 @@ std::vector<TWorkbookChart> ListXlsCharts(TXlsFile& file, int32_t sheetIndex)
                 chart.Anchor = anchor->GetAnchor();
         if (HoldsChart(raw))
             BuildChart(chart, raw, refs);
+        else if (chartsFromParts)
+            return;  // a frame of an Open XML drawing: its chart is listed from its part
         else
             chart.Error = u"The object holds no chart.";
         charts.push_back(std::move(chart));

@@ -83,7 +83,9 @@ TEST(MiscRecords, EachIdGetsItsClassAndClonesKeepIt)
         EXPECT_EQ(static_cast<TxBaseRecord&>(*copy).Data, record->Data);
     }
     // An id without a class of its own stays a plain kept record.
-    EXPECT_EQ(typeid(*Create(0x7777, {})), typeid(TxBaseRecord));
+    const auto plain = Create(0x7777, {});
+    const TBaseRecord* raw = plain.get();
+    EXPECT_EQ(typeid(*raw), typeid(TxBaseRecord));
 }
 
 TEST(MiscRecords, CalculationThreads)
