@@ -14,6 +14,7 @@
 #include "model/WorkbookGlobals.h"
 #include "openxml/OpenXmlReader.h"
 #include "openxml/XlsxRichText.h"
+#include "openxml/XmlChildren.h"
 
 namespace zv {
 
@@ -48,15 +49,6 @@ std::u16string_view NameAt(const std::u16string_view (&names)[N], int32_t index)
 }
 
 // The children loop of an element: false when it is empty (and passed).
-bool EnterChildren(TOpenXmlReader& reader)
-{
-    if (reader.IsEmptyElement()) {
-        reader.NextTag();
-        return false;
-    }
-    return reader.NextTag();
-}
-
 // The smallest first row and first column over the ranges (0-based).
 void StartCell(const std::vector<TXlsCellRange>& ranges, int32_t& row, int32_t& col)
 {

@@ -4,6 +4,7 @@
 
 #include "core/ZuraVezException.h"
 #include "openxml/OpenXmlReader.h"
+#include "openxml/XmlChildren.h"
 #include "platform/Exception.h"
 #include "platform/Stream.h"
 #include "platform/Utf.h"
@@ -11,27 +12,6 @@
 namespace zv {
 
 namespace {
-
-bool EnterChildren(TOpenXmlReader& reader)
-{
-    if (reader.IsEmptyElement()) {
-        reader.NextTag();
-        return false;
-    }
-    return reader.NextTag();
-}
-
-// Calls each(local name) for every child element of the current element;
-// each must consume the child. The reader ends after the element.
-template <typename F>
-void ForEachChild(TOpenXmlReader& reader, F each)
-{
-    const std::u16string raw(reader.GetRawTagName());
-    if (!EnterChildren(reader))
-        return;
-    while (!reader.AtEndTag(raw))
-        each(reader.GetLocalName());
-}
 
 // The position of the attribute's value in the names, or the default.
 int32_t EnumAttribute(TOpenXmlReader& reader, std::u16string_view name, std::initializer_list<std::u16string_view> names,
@@ -78,7 +58,7 @@ std::unique_ptr<TDataConnectionOlapProperties> ReadOlapPr(TOpenXmlReader& reader
 
 void ReadWebTables(TOpenXmlReader& reader, TDataConnectionTables& tables)
 {
-    ForEachChild(reader, [&](std::u16string_view name) {
+    ForEachNamedChild(reader, [&](std::u16string_view name) {
         // "m" is a table reference left empty.
         const bool byIndex = name == u"x", byName = name == u"s", missing = name == u"m";
         auto table = std::make_unique<TDataConnectionTable>();
@@ -108,7 +88,7 @@ std::unique_ptr<TDataConnectionWebQueryProperties> ReadWebPr(TOpenXmlReader& rea
     web->HtmlTables = reader.GetAttributeAsBool(u"htmlTables", false);
     web->HtmlFormat = static_cast<THtmlFormat>(EnumAttribute(reader, u"htmlFormat", {u"none", u"rtf", u"all"}, 0));
     web->EditPage = Text(reader, u"editPage");
-    ForEachChild(reader, [&](std::u16string_view name) {
+    ForEachNamedChild(reader, [&](std::u16string_view name) {
         if (name == u"tables")
             ReadWebTables(reader, web->Tables);
         else
@@ -137,12 +117,12 @@ std::unique_ptr<TDataConnectionTextImportProperties> ReadTextPr(TOpenXmlReader& 
     text->Qualifier = static_cast<TTextQualifier>(
         EnumAttribute(reader, u"qualifier", {u"doubleQuote", u"singleQuote", u"none"}, 0));
     text->Delimiter = Text(reader, u"delimiter");
-    ForEachChild(reader, [&](std::u16string_view name) {
+    ForEachNamedChild(reader, [&](std::u16string_view name) {
         if (name != u"textFields") {
             reader.SkipElement();
             return;
         }
-        ForEachChild(reader, [&](std::u16string_view child) {
+        ForEachNamedChild(reader, [&](std::u16string_view child) {
             if (child == u"textField") {
                 auto field = std::make_unique<TDataConnectionTextField>();
                 field->Position = reader.GetAttributeAsInt(u"position", 0);
@@ -161,7 +141,7 @@ std::unique_ptr<TDataConnectionTextImportProperties> ReadTextPr(TOpenXmlReader& 
 std::unique_ptr<TDataConnectionParameters> ReadParameters(TOpenXmlReader& reader)
 {
     auto parameters = std::make_unique<TDataConnectionParameters>();
-    ForEachChild(reader, [&](std::u16string_view name) {
+    ForEachNamedChild(reader, [&](std::u16string_view name) {
         if (name == u"parameter") {
             auto p = std::make_unique<TDataConnectionParameter>();
             p->Name = Text(reader, u"name");
@@ -208,7 +188,7 @@ std::unique_ptr<TDataConnection> ReadConnection(TOpenXmlReader& reader)
     c->Credentials = static_cast<TConnectionCredentials>(
         EnumAttribute(reader, u"credentials", {u"integrated", u"none", u"stored", u"prompt"}, 0));
     c->SingleSignOnId = Text(reader, u"singleSignOnId");
-    ForEachChild(reader, [&](std::u16string_view name) {
+    ForEachNamedChild(reader, [&](std::u16string_view name) {
         if (name == u"dbPr")
             c->SetDbProperties(ReadDbPr(reader));
         else if (name == u"olapPr")
@@ -238,7 +218,7 @@ IDataConnections ReadDataConnections(std::u16string_view xml)
     try {
         if (!reader->NextTag() || reader->GetLocalName() != u"connections")
             return connections;
-        ForEachChild(*reader, [&](std::u16string_view name) {
+        ForEachNamedChild(*reader, [&](std::u16string_view name) {
             if (name == u"connection")
                 connections->Add(ReadConnection(*reader));
             else

@@ -8,6 +8,7 @@
 #include "model/Workbook.h"
 #include "model/WorkbookGlobals.h"
 #include "openxml/OpenXmlReader.h"
+#include "openxml/XmlChildren.h"
 
 namespace zv {
 
@@ -20,15 +21,6 @@ int32_t FromTable(const std::array<std::u16string_view, N>& names, std::u16strin
         if (names[i] == name)
             return static_cast<int32_t>(i) + 1;
     return 0;
-}
-
-bool EnterChildren(TOpenXmlReader& reader)
-{
-    if (reader.IsEmptyElement()) {
-        reader.NextTag();
-        return false;
-    }
-    return reader.NextTag();
 }
 
 // Blank-separated ranges, 0-based.

@@ -5,6 +5,7 @@
 #include "core/NumberConversions.h"
 #include "model/FileProps.h"
 #include "openxml/OpenXmlReader.h"
+#include "openxml/XmlChildren.h"
 
 namespace zv {
 
@@ -12,15 +13,6 @@ namespace {
 
 constexpr char16_t CorePropertiesRel[] =
     u"http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties";
-
-bool EnterChildren(TOpenXmlReader& reader)
-{
-    if (reader.IsEmptyElement()) {
-        reader.NextTag();
-        return false;
-    }
-    return reader.NextTag();
-}
 
 // Runs read on every top-level element of the open part named local (the
 // reader then stands on the tag after it); other elements are passed over.

@@ -6,6 +6,7 @@
 #include "model/PackageParts.h"
 #include "model/WorkbookGlobals.h"
 #include "openxml/OpenXmlReader.h"
+#include "openxml/XmlChildren.h"
 #include "platform/Stream.h"
 #include "platform/Utf.h"
 
@@ -94,15 +95,6 @@ void LoadCustomDataProps(TOpenXmlReader& reader, TPackageExtras& extras)
         }
         extras.CustomDataProps.push_back(std::move(item));
     }
-}
-
-bool EnterChildren(TOpenXmlReader& reader)
-{
-    if (reader.IsEmptyElement()) {
-        reader.NextTag();
-        return false;
-    }
-    return reader.NextTag();
 }
 
 // The outer XML of the current element's first child element; the reader

@@ -14,6 +14,7 @@
 #include "model/Sheet.h"
 #include "openxml/OpenXmlReader.h"
 #include "openxml/XlsxRecordLoader.h"
+#include "openxml/XmlChildren.h"
 
 namespace zv {
 
@@ -22,15 +23,6 @@ namespace {
 constexpr int32_t PlsId = 0x004D;
 constexpr int32_t ContinueId = 0x003C;
 constexpr size_t MaxRecordBody = 8224;
-
-bool EnterChildren(TOpenXmlReader& reader)
-{
-    if (reader.IsEmptyElement()) {
-        reader.NextTag();
-        return false;
-    }
-    return reader.NextTag();
-}
 
 // Bits 10-11 of the SETUP options: how cell errors print.
 int32_t PrintErrorsBits(std::u16string_view errors)

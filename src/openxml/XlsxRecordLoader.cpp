@@ -37,6 +37,7 @@
 #include "openxml/XlsxSheetObjects.h"
 #include "openxml/XlsxThemeReader.h"
 #include "openxml/XmlNames.h"
+#include "openxml/XmlChildren.h"
 #include "platform/Exception.h"
 
 namespace zv {
@@ -50,15 +51,6 @@ namespace {
 
 // The children loop of an element: false when the element is empty (it has
 // been passed) or the part ended.
-bool EnterChildren(TOpenXmlReader& reader)
-{
-    if (reader.IsEmptyElement()) {
-        reader.NextTag();
-        return false;
-    }
-    return reader.NextTag();
-}
-
 std::u16string_view Trim(std::u16string_view text)
 {
     while (!text.empty() && CharIsWhiteSpace(text.front()))

@@ -9,33 +9,12 @@
 #include "openxml/OpenXmlReader.h"
 #include "openxml/PresetTableStylesData.h"
 #include "openxml/XlsxRecordLoader.h"
+#include "openxml/XmlChildren.h"
 #include "platform/Stream.h"
 
 namespace zv {
 
 namespace {
-
-bool EnterChildren(TOpenXmlReader& reader)
-{
-    if (reader.IsEmptyElement()) {
-        reader.NextTag();
-        return false;
-    }
-    return reader.NextTag();
-}
-
-template <class TChild>
-void ForEachChild(TOpenXmlReader& reader, TChild child)
-{
-    const std::u16string raw(reader.GetRawTagName());
-    if (!EnterChildren(reader))
-        return;
-    while (!reader.AtEndTag(raw)) {
-        if (reader.Eof())
-            RaiseXlsAdapterError(XlsErr::InvalidFile);
-        child();
-    }
-}
 
 struct TBuiltinTable {
     std::vector<std::u16string> Names;

@@ -10,34 +10,11 @@
 #include "model/WorkbookGlobals.h"
 #include "openxml/OpenXmlReader.h"
 #include "openxml/XmlNames.h"
+#include "openxml/XmlChildren.h"
 
 namespace zv {
 
 namespace {
-
-bool EnterChildren(TOpenXmlReader& reader)
-{
-    if (reader.IsEmptyElement()) {
-        reader.NextTag();
-        return false;
-    }
-    return reader.NextTag();
-}
-
-// Runs child on each child element of the element the reader stands on;
-// the reader ends after the element.
-template <class TChild>
-void ForEachChild(TOpenXmlReader& reader, TChild child)
-{
-    const std::u16string raw(reader.GetRawTagName());
-    if (!EnterChildren(reader))
-        return;
-    while (!reader.AtEndTag(raw)) {
-        if (reader.Eof())
-            RaiseXlsAdapterError(XlsErr::InvalidFile);
-        child();
-    }
-}
 
 // Runs root on every top-level element of the open part.
 template <class TRoot>
