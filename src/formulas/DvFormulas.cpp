@@ -11,8 +11,8 @@ namespace zv {
 
 namespace {
 
-constexpr XlsErr FirstFormulaTooLong = static_cast<XlsErr>(75);
-constexpr XlsErr SecondFormulaTooLong = static_cast<XlsErr>(76);
+constexpr XlsErr FirstFormulaTooLong = XlsErr::DvFirstFormulaTooLong;
+constexpr XlsErr SecondFormulaTooLong = XlsErr::DvSecondFormulaTooLong;
 constexpr size_t MaxFormulaText = 255;
 constexpr int32_t ListKind = 3;
 // Wanted operand classes of the parser.

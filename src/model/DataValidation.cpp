@@ -11,8 +11,8 @@ namespace zv {
 namespace {
 
 // The codes of the messages for a missing formula.
-constexpr XlsErr FirstFormulaMissing = static_cast<XlsErr>(77);
-constexpr XlsErr SecondFormulaMissing = static_cast<XlsErr>(78);
+constexpr XlsErr FirstFormulaMissing = XlsErr::DvFirstFormulaMissing;
+constexpr XlsErr SecondFormulaMissing = XlsErr::DvSecondFormulaMissing;
 
 constexpr TRangeValuesOptions DvRangeOptions{TDataValidation::RangesPerRecord, true, true, true};
 

@@ -12,7 +12,7 @@ namespace zv {
 namespace {
 
 // "The file contains a chart that is invalid."
-constexpr XlsErr InvalidChart = static_cast<XlsErr>(68);
+constexpr XlsErr InvalidChart = XlsErr::InvalidChart;
 
 constexpr std::u16string_view ColorMapNames[12] = {u"bg1",     u"tx1",     u"bg2",     u"tx2",
                                                     u"accent1", u"accent2", u"accent3", u"accent4",

@@ -9,7 +9,7 @@ namespace zv {
 namespace {
 
 // "The file contains a chart that is invalid."
-constexpr XlsErr InvalidChart = static_cast<XlsErr>(68);
+constexpr XlsErr InvalidChart = XlsErr::InvalidChart;
 
 // The record's body with the CONTINUE bodies that follow it.
 TBytes JoinedBody(std::span<const TChartRawRecord> records, size_t& index)
