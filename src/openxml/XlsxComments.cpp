@@ -13,6 +13,7 @@
 #include "openxml/XlsxRichText.h"
 #include "openxml/XlsxSheetObjects.h"
 #include "platform/Exception.h"
+#include "openxml/XmlChildren.h"
 
 namespace zv {
 
@@ -106,7 +107,7 @@ void TXlsxSheetObjectLoader::ReadVmlPart(TSheet& sheet, std::map<std::pair<int32
 {
     ForEachXlsxRoot(reader_, u"xml", [&] {
         const std::u16string raw(reader_.GetRawTagName());
-        if (!EnterXlsxChildren(reader_))
+        if (!EnterChildren(reader_))
             return;
         while (!reader_.AtEndTag(raw)) {
             if (reader_.GetLocalName() == u"shape")
@@ -132,7 +133,7 @@ void TXlsxSheetObjectLoader::ReadVmlShape(TSheet& sheet, std::map<std::pair<int3
     if (VmlRgb(reader_.GetAttribute(u"fillcolor"), fill))
         shape.FillColor = fill;
     const std::u16string raw(reader_.GetRawTagName());
-    if (!EnterXlsxChildren(reader_))
+    if (!EnterChildren(reader_))
         return;
     int32_t objectType = -1;
     int32_t row = -1, col = -1;
@@ -149,7 +150,7 @@ void TXlsxSheetObjectLoader::ReadVmlShape(TSheet& sheet, std::map<std::pair<int3
             reader_.SkipElement();
             continue;
         }
-        if (!EnterXlsxChildren(reader_))
+        if (!EnterChildren(reader_))
             continue;
         while (!reader_.AtEndTag(rawData)) {
             const std::u16string name(reader_.GetLocalName());
@@ -227,7 +228,7 @@ std::vector<TXlsxComment> TXlsxSheetObjectLoader::ReadCommentsPart()
     std::vector<TXlsxComment> comments;
     ForEachXlsxRoot(reader_, u"comments", [&] {
         const std::u16string raw(reader_.GetRawTagName());
-        if (!EnterXlsxChildren(reader_))
+        if (!EnterChildren(reader_))
             return;
         std::vector<std::u16string> authors;
         while (!reader_.AtEndTag(raw)) {
@@ -238,7 +239,7 @@ std::vector<TXlsxComment> TXlsxSheetObjectLoader::ReadCommentsPart()
             }
             const bool isAuthors = name == u"authors";
             const std::u16string rawList(reader_.GetRawTagName());
-            if (!EnterXlsxChildren(reader_))
+            if (!EnterChildren(reader_))
                 continue;
             while (!reader_.AtEndTag(rawList)) {
                 if (isAuthors && reader_.GetLocalName() == u"author") {
@@ -269,7 +270,7 @@ std::vector<TXlsxComment> TXlsxSheetObjectLoader::ReadCommentsPart()
                 if (!ParseXlsxObjectInt(reader_.GetAttribute(u"shapeId"), c.ShapeId))
                     c.ShapeId = -1;
                 const std::u16string rawComment(reader_.GetRawTagName());
-                if (!EnterXlsxChildren(reader_))
+                if (!EnterChildren(reader_))
                     continue;  // an empty comment is dropped
                 bool hasText = false;
                 while (!reader_.AtEndTag(rawComment)) {

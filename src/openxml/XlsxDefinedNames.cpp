@@ -21,6 +21,7 @@
 #include "openxml/XlsxRecordLoader.h"
 #include "openxml/XmlNames.h"
 #include "platform/Exception.h"
+#include "openxml/XmlChildren.h"
 
 namespace zv {
 
@@ -41,15 +42,6 @@ std::u16string ExternalTarget(std::u16string_view target)
     if (target.starts_with(u"file:///"))
         target.remove_prefix(8);
     return PercentDecode(target);
-}
-
-bool EnterElement(TOpenXmlReader& reader)
-{
-    if (reader.IsEmptyElement()) {
-        reader.NextTag();
-        return false;
-    }
-    return reader.NextTag();
 }
 
 // "B12" (with or without "$") as 0-based row and column; -1 for both when
@@ -169,7 +161,7 @@ void TXlsxRecordLoader::ReadExternalLink(TWorkbook&, int32_t index)
             continue;
         }
         const std::u16string raw(reader_.GetRawTagName());
-        if (!EnterElement(reader_))
+        if (!EnterChildren(reader_))
             break;
         while (!reader_.AtEndTag(raw)) {
             if (reader_.Eof())
@@ -200,7 +192,7 @@ void TXlsxRecordLoader::ReadExternalBook(TFormulaBook::TBook& link)
         }
     }
     const std::u16string raw(reader_.GetRawTagName());
-    if (!EnterElement(reader_))
+    if (!EnterChildren(reader_))
         return;
     while (!reader_.AtEndTag(raw)) {
         if (reader_.Eof())
@@ -216,7 +208,7 @@ void TXlsxRecordLoader::ReadExternalBook(TFormulaBook::TBook& link)
         }
         const bool sheets = local == u"sheetNames";
         const std::u16string list(reader_.GetRawTagName());
-        if (!EnterElement(reader_))
+        if (!EnterChildren(reader_))
             continue;
         while (!reader_.AtEndTag(list)) {
             if (reader_.Eof())
@@ -240,7 +232,7 @@ void TXlsxRecordLoader::ReadExternalBook(TFormulaBook::TBook& link)
 void TXlsxRecordLoader::ReadExternalCells(TFormulaBook::TBook& link)
 {
     const std::u16string raw(reader_.GetRawTagName());
-    if (!EnterElement(reader_))
+    if (!EnterChildren(reader_))
         return;
     while (!reader_.AtEndTag(raw)) {
         if (reader_.Eof())
@@ -251,7 +243,7 @@ void TXlsxRecordLoader::ReadExternalCells(TFormulaBook::TBook& link)
         }
         const int32_t sheet = reader_.GetAttributeAsInt(u"sheetId", -1);
         const std::u16string sheetTag(reader_.GetRawTagName());
-        if (!EnterElement(reader_))
+        if (!EnterChildren(reader_))
             continue;
         while (!reader_.AtEndTag(sheetTag)) {
             if (reader_.Eof())
@@ -261,7 +253,7 @@ void TXlsxRecordLoader::ReadExternalCells(TFormulaBook::TBook& link)
                 continue;
             }
             const std::u16string rowTag(reader_.GetRawTagName());
-            if (!EnterElement(reader_))
+            if (!EnterChildren(reader_))
                 continue;
             while (!reader_.AtEndTag(rowTag)) {
                 if (reader_.Eof())
@@ -284,7 +276,7 @@ void TXlsxRecordLoader::ReadExternalCell(TFormulaBook::TBook& link, int32_t shee
     const std::u16string tag(reader_.GetRawTagName());
     std::u16string value;
     bool hasValue = false;
-    if (EnterElement(reader_)) {
+    if (EnterChildren(reader_)) {
         while (!reader_.AtEndTag(tag)) {
             if (reader_.Eof())
                 RaiseXlsAdapterError(XlsErr::InvalidFile);
@@ -333,7 +325,7 @@ void TXlsxRecordLoader::ReadDdeOrOleLink(TFormulaBook::TBook& link, bool dde)
         link.FileName = std::u16string(reader_.GetAttribute(u"progId")) + u'\x03' + target;
     }
     const std::u16string raw(reader_.GetRawTagName());
-    if (!EnterElement(reader_))
+    if (!EnterChildren(reader_))
         return;
     const std::u16string_view items = dde ? u"ddeItems" : u"oleItems";
     const std::u16string_view itemName = dde ? u"ddeItem" : u"oleItem";
@@ -345,7 +337,7 @@ void TXlsxRecordLoader::ReadDdeOrOleLink(TFormulaBook::TBook& link, bool dde)
             continue;
         }
         const std::u16string list(reader_.GetRawTagName());
-        if (!EnterElement(reader_))
+        if (!EnterChildren(reader_))
             continue;
         while (!reader_.AtEndTag(list)) {
             if (reader_.Eof())

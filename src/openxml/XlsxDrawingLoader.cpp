@@ -11,6 +11,7 @@
 #include "openxml/XlsxDrawingReader.h"
 #include "openxml/XlsxSheetObjects.h"
 #include "platform/Exception.h"
+#include "openxml/XmlChildren.h"
 
 namespace zv {
 
@@ -52,7 +53,7 @@ void ReadMarker(TOpenXmlReader& reader, TMarker& m)
 {
     m.Read = true;
     const std::u16string raw(reader.GetRawTagName());
-    if (!EnterXlsxChildren(reader))
+    if (!EnterChildren(reader))
         return;
     while (!reader.AtEndTag(raw)) {
         const std::u16string name(reader.GetLocalName());
@@ -85,7 +86,7 @@ void ReadTransform(TOpenXmlReader& reader, TTransform& t)
 {
     t.Read = true;
     const std::u16string raw(reader.GetRawTagName());
-    if (!EnterXlsxChildren(reader))
+    if (!EnterChildren(reader))
         return;
     while (!reader.AtEndTag(raw)) {
         const std::u16string_view name = reader.GetLocalName();
@@ -125,7 +126,7 @@ void TXlsxSheetObjectLoader::ReadDrawingPart(TSheet& sheet, std::vector<TBuiltSh
 {
     ForEachXlsxRoot(reader_, u"wsDr", [&] {
         const std::u16string raw(reader_.GetRawTagName());
-        if (!EnterXlsxChildren(reader_))
+        if (!EnterChildren(reader_))
             return;
         while (!reader_.AtEndTag(raw)) {
             const std::u16string_view name = reader_.GetLocalName();
@@ -153,7 +154,7 @@ void TXlsxSheetObjectLoader::ReadAnchor(TSheet& sheet, int32_t kind, std::vector
     else if (kind == 2 && editAs == u"oneCell")
         type = TZvAnchorType::MoveDontResize;
     const std::u16string raw(reader_.GetRawTagName());
-    if (!EnterXlsxChildren(reader_))
+    if (!EnterChildren(reader_))
         return;
     TMarker from, to;
     int64_t cx = 0, cy = 0, x = 0, y = 0;
@@ -250,7 +251,7 @@ TBuiltShape TXlsxSheetObjectLoader::ReadDrawingObject(TSheet& sheet, int32_t dep
     // Walks the children down to the elements read; a member of a group
     // comes back here.
     std::vector<std::u16string> open{raw};
-    if (!EnterXlsxChildren(reader_))
+    if (!EnterChildren(reader_))
         return shape;
     while (!open.empty()) {
         if (reader_.AtEndTag(open.back())) {
@@ -295,7 +296,7 @@ TBuiltShape TXlsxSheetObjectLoader::ReadDrawingObject(TSheet& sheet, int32_t dep
             if (ownFrame->Uri.find(u"/chart") == std::u16string::npos)
                 shape.ObjType = TBuiltObjType::OfficeArt;
             open.emplace_back(reader_.GetRawTagName());
-            if (!EnterXlsxChildren(reader_))
+            if (!EnterChildren(reader_))
                 open.pop_back();
         } else if (name == u"chart" && ownFrame && open.size() > 1) {
             ownFrame->RelationshipId = std::u16string(reader_.GetRelAttribute(u"id"));
@@ -316,7 +317,7 @@ TBuiltShape TXlsxSheetObjectLoader::ReadDrawingObject(TSheet& sheet, int32_t dep
                 ownFrame->DrawingPartName = reader_.CurrentPartName();
             }
             open.emplace_back(reader_.GetRawTagName());
-            if (!EnterXlsxChildren(reader_))
+            if (!EnterChildren(reader_))
                 open.pop_back();
         } else {
             reader_.SkipElement();

@@ -6,6 +6,7 @@
 #include "core/ZuraVezErrorInfo.h"
 #include "openxml/OpenXmlReader.h"
 #include "platform/Exception.h"
+#include "openxml/XmlChildren.h"
 
 namespace zv {
 
@@ -172,15 +173,6 @@ void ReportInvalidDrawing(const TOpenXmlReader& reader, std::u16string message)
         TZuraVezErrorInfo::NotifyAndFree(std::make_unique<TRecoveryInvalidDrawing>(std::move(message), reader.FileName()));
 }
 
-bool EnterDrawingChildren(TOpenXmlReader& reader)
-{
-    if (reader.IsEmptyElement()) {
-        reader.NextTag();
-        return false;
-    }
-    return reader.NextTag();
-}
-
 bool IsDrawingColorElement(std::u16string_view n)
 {
     return n == u"srgbClr" || n == u"schemeClr" || n == u"sysClr" || n == u"prstClr" || n == u"scrgbClr" ||
@@ -191,7 +183,7 @@ TDrawingColor ReadDrawingColor(TOpenXmlReader& reader)
 {
     const std::u16string raw(reader.GetRawTagName());
     TDrawingColor color = BaseColor(reader, reader.GetLocalName());
-    if (!EnterDrawingChildren(reader))
+    if (!EnterChildren(reader))
         return color;
     std::vector<TColorTransform> transforms = ReadTransforms(reader, raw);
     return transforms.empty() ? color : color.AddTransforms(transforms);
@@ -201,7 +193,7 @@ bool ReadColorChild(TOpenXmlReader& reader, TDrawingColor& color)
 {
     color = TDrawingColor();
     const std::u16string raw(reader.GetRawTagName());
-    if (!EnterDrawingChildren(reader))
+    if (!EnterChildren(reader))
         return false;
     bool found = false;
     while (!reader.AtEndTag(raw)) {
@@ -230,12 +222,12 @@ IFillStyle ReadGradientFill(TOpenXmlReader& reader)
     std::vector<TDrawingGradientStop> stops;
     std::unique_ptr<TDrawingGradientDef> def;
     Nullable<TDrawingRelativeRect> tileRect;
-    if (EnterDrawingChildren(reader)) {
+    if (EnterChildren(reader)) {
         while (!reader.AtEndTag(raw)) {
             const std::u16string_view name = reader.GetLocalName();
             if (name == u"gsLst") {
                 const std::u16string list(reader.GetRawTagName());
-                if (!EnterDrawingChildren(reader))
+                if (!EnterChildren(reader))
                     continue;
                 while (!reader.AtEndTag(list)) {
                     if (reader.GetLocalName() != u"gs") {
@@ -263,7 +255,7 @@ IFillStyle ReadGradientFill(TOpenXmlReader& reader)
                                              : kind == u"rect" ? TPathShadeType::Rect
                                                                : TPathShadeType::Shape;
                 Nullable<TDrawingRelativeRect> fillTo;
-                if (EnterDrawingChildren(reader))
+                if (EnterChildren(reader))
                     while (!reader.AtEndTag(pathRaw)) {
                         if (reader.GetLocalName() == u"fillToRect")
                             fillTo = ReadRelativeRect(reader);
@@ -292,7 +284,7 @@ IFillStyle ReadPatternFill(TOpenXmlReader& reader)
         pattern = 0;
     }
     TDrawingColor fore, back;
-    if (EnterDrawingChildren(reader))
+    if (EnterChildren(reader))
         while (!reader.AtEndTag(raw)) {
             const std::u16string_view name = reader.GetLocalName();
             if (name == u"fgClr")
@@ -368,7 +360,7 @@ ILineStyle ReadLine(TOpenXmlReader& reader)
     Nullable<TLineJoin> join;
     Nullable<TLineArrow> head, tail;
     std::vector<std::u16string> extensions;
-    if (EnterDrawingChildren(reader)) {
+    if (EnterChildren(reader)) {
         while (!reader.AtEndTag(raw)) {
             const std::u16string_view name = reader.GetLocalName();
             if (IsFillElement(name)) {
@@ -493,7 +485,7 @@ TDrawingTextProperties ReadTextRunProperties(TOpenXmlReader& reader)
     a.SmartTagId = Int32(reader, u"smtId", 0);
     a.Bmk = reader.GetAttribute(u"bmk");
     const std::u16string raw(reader.GetRawTagName());
-    if (!EnterDrawingChildren(reader))
+    if (!EnterChildren(reader))
         return p;
     while (!reader.AtEndTag(raw)) {
         const std::u16string_view name = reader.GetLocalName();
@@ -536,7 +528,7 @@ TDrawingTextProperties ReadTextRunProperties(TOpenXmlReader& reader)
 TDrawingTextParagraph ReadTextParagraph(TOpenXmlReader& reader)
 {
     const std::u16string raw(reader.GetRawTagName());
-    if (!EnterDrawingChildren(reader))
+    if (!EnterChildren(reader))
         return TDrawingTextParagraph::CreateFromText(u"", TDrawingParagraphProperties::CreateDefault(), {});
     TDrawingTextParagraph para;
     while (!reader.AtEndTag(raw)) {
@@ -569,7 +561,7 @@ TDrawingTextParagraph ReadTextParagraph(TOpenXmlReader& reader)
             if (name == u"br")
                 run.Text = u"\n";
             const std::u16string runRaw(reader.GetRawTagName());
-            if (EnterDrawingChildren(reader))
+            if (EnterChildren(reader))
                 while (!reader.AtEndTag(runRaw)) {
                     if (reader.GetLocalName() == u"rPr")
                         run.Properties = ReadTextRunProperties(reader);
@@ -593,7 +585,7 @@ TDrawingRichString ReadTextBody(TOpenXmlReader& reader, std::u16string& bodyPrXm
     TDrawingRichString text;
     std::vector<TDrawingTextParagraph> paragraphs;
     const std::u16string raw(reader.GetRawTagName());
-    if (EnterDrawingChildren(reader))
+    if (EnterChildren(reader))
         while (!reader.AtEndTag(raw)) {
             const std::u16string_view name = reader.GetLocalName();
             if (name == u"bodyPr")

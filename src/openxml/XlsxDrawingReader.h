@@ -8,6 +8,7 @@
 #include "drawingmodel/text/DrawingRichText.h"
 #include "drawingmodel/theme/LineStyle.h"
 #include "drawingmodel/theme/ThemeFonts.h"
+#include "openxml/XmlChildren.h"
 
 namespace zv {
 
@@ -40,9 +41,5 @@ TDrawingTextParagraph ReadTextParagraph(TOpenXmlReader& reader);
 // The paragraphs of a text body (a:txBody, a:rich...); the body and list
 // style properties kept as XML. Ends behind the element.
 TDrawingRichString ReadTextBody(TOpenXmlReader& reader, std::u16string& bodyPrXml, std::u16string& listStyleXml);
-
-// The children loop of the element at the reader: false when it is empty
-// (and has been passed).
-bool EnterDrawingChildren(TOpenXmlReader& reader);
 
 } // namespace zv

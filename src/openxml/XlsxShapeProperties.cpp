@@ -4,6 +4,7 @@
 #include "openxml/XlsxDrawingReader.h"
 #include "openxml/XlsxShapeReader.h"
 #include "platform/Exception.h"
+#include "openxml/XmlChildren.h"
 
 namespace zv {
 
@@ -33,7 +34,7 @@ void ReadTransform(TOpenXmlReader& reader, TXlsxShapeProperties& props)
     props.FlipH = Flag(reader, u"flipH");
     props.FlipV = Flag(reader, u"flipV");
     const std::u16string raw(reader.GetRawTagName());
-    if (!EnterDrawingChildren(reader))
+    if (!EnterChildren(reader))
         return;
     while (!reader.AtEndTag(raw)) {
         const std::u16string_view name = reader.GetLocalName();
@@ -75,7 +76,7 @@ TXlsxShapeProperties ReadShapeProperties(TOpenXmlReader& reader)
     TXlsxShapeProperties props;
     props.BwMode = reader.GetAttribute(u"bwMode");
     const std::u16string raw(reader.GetRawTagName());
-    if (!EnterDrawingChildren(reader))
+    if (!EnterChildren(reader))
         return props;
     while (!reader.AtEndTag(raw)) {
         const std::u16string_view name = reader.GetLocalName();
@@ -104,7 +105,7 @@ TXlsxShapeStyle ReadShapeStyle(TOpenXmlReader& reader)
 {
     TXlsxShapeStyle style;
     const std::u16string raw(reader.GetRawTagName());
-    if (!EnterDrawingChildren(reader))
+    if (!EnterChildren(reader))
         return style;
     while (!reader.AtEndTag(raw)) {
         const std::u16string_view name = reader.GetLocalName();

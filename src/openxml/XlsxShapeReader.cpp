@@ -7,6 +7,7 @@
 #include "openxml/PresetShapesData.h"
 #include "openxml/XlsxDrawingReader.h"
 #include "platform/Stream.h"
+#include "openxml/XmlChildren.h"
 
 namespace zv {
 
@@ -69,7 +70,7 @@ IShapeGeom TXlsxShapeReader::ReadGeometry(const std::u16string& name)
 {
     auto geom = std::make_shared<TShapeGeom>(name);
     const std::u16string raw(r_.GetRawTagName());
-    if (!EnterDrawingChildren(r_))
+    if (!EnterChildren(r_))
         return geom;
     while (!r_.AtEndTag(raw)) {
         const std::u16string_view tag = r_.GetLocalName();
@@ -100,7 +101,7 @@ IShapeGeom TXlsxShapeReader::ReadGeometry(const std::u16string& name)
 void TXlsxShapeReader::ReadGuideList(TShapeGeom& geom, TShapeGuideList& list)
 {
     const std::u16string raw(r_.GetRawTagName());
-    if (!EnterDrawingChildren(r_))
+    if (!EnterChildren(r_))
         return;
     while (!r_.AtEndTag(raw)) {
         if (r_.GetLocalName() == u"gd")
@@ -171,7 +172,7 @@ bool TXlsxShapeReader::ReadPointChild(TShapeGeom& geom, TShapePoint& point, bool
                                       std::vector<TShapePoint>* points)
 {
     const std::u16string raw(r_.GetRawTagName());
-    if (!EnterDrawingChildren(r_))
+    if (!EnterChildren(r_))
         return false;
     bool found = false;
     while (!r_.AtEndTag(raw)) {
@@ -193,7 +194,7 @@ bool TXlsxShapeReader::ReadPointChild(TShapeGeom& geom, TShapePoint& point, bool
 void TXlsxShapeReader::ReadHandles(TShapeGeom& geom)
 {
     const std::u16string raw(r_.GetRawTagName());
-    if (!EnterDrawingChildren(r_))
+    if (!EnterChildren(r_))
         return;
     while (!r_.AtEndTag(raw)) {
         const std::u16string_view tag = r_.GetLocalName();
@@ -218,7 +219,7 @@ void TXlsxShapeReader::ReadHandles(TShapeGeom& geom)
 void TXlsxShapeReader::ReadConnections(TShapeGeom& geom)
 {
     const std::u16string raw(r_.GetRawTagName());
-    if (!EnterDrawingChildren(r_))
+    if (!EnterChildren(r_))
         return;
     while (!r_.AtEndTag(raw)) {
         if (r_.GetLocalName() != u"cxn") {
@@ -237,7 +238,7 @@ void TXlsxShapeReader::ReadConnections(TShapeGeom& geom)
 void TXlsxShapeReader::ReadPaths(TShapeGeom& geom)
 {
     const std::u16string raw(r_.GetRawTagName());
-    if (!EnterDrawingChildren(r_))
+    if (!EnterChildren(r_))
         return;
     while (!r_.AtEndTag(raw)) {
         if (r_.GetLocalName() == u"path")
@@ -273,7 +274,7 @@ TShapePath TXlsxShapeReader::ReadPath(TShapeGeom& geom)
     path.Stroke = flag(u"stroke");
     path.ExtrusionOk = flag(u"extrusionOk");
     const std::u16string raw(r_.GetRawTagName());
-    if (!EnterDrawingChildren(r_))
+    if (!EnterChildren(r_))
         return path;
     while (!r_.AtEndTag(raw)) {
         const std::u16string_view tag = r_.GetLocalName();
@@ -322,7 +323,7 @@ TShapePresetTable TShapePresets::ReadDefinitions(TOpenXmlReader& reader)
             RaiseZuraVezError(ZvErr{0});
         rootSeen = true;
         const std::u16string raw(reader.GetRawTagName());
-        if (!EnterDrawingChildren(reader))
+        if (!EnterChildren(reader))
             break;
         while (!reader.AtEndTag(raw)) {
             const std::u16string name(reader.GetLocalName());

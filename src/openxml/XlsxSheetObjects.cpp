@@ -22,6 +22,7 @@
 #include "openxml/XlsxRecordLoader.h"
 #include "platform/Exception.h"
 #include "platform/Utf.h"
+#include "openxml/XmlChildren.h"
 
 namespace zv {
 
@@ -47,15 +48,6 @@ TXlsImgType KindFromContentType(std::u16string_view type)
 }
 
 } // namespace
-
-bool EnterXlsxChildren(TOpenXmlReader& reader)
-{
-    if (reader.IsEmptyElement()) {
-        reader.NextTag();
-        return false;
-    }
-    return reader.NextTag();
-}
 
 std::u16string_view TrimXlsxText(std::u16string_view text)
 {

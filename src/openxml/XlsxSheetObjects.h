@@ -16,6 +16,7 @@
 #include "drawing/sheetdrawing/SheetDrawingBuilder.h"
 #include "model/BaseRecord.h"
 #include "openxml/OpenXmlReader.h"
+#include "openxml/XmlChildren.h"
 
 namespace zv {
 
@@ -159,9 +160,6 @@ private:
     IRowColSize& Sizes(TSheet& sheet);
 };
 
-// The children loop of the element at the reader: false when it is empty
-// (and has been passed).
-bool EnterXlsxChildren(TOpenXmlReader& reader);
 // Blanks and line ends trimmed.
 std::u16string_view TrimXlsxText(std::u16string_view text);
 // A whole decimal integer (blanks around it allowed).

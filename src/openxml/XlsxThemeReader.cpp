@@ -3,6 +3,7 @@
 #include "openxml/OpenXmlReader.h"
 #include "platform/Stream.h"
 #include "openxml/XlsxDrawingReader.h"
+#include "openxml/XmlChildren.h"
 
 namespace zv {
 
@@ -21,7 +22,7 @@ public:
     {
         const std::u16string raw(r_.GetRawTagName());
         record_.Theme->SetName(std::u16string(r_.GetAttribute(u"name")));
-        if (!EnterDrawingChildren(r_))
+        if (!EnterChildren(r_))
             return;
         while (!r_.AtEndTag(raw)) {
             if (r_.GetLocalName() == u"themeElements")
@@ -37,7 +38,7 @@ private:
     void ReadThemeElements()
     {
         const std::u16string raw(r_.GetRawTagName());
-        if (!EnterDrawingChildren(r_))
+        if (!EnterChildren(r_))
             return;
         const TThemeElements& elements = *record_.Theme->GetElements();
         while (!r_.AtEndTag(raw)) {
@@ -57,7 +58,7 @@ private:
     {
         const std::u16string raw(r_.GetRawTagName());
         scheme.SetName(std::u16string(r_.GetAttribute(u"name")));
-        if (!EnterDrawingChildren(r_))
+        if (!EnterChildren(r_))
             return;
         while (!r_.AtEndTag(raw)) {
             int32_t index = -1;
@@ -83,7 +84,7 @@ private:
     {
         const std::u16string raw(r_.GetRawTagName());
         scheme.SetName(std::u16string(r_.GetAttribute(u"name")));
-        if (!EnterDrawingChildren(r_))
+        if (!EnterChildren(r_))
             return;
         while (!r_.AtEndTag(raw)) {
             const std::u16string_view name = r_.GetLocalName();
@@ -99,7 +100,7 @@ private:
     std::unique_ptr<TThemeFont> ReadThemeFont(TThemeKeptLevel level)
     {
         const std::u16string raw(r_.GetRawTagName());
-        if (!EnterDrawingChildren(r_))
+        if (!EnterChildren(r_))
             return nullptr;
         auto font = std::make_unique<TThemeFont>();
         while (!r_.AtEndTag(raw)) {
@@ -125,7 +126,7 @@ private:
     {
         const std::u16string raw(r_.GetRawTagName());
         scheme.SetName(std::u16string(r_.GetAttribute(u"name")));
-        if (!EnterDrawingChildren(r_))
+        if (!EnterChildren(r_))
             return;
         while (!r_.AtEndTag(raw)) {
             const std::u16string_view name = r_.GetLocalName();
@@ -145,7 +146,7 @@ private:
     void ReadFillStyleList(TFillStyleList& list)
     {
         const std::u16string raw(r_.GetRawTagName());
-        if (!EnterDrawingChildren(r_))
+        if (!EnterChildren(r_))
             return;
         while (!r_.AtEndTag(raw)) {
             if (IFillStyle fill = ReadFill(r_))
@@ -156,7 +157,7 @@ private:
     void ReadLineStyleList(TLineStyleList& list)
     {
         const std::u16string raw(r_.GetRawTagName());
-        if (!EnterDrawingChildren(r_))
+        if (!EnterChildren(r_))
             return;
         while (!r_.AtEndTag(raw)) {
             if (r_.GetLocalName() == u"ln")
