@@ -9,7 +9,9 @@
 #    whose cell is the anchor's first cell or the one right of or below it
 #    (an offset past half the cell moves it on), covering the cells up to
 #    the anchor's last cell, with the same size in pixels at the sheet's zoom;
-#    every other kind has none; no other picture line is there.
+#    every other kind has none; no other picture line is there. A picture
+#    that lands on the cell of a later one is replaced by it (a grid cell
+#    holds one picture).
 #  - comment: each comment wbdump lists is there at its cell with its text,
 #    unless its row or column lies outside the imported cells.
 #  - hyperlink: every cell of the link's range that the grid holds shows a
@@ -46,7 +48,8 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     data = os.path.dirname(here)
     problems = []
-    checked = {"pictures drawn": 0, "pictures not drawable": 0, "comments": 0, "comments outside the grid": 0,
+    checked = {"pictures drawn": 0, "pictures not drawable": 0,
+               "pictures replaced by a later one at their cell": 0, "comments": 0, "comments outside the grid": 0,
                "link cells": 0}
     for line in open(os.path.join(here, "dumps.tsv"), encoding="utf-8"):
         if line.startswith("#") or not line.strip():
@@ -76,7 +79,10 @@ def main():
                 zoom = int(f[2])
             if len(f) > 5 and f[1] == active and f[0] == "sheet" and f[5]:
                 (_, _), (rows, cols) = cell_range(f[5])
-        for w in wb:
+        # Pictures last to first: a grid cell holds one picture, so of two
+        # pictures that land on the same cell the later one is drawn there.
+        later_first = [w for w in wb if w.startswith("picture\t")][::-1]
+        for w in later_first + [w for w in wb if not w.startswith("picture\t")]:
             f = w.split("\t")
             if len(f) < 3 or f[1] != active:
                 continue
@@ -88,6 +94,9 @@ def main():
                 found.sort(key=lambda o: cell_range(pictures[o][0])[1] != last)
                 if kind not in DRAWN:
                     checked["pictures not drawable"] += 1
+                    continue
+                if not found and any(o in seen for o in options):
+                    checked["pictures replaced by a later one at their cell"] += 1
                     continue
                 if not found:
                     problems.append("%s: picture %s (%s, %s) missing" % (name, f[2], kind, f[4]))
