@@ -4,6 +4,7 @@
 #include "app/WorkbookDumpExternalLinks.h"
 #include "app/WorkbookDumpLinks.h"
 #include "app/WorkbookDumpStyles.h"
+#include "app/WorkbookDumpShapes.h"
 #include "app/WorkbookDumpTables.h"
 
 #include <algorithm>
@@ -771,7 +772,8 @@ constexpr TSheetSection SheetSections[] = {DumpDefaults, DumpMerged,   DumpColum
                                            DumpPictures, DumpComments, DumpFormulas, DumpSheetProtection,
                                            DumpConditionalFormats, DumpHyperlinks, DumpValidations,
                                            DumpView, DumpCustomViews, DumpPageSetup, DumpCharts,
-                                           DumpSheetData, DumpTables, DumpPivotTables};
+                                           DumpSheetData, DumpTables, DumpPivotTables,
+                                           DumpShapeTexts};
 
 // Makes a sheet active for the sheet sections and the first one active again
 // afterwards, also when a section raises.

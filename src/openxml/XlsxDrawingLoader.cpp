@@ -6,6 +6,9 @@
 #include "core/RowColSize.h"
 #include "core/ZuraVezException.h"
 #include "drawingmodel/geometry/PresetShapeNames.h"
+#include "drawingmodel/theme/ThemeRecord.h"
+#include "model/WorkbookGlobals.h"
+#include "model/Workbook.h"
 #include "model/Sheet.h"
 #include "openxml/OpenXmlReader.h"
 #include "openxml/XlsxDrawingReader.h"
@@ -112,6 +115,28 @@ void ReadTransform(TOpenXmlReader& reader, TTransform& t)
 std::array<int32_t, 4> Rect(int64_t x, int64_t y, int64_t cx, int64_t cy)
 {
     return {ClampToInt(x), ClampToInt(y), ClampToInt(x + cx), ClampToInt(y + cy)};
+}
+
+constexpr uint16_t kTxoLockText = 0x0200;
+
+// The TXO alignment bits of a DrawingML text: horizontal from the first
+// paragraph, vertical from the body's anchor.
+uint16_t TxoAlignment(const TDrawingRichString& text, std::u16string_view anchor)
+{
+    uint16_t h = 1;
+    if (text.ParagraphCount() > 0) {
+        switch (text.GetParagraph(0).Properties.Alignment) {
+        case TDrawingAlignment::Ctr: h = 2; break;
+        case TDrawingAlignment::R: h = 3; break;
+        case TDrawingAlignment::Just:
+        case TDrawingAlignment::JustLow: h = 4; break;
+        case TDrawingAlignment::Dist:
+        case TDrawingAlignment::ThaiDist: h = 7; break;
+        default: break;
+        }
+    }
+    const uint16_t v = anchor == u"ctr" ? 2 : anchor == u"b" ? 3 : anchor == u"just" ? 4 : anchor == u"dist" ? 7 : 1;
+    return static_cast<uint16_t>(h << 1 | v << 4);
 }
 
 bool IsObjectElement(std::u16string_view name)
@@ -244,6 +269,11 @@ TBuiltShape TXlsxSheetObjectLoader::ReadDrawingObject(TSheet& sheet, int32_t dep
         shape.ObjType = TBuiltObjType::Chart;
         shape.ShapeType = 201;
     }
+    if (element == u"sp") {
+        shape.LinkText = TrimXlsxText(reader_.GetAttribute(u"textlink"));
+        if (!reader_.GetAttributeAsBool(u"fLocksText", true))
+            shape.TxoOptions &= static_cast<uint16_t>(~kTxoLockText);
+    }
     TTransform transform;
     int32_t shapeId = -1;
     TRecordPtr<TXlsxGraphicFrameRecord> ownFrame;
@@ -276,6 +306,8 @@ TBuiltShape TXlsxSheetObjectLoader::ReadDrawingObject(TSheet& sheet, int32_t dep
         } else if (name == u"picLocks" || name == u"graphicFrameLocks") {
             shape.LockAspectRatio = reader_.GetAttributeAsBool(u"noChangeAspect", false);
             reader_.SkipElement();
+        } else if (name == u"txBody" && open.size() == 1 && element == u"sp") {
+            ReadShapeText(shape);
         } else if (name == u"xfrm") {
             ReadTransform(reader_, transform);
         } else if (name == u"prstGeom") {
@@ -323,6 +355,7 @@ TBuiltShape TXlsxSheetObjectLoader::ReadDrawingObject(TSheet& sheet, int32_t dep
             reader_.SkipElement();
         }
     }
+    shape.FileShapeId = shapeId;
     if (transform.Read) {
         shape.ChildRect = Rect(transform.X, transform.Y, transform.Cx, transform.Cy);
         shape.HasChildRect = depth > 0;
@@ -339,6 +372,40 @@ TBuiltShape TXlsxSheetObjectLoader::ReadDrawingObject(TSheet& sheet, int32_t dep
         frames.push_back(std::move(ownFrame));
     }
     return shape;
+}
+
+} // namespace zv
+
+namespace zv {
+
+void TXlsxSheetObjectLoader::ReadShapeText(TBuiltShape& shape)
+{
+    std::u16string anchor;
+    std::vector<TDrawingTextParagraph> paragraphs;
+    const std::u16string raw(reader_.GetRawTagName());
+    if (EnterChildren(reader_))
+        while (!reader_.AtEndTag(raw)) {
+            const std::u16string_view name = reader_.GetLocalName();
+            if (name == u"p") {
+                paragraphs.push_back(ReadTextParagraph(reader_));
+                continue;
+            }
+            if (name == u"bodyPr")
+                anchor = reader_.GetAttribute(u"anchor");
+            reader_.SkipElement();
+        }
+    TDrawingRichString text;
+    text.SetParagraphs(std::move(paragraphs));
+    // Only a body with text makes a text box: an empty txBody is what every
+    // shape is written with.
+    if (text.GetText().empty())
+        return;
+    TDrawingTextContext context;
+    context.DefaultFont = workbook_.Globals->GetDefaultFont();
+    if (auto theme = std::dynamic_pointer_cast<TThemeRecord>(workbook_.Globals->ThemeData); theme && theme->Theme)
+        context.Fonts = theme->Theme->GetElements()->GetFontScheme().get();
+    AddText(shape, text.ToRichString(context, nullptr));
+    shape.TxoOptions = static_cast<uint16_t>((shape.TxoOptions & kTxoLockText) | TxoAlignment(text, anchor));
 }
 
 } // namespace zv

@@ -13,8 +13,11 @@
 #include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
 #include "drawing/officeart/PictureToPng.h"
+#include "formulas/FormulaBook.h"
+#include "formulas/FormulaParser.h"
 #include "model/ColInfoList.h"
 #include "model/Sheet.h"
+#include "model/SheetList.h"
 #include "model/Workbook.h"
 #include "model/WorkbookGlobals.h"
 #include "openxml/OpenXmlReader.h"
@@ -164,7 +167,7 @@ TBuiltShape TXlsxSheetObjectLoader::StandardCommentBox(TSheet& sheet, int32_t ro
     return box;
 }
 
-void TXlsxSheetObjectLoader::AddCommentText(TBuiltShape& box, const TRichString& text)
+void TXlsxSheetObjectLoader::AddText(TBuiltShape& box, const TRichString& text)
 {
     box.HasText = true;
     box.Text = text.Value();
@@ -239,6 +242,77 @@ void TXlsxSheetObjectLoader::LoadSheet(TSheet& sheet, const TXlsxLegacyInfo& inf
     Build(sheet, objects);
 }
 
+std::u16string TXlsxSheetObjectLoader::TextLinkError(const std::u16string& text)
+{
+    TFormulaBook book;
+    const TWorkbookGlobals& globals = *workbook_.Globals;
+    for (int32_t i = 0; i < globals.SheetCount(); ++i)
+        book.AddSheet(globals.GetSheetName(i));
+    try {
+        TFormulaConvertTextToInternal parser(&book, std::max(1, workbook_.Sheets->Count()),
+                                             text.starts_with(u'=') ? text : u"=" + text, true);
+        parser.SetFileLoadMode(nullptr);
+        parser.SetExternalBooksByName();
+        parser.Parse();
+        return {};
+    } catch (const Exception& e) {
+        return e.Message().empty() ? u"The text link does not read." : e.Message();
+    }
+}
+
+void TXlsxSheetObjectLoader::KeepTextLinks(TSheet& sheet, const TBuiltShape& shape, int32_t& objId, int32_t depth)
+{
+    const int32_t own = objId++;
+    if (!shape.LinkText.empty()) {
+        TRecordPtr<TXlsxTextLinkRecord> link = TXlsxTextLinkRecord::Create();
+        link->ObjId = own;
+        link->Name = shape.Name;
+        link->Formula = shape.LinkText;
+        link->Error = TextLinkError(shape.LinkText);
+        // A link that does not read costs the link, not the shape's text.
+        if (!link->Error.empty())
+            ReportInvalidDrawing(reader_, u"The text link \"" + shape.LinkText + u"\" of the shape \"" + shape.Name +
+                                              u"\" does not read (" + link->Error + u"); its text is kept.");
+        sheet.OtherRecords->Add(std::move(link));
+    }
+    if (shape.ObjType == TBuiltObjType::Group && depth < TSheetDrawingBuilder::MaxGroupDepth)
+        for (const TBuiltShape& child : shape.Children)
+            KeepTextLinks(sheet, child, objId, depth + 1);
+}
+
+namespace {
+
+// A strict package names a comment's box by its DrawingML shape id: that
+// object leaves the drawing's list and becomes the box.
+std::map<int32_t, TBuiltShape> TakeStrictCommentBoxes(std::vector<TBuiltShape>& shapes,
+                                                      const std::vector<TXlsxComment>& comments,
+                                                      std::vector<int32_t>& positions)
+{
+    std::map<int32_t, TBuiltShape> boxes;
+    std::map<int32_t, bool> wanted;
+    for (const TXlsxComment& c : comments)
+        if (c.ShapeId >= 0)
+            wanted[c.ShapeId] = true;
+    std::vector<TBuiltShape> kept;
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        TBuiltShape& shape = shapes[i];
+        const int32_t id = shape.FileShapeId;
+        if (id >= 0 && wanted.count(id) && !boxes.count(id) && shape.ObjType != TBuiltObjType::Group) {
+            shape.ObjType = TBuiltObjType::Comment;
+            shape.ShapeType = 202;
+            boxes.emplace(id, std::move(shape));
+            positions.push_back(0);
+            continue;
+        }
+        kept.push_back(std::move(shape));
+        positions.push_back(static_cast<int32_t>(kept.size()));
+    }
+    shapes = std::move(kept);
+    return boxes;
+}
+
+} // namespace
+
 void TXlsxSheetObjectLoader::Build(TSheet& sheet, TXlsxSheetObjects& objects)
 {
     std::vector<TBuiltShape>& shapes = objects.Shapes;
@@ -246,13 +320,27 @@ void TXlsxSheetObjectLoader::Build(TSheet& sheet, TXlsxSheetObjects& objects)
     std::vector<TBuiltShape>& vmlOthers = objects.VmlOthers;
     const std::map<std::pair<int32_t, int32_t>, TBuiltShape>& boxes = objects.Boxes;
     const std::vector<TXlsxComment>& comments = objects.Comments;
+    // Where each object read went: its place among the drawing's objects
+    // (1-based), 0 when it became a comment box.
+    std::vector<int32_t> positions;
+    std::map<int32_t, TBuiltShape> strictBoxes;
+    if (reader_.Namespaces().IsStrict())
+        strictBoxes = TakeStrictCommentBoxes(shapes, comments, positions);
+    else
+        for (size_t i = 0; i < shapes.size(); ++i)
+            positions.push_back(static_cast<int32_t>(i) + 1);
     TSheetDrawingBuilder drawing;
     std::vector<int32_t> objIds;
-    for (TBuiltShape& shape : shapes)
-        objIds.push_back(drawing.Add(std::move(shape)));
+    for (const TBuiltShape& shape : shapes) {
+        int32_t objId = drawing.Add(shape);
+        objIds.push_back(objId);
+        KeepTextLinks(sheet, shape, objId, 0);
+    }
     for (auto& frame : frames) {
-        if (frame->ObjId > 0 && static_cast<size_t>(frame->ObjId) <= objIds.size())
-            frame->ObjId = objIds[static_cast<size_t>(frame->ObjId - 1)];
+        const int32_t at = frame->ObjId > 0 && static_cast<size_t>(frame->ObjId) <= positions.size()
+                               ? positions[static_cast<size_t>(frame->ObjId - 1)]
+                               : 0;
+        frame->ObjId = at > 0 ? objIds[static_cast<size_t>(at - 1)] : 0;
         sheet.OtherRecords->Add(std::move(frame));
     }
     for (TBuiltShape& shape : vmlOthers)
@@ -264,9 +352,15 @@ void TXlsxSheetObjectLoader::Build(TSheet& sheet, TXlsxSheetObjects& objects)
         if (commented[{c.Row, c.Col}])
             continue;
         commented[{c.Row, c.Col}] = true;
+        // Its DrawingML box (strict), else its VML box, else the standard one.
+        const auto strict = strictBoxes.find(c.ShapeId);
         const auto found = boxes.find({c.Row, c.Col});
-        TBuiltShape box = found != boxes.end() ? found->second : StandardCommentBox(sheet, c.Row, c.Col);
-        AddCommentText(box, c.Text);
+        TBuiltShape box = strict != strictBoxes.end() ? std::move(strict->second)
+                          : found != boxes.end()      ? found->second
+                                                      : StandardCommentBox(sheet, c.Row, c.Col);
+        if (strict != strictBoxes.end())
+            strictBoxes.erase(strict);
+        AddText(box, c.Text);
         const bool shown = !box.Hidden;
         const int32_t objId = drawing.Add(std::move(box));
         sheet.Notes->Add(MakeRecord<TNoteRecord>(c.Row + 1, c.Col + 1, static_cast<uint16_t>(shown ? 0x0002 : 0),

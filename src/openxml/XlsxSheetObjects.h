@@ -71,6 +71,25 @@ private:
     ~TXlsxGraphicFrameRecord() override = default;
 };
 
+// A shape's text link (xdr:sp textlink): the object whose text follows the
+// cell, the reference as written, and why it did not read (empty when it
+// did). The text the file cached stays in the object's TXO either way.
+class TXlsxTextLinkRecord final : public TXlsxBaseRecord {
+public:
+    static TRecordPtr<TXlsxTextLinkRecord> Create() { return TRecordPtr<TXlsxTextLinkRecord>(new TXlsxTextLinkRecord()); }
+    TRecordPtr<TBaseRecord> Clone() const override { return TRecordPtr<TBaseRecord>(new TXlsxTextLinkRecord(*this)); }
+
+    int32_t ObjId = 0;  // the object in the sheet drawing
+    std::u16string Name;
+    std::u16string Formula;
+    std::u16string Error;
+
+private:
+    TXlsxTextLinkRecord() = default;
+    TXlsxTextLinkRecord(const TXlsxTextLinkRecord&) = default;
+    ~TXlsxTextLinkRecord() override = default;
+};
+
 // The sheet's rows and columns as the anchors measure them (96 dpi, no
 // corrections).
 class TSheetRowColSize final : public IRowColSize {
@@ -150,7 +169,16 @@ private:
                         const std::function<void()>& read);
     void ReportUnreadPart(std::u16string_view name, const Exception& error);
     TBuiltShape StandardCommentBox(TSheet& sheet, int32_t row, int32_t col);
-    void AddCommentText(TBuiltShape& box, const TRichString& text);
+    // Keeps the text links of the shape and its members, numbered from its
+    // object id as the drawing numbers them.
+    void KeepTextLinks(TSheet& sheet, const TBuiltShape& shape, int32_t& objId, int32_t depth);
+    // Why the text link does not read as a reference; empty when it does.
+    std::u16string TextLinkError(const std::u16string& text);
+    // The text of a comment box or shape, its runs' fonts added to the
+    // workbook's font list.
+    void AddText(TBuiltShape& box, const TRichString& text);
+    // The text body of a DrawingML shape (xdr:txBody) at the reader.
+    void ReadShapeText(TBuiltShape& shape);
 
     TOpenXmlReader& reader_;
     TWorkbook& workbook_;

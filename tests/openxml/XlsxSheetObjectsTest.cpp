@@ -3,11 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "PackageFixture.h"
+#include "drawing/officeart/EscherRecord.h"
 #include "drawing/officeart/PictureToPng.h"
+#include "drawing/officeart/ShapeRecords.h"
+#include "drawing/sheetdrawing/DrawingGroup.h"
+#include "drawing/sheetdrawing/DrawingObjects.h"
+#include "drawing/sheetdrawing/ObjRecord.h"
+#include "drawing/sheetdrawing/TxoRecord.h"
 #include "model/Sheet.h"
 #include "model/SheetList.h"
 #include "model/Workbook.h"
+#include "model/WorkbookGlobals.h"
 #include "openxml/XlsxSheetObjects.h"
+#include "workbook/XlsDrawings.h"
 #include "workbook/XlsFile.h"
 
 using namespace zv;
@@ -278,4 +286,180 @@ TEST(XlsxComments, DamagedOrMissingDrawingPartsCostTheirObjectsNotTheWorkbook)
     TLoaded wb(b);
     EXPECT_EQ(wb.File.GetCommentText(2, 3).Value(), u"kept");
     EXPECT_EQ(wb.File.GetImageCount(), 0);
+}
+
+namespace {
+
+// The objects of the sheet drawing with their type and own text (nil
+// without one), in drawing order.
+struct TDrawnObject {
+    int32_t ObjType = -1;
+    int32_t ObjId = 0;
+    const TTxo* Text = nullptr;
+    TClientAnchor Anchor = TClientAnchor::CreateUnset();
+};
+
+std::vector<TDrawnObject> DrawnObjects(TLoaded& wb)
+{
+    std::vector<TDrawnObject> out;
+    const TEscherContainerRecord* root = wb.File.Drawings().Tree(wb.File.Workbook(), wb.Sheet()).Root();
+    if (!root)
+        return out;
+    ForEachEscherRecord(*root, [&](const TEscherRecord& r, int) {
+        const auto* data = dynamic_cast<const TEscherClientDataRecord*>(&r);
+        if (!data || dynamic_cast<const TEscherClientTextBoxRecord*>(data))
+            return;
+        const TObjRecord* obj = ObjOf(*data);
+        if (!obj)
+            return;
+        TDrawnObject d;
+        d.ObjType = obj->GetObjType();
+        d.ObjId = obj->GetObjId();
+        for (const auto& child : data->Parent->Children) {
+            if (dynamic_cast<const TEscherClientTextBoxRecord*>(child.get()))
+                d.Text = TextOf(*data);
+            if (const auto* a = dynamic_cast<const TEscherImageAnchorRecord*>(child.get()))
+                d.Anchor = a->GetAnchor();
+        }
+        out.push_back(d);
+    });
+    return out;
+}
+
+std::vector<const TXlsxTextLinkRecord*> TextLinks(const TLoaded& wb)
+{
+    std::vector<const TXlsxTextLinkRecord*> out;
+    const TMiscRecordList& kept = *wb.Sheet().OtherRecords;
+    for (int32_t i = 0; i < kept.Count(); ++i)
+        if (auto* r = dynamic_cast<const TXlsxTextLinkRecord*>(kept[i]))
+            out.push_back(r);
+    return out;
+}
+
+std::string TextShape(int id, const std::string& attributes, const std::string& body)
+{
+    return "<xdr:sp macro=\"\" " + attributes + "><xdr:nvSpPr><xdr:cNvPr id=\"" + std::to_string(id) +
+           "\" name=\"Box " + std::to_string(id) + "\"/><xdr:cNvSpPr txBox=\"1\"/></xdr:nvSpPr><xdr:spPr>"
+           "<a:prstGeom prst=\"rect\"/></xdr:spPr>" + body + "</xdr:sp>";
+}
+
+} // namespace
+
+TEST(XlsxShapes, TextBodyBecomesTheShapeTextWithFontsAlignmentAndLink)
+{
+    const std::string body =
+        "<xdr:txBody><a:bodyPr vertOverflow=\"clip\" anchor=\"b\"/><a:lstStyle/>"
+        "<a:p><a:pPr algn=\"ctr\"/><a:r><a:rPr lang=\"en-US\" sz=\"1400\" b=\"1\"><a:latin typeface=\"Courier New\"/>"
+        "</a:rPr><a:t>Big</a:t></a:r><a:r><a:rPr lang=\"en-US\" sz=\"1100\"/><a:t> small</a:t></a:r></a:p>"
+        "<a:p><a:fld id=\"{1}\" type=\"TxLink\"><a:rPr lang=\"en-US\"/><a:t>42</a:t></a:fld></a:p></xdr:txBody>";
+    const std::string anchors =
+        TwoCell("", Marker("from", 1, "0", 1, "0") + Marker("to", 3, "0", 4, "0") +
+                        TextShape(2, "textlink=\"$A$1\"", body)) +
+        // An empty text body makes no text box; fLocksText="0" clears the lock.
+        TwoCell("", Marker("from", 1, "0", 6, "0") + Marker("to", 3, "0", 8, "0") +
+                        TextShape(3, "fLocksText=\"0\"", "<xdr:txBody><a:bodyPr/><a:p><a:endParaRPr/></a:p></xdr:txBody>")) +
+        TwoCell("", Marker("from", 1, "0", 9, "0") + Marker("to", 3, "0", 11, "0") +
+                        TextShape(4, "fLocksText=\"0\"", "<xdr:txBody><a:bodyPr/><a:p><a:r><a:t>x</a:t></a:r></a:p></xdr:txBody>"));
+    TLoaded wb(WithDrawing(anchors));
+    const std::vector<TDrawnObject> objects = DrawnObjects(wb);
+    ASSERT_EQ(objects.size(), 3u);
+    ASSERT_NE(objects[0].Text, nullptr);
+    const TTxo& txo = *objects[0].Text;
+    EXPECT_EQ(txo.Text, u"Big small\n42");
+    EXPECT_EQ(txo.GetHAlignment(), 2);
+    EXPECT_EQ(txo.GetVAlignment(), 2);
+    EXPECT_TRUE(txo.GetLockText());
+    ASSERT_GE(txo.Runs.size(), 2u);
+    const TZvFont big = wb.File.Workbook().Globals->Fonts.GetFont(txo.Runs[0].Font);
+    EXPECT_EQ(big.Name, u"Courier New");
+    EXPECT_EQ(big.Size, 280);
+    EXPECT_TRUE(big.Style.Has(TFontStyle::Bold));
+    EXPECT_EQ(txo.Runs[1].First, 3);
+    EXPECT_FALSE(wb.File.Workbook().Globals->Fonts.GetFont(txo.Runs[1].Font).Style.Has(TFontStyle::Bold));
+
+    EXPECT_EQ(objects[1].Text, nullptr);
+    ASSERT_NE(objects[2].Text, nullptr);
+    EXPECT_FALSE(objects[2].Text->GetLockText());
+
+    const std::vector<const TXlsxTextLinkRecord*> links = TextLinks(wb);
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0]->ObjId, objects[0].ObjId);
+    EXPECT_EQ(links[0]->Formula, u"$A$1");
+    EXPECT_EQ(links[0]->Error, u"");
+    EXPECT_EQ(links[0]->Name, u"Box 2");
+}
+
+TEST(XlsxShapes, TextLinkThatDoesNotReadIsReportedAndTheTextKept)
+{
+    const std::string body = "<xdr:txBody><a:bodyPr/><a:p><a:r><a:t>cached</a:t></a:r></a:p></xdr:txBody>";
+    const std::string group =
+        "<xdr:grpSp><xdr:nvGrpSpPr><xdr:cNvPr id=\"5\" name=\"Group 5\"/><xdr:cNvGrpSpPr/></xdr:nvGrpSpPr>"
+        "<xdr:grpSpPr/>" + TextShape(6, "textlink=\"Sheet1!$B$2\"", body) +
+        TextShape(7, "textlink=\"((Nowhere!!$A\"", body) + "</xdr:grpSp>";
+    TLoaded wb(WithDrawing(TwoCell("", Marker("from", 1, "0", 1, "0") + Marker("to", 3, "0", 4, "0") + group)));
+    const std::vector<TDrawnObject> objects = DrawnObjects(wb);
+    ASSERT_EQ(objects.size(), 3u);
+    ASSERT_NE(objects[2].Text, nullptr);
+    EXPECT_EQ(objects[2].Text->Text, u"cached");
+    const std::vector<const TXlsxTextLinkRecord*> links = TextLinks(wb);
+    ASSERT_EQ(links.size(), 2u);
+    // Members are numbered after their group, as the drawing numbers them.
+    EXPECT_EQ(links[0]->ObjId, objects[1].ObjId);
+    EXPECT_EQ(links[0]->Error, u"");
+    EXPECT_EQ(links[1]->ObjId, objects[2].ObjId);
+    EXPECT_EQ(links[1]->Formula, u"((Nowhere!!$A");
+    EXPECT_NE(links[1]->Error, u"");
+}
+
+namespace {
+
+const std::string StrictMain = "http://purl.oclc.org/ooxml/spreadsheetml/main";
+const std::string StrictRel = "http://purl.oclc.org/ooxml/officeDocument/relationships";
+const std::string StrictRelBase = StrictRel + "/";
+
+// A strict package: one sheet with a comments part and a drawing part.
+TPackageBuilder StrictWithCommentsAndDrawing(const std::string& comments, const std::string& anchors)
+{
+    TPackageBuilder b(true);
+    b.Part("/xl/workbook.xml", "<workbook xmlns=\"" + StrictMain + "\" xmlns:r=\"" + StrictRel +
+                                   "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+    b.Rel("/xl/workbook.xml", {"rId1", StrictRelBase + "worksheet", "worksheets/sheet1.xml"});
+    b.Part("/xl/worksheets/sheet1.xml", "<worksheet xmlns=\"" + StrictMain + "\" xmlns:r=\"" + StrictRel +
+                                            "\"><sheetData/><drawing r:id=\"rIdD\"/></worksheet>");
+    b.Rel("/xl/worksheets/sheet1.xml", {"rIdD", StrictRelBase + "drawing", "../drawings/drawing1.xml"});
+    b.Rel("/xl/worksheets/sheet1.xml", {"rIdC", StrictRelBase + "comments", "../comments1.xml"});
+    b.Part("/xl/comments1.xml", "<comments xmlns=\"" + StrictMain + "\">" + comments + "</comments>");
+    b.Part("/xl/drawings/drawing1.xml",
+           "<xdr:wsDr xmlns:xdr=\"http://purl.oclc.org/ooxml/drawingml/spreadsheetDrawing\" "
+           "xmlns:a=\"http://purl.oclc.org/ooxml/drawingml/main\" xmlns:r=\"" + StrictRel + "\">" + anchors +
+               "</xdr:wsDr>");
+    return b;
+}
+
+} // namespace
+
+TEST(XlsxComments, StrictPackageCommentTakesTheDrawingShapeOfItsShapeId)
+{
+    const std::string body = "<xdr:txBody><a:bodyPr/><a:p><a:r><a:t>old text</a:t></a:r></a:p></xdr:txBody>";
+    TLoaded wb(StrictWithCommentsAndDrawing(
+        "<authors><author>Ann</author></authors><commentList>"
+        "<comment ref=\"B2\" authorId=\"0\" shapeId=\"5\"><text><t>boxed</t></text></comment>"
+        "<comment ref=\"D4\" authorId=\"0\" shapeId=\"99\"><text><t>standard box</t></text></comment>"
+        "</commentList>",
+        TwoCell("", Marker("from", 4, "0", 6, "0") + Marker("to", 7, "0", 9, "0") + TextShape(5, "", body)) +
+            TwoCell("", Marker("from", 1, "0", 1, "0") + Marker("to", 2, "0", 2, "0") + TextShape(6, "", body))));
+    EXPECT_EQ(wb.File.GetCommentText(2, 2).Value(), u"boxed");
+    EXPECT_EQ(wb.File.GetRowCommentAuthor(2, 1), u"Ann");
+    EXPECT_EQ(wb.File.GetCommentText(4, 4).Value(), u"standard box");
+    const std::vector<TDrawnObject> objects = DrawnObjects(wb);
+    ASSERT_EQ(objects.size(), 3u);
+    // The other shape stays a shape; shape 5 is the first comment's box,
+    // where the drawing put it, with the comment's text.
+    EXPECT_EQ(objects[0].ObjType, TObjRecord::OtShape);
+    EXPECT_EQ(objects[0].Text->Text, u"old text");
+    EXPECT_EQ(objects[1].ObjType, TObjRecord::OtComment);
+    EXPECT_EQ(objects[1].Text->Text, u"boxed");
+    EXPECT_EQ(objects[1].Anchor.Row1, 6);
+    EXPECT_EQ(objects[1].Anchor.Col1, 4);
+    EXPECT_EQ(objects[2].ObjType, TObjRecord::OtComment);
 }

@@ -258,6 +258,9 @@ private:
         if (shape.HasText) {
             opt.Add(128, 0);
             opt.Add(191, 0x00080008);
+        }
+        // A comment box's fill; other shapes keep the default fill.
+        if (shape.ObjType == TBuiltObjType::Comment) {
             opt.Add(385, shape.FillColor);
             opt.Add(447, 0x00100010);
         }

@@ -56,6 +56,12 @@ struct TBuiltShape {
     uint16_t TxoOptions = 0x0212;
     uint32_t FillColor = 0x08000050;  // a comment's: the infoBackground system colour
     std::vector<TBuiltShape> Children;  // group members
+    // The shape id the file gave the object (DrawingML cNvPr id), -1 when
+    // none: a strict package's comment names its box by it.
+    int32_t FileShapeId = -1;
+    // The cell reference a shape's text follows (its text link), as written;
+    // kept beside the drawing, the TXO holds the text.
+    std::u16string LinkText;
 };
 
 // The drawing group shared by the sheets of one workbook.

@@ -1,0 +1,80 @@
+#include "app/WorkbookDumpShapes.h"
+
+#include <map>
+
+#include "app/WorkbookDump.h"
+#include "drawing/officeart/EscherRecord.h"
+#include "drawing/officeart/ShapeOptions.h"
+#include "drawing/officeart/ShapeRecords.h"
+#include "drawing/sheetdrawing/DrawingGroup.h"
+#include "drawing/sheetdrawing/DrawingObjects.h"
+#include "drawing/sheetdrawing/DrawingPictures.h"
+#include "drawing/sheetdrawing/ObjRecord.h"
+#include "drawing/sheetdrawing/TxoRecord.h"
+#include "model/Sheet.h"
+#include "model/SheetList.h"
+#include "model/Workbook.h"
+#include "openxml/XlsxSheetObjects.h"
+#include "workbook/XlsDrawings.h"
+#include "workbook/XlsFile.h"
+
+namespace vf {
+
+namespace {
+
+// The text of the shape's own text box; nil without one (a group member
+// without text does not take its group's).
+const zv::TTxo* OwnText(const zv::TEscherClientDataRecord& shape)
+{
+    if (!shape.Parent)
+        return nullptr;
+    for (const auto& child : shape.Parent->Children)
+        if (dynamic_cast<const zv::TEscherClientTextBoxRecord*>(child.get()))
+            return zv::TextOf(shape);
+    return nullptr;
+}
+
+std::u16string ShapeName(const zv::TEscherClientDataRecord& shape)
+{
+    const auto* container = dynamic_cast<const zv::TEscherSpContainerRecord*>(shape.Parent);
+    const zv::TEscherRecord* opt = container ? zv::FindShapeOpt(*container) : nullptr;
+    return opt ? zv::TShapeOptions::FromRecord(*opt).GetString(zv::TShapeOptions::WzName) : std::u16string();
+}
+
+} // namespace
+
+void DumpShapeTexts(zv::TExcelFile& wb, int32_t sheet, std::string& out)
+{
+    auto* xls = dynamic_cast<zv::TXlsFile*>(&wb);
+    if (!xls)
+        return;
+    const zv::TWorkbook& book = xls->Workbook();
+    const zv::TSheet* model = book.Sheets->GetSheet(sheet - 1);
+    if (!model)
+        return;
+    std::map<int32_t, const zv::TXlsxTextLinkRecord*> links;
+    for (int32_t i = 0; model->OtherRecords && i < model->OtherRecords->Count(); ++i)
+        if (const auto* link = dynamic_cast<const zv::TXlsxTextLinkRecord*>(model->OtherRecords->GetItem(i)))
+            links.emplace(link->ObjId, link);
+    const zv::TEscherContainerRecord* root = xls->Drawings().Tree(book, *model).Root();
+    if (!root)
+        return;
+    const std::u16string name = wb.GetActiveSheetName();
+    zv::ForEachEscherRecord(*root, [&](const zv::TEscherRecord& r, int) {
+        const auto* data = dynamic_cast<const zv::TEscherClientDataRecord*>(&r);
+        const zv::TObjRecord* obj = data && !dynamic_cast<const zv::TEscherClientTextBoxRecord*>(data)
+                                        ? zv::ObjOf(*data)
+                                        : nullptr;
+        if (!obj || obj->GetObjType() == zv::TObjRecord::OtComment)
+            return;
+        const zv::TTxo* txo = OwnText(*data);
+        if (!txo)
+            return;
+        const auto link = links.find(obj->GetObjId());
+        TDumpLine(out, "shapetext", name) << obj->GetObjId() << ShapeName(*data) << txo->Text
+                                          << (link != links.end() ? link->second->Formula : u"")
+                                          << (link != links.end() ? link->second->Error : u"");
+    });
+}
+
+} // namespace vf
