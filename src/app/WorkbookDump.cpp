@@ -510,11 +510,15 @@ void DumpConditionalFormats(TExcelFile& wb, int32_t sheet, std::string& out)
     }
 }
 
+} // namespace
+
 const char* PictureKindName(zv::TXlsImgType kind)
 {
     static const char* const names[] = {"emf", "wmf", "jpeg", "png", "bmp", "pict", "tiff", "gif", "unknown"};
     return names[static_cast<int>(kind)];
 }
+
+namespace {
 
 // The pictures of a binary workbook's sheet drawing, in drawing order: kind,
 // the cells of the anchor and the anchored area in pixels.
@@ -773,7 +777,7 @@ constexpr TSheetSection SheetSections[] = {DumpDefaults, DumpMerged,   DumpColum
                                            DumpConditionalFormats, DumpHyperlinks, DumpValidations,
                                            DumpView, DumpCustomViews, DumpPageSetup, DumpCharts,
                                            DumpSheetData, DumpTables, DumpPivotTables,
-                                           DumpShapeTexts};
+                                           DumpShapeTexts, DumpHeaderFooterPictures};
 
 // Makes a sheet active for the sheet sections and the first one active again
 // afterwards, also when a section raises.

@@ -13,6 +13,7 @@
 
 namespace zv {
 class TExcelFile;
+enum class TXlsImgType : int32_t;
 }
 
 namespace vf {
@@ -51,5 +52,7 @@ std::string DumpWorkbook(zv::TExcelFile& workbook, const TWorkbookDumpOptions& o
 std::u16string ColumnSpanText(int32_t first, int32_t last);
 std::u16string RowSpanText(int32_t first, int32_t last);
 std::u16string RangeText(int32_t top, int32_t left, int32_t bottom, int32_t right);
+// "emf", "wmf", "jpeg", "png", "bmp", "pict", "tiff", "gif", "unknown".
+const char* PictureKindName(zv::TXlsImgType kind);
 
 } // namespace vf

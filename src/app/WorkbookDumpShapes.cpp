@@ -17,6 +17,7 @@
 #include "openxml/XlsxSheetObjects.h"
 #include "workbook/XlsDrawings.h"
 #include "workbook/XlsFile.h"
+#include "workbook/XlsHeaderFooterPictures.h"
 
 namespace vf {
 
@@ -75,6 +76,27 @@ void DumpShapeTexts(zv::TExcelFile& wb, int32_t sheet, std::string& out)
                                           << (link != links.end() ? link->second->Formula : u"")
                                           << (link != links.end() ? link->second->Error : u"");
     });
+}
+
+void DumpHeaderFooterPictures(zv::TExcelFile& wb, int32_t sheet, std::string& out)
+{
+    auto* xls = dynamic_cast<zv::TXlsFile*>(&wb);
+    if (!xls)
+        return;
+    const zv::TSheet* model = xls->Workbook().Sheets->GetSheet(sheet - 1);
+    if (!model)
+        return;
+    static const char* const sections[] = {"headerleft", "headercenter", "headerright",
+                                           "footerleft", "footercenter", "footerright"};
+    static const char* const pages[] = {"all", "first", "even"};
+    const std::u16string name = wb.GetActiveSheetName();
+    for (const zv::THeaderFooterPicture& p : zv::ListHeaderFooterPictures(xls->Workbook(), *model)) {
+        TDumpLine line(out, "hfpicture", name);
+        line << sections[p.Section] << pages[p.Page] << PictureKindName(p.Kind);
+        line << (p.Width > 0 && p.Height > 0 ? std::to_string(p.Width) + " x " + std::to_string(p.Height) + " px"
+                                             : std::string());
+        line << static_cast<int64_t>(p.Bytes.size());
+    }
 }
 
 } // namespace vf

@@ -1,5 +1,6 @@
 #pragma once
-// The dump section of a sheet's shapes that carry text.
+// The dump sections of a sheet's shapes that carry text and of its header
+// and footer pictures.
 #include <cstdint>
 #include <string>
 
@@ -14,5 +15,10 @@ namespace vf {
 // in drawing order (binary and Open XML workbooks; the link of Open XML
 // shapes only).
 void DumpShapeTexts(zv::TExcelFile& wb, int32_t sheet, std::string& out);
+// hfpicture<TAB>sheet<TAB>section (header or footer, then left, center or
+// right: headerleft ... footerright)<TAB>page (all, first, even)<TAB>kind
+// <TAB>size in pixels as the file gives it (empty when it does not)<TAB>bytes,
+// in section, then page order (Open XML workbooks).
+void DumpHeaderFooterPictures(zv::TExcelFile& wb, int32_t sheet, std::string& out);
 
 } // namespace vf

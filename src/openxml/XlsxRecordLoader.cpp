@@ -1177,6 +1177,7 @@ void TXlsxRecordLoader::ReadWorksheetElement(TWorkbook& workbook, TSheet& sheet)
         case xn::protectedRanges: ReadProtectedRanges(sheet); break;
         case xn::drawing:
         case xn::legacyDrawing:
+        case xn::legacyDrawingHF:
             NoteSheetDrawing();
             KeepSheetElement(sheet);
             break;

@@ -210,6 +210,12 @@ void TXlsxSheetObjectLoader::ReadPartSafely(std::u16string_view relId, std::u16s
 
 void TXlsxSheetObjectLoader::LoadSheet(TSheet& sheet, const TXlsxLegacyInfo& info)
 {
+    std::vector<TRecordPtr<TXlsxHeaderFooterPictureRecord>> headerPictures;
+    for (const std::u16string& id : info.LegacyDrawingHFIds)
+        ReadPartSafely(id, u"", [&] { ReadHeaderFooterVmlPart(headerPictures); });
+    for (auto& picture : headerPictures)
+        sheet.OtherRecords->Add(std::move(picture));
+
     std::map<std::pair<int32_t, int32_t>, TBuiltShape> boxes;
     std::vector<TBuiltShape> vmlOthers;
     for (const std::u16string& id : info.LegacyDrawingIds) {
@@ -383,7 +389,10 @@ void TXlsxRecordLoader::NoteSheetDrawing()
     const std::u16string id(reader_.GetRelAttribute(u"id"));
     if (!sheetDrawings_ || id.empty())
         return;
-    (reader_.GetLocalName() == u"drawing" ? sheetDrawings_->DrawingIds : sheetDrawings_->LegacyDrawingIds)
+    const std::u16string_view name = reader_.GetLocalName();
+    (name == u"drawing"           ? sheetDrawings_->DrawingIds
+     : name == u"legacyDrawingHF" ? sheetDrawings_->LegacyDrawingHFIds
+                                  : sheetDrawings_->LegacyDrawingIds)
         .push_back(id);
 }
 

@@ -3,6 +3,7 @@
 // drawing parts, its legacy VML drawings (comment boxes) and its comments
 // parts, built into the sheet's OfficeArt drawing and NOTE records so that
 // they answer the same queries as a binary sheet's.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -29,7 +30,8 @@ class TWorkbook;
 struct TXlsxLegacyInfo {
     std::vector<std::u16string> DrawingIds;        // drawing
     std::vector<std::u16string> LegacyDrawingIds;  // legacyDrawing (VML)
-    bool Empty() const { return DrawingIds.empty() && LegacyDrawingIds.empty(); }
+    std::vector<std::u16string> LegacyDrawingHFIds;  // legacyDrawingHF (VML header/footer pictures)
+    bool Empty() const { return DrawingIds.empty() && LegacyDrawingIds.empty() && LegacyDrawingHFIds.empty(); }
 };
 
 // A comment box of a VML part, by its cell (0-based).
@@ -69,6 +71,36 @@ private:
     TXlsxGraphicFrameRecord() = default;
     TXlsxGraphicFrameRecord(const TXlsxGraphicFrameRecord&) = default;
     ~TXlsxGraphicFrameRecord() override = default;
+};
+
+// A picture of a header or footer section, from a legacyDrawingHF VML part.
+class TXlsxHeaderFooterPictureRecord final : public TXlsxBaseRecord {
+public:
+    static TRecordPtr<TXlsxHeaderFooterPictureRecord> Create()
+    {
+        return TRecordPtr<TXlsxHeaderFooterPictureRecord>(new TXlsxHeaderFooterPictureRecord());
+    }
+    TRecordPtr<TBaseRecord> Clone() const override
+    {
+        return TRecordPtr<TBaseRecord>(new TXlsxHeaderFooterPictureRecord(*this));
+    }
+
+    int32_t Section = 0;  // 0..2 left, centre, right of the header; 3..5 of the footer
+    int32_t Page = 0;     // 0 odd (every) page, 1 first page, 2 even pages
+    int32_t Width = 0;    // pixels, from the shape's style; 0 when not given
+    int32_t Height = 0;
+    TXlsImgType Kind = TXlsImgType::Unknown;
+    TBytes Bytes;
+    std::u16string Title;
+    bool LockAspectRatio = false;
+    bool PreferRelativeSize = true;
+    // Crop of the top, bottom, left and right in 1/65536 of the picture.
+    std::array<int32_t, 4> Crop{};
+
+private:
+    TXlsxHeaderFooterPictureRecord() = default;
+    TXlsxHeaderFooterPictureRecord(const TXlsxHeaderFooterPictureRecord&) = default;
+    ~TXlsxHeaderFooterPictureRecord() override = default;
 };
 
 // A shape's text link (xdr:sp textlink): the object whose text follows the
@@ -151,6 +183,9 @@ public:
                      std::vector<TBuiltShape>& others);
     // A comments part.
     std::vector<TXlsxComment> ReadCommentsPart();
+    // A header/footer VML part: its pictures, each under its section and
+    // page (a later one for the same place replaces the earlier).
+    void ReadHeaderFooterVmlPart(std::vector<TRecordPtr<TXlsxHeaderFooterPictureRecord>>& pictures);
     // A DrawingML drawing part: its objects in z-order; graphic frames
     // also as records.
     void ReadDrawingPart(TSheet& sheet, std::vector<TBuiltShape>& shapes,
@@ -165,6 +200,9 @@ private:
     void ReadVmlShape(TSheet& sheet, std::map<std::pair<int32_t, int32_t>, TBuiltShape>& boxes,
                       std::vector<TBuiltShape>& others);
     int32_t PictureBlip(const std::u16string& relId);
+    // The bytes and kind of the picture the VML part's relationship names;
+    // false (reported) when there is none that reads.
+    bool ReadHeaderFooterPictureBytes(const std::u16string& relId, TXlsxHeaderFooterPictureRecord& picture);
     void ReadPartSafely(std::u16string_view relId, std::u16string_view defaultNamespace,
                         const std::function<void()>& read);
     void ReportUnreadPart(std::u16string_view name, const Exception& error);
@@ -208,6 +246,20 @@ void ForEachXlsxRoot(TOpenXmlReader& reader, std::u16string_view name, F read)
             break;
     }
 }
+
+// The section (0..5) and page (0 odd, 1 first, 2 even) of a header/footer
+// picture's name: "LH", "CH", "RH", "LF", "CF", "RF", followed by nothing,
+// "FIRST" or "EVEN"; false for any other name.
+bool HeaderFooterPlaceFromName(std::u16string_view name, int32_t& section, int32_t& page);
+// A VML length ("1in", "36pt", "2.5cm", "10px") in whole pixels at 96 dpi;
+// 0 without a known unit.
+int32_t VmlLengthToPixels(std::u16string_view text);
+// A VML fixed-point value ("0.5", or "16384f" in 1/65536) in 1/65536;
+// the default when it does not read.
+int32_t VmlFixed(std::u16string_view text, int32_t def);
+// The value of a VML style's entry ("width: 1in; height: 36pt"); empty
+// without one.
+std::u16string_view VmlStyleValue(std::u16string_view style, std::u16string_view name);
 
 // Picture bytes the blip store holds as they are, or converted: GIF, TIFF
 // and 32-bit BMP to PNG. False when the picture cannot be kept (unknown

@@ -17,6 +17,7 @@
 #include "openxml/XlsxSheetObjects.h"
 #include "workbook/XlsDrawings.h"
 #include "workbook/XlsFile.h"
+#include "workbook/XlsHeaderFooterPictures.h"
 
 using namespace zv;
 using namespace zv::test;
@@ -462,4 +463,72 @@ TEST(XlsxComments, StrictPackageCommentTakesTheDrawingShapeOfItsShapeId)
     EXPECT_EQ(objects[1].Anchor.Row1, 6);
     EXPECT_EQ(objects[1].Anchor.Col1, 4);
     EXPECT_EQ(objects[2].ObjType, TObjRecord::OtComment);
+}
+
+TEST(XlsxHeaderFooterPictures, VmlLengthsAndFixedValues)
+{
+    const std::pair<std::u16string, int32_t> lengths[] = {
+        {u"1in", 96}, {u"36pt", 48}, {u" 2.54cm ", 96}, {u"25.4mm", 96}, {u"1pc", 16}, {u"10px", 10},
+        {u"10", 0},   {u"in", 0},    {u"3em", 0},       {u"x1in", 0},    {u"", 0}};
+    for (const auto& [text, pixels] : lengths)
+        EXPECT_EQ(VmlLengthToPixels(text), pixels) << std::string(text.begin(), text.end());
+    EXPECT_EQ(VmlFixed(u"0.5", 7), 32768);
+    EXPECT_EQ(VmlFixed(u"16384f", 7), 16384);
+    EXPECT_EQ(VmlFixed(u"", 7), 7);
+    EXPECT_EQ(VmlFixed(u"xf", 7), 7);
+    EXPECT_EQ(VmlFixed(u"1e300", 7), 2147483647);
+    EXPECT_EQ(VmlStyleValue(u"position:absolute; width : 1in;height:36pt", u"width"), u"1in");
+    EXPECT_EQ(VmlStyleValue(u"width:1in", u"height"), u"");
+}
+
+TEST(XlsxHeaderFooterPictures, ShapesGoToTheirSectionAndPage)
+{
+    const TBytes first = SmallPng(0x11), second = SmallPng(0x22), third = SmallPng(0x33);
+    auto shape = [](const std::string& id, const std::string& style, const std::string& relId) {
+        return "<v:shape id=\"" + id + "\" o:spid=\"_x0000_s1025\" type=\"#_x0000_t75\" style=\"position:absolute;" +
+               style + "\"><v:imagedata o:relid=\"" + relId + "\" o:title=\"t\" croptop=\"0.5\"/>"
+               "<o:lock v:ext=\"edit\" rotation=\"t\"/></v:shape>";
+    };
+    TPackageBuilder b;
+    b.Workbook("<sheetData/><headerFooter><oddHeader>&amp;C&amp;G</oddHeader></headerFooter>"
+               "<legacyDrawingHF r:id=\"rIdH\"/>");
+    b.Rel("/xl/worksheets/sheet1.xml", {"rIdH", RelBase + "vmlDrawing", "../drawings/vmlDrawingHF1.vml"});
+    b.Part("/xl/drawings/vmlDrawingHF1.vml",
+           "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\">"
+           "<v:shapetype id=\"_x0000_t75\" o:spt=\"75\" o:preferrelative=\"t\"><o:lock v:ext=\"edit\" "
+           "aspectratio=\"t\"/></v:shapetype>" +
+               shape("CH", "width:1in;height:36pt", "rId1") + shape("RFFIRST", "width:10;height:10px", "rId2") +
+               shape("LHODD", "width:1in;height:1in", "rId2") + shape("LF", "", "rIdMissing") +
+               shape("CH", "width:2in;height:1in", "rId3") + shape("LFEVEN", "", "rId2") + "</xml>",
+           "application/vnd.openxmlformats-officedocument.vmlDrawing");
+    const std::pair<std::string, TBytes> media[] = {{"1", first}, {"2", second}, {"3", third}};
+    for (const auto& [n, bytes] : media) {
+        b.Part("/xl/media/image" + n + ".png", AsString(bytes), "image/png");
+        b.Rel("/xl/drawings/vmlDrawingHF1.vml", {"rId" + n, RelBase + "image", "../media/image" + n + ".png"});
+    }
+    TLoaded wb(b);
+    const std::vector<THeaderFooterPicture> pictures = ListHeaderFooterPictures(wb.File.Workbook(), wb.Sheet());
+    ASSERT_EQ(pictures.size(), 3u);
+    // The later CH replaces the earlier; LHODD names no page, rIdMissing no part.
+    EXPECT_EQ(pictures[0].Section, 1);
+    EXPECT_EQ(pictures[0].Page, 0);
+    EXPECT_EQ(pictures[0].Bytes, third);
+    EXPECT_EQ(pictures[0].Kind, TXlsImgType::Png);
+    EXPECT_EQ(pictures[0].Width, 192);
+    EXPECT_EQ(pictures[0].Height, 96);
+    EXPECT_EQ(pictures[1].Section, 3);
+    EXPECT_EQ(pictures[1].Page, 2);
+    EXPECT_EQ(pictures[2].Section, 5);
+    EXPECT_EQ(pictures[2].Page, 1);
+    EXPECT_EQ(pictures[2].Bytes, second);
+    EXPECT_EQ(pictures[2].Width, 0);
+    EXPECT_EQ(pictures[2].Height, 10);
+    const TXlsxHeaderFooterPictureRecord* kept = nullptr;
+    for (int32_t i = 0; i < wb.Sheet().OtherRecords->Count(); ++i)
+        if (auto* r = dynamic_cast<const TXlsxHeaderFooterPictureRecord*>((*wb.Sheet().OtherRecords)[i]))
+            kept = kept ? kept : r;
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(kept->LockAspectRatio);
+    EXPECT_EQ(kept->Crop[0], 32768);
+    EXPECT_EQ(kept->Title, u"t");
 }
