@@ -1,6 +1,7 @@
-// The legacy VML drawing reader and the comments-part reader over one bare
-// stream each (the input split at its first NUL byte): comment boxes and
-// controls, authors and rich texts, then built into the sheet's drawing and
+// The legacy VML drawing reader (also read as a header/footer VML part) and
+// the comments-part reader over one bare stream each (the input split at its
+// first NUL byte): comment boxes, controls and header/footer pictures,
+// authors and rich texts, then built into the sheet's drawing and
 // notes, which must load back as a binary sheet's.
 #include "FuzzSupport.h"
 
@@ -30,6 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         vmlLoader.ReadVmlPart(sheet, objects.Boxes, objects.VmlOthers);
     } catch (const zv::Exception&) {
         // The sheet loader reports a part that fails and keeps what it read.
+    }
+    // The same bytes as a header/footer VML part.
+    try {
+        zv::TMemoryStream again(zvfuzz::Bytes(data, static_cast<size_t>(split - data)));
+        std::unique_ptr<zv::TOpenXmlReader> hfReader = zv::TOpenXmlReader::CreateFromXmlStream(again, false);
+        zv::TXlsxSheetObjectLoader hfLoader(*hfReader, workbook);
+        std::vector<zv::TRecordPtr<zv::TXlsxHeaderFooterPictureRecord>> pictures;
+        hfLoader.ReadHeaderFooterVmlPart(pictures);
+    } catch (const zv::Exception&) {
     }
     std::unique_ptr<zv::TOpenXmlReader> reader;
     try {

@@ -4,7 +4,10 @@
 // binary sheet: the built records must always load.
 #include "FuzzSupport.h"
 
+#include "drawing/officeart/EscherRecord.h"
+#include "drawing/officeart/ShapeRecords.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
+#include "drawing/sheetdrawing/DrawingObjects.h"
 #include "drawing/sheetdrawing/DrawingPictures.h"
 #include "model/Sheet.h"
 #include "model/SheetList.h"
@@ -45,6 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         tree.LoadFromRecords(*sheet.Drawing, group, false);
         for (const zv::TDrawingPicture& picture : zv::ListDrawingPictures(*tree.Root()))
             zv::GetPictureProperties(picture);
+        // Shape texts built into TXO records read back.
+        zv::ForEachEscherRecord(*tree.Root(), [](const zv::TEscherRecord& r, int) {
+            if (const auto* data = dynamic_cast<const zv::TEscherClientDataRecord*>(&r))
+                zv::TextOf(*data);
+        });
     }
     return 0;
 }

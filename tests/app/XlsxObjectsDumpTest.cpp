@@ -1,10 +1,12 @@
 // The comments and pictures of the xlsx/ workbooks: the engine's dump lines
 // against the expected dump, the comments and pictures against openpyxl's
 // reading (tests/data/xlsxdrawing, differences listed in differences.tsv),
-// and every picture's bytes against the media files of its package.
+// and every picture's bytes against the media files of its package; the
+// shapes' texts against LibreOffice's reading.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -175,3 +177,27 @@ TEST(XlsxObjectsDump, PictureBytesAreThoseOfThePackagesMediaFiles)
 }
 
 } // namespace
+
+TEST(XlsxObjectsDump, ShapeTextsEqualLibreOfficesReading)
+{
+    // shapetexts.tsv: file without extension, sheet, shape name, text, as
+    // LibreOffice reads the workbooks (every xlsx/ workbook but poi__test.xltx,
+    // a template it does not convert, which has no drawing).
+    std::multiset<std::string> theirs, ours;
+    std::istringstream in(ReadText(zvtest::TestData("xlsxdrawing/shapetexts.tsv")));
+    for (std::string line; std::getline(in, line);)
+        theirs.insert(line);
+    for (const auto& entry : std::filesystem::directory_iterator(zvtest::TestData("xlsx"))) {
+        const std::string file = entry.path().filename().string();
+        zv::TXlsFile workbook;
+        workbook.Open(zv::Utf8ToUtf16(entry.path().string()));
+        std::istringstream dump(vf::DumpWorkbook(workbook, {}));
+        for (std::string line; std::getline(dump, line);)
+            if (line.starts_with("shapetext\t")) {
+                const std::vector<std::string> f = Fields(line);
+                ours.insert(file.substr(0, file.rfind('.')) + "\t" + f[1] + "\t" + f[3] + "\t" + f[4]);
+            }
+    }
+    EXPECT_EQ(ours.size(), 78u);
+    EXPECT_EQ(ours, theirs);
+}
