@@ -532,3 +532,23 @@ TEST(XlsxHeaderFooterPictures, ShapesGoToTheirSectionAndPage)
     EXPECT_EQ(kept->Crop[0], 32768);
     EXPECT_EQ(kept->Title, u"t");
 }
+
+TEST(XlsxPictures, WebExtensionTakesItsPictureFromTheFallback)
+{
+    const TBytes png = SmallPng(0x50);
+    const std::string alternate =
+        "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
+        "<mc:Choice xmlns:we=\"http://schemas.microsoft.com/office/webextensions/webextension/2010/11\" "
+        "Requires=\"we\"><xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr id=\"3\" name=\"Add-in 1\"/>"
+        "<xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr><xdr:xfrm/><a:graphic><a:graphicData "
+        "uri=\"http://schemas.microsoft.com/office/webextensions/webextension/2010/11\"><we:webextensionref "
+        "r:id=\"rIdW\"/></a:graphicData></a:graphic></xdr:graphicFrame></mc:Choice><mc:Fallback>" +
+        Pic("rIdP1", "Add-in picture") + "</mc:Fallback></mc:AlternateContent>";
+    TLoaded wb(WithDrawing(TwoCell("", Marker("from", 1, "0", 1, "0") + Marker("to", 3, "0", 4, "0") + alternate),
+                           {{"image1.png", png}}));
+    ASSERT_EQ(wb.File.GetImageCount(), 1);
+    EXPECT_EQ(wb.File.GetImageProperties(1).ShapeName, u"Add-in picture");
+    TBytes bytes;
+    EXPECT_EQ(wb.File.GetImage(1, bytes), TXlsImgType::Png);
+    EXPECT_EQ(bytes, png);
+}
