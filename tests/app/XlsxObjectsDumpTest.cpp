@@ -201,3 +201,25 @@ TEST(XlsxObjectsDump, ShapeTextsEqualLibreOfficesReading)
     EXPECT_EQ(ours.size(), 78u);
     EXPECT_EQ(ours, theirs);
 }
+
+TEST(XlsxObjectsDump, HeaderPicturesAndTextLinksOfAHandWrittenPackage)
+{
+    // make_header_picture.py: pictures in the centre header and the first
+    // page's right footer, a text box linked to B2 and one whose link does
+    // not read (its text kept).
+    zv::TXlsFile workbook;
+    workbook.Open(zv::Utf8ToUtf16(zvtest::TestData("xlsxdrawing/header-picture-textlink.xlsx")));
+    std::istringstream dump(vf::DumpWorkbook(workbook, {}));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(dump, line);)
+        if (line.starts_with("hfpicture\t") || line.starts_with("shapetext\t"))
+            lines.push_back(line);
+    const std::vector<std::string> expected = {
+        "shapetext\tReport\t1\tTextBox 2\tlinked\t$B$2\t",
+        "shapetext\tReport\t2\tTextBox 3\tkept\tReport!!B2\tUnexpected character \"!\" at pos 8 on formula: "
+        "\"=Report!!B2\"",
+        "hfpicture\tReport\theadercenter\tall\tpng\t96 x 48 px\t70",
+        "hfpicture\tReport\tfooterright\tfirst\tpng\t75 x 37 px\t70",
+    };
+    EXPECT_EQ(lines, expected);
+}
