@@ -180,6 +180,44 @@ TEST(WorkbookDump, PicturesMatchAnIndependentReader)
     }
 }
 
+// The shape texts of the biff8/ workbooks against Apache POI's
+// (tests/data/wbdump/shapetexts.tsv: file, sheet, shape name, text). POI
+// keeps the name's terminating NUL; the engine does not.
+TEST(WorkbookDump, ShapeTextsMatchAnIndependentReader)
+{
+    std::multiset<std::string> theirs, ours;
+    std::istringstream list(ReadText(zvtest::TestData("wbdump/shapetexts.tsv")));
+    for (std::string line; std::getline(list, line);) {
+        std::erase(line, '\0');
+        theirs.insert(line);
+    }
+    // Text boxes POI gives no text: a text box of a sheet whose drawing
+    // follows an embedded chart's substream, and one whose TXO is followed
+    // by a third CONTINUE (its runs end in the second).
+    theirs.insert("calamine__OOM_alloc.xls\tData People\t\tNotes\\nNew Counterparty Setup: 20\\n\\n");
+    theirs.insert("edr__Test_git_issue321.xls\tMAIS\tText Box 7\tMONETARY AND FINANCIAL SECTOR");
+    for (const auto& entry : std::filesystem::directory_iterator(zvtest::TestData("biff8"))) {
+        const std::string file = entry.path().filename().string();
+        zv::TXlsFile workbook;
+        try {
+            workbook.Open(zv::Utf8ToUtf16(entry.path().string()));
+        } catch (const zv::Exception&) {
+            continue;  // the damaged and encrypted ones
+        }
+        std::istringstream lines(vf::DumpWorkbook(workbook, {}));
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("shapetext\t", 0) == 0) {
+                std::vector<std::string> f;
+                std::istringstream fields(line);
+                for (std::string item; std::getline(fields, item, '\t');)
+                    f.push_back(item);
+                ours.insert(file + "\t" + f[1] + "\t" + f[3] + "\t" + f[4]);
+            }
+    }
+    EXPECT_EQ(ours.size(), 13u);
+    EXPECT_EQ(ours, theirs);
+}
+
 // A sheet background is a picture line of its own: no index or anchor,
 // the bitmap's size.
 TEST(WorkbookDump, SheetBackgroundLine)
