@@ -55,24 +55,6 @@ int32_t VmlObjectType(std::u16string_view name)
     return -1;
 }
 
-// A style entry "name: value" of a VML style attribute.
-bool StyleHas(std::u16string_view style, std::u16string_view name, std::u16string_view value)
-{
-    size_t at = 0;
-    while (at <= style.size()) {
-        size_t end = style.find(u';', at);
-        if (end == std::u16string_view::npos)
-            end = style.size();
-        const std::u16string_view entry = style.substr(at, end - at);
-        const size_t colon = entry.find(u':');
-        if (colon != std::u16string_view::npos && TrimXlsxText(entry.substr(0, colon)) == name &&
-            TrimXlsxText(entry.substr(colon + 1)) == value)
-            return true;
-        at = end + 1;
-    }
-    return false;
-}
-
 // "#rrggbb" or "#rgb" as an OfficeArt colour (0x00BBGGRR); other colours
 // (names, "infoBackground [80]") keep the default.
 bool VmlRgb(std::u16string_view text, uint32_t& color)
@@ -128,7 +110,7 @@ void TXlsxSheetObjectLoader::ReadVmlShape(TSheet& sheet, std::map<std::pair<int3
     if (!id.empty() && id[0] != u'\0')
         shape.Name = id;
     shape.AltText = std::u16string(reader_.GetAttribute(u"alt"));
-    shape.Hidden = StyleHas(reader_.GetAttribute(u"style"), u"visibility", u"hidden");
+    shape.Hidden = VmlStyleValue(reader_.GetAttribute(u"style"), u"visibility") == u"hidden";
     uint32_t fill = 0;
     if (VmlRgb(reader_.GetAttribute(u"fillcolor"), fill))
         shape.FillColor = fill;
