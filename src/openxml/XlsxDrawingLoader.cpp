@@ -44,6 +44,20 @@ int64_t CoordinateAttribute(TOpenXmlReader& reader, std::u16string_view name)
     return Coordinate(reader, reader.GetAttribute(name));
 }
 
+// A side of a:srcRect (a percentage, "25%" or 25000) in 1/65536 of the
+// picture; 0 when it does not read.
+int32_t CropAttribute(TOpenXmlReader& reader, std::u16string_view name)
+{
+    try {
+        const double fraction = reader.GetAttributeAsPercent(name, 0);
+        if (std::isfinite(fraction))
+            return static_cast<int32_t>(std::clamp(std::nearbyint(fraction * 65536), -2147483648.0, 2147483647.0));
+    } catch (const Exception&) {
+    }
+    ReportInvalidDrawing(reader, u"Invalid crop \"" + std::u16string(reader.GetAttribute(name)) + u"\"; 0 is used.");
+    return 0;
+}
+
 struct TMarker {
     bool Read = false;
     int32_t Row = 0;  // 0-based as written
@@ -318,6 +332,11 @@ TBuiltShape TXlsxSheetObjectLoader::ReadDrawingObject(TSheet& sheet, int32_t dep
         } else if (name == u"blip") {
             if (shape.ObjType == TBuiltObjType::Picture)
                 shape.BlipIndex = PictureBlip(std::u16string(reader_.GetRelAttribute(u"embed")));
+            reader_.SkipElement();
+        } else if (name == u"srcRect") {
+            if (shape.ObjType == TBuiltObjType::Picture)
+                shape.Crop = {CropAttribute(reader_, u"t"), CropAttribute(reader_, u"b"), CropAttribute(reader_, u"l"),
+                              CropAttribute(reader_, u"r")};
             reader_.SkipElement();
         } else if (name == u"graphicData") {
             if (!ownFrame) {

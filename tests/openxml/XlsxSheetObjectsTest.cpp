@@ -552,3 +552,22 @@ TEST(XlsxPictures, WebExtensionTakesItsPictureFromTheFallback)
     EXPECT_EQ(wb.File.GetImage(1, bytes), TXlsImgType::Png);
     EXPECT_EQ(bytes, png);
 }
+
+TEST(XlsxPictures, SourceRectangleBecomesTheCrop)
+{
+    const TBytes png = SmallPng(0x60);
+    std::string cropped = Pic("rIdP1", "Cropped");
+    const std::string stretch = "<a:stretch>";
+    cropped.insert(cropped.find(stretch), "<a:srcRect l=\"25000\" t=\"10%\" b=\"x\"/>");
+    TLoaded wb(WithDrawing(TwoCell("", Marker("from", 1, "0", 1, "0") + Marker("to", 3, "0", 4, "0") + cropped) +
+                               TwoCell("", Marker("from", 1, "0", 1, "0") + Marker("to", 3, "0", 4, "0") +
+                                               Pic("rIdP1", "Whole")),
+                           {{"image1.png", png}}));
+    ASSERT_EQ(wb.File.GetImageCount(), 2);
+    const TCropArea crop = wb.File.GetImageProperties(1).CropArea;
+    EXPECT_EQ(crop.Left, 16384);
+    EXPECT_EQ(crop.Top, 6554);
+    EXPECT_EQ(crop.Bottom, 0);  // "x" does not read
+    EXPECT_EQ(crop.Right, 0);
+    EXPECT_EQ(wb.File.GetImageProperties(2).CropArea, TCropArea());
+}

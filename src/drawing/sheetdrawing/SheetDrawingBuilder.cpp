@@ -255,6 +255,10 @@ private:
             opt.Add(0x4000 | 260, static_cast<uint32_t>(shape.BlipIndex));
             group_.AddReference(shape.BlipIndex);
         }
+        // cropFromTop, cropFromBottom, cropFromLeft, cropFromRight.
+        for (uint16_t i = 0; i < 4; ++i)
+            if (shape.Crop[i] != 0)
+                opt.Add(static_cast<uint16_t>(256 + i), static_cast<uint32_t>(shape.Crop[i]));
         if (shape.HasText) {
             opt.Add(128, 0);
             opt.Add(191, 0x00080008);

@@ -45,6 +45,8 @@ struct TBuiltShape {
     std::u16string Name;
     std::u16string AltText;
     int32_t BlipIndex = 0;  // 1-based in the group's blip store; 0 none
+    // A picture's crop from the top, bottom, left and right, in 1/65536.
+    std::array<int32_t, 4> Crop{};
     bool Hidden = false;
     bool Locked = true;
     bool Print = true;
