@@ -36,8 +36,7 @@ const struct {
     {"xlsx/poi__57181.xlsm", true},
     {"xlsx/poi__stress024.xlsx", true},
     {"xlsx/sheetjs__BlankSheetTypes.xlsm", true},
-    // BIFF5 charts are skipped by the loader: the workbook loads.
-    {"biff5/sheetjs__pivot_table_test.xls", false},
+    {"biff5/sheetjs__pivot_table_test.xls", true},
 };
 
 std::string BaseName(const std::string& path) { return path.substr(path.find('/') + 1); }
