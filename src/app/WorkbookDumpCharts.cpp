@@ -1,5 +1,7 @@
 #include "app/WorkbookDumpCharts.h"
 
+#include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "app/WorkbookDump.h"
@@ -21,7 +23,33 @@ struct TDumpedChart {
     std::u16string Anchor;
     std::u16string Error;
     zv::TChartSummary Summary;
+    std::vector<zv::TChartAxisInfo> Axes;
+    std::optional<zv::TChartLegendInfo> Legend;
 };
+
+std::string NumberText(const std::optional<double>& v)
+{
+    if (!v)
+        return {};
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.15g", *v);
+    return buffer;
+}
+
+void DumpAxesAndLegend(const TDumpedChart& c, int64_t number, std::u16string_view name, std::string& out)
+{
+    for (size_t a = 0; a < c.Axes.size(); ++a) {
+        const zv::TChartAxisInfo& axis = c.Axes[a];
+        TDumpLine(out, "chartaxis", name) << number << static_cast<int64_t>(a + 1) << axis.Kind
+                                          << static_cast<int64_t>(axis.Group) << (axis.Reversed ? "1" : "0")
+                                          << NumberText(axis.Minimum) << NumberText(axis.Maximum)
+                                          << NumberText(axis.MajorUnit) << (axis.MajorGridlines ? "1" : "0")
+                                          << (axis.MinorGridlines ? "1" : "0") << axis.MajorTickMark
+                                          << axis.MinorTickMark << axis.TickLabelPosition << axis.Title;
+    }
+    if (c.Legend)
+        TDumpLine(out, "chartlegend", name) << number << c.Legend->Position << (c.Legend->Overlay ? "1" : "0");
+}
 
 // The chart groups of an Open XML plot area in words, as the binary charts
 // name them.
@@ -110,8 +138,11 @@ std::vector<TDumpedChart> ChartsOf(zv::TXlsFile& xls, int32_t sheet)
                            ? RangeText(record->Row1 + 1, record->Col1 + 1, record->Row2 + 1, record->Col2 + 1)
                            : RangeText(record->Row1 + 1, record->Col1 + 1, record->Row1 + 1, record->Col1 + 1);
         d.Error = record->Error;
-        if (record->Space)
+        if (record->Space) {
             d.Summary = SummarizeXlsxChart(*record->Space);
+            d.Axes = zv::GetXlsxChartAxes(*record->Space);
+            d.Legend = zv::GetXlsxChartLegend(*record->Space);
+        }
         out.push_back(std::move(d));
     }
     for (zv::TWorkbookChart& chart : zv::ListXlsCharts(xls, sheet - 1)) {
@@ -122,6 +153,8 @@ std::vector<TDumpedChart> ChartsOf(zv::TXlsFile& xls, int32_t sheet)
             d.Anchor = RangeText(a.Row1 + 1, a.Col1 + 1, a.Row2 + 1, a.Col2 + 1);
         d.Error = chart.Error;
         d.Summary = std::move(chart.Summary);
+        d.Axes = std::move(chart.Axes);
+        d.Legend = std::move(chart.Legend);
         out.push_back(std::move(d));
     }
     return out;
@@ -152,6 +185,7 @@ void DumpCharts(zv::TExcelFile& wb, int32_t sheet, std::string& out)
             TDumpLine(out, "chartseries", name) << number << static_cast<int64_t>(s + 1) << series.Name
                                                 << series.Categories << series.Values << series.Bubbles;
         }
+        DumpAxesAndLegend(c, number, name, out);
     }
 }
 

@@ -1,5 +1,8 @@
 #include "openxml/XlsxChartSpace.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
 #include "platform/Exception.h"
@@ -330,6 +333,127 @@ std::u16string ChartFormulaText(const TXlsxChartSpace& space, const TXlsxChartFo
     } catch (const Exception&) {
         return formula.Text;
     }
+}
+
+namespace {
+
+std::optional<double> XmlDouble(const TXlsxChartElement* element)
+{
+    if (!element)
+        return std::nullopt;
+    const std::u16string_view text = element->Attribute(u"val");
+    std::string ascii;
+    for (char16_t c : text) {
+        if (c > 0x7F)
+            return std::nullopt;
+        ascii.push_back(static_cast<char>(c));
+    }
+    char* end = nullptr;
+    const double v = std::strtod(ascii.c_str(), &end);
+    if (ascii.empty() || end != ascii.c_str() + ascii.size())
+        return std::nullopt;
+    return v;
+}
+
+// Every a:t text under the element, in document order.
+void AppendRunTexts(const TXlsxChartElement& element, std::u16string& out)
+{
+    std::vector<const TXlsxChartElement*> pending{&element};
+    while (!pending.empty()) {
+        const TXlsxChartElement* e = pending.back();
+        pending.pop_back();
+        if (e->LocalName == u"t")
+            out += e->Text;
+        for (size_t i = e->Children.size(); i-- > 0;)
+            pending.push_back(e->Children[i].get());
+    }
+}
+
+// A title's text as the binary charts give it: the formula of a linked
+// title, a literal text in double quotes, nothing for an automatic one.
+std::u16string TitleText(const TXlsxChartSpace& space, const TXlsxChartElement* title)
+{
+    const TXlsxChartElement* tx = title ? title->Child(u"tx") : nullptr;
+    if (!tx)
+        return {};
+    if (const TXlsxChartElement* ref = tx->Child(u"strRef"); ref && ref->Child(u"f")) {
+        for (const TXlsxChartFormula& f : space.Formulas)
+            if (f.Element == ref->Child(u"f"))
+                return ChartFormulaText(space, f);
+        return ref->Child(u"f")->Text;
+    }
+    std::u16string text;
+    if (const TXlsxChartElement* rich = tx->Child(u"rich"))
+        AppendRunTexts(*rich, text);
+    return u"\"" + text + u"\"";
+}
+
+bool IsAxisElement(std::u16string_view name)
+{
+    return name == u"catAx" || name == u"valAx" || name == u"dateAx" || name == u"serAx";
+}
+
+} // namespace
+
+std::vector<TChartAxisInfo> GetXlsxChartAxes(const TXlsxChartSpace& space)
+{
+    std::vector<TChartAxisInfo> axes;
+    const TXlsxChartElement* plot = space.Chart ? space.Chart->Child(u"plotArea") : nullptr;
+    if (!plot)
+        return axes;
+    std::vector<std::u16string_view> primary;
+    for (const auto& group : plot->Children) {
+        const std::u16string& name = group->LocalName;
+        if (name.size() > 5 && name.ends_with(u"Chart")) {
+            for (const auto& c : group->Children)
+                if (c->LocalName == u"axId")
+                    primary.push_back(c->Attribute(u"val"));
+            break;
+        }
+    }
+    for (const auto& element : plot->Children) {
+        if (!IsAxisElement(element->LocalName))
+            continue;
+        const TXlsxChartElement& e = *element;
+        TChartAxisInfo axis;
+        axis.Kind = e.LocalName;
+        const TXlsxChartElement* id = e.Child(u"axId");
+        axis.Group = id && std::find(primary.begin(), primary.end(), id->Attribute(u"val")) != primary.end() ? 1 : 2;
+        if (const TXlsxChartElement* scaling = e.Child(u"scaling")) {
+            const TXlsxChartElement* orientation = scaling->Child(u"orientation");
+            axis.Reversed = orientation && orientation->Attribute(u"val") == u"maxMin";
+            axis.Minimum = XmlDouble(scaling->Child(u"min"));
+            axis.Maximum = XmlDouble(scaling->Child(u"max"));
+        }
+        axis.MajorUnit = XmlDouble(e.Child(u"majorUnit"));
+        axis.MajorGridlines = e.Child(u"majorGridlines") != nullptr;
+        axis.MinorGridlines = e.Child(u"minorGridlines") != nullptr;
+        // Absent elements and attributes take the schema's defaults.
+        const TXlsxChartElement* major = e.Child(u"majorTickMark");
+        const TXlsxChartElement* minor = e.Child(u"minorTickMark");
+        const TXlsxChartElement* labels = e.Child(u"tickLblPos");
+        axis.MajorTickMark = major && !major->Attribute(u"val").empty() ? major->Attribute(u"val") : u"cross";
+        axis.MinorTickMark = minor && !minor->Attribute(u"val").empty() ? minor->Attribute(u"val") : u"cross";
+        axis.TickLabelPosition = labels && !labels->Attribute(u"val").empty() ? labels->Attribute(u"val") : u"nextTo";
+        axis.Title = TitleText(space, e.Child(u"title"));
+        axes.push_back(std::move(axis));
+    }
+    return axes;
+}
+
+std::optional<TChartLegendInfo> GetXlsxChartLegend(const TXlsxChartSpace& space)
+{
+    const TXlsxChartElement* legend = space.Chart ? space.Chart->Child(u"legend") : nullptr;
+    if (!legend)
+        return std::nullopt;
+    TChartLegendInfo info;
+    const TXlsxChartElement* position = legend->Child(u"legendPos");
+    info.Position = position && !position->Attribute(u"val").empty() ? position->Attribute(u"val") : u"r";
+    if (const TXlsxChartElement* layout = legend->Child(u"layout"); layout && layout->Child(u"manualLayout"))
+        info.Position = u"manual";
+    if (const TXlsxChartElement* overlay = legend->Child(u"overlay"))
+        info.Overlay = XmlTrue(overlay->Attribute(u"val"), true);
+    return info;
 }
 
 } // namespace zv

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "containers/XmlReader.h"
+#include "drawingmodel/chart/ChartObjects.h"
 #include "core/ByteArray.h"
 #include "formulas/ParsedTokenList.h"
 #include "model/BaseRecord.h"
@@ -95,6 +96,13 @@ std::unique_ptr<TXlsxChartSpace> ReadXlsxChartSpace(TXmlReader& xml, const TXlsx
 // A formula's text as the engine renders its tokens (Open XML form); the kept
 // text when it did not parse.
 std::u16string ChartFormulaText(const TXlsxChartSpace& space, const TXlsxChartFormula& formula);
+
+// The axes of the chart's plot area in document order: those the first
+// chart group names are the primary ones (group 1), the others secondary.
+std::vector<TChartAxisInfo> GetXlsxChartAxes(const TXlsxChartSpace& space);
+
+// The chart's legend; none when it shows none.
+std::optional<TChartLegendInfo> GetXlsxChartLegend(const TXlsxChartSpace& space);
 
 // A chart of an Open XML sheet, kept with the sheet's records: the chart
 // space and where the drawing places it.

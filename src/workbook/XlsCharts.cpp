@@ -47,6 +47,8 @@ void BuildChart(TWorkbookChart& chart, const std::vector<TChartRawRecord>& raw, 
     try {
         def->LoadChartRecords(raw, TChartReadContext{chart.Functions.get(), &refs});
         chart.Summary = SummarizeChart(*def, &refs);
+        chart.Axes = GetChartAxes(*def, &refs);
+        chart.Legend = GetChartLegend(*def);
         chart.Def = std::move(def);
     } catch (const Exception& e) {
         chart.Error = e.Message();

@@ -200,7 +200,7 @@ const TChartAIRecord* TChartSeriesRecord::Link(uint8_t linkId) const
     return nullptr;
 }
 
-const TChartSeriesTextRecord* TChartSeriesRecord::LinkText(const TChartAIRecord* link) const
+const TChartSeriesTextRecord* TChartRecord::TextAfter(const TChartAIRecord* link) const
 {
     for (size_t i = 0; link && i + 1 < Children.size(); ++i)
         if (Children[i].get() == link)

@@ -17,6 +17,8 @@ namespace zv {
 
 class TFunctionCache;
 class IFormulaNameList;
+class TChartAIRecord;
+class TChartSeriesTextRecord;
 
 namespace chartid {
 // Record ids of the chart substream that the tree and the summaries name.
@@ -109,6 +111,9 @@ public:
 
     // The first child of the id, or nil.
     TChartRecord* FindChild(int32_t id) const;
+    // The SERIESTEXT that gives a literal link of the block its text: the
+    // one right after the AI; nil when none follows it.
+    const TChartSeriesTextRecord* TextAfter(const TChartAIRecord* link) const;
 
     const int32_t Id;
     TBytes Data;
@@ -183,9 +188,6 @@ public:
     uint16_t BubbleCount() const { return U16(10); }
     // The AI record of the link id in the series' block, or nil.
     const TChartAIRecord* Link(uint8_t linkId) const;
-    // The SERIESTEXT that gives a literal link its text: the one right
-    // after the AI in the block; nil when none follows it.
-    const TChartSeriesTextRecord* LinkText(const TChartAIRecord* link) const;
 
     std::vector<TChartSeriesRecord*> ChildSeries;
 };

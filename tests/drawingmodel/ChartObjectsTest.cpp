@@ -1,0 +1,168 @@
+// The chart object interface over a binary chart's record tree: axes and
+// legend as values, and removing a series or the legend in memory with the
+// caches kept.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "drawingmodel/chart/ChartObjects.h"
+#include "drawingmodel/chart/ChartTree.h"
+#include "formulas/FunctionCache.h"
+
+namespace {
+
+using namespace zv;
+
+class TRecords {
+public:
+    TRecords& Add(int32_t id, TBytes body = {})
+    {
+        bodies_.push_back(std::make_unique<TBytes>(std::move(body)));
+        raw_.push_back({id, *bodies_.back()});
+        return *this;
+    }
+    std::span<const TChartRawRecord> Raw() const { return raw_; }
+
+private:
+    std::vector<std::unique_ptr<TBytes>> bodies_;
+    std::vector<TChartRawRecord> raw_;
+};
+
+struct TLoaded {
+    TFunctionCache Functions;
+    TChartDef Chart;
+    explicit TLoaded(const TRecords& records) { Chart.LoadChartRecords(records.Raw(), {&Functions, nullptr}); }
+};
+
+TBytes Le16(std::initializer_list<uint16_t> words)
+{
+    TBytes b;
+    for (uint16_t w : words) {
+        b.push_back(static_cast<uint8_t>(w));
+        b.push_back(static_cast<uint8_t>(w >> 8));
+    }
+    return b;
+}
+
+TBytes ValueRange(double min, double max, uint16_t flags)
+{
+    TBytes b(42, 0);
+    std::memcpy(b.data(), &min, 8);
+    std::memcpy(b.data() + 8, &max, 8);
+    b[40] = static_cast<uint8_t>(flags);
+    return b;
+}
+
+// A series block: an AI of values, then its whole-series DATAFORMAT
+// (series index and order).
+void AddSeries(TRecords& r, uint16_t index)
+{
+    r.Add(chartid::Series, TBytes(12)).Add(chartid::Begin);
+    r.Add(chartid::AI, {1, 0, 0, 0, 0, 0, 0, 0});
+    r.Add(chartid::DataFormat, Le16({0xFFFF, index, index, 0})).Add(chartid::End);
+}
+
+// CHART with two series, a data label of series 1, one axis group with a
+// category axis (reversed, major gridlines, ticks in/none/low), a value
+// axis (set minimum, automatic maximum, title "Amount") and a bar group
+// whose legend sits at the top inside a future-record block.
+TRecords TwoSeriesChart()
+{
+    TRecords r;
+    r.Add(chartid::Chart, TBytes(16)).Add(chartid::Begin);
+    AddSeries(r, 0);
+    AddSeries(r, 1);
+    r.Add(chartid::Text, TBytes(32)).Add(chartid::Begin).Add(chartid::ObjectLink, Le16({4, 1, 0})).Add(chartid::End);
+    r.Add(chartid::AxisParent, TBytes(18)).Add(chartid::Begin);
+    r.Add(chartid::Axis, TBytes(18)).Add(chartid::Begin);
+    r.Add(chartid::CatSerRange, Le16({1, 1, 1, 4}));
+    r.Add(chartid::Tick, {1, 0, 1, 0}).Add(chartid::AxisLineFormat, Le16({1})).Add(chartid::End);
+    r.Add(chartid::Axis, Le16({1, 0, 0, 0, 0, 0, 0, 0, 0})).Add(chartid::Begin);
+    r.Add(chartid::ValueRange, ValueRange(5, 99, 0x0002 | 0x0004 | 0x0008)).Add(chartid::End);
+    r.Add(chartid::Text, TBytes(32)).Add(chartid::Begin);
+    r.Add(chartid::AI, {0, 1, 0, 0, 0, 0, 0, 0}).Add(chartid::SeriesText, {0, 0, 6, 0, 'A', 'm', 'o', 'u', 'n', 't'});
+    r.Add(chartid::ObjectLink, Le16({2, 0, 0})).Add(chartid::End);
+    r.Add(chartid::ChartFormat, TBytes(20)).Add(chartid::Begin).Add(chartid::Bar, TBytes(6));
+    r.Add(chartid::Legend, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0});
+    r.Add(chartid::Begin).Add(chartid::Pos, TBytes(20)).Add(chartid::StartBlock, Le16({0, 0, 13})).Add(chartid::End);
+    r.Add(chartid::EndBlock, Le16({0, 0, 13})).Add(chartid::EndBlock, Le16({0, 0, 9}));
+    r.Add(chartid::End).Add(chartid::End).Add(chartid::End);
+    return r;
+}
+
+TEST(ChartObjects, AxesGiveKindsRangesGridlinesTicksAndTitles)
+{
+    TLoaded loaded(TwoSeriesChart());
+    const std::vector<TChartAxisInfo> axes = GetChartAxes(loaded.Chart, nullptr);
+    ASSERT_EQ(axes.size(), 2u);
+    EXPECT_EQ(axes[0].Kind, u"catAx");
+    EXPECT_EQ(axes[0].Group, 1);
+    EXPECT_TRUE(axes[0].Reversed);
+    EXPECT_TRUE(axes[0].MajorGridlines);
+    EXPECT_FALSE(axes[0].MinorGridlines);
+    EXPECT_EQ(axes[0].MajorTickMark, u"in");
+    EXPECT_EQ(axes[0].MinorTickMark, u"none");
+    EXPECT_EQ(axes[0].TickLabelPosition, u"low");
+    EXPECT_EQ(axes[0].Title, u"");
+    EXPECT_EQ(axes[1].Kind, u"valAx");
+    EXPECT_EQ(axes[1].Minimum, 5.0);
+    EXPECT_FALSE(axes[1].Maximum.has_value());
+    EXPECT_FALSE(axes[1].MajorUnit.has_value());
+    // Without a TICK record: as LibreOffice shows such an axis.
+    EXPECT_EQ(axes[1].MajorTickMark, u"cross");
+    EXPECT_EQ(axes[1].Title, u"\"Amount\"");
+}
+
+TEST(ChartObjects, LegendPositionFromItsByte)
+{
+    TLoaded loaded(TwoSeriesChart());
+    std::optional<TChartLegendInfo> legend = GetChartLegend(loaded.Chart);
+    ASSERT_TRUE(legend.has_value());
+    EXPECT_EQ(legend->Position, u"t");
+    EXPECT_FALSE(legend->Overlay);
+}
+
+TEST(ChartObjects, DeletingTheLegendTakesTheBlockEndItOpened)
+{
+    TLoaded loaded(TwoSeriesChart());
+    ASSERT_TRUE(DeleteChartLegend(loaded.Chart));
+    EXPECT_FALSE(GetChartLegend(loaded.Chart).has_value());
+    const TChartRecord* format =
+        loaded.Chart.ChartRecord()->FindChild(chartid::AxisParent)->FindChild(chartid::ChartFormat);
+    // The ENDBLOCK that closed the block the legend opened went with it;
+    // one of another kind stays.
+    std::vector<int32_t> ids;
+    for (const auto& c : format->Children)
+        ids.push_back(c->Id);
+    EXPECT_EQ(ids, (std::vector<int32_t>{chartid::Begin, chartid::Bar, chartid::EndBlock, chartid::End}));
+    EXPECT_FALSE(DeleteChartLegend(loaded.Chart));
+}
+
+TEST(ChartObjects, DeletingASeriesRenumbersTheRestAndDropsItsLabels)
+{
+    {
+        TLoaded loaded(TwoSeriesChart());
+        ASSERT_EQ(loaded.Chart.Cache().AIRecords.size(), 3u);
+        ASSERT_TRUE(DeleteChartSeries(loaded.Chart, 0));
+        const auto& series = loaded.Chart.Cache().SeriesRecords;
+        ASSERT_EQ(series.size(), 1u);
+        const auto* format = dynamic_cast<const TChartDataFormatRecord*>(series[0]->FindChild(chartid::DataFormat));
+        ASSERT_NE(format, nullptr);
+        EXPECT_EQ(format->SeriesIndex(), 0);
+        // The series' AI left the cache with it.
+        EXPECT_EQ(loaded.Chart.Cache().AIRecords.size(), 2u);
+        // The data label of the other series stays.
+        EXPECT_NE(loaded.Chart.ChartRecord()->FindChild(chartid::Text), nullptr);
+    }
+    {
+        TLoaded loaded(TwoSeriesChart());
+        ASSERT_TRUE(DeleteChartSeries(loaded.Chart, 1));
+        EXPECT_EQ(loaded.Chart.Cache().SeriesRecords.size(), 1u);
+        EXPECT_EQ(loaded.Chart.ChartRecord()->FindChild(chartid::Text), nullptr);
+        EXPECT_FALSE(DeleteChartSeries(loaded.Chart, 1));
+        EXPECT_FALSE(DeleteChartSeries(loaded.Chart, -1));
+    }
+}
+
+} // namespace
