@@ -1,4 +1,5 @@
 #include "openxml/XlsxRecordLoader.h"
+#include "openxml/XlsxSheetExtensions.h"
 #include "openxml/XlsxTableStyles.h"
 #include "openxml/XlsxTables.h"
 
@@ -1157,7 +1158,7 @@ void TXlsxRecordLoader::ReadWorksheetElement(TWorkbook& workbook, TSheet& sheet)
                         StrEquals(reader_.GetAttribute(u"uri"), DvExtensionUri, scOrdinalIgnoreCase))
                         ReadXlsxDvExtension(reader_, sheet, DvParseContextFor(workbook, sheet));
                     else
-                        sheet.OtherRecords->Add(TFutureStorageRecord::Create(reader_.ReadOuterXml()));
+                        ReadOtherSheetExtension(reader_, sheet);
                 });
             break;
         case xn::dataValidations:

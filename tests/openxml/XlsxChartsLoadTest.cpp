@@ -6,6 +6,8 @@
 #include "model/Sheet.h"
 #include "model/SheetList.h"
 #include "model/Workbook.h"
+#include "model/SheetDataHolders.h"
+#include "openxml/FutureStorage.h"
 #include "openxml/XlsxChartSpace.h"
 #include "workbook/XlsFile.h"
 
@@ -96,6 +98,48 @@ TEST(XlsxChartsLoad, WorksheetExtensionUrisIgnoreCase)
     const TSheet* sheet = file.Workbook().Sheets->GetSheet(0);
     ASSERT_TRUE(sheet->DataValidations);
     EXPECT_EQ(sheet->DataValidations->Count(), 1);
+}
+
+TEST(XlsxChartsLoad, WorksheetSlicersAndTimelinesKeepTheirPartsAndOtherExtensionsTheirUri)
+{
+    const std::string x14 = "http://schemas.microsoft.com/office/spreadsheetml/2009/9/main";
+    const std::string x15 = "http://schemas.microsoft.com/office/spreadsheetml/2010/11/main";
+    const std::string ext =
+        "<extLst><ext uri=\"{A8765BA9-456A-4dab-B4F3-ACF838C121DE}\" xmlns:x14=\"" + x14 +
+        "\"><x14:slicerList><x14:slicer r:id=\"rId7\"/><x14:slicer r:id=\"rId8\"/></x14:slicerList></ext>"
+        "<ext uri=\"{3a4cf648-6aed-40f4-86ff-dc5316d8aed3}\" xmlns:x14=\"" + x14 +
+        "\"><x14:slicerList><x14:slicer r:id=\"rId8\"/></x14:slicerList></ext>"
+        "<ext uri=\"{7E03D99C-DC04-49d9-9315-930204A7B6E9}\" xmlns:x15=\"" + x15 +
+        "\"><x15:timelineRefs><x15:timelineRef r:id=\"rId9\"/></x15:timelineRefs></ext>"
+        "<ext uri=\"{00000000-0000-0000-0000-000000000001}\"><keep/></ext></extLst>";
+    TPackageBuilder package;
+    package.Workbook("<sheetData/>" + ext)
+        .Part("/xl/slicers/slicer1.xml", "<slicers xmlns=\"" + x14 + "\"><slicer name=\"one\"/></slicers>")
+        .Part("/xl/slicers/slicer2.xml", "<slicers xmlns=\"" + x14 + "\"><slicer name=\"two\"/></slicers>")
+        .Part("/xl/timelines/timeline1.xml", "<timelines xmlns=\"" + x15 + "\"><timeline name=\"t\"/></timelines>")
+        .Rel("/xl/worksheets/sheet1.xml", {"rId7", RelBase + "slicer", "../slicers/slicer1.xml"})
+        .Rel("/xl/worksheets/sheet1.xml", {"rId8", RelBase + "slicer", "../slicers/slicer2.xml"})
+        .Rel("/xl/worksheets/sheet1.xml", {"rId9", RelBase + "timeline", "../timelines/timeline1.xml"});
+    TMemoryStream stream(package.Build());
+    TXlsFile file;
+    file.OpenStream(stream, 0);
+    const TSheet* sheet = file.Workbook().Sheets->GetSheet(0);
+    ASSERT_EQ(sheet->Slicers.size(), 2u);
+    EXPECT_NE(sheet->Slicers[0].find(u"one"), std::u16string::npos);
+    EXPECT_NE(sheet->Slicers[1].find(u"two"), std::u16string::npos);
+    ASSERT_EQ(sheet->SlicersX15.size(), 1u);
+    EXPECT_NE(sheet->SlicersX15[0].find(u"two"), std::u16string::npos);
+    ASSERT_TRUE(sheet->Timelines);
+    ASSERT_EQ(sheet->Timelines->Count(), 1);
+    EXPECT_NE(sheet->Timelines->GetItem(0).Xml.find(u"timeline name"), std::u16string::npos);
+    int kept = 0;
+    for (int32_t i = 0; sheet->OtherRecords && i < sheet->OtherRecords->Count(); ++i)
+        if (const auto* e = dynamic_cast<const TFutureStorageRecord*>((*sheet->OtherRecords)[i])) {
+            EXPECT_EQ(e->GetExtUri(), u"{00000000-0000-0000-0000-000000000001}");
+            EXPECT_NE(e->Xml.find(u"keep"), std::u16string::npos);
+            ++kept;
+        }
+    EXPECT_EQ(kept, 1);
 }
 
 } // namespace
