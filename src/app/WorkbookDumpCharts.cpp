@@ -25,7 +25,33 @@ struct TDumpedChart {
     zv::TChartSummary Summary;
     std::vector<zv::TChartAxisInfo> Axes;
     std::optional<zv::TChartLegendInfo> Legend;
+    // Open XML charts: the chart part, which holds the pictures and user shapes.
+    std::shared_ptr<const zv::TXlsxChartSpace> Space;
 };
+
+std::string NumberText(const std::optional<double>& v);
+
+// The pictures and user shapes of an Open XML chart.
+void DumpPicturesAndShapes(const zv::TXlsxChartSpace& space, int64_t number, std::u16string_view name,
+                           std::string& out)
+{
+    for (size_t p = 0; p < space.Pictures.size(); ++p) {
+        const zv::TXlsxChartPicture& picture = space.Pictures[p];
+        TDumpLine(out, "chartpicture", name) << number << static_cast<int64_t>(p + 1) << picture.PartName
+                                             << static_cast<int64_t>(picture.Bytes.size()) << picture.Error;
+    }
+    for (size_t i = 0; i < space.UserShapes.size(); ++i) {
+        const zv::TXlsxChartUserShape& shape = space.UserShapes[i];
+        TDumpLine(out, "chartshape", name) << number << static_cast<int64_t>(i + 1) << shape.Kind << shape.Name
+                                           << (shape.Relative ? "relative" : "absolute") << NumberText(shape.FromX)
+                                           << NumberText(shape.FromY) << NumberText(shape.ToX)
+                                           << NumberText(shape.ToY) << shape.Text
+                                           << static_cast<int64_t>(shape.Picture + 1);
+    }
+    if (!space.UserShapesError.empty())
+        TDumpLine(out, "chartshape", name) << number << "" << "" << "" << "" << "" << "" << "" << ""
+                                           << space.UserShapesError;
+}
 
 std::string NumberText(const std::optional<double>& v)
 {
@@ -142,6 +168,7 @@ std::vector<TDumpedChart> ChartsOf(zv::TXlsFile& xls, int32_t sheet)
             d.Summary = SummarizeXlsxChart(*record->Space);
             d.Axes = zv::GetXlsxChartAxes(*record->Space);
             d.Legend = zv::GetXlsxChartLegend(*record->Space);
+            d.Space = record->Space;
         }
         out.push_back(std::move(d));
     }
@@ -186,6 +213,8 @@ void DumpCharts(zv::TExcelFile& wb, int32_t sheet, std::string& out)
                                                 << series.Categories << series.Values << series.Bubbles;
         }
         DumpAxesAndLegend(c, number, name, out);
+        if (c.Space)
+            DumpPicturesAndShapes(*c.Space, number, name, out);
     }
 }
 

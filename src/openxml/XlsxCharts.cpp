@@ -87,15 +87,92 @@ std::shared_ptr<TFormulaBook> FormulaBookFor(const TWorkbook& workbook)
     return book;
 }
 
+TBytes ReadPartBytes(TPackageReader& package, const std::u16string& partName)
+{
+    std::unique_ptr<TPackagePartReader> part = package.GetPart(partName);
+    TStream& stream = part->GetStream();
+    TBytes bytes;
+    uint8_t buffer[16384];
+    for (int64_t got; (got = stream.Read(buffer, sizeof buffer)) > 0;)
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    return bytes;
+}
+
+// The picture's part (related to source by its id) and bytes; what went
+// wrong in its Error.
+void LoadPicture(TPackageReader& package, const std::u16string& source, TXlsxChartPicture& picture)
+{
+    try {
+        const TRelationship rel = package.GetRelationshipById(source, picture.RelId);
+        if (rel.External) {
+            picture.Error = u"The picture " + picture.RelId + u" is linked, not embedded.";
+            return;
+        }
+        picture.PartName = ResolvePartTarget(source, rel.Target);
+        picture.Bytes = ReadPartBytes(package, picture.PartName);
+    } catch (const Exception& e) {
+        picture.Error = e.Message();
+    }
+}
+
+// The a:blip elements of the chart (picture fills), each with its bytes.
+void LoadChartPictures(TPackageReader& package, const std::u16string& partName, TXlsxChartSpace& space)
+{
+    if (!space.Chart)
+        return;
+    std::vector<const TXlsxChartElement*> pending{space.Chart.get()};
+    while (!pending.empty()) {
+        const TXlsxChartElement* e = pending.back();
+        pending.pop_back();
+        if (e->LocalName == u"blip" && !e->Attribute(u"embed").empty()) {
+            TXlsxChartPicture picture;
+            picture.Element = e;
+            picture.RelId = std::u16string(e->Attribute(u"embed"));
+            LoadPicture(package, partName, picture);
+            space.Pictures.push_back(std::move(picture));
+        }
+        for (size_t i = e->Children.size(); i-- > 0;)
+            pending.push_back(e->Children[i].get());
+    }
+}
+
+// The chart's own drawing: the userShapes part c:userShapes names.
+void LoadUserShapes(TPackageReader& package, const std::u16string& partName, TXlsxChartSpace& space)
+{
+    if (space.UserShapesId.empty())
+        return;
+    try {
+        const TRelationship rel = package.GetRelationshipById(partName, space.UserShapesId);
+        if (rel.External)
+            return;
+        const std::u16string shapesName = ResolvePartTarget(partName, rel.Target);
+        std::unique_ptr<TPackagePartReader> part = package.GetPart(shapesName);
+        TXmlReader xml(part->GetStream());
+        const size_t first = space.Pictures.size();
+        space.UserShapes = ReadXlsxChartUserShapes(xml, space.Pictures);
+        for (size_t i = first; i < space.Pictures.size(); ++i)
+            LoadPicture(package, shapesName, space.Pictures[i]);
+    } catch (const Exception& e) {
+        space.UserShapes.clear();
+        space.UserShapesError = e.Message();
+    }
+}
+
 TRecordPtr<TXlsxChartRecord> ReadChartPart(TPackageReader& package, const std::u16string& partName,
                                            const TXlsxChartLoadContext& context)
 {
     auto record = MakeRecord<TXlsxChartRecord>(nullptr);
     record->PartName = partName;
     try {
-        std::unique_ptr<TPackagePartReader> part = package.GetPart(partName);
-        TXmlReader xml(part->GetStream());
-        record->Space = ReadXlsxChartSpace(xml, context);
+        std::unique_ptr<TXlsxChartSpace> space;
+        {
+            std::unique_ptr<TPackagePartReader> part = package.GetPart(partName);
+            TXmlReader xml(part->GetStream());
+            space = ReadXlsxChartSpace(xml, context);
+        }
+        LoadChartPictures(package, partName, *space);
+        LoadUserShapes(package, partName, *space);
+        record->Space = std::move(space);
     } catch (const Exception& e) {
         record->Error = e.Message();
     }
