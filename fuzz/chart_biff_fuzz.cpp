@@ -1,10 +1,12 @@
 // The BIFF8 chart substream reader: the input is a run of records (id and
 // length words, then the body), built into a chart record tree with its AI
-// formulas and summarised as the dumps do.
+// formulas, summarised as the dumps do, its axes and legend read, then a
+// series and the legend removed.
 #include "FuzzSupport.h"
 
 #include <vector>
 
+#include "drawingmodel/chart/ChartObjects.h"
 #include "drawingmodel/chart/ChartSummary.h"
 #include "drawingmodel/chart/ChartTree.h"
 #include "formulas/FunctionCache.h"
@@ -29,6 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         zv::TChartDef chart;
         chart.LoadChartRecords(records, zv::TChartReadContext{&functions, nullptr});
+        zv::SummarizeChart(chart, nullptr);
+        zv::GetChartAxes(chart, nullptr);
+        zv::GetChartLegend(chart);
+        // The edits keep the caches: a second summary walks them.
+        zv::DeleteChartSeries(chart, size % 3);
+        zv::DeleteChartLegend(chart);
         zv::SummarizeChart(chart, nullptr);
     } catch (const zvfuzz::ECoded&) {
     }
