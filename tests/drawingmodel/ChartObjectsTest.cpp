@@ -1,13 +1,17 @@
 // The chart object interface over a binary chart's record tree: axes and
-// legend as values, and removing a series or the legend in memory with the
-// caches kept.
+// legend as values, removing a series or the legend in memory with the
+// caches kept, and the definitions of links.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
+#include "core/ZuraVezException.h"
 #include "drawingmodel/chart/ChartObjects.h"
+#include "drawingmodel/chart/ChartSummary.h"
 #include "drawingmodel/chart/ChartTree.h"
+#include "formulas/FormulaBook.h"
+#include "formulas/FormulaParser.h"
 #include "formulas/FunctionCache.h"
 
 namespace {
@@ -162,6 +166,58 @@ TEST(ChartObjects, DeletingASeriesRenumbersTheRestAndDropsItsLabels)
         EXPECT_EQ(loaded.Chart.ChartRecord()->FindChild(chartid::Text), nullptr);
         EXPECT_FALSE(DeleteChartSeries(loaded.Chart, 1));
         EXPECT_FALSE(DeleteChartSeries(loaded.Chart, -1));
+    }
+}
+
+// The engine's own parser over a one-sheet book, as a workbook gives it.
+std::unique_ptr<TParsedTokenList> ParseLink(std::u16string_view text)
+{
+    TFormulaBook book;
+    book.AddSheet(u"Sheet1");
+    auto parser = TFormulaConvertTextToInternal::CreateForSheetName(&book, 1, u"=" + std::u16string(text), false,
+                                                                    false, false, u"", 1, false);
+    parser->Parse();
+    return parser->ExtractTokens();
+}
+
+TEST(ChartObjects, LinkDefinitionsGiveFormulaLiteralOrAutomatic)
+{
+    TChartAIRecord link(TChartAIRecord::LinkValues);
+    link.SetDefinition(u"=$B$2:$B$5", true, 0, ParseLink);
+    EXPECT_EQ(link.ReferenceType, TChartAIRecord::RefFormula);
+    EXPECT_EQ(ChartLinkText(&link, nullptr), u"$B$2:$B$5");
+    EXPECT_EQ(link.Flags & 1, 0);
+
+    link.SetDefinition(u"Sales", false, 14, ParseLink);
+    EXPECT_EQ(link.ReferenceType, TChartAIRecord::RefText);
+    EXPECT_EQ(link.Tokens->Count(), 0);
+    EXPECT_EQ(link.NumberFormat, 14);
+    EXPECT_EQ(link.Flags & 1, 1);
+    ASSERT_EQ(link.Children.size(), 1u);
+    EXPECT_EQ(ChartLinkText(&link, nullptr), u"\"Sales\"");
+
+    // A second literal replaces the first; too long a text leaves the link.
+    link.SetDefinition(u"Costs", true, 0, ParseLink);
+    ASSERT_EQ(link.Children.size(), 1u);
+    EXPECT_EQ(ChartLinkText(&link, nullptr), u"\"Costs\"");
+    EXPECT_THROW(link.SetDefinition(std::u16string(256, u'x'), true, 0, ParseLink), EZuraVezXlsAdapterException);
+    EXPECT_EQ(ChartLinkText(&link, nullptr), u"\"Costs\"");
+
+    link.SetDefinition(u"", true, 0, ParseLink);
+    EXPECT_EQ(link.ReferenceType, TChartAIRecord::RefAuto);
+    EXPECT_TRUE(link.Children.empty());
+    EXPECT_EQ(ChartLinkText(&link, nullptr), u"");
+}
+
+TEST(ChartObjects, SeriesTextHoldsUpTo255Characters)
+{
+    const std::u16string longest(255, u'\u00e9');
+    EXPECT_EQ(TChartSeriesTextRecord::CreateFromText(longest)->Text(), longest);
+    try {
+        TChartSeriesTextRecord::CreateFromText(std::u16string(256, u'a'));
+        ADD_FAILURE() << "no error";
+    } catch (const EZuraVezXlsAdapterException& e) {
+        EXPECT_EQ(e.ErrorCode(), XlsErr::InvalidString);
     }
 }
 
