@@ -1117,8 +1117,7 @@ void TXlsxRecordLoader::ReadSheet(TWorkbook& workbook, int32_t, const std::u16st
         ReadSheetObjects(workbook, *withObjects);
     reader_.ClosePart();
     if (loaded && reader_.Package() && !partName.empty())
-        ReadXlsxSheetCharts(*reader_.Package(), reader_.Namespaces(), partName, workbook, *loaded,
-                            workbook.Sheets->Count(), reader_.FileName());
+        ReadXlsxSheetCharts(*reader_.Package(), workbook, *loaded, workbook.Sheets->Count(), reader_.FileName());
 }
 
 void TXlsxRecordLoader::ReadWorksheetElement(TWorkbook& workbook, TSheet& sheet)
