@@ -1,7 +1,7 @@
 // The BIFF8 chart substream reader: the input is a run of records (id and
 // length words, then the body), built into a chart record tree with its AI
 // formulas, summarised as the dumps do, its axes, legend, shape properties
-// and gel frames read, then a series and the legend removed.
+// and gel frames read, then a series added and one removed with the legend.
 #include "FuzzSupport.h"
 
 #include <vector>
@@ -56,7 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         zv::SummarizeChart(chart, nullptr);
         zv::GetChartAxes(chart, nullptr);
         zv::GetChartLegend(chart);
+        zv::GetChartSeries(chart, nullptr);
         DecodeFormats(chart.Records());
+        zv::AddChartSeries(chart, u"added", u"", u"", 0, nullptr);
         // The edits keep the caches: a second summary walks them.
         zv::DeleteChartSeries(chart, size % 3);
         zv::DeleteChartLegend(chart);

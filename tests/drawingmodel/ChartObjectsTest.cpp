@@ -169,6 +169,38 @@ TEST(ChartObjects, DeletingASeriesRenumbersTheRestAndDropsItsLabels)
     }
 }
 
+TEST(ChartObjects, SeriesGiveTheirPlaceFormatAndErrorBars)
+{
+    TRecords r;
+    r.Add(chartid::Chart, TBytes(16)).Add(chartid::Begin);
+    // Series 0: red 2-point line, a formatted point 3, a SERTOCRT of group 1.
+    r.Add(chartid::Series, TBytes(12)).Add(chartid::Begin);
+    r.Add(chartid::DataFormat, Le16({0xFFFF, 0, 1, 0})).Add(chartid::Begin);
+    r.Add(chartid::LineFormat, {0xFF, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0}).Add(chartid::End);
+    r.Add(chartid::DataFormat, Le16({3, 0, 1, 0})).Add(chartid::SerToCrt, Le16({1})).Add(chartid::End);
+    // Its plus and minus vertical error bars (types 3 and 4).
+    for (uint8_t type : {3, 4}) {
+        r.Add(chartid::Series, TBytes(12)).Add(chartid::Begin).Add(chartid::SerParent, Le16({1}));
+        r.Add(chartid::SerAuxErrBar, {type, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F}).Add(chartid::End);
+    }
+    r.Add(chartid::End);
+    TLoaded loaded(r);
+    const std::vector<TChartSeriesInfo> series = GetChartSeries(loaded.Chart, nullptr);
+    ASSERT_EQ(series.size(), 1u);
+    const TChartSeriesInfo& s = series[0];
+    EXPECT_EQ(s.Order, 1);
+    EXPECT_EQ(s.ChartGroup, 1);
+    ASSERT_TRUE(s.Line.has_value());
+    EXPECT_EQ(s.Line->Color, 0xFF0000u);
+    EXPECT_DOUBLE_EQ(s.Line->Width, 2.0);
+    EXPECT_EQ(s.FormattedPoints, std::vector<int32_t>{3});
+    EXPECT_EQ(s.ChildSeries, 2);
+    ASSERT_EQ(s.ErrorBars.size(), 1u);
+    EXPECT_FALSE(s.ErrorBars[0].Horizontal);
+    EXPECT_EQ(s.ErrorBars[0].Direction, 1);
+    EXPECT_TRUE(s.ErrorBars[0].TShaped);
+}
+
 // The engine's own parser over a one-sheet book, as a workbook gives it.
 std::unique_ptr<TParsedTokenList> ParseLink(std::u16string_view text)
 {
@@ -207,6 +239,29 @@ TEST(ChartObjects, LinkDefinitionsGiveFormulaLiteralOrAutomatic)
     EXPECT_EQ(link.ReferenceType, TChartAIRecord::RefAuto);
     EXPECT_TRUE(link.Children.empty());
     EXPECT_EQ(ChartLinkText(&link, nullptr), u"");
+}
+
+TEST(ChartObjects, AddedSeriesJoinsTheTreeAndTheCaches)
+{
+    TLoaded loaded(TwoSeriesChart());
+    ASSERT_TRUE(AddChartSeries(loaded.Chart, u"Third", u"=$C$2:$C$5", u"", 0, ParseLink));
+    const std::vector<TChartSeriesInfo> series = GetChartSeries(loaded.Chart, nullptr);
+    ASSERT_EQ(series.size(), 3u);
+    EXPECT_EQ(series[2].Name, u"\"Third\"");
+    EXPECT_EQ(series[2].Values, u"$C$2:$C$5");
+    EXPECT_EQ(series[2].Categories, u"");
+    EXPECT_EQ(series[2].Index, 2);
+    EXPECT_EQ(loaded.Chart.Cache().AIRecords.size(), 6u);
+    // Right after the last series, before the data label.
+    const auto& top = loaded.Chart.ChartRecord()->Children;
+    EXPECT_EQ(top[3]->Id, chartid::Series);
+    EXPECT_EQ(top[4]->Id, chartid::Text);
+    // It can go again, its links with it.
+    ASSERT_TRUE(DeleteChartSeries(loaded.Chart, 2));
+    EXPECT_EQ(loaded.Chart.Cache().AIRecords.size(), 3u);
+    // A link that does not parse adds nothing.
+    EXPECT_ANY_THROW(AddChartSeries(loaded.Chart, u"", u"=)(", u"", 0, ParseLink));
+    EXPECT_EQ(GetChartSeries(loaded.Chart, nullptr).size(), 2u);
 }
 
 TEST(ChartObjects, SeriesTextHoldsUpTo255Characters)

@@ -293,4 +293,168 @@ bool DeleteChartSeries(TChartDef& chart, int32_t n)
     return true;
 }
 
+namespace {
+
+// BIFF colours are stored as red, green, blue bytes: 0xRRGGBB.
+uint32_t Rgb(uint32_t stored)
+{
+    return (stored & 0xFF) << 16 | (stored & 0xFF00) | (stored >> 16 & 0xFF);
+}
+
+TChartLineOptions LineOptions(const TChartLineFormatRecord& line)
+{
+    TChartLineOptions o;
+    o.Color = Rgb(line.Color());
+    o.Automatic = line.Flags() & 1;
+    o.Width = line.Width();
+    o.Pattern = line.Pattern();
+    return o;
+}
+
+void ReadSeriesFormat(const TChartRecord& format, TChartSeriesInfo& info)
+{
+    for (const auto& c : format.Children) {
+        if (const auto* line = dynamic_cast<const TChartLineFormatRecord*>(c.get())) {
+            info.Line = LineOptions(*line);
+        } else if (const auto* area = dynamic_cast<const TChartAreaFormatRecord*>(c.get())) {
+            TChartFillOptions f;
+            f.ForeColor = Rgb(area->ForeColor());
+            f.BackColor = Rgb(area->BackColor());
+            f.Pattern = area->Pattern();
+            f.Automatic = area->Flags() & 1;
+            f.InvertNegative = area->Flags() & 2;
+            info.Fill = f;
+        } else if (const auto* marker = dynamic_cast<const TChartMarkerFormatRecord*>(c.get())) {
+            TChartMarkerOptions m;
+            m.Type = marker->MarkerType();
+            m.Size = marker->Size();
+            m.ForeColor = Rgb(marker->ForeColor());
+            m.BackColor = Rgb(marker->BackColor());
+            m.Automatic = marker->Flags() & 0x01;
+            m.NoBackground = marker->Flags() & 0x10;
+            m.NoForeground = marker->Flags() & 0x20;
+            info.Marker = m;
+        } else if (const auto* pie = dynamic_cast<const TChartPieFormatRecord*>(c.get())) {
+            info.Explosion = pie->Explosion();
+        } else if (const auto* serFmt = dynamic_cast<const TChartSerFmtRecord*>(c.get())) {
+            info.Smoothed = serFmt->Smoothed();
+        }
+    }
+}
+
+void AddErrorBar(const TChartSeriesRecord& child, TChartSeriesInfo& info)
+{
+    const auto* bar = ChildOf<TChartSerAuxErrBarRecord>(child);
+    if (!bar)
+        return;
+    // Plus and minus bars of one orientation make one bar of both.
+    for (TChartErrorBar& e : info.ErrorBars) {
+        if (e.Horizontal == bar->Horizontal() && e.Direction != bar->Direction() && e.Direction != 1) {
+            e.Direction = 1;
+            return;
+        }
+    }
+    TChartErrorBar e;
+    e.Horizontal = bar->Horizontal();
+    e.Direction = bar->Direction();
+    e.ValueSource = bar->ValueSource();
+    e.FixedValue = bar->FixedValue();
+    e.TShaped = bar->TShaped();
+    info.ErrorBars.push_back(e);
+}
+
+void PutU16(TBytes& data, size_t at, uint16_t v)
+{
+    data[at] = static_cast<uint8_t>(v);
+    data[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+
+} // namespace
+
+std::vector<TChartSeriesInfo> GetChartSeries(const TChartDef& chart, const IFormulaGlobals* globals)
+{
+    std::vector<TChartSeriesInfo> out;
+    for (const TChartSeriesRecord* series : chart.Cache().SeriesRecords) {
+        TChartSeriesInfo info;
+        const TChartAIRecord* name = series->Link(TChartAIRecord::LinkName);
+        info.Name = ChartLinkText(name, globals, series->TextAfter(name));
+        info.Values = ChartLinkText(series->Link(TChartAIRecord::LinkValues), globals);
+        info.Categories = ChartLinkText(series->Link(TChartAIRecord::LinkCategories), globals);
+        info.Bubbles = ChartLinkText(series->Link(TChartAIRecord::LinkBubbles), globals);
+        for (const auto& c : series->Children) {
+            if (const auto* format = dynamic_cast<const TChartDataFormatRecord*>(c.get())) {
+                if (format->PointIndex() < 0) {
+                    info.Index = format->SeriesIndex();
+                    info.Order = format->SeriesOrder();
+                    ReadSeriesFormat(*format, info);
+                } else {
+                    info.FormattedPoints.push_back(format->PointIndex());
+                }
+            } else if (c->Id == chartid::SerToCrt) {
+                info.ChartGroup = c->U16(0);
+            }
+        }
+        for (const TChartSeriesRecord* child : series->ChildSeries)
+            AddErrorBar(*child, info);
+        info.ChildSeries = static_cast<int32_t>(series->ChildSeries.size());
+        out.push_back(std::move(info));
+    }
+    return out;
+}
+
+bool AddChartSeries(TChartDef& chart, std::u16string_view name, std::u16string_view values,
+                    std::u16string_view categories, uint16_t chartGroup,
+                    const std::function<std::unique_ptr<TParsedTokenList>(std::u16string_view)>& parse)
+{
+    TChartRecord* top = chart.MutableChartRecord();
+    if (!top)
+        return false;
+    // The next series index and order follow the series there are.
+    uint16_t next = 0;
+    for (const auto& c : top->Children)
+        if (c->Id == chartid::Series)
+            for (const auto& f : c->Children)
+                if (const auto* format = dynamic_cast<const TChartDataFormatRecord*>(f.get());
+                    format && format->PointIndex() < 0)
+                    next = std::max<uint16_t>(next, static_cast<uint16_t>(std::max(format->SeriesIndex(),
+                                                                                   format->SeriesOrder()) + 1));
+    // Categories and values of numbers, counts unknown until evaluated.
+    TBytes counts(12, 0);
+    PutU16(counts, 0, 1);
+    PutU16(counts, 2, 1);
+    PutU16(counts, 8, 1);
+    auto series = std::make_unique<TChartSeriesRecord>(chartid::Series, std::move(counts));
+    series->Children.push_back(std::make_unique<TBeginRecord>(chartid::Begin, TBytes{}));
+    std::vector<TChartAIRecord*> links;
+    const std::u16string_view texts[3] = {name, values, categories};
+    for (uint8_t id = TChartAIRecord::LinkName; id <= TChartAIRecord::LinkCategories; ++id) {
+        auto link = std::make_unique<TChartAIRecord>(id);
+        link->SetDefinition(texts[id], true, 0, parse);
+        links.push_back(link.get());
+        series->Children.push_back(std::move(link));
+    }
+    TBytes format(8, 0);
+    PutU16(format, 0, 0xFFFF);
+    PutU16(format, 2, next);
+    PutU16(format, 4, next);
+    series->Children.push_back(std::make_unique<TChartDataFormatRecord>(chartid::DataFormat, std::move(format)));
+    series->Children.back()->Children.push_back(std::make_unique<TBeginRecord>(chartid::Begin, TBytes{}));
+    series->Children.back()->Children.push_back(std::make_unique<TEndRecord>(chartid::End, TBytes{}));
+    TBytes group(2, 0);
+    PutU16(group, 0, chartGroup);
+    series->Children.push_back(std::make_unique<TChartRecord>(chartid::SerToCrt, std::move(group)));
+    series->Children.push_back(std::make_unique<TEndRecord>(chartid::End, TBytes{}));
+    // After the last SERIES, else after the block's BEGIN.
+    std::vector<TChartRecordPtr>& list = top->Children;
+    size_t at = list.empty() ? 0 : 1;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i]->Id == chartid::Series)
+            at = i + 1;
+    TChartCache& cache = chart.MutableCache();
+    cache.SeriesRecords.push_back(series.get());
+    cache.AIRecords.insert(cache.AIRecords.end(), links.begin(), links.end());
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), std::move(series));
+    return true;
+}
+
 } // namespace zv

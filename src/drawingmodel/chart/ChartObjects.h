@@ -4,6 +4,8 @@
 // series or the legend). The values use the words of Open XML charts, so
 // that binary and Open XML charts answer alike.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@ namespace zv {
 
 class IFormulaGlobals;
 class TChartDef;
+class TParsedTokenList;
 
 struct TChartAxisInfo {
     // "catAx", "valAx", "dateAx" or "serAx".
@@ -43,6 +46,76 @@ struct TChartLegendInfo {
     // The LEGEND's rectangle in the chart's units.
     uint32_t X = 0, Y = 0, Width = 0, Height = 0;
 };
+
+// A line of a series, a frame or an axis (LINEFORMAT).
+struct TChartLineOptions {
+    uint32_t Color = 0;  // 0xRRGGBB
+    bool Automatic = true;
+    double Width = 1;  // points
+    // 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot, 5 none, 6-8 dark,
+    // medium and light grey.
+    uint16_t Pattern = 0;
+};
+
+// A fill (AREAFORMAT).
+struct TChartFillOptions {
+    uint32_t ForeColor = 0;
+    uint32_t BackColor = 0;
+    uint16_t Pattern = 1;
+    bool Automatic = true;
+    bool InvertNegative = false;
+};
+
+struct TChartMarkerOptions {
+    uint16_t Type = 0;
+    uint16_t Size = 0;  // twips
+    uint32_t ForeColor = 0;
+    uint32_t BackColor = 0;
+    bool Automatic = true;
+    bool NoBackground = false;
+    bool NoForeground = false;
+};
+
+// An error bar of a series (a child series with SERAUXERRBAR).
+struct TChartErrorBar {
+    bool Horizontal = false;
+    // 1 both, 2 plus, 3 minus.
+    int32_t Direction = 0;
+    uint8_t ValueSource = 0;
+    double FixedValue = 0;
+    bool TShaped = false;
+};
+
+// A series as the chart object interface gives it: its place, links and
+// whole-series format.
+struct TChartSeriesInfo {
+    uint16_t Index = 0;
+    uint16_t Order = 0;
+    uint16_t ChartGroup = 0;
+    std::u16string Name, Categories, Values, Bubbles;
+    std::optional<TChartLineOptions> Line;
+    std::optional<TChartFillOptions> Fill;
+    std::optional<TChartMarkerOptions> Marker;
+    uint16_t Explosion = 0;
+    bool Smoothed = false;
+    // The points whose format differs from the series'.
+    std::vector<int32_t> FormattedPoints;
+    std::vector<TChartErrorBar> ErrorBars;
+    // Trend lines and error bars together.
+    int32_t ChildSeries = 0;
+};
+
+// The series of the chart in file order.
+std::vector<TChartSeriesInfo> GetChartSeries(const TChartDef& chart, const IFormulaGlobals* globals);
+
+// Appends a series after the chart's last SERIES (after the CHART block's
+// BEGIN when it has none): links of the name, values and categories from
+// the texts (SetDefinition of TChartAIRecord: "=" and a formula, a literal
+// or empty), a whole-series DATAFORMAT with the next series index and order
+// and a SERTOCRT of the chart group. Without a CHART record: false.
+bool AddChartSeries(TChartDef& chart, std::u16string_view name, std::u16string_view values,
+                    std::u16string_view categories, uint16_t chartGroup,
+                    const std::function<std::unique_ptr<TParsedTokenList>(std::u16string_view)>& parse);
 
 // The axes of every axis group, group by group in file order.
 std::vector<TChartAxisInfo> GetChartAxes(const TChartDef& chart, const IFormulaGlobals* globals);
