@@ -13,6 +13,7 @@
 #include "openxml/XlsxChartSpace.h"
 #include "openxml/XlsxSheetObjects.h"
 #include "platform/Exception.h"
+#include "platform/Utf.h"
 
 namespace zv {
 
@@ -144,6 +145,9 @@ void ReadXlsxSheetCharts(TPackageReader& package, TWorkbook& workbook, TSheet& s
             record = ReadChartPart(package, frame->PartName, context);
         }
         record->Name = frame->Name;
+        // A frame without a name is called as Excel calls a new chart.
+        if (record->Name.empty() && frame->ShapeId >= 0)
+            record->Name = u"Chart " + Utf8ToUtf16(std::to_string(frame->ShapeId));
         // A chart sheet's chart fills the sheet: no cells.
         const TClientAnchor& a = frame->Anchor;
         if (!sheet.IsChart() && a.Row1 >= 0 && a.Col1 >= 0) {

@@ -90,7 +90,7 @@ TEST(XlsxChartsLoad, PicturesAndUserShapesOfAChartPart)
     package.Rel("/xl/worksheets/sheet1.xml", {"rId1", RelBase + "drawing", "../drawings/drawing1.xml"});
     package.Part("/xl/drawings/drawing1.xml",
                  "<xdr:wsDr xmlns:xdr=\"" + XdrNs + "\" xmlns:a=\"" + ANs + "\" xmlns:c=\"" + CNs + "\" xmlns:r=\"" +
-                     RelNs + "\">" + Frame(Corner(1, 2), Corner(5, 10), "Sales", "rId7") + "</xdr:wsDr>");
+                     RelNs + "\">" + Frame(Corner(1, 2), Corner(5, 10), "", "rId7") + "</xdr:wsDr>");
     package.Rel("/xl/drawings/drawing1.xml", {"rId7", RelBase + "chart", "../charts/chart1.xml"});
     // A picture fill of the plot area, one whose part is missing, and the
     // chart's own drawing.
@@ -124,6 +124,8 @@ TEST(XlsxChartsLoad, PicturesAndUserShapesOfAChartPart)
     ASSERT_EQ(sheet->ChartDef->Count(), 1);
     const auto* chart = dynamic_cast<const TXlsxChartRecord*>(sheet->ChartDef->GetItem(0));
     ASSERT_TRUE(chart && chart->Space);
+    // A frame without a name: "Chart " and its shape id.
+    EXPECT_EQ(chart->Name, u"Chart 2");
     const TXlsxChartSpace& space = *chart->Space;
     ASSERT_EQ(space.Pictures.size(), 3u);
     EXPECT_EQ(space.Pictures[0].PartName, u"/xl/media/image1.png");
