@@ -25,6 +25,7 @@ struct TDumpedChart {
     zv::TChartSummary Summary;
     std::vector<zv::TChartAxisInfo> Axes;
     std::optional<zv::TChartLegendInfo> Legend;
+    std::optional<std::u16string> Title;
     // Open XML charts: the chart part, which holds the pictures and user shapes.
     std::shared_ptr<const zv::TXlsxChartSpace> Space;
 };
@@ -73,6 +74,8 @@ void DumpAxesAndLegend(const TDumpedChart& c, int64_t number, std::u16string_vie
                                           << (axis.MinorGridlines ? "1" : "0") << axis.MajorTickMark
                                           << axis.MinorTickMark << axis.TickLabelPosition << axis.Title;
     }
+    if (c.Title)
+        TDumpLine(out, "charttitle", name) << number << *c.Title;
     if (c.Legend)
         TDumpLine(out, "chartlegend", name) << number << c.Legend->Position << (c.Legend->Overlay ? "1" : "0");
 }
@@ -168,6 +171,7 @@ std::vector<TDumpedChart> ChartsOf(zv::TXlsFile& xls, int32_t sheet)
             d.Summary = SummarizeXlsxChart(*record->Space);
             d.Axes = zv::GetXlsxChartAxes(*record->Space);
             d.Legend = zv::GetXlsxChartLegend(*record->Space);
+            d.Title = zv::GetXlsxChartTitle(*record->Space);
             d.Space = record->Space;
         }
         out.push_back(std::move(d));
@@ -182,6 +186,7 @@ std::vector<TDumpedChart> ChartsOf(zv::TXlsFile& xls, int32_t sheet)
         d.Summary = std::move(chart.Summary);
         d.Axes = std::move(chart.Axes);
         d.Legend = std::move(chart.Legend);
+        d.Title = std::move(chart.Title);
         out.push_back(std::move(d));
     }
     return out;

@@ -479,6 +479,14 @@ std::vector<TChartAxisInfo> GetXlsxChartAxes(const TXlsxChartSpace& space)
     return axes;
 }
 
+std::optional<std::u16string> GetXlsxChartTitle(const TXlsxChartSpace& space)
+{
+    const TXlsxChartElement* title = space.Chart ? space.Chart->Child(u"title") : nullptr;
+    if (!title)
+        return std::nullopt;
+    return TitleText(space, title);
+}
+
 std::optional<TChartLegendInfo> GetXlsxChartLegend(const TXlsxChartSpace& space)
 {
     const TXlsxChartElement* legend = space.Chart ? space.Chart->Child(u"legend") : nullptr;

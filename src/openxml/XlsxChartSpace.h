@@ -148,6 +148,10 @@ std::u16string ChartFormulaText(const TXlsxChartSpace& space, const TXlsxChartFo
 // chart group names are the primary ones (group 1), the others secondary.
 std::vector<TChartAxisInfo> GetXlsxChartAxes(const TXlsxChartSpace& space);
 
+// The chart's title as the binary charts give it (a formula, a literal in
+// double quotes, empty for an automatic one); none without a title.
+std::optional<std::u16string> GetXlsxChartTitle(const TXlsxChartSpace& space);
+
 // The chart's legend; none when it shows none.
 std::optional<TChartLegendInfo> GetXlsxChartLegend(const TXlsxChartSpace& space);
 

@@ -49,6 +49,7 @@ void BuildChart(TWorkbookChart& chart, const std::vector<TChartRawRecord>& raw, 
         chart.Summary = SummarizeChart(*def, &refs);
         chart.Axes = GetChartAxes(*def, &refs);
         chart.Legend = GetChartLegend(*def);
+        chart.Title = GetChartTitle(*def, &refs);
         chart.Def = std::move(def);
     } catch (const Exception& e) {
         chart.Error = e.Message();

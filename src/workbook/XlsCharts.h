@@ -34,6 +34,7 @@ struct TWorkbookChart {
     TChartSummary Summary;
     std::vector<TChartAxisInfo> Axes;
     std::optional<TChartLegendInfo> Legend;
+    std::optional<std::u16string> Title;
     // The AI formulas' functions live here.
     std::shared_ptr<TFunctionCache> Functions;
 };

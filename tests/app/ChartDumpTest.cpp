@@ -101,7 +101,7 @@ struct TComparison {
 };
 
 const TComparison SeriesComparison{".series.tsv", "chartseries\t", "chartseries", "differences.tsv", 3};
-const TComparison AxesComparison{".axes.tsv", "", "chartaxis|chartlegend", "axes-differences.tsv", 2};
+const TComparison AxesComparison{".axes.tsv", "", "chartaxis|charttitle|chartlegend", "axes-differences.tsv", 2};
 
 std::string KeyOf(const std::vector<std::string>& fields, size_t keyFields)
 {
@@ -190,7 +190,7 @@ TEST(ChartDump, SeriesFormulasMatchTheIndependentReader)
     }
 }
 
-// Axes in plot-area order, each chart's legend after its axes.
+// Axes in plot-area order, each chart's title and legend after its axes.
 TEST(ChartDump, AxesAndLegendsMatchTheIndependentReader)
 {
     for (const auto& w : ChartWorkbooks) {

@@ -118,6 +118,27 @@ TEST(ChartObjects, AxesGiveKindsRangesGridlinesTicksAndTitles)
     EXPECT_EQ(axes[1].Title, u"\"Amount\"");
 }
 
+TEST(ChartObjects, TitleIsTheTextLinkedToTheChartUnlessDeleted)
+{
+    // A TEXT with label flags (16 bits at 24), an AI and its SERIESTEXT, and
+    // the OBJECTLINK of the chart title.
+    auto chartWithTitle = [](uint16_t flags) {
+        TBytes text(32, 0);
+        text[24] = static_cast<uint8_t>(flags);
+        TRecords r;
+        r.Add(chartid::Chart, TBytes(16)).Add(chartid::Begin).Add(chartid::Text, text).Add(chartid::Begin);
+        r.Add(chartid::AI, {0, 1, 0, 0, 0, 0, 0, 0}).Add(chartid::SeriesText, {0, 0, 5, 0, 'S', 'a', 'l', 'e', 's'});
+        r.Add(chartid::ObjectLink, Le16({1, 0, 0})).Add(chartid::End).Add(chartid::End);
+        return r;
+    };
+    TLoaded shown(chartWithTitle(0x0001));
+    EXPECT_EQ(GetChartTitle(shown.Chart, nullptr), u"\"Sales\"");
+    TLoaded deleted(chartWithTitle(0x0041));
+    EXPECT_FALSE(GetChartTitle(deleted.Chart, nullptr).has_value());
+    TLoaded none(TwoSeriesChart());
+    EXPECT_FALSE(GetChartTitle(none.Chart, nullptr).has_value());
+}
+
 TEST(ChartObjects, LegendPositionFromItsByte)
 {
     TLoaded loaded(TwoSeriesChart());

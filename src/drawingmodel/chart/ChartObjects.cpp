@@ -9,7 +9,11 @@ namespace zv {
 
 namespace {
 
-// OBJECTLINK's linked objects that are axis titles.
+// TEXT's label flags: the text was deleted.
+constexpr uint16_t TextDeleted = 0x0040;
+
+// OBJECTLINK's linked objects that are titles.
+constexpr uint16_t LinkChartTitle = 1;
 constexpr uint16_t LinkValueAxisTitle = 2;
 constexpr uint16_t LinkCategoryAxisTitle = 3;
 constexpr uint16_t LinkSeriesAxisTitle = 7;
@@ -186,7 +190,7 @@ std::vector<TChartAxisInfo> GetChartAxes(const TChartDef& chart, const IFormulaG
         for (const auto* holder : {static_cast<const TChartRecord*>(axisParent), top}) {
             for (const auto& c : holder->Children) {
                 const auto* text = dynamic_cast<const TChartTextRecord*>(c.get());
-                if (!text)
+                if (!text || (text->LabelFlags() & TextDeleted))
                     continue;
                 for (size_t i = first; i < axes.size(); ++i)
                     if (axes[i].Title.empty() && text->LinkedObject() == TitleLinkOf(types[i - first]))
@@ -195,6 +199,18 @@ std::vector<TChartAxisInfo> GetChartAxes(const TChartDef& chart, const IFormulaG
         }
     }
     return axes;
+}
+
+std::optional<std::u16string> GetChartTitle(const TChartDef& chart, const IFormulaGlobals* globals)
+{
+    const TChartRecord* top = chart.ChartRecord();
+    if (!top)
+        return std::nullopt;
+    for (const auto& c : top->Children)
+        if (const auto* text = dynamic_cast<const TChartTextRecord*>(c.get());
+            text && text->LinkedObject() == LinkChartTitle && !(text->LabelFlags() & TextDeleted))
+            return TitleText(*text, globals);
+    return std::nullopt;
 }
 
 std::optional<TChartLegendInfo> GetChartLegend(const TChartDef& chart)

@@ -120,6 +120,10 @@ bool AddChartSeries(TChartDef& chart, std::u16string_view name, std::u16string_v
 // The axes of every axis group, group by group in file order.
 std::vector<TChartAxisInfo> GetChartAxes(const TChartDef& chart, const IFormulaGlobals* globals);
 
+// The chart's title as a link text (ChartLinkText: a formula, a literal in
+// double quotes, empty for an automatic one); none without a title.
+std::optional<std::u16string> GetChartTitle(const TChartDef& chart, const IFormulaGlobals* globals);
+
 // The first legend of the chart's groups; none when the chart shows none.
 std::optional<TChartLegendInfo> GetChartLegend(const TChartDef& chart);
 

@@ -8,6 +8,7 @@ chartaxis  sheet, chart number (drawing order), axis number, element name,
            major and minor gridlines (0/1), majorTickMark, minorTickMark,
            tickLblPos (schema defaults when absent), title (the c:f of a
            linked title, the rich text's runs in double quotes, else empty)
+charttitle  sheet, chart number, the title as an axis title above
 chartlegend  sheet, chart number, legendPos (default r; "manual" when the
              legend has a manual layout), overlay (0/1)
 
@@ -80,6 +81,9 @@ def chart_lines(sheet, number_in_sheet, chart):
                       val(ax.find("c:tickLblPos", NS), "nextTo"),
                       title(ax.find("c:title", NS))]
             lines.append(fields)
+    chart_title = chart.find("c:chart/c:title", NS)
+    if chart_title is not None:
+        lines.append(["charttitle", sheet, str(number_in_sheet), title(chart_title)])
     legend = chart.find("c:chart/c:legend", NS)
     if legend is not None:
         overlay = legend.find("c:overlay", NS)
