@@ -1151,6 +1151,11 @@ void TXlsxRecordLoader::ReadWorksheetElement(TWorkbook& workbook, TSheet& sheet)
                 .ReadConditionalFormatting(sheet, false);
             break;
         case xn::extLst:
+            // An empty list is kept whole, as it stood.
+            if (reader_.IsEmptyElement()) {
+                sheet.OtherRecords->Add(TFutureStorageRecord::Create(reader_.ReadOuterXml()));
+                break;
+            }
             TXlsxConditionalFormatReader(reader_, workbook, [this] { return ReadDxf(); })
                 .ReadSheetExtLst(sheet, [this, &workbook, &sheet] {
                     if (reader_.GetLocalName() == u"ext" &&

@@ -217,4 +217,19 @@ TEST(XlsxChartsLoad, WorksheetSlicersAndTimelinesKeepTheirPartsAndOtherExtension
     EXPECT_EQ(kept, 1);
 }
 
+TEST(XlsxChartsLoad, EmptyWorksheetExtensionListIsKeptWhole)
+{
+    TMemoryStream stream(TPackageBuilder().Workbook("<sheetData/><extLst/>").Build());
+    TXlsFile file;
+    file.OpenStream(stream, 0);
+    const TSheet* sheet = file.Workbook().Sheets->GetSheet(0);
+    int kept = 0;
+    for (int32_t i = 0; sheet->OtherRecords && i < sheet->OtherRecords->Count(); ++i)
+        if (const auto* e = dynamic_cast<const TFutureStorageRecord*>((*sheet->OtherRecords)[i])) {
+            EXPECT_NE(e->Xml.find(u"extLst"), std::u16string::npos);
+            ++kept;
+        }
+    EXPECT_EQ(kept, 1);
+}
+
 } // namespace
