@@ -1,9 +1,11 @@
 // The binary workbook road: detection, the compound file, the record loader
-// and the model, then the displayed text of every stored cell of every sheet.
+// and the model, then the displayed text of every stored cell of every sheet
+// and every sheet's charts.
 #include "FuzzSupport.h"
 
 #include "core/RichString.h"
 #include "platform/FormatSettings.h"
+#include "workbook/XlsCharts.h"
 #include "workbook/XlsFile.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -29,6 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     file.GetCellTextAndColor(sheet, row, col, xf, color);
                 }
             }
+            // The charts of the sheet, binary chart substreams read on demand.
+            zv::ListXlsCharts(file, sheet - 1);
         }
     } catch (const zvfuzz::ECoded&) {
     }

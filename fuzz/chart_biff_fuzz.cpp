@@ -1,13 +1,37 @@
 // The BIFF8 chart substream reader: the input is a run of records (id and
 // length words, then the body), built into a chart record tree with its AI
-// formulas and summarised as the dumps do.
+// formulas, summarised as the dumps do, its axes, legend, shape properties
+// and gel frames read, then a series added and one removed with the legend.
 #include "FuzzSupport.h"
 
 #include <vector>
 
+#include "drawing/chart/ChartGelFrame.h"
+#include "drawingmodel/chart/ChartObjects.h"
+#include "drawingmodel/chart/ChartShapeProps.h"
 #include "drawingmodel/chart/ChartSummary.h"
 #include "drawingmodel/chart/ChartTree.h"
 #include "formulas/FunctionCache.h"
+
+namespace {
+
+// Every SHAPEPROPSSTREAM and GELFRAME of the tree, decoded.
+void DecodeFormats(const std::vector<zv::TChartRecordPtr>& list)
+{
+    for (size_t i = 0; i < list.size(); ++i) {
+        const zv::TChartRecord& r = *list[i];
+        try {
+            if (const auto* props = dynamic_cast<const zv::TChartShapePropsStreamRecord*>(&r))
+                zv::ReadChartShapeProps(*props);
+            else if (r.Id == zv::chartid::GelFrame)
+                zv::ReadChartGelFrame(list, i);
+        } catch (const zvfuzz::ECoded&) {
+        }
+        DecodeFormats(r.Children);
+    }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -29,6 +53,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         zv::TChartDef chart;
         chart.LoadChartRecords(records, zv::TChartReadContext{&functions, nullptr});
+        zv::SummarizeChart(chart, nullptr);
+        zv::GetChartAxes(chart, nullptr);
+        zv::GetChartLegend(chart);
+        zv::GetChartSeries(chart, nullptr);
+        DecodeFormats(chart.Records());
+        zv::AddChartSeries(chart, u"added", u"", u"", 0, nullptr);
+        // The edits keep the caches: a second summary walks them.
+        zv::DeleteChartSeries(chart, size % 3);
+        zv::DeleteChartLegend(chart);
         zv::SummarizeChart(chart, nullptr);
     } catch (const zvfuzz::ECoded&) {
     }

@@ -1,5 +1,6 @@
 // The Open XML chart part reader: a chartSpace with its element tree, the
-// settings it decodes and its c:f formulas parsed against a two-sheet book.
+// settings it decodes, its c:f formulas parsed against a two-sheet book and
+// its axes and legend; then the input as a chart's userShapes part.
 #include "FuzzSupport.h"
 
 #include "containers/XmlReader.h"
@@ -17,6 +18,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         auto space = zv::ReadXlsxChartSpace(xml, zv::TXlsxChartLoadContext{book, 1, u"fuzz.xlsx"});
         for (const auto& f : space->Formulas)
             zv::ChartFormulaText(*space, f);
+        zv::GetXlsxChartAxes(*space);
+        zv::GetXlsxChartLegend(*space);
+    } catch (const zvfuzz::ECoded&) {
+    }
+    // The same bytes as a userShapes part.
+    try {
+        zv::TMemoryStream shapes(zvfuzz::Bytes(data, size));
+        zv::TXmlReader xml(shapes);
+        std::vector<zv::TXlsxChartPicture> pictures;
+        zv::ReadXlsxChartUserShapes(xml, pictures);
     } catch (const zvfuzz::ECoded&) {
     }
     return 0;

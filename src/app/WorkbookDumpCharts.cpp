@@ -1,5 +1,7 @@
 #include "app/WorkbookDumpCharts.h"
 
+#include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "app/WorkbookDump.h"
@@ -21,7 +23,62 @@ struct TDumpedChart {
     std::u16string Anchor;
     std::u16string Error;
     zv::TChartSummary Summary;
+    std::vector<zv::TChartAxisInfo> Axes;
+    std::optional<zv::TChartLegendInfo> Legend;
+    std::optional<std::u16string> Title;
+    // Open XML charts: the chart part, which holds the pictures and user shapes.
+    std::shared_ptr<const zv::TXlsxChartSpace> Space;
 };
+
+std::string NumberText(const std::optional<double>& v);
+
+// The pictures and user shapes of an Open XML chart.
+void DumpPicturesAndShapes(const zv::TXlsxChartSpace& space, int64_t number, std::u16string_view name,
+                           std::string& out)
+{
+    for (size_t p = 0; p < space.Pictures.size(); ++p) {
+        const zv::TXlsxChartPicture& picture = space.Pictures[p];
+        TDumpLine(out, "chartpicture", name) << number << static_cast<int64_t>(p + 1) << picture.PartName
+                                             << static_cast<int64_t>(picture.Bytes.size()) << picture.Error;
+    }
+    for (size_t i = 0; i < space.UserShapes.size(); ++i) {
+        const zv::TXlsxChartUserShape& shape = space.UserShapes[i];
+        TDumpLine(out, "chartshape", name) << number << static_cast<int64_t>(i + 1) << shape.Kind << shape.Name
+                                           << (shape.Relative ? "relative" : "absolute") << NumberText(shape.FromX)
+                                           << NumberText(shape.FromY) << NumberText(shape.ToX)
+                                           << NumberText(shape.ToY) << shape.Text
+                                           << static_cast<int64_t>(shape.Picture + 1);
+    }
+    if (!space.UserShapesError.empty())
+        TDumpLine(out, "chartshape", name) << number << "" << "" << "" << "" << "" << "" << "" << ""
+                                           << space.UserShapesError;
+}
+
+std::string NumberText(const std::optional<double>& v)
+{
+    if (!v)
+        return {};
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.15g", *v);
+    return buffer;
+}
+
+void DumpAxesAndLegend(const TDumpedChart& c, int64_t number, std::u16string_view name, std::string& out)
+{
+    for (size_t a = 0; a < c.Axes.size(); ++a) {
+        const zv::TChartAxisInfo& axis = c.Axes[a];
+        TDumpLine(out, "chartaxis", name) << number << static_cast<int64_t>(a + 1) << axis.Kind
+                                          << static_cast<int64_t>(axis.Group) << (axis.Reversed ? "1" : "0")
+                                          << NumberText(axis.Minimum) << NumberText(axis.Maximum)
+                                          << NumberText(axis.MajorUnit) << (axis.MajorGridlines ? "1" : "0")
+                                          << (axis.MinorGridlines ? "1" : "0") << axis.MajorTickMark
+                                          << axis.MinorTickMark << axis.TickLabelPosition << axis.Title;
+    }
+    if (c.Title)
+        TDumpLine(out, "charttitle", name) << number << *c.Title;
+    if (c.Legend)
+        TDumpLine(out, "chartlegend", name) << number << c.Legend->Position << (c.Legend->Overlay ? "1" : "0");
+}
 
 // The chart groups of an Open XML plot area in words, as the binary charts
 // name them.
@@ -110,8 +167,13 @@ std::vector<TDumpedChart> ChartsOf(zv::TXlsFile& xls, int32_t sheet)
                            ? RangeText(record->Row1 + 1, record->Col1 + 1, record->Row2 + 1, record->Col2 + 1)
                            : RangeText(record->Row1 + 1, record->Col1 + 1, record->Row1 + 1, record->Col1 + 1);
         d.Error = record->Error;
-        if (record->Space)
+        if (record->Space) {
             d.Summary = SummarizeXlsxChart(*record->Space);
+            d.Axes = zv::GetXlsxChartAxes(*record->Space);
+            d.Legend = zv::GetXlsxChartLegend(*record->Space);
+            d.Title = zv::GetXlsxChartTitle(*record->Space);
+            d.Space = record->Space;
+        }
         out.push_back(std::move(d));
     }
     for (zv::TWorkbookChart& chart : zv::ListXlsCharts(xls, sheet - 1)) {
@@ -122,6 +184,9 @@ std::vector<TDumpedChart> ChartsOf(zv::TXlsFile& xls, int32_t sheet)
             d.Anchor = RangeText(a.Row1 + 1, a.Col1 + 1, a.Row2 + 1, a.Col2 + 1);
         d.Error = chart.Error;
         d.Summary = std::move(chart.Summary);
+        d.Axes = std::move(chart.Axes);
+        d.Legend = std::move(chart.Legend);
+        d.Title = std::move(chart.Title);
         out.push_back(std::move(d));
     }
     return out;
@@ -152,6 +217,9 @@ void DumpCharts(zv::TExcelFile& wb, int32_t sheet, std::string& out)
             TDumpLine(out, "chartseries", name) << number << static_cast<int64_t>(s + 1) << series.Name
                                                 << series.Categories << series.Values << series.Bubbles;
         }
+        DumpAxesAndLegend(c, number, name, out);
+        if (c.Space)
+            DumpPicturesAndShapes(*c.Space, number, name, out);
     }
 }
 

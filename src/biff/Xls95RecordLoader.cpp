@@ -30,6 +30,16 @@ using namespace biff;
 // Records whose BIFF5 body has the BIFF8 layout: they take the road of the
 // BIFF8 loader. Cells and the records with a handler of their own are not
 // listed here.
+// OBJ kinds that bring more than the OBJ: a picture's IMDATA, a chart's
+// substream.
+constexpr uint16_t ObjTypeChart = 5;
+constexpr uint16_t ObjTypePicture = 8;
+constexpr int32_t IdChartSeriesText = 0x100D;
+constexpr int32_t IdChartAI = 0x1051;
+
+// The chart records' ids: the BIFF5 ones and the future records BIFF8 adds.
+bool IsChartSubstreamId(int32_t id) { return (id >= 0x1000 && id < 0x1100) || (id >= 0x0850 && id < 0x0900); }
+
 bool IsUnchangedId(int32_t id)
 {
     switch (id) {
@@ -372,6 +382,44 @@ void TXls95RecordLoader::SkipSubstream()
     }
 }
 
+void TXls95RecordLoader::LoadEmbeddedChart(std::vector<uint8_t> obj)
+{
+    dispatcher_.AddSheetRecord(CreateRecord(IdObj, std::move(obj)));
+    dispatcher_.AddSheetRecord(CreateRecord(IdBof, reader_.CopyBody()));
+    // A missing EOF ends at the stream's end, where EOF headers stand in.
+    int32_t depth = 1;
+    while (depth > 0 && !reader_.Eof()) {
+        const int32_t id = reader_.NextId();
+        InRecordContext(id, reader_.NextOffset(), [&](int32_t) {
+            ReadRecordData(nullptr);
+            depth += id == IdBof ? 1 : id == IdEof ? -1 : 0;
+            dispatcher_.AddSheetRecord(CreateChartRecord(id));
+        });
+    }
+}
+
+TRecordPtr<TxBaseRecord> TXls95RecordLoader::CreateChartRecord(int32_t id)
+{
+    TByteSpan body = reader_.Body();
+    TRecordPtr<TxBaseRecord> record;
+    if (id == IdChartAI && encoding_ && body.size() >= 8) {
+        record = CreateRecord(id, ConvertFormula(body, 6, encoding_.get()));
+    } else if (id == IdChartSeriesText && encoding_ && body.size() >= 3) {
+        // Two bytes, then an 8-bit count and the characters in the code
+        // page; BIFF8 adds the string's flags and stores them as UTF-16.
+        const std::u16string text = ByteString(body, 2, false).substr(0, 255);
+        std::vector<uint8_t> converted{body[0], body[1], static_cast<uint8_t>(text.size()), 1};
+        for (char16_t c : text)
+            Put16(converted, c);
+        record = CreateRecord(id, std::move(converted));
+    } else {
+        record = CreateRecord(id, reader_.CopyBody());
+    }
+    if (TRecordPtr<TContinueRecord> chain = reader_.CopyChain())
+        record->AddContinue(std::move(chain));
+    return record;
+}
+
 void TXls95RecordLoader::Dispatch(int32_t id, TRCX& rcx, bool isGlobals)
 {
     const bool inSheet = !isGlobals && dispatcher_.CurrentSheet();
@@ -381,6 +429,12 @@ void TXls95RecordLoader::Dispatch(int32_t id, TRCX& rcx, bool isGlobals)
     // A picture OBJ waits for the IMDATA right after it, no other record.
     std::vector<uint8_t> pictureObj = std::move(pendingPictureObj_);
     pendingPictureObj_.clear();
+    std::vector<uint8_t> chartObj = std::move(pendingChartObj_);
+    pendingChartObj_.clear();
+    if (inSheet && dispatcher_.CurrentSheet()->IsChart() && IsChartSubstreamId(id)) {
+        dispatcher_.AddSheetRecord(CreateChartRecord(id));
+        return;
+    }
     if (inCells && DispatchCell(id, rcx))
         return;
     if (IsUnchangedId(id)) {
@@ -396,7 +450,10 @@ void TXls95RecordLoader::Dispatch(int32_t id, TRCX& rcx, bool isGlobals)
         dispatcher_.AddEof(MakeRecord<TEOFRecord>(reader_.CopyBody()), isGlobals);
         return;
     case IdBof:
-        SkipSubstream();
+        if (inSheet && !chartObj.empty())
+            LoadEmbeddedChart(std::move(chartObj));
+        else
+            SkipSubstream();
         return;
     case IdCodePage:
         ConvertCodePage(body);
@@ -532,8 +589,10 @@ void TXls95RecordLoader::Dispatch(int32_t id, TRCX& rcx, bool isGlobals)
         return;
     case IdObj:
         // Only a picture's OBJ is kept, and only with its IMDATA.
-        if (inSheet && body.size() >= TBiff5Picture::ObjCommonSize && r.U16At(4) == 8)
+        if (inSheet && body.size() >= TBiff5Picture::ObjCommonSize && r.U16At(4) == ObjTypePicture)
             pendingPictureObj_.assign(body.begin(), body.end());
+        else if (inSheet && body.size() >= TBiff5Picture::ObjCommonSize && r.U16At(4) == ObjTypeChart)
+            pendingChartObj_.assign(body.begin(), body.end());
         return;
     case IdImData:
         // The picture's OBJ (for its anchor), then its bytes with their

@@ -87,7 +87,9 @@ public:
     void BeginSection(TSheet& sheet) override { dispatcher_.BeginSection(sheet); }
     void EndSection() override { dispatcher_.EndSection(); }
     void FinishSheet() override { dispatcher_.FinishSheet(); }
-    // Records of chart substreams are read and dropped.
+    // Records of chart substreams are read and dropped here: a chart
+    // sheet's records and an embedded chart's substream are kept by the
+    // record switch, their formulas and texts in BIFF8 form.
     TRecordPtr<TBaseRecord> LoadChartRecord(TRCX* rcx) override;
     void SeekToSheet(int32_t sheetIndex, TWorkbookGlobals& globals) override;
     // Registers the extern sheets the formulas refer to.
@@ -111,8 +113,14 @@ protected:
     virtual void Dispatch(int32_t id, TRCX& rcx, bool isGlobals);
     bool DispatchCell(int32_t id, TRCX& rcx);
     void DispatchSettings(int32_t id, TByteSpan body, bool isGlobals, bool inSheet);
-    // A BOF inside a section: an embedded chart, read and dropped.
+    // A BOF inside a section that no chart OBJ announced: read and dropped.
     void SkipSubstream();
+    // The chart OBJ, then the substream whose BOF was just read, kept among
+    // the sheet's other records.
+    void LoadEmbeddedChart(std::vector<uint8_t> obj);
+    // The record just read as a record of a chart substream: AI formulas
+    // and SERIESTEXT texts in BIFF8 form, the rest as read.
+    TRecordPtr<TxBaseRecord> CreateChartRecord(int32_t id);
 
     // The formula whose length word is at lengthPos, in BIFF8 form.
     TBytes ConvertFormula(TByteSpan body, size_t lengthPos, const TCodePageDecoder* encoding);
@@ -137,6 +145,8 @@ protected:
     const TExternSheetInFileList* inFileSheets_ = nullptr;
     // The body of a picture OBJ just read: kept only when IMDATA follows it.
     std::vector<uint8_t> pendingPictureObj_;
+    // The body of a chart OBJ just read: its substream follows it.
+    std::vector<uint8_t> pendingChartObj_;
 
 private:
     void LoadFormula(TRCX& rcx);

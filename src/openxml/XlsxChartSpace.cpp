@@ -1,5 +1,8 @@
 #include "openxml/XlsxChartSpace.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
 #include "platform/Exception.h"
@@ -104,8 +107,29 @@ private:
             space_->HasColorMapOverride = true;
             for (size_t i = 0; i < 12; ++i)
                 space_->ColorMapOverride[i] = ThemeColorIndexFromName(xml_.GetAttribute(ColorMapNames[i]));
-        } else if (name == u"protection" || name == u"pivotSource") {
-            ReadSmallBlock(name);
+            ForEachChildElement([this](std::u16string_view child) {
+                if (child == u"extLst")
+                    space_->ColorMapOverrideExtensions += xml_.ReadOuterXml();
+                else
+                    Skip();
+            });
+            return;
+        } else if (name == u"pivotSource") {
+            ForEachChildElement([this](std::u16string_view child) {
+                if (child == u"name") {
+                    space_->PivotSourceName = xml_.ReadValue();
+                } else if (child == u"fmtId") {
+                    space_->PivotSourceFormatId = XmlInt(xml_.GetAttribute(u"val"), 0);
+                    Skip();
+                } else if (child == u"extLst") {
+                    space_->PivotSourceExtensions += xml_.ReadOuterXml();
+                } else {
+                    Skip();
+                }
+            });
+            return;
+        } else if (name == u"protection") {
+            ReadProtection();
             return;
         } else if (name == u"chart") {
             space_->Chart = ReadElementTree();
@@ -122,34 +146,51 @@ private:
         } else if (name == u"userShapes") {
             space_->UserShapesId = std::u16string(xml_.GetAttribute(u"id"));
         } else if (name == u"extLst") {
-            space_->Extensions.push_back(xml_.ReadOuterXml());
+            // Each extension by its uri, for the readers that know one.
+            ForEachChildElement([this](std::u16string_view child) {
+                if (child != u"ext") {
+                    Skip();
+                    return;
+                }
+                std::u16string uri(xml_.GetAttribute(u"uri"));
+                space_->Extensions.push_back({std::move(uri), xml_.ReadOuterXml()});
+            });
             return;
         }
         Skip();
     }
 
-    // protection and pivotSource: their children's values.
-    void ReadSmallBlock(const std::u16string& name)
+    // The flags of protection's children; a child without val is true.
+    void ReadProtection()
     {
-        const bool protection = name == u"protection";
-        if (protection) {
-            space_->HasProtection = true;
-            space_->Protection.fill(false);
-        }
-        auto tree = ReadElementTree();
+        space_->HasProtection = true;
+        space_->Protection.fill(false);
         static constexpr std::u16string_view ProtectionNames[5] = {u"chartObject", u"data", u"formatting",
                                                                     u"selection", u"userInterface"};
-        for (const auto& c : tree->Children) {
-            if (protection) {
-                for (size_t i = 0; i < 5; ++i)
-                    if (c->LocalName == ProtectionNames[i])
-                        space_->Protection[i] = XmlTrue(c->Attribute(u"val"), true);
-            } else if (c->LocalName == u"name") {
-                space_->PivotSourceName = c->Text;
-            } else if (c->LocalName == u"fmtId") {
-                space_->PivotSourceFormatId = XmlInt(c->Attribute(u"val"), 0);
-            }
+        ForEachChildElement([this](std::u16string_view child) {
+            for (size_t i = 0; i < 5; ++i)
+                if (child == ProtectionNames[i])
+                    space_->Protection[i] = XmlTrue(xml_.GetAttribute(u"val"), true);
+            Skip();
+        });
+    }
+
+    // Runs child(local name) on each child element of the current one; child
+    // must move past its element. The reader ends on the tag after the
+    // element.
+    template <class TChild>
+    void ForEachChildElement(TChild child)
+    {
+        if (xml_.IsEmptyElement()) {
+            Next();
+            return;
         }
+        Next();
+        while (!xml_.IsEndTag()) {
+            const std::u16string name(xml_.LocalName());
+            child(std::u16string_view(name));
+        }
+        Next();
     }
 
     void Skip()
@@ -330,6 +371,207 @@ std::u16string ChartFormulaText(const TXlsxChartSpace& space, const TXlsxChartFo
     } catch (const Exception&) {
         return formula.Text;
     }
+}
+
+namespace {
+
+std::optional<double> XmlDouble(const TXlsxChartElement* element)
+{
+    if (!element)
+        return std::nullopt;
+    const std::u16string_view text = element->Attribute(u"val");
+    std::string ascii;
+    for (char16_t c : text) {
+        if (c > 0x7F)
+            return std::nullopt;
+        ascii.push_back(static_cast<char>(c));
+    }
+    char* end = nullptr;
+    const double v = std::strtod(ascii.c_str(), &end);
+    if (ascii.empty() || end != ascii.c_str() + ascii.size())
+        return std::nullopt;
+    return v;
+}
+
+// Every a:t text under the element, in document order.
+void AppendRunTexts(const TXlsxChartElement& element, std::u16string& out)
+{
+    std::vector<const TXlsxChartElement*> pending{&element};
+    while (!pending.empty()) {
+        const TXlsxChartElement* e = pending.back();
+        pending.pop_back();
+        if (e->LocalName == u"t")
+            out += e->Text;
+        for (size_t i = e->Children.size(); i-- > 0;)
+            pending.push_back(e->Children[i].get());
+    }
+}
+
+// A title's text as the binary charts give it: the formula of a linked
+// title, a literal text in double quotes, nothing for an automatic one.
+std::u16string TitleText(const TXlsxChartSpace& space, const TXlsxChartElement* title)
+{
+    const TXlsxChartElement* tx = title ? title->Child(u"tx") : nullptr;
+    if (!tx)
+        return {};
+    if (const TXlsxChartElement* ref = tx->Child(u"strRef"); ref && ref->Child(u"f")) {
+        for (const TXlsxChartFormula& f : space.Formulas)
+            if (f.Element == ref->Child(u"f"))
+                return ChartFormulaText(space, f);
+        return ref->Child(u"f")->Text;
+    }
+    std::u16string text;
+    if (const TXlsxChartElement* rich = tx->Child(u"rich"))
+        AppendRunTexts(*rich, text);
+    return u"\"" + text + u"\"";
+}
+
+bool IsAxisElement(std::u16string_view name)
+{
+    return name == u"catAx" || name == u"valAx" || name == u"dateAx" || name == u"serAx";
+}
+
+} // namespace
+
+std::vector<TChartAxisInfo> GetXlsxChartAxes(const TXlsxChartSpace& space)
+{
+    std::vector<TChartAxisInfo> axes;
+    const TXlsxChartElement* plot = space.Chart ? space.Chart->Child(u"plotArea") : nullptr;
+    if (!plot)
+        return axes;
+    std::vector<std::u16string_view> primary;
+    for (const auto& group : plot->Children) {
+        const std::u16string& name = group->LocalName;
+        if (name.size() > 5 && name.ends_with(u"Chart")) {
+            for (const auto& c : group->Children)
+                if (c->LocalName == u"axId")
+                    primary.push_back(c->Attribute(u"val"));
+            break;
+        }
+    }
+    for (const auto& element : plot->Children) {
+        if (!IsAxisElement(element->LocalName))
+            continue;
+        const TXlsxChartElement& e = *element;
+        TChartAxisInfo axis;
+        axis.Kind = e.LocalName;
+        const TXlsxChartElement* id = e.Child(u"axId");
+        axis.Group = id && std::find(primary.begin(), primary.end(), id->Attribute(u"val")) != primary.end() ? 1 : 2;
+        if (const TXlsxChartElement* scaling = e.Child(u"scaling")) {
+            const TXlsxChartElement* orientation = scaling->Child(u"orientation");
+            axis.Reversed = orientation && orientation->Attribute(u"val") == u"maxMin";
+            axis.Minimum = XmlDouble(scaling->Child(u"min"));
+            axis.Maximum = XmlDouble(scaling->Child(u"max"));
+        }
+        axis.MajorUnit = XmlDouble(e.Child(u"majorUnit"));
+        axis.MajorGridlines = e.Child(u"majorGridlines") != nullptr;
+        axis.MinorGridlines = e.Child(u"minorGridlines") != nullptr;
+        // Absent elements and attributes take the schema's defaults.
+        const TXlsxChartElement* major = e.Child(u"majorTickMark");
+        const TXlsxChartElement* minor = e.Child(u"minorTickMark");
+        const TXlsxChartElement* labels = e.Child(u"tickLblPos");
+        axis.MajorTickMark = major && !major->Attribute(u"val").empty() ? major->Attribute(u"val") : u"cross";
+        axis.MinorTickMark = minor && !minor->Attribute(u"val").empty() ? minor->Attribute(u"val") : u"cross";
+        axis.TickLabelPosition = labels && !labels->Attribute(u"val").empty() ? labels->Attribute(u"val") : u"nextTo";
+        axis.Title = TitleText(space, e.Child(u"title"));
+        axes.push_back(std::move(axis));
+    }
+    return axes;
+}
+
+std::optional<std::u16string> GetXlsxChartTitle(const TXlsxChartSpace& space)
+{
+    const TXlsxChartElement* title = space.Chart ? space.Chart->Child(u"title") : nullptr;
+    if (!title)
+        return std::nullopt;
+    return TitleText(space, title);
+}
+
+std::optional<TChartLegendInfo> GetXlsxChartLegend(const TXlsxChartSpace& space)
+{
+    const TXlsxChartElement* legend = space.Chart ? space.Chart->Child(u"legend") : nullptr;
+    if (!legend)
+        return std::nullopt;
+    TChartLegendInfo info;
+    const TXlsxChartElement* position = legend->Child(u"legendPos");
+    info.Position = position && !position->Attribute(u"val").empty() ? position->Attribute(u"val") : u"r";
+    if (const TXlsxChartElement* layout = legend->Child(u"layout"); layout && layout->Child(u"manualLayout"))
+        info.Position = u"manual";
+    if (const TXlsxChartElement* overlay = legend->Child(u"overlay"))
+        info.Overlay = XmlTrue(overlay->Attribute(u"val"), true);
+    return info;
+}
+
+namespace {
+
+double XmlNumber(std::u16string_view text)
+{
+    std::string ascii;
+    for (char16_t c : text)
+        ascii.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+    char* end = nullptr;
+    const double v = std::strtod(ascii.c_str(), &end);
+    return ascii.empty() || end != ascii.c_str() + ascii.size() ? 0 : v;
+}
+
+bool IsUserShapeKind(std::u16string_view name)
+{
+    return name == u"sp" || name == u"pic" || name == u"grpSp" || name == u"graphicFrame" || name == u"cxnSp";
+}
+
+} // namespace
+
+std::vector<TXlsxChartUserShape> ReadXlsxChartUserShapes(TXmlReader& xml, std::vector<TXlsxChartPicture>& pictures)
+{
+    std::vector<TXlsxChartUserShape> shapes;
+    TXlsxChartUserShape* shape = nullptr;
+    // 1 inside from, 2 inside to (anchors do not nest, and shapes place
+    // their parts with off and ext, not from and to).
+    int corner = 0;
+    bool advanced = false;
+    while (advanced || xml.NextTag()) {
+        advanced = false;
+        const std::u16string local(xml.LocalName());
+        if (xml.IsEndTag()) {
+            if (local == u"from" || local == u"to")
+                corner = 0;
+            else if (local == u"relSizeAnchor" || local == u"absSizeAnchor")
+                shape = nullptr;
+            continue;
+        }
+        if (local == u"relSizeAnchor" || local == u"absSizeAnchor") {
+            shapes.emplace_back();
+            shape = &shapes.back();
+            shape->Relative = local == u"relSizeAnchor";
+            continue;
+        }
+        if (!shape)
+            continue;
+        if ((local == u"from" || local == u"to") && !xml.IsEmptyElement()) {
+            corner = local == u"from" ? 1 : 2;
+        } else if (corner && (local == u"x" || local == u"y") && !xml.IsEmptyElement()) {
+            const double v = XmlNumber(xml.ReadValueView());
+            (local == u"x" ? (corner == 1 ? shape->FromX : shape->ToX) : (corner == 1 ? shape->FromY : shape->ToY)) = v;
+            advanced = true;  // ReadValue stands on the tag after the element
+        } else if (local == u"ext" && !shape->Relative && shape->Kind.empty()) {
+            // The anchor's extent, which comes before its shape.
+            shape->ToX = XmlNumber(xml.GetAttribute(u"cx"));
+            shape->ToY = XmlNumber(xml.GetAttribute(u"cy"));
+        } else if (shape->Kind.empty() && IsUserShapeKind(local)) {
+            shape->Kind = local;
+        } else if (local == u"cNvPr" && shape->Name.empty()) {
+            shape->Name = std::u16string(xml.GetAttribute(u"name"));
+        } else if (local == u"t" && !xml.IsEmptyElement()) {
+            shape->Text += xml.ReadValue();
+            advanced = true;
+        } else if (local == u"blip" && shape->Picture < 0 && !xml.GetAttribute(u"embed").empty()) {
+            TXlsxChartPicture picture;
+            picture.RelId = std::u16string(xml.GetAttribute(u"embed"));
+            pictures.push_back(std::move(picture));
+            shape->Picture = static_cast<int32_t>(pictures.size() - 1);
+        }
+    }
+    return shapes;
 }
 
 } // namespace zv

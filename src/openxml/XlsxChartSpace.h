@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "containers/XmlReader.h"
+#include "drawingmodel/chart/ChartObjects.h"
 #include "core/ByteArray.h"
 #include "formulas/ParsedTokenList.h"
 #include "model/BaseRecord.h"
@@ -53,6 +54,35 @@ struct TXlsxChartLoadContext {
     std::u16string FileName;
 };
 
+// A picture of the chart (an a:blip of a fill), or of one of its user
+// shapes: the part its r:embed names and that part's bytes.
+struct TXlsxChartPicture {
+    // The a:blip element of the chart; nil for a user shape's picture.
+    const TXlsxChartElement* Element = nullptr;
+    std::u16string RelId;
+    std::u16string PartName;
+    TBytes Bytes;
+    // Why the bytes are missing: the id names no part, or the part does not
+    // read.
+    std::u16string Error;
+};
+
+// A shape of the chart's own drawing (the userShapes part), placed in the
+// chart area.
+struct TXlsxChartUserShape {
+    // The shape element: "sp", "pic", "grpSp", "graphicFrame" or "cxnSp".
+    std::u16string Kind;
+    std::u16string Name;
+    // relSizeAnchor: both corners as fractions of the chart (0..1);
+    // absSizeAnchor: the first corner so, and ToX, ToY the extent in EMU.
+    bool Relative = true;
+    double FromX = 0, FromY = 0, ToX = 0, ToY = 0;
+    // The shape's text runs joined.
+    std::u16string Text;
+    // Index into TXlsxChartSpace::Pictures; -1 without a picture.
+    int32_t Picture = -1;
+};
+
 struct TXlsxChartSpace {
     // Elements nest no deeper: a chart part needs about 15 levels.
     static constexpr int32_t MaxDepth = 128;
@@ -78,7 +108,20 @@ struct TXlsxChartSpace {
     std::u16string TextPropertiesXml;
     std::u16string PrintSettingsXml;
     std::u16string UserShapesId;
-    std::vector<std::u16string> Extensions;
+    // The userShapes part's shapes, in document order; UserShapesError says
+    // why the part did not read.
+    std::vector<TXlsxChartUserShape> UserShapes;
+    std::u16string UserShapesError;
+    std::vector<TXlsxChartPicture> Pictures;
+    // The ext elements of c:extLst with their uri, each kept as XML.
+    struct TExtension {
+        std::u16string Uri;
+        std::u16string Xml;
+    };
+    std::vector<TExtension> Extensions;
+    // The extLst elements of c:clrMapOvr and c:pivotSource, kept as XML.
+    std::u16string ColorMapOverrideExtensions;
+    std::u16string PivotSourceExtensions;
     // Every c:f of the chart element in document order.
     std::vector<TXlsxChartFormula> Formulas;
     std::shared_ptr<TFormulaBook> Book;
@@ -92,9 +135,25 @@ int32_t ThemeColorIndexFromName(std::u16string_view name);
 // reader's error; elements nested past MaxDepth: XlsErr 68.
 std::unique_ptr<TXlsxChartSpace> ReadXlsxChartSpace(TXmlReader& xml, const TXlsxChartLoadContext& context);
 
+// The user shapes of a userShapes part (a c:userShapes drawing), their
+// pictures' relationship ids in RelId of new entries of pictures. Damaged
+// XML raises the XML reader's error.
+std::vector<TXlsxChartUserShape> ReadXlsxChartUserShapes(TXmlReader& xml, std::vector<TXlsxChartPicture>& pictures);
+
 // A formula's text as the engine renders its tokens (Open XML form); the kept
 // text when it did not parse.
 std::u16string ChartFormulaText(const TXlsxChartSpace& space, const TXlsxChartFormula& formula);
+
+// The axes of the chart's plot area in document order: those the first
+// chart group names are the primary ones (group 1), the others secondary.
+std::vector<TChartAxisInfo> GetXlsxChartAxes(const TXlsxChartSpace& space);
+
+// The chart's title as the binary charts give it (a formula, a literal in
+// double quotes, empty for an automatic one); none without a title.
+std::optional<std::u16string> GetXlsxChartTitle(const TXlsxChartSpace& space);
+
+// The chart's legend; none when it shows none.
+std::optional<TChartLegendInfo> GetXlsxChartLegend(const TXlsxChartSpace& space);
 
 // A chart of an Open XML sheet, kept with the sheet's records: the chart
 // space and where the drawing places it.

@@ -1,4 +1,5 @@
 #include "openxml/XlsxRecordLoader.h"
+#include "openxml/XlsxSheetExtensions.h"
 #include "openxml/XlsxTableStyles.h"
 #include "openxml/XlsxTables.h"
 
@@ -1116,8 +1117,7 @@ void TXlsxRecordLoader::ReadSheet(TWorkbook& workbook, int32_t, const std::u16st
         ReadSheetObjects(workbook, *withObjects);
     reader_.ClosePart();
     if (loaded && reader_.Package() && !partName.empty())
-        ReadXlsxSheetCharts(*reader_.Package(), reader_.Namespaces(), partName, workbook, *loaded,
-                            workbook.Sheets->Count(), reader_.FileName());
+        ReadXlsxSheetCharts(*reader_.Package(), workbook, *loaded, workbook.Sheets->Count(), reader_.FileName());
 }
 
 void TXlsxRecordLoader::ReadWorksheetElement(TWorkbook& workbook, TSheet& sheet)
@@ -1151,13 +1151,18 @@ void TXlsxRecordLoader::ReadWorksheetElement(TWorkbook& workbook, TSheet& sheet)
                 .ReadConditionalFormatting(sheet, false);
             break;
         case xn::extLst:
+            // An empty list is kept whole, as it stood.
+            if (reader_.IsEmptyElement()) {
+                sheet.OtherRecords->Add(TFutureStorageRecord::Create(reader_.ReadOuterXml()));
+                break;
+            }
             TXlsxConditionalFormatReader(reader_, workbook, [this] { return ReadDxf(); })
                 .ReadSheetExtLst(sheet, [this, &workbook, &sheet] {
                     if (reader_.GetLocalName() == u"ext" &&
                         StrEquals(reader_.GetAttribute(u"uri"), DvExtensionUri, scOrdinalIgnoreCase))
                         ReadXlsxDvExtension(reader_, sheet, DvParseContextFor(workbook, sheet));
                     else
-                        sheet.OtherRecords->Add(TFutureStorageRecord::Create(reader_.ReadOuterXml()));
+                        ReadOtherSheetExtension(reader_, sheet);
                 });
             break;
         case xn::dataValidations:

@@ -4,6 +4,9 @@
 #include "platform/Exception.h"
 #include "drawing/officeart/EscherRecord.h"
 #include "drawing/officeart/ShapeRecords.h"
+#include "biff/RecordIds.h"
+#include "core/ByteReader.h"
+#include "drawing/sheetdrawing/Biff5Pictures.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
 #include "drawing/sheetdrawing/ObjRecord.h"
 #include "drawingmodel/chart/ChartTree.h"
@@ -44,9 +47,45 @@ void BuildChart(TWorkbookChart& chart, const std::vector<TChartRawRecord>& raw, 
     try {
         def->LoadChartRecords(raw, TChartReadContext{chart.Functions.get(), &refs});
         chart.Summary = SummarizeChart(*def, &refs);
+        chart.Axes = GetChartAxes(*def, &refs);
+        chart.Legend = GetChartLegend(*def);
+        chart.Title = GetChartTitle(*def, &refs);
         chart.Def = std::move(def);
     } catch (const Exception& e) {
         chart.Error = e.Message();
+    }
+}
+
+// The charts of a BIFF3-5 sheet: a chart OBJ kept among the sheet's other
+// records, its substream (BOF to EOF) right after it.
+void AppendOldObjCharts(const TSheet& sheet, TFormulaWorkbookReferences& refs, std::vector<TWorkbookChart>& charts)
+{
+    const TMiscRecordList* records = sheet.OtherRecords.get();
+    for (int32_t i = 0; records && i + 1 < records->Count(); ++i) {
+        const auto* obj = dynamic_cast<const TxBaseRecord*>((*records)[i]);
+        const auto* bof = dynamic_cast<const TxBaseRecord*>((*records)[i + 1]);
+        if (!obj || !bof || obj->GetId() != biff::IdObj || bof->GetId() != biff::IdBof ||
+            obj->Data.size() < TBiff5Picture::ObjCommonSize || TByteReader::Load16(obj->Data.data() + 4) != TObjRecord::OtChart)
+            continue;
+        std::vector<TChartRawRecord> raw;
+        int32_t depth = 0;
+        for (int32_t k = i + 1; k < records->Count(); ++k) {
+            AppendRaw((*records)[k], raw);
+            const int32_t id = (*records)[k]->GetId();
+            depth += id == biff::IdBof ? 1 : id == biff::IdEof ? -1 : 0;
+            if (depth == 0)
+                break;
+        }
+        TWorkbookChart chart;
+        chart.Embedded = true;
+        chart.ObjectId = TByteReader::Load16(obj->Data.data() + 6);
+        try {
+            chart.Anchor = Biff5ObjAnchor(TByteSpan(obj->Data.data(), obj->Data.size()));
+        } catch (const Exception&) {
+            // cells outside the sheet: the chart is listed without them
+        }
+        BuildChart(chart, raw, refs);
+        charts.push_back(std::move(chart));
     }
 }
 
@@ -75,6 +114,7 @@ std::vector<TWorkbookChart> ListXlsCharts(TXlsFile& file, int32_t sheetIndex)
             BuildChart(charts.back(), raw, refs);
         }
     }
+    AppendOldObjCharts(*sheet, refs, charts);
     const bool chartsFromParts = sheet->ChartDef && sheet->ChartDef->Count() > 0;
     const TEscherContainerRecord* root = file.Drawings().Tree(book, *sheet).Root();
     if (!root)

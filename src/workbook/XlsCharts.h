@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "drawingmodel/anchors/ClientAnchor.h"
+#include "drawingmodel/chart/ChartObjects.h"
 #include "drawingmodel/chart/ChartSummary.h"
 
 namespace zv {
@@ -31,6 +32,9 @@ struct TWorkbookChart {
     std::unique_ptr<TChartDef> Def;
     std::u16string Error;
     TChartSummary Summary;
+    std::vector<TChartAxisInfo> Axes;
+    std::optional<TChartLegendInfo> Legend;
+    std::optional<std::u16string> Title;
     // The AI formulas' functions live here.
     std::shared_ptr<TFunctionCache> Functions;
 };

@@ -36,8 +36,7 @@ const struct {
     {"xlsx/poi__57181.xlsm", true},
     {"xlsx/poi__stress024.xlsx", true},
     {"xlsx/sheetjs__BlankSheetTypes.xlsm", true},
-    // BIFF5 charts are skipped by the loader: the workbook loads.
-    {"biff5/sheetjs__pivot_table_test.xls", false},
+    {"biff5/sheetjs__pivot_table_test.xls", true},
 };
 
 std::string BaseName(const std::string& path) { return path.substr(path.find('/') + 1); }
@@ -71,29 +70,58 @@ std::string Join(const std::vector<std::string>& fields)
     return line;
 }
 
-std::vector<std::string> OurLines(const std::string& path, const std::string& section)
+// The dump's lines of the sections given (one or more, split by '|').
+std::vector<std::string> OurLines(const std::string& path, const std::string& sections)
 {
     zv::TXlsFile workbook;
     workbook.Open(zv::Utf8ToUtf16(zvtest::TestData(path)));
     std::istringstream dump(vf::DumpWorkbook(workbook, {}));
+    std::vector<std::string> wanted;
+    std::istringstream names(sections);
+    for (std::string name; std::getline(names, name, '|');)
+        wanted.push_back(name + "\t");
     std::vector<std::string> lines;
     for (std::string line; std::getline(dump, line);)
-        if (line.rfind(section + "\t", 0) == 0)
-            lines.push_back(line);
+        for (const std::string& w : wanted)
+            if (line.rfind(w, 0) == 0)
+                lines.push_back(line);
     return lines;
 }
 
-// The independent reader's series lines with the listed differences
-// applied: a row file, line (1-based), field (1-based), expected value, our
-// value, reason. Rows whose field is "*" name lines of ours that the other
-// reader does not have (line: our line; our value: sheet|chart|series);
-// OurSeries leaves them out.
-std::vector<std::string> ExpectedSeries(const std::string& file)
+// What one comparison reads: the independent reader's file (charts/NAME
+// plus the suffix), the word put before its rows (empty when they hold
+// it), our sections, the differences file and how many fields after the
+// section word name one of our lines in it (sheet, chart[, series]).
+struct TComparison {
+    std::string Suffix;
+    std::string Prefix;
+    std::string Sections;
+    std::string Differences;
+    size_t KeyFields;
+};
+
+const TComparison SeriesComparison{".series.tsv", "chartseries\t", "chartseries", "differences.tsv", 3};
+const TComparison AxesComparison{".axes.tsv", "", "chartaxis|charttitle|chartlegend", "axes-differences.tsv", 2};
+
+std::string KeyOf(const std::vector<std::string>& fields, size_t keyFields)
+{
+    std::string key;
+    for (size_t i = 1; i <= keyFields && i < fields.size(); ++i)
+        key += (i > 1 ? "|" : "") + fields[i];
+    return key;
+}
+
+// The independent reader's lines with the listed differences applied: a
+// row file, line (1-based), field (1-based), expected value, our value,
+// reason. Rows whose field is "*" name lines of ours that the other reader
+// does not have (line: our line; our value: the line's key); OursCompared
+// leaves them out.
+std::vector<std::string> ExpectedLines(const std::string& file, const TComparison& c)
 {
     std::vector<std::string> lines;
-    for (const std::string& row : ReadLines(zvtest::TestData("charts/" + file + ".series.tsv")))
-        lines.push_back("chartseries\t" + row);
-    for (const std::string& row : ReadLines(zvtest::TestData("charts/differences.tsv"))) {
+    for (const std::string& row : ReadLines(zvtest::TestData("charts/" + file + c.Suffix)))
+        lines.push_back(c.Prefix + row);
+    for (const std::string& row : ReadLines(zvtest::TestData("charts/" + c.Differences))) {
         const std::vector<std::string> d = Split(row);
         if (d.size() < 6 || d[0] != file || d[2] == "*")
             continue;
@@ -113,12 +141,12 @@ std::vector<std::string> ExpectedSeries(const std::string& file)
     return lines;
 }
 
-std::vector<std::string> OurSeries(const std::string& path)
+std::vector<std::string> OursCompared(const std::string& path, const TComparison& c)
 {
     const std::string file = BaseName(path);
-    std::vector<std::string> lines = OurLines(path, "chartseries");
+    std::vector<std::string> lines = OurLines(path, c.Sections);
     std::vector<bool> extra(lines.size(), false);
-    for (const std::string& row : ReadLines(zvtest::TestData("charts/differences.tsv"))) {
+    for (const std::string& row : ReadLines(zvtest::TestData("charts/" + c.Differences))) {
         const std::vector<std::string> d = Split(row);
         if (d.size() < 6 || d[0] != file || d[2] != "*")
             continue;
@@ -126,9 +154,7 @@ std::vector<std::string> OurSeries(const std::string& path)
         EXPECT_LT(line, lines.size()) << row;
         if (line >= lines.size())
             continue;
-        const std::vector<std::string> fields = Split(lines[line]);
-        EXPECT_EQ(fields.size() > 3 ? fields[1] + "|" + fields[2] + "|" + fields[3] : "", d[4])
-            << "stale difference: " << row;
+        EXPECT_EQ(KeyOf(Split(lines[line]), c.KeyFields), d[4]) << "stale difference: " << row;
         extra[line] = true;
     }
     std::vector<std::string> kept;
@@ -159,7 +185,19 @@ TEST(ChartDump, SeriesFormulasMatchTheIndependentReader)
         if (!w.Compared)
             continue;
         SCOPED_TRACE(w.Path);
-        EXPECT_EQ(Unordered(OurSeries(w.Path)), Unordered(ExpectedSeries(BaseName(w.Path))));
+        EXPECT_EQ(Unordered(OursCompared(w.Path, SeriesComparison)),
+                  Unordered(ExpectedLines(BaseName(w.Path), SeriesComparison)));
+    }
+}
+
+// Axes in plot-area order, each chart's title and legend after its axes.
+TEST(ChartDump, AxesAndLegendsMatchTheIndependentReader)
+{
+    for (const auto& w : ChartWorkbooks) {
+        if (!w.Compared)
+            continue;
+        SCOPED_TRACE(w.Path);
+        EXPECT_EQ(OursCompared(w.Path, AxesComparison), ExpectedLines(BaseName(w.Path), AxesComparison));
     }
 }
 

@@ -305,7 +305,7 @@ TEST(Xls95Loader, PageBreaksAndPrintTextsReachThePageSetup)
     EXPECT_EQ(sheet.PageSetup->HeaderFooter.DefaultHeader, u"&Ltop");
 }
 
-TEST(Xls95Loader, EmbeddedChartSubstreamIsSkipped)
+TEST(Xls95Loader, SubstreamAfterAShortObjIsSkipped)
 {
     Stream cells;
     cells.rec(0x0204, Label5(0, 0, 1, "before"))
@@ -323,6 +323,75 @@ TEST(Xls95Loader, EmbeddedChartSubstreamIsSkipped)
     EXPECT_EQ(At(*book, 0, 1, 0), "s after");
     EXPECT_EQ(At(*book, 0, 5, 0), "");
     EXPECT_EQ(book->Sheets->Count(), 2);
+}
+
+// A chart's records with one series: its name a literal text, its values
+// the cell $B$4 (a BIFF5 tRef: row word, column byte).
+Stream ChartSubstream5()
+{
+    Stream chart;
+    chart.rec(0x1002, Bytes().u32(0).u32(0).u32(0).u32(0))
+        .rec(0x1033, Bytes())
+        .rec(0x1003, Bytes().u16(1).u16(1).u16(3).u16(3).u16(1).u16(0))
+        .rec(0x1033, Bytes())
+        .rec(0x1051, Bytes().u8(0).u8(1).u16(0).u16(0).u16(0))
+        .rec(0x100D, Bytes().u16(0).u8(4).chars8("S\xe9ri"))
+        .rec(0x1051, Bytes().u8(1).u8(2).u16(0).u16(0).u16(4).u8(0x24).u16(3).u8(1))
+        .rec(0x1034, Bytes())
+        .rec(0x1034, Bytes());
+    return chart;
+}
+
+// The AI and SERIESTEXT bodies of a kept record list, in BIFF8 form.
+void ExpectBiff8ChartTexts(const TMiscRecordList& records)
+{
+    std::vector<std::vector<uint8_t>> ai, text;
+    for (int32_t i = 0; i < records.Count(); ++i) {
+        const auto* r = dynamic_cast<const TxBaseRecord*>(records[i]);
+        if (r && r->GetId() == 0x1051)
+            ai.push_back(r->Data);
+        if (r && r->GetId() == 0x100D)
+            text.push_back(r->Data);
+    }
+    ASSERT_EQ(ai.size(), 2u);
+    ASSERT_EQ(text.size(), 1u);
+    // The BIFF8 tRef has a column word: five bytes.
+    EXPECT_EQ(ai[1], (std::vector<uint8_t>{1, 2, 0, 0, 0, 0, 5, 0, 0x24, 3, 0, 1, 0}));
+    // A BIFF8 string of UTF-16 characters (flag 1) decoded from code page 1252.
+    EXPECT_EQ(text[0], (std::vector<uint8_t>{0, 0, 4, 1, 'S', 0, 0xE9, 0, 'r', 0, 'i', 0}));
+}
+
+TEST(Xls95Loader, ChartSheetAndEmbeddedChartRecordsAreKeptInBiff8Form)
+{
+    Stream chartSheet;
+    chartSheet.rec(0x1001, Bytes().u16(0)).bytes(ChartSubstream5().v);
+    Stream cells;
+    cells.rec(0x0204, Label5(0, 0, 1, "before"))
+        // A chart OBJ: count, type 5, id 3, options, then its cells C2:F10.
+        .rec(0x005D, Bytes().u32(1).u16(5).u16(3).u16(0x0014).u16(2).u16(0).u16(1).u16(0).u16(5).u16(0).u16(9).u16(0))
+        .rec(0x0809, Bof5(0x20))
+        .bytes(ChartSubstream5().v)
+        .rec(0x000A, Bytes())
+        .rec(0x0204, Label5(1, 0, 1, "after"));
+    auto book = Load5(BuildBook5(FontsAndXFs(0), {{"Chart1", 0x20, chartSheet}, {"Sheet1", 0x10, cells}}));
+    ASSERT_EQ(book->Sheets->Count(), 2);
+    const auto* chart = dynamic_cast<const TZvChart*>(book->Sheets->GetSheet(0));
+    ASSERT_NE(chart, nullptr);
+    {
+        SCOPED_TRACE("chart sheet");
+        ExpectBiff8ChartTexts(chart->ChartRecords);
+    }
+    const TSheet& sheet = *book->Sheets->GetSheet(1);
+    EXPECT_EQ(At(*book, 1, 1, 0), "s after");
+    ASSERT_TRUE(sheet.OtherRecords);
+    ASSERT_GE(sheet.OtherRecords->Count(), 3);
+    EXPECT_EQ((*sheet.OtherRecords)[0]->GetId(), 0x005D);
+    EXPECT_EQ((*sheet.OtherRecords)[1]->GetId(), 0x0809);
+    EXPECT_EQ((*sheet.OtherRecords)[sheet.OtherRecords->Count() - 1]->GetId(), 0x000A);
+    {
+        SCOPED_TRACE("embedded chart");
+        ExpectBiff8ChartTexts(*sheet.OtherRecords);
+    }
 }
 
 TEST(Xls95Loader, NameIsRewrittenWithItsTextsAfterTheFormula)

@@ -42,10 +42,11 @@ TEST(XlsxChartSpace, SettingsAndTheirDefaults)
     auto space = Read("<c:roundedCorners val=\"1\"/><c:lang val=\"en-US\"/>"
                       "<c:clrMapOvr bg1=\"lt1\" tx1=\"dk1\" bg2=\"accent3\" folHlink=\"none\"/>"
                       "<c:protection><c:chartObject/><c:data val=\"0\"/></c:protection>"
-                      "<c:pivotSource><c:name>[b.xlsx]P!Pivot</c:name><c:fmtId val=\"4\"/></c:pivotSource>"
-                      "<c:spPr><a:noFill/></c:spPr><c:extLst><c:ext uri=\"{X}\"/></c:extLst>");
+                      "<c:pivotSource><c:name>[b.xlsx]P!Pivot</c:name><c:fmtId val=\"4\"/>"
+                      "<c:extLst><c:ext uri=\"{P}\"/></c:extLst></c:pivotSource>"
+                      "<c:spPr><a:noFill/></c:spPr><c:extLst><c:ext uri=\"{X}\"/><c:ext uri=\"{Y}\"><a:b/></c:ext>"
+                      "</c:extLst><c:style val=\"9\"/>");
     EXPECT_TRUE(space->RoundedCorners);
-    EXPECT_EQ(space->Style, 2);
     EXPECT_EQ(space->Lang, u"en-US");
     EXPECT_EQ(space->ColorMapOverride[0], 0);
     EXPECT_EQ(space->ColorMapOverride[1], 1);
@@ -58,8 +59,18 @@ TEST(XlsxChartSpace, SettingsAndTheirDefaults)
     EXPECT_EQ(space->PivotSourceName, u"[b.xlsx]P!Pivot");
     EXPECT_EQ(space->PivotSourceFormatId, 4);
     EXPECT_NE(space->ShapePropertiesXml.find(u"noFill"), std::u16string::npos);
-    ASSERT_EQ(space->Extensions.size(), 1u);
-    auto plain = Read("<c:roundedCorners/><c:style val=\"7\"/>");
+    // Each extension with its uri; the reader goes on after the list.
+    ASSERT_EQ(space->Extensions.size(), 2u);
+    EXPECT_EQ(space->Extensions[0].Uri, u"{X}");
+    EXPECT_EQ(space->Extensions[1].Uri, u"{Y}");
+    EXPECT_NE(space->Extensions[1].Xml.find(u"a:b"), std::u16string::npos);
+    EXPECT_NE(space->PivotSourceExtensions.find(u"{P}"), std::u16string::npos);
+    EXPECT_EQ(space->Style, 9);
+    EXPECT_EQ(Read("<c:lang val=\"de\"/>")->Style, 2);
+    auto plain = Read("<c:roundedCorners/><c:clrMapOvr bg1=\"dk2\"><c:extLst><c:ext uri=\"{C}\"/></c:extLst>"
+                      "</c:clrMapOvr><c:style val=\"7\"/>");
+    EXPECT_EQ(plain->ColorMapOverride[0], 3);
+    EXPECT_NE(plain->ColorMapOverrideExtensions.find(u"{C}"), std::u16string::npos);
     EXPECT_FALSE(plain->RoundedCorners);
     EXPECT_EQ(plain->Style, 7);
 }

@@ -6,6 +6,8 @@
 #include "model/Sheet.h"
 #include "model/SheetList.h"
 #include "model/Workbook.h"
+#include "model/SheetDataHolders.h"
+#include "openxml/FutureStorage.h"
 #include "openxml/XlsxChartSpace.h"
 #include "workbook/XlsFile.h"
 
@@ -80,6 +82,81 @@ TEST(XlsxChartsLoad, ChartsOfTheSheetDrawingInDrawingOrder)
     EXPECT_FALSE(broken->Error.empty());
 }
 
+TEST(XlsxChartsLoad, PicturesAndUserShapesOfAChartPart)
+{
+    const std::string CdrNs = "http://schemas.openxmlformats.org/drawingml/2006/chartDrawing";
+    TPackageBuilder package;
+    package.Workbook("<sheetData/><drawing r:id=\"rId1\"/>");
+    package.Rel("/xl/worksheets/sheet1.xml", {"rId1", RelBase + "drawing", "../drawings/drawing1.xml"});
+    package.Part("/xl/drawings/drawing1.xml",
+                 "<xdr:wsDr xmlns:xdr=\"" + XdrNs + "\" xmlns:a=\"" + ANs + "\" xmlns:c=\"" + CNs + "\" xmlns:r=\"" +
+                     RelNs + "\">" + Frame(Corner(1, 2), Corner(5, 10), "", "rId7") + "</xdr:wsDr>");
+    package.Rel("/xl/drawings/drawing1.xml", {"rId7", RelBase + "chart", "../charts/chart1.xml"});
+    // A picture fill of the plot area, one whose part is missing, and the
+    // chart's own drawing.
+    package.Part("/xl/charts/chart1.xml",
+                 "<c:chartSpace xmlns:c=\"" + CNs + "\" xmlns:a=\"" + ANs + "\" xmlns:r=\"" + RelNs +
+                     "\"><c:chart><c:plotArea><c:spPr><a:blipFill><a:blip r:embed=\"rId1\"/></a:blipFill></c:spPr>"
+                     "<c:spPr><a:blipFill><a:blip r:embed=\"rId5\"/></a:blipFill></c:spPr></c:plotArea></c:chart>"
+                     "<c:userShapes r:id=\"rId2\"/></c:chartSpace>");
+    package.Rel("/xl/charts/chart1.xml", {"rId1", RelBase + "image", "../media/image1.png"});
+    package.Rel("/xl/charts/chart1.xml", {"rId2", RelBase + "chartUserShapes", "../drawings/drawing2.xml"});
+    package.Part("/xl/media/image1.png", "PNGDATA", "image/png");
+    package.Part("/xl/drawings/drawing2.xml",
+                 "<c:userShapes xmlns:c=\"" + CNs + "\" xmlns:cdr=\"" + CdrNs + "\" xmlns:a=\"" + ANs +
+                     "\" xmlns:r=\"" + RelNs +
+                     "\"><cdr:relSizeAnchor><cdr:from><cdr:x>0.25</cdr:x><cdr:y>0.5</cdr:y></cdr:from>"
+                     "<cdr:to><cdr:x>0.75</cdr:x><cdr:y>1</cdr:y></cdr:to><cdr:sp><cdr:nvSpPr>"
+                     "<cdr:cNvPr id=\"2\" name=\"Note\"/></cdr:nvSpPr><cdr:spPr><a:xfrm><a:off x=\"1\" y=\"1\"/>"
+                     "<a:ext cx=\"9\" cy=\"9\"/></a:xfrm></cdr:spPr><cdr:txBody><a:p><a:r><a:t>Peak</a:t></a:r>"
+                     "<a:r><a:t> here</a:t></a:r></a:p></cdr:txBody></cdr:sp></cdr:relSizeAnchor>"
+                     "<cdr:absSizeAnchor><cdr:from><cdr:x>0.1</cdr:x><cdr:y>0.2</cdr:y></cdr:from>"
+                     "<cdr:ext cx=\"914400\" cy=\"457200\"/><cdr:pic><cdr:nvPicPr><cdr:cNvPr id=\"3\" name=\"Logo\"/>"
+                     "</cdr:nvPicPr><cdr:blipFill><a:blip r:embed=\"rId1\"/></cdr:blipFill></cdr:pic>"
+                     "</cdr:absSizeAnchor></c:userShapes>");
+    package.Rel("/xl/drawings/drawing2.xml", {"rId1", RelBase + "image", "../media/image2.png"});
+    package.Part("/xl/media/image2.png", "LOGO", "image/png");
+    TMemoryStream stream(package.Build());
+    TXlsFile file;
+    file.OpenStream(stream, 0);
+    const TSheet* sheet = file.Workbook().Sheets->GetSheet(0);
+    ASSERT_TRUE(sheet->ChartDef);
+    ASSERT_EQ(sheet->ChartDef->Count(), 1);
+    const auto* chart = dynamic_cast<const TXlsxChartRecord*>(sheet->ChartDef->GetItem(0));
+    ASSERT_TRUE(chart && chart->Space);
+    // A frame without a name: "Chart " and its shape id.
+    EXPECT_EQ(chart->Name, u"Chart 2");
+    const TXlsxChartSpace& space = *chart->Space;
+    ASSERT_EQ(space.Pictures.size(), 3u);
+    EXPECT_EQ(space.Pictures[0].PartName, u"/xl/media/image1.png");
+    EXPECT_EQ(space.Pictures[0].Bytes, (TBytes{'P', 'N', 'G', 'D', 'A', 'T', 'A'}));
+    ASSERT_NE(space.Pictures[0].Element, nullptr);
+    EXPECT_EQ(space.Pictures[0].Element->LocalName, u"blip");
+    EXPECT_TRUE(space.Pictures[1].Bytes.empty());
+    EXPECT_FALSE(space.Pictures[1].Error.empty());
+    EXPECT_EQ(space.Pictures[2].PartName, u"/xl/media/image2.png");
+    EXPECT_EQ(space.Pictures[2].Bytes, (TBytes{'L', 'O', 'G', 'O'}));
+    EXPECT_TRUE(space.UserShapesError.empty());
+    ASSERT_EQ(space.UserShapes.size(), 2u);
+    const TXlsxChartUserShape& note = space.UserShapes[0];
+    EXPECT_EQ(note.Kind, u"sp");
+    EXPECT_EQ(note.Name, u"Note");
+    EXPECT_TRUE(note.Relative);
+    EXPECT_DOUBLE_EQ(note.FromX, 0.25);
+    EXPECT_DOUBLE_EQ(note.FromY, 0.5);
+    EXPECT_DOUBLE_EQ(note.ToX, 0.75);
+    EXPECT_DOUBLE_EQ(note.ToY, 1);
+    EXPECT_EQ(note.Text, u"Peak here");
+    EXPECT_EQ(note.Picture, -1);
+    const TXlsxChartUserShape& logo = space.UserShapes[1];
+    EXPECT_EQ(logo.Kind, u"pic");
+    EXPECT_FALSE(logo.Relative);
+    EXPECT_DOUBLE_EQ(logo.FromX, 0.1);
+    EXPECT_DOUBLE_EQ(logo.ToX, 914400);
+    EXPECT_DOUBLE_EQ(logo.ToY, 457200);
+    EXPECT_EQ(logo.Picture, 2);
+}
+
 TEST(XlsxChartsLoad, WorksheetExtensionUrisIgnoreCase)
 {
     // The data-validation extension with its uri in lower case is still read.
@@ -96,6 +173,63 @@ TEST(XlsxChartsLoad, WorksheetExtensionUrisIgnoreCase)
     const TSheet* sheet = file.Workbook().Sheets->GetSheet(0);
     ASSERT_TRUE(sheet->DataValidations);
     EXPECT_EQ(sheet->DataValidations->Count(), 1);
+}
+
+TEST(XlsxChartsLoad, WorksheetSlicersAndTimelinesKeepTheirPartsAndOtherExtensionsTheirUri)
+{
+    const std::string x14 = "http://schemas.microsoft.com/office/spreadsheetml/2009/9/main";
+    const std::string x15 = "http://schemas.microsoft.com/office/spreadsheetml/2010/11/main";
+    const std::string ext =
+        "<extLst><ext uri=\"{A8765BA9-456A-4dab-B4F3-ACF838C121DE}\" xmlns:x14=\"" + x14 +
+        "\"><x14:slicerList><x14:slicer r:id=\"rId7\"/><x14:slicer r:id=\"rId8\"/></x14:slicerList></ext>"
+        "<ext uri=\"{3a4cf648-6aed-40f4-86ff-dc5316d8aed3}\" xmlns:x14=\"" + x14 +
+        "\"><x14:slicerList><x14:slicer r:id=\"rId8\"/></x14:slicerList></ext>"
+        "<ext uri=\"{7E03D99C-DC04-49d9-9315-930204A7B6E9}\" xmlns:x15=\"" + x15 +
+        "\"><x15:timelineRefs><x15:timelineRef r:id=\"rId9\"/></x15:timelineRefs></ext>"
+        "<ext uri=\"{00000000-0000-0000-0000-000000000001}\"><keep/></ext></extLst>";
+    TPackageBuilder package;
+    package.Workbook("<sheetData/>" + ext)
+        .Part("/xl/slicers/slicer1.xml", "<slicers xmlns=\"" + x14 + "\"><slicer name=\"one\"/></slicers>")
+        .Part("/xl/slicers/slicer2.xml", "<slicers xmlns=\"" + x14 + "\"><slicer name=\"two\"/></slicers>")
+        .Part("/xl/timelines/timeline1.xml", "<timelines xmlns=\"" + x15 + "\"><timeline name=\"t\"/></timelines>")
+        .Rel("/xl/worksheets/sheet1.xml", {"rId7", RelBase + "slicer", "../slicers/slicer1.xml"})
+        .Rel("/xl/worksheets/sheet1.xml", {"rId8", RelBase + "slicer", "../slicers/slicer2.xml"})
+        .Rel("/xl/worksheets/sheet1.xml", {"rId9", RelBase + "timeline", "../timelines/timeline1.xml"});
+    TMemoryStream stream(package.Build());
+    TXlsFile file;
+    file.OpenStream(stream, 0);
+    const TSheet* sheet = file.Workbook().Sheets->GetSheet(0);
+    ASSERT_EQ(sheet->Slicers.size(), 2u);
+    EXPECT_NE(sheet->Slicers[0].find(u"one"), std::u16string::npos);
+    EXPECT_NE(sheet->Slicers[1].find(u"two"), std::u16string::npos);
+    ASSERT_EQ(sheet->SlicersX15.size(), 1u);
+    EXPECT_NE(sheet->SlicersX15[0].find(u"two"), std::u16string::npos);
+    ASSERT_TRUE(sheet->Timelines);
+    ASSERT_EQ(sheet->Timelines->Count(), 1);
+    EXPECT_NE(sheet->Timelines->GetItem(0).Xml.find(u"timeline name"), std::u16string::npos);
+    int kept = 0;
+    for (int32_t i = 0; sheet->OtherRecords && i < sheet->OtherRecords->Count(); ++i)
+        if (const auto* e = dynamic_cast<const TFutureStorageRecord*>((*sheet->OtherRecords)[i])) {
+            EXPECT_EQ(e->GetExtUri(), u"{00000000-0000-0000-0000-000000000001}");
+            EXPECT_NE(e->Xml.find(u"keep"), std::u16string::npos);
+            ++kept;
+        }
+    EXPECT_EQ(kept, 1);
+}
+
+TEST(XlsxChartsLoad, EmptyWorksheetExtensionListIsKeptWhole)
+{
+    TMemoryStream stream(TPackageBuilder().Workbook("<sheetData/><extLst/>").Build());
+    TXlsFile file;
+    file.OpenStream(stream, 0);
+    const TSheet* sheet = file.Workbook().Sheets->GetSheet(0);
+    int kept = 0;
+    for (int32_t i = 0; sheet->OtherRecords && i < sheet->OtherRecords->Count(); ++i)
+        if (const auto* e = dynamic_cast<const TFutureStorageRecord*>((*sheet->OtherRecords)[i])) {
+            EXPECT_NE(e->Xml.find(u"extLst"), std::u16string::npos);
+            ++kept;
+        }
+    EXPECT_EQ(kept, 1);
 }
 
 } // namespace

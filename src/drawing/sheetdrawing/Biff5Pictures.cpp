@@ -53,20 +53,26 @@ bool TBiff5Picture::Read(TByteSpan obj, const TxBaseRecord& imageData, TBiff5Pic
     return true;
 }
 
+TClientAnchor Biff5ObjAnchor(TByteSpan obj)
+{
+    TByteReader r(obj);
+    // Bit 2 of the options: the object moves with its cells; bit 1: it
+    // also resizes with them.
+    const uint8_t options = r.U8At(8);
+    const TZvAnchorType type = !(options & 0x04)  ? TZvAnchorType::DontMoveAndDontResize
+                               : (options & 0x02) ? TZvAnchorType::MoveAndResize
+                                                  : TZvAnchorType::MoveDontResize;
+    return TClientAnchor::Create(type, r.U16At(14), r.U16At(16), r.U16At(10), r.U16At(12), r.U16At(22), r.U16At(24),
+                                 r.U16At(18), r.U16At(20));
+}
+
 TImageProperties TBiff5Picture::GetProperties() const
 {
     TByteReader r(TByteSpan(Obj.data(), Obj.size()));
     TImageProperties props;
     props.ObjType = r.U16At(4);
     props.ObjId = r.U16At(6);
-    // Bit 2 of the options: the picture moves with its cells; bit 1: it
-    // also resizes with them.
-    const uint8_t options = r.U8At(8);
-    const TZvAnchorType type = !(options & 0x04)  ? TZvAnchorType::DontMoveAndDontResize
-                               : (options & 0x02) ? TZvAnchorType::MoveAndResize
-                                                  : TZvAnchorType::MoveDontResize;
-    props.Anchor = TClientAnchor::Create(type, r.U16At(14), r.U16At(16), r.U16At(10), r.U16At(12), r.U16At(22),
-                                         r.U16At(24), r.U16At(18), r.U16At(20));
+    props.Anchor = Biff5ObjAnchor(TByteSpan(Obj.data(), Obj.size()));
     return props;
 }
 

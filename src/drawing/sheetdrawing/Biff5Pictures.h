@@ -36,5 +36,8 @@ struct TBiff5Picture {
     TImageProperties GetProperties() const;
 };
 
+// The anchor of a BIFF3-5 OBJ record's common fields (at least
+// ObjCommonSize bytes): ZvErr 3 or 4 for cells outside the sheet.
+TClientAnchor Biff5ObjAnchor(TByteSpan obj);
 
 } // namespace zv

@@ -190,6 +190,35 @@ TChartAIRecord::TChartAIRecord(TBytes data, const TChartReadContext& context) : 
         Tokens = std::make_unique<TParsedTokenList>();
 }
 
+TChartAIRecord::TChartAIRecord(uint8_t linkId) : TChartRecord(chartid::AI, {}), LinkId(linkId)
+{
+    Tokens = std::make_unique<TParsedTokenList>();
+}
+
+void TChartAIRecord::SetDefinition(std::u16string_view text, bool linked, uint16_t numberFormat,
+                                   const std::function<std::unique_ptr<TParsedTokenList>(std::u16string_view)>& parse)
+{
+    // The new literal is made first: a text too long leaves the link as it was.
+    std::unique_ptr<TChartSeriesTextRecord> literal;
+    std::unique_ptr<TParsedTokenList> tokens;
+    uint8_t type = RefAuto;
+    if (!text.empty() && text[0] == u'=') {
+        tokens = parse(text.substr(1));
+        type = RefFormula;
+    } else if (!text.empty()) {
+        literal = TChartSeriesTextRecord::CreateFromText(text);
+        type = RefText;
+    }
+    std::erase_if(Children, [](const TChartRecordPtr& c) { return c->Id == chartid::SeriesText; });
+    if (literal)
+        Children.push_back(std::move(literal));
+    Tokens = tokens ? std::move(tokens) : std::make_unique<TParsedTokenList>();
+    FormulaError.clear();
+    ReferenceType = type;
+    NumberFormat = numberFormat;
+    Flags = linked ? Flags & ~1u : Flags | 1u;
+}
+
 // --- Series ----------------------------------------------------------------------
 
 const TChartAIRecord* TChartSeriesRecord::Link(uint8_t linkId) const
@@ -200,7 +229,7 @@ const TChartAIRecord* TChartSeriesRecord::Link(uint8_t linkId) const
     return nullptr;
 }
 
-const TChartSeriesTextRecord* TChartSeriesRecord::LinkText(const TChartAIRecord* link) const
+const TChartSeriesTextRecord* TChartRecord::TextAfter(const TChartAIRecord* link) const
 {
     for (size_t i = 0; link && i + 1 < Children.size(); ++i)
         if (Children[i].get() == link)
@@ -209,6 +238,18 @@ const TChartSeriesTextRecord* TChartSeriesRecord::LinkText(const TChartAIRecord*
 }
 
 std::u16string TChartSeriesTextRecord::Text() const { return ReadStringChars(Data, 3, U8(2)); }
+
+std::unique_ptr<TChartSeriesTextRecord> TChartSeriesTextRecord::CreateFromText(std::u16string_view text)
+{
+    if (text.size() > 255)
+        RaiseXlsAdapterError(XlsErr::InvalidString);
+    TBytes body{0, 0, static_cast<uint8_t>(text.size()), 1};
+    for (char16_t c : text) {
+        body.push_back(static_cast<uint8_t>(c));
+        body.push_back(static_cast<uint8_t>(c >> 8));
+    }
+    return std::make_unique<TChartSeriesTextRecord>(chartid::SeriesText, std::move(body));
+}
 
 // --- Formats -----------------------------------------------------------------------
 

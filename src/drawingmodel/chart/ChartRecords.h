@@ -6,6 +6,7 @@
 // that is not left as bytes: its link formula is read into a token list when
 // the record is made.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@ namespace zv {
 
 class TFunctionCache;
 class IFormulaNameList;
+class TChartAIRecord;
+class TChartSeriesTextRecord;
 
 namespace chartid {
 // Record ids of the chart substream that the tree and the summaries name.
@@ -109,6 +112,9 @@ public:
 
     // The first child of the id, or nil.
     TChartRecord* FindChild(int32_t id) const;
+    // The SERIESTEXT that gives a literal link of the block its text: the
+    // one right after the AI; nil when none follows it.
+    const TChartSeriesTextRecord* TextAfter(const TChartAIRecord* link) const;
 
     const int32_t Id;
     TBytes Data;
@@ -159,6 +165,17 @@ public:
     // Its bytes are a formula: a BEGIN after it is a damaged chart.
     bool CanOwnBlock() const override { return false; }
 
+    // A new link of the id: automatic, no formula, the source's format.
+    explicit TChartAIRecord(uint8_t linkId);
+
+    // The definition of the link a user gives: empty for automatic, "="
+    // and a formula (parse turns the text after "=" into tokens; its error
+    // passes), any other text a literal in a SERIESTEXT child (XlsErr 15
+    // over 255 characters). Linked: the number format follows the source
+    // cells (flags bit 0 clear). The record's bytes are left as read.
+    void SetDefinition(std::u16string_view text, bool linked, uint16_t numberFormat,
+                       const std::function<std::unique_ptr<TParsedTokenList>(std::u16string_view)>& parse);
+
     uint8_t LinkId = 0;
     uint8_t ReferenceType = 0;
     uint16_t Flags = 0;
@@ -183,9 +200,6 @@ public:
     uint16_t BubbleCount() const { return U16(10); }
     // The AI record of the link id in the series' block, or nil.
     const TChartAIRecord* Link(uint8_t linkId) const;
-    // The SERIESTEXT that gives a literal link its text: the one right
-    // after the AI in the block; nil when none follows it.
-    const TChartSeriesTextRecord* LinkText(const TChartAIRecord* link) const;
 
     std::vector<TChartSeriesRecord*> ChildSeries;
 };
@@ -196,6 +210,9 @@ public:
     using TChartRecord::TChartRecord;
     // BIFF8 string with an 8-bit count at 2; what the body holds of it.
     std::u16string Text() const;
+    // Two zero bytes, then the text with an 8-bit count in 16-bit
+    // characters; over 255 characters: XlsErr 15.
+    static std::unique_ptr<TChartSeriesTextRecord> CreateFromText(std::u16string_view text);
 };
 
 // LINEFORMAT: the automatic flag (bit 3 of byte 8) and colour index 77 are

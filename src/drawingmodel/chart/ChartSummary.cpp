@@ -94,7 +94,7 @@ TChartSummary SummarizeChart(const TChartDef& chart, const IFormulaGlobals* glob
     for (const TChartSeriesRecord* series : ordered) {
         TChartSeriesSummary s;
         const TChartAIRecord* name = series->Link(TChartAIRecord::LinkName);
-        s.Name = ChartLinkText(name, globals, series->LinkText(name));
+        s.Name = ChartLinkText(name, globals, series->TextAfter(name));
         s.Values = ChartLinkText(series->Link(TChartAIRecord::LinkValues), globals);
         s.Categories = ChartLinkText(series->Link(TChartAIRecord::LinkCategories), globals);
         s.Bubbles = ChartLinkText(series->Link(TChartAIRecord::LinkBubbles), globals);

@@ -45,6 +45,21 @@ void TChartCache::LinkSeriesParents()
     }
 }
 
+void TChartCache::Forget(const TChartRecord& record)
+{
+    std::vector<const TChartRecord*> pending{&record};
+    while (!pending.empty()) {
+        const TChartRecord* r = pending.back();
+        pending.pop_back();
+        std::erase(AIRecords, r);
+        std::erase(SeriesRecords, r);
+        for (TChartSeriesRecord* series : SeriesRecords)
+            std::erase(series->ChildSeries, r);
+        for (const auto& c : r->Children)
+            pending.push_back(c.get());
+    }
+}
+
 TChartDef::TChartDef() = default;
 TChartDef::~TChartDef() = default;
 

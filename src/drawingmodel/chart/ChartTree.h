@@ -30,6 +30,9 @@ public:
     // move under it; walked from the last, so a parent's index is taken
     // while the series before it are still in place.
     void LinkSeriesParents();
+    // Drops the record's subtree from the caches (and from every series'
+    // child list), before the records go.
+    void Forget(const TChartRecord& record);
 };
 
 class TChartDef {
@@ -53,6 +56,10 @@ public:
 
     // The CHART record; nil when there is none.
     const TChartRecord* ChartRecord() const { return chart_; }
+    // For the edits of the chart object interface, which keep the caches
+    // with Forget.
+    TChartRecord* MutableChartRecord() { return chart_; }
+    TChartCache& MutableCache() { return cache_; }
     const std::vector<TChartRecordPtr>& Records() const { return records_; }
     const TChartCache& Cache() const { return cache_; }
 

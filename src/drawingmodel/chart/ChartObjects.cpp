@@ -1,0 +1,476 @@
+#include "drawingmodel/chart/ChartObjects.h"
+
+#include <algorithm>
+
+#include "drawingmodel/chart/ChartSummary.h"
+#include "drawingmodel/chart/ChartTree.h"
+
+namespace zv {
+
+namespace {
+
+// TEXT's label flags: the text was deleted.
+constexpr uint16_t TextDeleted = 0x0040;
+
+// OBJECTLINK's linked objects that are titles.
+constexpr uint16_t LinkChartTitle = 1;
+constexpr uint16_t LinkValueAxisTitle = 2;
+constexpr uint16_t LinkCategoryAxisTitle = 3;
+constexpr uint16_t LinkSeriesAxisTitle = 7;
+constexpr uint16_t LinkSeriesOrPoint = 4;
+
+// VALUERANGE flags: automatic minimum, maximum and major unit; reversed.
+constexpr uint16_t AutoMinimum = 0x0001;
+constexpr uint16_t AutoMaximum = 0x0002;
+constexpr uint16_t AutoMajor = 0x0004;
+constexpr uint16_t ValueReversed = 0x0040;
+// CATSERRANGE flags: reversed.
+constexpr uint16_t CategoryReversed = 0x0004;
+// AXCEXT flags: a date axis, unless its kind follows the data.
+constexpr uint16_t DateAxis = 0x0010;
+constexpr uint16_t AutoDate = 0x0080;
+
+
+std::u16string TickMarkName(uint8_t code)
+{
+    switch (code) {
+    case 0: return u"none";
+    case 1: return u"in";
+    case 3: return u"cross";
+    default: return u"out";
+    }
+}
+
+std::u16string TickLabelName(uint8_t code)
+{
+    switch (code) {
+    case 0: return u"none";
+    case 1: return u"low";
+    case 2: return u"high";
+    default: return u"nextTo";
+    }
+}
+
+template <class T>
+const T* ChildOf(const TChartRecord& record)
+{
+    for (const auto& c : record.Children)
+        if (const auto* t = dynamic_cast<const T*>(c.get()))
+            return t;
+    return nullptr;
+}
+
+// One axis from the AXIS record's block.
+TChartAxisInfo ReadAxis(const TChartAxisRecord& axis, int32_t group)
+{
+    TChartAxisInfo info;
+    info.Group = group;
+    const auto* values = ChildOf<TChartValueRangeRecord>(axis);
+    const auto* categories = ChildOf<TChartCatSerRangeRecord>(axis);
+    const auto* dates = ChildOf<TChartAxcExtRecord>(axis);
+    switch (axis.AxisType()) {
+    case 0:
+        // The x axis of a scatter chart holds values.
+        info.Kind = values && !categories ? u"valAx" : dates && (dates->Flags() & (DateAxis | AutoDate)) == DateAxis ? u"dateAx"
+                                                                                                  : u"catAx";
+        break;
+    case 2:
+        info.Kind = u"serAx";
+        break;
+    default:
+        info.Kind = u"valAx";
+        break;
+    }
+    if (values) {
+        const uint16_t flags = values->Flags();
+        if (!(flags & AutoMinimum))
+            info.Minimum = values->Minimum();
+        if (!(flags & AutoMaximum))
+            info.Maximum = values->Maximum();
+        if (!(flags & AutoMajor))
+            info.MajorUnit = values->MajorUnit();
+        info.Reversed = flags & ValueReversed;
+    } else if (categories) {
+        info.Reversed = categories->Flags() & CategoryReversed;
+    }
+    for (const auto& c : axis.Children) {
+        if (const auto* line = dynamic_cast<const TChartAxisLineFormatRecord*>(c.get())) {
+            info.MajorGridlines = info.MajorGridlines || line->LineId() == 1;
+            info.MinorGridlines = info.MinorGridlines || line->LineId() == 2;
+        } else if (const auto* tick = dynamic_cast<const TChartTickRecord*>(c.get())) {
+            info.MajorTickMark = TickMarkName(tick->MajorType());
+            info.MinorTickMark = TickMarkName(tick->MinorType());
+            info.TickLabelPosition = TickLabelName(tick->LabelPosition());
+        }
+    }
+    return info;
+}
+
+uint16_t TitleLinkOf(uint16_t axisType)
+{
+    if (axisType == 2)
+        return LinkSeriesAxisTitle;
+    return axisType == 0 ? LinkCategoryAxisTitle : LinkValueAxisTitle;
+}
+
+std::u16string TitleText(const TChartTextRecord& text, const IFormulaGlobals* globals)
+{
+    const auto* link = ChildOf<TChartAIRecord>(text);
+    return ChartLinkText(link, globals, text.TextAfter(link));
+}
+
+// The record's position in its parent's list, and that list.
+struct TPlace {
+    std::vector<TChartRecordPtr>* List = nullptr;
+    size_t Index = 0;
+};
+
+// Every LEGEND under a CHARTFORMAT of an axis group.
+std::vector<TPlace> LegendPlaces(TChartRecord& chart)
+{
+    std::vector<TPlace> places;
+    for (auto& parent : chart.Children) {
+        if (parent->Id != chartid::AxisParent)
+            continue;
+        for (auto& format : parent->Children) {
+            if (format->Id != chartid::ChartFormat)
+                continue;
+            for (size_t i = 0; i < format->Children.size(); ++i)
+                if (format->Children[i]->Id == chartid::Legend)
+                    places.push_back({&format->Children, i});
+        }
+    }
+    return places;
+}
+
+// The future-record block kinds opened and not closed inside the subtree.
+std::vector<uint16_t> OpenBlockKinds(const TChartRecord& record)
+{
+    std::vector<uint16_t> open;
+    std::vector<const TChartRecord*> pending{&record};
+    while (!pending.empty()) {
+        const TChartRecord* r = pending.back();
+        pending.pop_back();
+        if (const auto* start = dynamic_cast<const TStartBlockRecord*>(r)) {
+            open.push_back(start->ObjectKind());
+        } else if (const auto* end = dynamic_cast<const TEndBlockRecord*>(r)) {
+            if (auto it = std::find(open.rbegin(), open.rend(), end->ObjectKind()); it != open.rend())
+                open.erase(std::next(it).base());
+        }
+        // Children in file order: pushed from the last.
+        for (size_t i = r->Children.size(); i-- > 0;)
+            pending.push_back(r->Children[i].get());
+    }
+    return open;
+}
+
+} // namespace
+
+std::vector<TChartAxisInfo> GetChartAxes(const TChartDef& chart, const IFormulaGlobals* globals)
+{
+    std::vector<TChartAxisInfo> axes;
+    const TChartRecord* top = chart.ChartRecord();
+    if (!top)
+        return axes;
+    for (const auto& parent : top->Children) {
+        const auto* axisParent = dynamic_cast<const TChartAxisParentRecord*>(parent.get());
+        if (!axisParent)
+            continue;
+        const int32_t group = axisParent->AxisGroup() == 1 ? 2 : 1;
+        const size_t first = axes.size();
+        std::vector<uint16_t> types;
+        for (const auto& c : axisParent->Children) {
+            if (const auto* axis = dynamic_cast<const TChartAxisRecord*>(c.get())) {
+                axes.push_back(ReadAxis(*axis, group));
+                types.push_back(axis->AxisType());
+            }
+        }
+        // Titles: TEXT blocks of the group (and, in some writers, of the
+        // chart) linked to an axis kind.
+        for (const auto* holder : {static_cast<const TChartRecord*>(axisParent), top}) {
+            for (const auto& c : holder->Children) {
+                const auto* text = dynamic_cast<const TChartTextRecord*>(c.get());
+                if (!text || (text->LabelFlags() & TextDeleted))
+                    continue;
+                for (size_t i = first; i < axes.size(); ++i)
+                    if (axes[i].Title.empty() && text->LinkedObject() == TitleLinkOf(types[i - first]))
+                        axes[i].Title = TitleText(*text, globals);
+            }
+        }
+    }
+    return axes;
+}
+
+std::optional<std::u16string> GetChartTitle(const TChartDef& chart, const IFormulaGlobals* globals)
+{
+    const TChartRecord* top = chart.ChartRecord();
+    if (!top)
+        return std::nullopt;
+    for (const auto& c : top->Children)
+        if (const auto* text = dynamic_cast<const TChartTextRecord*>(c.get());
+            text && text->LinkedObject() == LinkChartTitle && !(text->LabelFlags() & TextDeleted))
+            return TitleText(*text, globals);
+    return std::nullopt;
+}
+
+std::optional<TChartLegendInfo> GetChartLegend(const TChartDef& chart)
+{
+    auto* top = const_cast<TChartRecord*>(chart.ChartRecord());
+    if (!top)
+        return std::nullopt;
+    const std::vector<TPlace> places = LegendPlaces(*top);
+    if (places.empty())
+        return std::nullopt;
+    const auto& legend = static_cast<const TChartLegendRecord&>(*(*places[0].List)[places[0].Index]);
+    TChartLegendInfo info;
+    info.X = legend.X();
+    info.Y = legend.Y();
+    info.Width = legend.Width();
+    info.Height = legend.Height();
+    // The docked position stands in the byte whatever the legend's FRAME
+    // says of its size: a frame that is not sized automatically is common
+    // on docked legends (Excel and LibreOffice show them docked).
+    const uint8_t position = legend.Position();
+    static constexpr std::u16string_view Names[] = {u"b", u"tr", u"t", u"r", u"l"};
+    info.Position = position < 5 ? std::u16string(Names[position]) : u"manual";
+    // Overlay is the Open XML flag the CRTMLFRT token carries; a legend
+    // that is not docked is placed by hand, not laid over the plot area
+    // (LibreOffice reads it so too).
+    // A CRTMLFRT overlay token (chain kind 15, token 47) holds the flag.
+    for (const auto& c : legend.Children)
+        if (c->Id == chartid::CrtMlFrt && c->U32(12) >= 10 && c->U16(18) == 15 && c->U16(20) == 2 && c->U16(22) == 47)
+            info.Overlay = c->U8(24) == 1;
+    return info;
+}
+
+bool DeleteChartLegend(TChartDef& chart)
+{
+    TChartRecord* top = chart.MutableChartRecord();
+    if (!top)
+        return false;
+    std::vector<TPlace> places = LegendPlaces(*top);
+    // From the last, so the earlier places stay valid.
+    for (auto p = places.rbegin(); p != places.rend(); ++p) {
+        std::vector<TChartRecordPtr>& list = *p->List;
+        std::vector<uint16_t> open = OpenBlockKinds(*list[p->Index]);
+        chart.MutableCache().Forget(*list[p->Index]);
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(p->Index));
+        // The block ends after it that close what it opened.
+        for (size_t i = p->Index; i < list.size() && !open.empty();) {
+            const auto* end = dynamic_cast<const TEndBlockRecord*>(list[i].get());
+            auto it = end ? std::find(open.begin(), open.end(), end->ObjectKind()) : open.end();
+            if (it == open.end()) {
+                ++i;
+                continue;
+            }
+            open.erase(it);
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+    return !places.empty();
+}
+
+bool DeleteChartSeries(TChartDef& chart, int32_t n)
+{
+    TChartRecord* top = chart.MutableChartRecord();
+    if (!top || n < 0)
+        return false;
+    std::vector<TChartRecordPtr>& list = top->Children;
+    int32_t seen = 0;
+    size_t index = list.size();
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i]->Id == chartid::Series && seen++ == n)
+            index = i;
+    if (index == list.size())
+        return false;
+    chart.MutableCache().Forget(*list[index]);
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
+    for (size_t i = 0; i < list.size();) {
+        TChartRecord& r = *list[i];
+        if (r.Id == chartid::Series) {
+            for (auto& c : r.Children) {
+                const auto* format = dynamic_cast<const TChartDataFormatRecord*>(c.get());
+                const uint16_t number = format ? format->SeriesIndex() : 0;
+                if (format && number > 0 && number >= n && c->Has(2, 2)) {
+                    c->Data[2] = static_cast<uint8_t>((number - 1) & 0xFF);
+                    c->Data[3] = static_cast<uint8_t>((number - 1) >> 8);
+                }
+            }
+        } else if (const auto* text = dynamic_cast<const TChartTextRecord*>(&r)) {
+            const auto* link = ChildOf<TChartObjectLinkRecord>(*text);
+            if (link && link->LinkedObject() == LinkSeriesOrPoint && link->SeriesIndex() == n) {
+                chart.MutableCache().Forget(r);
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+                continue;
+            }
+        }
+        ++i;
+    }
+    return true;
+}
+
+namespace {
+
+// BIFF colours are stored as red, green, blue bytes: 0xRRGGBB.
+uint32_t Rgb(uint32_t stored)
+{
+    return (stored & 0xFF) << 16 | (stored & 0xFF00) | (stored >> 16 & 0xFF);
+}
+
+TChartLineOptions LineOptions(const TChartLineFormatRecord& line)
+{
+    TChartLineOptions o;
+    o.Color = Rgb(line.Color());
+    o.Automatic = line.Flags() & 1;
+    o.Width = line.Width();
+    o.Pattern = line.Pattern();
+    return o;
+}
+
+void ReadSeriesFormat(const TChartRecord& format, TChartSeriesInfo& info)
+{
+    for (const auto& c : format.Children) {
+        if (const auto* line = dynamic_cast<const TChartLineFormatRecord*>(c.get())) {
+            info.Line = LineOptions(*line);
+        } else if (const auto* area = dynamic_cast<const TChartAreaFormatRecord*>(c.get())) {
+            TChartFillOptions f;
+            f.ForeColor = Rgb(area->ForeColor());
+            f.BackColor = Rgb(area->BackColor());
+            f.Pattern = area->Pattern();
+            f.Automatic = area->Flags() & 1;
+            f.InvertNegative = area->Flags() & 2;
+            info.Fill = f;
+        } else if (const auto* marker = dynamic_cast<const TChartMarkerFormatRecord*>(c.get())) {
+            TChartMarkerOptions m;
+            m.Type = marker->MarkerType();
+            m.Size = marker->Size();
+            m.ForeColor = Rgb(marker->ForeColor());
+            m.BackColor = Rgb(marker->BackColor());
+            m.Automatic = marker->Flags() & 0x01;
+            m.NoBackground = marker->Flags() & 0x10;
+            m.NoForeground = marker->Flags() & 0x20;
+            info.Marker = m;
+        } else if (const auto* pie = dynamic_cast<const TChartPieFormatRecord*>(c.get())) {
+            info.Explosion = pie->Explosion();
+        } else if (const auto* serFmt = dynamic_cast<const TChartSerFmtRecord*>(c.get())) {
+            info.Smoothed = serFmt->Smoothed();
+        }
+    }
+}
+
+void AddErrorBar(const TChartSeriesRecord& child, TChartSeriesInfo& info)
+{
+    const auto* bar = ChildOf<TChartSerAuxErrBarRecord>(child);
+    if (!bar)
+        return;
+    // Plus and minus bars of one orientation make one bar of both.
+    for (TChartErrorBar& e : info.ErrorBars) {
+        if (e.Horizontal == bar->Horizontal() && e.Direction != bar->Direction() && e.Direction != 1) {
+            e.Direction = 1;
+            return;
+        }
+    }
+    TChartErrorBar e;
+    e.Horizontal = bar->Horizontal();
+    e.Direction = bar->Direction();
+    e.ValueSource = bar->ValueSource();
+    e.FixedValue = bar->FixedValue();
+    e.TShaped = bar->TShaped();
+    info.ErrorBars.push_back(e);
+}
+
+void PutU16(TBytes& data, size_t at, uint16_t v)
+{
+    data[at] = static_cast<uint8_t>(v);
+    data[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+
+} // namespace
+
+std::vector<TChartSeriesInfo> GetChartSeries(const TChartDef& chart, const IFormulaGlobals* globals)
+{
+    std::vector<TChartSeriesInfo> out;
+    for (const TChartSeriesRecord* series : chart.Cache().SeriesRecords) {
+        TChartSeriesInfo info;
+        const TChartAIRecord* name = series->Link(TChartAIRecord::LinkName);
+        info.Name = ChartLinkText(name, globals, series->TextAfter(name));
+        info.Values = ChartLinkText(series->Link(TChartAIRecord::LinkValues), globals);
+        info.Categories = ChartLinkText(series->Link(TChartAIRecord::LinkCategories), globals);
+        info.Bubbles = ChartLinkText(series->Link(TChartAIRecord::LinkBubbles), globals);
+        for (const auto& c : series->Children) {
+            if (const auto* format = dynamic_cast<const TChartDataFormatRecord*>(c.get())) {
+                if (format->PointIndex() < 0) {
+                    info.Index = format->SeriesIndex();
+                    info.Order = format->SeriesOrder();
+                    ReadSeriesFormat(*format, info);
+                } else {
+                    info.FormattedPoints.push_back(format->PointIndex());
+                }
+            } else if (c->Id == chartid::SerToCrt) {
+                info.ChartGroup = c->U16(0);
+            }
+        }
+        for (const TChartSeriesRecord* child : series->ChildSeries)
+            AddErrorBar(*child, info);
+        info.ChildSeries = static_cast<int32_t>(series->ChildSeries.size());
+        out.push_back(std::move(info));
+    }
+    return out;
+}
+
+bool AddChartSeries(TChartDef& chart, std::u16string_view name, std::u16string_view values,
+                    std::u16string_view categories, uint16_t chartGroup,
+                    const std::function<std::unique_ptr<TParsedTokenList>(std::u16string_view)>& parse)
+{
+    TChartRecord* top = chart.MutableChartRecord();
+    if (!top)
+        return false;
+    // The next series index and order follow the series there are.
+    uint16_t next = 0;
+    for (const auto& c : top->Children)
+        if (c->Id == chartid::Series)
+            for (const auto& f : c->Children)
+                if (const auto* format = dynamic_cast<const TChartDataFormatRecord*>(f.get());
+                    format && format->PointIndex() < 0)
+                    next = std::max<uint16_t>(next, static_cast<uint16_t>(std::max(format->SeriesIndex(),
+                                                                                   format->SeriesOrder()) + 1));
+    // Categories and values of numbers, counts unknown until evaluated.
+    TBytes counts(12, 0);
+    PutU16(counts, 0, 1);
+    PutU16(counts, 2, 1);
+    PutU16(counts, 8, 1);
+    auto series = std::make_unique<TChartSeriesRecord>(chartid::Series, std::move(counts));
+    series->Children.push_back(std::make_unique<TBeginRecord>(chartid::Begin, TBytes{}));
+    std::vector<TChartAIRecord*> links;
+    const std::u16string_view texts[3] = {name, values, categories};
+    for (uint8_t id = TChartAIRecord::LinkName; id <= TChartAIRecord::LinkCategories; ++id) {
+        auto link = std::make_unique<TChartAIRecord>(id);
+        link->SetDefinition(texts[id], true, 0, parse);
+        links.push_back(link.get());
+        series->Children.push_back(std::move(link));
+    }
+    TBytes format(8, 0);
+    PutU16(format, 0, 0xFFFF);
+    PutU16(format, 2, next);
+    PutU16(format, 4, next);
+    series->Children.push_back(std::make_unique<TChartDataFormatRecord>(chartid::DataFormat, std::move(format)));
+    series->Children.back()->Children.push_back(std::make_unique<TBeginRecord>(chartid::Begin, TBytes{}));
+    series->Children.back()->Children.push_back(std::make_unique<TEndRecord>(chartid::End, TBytes{}));
+    TBytes group(2, 0);
+    PutU16(group, 0, chartGroup);
+    series->Children.push_back(std::make_unique<TChartRecord>(chartid::SerToCrt, std::move(group)));
+    series->Children.push_back(std::make_unique<TEndRecord>(chartid::End, TBytes{}));
+    // After the last SERIES, else after the block's BEGIN.
+    std::vector<TChartRecordPtr>& list = top->Children;
+    size_t at = list.empty() ? 0 : 1;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i]->Id == chartid::Series)
+            at = i + 1;
+    TChartCache& cache = chart.MutableCache();
+    cache.SeriesRecords.push_back(series.get());
+    cache.AIRecords.insert(cache.AIRecords.end(), links.begin(), links.end());
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), std::move(series));
+    return true;
+}
+
+} // namespace zv

@@ -1,0 +1,139 @@
+#pragma once
+// The chart object interface over a binary chart's record tree: its axes
+// and legend as values, and the edits a user makes in memory (removing a
+// series or the legend). The values use the words of Open XML charts, so
+// that binary and Open XML charts answer alike.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zv {
+
+class IFormulaGlobals;
+class TChartDef;
+class TParsedTokenList;
+
+struct TChartAxisInfo {
+    // "catAx", "valAx", "dateAx" or "serAx".
+    std::u16string Kind;
+    // 1 for the primary axis group, 2 for the secondary one.
+    int32_t Group = 1;
+    bool Reversed = false;
+    // Set bounds of a value axis; unset when automatic.
+    std::optional<double> Minimum;
+    std::optional<double> Maximum;
+    std::optional<double> MajorUnit;
+    bool MajorGridlines = false;
+    bool MinorGridlines = false;
+    // "none", "in", "out" or "cross"; a binary axis without TICK record
+    // has them as LibreOffice shows it: cross and none.
+    std::u16string MajorTickMark = u"cross";
+    std::u16string MinorTickMark = u"none";
+    // "none", "low", "high" or "nextTo".
+    std::u16string TickLabelPosition = u"nextTo";
+    // The title's link text (ChartLinkText); empty without a title.
+    std::u16string Title;
+};
+
+struct TChartLegendInfo {
+    // "b", "tr", "t", "r", "l"; "manual" for a legend placed by hand (not
+    // docked, or an Open XML legend with a manual layout).
+    std::u16string Position;
+    bool Overlay = false;
+    // The LEGEND's rectangle in the chart's units.
+    uint32_t X = 0, Y = 0, Width = 0, Height = 0;
+};
+
+// A line of a series, a frame or an axis (LINEFORMAT).
+struct TChartLineOptions {
+    uint32_t Color = 0;  // 0xRRGGBB
+    bool Automatic = true;
+    double Width = 1;  // points
+    // 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot, 5 none, 6-8 dark,
+    // medium and light grey.
+    uint16_t Pattern = 0;
+};
+
+// A fill (AREAFORMAT).
+struct TChartFillOptions {
+    uint32_t ForeColor = 0;
+    uint32_t BackColor = 0;
+    uint16_t Pattern = 1;
+    bool Automatic = true;
+    bool InvertNegative = false;
+};
+
+struct TChartMarkerOptions {
+    uint16_t Type = 0;
+    uint16_t Size = 0;  // twips
+    uint32_t ForeColor = 0;
+    uint32_t BackColor = 0;
+    bool Automatic = true;
+    bool NoBackground = false;
+    bool NoForeground = false;
+};
+
+// An error bar of a series (a child series with SERAUXERRBAR).
+struct TChartErrorBar {
+    bool Horizontal = false;
+    // 1 both, 2 plus, 3 minus.
+    int32_t Direction = 0;
+    uint8_t ValueSource = 0;
+    double FixedValue = 0;
+    bool TShaped = false;
+};
+
+// A series as the chart object interface gives it: its place, links and
+// whole-series format.
+struct TChartSeriesInfo {
+    uint16_t Index = 0;
+    uint16_t Order = 0;
+    uint16_t ChartGroup = 0;
+    std::u16string Name, Categories, Values, Bubbles;
+    std::optional<TChartLineOptions> Line;
+    std::optional<TChartFillOptions> Fill;
+    std::optional<TChartMarkerOptions> Marker;
+    uint16_t Explosion = 0;
+    bool Smoothed = false;
+    // The points whose format differs from the series'.
+    std::vector<int32_t> FormattedPoints;
+    std::vector<TChartErrorBar> ErrorBars;
+    // Trend lines and error bars together.
+    int32_t ChildSeries = 0;
+};
+
+// The series of the chart in file order.
+std::vector<TChartSeriesInfo> GetChartSeries(const TChartDef& chart, const IFormulaGlobals* globals);
+
+// Appends a series after the chart's last SERIES (after the CHART block's
+// BEGIN when it has none): links of the name, values and categories from
+// the texts (SetDefinition of TChartAIRecord: "=" and a formula, a literal
+// or empty), a whole-series DATAFORMAT with the next series index and order
+// and a SERTOCRT of the chart group. Without a CHART record: false.
+bool AddChartSeries(TChartDef& chart, std::u16string_view name, std::u16string_view values,
+                    std::u16string_view categories, uint16_t chartGroup,
+                    const std::function<std::unique_ptr<TParsedTokenList>(std::u16string_view)>& parse);
+
+// The axes of every axis group, group by group in file order.
+std::vector<TChartAxisInfo> GetChartAxes(const TChartDef& chart, const IFormulaGlobals* globals);
+
+// The chart's title as a link text (ChartLinkText: a formula, a literal in
+// double quotes, empty for an automatic one); none without a title.
+std::optional<std::u16string> GetChartTitle(const TChartDef& chart, const IFormulaGlobals* globals);
+
+// The first legend of the chart's groups; none when the chart shows none.
+std::optional<TChartLegendInfo> GetChartLegend(const TChartDef& chart);
+
+// Removes every chart group's legend, with the future-record block ends that
+// close blocks opened inside it. False when the chart had none.
+bool DeleteChartLegend(TChartDef& chart);
+
+// Removes the n-th SERIES (0-based, file order) with its subtree; the other
+// series' DATAFORMAT series numbers above it move down by one and data
+// labels linked to it go too. False when there is no such series.
+bool DeleteChartSeries(TChartDef& chart, int32_t n);
+
+} // namespace zv

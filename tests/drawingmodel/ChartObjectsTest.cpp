@@ -1,0 +1,300 @@
+// The chart object interface over a binary chart's record tree: axes and
+// legend as values, removing a series or the legend in memory with the
+// caches kept, and the definitions of links.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "core/ZuraVezException.h"
+#include "drawingmodel/chart/ChartObjects.h"
+#include "drawingmodel/chart/ChartSummary.h"
+#include "drawingmodel/chart/ChartTree.h"
+#include "formulas/FormulaBook.h"
+#include "formulas/FormulaParser.h"
+#include "formulas/FunctionCache.h"
+
+namespace {
+
+using namespace zv;
+
+class TRecords {
+public:
+    TRecords& Add(int32_t id, TBytes body = {})
+    {
+        bodies_.push_back(std::make_unique<TBytes>(std::move(body)));
+        raw_.push_back({id, *bodies_.back()});
+        return *this;
+    }
+    std::span<const TChartRawRecord> Raw() const { return raw_; }
+
+private:
+    std::vector<std::unique_ptr<TBytes>> bodies_;
+    std::vector<TChartRawRecord> raw_;
+};
+
+struct TLoaded {
+    TFunctionCache Functions;
+    TChartDef Chart;
+    explicit TLoaded(const TRecords& records) { Chart.LoadChartRecords(records.Raw(), {&Functions, nullptr}); }
+};
+
+TBytes Le16(std::initializer_list<uint16_t> words)
+{
+    TBytes b;
+    for (uint16_t w : words) {
+        b.push_back(static_cast<uint8_t>(w));
+        b.push_back(static_cast<uint8_t>(w >> 8));
+    }
+    return b;
+}
+
+TBytes ValueRange(double min, double max, uint16_t flags)
+{
+    TBytes b(42, 0);
+    std::memcpy(b.data(), &min, 8);
+    std::memcpy(b.data() + 8, &max, 8);
+    b[40] = static_cast<uint8_t>(flags);
+    return b;
+}
+
+// A series block: an AI of values, then its whole-series DATAFORMAT
+// (series index and order).
+void AddSeries(TRecords& r, uint16_t index)
+{
+    r.Add(chartid::Series, TBytes(12)).Add(chartid::Begin);
+    r.Add(chartid::AI, {1, 0, 0, 0, 0, 0, 0, 0});
+    r.Add(chartid::DataFormat, Le16({0xFFFF, index, index, 0})).Add(chartid::End);
+}
+
+// CHART with two series, a data label of series 1, one axis group with a
+// category axis (reversed, major gridlines, ticks in/none/low), a value
+// axis (set minimum, automatic maximum, title "Amount") and a bar group
+// whose legend sits at the top inside a future-record block.
+TRecords TwoSeriesChart()
+{
+    TRecords r;
+    r.Add(chartid::Chart, TBytes(16)).Add(chartid::Begin);
+    AddSeries(r, 0);
+    AddSeries(r, 1);
+    r.Add(chartid::Text, TBytes(32)).Add(chartid::Begin).Add(chartid::ObjectLink, Le16({4, 1, 0})).Add(chartid::End);
+    r.Add(chartid::AxisParent, TBytes(18)).Add(chartid::Begin);
+    r.Add(chartid::Axis, TBytes(18)).Add(chartid::Begin);
+    r.Add(chartid::CatSerRange, Le16({1, 1, 1, 4}));
+    r.Add(chartid::Tick, {1, 0, 1, 0}).Add(chartid::AxisLineFormat, Le16({1})).Add(chartid::End);
+    r.Add(chartid::Axis, Le16({1, 0, 0, 0, 0, 0, 0, 0, 0})).Add(chartid::Begin);
+    r.Add(chartid::ValueRange, ValueRange(5, 99, 0x0002 | 0x0004 | 0x0008)).Add(chartid::End);
+    r.Add(chartid::Text, TBytes(32)).Add(chartid::Begin);
+    r.Add(chartid::AI, {0, 1, 0, 0, 0, 0, 0, 0}).Add(chartid::SeriesText, {0, 0, 6, 0, 'A', 'm', 'o', 'u', 'n', 't'});
+    r.Add(chartid::ObjectLink, Le16({2, 0, 0})).Add(chartid::End);
+    r.Add(chartid::ChartFormat, TBytes(20)).Add(chartid::Begin).Add(chartid::Bar, TBytes(6));
+    r.Add(chartid::Legend, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0});
+    r.Add(chartid::Begin).Add(chartid::Pos, TBytes(20)).Add(chartid::StartBlock, Le16({0, 0, 13})).Add(chartid::End);
+    r.Add(chartid::EndBlock, Le16({0, 0, 13})).Add(chartid::EndBlock, Le16({0, 0, 9}));
+    r.Add(chartid::End).Add(chartid::End).Add(chartid::End);
+    return r;
+}
+
+TEST(ChartObjects, AxesGiveKindsRangesGridlinesTicksAndTitles)
+{
+    TLoaded loaded(TwoSeriesChart());
+    const std::vector<TChartAxisInfo> axes = GetChartAxes(loaded.Chart, nullptr);
+    ASSERT_EQ(axes.size(), 2u);
+    EXPECT_EQ(axes[0].Kind, u"catAx");
+    EXPECT_EQ(axes[0].Group, 1);
+    EXPECT_TRUE(axes[0].Reversed);
+    EXPECT_TRUE(axes[0].MajorGridlines);
+    EXPECT_FALSE(axes[0].MinorGridlines);
+    EXPECT_EQ(axes[0].MajorTickMark, u"in");
+    EXPECT_EQ(axes[0].MinorTickMark, u"none");
+    EXPECT_EQ(axes[0].TickLabelPosition, u"low");
+    EXPECT_EQ(axes[0].Title, u"");
+    EXPECT_EQ(axes[1].Kind, u"valAx");
+    EXPECT_EQ(axes[1].Minimum, 5.0);
+    EXPECT_FALSE(axes[1].Maximum.has_value());
+    EXPECT_FALSE(axes[1].MajorUnit.has_value());
+    // Without a TICK record: as LibreOffice shows such an axis.
+    EXPECT_EQ(axes[1].MajorTickMark, u"cross");
+    EXPECT_EQ(axes[1].Title, u"\"Amount\"");
+}
+
+TEST(ChartObjects, TitleIsTheTextLinkedToTheChartUnlessDeleted)
+{
+    // A TEXT with label flags (16 bits at 24), an AI and its SERIESTEXT, and
+    // the OBJECTLINK of the chart title.
+    auto chartWithTitle = [](uint16_t flags) {
+        TBytes text(32, 0);
+        text[24] = static_cast<uint8_t>(flags);
+        TRecords r;
+        r.Add(chartid::Chart, TBytes(16)).Add(chartid::Begin).Add(chartid::Text, text).Add(chartid::Begin);
+        r.Add(chartid::AI, {0, 1, 0, 0, 0, 0, 0, 0}).Add(chartid::SeriesText, {0, 0, 5, 0, 'S', 'a', 'l', 'e', 's'});
+        r.Add(chartid::ObjectLink, Le16({1, 0, 0})).Add(chartid::End).Add(chartid::End);
+        return r;
+    };
+    TLoaded shown(chartWithTitle(0x0001));
+    EXPECT_EQ(GetChartTitle(shown.Chart, nullptr), u"\"Sales\"");
+    TLoaded deleted(chartWithTitle(0x0041));
+    EXPECT_FALSE(GetChartTitle(deleted.Chart, nullptr).has_value());
+    TLoaded none(TwoSeriesChart());
+    EXPECT_FALSE(GetChartTitle(none.Chart, nullptr).has_value());
+}
+
+TEST(ChartObjects, LegendPositionFromItsByte)
+{
+    TLoaded loaded(TwoSeriesChart());
+    std::optional<TChartLegendInfo> legend = GetChartLegend(loaded.Chart);
+    ASSERT_TRUE(legend.has_value());
+    EXPECT_EQ(legend->Position, u"t");
+    EXPECT_FALSE(legend->Overlay);
+}
+
+TEST(ChartObjects, DeletingTheLegendTakesTheBlockEndItOpened)
+{
+    TLoaded loaded(TwoSeriesChart());
+    ASSERT_TRUE(DeleteChartLegend(loaded.Chart));
+    EXPECT_FALSE(GetChartLegend(loaded.Chart).has_value());
+    const TChartRecord* format =
+        loaded.Chart.ChartRecord()->FindChild(chartid::AxisParent)->FindChild(chartid::ChartFormat);
+    // The ENDBLOCK that closed the block the legend opened went with it;
+    // one of another kind stays.
+    std::vector<int32_t> ids;
+    for (const auto& c : format->Children)
+        ids.push_back(c->Id);
+    EXPECT_EQ(ids, (std::vector<int32_t>{chartid::Begin, chartid::Bar, chartid::EndBlock, chartid::End}));
+    EXPECT_FALSE(DeleteChartLegend(loaded.Chart));
+}
+
+TEST(ChartObjects, DeletingASeriesRenumbersTheRestAndDropsItsLabels)
+{
+    {
+        TLoaded loaded(TwoSeriesChart());
+        ASSERT_EQ(loaded.Chart.Cache().AIRecords.size(), 3u);
+        ASSERT_TRUE(DeleteChartSeries(loaded.Chart, 0));
+        const auto& series = loaded.Chart.Cache().SeriesRecords;
+        ASSERT_EQ(series.size(), 1u);
+        const auto* format = dynamic_cast<const TChartDataFormatRecord*>(series[0]->FindChild(chartid::DataFormat));
+        ASSERT_NE(format, nullptr);
+        EXPECT_EQ(format->SeriesIndex(), 0);
+        // The series' AI left the cache with it.
+        EXPECT_EQ(loaded.Chart.Cache().AIRecords.size(), 2u);
+        // The data label of the other series stays.
+        EXPECT_NE(loaded.Chart.ChartRecord()->FindChild(chartid::Text), nullptr);
+    }
+    {
+        TLoaded loaded(TwoSeriesChart());
+        ASSERT_TRUE(DeleteChartSeries(loaded.Chart, 1));
+        EXPECT_EQ(loaded.Chart.Cache().SeriesRecords.size(), 1u);
+        EXPECT_EQ(loaded.Chart.ChartRecord()->FindChild(chartid::Text), nullptr);
+        EXPECT_FALSE(DeleteChartSeries(loaded.Chart, 1));
+        EXPECT_FALSE(DeleteChartSeries(loaded.Chart, -1));
+    }
+}
+
+TEST(ChartObjects, SeriesGiveTheirPlaceFormatAndErrorBars)
+{
+    TRecords r;
+    r.Add(chartid::Chart, TBytes(16)).Add(chartid::Begin);
+    // Series 0: red 2-point line, a formatted point 3, a SERTOCRT of group 1.
+    r.Add(chartid::Series, TBytes(12)).Add(chartid::Begin);
+    r.Add(chartid::DataFormat, Le16({0xFFFF, 0, 1, 0})).Add(chartid::Begin);
+    r.Add(chartid::LineFormat, {0xFF, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0}).Add(chartid::End);
+    r.Add(chartid::DataFormat, Le16({3, 0, 1, 0})).Add(chartid::SerToCrt, Le16({1})).Add(chartid::End);
+    // Its plus and minus vertical error bars (types 3 and 4).
+    for (uint8_t type : {3, 4}) {
+        r.Add(chartid::Series, TBytes(12)).Add(chartid::Begin).Add(chartid::SerParent, Le16({1}));
+        r.Add(chartid::SerAuxErrBar, {type, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F}).Add(chartid::End);
+    }
+    r.Add(chartid::End);
+    TLoaded loaded(r);
+    const std::vector<TChartSeriesInfo> series = GetChartSeries(loaded.Chart, nullptr);
+    ASSERT_EQ(series.size(), 1u);
+    const TChartSeriesInfo& s = series[0];
+    EXPECT_EQ(s.Order, 1);
+    EXPECT_EQ(s.ChartGroup, 1);
+    ASSERT_TRUE(s.Line.has_value());
+    EXPECT_EQ(s.Line->Color, 0xFF0000u);
+    EXPECT_DOUBLE_EQ(s.Line->Width, 2.0);
+    EXPECT_EQ(s.FormattedPoints, std::vector<int32_t>{3});
+    EXPECT_EQ(s.ChildSeries, 2);
+    ASSERT_EQ(s.ErrorBars.size(), 1u);
+    EXPECT_FALSE(s.ErrorBars[0].Horizontal);
+    EXPECT_EQ(s.ErrorBars[0].Direction, 1);
+    EXPECT_TRUE(s.ErrorBars[0].TShaped);
+}
+
+// The engine's own parser over a one-sheet book, as a workbook gives it.
+std::unique_ptr<TParsedTokenList> ParseLink(std::u16string_view text)
+{
+    TFormulaBook book;
+    book.AddSheet(u"Sheet1");
+    auto parser = TFormulaConvertTextToInternal::CreateForSheetName(&book, 1, u"=" + std::u16string(text), false,
+                                                                    false, false, u"", 1, false);
+    parser->Parse();
+    return parser->ExtractTokens();
+}
+
+TEST(ChartObjects, LinkDefinitionsGiveFormulaLiteralOrAutomatic)
+{
+    TChartAIRecord link(TChartAIRecord::LinkValues);
+    link.SetDefinition(u"=$B$2:$B$5", true, 0, ParseLink);
+    EXPECT_EQ(link.ReferenceType, TChartAIRecord::RefFormula);
+    EXPECT_EQ(ChartLinkText(&link, nullptr), u"$B$2:$B$5");
+    EXPECT_EQ(link.Flags & 1, 0);
+
+    link.SetDefinition(u"Sales", false, 14, ParseLink);
+    EXPECT_EQ(link.ReferenceType, TChartAIRecord::RefText);
+    EXPECT_EQ(link.Tokens->Count(), 0);
+    EXPECT_EQ(link.NumberFormat, 14);
+    EXPECT_EQ(link.Flags & 1, 1);
+    ASSERT_EQ(link.Children.size(), 1u);
+    EXPECT_EQ(ChartLinkText(&link, nullptr), u"\"Sales\"");
+
+    // A second literal replaces the first; too long a text leaves the link.
+    link.SetDefinition(u"Costs", true, 0, ParseLink);
+    ASSERT_EQ(link.Children.size(), 1u);
+    EXPECT_EQ(ChartLinkText(&link, nullptr), u"\"Costs\"");
+    EXPECT_THROW(link.SetDefinition(std::u16string(256, u'x'), true, 0, ParseLink), EZuraVezXlsAdapterException);
+    EXPECT_EQ(ChartLinkText(&link, nullptr), u"\"Costs\"");
+
+    link.SetDefinition(u"", true, 0, ParseLink);
+    EXPECT_EQ(link.ReferenceType, TChartAIRecord::RefAuto);
+    EXPECT_TRUE(link.Children.empty());
+    EXPECT_EQ(ChartLinkText(&link, nullptr), u"");
+}
+
+TEST(ChartObjects, AddedSeriesJoinsTheTreeAndTheCaches)
+{
+    TLoaded loaded(TwoSeriesChart());
+    ASSERT_TRUE(AddChartSeries(loaded.Chart, u"Third", u"=$C$2:$C$5", u"", 0, ParseLink));
+    const std::vector<TChartSeriesInfo> series = GetChartSeries(loaded.Chart, nullptr);
+    ASSERT_EQ(series.size(), 3u);
+    EXPECT_EQ(series[2].Name, u"\"Third\"");
+    EXPECT_EQ(series[2].Values, u"$C$2:$C$5");
+    EXPECT_EQ(series[2].Categories, u"");
+    EXPECT_EQ(series[2].Index, 2);
+    EXPECT_EQ(loaded.Chart.Cache().AIRecords.size(), 6u);
+    // Right after the last series, before the data label.
+    const auto& top = loaded.Chart.ChartRecord()->Children;
+    EXPECT_EQ(top[3]->Id, chartid::Series);
+    EXPECT_EQ(top[4]->Id, chartid::Text);
+    // It can go again, its links with it.
+    ASSERT_TRUE(DeleteChartSeries(loaded.Chart, 2));
+    EXPECT_EQ(loaded.Chart.Cache().AIRecords.size(), 3u);
+    // A link that does not parse adds nothing.
+    EXPECT_ANY_THROW(AddChartSeries(loaded.Chart, u"", u"=)(", u"", 0, ParseLink));
+    EXPECT_EQ(GetChartSeries(loaded.Chart, nullptr).size(), 2u);
+}
+
+TEST(ChartObjects, SeriesTextHoldsUpTo255Characters)
+{
+    const std::u16string longest(255, u'\u00e9');
+    EXPECT_EQ(TChartSeriesTextRecord::CreateFromText(longest)->Text(), longest);
+    try {
+        TChartSeriesTextRecord::CreateFromText(std::u16string(256, u'a'));
+        ADD_FAILURE() << "no error";
+    } catch (const EZuraVezXlsAdapterException& e) {
+        EXPECT_EQ(e.ErrorCode(), XlsErr::InvalidString);
+    }
+}
+
+} // namespace
