@@ -42,6 +42,7 @@ enum class ZvErr : int32_t {  // core errors, 0..204
     InvalidZipLocalHeader = 185,  // Invalid local header in the zip file.
     InvalidIndex = 187,  // Invalid Index.
     IncompatibleTypes = 191,  // Incompatible Types: Value is of type {0} and should be of type {1}.
+    InvalidShapeOptionType = 195,  // Value type is invalid for ShapeOption "{0}".
 };
 
 enum class XlsErr : int32_t {  // file-reading and model errors, 0..99
