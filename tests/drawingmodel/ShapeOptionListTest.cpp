@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/ZuraVezException.h"
+#include "drawingmodel/shapes/ShapeFillLine.h"
 #include "drawingmodel/shapes/ShapeOptionList.h"
 
 namespace zv {
@@ -205,6 +206,44 @@ TEST(ShapeOptionList, PictureIndexesAndCopies)
     a->SetBytes(407, {1, 2, 3}, false);
     b->SetBytes(407, {1, 2, 3}, false);
     EXPECT_FALSE(a->Equals(*b));
+}
+
+} // namespace
+} // namespace zv
+
+namespace zv {
+namespace {
+
+TEST(ShapeFillLine, StyleReferencesAndTheDefaultLine)
+{
+    const TDrawingColor red = TDrawingColor::FromRgb(255, 0, 0);
+    // A background reference (fillRef 1001) answers its index back.
+    IShapeFill background = NewShapeFillFull(nullptr, true, 0, red, true);
+    EXPECT_EQ(background->GetFillRefIndex(), 1001);
+    EXPECT_EQ(NewShapeFill(false, nullptr)->GetFillRefIndex(), 0);
+
+    TFillStyleList three;
+    for (int i = 0; i < 3; ++i)
+        three.Add(NewSolidFill(TDrawingColor::FromTheme(-1)));
+    IShapeFill pastTheList = NewShapeFillFull(nullptr, true, 5, red, false);
+    EXPECT_EQ(pastTheList->ResolveStyleFill(three)->GetFillType(), TFillStyleType::NoFill);
+    IShapeFill first = NewShapeFillFull(nullptr, true, 0, red, false);
+    const IFillStyle styled = first->ResolveStyleFill(three);
+    ASSERT_EQ(styled->GetFillType(), TFillStyleType::Solid);
+    EXPECT_EQ(static_cast<const TSolidFill&>(*styled).GetColor(), red);
+    IShapeFill noColor = NewShapeFillFull(nullptr, true, 0, {}, false);
+    EXPECT_EQ(noColor->ResolveStyleFill(three)->GetFillType(), TFillStyleType::NoFill);
+
+    const IShapeLine line = NewDefaultShapeLine();
+    EXPECT_TRUE(line->HasLine);
+    EXPECT_EQ(line->GetLineRefIndex(), 1);
+    EXPECT_EQ(static_cast<const TSolidFill&>(*line->Line->Fill).GetColor(), TDrawingColor::FromRgb(0, 0, 0));
+    // Copies are equal and independent of their source's line style.
+    const IShapeLine copy = line->Clone();
+    EXPECT_TRUE(copy->Equals(*line));
+    EXPECT_NE(copy->Line.get(), line->Line.get());
+    EXPECT_TRUE(first->Clone()->Equals(*first));
+    EXPECT_FALSE(first->Equals(*noColor));
 }
 
 } // namespace
