@@ -83,6 +83,7 @@ enum class XlsErr : int32_t {  // file-reading and model errors, 0..99
     InvalidPassword = 52,  // Invalid password to open or create a file.
     PasswordTooLong = 53,  // Password is too long. It must be less than 16 characters.
     UnsupportedEncryption = 54,  // This encryption method is not currently supported by ZuraVez.
+    ObjectPathNotFound = 58,  // Can't find the ObjectPath "{0}".
     InvalidPocketExcel = 60,  // The Pocket Excel file (pxl) is not on a format ZuraVez can understa...
     UnknownPocketExcelToken = 61,  // The Pocket Excel file (pxl) is not on a format ZuraVez can understa...
     UnsupportedFormat = 65,
