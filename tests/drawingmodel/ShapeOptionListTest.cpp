@@ -147,6 +147,39 @@ TEST(ShapeOptionList, TypeCheckedSetters)
     EXPECT_TRUE(list->GetHyperlink(899, {}).IsEmpty());
 }
 
+// A shape hyperlink stored as bytes: an HLINK body without its cell range.
+TEST(ShapeOptionList, HyperlinksStoredAsBytes)
+{
+    TBytes blob(20, 0);  // class id and version
+    const auto put32 = [&blob](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            blob.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    const auto counted = [&](std::u16string text) {
+        text.push_back(u'\0');
+        put32(static_cast<uint32_t>(text.size()));
+        for (char16_t c : text) {
+            blob.push_back(static_cast<uint8_t>(c));
+            blob.push_back(static_cast<uint8_t>(c >> 8));
+        }
+    };
+    put32(0x109);  // a path saved as text, and a place inside it
+    counted(u"x:\\a.xls");
+    counted(u"S!A1");
+    IShapeOptionList list = NewShapeOptionList();
+    list->SetBytes(898, blob, false);
+    const TDrawingHyperlink link = list->GetHyperlink(898, {});
+    EXPECT_NE(link.Target.find(u"x:\\a.xls"), std::u16string::npos);
+    EXPECT_NE(link.Target.find(u"S!A1"), std::u16string::npos);
+    // The list's own hyperlink answers first; a damaged body is a coded error.
+    TDrawingHyperlink own;
+    own.Target = u"https://example.org/";
+    list->SetHyperlink(own);
+    EXPECT_EQ(list->GetHyperlink(898, {}).Target, own.Target);
+    list->SetBytes(899, TBytes(blob.begin(), blob.begin() + 30), false);
+    EXPECT_THROW(list->GetHyperlink(899, {}), EZuraVezXlsAdapterException);
+}
+
 TEST(ShapeOptionList, KindsOfValuesAndTheirErrors)
 {
     const TShapeOptionValue number = TShapeOptionValue::FromNumber(3);
