@@ -1,18 +1,19 @@
 // The records of a binary sheet's drawing objects on their own: an OBJ
 // record's subrecords, a TXO record with its CONTINUE records, a NOTE
-// record, an OPT property table, a BITMAP/IMDATA picture converted to
+// record, an OPT property table (with its fill, line and option list), a BITMAP/IMDATA picture converted to
 // PNG, and a BIFF5 picture (OBJ and IMDATA); each read, queried and written
 // back.
 // Input: one selector byte, then for a TXO or a picture the record body and
 // CONTINUE bodies separated by the two bytes 0xFE 0xFF (a BIFF5 picture:
 // the OBJ body first); otherwise the body whole.
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "FuzzSupport.h"
 #include "biff/NoteRecords.h"
+#include "drawing/officeart/OptFillLine.h"
 #include "drawing/officeart/ShapeOptions.h"
 #include "drawing/sheetdrawing/Biff5Pictures.h"
 #include "drawing/sheetdrawing/ImageDataRecord.h"
@@ -128,6 +129,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             t.GetString(zv::TShapeOptions::WzName);
             t.GetString(193);
             t.GetString(780);
+            // The table as the drawing model reads it.
+            const zv::TOptFillLine converted(t, nullptr, nullptr);
+            converted.GetFill(true, zv::TBytes(body.begin(), body.begin() + std::min<size_t>(body.size(), 3)));
+            converted.GetLineWith(true, 2, true, true);
+            zv::OptToShapeOptionList(t, 1)->Clone();
         } catch (const zvfuzz::ECoded&) {
         }
         break;

@@ -42,6 +42,7 @@ enum class ZvErr : int32_t {  // core errors, 0..204
     InvalidZipLocalHeader = 185,  // Invalid local header in the zip file.
     InvalidIndex = 187,  // Invalid Index.
     IncompatibleTypes = 191,  // Incompatible Types: Value is of type {0} and should be of type {1}.
+    InvalidShapeOptionType = 195,  // Value type is invalid for ShapeOption "{0}".
 };
 
 enum class XlsErr : int32_t {  // file-reading and model errors, 0..99
@@ -82,6 +83,7 @@ enum class XlsErr : int32_t {  // file-reading and model errors, 0..99
     InvalidPassword = 52,  // Invalid password to open or create a file.
     PasswordTooLong = 53,  // Password is too long. It must be less than 16 characters.
     UnsupportedEncryption = 54,  // This encryption method is not currently supported by ZuraVez.
+    ObjectPathNotFound = 58,  // Can't find the ObjectPath "{0}".
     InvalidPocketExcel = 60,  // The Pocket Excel file (pxl) is not on a format ZuraVez can understa...
     UnknownPocketExcelToken = 61,  // The Pocket Excel file (pxl) is not on a format ZuraVez can understa...
     UnsupportedFormat = 65,

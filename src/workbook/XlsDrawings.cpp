@@ -8,6 +8,7 @@
 #include "drawing/officeart/ShapeRecords.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
 #include "drawing/sheetdrawing/DrawingObjects.h"
+#include "drawing/sheetdrawing/SheetObjects.h"
 #include "drawing/sheetdrawing/TxoRecord.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
@@ -27,6 +28,7 @@ struct TXlsDrawings::TSheetEntry {
     std::exception_ptr TreeError;
     bool HasPictures = false;
     std::vector<TDrawingPicture> Pictures;
+    std::unique_ptr<TSheetObjects> Objects;
     bool HasComments = false;
     std::vector<TSheetComment> Comments;
 
@@ -121,6 +123,16 @@ const std::vector<TDrawingPicture>& TXlsDrawings::Pictures(const TWorkbook& book
         entry.HasPictures = true;
     }
     return entry.Pictures;
+}
+
+const TSheetObjects& TXlsDrawings::Objects(const TWorkbook& book, const TSheet& sheet)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    const std::vector<TDrawingPicture>& pictures = Pictures(book, sheet);
+    TSheetEntry& entry = Entry(book, sheet);
+    if (!entry.Objects)
+        entry.Objects = std::make_unique<TSheetObjects>(entry.Tree.Root(), pictures);
+    return *entry.Objects;
 }
 
 const std::vector<TSheetComment>& TXlsDrawings::Comments(const TWorkbook& book, const TSheet& sheet)

@@ -18,6 +18,7 @@ namespace zv {
 class TDrawingGroup;
 class TEscherDrawingTree;
 class TSheet;
+class TSheetObjects;
 class TWorkbook;
 
 struct TSheetComment {
@@ -39,6 +40,8 @@ public:
     const std::vector<TSheetComment>& Comments(const TWorkbook& book, const TSheet& sheet);
     // The sheet's pictures in drawing order.
     const std::vector<TDrawingPicture>& Pictures(const TWorkbook& book, const TSheet& sheet);
+    // The sheet's anchored objects with their name and shape-id indexes.
+    const TSheetObjects& Objects(const TWorkbook& book, const TSheet& sheet);
     // The sheet's drawing tree (empty for a sheet without drawing) with the
     // group it belongs to.
     const TEscherDrawingTree& Tree(const TWorkbook& book, const TSheet& sheet);

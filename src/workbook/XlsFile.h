@@ -296,6 +296,26 @@ public:
     // blip the store does not hold.
     TXlsImgType GetImage(int32_t index, std::vector<uint8_t>& bytes) const;
     TImageProperties GetImageProperties(int32_t index) const;
+    // The picture's shape name.
+    std::u16string GetImageName(int32_t index) const;
+
+    // --- Drawing objects of the active sheet (1-based index, drawing order:
+    // every shape with an anchor of its own; see TSheetObjects for paths) --
+
+    int32_t GetObjectCount() const;
+    // Index outside 1..count: ZvErr 5 (ZvErr 6 without objects).
+    std::u16string GetObjectName(int32_t index) const;
+    // -1 for a shape without property table.
+    int64_t GetObjectShapeId(int32_t index) const;
+    // 0 when no object has the id.
+    int32_t FindObjectByShapeId(int64_t id) const;
+    // "@NAME" for the one shape of that name, else empty.
+    std::u16string GetObjectPathByName(std::u16string_view name) const;
+    // 1-based rows and columns; a path that addresses nothing: XlsErr 58.
+    TClientAnchor GetObjectAnchor(int32_t index, std::u16string_view path = {}) const;
+    // The other index of the same top-level shape; 0 when it is none.
+    int32_t ObjectIndexOfImage(int32_t imageIndex) const;
+    int32_t ImageIndexOfObject(int32_t objectIndex) const;
     // The sheet's background picture (BITMAP record) as a PNG file with its
     // size in pixels; Unknown, and no bytes, without one or when it is no
     // bitmap that converts.

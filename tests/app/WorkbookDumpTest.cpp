@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/WorkbookDump.h"
+#include "core/ZuraVezException.h"
 #include "platform/Exception.h"
 #include "platform/Utf.h"
 #include "platform/Stream.h"
@@ -276,6 +277,45 @@ TEST(WorkbookDump, CommentsMatchAnIndependentReader)
                 ours += line + "\n";
         EXPECT_EQ(ours, comments);
     }
+}
+
+// The other binary workbooks of tests/data have no comments, as xlrd finds
+// none in them, and the other BIFF8 ones no pictures, as POI finds none.
+TEST(WorkbookDump, CorpusFilesWithoutCommentsOrPicturesHaveNone)
+{
+    std::set<std::string> withComments, withPictures;
+    std::istringstream comments(ReadText(zvtest::TestData("wbdump/comments.tsv")));
+    for (std::string line; std::getline(comments, line);)
+        withComments.insert(line.substr(0, line.find('\t')));
+    std::istringstream pictures(ReadText(zvtest::TestData("wbdump/pictures.tsv")));
+    for (std::string line; std::getline(pictures, line);)
+        withPictures.insert("biff8/" + line.substr(0, line.find('\t')));
+    // Pictures POI's drawing reader does not give as pictures (README).
+    withPictures.insert("biff8/calamine__OOM_alloc.xls");
+    withPictures.insert("biff8/edr__Test_git_issue321.xls");
+    int checked = 0;
+    for (const char* folder : {"biff8", "biff5", "biff2-4"})
+        for (const auto& entry : std::filesystem::directory_iterator(zvtest::TestData(folder))) {
+            const std::string file = std::string(folder) + "/" + entry.path().filename().string();
+            if (withComments.count(file) && (withPictures.count(file) || std::string(folder) != "biff8"))
+                continue;
+            SCOPED_TRACE(file);
+            zv::TXlsFile workbook;
+            try {
+                workbook.Open(zv::Utf8ToUtf16(entry.path().string()));
+            } catch (const zv::EZuraVezException&) {
+                continue;  // damaged files are the loader tests' concern
+            }
+            ++checked;
+            for (int32_t sheet = 1; sheet <= workbook.GetSheetCount(); ++sheet) {
+                workbook.SetActiveSheetIndex(sheet);
+                if (!withComments.count(file))
+                    EXPECT_EQ(workbook.GetCommentRowCount(), 0) << sheet;
+                if (!withPictures.count(file) && std::string(folder) == "biff8")
+                    EXPECT_EQ(workbook.GetImageCount(), 0) << sheet;
+            }
+        }
+    EXPECT_GE(checked, 30);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "TestData.h"
 #include "core/ZuraVezException.h"
 #include "core/SheetLimits.h"
+#include "drawing/officeart/OptFillLine.h"
 #include "drawing/officeart/ShapeOptions.h"
 #include "drawing/officeart/ShapeRecords.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
@@ -121,8 +122,8 @@ TEST(ShapeAnchor, CornersOutsideTheSheetAreClampedOnRead)
 }
 
 // Every OPT record of the corpus's binary workbooks decodes with as many
-// properties as its header counts; complex data stays inside the body, or
-// decoding would fail.
+// properties as its header counts (complex data stays inside the body, or
+// decoding would fail), and converts to a fill, a line and an option list.
 TEST(ShapeOptions, EveryOptRecordOfTheCorpusDecodes)
 {
     int records = 0;
@@ -159,6 +160,11 @@ TEST(ShapeOptions, EveryOptRecordOfTheCorpusDecodes)
                     TShapeOptions t;
                     ASSERT_NO_THROW(t = TShapeOptions::FromRecord(r));
                     EXPECT_EQ(t.Count(), r.Pre >> 4);
+                    // Its fill, line and option list read as the drawing model's.
+                    const TOptFillLine converted(t, &file, group.GetBStore());
+                    EXPECT_NO_THROW(converted.GetFill(true));
+                    EXPECT_NO_THROW(converted.GetLineWith(true, 2, true, true));
+                    EXPECT_EQ(OptToShapeOptionList(t, 1)->Count(), t.Count());
                 });
     }
     EXPECT_GE(records, 198);

@@ -51,6 +51,52 @@ TEST(Pictures, BytesKindsAndPropertiesOfACorpusSheet)
     EXPECT_EQ(CoreCode([&] { file.GetImageProperties(0); }), static_cast<int>(ZvErr::ParameterOutOfRange));
 }
 
+// Objects are the anchored shapes; each picture is one of them, with the
+// same name and the anchor the picture reports, 1-based.
+TEST(Pictures, ObjectsOfACorpusSheetAndTheirPictures)
+{
+    TXlsFile file;
+    file.Open(Utf8ToUtf16(zvtest::TestData("biff8/poi__SimpleWithImages-mac.xls")));
+    const int32_t count = file.GetObjectCount();
+    ASSERT_GE(count, file.GetImageCount());
+    for (int32_t image = 1; image <= file.GetImageCount(); ++image) {
+        const int32_t object = file.ObjectIndexOfImage(image);
+        ASSERT_GE(object, 1);
+        EXPECT_EQ(file.ImageIndexOfObject(object), image);
+        EXPECT_EQ(file.GetObjectName(object), file.GetImageName(image));
+        const TClientAnchor a = file.GetObjectAnchor(object);
+        EXPECT_EQ(a.Row1, file.GetImageProperties(image).Anchor.Row1 + 1);
+        EXPECT_EQ(a.Col2, file.GetImageProperties(image).Anchor.Col2 + 1);
+        EXPECT_EQ(file.FindObjectByShapeId(file.GetObjectShapeId(object)), object);
+    }
+    EXPECT_EQ(file.FindObjectByShapeId(999999), 0);
+    EXPECT_EQ(CoreCode([&] { file.GetObjectName(0); }), static_cast<int>(ZvErr::ParameterOutOfRange));
+    EXPECT_EQ(CoreCode([&] { file.GetObjectAnchor(count + 1); }), static_cast<int>(ZvErr::ParameterOutOfRange));
+    try {
+        file.GetObjectAnchor(0, u"\\99");
+        ADD_FAILURE() << "no error";
+    } catch (const EZuraVezXlsAdapterException& e) {
+        EXPECT_EQ(e.ErrorCode(), XlsErr::ObjectPathNotFound);
+    }
+    // Comment boxes are objects too.
+    TXlsFile notes;
+    notes.Open(Utf8ToUtf16(zvtest::TestData("biff8/poi__StringContinueRecords.xls")));
+    EXPECT_EQ(notes.GetImageCount(), 0);
+    EXPECT_GT(notes.GetObjectCount(), 0);
+    EXPECT_EQ(notes.ImageIndexOfObject(1), 0);
+    // A sheet without drawing.
+    TXlsFile empty;
+    TMemoryStream stream(test::CompoundFile({{u"Workbook", test::SimpleBook({"Sheet1"}).Build()}}));
+    empty.OpenFromStream(stream);
+    EXPECT_EQ(empty.GetObjectCount(), 0);
+    EXPECT_EQ(empty.FindObjectByShapeId(1025), 0);
+    EXPECT_EQ(CoreCode([&] { empty.GetObjectName(1); }), static_cast<int>(ZvErr::ParameterEmptyList));
+
+    const std::u16string name = file.GetObjectName(1);
+    if (!name.empty() && file.GetObjectPathByName(name) == u"@" + name)
+        EXPECT_EQ(file.GetObjectAnchor(0, u"@" + name).Row1, file.GetObjectAnchor(1).Row1);
+}
+
 TEST(Pictures, ASheetWithoutDrawing)
 {
     TXlsFile file;

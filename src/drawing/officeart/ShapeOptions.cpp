@@ -4,7 +4,7 @@
 
 #include "core/ZuraVezException.h"
 #include "drawing/officeart/EscherRecord.h"
-#include "platform/Utf.h"
+#include "drawingmodel/shapes/ShapeOptionList.h"
 
 namespace zv {
 
@@ -49,7 +49,7 @@ TShapeOptions TShapeOptions::Decode(TByteSpan body, int32_t count)
         const uint16_t w = Word(body, 6 * i);
         const uint16_t id = w & 0x3FFF;
         const uint32_t value = Dword(body, 6 * i + 2);
-        TShapeOptionValue v;
+        TOptPropertyValue v;
         v.Number = value;
         if (w & 0x8000) {
             const uint64_t length = ComplexDataLength(id, value, body.subspan(cursor));
@@ -80,7 +80,7 @@ TShapeOptions TShapeOptions::FromRecord(const TEscherRecord& opt)
     return Decode(opt.GetData(), opt.Pre >> 4);
 }
 
-const TShapeOptionValue* TShapeOptions::Find(uint16_t id) const
+const TOptPropertyValue* TShapeOptions::Find(uint16_t id) const
 {
     const auto it = props_.find(id);
     return it == props_.end() ? nullptr : &it->second;
@@ -88,19 +88,19 @@ const TShapeOptionValue* TShapeOptions::Find(uint16_t id) const
 
 int32_t TShapeOptions::GetInt(uint16_t id, int32_t def) const
 {
-    const TShapeOptionValue* v = Find(id);
+    const TOptPropertyValue* v = Find(id);
     return v && v->Kind == TShapeOptionKind::Number ? static_cast<int32_t>(v->Number) : def;
 }
 
 uint32_t TShapeOptions::GetUInt(uint16_t id, uint32_t def) const
 {
-    const TShapeOptionValue* v = Find(id);
+    const TOptPropertyValue* v = Find(id);
     return v && v->Kind == TShapeOptionKind::Number ? v->Number : def;
 }
 
 double TShapeOptions::GetFixed(uint16_t id, double def) const
 {
-    const TShapeOptionValue* v = Find(id);
+    const TOptPropertyValue* v = Find(id);
     return v && v->Kind == TShapeOptionKind::Number ? static_cast<int32_t>(v->Number) / 65536.0 : def;
 }
 
@@ -116,33 +116,20 @@ bool TShapeOptions::HasAllBits(uint16_t id, uint32_t mask) const { return (GetUI
 
 const TBytes* TShapeOptions::GetComplex(uint16_t id) const
 {
-    const TShapeOptionValue* v = Find(id);
+    const TOptPropertyValue* v = Find(id);
     return v && v->Kind == TShapeOptionKind::Complex ? &v->Data : nullptr;
 }
 
 std::u16string TShapeOptions::GetString(uint16_t id) const
 {
     const TBytes* data = GetComplex(id);
-    if (!data)
-        return {};
-    std::u16string text;
-    if (id == 193) {
-        text.assign(data->begin(), data->end());
-    } else if (id == 780) {
-        text = Utf8ToUtf16(std::string(data->begin(), data->end()));
-    } else {
-        for (size_t i = 0; i + 1 < data->size(); i += 2)
-            text.push_back(static_cast<char16_t>((*data)[i] | ((*data)[i + 1] << 8)));
-    }
-    while (!text.empty() && text.back() == u'\0')
-        text.pop_back();
-    return text;
+    return data ? DecodeShapeOptionString(id, *data) : std::u16string();
 }
 
 int32_t TShapeOptions::PictureBlipIndex() const
 {
     for (uint16_t id : {uint16_t(Pib), uint16_t(FillBlip)}) {
-        const TShapeOptionValue* v = Find(id);
+        const TOptPropertyValue* v = Find(id);
         if (v && v->Kind == TShapeOptionKind::Blip && v->Number <= INT32_MAX)
             return static_cast<int32_t>(v->Number);
     }

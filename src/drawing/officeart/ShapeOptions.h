@@ -16,7 +16,7 @@ class TEscherRecord;
 
 enum class TShapeOptionKind { Number, Blip, EmptyBlip, Complex };
 
-struct TShapeOptionValue {
+struct TOptPropertyValue {
     TShapeOptionKind Kind = TShapeOptionKind::Number;
     uint32_t Number = 0;  // the value; a blip's 1-based store index
     TBytes Data;          // complex data
@@ -39,8 +39,8 @@ public:
     static TShapeOptions FromRecord(const TEscherRecord& opt);
 
     int32_t Count() const { return static_cast<int32_t>(props_.size()); }
-    const std::map<uint16_t, TShapeOptionValue>& Props() const { return props_; }
-    const TShapeOptionValue* Find(uint16_t id) const;
+    const std::map<uint16_t, TOptPropertyValue>& Props() const { return props_; }
+    const TOptPropertyValue* Find(uint16_t id) const;
     // Ids of the blip references to the store, in the order met.
     const std::vector<uint16_t>& BlipProps() const { return blipProps_; }
     // Any blip entry was read, an empty one included: the default of the
@@ -68,7 +68,7 @@ public:
     static uint64_t ComplexDataLength(uint16_t id, uint32_t value, TByteSpan data);
 
 private:
-    std::map<uint16_t, TShapeOptionValue> props_;
+    std::map<uint16_t, TOptPropertyValue> props_;
     std::vector<uint16_t> blipProps_;
     bool hasBlipRef_ = false;
 };

@@ -87,7 +87,7 @@ TImageProperties GetPictureProperties(const TDrawingPicture& picture)
         if (p.AltText.empty())
             p.AltText = p.FileName;
         p.CropArea = {t.GetInt(256, 0), t.GetInt(257, 0), t.GetInt(258, 0), t.GetInt(259, 0)};
-        const TShapeOptionValue* transparent = t.Find(TShapeOptions::PictureTransparent);
+        const TOptPropertyValue* transparent = t.Find(TShapeOptions::PictureTransparent);
         if (transparent && transparent->Kind == TShapeOptionKind::Number && transparent->Number != 0xFFFFFFFF)
             p.TransparentColor = transparent->Number;
         p.Contrast = t.GetInt(264, 65536);

@@ -1,0 +1,168 @@
+#include "drawing/sheetdrawing/SheetObjects.h"
+
+#include <charconv>
+
+#include "core/ZuraVezException.h"
+#include "drawing/officeart/ShapeOptions.h"
+#include "drawing/officeart/ShapeRecords.h"
+
+namespace zv {
+
+namespace {
+
+[[noreturn]] void RaisePathNotFound(std::u16string_view path)
+{
+    RaiseXlsAdapterError(XlsErr::ObjectPathNotFound, {std::u16string(path)});
+}
+
+bool ParseNumber(std::u16string_view text, int64_t& value)
+{
+    std::string ascii;
+    for (char16_t c : text) {
+        if (c > 0x7F)
+            return false;
+        ascii.push_back(static_cast<char>(c));
+    }
+    const char* end = ascii.data() + ascii.size();
+    const auto [at, error] = std::from_chars(ascii.data(), end, value);
+    return !ascii.empty() && error == std::errc() && at == end;
+}
+
+// A group container's own shape is its first child.
+const TEscherSpContainerRecord* ShapeOf(const TEscherContainerRecord& container)
+{
+    if (const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(&container))
+        return shape;
+    return container.Children.Count() > 0 ? dynamic_cast<const TEscherSpContainerRecord*>(container.Children[0])
+                                          : nullptr;
+}
+
+} // namespace
+
+TSheetObjects::TSheetObjects(const TEscherContainerRecord* root, const std::vector<TDrawingPicture>& pictures)
+    : pictures_(pictures)
+{
+    if (!root)
+        return;
+    ForEachEscherRecord(*root, [this](const TEscherRecord& r, int) {
+        const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(&r);
+        if (!shape)
+            return;
+        if (shape->ClientAnchor)
+            objects_.push_back(shape);
+        if (FindShapeOpt(*shape)) {
+            const std::u16string name = ShapeName(*shape);
+            if (!name.empty())
+                byName_.emplace(name, shape);
+            if (shape->Shape)
+                byShapeId_.emplace(shape->Shape->GetShapeId(), shape);
+        }
+    });
+}
+
+std::u16string ShapeName(const TEscherSpContainerRecord& shape)
+{
+    const TEscherRecord* opt = FindShapeOpt(shape);
+    return opt ? TShapeOptions::FromRecord(*opt).GetString(TShapeOptions::WzName) : std::u16string();
+}
+
+std::u16string TSheetObjects::Name(int32_t index) const { return ShapeName(Object(index)); }
+
+int64_t TSheetObjects::ShapeId(int32_t index) const
+{
+    const TEscherSpContainerRecord& shape = Object(index);
+    return FindShapeOpt(shape) && shape.Shape ? static_cast<int64_t>(shape.Shape->GetShapeId()) : -1;
+}
+
+int32_t TSheetObjects::FindByShapeId(int64_t id) const
+{
+    for (int32_t i = 0; i < Count(); ++i)
+        if (objects_[static_cast<size_t>(i)]->Shape && objects_[static_cast<size_t>(i)]->Shape->GetShapeId() == id)
+            return i;
+    return -1;
+}
+
+std::u16string TSheetObjects::PathOfName(std::u16string_view name) const
+{
+    return byName_.count(std::u16string(name)) == 1 ? u"@" + std::u16string(name) : std::u16string();
+}
+
+const TEscherContainerRecord* TSheetObjects::TopLevel(int32_t index) const
+{
+    if (index < 0 || index >= Count())
+        return nullptr;
+    return dynamic_cast<const TEscherContainerRecord*>(objects_[static_cast<size_t>(index)]->GetTopShape());
+}
+
+const TEscherContainerRecord& TSheetObjects::FindContainer(int32_t index, std::u16string_view path) const
+{
+    if (path.starts_with(u'@')) {
+        const auto [first, last] = byName_.equal_range(std::u16string(path.substr(1)));
+        if (first == last || std::next(first) != last)
+            RaisePathNotFound(path);
+        return *first->second;
+    }
+    if (path.starts_with(u'|')) {
+        int64_t id = 0;
+        const auto it = ParseNumber(path.substr(1), id) ? byShapeId_.find(id) : byShapeId_.end();
+        if (it == byShapeId_.end())
+            RaisePathNotFound(path);
+        return *it->second;
+    }
+    std::u16string_view children = path;
+    if (path.starts_with(u'\\')) {
+        const std::u16string_view rest = path.substr(1);
+        const size_t slash = rest.find(u'\\');
+        int64_t number = 0;
+        if (!ParseNumber(rest.substr(0, slash), number) || number < 1 || number > Count())
+            RaisePathNotFound(path);
+        index = static_cast<int32_t>(number - 1);
+        children = slash == std::u16string_view::npos ? std::u16string_view() : rest.substr(slash + 1);
+    }
+    const TEscherContainerRecord* container = TopLevel(index);
+    if (!container)
+        RaisePathNotFound(path);
+    while (!children.empty()) {
+        const size_t slash = children.find(u'\\');
+        int64_t position = 0;
+        if (!ParseNumber(children.substr(0, slash), position) || position < 0 ||
+            position >= container->Children.Count())
+            RaisePathNotFound(path);
+        container = dynamic_cast<const TEscherContainerRecord*>(container->Children[static_cast<int32_t>(position)]);
+        if (!container)
+            RaisePathNotFound(path);
+        children = slash == std::u16string_view::npos ? std::u16string_view() : children.substr(slash + 1);
+    }
+    return *container;
+}
+
+TClientAnchor TSheetObjects::Anchor(int32_t index, std::u16string_view path) const
+{
+    const TEscherSpContainerRecord* shape = ShapeOf(FindContainer(index, path));
+    const auto* anchor = shape ? dynamic_cast<const TEscherImageAnchorRecord*>(shape->ClientAnchor) : nullptr;
+    return anchor ? anchor->GetAnchor() : TClientAnchor::CreateUnset();
+}
+
+int32_t TSheetObjects::ObjectIndexOfImage(int32_t pictureIndex) const
+{
+    if (pictureIndex < 0 || pictureIndex >= static_cast<int32_t>(pictures_.size()))
+        return -1;
+    const TEscherRecord* top = pictures_[static_cast<size_t>(pictureIndex)].Shape->GetTopShape();
+    for (int32_t i = 0; i < Count(); ++i)
+        if (objects_[static_cast<size_t>(i)]->GetTopShape() == top)
+            return i;
+    return -1;
+}
+
+int32_t TSheetObjects::ImageIndexOfObject(int32_t objectIndex) const
+{
+    if (objectIndex < 0 || objectIndex >= Count())
+        return -1;
+    const TEscherRecord* top = objects_[static_cast<size_t>(objectIndex)]->GetTopShape();
+    for (size_t i = 0; i < pictures_.size(); ++i)
+        if (pictures_[i].Shape->GetTopShape() == top)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+} // namespace zv

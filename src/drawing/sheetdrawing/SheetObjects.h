@@ -1,0 +1,64 @@
+#pragma once
+// The drawing objects of a sheet drawing as the workbook numbers them: every
+// shape with a cell anchor of its own, in drawing order (the members of a
+// group have none and are reached by object paths), with their names, shape
+// ids and anchors, and the way between object and picture indexes. Indexes
+// are 0-based here.
+//
+// An object path addresses a shape: "\N\I\J" the 1-based object N, then the
+// 0-based child positions inside it (a group's first child is its own
+// shape); "@NAME" the one shape of that name; "|ID" the shape of that id;
+// any other text the object of the index given.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "drawing/sheetdrawing/DrawingPictures.h"
+
+namespace zv {
+
+class TEscherContainerRecord;
+class TEscherSpContainerRecord;
+
+// The wzName of a shape's property table; empty without one.
+std::u16string ShapeName(const TEscherSpContainerRecord& shape);
+
+class TSheetObjects {
+public:
+    // The root may be nil (a sheet without drawing).
+    TSheetObjects(const TEscherContainerRecord* root, const std::vector<TDrawingPicture>& pictures);
+
+    int32_t Count() const { return static_cast<int32_t>(objects_.size()); }
+    // The shape that holds the object's anchor.
+    const TEscherSpContainerRecord& Object(int32_t index) const { return *objects_.at(static_cast<size_t>(index)); }
+    // Its wzName; empty without one.
+    std::u16string Name(int32_t index) const;
+    // The shape id, -1 when the shape has no property table.
+    int64_t ShapeId(int32_t index) const;
+    // -1 when no object has the id.
+    int32_t FindByShapeId(int64_t id) const;
+    // "@NAME" when exactly one shape (group members included) has the name,
+    // else empty.
+    std::u16string PathOfName(std::u16string_view name) const;
+    // The container a path addresses: the object's top-level container and
+    // the child positions below it. Nothing there: XlsErr 58 with the path.
+    const TEscherContainerRecord& FindContainer(int32_t index, std::u16string_view path) const;
+    // The addressed shape's cell anchor (a group's: its own shape's), unset
+    // when it has none.
+    TClientAnchor Anchor(int32_t index, std::u16string_view path) const;
+    // -1 when the picture's or the object's top-level shape is in the other
+    // list under no entry.
+    int32_t ObjectIndexOfImage(int32_t pictureIndex) const;
+    int32_t ImageIndexOfObject(int32_t objectIndex) const;
+
+private:
+    const TEscherContainerRecord* TopLevel(int32_t index) const;
+
+    const std::vector<TDrawingPicture>& pictures_;
+    std::vector<const TEscherSpContainerRecord*> objects_;
+    std::multimap<std::u16string, const TEscherSpContainerRecord*> byName_;
+    std::map<int64_t, const TEscherSpContainerRecord*> byShapeId_;
+};
+
+} // namespace zv

@@ -1,0 +1,76 @@
+// The drawing objects of the active sheet: their count, names, shape ids
+// and anchors, object paths by name, and the way between object and
+// picture indexes.
+#include "workbook/XlsFile.h"
+
+#include "core/ParameterNames.h"
+#include "drawing/sheetdrawing/SheetObjects.h"
+#include "model/Workbook.h"
+#include "workbook/XlsDrawings.h"
+
+namespace zv {
+
+namespace {
+
+int32_t CheckedObject(const TSheetObjects& objects, int32_t index)
+{
+    TExcelFile::CheckRange(index, 1, objects.Count(), TParameterKind::ObjectIndex);
+    return index - 1;
+}
+
+} // namespace
+
+std::u16string TXlsFile::GetImageName(int32_t index) const
+{
+    const std::vector<TDrawingPicture>& pictures = drawings_->Pictures(Workbook(), ActiveSheet());
+    CheckRange(index, 1, static_cast<int64_t>(pictures.size()), TParameterKind::ImageIndex);
+    return ShapeName(*pictures[static_cast<size_t>(index - 1)].Shape);
+}
+
+int32_t TXlsFile::GetObjectCount() const { return drawings_->Objects(Workbook(), ActiveSheet()).Count(); }
+
+std::u16string TXlsFile::GetObjectName(int32_t index) const
+{
+    const TSheetObjects& objects = drawings_->Objects(Workbook(), ActiveSheet());
+    return objects.Name(CheckedObject(objects, index));
+}
+
+int64_t TXlsFile::GetObjectShapeId(int32_t index) const
+{
+    const TSheetObjects& objects = drawings_->Objects(Workbook(), ActiveSheet());
+    return objects.ShapeId(CheckedObject(objects, index));
+}
+
+int32_t TXlsFile::FindObjectByShapeId(int64_t id) const
+{
+    return drawings_->Objects(Workbook(), ActiveSheet()).FindByShapeId(id) + 1;
+}
+
+std::u16string TXlsFile::GetObjectPathByName(std::u16string_view name) const
+{
+    return drawings_->Objects(Workbook(), ActiveSheet()).PathOfName(name);
+}
+
+TClientAnchor TXlsFile::GetObjectAnchor(int32_t index, std::u16string_view path) const
+{
+    const TSheetObjects& objects = drawings_->Objects(Workbook(), ActiveSheet());
+    CheckRangeUnlessReference(path, index, 1, objects.Count(), TParameterKind::ObjectIndex);
+    const TClientAnchor anchor = objects.Anchor(index - 1, path);
+    return anchor.IsSet() ? anchor.IncRowCol() : anchor;
+}
+
+int32_t TXlsFile::ObjectIndexOfImage(int32_t imageIndex) const
+{
+    const TSheet& sheet = ActiveSheet();
+    CheckRange(imageIndex, 1, static_cast<int64_t>(drawings_->Pictures(Workbook(), sheet).size()),
+               TParameterKind::ImageIndex);
+    return drawings_->Objects(Workbook(), sheet).ObjectIndexOfImage(imageIndex - 1) + 1;
+}
+
+int32_t TXlsFile::ImageIndexOfObject(int32_t objectIndex) const
+{
+    const TSheetObjects& objects = drawings_->Objects(Workbook(), ActiveSheet());
+    return objects.ImageIndexOfObject(CheckedObject(objects, objectIndex)) + 1;
+}
+
+} // namespace zv

@@ -1,0 +1,149 @@
+// The anchored objects of a sheet drawing: names, shape ids, object paths
+// into groups, anchors, and the way between object and picture indexes.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "core/ZuraVezException.h"
+#include "drawing/EscherTestSupport.h"
+#include "drawing/officeart/ShapeRecords.h"
+#include "drawing/sheetdrawing/DrawingGroup.h"
+#include "drawing/sheetdrawing/DrawingPictures.h"
+#include "drawing/sheetdrawing/SheetObjects.h"
+
+namespace zv {
+namespace {
+
+using namespace test;
+
+Bytes Words(std::initializer_list<uint32_t> words, bool wide = false)
+{
+    Bytes b;
+    for (uint32_t w : words)
+        wide ? Put32(b, w) : Put16(b, w);
+    return b;
+}
+
+// A property table with a name and, when given, a picture.
+Bytes Opt(const std::u16string& name, uint32_t blip)
+{
+    Bytes entries, text;
+    for (char16_t c : name + u'\0')
+        Put16(text, c);
+    uint16_t count = 1;
+    Put16(entries, 0xC380);
+    Put32(entries, static_cast<uint32_t>(text.size()));
+    if (blip) {
+        Put16(entries, 0x4104);
+        Put32(entries, blip);
+        ++count;
+    }
+    entries.insert(entries.end(), text.begin(), text.end());
+    return Atom(static_cast<uint16_t>((count << 4) | 3), 0xF00B, entries);
+}
+
+Bytes Shape(uint32_t id, uint32_t flags, const Bytes& opt, uint16_t row, bool anchored = true)
+{
+    std::vector<Bytes> parts{Atom(0x0012, 0xF00A, Words({id, flags}, true))};
+    if (!opt.empty())
+        parts.push_back(opt);
+    parts.push_back(anchored ? Atom(0, 0xF010, Words({0, 1, 0, row, 0, 3, 0, static_cast<uint32_t>(row + 2), 0}))
+                             : Atom(0, 0xF00F, Words({10, 10, 20, 20}, true)));
+    return Container(0xF004, parts);
+}
+
+class SheetObjectsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const Bytes patriarch = Container(0xF004, {Atom(0x0001, 0xF009, Bytes(16, 0)),
+                                                   Atom(0x0002, 0xF00A, Words({1024, 5}, true))});
+        const Bytes group = Container(0xF003, {Container(0xF004, {Atom(0x0001, 0xF009, Bytes(16, 0)),
+                                                                  Atom(0x0002, 0xF00A, Words({1027, 0x201}, true)),
+                                                                  Opt(u"Grp", 0),
+                                                                  Atom(0, 0xF010, Words({0, 0, 0, 9, 0, 2, 0, 12, 0}))}),
+                                               Shape(1028, 0x202, Opt(u"Dup", 1), 0, false)});
+        const Bytes dg = Container(0xF002, {Atom(0x0010, 0xF008, Words({5, 1030}, true)),
+                                            Container(0xF003, {patriarch, Shape(1026, 0xA00, Opt(u"Pic", 1), 1), group,
+                                                               Shape(1029, 0xA00, Opt(u"Dup", 0), 20),
+                                                               Shape(1030, 0xA00, {}, 30)})});
+        TMiscRecordList records;
+        Add(records, Carrier(0xEC, dg));
+        tree.LoadFromRecords(records, drawingGroup, false);
+        pictures = ListDrawingPictures(*tree.Root());
+        objects = std::make_unique<TSheetObjects>(tree.Root(), pictures);
+    }
+
+    TDrawingGroup drawingGroup{TDrawingGroup::SheetGroupId, 0};
+    TEscherDrawingTree tree;
+    std::vector<TDrawingPicture> pictures;
+    std::unique_ptr<TSheetObjects> objects;
+};
+
+int PathError(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const EZuraVezXlsAdapterException& e) {
+        return static_cast<int>(e.ErrorCode());
+    }
+    return -1;
+}
+
+TEST_F(SheetObjectsTest, AnchoredShapesWithTheirNamesAndIds)
+{
+    ASSERT_EQ(objects->Count(), 4);
+    EXPECT_EQ(objects->Name(0), u"Pic");
+    EXPECT_EQ(objects->Name(1), u"Grp");
+    EXPECT_EQ(objects->Name(3), u"");
+    EXPECT_EQ(objects->ShapeId(0), 1026);
+    EXPECT_EQ(objects->ShapeId(3), -1);  // no property table
+    EXPECT_EQ(objects->FindByShapeId(1029), 2);
+    EXPECT_EQ(objects->FindByShapeId(1028), -1);  // a group member has no object index
+    EXPECT_EQ(objects->PathOfName(u"Grp"), u"@Grp");
+    EXPECT_EQ(objects->PathOfName(u"Dup"), u"");  // two shapes
+    EXPECT_EQ(objects->PathOfName(u"None"), u"");
+}
+
+TEST_F(SheetObjectsTest, ObjectPaths)
+{
+    const auto idOf = [this](int32_t index, std::u16string_view path) {
+        const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(&objects->FindContainer(index, path));
+        return shape && shape->Shape ? static_cast<int64_t>(shape->Shape->GetShapeId()) : -1;
+    };
+    EXPECT_EQ(idOf(0, u""), 1026);
+    EXPECT_EQ(idOf(0, u"\\2\\1"), 1028);  // the group's member
+    EXPECT_EQ(idOf(0, u"\\2\\0"), 1027);  // the group's own shape
+    EXPECT_EQ(idOf(1, u"1"), 1028);       // a child path of the object given
+    EXPECT_EQ(idOf(0, u"@Pic"), 1026);
+    EXPECT_EQ(idOf(0, u"|1028"), 1028);
+    EXPECT_EQ(idOf(2, u""), 1029);
+    // The group's top-level container.
+    EXPECT_EQ(objects->FindContainer(1, u"").Id, 0xF003);
+    for (std::u16string_view bad : {u"\\9", u"\\0", u"\\x", u"\\2\\5", u"\\2\\1\\0", u"@Dup", u"@", u"|12x", u"|99"}) {
+        EXPECT_EQ(PathError([&] { objects->FindContainer(0, bad); }), static_cast<int>(XlsErr::ObjectPathNotFound))
+            << std::string(bad.begin(), bad.end());
+    }
+    EXPECT_EQ(PathError([&] { objects->FindContainer(7, u""); }), static_cast<int>(XlsErr::ObjectPathNotFound));
+}
+
+TEST_F(SheetObjectsTest, AnchorsAndPictureIndexes)
+{
+    EXPECT_EQ(objects->Anchor(0, u"").Row1, 1);
+    EXPECT_EQ(objects->Anchor(1, u"").Row1, 9);      // the group's own anchor
+    EXPECT_EQ(objects->Anchor(0, u"@Grp").Row2, 12);
+    EXPECT_TRUE(objects->Anchor(0, u"\\2\\1").IsUnset());  // a member has a child anchor only
+    ASSERT_EQ(pictures.size(), 2u);
+    EXPECT_EQ(objects->ObjectIndexOfImage(0), 0);
+    EXPECT_EQ(objects->ObjectIndexOfImage(1), 1);  // inside the group
+    EXPECT_EQ(objects->ObjectIndexOfImage(2), -1);
+    EXPECT_EQ(objects->ImageIndexOfObject(1), 1);
+    EXPECT_EQ(objects->ImageIndexOfObject(2), -1);
+    EXPECT_EQ(objects->ImageIndexOfObject(-1), -1);
+    // A sheet without drawing.
+    const std::vector<TDrawingPicture> none;
+    EXPECT_EQ(TSheetObjects(nullptr, none).Count(), 0);
+}
+
+} // namespace
+} // namespace zv
