@@ -105,15 +105,24 @@ int32_t TFormulaBook::ExternalLinkCount() const
     return count;
 }
 
+int32_t TFormulaBook::LinkBook(int32_t link) const
+{
+    for (size_t i = 0; i < books_.size(); ++i)
+        if (!books_[i].AddIn && link-- == 0)
+            return static_cast<int32_t>(i);
+    RaiseXlsAdapterError(XlsErr{31});
+}
+
+void TFormulaBook::SetBookFileName(int32_t book, std::u16string fileName)
+{
+    books_.at(static_cast<size_t>(book)).FileName = std::move(fileName);
+    bookByName_.Clear();
+}
+
 TExternalLinkView TFormulaBook::ExternalLinkAt(int32_t index) const
 {
-    for (const TBook& b : books_) {
-        if (b.AddIn)
-            continue;
-        if (index-- == 0)
-            return {b.Kind, b.FileName, b.SheetNames, b.Names, b.Cells};
-    }
-    RaiseXlsAdapterError(XlsErr{31});
+    const TBook& b = books_[static_cast<size_t>(LinkBook(index))];
+    return {b.Kind, b.FileName, b.SheetNames, b.Names, b.Cells};
 }
 
 int32_t TFormulaBook::AddExternalBook(std::u16string fileName, std::vector<std::u16string> sheetNames)

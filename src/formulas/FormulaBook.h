@@ -70,6 +70,11 @@ public:
     const std::vector<TBook>& Books() const { return books_; }
     // An external link of any kind, numbered from 1 in order of adding.
     int32_t AddLink(TBook book);
+    // The position in Books() of the index-th (0-based) external link, add-in
+    // books left out; outside them: XlsErr 31.
+    int32_t LinkBook(int32_t link) const;
+    // A linked book's new file name; its sheets, names and cells stay.
+    void SetBookFileName(int32_t book, std::u16string fileName);
 
     // Replaces a name (0-based) in its place.
     void ReplaceName(int32_t index, TName name);

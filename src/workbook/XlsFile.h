@@ -159,6 +159,11 @@ public:
     TCellValue GetExternalCellValue(int32_t link, int32_t sheet, int32_t row, int32_t col) const;
     // The file name of a linked book; empty for DDE and OLE links.
     std::u16string GetLink(int32_t index) const;
+    // (XlsFileReferences.cpp.) A linked book's new file name (index as
+    // GetLink); formulas that refer to it show it. DDE and OLE links keep
+    // theirs. An empty name: XlsErr 63; one longer than 255 characters
+    // stored: XlsErr 62.
+    void SetLink(int32_t index, std::u16string_view fileName);
 
     // --- What formulas refer to (XlsFileReferences.cpp) --------------------
     // The extern-sheet table: entries 0-based, as stored formulas name them.

@@ -5,6 +5,7 @@
 #include "core/ZuraVezException.h"
 #include "formulas/FormulaBook.h"
 #include "formulas/UserDefinedFunctions.h"
+#include "model/ExternalLinkRecords.h"
 #include "model/Workbook.h"
 #include "model/WorkbookGlobals.h"
 #include "workbook/XlsFile.h"
@@ -171,6 +172,20 @@ int32_t TXlsFile::FindOrAddAddInFunctionName(std::u16string_view name)
     book.NameAt(added).Options = 0x000E;
     book.NameAt(added).Implicit = false;
     return added;
+}
+
+void TXlsFile::SetLink(int32_t index, std::u16string_view fileName)
+{
+    CheckRange(index, 1, GetLinkCount(), TParameterKind::Index);
+    if (fileName.empty())
+        RaiseXlsAdapterError(XlsErr{63}, {u"SetLink"});
+    constexpr int32_t MaxStoredPath = 255;
+    if (EncodeBookPath(fileName).size() > static_cast<size_t>(MaxStoredPath))
+        RaiseXlsAdapterError(XlsErr{62}, {std::u16string(fileName), MaxStoredPath});
+    TFormulaBook& book = EditableFormulaBook();
+    const int32_t target = book.LinkBook(index - 1);
+    if (book.Books()[static_cast<size_t>(target)].Kind == TExternalLinkView::Workbook)
+        book.SetBookFileName(target, std::u16string(fileName));
 }
 
 // --- User-defined functions ----------------------------------------------------------

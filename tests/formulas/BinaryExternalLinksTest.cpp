@@ -294,5 +294,22 @@ TEST(BinaryExternalLinks, NamesAddedToABinaryWorkbook)
     EXPECT_EQ(file.GetLinkCount(), 2);
 }
 
+TEST(BinaryExternalLinks, LinksGetNewFileNames)
+{
+    TXlsFile file;
+    Load(file, Open(LinkedBooks(), {Formula(LinkedFormula())}));
+    file.SetLink(1, u"D:\\New\\Other.xls");
+    EXPECT_EQ(file.GetLink(1), u"D:\\New\\Other.xls");
+    EXPECT_EQ(file.GetCellValue(1, 1).AsFormula().Text(),
+              u"='D:\\New\\[Other.xls]One:Two'!B2+'D:\\New\\[Other.xls]Two'!Rate+FN()");
+    // The OLE link keeps its target.
+    file.SetLink(2, u"C:\\Other.doc");
+    EXPECT_EQ(file.GetExternalLink(2).Target, u"Package\x03" u"C:\\Doc.doc");
+    EXPECT_EQ(Raised<EZuraVezXlsAdapterException>([&] { file.SetLink(1, u""); }).first, 63);
+    EXPECT_EQ(Raised<EZuraVezXlsAdapterException>([&] { file.SetLink(1, std::u16string(300, u'x')); }).first, 62);
+    EXPECT_EQ(Raised<EZuraVezCoreException>([&] { file.SetLink(3, u"x.xls"); }).first, 5);
+    EXPECT_EQ(file.GetLink(1), u"D:\\New\\Other.xls");
+}
+
 } // namespace
 } // namespace zv
