@@ -324,6 +324,8 @@ void TXls95RecordLoader::RegisterExternSheets(TWorkbookGlobals& globals)
     std::vector<TEntry> entries;
     const TZvIStringComparer& same = GetOrdinalIgnoreCaseComparer();
     auto sheetOf = [&same](TBook& book, const std::u16string& name) {
+        if (name.empty())
+            return uint32_t{0xFFFE};  // the book itself, as its names use
         for (size_t i = 0; i < book.Sheets.size(); ++i)
             if (same.Equals(book.Sheets[i], name))
                 return static_cast<uint32_t>(i);
@@ -356,6 +358,17 @@ void TXls95RecordLoader::RegisterExternSheets(TWorkbookGlobals& globals)
         for (const std::u16string& sheet : book.Sheets)
             PutString16(external, sheet);
         globals.References.Add(CreateRecord(0x01AE, std::move(external)));
+        // Its names as BIFF8 EXTERNNAME records: no options, the book's own,
+        // the name in 16-bit characters and a #REF! formula.
+        for (const std::u16string& name : externSheets_.ExternalNames(book.Name)) {
+            std::vector<uint8_t> body(6, 0);
+            body.push_back(static_cast<uint8_t>(std::min<size_t>(name.size(), 255)));
+            body.push_back(1);
+            for (size_t i = 0; i < std::min<size_t>(name.size(), 255); ++i)
+                Put16(body, name[i]);
+            body.insert(body.end(), {2, 0, 0x1C, 0x17});
+            globals.References.Add(CreateRecord(IdExternName, std::move(body)));
+        }
     }
     std::vector<uint8_t> externSheet;
     Put16(externSheet, static_cast<uint32_t>(entries.size()));
@@ -606,7 +619,18 @@ void TXls95RecordLoader::Dispatch(int32_t id, TRCX& rcx, bool isGlobals)
         }
         return;
     case IdExternSheet:
-        // The converted formulas build their own table.
+        // Kept for the 3-D references and external names that formulas make
+        // through it; the converted formulas build their own table.
+        if (isGlobals && encoding_ && formulaVersion_ == 5)
+            biff5Sheets_.AddSheet(encoding_->Decode(r.ReadBytes(r.ReadU8())));
+        return;
+    case IdExternName:
+        // Options, four unused bytes, then the name: it belongs to the
+        // EXTERNSHEET before it.
+        if (isGlobals && encoding_ && formulaVersion_ == 5) {
+            r.Seek(6);
+            biff5Sheets_.AddName(encoding_->Decode(r.ReadBytes(r.ReadU8())));
+        }
         return;
     default:
         return;
@@ -765,6 +789,7 @@ TBytes TXls95RecordLoader::ConvertFormula(TByteSpan body, size_t lengthPos, cons
     options.Encoding = encoding;
     options.InFileSheets = inFileSheets_;
     options.ExternSheets = &externSheets_;
+    options.Biff5Sheets = &biff5Sheets_;
     return ConvertFormulaInBody(body, lengthPos, options);
 }
 
@@ -800,6 +825,7 @@ void TXls95RecordLoader::LoadName(TByteSpan body)
         TBiff5ConvertOptions options;
         options.Encoding = encoding_.get();
         options.ExternSheets = &externSheets_;
+        options.Biff5Sheets = &biff5Sheets_;
         TBiff5FormulaConverter converter;
         converter.Convert(body, textsAt, textsAt + cce, options);
         formula.resize(converter.GetResultLength());

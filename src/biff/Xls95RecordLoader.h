@@ -140,6 +140,8 @@ protected:
     bool fixedEncoding_ = false;
     TFontCodepageCache fontCodePages_;
     TExternSheetList externSheets_;
+    // A BIFF5/7 file's EXTERNSHEET and EXTERNNAME records.
+    TBiff5ExternSheets biff5Sheets_;
     // The formula version and, for BIFF2-4, the EXTERNSHEET texts.
     int32_t formulaVersion_ = 5;
     const TExternSheetInFileList* inFileSheets_ = nullptr;

@@ -3,6 +3,7 @@
 #include "core/ByteReader.h"
 #include "core/CodePages.h"
 #include "core/StringComparer.h"
+#include "model/ExternalLinkRecords.h"
 #include "core/ZuraVezException.h"
 #include "platform/Exception.h"
 
@@ -51,6 +52,65 @@ const TExternSheetEntry& TExternSheetList::GetEntry(int32_t index) const
     if (index < 0 || index >= Count())
         RaiseIndexOutOfBounds();
     return entries_[static_cast<size_t>(index)];
+}
+
+int32_t TExternSheetList::FindOrAddExternalName(std::u16string_view bookName, std::u16string_view name)
+{
+    const TZvIStringComparer& same = GetOrdinalIgnoreCaseComparer();
+    auto book = std::find_if(bookNames_.begin(), bookNames_.end(),
+                             [&](const auto& b) { return same.Equals(b.first, bookName); });
+    if (book == bookNames_.end())
+        book = bookNames_.insert(bookNames_.end(), {std::u16string(bookName), {}});
+    std::vector<std::u16string>& names = book->second;
+    for (size_t i = 0; i < names.size(); ++i)
+        if (same.Equals(names[i], name))
+            return static_cast<int32_t>(i) + 1;
+    names.emplace_back(name);
+    return static_cast<int32_t>(names.size());
+}
+
+std::vector<std::u16string> TExternSheetList::ExternalNames(std::u16string_view bookName) const
+{
+    const TZvIStringComparer& same = GetOrdinalIgnoreCaseComparer();
+    for (const auto& [book, names] : bookNames_)
+        if (same.Equals(book, bookName))
+            return names;
+    return {};
+}
+
+void TBiff5ExternSheets::AddName(std::u16string name)
+{
+    if (!sheets_.empty())
+        sheets_.back().second.push_back(std::move(name));
+}
+
+bool TBiff5ExternSheets::GetExternal(int32_t number, std::u16string& book, std::u16string& sheet) const
+{
+    if (number < 1 || number > Count())
+        return false;
+    const std::u16string& text = sheets_[static_cast<size_t>(number - 1)].first;
+    // Codes 2, 3 and 4 name this workbook (a sheet of it, or none).
+    if (text.empty() || (text[0] >= 2 && text[0] <= 4))
+        return false;
+    std::u16string path = DecodeBookPath(text);
+    sheet.clear();
+    const size_t open = path.rfind(u'[');
+    const size_t close = path.rfind(u']');
+    if (open != std::u16string::npos && close != std::u16string::npos && open < close) {
+        sheet = path.substr(close + 1);
+        path = path.substr(0, open) + path.substr(open + 1, close - open - 1);
+    }
+    book = std::move(path);
+    return !book.empty();
+}
+
+std::u16string TBiff5ExternSheets::NameAt(int32_t number, int32_t name) const
+{
+    if (number < 1 || number > Count())
+        return {};
+    const std::vector<std::u16string>& names = sheets_[static_cast<size_t>(number - 1)].second;
+    return name >= 1 && name <= static_cast<int32_t>(names.size()) ? names[static_cast<size_t>(name - 1)]
+                                                                   : std::u16string();
 }
 
 bool TExternSheetInFileList::IsSelfReference(int32_t index) const
@@ -422,9 +482,20 @@ private:
         }
         case 0x39: {
             const size_t next = Need(p, 25);
-            const uint16_t nameIndex = r_.U16At(p + 11);
+            const int16_t sheetNumber = static_cast<int16_t>(r_.U16At(p + 1));
+            uint32_t nameIndex = r_.U16At(p + 11);
             Flush(p + 1);
-            Put16(ptgs_, 0);
+            uint32_t entry = 0;
+            std::u16string book, sheet;
+            const std::u16string name =
+                o_.Biff5Sheets ? o_.Biff5Sheets->NameAt(sheetNumber, static_cast<int32_t>(nameIndex)) : u"";
+            // A name of another book: BIFF8 numbers the names per book, not per
+            // EXTERNSHEET record.
+            if (o_.ExternSheets && !name.empty() && o_.Biff5Sheets->GetExternal(sheetNumber, book, sheet)) {
+                entry = static_cast<uint32_t>(o_.ExternSheets->FindOrAddExternal(book, u"", u""));
+                nameIndex = static_cast<uint32_t>(o_.ExternSheets->FindOrAddExternalName(book, name));
+            }
+            Put16(ptgs_, entry);
             Put16(ptgs_, nameIndex);
             Put16(ptgs_, 0);
             Drop(next);
@@ -437,13 +508,19 @@ private:
             const int16_t book = static_cast<int16_t>(r_.U16At(p + 1));
             Flush(p + 1);
             uint32_t index = 0;
+            std::u16string bookName, sheet;
             if (book < 0) {
                 const int32_t first = r_.U16At(p + 11);
                 const int32_t last = r_.U16At(p + 13);
                 index = o_.ExternSheets ? static_cast<uint32_t>(o_.ExternSheets->FindOrAddLocal(first, last)) : 0;
+            } else if (o_.ExternSheets && o_.Biff5Sheets && o_.Biff5Sheets->GetExternal(book, bookName, sheet)) {
+                // A sheet of another book, named by its EXTERNSHEET record.
+                index = static_cast<uint32_t>(o_.ExternSheets->FindOrAddExternal(bookName, sheet, sheet));
             } else if (base == 0x3A || base == 0x3B) {
-                // Another workbook's sheets: no entry can name them.
+                // Sheets no EXTERNSHEET record names: a reference to deleted sheets.
                 ChangeId(ptg, base + 2);
+                if (o_.ExternSheets)
+                    index = static_cast<uint32_t>(o_.ExternSheets->FindOrAddLocal(0xFFFF, 0xFFFF));
             }
             Put16(ptgs_, index);
             PutRowsAndCols(p + 15, area, false);

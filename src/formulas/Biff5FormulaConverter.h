@@ -39,9 +39,37 @@ public:
     int32_t Count() const { return static_cast<int32_t>(entries_.size()); }
     // Outside 0..Count-1: "Index out of bounds".
     const TExternSheetEntry& GetEntry(int32_t index) const;
+    // The 1-based index of a name of another workbook among that book's
+    // names, found (ignoring case) or added.
+    int32_t FindOrAddExternalName(std::u16string_view bookName, std::u16string_view name);
+    // That book's names in order; empty for a book without names.
+    std::vector<std::u16string> ExternalNames(std::u16string_view bookName) const;
 
 private:
     std::vector<TExternSheetEntry> entries_;
+    std::vector<std::pair<std::u16string, std::vector<std::u16string>>> bookNames_;
+};
+
+// The EXTERNSHEET records of a BIFF5/7 workbook in file order, each with the
+// EXTERNNAME records that follow it: 3-D references and external names name
+// them by 1-based number. A record that names a sheet of another book holds
+// the book's encoded path with the file name in brackets and the sheet after
+// them ("C:\dir\[Book.xls]Sheet1"); one without brackets names the book itself.
+class TBiff5ExternSheets {
+public:
+    void AddSheet(std::u16string text) { sheets_.push_back({std::move(text), {}}); }
+    // To the last record; none before it: left out.
+    void AddName(std::u16string name);
+    int32_t Count() const { return static_cast<int32_t>(sheets_.size()); }
+    // For a record (1-based) of another book: its path and sheet (empty for
+    // the book itself). False for records of this workbook and numbers
+    // outside the list.
+    bool GetExternal(int32_t number, std::u16string& book, std::u16string& sheet) const;
+    // Name (1-based) of a record (1-based); empty when there is none.
+    std::u16string NameAt(int32_t number, int32_t name) const;
+
+private:
+    std::vector<std::pair<std::u16string, std::vector<std::u16string>>> sheets_;
 };
 
 // The texts of the EXTERNSHEET records of a BIFF2-4 file, which its tSheet
@@ -80,6 +108,9 @@ struct TBiff5ConvertOptions {
     // Receives the entries of converted 3-D references; may be nil, and then
     // they point at entry 0.
     TExternSheetList* ExternSheets = nullptr;
+    // The EXTERNSHEET records of a BIFF5/7 file; may be nil, and then
+    // references into other books become reference errors.
+    const TBiff5ExternSheets* Biff5Sheets = nullptr;
 };
 
 class TBiff5FormulaConverter {

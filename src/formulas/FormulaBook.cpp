@@ -2,19 +2,26 @@
 
 #include "core/CellAddress.h"
 #include "core/DefinedNameSyntax.h"
-#include "core/StringComparer.h"
 #include "core/ZuraVezException.h"
 #include "core/ZvFormulaErrorValue.h"
 #include "formulas/TextHelpers.h"
+
+#include <functional>
 
 namespace zv {
 
 namespace {
 
 constexpr int32_t UnknownSheetBase = 1 << 24;
-constexpr int32_t BookItself = -2, NoSheet = -1;
 
-bool SameText(std::u16string_view a, std::u16string_view b) { return GetOrdinalIgnoreCaseComparer().Equals(a, b); }
+// "C:\dir\[Book.xls]" from "C:\dir\Book.xls": the folder, then the file
+// name in brackets.
+std::u16string BracketedBook(const std::u16string& fileName)
+{
+    const size_t slash = fileName.find_last_of(u"\\/");
+    const size_t split = slash == std::u16string::npos ? 0 : slash + 1;
+    return fileName.substr(0, split) + u"[" + fileName.substr(split) + u"]";
+}
 
 bool AllDigits(std::u16string_view s)
 {
@@ -29,6 +36,7 @@ bool AllDigits(std::u16string_view s)
 } // namespace
 
 TFormulaBook::TFormulaBook() : cache_(std::make_shared<TFunctionCache>()) {}
+TFormulaBook::TFormulaBook(std::shared_ptr<TFunctionCache> cache) : cache_(std::move(cache)) {}
 TFormulaBook::~TFormulaBook() = default;
 
 int32_t TFormulaBook::AddName(std::u16string name, int32_t sheet)
@@ -37,7 +45,43 @@ int32_t TFormulaBook::AddName(std::u16string name, int32_t sheet)
     n.Text = std::move(name);
     n.Sheet = sheet;
     names_.push_back(std::move(n));
+    listedValid_ = false;
     return static_cast<int32_t>(names_.size()) - 1;
+}
+
+void TFormulaBook::ReplaceName(int32_t index, TName name)
+{
+    names_.at(static_cast<size_t>(index)) = std::move(name);
+    nameIndex_.Clear();
+    listedValid_ = false;
+}
+
+void TFormulaBook::DeleteName(int32_t index)
+{
+    TName& name = names_.at(static_cast<size_t>(index));
+    name.Deleted = true;
+    name.Formula = std::make_shared<TParsedTokenList>();
+    listedValid_ = false;
+}
+
+const std::vector<int32_t>& TFormulaBook::Listed() const
+{
+    if (!listedValid_) {
+        listed_.clear();
+        for (size_t i = 0; i < names_.size(); ++i)
+            if (!names_[i].Implicit && !names_[i].Deleted)
+                listed_.push_back(static_cast<int32_t>(i));
+        listedValid_ = true;
+    }
+    return listed_;
+}
+
+int32_t TFormulaBook::DefinedNamePosition(int32_t index) const
+{
+    const std::vector<int32_t>& listed = Listed();
+    if (index < 0 || index >= static_cast<int32_t>(listed.size()))
+        RaiseXlsAdapterError(XlsErr{31});
+    return listed[static_cast<size_t>(index)];
 }
 
 int32_t TFormulaBook::AddLink(TBook book)
@@ -48,10 +92,8 @@ int32_t TFormulaBook::AddLink(TBook book)
 
 TDefinedNameView TFormulaBook::DefinedNameAt(int32_t index) const
 {
-    if (index < 0 || index >= DefinedNameCount())
-        RaiseXlsAdapterError(XlsErr{31});
     static const TParsedTokenList empty;
-    const TName& n = names_[static_cast<size_t>(index)];
+    const TName& n = names_[static_cast<size_t>(DefinedNamePosition(index))];
     return {n.Text, n.Sheet - 1, n.Options, n.Comment, n.Formula ? n.Formula.get() : &empty};
 }
 
@@ -63,15 +105,24 @@ int32_t TFormulaBook::ExternalLinkCount() const
     return count;
 }
 
+int32_t TFormulaBook::LinkBook(int32_t link) const
+{
+    for (size_t i = 0; i < books_.size(); ++i)
+        if (!books_[i].AddIn && link-- == 0)
+            return static_cast<int32_t>(i);
+    RaiseXlsAdapterError(XlsErr{31});
+}
+
+void TFormulaBook::SetBookFileName(int32_t book, std::u16string fileName)
+{
+    books_.at(static_cast<size_t>(book)).FileName = std::move(fileName);
+    bookByName_.Clear();
+}
+
 TExternalLinkView TFormulaBook::ExternalLinkAt(int32_t index) const
 {
-    for (const TBook& b : books_) {
-        if (b.AddIn)
-            continue;
-        if (index-- == 0)
-            return {b.Kind, b.FileName, b.SheetNames, b.Names, b.Cells};
-    }
-    RaiseXlsAdapterError(XlsErr{31});
+    const TBook& b = books_[static_cast<size_t>(LinkBook(index))];
+    return {b.Kind, b.FileName, b.SheetNames, b.Names, b.Cells};
 }
 
 int32_t TFormulaBook::AddExternalBook(std::u16string fileName, std::vector<std::u16string> sheetNames)
@@ -87,56 +138,110 @@ void TFormulaBook::AddTable(TTableDefinition table, int32_t sheetIndex) { tables
 
 int32_t TFormulaBook::FindName(std::u16string_view name, int32_t sheetIndex) const
 {
-    auto matches = [&](const TName& n) {
-        if (n.Text.size() == 1 && n.Text[0] < BuiltInNameCount)
-            return name == n.Text;
-        return SameText(n.Text, name);
-    };
+    nameIndex_.CatchUp(names_.size(), [this](size_t i) -> std::u16string_view { return names_[i].Text; });
+    const std::vector<int32_t>* candidates = nameIndex_.Find(name);
+    if (!candidates)
+        return -1;
     int32_t global = -1;
-    for (size_t i = 0; i < names_.size(); ++i) {
-        if (!matches(names_[i]))
+    for (const int32_t i : *candidates) {
+        const TName& n = names_[static_cast<size_t>(i)];
+        // A built-in name is its one-character code and matches only itself.
+        if (n.Deleted || (n.Text.size() == 1 && n.Text[0] < BuiltInNameCount && name != n.Text))
             continue;
-        if (names_[i].Sheet > 0 && names_[i].Sheet == sheetIndex)
-            return static_cast<int32_t>(i);
-        if (names_[i].Sheet == 0 && global < 0)
-            global = static_cast<int32_t>(i);
+        if (n.Sheet > 0 && n.Sheet == sheetIndex)
+            return i;
+        if (n.Sheet == 0 && global < 0)
+            global = i;
     }
     return global;
 }
 
 int32_t TFormulaBook::AddNameForFormula(std::u16string_view name, int32_t sheetIndex, int32_t)
 {
-    return AddName(std::u16string(name), sheetIndex > 0 ? sheetIndex : 0);
+    const int32_t index = AddName(std::u16string(name), sheetIndex > 0 ? sheetIndex : 0);
+    names_[static_cast<size_t>(index)].Implicit = true;
+    return index;
+}
+
+size_t TFormulaBook::TExternHash::operator()(const TExtern& e) const
+{
+    const std::hash<int64_t> h;
+    return h((static_cast<int64_t>(e.Book) << 32) ^ static_cast<uint32_t>(e.First)) ^ (h(e.Last) * 31);
 }
 
 int32_t TFormulaBook::ExternFor(TExtern e)
 {
-    for (size_t i = 0; i < externs_.size(); ++i)
-        if (externs_[i] == e)
-            return static_cast<int32_t>(i);
+    const auto [found, added] = externIndex_.try_emplace(e, static_cast<int32_t>(externs_.size()));
+    if (added)
+        externs_.push_back(e);
+    return found->second;
+}
+
+int32_t TFormulaBook::AppendExternSheet(int32_t book, int32_t firstSheet, int32_t lastSheet)
+{
+    const TExtern e{book >= 0 && book < static_cast<int32_t>(books_.size()) ? book : -1, firstSheet, lastSheet};
     externs_.push_back(e);
+    externIndex_.try_emplace(e, static_cast<int32_t>(externs_.size()) - 1);
     return static_cast<int32_t>(externs_.size()) - 1;
+}
+
+int32_t TFormulaBook::FindExternSheet(int32_t book, int32_t firstSheet, int32_t lastSheet) const
+{
+    const auto found = externIndex_.find(TExtern{book, firstSheet, lastSheet});
+    return found == externIndex_.end() ? -1 : found->second;
+}
+
+TExternSheetView TFormulaBook::ExternSheetAt(int32_t index) const
+{
+    const TExtern& e = Entry(index);
+    auto stored = [](int32_t sheet) {
+        if (sheet == BookItself)
+            return TExternSheetView::BookItself;
+        return sheet < 0 || sheet >= UnknownSheetBase ? TExternSheetView::DeletedSheet : sheet;
+    };
+    TExternSheetView view;
+    view.FirstSheet = stored(e.First);
+    view.LastSheet = stored(e.Last);
+    if (e.Book >= 0) {
+        const TBook& b = books_[static_cast<size_t>(e.Book)];
+        view.External = true;
+        view.AddIn = b.AddIn;
+        view.BookName = b.AddIn ? std::u16string() : b.FileName;
+    }
+    return view;
 }
 
 int32_t TFormulaBook::OwnSheet(std::u16string_view name)
 {
-    for (size_t i = 0; i < sheets_.size(); ++i)
-        if (SameText(sheets_[i], name))
-            return static_cast<int32_t>(i);
-    for (size_t i = 0; i < unknownSheets_.size(); ++i)
-        if (SameText(unknownSheets_[i], name))
-            return UnknownSheetBase + static_cast<int32_t>(i);
+    sheetIndex_.CatchUp(sheets_.size(), [this](size_t i) -> std::u16string_view { return sheets_[i]; });
+    if (const int32_t own = sheetIndex_.First(name); own >= 0)
+        return own;
+    unknownSheetIndex_.CatchUp(unknownSheets_.size(),
+                               [this](size_t i) -> std::u16string_view { return unknownSheets_[i]; });
+    if (const int32_t unknown = unknownSheetIndex_.First(name); unknown >= 0)
+        return UnknownSheetBase + unknown;
     unknownSheets_.emplace_back(name);
     return UnknownSheetBase + static_cast<int32_t>(unknownSheets_.size()) - 1;
 }
 
-int32_t TFormulaBook::BookSheet(TBook& book, std::u16string_view name)
+TFormulaBook::TBookIndex& TFormulaBook::BookIndex(size_t book)
 {
-    for (size_t i = 0; i < book.SheetNames.size(); ++i)
-        if (SameText(book.SheetNames[i], name))
-            return static_cast<int32_t>(i);
-    book.SheetNames.emplace_back(name);
-    return static_cast<int32_t>(book.SheetNames.size()) - 1;
+    if (bookIndexes_.size() < books_.size())
+        bookIndexes_.resize(books_.size());
+    TBookIndex& index = bookIndexes_[book];
+    const TBook& b = books_[book];
+    index.Sheets.CatchUp(b.SheetNames.size(), [&b](size_t i) -> std::u16string_view { return b.SheetNames[i]; });
+    index.Names.CatchUp(b.Names.size(), [&b](size_t i) -> std::u16string_view { return b.Names[i]; });
+    return index;
+}
+
+int32_t TFormulaBook::BookSheet(size_t book, std::u16string_view name)
+{
+    if (const int32_t found = BookIndex(book).Sheets.First(name); found >= 0)
+        return found;
+    std::vector<std::u16string>& sheets = books_[book].SheetNames;
+    sheets.emplace_back(name);
+    return static_cast<int32_t>(sheets.size()) - 1;
 }
 
 // -1 for the own book ("[0]"), else the index of the book.
@@ -153,9 +258,9 @@ int32_t TFormulaBook::BookByPrefix(std::u16string_view bookPart)
             books_.push_back({});
         return n - 1;
     }
-    for (size_t i = 0; i < books_.size(); ++i)
-        if (SameText(books_[i].FileName, bookPart))
-            return static_cast<int32_t>(i);
+    bookByName_.CatchUp(books_.size(), [this](size_t i) -> std::u16string_view { return books_[i].FileName; });
+    if (const int32_t found = bookByName_.First(bookPart); found >= 0)
+        return found;
     TBook b;
     b.FileName = std::u16string(bookPart);
     books_.push_back(std::move(b));
@@ -183,9 +288,8 @@ TFormulaBook::TExtern TFormulaBook::ParsePrefix(std::u16string_view prefix, bool
     const std::u16string_view last = colon == std::u16string_view::npos ? first : sheets.substr(colon + 1);
     if (book < 0)
         return {book, OwnSheet(first), OwnSheet(last)};
-    TBook& b = books_[static_cast<size_t>(book)];
-    const int32_t f = BookSheet(b, first);
-    return {book, f, BookSheet(b, last)};
+    const int32_t f = BookSheet(static_cast<size_t>(book), first);
+    return {book, f, BookSheet(static_cast<size_t>(book), last)};
 }
 
 int32_t TFormulaBook::GetExternSheetForRange(std::u16string_view prefix, bool, bool, bool)
@@ -217,10 +321,9 @@ int32_t TFormulaBook::GetExternNameIndex(int32_t externSheet, std::u16string_vie
     const TExtern& e = Entry(externSheet);
     if (e.Book < 0)
         return FindName(name, 0);
+    if (const int32_t found = BookIndex(static_cast<size_t>(e.Book)).Names.First(name); found >= 0)
+        return found;
     TBook& b = books_[static_cast<size_t>(e.Book)];
-    for (size_t i = 0; i < b.Names.size(); ++i)
-        if (SameText(b.Names[i], name))
-            return static_cast<int32_t>(i);
     b.Names.emplace_back(name);
     return static_cast<int32_t>(b.Names.size()) - 1;
 }
@@ -230,7 +333,11 @@ int32_t TFormulaBook::GetOwnBookExternSheet() { return ExternFor({-1, BookItself
 int32_t TFormulaBook::GetNameIndexForFunction(std::u16string_view name, int32_t)
 {
     const int32_t index = FindName(name, 0);
-    return index >= 0 ? index : AddName(std::u16string(name), 0);
+    if (index >= 0)
+        return index;
+    const int32_t added = AddName(std::u16string(name), 0);
+    names_[static_cast<size_t>(added)].Implicit = true;
+    return added;
 }
 
 void TFormulaBook::GetAddInFunctionRef(std::u16string_view name, int32_t& externSheet, int32_t& nameIndex)
@@ -252,10 +359,9 @@ void TFormulaBook::GetAddInFunctionRef(std::u16string_view name, int32_t& extern
 
 const TTableDefinition* TFormulaBook::GetTable(std::u16string_view name) const
 {
-    for (const auto& [table, sheet] : tables_)
-        if (SameText(table.Name, name))
-            return &table;
-    return nullptr;
+    tableIndex_.CatchUp(tables_.size(), [this](size_t i) -> std::u16string_view { return tables_[i].first.Name; });
+    const int32_t found = tableIndex_.First(name);
+    return found < 0 ? nullptr : &tables_[static_cast<size_t>(found)].first;
 }
 
 std::u16string TFormulaBook::GetTableNameAtCell(int32_t sheetIndex, int32_t row, int32_t col) const
@@ -308,9 +414,7 @@ std::u16string TFormulaBook::GetSheetPrefix(int32_t externSheet, bool storageFor
     if (storageForm || b.FileName.empty()) {
         book = u"[" + IntToText(e.Book + 1) + u"]";
     } else {
-        const size_t slash = b.FileName.find_last_of(u"\\/");
-        const size_t split = slash == std::u16string::npos ? 0 : slash + 1;
-        book = b.FileName.substr(0, split) + u"[" + b.FileName.substr(split) + u"]";
+        book = BracketedBook(b.FileName);
     }
     return TCellAddress::QuoteSheetName(book + sheets) + u"!";
 }
@@ -346,7 +450,26 @@ std::u16string TFormulaBook::GetNameXText(int32_t externSheet, int32_t nameIndex
     if (nameIndex < 0 || nameIndex >= static_cast<int32_t>(b.Names.size()))
         RaiseXlsAdapterError(XlsErr{31});
     const std::u16string& name = b.Names[static_cast<size_t>(nameIndex)];
-    return b.AddIn ? name : GetSheetPrefix(externSheet, storageForm) + name;
+    if (b.AddIn)
+        return name;
+    if (e.First != BookItself)
+        return GetSheetPrefix(externSheet, storageForm) + name;
+    // A name of the book itself is shown with its own sheet when it has one,
+    // else after the book's plain file name, as the application shows it.
+    const size_t at = static_cast<size_t>(nameIndex);
+    const int32_t sheet = at < b.NameSheets.size() ? b.NameSheets[at] : 0;
+    const std::u16string scope = sheet > 0 && sheet <= static_cast<int32_t>(b.SheetNames.size())
+                                     ? b.SheetNames[static_cast<size_t>(sheet - 1)]
+                                     : std::u16string();
+    std::u16string prefix;
+    if (storageForm || b.FileName.empty()) {
+        prefix = u"[" + IntToText(e.Book + 1) + u"]" + scope;
+    } else if (scope.empty()) {
+        prefix = b.FileName;
+    } else {
+        prefix = BracketedBook(b.FileName) + scope;
+    }
+    return TCellAddress::QuoteSheetName(prefix) + u"!" + name;
 }
 
 } // namespace zv

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "formulas/FoldedTextIndex.h"
 #include "formulas/FormulaParser.h"
 #include "formulas/FormulaToText.h"
 #include "formulas/FunctionCache.h"
@@ -18,6 +20,10 @@ namespace zv {
 class TFormulaBook final : public IFormulaParserWorkbook, public IFormulaGlobals, public IWorkbookNames {
 public:
     TFormulaBook();
+    // Token lists made elsewhere that this book takes over point into cache.
+    explicit TFormulaBook(std::shared_ptr<TFunctionCache> cache);
+    // Sheets of an extern-sheet entry besides the 0-based ones.
+    static constexpr int32_t BookItself = -2, NoSheet = -1;
     ~TFormulaBook() override;
 
     void AddSheet(std::u16string name) { sheets_.push_back(std::move(name)); }
@@ -27,6 +33,13 @@ public:
     // An external book, numbered from 1 in order of adding.
     int32_t AddExternalBook(std::u16string fileName, std::vector<std::u16string> sheetNames);
     void AddTable(TTableDefinition table, int32_t sheetIndex);
+    // An extern-sheet entry as a file stores it, duplicates kept; book -1 is
+    // this workbook, else a 0-based index into Books(). Its index.
+    int32_t AppendExternSheet(int32_t book, int32_t firstSheet, int32_t lastSheet);
+    // The entry of exactly those sheets, or -1.
+    int32_t FindExternSheet(int32_t book, int32_t firstSheet, int32_t lastSheet) const;
+    // The entry of those sheets of this workbook (0-based), found or added.
+    int32_t LocalExternSheet(int32_t firstSheet, int32_t lastSheet) { return ExternFor({-1, firstSheet, lastSheet}); }
 
     struct TName {
         std::u16string Text;  // built-in names as their one-character code
@@ -35,6 +48,12 @@ public:
         std::u16string Comment;
         // Set once the name formulas are read; nil reads as an empty list.
         std::shared_ptr<TParsedTokenList> Formula;
+        // Added by the parser for a word that named nothing: no name of the
+        // file, left out of the defined names.
+        bool Implicit = false;
+        // Deleted through the workbook object: formulas keep naming it by
+        // its position, lookups and the defined names leave it out.
+        bool Deleted = false;
     };
     struct TBook {
         std::u16string FileName;
@@ -46,19 +65,33 @@ public:
         TExternalCells Cells;
     };
     const std::vector<TName>& Names() const { return names_; }
+    // Its text stays: lookups by text index the names as they were added.
     TName& NameAt(int32_t index) { return names_.at(static_cast<size_t>(index)); }
     const std::vector<TBook>& Books() const { return books_; }
     // An external link of any kind, numbered from 1 in order of adding.
     int32_t AddLink(TBook book);
+    // The position in Books() of the index-th (0-based) external link, add-in
+    // books left out; outside them: XlsErr 31.
+    int32_t LinkBook(int32_t link) const;
+    // A linked book's new file name; its sheets, names and cells stay.
+    void SetBookFileName(int32_t book, std::u16string fileName);
+
+    // Replaces a name (0-based) in its place.
+    void ReplaceName(int32_t index, TName name);
+    // A name (0-based) stops being one: see TName::Deleted.
+    void DeleteName(int32_t index);
+    // The position of the index-th defined name; outside them: XlsErr 31.
+    int32_t DefinedNamePosition(int32_t index) const;
 
     // IWorkbookNames
-    // The names the file defines; those the parser added for words that
-    // named nothing follow them and are left out.
-    int32_t DefinedNameCount() const override { return fileNameCount_ < 0 ? static_cast<int32_t>(names_.size()) : fileNameCount_; }
-    void SetFileNameCount() { fileNameCount_ = static_cast<int32_t>(names_.size()); }
+    // The names the file defines and those added since, without the names
+    // the parser added for words that named nothing and the deleted ones.
+    int32_t DefinedNameCount() const override { return static_cast<int32_t>(Listed().size()); }
     TDefinedNameView DefinedNameAt(int32_t index) const override;
     int32_t ExternalLinkCount() const override;
     TExternalLinkView ExternalLinkAt(int32_t index) const override;
+    int32_t ExternSheetCount() const override { return static_cast<int32_t>(externs_.size()); }
+    TExternSheetView ExternSheetAt(int32_t index) const override;
 
     // IFormulaParserWorkbook
     TFunctionCache& GetFunctionCache() override { return *cache_; }
@@ -77,6 +110,11 @@ public:
     const TTableDefinition* GetTable(std::u16string_view name) const override;
     std::u16string GetTableNameAtCell(int32_t sheetIndex, int32_t row, int32_t col) const override;
 
+    // The workbook object's functions (may be nil), for the parser and the
+    // text of stored calls.
+    void SetUserFunctions(const TCustomFormulaList* functions) { userFunctions_ = functions; }
+    const TCustomFormulaList* UserFunctions() const override { return userFunctions_; }
+
     // IFormulaGlobals
     std::u16string GetSheetPrefix(int32_t externSheet, bool storageForm) const override;
     bool IsDeletedExternSheet(int32_t externSheet) const override;
@@ -89,22 +127,43 @@ private:
         int32_t First, Last;  // 0-based sheets; -2 the book itself, -1 none (#REF!)
         friend bool operator==(const TExtern&, const TExtern&) = default;
     };
+    struct TExternHash {
+        size_t operator()(const TExtern& e) const;
+    };
+    // The sheet and name texts of one linked book by folded text.
+    struct TBookIndex {
+        TFoldedTextIndex Sheets, Names;
+    };
+    TBookIndex& BookIndex(size_t book);
     int32_t ExternFor(TExtern e);
     int32_t OwnSheet(std::u16string_view name);
-    int32_t BookSheet(TBook& book, std::u16string_view name);
+    int32_t BookSheet(size_t book, std::u16string_view name);
     int32_t BookByPrefix(std::u16string_view bookPart);
     TExtern ParsePrefix(std::u16string_view prefix, bool& valid);
     std::u16string SheetText(const TExtern& e, int32_t sheet) const;
     const TExtern& Entry(int32_t externSheet) const;
 
+    // Before the names and tables: their tokens point into it.
+    std::shared_ptr<TFunctionCache> cache_;
     std::vector<std::u16string> sheets_;
     std::vector<std::u16string> unknownSheets_;  // sheets named in formulas that the book lacks
+    const std::vector<int32_t>& Listed() const;
+
     std::vector<TName> names_;
-    int32_t fileNameCount_ = -1;
+    // Positions of the defined names; rebuilt after a change of the list.
+    mutable std::vector<int32_t> listed_;
+    mutable bool listedValid_ = false;
     std::vector<TBook> books_;
     std::vector<TExtern> externs_;
     std::vector<std::pair<TTableDefinition, int32_t>> tables_;
-    std::shared_ptr<TFunctionCache> cache_;
+    const TCustomFormulaList* userFunctions_ = nullptr;
+    // Lookups by text: a hostile package may hold thousands of names, sheets
+    // or tables and refer to them a million times.
+    mutable TFoldedTextIndex nameIndex_;
+    mutable TFoldedTextIndex tableIndex_;
+    TFoldedTextIndex sheetIndex_, unknownSheetIndex_, bookByName_;
+    std::vector<TBookIndex> bookIndexes_;
+    std::unordered_map<TExtern, int32_t, TExternHash> externIndex_;
 };
 
 } // namespace zv

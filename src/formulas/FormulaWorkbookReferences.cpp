@@ -9,6 +9,7 @@
 #include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
 #include "core/ZvFormulaErrorValue.h"
+#include "formulas/FormulaBook.h"
 #include "formulas/ParsedTokens.h"
 #include "formulas/TextHelpers.h"
 #include "model/ExternalLinkRecords.h"
@@ -401,6 +402,66 @@ TExternalLinkView TFormulaWorkbookReferences::ExternalLinkAt(int32_t index) cons
         return {b.LinkKind, b.FileName, b.SheetNames, b.ExternNames, b.Cells};
     }
     RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange);
+}
+
+TExternSheetView TFormulaWorkbookReferences::ExternSheetAt(int32_t index) const
+{
+    const TExternSheet& e = Entry(index);
+    TExternSheetView view;
+    view.FirstSheet = e.FirstSheet;
+    view.LastSheet = e.LastSheet;
+    if (e.SupBook >= 0 && e.SupBook < static_cast<int32_t>(supBooks_.size())) {
+        const TSupBook& book = supBooks_[static_cast<size_t>(e.SupBook)];
+        view.External = book.Type != TSupBook::Self;
+        view.AddIn = book.Type == TSupBook::AddIn;
+        view.BookName = book.Type == TSupBook::External ? book.FileName : std::u16string();
+    } else {
+        view.External = true;  // a book the file does not list
+    }
+    return view;
+}
+
+std::shared_ptr<TFormulaBook> TFormulaWorkbookReferences::ToFormulaBook() const
+{
+    auto book = std::make_shared<TFormulaBook>(cache_);
+    for (const std::u16string& sheet : sheets_)
+        book->AddSheet(sheet);
+    // Linked books first, numbered as the file numbers them; add-ins after.
+    std::vector<int32_t> bookOf(supBooks_.size(), -1);
+    for (const bool addIns : {false, true})
+        for (size_t i = 0; i < supBooks_.size(); ++i) {
+            const TSupBook& s = supBooks_[i];
+            if (s.Type == TSupBook::Self || (s.Type == TSupBook::AddIn) != addIns)
+                continue;
+            TFormulaBook::TBook b;
+            b.FileName = s.FileName;
+            b.SheetNames = s.SheetNames;
+            b.Names = s.ExternNames;
+            b.NameSheets = s.ExternNameSheets;
+            b.AddIn = addIns;
+            b.Kind = addIns ? TExternalLinkView::AddIn : s.LinkKind;
+            b.Cells = s.Cells;
+            bookOf[i] = book->AddLink(std::move(b)) - 1;
+        }
+    for (const TExternSheet& e : externSheets_) {
+        const bool known = e.SupBook >= 0 && e.SupBook < static_cast<int32_t>(supBooks_.size());
+        const int32_t target = known ? bookOf[static_cast<size_t>(e.SupBook)] : -1;
+        auto sheet = [](int32_t s) {
+            return s == TExternSheetView::BookItself ? TFormulaBook::BookItself
+                                                     : s == TExternSheetView::DeletedSheet ? TFormulaBook::NoSheet : s;
+        };
+        // An entry of a book the file does not list names no sheet.
+        book->AppendExternSheet(target, known ? sheet(e.FirstSheet) : TFormulaBook::NoSheet,
+                                known ? sheet(e.LastSheet) : TFormulaBook::NoSheet);
+    }
+    for (const TName& n : names_) {
+        const int32_t index = book->AddName(n.Text, n.Sheet);
+        TFormulaBook::TName& added = book->NameAt(index);
+        added.Options = n.Options | (n.BuiltIn ? 0x20u : 0u);
+        added.Comment = n.Comment;
+        added.Formula = n.Formula;
+    }
+    return book;
 }
 
 } // namespace zv

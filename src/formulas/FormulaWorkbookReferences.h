@@ -15,6 +15,7 @@
 
 namespace zv {
 
+class TFormulaBook;
 class TWorkbookGlobals;
 
 class TFormulaWorkbookReferences final : public IFormulaGlobals, public IFormulaNameList, public IWorkbookNames {
@@ -30,17 +31,26 @@ public:
     std::u16string GetNameText(int32_t index, bool storageForm) const override;
     std::u16string GetNameXText(int32_t externSheet, int32_t nameIndex, bool storageForm) const override;
 
+    void SetUserFunctions(const TCustomFormulaList* functions) { userFunctions_ = functions; }
+    const TCustomFormulaList* UserFunctions() const override { return userFunctions_; }
+
     // IFormulaNameList
     int32_t NameCount() const override { return static_cast<int32_t>(names_.size()); }
     std::u16string NameText(int32_t index) const override;
 
-    int32_t ExternSheetCount() const { return static_cast<int32_t>(externSheets_.size()); }
 
     // IWorkbookNames
     int32_t DefinedNameCount() const override { return NameCount(); }
     TDefinedNameView DefinedNameAt(int32_t index) const override;
     int32_t ExternalLinkCount() const override;
     TExternalLinkView ExternalLinkAt(int32_t index) const override;
+    int32_t ExternSheetCount() const override { return static_cast<int32_t>(externSheets_.size()); }
+    TExternSheetView ExternSheetAt(int32_t index) const override;
+
+    // The same sheets, names, links and extern-sheet entries (in the same
+    // order, so stored formulas keep their meaning) as a book that can be
+    // added to; it shares the token lists and their function cache.
+    std::shared_ptr<TFormulaBook> ToFormulaBook() const;
 
     struct TSupBook {
         enum Kind { Self, AddIn, External } Type = External;
@@ -84,6 +94,7 @@ private:
     // Before the names: their tokens point into it.
     std::shared_ptr<TFunctionCache> cache_ = std::make_shared<TFunctionCache>();
     std::vector<TName> names_;
+    const TCustomFormulaList* userFunctions_ = nullptr;
 };
 
 // "Print_Area" and the other built-in names, by their one-character code.

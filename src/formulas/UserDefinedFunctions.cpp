@@ -127,4 +127,10 @@ void ClearRegisteredUserDefinedFunctions()
     Registered().Clear();
 }
 
+bool RemoveRegisteredUserDefinedFunction(std::u16string_view internalName)
+{
+    std::lock_guard<std::mutex> lock(registryLock);
+    return Registered().Remove(internalName);
+}
+
 } // namespace zv

@@ -64,5 +64,7 @@ void AddUserDefinedFunction(int32_t scope, TCustomFormulaList* workbookList, int
                             std::unique_ptr<TUserDefinedFunction> function);
 // Empties the process-wide list (for tests and shutdown).
 void ClearRegisteredUserDefinedFunctions();
+// Removes a function of the process-wide list; whether it was there.
+bool RemoveRegisteredUserDefinedFunction(std::u16string_view internalName);
 
 } // namespace zv

@@ -34,6 +34,18 @@ struct TExternalLinkView {
     TExternalCells Cells;
 };
 
+// One entry of the table through which formulas name sheets: a range of
+// sheets of this workbook or of a linked book, as stored (0-based sheets;
+// 0xFFFE the book itself, 0xFFFF a deleted or unknown sheet).
+struct TExternSheetView {
+    static constexpr int32_t BookItself = 0xFFFE, DeletedSheet = 0xFFFF;
+    bool External = false;
+    bool AddIn = false;
+    std::u16string BookName;  // empty for this workbook and add-ins
+    int32_t FirstSheet = DeletedSheet;
+    int32_t LastSheet = DeletedSheet;
+};
+
 class IWorkbookNames {
 public:
     virtual ~IWorkbookNames() = default;
@@ -44,6 +56,9 @@ public:
     // the workbook's own entry left out).
     virtual int32_t ExternalLinkCount() const = 0;
     virtual TExternalLinkView ExternalLinkAt(int32_t index) const = 0;
+    virtual int32_t ExternSheetCount() const = 0;
+    // 0-based; outside the table: XlsErr 31.
+    virtual TExternSheetView ExternSheetAt(int32_t index) const = 0;
 };
 
 } // namespace zv

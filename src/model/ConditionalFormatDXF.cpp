@@ -18,6 +18,9 @@ constexpr std::u16string_view KindNames[CfRuleKindCount] = {
     u"notContainsErrors", u"timePeriod",    u"aboveAverage",
 };
 
+// Number formats a workbook defines itself are numbered from here.
+constexpr int32_t FirstUserNumberFormat = 164;
+
 std::u16string IdKey(std::u16string_view id) { return StrToUpperByLocale(id, false); }
 
 void FillStandard(TConditionalFormatDefStandard& def, const TDXFRecord& dxf)
@@ -144,6 +147,127 @@ IConditionalFormatRule CreatePublicRule(const TConditionalFormatRuleDXF& r)
     }
 }
 
+// The reverse of FillStandard: a differential format that gives what the
+// definition flags.
+TRecordPtr<TDXFRecord> DxfOf(const TConditionalFormatDefStandard& def)
+{
+    TRecordPtr<TDXFRecord> dxf = TDXFRecord::Create();
+    const bool anyFont =
+        def.FontSize || def.FontColor || def.FontStyle || def.FontStrikeOut || def.FontScript || def.FontUnderline;
+    if (anyFont) {
+        dxf->EnsureFont();
+        TDxfFontOptions& o = dxf->FontOptions;
+        auto bit = [](TFontStyle style) { return static_cast<uint16_t>(1u << static_cast<unsigned>(style)); };
+        o.Size = def.FontSize;
+        if (def.FontSize)
+            dxf->Font.Size = def.Size20;
+        o.Color = def.FontColor;
+        if (def.FontColor)
+            dxf->Font.Color = def.Color;
+        if (def.FontStyle)
+            o.StyleMask |= bit(TFontStyle::Bold) | bit(TFontStyle::Italic);
+        if (def.FontStrikeOut)
+            o.StyleMask |= bit(TFontStyle::StrikeOut);
+        if (def.FontScript)
+            o.StyleMask |= bit(TFontStyle::Superscript) | bit(TFontStyle::Subscript);
+        dxf->Font.Style = TFontStyleSet::FromBits(def.Style.Bits() & o.StyleMask);
+        o.Underline = def.FontUnderline;
+        if (def.FontUnderline)
+            dxf->Font.Underline = def.Underline;
+    }
+    if (def.HasNumberFormat)
+        dxf->SetNumberFormat(TFormatRecord::Create(def.NumberFormat, u"", false, FirstUserNumberFormat));
+    dxf->FillOptions = {def.FillPattern, def.FillForeground, def.FillBackground};
+    if (!dxf->FillOptions.IsEmpty())
+        dxf->Fill = def.Fill;
+    if (def.HasBorderChanges()) {
+        dxf->EnsureBorders();
+        TDxfBorderOptions& b = dxf->BorderOptions;
+        b.Left = def.BorderLeft;
+        b.Top = def.BorderTop;
+        b.Right = def.BorderRight;
+        b.Bottom = def.BorderBottom;
+        dxf->Borders.Left = def.Left;
+        dxf->Borders.Top = def.Top;
+        dxf->Borders.Right = def.Right;
+        dxf->Borders.Bottom = def.Bottom;
+    }
+    return dxf;
+}
+
+TConditionalFormatValueObjectDXF StoredValue(const TConditionalFormatValueObject& v)
+{
+    return {v.GreaterOrEqual, v.ValueType, v.Value, false};
+}
+
+void StoreValues(const TConditionalFormatValueList& from, int32_t first, TConditionalFormatValueListDXF& to)
+{
+    for (int32_t i = first; i < from.Count(); ++i)
+        to.Add(StoredValue(from.Get(i)));
+}
+
+// The fields of the rule's own kind; false for a class this file does not know.
+bool StoreRuleFields(const TConditionalFormatRule& rule, TConditionalFormatRuleDXF& r)
+{
+    if (const auto* e = dynamic_cast<const TConditionalExpressionRule*>(&rule)) {
+        r.Formula1 = e->Formula;
+    } else if (const auto* c = dynamic_cast<const TConditionalCellIsRule*>(&rule)) {
+        r.Operator = c->Operator;
+        r.Formula1 = c->Formula1;
+        r.Formula2 = c->Formula2;
+    } else if (const auto* t = dynamic_cast<const TConditionalTopNRule*>(&rule)) {
+        r.Bottom = t->Bottom;
+        r.Percent = t->Percent;
+        r.Rank = t->Rank;
+    } else if (const auto* text = dynamic_cast<const TConditionalBaseTextRule*>(&rule)) {
+        r.Formula1 = text->Text;
+    } else if (const auto* p = dynamic_cast<const TConditionalTimePeriodRule*>(&rule)) {
+        r.TimePeriod = p->Period;
+    } else if (const auto* a = dynamic_cast<const TConditionalAboveAverageRule*>(&rule)) {
+        r.BelowAverage = a->Below;
+        r.EqualAverage = a->IncludeEqual;
+        r.StdDev = a->StdDev;
+    } else if (const auto* scale = dynamic_cast<const TConditionalColorScaleRule*>(&rule)) {
+        r.Formula1 = scale->Formula;
+        TConditionalFormatDefColorScaleDXF& d = r.ColorScale.emplace();
+        StoreValues(*scale->Def->List->Values, 0, d.Values);
+        d.Colors.Assign(*scale->Def->List->Colors);
+    } else if (const auto* bar = dynamic_cast<const TConditionalDataBarRule*>(&rule)) {
+        r.Formula1 = bar->Formula;
+        const TConditionalFormatDefDataBar& b = *bar->Def;
+        TConditionalFormatDefDataBarDXF& d = r.DataBar.emplace();
+        d.Values.Add(b.Minimum ? StoredValue(*b.Minimum) : TConditionalFormatValueObjectDXF{true, CfvoAutoMin, u"", false});
+        d.Values.Add(b.Maximum ? StoredValue(*b.Maximum) : TConditionalFormatValueObjectDXF{true, CfvoAutoMax, u"", false});
+        if (b.Colors)
+            d.Colors = *b.Colors;
+        d.MaxLength = b.MaximumLength;
+        d.MinLength = b.MinimumLength;
+        d.ShowValue = b.ShowValue;
+        d.Border = b.Border;
+        d.Gradient = b.Gradient;
+        d.Direction = b.Direction;
+        d.NegativeBarColorSameAsPositive = b.NegativeBarColorSameAsPositive;
+        d.NegativeBorderColorSameAsPositive = b.NegativeBorderColorSameAsPositive;
+        d.AxisPosition = b.AxisPosition;
+    } else if (const auto* icons = dynamic_cast<const TConditionalIconSetRule*>(&rule)) {
+        r.Formula1 = icons->Formula;
+        const TConditionalFormatDefIconSet& i = *icons->Def;
+        TConditionalFormatDefIconSetDXF& d = r.IconSet.emplace();
+        // The stored form gives the lowest icon a threshold too: from 0 percent.
+        d.Values.Add({true, CfvoPercent, u"0", false});
+        StoreValues(*i.Thresholds, 0, d.Values);
+        d.IconSet = i.IconSet;
+        if (i.CustomIcons)
+            d.CustomIcons = *i.CustomIcons;
+        d.Reverse = i.Reverse;
+        d.ShowValue = i.ShowValue;
+    } else {
+        return dynamic_cast<const TConditionalFormatStandardDefRule*>(&rule) != nullptr &&
+               rule.GetRuleType() != CfExpression && rule.GetRuleType() != CfCellIs;
+    }
+    return true;
+}
+
 } // namespace
 
 int32_t CfRuleKindFromName(std::u16string_view name)
@@ -221,6 +345,31 @@ TConditionalFormat TConditionalFormatDXF::ToConditionalFormat(const TDXFRecordLi
     return result;
 }
 
+std::unique_ptr<TConditionalFormatDXF> TConditionalFormatDXF::FromConditionalFormat(const TConditionalFormat& format,
+                                                                                  TDXFRecordList& dxfs)
+{
+    std::vector<TConditionalFormatRuleDXF> rules;
+    for (const IConditionalFormatRule& rule : format.Rules) {
+        if (!rule || rule->GetRuleType() < 0 || rule->GetRuleType() >= CfRuleKindCount)
+            RaiseXlsAdapterError(XlsErr::InvalidConditionalFormat);
+        TConditionalFormatRuleDXF& r = rules.emplace_back();
+        r.Kind = rule->GetRuleType();
+        r.Priority = rule->Priority;
+        r.StopIfTrue = rule->StopIfTrue;
+        if (!StoreRuleFields(*rule, r))
+            RaiseXlsAdapterError(XlsErr::InvalidConditionalFormat);
+        if (const auto* standard = dynamic_cast<const TConditionalFormatStandardDefRule*>(rule.get());
+            standard && standard->Def) {
+            bool found = false;
+            r.DxfIndex = dxfs.AddOrFind(DxfOf(*standard->Def), found);
+        }
+    }
+    std::vector<TXlsCellRange> ranges;
+    for (const TXlsCellRange& range : format.Ranges)
+        ranges.push_back(range.Dec());
+    return std::make_unique<TConditionalFormatDXF>(format.Pivot, std::move(ranges), std::move(rules));
+}
+
 // --- The sheet's list ---------------------------------------------------------------------
 
 TConditionalFormatDXF& TConditionalFormatDXFList::GetItem(int32_t index) const
@@ -241,6 +390,15 @@ int32_t TConditionalFormatDXFList::AddFromRules(bool pivot, std::vector<TConditi
                                                 std::vector<TXlsCellRange> ranges)
 {
     return Add(std::make_unique<TConditionalFormatDXF>(pivot, std::move(ranges), std::move(rules)));
+}
+
+void TConditionalFormatDXFList::Replace(int32_t index, std::unique_ptr<TConditionalFormatDXF> format)
+{
+    if (index < 0 || index >= Count())
+        RaiseIndexOutOfBounds();
+    items_[static_cast<size_t>(index)] = std::move(format);
+    ruleIds_.clear();
+    Changed = true;
 }
 
 void TConditionalFormatDXFList::Delete(int32_t index)

@@ -109,6 +109,11 @@ public:
     // The public form: the rules' classes by kind (XlsErr 33 for a kind
     // outside 0..17), 1-based ranges, the differential formats from the list.
     TConditionalFormat ToConditionalFormat(const TDXFRecordList* dxfs) const;
+    // The stored form of a public one: ranges 0-based, each standard rule's
+    // format found or added in the list. A missing rule or one of no known
+    // class: XlsErr 33; an over-long number format: XlsErr 81.
+    static std::unique_ptr<TConditionalFormatDXF> FromConditionalFormat(const TConditionalFormat& format,
+                                                                        TDXFRecordList& dxfs);
 
     bool Pivot;
     std::vector<TConditionalFormatRuleDXF> Rules;
@@ -126,6 +131,8 @@ public:
     // Returns its index.
     int32_t Add(std::unique_ptr<TConditionalFormatDXF> format);
     int32_t AddFromRules(bool pivot, std::vector<TConditionalFormatRuleDXF> rules, std::vector<TXlsCellRange> ranges);
+    // Outside the list: "Index out of bounds". Rule ids are forgotten.
+    void Replace(int32_t index, std::unique_ptr<TConditionalFormatDXF> format);
     // Outside the list: "Index out of bounds". Rule ids are forgotten.
     void Delete(int32_t index);
     void Clear();

@@ -95,7 +95,6 @@ TFormulaBook& TXlsxRecordLoader::FormulaBook(TWorkbook& workbook)
         formulaBook_->NameAt(index).Options = static_cast<uint32_t>(name.Options);
         formulaBook_->NameAt(index).Comment = name.Comment;
     }
-    formulaBook_->SetFileNameCount();
     globals.TextFormulaGlobals = formulaBook_;
     return *formulaBook_;
 }
@@ -191,29 +190,17 @@ void TXlsxRecordLoader::ReadExternalBook(TFormulaBook::TBook& link)
             // An id with no relationship: the book has no name.
         }
     }
-    const std::u16string raw(reader_.GetRawTagName());
-    if (!EnterChildren(reader_))
-        return;
-    while (!reader_.AtEndTag(raw)) {
-        if (reader_.Eof())
-            RaiseXlsAdapterError(XlsErr::InvalidFile);
-        const std::u16string_view local = reader_.GetLocalName();
+    ForEachNamedChild(reader_, [&](std::u16string_view local) {
         if (local == u"sheetDataSet") {
             ReadExternalCells(link);
-            continue;
+            return;
         }
         if (local != u"sheetNames" && local != u"definedNames") {
             reader_.SkipElement();
-            continue;
+            return;
         }
         const bool sheets = local == u"sheetNames";
-        const std::u16string list(reader_.GetRawTagName());
-        if (!EnterChildren(reader_))
-            continue;
-        while (!reader_.AtEndTag(list)) {
-            if (reader_.Eof())
-                RaiseXlsAdapterError(XlsErr::InvalidFile);
-            const std::u16string_view item = reader_.GetLocalName();
+        ForEachNamedChild(reader_, [&](std::u16string_view item) {
             if (sheets && item == u"sheetName") {
                 link.SheetNames.emplace_back(reader_.GetAttribute(u"val"));
             } else if (!sheets && item == u"definedName") {
@@ -222,8 +209,8 @@ void TXlsxRecordLoader::ReadExternalBook(TFormulaBook::TBook& link)
                 link.NameSheets.push_back(sheet >= 0 && sheet < 0xFFFF ? sheet + 1 : 0);
             }
             reader_.SkipElement();
-        }
-    }
+        });
+    });
 }
 
 // sheetData (sheetId) > row > cell (r, t) > v. A cell without a usable
@@ -231,41 +218,25 @@ void TXlsxRecordLoader::ReadExternalBook(TFormulaBook::TBook& link)
 // number where one is meant is left out too.
 void TXlsxRecordLoader::ReadExternalCells(TFormulaBook::TBook& link)
 {
-    const std::u16string raw(reader_.GetRawTagName());
-    if (!EnterChildren(reader_))
-        return;
-    while (!reader_.AtEndTag(raw)) {
-        if (reader_.Eof())
-            RaiseXlsAdapterError(XlsErr::InvalidFile);
-        if (reader_.GetLocalName() != u"sheetData") {
+    ForEachNamedChild(reader_, [&](std::u16string_view sheetData) {
+        if (sheetData != u"sheetData") {
             reader_.SkipElement();
-            continue;
+            return;
         }
         const int32_t sheet = reader_.GetAttributeAsInt(u"sheetId", -1);
-        const std::u16string sheetTag(reader_.GetRawTagName());
-        if (!EnterChildren(reader_))
-            continue;
-        while (!reader_.AtEndTag(sheetTag)) {
-            if (reader_.Eof())
-                RaiseXlsAdapterError(XlsErr::InvalidFile);
-            if (reader_.GetLocalName() != u"row") {
+        ForEachNamedChild(reader_, [&](std::u16string_view row) {
+            if (row != u"row") {
                 reader_.SkipElement();
-                continue;
+                return;
             }
-            const std::u16string rowTag(reader_.GetRawTagName());
-            if (!EnterChildren(reader_))
-                continue;
-            while (!reader_.AtEndTag(rowTag)) {
-                if (reader_.Eof())
-                    RaiseXlsAdapterError(XlsErr::InvalidFile);
-                if (reader_.GetLocalName() != u"cell") {
+            ForEachNamedChild(reader_, [&](std::u16string_view cell) {
+                if (cell == u"cell")
+                    ReadExternalCell(link, sheet);
+                else
                     reader_.SkipElement();
-                    continue;
-                }
-                ReadExternalCell(link, sheet);
-            }
-        }
-    }
+            });
+        });
+    });
 }
 
 void TXlsxRecordLoader::ReadExternalCell(TFormulaBook::TBook& link, int32_t sheet)
@@ -273,21 +244,16 @@ void TXlsxRecordLoader::ReadExternalCell(TFormulaBook::TBook& link, int32_t shee
     int32_t row = -1, col = -1;
     ExternalCellAddress(reader_.GetAttribute(u"r"), row, col);
     const std::u16string type(reader_.GetAttribute(u"t"));
-    const std::u16string tag(reader_.GetRawTagName());
     std::u16string value;
     bool hasValue = false;
-    if (EnterChildren(reader_)) {
-        while (!reader_.AtEndTag(tag)) {
-            if (reader_.Eof())
-                RaiseXlsAdapterError(XlsErr::InvalidFile);
-            if (reader_.GetLocalName() == u"v") {
-                value.assign(reader_.ReadValueView());
-                hasValue = true;
-            } else {
-                reader_.SkipElement();
-            }
+    ForEachNamedChild(reader_, [&](std::u16string_view child) {
+        if (child == u"v") {
+            value.assign(reader_.ReadValueView());
+            hasValue = true;
+        } else {
+            reader_.SkipElement();
         }
-    }
+    });
     const bool known = sheet >= 0 && sheet < static_cast<int32_t>(link.SheetNames.size());
     if (!hasValue || row < 0 || col < 0 || !known)
         return;
@@ -324,31 +290,21 @@ void TXlsxRecordLoader::ReadDdeOrOleLink(TFormulaBook::TBook& link, bool dde)
         }
         link.FileName = std::u16string(reader_.GetAttribute(u"progId")) + u'\x03' + target;
     }
-    const std::u16string raw(reader_.GetRawTagName());
-    if (!EnterChildren(reader_))
-        return;
     const std::u16string_view items = dde ? u"ddeItems" : u"oleItems";
     const std::u16string_view itemName = dde ? u"ddeItem" : u"oleItem";
-    while (!reader_.AtEndTag(raw)) {
-        if (reader_.Eof())
-            RaiseXlsAdapterError(XlsErr::InvalidFile);
-        if (reader_.GetLocalName() != items) {
+    ForEachNamedChild(reader_, [&](std::u16string_view list) {
+        if (list != items) {
             reader_.SkipElement();
-            continue;
+            return;
         }
-        const std::u16string list(reader_.GetRawTagName());
-        if (!EnterChildren(reader_))
-            continue;
-        while (!reader_.AtEndTag(list)) {
-            if (reader_.Eof())
-                RaiseXlsAdapterError(XlsErr::InvalidFile);
-            if (reader_.GetLocalName() == itemName) {
+        ForEachNamedChild(reader_, [&](std::u16string_view item) {
+            if (item == itemName) {
                 link.Names.emplace_back(reader_.GetAttribute(u"name"));
                 link.NameSheets.push_back(0);
             }
             reader_.SkipElement();
-        }
-    }
+        });
+    });
 }
 
 } // namespace zv

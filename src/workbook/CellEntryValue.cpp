@@ -3,6 +3,7 @@
 #include "biff/LabelRecords.h"
 #include "core/ZuraVezException.h"
 #include "core/ZvFormulaErrorValue.h"
+#include "formulas/FormulaBook.h"
 #include "formulas/FormulaRecord.h"
 #include "formulas/FormulaWorkbookReferences.h"
 #include "model/CellList.h"
@@ -53,8 +54,11 @@ TFormulaTextSource::~TFormulaTextSource() = default;
 
 const IFormulaGlobals& TFormulaTextSource::References(const TWorkbookGlobals& globals)
 {
-    if (globals.TextFormulaGlobals)
+    if (globals.TextFormulaGlobals) {
+        if (auto* book = dynamic_cast<TFormulaBook*>(globals.TextFormulaGlobals.get()))
+            book->SetUserFunctions(UserFunctions);
         return *globals.TextFormulaGlobals;
+    }
     // Sheet names and the counts of the kept records tell whether what the
     // formulas refer to changed since the last read.
     std::u16string signature;
@@ -70,7 +74,19 @@ const IFormulaGlobals& TFormulaTextSource::References(const TWorkbookGlobals& gl
         globals_ = &globals;
         signature_ = std::move(signature);
     }
+    references_->SetUserFunctions(UserFunctions);
     return *references_;
+}
+
+TFormulaBook& TFormulaTextSource::Editable(TWorkbookGlobals& globals)
+{
+    if (auto book = std::dynamic_pointer_cast<TFormulaBook>(globals.TextFormulaGlobals))
+        return *book;
+    References(globals);
+    auto book = references_->ToFormulaBook();
+    book->SetUserFunctions(UserFunctions);
+    globals.TextFormulaGlobals = book;
+    return *book;
 }
 
 const IWorkbookNames& TFormulaTextSource::Names(const TWorkbookGlobals& globals)

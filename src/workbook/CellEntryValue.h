@@ -12,6 +12,8 @@ namespace zv {
 
 struct TCell;
 class TCellList;
+class TCustomFormulaList;
+class TFormulaBook;
 class TFormulaWorkbookReferences;
 class TWorkbookGlobals;
 
@@ -25,7 +27,12 @@ public:
     const IFormulaGlobals& References(const TWorkbookGlobals& globals);
     // The defined names and external links, from the same source.
     const IWorkbookNames& Names(const TWorkbookGlobals& globals);
+    // The same as a book that can be added to: a workbook read from records
+    // gets one with the same entries on its first change, kept by the globals.
+    TFormulaBook& Editable(TWorkbookGlobals& globals);
     TFormulaDisplaySettings Settings;
+    // The workbook object's own functions, handed to what formulas read.
+    const TCustomFormulaList* UserFunctions = nullptr;
 
 private:
     std::unique_ptr<TFormulaWorkbookReferences> references_;

@@ -1,4 +1,5 @@
 #include "workbook/XlsFile.h"
+#include "formulas/UserDefinedFunctions.h"
 
 #include "drawingmodel/theme/ThemeRecord.h"
 
@@ -65,9 +66,10 @@ private:
 } // namespace
 
 TXlsFile::TXlsFile()
-    : fileProps_(std::make_unique<zv::TFileProps>()), workbook_(std::make_unique<TWorkbook>(this, fileProps_.get())),
-      drawings_(std::make_unique<TXlsDrawings>())
+    : fileProps_(std::make_unique<zv::TFileProps>()), userFunctions_(std::make_unique<TCustomFormulaList>()),
+      workbook_(std::make_unique<TWorkbook>(this, fileProps_.get())), drawings_(std::make_unique<TXlsDrawings>())
 {
+    formulaText_.UserFunctions = userFunctions_.get();
 }
 
 TXlsFile::~TXlsFile()

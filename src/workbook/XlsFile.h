@@ -37,7 +37,11 @@
 namespace zv {
 
 class TCellList;
+class TCustomFormulaList;
 class TDocumentPropertySets;
+class TFormulaBook;
+class TUserDefinedFunction;
+class TUserDefinedFunctionContainer;
 class TFileProps;
 class TSheet;
 class TWorkbook;
@@ -73,6 +77,9 @@ public:
     int32_t NearestThemeColor(TUIColor color, double& tint) const;
     // 1 the minor, 2 the major font, as GetThemeFont; other kinds do nothing.
     void SetThemeFont(int32_t scheme, const TThemeFont& font);
+    // The theme's version, as a THEME record stores it (0 the built-in
+    // theme); needs a loaded workbook.
+    void SetThemeOption(int32_t version);
     // Replaces this workbook's theme (a nil theme: the built-in one).
     void SetTheme(const ITheme& theme);
     // (XlsFileStyles.cpp.) Named cell styles, 1-based in the style list;
@@ -131,6 +138,18 @@ public:
     // the workbook's); empty when that name's scope is not expectedScope
     // (when above 0).
     TNamedRangeText GetNamedRangeInScope(std::u16string_view name, int32_t expectedScope, int32_t localSheet) const;
+    // (XlsFileNames.cpp.) Adds a name, or replaces the one of that text and
+    // scope in its place; its 1-based index. The formula is parsed as written
+    // on the name's sheet (the active sheet for a workbook name): a text that
+    // does not parse raises its formula error. A text that is no name:
+    // XlsErr 55 (unless the macro bit 0x0008 is set); the name of a table:
+    // XlsErr 57; a scope outside the sheets: XlsErr 34.
+    int32_t AddNamedRange(const TNamedRangeText& range);
+    // Index in 1..count (ZvErr 5); another name of that text and scope:
+    // XlsErr 56.
+    void ModifyNamedRange(int32_t index, const TNamedRangeText& range);
+    // The name leaves the list; formulas that used it keep its text.
+    void DeleteNamedRange(int32_t index);
     // External links: linked books, DDE and OLE links, 1-based.
     int32_t GetLinkCount() const;
     TExternalLinkView GetExternalLink(int32_t index) const;
@@ -140,6 +159,57 @@ public:
     TCellValue GetExternalCellValue(int32_t link, int32_t sheet, int32_t row, int32_t col) const;
     // The file name of a linked book; empty for DDE and OLE links.
     std::u16string GetLink(int32_t index) const;
+    // (XlsFileReferences.cpp.) A linked book's new file name (index as
+    // GetLink); formulas that refer to it show it. DDE and OLE links keep
+    // theirs. An empty name: XlsErr 63; one longer than 255 characters
+    // stored: XlsErr 62.
+    void SetLink(int32_t index, std::u16string_view fileName);
+
+    // --- What formulas refer to (XlsFileReferences.cpp) --------------------
+    // The extern-sheet table: entries 0-based, as stored formulas name them.
+    // Lookups that find or add change the table (a workbook read from
+    // records is copied into an editable form first); each needs an open file.
+
+    int32_t GetExternSheetCount() const;
+    // Outside 0..count - 1: XlsErr 31 naming "Sheet Reference".
+    TExternSheetView GetExternSheet(int32_t index) const;
+    // The entry of those sheets (0-based; 0xFFFE the book itself) of the
+    // linked book (empty: this workbook), or -1; book names ignore case.
+    int32_t FindExternSheetIndex(std::u16string_view bookName, int32_t firstSheet, int32_t lastSheet) const;
+    // The entry a sheet reference written as text names ("Sheet1",
+    // "Sheet1:Sheet3", "[Book2.xlsx]Sheet1", "C:\dir\[Book2.xlsx]Sheet1"),
+    // found or added. firstSheet: the 0-based first sheet in its book; local:
+    // it is this workbook. A sheet of this workbook that does not exist gives
+    // 0xFFFF; a range where allowRanges is false: ZvErr 26; a missing last
+    // sheet: ZvErr 9.
+    int32_t GetExternSheetIndex(std::u16string_view reference, bool allowRanges, int32_t& firstSheet, bool& local);
+    // An empty file name: sheets of this workbook by name (ZvErr 9 when one is
+    // missing; an empty last name means the first).
+    int32_t GetExternSheetIndexForFile(std::u16string_view fileName, std::u16string_view firstSheetName,
+                                       std::u16string_view lastSheetName);
+    // The entry of one sheet (1-based) of this workbook, found or added.
+    int32_t GetLocalExternSheetIndex(int32_t sheet);
+    // The add-in entry and the index of the function's external name there.
+    void GetAddInFunctionRef(std::u16string_view functionName, int32_t& externSheet, int32_t& nameIndex);
+    // The external name of a linked book's entry, added when missing; for an
+    // entry of this workbook the defined name (-1 when there is none).
+    int32_t GetExternNameIndex(int32_t externSheet, std::u16string_view name);
+    // The 0-based index of the workbook-level name that stands for a macro
+    // function, found or added.
+    int32_t FindOrAddAddInFunctionName(std::u16string_view name);
+
+    // User-defined functions. Scope 0 the process, 1 this workbook object;
+    // other scopes do nothing (and Remove answers false). A function already
+    // registered under a name: "Duplicated key in uDictionary".
+    void AddUserDefinedFunction(int32_t scope, int32_t location, std::unique_ptr<TUserDefinedFunction> function);
+    void ClearUserDefinedFunctions(int32_t scope);
+    bool RemoveUserDefinedFunction(int32_t scope, std::u16string_view internalName);
+    // The engine's add-ins first, then this object's list, then the process's.
+    const TUserDefinedFunctionContainer* FindUserDefinedFunction(std::u16string_view internalName) const;
+    const TUserDefinedFunctionContainer* FindUserDefinedFunctionByDisplayName(std::u16string_view name) const;
+    // 0 when there is no such function.
+    bool GetUserDefinedFunctionLocation(std::u16string_view internalName, int32_t& location) const;
+
     std::u16string GetActiveSheetName() const override;
     void SetActiveSheetName(std::u16string_view name) override;
     int32_t GetActiveSheetVisibility() const override;
@@ -209,6 +279,12 @@ public:
     int32_t GetConditionalFormatCount() const;
     // 1-based; ZvErr 5 outside the active sheet's list.
     TConditionalFormat GetConditionalFormat(int32_t index) const;
+    // Ranges 1-based, each set (ZvErr 28 naming "nil") and inside the sheet
+    // (ZvErr 3, 4), checked before anything changes; each standard rule's
+    // format joins the workbook's differential formats. Add returns the
+    // 0-based position; Set takes the 1-based index.
+    int32_t AddConditionalFormat(const TConditionalFormat& format);
+    void SetConditionalFormat(int32_t index, const TConditionalFormat& format);
     void DeleteConditionalFormat(int32_t index);
     void ClearConditionalFormats();
     // Of the active sheet; twips.
@@ -648,9 +724,12 @@ private:
     // The cells of a sheet, after the checks of an operation on one cell.
     TCellList& CheckedCells(int32_t sheet, int32_t row, int32_t col);
     TCellValue ReadCell(const TSheet& sheet, int32_t row, int32_t col, int32_t index, int32_t& xf) const;
+    // The names, links and extern sheets in the form that can be added to.
+    TFormulaBook& EditableFormulaBook();
 
-    // Declared before the model, which points to it.
+    // Declared before the model, which points to them.
     std::unique_ptr<TFileProps> fileProps_;
+    std::unique_ptr<TCustomFormulaList> userFunctions_;
     std::unique_ptr<TWorkbook> workbook_;
     // What formula texts refer to, read again when the workbook changes.
     mutable TFormulaTextSource formulaText_;

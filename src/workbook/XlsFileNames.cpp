@@ -1,4 +1,8 @@
 #include "core/DefinedNameSyntax.h"
+#include "core/StringComparer.h"
+#include "core/ZuraVezException.h"
+#include "formulas/FormulaBook.h"
+#include "formulas/FormulaParser.h"
 #include "formulas/FormulaToText.h"
 #include "formulas/ParsedTokenList.h"
 #include "model/Workbook.h"
@@ -34,6 +38,93 @@ TXlsFile::TNamedRangeText TXlsFile::GetNamedRange(int32_t index) const
     if (result.Formula.starts_with(u"="))
         result.Formula.erase(0, 1);
     return result;
+}
+
+namespace {
+
+constexpr uint32_t BuiltInNameOption = 0x0020, MacroNameOption = 0x0008;
+
+// The name as the book stores it: a built-in name ("Print_Area" or
+// "_xlnm.Print_Area") as its code; XlsErr 55 for a text that is no name,
+// unless it names a macro.
+std::u16string StoredNameText(const TXlsFile::TNamedRangeText& range, bool& builtIn)
+{
+    std::u16string text = BuiltInNameToInternal(range.Name, builtIn);
+    if (!builtIn)
+        text = BuiltInNameToInternal(u"_xlnm." + range.Name, builtIn);
+    if (!builtIn)
+        text = range.Name;
+    bool code = false;
+    if (!builtIn && !IsValidRangeName(text, code) && (range.Options & MacroNameOption) == 0)
+        RaiseXlsAdapterError(XlsErr{55}, {range.Name});
+    return text;
+}
+
+// The stored name of a named range; scope: its 1-based sheet or 0.
+TFormulaBook::TName NamedRangeRecord(const TXlsFile& file, const TXlsFile::TNamedRangeText& range,
+                                     TFormulaBook& book, int32_t& scope)
+{
+    if (range.SheetIndex != 0)
+        file.CheckSheetIndex(range.SheetIndex);
+    scope = range.SheetIndex;
+    bool builtIn = false;
+    TFormulaBook::TName name;
+    name.Text = StoredNameText(range, builtIn);
+    name.Sheet = scope;
+    name.Options = range.Options | (builtIn ? BuiltInNameOption : 0);
+    name.Comment = range.Comment;
+    // A table of that name would be ambiguous in formulas.
+    if (!builtIn && book.GetTable(name.Text))
+        RaiseXlsAdapterError(XlsErr{57}, {range.Name});
+    name.Formula = std::make_shared<TParsedTokenList>();
+    if (!range.Formula.empty()) {
+        const int32_t sheet = scope > 0 ? scope : file.GetActiveSheetIndex();
+        auto parser = TFormulaConvertTextToInternal::CreateForSheetName(
+            &book, -1, u"=" + range.Formula, true, false, true, file.GetSheetName(sheet), 1, false);
+        parser->Parse();
+        name.Formula = std::shared_ptr<TParsedTokenList>(parser->ExtractTokens());
+    }
+    return name;
+}
+
+} // namespace
+
+int32_t TXlsFile::AddNamedRange(const TNamedRangeText& range)
+{
+    TFormulaBook& book = EditableFormulaBook();
+    int32_t scope = 0;
+    TFormulaBook::TName name = NamedRangeRecord(*this, range, book, scope);
+    Touch();
+    // A name of that text and scope is replaced in its place.
+    const int32_t existing = FindNamedRange(range.Name, scope);
+    if (existing > 0) {
+        book.ReplaceName(book.DefinedNamePosition(existing - 1), std::move(name));
+        return existing;
+    }
+    const int32_t added = book.AddName(name.Text, scope);
+    book.ReplaceName(added, std::move(name));
+    return GetNamedRangeCount();
+}
+
+void TXlsFile::ModifyNamedRange(int32_t index, const TNamedRangeText& range)
+{
+    TFormulaBook& book = EditableFormulaBook();
+    CheckRange(index, 1, GetNamedRangeCount(), TParameterKind::NamedRangeIndex);
+    int32_t scope = 0;
+    TFormulaBook::TName name = NamedRangeRecord(*this, range, book, scope);
+    const int32_t other = FindNamedRange(range.Name, scope);
+    if (other > 0 && other != index && (name.Options & BuiltInNameOption) == 0)
+        RaiseXlsAdapterError(XlsErr{56}, {range.Name, other, index});
+    Touch();
+    book.ReplaceName(book.DefinedNamePosition(index - 1), std::move(name));
+}
+
+void TXlsFile::DeleteNamedRange(int32_t index)
+{
+    TFormulaBook& book = EditableFormulaBook();
+    CheckRange(index, 1, GetNamedRangeCount(), TParameterKind::NamedRangeIndex);
+    Touch();
+    book.DeleteName(book.DefinedNamePosition(index - 1));
 }
 
 int32_t TXlsFile::GetLinkCount() const { return formulaText_.Names(*Workbook().Globals).ExternalLinkCount(); }

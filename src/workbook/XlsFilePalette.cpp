@@ -155,6 +155,12 @@ void TXlsFile::SetThemeFont(int32_t scheme, const TThemeFont& font)
         fonts->SetMinorFont(font.Clone());
 }
 
+void TXlsFile::SetThemeOption(int32_t version)
+{
+    CheckLoaded();
+    OwnThemeRecord(*workbook_->Globals).Theme->SetThemeVersion(version);
+}
+
 void TXlsFile::SetTheme(const ITheme& theme)
 {
     CheckLoaded();

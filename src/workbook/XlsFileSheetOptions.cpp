@@ -76,6 +76,42 @@ TConditionalFormat TXlsFile::GetConditionalFormat(int32_t index) const
     return sheet.ConditionalFormats->GetItem(index - 1).ToConditionalFormat(&workbook_->Globals->DXFs);
 }
 
+namespace {
+
+// Every range set and inside the sheet, checked before anything changes.
+void CheckConditionalFormatRanges(const TConditionalFormat& format)
+{
+    for (const TXlsCellRange& range : format.Ranges) {
+        if (range.IsNull())
+            RaiseZuraVezError(ZvErr::InvalidRange, {u"nil"});
+        TXlsFile::CheckRow(range.Top);
+        TXlsFile::CheckRow(range.Bottom);
+        TXlsFile::CheckCol(range.Left);
+        TXlsFile::CheckCol(range.Right);
+    }
+}
+
+} // namespace
+
+int32_t TXlsFile::AddConditionalFormat(const TConditionalFormat& format)
+{
+    TSheet& sheet = ActiveSheet();
+    CheckConditionalFormatRanges(format);
+    auto stored = TConditionalFormatDXF::FromConditionalFormat(format, workbook_->Globals->DXFs);
+    if (!sheet.ConditionalFormats)
+        sheet.ConditionalFormats = std::make_unique<TConditionalFormatDXFList>();
+    return sheet.ConditionalFormats->Add(std::move(stored));
+}
+
+void TXlsFile::SetConditionalFormat(int32_t index, const TConditionalFormat& format)
+{
+    TSheet& sheet = ActiveSheet();
+    CheckRange(index, 1, GetConditionalFormatCount(), TParameterKind::ConditionalFormatIndex);
+    CheckConditionalFormatRanges(format);
+    sheet.ConditionalFormats->Replace(index - 1,
+                                      TConditionalFormatDXF::FromConditionalFormat(format, workbook_->Globals->DXFs));
+}
+
 void TXlsFile::DeleteConditionalFormat(int32_t index)
 {
     TSheet& sheet = ActiveSheet();

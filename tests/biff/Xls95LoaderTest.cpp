@@ -477,3 +477,33 @@ TEST(Xls95Loader, CutAndFlippedBookStreamsGiveCodedErrors)
         }
     }
 }
+
+TEST(Xls95Loader, ReferencesIntoOtherBooksGoThroughTheirExternSheets)
+{
+    // EXTERNSHEET 1 names the sheet Rates of C:\Data\Book.xls and has the
+    // name Tax; EXTERNSHEET 2 is a sheet of this workbook.
+    Stream globals = FontsAndXFs(0);
+    const std::string path = "\x01\x01" "CData\x03" "[Book.xls]Rates";
+    globals.rec(0x0017, Bytes().u8(static_cast<unsigned>(path.size())).chars8(path));
+    globals.rec(0x0023, Bytes().u16(0).u32(0).u8(3).chars8("Tax").u16(2).u8(0x1C).u8(0x17));
+    globals.rec(0x0017, Bytes().u8(4).chars8("\x03Two"));
+    // ='C:\Data\[Book.xls]Rates'!B2 + Tax of that book; a name number past
+    // the record's names and a record number past the list stay errors.
+    Bytes tokens = Bytes().u8(0x3A).u16(1).raw({0, 0, 0, 0, 0, 0, 0, 0}).u16(0).u16(0).u16(0xC001).u8(1);
+    tokens.u8(0x39).u16(1).raw({0, 0, 0, 0, 0, 0, 0, 0}).u16(1).raw({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}).u8(0x03);
+    Bytes broken = Bytes().u8(0x3A).u16(7).raw({0, 0, 0, 0, 0, 0, 0, 0}).u16(0).u16(0).u16(0xC001).u8(1);
+    Stream cells;
+    for (const Bytes* t : {&tokens, &broken}) {
+        Bytes f = CellHead(t == &tokens ? 0 : 1, 0, 1);
+        F64(f, 0).u16(0).u32(0).u16(static_cast<unsigned>(t->size()));
+        f.v.insert(f.v.end(), t->v.begin(), t->v.end());
+        cells.rec(0x0006, f);
+    }
+    auto book = Load5(BuildBook5(globals, {{"Data", 0x10, cells}, {"Two", 0x10, Stream()}}));
+    EXPECT_EQ(FormulaText(*book, 0, 0, 0), "='C:\\Data\\[Book.xls]Rates'!B2+'C:\\Data\\Book.xls'!Tax");
+    EXPECT_EQ(FormulaText(*book, 0, 1, 0), "=#REF!");
+    // This workbook's SUPBOOK, the book's with its sheet and name, the table.
+    const TWorkbookGlobals& g = *book->Globals;
+    ASSERT_EQ(g.References.Count(), 4);
+    EXPECT_EQ(g.References.GetItem(2)->GetId(), 0x0023);
+}

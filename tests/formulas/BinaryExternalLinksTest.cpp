@@ -6,6 +6,7 @@
 #include <array>
 
 #include "core/ZuraVezException.h"
+#include "formulas/UserDefinedFunctions.h"
 #include "core/ZvFormulaErrorValue.h"
 #include "platform/Stream.h"
 #include "workbook/WorkbookFixtures.h"
@@ -171,6 +172,143 @@ TEST(BinaryExternalLinks, NameCommentsGoToTheFirstNameOfTheirTextWithoutOne)
     EXPECT_EQ(file.GetNamedRange(1).Comment, u"first");
     EXPECT_EQ(file.GetNamedRange(2).Comment, u"second");
     EXPECT_EQ(file.GetNamedRange(3).Comment, u"");
+}
+
+// The code and message of the error f raises.
+template <class E, class F>
+std::pair<int, std::u16string> Raised(F f)
+{
+    try {
+        f();
+    } catch (const E& e) {
+        return {static_cast<int>(e.ErrorCode()), e.Message()};
+    }
+    ADD_FAILURE() << "nothing raised";
+    return {-1, u""};
+}
+
+// ='C:\Data\[Book.xls]One:Two'!B2 + Rate of the book + the add-in's FN()
+std::vector<uint8_t> LinkedFormula()
+{
+    return Bytes().u8(0x3A).u16(1).u16(1).u16(0xC001).u8(0x39).u16(2).u16(1).u16(0).u8(0x03)
+        .u8(0x39).u16(3).u16(1).u16(0).u8(0x42).u8(1).u16(255).u8(0x03).v;
+}
+
+TEST(BinaryExternalLinks, ExternSheetTableAtTheWorkbookObject)
+{
+    TXlsFile file;
+    Load(file, Open(LinkedBooks(), {Formula(LinkedFormula())}));
+    const std::u16string text = file.GetCellValue(1, 1).AsFormula().Text();
+    ASSERT_EQ(file.GetExternSheetCount(), 4);
+    const TExternSheetView own = file.GetExternSheet(0);
+    EXPECT_FALSE(own.External);
+    EXPECT_EQ(own.FirstSheet, 0);
+    const TExternSheetView linked = file.GetExternSheet(1);
+    EXPECT_TRUE(linked.External);
+    EXPECT_EQ(linked.BookName, u"C:\\Data\\Book.xls");
+    EXPECT_EQ(linked.LastSheet, 1);
+    EXPECT_EQ(file.GetExternSheet(2).FirstSheet, TExternSheetView::BookItself);
+    EXPECT_TRUE(file.GetExternSheet(3).AddIn);
+    const auto outside = Raised<EZuraVezXlsAdapterException>([&] { file.GetExternSheet(4); });
+    EXPECT_EQ(outside.first, 31);
+    EXPECT_EQ(outside.second, u"The index \"4\" of the property \"Sheet Reference\" is not in the range 0-3");
+
+    EXPECT_EQ(file.FindExternSheetIndex(u"c:\\data\\BOOK.xls", 0, 1), 1);
+    EXPECT_EQ(file.FindExternSheetIndex(u"", 0, 0), 0);
+    EXPECT_EQ(file.FindExternSheetIndex(u"", 0, 1), -1);
+
+    // Lookups find the stored entries; the first change copies the table
+    // into an editable form in which the formulas read as before.
+    int32_t first = -1;
+    bool local = false;
+    EXPECT_EQ(file.GetExternSheetIndex(u"Data", false, first, local), 0);
+    EXPECT_TRUE(local);
+    EXPECT_EQ(file.GetExternSheetIndex(u"C:\\Data\\[Book.xls]one:TWO", true, first, local), 1);
+    EXPECT_FALSE(local);
+    EXPECT_EQ(file.GetExternSheetCount(), 4);
+    EXPECT_EQ(file.GetCellValue(1, 1).AsFormula().Text(), text);
+    EXPECT_EQ(file.GetExternSheetIndex(u"[New.xls]Sheet1", false, first, local), 4);
+    EXPECT_EQ(file.GetExternSheet(4).BookName, u"New.xls");
+    EXPECT_EQ(file.GetLinkCount(), 3);
+    EXPECT_EQ(file.GetExternSheetIndexForFile(u"New.xls", u"sheet1", u""), 4);
+    EXPECT_EQ(file.GetExternSheetIndexForFile(u"New.xls", u"Sheet1", u"Sheet2"), 5);
+    EXPECT_EQ(file.GetLocalExternSheetIndex(1), 0);
+    // A missing sheet of this workbook gives 0xFFFF; a missing last sheet and
+    // a range where none is allowed raise.
+    EXPECT_EQ(file.GetExternSheetIndex(u"Nowhere", false, first, local), 0xFFFF);
+    EXPECT_EQ(Raised<EZuraVezCoreException>([&] { file.GetExternSheetIndex(u"Data:Nowhere", true, first, local); }).first, 9);
+    EXPECT_EQ(Raised<EZuraVezCoreException>([&] { file.GetExternSheetIndex(u"[B.xls]One:Two", false, first, local); }).first, 26);
+    EXPECT_EQ(Raised<EZuraVezCoreException>([&] { file.GetExternSheetIndex(u"A:B:C", true, first, local); }).first, 26);
+
+    EXPECT_EQ(file.GetExternNameIndex(2, u"RATE"), 0);
+    EXPECT_EQ(file.GetExternNameIndex(2, u"Other"), 1);
+    int32_t entry = -1, name = -1;
+    file.GetAddInFunctionRef(u"fn", entry, name);
+    EXPECT_EQ(entry, 3);
+    EXPECT_EQ(name, 0);
+    EXPECT_EQ(file.GetCellValue(1, 1).AsFormula().Text(), text);
+}
+
+TEST(BinaryExternalLinks, UserDefinedFunctionsOfTheObjectComeBeforeTheProcesses)
+{
+    TXlsFile file;
+    Load(file, Open(LinkedBooks(), {Formula(LinkedFormula())}));
+    file.AddUserDefinedFunction(0, 0, std::make_unique<TUserDefinedFunction>(u"Global", u"FN"));
+    file.AddUserDefinedFunction(1, 0, std::make_unique<TUserDefinedFunction>(u"Mine", u"FN"));
+    file.AddUserDefinedFunction(2, 0, std::make_unique<TUserDefinedFunction>(u"Ignored"));
+    ASSERT_NE(file.FindUserDefinedFunction(u"fn"), nullptr);
+    EXPECT_EQ(file.FindUserDefinedFunction(u"fn")->Function->Name, u"Mine");
+    EXPECT_EQ(file.FindUserDefinedFunctionByDisplayName(u"GLOBAL")->Function->InternalName, u"FN");
+    EXPECT_EQ(file.FindUserDefinedFunctionByDisplayName(u"Ignored"), nullptr);
+    // A stored call is shown by the name it was registered under.
+    EXPECT_EQ(file.GetCellValue(1, 1).AsFormula().Text(),
+              u"='C:\\Data\\[Book.xls]One:Two'!B2+'C:\\Data\\[Book.xls]Two'!Rate+Mine()");
+    int32_t location = -1;
+    EXPECT_TRUE(file.GetUserDefinedFunctionLocation(u"FN", location));
+    EXPECT_EQ(location, 0);
+
+    EXPECT_FALSE(file.RemoveUserDefinedFunction(2, u"FN"));
+    EXPECT_TRUE(file.RemoveUserDefinedFunction(1, u"FN"));
+    EXPECT_FALSE(file.RemoveUserDefinedFunction(1, u"FN"));
+    EXPECT_EQ(file.FindUserDefinedFunction(u"FN")->Function->Name, u"Global");
+    file.ClearUserDefinedFunctions(0);
+    EXPECT_EQ(file.FindUserDefinedFunction(u"FN"), nullptr);
+    EXPECT_FALSE(file.GetUserDefinedFunctionLocation(u"FN", location));
+    EXPECT_EQ(location, 0);
+    EXPECT_EQ(file.GetCellValue(1, 1).AsFormula().Text(),
+              u"='C:\\Data\\[Book.xls]One:Two'!B2+'C:\\Data\\[Book.xls]Two'!Rate+FN()");
+}
+
+TEST(BinaryExternalLinks, NamesAddedToABinaryWorkbook)
+{
+    TXlsFile file;
+    Load(file, Open(LinkedBooks(), {Formula(LinkedFormula())}));
+    const std::u16string text = file.GetCellValue(1, 1).AsFormula().Text();
+    ASSERT_EQ(file.GetNamedRangeCount(), 0);
+    TXlsFile::TNamedRangeText name;
+    name.Name = u"Linked";
+    name.Formula = u"[1]One!$A$1+Data!$B$2";
+    EXPECT_EQ(file.AddNamedRange(name), 1);
+    EXPECT_EQ(file.GetNamedRange(1).Formula, u"'C:\\Data\\[Book.xls]One'!$A$1+Data!$B$2");
+    EXPECT_EQ(file.GetCellValue(1, 1).AsFormula().Text(), text);
+    EXPECT_EQ(file.GetLinkCount(), 2);
+}
+
+TEST(BinaryExternalLinks, LinksGetNewFileNames)
+{
+    TXlsFile file;
+    Load(file, Open(LinkedBooks(), {Formula(LinkedFormula())}));
+    file.SetLink(1, u"D:\\New\\Other.xls");
+    EXPECT_EQ(file.GetLink(1), u"D:\\New\\Other.xls");
+    EXPECT_EQ(file.GetCellValue(1, 1).AsFormula().Text(),
+              u"='D:\\New\\[Other.xls]One:Two'!B2+'D:\\New\\[Other.xls]Two'!Rate+FN()");
+    // The OLE link keeps its target.
+    file.SetLink(2, u"C:\\Other.doc");
+    EXPECT_EQ(file.GetExternalLink(2).Target, u"Package\x03" u"C:\\Doc.doc");
+    EXPECT_EQ(Raised<EZuraVezXlsAdapterException>([&] { file.SetLink(1, u""); }).first, 63);
+    EXPECT_EQ(Raised<EZuraVezXlsAdapterException>([&] { file.SetLink(1, std::u16string(300, u'x')); }).first, 62);
+    EXPECT_EQ(Raised<EZuraVezCoreException>([&] { file.SetLink(3, u"x.xls"); }).first, 5);
+    EXPECT_EQ(file.GetLink(1), u"D:\\New\\Other.xls");
 }
 
 } // namespace

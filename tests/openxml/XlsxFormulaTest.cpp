@@ -301,3 +301,70 @@ TEST(XlsxExternalLinks, LinkPartsGiveTargetSheetsAndNames)
     EXPECT_EQ(link.Names, (std::vector<std::u16string>{u"Tax"}));
     EXPECT_EQ(l.File.GetLink(1), u"C:/My Data/Other.xlsx");
 }
+
+TEST(XlsxDefinedNames, AddedModifiedAndDeletedAtTheWorkbookObject)
+{
+    TLoaded l(NamedBook("<definedName name=\"Rate\">Data!$B$2</definedName>"
+                        "<definedName name=\"Calc\">Rate*2</definedName>",
+                        "<row r=\"1\"><c r=\"A1\"><f>Rate+Calc+Unknown</f><v>1</v></c></row>"));
+    TXlsFile& f = l.File;
+    // The word that names nothing is no defined name.
+    ASSERT_EQ(f.GetNamedRangeCount(), 2);
+    TXlsFile::TNamedRangeText total;
+    total.Name = u"Total";
+    total.Formula = u"SUM(Data!$A$1:$A$9)";
+    total.Comment = u"all of it";
+    EXPECT_EQ(f.AddNamedRange(total), 3);
+    EXPECT_EQ(f.GetNamedRange(3).Formula, u"SUM(Data!$A$1:$A$9)");
+    EXPECT_EQ(f.GetNamedRange(3).Comment, u"all of it");
+    TXlsFile::TNamedRangeText local;
+    local.Name = u"total";
+    local.SheetIndex = 2;
+    local.Formula = u"'Two words'!$C$3";
+    EXPECT_EQ(f.AddNamedRange(local), 4);
+    // The same text and scope: replaced in its place.
+    local.Formula = u"'Two words'!$D$4";
+    EXPECT_EQ(f.AddNamedRange(local), 4);
+    ASSERT_EQ(f.GetNamedRangeCount(), 4);
+    EXPECT_EQ(f.GetNamedRange(4).Formula, u"'Two words'!$D$4");
+    EXPECT_EQ(f.GetNamedRangeInScope(u"TOTAL", 0, 2).Formula, u"'Two words'!$D$4");
+    TXlsFile::TNamedRangeText print;
+    print.Name = u"Print_Area";
+    print.SheetIndex = 1;
+    print.Formula = u"Data!$A$1:$B$2";
+    EXPECT_EQ(f.AddNamedRange(print), 5);
+    EXPECT_EQ(f.GetNamedRange(5).Options & 0x20u, 0x20u);
+    EXPECT_EQ(f.GetNamedRange(5).Name, u"Print_Area");
+
+    // Formulas name a name by its place: a renamed name shows its new text.
+    TXlsFile::TNamedRangeText calc = f.GetNamedRange(2);
+    calc.Name = u"Doubled";
+    f.ModifyNamedRange(2, calc);
+    EXPECT_EQ(l.Text(0, 0), u"=Rate+Doubled+Unknown");
+    calc.Name = u"Rate";
+    try {
+        f.ModifyNamedRange(2, calc);
+        ADD_FAILURE() << "two names Rate";
+    } catch (const EZuraVezXlsAdapterException& e) {
+        EXPECT_EQ(e.Message(), u"The name \"Rate\" already exists in the file at index \"1\" and you are trying to "
+                               u"define it again at index \"2\".");
+    }
+    calc.Name = u"A1";
+    EXPECT_THROW(f.ModifyNamedRange(2, calc), EZuraVezXlsAdapterException);
+    calc.Name = u"Fine";
+    calc.SheetIndex = 3;
+    EXPECT_THROW(f.AddNamedRange(calc), EZuraVezXlsAdapterException);
+    calc.SheetIndex = 0;
+    calc.Formula = u"SUM(";
+    EXPECT_THROW(f.AddNamedRange(calc), EZuraVezException);
+    EXPECT_EQ(f.GetNamedRangeCount(), 5);
+
+    // A deleted name leaves the list; formulas that used it keep its text,
+    // and new formulas no longer find it.
+    f.DeleteNamedRange(1);
+    ASSERT_EQ(f.GetNamedRangeCount(), 4);
+    EXPECT_EQ(f.GetNamedRange(1).Name, u"Doubled");
+    EXPECT_EQ(f.FindNamedRange(u"Rate", 0), -1);
+    EXPECT_EQ(l.Text(0, 0), u"=Rate+Doubled+Unknown");
+    EXPECT_THROW(f.DeleteNamedRange(5), EZuraVezCoreException);
+}

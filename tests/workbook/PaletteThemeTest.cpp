@@ -140,5 +140,17 @@ TEST_F(PaletteThemeTest, ThemeColoursChangeInThisWorkbookOnly)
     EXPECT_EQ(Raised([&] { closed.SetPaletteColor(4, Rgb(1)); }).Code, 2);
 }
 
+TEST_F(PaletteThemeTest, ThemeOptionIsTheVersionOfThisWorkbooksTheme)
+{
+    const int32_t builtIn = file.GetTheme()->GetThemeVersion();
+    file.SetThemeOption(153222);
+    EXPECT_EQ(file.GetTheme()->GetThemeVersion(), 153222);
+    TXlsFile other;
+    other.NewFile(1);
+    EXPECT_EQ(other.GetTheme()->GetThemeVersion(), builtIn);
+    TXlsFile closed;
+    EXPECT_EQ(Raised([&] { closed.SetThemeOption(1); }).Code, 2);
+}
+
 } // namespace
 } // namespace zv

@@ -1,0 +1,139 @@
+// Lookups of the formula book by text: names, tables, sheets and extern
+// sheets go through a hash index of case-folded texts. They must answer as
+// the walk over the lists they replace did, and stay near linear when a
+// hostile package holds thousands of names and refers to them again and again.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "core/StringComparer.h"
+#include "formulas/FoldedTextIndex.h"
+#include "formulas/FormulaBook.h"
+
+namespace zv {
+namespace {
+
+bool SameText(std::u16string_view a, std::u16string_view b) { return GetOrdinalIgnoreCaseComparer().Equals(a, b); }
+
+// The walk the index replaced: a sheet's own name first, else the first
+// workbook name; a built-in name matches only its own code.
+int32_t ScanFindName(const TFormulaBook& book, std::u16string_view name, int32_t sheet)
+{
+    int32_t global = -1;
+    const auto& names = book.Names();
+    for (size_t i = 0; i < names.size(); ++i) {
+        const TFormulaBook::TName& n = names[i];
+        const bool builtIn = n.Text.size() == 1 && n.Text[0] < 14;
+        if (builtIn ? name != n.Text : !SameText(n.Text, name))
+            continue;
+        if (n.Sheet > 0 && n.Sheet == sheet)
+            return static_cast<int32_t>(i);
+        if (n.Sheet == 0 && global < 0)
+            global = static_cast<int32_t>(i);
+    }
+    return global;
+}
+
+TTableDefinition Table(std::u16string name)
+{
+    TTableDefinition t;
+    t.Name = std::move(name);
+    return t;
+}
+
+TEST(FormulaBookIndex, FoldingMatchesTheIgnoreCaseComparer)
+{
+    const std::u16string texts[] = {u"abc", u"ABC", u"Straße", u"STRASSE", u"straSSE", u"Ärger", u"ärger",
+                                    u"Ωμέγα", u"ΩΜΈΓΑ", u"Ёлка", u"ёлка", u"ǅ", u"ǆ", u"Ǆ", u"\u0130", u"i",
+                                    u"I", u"ı", u"\x01", u"\xFB01", u"FI", u""};
+    for (const std::u16string& a : texts)
+        for (const std::u16string& b : texts)
+            EXPECT_EQ(FoldText(a) == FoldText(b), SameText(a, b))
+                << std::string(a.begin(), a.end()) << " / " << std::string(b.begin(), b.end());
+}
+
+TEST(FormulaBookIndex, LookupsAgreeWithTheWalkOverTheLists)
+{
+    TFormulaBook book;
+    book.AddSheet(u"Data");
+    book.AddSheet(u"Größe");
+    const std::vector<std::pair<std::u16string, int32_t>> names = {
+        {u"Total", 0},   {u"total", 2},   {u"TOTAL", 1}, {u"Größe", 0},  {u"GRÖSSE", 0}, {u"größe", 1},
+        {u"Ωmega", 0},   {u"ΩMEGA", 1},   {u"\x06", 1},  {u"\x06", 0},   {u"Print_Area", 0}, {u"Ärger", 2},
+        {u"Total", 0},   {u"x", 1},       {u"X", 2},
+    };
+    for (const auto& [text, sheet] : names)
+        book.AddName(text, sheet);
+    // Names added after the first lookup are found too.
+    EXPECT_EQ(book.FindName(u"total", 0), 0);
+    book.AddName(u"Late", 2);
+    book.AddName(u"late", 0);
+
+    const std::u16string queries[] = {u"total", u"TOTAL", u"Total", u"größe", u"GRÖSSE", u"Größe",
+                                      u"ωMEGA",  u"\x06",  u"print_area", u"ärger", u"ÄRGER", u"x",
+                                      u"late",   u"nothing", u"", u"Totals"};
+    for (const std::u16string& q : queries)
+        for (int32_t sheet = 0; sheet <= 3; ++sheet)
+            EXPECT_EQ(book.FindName(q, sheet), ScanFindName(book, q, sheet))
+                << std::string(q.begin(), q.end()) << " on sheet " << sheet;
+
+    book.AddTable(Table(u"Sales"), 0);
+    book.AddTable(Table(u"SALES"), 1);
+    book.AddTable(Table(u"Übersicht"), 1);
+    EXPECT_EQ(book.GetTable(u"sales"), book.GetTable(u"Sales"));
+    ASSERT_NE(book.GetTable(u"übersicht"), nullptr);
+    EXPECT_EQ(book.GetTable(u"ÜBERSICHT")->Name, u"Übersicht");
+    EXPECT_EQ(book.GetTable(u"Sales")->Name, u"Sales");
+    EXPECT_EQ(book.GetTable(u"Sale"), nullptr);
+
+    // Sheet prefixes find their sheet ignoring case; one entry per range.
+    const int32_t data = book.GetExternSheetForRange(u"DATA", false, false, true);
+    EXPECT_EQ(book.GetExternSheetForRange(u"data", false, false, true), data);
+    EXPECT_EQ(book.GetSheetPrefix(data, false), u"Data!");
+    const int32_t both = book.GetExternSheetForRange(u"data:GRÖßE", false, false, true);
+    EXPECT_NE(both, data);
+    EXPECT_EQ(book.GetExternSheetForRange(u"Data:größe", false, false, true), both);
+    const int32_t linked = book.GetExternSheetForRange(u"[Other.xlsx]Rates", false, false, true);
+    EXPECT_EQ(book.GetExternSheetForRange(u"[OTHER.XLSX]rates", false, false, true), linked);
+    EXPECT_EQ(book.FindExternSheet(-1, 0, 1), both);
+    EXPECT_EQ(book.FindExternSheet(-1, 1, 0), -1);
+    EXPECT_EQ(book.GetExternNameIndex(linked, u"Tax"), book.GetExternNameIndex(linked, u"TAX"));
+}
+
+// Adding n names and looking each up once; the time for 4n against n. A walk
+// over the names makes it quadratic (a ratio near 16), the index linear
+// (near 4).
+double NameLookupSeconds(int32_t n)
+{
+    double best = 1e9;
+    for (int32_t round = 0; round < 3; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        TFormulaBook book;
+        for (int32_t i = 0; i < n; ++i)
+            book.AddName(u"Größe_" + std::u16string(1, static_cast<char16_t>(0x4E00 + i)), i % 3);
+        for (int32_t i = 0; i < n; ++i)
+            book.AddTable(Table(u"T" + std::u16string(1, static_cast<char16_t>(0x4E00 + i))), 0);
+        int64_t found = 0;
+        for (int32_t i = 0; i < n; ++i) {
+            const TFormulaBook::TName& name = book.Names()[static_cast<size_t>(n - 1 - i)];
+            found += book.FindName(u"GRÖßE_" + name.Text.substr(6), name.Sheet) == n - 1 - i;
+            found += book.GetTable(u"t" + std::u16string(1, static_cast<char16_t>(0x4E00 + i))) != nullptr;
+        }
+        EXPECT_EQ(found, 2 * static_cast<int64_t>(n));
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
+
+TEST(FormulaBookIndex, ManyNamesAndTablesAreFoundInLinearTime)
+{
+    const double small = NameLookupSeconds(4000);
+    const double large = NameLookupSeconds(16000);
+    EXPECT_LT(large / small, 10.0) << small << " s for 4000, " << large << " s for 16000";
+}
+
+} // namespace
+} // namespace zv
