@@ -5,6 +5,7 @@
 #include "app/WorkbookDumpLinks.h"
 #include "app/WorkbookDumpStyles.h"
 #include "app/WorkbookDumpTables.h"
+#include "app/WorkbookDumpControls.h"
 
 #include <algorithm>
 #include <array>
@@ -771,7 +772,8 @@ constexpr TSheetSection SheetSections[] = {DumpDefaults, DumpMerged,   DumpColum
                                            DumpPictures, DumpComments, DumpFormulas, DumpSheetProtection,
                                            DumpConditionalFormats, DumpHyperlinks, DumpValidations,
                                            DumpView, DumpCustomViews, DumpPageSetup, DumpCharts,
-                                           DumpSheetData, DumpTables, DumpPivotTables};
+                                           DumpSheetData, DumpTables, DumpPivotTables,
+                                           DumpControls};
 
 // Makes a sheet active for the sheet sections and the first one active again
 // afterwards, also when a section raises.

@@ -1180,6 +1180,13 @@ void TXlsxRecordLoader::ReadWorksheetElement(TWorkbook& workbook, TSheet& sheet)
             NoteSheetDrawing();
             KeepSheetElement(sheet);
             break;
+        case xn::controls:
+        case xn::oleObjects:
+            if (sheetDrawings_)
+                ReadXlsxControlList(reader_, sheetDrawings_->Controls);
+            else
+                reader_.SkipElement();
+            break;
         case xn::cellWatches:
         case xn::customProperties:
         case xn::customSheetViews:

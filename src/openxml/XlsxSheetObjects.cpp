@@ -213,6 +213,9 @@ void TXlsxSheetObjectLoader::LoadSheet(TSheet& sheet, const TXlsxLegacyInfo& inf
         ReadPartSafely(id, u"", [&] { ReadVmlPart(sheet, boxes, vmlOthers); });
     }
 
+    TXlsxControlDefinitions controls = info.Controls;
+    ReadXlsxControlParts(reader_, controls);
+
     std::vector<TXlsxComment> comments;
     const std::vector<std::u16string> commentParts =
         reader_.GetRelatedPartNames(reader_.Namespaces().Get(TOpenXmlUri::CommentsRel));
@@ -232,6 +235,7 @@ void TXlsxSheetObjectLoader::LoadSheet(TSheet& sheet, const TXlsxLegacyInfo& inf
     objects.Boxes = std::move(boxes);
     objects.VmlOthers = std::move(vmlOthers);
     objects.Comments = std::move(comments);
+    objects.Controls = std::move(controls);
     for (const std::u16string& id : info.DrawingIds) {
         ReadPartSafely(id, reader_.Namespaces().Get(TOpenXmlUri::SpreadsheetDrawing),
                        [&] { ReadDrawingPart(sheet, objects.Shapes, objects.Frames); });
@@ -243,7 +247,6 @@ void TXlsxSheetObjectLoader::Build(TSheet& sheet, TXlsxSheetObjects& objects)
 {
     std::vector<TBuiltShape>& shapes = objects.Shapes;
     std::vector<TRecordPtr<TXlsxGraphicFrameRecord>>& frames = objects.Frames;
-    std::vector<TBuiltShape>& vmlOthers = objects.VmlOthers;
     const std::map<std::pair<int32_t, int32_t>, TBuiltShape>& boxes = objects.Boxes;
     const std::vector<TXlsxComment>& comments = objects.Comments;
     TSheetDrawingBuilder drawing;
@@ -255,8 +258,7 @@ void TXlsxSheetObjectLoader::Build(TSheet& sheet, TXlsxSheetObjects& objects)
             frame->ObjId = objIds[static_cast<size_t>(frame->ObjId - 1)];
         sheet.OtherRecords->Add(std::move(frame));
     }
-    for (TBuiltShape& shape : vmlOthers)
-        drawing.Add(std::move(shape));
+    AddControls(sheet, objects, drawing);
     // A comment takes the box of its cell; one without a box (files written
     // without the VML part) gets the box Excel gives a new comment.
     std::map<std::pair<int32_t, int32_t>, bool> commented;
@@ -302,6 +304,7 @@ void TXlsxRecordLoader::ReadSheetObjects(TWorkbook& workbook, TSheet& sheet)
     if (!sheetObjects_)
         sheetObjects_ = std::make_unique<TXlsxSheetObjectLoader>(reader_, workbook);
     sheetObjects_->LoadSheet(sheet, info ? *info : TXlsxLegacyInfo());
+    CheckControlLinks(workbook, sheet, workbook.Sheets ? workbook.Sheets->Count() : 1);
 }
 
 } // namespace zv

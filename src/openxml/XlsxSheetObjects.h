@@ -16,6 +16,7 @@
 #include "drawing/sheetdrawing/SheetDrawingBuilder.h"
 #include "model/BaseRecord.h"
 #include "openxml/OpenXmlReader.h"
+#include "openxml/XlsxControls.h"
 #include "openxml/XmlChildren.h"
 
 namespace zv {
@@ -29,7 +30,8 @@ class TWorkbook;
 struct TXlsxLegacyInfo {
     std::vector<std::u16string> DrawingIds;        // drawing
     std::vector<std::u16string> LegacyDrawingIds;  // legacyDrawing (VML)
-    bool Empty() const { return DrawingIds.empty() && LegacyDrawingIds.empty(); }
+    TXlsxControlDefinitions Controls;              // controls and oleObjects by shape id
+    bool Empty() const { return DrawingIds.empty() && LegacyDrawingIds.empty() && Controls.empty(); }
 };
 
 // A comment box of a VML part, by its cell (0-based).
@@ -109,6 +111,7 @@ struct TXlsxSheetObjects {
     std::vector<TXlsxComment> Comments;
     std::vector<TBuiltShape> Shapes;  // DrawingML objects in z-order
     std::vector<TRecordPtr<TXlsxGraphicFrameRecord>> Frames;
+    TXlsxControlDefinitions Controls;
 };
 
 // One per workbook load: the drawing group grows with every sheet.
@@ -150,6 +153,9 @@ private:
                         const std::function<void()>& read);
     void ReportUnreadPart(std::u16string_view name, const Exception& error);
     TBuiltShape StandardCommentBox(TSheet& sheet, int32_t row, int32_t col);
+    // Joins the VML controls with their definitions (XlsxControlBuild.cpp):
+    // the drawing's controls, and a kept record for each.
+    void AddControls(TSheet& sheet, TXlsxSheetObjects& objects, TSheetDrawingBuilder& drawing);
     void AddCommentText(TBuiltShape& box, const TRichString& text);
 
     TOpenXmlReader& reader_;

@@ -13,6 +13,7 @@
 
 #include "core/ByteArray.h"
 #include "drawing/officeart/BlipStore.h"
+#include "drawing/sheetdrawing/FormControls.h"
 #include "drawing/sheetdrawing/TxoRecord.h"
 #include "drawingmodel/anchors/ClientAnchor.h"
 #include "model/RecordList.h"
@@ -56,6 +57,10 @@ struct TBuiltShape {
     uint16_t TxoOptions = 0x0212;
     uint32_t FillColor = 0x08000050;  // a comment's: the infoBackground system colour
     std::vector<TBuiltShape> Children;  // group members
+    // A form control's state, written as its OBJ subrecords; shared so that
+    // option-button groups can be ringed after the shapes are added.
+    std::shared_ptr<TFormControlData> Control;
+    int32_t VmlShapeId = -1;  // the number of a VML shape ("_x0000_s1025": 1025)
 };
 
 // The drawing group shared by the sheets of one workbook.
@@ -94,6 +99,8 @@ public:
     // A shape (with its group members); answers its object id.
     int32_t Add(TBuiltShape shape);
     bool Empty() const { return shapes_.empty(); }
+    // The object id the next shape added gets.
+    int32_t NextObjId() const { return nextObjId_; }
     // Replaces the records by the drawing's MSODRAWING, OBJ and TXO records;
     // the shapes take their ids from the group.
     void SaveTo(TDrawingGroupBuilder& group, TMiscRecordList& records) const;

@@ -1,0 +1,357 @@
+#include "workbook/XlsFormControls.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/ParameterNames.h"
+#include "workbook/ExcelFile.h"
+#include "core/ZuraVezException.h"
+#include "drawing/officeart/ShapeOptions.h"
+#include "drawing/officeart/ShapeRecords.h"
+#include "drawing/sheetdrawing/DrawingGroup.h"
+#include "drawing/sheetdrawing/DrawingObjects.h"
+#include "drawing/sheetdrawing/DrawingPictures.h"
+#include "drawing/sheetdrawing/ObjRecord.h"
+#include "formulas/Biff8FormulaReader.h"
+#include "formulas/FormulaToText.h"
+#include "formulas/FormulaWorkbookReferences.h"
+#include "formulas/FunctionCache.h"
+#include "model/RecordList.h"
+#include "model/Sheet.h"
+#include "model/Workbook.h"
+#include "openxml/XlsxControls.h"
+#include "platform/Exception.h"
+#include "workbook/XlsDrawings.h"
+#include "workbook/XlsFile.h"
+
+namespace zv {
+
+namespace {
+
+constexpr double MaxSelection = 2147483647.0;
+
+// The text of object formula tokens, without "="; empty when they do not
+// read.
+std::u16string TokensText(const TBytes& tokens, const TFormulaWorkbookReferences& refs, TFunctionCache& cache)
+{
+    if (tokens.empty())
+        return {};
+    try {
+        TFormulaConvertBiff8ToInternal settings;
+        settings.TableAsObject = true;
+        settings.FunctionCache = &cache;
+        std::unique_ptr<TParsedTokenList> list =
+            ConvertBiff8ToTokens(settings, &refs, -1, -1, TByteSpan(tokens.data(), tokens.size()), 0, tokens.size());
+        TFormulaTextOptions options;
+        options.NoSign = true;
+        return TFormulaConvertInternalToText::AsStringEx(*list, 0, 0, nullptr, &refs, options,
+                                                         DefaultFormulaDisplaySettings());
+    } catch (const Exception&) {
+        return {};
+    }
+}
+
+std::u16string ShapeName(const TEscherSpContainerRecord& shape)
+{
+    const TEscherRecord* opt = FindShapeOpt(shape);
+    if (!opt)
+        return {};
+    try {
+        const TByteSpan data = opt->GetData();
+        return TShapeOptions::Decode(data, opt->GetInstance()).GetString(TShapeOptions::WzName);
+    } catch (const Exception&) {
+        return {};
+    }
+}
+
+// The anchor of a top-level object: its own, or its group's first shape's.
+TClientAnchor TopAnchor(const TEscherRecord& top)
+{
+    const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(&top);
+    if (!shape)
+        if (const auto* group = dynamic_cast<const TEscherContainerRecord*>(&top); group && group->Children.Count() > 0)
+            shape = dynamic_cast<const TEscherSpContainerRecord*>(group->Children[0]);
+    const auto* anchor = shape ? dynamic_cast<const TEscherImageAnchorRecord*>(shape->ClientAnchor) : nullptr;
+    return anchor ? anchor->GetAnchor().IncRowCol() : TClientAnchor::CreateUnset();
+}
+
+bool IsListed(const TFormControlData& c)
+{
+    return IsFormControlType(c.ObjType) || c.IsOle || c.IsActiveX;
+}
+
+const TXlsxControlRecord* KeptRecord(const TSheet& sheet, int32_t objId)
+{
+    const TMiscRecordList* records = sheet.OtherRecords.get();
+    for (int32_t i = 0; records && i < records->Count(); ++i)
+        if (const auto* r = dynamic_cast<const TXlsxControlRecord*>((*records)[i]); r && r->ObjId == objId)
+            return r;
+    return nullptr;
+}
+
+void TakeKept(TSheetControl& c, const TXlsxControlRecord& r)
+{
+    if (c.LinkedCell.empty())
+        c.LinkedCell = r.LinkedCell;
+    if (c.InputRange.empty())
+        c.InputRange = r.InputRange;
+    if (c.Macro.empty())
+        c.Macro = r.Macro;
+    if (c.Name.empty())
+        c.Name = r.Name;
+    c.LinkUnreadable = r.LinkUnreadable;
+    c.IsOle = c.IsOle || r.IsOle;
+    c.IsActiveX = c.IsActiveX || r.IsActiveX;
+    c.ProgId = r.ProgId.empty() ? c.Data.OleClass : r.ProgId;
+    c.PartName = r.PartName;
+}
+
+void ListDrawn(const TXlsFile& xls, const TSheet& sheet, std::vector<TSheetControl>& out, int32_t& objectCount)
+{
+    const TEscherDrawingTree& tree = xls.Drawings().Tree(xls.Workbook(), sheet);
+    const TEscherContainerRecord* root = tree.Root();
+    const auto* patriarch = root ? root->FindChild<TEscherSpgrContainerRecord>() : nullptr;
+    if (!patriarch)
+        return;
+    TFormulaWorkbookReferences refs(*xls.Workbook().Globals);
+    TFunctionCache cache;
+    int32_t index = 0;
+    for (int32_t i = 1; i < patriarch->Children.Count(); ++i) {
+        const TEscherRecord& top = *patriarch->Children[i];
+        ++index;
+        ForEachEscherRecord(top, [&](const TEscherRecord& r, int) {
+            const auto* data = dynamic_cast<const TEscherClientDataRecord*>(&r);
+            const TObjRecord* obj = data && data->ExpectedKind() == TClientType::Object ? ObjOf(*data) : nullptr;
+            if (!obj)
+                return;
+            TSheetControl c;
+            c.Data = ReadFormControl(*obj);
+            const TXlsxControlRecord* kept = KeptRecord(sheet, c.Data.ObjId);
+            if (!IsListed(c.Data) && !kept)
+                return;
+            c.ObjectIndex = index;
+            c.ObjId = c.Data.ObjId;
+            c.ObjType = c.Data.ObjType;
+            c.IsOle = c.Data.IsOle;
+            c.IsActiveX = c.Data.IsActiveX;
+            c.ProgId = c.Data.OleClass;
+            if (const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(r.Parent))
+                c.Name = ShapeName(*shape);
+            c.Anchor = TopAnchor(top);
+            c.LinkedCell = TokensText(c.Data.LinkedCell, refs, cache);
+            c.InputRange = TokensText(c.Data.InputRange, refs, cache);
+            c.Macro = TokensText(c.Data.Macro, refs, cache);
+            if (kept)
+                TakeKept(c, *kept);
+            out.push_back(std::move(c));
+        });
+    }
+    objectCount = index;
+}
+
+void ListUndrawn(const TSheet& sheet, std::vector<TSheetControl>& out)
+{
+    const TMiscRecordList* records = sheet.OtherRecords.get();
+    for (int32_t i = 0; records && i < records->Count(); ++i) {
+        const auto* r = dynamic_cast<const TXlsxControlRecord*>((*records)[i]);
+        if (!r || r->ObjId != 0)
+            continue;
+        TSheetControl c;
+        c.ObjType = r->ObjType;
+        c.Data.ObjType = r->ObjType;
+        TakeKept(c, *r);
+        out.push_back(std::move(c));
+    }
+}
+
+void NumberRadioGroups(std::vector<TSheetControl>& controls)
+{
+    std::vector<TRadioRingEntry> ring;
+    for (const TSheetControl& c : controls)
+        if (c.Data.HasRadio)
+            ring.push_back({c.ObjId, c.Data.NextRadioId, c.Data.FirstInGroup});
+    for (TSheetControl& c : controls)
+        if (c.Data.HasRadio)
+            c.GroupPosition = RadioGroupPosition(ring, c.ObjId);
+}
+
+// The value of a linked cell; false when there is no cell to read.
+bool LinkedValue(const TXlsFile& xls, const TCellAddress& cell, TCellValue& value)
+{
+    if (cell.IsNull())
+        return false;
+    const int32_t sheet = cell.Sheet().empty() ? xls.GetActiveSheetIndex() : xls.FindSheetIndex(cell.Sheet(), false);
+    if (sheet <= 0) {
+        value = TCellValue();
+        return true;
+    }
+    int32_t xf = 0;
+    value = xls.GetSheetCellValueWithXF(sheet, cell.Row(), cell.Col(), xf);
+    if (value.IsFormula())
+        value = TCellValue::FromSingleFormulaValue(value.AsFormula().Result());
+    return true;
+}
+
+bool IsNA(const TCellValue& v) { return v.IsError() && v.AsError() == TZvFormulaErrorValue::ErrNA; }
+
+bool AsNumber(const TCellValue& v, double& n)
+{
+    if (v.IsNumber() || v.IsDateTime()) {
+        n = v.IsNumber() ? v.AsNumber() : v.AsDateTimeValue();
+        return true;
+    }
+    if (v.IsBoolean()) {
+        n = v.AsBoolean() ? 1 : 0;
+        return true;
+    }
+    return false;
+}
+
+// The selection a number in a linked cell stands for: its whole part
+// within 1..2147483646, else none.
+int32_t Selection(double n)
+{
+    if (!(n > 0) || n >= MaxSelection)
+        return 0;
+    return static_cast<int32_t>(std::trunc(n));
+}
+
+std::vector<TSheetControl> SheetControls(const TXlsFile& xls, int32_t& objectCount)
+{
+    const TSheet& sheet = xls.ActiveSheet();
+    std::vector<TSheetControl> controls;
+    ListDrawn(xls, sheet, controls, objectCount);
+    ListUndrawn(sheet, controls);
+    NumberRadioGroups(controls);
+    return controls;
+}
+
+} // namespace
+
+std::u16string TSheetControl::KindName() const
+{
+    if (IsActiveX)
+        return u"activex";
+    if (IsOle)
+        return u"ole";
+    // Drop-downs the spreadsheet draws itself: autofilter arrows (list type
+    // 3); others (validation lists, pivot fields) stay drop-downs.
+    if (Data.ManagedDropDown && Data.ListType == 3)
+        return u"autofilter";
+    return FormControlKindName(ObjType);
+}
+
+std::vector<TSheetControl> GetSheetControls(const TXlsFile& xls)
+{
+    int32_t objectCount = 0;
+    return SheetControls(xls, objectCount);
+}
+
+TSheetControl GetSheetControl(const TXlsFile& xls, int32_t objectIndex)
+{
+    int32_t objectCount = 0;
+    const std::vector<TSheetControl> controls = SheetControls(xls, objectCount);
+    TExcelFile::CheckRange(objectIndex, 1, objectCount, TParameterKind::ObjectIndex);
+    for (const TSheetControl& c : controls)
+        if (c.ObjectIndex == objectIndex)
+            return c;
+    // An object that is no control: the neutral state.
+    TSheetControl none;
+    none.ObjectIndex = objectIndex;
+    none.Data.CheckState = 2;
+    return none;
+}
+
+TCellAddress GetControlLinkedCell(const TXlsFile& xls, int32_t objectIndex)
+{
+    const std::vector<TSheetControl> controls = GetSheetControls(xls);
+    const auto at = std::find_if(controls.begin(), controls.end(), [objectIndex](const TSheetControl& c) {
+        return objectIndex > 0 && c.ObjectIndex == objectIndex;
+    });
+    if (at == controls.end()) {
+        GetSheetControl(xls, objectIndex);  // the index test
+        return TCellAddress::CreateNull();
+    }
+    std::u16string text = at->LinkedCell;
+    if (at->Data.HasRadio) {
+        // The group's link is the first button's; a button that carries one
+        // of its own keeps it.
+        std::vector<TRadioRingEntry> ring;
+        for (const TSheetControl& c : controls)
+            if (c.Data.HasRadio)
+                ring.push_back({c.ObjId, c.Data.NextRadioId, c.Data.FirstInGroup});
+        const int32_t first = RadioGroupFirst(ring, at->ObjId);
+        for (const TSheetControl& c : controls)
+            if (c.ObjId == first && c.Data.HasRadio && !c.LinkedCell.empty())
+                text = c.LinkedCell;
+    }
+    TCellAddress cell;
+    if (text.empty() || at->LinkUnreadable || !TCellAddress::TryParse(text, cell))
+        return TCellAddress::CreateNull();
+    return cell;
+}
+
+int32_t GetCheckboxState(const TXlsFile& xls, int32_t objectIndex)
+{
+    const TSheetControl c = GetSheetControl(xls, objectIndex);
+    TCellValue v;
+    if (LinkedValue(xls, GetControlLinkedCell(xls, objectIndex), v)) {
+        if (v.IsEmpty())
+            return 0;
+        if (IsNA(v))
+            return 2;
+        if (v.IsBoolean())
+            return v.AsBoolean() ? 1 : 0;
+        if (v.IsNumber())
+            return v.AsNumber() != 0 ? 1 : 0;
+        if (v.IsString()) {
+            std::u16string s = v.ToStringValue();
+            for (char16_t& ch : s)
+                ch = ch >= u'a' && ch <= u'z' ? static_cast<char16_t>(ch - 32) : ch;
+            if (s == u"TRUE" || s == u"FALSE")
+                return s == u"TRUE" ? 1 : 0;
+        }
+    }
+    return c.Data.HasCheck ? c.Data.CheckState : 2;
+}
+
+bool GetRadioButtonState(const TXlsFile& xls, int32_t objectIndex)
+{
+    const TSheetControl c = GetSheetControl(xls, objectIndex);
+    TCellValue v;
+    double n = 0;
+    if (LinkedValue(xls, GetControlLinkedCell(xls, objectIndex), v)) {
+        if (v.IsEmpty() || IsNA(v))
+            return false;
+        if (AsNumber(v, n))
+            return Selection(n) != 0 && Selection(n) == c.GroupPosition;
+    }
+    return c.Data.HasCheck && c.Data.CheckState == 1;
+}
+
+int32_t GetListSelection(const TXlsFile& xls, int32_t objectIndex)
+{
+    const TSheetControl c = GetSheetControl(xls, objectIndex);
+    TCellValue v;
+    double n = 0;
+    if (LinkedValue(xls, GetControlLinkedCell(xls, objectIndex), v)) {
+        if (v.IsEmpty() || IsNA(v))
+            return 0;
+        if (AsNumber(v, n))
+            return Selection(n);
+    }
+    return c.Data.Selected;
+}
+
+TSpinProperties GetControlSpinProperties(const TXlsFile& xls, int32_t objectIndex)
+{
+    const TSheetControl c = GetSheetControl(xls, objectIndex);
+    TSpinProperties spin = c.Data.Spin;
+    TCellValue v;
+    double n = 0;
+    if (LinkedValue(xls, GetControlLinkedCell(xls, objectIndex), v) && AsNumber(v, n) && std::isfinite(n))
+        spin.Value = static_cast<int32_t>(std::clamp(std::trunc(n), -2147483648.0, 2147483647.0));
+    return spin;
+}
+
+} // namespace zv
