@@ -8,6 +8,7 @@
 #include "core/ZuraVezException.h"
 #include "drawing/officeart/ShapeOptions.h"
 #include "drawing/officeart/ShapeRecords.h"
+#include "drawing/sheetdrawing/DrawingEditing.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
 #include "drawing/sheetdrawing/DrawingObjects.h"
 #include "drawing/sheetdrawing/DrawingPictures.h"
@@ -46,19 +47,6 @@ std::u16string TokensText(const TBytes& tokens, const TFormulaWorkbookReferences
         options.NoSign = true;
         return TFormulaConvertInternalToText::AsStringEx(*list, 0, 0, nullptr, &refs, options,
                                                          DefaultFormulaDisplaySettings());
-    } catch (const Exception&) {
-        return {};
-    }
-}
-
-std::u16string ShapeName(const TEscherSpContainerRecord& shape)
-{
-    const TEscherRecord* opt = FindShapeOpt(shape);
-    if (!opt)
-        return {};
-    try {
-        const TByteSpan data = opt->GetData();
-        return TShapeOptions::Decode(data, opt->GetInstance()).GetString(TShapeOptions::WzName);
     } catch (const Exception&) {
         return {};
     }
@@ -136,7 +124,7 @@ void ListDrawn(const TXlsFile& xls, const TSheet& sheet, std::vector<TSheetContr
             c.IsActiveX = c.Data.IsActiveX;
             c.ProgId = c.Data.OleClass;
             if (const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(r.Parent))
-                c.Name = ShapeName(*shape);
+                c.Name = ShapeNameOf(*shape);
             c.Anchor = TopAnchor(top);
             c.LinkedCell = TokensText(c.Data.LinkedCell, refs, cache);
             c.InputRange = TokensText(c.Data.InputRange, refs, cache);
