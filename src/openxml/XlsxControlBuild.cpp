@@ -120,15 +120,15 @@ void TakeDefinition(TBuiltShape& shape, const TXlsxControlDefinition& d)
 
 } // namespace
 
-void TXlsxSheetObjectLoader::AddControls(TSheet& sheet, TXlsxSheetObjects& objects, TSheetDrawingBuilder& drawing)
+void TXlsxSheetObjectLoader::AddControls(TSheet& sheet, std::vector<TBuiltShape>& shapes,
+                                         const TXlsxControlDefinitions& controls, TSheetDrawingBuilder& drawing)
 {
-    std::vector<TBuiltShape>& shapes = objects.VmlOthers;
     std::vector<const TXlsxControlDefinition*> definitions(shapes.size(), nullptr);
     std::set<int32_t> joined;
     for (size_t i = 0; i < shapes.size(); ++i) {
-        const auto found = shapes[i].VmlShapeId >= 0 ? objects.Controls.find(shapes[i].VmlShapeId)
-                                                     : objects.Controls.end();
-        if (found == objects.Controls.end() || !joined.insert(found->first).second)
+        const auto found = shapes[i].VmlShapeId >= 0 ? controls.find(shapes[i].VmlShapeId)
+                                                     : controls.end();
+        if (found == controls.end() || !joined.insert(found->first).second)
             continue;
         definitions[i] = &found->second;
         TakeDefinition(shapes[i], found->second);
@@ -149,7 +149,7 @@ void TXlsxSheetObjectLoader::AddControls(TSheet& sheet, TXlsxSheetObjects& objec
             sheet.OtherRecords->Add(ControlRecord(objId, objType, control.get(), definitions[i]));
     }
     // Definitions without a drawn shape are listed all the same.
-    for (const auto& [shapeId, d] : objects.Controls)
+    for (const auto& [shapeId, d] : controls)
         if (!joined.count(shapeId)) {
             const int32_t type = d.HasFormControl ? d.FormControl.ObjType : d.IsControl ? -1 : 8;
             sheet.OtherRecords->Add(ControlRecord(0, type, d.HasFormControl ? &d.FormControl : nullptr, &d));

@@ -213,9 +213,6 @@ void TXlsxSheetObjectLoader::LoadSheet(TSheet& sheet, const TXlsxLegacyInfo& inf
         ReadPartSafely(id, u"", [&] { ReadVmlPart(sheet, boxes, vmlOthers); });
     }
 
-    TXlsxControlDefinitions controls = info.Controls;
-    ReadXlsxControlParts(reader_, controls);
-
     std::vector<TXlsxComment> comments;
     const std::vector<std::u16string> commentParts =
         reader_.GetRelatedPartNames(reader_.Namespaces().Get(TOpenXmlUri::CommentsRel));
@@ -231,6 +228,8 @@ void TXlsxSheetObjectLoader::LoadSheet(TSheet& sheet, const TXlsxLegacyInfo& inf
         reader_.PopPart();
     }
 
+    TXlsxControlDefinitions controls = info.Controls;
+    ReadXlsxControlParts(reader_, controls);
     TXlsxSheetObjects objects;
     objects.Boxes = std::move(boxes);
     objects.VmlOthers = std::move(vmlOthers);
@@ -247,6 +246,7 @@ void TXlsxSheetObjectLoader::Build(TSheet& sheet, TXlsxSheetObjects& objects)
 {
     std::vector<TBuiltShape>& shapes = objects.Shapes;
     std::vector<TRecordPtr<TXlsxGraphicFrameRecord>>& frames = objects.Frames;
+    std::vector<TBuiltShape>& vmlOthers = objects.VmlOthers;
     const std::map<std::pair<int32_t, int32_t>, TBuiltShape>& boxes = objects.Boxes;
     const std::vector<TXlsxComment>& comments = objects.Comments;
     TSheetDrawingBuilder drawing;
@@ -258,7 +258,7 @@ void TXlsxSheetObjectLoader::Build(TSheet& sheet, TXlsxSheetObjects& objects)
             frame->ObjId = objIds[static_cast<size_t>(frame->ObjId - 1)];
         sheet.OtherRecords->Add(std::move(frame));
     }
-    AddControls(sheet, objects, drawing);
+    AddControls(sheet, vmlOthers, objects.Controls, drawing);
     // A comment takes the box of its cell; one without a box (files written
     // without the VML part) gets the box Excel gives a new comment.
     std::map<std::pair<int32_t, int32_t>, bool> commented;
@@ -299,7 +299,7 @@ void TXlsxRecordLoader::ReadSheetObjects(TWorkbook& workbook, TSheet& sheet)
 {
     std::unique_ptr<TXlsxLegacyInfo> info = std::move(sheetDrawings_);
     const bool hasComments = !reader_.GetRelatedPartNames(reader_.Namespaces().Get(TOpenXmlUri::CommentsRel)).empty();
-    if ((!info || info->Empty()) && !hasComments)
+    if ((!info || (info->Empty() && info->Controls.empty())) && !hasComments)
         return;
     if (!sheetObjects_)
         sheetObjects_ = std::make_unique<TXlsxSheetObjectLoader>(reader_, workbook);

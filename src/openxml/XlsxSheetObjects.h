@@ -28,10 +28,10 @@ class TWorkbook;
 
 // The relationship ids of the sheet part's drawing elements.
 struct TXlsxLegacyInfo {
+    TXlsxControlDefinitions Controls;  // controls and oleObjects by shape id
     std::vector<std::u16string> DrawingIds;        // drawing
     std::vector<std::u16string> LegacyDrawingIds;  // legacyDrawing (VML)
-    TXlsxControlDefinitions Controls;              // controls and oleObjects by shape id
-    bool Empty() const { return DrawingIds.empty() && LegacyDrawingIds.empty() && Controls.empty(); }
+    bool Empty() const { return DrawingIds.empty() && LegacyDrawingIds.empty(); }
 };
 
 // A comment box of a VML part, by its cell (0-based).
@@ -155,7 +155,8 @@ private:
     TBuiltShape StandardCommentBox(TSheet& sheet, int32_t row, int32_t col);
     // Joins the VML controls with their definitions (XlsxControlBuild.cpp):
     // the drawing's controls, and a kept record for each.
-    void AddControls(TSheet& sheet, TXlsxSheetObjects& objects, TSheetDrawingBuilder& drawing);
+    void AddControls(TSheet& sheet, std::vector<TBuiltShape>& shapes, const TXlsxControlDefinitions& controls,
+                     TSheetDrawingBuilder& drawing);
     void AddCommentText(TBuiltShape& box, const TRichString& text);
 
     TOpenXmlReader& reader_;

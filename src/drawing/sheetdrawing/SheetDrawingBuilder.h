@@ -50,6 +50,10 @@ struct TBuiltShape {
     bool Locked = true;
     bool Print = true;
     bool LockAspectRatio = false;
+    // A form control's state, written as its OBJ subrecords; shared so that
+    // option-button groups can be ringed after the shapes are added.
+    std::shared_ptr<TFormControlData> Control;
+    int32_t VmlShapeId = -1;  // the number of a VML shape ("_x0000_s1025": 1025)
     // Text of a comment box or shape: with a text, a TXO follows the shape.
     bool HasText = false;
     std::u16string Text;
@@ -57,10 +61,6 @@ struct TBuiltShape {
     uint16_t TxoOptions = 0x0212;
     uint32_t FillColor = 0x08000050;  // a comment's: the infoBackground system colour
     std::vector<TBuiltShape> Children;  // group members
-    // A form control's state, written as its OBJ subrecords; shared so that
-    // option-button groups can be ringed after the shapes are added.
-    std::shared_ptr<TFormControlData> Control;
-    int32_t VmlShapeId = -1;  // the number of a VML shape ("_x0000_s1025": 1025)
 };
 
 // The drawing group shared by the sheets of one workbook.
