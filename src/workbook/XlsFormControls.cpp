@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "core/ParameterNames.h"
 #include "workbook/ExcelFile.h"
@@ -214,6 +215,49 @@ std::vector<TSheetControl> SheetControls(const TXlsFile& xls, int32_t& objectCou
     return controls;
 }
 
+// The OBJ of the control with the object id, to change in memory.
+TObjRecord* EditableObj(TXlsFile& xls, int32_t objId)
+{
+    TEscherDrawingTree& tree = xls.Drawings().EditTree(xls.Workbook(), xls.ActiveSheet());
+    TObjRecord* found = nullptr;
+    std::function<void(TEscherContainerRecord&, int32_t)> walk = [&](TEscherContainerRecord& c, int32_t depth) {
+        for (const auto& child : c.Children) {
+            if (found || depth > 64)
+                return;
+            if (auto* inner = dynamic_cast<TEscherContainerRecord*>(child.get()))
+                walk(*inner, depth + 1);
+            else if (auto* data = dynamic_cast<TEscherClientDataRecord*>(child.get());
+                     data && data->ExpectedKind() == TClientType::Object)
+                if (auto* raw = dynamic_cast<TRawClientData*>(data->ClientData.get());
+                    raw && raw->EditObj() && raw->EditObj()->GetObjId() == objId)
+                    found = raw->EditObj();
+        }
+    };
+    if (tree.Root())
+        walk(*tree.Root(), 0);
+    return found;
+}
+
+void Store(TXlsFile& xls, const TSheetControl& c)
+{
+    if (TObjRecord* obj = EditableObj(xls, c.ObjId))
+        StoreFormControlState(*obj, c.Data);
+}
+
+void WriteLinkedCell(TXlsFile& xls, int32_t objectIndex, const TCellValue& value)
+{
+    const TCellAddress cell = GetControlLinkedCell(xls, objectIndex);
+    if (cell.IsNull())
+        return;
+    const int32_t sheet = cell.Sheet().empty() ? xls.GetActiveSheetIndex() : xls.FindSheetIndex(cell.Sheet(), false);
+    if (sheet <= 0)
+        return;
+    const int32_t active = xls.GetActiveSheetIndex();
+    xls.SetActiveSheetIndex(sheet);
+    xls.SetCellValue(cell.Row(), cell.Col(), value, -1);
+    xls.SetActiveSheetIndex(active);
+}
+
 } // namespace
 
 std::u16string TSheetControl::KindName() const
@@ -340,6 +384,66 @@ TSpinProperties GetControlSpinProperties(const TXlsFile& xls, int32_t objectInde
     if (LinkedValue(xls, GetControlLinkedCell(xls, objectIndex), v) && AsNumber(v, n) && std::isfinite(n))
         spin.Value = static_cast<int32_t>(std::clamp(std::trunc(n), -2147483648.0, 2147483647.0));
     return spin;
+}
+
+} // namespace zv
+
+namespace zv {
+
+void SetCheckboxState(TXlsFile& xls, int32_t objectIndex, int32_t state)
+{
+    TSheetControl c = GetSheetControl(xls, objectIndex);
+    if (c.Data.Kind() != TFormControlKind::CheckBox)
+        return;
+    c.Data.CheckState = std::clamp(state, 0, 2);
+    Store(xls, c);
+    WriteLinkedCell(xls, objectIndex,
+                    c.Data.CheckState == 2 ? TCellValue::FromError(TZvFormulaErrorValue::ErrNA)
+                                           : TCellValue::FromBoolean(c.Data.CheckState == 1));
+}
+
+void SetRadioButtonState(TXlsFile& xls, int32_t objectIndex, bool selected)
+{
+    TSheetControl c = GetSheetControl(xls, objectIndex);
+    if (c.Data.Kind() != TFormControlKind::OptionButton)
+        return;
+    if (selected && c.Data.HasRadio) {
+        std::vector<TRadioRingEntry> ring;
+        const std::vector<TSheetControl> all = GetSheetControls(xls);
+        for (const TSheetControl& other : all)
+            if (other.Data.HasRadio)
+                ring.push_back({other.ObjId, other.Data.NextRadioId, other.Data.FirstInGroup});
+        const int32_t first = RadioGroupFirst(ring, c.ObjId);
+        for (TSheetControl other : all)
+            if (other.Data.HasRadio && other.ObjId != c.ObjId && RadioGroupFirst(ring, other.ObjId) == first) {
+                other.Data.CheckState = 0;
+                Store(xls, other);
+            }
+    }
+    c.Data.CheckState = selected ? 1 : 0;
+    Store(xls, c);
+    if (selected && c.GroupPosition > 0)
+        WriteLinkedCell(xls, objectIndex, TCellValue::FromNumber(c.GroupPosition));
+}
+
+void SetListSelection(TXlsFile& xls, int32_t objectIndex, int32_t selection)
+{
+    TSheetControl c = GetSheetControl(xls, objectIndex);
+    if (!c.Data.HasList)
+        return;
+    c.Data.Selected = std::max(selection, 0);
+    Store(xls, c);
+    WriteLinkedCell(xls, objectIndex, TCellValue::FromNumber(c.Data.Selected));
+}
+
+void SetControlSpinProperties(TXlsFile& xls, int32_t objectIndex, const TSpinProperties& spin)
+{
+    TSheetControl c = GetSheetControl(xls, objectIndex);
+    if (!c.Data.HasSpin)
+        return;
+    c.Data.Spin = spin;
+    Store(xls, c);
+    WriteLinkedCell(xls, objectIndex, TCellValue::FromNumber(spin.Value));
 }
 
 } // namespace zv

@@ -69,4 +69,16 @@ int32_t GetListSelection(const TXlsFile& xls, int32_t objectIndex);
 // number.
 TSpinProperties GetControlSpinProperties(const TXlsFile& xls, int32_t objectIndex);
 
+// Setters: the state is stored in the control (in memory) and, when the
+// control has a linked cell, written there as the spreadsheet would: FALSE,
+// TRUE or #N/A for a check box, the button's place in its group, the
+// selected item, the value. Object index tests as above; an object that is
+// no control of the kind changes nothing.
+void SetCheckboxState(TXlsFile& xls, int32_t objectIndex, int32_t state);
+// Checking a button unchecks the others of its group.
+void SetRadioButtonState(TXlsFile& xls, int32_t objectIndex, bool selected);
+void SetListSelection(TXlsFile& xls, int32_t objectIndex, int32_t selection);
+// Spinners, scroll bars, lists and drop-downs.
+void SetControlSpinProperties(TXlsFile& xls, int32_t objectIndex, const TSpinProperties& spin);
+
 } // namespace zv

@@ -206,5 +206,41 @@ TEST_F(ControlFile, ObjectIndexesAreChecked)
     EXPECT_EQ(GetCheckboxState(xls, Index(u"Label 13")), 2);
 }
 
+TEST_F(ControlFile, SettersStoreTheStateAndWriteTheLinkedCell)
+{
+    const int32_t box = Index(u"Check Box 1");
+    SetCheckboxState(xls, box, 2);
+    EXPECT_TRUE(xls.GetCellValue(1, 1).IsError());
+    EXPECT_EQ(GetSheetControl(xls, box).Data.CheckState, 2);
+    SetCheckboxState(xls, box, 0);
+    EXPECT_FALSE(xls.GetCellValue(1, 1).AsBoolean());
+    EXPECT_EQ(GetCheckboxState(xls, box), 0);
+    // Without a link only the stored state changes.
+    SetCheckboxState(xls, Index(u"Check Box 3"), 1);
+    EXPECT_EQ(GetCheckboxState(xls, Index(u"Check Box 3")), 1);
+
+    // Checking the third button unchecks the second and writes 3 to A3.
+    SetRadioButtonState(xls, Index(u"Option Button 7"), true);
+    EXPECT_EQ(xls.GetCellValue(3, 1).AsNumber(), 3);
+    EXPECT_EQ(GetSheetControl(xls, Index(u"Option Button 6")).Data.CheckState, 0);
+    EXPECT_EQ(GetSheetControl(xls, Index(u"Option Button 7")).Data.CheckState, 1);
+    EXPECT_TRUE(GetRadioButtonState(xls, Index(u"Option Button 7")));
+
+    SetListSelection(xls, Index(u"List Box 8"), 5);
+    EXPECT_EQ(xls.GetCellValue(4, 1).AsNumber(), 5);
+    SetListSelection(xls, Index(u"Drop Down 9"), 4);
+    EXPECT_EQ(GetListSelection(xls, Index(u"Drop Down 9")), 4);
+
+    TSpinProperties spin = GetControlSpinProperties(xls, Index(u"Spinner 10"));
+    spin.Value = 12;
+    spin.Max = 20;
+    SetControlSpinProperties(xls, Index(u"Spinner 10"), spin);
+    EXPECT_EQ(xls.GetCellValue(5, 1).AsNumber(), 12);
+    EXPECT_EQ(GetSheetControl(xls, Index(u"Spinner 10")).Data.Spin.Max, 20);
+    // A setter of another kind leaves the object alone.
+    SetCheckboxState(xls, Index(u"Spinner 10"), 1);
+    EXPECT_EQ(xls.GetCellValue(5, 1).AsNumber(), 12);
+}
+
 } // namespace
 } // namespace zv

@@ -265,6 +265,26 @@ void AppendFormControlSubrecords(const TFormControlData& c, TBytes& body)
     }
 }
 
+void StoreFormControlState(TObjRecord& obj, const TFormControlData& c)
+{
+    if (TObjSubrecord* cbls = obj.FindToEdit(TObjRecord::FtCheckBoxData))
+        cbls->SetWordAt(4, static_cast<uint16_t>(std::clamp(c.CheckState, 0, 2)));
+    if (TObjSubrecord* sbs = obj.FindToEdit(TObjRecord::FtScrollBar)) {
+        sbs->SetWordAt(8, Clamp16(c.Spin.Value));
+        sbs->SetWordAt(10, Clamp16(c.Spin.Min));
+        sbs->SetWordAt(12, Clamp16(c.Spin.Max));
+        sbs->SetWordAt(14, Clamp16(c.Spin.Incr));
+        sbs->SetWordAt(16, Clamp16(c.Spin.Page));
+        sbs->SetWordAt(18, c.Spin.Horizontal ? 1 : 0);
+        sbs->SetWordAt(20, static_cast<uint16_t>(std::clamp(c.Spin.ArrowWidth, 0, 0xFFFF)));
+    }
+    if (TObjSubrecord* lbs = obj.FindToEdit(TObjRecord::FtListData); lbs && lbs->Tail.size() >= 4) {
+        const auto selected = static_cast<uint16_t>(std::clamp(c.Selected, 0, 0xFFFF));
+        lbs->Tail[2] = static_cast<uint8_t>(selected & 0xFF);
+        lbs->Tail[3] = static_cast<uint8_t>(selected >> 8);
+    }
+}
+
 int32_t RadioGroupFirst(const std::vector<TRadioRingEntry>& buttons, int32_t objId)
 {
     // Walk the ring backwards is not possible; walk forwards until the

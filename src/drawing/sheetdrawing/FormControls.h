@@ -105,6 +105,11 @@ TFormControlData ReadFormControl(const TObjRecord& obj);
 // built. Links are not written: the caller keeps their texts.
 void AppendFormControlSubrecords(const TFormControlData& control, TBytes& body);
 
+// Stores the state of the data (check state, next button, spin values,
+// selected item) into the record's subrecords that hold them; a record
+// without such a subrecord is left as it is.
+void StoreFormControlState(TObjRecord& obj, const TFormControlData& control);
+
 // Option-button groups of a drawing: the buttons (object ids in drawing
 // order) ringed by their next-button ids. The 1-based position of the
 // button in its group, 0 when it belongs to none.
