@@ -133,6 +133,25 @@ def anchors(stream):
             result.append(last)
     return result
 
+# A picture OBJ that is an ActiveX control (picture option fCtl) or an
+# embedded object (a picture formula, no camera picture); None otherwise.
+def picture_kind(body):
+    pos, pio, formula = 0, 0, 0
+    while pos + 4 <= len(body):
+        ft, cb = struct.unpack_from('<HH', body, pos)
+        if ft == 0:
+            break
+        if ft == 0x08 and cb >= 2:
+            pio = struct.unpack_from('<H', body, pos + 4)[0]
+        if ft == 0x09 and pos + 6 <= len(body):
+            formula = struct.unpack_from('<H', body, pos + 4)[0]
+        pos += 4 + cb
+    if pio & 0x0010:
+        return 'activex'
+    if formula and not pio & 0x0100:
+        return 'ole'
+    return None
+
 def xls(path):
     import olefile
     ole = olefile.OleFileIO(path)
@@ -160,6 +179,8 @@ def xls(path):
             for i, body in enumerate(objs):
                 ot = struct.unpack_from('<H', body, 4)[0]
                 kind = KINDS.get(ot)
+                if ot == 8:
+                    kind = picture_kind(body)
                 if not kind:
                     continue
                 pos, lct = 0, None
