@@ -1,7 +1,7 @@
 // The form-control readers on their own: an OBJ record's control
-// subrecords (read, built again from what was read, and read back), a
-// control properties part (formControlPr), and a worksheet's controls or
-// oleObjects list.
+// subrecords (read, a state stored back, built again from what was read
+// and read back), a control properties part (formControlPr), and a
+// worksheet's controls or oleObjects list.
 // Input: one selector byte, then the record body or the part's XML.
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +18,13 @@ namespace {
 
 void Obj(const std::vector<uint8_t>& body)
 {
-    const zv::TFormControlData c = zv::ReadFormControl(zv::TObjRecord::Read(body));
+    zv::TObjRecord read = zv::TObjRecord::Read(body);
+    zv::TFormControlData c = zv::ReadFormControl(read);
+    // A state stored back stays inside the record.
+    c.Selected += 1;
+    c.Spin.Value = -c.Spin.Value;
+    zv::StoreFormControlState(read, c);
+    zv::TObjRecord::Read(read.Save());
     std::vector<uint8_t> built{0x15, 0, 0x12, 0, static_cast<uint8_t>(c.ObjType), 0};
     built.resize(22, 0);
     zv::AppendFormControlSubrecords(c, built);
