@@ -4,6 +4,7 @@
 #include "drawing/sheetdrawing/DrawingGroup.h"
 #include "workbook/XlsDrawings.h"
 #include "workbook/XlsFile.h"
+#include "workbook/XlsFormControls.h"
 
 namespace zv {
 
@@ -72,16 +73,19 @@ std::vector<int32_t> GetObjectsInRange(const TXlsFile& xls, const TXlsCellRange&
 void InsertRangeInDrawing(TXlsFile& xls, const TXlsCellRange& range, int32_t rowCount, int32_t colCount)
 {
     Editor(xls).InsertRange(ZeroBased(range), rowCount, colCount);
+    ArrangeControlLinks(xls, TLinkEdit{TLinkEdit::Insert, ZeroBased(range), rowCount, colCount, 0, 0});
 }
 
 void DeleteRangeInDrawing(TXlsFile& xls, const TXlsCellRange& range, int32_t rowCount, int32_t colCount)
 {
     Editor(xls).DeleteRange(ZeroBased(range), rowCount, colCount);
+    ArrangeControlLinks(xls, TLinkEdit{TLinkEdit::Insert, ZeroBased(range), -rowCount, -colCount, 0, 0});
 }
 
 void MoveRangeInDrawing(TXlsFile& xls, const TXlsCellRange& range, int32_t destRow, int32_t destCol)
 {
     Editor(xls).MoveRange(ZeroBased(range), destRow - 1, destCol - 1);
+    ArrangeControlLinks(xls, TLinkEdit{TLinkEdit::Move, ZeroBased(range), 0, 0, destRow - 1, destCol - 1});
 }
 
 } // namespace zv

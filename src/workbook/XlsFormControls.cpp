@@ -9,6 +9,7 @@
 #include "core/ZuraVezException.h"
 #include "drawing/officeart/ShapeOptions.h"
 #include "drawing/officeart/ShapeRecords.h"
+#include "drawing/sheetdrawing/ControlLinks.h"
 #include "drawing/sheetdrawing/DrawingEditing.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
 #include "drawing/sheetdrawing/DrawingObjects.h"
@@ -215,27 +216,47 @@ std::vector<TSheetControl> SheetControls(const TXlsFile& xls, int32_t& objectCou
     return controls;
 }
 
-// The OBJ of the control with the object id, to change in memory.
-TObjRecord* EditableObj(TXlsFile& xls, int32_t objId)
+// Every OBJ record of the active sheet's drawing, to change in memory.
+void ForEachEditableObj(TXlsFile& xls, const std::function<void(TObjRecord&)>& visit)
 {
     TEscherDrawingTree& tree = xls.Drawings().EditTree(xls.Workbook(), xls.ActiveSheet());
-    TObjRecord* found = nullptr;
     std::function<void(TEscherContainerRecord&, int32_t)> walk = [&](TEscherContainerRecord& c, int32_t depth) {
         for (const auto& child : c.Children) {
-            if (found || depth > 64)
+            if (depth > 64)
                 return;
             if (auto* inner = dynamic_cast<TEscherContainerRecord*>(child.get()))
                 walk(*inner, depth + 1);
             else if (auto* data = dynamic_cast<TEscherClientDataRecord*>(child.get());
                      data && data->ExpectedKind() == TClientType::Object)
-                if (auto* raw = dynamic_cast<TRawClientData*>(data->ClientData.get());
-                    raw && raw->EditObj() && raw->EditObj()->GetObjId() == objId)
-                    found = raw->EditObj();
+                if (auto* raw = dynamic_cast<TRawClientData*>(data->ClientData.get()); raw && raw->EditObj())
+                    visit(*raw->EditObj());
         }
     };
     if (tree.Root())
         walk(*tree.Root(), 0);
+}
+
+// The OBJ of the control with the object id, to change in memory.
+TObjRecord* EditableObj(TXlsFile& xls, int32_t objId)
+{
+    TObjRecord* found = nullptr;
+    ForEachEditableObj(xls, [&](TObjRecord& obj) {
+        if (!found && obj.GetObjId() == objId)
+            found = &obj;
+    });
     return found;
+}
+
+// The links an OBJ record holds as tokens.
+void ArrangeObjLinks(TObjRecord& obj, const TLinkEdit& edit, const std::function<bool(int32_t)>& isEditedSheet)
+{
+    for (uint16_t ft : {TObjRecord::FtCheckBoxFormula, TObjRecord::FtScrollFormula, TObjRecord::FtListData})
+        if (TObjSubrecord* sub = obj.FindToEdit(ft); sub && sub->Kind != TObjSubrecordKind::Raw)
+            ArrangeLinkTokens(sub->Formula.Tokens, edit, isEditedSheet);
+    if (TObjSubrecord* pict = obj.FindToEdit(TObjRecord::FtPictureFormula); pict && pict->HasLinks) {
+        ArrangeLinkTokens(pict->LinkedCell.Tokens, edit, isEditedSheet);
+        ArrangeLinkTokens(pict->FillRange.Tokens, edit, isEditedSheet);
+    }
 }
 
 void Store(TXlsFile& xls, const TSheetControl& c)
@@ -259,6 +280,27 @@ void WriteLinkedCell(TXlsFile& xls, int32_t objectIndex, const TCellValue& value
 }
 
 } // namespace
+
+void ArrangeControlLinks(TXlsFile& xls, const TLinkEdit& edit)
+{
+    const std::u16string sheetName = xls.GetActiveSheetName();
+    const std::u16string ownPrefix = TCellAddress::QuoteSheetName(sheetName) + u"!";
+    TFormulaWorkbookReferences refs(*xls.Workbook().Globals);
+    const auto isEditedSheet = [&refs, &ownPrefix](int32_t externSheet) {
+        try {
+            return refs.GetSheetPrefix(externSheet, false) == ownPrefix;
+        } catch (const Exception&) {
+            return false;
+        }
+    };
+    ForEachEditableObj(xls, [&](TObjRecord& obj) { ArrangeObjLinks(obj, edit, isEditedSheet); });
+    TMiscRecordList* records = xls.ActiveSheet().OtherRecords.get();
+    for (int32_t i = 0; records && i < records->Count(); ++i)
+        if (auto* r = dynamic_cast<TXlsxControlRecord*>((*records)[i]); r && !r->LinkUnreadable) {
+            r->LinkedCell = ArrangeLinkText(r->LinkedCell, edit, sheetName);
+            r->InputRange = ArrangeLinkText(r->InputRange, edit, sheetName);
+        }
+}
 
 std::u16string TSheetControl::KindName() const
 {

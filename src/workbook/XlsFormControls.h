@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/CellAddress.h"
+#include "drawing/sheetdrawing/ControlLinks.h"
 #include "drawing/sheetdrawing/FormControls.h"
 #include "drawingmodel/anchors/ClientAnchor.h"
 
@@ -68,6 +69,10 @@ int32_t GetListSelection(const TXlsFile& xls, int32_t objectIndex);
 // Spinner or scroll bar; the value from the linked cell when it holds a
 // number.
 TSpinProperties GetControlSpinProperties(const TXlsFile& xls, int32_t objectIndex);
+
+// The linked cells and input ranges of the active sheet's controls moved
+// with a range edit of that sheet; links to other sheets stay.
+void ArrangeControlLinks(TXlsFile& xls, const TLinkEdit& edit);
 
 // Setters: the state is stored in the control (in memory) and, when the
 // control has a linked cell, written there as the spreadsheet would: FALSE,

@@ -106,6 +106,42 @@ TEST_F(EditedControls, MovedRangesCarryTheirObjectsAndClearTheDestination)
     EXPECT_EQ(GetObjectCount(xls), 13);
 }
 
+// The links of the controls, by name: "linked cell|input range".
+std::string LinksOf(const TXlsFile& xls, std::u16string_view name)
+{
+    for (const TSheetControl& c : GetSheetControls(xls))
+        if (c.Name == name)
+            return Utf16ToUtf8(c.LinkedCell) + "|" + Utf16ToUtf8(c.InputRange);
+    return "none";
+}
+
+TEST_F(EditedControls, LinksFollowInsertedDeletedAndMovedCells)
+{
+    // Check Box 1 links $A$1, Check Box 2 $A$2, List Box 8 $A$4 with
+    // $C$1:$C$5; Check Box 14's unreadable link stays as written.
+    InsertRangeInDrawing(xls, Rows(2, 2), 1, 0);
+    EXPECT_EQ(LinksOf(xls, u"Check Box 1"), "$A$1|");
+    EXPECT_EQ(LinksOf(xls, u"Check Box 2"), "$A$3|");
+    EXPECT_EQ(LinksOf(xls, u"List Box 8"), "$A$5|$C$1:$C$6");
+    EXPECT_EQ(LinksOf(xls, u"Check Box 14"), "Sheet1!!$$A|");
+    // The state is read from the moved link (Check Box 2 now at E3:G4).
+    xls.SetCellValue(3, 1, TCellValue::FromBoolean(true), -1);
+    EXPECT_EQ(GetCheckboxState(xls, GetObjectsInRange(xls, TXlsCellRange::Create(3, 5, 4, 7)).front()), 1);
+
+    DeleteRangeInDrawing(xls, Rows(3, 3), 1, 0);
+    EXPECT_EQ(LinksOf(xls, u"Check Box 2"), "#REF!|");
+    EXPECT_EQ(LinksOf(xls, u"List Box 8"), "$A$4|$C$1:$C$5");
+    EXPECT_TRUE(GetControlLinkedCell(xls, GetObjectsInRange(xls, TXlsCellRange::Create(2, 5, 3, 7)).front()).IsNull());
+
+    // A1:A4 moved to column B: the links in it go along; C1:C5 stays.
+    MoveRangeInDrawing(xls, TXlsCellRange::Create(1, 1, 4, 1), 1, 2);
+    EXPECT_EQ(LinksOf(xls, u"Check Box 1"), "$B$1|");
+    EXPECT_EQ(LinksOf(xls, u"List Box 8"), "$B$4|$C$1:$C$5");
+    // Moved onto the list's input range: it becomes #REF!.
+    MoveRangeInDrawing(xls, TXlsCellRange::Create(1, 2, 5, 2), 1, 3);
+    EXPECT_EQ(LinksOf(xls, u"List Box 8"), "$C$4|#REF!");
+}
+
 TEST_F(EditedControls, PropertiesTreeAndAnchorSetter)
 {
     const TObjectPropertiesNode node = GetObjectProperties(xls, 2);
