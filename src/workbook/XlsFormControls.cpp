@@ -154,12 +154,19 @@ void ListUndrawn(const TSheet& sheet, std::vector<TSheetControl>& out)
     }
 }
 
-void NumberRadioGroups(std::vector<TSheetControl>& controls)
+// The option buttons among the controls, for their groups.
+std::vector<TRadioRingEntry> RadioRing(const std::vector<TSheetControl>& controls)
 {
     std::vector<TRadioRingEntry> ring;
     for (const TSheetControl& c : controls)
         if (c.Data.HasRadio)
             ring.push_back({c.ObjId, c.Data.NextRadioId, c.Data.FirstInGroup});
+    return ring;
+}
+
+void NumberRadioGroups(std::vector<TSheetControl>& controls)
+{
+    const std::vector<TRadioRingEntry> ring = RadioRing(controls);
     for (TSheetControl& c : controls)
         if (c.Data.HasRadio)
             c.GroupPosition = RadioGroupPosition(ring, c.ObjId);
@@ -350,11 +357,7 @@ TCellAddress GetControlLinkedCell(const TXlsFile& xls, int32_t objectIndex)
     if (at->Data.HasRadio) {
         // The group's link is the first button's; a button that carries one
         // of its own keeps it.
-        std::vector<TRadioRingEntry> ring;
-        for (const TSheetControl& c : controls)
-            if (c.Data.HasRadio)
-                ring.push_back({c.ObjId, c.Data.NextRadioId, c.Data.FirstInGroup});
-        const int32_t first = RadioGroupFirst(ring, at->ObjId);
+        const int32_t first = RadioGroupFirst(RadioRing(controls), at->ObjId);
         for (const TSheetControl& c : controls)
             if (c.ObjId == first && c.Data.HasRadio && !c.LinkedCell.empty())
                 text = c.LinkedCell;
@@ -450,11 +453,8 @@ void SetRadioButtonState(TXlsFile& xls, int32_t objectIndex, bool selected)
     if (c.Data.Kind() != TFormControlKind::OptionButton)
         return;
     if (selected && c.Data.HasRadio) {
-        std::vector<TRadioRingEntry> ring;
         const std::vector<TSheetControl> all = GetSheetControls(xls);
-        for (const TSheetControl& other : all)
-            if (other.Data.HasRadio)
-                ring.push_back({other.ObjId, other.Data.NextRadioId, other.Data.FirstInGroup});
+        const std::vector<TRadioRingEntry> ring = RadioRing(all);
         const int32_t first = RadioGroupFirst(ring, c.ObjId);
         for (TSheetControl other : all)
             if (other.Data.HasRadio && other.ObjId != c.ObjId && RadioGroupFirst(ring, other.ObjId) == first) {
@@ -486,6 +486,128 @@ void SetControlSpinProperties(TXlsFile& xls, int32_t objectIndex, const TSpinPro
     c.Data.Spin = spin;
     Store(xls, c);
     WriteLinkedCell(xls, objectIndex, TCellValue::FromNumber(spin.Value));
+}
+
+namespace {
+
+enum class TLinkKind { LinkedCell, InputRange };
+
+bool HasLink(TFormControlKind kind, TLinkKind link)
+{
+    switch (kind) {
+    case TFormControlKind::CheckBox:
+    case TFormControlKind::OptionButton:
+    case TFormControlKind::Spinner:
+    case TFormControlKind::ScrollBar: return link == TLinkKind::LinkedCell;
+    case TFormControlKind::ListBox:
+    case TFormControlKind::DropDown: return true;
+    default: return false;
+    }
+}
+
+// The text checked against the workbook; raises before anything changes.
+std::u16string CheckedLinkText(const TXlsFile& xls, std::u16string_view text, TLinkKind link, TLinkTarget& target)
+{
+    std::u16string checked(text.starts_with(u'=') ? text.substr(1) : text);
+    if (checked.empty())
+        return checked;
+    const ZvErr invalid = link == TLinkKind::LinkedCell ? ZvErr::InvalidCell : ZvErr::InvalidRange;
+    if (!ReadLinkTarget(checked, target) || (link == TLinkKind::LinkedCell && target.IsArea))
+        RaiseZuraVezError(invalid, {text});
+    if (!target.Sheet.empty() && xls.FindSheetIndex(target.Sheet, false) <= 0)
+        RaiseZuraVezError(ZvErr::SheetDoesNotExist, {target.Sheet});
+    return checked;
+}
+
+// The extern sheet a binary link to another sheet is written with: an entry
+// the workbook already has (none is added); -1 for the active sheet.
+int32_t ExternSheetForLink(const TXlsFile& xls, const TLinkTarget& target, std::u16string_view text, ZvErr invalid)
+{
+    const int32_t sheet = target.Sheet.empty() ? xls.GetActiveSheetIndex() : xls.FindSheetIndex(target.Sheet, false);
+    if (sheet == xls.GetActiveSheetIndex())
+        return -1;
+    const std::u16string prefix = TCellAddress::QuoteSheetName(xls.GetSheetName(sheet)) + u"!";
+    TFormulaWorkbookReferences refs(*xls.Workbook().Globals);
+    for (int32_t i = 0; i < refs.ExternSheetCount(); ++i) {
+        try {
+            if (refs.GetSheetPrefix(i, false) == prefix)
+                return i;
+        } catch (const Exception&) {
+        }
+    }
+    RaiseZuraVezError(invalid, {text});
+}
+
+TXlsxControlRecord* EditableKept(TSheet& sheet, int32_t objId)
+{
+    return const_cast<TXlsxControlRecord*>(KeptRecord(sheet, objId));
+}
+
+void SetKeptLink(TXlsxControlRecord& r, const std::u16string& text, TLinkKind link)
+{
+    std::u16string& target = link == TLinkKind::LinkedCell ? r.LinkedCell : r.InputRange;
+    const std::u16string& other = link == TLinkKind::LinkedCell ? r.InputRange : r.LinkedCell;
+    target = text;
+    // Only the other link can still be the one that did not read.
+    r.LinkUnreadable = r.LinkUnreadable && !other.empty() && !IsLinkReferenceText(other);
+}
+
+// The formula of an OBJ record that holds the link; the linked cell's
+// subrecord is added when the record lacks it. Nil: no place for it.
+TObjFormula* LinkFormula(TObjRecord& obj, TFormControlKind kind, TLinkKind link)
+{
+    if (link == TLinkKind::InputRange) {
+        TObjSubrecord* lbs = obj.FindToEdit(TObjRecord::FtListData);
+        return lbs && lbs->Kind == TObjSubrecordKind::ListData ? &lbs->Formula : nullptr;
+    }
+    const uint16_t ft = kind == TFormControlKind::CheckBox || kind == TFormControlKind::OptionButton
+                            ? TObjRecord::FtCheckBoxFormula
+                            : TObjRecord::FtScrollFormula;
+    if (!obj.Find(ft)) {
+        TObjSubrecord sub;
+        sub.Ft = ft;
+        sub.Kind = TObjSubrecordKind::Formula;
+        obj.Add(std::move(sub));
+    }
+    TObjSubrecord* sub = obj.FindToEdit(ft);
+    return sub && sub->Kind == TObjSubrecordKind::Formula ? &sub->Formula : nullptr;
+}
+
+void SetControlLink(TXlsFile& xls, int32_t objectIndex, std::u16string_view text, TLinkKind link)
+{
+    const TSheetControl c = GetSheetControl(xls, objectIndex);
+    TLinkTarget target;
+    const std::u16string checked = CheckedLinkText(xls, text, link, target);
+    // Drop-downs the spreadsheet draws itself (filter arrows, validation
+    // lists) take no links.
+    if (c.ObjId == 0 || c.Data.ManagedDropDown || !HasLink(c.Data.Kind(), link))
+        return;
+    // An option button's group keeps its link on its first button.
+    const int32_t owner = c.Data.HasRadio ? RadioGroupFirst(RadioRing(GetSheetControls(xls)), c.ObjId) : c.ObjId;
+    if (TXlsxControlRecord* kept = EditableKept(xls.ActiveSheet(), owner)) {
+        SetKeptLink(*kept, checked, link);
+        return;
+    }
+    const ZvErr invalid = link == TLinkKind::LinkedCell ? ZvErr::InvalidCell : ZvErr::InvalidRange;
+    const TBytes tokens =
+        checked.empty() ? TBytes() : LinkTokens(checked, ExternSheetForLink(xls, target, text, invalid));
+    TObjRecord* obj = EditableObj(xls, owner);
+    if (TObjFormula* formula = obj ? LinkFormula(*obj, c.Data.Kind(), link) : nullptr) {
+        formula->Tokens = tokens;
+        formula->Extra.clear();
+    }
+}
+
+} // namespace
+
+void SetControlLinkedCell(TXlsFile& xls, int32_t objectIndex, std::u16string_view text)
+{
+    SetControlLink(xls, objectIndex, text, TLinkKind::LinkedCell);
+}
+
+void SetControlInputRange(TXlsFile& xls, int32_t objectIndex, std::u16string_view text)
+{
+    SetControlLink(xls, objectIndex, text, TLinkKind::InputRange);
 }
 
 } // namespace zv

@@ -86,4 +86,15 @@ void SetListSelection(TXlsFile& xls, int32_t objectIndex, int32_t selection);
 // Spinners, scroll bars, lists and drop-downs.
 void SetControlSpinProperties(TXlsFile& xls, int32_t objectIndex, const TSpinProperties& spin);
 
+// A control's links set from reference text without "=" ("$A$1",
+// "Sheet2!B3", "$C$1:$C$5"); an empty text removes the link. A linked cell
+// that is no single cell: ZvErr 26; an input range that is no cell or
+// area: ZvErr 28; a sheet the workbook lacks: ZvErr 9; in a binary
+// workbook, a sheet its formulas never name (no extern-sheet entry): ZvErr
+// 26 or 28. The control is left unchanged then. Linked cells belong to
+// check boxes, option buttons, spinners, scroll bars, lists and drop-downs;
+// input ranges to lists and drop-downs; other objects change nothing.
+void SetControlLinkedCell(TXlsFile& xls, int32_t objectIndex, std::u16string_view text);
+void SetControlInputRange(TXlsFile& xls, int32_t objectIndex, std::u16string_view text);
+
 } // namespace zv

@@ -242,5 +242,60 @@ TEST_F(ControlFile, SettersStoreTheStateAndWriteTheLinkedCell)
     EXPECT_EQ(xls.GetCellValue(5, 1).AsNumber(), 12);
 }
 
+TEST_F(ControlFile, LinksAreSetFromReferenceText)
+{
+    const int32_t box = Index(u"Check Box 3"), list = Index(u"List Box 8");
+    SetControlLinkedCell(xls, box, u"=$B$7");
+    EXPECT_EQ(GetSheetControl(xls, box).LinkedCell, u"$B$7");
+    xls.SetCellValue(7, 2, TCellValue::FromBoolean(true), -1);
+    EXPECT_EQ(GetCheckboxState(xls, box), 1);
+    SetControlInputRange(xls, list, u"Sheet1!D1:D3");
+    EXPECT_EQ(GetSheetControl(xls, list).InputRange, u"Sheet1!D1:D3");
+    // A group's link is set on its first button, whichever button is given.
+    SetControlLinkedCell(xls, Index(u"Option Button 7"), u"C9");
+    EXPECT_EQ(GetSheetControl(xls, Index(u"Option Button 5")).LinkedCell, u"C9");
+    EXPECT_EQ(GetControlLinkedCell(xls, Index(u"Option Button 6")).Row(), 9);
+    // A readable link replaces the unreadable one.
+    SetControlLinkedCell(xls, Index(u"Check Box 14"), u"$A$1");
+    EXPECT_FALSE(GetSheetControl(xls, Index(u"Check Box 14")).LinkUnreadable);
+    EXPECT_EQ(GetCheckboxState(xls, Index(u"Check Box 14")), 1);  // A1 holds TRUE
+    // Empty removes the link; objects without such a link stay as they are.
+    SetControlLinkedCell(xls, box, u"");
+    EXPECT_TRUE(GetControlLinkedCell(xls, box).IsNull());
+    SetControlInputRange(xls, Index(u"Check Box 1"), u"$D$1:$D$3");
+    EXPECT_EQ(GetSheetControl(xls, Index(u"Check Box 1")).InputRange, u"");
+    SetControlLinkedCell(xls, Index(u"Button 12"), u"$D$1");
+    EXPECT_EQ(GetSheetControl(xls, Index(u"Button 12")).LinkedCell, u"");
+}
+
+TEST_F(ControlFile, UnreadableLinkTextsAreRefused)
+{
+    struct TCase {
+        bool InputRange;
+        const char16_t* Text;
+        ZvErr Code;
+    };
+    const TCase cases[] = {
+        {false, u"A1:B2", ZvErr::InvalidCell},   // a linked cell is one cell
+        {false, u"$$A", ZvErr::InvalidCell},
+        {false, u"SUM(A1)", ZvErr::InvalidCell},
+        {true, u"C1:", ZvErr::InvalidRange},
+        {true, u"A1:Sheet1!B2", ZvErr::InvalidRange},
+        {false, u"Nowhere!A1", ZvErr::SheetDoesNotExist},
+    };
+    const int32_t list = Index(u"List Box 8");
+    for (const TCase& c : cases) {
+        try {
+            c.InputRange ? SetControlInputRange(xls, list, c.Text) : SetControlLinkedCell(xls, list, c.Text);
+            ADD_FAILURE() << Utf16ToUtf8(c.Text);
+        } catch (const EZuraVezCoreException& e) {
+            EXPECT_EQ(e.ErrorCode(), c.Code) << Utf16ToUtf8(c.Text);
+        }
+        const TSheetControl after = GetSheetControl(xls, list);
+        EXPECT_EQ(after.LinkedCell, u"$A$4") << Utf16ToUtf8(c.Text);
+        EXPECT_EQ(after.InputRange, u"$C$1:$C$5") << Utf16ToUtf8(c.Text);
+    }
+}
+
 } // namespace
 } // namespace zv

@@ -215,4 +215,36 @@ bool IsLinkReferenceText(std::u16string_view text)
     return ParseLinkText(text, link);
 }
 
+bool ReadLinkTarget(std::u16string_view text, TLinkTarget& target)
+{
+    TLinkText link;
+    if (!ParseLinkText(text, link))
+        return false;
+    target.Sheet = link.First.Sheet();
+    target.IsArea = link.IsArea;
+    return true;
+}
+
+TBytes LinkTokens(std::u16string_view text, int32_t externSheet)
+{
+    TLinkText link;
+    if (!ParseLinkText(text, link))
+        return {};
+    const TCellAddress& a = link.First;
+    const TCellAddress& b = link.IsArea ? link.Last : link.First;
+    const bool is3d = externSheet >= 0;
+    const size_t at = is3d ? 3 : 1;
+    TBytes tokens(at + (link.IsArea ? 8 : 4), 0);
+    if (is3d)
+        PutWord(tokens, 1, static_cast<uint32_t>(externSheet));
+    if (link.IsArea)
+        WriteBiffReference(TAreaToken(is3d ? 0x3B : 0x25, a.Row() - 1, a.Col() - 1, a.RowAbsolute(), a.ColAbsolute(),
+                                      b.Row() - 1, b.Col() - 1, b.RowAbsolute(), b.ColAbsolute()),
+                           tokens, at);
+    else
+        WriteBiffReference(TRefToken(is3d ? 0x3A : 0x24, a.Row() - 1, a.Col() - 1, a.RowAbsolute(), a.ColAbsolute()),
+                           tokens, at);
+    return tokens;
+}
+
 } // namespace zv

@@ -47,4 +47,16 @@ std::u16string ArrangeLinkText(std::u16string_view text, const TLinkEdit& edit, 
 // "'My sheet'!A1:B2").
 bool IsLinkReferenceText(std::u16string_view text);
 
+// What a link text names, to store it as tokens: its sheet as the text
+// gives it (upper-cased; empty without one) and whether it is an area.
+struct TLinkTarget {
+    std::u16string Sheet;
+    bool IsArea = false;
+};
+bool ReadLinkTarget(std::u16string_view text, TLinkTarget& target);
+// The BIFF8 tokens of a link text (one tRef or tArea of the reference
+// class; tRef3d or tArea3d of the extern sheet when externSheet >= 0);
+// empty when the text is no reference.
+TBytes LinkTokens(std::u16string_view text, int32_t externSheet);
+
 } // namespace zv
