@@ -1,13 +1,15 @@
 // The form-control readers on their own: an OBJ record's control
 // subrecords (read, a state stored back, built again from what was read
 // and read back), a control properties part (formControlPr), and a
-// worksheet's controls or oleObjects list.
+// worksheet's controls or oleObjects list; an object formula's tokens
+// moved by a range edit.
 // Input: one selector byte, then the record body or the part's XML.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "drawing/sheetdrawing/ControlLinks.h"
 #include "drawing/sheetdrawing/FormControls.h"
 #include "drawing/sheetdrawing/ObjRecord.h"
 #include "openxml/OpenXmlReader.h"
@@ -30,6 +32,17 @@ void Obj(const std::vector<uint8_t>& body)
     zv::AppendFormControlSubrecords(c, built);
     built.insert(built.end(), 4, 0);
     zv::ReadFormControl(zv::TObjRecord::Read(built));
+    // The link formulas follow an edit taken from the first bytes.
+    if (body.size() >= 3) {
+        const int32_t at = body[0], count = static_cast<int8_t>(body[1]);
+        const zv::TLinkEdit edit{body[2] & 1 ? zv::TLinkEdit::Move : zv::TLinkEdit::Insert,
+                                 zv::TXlsCellRange::Create(at, at, at + 3, at + 3), count, -count, at + count, at};
+        for (uint16_t ft : {zv::TObjRecord::FtCheckBoxFormula, zv::TObjRecord::FtScrollFormula,
+                            zv::TObjRecord::FtListData})
+            if (zv::TObjSubrecord* sub = read.FindToEdit(ft))
+                zv::ArrangeLinkTokens(sub->Formula.Tokens, edit, [](int32_t sheet) { return sheet == 0; });
+        zv::TObjRecord::Read(read.Save());
+    }
     std::vector<zv::TRadioRingEntry> ring;
     for (size_t i = 0; i + 2 < body.size() && ring.size() < 64; i += 3)
         ring.push_back({body[i], body[i + 1], (body[i + 2] & 1) != 0});

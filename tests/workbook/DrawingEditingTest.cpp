@@ -172,6 +172,46 @@ TEST_F(EditedControls, IndexesAreChecked)
     EXPECT_EQ(GetObjectCount(xls), 15);
 }
 
+TEST(DrawingEditing, BinaryControlLinksAreSetAndFollowTheEdits)
+{
+    // checkbox.xls: a check box at AI1 (object 1) without a link; the link
+    // goes into its OBJ record as tokens.
+    TXlsFile xls;
+    xls.Open(Utf8ToUtf16(zvtest::TestData("controls/checkbox.xls")));
+    SetControlLinkedCell(xls, 1, u"$A$5");
+    EXPECT_EQ(GetSheetControl(xls, 1).LinkedCell, u"$A$5");
+    xls.SetCellValue(5, 1, TCellValue::FromBoolean(true), -1);
+    EXPECT_EQ(GetCheckboxState(xls, 1), 1);
+    InsertRangeInDrawing(xls, Rows(3, 3), 2, 0);
+    EXPECT_EQ(GetSheetControl(xls, 1).LinkedCell, u"$A$7");
+    MoveRangeInDrawing(xls, TXlsCellRange::Create(7, 1, 7, 1), 9, 4);
+    EXPECT_EQ(GetSheetControl(xls, 1).LinkedCell, u"$D$9");
+    DeleteRangeInDrawing(xls, Rows(9, 9), 1, 0);
+    EXPECT_EQ(GetSheetControl(xls, 1).LinkedCell, u"#REF!");
+    EXPECT_TRUE(GetControlLinkedCell(xls, 1).IsNull());
+    // Buttons take no link; a text that is no cell changes nothing.
+    SetControlLinkedCell(xls, 2, u"$A$1");
+    EXPECT_EQ(GetSheetControl(xls, 2).LinkedCell, u"");
+    EXPECT_THROW(SetControlLinkedCell(xls, 1, u"A1:"), EZuraVezCoreException);
+    EXPECT_EQ(GetSheetControl(xls, 1).LinkedCell, u"#REF!");
+    SetControlLinkedCell(xls, 1, u"");
+    EXPECT_EQ(GetSheetControl(xls, 1).LinkedCell, u"");
+    // Another sheet through the extern-sheet entry the workbook has for it;
+    // it stays put when this sheet's rows move. A sheet without an entry
+    // cannot be written.
+    SetControlLinkedCell(xls, 1, u"param!$B$2");
+    EXPECT_EQ(GetSheetControl(xls, 1).LinkedCell, u"Param!$B$2");
+    InsertRangeInDrawing(xls, Rows(1, 1), 1, 0);
+    EXPECT_EQ(GetSheetControl(xls, 1).LinkedCell, u"Param!$B$2");
+    try {
+        SetControlLinkedCell(xls, 1, u"'SQL init'!A1");
+        ADD_FAILURE();
+    } catch (const EZuraVezCoreException& e) {
+        EXPECT_EQ(e.ErrorCode(), ZvErr::InvalidCell);
+    }
+    EXPECT_EQ(GetSheetControl(xls, 1).LinkedCell, u"Param!$B$2");
+}
+
 TEST(DrawingEditing, PicturesFollowTheEditsAndGroupsHaveChildren)
 {
     TXlsFile pictures;
