@@ -73,6 +73,21 @@ void FormulaSeed(const fs::path& out, const std::string& seed, const std::string
     }
 }
 
+// The controls target's input: a selector byte, then a control properties
+// part (1) or a worksheet with a controls or oleObjects list (2).
+void ControlSeed(const fs::path& out, const std::string& seed, const std::string& part, const std::vector<uint8_t>& bytes)
+{
+    const std::string text(bytes.begin() + 1, bytes.end());
+    const bool properties = part.find("ctrlProps/") != std::string::npos;
+    const bool list = part.find("worksheets/") != std::string::npos &&
+                      (text.find("<controls") != std::string::npos || text.find("<oleObjects") != std::string::npos);
+    if (!properties && !list)
+        return;
+    std::vector<uint8_t> seedBytes{static_cast<uint8_t>(properties ? 1 : 2)};
+    seedBytes.insert(seedBytes.end(), text.begin(), text.end());
+    Write(out / "controls", seed, seedBytes);
+}
+
 // The xlsxdrawing target's input: a drawing part; the vml target's: a VML
 // part, or a NUL and a comments part.
 void DrawingSeed(zv::TZippyReader& zip, const zv::TZipFileInfo& info, const fs::path& out, std::string seed)
@@ -119,6 +134,7 @@ int XmlSeeds(const std::vector<uint8_t>& zipBytes, const fs::path& out, const st
                     c = '_';
             Write(out / "xml", seed, bytes);
             FormulaSeed(out, seed, name, bytes);
+            ControlSeed(out, seed, name, bytes);
             if (name.find("charts/chart") != std::string::npos)
                 Write(out / "chart_xml", seed, std::vector<uint8_t>(bytes.begin() + 1, bytes.end()));
             if (name == "xl/connections.xml")

@@ -6,6 +6,7 @@
 #include "app/WorkbookDumpStyles.h"
 #include "app/WorkbookDumpShapes.h"
 #include "app/WorkbookDumpTables.h"
+#include "app/WorkbookDumpControls.h"
 
 #include <algorithm>
 #include <array>
@@ -777,7 +778,8 @@ constexpr TSheetSection SheetSections[] = {DumpDefaults, DumpMerged,   DumpColum
                                            DumpConditionalFormats, DumpHyperlinks, DumpValidations,
                                            DumpView, DumpCustomViews, DumpPageSetup, DumpCharts,
                                            DumpSheetData, DumpTables, DumpPivotTables,
-                                           DumpShapeTexts, DumpHeaderFooterPictures};
+                                           DumpShapeTexts, DumpHeaderFooterPictures,
+                                           DumpControls};
 
 // Makes a sheet active for the sheet sections and the first one active again
 // afterwards, also when a section raises.

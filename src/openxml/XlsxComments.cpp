@@ -9,6 +9,7 @@
 #include "core/ZuraVezException.h"
 #include "model/Sheet.h"
 #include "openxml/OpenXmlReader.h"
+#include "openxml/XlsxControls.h"
 #include "openxml/XlsxDrawingReader.h"
 #include "openxml/XlsxRichText.h"
 #include "openxml/XlsxSheetObjects.h"
@@ -111,6 +112,8 @@ void TXlsxSheetObjectLoader::ReadVmlShape(TSheet& sheet, std::map<std::pair<int3
         shape.Name = id;
     shape.AltText = std::u16string(reader_.GetAttribute(u"alt"));
     shape.Hidden = VmlStyleValue(reader_.GetAttribute(u"style"), u"visibility") == u"hidden";
+    shape.VmlShapeId = VmlShapeNumber(reader_, id);
+    TFormControlData control;
     uint32_t fill = 0;
     if (VmlRgb(reader_.GetAttribute(u"fillcolor"), fill))
         shape.FillColor = fill;
@@ -157,6 +160,8 @@ void TXlsxSheetObjectLoader::ReadVmlShape(TSheet& sheet, std::map<std::pair<int3
                 shape.Locked = flag;
             else if (name == u"PrintObject")
                 shape.Print = flag;
+            else
+                ReadVmlControlValue(name, value, empty, control);
         }
     }
     if (objectType < 0)
@@ -202,6 +207,10 @@ void TXlsxSheetObjectLoader::ReadVmlShape(TSheet& sheet, std::map<std::pair<int3
     }
     shape.ObjType = static_cast<TBuiltObjType>(objectType);
     shape.ShapeType = 201;
+    if (IsFormControlType(objectType)) {
+        control.ObjType = objectType;
+        shape.Control = std::make_shared<TFormControlData>(std::move(control));
+    }
     others.push_back(std::move(shape));
 }
 

@@ -1172,6 +1172,13 @@ void TXlsxRecordLoader::ReadWorksheetElement(TWorkbook& workbook, TSheet& sheet)
             TXlsxTableReader(reader_, workbook, FormulaBook(workbook), TableReferences())
                 .ReadTableParts(sheet, workbook.Sheets->Count());
             break;
+        case xn::controls:
+        case xn::oleObjects:
+            if (sheetDrawings_)
+                ReadXlsxControlList(reader_, sheetDrawings_->Controls);
+            else
+                reader_.SkipElement();
+            break;
         case xn::rowBreaks: ReadBreaks(sheet, true); break;
         case xn::colBreaks: ReadBreaks(sheet, false); break;
         case xn::printOptions: ReadPrintOptions(sheet); break;

@@ -167,6 +167,9 @@ private:
     std::unique_ptr<TXlsxLegacyInfo> sheetDrawings_;
     std::unique_ptr<TXlsxSheetObjectLoader> sheetObjects_;
     void ReadSheetObjects(TWorkbook& workbook, TSheet& sheet);
+    // Control links that do not parse are reported and kept as text
+    // (XlsxControlBuild.cpp); sheetIndex 1-based.
+    void CheckControlLinks(TWorkbook& workbook, TSheet& sheet, int32_t sheetIndex);
     void NoteSheetDrawing();
     std::vector<std::u16string> externalLinkIds_;
     std::vector<TXlsxDefinedName> names_;

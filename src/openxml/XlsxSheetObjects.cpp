@@ -237,10 +237,13 @@ void TXlsxSheetObjectLoader::LoadSheet(TSheet& sheet, const TXlsxLegacyInfo& inf
         reader_.PopPart();
     }
 
+    TXlsxControlDefinitions controls = info.Controls;
+    ReadXlsxControlParts(reader_, controls);
     TXlsxSheetObjects objects;
     objects.Boxes = std::move(boxes);
     objects.VmlOthers = std::move(vmlOthers);
     objects.Comments = std::move(comments);
+    objects.Controls = std::move(controls);
     for (const std::u16string& id : info.DrawingIds) {
         ReadPartSafely(id, reader_.Namespaces().Get(TOpenXmlUri::SpreadsheetDrawing),
                        [&] { ReadDrawingPart(sheet, objects.Shapes, objects.Frames); });
@@ -349,8 +352,7 @@ void TXlsxSheetObjectLoader::Build(TSheet& sheet, TXlsxSheetObjects& objects)
         frame->ObjId = at > 0 ? objIds[static_cast<size_t>(at - 1)] : 0;
         sheet.OtherRecords->Add(std::move(frame));
     }
-    for (TBuiltShape& shape : vmlOthers)
-        drawing.Add(std::move(shape));
+    AddControls(sheet, vmlOthers, objects.Controls, drawing);
     // A comment takes the box of its cell; one without a box (files written
     // without the VML part) gets the box Excel gives a new comment.
     std::map<std::pair<int32_t, int32_t>, bool> commented;
@@ -400,11 +402,12 @@ void TXlsxRecordLoader::ReadSheetObjects(TWorkbook& workbook, TSheet& sheet)
 {
     std::unique_ptr<TXlsxLegacyInfo> info = std::move(sheetDrawings_);
     const bool hasComments = !reader_.GetRelatedPartNames(reader_.Namespaces().Get(TOpenXmlUri::CommentsRel)).empty();
-    if ((!info || info->Empty()) && !hasComments)
+    if ((!info || (info->Empty() && info->Controls.empty())) && !hasComments)
         return;
     if (!sheetObjects_)
         sheetObjects_ = std::make_unique<TXlsxSheetObjectLoader>(reader_, workbook);
     sheetObjects_->LoadSheet(sheet, info ? *info : TXlsxLegacyInfo());
+    CheckControlLinks(workbook, sheet, workbook.Sheets ? workbook.Sheets->Count() : 1);
 }
 
 } // namespace zv

@@ -17,6 +17,7 @@
 #include "drawing/sheetdrawing/SheetDrawingBuilder.h"
 #include "model/BaseRecord.h"
 #include "openxml/OpenXmlReader.h"
+#include "openxml/XlsxControls.h"
 #include "openxml/XmlChildren.h"
 
 namespace zv {
@@ -28,6 +29,7 @@ class TWorkbook;
 
 // The relationship ids of the sheet part's drawing elements.
 struct TXlsxLegacyInfo {
+    TXlsxControlDefinitions Controls;  // controls and oleObjects by shape id
     std::vector<std::u16string> DrawingIds;        // drawing
     std::vector<std::u16string> LegacyDrawingIds;  // legacyDrawing (VML)
     std::vector<std::u16string> LegacyDrawingHFIds;  // legacyDrawingHF (VML header/footer pictures)
@@ -160,6 +162,7 @@ struct TXlsxSheetObjects {
     std::vector<TXlsxComment> Comments;
     std::vector<TBuiltShape> Shapes;  // DrawingML objects in z-order
     std::vector<TRecordPtr<TXlsxGraphicFrameRecord>> Frames;
+    TXlsxControlDefinitions Controls;
 };
 
 // One per workbook load: the drawing group grows with every sheet.
@@ -217,6 +220,10 @@ private:
     void AddText(TBuiltShape& box, const TRichString& text);
     // The text body of a DrawingML shape (xdr:txBody) at the reader.
     void ReadShapeText(TBuiltShape& shape);
+    // Joins the VML controls with their definitions (XlsxControlBuild.cpp):
+    // the drawing's controls, and a kept record for each.
+    void AddControls(TSheet& sheet, std::vector<TBuiltShape>& shapes, const TXlsxControlDefinitions& controls,
+                     TSheetDrawingBuilder& drawing);
 
     TOpenXmlReader& reader_;
     TWorkbook& workbook_;

@@ -111,6 +111,17 @@ const TEscherDrawingTree& TXlsDrawings::Tree(const TWorkbook& book, const TSheet
     return entry.Tree;
 }
 
+TEscherDrawingTree& TXlsDrawings::EditTree(const TWorkbook& book, const TSheet& sheet)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    TSheetEntry& entry = Entry(book, sheet);
+    if (entry.TreeError)
+        std::rethrow_exception(entry.TreeError);
+    entry.HasPictures = false;
+    entry.HasComments = false;
+    return entry.Tree;
+}
+
 const std::vector<TDrawingPicture>& TXlsDrawings::Pictures(const TWorkbook& book, const TSheet& sheet)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);

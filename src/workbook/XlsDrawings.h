@@ -46,6 +46,10 @@ public:
     // group it belongs to.
     const TEscherDrawingTree& Tree(const TWorkbook& book, const TSheet& sheet);
     const TDrawingGroup& Group(const TWorkbook& book);
+    // The sheet's drawing tree to change in memory; the pictures and comments
+    // are read from it again afterwards. The changes last while the sheet's
+    // drawing records stay as loaded. A damaged drawing: its error.
+    TEscherDrawingTree& EditTree(const TWorkbook& book, const TSheet& sheet);
     // Forgets everything read; after a load or a change of the model.
     void Clear();
 

@@ -56,14 +56,15 @@ TEST(WorkbookDump, MatchesTheDumpOfAnIndependentReader)
         // xlrd gives no formula texts, names, external links nor document
         // properties: those lines are checked against LibreOffice's texts by
         // the formula and name tests and against olefile below; views and
-        // print settings against their own expected lines.
+        // print settings against their own expected lines; controls against
+        // tests/data/controls.
         std::istringstream lines(vf::DumpWorkbook(workbook, {}));
         std::string dump;
         for (std::string line; std::getline(lines, line);)
             if (!line.starts_with("formula\t") && !line.starts_with("property\t") && !line.starts_with("name\t") &&
                 !line.starts_with("extlink\t") && !line.starts_with("extname\t") &&
                 !line.starts_with("extcell\t") && !IsViewOrPrintLine(line) && !line.starts_with("palette\t") &&
-                !line.starts_with("theme"))
+                !line.starts_with("theme") && !line.starts_with("control\t"))
                 dump += line + '\n';
         EXPECT_EQ(dump, ReadText(zvtest::TestData(std::string("wbdump/") + name + ".txt")));
     }

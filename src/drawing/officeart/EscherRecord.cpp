@@ -236,6 +236,14 @@ void TEscherRecordList::Delete(int32_t index)
     items_.erase(items_.begin() + index);
 }
 
+void TEscherRecordList::Exchange(int32_t a, int32_t b)
+{
+    if (a < 0 || a >= Count() || b < 0 || b >= Count())
+        RaiseEscherLoad();
+    std::swap(items_[static_cast<size_t>(a)], items_[static_cast<size_t>(b)]);
+    sorted_ = false;
+}
+
 int32_t TEscherRecordList::IndexOf(const TEscherRecord* record) const
 {
     for (size_t i = 0; i < items_.size(); ++i)

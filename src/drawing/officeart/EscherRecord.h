@@ -179,6 +179,8 @@ public:
     void Add(std::unique_ptr<TEscherRecord> record);
     void Insert(int32_t index, std::unique_ptr<TEscherRecord> record);
     void Delete(int32_t index);
+    // Swaps two records in place; outside 0..Count-1: XlsErr 20.
+    void Exchange(int32_t a, int32_t b);
     int32_t IndexOf(const TEscherRecord* record) const;
     bool Sorted() const { return sorted_; }
     void Sort();

@@ -57,6 +57,8 @@ public:
     // other kind.
     const TObjRecord* Obj() const { return obj_.get(); }
     const TTxo* Txo() const { return txo_.get(); }
+    // The OBJ read, to change in memory (the kept records stay as read).
+    TObjRecord* EditObj() { return obj_.get(); }
 
 private:
     std::vector<TRecordPtr<TxBaseRecord>> records_;

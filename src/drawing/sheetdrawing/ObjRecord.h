@@ -68,6 +68,7 @@ public:
     // written back after the others, not interpreted.
     const std::vector<TBytes>& Unread() const { return unread_; }
     const TObjSubrecord* Find(uint16_t ft) const;
+    TObjSubrecord* FindToEdit(uint16_t ft) { return const_cast<TObjSubrecord*>(Find(ft)); }
     // Adds in rank order; a type already held is refused (false).
     bool Add(TObjSubrecord subrecord);
 

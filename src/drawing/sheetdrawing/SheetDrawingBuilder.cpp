@@ -144,6 +144,8 @@ TRecordPtr<TxBaseRecord> ObjRecord(const TBuiltShape& shape, int32_t objId)
         Put16(b, 0x16);
         b.insert(b.end(), 0x16, 0);
     }
+    if (shape.Control)
+        AppendFormControlSubrecords(*shape.Control, b);
     Put32(b, 0);  // end
     return MakeRecord<TxBaseRecord>(kIdObj, std::move(b));
 }

@@ -13,6 +13,7 @@
 
 #include "core/ByteArray.h"
 #include "drawing/officeart/BlipStore.h"
+#include "drawing/sheetdrawing/FormControls.h"
 #include "drawing/sheetdrawing/TxoRecord.h"
 #include "drawingmodel/anchors/ClientAnchor.h"
 #include "model/RecordList.h"
@@ -51,6 +52,10 @@ struct TBuiltShape {
     bool Locked = true;
     bool Print = true;
     bool LockAspectRatio = false;
+    // A form control's state, written as its OBJ subrecords; shared so that
+    // option-button groups can be ringed after the shapes are added.
+    std::shared_ptr<TFormControlData> Control;
+    int32_t VmlShapeId = -1;  // the number of a VML shape ("_x0000_s1025": 1025)
     // Text of a comment box or shape: with a text, a TXO follows the shape.
     bool HasText = false;
     std::u16string Text;
@@ -102,6 +107,8 @@ public:
     // A shape (with its group members); answers its object id.
     int32_t Add(TBuiltShape shape);
     bool Empty() const { return shapes_.empty(); }
+    // The object id the next shape added gets.
+    int32_t NextObjId() const { return nextObjId_; }
     // Replaces the records by the drawing's MSODRAWING, OBJ and TXO records;
     // the shapes take their ids from the group.
     void SaveTo(TDrawingGroupBuilder& group, TMiscRecordList& records) const;

@@ -1,0 +1,105 @@
+#include "app/WorkbookDumpControls.h"
+
+#include <algorithm>
+
+#include "app/WorkbookDump.h"
+#include "workbook/XlsFile.h"
+#include "workbook/XlsFormControls.h"
+
+namespace vf {
+
+namespace {
+
+std::u16string Ascii(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+std::u16string Number(int64_t n) { return Ascii(std::to_string(n)); }
+
+std::u16string SelectionText(const std::vector<bool>& selected)
+{
+    std::u16string text;
+    for (size_t i = 0; i < selected.size(); ++i)
+        if (selected[i])
+            text += (text.empty() ? u"" : u",") + Number(static_cast<int64_t>(i + 1));
+    return text;
+}
+
+// The state as the spreadsheet shows it, and the stored settings.
+void StateAndDetails(const zv::TXlsFile& xls, const zv::TSheetControl& c, std::u16string& state,
+                     std::u16string& details)
+{
+    using K = zv::TFormControlKind;
+    const zv::TFormControlData& d = c.Data;
+    auto add = [&details](std::u16string_view name, std::u16string value) {
+        details += (details.empty() ? u"" : u" ") + std::u16string(name) + u"=" + value;
+    };
+    if (c.ObjectIndex <= 0 || c.IsOle || c.IsActiveX || d.ManagedDropDown) {
+        if (!c.ProgId.empty())
+            add(u"progid", c.ProgId);
+        if (!c.PartName.empty())
+            add(u"part", c.PartName);
+        if (d.ManagedDropDown)
+            add(u"managed", Number(d.ListType));
+        return;
+    }
+    switch (d.Kind()) {
+    case K::CheckBox: {
+        static constexpr const char16_t* names[] = {u"unchecked", u"checked", u"mixed"};
+        state = names[zv::GetCheckboxState(xls, c.ObjectIndex)];
+        add(u"stored", names[std::clamp(d.CheckState, 0, 2)]);
+        break;
+    }
+    case K::OptionButton:
+        state = zv::GetRadioButtonState(xls, c.ObjectIndex) ? u"on" : u"off";
+        add(u"stored", d.CheckState == 1 ? u"on" : u"off");
+        add(u"group", Number(c.GroupPosition));
+        break;
+    case K::ListBox:
+    case K::DropDown:
+        state = Number(zv::GetListSelection(xls, c.ObjectIndex));
+        add(u"stored", Number(d.Selected));
+        add(u"seltype", Number(d.SelectionType));
+        if (d.Kind() == K::DropDown)
+            add(u"droplines", Number(d.DropLines));
+        if (!d.MultiSelection.empty())
+            add(u"multisel", SelectionText(d.MultiSelection));
+        break;
+    case K::Spinner:
+    case K::ScrollBar: {
+        const zv::TSpinProperties spin = zv::GetControlSpinProperties(xls, c.ObjectIndex);
+        state = Number(spin.Value);
+        add(u"stored", Number(d.Spin.Value));
+        add(u"min", Number(d.Spin.Min));
+        add(u"max", Number(d.Spin.Max));
+        add(u"inc", Number(d.Spin.Incr));
+        add(u"page", Number(d.Spin.Page));
+        add(u"horiz", d.Spin.Horizontal ? u"1" : u"0");
+        break;
+    }
+    default:
+        break;
+    }
+    if (d.Kind() != K::Button && d.Kind() != K::Label)
+        add(u"3d", d.ThreeD ? u"1" : u"0");
+    if (c.LinkUnreadable)
+        add(u"link", u"unreadable");
+}
+
+} // namespace
+
+void DumpControls(zv::TExcelFile& wb, int32_t, std::string& out)
+{
+    auto* xls = dynamic_cast<zv::TXlsFile*>(&wb);
+    if (!xls)
+        return;
+    const std::u16string sheet = wb.GetActiveSheetName();
+    for (const zv::TSheetControl& c : zv::GetSheetControls(*xls)) {
+        std::u16string state, details;
+        StateAndDetails(*xls, c, state, details);
+        const zv::TClientAnchor& a = c.Anchor;
+        TDumpLine(out, "control", sheet) << c.ObjectIndex << c.KindName() << c.Name
+                                         << (a.IsSet() ? RangeText(a.Row1, a.Col1, a.Row2, a.Col2) : u"")
+                                         << c.LinkedCell << c.InputRange << state << c.Macro << details;
+    }
+}
+
+} // namespace vf

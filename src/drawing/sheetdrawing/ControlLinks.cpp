@@ -1,0 +1,250 @@
+#include "drawing/sheetdrawing/ControlLinks.h"
+
+#include <memory>
+
+#include "core/CellAddress.h"
+#include "core/SheetLimits.h"
+#include "formulas/ParsedTokens.h"
+
+namespace zv {
+
+namespace {
+
+bool Within(int32_t v, int32_t first, int32_t last) { return v >= first && v <= last; }
+
+TXlsCellRange DestinationOf(const TLinkEdit& e)
+{
+    const TXlsCellRange& r = e.Range;
+    return TXlsCellRange::Create(e.DestRow, e.DestCol, e.DestRow + r.Bottom - r.Top, e.DestCol + r.Right - r.Left);
+}
+
+bool CellIn(const TXlsCellRange& r, int32_t row, int32_t col)
+{
+    return Within(row, r.Top, r.Bottom) && Within(col, r.Left, r.Right);
+}
+
+void InsertIntoRef(TRefToken& t, const TLinkEdit& e)
+{
+    const TXlsCellRange& r = e.Range;
+    if (e.RowCount != 0 && Within(t.Col, r.Left, r.Right) && t.Row >= r.Top)
+        t.OffsetCoordinate(t.Row, r.Top, e.RowCount, true, MaxRow());
+    if (!t.IsRefError() && e.ColCount != 0 && Within(t.Row, r.Top, r.Bottom) && t.Col >= r.Left)
+        t.OffsetCoordinate(t.Col, r.Left, e.ColCount, true, MaxColumn());
+}
+
+void InsertIntoArea(TAreaToken& t, const TLinkEdit& e)
+{
+    // One row (column) of the range copied count times: count rows (columns).
+    const TXlsCellRange& r = e.Range;
+    if (e.RowCount != 0 && t.Col1 >= r.Left && t.Col2 <= r.Right)
+        t.ArrangeInsertRows(0, e.RowCount, TXlsCellRange::Create(r.Top, r.Left, r.Top, r.Right));
+    if (!t.IsRefError() && e.ColCount != 0 && t.Row1 >= r.Top && t.Row2 <= r.Bottom)
+        t.ArrangeInsertCols(0, e.ColCount, TXlsCellRange::Create(r.Top, r.Left, r.Bottom, r.Left));
+}
+
+void MoveRef(TRefToken& t, const TLinkEdit& e)
+{
+    if (CellIn(e.Range, t.Row, t.Col)) {
+        t.OffsetCoordinate(t.Row, 0, e.DestRow - e.Range.Top, false, MaxRow());
+        t.OffsetCoordinate(t.Col, 0, e.DestCol - e.Range.Left, false, MaxColumn());
+    } else if (CellIn(DestinationOf(e), t.Row, t.Col)) {
+        t.MakeRefError();
+    }
+}
+
+void MoveArea(TAreaToken& t, const TLinkEdit& e)
+{
+    const bool inSource = CellIn(e.Range, t.Row1, t.Col1) && CellIn(e.Range, t.Row2, t.Col2);
+    const TXlsCellRange dest = DestinationOf(e);
+    if (inSource) {
+        const int32_t dr = e.DestRow - e.Range.Top, dc = e.DestCol - e.Range.Left;
+        t.OffsetCoordinate(t.Row1, 0, dr, false, MaxRow());
+        t.OffsetCoordinate(t.Row2, 0, dr, false, MaxRow());
+        t.OffsetCoordinate(t.Col1, 0, dc, false, MaxColumn());
+        t.OffsetCoordinate(t.Col2, 0, dc, false, MaxColumn());
+    } else if (CellIn(dest, t.Row1, t.Col1) && CellIn(dest, t.Row2, t.Col2)) {
+        t.MakeRefError();
+    }
+}
+
+uint16_t WordAt(const TBytes& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
+
+void PutWord(TBytes& b, size_t at, uint32_t v)
+{
+    b[at] = static_cast<uint8_t>(v & 0xFF);
+    b[at + 1] = static_cast<uint8_t>((v >> 8) & 0xFF);
+}
+
+// BIFF8 column word: the column in the low 14 bits, relative-row and
+// relative-column flags above.
+uint32_t ColumnWord(int32_t col, bool rowAbs, bool colAbs)
+{
+    return (static_cast<uint32_t>(col) & 0x3FFF) | (rowAbs ? 0 : 0x8000) | (colAbs ? 0 : 0x4000);
+}
+
+// The 3D forms keep their extern sheet word; it stays in the bytes.
+std::unique_ptr<TBaseRefToken> ReadBiffReference(const TBytes& b, size_t at, bool area, bool is3d)
+{
+    const int32_t id = b[0];
+    if (!area) {
+        const int32_t row = WordAt(b, at);
+        const uint16_t cw = WordAt(b, at + 2);
+        const int32_t col = cw & 0x3FFF;
+        const bool rowAbs = !(cw & 0x8000), colAbs = !(cw & 0x4000);
+        if (is3d)
+            return std::make_unique<TRef3dToken>(id, WordAt(b, 1), row, col, rowAbs, colAbs);
+        return std::make_unique<TRefToken>(id, row, col, rowAbs, colAbs);
+    }
+    const int32_t r1 = WordAt(b, at), r2 = WordAt(b, at + 2);
+    const uint16_t c1 = WordAt(b, at + 4), c2 = WordAt(b, at + 6);
+    if (is3d)
+        return std::make_unique<TArea3dToken>(id, WordAt(b, 1), r1, c1 & 0x3FFF, !(c1 & 0x8000), !(c1 & 0x4000), r2,
+                                              c2 & 0x3FFF, !(c2 & 0x8000), !(c2 & 0x4000));
+    return std::make_unique<TAreaToken>(id, r1, c1 & 0x3FFF, !(c1 & 0x8000), !(c1 & 0x4000), r2, c2 & 0x3FFF,
+                                        !(c2 & 0x8000), !(c2 & 0x4000));
+}
+
+void WriteBiffReference(const TBaseRefToken& token, TBytes& b, size_t at)
+{
+    b[0] = static_cast<uint8_t>(token.Id);
+    if (const auto* a = dynamic_cast<const TAreaToken*>(&token)) {
+        PutWord(b, at, static_cast<uint32_t>(a->Row1));
+        PutWord(b, at + 2, static_cast<uint32_t>(a->Row2));
+        PutWord(b, at + 4, ColumnWord(a->Col1, a->Row1Abs, a->Col1Abs));
+        PutWord(b, at + 6, ColumnWord(a->Col2, a->Row2Abs, a->Col2Abs));
+    } else if (const auto* r = dynamic_cast<const TRefToken*>(&token)) {
+        PutWord(b, at, static_cast<uint32_t>(r->Row));
+        PutWord(b, at + 2, ColumnWord(r->Col, r->RowAbs, r->ColAbs));
+    }
+}
+
+char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
+
+bool SameSheetName(std::u16string_view parsed, std::u16string_view sheetName)
+{
+    if (parsed.size() != sheetName.size())
+        return false;
+    for (size_t i = 0; i < parsed.size(); ++i)
+        if (Upper(parsed[i]) != Upper(sheetName[i]))
+            return false;
+    return true;
+}
+
+// The parts of a link text: the sheet prefix as written (with its "!"), and
+// the one or two cells after it.
+struct TLinkText {
+    std::u16string_view Prefix;
+    TCellAddress First, Last;
+    bool IsArea = false;
+};
+
+bool ParseLinkText(std::u16string_view text, TLinkText& out)
+{
+    // Sheet names hold no ":"; a quoted one may hold "!".
+    const size_t colon = text.rfind(u':');
+    const std::u16string_view first = colon == std::u16string_view::npos ? text : text.substr(0, colon);
+    if (!TCellAddress::TryParse(first, out.First))
+        return false;
+    const size_t bang = first.rfind(u'!');
+    out.Prefix = bang == std::u16string_view::npos ? std::u16string_view() : text.substr(0, bang + 1);
+    out.IsArea = colon != std::u16string_view::npos;
+    return !out.IsArea ||
+           (TCellAddress::TryParse(text.substr(colon + 1), out.Last) && out.Last.Sheet().empty());
+}
+
+} // namespace
+
+void ArrangeLinkReference(TBaseRefToken& token, const TLinkEdit& edit)
+{
+    if (token.IsRefError())
+        return;
+    if (auto* area = dynamic_cast<TAreaToken*>(&token))
+        edit.Kind == TLinkEdit::Move ? MoveArea(*area, edit) : InsertIntoArea(*area, edit);
+    else if (auto* ref = dynamic_cast<TRefToken*>(&token))
+        edit.Kind == TLinkEdit::Move ? MoveRef(*ref, edit) : InsertIntoRef(*ref, edit);
+}
+
+void ArrangeLinkTokens(TBytes& tokens, const TLinkEdit& edit, const std::function<bool(int32_t)>& isEditedSheet)
+{
+    if (tokens.empty())
+        return;
+    // tRef/tArea in their reference, value and array classes; 3D forms carry
+    // the extern sheet first.
+    const int32_t base = tokens[0] & 0x1F;
+    const bool area = base == 0x05 || base == 0x1B;
+    const bool is3d = base == 0x1A || base == 0x1B;
+    if (!(base == 0x04 || base == 0x05 || is3d) || (tokens[0] & 0x60) == 0 || (tokens[0] & 0x80))
+        return;
+    const size_t at = 1 + (is3d ? 2 : 0);
+    if (tokens.size() != at + (area ? 8 : 4))
+        return;
+    if (is3d && !isEditedSheet(WordAt(tokens, 1)))
+        return;
+    std::unique_ptr<TBaseRefToken> token = ReadBiffReference(tokens, at, area, is3d);
+    ArrangeLinkReference(*token, edit);
+    WriteBiffReference(*token, tokens, at);
+}
+
+std::u16string ArrangeLinkText(std::u16string_view text, const TLinkEdit& edit, std::u16string_view sheetName)
+{
+    TLinkText link;
+    if (!ParseLinkText(text, link) || (!link.First.Sheet().empty() && !SameSheetName(link.First.Sheet(), sheetName)))
+        return std::u16string(text);
+    const TCellAddress& a = link.First;
+    const TCellAddress& b = link.IsArea ? link.Last : link.First;
+    std::unique_ptr<TBaseRefToken> token;
+    if (link.IsArea)
+        token = std::make_unique<TAreaToken>(0x25, a.Row() - 1, a.Col() - 1, a.RowAbsolute(), a.ColAbsolute(),
+                                             b.Row() - 1, b.Col() - 1, b.RowAbsolute(), b.ColAbsolute());
+    else
+        token = std::make_unique<TRefToken>(0x24, a.Row() - 1, a.Col() - 1, a.RowAbsolute(), a.ColAbsolute());
+    ArrangeLinkReference(*token, edit);
+    std::u16string out(link.Prefix);
+    if (token->IsRefError())
+        return out + u"#REF!";
+    if (const auto* area = dynamic_cast<const TAreaToken*>(token.get()))
+        return out + TCellAddress::EncodeA1(area->Row1 + 1, area->Col1 + 1, area->Row1Abs, area->Col1Abs) + u":" +
+               TCellAddress::EncodeA1(area->Row2 + 1, area->Col2 + 1, area->Row2Abs, area->Col2Abs);
+    const auto& ref = static_cast<const TRefToken&>(*token);
+    return out + TCellAddress::EncodeA1(ref.Row + 1, ref.Col + 1, ref.RowAbs, ref.ColAbs);
+}
+
+bool IsLinkReferenceText(std::u16string_view text)
+{
+    TLinkText link;
+    return ParseLinkText(text, link);
+}
+
+bool ReadLinkTarget(std::u16string_view text, TLinkTarget& target)
+{
+    TLinkText link;
+    if (!ParseLinkText(text, link))
+        return false;
+    target.Sheet = link.First.Sheet();
+    target.IsArea = link.IsArea;
+    return true;
+}
+
+TBytes LinkTokens(std::u16string_view text, int32_t externSheet)
+{
+    TLinkText link;
+    if (!ParseLinkText(text, link))
+        return {};
+    const TCellAddress& a = link.First;
+    const TCellAddress& b = link.IsArea ? link.Last : link.First;
+    const bool is3d = externSheet >= 0;
+    const size_t at = is3d ? 3 : 1;
+    TBytes tokens(at + (link.IsArea ? 8 : 4), 0);
+    if (is3d)
+        PutWord(tokens, 1, static_cast<uint32_t>(externSheet));
+    if (link.IsArea)
+        WriteBiffReference(TAreaToken(is3d ? 0x3B : 0x25, a.Row() - 1, a.Col() - 1, a.RowAbsolute(), a.ColAbsolute(),
+                                      b.Row() - 1, b.Col() - 1, b.RowAbsolute(), b.ColAbsolute()),
+                           tokens, at);
+    else
+        WriteBiffReference(TRefToken(is3d ? 0x3A : 0x24, a.Row() - 1, a.Col() - 1, a.RowAbsolute(), a.ColAbsolute()),
+                           tokens, at);
+    return tokens;
+}
+
+} // namespace zv

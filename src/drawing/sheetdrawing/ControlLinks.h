@@ -1,0 +1,62 @@
+#pragma once
+// The links of a control (linked cell, input range) follow the cells they
+// point to when rows or columns of the sheet are inserted, deleted or
+// moved, as a cell formula's references would: a reference into deleted or
+// overwritten cells becomes #REF!. Links are single references or areas,
+// kept as BIFF8 tokens (binary OBJ records) or as text (Open XML).
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/ByteArray.h"
+#include "core/XlsCellRange.h"
+
+namespace zv {
+
+class TBaseRefToken;
+
+// A range edit of one sheet, 0-based. Insert: RowCount rows at Range.Top
+// under the range's columns and ColCount columns at Range.Left beside its
+// rows; negative counts delete there. Move: the range's cells go to
+// DestRow/DestCol, overwriting what lay there.
+struct TLinkEdit {
+    enum TKind { Insert, Move } Kind = Insert;
+    TXlsCellRange Range = TXlsCellRange::CreateZero();
+    int32_t RowCount = 0;
+    int32_t ColCount = 0;
+    int32_t DestRow = 0;
+    int32_t DestCol = 0;
+};
+
+// A reference (plain or 3D, cell or area) of the edited sheet moved with
+// the edit; into deleted or overwritten cells it becomes its error form.
+void ArrangeLinkReference(TBaseRefToken& token, const TLinkEdit& edit);
+
+// The BIFF8 tokens of an object formula, changed in place when they are one
+// reference of the edited sheet (a 3D one when isEditedSheet says so of its
+// extern sheet); anything else stays as it is.
+void ArrangeLinkTokens(TBytes& tokens, const TLinkEdit& edit, const std::function<bool(int32_t)>& isEditedSheet);
+
+// A link written as text ("$B$2", "A1:B3", "Sheet1!$A$1"): the text moved
+// with the edit when it names a cell or area of the edited sheet (no sheet,
+// or sheetName, compared without case); any other text comes back as it is.
+std::u16string ArrangeLinkText(std::u16string_view text, const TLinkEdit& edit, std::u16string_view sheetName);
+
+// A link text that names one cell or area ("A1", "$A$1:$B$3", "Sheet!A1",
+// "'My sheet'!A1:B2").
+bool IsLinkReferenceText(std::u16string_view text);
+
+// What a link text names, to store it as tokens: its sheet as the text
+// gives it (upper-cased; empty without one) and whether it is an area.
+struct TLinkTarget {
+    std::u16string Sheet;
+    bool IsArea = false;
+};
+bool ReadLinkTarget(std::u16string_view text, TLinkTarget& target);
+// The BIFF8 tokens of a link text (one tRef or tArea of the reference
+// class; tRef3d or tArea3d of the extern sheet when externSheet >= 0);
+// empty when the text is no reference.
+TBytes LinkTokens(std::u16string_view text, int32_t externSheet);
+
+} // namespace zv

@@ -1,0 +1,317 @@
+#include "drawing/sheetdrawing/DrawingEditing.h"
+
+#include <algorithm>
+
+#include "core/ParameterNames.h"
+#include "core/SheetLimits.h"
+#include "core/ZuraVezException.h"
+#include "drawing/officeart/ShapeOptions.h"
+#include "drawing/officeart/ShapeRecords.h"
+#include "drawing/sheetdrawing/DrawingGroup.h"
+#include "drawing/sheetdrawing/DrawingObjects.h"
+#include "drawing/sheetdrawing/DrawingPictures.h"
+#include "drawing/sheetdrawing/FormControls.h"
+#include "drawing/sheetdrawing/ObjRecord.h"
+#include "drawing/sheetdrawing/TxoRecord.h"
+#include "platform/Exception.h"
+#include "platform/Utf.h"
+
+namespace zv {
+
+namespace {
+
+constexpr int32_t BehaviourFixed = 3;
+constexpr int32_t BehaviourMoveOnly = 2;
+constexpr uint32_t HiddenBit = 0x0002;
+constexpr uint16_t GroupShapeBooleans = 959;
+// Groups nested deeper are not described.
+constexpr int32_t MaxGroupDepth = 16;
+
+// The shape that carries a top-level object's anchor: its own, or its
+// group's first shape.
+const TEscherSpContainerRecord* AnchorShape(const TEscherRecord& top)
+{
+    if (const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(&top))
+        return shape;
+    const auto* group = dynamic_cast<const TEscherContainerRecord*>(&top);
+    return group && group->Children.Count() > 0 ? dynamic_cast<const TEscherSpContainerRecord*>(group->Children[0])
+                                                : nullptr;
+}
+
+TEscherImageAnchorRecord* AnchorOf(const TEscherRecord& top)
+{
+    const TEscherSpContainerRecord* shape = AnchorShape(top);
+    auto* anchor = shape ? dynamic_cast<TEscherImageAnchorRecord*>(shape->ClientAnchor) : nullptr;
+    return anchor && !anchor->InChartSheet ? anchor : nullptr;
+}
+
+const TObjRecord* ObjOfShape(const TEscherContainerRecord& shape)
+{
+    for (const auto& child : shape.Children)
+        if (const auto* data = dynamic_cast<const TEscherClientDataRecord*>(child.get());
+            data && data->ExpectedKind() == TClientType::Object)
+            return ObjOf(*data);
+    return nullptr;
+}
+
+bool IsNote(const TEscherRecord& top, const TEscherImageAnchorRecord& anchor)
+{
+    if (anchor.NoteBox)
+        return true;
+    const TEscherSpContainerRecord* shape = AnchorShape(top);
+    const TObjRecord* obj = shape ? ObjOfShape(*shape) : nullptr;
+    return obj && obj->GetObjType() == TObjRecord::OtComment;
+}
+
+bool Inside(const TClientAnchor& a, const TXlsCellRange& r)
+{
+    return a.Row1 >= r.Top && a.Row2 <= r.Bottom && a.Col1 >= r.Left && a.Col2 <= r.Right;
+}
+
+// One corner coordinate after cells [at, at + |count|) were inserted
+// (count > 0) or deleted (count < 0): cells after them move; a corner in a
+// deleted band goes to its start with no offset.
+void ShiftCorner(int32_t& cell, int32_t& offset, int32_t at, int32_t count, int32_t last)
+{
+    if (count > 0) {
+        if (cell >= at)
+            cell = std::min(cell + count, last);
+        return;
+    }
+    const int32_t gone = -count;
+    if (cell >= at + gone) {
+        cell -= gone;
+    } else if (cell >= at) {
+        cell = at;
+        offset = 0;
+    }
+}
+
+// Rows or columns of an anchor; sizing: the far corner follows the cells,
+// else it keeps the object's size.
+void ShiftSpan(int32_t& first, int32_t& firstOffset, int32_t& second, int32_t& secondOffset, int32_t at,
+               int32_t count, int32_t last, bool sizing)
+{
+    const int32_t before = first;
+    ShiftCorner(first, firstOffset, at, count, last);
+    if (sizing) {
+        ShiftCorner(second, secondOffset, at, count, last);
+    } else {
+        second = std::clamp(second + (first - before), 0, last);
+    }
+    if (second < first) {
+        second = first;
+        secondOffset = std::max(secondOffset, firstOffset);
+    }
+}
+
+std::u16string PathOf(const std::u16string& parent, int32_t position)
+{
+    return parent + u"\\" + Utf8ToUtf16(std::to_string(position));
+}
+
+void ReadShape(const TEscherSpContainerRecord& shape, TObjectPropertiesNode& node)
+{
+    if (shape.Shape) {
+        node.ShapeId = shape.Shape->GetShapeId();
+        node.ShapeType = shape.Shape->GetShapeType();
+        node.FlipH = (shape.Shape->GetFlags() & ShapeFlipH) != 0;
+        node.FlipV = (shape.Shape->GetFlags() & ShapeFlipV) != 0;
+    }
+    node.Name = ShapeNameOf(shape);
+    uint32_t booleans = 0;
+    if (FindShapeProperty(shape, GroupShapeBooleans, booleans))
+        node.Hidden = (booleans & HiddenBit) != 0;
+    if (const auto* anchor = dynamic_cast<const TEscherImageAnchorRecord*>(shape.ClientAnchor))
+        node.Anchor = anchor->GetAnchor();
+    if (const TObjRecord* obj = ObjOfShape(shape)) {
+        node.ObjType = obj->GetObjType();
+        node.Printed = (obj->GetCmoFlags() & 0x0010) != 0;
+        node.IsComment = node.ObjType == TObjRecord::OtComment;
+        const TFormControlData control = ReadFormControl(*obj);
+        node.IsAutofilterArrow = control.ManagedDropDown && control.ListType == 3;
+    }
+    for (const auto& child : shape.Children)
+        if (const auto* box = dynamic_cast<const TEscherClientTextBoxRecord*>(child.get()))
+            if (const auto* data = dynamic_cast<const TRawClientData*>(box->ClientData.get()); data && data->Txo())
+                node.Text = data->Txo()->Text;
+}
+
+TObjectPropertiesNode ReadObject(const TEscherRecord& record, const std::u16string& path, int32_t depth)
+{
+    TObjectPropertiesNode node;
+    node.Path = path;
+    if (const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(&record)) {
+        ReadShape(*shape, node);
+        return node;
+    }
+    const auto* group = dynamic_cast<const TEscherContainerRecord*>(&record);
+    if (!group)
+        return node;
+    for (int32_t i = 0; i < group->Children.Count(); ++i) {
+        const TEscherRecord& child = *group->Children[i];
+        if (i == 0) {
+            if (const auto* own = dynamic_cast<const TEscherSpContainerRecord*>(&child))
+                ReadShape(*own, node);
+        } else if (depth < MaxGroupDepth && child.IsContainer()) {
+            node.Children.push_back(ReadObject(child, PathOf(path, i), depth + 1));
+        }
+    }
+    return node;
+}
+
+} // namespace
+
+std::u16string ShapeNameOf(const TEscherSpContainerRecord& shape)
+{
+    const TEscherRecord* opt = FindShapeOpt(shape);
+    if (!opt)
+        return {};
+    try {
+        return TShapeOptions::Decode(opt->GetData(), opt->GetInstance()).GetString(TShapeOptions::WzName);
+    } catch (const Exception&) {
+        return {};
+    }
+}
+
+TDrawingEditor::TDrawingEditor(TEscherContainerRecord* root) : root_(root) {}
+
+TEscherSpgrContainerRecord& TDrawingEditor::Patriarch() const
+{
+    auto* patriarch = root_ ? root_->FindChild<TEscherSpgrContainerRecord>() : nullptr;
+    if (!patriarch)
+        RaiseXlsAdapterError(XlsErr::EscherLoadError);
+    return *patriarch;
+}
+
+int32_t TDrawingEditor::ObjectCount() const { return std::max(Patriarch().Children.Count() - 1, 0); }
+
+void TDrawingEditor::CheckIndex(int32_t i) const
+{
+    const int32_t count = ObjectCount();
+    const std::u16string_view name = GetParameterName(TParameterKind::ObjectIndex);
+    if (count == 0)
+        RaiseZuraVezError(ZvErr::ParameterEmptyList, {name, int64_t{i} + 1});
+    if (i < 0 || i >= count)
+        RaiseZuraVezError(ZvErr::ParameterOutOfRange, {name, int64_t{i} + 1, int64_t{1}, int64_t{count}});
+}
+
+void TDrawingEditor::SwapObjects(int32_t i, int32_t j)
+{
+    const int32_t count = ObjectCount();
+    if (i < 0 || j < 0 || i >= count || j >= count || i == j)
+        return;
+    // The patriarch's own shape stands first.
+    Patriarch().Children.Exchange(i + 1, j + 1);
+}
+
+void TDrawingEditor::SendToBack(int32_t i)
+{
+    for (; i > 0 && i < ObjectCount(); --i)
+        SwapObjects(i, i - 1);
+}
+
+void TDrawingEditor::BringToFront(int32_t i)
+{
+    for (; i >= 0 && i + 1 < ObjectCount(); ++i)
+        SwapObjects(i, i + 1);
+}
+
+void TDrawingEditor::SendBackward(int32_t i) { SwapObjects(i, i - 1); }
+
+void TDrawingEditor::BringForward(int32_t i) { SwapObjects(i, i + 1); }
+
+void TDrawingEditor::DeleteObject(int32_t i)
+{
+    CheckIndex(i);
+    Patriarch().Children.Delete(i + 1);
+}
+
+void TDrawingEditor::SetObjectAnchor(int32_t i, const TClientAnchor& anchor)
+{
+    CheckIndex(i);
+    TEscherImageAnchorRecord* record = AnchorOf(*Patriarch().Children[i + 1]);
+    if (!record)
+        RaiseXlsAdapterError(XlsErr::EscherLoadError);
+    record->SetAnchor(anchor);
+}
+
+TObjectPropertiesNode TDrawingEditor::GetObjectProperties(int32_t i) const
+{
+    CheckIndex(i);
+    return ReadObject(*Patriarch().Children[i + 1], PathOf(u"", i + 1), 0);
+}
+
+std::vector<int32_t> TDrawingEditor::FindObjectsInRange(const TXlsCellRange& range) const
+{
+    std::vector<int32_t> found;
+    const TEscherSpgrContainerRecord& patriarch = Patriarch();
+    for (int32_t i = 1; i < patriarch.Children.Count(); ++i)
+        if (const TEscherImageAnchorRecord* anchor = AnchorOf(*patriarch.Children[i]);
+            anchor && Inside(anchor->GetAnchor(), range))
+            found.push_back(i - 1);
+    return found;
+}
+
+void TDrawingEditor::InsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount)
+{
+    const TEscherSpgrContainerRecord& patriarch = Patriarch();
+    for (int32_t i = 1; i < patriarch.Children.Count(); ++i) {
+        TEscherImageAnchorRecord* record = AnchorOf(*patriarch.Children[i]);
+        if (!record || record->GetBehaviour() == BehaviourFixed)
+            continue;
+        const bool sizing = record->GetBehaviour() != BehaviourMoveOnly;
+        TClientAnchor a = record->GetAnchor();
+        int32_t dx1 = a.GetDx1(), dy1 = a.GetDy1(), dx2 = a.GetDx2(), dy2 = a.GetDy2();
+        // Rows move only under the range's columns, columns beside its rows.
+        if (rowCount != 0 && a.Col1 >= range.Left && a.Col2 <= range.Right)
+            ShiftSpan(a.Row1, dy1, a.Row2, dy2, range.Top, rowCount, MaxRow(), sizing);
+        if (colCount != 0 && a.Row1 >= range.Top && a.Row2 <= range.Bottom)
+            ShiftSpan(a.Col1, dx1, a.Col2, dx2, range.Left, colCount, MaxColumn(), sizing);
+        a.SetDx1(dx1);
+        a.SetDy1(dy1);
+        a.SetDx2(dx2);
+        a.SetDy2(dy2);
+        record->SetAnchor(a);
+    }
+}
+
+void TDrawingEditor::DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount)
+{
+    TEscherSpgrContainerRecord& patriarch = Patriarch();
+    for (int32_t i = patriarch.Children.Count() - 1; i >= 1; --i) {
+        const TEscherRecord& top = *patriarch.Children[i];
+        const TEscherImageAnchorRecord* anchor = AnchorOf(top);
+        if (anchor && anchor->GetBehaviour() != BehaviourFixed && !IsNote(top, *anchor) &&
+            Inside(anchor->GetAnchor(), range))
+            patriarch.Children.Delete(i);
+    }
+    InsertRange(range, -rowCount, -colCount);
+}
+
+void TDrawingEditor::MoveRange(const TXlsCellRange& range, int32_t destRow, int32_t destCol)
+{
+    TEscherSpgrContainerRecord& patriarch = Patriarch();
+    const int32_t rows = destRow - range.Top, cols = destCol - range.Left;
+    const TXlsCellRange dest =
+        TXlsCellRange::Create(destRow, destCol, range.Bottom + rows, range.Right + cols);
+    for (int32_t i = patriarch.Children.Count() - 1; i >= 1; --i) {
+        const TEscherRecord& top = *patriarch.Children[i];
+        TEscherImageAnchorRecord* record = AnchorOf(top);
+        if (!record)
+            continue;
+        TClientAnchor a = record->GetAnchor();
+        const bool moves = record->GetBehaviour() != BehaviourFixed && Inside(a, range);
+        if (moves) {
+            a.Row1 = std::clamp(a.Row1 + rows, 0, MaxRow());
+            a.Row2 = std::clamp(a.Row2 + rows, 0, MaxRow());
+            a.Col1 = std::clamp(a.Col1 + cols, 0, MaxColumn());
+            a.Col2 = std::clamp(a.Col2 + cols, 0, MaxColumn());
+            record->SetAnchor(a);
+        } else if (Inside(a, dest) && !IsNote(top, *record)) {
+            patriarch.Children.Delete(i);
+        }
+    }
+}
+
+} // namespace zv

@@ -1,0 +1,85 @@
+#pragma once
+// Changes to a sheet drawing held in memory: the drawing order of its
+// objects, objects deleted, anchors set, and the objects that go along when
+// cell ranges are inserted, deleted or moved; and an object described as a
+// tree of its properties. Objects are the top-level shapes and groups of
+// the drawing's patriarch, 0-based in drawing order (the first is at the
+// back). Rows and columns are 0-based, as the anchors hold them.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/XlsCellRange.h"
+#include "drawingmodel/anchors/ClientAnchor.h"
+
+namespace zv {
+
+class TEscherContainerRecord;
+class TEscherSpContainerRecord;
+class TEscherSpgrContainerRecord;
+
+// The shape's name (its property 896); empty without one.
+std::u16string ShapeNameOf(const TEscherSpContainerRecord& shape);
+
+// An object's properties; a group's members as children.
+struct TObjectPropertiesNode {
+    std::u16string Path;  // "\1", "\1\2": positions from the patriarch down
+    uint32_t ShapeId = 0;
+    int32_t ShapeType = 0;
+    bool FlipH = false;
+    bool FlipV = false;
+    std::u16string Name;
+    bool Hidden = false;
+    TClientAnchor Anchor = TClientAnchor::CreateUnset();  // 0-based
+    int32_t ObjType = -1;
+    bool Printed = true;
+    bool IsComment = false;
+    bool IsAutofilterArrow = false;
+    std::u16string Text;
+    std::vector<TObjectPropertiesNode> Children;
+};
+
+class TDrawingEditor {
+public:
+    // The root of the drawing's tree (DgContainer); nil for a sheet without
+    // a drawing: every operation then raises XlsErr 20.
+    explicit TDrawingEditor(TEscherContainerRecord* root);
+
+    int32_t ObjectCount() const;
+
+    // Drawing order. An index outside the objects changes nothing.
+    void SwapObjects(int32_t i, int32_t j);
+    void SendToBack(int32_t i);
+    void BringToFront(int32_t i);
+    void SendBackward(int32_t i);
+    void BringForward(int32_t i);
+
+    // Index outside the objects: ZvErr 5 naming "ObjectIndex".
+    void DeleteObject(int32_t i);
+    void SetObjectAnchor(int32_t i, const TClientAnchor& anchor);
+    TObjectPropertiesNode GetObjectProperties(int32_t i) const;
+
+    // Objects whose anchors lie wholly inside the range, in drawing order.
+    std::vector<int32_t> FindObjectsInRange(const TXlsCellRange& range) const;
+
+    // Rows inserted above the range's top row and columns left of its left
+    // column (negative counts: deleted there), for the cells of the range's
+    // columns (rows) onwards. Anchors below (right) move; an anchor that
+    // spans the place grows or shrinks when it sizes with cells; fixed
+    // anchors stay.
+    void InsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount);
+    // The objects wholly inside the range are removed (comment boxes and
+    // fixed objects stay), then the cells after it close up by the counts.
+    void DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount);
+    // The objects inside the range move by the offset to the destination;
+    // objects that lay in the destination and not in the range are removed.
+    void MoveRange(const TXlsCellRange& range, int32_t destRow, int32_t destCol);
+
+private:
+    TEscherSpgrContainerRecord& Patriarch() const;
+    void CheckIndex(int32_t i) const;
+
+    TEscherContainerRecord* root_;
+};
+
+} // namespace zv

@@ -1,0 +1,355 @@
+#include "drawing/sheetdrawing/FormControls.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "drawing/sheetdrawing/ObjRecord.h"
+
+namespace zv {
+
+namespace {
+
+// Picture options.
+constexpr uint16_t PioControl = 0x0010;
+constexpr uint16_t PioCamera = 0x0100;
+// List flags.
+constexpr uint16_t ListUseCombo = 0x0001;
+constexpr uint16_t ListValidPlex = 0x0002;
+constexpr uint16_t ListNo3d = 0x0008;
+// Scroll flags.
+constexpr uint16_t ScrollNo3d = 0x0008;
+
+uint16_t WordIn(const TBytes& b, size_t at)
+{
+    return at + 2 <= b.size() ? static_cast<uint16_t>(b[at] | (b[at + 1] << 8)) : 0;
+}
+
+int16_t SignedWordIn(const TBytes& b, size_t at) { return static_cast<int16_t>(WordIn(b, at)); }
+
+void Put16(TBytes& b, uint32_t v)
+{
+    b.push_back(static_cast<uint8_t>(v & 0xFF));
+    b.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+}
+
+void PutSubrecord(TBytes& body, uint16_t ft, const TBytes& data)
+{
+    Put16(body, ft);
+    Put16(body, static_cast<uint32_t>(data.size()));
+    body.insert(body.end(), data.begin(), data.end());
+}
+
+uint16_t Clamp16(int32_t v) { return static_cast<uint16_t>(std::clamp(v, -32768, 32767)); }
+
+// A BIFF8 string with a 16-bit count at at; the offset past it, or the end
+// of the bytes when it runs past them.
+size_t SkipUnicodeString(const TBytes& b, size_t at)
+{
+    if (at + 3 > b.size())
+        return b.size();
+    const size_t chars = WordIn(b, at);
+    const size_t width = (b[at + 2] & 1) ? 2 : 1;
+    return std::min(b.size(), at + 3 + chars * width);
+}
+
+// The class name an embedded object's formula carries after its tokens.
+std::u16string OleClassOf(const TBytes& extra)
+{
+    if (extra.size() < 4 || extra[0] != 0x03)
+        return {};
+    const size_t chars = WordIn(extra, 1);
+    const bool wide = extra[3] & 1;
+    std::u16string text;
+    for (size_t i = 0, at = 4; i < chars && at + (wide ? 2 : 1) <= extra.size(); ++i, at += wide ? 2 : 1)
+        text.push_back(wide ? static_cast<char16_t>(WordIn(extra, at)) : static_cast<char16_t>(extra[at]));
+    return text;
+}
+
+void ReadList(const TObjSubrecord& lbs, TFormControlData& c)
+{
+    const TBytes& tail = lbs.Tail;
+    c.HasList = true;
+    c.InputRange = lbs.Formula.Tokens;
+    c.ItemCount = WordIn(tail, 0);
+    c.Selected = WordIn(tail, 2);
+    const uint16_t flags = WordIn(tail, 4);
+    c.SelectionType = (flags >> 4) & 3;
+    c.ListType = flags >> 8;
+    c.ManagedDropDown = (flags & ListUseCombo) && c.ListType != 0;
+    if (flags & ListNo3d)
+        c.ThreeD = false;
+    size_t at = 8;
+    if (c.ObjType == static_cast<int32_t>(TFormControlKind::DropDown)) {
+        c.DropLines = WordIn(tail, 10);
+        at = SkipUnicodeString(tail, 14);
+        if ((at - 14) & 1)
+            ++at;
+    }
+    if (flags & ListValidPlex)
+        for (int32_t i = 0; i < c.ItemCount && at < tail.size(); ++i)
+            at = SkipUnicodeString(tail, at);
+    if (c.SelectionType != 0 && at < tail.size()) {
+        const size_t n = std::min({static_cast<size_t>(c.ItemCount), tail.size() - at, MaxMultiSelection});
+        c.MultiSelection.reserve(n);
+        for (size_t i = 0; i < n; ++i)
+            c.MultiSelection.push_back(tail[at + i] != 0);
+    }
+}
+
+void ReadSpin(const TObjSubrecord& sbs, TFormControlData& c)
+{
+    c.HasSpin = true;
+    c.Spin.Value = SignedWordIn(sbs.Data, 8);
+    c.Spin.Min = SignedWordIn(sbs.Data, 10);
+    c.Spin.Max = SignedWordIn(sbs.Data, 12);
+    c.Spin.Incr = SignedWordIn(sbs.Data, 14);
+    c.Spin.Page = SignedWordIn(sbs.Data, 16);
+    c.Spin.Horizontal = WordIn(sbs.Data, 18) != 0;
+    c.Spin.ArrowWidth = WordIn(sbs.Data, 20);
+    if (WordIn(sbs.Data, 22) & ScrollNo3d)
+        c.ThreeD = false;
+}
+
+} // namespace
+
+bool IsFormControlType(int32_t objType)
+{
+    switch (static_cast<TFormControlKind>(objType)) {
+    case TFormControlKind::Button:
+    case TFormControlKind::CheckBox:
+    case TFormControlKind::OptionButton:
+    case TFormControlKind::Label:
+    case TFormControlKind::Spinner:
+    case TFormControlKind::ScrollBar:
+    case TFormControlKind::ListBox:
+    case TFormControlKind::GroupBox:
+    case TFormControlKind::DropDown:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::u16string FormControlKindName(int32_t objType)
+{
+    switch (static_cast<TFormControlKind>(objType)) {
+    case TFormControlKind::Button: return u"button";
+    case TFormControlKind::Picture: return u"picture";
+    case TFormControlKind::CheckBox: return u"checkbox";
+    case TFormControlKind::OptionButton: return u"optionbutton";
+    case TFormControlKind::Label: return u"label";
+    case TFormControlKind::Spinner: return u"spinner";
+    case TFormControlKind::ScrollBar: return u"scrollbar";
+    case TFormControlKind::ListBox: return u"listbox";
+    case TFormControlKind::GroupBox: return u"groupbox";
+    case TFormControlKind::DropDown: return u"dropdown";
+    default: return u"object";
+    }
+}
+
+int32_t ToFixed16_16(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    const double whole = std::trunc(value);
+    if (whole >= 32768.0 || whole < -32768.0)
+        return value < 0 ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
+    const auto high = static_cast<int32_t>(whole);
+    const auto low = static_cast<int32_t>(std::trunc((value - whole) * 65536.0));
+    return static_cast<int32_t>(static_cast<uint32_t>(high) << 16) + low;
+}
+
+double FromFixed16_16(int32_t value) { return static_cast<double>(value) / 65536.0; }
+
+TFormControlData ReadFormControl(const TObjRecord& obj)
+{
+    TFormControlData c;
+    c.ObjType = obj.GetObjType();
+    c.ObjId = obj.GetObjId();
+    if (const TObjSubrecord* cbls = obj.Find(TObjRecord::FtCheckBoxData)) {
+        c.HasCheck = true;
+        c.CheckState = obj.GetCheckState();
+        if (cbls->WordAt(10) & 1)
+            c.ThreeD = false;
+    }
+    if (const TObjSubrecord* rbo = obj.Find(TObjRecord::FtRadioData)) {
+        c.HasRadio = true;
+        c.NextRadioId = rbo->WordAt(4);
+        c.FirstInGroup = (rbo->WordAt(6) & 1) != 0;
+    }
+    if (const TObjSubrecord* gbo = obj.Find(TObjRecord::FtGroupBox); gbo && (gbo->WordAt(8) & 1))
+        c.ThreeD = false;
+    if (const TObjSubrecord* sbs = obj.Find(TObjRecord::FtScrollBar))
+        ReadSpin(*sbs, c);
+    if (const TObjSubrecord* lbs = obj.Find(TObjRecord::FtListData))
+        ReadList(*lbs, c);
+    if (const TObjSubrecord* link = obj.Find(TObjRecord::FtCheckBoxFormula))
+        c.LinkedCell = link->Formula.Tokens;
+    if (const TObjSubrecord* link = obj.Find(TObjRecord::FtScrollFormula); link && c.LinkedCell.empty())
+        c.LinkedCell = link->Formula.Tokens;
+    if (const TObjSubrecord* macro = obj.Find(TObjRecord::FtMacro))
+        c.Macro = macro->Formula.Tokens;
+    if (const TObjSubrecord* pict = obj.Find(TObjRecord::FtPictureFormula)) {
+        c.IsActiveX = obj.GetPioGrbitFlag(PioControl);
+        c.IsOle = !c.IsActiveX && !obj.GetPioGrbitFlag(PioCamera) && !pict->Formula.IsEmpty();
+        c.OleClass = OleClassOf(pict->Formula.Extra);
+        if (pict->HasLinks) {
+            if (c.LinkedCell.empty())
+                c.LinkedCell = pict->LinkedCell.Tokens;
+            if (c.InputRange.empty())
+                c.InputRange = pict->FillRange.Tokens;
+        }
+    }
+    return c;
+}
+
+void AppendFormControlSubrecords(const TFormControlData& c, TBytes& body)
+{
+    const TFormControlKind kind = c.Kind();
+    const bool check = kind == TFormControlKind::CheckBox || kind == TFormControlKind::OptionButton;
+    const bool list = kind == TFormControlKind::ListBox || kind == TFormControlKind::DropDown;
+    if (check)
+        PutSubrecord(body, TObjRecord::FtCheckBoxLink, TBytes(12, 0));
+    if (kind == TFormControlKind::OptionButton)
+        PutSubrecord(body, TObjRecord::FtRadioButton, TBytes(6, 0));
+    if (c.HasSpin || kind == TFormControlKind::Spinner || kind == TFormControlKind::ScrollBar || list) {
+        TBytes sbs(4, 0);
+        for (int32_t v : {c.Spin.Value, c.Spin.Min, c.Spin.Max, c.Spin.Incr, c.Spin.Page})
+            Put16(sbs, Clamp16(v));
+        Put16(sbs, c.Spin.Horizontal ? 1 : 0);
+        Put16(sbs, static_cast<uint32_t>(std::clamp(c.Spin.ArrowWidth, 0, 0xFFFF)));
+        Put16(sbs, 0x0001 | (c.ThreeD ? 0 : ScrollNo3d));
+        PutSubrecord(body, TObjRecord::FtScrollBar, sbs);
+    }
+    if (check) {
+        TBytes data;
+        Put16(data, static_cast<uint32_t>(std::clamp(c.CheckState, 0, 2)));
+        Put16(data, 0);
+        Put16(data, 0);
+        Put16(data, c.ThreeD ? 0 : 1);
+        PutSubrecord(body, TObjRecord::FtCheckBoxData, data);
+    }
+    if (kind == TFormControlKind::OptionButton) {
+        TBytes data;
+        Put16(data, static_cast<uint32_t>(c.NextRadioId & 0xFFFF));
+        Put16(data, c.FirstInGroup ? 1 : 0);
+        PutSubrecord(body, TObjRecord::FtRadioData, data);
+    }
+    if (list) {
+        const size_t items = std::min(c.MultiSelection.size(), MaxMultiSelection);
+        TBytes data;
+        Put16(data, 0);  // no list formula: the caller keeps the range text
+        Put16(data, static_cast<uint32_t>(items));
+        Put16(data, static_cast<uint32_t>(std::clamp(c.Selected, 0, 0xFFFF)));
+        Put16(data, (static_cast<uint32_t>(c.SelectionType & 3) << 4) | (c.ThreeD ? 0 : ListNo3d));
+        Put16(data, 0);
+        if (kind == TFormControlKind::DropDown) {
+            Put16(data, 0);
+            Put16(data, static_cast<uint32_t>(std::clamp(c.DropLines, 0, 0xFFFF)));
+            Put16(data, 0);
+            Put16(data, 0);  // empty edit text
+            data.push_back(0);
+            data.push_back(0);  // the string's odd length padded
+        }
+        if (c.SelectionType != 0)
+            for (size_t i = 0; i < items; ++i)
+                data.push_back(c.MultiSelection[i] ? 1 : 0);
+        PutSubrecord(body, TObjRecord::FtListData, data);
+    }
+    if (kind == TFormControlKind::GroupBox) {
+        TBytes data(4, 0);
+        Put16(data, c.ThreeD ? 0 : 1);
+        PutSubrecord(body, TObjRecord::FtGroupBox, data);
+    }
+}
+
+void StoreFormControlState(TObjRecord& obj, const TFormControlData& c)
+{
+    if (TObjSubrecord* cbls = obj.FindToEdit(TObjRecord::FtCheckBoxData))
+        cbls->SetWordAt(4, static_cast<uint16_t>(std::clamp(c.CheckState, 0, 2)));
+    if (TObjSubrecord* sbs = obj.FindToEdit(TObjRecord::FtScrollBar)) {
+        sbs->SetWordAt(8, Clamp16(c.Spin.Value));
+        sbs->SetWordAt(10, Clamp16(c.Spin.Min));
+        sbs->SetWordAt(12, Clamp16(c.Spin.Max));
+        sbs->SetWordAt(14, Clamp16(c.Spin.Incr));
+        sbs->SetWordAt(16, Clamp16(c.Spin.Page));
+        sbs->SetWordAt(18, c.Spin.Horizontal ? 1 : 0);
+        sbs->SetWordAt(20, static_cast<uint16_t>(std::clamp(c.Spin.ArrowWidth, 0, 0xFFFF)));
+    }
+    if (TObjSubrecord* lbs = obj.FindToEdit(TObjRecord::FtListData); lbs && lbs->Tail.size() >= 4) {
+        const auto selected = static_cast<uint16_t>(std::clamp(c.Selected, 0, 0xFFFF));
+        lbs->Tail[2] = static_cast<uint8_t>(selected & 0xFF);
+        lbs->Tail[3] = static_cast<uint8_t>(selected >> 8);
+    }
+}
+
+int32_t RadioGroupFirst(const std::vector<TRadioRingEntry>& buttons, int32_t objId)
+{
+    // Walk the ring backwards is not possible; walk forwards until the
+    // first button comes round, at most once round the whole list.
+    const auto find = [&](int32_t id) {
+        return std::find_if(buttons.begin(), buttons.end(), [id](const TRadioRingEntry& e) { return e.ObjId == id; });
+    };
+    auto at = find(objId);
+    if (at == buttons.end())
+        return objId;
+    for (size_t steps = 0; steps <= buttons.size(); ++steps) {
+        if (at->First)
+            return at->ObjId;
+        at = find(at->NextId);
+        if (at == buttons.end())
+            break;
+    }
+    return objId;
+}
+
+int32_t RadioGroupPosition(const std::vector<TRadioRingEntry>& buttons, int32_t objId)
+{
+    const auto find = [&](int32_t id) {
+        return std::find_if(buttons.begin(), buttons.end(), [id](const TRadioRingEntry& e) { return e.ObjId == id; });
+    };
+    if (find(objId) == buttons.end())
+        return 0;
+    const int32_t first = RadioGroupFirst(buttons, objId);
+    auto at = find(first);
+    for (int32_t position = 1; at != buttons.end() && static_cast<size_t>(position) <= buttons.size(); ++position) {
+        if (at->ObjId == objId)
+            return position;
+        at = find(at->NextId);
+        if (at != buttons.end() && at->ObjId == first)
+            break;
+    }
+    return 0;
+}
+
+std::vector<bool> ParseMultiSelection(std::u16string_view text)
+{
+    std::vector<int32_t> numbers;
+    int32_t largest = 0;
+    size_t at = 0;
+    while (at <= text.size()) {
+        size_t end = text.find(u',', at);
+        if (end == std::u16string_view::npos)
+            end = text.size();
+        std::string item;
+        for (char16_t ch : text.substr(at, end - at))
+            if (ch != u' ' && ch != u'\t' && ch != u'\r' && ch != u'\n')
+                item.push_back(ch < 0x80 ? static_cast<char>(ch) : '?');
+        int32_t n = 0;
+        const auto [ptr, error] = std::from_chars(item.data(), item.data() + item.size(), n);
+        if (!item.empty() && error == std::errc() && ptr == item.data() + item.size() && n > 0 &&
+            static_cast<size_t>(n) <= MaxMultiSelection) {
+            numbers.push_back(n);
+            largest = std::max(largest, n);
+        }
+        at = end + 1;
+    }
+    std::vector<bool> selected(static_cast<size_t>(largest), false);
+    for (int32_t n : numbers)
+        selected[static_cast<size_t>(n - 1)] = true;
+    return selected;
+}
+
+} // namespace zv

@@ -1,0 +1,182 @@
+// The controls of an Open XML sheet joined into its drawing: each VML
+// control takes the properties of the control definition with its shape
+// number (the control properties part wins over the VML settings), option
+// buttons are ringed into their groups, and every control or object keeps a
+// record with its links and parts.
+#include <set>
+
+#include "formulas/FormulaBook.h"
+#include "formulas/FormulaParser.h"
+#include "model/RecordList.h"
+#include "model/Sheet.h"
+#include "openxml/XlsxControls.h"
+#include "openxml/XlsxDrawingReader.h"
+#include "openxml/XlsxRecordLoader.h"
+#include "openxml/XlsxSheetObjects.h"
+#include "platform/Exception.h"
+
+namespace zv {
+
+namespace {
+
+bool IsOptionButton(const TBuiltShape& shape)
+{
+    return shape.Control && shape.Control->Kind() == TFormControlKind::OptionButton;
+}
+
+bool IsGroupBox(const TBuiltShape& shape)
+{
+    return shape.Control && shape.Control->Kind() == TFormControlKind::GroupBox;
+}
+
+// Corner order of anchors: row, then offset; column, then offset.
+bool Inside(const TClientAnchor& inner, const TClientAnchor& outer)
+{
+    auto before = [](int32_t a, int32_t da, int32_t b, int32_t db) { return a < b || (a == b && da <= db); };
+    return before(outer.Row1, outer.GetDy1(), inner.Row1, inner.GetDy1()) &&
+           before(outer.Col1, outer.GetDx1(), inner.Col1, inner.GetDx1()) &&
+           before(inner.Row2, inner.GetDy2(), outer.Row2, outer.GetDy2()) &&
+           before(inner.Col2, inner.GetDx2(), outer.Col2, outer.GetDx2());
+}
+
+// Option buttons belong to the first group box that holds them, or else to
+// the sheet's one group of loose buttons; each group a ring in drawing
+// order. objIds: the object id each shape will get.
+void RingOptionButtons(std::vector<TBuiltShape>& shapes, const std::vector<int32_t>& objIds)
+{
+    std::map<size_t, std::vector<size_t>> groups;  // group box index (or npos) -> buttons
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        if (!IsOptionButton(shapes[i]))
+            continue;
+        size_t box = std::u16string::npos;
+        for (size_t j = 0; j < shapes.size() && box == std::u16string::npos; ++j)
+            if (IsGroupBox(shapes[j]) && shapes[i].Anchor.IsSet() && shapes[j].Anchor.IsSet() &&
+                Inside(shapes[i].Anchor, shapes[j].Anchor))
+                box = j;
+        groups[box].push_back(i);
+    }
+    for (const auto& entry : groups) {
+        const std::vector<size_t>& buttons = entry.second;
+        for (size_t k = 0; k < buttons.size(); ++k) {
+            TFormControlData& c = *shapes[buttons[k]].Control;
+            c.HasRadio = true;
+            c.FirstInGroup = k == 0;
+            c.NextRadioId = objIds[buttons[(k + 1) % buttons.size()]];
+        }
+    }
+}
+
+TRecordPtr<TXlsxControlRecord> ControlRecord(int32_t objId, int32_t objType, const TFormControlData* control,
+                                             const TXlsxControlDefinition* d)
+{
+    TRecordPtr<TXlsxControlRecord> r = TXlsxControlRecord::Create();
+    r->ObjId = objId;
+    r->ObjType = objType;
+    if (control) {
+        r->LinkedCell = control->LinkedCellText;
+        r->InputRange = control->InputRangeText;
+        r->Macro = control->MacroText;
+    }
+    if (d) {
+        r->ShapeId = d->ShapeId;
+        r->Name = d->Name;
+        r->ProgId = d->ProgId;
+        r->PartName = d->PartName;
+        r->IsOle = !d->IsControl;
+        r->IsActiveX = d->IsActiveX;
+        if (r->LinkedCell.empty())
+            r->LinkedCell = d->LinkedCell;
+        if (r->InputRange.empty())
+            r->InputRange = d->ListFillRange;
+        if (r->Macro.empty())
+            r->Macro = d->Macro;
+    }
+    return r;
+}
+
+// The properties part gives the state; the VML settings fill the links it
+// leaves out.
+void TakeDefinition(TBuiltShape& shape, const TXlsxControlDefinition& d)
+{
+    if (!d.HasFormControl)
+        return;
+    TFormControlData c = d.FormControl;
+    const int32_t vmlType = shape.Control ? shape.Control->ObjType : static_cast<int32_t>(shape.ObjType);
+    if (!IsFormControlType(c.ObjType))
+        c.ObjType = vmlType;
+    if (shape.Control) {
+        if (c.LinkedCellText.empty())
+            c.LinkedCellText = shape.Control->LinkedCellText;
+        if (c.InputRangeText.empty())
+            c.InputRangeText = shape.Control->InputRangeText;
+        if (c.MacroText.empty())
+            c.MacroText = shape.Control->MacroText;
+    }
+    if (!IsFormControlType(c.ObjType))
+        return;
+    shape.ObjType = static_cast<TBuiltObjType>(c.ObjType);
+    shape.Control = std::make_shared<TFormControlData>(std::move(c));
+}
+
+} // namespace
+
+void TXlsxSheetObjectLoader::AddControls(TSheet& sheet, std::vector<TBuiltShape>& shapes,
+                                         const TXlsxControlDefinitions& controls, TSheetDrawingBuilder& drawing)
+{
+    std::vector<const TXlsxControlDefinition*> definitions(shapes.size(), nullptr);
+    std::set<int32_t> joined;
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        const auto found = shapes[i].VmlShapeId >= 0 ? controls.find(shapes[i].VmlShapeId)
+                                                     : controls.end();
+        if (found == controls.end() || !joined.insert(found->first).second)
+            continue;
+        definitions[i] = &found->second;
+        TakeDefinition(shapes[i], found->second);
+        if (shapes[i].Name.empty())
+            shapes[i].Name = found->second.Name;
+    }
+    // Object ids follow the order the shapes are added in; VML shapes are
+    // single shapes, one id each.
+    std::vector<int32_t> objIds;
+    for (size_t i = 0; i < shapes.size(); ++i)
+        objIds.push_back(drawing.NextObjId() + static_cast<int32_t>(i));
+    RingOptionButtons(shapes, objIds);
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        const std::shared_ptr<TFormControlData> control = shapes[i].Control;
+        const int32_t objType = static_cast<int32_t>(shapes[i].ObjType);
+        const int32_t objId = drawing.Add(std::move(shapes[i]));
+        if (control || definitions[i])
+            sheet.OtherRecords->Add(ControlRecord(objId, objType, control.get(), definitions[i]));
+    }
+    // Definitions without a drawn shape are listed all the same.
+    for (const auto& [shapeId, d] : controls)
+        if (!joined.count(shapeId)) {
+            const int32_t type = d.HasFormControl ? d.FormControl.ObjType : d.IsControl ? -1 : 8;
+            sheet.OtherRecords->Add(ControlRecord(0, type, d.HasFormControl ? &d.FormControl : nullptr, &d));
+        }
+}
+
+void TXlsxRecordLoader::CheckControlLinks(TWorkbook& workbook, TSheet& sheet, int32_t sheetIndex)
+{
+    TMiscRecordList& records = *sheet.OtherRecords;
+    for (int32_t i = 0; i < records.Count(); ++i) {
+        auto* control = dynamic_cast<TXlsxControlRecord*>(records[i]);
+        if (!control)
+            continue;
+        for (const std::u16string* text : {&control->LinkedCell, &control->InputRange}) {
+            if (text->empty())
+                continue;
+            try {
+                auto parser = TFormulaConvertTextToInternal::CreateForSheetName(
+                    &FormulaBook(workbook), sheetIndex, u"=" + *text, true, true, false, u"", 1, false);
+                parser->Parse();
+            } catch (const Exception&) {
+                control->LinkUnreadable = true;
+                ReportInvalidDrawing(reader_, u"The link \"" + *text + u"\" of the control \"" + control->Name +
+                                                  u"\" does not read as a formula; it is kept as text.");
+            }
+        }
+    }
+}
+
+} // namespace zv

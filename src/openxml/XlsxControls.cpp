@@ -1,0 +1,282 @@
+#include "openxml/XlsxControls.h"
+
+#include <algorithm>
+
+#include "containers/PackageReader.h"
+#include "openxml/OpenXmlReader.h"
+#include "openxml/XlsxDrawingReader.h"
+#include "openxml/XlsxSheetObjects.h"
+#include "openxml/XmlChildren.h"
+#include "platform/Exception.h"
+#include "platform/Utf.h"
+
+namespace zv {
+
+namespace {
+
+constexpr std::u16string_view ExtensionMainNs = u"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main";
+
+bool EndsWith(std::u16string_view text, std::u16string_view tail)
+{
+    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+std::u16string Lower(std::u16string_view text)
+{
+    std::u16string s(text);
+    for (char16_t& c : s)
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c - u'A' + u'a');
+    return s;
+}
+
+// An integer attribute; the default when absent or no number.
+int32_t IntAttr(TOpenXmlReader& reader, std::u16string_view name, int32_t def)
+{
+    int32_t v = 0;
+    return ParseXlsxObjectInt(reader.GetAttribute(name), v) ? v : def;
+}
+
+bool BoolText(std::u16string_view text, bool def)
+{
+    const std::u16string t = Lower(TrimXlsxText(text));
+    if (t == u"1" || t == u"true" || t == u"t")
+        return true;
+    if (t == u"0" || t == u"false" || t == u"f")
+        return false;
+    return def;
+}
+
+bool BoolAttr(TOpenXmlReader& reader, std::u16string_view name, bool def)
+{
+    return BoolText(reader.GetAttribute(name), def);
+}
+
+void ReadControlPr(TOpenXmlReader& reader, TXlsxControlDefinition& d)
+{
+    d.Macro = std::u16string(reader.GetAttribute(u"macro"));
+    d.AltText = std::u16string(reader.GetAttribute(u"altText"));
+    d.LinkedCell = std::u16string(reader.GetAttribute(u"linkedCell"));
+    d.ListFillRange = std::u16string(reader.GetAttribute(u"listFillRange"));
+    reader.SkipElement();  // the anchor is the VML shape's
+}
+
+void ReadControlOrObject(TOpenXmlReader& reader, TXlsxControlDefinition& d)
+{
+    d.ShapeId = IntAttr(reader, u"shapeId", -1);
+    if (!d.IsControl) {
+        d.ProgId = std::u16string(reader.GetAttribute(u"progId"));
+        d.OleLink = std::u16string(reader.GetAttribute(u"link"));
+        d.OleUpdate = std::u16string(reader.GetAttribute(u"oleUpdate"));
+        d.ShowAsIcon = reader.GetAttribute(u"dvAspect") == u"DVASPECT_ICON";
+        d.AutoLoad = BoolAttr(reader, u"autoLoad", false);
+    }
+    d.RelationshipId = std::u16string(reader.GetRelAttribute(u"id"));
+    d.Name = std::u16string(reader.GetAttribute(u"name"));
+    ForEachNamedChild(reader, [&](std::u16string_view name) {
+        if (name == u"controlPr" || name == u"objectPr")
+            ReadControlPr(reader, d);
+        else
+            reader.SkipElement();
+    });
+}
+
+// The drawing item of a link: an OLE object's or ActiveX control's part.
+void NoteKeptPart(TOpenXmlReader& reader, TXlsxControlDefinition& d, const TRelationship& rel)
+{
+    d.IsActiveX = d.IsControl;
+    if (rel.External) {
+        d.PartName = rel.Target;
+        return;
+    }
+    const std::u16string name = ResolvePartTarget(reader.CurrentPartName(), rel.Target);
+    if (!reader.Package() || !reader.Package()->PartExists(name)) {
+        ReportInvalidDrawing(reader, u"The part \"" + rel.Target + u"\" of the object \"" + d.Name +
+                                         u"\" is not in the package; the object is kept without it.");
+        return;
+    }
+    d.PartName = name;
+}
+
+} // namespace
+
+int32_t FormControlTypeFromName(std::u16string_view name)
+{
+    struct TName {
+        std::u16string_view Name;
+        int32_t Type;
+    };
+    static constexpr TName names[] = {
+        {u"Button", 7}, {u"CheckBox", 11}, {u"Radio", 12}, {u"Label", 14}, {u"Spin", 16},
+        {u"Scroll", 17}, {u"List", 18},    {u"GBox", 19},  {u"Drop", 20},
+    };
+    for (const TName& n : names)
+        if (n.Name == name)
+            return n.Type;
+    return -1;
+}
+
+int32_t CheckStateFromName(std::u16string_view name)
+{
+    if (name == u"Unchecked")
+        return 0;
+    if (name == u"Checked")
+        return 1;
+    if (name == u"Mixed")
+        return 2;
+    return -1;
+}
+
+int32_t SelTypeFromName(std::u16string_view name)
+{
+    const std::u16string lower = Lower(name);
+    if (lower == u"multi")
+        return 1;
+    if (lower == u"extend")
+        return 2;
+    return 0;
+}
+
+void ReadXlsxControlList(TOpenXmlReader& reader, TXlsxControlDefinitions& definitions)
+{
+    ForEachNamedChild(reader, [&](std::u16string_view name) {
+        if (name != u"control" && name != u"oleObject") {
+            reader.SkipElement();
+            return;
+        }
+        TXlsxControlDefinition d;
+        d.IsControl = name == u"control";
+        ReadControlOrObject(reader, d);
+        if (d.ShapeId >= 0)
+            definitions[d.ShapeId] = std::move(d);
+    });
+}
+
+void ReadXlsxFormControlPr(TOpenXmlReader& reader, TXlsxControlDefinition& d)
+{
+    ForEachXlsxRoot(reader, u"formControlPr", [&] {
+        TFormControlData& c = d.FormControl;
+        c = TFormControlData();
+        d.HasFormControl = true;
+        c.ObjType = FormControlTypeFromName(reader.GetAttribute(u"objectType"));
+        const int32_t checked = CheckStateFromName(reader.GetAttribute(u"checked"));
+        c.CheckState = std::max(checked, 0);
+        c.DropLines = std::max(IntAttr(reader, u"dropLines", 0), 0);
+        c.Spin.ArrowWidth = std::max(IntAttr(reader, u"dx", 0), 0);
+        c.LinkedCellText = std::u16string(reader.GetAttribute(u"fmlaLink"));
+        if (c.LinkedCellText.empty())
+            c.LinkedCellText = std::u16string(reader.GetAttribute(u"fmlaTxbx"));
+        c.InputRangeText = std::u16string(reader.GetAttribute(u"fmlaRange"));
+        c.Spin.Horizontal = BoolAttr(reader, u"horiz", false);
+        c.Spin.Incr = IntAttr(reader, u"inc", 1);
+        c.Spin.Max = IntAttr(reader, u"max", 0);
+        c.Spin.Min = IntAttr(reader, u"min", 0);
+        c.Spin.Page = IntAttr(reader, u"page", 10);
+        c.Spin.Value = IntAttr(reader, u"val", 0);
+        c.HasSpin = reader.HasAttribute(u"val") || reader.HasAttribute(u"max") || reader.HasAttribute(u"min");
+        c.MultiSelection = ParseMultiSelection(reader.GetAttribute(u"multiSel"));
+        c.ThreeD = !BoolAttr(reader, u"noThreeD", false);
+        c.Selected = std::max(IntAttr(reader, u"sel", 0), 0);
+        c.SelectionType = SelTypeFromName(reader.GetAttribute(u"seltype"));
+        c.FirstInGroup = BoolAttr(reader, u"firstButton", false);
+        c.MacroText = std::u16string(reader.GetAttribute(u"macro"));
+        reader.SkipElement();  // item lists and extensions
+    });
+}
+
+void ReadXlsxControlParts(TOpenXmlReader& reader, TXlsxControlDefinitions& definitions)
+{
+    for (auto& [shapeId, d] : definitions) {
+        if (d.RelationshipId.empty())
+            continue;
+        TRelationship rel;
+        try {
+            rel = reader.GetRelationship(d.RelationshipId);
+        } catch (const Exception&) {
+            ReportInvalidDrawing(reader, u"The control \"" + d.Name + u"\" names the relationship \"" +
+                                             d.RelationshipId + u"\", which the sheet lacks; it is kept without it.");
+            continue;
+        }
+        if (!EndsWith(rel.Type, u"/ctrlProp")) {
+            NoteKeptPart(reader, d, rel);
+            continue;
+        }
+        const std::u16string name = rel.External ? std::u16string() : ResolvePartTarget(reader.CurrentPartName(), rel.Target);
+        if (name.empty() || !reader.Package() || !reader.Package()->PartExists(name)) {
+            ReportInvalidDrawing(reader, u"The control properties \"" + rel.Target +
+                                             u"\" are not in the package; the control keeps its drawing's settings.");
+            continue;
+        }
+        d.PartName = name;
+        reader.PushRelatedPart(d.RelationshipId, ExtensionMainNs);
+        try {
+            ReadXlsxFormControlPr(reader, d);
+        } catch (const Exception& e) {
+            ReportInvalidDrawing(reader, u"The control properties \"" + name + u"\" could not be read (" +
+                                             Utf8ToUtf16(e.what()) + u"); the control keeps its drawing's settings.");
+            d.HasFormControl = false;
+        }
+        reader.PopPart();
+    }
+}
+
+void ReadVmlControlValue(std::u16string_view name, const std::u16string& value, bool empty, TFormControlData& c)
+{
+    int32_t n = 0;
+    const bool number = ParseXlsxObjectInt(value, n);
+    auto spin = [&](int32_t& field) {
+        if (number) {
+            field = n;
+            c.HasSpin = true;
+        }
+    };
+    if (name == u"Checked")
+        c.CheckState = number && (n == 1 || n == 2) ? n : 0;
+    else if (name == u"FmlaLink" || name == u"FmlaTxbx")
+        c.LinkedCellText = TrimXlsxText(value);
+    else if (name == u"FmlaRange")
+        c.InputRangeText = TrimXlsxText(value);
+    else if (name == u"FmlaMacro")
+        c.MacroText = TrimXlsxText(value);
+    else if (name == u"Val")
+        spin(c.Spin.Value);
+    else if (name == u"Min")
+        spin(c.Spin.Min);
+    else if (name == u"Max")
+        spin(c.Spin.Max);
+    else if (name == u"Inc")
+        spin(c.Spin.Incr);
+    else if (name == u"Page")
+        spin(c.Spin.Page);
+    else if (name == u"Dx")
+        spin(c.Spin.ArrowWidth);
+    else if (name == u"Horiz")
+        c.Spin.Horizontal = c.HasSpin = true;
+    else if (name == u"Sel" && number)
+        c.Selected = std::max(n, 0);
+    else if (name == u"SelType")
+        c.SelectionType = SelTypeFromName(TrimXlsxText(value));
+    else if (name == u"DropLines" && number)
+        c.DropLines = std::max(n, 0);
+    else if (name == u"MultiSel")
+        c.MultiSelection = ParseMultiSelection(value);
+    else if (name == u"NoThreeD" || name == u"NoThreeD2")
+        c.ThreeD = !BoolText(value, empty);
+    else if (name == u"FirstButton")
+        c.FirstInGroup = BoolText(value, true);
+}
+
+int32_t VmlShapeNumber(TOpenXmlReader& reader, std::u16string_view id)
+{
+    std::u16string_view text = reader.GetAttributeNS(u"spid", u"urn:schemas-microsoft-com:office:office");
+    if (text.empty())
+        text = id;
+    // "_x0000_s1025" arrives as U+0000 and "s1025".
+    const size_t s = text.rfind(u's');
+    if (s == std::u16string_view::npos || s + 1 >= text.size())
+        return -1;
+    int32_t n = -1;
+    return ParseXlsxObjectInt(text.substr(s + 1), n) && n >= 0 ? n : -1;
+}
+
+} // namespace zv

@@ -1,0 +1,91 @@
+#include "workbook/XlsDrawingEditing.h"
+
+#include "core/ParameterNames.h"
+#include "drawing/sheetdrawing/DrawingGroup.h"
+#include "workbook/XlsDrawings.h"
+#include "workbook/XlsFile.h"
+#include "workbook/XlsFormControls.h"
+
+namespace zv {
+
+namespace {
+
+TDrawingEditor Editor(const TXlsFile& xls)
+{
+    return TDrawingEditor(xls.Drawings().EditTree(xls.Workbook(), xls.ActiveSheet()).Root());
+}
+
+// The editor with the 1-based index checked, and the index 0-based.
+TDrawingEditor Checked(const TXlsFile& xls, int32_t objectIndex)
+{
+    TDrawingEditor editor = Editor(xls);
+    TExcelFile::CheckRange(objectIndex, 1, editor.ObjectCount(), TParameterKind::ObjectIndex);
+    return editor;
+}
+
+TXlsCellRange ZeroBased(const TXlsCellRange& r)
+{
+    return TXlsCellRange::Create(r.Top - 1, r.Left - 1, r.Bottom - 1, r.Right - 1);
+}
+
+void OneBased(TObjectPropertiesNode& node)
+{
+    if (node.Anchor.IsSet())
+        node.Anchor = node.Anchor.IncRowCol();
+    for (TObjectPropertiesNode& child : node.Children)
+        OneBased(child);
+}
+
+} // namespace
+
+int32_t GetObjectCount(const TXlsFile& xls)
+{
+    const TEscherDrawingTree& tree = xls.Drawings().Tree(xls.Workbook(), xls.ActiveSheet());
+    return tree.Root() ? TDrawingEditor(tree.Root()).ObjectCount() : 0;
+}
+
+void SendObjectToBack(TXlsFile& xls, int32_t objectIndex) { Checked(xls, objectIndex).SendToBack(objectIndex - 1); }
+void BringObjectToFront(TXlsFile& xls, int32_t objectIndex) { Checked(xls, objectIndex).BringToFront(objectIndex - 1); }
+void BringObjectForward(TXlsFile& xls, int32_t objectIndex) { Checked(xls, objectIndex).BringForward(objectIndex - 1); }
+void SendObjectBackward(TXlsFile& xls, int32_t objectIndex) { Checked(xls, objectIndex).SendBackward(objectIndex - 1); }
+void DeleteObject(TXlsFile& xls, int32_t objectIndex) { Checked(xls, objectIndex).DeleteObject(objectIndex - 1); }
+
+void SetObjectAnchor(TXlsFile& xls, int32_t objectIndex, const TClientAnchor& anchor)
+{
+    Checked(xls, objectIndex).SetObjectAnchor(objectIndex - 1, anchor.DecRowCol());
+}
+
+TObjectPropertiesNode GetObjectProperties(const TXlsFile& xls, int32_t objectIndex)
+{
+    TObjectPropertiesNode node = Checked(xls, objectIndex).GetObjectProperties(objectIndex - 1);
+    OneBased(node);
+    return node;
+}
+
+std::vector<int32_t> GetObjectsInRange(const TXlsFile& xls, const TXlsCellRange& range)
+{
+    std::vector<int32_t> found = Editor(xls).FindObjectsInRange(ZeroBased(range));
+    for (int32_t& i : found)
+        ++i;
+    return found;
+}
+
+void InsertRangeInDrawing(TXlsFile& xls, const TXlsCellRange& range, int32_t rowCount, int32_t colCount)
+{
+    Editor(xls).InsertRange(ZeroBased(range), rowCount, colCount);
+    ArrangeControlLinks(xls, TLinkEdit{TLinkEdit::Insert, ZeroBased(range), rowCount, colCount, 0, 0});
+}
+
+void DeleteRangeInDrawing(TXlsFile& xls, const TXlsCellRange& range, int32_t rowCount, int32_t colCount)
+{
+    Editor(xls).DeleteRange(ZeroBased(range), rowCount, colCount);
+    ArrangeControlLinks(xls, TLinkEdit{TLinkEdit::Insert, ZeroBased(range), -rowCount, -colCount, 0, 0});
+}
+
+void MoveRangeInDrawing(TXlsFile& xls, const TXlsCellRange& range, int32_t destRow, int32_t destCol)
+{
+    Editor(xls).MoveRange(ZeroBased(range), destRow - 1, destCol - 1);
+    ArrangeControlLinks(xls, TLinkEdit{TLinkEdit::Move, ZeroBased(range), 0, 0, destRow - 1, destCol - 1});
+}
+
+} // namespace zv

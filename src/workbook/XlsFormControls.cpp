@@ -1,0 +1,613 @@
+#include "workbook/XlsFormControls.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "core/ParameterNames.h"
+#include "workbook/ExcelFile.h"
+#include "core/ZuraVezException.h"
+#include "drawing/officeart/ShapeOptions.h"
+#include "drawing/officeart/ShapeRecords.h"
+#include "drawing/sheetdrawing/ControlLinks.h"
+#include "drawing/sheetdrawing/DrawingEditing.h"
+#include "drawing/sheetdrawing/DrawingGroup.h"
+#include "drawing/sheetdrawing/DrawingObjects.h"
+#include "drawing/sheetdrawing/DrawingPictures.h"
+#include "drawing/sheetdrawing/ObjRecord.h"
+#include "formulas/Biff8FormulaReader.h"
+#include "formulas/FormulaToText.h"
+#include "formulas/FormulaWorkbookReferences.h"
+#include "formulas/FunctionCache.h"
+#include "model/RecordList.h"
+#include "model/Sheet.h"
+#include "model/Workbook.h"
+#include "openxml/XlsxControls.h"
+#include "platform/Exception.h"
+#include "workbook/XlsDrawings.h"
+#include "workbook/XlsFile.h"
+
+namespace zv {
+
+namespace {
+
+constexpr double MaxSelection = 2147483647.0;
+
+// The text of object formula tokens, without "="; empty when they do not
+// read.
+std::u16string TokensText(const TBytes& tokens, const TFormulaWorkbookReferences& refs, TFunctionCache& cache)
+{
+    if (tokens.empty())
+        return {};
+    try {
+        TFormulaConvertBiff8ToInternal settings;
+        settings.TableAsObject = true;
+        settings.FunctionCache = &cache;
+        std::unique_ptr<TParsedTokenList> list =
+            ConvertBiff8ToTokens(settings, &refs, -1, -1, TByteSpan(tokens.data(), tokens.size()), 0, tokens.size());
+        TFormulaTextOptions options;
+        options.NoSign = true;
+        return TFormulaConvertInternalToText::AsStringEx(*list, 0, 0, nullptr, &refs, options,
+                                                         DefaultFormulaDisplaySettings());
+    } catch (const Exception&) {
+        return {};
+    }
+}
+
+// The anchor of a top-level object: its own, or its group's first shape's.
+TClientAnchor TopAnchor(const TEscherRecord& top)
+{
+    const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(&top);
+    if (!shape)
+        if (const auto* group = dynamic_cast<const TEscherContainerRecord*>(&top); group && group->Children.Count() > 0)
+            shape = dynamic_cast<const TEscherSpContainerRecord*>(group->Children[0]);
+    const auto* anchor = shape ? dynamic_cast<const TEscherImageAnchorRecord*>(shape->ClientAnchor) : nullptr;
+    return anchor ? anchor->GetAnchor().IncRowCol() : TClientAnchor::CreateUnset();
+}
+
+bool IsListed(const TFormControlData& c)
+{
+    return IsFormControlType(c.ObjType) || c.IsOle || c.IsActiveX;
+}
+
+const TXlsxControlRecord* KeptRecord(const TSheet& sheet, int32_t objId)
+{
+    const TMiscRecordList* records = sheet.OtherRecords.get();
+    for (int32_t i = 0; records && i < records->Count(); ++i)
+        if (const auto* r = dynamic_cast<const TXlsxControlRecord*>((*records)[i]); r && r->ObjId == objId)
+            return r;
+    return nullptr;
+}
+
+void TakeKept(TSheetControl& c, const TXlsxControlRecord& r)
+{
+    if (c.LinkedCell.empty())
+        c.LinkedCell = r.LinkedCell;
+    if (c.InputRange.empty())
+        c.InputRange = r.InputRange;
+    if (c.Macro.empty())
+        c.Macro = r.Macro;
+    if (c.Name.empty())
+        c.Name = r.Name;
+    c.LinkUnreadable = r.LinkUnreadable;
+    c.IsOle = c.IsOle || r.IsOle;
+    c.IsActiveX = c.IsActiveX || r.IsActiveX;
+    c.ProgId = r.ProgId.empty() ? c.Data.OleClass : r.ProgId;
+    c.PartName = r.PartName;
+}
+
+void ListDrawn(const TXlsFile& xls, const TSheet& sheet, std::vector<TSheetControl>& out, int32_t& objectCount)
+{
+    const TEscherDrawingTree& tree = xls.Drawings().Tree(xls.Workbook(), sheet);
+    const TEscherContainerRecord* root = tree.Root();
+    const auto* patriarch = root ? root->FindChild<TEscherSpgrContainerRecord>() : nullptr;
+    if (!patriarch)
+        return;
+    TFormulaWorkbookReferences refs(*xls.Workbook().Globals);
+    TFunctionCache cache;
+    int32_t index = 0;
+    for (int32_t i = 1; i < patriarch->Children.Count(); ++i) {
+        const TEscherRecord& top = *patriarch->Children[i];
+        ++index;
+        ForEachEscherRecord(top, [&](const TEscherRecord& r, int) {
+            const auto* data = dynamic_cast<const TEscherClientDataRecord*>(&r);
+            const TObjRecord* obj = data && data->ExpectedKind() == TClientType::Object ? ObjOf(*data) : nullptr;
+            if (!obj)
+                return;
+            TSheetControl c;
+            c.Data = ReadFormControl(*obj);
+            const TXlsxControlRecord* kept = KeptRecord(sheet, c.Data.ObjId);
+            if (!IsListed(c.Data) && !kept)
+                return;
+            c.ObjectIndex = index;
+            c.ObjId = c.Data.ObjId;
+            c.ObjType = c.Data.ObjType;
+            c.IsOle = c.Data.IsOle;
+            c.IsActiveX = c.Data.IsActiveX;
+            c.ProgId = c.Data.OleClass;
+            if (const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(r.Parent))
+                c.Name = ShapeNameOf(*shape);
+            c.Anchor = TopAnchor(top);
+            c.LinkedCell = TokensText(c.Data.LinkedCell, refs, cache);
+            c.InputRange = TokensText(c.Data.InputRange, refs, cache);
+            c.Macro = TokensText(c.Data.Macro, refs, cache);
+            if (kept)
+                TakeKept(c, *kept);
+            out.push_back(std::move(c));
+        });
+    }
+    objectCount = index;
+}
+
+void ListUndrawn(const TSheet& sheet, std::vector<TSheetControl>& out)
+{
+    const TMiscRecordList* records = sheet.OtherRecords.get();
+    for (int32_t i = 0; records && i < records->Count(); ++i) {
+        const auto* r = dynamic_cast<const TXlsxControlRecord*>((*records)[i]);
+        if (!r || r->ObjId != 0)
+            continue;
+        TSheetControl c;
+        c.ObjType = r->ObjType;
+        c.Data.ObjType = r->ObjType;
+        TakeKept(c, *r);
+        out.push_back(std::move(c));
+    }
+}
+
+// The option buttons among the controls, for their groups.
+std::vector<TRadioRingEntry> RadioRing(const std::vector<TSheetControl>& controls)
+{
+    std::vector<TRadioRingEntry> ring;
+    for (const TSheetControl& c : controls)
+        if (c.Data.HasRadio)
+            ring.push_back({c.ObjId, c.Data.NextRadioId, c.Data.FirstInGroup});
+    return ring;
+}
+
+void NumberRadioGroups(std::vector<TSheetControl>& controls)
+{
+    const std::vector<TRadioRingEntry> ring = RadioRing(controls);
+    for (TSheetControl& c : controls)
+        if (c.Data.HasRadio)
+            c.GroupPosition = RadioGroupPosition(ring, c.ObjId);
+}
+
+// The value of a linked cell; false when there is no cell to read.
+bool LinkedValue(const TXlsFile& xls, const TCellAddress& cell, TCellValue& value)
+{
+    if (cell.IsNull())
+        return false;
+    const int32_t sheet = cell.Sheet().empty() ? xls.GetActiveSheetIndex() : xls.FindSheetIndex(cell.Sheet(), false);
+    if (sheet <= 0) {
+        value = TCellValue();
+        return true;
+    }
+    int32_t xf = 0;
+    value = xls.GetSheetCellValueWithXF(sheet, cell.Row(), cell.Col(), xf);
+    if (value.IsFormula())
+        value = TCellValue::FromSingleFormulaValue(value.AsFormula().Result());
+    return true;
+}
+
+bool IsNA(const TCellValue& v) { return v.IsError() && v.AsError() == TZvFormulaErrorValue::ErrNA; }
+
+bool AsNumber(const TCellValue& v, double& n)
+{
+    if (v.IsNumber() || v.IsDateTime()) {
+        n = v.IsNumber() ? v.AsNumber() : v.AsDateTimeValue();
+        return true;
+    }
+    if (v.IsBoolean()) {
+        n = v.AsBoolean() ? 1 : 0;
+        return true;
+    }
+    return false;
+}
+
+// The selection a number in a linked cell stands for: its whole part
+// within 1..2147483646, else none.
+int32_t Selection(double n)
+{
+    if (!(n > 0) || n >= MaxSelection)
+        return 0;
+    return static_cast<int32_t>(std::trunc(n));
+}
+
+std::vector<TSheetControl> SheetControls(const TXlsFile& xls, int32_t& objectCount)
+{
+    const TSheet& sheet = xls.ActiveSheet();
+    std::vector<TSheetControl> controls;
+    ListDrawn(xls, sheet, controls, objectCount);
+    ListUndrawn(sheet, controls);
+    NumberRadioGroups(controls);
+    return controls;
+}
+
+// Every OBJ record of the active sheet's drawing, to change in memory.
+void ForEachEditableObj(TXlsFile& xls, const std::function<void(TObjRecord&)>& visit)
+{
+    TEscherDrawingTree& tree = xls.Drawings().EditTree(xls.Workbook(), xls.ActiveSheet());
+    std::function<void(TEscherContainerRecord&, int32_t)> walk = [&](TEscherContainerRecord& c, int32_t depth) {
+        for (const auto& child : c.Children) {
+            if (depth > 64)
+                return;
+            if (auto* inner = dynamic_cast<TEscherContainerRecord*>(child.get()))
+                walk(*inner, depth + 1);
+            else if (auto* data = dynamic_cast<TEscherClientDataRecord*>(child.get());
+                     data && data->ExpectedKind() == TClientType::Object)
+                if (auto* raw = dynamic_cast<TRawClientData*>(data->ClientData.get()); raw && raw->EditObj())
+                    visit(*raw->EditObj());
+        }
+    };
+    if (tree.Root())
+        walk(*tree.Root(), 0);
+}
+
+// The OBJ of the control with the object id, to change in memory.
+TObjRecord* EditableObj(TXlsFile& xls, int32_t objId)
+{
+    TObjRecord* found = nullptr;
+    ForEachEditableObj(xls, [&](TObjRecord& obj) {
+        if (!found && obj.GetObjId() == objId)
+            found = &obj;
+    });
+    return found;
+}
+
+// The links an OBJ record holds as tokens.
+void ArrangeObjLinks(TObjRecord& obj, const TLinkEdit& edit, const std::function<bool(int32_t)>& isEditedSheet)
+{
+    for (uint16_t ft : {TObjRecord::FtCheckBoxFormula, TObjRecord::FtScrollFormula, TObjRecord::FtListData})
+        if (TObjSubrecord* sub = obj.FindToEdit(ft); sub && sub->Kind != TObjSubrecordKind::Raw)
+            ArrangeLinkTokens(sub->Formula.Tokens, edit, isEditedSheet);
+    if (TObjSubrecord* pict = obj.FindToEdit(TObjRecord::FtPictureFormula); pict && pict->HasLinks) {
+        ArrangeLinkTokens(pict->LinkedCell.Tokens, edit, isEditedSheet);
+        ArrangeLinkTokens(pict->FillRange.Tokens, edit, isEditedSheet);
+    }
+}
+
+void Store(TXlsFile& xls, const TSheetControl& c)
+{
+    if (TObjRecord* obj = EditableObj(xls, c.ObjId))
+        StoreFormControlState(*obj, c.Data);
+}
+
+void WriteLinkedCell(TXlsFile& xls, int32_t objectIndex, const TCellValue& value)
+{
+    const TCellAddress cell = GetControlLinkedCell(xls, objectIndex);
+    if (cell.IsNull())
+        return;
+    const int32_t sheet = cell.Sheet().empty() ? xls.GetActiveSheetIndex() : xls.FindSheetIndex(cell.Sheet(), false);
+    if (sheet <= 0)
+        return;
+    const int32_t active = xls.GetActiveSheetIndex();
+    xls.SetActiveSheetIndex(sheet);
+    xls.SetCellValue(cell.Row(), cell.Col(), value, -1);
+    xls.SetActiveSheetIndex(active);
+}
+
+} // namespace
+
+void ArrangeControlLinks(TXlsFile& xls, const TLinkEdit& edit)
+{
+    const std::u16string sheetName = xls.GetActiveSheetName();
+    const std::u16string ownPrefix = TCellAddress::QuoteSheetName(sheetName) + u"!";
+    TFormulaWorkbookReferences refs(*xls.Workbook().Globals);
+    const auto isEditedSheet = [&refs, &ownPrefix](int32_t externSheet) {
+        try {
+            return refs.GetSheetPrefix(externSheet, false) == ownPrefix;
+        } catch (const Exception&) {
+            return false;
+        }
+    };
+    ForEachEditableObj(xls, [&](TObjRecord& obj) { ArrangeObjLinks(obj, edit, isEditedSheet); });
+    TMiscRecordList* records = xls.ActiveSheet().OtherRecords.get();
+    for (int32_t i = 0; records && i < records->Count(); ++i)
+        if (auto* r = dynamic_cast<TXlsxControlRecord*>((*records)[i]); r && !r->LinkUnreadable) {
+            r->LinkedCell = ArrangeLinkText(r->LinkedCell, edit, sheetName);
+            r->InputRange = ArrangeLinkText(r->InputRange, edit, sheetName);
+        }
+}
+
+std::u16string TSheetControl::KindName() const
+{
+    if (IsActiveX)
+        return u"activex";
+    if (IsOle)
+        return u"ole";
+    // Drop-downs the spreadsheet draws itself: autofilter arrows (list type
+    // 3); others (validation lists, pivot fields) stay drop-downs.
+    if (Data.ManagedDropDown && Data.ListType == 3)
+        return u"autofilter";
+    return FormControlKindName(ObjType);
+}
+
+std::vector<TSheetControl> GetSheetControls(const TXlsFile& xls)
+{
+    int32_t objectCount = 0;
+    return SheetControls(xls, objectCount);
+}
+
+TSheetControl GetSheetControl(const TXlsFile& xls, int32_t objectIndex)
+{
+    int32_t objectCount = 0;
+    const std::vector<TSheetControl> controls = SheetControls(xls, objectCount);
+    TExcelFile::CheckRange(objectIndex, 1, objectCount, TParameterKind::ObjectIndex);
+    for (const TSheetControl& c : controls)
+        if (c.ObjectIndex == objectIndex)
+            return c;
+    // An object that is no control: the neutral state.
+    TSheetControl none;
+    none.ObjectIndex = objectIndex;
+    none.Data.CheckState = 2;
+    return none;
+}
+
+TCellAddress GetControlLinkedCell(const TXlsFile& xls, int32_t objectIndex)
+{
+    const std::vector<TSheetControl> controls = GetSheetControls(xls);
+    const auto at = std::find_if(controls.begin(), controls.end(), [objectIndex](const TSheetControl& c) {
+        return objectIndex > 0 && c.ObjectIndex == objectIndex;
+    });
+    if (at == controls.end()) {
+        GetSheetControl(xls, objectIndex);  // the index test
+        return TCellAddress::CreateNull();
+    }
+    std::u16string text = at->LinkedCell;
+    if (at->Data.HasRadio) {
+        // The group's link is the first button's; a button that carries one
+        // of its own keeps it.
+        const int32_t first = RadioGroupFirst(RadioRing(controls), at->ObjId);
+        for (const TSheetControl& c : controls)
+            if (c.ObjId == first && c.Data.HasRadio && !c.LinkedCell.empty())
+                text = c.LinkedCell;
+    }
+    TCellAddress cell;
+    if (text.empty() || at->LinkUnreadable || !TCellAddress::TryParse(text, cell))
+        return TCellAddress::CreateNull();
+    return cell;
+}
+
+int32_t GetCheckboxState(const TXlsFile& xls, int32_t objectIndex)
+{
+    const TSheetControl c = GetSheetControl(xls, objectIndex);
+    TCellValue v;
+    if (LinkedValue(xls, GetControlLinkedCell(xls, objectIndex), v)) {
+        if (v.IsEmpty())
+            return 0;
+        if (IsNA(v))
+            return 2;
+        if (v.IsBoolean())
+            return v.AsBoolean() ? 1 : 0;
+        if (v.IsNumber())
+            return v.AsNumber() != 0 ? 1 : 0;
+        if (v.IsString()) {
+            std::u16string s = v.ToStringValue();
+            for (char16_t& ch : s)
+                ch = ch >= u'a' && ch <= u'z' ? static_cast<char16_t>(ch - 32) : ch;
+            if (s == u"TRUE" || s == u"FALSE")
+                return s == u"TRUE" ? 1 : 0;
+        }
+    }
+    return c.Data.HasCheck ? c.Data.CheckState : 2;
+}
+
+bool GetRadioButtonState(const TXlsFile& xls, int32_t objectIndex)
+{
+    const TSheetControl c = GetSheetControl(xls, objectIndex);
+    TCellValue v;
+    double n = 0;
+    if (LinkedValue(xls, GetControlLinkedCell(xls, objectIndex), v)) {
+        if (v.IsEmpty() || IsNA(v))
+            return false;
+        if (AsNumber(v, n))
+            return Selection(n) != 0 && Selection(n) == c.GroupPosition;
+    }
+    return c.Data.HasCheck && c.Data.CheckState == 1;
+}
+
+int32_t GetListSelection(const TXlsFile& xls, int32_t objectIndex)
+{
+    const TSheetControl c = GetSheetControl(xls, objectIndex);
+    TCellValue v;
+    double n = 0;
+    if (LinkedValue(xls, GetControlLinkedCell(xls, objectIndex), v)) {
+        if (v.IsEmpty() || IsNA(v))
+            return 0;
+        if (AsNumber(v, n))
+            return Selection(n);
+    }
+    return c.Data.Selected;
+}
+
+TSpinProperties GetControlSpinProperties(const TXlsFile& xls, int32_t objectIndex)
+{
+    const TSheetControl c = GetSheetControl(xls, objectIndex);
+    TSpinProperties spin = c.Data.Spin;
+    TCellValue v;
+    double n = 0;
+    if (LinkedValue(xls, GetControlLinkedCell(xls, objectIndex), v) && AsNumber(v, n) && std::isfinite(n))
+        spin.Value = static_cast<int32_t>(std::clamp(std::trunc(n), -2147483648.0, 2147483647.0));
+    return spin;
+}
+
+} // namespace zv
+
+namespace zv {
+
+void SetCheckboxState(TXlsFile& xls, int32_t objectIndex, int32_t state)
+{
+    TSheetControl c = GetSheetControl(xls, objectIndex);
+    if (c.Data.Kind() != TFormControlKind::CheckBox)
+        return;
+    c.Data.CheckState = std::clamp(state, 0, 2);
+    Store(xls, c);
+    WriteLinkedCell(xls, objectIndex,
+                    c.Data.CheckState == 2 ? TCellValue::FromError(TZvFormulaErrorValue::ErrNA)
+                                           : TCellValue::FromBoolean(c.Data.CheckState == 1));
+}
+
+void SetRadioButtonState(TXlsFile& xls, int32_t objectIndex, bool selected)
+{
+    TSheetControl c = GetSheetControl(xls, objectIndex);
+    if (c.Data.Kind() != TFormControlKind::OptionButton)
+        return;
+    if (selected && c.Data.HasRadio) {
+        const std::vector<TSheetControl> all = GetSheetControls(xls);
+        const std::vector<TRadioRingEntry> ring = RadioRing(all);
+        const int32_t first = RadioGroupFirst(ring, c.ObjId);
+        for (TSheetControl other : all)
+            if (other.Data.HasRadio && other.ObjId != c.ObjId && RadioGroupFirst(ring, other.ObjId) == first) {
+                other.Data.CheckState = 0;
+                Store(xls, other);
+            }
+    }
+    c.Data.CheckState = selected ? 1 : 0;
+    Store(xls, c);
+    if (selected && c.GroupPosition > 0)
+        WriteLinkedCell(xls, objectIndex, TCellValue::FromNumber(c.GroupPosition));
+}
+
+void SetListSelection(TXlsFile& xls, int32_t objectIndex, int32_t selection)
+{
+    TSheetControl c = GetSheetControl(xls, objectIndex);
+    if (!c.Data.HasList)
+        return;
+    c.Data.Selected = std::max(selection, 0);
+    Store(xls, c);
+    WriteLinkedCell(xls, objectIndex, TCellValue::FromNumber(c.Data.Selected));
+}
+
+void SetControlSpinProperties(TXlsFile& xls, int32_t objectIndex, const TSpinProperties& spin)
+{
+    TSheetControl c = GetSheetControl(xls, objectIndex);
+    if (!c.Data.HasSpin)
+        return;
+    c.Data.Spin = spin;
+    Store(xls, c);
+    WriteLinkedCell(xls, objectIndex, TCellValue::FromNumber(spin.Value));
+}
+
+namespace {
+
+enum class TLinkKind { LinkedCell, InputRange };
+
+bool HasLink(TFormControlKind kind, TLinkKind link)
+{
+    switch (kind) {
+    case TFormControlKind::CheckBox:
+    case TFormControlKind::OptionButton:
+    case TFormControlKind::Spinner:
+    case TFormControlKind::ScrollBar: return link == TLinkKind::LinkedCell;
+    case TFormControlKind::ListBox:
+    case TFormControlKind::DropDown: return true;
+    default: return false;
+    }
+}
+
+// The text checked against the workbook; raises before anything changes.
+std::u16string CheckedLinkText(const TXlsFile& xls, std::u16string_view text, TLinkKind link, TLinkTarget& target)
+{
+    std::u16string checked(text.starts_with(u'=') ? text.substr(1) : text);
+    if (checked.empty())
+        return checked;
+    const ZvErr invalid = link == TLinkKind::LinkedCell ? ZvErr::InvalidCell : ZvErr::InvalidRange;
+    if (!ReadLinkTarget(checked, target) || (link == TLinkKind::LinkedCell && target.IsArea))
+        RaiseZuraVezError(invalid, {text});
+    if (!target.Sheet.empty() && xls.FindSheetIndex(target.Sheet, false) <= 0)
+        RaiseZuraVezError(ZvErr::SheetDoesNotExist, {target.Sheet});
+    return checked;
+}
+
+// The extern sheet a binary link to another sheet is written with: an entry
+// the workbook already has (none is added); -1 for the active sheet.
+int32_t ExternSheetForLink(const TXlsFile& xls, const TLinkTarget& target, std::u16string_view text, ZvErr invalid)
+{
+    const int32_t sheet = target.Sheet.empty() ? xls.GetActiveSheetIndex() : xls.FindSheetIndex(target.Sheet, false);
+    if (sheet == xls.GetActiveSheetIndex())
+        return -1;
+    const std::u16string prefix = TCellAddress::QuoteSheetName(xls.GetSheetName(sheet)) + u"!";
+    TFormulaWorkbookReferences refs(*xls.Workbook().Globals);
+    for (int32_t i = 0; i < refs.ExternSheetCount(); ++i) {
+        try {
+            if (refs.GetSheetPrefix(i, false) == prefix)
+                return i;
+        } catch (const Exception&) {
+        }
+    }
+    RaiseZuraVezError(invalid, {text});
+}
+
+TXlsxControlRecord* EditableKept(TSheet& sheet, int32_t objId)
+{
+    return const_cast<TXlsxControlRecord*>(KeptRecord(sheet, objId));
+}
+
+void SetKeptLink(TXlsxControlRecord& r, const std::u16string& text, TLinkKind link)
+{
+    std::u16string& target = link == TLinkKind::LinkedCell ? r.LinkedCell : r.InputRange;
+    const std::u16string& other = link == TLinkKind::LinkedCell ? r.InputRange : r.LinkedCell;
+    target = text;
+    // Only the other link can still be the one that did not read.
+    r.LinkUnreadable = r.LinkUnreadable && !other.empty() && !IsLinkReferenceText(other);
+}
+
+// The formula of an OBJ record that holds the link; the linked cell's
+// subrecord is added when the record lacks it. Nil: no place for it.
+TObjFormula* LinkFormula(TObjRecord& obj, TFormControlKind kind, TLinkKind link)
+{
+    if (link == TLinkKind::InputRange) {
+        TObjSubrecord* lbs = obj.FindToEdit(TObjRecord::FtListData);
+        return lbs && lbs->Kind == TObjSubrecordKind::ListData ? &lbs->Formula : nullptr;
+    }
+    const uint16_t ft = kind == TFormControlKind::CheckBox || kind == TFormControlKind::OptionButton
+                            ? TObjRecord::FtCheckBoxFormula
+                            : TObjRecord::FtScrollFormula;
+    if (!obj.Find(ft)) {
+        TObjSubrecord sub;
+        sub.Ft = ft;
+        sub.Kind = TObjSubrecordKind::Formula;
+        obj.Add(std::move(sub));
+    }
+    TObjSubrecord* sub = obj.FindToEdit(ft);
+    return sub && sub->Kind == TObjSubrecordKind::Formula ? &sub->Formula : nullptr;
+}
+
+void SetControlLink(TXlsFile& xls, int32_t objectIndex, std::u16string_view text, TLinkKind link)
+{
+    const TSheetControl c = GetSheetControl(xls, objectIndex);
+    TLinkTarget target;
+    const std::u16string checked = CheckedLinkText(xls, text, link, target);
+    // Drop-downs the spreadsheet draws itself (filter arrows, validation
+    // lists) take no links.
+    if (c.ObjId == 0 || c.Data.ManagedDropDown || !HasLink(c.Data.Kind(), link))
+        return;
+    // An option button's group keeps its link on its first button.
+    const int32_t owner = c.Data.HasRadio ? RadioGroupFirst(RadioRing(GetSheetControls(xls)), c.ObjId) : c.ObjId;
+    if (TXlsxControlRecord* kept = EditableKept(xls.ActiveSheet(), owner)) {
+        SetKeptLink(*kept, checked, link);
+        return;
+    }
+    const ZvErr invalid = link == TLinkKind::LinkedCell ? ZvErr::InvalidCell : ZvErr::InvalidRange;
+    const TBytes tokens =
+        checked.empty() ? TBytes() : LinkTokens(checked, ExternSheetForLink(xls, target, text, invalid));
+    TObjRecord* obj = EditableObj(xls, owner);
+    if (TObjFormula* formula = obj ? LinkFormula(*obj, c.Data.Kind(), link) : nullptr) {
+        formula->Tokens = tokens;
+        formula->Extra.clear();
+    }
+}
+
+} // namespace
+
+void SetControlLinkedCell(TXlsFile& xls, int32_t objectIndex, std::u16string_view text)
+{
+    SetControlLink(xls, objectIndex, text, TLinkKind::LinkedCell);
+}
+
+void SetControlInputRange(TXlsFile& xls, int32_t objectIndex, std::u16string_view text)
+{
+    SetControlLink(xls, objectIndex, text, TLinkKind::InputRange);
+}
+
+} // namespace zv

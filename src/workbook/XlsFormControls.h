@@ -1,0 +1,100 @@
+#pragma once
+// The form controls, ActiveX controls and embedded OLE objects of the
+// active sheet as the workbook interface gives them: kind, name, anchor,
+// links and state. A control with a linked cell reports the state the
+// cell holds, as the spreadsheet shows it; without one, the state stored
+// in the control.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/CellAddress.h"
+#include "drawing/sheetdrawing/ControlLinks.h"
+#include "drawing/sheetdrawing/FormControls.h"
+#include "drawingmodel/anchors/ClientAnchor.h"
+
+namespace zv {
+
+class TXlsFile;
+
+struct TSheetControl {
+    // 1-based position of the object (its top-level shape) in the sheet
+    // drawing's order; 0 for an object with no shape in the drawing.
+    int32_t ObjectIndex = 0;
+    int32_t ObjId = 0;
+    int32_t ObjType = -1;
+    std::u16string Name;
+    // 1-based rows and columns; unset without one.
+    TClientAnchor Anchor = TClientAnchor::CreateUnset();
+    TFormControlData Data;
+    // Links as formula texts (without "="); empty when none.
+    std::u16string LinkedCell;
+    std::u16string InputRange;
+    std::u16string Macro;
+    // An Open XML link that did not parse, kept as written.
+    bool LinkUnreadable = false;
+    // Option buttons: the 1-based place in their group, 0 without a group.
+    int32_t GroupPosition = 0;
+    bool IsOle = false;
+    bool IsActiveX = false;
+    std::u16string ProgId;
+    std::u16string PartName;
+
+    // "checkbox", ..., "ole", "activex", "autofilter".
+    std::u16string KindName() const;
+};
+
+// The controls and embedded objects of the active sheet in drawing order,
+// then those an Open XML sheet lists without a shape. A damaged drawing:
+// its coded error.
+std::vector<TSheetControl> GetSheetControls(const TXlsFile& xls);
+
+// The control with the object index; XlsErr 58-free: ZvErr 5 when no
+// control of the active sheet has it.
+TSheetControl GetSheetControl(const TXlsFile& xls, int32_t objectIndex);
+
+// The linked cell of a control, with its sheet name when it names one;
+// for an option button the link of its group's first button. Null when
+// the control has none or it is no single cell.
+TCellAddress GetControlLinkedCell(const TXlsFile& xls, int32_t objectIndex);
+
+// Check box: 0 unchecked, 1 checked, 2 mixed. Linked cell empty 0, #N/A 2,
+// a value that reads as a boolean 1 or 0; otherwise the stored state.
+int32_t GetCheckboxState(const TXlsFile& xls, int32_t objectIndex);
+// Option button: selected when its linked cell holds its place in the group;
+// an empty cell, #N/A or a number outside 1..2147483646 none.
+bool GetRadioButtonState(const TXlsFile& xls, int32_t objectIndex);
+// List box or drop-down: the 1-based selected item, 0 none.
+int32_t GetListSelection(const TXlsFile& xls, int32_t objectIndex);
+// Spinner or scroll bar; the value from the linked cell when it holds a
+// number.
+TSpinProperties GetControlSpinProperties(const TXlsFile& xls, int32_t objectIndex);
+
+// The linked cells and input ranges of the active sheet's controls moved
+// with a range edit of that sheet; links to other sheets stay.
+void ArrangeControlLinks(TXlsFile& xls, const TLinkEdit& edit);
+
+// Setters: the state is stored in the control (in memory) and, when the
+// control has a linked cell, written there as the spreadsheet would: FALSE,
+// TRUE or #N/A for a check box, the button's place in its group, the
+// selected item, the value. Object index tests as above; an object that is
+// no control of the kind changes nothing.
+void SetCheckboxState(TXlsFile& xls, int32_t objectIndex, int32_t state);
+// Checking a button unchecks the others of its group.
+void SetRadioButtonState(TXlsFile& xls, int32_t objectIndex, bool selected);
+void SetListSelection(TXlsFile& xls, int32_t objectIndex, int32_t selection);
+// Spinners, scroll bars, lists and drop-downs.
+void SetControlSpinProperties(TXlsFile& xls, int32_t objectIndex, const TSpinProperties& spin);
+
+// A control's links set from reference text without "=" ("$A$1",
+// "Sheet2!B3", "$C$1:$C$5"); an empty text removes the link. A linked cell
+// that is no single cell: ZvErr 26; an input range that is no cell or
+// area: ZvErr 28; a sheet the workbook lacks: ZvErr 9; in a binary
+// workbook, a sheet its formulas never name (no extern-sheet entry): ZvErr
+// 26 or 28. The control is left unchanged then. Linked cells belong to
+// check boxes, option buttons, spinners, scroll bars, lists and drop-downs;
+// input ranges to lists and drop-downs; other objects change nothing.
+void SetControlLinkedCell(TXlsFile& xls, int32_t objectIndex, std::u16string_view text);
+void SetControlInputRange(TXlsFile& xls, int32_t objectIndex, std::u16string_view text);
+
+} // namespace zv

@@ -1,0 +1,252 @@
+// The active sheet's drawing changed in memory through the workbook object:
+// drawing order, deletion, the objects that go along with deleted, inserted
+// and moved rows, and the properties tree.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "TestData.h"
+#include "core/SheetLimits.h"
+#include "core/ZuraVezException.h"
+#include "platform/Utf.h"
+#include "workbook/XlsDrawingEditing.h"
+#include "workbook/XlsFile.h"
+#include "workbook/XlsFormControls.h"
+
+namespace zv {
+namespace {
+
+std::vector<std::u16string> Names(const TXlsFile& xls)
+{
+    std::vector<std::u16string> names;
+    for (int32_t i = 1; i <= GetObjectCount(xls); ++i)
+        names.push_back(GetObjectProperties(xls, i).Name);
+    return names;
+}
+
+// The 1-based anchor of the object with the name, as "row1,col1,row2,col2".
+std::string AnchorOf(const TXlsFile& xls, std::u16string_view name)
+{
+    for (int32_t i = 1; i <= GetObjectCount(xls); ++i) {
+        const TObjectPropertiesNode node = GetObjectProperties(xls, i);
+        if (node.Name == name)
+            return std::to_string(node.Anchor.Row1) + "," + std::to_string(node.Anchor.Col1) + "," +
+                   std::to_string(node.Anchor.Row2) + "," + std::to_string(node.Anchor.Col2);
+    }
+    return "none";
+}
+
+// Whole rows first..last, 1-based.
+TXlsCellRange Rows(int32_t first, int32_t last) { return TXlsCellRange::Create(first, 1, last, MaxColumn() + 1); }
+
+class EditedControls : public ::testing::Test {
+protected:
+    void SetUp() override { xls.Open(Utf8ToUtf16(zvtest::TestData("controls/controls.xlsx"))); }
+    TXlsFile xls;
+};
+
+TEST_F(EditedControls, DrawingOrderMoves)
+{
+    const std::vector<std::u16string> before = Names(xls);
+    ASSERT_EQ(before.size(), 16u);
+    // The last object brought forward, the first sent backward: no change.
+    BringObjectForward(xls, 16);
+    SendObjectBackward(xls, 1);
+    EXPECT_EQ(Names(xls), before);
+
+    SendObjectToBack(xls, 3);
+    std::vector<std::u16string> names = Names(xls);
+    EXPECT_EQ(names[0], u"Check Box 3");
+    EXPECT_EQ(names[1], u"Check Box 1");
+    EXPECT_EQ(names[2], u"Check Box 2");
+    BringObjectToFront(xls, 1);
+    EXPECT_EQ(Names(xls).back(), u"Check Box 3");
+    BringObjectForward(xls, 1);
+    names = Names(xls);
+    EXPECT_EQ(names[0], u"Check Box 2");
+    EXPECT_EQ(names[1], u"Check Box 1");
+    // The controls list follows the drawing: same objects, new order.
+    EXPECT_EQ(GetSheetControls(xls).back().Name, u"Check Box 3");
+    EXPECT_EQ(GetSheetControls(xls).front().ObjectIndex, 1);
+}
+
+TEST_F(EditedControls, DeletedRowsTakeTheObjectsInsideThem)
+{
+    // Rows 1-2: Check Box 1 (E1:G2) lies inside and goes; Check Box 2
+    // (E2:G3) overlaps and shrinks to row 1; objects below move up.
+    DeleteRangeInDrawing(xls, Rows(1, 2), 2, 0);
+    EXPECT_EQ(GetObjectCount(xls), 15);
+    EXPECT_EQ(AnchorOf(xls, u"Check Box 1"), "none");
+    EXPECT_EQ(AnchorOf(xls, u"Check Box 2"), "1,5,1,7");
+    EXPECT_EQ(AnchorOf(xls, u"Check Box 3"), "1,5,2,7");
+    EXPECT_EQ(AnchorOf(xls, u"Label 13"), "10,17,11,19");
+}
+
+TEST_F(EditedControls, InsertedRowsMoveAndStretchObjects)
+{
+    InsertRangeInDrawing(xls, Rows(3, 3), 2, 0);
+    EXPECT_EQ(AnchorOf(xls, u"Check Box 1"), "1,5,2,7");   // above: stays
+    EXPECT_EQ(AnchorOf(xls, u"Check Box 3"), "5,5,6,7");   // at and below: moves
+    EXPECT_EQ(AnchorOf(xls, u"Group Box 4"), "1,8,9,11");  // spans: grows
+    // Columns inserted left of column F move what starts there.
+    InsertRangeInDrawing(xls, TXlsCellRange::Create(1, 6, MaxRow() + 1, 6), 0, 3);
+    EXPECT_EQ(AnchorOf(xls, u"Check Box 1"), "1,5,2,10");
+    EXPECT_EQ(AnchorOf(xls, u"Group Box 4"), "1,11,9,14");
+}
+
+TEST_F(EditedControls, MovedRangesCarryTheirObjectsAndClearTheDestination)
+{
+    EXPECT_EQ(GetObjectsInRange(xls, TXlsCellRange::Create(9, 17, 13, 19)), (std::vector<int32_t>{12, 13}));
+    // The button and the label (Q9:S13) move to E1; the check boxes there go.
+    MoveRangeInDrawing(xls, TXlsCellRange::Create(9, 17, 13, 19), 1, 5);
+    EXPECT_EQ(AnchorOf(xls, u"Button 12"), "1,5,3,7");
+    EXPECT_EQ(AnchorOf(xls, u"Label 13"), "4,5,5,7");
+    EXPECT_EQ(AnchorOf(xls, u"Check Box 1"), "none");
+    EXPECT_EQ(AnchorOf(xls, u"Check Box 3"), "none");
+    EXPECT_EQ(GetObjectCount(xls), 13);
+}
+
+// The links of the controls, by name: "linked cell|input range".
+std::string LinksOf(const TXlsFile& xls, std::u16string_view name)
+{
+    for (const TSheetControl& c : GetSheetControls(xls))
+        if (c.Name == name)
+            return Utf16ToUtf8(c.LinkedCell) + "|" + Utf16ToUtf8(c.InputRange);
+    return "none";
+}
+
+TEST_F(EditedControls, LinksFollowInsertedDeletedAndMovedCells)
+{
+    // Check Box 1 links $A$1, Check Box 2 $A$2, List Box 8 $A$4 with
+    // $C$1:$C$5; Check Box 14's unreadable link stays as written.
+    InsertRangeInDrawing(xls, Rows(2, 2), 1, 0);
+    EXPECT_EQ(LinksOf(xls, u"Check Box 1"), "$A$1|");
+    EXPECT_EQ(LinksOf(xls, u"Check Box 2"), "$A$3|");
+    EXPECT_EQ(LinksOf(xls, u"List Box 8"), "$A$5|$C$1:$C$6");
+    EXPECT_EQ(LinksOf(xls, u"Check Box 14"), "Sheet1!!$$A|");
+    // The state is read from the moved link (Check Box 2 now at E3:G4).
+    xls.SetCellValue(3, 1, TCellValue::FromBoolean(true), -1);
+    EXPECT_EQ(GetCheckboxState(xls, GetObjectsInRange(xls, TXlsCellRange::Create(3, 5, 4, 7)).front()), 1);
+
+    DeleteRangeInDrawing(xls, Rows(3, 3), 1, 0);
+    EXPECT_EQ(LinksOf(xls, u"Check Box 2"), "#REF!|");
+    EXPECT_EQ(LinksOf(xls, u"List Box 8"), "$A$4|$C$1:$C$5");
+    EXPECT_TRUE(GetControlLinkedCell(xls, GetObjectsInRange(xls, TXlsCellRange::Create(2, 5, 3, 7)).front()).IsNull());
+
+    // A1:A4 moved to column B: the links in it go along; C1:C5 stays.
+    MoveRangeInDrawing(xls, TXlsCellRange::Create(1, 1, 4, 1), 1, 2);
+    EXPECT_EQ(LinksOf(xls, u"Check Box 1"), "$B$1|");
+    EXPECT_EQ(LinksOf(xls, u"List Box 8"), "$B$4|$C$1:$C$5");
+    // Moved onto the list's input range: it becomes #REF!.
+    MoveRangeInDrawing(xls, TXlsCellRange::Create(1, 2, 5, 2), 1, 3);
+    EXPECT_EQ(LinksOf(xls, u"List Box 8"), "$C$4|#REF!");
+}
+
+TEST_F(EditedControls, PropertiesTreeAndAnchorSetter)
+{
+    const TObjectPropertiesNode node = GetObjectProperties(xls, 2);
+    EXPECT_EQ(node.Path, u"\\2");
+    EXPECT_EQ(node.Name, u"Check Box 2");
+    EXPECT_EQ(node.ObjType, 11);
+    EXPECT_EQ(node.ShapeType, 201);
+    EXPECT_FALSE(node.IsComment);
+    EXPECT_TRUE(node.Children.empty());
+    TClientAnchor anchor = node.Anchor;
+    anchor.Row1 = 30;
+    anchor.Row2 = 31;
+    SetObjectAnchor(xls, 2, anchor);
+    EXPECT_EQ(AnchorOf(xls, u"Check Box 2"), "30,5,31,7");
+}
+
+TEST_F(EditedControls, IndexesAreChecked)
+{
+    for (int32_t bad : {0, 17}) {
+        try {
+            DeleteObject(xls, bad);
+            ADD_FAILURE() << bad;
+        } catch (const EZuraVezCoreException& e) {
+            EXPECT_EQ(e.ErrorCode(), ZvErr::ParameterOutOfRange);
+        }
+    }
+    DeleteObject(xls, 16);
+    EXPECT_EQ(GetObjectCount(xls), 15);
+}
+
+TEST(DrawingEditing, BinaryControlLinksAreSetAndFollowTheEdits)
+{
+    // checkbox.xls: a check box at AI1 (object 1) without a link; the link
+    // goes into its OBJ record as tokens.
+    TXlsFile xls;
+    xls.Open(Utf8ToUtf16(zvtest::TestData("controls/checkbox.xls")));
+    SetControlLinkedCell(xls, 1, u"$A$5");
+    EXPECT_EQ(GetSheetControl(xls, 1).LinkedCell, u"$A$5");
+    xls.SetCellValue(5, 1, TCellValue::FromBoolean(true), -1);
+    EXPECT_EQ(GetCheckboxState(xls, 1), 1);
+    InsertRangeInDrawing(xls, Rows(3, 3), 2, 0);
+    EXPECT_EQ(GetSheetControl(xls, 1).LinkedCell, u"$A$7");
+    MoveRangeInDrawing(xls, TXlsCellRange::Create(7, 1, 7, 1), 9, 4);
+    EXPECT_EQ(GetSheetControl(xls, 1).LinkedCell, u"$D$9");
+    DeleteRangeInDrawing(xls, Rows(9, 9), 1, 0);
+    EXPECT_EQ(GetSheetControl(xls, 1).LinkedCell, u"#REF!");
+    EXPECT_TRUE(GetControlLinkedCell(xls, 1).IsNull());
+    // Buttons take no link; a text that is no cell changes nothing.
+    SetControlLinkedCell(xls, 2, u"$A$1");
+    EXPECT_EQ(GetSheetControl(xls, 2).LinkedCell, u"");
+    EXPECT_THROW(SetControlLinkedCell(xls, 1, u"A1:"), EZuraVezCoreException);
+    EXPECT_EQ(GetSheetControl(xls, 1).LinkedCell, u"#REF!");
+    SetControlLinkedCell(xls, 1, u"");
+    EXPECT_EQ(GetSheetControl(xls, 1).LinkedCell, u"");
+    // Another sheet through the extern-sheet entry the workbook has for it;
+    // it stays put when this sheet's rows move. A sheet without an entry
+    // cannot be written.
+    SetControlLinkedCell(xls, 1, u"param!$B$2");
+    EXPECT_EQ(GetSheetControl(xls, 1).LinkedCell, u"Param!$B$2");
+    InsertRangeInDrawing(xls, Rows(1, 1), 1, 0);
+    EXPECT_EQ(GetSheetControl(xls, 1).LinkedCell, u"Param!$B$2");
+    try {
+        SetControlLinkedCell(xls, 1, u"'SQL init'!A1");
+        ADD_FAILURE();
+    } catch (const EZuraVezCoreException& e) {
+        EXPECT_EQ(e.ErrorCode(), ZvErr::InvalidCell);
+    }
+    EXPECT_EQ(GetSheetControl(xls, 1).LinkedCell, u"Param!$B$2");
+}
+
+TEST(DrawingEditing, PicturesFollowTheEditsAndGroupsHaveChildren)
+{
+    TXlsFile pictures;
+    pictures.Open(Utf8ToUtf16(zvtest::TestData("biff8/poi__SimpleWithImages-mac.xls")));
+    ASSERT_EQ(pictures.GetImageCount(), 5);
+    DeleteObject(pictures, 1);
+    EXPECT_EQ(pictures.GetImageCount(), 4);
+
+    // A sheet without a drawing has no objects to move.
+    TXlsFile empty;
+    empty.NewFile(1);
+    EXPECT_EQ(GetObjectCount(empty), 0);
+    try {
+        InsertRangeInDrawing(empty, Rows(1, 1), 1, 0);
+        ADD_FAILURE();
+    } catch (const EZuraVezXlsAdapterException& e) {
+        EXPECT_EQ(e.ErrorCode(), XlsErr::EscherLoadError);
+    }
+
+    TXlsFile groups;
+    groups.Open(Utf8ToUtf16(zvtest::TestData("xlsx/edr__Test_LotsOfSheets.xlsx")));
+    bool found = false;
+    for (int32_t sheet = 1; sheet <= groups.GetSheetCount() && !found; ++sheet) {
+        groups.SetActiveSheetIndex(sheet);
+        for (int32_t i = 1; i <= GetObjectCount(groups) && !found; ++i) {
+            const TObjectPropertiesNode node = GetObjectProperties(groups, i);
+            if (node.Children.empty())
+                continue;
+            found = true;
+            EXPECT_EQ(node.ObjType, 0);
+            EXPECT_EQ(node.Children[0].Path.rfind(node.Path + u"\\", 0), 0u);
+        }
+    }
+    EXPECT_TRUE(found);
+}
+
+} // namespace
+} // namespace zv
