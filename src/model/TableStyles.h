@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/StringComparer.h"
@@ -60,6 +61,10 @@ public:
     int32_t Count() const { return static_cast<int32_t>(items_.size()); }
     // Outside the list: "Index out of bounds".
     const TXlsxTableStyleRecord& GetItem(int32_t index) const;
+    TXlsxTableStyleRecord& GetItem(int32_t index)
+    {
+        return const_cast<TXlsxTableStyleRecord&>(std::as_const(*this).GetItem(index));
+    }
     // By name, case ignored; nil when absent.
     const TXlsxTableStyleRecord* Find(std::u16string_view name) const;
 
