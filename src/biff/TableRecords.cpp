@@ -1,6 +1,7 @@
 #include "biff/TableRecords.h"
 
 #include <array>
+#include <cstdint>
 
 #include "biff/RecordIds.h"
 #include "core/ByteReader.h"
@@ -181,13 +182,15 @@ std::unique_ptr<TXlsxTable> ReadTableFeature(TByteSpan body, const TGuid& sheetG
     table->SetRange(range);
     const uint32_t sourceType = r.ReadU32();
     table->TableType = TableTypeOf(sourceType);
-    table->Id = static_cast<int32_t>(r.ReadU32());
-    table->HeaderRowCount = static_cast<int32_t>(r.ReadU32());
-    table->TotalsRowCount = static_cast<int32_t>(r.ReadU32());
+    const uint32_t id = r.ReadU32(), headerRows = r.ReadU32(), totalsRows = r.ReadU32();
+    // A table has at most one header and one totals row.
+    if (id > INT32_MAX || headerRows > 1 || totalsRows > 1)
+        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
+    table->Id = static_cast<int32_t>(id);
+    table->HeaderRowCount = static_cast<int32_t>(headerRows);
+    table->TotalsRowCount = static_cast<int32_t>(totalsRows);
     r.Skip(4 + 4 + 2 + 2);  // next column id, size of this part, build, unused
     const uint32_t flags = r.ReadU32();
-    if (table->HeaderRowCount > 1 || table->TotalsRowCount > 1 || table->Id < 0)
-        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
     table->InsertRow = (flags & TableShowInsertRow) != 0;
     table->InsertRowShift = (flags & TableInsertRowInsCells) != 0;
     table->TotalsRowShown = (flags & TableShownTotalRow) != 0;

@@ -168,6 +168,10 @@ TEST(BiffTables, DamagedFeatureRecordsRaise)
         std::vector<uint8_t> cut(whole.v.begin(), whole.v.begin() + static_cast<std::ptrdiff_t>(size));
         EXPECT_THROW(ReadTableFeature(cut, TGuid{}), EZuraVezXlsAdapterException) << size;
     }
+    // More than one totals row (found by the fuzzer as a count that overflowed the range).
+    Bytes totals = Feat11(7, "Sales", 1, 5, 2, 4, 1, Columns);
+    totals.v[50] = 0x80;
+    EXPECT_THROW(ReadTableFeature(totals.v, TGuid{}), EZuraVezXlsAdapterException);
     // A block size far past the record.
     Bytes huge = Feat11(7, "T", 0, 3, 0, 0, 0, {{1, "A", 0, "", false}});
     huge.v[huge.v.size() - 5] = 0xFF;  // the high byte of the column's autofilter size
