@@ -559,3 +559,14 @@ TEST(XlsxTables, TheWorkbookObjectAnswersForTablesAndTheirCellFormats)
     EXPECT_TRUE(l.File.GetCellTableFormat(2, 6, 1).IsNone());   // outside every table
     EXPECT_THROW(l.File.GetCellTableFormat(9, 1, 1), EZuraVezException);
 }
+
+TEST(XlsxTables, AWorkbookStyleNamedAsAPresetOneIsTheWorkbooksOwn)
+{
+    std::string styles = StylesWithMine;
+    styles.replace(styles.find("name=\"Mine\""), 11, "name=\"TableStyleMedium9\"");
+    TLoaded l(BookWithTables("", {StyledTablePart("1", "Own", "A1:B4", "TableStyleMedium9")}, styles));
+    const TZvFormat data = l.File.GetCellTableFormat(2, 2, 1);
+    ASSERT_TRUE(data.IsSet());
+    EXPECT_EQ(data.Fill.FgColor, TExcelColor::FromArgb(0xFF00FF00));  // the workbook's green, not theme 4
+    EXPECT_FALSE(data.Font.Style.Has(TFontStyle::Bold));
+}
