@@ -97,7 +97,10 @@ TTableType TableTypeOf(uint32_t sourceType)
 // autofilter or a formula, which the table model does not take.
 void SkipSized(TByteReader& r, uint64_t size) { r.Skip(r.CheckCount(size, 1)); }
 
-std::unique_ptr<TXlsxTableColumn> ReadColumn(TByteReader& r, uint32_t sourceType)
+// A column's data; complete is false when the column goes on with data of
+// lists linked to XML maps or servers, whose layout the reader does not
+// walk: the columns after it cannot be found.
+std::unique_ptr<TXlsxTableColumn> ReadColumn(TByteReader& r, uint32_t sourceType, bool& complete)
 {
     auto column = std::make_unique<TXlsxTableColumn>();
     column->Id = static_cast<int32_t>(r.ReadU32());
@@ -118,9 +121,9 @@ std::unique_ptr<TXlsxTableColumn> ReadColumn(TByteReader& r, uint32_t sourceType
         r.Skip(2);
         SkipSized(r, size);
     }
-    // XML maps and server lists carry structures the model has no place for.
-    if ((flags & FieldLoadXmlMap) || sourceType == SourceSharePoint)
-        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
+    complete = !(flags & FieldLoadXmlMap) && sourceType != SourceSharePoint;
+    if (!complete)
+        return column;
     if (flags & FieldLoadFormula)
         SkipSized(r, r.ReadU16());
     if (flags & FieldLoadTotalFormula)
@@ -208,8 +211,9 @@ std::unique_ptr<TXlsxTable> ReadTableFeature(TByteSpan body, const TGuid& sheetG
         r.Skip(4);
     if (flags & TableLoadEntryId)
         ReadString(r);
-    for (uint16_t i = 0; i < columnCount; ++i)
-        table->AddColumn(ReadColumn(r, sourceType));
+    bool complete = true;
+    for (uint16_t i = 0; i < columnCount && complete; ++i)
+        table->AddColumn(ReadColumn(r, sourceType, complete));
     return table;
 }
 

@@ -26,7 +26,8 @@ void ReadTableStyleRecord(int32_t id, TByteSpan body, TXlsxTableStyleRecordList&
 
 // The table of a FEAT11 or FEAT12 body (CONTINUEFRT11/12 pieces joined,
 // their headers removed); the sheet's identifier goes with it. A feature
-// that is no table gives nil.
+// that is no table gives nil. The columns of a list linked to an XML map or
+// a server end at the first one that carries such a link.
 std::unique_ptr<TXlsxTable> ReadTableFeature(TByteSpan body, const TGuid& sheetGuid);
 
 // A LIST12 body: style information, or display name and comment, of the

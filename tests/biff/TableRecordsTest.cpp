@@ -156,6 +156,15 @@ TEST(BiffTables, FeatureRecordGivesTheTableWithItsColumns)
     EXPECT_EQ(t->Column(2).TotalsRowFunction, TTotalsRowFunction::Custom);
     EXPECT_EQ(t->Column(2).TotalsRowLabel, u"Total");
 
+    // A list linked to a server: the columns end at the first, whose data
+    // goes on in a layout the reader does not walk.
+    Bytes server = Feat11(7, "Sales", 1, 5, 2, 4, 1, Columns);
+    server.v[35] = 1;  // source type 1
+    std::unique_ptr<TXlsxTable> linked = ReadTableFeature(server.v, TGuid{});
+    ASSERT_TRUE(linked);
+    ASSERT_EQ(linked->ColumnCount(), 1);
+    EXPECT_EQ(linked->Column(0).Name, u"Item");
+
     // A shared feature of another kind is no table.
     EXPECT_FALSE(ReadTableFeature(Feat11(7, "Sales", 1, 5, 2, 4, 1, Columns, 0x42, 3).v, TGuid{}));
 }
