@@ -41,7 +41,10 @@ TTableFormat TTableFormat::FromDxf(const TDXFRecord& dxf)
     f.PatternGiven = dxf.FillOptions.Pattern;
     f.ForegroundGiven = dxf.FillOptions.Foreground;
     f.BackgroundGiven = dxf.FillOptions.Background;
-    f.Fill = dxf.Fill;
+    // A format without fill information keeps the empty fill, so that it
+    // equals itself after a trip through a differential format.
+    if (f.PatternGiven || f.ForegroundGiven || f.BackgroundGiven)
+        f.Fill = dxf.Fill;
     if (dxf.BorderOptions.Present && dxf.Borders.IsSet()) {
         const TDxfBorderOptions& o = dxf.BorderOptions;
         f.BorderGiven = {o.Left, o.Right, o.Top, o.Bottom, false, false};
@@ -54,6 +57,41 @@ TTableFormat TTableFormat::FromDxf(const TDXFRecord& dxf)
         }
     }
     return f;
+}
+
+TRecordPtr<TDXFRecord> TTableFormat::ToDxf() const
+{
+    TRecordPtr<TDXFRecord> d = TDXFRecord::Create();
+    if (HasFont()) {
+        d->EnsureFont();
+        d->FontOptions.Color = FontColorGiven;
+        d->Font.Color = FontColor;
+        d->FontOptions.StyleMask = static_cast<uint16_t>((BoldGiven ? BoldBit : 0) | (ItalicGiven ? ItalicBit : 0));
+        d->Font.Style = TFontStyleSet::FromBits(FontStyle & d->FontOptions.StyleMask);
+        d->FontOptions.Underline = UnderlineGiven;
+        const bool known = FontUnderline >= 0 && FontUnderline <= static_cast<int32_t>(TUnderlineKind::DoubleAccounting);
+        d->Font.Underline = known ? static_cast<TUnderlineKind>(FontUnderline) : TUnderlineKind::None;
+    }
+    if (PatternGiven || ForegroundGiven || BackgroundGiven) {
+        d->Fill = Fill;
+        d->FillOptions = {PatternGiven, ForegroundGiven, BackgroundGiven};
+    }
+    if (HasBorders()) {
+        d->EnsureBorders();
+        d->BorderOptions.Left = BorderGiven[TblLeft];
+        d->BorderOptions.Right = BorderGiven[TblRight];
+        d->BorderOptions.Top = BorderGiven[TblTop];
+        d->BorderOptions.Bottom = BorderGiven[TblBottom];
+        d->Borders.Left = Borders[TblLeft];
+        d->Borders.Right = Borders[TblRight];
+        d->Borders.Top = Borders[TblTop];
+        d->Borders.Bottom = Borders[TblBottom];
+        d->OutsideBorders->HorizontalGiven = BorderGiven[TblHorizontal];
+        d->OutsideBorders->Horizontal = Borders[TblHorizontal];
+        d->OutsideBorders->VerticalGiven = BorderGiven[TblVertical];
+        d->OutsideBorders->Vertical = Borders[TblVertical];
+    }
+    return d;
 }
 
 bool TTableFormat::HasBorders() const
@@ -124,6 +162,19 @@ std::shared_ptr<TCustomTableStyle> TCustomTableStyle::FromRecord(const TXlsxTabl
         section.StripeSize = e->Size;
     }
     return style;
+}
+
+std::unique_ptr<TXlsxTableStyleRecord> TCustomTableStyle::ToRecord(TDXFRecordList& dxfs) const
+{
+    auto record = std::make_unique<TXlsxTableStyleRecord>(name_, isTable_, isPivot_);
+    for (size_t slot = 0; slot < sections_.size(); ++slot) {
+        if (!sections_[slot])
+            continue;
+        bool found = false;
+        const int32_t dxf = dxfs.AddOrFind(sections_[slot]->Format.ToDxf(), found);
+        record->SetElement(static_cast<int32_t>(slot), sections_[slot]->StripeSize, dxf);
+    }
+    return record;
 }
 
 void TCustomTableStyle::CheckSection(int32_t index)

@@ -12,6 +12,7 @@
 #include "core/ExcelColor.h"
 #include "core/FillPattern.h"
 #include "core/ZvBorders.h"
+#include "model/RecordList.h"
 #include "model/TableStyles.h"
 
 namespace zv {
@@ -35,8 +36,9 @@ struct TTableFormat {
     std::array<bool, 6> BorderGiven{};
     std::array<TZvOneBorder, 6> Borders{};
 
-    // The font, fill and borders a differential format gives.
+    // The font, fill and borders a differential format gives, and back.
     static TTableFormat FromDxf(const TDXFRecord& dxf);
+    TRecordPtr<TDXFRecord> ToDxf() const;
     bool HasFont() const { return FontColorGiven || BoldGiven || ItalicGiven || UnderlineGiven; }
     bool HasBorders() const;
     TTableFormat Clone() const { return *this; }
@@ -68,6 +70,8 @@ public:
     // dxfs leaves the section empty).
     static std::shared_ptr<TCustomTableStyle> FromRecord(const TXlsxTableStyleRecord& record,
                                                          const TDXFRecordList& dxfs);
+    // The record of the style, its sections' formats found in or added to dxfs.
+    std::unique_ptr<TXlsxTableStyleRecord> ToRecord(TDXFRecordList& dxfs) const;
 
     // Indexes outside 0..27: ZvErr 5 naming "section".
     TCustomTableStyleSection& NewSection(int32_t index);

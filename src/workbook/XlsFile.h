@@ -599,6 +599,16 @@ public:
     std::shared_ptr<TCustomTableStyle> GetTableStyle(std::u16string_view name) const;
     // 1-based; outside 1..GetTableStyleCount(): ZvErr 5.
     std::shared_ptr<TCustomTableStyle> GetTableStyleByIndex(int32_t index) const;
+    // A style of the same name is replaced in place, else the style is
+    // appended. An empty name: ZvErr 199; one past 255 characters: ZvErr 155.
+    void SetTableStyle(const TCustomTableStyle& style);
+    // The new name checked as by SetTableStyle; ZvErr 200 when the old name
+    // is missing, 201 when another style has the new one.
+    void RenameTableStyle(std::u16string_view oldName, std::u16string_view newName);
+    void DeleteTableStyleByIndex(int32_t index);
+    // ZvErr 200 when missing.
+    void DeleteTableStyle(std::u16string_view name);
+    void ClearTableStyles();
     // The table of that name as formulas see it; none when missing.
     std::optional<TTableDefinition> GetTable(std::u16string_view name) const;
     bool HasTable(std::u16string_view name) const;

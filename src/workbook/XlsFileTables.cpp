@@ -2,6 +2,7 @@
 #include "workbook/XlsFile.h"
 
 #include "core/ParameterNames.h"
+#include "core/ZuraVezException.h"
 #include "formulas/StructRefToken.h"
 #include "model/CustomTableStyle.h"
 #include "model/Sheet.h"
@@ -18,6 +19,19 @@ namespace {
 
 // SXVIEW: the first record of a binary pivot table.
 constexpr int32_t PivotViewRecordId = 0x00B0;
+
+constexpr ZvErr TableStyleNameEmpty{199};
+constexpr ZvErr TableStyleMissing{200};
+constexpr ZvErr TableStyleNameTaken{201};
+constexpr size_t MaxTableStyleName = 255;
+
+void CheckTableStyleName(std::u16string_view name)
+{
+    if (name.empty())
+        RaiseZuraVezError(TableStyleNameEmpty);
+    if (name.size() > MaxTableStyleName)
+        RaiseZuraVezError(ZvErr::NameTooLong, {static_cast<int64_t>(MaxTableStyleName)});
+}
 
 const TXlsxTable* FindTable(const TWorkbookGlobals& globals, std::u16string_view name)
 {
@@ -53,6 +67,56 @@ std::shared_ptr<TCustomTableStyle> TXlsFile::GetTableStyleByIndex(int32_t index)
     const TWorkbookGlobals& globals = *workbook_->Globals;
     CheckRange(index, 1, globals.XlsxTableStyleList.Count(), TParameterKind::Index);
     return TCustomTableStyle::FromRecord(globals.XlsxTableStyleList.GetItem(index - 1), globals.DXFs);
+}
+
+void TXlsFile::SetTableStyle(const TCustomTableStyle& style)
+{
+    CheckOpen();
+    CheckTableStyleName(style.GetName());
+    TWorkbookGlobals& globals = *workbook_->Globals;
+    std::unique_ptr<TXlsxTableStyleRecord> record = style.ToRecord(globals.DXFs);
+    const int32_t index = globals.XlsxTableStyleList.IndexOf(style.GetName());
+    if (index >= 0)
+        globals.XlsxTableStyleList.Replace(index, std::move(record));
+    else
+        globals.XlsxTableStyleList.Add(std::move(record));
+}
+
+void TXlsFile::RenameTableStyle(std::u16string_view oldName, std::u16string_view newName)
+{
+    CheckTableStyleName(newName);
+    TXlsxTableStyleRecordList& styles = workbook_->Globals->XlsxTableStyleList;
+    const int32_t index = styles.IndexOf(oldName);
+    if (index < 0)
+        RaiseZuraVezError(TableStyleMissing, {std::u16string(oldName)});
+    const int32_t taken = styles.IndexOf(newName);
+    if (taken >= 0 && taken != index)
+        RaiseZuraVezError(TableStyleNameTaken, {std::u16string(newName)});
+    styles.Rename(index, std::u16string(newName));
+}
+
+void TXlsFile::DeleteTableStyleByIndex(int32_t index)
+{
+    CheckOpen();
+    TXlsxTableStyleRecordList& styles = workbook_->Globals->XlsxTableStyleList;
+    CheckRange(index, 1, styles.Count(), TParameterKind::Index);
+    styles.Delete(index - 1);
+}
+
+void TXlsFile::DeleteTableStyle(std::u16string_view name)
+{
+    CheckOpen();
+    TXlsxTableStyleRecordList& styles = workbook_->Globals->XlsxTableStyleList;
+    const int32_t index = styles.IndexOf(name);
+    if (index < 0)
+        RaiseZuraVezError(TableStyleMissing, {std::u16string(name)});
+    styles.Delete(index);
+}
+
+void TXlsFile::ClearTableStyles()
+{
+    CheckOpen();
+    workbook_->Globals->XlsxTableStyleList.Clear();
 }
 
 std::optional<TTableDefinition> TXlsFile::GetTable(std::u16string_view name) const

@@ -570,3 +570,43 @@ TEST(XlsxTables, AWorkbookStyleNamedAsAPresetOneIsTheWorkbooksOwn)
     EXPECT_EQ(data.Fill.FgColor, TExcelColor::FromArgb(0xFF00FF00));  // the workbook's green, not theme 4
     EXPECT_FALSE(data.Font.Style.Has(TFontStyle::Bold));
 }
+
+TEST(XlsxTables, TableStylesAreSetRenamedAndDeletedThroughTheWorkbookObject)
+{
+    TLoaded l(BookWithTables("", {StyledTablePart("1", "Own", "A1:B4", "Mine")}, StylesWithMine));
+    std::shared_ptr<TCustomTableStyle> copy = l.File.GetTableStyle(u"Mine")->Clone();
+    copy->SetName(u"Second");
+    copy->NewSection(TseTotalRow).Format.BoldGiven = true;
+    l.File.SetTableStyle(*copy);
+    ASSERT_EQ(l.File.GetTableStyleCount(), 2);
+    EXPECT_TRUE(l.File.GetTableStyle(u"second")->Equals(*copy));  // its formats found again
+    copy->RemoveSection(TseTotalRow);
+    copy->SetName(u"SECOND");
+    l.File.SetTableStyle(*copy);  // the same name ignoring case: replaced in place
+    ASSERT_EQ(l.File.GetTableStyleCount(), 2);
+    EXPECT_FALSE(l.File.GetTableStyleByIndex(2)->GetSection(TseTotalRow));
+
+    auto code = [](auto&& f) {
+        try {
+            f();
+        } catch (const EZuraVezCoreException& e) {
+            return static_cast<int>(e.ErrorCode());
+        }
+        return -1;
+    };
+    EXPECT_EQ(code([&] { l.File.RenameTableStyle(u"Mine", u"second"); }), 201);
+    EXPECT_EQ(code([&] { l.File.RenameTableStyle(u"Nothing", u"Other"); }), 200);
+    EXPECT_EQ(code([&] { l.File.RenameTableStyle(u"Mine", u""); }), 199);
+    EXPECT_EQ(code([&] { l.File.RenameTableStyle(u"Mine", std::u16string(256, u'x')); }), 155);
+    EXPECT_EQ(code([&] { l.File.DeleteTableStyle(u"Nothing"); }), 200);
+    l.File.RenameTableStyle(u"mine", u"Renamed");
+    EXPECT_TRUE(l.File.HasTableStyle(u"renamed"));
+    EXPECT_FALSE(l.File.HasTableStyle(u"Mine"));
+    l.File.DeleteTableStyle(u"RENAMED");
+    EXPECT_EQ(l.File.GetTableStyleByIndex(1)->GetName(), u"SECOND");
+    l.File.DeleteTableStyleByIndex(1);
+    EXPECT_EQ(l.File.GetTableStyleCount(), 0);
+    l.File.SetTableStyle(*copy);
+    l.File.ClearTableStyles();
+    EXPECT_EQ(l.File.GetTableStyleCount(), 0);
+}
