@@ -257,6 +257,64 @@ void ExternalLinkSeeds(const fs::path& file, const fs::path& out, const std::str
     }
 }
 
+// The biff_tables target's input, mode 2: the workbook's TABLESTYLES,
+// TABLESTYLE and TABLESTYLEELEMENT bodies, each after a 0xFE 0xFE pair.
+void TableStyleSeeds(const fs::path& file, const fs::path& out, const std::string& stem)
+{
+    try {
+        zv::TXlsFile workbook;
+        workbook.Open(zv::Utf8ToUtf16(file.string()));
+        const zv::TMiscRecordList& records = workbook.Workbook().Globals->TableStyles;
+        if (records.Count() == 0)
+            return;
+        std::vector<uint8_t> bytes{2};
+        for (int32_t i = 0; i < records.Count(); ++i) {
+            if (const auto* r = dynamic_cast<const zv::TxBaseRecord*>(records.GetItem(i))) {
+                if (i > 0)
+                    bytes.insert(bytes.end(), {0xFE, 0xFE});
+                bytes.insert(bytes.end(), r->Data.begin(), r->Data.end());
+            }
+        }
+        Write(out / "biff_tables", stem, bytes);
+    } catch (const zv::Exception&) {
+    }
+}
+
+// The biff_tables target's input, mode 1: a FEAT11 body of a table of two
+// columns (a totals label on the second), then a LIST12 with its style.
+void TableFeatureSeed(const fs::path& out)
+{
+    std::vector<uint8_t> b{1};
+    auto u16 = [&b](unsigned v) { b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8)}); };
+    auto u32 = [&](uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
+    auto str = [&](const std::string& text) {
+        u16(static_cast<unsigned>(text.size()));
+        b.push_back(0);
+        b.insert(b.end(), text.begin(), text.end());
+    };
+    u16(0x0872); u16(0); u16(0); u16(4); u16(0); u16(1);             // header and its range
+    u16(5); b.push_back(0); u32(0); u16(1); u32(0); u16(0);             // a list feature, one range
+    u16(0); u16(4); u16(0); u16(1);
+    u32(0); u32(1); u32(1); u32(1); u32(3); u32(64); u16(0); u16(0);   // range source, id 1
+    u32(0x42); u32(0); u32(0); u32(0); u32(0);
+    b.insert(b.end(), 16, 0);
+    str("Table1");
+    u16(2);
+    for (unsigned id : {1u, 2u}) {
+        u32(id); u32(0); u32(0); u32(id == 2 ? 9 : 0); u32(0); u32(0xFFFFFFFF);
+        u32(id == 2 ? 0x401 : 0x1); u32(0); u32(0xFFFFFFFF);
+        str(id == 1 ? "Item" : "Amount");
+        str("");
+        u32(0); u16(0);
+        if (id == 2)
+            str("Total");
+    }
+    b.insert(b.end(), {0xFE, 0xFE});
+    u16(0x0877); u16(0); u32(0); u32(0); u16(1); u32(1); u16(0x4);
+    str("TableStyleMedium2");
+    Write(out / "biff_tables", "feat11_list12", b);
+}
+
 // The grid_pictures target's input: a selector byte (0 JPEG, 1 PNG, 2 BMP), a
 // bitmap side byte, then the picture's bytes; from the pictures the workbooks hold.
 int PictureSeeds(const fs::path& file, const fs::path& out, const std::string& stem)
@@ -309,6 +367,7 @@ int main(int argc, char** argv)
     }
     try {
         const fs::path data = argv[1], out = argv[2];
+        TableFeatureSeed(out);
         int counts[4] = {};
         for (const auto& e : fs::recursive_directory_iterator(data)) {
             if (!e.is_regular_file() || e.file_size() > kMaxSeed || e.file_size() < 8)
@@ -325,6 +384,7 @@ int main(int argc, char** argv)
                 LinkSeeds(e.path(), out, name);
                 ChartSeeds(e.path(), out, name);
                 ExternalLinkSeeds(e.path(), out, name);
+                TableStyleSeeds(e.path(), out, name);
                 PictureSeeds(e.path(), out, name);
                 PropertySetSeeds(bytes, out, name);
             } else if (bytes[0] == 'P' && bytes[1] == 'K') {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/CellValue.h"
+#include "core/SheetLimits.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
 #include "model/WorkbookGlobals.h"
@@ -91,8 +92,11 @@ void AskEverything(zv::TXlsFile& file)
                     style = &builtin->Style();
             if (style)
                 for (int32_t r = t.FirstRow; r <= t.LastRow && r < t.FirstRow + 8; ++r)
-                    for (int32_t c = t.FirstCol; c <= t.LastCol && c < t.FirstCol + 8; ++c)
+                    for (int32_t c = t.FirstCol; c <= t.LastCol && c < t.FirstCol + 8; ++c) {
                         zv::TableStyleElementsForCell(t, *style, r, c);
+                        if (r >= 0 && c >= 0 && r <= zv::MaxRow() && c <= zv::MaxColumn())
+                            file.GetCellTableFormat(sheet, r + 1, c + 1);
+                    }
         }
         for (int32_t i = 0; i < s.XlsxPivotTableList.Count(); ++i)
             s.XlsxPivotTableList.GetItem(i).GetCacheId();

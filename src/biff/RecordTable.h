@@ -207,12 +207,12 @@
     N(0x0868, u"FEAT", Other) \
     N(0x086B, u"DATALABEXTCONTENTS", Other) \
     N(0x0871, u"FEATHDR11", Other) \
-    N(0x0872, u"FEAT11", Other) \
+    R(0x0872, Feat11, u"FEAT11", Other) \
     N(0x0874, u"DROPDOWNOBJIDS", Other) \
     R(0x0875, ContinueFrt11, u"CONTINUEFRT11", Continue) \
     N(0x0876, u"DCONN", Other) \
-    N(0x0877, u"LIST12", Other) \
-    N(0x0878, u"FEAT12", Other) \
+    R(0x0877, List12, u"LIST12", Other) \
+    R(0x0878, Feat12, u"FEAT12", Other) \
     R(0x0879, CondFmt12, u"CONDFMT12", Other) \
     R(0x087A, CF12, u"CF12", Other) \
     R(0x087B, CFEx, u"CFEX", Other) \
@@ -230,9 +230,9 @@
     N(0x088A, u"MDB", Other) \
     R(0x088B, Plv, u"PLV", Other) \
     N(0x088C, u"COMPAT12", Other) \
-    N(0x088D, u"DXF", Other) \
+    R(0x088D, Dxf, u"DXF", Other) \
     R(0x088E, TableStyles, u"TABLESTYLES", Other) \
-    N(0x088F, u"TABLESTYLE", Other) \
+    R(0x088F, TableStyle, u"TABLESTYLE", Other) \
     R(0x0890, TableStyleElement, u"TABLESTYLEELEMENT", Other) \
     R(0x0892, StyleExt, u"STYLEEXT", Other) \
     R(0x0894, NameCmt, u"NAMECMT", Other) \

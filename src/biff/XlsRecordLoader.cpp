@@ -12,6 +12,7 @@
 #include "biff/LinkRecords.h"
 #include "biff/MiscRecords.h"
 #include "biff/SheetDataRecords.h"
+#include "biff/TableRecords.h"
 #include "biff/NoteRecords.h"
 #include "biff/RecordIds.h"
 #include "biff/SettingsRecords.h"
@@ -20,6 +21,7 @@
 #include "core/SheetLimits.h"
 #include "model/Biff8XFMap.h"
 #include "model/CellList.h"
+#include "model/DXFRecord.h"
 #include "model/ExcelString.h"
 #include "model/RkNumber.h"
 #include "model/Sheet.h"
@@ -277,6 +279,8 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
         // after a drawing record.
         RaiseXlsAdapterError(XlsErr::InvalidFile);
     case IdEof:
+        if (inSheet)
+            RegisterSheetTables(*dispatcher_.CurrentSheet());
         dispatcher_.AddEof(MakeRecord<TEOFRecord>(reader_.CopyBody()), isGlobals);
         return;
     case IdBof: {
@@ -446,9 +450,24 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
         else
             dispatcher_.AddGlobalsRecord(CreateChained<TCrtLayout12ARecord>());
         return;
+    case IdDxf:
+        if (isGlobals) {
+            AddDxf();
+            return;
+        }
+        break;
+    case IdFeat11:
+    case IdFeat12:
+    case IdList12:
+        if (inSheet) {
+            AddTableRecord(id, *dispatcher_.CurrentSheet());
+            return;
+        }
+        break;
     default:
         if (id >= IdTableStyles && id <= IdTableStyleElement && isGlobals) {
             globals_.TableStyles.Add(CreateChained<TTableStyleRecord>());
+            ReadTableStyleRecord(id, body, globals_.XlsxTableStyleList);
             return;
         }
         break;
@@ -576,6 +595,55 @@ void TXlsRecordLoader::LoadDrawing(TRecordPtr<TxBaseRecord> first)
         } else {
             return;
         }
+    }
+}
+
+// --- Tables and their formats -----------------------------------------------------
+
+void TXlsRecordLoader::AddDxf()
+{
+    // Table styles and tables name the DXF records by position, so one that
+    // does not read keeps its place as an empty format.
+    TRecordPtr<TDXFRecord> dxf;
+    try {
+        dxf = TDXFRecord::CreateFromBiff8(reader_.Body());
+    } catch (const EZuraVezXlsAdapterException&) {
+        dxf = TDXFRecord::Create();
+    }
+    globals_.DXFs.Add(std::move(dxf));
+    dispatcher_.AddGlobalsRecord(CreateUnknownRecord());
+}
+
+void TXlsRecordLoader::AddTableRecord(int32_t id, TSheet& sheet)
+{
+    // The continuing records repeat a header of their own before the data.
+    std::vector<uint8_t> body = reader_.CopyBody();
+    std::span<const TByteSpan> pieces = reader_.Pieces();
+    for (size_t i = 1; i < pieces.size(); ++i) {
+        const int32_t pieceId = reader_.ChainId(static_cast<int32_t>(i) - 1);
+        const size_t header = pieceId == IdContinueFrt11 ? 4 : pieceId == IdContinueFrt12 ? 12 : 0;
+        if (pieces[i].size() > header)
+            body.insert(body.end(), pieces[i].begin() + static_cast<std::ptrdiff_t>(header), pieces[i].end());
+    }
+    if (!sheet.TableFeatureRecords)
+        sheet.TableFeatureRecords = std::make_unique<TMiscRecordList>();
+    sheet.TableFeatureRecords->Add(CreateUnknownRecord());
+    if (id == IdList12) {
+        ApplyList12(body, sheet.XlsxTableList);
+        return;
+    }
+    if (std::unique_ptr<TXlsxTable> table = ReadTableFeature(body, sheet.Guid))
+        sheet.XlsxTableList.Add(std::move(table));
+}
+
+void TXlsRecordLoader::RegisterSheetTables(TSheet& sheet)
+{
+    // After the sheet's LIST12 records, which may rename its tables.
+    for (int32_t i = 0; i < sheet.XlsxTableList.Count(); ++i) {
+        TXlsxTable& table = sheet.XlsxTableList.GetItem(i);
+        TXlsxTable* filed = nullptr;
+        if (!globals_.TableCache.TryGetTable(table.DisplayName, filed) || filed != &table)
+            globals_.TableCache.Add(table);
     }
 }
 

@@ -19,6 +19,7 @@ namespace zv {
 class IBiffByteSource;
 class TCellRecord;
 class TOle2File;
+class TSheet;
 class TWorkbookGlobals;
 
 // Makes the decryption engine of a FILEPASS record for a password; nil when
@@ -98,6 +99,12 @@ private:
     void DispatchCell(int32_t id, TRCX& rcx);
     void LoadFilePass();
     void LoadDrawing(TRecordPtr<TxBaseRecord> first);
+    // DXF records join the workbook's differential formats in file order.
+    void AddDxf();
+    // FEAT11, FEAT12 and LIST12 records: kept, and read into the sheet's tables.
+    void AddTableRecord(int32_t id, TSheet& sheet);
+    // The sheet's tables join the workbook's table cache at its end.
+    void RegisterSheetTables(TSheet& sheet);
     // Raw records until the substream's EOF; depth counts the BOFs already read.
     void LoadSubstream(TMiscRecordList& list, int32_t depth);
 

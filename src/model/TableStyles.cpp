@@ -65,4 +65,47 @@ const TXlsxTableStyleRecord* TXlsxTableStyleRecordList::Find(std::u16string_view
     return it == byName_.end() ? nullptr : it->second;
 }
 
+int32_t TXlsxTableStyleRecordList::IndexOf(std::u16string_view name) const
+{
+    const TXlsxTableStyleRecord* style = Find(name);
+    for (size_t i = 0; style && i < items_.size(); ++i)
+        if (items_[i].get() == style)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+void TXlsxTableStyleRecordList::Replace(int32_t index, std::unique_ptr<TXlsxTableStyleRecord> style)
+{
+    GetItem(index);
+    items_[static_cast<size_t>(index)] = std::move(style);
+    Reindex();
+}
+
+void TXlsxTableStyleRecordList::Rename(int32_t index, std::u16string name)
+{
+    GetItem(index).Name = std::move(name);
+    Reindex();
+}
+
+void TXlsxTableStyleRecordList::Delete(int32_t index)
+{
+    GetItem(index);
+    items_.erase(items_.begin() + index);
+    Reindex();
+}
+
+void TXlsxTableStyleRecordList::Clear()
+{
+    items_.clear();
+    byName_.clear();
+}
+
+// A name held twice finds the later style, as when the styles were added.
+void TXlsxTableStyleRecordList::Reindex()
+{
+    byName_.clear();
+    for (const auto& style : items_)
+        byName_[style->Name] = style.get();
+}
+
 } // namespace zv

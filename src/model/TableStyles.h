@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/StringComparer.h"
@@ -60,13 +61,25 @@ public:
     int32_t Count() const { return static_cast<int32_t>(items_.size()); }
     // Outside the list: "Index out of bounds".
     const TXlsxTableStyleRecord& GetItem(int32_t index) const;
+    TXlsxTableStyleRecord& GetItem(int32_t index)
+    {
+        return const_cast<TXlsxTableStyleRecord&>(std::as_const(*this).GetItem(index));
+    }
     // By name, case ignored; nil when absent.
     const TXlsxTableStyleRecord* Find(std::u16string_view name) const;
+    // Position of the style Find gives; -1 when none.
+    int32_t IndexOf(std::u16string_view name) const;
+    // Outside the list: "Index out of bounds".
+    void Replace(int32_t index, std::unique_ptr<TXlsxTableStyleRecord> style);
+    void Rename(int32_t index, std::u16string name);
+    void Delete(int32_t index);
+    void Clear();
 
     std::u16string DefaultTableStyle;
     std::u16string DefaultPivotStyle;
 
 private:
+    void Reindex();
     std::vector<std::unique_ptr<TXlsxTableStyleRecord>> items_;
     std::unordered_map<std::u16string, TXlsxTableStyleRecord*, TIgnoreCaseHash, TIgnoreCaseEqual> byName_;
 };

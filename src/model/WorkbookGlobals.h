@@ -230,9 +230,14 @@ public:
     TMiscRecordList PivotCacheRecords;
     TMiscRecordList XlsxPivotCaches;
     TXlsxTableCache TableCache;
-    // The workbook's own table styles (Open XML styles part).
+    // The workbook's own table styles (Open XML styles part, or the
+    // TABLESTYLE records of a binary file).
     TXlsxTableStyleRecordList XlsxTableStyleList;
+    // The pivot caches of the workbook (timeline caches with them); those
+    // of its x14 and x15 extensions, nil until such an extension is read.
     TXlsxPivotCacheList PivotCaches;
+    std::unique_ptr<TXlsxPivotCacheList> PivotCachesX14;
+    std::unique_ptr<TXlsxPivotCacheList> PivotCachesX15;
     std::u16string ConnectionsXml;
     TMiscRecordList DocRouteRecords;
     TMiscRecordList UserBViews;

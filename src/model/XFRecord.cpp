@@ -382,8 +382,12 @@ void TXFRecord::GetFormat(const TStyleRecordList& styles, const TFontRecordList&
                           const TFormatRecordList& formats) const
 {
     format = TZvFormat::CreateBasic();
-    format.Borders = borders.GetBorder(BorderIndex);
-    format.Fill = fills.GetPattern(FillIndex);
+    // An Open XML cell format may name a border or fill its styles part does
+    // not list; like a missing font, it reads as the default one.
+    format.Borders = BorderIndex >= 0 && BorderIndex < borders.Count() ? borders.GetBorder(BorderIndex)
+                                                                       : TZvBorders::CreateDefault();
+    format.Fill = FillIndex >= 0 && FillIndex < fills.Count() ? fills.GetPattern(FillIndex)
+                                                              : TZvFillPattern::CreateDefault();
     const TFontRecord* font = fonts.Count() > 0 ? fonts.GetItem(GetFontPosition(fonts)) : nullptr;
     format.Font = font ? font->Font : TZvFont::CreateDefault();
     format.Format = formats.GetFormatString(FormatIndex);

@@ -346,9 +346,13 @@ void TXlsxRecordLoader::ReadWorkbook(TWorkbookGlobals& globals)
                                                         reader_.GetAttributeAsInt(u"rupBuild", -1)));
             reader_.SkipElement();
             break;
-        case xn::extLst:
-            KeepGlobalsElement(globals);
+        case xn::extLst: {
+            // Kept whole; the pivot caches of its extensions are read from the kept text.
+            std::u16string xml = reader_.ReadOuterXml();
+            ReadXlsxExtensionPivotCaches(reader_, xml, globals);
+            globals.OtherRecords.Add(TFutureStorageRecord::Create(std::move(xml)));
             break;
+        }
         case xn::fileSharing:
             ReadFileSharing(globals);
             break;

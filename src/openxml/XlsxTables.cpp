@@ -11,6 +11,8 @@
 #include "openxml/OpenXmlReader.h"
 #include "openxml/XmlNames.h"
 #include "openxml/XmlChildren.h"
+#include "platform/Stream.h"
+#include "platform/Utf.h"
 
 namespace zv {
 
@@ -494,29 +496,69 @@ void InRelatedPart(TOpenXmlReader& reader, const std::u16string& id, const std::
     reader.PopPart();
 }
 
+// The pivotCache children of the element list stands on; their definition
+// parts are opened through part, which stands in the part that relates them.
+void ReadPivotCacheElements(TOpenXmlReader& list, TOpenXmlReader& part, TXlsxPivotCacheList& caches, bool timeline)
+{
+    ForEachChild(list, [&] {
+        if (list.GetLocalName() != u"pivotCache") {
+            list.SkipElement();
+            return;
+        }
+        auto cache = std::make_unique<TXlsxPivotCache>();
+        cache->CacheId = list.GetAttributeAsInt64(u"cacheId", -1);
+        (timeline ? cache->Timeline : cache->Listed) = true;
+        const std::u16string id(list.GetRelAttribute(u"id"));
+        if (!id.empty()) {
+            InRelatedPart(part, id, u"", [&] {
+                if (part.TagToken() == xn::pivotCacheDefinition)
+                    ReadCacheDefinition(part, *cache);
+                else
+                    part.SkipElement();
+            });
+        }
+        list.SkipElement();
+        caches.Add(std::move(cache));
+    });
+}
+
+constexpr std::u16string_view X14MainNs = u"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main";
+constexpr std::u16string_view X15MainNs = u"http://schemas.microsoft.com/office/spreadsheetml/2010/11/main";
+
 } // namespace
 
 void ReadXlsxPivotCaches(TOpenXmlReader& reader, TXlsxPivotCacheList& caches, bool timeline)
 {
-    ForEachChild(reader, [&] {
-        if (reader.GetLocalName() != u"pivotCache") {
-            reader.SkipElement();
-            return;
-        }
-        auto cache = std::make_unique<TXlsxPivotCache>();
-        cache->CacheId = reader.GetAttributeAsInt64(u"cacheId", -1);
-        (timeline ? cache->Timeline : cache->Listed) = true;
-        const std::u16string id(reader.GetRelAttribute(u"id"));
-        if (!id.empty()) {
-            InRelatedPart(reader, id, u"", [&] {
-                if (reader.TagToken() == xn::pivotCacheDefinition)
-                    ReadCacheDefinition(reader, *cache);
-                else
-                    reader.SkipElement();
+    ReadPivotCacheElements(reader, reader, caches, timeline);
+}
+
+void ReadXlsxExtensionPivotCaches(TOpenXmlReader& partReader, std::u16string_view extLstXml,
+                                  TWorkbookGlobals& globals)
+{
+    if (extLstXml.find(u"ivotCaches") == std::u16string_view::npos)
+        return;
+    const std::string utf8 = Utf16ToUtf8(extLstXml);
+    TMemoryStream stream(std::vector<uint8_t>(utf8.begin(), utf8.end()));
+    std::unique_ptr<TOpenXmlReader> list = TOpenXmlReader::CreateFromXmlStream(stream, partReader.Namespaces().IsStrict());
+    ForEachRoot(*list, [&] {
+        ForEachChild(*list, [&] {  // ext
+            ForEachChild(*list, [&] {
+                const std::u16string_view ns = list->GetNamespaceURI(), local = list->GetLocalName();
+                if (ns == X14MainNs && local == u"pivotCaches") {
+                    if (!globals.PivotCachesX14)
+                        globals.PivotCachesX14 = std::make_unique<TXlsxPivotCacheList>();
+                    ReadPivotCacheElements(*list, partReader, *globals.PivotCachesX14, false);
+                } else if (ns == X15MainNs && local == u"pivotCaches") {
+                    if (!globals.PivotCachesX15)
+                        globals.PivotCachesX15 = std::make_unique<TXlsxPivotCacheList>();
+                    ReadPivotCacheElements(*list, partReader, *globals.PivotCachesX15, false);
+                } else if (ns == X15MainNs && local == u"timelineCachePivotCaches") {
+                    ReadPivotCacheElements(*list, partReader, globals.PivotCaches, true);
+                } else {
+                    list->SkipElement();
+                }
             });
-        }
-        reader.SkipElement();
-        caches.Add(std::move(cache));
+        });
     });
 }
 

@@ -19,6 +19,7 @@ class TOpenXmlReader;
 class TParsedTokenList;
 class TSheet;
 class TWorkbook;
+class TWorkbookGlobals;
 
 // Formulas whose structured references wait for the tables: the bracket
 // text of each reference, in token order, with the cell it is read from.
@@ -84,6 +85,12 @@ private:
 // its extensions, or the timeline caches): every pivotCache child with its
 // definition part joins the list.
 void ReadXlsxPivotCaches(TOpenXmlReader& reader, TXlsxPivotCacheList& caches, bool timeline);
+// The pivot caches of the workbook's extension list, given as the XML text
+// it is kept as: x14 and x15 pivotCaches join their own lists, the x15
+// timeline pivot caches the main one. Their definition parts are read
+// through partReader, which stands in the workbook part.
+void ReadXlsxExtensionPivotCaches(TOpenXmlReader& partReader, std::u16string_view extLstXml,
+                                  TWorkbookGlobals& globals);
 // The pivot table parts related to the open sheet part.
 void ReadXlsxSheetPivotTables(TOpenXmlReader& reader, TSheet& sheet, TXlsxPivotCacheList& caches);
 

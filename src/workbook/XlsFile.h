@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,12 +39,14 @@ namespace zv {
 
 class TCellList;
 class TCustomFormulaList;
+class TCustomTableStyle;
 class TDocumentPropertySets;
 class TFormulaBook;
 class TUserDefinedFunction;
 class TUserDefinedFunctionContainer;
 class TFileProps;
 class TSheet;
+class TTableDefinition;
 class TWorkbook;
 class TXlsRowColSize;
 class TXlsDrawings;
@@ -263,6 +266,7 @@ public:
     void SetFullCalcOnLoadMode(int32_t mode) { fullCalcOnLoadMode_ = mode; }
     int32_t GetCalcIdMode() const { return calcIdMode_; }
     void SetCalcIdMode(int32_t mode) { calcIdMode_ = mode; }
+    // The workbook's own table styles (XlsFileTables.cpp).
     int32_t GetTableStyleCount() const;
     int32_t GetCustomDataCount() const;
     // BOOKEXT options (false without the record but show ink annotation, true).
@@ -681,6 +685,44 @@ public:
     void AddDataValidation(const TXlsCellRange& range, const TDataValidationInfo& info);
     void ClearDataValidationRange(const TXlsCellRange& range);
     void ClearDataValidations();
+
+    // --- Tables, table styles and pivot tables (XlsFileTables.cpp) -------------------------
+    // Names ignore case; rows and columns are 1-based.
+
+    // Whether the workbook defines a table style of that name.
+    bool HasTableStyle(std::u16string_view name) const;
+    // The workbook's own style of that name with its formats; nil when missing.
+    std::shared_ptr<TCustomTableStyle> GetTableStyle(std::u16string_view name) const;
+    // 1-based; outside 1..GetTableStyleCount(): ZvErr 5.
+    std::shared_ptr<TCustomTableStyle> GetTableStyleByIndex(int32_t index) const;
+    // A style of the same name is replaced in place, else the style is
+    // appended. An empty name: ZvErr 199; one past 255 characters: ZvErr 155.
+    void SetTableStyle(const TCustomTableStyle& style);
+    // The new name checked as by SetTableStyle; ZvErr 200 when the old name
+    // is missing, 201 when another style has the new one.
+    void RenameTableStyle(std::u16string_view oldName, std::u16string_view newName);
+    void DeleteTableStyleByIndex(int32_t index);
+    // ZvErr 200 when missing.
+    void DeleteTableStyle(std::u16string_view name);
+    void ClearTableStyles();
+    // The table of that name as formulas see it; none when missing.
+    std::optional<TTableDefinition> GetTable(std::u16string_view name) const;
+    bool HasTable(std::u16string_view name) const;
+    // 1-based index of the sheet holding the table; 0 when none has that name.
+    int32_t GetTableSheet(std::u16string_view name) const;
+    int32_t GetSheetTableCount() const;
+    // The index-th table of the active sheet; outside 1..count: ZvErr 5.
+    TTableDefinition GetSheetTable(int32_t index) const;
+    // The first table of the sheet holding the cell: its name (empty when
+    // none), its definition (none when none). A bad sheet: XlsErr 34.
+    std::u16string GetTableNameAt(int32_t sheet, int32_t row, int32_t col) const;
+    std::optional<TTableDefinition> GetTableAt(int32_t sheet, int32_t row, int32_t col) const;
+    // Binary pivot views plus Open XML pivot tables of the active sheet.
+    int32_t GetPivotTableCount() const;
+    // What the style of the table holding the cell lays over the cell's own
+    // format (the workbook's own style of the name first, then the preset
+    // one); none when no table style changes the cell.
+    TZvFormat GetCellTableFormat(int32_t sheet, int32_t row, int32_t col) const;
 
 
     // --- For the engine's own layers -------------------------------------------

@@ -248,12 +248,6 @@ void TXlsFile::SetDates1904(bool value)
 
 bool TXlsFile::GetIsChartSheet() const { return ActiveSheet().IsChart(); }
 
-int32_t TXlsFile::GetTableStyleCount() const
-{
-    CheckOpen();
-    return workbook_->Globals->TableStyles.Count() + workbook_->Globals->XlsxTableStyles.Count();
-}
-
 int32_t TXlsFile::GetCustomDataCount() const
 {
     CheckOpen();

@@ -269,6 +269,18 @@ TEST(XlsxStyles, FormatsFontsAndXfs)
     EXPECT_GE(g.Styles.Count(), 1);
 }
 
+TEST(XlsxStyles, CellFormatsNamingBordersOrFillsTheFileLacksReadAsDefaults)
+{
+    // No borders element at all, and a fill past the list.
+    TLoaded l(TPackageBuilder().Workbook("<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>1</v></c></row>"
+                                         "</sheetData>",
+                                         "<cellXfs><xf/><xf fillId=\"9\" borderId=\"3\"/></cellXfs>"));
+    const TZvFormat format = l.File.GetCellFormatRecord(1, 1);
+    EXPECT_EQ(format.Borders.Left.Style, 0);
+    EXPECT_EQ(format.Fill.Pattern, TZvFillPattern::PatternNone);
+    EXPECT_EQ(l.File.GetCellFormatRecord(2, 2).Borders.Top.Style, 0);
+}
+
 TEST(XlsxStyles, FormatErrorsAndPalette)
 {
     EXPECT_EQ(LoadError("", "<numFmts><numFmt formatCode=\"0\"/></numFmts>"), 82);

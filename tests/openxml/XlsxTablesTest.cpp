@@ -7,10 +7,12 @@
 #include "formulas/FormulaRecord.h"
 #include "formulas/StructRefToken.h"
 #include "model/CellList.h"
+#include "model/CustomTableStyle.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
 #include "model/WorkbookGlobals.h"
 #include "model/XlsxTableFormat.h"
+#include "openxml/FutureStorage.h"
 #include "openxml/XlsxTableStyles.h"
 #include "workbook/XlsFile.h"
 
@@ -429,4 +431,182 @@ TEST(XlsxPivots, CachesAndTablesKeepTheirSourceLocationAndCache)
     EXPECT_EQ(loc->FirstDataRow, 2);
     EXPECT_EQ(loc->FirstDataCol, 0);
     EXPECT_EQ(p.Records.size(), 2u);
+}
+
+TEST(XlsxPivots, CachesOfTheWorkbooksExtensionsJoinTheirLists)
+{
+    const std::string x14 = "http://schemas.microsoft.com/office/spreadsheetml/2009/9/main";
+    const std::string x15 = "http://schemas.microsoft.com/office/spreadsheetml/2010/11/main";
+    TPackageBuilder b = TPackageBuilder().Workbook("<sheetData/>");
+    b.Part("/xl/workbook.xml",
+           "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+               "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
+               "<pivotCaches><pivotCache cacheId=\"1\" r:id=\"rId7\"/></pivotCaches><extLst>"
+               "<ext uri=\"{876F7934-8845-4945-9796-88D515C7AA90}\" xmlns:x14=\"" + x14 +
+               "\"><x14:pivotCaches><pivotCache cacheId=\"2\" r:id=\"rId8\"/></x14:pivotCaches></ext>"
+               "<ext uri=\"{841E416B-1EF1-43b6-AB56-02D37102CBD5}\" xmlns:x15=\"" + x15 +
+               "\"><x15:pivotCaches><pivotCache cacheId=\"3\" r:id=\"rId8\"/></x15:pivotCaches></ext>"
+               "<ext uri=\"{D0CA8CA8-9F24-4464-BF8E-62219DCF47F9}\" xmlns:x15=\"" + x15 +
+               "\"><x15:timelineCachePivotCaches><pivotCache cacheId=\"4\" r:id=\"rId7\"/>"
+               "</x15:timelineCachePivotCaches></ext><ext uri=\"{other}\"><other/></ext></extLst></workbook>");
+    b.Rel("/xl/workbook.xml", {"rId7", RelBase + "pivotCacheDefinition", "pivotCache/def1.xml"});
+    b.Rel("/xl/workbook.xml", {"rId8", RelBase + "pivotCacheDefinition", "pivotCache/def2.xml"});
+    b.Part("/xl/pivotCache/def1.xml", "<pivotCacheDefinition xmlns=\"" + MainNs +
+                                          "\"><cacheSource type=\"worksheet\"><worksheetSource ref=\"A1:B4\" "
+                                          "sheet=\"One\"/></cacheSource></pivotCacheDefinition>");
+    b.Part("/xl/pivotCache/def2.xml", "<pivotCacheDefinition xmlns=\"" + MainNs +
+                                          "\"><cacheSource type=\"worksheet\"><worksheetSource name=\"Sales\"/>"
+                                          "</cacheSource></pivotCacheDefinition>");
+    TLoaded l(b);
+    const TWorkbookGlobals& g = l.Globals();
+    ASSERT_EQ(g.PivotCaches.Count(), 2);
+    EXPECT_TRUE(g.PivotCaches.GetItem(0).Listed);
+    const TXlsxPivotCache& timeline = g.PivotCaches.GetItem(1);
+    EXPECT_EQ(timeline.CacheId, 4);
+    EXPECT_TRUE(timeline.Timeline);
+    EXPECT_FALSE(timeline.Listed);
+    ASSERT_TRUE(timeline.Source() && timeline.Source()->Worksheet);
+    EXPECT_EQ(timeline.Source()->Worksheet->Sheet, u"One");
+    ASSERT_TRUE(g.PivotCachesX14 && g.PivotCachesX15);
+    ASSERT_EQ(g.PivotCachesX14->Count(), 1);
+    const TXlsxPivotCache* x14Cache = g.PivotCachesX14->FindById(2);
+    ASSERT_TRUE(x14Cache && x14Cache->Source() && x14Cache->Source()->Worksheet);
+    EXPECT_TRUE(x14Cache->Listed);
+    EXPECT_EQ(x14Cache->Source()->Worksheet->Name, u"Sales");
+    EXPECT_TRUE(g.PivotCachesX15->FindById(3));
+    EXPECT_FALSE(g.PivotCaches.FindById(2));  // the main list keeps its own
+    // The extension list itself is still kept whole.
+    bool kept = false;
+    for (int32_t i = 0; i < g.OtherRecords.Count(); ++i)
+        if (const auto* r = dynamic_cast<const TFutureStorageRecord*>(g.OtherRecords.GetItem(i)))
+            kept = kept || r->Xml.find(u"{other}") != std::u16string::npos;
+    EXPECT_TRUE(kept);
+}
+
+// --- Cell formats from table styles, through the workbook object ------------------------
+
+namespace {
+
+// A styles part with a red-filled cell format 1 and two differential
+// formats of the workbook's own style "Mine": bold and a green fill.
+const std::string StylesWithMine =
+    "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+    "<fills count=\"3\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/>"
+    "</fill><fill><patternFill patternType=\"solid\"><fgColor rgb=\"FFFF0000\"/></patternFill></fill></fills>"
+    "<borders count=\"1\"><border/></borders>"
+    "<cellXfs count=\"2\"><xf/><xf fillId=\"2\" applyFill=\"1\"/></cellXfs>"
+    "<dxfs count=\"2\"><dxf><font><b/></font></dxf><dxf><fill><patternFill><bgColor rgb=\"FF00FF00\"/>"
+    "</patternFill></fill></dxf></dxfs>"
+    "<tableStyles count=\"1\"><tableStyle name=\"Mine\" pivot=\"0\" count=\"2\">"
+    "<tableStyleElement type=\"headerRow\" dxfId=\"0\"/><tableStyleElement type=\"wholeTable\" dxfId=\"1\"/>"
+    "</tableStyle></tableStyles>";
+
+std::string StyledTablePart(const std::string& id, const std::string& name, const std::string& ref,
+                            const std::string& style)
+{
+    return TablePart("id=\"" + id + "\" name=\"" + name + "\" displayName=\"" + name + "\" ref=\"" + ref + "\"",
+                     SalesColumns + "<tableStyleInfo name=\"" + style + "\" showRowStripes=\"1\"/>");
+}
+
+} // namespace
+
+TEST(XlsxTables, TheWorkbookObjectAnswersForTablesAndTheirCellFormats)
+{
+    TLoaded l(BookWithTables("", {StyledTablePart("1", "Own", "A1:B4", "mine"),
+                                  StyledTablePart("2", "Preset", "D1:E4", "tablestylemedium9"),
+                                  StyledTablePart("3", "Unknown", "G1:H4", "NoSuchStyle")},
+                             StylesWithMine));
+    l.File.SetActiveSheetIndex(2);
+    EXPECT_EQ(l.File.GetTableStyleCount(), 1);
+    EXPECT_TRUE(l.File.HasTableStyle(u"MINE"));
+    EXPECT_FALSE(l.File.HasTableStyle(u"TableStyleMedium9"));  // a preset, not the workbook's own
+    std::shared_ptr<TCustomTableStyle> mine = l.File.GetTableStyle(u"mine");
+    ASSERT_TRUE(mine);
+    EXPECT_FALSE(mine->GetIsPivot());
+    ASSERT_TRUE(mine->GetSection(TseHeaderRow));
+    EXPECT_TRUE(mine->GetSection(TseHeaderRow)->Format.BoldGiven);
+    EXPECT_TRUE(mine->GetSection(TseWholeTable)->Format.BackgroundGiven);
+    EXPECT_FALSE(l.File.GetTableStyle(u"TableStyleMedium9"));
+    EXPECT_EQ(l.File.GetTableStyleByIndex(1)->GetName(), u"Mine");
+    EXPECT_THROW(l.File.GetTableStyleByIndex(2), EZuraVezException);
+    EXPECT_TRUE(l.File.HasTable(u"preset"));
+    EXPECT_EQ(l.File.GetTableSheet(u"Preset"), 2);
+    EXPECT_EQ(l.File.GetTableSheet(u"Nothing"), 0);
+    EXPECT_FALSE(l.File.GetTable(u"Nothing"));
+    ASSERT_TRUE(l.File.GetTable(u"own"));
+    EXPECT_EQ(l.File.GetTable(u"own")->Range, TXlsCellRange::Create(1, 1, 4, 2));
+    EXPECT_EQ(l.File.GetSheetTableCount(), 3);
+    EXPECT_EQ(l.File.GetSheetTable(3).Name, u"Unknown");
+    EXPECT_THROW(l.File.GetSheetTable(4), EZuraVezException);
+    EXPECT_EQ(l.File.GetTableNameAt(2, 2, 5), u"Preset");
+    EXPECT_EQ(l.File.GetTableNameAt(2, 2, 3), u"");
+    EXPECT_FALSE(l.File.GetTableAt(2, 9, 1));
+    EXPECT_EQ(l.File.GetPivotTableCount(), 0);
+
+    // The workbook's own style, with the workbook's formats: the header is
+    // bold over the whole table's green fill.
+    const TZvFormat header = l.File.GetCellTableFormat(2, 1, 1);
+    ASSERT_TRUE(header.IsSet());
+    EXPECT_TRUE(header.Font.Style.Has(TFontStyle::Bold));
+    EXPECT_EQ(header.Fill.Pattern, TZvFillPattern::PatternSolid);
+    EXPECT_EQ(header.Fill.FgColor, TExcelColor::FromArgb(0xFF00FF00));
+    // The preset style: its own formats (TableStyleMedium9's header is bold on theme colour 4).
+    const TZvFormat preset = l.File.GetCellTableFormat(2, 1, 4);
+    ASSERT_TRUE(preset.IsSet());
+    EXPECT_TRUE(preset.Font.Style.Has(TFontStyle::Bold));
+    EXPECT_EQ(preset.Fill.FgColor, TExcelColor::FromTheme(4));
+    EXPECT_TRUE(l.File.GetCellTableFormat(2, 1, 7).IsNone());   // a style nobody knows
+    EXPECT_TRUE(l.File.GetCellTableFormat(2, 6, 1).IsNone());   // outside every table
+    EXPECT_THROW(l.File.GetCellTableFormat(9, 1, 1), EZuraVezException);
+}
+
+TEST(XlsxTables, AWorkbookStyleNamedAsAPresetOneIsTheWorkbooksOwn)
+{
+    std::string styles = StylesWithMine;
+    styles.replace(styles.find("name=\"Mine\""), 11, "name=\"TableStyleMedium9\"");
+    TLoaded l(BookWithTables("", {StyledTablePart("1", "Own", "A1:B4", "TableStyleMedium9")}, styles));
+    const TZvFormat data = l.File.GetCellTableFormat(2, 2, 1);
+    ASSERT_TRUE(data.IsSet());
+    EXPECT_EQ(data.Fill.FgColor, TExcelColor::FromArgb(0xFF00FF00));  // the workbook's green, not theme 4
+    EXPECT_FALSE(data.Font.Style.Has(TFontStyle::Bold));
+}
+
+TEST(XlsxTables, TableStylesAreSetRenamedAndDeletedThroughTheWorkbookObject)
+{
+    TLoaded l(BookWithTables("", {StyledTablePart("1", "Own", "A1:B4", "Mine")}, StylesWithMine));
+    std::shared_ptr<TCustomTableStyle> copy = l.File.GetTableStyle(u"Mine")->Clone();
+    copy->SetName(u"Second");
+    copy->NewSection(TseTotalRow).Format.BoldGiven = true;
+    l.File.SetTableStyle(*copy);
+    ASSERT_EQ(l.File.GetTableStyleCount(), 2);
+    EXPECT_TRUE(l.File.GetTableStyle(u"second")->Equals(*copy));  // its formats found again
+    copy->RemoveSection(TseTotalRow);
+    copy->SetName(u"SECOND");
+    l.File.SetTableStyle(*copy);  // the same name ignoring case: replaced in place
+    ASSERT_EQ(l.File.GetTableStyleCount(), 2);
+    EXPECT_FALSE(l.File.GetTableStyleByIndex(2)->GetSection(TseTotalRow));
+
+    auto code = [](auto&& f) {
+        try {
+            f();
+        } catch (const EZuraVezCoreException& e) {
+            return static_cast<int>(e.ErrorCode());
+        }
+        return -1;
+    };
+    EXPECT_EQ(code([&] { l.File.RenameTableStyle(u"Mine", u"second"); }), 201);
+    EXPECT_EQ(code([&] { l.File.RenameTableStyle(u"Nothing", u"Other"); }), 200);
+    EXPECT_EQ(code([&] { l.File.RenameTableStyle(u"Mine", u""); }), 199);
+    EXPECT_EQ(code([&] { l.File.RenameTableStyle(u"Mine", std::u16string(256, u'x')); }), 155);
+    EXPECT_EQ(code([&] { l.File.DeleteTableStyle(u"Nothing"); }), 200);
+    l.File.RenameTableStyle(u"mine", u"Renamed");
+    EXPECT_TRUE(l.File.HasTableStyle(u"renamed"));
+    EXPECT_FALSE(l.File.HasTableStyle(u"Mine"));
+    l.File.DeleteTableStyle(u"RENAMED");
+    EXPECT_EQ(l.File.GetTableStyleByIndex(1)->GetName(), u"SECOND");
+    l.File.DeleteTableStyleByIndex(1);
+    EXPECT_EQ(l.File.GetTableStyleCount(), 0);
+    l.File.SetTableStyle(*copy);
+    l.File.ClearTableStyles();
+    EXPECT_EQ(l.File.GetTableStyleCount(), 0);
 }

@@ -1,0 +1,83 @@
+// Table styles as the workbook object hands them out: sections, equality
+// and hash codes by what the flags give.
+#include <gtest/gtest.h>
+
+#include "core/ZuraVezException.h"
+#include "model/CustomTableStyle.h"
+#include "model/DXFRecord.h"
+
+using namespace zv;
+
+TEST(CustomTableStyle, FormatsCompareByWhatTheirFlagsGive)
+{
+    TTableFormat a, b;
+    a.FontColor = TExcelColor::FromArgb(0xFFFF0000);  // colour flag clear: not compared
+    b.FontColor = TExcelColor::FromArgb(0xFF0000FF);
+    EXPECT_TRUE(a.Equals(b));
+    EXPECT_EQ(a.GetHashCode(), b.GetHashCode());
+    EXPECT_FALSE(a.HasFont());
+    a.FontColorGiven = b.FontColorGiven = true;
+    EXPECT_FALSE(a.Equals(b));
+    b.FontColor = a.FontColor;
+    EXPECT_TRUE(a.Equals(b));
+
+    a.BorderGiven[TblHorizontal] = true;
+    a.Borders[TblHorizontal] = TZvOneBorder::Create(1, TExcelColor::FromTheme(0));
+    EXPECT_TRUE(a.HasBorders());
+    EXPECT_FALSE(a.Equals(b));
+}
+
+TEST(CustomTableStyle, SectionsAreCheckedClonedAndCompared)
+{
+    TCustomTableStyle style(u"Mine", false, true);
+    EXPECT_EQ(TCustomTableStyle::SectionCount(), 28);
+    for (int32_t bad : {-1, 28}) {
+        try {
+            style.NewSection(bad);
+            ADD_FAILURE() << bad;
+        } catch (const EZuraVezCoreException& e) {
+            EXPECT_EQ(e.ErrorCode(), ZvErr::ParameterOutOfRange);
+            const std::string text = e.what();
+            EXPECT_NE(text.find("section"), std::string::npos) << text;
+            EXPECT_NE(text.find("0 - 27"), std::string::npos) << text;
+        }
+    }
+    EXPECT_THROW(style.GetSection(28), EZuraVezCoreException);
+    style.NewSection(TseWholeTable).StripeSize = 1;
+    std::shared_ptr<TCustomTableStyle> copy = style.Clone();
+    ASSERT_TRUE(copy->GetSection(TseWholeTable));
+    for (int32_t i = 1; i < 28; ++i)
+        EXPECT_FALSE(copy->GetSection(i)) << i;
+    copy->SetName(u"MINE");
+    EXPECT_TRUE(style.Equals(*copy));
+    EXPECT_EQ(style.GetHashCode(), copy->GetHashCode());
+    copy->NewSection(TseHeaderRow);
+    EXPECT_FALSE(style.Equals(*copy));
+    copy->RemoveSection(TseHeaderRow);
+    EXPECT_TRUE(style.Equals(*copy));
+    copy->SetIsPivot(true);
+    EXPECT_FALSE(style.Equals(*copy));
+}
+
+TEST(CustomTableStyle, BuiltFromAStyleRecordAndItsDifferentialFormats)
+{
+    TDXFRecordList dxfs;
+    TRecordPtr<TDXFRecord> bold = TDXFRecord::Create();
+    bold->EnsureFont();
+    bold->Font.Style.Include(TFontStyle::Bold);
+    bold->FontOptions.StyleMask = 1;
+    dxfs.Add(std::move(bold));
+    TXlsxTableStyleRecord record(u"Mine", true, false);
+    record.SetElement(TseHeaderRow, 1, 0);
+    record.SetElement(TseFirstRowStripe, 3, 0);
+    record.SetElement(TseTotalRow, 1, 5);  // past the formats: no section
+    std::shared_ptr<TCustomTableStyle> style = TCustomTableStyle::FromRecord(record, dxfs);
+    EXPECT_EQ(style->GetName(), u"Mine");
+    EXPECT_TRUE(style->GetIsTable());
+    EXPECT_FALSE(style->GetIsPivot());
+    ASSERT_TRUE(style->GetSection(TseHeaderRow));
+    EXPECT_TRUE(style->GetSection(TseHeaderRow)->Format.BoldGiven);
+    EXPECT_EQ(style->GetSection(TseHeaderRow)->Format.FontStyle, 1);
+    EXPECT_EQ(style->GetSection(TseFirstRowStripe)->StripeSize, 3);
+    EXPECT_FALSE(style->GetSection(TseTotalRow));
+}
