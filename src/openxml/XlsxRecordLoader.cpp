@@ -66,6 +66,9 @@ std::u16string_view Trim(std::u16string_view text)
 // whole, goes through it and its errors.
 double ParseNumber(std::u16string_view text)
 {
+    double value = 0;
+    if (TryParseShortDecimal(text, value))
+        return value;
     char buffer[64];
     if (text.empty() || text.size() >= sizeof buffer)
         return StrToFloatInvariant(text);
@@ -75,7 +78,6 @@ double ParseNumber(std::u16string_view text)
             return StrToFloatInvariant(text);
         buffer[i] = static_cast<char>(c);
     }
-    double value = 0;
     const auto [end, error] = std::from_chars(buffer, buffer + text.size(), value);
     if (error != std::errc() || end != buffer + text.size())
         return StrToFloatInvariant(text);
