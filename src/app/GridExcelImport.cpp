@@ -270,6 +270,7 @@ void TGridExcelImport::ImportSheet(zv::TExcelFile& workbook)
         stored += workbook.ColCountInRow(r);
     grid.ReserveCells(static_cast<size_t>(stored));
     std::vector<int32_t> cols;
+    anyMerged_ = merged > 0;
     for (int32_t r = loc.XlsStartRow(); r <= lastRow; ++r) {
         cols.clear();
         const int32_t stored = workbook.ColCountInRow(r);
@@ -291,6 +292,7 @@ void TGridExcelImport::ImportSheet(zv::TExcelFile& workbook)
             OnProgress(*this, TExportProgressEventArgs(sheetNum_, sheetTot_, r - loc.XlsStartRow(),
                                                        lastRow - loc.XlsStartRow()));
     }
+    anyMerged_ = true;
     if (opt.Hyperlinks)
         ImportHyperlinks(workbook, grid);
     if (opt.Outlines)
@@ -303,7 +305,8 @@ void TGridExcelImport::ImportCell(zv::TExcelFile& workbook, zv::TCellGrid& grid,
     const TImportOptions& opt = *importOptions_;
     int32_t xf = -1;
     const zv::TCellValue value = workbook.GetCellValueWithXF(row, col, xf);
-    const zv::TXlsCellRange range = workbook.GetMergedRange(row, col);
+    const zv::TXlsCellRange range =
+        anyMerged_ ? workbook.GetMergedRange(row, col) : zv::TXlsCellRange::Create(row, col, row, col);
     if (range.Top != row || range.Left != col)
         return;
     const int32_t gridCol = col + colOffset;

@@ -179,6 +179,8 @@ private:
     // By XF + 1 (an absent cell has XF -1); filled as XFs are met.
     std::vector<std::optional<std::u16string>> xfFormats_;
     std::u16string unkeptFormat_;
+    // False while a sheet without merged ranges is imported: no cell then asks for its range.
+    bool anyMerged_ = true;
     // Reused for every cell: the rendering keeps its capacity.
     zv::TNumberFormatResult rendered_;
     // By XF, filled as XFs are met when formats are imported.

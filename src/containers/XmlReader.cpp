@@ -950,6 +950,19 @@ std::u16string TXmlReader::ReadOuterXml()
     return out;
 }
 
+std::u16string_view TXmlReader::BufferedAhead()
+{
+    const size_t left = in_.Available();
+    return std::u16string_view(in_.Buffer() + in_.Position(), left);
+}
+
+void TXmlReader::SkipBuffered(size_t count)
+{
+    if (count > in_.End() - in_.Position())
+        RaiseXmlError(XmlErr::UnexpectedError);
+    in_.SetPosition(in_.Position() + count);
+}
+
 std::u16string TXmlReader::ReadRawUntil(std::u16string_view name, std::u16string_view ns)
 {
     std::u16string out;

@@ -92,6 +92,13 @@ public:
     // The current element as standalone XML, with the namespace declarations
     // it needs on its start tag; the reader then moves to the next tag.
     std::u16string ReadOuterXml();
+    // The decoded characters that follow the current tag and are already
+    // buffered (decoding the next chunk when none is), for a caller that
+    // scans plain markup itself; the view is valid until the reader moves.
+    // Such a caller may only pass over whole elements that declare no
+    // namespace, with SkipBuffered, so the reader's state stays as it was.
+    std::u16string_view BufferedAhead();
+    void SkipBuffered(size_t count);
     // Raw text up to the first tag written prefix:name (with ns given, a prefix
     // bound to ns); that tag is read by the next NextTag.
     std::u16string ReadRawUntil(std::u16string_view name, std::u16string_view ns);

@@ -26,13 +26,15 @@ int64_t SeekTarget(int64_t pos, int64_t size, int64_t offset, TSeekOrigin origin
     return target;
 }
 
-// Reads count bytes at offset of the archive; answers how many arrived.
-int64_t ReadAt(TStream& archive, int64_t offset, void* buffer, int64_t count)
+} // namespace
+
+int64_t TZipArchive::ReadAt(int64_t offset, void* buffer, int64_t count)
 {
-    archive.Seek(offset, TSeekOrigin::Begin);
+    const std::lock_guard<std::mutex> hold(lock_);
+    stream_.Seek(offset, TSeekOrigin::Begin);
     int64_t total = 0;
     while (total < count) {
-        const int64_t n = archive.Read(static_cast<uint8_t*>(buffer) + total, count - total);
+        const int64_t n = stream_.Read(static_cast<uint8_t*>(buffer) + total, count - total);
         if (n <= 0)
             break;
         total += std::min(n, count - total);
@@ -40,17 +42,28 @@ int64_t ReadAt(TStream& archive, int64_t offset, void* buffer, int64_t count)
     return total;
 }
 
-} // namespace
-
-void TZipBudget::Spend(int64_t bytes)
+int64_t TZipArchive::Size()
 {
+    const std::lock_guard<std::mutex> hold(lock_);
+    return stream_.Size();
+}
+
+void TZipArchive::Spend(int64_t bytes)
+{
+    const std::lock_guard<std::mutex> hold(lock_);
     left_ -= bytes;
     if (left_ < 0)
         RaiseCompressionError();
 }
 
-TStoredStream::TStoredStream(TStream& archive, int64_t dataStart, int64_t size, std::shared_ptr<TZipBudget> budget)
-    : archive_(archive), dataStart_(dataStart), size_(size), budget_(std::move(budget))
+int64_t TZipArchive::Left()
+{
+    const std::lock_guard<std::mutex> hold(lock_);
+    return left_;
+}
+
+TStoredStream::TStoredStream(std::shared_ptr<TZipArchive> archive, int64_t dataStart, int64_t size)
+    : archive_(std::move(archive)), dataStart_(dataStart), size_(size)
 {
 }
 
@@ -58,10 +71,9 @@ int64_t TStoredStream::Read(void* buffer, int64_t count)
 {
     if (count <= 0 || pos_ >= size_)
         return 0;
-    const int64_t n = ReadAt(archive_, dataStart_ + pos_, buffer, std::min(count, size_ - pos_));
+    const int64_t n = archive_->ReadAt(dataStart_ + pos_, buffer, std::min(count, size_ - pos_));
     pos_ += n;
-    if (budget_)
-        budget_->Spend(n);
+    archive_->Spend(n);
     return n;
 }
 
@@ -76,15 +88,14 @@ int64_t TStoredStream::Seek(int64_t offset, TSeekOrigin origin)
     return pos_;
 }
 
-TXDecompressStream::TXDecompressStream(TStream& archive, int64_t dataStart, int64_t compressedSize, int64_t size,
-                                       std::shared_ptr<TZipBudget> budget)
-    : archive_(archive),
+TXDecompressStream::TXDecompressStream(std::shared_ptr<TZipArchive> archive, int64_t dataStart,
+                                       int64_t compressedSize, int64_t size)
+    : archive_(std::move(archive)),
       dataStart_(dataStart),
       compressedSize_(compressedSize),
       size_(size),
       z_(new z_stream_s{}),
-      input_(new uint8_t[InputChunk]),
-      budget_(std::move(budget))
+      input_(new uint8_t[InputChunk])
 {
     // Raw deflate: no zlib header or trailer.
     if (inflateInit2(z_.get(), -15) != Z_OK)
@@ -116,7 +127,7 @@ void TXDecompressStream::FeedInput()
     if (fed_ >= compressedSize_)
         RaiseCompressionError();
     const int64_t want = std::min<int64_t>(InputChunk, compressedSize_ - fed_);
-    const int64_t got = ReadAt(archive_, dataStart_ + fed_, input_.get(), want);
+    const int64_t got = archive_->ReadAt(dataStart_ + fed_, input_.get(), want);
     if (got != want)
         RaiseCompressionError();
     fed_ += got;
@@ -169,8 +180,7 @@ int64_t TXDecompressStream::Read(void* buffer, int64_t count)
         if (n < step)
             break;
     }
-    if (budget_)
-        budget_->Spend(done);
+    archive_->Spend(done);
     pos_ += done;
     if (pos_ < size_ && ended_)
         RaiseCompressionError();  // less data than declared

@@ -1,6 +1,7 @@
 #include "containers/ZippyReader.h"
 
 #include "containers/PackageException.h"
+#include "containers/ReadAheadStream.h"
 #include "containers/ZipStreams.h"
 #include "core/ByteReader.h"
 #include "core/ZuraVezException.h"
@@ -84,7 +85,7 @@ TZippyReader::~TZippyReader()
 void TZippyReader::Close()
 {
     list_.Clear();
-    budget_.reset();
+    archive_.reset();
     stream_ = nullptr;
     owned_.reset();
 }
@@ -253,7 +254,7 @@ bool TZippyReader::ReadDirectory()
     const int64_t budget = std::max(InflateFloor, size > INT64_MAX / MaxInflateRatio ? INT64_MAX : size * MaxInflateRatio);
     if (declared > uint64_t(budget))
         RaiseInvalidZip();
-    budget_ = std::make_shared<TZipBudget>(budget);
+    archive_ = std::make_shared<TZipArchive>(*stream_, budget);
     return true;
 }
 
@@ -274,28 +275,33 @@ std::unique_ptr<TStream> TZippyReader::OpenEntry(std::u16string_view name)
 
 std::unique_ptr<TStream> TZippyReader::OpenEntryInfo(const TZipFileInfo& info)
 {
-    if (!stream_)
+    if (!archive_)
         RaiseInvalidZip();
     uint8_t h[kLocalHeaderSize];
-    if (ReadAt(*stream_, info.LocalHeaderOffset, h, kLocalHeaderSize) != kLocalHeaderSize ||
+    if (archive_->ReadAt(info.LocalHeaderOffset, h, kLocalHeaderSize) != kLocalHeaderSize ||
         U32(h) != kLocalSignature)
         RaiseInvalidLocalHeader();
     const int64_t dataStart = info.LocalHeaderOffset + kLocalHeaderSize + U16(h + 26) + U16(h + 28);
     // The local header's own lengths must not push the data into the next
     // entry or past the archive.
-    if (dataStart + int64_t(info.CompressedSize) > info.DataLimit || dataStart > stream_->Size())
+    if (dataStart + int64_t(info.CompressedSize) > info.DataLimit || dataStart > archive_->Size())
         RaiseInvalidLocalHeader();
     if (info.Method == 0)
-        return std::make_unique<TStoredStream>(*stream_, dataStart, info.CompressedSize, budget_);
-    if (info.Method == 8)
-        return std::make_unique<TXDecompressStream>(*stream_, dataStart, info.CompressedSize, info.UncompressedSize,
-                                                    budget_);
+        return std::make_unique<TStoredStream>(archive_, dataStart, info.CompressedSize);
+    if (info.Method == 8) {
+        auto inflated = std::make_unique<TXDecompressStream>(archive_, dataStart, info.CompressedSize,
+                                                             info.UncompressedSize);
+        // A large part is inflated on a thread of its own while it is parsed.
+        if (info.UncompressedSize >= ReadAheadFrom)
+            return std::make_unique<TReadAheadStream>(std::move(inflated));
+        return inflated;
+    }
     RaiseZuraVezError(ZvErr::UnsupportedCompression);  // "Compression mode not supported."
 }
 
 int64_t TZippyReader::BudgetLeft() const
 {
-    return budget_ ? budget_->Left() : 0;
+    return archive_ ? archive_->Left() : 0;
 }
 
 } // namespace zv

@@ -11,7 +11,7 @@
 
 namespace zv {
 
-class TZipBudget;
+class TZipArchive;
 
 class TZippyReader {
 public:
@@ -20,6 +20,9 @@ public:
     // times; deflate itself cannot exceed about 1032 times.
     static constexpr int64_t MaxInflateRatio = 250;
     static constexpr int64_t InflateFloor = int64_t(100) << 20;
+    // Deflated entries from this size on are inflated ahead of their reader
+    // on a thread of their own.
+    static constexpr uint64_t ReadAheadFrom = uint64_t(1) << 20;
 
     explicit TZippyReader(bool ignoreCase);
     ~TZippyReader();
@@ -51,7 +54,8 @@ private:
     TZipFileList list_;
     TStream* stream_ = nullptr;
     std::unique_ptr<TStream> owned_;
-    std::shared_ptr<TZipBudget> budget_;
+    // Made once the directory is read; the entry streams share it.
+    std::shared_ptr<TZipArchive> archive_;
 };
 
 } // namespace zv

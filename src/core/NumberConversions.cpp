@@ -320,6 +320,67 @@ double ParseDouble(std::u16string_view text, int settingsKind)
     return *v;
 }
 
+// At most 15 significant digits and a small exponent make an integer below
+// 2^53 times or divided by an exact power of ten: one correctly rounded
+// operation gives the same double as a full conversion.
+bool TryParseShortDecimal(std::u16string_view text, double& value)
+{
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    size_t i = 0;
+    const size_t n = text.size();
+    const bool negative = n > 0 && text[0] == u'-';
+    if (negative)
+        ++i;
+    uint64_t mantissa = 0;
+    int digits = 0;  // significant ones, leading zeros not counted
+    int scale = 0;   // digits after the point
+    bool any = false;
+    for (; i < n && text[i] >= u'0' && text[i] <= u'9'; ++i, any = true) {
+        mantissa = mantissa * 10 + (text[i] - u'0');
+        digits += mantissa != 0;
+        if (digits > 15)
+            return false;
+    }
+    if (i < n && text[i] == u'.') {
+        for (++i; i < n && text[i] >= u'0' && text[i] <= u'9'; ++i, any = true) {
+            mantissa = mantissa * 10 + (text[i] - u'0');
+            digits += mantissa != 0;
+            ++scale;
+            if (digits > 15)
+                return false;
+        }
+    }
+    if (!any)
+        return false;
+    int exponent = 0;
+    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+        ++i;
+        bool negativeExponent = false;
+        if (i < n && (text[i] == u'+' || text[i] == u'-'))
+            negativeExponent = text[i++] == u'-';
+        if (i == n)
+            return false;
+        for (; i < n && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+            exponent = exponent * 10 + (text[i] - u'0');
+            if (exponent > 1000)
+                return false;
+        }
+        if (negativeExponent)
+            exponent = -exponent;
+    }
+    if (i != n)
+        return false;
+    exponent -= scale;
+    if (exponent < -22 || exponent > 22)
+        return false;
+    const double m = static_cast<double>(mantissa);
+    value = exponent < 0 ? m / kPowers[-exponent] : m * kPowers[exponent];
+    if (negative)
+        value = -value;
+    return true;
+}
+
 double StrToFloatInvariant(std::u16string_view text) { return ParseDouble(text, SettingsKindInvariant); }
 
 bool TryParseDoubleWithThousands(std::u16string_view text, const TFormatSettings& settings, double& result)

@@ -54,6 +54,10 @@ std::optional<double> TryParseDouble(std::u16string_view text, const TFormatSett
 // Raise EConvertError on bad text.
 double ParseDouble(std::u16string_view text, int settingsKind);
 double StrToFloatInvariant(std::u16string_view text);
+// A plain decimal text ("-12.5", "3.4E+020") of at most 15 significant
+// digits and a small exponent, converted exactly as a full conversion would;
+// false (value untouched) for any other text, which then needs one.
+bool TryParseShortDecimal(std::u16string_view text, double& value);
 // Thousands separators at every third place left of the decimal separator are
 // removed before parsing; a misplaced one makes the text fail.
 bool TryParseDoubleWithThousands(std::u16string_view text, const TFormatSettings& settings,

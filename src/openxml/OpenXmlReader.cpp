@@ -604,6 +604,14 @@ bool TOpenXmlReader::IsEmptyElement() const { return xml_ && !eof_ && xml_->IsEm
 
 bool TOpenXmlReader::AtEndTag(std::u16string_view rawName)
 {
+    if (!OnEndTag(rawName))
+        return false;
+    NextTag();
+    return true;
+}
+
+bool TOpenXmlReader::OnEndTag(std::u16string_view rawName)
+{
     if (!xml_ || eof_)
         return true;
     if (!Settle()) {
@@ -614,7 +622,6 @@ bool TOpenXmlReader::AtEndTag(std::u16string_view rawName)
         return false;
     if (xml_->RawName() != rawName)
         RaiseInvalid();
-    NextTag();
     return true;
 }
 

@@ -138,6 +138,8 @@ public:
     // The loop test of an element's children: true (and moved past it) at
     // the element's end tag, false at a start tag. Another end tag: XlsErr 4.
     bool AtEndTag(std::u16string_view rawName);
+    // As AtEndTag, but the reader stays on the end tag.
+    bool OnEndTag(std::u16string_view rawName);
     // As AtEndTag, restoring the saved file-format level at the end tag.
     bool AtEndTagPopFormat(std::u16string_view rawName);
     // The local name in the default namespace, else "namespace:local". The

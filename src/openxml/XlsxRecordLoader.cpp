@@ -34,6 +34,7 @@
 #include "openxml/XlsxDataValidations.h"
 #include "openxml/XlsxDocumentProperties.h"
 #include "openxml/XlsxPackageParts.h"
+#include "openxml/XlsxPlainCells.h"
 #include "openxml/XlsxRichText.h"
 #include "openxml/XlsxSheetObjects.h"
 #include "openxml/XlsxThemeReader.h"
@@ -66,6 +67,9 @@ std::u16string_view Trim(std::u16string_view text)
 // whole, goes through it and its errors.
 double ParseNumber(std::u16string_view text)
 {
+    double value = 0;
+    if (TryParseShortDecimal(text, value))
+        return value;
     char buffer[64];
     if (text.empty() || text.size() >= sizeof buffer)
         return StrToFloatInvariant(text);
@@ -75,7 +79,6 @@ double ParseNumber(std::u16string_view text)
             return StrToFloatInvariant(text);
         buffer[i] = static_cast<char>(c);
     }
-    double value = 0;
     const auto [end, error] = std::from_chars(buffer, buffer + text.size(), value);
     if (error != std::errc() || end != buffer + text.size())
         return StrToFloatInvariant(text);
@@ -1259,14 +1262,28 @@ void TXlsxRecordLoader::ReadRow(TSheetState& state)
     state.Cells.AddRow(row, std::move(record));
 
     const std::u16string rawRow(reader_.GetRawTagName());
-    if (!EnterChildren(reader_))
+    if (reader_.IsEmptyElement()) {
+        reader_.NextTag();
         return;
+    }
     int32_t lastCol = -1;
-    while (!reader_.AtEndTag(rawRow)) {
+    // Cells read the long way leave the reader on their end tag, so the
+    // plain ones after them are taken straight from the characters again.
+    bool onNextTag = false;
+    for (;;) {
+        if (!onNextTag) {
+            ReadPlainCells(state, row, lastCol);
+            if (!reader_.NextTag())
+                return;
+        }
+        onNextTag = false;
+        if (reader_.AtEndTag(rawRow))
+            return;
         if (reader_.GetSingleLetterName() != u'c') {
             // Not attached to the ROW record, which a repeated row may
             // have replaced: kept with the sheet.
             KeepSheetElement(state.Sheet);
+            onNextTag = true;
             continue;
         }
         const std::u16string_view ref = Trim(reader_.GetAttribute(u"r"));
@@ -1285,34 +1302,44 @@ void TXlsxRecordLoader::ReadRow(TSheetState& state)
     }
 }
 
-void TXlsxRecordLoader::ReadCell(TSheetState& state, int32_t row, int32_t col)
+void TXlsxRecordLoader::ReadPlainCells(TSheetState& state, int32_t row, int32_t& lastCol)
 {
-    int32_t xf = reader_.GetAttributeAsInt(u"s", 0);
+    TXmlReader* xml = reader_.Xml();
+    if (!xml || reader_.Eof())
+        return;
+    TPlainCell cell;
+    for (;;) {
+        const std::u16string_view ahead = xml->BufferedAhead();
+        if (!ScanPlainCell(ahead, cell))
+            return;
+        const int32_t type = CellTypeOf(cell.Type);
+        if (type == 'i')
+            return;
+        const std::u16string_view ref = Trim(cell.Ref);
+        const int32_t col = ref.empty() ? lastCol + 1 : ColumnOfReference(ref);
+        // Out of the sheet: the long way raises the error.
+        if (col < 0 || col > MaxColumn())
+            return;
+        lastCol = col;
+        // The value's text stays in the reader's buffer while it is stored.
+        StoreCellValue(state, row, col, CellXF(state, cell.Style), type, cell.HasValue, cell.Value, nullptr);
+        xml->SkipBuffered(cell.Length);
+    }
+}
+
+int32_t TXlsxRecordLoader::CellXF(const TSheetState& state, int32_t xf)
+{
     // An index past the list, or past what a cell entry holds, would be cut
     // to 16 bits and name another format.
-    if (xf < 0 || xf >= state.XFCount || xf > 0xFFFF)
-        xf = 0;
-    const std::u16string_view typeView = reader_.GetAttribute(u"t");
-    int32_t type = 0;  // no type: a number
-    // "n" and "s" are the types of nearly every cell: told apart without
-    // hashing the name.
-    if (typeView == u"s") {
-        type = 's';
-    } else if (typeView.empty() || typeView == u"n") {
-        type = 0;
-    } else {
-        switch (XmlNameToken(typeView)) {
-        case xn::b: type = 'b'; break;
-        case xn::d: type = 'd'; break;
-        case xn::e: type = 'e'; break;
-        case xn::s: type = 's'; break;
-        case xn::str: type = 'S'; break;
-        case xn::inlineStr: type = 'i'; break;
-        default: type = 0; break;
-        }
-    }
+    return xf < 0 || xf >= state.XFCount || xf > 0xFFFF ? 0 : xf;
+}
+
+void TXlsxRecordLoader::ReadCell(TSheetState& state, int32_t row, int32_t col)
+{
+    const int32_t xf = CellXF(state, reader_.GetAttributeAsInt(u"s", 0));
+    int32_t type = CellTypeOf(reader_.GetAttribute(u"t"));
+    // The reader stays on the cell's end tag (or on an empty cell).
     if (reader_.IsEmptyElement()) {
-        reader_.NextTag();
         state.Cells.AddCell(TCell::CreateBlank(col, xf), row);
         return;
     }
@@ -1325,7 +1352,7 @@ void TXlsxRecordLoader::ReadCell(TSheetState& state, int32_t row, int32_t col)
     TRecordPtr<TFormulaRecord> formula;
     TxSSTRecord inlineText;
     bool hasInline = false;
-    while (!reader_.AtEndTag(raw)) {
+    while (!reader_.OnEndTag(raw)) {
         if (reader_.Eof())
             RaiseInvalid();
         const std::u16string_view local = reader_.GetLocalName();
@@ -1350,6 +1377,31 @@ void TXlsxRecordLoader::ReadCell(TSheetState& state, int32_t row, int32_t col)
         PlaceFormulaCell(state, row, col, xf, std::move(formula), hasValue, type);
         return;
     }
+    StoreCellValue(state, row, col, xf, type, hasValue, value, &inlineText);
+}
+
+int32_t TXlsxRecordLoader::CellTypeOf(std::u16string_view t)
+{
+    // "n" and "s" are the types of nearly every cell: told apart without
+    // hashing the name.
+    if (t == u"s")
+        return 's';
+    if (t.empty() || t == u"n")
+        return 0;  // a number
+    switch (XmlNameToken(t)) {
+    case xn::b: return 'b';
+    case xn::d: return 'd';
+    case xn::e: return 'e';
+    case xn::s: return 's';
+    case xn::str: return 'S';
+    case xn::inlineStr: return 'i';
+    default: return 0;
+    }
+}
+
+void TXlsxRecordLoader::StoreCellValue(TSheetState& state, int32_t row, int32_t col, int32_t xf, int32_t type,
+                                       bool hasValue, std::u16string_view value, const TxSSTRecord* inlineText)
+{
     if (hasValue && state.Formulas &&
         state.Formulas->TakeValueOverFollower(state.Cells, row, col, xf, value, type, state.Dates1904))
         return;
@@ -1379,7 +1431,9 @@ void TXlsxRecordLoader::ReadCell(TSheetState& state, int32_t row, int32_t col)
     case 'i': {
         std::vector<uint8_t> runBytes;
         TWorkbookGlobals& globals = *state.Workbook.Globals;
-        for (const TRTFRun& run : inlineText.Runs) {
+        const TxSSTRecord empty;
+        const TxSSTRecord& text = inlineText ? *inlineText : empty;
+        for (const TRTFRun& run : text.Runs) {
             if (run.FirstChar > 0xFFFF)
                 break;
             int32_t font = globals.Fonts.AddFont(run.Font);
@@ -1390,12 +1444,11 @@ void TXlsxRecordLoader::ReadCell(TSheetState& state, int32_t row, int32_t col)
             runBytes.push_back(static_cast<uint8_t>(font));
             runBytes.push_back(static_cast<uint8_t>(font >> 8));
         }
-        (void)hasInline;
-        state.Cells.AddCell(TCell::Create(col, xf, globals.SST.AddString(inlineText.Text, runBytes)), row);
+        state.Cells.AddCell(TCell::Create(col, xf, globals.SST.AddString(text.Text, runBytes)), row);
         return;
     }
     case 'S':
-        record = MakeRecord<TxLabelRecord>(value);
+        record = MakeRecord<TxLabelRecord>(std::u16string(value));
         break;
     default:
         state.Cells.AddCell(NumberCell(col, xf, ParseNumber(value)), row);

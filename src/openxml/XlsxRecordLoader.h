@@ -23,6 +23,7 @@ class TXlsxTableReferences;
 class TPageSetup;
 class TXlsxSheetObjectLoader;
 struct TXlsxLegacyInfo;
+struct TxSSTRecord;
 
 class TOpenXmlReader;
 class TSheet;
@@ -134,6 +135,13 @@ private:
     void ReadSheetData(TSheetState& state);
     void ReadRow(TSheetState& state);
     void ReadCell(TSheetState& state, int32_t row, int32_t col);
+    // The plain cells that follow the current tag, taken straight from the
+    // reader's buffer; stops before the first one needing the long way.
+    void ReadPlainCells(TSheetState& state, int32_t row, int32_t& lastCol);
+    static int32_t CellXF(const TSheetState& state, int32_t xf);
+    static int32_t CellTypeOf(std::u16string_view t);
+    void StoreCellValue(TSheetState& state, int32_t row, int32_t col, int32_t xf, int32_t type, bool hasValue,
+                        std::u16string_view value, const TxSSTRecord* inlineText);
     void ReadSheetPr(TSheet& sheet);
     void ReadSheetFormatPr(TWorkbookGlobals& globals, TSheet& sheet);
     void ReadSheetViews(TSheet& sheet);

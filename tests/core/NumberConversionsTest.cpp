@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <string>
 
 using namespace zv;
 
@@ -190,4 +194,50 @@ TEST(Arithmetic, Comparisons)
     EXPECT_EQ(DaysBetweenSigned(-1.5, 1.5), 2);  // 29 Dec 12:00 to 31 Dec 12:00
     EXPECT_EQ(HashDouble(0.0), HashDouble(-0.0));
     EXPECT_NE(CombineHashes({1, 2}), CombineHashes({2, 1}));
+}
+
+TEST(NumberConversions, ShortDecimalsConvertAsAFullConversionDoes)
+{
+    auto full = [](const std::string& s) {
+        double v = 0;
+        std::from_chars(s.data(), s.data() + s.size(), v);
+        return v;
+    };
+    auto check = [&](const std::string& s) {
+        SCOPED_TRACE(s);
+        double v = 12345;
+        const std::u16string text(s.begin(), s.end());
+        if (TryParseShortDecimal(text, v)) {
+            const double expected = full(s);
+            EXPECT_EQ(std::memcmp(&v, &expected, sizeof v), 0) << v << " " << expected;
+        } else {
+            EXPECT_EQ(v, 12345);
+        }
+    };
+    for (const char* s : {"0", "-0", "1", "-65131.287855", "0.958064785099549", "3.34980999722113E+020",
+                          "7.70077036126931E-020", "1E3", "1e-22", "1e22", "999999999999999", "0.000000000000000000001",
+                          "1.", ".5", "-.5", "00012.50", "4.9e-324", "1.7976931348623157e308", "123456789012345678"})
+        check(s);
+    // Random values written with every precision, as writers round them.
+    uint64_t x = 88172645463325252ull;
+    for (int i = 0; i < 20000; ++i) {
+        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+        double d;
+        std::memcpy(&d, &x, sizeof d);
+        if (!std::isfinite(d))
+            continue;
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.*g", 1 + i % 17, d);
+        check(buffer);
+        std::snprintf(buffer, sizeof buffer, "%.*f", i % 12, static_cast<double>(x % 100000000) / 997.0);
+        check(buffer);
+    }
+    // Not plain decimals, or beyond the exact range: left to the full conversion.
+    for (const char* s : {"", "-", "+1", "1e", "1e+", " 1", "1 ", "1,5", "0x10", "1e400", "1234567890123456", "1e23",
+                          "1..2", "inf", "nan"}) {
+        double v = 7;
+        const std::string str(s);
+        EXPECT_FALSE(TryParseShortDecimal(std::u16string(str.begin(), str.end()), v)) << s;
+        EXPECT_EQ(v, 7);
+    }
 }

@@ -1,0 +1,143 @@
+// The plain-cell scanner of sheet data, and the loader switching between it
+// and the general reader from cell to cell.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "PackageFixture.h"
+#include "core/CellValue.h"
+#include "openxml/XlsxPlainCells.h"
+#include "platform/Utf.h"
+#include "workbook/XlsFile.h"
+
+using namespace zv;
+using namespace zv::test;
+
+namespace {
+
+struct TScanCase {
+    const char16_t* Text;
+    const char16_t* Ref;
+    int32_t Style;
+    const char16_t* Type;
+    bool HasValue;
+    const char16_t* Value;
+    size_t Length;  // of the element; 0: the whole text
+};
+
+} // namespace
+
+TEST(XlsxPlainCells, ScansThePlainShapeAndLeavesTheRest)
+{
+    const TScanCase plain[] = {
+        {u"<c r=\"B7\" s=\"3\" t=\"n\"><v>12.5</v></c>", u"B7", 3, u"n", true, u"12.5", 0},
+        {u"\r\n  <c r='A1'/>", u"A1", 0, u"", false, u"", 0},
+        {u"<c/>", u"", 0, u"", false, u"", 0},
+        {u"<c></c>", u"", 0, u"", false, u"", 0},
+        {u"<c t=\"s\"><v/></c>", u"", 0, u"s", true, u"", 0},
+        {u"<c r = \"C1\"\ts=\"007\" cm=\"1\" >\n<v>1E3</v>\n</c><c r=\"D1\"/>", u"C1", 7, u"", true, u"1E3", 44},
+        // The first of a repeated attribute counts.
+        {u"<c r=\"A1\" r=\"B1\" s=\"1\" s=\"2\"><v>1</v></c>", u"A1", 1, u"", true, u"1", 0},
+        {u"<c r=\"A1\"><v>1</v></c></row>", u"A1", 0, u"", true, u"1", 22},
+    };
+    // Left to the general reader.
+    const char16_t* const other[] = {
+        u"<x:c r=\"A1\"><v>1</v></x:c>",
+        u"<c x:r=\"A1\"><v>1</v></c>",
+        u"<c xmlns=\"urn:a\"><v>1</v></c>",
+        u"<c r=\"A1\"><v>1&amp;</v></c>",
+        u"<c r=\"A1\"><v>_x0031_</v></c>",
+        u"<c r=\"A1\"><v>1\r\n2</v></c>",
+        u"<c r=\"A&#49;\"><v>1</v></c>",
+        u"<c s=\"-1\"><v>1</v></c>",
+        u"<c s=\"1234567890\"><v>1</v></c>",
+        u"<c r=\"A1\"s=\"1\"><v>1</v></c>",
+        u"<c r=\"A1\"><f>A2</f><v>1</v></c>",
+        u"<c r=\"A1\" t=\"inlineStr\"><is><t>x</t></is></c>",
+        u"<c r=\"A1\"><v>1</v><v>2</v></c>",
+        u"<c r=\"A1\"><!-- note --><v>1</v></c>",
+        u"<c r=\"A1\"><v><![CDATA[1]]></v></c>",
+        u"<c r=\"A1\"><v>1</v></c >",
+        u"<col min=\"1\"/>",
+        u"</row>",
+        u"text<c/>",
+        // Cut by the end of the buffer anywhere.
+        u"<c r=\"A1\"><v>1</v></c",
+        u"<c r=\"A1\"><v>1",
+        u"<c r=\"A1",
+        u"<c",
+        u"",
+    };
+    for (const char16_t* text : other) {
+        SCOPED_TRACE(Utf16ToUtf8(text));
+        TPlainCell cell;
+        EXPECT_FALSE(ScanPlainCell(text, cell));
+    }
+    for (const TScanCase& c : plain) {
+        SCOPED_TRACE(Utf16ToUtf8(c.Text));
+        TPlainCell cell;
+        const std::u16string_view text(c.Text);
+        ASSERT_TRUE(ScanPlainCell(text, cell));
+        EXPECT_EQ(cell.Ref, std::u16string_view(c.Ref));
+        EXPECT_EQ(cell.Style, c.Style);
+        EXPECT_EQ(cell.Type, std::u16string_view(c.Type));
+        EXPECT_EQ(cell.HasValue, c.HasValue);
+        EXPECT_EQ(cell.Value, std::u16string_view(c.Value));
+        EXPECT_EQ(cell.Length, c.Length ? c.Length : text.size());
+    }
+}
+
+TEST(XlsxPlainCells, PlainAndGeneralCellsMixInEveryRow)
+{
+    // Thousands of rows, so that cells also fall across the reader's buffer
+    // ends; each row mixes plain cells with cells the general reader takes.
+    const int32_t rows = 3000;
+    std::string xml = "<sheetData>";
+    for (int32_t r = 1; r <= rows; ++r) {
+        const std::string n = std::to_string(r);
+        xml += "<row r=\"" + n + "\" xmlns:x=\"" + MainNs + "\">";
+        xml += "<c r=\"A" + n + "\" s=\"1\"><v>" + n + "</v></c>";                 // plain
+        xml += "<x:c r=\"B" + n + "\"><x:v>" + n + "</x:v></x:c>";                 // prefixed
+        xml += "<c><v>" + n + ".5</v></c>";                                        // plain, no r
+        xml += "<c r=\"D" + n + "\" t=\"str\"><v>a&amp;" + n + "</v></c>";         // an entity
+        xml += "\r\n<c t=\"b\"><v>" + std::string(r % 2 ? "1" : "0") + "</v></c>";  // plain, no r
+        xml += "<c r=\"F" + n + "\"><f>A" + n + "*2</f><v>" + std::to_string(2 * r) + "</v></c>";
+        xml += "<c t=\"e\"><v>#N/A</v></c>";                                       // plain, no r
+        xml += "<c r=\"H" + n + "\" s=\"1\"/>";                                    // a blank
+        xml += "</row>";
+    }
+    xml += "</sheetData>";
+    TMemoryStream stream(TPackageBuilder().Workbook(xml, "<cellXfs count=\"2\"><xf/><xf/></cellXfs>").Build());
+    TXlsFile file;
+    file.OpenStream(stream, 0);
+    for (int32_t r = 1; r <= rows; ++r) {
+        SCOPED_TRACE(r);
+        ASSERT_EQ(file.GetCellValue(r, 1).AsNumber(), r);
+        ASSERT_EQ(file.GetCellValue(r, 2).AsNumber(), r);
+        ASSERT_EQ(file.GetCellValue(r, 3).AsNumber(), r + 0.5);
+        ASSERT_EQ(file.GetCellValue(r, 4).ToStringValue(), u"a&" + Utf8ToUtf16(std::to_string(r)));
+        ASSERT_EQ(file.GetCellValue(r, 5).AsBoolean(), r % 2 == 1);
+        ASSERT_EQ(file.GetCellValue(r, 6).IsFormula(), true);
+        ASSERT_TRUE(file.GetCellValue(r, 7).IsError());
+        int32_t xf = -1;
+        file.GetCellValueWithXF(r, 1, xf);
+        ASSERT_EQ(xf, 1);
+        file.GetCellValueWithXF(r, 8, xf);
+        ASSERT_EQ(xf, 1);
+        ASSERT_EQ(file.ColCountInRow(r), 8);
+    }
+}
+
+TEST(XlsxPlainCells, OutOfRangeCellsKeepTheirErrors)
+{
+    // A plain cell past the last column is left to the general reader, which
+    // raises as before.
+    auto load = [](const std::string& row) {
+        TMemoryStream stream(TPackageBuilder().Workbook("<sheetData><row r=\"1\">" + row + "</row></sheetData>").Build());
+        TXlsFile file;
+        file.OpenStream(stream, 0);
+    };
+    EXPECT_EQ(XlsErrOf([&] { load("<c r=\"XFD1\"><v>1</v></c><c><v>2</v></c>"); }), 4);
+    EXPECT_EQ(ZvErrOf([&] { load("<c r=\"XFE1\"><v>1</v></c>"); }), 26);
+    EXPECT_EQ(ZvErrOf([&] { load("<c r=\"1A\"/>"); }), 26);
+}
