@@ -89,16 +89,9 @@ TEST(Window2Record, ChartSheetShowsZerosAndOnlyItsSelection)
     EXPECT_TRUE(w->GetHideZeros());
 }
 
-TEST(SclRecord, ZoomAndSetter)
+TEST(SclRecord, DefaultAndSetter)
 {
-    const struct {
-        unsigned Num, Den;
-        int32_t Zoom;
-    } cases[] = {{3, 4, 75}, {1, 3, 33}, {0, 0, 100}, {5, 0, 100}, {1, 8, 12}, {3, 8, 38}, {65535, 1, 6553500}};
-    for (const auto& c : cases) {
-        auto scl = TSCLRecord::Create(0xA0, Bytes().u16(c.Num).u16(c.Den).v);
-        EXPECT_EQ(scl->GetZoom(), c.Zoom) << c.Num << "/" << c.Den;
-    }
+    // The zoom of stored fractions: SettingsRecords.SclZoomRoundsHalfToEven.
     auto scl = TSCLRecord::CreateDefault();
     EXPECT_EQ(scl->GetZoom(), 100);
     for (auto [set, numerator] : {std::pair{5, 10}, {10, 10}, {250, 250}, {999, 400}}) {
