@@ -3,6 +3,7 @@
 #include "app/WorkbookDumpData.h"
 #include "app/WorkbookDumpExternalLinks.h"
 #include "app/WorkbookDumpLinks.h"
+#include "app/WorkbookDumpWindows.h"
 #include "app/WorkbookDumpStyles.h"
 #include "app/WorkbookDumpShapes.h"
 #include "app/WorkbookDumpTables.h"
@@ -772,7 +773,7 @@ using TSheetSection = void (*)(TExcelFile&, int32_t sheet, std::string&);
 // In the order they are written.
 constexpr TWorkbookSection WorkbookSections[] = {DumpFileFacts,  DumpSheetList,     DumpActiveSheet, DumpOptions,
                                                  DumpProtection, DumpExternalLinks, DumpExternalLinkContents, DumpNames,       DumpProperties,
-                                                 DumpPaletteAndTheme, DumpConnections};
+                                                 DumpPaletteAndTheme, DumpConnections, DumpBookWindows};
 constexpr TSheetSection SheetSections[] = {DumpDefaults, DumpMerged,   DumpColumnWidths,   DumpRowHeights,
                                            DumpPictures, DumpComments, DumpFormulas, DumpSheetProtection,
                                            DumpConditionalFormats, DumpHyperlinks, DumpValidations,

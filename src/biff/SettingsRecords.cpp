@@ -7,7 +7,6 @@
 #include "biff/RecordIds.h"
 #include "biff/WindowRecords.h"
 #include "core/ByteReader.h"
-#include "core/DefaultPalette.h"
 #include "core/ZuraVezException.h"
 #include "model/Biff8XFMap.h"
 #include "model/Sheet.h"
@@ -19,7 +18,6 @@ namespace {
 
 using namespace biff;
 
-constexpr size_t PaletteBodySize = 2 + 4 * PaletteColorCount;
 
 // Records the shared table gives no name.
 enum : int32_t {
@@ -130,7 +128,7 @@ bool PlaceGlobalsRecord(const TSettingsRecord& c)
         g.Compat12 = c.MakeRecord();
         return true;
     case IdPalette:
-        g.Palette = MakeRecord<TxBaseRecord>(IdPalette, CompletePaletteBody(c.Body));
+        g.Palette = TPaletteRecord::Create(IdPalette, Bytes(c.Body));
         return true;
     case IdSupBook:
     case IdExternSheet:
@@ -144,10 +142,10 @@ bool PlaceGlobalsRecord(const TSettingsRecord& c)
             c.MakeRecord(), g.References.Count() > 0 && g.References.GetItem(0)->GetId() == IdSupBook));
         return true;
     case IdCodePage:
-        g.CodePage = c.MakeRecord();
+        g.CodePage = TCodePageRecord::Create(c.Id, Bytes(c.Body));
         return true;
     case IdCountry:
-        g.Country = c.MakeRecord();
+        g.Country = TCountryRecord::Create(c.Id, Bytes(c.Body));
         return true;
     default:
         return false;
@@ -239,7 +237,7 @@ bool PlaceSheetRecord(const TSettingsRecord& c, TSheet& sheet)
         // without globals gives the workbook its palette.
         if (c.HasGlobalsSection)
             return false;
-        c.Globals->Palette = MakeRecord<TxBaseRecord>(IdPalette, CompletePaletteBody(c.Body));
+        c.Globals->Palette = TPaletteRecord::Create(IdPalette, Bytes(c.Body));
         return true;
     default:
         break;
@@ -274,26 +272,6 @@ bool PlaceSheetRecord(const TSettingsRecord& c, TSheet& sheet)
 }
 
 } // namespace
-
-std::vector<uint8_t> CompletePaletteBody(TByteSpan body)
-{
-    const uint16_t count = Word0(body);
-    if (body.size() >= PaletteBodySize && count >= PaletteColorCount)
-        return Bytes(body);
-    std::vector<uint8_t> out(PaletteBodySize);
-    std::span<const uint32_t, PaletteColorCount> defaults = DefaultPaletteRgb();
-    for (int32_t i = 0; i < PaletteColorCount; ++i) {
-        const uint32_t rgb = defaults[i];
-        out[2 + 4 * i] = static_cast<uint8_t>(rgb >> 16);
-        out[3 + 4 * i] = static_cast<uint8_t>(rgb >> 8);
-        out[4 + 4 * i] = static_cast<uint8_t>(rgb);
-    }
-    // Never more than the 56 entries of a full body.
-    std::copy_n(body.begin(), std::min(body.size(), PaletteBodySize), out.begin());
-    out[0] = PaletteColorCount;
-    out[1] = 0;
-    return out;
-}
 
 void LoadMergedCells(TSheet& sheet, TByteSpan body)
 {

@@ -9,6 +9,7 @@
 
 #include "core/ByteArray.h"
 #include "model/BaseRecord.h"
+#include "model/PaletteRecord.h"
 
 namespace zv {
 
@@ -34,11 +35,6 @@ struct TSettingsRecord {
 // sheet-level record met in the globals thus stays with the globals, while
 // the calculation options, whichever section holds them, set the globals'.
 bool PlaceSettingsRecord(const TSettingsRecord& record);
-
-// A PALETTE body of 226 bytes with 56 entries: a shorter body or a smaller
-// count keeps the colours it has (at most 56) and takes the others from the
-// default palette; a longer body with a full count stays as it is.
-std::vector<uint8_t> CompletePaletteBody(TByteSpan body);
 
 // MERGECELLS: a count and 8-byte ranges (first row, last row, first column,
 // last column). Ranges past the body: XlsErr 4.

@@ -74,57 +74,57 @@ std::vector<TXlsCellRange> TSheetSelection::GetSelection(int32_t pane) const
     return p ? p->Ranges : std::vector<TXlsCellRange>();
 }
 
-// --- Readers ------------------------------------------------------------------------
-
-int32_t SclZoom(TByteSpan body)
+std::optional<std::pair<int32_t, int32_t>> TSheetSelection::GetActiveCell(int32_t pane) const
 {
-    if (body.size() < 4)
-        return 100;
-    TByteReader r(body);
-    const int64_t numerator = r.U16At(0);
-    const int64_t denominator = r.U16At(2);
-    if (denominator == 0)
-        return 100;
-    const int64_t scaled = numerator * 100;
-    int64_t quotient = scaled / denominator;
-    const int64_t twice = 2 * (scaled % denominator);
-    if (twice > denominator || (twice == denominator && (quotient & 1)))
-        ++quotient;
-    return static_cast<int32_t>(quotient);
+    const TPaneSelection* p = GetPane(pane);
+    if (!p)
+        return std::nullopt;
+    return std::make_pair(p->ActiveRow + 1, p->ActiveCol + 1);
 }
 
-int32_t PaneActivePane(TByteSpan body)
+int32_t TSheetSelection::GetActiveRangeIndex(int32_t pane) const
 {
-    TByteReader r(body, XlsErr::InvalidFile);
-    return r.U16At(8) & 3;
+    const TPaneSelection* p = GetPane(pane);
+    return p ? p->ActiveRangeIndex : 0;
+}
+
+void TSheetSelection::SetSelection(int32_t pane, const std::vector<TXlsCellRange>& ranges, int32_t activeRow,
+                                   int32_t activeCol, int32_t activeRangeIndex)
+{
+    if (pane < 0 || pane >= PaneCount || ranges.empty())
+        return;
+    TPaneSelection& slot = panes_[static_cast<size_t>(pane)].emplace();
+    // Ranges are 1-based, the active cell 0-based as stored.
+    slot.ActiveRow = activeRow < 0 ? ranges.front().Top - 1 : activeRow;
+    slot.ActiveCol = activeCol < 0 ? ranges.front().Left - 1 : activeCol;
+    slot.ActiveRangeIndex = activeRangeIndex;
+    slot.Ranges = ranges;
 }
 
 // --- Placing -------------------------------------------------------------------------
 
 void PlaceWindow2(TSheet& sheet, TRecordPtr<TxBaseRecord> record)
 {
-    const int32_t size = record->GetDataSize();
-    if (size != 18 && size != 10)
-        RaiseXlsAdapterError(XlsErr::InvalidFile);
+    TRecordPtr<TWindow2Record> window2 = TWindow2Record::Create(record->Id, std::move(record->Data));
     TWindow& window = WindowOf(sheet);
     window.IsChart = sheet.IsChart();
-    window.Window2 = std::move(record);
+    window2->SetChartSheet(window.IsChart);
+    window.Window2 = std::move(window2);
 }
 
 void PlaceScl(TSheet& sheet, TRecordPtr<TxBaseRecord> record)
 {
-    if (record->GetDataSize() < 4)
-        RaiseXlsAdapterError(XlsErr::InvalidFile);
-    WindowOf(sheet).Scl = std::move(record);
+    WindowOf(sheet).Scl = TSCLRecord::Create(record->Id, std::move(record->Data));
 }
 
-void PlacePlv(TSheet& sheet, TRecordPtr<TxBaseRecord> record) { WindowOf(sheet).Plv = std::move(record); }
+void PlacePlv(TSheet& sheet, TRecordPtr<TxBaseRecord> record)
+{
+    WindowOf(sheet).Plv = TPlvRecord::Create(record->Id, std::move(record->Data));
+}
 
 void PlacePane(TSheet& sheet, TRecordPtr<TxBaseRecord> record)
 {
-    if (record->GetDataSize() < 10)
-        RaiseXlsAdapterError(XlsErr::InvalidFile);
-    WindowOf(sheet).Pane = std::move(record);
+    WindowOf(sheet).Pane = TPaneRecord::Create(record->Id, std::move(record->Data));
 }
 
 void PlaceSelection(TSheet& sheet, TRecordPtr<TxBaseRecord> record)

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/ByteArray.h"
@@ -38,16 +39,19 @@ public:
     const TPaneSelection* GetPane(int32_t pane) const;
     // A pane's ranges; empty when the pane has none.
     std::vector<TXlsCellRange> GetSelection(int32_t pane) const;
+    // A pane's active cell, 1-based; nothing when the pane has no selection.
+    std::optional<std::pair<int32_t, int32_t>> GetActiveCell(int32_t pane) const;
+    // 0 when the pane has no selection.
+    int32_t GetActiveRangeIndex(int32_t pane) const;
+    // Replaces a pane's selection (a pane outside 0..3 is ignored; an empty
+    // list changes nothing). A negative active row or column takes the
+    // first range's top row or left column; all 0-based.
+    void SetSelection(int32_t pane, const std::vector<TXlsCellRange>& ranges, int32_t activeRow, int32_t activeCol,
+                      int32_t activeRangeIndex);
 
 private:
     std::array<std::optional<TPaneSelection>, PaneCount> panes_;
 };
-
-// Zoom in percent of an SCL body: numerator x 100 / denominator rounded
-// half to even; 100 without a denominator or for a body shorter than 4.
-int32_t SclZoom(TByteSpan body);
-// Active pane of a PANE body (0..3).
-int32_t PaneActivePane(TByteSpan body);
 
 // Placing while loading. The record goes into the sheet's window, created
 // when missing; a later WINDOW2 or PANE replaces the earlier one.

@@ -15,6 +15,8 @@ struct TGuid {
     uint16_t D2 = 0;
     uint16_t D3 = 0;
     std::array<uint8_t, 8> D4{};
+
+    friend bool operator==(const TGuid&, const TGuid&) = default;
 };
 
 // 16 bytes as stored in files: D1, D2, D3 little-endian, then D4.

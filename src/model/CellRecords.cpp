@@ -159,6 +159,13 @@ TRecordPtr<TRowRecord> TRowRecord::CreateFromValues(int32_t xf, bool formatted, 
     return r;
 }
 
+TRowRecord::TRowRecord(const TRowRecord& other)
+    : TBaseRowColRecord(other), xf_(other.xf_), height_(other.height_), reserved10_(other.reserved10_),
+      options_(other.options_), extraFlags_(other.extraFlags_), keepTogether_(other.keepTogether_),
+      autofit_(other.autofit_ ? std::make_unique<TRowAutofit>(*other.autofit_) : nullptr)
+{
+}
+
 TRecordPtr<TBaseRecord> TRowRecord::Clone() const { return TRecordPtr<TBaseRecord>(new TRowRecord(*this)); }
 
 void TRowRecord::SetXF(int32_t xf)

@@ -3,6 +3,7 @@
 // record, and the MULBLANK/MULRK records that the loader splits into cells.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -118,6 +119,21 @@ private:
     bool isError_;
 };
 
+// The autofit settings of a row, kept for the autofit operations; the
+// adjustment values are the measuring code's and are stored unchanged.
+struct TRowAutofit {
+    // Bit 0: the row is to be fitted. The level goes here when it replaces
+    // the row's settings, else into MergeFlags beside it.
+    uint8_t Flags = 0;
+    uint8_t MergeFlags = 0;
+    double Scale = 1;
+    int32_t Offset = 0;
+    int32_t MinHeight = 0;
+    int32_t MaxHeight = 0;
+
+    friend bool operator==(const TRowAutofit&, const TRowAutofit&) = default;
+};
+
 // ROW (0x0208): height, format and outline state of a row.
 class TRowRecord final : public TBaseRowColRecord {
 public:
@@ -177,10 +193,14 @@ public:
     // Rows kept together when printing (0: none).
     int32_t GetKeepTogether() const { return keepTogether_; }
     void SetKeepTogether(int32_t level) { keepTogether_ = static_cast<int16_t>(level); }
+    // Nil for a row without autofit settings (nearly every row).
+    const TRowAutofit* GetAutofit() const { return autofit_.get(); }
+    void SetAutofit(const TRowAutofit& autofit) { autofit_ = std::make_unique<TRowAutofit>(autofit); }
+    bool IsAutofit() const { return autofit_ && (autofit_->Flags & 1) != 0; }
 
 private:
     TRowRecord() = default;
-    TRowRecord(const TRowRecord&) = default;
+    TRowRecord(const TRowRecord& other);
     ~TRowRecord() override = default;
     void SetOption(uint8_t bit, bool value) { options_ = value ? (options_ | bit) : (options_ & ~bit); }
 
@@ -191,6 +211,7 @@ private:
     uint8_t options_ = 0;
     uint8_t extraFlags_ = 0;
     int16_t keepTogether_ = 0;
+    std::unique_ptr<TRowAutofit> autofit_;
 };
 
 // A MULBLANK or MULRK record being split into cells: row, first column, one

@@ -28,6 +28,13 @@ void TPageBreakList::AddBreak(const TPageBreak& pageBreak)
     breaks_.insert(breaks_.begin() + index, pageBreak);
 }
 
+void TPageBreakList::DeleteBreak(int32_t key)
+{
+    int32_t index;
+    if (Find(key, index))
+        breaks_.erase(breaks_.begin() + index);
+}
+
 void TPageBreakList::CopyFrom(const TPageBreakList& other)
 {
     if (&other == this)

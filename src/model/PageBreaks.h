@@ -37,6 +37,8 @@ public:
     // Appends the other list's breaks; the list itself: XlsErr 0.
     void CopyFrom(const TPageBreakList& other);
     void Clear() { breaks_.clear(); }
+    // Removes the break at the key; nothing when there is none.
+    void DeleteBreak(int32_t key);
 
 private:
     bool horizontal_;

@@ -27,4 +27,18 @@ std::u16string ReadBiff8String(std::span<const uint8_t> body, size_t offset, int
     return TExcelString::CreateFromRecord(lengthSize, reader, false).Text;
 }
 
+std::u16string CodeNameText(const TxBaseRecord* record)
+{
+    return record ? ReadBiff8String(record->GetData(), 0, 2) : std::u16string();
+}
+
+TRecordPtr<TxBaseRecord> NewCodeNameRecord(std::u16string_view name)
+{
+    if (name.empty())
+        return nullptr;
+    std::vector<uint8_t> body;
+    AppendBiff8String(body, name.substr(0, std::min<size_t>(name.size(), 0xFFFF)), 2);
+    return MakeRecord<TxBaseRecord>(0x01BA, std::move(body));
+}
+
 } // namespace zv

@@ -1,13 +1,11 @@
 #include "model/SheetView.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace zv {
 
 namespace {
 
-enum : int32_t { IdScl = 0x00A0, IdPlv = 0x088B, IdPane = 0x0041 };
 
 // WINDOW2 fields.
 constexpr int32_t W2TopRow = 2;
@@ -25,7 +23,6 @@ constexpr int32_t PaneX = 0;
 constexpr int32_t PaneY = 2;
 constexpr int32_t PaneTopRow = 4;
 constexpr int32_t PaneLeftCol = 6;
-constexpr int32_t PaneActive = 8;
 
 bool Fits(const TxBaseRecord* record, int32_t offset, int32_t width = 2)
 {
@@ -43,41 +40,23 @@ void PutWord(TxBaseRecord* record, int32_t offset, int32_t value)
         record->SetWord(offset, static_cast<uint16_t>(std::clamp(value, 0, 65535)));
 }
 
-TRecordPtr<TxBaseRecord> NewPlv(int32_t zoom, int32_t flags)
-{
-    std::vector<uint8_t> body(16, 0);
-    body[0] = static_cast<uint8_t>(IdPlv);
-    body[1] = static_cast<uint8_t>(IdPlv >> 8);
-    auto plv = MakeRecord<TxBaseRecord>(IdPlv, std::move(body));
-    plv->SetWord(PlvZoom, static_cast<uint16_t>(zoom));
-    plv->SetWord(PlvFlags, static_cast<uint16_t>(flags));
-    return plv;
-}
-
 } // namespace
 
-int32_t TSheetViewRecords::ClampStoredZoom(int32_t zoom)
-{
-    if (zoom <= 0)
-        return 0;
-    return std::clamp(zoom, 10, 400);
-}
+int32_t TSheetViewRecords::ClampStoredZoom(int32_t zoom) { return zv::ClampStoredZoom(zoom); }
 
 int32_t TSheetViewRecords::ClampSclZoom(int32_t zoom) { return std::clamp(zoom, 10, 400); }
 
-TxBaseRecord& TSheetViewRecords::Window2()
+TWindow2Record& TSheetViewRecords::Window2()
 {
     if (!w_.Window2)
         w_.EnsureRequiredRecords(w_.IsChart ? 1 : 0);
     return *w_.Window2;
 }
 
-TxBaseRecord& TSheetViewRecords::Scl()
+TSCLRecord& TSheetViewRecords::Scl()
 {
-    if (!w_.Scl) {
-        std::vector<uint8_t> body = {100, 0, 100, 0};
-        w_.Scl = MakeRecord<TxBaseRecord>(IdScl, std::move(body));
-    }
+    if (!w_.Scl)
+        w_.Scl = TSCLRecord::CreateDefault();
     return *w_.Scl;
 }
 
@@ -127,11 +106,13 @@ void TSheetViewRecords::SetSheetView(const TSheetView& v)
         const int32_t kept = w_.Plv->GetWord(PlvFlags) & ~(PlvPageLayout | PlvRuler | PlvNoWhiteSpace);
         w_.Plv->SetWord(PlvFlags, static_cast<uint16_t>(kept | flags));
     } else {
-        w_.Plv = NewPlv(plvZoom, flags);
+        w_.Plv = TPlvRecord::CreateDefault();
+        w_.Plv->SetWord(PlvZoom, static_cast<uint16_t>(plvZoom));
+        w_.Plv->SetWord(PlvFlags, static_cast<uint16_t>(flags));
     }
     PutWord(&Window2(), W2NormalZoom, ClampStoredZoom(v.NormalZoom));
     PutWord(&Window2(), W2PageBreakZoom, ClampStoredZoom(v.PageBreakZoom));
-    TxBaseRecord& scl = Scl();
+    TSCLRecord& scl = Scl();
     int32_t source = 0;
     int32_t fallback = 100;
     switch (v.Kind) {
@@ -140,23 +121,14 @@ void TSheetViewRecords::SetSheetView(const TSheetView& v)
     case ViewPageBreakPreview: SetOption(W2PageBreakPreview, true); source = v.PageBreakZoom; fallback = 60; break;
     default: return;
     }
-    scl.SetWord(0, static_cast<uint16_t>(ClampSclZoom(source == 0 ? fallback : source)));
-    scl.SetWord(2, 100);
+    scl.SetZoom(source == 0 ? fallback : source);
 }
 
-int32_t TSheetViewRecords::GetZoom() const
-{
-    const TxBaseRecord* scl = w_.Scl.get();
-    if (!Fits(scl, 2) || scl->GetWord(2) == 0)
-        return 100;
-    return static_cast<int32_t>(std::nearbyint(scl->GetWord(0) * 100.0 / scl->GetWord(2)));
-}
+int32_t TSheetViewRecords::GetZoom() const { return w_.Scl ? w_.Scl->GetZoom() : 100; }
 
 void TSheetViewRecords::SetZoom(int32_t zoom)
 {
-    TxBaseRecord& scl = Scl();
-    scl.SetWord(0, static_cast<uint16_t>(ClampSclZoom(zoom)));
-    scl.SetWord(2, 100);
+    Scl().SetZoom(zoom);
     const int32_t stored = ClampStoredZoom(zoom);
     switch (ViewKind()) {
     case ViewNormal: PutWord(&Window2(), W2NormalZoom, stored); break;
@@ -187,13 +159,7 @@ int32_t TSheetViewRecords::CurrentPane() const
 {
     if (!w_.Pane || !HasOption(W2Frozen))
         return 3;
-    const bool rows = WordOr(w_.Pane.get(), PaneY, 0) > 0;
-    const bool cols = WordOr(w_.Pane.get(), PaneX, 0) > 0;
-    if (rows && cols)
-        return 0;
-    if (rows)
-        return 2;
-    return cols ? 1 : 3;
+    return w_.Pane->FrozenActivePane();
 }
 
 void TSheetViewRecords::MoveSelection(int32_t from, int32_t to)
@@ -212,21 +178,8 @@ void TSheetViewRecords::MoveSelection(int32_t from, int32_t to)
 
 void TSheetViewRecords::CorrectActivePane()
 {
-    TxBaseRecord* pane = w_.Pane.get();
-    if (!Fits(pane, PaneActive))
-        return;
-    const bool rows = pane->GetWord(PaneY) > 0;
-    const bool cols = pane->GetWord(PaneX) > 0;
-    int32_t active = pane->GetWord(PaneActive);
-    if (active == 0 && !cols)
-        active = rows ? 2 : 3;
-    else if (active == 0 && !rows)
-        active = 1;
-    else if (active == 1 && !cols)
-        active = 3;
-    else if (active == 2 && !rows)
-        active = 3;
-    pane->SetWord(PaneActive, static_cast<uint16_t>(active));
+    if (w_.Pane)
+        w_.Pane->CorrectActivePane();
 }
 
 void TSheetViewRecords::FreezePanes(int32_t rows, int32_t cols)
@@ -244,8 +197,8 @@ void TSheetViewRecords::FreezePanes(int32_t rows, int32_t cols)
         return;
     }
     if (!w_.Pane)
-        w_.Pane = MakeRecord<TxBaseRecord>(IdPane, std::vector<uint8_t>(10, 0));
-    TxBaseRecord& pane = *w_.Pane;
+        w_.Pane = TPaneRecord::CreateDefault();
+    TPaneRecord& pane = *w_.Pane;
     pane.SetWord(PaneY, static_cast<uint16_t>(rows));
     pane.SetWord(PaneTopRow, static_cast<uint16_t>(std::max<int32_t>(pane.GetWord(PaneTopRow), std::max(rows, 1))));
     pane.SetWord(PaneX, static_cast<uint16_t>(cols));
@@ -261,8 +214,8 @@ void TSheetViewRecords::SplitWindow(int32_t horizontal, int32_t vertical)
         return;
     }
     if (!w_.Pane)
-        w_.Pane = MakeRecord<TxBaseRecord>(IdPane, std::vector<uint8_t>(10, 0));
-    TxBaseRecord& pane = *w_.Pane;
+        w_.Pane = TPaneRecord::CreateDefault();
+    TPaneRecord& pane = *w_.Pane;
     pane.SetWord(PaneY, static_cast<uint16_t>(std::clamp(vertical, 0, 65535)));
     pane.SetWord(PaneX, static_cast<uint16_t>(std::clamp(horizontal, 0, 65535)));
     if (pane.GetWord(PaneTopRow) == 0)
@@ -286,8 +239,10 @@ void TSheetViewRecords::SetScrollPosition(int32_t pane, int32_t row, int32_t col
 {
     const bool paneRow = pane == 0 || pane == 2;
     const bool paneCol = pane == 0 || pane == 1;
-    PutWord(paneRow ? w_.Pane.get() : &Window2(), paneRow ? PaneTopRow : W2TopRow, row);
-    PutWord(paneCol ? w_.Pane.get() : &Window2(), paneCol ? PaneLeftCol : W2LeftCol, col);
+    TxBaseRecord* rowRecord = paneRow ? static_cast<TxBaseRecord*>(w_.Pane.get()) : &Window2();
+    TxBaseRecord* colRecord = paneCol ? static_cast<TxBaseRecord*>(w_.Pane.get()) : &Window2();
+    PutWord(rowRecord, paneRow ? PaneTopRow : W2TopRow, row);
+    PutWord(colRecord, paneCol ? PaneLeftCol : W2LeftCol, col);
 }
 
 } // namespace zv

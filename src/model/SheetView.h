@@ -75,8 +75,8 @@ public:
     static int32_t ClampSclZoom(int32_t zoom);
 
 private:
-    TxBaseRecord& Window2();
-    TxBaseRecord& Scl();
+    TWindow2Record& Window2();
+    TSCLRecord& Scl();
     // Moves the selection of one pane to another, dropping every other pane's.
     void MoveSelection(int32_t from, int32_t to);
     void CorrectActivePane();

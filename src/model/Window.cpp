@@ -3,6 +3,8 @@
 #include "core/ZuraVezException.h"
 #include "core/ByteArray.h"
 
+#include <algorithm>
+
 namespace zv {
 
 TRecordPtr<TWindow1Record> TWindow1Record::Create(int32_t /*id*/, std::vector<uint8_t> data)
@@ -47,13 +49,206 @@ int32_t TWindow1Record::GetHeight() const
     return h == 0 ? 1 : h;
 }
 
+// --- WINDOW2, SCL, PLV, PANE -------------------------------------------------
+
+int32_t ClampStoredZoom(int32_t zoom)
+{
+    if (zoom <= 0)
+        return 0;
+    return std::clamp(zoom, 10, 400);
+}
+
+TRecordPtr<TWindow2Record> TWindow2Record::Create(int32_t /*id*/, std::vector<uint8_t> data)
+{
+    if (data.size() != LongSize && data.size() != ShortSize)
+        RaiseInvalidFileError();
+    return TRecordPtr<TWindow2Record>(new TWindow2Record(std::move(data)));
+}
+
+TRecordPtr<TWindow2Record> TWindow2Record::CreateDefault(bool shortForm)
+{
+    std::vector<uint8_t> d(shortForm ? ShortSize : LongSize);
+    SetUInt16At(d, 0, DefaultOptions);
+    SetUInt16At(d, 6, AutomaticGridColor);
+    return TRecordPtr<TWindow2Record>(new TWindow2Record(std::move(d)));
+}
+
+TRecordPtr<TBaseRecord> TWindow2Record::Clone() const { return TRecordPtr<TBaseRecord>(new TWindow2Record(*this)); }
+
+int32_t TWindow2Record::GetOptions() const
+{
+    const int32_t options = GetWord(0);
+    // Charts always show zeros; only their selected flag is their own.
+    return isChart_ ? (options & TWindow::OptSelected) | TWindow::OptShowZeros : options;
+}
+
+void TWindow2Record::SetOption(int32_t bit, bool on)
+{
+    const int32_t options = GetWord(0);
+    SetOptions(on ? options | bit : options & ~bit);
+}
+
+void TWindow2Record::SetSheetOptions(int32_t options)
+{
+    SetOptions((GetWord(0) & ~UserOptionsMask) | (options & UserOptionsMask));
+}
+
+int32_t TWindow2Record::GetGridLinesColorIndex() const
+{
+    // The stored bit: a chart sheet's options in force never hold it.
+    return (GetWord(0) & 0x0020) != 0 ? AutomaticGridColor : GetWord(6) & 0x7FFF;
+}
+
+TExcelColor TWindow2Record::GetGridLinesColor() const { return TExcelColor::FromBiffIndex(GetGridLinesColorIndex()); }
+
+void TWindow2Record::SetGridLinesColorIndex(int32_t index)
+{
+    SetWord(6, static_cast<uint16_t>(index));
+    SetOption(0x0020, false);
+}
+
+void TWindow2Record::SetPageBreakZoom(int32_t zoom)
+{
+    if (HasZooms())
+        SetWord(10, static_cast<uint16_t>(ClampStoredZoom(zoom)));
+}
+
+void TWindow2Record::SetNormalZoom(int32_t zoom)
+{
+    if (HasZooms())
+        SetWord(12, static_cast<uint16_t>(ClampStoredZoom(zoom)));
+}
+
+TRecordPtr<TSCLRecord> TSCLRecord::Create(int32_t /*id*/, std::vector<uint8_t> data)
+{
+    if (data.size() < 4)
+        RaiseInvalidFileError();
+    return TRecordPtr<TSCLRecord>(new TSCLRecord(std::move(data)));
+}
+
+TRecordPtr<TSCLRecord> TSCLRecord::CreateDefault() { return Create(RecordId, {100, 0, 100, 0}); }
+
+TRecordPtr<TBaseRecord> TSCLRecord::Clone() const { return TRecordPtr<TBaseRecord>(new TSCLRecord(*this)); }
+
+int32_t TSCLRecord::GetZoom() const
+{
+    const int64_t denominator = GetDenominator();
+    if (denominator == 0)
+        return 100;
+    const int64_t scaled = int64_t{GetNumerator()} * 100;
+    int64_t quotient = scaled / denominator;
+    // Halves go to the even neighbour.
+    const int64_t twice = 2 * (scaled % denominator);
+    if (twice > denominator || (twice == denominator && (quotient & 1)))
+        ++quotient;
+    return static_cast<int32_t>(quotient);
+}
+
+void TSCLRecord::SetZoom(int32_t zoom)
+{
+    SetWord(0, static_cast<uint16_t>(std::clamp(zoom, 10, 400)));
+    SetWord(2, 100);
+}
+
+namespace {
+
+constexpr int32_t PlvZoomAt = 12;
+constexpr int32_t PlvFlagsAt = 14;
+
+} // namespace
+
+TRecordPtr<TPlvRecord> TPlvRecord::Create(int32_t /*id*/, std::vector<uint8_t> data)
+{
+    return TRecordPtr<TPlvRecord>(new TPlvRecord(std::move(data)));
+}
+
+TRecordPtr<TPlvRecord> TPlvRecord::CreateDefault()
+{
+    std::vector<uint8_t> d(DataSize);
+    SetUInt16At(d, 0, RecordId);  // the future-record header repeats the id
+    d[PlvFlagsAt] = 0x02;
+    return Create(RecordId, std::move(d));
+}
+
+TRecordPtr<TBaseRecord> TPlvRecord::Clone() const { return TRecordPtr<TBaseRecord>(new TPlvRecord(*this)); }
+
+int32_t TPlvRecord::GetZoom() const { return GetDataSize() >= PlvZoomAt + 2 ? GetWord(PlvZoomAt) : 0; }
+
+void TPlvRecord::SetZoom(int32_t zoom)
+{
+    if (GetDataSize() >= PlvZoomAt + 2)
+        SetWord(PlvZoomAt, static_cast<uint16_t>(ClampStoredZoom(zoom)));
+}
+
+int32_t TPlvRecord::GetFlags() const { return GetDataSize() > PlvFlagsAt ? GetByte(PlvFlagsAt) : 0; }
+
+void TPlvRecord::SetFlag(int32_t bit, bool on)
+{
+    if (GetDataSize() <= PlvFlagsAt)
+        return;
+    const int32_t flags = GetByte(PlvFlagsAt);
+    Data[PlvFlagsAt] = static_cast<uint8_t>(on ? flags | bit : flags & ~bit);
+}
+
+TRecordPtr<TPaneRecord> TPaneRecord::Create(int32_t /*id*/, std::vector<uint8_t> data)
+{
+    if (data.size() < DataSize)
+        RaiseInvalidFileError();
+    return TRecordPtr<TPaneRecord>(new TPaneRecord(std::move(data)));
+}
+
+TRecordPtr<TPaneRecord> TPaneRecord::CreateDefault() { return Create(RecordId, std::vector<uint8_t>(DataSize)); }
+
+TRecordPtr<TBaseRecord> TPaneRecord::Clone() const { return TRecordPtr<TBaseRecord>(new TPaneRecord(*this)); }
+
+bool TPaneRecord::PaneExists(int32_t pane) const
+{
+    const bool rows = GetSplitY() > 0;
+    const bool cols = GetSplitX() > 0;
+    switch (pane) {
+    case 0: return rows && cols;
+    case 1: return cols;
+    case 2: return rows;
+    case 3: return true;
+    default: return false;
+    }
+}
+
+int32_t TPaneRecord::FrozenActivePane() const
+{
+    const bool rows = GetSplitY() > 0;
+    const bool cols = GetSplitX() > 0;
+    if (rows && cols)
+        return 0;
+    if (rows)
+        return 2;
+    return cols ? 1 : 3;
+}
+
+void TPaneRecord::CorrectActivePane()
+{
+    const bool rows = GetSplitY() > 0;
+    const bool cols = GetSplitX() > 0;
+    int32_t active = GetActivePane();
+    if (active == 0 && !cols)
+        active = rows ? 2 : 3;
+    else if (active == 0 && !rows)
+        active = 1;
+    else if (active == 1 && !cols)
+        active = 3;
+    else if (active == 2 && !rows)
+        active = 3;
+    SetActivePane(active);
+}
+
 // --- TWindow ---------------------------------------------------------------
 
 namespace {
 
-TRecordPtr<TxBaseRecord> CopyRecord(const TxBaseRecord* record, TSheetInfo* info)
+template <class T>
+TRecordPtr<T> CopyRecord(const T* record, TSheetInfo* info)
 {
-    return StaticRecordCast<TxBaseRecord>(TBaseRecord::CopyTo(record, info));
+    return StaticRecordCast<T>(TBaseRecord::CopyTo(record, info));
 }
 
 } // namespace
@@ -70,38 +265,21 @@ std::unique_ptr<TWindow> TWindow::CopyTo(TSheetInfo* info) const
     return w;
 }
 
-TRecordPtr<TxBaseRecord> TWindow::DefaultWindow2()
-{
-    std::vector<uint8_t> d(18);
-    SetUInt16At(d, 0, 0x00B6);
-    SetUInt16At(d, 6, 64);  // automatic gridline colour
-    return MakeRecord<TxBaseRecord>(Window2Id, std::move(d));
-}
-
 void TWindow::EnsureRequiredRecords(int32_t sheetKind)
 {
     IsChart = sheetKind == 1;
     if (!Window2)
-        Window2 = DefaultWindow2();
+        Window2 = TWindow2Record::CreateDefault();
+    Window2->SetChartSheet(IsChart);
 }
 
-int32_t TWindow::GetOptions() const
-{
-    if (!Window2 || Window2->GetDataSize() < 2)
-        return 0;
-    int32_t options = Window2->GetWord(0);
-    // Charts always show zeros; only their selected flag is their own.
-    return IsChart ? (options & OptSelected) | 0x0010 : options;
-}
+int32_t TWindow::GetOptions() const { return Window2 ? Window2->GetOptions() : 0; }
 
 void TWindow::SetSelected(bool selected)
 {
     if (!Window2)
-        Window2 = DefaultWindow2();
-    if (Window2->GetDataSize() < 2)
-        return;
-    int32_t options = Window2->GetWord(0);
-    Window2->SetWord(0, static_cast<uint16_t>(selected ? options | OptSelected : options & ~OptSelected));
+        EnsureRequiredRecords(IsChart ? 1 : 0);
+    Window2->SetOption(OptSelected, selected);
 }
 
 } // namespace zv

@@ -19,9 +19,7 @@ namespace zv {
 namespace {
 
 constexpr int32_t kObProjId = 0x00D3;
-constexpr int32_t kCodeNameId = 0x01BA;
 constexpr int32_t kBookBoolId = 0x00DA;
-constexpr int32_t kPaletteId = 0x0092;
 constexpr int32_t kMtrSettingsId = 0x089A;
 constexpr int32_t kForceFullCalculationId = 0x08A3;
 constexpr int32_t kCompressPicturesId = 0x089B;
@@ -306,25 +304,9 @@ TZvFont TWorkbookGlobals::GetDefaultFont() const
 
 // --- Palette ---------------------------------------------------------------
 
-int32_t TWorkbookGlobals::PaletteEntryRgb(int32_t index) const
-{
-    // A PALETTE record holds a count and 4 bytes (R, G, B, unused) per
-    // entry; entries it does not hold keep the default colour.
-    if (Palette && Palette->GetDataSize() >= 2 + 4 * (index + 1) && index < Palette->GetWord(0)) {
-        std::span<const uint8_t> d = Palette->GetData();
-        size_t p = 2 + 4 * static_cast<size_t>(index);
-        return (d[p] << 16) | (d[p + 1] << 8) | d[p + 2];
-    }
-    return static_cast<int32_t>(DefaultPaletteRgb()[index]);
-}
+const TPaletteRecord& TWorkbookGlobals::GetPalette() const { return Palette ? *Palette : GetDefaultPalette(); }
 
-TUIColor TWorkbookGlobals::GetColorPalette(int32_t index) const
-{
-    TUIColor color = GetDefaultPaletteColor(index);  // checks the index
-    if (!Palette)
-        return color;
-    return TUIColor::FromArgbUnsigned(0xFF000000u | static_cast<uint32_t>(PaletteEntryRgb(index)));
-}
+TUIColor TWorkbookGlobals::GetColorPalette(int32_t index) const { return GetPalette().GetColor(index); }
 
 TUIColor TWorkbookGlobals::GetPaletteColorOrDefault(int32_t index, TUIColor defaultColor) const
 {
@@ -333,37 +315,14 @@ TUIColor TWorkbookGlobals::GetPaletteColorOrDefault(int32_t index, TUIColor defa
     return GetColorPalette(index);
 }
 
-bool TWorkbookGlobals::PaletteContains(TUIColor color) const
-{
-    if (color.IsEmpty() || color.GetA() != 0xFF)
-        return false;
-    uint32_t rgb = color.ToArgbUnsigned() & 0xFFFFFF;
-    for (int32_t i = 0; i < PaletteColorCount; ++i)
-        if (static_cast<uint32_t>(PaletteEntryRgb(i)) == rgb)
-            return true;
-    return false;
-}
+bool TWorkbookGlobals::PaletteContains(TUIColor color) const { return GetPalette().ContainsColor(color); }
 
 void TWorkbookGlobals::SetColorPalette(int32_t index, TUIColor color)
 {
-    if (index < 0 || index >= PaletteColorCount)
-        RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange, {index, u"Palette Color Index", 0, PaletteColorCount - 1});
-    if (!Palette || Palette->GetDataSize() < 2 + 4 * PaletteColorCount || Palette->GetWord(0) < PaletteColorCount) {
-        // A full palette with the colours in force now.
-        std::vector<uint8_t> body(2 + 4 * PaletteColorCount);
-        SetUInt16At(body, 0, PaletteColorCount);
-        for (int32_t i = 0; i < PaletteColorCount; ++i) {
-            uint32_t rgb = static_cast<uint32_t>(PaletteEntryRgb(i));
-            body[2 + 4 * i] = static_cast<uint8_t>(rgb >> 16);
-            body[3 + 4 * i] = static_cast<uint8_t>(rgb >> 8);
-            body[4 + 4 * i] = static_cast<uint8_t>(rgb);
-        }
-        Palette = MakeRecord<TxBaseRecord>(kPaletteId, std::move(body));
-    }
-    size_t p = 2 + 4 * static_cast<size_t>(index);
-    Palette->Data[p] = color.GetR();
-    Palette->Data[p + 1] = color.GetG();
-    Palette->Data[p + 2] = color.GetB();
+    GetDefaultPalette().GetColor(index);  // checks the index before the palette is made
+    if (!Palette)
+        Palette = StaticRecordCast<TPaletteRecord>(GetDefaultPalette().Clone());
+    Palette->SetColor(index, color);
 }
 
 // --- Workbook settings -----------------------------------------------------
@@ -378,23 +337,9 @@ void TWorkbookGlobals::SetHasMacros(bool value)
     }
 }
 
-std::u16string TWorkbookGlobals::GetCodeName() const
-{
-    if (!CodeName)
-        return {};
-    return ReadBiff8String(CodeName->GetData(), 0, 2);
-}
+std::u16string TWorkbookGlobals::GetCodeName() const { return CodeNameText(CodeName.get()); }
 
-void TWorkbookGlobals::SetCodeName(std::u16string_view name)
-{
-    if (name.empty()) {
-        CodeName.reset();
-        return;
-    }
-    std::vector<uint8_t> body;
-    AppendBiff8String(body, name.substr(0, std::min<size_t>(name.size(), 0xFFFF)), 2);
-    CodeName = MakeRecord<TxBaseRecord>(kCodeNameId, std::move(body));
-}
+void TWorkbookGlobals::SetCodeName(std::u16string_view name) { CodeName = NewCodeNameRecord(name); }
 
 int32_t TWorkbookGlobals::BookBoolWord() const
 {

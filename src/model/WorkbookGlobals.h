@@ -31,6 +31,8 @@
 #include "model/Section.h"
 #include "model/SheetList.h"
 #include "model/Window.h"
+#include "model/PaletteRecord.h"
+#include "model/LocaleRecords.h"
 #include "model/TableStyles.h"
 #include "model/XlsxPivots.h"
 #include "model/XlsxTables.h"
@@ -173,6 +175,8 @@ public:
     TUIColor GetColorPalette(int32_t index) const;
     TUIColor GetPaletteColorOrDefault(int32_t index, TUIColor defaultColor) const;
     bool PaletteContains(TUIColor color) const;
+    // The workbook's palette record, else the default palette.
+    const TPaletteRecord& GetPalette() const;
     // Makes the workbook's palette from the default one first; outside 0..55:
     // XlsErr 31, as the getter.
     void SetColorPalette(int32_t index, TUIColor color);
@@ -265,7 +269,7 @@ public:
     std::vector<std::u16string> SlicerCachesX15;
     std::vector<std::u16string> TimelineCaches;
     TCalcOptions CalcOptions;
-    TRecordPtr<TxBaseRecord> CodePage;
+    TRecordPtr<TCodePageRecord> CodePage;
     TRecordPtr<TxBaseRecord> Excel9File;
     TRecordPtr<TxBaseRecord> ObProj;
     TRecordPtr<TxBaseRecord> ObNoMacros;
@@ -279,12 +283,12 @@ public:
     bool PrecisionAsDisplayed = false;
     bool RefreshAll = false;
     TRecordPtr<TxBaseRecord> BookBool;
-    TRecordPtr<TxBaseRecord> Palette;
+    TRecordPtr<TPaletteRecord> Palette;
     TRecordPtr<TxBaseRecord> ClrtClient;
     bool UsesElfs = false;
     TRecordPtr<TxBaseRecord> MtrSettings;
     TRecordPtr<TxBaseRecord> ForceFullCalculation;
-    TRecordPtr<TxBaseRecord> Country;
+    TRecordPtr<TCountryRecord> Country;
     TRecordPtr<TxBaseRecord> RecalcId;
     TRecordPtr<TxBaseRecord> WOpt;
     TRecordPtr<TxBaseRecord> BookExt;
@@ -309,7 +313,6 @@ private:
     // record too short to hold it.
     static int64_t FrtFlag(const TxBaseRecord* record);
     static TRecordPtr<TxBaseRecord> NewFrtRecord(int32_t id, int32_t size, uint32_t flag);
-    int32_t PaletteEntryRgb(int32_t index) const;
 };
 
 } // namespace zv

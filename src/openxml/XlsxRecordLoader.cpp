@@ -20,6 +20,7 @@
 #include "core/FontMetrics.h"
 #include "formulas/FormulaBook.h"
 #include "formulas/FormulaRecord.h"
+#include "model/RecordText.h"
 #include "model/CellList.h"
 #include "model/DXFRecord.h"
 #include "model/RkNumber.h"
@@ -1486,6 +1487,7 @@ void TXlsxRecordLoader::ReadSheetPr(TSheet& sheet)
         options->WsBool.AltFormulaEntry = reader_.GetAttributeAsBool(u"transitionEntry", false);
         options->WsBool.AltExprEval = reader_.GetAttributeAsBool(u"transitionEvaluation", false);
     }
+    sheet.CodeName = NewCodeNameRecord(reader_.GetAttribute(u"codeName"));
     const std::u16string raw(reader_.GetRawTagName());
     if (!EnterChildren(reader_))
         return;
@@ -1627,7 +1629,8 @@ void TXlsxRecordLoader::ReadSheetView(TSheet& sheet)
     PutWord(body, 6, ClampWord(reader_.GetAttributeAsInt(u"colorId", 64)));
     PutWord(body, 10, ClampWord(reader_.GetAttributeAsInt(u"zoomScaleSheetLayoutView", 0)));
     PutWord(body, 12, ClampWord(reader_.GetAttributeAsInt(u"zoomScaleNormal", 0)));
-    window.Window2 = MakeRecord<TxBaseRecord>(TWindow::Window2Id, std::move(body));
+    window.Window2 = TWindow2Record::Create(TWindow2Record::RecordId, std::move(body));
+    window.Window2->SetChartSheet(window.IsChart);
     {
         // PLV: future record header, zoom, flags.
         std::vector<uint8_t> plv(16, 0);
@@ -1641,13 +1644,13 @@ void TXlsxRecordLoader::ReadSheetView(TSheet& sheet)
         if (!reader_.GetAttributeAsBool(u"showWhiteSpace", true))
             flags |= 4;
         PutWord(plv, 14, flags);
-        window.Plv = MakeRecord<TxBaseRecord>(0x088B, std::move(plv));
+        window.Plv = TPlvRecord::Create(TPlvRecord::RecordId, std::move(plv));
     }
     if (reader_.HasAttribute(u"zoomScale")) {
         std::vector<uint8_t> scl(4, 0);
         PutWord(scl, 0, ClampWord(reader_.GetAttributeAsInt(u"zoomScale", 100)));
         PutWord(scl, 2, 100);
-        window.Scl = MakeRecord<TxBaseRecord>(0x00A0, std::move(scl));
+        window.Scl = TSCLRecord::Create(TSCLRecord::RecordId, std::move(scl));
     }
     const std::u16string raw(reader_.GetRawTagName());
     if (!EnterChildren(reader_))
@@ -1664,14 +1667,14 @@ void TXlsxRecordLoader::ReadSheetView(TSheet& sheet)
                 PutWord(pane, 6, ClampWord(paneTopLeft.Col() - 1));
             }
             PutWord(pane, 8, PaneFromXlsxName(reader_.GetAttribute(u"activePane")));
-            window.Pane = MakeRecord<TxBaseRecord>(0x0041, std::move(pane));
+            window.Pane = TPaneRecord::Create(TPaneRecord::RecordId, std::move(pane));
             int32_t add = 0;
             switch (XmlNameToken(reader_.GetAttribute(u"state"))) {
             case xn::frozen: add = 0x0108; break;
             case xn::frozenSplit: add = 0x0008; break;
             default: break;
             }
-            window.Window2->SetWord(0, static_cast<uint16_t>(window.Window2->GetWord(0) | add));
+            window.Window2->SetOptions(window.Window2->GetWord(0) | add);
             reader_.SkipElement();
             break;
         }

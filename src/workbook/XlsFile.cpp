@@ -197,15 +197,7 @@ void TXlsFile::SetFirstSheetVisible(int32_t index)
 int32_t TXlsFile::GetSheetZoom() const
 {
     const TSheet& sheet = ActiveSheet();
-    const TxBaseRecord* scl = sheet.Window ? sheet.Window->Scl.get() : nullptr;
-    if (!scl || scl->GetDataSize() < 4)
-        return 100;
-    const int64_t numerator = scl->GetWord(0);
-    const int64_t denominator = scl->GetWord(2);
-    if (denominator == 0)
-        return 100;
-    // Halves go to the even neighbour.
-    return static_cast<int32_t>(RoundHalfUp(false, static_cast<double>(numerator * 100) / denominator));
+    return sheet.Window && sheet.Window->Scl ? sheet.Window->Scl->GetZoom() : 100;
 }
 
 int32_t TXlsFile::GetUsedRowCount() const { return ActiveSheet().Cells->Count(); }
@@ -602,6 +594,8 @@ void TXlsFile::Load(TStream& stream, int32_t format, std::u16string_view fileNam
         keptContainer_ = EmptyWorkbookContainer();
     FinishLoading(GetStoredRecalcFlag());
     recalculating_ = false;
+    if (recalcMode_ == 2)
+        ForgetFormulaResults();
 }
 
 void TXlsFile::LoadBinary(TBinLoaderFactory factory, const TBinLoaderArgs& args, bool loneSheet,

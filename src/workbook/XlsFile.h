@@ -7,6 +7,7 @@
 // SheetAt(), which run the open-file and sheet-index checks; no operation
 // holds on to a sheet across a load, so none can reach a sheet that a failed
 // or repeated open has freed.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "core/DocumentProperties.h"
+#include "core/Guid.h"
 #include "core/WorkbookColors.h"
 #include "core/XlsCellRange.h"
 #include "core/CellAddress.h"
@@ -725,6 +727,126 @@ public:
     TZvFormat GetCellTableFormat(int32_t sheet, int32_t row, int32_t col) const;
 
 
+    // --- Settings the object keeps, sheet identity and extent --------------
+    // (XlsFileSettings.cpp)
+
+    std::u16string GetActiveSheetNameAlias() const { return GetActiveSheetName(); }
+    // Sheets in the sheet list, with no check of an open file.
+    int32_t GetSheetCountRaw() const;
+    // 1-based index of the sheet with that identifier; 0 when none has it.
+    int32_t FindSheetByGuid(const TGuid& guid) const;
+    void SetCellValueRich(int32_t row, int32_t col, const TRichString& text, int32_t xf);
+    void SetSheetCellValueText(int32_t sheet, int32_t row, int32_t col, std::u16string_view text, int32_t xf);
+    void SetSheetCellValueNumber(int32_t sheet, int32_t row, int32_t col, double value, int32_t xf);
+    void SetSheetCellValueInteger(int32_t sheet, int32_t row, int32_t col, int64_t value, int32_t xf);
+    // Merged ranges of the active sheet.
+    int32_t GetMergedCellCount() const;
+    // The active sheet's CODENAME text; empty without one.
+    std::u16string GetSheetCodeName() const;
+    // On a workbook with macros: XlsErr 48. An empty name removes it.
+    void SetSheetCodeName(std::u16string_view name);
+    TGuid GetSheetGuid() const;
+    // The larger of the columns the cells use and the columns the column
+    // formats reach (see TColInfoList::LastFormattedColumn).
+    int32_t GetUsedColCountWithFormats() const;
+    // Last column of the last column run + 1; 1 without runs.
+    int32_t GetColInfoExtent() const;
+    // A and B take only values strictly between 0 and 2 (others are
+    // ignored); C, D, the layout values and option flags take anything.
+    double GetScaleFactorA() const { return scaleFactors_[0]; }
+    void SetScaleFactorA(double value);
+    double GetScaleFactorB() const { return scaleFactors_[1]; }
+    void SetScaleFactorB(double value);
+    double GetScaleFactorC() const { return scaleFactors_[2]; }
+    void SetScaleFactorC(double value) { scaleFactors_[2] = value; }
+    double GetScaleFactorD() const { return scaleFactors_[3]; }
+    void SetScaleFactorD(double value) { scaleFactors_[3] = value; }
+    double GetLayoutValueA() const { return layoutValues_[0]; }
+    void SetLayoutValueA(double value) { layoutValues_[0] = value; }
+    double GetLayoutValueB() const { return layoutValues_[1]; }
+    void SetLayoutValueB(double value) { layoutValues_[1] = value; }
+    int32_t GetLayoutOption() const { return layoutOption_; }
+    void SetLayoutOption(int32_t value) { layoutOption_ = value; }
+    bool GetOptionFlag1() const { return optionFlags_[0]; }
+    void SetOptionFlag1(bool value) { optionFlags_[0] = value; }
+    bool GetOptionFlag2() const { return optionFlags_[1]; }
+    void SetOptionFlag2(bool value) { optionFlags_[1] = value; }
+    bool GetSpareOptionFlag() const { return optionFlags_[2]; }
+    void SetSpareOptionFlag(bool value) { optionFlags_[2] = value; }
+
+    // --- Row autofit settings, measuring and calculation (XlsFileAutofit.cpp)
+
+    // Only a row with a row record keeps them; the level goes into its
+    // autofit byte when it replaces the row's settings, else beside it.
+    void SetRowAutofitInfo(int32_t row, int32_t level, bool replace, double scale, int32_t offset, int32_t minHeight,
+                           int32_t maxHeight);
+    // Bit 0 of the row's autofit byte; false without a row record.
+    bool IsRowFlaggedForAutofit(int32_t row) const;
+    // Measuring text needs a render engine, which this engine has not: after
+    // their checks these raise "ZuraVez render engine has not been
+    // initialized ..." as a plain exception.
+    void AutofitRows(int32_t firstRow, int32_t lastRow, bool onlyFlagged, bool keepAutomatic, double adjustment);
+    void AutofitCols(int32_t firstCol, int32_t lastCol, bool onlyFlagged, double adjustment);
+    void AutofitSheet(bool onlyFlagged, bool keepAutomatic, double adjustment);
+    void AutofitWorkbook(bool onlyFlagged, bool keepAutomatic, double adjustment);
+    int32_t MeasureRowHeight(int32_t row) const;
+    // The column runs of first..last (1-based) of another workbook's sheet,
+    // their formats added to this workbook, into the active sheet.
+    void CopyColInfoFrom(const TXlsFile& source, int32_t sourceSheet, int32_t firstCol, int32_t lastCol);
+    // This engine never calculates: a plain exception says so, and the
+    // stored results stand.
+    void Recalc();
+    // Every formula of every sheet forgets the result the file stored for
+    // it; recalculation mode 2 does this after every load.
+    void ClearFormulaResults();
+    // 0 when hiddenIsZero and the row is hidden, else its height.
+    int32_t RowHeight(int32_t row, bool hiddenIsZero) const;
+    // The given encoding, UTF-8 (65001) when none (0) is given.
+    static int32_t GetDefaultEncoding(int32_t codePage) { return codePage == 0 ? 65001 : codePage; }
+
+    // --- Cell formats of cells (XlsFileCellFormats.cpp) ----------------------
+
+    // The index of an equal cell XF, else of the XF appended; needs a loaded
+    // workbook (ZvErr 2); a style format: ZvErr 160.
+    int32_t AddFormat(const TZvFormat& format);
+    // Replaces XF index of the style or cell list as format.IsStyle says
+    // (ZvErr 5 outside it, ZvErr 161 when the kinds differ); the cell XFs of
+    // a replaced style follow it.
+    void SetFormatRecord(int32_t index, const TZvFormat& format);
+    int32_t GetSheetCellXF(int32_t sheet, int32_t row, int32_t col) const;
+    void SetCellXF(int32_t row, int32_t col, int32_t xf);
+    // Every cell of the rectangle, row by row; an empty one does nothing.
+    void SetRangeXF(int32_t firstRow, int32_t firstCol, int32_t lastRow, int32_t lastCol, int32_t xf);
+    // Of the cell's XF; 0 without one.
+    int32_t GetCellHAlignment(int32_t row, int32_t col) const;
+    // Whether the cell's text may take several lines: its alignment is the
+    // given one, justify or distributed, it wraps, or its text is stacked.
+    bool CellIsMultiline(int32_t row, int32_t col, int32_t alignment) const;
+
+    // --- Page breaks and keep-together levels (XlsFilePageSetup.cpp) ---------
+    // Of the active sheet. A break at row r starts a new page after row r
+    // (1-based): its key is r; likewise for columns.
+
+    bool HasHPageBreak(int32_t row) const;
+    bool HasVPageBreak(int32_t col) const;
+    // A horizontal break spans every column, a vertical one every row; a
+    // break already there stays as it is.
+    void InsertHPageBreak(int32_t row, bool flag);
+    void InsertVPageBreak(int32_t col, bool flag);
+    void DeleteHPageBreak(int32_t row);
+    void DeleteVPageBreak(int32_t col);
+    void ClearPageBreaks();
+    // Needs a page renderer, which this engine has not: raises the render
+    // engine's plain exception after its checks.
+    void AutoPageBreaks(int32_t percentOfUsedSheet, int32_t pageScale);
+    // Levels 0..2147483647 (ZvErr 5); without replace a level only rises.
+    void KeepRowsTogether(int32_t firstRow, int32_t lastRow, int32_t level, bool replace);
+    void KeepColsTogether(int32_t firstCol, int32_t lastCol, int32_t level, bool replace);
+    int32_t GetKeepRowsTogether(int32_t row) const;
+    int32_t GetKeepColsTogether(int32_t col) const;
+    bool HasKeepRowsTogether() const;
+    bool HasKeepColsTogether() const;
+
     // --- For the engine's own layers -------------------------------------------
 
     // The model; it exists from construction on, empty until a load.
@@ -745,6 +867,11 @@ public:
     static void CheckCol(int32_t col);
 
 private:
+    // Text measuring and page layout need a render engine, which this
+    // engine has not: a plain exception says so.
+    [[noreturn]] static void RaiseNoRenderEngine();
+    // ClearFormulaResults without its check, for the end of a load.
+    void ForgetFormulaResults();
     // A file or stream at its first byte; fileName names the lone sheet of a
     // BIFF2-4 file (empty: "Sheet").
     void Load(TStream& stream, int32_t format, std::u16string_view fileName);
@@ -789,6 +916,10 @@ private:
     int32_t screenScaling_ = 100;
     int32_t calcIdMode_ = 1;
     int32_t fullCalcOnLoadMode_ = 0;
+    std::array<double, 4> scaleFactors_{1.0, 1.0, 1.0, 1.0};
+    std::array<double, 2> layoutValues_{0.0, 0.0};
+    int32_t layoutOption_ = 0;
+    std::array<bool, 3> optionFlags_{};
     std::unique_ptr<TXlsRowColSize> rowColSize_;
     std::unique_ptr<TXlsDrawings> drawings_;
 };

@@ -1,8 +1,14 @@
 // The print settings of the active sheet: header and footer, margins, the
-// SETUP record's printer fields, the print flags and the page breaks.
+// SETUP record's printer fields, the print flags, the page breaks and the
+// rows and columns kept together.
 #include "workbook/XlsFile.h"
 
+#include <limits>
+
+#include <algorithm>
+
 #include "core/ZuraVezException.h"
+#include "core/SheetLimits.h"
 #include "model/Sheet.h"
 
 namespace zv {
@@ -36,6 +42,19 @@ const TPageBreak& BreakAt(const TPageBreakList& list, int32_t index)
     if (index < 1 || index > list.Count())
         RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange, {index, u"PageBreak", 1, list.Count()});
     return list[index - 1];
+}
+
+bool HasBreak(const TSheet& sheet, bool horizontal, int32_t key)
+{
+    if (!sheet.SheetGlobals)
+        return false;
+    return (horizontal ? sheet.SheetGlobals->HPageBreaks : sheet.SheetGlobals->VPageBreaks).HasBreak(key);
+}
+
+TRowRecord* RowRecordAt(const TSheet& sheet, int32_t row)
+{
+    const TCellAndRowRecordList* list = sheet.Cells ? sheet.Cells->GetRowList(row) : nullptr;
+    return list ? list->GetRowRecord() : nullptr;
 }
 
 } // namespace
@@ -113,5 +132,124 @@ TPrintMargins TXlsFile::GetPrintMargins() const { return PageOf(ActiveSheet()).G
 void TXlsFile::SetPrintMargins(const TPrintMargins& margins) { PageOf(ActiveSheet()).SetPrintMargins(margins); }
 std::vector<uint8_t> TXlsFile::GetPrinterDriverSettings() const { return PageOf(ActiveSheet()).GetPrinterDriverSettings(); }
 void TXlsFile::SetPrinterDriverSettings(const std::vector<uint8_t>& bytes) { PageOf(ActiveSheet()).SetPrinterDriverSettings(bytes); }
+
+// --- Page breaks and keep-together levels -------------------------------------
+
+bool TXlsFile::HasHPageBreak(int32_t row) const
+{
+    const TSheet& sheet = ActiveSheet();
+    CheckRow(row);
+    return HasBreak(sheet, true, row);
+}
+
+bool TXlsFile::HasVPageBreak(int32_t col) const
+{
+    const TSheet& sheet = ActiveSheet();
+    CheckCol(col);
+    return HasBreak(sheet, false, col);
+}
+
+void TXlsFile::InsertHPageBreak(int32_t row, bool flag)
+{
+    TSheet& sheet = ActiveSheet();
+    CheckRow(row);
+    OptionsOf(sheet).HPageBreaks.AddBreak(TPageBreak{row, 0, MaxColumn(), flag});
+}
+
+void TXlsFile::InsertVPageBreak(int32_t col, bool flag)
+{
+    TSheet& sheet = ActiveSheet();
+    CheckCol(col);
+    OptionsOf(sheet).VPageBreaks.AddBreak(TPageBreak{col, 0, MaxRow(), flag});
+}
+
+void TXlsFile::DeleteHPageBreak(int32_t row)
+{
+    TSheet& sheet = ActiveSheet();
+    CheckRow(row);
+    OptionsOf(sheet).HPageBreaks.DeleteBreak(row);
+}
+
+void TXlsFile::DeleteVPageBreak(int32_t col)
+{
+    TSheet& sheet = ActiveSheet();
+    CheckCol(col);
+    OptionsOf(sheet).VPageBreaks.DeleteBreak(col);
+}
+
+void TXlsFile::ClearPageBreaks()
+{
+    TSheetGlobals& options = OptionsOf(ActiveSheet());
+    options.HPageBreaks.Clear();
+    options.VPageBreaks.Clear();
+}
+
+void TXlsFile::AutoPageBreaks(int32_t percentOfUsedSheet, int32_t pageScale)
+{
+    ActiveSheet();
+    CheckRange(percentOfUsedSheet, 0, 100, TParameterKind::PercentOfUsedSheet);
+    CheckRange(pageScale, 50, 100, TParameterKind::PageScale);
+    RaiseNoRenderEngine();
+}
+
+void TXlsFile::KeepRowsTogether(int32_t firstRow, int32_t lastRow, int32_t level, bool replace)
+{
+    TSheet& sheet = ActiveSheet();
+    CheckRow(firstRow);
+    CheckRow(lastRow);
+    CheckRange(level, 0, std::numeric_limits<int32_t>::max(), TParameterKind::Level);
+    for (int32_t row = firstRow - 1; row < lastRow; ++row) {
+        TRowRecord* record = RowRecordAt(sheet, row);
+        const int32_t old = record ? record->GetKeepTogether() : 0;
+        const int32_t wanted = replace ? level : std::max(old, level);
+        if (wanted == old)
+            continue;
+        if (!record) {
+            sheet.Cells->EnsureRowRecord(row);
+            record = RowRecordAt(sheet, row);
+        }
+        record->SetKeepTogether(wanted);
+    }
+}
+
+void TXlsFile::KeepColsTogether(int32_t firstCol, int32_t lastCol, int32_t level, bool replace)
+{
+    TSheet& sheet = ActiveSheet();
+    CheckCol(firstCol);
+    CheckCol(lastCol);
+    CheckRange(level, 0, std::numeric_limits<int32_t>::max(), TParameterKind::Level);
+    if (sheet.ColInfo && firstCol <= lastCol)
+        sheet.ColInfo->KeepColsTogether(firstCol - 1, lastCol - 1, level, replace);
+}
+
+int32_t TXlsFile::GetKeepRowsTogether(int32_t row) const
+{
+    const TSheet& sheet = ActiveSheet();
+    CheckRow(row);
+    const TRowRecord* record = RowRecordAt(sheet, row - 1);
+    return record ? record->GetKeepTogether() : 0;
+}
+
+int32_t TXlsFile::GetKeepColsTogether(int32_t col) const
+{
+    const TSheet& sheet = ActiveSheet();
+    CheckCol(col);
+    return sheet.ColInfo ? sheet.ColInfo->GetKeepTogetherLevel(col - 1) : 0;
+}
+
+bool TXlsFile::HasKeepRowsTogether() const
+{
+    const TSheet& sheet = ActiveSheet();
+    for (int32_t row = 0; sheet.Cells && row < sheet.Cells->Count(); ++row)
+        if (const TRowRecord* record = RowRecordAt(sheet, row); record && record->GetKeepTogether() > 0)
+            return true;
+    return false;
+}
+
+bool TXlsFile::HasKeepColsTogether() const
+{
+    const TSheet& sheet = ActiveSheet();
+    return sheet.ColInfo && sheet.ColInfo->HasKeepTogether();
+}
 
 } // namespace zv

@@ -107,7 +107,7 @@ bool TXlsFile::IsColorInPalette(TUIColor color) const
 int32_t TXlsFile::GetPaletteRecordCount() const
 {
     const auto& palette = workbook_->Globals->Palette;
-    return palette && palette->GetDataSize() >= 2 ? palette->GetWord(0) : 0;
+    return palette ? palette->GetWord(0) : 0;
 }
 
 void TXlsFile::SetThemeColor(int32_t themeIndex, const TDrawingColor& color)

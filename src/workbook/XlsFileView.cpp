@@ -97,21 +97,17 @@ void TXlsFile::SetRightToLeft(bool value)
 
 TExcelColor TXlsFile::GetGridLinesColor() const
 {
-    TWindow& window = WindowOf(ActiveSheet());
-    const TSheetViewRecords v(window);
-    constexpr int32_t AutomaticIndex = 64;
-    if (v.HasOption(W2DefaultGridColor) || !window.Window2 || window.Window2->GetDataSize() < 8)
-        return TExcelColor::FromBiffIndex(AutomaticIndex);
-    return TExcelColor::FromBiffIndex(window.Window2->GetWord(6) & 0x7FFF);
+    const TWindow& window = WindowOf(ActiveSheet());
+    if (!window.Window2)
+        return TExcelColor::FromBiffIndex(TWindow2Record::AutomaticGridColor);
+    return window.Window2->GetGridLinesColor();
 }
 
 void TXlsFile::SetGridLinesColor(const TExcelColor& color)
 {
     TWindow& window = WindowOf(ActiveSheet());
-    TSheetViewRecords v(window);
-    if (window.Window2 && window.Window2->GetDataSize() >= 8)
-        window.Window2->SetWord(6, static_cast<uint16_t>(color.GetBiffIndex(this, TExcelColor::AutoDefaultForeground)));
-    v.SetOption(W2DefaultGridColor, false);
+    TSheetViewRecords(window).SetOption(W2DefaultGridColor, false);  // makes the WINDOW2 when missing
+    window.Window2->SetGridLinesColorIndex(color.GetBiffIndex(this, TExcelColor::AutoDefaultForeground));
 }
 
 bool TXlsFile::GetIsTemplate() const

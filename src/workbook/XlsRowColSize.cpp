@@ -58,11 +58,7 @@ void TXlsRowColSize::SetShowFormulas(bool value)
     if (!sheet.Window)
         sheet.Window = std::make_unique<TWindow>();
     sheet.Window->EnsureRequiredRecords(sheet.SheetKind());
-    TxBaseRecord& window2 = *sheet.Window->Window2;
-    if (window2.GetDataSize() < 2)
-        return;  // a damaged WINDOW2 too short for its options stays as read
-    const int32_t options = window2.GetWord(0);
-    window2.SetWord(0, static_cast<uint16_t>(value ? options | kShowFormulas : options & ~kShowFormulas));
+    sheet.Window->Window2->SetShowFormulas(value);
 }
 
 TZvFont TXlsRowColSize::GetDefaultFont()

@@ -1,6 +1,6 @@
-// The palette, theme and options lines of wbdump against tables made without
-// the engine (tests/data/wbdump/palette-theme.tsv and options.tsv: the records
-// of .xls files, the XML of packages).
+// The palette, theme, options and window lines of wbdump against tables made
+// without the engine (tests/data/wbdump/palette-theme.tsv, options.tsv and
+// windows/windows.tsv: the records of .xls files, the XML of packages).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -102,6 +102,23 @@ TEST(WorkbookDump, PaletteAndThemeOfTheCorpusFiles)
         }
     }
     EXPECT_GT(checked, 60);
+}
+
+// The book windows, code page and sheet view records of every .xls and
+// package of the corpus, as the files store them.
+TEST(WorkbookDump, WindowRecordsOfTheCorpusFiles)
+{
+    const std::map<std::string, std::string> lines = ReadTable("windows/windows.tsv");
+    ASSERT_GT(lines.size(), 60u);
+    for (const auto& [path, expected] : lines) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(DumpLines(path,
+                            [](const std::string& line) {
+                                return line.starts_with("window1\t") || line.starts_with("codepage\t") ||
+                                       line.starts_with("window\t");
+                            }),
+                  expected);
+    }
 }
 
 } // namespace

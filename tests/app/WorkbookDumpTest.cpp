@@ -55,16 +55,17 @@ TEST(WorkbookDump, MatchesTheDumpOfAnIndependentReader)
         OpenCorpus(workbook, name);
         // xlrd gives no formula texts, names, external links nor document
         // properties: those lines are checked against LibreOffice's texts by
-        // the formula and name tests and against olefile below; views and
-        // print settings against their own expected lines; controls against
-        // tests/data/controls.
+        // the formula and name tests and against olefile below; views, window
+        // records and print settings against their own expected lines; controls
+        // against tests/data/controls.
         std::istringstream lines(vf::DumpWorkbook(workbook, {}));
         std::string dump;
         for (std::string line; std::getline(lines, line);)
             if (!line.starts_with("formula\t") && !line.starts_with("property\t") && !line.starts_with("name\t") &&
                 !line.starts_with("extlink\t") && !line.starts_with("extname\t") &&
                 !line.starts_with("extcell\t") && !IsViewOrPrintLine(line) && !line.starts_with("palette\t") &&
-                !line.starts_with("theme") && !line.starts_with("control\t"))
+                !line.starts_with("theme") && !line.starts_with("control\t") && !line.starts_with("window") &&
+                !line.starts_with("codepage\t"))
                 dump += line + '\n';
         EXPECT_EQ(dump, ReadText(zvtest::TestData(std::string("wbdump/") + name + ".txt")));
     }
@@ -118,7 +119,8 @@ TEST(WorkbookDump, OneSheetKeepsTheWorkbookLinesAndTheActiveSheet)
                                   section == "options" || section == "protection" || section == "property" ||
                                   section == "name" || section == "extlink" || section == "extname" ||
                                   section == "extcell" || section == "palette" || section == "themecolor" ||
-                                  section == "themefont";
+                                  section == "themefont" || section == "window1" || section == "codepage" ||
+                                  section == "window";
         if (workbookLine || line.find("\tSheet3\t") == section.size())
             expected += line + '\n';
     }

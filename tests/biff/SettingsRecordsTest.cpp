@@ -84,9 +84,9 @@ TEST(SettingsRecords, ViewRecordsGoToTheSheetWindowAndWindow1ToTheGlobals)
     ASSERT_TRUE(sheet.Window && sheet.Window->Window2);
     EXPECT_EQ(sheet.Window->Window2->GetDataSize(), 10);
     EXPECT_EQ(sheet.Window->GetOptions() & 0x0010, 0);
-    EXPECT_EQ(SclZoom(sheet.Window->Scl->GetData()), 75);
+    EXPECT_EQ(sheet.Window->Scl->GetZoom(), 75);
     // Loading keeps the stored active pane even though only rows are split.
-    EXPECT_EQ(PaneActivePane(sheet.Window->Pane->GetData()), 0);
+    EXPECT_EQ(sheet.Window->Pane->GetActivePane(), 0);
 
     TSheetSelection selection = TSheetSelection::FromRecords(sheet.Window->Selections);
     const TPaneSelection* pane = selection.GetPane(3);
@@ -100,6 +100,29 @@ TEST(SettingsRecords, ViewRecordsGoToTheSheetWindowAndWindow1ToTheGlobals)
     EXPECT_TRUE(selection.GetSelection(9).empty());
 }
 
+TEST(SettingsRecords, SelectionActiveCellAndReplacement)
+{
+    TSheetSelection selection;
+    selection.AddSelectionRecord(Selection(3, 7, 2, {{7, 7, 2, 2}, {8, 9, 0, 255}}).v);
+    EXPECT_EQ(selection.GetActiveCell(3), std::make_pair(8, 3));
+    EXPECT_EQ(selection.GetActiveRangeIndex(3), 0);
+    EXPECT_FALSE(selection.GetActiveCell(0));
+    EXPECT_EQ(selection.GetActiveRangeIndex(0), 0);
+
+    const std::vector<TXlsCellRange> ranges = {TXlsCellRange::Create(5, 2, 6, 4), TXlsCellRange::Create(9, 1, 9, 1)};
+    selection.SetSelection(3, ranges, -1, -1, 1);
+    EXPECT_EQ(selection.GetActiveCell(3), std::make_pair(5, 2));
+    EXPECT_EQ(selection.GetActiveRangeIndex(3), 1);
+    EXPECT_EQ(selection.GetSelection(3).size(), 2u);
+    // An empty list, or a pane outside 0..3, changes nothing.
+    selection.SetSelection(3, {}, 0, 0, 0);
+    selection.SetSelection(4, ranges, 0, 0, 0);
+    EXPECT_EQ(selection.GetSelection(3).size(), 2u);
+    EXPECT_TRUE(selection.GetSelection(4).empty());
+    selection.SetSelection(0, ranges, 9, 1, 0);
+    EXPECT_EQ(selection.GetActiveCell(0), std::make_pair(10, 2));
+}
+
 TEST(SettingsRecords, SclZoomRoundsHalfToEven)
 {
     const struct {
@@ -108,9 +131,14 @@ TEST(SettingsRecords, SclZoomRoundsHalfToEven)
     } cases[] = {{3, 4, 75}, {1, 3, 33}, {2, 3, 67}, {0, 0, 100}, {1, 8, 12}, {3, 8, 38}, {400, 100, 400}};
     for (const auto& c : cases) {
         Bytes b = Bytes().u16(c.Num).u16(c.Den);
-        EXPECT_EQ(SclZoom(b.v), c.Zoom) << c.Num << "/" << c.Den;
+        EXPECT_EQ(TSCLRecord::Create(0xA0, b.v)->GetZoom(), c.Zoom) << c.Num << "/" << c.Den;
     }
-    EXPECT_EQ(SclZoom(Bytes().u16(3).v), 100);
+    try {
+        TSCLRecord::Create(0xA0, Bytes().u16(3).v);
+        ADD_FAILURE() << "a short SCL was taken";
+    } catch (const EZuraVezXlsAdapterException& e) {
+        EXPECT_EQ(e.ErrorCode(), XlsErr::InvalidFile);
+    }
 }
 
 TEST(SettingsRecords, ColumnRunsAndRowDefaults)

@@ -269,7 +269,7 @@ TEST(WorkbookGlobals, Palette)
     EXPECT_EQ(g.GetPaletteColorOrDefault(60, TUIColor::FromRgb(1, 1, 1)).ToArgbUnsigned(), 0xFF010101u);
 
     // A PALETTE record read from a file with fewer entries than 56.
-    g.Palette = MakeRecord<TxBaseRecord>(0x0092, Bytes().u16(2).u32(0x00ABCDEF).u32(0x00112233).v);
+    g.Palette = TPaletteRecord::Create(0x0092, Bytes().u16(2).u32(0x00ABCDEF).u32(0x00112233).v);
     EXPECT_EQ(g.GetColorPalette(1).ToArgbUnsigned(), 0xFF332211u);
     EXPECT_EQ(g.GetColorPalette(30).ToArgb(), GetDefaultPaletteColor(30).ToArgb());
     g.SetColorPalette(40, TUIColor::FromRgb(9, 9, 9));

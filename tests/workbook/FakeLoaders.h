@@ -207,8 +207,8 @@ private:
             return;
         case 0x0055: s.ColInfo->DefColChars = WordAt(body, 0); return;
         case 0x0099: s.ColInfo->StandardWidth = WordAt(body, 0); return;
-        case 0x023E: s.Window->Window2 = MakeRecord<TxBaseRecord>(id, std::move(body)); return;
-        case 0x00A0: s.Window->Scl = MakeRecord<TxBaseRecord>(id, std::move(body)); return;
+        case 0x023E: s.Window->Window2 = TWindow2Record::Create(id, std::move(body)); return;
+        case 0x00A0: s.Window->Scl = TSCLRecord::Create(id, std::move(body)); return;
         case 0x0081: s.SheetGlobals->WsBool = TWsBool::FromWord(static_cast<uint16_t>(WordAt(body, 0))); return;
         default: s.OtherRecords->Add(MakeRecord<TxBaseRecord>(id, std::move(body))); return;
         }
