@@ -52,6 +52,18 @@ TRichString CommentText(const TTxo& txo, const TWorkbookGlobals& globals)
     return TRichString::CreateWithRuns(txo.Text, std::move(runs));
 }
 
+// The box of a NOTE: whether it stays shown, and where its shape sits.
+ICommentProperties NoteBox(const TNoteRecord& note, const TEscherClientDataRecord* shape)
+{
+    constexpr uint16_t Shown = 0x0002;
+    auto box = std::make_shared<TCommentProperties>();
+    box->SetHidden((note.Options & Shown) == 0);
+    const auto* container = shape ? dynamic_cast<const TEscherSpContainerRecord*>(shape->Parent) : nullptr;
+    if (const auto* anchor = container ? dynamic_cast<const TEscherImageAnchorRecord*>(container->ClientAnchor) : nullptr)
+        box->Anchor = anchor->GetAnchor().IncRowCol();  // 1-based, as a new box's
+    return box;
+}
+
 } // namespace
 
 TXlsDrawings::TXlsDrawings() = default;
@@ -148,6 +160,11 @@ const TSheetObjects& TXlsDrawings::Objects(const TWorkbook& book, const TSheet& 
 
 const std::vector<TSheetComment>& TXlsDrawings::Comments(const TWorkbook& book, const TSheet& sheet)
 {
+    return EditableComments(book, sheet);
+}
+
+std::vector<TSheetComment>& TXlsDrawings::EditableComments(const TWorkbook& book, const TSheet& sheet)
+{
     std::lock_guard<std::recursive_mutex> guard(lock_);
     TSheetEntry& entry = Entry(book, sheet);
     if (entry.HasComments)
@@ -161,13 +178,14 @@ const std::vector<TSheetComment>& TXlsDrawings::Comments(const TWorkbook& book, 
                 if (entry.TreeError)
                     std::rethrow_exception(entry.TreeError);
                 // A note whose box is missing keeps an empty text.
-                TSheetComment c{note->Row, note->Col, note->Author, TRichString()};
-                if (const TEscherClientDataRecord* shape = ids.Find(note->ObjId))
+                const TEscherClientDataRecord* shape = ids.Find(note->ObjId);
+                TSheetComment c{note->Row, note->Col, note->Author, TRichString(), NoteBox(*note, shape)};
+                if (shape)
                     if (const TTxo* txo = TextOf(*shape))
                         c.Text = CommentText(*txo, *book.Globals);
                 comments.push_back(std::move(c));
             } else if (const auto* old = dynamic_cast<const TBiff5NoteRecord*>(record)) {
-                comments.push_back({old->Row, old->Col, std::u16string(), TRichString(old->Text)});
+                comments.push_back({old->Row, old->Col, std::u16string(), TRichString(old->Text), nullptr});
             }
         }
     std::stable_sort(comments.begin(), comments.end(), [](const TSheetComment& a, const TSheetComment& b) {

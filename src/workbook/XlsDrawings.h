@@ -12,6 +12,7 @@
 
 #include "core/RichString.h"
 #include "drawing/sheetdrawing/DrawingPictures.h"
+#include "drawingmodel/shapes/CommentProperties.h"
 
 namespace zv {
 
@@ -26,6 +27,9 @@ struct TSheetComment {
     int32_t Col = 0;
     std::u16string Author;
     TRichString Text;
+    // The box; nothing for a note stored without one (BIFF2-7), which gets
+    // the standard box when asked.
+    ICommentProperties Properties;
 };
 
 class TXlsDrawings {
@@ -38,6 +42,9 @@ public:
     // The sheet's comments by row, then column. A damaged drawing raises
     // its coded error (XlsErr 4, 14 or 20) at every call.
     const std::vector<TSheetComment>& Comments(const TWorkbook& book, const TSheet& sheet);
+    // The same list for changes in memory; they last while the sheet's
+    // drawing and notes stay as loaded.
+    std::vector<TSheetComment>& EditableComments(const TWorkbook& book, const TSheet& sheet);
     // The sheet's pictures in drawing order.
     const std::vector<TDrawingPicture>& Pictures(const TWorkbook& book, const TSheet& sheet);
     // The sheet's anchored objects with their name and shape-id indexes.

@@ -26,6 +26,7 @@
 #include "model/SheetView.h"
 #include "drawing/officeart/BlipStore.h"
 #include "drawingmodel/anchors/ImageProperties.h"
+#include "drawingmodel/shapes/CommentProperties.h"
 #include "drawingmodel/text/DrawingRichText.h"
 #include "core/ZvFont.h"
 #include "drawingmodel/theme/Theme.h"
@@ -369,6 +370,27 @@ public:
     std::u16string GetRowCommentAuthor(int32_t row, int32_t index) const;
     // Empty when the cell has no comment.
     TRichString GetCommentText(int32_t row, int32_t col) const;
+    // The comment's box; a note stored without one answers the standard box.
+    ICommentProperties GetCommentPropertiesAt(int32_t row, int32_t index);
+    // Nothing when the cell has no comment.
+    ICommentProperties GetCommentProperties(int32_t row, int32_t col);
+    // The box a new comment of the cell gets: beside the cell's merged range.
+    ICommentProperties GetStandardCommentProperties(int32_t row, int32_t col);
+
+    // Changes in memory, answered by the queries above. An empty text with
+    // removeWhenEmpty removes the comment; a box given replaces the old one
+    // (SetComment also replaces the author, SetCommentAt keeps it); else
+    // only the text changes. A cell without comment gets the standard box.
+    void SetCommentAt(int32_t row, int32_t index, const TRichString& text, const ICommentProperties& properties,
+                      bool removeWhenEmpty);
+    void SetComment(int32_t row, int32_t col, const TRichString& text, const std::u16string& author,
+                    const ICommentProperties& properties, bool removeWhenEmpty);
+    // Keeps the text (a cell without comment gets one with an empty text).
+    void SetCommentProperties(int32_t row, int32_t col, const ICommentProperties& properties);
+    // A comment without text is removed.
+    void SetCommentPropertiesAt(int32_t row, int32_t index, const ICommentProperties& properties);
+    // Nothing happens for a cell without comment.
+    void DeleteComment(int32_t row, int32_t col);
 
     // --- Pictures of the active sheet (1-based index, drawing order) --------
 

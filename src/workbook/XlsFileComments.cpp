@@ -17,8 +17,31 @@ using TComments = std::vector<TSheetComment>;
 // The comments of a row: a range of the sorted list.
 std::pair<TComments::const_iterator, TComments::const_iterator> RowRange(const TComments& all, int32_t row)
 {
-    return std::equal_range(all.begin(), all.end(), TSheetComment{row, 0, {}, {}},
+    return std::equal_range(all.begin(), all.end(), TSheetComment{row, 0, {}, {}, nullptr},
                             [](const TSheetComment& a, const TSheetComment& b) { return a.Row < b.Row; });
+}
+
+TComments::iterator FindCell(TComments& all, int32_t row, int32_t col)
+{
+    return std::find_if(all.begin(), all.end(), [row, col](const TSheetComment& c) { return c.Row == row && c.Col == col; });
+}
+
+void InsertInOrder(TComments& all, TSheetComment comment)
+{
+    const auto pos = std::upper_bound(all.begin(), all.end(), comment, [](const TSheetComment& a, const TSheetComment& b) {
+        return a.Row != b.Row ? a.Row < b.Row : a.Col < b.Col;
+    });
+    all.insert(pos, std::move(comment));
+}
+
+// The position of a row's comment after the index test.
+TComments::iterator CommentAt(TComments& all, int32_t row, int32_t index)
+{
+    const auto first = std::lower_bound(all.begin(), all.end(), row,
+                                        [](const TSheetComment& c, int32_t r) { return c.Row < r; });
+    const auto last = std::find_if(first, all.end(), [row](const TSheetComment& c) { return c.Row != row; });
+    TExcelFile::CheckRange(index, 1, last - first, TParameterKind::CommentIndex);
+    return first + (index - 1);
 }
 
 } // namespace
@@ -72,6 +95,102 @@ TRichString TXlsFile::GetCommentText(int32_t row, int32_t col) const
     const auto [first, last] = RowRange(drawings_->Comments(Workbook(), sheet), row);
     const auto it = std::find_if(first, last, [col](const TSheetComment& c) { return c.Col == col; });
     return it == last ? TRichString() : it->Text;
+}
+
+ICommentProperties TXlsFile::GetStandardCommentProperties(int32_t row, int32_t col)
+{
+    return TCommentProperties::CreateStandard(row, col, GetMergedRange(row, col), &RowColSize());
+}
+
+ICommentProperties TXlsFile::GetCommentPropertiesAt(int32_t row, int32_t index)
+{
+    const TSheet& sheet = ActiveSheet();
+    CheckRow(row);
+    const TSheetComment& c = *CommentAt(drawings_->EditableComments(Workbook(), sheet), row, index);
+    // A copy: changing it changes nothing until it is set back.
+    return c.Properties ? c.Properties->CloneComment() : GetStandardCommentProperties(c.Row, c.Col);
+}
+
+ICommentProperties TXlsFile::GetCommentProperties(int32_t row, int32_t col)
+{
+    const TSheet& sheet = ActiveSheet();
+    CheckRow(row);
+    CheckCol(col);
+    const TComments& all = drawings_->Comments(Workbook(), sheet);
+    const auto [first, last] = RowRange(all, row);
+    const auto it = std::find_if(first, last, [col](const TSheetComment& c) { return c.Col == col; });
+    return it == last ? nullptr : GetCommentPropertiesAt(row, static_cast<int32_t>(it - first) + 1);
+}
+
+void TXlsFile::SetCommentAt(int32_t row, int32_t index, const TRichString& text, const ICommentProperties& properties,
+                            bool removeWhenEmpty)
+{
+    const TSheet& sheet = ActiveSheet();
+    CheckRow(row);
+    TComments& all = drawings_->EditableComments(Workbook(), sheet);
+    const auto it = CommentAt(all, row, index);
+    if (removeWhenEmpty && text.IsEmpty()) {
+        all.erase(it);
+        return;
+    }
+    if (properties) {
+        // The author stays: a new box does not make a new writer.
+        it->Text = text;
+        it->Properties = properties->CloneComment();
+        return;
+    }
+    it->Text = text;
+}
+
+void TXlsFile::SetComment(int32_t row, int32_t col, const TRichString& text, const std::u16string& author,
+                          const ICommentProperties& properties, bool removeWhenEmpty)
+{
+    const TSheet& sheet = ActiveSheet();
+    CheckRow(row);
+    CheckCol(col);
+    TComments& all = drawings_->EditableComments(Workbook(), sheet);
+    const auto it = FindCell(all, row, col);
+    if (removeWhenEmpty && text.IsEmpty()) {
+        if (it != all.end())
+            all.erase(it);
+        return;
+    }
+    if (properties) {
+        if (it != all.end())
+            all.erase(it);
+        InsertInOrder(all, TSheetComment{row, col, author, text, properties->CloneComment()});
+    } else if (it != all.end()) {
+        it->Text = text;
+    } else {
+        InsertInOrder(all, TSheetComment{row, col, author, text, GetStandardCommentProperties(row, col)});
+    }
+}
+
+void TXlsFile::SetCommentProperties(int32_t row, int32_t col, const ICommentProperties& properties)
+{
+    const TSheet& sheet = ActiveSheet();
+    CheckRow(row);
+    CheckCol(col);
+    TComments& all = drawings_->EditableComments(Workbook(), sheet);
+    const auto it = FindCell(all, row, col);
+    if (it == all.end()) {
+        SetComment(row, col, TRichString(), std::u16string(), properties, false);
+        return;
+    }
+    if (!properties)
+        return;
+    // The comment stays as it was but for its box.
+    it->Properties = properties->CloneComment();
+}
+
+void TXlsFile::SetCommentPropertiesAt(int32_t row, int32_t index, const ICommentProperties& properties)
+{
+    SetCommentAt(row, index, GetRowCommentText(row, index), properties, true);
+}
+
+void TXlsFile::DeleteComment(int32_t row, int32_t col)
+{
+    SetComment(row, col, TRichString(), std::u16string(), nullptr, true);
 }
 
 } // namespace zv

@@ -88,6 +88,87 @@ TEST_F(CommentsTest, ASheetWithoutCommentsAndAShortNote)
     EXPECT_EQ(CodeOf([&] { damaged.OpenFromStream(stream); }), static_cast<int>(XlsErr::ErrorReadingRecord));
 }
 
+TEST_F(CommentsTest, ANewCommentGetsTheStandardBoxBesideItsMergedRange)
+{
+    Open({});
+    file.MergeCells(5, 2, 6, 4);  // B5:D6
+    file.SetComment(2, 2, TRichString(u"plain"), u"Ann", nullptr, false);
+    file.SetComment(5, 2, TRichString(u"merged"), u"Bob", nullptr, false);
+    struct Case {
+        int32_t Row, Col, Row1, Col1;
+    };
+    for (const Case& c : {Case{2, 2, 1, 3}, Case{5, 2, 4, 5}}) {
+        const ICommentProperties box = file.GetCommentProperties(c.Row, c.Col);
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->Anchor.Row1, c.Row1);
+        EXPECT_EQ(box->Anchor.Col1, c.Col1);
+        EXPECT_TRUE(box->GetHidden());
+        EXPECT_EQ(box->Anchor.Dx1Pixels(file.RowColSize()), 14);
+        EXPECT_EQ(box->Anchor.Dy1Pixels(file.RowColSize()), 8);
+    }
+    EXPECT_EQ(file.GetCommentRowCount(), 5);
+    EXPECT_EQ(file.GetRowCommentAuthor(5, 1), u"Bob");
+    EXPECT_EQ(file.GetCommentText(2, 2).ToString(), u"plain");
+    EXPECT_FALSE(file.GetCommentProperties(2, 3));
+}
+
+TEST_F(CommentsTest, SettersChangeWhatTheQueriesAnswer)
+{
+    Open({Note(2, 4, 7, "Ann"), Note(2, 1, 8, "Bob")});  // row 3, columns 5 and 2
+    // Text only: the author and the box stay.
+    file.SetComment(3, 5, TRichString(u"five"), u"ignored", nullptr, false);
+    EXPECT_EQ(file.GetCommentText(3, 5).ToString(), u"five");
+    EXPECT_EQ(file.GetRowCommentAuthor(3, 2), u"Ann");
+
+    // A box given: it replaces the old one and the author with it.
+    ICommentProperties shown = file.GetStandardCommentProperties(3, 2);
+    shown->SetHidden(false);
+    file.SetComment(3, 2, TRichString(u"two"), u"Cy", shown, false);
+    EXPECT_FALSE(file.GetCommentPropertiesAt(3, 1)->GetHidden());
+    EXPECT_EQ(file.GetRowCommentAuthor(3, 1), u"Cy");
+    shown->SetHidden(true);  // the comment holds its own copy
+    EXPECT_FALSE(file.GetCommentProperties(3, 2)->GetHidden());
+
+    // By position: the text, then an empty text removes.
+    file.SetCommentAt(3, 2, TRichString(u"FIVE"), nullptr, true);
+    EXPECT_EQ(file.GetRowCommentText(3, 2).ToString(), u"FIVE");
+    file.SetCommentAt(3, 1, TRichString(), nullptr, true);
+    EXPECT_EQ(file.GetRowCommentCount(3), 1);
+    EXPECT_EQ(file.GetRowCommentCol(3, 1), 5);
+
+    // Deleting where nothing is changes nothing; then the last one goes.
+    file.DeleteComment(3, 4);
+    EXPECT_EQ(file.GetRowCommentCount(3), 1);
+    file.DeleteComment(3, 5);
+    EXPECT_EQ(file.GetCommentRowCount(), 0);
+    EXPECT_EQ(CodeOf([&] { file.GetCommentPropertiesAt(3, 1); }), 1006);
+}
+
+TEST_F(CommentsTest, PropertiesAloneKeepTheTextOrMakeAnEmptyComment)
+{
+    Open({Note(0, 0, 7, "Ann")});
+    ICommentProperties box = file.GetCommentProperties(1, 1);
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->GetHidden());  // the NOTE does not ask to be shown
+    box->SetAutoSize(true);
+
+    // A comment without text loses itself when its box is set by position.
+    file.SetCommentPropertiesAt(1, 1, box);
+    EXPECT_EQ(file.GetCommentRowCount(), 0);
+
+    file.SetCommentProperties(4, 4, box);
+    EXPECT_EQ(file.GetRowCommentCount(4), 1);
+    EXPECT_TRUE(file.GetCommentText(4, 4).IsEmpty());
+    EXPECT_TRUE(file.GetCommentProperties(4, 4)->GetAutoSize());
+
+    file.SetComment(4, 4, TRichString(u"kept"), u"", nullptr, false);
+    box->SetAutoSize(false);
+    file.SetCommentProperties(4, 4, box);
+    EXPECT_EQ(file.GetCommentText(4, 4).ToString(), u"kept");
+    EXPECT_FALSE(file.GetCommentProperties(4, 4)->GetAutoSize());
+    EXPECT_EQ(CodeOf([&] { file.SetCommentAt(4, 2, TRichString(u"x"), nullptr, false); }), 1005);
+}
+
 TEST(CorpusComments, TextsOfTheCommentBoxes)
 {
     // A note's text is the TXO of the box its object id names, runs and
@@ -98,6 +179,26 @@ TEST(CorpusComments, TextsOfTheCommentBoxes)
     EXPECT_EQ(file.GetCommentText(2, 2).Value(), u"Colors come in three:\nARR\nGEE\nBEE");
     EXPECT_GT(file.GetCommentText(2, 2).RunCount(), 1);
     EXPECT_EQ(file.GetRowCommentAuthor(1, 1), u"Author");
+
+    // Shown or hidden by the NOTE's flag as xlrd reads it; the box's anchor,
+    // 1-based, as Apache POI reads it. POI calls B3's box hidden: it asks
+    // the shape's own properties, the NOTE says shown.
+    struct Case {
+        int32_t Row, Col;
+        bool Hidden;
+        int32_t Row1, Col1, Row2, Col2;
+    };
+    for (const Case& c : {Case{1, 1, true, 1, 3, 6, 4}, Case{3, 2, false, 11, 1, 15, 3},
+                          Case{4, 3, false, 6, 5, 15, 8}, Case{4, 2, true, 13, 1, 18, 4}}) {
+        const ICommentProperties box = file.GetCommentProperties(c.Row, c.Col);
+        ASSERT_TRUE(box);
+        SCOPED_TRACE(testing::Message() << c.Row << "," << c.Col);
+        EXPECT_EQ(box->GetHidden(), c.Hidden);
+        EXPECT_EQ(box->Anchor.Row1, c.Row1);
+        EXPECT_EQ(box->Anchor.Col1, c.Col1);
+        EXPECT_EQ(box->Anchor.Row2, c.Row2);
+        EXPECT_EQ(box->Anchor.Col2, c.Col2);
+    }
 }
 
 } // namespace

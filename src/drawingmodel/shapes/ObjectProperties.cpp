@@ -1,0 +1,146 @@
+#include "drawingmodel/shapes/ObjectProperties.h"
+
+#include <functional>
+#include <typeinfo>
+
+#include "drawingmodel/shapes/CommentProperties.h"
+
+namespace zv {
+
+namespace {
+
+template <class T>
+std::unique_ptr<T> CopyOf(const std::unique_ptr<T>& p)
+{
+    return p ? std::make_unique<T>(*p) : nullptr;
+}
+
+template <class T>
+bool SameRef(const T& a, const T& b)
+{
+    if (!a || !b)
+        return !a && !b;
+    return a->Equals(*b);
+}
+
+bool SameBody(const std::unique_ptr<TBodyPr>& a, const std::unique_ptr<TBodyPr>& b)
+{
+    if (!a || !b)
+        return !a && !b;
+    return *a == *b;
+}
+
+bool SameImage(const TImageProperties& a, const TImageProperties& b)
+{
+    return a.Anchor.Equals(b.Anchor) && a.FileName == b.FileName && a.ShapeName == b.ShapeName && a.AltText == b.AltText &&
+           a.CropArea == b.CropArea && a.TransparentColor == b.TransparentColor && a.Contrast == b.Contrast &&
+           a.Brightness == b.Brightness && a.Gamma == b.Gamma && a.Locked == b.Locked && a.Print == b.Print &&
+           a.Published == b.Published && a.Disabled == b.Disabled && a.DefaultSize == b.DefaultSize &&
+           a.AutoFill == b.AutoFill && a.AutoLine == b.AutoLine && a.AutoPict == b.AutoPict &&
+           a.PreferRelativeResize == b.PreferRelativeResize && a.LockAspectRatio == b.LockAspectRatio &&
+           a.Grayscale == b.Grayscale && a.BiLevel == b.BiLevel;
+}
+
+} // namespace
+
+int32_t TBodyPr::AnchorFromName(const std::u16string& name)
+{
+    if (name == u"ctr")
+        return 1;
+    if (name == u"b")
+        return 2;
+    if (name == u"just")
+        return 3;
+    if (name == u"dist")
+        return 4;
+    return 0;
+}
+
+size_t TBodyPr::GetHashCode() const
+{
+    return std::hash<std::u16string>()(Xml);
+}
+
+TObjectProperties::TObjectProperties(const TObjectProperties& other)
+    : TImageProperties(other), TextProperties(other.TextProperties), AutoSize(other.AutoSize), Hidden(other.Hidden),
+      ShapeText(other.ShapeText), CheckState(other.CheckState), LinkText(other.LinkText),
+      LinkedPicture(other.LinkedPicture), Is3D(other.Is3D), ShapeId(other.ShapeId),
+      Fill(other.Fill ? other.Fill->Clone() : nullptr), Line(other.Line ? other.Line->Clone() : nullptr),
+      ShowAsIcon(other.ShowAsIcon), ProgId(other.ProgId), OleLink(other.OleLink), OleUpdate(other.OleUpdate),
+      AutoLoad(other.AutoLoad), Dde(other.Dde), ClickHyperlink(other.ClickHyperlink),
+      HoverHyperlink(other.HoverHyperlink), EffectXml(other.EffectXml), BodyProperties(CopyOf(other.BodyProperties)),
+      ListStyleXml(other.ListStyleXml), Extension(CopyOf(other.Extension)), ExtLstXml(other.ExtLstXml),
+      ComboBox(CopyOf(other.ComboBox)), Spin(other.Spin), Offset(other.Offset), Extent(other.Extent),
+      ChildOffset(other.ChildOffset), ChildExtent(other.ChildExtent), VmlShapeId(other.VmlShapeId),
+      Consumed(other.Consumed)
+{
+    Children.reserve(other.Children.size());
+    for (const IObjectProperties& child : other.Children)
+        Children.push_back(child ? child->Clone() : nullptr);
+}
+
+IObjectProperties TObjectProperties::CloneObject() const
+{
+    return IObjectProperties(new TObjectProperties(*this));
+}
+
+IObjectProperties TObjectProperties::Clone() const
+{
+    return CloneObject();
+}
+
+TComboBoxProperties& TObjectProperties::EnsureComboBox()
+{
+    if (!ComboBox)
+        ComboBox = std::make_unique<TComboBoxProperties>();
+    return *ComboBox;
+}
+
+bool TObjectProperties::SameAs(const TObjectProperties* other) const
+{
+    if (!other || typeid(*this) != typeid(*other))
+        return false;
+    return SameImage(*this, *other) && TextProperties == other->TextProperties && AutoSize == other->AutoSize &&
+           SameRef(Fill, other->Fill) && SameRef(Line, other->Line) && EffectXml == other->EffectXml &&
+           ClickHyperlink == other->ClickHyperlink && HoverHyperlink == other->HoverHyperlink &&
+           ShapeText == other->ShapeText && SameBody(BodyProperties, other->BodyProperties) &&
+           ListStyleXml == other->ListStyleXml && Hidden == other->Hidden && Is3D == other->Is3D;
+}
+
+IObjectProperties NewObjectProperties()
+{
+    return std::make_shared<TObjectProperties>();
+}
+
+IObjectProperties NewObjectPropertiesForAnchor(const TClientAnchor& anchor, const std::u16string& shapeName)
+{
+    IObjectProperties p = NewObjectProperties();
+    p->Anchor = anchor;
+    p->ShapeName = shapeName;
+    return p;
+}
+
+IObjectProperties TCommentProperties::CloneObject() const
+{
+    return IObjectProperties(new TCommentProperties(*this));
+}
+
+ICommentProperties TCommentProperties::CreateStandard(int32_t row, int32_t col, const TXlsCellRange& range,
+                                                      IRowColSize* sizes)
+{
+    constexpr int32_t InfoBackground = 21;
+    constexpr int32_t Width = 130, Height = 75, OffsetX = 14, OffsetY = 8;
+    const int32_t extra = range.Set ? range.Right - range.Left : 0;
+    auto p = std::make_shared<TCommentProperties>();
+    p->Anchor = TClientAnchor::CreateFromSize(TZvAnchorType::DontMoveAndDontResize, row - 1, OffsetY,
+                                              col + extra + 1, OffsetX, Height, Width, sizes);
+    p->AutoPict = false;
+    p->PreferRelativeResize = false;
+    p->AutoLine = true;
+    p->Fill = NewShapeFill(true, std::make_shared<TSolidFill>(TDrawingColor::FromSystem(InfoBackground)));
+    p->Line = NewShapeLine(true, NewLineStyle(std::make_shared<TNoFill>()));
+    p->Hidden = true;
+    return p;
+}
+
+} // namespace zv

@@ -1,0 +1,134 @@
+#pragma once
+// What a drawing object that is more than a plain picture carries besides
+// its image settings: its text and text layout, fill and line, control and
+// OLE settings and its group geometry. A comment box is such an object.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/XlsCellRange.h"
+#include "drawingmodel/anchors/ImageProperties.h"
+#include "drawingmodel/shapes/ShapeFillLine.h"
+
+namespace zv {
+
+struct TObjectTextProperties {
+    bool LockText = true;
+    int32_t HAlignment = 1;  // 1 left
+    int32_t VAlignment = 0;  // 0 top
+    int32_t Rotation = 0;
+    bool operator==(const TObjectTextProperties&) const = default;
+};
+
+struct TComboBoxProperties {
+    int32_t DropLines = 8;
+    std::u16string ListFillRange;
+    int32_t SelectedItem = 0;
+    int32_t SelectionType = 0;
+    std::vector<bool> Selection;
+};
+
+struct TSpinProperties {
+    int32_t Value = 0, Min = 0, Max = 0, Incr = 0, Page = 0, Dx = 0;
+    bool Horizontal = false;
+    bool IsEmpty() const { return *this == TSpinProperties(); }
+    bool operator==(const TSpinProperties&) const = default;
+};
+
+// A DrawingML bodyPr element: the XML is what tells two apart.
+struct TBodyPr {
+    int64_t LeftInset = 91440, TopInset = 45720, RightInset = 91440, BottomInset = 45720;
+    int32_t TextAnchor = 0;  // 0 t, 1 ctr, 2 b, 3 just, 4 dist
+    bool AnchorCenter = false;
+    bool Upright = false;
+    std::u16string Xml;
+    bool AutoFit = false;
+    bool Wrap = true;
+
+    static int32_t AnchorFromName(const std::u16string& name);
+    bool operator==(const TBodyPr& other) const { return Xml == other.Xml; }
+    size_t GetHashCode() const;
+    // 1 middle, 2 bottom, else top.
+    int32_t GetVerticalAnchor() const { return TextAnchor == 1 || TextAnchor == 2 ? TextAnchor : 0; }
+    // The OfficeArt text anchor: top, middle, bottom, then the same centred.
+    int32_t GetAnchorText() const { return GetVerticalAnchor() + (AnchorCenter ? 3 : 0); }
+};
+
+// An Open XML extension the drawing carries unchanged.
+struct TXlsxObjectExtension {
+    enum : int32_t { ChartSpace = 1, Slicer = 2, TableSlicer = 3, Timeline = 4, WebExtension = 5 };
+    std::u16string Xml;
+    int32_t Kind = 0;
+};
+
+struct TDrawingPoint64 {
+    int64_t X = 0, Y = 0;
+    bool operator==(const TDrawingPoint64&) const = default;
+};
+struct TDrawingSize {
+    double Width = 0, Height = 0;
+    bool operator==(const TDrawingSize&) const = default;
+};
+
+class TObjectProperties;
+using IObjectProperties = std::shared_ptr<TObjectProperties>;
+
+class TObjectProperties : public TImageProperties {
+public:
+    // Image defaults except that the aspect ratio is free.
+    TObjectProperties() { LockAspectRatio = false; }
+    virtual ~TObjectProperties() = default;
+
+    TObjectTextProperties TextProperties;
+    bool AutoSize = false;
+    bool Hidden = false;
+    std::u16string ShapeText;
+    int32_t CheckState = 0;  // 0 unchecked, 1 checked, 2 mixed
+    std::u16string LinkText;
+    bool LinkedPicture = false;
+    bool Is3D = false;
+    int32_t ShapeId = -1;
+    IShapeFill Fill;
+    IShapeLine Line;
+    bool ShowAsIcon = false;
+    std::u16string ProgId, OleLink, OleUpdate;
+    bool AutoLoad = false;
+    bool Dde = false;
+    std::u16string ClickHyperlink, HoverHyperlink;
+    std::u16string EffectXml;
+    std::unique_ptr<TBodyPr> BodyProperties;
+    std::u16string ListStyleXml;
+    std::unique_ptr<TXlsxObjectExtension> Extension;
+    std::u16string ExtLstXml;
+    std::unique_ptr<TComboBoxProperties> ComboBox;
+    TSpinProperties Spin;
+    std::vector<IObjectProperties> Children;
+    TDrawingPoint64 Offset;
+    TDrawingSize Extent;
+    std::optional<TDrawingPoint64> ChildOffset;
+    std::optional<TDrawingSize> ChildExtent;
+    std::u16string VmlShapeId;
+    bool Consumed = false;
+
+    TDrawingPoint64 GetChildOffset() const { return ChildOffset.value_or(Offset); }
+    TDrawingSize GetChildExtent() const { return ChildExtent.value_or(Extent); }
+    TComboBoxProperties& EnsureComboBox();
+    bool IsWebExtension() const { return Extension && Extension->Kind == TXlsxObjectExtension::WebExtension; }
+
+    // A copy of the same class that owns its own members, children included.
+    IObjectProperties Clone() const;
+    // Image settings, text layout, fill, line, text, body and the flags that
+    // show; ids, links and control settings do not take part.
+    virtual bool SameAs(const TObjectProperties* other) const;
+
+protected:
+    TObjectProperties(const TObjectProperties& other);
+    virtual IObjectProperties CloneObject() const;
+};
+
+IObjectProperties NewObjectProperties();
+IObjectProperties NewObjectPropertiesForAnchor(const TClientAnchor& anchor, const std::u16string& shapeName);
+
+} // namespace zv

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include "core/ZuraVezException.h"
+#include "drawingmodel/FakeRowColSize.h"
+#include "drawingmodel/shapes/CommentProperties.h"
+
+namespace zv {
+namespace {
+
+using test::FakeRowColSize;
+
+TXlsCellRange Cell(int32_t row, int32_t col)
+{
+    return TXlsCellRange{true, col, row, col, row};
+}
+
+TEST(CommentProperties, StandardBoxSitsBesideTheCellsRange)
+{
+    struct Case {
+        int32_t Row, Col;
+        TXlsCellRange Range;
+        int32_t Row1, Col1, Dy1Px;
+    };
+    const Case cases[] = {
+        {2, 2, Cell(2, 2), 1, 3, 8},                      // B2: row above, next column
+        {2, 2, TXlsCellRange{true, 2, 2, 4, 3}, 1, 5, 8},  // B2:D3 merged: after D
+        {5, 10, Cell(5, 10), 4, 11, 8},
+    };
+    for (const Case& c : cases) {
+        FakeRowColSize sizes;
+        const ICommentProperties p = TCommentProperties::CreateStandard(c.Row, c.Col, c.Range, &sizes);
+        SCOPED_TRACE(testing::Message() << c.Row << "," << c.Col);
+        EXPECT_EQ(p->Anchor.Row1, c.Row1);
+        EXPECT_EQ(p->Anchor.Col1, c.Col1);
+        EXPECT_EQ(p->Anchor.Dy1Pixels(sizes), c.Dy1Px);
+        EXPECT_EQ(p->Anchor.Dx1Pixels(sizes), 14);
+        double height = 0, width = 0;
+        p->Anchor.CalcSize(sizes, height, width);
+        EXPECT_GT(height, 0);
+        EXPECT_GT(width, height);  // 130 x 75 pixels
+        EXPECT_EQ(p->Anchor.AnchorType, TZvAnchorType::DontMoveAndDontResize);
+        EXPECT_TRUE(p->GetHidden());
+        EXPECT_FALSE(p->GetAutoSize());
+        EXPECT_FALSE(p->LockAspectRatio);
+        EXPECT_TRUE(p->AutoLine);
+        EXPECT_FALSE(p->AutoPict);
+        ASSERT_TRUE(p->Fill && p->Fill->HasFill);
+        const auto* solid = dynamic_cast<const TSolidFill*>(p->Fill->Fill.get());
+        ASSERT_NE(solid, nullptr);
+        EXPECT_EQ(solid->GetColor().GetSystem(), 21);  // tooltip background
+        ASSERT_TRUE(p->Line && p->Line->Line);
+        EXPECT_EQ(p->TextProperties, TObjectTextProperties());
+    }
+}
+
+TEST(CommentProperties, BoxOfTheFirstRowStaysOnTheSheet)
+{
+    FakeRowColSize sizes;
+    const ICommentProperties p = TCommentProperties::CreateStandard(1, 1, Cell(1, 1), &sizes);
+    EXPECT_GE(p->Anchor.Row1, 1);
+    EXPECT_EQ(p->Anchor.Col1, 2);
+}
+
+TEST(CommentProperties, WithoutSizesNoFileIsOpen)
+{
+    try {
+        TCommentProperties::CreateStandard(2, 2, Cell(2, 2), nullptr);
+        ADD_FAILURE() << "expected ZvErr 2";
+    } catch (const EZuraVezCoreException& e) {
+        EXPECT_EQ(static_cast<int>(e.ErrorCode()), 2);
+    }
+}
+
+TEST(CommentProperties, TextLayoutIsNeverMissingAndCopiesStayComments)
+{
+    FakeRowColSize sizes;
+    const ICommentProperties p = TCommentProperties::CreateStandard(3, 3, Cell(3, 3), &sizes);
+    TObjectTextProperties centred;
+    centred.HAlignment = 2;
+    p->SetTextProperties(&centred);
+    EXPECT_EQ(p->GetTextProperties().HAlignment, 2);
+    p->SetTextProperties(nullptr);
+    EXPECT_EQ(p->GetTextProperties(), TObjectTextProperties());
+
+    const ICommentProperties copy = p->CloneComment();
+    ASSERT_NE(dynamic_cast<TCommentProperties*>(copy.get()), nullptr);
+    EXPECT_TRUE(copy->SameAs(p.get()));
+    EXPECT_NE(copy->Fill.get(), p->Fill.get());  // its own fill
+    copy->SetHidden(false);
+    EXPECT_FALSE(copy->SameAs(p.get()));
+    // Same settings, another class: not the same object.
+    const IObjectProperties plain = NewObjectProperties();
+    EXPECT_FALSE(plain->SameAs(p.get()));
+}
+
+TEST(ObjectProperties, Defaults)
+{
+    const IObjectProperties p = NewObjectProperties();
+    EXPECT_FALSE(p->LockAspectRatio);
+    EXPECT_EQ(p->ShapeId, -1);
+    EXPECT_FALSE(p->Hidden);
+    EXPECT_EQ(p->EnsureComboBox().DropLines, 8);
+    EXPECT_TRUE(p->Spin.IsEmpty());
+    EXPECT_FALSE(p->IsWebExtension());
+}
+
+TEST(ObjectProperties, ChildGeometryFallsBackToTheShapesOwn)
+{
+    const IObjectProperties p = NewObjectProperties();
+    p->Offset = {100, 200};
+    p->Extent = {300, 400};
+    EXPECT_EQ(p->GetChildOffset(), (TDrawingPoint64{100, 200}));
+    EXPECT_EQ(p->GetChildExtent(), (TDrawingSize{300, 400}));
+    p->ChildOffset = TDrawingPoint64{0, 0};  // a stored chOff at the origin still counts
+    p->ChildExtent = TDrawingSize{1, 2};
+    EXPECT_EQ(p->GetChildOffset(), (TDrawingPoint64{0, 0}));
+    EXPECT_EQ(p->GetChildExtent(), (TDrawingSize{1, 2}));
+}
+
+TEST(ObjectProperties, BodyPropertiesCompareByXmlAndGiveTheTextAnchor)
+{
+    TBodyPr a, b;
+    a.Xml = b.Xml = u"<a:bodyPr/>";
+    b.LeftInset = 0;
+    EXPECT_TRUE(a == b);
+    EXPECT_EQ(a.GetHashCode(), b.GetHashCode());
+
+    struct Case {
+        const char16_t* Anchor;
+        bool Centred;
+        int32_t Expected;
+    };
+    const Case cases[] = {{u"t", false, 0},   {u"ctr", false, 1}, {u"b", false, 2}, {u"b", true, 5},
+                          {u"dist", false, 0}, {u"dist", true, 3}, {u"xyz", false, 0}};
+    for (const Case& c : cases) {
+        TBodyPr body;
+        body.TextAnchor = TBodyPr::AnchorFromName(c.Anchor);
+        body.AnchorCenter = c.Centred;
+        EXPECT_EQ(body.GetAnchorText(), c.Expected) << std::string(c.Anchor, c.Anchor + 1);
+    }
+}
+
+TEST(ObjectProperties, DeepCopyOwnsItsMembersAndChildren)
+{
+    IObjectProperties group = NewObjectProperties();
+    group->Extension = std::make_unique<TXlsxObjectExtension>(TXlsxObjectExtension{u"<ext/>", 5});
+    group->BodyProperties = std::make_unique<TBodyPr>();
+    group->EnsureComboBox().Selection = {true, false};
+    IObjectProperties child = NewObjectProperties();
+    child->ShapeText = u"inner";
+    group->Children.push_back(child);
+
+    const IObjectProperties copy = group->Clone();
+    group.reset();
+    child->ShapeText = u"changed";
+    ASSERT_TRUE(copy->Extension);
+    EXPECT_EQ(copy->Extension->Xml, u"<ext/>");
+    EXPECT_TRUE(copy->IsWebExtension());
+    ASSERT_TRUE(copy->ComboBox);
+    EXPECT_EQ(copy->ComboBox->Selection.size(), 2u);
+    ASSERT_EQ(copy->Children.size(), 1u);
+    EXPECT_NE(copy->Children[0].get(), child.get());
+    EXPECT_EQ(copy->Children[0]->ShapeText, u"inner");
+}
+
+} // namespace
+} // namespace zv
