@@ -5,6 +5,8 @@
 // control's state and the formulas that link it to cells. The same record
 // is built from the settings of an Open XML control, so both formats answer
 // through one reader.
+#include "drawingmodel/shapes/SpinProperties.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,16 +45,6 @@ constexpr size_t MaxMultiSelection = 65536;
 // times 65536 (truncated) in the low ones. 1.5 is 98304.
 int32_t ToFixed16_16(double value);
 double FromFixed16_16(int32_t value);
-
-struct TSpinProperties {
-    int32_t Value = 0;
-    int32_t Min = 0;
-    int32_t Max = 100;
-    int32_t Incr = 1;
-    int32_t Page = 10;
-    bool Horizontal = false;
-    int32_t ArrowWidth = 0;  // dx, in pixels; 0 the default
-};
 
 // What an OBJ record holds of a control.
 struct TFormControlData {

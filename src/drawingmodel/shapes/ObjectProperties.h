@@ -2,6 +2,8 @@
 // What a drawing object that is more than a plain picture carries besides
 // its image settings: its text and text layout, fill and line, control and
 // OLE settings and its group geometry. A comment box is such an object.
+#include "drawingmodel/shapes/SpinProperties.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -28,13 +30,6 @@ struct TComboBoxProperties {
     int32_t SelectedItem = 0;
     int32_t SelectionType = 0;
     std::vector<bool> Selection;
-};
-
-struct TSpinProperties {
-    int32_t Value = 0, Min = 0, Max = 0, Incr = 0, Page = 0, Dx = 0;
-    bool Horizontal = false;
-    bool IsEmpty() const { return *this == TSpinProperties(); }
-    bool operator==(const TSpinProperties&) const = default;
 };
 
 // A DrawingML bodyPr element: the XML is what tells two apart.
