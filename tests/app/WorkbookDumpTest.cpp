@@ -312,10 +312,12 @@ TEST(WorkbookDump, CorpusFilesWithoutCommentsOrPicturesHaveNone)
             ++checked;
             for (int32_t sheet = 1; sheet <= workbook.GetSheetCount(); ++sheet) {
                 workbook.SetActiveSheetIndex(sheet);
-                if (!withComments.count(file))
+                if (!withComments.count(file)) {
                     EXPECT_EQ(workbook.GetCommentRowCount(), 0) << sheet;
-                if (!withPictures.count(file) && std::string(folder) == "biff8")
+                }
+                if (!withPictures.count(file) && std::string(folder) == "biff8") {
                     EXPECT_EQ(workbook.GetImageCount(), 0) << sheet;
+                }
             }
         }
     EXPECT_GE(checked, 30);

@@ -216,8 +216,9 @@ TEST(FormControlData, BuiltSubrecordsReadBack)
         SCOPED_TRACE(c.ObjType);
         EXPECT_EQ(back.ObjType, c.ObjType);
         EXPECT_FALSE(back.ThreeD);
-        if (t.Kind == TFormControlKind::CheckBox || t.Kind == TFormControlKind::OptionButton)
+        if (t.Kind == TFormControlKind::CheckBox || t.Kind == TFormControlKind::OptionButton) {
             EXPECT_EQ(back.CheckState, t.Check);
+        }
         if (t.Kind == TFormControlKind::OptionButton) {
             EXPECT_EQ(back.NextRadioId, 9);
             EXPECT_TRUE(back.FirstInGroup);
@@ -228,8 +229,9 @@ TEST(FormControlData, BuiltSubrecordsReadBack)
             EXPECT_EQ(back.MultiSelection, t.Multi);
             EXPECT_FALSE(back.ManagedDropDown);
         }
-        if (t.Kind == TFormControlKind::DropDown)
+        if (t.Kind == TFormControlKind::DropDown) {
             EXPECT_EQ(back.DropLines, 12);
+        }
         if (t.Kind == TFormControlKind::Spinner) {
             EXPECT_EQ(back.Spin.Value, -3);
             EXPECT_EQ(back.Spin.Min, -10);

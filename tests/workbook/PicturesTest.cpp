@@ -93,8 +93,9 @@ TEST(Pictures, ObjectsOfACorpusSheetAndTheirPictures)
     EXPECT_EQ(CoreCode([&] { empty.GetObjectName(1); }), static_cast<int>(ZvErr::ParameterEmptyList));
 
     const std::u16string name = file.GetObjectName(1);
-    if (!name.empty() && file.GetObjectPathByName(name) == u"@" + name)
+    if (!name.empty() && file.GetObjectPathByName(name) == u"@" + name) {
         EXPECT_EQ(file.GetObjectAnchor(0, u"@" + name).Row1, file.GetObjectAnchor(1).Row1);
+    }
 }
 
 TEST(Pictures, ASheetWithoutDrawing)
