@@ -10,6 +10,7 @@
 #include "drawingmodel/chart/ChartObjects.h"
 #include "drawingmodel/chart/ChartSummary.h"
 #include "drawingmodel/chart/ChartTree.h"
+#include "drawingmodel/ChartTestRecords.h"
 #include "formulas/FormulaBook.h"
 #include "formulas/FormulaParser.h"
 #include "formulas/FunctionCache.h"
@@ -18,20 +19,7 @@ namespace {
 
 using namespace zv;
 
-class TRecords {
-public:
-    TRecords& Add(int32_t id, TBytes body = {})
-    {
-        bodies_.push_back(std::make_unique<TBytes>(std::move(body)));
-        raw_.push_back({id, *bodies_.back()});
-        return *this;
-    }
-    std::span<const TChartRawRecord> Raw() const { return raw_; }
-
-private:
-    std::vector<std::unique_ptr<TBytes>> bodies_;
-    std::vector<TChartRawRecord> raw_;
-};
+using TRecords = zvtest::TChartTestRecords;
 
 struct TLoaded {
     TFunctionCache Functions;

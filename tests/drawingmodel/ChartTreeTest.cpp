@@ -7,6 +7,7 @@
 #include "core/ZuraVezException.h"
 #include "drawingmodel/chart/ChartSummary.h"
 #include "drawingmodel/chart/ChartTree.h"
+#include "drawingmodel/ChartTestRecords.h"
 #include "formulas/FormulaToText.h"
 #include "formulas/FunctionCache.h"
 
@@ -14,21 +15,7 @@ namespace {
 
 using namespace zv;
 
-// Records built by the test, kept alive while the tree reads them.
-class TRecords {
-public:
-    TRecords& Add(int32_t id, TBytes body = {})
-    {
-        bodies_.push_back(std::make_unique<TBytes>(std::move(body)));
-        raw_.push_back({id, *bodies_.back()});
-        return *this;
-    }
-    std::span<const TChartRawRecord> Raw() const { return raw_; }
-
-private:
-    std::vector<std::unique_ptr<TBytes>> bodies_;
-    std::vector<TChartRawRecord> raw_;
-};
+using TRecords = zvtest::TChartTestRecords;
 
 class TOneSheet final : public IFormulaGlobals {
 public:
