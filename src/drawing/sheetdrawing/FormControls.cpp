@@ -83,8 +83,10 @@ void ReadList(const TObjSubrecord& lbs, TFormControlData& c)
     size_t at = 8;
     if (c.ObjType == static_cast<int32_t>(TFormControlKind::DropDown)) {
         c.DropLines = WordIn(tail, 10);
+        // The edit text is padded to an even length; a tail too short for
+        // it ends the list here.
         at = SkipUnicodeString(tail, 14);
-        if ((at - 14) & 1)
+        if (at > 14 && ((at - 14) & 1))
             ++at;
     }
     if (flags & ListValidPlex)
