@@ -131,6 +131,10 @@ void TEscherOPTRecord::AfterCopy(const TEscherRecord& source, TEscherCopyContext
     clickHyperlink_ = from.clickHyperlink_;
     fillCache_ = from.fillCache_ ? from.fillCache_->Clone() : nullptr;
     lineCache_ = from.lineCache_ ? from.lineCache_->Clone() : nullptr;
+    geomCache_ = from.geomCache_ ? from.geomCache_->Clone() : nullptr;
+    bodyProperties_ = from.bodyProperties_ ? std::make_shared<TBodyPr>(*from.bodyProperties_) : nullptr;
+    hoverHyperlink_ = from.hoverHyperlink_;
+    title_ = from.title_;
 }
 
 // --- Reading -------------------------------------------------------------------------

@@ -3,7 +3,9 @@
 // when the body is complete, read through typed getters and edited through
 // setters that keep the header (instance = entry count, body length) and
 // the body bytes in step, so that the record writes and splits as it is.
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +14,9 @@
 
 #include "core/ByteArray.h"
 #include "drawing/officeart/EscherRecord.h"
+#include "drawingmodel/anchors/ImageProperties.h"
+#include "drawingmodel/geometry/ShapeGeom.h"
+#include "drawingmodel/shapes/ObjectProperties.h"
 #include "drawing/officeart/OptTemplates.h"
 #include "drawing/officeart/ShapeOptions.h"
 #include "drawingmodel/shapes/ShapeFillLine.h"
@@ -20,8 +25,25 @@
 
 namespace zv {
 
+class IRowColSize;
 class TEscherBSERecord;
+class TEscherConnectorRuleRecord;
+class TObjRecord;
+class TTxo;
 enum class TXlsImgType : int32_t;
+
+// The size of a header/footer picture.
+struct THeaderOrFooterAnchor {
+    uint32_t Width = 0;
+    uint32_t Height = 0;
+    bool operator==(const THeaderOrFooterAnchor&) const = default;
+};
+
+// A group's coordinate space (left, top, right, bottom), handed from a
+// group to its children while anchors are read from the outermost group in.
+using TGroupRect = std::optional<std::array<int64_t, 4>>;
+// A preset geometry by name; nil for a name that is none.
+using TPresetLookup = std::function<IShapeGeom(std::u16string_view name)>;
 
 class TEscherOPTRecord : public TEscherDataRecord {
 public:
@@ -122,6 +144,103 @@ public:
     // index given, pihlShape carries the click hyperlink.
     IShapeOptionList GetShapeOptions(int64_t pictureIndex) const;
 
+    // --- Names, texts and flags (a number equal to its default is removed) ---
+    std::u16string GetShapeName() const { return GetString(896); }
+    void SetShapeName(std::u16string_view name);
+    // The alternative text, else the picture's file name.
+    std::u16string GetDescription() const;
+    void SetDescription(std::u16string_view text) { SetString(897, text); }
+    std::u16string GetPictureName() const { return GetString(261); }
+    void SetPictureName(std::u16string_view name) { SetString(261, name); }
+    const std::u16string& GetTitle() const { return title_; }
+    void SetTitle(std::u16string title) { title_ = std::move(title); }
+    // fHidden of the fPrint group (959).
+    bool IsVisible() const { return !HasAllBits(959, 0x20002); }
+    void SetVisible(bool visible);
+    // fLockAspectRatio (127) and fPreferRelativeResize (831): a picture's
+    // default is true, a drawn shape's false.
+    bool GetLockAspectRatio() const { return GetFlag(127, 0x80, hasBlipRef_.value_or(false)); }
+    void SetLockAspectRatio(bool value) { SetGivenBit(127, 0x80, value); }
+    bool GetPreferRelativeResize() const { return GetFlag(831, 0x10, hasBlipRef_.value_or(false)); }
+    void SetPreferRelativeResize(bool value) { SetGivenBit(831, 0x10, value); }
+    // pictureGray and pictureBiLevel (319): value and use bit together.
+    bool IsGrayscale() const { return HasAllBits(319, 0x40004); }
+    void SetGrayscale(bool value) { SetBothBits(319, 0x40004, value); }
+    bool IsBiLevel() const { return HasAllBits(319, 0x20002); }
+    void SetBiLevel(bool value) { SetBothBits(319, 0x20002, value); }
+    bool IsAutoTextMarginOff() const { return !GetFlag(191, 0x08, false); }
+    int32_t GetBWMode() const { return GetInt(772, 0); }
+    // Degrees.
+    double GetRotation() const { return GetFixed(4, 0); }
+
+    // --- Picture settings ------------------------------------------------------
+    TCropArea GetCrop() const;
+    // All four sides negative: no crop (the four properties removed).
+    void SetCrop(const TCropArea& crop);
+    // Red in the low byte; -1 when absent (a stored 0xFFFFFFFF also).
+    int64_t GetTransparentColor() const;
+    void SetTransparentColor(uint32_t color) { SetNumber(263, color, 0xFFFFFFFFu); }
+    int32_t GetContrast() const { return GetInt(264, 0x10000); }
+    void SetContrast(int32_t value) { SetNumber(264, static_cast<uint32_t>(value), 0x10000u); }
+    int32_t GetBrightness() const { return GetInt(265, 0); }
+    void SetBrightness(int32_t value) { SetNumber(265, static_cast<uint32_t>(value), 0u); }
+    int32_t GetGamma() const { return GetInt(266, 0); }
+    void SetGamma(int32_t value) { SetNumber(266, static_cast<uint32_t>(value), 0u); }
+
+    // --- The shape container (the record's parent) -------------------------------
+    // 4095 without a shape record.
+    int32_t GetShapeType() const;
+    // -1 without a shape record.
+    int64_t GetShapeId() const;
+    bool IsConnector() const;
+    // The OBJ of the container's client data; nil without.
+    const TObjRecord* GetClientData() const;
+    // The TXO of the container's client text box; nil without.
+    const TTxo* GetTextObject() const;
+    // The solver's connector rule whose connector is this shape; nil without.
+    const TEscherConnectorRuleRecord* GetConnectorRule() const;
+    // The client anchor; in a group, the child anchor as fractions of the
+    // group rectangle handed in (which the group's own shape replaces by its
+    // coordinate space for its children). Initialised when there is none.
+    TClientAnchor GetAnchor(TGroupRect& groupRect) const;
+    void SetAnchor(const TClientAnchor& anchor);
+    // The header/footer picture size of the top shape; 0 x 0 without.
+    THeaderOrFooterAnchor GetHeaderAnchor() const;
+    void SetHeaderAnchor(const THeaderOrFooterAnchor& size);
+
+    // --- DrawingML members ------------------------------------------------------
+    // Insets, text anchor, autofit and wrapping written as properties; the
+    // object kept (shared: copies of the record hold the same one).
+    void SetBodyProperties(std::shared_ptr<TBodyPr> body);
+    const TBodyPr* GetBodyProperties() const { return bodyProperties_.get(); }
+    // pihlShape (898) as set, else as stored; the Open XML shape record's
+    // hint is the tooltip when the container has one.
+    TDrawingHyperlink GetClickHyperlink() const;
+    void SetClickHyperlink(const TDrawingHyperlink& link) { SetHyperlink(898, link); }
+    const TDrawingHyperlink& GetHoverHyperlink() const { return hoverHyperlink_; }
+    void SetHoverHyperlink(const TDrawingHyperlink& link) { hoverHyperlink_ = link; }
+
+    // --- Geometry and arrows -------------------------------------------------------
+    // The geometry given in DrawingML form, else the preset of the shape
+    // type with the stored adjust values (nil when the type has no preset).
+    IShapeGeom GetGeometry(const TPresetLookup& presets, IRowColSize* sizes) const;
+    void SetGeometry(IShapeGeom geometry) { geomCache_ = std::move(geometry); }
+    const IShapeGeom& GetGeometryCache() const { return geomCache_; }
+    // An OfficeArt adjust value (21600 per extent) as DrawingML's (100000);
+    // arrows measure their head against the anchored size.
+    int32_t ToDrawingMLAdjust(IRowColSize* sizes, uint16_t id, int32_t value) const;
+    static bool IsArrowShape(int32_t shapeType);
+    static bool IsVerticalArrow(int32_t shapeType);
+    static bool IsArrowHeadAtStart(int32_t shapeType);
+    static uint16_t GetArrowFirstAdjustId(int32_t shapeType) { return shapeType == 70 ? 328 : 327; }
+    static uint16_t GetArrowSecondAdjustId(int32_t shapeType) { return shapeType == 70 ? 327 : 328; }
+    // Length along the arrow and its short side, in pixels (0 without anchor).
+    void GetArrowMetrics(IRowColSize* sizes, double& length, double& shortSide) const;
+    int32_t ArrowHeadAdjust(IRowColSize* sizes, int32_t value) const;
+    // The values written for the first and second arrow adjust ids when
+    // the geometry is given in DrawingML form.
+    std::pair<uint32_t, uint32_t> ArrowAdjustOverrides(IRowColSize* sizes) const;
+
     // A fill and a line given in DrawingML form, answered in place of the
     // converted properties; nil when not given.
     const IShapeFill& GetFillCache() const { return fillCache_; }
@@ -135,6 +254,10 @@ protected:
     void AfterCopy(const TEscherRecord& source, TEscherCopyContext& context) override;
 
 private:
+    // Set: value and use bit; cleared: value bit off, use bit on (given).
+    void SetGivenBit(uint16_t group, uint32_t bit, bool value);
+    // Value and use bit both set or both cleared.
+    void SetBothBits(uint16_t group, uint32_t bits, bool value);
     // Rebuilds the body and header from the table.
     void Sync();
     void Decode();
@@ -144,6 +267,10 @@ private:
     TDrawingHyperlink clickHyperlink_;
     IShapeFill fillCache_;
     IShapeLine lineCache_;
+    IShapeGeom geomCache_;
+    std::shared_ptr<TBodyPr> bodyProperties_;
+    TDrawingHyperlink hoverHyperlink_;
+    std::u16string title_;
     bool decoded_ = false;
 };
 
