@@ -39,6 +39,21 @@ void AddRecord(zv::TMiscRecordList& list, zv::TxBaseRecord*& last, int32_t id, s
     list.Add(std::move(record));
 }
 
+// The accessors that look into the shape's container.
+void ProbeShapeAccessors(const zv::TEscherOPTRecord& opt)
+{
+    zv::TGroupRect rect;
+    opt.GetAnchor(rect);
+    opt.GetAnchor(rect);
+    opt.GetHeaderAnchor();
+    opt.GetClientData();
+    opt.GetTextObject();
+    opt.GetConnectorRule();
+    opt.GetClickHyperlink();
+    opt.GetGeometry(nullptr, nullptr);
+    opt.ArrowAdjustOverrides(nullptr);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -111,6 +126,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (!opt)
                 return;
             opt->GetShapeOptions(1);
+            ProbeShapeAccessors(*opt);
+            // Fill and line read, written back and read again.
+            const zv::IShapeFill fill = opt->GetFill(nullptr, true);
+            const zv::IShapeLine line = opt->GetLineWith(nullptr, true, 2, true, true);
+            opt->SetFill(nullptr, fill, true);
+            opt->SetLine(nullptr, line);
+            opt->SetFillCache(nullptr);
+            opt->SetLineCache(nullptr);
+            opt->GetFill(nullptr, false);
+            opt->GetLine(nullptr);
             opt->SetString(896, u"fuzz");
             opt->SetBlip(390, 2);
             opt->SetBlip(390, 1);

@@ -135,6 +135,7 @@ void TEscherOPTRecord::AfterCopy(const TEscherRecord& source, TEscherCopyContext
     bodyProperties_ = from.bodyProperties_ ? std::make_shared<TBodyPr>(*from.bodyProperties_) : nullptr;
     hoverHyperlink_ = from.hoverHyperlink_;
     title_ = from.title_;
+    stopAlphas_ = from.stopAlphas_;
 }
 
 // --- Reading -------------------------------------------------------------------------
@@ -169,6 +170,7 @@ TXlsImgType TEscherOPTRecord::GetPictureType() const
 IShapeOptionList TEscherOPTRecord::GetShapeOptions(int64_t pictureIndex) const
 {
     IShapeOptionList list = OptToShapeOptionList(options_, pictureIndex);
+    list->SetStopAlphas(stopAlphas_);
     if (options_.Find(PihlShape))
         list->SetHyperlink(clickHyperlink_);
     return list;

@@ -26,6 +26,8 @@
 namespace zv {
 
 class IRowColSize;
+class IWorkbookColors;
+class TEscherBStoreRecord;
 class TEscherBSERecord;
 class TEscherConnectorRuleRecord;
 class TObjRecord;
@@ -241,6 +243,38 @@ public:
     // the geometry is given in DrawingML form.
     std::pair<uint32_t, uint32_t> ArrowAdjustOverrides(IRowColSize* sizes) const;
 
+    // --- Fill and line in DrawingML form -----------------------------------------------
+    // The fill given in DrawingML form (a copy), else the fill properties
+    // converted; the workbook gives palette colours (nil: the default ones).
+    IShapeFill GetFill(const IWorkbookColors* workbook, bool filledDefault) const;
+    // The line given in DrawingML form (a copy), else the line properties;
+    // nil without a line unless forced.
+    IShapeLine GetLineWith(const IWorkbookColors* workbook, bool force, int32_t shadowLevel, bool shadow,
+                           bool lineDefault) const;
+    IShapeLine GetLine(const IWorkbookColors* workbook) const { return GetLineWith(workbook, false, 0, false, true); }
+    // Writes a fill as properties (solid, pattern, gradient, a picture of
+    // the blip store) and keeps it; nil: only fFilled, from the flag.
+    // fallbackSystem: the system colour (1..30) for system colours without
+    // a legacy index; 0 for none.
+    void SetFill(const IWorkbookColors* workbook, const IShapeFill& fill, bool filledDefault,
+                 int32_t fallbackSystem = 0);
+    // Writes a line as properties (colour, fLine, width, dashing, arrows,
+    // cap, join, compound type, inset pen) and keeps it; nil: no line.
+    void SetLine(const IWorkbookColors* workbook, const IShapeLine& line, int32_t fallbackSystem = 0);
+    // A colour as an OfficeArt value: a system colour by its legacy index,
+    // any other resolved to RGB.
+    static uint32_t ColorToColorValue(const IWorkbookColors* workbook, int32_t fallbackSystem,
+                                      const TDrawingColor& color);
+    void SetColor(const IWorkbookColors* workbook, uint16_t id, const TDrawingColor& color, int32_t fallbackSystem = 0)
+    {
+        SetNumber(id, ColorToColorValue(workbook, fallbackSystem, color));
+    }
+    // A flag of a group that counts as true without its use bit: only a
+    // change is written.
+    void SetBoolOption(bool value, uint16_t group, int32_t bit);
+    // One opacity byte per fillShadeColors element (not stored in the file).
+    const TBytes& GetStopAlphas() const { return stopAlphas_; }
+
     // A fill and a line given in DrawingML form, answered in place of the
     // converted properties; nil when not given.
     const IShapeFill& GetFillCache() const { return fillCache_; }
@@ -254,6 +288,8 @@ protected:
     void AfterCopy(const TEscherRecord& source, TEscherCopyContext& context) override;
 
 private:
+    void SetGradient(const IWorkbookColors* workbook, const TGradientFill& gradient, int32_t fallbackSystem);
+    void SetOpacity(uint16_t id, const TDrawingColor& color);
     // Set: value and use bit; cleared: value bit off, use bit on (given).
     void SetGivenBit(uint16_t group, uint32_t bit, bool value);
     // Value and use bit both set or both cleared.
@@ -268,6 +304,7 @@ private:
     IShapeFill fillCache_;
     IShapeLine lineCache_;
     IShapeGeom geomCache_;
+    TBytes stopAlphas_;
     std::shared_ptr<TBodyPr> bodyProperties_;
     TDrawingHyperlink hoverHyperlink_;
     std::u16string title_;
