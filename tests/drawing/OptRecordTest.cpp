@@ -166,6 +166,35 @@ TEST(OptRecord, ASecondBlipOfAnIdReplacesTheFirst)
     EXPECT_THROW(opt->GetPictureStoreIndex(), EZuraVezXlsAdapterException);
 }
 
+TEST(OptRecord, PicturesAddedToTheStoreOnce)
+{
+    TEscherDwgGroupCache group;
+    TEscherBStoreRecord store(MakeEscherHeader(0x1F, 0xF001, 0), nullptr, nullptr, &group);
+    auto opt = Load(Entry(0x4104, 0), 1, &group);
+    const Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 1, 2, 3};
+    Bytes other = png;
+    other.push_back(4);
+    EXPECT_EQ(opt->AddPicture(png, TXlsImgType::Png), 1);
+    EXPECT_EQ(opt->AddPicture(other, TXlsImgType::Png), 2);
+    EXPECT_EQ(opt->AddPicture(png, TXlsImgType::Png), 1);
+    EXPECT_EQ(store.GetCount(), 2);
+    EXPECT_EQ(store.GetInstance(), 2);
+    EXPECT_EQ(store.GetEntry(1)->GetRefCount(), 2u);
+    // An empty picture property has nothing to replace.
+    EXPECT_THROW(opt->ReplacePicture(1), EZuraVezXlsAdapterException);
+    opt->SetBlip(260, 1);
+    opt->SetPicture(other, TXlsImgType::Png);
+    EXPECT_EQ(opt->GetPictureStoreIndex(), 2);
+    EXPECT_EQ(opt->GetBSE(260), store.GetEntry(2));
+    EXPECT_EQ(opt->GetPictureType(), TXlsImgType::Png);
+    TBytes picture;
+    store.GetEntry(2)->SaveBlip(&picture);
+    EXPECT_EQ(picture, other);
+    // No store: a coded error, not a crash.
+    auto alone = Load({}, 0);
+    EXPECT_THROW(alone->AddPicture(png, TXlsImgType::Png), EZuraVezXlsAdapterException);
+}
+
 TEST(OptRecord, HyperlinksReadBackAsWritten)
 {
     struct Case {

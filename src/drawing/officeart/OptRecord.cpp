@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/ZuraVezException.h"
+#include "drawing/officeart/BlipFromBytes.h"
 #include "drawing/officeart/BlipStore.h"
 #include "drawing/officeart/EscherCaches.h"
 #include "drawing/officeart/OptFillLine.h"
@@ -165,6 +166,39 @@ TXlsImgType TEscherOPTRecord::GetPictureType() const
         return TXlsImgType::Unknown;
     const TEscherBSERecord* entry = GetBSE(BlipProps().front());
     return entry ? entry->GetImageType() : TXlsImgType::Unknown;
+}
+
+int32_t TEscherOPTRecord::AddPicture(TByteSpan bytes, TXlsImgType kind)
+{
+    TEscherBStoreRecord* store = DwgGroupCache ? DwgGroupCache->BStore : nullptr;
+    if (!store)
+        RaiseXlsAdapterError(EscherProcessError);
+    const TBytes record = NewBSEFromPicture(bytes, kind);
+    auto entry = std::make_unique<TEscherBSERecord>(ReadEscherHeader(record), store, nullptr, DwgGroupCache);
+    entry->LoadBytes(TByteSpan(record).subspan(8));
+    entry->AfterLoad();
+    int32_t index = 0;
+    if (!store->Children.Find(*entry, index) || index >= store->Children.Count()) {
+        store->Children.Add(std::move(entry));
+        index = store->Children.Count() - 1;
+        store->Pre = static_cast<uint16_t>((store->Pre & 0xF) | ((store->Children.Count() & 0xFFF) << 4));
+    }
+    store->Renumber();
+    auto* stored = dynamic_cast<TEscherBSERecord*>(store->Children[index]);
+    if (!stored)
+        RaiseXlsAdapterError(EscherProcessError);
+    stored->AddRef();
+    return stored->BlipIndex;
+}
+
+void TEscherOPTRecord::ReplacePicture(int32_t blipIndex)
+{
+    const std::vector<uint16_t> ids = BlipProps();
+    if (ids.empty())
+        RaiseXlsAdapterError(EscherProcessError);
+    for (uint16_t id : ids)
+        if (options_.Find(id)->Number != static_cast<uint32_t>(blipIndex))
+            SetBlip(id, blipIndex);
 }
 
 IShapeOptionList TEscherOPTRecord::GetShapeOptions(int64_t pictureIndex) const

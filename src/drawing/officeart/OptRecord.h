@@ -106,6 +106,16 @@ public:
     // The kind of the one picture, Unknown without (or without its entry);
     // two or more: XlsErr 25.
     TXlsImgType GetPictureType() const;
+    // Adds the picture to the drawing group's blip store, or finds an equal
+    // entry there, and counts one more use of it: its 1-based index. New
+    // entries go at the store's end, so no stored index moves. Without a
+    // store: XlsErr 25.
+    int32_t AddPicture(TByteSpan bytes, TXlsImgType kind);
+    // Every picture property references the entry (1-based) instead; the
+    // new entry gains a use. Without picture properties: XlsErr 25.
+    void ReplacePicture(int32_t blipIndex);
+    // AddPicture, then ReplacePicture with the entry.
+    void SetPicture(TByteSpan bytes, TXlsImgType kind) { ReplacePicture(AddPicture(bytes, kind)); }
     // The click hyperlink set through SetHyperlink (empty after loading).
     const TDrawingHyperlink& GetClickHyperlinkValue() const { return clickHyperlink_; }
 
