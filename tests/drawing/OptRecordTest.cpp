@@ -3,6 +3,11 @@
 // OPT record of the corpus written back byte for byte.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
 #include "EscherTestSupport.h"
 #include "TestData.h"
 #include "core/ZuraVezException.h"
@@ -316,6 +321,80 @@ TEST(OptRecord, EveryCorpusRecordWritesBackItsBytes)
     }
     EXPECT_GE(records, 198);
     EXPECT_EQ(rebuiltDiffer, 0);
+}
+
+// The property tables of every sheet drawing of the biff8 workbooks agree
+// with Apache POI's (drawing/optprops.tsv, made by drawing/OptList.java):
+// the same properties with the same flags, numbers and complex lengths, OPT
+// by OPT in tree order.
+TEST(OptRecord, PropertiesAgreeWithApachePoi)
+{
+    std::ifstream in(zvtest::TestData("drawing/optprops.tsv"));
+    ASSERT_TRUE(in) << "drawing/optprops.tsv";
+    std::set<std::string> expected, files;
+    for (std::string line; std::getline(in, line);) {
+        expected.insert(line);
+        files.insert(line.substr(0, line.find('\t')));
+    }
+    std::set<std::string> actual;
+    for (const std::string& name : files) {
+        TXlsFile file;
+        file.OpenFile(Utf8ToUtf16(zvtest::TestData("biff8/" + name)), FileFormatAutomatic);
+        TWorkbook& book = file.Workbook();
+        TDrawingGroup group(TDrawingGroup::SheetGroupId, 0);
+        group.LoadFromRecords(book.Globals->DrawingGroup);
+        for (int32_t i = 0; i < book.Sheets->Count(); ++i) {
+            TSheet* sheet = book.Sheets->GetSheet(i);
+            if (!sheet->Drawing || sheet->Drawing->Count() == 0)
+                continue;
+            TEscherDrawingTree tree;
+            tree.LoadFromRecords(*sheet->Drawing, group, sheet->IsChart());
+            int ordinal = 0;
+            ForEachEscherRecord(*tree.Root(), [&](const TEscherRecord& r, int) {
+                const auto* opt = dynamic_cast<const TEscherOPTRecord*>(&r);
+                if (!opt)
+                    return;
+                for (const auto& [id, v] : opt->Options().Props()) {
+                    const bool complex = v.Kind == TShapeOptionKind::Complex;
+                    const bool blip = complex ? v.BlipFlag : v.Kind != TShapeOptionKind::Number;
+                    std::ostringstream line;
+                    line << name << '\t' << i << '\t' << ordinal << '\t' << id << '\t' << (blip ? "b" : "")
+                         << (complex ? "c" : "") << '\t' << (complex ? v.Data.size() : v.Number);
+                    actual.insert(line.str());
+                }
+                ++ordinal;
+            });
+        }
+    }
+    std::vector<std::string> missing, extra;
+    std::set_difference(expected.begin(), expected.end(), actual.begin(), actual.end(), std::back_inserter(missing));
+    std::set_difference(actual.begin(), actual.end(), expected.begin(), expected.end(), std::back_inserter(extra));
+    for (const std::string& m : missing)
+        ADD_FAILURE() << "POI only: " << m;
+    // POI's drawing aggregate lists fewer shapes on these sheets, all of
+    // them sheets with form-control shapes (type 201); the engine's further
+    // OPT records are those of the shapes escherdump lists. Every OPT POI
+    // lists agrees. File, sheet: the OPT records only the engine lists.
+    const std::map<std::string, std::set<std::string>> onlyEngine = {
+        {"calamine__OOM_alloc.xls\t0", {"1", "2", "3", "4", "5", "6"}},
+        {"calamine__OOM_alloc.xls\t9", {"1"}},
+        {"edr__Test_git_issue321.xls\t0", {"2", "3", "4"}},
+        {"poi__34775.xls\t0", {"1"}},
+        {"poi__34775.xls\t3", {"1", "2", "3", "4", "5", "6"}},
+        {"poi__34775.xls\t6", {"1", "2", "3", "4", "5", "6"}},
+        {"poi__WithThreeCharts.xls\t1", {"1"}},
+    };
+    std::map<std::string, std::set<std::string>> found;
+    for (const std::string& e : extra) {
+        std::istringstream fields(e);
+        std::string file, sheet, ordinal;
+        std::getline(fields, file, '\t');
+        std::getline(fields, sheet, '\t');
+        std::getline(fields, ordinal, '\t');
+        found[file + "\t" + sheet].insert(ordinal);
+    }
+    EXPECT_EQ(found, onlyEngine);
+    EXPECT_GE(expected.size(), 1000u);
 }
 
 } // namespace
