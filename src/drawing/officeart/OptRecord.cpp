@@ -22,49 +22,6 @@ TEscherSpContainerRecord* ShapeOf(TEscherContainerRecord* parent)
     return dynamic_cast<TEscherSpContainerRecord*>(parent);
 }
 
-// The text as GetString decodes it, with one NUL.
-TBytes EncodeOptionString(uint16_t id, std::u16string_view text)
-{
-    TBytes out;
-    if (id == 193) {
-        for (char16_t c : text)
-            out.push_back(c > 0x7F ? '?' : static_cast<uint8_t>(c));
-        out.push_back(0);
-        return out;
-    }
-    if (id == 780) {
-        for (size_t i = 0; i < text.size(); ++i) {
-            uint32_t cp = text[i];
-            if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
-                cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
-            if (cp < 0x80) {
-                out.push_back(static_cast<uint8_t>(cp));
-            } else if (cp < 0x800) {
-                out.push_back(static_cast<uint8_t>(0xC0 | (cp >> 6)));
-                out.push_back(static_cast<uint8_t>(0x80 | (cp & 0x3F)));
-            } else if (cp < 0x10000) {
-                out.push_back(static_cast<uint8_t>(0xE0 | (cp >> 12)));
-                out.push_back(static_cast<uint8_t>(0x80 | ((cp >> 6) & 0x3F)));
-                out.push_back(static_cast<uint8_t>(0x80 | (cp & 0x3F)));
-            } else {
-                out.push_back(static_cast<uint8_t>(0xF0 | (cp >> 18)));
-                out.push_back(static_cast<uint8_t>(0x80 | ((cp >> 12) & 0x3F)));
-                out.push_back(static_cast<uint8_t>(0x80 | ((cp >> 6) & 0x3F)));
-                out.push_back(static_cast<uint8_t>(0x80 | (cp & 0x3F)));
-            }
-        }
-        out.push_back(0);
-        return out;
-    }
-    for (char16_t c : text) {
-        out.push_back(static_cast<uint8_t>(c));
-        out.push_back(static_cast<uint8_t>(c >> 8));
-    }
-    out.push_back(0);
-    out.push_back(0);
-    return out;
-}
-
 } // namespace
 
 TEscherOPTRecord::TEscherOPTRecord(const TEscherRecordHeader& header, TEscherContainerRecord* parent,
@@ -285,7 +242,7 @@ void TEscherOPTRecord::SetString(uint16_t id, std::u16string_view text)
     if (text.empty())
         Remove(id);
     else
-        SetComplex(id, EncodeOptionString(id, text));
+        SetComplex(id, EncodeShapeOptionString(id, text));
 }
 
 void TEscherOPTRecord::SetBlip(uint16_t id, int32_t blipIndex)
