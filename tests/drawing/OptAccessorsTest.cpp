@@ -126,8 +126,9 @@ TEST(OptAccessors, PictureSettings)
             if (opt->Has(id))
                 ids.push_back(id);
         EXPECT_EQ(ids, c.stored) << c.in.Top;
-        if (!c.stored.empty())
+        if (!c.stored.empty()) {
             EXPECT_EQ(opt->GetCrop(), c.in);
+        }
     }
 
     opt->SetContrast(0x10000);

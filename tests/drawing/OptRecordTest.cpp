@@ -193,8 +193,11 @@ TEST(OptRecord, PicturesAddedToTheStoreOnce)
     EXPECT_EQ(opt->GetBSE(260), store.GetEntry(2));
     EXPECT_EQ(opt->GetPictureType(), TXlsImgType::Png);
     TBytes picture;
-    store.GetEntry(2)->SaveBlip(&picture);
+    TXlsImgType kind = TXlsImgType::Unknown;
+    ASSERT_TRUE(opt->SavePicture(picture, kind));
     EXPECT_EQ(picture, other);
+    EXPECT_EQ(kind, TXlsImgType::Png);
+    EXPECT_FALSE(Load({}, 0)->SavePicture(picture, kind));
     // No store: a coded error, not a crash.
     auto alone = Load({}, 0);
     EXPECT_THROW(alone->AddPicture(png, TXlsImgType::Png), EZuraVezXlsAdapterException);
@@ -310,8 +313,9 @@ TEST(OptRecord, EveryCorpusRecordWritesBackItsBytes)
                     ++records;
                     const auto* opt = dynamic_cast<const TEscherOPTRecord*>(&r);
                     ASSERT_NE(opt, nullptr);
-                    if (auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(r.Parent))
+                    if (auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(r.Parent)) {
                         EXPECT_EQ(shape->Opt, &r);
+                    }
                     EXPECT_EQ(opt->Count(), opt->GetInstance());
                     const TBytes stored(opt->GetData().begin(), opt->GetData().end());
                     if (opt->BuildData() != stored)

@@ -125,6 +125,17 @@ TXlsImgType TEscherOPTRecord::GetPictureType() const
     return entry ? entry->GetImageType() : TXlsImgType::Unknown;
 }
 
+bool TEscherOPTRecord::SavePicture(TBytes& out, TXlsImgType& kind) const
+{
+    if (GetPictureStoreIndex() < 0)
+        return false;
+    const TEscherBSERecord* entry = GetBSE(BlipProps().front());
+    if (!entry)
+        return false;
+    kind = entry->SaveBlip(&out);
+    return true;
+}
+
 int32_t TEscherOPTRecord::AddPicture(TByteSpan bytes, TXlsImgType kind)
 {
     TEscherBStoreRecord* store = DwgGroupCache ? DwgGroupCache->BStore : nullptr;

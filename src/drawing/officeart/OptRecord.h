@@ -106,6 +106,9 @@ public:
     // The kind of the one picture, Unknown without (or without its entry);
     // two or more: XlsErr 25.
     TXlsImgType GetPictureType() const;
+    // The bytes of the one picture and its kind; false (nothing written)
+    // without a picture or without its store entry. Two or more: XlsErr 25.
+    bool SavePicture(TBytes& out, TXlsImgType& kind) const;
     // Adds the picture to the drawing group's blip store, or finds an equal
     // entry there, and counts one more use of it: its 1-based index. New
     // entries go at the store's end, so no stored index moves. Without a
