@@ -4,6 +4,7 @@
 
 #include "core/ZuraVezException.h"
 #include "drawing/officeart/EscherRecord.h"
+#include "drawing/officeart/OptRecord.h"
 #include "drawingmodel/shapes/ShapeOptionList.h"
 
 namespace zv {
@@ -77,6 +78,9 @@ TShapeOptions TShapeOptions::Decode(TByteSpan body, int32_t count)
 
 TShapeOptions TShapeOptions::FromRecord(const TEscherRecord& opt)
 {
+    // A record of the OPT class decoded its table when it was read.
+    if (const auto* decoded = dynamic_cast<const TEscherOPTRecord*>(&opt))
+        return decoded->Options();
     return Decode(opt.GetData(), opt.Pre >> 4);
 }
 
