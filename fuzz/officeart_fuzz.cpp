@@ -1,8 +1,8 @@
 // The OfficeArt reader: a drawing group and a sheet drawing read from BIFF
 // carrier records (with OBJ, TXO, CONTINUE and chart substreams between
 // them), every picture given out, the pictures listed with their
-// properties, the objects looked up by id with their texts, both trees written
-// in pieces and the drawing copied.
+// properties, the shapes' property tables edited, the objects looked up by
+// id with their texts, both trees written in pieces and the drawing copied.
 // Input: one flag byte (bit 0: the sheet drawing is a chart sheet's, bit 1:
 // the group and drawing are header/footer ones), then records as a workbook
 // stream holds them (id, size, body). MSODRAWINGGROUP records and HFPicture
@@ -15,6 +15,7 @@
 #include "FuzzSupport.h"
 #include "drawing/officeart/BlipStore.h"
 #include "drawing/officeart/EscherWriting.h"
+#include "drawing/officeart/OptRecord.h"
 #include "drawing/officeart/ShapeRecords.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
 #include "drawing/sheetdrawing/DrawingObjects.h"
@@ -36,6 +37,21 @@ void AddRecord(zv::TMiscRecordList& list, zv::TxBaseRecord*& last, int32_t id, s
     auto record = zv::MakeRecord<zv::TxBaseRecord>(id, std::move(body));
     last = record.get();
     list.Add(std::move(record));
+}
+
+// The accessors that look into the shape's container.
+void ProbeShapeAccessors(const zv::TEscherOPTRecord& opt)
+{
+    zv::TGroupRect rect;
+    opt.GetAnchor(rect);
+    opt.GetAnchor(rect);
+    opt.GetHeaderAnchor();
+    opt.GetClientData();
+    opt.GetTextObject();
+    opt.GetConnectorRule();
+    opt.GetClickHyperlink();
+    opt.GetGeometry(nullptr, nullptr);
+    opt.ArrowAdjustOverrides(nullptr);
 }
 
 } // namespace
@@ -101,6 +117,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 picture.Anchor->GetAnchor();
             zv::GetPictureProperties(picture);
         }
+    } catch (const zv::Exception&) {
+    }
+    // Every property table edited: the sizes must stay those of the body.
+    try {
+        zv::ForEachEscherRecord(*tree.Root(), [](const zv::TEscherRecord& r, int) {
+            auto* opt = const_cast<zv::TEscherOPTRecord*>(dynamic_cast<const zv::TEscherOPTRecord*>(&r));
+            if (!opt)
+                return;
+            opt->GetShapeOptions(1);
+            ProbeShapeAccessors(*opt);
+            // Fill and line read, written back and read again.
+            const zv::IShapeFill fill = opt->GetFill(nullptr, true);
+            const zv::IShapeLine line = opt->GetLineWith(nullptr, true, 2, true, true);
+            opt->SetFill(nullptr, fill, true);
+            opt->SetLine(nullptr, line);
+            opt->SetFillCache(nullptr);
+            opt->SetLineCache(nullptr);
+            opt->GetFill(nullptr, false);
+            opt->GetLine(nullptr);
+            opt->SetString(896, u"fuzz");
+            opt->SetBlip(390, 2);
+            opt->SetBlip(390, 1);
+            opt->SetFlag(959, 0x02, true);
+            opt->Remove(385);
+            if (opt->BuildData().size() != static_cast<size_t>(opt->Length))
+                __builtin_trap();
+        });
     } catch (const zv::Exception&) {
     }
     // The objects by id, as the notes find their boxes, and their texts.

@@ -7,6 +7,7 @@
 #include "drawing/officeart/BlipStore.h"
 #include "drawing/officeart/EscherCaches.h"
 #include "drawing/officeart/EscherWriting.h"
+#include "drawing/officeart/OptRecord.h"
 #include "drawing/officeart/ShapeRecords.h"
 #include "drawing/officeart/SolverRecords.h"
 #include "platform/Exception.h"
@@ -434,6 +435,8 @@ std::unique_ptr<TEscherRecord> CreateEscherRecord(const TEscherRecordHeader& h, 
         return std::make_unique<TEscherSpgrRecord>(h, parent, dc, gc);
     case 0xF00A:
         return std::make_unique<TEscherSpRecord>(h, parent, dc, gc);
+    case 0xF00B:
+        return std::make_unique<TEscherOPTRecord>(h, parent, dc, gc);
     case 0xF00D:
         return std::make_unique<TEscherClientTextBoxRecord>(h, parent, dc, gc);
     case 0xF00F:

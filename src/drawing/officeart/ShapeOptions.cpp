@@ -4,6 +4,7 @@
 
 #include "core/ZuraVezException.h"
 #include "drawing/officeart/EscherRecord.h"
+#include "drawing/officeart/OptRecord.h"
 #include "drawingmodel/shapes/ShapeOptionList.h"
 
 namespace zv {
@@ -77,6 +78,9 @@ TShapeOptions TShapeOptions::Decode(TByteSpan body, int32_t count)
 
 TShapeOptions TShapeOptions::FromRecord(const TEscherRecord& opt)
 {
+    // A record of the OPT class decoded its table when it was read.
+    if (const auto* decoded = dynamic_cast<const TEscherOPTRecord*>(&opt))
+        return decoded->Options();
     return Decode(opt.GetData(), opt.Pre >> 4);
 }
 
@@ -124,6 +128,67 @@ std::u16string TShapeOptions::GetString(uint16_t id) const
 {
     const TBytes* data = GetComplex(id);
     return data ? DecodeShapeOptionString(id, *data) : std::u16string();
+}
+
+void TShapeOptions::Set(uint16_t id, TOptPropertyValue value)
+{
+    std::erase(blipProps_, id);
+    if (value.Kind == TShapeOptionKind::Blip)
+        blipProps_.push_back(id);
+    props_[id] = std::move(value);
+}
+
+bool TShapeOptions::Remove(uint16_t id)
+{
+    std::erase(blipProps_, id);
+    return props_.erase(id) > 0;
+}
+
+uint64_t TShapeOptions::EntrySize(uint16_t id) const
+{
+    const TOptPropertyValue* v = Find(id);
+    if (!v)
+        return 0;
+    return v->Kind == TShapeOptionKind::Complex ? 6 + v->Data.size() : 6;
+}
+
+uint64_t TShapeOptions::BodySize() const
+{
+    uint64_t size = 0;
+    for (const auto& [id, v] : props_)
+        size += v.Kind == TShapeOptionKind::Complex ? 6 + v.Data.size() : 6;
+    return size;
+}
+
+TBytes TShapeOptions::Encode() const
+{
+    TBytes body;
+    body.reserve(BodySize());
+    auto put = [&body](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            body.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    };
+    for (const auto& [id, v] : props_) {
+        switch (v.Kind) {
+        case TShapeOptionKind::Complex:
+            put(id | 0x8000u | (v.BlipFlag ? 0x4000u : 0u), 2);
+            put(static_cast<uint32_t>(v.Data.size()), 4);
+            break;
+        case TShapeOptionKind::Blip:
+        case TShapeOptionKind::EmptyBlip:
+            put(id | 0x4000u, 2);
+            put(v.Number, 4);
+            break;
+        case TShapeOptionKind::Number:
+            put(id, 2);
+            put(v.Number, 4);
+            break;
+        }
+    }
+    for (const auto& [id, v] : props_)
+        if (v.Kind == TShapeOptionKind::Complex)
+            body.insert(body.end(), v.Data.begin(), v.Data.end());
+    return body;
 }
 
 int32_t TShapeOptions::PictureBlipIndex() const

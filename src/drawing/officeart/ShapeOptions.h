@@ -67,6 +67,20 @@ public:
     static bool IsArrayOption(uint16_t id);
     static uint64_t ComplexDataLength(uint16_t id, uint32_t value, TByteSpan data);
 
+    // --- Editing ---------------------------------------------------------
+    // Replaces the id's value; the blip list follows (a blip entry is
+    // listed once, whatever it replaced).
+    void Set(uint16_t id, TOptPropertyValue value);
+    // False when the id was absent.
+    bool Remove(uint16_t id);
+    void SetHasBlipRef(bool value) { hasBlipRef_ = value; }
+    // Bytes of the id's entry in the body: 0 absent, 6 simple, 6 + data.
+    uint64_t EntrySize(uint16_t id) const;
+    uint64_t BodySize() const;
+    // The body: the entries by ascending id, then the complex data in the
+    // same order (a complex entry's value is its data length).
+    TBytes Encode() const;
+
 private:
     std::map<uint16_t, TOptPropertyValue> props_;
     std::vector<uint16_t> blipProps_;

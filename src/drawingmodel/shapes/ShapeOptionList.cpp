@@ -158,26 +158,6 @@ std::u16string_view KindName(TShapeOptionValueKind kind)
     }
 }
 
-TBytes EncodeOptionString(TShapeOption id, std::u16string_view text)
-{
-    std::u16string withNul(text);
-    withNul.push_back(u'\0');
-    TBytes bytes;
-    if (id == kGtextRtf) {
-        for (char16_t c : withNul)
-            bytes.push_back(static_cast<uint8_t>(c));
-    } else if (id == kEquationXml) {
-        const std::string utf8 = Utf16ToUtf8(withNul);
-        bytes.assign(utf8.begin(), utf8.end());
-    } else {
-        for (char16_t c : withNul) {
-            bytes.push_back(static_cast<uint8_t>(c & 0xFF));
-            bytes.push_back(static_cast<uint8_t>(c >> 8));
-        }
-    }
-    return bytes;
-}
-
 const TBytes& NoBytes()
 {
     static const TBytes none;
@@ -206,6 +186,26 @@ void FindBoolGroup(TShapeOption member, TShapeOption& group, int32_t& bit)
         ++group;
         ++bit;
     }
+}
+
+TBytes EncodeShapeOptionString(TShapeOption id, std::u16string_view text)
+{
+    std::u16string withNul(text);
+    withNul.push_back(u'\0');
+    TBytes bytes;
+    if (id == kGtextRtf) {
+        for (char16_t c : withNul)
+            bytes.push_back(static_cast<uint8_t>(c));
+    } else if (id == kEquationXml) {
+        const std::string utf8 = Utf16ToUtf8(withNul);
+        bytes.assign(utf8.begin(), utf8.end());
+    } else {
+        for (char16_t c : withNul) {
+            bytes.push_back(static_cast<uint8_t>(c & 0xFF));
+            bytes.push_back(static_cast<uint8_t>(c >> 8));
+        }
+    }
+    return bytes;
 }
 
 std::u16string DecodeShapeOptionString(TShapeOption id, const TBytes& bytes)
@@ -423,7 +423,7 @@ void TShapeOptionList::SetString(TShapeOption id, std::u16string_view text)
     if (text.empty())
         Remove(id);
     else
-        SetValue(id, TShapeOptionValue::FromBytes(EncodeOptionString(id, text)));
+        SetValue(id, TShapeOptionValue::FromBytes(EncodeShapeOptionString(id, text)));
 }
 
 std::u16string TShapeOptionList::GetString(TShapeOption id, std::u16string_view def) const

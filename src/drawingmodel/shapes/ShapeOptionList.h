@@ -38,6 +38,8 @@ int64_t DoubleToFixed(double value);
 // The text of a string property: 193 ASCII, 780 UTF-8, others UTF-16LE;
 // trailing NULs off.
 std::u16string DecodeShapeOptionString(TShapeOption id, const TBytes& bytes);
+// The text with one NUL, encoded as DecodeShapeOptionString reads it.
+TBytes EncodeShapeOptionString(TShapeOption id, std::u16string_view text);
 
 enum class TShapeOptionValueKind : int32_t { Empty, Number, ByteArray, ImageByteArray };
 

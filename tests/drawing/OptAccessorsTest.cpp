@@ -1,0 +1,348 @@
+// What the OPT record answers about its shape: flags with their use bits,
+// picture settings, the container's shape record and anchors (child
+// anchors in group coordinates), body properties, the click hyperlink, and
+// preset geometries with OfficeArt adjust values in DrawingML units.
+#include <gtest/gtest.h>
+
+#include "../drawingmodel/FakeRowColSize.h"
+#include "EscherTestSupport.h"
+#include "drawing/officeart/OptRecord.h"
+#include "drawing/officeart/ShapeRecords.h"
+#include "drawing/sheetdrawing/DrawingGroup.h"
+#include "openxml/XlsxShapeReader.h"
+
+namespace zv {
+namespace {
+
+using namespace test;
+
+Bytes Entry(uint16_t word, uint32_t value)
+{
+    Bytes b;
+    Put16(b, word);
+    Put32(b, value);
+    return b;
+}
+
+Bytes Words(std::initializer_list<uint16_t> words)
+{
+    Bytes b;
+    for (uint16_t w : words)
+        Put16(b, w);
+    return b;
+}
+
+Bytes Rect(int32_t l, int32_t t, int32_t r, int32_t b)
+{
+    Bytes out;
+    for (int32_t v : {l, t, r, b})
+        Put32(out, static_cast<uint32_t>(v));
+    return out;
+}
+
+Bytes Sp(int32_t type, uint32_t id, uint32_t flags)
+{
+    Bytes b;
+    Put32(b, id);
+    Put32(b, flags);
+    return Atom(static_cast<uint16_t>((type << 4) | 2), 0xF00A, b);
+}
+
+Bytes Opt(std::vector<Bytes> entries)
+{
+    Bytes body;
+    for (const auto& e : entries)
+        body.insert(body.end(), e.begin(), e.end());
+    return Atom(static_cast<uint16_t>((entries.size() << 4) | 3), 0xF00B, body);
+}
+
+std::unique_ptr<TEscherOPTRecord> Standalone(const Bytes& body, int32_t count, bool picture)
+{
+    auto opt = std::make_unique<TEscherOPTRecord>(TBytes(body.begin(), body.end()), count, nullptr, nullptr, nullptr);
+    if (picture)
+        opt->SetHasBlipRef(true);
+    return opt;
+}
+
+TEST(OptAccessors, FlagsWithTheirUseBits)
+{
+    auto shape = Standalone({}, 0, false);
+    EXPECT_TRUE(shape->IsVisible());
+    shape->SetVisible(false);
+    EXPECT_EQ(shape->GetUInt(959, 0), 0x00020002u);
+    EXPECT_FALSE(shape->IsVisible());
+    shape->SetVisible(true);
+    EXPECT_EQ(shape->GetUInt(959, 0), 0x00020000u);
+    EXPECT_TRUE(shape->IsVisible());
+
+    auto picture = Standalone({}, 0, true);
+    EXPECT_TRUE(picture->GetLockAspectRatio());
+    EXPECT_FALSE(shape->GetLockAspectRatio());
+    picture->SetLockAspectRatio(false);
+    EXPECT_EQ(picture->GetUInt(127, 0), 0x00800000u);
+    EXPECT_FALSE(picture->GetLockAspectRatio());
+    picture->SetLockAspectRatio(true);
+    EXPECT_EQ(picture->GetUInt(127, 0), 0x00800080u);
+    EXPECT_TRUE(picture->GetPreferRelativeResize());
+    picture->SetPreferRelativeResize(false);
+    EXPECT_EQ(picture->GetUInt(831, 0), 0x00100000u);
+
+    auto gray = Standalone(Entry(319, 0x00060006), 1, true);
+    EXPECT_TRUE(gray->IsGrayscale());
+    EXPECT_TRUE(gray->IsBiLevel());
+    gray->SetGrayscale(false);
+    EXPECT_EQ(gray->GetUInt(319, 0), 0x00020002u);
+    EXPECT_FALSE(gray->IsGrayscale());
+    gray->SetBiLevel(false);
+    EXPECT_EQ(gray->GetUInt(319, 1), 0u);
+    // Use bit without value bit, or value bit without use bit: not set.
+    EXPECT_FALSE(Standalone(Entry(319, 0x00040000), 1, true)->IsGrayscale());
+    EXPECT_FALSE(Standalone(Entry(319, 0x00000004), 1, true)->IsGrayscale());
+    EXPECT_TRUE(shape->IsAutoTextMarginOff());
+    EXPECT_FALSE(Standalone(Entry(191, 0x00080008), 1, false)->IsAutoTextMarginOff());
+    EXPECT_DOUBLE_EQ(Standalone(Entry(4, 0xFFA60000), 1, false)->GetRotation(), -90.0);
+}
+
+TEST(OptAccessors, PictureSettings)
+{
+    auto opt = Standalone({}, 0, true);
+    EXPECT_EQ(opt->GetTransparentColor(), -1);
+    opt->SetTransparentColor(0x00FFFFFF);
+    EXPECT_EQ(opt->GetTransparentColor(), 16777215);
+    opt->SetTransparentColor(0xFFFFFFFF);
+    EXPECT_FALSE(opt->Has(263));
+
+    struct Crop {
+        TCropArea in;
+        std::vector<uint16_t> stored;
+    };
+    const Crop crops[] = {{{-1, -1, -1, -1}, {}}, {{0, 0, 0, 0}, {}}, {{100, 0, 0, 0}, {256}},
+                          {{1, 2, 3, 4}, {256, 257, 258, 259}}, {{-5, 0, 0, 0}, {256}}};
+    for (const Crop& c : crops) {
+        opt->SetCrop({7, 7, 7, 7});
+        opt->SetCrop(c.in);
+        std::vector<uint16_t> ids;
+        for (uint16_t id = 256; id <= 259; ++id)
+            if (opt->Has(id))
+                ids.push_back(id);
+        EXPECT_EQ(ids, c.stored) << c.in.Top;
+        if (!c.stored.empty()) {
+            EXPECT_EQ(opt->GetCrop(), c.in);
+        }
+    }
+
+    opt->SetContrast(0x10000);
+    opt->SetBrightness(0);
+    opt->SetGamma(0);
+    EXPECT_EQ(opt->Count(), 1);  // the crop of the last case only
+    opt->SetContrast(0x8000);
+    opt->SetBrightness(-100);
+    EXPECT_EQ(opt->GetContrast(), 0x8000);
+    EXPECT_EQ(opt->GetBrightness(), -100);
+    EXPECT_EQ(opt->GetGamma(), 0);
+
+    EXPECT_EQ(opt->GetDescription(), u"");
+    opt->SetPictureName(u"photo.png");
+    EXPECT_EQ(opt->GetDescription(), u"photo.png");
+    opt->SetDescription(u"A photo");
+    EXPECT_EQ(opt->GetDescription(), u"A photo");
+    const TBytes before(opt->GetData().begin(), opt->GetData().end());
+    opt->SetShapeName(u"");
+    EXPECT_EQ(TBytes(opt->GetData().begin(), opt->GetData().end()), before);
+    opt->SetShapeName(u"Picture 1");
+    EXPECT_EQ(opt->GetShapeName(), u"Picture 1");
+}
+
+TEST(OptAccessors, BodyProperties)
+{
+    auto opt = Standalone(Entry(191, 0x000A000A), 1, false);
+    opt->SetBodyProperties(std::make_shared<TBodyPr>());
+    // Default insets store nothing; both flags cleared with their use bits.
+    EXPECT_EQ(opt->Count(), 1);
+    EXPECT_EQ(opt->GetUInt(191, 1), 0u);
+    EXPECT_FALSE(opt->Has(133));
+
+    auto body = std::make_shared<TBodyPr>();
+    body->LeftInset = 0;
+    body->TextAnchor = 1;
+    body->AnchorCenter = true;
+    body->AutoFit = true;
+    body->Wrap = false;
+    opt->SetBodyProperties(body);
+    EXPECT_EQ(opt->GetUInt(129, 1), 0u);
+    EXPECT_EQ(opt->GetUInt(135, 0), 4u);
+    EXPECT_EQ(opt->GetUInt(191, 0), 0x00020002u);
+    EXPECT_EQ(opt->GetUInt(133, 0), 2u);
+    EXPECT_EQ(opt->GetBodyProperties(), body.get());
+    opt->SetBodyProperties(nullptr);
+    EXPECT_EQ(opt->GetBodyProperties(), nullptr);
+    EXPECT_EQ(opt->GetUInt(133, 0), 2u);
+}
+
+TEST(OptAccessors, ClickHyperlink)
+{
+    auto opt = Standalone({}, 0, false);
+    EXPECT_TRUE(opt->GetClickHyperlink().IsEmpty());
+    TDrawingHyperlink link;
+    link.Target = u"https://example.com/";
+    opt->SetClickHyperlink(link);
+    EXPECT_EQ(opt->GetClickHyperlink().Target, link.Target);
+    // Read back from the stored bytes, as a loaded record answers it.
+    auto loaded = Standalone(opt->BuildData(), opt->Count(), false);
+    EXPECT_EQ(loaded->GetClickHyperlink().Target, link.Target);
+    EXPECT_TRUE(loaded->GetClickHyperlinkValue().IsEmpty());
+    TDrawingHyperlink hover;
+    hover.Target = u"#Sheet1!A1";
+    loaded->SetHoverHyperlink(hover);
+    EXPECT_EQ(loaded->GetHoverHyperlink(), hover);
+}
+
+// A drawing: the patriarch, a right arrow anchored two columns by one row,
+// a rounded rectangle, a rectangle, and a group (0, 0)-(1000, 1000) whose
+// second shape has the child anchor (100, 200)-(300, 400).
+class OptShapeTree : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const Bytes anchor = Atom(0, 0xF010, Words({0, 0, 0, 0, 0, 2, 0, 1, 0}));
+        const Bytes patriarch = Container(0xF004, {Atom(1, 0xF009, Rect(0, 0, 0, 0)), Sp(0, 1024, 5)});
+        const Bytes arrow =
+            Container(0xF004, {Sp(13, 1025, 0xA00), Opt({Entry(327, 16200), Entry(328, 5400)}), anchor});
+        const Bytes roundRect = Container(0xF004, {Sp(2, 1026, 0xA00), Opt({Entry(327, 3600)}), anchor});
+        const Bytes rect = Container(0xF004, {Sp(1, 1027, 0xA00), Opt({}), anchor});
+        const Bytes group = Container(
+            0xF003, {Container(0xF004, {Atom(1, 0xF009, Rect(0, 0, 1000, 1000)), Sp(0, 1028, 0x201), Opt({}), anchor}),
+                     Container(0xF004, {Sp(1, 1029, 0x102), Opt({}), Atom(0, 0xF00F, Rect(100, 200, 300, 400))})});
+        const Bytes dg = Container(0xF002, {Container(0xF003, {patriarch, arrow, roundRect, rect, group})});
+        TMiscRecordList list;
+        Add(list, Carrier(0xEC, dg));
+        tree.LoadFromRecords(list, drawingGroup, false);
+        for (int row = 1; row <= 4; ++row)
+            sizes.Rows[row] = {960};  // 64 pixels, as a column
+    }
+
+    TEscherOPTRecord* OptOf(std::initializer_list<int32_t> path)
+    {
+        const TEscherRecord* r = tree.Root()->Children[0];
+        for (int32_t i : path)
+            r = static_cast<const TEscherContainerRecord*>(r)->Children[i];
+        return OptRecordOf(r);
+    }
+
+    static IShapeGeom Preset(std::u16string_view name)
+    {
+        const auto& presets = TShapePresets::ShapeList();
+        const auto it = presets.find(name);
+        return it == presets.end() ? nullptr : it->second;
+    }
+
+    TDrawingGroup drawingGroup{TDrawingGroup::SheetGroupId, 0};
+    TEscherDrawingTree tree;
+    FakeRowColSize sizes;
+};
+
+TEST_F(OptShapeTree, ShapeRecordAndAnchors)
+{
+    TEscherOPTRecord* arrow = OptOf({1});
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_EQ(arrow->GetShapeType(), 13);
+    EXPECT_EQ(arrow->GetShapeId(), 1025);
+    EXPECT_FALSE(arrow->IsConnector());
+    EXPECT_EQ(arrow->GetClientData(), nullptr);
+    EXPECT_EQ(arrow->GetTextObject(), nullptr);
+    EXPECT_EQ(arrow->GetConnectorRule(), nullptr);
+    TGroupRect none;
+    const TClientAnchor a = arrow->GetAnchor(none);
+    EXPECT_EQ(a.Col2, 2);
+    EXPECT_TRUE(a.ChildAnchor.IsUnset());
+    EXPECT_FALSE(none.has_value());
+
+    // The group's own shape hands its space to the children.
+    TGroupRect space;
+    OptOf({4, 0})->GetAnchor(space);
+    ASSERT_TRUE(space.has_value());
+    EXPECT_EQ((*space)[2], 1000);
+    TEscherOPTRecord* child = OptOf({4, 1});
+    EXPECT_TRUE(child->IsConnector());
+    const TClientAnchor c = child->GetAnchor(space);
+    ASSERT_TRUE(c.ChildAnchor.IsSet());
+    EXPECT_DOUBLE_EQ(c.ChildAnchor.Left, 0.1);
+    EXPECT_DOUBLE_EQ(c.ChildAnchor.Top, 0.2);
+    EXPECT_DOUBLE_EQ(c.ChildAnchor.Right, 0.3);
+    EXPECT_DOUBLE_EQ(c.ChildAnchor.Bottom, 0.4);
+    // An empty or flat group rectangle leaves no child part.
+    for (TGroupRect rect : {TGroupRect{}, TGroupRect{{0, 0, 0, 1000}}, TGroupRect{{0, 10, 1000, 5}}})
+        EXPECT_TRUE(child->GetAnchor(rect).ChildAnchor.IsUnset());
+
+    // The anchor written through the shape's record.
+    TClientAnchor moved = a;
+    moved.Row1 = 5;
+    moved.Row2 = 6;
+    arrow->SetAnchor(moved);
+    EXPECT_EQ(arrow->GetAnchor(none).Row1, 5);
+    EXPECT_EQ(arrow->GetHeaderAnchor(), THeaderOrFooterAnchor{});
+    TEscherOPTRecord standalone(TBytes{}, 0, nullptr, nullptr, nullptr);
+    EXPECT_EQ(standalone.GetShapeType(), 4095);
+    EXPECT_EQ(standalone.GetShapeId(), -1);
+    EXPECT_TRUE(standalone.GetAnchor(none).IsSet());
+}
+
+TEST_F(OptShapeTree, PresetGeometriesWithAdjustValues)
+{
+    const TPresetLookup presets = &Preset;
+    IShapeGeom rect = OptOf({3})->GetGeometry(presets, &sizes);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->GetName(), u"rect");
+    EXPECT_EQ(rect->GetAdjustValues().Count(), 0);
+
+    IShapeGeom round = OptOf({2})->GetGeometry(presets, &sizes);
+    ASSERT_EQ(round->GetAdjustValues().Count(), 1);
+    EXPECT_EQ(round->GetAdjustValues().Item(0)->GetName(), u"adj");
+    EXPECT_DOUBLE_EQ(round->GetAdjustValues().Item(0)->Evaluate(TDrawingRelativeRect{}, 0), 16667);
+
+    // Two columns of about 64 pixels by one row of 64: the head measured
+    // against a ratio of about 2 (a column's width in pixels is not whole).
+    TEscherOPTRecord* arrow = OptOf({1});
+    IShapeGeom right = arrow->GetGeometry(presets, &sizes);
+    ASSERT_EQ(right->GetAdjustValues().Count(), 2);
+    EXPECT_DOUBLE_EQ(right->GetAdjustValues().Find(u"adj1")->Evaluate(TDrawingRelativeRect{}, 0), 50000);
+    EXPECT_NEAR(right->GetAdjustValues().Find(u"adj2")->Evaluate(TDrawingRelativeRect{}, 0), 50000, 20);
+    // Without sizes the head has no length.
+    EXPECT_EQ(arrow->ArrowHeadAdjust(nullptr, 16200), 0);
+
+    arrow->SetNumber(327, 10800);
+    arrow->SetNumber(328, 10800);
+    const auto [first, second] = arrow->ArrowAdjustOverrides(&sizes);
+    EXPECT_NEAR(first, 16200, 2);
+    EXPECT_EQ(second, 5400u);
+
+    // A geometry given in DrawingML form is answered as it is.
+    auto given = std::make_shared<TShapeGeom>(u"ellipse");
+    arrow->SetGeometry(given);
+    EXPECT_EQ(arrow->GetGeometry(presets, &sizes), given);
+    // Without a preset table, the name alone.
+    EXPECT_EQ(OptOf({2})->GetGeometry(nullptr, &sizes)->GetAdjustValues().Count(), 0);
+    EXPECT_EQ(OptOf({4, 0})->GetGeometry(presets, &sizes), nullptr);
+}
+
+TEST(OptAccessors, ArrowKinds)
+{
+    struct Case {
+        int32_t type;
+        bool arrow, vertical, headAtStart;
+        uint16_t first;
+    };
+    const Case cases[] = {{13, true, false, false, 327}, {66, true, false, true, 327}, {67, true, true, false, 327},
+                          {68, true, true, true, 327},   {70, true, true, true, 328},   {79, false, true, true, 327},
+                          {1, false, false, false, 327}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(TEscherOPTRecord::IsArrowShape(c.type), c.arrow) << c.type;
+        EXPECT_EQ(TEscherOPTRecord::IsVerticalArrow(c.type), c.vertical) << c.type;
+        EXPECT_EQ(TEscherOPTRecord::IsArrowHeadAtStart(c.type), c.headAtStart) << c.type;
+        EXPECT_EQ(TEscherOPTRecord::GetArrowFirstAdjustId(c.type), c.first) << c.type;
+        EXPECT_EQ(TEscherOPTRecord::GetArrowSecondAdjustId(c.type), c.first == 327 ? 328 : 327) << c.type;
+    }
+}
+
+} // namespace
+} // namespace zv
