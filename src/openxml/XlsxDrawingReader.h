@@ -5,6 +5,7 @@
 // goes on.
 #include <string_view>
 
+#include "drawingmodel/shapes/Blip.h"
 #include "drawingmodel/text/DrawingRichText.h"
 #include "drawingmodel/theme/LineStyle.h"
 #include "drawingmodel/theme/ThemeFonts.h"
@@ -24,11 +25,14 @@ TDrawingColor ReadDrawingColor(TOpenXmlReader& reader);
 // The first colour child of the element at the reader; ends behind the element.
 // False (and the empty colour) when it holds none.
 bool ReadColorChild(TOpenXmlReader& reader, TDrawingColor& color);
-// True for noFill, solidFill, gradFill, pattFill and grpFill.
+// True for noFill, solidFill, gradFill, pattFill, grpFill and blipFill.
 bool IsFillElement(std::u16string_view localName);
 // Reads the fill element at the reader; ends behind it. Nil for an element
 // that is no fill (it is skipped).
 IFillStyle ReadFill(TOpenXmlReader& reader);
+// a:blipFill at the reader (any prefix); ends behind it. The picture's part
+// bytes are read with readBytes; embedId receives the relationship id.
+TRef<TBlipFill> ReadBlipFill(TOpenXmlReader& reader, bool readBytes, std::u16string* embedId = nullptr);
 // Reads the a:ln element at the reader; ends behind it.
 ILineStyle ReadLine(TOpenXmlReader& reader);
 // a:latin, a:ea, a:cs, a:sym; ends behind the element.

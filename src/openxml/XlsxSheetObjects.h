@@ -218,6 +218,9 @@ private:
     // The text of a comment box or shape, its runs' fonts added to the
     // workbook's font list.
     void AddText(TBuiltShape& box, const TRichString& text);
+    // The a:blipFill of an object at the reader; a picture's bytes go to the
+    // blip store.
+    void ReadPictureFill(TBuiltShape& shape);
     // The text body of a DrawingML shape (xdr:txBody) at the reader.
     void ReadShapeText(TBuiltShape& shape);
     // Joins the VML controls with their definitions (XlsxControlBuild.cpp):
