@@ -374,7 +374,7 @@ TBuiltShape TXlsxSheetObjectLoader::ReadDrawingObject(TSheet& sheet, int32_t dep
             if (name == u"ln")
                 line = ReadLine(reader_);
             else
-                fill = ReadFill(reader_);
+                fill = ReadFill(reader_, &blipPictures_);
         } else if (name == u"graphicData") {
             if (!ownFrame) {
                 ownFrame = TXlsxGraphicFrameRecord::Create();
@@ -436,7 +436,7 @@ void TXlsxSheetObjectLoader::ReadPictureFill(TBuiltShape& shape)
     // A picture's bytes go to the blip store, which the fill then names.
     const bool picture = shape.ObjType == TBuiltObjType::Picture;
     std::u16string embedId;
-    TRef<TBlipFill> fill = ReadBlipFill(reader_, !picture, &embedId);
+    TRef<TBlipFill> fill = ReadBlipFill(reader_, picture ? nullptr : &blipPictures_, &embedId);
     if (picture) {
         shape.BlipIndex = PictureBlip(embedId);
         fill->Blip.BlipIndex = shape.BlipIndex > 0 ? shape.BlipIndex : -1;

@@ -321,9 +321,9 @@ void ReadColorChange(TOpenXmlReader& reader, TBlipTransformList& transforms)
         transforms.Add(std::make_unique<TColorChangeBlipTransform>(from, to, useAlpha));
 }
 
-// The picture's part, with its bytes when asked; nothing for a relationship
-// that names no part in the package (reported).
-void ReadBlipPicture(TOpenXmlReader& reader, std::u16string_view relId, bool readBytes, TBlip& blip)
+// The picture's part, with its bytes when a cache is given; nothing for a
+// relationship that names no part in the package (reported).
+void ReadBlipPicture(TOpenXmlReader& reader, std::u16string_view relId, TBlipPictureCache* pictures, TBlip& blip)
 {
     const TRelationship* rel = nullptr;
     try {
@@ -339,11 +339,21 @@ void ReadBlipPicture(TOpenXmlReader& reader, std::u16string_view relId, bool rea
     if (rel->Target == u"NULL")
         return;
     blip.Name = ResolvePartTarget(reader.CurrentPartName(), rel->Target);
-    if (readBytes)
-        reader.ReadTargetBytes(0, 0, blip.Data, blip.ContentType, rel->Target, reader.CurrentPartName());
+    if (!pictures)
+        return;
+    auto found = pictures->find(blip.Name);
+    if (found == pictures->end()) {
+        TBytes bytes;
+        std::u16string contentType;
+        reader.ReadTargetBytes(0, 0, bytes, contentType, rel->Target, reader.CurrentPartName());
+        TBlipBytes shared = bytes.empty() ? nullptr : std::make_shared<const TBytes>(std::move(bytes));
+        found = pictures->emplace(blip.Name, std::pair(std::move(shared), std::move(contentType))).first;
+    }
+    blip.Data = found->second.first;
+    blip.ContentType = found->second.second;
 }
 
-TBlip ReadBlip(TOpenXmlReader& reader, bool readBytes, std::u16string* embedId)
+TBlip ReadBlip(TOpenXmlReader& reader, TBlipPictureCache* pictures, std::u16string* embedId)
 {
     TBlip blip;
     blip.Compression = static_cast<int32_t>(BlipCompressionFromText(reader.GetAttribute(u"cstate")));
@@ -353,7 +363,7 @@ TBlip ReadBlip(TOpenXmlReader& reader, bool readBytes, std::u16string* embedId)
     if (embedId)
         *embedId = relId;
     if (!relId.empty())
-        ReadBlipPicture(reader, relId, readBytes, blip);
+        ReadBlipPicture(reader, relId, pictures, blip);
     TBlipTransformList transforms;
     const std::u16string raw(reader.GetRawTagName());
     if (EnterChildren(reader))
@@ -398,7 +408,7 @@ TBlipFillStretch ReadStretch(TOpenXmlReader& reader)
 
 } // namespace
 
-TRef<TBlipFill> ReadBlipFill(TOpenXmlReader& reader, bool readBytes, std::u16string* embedId)
+TRef<TBlipFill> ReadBlipFill(TOpenXmlReader& reader, TBlipPictureCache* pictures, std::u16string* embedId)
 {
     const int32_t dpi = static_cast<int32_t>(std::clamp<int64_t>(Int(reader, u"dpi", 0), 0, INT32_MAX));
     const bool rotWithShape = Bool(reader, u"rotWithShape", true);
@@ -409,7 +419,7 @@ TRef<TBlipFill> ReadBlipFill(TOpenXmlReader& reader, bool readBytes, std::u16str
     ForEachChild(reader, [&] {
         const std::u16string_view name = reader.GetLocalName();
         if (name == u"blip") {
-            blip = ReadBlip(reader, readBytes, embedId);
+            blip = ReadBlip(reader, pictures, embedId);
         } else if (name == u"srcRect") {
             sourceRect = ReadRelativeRect(reader);
             reader.SkipElement();
@@ -428,7 +438,7 @@ TRef<TBlipFill> ReadBlipFill(TOpenXmlReader& reader, bool readBytes, std::u16str
     return std::make_shared<TBlipFill>(dpi, rotWithShape, std::move(blip), sourceRect, stretch);
 }
 
-IFillStyle ReadFill(TOpenXmlReader& reader)
+IFillStyle ReadFill(TOpenXmlReader& reader, TBlipPictureCache* pictures)
 {
     const std::u16string_view name = reader.GetLocalName();
     if (name == u"noFill") {
@@ -449,7 +459,7 @@ IFillStyle ReadFill(TOpenXmlReader& reader)
     if (name == u"pattFill")
         return ReadPatternFill(reader);
     if (name == u"blipFill")
-        return ReadBlipFill(reader, true);
+        return ReadBlipFill(reader, pictures);
     reader.SkipElement();
     return nullptr;
 }

@@ -18,6 +18,7 @@
 #include "model/BaseRecord.h"
 #include "openxml/OpenXmlReader.h"
 #include "openxml/XlsxControls.h"
+#include "openxml/XlsxDrawingReader.h"
 #include "openxml/XmlChildren.h"
 
 namespace zv {
@@ -233,6 +234,8 @@ private:
     TDrawingGroupBuilder group_;
     std::unique_ptr<TSheetRowColSize> sizes_;
     TSheet* sizedSheet_ = nullptr;
+    // The pictures that shapes are filled with, read once each.
+    TBlipPictureCache blipPictures_;
     IRowColSize& Sizes(TSheet& sheet);
 };
 

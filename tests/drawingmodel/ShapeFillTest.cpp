@@ -219,10 +219,19 @@ TEST(BlipTransforms, OrderCopiesAndRange)
         EXPECT_EQ(c.A->Clone()->GetHashCode(), c.A->GetHashCode());
     }
     EXPECT_EQ(Change(kRed, true)->CompareTo(nullptr), 1);
+    // A binary picture's transparent colour: to itself, fully transparent.
+    const auto clear = NewTransparentColorTransform(kRed);
+    const auto& change = dynamic_cast<const TColorChangeBlipTransform&>(*clear);
+    EXPECT_EQ(change.ColorFrom, kRed);
+    EXPECT_TRUE(change.UseAlpha);
+    EXPECT_EQ(change.ColorTo.ToColor(nullptr).GetA(), 0);
+    EXPECT_EQ(change.ColorTo.ToColor(nullptr).ToArgbUnsigned() & 0xFFFFFFu, 0xFF0000u);
 
     // A copy keeps a nil entry at its place and owns its transforms.
-    TBlipTransformList list(1);
-    list.Add(Change(kRed, true));
+    std::vector<std::unique_ptr<TBlipTransform>> taken;
+    taken.push_back(nullptr);
+    taken.push_back(Change(kRed, true));
+    const TBlipTransformList list(std::move(taken));
     const TBlipTransformList copy = list;
     ASSERT_EQ(copy.Count(), 2);
     EXPECT_EQ(copy.Items(0), nullptr);

@@ -672,16 +672,16 @@ TEST(XlsxShapeFills, BlipsKeepCompressionTransformsAndCrop)
     TLoaded wb(WithDrawing(TwoCell("", Marker("from", 1, "0", 1, "0") + Marker("to", 3, "0", 4, "0") + pic) +
                                TwoCell("", Marker("from", 1, "0", 1, "0") + Marker("to", 3, "0", 4, "0") +
                                                Pic("rIdP1", "Plain")) +
-                               StyledShape(7, tiled, ""),
+                               StyledShape(7, tiled, "") + StyledShape(8, tiled, ""),
                            {{"image1.png", png}}));
     const std::vector<TResolvedShapeFill> fills = GetResolvedShapeFills(wb.File, 1);
-    ASSERT_EQ(fills.size(), 3u);
+    ASSERT_EQ(fills.size(), 4u);
     ASSERT_NE(fills[0].Picture, nullptr);
     const TBlip& changed = fills[0].Picture->Blip;
     EXPECT_EQ(changed.Compression, static_cast<int32_t>(TBlipCompression::HqPrint));
     EXPECT_EQ(changed.Name, u"/xl/media/image1.png");
     EXPECT_GT(changed.BlipIndex, 0);
-    EXPECT_TRUE(changed.Data.empty());  // the store holds the bytes
+    EXPECT_EQ(changed.Data, nullptr);  // the store holds the bytes
     // The clrChange without clrTo adds nothing; the unknown child is kept.
     ASSERT_NE(changed.Transforms, nullptr);
     ASSERT_EQ(changed.Transforms->Count(), 2);
@@ -700,10 +700,14 @@ TEST(XlsxShapeFills, BlipsKeepCompressionTransformsAndCrop)
     EXPECT_EQ(fills[1].Picture->Blip.Compression, 0);
     EXPECT_EQ(fills[1].Picture->Blip.Transforms, nullptr);
     EXPECT_EQ(fills[1].Picture->GetFillModeKind(), TBlipFillModeKind::Stretch);
-    // A shape filled with a picture holds the picture's bytes, tiled.
+    // A shape filled with a picture holds the picture's bytes, tiled; two
+    // shapes of one picture share them.
     const auto* shapeFill = dynamic_cast<const TBlipFill*>(fills[2].Fill.get());
+    const auto* sameFill = dynamic_cast<const TBlipFill*>(fills[3].Fill.get());
     ASSERT_NE(shapeFill, nullptr);
-    EXPECT_EQ(shapeFill->Blip.Data, png);
+    ASSERT_NE(sameFill, nullptr);
+    EXPECT_EQ(shapeFill->Blip.GetData(), png);
+    EXPECT_EQ(shapeFill->Blip.Data, sameFill->Blip.Data);
     EXPECT_EQ(shapeFill->Blip.ContentType, u"image/png");
     EXPECT_EQ(shapeFill->Dpi, 96);
     EXPECT_FALSE(shapeFill->RotWithShape);

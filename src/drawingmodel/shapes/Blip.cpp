@@ -95,6 +95,12 @@ size_t TColorChangeBlipTransform::GetHashCode() const
     return HashCombine(HashCombine(h, ColorTo.GetHashCode()), UseAlpha);
 }
 
+std::unique_ptr<TBlipTransform> NewTransparentColorTransform(const TDrawingColor& color)
+{
+    const TDrawingColor clear = color.AddTransforms({TColorTransform::Create(TColorTransformKind::Alpha, 0)});
+    return std::make_unique<TColorChangeBlipTransform>(color, clear, true);
+}
+
 std::unique_ptr<TBlipTransform> TUnknownBlipTransform::CloneObject() const
 {
     return std::make_unique<TUnknownBlipTransform>(*this);
@@ -166,11 +172,17 @@ size_t TBlipTransformList::GetHashCode() const
 
 // --- Blips ----------------------------------------------------------------------
 
+const TBytes& TBlip::GetData() const
+{
+    static const TBytes none;
+    return Data ? *Data : none;
+}
+
 int TBlip::CompareTo(const TBlip& other) const
 {
     if (int c = Cmp(Compression, other.Compression))
         return c;
-    if (int c = CompareBytes(Data, other.Data))
+    if (int c = CompareBytes(GetData(), other.GetData()))
         return c;
     if (int c = CompareText(Name, other.Name))
         return c;
@@ -188,8 +200,10 @@ int TBlip::CompareTo(const TBlip& other) const
 
 size_t TBlip::GetHashCode() const
 {
-    size_t h = HashCombine(static_cast<size_t>(Compression), std::hash<std::string_view>{}(std::string_view(
-                                                                 reinterpret_cast<const char*>(Data.data()), Data.size())));
+    const TBytes& data = GetData();
+    size_t h = HashCombine(static_cast<size_t>(Compression),
+                           std::hash<std::string_view>{}(
+                               std::string_view(reinterpret_cast<const char*>(data.data()), data.size())));
     h = HashCombine(HashCombine(h, HashText(Name)), HashText(ContentType));
     h = HashCombine(h, Transforms ? Transforms->GetHashCode() : 0);
     return HashCombine(h, static_cast<size_t>(BlipIndex));
@@ -200,7 +214,8 @@ TBlip NewBlip(TBlipCompression compression, TBytes data, std::u16string name, st
 {
     TBlip blip;
     blip.Compression = static_cast<int32_t>(compression);
-    blip.Data = std::move(data);
+    if (!data.empty())
+        blip.Data = std::make_shared<const TBytes>(std::move(data));
     blip.Name = std::move(name);
     blip.ContentType = std::move(contentType);
     if (transforms)

@@ -56,6 +56,10 @@ public:
     bool UseAlpha;
 };
 
+// A picture's transparent colour (a binary picture's transparency option):
+// the colour changed to itself with alpha 0.
+std::unique_ptr<TBlipTransform> NewTransparentColorTransform(const TDrawingColor& color);
+
 // Any other child of a:blip, kept as written.
 class TUnknownBlipTransform final : public TBlipTransform {
 public:
@@ -78,6 +82,8 @@ public:
     TBlipTransformList() = default;
     // That many nil entries.
     explicit TBlipTransformList(size_t count) : items_(count) {}
+    // Takes the transforms over.
+    explicit TBlipTransformList(std::vector<std::unique_ptr<TBlipTransform>> items) : items_(std::move(items)) {}
     TBlipTransformList(const TBlipTransformList& other);
     TBlipTransformList& operator=(const TBlipTransformList& other);
     TBlipTransformList(TBlipTransformList&&) = default;
@@ -97,11 +103,15 @@ private:
     std::vector<std::unique_ptr<TBlipTransform>> items_;
 };
 
-// A picture: its bytes (a private copy), or the 1-based index of the binary
-// blip store entry it refers to (-1 when it holds bytes).
+// The bytes of a picture. They never change once read, so the blips of one
+// picture share them: a part that a thousand shapes fill with is held once.
+using TBlipBytes = std::shared_ptr<const TBytes>;
+
+// A picture: its bytes, or the 1-based index of the binary blip store entry
+// it refers to (-1 when it holds bytes).
 struct TBlip {
     int32_t Compression = 0;  // TBlipCompression
-    TBytes Data;
+    TBlipBytes Data;          // nil: no bytes
     std::u16string Name;         // the picture's part (or file) name
     std::u16string ContentType;
     // Null when the blip has no transform list.
@@ -109,7 +119,8 @@ struct TBlip {
     int32_t BlipIndex = -1;
 
     // No bytes, no name and no store entry: a fill without a picture.
-    bool IsEmpty() const { return Data.empty() && Name.empty() && BlipIndex < 0; }
+    bool IsEmpty() const { return GetData().empty() && Name.empty() && BlipIndex < 0; }
+    const TBytes& GetData() const;
     // By compression, bytes (shorter first), name, content type, transforms
     // (none first), store index.
     int CompareTo(const TBlip& other) const;
