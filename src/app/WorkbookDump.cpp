@@ -6,6 +6,7 @@
 #include "app/WorkbookDumpWindows.h"
 #include "app/WorkbookDumpStyles.h"
 #include "app/WorkbookDumpShapes.h"
+#include "app/WorkbookDumpShapeFills.h"
 #include "app/WorkbookDumpTables.h"
 #include "app/WorkbookDumpControls.h"
 
@@ -780,7 +781,8 @@ constexpr TSheetSection SheetSections[] = {DumpDefaults, DumpMerged,   DumpColum
                                            DumpView, DumpCustomViews, DumpPageSetup, DumpCharts,
                                            DumpSheetData, DumpTables, DumpPivotTables,
                                            DumpShapeTexts, DumpHeaderFooterPictures,
-                                           DumpControls};
+                                           DumpControls,
+                                           DumpShapeFills};
 
 // Makes a sheet active for the sheet sections and the first one active again
 // afterwards, also when a section raises.

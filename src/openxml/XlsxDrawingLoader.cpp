@@ -12,6 +12,7 @@
 #include "model/Sheet.h"
 #include "openxml/OpenXmlReader.h"
 #include "openxml/XlsxDrawingReader.h"
+#include "openxml/XlsxShapeProperties.h"
 #include "openxml/XlsxSheetObjects.h"
 #include "platform/Exception.h"
 #include "openxml/XmlChildren.h"
@@ -42,20 +43,6 @@ int64_t Coordinate(TOpenXmlReader& reader, std::u16string_view text)
 int64_t CoordinateAttribute(TOpenXmlReader& reader, std::u16string_view name)
 {
     return Coordinate(reader, reader.GetAttribute(name));
-}
-
-// A side of a:srcRect (a percentage, "25%" or 25000) in 1/65536 of the
-// picture; 0 when it does not read.
-int32_t CropAttribute(TOpenXmlReader& reader, std::u16string_view name)
-{
-    try {
-        const double fraction = reader.GetAttributeAsPercent(name, 0);
-        if (std::isfinite(fraction))
-            return static_cast<int32_t>(std::clamp(std::nearbyint(fraction * 65536), -2147483648.0, 2147483647.0));
-    } catch (const Exception&) {
-    }
-    ReportInvalidDrawing(reader, u"Invalid crop \"" + std::u16string(reader.GetAttribute(name)) + u"\"; 0 is used.");
-    return 0;
 }
 
 struct TMarker {
@@ -151,6 +138,52 @@ uint16_t TxoAlignment(const TDrawingRichString& text, std::u16string_view anchor
     }
     const uint16_t v = anchor == u"ctr" ? 2 : anchor == u"b" ? 3 : anchor == u"just" ? 4 : anchor == u"dist" ? 7 : 1;
     return static_cast<uint16_t>(h << 1 | v << 4);
+}
+
+std::u16string_view LocalNameOf(std::u16string_view rawName)
+{
+    const size_t colon = rawName.find(u':');
+    return colon == std::u16string_view::npos ? rawName : rawName.substr(colon + 1);
+}
+
+bool IsShapePropertiesElement(std::u16string_view localName)
+{
+    return localName == u"spPr" || localName == u"grpSpPr";
+}
+
+// A side of the crop in 1/65536 of the picture.
+int32_t CropOf(double fraction)
+{
+    if (!std::isfinite(fraction))
+        return 0;
+    return static_cast<int32_t>(std::clamp(std::nearbyint(fraction * 65536), -2147483648.0, 2147483647.0));
+}
+
+TShapeStyleRefs StyleRefsOf(const TXlsxShapeStyle& style)
+{
+    TShapeStyleRefs refs;
+    const auto take = [](const TShapeStyleReference& ref, int32_t base, int32_t& index, TDrawingColor& color) {
+        if (!ref.Present)
+            return;
+        index = ref.Index + (ref.IsBackground ? base : 0);
+        color = ref.Color;
+    };
+    take(style.Fill, BackgroundFillRefBase, refs.FillIndex, refs.FillColor);
+    take(style.Line, 0, refs.LineIndex, refs.LineColor);
+    take(style.Effect, 0, refs.EffectIndex, refs.EffectColor);
+    return refs;
+}
+
+// The shape's fill, line and effects from its spPr and style; nothing when
+// the file gave neither.
+void SetShapeFill(TBuiltShape& shape, IFillStyle fill, ILineStyle line, const TXlsxShapeStyle& style)
+{
+    const TShapeStyleRefs refs = StyleRefsOf(style);
+    if (fill || refs.FillIndex >= 0)
+        shape.ShapeFill = ShapeFillFromStyle(std::move(fill), refs);
+    if (line || refs.LineIndex >= 0)
+        shape.ShapeLine = ShapeLineFromStyle(std::move(line), refs);
+    shape.ShapeEffects = ShapeEffectsFromStyle(refs);
 }
 
 bool IsObjectElement(std::u16string_view name)
@@ -291,6 +324,9 @@ TBuiltShape TXlsxSheetObjectLoader::ReadDrawingObject(TSheet& sheet, int32_t dep
     TTransform transform;
     int32_t shapeId = -1;
     TRecordPtr<TXlsxGraphicFrameRecord> ownFrame;
+    IFillStyle fill;
+    ILineStyle line;
+    TXlsxShapeStyle style;
     const std::u16string raw(reader_.GetRawTagName());
     // Walks the children down to the elements read; a member of a group
     // comes back here.
@@ -329,15 +365,16 @@ TBuiltShape TXlsxSheetObjectLoader::ReadDrawingObject(TSheet& sheet, int32_t dep
             if (type > 0 && type < 0x1000 && shape.ObjType != TBuiltObjType::Picture)
                 shape.ShapeType = static_cast<uint16_t>(type);
             reader_.SkipElement();
-        } else if (name == u"blip") {
-            if (shape.ObjType == TBuiltObjType::Picture)
-                shape.BlipIndex = PictureBlip(std::u16string(reader_.GetRelAttribute(u"embed")));
-            reader_.SkipElement();
-        } else if (name == u"srcRect") {
-            if (shape.ObjType == TBuiltObjType::Picture)
-                shape.Crop = {CropAttribute(reader_, u"t"), CropAttribute(reader_, u"b"), CropAttribute(reader_, u"l"),
-                              CropAttribute(reader_, u"r")};
-            reader_.SkipElement();
+        } else if (name == u"blipFill" && open.size() == 1) {
+            ReadPictureFill(shape);
+        } else if (name == u"style" && open.size() == 1) {
+            style = ReadShapeStyle(reader_);
+        } else if (open.size() == 2 && IsShapePropertiesElement(LocalNameOf(open.back())) &&
+                   (IsFillElement(name) || name == u"ln")) {
+            if (name == u"ln")
+                line = ReadLine(reader_);
+            else
+                fill = ReadFill(reader_, &blipPictures_);
         } else if (name == u"graphicData") {
             if (!ownFrame) {
                 ownFrame = TXlsxGraphicFrameRecord::Create();
@@ -362,7 +399,7 @@ TBuiltShape TXlsxSheetObjectLoader::ReadDrawingObject(TSheet& sheet, int32_t dep
             reader_.SkipElement();
         } else if (name == u"nvSpPr" || name == u"nvPicPr" || name == u"nvGrpSpPr" || name == u"nvCxnSpPr" ||
                    name == u"nvGraphicFramePr" || name == u"cNvPicPr" || name == u"cNvGraphicFramePr" ||
-                   name == u"spPr" || name == u"grpSpPr" || name == u"blipFill" || name == u"graphic") {
+                   name == u"spPr" || name == u"grpSpPr" || name == u"graphic") {
             if (name == u"graphic" && !ownFrame) {
                 ownFrame = TXlsxGraphicFrameRecord::Create();
                 ownFrame->DrawingPartName = reader_.CurrentPartName();
@@ -375,6 +412,7 @@ TBuiltShape TXlsxSheetObjectLoader::ReadDrawingObject(TSheet& sheet, int32_t dep
         }
     }
     shape.FileShapeId = shapeId;
+    SetShapeFill(shape, std::move(fill), std::move(line), style);
     if (transform.Read) {
         shape.ChildRect = Rect(transform.X, transform.Y, transform.Cx, transform.Cy);
         shape.HasChildRect = depth > 0;
@@ -391,6 +429,23 @@ TBuiltShape TXlsxSheetObjectLoader::ReadDrawingObject(TSheet& sheet, int32_t dep
         frames.push_back(std::move(ownFrame));
     }
     return shape;
+}
+
+void TXlsxSheetObjectLoader::ReadPictureFill(TBuiltShape& shape)
+{
+    // A picture's bytes go to the blip store, which the fill then names.
+    const bool picture = shape.ObjType == TBuiltObjType::Picture;
+    std::u16string embedId;
+    TRef<TBlipFill> fill = ReadBlipFill(reader_, picture ? nullptr : &blipPictures_, &embedId);
+    if (picture) {
+        shape.BlipIndex = PictureBlip(embedId);
+        fill->Blip.BlipIndex = shape.BlipIndex > 0 ? shape.BlipIndex : -1;
+        if (fill->SourceRect.HasValue()) {
+            const TDrawingRelativeRect& crop = fill->SourceRect.GetValue();
+            shape.Crop = {CropOf(crop.Top), CropOf(crop.Bottom), CropOf(crop.Left), CropOf(crop.Right)};
+        }
+    }
+    shape.PictureFill = std::move(fill);
 }
 
 } // namespace zv

@@ -1,7 +1,9 @@
 #include "openxml/XlsxDrawingReader.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "containers/PackageReader.h"
 #include "core/NumberConversions.h"
 #include "core/ZuraVezErrorInfo.h"
 #include "openxml/OpenXmlReader.h"
@@ -209,7 +211,8 @@ bool ReadColorChild(TOpenXmlReader& reader, TDrawingColor& color)
 
 bool IsFillElement(std::u16string_view n)
 {
-    return n == u"noFill" || n == u"solidFill" || n == u"gradFill" || n == u"pattFill" || n == u"grpFill";
+    return n == u"noFill" || n == u"solidFill" || n == u"gradFill" || n == u"pattFill" || n == u"grpFill" ||
+           n == u"blipFill";
 }
 
 namespace {
@@ -297,9 +300,145 @@ IFillStyle ReadPatternFill(TOpenXmlReader& reader)
     return NewPatternFill(fore, back, pattern);
 }
 
+// a:clrChange: added only with both colours.
+void ReadColorChange(TOpenXmlReader& reader, TBlipTransformList& transforms)
+{
+    const bool useAlpha = Bool(reader, u"useA", true);
+    const std::u16string raw(reader.GetRawTagName());
+    TDrawingColor from, to;
+    bool hasFrom = false, hasTo = false;
+    if (EnterChildren(reader))
+        while (!reader.AtEndTag(raw)) {
+            const std::u16string_view name = reader.GetLocalName();
+            if (name == u"clrFrom")
+                hasFrom = ReadColorChild(reader, from);
+            else if (name == u"clrTo")
+                hasTo = ReadColorChild(reader, to);
+            else
+                reader.SkipElement();
+        }
+    if (hasFrom && hasTo)
+        transforms.Add(std::make_unique<TColorChangeBlipTransform>(from, to, useAlpha));
+}
+
+// The picture's part, with its bytes when a cache is given; nothing for a
+// relationship that names no part in the package (reported).
+void ReadBlipPicture(TOpenXmlReader& reader, std::u16string_view relId, TBlipPictureCache* pictures, TBlip& blip)
+{
+    const TRelationship* rel = nullptr;
+    try {
+        rel = &reader.GetRelationship(relId);
+    } catch (const Exception&) {
+        ReportInvalidDrawing(reader, u"The picture " + Quote(relId) + u" names no relationship.");
+        return;
+    }
+    if (rel->External) {
+        blip.Name = rel->Target;
+        return;
+    }
+    if (rel->Target == u"NULL")
+        return;
+    blip.Name = ResolvePartTarget(reader.CurrentPartName(), rel->Target);
+    if (!pictures)
+        return;
+    auto found = pictures->find(blip.Name);
+    if (found == pictures->end()) {
+        TBytes bytes;
+        std::u16string contentType;
+        reader.ReadTargetBytes(0, 0, bytes, contentType, rel->Target, reader.CurrentPartName());
+        TBlipBytes shared = bytes.empty() ? nullptr : std::make_shared<const TBytes>(std::move(bytes));
+        found = pictures->emplace(blip.Name, std::pair(std::move(shared), std::move(contentType))).first;
+    }
+    blip.Data = found->second.first;
+    blip.ContentType = found->second.second;
+}
+
+TBlip ReadBlip(TOpenXmlReader& reader, TBlipPictureCache* pictures, std::u16string* embedId)
+{
+    TBlip blip;
+    blip.Compression = static_cast<int32_t>(BlipCompressionFromText(reader.GetAttribute(u"cstate")));
+    std::u16string relId(reader.GetRelAttribute(u"embed"));
+    if (relId.empty())
+        relId = reader.GetRelAttribute(u"link");
+    if (embedId)
+        *embedId = relId;
+    if (!relId.empty())
+        ReadBlipPicture(reader, relId, pictures, blip);
+    TBlipTransformList transforms;
+    const std::u16string raw(reader.GetRawTagName());
+    if (EnterChildren(reader))
+        while (!reader.AtEndTag(raw)) {
+            const std::u16string name(reader.GetLocalName());
+            if (name == u"clrChange")
+                ReadColorChange(reader, transforms);
+            else
+                transforms.Add(std::make_unique<TUnknownBlipTransform>(name, reader.ReadOuterXml()));
+        }
+    if (transforms.Count() > 0)
+        blip.Transforms = std::make_shared<const TBlipTransformList>(std::move(transforms));
+    return blip;
+}
+
+TBlipFillTile ReadTile(TOpenXmlReader& reader)
+{
+    constexpr std::u16string_view kAligns[] = {u"tl", u"t", u"tr", u"l", u"ctr", u"r", u"bl", u"b", u"br"};
+    TBlipFillTile tile;
+    for (size_t i = 0; i < std::size(kAligns); ++i)
+        if (reader.GetAttribute(u"algn") == kAligns[i])
+            tile.Alignment = static_cast<TDrawingRectAlign>(i);
+    tile.Flip = ReadFlip(reader);
+    tile.Tx = TDrawingCoordinate(Int(reader, u"tx", 0));
+    tile.Ty = TDrawingCoordinate(Int(reader, u"ty", 0));
+    tile.Sx = Percent(reader, u"sx", 1);
+    tile.Sy = Percent(reader, u"sy", 1);
+    reader.SkipElement();
+    return tile;
+}
+
+TBlipFillStretch ReadStretch(TOpenXmlReader& reader)
+{
+    TBlipFillStretch stretch;
+    ForEachChild(reader, [&] {
+        if (reader.GetLocalName() == u"fillRect")
+            stretch.FillRect = ReadRelativeRect(reader);
+        reader.SkipElement();
+    });
+    return stretch;
+}
+
 } // namespace
 
-IFillStyle ReadFill(TOpenXmlReader& reader)
+TRef<TBlipFill> ReadBlipFill(TOpenXmlReader& reader, TBlipPictureCache* pictures, std::u16string* embedId)
+{
+    const int32_t dpi = static_cast<int32_t>(std::clamp<int64_t>(Int(reader, u"dpi", 0), 0, INT32_MAX));
+    const bool rotWithShape = Bool(reader, u"rotWithShape", true);
+    TBlip blip;
+    Nullable<TDrawingRelativeRect> sourceRect;
+    Nullable<TBlipFillStretch> stretch;
+    Nullable<TBlipFillTile> tile;
+    ForEachChild(reader, [&] {
+        const std::u16string_view name = reader.GetLocalName();
+        if (name == u"blip") {
+            blip = ReadBlip(reader, pictures, embedId);
+        } else if (name == u"srcRect") {
+            sourceRect = ReadRelativeRect(reader);
+            reader.SkipElement();
+        } else if (name == u"stretch") {
+            stretch = ReadStretch(reader);
+            tile = {};
+        } else if (name == u"tile") {
+            tile = ReadTile(reader);
+            stretch = {};
+        } else {
+            reader.SkipElement();
+        }
+    });
+    if (tile.HasValue())
+        return std::make_shared<TBlipFill>(dpi, rotWithShape, std::move(blip), sourceRect, tile.GetValue());
+    return std::make_shared<TBlipFill>(dpi, rotWithShape, std::move(blip), sourceRect, stretch);
+}
+
+IFillStyle ReadFill(TOpenXmlReader& reader, TBlipPictureCache* pictures)
 {
     const std::u16string_view name = reader.GetLocalName();
     if (name == u"noFill") {
@@ -319,6 +458,8 @@ IFillStyle ReadFill(TOpenXmlReader& reader)
         return ReadGradientFill(reader);
     if (name == u"pattFill")
         return ReadPatternFill(reader);
+    if (name == u"blipFill")
+        return ReadBlipFill(reader, pictures);
     reader.SkipElement();
     return nullptr;
 }

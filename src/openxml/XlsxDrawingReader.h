@@ -3,8 +3,12 @@
 // readers meet them. Values that do not read are replaced (an empty colour,
 // a clamped stop position, the default line width) and reported; reading
 // goes on.
+#include <map>
+#include <string>
 #include <string_view>
+#include <utility>
 
+#include "drawingmodel/shapes/Blip.h"
 #include "drawingmodel/text/DrawingRichText.h"
 #include "drawingmodel/theme/LineStyle.h"
 #include "drawingmodel/theme/ThemeFonts.h"
@@ -24,11 +28,19 @@ TDrawingColor ReadDrawingColor(TOpenXmlReader& reader);
 // The first colour child of the element at the reader; ends behind the element.
 // False (and the empty colour) when it holds none.
 bool ReadColorChild(TOpenXmlReader& reader, TDrawingColor& color);
-// True for noFill, solidFill, gradFill, pattFill and grpFill.
+// True for noFill, solidFill, gradFill, pattFill, grpFill and blipFill.
 bool IsFillElement(std::u16string_view localName);
+// The pictures that blips name, by part name, with their bytes and content
+// type: each part is read once and its bytes shared by every blip of it.
+using TBlipPictureCache = std::map<std::u16string, std::pair<TBlipBytes, std::u16string>>;
+
 // Reads the fill element at the reader; ends behind it. Nil for an element
-// that is no fill (it is skipped).
-IFillStyle ReadFill(TOpenXmlReader& reader);
+// that is no fill (it is skipped). A picture fill holds its picture's bytes
+// when a cache is given, else only the part's name.
+IFillStyle ReadFill(TOpenXmlReader& reader, TBlipPictureCache* pictures = nullptr);
+// a:blipFill at the reader (any prefix); ends behind it. The picture's bytes
+// as ReadFill; embedId receives the relationship id.
+TRef<TBlipFill> ReadBlipFill(TOpenXmlReader& reader, TBlipPictureCache* pictures, std::u16string* embedId = nullptr);
 // Reads the a:ln element at the reader; ends behind it.
 ILineStyle ReadLine(TOpenXmlReader& reader);
 // a:latin, a:ea, a:cs, a:sym; ends behind the element.

@@ -2,6 +2,7 @@
 // boxes wait for the comments), then the comments, then the DrawingML
 // parts; the comment boxes follow the drawing's objects in the z-order.
 #include "openxml/XlsxSheetObjects.h"
+#include "openxml/XlsxShapeFillRecord.h"
 
 #include <algorithm>
 #include <functional>
@@ -272,6 +273,7 @@ std::u16string TXlsxSheetObjectLoader::TextLinkError(const std::u16string& text)
 void TXlsxSheetObjectLoader::KeepTextLinks(TSheet& sheet, const TBuiltShape& shape, int32_t& objId, int32_t depth)
 {
     const int32_t own = objId++;
+    KeepShapeFill(sheet, shape, own);
     if (!shape.LinkText.empty()) {
         TRecordPtr<TXlsxTextLinkRecord> link = TXlsxTextLinkRecord::Create();
         link->ObjId = own;

@@ -18,6 +18,7 @@
 #include "model/BaseRecord.h"
 #include "openxml/OpenXmlReader.h"
 #include "openxml/XlsxControls.h"
+#include "openxml/XlsxDrawingReader.h"
 #include "openxml/XmlChildren.h"
 
 namespace zv {
@@ -218,6 +219,9 @@ private:
     // The text of a comment box or shape, its runs' fonts added to the
     // workbook's font list.
     void AddText(TBuiltShape& box, const TRichString& text);
+    // The a:blipFill of an object at the reader; a picture's bytes go to the
+    // blip store.
+    void ReadPictureFill(TBuiltShape& shape);
     // The text body of a DrawingML shape (xdr:txBody) at the reader.
     void ReadShapeText(TBuiltShape& shape);
     // Joins the VML controls with their definitions (XlsxControlBuild.cpp):
@@ -230,6 +234,8 @@ private:
     TDrawingGroupBuilder group_;
     std::unique_ptr<TSheetRowColSize> sizes_;
     TSheet* sizedSheet_ = nullptr;
+    // The pictures that shapes are filled with, read once each.
+    TBlipPictureCache blipPictures_;
     IRowColSize& Sizes(TSheet& sheet);
 };
 

@@ -80,8 +80,10 @@ TEST(ThemeReader, SchemesAndKeptElements)
     EXPECT_EQ(fonts.GetMajorFont().GetScripts(), std::vector<std::u16string>{u"Jpan"});
     EXPECT_EQ(fonts.GetMinorFont().Latin.Typeface, u"Calibri");  // empty element: the built-in font
 
-    ASSERT_EQ(Formats(r).GetFillStyles().Count(), 2);
-    EXPECT_EQ(Formats(r).GetFillStyles().GetItem(1)->GetFillType(), TFillStyleType::NoFill);
+    // The picture fill keeps its place: a style reference counts it.
+    ASSERT_EQ(Formats(r).GetFillStyles().Count(), 3);
+    EXPECT_EQ(Formats(r).GetFillStyles().GetItem(1)->GetFillType(), TFillStyleType::Blip);
+    EXPECT_EQ(Formats(r).GetFillStyles().GetItem(2)->GetFillType(), TFillStyleType::NoFill);
     ASSERT_EQ(Formats(r).GetLineStyles().Count(), 1);
     const TLineStyle& line = *Formats(r).GetLineStyles().GetItem(0);
     EXPECT_EQ(line.Width.GetValue(), 6350);

@@ -14,10 +14,12 @@
 #include "model/SheetList.h"
 #include "model/Workbook.h"
 #include "model/WorkbookGlobals.h"
+#include "openxml/XlsxShapeFillRecord.h"
 #include "openxml/XlsxSheetObjects.h"
 #include "workbook/XlsDrawings.h"
 #include "workbook/XlsFile.h"
 #include "workbook/XlsHeaderFooterPictures.h"
+#include "workbook/XlsShapeFills.h"
 
 using namespace zv;
 using namespace zv::test;
@@ -570,4 +572,148 @@ TEST(XlsxPictures, SourceRectangleBecomesTheCrop)
     EXPECT_EQ(crop.Bottom, 0);  // "x" does not read
     EXPECT_EQ(crop.Right, 0);
     EXPECT_EQ(wb.File.GetImageProperties(2).CropArea, TCropArea());
+}
+
+namespace {
+
+// A shape with the spPr children and the style given.
+std::string StyledShape(int id, const std::string& spPr, const std::string& style)
+{
+    return TwoCell("", Marker("from", 1, "0", 1, "0") + Marker("to", 3, "0", 4, "0") +
+                           "<xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"" + std::to_string(id) + "\" name=\"S" +
+                           std::to_string(id) + "\"/><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr><a:prstGeom prst=\"rect\"/>" +
+                           spPr + "</xdr:spPr>" + (style.empty() ? "" : "<xdr:style>" + style + "</xdr:style>") +
+                           "</xdr:sp>");
+}
+
+std::string Ref(const char* element, const std::string& idx, const std::string& color)
+{
+    return std::string("<a:") + element + " idx=\"" + idx + "\">" + color + "</a:" + element + ">";
+}
+
+const std::string kAccent2 = "<a:schemeClr val=\"accent2\"/>";
+
+uint32_t SolidArgb(const TXlsFile& xls, const IFillStyle& fill)
+{
+    const auto* solid = dynamic_cast<const TSolidFill*>(fill.get());
+    return solid ? solid->GetColor().ToColor(&xls).ToArgbUnsigned() : 0;
+}
+
+} // namespace
+
+TEST(XlsxShapeFills, StyleReferencesResolveAgainstTheWorkbooksTheme)
+{
+    const std::string refs = Ref("lnRef", "2", kAccent2) + Ref("fillRef", "1", kAccent2) +
+                             Ref("effectRef", "3", kAccent2);
+    TPackageBuilder b = WithDrawing(
+        StyledShape(2, "", refs) +
+        StyledShape(3, "<a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill><a:ln><a:noFill/></a:ln>", refs) +
+        StyledShape(4, "", Ref("lnRef", "0", kAccent2) + Ref("fillRef", "0", kAccent2)) +
+        StyledShape(5, "<a:ln w=\"3175\"/>", Ref("lnRef", "3", kAccent2) + Ref("fillRef", "1002", kAccent2)) +
+        StyledShape(6, "<a:ln><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill></a:ln>", ""));
+    // The theme's first fill and line are its own; the rest built in.
+    b.Part("/xl/theme/theme1.xml",
+           "<a:theme xmlns:a=\"" + DmlNs + "\" name=\"T\"><a:themeElements><a:clrScheme name=\"C\">"
+           "<a:accent2><a:srgbClr val=\"112233\"/></a:accent2></a:clrScheme><a:fmtScheme name=\"F\">"
+           "<a:fillStyleLst><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill></a:fillStyleLst>"
+           "<a:lnStyleLst><a:ln w=\"1000\"><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill></a:ln>"
+           "<a:ln w=\"2000\"><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill></a:ln></a:lnStyleLst>"
+           "<a:effectStyleLst><a:effectStyle/><a:effectStyle/><a:effectStyle><a:effectLst/></a:effectStyle>"
+           "</a:effectStyleLst></a:fmtScheme></a:themeElements></a:theme>",
+           "application/vnd.openxmlformats-officedocument.theme+xml");
+    b.Rel("/xl/workbook.xml", {"rIdT", RelBase + "theme", "theme/theme1.xml"});
+    TLoaded wb(b);
+    const std::vector<TResolvedShapeFill> fills = GetResolvedShapeFills(wb.File, 1);
+    ASSERT_EQ(fills.size(), 5u);
+    // fillRef 1 and lnRef 2: the theme's fill 1 and line 2 in accent 2.
+    EXPECT_EQ(fills[0].Name, u"S2");
+    EXPECT_EQ(SolidArgb(wb.File, fills[0].Fill), 0xFF112233u);
+    EXPECT_EQ(SolidArgb(wb.File, fills[0].LineFill), 0xFF112233u);
+    EXPECT_EQ(fills[0].LineWidth, 2000);
+    const TXlsxShapeFillRecord* kept = FindShapeFillRecord(wb.Sheet(), fills[0].ObjId);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(kept->Effects, nullptr);
+    EXPECT_EQ(kept->Effects->GetEffectStyleXml(wb.File.GetTheme().get()).find(u"effectLst") != std::u16string::npos,
+              true);
+    // Its own fill and a line of no fill beat the style.
+    EXPECT_EQ(SolidArgb(wb.File, fills[1].Fill), 0xFF00FF00u);
+    EXPECT_EQ(fills[1].LineFill, nullptr);
+    // Index 0: neither fill nor line.
+    EXPECT_EQ(fills[2].Fill->GetFillType(), TFillStyleType::NoFill);
+    EXPECT_EQ(fills[2].LineFill, nullptr);
+    // Past the theme's lists: the built-in background fill 1 (a gradient) and
+    // line 2, whose width gives way to the shape's own.
+    EXPECT_EQ(fills[3].Fill->GetFillType(), TFillStyleType::Gradient);
+    EXPECT_EQ(fills[3].LineWidth, 3175);
+    EXPECT_EQ(SolidArgb(wb.File, fills[3].LineFill), 0xFF112233u);
+    // No style: its own line at the default width.
+    EXPECT_EQ(SolidArgb(wb.File, fills[4].LineFill), 0xFF0000FFu);
+    EXPECT_EQ(fills[4].LineWidth, DefaultLineWidth());
+    EXPECT_EQ(fills[4].Fill->GetFillType(), TFillStyleType::NoFill);
+    // A changed theme colour changes the answer.
+    wb.File.SetThemeColor(5, TDrawingColor::FromRgb(0x44, 0x55, 0x66));  // accent 2
+    TResolvedShapeFill again;
+    ASSERT_TRUE(GetResolvedShapeFill(wb.File, 1, fills[0].ObjId, again));
+    EXPECT_EQ(SolidArgb(wb.File, again.Fill), 0xFF445566u);
+    EXPECT_FALSE(GetResolvedShapeFill(wb.File, 1, 99, again));
+}
+
+TEST(XlsxShapeFills, BlipsKeepCompressionTransformsAndCrop)
+{
+    const TBytes png = SmallPng(0x70);
+    std::string pic = Pic("rIdP1", "Changed");
+    pic.replace(pic.find("<a:blip r:embed=\"rIdP1\"/>"), std::string("<a:blip r:embed=\"rIdP1\"/>").size(),
+                "<a:blip r:embed=\"rIdP1\" cstate=\"hqprint\"><a:clrChange><a:clrFrom><a:srgbClr val=\"FFFFFF\"/>"
+                "</a:clrFrom><a:clrTo><a:srgbClr val=\"FFFFFF\"><a:alpha val=\"0\"/></a:srgbClr></a:clrTo>"
+                "</a:clrChange><a:clrChange useA=\"0\"><a:clrFrom><a:srgbClr val=\"000000\"/></a:clrFrom>"
+                "</a:clrChange><a:grayscl/></a:blip><a:srcRect l=\"50000\"/>");
+    const std::string tiled = "<a:blipFill dpi=\"96\" rotWithShape=\"0\"><a:blip r:embed=\"rIdP1\"/>"
+                              "<a:tile tx=\"10\" sx=\"50%\" algn=\"ctr\" flip=\"x\"/></a:blipFill>";
+    TLoaded wb(WithDrawing(TwoCell("", Marker("from", 1, "0", 1, "0") + Marker("to", 3, "0", 4, "0") + pic) +
+                               TwoCell("", Marker("from", 1, "0", 1, "0") + Marker("to", 3, "0", 4, "0") +
+                                               Pic("rIdP1", "Plain")) +
+                               StyledShape(7, tiled, "") + StyledShape(8, tiled, ""),
+                           {{"image1.png", png}}));
+    const std::vector<TResolvedShapeFill> fills = GetResolvedShapeFills(wb.File, 1);
+    ASSERT_EQ(fills.size(), 4u);
+    ASSERT_NE(fills[0].Picture, nullptr);
+    const TBlip& changed = fills[0].Picture->Blip;
+    EXPECT_EQ(changed.Compression, static_cast<int32_t>(TBlipCompression::HqPrint));
+    EXPECT_EQ(changed.Name, u"/xl/media/image1.png");
+    EXPECT_GT(changed.BlipIndex, 0);
+    EXPECT_EQ(changed.Data, nullptr);  // the store holds the bytes
+    // The clrChange without clrTo adds nothing; the unknown child is kept.
+    ASSERT_NE(changed.Transforms, nullptr);
+    ASSERT_EQ(changed.Transforms->Count(), 2);
+    const auto* change = dynamic_cast<const TColorChangeBlipTransform*>(changed.Transforms->Items(0));
+    ASSERT_NE(change, nullptr);
+    EXPECT_TRUE(change->UseAlpha);
+    EXPECT_EQ(change->ColorTo.ToColor(&wb.File).GetA(), 0);
+    const auto* unknown = dynamic_cast<const TUnknownBlipTransform*>(changed.Transforms->Items(1));
+    ASSERT_NE(unknown, nullptr);
+    EXPECT_EQ(unknown->Name, u"grayscl");
+    EXPECT_NE(unknown->Xml.find(u"grayscl"), std::u16string::npos);
+    EXPECT_DOUBLE_EQ(fills[0].Picture->SourceRect.GetValue().Left, 0.5);
+    EXPECT_EQ(wb.File.GetImageProperties(1).CropArea.Left, 32768);
+    // No cstate, no transforms; stretched.
+    ASSERT_NE(fills[1].Picture, nullptr);
+    EXPECT_EQ(fills[1].Picture->Blip.Compression, 0);
+    EXPECT_EQ(fills[1].Picture->Blip.Transforms, nullptr);
+    EXPECT_EQ(fills[1].Picture->GetFillModeKind(), TBlipFillModeKind::Stretch);
+    // A shape filled with a picture holds the picture's bytes, tiled; two
+    // shapes of one picture share them.
+    const auto* shapeFill = dynamic_cast<const TBlipFill*>(fills[2].Fill.get());
+    const auto* sameFill = dynamic_cast<const TBlipFill*>(fills[3].Fill.get());
+    ASSERT_NE(shapeFill, nullptr);
+    ASSERT_NE(sameFill, nullptr);
+    EXPECT_EQ(shapeFill->Blip.GetData(), png);
+    EXPECT_EQ(shapeFill->Blip.Data, sameFill->Blip.Data);
+    EXPECT_EQ(shapeFill->Blip.ContentType, u"image/png");
+    EXPECT_EQ(shapeFill->Dpi, 96);
+    EXPECT_FALSE(shapeFill->RotWithShape);
+    ASSERT_EQ(shapeFill->GetFillModeKind(), TBlipFillModeKind::Tile);
+    EXPECT_EQ(shapeFill->Tile.GetValue().Alignment, TDrawingRectAlign::Ctr);
+    EXPECT_EQ(shapeFill->Tile.GetValue().Flip, TFlipMode::X);
+    EXPECT_EQ(shapeFill->Tile.GetValue().Tx.Value(), 10);
+    EXPECT_DOUBLE_EQ(shapeFill->Tile.GetValue().Sx, 0.5);
 }

@@ -16,6 +16,7 @@
 #include "drawing/sheetdrawing/FormControls.h"
 #include "drawing/sheetdrawing/TxoRecord.h"
 #include "drawingmodel/anchors/ClientAnchor.h"
+#include "drawingmodel/shapes/ShapeFillLine.h"
 #include "model/RecordList.h"
 
 namespace zv {
@@ -69,6 +70,12 @@ struct TBuiltShape {
     // The cell reference a shape's text follows (its text link), as written;
     // kept beside the drawing, the TXO holds the text.
     std::u16string LinkText;
+    // The DrawingML fill, line and effects (explicit or theme references)
+    // and a picture's blip fill; nil when the file gave none.
+    IShapeFill ShapeFill;
+    IShapeLine ShapeLine;
+    IShapeEffects ShapeEffects;
+    TRef<const TBlipFill> PictureFill;
 };
 
 // The drawing group shared by the sheets of one workbook.
