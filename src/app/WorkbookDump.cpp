@@ -780,6 +780,7 @@ constexpr TSheetSection SheetSections[] = {DumpDefaults, DumpMerged,   DumpColum
                                            DumpView, DumpCustomViews, DumpPageSetup, DumpCharts,
                                            DumpSheetData, DumpTables, DumpPivotTables,
                                            DumpShapeTexts, DumpHeaderFooterPictures,
+                                           DumpShapeTree,
                                            DumpControls};
 
 // Makes a sheet active for the sheet sections and the first one active again
