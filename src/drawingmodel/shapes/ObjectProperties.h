@@ -111,7 +111,7 @@ public:
     std::unique_ptr<TXlsxObjectExtension> Extension;
     std::u16string ExtLstXml;
     std::unique_ptr<TComboBoxProperties> ComboBox;
-    TSpinProperties Spin;
+    TSpinProperties Spin = TSpinProperties::Empty();
     std::vector<IObjectProperties> Children;
     TDrawingPoint64 Offset;
     TDrawingSize Extent;
