@@ -56,8 +56,9 @@ TEST(ShapeProperties, EffectiveAnchorOfAGroup)
         for (size_t i = 0; i < c.childTypes.size(); ++i)
             group->AddChild(Shape(c.childTypes[i], i == 0 ? AnchorAt(7) : TClientAnchor::CreateUnset()));
         EXPECT_EQ(group->GetEffectiveAnchor().IsSet(), c.expectChildAnchor) << c.childTypes.size();
-        if (c.expectChildAnchor)
+        if (c.expectChildAnchor) {
             EXPECT_EQ(group->GetEffectiveAnchor().Row1, 7);
+        }
     }
     // A set anchor of its own wins.
     IShapeProperties anchored = Shape(0, AnchorAt(2));
