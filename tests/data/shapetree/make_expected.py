@@ -9,7 +9,8 @@ import olefile
 
 XLS = ["poi__15228.xls", "poi__47847.xls", "poi__34775.xls", "poi__29982.xls", "calamine__picture.xls",
        "edr__Test_git_issue321.xls", "poi__SimpleWithImages-mac.xls", "phpss__30template.xls",
-       "poi__WithThreeCharts.xls", "poi__12843-1.xls"]
+       "poi__WithThreeCharts.xls", "poi__12843-1.xls",
+       "sheetjs__comments_stress_test.xls", "poi__44593.xls", "xlrd__Formate.xls"]
 XLSX = ["edr__Test_LotsOfSheets.xlsx", "phpss__double_attr_drawing.xlsx",
         "calamine__issue_261.xlsx", "phpss__issue.3613.xlsx", "poi__stress024.xlsx"]
 MAX_ROW, MAX_COL = 1048575, 16383
