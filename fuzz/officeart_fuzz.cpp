@@ -19,6 +19,8 @@
 #include "drawing/officeart/ShapeRecords.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
 #include "drawing/sheetdrawing/DrawingObjects.h"
+#include "drawing/sheetdrawing/ShapePropertiesBuilder.h"
+#include "drawing/sheetdrawing/SheetObjects.h"
 #include "drawing/sheetdrawing/DrawingPictures.h"
 #include "drawing/sheetdrawing/TxoRecord.h"
 #include "platform/Exception.h"
@@ -144,6 +146,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (opt->BuildData().size() != static_cast<size_t>(opt->Length))
                 __builtin_trap();
         });
+    } catch (const zv::Exception&) {
+    }
+    // Every object's shape-properties tree, over the sheet's objects.
+    try {
+        const std::vector<zv::TDrawingPicture> pictures = zv::ListDrawingPictures(*tree.Root());
+        const zv::TSheetObjects objects(tree.Root(), pictures);
+        for (int32_t i = 0; i < objects.Count(); ++i)
+            zv::BuildShapeProperties(objects.FindContainer(i, {}), u"\\1")->GetEffectiveAnchor();
     } catch (const zv::Exception&) {
     }
     // The objects by id, as the notes find their boxes, and their texts.

@@ -781,6 +781,7 @@ constexpr TSheetSection SheetSections[] = {DumpDefaults, DumpMerged,   DumpColum
                                            DumpView, DumpCustomViews, DumpPageSetup, DumpCharts,
                                            DumpSheetData, DumpTables, DumpPivotTables,
                                            DumpShapeTexts, DumpHeaderFooterPictures,
+                                           DumpShapeTree,
                                            DumpControls,
                                            DumpShapeFills};
 

@@ -78,6 +78,47 @@ void DumpShapeTexts(zv::TExcelFile& wb, int32_t sheet, std::string& out)
     });
 }
 
+namespace {
+
+std::string ShapeFlags(const zv::TShapeProperties& shape)
+{
+    std::string flags;
+    const auto add = [&flags](bool on, const char* name) {
+        if (on)
+            flags += (flags.empty() ? "" : ",") + std::string(name);
+    };
+    add(shape.GetFlipH(), "fliph");
+    add(shape.GetFlipV(), "flipv");
+    add(shape.GetIsConnector(), "connector");
+    add(!shape.GetVisible(), "hidden");
+    return flags;
+}
+
+void DumpShapeNode(const zv::TShapeProperties& shape, const std::u16string& sheet, std::string& out)
+{
+    const zv::TClientAnchor& a = shape.GetAnchor();
+    TDumpLine(out, "shapetree", sheet) << shape.GetObjectPath() << shape.GetShapeId() << shape.GetShapeType()
+                                       << shape.GetShapeName()
+                                       << (a.IsSet() ? RangeText(a.Row1, a.Col1, a.Row2, a.Col2) : u"")
+                                       << ShapeFlags(shape) << shape.GetChildCount();
+    for (int32_t i = 1; i <= shape.GetChildCount(); ++i)
+        if (const zv::IShapeProperties child = shape.GetChild(i))
+            DumpShapeNode(*child, sheet, out);
+}
+
+} // namespace
+
+void DumpShapeTree(zv::TExcelFile& wb, int32_t, std::string& out)
+{
+    auto* xls = dynamic_cast<zv::TXlsFile*>(&wb);
+    if (!xls)
+        return;
+    const std::u16string name = wb.GetActiveSheetName();
+    const int32_t count = xls->GetObjectCount();
+    for (int32_t index = 1; index <= count; ++index)
+        DumpShapeNode(*xls->GetObjectShapeProperties(index), name, out);
+}
+
 void DumpHeaderFooterPictures(zv::TExcelFile& wb, int32_t sheet, std::string& out)
 {
     auto* xls = dynamic_cast<zv::TXlsFile*>(&wb);

@@ -20,5 +20,11 @@ void DumpShapeTexts(zv::TExcelFile& wb, int32_t sheet, std::string& out);
 // <TAB>size in pixels as the file gives it (empty when it does not)<TAB>bytes,
 // in section, then page order (Open XML workbooks).
 void DumpHeaderFooterPictures(zv::TExcelFile& wb, int32_t sheet, std::string& out);
+// shapetree<TAB>sheet<TAB>object path<TAB>shape id<TAB>shape type<TAB>name<TAB>
+// anchor cells (empty when the shape has no cell anchor of its own)<TAB>flags
+// (fliph, flipv, connector, hidden)<TAB>children: every object of the sheet
+// drawing, then its members depth first; a group's first child is its own
+// shape (binary and Open XML workbooks).
+void DumpShapeTree(zv::TExcelFile& wb, int32_t sheet, std::string& out);
 
 } // namespace vf

@@ -27,6 +27,7 @@
 #include "drawing/officeart/BlipStore.h"
 #include "drawingmodel/anchors/ImageProperties.h"
 #include "drawingmodel/shapes/CommentProperties.h"
+#include "drawingmodel/shapes/ShapeProperties.h"
 #include "drawingmodel/text/DrawingRichText.h"
 #include "core/ZvFont.h"
 #include "drawingmodel/theme/Theme.h"
@@ -420,6 +421,19 @@ public:
     // The other index of the same top-level shape; 0 when it is none.
     int32_t ObjectIndexOfImage(int32_t imageIndex) const;
     int32_t ImageIndexOfObject(int32_t objectIndex) const;
+
+    // --- Shape-properties trees of the active sheet's objects (1-based
+    // index as above; every anchor of the tree 1-based) ----------------------
+
+    // Index outside 1..count: ZvErr 5 (ZvErr 6 without objects).
+    IShapeProperties GetObjectShapeProperties(int32_t index) const;
+    // Nil when no object has the id.
+    IShapeProperties GetObjectShapePropertiesByShapeId(int64_t id) const;
+    // The shape tree of a picture of the sheet drawing (1-based); nil for
+    // the pictures of BIFF5 objects.
+    IShapeProperties GetImageShapeProperties(int32_t imageIndex) const;
+    // The picture of a shape's picture fill; nothing without one.
+    std::optional<TShapeFillImage> GetShapeFillImage(const TShapeProperties& shape) const;
     // The sheet's background picture (BITMAP record) as a PNG file with its
     // size in pixels; Unknown, and no bytes, without one or when it is no
     // bitmap that converts.

@@ -80,7 +80,9 @@ TImageProperties TXlsFile::GetImageProperties(int32_t index) const
     const std::vector<TBiff5Picture> old = Biff5Pictures(sheet);
     if (const TBiff5Picture* picture = Biff5PictureAt(old, drawn.size(), index))
         return picture->GetProperties();
-    return GetPictureProperties(PictureAt(drawn, index));
+    TImageProperties properties = GetPictureProperties(PictureAt(drawn, index));
+    properties.ShapeProperties = GetImageShapeProperties(index);
+    return properties;
 }
 
 TXlsImgType TXlsFile::GetSheetBackground(std::vector<uint8_t>& png, int32_t& width, int32_t& height) const

@@ -12,6 +12,7 @@
 #include "drawing/sheetdrawing/DrawingPictures.h"
 #include "drawing/sheetdrawing/FormControls.h"
 #include "drawing/sheetdrawing/ObjRecord.h"
+#include "drawing/sheetdrawing/ShapePropertiesBuilder.h"
 #include "drawing/sheetdrawing/TxoRecord.h"
 #include "platform/Exception.h"
 #include "platform/Utf.h"
@@ -22,8 +23,6 @@ namespace {
 
 constexpr int32_t BehaviourFixed = 3;
 constexpr int32_t BehaviourMoveOnly = 2;
-constexpr uint32_t HiddenBit = 0x0002;
-constexpr uint16_t GroupShapeBooleans = 959;
 // Groups nested deeper are not described.
 constexpr int32_t MaxGroupDepth = 16;
 
@@ -110,51 +109,39 @@ std::u16string PathOf(const std::u16string& parent, int32_t position)
     return parent + u"\\" + Utf8ToUtf16(std::to_string(position));
 }
 
-void ReadShape(const TEscherSpContainerRecord& shape, TObjectPropertiesNode& node)
+void ReadShape(const TShapeProperties& shape, TObjectPropertiesNode& node)
 {
-    if (shape.Shape) {
-        node.ShapeId = shape.Shape->GetShapeId();
-        node.ShapeType = shape.Shape->GetShapeType();
-        node.FlipH = (shape.Shape->GetFlags() & ShapeFlipH) != 0;
-        node.FlipV = (shape.Shape->GetFlags() & ShapeFlipV) != 0;
-    }
-    node.Name = ShapeNameOf(shape);
-    uint32_t booleans = 0;
-    if (FindShapeProperty(shape, GroupShapeBooleans, booleans))
-        node.Hidden = (booleans & HiddenBit) != 0;
-    if (const auto* anchor = dynamic_cast<const TEscherImageAnchorRecord*>(shape.ClientAnchor))
-        node.Anchor = anchor->GetAnchor();
-    if (const TObjRecord* obj = ObjOfShape(shape)) {
-        node.ObjType = obj->GetObjType();
-        node.Printed = (obj->GetCmoFlags() & 0x0010) != 0;
-        node.IsComment = node.ObjType == TObjRecord::OtComment;
-        const TFormControlData control = ReadFormControl(*obj);
-        node.IsAutofilterArrow = control.ManagedDropDown && control.ListType == 3;
-    }
-    for (const auto& child : shape.Children)
-        if (const auto* box = dynamic_cast<const TEscherClientTextBoxRecord*>(child.get()))
-            if (const auto* data = dynamic_cast<const TRawClientData*>(box->ClientData.get()); data && data->Txo())
-                node.Text = data->Txo()->Text;
+    node.ShapeId = static_cast<uint32_t>(shape.GetShapeId());
+    node.ShapeType = shape.GetShapeType();
+    node.FlipH = shape.GetFlipH();
+    node.FlipV = shape.GetFlipV();
+    node.Name = shape.GetShapeName();
+    node.Hidden = !shape.GetVisible();
+    node.Anchor = shape.GetAnchor();
+    node.ObjType = shape.GetObjectType();
+    node.Printed = shape.GetPrint();
+    node.IsComment = node.ObjType == TObjRecord::OtComment;
+    node.IsAutofilterArrow = shape.GetIsSystemObject() && !node.IsComment;
+    node.Text = shape.GetText().GetText();
 }
 
-TObjectPropertiesNode ReadObject(const TEscherRecord& record, const std::u16string& path, int32_t depth)
+// A group's node is its own shape (the tree's first child) with the
+// members below it.
+TObjectPropertiesNode NodeOf(const TShapeProperties& shape, int32_t depth)
 {
     TObjectPropertiesNode node;
-    node.Path = path;
-    if (const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(&record)) {
-        ReadShape(*shape, node);
+    node.Path = shape.GetObjectPath();
+    if (shape.GetChildCount() == 0) {
+        ReadShape(shape, node);
         return node;
     }
-    const auto* group = dynamic_cast<const TEscherContainerRecord*>(&record);
-    if (!group)
-        return node;
-    for (int32_t i = 0; i < group->Children.Count(); ++i) {
-        const TEscherRecord& child = *group->Children[i];
-        if (i == 0) {
-            if (const auto* own = dynamic_cast<const TEscherSpContainerRecord*>(&child))
-                ReadShape(*own, node);
-        } else if (depth < MaxGroupDepth && child.IsContainer()) {
-            node.Children.push_back(ReadObject(child, PathOf(path, i), depth + 1));
+    for (int32_t i = 1; i <= shape.GetChildCount(); ++i) {
+        const TShapeProperties& child = *shape.GetChild(i);
+        if (i == 1) {
+            if (child.GetChildCount() == 0)
+                ReadShape(child, node);
+        } else if (depth < MaxGroupDepth) {
+            node.Children.push_back(NodeOf(child, depth + 1));
         }
     }
     return node;
@@ -239,7 +226,13 @@ void TDrawingEditor::SetObjectAnchor(int32_t i, const TClientAnchor& anchor)
 TObjectPropertiesNode TDrawingEditor::GetObjectProperties(int32_t i) const
 {
     CheckIndex(i);
-    return ReadObject(*Patriarch().Children[i + 1], PathOf(u"", i + 1), 0);
+    const auto* object = dynamic_cast<const TEscherContainerRecord*>(Patriarch().Children[i + 1]);
+    if (!object) {
+        TObjectPropertiesNode node;
+        node.Path = PathOf(u"", i + 1);
+        return node;
+    }
+    return NodeOf(*BuildShapeProperties(*object, PathOf(u"", i + 1)), 0);
 }
 
 std::vector<int32_t> TDrawingEditor::FindObjectsInRange(const TXlsCellRange& range) const

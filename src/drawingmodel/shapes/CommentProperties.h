@@ -32,7 +32,7 @@ public:
 
 private:
     TCommentProperties(const TCommentProperties& other) = default;
-    IObjectProperties CloneObject() const override;
+    IBaseImageProperties CloneObject() const override;
 };
 
 } // namespace zv

@@ -1,7 +1,6 @@
 #include "drawingmodel/shapes/ObjectProperties.h"
 
 #include <functional>
-#include <typeinfo>
 
 #include "drawingmodel/shapes/CommentProperties.h"
 
@@ -28,17 +27,6 @@ bool SameBody(const std::unique_ptr<TBodyPr>& a, const std::unique_ptr<TBodyPr>&
     if (!a || !b)
         return !a && !b;
     return *a == *b;
-}
-
-bool SameImage(const TImageProperties& a, const TImageProperties& b)
-{
-    return a.Anchor.Equals(b.Anchor) && a.FileName == b.FileName && a.ShapeName == b.ShapeName && a.AltText == b.AltText &&
-           a.CropArea == b.CropArea && a.TransparentColor == b.TransparentColor && a.Contrast == b.Contrast &&
-           a.Brightness == b.Brightness && a.Gamma == b.Gamma && a.Locked == b.Locked && a.Print == b.Print &&
-           a.Published == b.Published && a.Disabled == b.Disabled && a.DefaultSize == b.DefaultSize &&
-           a.AutoFill == b.AutoFill && a.AutoLine == b.AutoLine && a.AutoPict == b.AutoPict &&
-           a.PreferRelativeResize == b.PreferRelativeResize && a.LockAspectRatio == b.LockAspectRatio &&
-           a.Grayscale == b.Grayscale && a.BiLevel == b.BiLevel;
 }
 
 } // namespace
@@ -79,14 +67,14 @@ TObjectProperties::TObjectProperties(const TObjectProperties& other)
         Children.push_back(child ? child->Clone() : nullptr);
 }
 
-IObjectProperties TObjectProperties::CloneObject() const
+IBaseImageProperties TObjectProperties::CloneObject() const
 {
     return IObjectProperties(new TObjectProperties(*this));
 }
 
 IObjectProperties TObjectProperties::Clone() const
 {
-    return CloneObject();
+    return std::static_pointer_cast<TObjectProperties>(TBaseImageProperties::Clone());
 }
 
 TComboBoxProperties& TObjectProperties::EnsureComboBox()
@@ -96,11 +84,12 @@ TComboBoxProperties& TObjectProperties::EnsureComboBox()
     return *ComboBox;
 }
 
-bool TObjectProperties::SameAs(const TObjectProperties* other) const
+bool TObjectProperties::SameAs(const TBaseImageProperties* base) const
 {
-    if (!other || typeid(*this) != typeid(*other))
+    if (!TImageProperties::SameAs(base))
         return false;
-    return SameImage(*this, *other) && TextProperties == other->TextProperties && AutoSize == other->AutoSize &&
+    const auto* other = static_cast<const TObjectProperties*>(base);
+    return TextProperties == other->TextProperties && AutoSize == other->AutoSize &&
            SameRef(Fill, other->Fill) && SameRef(Line, other->Line) && EffectXml == other->EffectXml &&
            ClickHyperlink == other->ClickHyperlink && HoverHyperlink == other->HoverHyperlink &&
            ShapeText == other->ShapeText && SameBody(BodyProperties, other->BodyProperties) &&
@@ -120,7 +109,7 @@ IObjectProperties NewObjectPropertiesForAnchor(const TClientAnchor& anchor, cons
     return p;
 }
 
-IObjectProperties TCommentProperties::CloneObject() const
+IBaseImageProperties TCommentProperties::CloneObject() const
 {
     return IObjectProperties(new TCommentProperties(*this));
 }

@@ -18,9 +18,22 @@ namespace zv {
 
 struct TObjectTextProperties {
     bool LockText = true;
-    int32_t HAlignment = 1;  // 1 left
-    int32_t VAlignment = 0;  // 0 top
-    int32_t Rotation = 0;
+    int32_t HAlignment = 1;  // 1 left, 2 centre, 3 right, 5 justify, 7 distributed
+    int32_t VAlignment = 0;  // 0 top, 1 centre, 2 bottom, 3 justify, 4 distributed
+    int32_t Rotation = 0;    // as the text object record stores it
+
+    static TObjectTextProperties Create() { return {}; }
+    static TObjectTextProperties CreateFromValues(bool lockText, int32_t hAlignment, int32_t vAlignment,
+                                                  int32_t rotation)
+    {
+        return {lockText, hAlignment, vAlignment, rotation};
+    }
+    // Two missing ones are the same; one missing is not.
+    static bool SameAs(const TObjectTextProperties* a, const TObjectTextProperties* b)
+    {
+        return a && b ? *a == *b : !a && !b;
+    }
+    std::unique_ptr<TObjectTextProperties> Clone() const { return std::make_unique<TObjectTextProperties>(*this); }
     bool operator==(const TObjectTextProperties&) const = default;
 };
 
@@ -98,7 +111,7 @@ public:
     std::unique_ptr<TXlsxObjectExtension> Extension;
     std::u16string ExtLstXml;
     std::unique_ptr<TComboBoxProperties> ComboBox;
-    TSpinProperties Spin;
+    TSpinProperties Spin = TSpinProperties::Empty();
     std::vector<IObjectProperties> Children;
     TDrawingPoint64 Offset;
     TDrawingSize Extent;
@@ -116,11 +129,11 @@ public:
     IObjectProperties Clone() const;
     // Image settings, text layout, fill, line, text, body and the flags that
     // show; ids, links and control settings do not take part.
-    virtual bool SameAs(const TObjectProperties* other) const;
+    bool SameAs(const TBaseImageProperties* other) const override;
 
 protected:
     TObjectProperties(const TObjectProperties& other);
-    virtual IObjectProperties CloneObject() const;
+    IBaseImageProperties CloneObject() const override;
 };
 
 IObjectProperties NewObjectProperties();

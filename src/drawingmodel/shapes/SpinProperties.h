@@ -4,7 +4,8 @@
 
 namespace zv {
 
-// The settings of a spinner or scroll bar, as its object stores them.
+// The settings of a spinner or scroll bar, as its object stores them. The
+// member defaults are those of a control whose file leaves them out.
 struct TSpinProperties {
     int32_t Value = 0;
     int32_t Min = 0;
@@ -12,8 +13,26 @@ struct TSpinProperties {
     int32_t Incr = 1;
     int32_t Page = 10;
     bool Horizontal = false;
-    int32_t ArrowWidth = 0;  // dx, in pixels; 0 the default
-    bool IsEmpty() const { return *this == TSpinProperties(); }
+    int32_t ArrowWidth = 0;  // dx, in pixels
+
+    // Every field 0 but the arrow width, 16.
+    static TSpinProperties CreateDefault() { return CreateFull(0, 0, 0, 0, 16, false); }
+    // Every field 0: an object without scroll-bar settings.
+    static TSpinProperties Empty() { return CreateFull(0, 0, 0, 0, 0, false); }
+    static TSpinProperties Create(int32_t min, int32_t max, int32_t incr, int32_t page, int32_t dx)
+    {
+        return CreateFull(min, max, incr, page, dx, false);
+    }
+    static TSpinProperties CreateFull(int32_t min, int32_t max, int32_t incr, int32_t page, int32_t dx,
+                                      bool horizontal)
+    {
+        return {0, min, max, incr, page, horizontal, dx};
+    }
+    // The settings without the current value.
+    TSpinProperties Copy() const { return CreateFull(Min, Max, Incr, Page, ArrowWidth, Horizontal); }
+    // The value and the direction do not count.
+    bool IsEmpty() const { return Min == 0 && Max == 0 && Incr == 0 && Page == 0 && ArrowWidth == 0; }
+    bool IsNotEmpty() const { return !IsEmpty(); }
     bool operator==(const TSpinProperties&) const = default;
 };
 

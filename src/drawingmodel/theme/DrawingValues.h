@@ -120,6 +120,8 @@ private:
 struct TDrawingPoint {
     TDrawingCoordinate X;
     TDrawingCoordinate Y;
+    static TDrawingPoint Empty() { return {}; }
+    static TDrawingPoint Create(TDrawingCoordinate x, TDrawingCoordinate y) { return {x, y}; }
     friend bool operator==(const TDrawingPoint& a, const TDrawingPoint& b) { return a.X == b.X && a.Y == b.Y; }
 };
 

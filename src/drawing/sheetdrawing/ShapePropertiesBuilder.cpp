@@ -1,0 +1,160 @@
+#include "drawing/sheetdrawing/ShapePropertiesBuilder.h"
+
+#include "drawing/officeart/OptFillLine.h"
+#include "drawing/officeart/ShapeOptions.h"
+#include "drawing/officeart/ShapeRecords.h"
+#include "drawing/officeart/SolverRecords.h"
+#include "drawing/sheetdrawing/DrawingObjects.h"
+#include "drawing/sheetdrawing/DrawingPictures.h"
+#include "drawing/sheetdrawing/FormControls.h"
+#include "drawing/sheetdrawing/ObjRecord.h"
+#include "drawing/sheetdrawing/TxoRecord.h"
+#include "platform/Exception.h"
+#include "platform/Utf.h"
+
+namespace zv {
+
+namespace {
+
+// Group nesting is bounded by the record reader already; this keeps the
+// tree walk's stack small whatever it let through.
+constexpr int32_t MaxGroupDepth = 64;
+constexpr TShapeOption GroupShapeBooleans = 959;
+constexpr int32_t HiddenBit = 1;
+constexpr int32_t CmoPrint = 0x0010;
+constexpr uint16_t PioDde = 0x0002;
+constexpr uint16_t PioActiveX = 0x0010;
+constexpr int32_t AutofilterListType = 3;
+constexpr int32_t ObjDropDown = 20;
+
+IShapeOptionList OptionsOf(const TEscherSpContainerRecord& shape, int64_t pictureIndex)
+{
+    const TEscherRecord* opt = FindShapeOpt(shape);
+    if (!opt)
+        return NewShapeOptionList();
+    try {
+        return OptToShapeOptionList(TShapeOptions::FromRecord(*opt), pictureIndex);
+    } catch (const Exception&) {
+        return NewShapeOptionList();
+    }
+}
+
+const TEscherClientDataRecord* ClientRecord(const TEscherSpContainerRecord& shape, bool textBox)
+{
+    for (const auto& child : shape.Children) {
+        const auto* data = dynamic_cast<const TEscherClientDataRecord*>(child.get());
+        if (data && (dynamic_cast<const TEscherClientTextBoxRecord*>(data) != nullptr) == textBox)
+            return data;
+    }
+    return nullptr;
+}
+
+const TEscherSolverContainerRecord* SolverOf(const TEscherRecord& record)
+{
+    const TEscherContainerRecord* root = record.Parent;
+    while (root && root->Parent)
+        root = root->Parent;
+    return root ? root->FindChild<TEscherSolverContainerRecord>() : nullptr;
+}
+
+// The rule's body: rule id, shape A, shape B, connector, site A, site B.
+void ReadConnections(const TEscherSpContainerRecord& shape, TShapeProperties& p)
+{
+    const TEscherSolverContainerRecord* solver = SolverOf(shape);
+    const TEscherConnectorRuleRecord* rule = solver ? solver->FindConnectorRule(p.GetShapeId()) : nullptr;
+    if (!rule)
+        return;
+    p.SetStartConnection(TShapeConnector::Create(static_cast<int32_t>(rule->U32At(4)),
+                                                 static_cast<int32_t>(rule->U32At(16))));
+    p.SetEndConnection(TShapeConnector::Create(static_cast<int32_t>(rule->U32At(8)),
+                                               static_cast<int32_t>(rule->U32At(20))));
+}
+
+void ReadObj(const TObjRecord& obj, TShapeProperties& p)
+{
+    const int32_t type = obj.GetObjType();
+    p.SetObjectType(type);
+    p.SetPrint((obj.GetCmoFlags() & CmoPrint) != 0);
+    p.SetIsActiveXControl(obj.GetPioGrbitFlag(PioActiveX));
+    p.SetIsOleObject(type == TObjRecord::OtPicture && !p.GetIsActiveXControl() &&
+                     (obj.HasPictureFormula() || obj.GetPioGrbitFlag(PioDde)));
+    bool autofilter = false;
+    if (type == ObjDropDown) {
+        const TFormControlData control = ReadFormControl(obj);
+        autofilter = control.ManagedDropDown && control.ListType == AutofilterListType;
+    }
+    p.SetIsSystemObject(type == TObjRecord::OtComment || autofilter);
+}
+
+void ReadText(const TTxo& txo, TShapeProperties& p)
+{
+    p.SetText(TDrawingRichString::CreateFromString(txo.Text));
+    p.SetTextFlags(txo.Options);
+    p.SetTextRotation(txo.Rotation);
+}
+
+void ReadShape(const TEscherSpContainerRecord& shape, TShapeProperties& p, const TPictureIndexOf& pictureIndexOf)
+{
+    if (shape.Shape) {
+        p.SetShapeId(shape.Shape->GetShapeId());
+        p.SetShapeType(shape.Shape->GetShapeType());
+        const uint32_t flags = shape.Shape->GetFlags();
+        p.SetFlipH((flags & ShapeFlipH) != 0);
+        p.SetFlipV((flags & ShapeFlipV) != 0);
+        p.SetIsConnector((flags & ShapeConnector) != 0);
+    }
+    IShapeOptionList options = OptionsOf(shape, pictureIndexOf ? pictureIndexOf(shape) : 0);
+    p.SetShapeName(options->GetString(TShapeOptions::WzName, u""));
+    p.SetVisible(!options->GetBoolBit(GroupShapeBooleans, false, HiddenBit));
+    p.SetShapeOptions(std::move(options));
+    if (const auto* anchor = dynamic_cast<const TEscherImageAnchorRecord*>(shape.ClientAnchor))
+        p.SetAnchor(anchor->GetAnchor());
+    if (p.GetIsConnector())
+        ReadConnections(shape, p);
+    if (const TEscherClientDataRecord* data = ClientRecord(shape, false))
+        if (const TObjRecord* obj = ObjOf(*data))
+            ReadObj(*obj, p);
+    if (const TEscherClientDataRecord* box = ClientRecord(shape, true))
+        if (const TTxo* txo = TextOf(*box))
+            ReadText(*txo, p);
+}
+
+std::u16string ChildPath(const std::u16string& parent, int32_t position)
+{
+    return parent + u"\\" + Utf8ToUtf16(std::to_string(position));
+}
+
+IShapeProperties Build(const TEscherContainerRecord& record, const std::u16string& path,
+                       const TPictureIndexOf& pictureIndexOf, int32_t depth)
+{
+    IShapeProperties p = NewShapeProperties();
+    p->SetObjectPath(path);
+    if (const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(&record)) {
+        ReadShape(*shape, *p, pictureIndexOf);
+        return p;
+    }
+    if (depth >= MaxGroupDepth)
+        return p;
+    for (int32_t i = 0; i < record.Children.Count(); ++i)
+        if (const auto* child = dynamic_cast<const TEscherContainerRecord*>(record.Children[i]))
+            p->AddChild(Build(*child, ChildPath(path, i), pictureIndexOf, depth + 1));
+    // The group answers to its own shape's id, name and object.
+    if (const IShapeProperties own = p->GetChildCount() > 0 ? p->GetChild(1) : nullptr; own && own->GetShapeType() == 0) {
+        p->SetShapeId(own->GetShapeId());
+        p->SetShapeName(own->GetShapeName());
+        p->SetObjectType(own->GetObjectType());
+        p->SetPrint(own->GetPrint());
+        p->SetVisible(own->GetVisible());
+    }
+    return p;
+}
+
+} // namespace
+
+IShapeProperties BuildShapeProperties(const TEscherContainerRecord& object, const std::u16string& path,
+                                      const TPictureIndexOf& pictureIndexOf)
+{
+    return Build(object, path, pictureIndexOf, 0);
+}
+
+} // namespace zv

@@ -1,0 +1,91 @@
+// The shape-properties trees of the active sheet's drawing objects, and the
+// pictures of their picture fills.
+#include "workbook/XlsFile.h"
+
+#include "core/ParameterNames.h"
+#include "drawing/officeart/BlipStore.h"
+#include "drawing/sheetdrawing/DrawingGroup.h"
+#include "drawing/sheetdrawing/SheetObjects.h"
+#include "drawing/sheetdrawing/ShapePropertiesBuilder.h"
+#include "model/Workbook.h"
+#include "platform/Utf.h"
+#include "workbook/XlsDrawings.h"
+
+namespace zv {
+
+namespace {
+
+// The workbook answers anchors 1-based.
+void AnchorsFromOne(TShapeProperties& shape)
+{
+    if (shape.GetAnchor().IsSet())
+        shape.SetAnchor(shape.GetAnchor().IncRowCol());
+    for (int32_t i = 1; i <= shape.GetChildCount(); ++i)
+        if (const IShapeProperties child = shape.GetChild(i))
+            AnchorsFromOne(*child);
+}
+
+class TWorkbookPictures final : public IShapePictureSource {
+public:
+    explicit TWorkbookPictures(const TEscherBStoreRecord* store) : store_(store) {}
+
+    TBytes PictureOfBlip(TByteSpan blip) override
+    {
+        TBytes bytes;
+        SaveBlipBytes(blip, 0, &bytes);
+        return bytes;
+    }
+
+    TBytes PictureOfStoreIndex(int64_t index, std::u16string_view) override
+    {
+        TBytes bytes;
+        const TEscherBSERecord* entry =
+            store_ && index <= INT32_MAX ? store_->GetEntry(static_cast<int32_t>(index)) : nullptr;
+        if (entry)
+            entry->SaveBlip(&bytes);
+        return bytes;
+    }
+
+private:
+    const TEscherBStoreRecord* store_;
+};
+
+} // namespace
+
+IShapeProperties TXlsFile::GetObjectShapeProperties(int32_t index) const
+{
+    const TSheet& sheet = ActiveSheet();
+    const std::vector<TDrawingPicture>& pictures = drawings_->Pictures(Workbook(), sheet);
+    const TSheetObjects& objects = drawings_->Objects(Workbook(), sheet);
+    CheckRange(index, 1, objects.Count(), TParameterKind::ObjectIndex);
+    const TPictureIndexOf pictureIndexOf = [&pictures](const TEscherSpContainerRecord& shape) -> int64_t {
+        for (size_t i = 0; i < pictures.size(); ++i)
+            if (pictures[i].Shape == &shape)
+                return static_cast<int64_t>(i) + 1;
+        return 0;
+    };
+    IShapeProperties tree = BuildShapeProperties(objects.FindContainer(index - 1, {}),
+                                                 u"\\" + Utf8ToUtf16(std::to_string(index)), pictureIndexOf);
+    AnchorsFromOne(*tree);
+    return tree;
+}
+
+IShapeProperties TXlsFile::GetObjectShapePropertiesByShapeId(int64_t id) const
+{
+    const int32_t index = FindObjectByShapeId(id);
+    return index > 0 ? GetObjectShapeProperties(index) : nullptr;
+}
+
+IShapeProperties TXlsFile::GetImageShapeProperties(int32_t imageIndex) const
+{
+    const int32_t object = ObjectIndexOfImage(imageIndex);
+    return object > 0 ? GetObjectShapeProperties(object) : nullptr;
+}
+
+std::optional<TShapeFillImage> TXlsFile::GetShapeFillImage(const TShapeProperties& shape) const
+{
+    TWorkbookPictures pictures(drawings_->Group(Workbook()).GetBStore());
+    return shape.GetFillImage(pictures);
+}
+
+} // namespace zv

@@ -1,0 +1,173 @@
+// The shapetree lines of the corpus workbooks against an independent
+// reading (tests/data/shapetree: an OfficeArt record walk over olefile for
+// binary workbooks, the drawing, VML and sheet XML for Open XML ones), with
+// the differences listed in differences.tsv; and the tree the workbook
+// object answers for a group.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "TestData.h"
+#include "app/WorkbookDump.h"
+#include "core/ZuraVezException.h"
+#include "platform/Utf.h"
+#include "workbook/XlsFile.h"
+
+namespace {
+
+std::vector<std::string> Fields(const std::string& line)
+{
+    std::vector<std::string> f;
+    std::istringstream s(line);
+    for (std::string item; std::getline(s, item, '\t');)
+        f.push_back(item);
+    if (!line.empty() && line.back() == '\t')
+        f.emplace_back();
+    return f;
+}
+
+std::vector<std::string> Lines(const std::string& path)
+{
+    std::ifstream in(zvtest::TestData(path));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// "*" matches anything; "A1:*" a range from A1 (a one-cell anchor's far
+// corner comes from the sizes).
+bool FieldMatches(const std::string& expected, const std::string& ours)
+{
+    if (expected == "*")
+        return true;
+    if (expected.ends_with(":*")) {
+        const std::string from = expected.substr(0, expected.size() - 2);
+        return ours == from || ours.starts_with(from + ":");
+    }
+    return expected == ours;
+}
+
+constexpr size_t FlagsField = 7;
+
+void ActivateSheet(zv::TXlsFile& xls, std::u16string_view name)
+{
+    for (int32_t i = 1; i <= xls.GetSheetCount(); ++i) {
+        xls.SetActiveSheetIndex(i);
+        if (xls.GetActiveSheetName() == name)
+            return;
+    }
+    ADD_FAILURE() << "no sheet " << zv::Utf16ToUtf8(name);
+}
+
+TEST(ShapeTreeDump, EqualsTheIndependentReading)
+{
+    // file, sheet, path -> (expected flags, our flags)
+    std::map<std::string, std::pair<std::string, std::string>> differences;
+    for (const std::string& line : Lines("shapetree/differences.tsv"))
+        if (!line.starts_with("#")) {
+            const auto f = Fields(line);
+            ASSERT_GE(f.size(), 6u) << line;
+            ASSERT_EQ(f[3], "flags") << line;
+            differences[f[0] + "\t" + f[1] + "\t" + f[2]] = {f[4], f[5]};
+        }
+    std::map<std::string, std::vector<std::string>> expected;
+    std::string file;
+    for (const std::string& line : Lines("shapetree/expected.tsv"))
+        if (line.starts_with("#file\t"))
+            expected[file = line.substr(6)];
+        else
+            expected[file].push_back(line);
+    ASSERT_GE(expected.size(), 10u);
+    size_t used = 0;
+    for (const auto& [name, lines] : expected) {
+        SCOPED_TRACE(name);
+        zv::TXlsFile workbook;
+        workbook.Open(zv::Utf8ToUtf16(zvtest::TestData((name.ends_with(".xls") ? "biff8/" : "xlsx/") + name)));
+        std::istringstream dump(vf::DumpWorkbook(workbook, {}));
+        std::vector<std::string> ours;
+        for (std::string line; std::getline(dump, line);)
+            if (line.starts_with("shapetree\t"))
+                ours.push_back(line);
+        ASSERT_EQ(ours.size(), lines.size());
+        for (size_t i = 0; i < lines.size(); ++i) {
+            std::vector<std::string> e = Fields(lines[i]);
+            const std::vector<std::string> o = Fields(ours[i]);
+            ASSERT_EQ(e.size(), o.size()) << ours[i];
+            if (const auto d = differences.find(name + "\t" + e[1] + "\t" + e[2]); d != differences.end()) {
+                EXPECT_EQ(e[FlagsField], d->second.first);
+                e[FlagsField] = d->second.second;
+                ++used;
+            }
+            for (size_t k = 0; k < e.size(); ++k)
+                EXPECT_TRUE(FieldMatches(e[k], o[k])) << "field " << k << "\n  expected " << lines[i] << "\n  ours     "
+                                                      << ours[i];
+        }
+    }
+    EXPECT_EQ(used, differences.size()) << "a listed difference no longer occurs";
+}
+
+// Sheet 1 of edr__Test_LotsOfSheets.xlsx: two lines, then "Group 3" over
+// A1:AL9 with a freeform and two rectangles.
+TEST(ShapeTree, GroupAnswersThroughItsOwnShape)
+{
+    zv::TXlsFile xls;
+    xls.Open(zv::Utf8ToUtf16(zvtest::TestData("xlsx/edr__Test_LotsOfSheets.xlsx")));
+    ActivateSheet(xls, u"$E M-(1)");
+    ASSERT_EQ(xls.GetObjectCount(), 3);
+    const zv::IShapeProperties group = xls.GetObjectShapeProperties(3);
+    EXPECT_EQ(group->GetObjectPath(), u"\\3");
+    EXPECT_FALSE(group->GetAnchor().IsSet());
+    ASSERT_EQ(group->GetChildCount(), 4);
+    const zv::TClientAnchor anchor = group->GetEffectiveAnchor();
+    ASSERT_TRUE(anchor.IsSet());
+    EXPECT_EQ(anchor.Row1, 1);  // 1-based at the workbook object
+    EXPECT_EQ(anchor.Col1, 1);
+    EXPECT_EQ(anchor.Col2, 38);
+    EXPECT_EQ(group->GetEffectiveShapeOptions(), group->GetChild(1)->GetShapeOptions());
+    EXPECT_EQ(group->GetChild(3)->GetObjectPath(), u"\\3\\2");
+    EXPECT_EQ(group->GetChild(3)->GetPathBelowTop(), u"2");
+    EXPECT_EQ(group->GetChild(3)->GetShapeName(), u"Rectangle 5");
+    EXPECT_EQ(xls.GetObjectShapePropertiesByShapeId(group->GetShapeId())->GetShapeName(), u"Group 3");
+    EXPECT_EQ(xls.GetObjectShapePropertiesByShapeId(999999), nullptr);
+    // The tree is the caller's: changing it leaves the next answer alone.
+    group->GetChild(1)->GetShapeOptions()->SetString(896, u"changed");
+    EXPECT_EQ(xls.GetObjectShapeProperties(3)->GetChild(1)->GetShapeName(), u"Group 3");
+    try {
+        xls.GetObjectShapeProperties(4);
+        ADD_FAILURE() << "no error";
+    } catch (const zv::EZuraVezCoreException& e) {
+        EXPECT_EQ(e.ErrorCode(), zv::ZvErr::ParameterOutOfRange);
+    }
+}
+
+// A picture's properties point to its shape tree; a comment box is a
+// system object with its text.
+TEST(ShapeTree, PicturesAndCommentBoxes)
+{
+    zv::TXlsFile xls;
+    xls.Open(zv::Utf8ToUtf16(zvtest::TestData("biff8/poi__15228.xls")));
+    ActivateSheet(xls, u"LinearLag");
+    const zv::TImageProperties picture = xls.GetImageProperties(1);
+    ASSERT_NE(picture.ShapeProperties, nullptr);
+    EXPECT_EQ(picture.ShapeProperties->GetShapeType(), 75);
+    EXPECT_EQ(picture.ShapeProperties->GetObjectType(), 8);
+    EXPECT_EQ(picture.ShapeProperties->GetShapeIdText(), u"|15361");
+
+    xls.Open(zv::Utf8ToUtf16(zvtest::TestData("biff8/poi__47847.xls")));
+    ActivateSheet(xls, u"Input_File");
+    bool found = false;
+    for (int32_t i = 1; i <= xls.GetObjectCount(); ++i) {
+        const zv::IShapeProperties shape = xls.GetObjectShapeProperties(i);
+        if (shape->GetObjectType() != 25)
+            continue;
+        found = true;
+        EXPECT_TRUE(shape->GetIsSystemObject());
+        EXPECT_FALSE(shape->GetText().IsEmpty());
+    }
+    EXPECT_TRUE(found);
+}
+
+} // namespace
