@@ -34,13 +34,6 @@ class TObjRecord;
 class TTxo;
 enum class TXlsImgType : int32_t;
 
-// The size of a header/footer picture.
-struct THeaderOrFooterAnchor {
-    uint32_t Width = 0;
-    uint32_t Height = 0;
-    bool operator==(const THeaderOrFooterAnchor&) const = default;
-};
-
 // A group's coordinate space (left, top, right, bottom), handed from a
 // group to its children while anchors are read from the outermost group in.
 using TGroupRect = std::optional<std::array<int64_t, 4>>;
