@@ -157,4 +157,25 @@ private:
     IVirtualReader* virtualReader_ = nullptr;
 };
 
+// While it lives, the cells added to the list go to a virtual reader (none:
+// nothing changes); the list forgets the reader also when a load fails.
+class TVirtualCellsScope {
+public:
+    TVirtualCellsScope(TCellList* cells, IVirtualReader* reader) : cells_(reader ? cells : nullptr)
+    {
+        if (cells_)
+            cells_->SetVirtualReader(reader);
+    }
+    ~TVirtualCellsScope()
+    {
+        if (cells_)
+            cells_->SetVirtualReader(nullptr);
+    }
+    TVirtualCellsScope(const TVirtualCellsScope&) = delete;
+    TVirtualCellsScope& operator=(const TVirtualCellsScope&) = delete;
+
+private:
+    TCellList* cells_;
+};
+
 } // namespace zv

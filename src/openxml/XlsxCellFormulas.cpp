@@ -245,7 +245,12 @@ void TXlsxSheetFormulas::ExpandLast(TCellList& cells, int32_t row, int32_t col, 
     const int64_t count = (static_cast<int64_t>(r.Bottom) - r.Top + 1) * (static_cast<int64_t>(r.Right) - r.Left + 1);
     if (count <= 1 || count - 1 > MaxExpandedCells - expandedCells_)
         return;
-    const auto* master = dynamic_cast<const TFormulaRecord*>(cells.GetCell(row, col).GetRecord());
+    const TCell entry = cells.GetCell(row, col);
+    // A virtual read handed the formula to its event: the range's cells come
+    // as the file stores them.
+    if (entry.IsNil())
+        return;
+    const auto* master = dynamic_cast<const TFormulaRecord*>(entry.GetRecord());
     if (!master)
         RaiseZuraVezError(ZvErr::InternalError);
     expandedCells_ += count - 1;
