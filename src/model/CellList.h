@@ -88,6 +88,7 @@ public:
     // While set, every cell added goes to the reader first (virtual mode);
     // a MULRK or MULBLANK stops being split when the reader stops.
     void SetVirtualReader(IVirtualReader* reader) { virtualReader_ = reader; }
+    IVirtualReader* GetVirtualReader() const { return virtualReader_; }
     // Stores the ROW record of a row; the first ROW record of a row wins.
     void AddRow(int32_t row, TRecordPtr<TRowRecord> record);
 

@@ -10,6 +10,7 @@
 
 #include "core/ZuraVezException.h"
 #include "model/Sheet.h"
+#include "openxml/PackageFixture.h"
 #include "model/Workbook.h"
 #include "platform/Stream.h"
 #include "platform/Utf.h"
@@ -197,6 +198,36 @@ TEST(VirtualMode, EndOfReadingFollowsEveryLoadAndHandlerErrorsPassThrough)
     file.VirtualMode = false;
     file.Open(Utf8ToUtf16(zvtest::TestData("spss/xls/ortho-15x3-loadings.xls")));
     EXPECT_GT(RowsInModel(file), 0);
+}
+
+TEST(VirtualMode, ValuesInsideAnArrayRangeArriveAsItsFormula)
+{
+    // A1:B2 holds one array formula; B1 and A2 bring their values, B2 none.
+    const std::vector<uint8_t> package =
+        test::TPackageBuilder()
+            .Workbook("<sheetData><row r=\"1\"><c r=\"A1\"><f t=\"array\" ref=\"A1:B2\">{1,2;3,4}*1</f><v>1</v></c>"
+                      "<c r=\"B1\"><v>2</v></c><c r=\"C1\"><v>9</v></c></row>"
+                      "<row r=\"2\"><c r=\"A2\"><v>3</v></c><c r=\"B2\"/></row></sheetData>",
+                      "<cellXfs><xf/></cellXfs>")
+            .Build();
+    TXlsFile file;
+    file.VirtualMode = true;
+    std::vector<std::string> seen;
+    file.OnVirtualCellRead = [&seen](TExcelFile&, TVirtualCellReadEventArgs& e) {
+        const TVirtualCellValue& c = e.Cell();
+        std::string text = std::to_string(c.Row) + ":" + std::to_string(c.Col) + " ";
+        if (c.Value.IsFormula())
+            text += "formula -> " + std::to_string(static_cast<int>(c.Value.AsFormula().Result().AsNumber()));
+        else
+            text += Utf16ToUtf8(c.Value.ToPlainString());
+        seen.push_back(text);
+    };
+    TMemoryStream stream(package);
+    file.OpenFromStream(stream);
+    // (The text of an array formula needs its anchor, which the events took:
+    // it is not rendered in virtual mode.)
+    EXPECT_EQ(seen, (std::vector<std::string>{"1:1 formula -> 1", "1:2 formula -> 2", "1:3 9", "2:1 formula -> 3",
+                                              "2:2 "}));
 }
 
 } // namespace
