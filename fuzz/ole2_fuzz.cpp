@@ -1,5 +1,5 @@
 // The compound-file reader: header, FAT, mini FAT, directory tree, every
-// stream read whole and in awkward pieces.
+// stream read whole and in awkward pieces; the macro storage copied out alone.
 #include "FuzzSupport.h"
 
 #include "containers/Ole2File.h"
@@ -24,6 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
         }
         file->SelectStream(u"Workbook", true);
+        // The macro project copied out as a file of its own reads back.
+        const zv::TBytes project = file->CopyStorageAlone(u"_VBA_PROJECT_CUR");
+        if (!project.empty()) {
+            zv::TMemoryStream copy(project);
+            zv::TOle2File(copy).ListStreams();
+        }
     } catch (const zvfuzz::ECoded&) {
     }
     return 0;

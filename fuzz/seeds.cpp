@@ -379,6 +379,7 @@ int main(int argc, char** argv)
                 Write(out / "ole2", name, bytes);
                 Write(out / "biff8", name, bytes);
                 Write(out / "pagesetup", name, bytes);
+                Write(out / "virtual_read", name, bytes);
                 ++counts[0];
                 counts[3] += OfficeArtSeeds(e.path(), out, name);
                 LinkSeeds(e.path(), out, name);
@@ -391,6 +392,7 @@ int main(int argc, char** argv)
                 Write(out / "zip", name, bytes);
                 Write(out / "package", name, bytes);
                 Write(out / "pagesetup", name, bytes);
+                Write(out / "virtual_read", name, bytes);
                 ++counts[1];
                 counts[2] += XmlSeeds(bytes, out, name);
             } else if (bytes[0] == 0x09 || bytes[0] == 0x00) {

@@ -144,6 +144,9 @@ TFormulaRecord* RecordDispatcher::LastFormula() const
     if (!info_.HasLastFormula || !cells_)
         return nullptr;
     TCell cell = cells_->GetCell(info_.LastFormulaRow, info_.LastFormulaCol);
+    // In virtual mode the formula waits at the reader for its next records.
+    if (cell.IsNil() && loader_.VirtualReader)
+        cell = loader_.VirtualReader->PendingCell(info_.LastFormulaRow, info_.LastFormulaCol);
     return dynamic_cast<TFormulaRecord*>(cell.GetRecord());
 }
 

@@ -17,6 +17,10 @@ constexpr uint32_t kFatSector = 0xFFFFFFFD;
 constexpr uint32_t kDifatSector = 0xFFFFFFFC;
 constexpr uint32_t kFree = 0xFFFFFFFF;
 constexpr size_t kHeaderDifatSlots = 109;
+constexpr uint32_t kNoStream = 0xFFFFFFFF;
+constexpr size_t kLeftOffset = TOle2Directory::LeftOffset;
+constexpr size_t kRightOffset = TOle2Directory::RightOffset;
+constexpr size_t kChildOffset = TOle2Directory::ChildOffset;
 
 void Put32(uint8_t* at, uint32_t v)
 {
@@ -54,11 +58,6 @@ private:
 TBytes TOle2File::CopyWithStreamCleared(std::u16string_view streamName)
 {
     RequireWholeDirectory();
-    selected_.reset();
-    chain_.clear();
-    size_ = 0;
-    position_ = 0;
-
     // The entry SelectStream would take (directory order, case ignored).
     const std::unique_ptr<TOle2Directory> wanted = FindEntry(streamName);
     int64_t target = -1;
@@ -69,6 +68,81 @@ TBytes TOle2File::CopyWithStreamCleared(std::u16string_view streamName)
         }
     if (target < 0 || MakeEntry(static_cast<size_t>(target)).Type() != static_cast<int32_t>(TOle2EntryType::Stream))
         RaiseXlsAdapterError(XlsErr::InvalidOleStreamOperation, {std::u16string()});
+    return CopyDirectory(directory_, target);
+}
+
+TBytes TOle2File::CopyStorageAlone(std::u16string_view storageName)
+{
+    RequireWholeDirectory();
+    if (EntryCount() == 0)
+        return {};
+    // The storage among the root's children, each entry entered once.
+    std::vector<bool> visited(EntryCount());
+    auto enter = [&](int32_t index) {
+        if (visited[static_cast<size_t>(index)])
+            RaiseXlsAdapterError(XlsErr::InvalidFile);
+        visited[static_cast<size_t>(index)] = true;
+    };
+    int32_t storage = -1;
+    std::vector<int32_t> pending;
+    if (const int32_t first = LinkOf(0, kChildOffset); first >= 0)
+        pending.push_back(first);
+    while (!pending.empty() && storage < 0) {
+        const int32_t i = pending.back();
+        pending.pop_back();
+        enter(i);
+        const TOle2Directory entry = MakeEntry(static_cast<size_t>(i));
+        if (entry.Type() == static_cast<int32_t>(TOle2EntryType::Storage) && SameOle2EntryName(entry.Name(), storageName))
+            storage = i;
+        for (size_t field : {kLeftOffset, kRightOffset})
+            if (const int32_t link = LinkOf(static_cast<size_t>(i), field); link >= 0)
+                pending.push_back(link);
+    }
+    if (storage < 0)
+        return {};
+
+    // Everything below the storage stays; every other entry but the root
+    // becomes unused, and the storage the root's only child.
+    std::vector<bool> keep(EntryCount());
+    keep[0] = true;
+    keep[static_cast<size_t>(storage)] = true;
+    std::fill(visited.begin(), visited.end(), false);
+    visited[static_cast<size_t>(storage)] = true;
+    pending.clear();
+    if (const int32_t child = LinkOf(static_cast<size_t>(storage), kChildOffset); child >= 0)
+        pending.push_back(child);
+    while (!pending.empty()) {
+        const int32_t i = pending.back();
+        pending.pop_back();
+        enter(i);
+        keep[static_cast<size_t>(i)] = true;
+        for (size_t field : {kLeftOffset, kRightOffset, kChildOffset})
+            if (const int32_t link = LinkOf(static_cast<size_t>(i), field); link >= 0)
+                pending.push_back(link);
+    }
+    TBytes dir = directory_;
+    for (size_t i = 0; i < EntryCount(); ++i) {
+        uint8_t* entry = dir.data() + i * TOle2Directory::EntrySize;
+        if (!keep[i]) {
+            std::memset(entry, 0, TOle2Directory::EntrySize);
+            for (size_t field : {kLeftOffset, kRightOffset, kChildOffset})
+                Put32(entry + field, kNoStream);
+        }
+    }
+    Put32(dir.data() + kChildOffset, static_cast<uint32_t>(storage));
+    uint8_t* kept = dir.data() + static_cast<size_t>(storage) * TOle2Directory::EntrySize;
+    Put32(kept + kLeftOffset, kNoStream);
+    Put32(kept + kRightOffset, kNoStream);
+    kept[67] = 1;  // black: a lone child is a valid red-black tree
+    return CopyDirectory(std::move(dir), -1);
+}
+
+TBytes TOle2File::CopyDirectory(TBytes dir, int64_t target)
+{
+    selected_.reset();
+    chain_.clear();
+    size_ = 0;
+    position_ = 0;
 
     const size_t sectorSize = static_cast<size_t>(header_->SectorSize());
     const bool wide = header_->WideStreamSizes();
@@ -76,7 +150,6 @@ TBytes TOle2File::CopyWithStreamCleared(std::u16string_view streamName)
     const size_t perSector = sectorSize / TOle2Directory::EntrySize;
     TCopyWriter w(sectorSize);
     TBytes sector(sectorSize);
-    TBytes dir = directory_;
     // Each source sector is copied once: entries sharing a chain are damage,
     // and would multiply the copy.
     std::vector<bool> copied(static_cast<size_t>(fat_->Count()));
@@ -90,12 +163,12 @@ TBytes TOle2File::CopyWithStreamCleared(std::u16string_view streamName)
     // Directory sectors in chain order, each after the data of its entries.
     int64_t previousDir = -1;
     uint32_t firstDir = kEndOfChain;
-    size_t clearedEntry = 0;
+    const size_t clearedEntry = target >= 0 ? static_cast<size_t>(target) : 0;
     for (size_t d = 0; d * sectorSize < dir.size(); ++d) {
         for (size_t k = 0; k < perSector; ++k) {
             const size_t i = d * perSector + k;
             uint8_t* entry = dir.data() + i * TOle2Directory::EntrySize;
-            const TOle2Directory info = MakeEntry(i);
+            const TOle2Directory info(TByteSpan(entry, TOle2Directory::EntrySize), wide);
             const bool root = info.Type() == static_cast<int32_t>(TOle2EntryType::Root);
             const bool stream = info.Type() == static_cast<int32_t>(TOle2EntryType::Stream);
             if (stream && static_cast<int64_t>(i) == target) {
@@ -103,7 +176,6 @@ TBytes TOle2File::CopyWithStreamCleared(std::u16string_view streamName)
                 Put32(entry + 120, 0);
                 if (wide)
                     Put32(entry + 124, 0);
-                clearedEntry = i;
                 continue;
             }
             if (!(root || (stream && info.StreamSize() >= cutoff)) || info.StartSector() >= kFatSector)
@@ -144,23 +216,25 @@ TBytes TOle2File::CopyWithStreamCleared(std::u16string_view streamName)
     }
 
     // The cleared stream: zeros of the cutoff size, in regular sectors.
-    const uint64_t streamSectors = std::max<uint64_t>(1, CeilDiv(cutoff, sectorSize));
-    const uint32_t streamStart = w.Count();
-    std::fill(sector.begin(), sector.end(), 0);
-    for (uint64_t n = 0; n < streamSectors; ++n)
-        w.Append(sector.data(), n + 1 < streamSectors ? w.Count() + 1 : kEndOfChain);
-    uint8_t* cleared = dir.data() + clearedEntry * TOle2Directory::EntrySize;
-    Put32(cleared + 116, streamStart);
-    Put32(cleared + 120, cutoff);
-    // Rewrite the cleared entry where its directory sector went.
-    {
-        const size_t d = clearedEntry / perSector;
-        uint32_t dirSector = firstDir;
-        for (size_t n = 0; n < d; ++n)
-            dirSector = w.Fat()[dirSector];
-        std::memcpy(w.Out().data() + (static_cast<size_t>(dirSector) + 1) * sectorSize +
-                        (clearedEntry % perSector) * TOle2Directory::EntrySize,
-                    cleared, TOle2Directory::EntrySize);
+    if (target >= 0) {
+        const uint64_t streamSectors = std::max<uint64_t>(1, CeilDiv(cutoff, sectorSize));
+        const uint32_t streamStart = w.Count();
+        std::fill(sector.begin(), sector.end(), 0);
+        for (uint64_t n = 0; n < streamSectors; ++n)
+            w.Append(sector.data(), n + 1 < streamSectors ? w.Count() + 1 : kEndOfChain);
+        uint8_t* cleared = dir.data() + clearedEntry * TOle2Directory::EntrySize;
+        Put32(cleared + 116, streamStart);
+        Put32(cleared + 120, cutoff);
+        // Rewrite the cleared entry where its directory sector went.
+        {
+            const size_t d = clearedEntry / perSector;
+            uint32_t dirSector = firstDir;
+            for (size_t n = 0; n < d; ++n)
+                dirSector = w.Fat()[dirSector];
+            std::memcpy(w.Out().data() + (static_cast<size_t>(dirSector) + 1) * sectorSize +
+                            (clearedEntry % perSector) * TOle2Directory::EntrySize,
+                        cleared, TOle2Directory::EntrySize);
+        }
     }
 
     // FAT and DIFAT sizes depend on each other: every sector of either needs

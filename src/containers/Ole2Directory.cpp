@@ -2,10 +2,22 @@
 
 #include "platform/Exception.h"
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <cstring>
 
 namespace zv {
+
+bool SameOle2EntryName(std::u16string_view a, std::u16string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && u_toupper(a[i]) != u_toupper(b[i]))
+            return false;
+    return true;
+}
 
 TOle2Directory::TOle2Directory(TByteSpan entry, bool wideSize)
 {

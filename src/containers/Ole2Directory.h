@@ -6,15 +6,23 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zv {
 
 enum class TOle2EntryType : int32_t { Unused = 0, Storage = 1, Stream = 2, Root = 5 };
 
+// Entry names compare ignoring case through invariant upper-casing.
+bool SameOle2EntryName(std::u16string_view a, std::u16string_view b);
+
 class TOle2Directory {
 public:
     static constexpr size_t EntrySize = 128;
+    // Where an entry keeps its links to its siblings and its child.
+    static constexpr size_t LeftOffset = 68;
+    static constexpr size_t RightOffset = 72;
+    static constexpr size_t ChildOffset = 76;
 
     // entry must hold 128 bytes. wideSize reads the 64-bit size of version-4
     // files; otherwise only the low 32 bits count.

@@ -20,17 +20,6 @@ constexpr size_t kLeftField = 68;
 constexpr size_t kRightField = 72;
 constexpr size_t kChildField = 76;
 
-// Entry names compare ignoring case through invariant upper-casing.
-bool SameEntryName(std::u16string_view a, std::u16string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i] && u_toupper(a[i]) != u_toupper(b[i]))
-            return false;
-    return true;
-}
-
 uint64_t CeilDiv(uint64_t value, uint64_t unit)
 {
     return value / unit + (value % unit != 0 ? 1 : 0);
@@ -134,7 +123,7 @@ std::unique_ptr<TOle2Directory> TOle2File::FindEntry(std::u16string_view name)
     LoadDirectory();
     for (size_t i = 0; i < EntryCount(); ++i) {
         TOle2Directory entry = MakeEntry(i);
-        if (SameEntryName(entry.Name(), name))
+        if (SameOle2EntryName(entry.Name(), name))
             return std::make_unique<TOle2Directory>(entry);
     }
     if (directoryBroken_)
@@ -169,7 +158,7 @@ std::unique_ptr<TOle2Directory> TOle2File::FindEntryByPath(std::u16string_view p
             RaiseXlsAdapterError(XlsErr::InvalidFile);
         visited[i] = true;
         const TOle2Directory entry = MakeEntry(i);
-        if (SameEntryName(entry.Name(), parts[depth])) {
+        if (SameOle2EntryName(entry.Name(), parts[depth])) {
             if (depth + 1 == parts.size())
                 return std::make_unique<TOle2Directory>(entry);
             if (const int32_t child = LinkOf(i, kChildField); child >= 0)

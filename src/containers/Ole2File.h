@@ -101,6 +101,12 @@ public:
     // with an empty name; damaged chains: XlsErr 4 or 13. The selection is
     // dropped.
     TBytes CopyWithStreamCleared(std::u16string_view streamName);
+    // A new compound file holding only the named storage (a child of the
+    // root, its name compared as SelectStream compares) with everything below
+    // it, as the root's only child; the root's mini stream is copied whole.
+    // Empty when the root has no such storage; a tree that links an entry
+    // twice: XlsErr 4. The selection is dropped.
+    TBytes CopyStorageAlone(std::u16string_view storageName);
 
     // Every directory entry in directory order, unused ones included.
     TDirEntryList ReadDirEntries(bool withCopies);
@@ -110,6 +116,9 @@ public:
 
 private:
     TOle2File(std::unique_ptr<TStream> owned);
+    // The copy of every root and stream entry of a directory image (unused
+    // entries are left out), the stream at index target (-1: none) cleared.
+    TBytes CopyDirectory(TBytes dir, int64_t target);
     void Open(TStream& source, bool soft);
     void LoadDirectory();
     // For the operations that need every entry.

@@ -138,6 +138,9 @@ void TCellList::AddMultipleCells(TRecordPtr<TMultipleValueRecord> record, int32_
 
 void TCellList::AddRow(int32_t row, TRecordPtr<TRowRecord> record)
 {
+    // A virtual read keeps no rows: their cells went to the events.
+    if (virtualReader_)
+        return;
     CheckRow(row);
     TCellAndRowRecordList* list = EnsureRowList(row);
     if (!list->GetRowRecord())

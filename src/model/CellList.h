@@ -88,6 +88,7 @@ public:
     // While set, every cell added goes to the reader first (virtual mode);
     // a MULRK or MULBLANK stops being split when the reader stops.
     void SetVirtualReader(IVirtualReader* reader) { virtualReader_ = reader; }
+    IVirtualReader* GetVirtualReader() const { return virtualReader_; }
     // Stores the ROW record of a row; the first ROW record of a row wins.
     void AddRow(int32_t row, TRecordPtr<TRowRecord> record);
 
@@ -155,6 +156,27 @@ private:
     bool isMacroSheet_;
     int32_t lastAddedRow_ = -1;
     IVirtualReader* virtualReader_ = nullptr;
+};
+
+// While it lives, the cells added to the list go to a virtual reader (none:
+// nothing changes); the list forgets the reader also when a load fails.
+class TVirtualCellsScope {
+public:
+    TVirtualCellsScope(TCellList* cells, IVirtualReader* reader) : cells_(reader ? cells : nullptr)
+    {
+        if (cells_)
+            cells_->SetVirtualReader(reader);
+    }
+    ~TVirtualCellsScope()
+    {
+        if (cells_)
+            cells_->SetVirtualReader(nullptr);
+    }
+    TVirtualCellsScope(const TVirtualCellsScope&) = delete;
+    TVirtualCellsScope& operator=(const TVirtualCellsScope&) = delete;
+
+private:
+    TCellList* cells_;
 };
 
 } // namespace zv

@@ -65,6 +65,10 @@ public:
     // A cell read at a row (0-based) of the sheet being loaded; true when the
     // reader took the entry over instead of the sheet's cells.
     virtual bool TakeCell(int32_t /*row*/, const TCell& /*entry*/) { return false; }
+    // The cell taken last when it stands at the row and column (0-based) and
+    // has not been handed over yet; a nil entry otherwise. Records that
+    // complete the cell before them (a formula's string result) find it here.
+    virtual TCell PendingCell(int32_t /*row*/, int32_t /*col*/) const { return TCell(); }
 
 protected:
     ~IVirtualReader() = default;

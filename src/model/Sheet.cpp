@@ -119,18 +119,17 @@ void TSheet::LoadFromStream(TBaseRecordLoader& loader, TRecordPtr<TBOFRecord> bo
 {
     IVirtualReader* reader = loader.GetVirtualReader();
     loader.BeginSection(*this);
-    // In virtual mode the cells go to the reader.
-    if (reader && Cells)
-        Cells->SetVirtualReader(reader);
-    TRCX context;
-    while (!GetEOF() && !(reader && reader->StopRequested())) {
-        bool readWasEof = loader.GetRecordId() == TEOFRecord::RecordId;
-        loader.LoadRecord(&context, false);
-        if (!GetEOF())
-            CheckEndOfStream(loader, readWasEof, false);
+    {
+        // In virtual mode the cells go to the reader.
+        TVirtualCellsScope toReader(Cells.get(), reader);
+        TRCX context;
+        while (!GetEOF() && !(reader && reader->StopRequested())) {
+            bool readWasEof = loader.GetRecordId() == TEOFRecord::RecordId;
+            loader.LoadRecord(&context, false);
+            if (!GetEOF())
+                CheckEndOfStream(loader, readWasEof, false);
+        }
     }
-    if (Cells)
-        Cells->SetVirtualReader(nullptr);
     loader.FinishSheet();
     EnsureRequiredRecords();
     loader.EndSection();

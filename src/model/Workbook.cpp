@@ -19,6 +19,12 @@ TWorkbook::~TWorkbook()
     Globals.reset();
 }
 
+void TWorkbook::Rebind(TCoreExcelFile* file)
+{
+    file_ = file;
+    Globals->File = file;
+}
+
 void TWorkbook::Clear()
 {
     FreeAndClear(Sheets);

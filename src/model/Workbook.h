@@ -62,6 +62,10 @@ public:
 
     // New empty sheets and globals, bound to the same workbook object.
     void Clear();
+    // The workbook object the model belongs to; nil once it let the model go.
+    TCoreExcelFile* Owner() const { return file_; }
+    // Binds the model and its globals to another workbook object (or none).
+    void Rebind(TCoreExcelFile* file);
 
     // A binary load. A damaged stream: XlsErr 4. Afterwards there is one
     // sheet per BOUNDSHEET record: sections missing at the end of the

@@ -13,6 +13,7 @@
 #include "formulas/FormulaBook.h"
 #include "formulas/FormulaParser.h"
 #include "formulas/FormulaRecord.h"
+#include "model/RecordLoader.h"
 #include "formulas/ParsedTokens.h"
 #include "formulas/StructRefToken.h"
 #include "openxml/XlsxTables.h"
@@ -245,10 +246,21 @@ void TXlsxSheetFormulas::ExpandLast(TCellList& cells, int32_t row, int32_t col, 
     const int64_t count = (static_cast<int64_t>(r.Bottom) - r.Top + 1) * (static_cast<int64_t>(r.Right) - r.Left + 1);
     if (count <= 1 || count - 1 > MaxExpandedCells - expandedCells_)
         return;
-    const auto* master = dynamic_cast<const TFormulaRecord*>(cells.GetCell(row, col).GetRecord());
+    const TCell entry = cells.GetCell(row, col);
+    // A virtual read holds the formula until the next cell arrives.
+    IVirtualReader* reader = cells.GetVirtualReader();
+    const TCell anchor = entry.IsNil() && reader ? reader->PendingCell(row, col) : entry;
+    const auto* master = dynamic_cast<const TFormulaRecord*>(anchor.GetRecord());
     if (!master)
         RaiseZuraVezError(ZvErr::InternalError);
     expandedCells_ += count - 1;
+    if (entry.IsNil()) {
+        // The formula goes to the events: the range's other cells become
+        // formula cells as they arrive with their values.
+        if (virtualRanges_.size() < MaxVirtualRanges)
+            virtualRanges_.push_back({r, master->GetTokens().Clone(), master->Options});
+        return;
+    }
     expandedAny_ = true;
     for (int32_t rr = r.Top; rr <= r.Bottom; ++rr)
         for (int32_t cc = r.Left; cc <= r.Right; ++cc) {
@@ -260,12 +272,33 @@ void TXlsxSheetFormulas::ExpandLast(TCellList& cells, int32_t row, int32_t col, 
         }
 }
 
+bool TXlsxSheetFormulas::TakeValueIntoVirtualRange(TCellList& cells, int32_t row, int32_t col, int32_t xf,
+                                                    std::u16string_view value, int32_t type, bool dates1904)
+{
+    // Rows come in order: ranges above the row are done.
+    std::erase_if(virtualRanges_, [row](const TVirtualRange& v) { return v.Range.Bottom < row; });
+    for (const TVirtualRange& v : virtualRanges_) {
+        const TXlsCellRange& r = v.Range;
+        if (row < r.Top || col < r.Left || col > r.Right || (row == r.Top && col == r.Left))
+            continue;
+        TRecordPtr<TFormulaRecord> cell = NewRecord(row, col, v.Tokens->Clone(), v.Options, book_);
+        SetResult(*cell, value, true, type, dates1904);
+        cells.AddCell(TCell::Create(col, xf, TRecordPtr<TBaseRowColRecord>(cell.release())), row);
+        return true;
+    }
+    return false;
+}
+
 bool TXlsxSheetFormulas::TakeValueOverFollower(TCellList& cells, int32_t row, int32_t col, int32_t xf,
                                                std::u16string_view value, int32_t type, bool dates1904)
 {
     // A shared-string or inline value is no formula result: it replaces the
     // follower as any cell does.
-    if (!expandedAny_ || type == 's' || type == 'i')
+    if (type == 's' || type == 'i')
+        return false;
+    if (!virtualRanges_.empty())
+        return TakeValueIntoVirtualRange(cells, row, col, xf, value, type, dates1904);
+    if (!expandedAny_)
         return false;
     auto* record = dynamic_cast<TFormulaRecord*>(cells.GetCell(row, col).GetRecord());
     if (!record || record->GetTokens().Count() != 1)

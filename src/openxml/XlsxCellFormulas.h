@@ -80,6 +80,18 @@ private:
     // for millions of cells through one ref.
     int64_t& expandedCells_;
     bool expandedAny_ = false;
+
+    // Virtual mode: the ranges whose first cell went to the events; a value
+    // cell inside one arrives as a formula cell with the value as result.
+    struct TVirtualRange {
+        TXlsCellRange Range;
+        std::unique_ptr<TParsedTokenList> Tokens;
+        int32_t Options = 0;
+    };
+    static constexpr size_t MaxVirtualRanges = 4096;
+    bool TakeValueIntoVirtualRange(TCellList& cells, int32_t row, int32_t col, int32_t xf, std::u16string_view value,
+                                   int32_t type, bool dates1904);
+    std::vector<TVirtualRange> virtualRanges_;
 };
 
 } // namespace zv

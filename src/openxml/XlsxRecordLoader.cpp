@@ -1147,7 +1147,12 @@ void TXlsxRecordLoader::ReadWorksheetElement(TWorkbook& workbook, TSheet& sheet)
     state.Dates1904 = workbook.Globals->Date1904;
     while (!reader_.AtEndTagPopFormat(raw)) {
         switch (reader_.TagToken()) {
-        case xn::sheetData: ReadSheetData(state); break;
+        case xn::sheetData: {
+            // In virtual mode the cells go to the reader.
+            TVirtualCellsScope toReader(&state.Cells, virtualReader_);
+            ReadSheetData(state);
+            break;
+        }
         case xn::sheetPr: ReadSheetPr(sheet); break;
         case xn::sheetFormatPr: ReadSheetFormatPr(*workbook.Globals, sheet); break;
         case xn::sheetViews: ReadSheetViews(sheet); break;

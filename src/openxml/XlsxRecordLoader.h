@@ -89,6 +89,9 @@ public:
     void ReadSharedStrings(TWorkbook& workbook) override;
     void ReadSheet(TWorkbook& workbook, int32_t index, const std::u16string& relId) override;
     void ReadVbaProject(TWorkbook& workbook) override;
+    // In virtual mode the cells of the sheets go to the reader.
+    IVirtualReader* GetVirtualReader() const override { return virtualReader_; }
+    void SetVirtualReader(IVirtualReader* reader) { virtualReader_ = reader; }
     // Binds the structured references of the formulas to the tables.
     void AfterSheets(TWorkbook& workbook) override;
 
@@ -170,6 +173,7 @@ private:
 
     TOpenXmlReader& reader_;
     TXlsxLoadOptions options_;
+    IVirtualReader* virtualReader_ = nullptr;
     // Pictures, shapes and comments (XlsxSheetObjects.cpp): the drawing
     // elements of the sheet being read, and the loader that builds them.
     std::unique_ptr<TXlsxLegacyInfo> sheetDrawings_;

@@ -47,4 +47,37 @@ int32_t TExcelFile::GetCellResolvedXF(int32_t sheet, int32_t row, int32_t col) c
     return xf < 0 ? 0 : xf;
 }
 
+void TExcelFile::FireStartReading(TVirtualCellStartReadingEventArgs& e)
+{
+    if (OnStartReading)
+        OnStartReading(*this, e);
+}
+
+void TExcelFile::FireVirtualCellRead(TVirtualCellReadEventArgs& e)
+{
+    if (OnVirtualCellRead)
+        OnVirtualCellRead(*this, e);
+}
+
+void TExcelFile::FireEndReading(TVirtualCellEndReadingEventArgs& e)
+{
+    if (OnEndReading)
+        OnEndReading(*this, e);
+}
+
+void TExcelFile::CopySettingsTo(TExcelFile& target) const
+{
+    target.ErrorActions = ErrorActions;
+    target.RecoveryMode = RecoveryMode;
+    target.BinaryLoaderOption = BinaryLoaderOption;
+    target.VirtualMode = VirtualMode;
+    // The password and its handler; the copy is the protection's owner.
+    target.Protection.OpenPassword = Protection.OpenPassword;
+    target.Protection.OnPassword = Protection.OnPassword;
+    target.OnStartReading = OnStartReading;
+    target.OnVirtualCellRead = OnVirtualCellRead;
+    target.OnEndReading = OnEndReading;
+    target.referenceStyle_ = referenceStyle_;
+}
+
 } // namespace zv

@@ -9,6 +9,7 @@
 // columns (ZvErr 4) with the first corner before the second, the sheet index
 // (XlsErr 34), then list indexes through CheckRange (ZvErr 6 or 5).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,11 +21,13 @@
 #include "core/ParameterNames.h"
 #include "core/Protection.h"
 #include "core/SheetLimits.h"
+#include "core/VirtualReadEvents.h"
 #include "formats/NumberFormat.h"
 #include "core/XlsCellRange.h"
 
 namespace zv {
 
+class IEmbeddedObjects;
 class IRowColSize;
 class TStream;
 class TUIColor;
@@ -330,7 +333,36 @@ public:
     // The password to open an encrypted file and the handler asked for one.
     TProtection Protection{this};
 
+    // --- Virtual-cell events -------------------------------------------------
+    // With VirtualMode set, a load raises OnStartReading once the globals are
+    // read (the handler names the first sheet to read, or none), then
+    // OnVirtualCellRead for every cell instead of storing it (the handler may
+    // name the next sheet, and set Stop to leave the current one). Every load,
+    // virtual or not, ends with OnEndReading. Exceptions of a handler pass
+    // through the load.
+
+    using TStartReadingEvent = std::function<void(TExcelFile& sender, TVirtualCellStartReadingEventArgs& e)>;
+    using TVirtualCellReadEvent = std::function<void(TExcelFile& sender, TVirtualCellReadEventArgs& e)>;
+    using TEndReadingEvent = std::function<void(TExcelFile& sender, TVirtualCellEndReadingEventArgs& e)>;
+    TStartReadingEvent OnStartReading;
+    TVirtualCellReadEvent OnVirtualCellRead;
+    TEndReadingEvent OnEndReading;
+    virtual void FireStartReading(TVirtualCellStartReadingEventArgs& e);
+    virtual void FireVirtualCellRead(TVirtualCellReadEventArgs& e);
+    virtual void FireEndReading(TVirtualCellEndReadingEventArgs& e);
+
+    // --- Copies ----------------------------------------------------------------
+
+    // A new object of the same class with this one's options, events and
+    // protection, and an empty model of its own (no file is open in it).
+    virtual std::unique_ptr<TExcelFile> Clone() const = 0;
+    // Drawing code reaches the objects and pictures of the active sheet here.
+    virtual IEmbeddedObjects& EmbeddedObjects() = 0;
+
 protected:
+    // The options, events and protection that Clone and a view take over.
+    void CopySettingsTo(TExcelFile& target) const;
+
     int32_t referenceStyle_ = 0;
 };
 

@@ -13,6 +13,7 @@
 
 namespace zv {
 
+class IVirtualReader;
 class IXlsxPartLoader;
 class TBinRecordLoader;
 class TOle2File;
@@ -56,6 +57,8 @@ public:
     virtual bool IsStrict() const = 0;
     // Steps after the workbook has read every part (pending references).
     virtual void Finish() {}
+    // In virtual mode the cells of the sheets go to the reader.
+    virtual void SetVirtualReader(IVirtualReader* /*reader*/) {}
 };
 
 struct TOpenXmlArgs {

@@ -97,6 +97,7 @@ public:
     }
     IXlsxPartLoader& PartLoader() override { return loader_; }
     bool IsStrict() const override { return strict_; }
+    void SetVirtualReader(IVirtualReader* reader) override { loader_.SetVirtualReader(reader); }
 
 private:
     std::unique_ptr<TOpenXmlReader> reader_;

@@ -43,6 +43,11 @@ bool TVirtualReader::TakeCell(int32_t row, const TCell& entry)
     if (entry.IsEmptyEntry())
         return true;
     TCellClaim claim(entry);
+    // The rest of a sheet the handler left (cells of the same record, or
+    // of a sheet part read whole) goes unseen, and leaves the next sheet
+    // the handler named as it is.
+    if (skipSheet_ || stop_)
+        return true;
     // The sheet being loaded is the last one added.
     const int32_t sheet = workbook_.Sheets->Count();
     Flush(sheet - 1);
@@ -53,6 +58,14 @@ bool TVirtualReader::TakeCell(int32_t row, const TCell& entry)
     pendingSheet_ = sheet;
     pendingRow_ = row + 1;
     return true;
+}
+
+TCell TVirtualReader::PendingCell(int32_t row, int32_t col) const
+{
+    if (!pending_.HasContent() || pendingSheet_ != workbook_.Sheets->Count() || pendingRow_ != row + 1 ||
+        pending_.GetCol() != col)
+        return TCell();
+    return pending_;
 }
 
 void TVirtualReader::Flush(int32_t sheetIndex)

@@ -40,6 +40,7 @@ public:
     // After a sheet: the pending cell goes with the following sheet's name.
     void SheetReached(int32_t sheetIndex) override { Flush(sheetIndex); }
     bool TakeCell(int32_t row, const TCell& entry) override;
+    TCell PendingCell(int32_t row, int32_t col) const override;
 
 private:
     // Hands the pending cell over; sheetIndex (0-based) names the sheet the

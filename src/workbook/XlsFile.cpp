@@ -23,7 +23,9 @@
 #include "workbook/DocumentPropertySets.h"
 #include "workbook/EmptyFiles.h"
 #include "workbook/FormatDetection.h"
+#include "workbook/VirtualReader.h"
 #include "workbook/XlsDrawings.h"
+#include "workbook/XlsEmbeddedObjects.h"
 #include "workbook/XlsRowColSize.h"
 
 namespace zv {
@@ -66,8 +68,8 @@ private:
 } // namespace
 
 TXlsFile::TXlsFile()
-    : fileProps_(std::make_unique<zv::TFileProps>()), userFunctions_(std::make_unique<TCustomFormulaList>()),
-      workbook_(std::make_unique<TWorkbook>(this, fileProps_.get())), drawings_(std::make_unique<TXlsDrawings>())
+    : fileProps_(std::make_shared<zv::TFileProps>()), userFunctions_(std::make_shared<TCustomFormulaList>()),
+      workbook_(std::make_shared<TWorkbook>(this, fileProps_.get())), drawings_(std::make_shared<TXlsDrawings>())
 {
     formulaText_.UserFunctions = userFunctions_.get();
 }
@@ -75,6 +77,7 @@ TXlsFile::TXlsFile()
 TXlsFile::~TXlsFile()
 {
     activeSheet_ = nullptr;
+    LeaveModel();
     workbook_.reset();
 }
 
@@ -82,9 +85,11 @@ TXlsFile::~TXlsFile()
 
 TSheet& TXlsFile::ActiveSheet() const
 {
-    if (activeSheetIndex_ < 1 || !activeSheet_)
+    // Found by index on every call: another object over the same model may
+    // have replaced or removed the sheet since.
+    if (!HasActiveSheet())
         RaiseZuraVezError(ZvErr::NoOpenFile);
-    return *activeSheet_;
+    return *workbook_->Sheets->GetSheet(activeSheetIndex_ - 1);
 }
 
 void TXlsFile::CheckLoaded() const
@@ -131,7 +136,9 @@ void TXlsFile::CacheActiveSheet(int32_t index)
 
 void TXlsFile::SetActiveSheetIndex(int32_t index)
 {
-    CheckOpen();
+    // Also when another object over the model removed the active sheet.
+    if (activeSheetIndex_ < 1 || !workbook_->Loaded)
+        RaiseZuraVezError(ZvErr::NoOpenFile);
     CheckRange(index, 1, GetSheetCount(), TParameterKind::ActiveSheet);
     workbook_->SetActiveSheet(index - 1);
     CacheActiveSheet(index);
@@ -216,7 +223,10 @@ bool TXlsFile::GetDates1904() const { return workbook_->Globals->Date1904; }
 
 bool TXlsFile::GetHideZeros() const
 {
-    return activeSheetIndex_ >= 1 && activeSheet_ && activeSheet_->Window && activeSheet_->Window->HidesZeros();
+    if (!HasActiveSheet())
+        return false;
+    const TSheet& sheet = ActiveSheet();
+    return sheet.Window && sheet.Window->HidesZeros();
 }
 
 TUIColor TXlsFile::GetPaletteColor(int32_t index) const { return workbook_->Globals->GetColorPalette(index - 1); }
@@ -509,7 +519,8 @@ void TXlsFile::ClearModel()
 {
     activeSheet_ = nullptr;
     activeSheetIndex_ = 0;
-    workbook_->Clear();
+    PrepareModelForLoad();
+    macroBytes_.clear();
     keptContainer_.clear();
     fileProps_->Clear();
     ClearPropertyCaches();
@@ -539,6 +550,14 @@ void TXlsFile::NewFile(int32_t sheetCount, int32_t templateVersion)
     if (!TryLoadXls(*empty, false, u""))
         // Only a missing BIFF8 loader declines the template.
         RaiseXlsAdapterError(XlsErr::UnsupportedFormat);
+    // A new workbook keeps neither the template's printer nor its filter
+    // privacy.
+    SetPrinterDriverSettings({});
+    if (workbook_->Globals->BookExt) {
+        TBookExtOptions options = GetBookExtOptions();
+        options.FilterPrivacy = false;
+        SetBookExtOptions(options);
+    }
     if (sheetCount > 1)
         InsertAndCopySheets(0, 2, sheetCount - 1);
 }
@@ -596,6 +615,7 @@ void TXlsFile::Load(TStream& stream, int32_t format, std::u16string_view fileNam
     recalculating_ = false;
     if (recalcMode_ == 2)
         ForgetFormulaResults();
+    EndReading();
 }
 
 void TXlsFile::LoadBinary(TBinLoaderFactory factory, const TBinLoaderArgs& args, bool loneSheet,
@@ -611,8 +631,15 @@ void TXlsFile::LoadBinary(TBinLoaderFactory factory, const TBinLoaderArgs& args,
             return;
         if (loneSheet)
             globals.AddBoundSheet(TBoundSheetRecord::CreateFromName(0, SheetNameFromFileName(fileName), 0));
+        const std::unique_ptr<TVirtualReader> reader = CreateVirtualReader(*workbook_);
+        load->Loader().VirtualReader = reader.get();
         workbook_->LoadFromStream(load->Loader(), nullptr);
+        load->Loader().VirtualReader = nullptr;
         load->Loader().AfterLoad(globals);
+        if (reader)
+            // The strings were the load's own: the cells that held them went
+            // to the events.
+            globals.SST.Pack();
     }
     ActivateLoadedSheet();
     keptFileFormat_ = FileFormatXls;
@@ -700,13 +727,19 @@ bool TXlsFile::TryLoadXlsx(TStream& stream, bool tryOnly, std::u16string_view fi
 
     ClearModel();
     bool macroEnabled = false;
+    const std::unique_ptr<TVirtualReader> reader = CreateVirtualReader(*workbook_);
+    load->SetVirtualReader(reader.get());
     try {
         workbook_->LoadFromXlsx(load->PartLoader(), nullptr, macroEnabled);
     } catch (const EConvertError& e) {
+        load->SetVirtualReader(nullptr);
         // A number or date in a part that is no number is a damaged file.
         throw EZuraVezXlsAdapterException(GetXlsMessage(XlsErr::InvalidFile) + u" (" + e.Message() + u")",
                                           XlsErr::InvalidFile);
     }
+    load->SetVirtualReader(nullptr);
+    if (reader)
+        workbook_->Globals->SST.Pack();
     load->Finish();
     strictOpenXml_ = load->IsStrict();
     ActivateLoadedSheet();
@@ -734,8 +767,13 @@ bool TXlsFile::TryLoadPxl(TStream& stream)
         load = factory(args);
         if (!load)
             return false;
+        const std::unique_ptr<TVirtualReader> reader = CreateVirtualReader(*loaded);
+        load->Loader().VirtualReader = reader.get();
         loaded->LoadFromStream(load->Loader(), nullptr);
+        load->Loader().VirtualReader = nullptr;
         load->Loader().AfterLoad(globals);
+        if (reader)
+            globals.SST.Pack();
     }
     activeSheet_ = nullptr;
     activeSheetIndex_ = 0;

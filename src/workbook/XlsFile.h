@@ -54,6 +54,8 @@ class TTableDefinition;
 class TWorkbook;
 class TXlsRowColSize;
 class TXlsDrawings;
+class TXlsEmbeddedObjects;
+class TVirtualReader;
 
 class TXlsFile : public TExcelFile, public IWorkbookColors {
 public:
@@ -883,6 +885,35 @@ public:
     bool HasKeepRowsTogether() const;
     bool HasKeepColsTogether() const;
 
+    // --- Copies and views, macro bytes (XlsFileCopies.cpp) ---------------------
+    // The model (sheets, globals, file properties, drawings) lives as long as
+    // any object over it. Its back-pointer names the object that created it;
+    // when that object goes, or loads another file, while views still hold
+    // the model, the back-pointer is cleared instead of left dangling.
+
+    // A new workbook object with this one's options, events, protection and
+    // settings, and an empty model of its own.
+    std::unique_ptr<TExcelFile> Clone() const override;
+    // A new workbook object over this object's model: what one changes in the
+    // cells and sheets, the other sees. It starts at this object's active
+    // sheet, file name and kept format, with this object's options. Freeing
+    // either leaves the model to the other. Opening or creating a file in
+    // either gives that object a model of its own; the other keeps the old.
+    std::unique_ptr<TXlsFile> CreateView();
+    // True while the object shares its model with an object it was made from.
+    bool SharesModel() const { return sharesModel_; }
+    IEmbeddedObjects& EmbeddedObjects() override;
+
+    // The macro project as a compound file: the bytes set with SetMacroData;
+    // else the vbaProject part of an Open XML file; else the "_VBA_PROJECT_CUR"
+    // storage of the kept compound file written out as a file of its own
+    // (empty when there is none). Needs an open file (ZvErr 2).
+    std::vector<uint8_t> GetMacroData() const;
+    // Macro bytes are set, or the Open XML file brought its project part.
+    bool HasMacroData() const;
+    // No bytes are ignored.
+    void SetMacroData(std::vector<uint8_t> bytes);
+
     // --- For the engine's own layers -------------------------------------------
 
     // The model; it exists from construction on, empty until a load.
@@ -933,9 +964,9 @@ private:
     TFormulaBook& EditableFormulaBook();
 
     // Declared before the model, which points to them.
-    std::unique_ptr<TFileProps> fileProps_;
-    std::unique_ptr<TCustomFormulaList> userFunctions_;
-    std::unique_ptr<TWorkbook> workbook_;
+    std::shared_ptr<TFileProps> fileProps_;
+    std::shared_ptr<TCustomFormulaList> userFunctions_;
+    std::shared_ptr<TWorkbook> workbook_;
     // What formula texts refer to, read again when the workbook changes.
     mutable TFormulaTextSource formulaText_;
     int32_t activeSheetIndex_ = 0;
@@ -957,7 +988,22 @@ private:
     int32_t layoutOption_ = 0;
     std::array<bool, 3> optionFlags_{};
     std::unique_ptr<TXlsRowColSize> rowColSize_;
-    std::unique_ptr<TXlsDrawings> drawings_;
+    std::shared_ptr<TXlsDrawings> drawings_;
+
+    // --- Copies and views, virtual reading (XlsFileCopies.cpp) ------------------
+    bool HasActiveSheet() const;
+    // A model of this object's own, when it shared one; then it is cleared.
+    void PrepareModelForLoad();
+    // Points the model away from this object when others keep it.
+    void LeaveModel();
+    // After every load: the end-of-reading event.
+    void EndReading();
+    // In virtual mode, the reader that hands the cells of a load of the
+    // workbook to the events; nil otherwise.
+    std::unique_ptr<TVirtualReader> CreateVirtualReader(TWorkbook& workbook);
+    bool sharesModel_ = false;
+    std::vector<uint8_t> macroBytes_;
+    std::unique_ptr<TXlsEmbeddedObjects> embeddedObjects_;
 };
 
 } // namespace zv

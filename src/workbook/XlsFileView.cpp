@@ -124,7 +124,7 @@ void TXlsFile::SetIsTemplate(bool value)
 
 bool TXlsFile::GetHideZeroValues() const
 {
-    if (activeSheetIndex_ < 1 || !activeSheet_)
+    if (!HasActiveSheet())
         return false;
     return !TSheetViewRecords(WindowOf(ActiveSheet())).HasOption(W2ShowZeros);
 }

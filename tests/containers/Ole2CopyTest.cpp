@@ -158,3 +158,53 @@ TEST(Ole2Copy, CorpusWorkbooks)
     }
     EXPECT_GE(copied, 40);
 }
+
+TEST(Ole2Copy, StorageAloneKeepsItsTreeAndNothingElse)
+{
+    for (int shift : {9, 12}) {
+        SCOPED_TRACE(shift);
+        TCfbBuilder b(shift);
+        b.AddStream(u"Workbook", Pattern(9000, 1), 0, true);
+        b.AddStream(u"\x05SummaryInformation", Pattern(700, 2));
+        const int project = b.AddStorage(u"_VBA_PROJECT_CUR");
+        b.AddStream(u"PROJECT", Pattern(300, 4), project);
+        const int vba = b.AddStorage(u"VBA", project);
+        b.AddStream(u"dir", Pattern(5000, 3), vba, true);
+        b.AddStream(u"Module1", Pattern(900, 5), vba);
+        b.AddStorage(u"Other");
+        b.Layout();
+        const TBytes file = b.Bytes();
+        TMemoryStream s(file);
+        TOle2File f(s);
+        const TBytes copy = f.CopyStorageAlone(u"_vba_project_cur");
+        std::map<std::u16string, TBytes> expected;
+        for (auto& [path, bytes] : Streams(file))
+            if (path.starts_with(u"_VBA_PROJECT_CUR/"))
+                expected[path] = bytes;
+        ASSERT_EQ(expected.size(), 3u);
+        EXPECT_EQ(Streams(copy), expected);
+        // Missing, or a stream of that name: nothing.
+        EXPECT_TRUE(f.CopyStorageAlone(u"Missing").empty());
+        EXPECT_TRUE(f.CopyStorageAlone(u"Workbook").empty());
+        // Storages deeper down are not found from the root.
+        EXPECT_TRUE(f.CopyStorageAlone(u"VBA").empty());
+    }
+}
+
+TEST(Ole2Copy, StorageAloneRefusesALoopedTree)
+{
+    TCfbBuilder b;
+    const int project = b.AddStorage(u"_VBA_PROJECT_CUR");
+    const int a = b.AddStream(u"A", Pattern(300, 4), project);
+    b.Layout();
+    // The storage's child names the storage again.
+    b.entries[static_cast<size_t>(a)].left = project;
+    TMemoryStream s(b.Bytes());
+    TOle2File f(s);
+    try {
+        f.CopyStorageAlone(u"_VBA_PROJECT_CUR");
+        ADD_FAILURE() << "copied";
+    } catch (const EZuraVezXlsAdapterException& e) {
+        EXPECT_EQ(static_cast<int>(e.ErrorCode()), 4);
+    }
+}

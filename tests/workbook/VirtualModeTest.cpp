@@ -1,0 +1,234 @@
+// Virtual mode at the workbook object: the loaders of .xls and .xlsx files
+// hand every cell to the events instead of storing it, the handler chooses
+// the sheets, and every load ends with the end-of-reading event.
+#include "TestData.h"
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/ZuraVezException.h"
+#include "model/Sheet.h"
+#include "openxml/PackageFixture.h"
+#include "model/Workbook.h"
+#include "platform/Stream.h"
+#include "platform/Utf.h"
+#include "workbook/XlsFile.h"
+
+namespace zv {
+namespace {
+
+// "sheet:row:col=value" of one cell.
+std::string CellKey(int32_t sheet, int32_t row, int32_t col, const TCellValue& value)
+{
+    return std::to_string(sheet) + ":" + std::to_string(row) + ":" + std::to_string(col) + "=" +
+           Utf16ToUtf8(value.ToPlainString());
+}
+
+// Every stored cell of a normal load, in row order.
+std::vector<std::string> StoredCells(const std::string& path)
+{
+    TXlsFile file;
+    file.Open(Utf8ToUtf16(path));
+    std::vector<std::string> cells;
+    for (int32_t sheet = 1; sheet <= file.GetSheetCount(); ++sheet)
+        for (int32_t row = 1; row <= file.GetSheetRowCount(sheet); ++row)
+            for (int32_t i = 1; i <= file.ColCountInRow(sheet, row); ++i) {
+                const int32_t col = file.ColFromIndex(sheet, row, i);
+                int32_t xf = -1;
+                cells.push_back(CellKey(sheet, row, col, file.GetSheetCellValueWithXF(sheet, row, col, xf)));
+            }
+    return cells;
+}
+
+// Rows kept (with a ROW record or cells) over every sheet.
+int32_t RowsInModel(const TXlsFile& file)
+{
+    int32_t count = 0;
+    for (int32_t i = 0; i < file.Workbook().Sheets->Count(); ++i)
+        count += file.Workbook().Sheets->GetSheet(i)->Cells->Count();
+    return count;
+}
+
+struct TEvents {
+    int32_t Starts = 0;
+    int32_t Ends = 0;
+    std::vector<std::u16string> StartNames;
+    std::vector<std::string> Cells;
+};
+
+void Listen(TXlsFile& file, TEvents& events)
+{
+    file.VirtualMode = true;
+    file.OnStartReading = [&events](TExcelFile&, TVirtualCellStartReadingEventArgs& e) {
+        ++events.Starts;
+        events.StartNames = e.SheetNames();
+    };
+    file.OnVirtualCellRead = [&events](TExcelFile&, TVirtualCellReadEventArgs& e) {
+        const TVirtualCellValue& c = e.Cell();
+        events.Cells.push_back(CellKey(c.Sheet, c.Row, c.Col, c.Value));
+    };
+    file.OnEndReading = [&events](TExcelFile&, TVirtualCellEndReadingEventArgs&) { ++events.Ends; };
+}
+
+TEST(VirtualMode, EveryCellOfANormalLoadReachesTheEventAndNoneStays)
+{
+    for (const char* name : {"spss/xls/oblique-12x4-loadings.xls", "spss/biff5/ortho-15x3-loadings.xls",
+                             "spss/xlsx/oblique-12x4-loadings.xlsx", "biff8/sheetjs__comments_stress_test.xls",
+                             "xlsx/sheetjs__comments_stress_test.xlsx", "xlsx/sheetjs__sheet_visibility_strict.xlsx"}) {
+        SCOPED_TRACE(name);
+        const std::string path = zvtest::TestData(name);
+        const std::vector<std::string> stored = StoredCells(path);
+        ASSERT_FALSE(stored.empty());
+
+        TXlsFile file;
+        TEvents events;
+        Listen(file, events);
+        file.Open(Utf8ToUtf16(path));
+        EXPECT_EQ(events.Starts, 1);
+        EXPECT_EQ(static_cast<int32_t>(events.StartNames.size()), file.GetSheetCount());
+        EXPECT_EQ(events.Cells, stored);
+        EXPECT_EQ(events.Ends, 1);
+        // The sheets are there, empty; the strings went with their cells.
+        EXPECT_EQ(RowsInModel(file), 0);
+        EXPECT_EQ(file.Workbook().Globals->SST.Count(), 0);
+        EXPECT_EQ(file.GetSheetName(1), events.StartNames[0]);
+    }
+}
+
+TEST(VirtualMode, TheHandlerChoosesTheSheetsAndStops)
+{
+    for (const char* name : {"biff8/sheetjs__comments_stress_test.xls", "xlsx/sheetjs__comments_stress_test.xlsx"}) {
+        SCOPED_TRACE(name);
+        const std::string path = zvtest::TestData(name);
+        // Which sheets hold cells in a normal load.
+        std::map<int32_t, std::vector<std::string>> bySheet;
+        for (const std::string& key : StoredCells(path))
+            bySheet[std::stoi(key)].push_back(key);
+        ASSERT_GE(bySheet.size(), 3u);
+        const int32_t first = std::next(bySheet.begin())->first;
+        const int32_t last = bySheet.rbegin()->first;
+
+        TXlsFile file;
+        TEvents events;
+        Listen(file, events);
+        std::vector<std::u16string> names;
+        file.OnStartReading = [&](TExcelFile&, TVirtualCellStartReadingEventArgs& e) {
+            names = e.SheetNames();
+            e.SheetToRead = names[static_cast<size_t>(first - 1)];
+        };
+        // Leave the first sheet read at its first cell, go on with the last.
+        file.OnVirtualCellRead = [&](TExcelFile&, TVirtualCellReadEventArgs& e) {
+            const TVirtualCellValue& c = e.Cell();
+            events.Cells.push_back(CellKey(c.Sheet, c.Row, c.Col, c.Value));
+            if (c.Sheet == first) {
+                e.Stop = true;
+                e.SetSheetName(names[static_cast<size_t>(last - 1)]);
+            }
+        };
+        file.Open(Utf8ToUtf16(path));
+        std::vector<std::string> expected{bySheet[first].front()};
+        expected.insert(expected.end(), bySheet[last].begin(), bySheet[last].end());
+        EXPECT_EQ(events.Cells, expected);
+        EXPECT_EQ(events.Ends, 1);
+        EXPECT_EQ(file.GetSheetCount(), static_cast<int32_t>(names.size()));
+        EXPECT_EQ(RowsInModel(file), 0);
+
+        // No sheet named at the start: no cells at all.
+        events = TEvents();
+        file.OnStartReading = [](TExcelFile&, TVirtualCellStartReadingEventArgs& e) { e.SheetToRead.clear(); };
+        file.Open(Utf8ToUtf16(path));
+        EXPECT_TRUE(events.Cells.empty());
+        EXPECT_EQ(file.GetSheetCount(), static_cast<int32_t>(names.size()));
+
+        // A sheet asked for again after it was read: XlsErr 90.
+        file.OnStartReading = nullptr;
+        file.OnVirtualCellRead = [&](TExcelFile&, TVirtualCellReadEventArgs& e) {
+            e.SetSheetName(names[static_cast<size_t>(first - 1)]);
+        };
+        try {
+            file.Open(Utf8ToUtf16(path));
+            ADD_FAILURE() << "expected XlsErr 90";
+        } catch (const EZuraVezXlsAdapterException& e) {
+            EXPECT_EQ(e.ErrorCode(), XlsErr::SheetAlreadyProcessed);
+        }
+    }
+}
+
+TEST(VirtualMode, EndOfReadingFollowsEveryLoadAndHandlerErrorsPassThrough)
+{
+    TXlsFile file;
+    int32_t ends = 0;
+    int32_t sheetsAtEnd = 0;
+    file.OnEndReading = [&](TExcelFile& sender, TVirtualCellEndReadingEventArgs&) {
+        ++ends;
+        sheetsAtEnd = sender.GetSheetCount();
+    };
+    // Not in virtual mode: the cells stay, the end event still comes, once
+    // the workbook is complete.
+    file.Open(Utf8ToUtf16(zvtest::TestData("spss/xlsx/ortho-15x3-loadings.xlsx")));
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(sheetsAtEnd, file.GetSheetCount());
+    EXPECT_GT(RowsInModel(file), 0);
+    file.Open(Utf8ToUtf16(zvtest::TestData("spss/xls/ortho-15x3-loadings.xls")));
+    EXPECT_EQ(ends, 2);
+    // A file no loader takes ends in its error, without the event.
+    const std::string text = "not a workbook at all";
+    TMemoryStream plain(std::vector<uint8_t>(text.begin(), text.end()));
+    EXPECT_THROW(file.OpenFromStream(plain), EZuraVezXlsAdapterException);
+    EXPECT_EQ(ends, 2);
+
+    // What a cell handler raises ends the load unchanged.
+    file.VirtualMode = true;
+    file.OnVirtualCellRead = [](TExcelFile&, TVirtualCellReadEventArgs&) {
+        RaiseZuraVezError(ZvErr::InternalError);
+    };
+    for (const char* name : {"spss/xls/ortho-15x3-loadings.xls", "spss/xlsx/ortho-15x3-loadings.xlsx"}) {
+        SCOPED_TRACE(name);
+        try {
+            file.Open(Utf8ToUtf16(zvtest::TestData(name)));
+            ADD_FAILURE() << "expected the handler's error";
+        } catch (const EZuraVezCoreException& e) {
+            EXPECT_EQ(e.ErrorCode(), ZvErr::InternalError);
+        }
+        EXPECT_THROW(file.GetCellValue(1, 1), EZuraVezCoreException);
+    }
+    // The object stays usable: a later load works.
+    file.VirtualMode = false;
+    file.Open(Utf8ToUtf16(zvtest::TestData("spss/xls/ortho-15x3-loadings.xls")));
+    EXPECT_GT(RowsInModel(file), 0);
+}
+
+TEST(VirtualMode, ValuesInsideAnArrayRangeArriveAsItsFormula)
+{
+    // A1:B2 holds one array formula; B1 and A2 bring their values, B2 none.
+    const std::vector<uint8_t> package =
+        test::TPackageBuilder()
+            .Workbook("<sheetData><row r=\"1\"><c r=\"A1\"><f t=\"array\" ref=\"A1:B2\">{1,2;3,4}*1</f><v>1</v></c>"
+                      "<c r=\"B1\"><v>2</v></c><c r=\"C1\"><v>9</v></c></row>"
+                      "<row r=\"2\"><c r=\"A2\"><v>3</v></c><c r=\"B2\"/></row></sheetData>",
+                      "<cellXfs><xf/></cellXfs>")
+            .Build();
+    TXlsFile file;
+    file.VirtualMode = true;
+    std::vector<std::string> seen;
+    file.OnVirtualCellRead = [&seen](TExcelFile&, TVirtualCellReadEventArgs& e) {
+        const TVirtualCellValue& c = e.Cell();
+        std::string text = std::to_string(c.Row) + ":" + std::to_string(c.Col) + " ";
+        if (c.Value.IsFormula())
+            text += "formula -> " + std::to_string(static_cast<int>(c.Value.AsFormula().Result().AsNumber()));
+        else
+            text += Utf16ToUtf8(c.Value.ToPlainString());
+        seen.push_back(text);
+    };
+    TMemoryStream stream(package);
+    file.OpenFromStream(stream);
+    // (The text of an array formula needs its anchor, which the events took:
+    // it is not rendered in virtual mode.)
+    EXPECT_EQ(seen, (std::vector<std::string>{"1:1 formula -> 1", "1:2 formula -> 2", "1:3 9", "2:1 formula -> 3",
+                                              "2:2 "}));
+}
+
+} // namespace
+} // namespace zv
