@@ -460,6 +460,9 @@ public:
     void GetBackgroundImage(TXlsImgType& type, std::vector<uint8_t>& bytes) const;
     // 1-based corners; the index tested as GetImageData's with a path.
     void SetObjectAnchor(int32_t index, std::u16string_view path, const TClientAnchor& anchor);
+    // The cell's comment as plain text in the comment font (Tahoma, 9
+    // points), without author; an empty text removes the comment.
+    void SetCommentText(int32_t row, int32_t col, std::u16string_view text);
     int32_t GetRecalcMode() const override { return recalcMode_; }
     void SetRecalcMode(int32_t mode) override;
     bool GetRecalcPending() const override { return recalcPending_; }
