@@ -191,6 +191,23 @@ TEST(PictureEditing, AddToASheetWithADrawing)
     EXPECT_EQ(file.GetImageAnchor(pictures + 1).Anchor.Row2, 24);
 }
 
+// An Open XML sheet's pictures are built into the same drawing records.
+TEST(PictureEditing, AddToAnOpenXmlSheet)
+{
+    TXlsFile file;
+    file.Open(Utf8ToUtf16(zvtest::TestData("xlsx/phpss__double_attr_drawing.xlsx")));
+    const int32_t n = file.GetImageCount();
+    ASSERT_GE(n, 4);
+    const std::vector<uint8_t> last = ImageBytes(file, n);
+    file.AddImage(Jpeg(1), TXlsImgType::Jpeg, At(10, 1, 12, 2));
+    ASSERT_EQ(file.GetImageCount(), n + 1);
+    EXPECT_EQ(ImageBytes(file, n + 1), Jpeg(1));
+    EXPECT_EQ(ImageBytes(file, n), last);
+    file.DeleteImage(n);
+    EXPECT_EQ(ImageBytes(file, n), Jpeg(1));
+    EXPECT_EQ(file.FindObjectByShapeId(file.GetObjectShapeId(file.GetObjectCount())), file.GetObjectCount());
+}
+
 TEST(PictureEditing, DeleteMovesTheNextPictureUp)
 {
     TXlsFile file;

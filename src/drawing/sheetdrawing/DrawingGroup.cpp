@@ -386,11 +386,16 @@ TEscherContainerRecord& AppendEscherContainer(TEscherContainerRecord& parent, co
     return added;
 }
 
-void FinishEscherContainer(TEscherContainerRecord& container)
+void RefreshEscherLengths(TEscherContainerRecord& container)
 {
-    // The containers above grow with it.
+    // The containers above grow and shrink with it.
     for (TEscherContainerRecord* c = &container; c; c = c->Parent)
         c->Length = c->Loaded = static_cast<int32_t>(c->Children.TotalSize());
+}
+
+void FinishEscherContainer(TEscherContainerRecord& container)
+{
+    RefreshEscherLengths(container);
     container.AfterLoad();
 }
 

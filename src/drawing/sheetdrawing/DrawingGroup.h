@@ -127,6 +127,9 @@ TEscherRecord& AppendEscherRecord(TEscherContainerRecord& parent, const TEscherL
 TEscherContainerRecord& AppendEscherContainer(TEscherContainerRecord& parent, const TEscherLoadContext& context,
                                               uint16_t id);
 void FinishEscherContainer(TEscherContainerRecord& container);
+// The lengths of the container and those above it after its children
+// changed.
+void RefreshEscherLengths(TEscherContainerRecord& container);
 // The body of a shape atom (0xF00A): its id and flags.
 TBytes ShapeAtomBody(uint32_t shapeId, uint32_t flags);
 

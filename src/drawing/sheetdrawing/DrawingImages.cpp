@@ -169,7 +169,7 @@ int32_t StorePicture(TDrawingGroup& group, TByteSpan bytes, TXlsImgType kind)
     store.Children.Add(std::move(added));
     store.Renumber();
     store.Pre = static_cast<uint16_t>(0xF | (std::min(store.Children.Count(), 0xFFF) << 4));
-    FinishEscherContainer(store);
+    RefreshEscherLengths(store);
     return store.Children.Count();
 }
 
@@ -213,7 +213,7 @@ void SetShapePicture(TEscherSpContainerRecord& shape, int32_t blipIndex)
     TEscherOPTRecord& opt = OptOf(shape);
     const bool filled = !opt.Has(TShapeOptions::Pib) && opt.Has(TShapeOptions::FillBlip);
     opt.SetBlip(filled ? TShapeOptions::FillBlip : TShapeOptions::Pib, blipIndex);
-    FinishEscherContainer(shape);
+    RefreshEscherLengths(shape);
 }
 
 void SetPictureOptions(TEscherSpContainerRecord& shape, const TImageProperties& p)
@@ -235,13 +235,13 @@ void SetPictureOptions(TEscherSpContainerRecord& shape, const TImageProperties& 
     opt.SetBiLevel(p.BiLevel);
     opt.SetLockAspectRatio(p.LockAspectRatio);
     opt.SetPreferRelativeResize(p.PreferRelativeResize);
-    FinishEscherContainer(shape);
+    RefreshEscherLengths(shape);
 }
 
 void SetShapeRotation(TEscherSpContainerRecord& shape, int32_t degrees)
 {
     OptOf(shape).SetFixed(kRotation, 0.0, degrees);
-    FinishEscherContainer(shape);
+    RefreshEscherLengths(shape);
 }
 
 void RemoveShape(const TEscherSpContainerRecord& shape)
@@ -261,7 +261,7 @@ void RemoveShape(const TEscherSpContainerRecord& shape)
     parent->Children.Delete(at);
     if (cache && cache->Dg)
         cache->Dg->ShapeRemoved();
-    FinishEscherContainer(*parent);
+    RefreshEscherLengths(*parent);
 }
 
 TXlsCellRange LinkedPictureRange(const TEscherSpContainerRecord& shape)
