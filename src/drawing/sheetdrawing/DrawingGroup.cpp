@@ -1,5 +1,8 @@
 #include "drawing/sheetdrawing/DrawingGroup.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "core/ZuraVezException.h"
 #include "drawing/officeart/EscherWriting.h"
 #include "drawing/officeart/ShapeRecords.h"
@@ -388,9 +391,13 @@ TEscherContainerRecord& AppendEscherContainer(TEscherContainerRecord& parent, co
 
 void RefreshEscherLengths(TEscherContainerRecord& container)
 {
-    // The containers above grow and shrink with it.
-    for (TEscherContainerRecord* c = &container; c; c = c->Parent)
-        c->Length = c->Loaded = static_cast<int32_t>(c->Children.TotalSize());
+    // The containers above grow and shrink by as much as it does, without
+    // summing their other children again.
+    const int64_t change = container.Children.TotalSize() - container.Length;
+    for (TEscherContainerRecord* c = &container; c; c = c->Parent) {
+        const int64_t length = std::clamp<int64_t>(c->Length + change, 0, INT32_MAX);
+        c->Length = c->Loaded = static_cast<int32_t>(length);
+    }
 }
 
 void FinishEscherContainer(TEscherContainerRecord& container)
