@@ -380,6 +380,7 @@ int main(int argc, char** argv)
                 Write(out / "biff8", name, bytes);
                 Write(out / "pagesetup", name, bytes);
                 Write(out / "virtual_read", name, bytes);
+                Write(out / "picture_edit", name, bytes);
                 ++counts[0];
                 counts[3] += OfficeArtSeeds(e.path(), out, name);
                 LinkSeeds(e.path(), out, name);

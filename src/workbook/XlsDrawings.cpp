@@ -82,6 +82,12 @@ const TDrawingGroup& TXlsDrawings::Group(const TWorkbook& book)
     return LoadedGroup(book);
 }
 
+TDrawingGroup& TXlsDrawings::EditGroup(const TWorkbook& book)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    return LoadedGroup(book);
+}
+
 TDrawingGroup& TXlsDrawings::LoadedGroup(const TWorkbook& book)
 {
     if (!group_) {
@@ -126,11 +132,20 @@ const TEscherDrawingTree& TXlsDrawings::Tree(const TWorkbook& book, const TSheet
 TEscherDrawingTree& TXlsDrawings::EditTree(const TWorkbook& book, const TSheet& sheet)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
+    EditPictureTree(book, sheet);
+    Entry(book, sheet).HasComments = false;
+    return Entry(book, sheet).Tree;
+}
+
+TEscherDrawingTree& TXlsDrawings::EditPictureTree(const TWorkbook& book, const TSheet& sheet)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     TSheetEntry& entry = Entry(book, sheet);
     if (entry.TreeError)
         std::rethrow_exception(entry.TreeError);
     entry.HasPictures = false;
-    entry.HasComments = false;
+    // The object list points into the tree: read again after the change.
+    entry.Objects.reset();
     return entry.Tree;
 }
 

@@ -57,6 +57,11 @@ public:
     // are read from it again afterwards. The changes last while the sheet's
     // drawing records stay as loaded. A damaged drawing: its error.
     TEscherDrawingTree& EditTree(const TWorkbook& book, const TSheet& sheet);
+    // The same for changes that leave the comment boxes alone (pictures
+    // added, replaced, deleted, moved): comments changed in memory stay.
+    TEscherDrawingTree& EditPictureTree(const TWorkbook& book, const TSheet& sheet);
+    // The group to change in memory (pictures stored, drawings added).
+    TDrawingGroup& EditGroup(const TWorkbook& book);
     // Forgets everything read; after a load or a change of the model.
     void Clear();
 

@@ -442,6 +442,43 @@ public:
     TXlsImgType GetSheetBackground(std::vector<uint8_t>& png, int32_t& width, int32_t& height) const;
     // The read drawings of the workbook.
     TXlsDrawings& Drawings() const { return *drawings_; }
+
+    // --- Pictures of the active sheet: by object path, and changed in
+    // memory (every query answers the new state) ---------------------------
+    // The picture's bytes and kind. With usePath the picture is the object
+    // the path addresses (its index tested against the object count unless
+    // the path starts with "\", "@" or "|"), and an object without picture
+    // writes nothing and leaves the kind as it was. A picture linked to
+    // cells it does not overlap would be drawn from them: without a render
+    // engine, a plain exception.
+    void GetImageData(int32_t index, std::u16string_view path, TXlsImgType& type, std::vector<uint8_t>& bytes,
+                      bool usePath = false) const;
+    // The picture's properties with a 1-based anchor.
+    TImageProperties GetImageAnchor(int32_t index) const;
+    // A new picture, last in the drawing order, at the properties' anchor
+    // (1-based; unset: ZvErr 168 naming "anchor") with their names, crop and
+    // colour settings; a sheet without drawing gets one. A JPEG turns as its
+    // EXIF orientation says; GIF and TIFF are kept as PNG; bytes that are no
+    // picture: ZvErr 47.
+    void AddImage(TByteSpan bytes, TXlsImgType type, const TImageProperties& properties);
+    void DeleteImage(int32_t index);
+    // The picture's shape stays, without picture.
+    void ClearImageData(int32_t index);
+    // Empty bytes: a 1 x 1 white bitmap. With usePath as GetImageData.
+    void SetImageData(int32_t index, TByteSpan bytes, TXlsImgType type, bool usePath = false,
+                      std::u16string_view path = {});
+    // Nothing for nil properties; a 1-based anchor.
+    void SetImageProperties(int32_t index, const TImageProperties* properties);
+    // Empty bytes remove the background; others replace it, their kind told
+    // from the bytes.
+    void SetBackgroundImage(TByteSpan bytes);
+    // A bitmap as a PNG file; without background Unknown and no bytes.
+    void GetBackgroundImage(TXlsImgType& type, std::vector<uint8_t>& bytes) const;
+    // 1-based corners; the index tested as GetImageData's with a path.
+    void SetObjectAnchor(int32_t index, std::u16string_view path, const TClientAnchor& anchor);
+    // The cell's comment as plain text in the comment font (Tahoma, 9
+    // points), without author; an empty text removes the comment.
+    void SetCommentText(int32_t row, int32_t col, std::u16string_view text);
     int32_t GetRecalcMode() const override { return recalcMode_; }
     void SetRecalcMode(int32_t mode) override;
     bool GetRecalcPending() const override { return recalcPending_; }

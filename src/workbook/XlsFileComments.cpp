@@ -193,4 +193,15 @@ void TXlsFile::DeleteComment(int32_t row, int32_t col)
     SetComment(row, col, TRichString(), std::u16string(), nullptr, true);
 }
 
+void TXlsFile::SetCommentText(int32_t row, int32_t col, std::u16string_view text)
+{
+    constexpr int32_t CommentFontSize = 180;  // twips
+    TZvFont font = TZvFont::CreateDefault();
+    font.Name = u"Tahoma";
+    font.Size = CommentFontSize;
+    const TRichString rich =
+        text.empty() ? TRichString() : TRichString::CreateWithRuns(std::u16string(text), {TRTFRun::Create(0, font)});
+    SetComment(row, col, rich, std::u16string(), nullptr, true);
+}
+
 } // namespace zv

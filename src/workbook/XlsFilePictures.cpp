@@ -1,13 +1,19 @@
 // The pictures of the active sheet's drawing: their count, bytes, kind and
-// properties, in drawing order.
+// properties, in drawing order; pictures added, replaced and deleted in
+// memory; the sheet's background picture.
 #include "workbook/XlsFile.h"
 
 #include "biff/RecordIds.h"
 #include "core/ParameterNames.h"
+#include "core/SheetLimits.h"
+#include "core/ZuraVezException.h"
+#include "drawing/officeart/ShapeRecords.h"
 #include "drawing/sheetdrawing/Biff5Pictures.h"
+#include "drawing/sheetdrawing/DrawingImages.h"
 #include "drawing/sheetdrawing/ImageDataRecord.h"
 #include "model/Sheet.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
+#include "drawing/sheetdrawing/SheetObjects.h"
 #include "model/Workbook.h"
 #include "workbook/XlsDrawings.h"
 
@@ -23,7 +29,7 @@ const TDrawingPicture& PictureAt(const std::vector<TDrawingPicture>& pictures, i
 
 // The pictures of a BIFF5/7 or BIFF2-4 sheet: each picture OBJ kept right
 // before its IMDATA record, in the order of the records.
-std::vector<TBiff5Picture> Biff5Pictures(const TSheet& sheet)
+std::vector<TBiff5Picture> Biff5Pictures(const TSheet& sheet, std::vector<int32_t>* objPositions = nullptr)
 {
     std::vector<TBiff5Picture> pictures;
     const TMiscRecordList* records = sheet.OtherRecords.get();
@@ -34,8 +40,11 @@ std::vector<TBiff5Picture> Biff5Pictures(const TSheet& sheet)
             continue;
         TBiff5Picture picture;
         if (TBiff5Picture::Read(TByteSpan(obj->Data.data(), obj->Data.size()), *data, picture) &&
-            picture.IsListed())
+            picture.IsListed()) {
             pictures.push_back(std::move(picture));
+            if (objPositions)
+                objPositions->push_back(i - 1);
+        }
     }
     return pictures;
 }
@@ -48,6 +57,96 @@ const TBiff5Picture* Biff5PictureAt(const std::vector<TBiff5Picture>& pictures, 
                            TParameterKind::ImageIndex);
     const auto i = static_cast<size_t>(index - 1);
     return i < drawingCount ? nullptr : &pictures[i - drawingCount];
+}
+
+// The sheet's background picture record; nil without one.
+const TxBaseRecord* BackgroundRecord(const TSheet& sheet)
+{
+    const TMiscRecordList* records = sheet.OtherRecords.get();
+    for (int32_t i = 0; records && i < records->Count(); ++i)
+        if (const auto* record = dynamic_cast<const TxBaseRecord*>((*records)[i]);
+            record && record->GetId() == biff::IdBitmap)
+            return record;
+    return nullptr;
+}
+
+const TDrawingPicture* PictureOfShape(const std::vector<TDrawingPicture>& pictures,
+                                      const TEscherSpContainerRecord* shape)
+{
+    for (const TDrawingPicture& picture : pictures)
+        if (shape && picture.Shape == shape)
+            return &picture;
+    return nullptr;
+}
+
+// A linked range (0-based) that would have to be drawn: inside the sheet
+// and apart from the picture's anchor (1-based).
+bool IsLiveRange(const TXlsCellRange& linked, const TClientAnchor& anchor)
+{
+    if (!linked.Set)
+        return false;
+    const int32_t top = linked.Top + 1, left = linked.Left + 1, bottom = linked.Bottom + 1, right = linked.Right + 1;
+    if (top < 1 || left < 1 || top > bottom || left > right || bottom > MaxRow() + 1 || right > MaxColumn() + 1)
+        return false;
+    return top > anchor.Row2 || bottom < anchor.Row1 || left > anchor.Col2 || right < anchor.Col1;
+}
+
+// The pictures of BIFF5 records become pictures of the sheet's drawing
+// before the first change, in their order, as the drawing of a BIFF8 sheet
+// would hold them; their records go. One whose anchor or bytes do not read
+// stays as it is.
+void MoveBiff5PicturesIntoDrawing(const TXlsFile& file, TXlsDrawings& drawings, TSheet& sheet)
+{
+    std::vector<int32_t> positions;
+    const std::vector<TBiff5Picture> old = Biff5Pictures(sheet, &positions);
+    if (old.empty())
+        return;
+    TDrawingGroup& group = drawings.EditGroup(file.Workbook());
+    TEscherDrawingTree& tree = drawings.EditPictureTree(file.Workbook(), sheet);
+    std::vector<int32_t> moved;
+    for (size_t i = 0; i < old.size(); ++i) {
+        TBytes bytes;
+        const TXlsImgType kind = old[i].GetBytes(bytes);
+        TImageProperties properties;
+        try {
+            properties = old[i].GetProperties();
+        } catch (const EZuraVezException&) {
+            continue;
+        }
+        if (bytes.empty())
+            continue;
+        AddPictureShape(tree, group, StorePicture(group, bytes, kind), properties.Anchor, sheet.IsChart());
+        moved.push_back(positions[i]);
+    }
+    for (auto at = moved.rbegin(); at != moved.rend(); ++at) {
+        sheet.OtherRecords->Delete(*at + 1);
+        sheet.OtherRecords->Delete(*at);
+    }
+}
+
+// The shape of a picture to change: by picture index, or by object path
+// (any shape there takes a picture). The pictures of BIFF5 records have
+// none: XlsErr 20.
+TEscherSpContainerRecord& PictureShapeToEdit(const TXlsFile& file, TXlsDrawings& drawings, int32_t index, bool usePath,
+                                             std::u16string_view path)
+{
+    TSheet& sheet = file.ActiveSheet();
+    MoveBiff5PicturesIntoDrawing(file, drawings, sheet);
+    const TEscherSpContainerRecord* shape = nullptr;
+    if (usePath) {
+        const TSheetObjects& objects = drawings.Objects(file.Workbook(), sheet);
+        TExcelFile::CheckRangeUnlessReference(path, index, 1, objects.Count(), TParameterKind::ImageIndex);
+        shape = objects.FindShape(index - 1, path);
+    } else {
+        TExcelFile::CheckRange(index, 1, file.GetImageCount(), TParameterKind::ImageIndex);
+        const std::vector<TDrawingPicture>& drawn = drawings.Pictures(file.Workbook(), sheet);
+        if (static_cast<size_t>(index) <= drawn.size())
+            shape = drawn[static_cast<size_t>(index - 1)].Shape;
+    }
+    if (!shape)
+        RaiseXlsAdapterError(XlsErr::EscherLoadError);
+    // The drawing's tree belongs to the workbook object, which changes it.
+    return const_cast<TEscherSpContainerRecord&>(*shape);
 }
 
 } // namespace
@@ -65,12 +164,8 @@ TXlsImgType TXlsFile::GetImage(int32_t index, std::vector<uint8_t>& bytes) const
     const std::vector<TBiff5Picture> old = Biff5Pictures(sheet);
     if (const TBiff5Picture* picture = Biff5PictureAt(old, drawn.size(), index))
         return picture->GetBytes(bytes);
-    const TDrawingPicture& picture = PictureAt(drawn, index);
-    bytes.clear();
-    const TEscherBStoreRecord* store = drawings_->Group(Workbook()).GetBStore();
     // A blip index past the store is a picture without bytes.
-    const TEscherBSERecord* entry = store ? store->GetEntry(picture.BlipIndex) : nullptr;
-    return entry ? entry->SaveBlip(&bytes) : TXlsImgType::Unknown;
+    return StoredPicture(drawings_->Group(Workbook()), PictureAt(drawn, index).BlipIndex, bytes);
 }
 
 TImageProperties TXlsFile::GetImageProperties(int32_t index) const
@@ -87,19 +182,148 @@ TImageProperties TXlsFile::GetImageProperties(int32_t index) const
 
 TXlsImgType TXlsFile::GetSheetBackground(std::vector<uint8_t>& png, int32_t& width, int32_t& height) const
 {
-    const TSheet& sheet = ActiveSheet();
     png.clear();
     width = height = 0;
+    const TxBaseRecord* record = BackgroundRecord(ActiveSheet());
+    return record ? BackgroundPicture(*record, png, width, height) : TXlsImgType::Unknown;
+}
+
+void TXlsFile::GetBackgroundImage(TXlsImgType& type, std::vector<uint8_t>& bytes) const
+{
+    int32_t width = 0, height = 0;
+    type = GetSheetBackground(bytes, width, height);
+}
+
+void TXlsFile::SetBackgroundImage(TByteSpan bytes)
+{
+    TSheet& sheet = ActiveSheet();
     if (!sheet.OtherRecords)
-        return TXlsImgType::Unknown;
-    for (int32_t i = 0; i < sheet.OtherRecords->Count(); ++i) {
-        const auto* record = dynamic_cast<const TxBaseRecord*>((*sheet.OtherRecords)[i]);
-        TImageData image;
-        if (!record || record->GetId() != biff::IdBitmap || !TImageData::Read(*record, image))
-            continue;
-        return image.ToPng(png, width, height) ? TXlsImgType::Png : TXlsImgType::Unknown;
+        sheet.OtherRecords = std::make_unique<TMiscRecordList>();
+    TMiscRecordList& records = *sheet.OtherRecords;
+    for (int32_t i = records.Count(); i-- > 0;)
+        if (records[i]->GetId() == biff::IdBitmap)
+            records.Delete(i);
+    if (!bytes.empty())
+        records.Add(MakeRecord<TBackgroundPictureRecord>(GetImageType(bytes), TBytes(bytes.begin(), bytes.end())));
+}
+
+TImageProperties TXlsFile::GetImageAnchor(int32_t index) const
+{
+    TImageProperties properties = GetImageProperties(index);
+    if (properties.Anchor.IsSet())
+        properties.Anchor = properties.Anchor.IncRowCol();
+    return properties;
+}
+
+void TXlsFile::GetImageData(int32_t index, std::u16string_view path, TXlsImgType& type, std::vector<uint8_t>& bytes,
+                            bool usePath) const
+{
+    const TSheet& sheet = ActiveSheet();
+    if (!usePath) {
+        CheckRange(index, 1, GetImageCount(), TParameterKind::ImageIndex);
+        const std::vector<TDrawingPicture>& drawn = drawings_->Pictures(Workbook(), sheet);
+        if (static_cast<size_t>(index) <= drawn.size() &&
+            IsLiveRange(LinkedPictureRange(*drawn[static_cast<size_t>(index - 1)].Shape), GetImageAnchor(index).Anchor))
+            RaiseNoRenderEngine();
+        type = GetImage(index, bytes);
+        return;
     }
-    return TXlsImgType::Unknown;
+    const TSheetObjects& objects = drawings_->Objects(Workbook(), sheet);
+    CheckRangeUnlessReference(path, index, 1, objects.Count(), TParameterKind::ImageIndex);
+    const TDrawingPicture* picture =
+        PictureOfShape(drawings_->Pictures(Workbook(), sheet), objects.FindShape(index - 1, path));
+    if (!picture)
+        return;
+    const TClientAnchor anchor = objects.Anchor(index - 1, path);
+    if (IsLiveRange(LinkedPictureRange(*picture->Shape), anchor.IsSet() ? anchor.IncRowCol() : anchor))
+        RaiseNoRenderEngine();
+    type = StoredPicture(drawings_->Group(Workbook()), picture->BlipIndex, bytes);
+}
+
+void TXlsFile::AddImage(TByteSpan bytes, TXlsImgType type, const TImageProperties& properties)
+{
+    const TSheet& sheet = ActiveSheet();
+    if (!properties.Anchor.IsSet())
+        RaiseZuraVezError(ZvErr::NullParameter, {u"anchor"});
+    MoveBiff5PicturesIntoDrawing(*this, *drawings_, ActiveSheet());
+    TBytes picture(bytes.begin(), bytes.end());
+    TXlsImgType kind = type;
+    PreparePictureForStore(picture, kind);
+    const TPictureOrientation turn =
+        OrientationOfExif(kind == TXlsImgType::Jpeg ? GetJpegExifOrientation(picture) : 0);
+    TDrawingGroup& group = drawings_->EditGroup(Workbook());
+    TEscherDrawingTree& tree = drawings_->EditPictureTree(Workbook(), sheet);
+    const int32_t blip = StorePicture(group, picture, kind);
+    TEscherSpContainerRecord& shape =
+        AddPictureShape(tree, group, blip, properties.Anchor.DecRowCol(), sheet.IsChart());
+    SetPictureOptions(shape, properties);
+    SetShapeFlips(shape, turn.FlipH, turn.FlipV);
+    if (turn.Rotation != 0)
+        SetShapeRotation(shape, turn.Rotation);
+}
+
+void TXlsFile::SetImageData(int32_t index, TByteSpan bytes, TXlsImgType type, bool usePath, std::u16string_view path)
+{
+    const TSheet& sheet = ActiveSheet();
+    TEscherSpContainerRecord& shape = PictureShapeToEdit(*this, *drawings_, index, usePath, path);
+    TBytes picture(bytes.begin(), bytes.end());
+    TXlsImgType kind = type;
+    PreparePictureForStore(picture, kind);
+    const int32_t blip = StorePicture(drawings_->EditGroup(Workbook()), picture, kind);
+    drawings_->EditPictureTree(Workbook(), sheet);
+    SetShapePicture(shape, blip);
+}
+
+void TXlsFile::ClearImageData(int32_t index) { SetImageData(index, {}, TXlsImgType::Bmp); }
+
+void TXlsFile::SetImageProperties(int32_t index, const TImageProperties* properties)
+{
+    const TSheet& sheet = ActiveSheet();
+    TEscherSpContainerRecord& shape = PictureShapeToEdit(*this, *drawings_, index, false, {});
+    if (!properties)
+        return;
+    drawings_->EditPictureTree(Workbook(), sheet);
+    SetPictureOptions(shape, *properties);
+    if (properties->Anchor.IsSet())
+        if (auto* place = dynamic_cast<TEscherImageAnchorRecord*>(shape.ClientAnchor))
+            place->SetAnchor(properties->Anchor.DecRowCol());
+}
+
+void TXlsFile::DeleteImage(int32_t index)
+{
+    TSheet& sheet = ActiveSheet();
+    if (index >= 1 && index <= GetImageCount())
+        MoveBiff5PicturesIntoDrawing(*this, *drawings_, sheet);
+    const std::vector<TDrawingPicture>& drawn = drawings_->Pictures(Workbook(), sheet);
+    std::vector<int32_t> positions;
+    const std::vector<TBiff5Picture> old = Biff5Pictures(sheet, &positions);
+    CheckRange(index, 1, static_cast<int64_t>(drawn.size() + old.size()), TParameterKind::ImageIndex);
+    const auto i = static_cast<size_t>(index - 1);
+    if (i >= drawn.size()) {
+        // The OBJ and the IMDATA after it go together.
+        const int32_t at = positions[i - drawn.size()];
+        sheet.OtherRecords->Delete(at + 1);
+        sheet.OtherRecords->Delete(at);
+        return;
+    }
+    const TEscherSpContainerRecord* shape = drawn[i].Shape;
+    drawings_->EditPictureTree(Workbook(), sheet);
+    RemoveShape(*shape);
+}
+
+void TXlsFile::SetObjectAnchor(int32_t index, std::u16string_view path, const TClientAnchor& anchor)
+{
+    const TSheet& sheet = ActiveSheet();
+    // The object may be a comment's box, which the comments read again.
+    drawings_->EditTree(Workbook(), sheet);
+    const TSheetObjects& objects = drawings_->Objects(Workbook(), sheet);
+    CheckRangeUnlessReference(path, index, 1, objects.Count(), TParameterKind::ObjectIndex);
+    const TEscherSpContainerRecord* shape = objects.FindShape(index - 1, path);
+    // The tree is this object's to change; the object list only finds in it.
+    auto* place = shape ? dynamic_cast<TEscherImageAnchorRecord*>(shape->ClientAnchor) : nullptr;
+    if (!place)
+        RaiseXlsAdapterError(XlsErr::EscherLoadError);
+    place->SetAnchor(anchor.DecRowCol());
 }
 
 } // namespace zv

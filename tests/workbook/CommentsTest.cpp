@@ -169,6 +169,24 @@ TEST_F(CommentsTest, PropertiesAloneKeepTheTextOrMakeAnEmptyComment)
     EXPECT_EQ(CodeOf([&] { file.SetCommentAt(4, 2, TRichString(u"x"), nullptr, false); }), 1005);
 }
 
+// Plain text in the comment font; an empty text takes the comment away.
+TEST_F(CommentsTest, PlainCommentText)
+{
+    Open({Note(0, 0, 7, "Ann")});
+    file.SetCommentText(1, 1, u"first");
+    file.SetCommentText(2, 3, u"new");
+    const TRichString text = file.GetCommentText(2, 3);
+    EXPECT_EQ(text.ToString(), u"new");
+    ASSERT_EQ(text.RunCount(), 1);
+    EXPECT_EQ(text.GetRun(0).Font.Name, u"Tahoma");
+    EXPECT_EQ(text.GetRun(0).Font.Size, 180);
+    EXPECT_EQ(file.GetCommentText(1, 1).ToString(), u"first");
+    EXPECT_EQ(file.GetRowCommentAuthor(1, 1), u"Ann");
+    file.SetCommentText(1, 1, u"");
+    EXPECT_EQ(file.GetRowCommentCount(1), 0);
+    EXPECT_EQ(CodeOf([&] { file.SetCommentText(0, 1, u"x"); }), 1000 + static_cast<int>(ZvErr::InvalidRow));
+}
+
 TEST(CorpusComments, TextsOfTheCommentBoxes)
 {
     // A note's text is the TXO of the box its object id names, runs and

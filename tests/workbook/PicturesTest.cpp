@@ -3,6 +3,7 @@
 // against Apache POI by the workbook dump's tests), and the index checks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "TestData.h"
@@ -218,6 +219,49 @@ TEST(Pictures, Biff5ObjectsWithTheirImageData)
     EXPECT_EQ(p.Anchor.Dy2, 64);
     EXPECT_EQ(file.GetImageProperties(2).Anchor.AnchorType, TZvAnchorType::DontMoveAndDontResize);
     EXPECT_EQ(CoreCode([&] { file.GetImage(3, bytes); }), static_cast<int>(ZvErr::ParameterOutOfRange));
+}
+
+// A change to the pictures of a BIFF5 sheet first makes them pictures of
+// the sheet's drawing, in their order: a picture added comes after them,
+// and one deleted takes its records along.
+TEST(Pictures, Biff5PicturesChangedInMemory)
+{
+    test::Bytes dib;
+    dib.u32(12).u16(2).u16(1).u16(1).u16(24).u8(0).u8(0);
+    const std::vector<uint8_t> wmf = {1, 0, 9, 0, 0, 3, 0x42, 0x42};
+    test::Bytes metafile;
+    metafile.u16(8).u16(100).u16(50).u16(0).append(wmf);
+    const std::vector<test::TRec> records = {
+        Obj5(8, 3, 0x06, {1, 512, 2, 128, 3, 0, 5, 64}),
+        ImData(9, 1, 12 + 8, dib.v),
+        {0x003C, {0xFF, 0xFF, 0xFF, 0, 0, 0x77}},
+        Obj5(8, 4, 0x00, {0, 0, 0, 0, 2, 0, 1, 0}),
+        ImData(2, 1, static_cast<uint32_t>(metafile.v.size()), metafile.v),
+    };
+    TXlsFile file;
+    OpenBiff5(file, records);
+    std::vector<uint8_t> png, bytes;
+    file.GetImage(1, png);
+    TImageProperties added;
+    added.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 9, 0, 1, 0, 10, 0, 2, 0);
+    file.AddImage(wmf, TXlsImgType::Wmf, added);
+    ASSERT_EQ(file.GetImageCount(), 3);
+    EXPECT_EQ(file.GetImage(1, bytes), TXlsImgType::Png);
+    EXPECT_EQ(bytes, png);
+    EXPECT_EQ(file.GetImageProperties(1).Anchor.Row2, 5);
+    EXPECT_EQ(file.GetImage(2, bytes), TXlsImgType::Wmf);
+    EXPECT_EQ(file.GetImageProperties(2).Anchor.AnchorType, TZvAnchorType::DontMoveAndDontResize);
+    EXPECT_EQ(file.GetImageProperties(3).Anchor.Row1, 8);
+    EXPECT_EQ(file.GetObjectCount(), 3);
+
+    TXlsFile other;
+    OpenBiff5(other, records);
+    other.DeleteImage(1);
+    ASSERT_EQ(other.GetImageCount(), 1);
+    EXPECT_EQ(other.GetImage(1, bytes), TXlsImgType::Wmf);
+    // The store gives a metafile back with its placeable header.
+    ASSERT_EQ(bytes.size(), 22 + wmf.size());
+    EXPECT_TRUE(std::equal(wmf.begin(), wmf.end(), bytes.begin() + 22));
 }
 
 // Damaged BIFF5 pictures: an OBJ too short for its anchor, a count far

@@ -1,5 +1,8 @@
 #include "drawing/sheetdrawing/DrawingGroup.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "core/ZuraVezException.h"
 #include "drawing/officeart/EscherWriting.h"
 #include "drawing/officeart/ShapeRecords.h"
@@ -352,6 +355,81 @@ void TEscherDrawingTree::CopyFrom(const TEscherDrawingTree& source, TDrawingGrou
     FinishEscherCopy(context);
     carrierId_ = source.carrierId_;
     prefix_ = source.prefix_;
+}
+
+TBytes ShapeAtomBody(uint32_t shapeId, uint32_t flags)
+{
+    TBytes body(8, 0);
+    for (size_t i = 0; i < 4; ++i) {
+        body[i] = static_cast<uint8_t>(shapeId >> (8 * i));
+        body[4 + i] = static_cast<uint8_t>(flags >> (8 * i));
+    }
+    return body;
+}
+
+TEscherRecord& AppendEscherRecord(TEscherContainerRecord& parent, const TEscherLoadContext& context, uint16_t pre,
+                                  uint16_t id, TByteSpan body)
+{
+    std::unique_ptr<TEscherRecord> record =
+        CreateEscherRecord(MakeEscherHeader(pre, id, static_cast<int64_t>(body.size())), &parent, context);
+    TEscherRecord& added = *record;
+    parent.Children.Add(std::move(record));
+    added.LoadBytes(body);
+    added.Loaded = added.Length;
+    added.AfterLoad();
+    return added;
+}
+
+TEscherContainerRecord& AppendEscherContainer(TEscherContainerRecord& parent, const TEscherLoadContext& context,
+                                              uint16_t id)
+{
+    std::unique_ptr<TEscherRecord> record = CreateEscherRecord(MakeEscherHeader(0xF, id, 0), &parent, context);
+    auto& added = static_cast<TEscherContainerRecord&>(*record);
+    parent.Children.Add(std::move(record));
+    return added;
+}
+
+void RefreshEscherLengths(TEscherContainerRecord& container)
+{
+    // The containers above grow and shrink by as much as it does, without
+    // summing their other children again.
+    const int64_t change = container.Children.TotalSize() - container.Length;
+    for (TEscherContainerRecord* c = &container; c; c = c->Parent) {
+        const int64_t length = std::clamp<int64_t>(c->Length + change, 0, INT32_MAX);
+        c->Length = c->Loaded = static_cast<int32_t>(length);
+    }
+}
+
+void FinishEscherContainer(TEscherContainerRecord& container)
+{
+    RefreshEscherLengths(container);
+    container.AfterLoad();
+}
+
+void TEscherDrawingTree::CreateEmpty(TDrawingGroup& group)
+{
+    if (tree_.Root)
+        RaiseFileInvalid();
+    group.EnsureDggContainer();
+    uint32_t drawingId = 0;
+    uint32_t firstShapeId = 0;
+    group.GetDgg()->NewDrawing(drawingId, firstShapeId);
+    const TEscherLoadContext ctx{tree_.DwgCache.get(), group.GroupCache(), false, false};
+    std::unique_ptr<TEscherRecord> root = CreateEscherRecord(MakeEscherHeader(0xF, 0xF002, 0), nullptr, ctx);
+    tree_.Root.reset(static_cast<TEscherContainerRecord*>(root.release()));
+    carrierId_ = kIdDrawing;
+    prefix_.clear();
+    // No shape yet: the patriarch takes the cluster's first id.
+    tree_.Root->Children.Add(TEscherDgRecord::CreateNew(drawingId, 0, firstShapeId, tree_.Root.get(),
+                                                        tree_.DwgCache.get(), group.GroupCache()));
+    TEscherContainerRecord& shapes = AppendEscherContainer(*tree_.Root, ctx, 0xF003);
+    TEscherContainerRecord& patriarch = AppendEscherContainer(shapes, ctx, 0xF004);
+    AppendEscherRecord(patriarch, ctx, 1, 0xF009, TBytes(16, 0));
+    TBytes sp = ShapeAtomBody(tree_.DwgCache->Dg->NewShapeId(), 0x0005);  // group, patriarch
+    AppendEscherRecord(patriarch, ctx, 2, 0xF00A, sp);
+    FinishEscherContainer(patriarch);
+    FinishEscherContainer(shapes);
+    FinishEscherContainer(*tree_.Root);
 }
 
 void TEscherDrawingTree::SaveToStream(TEscherOutStream& stream) const

@@ -119,6 +119,20 @@ private:
     std::unique_ptr<TEscherDwgGroupCache> groupCache_;
 };
 
+// Records the system builds, appended to a container as the loader reads
+// them: their caches and their shape's links are set up. A container is
+// complete after its children with FinishEscherContainer.
+TEscherRecord& AppendEscherRecord(TEscherContainerRecord& parent, const TEscherLoadContext& context, uint16_t pre,
+                                  uint16_t id, TByteSpan body);
+TEscherContainerRecord& AppendEscherContainer(TEscherContainerRecord& parent, const TEscherLoadContext& context,
+                                              uint16_t id);
+void FinishEscherContainer(TEscherContainerRecord& container);
+// The lengths of the container and those above it after its children
+// changed.
+void RefreshEscherLengths(TEscherContainerRecord& container);
+// The body of a shape atom (0xF00A): its id and flags.
+TBytes ShapeAtomBody(uint32_t shapeId, uint32_t flags);
+
 // The OfficeArt tree of one sheet's drawing (MSODRAWING with OBJ, TXO and
 // chart substreams between its records) or of its header/footer pictures
 // (HFPicture records).
@@ -134,6 +148,11 @@ public:
     // A copy of another drawing's tree, for a drawing of the group (a new
     // drawing id, new shape and object ids); anchors move by the offsets.
     void CopyFrom(const TEscherDrawingTree& source, TDrawingGroup& group, int32_t rowOffset, int32_t colOffset);
+
+    // A new empty drawing of the group for a sheet that has none: its
+    // drawing id and shape-id cluster from the group's header, and the
+    // patriarch holding the first id. A tree already there: XlsErr 4.
+    void CreateEmpty(TDrawingGroup& group);
 
     TEscherContainerRecord* Root() const { return tree_.Root.get(); }
     TEscherDwgCache* Cache() const { return tree_.DwgCache.get(); }

@@ -1,6 +1,7 @@
 #include "drawing/sheetdrawing/DrawingPictures.h"
 
 #include "drawing/officeart/EscherCaches.h"
+#include "drawing/officeart/OptRecord.h"
 #include "drawing/officeart/ShapeOptions.h"
 #include "drawing/officeart/ShapeRecords.h"
 #include "drawing/sheetdrawing/DrawingObjects.h"
@@ -66,8 +67,11 @@ std::vector<TDrawingPicture> ListDrawingPictures(const TEscherContainerRecord& r
         const TEscherRecord* opt = shape ? FindShapeOpt(*shape) : nullptr;
         if (!opt)
             return;
-        // A picture, or a shape filled with one.
-        const int32_t blip = TShapeOptions::FromRecord(*opt).PictureBlipIndex();
+        // A picture, or a shape filled with one; a table decoded at loading
+        // is not decoded again.
+        const auto* decoded = dynamic_cast<const TEscherOPTRecord*>(opt);
+        const int32_t blip = decoded ? decoded->Options().PictureBlipIndex()
+                                     : TShapeOptions::FromRecord(*opt).PictureBlipIndex();
         if (blip > 0)
             out.push_back({shape, blip, AnchorOf(*shape)});
     });

@@ -1,11 +1,19 @@
 #include "drawing/sheetdrawing/ImageDataRecord.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 
 #include "drawing/officeart/DibPicture.h"
 #include "model/BaseRecord.h"
 
 namespace zv {
+
+namespace {
+
+constexpr int32_t kIdBitmap = 0x00E9;
+
+} // namespace
 
 bool TImageData::Read(const TxBaseRecord& record, TImageData& out)
 {
@@ -33,6 +41,65 @@ bool TImageData::Read(const TxBaseRecord& record, TImageData& out)
 bool TImageData::ToPng(TBytes& png, int32_t& width, int32_t& height) const
 {
     return Format == FormatBitmap && DibToPng(Bytes, png, width, height);
+}
+
+TBackgroundPictureRecord::TBackgroundPictureRecord(TXlsImgType kind, TBytes bytes)
+    : TxBaseRecord(kIdBitmap, std::move(bytes)), Kind(kind)
+{
+}
+
+TRecordPtr<TBaseRecord> TBackgroundPictureRecord::Clone() const
+{
+    return MakeRecord<TBackgroundPictureRecord>(Kind, Data);
+}
+
+namespace {
+
+constexpr size_t kBmpFileHeaderSize = 14;
+constexpr size_t kPngSizeEnd = 24;
+
+uint32_t BigEndian32(TByteSpan b, size_t at)
+{
+    return static_cast<uint32_t>(b[at]) << 24 | static_cast<uint32_t>(b[at + 1]) << 16 |
+           static_cast<uint32_t>(b[at + 2]) << 8 | b[at + 3];
+}
+
+TXlsImgType BitmapAsPng(TImageData image, TBytes& bytes, int32_t& width, int32_t& height)
+{
+    if (image.ToPng(bytes, width, height))
+        return TXlsImgType::Png;
+    bytes.clear();
+    width = height = 0;
+    return TXlsImgType::Unknown;
+}
+
+} // namespace
+
+TXlsImgType BackgroundPicture(const TxBaseRecord& record, TBytes& bytes, int32_t& width, int32_t& height)
+{
+    bytes.clear();
+    width = height = 0;
+    const auto* file = dynamic_cast<const TBackgroundPictureRecord*>(&record);
+    if (!file) {
+        TImageData image;
+        if (!TImageData::Read(record, image))
+            return TXlsImgType::Unknown;
+        return BitmapAsPng(std::move(image), bytes, width, height);
+    }
+    const TBytes& data = file->Data;
+    if (file->Kind == TXlsImgType::Bmp) {
+        TImageData image;
+        image.Format = TImageData::FormatBitmap;
+        const bool hasFileHeader = data.size() >= kBmpFileHeaderSize && data[0] == 'B' && data[1] == 'M';
+        image.Bytes.assign(data.begin() + (hasFileHeader ? kBmpFileHeaderSize : 0), data.end());
+        return BitmapAsPng(std::move(image), bytes, width, height);
+    }
+    bytes = data;
+    if (file->Kind == TXlsImgType::Png && data.size() >= kPngSizeEnd) {
+        width = static_cast<int32_t>(std::min<uint32_t>(BigEndian32(data, 16), INT32_MAX));
+        height = static_cast<int32_t>(std::min<uint32_t>(BigEndian32(data, 20), INT32_MAX));
+    }
+    return file->Kind;
 }
 
 } // namespace zv

@@ -5,10 +5,10 @@
 #include <cstdint>
 
 #include "core/ByteArray.h"
+#include "drawing/officeart/BlipStore.h"
+#include "model/BaseRecord.h"
 
 namespace zv {
-
-class TxBaseRecord;
 
 struct TImageData {
     static constexpr uint16_t FormatBitmap = 0x0009;
@@ -22,5 +22,21 @@ struct TImageData {
     // A bitmap as a PNG file; false for other formats or damaged pixels.
     bool ToPng(TBytes& png, int32_t& width, int32_t& height) const;
 };
+
+// A sheet background set from a picture file in memory: the BITMAP
+// record's id, its bytes the file as given rather than a BIFF body.
+class TBackgroundPictureRecord : public TxBaseRecord {
+public:
+    TBackgroundPictureRecord(TXlsImgType kind, TBytes bytes);
+    TRecordPtr<TBaseRecord> Clone() const override;
+
+    const TXlsImgType Kind;
+};
+
+// The picture of a sheet's BITMAP record: a bitmap (a BIFF body or a BMP
+// file) as a PNG file with its size in pixels; another file as stored, with
+// its size when it is a PNG (else 0 x 0). A bitmap that does not convert, or
+// a damaged body: unknown and no bytes.
+TXlsImgType BackgroundPicture(const TxBaseRecord& record, TBytes& bytes, int32_t& width, int32_t& height);
 
 } // namespace zv

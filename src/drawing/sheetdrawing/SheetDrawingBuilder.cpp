@@ -35,6 +35,40 @@ void Set32(TBytes& b, size_t at, uint32_t v)
         b[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
+} // namespace
+
+TRecordPtr<TxBaseRecord> BuildObjRecord(const TBuiltShape& shape, int32_t objId)
+{
+    TBytes b;
+    Put16(b, 0x15);
+    Put16(b, 0x12);
+    Put16(b, static_cast<uint32_t>(shape.ObjType));
+    Put16(b, static_cast<uint32_t>(objId));
+    uint32_t flags = 0x6000;  // auto fill, auto line
+    flags |= shape.Locked ? 0x0001 : 0;
+    flags |= shape.Print ? 0x0010 : 0;
+    Put16(b, flags);
+    b.insert(b.end(), 12, 0);
+    if (shape.ObjType == TBuiltObjType::Picture) {
+        Put16(b, 0x07);  // clipboard format
+        Put16(b, 2);
+        Put16(b, 0xFFFF);
+        Put16(b, 0x08);  // picture options
+        Put16(b, 2);
+        Put16(b, 0x0000);
+    } else if (shape.ObjType == TBuiltObjType::Comment) {
+        Put16(b, 0x0D);
+        Put16(b, 0x16);
+        b.insert(b.end(), 0x16, 0);
+    }
+    if (shape.Control)
+        AppendFormControlSubrecords(*shape.Control, b);
+    Put32(b, 0);  // end
+    return MakeRecord<TxBaseRecord>(kIdObj, std::move(b));
+}
+
+namespace {
+
 // An OfficeArt stream with its containers' lengths filled in when they close.
 class TEscherStream {
 public:
@@ -118,36 +152,6 @@ TBytes AnchorBody(const TClientAnchor& a)
     for (int32_t v : {a.Col1, a.GetDx1(), a.Row1, a.GetDy1(), a.Col2, a.GetDx2(), a.Row2, a.GetDy2()})
         Put16(b, static_cast<uint32_t>(std::clamp(v, 0, 0xFFFF)));
     return b;
-}
-
-TRecordPtr<TxBaseRecord> ObjRecord(const TBuiltShape& shape, int32_t objId)
-{
-    TBytes b;
-    Put16(b, 0x15);
-    Put16(b, 0x12);
-    Put16(b, static_cast<uint32_t>(shape.ObjType));
-    Put16(b, static_cast<uint32_t>(objId));
-    uint32_t flags = 0x6000;  // auto fill, auto line
-    flags |= shape.Locked ? 0x0001 : 0;
-    flags |= shape.Print ? 0x0010 : 0;
-    Put16(b, flags);
-    b.insert(b.end(), 12, 0);
-    if (shape.ObjType == TBuiltObjType::Picture) {
-        Put16(b, 0x07);  // clipboard format
-        Put16(b, 2);
-        Put16(b, 0xFFFF);
-        Put16(b, 0x08);  // picture options
-        Put16(b, 2);
-        Put16(b, 0x0000);
-    } else if (shape.ObjType == TBuiltObjType::Comment) {
-        Put16(b, 0x0D);
-        Put16(b, 0x16);
-        b.insert(b.end(), 0x16, 0);
-    }
-    if (shape.Control)
-        AppendFormControlSubrecords(*shape.Control, b);
-    Put32(b, 0);  // end
-    return MakeRecord<TxBaseRecord>(kIdObj, std::move(b));
 }
 
 // The TXO with its text and runs in CONTINUE records.
@@ -282,7 +286,7 @@ private:
         } else if (shape.Anchor.IsSet()) {
             stream_.Data(0, 0, 0xF010, AnchorBody(shape.Anchor));
         }
-        stream_.ClientRecord(0xF011, ObjRecord(shape, objId));
+        stream_.ClientRecord(0xF011, BuildObjRecord(shape, objId));
         if (shape.HasText)
             stream_.ClientRecord(0xF00D, TxoRecord(shape));
         stream_.Close();

@@ -78,6 +78,10 @@ struct TBuiltShape {
     TRef<const TBlipFill> PictureFill;
 };
 
+// The OBJ record of a shape: its common data with the object id, and the
+// subrecords its type and control need.
+TRecordPtr<TxBaseRecord> BuildObjRecord(const TBuiltShape& shape, int32_t objId);
+
 // The drawing group shared by the sheets of one workbook.
 class TDrawingGroupBuilder {
 public:

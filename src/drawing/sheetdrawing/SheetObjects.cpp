@@ -143,6 +143,11 @@ TClientAnchor TSheetObjects::Anchor(int32_t index, std::u16string_view path) con
     return anchor ? anchor->GetAnchor() : TClientAnchor::CreateUnset();
 }
 
+const TEscherSpContainerRecord* TSheetObjects::FindShape(int32_t index, std::u16string_view path) const
+{
+    return ShapeOf(FindContainer(index, path));
+}
+
 int32_t TSheetObjects::ObjectIndexOfImage(int32_t pictureIndex) const
 {
     if (pictureIndex < 0 || pictureIndex >= static_cast<int32_t>(pictures_.size()))

@@ -44,6 +44,9 @@ public:
     // The container a path addresses: the object's top-level container and
     // the child positions below it. Nothing there: XlsErr 58 with the path.
     const TEscherContainerRecord& FindContainer(int32_t index, std::u16string_view path) const;
+    // The addressed shape: a group's own shape when the path names a group;
+    // nil when the container holds no shape.
+    const TEscherSpContainerRecord* FindShape(int32_t index, std::u16string_view path) const;
     // The addressed shape's cell anchor (a group's: its own shape's), unset
     // when it has none.
     TClientAnchor Anchor(int32_t index, std::u16string_view path) const;

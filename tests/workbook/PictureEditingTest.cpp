@@ -1,0 +1,498 @@
+// Pictures of the active sheet changed in memory through the workbook
+// object: added to sheets with and without a drawing, deleted, anchored,
+// read back by index and by object path, the index checks, linked pictures
+// and the sheet background.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "TestData.h"
+#include "WorkbookFixtures.h"
+#include "core/ZuraVezException.h"
+#include "drawing/officeart/OptRecord.h"
+#include "drawing/officeart/ShapeRecords.h"
+#include "drawing/sheetdrawing/DrawingGroup.h"
+#include "drawing/sheetdrawing/ObjRecord.h"
+#include "platform/Stream.h"
+#include "platform/Utf.h"
+#include "workbook/XlsDrawingEditing.h"
+#include "workbook/XlsDrawings.h"
+#include "workbook/XlsFile.h"
+
+namespace zv {
+namespace {
+
+struct TCoreError {
+    int Code = -1;
+    std::u16string Message;
+};
+
+TCoreError CoreError(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const EZuraVezCoreException& e) {
+        return {static_cast<int>(e.ErrorCode()), e.Message()};
+    }
+    return {};
+}
+
+const TBytes& Png()
+{
+    static const TBytes png = [] {
+        test::Bytes b;
+        b.u8(0x89).chars("PNG").u8(0x0D).u8(0x0A).u8(0x1A).u8(0x0A);
+        b.u8(0).u8(0).u8(0).u8(13).chars("IHDR").u8(0).u8(0).u8(0).u8(3).u8(0).u8(0).u8(0).u8(2);
+        b.u8(8).u8(6).u8(0).u8(0).u8(0).u32(0x12345678);
+        return b.v;
+    }();
+    return png;
+}
+
+// A JPEG whose EXIF block gives the orientation (1 as stored, 2-8 turned
+// or mirrored).
+TBytes Jpeg(unsigned orientation)
+{
+    test::Bytes b;
+    b.u8(0xFF).u8(0xD8).u8(0xFF).u8(0xE1).u8(0).u8(34).chars("Exif").u8(0).u8(0);
+    b.chars("II").u16(42).u32(8).u16(1).u16(274).u16(3).u32(1).u16(orientation).u16(0).u32(0);
+    b.u8(0xFF).u8(0xD9);
+    return b.v;
+}
+
+TImageProperties At(int32_t row1, int32_t col1, int32_t row2, int32_t col2)
+{
+    TImageProperties p;
+    p.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, row1, 0, col1, 0, row2, 0, col2, 0);
+    return p;
+}
+
+void OpenEmptyBook(TXlsFile& file)
+{
+    TMemoryStream stream(test::CompoundFile({{u"Workbook", test::SimpleBook({"Sheet1", "Sheet2"}).Build()}}));
+    file.OpenFromStream(stream);
+}
+
+void OpenCorpusPictures(TXlsFile& file)
+{
+    file.Open(Utf8ToUtf16(zvtest::TestData("biff8/poi__SimpleWithImages-mac.xls")));
+}
+
+std::vector<uint8_t> ImageBytes(const TXlsFile& file, int32_t index)
+{
+    std::vector<uint8_t> bytes;
+    TXlsImgType type = TXlsImgType::Unknown;
+    file.GetImageData(index, u"", type, bytes);
+    return bytes;
+}
+
+TEST(PictureEditing, IndexChecksNameTheImageIndex)
+{
+    TXlsFile file;
+    OpenCorpusPictures(file);
+    const int32_t count = file.GetImageCount();
+    std::vector<uint8_t> bytes;
+    TXlsImgType type = TXlsImgType::Unknown;
+    const std::vector<std::pair<const char*, std::function<void(int32_t)>>> operations = {
+        {"GetImageData", [&](int32_t i) { file.GetImageData(i, u"", type, bytes); }},
+        {"GetImageAnchor", [&](int32_t i) { file.GetImageAnchor(i); }},
+        {"DeleteImage", [&](int32_t i) { file.DeleteImage(i); }},
+        {"ClearImageData", [&](int32_t i) { file.ClearImageData(i); }},
+        {"SetImageData", [&](int32_t i) { file.SetImageData(i, Png(), TXlsImgType::Png); }},
+        {"SetImageProperties", [&](int32_t i) { file.SetImageProperties(i, nullptr); }},
+        {"ObjectIndexOfImage", [&](int32_t i) { file.ObjectIndexOfImage(i); }},
+    };
+    for (const auto& operation : operations)
+        for (int32_t index : {0, count + 1}) {
+            const TCoreError e = CoreError([&] { operation.second(index); });
+            EXPECT_EQ(e.Code, static_cast<int>(ZvErr::ParameterOutOfRange)) << operation.first << " " << index;
+            EXPECT_NE(e.Message.find(u"ImageIndex"), std::u16string::npos) << operation.first;
+        }
+    EXPECT_EQ(file.GetImageCount(), count);
+
+    TXlsFile empty;
+    OpenEmptyBook(empty);
+    for (const auto& call : std::vector<std::function<void()>>{
+             [&] { empty.GetImageData(1, u"", type, bytes); }, [&] { empty.GetImageAnchor(1); },
+             [&] { empty.DeleteImage(1); }, [&] { empty.ClearImageData(1); }}) {
+        EXPECT_EQ(CoreError(call).Code, static_cast<int>(ZvErr::ParameterEmptyList));
+    }
+    // Without an open file.
+    TXlsFile closed;
+    EXPECT_EQ(CoreError([&] { closed.AddImage(Png(), TXlsImgType::Png, At(1, 1, 2, 2)); }).Code,
+              static_cast<int>(ZvErr::NoOpenFile));
+    EXPECT_EQ(CoreError([&] { closed.GetBackgroundImage(type, bytes); }).Code, static_cast<int>(ZvErr::NoOpenFile));
+}
+
+// The first picture of a sheet makes its drawing; each picture is an
+// object with a shape id of the drawing's cluster, found again by it.
+TEST(PictureEditing, AddToASheetWithoutDrawing)
+{
+    TXlsFile file;
+    OpenEmptyBook(file);
+    file.SetActiveSheetIndex(2);
+    file.AddImage(Png(), TXlsImgType::Png, At(2, 3, 6, 5));
+    file.AddImage(Jpeg(1), TXlsImgType::Jpeg, At(10, 1, 12, 2));
+    ASSERT_EQ(file.GetImageCount(), 2);
+    ASSERT_EQ(file.GetObjectCount(), 2);
+    std::vector<uint8_t> bytes;
+    TXlsImgType type = TXlsImgType::Unknown;
+    file.GetImageData(1, u"", type, bytes);
+    EXPECT_EQ(type, TXlsImgType::Png);
+    EXPECT_EQ(bytes, Png());
+    file.GetImageData(2, u"", type, bytes);
+    EXPECT_EQ(type, TXlsImgType::Jpeg);
+    EXPECT_EQ(bytes, Jpeg(1));
+
+    const TClientAnchor a = file.GetImageAnchor(1).Anchor;
+    EXPECT_EQ(std::vector<int32_t>({a.Row1, a.Col1, a.Row2, a.Col2}), std::vector<int32_t>({2, 3, 6, 5}));
+    EXPECT_EQ(file.GetImageProperties(1).ObjType, 8);
+    EXPECT_EQ(file.GetObjectAnchor(2).Row1, 10);
+    for (int32_t i = 1; i <= 2; ++i) {
+        EXPECT_EQ(file.ObjectIndexOfImage(i), i);
+        EXPECT_EQ(file.ImageIndexOfObject(i), i);
+        const int64_t id = file.GetObjectShapeId(i);
+        EXPECT_GT(id, 1024) << "the patriarch holds the cluster's first id";
+        EXPECT_LT(id, 2048);
+        EXPECT_EQ(file.FindObjectByShapeId(id), i);
+    }
+    EXPECT_NE(file.GetImageProperties(1).ObjId, file.GetImageProperties(2).ObjId);
+    // The other sheet stays without pictures; a drawing there takes a new
+    // cluster.
+    file.SetActiveSheetIndex(1);
+    EXPECT_EQ(file.GetImageCount(), 0);
+    file.AddImage(Png(), TXlsImgType::Png, At(1, 1, 2, 2));
+    EXPECT_GE(file.GetObjectShapeId(1), 2048);
+    // Equal pictures share one blip store entry.
+    EXPECT_EQ(file.Drawings().Group(file.Workbook()).GetBStore()->GetCount(), 2);
+}
+
+TEST(PictureEditing, AddToASheetWithADrawing)
+{
+    TXlsFile file;
+    OpenCorpusPictures(file);
+    const int32_t pictures = file.GetImageCount();
+    const int32_t objects = file.GetObjectCount();
+    std::vector<int64_t> ids;
+    for (int32_t i = 1; i <= objects; ++i)
+        ids.push_back(file.GetObjectShapeId(i));
+    const std::vector<uint8_t> first = ImageBytes(file, 1);
+
+    file.AddImage(Png(), TXlsImgType::Png, At(20, 2, 24, 4));
+    ASSERT_EQ(file.GetImageCount(), pictures + 1);
+    ASSERT_EQ(file.GetObjectCount(), objects + 1);
+    EXPECT_EQ(ImageBytes(file, pictures + 1), Png());
+    EXPECT_EQ(ImageBytes(file, 1), first);
+    EXPECT_EQ(file.ObjectIndexOfImage(pictures + 1), objects + 1);
+    const int64_t id = file.GetObjectShapeId(objects + 1);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), id), 0);
+    EXPECT_EQ(file.FindObjectByShapeId(id), objects + 1);
+    EXPECT_EQ(file.GetImageAnchor(pictures + 1).Anchor.Row2, 24);
+}
+
+// An Open XML sheet's pictures are built into the same drawing records.
+TEST(PictureEditing, AddToAnOpenXmlSheet)
+{
+    TXlsFile file;
+    file.Open(Utf8ToUtf16(zvtest::TestData("xlsx/phpss__double_attr_drawing.xlsx")));
+    const int32_t n = file.GetImageCount();
+    ASSERT_GE(n, 4);
+    const std::vector<uint8_t> last = ImageBytes(file, n);
+    file.AddImage(Jpeg(1), TXlsImgType::Jpeg, At(10, 1, 12, 2));
+    ASSERT_EQ(file.GetImageCount(), n + 1);
+    EXPECT_EQ(ImageBytes(file, n + 1), Jpeg(1));
+    EXPECT_EQ(ImageBytes(file, n), last);
+    file.DeleteImage(n);
+    EXPECT_EQ(ImageBytes(file, n), Jpeg(1));
+    EXPECT_EQ(file.FindObjectByShapeId(file.GetObjectShapeId(file.GetObjectCount())), file.GetObjectCount());
+}
+
+TEST(PictureEditing, DeleteMovesTheNextPictureUp)
+{
+    TXlsFile file;
+    OpenCorpusPictures(file);
+    const int32_t count = file.GetImageCount();
+    const int32_t objects = file.GetObjectCount();
+    const std::vector<uint8_t> second = ImageBytes(file, 2);
+    const TClientAnchor anchor = file.GetImageAnchor(2).Anchor;
+    file.DeleteImage(1);
+    ASSERT_EQ(file.GetImageCount(), count - 1);
+    EXPECT_EQ(file.GetObjectCount(), objects - 1);
+    EXPECT_EQ(ImageBytes(file, 1), second);
+    EXPECT_EQ(file.GetImageAnchor(1).Anchor.Row1, anchor.Row1);
+    while (file.GetImageCount() > 0)
+        file.DeleteImage(file.GetImageCount());
+    EXPECT_EQ(CoreError([&] { file.DeleteImage(1); }).Code, static_cast<int>(ZvErr::ParameterEmptyList));
+
+    // A picture added and deleted again leaves no object behind.
+    TXlsFile added;
+    OpenEmptyBook(added);
+    added.AddImage(Png(), TXlsImgType::Png, At(1, 1, 2, 2));
+    added.DeleteImage(1);
+    EXPECT_EQ(added.GetImageCount(), 0);
+    EXPECT_EQ(added.GetObjectCount(), 0);
+}
+
+// New bytes for a picture: shared with an equal picture in the store, read
+// back at the same index; no bytes and a cleared picture give the white
+// 1 x 1 bitmap, still counted.
+TEST(PictureEditing, ReplaceAndClearThePictureBytes)
+{
+    TXlsFile file;
+    OpenCorpusPictures(file);
+    const int32_t count = file.GetImageCount();
+    const std::vector<uint8_t> third = ImageBytes(file, 3);
+    file.SetImageData(1, Png(), TXlsImgType::Png);
+    EXPECT_EQ(ImageBytes(file, 1), Png());
+    EXPECT_EQ(ImageBytes(file, 3), third);
+    // By path: the object's picture.
+    const std::u16string path = u"\\" + Utf8ToUtf16(std::to_string(file.ObjectIndexOfImage(2)));
+    file.SetImageData(0, Jpeg(1), TXlsImgType::Jpeg, true, path);
+    EXPECT_EQ(ImageBytes(file, 2), Jpeg(1));
+    file.ClearImageData(3);
+    std::vector<uint8_t> bytes;
+    TXlsImgType type = TXlsImgType::Unknown;
+    file.GetImageData(3, u"", type, bytes);
+    EXPECT_EQ(type, TXlsImgType::Bmp);
+    ASSERT_GE(bytes.size(), 14u + 40u);
+    EXPECT_EQ(bytes[0], 'B');
+    EXPECT_EQ(file.GetImageCount(), count);
+    file.SetImageData(4, {}, TXlsImgType::Png);
+    file.GetImageData(4, u"", type, bytes);
+    EXPECT_EQ(type, TXlsImgType::Bmp);
+}
+
+// Names, crop, transparency and colour settings go into the shape's
+// property table and come back as the picture's properties; the anchor
+// moves the picture.
+TEST(PictureEditing, PropertiesGivenAndReadBack)
+{
+    TXlsFile file;
+    OpenEmptyBook(file);
+    TImageProperties given = At(2, 2, 5, 4);
+    given.ShapeName = u"Logo";
+    given.FileName = u"logo.png";
+    given.AltText = u"The logo";
+    given.CropArea = {100, 200, 300, 400};
+    given.TransparentColor = 0x00FF00;
+    given.Contrast = 70000;
+    given.Brightness = 5;
+    given.Grayscale = true;
+    file.AddImage(Png(), TXlsImgType::Png, given);
+    TImageProperties p = file.GetImageAnchor(1);
+    EXPECT_EQ(p.ShapeName, u"Logo");
+    EXPECT_EQ(p.FileName, u"logo.png");
+    EXPECT_EQ(p.AltText, u"The logo");
+    EXPECT_EQ(p.CropArea, given.CropArea);
+    EXPECT_EQ(p.TransparentColor, 0x00FF00);
+    EXPECT_EQ(p.Contrast, 70000);
+    EXPECT_EQ(p.Brightness, 5);
+    EXPECT_TRUE(p.Grayscale);
+    EXPECT_FALSE(p.BiLevel);
+    EXPECT_EQ(file.GetImageName(1), u"Logo");
+    EXPECT_EQ(file.GetObjectPathByName(u"Logo"), u"@Logo");
+    std::vector<uint8_t> bytes;
+    TXlsImgType type = TXlsImgType::Unknown;
+    file.GetImageData(0, u"@Logo", type, bytes, true);
+    EXPECT_EQ(bytes, Png());
+
+    TImageProperties changed = p;
+    changed.ShapeName = u"Mark";
+    changed.AltText = changed.FileName;  // no text of its own
+    changed.CropArea = {};
+    changed.TransparentColor = -1;
+    changed.Anchor = At(8, 1, 9, 2).Anchor;
+    file.SetImageProperties(1, &changed);
+    file.SetImageProperties(1, nullptr);
+    p = file.GetImageAnchor(1);
+    EXPECT_EQ(p.ShapeName, u"Mark");
+    EXPECT_EQ(p.AltText, u"logo.png");
+    EXPECT_EQ(p.CropArea, TCropArea());
+    EXPECT_EQ(p.TransparentColor, -1);
+    EXPECT_EQ(p.Anchor.Row1, 8);
+    EXPECT_EQ(file.GetObjectAnchor(1).Row2, 9);
+    EXPECT_EQ(file.GetObjectPathByName(u"Logo"), u"");
+}
+
+// EXIF orientations 2-8 turn or mirror the picture's shape.
+TEST(PictureEditing, JpegOrientationFlipsTheShape)
+{
+    struct TCase {
+        unsigned Orientation;
+        bool FlipH;
+        bool FlipV;
+        double Rotation;
+    };
+    const TCase cases[] = {{1, false, false, 0},  {2, true, false, 0}, {3, false, false, 180}, {4, false, true, 0},
+                           {5, false, true, 270}, {6, false, false, 90}, {7, false, true, 90}, {8, false, false, 270}};
+    TXlsFile file;
+    OpenEmptyBook(file);
+    for (const TCase& c : cases) {
+        file.AddImage(Jpeg(c.Orientation), TXlsImgType::Jpeg, At(1, 1, 3, 3));
+        const TObjectPropertiesNode node = GetObjectProperties(file, file.GetObjectCount());
+        EXPECT_EQ(node.FlipH, c.FlipH) << c.Orientation;
+        EXPECT_EQ(node.FlipV, c.FlipV) << c.Orientation;
+        const TDrawingPicture& picture = file.Drawings().Pictures(file.Workbook(), file.ActiveSheet()).back();
+        EXPECT_EQ(OptRecordOf(picture.Shape)->GetRotation(), c.Rotation) << c.Orientation;
+    }
+}
+
+TEST(PictureEditing, AddRefusesWhatIsNoPicture)
+{
+    TXlsFile file;
+    OpenEmptyBook(file);
+    const TBytes text = {'h', 'e', 'l', 'l', 'o'};
+    EXPECT_EQ(CoreError([&] { file.AddImage(text, TXlsImgType::Unknown, At(1, 1, 2, 2)); }).Code, 47);
+    const TCoreError noAnchor = CoreError([&] { file.AddImage(Png(), TXlsImgType::Png, TImageProperties()); });
+    EXPECT_EQ(noAnchor.Code, static_cast<int>(ZvErr::NullParameter));
+    EXPECT_NE(noAnchor.Message.find(u"anchor"), std::u16string::npos);
+    EXPECT_EQ(file.GetImageCount(), 0);
+    // No bytes: a white 1 x 1 bitmap; a kind not given is told from them.
+    file.AddImage({}, TXlsImgType::Png, At(1, 1, 2, 2));
+    file.AddImage(Png(), TXlsImgType::Unknown, At(1, 1, 2, 2));
+    std::vector<uint8_t> bytes;
+    TXlsImgType type = TXlsImgType::Unknown;
+    file.GetImageData(1, u"", type, bytes);
+    EXPECT_EQ(type, TXlsImgType::Bmp);
+    file.GetImageData(2, u"", type, bytes);
+    EXPECT_EQ(type, TXlsImgType::Png);
+}
+
+TEST(PictureEditing, ByObjectPath)
+{
+    TXlsFile file;
+    OpenEmptyBook(file);
+    file.AddImage(Png(), TXlsImgType::Png, At(1, 1, 2, 2));
+    file.AddImage(Jpeg(1), TXlsImgType::Jpeg, At(4, 1, 6, 2));
+    std::vector<uint8_t> bytes;
+    TXlsImgType type = TXlsImgType::Unknown;
+    // The path carries the index; the index argument is not checked then.
+    file.GetImageData(0, u"\\2", type, bytes, true);
+    EXPECT_EQ(type, TXlsImgType::Jpeg);
+    file.GetImageData(1, u"", type, bytes, true);
+    EXPECT_EQ(type, TXlsImgType::Png);
+    file.GetImageData(0, u"|" + Utf8ToUtf16(std::to_string(file.GetObjectShapeId(2))), type, bytes, true);
+    EXPECT_EQ(type, TXlsImgType::Jpeg);
+    EXPECT_EQ(CoreError([&] { file.GetImageData(3, u"", type, bytes, true); }).Code,
+              static_cast<int>(ZvErr::ParameterOutOfRange));
+    try {
+        file.GetImageData(0, u"\\7", type, bytes, true);
+        ADD_FAILURE() << "no error";
+    } catch (const EZuraVezXlsAdapterException& e) {
+        EXPECT_EQ(e.ErrorCode(), XlsErr::ObjectPathNotFound);
+    }
+
+    TClientAnchor moved = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 30, 0, 7, 0, 33, 0, 9, 0);
+    file.SetObjectAnchor(0, u"\\2", moved);
+    const TClientAnchor a = file.GetImageAnchor(2).Anchor;
+    EXPECT_EQ(std::vector<int32_t>({a.Row1, a.Col1, a.Row2, a.Col2}), std::vector<int32_t>({30, 7, 33, 9}));
+    file.SetObjectAnchor(1, u"", moved);
+    EXPECT_EQ(file.GetObjectAnchor(1).Row2, 33);
+    EXPECT_EQ(CoreError([&] { file.SetObjectAnchor(3, u"", moved); }).Code,
+              static_cast<int>(ZvErr::ParameterOutOfRange));
+}
+
+// A picture linked to cells (OBJ picture formula with one reference) is
+// drawn from them when they lie apart from it, which needs the render
+// engine; overlapping, or with a range outside the sheet, it gives its
+// stored bytes.
+TEST(PictureEditing, PicturesLinkedToCells)
+{
+    struct TCase {
+        unsigned Row1, Col1, Row2, Col2;  // 0-based, as the tokens hold them
+        bool Area;
+        bool NeedsRendering;
+    };
+    const TCase cases[] = {
+        {0, 0, 0, 0, false, false},      // A1 under the picture at A1:C3
+        {1, 1, 5, 5, true, false},       // B2:F6 overlaps
+        {9, 0, 12, 2, true, true},       // A10:C13 below
+        {0, 7, 2, 8, true, true},        // H1:I3 to the right
+        {3, 3, 3, 3, false, true},       // D4
+        {5, 5, 2, 2, true, false},       // reversed: no valid range
+    };
+    for (const TCase& c : cases) {
+        TXlsFile file;
+        OpenEmptyBook(file);
+        file.AddImage(Png(), TXlsImgType::Png, At(1, 1, 3, 3));
+        TEscherDrawingTree& tree = file.Drawings().EditTree(file.Workbook(), file.ActiveSheet());
+        TEscherClientDataRecord* data = nullptr;
+        ForEachEscherRecord(*tree.Root(), [&](const TEscherRecord& r, int) {
+            if (const auto* d = dynamic_cast<const TEscherClientDataRecord*>(&r))
+                data = const_cast<TEscherClientDataRecord*>(d);
+        });
+        ASSERT_NE(data, nullptr);
+        TObjRecord* obj = static_cast<TRawClientData*>(data->ClientData.get())->EditObj();
+        TObjSubrecord formula;
+        formula.Ft = TObjRecord::FtPictureFormula;
+        formula.Kind = TObjSubrecordKind::PictureFormula;
+        test::Bytes tokens;
+        if (c.Area)
+            tokens.u8(0x25).u16(c.Row1).u16(c.Row2).u16(c.Col1 | 0xC000).u16(c.Col2 | 0xC000);
+        else
+            tokens.u8(0x44).u16(c.Row1).u16(c.Col1 | 0xC000);
+        formula.Formula.Tokens = tokens.v;
+        ASSERT_TRUE(obj->Add(formula));
+
+        std::vector<uint8_t> bytes;
+        TXlsImgType type = TXlsImgType::Unknown;
+        bool rendered = false;
+        try {
+            file.GetImageData(1, u"", type, bytes);
+        } catch (const EZuraVezException&) {
+            ADD_FAILURE() << "coded error";
+        } catch (const Exception& e) {
+            rendered = std::u16string(e.Message()).find(u"render engine") != std::u16string::npos;
+        }
+        EXPECT_EQ(rendered, c.NeedsRendering) << c.Row1 << "," << c.Col1;
+        if (!c.NeedsRendering)
+            EXPECT_EQ(bytes, Png());
+    }
+}
+
+TEST(PictureEditing, BackgroundImage)
+{
+    TXlsFile file;
+    OpenEmptyBook(file);
+    std::vector<uint8_t> bytes = {1, 2, 3};
+    TXlsImgType type = TXlsImgType::Png;
+    file.GetBackgroundImage(type, bytes);
+    EXPECT_EQ(type, TXlsImgType::Unknown);
+    EXPECT_TRUE(bytes.empty());
+
+    file.SetBackgroundImage(Png());
+    file.GetBackgroundImage(type, bytes);
+    EXPECT_EQ(type, TXlsImgType::Png);
+    EXPECT_EQ(bytes, Png());
+    int32_t width = 0, height = 0;
+    EXPECT_EQ(file.GetSheetBackground(bytes, width, height), TXlsImgType::Png);
+    EXPECT_EQ(width, 3);
+    EXPECT_EQ(height, 2);
+
+    // A BMP file comes back as a PNG, as a stored bitmap does.
+    test::Bytes bmp;
+    bmp.chars("BM").u32(14 + 12 + 8).u32(0).u32(26);
+    bmp.u32(12).u16(2).u16(1).u16(1).u16(24).u8(0).u8(0).u8(0xFF).u8(0xFF).u8(0xFF).u8(0xFF).u8(0).u8(0);
+    file.SetBackgroundImage(bmp.v);
+    file.GetBackgroundImage(type, bytes);
+    EXPECT_EQ(type, TXlsImgType::Png);
+    EXPECT_EQ(file.GetSheetBackground(bytes, width, height), TXlsImgType::Png);
+    EXPECT_EQ(width, 2);
+
+    file.SetBackgroundImage({});
+    file.GetBackgroundImage(type, bytes);
+    EXPECT_EQ(type, TXlsImgType::Unknown);
+    EXPECT_TRUE(bytes.empty());
+    // Only the active sheet had one.
+    file.SetBackgroundImage(Jpeg(1));
+    file.SetActiveSheetIndex(2);
+    file.GetBackgroundImage(type, bytes);
+    EXPECT_EQ(type, TXlsImgType::Unknown);
+    file.SetActiveSheetIndex(1);
+    file.GetBackgroundImage(type, bytes);
+    EXPECT_EQ(type, TXlsImgType::Jpeg);
+}
+
+} // namespace
+} // namespace zv
