@@ -4,6 +4,7 @@
 #include "app/WorkbookDumpExternalLinks.h"
 #include "app/WorkbookDumpLinks.h"
 #include "app/WorkbookDumpWindows.h"
+#include "app/WorkbookDumpSelections.h"
 #include "app/WorkbookDumpStyles.h"
 #include "app/WorkbookDumpShapes.h"
 #include "app/WorkbookDumpTables.h"
@@ -780,7 +781,8 @@ constexpr TSheetSection SheetSections[] = {DumpDefaults, DumpMerged,   DumpColum
                                            DumpView, DumpCustomViews, DumpPageSetup, DumpCharts,
                                            DumpSheetData, DumpTables, DumpPivotTables,
                                            DumpShapeTexts, DumpHeaderFooterPictures,
-                                           DumpControls};
+                                           DumpControls,
+                                           DumpSelections};
 
 // Makes a sheet active for the sheet sections and the first one active again
 // afterwards, also when a section raises.
