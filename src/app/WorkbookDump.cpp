@@ -4,6 +4,7 @@
 #include "app/WorkbookDumpExternalLinks.h"
 #include "app/WorkbookDumpLinks.h"
 #include "app/WorkbookDumpWindows.h"
+#include "app/WorkbookDumpSelections.h"
 #include "app/WorkbookDumpStyles.h"
 #include "app/WorkbookDumpShapes.h"
 #include "app/WorkbookDumpShapeFills.h"
@@ -783,7 +784,8 @@ constexpr TSheetSection SheetSections[] = {DumpDefaults, DumpMerged,   DumpColum
                                            DumpShapeTexts, DumpHeaderFooterPictures,
                                            DumpShapeTree,
                                            DumpControls,
-                                           DumpShapeFills};
+                                           DumpShapeFills,
+                                           DumpSelections};
 
 // Makes a sheet active for the sheet sections and the first one active again
 // afterwards, also when a section raises.

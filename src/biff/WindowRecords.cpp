@@ -9,8 +9,6 @@ namespace zv {
 
 namespace {
 
-constexpr size_t SelectionRangeSize = 6;
-
 TWindow& WindowOf(TSheet& sheet)
 {
     if (!sheet.Window)
@@ -19,87 +17,6 @@ TWindow& WindowOf(TSheet& sheet)
 }
 
 } // namespace
-
-// --- Selection -------------------------------------------------------------------
-
-void TSheetSelection::AddSelectionRecord(TByteSpan body)
-{
-    TByteReader r(body, XlsErr::InvalidFile);
-    const uint8_t pane = r.ReadU8();
-    const uint16_t activeRow = r.ReadU16();
-    const uint16_t activeCol = r.ReadU16();
-    const uint16_t activeIndex = r.ReadU16();
-    const uint16_t count = r.ReadU16();
-    // The ranges must fit the body whatever the pane: the record is kept.
-    r.CheckCount(count, SelectionRangeSize);
-    if (pane >= PaneCount)
-        return;
-    std::optional<TPaneSelection>& slot = panes_[pane];
-    if (!slot)
-        slot.emplace();
-    slot->ActiveRow = activeRow;
-    slot->ActiveCol = activeCol;
-    slot->ActiveRangeIndex = activeIndex;
-    slot->Ranges.reserve(slot->Ranges.size() + count);
-    for (uint16_t i = 0; i < count; ++i) {
-        const int32_t top = r.ReadU16();
-        const int32_t bottom = r.ReadU16();
-        const int32_t left = r.ReadU8();
-        const int32_t right = r.ReadU8();
-        slot->Ranges.push_back(TXlsCellRange::Create(top + 1, left + 1, bottom + 1, right + 1));
-    }
-}
-
-TSheetSelection TSheetSelection::FromRecords(const TMiscRecordList& records)
-{
-    TSheetSelection selection;
-    for (int32_t i = 0; i < records.Count(); ++i) {
-        const auto* record = dynamic_cast<const TxBaseRecord*>(records.GetItem(i));
-        if (record)
-            selection.AddSelectionRecord(record->GetData());
-    }
-    return selection;
-}
-
-const TPaneSelection* TSheetSelection::GetPane(int32_t pane) const
-{
-    if (pane < 0 || pane >= PaneCount || !panes_[pane])
-        return nullptr;
-    return &*panes_[pane];
-}
-
-std::vector<TXlsCellRange> TSheetSelection::GetSelection(int32_t pane) const
-{
-    const TPaneSelection* p = GetPane(pane);
-    return p ? p->Ranges : std::vector<TXlsCellRange>();
-}
-
-std::optional<std::pair<int32_t, int32_t>> TSheetSelection::GetActiveCell(int32_t pane) const
-{
-    const TPaneSelection* p = GetPane(pane);
-    if (!p)
-        return std::nullopt;
-    return std::make_pair(p->ActiveRow + 1, p->ActiveCol + 1);
-}
-
-int32_t TSheetSelection::GetActiveRangeIndex(int32_t pane) const
-{
-    const TPaneSelection* p = GetPane(pane);
-    return p ? p->ActiveRangeIndex : 0;
-}
-
-void TSheetSelection::SetSelection(int32_t pane, const std::vector<TXlsCellRange>& ranges, int32_t activeRow,
-                                   int32_t activeCol, int32_t activeRangeIndex)
-{
-    if (pane < 0 || pane >= PaneCount || ranges.empty())
-        return;
-    TPaneSelection& slot = panes_[static_cast<size_t>(pane)].emplace();
-    // Ranges are 1-based, the active cell 0-based as stored.
-    slot.ActiveRow = activeRow < 0 ? ranges.front().Top - 1 : activeRow;
-    slot.ActiveCol = activeCol < 0 ? ranges.front().Left - 1 : activeCol;
-    slot.ActiveRangeIndex = activeRangeIndex;
-    slot.Ranges = ranges;
-}
 
 // --- Placing -------------------------------------------------------------------------
 
@@ -129,9 +46,7 @@ void PlacePane(TSheet& sheet, TRecordPtr<TxBaseRecord> record)
 
 void PlaceSelection(TSheet& sheet, TRecordPtr<TxBaseRecord> record)
 {
-    TSheetSelection check;
-    check.AddSelectionRecord(record->GetData());
-    WindowOf(sheet).Selections.Add(std::move(record));
+    WindowOf(sheet).Selection.AddSelectionRecord(record->GetData());
 }
 
 } // namespace zv

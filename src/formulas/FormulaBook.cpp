@@ -4,6 +4,8 @@
 #include "core/DefinedNameSyntax.h"
 #include "core/ZuraVezException.h"
 #include "core/ZvFormulaErrorValue.h"
+#include "formulas/ParsedTokenList.h"
+#include "formulas/ParsedTokens.h"
 #include "formulas/TextHelpers.h"
 
 #include <functional>
@@ -62,6 +64,28 @@ void TFormulaBook::DeleteName(int32_t index)
     name.Deleted = true;
     name.Formula = std::make_shared<TParsedTokenList>();
     listedValid_ = false;
+}
+
+int32_t TFormulaBook::RemoveNamesWithExternalRefs()
+{
+    const auto external = [this](const TBaseParsedToken* token) {
+        const int32_t externSheet = dynamic_cast<const TBaseRefToken*>(token) ? token->GetExternSheet() : -1;
+        return externSheet >= 0 && externSheet < static_cast<int32_t>(externs_.size()) &&
+               externs_[static_cast<size_t>(externSheet)].Book >= 0;
+    };
+    const std::vector<int32_t> listed = Listed();
+    int32_t removed = 0;
+    for (auto at = listed.rbegin(); at != listed.rend(); ++at) {
+        const TParsedTokenList* formula = names_[static_cast<size_t>(*at)].Formula.get();
+        bool hasExternal = false;
+        for (int32_t i = 0; formula && i < formula->Count() && !hasExternal; ++i)
+            hasExternal = external(formula->GetToken(i));
+        if (hasExternal) {
+            DeleteName(*at);
+            ++removed;
+        }
+    }
+    return removed;
 }
 
 const std::vector<int32_t>& TFormulaBook::Listed() const

@@ -79,6 +79,10 @@ public:
     // Replaces a name (0-based) in its place.
     void ReplaceName(int32_t index, TName name);
     // A name (0-based) stops being one: see TName::Deleted.
+    // Deletes, last to first, every listed name whose formula has a 3D
+    // reference through an extern sheet of another book (external names
+    // stay); answers how many.
+    int32_t RemoveNamesWithExternalRefs();
     void DeleteName(int32_t index);
     // The position of the index-th defined name; outside them: XlsErr 31.
     int32_t DefinedNamePosition(int32_t index) const;

@@ -1,7 +1,10 @@
 #include "formulas/FormulaCells.h"
 
+#include "core/CellAddress.h"
+#include "core/FormulaSyntax.h"
 #include "core/SheetLimits.h"
 #include "core/ZuraVezException.h"
+#include "formulas/ParsedTokens.h"
 #include "model/CellList.h"
 
 namespace zv {
@@ -36,6 +39,176 @@ const TTableRecord& GetTableRecord(const TCellList& cells, int32_t row, int32_t 
     if (!formula.Table)
         RaiseXlsAdapterError(XlsErr::UnsupportedFormulaAt, {row, col, 1});
     return *formula.Table;
+}
+
+namespace {
+
+constexpr int32_t SynArrayOpen = 9, SynArrayClose = 10, SynEquals = 3, SynTable = 21, SynOpen = 11, SynClose = 12,
+                  SynListSeparator = 7;
+
+char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
+
+bool SkipWord(std::u16string_view text, size_t& at, int syntaxIndex)
+{
+    const std::u16string& word = FormulaSyntaxString(syntaxIndex);
+    while (at < text.size() && text[at] == u' ')
+        ++at;
+    if (text.size() - at < word.size())
+        return false;
+    for (size_t i = 0; i < word.size(); ++i)
+        if (Upper(text[at + i]) != Upper(word[i]))
+            return false;
+    at += word.size();
+    return true;
+}
+
+std::u16string_view Trimmed(std::u16string_view text)
+{
+    while (!text.empty() && text.front() == u' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == u' ')
+        text.remove_suffix(1);
+    return text;
+}
+
+// An input cell of a data table: empty for none; false for a text that is
+// no cell.
+bool ReadInputCell(std::u16string_view text, int32_t& row, int32_t& col)
+{
+    text = Trimmed(text);
+    row = col = -1;
+    if (text.empty())
+        return true;
+    TCellAddress cell;
+    if (!TCellAddress::TryParse(text, cell) || !cell.Sheet().empty())
+        return false;
+    row = cell.Row() - 1;
+    col = cell.Col() - 1;
+    return true;
+}
+
+// "{=TABLE(a,b)}": the two input cells, row input first.
+bool ParseTableFormula(std::u16string_view text, int32_t inputs[4])
+{
+    size_t at = 0;
+    if (!SkipWord(text, at, SynArrayOpen) || !SkipWord(text, at, SynEquals) || !SkipWord(text, at, SynTable) ||
+        !SkipWord(text, at, SynOpen))
+        return false;
+    std::u16string_view rest = Trimmed(text.substr(at));
+    const std::u16string& close = FormulaSyntaxString(SynClose);
+    const std::u16string& closeArray = FormulaSyntaxString(SynArrayClose);
+    if (!rest.ends_with(closeArray))
+        return false;
+    rest = Trimmed(rest.substr(0, rest.size() - closeArray.size()));
+    if (!rest.ends_with(close))
+        return false;
+    rest = rest.substr(0, rest.size() - close.size());
+    const std::u16string& separator = FormulaSyntaxString(SynListSeparator);
+    const size_t split = rest.find(separator);
+    if (split == std::u16string_view::npos || rest.find(separator, split + separator.size()) != std::u16string_view::npos)
+        return false;
+    return ReadInputCell(rest.substr(0, split), inputs[0], inputs[1]) &&
+           ReadInputCell(rest.substr(split + separator.size()), inputs[2], inputs[3]) &&
+           (inputs[1] >= 0 || inputs[3] >= 0);
+}
+
+TTableRecord TableFor(const TXlsCellRange& span, const int32_t inputs[4])
+{
+    int32_t flags = 0;
+    int32_t in1Row = inputs[0], in1Col = inputs[1], in2Row = inputs[2], in2Col = inputs[3];
+    if (in1Col >= 0 && in2Col >= 0) {
+        flags = TTableRecord::FlagTwoInput;
+    } else if (in1Col >= 0) {
+        flags = TTableRecord::FlagRowInput;
+        in2Row = in2Col = 0;
+    } else {
+        in1Row = in2Row;
+        in1Col = in2Col;
+        in2Row = in2Col = 0;
+    }
+    return TTableRecord::CreateFromValues(TTableRecord::RecordId, flags, span.Top, span.Left, span.Bottom,
+                                          span.Right, in1Row, in1Col, in2Row, in2Col);
+}
+
+void CheckSpan(const TXlsCellRange& span)
+{
+    if (span.Bottom > MaxRow())
+        RaiseXlsAdapterError(XlsErr::InvalidRow, {span.Bottom});
+    if (span.Right > MaxColumn())
+        RaiseXlsAdapterError(XlsErr::InvalidColumn, {span.Right});
+}
+
+template <class TMasterToken>
+std::unique_ptr<TParsedTokenList> OneToken(int32_t row, int32_t col)
+{
+    TParsedTokenListBuilder builder;
+    builder.Add(new TMasterToken(row, col));
+    return builder.ToTokenList();
+}
+
+// Every cell of the span a formula of one master token; the top-left one
+// keeps the stored result and is answered.
+template <class TMasterToken>
+TFormulaRecord& FillSpan(TCellList& cells, const TXlsCellRange& span, int32_t xf, const TFormula& formula,
+                         const TFormulaSetContext& context)
+{
+    for (int32_t r = span.Top; r <= span.Bottom; ++r)
+        for (int32_t c = span.Left; c <= span.Right; ++c) {
+            const bool topLeft = r == span.Top && c == span.Left;
+            cells.SetCellRecord(r, c, xf,
+                                TFormulaRecord::CreateFromTokens(
+                                    r, c, OneToken<TMasterToken>(span.Top, span.Left),
+                                    topLeft ? formula.Result() : TSingleFormulaValue::CreateEmpty(), 0,
+                                    context.Cache));
+        }
+    auto* master = dynamic_cast<TFormulaRecord*>(cells.GetCell(span.Top, span.Left).GetRecord());
+    if (!master)
+        RaiseZuraVezError(ZvErr::InternalError);  // the cell with the formula was just added
+    return *master;
+}
+
+} // namespace
+
+void SetFormula(TCellList& cells, int32_t row, int32_t col, int32_t xf, const TFormula& formula,
+                const TFormulaSetContext& context)
+{
+    const std::u16string& text = formula.Text();
+    const TFormulaSpan& span = formula.Span();
+    const TXlsCellRange range = TXlsCellRange::Create(row, col, row + span.RowCount() - 1, col + span.ColCount() - 1);
+    int32_t inputs[4];
+    const bool isTable = ParseTableFormula(text, inputs);
+    const bool isArray = !isTable && text.size() > 1 && text.starts_with(FormulaSyntaxString(SynArrayOpen));
+    if (!isTable && !isArray) {
+        cells.SetCellRecord(row, col, xf,
+                            TFormulaRecord::CreateFromTokens(row, col, context.Parse(text, row, col), formula.Result(),
+                                                             0, context.Cache));
+        return;
+    }
+    if (!span.TopLeft()) {
+        cells.SetCellXF(row, col, xf);
+        return;
+    }
+    CheckSpan(range);
+    if (isTable) {
+        TFormulaRecord& master = FillSpan<TTableToken>(cells, range, xf, formula, context);
+        master.Table = std::make_unique<TTableRecord>(TableFor(range, inputs));
+        return;
+    }
+    // The braces are the array's, not the formula's.
+    std::u16string_view inner(text);
+    inner.remove_prefix(FormulaSyntaxString(SynArrayOpen).size());
+    if (inner.ends_with(FormulaSyntaxString(SynArrayClose)))
+        inner.remove_suffix(FormulaSyntaxString(SynArrayClose).size());
+    std::unique_ptr<TParsedTokenList> tokens = context.Parse(inner, row, col);
+    TFormulaRecord& master = FillSpan<TExp_Token>(cells, range, xf, formula, context);
+    auto array = std::make_unique<TArrayRecord>();
+    array->FirstRow = range.Top;
+    array->LastRow = range.Bottom;
+    array->FirstCol = range.Left;
+    array->LastCol = range.Right;
+    array->Cache = context.Cache;
+    array->Tokens = std::move(tokens);
+    master.Array = std::move(array);
 }
 
 void ClearFormulaResults(TCellList& cells)

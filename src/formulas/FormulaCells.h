@@ -2,7 +2,11 @@
 // The formula cells of a sheet's cell list: the ARRAY and TABLE records of a
 // formula, and the stored results of every formula.
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
 
+#include "core/Formula.h"
 #include "formulas/FormulaRecord.h"
 
 namespace zv {
@@ -17,5 +21,24 @@ const TParsedTokenList& GetArrayFormula(const TCellList& cells, int32_t row, int
 const TTableRecord& GetTableRecord(const TCellList& cells, int32_t row, int32_t col);
 // Every formula of the list forgets the result the file stored for it.
 void ClearFormulaResults(TCellList& cells);
+
+// How formula texts become cell formulas.
+struct TFormulaSetContext {
+    std::shared_ptr<TFunctionCache> Cache;
+    // The tokens of a formula text ("=..."), written at the 0-based cell;
+    // a text that is no formula raises the parser's error.
+    std::function<std::unique_ptr<TParsedTokenList>(std::u16string_view text, int32_t row, int32_t col)> Parse;
+};
+
+// Stores a formula at the 0-based cell (the XF as the cell list's setters
+// take it). "{=TABLE(row input,column input)}" with a span fills the span
+// with cells of one tTbl naming its top-left cell, which holds the TABLE
+// record; any other "{...}" with a span fills it with cells of one tExp,
+// the top-left one holding the ARRAY record with the parsed formula; such a
+// formula whose span is not at its top-left cell only sets the XF. Other
+// formulas are parsed for the cell. A span past the sheet: XlsErr 37 / 38,
+// nothing stored.
+void SetFormula(TCellList& cells, int32_t row, int32_t col, int32_t xf, const TFormula& formula,
+                const TFormulaSetContext& context);
 
 } // namespace zv

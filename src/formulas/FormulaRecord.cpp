@@ -1,5 +1,7 @@
 #include "formulas/FormulaRecord.h"
 
+#include "formulas/TokenArranger.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -9,6 +11,7 @@
 #include "core/ZvFormulaErrorValue.h"
 #include "formulas/Biff8FormulaReader.h"
 #include "formulas/FunctionCache.h"
+#include "formulas/ParsedTokens.h"
 #include "model/CellList.h"
 
 namespace zv {
@@ -230,6 +233,102 @@ void TFormulaRecord::SetSharedTokens(const TParsedTokenList& tokens, int32_t bas
     ScanFlags(*tokens_, subtotal, aggregate);
     SetFlag(FlagHasSubtotal, subtotal);
     SetFlag(FlagHasAggregate, aggregate);
+}
+
+namespace {
+
+// The token exception of an edit, as the formula at (row, col) reports it.
+template <class TEditStep>
+void ArrangeOrRaise(int32_t row, int32_t col, TEditStep step)
+{
+    try {
+        step();
+    } catch (const ETokenException& e) {
+        RaiseXlsAdapterError(XlsErr::UnsupportedFormulaAt, {row + 1, col + 1, e.Token()});
+    }
+}
+
+// A data table's range follows its formula cell; its input cells follow
+// their cells, and become deleted with them.
+void ArrangeTable(TTableRecord& table, int32_t row, int32_t col, const TRangeEdit& edit)
+{
+    const auto input = [&table, &edit](int32_t& inputRow, int32_t& inputCol, int32_t deletedFlag) {
+        if (inputCol < 0)
+            return;
+        TRefToken cell(0x24, inputRow, inputCol, true, true);
+        ArrangeReference(cell, edit);
+        if (cell.IsRefError()) {
+            inputRow = inputCol = -1;
+            table.Flags |= deletedFlag;
+            return;
+        }
+        inputRow = cell.Row;
+        inputCol = cell.Col;
+    };
+    input(table.Input1Row, table.Input1Col, TTableRecord::FlagFirstDeleted);
+    if (table.IsTwoInput())
+        input(table.Input2Row, table.Input2Col, TTableRecord::FlagSecondDeleted);
+    table.LastRow = row + table.RowCount() - 1;
+    table.LastCol = col + table.ColCount() - 1;
+    table.FirstRow = row;
+    table.FirstCol = col;
+}
+
+} // namespace
+
+void TArrayRecord::ArrangeRangeEdit(int32_t row, int32_t col, const TRangeEdit& edit, const TArrangeScope& scope)
+{
+    if (Tokens)
+        ArrangeOrRaise(row, col, [&] { ArrangeTokens(*Tokens, edit, scope); });
+    LastRow = row + RowCount() - 1;
+    LastCol = col + ColCount() - 1;
+    FirstRow = row;
+    FirstCol = col;
+}
+
+void TArrayRecord::ArrangeInsertRange(int32_t row, int32_t col, const TXlsCellRange& range, int32_t rowCount,
+                                      int32_t colCount)
+{
+    ArrangeRangeEdit(row, col, TRangeEdit{TRangeEdit::Insert, range, rowCount, colCount, 0, 0}, TArrangeScope{});
+}
+
+void TArrayRecord::ArrangeDeleteRange(int32_t row, int32_t col, const TXlsCellRange& range, int32_t rowCount,
+                                      int32_t colCount)
+{
+    ArrangeInsertRange(row, col, range, -rowCount, -colCount);
+}
+
+void TArrayRecord::ArrangeMoveRange(int32_t row, int32_t col, const TXlsCellRange& range, int32_t destRow,
+                                    int32_t destCol)
+{
+    ArrangeRangeEdit(row, col, TRangeEdit{TRangeEdit::Move, range, 0, 0, destRow, destCol}, TArrangeScope{});
+}
+
+void TFormulaRecord::ArrangeCopy(int32_t rowOffset, int32_t colOffset)
+{
+    OffsetRelativeReferences(*tokens_, rowOffset, colOffset);
+    if (Array && Array->Tokens)
+        OffsetRelativeReferences(*Array->Tokens, rowOffset, colOffset);
+    Row += rowOffset;
+    Col += colOffset;
+}
+
+void TFormulaRecord::ArrangeRangeEdit(int32_t row, int32_t col, const TRangeEdit& edit, const TArrangeScope& scope)
+{
+    // Both lists are checked before either changes.
+    std::unique_ptr<TParsedTokenList> tokens = tokens_->Clone();
+    ArrangeOrRaise(row, col, [&] { ArrangeTokens(*tokens, edit, scope); });
+    if (Array && scope.OnEditedSheet)
+        Array->ArrangeRangeEdit(row, col, edit, scope);
+    else if (Array && Array->Tokens)
+        ArrangeOrRaise(row, col, [&] { ArrangeTokens(*Array->Tokens, edit, scope); });
+    tokens_ = std::move(tokens);
+    if (scope.OnEditedSheet) {
+        if (Table)
+            ArrangeTable(*Table, row, col, edit);
+        Row = row;
+        Col = col;
+    }
 }
 
 // --- Shared formulas -------------------------------------------------------------------

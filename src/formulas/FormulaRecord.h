@@ -44,6 +44,16 @@ public:
     int32_t RowCount() const { return LastRow - FirstRow + 1; }
     int32_t ColCount() const { return LastCol - FirstCol + 1; }
 
+    // The tokens follow a range edit and the range moves to the formula's
+    // cell (row, col) after it. A token that cannot follow: XlsErr 8 with
+    // row + 1, col + 1 and its id, nothing changed.
+    void ArrangeRangeEdit(int32_t row, int32_t col, const TRangeEdit& edit, const TArrangeScope& scope);
+    void ArrangeInsertRange(int32_t row, int32_t col, const TXlsCellRange& range, int32_t rowCount,
+                            int32_t colCount);
+    void ArrangeDeleteRange(int32_t row, int32_t col, const TXlsCellRange& range, int32_t rowCount,
+                            int32_t colCount);
+    void ArrangeMoveRange(int32_t row, int32_t col, const TXlsCellRange& range, int32_t destRow, int32_t destCol);
+
     int32_t Id = RecordId;
     int32_t FirstRow = 0, LastRow = 0, FirstCol = 0, LastCol = 0;
     int32_t Options = 0;
@@ -71,6 +81,12 @@ public:
     TRecordPtr<TBaseRecord> Clone() const override;
     int32_t GetId() const override { return RecordId; }
     bool NeedsArrangeOnCopy() const override { return true; }
+    // A copy moved by the offsets: its relative references move as far.
+    void ArrangeCopy(int32_t rowOffset, int32_t colOffset) override;
+    // The tokens and the ARRAY record follow the edit; the record's cell is
+    // (row, col) after it. A token that cannot follow: XlsErr 8 with row + 1,
+    // col + 1 and the token's id, the formula unchanged.
+    void ArrangeRangeEdit(int32_t row, int32_t col, const TRangeEdit& edit, const TArrangeScope& scope) override;
     int32_t RecordKind() const override { return RecordKindFormula; }
     TNumericValue GetNumericValue() const override;
 
@@ -83,6 +99,11 @@ public:
                                   const TFormulaDisplaySettings& settings) const;
     const TSingleFormulaValue& GetResult() const { return result_; }
     void SetResult(const TSingleFormulaValue& value) { result_ = value; }
+    bool TakeStoredResult(const TSingleFormulaValue& value) override
+    {
+        result_ = value;
+        return true;
+    }
     void SetResultText(std::u16string text) { result_ = TSingleFormulaValue::FromString(std::move(text)); }
 
     const TParsedTokenList& GetTokens() const { return *tokens_; }

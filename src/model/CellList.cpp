@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "core/SingleFormulaValue.h"
 #include "core/ZuraVezException.h"
+#include "core/ZvFormulaErrorValue.h"
 #include "model/RkNumber.h"
 #include "model/SST.h"
 #include "model/SheetLimits.h"
@@ -126,6 +128,48 @@ void TCellList::AddCell(const TCell& entry, int32_t row)
             last->Pack();
         lastAddedRow_ = row;
     }
+}
+
+namespace {
+
+// What a value cell gives a formula as its stored result.
+TSingleFormulaValue StoredResultOf(const TCell& entry)
+{
+    if (entry.IsCompact())
+        return TSingleFormulaValue::FromNumber(DecodeRk(entry.Value));
+    const TBaseRowColRecord* record = entry.GetRecord();
+    if (const auto* sst = dynamic_cast<const TSSTEntry*>(record))
+        return TSingleFormulaValue::FromString(std::u16string(sst->Text()));
+    if (const auto* number = dynamic_cast<const TNumberRecord*>(record))
+        return TSingleFormulaValue::FromNumber(number->Value);
+    if (const auto* boolErr = dynamic_cast<const TBoolErrRecord*>(record)) {
+        if (!boolErr->IsError())
+            return TSingleFormulaValue::FromBoolean(boolErr->AsBoolean());
+        const int32_t code = IsErrorCode(boolErr->ErrorCode()) ? boolErr->ErrorCode() : 42;
+        return TSingleFormulaValue::FromError(static_cast<TZvFormulaErrorValue>(code));
+    }
+    if (const auto* cell = dynamic_cast<const TCellRecord*>(record); cell && cell->GetNumericValue().Kind == 1)
+        return TSingleFormulaValue::FromNumber(cell->GetNumericValue().Value);
+    return TSingleFormulaValue::CreateEmpty();
+}
+
+} // namespace
+
+void TCellList::AddCellKeepFormula(const TCell& entry, int32_t row, bool keep)
+{
+    TCellAndRowRecordList* list = keep && entry.HasContent() && !virtualReader_ ? GetRowList(row) : nullptr;
+    int32_t at;
+    if (list && list->Find(entry.GetCol(), at)) {
+        TCell existing = list->GetCell(at);
+        if (!existing.IsCompact() && existing.GetRecord() &&
+            existing.GetRecord()->TakeStoredResult(StoredResultOf(entry))) {
+            if (existing.GetXF() != entry.GetXF())
+                list->SetXF(at, entry.GetXF());
+            entry.FreeRecord();
+            return;
+        }
+    }
+    AddCell(entry, row);
 }
 
 void TCellList::AddMultipleCells(TRecordPtr<TMultipleValueRecord> record, int32_t row)
@@ -336,6 +380,11 @@ void TCellList::SetText(int32_t row, int32_t col, int32_t xf, std::u16string_vie
     StoreRecord(row, col, xf, TCell::Create(col, 0, sst->AddString(text)), false);
 }
 
+void TCellList::SetCellRecord(int32_t row, int32_t col, int32_t xf, TRecordPtr<TBaseRowColRecord> record)
+{
+    StoreRecord(row, col, xf, record ? TCell::Create(col, 0, std::move(record)) : TCell{}, false);
+}
+
 void TCellList::SetEmptyValue(int32_t row, int32_t col, int32_t xf) { StoreRecord(row, col, xf, TCell{}, true); }
 
 void TCellList::SetCellXF(int32_t row, int32_t col, int32_t xf)
@@ -374,12 +423,42 @@ void TCellList::InsertAndCopyRange(const TCellRect& range, int32_t destRow, int3
                                    int32_t colCopies, int32_t copyMode, TSheetInfo* info)
 {
     TBaseRowColList::InsertAndCopyRange(range, destRow, destCol, rowCopies, colCopies, copyMode, info);
+    const int32_t rows = range.RowCount(), cols = range.ColCount();
+    if (rows > 0 && cols > 0 && rowCopies >= 0 && colCopies >= 0) {
+        // The copies took their references from their sources already; the
+        // cells that were there before follow the inserted cells.
+        if (colCopies > 0) {
+            const int32_t width = static_cast<int32_t>(std::min<int64_t>(int64_t{colCopies} * cols, MaxColumn() + 1));
+            const TCellRect copies{range.Top, destCol, range.Bottom, destCol + width - 1};
+            ArrangeFormulas(TRangeEdit{TRangeEdit::Insert,
+                                       TXlsCellRange::Create(range.Top, destCol, range.Bottom, destCol + cols - 1), 0,
+                                       width, 0, 0},
+                            OwnScope(), std::span<const TCellRect>(&copies, 1));
+        }
+        if (rowCopies > 0) {
+            const int32_t height = static_cast<int32_t>(std::min<int64_t>(int64_t{rowCopies} * rows, MaxRow() + 1));
+            const TCellRect copies{destRow, range.Left, destRow + height - 1, range.Right};
+            ArrangeFormulas(TRangeEdit{TRangeEdit::Insert,
+                                       TXlsCellRange::Create(destRow, range.Left, destRow + rows - 1, range.Right),
+                                       height, 0, 0, 0},
+                            OwnScope(), std::span<const TCellRect>(&copies, 1));
+        }
+    }
     EnsureRowRecordsFrom(rowCopies > 0 ? destRow : range.Top);
 }
 
 void TCellList::DeleteRange(const TCellRect& range, int32_t rowCount, TSheetInfo* info, int32_t colCount)
 {
     TBaseRowColList::DeleteRange(range, rowCount, info, colCount);
+    const int32_t rows = range.RowCount(), cols = range.ColCount();
+    if (rows > 0 && cols > 0 && (rowCount > 0 || colCount > 0)) {
+        const auto height = static_cast<int32_t>(std::min<int64_t>(int64_t{std::max(rowCount, 0)} * rows, MaxRow() + 1));
+        const auto width = static_cast<int32_t>(std::min<int64_t>(int64_t{std::max(colCount, 0)} * cols, MaxColumn() + 1));
+        ArrangeFormulas(TRangeEdit{TRangeEdit::Insert, TXlsCellRange::Create(range.Top, range.Left, range.Bottom,
+                                                                             range.Right),
+                                   -height, -width, 0, 0},
+                        OwnScope());
+    }
     if (rowCount > 0)
         EnsureRowRecordsFrom(range.Top);
 }
@@ -388,6 +467,30 @@ void TCellList::MoveRange(const TCellRect& range, int32_t destRow, int32_t destC
 {
     TBaseRowColList::MoveRange(range, destRow, destCol, arrange);
     EnsureRowRecordsFrom(destRow);
+}
+
+void TCellList::ArrangeMoveRange(const TCellRect& range, int32_t destRow, int32_t destCol)
+{
+    ArrangeFormulas(TRangeEdit{TRangeEdit::Move,
+                               TXlsCellRange::Create(range.Top, range.Left, range.Bottom, range.Right), 0, 0, destRow,
+                               destCol},
+                    OwnScope());
+}
+
+void TCellList::ArrangeFormulas(const TRangeEdit& edit, const TArrangeScope& scope, std::span<const TCellRect> skip)
+{
+    for (int32_t r = 0; r < Count(); ++r) {
+        const TCellAndRowRecordList* list = GetRowList(r);
+        for (int32_t i = 0; list && i < list->Count(); ++i) {
+            const TCell entry = list->GetCell(i);
+            if (!entry.NeedsArrangeOnCopy())
+                continue;
+            const int32_t col = entry.GetCol();
+            if (std::any_of(skip.begin(), skip.end(), [r, col](const TCellRect& s) { return s.HasCell(r, col); }))
+                continue;
+            entry.GetRecord()->ArrangeRangeEdit(r, col, edit, scope);
+        }
+    }
 }
 
 void TCellList::BeforeDeleteRows(int32_t firstRow, int32_t count)

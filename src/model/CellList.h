@@ -2,9 +2,12 @@
 // The cells of one sheet: rows of packed cell entries, each row with its ROW
 // record. Loaders fill it row by row; the workbook queries and edits it.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 
 #include "model/CellRecords.h"
+#include "model/RangeEdit.h"
 #include "model/RowColLists.h"
 
 namespace zv {
@@ -68,6 +71,8 @@ public:
                             int32_t colCopies, int32_t copyMode, TSheetInfo* info) override;
     void DeleteRange(const TCellRect& range, int32_t rowCount, TSheetInfo* info, int32_t colCount) override;
     void MoveRange(const TCellRect& range, int32_t destRow, int32_t destCol, bool arrange) override;
+    // After a move with arrange: what refers into the moved range follows it.
+    void ArrangeMoveRange(const TCellRect& range, int32_t destRow, int32_t destCol) override;
     // The row above deleted rows keeps its rows together only down to the
     // smallest level among them (0 when one has no ROW record).
     void BeforeDeleteRows(int32_t firstRow, int32_t count) override;
@@ -83,6 +88,10 @@ public:
     // next row starts. A row outside 0..MaxRow: XlsErr 37, the entry's
     // record released.
     void AddCell(const TCell& entry, int32_t row);
+    // AddCell, except that with keep set a cell with content that lands on a
+    // formula cell becomes that formula's stored result (the formula takes
+    // the cell's XF; the cell's record is released).
+    void AddCellKeepFormula(const TCell& entry, int32_t row, bool keep);
     // Adds every cell of a MULRK or MULBLANK record at a row, then frees it.
     void AddMultipleCells(TRecordPtr<TMultipleValueRecord> record, int32_t row);
     // While set, every cell added goes to the reader first (virtual mode);
@@ -136,10 +145,25 @@ public:
     // An empty value: a blank when the XF differs from the default XF of the
     // cell, else the cell goes.
     void SetEmptyValue(int32_t row, int32_t col, int32_t xf);
+    // Any cell record (a formula among them) stored as the cell, replacing
+    // what was there; the XF as for SetNumberValue.
+    void SetCellRecord(int32_t row, int32_t col, int32_t xf, TRecordPtr<TBaseRowColRecord> record);
     // Changes only the XF of an existing cell (its value stays, with or
     // without a ROW record); a missing cell gets an empty value with the XF.
     void SetCellXF(int32_t row, int32_t col, int32_t xf);
     void DeleteCell(int32_t row, int32_t col);
+
+    // --- Formulas ----------------------------------------------------------
+
+    // Every record that refers to cells (formulas) follows a range edit
+    // whose cells have already moved; cells inside `skip` (copies placed by
+    // the edit, already placed for their new cells) are left alone. The
+    // structural edits above call it for their own sheet; a workbook calls
+    // it for the other sheets with their scope (3D references only).
+    void ArrangeFormulas(const TRangeEdit& edit, const TArrangeScope& scope,
+                         std::span<const TCellRect> skip = {});
+    // Tells the 3D references that name this sheet by their extern sheet.
+    void SetOwnExternSheetTest(std::function<bool(int32_t)> test) { ownExternSheet_ = std::move(test); }
 
     // Bytes held by rows and entries (not the records), for size reports.
     int64_t AllocatedBytes() const;
@@ -156,6 +180,9 @@ private:
     bool isMacroSheet_;
     int32_t lastAddedRow_ = -1;
     IVirtualReader* virtualReader_ = nullptr;
+    std::function<bool(int32_t)> ownExternSheet_;
+
+    TArrangeScope OwnScope() const { return TArrangeScope{true, ownExternSheet_}; }
 };
 
 // While it lives, the cells added to the list go to a virtual reader (none:

@@ -356,23 +356,33 @@ void TPageSetup::SetPrintMargins(const TPrintMargins& margins)
     Setup->SetFooterMargin(margins.Footer);
 }
 
-std::vector<uint8_t> TPageSetup::GetPrinterDriverSettings() const
+TPrinterDriverSettings TPageSetup::GetPrinterDriverSettings() const
 {
     std::vector<uint8_t> bytes;
     if (!Pls)
-        return bytes;
+        return {};
     for (std::span<const uint8_t> piece : Pls->GetPieces())
         bytes.insert(bytes.end(), piece.begin(), piece.end());
-    return bytes;
+    return TPrinterDriverSettings::CreateFrom(bytes);
 }
 
-void TPageSetup::SetPrinterDriverSettings(const std::vector<uint8_t>& bytes)
+void TPageSetup::ClearPrinterDriverSettings()
 {
-    if (bytes.empty()) {
+    if (!Pls)
+        return;
+    Pls = nullptr;
+    if (!Setup)
+        Setup = TSetupRecord::CreateDefault();
+    Setup->SetOptions(Setup->GetOptions() | TSetupRecord::OptNoPrinterData);
+}
+
+void TPageSetup::SetPrinterDriverSettings(const TPrinterDriverSettings& settings)
+{
+    if (settings.IsEmpty()) {
         Pls = nullptr;
         return;
     }
-    Pls = MakeRecord<TxBaseRecord>(PlsId, bytes);
+    Pls = MakeRecord<TxBaseRecord>(PlsId, settings.GetData());
     if (!Setup)
         Setup = TSetupRecord::CreateDefault();
     Setup->SetOptions(Setup->GetOptions() & ~TSetupRecord::OptNoPrinterData);
@@ -383,7 +393,8 @@ TPaperDimensions TPageSetup::GetPaperDimensions() const
     TPaperDimensions result = PaperDimensionsOf(Setup ? Setup->GetPaperSize() : 0);
     if (result.Width > 0)
         return result;
-    const std::vector<uint8_t> dm = GetPrinterDriverSettings();
+    const TPrinterDriverSettings settings = GetPrinterDriverSettings();
+    const std::vector<uint8_t>& dm = settings.GetData();
     if (dm.size() <= 86 || TByteReader::Load16(dm.data()) != 0)
         return {};
     const uint32_t fields = TByteReader::Load32(dm.data() + DmFields);

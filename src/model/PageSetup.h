@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <span>
 #include <vector>
 
 #include <optional>
@@ -134,6 +135,27 @@ struct TPaperDimensions {
 // entry.
 TPaperDimensions PaperDimensionsOf(int32_t paperSize);
 
+// The printer driver's settings of a sheet as the binary file stores them
+// (PLS): a 2-byte environment word (0 for Windows), then a DEVMODE. A value
+// with a private copy of the bytes; empty when the sheet has none.
+class TPrinterDriverSettings {
+public:
+    static TPrinterDriverSettings CreateFrom(std::span<const uint8_t> bytes)
+    {
+        TPrinterDriverSettings s;
+        s.data_.assign(bytes.begin(), bytes.end());
+        return s;
+    }
+    void Clear() { data_.clear(); }
+    const std::vector<uint8_t>& GetData() const { return data_; }
+    bool IsEmpty() const { return data_.empty(); }
+    bool IsSet() const { return !data_.empty(); }
+    friend bool operator==(const TPrinterDriverSettings&, const TPrinterDriverSettings&) = default;
+
+private:
+    std::vector<uint8_t> data_;
+};
+
 // The page setup of one sheet.
 class TPageSetup {
 public:
@@ -156,10 +178,13 @@ public:
     void SetPrintMargins(const TPrintMargins& margins);
     // The printer driver's bytes (the PLS body and its CONTINUE bodies,
     // joined); empty without them.
-    std::vector<uint8_t> GetPrinterDriverSettings() const;
-    // Empty bytes remove the settings; others replace them and make the
-    // printer fields of SETUP valid.
-    void SetPrinterDriverSettings(const std::vector<uint8_t>& bytes);
+    TPrinterDriverSettings GetPrinterDriverSettings() const;
+    // Empty settings remove them; others replace them and make the printer
+    // fields of SETUP valid.
+    void SetPrinterDriverSettings(const TPrinterDriverSettings& settings);
+    // Settings present: they go, and SETUP marks its printer fields not
+    // valid (they were the driver's).
+    void ClearPrinterDriverSettings();
     // Paper from the paper code, else from the printer driver's settings;
     // cleared when neither gives a size.
     TPaperDimensions GetPaperDimensions() const;

@@ -11,11 +11,13 @@
 #include <cstdint>
 
 #include "model/BaseRecord.h"
+#include "model/RangeEdit.h"
 
 namespace zv {
 
 class TSSTEntry;
 class TSSTRef;
+class TSingleFormulaValue;
 
 // What formula evaluation reads of a cell: kind as in TCellValue (0 empty,
 // 1 number, 3 string, 4 boolean, 5 error), error code (255 when the value is
@@ -57,6 +59,15 @@ public:
     virtual int32_t StorageKind() const { return StorageKindObject; }
     // Adapts references to a copy moved by the offsets; nothing for plain values.
     virtual void ArrangeCopy(int32_t /*rowOffset*/, int32_t /*colOffset*/) {}
+    // Follows a range edit of a sheet; (row, col) is the record's cell after
+    // the edit. Nothing for records that refer to no cell.
+    virtual void ArrangeRangeEdit(int32_t /*row*/, int32_t /*col*/, const TRangeEdit& /*edit*/,
+                                  const TArrangeScope& /*scope*/)
+    {
+    }
+    // A formula keeps the value as its stored result and answers true;
+    // other records answer false.
+    virtual bool TakeStoredResult(const TSingleFormulaValue& /*value*/) { return false; }
 
     // The record's slot in the handle table, taken on first use.
     uint32_t CellHandle() const;

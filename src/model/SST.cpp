@@ -1,5 +1,8 @@
 #include "model/SST.h"
 
+#include "core/CellValue.h"
+#include "core/RichString.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -227,6 +230,19 @@ TSSTRef TSST::GetAndAddRef(int64_t index)
 TSSTRef TSST::AddString(std::u16string_view text, std::span<const uint8_t> runBytes)
 {
     return TSSTRef(FindOrAdd(TExcelString::CreateFromText(2, std::u16string(text), false, runBytes)));
+}
+
+TSSTRef TSST::AddRichString(const TRichString& text, IRunFontSource& fonts)
+{
+    const std::vector<uint8_t> runs = text.RunCount() > 0 ? text.ToFileRuns(fonts) : std::vector<uint8_t>();
+    return AddString(text.Value(), runs);
+}
+
+TSSTRef TSST::AddValue(const TCellValue& value, IRunFontSource& fonts)
+{
+    if (value.IsString() && value.AsRichString().RunCount() > 0)
+        return AddRichString(value.AsRichString(), fonts);
+    return AddString(value.ToString().Value());
 }
 
 void TSST::ClearIndex()

@@ -16,6 +16,10 @@
 
 namespace zv {
 
+class IRunFontSource;
+class TCellValue;
+class TRichString;
+
 class TSST;
 
 // SST (0x00FC) as read, with its CONTINUE chain.
@@ -180,6 +184,13 @@ public:
     // The entry of a text with its run bytes, counted once more for the
     // caller; an equal entry is shared.
     TSSTRef AddString(std::u16string_view text, std::span<const uint8_t> runBytes = {});
+
+    // A rich string with its runs as the binary format keeps them (font
+    // indexes of the workbook's fonts, added when missing).
+    TSSTRef AddRichString(const TRichString& text, IRunFontSource& fonts);
+    // A string value with runs as AddRichString; any other value as its text
+    // without runs.
+    TSSTRef AddValue(const TCellValue& value, IRunFontSource& fonts);
 
     // Drops the index of a load; cells hold their entries directly.
     void ClearIndex();

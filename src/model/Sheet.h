@@ -67,6 +67,14 @@ public:
     // BOF, EOF, GUTS, DEFAULTROWHEIGHT and WINDOW2 when missing.
     virtual void EnsureRequiredRecords();
 
+    // The page setup's printer driver settings go; SETUP marks its printer
+    // fields not valid.
+    void ClearPrinterDriverSettings()
+    {
+        if (PageSetup)
+            PageSetup->ClearPrinterDriverSettings();
+    }
+
     // The settings of this sheet with empty contents.
     std::unique_ptr<TSheet> CopySettingsOnly(TSheetInfo& info) const;
     // A new empty sheet of the same kind, GUID and code name to replace this

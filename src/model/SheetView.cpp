@@ -162,19 +162,7 @@ int32_t TSheetViewRecords::CurrentPane() const
     return w_.Pane->FrozenActivePane();
 }
 
-void TSheetViewRecords::MoveSelection(int32_t from, int32_t to)
-{
-    TMiscRecordList& list = w_.Selections;
-    for (int32_t i = list.Count() - 1; i >= 0; --i) {
-        auto* record = dynamic_cast<TxBaseRecord*>(list.GetItem(i));
-        if (!record || record->GetDataSize() < 1)
-            continue;
-        if (record->Data[0] == from)
-            record->Data[0] = static_cast<uint8_t>(to);
-        else
-            list.Delete(i);
-    }
-}
+void TSheetViewRecords::MoveSelection(int32_t from, int32_t to) { w_.Selection.MovePane(from, to); }
 
 void TSheetViewRecords::CorrectActivePane()
 {

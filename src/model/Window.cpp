@@ -260,7 +260,7 @@ std::unique_ptr<TWindow> TWindow::CopyTo(TSheetInfo* info) const
     w->Scl = CopyRecord(Scl.get(), info);
     w->Plv = CopyRecord(Plv.get(), info);
     w->Pane = CopyRecord(Pane.get(), info);
-    w->Selections.CopyFrom(&Selections, info);
+    w->Selection = Selection;
     w->IsChart = IsChart;
     return w;
 }

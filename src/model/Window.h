@@ -7,6 +7,7 @@
 #include "core/ExcelColor.h"
 #include "model/BaseRecord.h"
 #include "model/RecordList.h"
+#include "model/Selection.h"
 
 namespace zv {
 
@@ -254,7 +255,7 @@ public:
     TRecordPtr<TSCLRecord> Scl;
     TRecordPtr<TPlvRecord> Plv;
     TRecordPtr<TPaneRecord> Pane;
-    TMiscRecordList Selections;
+    TSheetSelection Selection;
     // For chart sheets only the selected flag of WINDOW2 counts; the
     // WINDOW2 placed is told so.
     bool IsChart = false;

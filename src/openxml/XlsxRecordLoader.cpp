@@ -1687,23 +1687,14 @@ void TXlsxRecordLoader::ReadSheetView(TSheet& sheet)
             const TCellAddress active = reader_.GetAttributeAsCellAddress(u"activeCell");
             const int32_t activeRow = active.IsNull() ? 0 : active.Row() - 1;
             const int32_t activeCol = active.IsNull() ? 0 : active.Col() - 1;
-            const std::vector<TXlsCellRange> ranges = reader_.GetAttributeAsRangeList(u"sqref", false);
-            const size_t count = std::min<size_t>(ranges.size(), 1024);
-            // SELECTION: pane, active cell, active range index, the ranges.
-            std::vector<uint8_t> sel(9 + 6 * count, 0);
-            sel[0] = static_cast<uint8_t>(PaneFromXlsxName(reader_.GetAttribute(u"pane")));
-            PutWord(sel, 1, ClampWord(activeRow));
-            PutWord(sel, 3, ClampWord(activeCol));
-            PutWord(sel, 5, ClampWord(reader_.GetAttributeAsInt(u"activeCellId", 0)));
-            PutWord(sel, 7, static_cast<int32_t>(count));
-            for (size_t i = 0; i < count; ++i) {
-                const TXlsCellRange& r = ranges[i];
-                PutWord(sel, 9 + 6 * i, ClampWord(r.Top));
-                PutWord(sel, 11 + 6 * i, ClampWord(r.Bottom));
-                sel[13 + 6 * i] = static_cast<uint8_t>(std::clamp(r.Left, 0, 255));
-                sel[14 + 6 * i] = static_cast<uint8_t>(std::clamp(r.Right, 0, 255));
-            }
-            window.Selections.Add(MakeRecord<TxBaseRecord>(0x001D, std::move(sel)));
+            std::vector<TXlsCellRange> ranges = reader_.GetAttributeAsRangeList(u"sqref", true);
+            std::erase_if(ranges, [](const TXlsCellRange& r) { return r.IsNull(); });
+            // A selection without sqref is its active cell.
+            if (ranges.empty())
+                ranges.push_back(TXlsCellRange::Create(activeRow + 1, activeCol + 1, activeRow + 1, activeCol + 1));
+            const int32_t pane = PaneFromXlsxName(reader_.GetAttribute(u"pane"));
+            window.Selection.SetSelection(pane, ranges, activeRow, activeCol,
+                                          reader_.GetAttributeAsInt(u"activeCellId", 0));
             reader_.SkipElement();
             break;
         }

@@ -159,6 +159,9 @@ public:
     void ModifyNamedRange(int32_t index, const TNamedRangeText& range);
     // The name leaves the list; formulas that used it keep its text.
     void DeleteNamedRange(int32_t index);
+    // Every name whose formula reaches another book through a 3D reference
+    // goes (last to first); answers how many went.
+    int32_t RemoveNamesWithExternalRefs();
     // External links: linked books, DDE and OLE links, 1-based.
     int32_t GetLinkCount() const;
     TExternalLinkView GetExternalLink(int32_t index) const;
@@ -676,8 +679,8 @@ public:
     TPaperDimensions GetPaperDimensions() const;
     TPrintMargins GetPrintMargins() const;
     void SetPrintMargins(const TPrintMargins& margins);
-    std::vector<uint8_t> GetPrinterDriverSettings() const;
-    void SetPrinterDriverSettings(const std::vector<uint8_t>& bytes);
+    TPrinterDriverSettings GetPrinterDriverSettings() const;
+    void SetPrinterDriverSettings(const TPrinterDriverSettings& settings);
 
     int32_t GetSheetRowCount(int32_t sheet) const override;
     int32_t GetUsedColCount(int32_t sheet, bool includeColInfo) const override;

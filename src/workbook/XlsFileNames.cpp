@@ -127,6 +127,13 @@ void TXlsFile::DeleteNamedRange(int32_t index)
     book.DeleteName(book.DefinedNamePosition(index - 1));
 }
 
+int32_t TXlsFile::RemoveNamesWithExternalRefs()
+{
+    TFormulaBook& book = EditableFormulaBook();
+    Touch();
+    return book.RemoveNamesWithExternalRefs();
+}
+
 int32_t TXlsFile::GetLinkCount() const { return formulaText_.Names(*Workbook().Globals).ExternalLinkCount(); }
 
 TExternalLinkView TXlsFile::GetExternalLink(int32_t index) const

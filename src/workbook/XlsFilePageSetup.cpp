@@ -130,8 +130,14 @@ void TXlsFile::SetPaperSize(int32_t size) { SetupOf(ActiveSheet()).SetPaperSize(
 TPaperDimensions TXlsFile::GetPaperDimensions() const { return PageOf(ActiveSheet()).GetPaperDimensions(); }
 TPrintMargins TXlsFile::GetPrintMargins() const { return PageOf(ActiveSheet()).GetPrintMargins(); }
 void TXlsFile::SetPrintMargins(const TPrintMargins& margins) { PageOf(ActiveSheet()).SetPrintMargins(margins); }
-std::vector<uint8_t> TXlsFile::GetPrinterDriverSettings() const { return PageOf(ActiveSheet()).GetPrinterDriverSettings(); }
-void TXlsFile::SetPrinterDriverSettings(const std::vector<uint8_t>& bytes) { PageOf(ActiveSheet()).SetPrinterDriverSettings(bytes); }
+TPrinterDriverSettings TXlsFile::GetPrinterDriverSettings() const
+{
+    return PageOf(ActiveSheet()).GetPrinterDriverSettings();
+}
+void TXlsFile::SetPrinterDriverSettings(const TPrinterDriverSettings& settings)
+{
+    PageOf(ActiveSheet()).SetPrinterDriverSettings(settings);
+}
 
 // --- Page breaks and keep-together levels -------------------------------------
 

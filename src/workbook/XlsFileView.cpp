@@ -15,7 +15,6 @@ namespace zv {
 
 namespace {
 
-constexpr int32_t SelectionId = 0x001D;
 
 TWindow& WindowOf(TSheet& sheet)
 {
@@ -24,30 +23,6 @@ TWindow& WindowOf(TSheet& sheet)
         sheet.Window->EnsureRequiredRecords(sheet.SheetKind());
     }
     return *sheet.Window;
-}
-
-// SELECTION body: pane, active cell, active range index, the 0-based ranges.
-TRecordPtr<TxBaseRecord> SelectionRecord(int32_t pane, const std::vector<TXlsCellRange>& ranges)
-{
-    std::vector<uint8_t> body(9 + 6 * ranges.size(), 0);
-    auto put = [&](size_t at, int32_t value) {
-        const auto v = static_cast<uint16_t>(std::clamp(value, 0, 65535));
-        body[at] = static_cast<uint8_t>(v);
-        body[at + 1] = static_cast<uint8_t>(v >> 8);
-    };
-    body[0] = static_cast<uint8_t>(pane);
-    put(1, ranges.front().Top - 1);
-    put(3, ranges.front().Left - 1);
-    put(5, 0);
-    put(7, static_cast<int32_t>(ranges.size()));
-    for (size_t i = 0; i < ranges.size(); ++i) {
-        const TXlsCellRange& r = ranges[i];
-        put(9 + 6 * i, r.Top - 1);
-        put(11 + 6 * i, r.Bottom - 1);
-        body[13 + 6 * i] = static_cast<uint8_t>(std::clamp(r.Left - 1, 0, 255));
-        body[14 + 6 * i] = static_cast<uint8_t>(std::clamp(r.Right - 1, 0, 255));
-    }
-    return MakeRecord<TxBaseRecord>(SelectionId, std::move(body));
 }
 
 } // namespace
@@ -168,7 +143,7 @@ std::vector<TXlsCellRange> TXlsFile::GetSelection() const
 {
     TWindow& window = WindowOf(ActiveSheet());
     const int32_t pane = TSheetViewRecords(window).CurrentPane();
-    std::vector<TXlsCellRange> ranges = TSheetSelection::FromRecords(window.Selections).GetSelection(pane);
+    std::vector<TXlsCellRange> ranges = window.Selection.GetSelection(pane);
     if (ranges.empty())
         ranges.push_back(TXlsCellRange::Create(1, 1, 1, 1));
     for (const TXlsCellRange& r : ranges)
@@ -192,13 +167,7 @@ void TXlsFile::SetSelection(const std::vector<TXlsCellRange>& given)
         CheckCol(r.Right);
     }
     const int32_t pane = TSheetViewRecords(window).CurrentPane();
-    TMiscRecordList& list = window.Selections;
-    for (int32_t i = list.Count() - 1; i >= 0; --i) {
-        const auto* record = dynamic_cast<const TxBaseRecord*>(list.GetItem(i));
-        if (record && record->GetDataSize() >= 1 && record->Data[0] == pane)
-            list.Delete(i);
-    }
-    list.Add(SelectionRecord(pane, ranges));
+    window.Selection.SetSelection(pane, ranges, -1, -1, 0);
 }
 
 TCellAddress TXlsFile::GetScrollPosition(int32_t pane) const

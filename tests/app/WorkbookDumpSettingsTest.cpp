@@ -121,4 +121,15 @@ TEST(WorkbookDump, WindowRecordsOfTheCorpusFiles)
     }
 }
 
+// The selections of the same files, per pane as the files store them.
+TEST(WorkbookDump, SelectionsOfTheCorpusFiles)
+{
+    const std::map<std::string, std::string> lines = ReadTable("selection/selection.tsv");
+    ASSERT_GT(lines.size(), 60u);
+    for (const auto& [path, expected] : lines) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(DumpLines(path, [](const std::string& line) { return line.starts_with("selection\t"); }), expected);
+    }
+}
+
 } // namespace

@@ -56,8 +56,9 @@ TEST(WorkbookDump, MatchesTheDumpOfAnIndependentReader)
         // xlrd gives no formula texts, names, external links nor document
         // properties: those lines are checked against LibreOffice's texts by
         // the formula and name tests and against olefile below; views, window
-        // records and print settings against their own expected lines; controls
-        // against tests/data/controls; shape trees against tests/data/shapetree.
+        // records, selections and print settings against their own expected
+        // lines; controls against tests/data/controls; shape trees against
+        // tests/data/shapetree.
         std::istringstream lines(vf::DumpWorkbook(workbook, {}));
         std::string dump;
         for (std::string line; std::getline(lines, line);)
@@ -65,7 +66,8 @@ TEST(WorkbookDump, MatchesTheDumpOfAnIndependentReader)
                 !line.starts_with("extlink\t") && !line.starts_with("extname\t") &&
                 !line.starts_with("extcell\t") && !IsViewOrPrintLine(line) && !line.starts_with("palette\t") &&
                 !line.starts_with("theme") && !line.starts_with("control\t") && !line.starts_with("window") &&
-                !line.starts_with("codepage\t") && !line.starts_with("shapetree\t"))
+                !line.starts_with("codepage\t") && !line.starts_with("shapetree\t") &&
+                !line.starts_with("selection\t"))
                 dump += line + '\n';
         EXPECT_EQ(dump, ReadText(zvtest::TestData(std::string("wbdump/") + name + ".txt")));
     }

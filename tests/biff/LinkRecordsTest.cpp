@@ -233,7 +233,7 @@ TEST(CustomViews, ViewRecordsStayWithTheirView)
     EXPECT_EQ(sheet.AutoFilter->DropDownCount, 2);
     EXPECT_EQ(sheet.AutoFilter->Filters.Count(), 1);
     // The view's selection did not join the sheet's.
-    EXPECT_EQ(sheet.Window->Selections.Count(), 1);
+    EXPECT_EQ(sheet.Window->Selection.PanesWithSelection(), 1);
 }
 
 } // namespace

@@ -116,7 +116,7 @@ TEST(PageSetupRecords, RecordsFillThePageSetupAndTheLastOneWins)
     EXPECT_FALSE(page.Setup->GetLandscape(false));
     EXPECT_EQ(page.Setup->GetHeaderMargin(), 0.3);
     EXPECT_EQ(page.Setup->GetPrintCopies(), 2);
-    EXPECT_EQ(page.GetPrinterDriverSettings().size(), 22u);
+    EXPECT_EQ(page.GetPrinterDriverSettings().GetData().size(), 22u);
 }
 
 TEST(PageSetupRecords, HeaderFooterExtensionForTheSheetOrAView)
@@ -177,7 +177,7 @@ TEST(PageSetupRecords, CustomViewRecordsStayWithTheView)
     EXPECT_EQ(sheet.PageSetup->HeaderFooter.DefaultFooter, u"after");
     EXPECT_EQ(sheet.PageSetup->Setup->GetPaperSize(), 9);
     EXPECT_EQ(sheet.SheetGlobals->HPageBreaks.Count(), 0);
-    EXPECT_EQ(sheet.Window->Selections.Count(), 0);
+    EXPECT_TRUE(sheet.Window->Selection.IsEmpty());
     // Selection, header, setup and breaks inside the view; the view's
     // HEADERFOOTER after it.
     ASSERT_EQ(sheet.CustomViews->Count(), 1);

@@ -88,7 +88,7 @@ TEST(SettingsRecords, ViewRecordsGoToTheSheetWindowAndWindow1ToTheGlobals)
     // Loading keeps the stored active pane even though only rows are split.
     EXPECT_EQ(sheet.Window->Pane->GetActivePane(), 0);
 
-    TSheetSelection selection = TSheetSelection::FromRecords(sheet.Window->Selections);
+    const TSheetSelection& selection = sheet.Window->Selection;
     const TPaneSelection* pane = selection.GetPane(3);
     ASSERT_TRUE(pane);
     ASSERT_EQ(pane->Ranges.size(), 5u);

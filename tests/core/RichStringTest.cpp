@@ -1,5 +1,7 @@
 #include "core/RichString.h"
 
+#include "core/RunFontList.h"
+
 #include "platform/Exception.h"
 #include "platform/Utf.h"
 
@@ -33,24 +35,7 @@ const TZvFont A = Font(u"A");
 const TZvFont B = Font(u"B");
 const TZvFont C = Font(u"C");
 
-// A workbook font list: finds equal fonts, appends new ones.
-class TFontList : public IRunFontSource {
-public:
-    std::vector<TZvFont> Fonts{TZvFont::CreateDefault()};
-
-    TZvFont GetFont(int32_t index) const override
-    {
-        return index >= 0 && index < static_cast<int32_t>(Fonts.size()) ? Fonts[index] : Fonts[0];
-    }
-    int32_t AddFont(const TZvFont& font) override
-    {
-        for (size_t i = 0; i < Fonts.size(); ++i)
-            if (Fonts[i].Equal(font))
-                return static_cast<int32_t>(i);
-        Fonts.push_back(font);
-        return static_cast<int32_t>(Fonts.size() - 1);
-    }
-};
+using TFontList = zv::test::TRunFontList;
 
 TRichString Rich(const char16_t* text, std::vector<TRTFRun> runs)
 {

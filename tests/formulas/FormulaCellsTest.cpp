@@ -5,10 +5,16 @@
 #include "app/GridExcelImport.h"
 #include "containers/Ole2File.h"
 #include "core/ZuraVezException.h"
+#include "formulas/FormulaCells.h"
+#include "formulas/FormulaBook.h"
+#include "formulas/FormulaParser.h"
 #include "formulas/FormulaRecord.h"
+#include "formulas/ParsedTokens.h"
 #include "formulas/FormulaWorkbookReferences.h"
 #include "formulas/FunctionCache.h"
 #include "model/CellList.h"
+#include "model/RkNumber.h"
+#include "core/SheetLimits.h"
 #include "model/Sheet.h"
 #include "model/SheetList.h"
 #include "model/Workbook.h"
@@ -17,6 +23,7 @@
 #include "platform/Utf.h"
 #include "workbook/WorkbookFixtures.h"
 #include "workbook/XlsFile.h"
+#include "workbook/XlsFormulaRangeEdits.h"
 #include "TestData.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +61,12 @@ TRec Name(const std::string& text)
 {
     return {0x0018, Bytes().u16(0).u8(0).u8(static_cast<unsigned>(text.size())).u16(0).u16(0).u16(0).u32(0).u8(0)
                         .chars(text).v};
+}
+
+TRec NameWithFormula(const std::string& text, const std::vector<uint8_t>& formula)
+{
+    return {0x0018, Bytes().u16(0).u8(0).u8(static_cast<unsigned>(text.size())).u16(static_cast<unsigned>(formula.size()))
+                        .u16(0).u16(0).u32(0).u8(0).chars(text).append(formula).v};
 }
 
 class FormulaCells : public ::testing::Test {
@@ -99,7 +112,13 @@ protected:
         };
         for (const TRec& r : cells)
             test::AddToSheet(book, 0, r);
-        TMemoryStream stream(test::CompoundFile({{u"Workbook", book.Build()}}));
+        workbook = test::CompoundFile({{u"Workbook", book.Build()}});
+        Reopen();
+    }
+    // The workbook as the file has it again.
+    void Reopen()
+    {
+        TMemoryStream stream(workbook);
         file.OpenFromStream(stream);
     }
 
@@ -110,6 +129,7 @@ protected:
             file.Workbook().Sheets->GetSheet(0)->Cells->GetCell(row - 1, col - 1).GetRecord());
     }
 
+    std::vector<uint8_t> workbook;
     TXlsFile file;
 };
 
@@ -196,6 +216,240 @@ TEST_F(FormulaCells, ImportShowsFormulasByDefaultAndTheConversionReadsResults)
     EXPECT_EQ(results.Cells(0, 0), u"abc");
 }
 
+// --- Range edits: the formulas follow the cells ---------------------------------------
+
+struct TTextAt {
+    int32_t Row, Col;  // 1-based, after the edit
+    const char16_t* Text;
+};
+
+class FormulaRangeEdits : public FormulaCells {
+protected:
+    void SetUp() override
+    {
+        FormulaCells::SetUp();
+        Cells().SetOwnExternSheetTest(ExternSheetTest(file, 1));
+    }
+    TCellList& Cells() { return *file.Workbook().Sheets->GetSheet(0)->Cells; }
+    void ExpectTexts(const std::vector<TTextAt>& cases)
+    {
+        for (const TTextAt& c : cases)
+            EXPECT_EQ(Utf16ToUtf8(Text(c.Row, c.Col)), Utf16ToUtf8(c.Text)) << c.Row << "," << c.Col;
+    }
+    std::tuple<int32_t, int32_t, bool> SpanAt(int32_t row, int32_t col)
+    {
+        const TFormulaSpan span = file.GetCellValue(row, col).AsFormula().Span();
+        return {span.RowCount(), span.ColCount(), span.TopLeft()};
+    }
+};
+
+struct TEditCase {
+    const char* Name;
+    std::function<void(TCellList&)> Edit;
+    std::vector<TTextAt> Texts;
+};
+
+TEST_F(FormulaRangeEdits, FormulasFollowTheEdits)
+{
+    const TEditCase cases[] = {
+        {"two empty rows inserted at row 2",
+         [](TCellList& c) { c.InsertAndCopyRange(TCellRect{40, 0, 40, MaxColumn()}, 1, 0, 2, 0, 0, nullptr); },
+         {
+             {1, 1, u"=A4&\"x\""},  // relative reference below the rows moves
+             {4, 2, u"=A1*2"},      // above them stays
+             {5, 2, u"=A4*2"},
+             {6, 2, u"=A5*2"},
+             // 3D references to other sheets stay; the one to this sheet moves.
+             {1, 4, u"='Q1 2020'!$A$1+'It''s'!$B$2+Data!C5+Rate"},
+             {12, 1, u"{=A1:A5*2}"},  // an area across the rows grows
+             {14, 2, u"{=A1:A5*2}"},
+             {4, 5, u"{=TABLE(,B1)}"},
+         }},
+        {"row 2 deleted", [](TCellList& c) { c.DeleteRange(TCellRect{1, 0, 1, MaxColumn()}, 1, nullptr, 0); },
+         {
+             {1, 1, u"=#REF!&\"x\""},  // its cell went
+             {2, 2, u"=#REF!*2"},
+             {3, 2, u"=A2*2"},
+             {1, 4, u"='Q1 2020'!$A$1+'It''s'!$B$2+Data!C2+Rate"},
+             {9, 1, u"{=A1:A2*2}"},  // an area loses the row
+         }},
+        {"an empty column inserted at B",
+         [](TCellList& c) { c.InsertAndCopyRange(TCellRect{0, 40, MaxRow(), 40}, 0, 1, 0, 1, 0, nullptr); },
+         {
+             {1, 1, u"=A2&\"x\""},
+             {2, 3, u"=A1*2"},
+             {1, 5, u"='Q1 2020'!$A$1+'It''s'!$B$2+Data!D3+Rate"},
+             {2, 6, u"{=TABLE(,C1)}"},  // the input cell moves with its column
+         }},
+        {"column B deleted: the table's input cell goes",
+         [](TCellList& c) { c.DeleteRange(TCellRect{0, 1, MaxRow(), 1}, 0, nullptr, 1); },
+         {
+             {1, 3, u"='Q1 2020'!$A$1+'It''s'!$B$2+Data!B3+Rate"},
+             {2, 4, u"{=TABLE(,#REF!)}"},
+         }},
+        {"A1:A3 moved to C21: what refers into it follows, areas wholly inside too",
+         [](TCellList& c) { c.MoveRange(TCellRect{0, 0, 2, 0}, 20, 2, true); },
+         {
+             {21, 3, u"=C22&\"x\""},
+             {2, 2, u"=C21*2"},
+             {3, 2, u"=C22*2"},
+             {10, 1, u"{=C21:C23*2}"},
+             {1, 4, u"='Q1 2020'!$A$1+'It''s'!$B$2+Data!C3+Rate"},
+         }},
+        {"A2:A3 moved onto A1:A2: references to the overwritten A1 become #REF!",
+         [](TCellList& c) { c.MoveRange(TCellRect{1, 0, 2, 0}, 0, 0, true); },
+         {
+             {2, 2, u"=#REF!*2"},
+             {3, 2, u"=A1*2"},
+             {4, 2, u"=A2*2"},
+             {10, 1, u"{=A1:A3*2}"},  // neither inside the moved cells nor overwritten whole
+         }},
+        {"row 2 copied in above row 6: the copy takes its references from its source",
+         [](TCellList& c) { c.InsertAndCopyRange(TCellRect{1, 0, 1, MaxColumn()}, 5, 0, 1, 0, 0, nullptr); },
+         {
+             {6, 2, u"=A5*2"},
+             {2, 2, u"=A1*2"},
+             {11, 1, u"{=A1:A3*2}"},
+         }},
+    };
+    for (const TEditCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Reopen();
+        Cells().SetOwnExternSheetTest(ExternSheetTest(file, 1));
+        c.Edit(Cells());
+        ExpectTexts(c.Texts);
+    }
+}
+
+TEST_F(FormulaRangeEdits, ArraysAndTablesKeepTheirSpansWhenTheyMove)
+{
+    Cells().InsertAndCopyRange(TCellRect{40, 0, 40, MaxColumn()}, 1, 0, 2, 0, 0, nullptr);
+    EXPECT_EQ(SpanAt(12, 1), std::make_tuple(3, 2, true));
+    EXPECT_EQ(SpanAt(14, 2), std::make_tuple(3, 2, false));
+    EXPECT_EQ(SpanAt(4, 5), std::make_tuple(3, 1, true));
+    EXPECT_EQ(Record(12, 1)->Array->FirstRow, 11);
+    EXPECT_EQ(Record(4, 5)->Table->FirstRow, 3);
+    EXPECT_EQ(Record(5, 2)->Row, 4);
+    Cells().DeleteRange(TCellRect{0, 1, MaxRow(), 1}, 0, nullptr, 1);
+    EXPECT_TRUE(Record(4, 4)->Table->IsFirstInputDeleted());
+}
+
+TEST_F(FormulaRangeEdits, OtherSheetsFollowThroughTheir3dReferences)
+{
+    // A formula on "Q1 2020" naming Data!C3, the own sheet's extern sheet.
+    TCellList& other = *file.Workbook().Sheets->GetSheet(1)->Cells;
+    auto ref3d = Bytes().u8(0x3A).u16(2).u16(2).u16(0xC002).v;
+    const TFormulaReadContext context{std::make_shared<TFunctionCache>(), nullptr, false, u""};
+    other.SetCellRecord(0, 0, 0,
+                        TFormulaRecord::Create(Cat({Bytes().u16(0).u16(0).u16(0).f64(0).u16(0).u32(0).v,
+                                                    Bytes().u16(static_cast<unsigned>(ref3d.size())).v, ref3d}),
+                                               context));
+    const TRangeEdit edit{TRangeEdit::Insert, TXlsCellRange::Create(0, 0, 0, MaxColumn()), 3, 0, 0, 0};
+    ArrangeOtherSheetsFormulas(file, 1, edit);
+    file.SetActiveSheetIndex(2);
+    EXPECT_EQ(Text(1, 1), u"=Data!C6");
+    ArrangeOtherSheetsFormulas(file, 2, edit);  // an edit of the sheet itself is not its 3D references'
+    EXPECT_EQ(Text(1, 1), u"=Data!C6");
+}
+
+TEST_F(FormulaRangeEdits, AReferenceThatCannotFollowIsXlsErr8AndLeavesTheFormula)
+{
+    // An extended ptg: its references are not read.
+    const TFormulaReadContext context{std::make_shared<TFunctionCache>(), nullptr, false, u""};
+    auto f = TFormulaRecord::Create(
+        Cat({Bytes().u16(4).u16(2).u16(0).f64(0).u16(0).u32(0).u16(11).v, Ref(6, 1), {0x18, 0x19, 0, 0, 0, 0}}),
+        context);
+    const auto before = dynamic_cast<const TRefToken&>(*f->GetTokens().GetToken(0)).Row;
+    try {
+        f->ArrangeRangeEdit(4, 2, TRangeEdit{TRangeEdit::Insert, TXlsCellRange::Create(0, 0, 0, MaxColumn()), 1, 0, 0, 0},
+                            TArrangeScope{});
+        ADD_FAILURE();
+    } catch (const EZuraVezXlsAdapterException& e) {
+        EXPECT_EQ(static_cast<int>(e.ErrorCode()), 8);
+        EXPECT_NE(e.Message().find(u"Row 5, column 3"), std::u16string::npos) << Utf16ToUtf8(e.Message());
+        EXPECT_NE(e.Message().find(u"0x18"), std::u16string::npos) << Utf16ToUtf8(e.Message());
+    }
+    EXPECT_EQ(dynamic_cast<const TRefToken&>(*f->GetTokens().GetToken(0)).Row, before);
+}
+
+// --- Formula cells set and kept --------------------------------------------------------
+
+TEST_F(FormulaRangeEdits, AValueLandingOnAFormulaBecomesItsResultWhenKept)
+{
+    uint32_t rk = 0;
+    ASSERT_TRUE(EncodeRk(3.5, rk));
+    Cells().AddCellKeepFormula(TCell::CreateCompact(0, 15, rk), 0, true);
+    EXPECT_EQ(Text(1, 1), u"=A2&\"x\"");
+    EXPECT_EQ(file.GetCellValue(1, 1).AsFormula().Result().AsNumber(), 3.5);
+    EXPECT_EQ(Cells().GetXF(0, 0), 15);
+    Cells().AddCellKeepFormula(TCell::Create(0, 0, TBoolErrRecord::CreateFromError(7)), 1, true);  // B... A2: no formula
+    EXPECT_EQ(file.GetCellValue(2, 1).AsError(), TZvFormulaErrorValue::ErrDiv0);
+    Cells().AddCellKeepFormula(TCell::CreateCompact(0, 0, rk), 0, false);
+    EXPECT_EQ(file.GetCellValue(1, 1).AsNumber(), 3.5);
+}
+
+class FormulaSetting : public FormulaRangeEdits {
+protected:
+    void SetUp() override
+    {
+        FormulaRangeEdits::SetUp();
+        book.AddSheet(u"Data");
+        context.Cache = book.SharedCache();
+        context.Parse = [this](std::u16string_view text, int32_t row, int32_t col) {
+            TFormulaConvertTextToInternal parser(&book, 0, std::u16string(text), true);
+            parser.SetStartCell(row, col);
+            parser.Parse();
+            return parser.ExtractTokens();
+        };
+    }
+    void Set(int32_t row, int32_t col, const char16_t* text, int32_t rows = 1, int32_t cols = 1, bool topLeft = true)
+    {
+        SetFormula(Cells(), row - 1, col - 1, -1,
+                   TFormula::CreateWithSpan(text, TSingleFormulaValue::FromNumber(1),
+                                            TFormulaSpan::Create(rows, cols, topLeft)),
+                   context);
+    }
+    TFormulaBook book;
+    TFormulaSetContext context;
+};
+
+TEST_F(FormulaSetting, PlainArrayAndTableFormulas)
+{
+    Set(20, 1, u"=A1+$B$2");
+    Set(21, 1, u"{=A1:A2*2}", 2, 3);
+    Set(25, 3, u"{ = table ( A1 , B1 ) }", 2, 2);
+    Set(30, 1, u"{=TABLE(A1,)}", 1, 1);
+    ExpectTexts({
+        {20, 1, u"=A1+$B$2"},
+        {21, 1, u"{=A1:A2*2}"},
+        {22, 3, u"{=A1:A2*2}"},
+        {25, 3, u"{=TABLE(A1,B1)}"},
+        {26, 4, u"{=TABLE(A1,B1)}"},
+        {30, 1, u"{=TABLE(A1,)}"},
+    });
+    EXPECT_EQ(SpanAt(21, 1), std::make_tuple(2, 3, true));
+    EXPECT_EQ(SpanAt(22, 2), std::make_tuple(2, 3, false));
+    const TTableRecord& table = *Record(25, 3)->Table;
+    EXPECT_TRUE(table.IsTwoInput());
+    EXPECT_EQ(std::make_tuple(table.FirstRow, table.LastRow, table.FirstCol, table.LastCol),
+              std::make_tuple(24, 25, 2, 3));
+    EXPECT_TRUE(Record(30, 1)->Table->IsRowInput());
+    EXPECT_EQ(file.GetCellValue(21, 1).AsFormula().Result().AsNumber(), 1);
+    EXPECT_EQ(&GetArrayFormula(Cells(), 20, 0), Record(21, 1)->Array->Tokens.get());
+
+    // Not the span's top-left cell: only the format.
+    Set(40, 1, u"{=A1}", 1, 1, false);
+    EXPECT_EQ(file.GetCellValue(40, 1).Kind(), TCellValueKind::Empty);
+    // A span past the sheet: nothing stored.
+    try {
+        Set(MaxRow() + 1, 1, u"{=A1}", 2, 1);
+        ADD_FAILURE();
+    } catch (const EZuraVezXlsAdapterException& e) {
+        EXPECT_EQ(static_cast<int>(e.ErrorCode()), 37);
+    }
+    EXPECT_EQ(Cells().GetCell(MaxRow(), 0).GetRecord(), nullptr);
+}
+
 TEST(FormulaRecords, ExternalBooksAddInsAndDeletedInputs)
 {
     test::TBiff8Book book = test::SimpleBook({"Data"});
@@ -209,6 +463,11 @@ TEST(FormulaRecords, ExternalBooksAddInsAndDeletedInputs)
         {0x0017, Bytes().u16(3).u16(1).u16(0).u16(0).u16(2).u16(0xFFFE).u16(0xFFFE).u16(0).u16(0xFFFF).u16(0xFFFF).v},
     };
     book.Globals.insert(book.Globals.end() - 1, std::begin(refs), std::end(refs));
+    // Names through the external book, the own book's deleted sheet and the add-in.
+    book.Globals.insert(book.Globals.end() - 1,
+                        {NameWithFormula("Ext", Bytes().u8(0x3A).u16(0).u16(0).u16(0).v),
+                         NameWithFormula("Own", Bytes().u8(0x3A).u16(2).u16(0).u16(0).v),
+                         NameWithFormula("AddIn", Bytes().u8(0x39).u16(1).u16(1).u16(0).v)});
     const std::vector<TRec> cells = {
         Fmla(0, 0, Result(0), Bytes().u8(0x3A).u16(0).u16(0).u16(0xC000).v),
         Fmla(1, 0, Result(0), Cat({Bytes().u8(0x39).u16(1).u16(1).u16(0).v, Ref(0, 0), {0x22, 2, 0xFF, 0}})),
@@ -239,6 +498,13 @@ TEST(FormulaRecords, ExternalBooksAddInsAndDeletedInputs)
     };
     EXPECT_EQ(stored(0), u"[1]Sheet1!A1");
     EXPECT_EQ(stored(2), u"#REF!");  // a deleted sheet's error reference has no prefix
+
+    ASSERT_EQ(file.GetNamedRangeCount(), 3);
+    EXPECT_EQ(file.RemoveNamesWithExternalRefs(), 1);
+    ASSERT_EQ(file.GetNamedRangeCount(), 2);
+    EXPECT_EQ(file.GetNamedRange(1).Name, u"Own");
+    EXPECT_EQ(file.GetNamedRange(2).Name, u"AddIn");
+    EXPECT_EQ(file.RemoveNamesWithExternalRefs(), 0);
 }
 
 TEST(FormulaRecords, RecoveryModeKeepsAWorkbookWithAnUnreadableFormula)

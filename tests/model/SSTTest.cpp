@@ -1,5 +1,8 @@
 #include "model/CellList.h"
 #include "model/SST.h"
+#include "core/CellValue.h"
+#include "core/RichString.h"
+#include "core/RunFontList.h"
 #include "ModelTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -356,4 +359,28 @@ TEST(SST, StringsCraftedToCollideLoadInLinearTime)
     // Probing through one long cluster took 50 s here under the sanitizers; a
     // spread table takes a few seconds even on a busy machine.
     EXPECT_LT(seconds, 20.0);
+}
+
+TEST(SST, ValuesAndRichStringsAdded)
+{
+    TSST sst;
+    TRunFontList fonts;
+    TZvFont bold = TZvFont::CreateDefault();
+    bold.Name = u"Bold face";
+    const TRichString rich = TRichString::CreateWithRuns(u"ab", {TRTFRun::Create(1, bold)});
+
+    TSSTRef r = sst.AddValue(TCellValue::FromRichString(rich), fonts);
+    EXPECT_EQ(r->Text(), u"ab");
+    ASSERT_EQ(r->RunCount(), 1);
+    EXPECT_EQ(fonts.Fonts.size(), 2u);  // the run's font joined the workbook's
+    EXPECT_EQ(sst.AddRichString(rich, fonts).get(), r.get());
+
+    // Other values as their text, without runs; a rich string without runs is plain.
+    TSSTRef plain = sst.AddValue(TCellValue::FromString(u"ab"), fonts);
+    EXPECT_NE(plain.get(), r.get());
+    EXPECT_EQ(plain->RunCount(), 0);
+    EXPECT_EQ(sst.AddValue(TCellValue::FromNumber(2.5), fonts)->Text(), u"2.5");
+    EXPECT_EQ(sst.AddValue(TCellValue::FromBoolean(true), fonts)->Text(), u"TRUE");
+    EXPECT_EQ(sst.AddRichString(TRichString::CreateWithRuns(u"ab", {}), fonts).get(), plain.get());
+    EXPECT_EQ(sst.Count(), 4);
 }

@@ -177,6 +177,32 @@ TEST(SheetView, FrozenPanesSetTheTypedRecords)
     EXPECT_EQ(copy->Window2->GetNormalZoom(), 150);
 }
 
+TEST(SheetView, TheSelectionFollowsThePanesAndCopies)
+{
+    TWindow window;
+    const std::vector<TXlsCellRange> ranges = {TXlsCellRange::Create(2, 3, 4, 300)};
+    window.Selection.SetSelection(3, ranges, -1, -1, 0);
+    window.Selection.SetSelection(1, {TXlsCellRange::Create(9, 9, 9, 9)}, 8, 8, 0);
+    window.Selection.SetSelection(7, ranges, -1, -1, 0);  // no such pane
+    EXPECT_EQ(window.Selection.PanesWithSelection(), 2);
+
+    // Freezing moves the top-left pane's selection to the bottom-right one;
+    // the others go.
+    TSheetViewRecords(window).FreezePanes(1, 1);
+    EXPECT_EQ(window.Selection.PanesWithSelection(), 1);
+    ASSERT_TRUE(window.Selection.GetPane(0));
+    EXPECT_EQ(window.Selection.GetActiveCell(0), std::make_pair(2, 3));
+    EXPECT_EQ(window.Selection.GetSelection(0)[0].Right, 300);  // beyond the 256 columns of BIFF8
+    TSheetViewRecords(window).FreezePanes(0, 0);
+    EXPECT_EQ(window.Selection.GetSelection(3).size(), 1u);
+    EXPECT_FALSE(window.Selection.GetPane(0));
+
+    auto copy = window.CopyTo(nullptr);
+    EXPECT_EQ(copy->Selection.GetSelection(3)[0].Bottom, 4);
+    window.Selection.MovePane(3, 9);  // outside the panes: nothing changes
+    EXPECT_EQ(window.Selection.PanesWithSelection(), 1);
+}
+
 TEST(LocaleRecords, CodePageAndCountry)
 {
     const struct {

@@ -347,7 +347,7 @@ TEST(XlsxSheet, ViewsColumnsAndDefaults)
     EXPECT_EQ(sheet.Window->Pane->GetWord(8), 0);
     ASSERT_TRUE(sheet.Window->Scl);
     EXPECT_EQ(sheet.Window->Scl->GetWord(0), 85);
-    ASSERT_EQ(sheet.Window->Selections.Count(), 1);
+    ASSERT_EQ(sheet.Window->Selection.PanesWithSelection(), 1);
     EXPECT_EQ(sheet.GetDefRowHeight(), 300);
     // Default width from baseColWidth 10 and the default font.
     EXPECT_EQ(sheet.ColInfo->GetDefColWidth(), 2925);

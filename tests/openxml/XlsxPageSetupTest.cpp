@@ -111,7 +111,7 @@ TEST(XlsxPageSetup, PrinterSettingsPartBecomesPlsAndContinue)
     ASSERT_TRUE(pls->GetContinue());
     EXPECT_EQ(pls->GetContinue()->GetDataSize(), 1778);
     EXPECT_FALSE(pls->GetContinue()->GetContinue());
-    EXPECT_EQ(l.File.GetPrinterDriverSettings().size(), 10002u);
+    EXPECT_EQ(l.File.GetPrinterDriverSettings().GetData().size(), 10002u);
 }
 
 TEST(XlsxPageSetup, MarginsOptionsHeaderFooterAndBreaks)

@@ -221,17 +221,33 @@ TEST_F(ViewAndPrintTest, PaperFromTheTableOrThePrinterDriver)
     dm[74] = 0x0C;
     dm[82] = 2970 & 0xFF, dm[83] = 2970 >> 8;
     dm[84] = 2100 & 0xFF, dm[85] = 2100 >> 8;
-    file.SetPrinterDriverSettings(dm);
+    file.SetPrinterDriverSettings(TPrinterDriverSettings::CreateFrom(dm));
     file.SetPaperSize(0);
     const TPaperDimensions custom = file.GetPaperDimensions();
     EXPECT_EQ(custom.PaperName, u"Custom");
     EXPECT_NEAR(custom.Width, a4.Width, 1e-9);
     EXPECT_NEAR(custom.Height, a4.Height, 1e-9);
     dm[0] = 1;  // not for Windows
-    file.SetPrinterDriverSettings(dm);
+    file.SetPrinterDriverSettings(TPrinterDriverSettings::CreateFrom(dm));
     EXPECT_EQ(file.GetPaperDimensions().PaperName, u"");
     file.SetPrinterDriverSettings({});
-    EXPECT_TRUE(file.GetPrinterDriverSettings().empty());
+    EXPECT_TRUE(file.GetPrinterDriverSettings().IsEmpty());
+
+    // Settings set are a copy; cleared, they go and SETUP's printer fields
+    // are no longer valid; clearing none changes nothing.
+    TPrinterDriverSettings settings = TPrinterDriverSettings::CreateFrom(dm);
+    file.SetPrinterDriverSettings(settings);
+    settings.Clear();
+    EXPECT_TRUE(settings.IsEmpty() && !settings.IsSet());
+    EXPECT_TRUE(file.GetPrinterDriverSettings().IsSet());
+    EXPECT_EQ(file.GetPrinterDriverSettings().GetData(), dm);
+    EXPECT_FALSE(SetupRecord().HasNoPrinterData());
+    Sheet().ClearPrinterDriverSettings();
+    EXPECT_TRUE(file.GetPrinterDriverSettings().IsEmpty());
+    EXPECT_TRUE(SetupRecord().HasNoPrinterData());
+    SetupRecord().SetOptions(0);
+    Sheet().ClearPrinterDriverSettings();
+    EXPECT_FALSE(SetupRecord().HasNoPrinterData());
 }
 
 TEST_F(ViewAndPrintTest, MarginsHeadersAndPrintFlags)

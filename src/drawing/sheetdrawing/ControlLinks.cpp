@@ -5,67 +5,11 @@
 #include "core/CellAddress.h"
 #include "core/SheetLimits.h"
 #include "formulas/ParsedTokens.h"
+#include "formulas/TokenArranger.h"
 
 namespace zv {
 
 namespace {
-
-bool Within(int32_t v, int32_t first, int32_t last) { return v >= first && v <= last; }
-
-TXlsCellRange DestinationOf(const TLinkEdit& e)
-{
-    const TXlsCellRange& r = e.Range;
-    return TXlsCellRange::Create(e.DestRow, e.DestCol, e.DestRow + r.Bottom - r.Top, e.DestCol + r.Right - r.Left);
-}
-
-bool CellIn(const TXlsCellRange& r, int32_t row, int32_t col)
-{
-    return Within(row, r.Top, r.Bottom) && Within(col, r.Left, r.Right);
-}
-
-void InsertIntoRef(TRefToken& t, const TLinkEdit& e)
-{
-    const TXlsCellRange& r = e.Range;
-    if (e.RowCount != 0 && Within(t.Col, r.Left, r.Right) && t.Row >= r.Top)
-        t.OffsetCoordinate(t.Row, r.Top, e.RowCount, true, MaxRow());
-    if (!t.IsRefError() && e.ColCount != 0 && Within(t.Row, r.Top, r.Bottom) && t.Col >= r.Left)
-        t.OffsetCoordinate(t.Col, r.Left, e.ColCount, true, MaxColumn());
-}
-
-void InsertIntoArea(TAreaToken& t, const TLinkEdit& e)
-{
-    // One row (column) of the range copied count times: count rows (columns).
-    const TXlsCellRange& r = e.Range;
-    if (e.RowCount != 0 && t.Col1 >= r.Left && t.Col2 <= r.Right)
-        t.ArrangeInsertRows(0, e.RowCount, TXlsCellRange::Create(r.Top, r.Left, r.Top, r.Right));
-    if (!t.IsRefError() && e.ColCount != 0 && t.Row1 >= r.Top && t.Row2 <= r.Bottom)
-        t.ArrangeInsertCols(0, e.ColCount, TXlsCellRange::Create(r.Top, r.Left, r.Bottom, r.Left));
-}
-
-void MoveRef(TRefToken& t, const TLinkEdit& e)
-{
-    if (CellIn(e.Range, t.Row, t.Col)) {
-        t.OffsetCoordinate(t.Row, 0, e.DestRow - e.Range.Top, false, MaxRow());
-        t.OffsetCoordinate(t.Col, 0, e.DestCol - e.Range.Left, false, MaxColumn());
-    } else if (CellIn(DestinationOf(e), t.Row, t.Col)) {
-        t.MakeRefError();
-    }
-}
-
-void MoveArea(TAreaToken& t, const TLinkEdit& e)
-{
-    const bool inSource = CellIn(e.Range, t.Row1, t.Col1) && CellIn(e.Range, t.Row2, t.Col2);
-    const TXlsCellRange dest = DestinationOf(e);
-    if (inSource) {
-        const int32_t dr = e.DestRow - e.Range.Top, dc = e.DestCol - e.Range.Left;
-        t.OffsetCoordinate(t.Row1, 0, dr, false, MaxRow());
-        t.OffsetCoordinate(t.Row2, 0, dr, false, MaxRow());
-        t.OffsetCoordinate(t.Col1, 0, dc, false, MaxColumn());
-        t.OffsetCoordinate(t.Col2, 0, dc, false, MaxColumn());
-    } else if (CellIn(dest, t.Row1, t.Col1) && CellIn(dest, t.Row2, t.Col2)) {
-        t.MakeRefError();
-    }
-}
 
 uint16_t WordAt(const TBytes& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
 
@@ -154,16 +98,6 @@ bool ParseLinkText(std::u16string_view text, TLinkText& out)
 
 } // namespace
 
-void ArrangeLinkReference(TBaseRefToken& token, const TLinkEdit& edit)
-{
-    if (token.IsRefError())
-        return;
-    if (auto* area = dynamic_cast<TAreaToken*>(&token))
-        edit.Kind == TLinkEdit::Move ? MoveArea(*area, edit) : InsertIntoArea(*area, edit);
-    else if (auto* ref = dynamic_cast<TRefToken*>(&token))
-        edit.Kind == TLinkEdit::Move ? MoveRef(*ref, edit) : InsertIntoRef(*ref, edit);
-}
-
 void ArrangeLinkTokens(TBytes& tokens, const TLinkEdit& edit, const std::function<bool(int32_t)>& isEditedSheet)
 {
     if (tokens.empty())
@@ -181,7 +115,7 @@ void ArrangeLinkTokens(TBytes& tokens, const TLinkEdit& edit, const std::functio
     if (is3d && !isEditedSheet(WordAt(tokens, 1)))
         return;
     std::unique_ptr<TBaseRefToken> token = ReadBiffReference(tokens, at, area, is3d);
-    ArrangeLinkReference(*token, edit);
+    ArrangeReference(*token, edit);
     WriteBiffReference(*token, tokens, at);
 }
 
@@ -198,7 +132,7 @@ std::u16string ArrangeLinkText(std::u16string_view text, const TLinkEdit& edit, 
                                              b.Row() - 1, b.Col() - 1, b.RowAbsolute(), b.ColAbsolute());
     else
         token = std::make_unique<TRefToken>(0x24, a.Row() - 1, a.Col() - 1, a.RowAbsolute(), a.ColAbsolute());
-    ArrangeLinkReference(*token, edit);
+    ArrangeReference(*token, edit);
     std::u16string out(link.Prefix);
     if (token->IsRefError())
         return out + u"#REF!";

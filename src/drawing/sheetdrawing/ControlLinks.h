@@ -11,27 +11,12 @@
 
 #include "core/ByteArray.h"
 #include "core/XlsCellRange.h"
+#include "model/RangeEdit.h"
 
 namespace zv {
 
-class TBaseRefToken;
-
-// A range edit of one sheet, 0-based. Insert: RowCount rows at Range.Top
-// under the range's columns and ColCount columns at Range.Left beside its
-// rows; negative counts delete there. Move: the range's cells go to
-// DestRow/DestCol, overwriting what lay there.
-struct TLinkEdit {
-    enum TKind { Insert, Move } Kind = Insert;
-    TXlsCellRange Range = TXlsCellRange::CreateZero();
-    int32_t RowCount = 0;
-    int32_t ColCount = 0;
-    int32_t DestRow = 0;
-    int32_t DestCol = 0;
-};
-
-// A reference (plain or 3D, cell or area) of the edited sheet moved with
-// the edit; into deleted or overwritten cells it becomes its error form.
-void ArrangeLinkReference(TBaseRefToken& token, const TLinkEdit& edit);
+// The edit as the formulas see it: links move with the one token arranger.
+using TLinkEdit = TRangeEdit;
 
 // The BIFF8 tokens of an object formula, changed in place when they are one
 // reference of the edited sheet (a 3D one when isEditedSheet says so of its

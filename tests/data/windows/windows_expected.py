@@ -53,6 +53,30 @@ def records(data, pos):
         pos += 4 + size
 
 
+def sheet_records(data, pos):
+    """The records of the sheet substream at pos: outside embedded substreams
+    and custom views."""
+    depth = 0
+    inview = False
+    for rid, body in records(data, pos):
+        if rid == 0x809:
+            depth += 1
+            continue
+        if rid == 0x0A:
+            depth -= 1
+            if depth == 0:
+                break
+            continue
+        if depth != 1:
+            continue
+        if rid == 0x1AA:
+            inview = True
+        elif rid == 0x1AB:
+            inview = False
+        elif not inview:
+            yield rid, body
+
+
 def biff8_string(body, at):
     n, flags = body[at], body[at + 1]
     raw = body[at + 2:]
@@ -85,26 +109,8 @@ def xls_lines(path):
                                                '' if country is None else country[1]))
     for pos, kind, name in sheets:
         w2 = scl = plv = pane = None
-        depth = 0
-        inview = False
-        for rid, body in records(data, pos):
-            if rid == 0x809:
-                depth += 1
-                continue
-            if rid == 0x0A:
-                depth -= 1
-                if depth == 0:
-                    break
-                continue
-            if depth != 1:
-                continue
-            if rid == 0x1AA:
-                inview = True
-            elif rid == 0x1AB:
-                inview = False
-            elif inview:
-                continue
-            elif rid == 0x23E:
+        for rid, body in sheet_records(data, pos):
+            if rid == 0x23E:
                 w2 = body
             elif rid == 0xA0:
                 scl = body
@@ -139,13 +145,27 @@ def clamp(v):
     return max(0, min(0xFFFF, int(v)))
 
 
-def xlsx_lines(path):
+def package_parts(path):
+    """The workbook part's XML root and, in order, each sheet's name and XML root."""
     z = zipfile.ZipFile(path)
     names = z.namelist()
     wbpath = next(n for n in names if re.match(r'xl/workbook\d*\.xml$', n))
     wb = ET.fromstring(z.read(wbpath))
     rels = ET.fromstring(z.read('xl/_rels/' + wbpath.split('/')[-1] + '.rels'))
     targets = {r.get('Id'): r.get('Target') for r in rels}
+    sheets = []
+    for sh in wb.iter():
+        if local(sh.tag) != 'sheet':
+            continue
+        rid = next(v for k, v in sh.attrib.items() if local(k) == 'id')
+        target = targets[rid]
+        part = target.lstrip('/') if target.startswith('/') else 'xl/' + target
+        sheets.append((sh.get('name'), ET.fromstring(z.read(part))))
+    return wb, sheets
+
+
+def xlsx_lines(path):
+    wb, sheets = package_parts(path)
     out = []
     n = 0
     for el in wb.iter():
@@ -167,16 +187,10 @@ def xlsx_lines(path):
                                     word('tabRatio', 600))))
     if n == 0:
         out.append(window1_line(1, DEFAULT_WINDOW1))
-    for sh in wb.iter():
-        if local(sh.tag) != 'sheet':
-            continue
-        rid = next(v for k, v in sh.attrib.items() if local(k) == 'id')
-        target = targets[rid]
-        part = target.lstrip('/') if target.startswith('/') else 'xl/' + target
-        root = ET.fromstring(z.read(part))
+    for name, root in sheets:
         view = next((e for e in root.iter() if local(e.tag) == 'sheetView'), None)
         if view is None:
-            out.append(window_line(sh.get('name'), None, None, None, None))
+            out.append(window_line(name, None, None, None, None))
             continue
         opt = 0
         opt |= 0x0001 if flag(view, 'showFormulas', False) else 0
@@ -203,18 +217,24 @@ def xlsx_lines(path):
             | (4 if not flag(view, 'showWhiteSpace', True) else 0)
         plv = bytes(12) + struct.pack('<HBB', clamp(view.get('zoomScalePageLayoutView', 0)), plvflags, 0)
         scl = struct.pack('<HH', clamp(view.get('zoomScale')), 100) if view.get('zoomScale') is not None else None
-        out.append(window_line(sh.get('name'), w2, scl, plv, pane))
+        out.append(window_line(name, w2, scl, plv, pane))
     return out
 
 
-for path in sys.argv[1:]:
-    try:
-        lines = xls_lines(path) if path.endswith('.xls') else xlsx_lines(path)
-    except Exception as e:  # a file this walk cannot read is left out
-        sys.stderr.write('%s: %s\n' % (path, e))
-        continue
-    if lines is None:
-        continue
-    print('#file\t' + path)
-    for line in lines:
-        print(line)
+def print_tables(paths, xls_lines, xlsx_lines):
+    """A #file line and the lines of each file the walks read."""
+    for path in paths:
+        try:
+            lines = xls_lines(path) if path.endswith('.xls') else xlsx_lines(path)
+        except Exception as e:  # a file this walk cannot read is left out
+            sys.stderr.write('%s: %s\n' % (path, e))
+            continue
+        if lines is None:
+            continue
+        print('#file\t' + path)
+        for line in lines:
+            print(line)
+
+
+if __name__ == '__main__':
+    print_tables(sys.argv[1:], xls_lines, xlsx_lines)

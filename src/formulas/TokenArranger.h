@@ -1,0 +1,30 @@
+#pragma once
+// The one place where formula references follow a range edit of a sheet:
+// cell formulas, array formulas and the links of controls all move their
+// references here. A reference into deleted or overwritten cells becomes
+// its #REF! form; one that the edit does not touch stays as it is.
+#include <cstdint>
+
+#include "model/RangeEdit.h"
+
+namespace zv {
+
+class TBaseRefToken;
+class TParsedTokenList;
+
+// A reference (plain or 3D, cell or area) of the edited sheet moved with
+// the edit. Tokens in their error form, and N forms (offsets from the cell
+// that holds them), stay as they are.
+void ArrangeReference(TBaseRefToken& token, const TRangeEdit& edit);
+
+// Every reference of a token list, and the master cells its tExp and tTbl
+// tokens name, moved with the edit. A token whose references this system
+// cannot read (an extended ptg): ETokenException with the token's id, the
+// list unchanged.
+void ArrangeTokens(TParsedTokenList& tokens, const TRangeEdit& edit, const TArrangeScope& scope);
+
+// The relative parts of every plain reference moved by the offsets, as a
+// formula copied that far; moved off the sheet they become #REF!.
+void OffsetRelativeReferences(TParsedTokenList& tokens, int32_t rowOffset, int32_t colOffset);
+
+} // namespace zv
