@@ -131,7 +131,15 @@ TEscherDrawingTree& TXlsDrawings::EditTree(const TWorkbook& book, const TSheet& 
         std::rethrow_exception(entry.TreeError);
     entry.HasPictures = false;
     entry.HasComments = false;
+    // The object list indexes the tree as it was.
+    entry.Objects.reset();
     return entry.Tree;
+}
+
+TDrawingGroup& TXlsDrawings::EditGroup(const TWorkbook& book)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    return LoadedGroup(book);
 }
 
 const std::vector<TDrawingPicture>& TXlsDrawings::Pictures(const TWorkbook& book, const TSheet& sheet)
