@@ -273,6 +273,24 @@ TEST(ControlCreation, NamesAndShapeOptions)
     EXPECT_THROW(SetObjectName(xls, 0, u"@Nothing", u"x"), EZuraVezException);
 }
 
+TEST(ControlCreation, FormulaTextsBelongToPicturesShowingCells)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    const int32_t box = AddCheckbox(xls, At(1, 2, 2, 3), u"Tick", 0, {}, u"Box");
+    // A check box shows no cells: nothing to read, nothing changes.
+    EXPECT_EQ(GetObjectFormulaText(xls, box), u"");
+    SetObjectFormulaText(xls, box, u"$A$1:$B$2");
+    EXPECT_EQ(GetObjectFormulaText(xls, box), u"");
+    try {
+        SetObjectFormulaText(xls, box, u"not a range");
+        ADD_FAILURE();
+    } catch (const EZuraVezCoreException& e) {
+        EXPECT_EQ(e.ErrorCode(), ZvErr::InvalidRange);
+    }
+    EXPECT_THROW(GetObjectFormulaText(xls, box + 1), EZuraVezCoreException);
+}
+
 TEST(ControlCreation, CopiedRangesCopyTheirObjects)
 {
     TXlsFile xls;
