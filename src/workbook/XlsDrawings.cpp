@@ -82,6 +82,12 @@ const TDrawingGroup& TXlsDrawings::Group(const TWorkbook& book)
     return LoadedGroup(book);
 }
 
+TDrawingGroup& TXlsDrawings::EditGroup(const TWorkbook& book)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    return LoadedGroup(book);
+}
+
 TDrawingGroup& TXlsDrawings::LoadedGroup(const TWorkbook& book)
 {
     if (!group_) {
@@ -131,15 +137,9 @@ TEscherDrawingTree& TXlsDrawings::EditTree(const TWorkbook& book, const TSheet& 
         std::rethrow_exception(entry.TreeError);
     entry.HasPictures = false;
     entry.HasComments = false;
-    // The object list indexes the tree as it was.
+    // The object list points into the tree: read again after the change.
     entry.Objects.reset();
     return entry.Tree;
-}
-
-TDrawingGroup& TXlsDrawings::EditGroup(const TWorkbook& book)
-{
-    std::lock_guard<std::recursive_mutex> guard(lock_);
-    return LoadedGroup(book);
 }
 
 const std::vector<TDrawingPicture>& TXlsDrawings::Pictures(const TWorkbook& book, const TSheet& sheet)

@@ -57,8 +57,7 @@ public:
     // are read from it again afterwards. The changes last while the sheet's
     // drawing records stay as loaded. A damaged drawing: its error.
     TEscherDrawingTree& EditTree(const TWorkbook& book, const TSheet& sheet);
-    // The workbook's drawing group, to hand out drawing and shape ids for
-    // drawings changed in memory.
+    // The group to change in memory (pictures stored, drawings added).
     TDrawingGroup& EditGroup(const TWorkbook& book);
     // Forgets everything read; after a load or a change of the model.
     void Clear();
