@@ -29,16 +29,6 @@ bool IsGroupBox(const TBuiltShape& shape)
     return shape.Control && shape.Control->Kind() == TFormControlKind::GroupBox;
 }
 
-// Corner order of anchors: row, then offset; column, then offset.
-bool Inside(const TClientAnchor& inner, const TClientAnchor& outer)
-{
-    auto before = [](int32_t a, int32_t da, int32_t b, int32_t db) { return a < b || (a == b && da <= db); };
-    return before(outer.Row1, outer.GetDy1(), inner.Row1, inner.GetDy1()) &&
-           before(outer.Col1, outer.GetDx1(), inner.Col1, inner.GetDx1()) &&
-           before(inner.Row2, inner.GetDy2(), outer.Row2, outer.GetDy2()) &&
-           before(inner.Col2, inner.GetDx2(), outer.Col2, outer.GetDx2());
-}
-
 // Option buttons belong to the first group box that holds them, or else to
 // the sheet's one group of loose buttons; each group a ring in drawing
 // order. objIds: the object id each shape will get.
@@ -51,7 +41,7 @@ void RingOptionButtons(std::vector<TBuiltShape>& shapes, const std::vector<int32
         size_t box = std::u16string::npos;
         for (size_t j = 0; j < shapes.size() && box == std::u16string::npos; ++j)
             if (IsGroupBox(shapes[j]) && shapes[i].Anchor.IsSet() && shapes[j].Anchor.IsSet() &&
-                Inside(shapes[i].Anchor, shapes[j].Anchor))
+                AnchorLiesInside(shapes[i].Anchor, shapes[j].Anchor))
                 box = j;
         groups[box].push_back(i);
     }

@@ -7,10 +7,15 @@
 // index outside 1..count: ZvErr 5 naming "ObjectIndex" (ZvErr 6 without
 // objects); a sheet without a drawing: XlsErr 20.
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <vector>
 
+#include "core/ByteArray.h"
+#include "core/RichString.h"
 #include "core/XlsCellRange.h"
 #include "drawing/sheetdrawing/DrawingEditing.h"
+#include "drawingmodel/text/DrawingRichText.h"
 
 namespace zv {
 
@@ -37,5 +42,50 @@ void DeleteRangeInDrawing(TXlsFile& xls, const TXlsCellRange& range, int32_t row
 // The objects inside the range move to the destination's top-left cell;
 // those lying there before go.
 void MoveRangeInDrawing(TXlsFile& xls, const TXlsCellRange& range, int32_t destRow, int32_t destCol);
+
+// --- Objects added, texts, names and copies (XlsObjectSetters.cpp,
+// XlsControlCreation.cpp). An object path (see TSheetObjects) addresses a
+// shape inside an object; an empty path the object itself. ---------------
+
+class TObjectProperties;
+
+// A drawn shape of the shape type (1 rectangle, 202 text box, ...) with the
+// properties' anchor (1-based), name, alternative text, hidden setting and
+// text; the new object count. -1 on a chart sheet or without an anchor.
+int32_t AddAutoShape(TXlsFile& xls, const TObjectProperties& properties, int32_t shapeType);
+// The shape's text: an empty text removes its text box. A text without
+// runs keeps the font the shape's text starts with; check boxes, option
+// buttons and group boxes show a text that brings no font in Tahoma, 8
+// points.
+void SetObjectText(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, std::u16string_view text);
+void SetObjectTextRich(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, const TRichString& text);
+// Drawing text converted with the workbook's fonts.
+void SetObjectDrawingText(TXlsFile& xls, int32_t objectIndex, std::u16string_view path,
+                          const TDrawingRichString& text);
+// The shape's name (its option 896); an empty name removes it.
+void SetObjectName(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, std::u16string_view name);
+// One shape option of the shape (an OfficeArt property id): a text (empty
+// removes it), a number, a real stored as 16.16 fixed point (1.5 is
+// 98304), a bit (0..15, else ZvErr 5) of a boolean group set or cleared
+// with its use bit 16 places higher always set, or complex data.
+void SetObjectOptionText(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, uint16_t id,
+                         std::u16string_view text);
+void SetObjectOptionValue(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, uint16_t id,
+                          int64_t value);
+void SetObjectOptionReal(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, uint16_t id, double value);
+void SetObjectOptionFlag(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, uint16_t id, int32_t bit,
+                         bool value);
+void SetObjectOptionRecord(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, uint16_t id,
+                           const TBytes& data);
+// The properties of the object whose shape (its own, or a member's) has
+// the id; nothing when no shape has it.
+std::optional<TObjectPropertiesNode> GetObjectPropertiesByShapeId(const TXlsFile& xls, int64_t shapeId);
+// Rows inserted at the destination (insertMode 0 or 1) and the objects
+// lying wholly inside the source range copied there, with new shape ids,
+// once per block of rows; copying row blocks and column blocks both ways
+// takes rowCount blocks down and colCount blocks right. Insert modes 2 and
+// 3 insert without copying.
+void InsertAndCopyRangeInDrawing(TXlsFile& xls, const TXlsCellRange& source, int32_t destRow, int32_t destCol,
+                                 int32_t rowCount, int32_t colCount, int32_t insertMode);
 
 } // namespace zv

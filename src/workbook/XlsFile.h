@@ -443,6 +443,26 @@ public:
     // size in pixels; Unknown, and no bytes, without one or when it is no
     // bitmap that converts.
     TXlsImgType GetSheetBackground(std::vector<uint8_t>& png, int32_t& width, int32_t& height) const;
+    // --- Drawing objects drawn and formulas of objects (XlsFileObjects.cpp);
+    // the other object and control operations are XlsDrawingEditing.h and
+    // XlsFormControls.h ---------------------------------------------------
+
+    // Drawing an object or a cell range needs a render engine, which this
+    // engine has not: after their checks (open file, object index, rows and
+    // columns) these raise "ZuraVez render engine has not been initialized
+    // ..." as a plain exception.
+    std::vector<uint8_t> RenderObject(int32_t index, std::u16string_view path, double scale) const;
+    void RenderObjectToCanvas(int32_t index, std::u16string_view path, double scale, TStream& canvas) const;
+    std::vector<uint8_t> RenderObjects(const std::vector<int32_t>& indexes, double scale) const;
+    std::vector<uint8_t> RenderCells(int32_t row1, int32_t col1, int32_t row2, int32_t col2, bool drawBackground,
+                                     double scale) const;
+    void RenderCellsToCanvas(int32_t row1, int32_t col1, int32_t row2, int32_t col2, bool drawBackground,
+                             double scale, TStream& canvas) const;
+    // A formula text ("=" put in front) read for the active sheet, a word
+    // that names nothing taken as the name of a macro; its errors pass
+    // through. The workbook's formulas become editable.
+    void ParseObjectFormula(std::u16string_view text);
+
     // The read drawings of the workbook.
     TXlsDrawings& Drawings() const { return *drawings_; }
 

@@ -5,6 +5,8 @@
 
 #include "core/ParameterNames.h"
 #include "drawing/sheetdrawing/SheetObjects.h"
+#include "formulas/FormulaBook.h"
+#include "formulas/FormulaParser.h"
 #include "model/Workbook.h"
 #include "workbook/XlsDrawings.h"
 
@@ -71,6 +73,54 @@ int32_t TXlsFile::ImageIndexOfObject(int32_t objectIndex) const
 {
     const TSheetObjects& objects = drawings_->Objects(Workbook(), ActiveSheet());
     return objects.ImageIndexOfObject(CheckedObject(objects, objectIndex)) + 1;
+}
+
+std::vector<uint8_t> TXlsFile::RenderObject(int32_t index, std::u16string_view path, double) const
+{
+    GetObjectAnchor(index, path);  // the checks
+    RaiseNoRenderEngine();
+}
+
+void TXlsFile::RenderObjectToCanvas(int32_t index, std::u16string_view path, double, TStream&) const
+{
+    GetObjectAnchor(index, path);
+    RaiseNoRenderEngine();
+}
+
+std::vector<uint8_t> TXlsFile::RenderObjects(const std::vector<int32_t>& indexes, double) const
+{
+    for (int32_t index : indexes)
+        GetObjectAnchor(index);
+    CheckOpen();
+    RaiseNoRenderEngine();
+}
+
+std::vector<uint8_t> TXlsFile::RenderCells(int32_t row1, int32_t col1, int32_t row2, int32_t col2, bool,
+                                           double) const
+{
+    CheckOpen();
+    CheckRow(row1);
+    CheckCol(col1);
+    CheckRow(row2);
+    CheckCol(col2);
+    RaiseNoRenderEngine();
+}
+
+void TXlsFile::RenderCellsToCanvas(int32_t row1, int32_t col1, int32_t row2, int32_t col2, bool drawBackground,
+                                   double scale, TStream&) const
+{
+    RenderCells(row1, col1, row2, col2, drawBackground, scale);
+}
+
+void TXlsFile::ParseObjectFormula(std::u16string_view text)
+{
+    const std::u16string sheet = GetActiveSheetName();
+    auto parser = TFormulaConvertTextToInternal::CreateForSheetName(&EditableFormulaBook(), -1,
+                                                                    u"=" + std::u16string(text), true, false, true,
+                                                                    sheet, 1, false);
+    // A word that names nothing yet names a macro.
+    parser->SetNamesAsExternal();
+    parser->Parse();
 }
 
 } // namespace zv

@@ -15,6 +15,7 @@
 #include "drawing/sheetdrawing/DrawingObjects.h"
 #include "drawing/sheetdrawing/DrawingPictures.h"
 #include "drawing/sheetdrawing/ObjRecord.h"
+#include "drawing/sheetdrawing/SheetObjects.h"
 #include "formulas/Biff8FormulaReader.h"
 #include "formulas/FormulaToText.h"
 #include "formulas/FormulaWorkbookReferences.h"
@@ -608,6 +609,150 @@ void SetControlLinkedCell(TXlsFile& xls, int32_t objectIndex, std::u16string_vie
 void SetControlInputRange(TXlsFile& xls, int32_t objectIndex, std::u16string_view text)
 {
     SetControlLink(xls, objectIndex, text, TLinkKind::InputRange);
+}
+
+void StoreControlState(TXlsFile& xls, const TSheetControl& control) { Store(xls, control); }
+
+namespace {
+
+// The record that keeps a control's links and macro as text beside the
+// drawing, made for a binary control on its first macro: its link formulas
+// move into it, so that one place holds them.
+TXlsxControlRecord& KeptControlRecord(TXlsFile& xls, const TSheetControl& c)
+{
+    TSheet& sheet = xls.ActiveSheet();
+    if (TXlsxControlRecord* kept = EditableKept(sheet, c.ObjId))
+        return *kept;
+    if (!sheet.OtherRecords)
+        sheet.OtherRecords = std::make_unique<TMiscRecordList>();
+    TRecordPtr<TXlsxControlRecord> record = TXlsxControlRecord::Create();
+    record->ObjId = c.ObjId;
+    record->ObjType = c.ObjType;
+    record->Name = c.Name;
+    record->LinkedCell = c.LinkedCell;
+    record->InputRange = c.InputRange;
+    if (TObjRecord* obj = EditableObj(xls, c.ObjId))
+        for (uint16_t ft : {TObjRecord::FtCheckBoxFormula, TObjRecord::FtScrollFormula, TObjRecord::FtListData})
+            if (TObjSubrecord* sub = obj->FindToEdit(ft); sub && sub->Kind != TObjSubrecordKind::Raw)
+                sub->Formula = TObjFormula();
+    TXlsxControlRecord& kept = *record;
+    sheet.OtherRecords->Add(std::move(record));
+    return kept;
+}
+
+} // namespace
+
+void SetObjectMacro(TXlsFile& xls, int32_t objectIndex, std::u16string_view macro)
+{
+    const TSheetControl c = GetSheetControl(xls, objectIndex);
+    std::u16string text(macro.starts_with(u'=') ? macro.substr(1) : macro);
+    if (!text.empty())
+        xls.ParseObjectFormula(text);
+    if (c.ObjId == 0)
+        return;
+    // The macro is kept as its text, as an Open XML control keeps it; the
+    // OBJ's own macro formula gives way.
+    if (TObjRecord* obj = EditableObj(xls, c.ObjId))
+        if (TObjSubrecord* sub = obj->FindToEdit(TObjRecord::FtMacro); sub && sub->Kind != TObjSubrecordKind::Raw)
+            sub->Formula = TObjFormula();
+    KeptControlRecord(xls, c).Macro = std::move(text);
+}
+
+TCellAddress GetObjectLinkedCell(const TXlsFile& xls, int32_t objectIndex)
+{
+    return GetControlLinkedCell(xls, objectIndex);
+}
+
+void SetObjectLinkedCell(TXlsFile& xls, int32_t objectIndex, const TCellAddress& cell)
+{
+    SetControlLinkedCell(xls, objectIndex, cell.IsNull() ? std::u16string() : cell.GetCellRef());
+}
+
+void SetObjectInputRange(TXlsFile& xls, int32_t objectIndex, const TCellAddressRange& range)
+{
+    if (range.IsEmpty()) {
+        SetControlInputRange(xls, objectIndex, {});
+        return;
+    }
+    const TCellAddress& last = range.BottomRight.IsNull() ? range.TopLeft : range.BottomRight;
+    const TCellAddress& first = range.TopLeft.IsNull() ? last : range.TopLeft;
+    SetControlInputRange(xls, objectIndex,
+                         first.GetCellRef() + u":" +
+                             TCellAddress::EncodeA1(last.Row(), last.Col(), last.RowAbsolute(), last.ColAbsolute()));
+}
+
+int32_t GetComboBoxSelection(const TXlsFile& xls, int32_t objectIndex) { return GetListSelection(xls, objectIndex); }
+
+void SetComboBoxSelection(TXlsFile& xls, int32_t objectIndex, int32_t selection)
+{
+    SetListSelection(xls, objectIndex, selection);
+}
+
+int32_t GetListBoxSelection(const TXlsFile& xls, int32_t objectIndex) { return GetListSelection(xls, objectIndex); }
+
+void SetListBoxSelection(TXlsFile& xls, int32_t objectIndex, int32_t selection)
+{
+    SetListSelection(xls, objectIndex, selection);
+}
+
+TSpinProperties GetObjectSpinProperties(const TXlsFile& xls, int32_t objectIndex)
+{
+    return GetControlSpinProperties(xls, objectIndex);
+}
+
+void SetObjectSpinProperties(TXlsFile& xls, int32_t objectIndex, const TSpinProperties& spin)
+{
+    SetControlSpinProperties(xls, objectIndex, spin);
+}
+
+namespace {
+
+// The OBJ of the object at the 1-based index (its top-level shape's); nil
+// without one.
+TObjRecord* ObjAtIndex(const TXlsFile& xls, int32_t objectIndex)
+{
+    const TSheetObjects& objects = xls.Drawings().Objects(xls.Workbook(), xls.ActiveSheet());
+    TExcelFile::CheckRange(objectIndex, 1, objects.Count(), TParameterKind::ObjectIndex);
+    for (const auto& child : objects.Object(objectIndex - 1).Children)
+        if (auto* data = dynamic_cast<TEscherClientDataRecord*>(child.get());
+            data && data->ExpectedKind() == TClientType::Object)
+            if (auto* raw = dynamic_cast<TRawClientData*>(data->ClientData.get()))
+                return raw->EditObj();
+    return nullptr;
+}
+
+// The picture formula of a picture shown from cells (a linked picture):
+// one reference, no embedded object behind it.
+TObjSubrecord* CellPictureFormula(TObjRecord* obj)
+{
+    TObjSubrecord* pict = obj ? obj->FindToEdit(TObjRecord::FtPictureFormula) : nullptr;
+    return pict && pict->Kind == TObjSubrecordKind::PictureFormula && pict->Formula.Extra.empty() && !pict->HasLinks
+               ? pict
+               : nullptr;
+}
+
+} // namespace
+
+std::u16string GetObjectFormulaText(const TXlsFile& xls, int32_t objectIndex)
+{
+    const TObjSubrecord* pict = CellPictureFormula(ObjAtIndex(xls, objectIndex));
+    if (!pict)
+        return {};
+    TFormulaWorkbookReferences refs(*xls.Workbook().Globals);
+    TFunctionCache cache;
+    return TokensText(pict->Formula.Tokens, refs, cache);
+}
+
+void SetObjectFormulaText(TXlsFile& xls, int32_t objectIndex, std::u16string_view text)
+{
+    TLinkTarget target;
+    const std::u16string checked = CheckedLinkText(xls, text, TLinkKind::InputRange, target);
+    xls.Drawings().EditTree(xls.Workbook(), xls.ActiveSheet());
+    TObjSubrecord* pict = CellPictureFormula(ObjAtIndex(xls, objectIndex));
+    if (!pict)
+        return;
+    pict->Formula.Tokens =
+        checked.empty() ? TBytes() : LinkTokens(checked, ExternSheetForLink(xls, target, text, ZvErr::InvalidRange));
 }
 
 } // namespace zv

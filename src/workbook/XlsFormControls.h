@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/CellAddress.h"
+#include "core/CellAddressRange.h"
 #include "drawing/sheetdrawing/ControlLinks.h"
 #include "drawing/sheetdrawing/FormControls.h"
 #include "drawingmodel/anchors/ClientAnchor.h"
@@ -96,5 +97,77 @@ void SetControlSpinProperties(TXlsFile& xls, int32_t objectIndex, const TSpinPro
 // input ranges to lists and drop-downs; other objects change nothing.
 void SetControlLinkedCell(TXlsFile& xls, int32_t objectIndex, std::u16string_view text);
 void SetControlInputRange(TXlsFile& xls, int32_t objectIndex, std::u16string_view text);
+
+// The control's state (check state, group ring, spin settings, selection)
+// stored in its OBJ record, the linked cell left alone.
+void StoreControlState(TXlsFile& xls, const TSheetControl& control);
+
+// --- The same operations under the names of the workbook interface --------
+
+// The linked cell (GetControlLinkedCell).
+TCellAddress GetObjectLinkedCell(const TXlsFile& xls, int32_t objectIndex);
+// A null address removes the link; a sheet name in the address links to
+// that sheet.
+void SetObjectLinkedCell(TXlsFile& xls, int32_t objectIndex, const TCellAddress& cell);
+// An empty range removes it.
+void SetObjectInputRange(TXlsFile& xls, int32_t objectIndex, const TCellAddressRange& range);
+int32_t GetComboBoxSelection(const TXlsFile& xls, int32_t objectIndex);
+void SetComboBoxSelection(TXlsFile& xls, int32_t objectIndex, int32_t selection);
+int32_t GetListBoxSelection(const TXlsFile& xls, int32_t objectIndex);
+void SetListBoxSelection(TXlsFile& xls, int32_t objectIndex, int32_t selection);
+TSpinProperties GetObjectSpinProperties(const TXlsFile& xls, int32_t objectIndex);
+void SetObjectSpinProperties(TXlsFile& xls, int32_t objectIndex, const TSpinProperties& spin);
+
+// --- Controls created in the active sheet's drawing (XlsControlCreation.cpp)
+// Each adds a new object at the front of the drawing (a drawing is made for
+// a sheet that has none, its shape ids from the drawing group's clusters)
+// and returns its 1-based object index. Anchors have 1-based rows and
+// columns; an unset anchor is no anchor: ZvErr 168 naming "anchor", tested
+// before the open file (ZvErr 2). A null linked cell or empty input range
+// leaves the control without one.
+
+// The state is stored; with a linked cell it is written there too.
+int32_t AddCheckbox(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_view text, int32_t state,
+                    const TCellAddress& linkedCell, std::u16string_view name);
+// Joins the group of the first group box that holds it, else the sheet's
+// group of loose buttons, as its last button.
+int32_t AddRadioButton(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_view text,
+                       std::u16string_view name);
+int32_t AddGroupBox(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_view text, std::u16string_view name);
+int32_t AddLabel(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_view text, std::u16string_view name);
+// The selection (1-based, 0 none) is stored, and written to the linked cell
+// when there is one.
+int32_t AddComboBox(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_view name,
+                    const TCellAddress& linkedCell, const TCellAddressRange& inputRange, int32_t selection);
+// Selection type 0 single, 1 multiple, 2 extended.
+int32_t AddListBox(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_view name,
+                   const TCellAddress& linkedCell, const TCellAddressRange& inputRange, int32_t selectionType,
+                   int32_t selection);
+// Filled with the button face colour, outlined, its text centred; an empty
+// macro text gives none.
+int32_t AddButton(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_view text, std::u16string_view name,
+                  std::u16string_view macro);
+// Spin settings other than the defaults are stored.
+int32_t AddSpinner(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_view name,
+                   const TCellAddress& linkedCell, const TSpinProperties& spin);
+int32_t AddScrollBar(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_view name,
+                     const TCellAddress& linkedCell, const TSpinProperties& spin);
+
+// The cells a picture shows (a picture linked to a cell range), as
+// reference text without "="; empty for an object that shows none. Set
+// from a cell or area text (ZvErr 28 for another text, ZvErr 9 for a
+// sheet the workbook lacks); objects that show no cells are left as they
+// are. Object index outside 1..count: ZvErr 5.
+std::u16string GetObjectFormulaText(const TXlsFile& xls, int32_t objectIndex);
+void SetObjectFormulaText(TXlsFile& xls, int32_t objectIndex, std::u16string_view text);
+
+// The workbook font index a text of a check box, option button or group
+// box takes when it brings no font of its own (Tahoma, 8 points); -1 for
+// other object types.
+int32_t ControlTextFont(TXlsFile& xls, int32_t objType);
+
+// The macro of an object, from its name or formula text without "=" (parsed
+// for the active sheet; its errors pass through); an empty text removes it.
+void SetObjectMacro(TXlsFile& xls, int32_t objectIndex, std::u16string_view macro);
 
 } // namespace zv

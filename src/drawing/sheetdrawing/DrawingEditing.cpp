@@ -5,14 +5,17 @@
 #include "core/ParameterNames.h"
 #include "core/SheetLimits.h"
 #include "core/ZuraVezException.h"
+#include "drawing/officeart/OptRecord.h"
 #include "drawing/officeart/ShapeOptions.h"
 #include "drawing/officeart/ShapeRecords.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
 #include "drawing/sheetdrawing/DrawingObjects.h"
 #include "drawing/sheetdrawing/DrawingPictures.h"
 #include "drawing/sheetdrawing/FormControls.h"
+#include "drawing/officeart/SolverRecords.h"
 #include "drawing/sheetdrawing/ObjRecord.h"
 #include "drawing/sheetdrawing/ShapePropertiesBuilder.h"
+#include "drawing/sheetdrawing/SheetDrawingBuilder.h"
 #include "drawing/sheetdrawing/TxoRecord.h"
 #include "platform/Exception.h"
 #include "platform/Utf.h"
@@ -305,6 +308,92 @@ void TDrawingEditor::MoveRange(const TXlsCellRange& range, int32_t destRow, int3
             patriarch.Children.Delete(i);
         }
     }
+}
+
+} // namespace zv
+
+// --- Shape texts and copies --------------------------------------------------
+
+namespace zv {
+
+namespace {
+
+TEscherClientTextBoxRecord* TextBoxOf(const TEscherSpContainerRecord& shape)
+{
+    for (const auto& child : shape.Children)
+        if (auto* box = dynamic_cast<TEscherClientTextBoxRecord*>(child.get()))
+            return box;
+    return nullptr;
+}
+
+const TTxo* TxoOf(const TEscherClientTextBoxRecord* box)
+{
+    const auto* data = box ? dynamic_cast<const TRawClientData*>(box->ClientData.get()) : nullptr;
+    return data ? data->Txo() : nullptr;
+}
+
+} // namespace
+
+int32_t ShapeObjType(const TEscherSpContainerRecord& shape)
+{
+    const TObjRecord* obj = ObjOfShape(shape);
+    return obj ? obj->GetObjType() : -1;
+}
+
+void SetShapeText(TEscherSpContainerRecord& shape, const std::u16string& text, std::vector<TTxoRun> runs,
+                  int32_t controlFont, uint16_t newBoxOptions)
+{
+    TEscherClientTextBoxRecord* box = TextBoxOf(shape);
+    const TTxo* old = TxoOf(box);
+    if (text.empty()) {
+        if (!box)
+            return;
+        shape.Children.Delete(shape.Children.IndexOf(box));
+        // The text's properties go with it.
+        if (auto* opt = dynamic_cast<TEscherOPTRecord*>(shape.Opt))
+            opt->RemoveRange(0x0080, 0x00FF);
+        return;
+    }
+    if (runs.empty() && old && !old->Runs.empty() && old->Runs.front().First == 0)
+        runs.push_back(old->Runs.front());
+    if ((runs.empty() || runs.front().First != 0) && controlFont >= 0)
+        runs.insert(runs.begin(), TTxoRun{0, controlFont});
+    TRecordPtr<TxBaseRecord> record = NewTxoRecord(text, runs, old ? old->Options : newBoxOptions);
+    if (old && old->Rotation != 0 && record->Data.size() >= 4) {
+        record->Data[2] = static_cast<uint8_t>(old->Rotation);
+        record->Data[3] = static_cast<uint8_t>(old->Rotation >> 8);
+    }
+    auto data = std::make_unique<TRawClientData>(*record, SIZE_MAX);
+    if (!box) {
+        const TEscherLoadContext ctx{shape.DwgCache, shape.DwgGroupCache, false, false};
+        shape.Children.Add(CreateEscherRecord(MakeEscherHeader(0, 0xF00D, 0), &shape, ctx));
+        box = TextBoxOf(shape);
+        if (!box)
+            RaiseXlsAdapterError(XlsErr::EscherLoadError);
+    }
+    box->AssignClientData(std::move(data));
+}
+
+void CopyObjectsInRange(TEscherContainerRecord* root, const TXlsCellRange& range, int32_t rowOffset,
+                        int32_t colOffset)
+{
+    TEscherSpgrContainerRecord& patriarch = TDrawingEditor(root).PatriarchOf();
+    TEscherCopyContext context;
+    context.RowOffset = rowOffset;
+    context.ColOffset = colOffset;
+    const int32_t count = patriarch.Children.Count();
+    for (int32_t i = 1; i < count; ++i) {
+        const TEscherRecord& top = *patriarch.Children[i];
+        const TEscherImageAnchorRecord* anchor = AnchorOf(top);
+        if (!anchor || anchor->GetBehaviour() == BehaviourFixed || IsNote(top, *anchor))
+            continue;
+        const TClientAnchor a = anchor->GetAnchor();
+        if (!Inside(a, range) || a.Row1 + rowOffset < 0 || a.Row2 + rowOffset > MaxRow() ||
+            a.Col1 + colOffset < 0 || a.Col2 + colOffset > MaxColumn())
+            continue;
+        patriarch.Children.Add(top.CopyTo(context, &patriarch, patriarch.DwgCache, patriarch.DwgGroupCache));
+    }
+    FinishEscherCopy(context);
 }
 
 } // namespace zv

@@ -75,11 +75,35 @@ public:
     // objects that lay in the destination and not in the range are removed.
     void MoveRange(const TXlsCellRange& range, int32_t destRow, int32_t destCol);
 
+    // The patriarch; XlsErr 20 without one.
+    TEscherSpgrContainerRecord& PatriarchOf() const { return Patriarch(); }
+
 private:
     TEscherSpgrContainerRecord& Patriarch() const;
     void CheckIndex(int32_t i) const;
 
     TEscherContainerRecord* root_;
 };
+
+// --- Shape texts and copies --------------------------------------------------
+
+struct TTxoRun;
+
+// Stores the text in the shape's client text box: a box is added when the
+// shape has none, an empty text removes it. Without runs the text keeps the
+// font of the first run of the shape's current text when that run starts at
+// 0; a text that still has no run at 0 gets one with controlFont (a font
+// index; none when negative).
+void SetShapeText(TEscherSpContainerRecord& shape, const std::u16string& text, std::vector<TTxoRun> runs,
+                  int32_t controlFont, uint16_t newBoxOptions);
+// The OBJ type of a shape's client data; -1 without one.
+int32_t ShapeObjType(const TEscherSpContainerRecord& shape);
+
+// Copies of the objects lying wholly inside the range (comment boxes and
+// fixed objects excepted), moved by the offsets, added at the front of the
+// same drawing with new shape and object ids. Copies whose corners would
+// leave the sheet are not made.
+void CopyObjectsInRange(TEscherContainerRecord* root, const TXlsCellRange& range, int32_t rowOffset,
+                        int32_t colOffset);
 
 } // namespace zv

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <climits>
 
 #include "core/ZuraVezException.h"
 #include "drawing/officeart/EscherWriting.h"
@@ -21,6 +22,9 @@ constexpr int32_t kIdContinue = 0x003C;
 constexpr int32_t kIdDrawing = 0x00EC;
 constexpr int32_t kIdHeaderFooterImage = 0x0866;
 constexpr size_t kHeaderFooterPrefix = 14;
+// A shape added in memory, and the patriarch it goes to, stay well below
+// the 32-bit lengths of their headers.
+constexpr int64_t kMaxAppended = int64_t{1} << 30;
 
 [[noreturn]] void RaiseFileInvalid() { RaiseXlsAdapterError(XlsErr::InvalidFile); }
 
@@ -51,6 +55,60 @@ void WriteBiffRecord(TEscherOutStream& stream, const TxBaseRecord& record)
     for (const TxBaseRecord* p = &record; p; p = p->GetContinue()) {
         stream.WriteRecordHeader(p->GetId(), p->GetDataSize());
         stream.Write(p->Data);
+    }
+}
+
+// Reads the records of a container from the carriers (with the OBJ and TXO
+// records between them, and an embedded chart's substream after an OBJ)
+// until the container is complete.
+void ReadDrawingInto(TEscherContainerRecord& root, TEscherReadCursor& cursor, IEscherRecordSource& source,
+                     const TEscherLoadContext& ctx, int32_t carrierId)
+{
+    while (true) {
+        LoadEscherChildren(root, cursor, ctx);
+        // The OBJ or TXO that a complete client record waits for, with the
+        // substream of an embedded chart after an OBJ.
+        while (root.WaitingClientData() != TClientType::None) {
+            const int32_t id = source.NextRecordId();
+            if (id != kIdObj && id != kIdTxo)
+                break;
+            const TxBaseRecord* record = source.TakeRecord();
+            if (!record)
+                RaiseFileInvalid();
+            const size_t own = TRawClientData::OwnPieces(*record);
+            auto data = std::make_unique<TRawClientData>(*record, own);
+            // An OBJ for a text box, or a TXO for a shape's client data.
+            if (data->ClientKind() != root.WaitingClientData())
+                RaiseXlsAdapterError(XlsErr::UnsupportedDrawingRecord);
+            // What the chain holds beyond the client data is drawing data.
+            const TxBaseRecord* trailing = record;
+            for (size_t i = 0; i < own && trailing; ++i)
+                trailing = trailing->GetContinue();
+            int32_t depth = 0;
+            while (id == kIdObj && (source.NextRecordId() == kIdBof || depth > 0)) {
+                const TxBaseRecord* r = source.TakeRecord();
+                if (!r)
+                    RaiseFileInvalid();
+                depth += r->GetId() == kIdBof ? 1 : r->GetId() == kIdEof ? -1 : 0;
+                data->AddTrailing(*r);
+            }
+            root.AssignClientData(std::move(data));
+            if (trailing) {
+                cursor.StartRecord(*trailing);
+                LoadEscherChildren(root, cursor, ctx);
+            }
+        }
+        if (root.IsLoaded())
+            break;
+        // The drawing goes on in the next carrier; after an embedded chart
+        // it may come as a CONTINUE record of its own.
+        const int32_t next = source.NextRecordId();
+        if (next != carrierId && !(carrierId == kIdDrawing && next == kIdContinue))
+            RaiseFileInvalid();
+        const TxBaseRecord* record = source.TakeRecord();
+        if (!record)
+            RaiseFileInvalid();
+        cursor.StartRecord(*record);
     }
 }
 
@@ -288,53 +346,7 @@ void TEscherDrawingTree::Load(const TxBaseRecord& first, IEscherRecordSource& so
     const TEscherLoadContext ctx{tree_.DwgCache.get(), group.GroupCache(), inChartSheet, headerFooter};
     TEscherReadCursor cursor(first, prefix_.size(), &source);
     tree_.Root = ReadRoot(cursor, ctx);
-    TEscherContainerRecord& root = *tree_.Root;
-    while (true) {
-        LoadEscherChildren(root, cursor, ctx);
-        // The OBJ or TXO that a complete client record waits for, with the
-        // substream of an embedded chart after an OBJ.
-        while (root.WaitingClientData() != TClientType::None) {
-            const int32_t id = source.NextRecordId();
-            if (id != kIdObj && id != kIdTxo)
-                break;
-            const TxBaseRecord* record = source.TakeRecord();
-            if (!record)
-                RaiseFileInvalid();
-            const size_t own = TRawClientData::OwnPieces(*record);
-            auto data = std::make_unique<TRawClientData>(*record, own);
-            // An OBJ for a text box, or a TXO for a shape's client data.
-            if (data->ClientKind() != root.WaitingClientData())
-                RaiseXlsAdapterError(XlsErr::UnsupportedDrawingRecord);
-            // What the chain holds beyond the client data is drawing data.
-            const TxBaseRecord* trailing = record;
-            for (size_t i = 0; i < own && trailing; ++i)
-                trailing = trailing->GetContinue();
-            int32_t depth = 0;
-            while (id == kIdObj && (source.NextRecordId() == kIdBof || depth > 0)) {
-                const TxBaseRecord* r = source.TakeRecord();
-                if (!r)
-                    RaiseFileInvalid();
-                depth += r->GetId() == kIdBof ? 1 : r->GetId() == kIdEof ? -1 : 0;
-                data->AddTrailing(*r);
-            }
-            root.AssignClientData(std::move(data));
-            if (trailing) {
-                cursor.StartRecord(*trailing);
-                LoadEscherChildren(root, cursor, ctx);
-            }
-        }
-        if (root.IsLoaded())
-            break;
-        // The drawing goes on in the next carrier; after an embedded chart
-        // it may come as a CONTINUE record of its own.
-        const int32_t next = source.NextRecordId();
-        if (next != carrierId_ && !(carrierId_ == kIdDrawing && next == kIdContinue))
-            RaiseFileInvalid();
-        const TxBaseRecord* record = source.TakeRecord();
-        if (!record)
-            RaiseFileInvalid();
-        cursor.StartRecord(*record);
-    }
+    ReadDrawingInto(*tree_.Root, cursor, source, ctx, carrierId_);
     if (TEscherSolverContainerRecord* solver = tree_.DwgCache->Solver)
         solver->ResolveAll();
 }
@@ -430,6 +442,31 @@ void TEscherDrawingTree::CreateEmpty(TDrawingGroup& group)
     FinishEscherContainer(patriarch);
     FinishEscherContainer(shapes);
     FinishEscherContainer(*tree_.Root);
+}
+
+void TEscherDrawingTree::AppendShape(const TMiscRecordList& records)
+{
+    TEscherSpgrContainerRecord* patriarch = tree_.DwgCache->Patriarch;
+    auto* first = records.Count() > 0 ? dynamic_cast<const TxBaseRecord*>(records[0]) : nullptr;
+    if (!tree_.Root || !patriarch || !first)
+        RaiseXlsAdapterError(XlsErr::EscherLoadError);
+    int64_t bytes = 0;
+    for (int32_t i = 0; i < records.Count(); ++i)
+        if (records[i]->GetId() == kIdDrawing)
+            bytes += static_cast<const TxBaseRecord*>(records[i])->GetDataSize();
+    // The patriarch waits for the new shape's bytes; the containers above it
+    // count them too.
+    if (bytes > kMaxAppended || patriarch->Loaded > kMaxAppended)
+        RaiseXlsAdapterError(XlsErr::EscherLoadError);
+    patriarch->Length = patriarch->Loaded + static_cast<int32_t>(bytes);
+    const TEscherLoadContext ctx{tree_.DwgCache.get(), patriarch->DwgGroupCache, false, false};
+    TRecordListSource source(records, 1);
+    TEscherReadCursor cursor(*first, 0, &source);
+    ReadDrawingInto(*patriarch, cursor, source, ctx, kIdDrawing);
+    for (TEscherContainerRecord* c = patriarch->Parent; c; c = c->Parent) {
+        c->Loaded = static_cast<int32_t>(std::min<int64_t>(c->Loaded + bytes, INT32_MAX));
+        c->Length = std::max(c->Length, c->Loaded);
+    }
 }
 
 void TEscherDrawingTree::SaveToStream(TEscherOutStream& stream) const

@@ -156,6 +156,11 @@ public:
 
     TEscherContainerRecord* Root() const { return tree_.Root.get(); }
     TEscherDwgCache* Cache() const { return tree_.DwgCache.get(); }
+    // Reads one more shape container, given as its drawing records with its
+    // OBJ and TXO between them, into the patriarch after its last child. A
+    // tree without patriarch, or records that are no whole shape: XlsErr 4
+    // or 20.
+    void AppendShape(const TMiscRecordList& records);
     // Writes the tree as MSODRAWING (HFPicture) records with the client data's
     // records between them.
     void SaveToStream(TEscherOutStream& stream) const;

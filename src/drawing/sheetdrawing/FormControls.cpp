@@ -269,6 +269,10 @@ void AppendFormControlSubrecords(const TFormControlData& c, TBytes& body)
 
 void StoreFormControlState(TObjRecord& obj, const TFormControlData& c)
 {
+    if (TObjSubrecord* rbo = obj.FindToEdit(TObjRecord::FtRadioData)) {
+        rbo->SetWordAt(4, static_cast<uint16_t>(c.NextRadioId & 0xFFFF));
+        rbo->SetWordAt(6, c.FirstInGroup ? 1 : 0);
+    }
     if (TObjSubrecord* cbls = obj.FindToEdit(TObjRecord::FtCheckBoxData))
         cbls->SetWordAt(4, static_cast<uint16_t>(std::clamp(c.CheckState, 0, 2)));
     if (TObjSubrecord* sbs = obj.FindToEdit(TObjRecord::FtScrollBar)) {
@@ -284,7 +288,18 @@ void StoreFormControlState(TObjRecord& obj, const TFormControlData& c)
         const auto selected = static_cast<uint16_t>(std::clamp(c.Selected, 0, 0xFFFF));
         lbs->Tail[2] = static_cast<uint8_t>(selected & 0xFF);
         lbs->Tail[3] = static_cast<uint8_t>(selected >> 8);
+        if (lbs->Tail.size() >= 5)
+            lbs->Tail[4] = static_cast<uint8_t>((lbs->Tail[4] & ~0x30) | ((c.SelectionType & 3) << 4));
     }
+}
+
+bool AnchorLiesInside(const TClientAnchor& inner, const TClientAnchor& outer)
+{
+    auto before = [](int32_t a, int32_t da, int32_t b, int32_t db) { return a < b || (a == b && da <= db); };
+    return before(outer.Row1, outer.GetDy1(), inner.Row1, inner.GetDy1()) &&
+           before(outer.Col1, outer.GetDx1(), inner.Col1, inner.GetDx1()) &&
+           before(inner.Row2, inner.GetDy2(), outer.Row2, outer.GetDy2()) &&
+           before(inner.Col2, inner.GetDx2(), outer.Col2, outer.GetDx2());
 }
 
 int32_t RadioGroupFirst(const std::vector<TRadioRingEntry>& buttons, int32_t objId)

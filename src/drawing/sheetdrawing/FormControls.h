@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/ByteArray.h"
+#include "drawingmodel/anchors/ClientAnchor.h"
 
 namespace zv {
 
@@ -114,6 +115,10 @@ int32_t RadioGroupPosition(const std::vector<TRadioRingEntry>& buttons, int32_t 
 // The object id of the first button of the group of objId (itself when it
 // has no group).
 int32_t RadioGroupFirst(const std::vector<TRadioRingEntry>& buttons, int32_t objId);
+
+// The inner anchor lies within the outer one (corners compared by cell,
+// then offset): an option button inside a group box belongs to its group.
+bool AnchorLiesInside(const TClientAnchor& inner, const TClientAnchor& outer);
 
 // "1,3" of a list's selection: item n - 1 selected for each n >= 1; the list
 // as long as the largest number (capped at MaxMultiSelection).

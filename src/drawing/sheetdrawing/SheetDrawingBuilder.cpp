@@ -5,6 +5,8 @@
 
 #include "core/ZuraVezException.h"
 #include "drawing/officeart/BlipFromBytes.h"
+#include "drawing/officeart/ShapeRecords.h"
+#include "drawing/sheetdrawing/DrawingGroup.h"
 #include "model/BaseRecord.h"
 
 namespace zv {
@@ -39,6 +41,11 @@ void Set32(TBytes& b, size_t at, uint32_t v)
 
 TRecordPtr<TxBaseRecord> BuildObjRecord(const TBuiltShape& shape, int32_t objId)
 {
+    if (!shape.ObjBody.empty()) {
+        TObjRecord obj = TObjRecord::Read(shape.ObjBody);
+        obj.SetObjId(objId);
+        return MakeRecord<TxBaseRecord>(kIdObj, obj.Save());
+    }
     TBytes b;
     Put16(b, 0x15);
     Put16(b, 0x12);
@@ -112,6 +119,24 @@ private:
 class TOptBuilder {
 public:
     void Add(uint16_t id, uint32_t value) { entries_.push_back({id, value, {}}); }
+    // The simple entries of a whole OPT record (a template's).
+    void AddRecord(const TBytes& record)
+    {
+        for (size_t at = 8; at + 6 <= record.size(); at += 6)
+            Add(static_cast<uint16_t>(record[at] | record[at + 1] << 8),
+                static_cast<uint32_t>(record[at + 2] | record[at + 3] << 8 | record[at + 4] << 16) |
+                    static_cast<uint32_t>(record[at + 5]) << 24);
+    }
+    // Bits set in a boolean group, added when the table lacks it.
+    void MergeBits(uint16_t id, uint32_t bits)
+    {
+        for (TEntry& e : entries_)
+            if (e.Id == id) {
+                e.Value |= bits;
+                return;
+            }
+        Add(id, bits);
+    }
     void AddString(uint16_t id, const std::u16string& text)
     {
         if (text.empty())
@@ -154,13 +179,16 @@ TBytes AnchorBody(const TClientAnchor& a)
     return b;
 }
 
+} // namespace
+
 // The TXO with its text and runs in CONTINUE records.
-TRecordPtr<TxBaseRecord> TxoRecord(const TBuiltShape& shape)
+TRecordPtr<TxBaseRecord> NewTxoRecord(const std::u16string& text, const std::vector<TTxoRun>& textRuns,
+                                      uint16_t options)
 {
-    const size_t chars = std::min<size_t>(shape.Text.size(), 0xFFFF);
+    const size_t chars = std::min<size_t>(text.size(), 0xFFFF);
     std::vector<TTxoRun> runs;
     if (chars > 0) {
-        for (const TTxoRun& run : shape.Runs)
+        for (const TTxoRun& run : textRuns)
             if (run.First >= 0 && static_cast<size_t>(run.First) < chars &&
                 (runs.empty() || run.First > runs.back().First))
                 runs.push_back(run);
@@ -169,7 +197,7 @@ TRecordPtr<TxBaseRecord> TxoRecord(const TBuiltShape& shape)
         runs.push_back(TTxoRun{static_cast<int32_t>(chars), 0});
     }
     TBytes body;
-    Put16(body, shape.TxoOptions);
+    Put16(body, options);
     Put16(body, 0);
     body.insert(body.end(), 6, 0);
     Put16(body, static_cast<uint32_t>(chars));
@@ -188,7 +216,7 @@ TRecordPtr<TxBaseRecord> TxoRecord(const TBuiltShape& shape)
     for (size_t at = 0; at < chars; at += perPiece) {
         TBytes piece{1};
         for (size_t i = at; i < std::min(chars, at + perPiece); ++i)
-            Put16(piece, shape.Text[i]);
+            Put16(piece, text[i]);
         chain(std::move(piece));
     }
     const size_t runsPerPiece = kMaxRecordData / 8;
@@ -202,6 +230,13 @@ TRecordPtr<TxBaseRecord> TxoRecord(const TBuiltShape& shape)
         chain(std::move(piece));
     }
     return txo;
+}
+
+namespace {
+
+TRecordPtr<TxBaseRecord> TxoRecord(const TBuiltShape& shape)
+{
+    return NewTxoRecord(shape.Text, shape.Runs, shape.TxoOptions);
 }
 
 int32_t CountShapes(const TBuiltShape& shape, int32_t depth)
@@ -255,28 +290,15 @@ private:
         Put32(sp, flags);
         stream_.Data(2, isGroup ? 0 : shape.ShapeType, 0xF00A, sp);
         TOptBuilder opt;
-        if (shape.LockAspectRatio || shape.BlipIndex > 0)
-            opt.Add(127, shape.LockAspectRatio ? 0x00800080 : 0x00800000);
-        if (shape.BlipIndex > 0) {
-            opt.Add(0x4000 | 260, static_cast<uint32_t>(shape.BlipIndex));
-            group_.AddReference(shape.BlipIndex);
+        if (shape.OptTemplate) {
+            opt.AddRecord(OptTemplateRecord(*shape.OptTemplate));
+            opt.AddString(896, shape.Name);
+            opt.AddString(897, shape.AltText);
+            if (shape.Hidden)
+                opt.MergeBits(959, 0x00020002);
+        } else {
+            GenericOpt(shape, opt);
         }
-        // cropFromTop, cropFromBottom, cropFromLeft, cropFromRight.
-        for (uint16_t i = 0; i < 4; ++i)
-            if (shape.Crop[i] != 0)
-                opt.Add(static_cast<uint16_t>(256 + i), static_cast<uint32_t>(shape.Crop[i]));
-        if (shape.HasText) {
-            opt.Add(128, 0);
-            opt.Add(191, 0x00080008);
-        }
-        // A comment box's fill; other shapes keep the default fill.
-        if (shape.ObjType == TBuiltObjType::Comment) {
-            opt.Add(385, shape.FillColor);
-            opt.Add(447, 0x00100010);
-        }
-        opt.AddString(896, shape.Name);
-        opt.AddString(897, shape.AltText);
-        opt.Add(959, shape.Hidden ? 0x00020002 : 0x00020000);
         opt.WriteTo(stream_);
         if (depth > 0 && shape.HasChildRect) {
             TBytes rect;
@@ -292,6 +314,32 @@ private:
         stream_.Close();
     }
 
+    void GenericOpt(const TBuiltShape& shape, TOptBuilder& opt)
+    {
+        if (shape.LockAspectRatio || shape.BlipIndex > 0)
+            opt.Add(127, shape.LockAspectRatio ? 0x00800080 : 0x00800000);
+        if (shape.BlipIndex > 0) {
+            opt.Add(0x4000 | 260, static_cast<uint32_t>(shape.BlipIndex));
+            group_.AddReference(shape.BlipIndex);
+    }
+    // cropFromTop, cropFromBottom, cropFromLeft, cropFromRight.
+    for (uint16_t i = 0; i < 4; ++i)
+        if (shape.Crop[i] != 0)
+            opt.Add(static_cast<uint16_t>(256 + i), static_cast<uint32_t>(shape.Crop[i]));
+    if (shape.HasText) {
+        opt.Add(128, 0);
+        opt.Add(191, 0x00080008);
+    }
+    // A comment box's fill; other shapes keep the default fill.
+    if (shape.ObjType == TBuiltObjType::Comment) {
+        opt.Add(385, shape.FillColor);
+        opt.Add(447, 0x00100010);
+    }
+    opt.AddString(896, shape.Name);
+    opt.AddString(897, shape.AltText);
+    opt.Add(959, shape.Hidden ? 0x00020002 : 0x00020000);
+    }
+
     TEscherStream& stream_;
     TDrawingGroupBuilder& group_;
     uint32_t nextShapeId_;
@@ -305,6 +353,40 @@ void AddCarriers(TMiscRecordList& records, int32_t id, const TBytes& bytes, size
         records.Add(MakeRecord<TxBaseRecord>(id, TBytes(bytes.begin() + static_cast<ptrdiff_t>(at),
                                                         bytes.begin() + static_cast<ptrdiff_t>(end))));
     }
+}
+
+// The drawing bytes cut where client data follows, with the OBJ and TXO
+// records between the carriers, as a sheet's records hold them.
+void CarriersWithClientData(TEscherStream& s, TMiscRecordList& records)
+{
+    size_t from = 0;
+    for (auto& [at, record] : s.Breaks) {
+        AddCarriers(records, kIdDrawing, s.Bytes, from, at);
+        records.Add(std::move(record));
+        from = at;
+    }
+    AddCarriers(records, kIdDrawing, s.Bytes, from, s.Bytes.size());
+}
+
+// Opens a drawing's container and its patriarch group, and writes the
+// drawing header and the patriarch's own shape.
+void OpenDrawing(TEscherStream& s, uint32_t drawingId, uint32_t shapeCount, uint32_t lastShapeId,
+                 uint32_t patriarchId)
+{
+    s.Open(0xF002);
+    TBytes dg;
+    Put32(dg, shapeCount);
+    Put32(dg, lastShapeId);
+    s.Data(0, static_cast<uint16_t>(drawingId & 0xFFF), 0xF008, dg);
+    s.Open(0xF003);
+    // The patriarch: the group of all the sheet's shapes.
+    s.Open(0xF004);
+    s.Data(1, 0, 0xF009, TBytes(16, 0));
+    TBytes sp;
+    Put32(sp, patriarchId);
+    Put32(sp, 0x0005);
+    s.Data(2, 0, 0xF00A, sp);
+    s.Close();
 }
 
 } // namespace
@@ -399,20 +481,7 @@ void TSheetDrawingBuilder::SaveTo(TDrawingGroupBuilder& group, TMiscRecordList& 
     group.NewDrawing(count + 1, drawingId, firstShapeId);
 
     TEscherStream s;
-    s.Open(0xF002);
-    TBytes dg;
-    Put32(dg, count + 1);
-    Put32(dg, firstShapeId + count);
-    s.Data(0, static_cast<uint16_t>(drawingId), 0xF008, dg);
-    s.Open(0xF003);
-    // The patriarch: the group of all the sheet's shapes.
-    s.Open(0xF004);
-    s.Data(1, 0, 0xF009, TBytes(16, 0));
-    TBytes sp;
-    Put32(sp, firstShapeId);
-    Put32(sp, 0x0005);
-    s.Data(2, 0, 0xF00A, sp);
-    s.Close();
+    OpenDrawing(s, drawingId, count + 1, firstShapeId + count, firstShapeId);
     TShapeWriter writer(s, group, firstShapeId + 1);
     for (size_t i = 0; i < shapes_.size(); ++i) {
         int32_t objId = objIds_[i];
@@ -421,13 +490,48 @@ void TSheetDrawingBuilder::SaveTo(TDrawingGroupBuilder& group, TMiscRecordList& 
     s.Close();
     s.Close();
 
-    size_t from = 0;
-    for (auto& [at, record] : s.Breaks) {
-        AddCarriers(records, kIdDrawing, s.Bytes, from, at);
-        records.Add(std::move(record));
-        from = at;
-    }
-    AddCarriers(records, kIdDrawing, s.Bytes, from, s.Bytes.size());
+    CarriersWithClientData(s, records);
+}
+
+// --- Shapes added to a drawing in memory -------------------------------------------------
+
+void CreateSheetDrawing(TEscherDrawingTree& tree, TDrawingGroup& group)
+{
+    if (tree.Root())
+        return;
+    group.EnsureDggContainer();
+    TEscherDggRecord& dgg = *group.GetDgg();
+    uint32_t drawingId = 0, firstShapeId = 0;
+    dgg.NewDrawing(drawingId, firstShapeId);
+    const uint32_t patriarchId = dgg.NewShapeId(drawingId, firstShapeId);
+    TEscherStream s;
+    OpenDrawing(s, drawingId, 1, patriarchId, patriarchId);
+    s.Close();
+    s.Close();
+    TMiscRecordList records;
+    AddCarriers(records, kIdDrawing, s.Bytes, 0, s.Bytes.size());
+    tree.LoadFromRecords(records, group, false);
+}
+
+TEscherSpContainerRecord& AddShapeToDrawing(TEscherDrawingTree& tree, const TBuiltShape& shape)
+{
+    TEscherDwgCache* cache = tree.Cache();
+    if (!tree.Root() || !cache || !cache->Dg || !cache->Patriarch)
+        RaiseXlsAdapterError(XlsErr::EscherLoadError);
+    const int64_t objId = cache->MaxObjId + 1;
+    if (objId > 0xFFFF)
+        RaiseXlsAdapterError(XlsErr::EscherLoadError);
+    TEscherStream s;
+    TDrawingGroupBuilder noPictures;
+    TShapeWriter writer(s, noPictures, cache->Dg->NewShapeId());
+    TBuiltShape single = shape;
+    single.Children.clear();
+    int32_t id = static_cast<int32_t>(objId);
+    writer.Write(single, id, 0);
+    TMiscRecordList records;
+    CarriersWithClientData(s, records);
+    tree.AppendShape(records);
+    return static_cast<TEscherSpContainerRecord&>(*cache->Patriarch->LastChild());
 }
 
 } // namespace zv

@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/ByteArray.h"
 #include "drawing/officeart/BlipStore.h"
+#include "drawing/officeart/OptTemplates.h"
 #include "drawing/sheetdrawing/FormControls.h"
 #include "drawing/sheetdrawing/TxoRecord.h"
 #include "drawingmodel/anchors/ClientAnchor.h"
@@ -76,6 +78,11 @@ struct TBuiltShape {
     IShapeLine ShapeLine;
     IShapeEffects ShapeEffects;
     TRef<const TBlipFill> PictureFill;
+    // Shapes the workbook object adds: the property table of a template
+    // (the name and hidden setting added), and an OBJ body built beforehand
+    // whose object id is set when the shape is written.
+    std::optional<TOptTemplate> OptTemplate;
+    TBytes ObjBody;
 };
 
 // The OBJ record of a shape: its common data with the object id, and the
@@ -129,5 +136,21 @@ private:
     std::vector<int32_t> objIds_;
     int32_t nextObjId_ = 1;
 };
+
+class TEscherDrawingTree;
+class TEscherSpContainerRecord;
+class TDrawingGroup;
+
+// A drawing held in memory for a sheet that has none: its header with a
+// drawing id and the first shape id from the group's clusters, and the
+// patriarch with its own shape. A tree that has a drawing stays as it is.
+void CreateSheetDrawing(TEscherDrawingTree& tree, TDrawingGroup& group);
+// Adds the shape (no group members) at the front of a drawing held in
+// memory: a shape id from the drawing's header, the next object id, its
+// OBJ and TXO as client data. A tree without drawing: XlsErr 20.
+TEscherSpContainerRecord& AddShapeToDrawing(TEscherDrawingTree& tree, const TBuiltShape& shape);
+// The TXO record (with its text and runs in CONTINUE records) of a text.
+TRecordPtr<TxBaseRecord> NewTxoRecord(const std::u16string& text, const std::vector<TTxoRun>& runs,
+                                      uint16_t options);
 
 } // namespace zv

@@ -1,0 +1,19 @@
+#pragma once
+// The OBJ records the drawing gives the objects it creates itself: the
+// common object data (object type, id, flags) and the fixed subrecords each
+// kind of object starts with, as the spreadsheet writes them for a new
+// object.
+#include <cstdint>
+
+#include "core/ByteArray.h"
+
+namespace zv {
+
+// The whole OBJ body, end subrecord included, for the object types of
+// shapes (30), groups (0), pictures (8), comment boxes (25), buttons (7),
+// check boxes (11), option buttons (12), labels (14), spinners (16), scroll
+// bars (17), list boxes (18), group boxes (19) and drop-downs (20). Another
+// type gets the common data alone. Ids above 0xFFFF: XlsErr 20.
+TBytes NewObjBody(int32_t objType, int32_t objId);
+
+} // namespace zv

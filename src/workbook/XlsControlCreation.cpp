@@ -1,0 +1,291 @@
+// Form controls created in the active sheet's drawing: the shape with the
+// control's property table and OBJ record, its text, and then its state and
+// links set through the setters every control answers to.
+#include <algorithm>
+#include <functional>
+
+#include "core/ZuraVezException.h"
+#include "drawing/officeart/OptTemplates.h"
+#include "drawing/officeart/ShapeRecords.h"
+#include "drawing/sheetdrawing/DrawingEditing.h"
+#include "drawing/sheetdrawing/DrawingGroup.h"
+#include "drawing/sheetdrawing/ObjTemplates.h"
+#include "drawing/sheetdrawing/SheetDrawingBuilder.h"
+#include "drawingmodel/shapes/ObjectProperties.h"
+#include "model/RecordList.h"
+#include "model/Sheet.h"
+#include "workbook/XlsDrawingEditing.h"
+#include "workbook/XlsDrawings.h"
+#include "workbook/XlsFile.h"
+#include "workbook/XlsFormControls.h"
+
+namespace zv {
+
+namespace {
+
+constexpr uint16_t kHostControl = 201;
+// TXO options: left and top, or centred both ways; text locked.
+constexpr uint16_t kTextTopLeft = 0x0212;
+constexpr uint16_t kTextCentred = 0x0224;
+// The font the spreadsheet gives the text of check boxes, option buttons
+// and group boxes: Tahoma, 8 points.
+constexpr int32_t kControlFontSize = 160;
+
+TOptTemplate TemplateOf(TFormControlKind kind)
+{
+    switch (kind) {
+    case TFormControlKind::CheckBox:
+    case TFormControlKind::OptionButton: return TOptTemplate::CheckBox;
+    case TFormControlKind::Button: return TOptTemplate::Button;
+    case TFormControlKind::GroupBox: return TOptTemplate::GroupBox;
+    case TFormControlKind::DropDown: return TOptTemplate::ComboBox;
+    case TFormControlKind::ListBox: return TOptTemplate::ListBox;
+    case TFormControlKind::Label: return TOptTemplate::Label;
+    default: return TOptTemplate::ScrollBar;
+    }
+}
+
+bool ShowsText(TFormControlKind kind)
+{
+    switch (kind) {
+    case TFormControlKind::CheckBox:
+    case TFormControlKind::OptionButton:
+    case TFormControlKind::GroupBox:
+    case TFormControlKind::Label:
+    case TFormControlKind::Button: return true;
+    default: return false;
+    }
+}
+
+void CheckAnchor(const TClientAnchor& anchor)
+{
+    if (!anchor.IsSet())
+        RaiseZuraVezError(ZvErr::NullParameter, {std::u16string_view(u"anchor")});
+}
+
+// A new object at the front of the drawing, from the template of its kind;
+// its 1-based object index.
+int32_t AddObjectShape(TXlsFile& xls, const TClientAnchor& anchor, int32_t objType, TOptTemplate opt,
+                       std::u16string_view text, std::u16string_view name, uint16_t textOptions, int32_t font)
+{
+    TXlsDrawings& drawings = xls.Drawings();
+    TEscherDrawingTree& tree = drawings.EditTree(xls.Workbook(), xls.ActiveSheet());
+    CreateSheetDrawing(tree, drawings.EditGroup(xls.Workbook()));
+    TBuiltShape shape;
+    shape.ObjType = static_cast<TBuiltObjType>(objType);
+    shape.ShapeType = objType == TObjRecord::OtShape ? 1 : kHostControl;
+    shape.Anchor = anchor.DecRowCol();
+    shape.Name = std::u16string(name);
+    shape.OptTemplate = opt;
+    shape.ObjBody = NewObjBody(objType, 0);
+    if (!text.empty()) {
+        shape.HasText = true;
+        shape.Text = std::u16string(text);
+        shape.TxoOptions = textOptions;
+        if (font >= 0)
+            shape.Runs.push_back(TTxoRun{0, font});
+    }
+    AddShapeToDrawing(tree, shape);
+    return TDrawingEditor(tree.Root()).ObjectCount();
+}
+
+int32_t AddControl(TXlsFile& xls, const TClientAnchor& anchor, TFormControlKind kind, std::u16string_view text,
+                   std::u16string_view name)
+{
+    CheckAnchor(anchor);
+    xls.CheckOpen();
+    const int32_t font = ShowsText(kind) && !text.empty() ? ControlTextFont(xls, static_cast<int32_t>(kind)) : -1;
+    return AddObjectShape(xls, anchor, static_cast<int32_t>(kind), TemplateOf(kind),
+                          ShowsText(kind) ? text : std::u16string_view(),
+                          name, kind == TFormControlKind::Button ? kTextCentred : kTextTopLeft, font);
+}
+
+// An option button joins the group of the first group box that holds it,
+// or the sheet's group of loose buttons, as its last button; the ring
+// closes on the group's first button.
+void JoinRadioGroup(TXlsFile& xls, int32_t objectIndex)
+{
+    const std::vector<TSheetControl> controls = GetSheetControls(xls);
+    const auto boxOf = [&controls](const TSheetControl& button) {
+        for (const TSheetControl& c : controls)
+            if (c.Data.Kind() == TFormControlKind::GroupBox && c.Anchor.IsSet() && button.Anchor.IsSet() &&
+                AnchorLiesInside(button.Anchor, c.Anchor))
+                return c.ObjId;
+        return 0;
+    };
+    const auto added = std::find_if(controls.begin(), controls.end(),
+                                    [objectIndex](const TSheetControl& c) { return c.ObjectIndex == objectIndex; });
+    if (added == controls.end())
+        return;
+    TSheetControl button = *added;
+    const int32_t box = boxOf(button);
+    std::vector<TRadioRingEntry> ring;
+    for (const TSheetControl& c : controls)
+        if (c.Data.HasRadio && c.ObjId != button.ObjId && boxOf(c) == box)
+            ring.push_back({c.ObjId, c.Data.NextRadioId, c.Data.FirstInGroup});
+    button.Data.HasRadio = true;
+    button.Data.FirstInGroup = ring.empty();
+    button.Data.NextRadioId = button.ObjId;
+    if (!ring.empty()) {
+        const int32_t first = RadioGroupFirst(ring, ring.front().ObjId);
+        // The group's last button: the one whose next is the first.
+        int32_t last = ring.back().ObjId;
+        for (const TRadioRingEntry& e : ring)
+            if (e.NextId == first && RadioGroupFirst(ring, e.ObjId) == first)
+                last = e.ObjId;
+        for (const TSheetControl& c : controls)
+            if (c.ObjId == last) {
+                TSheetControl previous = c;
+                previous.Data.NextRadioId = button.ObjId;
+                StoreControlState(xls, previous);
+            }
+        button.Data.NextRadioId = first;
+    }
+    StoreControlState(xls, button);
+}
+
+void StoreState(TXlsFile& xls, int32_t objectIndex, const std::function<void(TFormControlData&)>& change)
+{
+    TSheetControl c = GetSheetControl(xls, objectIndex);
+    change(c.Data);
+    StoreControlState(xls, c);
+}
+
+void LinkIfSet(TXlsFile& xls, int32_t index, const TCellAddress& linkedCell)
+{
+    if (linkedCell.HasValue())
+        SetObjectLinkedCell(xls, index, linkedCell);
+}
+
+int32_t AddList(TXlsFile& xls, const TClientAnchor& anchor, TFormControlKind kind, std::u16string_view name,
+                const TCellAddress& linkedCell, const TCellAddressRange& inputRange, int32_t selectionType,
+                int32_t selection)
+{
+    const int32_t index = AddControl(xls, anchor, kind, {}, name);
+    StoreState(xls, index, [&](TFormControlData& c) {
+        c.SelectionType = std::clamp(selectionType, 0, 2);
+        c.Selected = std::max(selection, 0);
+    });
+    if (inputRange.IsSet())
+        SetObjectInputRange(xls, index, inputRange);
+    if (linkedCell.HasValue()) {
+        SetObjectLinkedCell(xls, index, linkedCell);
+        SetListSelection(xls, index, selection);
+    }
+    return index;
+}
+
+int32_t AddSpin(TXlsFile& xls, const TClientAnchor& anchor, TFormControlKind kind, std::u16string_view name,
+                const TCellAddress& linkedCell, const TSpinProperties& spin)
+{
+    const int32_t index = AddControl(xls, anchor, kind, {}, name);
+    if (!spin.IsEmpty())
+        StoreState(xls, index, [&spin](TFormControlData& c) { c.Spin = spin; });
+    LinkIfSet(xls, index, linkedCell);
+    return index;
+}
+
+} // namespace
+
+int32_t ControlTextFont(TXlsFile& xls, int32_t objType)
+{
+    const auto kind = static_cast<TFormControlKind>(objType);
+    if (kind != TFormControlKind::CheckBox && kind != TFormControlKind::OptionButton &&
+        kind != TFormControlKind::GroupBox)
+        return -1;
+    TZvFont font = TZvFont::CreateDefault();
+    font.Name = u"Tahoma";
+    font.Size = kControlFontSize;
+    return xls.AddFont(font);
+}
+
+int32_t AddCheckbox(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_view text, int32_t state,
+                    const TCellAddress& linkedCell, std::u16string_view name)
+{
+    const int32_t index = AddControl(xls, anchor, TFormControlKind::CheckBox, text, name);
+    StoreState(xls, index, [state](TFormControlData& c) { c.CheckState = std::clamp(state, 0, 2); });
+    if (linkedCell.HasValue()) {
+        SetObjectLinkedCell(xls, index, linkedCell);
+        SetCheckboxState(xls, index, state);
+    }
+    return index;
+}
+
+int32_t AddRadioButton(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_view text,
+                       std::u16string_view name)
+{
+    const int32_t index = AddControl(xls, anchor, TFormControlKind::OptionButton, text, name);
+    JoinRadioGroup(xls, index);
+    return index;
+}
+
+int32_t AddGroupBox(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_view text, std::u16string_view name)
+{
+    return AddControl(xls, anchor, TFormControlKind::GroupBox, text, name);
+}
+
+int32_t AddLabel(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_view text, std::u16string_view name)
+{
+    return AddControl(xls, anchor, TFormControlKind::Label, text, name);
+}
+
+int32_t AddComboBox(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_view name,
+                    const TCellAddress& linkedCell, const TCellAddressRange& inputRange, int32_t selection)
+{
+    return AddList(xls, anchor, TFormControlKind::DropDown, name, linkedCell, inputRange, 0, selection);
+}
+
+int32_t AddListBox(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_view name,
+                   const TCellAddress& linkedCell, const TCellAddressRange& inputRange, int32_t selectionType,
+                   int32_t selection)
+{
+    return AddList(xls, anchor, TFormControlKind::ListBox, name, linkedCell, inputRange, selectionType, selection);
+}
+
+int32_t AddButton(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_view text, std::u16string_view name,
+                  std::u16string_view macro)
+{
+    const int32_t index = AddControl(xls, anchor, TFormControlKind::Button, text, name);
+    if (!macro.empty())
+        SetObjectMacro(xls, index, macro);
+    return index;
+}
+
+int32_t AddSpinner(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_view name,
+                   const TCellAddress& linkedCell, const TSpinProperties& spin)
+{
+    return AddSpin(xls, anchor, TFormControlKind::Spinner, name, linkedCell, spin);
+}
+
+int32_t AddScrollBar(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_view name,
+                     const TCellAddress& linkedCell, const TSpinProperties& spin)
+{
+    return AddSpin(xls, anchor, TFormControlKind::ScrollBar, name, linkedCell, spin);
+}
+
+int32_t AddAutoShape(TXlsFile& xls, const TObjectProperties& properties, int32_t shapeType)
+{
+    xls.CheckOpen();
+    if (xls.ActiveSheet().IsChart() || !properties.Anchor.IsSet())
+        return -1;
+    TXlsDrawings& drawings = xls.Drawings();
+    TEscherDrawingTree& tree = drawings.EditTree(xls.Workbook(), xls.ActiveSheet());
+    CreateSheetDrawing(tree, drawings.EditGroup(xls.Workbook()));
+    TBuiltShape shape;
+    shape.ObjType = TBuiltObjType::OfficeArt;
+    shape.ShapeType = static_cast<uint16_t>(std::clamp(shapeType, 0, 0xFFF));
+    shape.Anchor = properties.Anchor.DecRowCol();
+    shape.Name = properties.ShapeName;
+    shape.AltText = properties.AltText;
+    shape.Hidden = properties.Hidden;
+    shape.OptTemplate = TOptTemplate::Shape;
+    shape.ObjBody = NewObjBody(TObjRecord::OtShape, 0);
+    if (!properties.ShapeText.empty()) {
+        shape.HasText = true;
+        shape.Text = properties.ShapeText;
+    }
+    AddShapeToDrawing(tree, shape);
+    return TDrawingEditor(tree.Root()).ObjectCount();
+}
+
+} // namespace zv

@@ -1,0 +1,190 @@
+// Texts and copies of the active sheet's drawing objects, changed in memory
+// through the workbook object.
+#include <algorithm>
+
+#include "core/ParameterNames.h"
+#include "core/SheetLimits.h"
+#include "drawing/officeart/OptRecord.h"
+#include "drawing/officeart/ShapeRecords.h"
+#include "drawing/sheetdrawing/DrawingGroup.h"
+#include "drawing/sheetdrawing/SheetObjects.h"
+#include "drawing/sheetdrawing/TxoRecord.h"
+#include "workbook/XlsDrawingEditing.h"
+#include "workbook/XlsDrawings.h"
+#include "workbook/XlsFile.h"
+#include "workbook/XlsFormControls.h"
+
+namespace zv {
+
+namespace {
+
+constexpr uint16_t kTextTopLeft = 0x0212;
+
+// The shape an index and path address, to change: the tree is taken for
+// editing first, so that the object list indexes it as it is.
+TEscherSpContainerRecord& EditedShape(TXlsFile& xls, int32_t objectIndex, std::u16string_view path)
+{
+    TXlsDrawings& drawings = xls.Drawings();
+    TEscherDrawingTree& tree = drawings.EditTree(xls.Workbook(), xls.ActiveSheet());
+    if (!tree.Root())
+        RaiseXlsAdapterError(XlsErr::EscherLoadError);
+    const TSheetObjects& objects = drawings.Objects(xls.Workbook(), xls.ActiveSheet());
+    TExcelFile::CheckRangeUnlessReference(path, objectIndex, 1, objects.Count(), TParameterKind::ObjectIndex);
+    const TEscherContainerRecord& found = objects.FindContainer(objectIndex - 1, path);
+    auto& container = const_cast<TEscherContainerRecord&>(found);
+    // The object list is read again after the change.
+    drawings.EditTree(xls.Workbook(), xls.ActiveSheet());
+    if (auto* shape = dynamic_cast<TEscherSpContainerRecord*>(&container))
+        return *shape;
+    // A group: its own shape comes first.
+    auto* own = container.Children.Count() > 0 ? dynamic_cast<TEscherSpContainerRecord*>(container.Children[0])
+                                               : nullptr;
+    if (!own)
+        RaiseXlsAdapterError(XlsErr::EscherLoadError);
+    return *own;
+}
+
+void StoreText(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, const TRichString& text)
+{
+    TEscherSpContainerRecord& shape = EditedShape(xls, objectIndex, path);
+    std::vector<TTxoRun> runs;
+    for (const TRTFRun& run : text.Runs())
+        if (run.FirstChar >= 0 && static_cast<size_t>(run.FirstChar) < text.Value().size())
+            runs.push_back(TTxoRun{run.FirstChar, xls.AddFont(run.Font)});
+    const int32_t font = text.Value().empty() ? -1 : ControlTextFont(xls, ShapeObjType(shape));
+    SetShapeText(shape, text.Value(), std::move(runs), font, kTextTopLeft);
+}
+
+void FindShapeId(const TObjectPropertiesNode& node, int64_t shapeId, bool& found)
+{
+    found = found || node.ShapeId == shapeId;
+    for (const TObjectPropertiesNode& child : node.Children)
+        FindShapeId(child, shapeId, found);
+}
+
+} // namespace
+
+void SetObjectText(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, std::u16string_view text)
+{
+    StoreText(xls, objectIndex, path, TRichString(std::u16string(text)));
+}
+
+void SetObjectTextRich(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, const TRichString& text)
+{
+    StoreText(xls, objectIndex, path, text);
+}
+
+void SetObjectDrawingText(TXlsFile& xls, int32_t objectIndex, std::u16string_view path,
+                          const TDrawingRichString& text)
+{
+    const TRichString rich =
+        text.IsEmpty() ? TRichString() : text.ToRichString(xls.GetDrawingTextContext(), nullptr);
+    StoreText(xls, objectIndex, path, rich);
+}
+
+std::optional<TObjectPropertiesNode> GetObjectPropertiesByShapeId(const TXlsFile& xls, int64_t shapeId)
+{
+    xls.CheckOpen();
+    const int32_t count = GetObjectCount(xls);
+    for (int32_t i = 1; i <= count; ++i) {
+        TObjectPropertiesNode node = GetObjectProperties(xls, i);
+        bool found = false;
+        FindShapeId(node, shapeId, found);
+        if (found)
+            return node;
+    }
+    return std::nullopt;
+}
+
+void InsertAndCopyRangeInDrawing(TXlsFile& xls, const TXlsCellRange& source, int32_t destRow, int32_t destCol,
+                                 int32_t rowCount, int32_t colCount, int32_t insertMode)
+{
+    xls.CheckOpen();
+    const int32_t height = source.Bottom - source.Top + 1, width = source.Right - source.Left + 1;
+    if (height <= 0 || width <= 0 || rowCount < 0 || colCount < 0)
+        return;
+    const int64_t rows = int64_t{rowCount} * height, cols = int64_t{colCount} * width;
+    if (rows > MaxRow() + 1 || cols > MaxColumn() + 1)
+        RaiseZuraVezError(ZvErr::ParameterOutOfRange,
+                          {GetParameterName(TParameterKind::Index), int64_t{rowCount}, int64_t{0},
+                           int64_t{(MaxRow() + 1) / height}});
+    TXlsCellRange from = source;
+    if (rows > 0) {
+        InsertRangeInDrawing(xls, TXlsCellRange::Create(destRow, source.Left, MaxRow() + 1, source.Right),
+                             static_cast<int32_t>(rows), 0);
+        if (from.Top >= destRow) {
+            from.Top += static_cast<int32_t>(rows);
+            from.Bottom += static_cast<int32_t>(rows);
+        }
+    }
+    if (cols > 0) {
+        InsertRangeInDrawing(xls, TXlsCellRange::Create(source.Top, destCol, source.Bottom, MaxColumn() + 1), 0,
+                             static_cast<int32_t>(cols));
+        if (from.Left >= destCol) {
+            from.Left += static_cast<int32_t>(cols);
+            from.Right += static_cast<int32_t>(cols);
+        }
+    }
+    if (insertMode == 2 || insertMode == 3)
+        return;
+    TEscherContainerRecord* root = xls.Drawings().EditTree(xls.Workbook(), xls.ActiveSheet()).Root();
+    if (!root)
+        return;
+    const TXlsCellRange zeroBased = TXlsCellRange::Create(from.Top - 1, from.Left - 1, from.Bottom - 1, from.Right - 1);
+    for (int32_t k = 0; k < rowCount; ++k)
+        CopyObjectsInRange(root, zeroBased, destRow + k * height - from.Top, destCol - from.Left);
+    for (int32_t k = 0; k < colCount; ++k)
+        CopyObjectsInRange(root, zeroBased, destRow - from.Top, destCol + k * width - from.Left);
+}
+
+namespace {
+
+TEscherOPTRecord& EditedOpt(TXlsFile& xls, int32_t objectIndex, std::u16string_view path)
+{
+    TEscherSpContainerRecord& shape = EditedShape(xls, objectIndex, path);
+    auto* opt = dynamic_cast<TEscherOPTRecord*>(shape.Opt);
+    if (!opt)
+        RaiseXlsAdapterError(XlsErr::EscherLoadError);
+    return *opt;
+}
+
+} // namespace
+
+void SetObjectName(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, std::u16string_view name)
+{
+    EditedOpt(xls, objectIndex, path).SetString(TShapeOptions::WzName, name);
+}
+
+void SetObjectOptionText(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, uint16_t id,
+                         std::u16string_view text)
+{
+    EditedOpt(xls, objectIndex, path).SetString(id, text);
+}
+
+void SetObjectOptionValue(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, uint16_t id,
+                          int64_t value)
+{
+    EditedOpt(xls, objectIndex, path).SetNumberAlways(id, static_cast<uint32_t>(value));
+}
+
+void SetObjectOptionReal(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, uint16_t id, double value)
+{
+    EditedOpt(xls, objectIndex, path).SetNumberAlways(id, static_cast<uint32_t>(ToFixed16_16(value)));
+}
+
+void SetObjectOptionFlag(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, uint16_t id, int32_t bit,
+                         bool value)
+{
+    if (bit < 0 || bit > 15)
+        RaiseZuraVezError(ZvErr::ParameterOutOfRange, {GetParameterName(TParameterKind::Index), int64_t{bit},
+                                                        int64_t{0}, int64_t{15}});
+    EditedOpt(xls, objectIndex, path).SetFlag(id, static_cast<uint16_t>(1u << bit), value);
+}
+
+void SetObjectOptionRecord(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, uint16_t id,
+                           const TBytes& data)
+{
+    EditedOpt(xls, objectIndex, path).SetComplex(id, data);
+}
+
+} // namespace zv

@@ -1,0 +1,362 @@
+// Form controls and shapes created through the workbook object, on sheets
+// with and without a drawing, and read back through the queries every
+// object answers (count, name, anchor, kind, links, states); their texts,
+// copies with copied ranges, and the rendering operations this engine
+// cannot run.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "TestData.h"
+#include "core/ZuraVezException.h"
+#include "drawing/officeart/OptRecord.h"
+#include "drawing/officeart/ShapeRecords.h"
+#include "drawing/sheetdrawing/SheetObjects.h"
+#include "drawingmodel/shapes/ObjectProperties.h"
+#include "platform/Exception.h"
+#include "platform/Utf.h"
+#include "workbook/XlsDrawingEditing.h"
+#include "workbook/XlsDrawings.h"
+#include "workbook/XlsFile.h"
+#include "workbook/XlsFormControls.h"
+
+namespace zv {
+namespace {
+
+// Rows and columns 1-based.
+TClientAnchor At(int32_t row1, int32_t col1, int32_t row2, int32_t col2)
+{
+    return TClientAnchor::Create(TZvAnchorType::MoveAndResize, row1, 0, col1, 0, row2, 0, col2, 0);
+}
+
+TCellAddress Cell(int32_t row, int32_t col) { return TCellAddress::CreateAbsolute(row, col, true, true); }
+
+TCellAddressRange Range(int32_t row1, int32_t col1, int32_t row2, int32_t col2)
+{
+    return TCellAddressRange::Create(Cell(row1, col1), Cell(row2, col2));
+}
+
+using TAdd = std::function<int32_t(TXlsFile&, const TClientAnchor&)>;
+
+struct TKindCase {
+    const char* Kind;
+    TAdd Add;
+};
+
+const TSpinProperties kSpin{7, 1, 20, 2, 5, true, 0};
+
+std::vector<TKindCase> Kinds()
+{
+    return {
+        {"checkbox", [](TXlsFile& x, const TClientAnchor& a) { return AddCheckbox(x, a, u"Tick", 1, {}, u"C1"); }},
+        {"optionbutton", [](TXlsFile& x, const TClientAnchor& a) { return AddRadioButton(x, a, u"Pick", u"C1"); }},
+        {"groupbox", [](TXlsFile& x, const TClientAnchor& a) { return AddGroupBox(x, a, u"Box", u"C1"); }},
+        {"label", [](TXlsFile& x, const TClientAnchor& a) { return AddLabel(x, a, u"Caption", u"C1"); }},
+        {"dropdown",
+         [](TXlsFile& x, const TClientAnchor& a) { return AddComboBox(x, a, u"C1", {}, Range(1, 8, 4, 8), 2); }},
+        {"listbox",
+         [](TXlsFile& x, const TClientAnchor& a) { return AddListBox(x, a, u"C1", {}, Range(1, 8, 4, 8), 1, 3); }},
+        {"button", [](TXlsFile& x, const TClientAnchor& a) { return AddButton(x, a, u"Run", u"C1", {}); }},
+        {"spinner", [](TXlsFile& x, const TClientAnchor& a) { return AddSpinner(x, a, u"C1", {}, kSpin); }},
+        {"scrollbar", [](TXlsFile& x, const TClientAnchor& a) { return AddScrollBar(x, a, u"C1", {}, kSpin); }},
+    };
+}
+
+// Sheets: a new workbook's (no drawing), an Open XML sheet with controls,
+// a binary sheet with a drawing.
+std::vector<std::pair<std::string, std::function<void(TXlsFile&)>>> Workbooks()
+{
+    return {
+        {"new", [](TXlsFile& x) { x.NewFile(1); }},
+        {"controls.xlsx", [](TXlsFile& x) { x.Open(Utf8ToUtf16(zvtest::TestData("controls/controls.xlsx"))); }},
+        {"checkbox.xls", [](TXlsFile& x) { x.Open(Utf8ToUtf16(zvtest::TestData("controls/checkbox.xls"))); }},
+    };
+}
+
+TEST(ControlCreation, EveryKindAnswersTheQueriesOnSheetsWithAndWithoutDrawing)
+{
+    for (const auto& [file, open] : Workbooks()) {
+        for (const TKindCase& k : Kinds()) {
+            SCOPED_TRACE(file + " " + k.Kind);
+            TXlsFile xls;
+            open(xls);
+            const int32_t before = xls.GetObjectCount();
+            const int32_t index = k.Add(xls, At(3, 2, 5, 4));
+            EXPECT_EQ(index, before + 1);
+            EXPECT_EQ(xls.GetObjectCount(), before + 1);
+            EXPECT_EQ(GetObjectCount(xls), before + 1);
+            EXPECT_EQ(xls.GetObjectName(index), u"C1");
+            const TClientAnchor anchor = xls.GetObjectAnchor(index);
+            EXPECT_EQ(anchor.Row1, 3);
+            EXPECT_EQ(anchor.Col1, 2);
+            EXPECT_EQ(anchor.Row2, 5);
+            EXPECT_EQ(anchor.Col2, 4);
+            const TSheetControl c = GetSheetControl(xls, index);
+            EXPECT_EQ(Utf16ToUtf8(c.KindName()), k.Kind);
+            EXPECT_EQ(c.Name, u"C1");
+            EXPECT_GT(xls.GetObjectShapeId(index), 1024);
+            EXPECT_EQ(xls.FindObjectByShapeId(xls.GetObjectShapeId(index)), index);
+            // Every object keeps its own object id.
+            for (const TSheetControl& other : GetSheetControls(xls))
+                if (other.ObjectIndex != index && other.ObjId != 0)
+                    EXPECT_NE(other.ObjId, c.ObjId);
+            const TObjectPropertiesNode node = GetObjectProperties(xls, index);
+            EXPECT_EQ(node.ShapeType, 201);
+            EXPECT_EQ(node.ObjType, c.ObjType);
+        }
+    }
+}
+
+TEST(ControlCreation, StoredStatesLinksAndTexts)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    const int32_t box = AddCheckbox(xls, At(1, 2, 2, 3), u"Tick", 1, {}, u"Box");
+    EXPECT_EQ(GetCheckboxState(xls, box), 1);
+    EXPECT_EQ(GetObjectProperties(xls, box).Text, u"Tick");
+    // Linked: the cell takes the state and then decides it.
+    const int32_t linked = AddCheckbox(xls, At(3, 2, 4, 3), u"Tick", 2, Cell(1, 1), u"Linked");
+    EXPECT_TRUE(xls.GetCellValue(1, 1).IsError());
+    EXPECT_EQ(GetCheckboxState(xls, linked), 2);
+    EXPECT_EQ(GetObjectLinkedCell(xls, linked).Row(), 1);
+    xls.SetCellValue(1, 1, TCellValue::FromBoolean(true), -1);
+    EXPECT_EQ(GetCheckboxState(xls, linked), 1);
+
+    const int32_t list = AddListBox(xls, At(5, 2, 9, 3), u"List", Cell(2, 1), Range(1, 8, 4, 8), 1, 3);
+    EXPECT_EQ(GetListBoxSelection(xls, list), 3);
+    EXPECT_EQ(xls.GetCellValue(2, 1).AsNumber(), 3);
+    const TSheetControl l = GetSheetControl(xls, list);
+    EXPECT_EQ(l.InputRange, u"$H$1:$H$4");
+    EXPECT_EQ(l.LinkedCell, u"$A$2");
+    EXPECT_EQ(l.Data.SelectionType, 1);
+    SetListBoxSelection(xls, list, 1);
+    EXPECT_EQ(xls.GetCellValue(2, 1).AsNumber(), 1);
+
+    const int32_t combo = AddComboBox(xls, At(10, 2, 11, 3), u"Combo", {}, Range(1, 8, 4, 8), 2);
+    EXPECT_EQ(GetComboBoxSelection(xls, combo), 2);
+    SetComboBoxSelection(xls, combo, 4);
+    EXPECT_EQ(GetComboBoxSelection(xls, combo), 4);
+
+    const int32_t spin = AddSpinner(xls, At(12, 2, 13, 3), u"Spin", Cell(3, 1), kSpin);
+    EXPECT_EQ(GetObjectSpinProperties(xls, spin).Max, 20);
+    EXPECT_EQ(GetObjectSpinProperties(xls, spin).Incr, 2);
+    xls.SetCellValue(3, 1, TCellValue::FromNumber(9), -1);
+    EXPECT_EQ(GetObjectSpinProperties(xls, spin).Value, 9);
+    // A spinner is 3-D, a check box flat, as the spreadsheet makes them.
+    EXPECT_TRUE(GetSheetControl(xls, spin).Data.ThreeD);
+    EXPECT_FALSE(GetSheetControl(xls, box).Data.ThreeD);
+    // The first shape of the new drawing has its second shape id.
+    EXPECT_EQ(xls.GetObjectShapeId(1), 1025);
+    EXPECT_EQ(xls.GetObjectShapeId(spin), 1025 + spin - 1);
+}
+
+TEST(ControlCreation, OptionButtonsJoinTheGroupBoxThatHoldsThem)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    AddGroupBox(xls, At(1, 1, 10, 5), u"Group", u"Group");
+    const int32_t first = AddRadioButton(xls, At(2, 2, 3, 4), u"One", u"One");
+    const int32_t loose = AddRadioButton(xls, At(12, 2, 13, 4), u"Loose", u"Loose");
+    const int32_t second = AddRadioButton(xls, At(4, 2, 5, 4), u"Two", u"Two");
+    const int32_t third = AddRadioButton(xls, At(6, 2, 7, 4), u"Three", u"Three");
+    EXPECT_EQ(GetSheetControl(xls, first).GroupPosition, 1);
+    EXPECT_EQ(GetSheetControl(xls, second).GroupPosition, 2);
+    EXPECT_EQ(GetSheetControl(xls, third).GroupPosition, 3);
+    EXPECT_EQ(GetSheetControl(xls, loose).GroupPosition, 1);
+    // The link set on any button is the group's, on its first button.
+    SetObjectLinkedCell(xls, third, Cell(1, 7));
+    EXPECT_EQ(GetObjectLinkedCell(xls, second).Col(), 7);
+    EXPECT_TRUE(GetObjectLinkedCell(xls, loose).IsNull());
+    xls.SetCellValue(1, 7, TCellValue::FromNumber(2), -1);
+    EXPECT_FALSE(GetRadioButtonState(xls, first));
+    EXPECT_TRUE(GetRadioButtonState(xls, second));
+    EXPECT_FALSE(GetRadioButtonState(xls, third));
+    EXPECT_FALSE(GetRadioButtonState(xls, loose));
+    SetRadioButtonState(xls, third, true);
+    EXPECT_EQ(xls.GetCellValue(1, 7).AsNumber(), 3);
+    EXPECT_FALSE(GetRadioButtonState(xls, second));
+}
+
+TEST(ControlCreation, ButtonsAndShapes)
+{
+    TXlsFile xls;
+    xls.Open(Utf8ToUtf16(zvtest::TestData("controls/controls.xlsx")));
+    const int32_t button = AddButton(xls, At(20, 2, 22, 4), u"Run it", u"Runner", u"Macro1");
+    const TSheetControl b = GetSheetControl(xls, button);
+    EXPECT_EQ(b.Macro, u"Macro1");
+    EXPECT_EQ(GetObjectProperties(xls, button).Text, u"Run it");
+    // Removing the macro.
+    SetObjectMacro(xls, button, {});
+    EXPECT_EQ(GetSheetControl(xls, button).Macro, u"");
+    // A macro that does not read as a formula raises and changes nothing.
+    SetObjectMacro(xls, button, u"Macro2");
+    EXPECT_ANY_THROW(SetObjectMacro(xls, button, u"1+"));
+    EXPECT_EQ(GetSheetControl(xls, button).Macro, u"Macro2");
+
+    TObjectProperties shape;
+    shape.Anchor = At(24, 2, 26, 5);
+    shape.ShapeName = u"Note shape";
+    shape.ShapeText = u"Hello";
+    const int32_t count = AddAutoShape(xls, shape, 1);
+    EXPECT_EQ(count, xls.GetObjectCount());
+    const TObjectPropertiesNode node = GetObjectProperties(xls, count);
+    EXPECT_EQ(node.Name, u"Note shape");
+    EXPECT_EQ(node.Text, u"Hello");
+    EXPECT_EQ(node.ShapeType, 1);
+    EXPECT_EQ(node.ObjType, 30);
+    EXPECT_EQ(GetObjectPropertiesByShapeId(xls, node.ShapeId)->Name, u"Note shape");
+    EXPECT_FALSE(GetObjectPropertiesByShapeId(xls, 999999).has_value());
+}
+
+TEST(ControlCreation, TextsAreSetAndRemoved)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    const int32_t box = AddCheckbox(xls, At(1, 2, 2, 3), {}, 0, {}, u"Box");
+    EXPECT_EQ(GetObjectProperties(xls, box).Text, u"");
+    SetObjectText(xls, box, {}, u"Now ticked");
+    EXPECT_EQ(GetObjectProperties(xls, box).Text, u"Now ticked");
+    // A check box's text without a font of its own shows in Tahoma 8.
+    bool tahoma = false;
+    for (int32_t i = 0; i < xls.GetFontCount() + 1; ++i)
+        tahoma = tahoma || (xls.GetFont(i).Name == u"Tahoma" && xls.GetFont(i).Size == 160);
+    EXPECT_TRUE(tahoma);
+    TZvFont bold = TZvFont::CreateDefault();
+    bold.Style.Include(TFontStyle::Bold);
+    SetObjectTextRich(xls, box, {}, TRichString::CreateWithRuns(u"Bold", {TRTFRun{0, bold}}));
+    EXPECT_EQ(GetObjectProperties(xls, box).Text, u"Bold");
+    SetObjectDrawingText(xls, box, {}, TDrawingRichString::CreateFromString(u"Drawn"));
+    EXPECT_EQ(GetObjectProperties(xls, box).Text, u"Drawn");
+    SetObjectText(xls, box, {}, {});
+    EXPECT_EQ(GetObjectProperties(xls, box).Text, u"");
+    EXPECT_THROW(SetObjectText(xls, 5, {}, u"x"), EZuraVezCoreException);
+}
+
+const TEscherOPTRecord& OptOf(TXlsFile& xls, int32_t index)
+{
+    const TSheetObjects& objects = xls.Drawings().Objects(xls.Workbook(), xls.ActiveSheet());
+    return dynamic_cast<const TEscherOPTRecord&>(*objects.Object(index - 1).Opt);
+}
+
+TEST(ControlCreation, NamesAndShapeOptions)
+{
+    TXlsFile xls;
+    xls.Open(Utf8ToUtf16(zvtest::TestData("controls/checkbox.xls")));
+    const int32_t index = AddLabel(xls, At(1, 2, 2, 3), u"L", u"Label");
+    SetObjectName(xls, index, {}, u"Renamed");
+    EXPECT_EQ(xls.GetObjectName(index), u"Renamed");
+    EXPECT_EQ(xls.GetObjectPathByName(u"Renamed"), u"@Renamed");
+    // A real is stored as 16.16 fixed point.
+    SetObjectOptionReal(xls, index, {}, 4, 1.5);
+    EXPECT_EQ(OptOf(xls, index).GetUInt(4, 0), 98304u);
+    SetObjectOptionReal(xls, index, {}, 4, -0.5);
+    EXPECT_EQ(OptOf(xls, index).GetUInt(4, 0), static_cast<uint32_t>(ToFixed16_16(-0.5)));
+    // A flag sets or clears its bit and always its use bit.
+    SetObjectOptionFlag(xls, index, {}, 959, 1, true);
+    EXPECT_EQ(OptOf(xls, index).GetUInt(959, 0) & 0x00020002u, 0x00020002u);
+    SetObjectOptionFlag(xls, index, {}, 959, 1, false);
+    EXPECT_EQ(OptOf(xls, index).GetUInt(959, 0) & 0x00020002u, 0x00020000u);
+    EXPECT_THROW(SetObjectOptionFlag(xls, index, {}, 959, 16, true), EZuraVezCoreException);
+    SetObjectOptionValue(xls, index, {}, 0x0181, 0x0800000A);
+    EXPECT_EQ(OptOf(xls, index).GetUInt(0x0181, 0), 0x0800000Au);
+    SetObjectOptionText(xls, index, {}, 897, u"Described");
+    EXPECT_EQ(OptOf(xls, index).GetString(897), u"Described");
+    SetObjectOptionText(xls, index, {}, 897, {});
+    EXPECT_FALSE(OptOf(xls, index).Has(897));
+    // Removing a text takes the text properties with it.
+    SetObjectOptionValue(xls, index, {}, 0x0085, 1);
+    SetObjectText(xls, index, {}, {});
+    EXPECT_FALSE(OptOf(xls, index).Has(0x0085));
+    // A path addresses the object too; one that addresses nothing: XlsErr 58.
+    SetObjectName(xls, 0, u"@Renamed", u"ByPath");
+    EXPECT_EQ(xls.GetObjectName(index), u"ByPath");
+    EXPECT_THROW(SetObjectName(xls, 0, u"@Nothing", u"x"), EZuraVezException);
+}
+
+TEST(ControlCreation, FormulaTextsBelongToPicturesShowingCells)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    const int32_t box = AddCheckbox(xls, At(1, 2, 2, 3), u"Tick", 0, {}, u"Box");
+    // A check box shows no cells: nothing to read, nothing changes.
+    EXPECT_EQ(GetObjectFormulaText(xls, box), u"");
+    SetObjectFormulaText(xls, box, u"$A$1:$B$2");
+    EXPECT_EQ(GetObjectFormulaText(xls, box), u"");
+    try {
+        SetObjectFormulaText(xls, box, u"not a range");
+        ADD_FAILURE();
+    } catch (const EZuraVezCoreException& e) {
+        EXPECT_EQ(e.ErrorCode(), ZvErr::InvalidRange);
+    }
+    EXPECT_THROW(GetObjectFormulaText(xls, box + 1), EZuraVezCoreException);
+}
+
+TEST(ControlCreation, CopiedRangesCopyTheirObjects)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    AddCheckbox(xls, At(2, 2, 3, 3), u"Inside", 0, {}, u"Inside");
+    AddLabel(xls, At(2, 5, 8, 6), u"Across", u"Across");
+    // Rows 2-4 copied twice below row 10: two copies of the check box.
+    InsertAndCopyRangeInDrawing(xls, TXlsCellRange::Create(2, 1, 4, 4), 10, 1, 2, 0, 0);
+    ASSERT_EQ(xls.GetObjectCount(), 4);
+    EXPECT_EQ(xls.GetObjectAnchor(3).Row1, 10);
+    EXPECT_EQ(xls.GetObjectAnchor(4).Row1, 13);
+    EXPECT_EQ(xls.GetObjectName(4), u"Inside");
+    EXPECT_NE(xls.GetObjectShapeId(3), xls.GetObjectShapeId(1));
+    EXPECT_NE(GetSheetControl(xls, 3).ObjId, GetSheetControl(xls, 1).ObjId);
+    EXPECT_EQ(GetObjectProperties(xls, 4).Text, u"Inside");
+    // Insert mode 2 inserts the rows without copies.
+    InsertAndCopyRangeInDrawing(xls, TXlsCellRange::Create(2, 1, 4, 4), 20, 1, 1, 0, 2);
+    EXPECT_EQ(xls.GetObjectCount(), 4);
+}
+
+TEST(ControlCreation, ANullAnchorIsRefusedBeforeTheOpenFile)
+{
+    for (const TKindCase& k : Kinds()) {
+        SCOPED_TRACE(k.Kind);
+        TXlsFile closed;
+        try {
+            k.Add(closed, TClientAnchor::CreateUnset());
+            ADD_FAILURE();
+        } catch (const EZuraVezCoreException& e) {
+            EXPECT_EQ(e.ErrorCode(), ZvErr::NullParameter);
+            EXPECT_NE(Utf16ToUtf8(e.Message()).find("\"anchor\""), std::string::npos);
+        }
+        // With an anchor, the closed file is the error.
+        try {
+            k.Add(closed, At(1, 1, 2, 2));
+            ADD_FAILURE();
+        } catch (const EZuraVezCoreException& e) {
+            EXPECT_EQ(e.ErrorCode(), ZvErr::NoOpenFile);
+        }
+    }
+}
+
+TEST(ControlCreation, RenderingNeedsTheRenderEngine)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    const int32_t index = AddLabel(xls, At(1, 1, 2, 2), u"L", u"L");
+    const std::vector<std::function<void()>> renders = {
+        [&] { xls.RenderObject(index, {}, 1.0); },
+        [&] { xls.RenderObjects({index}, 1.0); },
+        [&] { xls.RenderCells(1, 1, 5, 5, true, 1.0); },
+    };
+    for (const auto& render : renders) {
+        try {
+            render();
+            ADD_FAILURE();
+        } catch (const EZuraVezCoreException&) {
+            ADD_FAILURE() << "a coded error";
+        } catch (const Exception& e) {
+            EXPECT_NE(Utf16ToUtf8(e.Message()).find("render engine has not been initialized"), std::string::npos);
+        }
+    }
+    // The checks come first.
+    EXPECT_THROW(xls.RenderObject(index + 1, {}, 1.0), EZuraVezCoreException);
+    EXPECT_THROW(xls.RenderCells(0, 1, 5, 5, true, 1.0), EZuraVezCoreException);
+}
+
+} // namespace
+} // namespace zv
