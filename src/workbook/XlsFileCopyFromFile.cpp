@@ -128,7 +128,13 @@ void TXlsFile::CopyCellsFromFile(const TExcelFile& source, int32_t sourceSheet, 
         if ((mode & CopyMergedCells) && fromSheet.MergedCells)
             for (int32_t i = 0; i < fromSheet.MergedCells->Count(); ++i) {
                 const TXlsCellRange merged = fromSheet.MergedCells->GetMergedRange(i);
-                if (Inside(merged, firstRow, firstCol, lastRow, lastCol))
+                if (!Inside(merged, firstRow, firstCol, lastRow, lastCol))
+                    continue;
+                // The source's ranges do not overlap, and the rectangle was
+                // unmerged: no overlap test (and index rebuild) per range.
+                if (toSheet.MergedCells)
+                    toSheet.MergedCells->AddRange(merged.Top - 1, merged.Left - 1, merged.Bottom - 1, merged.Right - 1);
+                else
                     MergeCells(merged.Top, merged.Left, merged.Bottom, merged.Right);
             }
     } catch (...) {

@@ -4,6 +4,8 @@
 
 #include "core/ZvFormat.h"
 #include "model/ModelTestUtil.h"
+#include "TestData.h"
+#include "platform/Utf.h"
 #include "workbook/XlsFile.h"
 
 namespace zv {
@@ -111,6 +113,55 @@ TEST_F(CopyFromFileTest, SheetChecksComeBeforeAnyChange)
     destination.SetActiveSheetName(u"Mine");
     test::ExpectXlsErr([&] { destination.CopySheetsFromFile({2, 2}, 1, &source); }, 35);
     EXPECT_EQ(destination.GetSheetCount(), 1);
+}
+
+} // namespace
+} // namespace zv
+
+namespace zv {
+namespace {
+
+// Every sheet of a corpus workbook copied into a new one shows the same
+// texts, formulas and merged ranges, and has the same links.
+TEST(CopySheetsOfCorpusFiles, CopiesShowWhatTheSourceShows)
+{
+    for (const char* name : {"xlsx/openpyxl__formulae.xlsx", "xlsx/poi__57893-many-merges.xlsx",
+                             "biff8/poi__HyperlinksOnManySheets.xls", "biff8/poi__MatrixFormulaEvalTestData.xls"}) {
+        SCOPED_TRACE(name);
+        TXlsFile source;
+        source.Open(Utf8ToUtf16(zvtest::TestData(name)));
+        TXlsFile copy;
+        copy.NewFile(1);
+        copy.SetActiveSheetName(u"#original");
+        std::vector<int32_t> all;
+        for (int32_t i = 1; i <= source.GetSheetCount(); ++i)
+            all.push_back(i);
+        copy.CopySheetsFromFile(all, 1, &source);
+        ASSERT_EQ(copy.GetSheetCount(), source.GetSheetCount() + 1);
+        int64_t cells = 0;
+        for (int32_t sheet = 1; sheet <= source.GetSheetCount(); ++sheet) {
+            ASSERT_EQ(copy.GetSheetName(sheet), source.GetSheetName(sheet));
+            source.SetActiveSheetIndex(sheet);
+            copy.SetActiveSheetIndex(sheet);
+            for (int32_t row = 1; row <= source.GetUsedRowCount(); ++row)
+                for (int32_t i = 1; i <= source.ColCountInRow(row); ++i) {
+                    const int32_t col = source.ColFromIndex(row, i);
+                    ++cells;
+                    SCOPED_TRACE(testing::Message() << sheet << ":" << row << "," << col);
+                    const TCellValue value = source.GetCellValue(row, col);
+                    // Array formulas are not entered: the copy keeps their results.
+                    if (value.IsFormula() && !value.AsFormula().Text().starts_with(u"{")) {
+                        ASSERT_TRUE(copy.GetCellValue(row, col).IsFormula());
+                        EXPECT_EQ(copy.GetCellValue(row, col).AsFormula().Text(), value.AsFormula().Text());
+                        continue;
+                    }
+                    EXPECT_EQ(copy.GetCellText(row, col).Value(), source.GetCellText(row, col).Value());
+                }
+            EXPECT_EQ(copy.GetMergedRangeCount(), source.GetMergedRangeCount());
+            EXPECT_EQ(copy.GetHyperlinkCount(), source.GetHyperlinkCount());
+        }
+        EXPECT_GT(cells, 0);
+    }
 }
 
 } // namespace
