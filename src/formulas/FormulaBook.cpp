@@ -235,6 +235,14 @@ TExternSheetView TFormulaBook::ExternSheetAt(int32_t index) const
     return view;
 }
 
+void TFormulaBook::RenameSheet(int32_t sheet, std::u16string name)
+{
+    if (sheet < 0 || sheet >= SheetCount())
+        return;
+    sheets_[static_cast<size_t>(sheet)] = std::move(name);
+    sheetIndex_.Clear();
+}
+
 int32_t TFormulaBook::OwnSheet(std::u16string_view name)
 {
     sheetIndex_.CatchUp(sheets_.size(), [this](size_t i) -> std::u16string_view { return sheets_[i]; });

@@ -27,6 +27,8 @@ public:
     ~TFormulaBook() override;
 
     void AddSheet(std::u16string name) { sheets_.push_back(std::move(name)); }
+    // A sheet (0-based) of this workbook took a new name; formulas show it.
+    void RenameSheet(int32_t sheet, std::u16string name);
     int32_t SheetCount() const { return static_cast<int32_t>(sheets_.size()); }
     // sheet: 1-based, 0 for the workbook. The 0-based index.
     int32_t AddName(std::u16string name, int32_t sheet);

@@ -89,6 +89,12 @@ TFormulaBook& TFormulaTextSource::Editable(TWorkbookGlobals& globals)
     return *book;
 }
 
+void TFormulaTextSource::SheetRenamed(const TWorkbookGlobals& globals, int32_t sheet)
+{
+    if (auto book = std::dynamic_pointer_cast<TFormulaBook>(globals.TextFormulaGlobals))
+        book->RenameSheet(sheet, globals.GetSheetName(sheet));
+}
+
 const IWorkbookNames& TFormulaTextSource::Names(const TWorkbookGlobals& globals)
 {
     if (const auto* names = dynamic_cast<const IWorkbookNames*>(globals.TextFormulaGlobals.get()))

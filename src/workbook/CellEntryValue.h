@@ -30,6 +30,9 @@ public:
     // The same as a book that can be added to: a workbook read from records
     // gets one with the same entries on its first change, kept by the globals.
     TFormulaBook& Editable(TWorkbookGlobals& globals);
+    // A sheet (0-based) was renamed in the globals: a book kept by them
+    // takes the name too (one read from records is read again anyway).
+    static void SheetRenamed(const TWorkbookGlobals& globals, int32_t sheet);
     TFormulaDisplaySettings Settings;
     // The workbook object's own functions, handed to what formulas read.
     const TCustomFormulaList* UserFunctions = nullptr;

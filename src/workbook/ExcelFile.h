@@ -144,9 +144,9 @@ public:
     // The value of the position-th (1-based) stored cell of the row.
     virtual TCellValue GetCellValueIndexed(int32_t sheet, int32_t row, int32_t position, int32_t& xf) const = 0;
     // A negative XF keeps the cell's, or takes the row's or the column's
-    // format for a new cell. A string is stored as its text, without runs. A
-    // formula value needs the formula parser, which this engine does not
-    // have: it raises ENotSupportedException.
+    // format for a new cell. A rich string keeps its runs. A formula value's
+    // text is parsed as written in that cell (a text that does not parse
+    // raises its formula error) and stored without result.
     virtual void SetCellValue(int32_t row, int32_t col, const TCellValue& value, int32_t xf) = 0;
     virtual void SetSheetCellValue(int32_t sheet, int32_t row, int32_t col, const TCellValue& value, int32_t xf) = 0;
     virtual void SetCellValueNumber(int32_t row, int32_t col, double value, int32_t xf) = 0;

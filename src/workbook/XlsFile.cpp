@@ -163,6 +163,7 @@ void TXlsFile::SetActiveSheetName(std::u16string_view name)
     CheckLoaded();
     ActiveSheet();
     workbook_->Globals->SetSheetName(activeSheetIndex_ - 1, name);
+    TFormulaTextSource::SheetRenamed(*workbook_->Globals, activeSheetIndex_ - 1);
 }
 
 int32_t TXlsFile::GetActiveSheetVisibility() const
@@ -435,8 +436,14 @@ TCellList& TXlsFile::CheckedCells(int32_t sheet, int32_t row, int32_t col)
 void TXlsFile::SetSheetCellValue(int32_t sheet, int32_t row, int32_t col, const TCellValue& value, int32_t xf)
 {
     TCellList& cells = CheckedCells(sheet, row, col);
-    if (value.IsFormula())
-        throw ENotSupportedException(u"Formulas cannot be entered: this engine has no formula parser.");
+    if (value.IsFormula()) {
+        SetSheetCellFormula(sheet, row, col, value.AsFormula().Text(), xf);
+        return;
+    }
+    if (value.Kind() == TCellValueKind::StringValue && value.AsRichString().RunCount() > 0) {
+        StoreRichText(sheet, row, col, xf, value.AsRichString());
+        return;
+    }
     Touch();
     switch (value.Kind()) {
     case TCellValueKind::Number:

@@ -56,6 +56,7 @@ class TXlsRowColSize;
 class TXlsDrawings;
 class TXlsEmbeddedObjects;
 class TVirtualReader;
+struct TZvFormatChanges;
 
 class TXlsFile : public TExcelFile, public IWorkbookColors {
 public:
@@ -823,6 +824,8 @@ public:
     // format (the workbook's own style of the name first, then the preset
     // one); none when no table style changes the cell.
     TZvFormat GetCellTableFormat(int32_t sheet, int32_t row, int32_t col) const;
+    // The same over a given format of the cell.
+    TZvFormat GetCellTableFormat(int32_t sheet, int32_t row, int32_t col, const TZvFormat& base) const;
 
 
     // --- Settings the object keeps, sheet identity and extent --------------
@@ -921,6 +924,93 @@ public:
     // given one, justify or distributed, it wraps, or its text is stacked.
     bool CellIsMultiline(int32_t row, int32_t col, int32_t alignment) const;
 
+    // --- Formats applied by mask (XlsFileFormatApply.cpp) ---------------------
+    // Only the members the mask flags change; each resulting cell format is
+    // found among the workbook's or added. A cell without XF of its own
+    // starts from its row's, else its column's, else XF 0's format.
+
+    void SetCellFormat(int32_t row, int32_t col, const TZvFormat& format, const TZvFormatChanges& apply);
+    // With exteriorBorders the mask's borders go only to the rectangle's
+    // outer edges (a mask of borders alone visits only the edge cells).
+    void SetRangeFormat(int32_t firstRow, int32_t firstCol, int32_t lastRow, int32_t lastCol, const TZvFormat& format,
+                        const TZvFormatChanges& apply, bool exteriorBorders);
+    // The row's (column's) own format takes the masked members; with
+    // applyToCells so does every existing cell of the row (column).
+    void SetRowFormat(int32_t row, const TZvFormat& format, const TZvFormatChanges& apply, bool applyToCells);
+    void SetColFormat(int32_t col, const TZvFormat& format, const TZvFormatChanges& apply, bool applyToCells);
+    // The format a viewer shows for the active sheet's cell (XlsFileVisibleFormat.cpp):
+    // with applyTables, base laid over what the style of a table holding the
+    // cell gives it; then the formats of the conditional-format rules that
+    // hold for the cell's value. Rules that need the calculator (formulas,
+    // ranks, averages, dates, colour scales, bars, icons) are not applied.
+    TZvFormat GetCellVisibleFormat(const TZvFormat& base, int32_t row, int32_t col, bool applyTables) const;
+
+    // --- Cells entered as text, HTML or formula (XlsFileCellEntry.cpp) --------
+
+    struct TTextConversion {
+        bool Formulas = true;  // "=..." becomes a formula
+        bool Dates = true;     // dates and times become day numbers
+    };
+    // The text becomes what typing it into the cell gives: a leading "'"
+    // keeps the rest as text; else a formula, TRUE or FALSE, an error
+    // ("#N/A"), a number (with "%" or thousands separators), a date or time,
+    // or the text itself. A cell whose number format is General takes the
+    // format of a percentage, grouped number, date or time. An XF below 0
+    // keeps the cell's.
+    void SetCellFromTextInSheet(int32_t sheet, int32_t row, int32_t col, std::u16string_view text, int32_t xf,
+                                const TTextConversion& conversion);
+    void SetCellFromText(int32_t row, int32_t col, std::u16string_view text, int32_t xf)
+    {
+        SetCellFromTextInSheet(activeSheetIndex_, row, col, text, xf, {});
+    }
+    // A rich string read from HTML on the font of the XF (the cell's visible
+    // format below 0), stored in the active sheet.
+    void SetCellFromHtml(int32_t row, int32_t col, std::u16string_view html, int32_t xf);
+    // The formula ("=" optional) as written in that cell: references without
+    // sheet are the sheet's own. Stored without result; a text that does
+    // not parse raises its formula error and changes nothing.
+    void SetSheetCellFormula(int32_t sheet, int32_t row, int32_t col, std::u16string_view text, int32_t xf);
+    void SetCellFormula(int32_t row, int32_t col, std::u16string_view text, int32_t xf)
+    {
+        SetSheetCellFormula(activeSheetIndex_, row, col, text, xf);
+    }
+
+    // --- Cells and sheets copied from another workbook object -----------------
+    // (XlsFileCopyFromFile.cpp.) Cell formats are found or added here (their
+    // palette colours kept as the source shows them); formulas are copied by
+    // their text and parsed here, so a reference to a sheet this workbook
+    // lacks becomes #REF!, and a formula that does not parse here keeps its
+    // stored result as a value.
+
+    enum TCopyCellsMode : int32_t {
+        CopyValues = 1,
+        CopyFormats = 2,
+        CopyMergedCells = 4,
+        CopyRowColSizes = 8,  // heights, widths, hidden state and formats of rows and columns
+        CopyAll = 15,
+    };
+    // The source range (1-based) of the source's sheet into the same cells
+    // of the destination sheet of this workbook.
+    void CopyCellsFromFile(const TExcelFile& source, int32_t sourceSheet, int32_t destSheet, int32_t firstRow,
+                           int32_t firstCol, int32_t lastRow, int32_t lastCol, int32_t mode);
+    // New sheets before insertBefore, copies of the source's sheets (1-based
+    // indexes) with their names, cells, formats, merged cells, row and
+    // column sizes, hyperlinks and the sheet's own names. A source that is
+    // missing or this object: ZvErr 60; a sheet name this workbook has
+    // already: XlsErr 35, before anything changes.
+    void CopySheetsFromFile(const std::vector<int32_t>& sourceSheets, int32_t insertBefore, const TExcelFile* source);
+
+    // --- Keep-together levels as cells, names of extern sheets ----------------
+    // (XlsFileSheetLevels.cpp.) The level of every used row (column) of the
+    // active sheet written as a number into column col (row row) with xf.
+    void DumpKeepRowsTogetherLevels(int32_t col, int32_t xf);
+    void DumpKeepColsTogetherLevels(int32_t row, int32_t xf);
+    // The linked book (empty for this workbook) and the first and last sheet
+    // names of an extern-sheet entry (0-based, as GetExternSheet); a sheet
+    // that is not known gives an empty name. The texts are cleared first.
+    void GetExternalReferenceNames(int32_t reference, std::u16string& book, std::u16string& firstSheet,
+                                   std::u16string& lastSheet) const;
+
     // --- Page breaks and keep-together levels (XlsFilePageSetup.cpp) ---------
     // Of the active sheet. A break at row r starts a new page after row r
     // (1-based): its key is r; likewise for columns.
@@ -1017,6 +1107,11 @@ private:
     void CacheActiveSheet(int32_t index);
     // Calculation state is out of date.
     void Touch() { recalcPending_ = true; }
+    // A string with its runs, their fonts found or added (XlsFileCellEntry.cpp).
+    void StoreRichText(int32_t sheet, int32_t row, int32_t col, int32_t xf, const TRichString& text);
+    // Cells, sizes, merged cells and links of another workbook's sheet into
+    // a new sheet here (XlsFileCopyFromFile.cpp).
+    void CopySheetContent(const TXlsFile& source, int32_t sourceSheet, int32_t destSheet);
     // The cells of a sheet, after the checks of an operation on one cell.
     TCellList& CheckedCells(int32_t sheet, int32_t row, int32_t col);
     TCellValue ReadCell(const TSheet& sheet, int32_t row, int32_t col, int32_t index, int32_t& xf) const;

@@ -181,6 +181,11 @@ int32_t TXlsFile::GetPivotTableCount() const
 
 TZvFormat TXlsFile::GetCellTableFormat(int32_t sheet, int32_t row, int32_t col) const
 {
+    return GetCellTableFormat(sheet, row, col, GetCellFormatRecord(sheet, row, col));
+}
+
+TZvFormat TXlsFile::GetCellTableFormat(int32_t sheet, int32_t row, int32_t col, const TZvFormat& base) const
+{
     TZvFormat none;
     none.Reset();
     const TXlsxTable* table = SheetAt(sheet).XlsxTableList.FindAtCell(row - 1, col - 1);
@@ -196,8 +201,7 @@ TZvFormat TXlsFile::GetCellTableFormat(int32_t sheet, int32_t row, int32_t col) 
         style = &preset->Style();
         dxfs = &preset->Dxfs;
     }
-    return zv::GetCellTableFormat(*table, *style, *dxfs, row - 1, col - 1, GetCellFormatRecord(sheet, row, col),
-                                  GetDefaultFormatRecord().Font.Color);
+    return zv::GetCellTableFormat(*table, *style, *dxfs, row - 1, col - 1, base, GetDefaultFormatRecord().Font.Color);
 }
 
 } // namespace zv

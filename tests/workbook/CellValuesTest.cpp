@@ -197,8 +197,9 @@ TEST_F(CellValuesTest, WritesAreCheckedBeforeAnythingChanges)
     EXPECT_EQ(CodeOf([&] { file.SetCellValueNumber(0, 1, 1, -1); }), 3);
     EXPECT_EQ(CodeOf([&] { file.SetCellValueText(1, 16385, u"x", -1); }), 4);
     EXPECT_EQ(CodeOf([&] { file.SetSheetCellValue(3, 1, 1, TCellValue::FromNumber(1), -1); }), 34);
-    EXPECT_THROW(file.SetCellValue(1, 1, TCellValue::FromFormula(TFormula::CreateFromText(u"=1+1")), -1),
-                 ENotSupportedException);
+    // A formula that does not parse is refused before anything changes.
+    EXPECT_THROW(file.SetCellValue(1, 1, TCellValue::FromFormula(TFormula::CreateFromText(u"=1+")), -1),
+                 EZuraVezException);
     EXPECT_FALSE(file.GetRecalcPending());
     EXPECT_EQ(file.GetUsedRowCount(), 0);
 }

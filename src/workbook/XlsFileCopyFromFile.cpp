@@ -1,0 +1,224 @@
+// Cells and whole sheets copied from another workbook object. Formats and
+// formulas are numbered per workbook, so each is carried over by what it
+// means: a format by its record, a formula by its text.
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "core/NumberConversions.h"
+#include "core/StringComparer.h"
+#include "core/ZuraVezException.h"
+#include "core/ZvFormat.h"
+#include "model/MergedCellList.h"
+#include "model/Sheet.h"
+#include "model/SheetLimits.h"
+#include "model/Workbook.h"
+#include "model/WorkbookGlobals.h"
+#include "workbook/XlsFile.h"
+
+namespace zv {
+
+namespace {
+
+// Source XFs as equal XFs of the destination, each added once.
+class TFormatMap {
+public:
+    TFormatMap(const TXlsFile& source, TXlsFile& destination) : source_(source), destination_(destination) {}
+
+    int32_t Map(int32_t xf)
+    {
+        const auto found = map_.find(xf);
+        if (found != map_.end())
+            return found->second;
+        TZvFormat format;
+        source_.GetFormatRecord(xf, format);
+        // A palette colour shows what the source's palette holds.
+        format.AdaptToPalette(&source_, &destination_);
+        const int32_t mapped = destination_.AddFormat(format);
+        map_.emplace(xf, mapped);
+        return mapped;
+    }
+
+private:
+    const TXlsFile& source_;
+    TXlsFile& destination_;
+    std::map<int32_t, int32_t> map_;
+};
+
+// The columns (0-based) of a row's stored cells inside first..last.
+std::vector<int32_t> StoredColumns(const TCellList& cells, int32_t row, int32_t first, int32_t last)
+{
+    std::vector<int32_t> cols;
+    const TCellAndRowRecordList* list = cells.GetRowList(row);
+    for (int32_t i = 0; list && i < list->Count(); ++i) {
+        const int32_t col = list->GetCell(i).GetCol();
+        if (col >= first && col <= last)
+            cols.push_back(col);
+    }
+    return cols;
+}
+
+bool Inside(const TXlsCellRange& inner, int32_t firstRow, int32_t firstCol, int32_t lastRow, int32_t lastCol)
+{
+    return inner.Top >= firstRow && inner.Bottom <= lastRow && inner.Left >= firstCol && inner.Right <= lastCol;
+}
+
+} // namespace
+
+void TXlsFile::CopyCellsFromFile(const TExcelFile& source, int32_t sourceSheet, int32_t destSheet, int32_t firstRow,
+                                 int32_t firstCol, int32_t lastRow, int32_t lastCol, int32_t mode)
+{
+    CheckOpen();
+    CheckRow(firstRow);
+    CheckCol(firstCol);
+    CheckRow(lastRow);
+    CheckCol(lastCol);
+    const auto* from = dynamic_cast<const TXlsFile*>(&source);
+    if (!from)
+        return;
+    const TSheet& fromSheet = from->SheetAt(sourceSheet);
+    TSheet& toSheet = SheetAt(destSheet);
+    if (lastRow < firstRow || lastCol < firstCol)
+        return;
+    Touch();
+    // The operations below work on the active sheet: the destination is
+    // made active for them, and the active sheet comes back afterwards.
+    const int32_t active = activeSheetIndex_;
+    CacheActiveSheet(destSheet);
+    try {
+        TFormatMap formats(*from, *this);
+        const int32_t lastStoredRow = std::min(lastRow, fromSheet.Cells->Count());
+        if (mode & CopyMergedCells)
+            UnmergeAllInRange(firstRow, firstCol, lastRow, lastCol, false);
+        if (mode & CopyValues)
+            for (int32_t row = firstRow - 1; row < std::min(lastRow, toSheet.Cells->Count()); ++row)
+                for (const int32_t col : StoredColumns(*toSheet.Cells, row, firstCol - 1, lastCol - 1))
+                    toSheet.Cells->DeleteCell(row, col);
+        for (int32_t row = firstRow; row <= lastStoredRow; ++row) {
+            if ((mode & CopyRowColSizes) && fromSheet.Cells->HasRowRecord(row - 1)) {
+                SetRowHeight(row, from->GetSheetRowHeight(sourceSheet, row, false));
+                SetRowOptions(row, fromSheet.Cells->GetRowOptions(row - 1));
+                const int32_t rowXF = from->GetRowXF(sourceSheet, row);
+                if (rowXF >= 0)
+                    SetRowXF(row, formats.Map(rowXF), false);
+            }
+            for (const int32_t col : StoredColumns(*fromSheet.Cells, row - 1, firstCol - 1, lastCol - 1)) {
+                int32_t sourceXF = -1;
+                const TCellValue value = from->GetSheetCellValueWithXF(sourceSheet, row, col + 1, sourceXF);
+                const int32_t xf = (mode & CopyFormats) && sourceXF >= 0 ? formats.Map(sourceXF) : -1;
+                if (!(mode & CopyValues)) {
+                    if (xf >= 0)
+                        SetCellXF(row, col + 1, xf);
+                    continue;
+                }
+                if (!value.IsFormula()) {
+                    SetCellValue(row, col + 1, value, xf);
+                    continue;
+                }
+                try {
+                    SetCellFormula(row, col + 1, value.AsFormula().Text(), xf);
+                } catch (const EZuraVezException&) {
+                    // Refers to what only the source has: its result stands.
+                    SetCellValue(row, col + 1, TCellValue::FromSingleFormulaValue(value.AsFormula().Result()), xf);
+                }
+            }
+        }
+        if (mode & CopyRowColSizes)
+            CopyColInfoFrom(*from, sourceSheet, firstCol, lastCol);
+        if ((mode & CopyMergedCells) && fromSheet.MergedCells)
+            for (int32_t i = 0; i < fromSheet.MergedCells->Count(); ++i) {
+                const TXlsCellRange merged = fromSheet.MergedCells->GetMergedRange(i);
+                if (!Inside(merged, firstRow, firstCol, lastRow, lastCol))
+                    continue;
+                // The source's ranges do not overlap, and the rectangle was
+                // unmerged: no overlap test (and index rebuild) per range.
+                if (toSheet.MergedCells)
+                    toSheet.MergedCells->AddRange(merged.Top - 1, merged.Left - 1, merged.Bottom - 1, merged.Right - 1);
+                else
+                    MergeCells(merged.Top, merged.Left, merged.Bottom, merged.Right);
+            }
+    } catch (...) {
+        CacheActiveSheet(active);
+        throw;
+    }
+    CacheActiveSheet(active);
+}
+
+void TXlsFile::CopySheetsFromFile(const std::vector<int32_t>& sourceSheets, int32_t insertBefore,
+                                  const TExcelFile* source)
+{
+    CheckOpen();
+    const auto* from = dynamic_cast<const TXlsFile*>(source);
+    if (!from || from == this)
+        RaiseZuraVezError(ZvErr{60});
+    from->CheckOpen();
+    const int32_t sheets = GetSheetCount();
+    std::vector<std::u16string> names;
+    for (const int32_t index : sourceSheets) {
+        CheckRange(index, 1, from->GetSheetCount(), TParameterKind::SourceSheet);
+        names.push_back(from->GetSheetName(index));
+    }
+    CheckRange(insertBefore, 1, sheets + 1, TParameterKind::SheetDest);
+    const auto count = static_cast<int32_t>(sourceSheets.size());
+    if (count == 0)
+        return;
+    CheckRange(sheets + count, 1, MaxColumn() + 1, TParameterKind::SheetCount);
+    // Every name is checked before the first sheet goes in.
+    const TZvIStringComparer& sameName = GetOrdinalIgnoreCaseComparer();
+    for (size_t i = 0; i < names.size(); ++i) {
+        bool taken = FindSheetIndex(names[i], false) > 0;
+        for (size_t j = 0; j < i && !taken; ++j)
+            taken = sameName.Equals(names[i], names[j]);
+        if (taken)
+            RaiseXlsAdapterError(XlsErr{35}, {names[i]});
+    }
+    const int32_t active = activeSheetIndex_;
+    InsertAndCopySheets(0, insertBefore, count);
+    TWorkbookGlobals& globals = *workbook_->Globals;
+    // Default names of the new sheets may equal the names they are to take.
+    for (int32_t i = 0; i < count; ++i)
+        globals.SetSheetName(insertBefore - 1 + i, u"#&#&__#$$$$$_" + IntToStr(i + 1));
+    for (int32_t i = 0; i < count; ++i) {
+        globals.SetSheetName(insertBefore - 1 + i, names[static_cast<size_t>(i)]);
+        TFormulaTextSource::SheetRenamed(globals, insertBefore - 1 + i);
+    }
+    for (int32_t i = 0; i < count; ++i)
+        CopySheetContent(*from, sourceSheets[static_cast<size_t>(i)], insertBefore + i);
+    SetActiveSheetIndex(active >= insertBefore ? active + count : active);
+}
+
+void TXlsFile::CopySheetContent(const TXlsFile& source, int32_t sourceSheet, int32_t destSheet)
+{
+    const TSheet& from = source.SheetAt(sourceSheet);
+    TSheet& to = SheetAt(destSheet);
+    to.SetDefRowHeight(from.GetDefRowHeight());
+    to.SetDefRowHeightFlags(from.GetDefRowHeightFlags());
+    CopyCellsFromFile(source, sourceSheet, destSheet, 1, 1, MaxRow() + 1, MaxColumn() + 1, CopyAll);
+    workbook_->Globals->SetSheetVisible(destSheet - 1, source.Workbook().Globals->GetSheetVisible(sourceSheet - 1));
+    // The sheet's own names, parsed here as the cells' formulas are.
+    for (int32_t i = 1; i <= source.GetNamedRangeCount(); ++i) {
+        TNamedRangeText name = source.GetNamedRange(i);
+        if (name.SheetIndex != sourceSheet)
+            continue;
+        name.SheetIndex = destSheet;
+        try {
+            AddNamedRange(name);
+        } catch (const EZuraVezException&) {
+            // Refers to what only the source has: the name stays behind.
+        }
+    }
+    if (!from.HyperLinks)
+        return;
+    const int32_t active = activeSheetIndex_;
+    CacheActiveSheet(destSheet);
+    try {
+        for (int32_t i = 0; i < from.HyperLinks->Count(); ++i)
+            AddHyperlink(from.HyperLinks->GetItem(i).ToCellRange(), from.HyperLinks->GetItem(i).GetHyperLink());
+    } catch (...) {
+        CacheActiveSheet(active);
+        throw;
+    }
+    CacheActiveSheet(active);
+}
+
+} // namespace zv

@@ -1,0 +1,168 @@
+// Cells and sheets copied from another workbook object: values, formats
+// found or added here, formulas by their text, merged cells and sizes.
+#include <gtest/gtest.h>
+
+#include "core/ZvFormat.h"
+#include "model/ModelTestUtil.h"
+#include "TestData.h"
+#include "platform/Utf.h"
+#include "workbook/XlsFile.h"
+
+namespace zv {
+namespace {
+
+class CopyFromFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        source.NewFile(2);
+        destination.NewFile(1);
+        TZvFormat red = TZvFormat::CreateStandard();
+        red.Font.Color = TExcelColor::FromArgb(0xFFFF0000);
+        red.Format = u"0.0";
+        redXF = source.AddFormat(red);
+        source.SetCellValueNumber(2, 2, 1.5, redXF);
+        source.SetCellValueText(2, 3, u"text", -1);
+        source.SetCellFormula(3, 2, u"=B2*2", -1);
+        source.SetCellFormula(3, 3, u"=Sheet2!A1", -1);
+        source.MergeCells(4, 2, 5, 3);
+        source.SetRowHeight(2, 600);
+        source.SetColWidth(3, 5000);
+        source.SetActiveSheetIndex(2);
+        source.SetCellValueNumber(1, 1, 7, -1);
+        source.SetActiveSheetName(u"Data");
+        source.AddNamedRange({.Name = u"Local", .SheetIndex = 2, .Formula = u"Data!$A$1"});
+        source.SetActiveSheetIndex(1);
+    }
+
+    TXlsFile source;
+    TXlsFile destination;
+    int32_t redXF = -1;
+};
+
+TEST_F(CopyFromFileTest, CellsKeepValuesFormatsMergesAndSizes)
+{
+    destination.SetCellValueNumber(2, 4, 99, -1);   // inside the range, empty in the source: cleared
+    destination.SetCellValueNumber(9, 9, 42, -1);   // outside: stays
+    destination.CopyCellsFromFile(source, 1, 1, 1, 1, 6, 4, TXlsFile::CopyAll);
+
+    EXPECT_EQ(destination.GetCellValue(2, 2).AsNumber(), 1.5);
+    EXPECT_EQ(destination.GetCellText(2, 2).Value(), u"1.5");
+    const TZvFormat format = destination.GetCellFormatRecord(2, 2);
+    EXPECT_EQ(format.Format, u"0.0");
+    EXPECT_EQ(format.Font.Color.ToColor(&destination), TUIColor::FromRgb(255, 0, 0));
+    EXPECT_EQ(destination.GetCellValue(2, 3).ToStringValue(), u"text");
+    EXPECT_EQ(destination.GetCellValue(3, 2).AsFormula().Text(), u"=B2*2");
+    // Sheet2 is missing here: the formula keeps its text with #REF!, or its result.
+    EXPECT_TRUE(destination.GetCellValue(3, 3).IsFormula() || destination.GetCellValue(3, 3).IsEmpty());
+    EXPECT_TRUE(destination.GetCellValue(2, 4).IsEmpty());
+    EXPECT_EQ(destination.GetCellValue(9, 9).AsNumber(), 42);
+    EXPECT_EQ(destination.GetMergedRange(5, 3).Top, 4);
+    EXPECT_EQ(destination.GetMergedRange(5, 3).Right, 3);
+    EXPECT_EQ(destination.GetRowHeightAt(2), 600);
+    EXPECT_EQ(destination.GetColWidthAt(3), 5000);
+}
+
+TEST_F(CopyFromFileTest, ModesCopyOnlyWhatTheyName)
+{
+    destination.CopyCellsFromFile(source, 1, 1, 2, 2, 2, 2, TXlsFile::CopyValues);
+    EXPECT_EQ(destination.GetCellValue(2, 2).AsNumber(), 1.5);
+    EXPECT_EQ(destination.GetCellFormatRecord(2, 2).Format, u"");
+    destination.SetCellValueNumber(5, 5, 3, -1);
+    destination.CopyCellsFromFile(source, 1, 1, 1, 1, 5, 5, TXlsFile::CopyFormats);
+    EXPECT_EQ(destination.GetCellFormatRecord(2, 2).Format, u"0.0");
+    EXPECT_EQ(destination.GetCellValue(5, 5).AsNumber(), 3);  // values untouched
+    EXPECT_EQ(destination.GetMergedRangeCount(), 0);
+    // Bad corners and sheets are errors.
+    test::ExpectZvErr([&] { destination.CopyCellsFromFile(source, 1, 1, 0, 1, 1, 1, TXlsFile::CopyAll); }, 3);
+    test::ExpectXlsErr([&] { destination.CopyCellsFromFile(source, 3, 1, 1, 1, 1, 1, TXlsFile::CopyAll); }, 34);
+}
+
+TEST_F(CopyFromFileTest, SheetsComeWithTheirNamesAndContent)
+{
+    destination.SetActiveSheetName(u"Mine");
+    destination.CopySheetsFromFile({2, 1}, 1, &source);
+    ASSERT_EQ(destination.GetSheetCount(), 3);
+    EXPECT_EQ(destination.GetSheetName(1), u"Data");
+    EXPECT_EQ(destination.GetSheetName(2), u"Sheet1");
+    EXPECT_EQ(destination.GetSheetName(3), u"Mine");
+    EXPECT_EQ(destination.GetActiveSheetIndex(), 3);  // the same sheet stays active
+    int32_t xf = -1;
+    EXPECT_EQ(destination.GetSheetCellValueWithXF(1, 1, 1, xf).AsNumber(), 7);
+    // Now the sheet the formula names is here.
+    EXPECT_EQ(destination.GetSheetCellValueWithXF(2, 3, 3, xf).AsFormula().Text(), u"=Data!A1");
+    destination.SetActiveSheetIndex(2);
+    EXPECT_EQ(destination.GetMergedRangeCount(), 1);
+    EXPECT_EQ(destination.GetCellFormatRecord(2, 2).Format, u"0.0");
+    EXPECT_EQ(destination.GetColWidthAt(3), 5000);
+    EXPECT_EQ(source.GetActiveSheetIndex(), 1);
+    // The sheet's own name came along, scoped to the new sheet.
+    const TXlsFile::TNamedRangeText local = destination.GetNamedRange(u"Local", 1);
+    EXPECT_EQ(local.SheetIndex, 1);
+    EXPECT_EQ(local.Formula, u"Data!$A$1");
+}
+
+TEST_F(CopyFromFileTest, SheetChecksComeBeforeAnyChange)
+{
+    test::ExpectZvErr([&] { destination.CopySheetsFromFile({1}, 1, nullptr); }, 60);
+    test::ExpectZvErr([&] { destination.CopySheetsFromFile({1}, 1, &destination); }, 60);
+    test::ExpectZvErr([&] { destination.CopySheetsFromFile({3}, 1, &source); }, 5);
+    test::ExpectZvErr([&] { destination.CopySheetsFromFile({1}, 3, &source); }, 5);
+    // "Sheet1" is taken here; twice the same source sheet clashes too.
+    test::ExpectXlsErr([&] { destination.CopySheetsFromFile({1}, 1, &source); }, 35);
+    destination.SetActiveSheetName(u"Mine");
+    test::ExpectXlsErr([&] { destination.CopySheetsFromFile({2, 2}, 1, &source); }, 35);
+    EXPECT_EQ(destination.GetSheetCount(), 1);
+}
+
+} // namespace
+} // namespace zv
+
+namespace zv {
+namespace {
+
+// Every sheet of a corpus workbook copied into a new one shows the same
+// texts, formulas and merged ranges, and has the same links.
+TEST(CopySheetsOfCorpusFiles, CopiesShowWhatTheSourceShows)
+{
+    for (const char* name : {"xlsx/openpyxl__formulae.xlsx", "xlsx/poi__57893-many-merges.xlsx",
+                             "biff8/poi__HyperlinksOnManySheets.xls", "biff8/poi__MatrixFormulaEvalTestData.xls"}) {
+        SCOPED_TRACE(name);
+        TXlsFile source;
+        source.Open(Utf8ToUtf16(zvtest::TestData(name)));
+        TXlsFile copy;
+        copy.NewFile(1);
+        copy.SetActiveSheetName(u"#original");
+        std::vector<int32_t> all;
+        for (int32_t i = 1; i <= source.GetSheetCount(); ++i)
+            all.push_back(i);
+        copy.CopySheetsFromFile(all, 1, &source);
+        ASSERT_EQ(copy.GetSheetCount(), source.GetSheetCount() + 1);
+        int64_t cells = 0;
+        for (int32_t sheet = 1; sheet <= source.GetSheetCount(); ++sheet) {
+            ASSERT_EQ(copy.GetSheetName(sheet), source.GetSheetName(sheet));
+            source.SetActiveSheetIndex(sheet);
+            copy.SetActiveSheetIndex(sheet);
+            for (int32_t row = 1; row <= source.GetUsedRowCount(); ++row)
+                for (int32_t i = 1; i <= source.ColCountInRow(row); ++i) {
+                    const int32_t col = source.ColFromIndex(row, i);
+                    ++cells;
+                    SCOPED_TRACE(testing::Message() << sheet << ":" << row << "," << col);
+                    const TCellValue value = source.GetCellValue(row, col);
+                    // Array formulas are not entered: the copy keeps their results.
+                    if (value.IsFormula() && !value.AsFormula().Text().starts_with(u"{")) {
+                        ASSERT_TRUE(copy.GetCellValue(row, col).IsFormula());
+                        EXPECT_EQ(copy.GetCellValue(row, col).AsFormula().Text(), value.AsFormula().Text());
+                        continue;
+                    }
+                    EXPECT_EQ(copy.GetCellText(row, col).Value(), source.GetCellText(row, col).Value());
+                }
+            EXPECT_EQ(copy.GetMergedRangeCount(), source.GetMergedRangeCount());
+            EXPECT_EQ(copy.GetHyperlinkCount(), source.GetHyperlinkCount());
+        }
+        EXPECT_GT(cells, 0);
+    }
+}
+
+} // namespace
+} // namespace zv
