@@ -497,20 +497,8 @@ void TSheetDrawingBuilder::SaveTo(TDrawingGroupBuilder& group, TMiscRecordList& 
 
 void CreateSheetDrawing(TEscherDrawingTree& tree, TDrawingGroup& group)
 {
-    if (tree.Root())
-        return;
-    group.EnsureDggContainer();
-    TEscherDggRecord& dgg = *group.GetDgg();
-    uint32_t drawingId = 0, firstShapeId = 0;
-    dgg.NewDrawing(drawingId, firstShapeId);
-    const uint32_t patriarchId = dgg.NewShapeId(drawingId, firstShapeId);
-    TEscherStream s;
-    OpenDrawing(s, drawingId, 1, patriarchId, patriarchId);
-    s.Close();
-    s.Close();
-    TMiscRecordList records;
-    AddCarriers(records, kIdDrawing, s.Bytes, 0, s.Bytes.size());
-    tree.LoadFromRecords(records, group, false);
+    if (!tree.Root())
+        tree.CreateEmpty(group);
 }
 
 TEscherSpContainerRecord& AddShapeToDrawing(TEscherDrawingTree& tree, const TBuiltShape& shape)
