@@ -7,6 +7,7 @@
 #include <map>
 
 #include "EscherTestSupport.h"
+#include "CorpusOptRecords.h"
 #include "TestData.h"
 #include "core/ZuraVezException.h"
 #include "drawing/officeart/OptRecord.h"
@@ -262,53 +263,26 @@ TEST(OptFillLineWriter, EveryCorpusRecordRoundTrips)
     int records = 0;
     std::map<std::string, int> differences;
     std::map<int, int> kinds;
-    for (const auto& row : zvtest::ManifestRows()) {
-        const std::string& path = row[0];
-        if (row[1] != "biff8" || path.rfind("biff8/", 0) != 0 || !path.ends_with(".xls"))
-            continue;
-        SCOPED_TRACE(path);
-        TXlsFile file;
-        try {
-            file.OpenFile(Utf8ToUtf16(zvtest::TestData(path)), FileFormatAutomatic);
-        } catch (const EZuraVezException&) {
-            continue;
-        }
-        TWorkbook& book = file.Workbook();
-        TDrawingGroup group(TDrawingGroup::SheetGroupId, 0);
-        group.LoadFromRecords(book.Globals->DrawingGroup);
-        std::vector<std::unique_ptr<TEscherDrawingTree>> trees;
-        std::vector<const TEscherRecord*> roots{group.Root()};
-        for (int32_t i = 0; i < book.Sheets->Count(); ++i) {
-            TSheet* sheet = book.Sheets->GetSheet(i);
-            if (!sheet->Drawing || sheet->Drawing->Count() == 0)
-                continue;
-            trees.push_back(std::make_unique<TEscherDrawingTree>());
-            trees.back()->LoadFromRecords(*sheet->Drawing, group, sheet->IsChart());
-            roots.push_back(trees.back()->Root());
-        }
-        for (const TEscherRecord* root : roots)
-            if (root)
-                ForEachEscherRecord(*root, [&](const TEscherRecord& r, int) {
-                    const auto* opt = dynamic_cast<const TEscherOPTRecord*>(&r);
-                    if (!opt)
-                        return;
-                    ++records;
-                    const IShapeFill fill = opt->GetFill(&file, true);
-                    ++kinds[static_cast<int>(fill->Fill->GetFillType())];
-                    const IShapeLine line = opt->GetLineWith(&file, true, 0, false, true);
-                    auto copy = Empty(opt->DwgGroupCache);
-                    copy->SetFill(&file, fill, true);
-                    copy->SetLine(&file, line);
-                    copy->SetFillCache(nullptr);
-                    copy->SetLineCache(nullptr);
-                    const std::string f = FillDifference(&file, fill, copy->GetFill(&file, true));
-                    const std::string l = LineDifference(&file, line, copy->GetLineWith(&file, true, 0, false, true));
-                    if (!f.empty())
-                        ++differences["fill " + f];
-                    if (!l.empty())
-                        ++differences["line " + l];
-                });
-    }
+    test::ForEachCorpusOptRecord([&](TXlsFile& file, const TDrawingGroup&, const TEscherRecord& r) {
+        const auto* opt = dynamic_cast<const TEscherOPTRecord*>(&r);
+        if (!opt)
+            return;
+        ++records;
+        const IShapeFill fill = opt->GetFill(&file, true);
+        ++kinds[static_cast<int>(fill->Fill->GetFillType())];
+        const IShapeLine line = opt->GetLineWith(&file, true, 0, false, true);
+        auto copy = Empty(opt->DwgGroupCache);
+        copy->SetFill(&file, fill, true);
+        copy->SetLine(&file, line);
+        copy->SetFillCache(nullptr);
+        copy->SetLineCache(nullptr);
+        const std::string f = FillDifference(&file, fill, copy->GetFill(&file, true));
+        const std::string l = LineDifference(&file, line, copy->GetLineWith(&file, true, 0, false, true));
+        if (!f.empty())
+            ++differences["fill " + f];
+        if (!l.empty())
+            ++differences["line " + l];
+    });
     EXPECT_GE(records, 198);
     std::printf("OPT fills by kind (solid 1, gradient 2, picture 3, pattern 4):");
     for (const auto& [kind, count] : kinds)

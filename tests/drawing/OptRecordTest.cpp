@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "EscherTestSupport.h"
+#include "CorpusOptRecords.h"
 #include "TestData.h"
 #include "core/ZuraVezException.h"
 #include "drawing/officeart/BlipStore.h"
@@ -281,48 +282,19 @@ TEST(OptRecord, TemplatesDecodeAsTheirBodies)
 TEST(OptRecord, EveryCorpusRecordWritesBackItsBytes)
 {
     int records = 0, rebuiltDiffer = 0;
-    for (const auto& row : zvtest::ManifestRows()) {
-        const std::string& path = row[0];
-        if (row[1] != "biff8" || path.rfind("biff8/", 0) != 0 || !path.ends_with(".xls"))
-            continue;
-        SCOPED_TRACE(path);
-        TXlsFile file;
-        try {
-            file.OpenFile(Utf8ToUtf16(zvtest::TestData(path)), FileFormatAutomatic);
-        } catch (const EZuraVezException&) {
-            continue;
+    test::ForEachCorpusOptRecord([&](TXlsFile&, const TDrawingGroup&, const TEscherRecord& r) {
+        ++records;
+        const auto* opt = dynamic_cast<const TEscherOPTRecord*>(&r);
+        ASSERT_NE(opt, nullptr);
+        if (auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(r.Parent)) {
+            EXPECT_EQ(shape->Opt, &r);
         }
-        TWorkbook& book = file.Workbook();
-        TDrawingGroup group(TDrawingGroup::SheetGroupId, 0);
-        group.LoadFromRecords(book.Globals->DrawingGroup);
-        std::vector<std::unique_ptr<TEscherDrawingTree>> trees;
-        std::vector<const TEscherRecord*> roots{group.Root()};
-        for (int32_t i = 0; i < book.Sheets->Count(); ++i) {
-            TSheet* sheet = book.Sheets->GetSheet(i);
-            if (!sheet->Drawing || sheet->Drawing->Count() == 0)
-                continue;
-            trees.push_back(std::make_unique<TEscherDrawingTree>());
-            trees.back()->LoadFromRecords(*sheet->Drawing, group, sheet->IsChart());
-            roots.push_back(trees.back()->Root());
-        }
-        for (const TEscherRecord* root : roots)
-            if (root)
-                ForEachEscherRecord(*root, [&](const TEscherRecord& r, int) {
-                    if (r.Id != 0xF00B)
-                        return;
-                    ++records;
-                    const auto* opt = dynamic_cast<const TEscherOPTRecord*>(&r);
-                    ASSERT_NE(opt, nullptr);
-                    if (auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(r.Parent)) {
-                        EXPECT_EQ(shape->Opt, &r);
-                    }
-                    EXPECT_EQ(opt->Count(), opt->GetInstance());
-                    const TBytes stored(opt->GetData().begin(), opt->GetData().end());
-                    if (opt->BuildData() != stored)
-                        ++rebuiltDiffer;
-                    EXPECT_EQ(opt->BuildData(), stored);
-                });
-    }
+        EXPECT_EQ(opt->Count(), opt->GetInstance());
+        const TBytes stored(opt->GetData().begin(), opt->GetData().end());
+        if (opt->BuildData() != stored)
+            ++rebuiltDiffer;
+        EXPECT_EQ(opt->BuildData(), stored);
+    });
     EXPECT_GE(records, 198);
     EXPECT_EQ(rebuiltDiffer, 0);
 }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "CorpusOptRecords.h"
 #include "EscherTestSupport.h"
 #include "TestData.h"
 #include "core/ZuraVezException.h"
@@ -127,46 +128,17 @@ TEST(ShapeAnchor, CornersOutsideTheSheetAreClampedOnRead)
 TEST(ShapeOptions, EveryOptRecordOfTheCorpusDecodes)
 {
     int records = 0;
-    for (const auto& row : zvtest::ManifestRows()) {
-        const std::string& path = row[0];
-        if (row[1] != "biff8" || path.rfind("biff8/", 0) != 0 || !path.ends_with(".xls"))
-            continue;
-        SCOPED_TRACE(path);
-        TXlsFile file;
-        try {
-            file.OpenFile(Utf8ToUtf16(zvtest::TestData(path)), FileFormatAutomatic);
-        } catch (const EZuraVezException&) {
-            continue;  // files that do not open are the loader tests' concern
-        }
-        TWorkbook& book = file.Workbook();
-        TDrawingGroup group(TDrawingGroup::SheetGroupId, 0);
-        group.LoadFromRecords(book.Globals->DrawingGroup);
-        std::vector<std::unique_ptr<TEscherDrawingTree>> trees;
-        std::vector<const TEscherRecord*> roots{group.Root()};
-        for (int32_t i = 0; i < book.Sheets->Count(); ++i) {
-            TSheet* sheet = book.Sheets->GetSheet(i);
-            if (!sheet->Drawing || sheet->Drawing->Count() == 0)
-                continue;
-            trees.push_back(std::make_unique<TEscherDrawingTree>());
-            trees.back()->LoadFromRecords(*sheet->Drawing, group, sheet->IsChart());
-            roots.push_back(trees.back()->Root());
-        }
-        for (const TEscherRecord* root : roots)
-            if (root)
-                ForEachEscherRecord(*root, [&](const TEscherRecord& r, int) {
-                    if (r.Id != 0xF00B)
-                        return;
-                    ++records;
-                    TShapeOptions t;
-                    ASSERT_NO_THROW(t = TShapeOptions::FromRecord(r));
-                    EXPECT_EQ(t.Count(), r.Pre >> 4);
-                    // Its fill, line and option list read as the drawing model's.
-                    const TOptFillLine converted(t, &file, group.GetBStore());
-                    EXPECT_NO_THROW(converted.GetFill(true));
-                    EXPECT_NO_THROW(converted.GetLineWith(true, 2, true, true));
-                    EXPECT_EQ(OptToShapeOptionList(t, 1)->Count(), t.Count());
-                });
-    }
+    test::ForEachCorpusOptRecord([&](TXlsFile& file, const TDrawingGroup& group, const TEscherRecord& r) {
+        ++records;
+        TShapeOptions t;
+        ASSERT_NO_THROW(t = TShapeOptions::FromRecord(r));
+        EXPECT_EQ(t.Count(), r.Pre >> 4);
+        // Its fill, line and option list read as the drawing model's.
+        const TOptFillLine converted(t, &file, group.GetBStore());
+        EXPECT_NO_THROW(converted.GetFill(true));
+        EXPECT_NO_THROW(converted.GetLineWith(true, 2, true, true));
+        EXPECT_EQ(OptToShapeOptionList(t, 1)->Count(), t.Count());
+    });
     EXPECT_GE(records, 198);
     std::printf("OPT records decoded: %d\n", records);
 }
