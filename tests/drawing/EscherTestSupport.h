@@ -46,6 +46,14 @@ inline Bytes Cat(std::initializer_list<Bytes> parts)
         b.insert(b.end(), p.begin(), p.end());
     return b;
 }
+// One entry of an OPT property table: the property word and its value.
+inline Bytes Entry(uint16_t word, uint32_t value)
+{
+    Bytes b;
+    Put16(b, word);
+    Put32(b, value);
+    return b;
+}
 inline Bytes Slice(const Bytes& b, size_t from, size_t to) { return Bytes(b.begin() + from, b.begin() + to); }
 
 // A BIFF record with the CONTINUE records given.

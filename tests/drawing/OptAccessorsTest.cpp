@@ -16,14 +16,6 @@ namespace {
 
 using namespace test;
 
-Bytes Entry(uint16_t word, uint32_t value)
-{
-    Bytes b;
-    Put16(b, word);
-    Put32(b, value);
-    return b;
-}
-
 Bytes Words(std::initializer_list<uint16_t> words)
 {
     Bytes b;

@@ -27,16 +27,9 @@ namespace {
 
 using test::Bytes;
 using test::Cat;
+using test::Entry;
 using test::Put16;
 using test::Put32;
-
-Bytes Entry(uint16_t word, uint32_t value)
-{
-    Bytes b;
-    Put16(b, word);
-    Put32(b, value);
-    return b;
-}
 
 std::unique_ptr<TEscherOPTRecord> Load(const Bytes& body, int32_t count, TEscherDwgGroupCache* group = nullptr)
 {

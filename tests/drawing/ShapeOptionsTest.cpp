@@ -23,16 +23,9 @@ namespace {
 
 using test::Bytes;
 using test::Cat;
+using test::Entry;
 using test::Put16;
 using test::Put32;
-
-Bytes Entry(uint16_t word, uint32_t value)
-{
-    Bytes b;
-    Put16(b, word);
-    Put32(b, value);
-    return b;
-}
 
 XlsErr CodeOf(TByteSpan body, int32_t count)
 {
