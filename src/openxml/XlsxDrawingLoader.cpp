@@ -78,9 +78,13 @@ void ReadMarker(TOpenXmlReader& reader, TMarker& m)
     }
 }
 
-// The rectangle of an xfrm: offset and extent, and a group's child space.
+// The rectangle of an xfrm: offset and extent, and a group's child space;
+// the mirroring and the rotation in degrees.
 struct TTransform {
     bool Read = false;
+    bool FlipH = false;
+    bool FlipV = false;
+    double Rotation = 0;
     int64_t X = 0, Y = 0, Cx = 0, Cy = 0;
     bool HasChild = false;
     int64_t ChX = 0, ChY = 0, ChCx = 0, ChCy = 0;
@@ -89,6 +93,11 @@ struct TTransform {
 void ReadTransform(TOpenXmlReader& reader, TTransform& t)
 {
     t.Read = true;
+    t.FlipH = reader.GetAttributeAsBool(u"flipH", false);
+    t.FlipV = reader.GetAttributeAsBool(u"flipV", false);
+    // 60000ths of a degree; whole turns dropped so a hostile angle still
+    // fits the 16.16 property.
+    t.Rotation = std::fmod(static_cast<double>(CoordinateAttribute(reader, u"rot")) / 60000, 360);
     const std::u16string raw(reader.GetRawTagName());
     if (!EnterChildren(reader))
         return;
@@ -416,6 +425,9 @@ TBuiltShape TXlsxSheetObjectLoader::ReadDrawingObject(TSheet& sheet, int32_t dep
     if (transform.Read) {
         shape.ChildRect = Rect(transform.X, transform.Y, transform.Cx, transform.Cy);
         shape.HasChildRect = depth > 0;
+        shape.FlipH = transform.FlipH;
+        shape.FlipV = transform.FlipV;
+        shape.Rotation = transform.Rotation;
     }
     if (shape.ObjType == TBuiltObjType::Group) {
         // The group's own space, where its members' rectangles lie.

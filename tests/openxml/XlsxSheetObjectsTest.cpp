@@ -717,3 +717,40 @@ TEST(XlsxShapeFills, BlipsKeepCompressionTransformsAndCrop)
     EXPECT_EQ(shapeFill->Tile.GetValue().Tx.Value(), 10);
     EXPECT_DOUBLE_EQ(shapeFill->Tile.GetValue().Sx, 0.5);
 }
+
+TEST(XlsxShapes, TransformFlipsAndRotationReachTheShapeRecord)
+{
+    struct TCase {
+        std::string Xfrm;
+        bool FlipH, FlipV;
+        double Degrees;
+    };
+    const std::vector<TCase> cases = {
+        {"flipH=\"1\"", true, false, 0},
+        {"flipV=\"true\"", false, true, 0},
+        {"flipH=\"1\" flipV=\"1\"", true, true, 0},
+        {"rot=\"5400000\"", false, false, 90},
+        {"rot=\"-2700000\" flipH=\"0\"", false, false, -45},
+        // Whole turns dropped: the property holds 16.16 degrees.
+        {"rot=\"2160000000000\"", false, false, 0},
+    };
+    std::string anchors;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const int row = static_cast<int>(i) * 3;
+        anchors += TwoCell("", Marker("from", 1, "0", row, "0") + Marker("to", 3, "0", row + 2, "0") +
+                                   "<xdr:sp macro=\"\"><xdr:nvSpPr><xdr:cNvPr id=\"" + std::to_string(i + 2) +
+                                   "\" name=\"S\"/><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr><a:xfrm " + cases[i].Xfrm +
+                                   "><a:off x=\"0\" y=\"0\"/><a:ext cx=\"100\" cy=\"100\"/></a:xfrm>"
+                                   "<a:prstGeom prst=\"rect\"/></xdr:spPr></xdr:sp>");
+    }
+    TLoaded wb(WithDrawing(anchors));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].Xfrm);
+        const IShapeProperties shape = wb.File.GetObjectShapeProperties(static_cast<int32_t>(i) + 1);
+        ASSERT_NE(shape, nullptr);
+        EXPECT_EQ(shape->GetFlipH(), cases[i].FlipH);
+        EXPECT_EQ(shape->GetFlipV(), cases[i].FlipV);
+        constexpr TShapeOption RotationOption = 4;
+        EXPECT_DOUBLE_EQ(shape->GetShapeOptions()->GetFixed(RotationOption, 0), cases[i].Degrees);
+    }
+}

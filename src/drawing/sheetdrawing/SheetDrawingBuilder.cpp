@@ -7,6 +7,7 @@
 #include "drawing/officeart/BlipFromBytes.h"
 #include "drawing/officeart/ShapeRecords.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
+#include "drawingmodel/shapes/ShapeOptionList.h"
 #include "model/BaseRecord.h"
 
 namespace zv {
@@ -287,6 +288,7 @@ private:
         flags |= depth > 0 ? 0x0002 : 0x0200;
         if (isGroup && depth > 0)
             flags |= 0x0200;
+        flags |= (shape.FlipH ? ShapeFlipH : 0) | (shape.FlipV ? ShapeFlipV : 0);
         Put32(sp, flags);
         stream_.Data(2, isGroup ? 0 : shape.ShapeType, 0xF00A, sp);
         TOptBuilder opt;
@@ -316,6 +318,8 @@ private:
 
     void GenericOpt(const TBuiltShape& shape, TOptBuilder& opt)
     {
+        if (shape.Rotation != 0)
+            opt.Add(4, static_cast<uint32_t>(DoubleToFixed(shape.Rotation)));
         if (shape.LockAspectRatio || shape.BlipIndex > 0)
             opt.Add(127, shape.LockAspectRatio ? 0x00800080 : 0x00800000);
         if (shape.BlipIndex > 0) {

@@ -55,6 +55,11 @@ struct TBuiltShape {
     bool Locked = true;
     bool Print = true;
     bool LockAspectRatio = false;
+    // The shape's mirroring and its clockwise rotation in degrees
+    // (DrawingML a:xfrm flipH, flipV, rot).
+    bool FlipH = false;
+    bool FlipV = false;
+    double Rotation = 0;
     // A form control's state, written as its OBJ subrecords; shared so that
     // option-button groups can be ringed after the shapes are added.
     std::shared_ptr<TFormControlData> Control;
