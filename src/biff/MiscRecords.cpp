@@ -241,6 +241,14 @@ std::array<uint8_t, 16> TAutoFilter12Record::GetViewId() const
     return id;
 }
 
+std::array<uint8_t, 16> TUserSViewBeginRecord::GetGuid() const
+{
+    std::array<uint8_t, 16> guid{};
+    if (Data.size() >= guid.size())
+        std::copy_n(Data.begin(), guid.size(), guid.begin());
+    return guid;
+}
+
 int32_t TSortRecord::GetKeyCount() const
 {
     int32_t keys = 0;
@@ -298,6 +306,8 @@ TRecordPtr<TxBaseRecord> CreateMiscRecord(int32_t id, std::vector<uint8_t> data,
     case IdRecalcId: return Make<TRecalcIdRecord>(id, data, chain);
     case biff::IdWriteAccess: return Make<TWriteAccessRecord>(id, data, chain);
     case biff::IdSync: return Make<TSyncRecord>(id, data, chain);
+    case biff::IdUsersViewBegin: return Make<TUserSViewBeginRecord>(id, data, chain);
+    case biff::IdUsersViewEnd: return Make<TUserSViewEndRecord>(id, data, chain);
     default: break;
     }
     if (id >= IdMdtInfo && id <= IdMdb)
