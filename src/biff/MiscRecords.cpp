@@ -4,6 +4,7 @@
 
 #include "biff/RecordIds.h"
 #include "model/BiffStrings.h"
+#include "model/ProtectionRecords.h"
 
 namespace zv {
 
@@ -312,6 +313,8 @@ TRecordPtr<TxBaseRecord> CreateMiscRecord(int32_t id, std::vector<uint8_t> data,
     }
     if (id >= IdMdtInfo && id <= IdMdb)
         return Make<TMetaDataRecord>(id, data, chain);
+    if (TRecordPtr<TxBaseRecord> protection = CreateProtectionRecord(id, data, chain))
+        return protection;
     return MakeRecord<TxBaseRecord>(id, std::move(data), chain);
 }
 

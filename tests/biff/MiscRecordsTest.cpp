@@ -2,6 +2,7 @@
 // set, and where the sort, filter, scenario, query-table and consolidation
 // records of a sheet go.
 #include "biff/MiscRecords.h"
+#include "model/ProtectionRecords.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
 #include "LoaderTestSupport.h"
@@ -74,6 +75,9 @@ TEST(MiscRecords, EachIdGetsItsClassAndClonesKeepIt)
         {0x0097, [](const TBaseRecord* r) { return dynamic_cast<const TSyncRecord*>(r) != nullptr; }},
         {0x01AA, [](const TBaseRecord* r) { return dynamic_cast<const TUserSViewBeginRecord*>(r) != nullptr; }},
         {0x01AB, [](const TBaseRecord* r) { return dynamic_cast<const TUserSViewEndRecord*>(r) != nullptr; }},
+        {0x0012, [](const TBaseRecord* r) { return dynamic_cast<const TProtectRecord*>(r) != nullptr; }},
+        {0x0013, [](const TBaseRecord* r) { return dynamic_cast<const TPasswordRecord*>(r) != nullptr; }},
+        {0x005B, [](const TBaseRecord* r) { return dynamic_cast<const TFileSharingRecord*>(r) != nullptr; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Id);
