@@ -38,6 +38,7 @@ enum : int32_t {
     IdQsi = 0x01AD,
     IdDConBin = 0x01B5,
     IdLel = 0x01B9,
+    IdProt4RevPass = 0x01BC,
     IdObNoMacros = 0x01BD,
     IdExcel9File = 0x01C0,
     IdRecalcId = 0x01C1,
@@ -307,6 +308,8 @@ TRecordPtr<TxBaseRecord> CreateMiscRecord(int32_t id, std::vector<uint8_t> data,
     case IdRecalcId: return Make<TRecalcIdRecord>(id, data, chain);
     case biff::IdWriteAccess: return Make<TWriteAccessRecord>(id, data, chain);
     case biff::IdSync: return Make<TSyncRecord>(id, data, chain);
+    case biff::IdPls: return Make<TPlsRecord>(id, data, chain);
+    case IdProt4RevPass: return Make<TProt4RevPassRecord>(id, data, chain);
     case biff::IdUsersViewBegin: return Make<TUserSViewBeginRecord>(id, data, chain);
     case biff::IdUsersViewEnd: return Make<TUserSViewEndRecord>(id, data, chain);
     default: break;

@@ -94,6 +94,10 @@ ZV_KEPT_RECORD(TList12Record)
 // MDTINFO, MDXSTR, MDXTUPLE, MDXSET, MDXPROP, MDXKPI, MDB.
 ZV_KEPT_RECORD(TMetaDataRecord)
 ZV_KEPT_RECORD(TGUIDTypeLibRecord)
+// PLS (0x004D): the printer driver's settings, kept unread.
+ZV_KEPT_RECORD(TPlsRecord)
+// PROT4REVPASS (0x01BC): the hash of the revision-log password.
+ZV_KEPT_RECORD(TProt4RevPassRecord)
 // USERSVIEWEND (0x01AB): closes a custom view; carries nothing.
 ZV_KEPT_RECORD(TUserSViewEndRecord)
 

@@ -76,6 +76,8 @@ TEST(MiscRecords, EachIdGetsItsClassAndClonesKeepIt)
         {0x01AA, [](const TBaseRecord* r) { return dynamic_cast<const TUserSViewBeginRecord*>(r) != nullptr; }},
         {0x01AB, [](const TBaseRecord* r) { return dynamic_cast<const TUserSViewEndRecord*>(r) != nullptr; }},
         {0x0012, [](const TBaseRecord* r) { return dynamic_cast<const TProtectRecord*>(r) != nullptr; }},
+        {0x004D, [](const TBaseRecord* r) { return dynamic_cast<const TPlsRecord*>(r) != nullptr; }},
+        {0x01BC, [](const TBaseRecord* r) { return dynamic_cast<const TProt4RevPassRecord*>(r) != nullptr; }},
         {0x0013, [](const TBaseRecord* r) { return dynamic_cast<const TPasswordRecord*>(r) != nullptr; }},
         {0x005B, [](const TBaseRecord* r) { return dynamic_cast<const TFileSharingRecord*>(r) != nullptr; }},
     };
