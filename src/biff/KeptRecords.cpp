@@ -1,5 +1,6 @@
 #include "biff/KeptRecords.h"
 
+#include "model/Biff8XFMap.h"
 #include "model/BiffStrings.h"
 #include "core/ZuraVezException.h"
 #include "model/ExcelString.h"
@@ -28,6 +29,23 @@ TDimensionsRecord::TDimensionsRecord(std::vector<uint8_t> data, TRecordPtr<TCont
 }
 
 TRecordPtr<TBaseRecord> TDimensionsRecord::Clone() const { return TRecordPtr<TBaseRecord>(new TDimensionsRecord(*this)); }
+
+// --- COLINFO --------------------------------------------------------------
+
+TColInfoRecord::TColInfoRecord(std::vector<uint8_t> data, const TBiff8XFMap* xfMap)
+    : TxBaseRecord(RecordId, std::move(data)), xfMap_(xfMap)
+{
+    if (GetDataSize() < 10)
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
+}
+
+TRecordPtr<TBaseRecord> TColInfoRecord::Clone() const { return TRecordPtr<TBaseRecord>(new TColInfoRecord(*this)); }
+
+int32_t TColInfoRecord::GetXF() const
+{
+    const int32_t fileXF = GetWord(6);
+    return xfMap_ ? xfMap_->GetCellXF(fileXF) : fileXF;
+}
 
 // --- CODENAME --------------------------------------------------------------
 

@@ -13,6 +13,8 @@
 
 namespace zv {
 
+class TBiff8XFMap;
+
 // DIMENSIONS (0x0200): the used range of a sheet.
 class TDimensionsRecord final : public TxBaseRecord {
 public:
@@ -30,6 +32,31 @@ public:
 private:
     TDimensionsRecord(const TDimensionsRecord&) = default;
     ~TDimensionsRecord() override = default;
+};
+
+// COLINFO (0x007D): one run of columns with width, format and options. The
+// XF index is translated through the loader's map when there is one; the
+// map outlives the record (the clone shares it).
+class TColInfoRecord final : public TxBaseRecord {
+public:
+    static constexpr int32_t RecordId = biff::IdColInfo;
+    // A body shorter than its 10 read bytes: XlsErr::InvalidFile.
+    TColInfoRecord(std::vector<uint8_t> data, const TBiff8XFMap* xfMap);
+    TRecordPtr<TBaseRecord> Clone() const override;
+
+    int32_t GetFirstCol() const { return GetWord(0); }
+    int32_t GetLastCol() const { return GetWord(2); }
+    // In 1/256 of the default font's digit width.
+    int32_t GetWidth() const { return GetWord(4); }
+    // The model's cell format; the file's index without a map.
+    int32_t GetXF() const;
+    // Bit 0 hidden, bit 1 width set, bits 8-10 outline level.
+    int32_t GetOptions() const { return GetWord(8); }
+
+private:
+    TColInfoRecord(const TColInfoRecord&) = default;
+    ~TColInfoRecord() override = default;
+    const TBiff8XFMap* xfMap_ = nullptr;
 };
 
 // CODENAME (0x01BA): the VBA name of the workbook or of a sheet.

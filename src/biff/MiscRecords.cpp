@@ -4,6 +4,7 @@
 
 #include "biff/RecordIds.h"
 #include "model/BiffStrings.h"
+#include "model/ProtectionRecords.h"
 
 namespace zv {
 
@@ -37,6 +38,7 @@ enum : int32_t {
     IdQsi = 0x01AD,
     IdDConBin = 0x01B5,
     IdLel = 0x01B9,
+    IdProt4RevPass = 0x01BC,
     IdObNoMacros = 0x01BD,
     IdExcel9File = 0x01C0,
     IdRecalcId = 0x01C1,
@@ -241,6 +243,14 @@ std::array<uint8_t, 16> TAutoFilter12Record::GetViewId() const
     return id;
 }
 
+std::array<uint8_t, 16> TUserSViewBeginRecord::GetGuid() const
+{
+    std::array<uint8_t, 16> guid{};
+    if (Data.size() >= guid.size())
+        std::copy_n(Data.begin(), guid.size(), guid.begin());
+    return guid;
+}
+
 int32_t TSortRecord::GetKeyCount() const
 {
     int32_t keys = 0;
@@ -298,10 +308,16 @@ TRecordPtr<TxBaseRecord> CreateMiscRecord(int32_t id, std::vector<uint8_t> data,
     case IdRecalcId: return Make<TRecalcIdRecord>(id, data, chain);
     case biff::IdWriteAccess: return Make<TWriteAccessRecord>(id, data, chain);
     case biff::IdSync: return Make<TSyncRecord>(id, data, chain);
+    case biff::IdPls: return Make<TPlsRecord>(id, data, chain);
+    case IdProt4RevPass: return Make<TProt4RevPassRecord>(id, data, chain);
+    case biff::IdUsersViewBegin: return Make<TUserSViewBeginRecord>(id, data, chain);
+    case biff::IdUsersViewEnd: return Make<TUserSViewEndRecord>(id, data, chain);
     default: break;
     }
     if (id >= IdMdtInfo && id <= IdMdb)
         return Make<TMetaDataRecord>(id, data, chain);
+    if (TRecordPtr<TxBaseRecord> protection = CreateProtectionRecord(id, data, chain))
+        return protection;
     return MakeRecord<TxBaseRecord>(id, std::move(data), chain);
 }
 

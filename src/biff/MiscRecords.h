@@ -94,6 +94,12 @@ ZV_KEPT_RECORD(TList12Record)
 // MDTINFO, MDXSTR, MDXTUPLE, MDXSET, MDXPROP, MDXKPI, MDB.
 ZV_KEPT_RECORD(TMetaDataRecord)
 ZV_KEPT_RECORD(TGUIDTypeLibRecord)
+// PLS (0x004D): the printer driver's settings, kept unread.
+ZV_KEPT_RECORD(TPlsRecord)
+// PROT4REVPASS (0x01BC): the hash of the revision-log password.
+ZV_KEPT_RECORD(TProt4RevPassRecord)
+// USERSVIEWEND (0x01AB): closes a custom view; carries nothing.
+ZV_KEPT_RECORD(TUserSViewEndRecord)
 
 #undef ZV_KEPT_RECORD
 
@@ -235,6 +241,15 @@ public:
     int32_t GetCellCount() const { return static_cast<int32_t>(Word(0)); }
     bool GetLocked() const { return (Word(2) & 0xFF) != 0; }
     bool GetHidden() const { return (Word(2) >> 8) != 0; }
+};
+
+// USERSVIEWBEGIN (0x01AA): opens a custom view; its first 16 bytes are the
+// view's GUID as stored (little-endian GUID layout).
+class TUserSViewBeginRecord final : public TMiscRecord<TUserSViewBeginRecord> {
+public:
+    using TMiscRecord::TMiscRecord;
+    // Zeros when the body is shorter than a GUID.
+    std::array<uint8_t, 16> GetGuid() const;
 };
 
 // The class of a kept record by its id, or a plain kept record.

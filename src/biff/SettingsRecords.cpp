@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "biff/KeptRecords.h"
 #include "biff/LinkRecords.h"
 #include "biff/PageSetupRecords.h"
 #include "biff/RecordIds.h"
@@ -154,13 +155,8 @@ bool PlaceGlobalsRecord(const TSettingsRecord& c)
 
 void PlaceColInfo(TSheet& sheet, TByteSpan body, const TBiff8XFMap* xfMap)
 {
-    TByteReader r(body, XlsErr::InvalidFile);
-    const int32_t first = r.U16At(0);
-    const int32_t last = r.U16At(2);
-    const int32_t width = r.U16At(4);
-    const int32_t fileXF = r.U16At(6);
-    const int32_t options = r.U16At(8);
-    sheet.ColInfo->AddColInfoRecord(first, last, width, xfMap ? xfMap->GetCellXF(fileXF) : fileXF, options);
+    const TRecordPtr<TColInfoRecord> r = MakeRecord<TColInfoRecord>(Bytes(body), xfMap);
+    sheet.ColInfo->AddColInfoRecord(r->GetFirstCol(), r->GetLastCol(), r->GetWidth(), r->GetXF(), r->GetOptions());
 }
 
 bool PlaceSheetRecord(const TSettingsRecord& c, TSheet& sheet)

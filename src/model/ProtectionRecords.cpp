@@ -30,7 +30,59 @@ TRecordPtr<TxBaseRecord> CreateFileSharingRecord(bool readOnlyRecommended, uint1
     body[2] = static_cast<uint8_t>(verifier);
     body[3] = static_cast<uint8_t>(verifier >> 8);
     AppendBiff8String(body, userName.substr(0, std::min<size_t>(userName.size(), 0xFFFF)), 2);
-    return MakeRecord<TxBaseRecord>(FileSharingRecordId, std::move(body));
+    return MakeRecord<TFileSharingRecord>(FileSharingRecordId, std::move(body));
+}
+
+void TBaseProtectRecord::SetProtected(bool value)
+{
+    if (Data.size() < 2)
+        Data.resize(2, 0);
+    SetWord(0, value ? 1 : 0);
+}
+
+TRecordPtr<TPasswordRecord> TPasswordRecord::CreateFromHash(uint16_t hash)
+{
+    auto r = MakeRecord<TPasswordRecord>(RecordId, std::vector<uint8_t>(2, 0));
+    r->SetWord(0, hash);
+    return r;
+}
+
+TRecordPtr<TWriteProtRecord> TWriteProtRecord::CreateDefault()
+{
+    return MakeRecord<TWriteProtRecord>(RecordId, std::vector<uint8_t>());
+}
+
+void TFileSharingRecord::SetReadOnlyRecommended(bool value)
+{
+    if (Data.size() < 2)
+        Data.resize(2, 0);
+    SetWord(0, value ? 1 : 0);
+}
+
+namespace {
+
+template <class T>
+TRecordPtr<TxBaseRecord> Make(std::vector<uint8_t>& data, TRecordPtr<TContinueRecord>& chain)
+{
+    return MakeRecord<T>(T::RecordId, std::move(data), chain);
+}
+
+} // namespace
+
+TRecordPtr<TxBaseRecord> CreateProtectionRecord(int32_t id, std::vector<uint8_t>& data,
+                                                TRecordPtr<TContinueRecord>& chain)
+{
+    switch (id) {
+    case TProtectRecord::RecordId: return Make<TProtectRecord>(data, chain);
+    case TWindowProtectRecord::RecordId: return Make<TWindowProtectRecord>(data, chain);
+    case TObjProtectRecord::RecordId: return Make<TObjProtectRecord>(data, chain);
+    case TScenProtectRecord::RecordId: return Make<TScenProtectRecord>(data, chain);
+    case TProt4RevRecord::RecordId: return Make<TProt4RevRecord>(data, chain);
+    case TPasswordRecord::RecordId: return Make<TPasswordRecord>(data, chain);
+    case TWriteProtRecord::RecordId: return Make<TWriteProtRecord>(data, chain);
+    case TFileSharingRecord::RecordId: return Make<TFileSharingRecord>(data, chain);
+    default: return nullptr;
+    }
 }
 
 uint16_t ReservationHashFromText(std::u16string_view text)

@@ -125,7 +125,7 @@ void TXlsxRecordLoader::ReadFileSharing(TWorkbookGlobals& globals)
         CreateFileSharingRecord(readOnly, ReservationHashFromText(reservation), user);
     // A reservation password (16-bit or hashed) reserves the file for writing.
     if (!reservation.empty() || hashed)
-        globals.FileEncryption.WriteProt = MakeRecord<TxBaseRecord>(WriteProtRecordId, std::vector<uint8_t>());
+        globals.FileEncryption.WriteProt = TWriteProtRecord::CreateDefault();
 }
 
 void TXlsxRecordLoader::ReadBookExt(TWorkbookGlobals& globals)

@@ -51,7 +51,10 @@ TxBaseRecord& EnsureWordRecord(TMiscRecordList& list, int32_t id)
 {
     TxBaseRecord* record = FindRecord(&list, id);
     if (!record) {
-        list.Add(MakeRecord<TxBaseRecord>(id, std::vector<uint8_t>(2, 0)));
+        std::vector<uint8_t> body(2, 0);
+        TRecordPtr<TContinueRecord> none;
+        TRecordPtr<TxBaseRecord> made = CreateProtectionRecord(id, body, none);
+        list.Add(made ? std::move(made) : MakeRecord<TxBaseRecord>(id, std::vector<uint8_t>(2, 0)));
         record = FindRecord(&list, id);
     }
     if (record->Data.size() < 2)
@@ -306,7 +309,7 @@ void TXlsFile::SetWriteReservation(const std::u16string& password, bool readOnly
     }
     // The verifier first: a password it refuses leaves the file as it was.
     const uint16_t verifier = CalcPasswordHash(password);
-    file.WriteProt = MakeRecord<TxBaseRecord>(WriteProtRecordId, std::vector<uint8_t>());
+    file.WriteProt = TWriteProtRecord::CreateDefault();
     file.FileSharing = CreateFileSharingRecord(readOnlyRecommended, verifier, userName);
 }
 

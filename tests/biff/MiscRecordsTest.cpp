@@ -2,6 +2,7 @@
 // set, and where the sort, filter, scenario, query-table and consolidation
 // records of a sheet go.
 #include "biff/MiscRecords.h"
+#include "model/ProtectionRecords.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
 #include "LoaderTestSupport.h"
@@ -72,6 +73,13 @@ TEST(MiscRecords, EachIdGetsItsClassAndClonesKeepIt)
         {0x089A, [](const TBaseRecord* r) { return dynamic_cast<const TMTRSettingsRecord*>(r) != nullptr; }},
         {0x005C, [](const TBaseRecord* r) { return dynamic_cast<const TWriteAccessRecord*>(r) != nullptr; }},
         {0x0097, [](const TBaseRecord* r) { return dynamic_cast<const TSyncRecord*>(r) != nullptr; }},
+        {0x01AA, [](const TBaseRecord* r) { return dynamic_cast<const TUserSViewBeginRecord*>(r) != nullptr; }},
+        {0x01AB, [](const TBaseRecord* r) { return dynamic_cast<const TUserSViewEndRecord*>(r) != nullptr; }},
+        {0x0012, [](const TBaseRecord* r) { return dynamic_cast<const TProtectRecord*>(r) != nullptr; }},
+        {0x004D, [](const TBaseRecord* r) { return dynamic_cast<const TPlsRecord*>(r) != nullptr; }},
+        {0x01BC, [](const TBaseRecord* r) { return dynamic_cast<const TProt4RevPassRecord*>(r) != nullptr; }},
+        {0x0013, [](const TBaseRecord* r) { return dynamic_cast<const TPasswordRecord*>(r) != nullptr; }},
+        {0x005B, [](const TBaseRecord* r) { return dynamic_cast<const TFileSharingRecord*>(r) != nullptr; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Id);
@@ -150,6 +158,28 @@ TEST(MiscRecords, WorkbookFlagsAndIdentifiers)
     EXPECT_EQ(sync->SyncRow, 12);
     EXPECT_EQ(sync->SyncCol, 3);
     EXPECT_EQ(TSyncRecord::Create(5, 2)->Data, (std::vector<uint8_t>{5, 0, 2, 0}));
+}
+
+TEST(MiscRecords, CustomViewGuid)
+{
+    Bytes guid;
+    for (uint8_t b = 1; b <= 16; ++b)
+        guid.u8(b);
+    Bytes longer = guid;
+    Pad(longer, 48);
+    const struct {
+        Bytes Body;
+        std::array<uint8_t, 16> Guid;
+    } cases[] = {
+        {longer, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
+        {guid, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
+        {Zeros(15), {}},  // too short for a GUID: zeros
+        {Bytes(), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Body.v.size());
+        EXPECT_EQ(CreateAs<TUserSViewBeginRecord>(0x01AA, c.Body.v)->GetGuid(), c.Guid);
+    }
 }
 
 TEST(MiscRecords, UserNameOfWriteAccess)

@@ -2,6 +2,7 @@
 #include "biff/KeptRecords.h"
 #include "biff/LabelRecords.h"
 #include "core/SheetLimits.h"
+#include "model/WorkbookGlobals.h"
 #include "BiffTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +69,47 @@ TEST(KeptRecords, DimensionsCodeNameAndInterfaceHeader)
 
     EXPECT_EQ(Make<TInterfaceHdrRecord>(Bytes())->GetCodePage(), 1200);
     EXPECT_EQ(Make<TInterfaceHdrRecord>(Bytes().u16(1252))->GetCodePage(), 1252);
+}
+
+TEST(KeptRecords, ColInfoFieldsAndFormatThroughTheMap)
+{
+    // File order: a style XF, then cell XFs 0 and 1 at file indexes 1 and 2.
+    TWorkbookGlobals globals(nullptr);
+    globals.CreateXFMap();
+    for (bool isStyle : {true, false, false})
+        globals.XFMap->AddXF(TXFRecord::CreateFromValues(isStyle, 0, 0, 0, 0, 0));
+    const TBiff8XFMap* map = globals.XFMap.get();
+
+    const struct {
+        unsigned First, Last, Width, FileXF, Options;
+        const TBiff8XFMap* Map;
+        int32_t XF;
+    } cases[] = {
+        {0, 255, 2340, 15, 0x0000, nullptr, 15},   // no map: as stored
+        {3, 7, 3000, 2, 0x0203, map, 1},           // hidden, width set, level 2
+        {9, 9, 0, 0, 0x0001, map, 0},              // the style XF's place reads as 0
+        {65535, 65535, 65535, 99, 0xFFFF, map, 0}, // beyond the map: 0
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.First);
+        const Bytes body = Bytes().u16(c.First).u16(c.Last).u16(c.Width).u16(c.FileXF).u16(c.Options).u16(0);
+        const TRecordPtr<TColInfoRecord> r = MakeRecord<TColInfoRecord>(body.v, c.Map);
+        EXPECT_EQ(r->GetId(), 0x007D);
+        EXPECT_EQ(r->GetFirstCol(), static_cast<int32_t>(c.First));
+        EXPECT_EQ(r->GetLastCol(), static_cast<int32_t>(c.Last));
+        EXPECT_EQ(r->GetWidth(), static_cast<int32_t>(c.Width));
+        EXPECT_EQ(r->GetOptions(), static_cast<int32_t>(c.Options));
+        EXPECT_EQ(r->GetXF(), c.XF);
+        // The clone keeps the class and the map.
+        const TRecordPtr<TBaseRecord> copy = r->Clone();
+        const auto* typed = dynamic_cast<const TColInfoRecord*>(copy.get());
+        ASSERT_NE(typed, nullptr);
+        EXPECT_EQ(typed->GetXF(), c.XF);
+    }
+    // The reserved word may be missing; the option word may not.
+    EXPECT_EQ(MakeRecord<TColInfoRecord>(Bytes().u16(1).u16(2).u16(3).u16(0).u16(1).v, map)->GetOptions(), 1);
+    ExpectXlsErr([] { MakeRecord<TColInfoRecord>(Bytes().u16(1).u16(2).u16(3).u16(0).v, nullptr); },
+                 static_cast<int>(XlsErr::InvalidFile));
 }
 
 TEST(KeptRecords, SheetExtTabColour)
