@@ -127,7 +127,7 @@ void ListDrawn(const TXlsFile& xls, const TSheet& sheet, std::vector<TSheetContr
             c.IsActiveX = c.Data.IsActiveX;
             c.ProgId = c.Data.OleClass;
             if (const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(r.Parent))
-                c.Name = ShapeNameOf(*shape);
+                c.Name = ShapeName(*shape);
             c.Anchor = TopAnchor(top);
             c.LinkedCell = TokensText(c.Data.LinkedCell, refs, cache);
             c.InputRange = TokensText(c.Data.InputRange, refs, cache);

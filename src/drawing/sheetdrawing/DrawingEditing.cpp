@@ -152,18 +152,6 @@ TObjectPropertiesNode NodeOf(const TShapeProperties& shape, int32_t depth)
 
 } // namespace
 
-std::u16string ShapeNameOf(const TEscherSpContainerRecord& shape)
-{
-    const TEscherRecord* opt = FindShapeOpt(shape);
-    if (!opt)
-        return {};
-    try {
-        return TShapeOptions::Decode(opt->GetData(), opt->GetInstance()).GetString(TShapeOptions::WzName);
-    } catch (const Exception&) {
-        return {};
-    }
-}
-
 TDrawingEditor::TDrawingEditor(TEscherContainerRecord* root) : root_(root) {}
 
 TEscherSpgrContainerRecord& TDrawingEditor::Patriarch() const

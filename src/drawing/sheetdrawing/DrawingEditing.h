@@ -18,9 +18,6 @@ class TEscherContainerRecord;
 class TEscherSpContainerRecord;
 class TEscherSpgrContainerRecord;
 
-// The shape's name (its property 896); empty without one.
-std::u16string ShapeNameOf(const TEscherSpContainerRecord& shape);
-
 // An object's properties; a group's members as children.
 struct TObjectPropertiesNode {
     std::u16string Path;  // "\1", "\1\2": positions from the patriarch down
