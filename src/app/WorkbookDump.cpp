@@ -10,6 +10,7 @@
 #include "app/WorkbookDumpShapeFills.h"
 #include "app/WorkbookDumpTables.h"
 #include "app/WorkbookDumpControls.h"
+#include "app/WorkbookDumpPivotRecords.h"
 
 #include <algorithm>
 #include <array>
@@ -775,7 +776,8 @@ using TSheetSection = void (*)(TExcelFile&, int32_t sheet, std::string&);
 // In the order they are written.
 constexpr TWorkbookSection WorkbookSections[] = {DumpFileFacts,  DumpSheetList,     DumpActiveSheet, DumpOptions,
                                                  DumpProtection, DumpExternalLinks, DumpExternalLinkContents, DumpNames,       DumpProperties,
-                                                 DumpPaletteAndTheme, DumpConnections, DumpBookWindows};
+                                                 DumpPaletteAndTheme, DumpConnections, DumpBookWindows,
+                                                 DumpPivotRecords};
 constexpr TSheetSection SheetSections[] = {DumpDefaults, DumpMerged,   DumpColumnWidths,   DumpRowHeights,
                                            DumpPictures, DumpComments, DumpFormulas, DumpSheetProtection,
                                            DumpConditionalFormats, DumpHyperlinks, DumpValidations,

@@ -63,6 +63,12 @@ enum : int32_t {
     IdMtrSettings = 0x089A,
     IdCompressPictures = 0x089B,
     IdForceFullCalculation = 0x08A3,
+    IdSxView = 0x00B0,
+    IdChartFrtInfo = 0x0850,
+    IdSxViewLink = 0x0858,
+    IdPivotChartBits = 0x0859,
+    IdSBaseRef = 0x1048,
+    IdClrtClient = 0x105C,
 };
 
 constexpr int32_t MaxThreadCount = 1024;
@@ -312,8 +318,18 @@ TRecordPtr<TxBaseRecord> CreateMiscRecord(int32_t id, std::vector<uint8_t> data,
     case IdProt4RevPass: return Make<TProt4RevPassRecord>(id, data, chain);
     case biff::IdUsersViewBegin: return Make<TUserSViewBeginRecord>(id, data, chain);
     case biff::IdUsersViewEnd: return Make<TUserSViewEndRecord>(id, data, chain);
+    case IdSxView: return Make<TSxViewRecord>(id, data, chain);
+    case IdChartFrtInfo: return Make<TFrtInfoRecord>(id, data, chain);
+    case IdSxViewLink: return Make<TSxViewLinkRecord>(id, data, chain);
+    case IdPivotChartBits: return Make<TPivotChartBitsRecord>(id, data, chain);
+    case IdSBaseRef: return Make<TChartSBaseRefRecord>(id, data, chain);
+    case IdClrtClient: return Make<TClrtClientRecord>(id, data, chain);
     default: break;
     }
+    if (IsPivotCacheRecordId(id))
+        return Make<TPivotCacheRecord>(id, data, chain);
+    if (IsPivotSheetRecordId(id))
+        return Make<TPivotSheetRecord>(id, data, chain);
     if (id >= IdMdtInfo && id <= IdMdb)
         return Make<TMetaDataRecord>(id, data, chain);
     if (TRecordPtr<TxBaseRecord> protection = CreateProtectionRecord(id, data, chain))
@@ -330,6 +346,62 @@ bool IsQueryTableRecordId(int32_t id)
     case 0x080A:
     case 0x0864:
     case IdSortData:
+        return true;
+    default:
+        return id >= 0x0802 && id <= 0x0807;
+    }
+}
+
+bool IsPivotCacheRecordId(int32_t id)
+{
+    switch (id) {
+    case 0x00CD:
+    case 0x00D0:
+    case 0x00D1:
+    case 0x00D2:
+    case 0x00D5:
+    case 0x00DC:
+    case 0x00E3:
+    case 0x0864:
+    case 0x0881:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsPivotSheetRecordId(int32_t id)
+{
+    switch (id) {
+    case 0x00B1:
+    case 0x00B2:
+    case 0x00B4:
+    case 0x00B5:
+    case 0x00B6:
+    case 0x00C5:
+    case 0x00F0:
+    case 0x00F1:
+    case 0x00F2:
+    case 0x00F4:
+    case 0x00F5:
+    case 0x00F7:
+    case 0x00FB:
+    case 0x0100:
+    case 0x080A:
+        return true;
+    default:
+        return (id >= 0x0802 && id <= 0x0807) || (id >= 0x080C && id <= 0x0810);
+    }
+}
+
+bool FollowsQueryTableChain(int32_t id)
+{
+    switch (id) {
+    case 0x00CD:
+    case 0x00DC:
+    case 0x0864:
+    case 0x0881:
+    case 0x080A:
         return true;
     default:
         return id >= 0x0802 && id <= 0x0807;

@@ -16,15 +16,27 @@
 
 namespace zv {
 
+// The pivot-table and query-table records: kept as read, each family in a
+// class of its own so the lists can be told apart by type.
+class TPivotTableRecord : public TxBaseRecord {
+public:
+    using TxBaseRecord::TxBaseRecord;
+
+protected:
+    TPivotTableRecord(const TPivotTableRecord&) = default;
+    ~TPivotTableRecord() override = default;
+};
+
 // A kept record of one class: Clone gives the same class.
-template <class Derived>
-class TMiscRecord : public TxBaseRecord {
+template <class Derived, class Base = TxBaseRecord>
+class TMiscRecord : public Base {
 public:
     TMiscRecord(int32_t id, std::vector<uint8_t> data, TRecordPtr<TContinueRecord>& chain)
-        : TxBaseRecord(id, std::move(data), chain)
+        : Base(id, std::move(data), chain)
     {
     }
-    TMiscRecord(int32_t id, std::vector<uint8_t> data) : TxBaseRecord(id, std::move(data)) {}
+    TMiscRecord(int32_t id, std::vector<uint8_t> data) : Base(id, std::move(data)) {}
+    using Base::Data;
     TRecordPtr<TBaseRecord> Clone() const override
     {
         return TRecordPtr<TBaseRecord>(new Derived(static_cast<const Derived&>(*this)));
@@ -101,7 +113,34 @@ ZV_KEPT_RECORD(TProt4RevPassRecord)
 // USERSVIEWEND (0x01AB): closes a custom view; carries nothing.
 ZV_KEPT_RECORD(TUserSViewEndRecord)
 
+// CHARTFRTINFO (0x0850) and CLRTCLIENT (0x105C).
+ZV_KEPT_RECORD(TFrtInfoRecord)
+ZV_KEPT_RECORD(TClrtClientRecord)
+
 #undef ZV_KEPT_RECORD
+
+#define ZV_PIVOT_RECORD(Name)                                                                                          \
+    class Name final : public TMiscRecord<Name, TPivotTableRecord> {                                                   \
+    public:                                                                                                            \
+        using TMiscRecord::TMiscRecord;                                                                                \
+    };
+
+// The records of a pivot cache or of a query table's source: SXSTRING,
+// SXTBL, SXTBRGIITM, SXTBPG, SXIDSTM, PARAMQRY, SXVS, SXADDL, SXADDL12.
+ZV_PIVOT_RECORD(TPivotCacheRecord)
+// The records of a pivot table's view: fields, items, lines, page fields,
+// data items, rules, formats, extensions; the query-table records 0x0802 to
+// 0x0807 and OLEDBCONN.
+ZV_PIVOT_RECORD(TPivotSheetRecord)
+// SXVIEW (0x00B0): starts a pivot table of the sheet.
+ZV_PIVOT_RECORD(TSxViewRecord)
+// SXVIEWLINK (0x0858), PIVOTCHARTBITS (0x0859), SBASEREF (0x1048): a pivot
+// chart's link to its pivot table.
+ZV_PIVOT_RECORD(TSxViewLinkRecord)
+ZV_PIVOT_RECORD(TPivotChartBitsRecord)
+ZV_PIVOT_RECORD(TChartSBaseRefRecord)
+
+#undef ZV_PIVOT_RECORD
 
 // BOOKBOOL (0x00DA): workbook options in one word.
 class TBookBoolRecord final : public TMiscRecord<TBookBoolRecord> {
@@ -257,5 +296,11 @@ TRecordPtr<TxBaseRecord> CreateMiscRecord(int32_t id, std::vector<uint8_t> data,
 
 // Records that follow a QSI and belong to its query table.
 bool IsQueryTableRecordId(int32_t id);
+// The ids of the pivot-cache and the pivot-view records (not SXVIEW).
+bool IsPivotCacheRecordId(int32_t id);
+bool IsPivotSheetRecordId(int32_t id);
+// The ids that join a query table only while its chain goes on: SXSTRING,
+// PARAMQRY, SXADDL, SXADDL12, 0x0802 to 0x0807 and OLEDBCONN.
+bool FollowsQueryTableChain(int32_t id);
 
 } // namespace zv

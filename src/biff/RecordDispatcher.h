@@ -43,6 +43,8 @@ struct TLoaderInfo {
     int32_t LastFormulaRow = 0;
     int32_t LastFormulaCol = 0;
     int32_t LastRecordId = 0;
+    // On from a QSI while its query table's records follow.
+    bool QueryTableChain = false;
     // A chart sheet's series data until the section ends.
     std::unique_ptr<TSeriesData> SeriesData;
     // The sheet's conditional formats until the section ends.
@@ -58,6 +60,8 @@ public:
     // record before the current one.
     void SetLastRecordId(int32_t id) { info_.LastRecordId = id; }
     int32_t LastRecordId() const { return info_.LastRecordId; }
+    // The section's query-table chain (see PlaceDataRecord).
+    bool& QueryTableChain() { return info_.QueryTableChain; }
 
     void SetWorkbookLoader(TWorkbookLoader* workbookLoader) { workbookLoader_ = workbookLoader; }
     TWorkbookLoader* GetWorkbookLoader() const { return workbookLoader_; }

@@ -250,7 +250,7 @@
     N(0x08A4, u"SHAPEPROPSSTREAM", Other) \
     R(0x08A7, CrtLayout12A, u"CRTLAYOUT12A", Other) \
     N(0x1001, u"UNITS", Other) \
-    N(0x1002, u"CHART", Other) \
+    R(0x1002, Chart, u"CHART", Other) \
     N(0x1003, u"SERIES", Other) \
     N(0x1006, u"DATAFORMAT", Other) \
     N(0x1007, u"LINEFORMAT", Other) \

@@ -43,6 +43,24 @@ enum : int32_t {
     IdMtrSettings = 0x089A,
     IdCompressPictures = 0x089B,
     IdForceFullCalculation = 0x08A3,
+    IdFnGroupName = 0x009A,
+    IdFnGroupCount = 0x009C,
+    IdDocRoute = 0x00B8,
+    IdRecipName = 0x00B9,
+    IdObProj = 0x00D3,
+    IdOleSize = 0x00DE,
+    IdUserBView = 0x01A9,
+    IdLel = 0x01B9,
+    IdObNoMacros = 0x01BD,
+    IdExcel9File = 0x01C0,
+    IdRecalcId = 0x01C1,
+    IdWOpt = 0x080B,
+    IdRealTimeData = 0x0813,
+    IdMdtInfo = 0x0884,
+    IdMdb = 0x088A,
+    IdGuidTypeLib = 0x0897,
+    IdFnGrp12 = 0x0898,
+    IdClrtClient = 0x105C,
 };
 
 // A 16-bit value at offset 0; 0 for a shorter body.
@@ -131,6 +149,24 @@ bool PlaceGlobalsRecord(const TSettingsRecord& c)
     case IdPalette:
         g.Palette = TPaletteRecord::Create(IdPalette, Bytes(c.Body));
         return true;
+    // Single records of the workbook, the last one read.
+    case IdExcel9File: g.Excel9File = c.MakeRecord(); return true;
+    case IdObProj: g.ObProj = c.MakeRecord(); return true;
+    case IdObNoMacros: g.ObNoMacros = c.MakeRecord(); return true;
+    case IdOleSize: g.OleSize = c.MakeRecord(); return true;
+    case IdWOpt: g.WOpt = c.MakeRecord(); return true;
+    case IdGuidTypeLib: g.GuidTypeLib = c.MakeRecord(); return true;
+    case IdRecalcId: g.RecalcId = c.MakeRecord(); return true;
+    case IdClrtClient: g.ClrtClient = c.MakeRecord(); return true;
+    // Lists of the workbook, in file order.
+    case IdLel: g.LelRecords.Add(c.MakeRecord()); return true;
+    case IdFnGroupName:
+    case IdFnGroupCount:
+    case IdFnGrp12: g.FnGroups.Add(c.MakeRecord()); return true;
+    case IdDocRoute:
+    case IdRecipName: g.DocRouteRecords.Add(c.MakeRecord()); return true;
+    case IdUserBView: g.UserBViews.Add(c.MakeRecord()); return true;
+    case IdRealTimeData: g.RtdRecords.Add(c.MakeRecord()); return true;
     case IdSupBook:
     case IdExternSheet:
     case IdExternName:
@@ -149,6 +185,10 @@ bool PlaceGlobalsRecord(const TSettingsRecord& c)
         g.Country = TCountryRecord::Create(c.Id, Bytes(c.Body));
         return true;
     default:
+        if (c.Id >= IdMdtInfo && c.Id <= IdMdb) {
+            g.MetaDataRecords.Add(c.MakeRecord());
+            return true;
+        }
         return false;
     }
 }

@@ -9,6 +9,15 @@ namespace zv {
 namespace {
 
 enum : int32_t {
+    IdSxView = 0x00B0,
+    IdRRSort = 0x013F,
+    IdLabelRanges = 0x015F,
+    IdBigName = 0x0418,
+    IdWebPub = 0x0801,
+    IdChartFrtInfo = 0x0850,
+    IdSxViewLink = 0x0858,
+    IdPivotChartBits = 0x0859,
+    IdSBaseRef = 0x1048,
     IdDCon = 0x0050,
     IdDConRef = 0x0051,
     IdDConName = 0x0052,
@@ -41,21 +50,113 @@ bool PlaceAutoFilter12(TSheet& sheet, TRecordPtr<TxBaseRecord> record)
     return true;
 }
 
-bool PlaceSheetRecord(const TDataRecord& c, TSheet& sheet)
+void AddTo(std::unique_ptr<TMiscRecordList>& list, TRecordPtr<TxBaseRecord> record)
 {
-    // The records after a QSI up to the next other record belong to its
-    // query table.
-    if (IsQueryTableRecordId(c.Id) && sheet.QueryTables &&
-        (c.Id == IdQsi || (IsQueryTableRecordId(c.PreviousId) && sheet.QueryTables->Records.Count() > 0 &&
-                           !(c.Id == IdSortData && c.PreviousId == IdSort)))) {
+    if (!list)
+        list = std::make_unique<TMiscRecordList>();
+    list->Add(std::move(record));
+}
+
+bool PlacePivotView(const TDataRecord& c, TSheet& sheet)
+{
+    AddTo(sheet.PivotViews, c.MakeRecord());
+    return true;
+}
+
+// QSI and the records that may carry on its query table.
+bool PlaceQueryTableRecord(const TDataRecord& c, TSheet& sheet)
+{
+    bool none = false;
+    bool& chain = c.QueryTableChain ? *c.QueryTableChain : none;
+    if (c.Id == IdQsi) {
+        if (!sheet.QueryTables)
+            return false;
+        sheet.QueryTables->Records.Add(c.MakeRecord());
+        chain = true;
+        return true;
+    }
+    if (chain && sheet.QueryTables && IsQueryTableRecordId(c.Id) && IsQueryTableRecordId(c.PreviousId)) {
         sheet.QueryTables->Records.Add(c.MakeRecord());
         return true;
     }
+    chain = false;
+    return PlacePivotView(c, sheet);
+}
+
+// SORTDATA by the kind of sort state it holds; another kind is kept.
+bool PlaceSortData(const TDataRecord& c, TSheet& sheet)
+{
+    TRecordPtr<TxBaseRecord> record = c.MakeRecord();
+    const auto* sortData = dynamic_cast<const TSortDataRecord*>(record.get());
+    switch (sortData ? sortData->GetSortKind() : -1) {
+    case 0:
+        if (!sheet.SortAndFilter)
+            return false;
+        sheet.SortAndFilter->SortData = std::move(record);
+        return true;
+    case 1:
+        AddTo(sheet.TableFeatureRecords, std::move(record));
+        return true;
+    case 2: {
+        TCustomView* view = sheet.CustomViews ? sheet.CustomViews->Current() : nullptr;
+        TAutoFilter* filter = view ? &view->AutoFilter : sheet.AutoFilter.get();
+        if (!filter)
+            return false;
+        filter->Filters.Add(std::move(record));
+        return true;
+    }
+    case 3:
+        if (!sheet.QueryTables)
+            return false;
+        sheet.QueryTables->Records.Add(std::move(record));
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A pivot chart's records: a chart sheet's slots; elsewhere CHARTFRTINFO
+// is kept and the others join the pivot list.
+bool PlacePivotChartRecord(const TDataRecord& c, TSheet& sheet)
+{
+    auto* chart = dynamic_cast<TZvChart*>(&sheet);
+    if (!chart)
+        return c.Id != IdChartFrtInfo && PlacePivotView(c, sheet);
+    TRecordPtr<TxBaseRecord>* slot = c.Id == IdChartFrtInfo ? &chart->PivotChart.FrtInfo
+                                     : c.Id == IdSxViewLink  ? &chart->PivotChart.SxViewLink
+                                     : c.Id == IdPivotChartBits ? &chart->PivotChart.PivotChartBits
+                                                                : &chart->PivotChart.SBaseRef;
+    *slot = c.MakeRecord();
+    return true;
+}
+
+bool PlaceKeptList(const TDataRecord& c, TSheet& sheet)
+{
+    switch (c.Id) {
+    case IdRRSort: AddTo(sheet.RRSortRecords, c.MakeRecord()); return true;
+    case IdBigName: AddTo(sheet.BigNameRecords, c.MakeRecord()); return true;
+    case IdWebPub: AddTo(sheet.WebPubRecords, c.MakeRecord()); return true;
+    case IdLabelRanges: sheet.LRng = c.MakeRecord(); return true;
+    default: return false;
+    }
+}
+
+bool PlaceSheetRecord(const TDataRecord& c, TSheet& sheet)
+{
+    if (c.Id == IdQsi || FollowsQueryTableChain(c.Id))
+        return PlaceQueryTableRecord(c, sheet);
+    if (c.Id == IdSortData)
+        return PlaceSortData(c, sheet);
+    if (c.Id == IdChartFrtInfo || c.Id == IdSxViewLink || c.Id == IdPivotChartBits || c.Id == IdSBaseRef)
+        return PlacePivotChartRecord(c, sheet);
+    if (c.Id == IdSxView || IsPivotSheetRecordId(c.Id) || IsPivotCacheRecordId(c.Id))
+        return PlacePivotView(c, sheet);
+    if (PlaceKeptList(c, sheet))
+        return true;
     if (sheet.SortAndFilter) {
         TSortAndFilter& sf = *sheet.SortAndFilter;
         switch (c.Id) {
         case IdSort: sf.Sort = c.MakeRecord(); return true;
-        case IdSortData: sf.SortData = c.MakeRecord(); return true;
         case IdFilterMode: sf.FilterMode = true; return true;
         case IdDropDownObjIds: sf.DropDownObjIds = c.MakeRecord(); return true;
         default: break;
@@ -82,17 +183,27 @@ bool PlaceSheetRecord(const TDataRecord& c, TSheet& sheet)
     return false;
 }
 
+bool PlaceGlobalsRecord(const TDataRecord& c, TWorkbookGlobals& globals)
+{
+    if (IsPivotCacheRecordId(c.Id) || IsPivotSheetRecordId(c.Id) || c.Id == IdDConRef || c.Id == IdDConName ||
+        c.Id == IdDConBin) {
+        globals.PivotCacheRecords.Add(c.MakeRecord());
+        return true;
+    }
+    switch (c.Id) {
+    case IdDConn: globals.DConnRecords.Add(c.MakeRecord()); return true;
+    case IdWebPub: globals.WebPubRecords.Add(c.MakeRecord()); return true;
+    default: return false;
+    }
+}
+
 } // namespace
 
 bool PlaceDataRecord(const TDataRecord& c)
 {
     if (c.Sheet)
         return PlaceSheetRecord(c, *c.Sheet);
-    if (c.Globals && c.Id == IdDConn) {
-        c.Globals->DConnRecords.Add(c.MakeRecord());
-        return true;
-    }
-    return false;
+    return c.Globals && PlaceGlobalsRecord(c, *c.Globals);
 }
 
 } // namespace zv

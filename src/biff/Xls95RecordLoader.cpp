@@ -6,6 +6,7 @@
 #include "model/BiffStrings.h"
 #include "biff/KeptRecords.h"
 #include "biff/LabelRecords.h"
+#include "biff/MiscRecords.h"
 #include "biff/RecordIds.h"
 #include "biff/SettingsRecords.h"
 #include "drawing/sheetdrawing/Biff5Pictures.h"
@@ -209,7 +210,10 @@ void TXls95RecordLoader::ReadCellAddress(TRCX& rcx) const
 
 TRecordPtr<TxBaseRecord> TXls95RecordLoader::CreateRecord(int32_t id, std::vector<uint8_t> body) const
 {
-    return MakeRecord<TxBaseRecord>(id, std::move(body));
+    // The classes the BIFF8 loader makes for the same ids (protection,
+    // options and the other kept records).
+    TRecordPtr<TContinueRecord> none;
+    return CreateMiscRecord(id, std::move(body), none);
 }
 
 void TXls95RecordLoader::KeepRecord(int32_t id, std::vector<uint8_t> body, bool inSheet)

@@ -262,7 +262,7 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
         return;
     // Sort, filter, scenario, query-table, consolidation and connection records.
     if (PlaceDataRecord(TDataRecord{id, dispatcher_.LastRecordId(), inSheet ? dispatcher_.CurrentSheet() : nullptr,
-                                    &globals_, [this] { return CreateUnknownRecord(); }}))
+                                    &globals_, &dispatcher_.QueryTableChain(), [this] { return CreateUnknownRecord(); }}))
         return;
     if (inSheet && (id == IdHLink || id == IdHLinkTooltip || id == IdDval || id == IdDv)) {
         const std::vector<uint8_t> joined = JoinPieces(reader_.Pieces());
@@ -299,6 +299,11 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
     case IdFilePass:
         LoadFilePass();
         return;
+    case IdChart:
+        // A chart definition belongs to a chart sheet only.
+        if (inSheet && !dispatcher_.CurrentSheet()->IsChart())
+            RaiseXlsAdapterError(XlsErr::InvalidFile);
+        break;
     case IdNote:
         if (inSheet) {
             AddNoteRecord(*dispatcher_.CurrentSheet(), body);

@@ -9,8 +9,6 @@ namespace zv {
 
 namespace {
 
-constexpr size_t BookExtSize = 22;
-
 void SetBit(std::vector<uint8_t>& data, size_t at, uint8_t bit, bool value)
 {
     if (at >= data.size())
@@ -19,6 +17,19 @@ void SetBit(std::vector<uint8_t>& data, size_t at, uint8_t bit, bool value)
 }
 
 bool GetBit(std::span<const uint8_t> data, size_t at, uint8_t bit) { return at < data.size() && (data[at] & bit); }
+
+// Where each BOOKEXT option lives: the byte and its bit.
+struct TBookExtBit {
+    bool TBookExtOptions::*Option;
+    size_t At;
+    uint8_t Bit;
+};
+
+constexpr TBookExtBit BookExtBits[] = {
+    {&TBookExtOptions::HidePivotFieldList, 16, 0x02}, {&TBookExtOptions::FilterPrivacy, 16, 0x04},
+    {&TBookExtOptions::PromptedSolutions, 20, 0x01},  {&TBookExtOptions::ShowInkAnnotation, 20, 0x02},
+    {&TBookExtOptions::PublishItems, 21, 0x02},       {&TBookExtOptions::ShowPivotChartFilter, 21, 0x04},
+};
 
 } // namespace
 
@@ -81,6 +92,7 @@ TRecordPtr<TxBaseRecord> CreateProtectionRecord(int32_t id, std::vector<uint8_t>
     case TPasswordRecord::RecordId: return Make<TPasswordRecord>(data, chain);
     case TWriteProtRecord::RecordId: return Make<TWriteProtRecord>(data, chain);
     case TFileSharingRecord::RecordId: return Make<TFileSharingRecord>(data, chain);
+    case TBookExtRecord::RecordId: return Make<TBookExtRecord>(data, chain);
     default: return nullptr;
     }
 }
@@ -105,41 +117,52 @@ uint16_t ReservationHashFromText(std::u16string_view text)
     return value;
 }
 
+TRecordPtr<TBookExtRecord> TBookExtRecord::CreateDefault() { return CreateFromOptions(TBookExtOptions()); }
+
+TRecordPtr<TBookExtRecord> TBookExtRecord::CreateFromOptions(const TBookExtOptions& options)
+{
+    std::vector<uint8_t> body(DefaultSize, 0);
+    body[0] = RecordId & 0xFF;
+    body[1] = RecordId >> 8;
+    body[12] = DefaultSize;
+    WriteOptions(body, options);
+    return MakeRecord<TBookExtRecord>(RecordId, std::move(body));
+}
+
+TBookExtOptions TBookExtRecord::ReadOptions(std::span<const uint8_t> data)
+{
+    TBookExtOptions o;
+    for (const TBookExtBit& b : BookExtBits)
+        o.*b.Option = GetBit(data, b.At, b.Bit);
+    return o;
+}
+
+void TBookExtRecord::WriteOptions(std::vector<uint8_t>& data, const TBookExtOptions& options)
+{
+    for (const TBookExtBit& b : BookExtBits)
+        SetBit(data, b.At, b.Bit, options.*b.Option);
+}
+
+void TBookExtRecord::Set(bool TBookExtOptions::*option, bool value)
+{
+    for (const TBookExtBit& b : BookExtBits)
+        if (b.Option == option)
+            SetBit(Data, b.At, b.Bit, value);
+}
+
 TRecordPtr<TxBaseRecord> CreateBookExtRecord(const TBookExtOptions& options)
 {
-    std::vector<uint8_t> body(BookExtSize, 0);
-    body[0] = BookExtRecordId & 0xFF;
-    body[1] = BookExtRecordId >> 8;
-    body[12] = BookExtSize;
-    auto record = MakeRecord<TxBaseRecord>(BookExtRecordId, std::move(body));
-    WriteBookExt(*record, options);
-    return record;
+    return TBookExtRecord::CreateFromOptions(options);
 }
 
 TBookExtOptions ReadBookExt(const TxBaseRecord* record)
 {
-    if (!record)
-        return {};
-    const std::span<const uint8_t> d = record->GetData();
-    TBookExtOptions o;
-    o.HidePivotFieldList = GetBit(d, 16, 0x02);
-    o.FilterPrivacy = GetBit(d, 16, 0x04);
-    o.PromptedSolutions = GetBit(d, 20, 0x01);
-    o.ShowInkAnnotation = GetBit(d, 20, 0x02);
-    o.PublishItems = GetBit(d, 21, 0x02);
-    o.ShowPivotChartFilter = GetBit(d, 21, 0x04);
-    return o;
+    return record ? TBookExtRecord::ReadOptions(record->GetData()) : TBookExtOptions();
 }
 
 void WriteBookExt(TxBaseRecord& record, const TBookExtOptions& options)
 {
-    std::vector<uint8_t>& d = record.Data;
-    SetBit(d, 16, 0x02, options.HidePivotFieldList);
-    SetBit(d, 16, 0x04, options.FilterPrivacy);
-    SetBit(d, 20, 0x01, options.PromptedSolutions);
-    SetBit(d, 20, 0x02, options.ShowInkAnnotation);
-    SetBit(d, 21, 0x02, options.PublishItems);
-    SetBit(d, 21, 0x04, options.ShowPivotChartFilter);
+    TBookExtRecord::WriteOptions(record.Data, options);
 }
 
 } // namespace zv

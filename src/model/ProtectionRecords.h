@@ -1,8 +1,8 @@
 #pragma once
 // The protection records in their classes (PROTECT, WINDOWPROTECT,
-// PROT4REV, OBJPROTECT, SCENPROTECT, PASSWORD, WRITEPROT, FILESHARING), and
-// bodies of the workbook's protection and option records that the model
-// builds from values: FILESHARING (write reservation) and BOOKEXT.
+// PROT4REV, OBJPROTECT, SCENPROTECT, PASSWORD, WRITEPROT, FILESHARING,
+// BOOKEXT), and the bodies the model builds from values: FILESHARING
+// (write reservation) and BOOKEXT.
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -102,6 +102,46 @@ private:
     ~TFileSharingRecord() override = default;
 };
 
+// BOOKEXT (0x0863): workbook options of later versions, after the 12-byte
+// frame header and the record size at 12. A shorter body lacks the last
+// option bytes: their options read as false and setting them does nothing.
+class TBookExtRecord final : public TxBaseRecord {
+public:
+    static constexpr int32_t RecordId = BookExtRecordId;
+    static constexpr int32_t DefaultSize = 22;
+    using TxBaseRecord::TxBaseRecord;
+    // The 22-byte record of a new workbook: ink annotations shown, every
+    // other option clear.
+    static TRecordPtr<TBookExtRecord> CreateDefault();
+    static TRecordPtr<TBookExtRecord> CreateFromOptions(const TBookExtOptions& options);
+    TRecordPtr<TBaseRecord> Clone() const override { return TRecordPtr<TBaseRecord>(new TBookExtRecord(*this)); }
+
+    TBookExtOptions GetOptions() const { return ReadOptions(Data); }
+    void SetOptions(const TBookExtOptions& options) { WriteOptions(Data, options); }
+    // The options of any body with the BOOKEXT layout.
+    static TBookExtOptions ReadOptions(std::span<const uint8_t> data);
+    static void WriteOptions(std::vector<uint8_t>& data, const TBookExtOptions& options);
+
+    bool GetHidePivotFieldList() const { return GetOptions().HidePivotFieldList; }
+    void SetHidePivotFieldList(bool value) { Set(&TBookExtOptions::HidePivotFieldList, value); }
+    bool GetFilterPrivacy() const { return GetOptions().FilterPrivacy; }
+    void SetFilterPrivacy(bool value) { Set(&TBookExtOptions::FilterPrivacy, value); }
+    bool GetPromptedSolutions() const { return GetOptions().PromptedSolutions; }
+    void SetPromptedSolutions(bool value) { Set(&TBookExtOptions::PromptedSolutions, value); }
+    bool GetShowInkAnnotation() const { return GetOptions().ShowInkAnnotation; }
+    void SetShowInkAnnotation(bool value) { Set(&TBookExtOptions::ShowInkAnnotation, value); }
+    bool GetPublishItems() const { return GetOptions().PublishItems; }
+    void SetPublishItems(bool value) { Set(&TBookExtOptions::PublishItems, value); }
+    bool GetShowPivotChartFilter() const { return GetOptions().ShowPivotChartFilter; }
+    void SetShowPivotChartFilter(bool value) { Set(&TBookExtOptions::ShowPivotChartFilter, value); }
+
+private:
+    TBookExtRecord(const TBookExtRecord&) = default;
+    ~TBookExtRecord() override = default;
+    // Only the option changes: the others keep their bits as stored.
+    void Set(bool TBookExtOptions::*option, bool value);
+};
+
 // The protection record of that id in its class, or nil for another id.
 TRecordPtr<TxBaseRecord> CreateProtectionRecord(int32_t id, std::vector<uint8_t>& data,
                                                 TRecordPtr<TContinueRecord>& chain);
@@ -114,9 +154,9 @@ TRecordPtr<TxBaseRecord> CreateFileSharingRecord(bool readOnlyRecommended, uint1
 // hexadecimal number: XlsErr 4).
 uint16_t ReservationHashFromText(std::u16string_view text);
 
-// The 22-byte record a new workbook has, with the options.
+// The BOOKEXT record of a new workbook with the options.
 TRecordPtr<TxBaseRecord> CreateBookExtRecord(const TBookExtOptions& options);
-// Bits a body lacks read as false (the defaults without a body).
+// The options of a BOOKEXT record; the defaults without one.
 TBookExtOptions ReadBookExt(const TxBaseRecord* record);
 // Bits the body has no byte for are not stored; other bits are kept.
 void WriteBookExt(TxBaseRecord& record, const TBookExtOptions& options);

@@ -341,6 +341,7 @@ void TZvChart::CopyKindFieldsTo(TSheet& dest, TSheetInfo* info, bool) const
     auto& chart = static_cast<TZvChart&>(dest);
     chart.ChartRecords.Clear();
     chart.ChartRecords.CopyFrom(&ChartRecords, info);
+    chart.PivotChart.CopyFrom(PivotChart, info);
 }
 
 TMacroSheet::TMacroSheet(TWorkbookGlobals* globals, bool skipSettings, bool skipAll, const TGuid& guid)

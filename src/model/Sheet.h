@@ -238,6 +238,7 @@ public:
 
     // The chart substream's records, kept as read.
     TMiscRecordList ChartRecords;
+    TPivotChartRecords PivotChart;
 };
 
 class TMacroSheet final : public TSheet {

@@ -55,6 +55,14 @@ std::unique_ptr<TDConn> TDConn::CopyTo(TSheetInfo* info) const
     return copy;
 }
 
+void TPivotChartRecords::CopyFrom(const TPivotChartRecords& other, TSheetInfo* info)
+{
+    FrtInfo = CopyOf(other.FrtInfo, info);
+    SxViewLink = CopyOf(other.SxViewLink, info);
+    PivotChartBits = CopyOf(other.PivotChartBits, info);
+    SBaseRef = CopyOf(other.SBaseRef, info);
+}
+
 TTimeline& TTimelineList::GetItem(int32_t index) const
 {
     if (index < 0 || index >= Count())

@@ -57,6 +57,17 @@ public:
     TMiscRecordList Records;
 };
 
+// A pivot chart's records on a chart sheet, the last of each read:
+// CHARTFRTINFO, SXVIEWLINK, PIVOTCHARTBITS, SBASEREF.
+struct TPivotChartRecords {
+    void CopyFrom(const TPivotChartRecords& other, TSheetInfo* info);
+
+    TRecordPtr<TxBaseRecord> FrtInfo;
+    TRecordPtr<TxBaseRecord> SxViewLink;
+    TRecordPtr<TxBaseRecord> PivotChartBits;
+    TRecordPtr<TxBaseRecord> SBaseRef;
+};
+
 // One timeline part of an Open XML sheet, its root element as XML text.
 class TTimeline final : public TZuraVezObject {
 public:

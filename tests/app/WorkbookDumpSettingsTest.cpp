@@ -1,6 +1,7 @@
-// The palette, theme, options and window lines of wbdump against tables made
-// without the engine (tests/data/wbdump/palette-theme.tsv, options.tsv and
-// windows/windows.tsv: the records of .xls files, the XML of packages).
+// The palette, theme, options, window and pivot-record lines of wbdump
+// against tables made without the engine (tests/data/wbdump/palette-theme.tsv,
+// options.tsv, windows/windows.tsv and pivotrecords/pivotrecords.tsv: the
+// records of .xls files, the XML of packages).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -129,6 +130,20 @@ TEST(WorkbookDump, SelectionsOfTheCorpusFiles)
     for (const auto& [path, expected] : lines) {
         SCOPED_TRACE(path);
         EXPECT_EQ(DumpLines(path, [](const std::string& line) { return line.starts_with("selection\t"); }), expected);
+    }
+}
+
+// The pivot-cache, pivot and query-table records the .xls files of the
+// corpus keep, per list; the charts' CHARTFRTINFO records of two files sit in
+// embedded charts and give no line.
+TEST(WorkbookDump, PivotRecordsOfTheCorpusFiles)
+{
+    const std::map<std::string, std::string> lines = ReadTable("pivotrecords/pivotrecords.tsv");
+    ASSERT_EQ(lines.size(), 3u);
+    for (const auto& [path, expected] : lines) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(DumpLines(path, [](const std::string& line) { return line.starts_with("pivotrecords\t"); }),
+                  expected);
     }
 }
 

@@ -255,9 +255,10 @@ TEST(MiscRecords, SheetDataRecordsReachTheirHolders)
     EXPECT_NE(sheet.SortAndFilter->DropDownObjIds, nullptr);
     EXPECT_NE(dynamic_cast<const TScenManRecord*>(sheet.Scenarios->ScenMan.get()), nullptr);
     EXPECT_EQ(sheet.Scenarios->Records.Count(), 1);
-    // The SORTDATA after a QSI belongs to its query table.
+    // A SORTDATA of the sheet's sort (kind 0) is the sort holder's, also
+    // after a query table.
     EXPECT_EQ(sheet.QueryTables->CountQueryTables(), 1);
-    EXPECT_EQ(sheet.QueryTables->Records.Count(), 3);
+    EXPECT_EQ(sheet.QueryTables->Records.Count(), 2);
     EXPECT_NE(sheet.DConn->DCon, nullptr);
     EXPECT_EQ(sheet.DConn->Records.Count(), 1);
     EXPECT_EQ(sheet.AutoFilter->Filters.Count(), 1);
@@ -267,7 +268,7 @@ TEST(MiscRecords, SheetDataRecordsReachTheirHolders)
     TSheetInfo info(-1, -1, -1, book->Globals.get(), book->Globals.get(), nullptr, nullptr, false);
     std::unique_ptr<TSheet> copy = sheet.Clone(info);
     ASSERT_TRUE(copy->QueryTables && copy->SortAndFilter);
-    EXPECT_EQ(copy->QueryTables->Records.Count(), 3);
+    EXPECT_EQ(copy->QueryTables->Records.Count(), 2);
     EXPECT_NE(copy->SortAndFilter->Sort.get(), sheet.SortAndFilter->Sort.get());
     EXPECT_NE(dynamic_cast<const TSortRecord*>(copy->SortAndFilter->Sort.get()), nullptr);
 }

@@ -8,6 +8,7 @@
 #include "model/CellList.h"
 #include "model/ColInfoList.h"
 #include "core/SheetLimits.h"
+#include "model/ProtectionRecords.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
 #include "FormulaTextSupport.h"
@@ -506,4 +507,28 @@ TEST(Xls95Loader, ReferencesIntoOtherBooksGoThroughTheirExternSheets)
     const TWorkbookGlobals& g = *book->Globals;
     ASSERT_EQ(g.References.Count(), 4);
     EXPECT_EQ(g.References.GetItem(2)->GetId(), 0x0023);
+}
+
+TEST(Xls95Loader, ProtectionRecordsInTheClassesOfTheBiff8Loader)
+{
+    Stream g;
+    g.rec(0x0012, Bytes().u16(1)).rec(0x0019, Bytes().u16(1)).rec(0x0013, Bytes().u16(0xCE4B));
+    g.rec(0x01AF, Bytes().u16(0)).rec(0x0086, Bytes());
+    Stream s;
+    s.rec(0x0012, Bytes().u16(1)).rec(0x0013, Bytes().u16(0x1234)).rec(0x0063, Bytes().u16(1)).rec(0x00DD, Bytes().u16(2));
+    auto book = Load5(BuildBook5(g, {{"S", 0x10, s}}));
+    const TMiscRecordList& workbook = book->Globals->WorkbookProtection;
+    ASSERT_EQ(workbook.Count(), 4);
+    EXPECT_TRUE(dynamic_cast<const TProtectRecord&>(*workbook.GetItem(0)).GetProtected());
+    EXPECT_TRUE(dynamic_cast<const TWindowProtectRecord&>(*workbook.GetItem(1)).GetProtected());
+    EXPECT_EQ(dynamic_cast<const TPasswordRecord&>(*workbook.GetItem(2)).GetHash(), 0xCE4B);
+    EXPECT_FALSE(dynamic_cast<const TProt4RevRecord&>(*workbook.GetItem(3)).GetProtected());
+    EXPECT_NE(dynamic_cast<const TWriteProtRecord*>(book->Globals->FileEncryption.WriteProt.get()), nullptr);
+    const TMiscRecordList& sheet = *book->Sheets->GetSheet(0)->Protection;
+    ASSERT_EQ(sheet.Count(), 4);
+    EXPECT_TRUE(dynamic_cast<const TProtectRecord&>(*sheet.GetItem(0)).GetProtected());
+    EXPECT_EQ(dynamic_cast<const TPasswordRecord&>(*sheet.GetItem(1)).GetHash(), 0x1234);
+    EXPECT_TRUE(dynamic_cast<const TObjProtectRecord&>(*sheet.GetItem(2)).GetProtected());
+    // A word other than 1 is no protection.
+    EXPECT_FALSE(dynamic_cast<const TScenProtectRecord&>(*sheet.GetItem(3)).GetProtected());
 }

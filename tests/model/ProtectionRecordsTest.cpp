@@ -90,3 +90,53 @@ TEST(ProtectionRecords, PasswordWriteProtAndFileSharing)
     EXPECT_TRUE(stored.IsReadOnlyRecommended());
     EXPECT_EQ(stored.GetDataSize(), 3);
 }
+
+TEST(ProtectionRecords, BookExtOptionsByTheirBits)
+{
+    const TRecordPtr<TBookExtRecord> fresh = TBookExtRecord::CreateDefault();
+    EXPECT_EQ(fresh->GetDataSize(), 22);
+    EXPECT_EQ(fresh->GetWord(0), 0x0863);
+    EXPECT_EQ(fresh->GetCardinal(12), 22);
+    EXPECT_EQ(fresh->GetOptions(), TBookExtOptions());
+    EXPECT_TRUE(fresh->GetShowInkAnnotation());
+
+    // Each setter changes its own bit only; the bits a body holds besides
+    // the options stay.
+    const struct {
+        void (TBookExtRecord::*Set)(bool);
+        bool (TBookExtRecord::*Get)() const;
+        int32_t At;
+        uint8_t Bit;
+    } options[] = {
+        {&TBookExtRecord::SetHidePivotFieldList, &TBookExtRecord::GetHidePivotFieldList, 16, 0x02},
+        {&TBookExtRecord::SetFilterPrivacy, &TBookExtRecord::GetFilterPrivacy, 16, 0x04},
+        {&TBookExtRecord::SetPromptedSolutions, &TBookExtRecord::GetPromptedSolutions, 20, 0x01},
+        {&TBookExtRecord::SetShowInkAnnotation, &TBookExtRecord::GetShowInkAnnotation, 20, 0x02},
+        {&TBookExtRecord::SetPublishItems, &TBookExtRecord::GetPublishItems, 21, 0x02},
+        {&TBookExtRecord::SetShowPivotChartFilter, &TBookExtRecord::GetShowPivotChartFilter, 21, 0x04},
+    };
+    for (const auto& o : options) {
+        std::vector<uint8_t> body(22, 0);
+        body[16] = 0x81;
+        auto record = StaticRecordCast<TBookExtRecord>(Create(0x0863, body));
+        ASSERT_TRUE(record);
+        const uint8_t before = record->GetByte(o.At);
+        (record.get()->*o.Set)(true);
+        EXPECT_TRUE((record.get()->*o.Get)());
+        EXPECT_EQ(record->GetByte(o.At), before | o.Bit);
+        EXPECT_EQ(record->GetByte(16) & 0x81, 0x81);
+        (record.get()->*o.Set)(false);
+        EXPECT_FALSE((record.get()->*o.Get)());
+    }
+
+    // A 20-byte record has no option bytes 20 and 21: they read false and
+    // their setters do nothing.
+    auto shorter = StaticRecordCast<TBookExtRecord>(Create(0x0863, std::vector<uint8_t>(20, 0)));
+    shorter->SetShowInkAnnotation(true);
+    shorter->SetShowPivotChartFilter(true);
+    shorter->SetFilterPrivacy(true);
+    EXPECT_EQ(shorter->GetDataSize(), 20);
+    EXPECT_EQ(shorter->GetOptions(), (TBookExtOptions{false, true, false, false, false, false}));
+    const TRecordPtr<TBaseRecord> copy = shorter->Clone();
+    EXPECT_NE(dynamic_cast<const TBookExtRecord*>(copy.get()), nullptr);
+}
