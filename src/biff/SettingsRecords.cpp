@@ -61,6 +61,7 @@ enum : int32_t {
     IdGuidTypeLib = 0x0897,
     IdFnGrp12 = 0x0898,
     IdClrtClient = 0x105C,
+    IdTabId = 0x013D,
 };
 
 // A 16-bit value at offset 0; 0 for a shorter body.
@@ -104,9 +105,6 @@ bool PlaceGlobalsRecord(const TSettingsRecord& c)
         return true;
     case IdFileSharing:
         g.FileEncryption.FileSharing = c.MakeRecord();
-        return true;
-    case IdWriteAccess:
-        g.FileEncryption.WriteAccess = c.MakeRecord();
         return true;
     case IdFeatHdr:
         g.FeatHdrRecords.Add(c.MakeRecord());
@@ -158,6 +156,10 @@ bool PlaceGlobalsRecord(const TSettingsRecord& c)
     case IdGuidTypeLib: g.GuidTypeLib = c.MakeRecord(); return true;
     case IdRecalcId: g.RecalcId = c.MakeRecord(); return true;
     case IdClrtClient: g.ClrtClient = c.MakeRecord(); return true;
+    case IdTabId:
+        g.BoundSheets.LoadTabIds(c.Body);
+        g.BoundSheets.TabId = c.MakeRecord();
+        return true;
     // Lists of the workbook, in file order.
     case IdLel: g.LelRecords.Add(c.MakeRecord()); return true;
     case IdFnGroupName:
@@ -327,9 +329,13 @@ bool PlaceSettingsRecord(const TSettingsRecord& c)
 {
     if (PlaceCalcOption(c))
         return true;
-    // WRITEPROT belongs to the workbook wherever it stands.
+    // WRITEPROT and WRITEACCESS belong to the workbook wherever they stand.
     if (c.Id == IdWriteProt) {
         c.Globals->FileEncryption.WriteProt = c.MakeRecord();
+        return true;
+    }
+    if (c.Id == IdWriteAccess) {
+        c.Globals->FileEncryption.WriteAccess = c.MakeRecord();
         return true;
     }
     if (c.IsGlobals || !c.Sheet)

@@ -214,8 +214,12 @@ TEST(PivotRecords, WorkbookSingleRecordsAndLists)
     for (int id : {0x01C0, 0x00D3, 0x01BD, 0x00DE, 0x080B, 0x0897, 0x01C1, 0x01C1, 0x105C, 0x01B9, 0x009A, 0x009C,
                    0x0898, 0x00B8, 0x00B9, 0x01A9, 0x0884, 0x088A, 0x0813, WebPub})
         g.rec(id, Bytes().u16(static_cast<unsigned>(id)).u16(0).u32(0));
+    g.rec(0x013D, Bytes().u16(4).u16(2));
     auto book = LoadBiff8Stream(BuildWorkbook(g, {{"S", 0x10, Stream()}}));
     const TWorkbookGlobals& globals = *book->Globals;
+    // TABID gives the sheet list its tab ids.
+    EXPECT_EQ(globals.BoundSheets.SheetIds(), (std::vector<uint32_t>{4, 2}));
+    EXPECT_EQ(globals.BoundSheets.HighestSheetId(), 4u);
     const TRecordPtr<TxBaseRecord>* slots[] = {&globals.Excel9File, &globals.ObProj,  &globals.ObNoMacros,
                                                &globals.OleSize,    &globals.WOpt,    &globals.GuidTypeLib,
                                                &globals.RecalcId,   &globals.ClrtClient};
@@ -239,4 +243,18 @@ TEST(PivotRecords, AChartSheetTakesItsChartRecord)
     Stream chart;
     chart.rec(0x1002, Bytes().u32(0).u32(0).u32(0).u32(0));
     EXPECT_NO_THROW(LoadSheet(chart, 0x20));
+}
+
+TEST(PivotRecords, WriteAccessInsideASheetIsTheWorkbooks)
+{
+    Bytes access = Bytes().u16(3).u8(0).chars8("Ann");
+    while (access.v.size() < 112)
+        access.u8(0x20);
+    Stream s;
+    s.rec(0x005C, access);
+    auto book = LoadSheet(s);
+    const auto* record = dynamic_cast<const TWriteAccessRecord*>(book->Globals->FileEncryption.WriteAccess.get());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->GetUserName(), u"Ann");
+    EXPECT_EQ(Ids(book->Sheets->GetSheet(0)->OtherRecords.get()), std::vector<int>());
 }
