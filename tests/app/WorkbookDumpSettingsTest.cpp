@@ -145,6 +145,13 @@ TEST(WorkbookDump, PivotRecordsOfTheCorpusFiles)
         EXPECT_EQ(DumpLines(path, [](const std::string& line) { return line.starts_with("pivotrecords\t"); }),
                   expected);
     }
+    // The sheet that holds the pivot table counts it; the next has none.
+    zv::TXlsFile workbook;
+    workbook.Open(zv::Utf8ToUtf16(zvtest::TestData("biff8/sheetjs__formula_stress_test.xls")));
+    workbook.SetActiveSheetIndex(workbook.GetSheetIndexByName(u"Database"));
+    EXPECT_EQ(workbook.GetPivotTableCount(), 1);
+    workbook.SetActiveSheetIndex(2);
+    EXPECT_EQ(workbook.GetPivotTableCount(), 0);
 }
 
 } // namespace
