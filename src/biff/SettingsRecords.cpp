@@ -62,6 +62,7 @@ enum : int32_t {
     IdFnGrp12 = 0x0898,
     IdClrtClient = 0x105C,
     IdTabId = 0x013D,
+    IdTemplate = 0x0060,
 };
 
 // A 16-bit value at offset 0; 0 for a shorter body.
@@ -336,6 +337,10 @@ bool PlaceSettingsRecord(const TSettingsRecord& c)
     }
     if (c.Id == IdWriteAccess) {
         c.Globals->FileEncryption.WriteAccess = c.MakeRecord();
+        return true;
+    }
+    if (c.Id == IdTemplate) {
+        c.Globals->IsTemplate = true;
         return true;
     }
     if (c.IsGlobals || !c.Sheet)

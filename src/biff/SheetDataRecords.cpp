@@ -10,6 +10,7 @@ namespace {
 
 enum : int32_t {
     IdSxView = 0x00B0,
+    IdFeatHdr11 = 0x0871,
     IdRRSort = 0x013F,
     IdLabelRanges = 0x015F,
     IdBigName = 0x0418,
@@ -137,6 +138,7 @@ bool PlaceKeptList(const TDataRecord& c, TSheet& sheet)
     case IdBigName: AddTo(sheet.BigNameRecords, c.MakeRecord()); return true;
     case IdWebPub: AddTo(sheet.WebPubRecords, c.MakeRecord()); return true;
     case IdLabelRanges: sheet.LRng = c.MakeRecord(); return true;
+    case IdFeatHdr11: AddTo(sheet.TableFeatureRecords, c.MakeRecord()); return true;
     default: return false;
     }
 }

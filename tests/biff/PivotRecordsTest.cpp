@@ -197,6 +197,7 @@ TEST(PivotRecords, ConsolidationAndKeptListsOfASheet)
     Stream s;
     s.rec(0x0050, Bytes().u16(0)).rec(0x0051, Bytes().u16(0)).rec(0x0052, Bytes().u16(0)).rec(0x01B5, Bytes().u16(0));
     s.rec(0x013F, Bytes().u16(1)).rec(0x015F, Bytes().u16(0)).rec(0x0418, Bytes().u16(0)).rec(WebPub, BodyOf(WebPub));
+    s.rec(0x0871, Bytes().u16(0x0871).u16(0));
     auto book = LoadSheet(s);
     const TSheet& sheet = *book->Sheets->GetSheet(0);
     EXPECT_NE(sheet.DConn->DCon, nullptr);
@@ -205,6 +206,7 @@ TEST(PivotRecords, ConsolidationAndKeptListsOfASheet)
     EXPECT_NE(sheet.LRng, nullptr);
     EXPECT_EQ(Ids(sheet.BigNameRecords.get()), std::vector<int>{0x0418});
     EXPECT_EQ(Ids(sheet.WebPubRecords.get()), std::vector<int>{WebPub});
+    EXPECT_EQ(Ids(sheet.TableFeatureRecords.get()), std::vector<int>{0x0871});
     EXPECT_EQ(Ids(sheet.OtherRecords.get()), std::vector<int>());
 }
 
@@ -215,8 +217,10 @@ TEST(PivotRecords, WorkbookSingleRecordsAndLists)
                    0x0898, 0x00B8, 0x00B9, 0x01A9, 0x0884, 0x088A, 0x0813, WebPub})
         g.rec(id, Bytes().u16(static_cast<unsigned>(id)).u16(0).u32(0));
     g.rec(0x013D, Bytes().u16(4).u16(2));
+    g.rec(0x0060, Bytes());
     auto book = LoadBiff8Stream(BuildWorkbook(g, {{"S", 0x10, Stream()}}));
     const TWorkbookGlobals& globals = *book->Globals;
+    EXPECT_TRUE(globals.IsTemplate);
     // TABID gives the sheet list its tab ids.
     EXPECT_EQ(globals.BoundSheets.SheetIds(), (std::vector<uint32_t>{4, 2}));
     EXPECT_EQ(globals.BoundSheets.HighestSheetId(), 4u);
