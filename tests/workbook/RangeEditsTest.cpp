@@ -1,0 +1,275 @@
+// Ranges of cells inserted (with copies), deleted and moved at the workbook
+// object: the cells, the formulas of every sheet, the names, and the
+// merged cells, links, validations, formats, comments and pictures of the
+// sheet follow.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "core/SheetLimits.h"
+#include "model/ConditionalFormat.h"
+#include "model/ModelTestUtil.h"
+#include "platform/FormatSettings.h"
+#include "platform/Utf.h"
+#include "workbook/XlsDrawingEditing.h"
+#include "workbook/XlsFile.h"
+
+namespace zv {
+namespace {
+
+using TCells = std::map<std::string, std::string>;
+
+// A PNG header of a 3 x 2 picture: all that placing a picture reads.
+const TBytes& Png()
+{
+    static const TBytes png{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                            0, 0, 0, 3, 0, 0, 0, 2, 8, 6, 0, 0, 0, 0x78, 0x56, 0x34, 0x12};
+    return png;
+}
+
+TXlsCellRange R(int32_t top, int32_t left, int32_t bottom, int32_t right)
+{
+    return TXlsCellRange::Create(top, left, bottom, right);
+}
+
+// A cell as "A1"-style text, its value or its formula text ("" empty).
+std::string Shown(const TXlsFile& file, const std::string& ref)
+{
+    const TCellAddress a = TCellAddress::CreateFromText(Utf8ToUtf16(ref));
+    const TCellValue v = file.GetCellValue(a.Row(), a.Col());
+    switch (v.Kind()) {
+    case TCellValueKind::Empty:
+        return "";
+    case TCellValueKind::Number:
+        return std::to_string(static_cast<int64_t>(v.AsNumber()));
+    case TCellValueKind::Formula:
+        return Utf16ToUtf8(v.AsFormula().Text());
+    default:
+        return Utf16ToUtf8(v.ToString().Value());
+    }
+}
+
+class RangeEdits : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        file.NewFile(2);
+        file.SetActiveSheetIndex(1);
+        // Row r, column c holds r * 10 + c in A1:C3.
+        for (int32_t r = 1; r <= 3; ++r)
+            for (int32_t c = 1; c <= 3; ++c)
+                file.SetCellValueNumber(r, c, r * 10 + c, -1);
+    }
+    void Formula(int32_t sheet, int32_t row, int32_t col, const std::u16string& text)
+    {
+        file.SetActiveSheetIndex(sheet);
+        file.SetCellFormula(row, col, text, -1);
+        file.SetActiveSheetIndex(1);
+    }
+    void Expect(const TCells& cells, int32_t sheet = 1)
+    {
+        file.SetActiveSheetIndex(sheet);
+        for (const auto& [ref, text] : cells)
+            EXPECT_EQ(Shown(file, ref), text) << "sheet " << sheet << " " << ref;
+        file.SetActiveSheetIndex(1);
+    }
+
+    TScopedFormatSettings settings{TFormatSettings::EnUS()};
+    TXlsFile file;
+};
+
+TEST_F(RangeEdits, CellsMoveAsEachModeSays)
+{
+    using M = TFlxInsertMode;
+    struct TCase {
+        const char* Name;
+        std::function<void(TXlsFile&)> Edit;
+        TCells Cells;
+    };
+    const TCase cases[] = {
+        {"insert cells down", [](TXlsFile& f) { f.InsertAndCopyRange(R(2, 2, 2, 2), M::ShiftRangeDown); },
+         {{"A2", "21"}, {"B2", ""}, {"B3", "22"}, {"B4", "32"}, {"C2", "23"}, {"C3", "33"}}},
+        {"insert cells right", [](TXlsFile& f) { f.InsertAndCopyRange(R(2, 2, 2, 2), M::ShiftRangeRight); },
+         {{"B2", ""}, {"C2", "22"}, {"D2", "23"}, {"B1", "12"}, {"C3", "33"}}},
+        {"insert rows", [](TXlsFile& f) { f.InsertAndCopyRange(R(2, 2, 3, 2), M::ShiftRowDown); },
+         {{"A2", ""}, {"A3", ""}, {"A4", "21"}, {"C5", "33"}, {"A1", "11"}}},
+        {"insert columns", [](TXlsFile& f) { f.InsertAndCopyRange(R(2, 2, 2, 2), M::ShiftColRight); },
+         {{"B1", ""}, {"C1", "12"}, {"D3", "33"}, {"A3", "31"}}},
+        {"delete cells up", [](TXlsFile& f) { f.DeleteRange(R(2, 2, 2, 2), M::ShiftRangeDown); },
+         {{"B2", "32"}, {"B3", ""}, {"A3", "31"}, {"C2", "23"}}},
+        {"delete cells left", [](TXlsFile& f) { f.DeleteRange(R(2, 2, 2, 2), M::ShiftRangeRight); },
+         {{"B2", "23"}, {"C2", ""}, {"B1", "12"}}},
+        {"delete rows", [](TXlsFile& f) { f.DeleteRange(R(2, 3, 2, 3), M::ShiftRowDown); },
+         {{"A2", "31"}, {"C2", "33"}, {"A3", ""}}},
+        {"delete columns", [](TXlsFile& f) { f.DeleteRange(R(1, 1, 1, 1), M::ShiftColRight); },
+         {{"A1", "12"}, {"B3", "33"}, {"C3", ""}}},
+        {"clear", [](TXlsFile& f) { f.DeleteRange(R(2, 2, 2, 3), M::NoneDown); },
+         {{"B2", ""}, {"C2", ""}, {"B3", "32"}, {"A2", "21"}}},
+        {"copies over cells", [](TXlsFile& f) { f.InsertAndCopyRange(R(1, 1, 2, 1), 2, 3, 2, M::NoneDown); },
+         {{"C2", "11"}, {"C3", "21"}, {"C4", "11"}, {"C5", "21"}, {"C1", "13"}, {"C6", ""}}},
+        {"copies side by side", [](TXlsFile& f) { f.InsertAndCopyRange(R(1, 1, 1, 1), 5, 1, 3, M::NoneRight); },
+         {{"A5", "11"}, {"B5", "11"}, {"C5", "11"}, {"D5", ""}}},
+        {"copies inserted", [](TXlsFile& f) { f.InsertAndCopyRange(R(1, 1, 1, 2), 2, 1, 1, M::ShiftRangeDown); },
+         {{"A2", "11"}, {"B2", "12"}, {"A3", "21"}, {"B4", "32"}, {"C2", "23"}, {"C3", "33"}}},
+        // The source is cut by the rows it is copied into: each part is
+        // taken from where it went.
+        {"copies inserted inside the source",
+         [](TXlsFile& f) { f.InsertAndCopyRange(R(1, 1, 3, 1), 2, 1, 1, M::ShiftRowDown); },
+         {{"A1", "11"}, {"A2", "11"}, {"A3", "21"}, {"A4", "31"}, {"A5", "21"}, {"A6", "31"}, {"B5", "22"}}},
+        {"formulas only", [](TXlsFile& f) {
+             f.SetCellFormula(1, 4, u"=A1+1", -1);
+             f.InsertAndCopyRange(R(1, 1, 1, 4), 2, 1, 1, M::NoneDown, TRangeCopyMode::OnlyFormulas);
+         },
+         {{"A2", "21"}, {"D2", "=A2+1"}}},
+        {"move over cells", [](TXlsFile& f) { f.MoveRange(R(1, 1, 2, 1), 2, 3, M::NoneDown); },
+         {{"A1", ""}, {"A2", ""}, {"C2", "11"}, {"C3", "21"}, {"C1", "13"}}},
+        {"move rows down", [](TXlsFile& f) { f.MoveRange(R(1, 1, 1, MaxColumn() + 1), 4, 1, M::ShiftRowDown); },
+         {{"A1", "21"}, {"A2", "31"}, {"C3", "13"}, {"A4", ""}}},
+        {"move cells right", [](TXlsFile& f) { f.MoveRange(R(1, 1, 1, 1), 1, 4, M::ShiftRangeRight); },
+         {{"A1", "12"}, {"B1", "13"}, {"C1", "11"}, {"D1", ""}, {"A2", "21"}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        c.Edit(file);
+        Expect(c.Cells);
+    }
+}
+
+TEST_F(RangeEdits, FormulasOfEverySheetAndNamesFollow)
+{
+    Formula(1, 5, 1, u"=A2");
+    Formula(1, 6, 1, u"=$A$3*2");
+    Formula(1, 7, 1, u"=SUM(A1:A3)");
+    Formula(1, 8, 1, u"=Sheet1!A2");  // a 3D reference to its own sheet
+    Formula(2, 1, 1, u"=Sheet1!A2");
+    Formula(2, 2, 1, u"=SUM(Sheet1!$A$1:$A$3)");
+    Formula(2, 3, 1, u"=A2");  // the other sheet's own cell
+    file.AddNamedRange({u"Block", 0, 0, u"", u"Sheet1!$A$2:$B$3"});
+
+    file.InsertAndCopyRange(R(2, 1, 3, 1), TFlxInsertMode::ShiftRowDown);
+    Expect({{"A7", "=A4"}, {"A8", "=$A$5*2"}, {"A9", "=SUM(A1:A5)"}, {"A10", "=Sheet1!A4"}});
+    Expect({{"A1", "=Sheet1!A4"}, {"A2", "=SUM(Sheet1!$A$1:$A$5)"}, {"A3", "=A2"}}, 2);
+    EXPECT_EQ(file.GetNamedRange(1).Formula, u"Sheet1!$A$4:$B$5");
+
+    file.DeleteRange(R(4, 1, 4, 1), TFlxInsertMode::ShiftRowDown);
+    Expect({{"A6", "=#REF!"}, {"A7", "=$A$4*2"}, {"A8", "=SUM(A1:A4)"}, {"A9", "=Sheet1!#REF!"}});
+    Expect({{"A1", "=Sheet1!#REF!"}, {"A2", "=SUM(Sheet1!$A$1:$A$4)"}}, 2);
+    EXPECT_EQ(file.GetNamedRange(1).Formula, u"Sheet1!$A$4:$B$4");
+
+    file.MoveRange(R(4, 1, 4, 2), 20, 3, TFlxInsertMode::NoneDown);
+    Expect({{"A7", "=$C$20*2"}, {"A8", "=SUM(A1:A4)"}});
+    EXPECT_EQ(file.GetNamedRange(1).Formula, u"Sheet1!$C$20:$D$20");
+}
+
+TEST_F(RangeEdits, CopiedFormulasKeepTheirRelativeReferences)
+{
+    Formula(1, 1, 4, u"=A1+$B$1");
+    file.InsertAndCopyRange(R(1, 1, 1, 4), 3, 1, 2, TFlxInsertMode::ShiftRangeDown);
+    Expect({{"D3", "=A3+$B$1"}, {"D4", "=A4+$B$1"}, {"D1", "=A1+$B$1"}, {"A5", "31"}});
+}
+
+TEST_F(RangeEdits, SheetLayersFollowTheCells)
+{
+    file.MergeCells(5, 1, 6, 2);
+    THyperLink link;
+    link.Text = u"https://example.org/";
+    file.AddHyperlink(R(5, 3, 5, 3), link);
+    TDataValidationInfo rule;
+    rule.Kind = 1;
+    rule.FirstFormula = u"=1";
+    rule.SecondFormula = u"=9";
+    file.AddDataValidation(R(5, 4, 6, 4), rule);
+    file.AddConditionalFormat(
+        TConditionalFormat::Create({R(5, 5, 6, 5)}, {std::make_shared<TConditionalContainsBlanksRule>(1, false)}, false));
+    file.SetCommentText(5, 6, u"note");
+    TImageProperties picture;
+    picture.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 5, 0, 7, 0, 6, 0, 8, 0);
+    file.AddImage(Png(), TXlsImgType::Png, picture);
+
+    const int32_t pictureRow = file.GetImageProperties(1).Anchor.Row1;
+    auto expectAt = [this, pictureRow](int32_t row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(file.GetMergedRange(row, 1), R(row, 1, row + 1, 2));
+        ASSERT_EQ(file.GetHyperlinkCount(), 1);
+        EXPECT_EQ(file.GetHyperlinkRange(1), R(row, 3, row, 3));
+        ASSERT_EQ(file.GetDataValidationCount(), 1);
+        EXPECT_EQ(file.GetDataValidationRanges(1), std::vector<TXlsCellRange>{R(row, 4, row + 1, 4)});
+        ASSERT_EQ(file.GetConditionalFormatCount(), 1);
+        EXPECT_EQ(file.GetConditionalFormat(1).Ranges, std::vector<TXlsCellRange>{R(row, 5, row + 1, 5)});
+        EXPECT_EQ(file.GetCommentText(row, 6).Value(), u"note");
+        ASSERT_EQ(file.GetImageCount(), 1);
+        EXPECT_EQ(file.GetImageProperties(1).Anchor.Row1, pictureRow + row - 5);
+    };
+    file.InsertAndCopyRange(R(2, 1, 4, 1), TFlxInsertMode::ShiftRowDown);
+    expectAt(8);
+    file.MoveRange(R(8, 1, 9, 8), 12, 1, TFlxInsertMode::NoneDown);
+    expectAt(12);
+    EXPECT_EQ(file.GetCommentText(8, 6).Value(), u"");
+    file.DeleteRange(R(1, 1, 3, 1), TFlxInsertMode::ShiftRowDown);
+    expectAt(9);
+
+    // Copies take their own merged cells, links, rules and pictures.
+    file.InsertAndCopyRange(R(9, 1, 10, 8), 20, 1, 1, TFlxInsertMode::NoneDown);
+    EXPECT_EQ(file.GetMergedRange(20, 1), R(20, 1, 21, 2));
+    EXPECT_EQ(file.GetHyperlinkCount(), 2);
+    EXPECT_EQ(file.GetDataValidationRanges(1).size(), 2u);
+    EXPECT_EQ(file.GetConditionalFormat(1).Ranges.size(), 2u);
+    EXPECT_EQ(file.GetCommentText(20, 6).Value(), u"note");
+    EXPECT_EQ(file.GetImageCount(), 2);
+
+    // Deleted with their cells.
+    file.DeleteRange(R(9, 1, 10, 1), TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(file.GetMergedRange(18, 1), R(18, 1, 19, 2));
+    EXPECT_EQ(file.GetMergedRangeCount(), 1);
+    EXPECT_EQ(file.GetHyperlinkCount(), 1);
+    EXPECT_EQ(file.GetDataValidationRanges(1), std::vector<TXlsCellRange>{R(18, 4, 19, 4)});
+    EXPECT_EQ(file.GetConditionalFormat(1).Ranges, std::vector<TXlsCellRange>{R(18, 5, 19, 5)});
+    EXPECT_EQ(file.GetCommentText(9, 6).Value(), u"");
+    EXPECT_EQ(file.GetCommentText(18, 6).Value(), u"note");
+    EXPECT_EQ(file.GetImageCount(), 1);
+}
+
+TEST_F(RangeEdits, ColumnWidthsAndPageBreaksGoWithWholeLines)
+{
+    file.SetColWidth(2, 5000);
+    file.InsertAndCopyRange(R(1, 1, 1, 1), TFlxInsertMode::ShiftColRight);
+    EXPECT_EQ(file.GetColWidthAt(3), 5000);
+    EXPECT_NE(file.GetColWidthAt(2), 5000);
+    file.DeleteRange(R(1, 1, 1, 2), TFlxInsertMode::ShiftColRight);
+    EXPECT_EQ(file.GetColWidthAt(1), 5000);
+}
+
+TEST_F(RangeEdits, BadArgumentsAreCodedErrorsAndChangeNothing)
+{
+    using M = TFlxInsertMode;
+    file.SetCellValueNumber(MaxRow() + 1, 1, 7, -1);
+    file.SetCellValueNumber(1, MaxColumn() + 1, 8, -1);
+    test::ExpectXlsErr([&] { file.InsertAndCopyRange(R(1, 1, 2, 1), 1, 1, (MaxRow() + 1) / 2 + 1, M::ShiftRowDown); }, 43);
+    test::ExpectXlsErr([&] { file.InsertAndCopyRange(R(1, 1, 1, 1), 1, 1, -1, M::NoneDown); }, 43);
+    test::ExpectXlsErr([&] { file.InsertAndCopyRange(R(1, 1, 1, 2), 1, 1, MaxColumn(), M::ShiftColRight); }, 44);
+    test::ExpectXlsErr([&] { file.InsertAndCopyRange(R(1, 1, 1, 1), MaxRow() + 1, 1, 2, M::NoneDown); }, 43);
+    // Cells would be pushed off the sheet.
+    test::ExpectXlsErr([&] { file.InsertAndCopyRange(R(5, 1, 5, 1), M::ShiftRowDown); }, 49);
+    test::ExpectXlsErr([&] { file.InsertAndCopyRange(R(1, 2, 1, 2), M::ShiftRangeRight); }, 50);
+    // A destination cutting through the range.
+    test::ExpectXlsErr([&] { file.MoveRange(R(1, 1, 3, 1), 2, 1, M::ShiftRangeDown); }, 45);
+    test::ExpectZvErr([&] { file.DeleteRange(R(0, 1, 1, 1), M::ShiftRowDown); }, 3);
+    test::ExpectZvErr([&] { file.MoveRange(R(1, 1, 1, 1), 1, MaxColumn() + 2, M::NoneDown); }, 4);
+    test::ExpectZvErr([&] { file.MoveRange(R(1, 1, 2, 1), MaxRow() + 1, 1, M::NoneDown); }, 3);
+    Expect({{"A1", "11"}, {"B2", "22"}, {"C3", "33"}});
+    EXPECT_EQ(file.GetCellValue(MaxRow() + 1, 1).AsNumber(), 7);
+
+    TXlsFile closed;
+    test::ExpectZvErr([&] { closed.DeleteRange(R(1, 1, 1, 1), M::ShiftRowDown); }, 2);
+}
+
+TEST_F(RangeEdits, RangesGivenBackwardsAreTurnedRound)
+{
+    file.DeleteRange(R(2, 3, 1, 1), TFlxInsertMode::ShiftRowDown);
+    Expect({{"A1", "31"}, {"A2", ""}});
+}
+
+} // namespace
+} // namespace zv
