@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "core/SheetLimits.h"
 #include "model/ConditionalFormat.h"
 #include "model/ModelTestUtil.h"
+#include "TestData.h"
 #include "platform/FormatSettings.h"
 #include "platform/Utf.h"
 #include "workbook/XlsDrawingEditing.h"
@@ -269,6 +272,82 @@ TEST_F(RangeEdits, RangesGivenBackwardsAreTurnedRound)
 {
     file.DeleteRange(R(2, 3, 1, 1), TFlxInsertMode::ShiftRowDown);
     Expect({{"A1", "31"}, {"A2", ""}});
+}
+
+// Every A1 reference of a formula text with its row moved by n, as rows
+// inserted above everything move them. Texts in quotes are left alone.
+std::string ShiftRows(const std::string& formula, int n)
+{
+    static const std::regex ref(R"((^|[^A-Za-z0-9_.!"])(\$?[A-Z]{1,3}\$?)([0-9]+)(?![0-9(A-Za-z_]))");
+    std::string out;
+    bool quoted = false;
+    std::string part;
+    auto flush = [&] {
+        if (quoted) {
+            out += part;
+        } else {
+            std::string shifted;
+            auto it = std::sregex_iterator(part.begin(), part.end(), ref);
+            size_t at = 0;
+            for (; it != std::sregex_iterator(); ++it) {
+                const std::smatch& m = *it;
+                shifted += part.substr(at, static_cast<size_t>(m.position(0)) - at) + m[1].str() + m[2].str() +
+                           std::to_string(std::stoi(m[3].str()) + n);
+                at = static_cast<size_t>(m.position(0) + m.length(0));
+            }
+            out += shifted + part.substr(at);
+        }
+        part.clear();
+    };
+    for (const char c : formula) {
+        if (c == '"') {
+            if (!quoted)
+                flush();
+            part += c;
+            if (quoted)
+                flush();
+            quoted = !quoted;
+            continue;
+        }
+        part += c;
+    }
+    flush();
+    return out;
+}
+
+// A corpus workbook: rows inserted at the top of its first sheet move every
+// formula two rows down, and every reference of those formulas (all on the
+// same sheet) with them. The expectation is the stored text with its row
+// numbers counted up, not the engine's arranger.
+TEST(RangeEditsCorpus, RowsInsertedAboveEveryFormulaMoveTheirReferences)
+{
+    TScopedFormatSettings settings(TFormatSettings::EnUS());
+    TXlsFile file;
+    file.Open(Utf8ToUtf16(zvtest::TestData("biff8/sheetjs__formula_stress_test.xls")));
+    int32_t checked = 0, moved = 0;
+    for (int32_t sheet = 1; sheet <= file.GetSheetCount(); ++sheet) {
+        SCOPED_TRACE(sheet);
+        file.SetActiveSheetIndex(sheet);
+        std::vector<std::tuple<int32_t, int32_t, std::string>> formulas;
+        for (int32_t row = 1; row <= file.GetUsedRowCount(); ++row)
+            for (int32_t i = 1; i <= file.ColCountInRow(row); ++i) {
+                int32_t xf;
+                const TCellValue v = file.GetCellValueIndexed(row, i, xf);
+                const std::string text = v.Kind() == TCellValueKind::Formula ? Utf16ToUtf8(v.AsFormula().Text()) : "";
+                if (!text.empty() && text.find('!') == std::string::npos)
+                    formulas.emplace_back(row, file.ColFromIndex(row, i), text);
+            }
+        file.InsertAndCopyRange(R(1, 1, 2, 1), TFlxInsertMode::ShiftRowDown);
+        for (const auto& [row, col, text] : formulas) {
+            const TCellValue v = file.GetCellValue(row + 2, col);
+            ASSERT_EQ(v.Kind(), TCellValueKind::Formula) << row << "," << col;
+            EXPECT_EQ(Utf16ToUtf8(v.AsFormula().Text()), ShiftRows(text, 2)) << row << "," << col;
+            moved += ShiftRows(text, 2) != text;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 200);
+    EXPECT_GT(moved, 150);
 }
 
 } // namespace
