@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         EditSheet(file);
     }
     try {
-        zv::DumpWorkbook(file, {});
+        vf::DumpWorkbook(file, {});
     } catch (const zvfuzz::ECoded&) {
     }
     return 0;

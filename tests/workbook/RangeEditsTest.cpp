@@ -242,6 +242,38 @@ TEST_F(RangeEdits, ColumnWidthsAndPageBreaksGoWithWholeLines)
     EXPECT_NE(file.GetColWidthAt(2), 5000);
     file.DeleteRange(R(1, 1, 1, 2), TFlxInsertMode::ShiftColRight);
     EXPECT_EQ(file.GetColWidthAt(1), 5000);
+
+    file.InsertHPageBreak(5, false);
+    file.InsertVPageBreak(5, false);
+    file.InsertAndCopyRange(R(2, 2, 3, 2), TFlxInsertMode::ShiftRowDown);
+    EXPECT_TRUE(file.HasHPageBreak(7));
+    EXPECT_FALSE(file.HasHPageBreak(5));
+    // Cells inserted in a band of columns leave the breaks alone.
+    file.InsertAndCopyRange(R(1, 2, 1, 2), TFlxInsertMode::ShiftRangeDown);
+    EXPECT_TRUE(file.HasHPageBreak(7));
+    file.DeleteRange(R(1, 1, 3, 1), TFlxInsertMode::ShiftRowDown);
+    EXPECT_TRUE(file.HasHPageBreak(4));
+    file.InsertAndCopyRange(R(1, 1, 1, 3), TFlxInsertMode::ShiftColRight);
+    EXPECT_TRUE(file.HasVPageBreak(8));
+    EXPECT_EQ(file.GetVPageBreakCount(), 1);
+}
+
+// A large sheet: its cells go down as a whole and keep their values.
+TEST(RangeEditsCorpus, RowsInsertedIntoALargeSheet)
+{
+    TXlsFile file;
+    file.Open(Utf8ToUtf16(zvtest::TestData("biff8/edr__Test10x10000.xls")));
+    const int32_t rows = file.GetUsedRowCount();
+    ASSERT_GE(rows, 10000);
+    const TCellValue last = file.GetCellValue(rows, 1);
+    const TCellValue first = file.GetCellValue(1, 1);
+    file.InsertAndCopyRange(R(1, 1, 100, 1), TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(file.GetUsedRowCount(), rows + 100);
+    EXPECT_EQ(file.GetCellValue(rows + 100, 1), last);
+    EXPECT_EQ(file.GetCellValue(101, 1), first);
+    EXPECT_EQ(file.GetCellValue(1, 1).Kind(), TCellValueKind::Empty);
+    file.DeleteRange(R(1, 1, 100, 1), TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(file.GetCellValue(rows, 1), last);
 }
 
 TEST_F(RangeEdits, BadArgumentsAreCodedErrorsAndChangeNothing)
