@@ -170,6 +170,11 @@ bool InsideArea(const TSheetComment& c, const TCellRect& area) { return area.Has
 TSheetRangeEditor::TSheetRangeEditor(TXlsFile& xls)
     : xls_(xls), sheet_(xls.ActiveSheet()), sheetIndex_(xls.GetActiveSheetIndex())
 {
+    // The names in their editable form before anything changes (reading
+    // them may fail), and before the extern sheets are looked at: the
+    // editable form may add the ones the names use.
+    if (xls_.GetNamedRangeCount() > 0)
+        names_ = &xls_.EditableFormulaBook();
     ownExternSheet_ = ExternSheetTest(xls_, sheetIndex_);
     if (sheet_.Cells)
         sheet_.Cells->SetOwnExternSheetTest(ownExternSheet_);
@@ -197,17 +202,14 @@ int32_t TSheetRangeEditor::LastUsedLine(const TCellRect& band, bool down) const
 {
     int32_t last = -1;
     if (const TCellList* cells = sheet_.Cells.get()) {
-        const int32_t first = down ? band.Top : 0;
-        const int32_t end = down ? cells->Count() - 1 : std::min(band.Bottom, cells->Count() - 1);
-        for (int32_t r = std::max(first, down ? 0 : band.Top); r <= end; ++r) {
+        // Rows go in whole in the list, also for a band of columns: every
+        // stored row below the place counts, a ROW record alone too.
+        if (down && cells->Count() - 1 >= band.Top)
+            last = cells->Count() - 1;
+        for (int32_t r = std::max(band.Top, 0); !down && r <= std::min(band.Bottom, cells->Count() - 1); ++r) {
             const TCellAndRowRecordList* row = cells->GetRowList(r);
-            for (int32_t i = 0; row && i < row->Count(); ++i) {
-                const int32_t col = row->GetCell(i).GetCol();
-                if (down && band.HasCol(col))
-                    last = std::max(last, r);
-                else if (!down && col >= band.Left)
-                    last = std::max(last, col);
-            }
+            if (row && row->Count() > 0 && row->GetCell(row->Count() - 1).GetCol() >= band.Left)
+                last = std::max(last, row->GetCell(row->Count() - 1).GetCol());
         }
     }
     if (sheet_.MergedCells)
@@ -377,14 +379,15 @@ void TSheetRangeEditor::FollowPageBreaks(const TRangeEdit& edit)
 
 void TSheetRangeEditor::FollowNames(const TRangeEdit& edit)
 {
-    if (xls_.GetNamedRangeCount() == 0)
+    if (!names_)
         return;
-    TFormulaBook& book = xls_.EditableFormulaBook();
+    TFormulaBook& book = *names_;
     const TArrangeScope scope{false, ownExternSheet_};
     for (size_t i = 0; i < book.Names().size(); ++i) {
         const std::shared_ptr<TParsedTokenList>& formula = book.NameAt(static_cast<int32_t>(i)).Formula;
         if (!formula)
             continue;
+        MakeAbsolute3dReferencesPlain(*formula);
         try {
             ArrangeTokens(*formula, edit, scope);
         } catch (const ETokenException&) {

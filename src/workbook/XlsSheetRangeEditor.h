@@ -14,6 +14,7 @@
 
 namespace zv {
 
+class TFormulaBook;
 class TSheet;
 class TXlsFile;
 
@@ -41,8 +42,10 @@ public:
     // read again from their NOTE records.
     void Finish();
 
-    // The last row (column) holding a cell inside the band's columns (rows)
-    // at or after its top (left); -1 for none.
+    // What inserting into the band would push furthest: the last stored row
+    // at or below its top (the cell list moves whole rows), or the last
+    // column holding a cell at or right of its left within its rows; merged
+    // cells inside the band too. -1 for none.
     int32_t LastUsedLine(const TCellRect& band, bool down) const;
 
 private:
@@ -66,6 +69,7 @@ private:
     // have no NOTE record to be read again from.
     std::vector<TSheetComment> comments_;
     bool hasComments_ = false;
+    TFormulaBook* names_ = nullptr;
 };
 
 } // namespace zv

@@ -4,7 +4,10 @@
 // sheet follow.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
+#include <set>
+#include <sstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "platform/FormatSettings.h"
 #include "platform/Utf.h"
 #include "workbook/XlsDrawingEditing.h"
+#include "workbook/XlsFormControls.h"
 #include "workbook/XlsFile.h"
 
 namespace zv {
@@ -234,6 +238,20 @@ TEST_F(RangeEdits, SheetLayersFollowTheCells)
     EXPECT_EQ(file.GetImageCount(), 1);
 }
 
+TEST_F(RangeEdits, ControlsAndTheirLinkedCellsFollow)
+{
+    const int32_t box = AddCheckbox(file, TClientAnchor::Create(TZvAnchorType::MoveAndResize, 5, 0, 2, 0, 6, 0, 3, 0),
+                                    u"Tick", 1, TCellAddress::CreateAbsolute(5, 1, true, true), u"Box");
+    file.InsertAndCopyRange(R(2, 1, 3, 1), TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(GetControlLinkedCell(file, box).GetCellRef(), u"$A$7");
+    EXPECT_EQ(GetObjectsInRange(file, R(7, 2, 8, 3)), std::vector<int32_t>{box});
+    file.MoveRange(R(7, 1, 8, 3), 20, 4, TFlxInsertMode::NoneDown);
+    EXPECT_EQ(GetControlLinkedCell(file, box).GetCellRef(), u"$D$20");
+    EXPECT_EQ(GetObjectsInRange(file, R(20, 5, 21, 6)), std::vector<int32_t>{box});
+    file.DeleteRange(R(20, 1, 21, 1), TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(GetObjectCount(file), 0);
+}
+
 TEST_F(RangeEdits, ColumnWidthsAndPageBreaksGoWithWholeLines)
 {
     file.SetColWidth(2, 5000);
@@ -345,6 +363,89 @@ std::string ShiftRows(const std::string& formula, int n)
     }
     flush();
     return out;
+}
+
+// The edits of tests/data/rangeedit/expected.tsv made here, on the first
+// sheet of input.xlsx.
+void MakeEdit(TXlsFile& file, const std::string& name)
+{
+    using M = TFlxInsertMode;
+    const std::map<std::string, std::function<void(TXlsFile&)>> edits{
+        {"insert-rows", [](TXlsFile& f) { f.InsertAndCopyRange(R(2, 1, 3, 1), M::ShiftRowDown); }},
+        {"insert-cells-down", [](TXlsFile& f) { f.InsertAndCopyRange(R(2, 1, 2, 2), M::ShiftRangeDown); }},
+        {"insert-columns", [](TXlsFile& f) { f.InsertAndCopyRange(R(1, 2, 1, 2), M::ShiftColRight); }},
+        {"insert-cells-right", [](TXlsFile& f) { f.InsertAndCopyRange(R(3, 1, 4, 1), M::ShiftRangeRight); }},
+        {"delete-rows", [](TXlsFile& f) { f.DeleteRange(R(2, 1, 2, 1), M::ShiftRowDown); }},
+        {"delete-cells-up", [](TXlsFile& f) { f.DeleteRange(R(2, 1, 3, 1), M::ShiftRangeDown); }},
+        {"delete-columns", [](TXlsFile& f) { f.DeleteRange(R(1, 2, 1, 2), M::ShiftColRight); }},
+        {"delete-cells-left", [](TXlsFile& f) { f.DeleteRange(R(1, 1, 2, 1), M::ShiftRangeRight); }},
+        {"move", [](TXlsFile& f) { f.MoveRange(R(1, 1, 2, 2), 10, 5, M::NoneDown); }},
+    };
+    edits.at(name)(file);
+}
+
+// Edit, sheet, cell: every formula of the workbook and the names' texts.
+std::map<std::string, std::string> FormulasAfter(const std::string& edit)
+{
+    TXlsFile file;
+    file.Open(Utf8ToUtf16(zvtest::TestData("rangeedit/input.xlsx")));
+    file.SetActiveSheetIndex(1);
+    MakeEdit(file, edit);
+    std::map<std::string, std::string> found;
+    for (int32_t sheet = 1; sheet <= file.GetSheetCount(); ++sheet) {
+        file.SetActiveSheetIndex(sheet);
+        for (int32_t row = 1; row <= file.GetUsedRowCount(); ++row)
+            for (int32_t i = 1; i <= file.ColCountInRow(row); ++i) {
+                int32_t xf;
+                const TCellValue v = file.GetCellValueIndexed(row, i, xf);
+                if (v.Kind() == TCellValueKind::Formula)
+                    found[Utf16ToUtf8(file.GetSheetName(sheet)) + "\t" +
+                          Utf16ToUtf8(TCellAddress::Create(row, file.ColFromIndex(row, i)).GetCellRef())] =
+                        Utf16ToUtf8(v.AsFormula().Text());
+            }
+    }
+    for (int32_t i = 1; i <= file.GetNamedRangeCount(); ++i)
+        found["name\t" + Utf16ToUtf8(file.GetNamedRange(i).Name)] = Utf16ToUtf8(file.GetNamedRange(i).Formula);
+    return found;
+}
+
+// Where LibreOffice writes a formula otherwise: edit, sheet, cell, the
+// engine's text, why.
+struct TDifference {
+    const char* Edit;
+    const char* Place;
+    const char* Ours;
+    const char* Reason;
+};
+
+const TDifference Differences[] = {
+    {"delete-rows", "Other\tA1", "=Data!#REF!", "a deleted 3D reference keeps its sheet; Calc drops it"},
+    {"delete-cells-up", "Other\tA1", "=Data!#REF!", "a deleted 3D reference keeps its sheet; Calc drops it"},
+    {"delete-cells-left", "Other\tA1", "=Data!#REF!", "a deleted 3D reference keeps its sheet; Calc drops it"},
+    {"delete-columns", "Other\tA3", "=Data!#REF!*2", "a deleted 3D reference keeps its sheet; Calc drops it"},
+};
+
+TEST(RangeEditsLibreOffice, FormulasAndNamesAsCalcLeavesThem)
+{
+    TScopedFormatSettings settings(TFormatSettings::EnUS());
+    std::ifstream in(zvtest::TestData("rangeedit/expected.tsv"));
+    std::map<std::string, std::map<std::string, std::string>> expected;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::string edit, sheet, cell, formula;
+        std::getline(fields, edit, '\t');
+        std::getline(fields, sheet, '\t');
+        std::getline(fields, cell, '\t');
+        std::getline(fields, formula);
+        expected[edit][sheet + "\t" + cell] = formula;
+    }
+    ASSERT_EQ(expected.size(), 9u);
+    for (const TDifference& d : Differences)
+        expected.at(d.Edit).at(d.Place) = d.Ours;
+    for (const auto& [edit, formulas] : expected) {
+        SCOPED_TRACE(edit);
+        EXPECT_EQ(FormulasAfter(edit), formulas);
+    }
 }
 
 // A corpus workbook: rows inserted at the top of its first sheet move every
