@@ -381,6 +381,7 @@ int main(int argc, char** argv)
                 Write(out / "pagesetup", name, bytes);
                 Write(out / "virtual_read", name, bytes);
                 Write(out / "picture_edit", name, bytes);
+                Write(out / "range_edits", name, bytes);
                 ++counts[0];
                 counts[3] += OfficeArtSeeds(e.path(), out, name);
                 LinkSeeds(e.path(), out, name);
@@ -394,6 +395,7 @@ int main(int argc, char** argv)
                 Write(out / "package", name, bytes);
                 Write(out / "pagesetup", name, bytes);
                 Write(out / "virtual_read", name, bytes);
+                Write(out / "range_edits", name, bytes);
                 ++counts[1];
                 counts[2] += XmlSeeds(bytes, out, name);
             } else if (bytes[0] == 0x09 || bytes[0] == 0x00) {

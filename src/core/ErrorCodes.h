@@ -77,6 +77,9 @@ enum class XlsErr : int32_t {  // file-reading and model errors, 0..99
     InvalidColumn = 38,  // Invalid Column ({0})
     SharedFormulaNotFound = 40,  // Can't find Shared Formula
     NoVisibleSheets = 42,  // There are not visible sheets on the file
+    InvalidRowCount = 43,  // Invalid number of rows. Verify you are not trying to insert more than {0} rows.
+    InvalidColumnCount = 44,  // Invalid number of columns. Verify you are not trying to insert more than {0} c...
+    InvalidMoveRangeArguments = 45,  // Invalid arguments to call MoveRange
     DefaultSheetName = 46,  // Sheet
     CannotDeleteSheetsWithMacros = 47,  // Can't delete sheets on files containing macros.
     CannotRenameCodeNameWithMacros = 48,  // Can't rename a sheet code name on files containing macros.

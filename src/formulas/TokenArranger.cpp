@@ -163,4 +163,17 @@ void OffsetRelativeReferences(TParsedTokenList& tokens, int32_t rowOffset, int32
     }
 }
 
+void MakeAbsolute3dReferencesPlain(TParsedTokenList& tokens)
+{
+    for (int32_t i = 0; i < tokens.Count(); ++i) {
+        const TBaseParsedToken* token = tokens.GetToken(i);
+        if (const auto* a = dynamic_cast<const TArea3dNToken*>(token);
+            a && a->Row1Abs && a->Col1Abs && a->Row2Abs && a->Col2Abs)
+            tokens.ReplaceToken(i, new TArea3dToken(a->Id, a->ExternSheet, a->Row1, a->Col1, true, true, a->Row2,
+                                                    a->Col2, true, true));
+        else if (const auto* r = dynamic_cast<const TRef3dNToken*>(token); r && r->RowAbs && r->ColAbs)
+            tokens.ReplaceToken(i, new TRef3dToken(r->Id, r->ExternSheet, r->Row, r->Col, true, true));
+    }
+}
+
 } // namespace zv

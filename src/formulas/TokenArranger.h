@@ -27,4 +27,9 @@ void ArrangeTokens(TParsedTokenList& tokens, const TRangeEdit& edit, const TArra
 // formula copied that far; moved off the sheet they become #REF!.
 void OffsetRelativeReferences(TParsedTokenList& tokens, int32_t rowOffset, int32_t colOffset);
 
+// A name keeps its 3D references in N form, where only the relative parts
+// are offsets: those with every part absolute become their plain form (the
+// same reference), so that ArrangeTokens moves them with an edit.
+void MakeAbsolute3dReferencesPlain(TParsedTokenList& tokens);
+
 } // namespace zv

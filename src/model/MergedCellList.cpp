@@ -6,6 +6,7 @@
 #include "core/SheetLimits.h"
 #include "core/ZuraVezException.h"
 #include "model/MergedCellIndex.h"
+#include "model/RangeEditRects.h"
 
 namespace zv {
 
@@ -210,41 +211,6 @@ void TMergedCellList::MergeRange(const TMergedCellList& source, const TCellRect&
     for (const TPiece& p : pieces)
         MergeCells(destRow + p.Top, destCol + p.Left, destRow + p.Bottom, destCol + p.Right, true);
 }
-
-namespace {
-
-// Moves a merged range's span [first, last] for n lines inserted at `at`
-// (n > 0) or deleted from `at` (n < 0). False when nothing of it is left.
-bool ShiftSpan(int64_t& first, int64_t& last, int64_t at, int64_t n)
-{
-    if (n > 0) {
-        if (first >= at) {
-            first += n;
-            last += n;
-        } else if (last >= at) {
-            last += n;  // inserted inside: the range grows
-        }
-        return true;
-    }
-    const int64_t d = -n;
-    const int64_t end = at + d - 1;  // last deleted line
-    if (last < at)
-        return true;
-    if (first > end) {
-        first -= d;
-        last -= d;
-        return true;
-    }
-    const int64_t before = std::max<int64_t>(0, at - first);
-    const int64_t after = std::max<int64_t>(0, last - end);
-    if (before + after == 0)
-        return false;
-    first = std::min(first, at);
-    last = first + before + after - 1;
-    return true;
-}
-
-} // namespace
 
 void TMergedCellList::ArrangeInsertRange(const TCellRect& range, int32_t rowCount, int32_t colCount)
 {

@@ -38,6 +38,7 @@
 #include "model/HyperLinks.h"
 #include "workbook/ExcelFile.h"
 #include "workbook/LoaderRegistry.h"
+#include "workbook/RangeEditModes.h"
 
 namespace zv {
 
@@ -1063,6 +1064,36 @@ public:
     bool HasMacroData() const;
     // No bytes are ignored.
     void SetMacroData(std::vector<uint8_t> bytes);
+
+    // --- Inserting, copying, deleting and moving ranges of the active sheet
+    // (XlsFileRangeEdits.cpp). Rows and columns 1-based (ZvErr 3 / 4 outside
+    // the sheet; a range given bottom-up or right-to-left is turned round).
+    // Every layer of the sheet follows: cells and the references of formulas
+    // (a reference into deleted or overwritten cells becomes #REF!), merged
+    // cells, hyperlinks, validations, conditional formats, comments, objects
+    // and the cells controls link to, column settings and page breaks; names
+    // and the formulas of the other sheets follow through their 3D
+    // references. Cells that the edit would push off the sheet: XlsErr 49 /
+    // 50, nothing changed. --------------------------------------------------
+
+    // count copies of source inserted at (destRow, destCol), one under the
+    // other for the Down modes, side by side for the Right ones; more rows
+    // (columns) than the sheet holds: XlsErr 43 (44). A negative count:
+    // XlsErr 43 / 44 too.
+    void InsertAndCopyRange(const TXlsCellRange& source, int32_t destRow, int32_t destCol, int32_t count,
+                            TFlxInsertMode mode, TRangeCopyMode copyMode = TRangeCopyMode::All);
+    // Empty cells inserted where the range is.
+    void InsertAndCopyRange(const TXlsCellRange& range, TFlxInsertMode mode);
+    // The range's cells go and the cells below (Down modes) or right of it
+    // (Right modes) close up; the None modes only clear the range.
+    void DeleteRange(const TXlsCellRange& range, TFlxInsertMode mode);
+    // The range's cells go to (newRow, newCol), overwriting what lies there
+    // (None modes). The shifting modes make room at the destination first
+    // and close the hole the range leaves; a destination that would cut
+    // through the range then: XlsErr 45.
+    void MoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TFlxInsertMode mode);
+    // The steps of these edits reach the names through the formula book.
+    friend class TSheetRangeEditor;
 
     // --- For the engine's own layers -------------------------------------------
 

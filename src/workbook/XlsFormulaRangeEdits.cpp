@@ -1,7 +1,9 @@
 #include "workbook/XlsFormulaRangeEdits.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/CellAddress.h"
 #include "platform/Exception.h"
@@ -16,14 +18,24 @@ namespace zv {
 
 std::function<bool(int32_t)> ExternSheetTest(const TXlsFile& xls, int32_t sheet)
 {
-    auto references = std::make_shared<const TFormulaWorkbookReferences>(*xls.Workbook().Globals);
+    // The extern sheets as the formulas see them now: those the file
+    // stored and those added since (a formula entered with a 3D reference).
+    auto edited = std::make_shared<std::vector<bool>>(static_cast<size_t>(std::max(xls.GetExternSheetCount(), 0)));
+    const TFormulaWorkbookReferences stored(*xls.Workbook().Globals);
     const std::u16string prefix = TCellAddress::QuoteSheetName(xls.GetSheetName(sheet)) + u"!";
-    return [references, prefix](int32_t externSheet) {
+    for (size_t i = 0; i < edited->size(); ++i) {
+        const TExternSheetView view = xls.GetExternSheet(static_cast<int32_t>(i));
+        bool names = !view.External && view.FirstSheet == sheet - 1 && view.LastSheet == sheet - 1;
         try {
-            return references->GetSheetPrefix(externSheet, false) == prefix;
+            names = names || stored.GetSheetPrefix(static_cast<int32_t>(i), false) == prefix;
         } catch (const Exception&) {
-            return false;  // an extern sheet the book does not have names no sheet
+            // an extern sheet the stored references do not have names no sheet there
         }
+        (*edited)[i] = names;
+    }
+    return [edited](int32_t externSheet) {
+        return externSheet >= 0 && static_cast<size_t>(externSheet) < edited->size() &&
+               (*edited)[static_cast<size_t>(externSheet)];
     };
 }
 

@@ -1,0 +1,471 @@
+#include "workbook/XlsSheetRangeEditor.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "biff/NoteRecords.h"
+#include "core/SheetLimits.h"
+#include "core/ZuraVezException.h"
+#include "drawing/sheetdrawing/DrawingEditing.h"
+#include "drawing/sheetdrawing/DrawingGroup.h"
+#include "formulas/FormulaBook.h"
+#include "formulas/ParsedTokenList.h"
+#include "formulas/TokenArranger.h"
+#include "model/CellList.h"
+#include "model/RangeEditRects.h"
+#include "model/RangeValuesList.h"
+#include "model/Sheet.h"
+#include "model/Workbook.h"
+#include "workbook/XlsDrawingEditing.h"
+#include "workbook/XlsDrawings.h"
+#include "workbook/XlsFile.h"
+#include "workbook/XlsFormulaRangeEdits.h"
+
+namespace zv {
+
+namespace {
+
+TXlsCellRange ZeroBasedRange(const TCellRect& r) { return TXlsCellRange::Create(r.Top, r.Left, r.Bottom, r.Right); }
+TXlsCellRange OneBasedRange(const TCellRect& r) { return TXlsCellRange::Create(r.Top + 1, r.Left + 1, r.Bottom + 1, r.Right + 1); }
+TExcelRange ExcelRangeOf(const TCellRect& r) { return TExcelRange(r.Top, r.Bottom, r.Left, r.Right); }
+TExcelRange ExcelRangeOf(const TXlsCellRange& r) { return TExcelRange(r.Top, r.Bottom, r.Left, r.Right); }
+TXlsCellRange CellRangeOf(const TExcelRange& r) { return TXlsCellRange::Create(r.FirstRow, r.FirstCol, r.LastRow, r.LastCol); }
+
+TCellRect Offset(const TCellRect& r, int32_t destRow, int32_t destCol)
+{
+    return TCellRect{destRow, destCol, destRow + r.RowCount() - 1, destCol + r.ColCount() - 1};
+}
+
+// The part of a rectangle inside an area, moved by the offsets; false when
+// they do not meet.
+bool ClippedPiece(const TExcelRange& rect, const TCellRect& area, int32_t rows, int32_t cols, TExcelRange& piece)
+{
+    if (!rect.Intersects(area.Top, area.Left, area.Bottom, area.Right))
+        return false;
+    piece = TExcelRange(std::max(rect.FirstRow, area.Top) + rows, std::min(rect.LastRow, area.Bottom) + rows,
+                        std::max(rect.FirstCol, area.Left) + cols, std::min(rect.LastCol, area.Right) + cols);
+    return true;
+}
+
+void ArrangeLinks(THLinkList& links, const TRangeEdit& edit)
+{
+    for (int32_t i = links.Count() - 1; i >= 0; --i) {
+        const THLinkRecord& link = links.GetItem(i);
+        TExcelRange r(link.FirstRow, link.LastRow, link.FirstCol, link.LastCol);
+        if (ArrangeRect(r, edit))
+            links.SetHyperlinkRange(i, r);
+        else
+            links.Delete(i);
+    }
+}
+
+void ArrangeValidations(TDataValidationList& list, const TRangeEdit& edit)
+{
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        TRangeValuesList& ranges = list.GetItem(i).Ranges;
+        std::vector<TExcelRange> kept;
+        for (int32_t j = 0; j < ranges.Count(); ++j)
+            if (TExcelRange r = ranges.GetItem(j); ArrangeRect(r, edit))
+                kept.push_back(r);
+        ranges.Clear();
+        for (const TExcelRange& r : kept)
+            ranges.Add(r);
+    }
+    list.RemoveEmpty();
+}
+
+// The format with new ranges; without any it goes.
+void SetFormatRanges(TConditionalFormatDXFList& list, int32_t index, std::vector<TXlsCellRange> ranges)
+{
+    TConditionalFormatDXF& format = list.GetItem(index);
+    if (ranges.empty())
+        list.Delete(index);
+    else if (ranges != format.Ranges())
+        list.Replace(index, std::make_unique<TConditionalFormatDXF>(format.Pivot, std::move(ranges), format.Rules));
+    list.Changed = true;
+}
+
+void ArrangeConditionalFormats(TConditionalFormatDXFList& list, const TRangeEdit& edit)
+{
+    for (int32_t i = list.Count() - 1; i >= 0; --i) {
+        std::vector<TXlsCellRange> kept;
+        for (const TXlsCellRange& r : list.GetItem(i).Ranges())
+            if (TExcelRange e = ExcelRangeOf(r); ArrangeRect(e, edit))
+                kept.push_back(CellRangeOf(e));
+        SetFormatRanges(list, i, std::move(kept));
+    }
+}
+
+// The format's ranges without the area, plus the pieces.
+void CutAndAddFormatRanges(TConditionalFormatDXFList& list, int32_t index, const TCellRect& area,
+                           const std::vector<TExcelRange>& pieces)
+{
+    TRangeValuesList ranges;
+    for (const TXlsCellRange& r : list.GetItem(index).Ranges())
+        ranges.Add(ExcelRangeOf(r));
+    ranges.RemoveArea(ExcelRangeOf(area));
+    for (const TExcelRange& p : pieces)
+        ranges.Add(p);
+    SetFormatRanges(list, index, ranges.ToCellRanges(false));
+}
+
+void ArrangeBreaks(TPageBreakList& breaks, int64_t at, int64_t lines)
+{
+    const std::vector<TPageBreak> old = breaks.Breaks();
+    breaks.Clear();
+    const int64_t limit = breaks.IsHorizontal() ? MaxRow() : MaxColumn();
+    for (TPageBreak b : old) {
+        int64_t first = b.Key, last = b.Key;
+        if (!ShiftSpan(first, last, at, lines) || first > limit)
+            continue;
+        b.Key = static_cast<int32_t>(first);
+        breaks.AddBreak(b);
+    }
+}
+
+void SortComments(std::vector<TSheetComment>& all)
+{
+    std::stable_sort(all.begin(), all.end(), [](const TSheetComment& a, const TSheetComment& b) {
+        return a.Row != b.Row ? a.Row < b.Row : a.Col < b.Col;
+    });
+}
+
+// A cell (1-based) after the edit; false when it goes.
+bool ArrangeCell(int32_t& row, int32_t& col, const TRangeEdit& edit)
+{
+    TExcelRange r(row - 1, row - 1, col - 1, col - 1);
+    if (!ArrangeRect(r, edit))
+        return false;
+    row = r.FirstRow + 1;
+    col = r.FirstCol + 1;
+    return true;
+}
+
+void ArrangeComments(std::vector<TSheetComment>& all, const TRangeEdit& edit)
+{
+    std::erase_if(all, [&edit](TSheetComment& c) { return !ArrangeCell(c.Row, c.Col, edit); });
+    SortComments(all);
+}
+
+// The NOTE records follow too, so that comments read from them again sit
+// where the edit put them. A NOTE whose cell goes keeps its place: removing
+// it would make the sheet's drawing be read again from its records.
+void ArrangeNotes(TMiscRecordList* notes, const TRangeEdit& edit)
+{
+    for (int32_t i = 0; notes && i < notes->Count(); ++i)
+        if (auto* note = dynamic_cast<TNoteRecord*>((*notes)[i])) {
+            int32_t row = note->Row, col = note->Col;
+            if (ArrangeCell(row, col, edit)) {
+                note->Row = row;
+                note->Col = col;
+            }
+        }
+}
+
+bool InsideArea(const TSheetComment& c, const TCellRect& area) { return area.HasCell(c.Row - 1, c.Col - 1); }
+
+} // namespace
+
+TSheetRangeEditor::TSheetRangeEditor(TXlsFile& xls)
+    : xls_(xls), sheet_(xls.ActiveSheet()), sheetIndex_(xls.GetActiveSheetIndex())
+{
+    // The names in their editable form before anything changes (reading
+    // them may fail), and before the extern sheets are looked at: the
+    // editable form may add the ones the names use.
+    if (xls_.GetNamedRangeCount() > 0)
+        names_ = &xls_.EditableFormulaBook();
+    ownExternSheet_ = ExternSheetTest(xls_, sheetIndex_);
+    if (sheet_.Cells)
+        sheet_.Cells->SetOwnExternSheetTest(ownExternSheet_);
+    // A drawing that cannot be read has no objects or comments to move.
+    try {
+        hasObjects_ = GetObjectCount(xls_) > 0;
+    } catch (const EZuraVezException&) {
+        hasObjects_ = false;
+    }
+    try {
+        comments_ = xls_.Drawings().Comments(xls_.Workbook(), sheet_);
+        hasComments_ = true;
+    } catch (const EZuraVezException&) {
+        hasComments_ = false;
+    }
+}
+
+TSheetRangeEditor::~TSheetRangeEditor()
+{
+    if (sheet_.Cells)
+        sheet_.Cells->SetOwnExternSheetTest({});
+}
+
+int32_t TSheetRangeEditor::LastUsedLine(const TCellRect& band, bool down) const
+{
+    int32_t last = -1;
+    if (const TCellList* cells = sheet_.Cells.get()) {
+        // Rows go in whole in the list, also for a band of columns: every
+        // stored row below the place counts, a ROW record alone too.
+        if (down && cells->Count() - 1 >= band.Top)
+            last = cells->Count() - 1;
+        for (int32_t r = std::max(band.Top, 0); !down && r <= std::min(band.Bottom, cells->Count() - 1); ++r) {
+            const TCellAndRowRecordList* row = cells->GetRowList(r);
+            if (row && row->Count() > 0 && row->GetCell(row->Count() - 1).GetCol() >= band.Left)
+                last = std::max(last, row->GetCell(row->Count() - 1).GetCol());
+        }
+    }
+    if (sheet_.MergedCells)
+        for (int32_t i = 0; i < sheet_.MergedCells->Count(); ++i) {
+            const TMergedCell& m = sheet_.MergedCells->GetItem(i);
+            if (down && m.FirstCol >= band.Left && m.LastCol <= band.Right && m.LastRow >= band.Top)
+                last = std::max(last, m.LastRow);
+            else if (!down && m.FirstRow >= band.Top && m.LastRow <= band.Bottom && m.LastCol >= band.Left)
+                last = std::max(last, m.LastCol);
+        }
+    return last;
+}
+
+// --- The steps -----------------------------------------------------------------
+
+void TSheetRangeEditor::InsertSpace(const TCellRect& band, bool down, int32_t lines)
+{
+    if (lines <= 0)
+        return;
+    const TCellRect space = down ? TCellRect{band.Top, band.Left, band.Top + lines - 1, band.Right}
+                                 : TCellRect{band.Top, band.Left, band.Bottom, band.Left + lines - 1};
+    if (TCellList* cells = sheet_.Cells.get()) {
+        // The list inserts only with copies: copies of the empty kind are
+        // made and cleared again. Formulas follow inside the list.
+        cells->InsertAndCopyRange(space, band.Top, band.Left, down ? 1 : 0, down ? 0 : 1, CopyModeNoRowRecords, nullptr);
+        cells->ClearRange(space);
+    }
+    if (sheet_.MergedCells)
+        sheet_.MergedCells->ArrangeInsertRange(space, down ? 1 : 0, down ? 0 : 1);
+    if (!down && band.SpansAllRows() && sheet_.ColInfo)
+        sheet_.ColInfo->InsertColumns(band.Left, lines);
+    if (hasObjects_)
+        InsertRangeInDrawing(xls_, OneBasedRange(band), down ? lines : 0, down ? 0 : lines);
+    Follow(TRangeEdit{TRangeEdit::Insert, ZeroBasedRange(band), down ? lines : 0, down ? 0 : lines, 0, 0});
+}
+
+void TSheetRangeEditor::DeleteSpace(const TCellRect& area, bool down)
+{
+    const int32_t rows = down ? area.RowCount() : 0, cols = down ? 0 : area.ColCount();
+    if (TCellList* cells = sheet_.Cells.get())
+        cells->DeleteRange(area, down ? 1 : 0, nullptr, down ? 0 : 1);
+    if (sheet_.MergedCells)
+        sheet_.MergedCells->ArrangeDeleteRange(area, down ? 1 : 0, down ? 0 : 1);
+    if (!down && area.SpansAllRows() && sheet_.ColInfo)
+        sheet_.ColInfo->DeleteColumns(area.Left, cols);
+    if (hasObjects_)
+        DeleteRangeInDrawing(xls_, OneBasedRange(area), rows, cols);
+    Follow(TRangeEdit{TRangeEdit::Insert, ZeroBasedRange(area), -rows, -cols, 0, 0});
+}
+
+void TSheetRangeEditor::MoveOnto(const TCellRect& source, int32_t destRow, int32_t destCol)
+{
+    if (destRow == source.Top && destCol == source.Left)
+        return;
+    const TCellRect dest = Offset(source, destRow, destCol);
+    if (TCellList* cells = sheet_.Cells.get())
+        cells->MoveRange(source, destRow, destCol, true);
+    if (TMergedCellList* merged = sheet_.MergedCells.get()) {
+        std::vector<TMergedCell> moving;
+        for (int32_t i = 0; i < merged->Count(); ++i)
+            if (const TMergedCell& m = merged->GetItem(i); m.IsInside(source.Top, source.Left, source.Bottom, source.Right))
+                moving.push_back(m);
+        merged->UnmergeAllInRange(source.Top, source.Left, true, source.Bottom, source.Right);
+        merged->UnmergeAllInRange(dest.Top, dest.Left, true, dest.Bottom, dest.Right);
+        for (const TMergedCell& m : moving)
+            merged->MergeCells(m.FirstRow + destRow - source.Top, m.FirstCol + destCol - source.Left,
+                               m.LastRow + destRow - source.Top, m.LastCol + destCol - source.Left, false);
+    }
+    if (source.SpansAllRows() && destRow == source.Top && sheet_.ColInfo)
+        sheet_.ColInfo->MoveColumns(source.Left, source.Right, destCol);
+    if (hasObjects_)
+        MoveRangeInDrawing(xls_, OneBasedRange(source), destRow + 1, destCol + 1);
+    Follow(TRangeEdit{TRangeEdit::Move, ZeroBasedRange(source), 0, 0, destRow, destCol});
+}
+
+void TSheetRangeEditor::CopyOnto(const TCellRect& source, int32_t destRow, int32_t destCol, TRangeCopyMode mode)
+{
+    if (mode == TRangeCopyMode::None)
+        return;
+    CopyCells(source, destRow, destCol, mode);
+    if (mode != TRangeCopyMode::All)
+        return;
+    CopyRects(source, destRow, destCol);
+    if (source.SpansAllRows() && sheet_.ColInfo)
+        sheet_.ColInfo->CopyColumns(source.Left, source.Right, destCol);
+    if (hasObjects_)
+        CopyObjectsInRange(xls_.Drawings().EditTree(xls_.Workbook(), sheet_).Root(), ZeroBasedRange(source),
+                           destRow - source.Top, destCol - source.Left);
+    const TCellRect dest = Offset(source, destRow, destCol);
+    commentSteps_.push_back([this, source, dest](std::vector<TSheetComment>& all) {
+        std::vector<TSheetComment> copies;
+        for (const TSheetComment& c : all)
+            if (InsideArea(c, source)) {
+                const int32_t row = c.Row + dest.Top - source.Top, col = c.Col + dest.Left - source.Left;
+                copies.push_back({row, col, c.Author, c.Text, xls_.GetStandardCommentProperties(row, col)});
+            }
+        std::erase_if(all, [&dest](const TSheetComment& c) { return InsideArea(c, dest); });
+        all.insert(all.end(), copies.begin(), copies.end());
+        SortComments(all);
+    });
+}
+
+void TSheetRangeEditor::Clear(const TCellRect& area)
+{
+    if (TCellList* cells = sheet_.Cells.get())
+        cells->ClearRange(area);
+    if (sheet_.MergedCells)
+        sheet_.MergedCells->UnmergeAllInRange(area.Top, area.Left, true, area.Bottom, area.Right);
+    if (sheet_.HyperLinks)
+        sheet_.HyperLinks->ClearRange(ExcelRangeOf(area));
+    if (sheet_.DataValidations)
+        sheet_.DataValidations->ClearRange(ExcelRangeOf(area), false);
+    if (sheet_.ConditionalFormats)
+        for (int32_t i = sheet_.ConditionalFormats->Count() - 1; i >= 0; --i)
+            CutAndAddFormatRanges(*sheet_.ConditionalFormats, i, area, {});
+    commentSteps_.push_back([area](std::vector<TSheetComment>& all) {
+        std::erase_if(all, [&area](const TSheetComment& c) { return InsideArea(c, area); });
+    });
+}
+
+void TSheetRangeEditor::Finish()
+{
+    if (commentSteps_.empty() || !hasComments_)
+        return;
+    std::vector<TSheetComment>& all = xls_.Drawings().EditableComments(xls_.Workbook(), sheet_);
+    all = std::move(comments_);
+    for (const TCommentStep& step : commentSteps_)
+        step(all);
+    commentSteps_.clear();
+}
+
+// --- What follows each step ------------------------------------------------------
+
+void TSheetRangeEditor::Follow(const TRangeEdit& edit)
+{
+    FollowRects(edit);
+    FollowPageBreaks(edit);
+    FollowNames(edit);
+    ArrangeOtherSheetsFormulas(xls_, sheetIndex_, edit);
+    TMiscRecordList* notes = sheet_.Notes.get();
+    commentSteps_.push_back([edit, notes](std::vector<TSheetComment>& all) {
+        ArrangeComments(all, edit);
+        ArrangeNotes(notes, edit);
+    });
+}
+
+void TSheetRangeEditor::FollowRects(const TRangeEdit& edit)
+{
+    if (sheet_.HyperLinks)
+        ArrangeLinks(*sheet_.HyperLinks, edit);
+    if (sheet_.DataValidations)
+        ArrangeValidations(*sheet_.DataValidations, edit);
+    if (sheet_.ConditionalFormats)
+        ArrangeConditionalFormats(*sheet_.ConditionalFormats, edit);
+}
+
+void TSheetRangeEditor::FollowPageBreaks(const TRangeEdit& edit)
+{
+    if (edit.Kind != TRangeEdit::Insert || !sheet_.SheetGlobals)
+        return;
+    const TXlsCellRange& r = edit.Range;
+    if (edit.RowCount != 0 && r.Left == 0 && r.Right >= MaxColumn())
+        ArrangeBreaks(sheet_.SheetGlobals->HPageBreaks, r.Top, edit.RowCount);
+    if (edit.ColCount != 0 && r.Top == 0 && r.Bottom >= MaxRow())
+        ArrangeBreaks(sheet_.SheetGlobals->VPageBreaks, r.Left, edit.ColCount);
+}
+
+void TSheetRangeEditor::FollowNames(const TRangeEdit& edit)
+{
+    if (!names_)
+        return;
+    TFormulaBook& book = *names_;
+    const TArrangeScope scope{false, ownExternSheet_};
+    for (size_t i = 0; i < book.Names().size(); ++i) {
+        const std::shared_ptr<TParsedTokenList>& formula = book.NameAt(static_cast<int32_t>(i)).Formula;
+        if (!formula)
+            continue;
+        MakeAbsolute3dReferencesPlain(*formula);
+        try {
+            ArrangeTokens(*formula, edit, scope);
+        } catch (const ETokenException&) {
+            // A name whose references this system cannot read stays as it is.
+        }
+    }
+}
+
+// --- Copies ------------------------------------------------------------------------
+
+void TSheetRangeEditor::CopyCells(const TCellRect& source, int32_t destRow, int32_t destCol, TRangeCopyMode mode)
+{
+    TCellList* cells = sheet_.Cells.get();
+    if (!cells)
+        return;
+    const int32_t rows = destRow - source.Top, cols = destCol - source.Left;
+    // Copied first: the destination may overlap the source.
+    std::vector<std::pair<int32_t, TCell>> copies;
+    for (int32_t r = std::max(source.Top, 0); r <= source.Bottom && r < cells->Count(); ++r) {
+        const TCellAndRowRecordList* row = cells->GetRowList(r);
+        for (int32_t i = 0; row && i < row->Count(); ++i) {
+            const TCell& entry = row->GetCell(i);
+            if (!source.HasCol(entry.GetCol()) || (mode == TRangeCopyMode::OnlyFormulas && !entry.NeedsArrangeOnCopy()))
+                continue;
+            TCell copy = entry.CopyToCol(nullptr, entry.GetCol() + cols);
+            copies.emplace_back(r + rows, copy);
+            if (TBaseRowColRecord* record = copy.GetRecord())
+                record->ArrangeCopy(rows, cols);
+        }
+    }
+    if (mode == TRangeCopyMode::All)
+        cells->ClearRange(Offset(source, destRow, destCol));
+    for (size_t i = 0; i < copies.size(); ++i) {
+        cells->AddCell(copies[i].second, copies[i].first);
+        cells->EnsureRowRecord(copies[i].first);
+    }
+}
+
+void TSheetRangeEditor::CopyRects(const TCellRect& source, int32_t destRow, int32_t destCol)
+{
+    const int32_t rows = destRow - source.Top, cols = destCol - source.Left;
+    const TCellRect dest = Offset(source, destRow, destCol);
+    if (TMergedCellList* merged = sheet_.MergedCells.get()) {
+        merged->UnmergeAllInRange(dest.Top, dest.Left, true, dest.Bottom, dest.Right);
+        merged->MergeRange(*merged, source, destRow, destCol);
+    }
+    if (THLinkList* links = sheet_.HyperLinks.get()) {
+        std::vector<std::unique_ptr<THLinkRecord>> copies;
+        links->ForEachInRange(ExcelRangeOf(source), true, [&copies, rows, cols](THLinkRecord& link) {
+            copies.push_back(std::make_unique<THLinkRecord>(link));
+            copies.back()->Offset(rows, cols);
+        });
+        links->ClearRange(ExcelRangeOf(dest));
+        for (std::unique_ptr<THLinkRecord>& copy : copies)
+            links->Add(std::move(copy));
+    }
+    if (TDataValidationList* list = sheet_.DataValidations.get()) {
+        std::vector<std::vector<TExcelRange>> pieces(static_cast<size_t>(list->Count()));
+        for (int32_t i = 0; i < list->Count(); ++i)
+            for (int32_t j = 0; j < list->GetItem(i).Ranges.Count(); ++j)
+                if (TExcelRange p; ClippedPiece(list->GetItem(i).Ranges.GetItem(j), source, rows, cols, p))
+                    pieces[static_cast<size_t>(i)].push_back(p);
+        // Cleared without dropping emptied entries: the pieces go back in.
+        for (int32_t i = 0; i < list->Count(); ++i) {
+            list->GetItem(i).Ranges.RemoveArea(ExcelRangeOf(dest));
+            for (const TExcelRange& p : pieces[static_cast<size_t>(i)])
+                list->GetItem(i).Ranges.Add(p);
+        }
+        list->RemoveEmpty();
+    }
+    if (TConditionalFormatDXFList* formats = sheet_.ConditionalFormats.get())
+        for (int32_t i = formats->Count() - 1; i >= 0; --i) {
+            std::vector<TExcelRange> pieces;
+            for (const TXlsCellRange& r : formats->GetItem(i).Ranges())
+                if (TExcelRange p; ClippedPiece(ExcelRangeOf(r), source, rows, cols, p))
+                    pieces.push_back(p);
+            CutAndAddFormatRanges(*formats, i, dest, pieces);
+        }
+}
+
+} // namespace zv

@@ -1,0 +1,75 @@
+#pragma once
+// The layers of the active sheet following one range edit at a time: the
+// workbook object's InsertAndCopyRange, DeleteRange and MoveRange are made
+// of these steps. Rectangles 0-based; the callers have checked them against
+// the sheet.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "model/RangeEdit.h"
+#include "model/RowColLists.h"
+#include "workbook/RangeEditModes.h"
+#include "workbook/XlsDrawings.h"
+
+namespace zv {
+
+class TFormulaBook;
+class TSheet;
+class TXlsFile;
+
+class TSheetRangeEditor {
+public:
+    explicit TSheetRangeEditor(TXlsFile& xls);
+    // The cell list forgets the test of its own 3D references.
+    ~TSheetRangeEditor();
+    TSheetRangeEditor(const TSheetRangeEditor&) = delete;
+    TSheetRangeEditor& operator=(const TSheetRangeEditor&) = delete;
+
+    // lines rows inserted at band.Top under the band's columns (down), or
+    // columns at band.Left beside its rows (right).
+    void InsertSpace(const TCellRect& band, bool down, int32_t lines);
+    // The area goes; what lies below (down) or right of it closes up.
+    void DeleteSpace(const TCellRect& area, bool down);
+    // Copies of the source's content placed with its top-left at
+    // (destRow, destCol); references do not change.
+    void CopyOnto(const TCellRect& source, int32_t destRow, int32_t destCol, TRangeCopyMode mode);
+    // The source's content moves there, overwriting; references follow.
+    void MoveOnto(const TCellRect& source, int32_t destRow, int32_t destCol);
+    // The area's content goes; nothing moves.
+    void Clear(const TCellRect& area);
+    // The comments follow every step, last: a drawing edit makes them be
+    // read again from their NOTE records.
+    void Finish();
+
+    // What inserting into the band would push furthest: the last stored row
+    // at or below its top (the cell list moves whole rows), or the last
+    // column holding a cell at or right of its left within its rows; merged
+    // cells inside the band too. -1 for none.
+    int32_t LastUsedLine(const TCellRect& band, bool down) const;
+
+private:
+    using TCommentStep = std::function<void(std::vector<TSheetComment>&)>;
+
+    // What refers to cells by rectangles, names and the other sheets.
+    void Follow(const TRangeEdit& edit);
+    void FollowRects(const TRangeEdit& edit);
+    void FollowPageBreaks(const TRangeEdit& edit);
+    void CopyCells(const TCellRect& source, int32_t destRow, int32_t destCol, TRangeCopyMode mode);
+    void CopyRects(const TCellRect& source, int32_t destRow, int32_t destCol);
+    void FollowNames(const TRangeEdit& edit);
+
+    TXlsFile& xls_;
+    TSheet& sheet_;
+    int32_t sheetIndex_;
+    bool hasObjects_ = false;
+    std::function<bool(int32_t)> ownExternSheet_;
+    std::vector<TCommentStep> commentSteps_;
+    // The comments as they were before the edit: those entered in memory
+    // have no NOTE record to be read again from.
+    std::vector<TSheetComment> comments_;
+    bool hasComments_ = false;
+    TFormulaBook* names_ = nullptr;
+};
+
+} // namespace zv
