@@ -9,6 +9,7 @@
 #include "containers/crypto/EncryptionData.h"
 #include "core/ZuraVezException.h"
 #include "core/ZvFormat.h"
+#include "model/Sheet.h"
 #include "model/Workbook.h"
 #include "model/WorkbookGlobals.h"
 #include "model/ModelTestUtil.h"
@@ -169,6 +170,29 @@ TEST(WorkbookMembers, AViewMovesOnlyItsOwnActiveSheet)
     EXPECT_EQ(owner.Workbook().ActiveSheet(), 1);
     EXPECT_TRUE(view->GetSheetSelected(2));
     EXPECT_EQ(view->GetActiveSheetIndex(), 3);
+}
+
+TEST(WorkbookMembers, SheetKindsAndSelectedFlags)
+{
+    TXlsFile file;
+    file.Open(Utf8ToUtf16(zvtest::TestData("biff8/poi__34775.xls")));
+    EXPECT_EQ(file.GetSheetKind(1), SheetKindWorksheet);
+    EXPECT_EQ(file.GetSheetKind(2), SheetKindChart);
+    file.Open(Utf8ToUtf16(zvtest::TestData("biff8/poi__60405.xls")));
+    EXPECT_EQ(file.GetSheetKind(2), SheetKindMacroSheet);
+
+    file.NewFile(3);
+    file.SetSheetSelected(3, true);
+    EXPECT_TRUE(file.GetSheetSelected(1));
+    EXPECT_FALSE(file.GetSheetSelected(2));
+    EXPECT_TRUE(file.GetSheetSelected(3));
+    file.SetSheetSelected(1, false);
+    EXPECT_FALSE(file.GetSheetSelected(1));
+    for (int32_t sheet : {0, 4}) {
+        test::ExpectXlsErr([&] { file.GetSheetSelected(sheet); }, 34);
+        test::ExpectXlsErr([&] { file.SetSheetSelected(sheet, true); }, 34);
+        test::ExpectXlsErr([&] { file.GetSheetKind(sheet); }, 34);
+    }
 }
 
 TEST(WorkbookMembers, OutlineLevelOfOneRow)
