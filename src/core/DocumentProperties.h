@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/CoreExcelFile.h"
+
 namespace zv {
 
 // The user-defined property set, the format id of every custom property
@@ -34,6 +36,15 @@ struct TDocumentCustomProperty {
 };
 
 using TPropertyId = int32_t;
+
+// The document-properties object every workbook object owns; the properties
+// themselves are read and set through the owner (its file properties and
+// the property sets of its file).
+class TDocumentProperties : public TZuraVezObject {
+public:
+    explicit TDocumentProperties(TCoreExcelFile* owner) : Owner(owner) {}
+    TCoreExcelFile* Owner;
+};
 
 // By property id, then by format id (ordinal).
 struct TDocumentCustomPropertyComparer {

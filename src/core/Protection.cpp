@@ -5,6 +5,33 @@
 
 namespace zv {
 
+void TProtection::SetEncryptionKind(int32_t kind)
+{
+    if (kind < EncryptionKindXor || kind > EncryptionKindStrong)
+        RaiseXlsAdapterError(XlsErr::UnsupportedEncryption);
+    encryptionKind_ = kind;
+}
+
+const IStoredProtection* TProtection::Stored() const { return dynamic_cast<const IStoredProtection*>(Owner); }
+
+bool TProtection::GetReadOnlyRecommended() const
+{
+    const IStoredProtection* stored = Stored();
+    return stored && stored->GetReadOnlyRecommended();
+}
+
+bool TProtection::GetWorkbookHasPassword() const
+{
+    const IStoredProtection* stored = Stored();
+    return stored && stored->IsWorkbookPasswordProtected();
+}
+
+bool TProtection::GetSharedWorkbookHasPassword() const
+{
+    const IStoredProtection* stored = Stored();
+    return stored && stored->IsSharedWorkbookPasswordProtected();
+}
+
 void TProtectedRange::SetRanges(const std::vector<TXlsCellRange>* ranges)
 {
     if (!ranges)

@@ -25,6 +25,28 @@ public:
 
 using TOnPasswordEvent = std::function<void(TOnPasswordEventArgs&)>;
 
+// What the owning workbook object answers about the protection stored in
+// its workbook; the workbook object implements it.
+class IStoredProtection {
+public:
+    // The file-sharing record recommends opening read-only.
+    virtual bool GetReadOnlyRecommended() const = 0;
+    // A workbook password with window or structure protection set.
+    virtual bool IsWorkbookPasswordProtected() const = 0;
+    // A shared-workbook password with the change history protected.
+    virtual bool IsSharedWorkbookPasswordProtected() const = 0;
+
+protected:
+    ~IStoredProtection() = default;
+};
+
+// The engine a workbook would be written encrypted with.
+enum : int32_t {
+    EncryptionKindXor = 0,
+    EncryptionKindStandard = 1,
+    EncryptionKindStrong = 2,
+};
+
 class TProtection {
 public:
     explicit TProtection(TCoreExcelFile* owner = nullptr) : Owner(owner) {}
@@ -34,6 +56,17 @@ public:
     // Asked when the password does not open an encrypted file.
     TOnPasswordEvent OnPassword;
 
+    const std::u16string& GetOpenPassword() const { return OpenPassword; }
+    int32_t GetEncryptionKind() const { return encryptionKind_; }
+    // A kind the engines do not know: XlsErr 54, the kind kept.
+    void SetEncryptionKind(int32_t kind);
+
+    // Answered by the owner's workbook (false without an owner that keeps
+    // one); the owner's own checks apply: ZvErr 2 when no file is open.
+    bool GetReadOnlyRecommended() const;
+    bool GetWorkbookHasPassword() const;
+    bool GetSharedWorkbookHasPassword() const;
+
     bool HasPasswordEvent() const { return static_cast<bool>(OnPassword); }
     // Calls the handler when one is assigned.
     void DoPassword(TOnPasswordEventArgs& args) const
@@ -41,6 +74,11 @@ public:
         if (OnPassword)
             OnPassword(args);
     }
+
+private:
+    const IStoredProtection* Stored() const;
+
+    int32_t encryptionKind_ = EncryptionKindStandard;
 };
 
 // What a protected sheet protects (Contents, Objects, Scenarios) and the

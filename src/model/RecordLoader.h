@@ -134,6 +134,9 @@ public:
 
     TRecordHeader Header;
     IVirtualReader* VirtualReader = nullptr;
+    // The workbook object's option for binary loads; each globals section
+    // hands it to its TWorkbookLoader.
+    int32_t LoaderOption = 0;
     // Running checksum over the bodies of the XF records read so far and
     // their count; the globals compare them with the XFCRC record.
     uint32_t XFChecksum = 0;

@@ -32,7 +32,11 @@ constexpr char16_t kNormalStyle[] = u"Normal";
 // it back, also when the load fails.
 class TWorkbookLoaderScope {
 public:
-    explicit TWorkbookLoaderScope(TBaseRecordLoader& loader) : loader_(loader) { loader_.SetWorkbookLoader(&state_); }
+    explicit TWorkbookLoaderScope(TBaseRecordLoader& loader) : loader_(loader)
+    {
+        state_.LoaderOption = loader.LoaderOption;
+        loader_.SetWorkbookLoader(&state_);
+    }
     ~TWorkbookLoaderScope() { loader_.SetWorkbookLoader(nullptr); }
     TWorkbookLoaderScope(const TWorkbookLoaderScope&) = delete;
     TWorkbookLoaderScope& operator=(const TWorkbookLoaderScope&) = delete;

@@ -45,7 +45,7 @@ int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin)
     return pos_;
 }
 
-TFileStream::TFileStream(const std::string& utf8Path)
+TFileStream::TFileStream(const std::string& utf8Path) : path_(utf8Path)
 {
     auto fail = [&](const char* reason) {
         throw EFOpenError(u"Cannot open file \"" + Utf8ToUtf16(utf8Path) + u"\". " + Utf8ToUtf16(reason));

@@ -56,8 +56,11 @@ public:
     int64_t Write(const void* buffer, int64_t count) override;
     int64_t Seek(int64_t offset, TSeekOrigin origin) override;
     int64_t Size() const override { return size_; }
+    // The path the stream was opened with.
+    const std::string& Path() const { return path_; }
 
 private:
+    std::string path_;
     std::FILE* file_ = nullptr;
     int64_t size_ = 0;
     int64_t pos_ = 0;

@@ -74,6 +74,7 @@ void TExcelFile::CopySettingsTo(TExcelFile& target) const
     // The password and its handler; the copy is the protection's owner.
     target.Protection.OpenPassword = Protection.OpenPassword;
     target.Protection.OnPassword = Protection.OnPassword;
+    target.Protection.SetEncryptionKind(Protection.GetEncryptionKind());
     target.OnStartReading = OnStartReading;
     target.OnVirtualCellRead = OnVirtualCellRead;
     target.OnEndReading = OnEndReading;

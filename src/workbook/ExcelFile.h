@@ -18,6 +18,7 @@
 #include "core/CellValue.h"
 #include "core/ColumnBlock.h"
 #include "core/CoreExcelFile.h"
+#include "core/DocumentProperties.h"
 #include "core/ParameterNames.h"
 #include "core/Protection.h"
 #include "core/SheetLimits.h"
@@ -264,6 +265,7 @@ public:
 
     virtual int32_t GetRowOutlineLevel(int32_t row) const = 0;
     virtual void SetRowOutlineLevel(int32_t firstRow, int32_t lastRow, int32_t level) = 0;
+    void SetRowOutlineLevel(int32_t row, int32_t level) { SetRowOutlineLevel(row, row, level); }
     virtual int32_t GetColOutlineLevel(int32_t col) const = 0;
     virtual void SetColOutlineLevel(int32_t firstCol, int32_t lastCol, int32_t level) = 0;
     // Shows the groups up to level - 1 and hides the deeper ones; collapse
@@ -332,6 +334,8 @@ public:
     bool VirtualMode = false;
     // The password to open an encrypted file and the handler asked for one.
     TProtection Protection{this};
+    // Created with the object; the properties are read through it.
+    TDocumentProperties DocumentProperties{this};
 
     // --- Virtual-cell events -------------------------------------------------
     // With VirtualMode set, a load raises OnStartReading once the globals are

@@ -140,7 +140,10 @@ void TXlsFile::SetActiveSheetIndex(int32_t index)
     if (activeSheetIndex_ < 1 || !workbook_->Loaded)
         RaiseZuraVezError(ZvErr::NoOpenFile);
     CheckRange(index, 1, GetSheetCount(), TParameterKind::ActiveSheet);
-    workbook_->SetActiveSheet(index - 1);
+    // A view moves its own active sheet only; the workbook's stored active
+    // and selected sheets stay those of its owner.
+    if (!sharesModel_)
+        workbook_->SetActiveSheet(index - 1);
     CacheActiveSheet(index);
 }
 
@@ -557,6 +560,8 @@ void TXlsFile::NewFile(int32_t sheetCount, int32_t templateVersion)
     if (!TryLoadXls(*empty, false, u""))
         // Only a missing BIFF8 loader declines the template.
         RaiseXlsAdapterError(XlsErr::UnsupportedFormat);
+    // Whatever the template, a new workbook keeps the one empty container.
+    keptContainer_ = EmptyWorkbookContainer();
     // A new workbook keeps neither the template's printer nor its filter
     // privacy.
     SetPrinterDriverSettings({});
@@ -579,7 +584,12 @@ void TXlsFile::OpenFile(std::u16string_view fileName, int32_t format)
 
 void TXlsFile::OpenStream(TStream& stream, int32_t format)
 {
-    Load(stream, format, u"");
+    // A file stream names its file: the workbook keeps the name, and the lone
+    // sheet of a BIFF2-4 file is called after it.
+    const auto* file = dynamic_cast<const TFileStream*>(&stream);
+    const std::u16string fileName = file ? Utf8ToUtf16(file->Path()) : std::u16string();
+    Load(stream, format, fileName);
+    fileName_ = fileName;
 }
 
 void TXlsFile::Load(TStream& stream, int32_t format, std::u16string_view fileName)
@@ -640,6 +650,7 @@ void TXlsFile::LoadBinary(TBinLoaderFactory factory, const TBinLoaderArgs& args,
             globals.AddBoundSheet(TBoundSheetRecord::CreateFromName(0, SheetNameFromFileName(fileName), 0));
         const std::unique_ptr<TVirtualReader> reader = CreateVirtualReader(*workbook_);
         load->Loader().VirtualReader = reader.get();
+        load->Loader().LoaderOption = BinaryLoaderOption;
         workbook_->LoadFromStream(load->Loader(), nullptr);
         load->Loader().VirtualReader = nullptr;
         load->Loader().AfterLoad(globals);
@@ -776,6 +787,7 @@ bool TXlsFile::TryLoadPxl(TStream& stream)
             return false;
         const std::unique_ptr<TVirtualReader> reader = CreateVirtualReader(*loaded);
         load->Loader().VirtualReader = reader.get();
+        load->Loader().LoaderOption = BinaryLoaderOption;
         loaded->LoadFromStream(load->Loader(), nullptr);
         load->Loader().VirtualReader = nullptr;
         load->Loader().AfterLoad(globals);

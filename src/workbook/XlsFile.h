@@ -59,7 +59,7 @@ class TXlsEmbeddedObjects;
 class TVirtualReader;
 struct TZvFormatChanges;
 
-class TXlsFile : public TExcelFile, public IWorkbookColors {
+class TXlsFile : public TExcelFile, public IWorkbookColors, public IStoredProtection {
 public:
     TXlsFile();
     ~TXlsFile() override;
@@ -328,7 +328,7 @@ public:
 
     // Both a write-reservation record and a write protection.
     bool IsWriteReserved() const;
-    bool GetReadOnlyRecommended() const;
+    bool GetReadOnlyRecommended() const override;
     void SetReadOnlyRecommended(bool value);
     // A password reserves the file for writing (more than 15 characters:
     // XlsErr 53, nothing changed); an empty one removes the reservation.
@@ -339,13 +339,13 @@ public:
     // Without a WRITEACCESS record nothing is stored; the name is cut to 31
     // characters and the record keeps its size, filled with blanks.
     void SetWriteAccessUser(std::u16string_view name);
-    bool IsWorkbookPasswordProtected() const;
+    bool IsWorkbookPasswordProtected() const override;
     TWorkbookProtectionOptions GetWorkbookProtection() const;
     void SetWorkbookProtection(const TWorkbookProtectionOptions& options);
     // Passwords: an empty one stores verifier 0; more than 15 characters:
     // XlsErr 53 before anything changes.
     void SetWorkbookPassword(const std::u16string& password, const TWorkbookProtectionOptions& options);
-    bool IsSharedWorkbookPasswordProtected() const;
+    bool IsSharedWorkbookPasswordProtected() const override;
     bool GetSharedWorkbookProtection() const;
     void SetSharedWorkbookProtection(bool value);
     void SetSharedWorkbookPassword(const std::u16string& password, bool value);
@@ -747,6 +747,7 @@ public:
 
     int32_t GetRowOutlineLevel(int32_t row) const override;
     void SetRowOutlineLevel(int32_t firstRow, int32_t lastRow, int32_t level) override;
+    using TExcelFile::SetRowOutlineLevel;
     int32_t GetColOutlineLevel(int32_t col) const override;
     void SetColOutlineLevel(int32_t firstCol, int32_t lastCol, int32_t level) override;
     void CollapseRowOutline(int32_t level, int32_t collapseMode, int32_t firstRow, int32_t lastRow) override;

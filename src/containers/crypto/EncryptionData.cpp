@@ -80,7 +80,7 @@ void TEncryptionData::OpenFilePass(TByteSpan filePassBody)
     bool tooLong = false;
     bool opened = TryPassword(*engine, Password, tooLong);
     if (!opened && HasPasswordEvent()) {
-        TOnPasswordEventArgs args(Protection->Owner);
+        TOnPasswordEventArgs args(GetProtectionOption());
         DoPassword(args);
         Password = args.Password;
         opened = TryPassword(*engine, Password, tooLong);
@@ -101,7 +101,7 @@ void TEncryptionData::ChoosePackagePassword(const std::function<bool(const std::
     if (check(DefaultEncryptionPassword))
         return;
     if (HasPasswordEvent()) {
-        TOnPasswordEventArgs args(Protection->Owner);
+        TOnPasswordEventArgs args(GetProtectionOption());
         DoPassword(args);
         Password = args.Password;
     }

@@ -40,6 +40,9 @@ public:
     std::unique_ptr<TEncryptionEngine> Engine;
 
     bool HasPasswordEvent() const;
+    // The workbook object the protection belongs to, handed to the password
+    // request; nil without protection.
+    TCoreExcelFile* GetProtectionOption() const { return Protection ? Protection->Owner : nullptr; }
     // Asks the settings' handler; nothing without settings or handler.
     void DoPassword(TOnPasswordEventArgs& args);
 
