@@ -10,6 +10,7 @@
 #include "drawing/sheetdrawing/ControlLinks.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
 #include "drawing/sheetdrawing/ObjRecord.h"
+#include "drawing/sheetdrawing/TxoRecord.h"
 #include "model/Sheet.h"
 #include "openxml/XlsxControls.h"
 #include "workbook/XlsDrawings.h"
@@ -72,6 +73,36 @@ void CopyBlips(const TEscherOPTRecord& from, TEscherOPTRecord& to, bool sameStor
     }
 }
 
+// The fonts of text runs as equal fonts of the destination, each added
+// once; in the same workbook they stay.
+class TFontMap {
+public:
+    TFontMap(const TXlsFile& source, TXlsFile& dest)
+        : source_(source), dest_(dest), same_(&source.Workbook() == &dest.Workbook())
+    {
+    }
+
+    int32_t Map(int32_t font)
+    {
+        if (same_)
+            return font;
+        const auto found = map_.find(font);
+        if (found != map_.end())
+            return found->second;
+        TZvFont value = source_.GetFont(font);
+        value.Color = value.Color.AdaptToPalette(&source_, &dest_);
+        const int32_t mapped = dest_.AddFont(value);
+        map_.emplace(font, mapped);
+        return mapped;
+    }
+
+private:
+    const TXlsFile& source_;
+    TXlsFile& dest_;
+    const bool same_;
+    std::map<int32_t, int32_t> map_;
+};
+
 } // namespace
 
 void CopySheetDrawing(const TXlsFile& source, const TSheet& from, TXlsFile& dest, TSheet& to,
@@ -87,6 +118,7 @@ void CopySheetDrawing(const TXlsFile& source, const TSheet& from, TXlsFile& dest
     // The records copied with the sheet would repeat the source's ids: the
     // copy's drawing is made again from the source's tree.
     to.Drawing = std::make_unique<TMiscRecordList>();
+    TFontMap fonts(source, dest);
     std::map<int32_t, int32_t> objIds;
     std::map<uint32_t, uint32_t> shapeIds;
     if (sourceTree.Root()) {
@@ -109,7 +141,15 @@ void CopySheetDrawing(const TXlsFile& source, const TSheet& from, TXlsFile& dest
                 if (!data)
                     return;
                 auto& copy = static_cast<TEscherClientDataRecord&>(b);
-                if (!data->ClientData || !copy.ClientData || data->ClientData->ClientKind() != TClientType::Object)
+                if (!data->ClientData || !copy.ClientData)
+                    return;
+                if (data->ClientData->ClientKind() == TClientType::Text) {
+                    if (auto* raw = dynamic_cast<TRawClientData*>(copy.ClientData.get()); raw && raw->EditTxo())
+                        for (TTxoRun& run : raw->EditTxo()->Runs)
+                            run.Font = fonts.Map(run.Font);
+                    return;
+                }
+                if (data->ClientData->ClientKind() != TClientType::Object)
                     return;
                 objIds[data->GetObjId()] = copy.GetObjId();
                 if (auto* raw = dynamic_cast<TRawClientData*>(copy.ClientData.get()); raw && raw->EditObj())

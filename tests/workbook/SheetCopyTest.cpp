@@ -18,6 +18,7 @@
 #include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsFile.h"
 #include "workbook/XlsFormControls.h"
+#include "drawingmodel/shapes/ObjectProperties.h"
 
 namespace zv {
 namespace {
@@ -75,9 +76,15 @@ std::vector<std::string> Describe(TXlsFile& file, int32_t sheet, bool withFormul
                 std::to_string(format.Font.Size) + " " + std::to_string(format.Font.Color.ToColor(&file).ToArgb()));
         }
     for (int32_t row = 1; row <= file.GetCommentRowCount(); ++row)
-        for (int32_t i = 1; i <= file.GetRowCommentCount(row); ++i)
-            add("comment " + std::to_string(row) + "," + std::to_string(file.GetRowCommentCol(row, i)) + " " +
-                U8(file.GetRowCommentAuthor(row, i)) + ": " + U8(file.GetRowCommentText(row, i).Value()));
+        for (int32_t i = 1; i <= file.GetRowCommentCount(row); ++i) {
+            const TRichString text = file.GetRowCommentText(row, i);
+            std::string line = "comment " + std::to_string(row) + "," + std::to_string(file.GetRowCommentCol(row, i)) +
+                               " " + U8(file.GetRowCommentAuthor(row, i)) + ": " + U8(text.Value());
+            for (const TRTFRun& run : text.Runs())
+                line += " [" + std::to_string(run.FirstChar) + " " + U8(run.Font.Name) + " " +
+                        std::to_string(run.Font.Size) + " " + std::to_string(run.Font.Style.Bits()) + "]";
+            add(line);
+        }
     for (int32_t i = 1; i <= file.GetImageCount(); ++i) {
         std::vector<uint8_t> bytes;
         TXlsImgType type = TXlsImgType::Unknown;
@@ -325,6 +332,42 @@ TEST(SheetCopyFromFile, CorpusSheetsAnswerAsTheirSources)
             EXPECT_TRUE(Disjoint(ShapeIds(source, sheet), ShapeIds(source, inBook)));
             source.SetActiveSheetIndex(inBook);
             source.DeleteSheets(1);
+        }
+    }
+}
+
+// Comments as the copy's own records give them: read again after a change
+// of its drawing, the boxes' texts and fonts are those of the source.
+TEST(SheetCopyFromFile, CommentsReadFromTheCopysRecords)
+{
+    for (const char* name : {"biff8/phpss__30template.xls", "xlsx/phpss__double_attr_drawing.xlsx"}) {
+        SCOPED_TRACE(name);
+        TXlsFile source;
+        source.Open(Utf8ToUtf16(zvtest::TestData(name)));
+        TXlsFile copy;
+        copy.NewFile(1);
+        copy.SetActiveSheetName(u"#original");
+        for (int32_t sheet = 1; sheet <= source.GetSheetCount(); ++sheet) {
+            copy.CopySheetsFromFile({sheet}, copy.GetSheetCount() + 1, &source);
+            TXlsFile inBook;
+            inBook.Open(Utf8ToUtf16(zvtest::TestData(name)));
+            inBook.InsertAndCopySheets(sheet, 1, 1);
+            for (TXlsFile* file : {&copy, &inBook}) {
+                file->SetActiveSheetIndex(file == &copy ? file->GetSheetCount() : 1);
+                TObjectProperties shape;
+                shape.Anchor = At(1, 1, 2, 2);
+                AddAutoShape(*file, shape, 1);
+            }
+            auto comments = [](TXlsFile& file, int32_t sheet) {
+                std::vector<std::string> lines;
+                for (const std::string& line : Describe(file, sheet, false, false))
+                    if (line.starts_with("comment"))
+                        lines.push_back(line);
+                return lines;
+            };
+            const std::vector<std::string> expected = comments(source, sheet);
+            ExpectSameLines(comments(copy, copy.GetSheetCount()), expected);
+            ExpectSameLines(comments(inBook, 1), expected);
         }
     }
 }
