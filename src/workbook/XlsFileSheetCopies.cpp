@@ -6,7 +6,10 @@
 #include <map>
 #include <vector>
 
+#include "core/CellAddress.h"
+#include "core/StringComparer.h"
 #include "core/ZuraVezException.h"
+#include "drawing/sheetdrawing/ControlLinks.h"
 #include "formulas/DvFormulas.h"
 #include "formulas/FormulaBook.h"
 #include "formulas/FormulaRecord.h"
@@ -86,6 +89,17 @@ void ArrangeCellFormulas(const TCellList& cells, const TExternSheetMap& map)
     }
 }
 
+// A control's link text that names the source sheet names the copy.
+std::u16string RenameLinkSheet(const std::u16string& text, std::u16string_view source, std::u16string_view copy)
+{
+    TLinkTarget target;
+    const size_t bang = text.rfind(u'!');
+    if (!ReadLinkTarget(text, target) || target.Sheet.empty() || bang == std::u16string::npos ||
+        !GetOrdinalIgnoreCaseComparer().Equals(target.Sheet, source))
+        return text;
+    return TCellAddress::QuoteSheetName(copy) + text.substr(bang);
+}
+
 } // namespace
 
 void TXlsFile::InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32_t count, const TExcelFile* source)
@@ -155,6 +169,13 @@ void TXlsFile::ArrangeSheetCopy(int32_t sourceSheet, int32_t destSheet)
         book.ReplaceName(added, std::move(local));
     }
     CopySheetDrawing(*this, SheetAt(sourceSheet), *this, copy, map);
+    const std::u16string sourceName = GetSheetName(sourceSheet), copyName = GetSheetName(destSheet);
+    for (int32_t i = 0; copy.OtherRecords && i < copy.OtherRecords->Count(); ++i)
+        if (auto* control = dynamic_cast<TXlsxControlRecord*>((*copy.OtherRecords)[i]);
+            control && !control->LinkUnreadable) {
+            control->LinkedCell = RenameLinkSheet(control->LinkedCell, sourceName, copyName);
+            control->InputRange = RenameLinkSheet(control->InputRange, sourceName, copyName);
+        }
 }
 
 void TXlsFile::CopySheetObjects(const TXlsFile& source, int32_t sourceSheet, int32_t destSheet)

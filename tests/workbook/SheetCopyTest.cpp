@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TestData.h"
+#include "core/StringComparer.h"
 #include "core/ZuraVezException.h"
 #include "core/ZvFormat.h"
 #include "model/ModelTestUtil.h"
@@ -294,6 +295,42 @@ TEST(SheetCopyInBook, FormulasFollowSheetsInsertedAndDeletedBeforeWhatTheyName)
     EXPECT_EQ(file.GetSheetCellValueWithXF(1, 1, 1, xf).AsFormula().Text(), u"=Gamma!A1+#REF!A1");
     EXPECT_EQ(file.GetNamedRange(u"OnGamma", 4).Formula, u"Gamma!$A$1");
     EXPECT_EQ(file.GetNamedRange(u"OnBeta", 0).Name, u"");
+}
+
+// Links of controls that name the source sheet name the copy: binary
+// ones (3D tokens) and Open XML ones (text).
+TEST(SheetCopyInBook, ControlLinksNamingTheSourceNameTheCopy)
+{
+    for (const char* name : {"controls/checkbox.xls", "controls/controls.xlsx"}) {
+        SCOPED_TRACE(name);
+        TXlsFile file;
+        file.Open(Utf8ToUtf16(zvtest::TestData(name)));
+        int32_t sheet = 0, linked = 0;
+        for (int32_t i = 1; i <= file.GetSheetCount() && linked == 0; ++i) {
+            file.SetActiveSheetIndex(i);
+            for (const TSheetControl& c : GetSheetControls(file))
+                if (c.KindName() == u"checkbox" && c.ObjectIndex > 0 && !c.LinkUnreadable && linked == 0) {
+                    sheet = i;
+                    linked = c.ObjectIndex;
+                }
+        }
+        ASSERT_GT(linked, 0);
+        const std::u16string sheetName = file.GetSheetName(sheet);
+        SetControlLinkedCell(file, linked, TCellAddress::QuoteSheetName(sheetName) + u"!$D$4");
+        file.InsertAndCopySheets(sheet, file.GetSheetCount() + 1, 1);
+        file.SetActiveSheetIndex(sheet);
+        const int32_t copy = file.GetSheetCount();
+        // A binary link to its own sheet may be stored without the sheet.
+        const auto names = [](const TCellAddress& link, const std::u16string& sheet) {
+            return link.Sheet().empty() || GetOrdinalIgnoreCaseComparer().Equals(link.Sheet(), sheet);
+        };
+        EXPECT_TRUE(names(GetControlLinkedCell(file, linked), sheetName));
+        file.SetActiveSheetIndex(copy);
+        const TCellAddress link = GetControlLinkedCell(file, linked);
+        EXPECT_TRUE(names(link, file.GetSheetName(copy)));
+        EXPECT_EQ(link.Row(), 4);
+        EXPECT_EQ(link.Col(), 4);
+    }
 }
 
 // Corpus sheets copied into another workbook object, and into their own.
