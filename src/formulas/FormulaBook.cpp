@@ -8,6 +8,7 @@
 #include "formulas/ParsedTokens.h"
 #include "formulas/TextHelpers.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace zv {
@@ -243,6 +244,71 @@ void TFormulaBook::RenameSheet(int32_t sheet, std::u16string name)
     sheetIndex_.Clear();
 }
 
+void TFormulaBook::InsertSheets(int32_t position, const std::vector<std::u16string>& names)
+{
+    if (position < 0 || position > SheetCount() || names.empty())
+        return;
+    const auto count = static_cast<int32_t>(names.size());
+    sheets_.insert(sheets_.begin() + position, names.begin(), names.end());
+    sheetIndex_.Clear();
+    const auto shift = [position, count](int32_t& sheet) {
+        if (sheet >= position && sheet < UnknownSheetBase)
+            sheet += count;
+    };
+    for (TExtern& e : externs_)
+        if (e.Book < 0) {
+            shift(e.First);
+            shift(e.Last);
+        }
+    // The first entry of equal ones stays the one found, as when read.
+    externIndex_.clear();
+    for (size_t i = 0; i < externs_.size(); ++i)
+        externIndex_.try_emplace(externs_[i], static_cast<int32_t>(i));
+    for (TName& name : names_)
+        if (name.Sheet > position)  // 1-based scope
+            name.Sheet += count;
+    for (auto& table : tables_)
+        shift(table.second);
+}
+
+void TFormulaBook::DeleteSheets(int32_t position, int32_t count)
+{
+    if (position < 0 || position >= SheetCount() || count <= 0)
+        return;
+    count = std::min(count, SheetCount() - position);
+    const int32_t last = position + count - 1;
+    sheets_.erase(sheets_.begin() + position, sheets_.begin() + last + 1);
+    sheetIndex_.Clear();
+    const auto moved = [last, count](int32_t sheet) {
+        return sheet > last && sheet < UnknownSheetBase ? sheet - count : sheet;
+    };
+    const auto gone = [position, last](int32_t sheet) { return sheet >= position && sheet <= last; };
+    for (TExtern& e : externs_) {
+        if (e.Book >= 0 || e.First < 0 || e.Last < 0)
+            continue;
+        if (gone(e.First) && gone(e.Last)) {
+            e.First = e.Last = NoSheet;
+            continue;
+        }
+        e.First = gone(e.First) ? position : moved(e.First);
+        e.Last = gone(e.Last) ? position - 1 : moved(e.Last);
+    }
+    externIndex_.clear();
+    for (size_t i = 0; i < externs_.size(); ++i)
+        externIndex_.try_emplace(externs_[i], static_cast<int32_t>(i));
+    for (TName& name : names_) {
+        if (name.Sheet > position && name.Sheet <= last + 1)  // 1-based scope
+            name.Deleted = true;
+        else if (name.Sheet > last + 1)
+            name.Sheet -= count;
+    }
+    listedValid_ = false;
+    std::erase_if(tables_, [&gone](const auto& table) { return gone(table.second); });
+    for (auto& table : tables_)
+        table.second = moved(table.second);
+    tableIndex_.Clear();
+}
+
 int32_t TFormulaBook::OwnSheet(std::u16string_view name)
 {
     sheetIndex_.CatchUp(sheets_.size(), [this](size_t i) -> std::u16string_view { return sheets_[i]; });
@@ -427,8 +493,9 @@ std::u16string TFormulaBook::SheetText(const TExtern& e, int32_t sheet) const
 std::u16string TFormulaBook::GetSheetPrefix(int32_t externSheet, bool storageForm) const
 {
     const TExtern& e = Entry(externSheet);
+    // A reference into a sheet of this workbook that was deleted.
     if (e.First == NoSheet)
-        return {};
+        return e.Book < 0 ? ErrorCodeToString(TZvFormulaErrorValue::ErrRef) : std::u16string();
     std::u16string sheets;
     if (e.First != BookItself) {
         sheets = SheetText(e, e.First);

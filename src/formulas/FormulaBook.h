@@ -29,6 +29,13 @@ public:
     void AddSheet(std::u16string name) { sheets_.push_back(std::move(name)); }
     // A sheet (0-based) of this workbook took a new name; formulas show it.
     void RenameSheet(int32_t sheet, std::u16string name);
+    // Sheets inserted at the position (0-based): the extern sheets, names
+    // and tables of the sheets from there on move up with them.
+    void InsertSheets(int32_t position, const std::vector<std::u16string>& names);
+    // Sheets deleted from the position on: extern sheets that named only
+    // them become #REF!, those that spanned them shrink, later ones move
+    // down; their local names are deleted and their tables go.
+    void DeleteSheets(int32_t position, int32_t count);
     int32_t SheetCount() const { return static_cast<int32_t>(sheets_.size()); }
     // sheet: 1-based, 0 for the workbook. The 0-based index.
     int32_t AddName(std::u16string name, int32_t sheet);

@@ -176,4 +176,14 @@ void MakeAbsolute3dReferencesPlain(TParsedTokenList& tokens)
     }
 }
 
+void ArrangeCopySheet(const TParsedTokenList& tokens, const std::function<int32_t(int32_t)>& map)
+{
+    for (int32_t i = 0; i < tokens.Count(); ++i) {
+        TBaseParsedToken* token = tokens.GetToken(i);
+        const int32_t externSheet = token->GetExternSheet();
+        if (externSheet >= 0)
+            token->SetExternSheet(map(externSheet));
+    }
+}
+
 } // namespace zv

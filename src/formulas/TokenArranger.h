@@ -4,6 +4,7 @@
 // references here. A reference into deleted or overwritten cells becomes
 // its #REF! form; one that the edit does not touch stays as it is.
 #include <cstdint>
+#include <functional>
 
 #include "model/RangeEdit.h"
 
@@ -31,5 +32,10 @@ void OffsetRelativeReferences(TParsedTokenList& tokens, int32_t rowOffset, int32
 // are offsets: those with every part absolute become their plain form (the
 // same reference), so that ArrangeTokens moves them with an edit.
 void MakeAbsolute3dReferencesPlain(TParsedTokenList& tokens);
+// A formula of a copied sheet: every token that names an extern sheet (3D
+// references, external names) takes the entry that map gives for its own,
+// so what named the source sheet names the copy. The list's tokens change
+// in place (the list itself stays as it is).
+void ArrangeCopySheet(const TParsedTokenList& tokens, const std::function<int32_t(int32_t)>& map);
 
 } // namespace zv

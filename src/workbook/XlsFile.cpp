@@ -1,4 +1,5 @@
 #include "workbook/XlsFile.h"
+#include "formulas/FormulaBook.h"
 #include "formulas/UserDefinedFunctions.h"
 
 #include "drawingmodel/theme/ThemeRecord.h"
@@ -31,8 +32,6 @@
 namespace zv {
 
 namespace {
-
-constexpr int32_t MaxSheetCount = 65531;
 
 // Puts a stream back where an attempt found it, unless the attempt commits.
 class TPositionGuard {
@@ -353,8 +352,17 @@ void TXlsFile::InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32
     CheckRange(copyFrom, 0, sheets, TParameterKind::SheetFrom);
     CheckRange(insertBefore, 1, sheets + 1, TParameterKind::SheetDest);
     CheckRange(count, 1, MaxSheetCount - sheets, TParameterKind::SheetCount);
+    // A damaged drawing of the source fails the copy before anything changes.
+    if (copyFrom > 0)
+        drawings_->Tree(Workbook(), SheetAt(copyFrom));
     Touch();
+    // The book takes the extern sheets as they are before the sheets go in.
+    EditableFormulaBook();
     workbook_->InsertAndCopySheets(false, copyFrom - 1, nullptr, count, insertBefore - 1);
+    InsertSheetsInFormulaBook(insertBefore - 1, count);
+    const int32_t source = copyFrom >= insertBefore ? copyFrom + count : copyFrom;
+    for (int32_t i = 0; copyFrom > 0 && i < count; ++i)
+        ArrangeSheetCopy(source, insertBefore + i);
     SetActiveSheetIndex(activeSheetIndex_);
 }
 
@@ -374,6 +382,8 @@ void TXlsFile::DeleteSheets(int32_t count)
     if (count < 1)
         return;
     Touch();
+    // The book takes the extern sheets as they are before the sheets go.
+    TFormulaBook& book = EditableFormulaBook();
     // The active sheet is freed with the others; nothing may point at it,
     // also when the model refuses (a workbook with macros).
     activeSheet_ = nullptr;
@@ -383,6 +393,7 @@ void TXlsFile::DeleteSheets(int32_t count)
         CacheActiveSheet(activeSheetIndex_);
         throw;
     }
+    book.DeleteSheets(activeSheetIndex_ - 1, count);
     const int32_t active = std::min(activeSheetIndex_, workbook_->Sheets->Count());
     CacheActiveSheet(active);
     SetActiveSheetIndex(active);

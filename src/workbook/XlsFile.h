@@ -552,7 +552,13 @@ public:
     int32_t GetSheetKind(int32_t sheet) const override;
     bool GetSheetSelected(int32_t sheet) const override;
     void SetSheetSelected(int32_t sheet, bool selected) override;
+    // Sheets a workbook can hold.
+    static constexpr int32_t MaxSheetCount = 65531;
     void InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32_t count) override;
+    // With another workbook object as source: count copies of its sheet
+    // copyFrom (0: empty sheets) with their names, objects and links, one by
+    // one; nil or this object: as above. A source that is no TXlsFile: ZvErr 60.
+    void InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32_t count, const TExcelFile* source);
     using TExcelFile::InsertAndCopySheets;
     void ClearSheet() override;
     void DeleteSheets(int32_t count) override;
@@ -1144,6 +1150,15 @@ private:
     // Cells, sizes, merged cells and links of another workbook's sheet into
     // a new sheet here (XlsFileCopyFromFile.cpp).
     void CopySheetContent(const TXlsFile& source, int32_t sourceSheet, int32_t destSheet);
+    // Settings, validations, conditional formats, drawing and comments of
+    // another workbook's sheet into the new sheet (XlsFileSheetCopies.cpp).
+    void CopySheetObjects(const TXlsFile& source, int32_t sourceSheet, int32_t destSheet);
+    // A copy of a sheet of this workbook: what named the source names the
+    // copy, its names come along, its drawing gets ids of its own.
+    void ArrangeSheetCopy(int32_t sourceSheet, int32_t destSheet);
+    // Sheets (0-based position) just inserted in the model: the formula
+    // book's sheets, extern sheets and names follow.
+    void InsertSheetsInFormulaBook(int32_t position, int32_t count);
     // The cells of a sheet, after the checks of an operation on one cell.
     TCellList& CheckedCells(int32_t sheet, int32_t row, int32_t col);
     TCellValue ReadCell(const TSheet& sheet, int32_t row, int32_t col, int32_t index, int32_t& xf) const;

@@ -32,14 +32,30 @@ public:
             return found->second;
         TZvFormat format;
         source_.GetFormatRecord(xf, format);
-        // A palette colour shows what the source's palette holds.
+        // A palette colour shows what the source's palette holds, and so
+        // does a theme colour when the two themes differ.
         format.AdaptToPalette(&source_, &destination_);
+        for (TExcelColor* c : {&format.Font.Color, &format.Fill.FgColor, &format.Fill.BgColor, &format.Borders.Left.Color,
+                               &format.Borders.Right.Color, &format.Borders.Top.Color, &format.Borders.Bottom.Color,
+                               &format.Borders.Diagonal.Color})
+            *c = AdaptToTheme(*c);
         const int32_t mapped = destination_.AddFormat(format);
         map_.emplace(xf, mapped);
         return mapped;
     }
 
 private:
+    TExcelColor AdaptToTheme(const TExcelColor& color) const
+    {
+        if (color.GetColorType() != TColorType::Theme)
+            return color;
+        const TExcelColor plain = TExcelColor::FromTheme(color.GetTheme());
+        const TUIColor shown = plain.ToColor(&source_);
+        if (shown == plain.ToColor(&destination_))
+            return color;
+        return TExcelColor::FromArgbTint(shown.ToArgbUnsigned(), color.GetTint());
+    }
+
     const TXlsFile& source_;
     TXlsFile& destination_;
     std::map<int32_t, int32_t> map_;
@@ -106,7 +122,9 @@ void TXlsFile::CopyCellsFromFile(const TExcelFile& source, int32_t sourceSheet, 
                 int32_t sourceXF = -1;
                 const TCellValue value = from->GetSheetCellValueWithXF(sourceSheet, row, col + 1, sourceXF);
                 const int32_t xf = (mode & CopyFormats) && sourceXF >= 0 ? formats.Map(sourceXF) : -1;
-                if (!(mode & CopyValues)) {
+                // A formatted blank stays a cell: storing an empty value
+                // would clear it.
+                if (!(mode & CopyValues) || (value.IsEmpty() && xf >= 0)) {
                     if (xf >= 0)
                         SetCellXF(row, col + 1, xf);
                     continue;
@@ -207,6 +225,7 @@ void TXlsFile::CopySheetContent(const TXlsFile& source, int32_t sourceSheet, int
             // Refers to what only the source has: the name stays behind.
         }
     }
+    CopySheetObjects(source, sourceSheet, destSheet);
     if (!from.HyperLinks)
         return;
     const int32_t active = activeSheetIndex_;

@@ -98,6 +98,19 @@ bool ParseLinkText(std::u16string_view text, TLinkText& out)
 
 } // namespace
 
+void MapLinkExternSheet(TBytes& tokens, const std::function<int32_t(int32_t)>& map)
+{
+    if (tokens.size() < 3 || (tokens[0] & 0x60) == 0 || (tokens[0] & 0x80))
+        return;
+    // tRef3d, tArea3d, tRefErr3d and tAreaErr3d: the extern sheet first.
+    const int32_t base = tokens[0] & 0x1F;
+    if (base < 0x1A || base > 0x1D)
+        return;
+    const int32_t mapped = map(WordAt(tokens, 1));
+    if (mapped >= 0 && mapped <= 0xFFFF)
+        PutWord(tokens, 1, static_cast<uint32_t>(mapped));
+}
+
 void ArrangeLinkTokens(TBytes& tokens, const TLinkEdit& edit, const std::function<bool(int32_t)>& isEditedSheet)
 {
     if (tokens.empty())

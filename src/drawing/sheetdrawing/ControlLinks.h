@@ -23,6 +23,11 @@ using TLinkEdit = TRangeEdit;
 // extern sheet); anything else stays as it is.
 void ArrangeLinkTokens(TBytes& tokens, const TLinkEdit& edit, const std::function<bool(int32_t)>& isEditedSheet);
 
+// A link that is one 3D reference (or its #REF! form) takes the extern
+// sheet that map gives for its own, as a copied sheet's objects do; other
+// tokens stay.
+void MapLinkExternSheet(TBytes& tokens, const std::function<int32_t(int32_t)>& map);
+
 // A link written as text ("$B$2", "A1:B3", "Sheet1!$A$1"): the text moved
 // with the edit when it names a cell or area of the edited sheet (no sheet,
 // or sheetName, compared without case); any other text comes back as it is.

@@ -183,6 +183,11 @@ std::unique_ptr<TBaseClientData> TRawClientData::Clone() const
     auto copy = std::make_unique<TRawClientData>(*records_.front(), SIZE_MAX);
     for (size_t i = 1; i < records_.size(); ++i)
         copy->AddTrailing(*records_[i]);
+    // What was changed in memory (links, states, texts) goes along.
+    if (obj_)
+        copy->obj_ = std::make_unique<TObjRecord>(*obj_);
+    if (txo_)
+        copy->txo_ = std::make_unique<TTxo>(*txo_);
     return copy;
 }
 

@@ -59,6 +59,8 @@ public:
     const TTxo* Txo() const { return txo_.get(); }
     // The OBJ read, to change in memory (the kept records stay as read).
     TObjRecord* EditObj() { return obj_.get(); }
+    // The TXO read, to change in memory likewise.
+    TTxo* EditTxo() { return txo_.get(); }
 
 private:
     std::vector<TRecordPtr<TxBaseRecord>> records_;

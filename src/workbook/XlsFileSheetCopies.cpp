@@ -1,0 +1,271 @@
+// Sheets copied with what they carry: within one workbook, the copy's
+// formulas, names and objects that named the source sheet name the copy and
+// its drawing takes ids of its own; from another workbook object, the
+// sheet's settings, validations, conditional formats, drawing and comments
+// come along too.
+#include <map>
+#include <vector>
+
+#include "core/CellAddress.h"
+#include "core/StringComparer.h"
+#include "core/ZuraVezException.h"
+#include "drawing/sheetdrawing/ControlLinks.h"
+#include "formulas/DvFormulas.h"
+#include "formulas/FormulaBook.h"
+#include "formulas/FormulaRecord.h"
+#include "formulas/ParsedTokenList.h"
+#include "formulas/TokenArranger.h"
+#include "model/ExcelRange.h"
+#include "model/Sheet.h"
+#include "model/Workbook.h"
+#include "model/WorkbookGlobals.h"
+#include "openxml/XlsxControls.h"
+#include "workbook/XlsDrawings.h"
+#include "workbook/XlsFile.h"
+#include "workbook/XlsSheetCopy.h"
+
+namespace zv {
+
+namespace {
+
+// Extern sheets of this workbook that name exactly the source sheet name
+// the copy instead; every other entry stays. Each entry is looked at once.
+class TCopySheetMap {
+public:
+    TCopySheetMap(TFormulaBook& book, int32_t sourceSheet, int32_t destSheet)
+        : book_(book), source_(sourceSheet), dest_(destSheet)
+    {
+    }
+
+    int32_t operator()(int32_t externSheet)
+    {
+        const auto found = mapped_.find(externSheet);
+        if (found != mapped_.end())
+            return found->second;
+        int32_t result = externSheet;
+        if (externSheet < book_.ExternSheetCount()) {
+            const TExternSheetView view = book_.ExternSheetAt(externSheet);
+            if (!view.External && view.FirstSheet == source_ && view.LastSheet == source_)
+                result = book_.LocalExternSheet(dest_, dest_);
+        }
+        mapped_.emplace(externSheet, result);
+        return result;
+    }
+
+    // Whether the tokens name the source sheet, all of their 3D references.
+    bool NamesOnlySource(const TParsedTokenList& tokens)
+    {
+        bool any = false;
+        for (int32_t i = 0; i < tokens.Count(); ++i) {
+            const int32_t externSheet = tokens.GetToken(i)->GetExternSheet();
+            if (externSheet < 0)
+                continue;
+            if ((*this)(externSheet) == externSheet)
+                return false;
+            any = true;
+        }
+        return any;
+    }
+
+private:
+    TFormulaBook& book_;
+    int32_t source_;
+    int32_t dest_;
+    std::map<int32_t, int32_t> mapped_;
+};
+
+void ArrangeCellFormulas(const TCellList& cells, const TExternSheetMap& map)
+{
+    for (int32_t row = 0; row < cells.Count(); ++row) {
+        const TCellAndRowRecordList* list = cells.GetRowList(row);
+        for (int32_t i = 0; list && i < list->Count(); ++i) {
+            const auto* formula = dynamic_cast<const TFormulaRecord*>(list->GetCell(i).GetRecord());
+            if (!formula)
+                continue;
+            ArrangeCopySheet(formula->GetTokens(), map);
+            if (formula->Array && formula->Array->Tokens)
+                ArrangeCopySheet(*formula->Array->Tokens, map);
+        }
+    }
+}
+
+// A control's link text that names the source sheet names the copy.
+std::u16string RenameLinkSheet(const std::u16string& text, std::u16string_view source, std::u16string_view copy)
+{
+    TLinkTarget target;
+    const size_t bang = text.rfind(u'!');
+    if (!ReadLinkTarget(text, target) || target.Sheet.empty() || bang == std::u16string::npos ||
+        !GetOrdinalIgnoreCaseComparer().Equals(target.Sheet, source))
+        return text;
+    return TCellAddress::QuoteSheetName(copy) + text.substr(bang);
+}
+
+} // namespace
+
+void TXlsFile::InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32_t count, const TExcelFile* source)
+{
+    const auto* from = dynamic_cast<const TXlsFile*>(source);
+    if (!source || from == this) {
+        InsertAndCopySheets(copyFrom, insertBefore, count);
+        return;
+    }
+    CheckOpen();
+    if (!from)
+        RaiseZuraVezError(ZvErr{60});
+    from->CheckOpen();
+    const int32_t sheets = GetSheetCount();
+    CheckRange(copyFrom, 0, from->GetSheetCount(), TParameterKind::SheetFrom);
+    CheckRange(insertBefore, 1, sheets + 1, TParameterKind::SheetDest);
+    CheckRange(count, 1, MaxSheetCount - sheets, TParameterKind::SheetCount);
+    // A damaged drawing of the source fails the copy before anything changes.
+    if (copyFrom > 0)
+        from->Drawings().Tree(from->Workbook(), from->SheetAt(copyFrom));
+    Touch();
+    const int32_t active = activeSheetIndex_;
+    for (int32_t i = 0; i < count; ++i) {
+        InsertAndCopySheets(0, insertBefore + i, 1);
+        if (copyFrom > 0)
+            CopySheetContent(*from, copyFrom, insertBefore + i);
+    }
+    SetActiveSheetIndex(active);
+}
+
+void TXlsFile::InsertSheetsInFormulaBook(int32_t position, int32_t count)
+{
+    std::vector<std::u16string> names;
+    for (int32_t i = 0; i < count; ++i)
+        names.push_back(workbook_->Globals->GetSheetName(position + i));
+    formulaText_.Editable(*workbook_->Globals).InsertSheets(position, names);
+}
+
+void TXlsFile::ArrangeSheetCopy(int32_t sourceSheet, int32_t destSheet)
+{
+    TFormulaBook& book = EditableFormulaBook();
+    TCopySheetMap copyMap(book, sourceSheet - 1, destSheet - 1);
+    const TExternSheetMap map = [&copyMap](int32_t externSheet) { return copyMap(externSheet); };
+    TSheet& copy = SheetAt(destSheet);
+    if (copy.Cells)
+        ArrangeCellFormulas(*copy.Cells, map);
+    // The source's own names, and the workbook's names of the source sheet
+    // alone, become names of the copy.
+    const std::vector<TFormulaBook::TName> names = book.Names();
+    for (const TFormulaBook::TName& name : names) {
+        if (name.Implicit || name.Deleted)
+            continue;
+        const bool own = name.Sheet == sourceSheet;
+        const int32_t there = name.Sheet == 0 ? book.FindName(name.Text, destSheet) : -1;
+        const bool localThere = there >= 0 && book.Names()[static_cast<size_t>(there)].Sheet == destSheet;
+        const bool ofSource =
+            name.Sheet == 0 && name.Formula && !localThere && copyMap.NamesOnlySource(*name.Formula);
+        if (!own && !ofSource)
+            continue;
+        TFormulaBook::TName local = name;
+        local.Sheet = destSheet;
+        if (name.Formula) {
+            local.Formula = std::shared_ptr<TParsedTokenList>(name.Formula->Clone());
+            ArrangeCopySheet(*local.Formula, map);
+        }
+        const int32_t added = book.AddName(local.Text, destSheet);
+        book.ReplaceName(added, std::move(local));
+    }
+    CopySheetDrawing(*this, SheetAt(sourceSheet), *this, copy, map);
+    const std::u16string sourceName = GetSheetName(sourceSheet), copyName = GetSheetName(destSheet);
+    for (int32_t i = 0; copy.OtherRecords && i < copy.OtherRecords->Count(); ++i)
+        if (auto* control = dynamic_cast<TXlsxControlRecord*>((*copy.OtherRecords)[i]);
+            control && !control->LinkUnreadable) {
+            control->LinkedCell = RenameLinkSheet(control->LinkedCell, sourceName, copyName);
+            control->InputRange = RenameLinkSheet(control->InputRange, sourceName, copyName);
+        }
+}
+
+void TXlsFile::CopySheetObjects(const TXlsFile& source, int32_t sourceSheet, int32_t destSheet)
+{
+    const TSheet& from = source.SheetAt(sourceSheet);
+    TSheet& to = SheetAt(destSheet);
+    // Print and view settings: nothing in them is numbered per workbook.
+    if (from.SheetGlobals)
+        to.SheetGlobals = from.SheetGlobals->CopyWithInfo(nullptr);
+    if (from.PageSetup)
+        to.PageSetup = from.PageSetup->Clone(nullptr);
+    if (from.Window)
+        to.Window = from.Window->CopyTo(nullptr);
+    to.SheetExt = from.SheetExt ? StaticRecordCast<TxBaseRecord>(TBaseRecord::CopyTo(from.SheetExt.get(), nullptr))
+                                : nullptr;
+    if (from.Protection) {
+        to.Protection = std::make_unique<TMiscRecordList>();
+        to.Protection->CopyFrom(from.Protection.get(), nullptr);
+    }
+    to.ProtectionHash = from.ProtectionHash;
+    to.ProtectedRanges = from.ProtectedRanges;
+
+    // Formats of conditional formats join this workbook's differential formats.
+    if (from.ConditionalFormats) {
+        if (!to.ConditionalFormats)
+            to.ConditionalFormats = std::make_unique<TConditionalFormatDXFList>();
+        for (int32_t i = 0; i < from.ConditionalFormats->Count(); ++i) {
+            const TConditionalFormat format =
+                from.ConditionalFormats->GetItem(i).ToConditionalFormat(&source.Workbook().Globals->DXFs);
+            to.ConditionalFormats->Add(TConditionalFormatDXF::FromConditionalFormat(format, workbook_->Globals->DXFs));
+        }
+    }
+    // Validations by their text, parsed here from the same base cell.
+    if (from.DataValidations && from.DataValidations->Count() > 0) {
+        const IFormulaGlobals* sourceRefs = &source.formulaText_.References(*source.Workbook().Globals);
+        TDvParseContext context;
+        EditableFormulaBook();
+        context.Book = std::dynamic_pointer_cast<TFormulaBook>(workbook_->Globals->TextFormulaGlobals);
+        context.SheetIndex = destSheet;
+        context.HasBase = true;
+        if (!to.DataValidations)
+            to.DataValidations = std::make_unique<TDataValidationList>();
+        for (int32_t i = 0; i < from.DataValidations->Count(); ++i) {
+            const TDataValidation& entry = from.DataValidations->GetItem(i);
+            TDataValidationInfo info = DataValidationInfo(entry, sourceRefs);
+            for (std::u16string* text : {&info.FirstFormula, &info.SecondFormula})
+                if (!text->empty())
+                    text->insert(0, u"=");
+            entry.Ranges.GetTopLeft(context.BaseRow, context.BaseCol);
+            // Read as a file's are: a name missing here reads as one not
+            // defined. One that still does not read stays behind, as a
+            // name that refers to what only the source has.
+            try {
+                for (const TXlsCellRange& range : entry.Ranges.ToCellRanges(true))
+                    to.DataValidations->AddValidation(TExcelRange::ExcelRangeFromCellRange(range),
+                                                      BuildDataValidation(info, context, true, true), true);
+            } catch (const EZuraVezException&) {
+            }
+        }
+    }
+    if (from.Notes) {
+        to.Notes = std::make_unique<TMiscRecordList>();
+        to.Notes->CopyFrom(from.Notes.get(), nullptr);
+    }
+    // An Open XML sheet's controls keep their properties beside the drawing.
+    for (int32_t i = 0; from.OtherRecords && to.OtherRecords && i < from.OtherRecords->Count(); ++i)
+        if (const auto* control = dynamic_cast<const TXlsxControlRecord*>((*from.OtherRecords)[i]))
+            to.OtherRecords->Add(TBaseRecord::CopyTo(control, nullptr));
+    // Names of other sheets mean nothing here: their references go to #REF!.
+    TFormulaBook& book = EditableFormulaBook();
+    const IWorkbookNames& sourceNames = source.formulaText_.Names(*source.Workbook().Globals);
+    std::map<int32_t, int32_t> mapped;
+    const TExternSheetMap map = [&](int32_t externSheet) {
+        const auto found = mapped.find(externSheet);
+        if (found != mapped.end())
+            return found->second;
+        int32_t sheet = -1;
+        if (externSheet < sourceNames.ExternSheetCount()) {
+            const TExternSheetView view = sourceNames.ExternSheetAt(externSheet);
+            if (!view.External && view.FirstSheet == view.LastSheet && view.FirstSheet >= 0 &&
+                view.FirstSheet < source.GetSheetCount())
+                sheet = view.FirstSheet + 1 == sourceSheet
+                            ? destSheet
+                            : FindSheetIndex(source.GetSheetName(view.FirstSheet + 1), false);
+        }
+        const int32_t result = sheet > 0 ? book.LocalExternSheet(sheet - 1, sheet - 1) : book.LocalExternSheet(-1, -1);
+        mapped.emplace(externSheet, result);
+        return result;
+    };
+    CopySheetDrawing(source, from, *this, to, map);
+}
+
+} // namespace zv
