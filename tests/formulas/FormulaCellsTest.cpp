@@ -825,6 +825,10 @@ TEST_F(FormulaCells, GetDataTableInfoAnswersForTheTableCellOnly)
               std::make_tuple(2, 5, 4, 5));
     EXPECT_TRUE(info.RowInput.IsNull());
     EXPECT_EQ(std::make_tuple(info.ColInput.Row(), info.ColInput.Col()), std::make_tuple(1, 2));
+    // A cell's formula tokens: the record's own list, none for other cells.
+    EXPECT_EQ(GetFormulaTokens(cells, 0, 0), &Record(1, 1)->GetTokens());
+    EXPECT_EQ(GetFormulaTokens(cells, 0, 2), nullptr);
+    EXPECT_EQ(GetFormulaTokens(cells, 900, 0), nullptr);
     // Cells without a TABLE record, or off the sheet, answer the null range.
     for (const auto& [row, col] : {std::pair{2, 4}, {9, 0}, {0, 0}, {500, 3}, {-1, 0}, {0, MaxColumn() + 1}})
         EXPECT_FALSE(GetDataTableInfo(cells, row, col).Range.Set) << row << "," << col;
