@@ -25,6 +25,12 @@ const TFormulaRecord& FormulaAt(const TCellList& cells, int32_t row, int32_t col
 
 } // namespace
 
+const TParsedTokenList* GetFormulaTokens(const TCellList& cells, int32_t row, int32_t col)
+{
+    const auto* formula = dynamic_cast<const TFormulaRecord*>(cells.GetCell(row, col).GetRecord());
+    return formula ? &formula->GetTokens() : nullptr;
+}
+
 const TParsedTokenList& GetArrayFormula(const TCellList& cells, int32_t row, int32_t col)
 {
     const TFormulaRecord& formula = FormulaAt(cells, row, col);
@@ -39,6 +45,30 @@ const TTableRecord& GetTableRecord(const TCellList& cells, int32_t row, int32_t 
     if (!formula.Table)
         RaiseXlsAdapterError(XlsErr::UnsupportedFormulaAt, {row, col, 1});
     return *formula.Table;
+}
+
+TDataTableInfo GetDataTableInfo(const TCellList& cells, int32_t row, int32_t col)
+{
+    TDataTableInfo info;
+    const auto* formula = dynamic_cast<const TFormulaRecord*>(cells.GetCell(row, col).GetRecord());
+    if (!formula || !formula->Table)
+        return info;
+    const TTableRecord& table = *formula->Table;
+    info.Range = TXlsCellRange::Create(table.FirstRow + 1, table.FirstCol + 1, table.LastRow + 1, table.LastCol + 1);
+    const auto input = [](int32_t r, int32_t c) {
+        return c < 0 || r < 0 ? TCellAddress() : TCellAddress::Create(r + 1, c + 1);
+    };
+    // One input: the first cell is the row input when the flag says so,
+    // else the column input. Two inputs: row input, then column input.
+    if (table.IsTwoInput()) {
+        info.RowInput = input(table.Input1Row, table.Input1Col);
+        info.ColInput = input(table.Input2Row, table.Input2Col);
+    } else if (table.IsRowInput()) {
+        info.RowInput = input(table.Input1Row, table.Input1Col);
+    } else {
+        info.ColInput = input(table.Input1Row, table.Input1Col);
+    }
+    return info;
 }
 
 namespace {
@@ -201,24 +231,7 @@ void SetFormula(TCellList& cells, int32_t row, int32_t col, int32_t xf, const TF
         inner.remove_suffix(FormulaSyntaxString(SynArrayClose).size());
     std::unique_ptr<TParsedTokenList> tokens = context.Parse(inner, row, col);
     TFormulaRecord& master = FillSpan<TExp_Token>(cells, range, xf, formula, context);
-    auto array = std::make_unique<TArrayRecord>();
-    array->FirstRow = range.Top;
-    array->LastRow = range.Bottom;
-    array->FirstCol = range.Left;
-    array->LastCol = range.Right;
-    array->Cache = context.Cache;
-    array->Tokens = std::move(tokens);
-    master.Array = std::move(array);
-}
-
-void ClearFormulaResults(TCellList& cells)
-{
-    for (int32_t row = 0; row < cells.Count(); ++row) {
-        const TCellAndRowRecordList* list = cells.GetRowList(row);
-        for (int32_t i = 0; list && i < list->Count(); ++i)
-            if (auto* formula = dynamic_cast<TFormulaRecord*>(list->GetCell(i).GetRecord()))
-                formula->SetResult(TSingleFormulaValue::CreateEmpty());
-    }
+    master.Array = TArrayRecord::CreateFromRange(TArrayRecord::RecordId, 0, context.Cache, std::move(tokens), range);
 }
 
 } // namespace zv

@@ -6,21 +6,36 @@
 #include <memory>
 #include <string_view>
 
+#include "core/CellAddress.h"
 #include "core/Formula.h"
+#include "core/XlsCellRange.h"
 #include "formulas/FormulaRecord.h"
 
 namespace zv {
 
 class TCellList;
 
+// The tokens of the formula cell (0-based); nil for any other cell.
+const TParsedTokenList* GetFormulaTokens(const TCellList& cells, int32_t row, int32_t col);
 // The formula of the ARRAY record of the cell (0-based). A row outside the
 // list: XlsErr 37; a column outside the sheet: XlsErr 38; a formula cell
 // without ARRAY record: XlsErr 8 with the cell; no formula cell: XlsErr 40.
 const TParsedTokenList& GetArrayFormula(const TCellList& cells, int32_t row, int32_t col);
 // The TABLE record of the cell, with the same checks and errors.
 const TTableRecord& GetTableRecord(const TCellList& cells, int32_t row, int32_t col);
-// Every formula of the list forgets the result the file stored for it.
-void ClearFormulaResults(TCellList& cells);
+
+// A data table as the TABLE record of its top-left formula cell gives it,
+// 1-based. An input cell the table does not use, or one that was deleted,
+// is the null address.
+struct TDataTableInfo {
+    TXlsCellRange Range = TXlsCellRange::CreateNull();
+    TCellAddress RowInput;
+    TCellAddress ColInput;
+};
+// The data table of a cell (0-based) that holds a formula with a TABLE
+// record; an empty info (null range) for any other cell, a cell outside the
+// sheet included.
+TDataTableInfo GetDataTableInfo(const TCellList& cells, int32_t row, int32_t col);
 
 // How formula texts become cell formulas.
 struct TFormulaSetContext {

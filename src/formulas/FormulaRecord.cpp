@@ -76,6 +76,23 @@ std::unique_ptr<TArrayRecord> TArrayRecord::Load(int32_t id, TByteSpan body, con
     return a;
 }
 
+std::unique_ptr<TArrayRecord> TArrayRecord::CreateFromRange(int32_t id, int32_t options,
+                                                            std::shared_ptr<TFunctionCache> cache,
+                                                            std::unique_ptr<TParsedTokenList> tokens,
+                                                            const TXlsCellRange& range)
+{
+    auto array = std::make_unique<TArrayRecord>();
+    array->Id = id;
+    array->Options = options;
+    array->FirstRow = range.Top;
+    array->LastRow = range.Bottom;
+    array->FirstCol = range.Left;
+    array->LastCol = range.Right;
+    array->Cache = std::move(cache);
+    array->Tokens = std::move(tokens);
+    return array;
+}
+
 std::unique_ptr<TArrayRecord> TArrayRecord::Copy() const
 {
     auto a = std::make_unique<TArrayRecord>();
@@ -207,6 +224,26 @@ TCellValue TFormulaRecord::GetValue(const IFormulaCellList* cells, const IFormul
         }
     }
     return TCellValue::FromFormula(TFormula::CreateWithSpan(std::move(text), result_, span));
+}
+
+namespace {
+
+bool TokensUseExternSheet(const TParsedTokenList* tokens, const TExternSheetTest& test)
+{
+    for (int32_t i = 0; tokens && i < tokens->Count(); ++i) {
+        const TBaseParsedToken* token = tokens->GetToken(i);
+        const int32_t base = token->GetBaseId();
+        if ((base == ptg::NameX || base == ptg::Ref3d || base == ptg::Area3d) && (!test || test(token->GetExternSheet())))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool TFormulaRecord::UsesExternSheet(const TExternSheetTest& test) const
+{
+    return TokensUseExternSheet(tokens_.get(), test) || (Array && TokensUseExternSheet(Array->Tokens.get(), test));
 }
 
 bool TFormulaRecord::GetSharedKey(int32_t& row, int32_t& col) const

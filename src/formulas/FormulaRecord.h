@@ -40,6 +40,12 @@ public:
     // too short for its fixed part: XlsErr 14; unreadable tokens: XlsErr 8.
     static std::unique_ptr<TArrayRecord> Load(int32_t id, TByteSpan body, const TFormulaReadContext& context);
     std::unique_ptr<TArrayRecord> Copy() const;
+    // An array formula entered over a range (0-based); the tokens, which
+    // point into the cache, are taken over.
+    static std::unique_ptr<TArrayRecord> CreateFromRange(int32_t id, int32_t options,
+                                                         std::shared_ptr<TFunctionCache> cache,
+                                                         std::unique_ptr<TParsedTokenList> tokens,
+                                                         const TXlsCellRange& range);
 
     int32_t RowCount() const { return LastRow - FirstRow + 1; }
     int32_t ColCount() const { return LastCol - FirstCol + 1; }
@@ -98,6 +104,9 @@ public:
     std::u16string GetFormulaText(const IFormulaCellList* cells, const IFormulaGlobals* globals,
                                   const TFormulaDisplaySettings& settings) const;
     const TSingleFormulaValue& GetResult() const { return result_; }
+    const TSingleFormulaValue* StoredResult() const override { return &result_; }
+    // Its own tokens and those of its ARRAY record.
+    bool UsesExternSheet(const TExternSheetTest& test) const override;
     void SetResult(const TSingleFormulaValue& value) { result_ = value; }
     bool TakeStoredResult(const TSingleFormulaValue& value) override
     {
@@ -108,7 +117,7 @@ public:
 
     const TParsedTokenList& GetTokens() const { return *tokens_; }
     // The master cell of a formula that is a single tExp.
-    bool GetSharedKey(int32_t& row, int32_t& col) const;
+    bool GetSharedKey(int32_t& row, int32_t& col) const override;
     // A copy of the body resolved for this cell (row from baseRow, column
     // the record's own); clears the shared option.
     void SetSharedTokens(const TParsedTokenList& tokens, int32_t baseRow, int32_t gridKind);

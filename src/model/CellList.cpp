@@ -9,13 +9,47 @@
 #include "core/ZvFormulaErrorValue.h"
 #include "model/RkNumber.h"
 #include "model/SST.h"
+#include "model/SlotPool.h"
 #include "model/SheetLimits.h"
 
 namespace zv {
 
-static_assert(sizeof(TCellAndRowRecordList) <= 24, "a row header fits a 32-byte heap chunk");
+namespace {
+
+constexpr size_t kRowHeaderBytes = 32;
+static_assert(sizeof(TCellAndRowRecordList) <= kRowHeaderBytes, "a row header fits its pool slot");
+
+TSlotPool& RowHeaders()
+{
+    static TSlotPool* pool = new TSlotPool(kRowHeaderBytes);  // lives as long as its blocks
+    return *pool;
+}
+
+} // namespace
 
 TCellAndRowRecordList::~TCellAndRowRecordList() { SetRowRecord(nullptr); }
+
+void* TCellAndRowRecordList::operator new(size_t bytes) { return RowHeaders().Allocate(bytes); }
+
+void TCellAndRowRecordList::operator delete(void* slot) noexcept { RowHeaders().Free(slot); }
+
+void TCellAndRowRecordList::AfterInsert(const TCell& entry, int32_t /*index*/)
+{
+    if (entry.IsFormula())
+        ++formulas_;
+}
+
+void TCellAndRowRecordList::BeforeDelete(const TCell& entry, int32_t /*index*/)
+{
+    if (formulas_ > 0 && entry.IsFormula())
+        --formulas_;
+}
+
+void TCellAndRowRecordList::Clear()
+{
+    TBaseRowColRecordList::Clear();
+    formulas_ = 0;
+}
 
 void TCellAndRowRecordList::SetRowRecord(TRecordPtr<TRowRecord> record)
 {
@@ -410,6 +444,27 @@ void TCellList::DeleteCell(int32_t row, int32_t col)
         list->Delete(index);
 }
 
+void TCellList::CopyCellFormat(const TCellList& source, int32_t sourceRow, int32_t sourceCol, int32_t row,
+                               int32_t col, const std::function<int32_t(int32_t)>& mapXF)
+{
+    CheckRow(row);
+    CheckCol(col);
+    const TCell from = source.GetCell(sourceRow, sourceCol);
+    const int32_t xf = from.IsEmptyEntry() || from.GetXF() == 0 ? 0 : mapXF ? mapXF(from.GetXF()) : from.GetXF();
+    TCellAndRowRecordList* list = GetRowList(row);
+    int32_t index;
+    if (list && list->Find(col, index)) {
+        if (list->GetCell(index).GetXF() != xf)
+            list->SetXF(index, xf);
+        return;
+    }
+    // An unformatted source leaves an absent cell absent.
+    if (xf == 0)
+        return;
+    EnsureRowRecord(row);
+    GetRowList(row)->AddOrReplace(TCell::CreateBlank(col, xf));
+}
+
 void TCellList::EnsureRowRecordsFrom(int32_t firstRow)
 {
     for (int32_t r = std::max(firstRow, 0); r < Count(); ++r) {
@@ -479,18 +534,7 @@ void TCellList::ArrangeMoveRange(const TCellRect& range, int32_t destRow, int32_
 
 void TCellList::ArrangeFormulas(const TRangeEdit& edit, const TArrangeScope& scope, std::span<const TCellRect> skip)
 {
-    for (int32_t r = 0; r < Count(); ++r) {
-        const TCellAndRowRecordList* list = GetRowList(r);
-        for (int32_t i = 0; list && i < list->Count(); ++i) {
-            const TCell entry = list->GetCell(i);
-            if (!entry.NeedsArrangeOnCopy())
-                continue;
-            const int32_t col = entry.GetCol();
-            if (std::any_of(skip.begin(), skip.end(), [r, col](const TCellRect& s) { return s.HasCell(r, col); }))
-                continue;
-            entry.GetRecord()->ArrangeRangeEdit(r, col, edit, scope);
-        }
-    }
+    formulaCache_.ArrangeRangeEdit(edit, scope, skip);
 }
 
 void TCellList::BeforeDeleteRows(int32_t firstRow, int32_t count)

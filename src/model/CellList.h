@@ -7,6 +7,7 @@
 #include <span>
 
 #include "model/CellRecords.h"
+#include "model/FormulaCache.h"
 #include "model/RangeEdit.h"
 #include "model/RowColLists.h"
 
@@ -34,6 +35,17 @@ class TCellAndRowRecordList final : public TBaseRowColRecordList {
 public:
     explicit TCellAndRowRecordList(int32_t capacity = 0) : TBaseRowColRecordList(capacity) {}
     ~TCellAndRowRecordList() override;
+    // Row headers come from a pool of equal slots: a sheet has as many as
+    // rows, and the heap would add its own header to each.
+    static void* operator new(size_t bytes);
+    static void operator delete(void* slot) noexcept;
+
+    // Formula entries count themselves in and out (the sheet's formula cache).
+    void AfterInsert(const TCell& entry, int32_t index) override;
+    void BeforeDelete(const TCell& entry, int32_t index) override;
+    void Clear() override;
+    // Formula cells of the row.
+    int32_t FormulaCount() const { return formulas_; }
 
     int64_t TotalSize() const override;
     int64_t TotalRangeSize(int32_t firstCol, int32_t lastCol) const override;
@@ -53,8 +65,9 @@ public:
     void SetRowRecord(TRecordPtr<TRowRecord> record);
 
 private:
-    // The ROW record by its handle: a row header of 24 bytes in all.
+    // The ROW record by its handle: a row header of 32 bytes in all.
     uint32_t rowHandle_ = 0;
+    uint16_t formulas_ = 0;
 };
 
 class TCellList final : public TBaseRowColList {
@@ -152,6 +165,13 @@ public:
     // without a ROW record); a missing cell gets an empty value with the XF.
     void SetCellXF(int32_t row, int32_t col, int32_t xf);
     void DeleteCell(int32_t row, int32_t col);
+    // The format of a cell of another list (or this one) given to a cell of
+    // this list: a present cell takes the XF (0 for an absent or unformatted
+    // source), an absent one becomes a blank with it unless that XF is 0.
+    // mapXF turns an XF of the source's workbook into one of this list's
+    // (none: the same numbers).
+    void CopyCellFormat(const TCellList& source, int32_t sourceRow, int32_t sourceCol, int32_t row, int32_t col,
+                        const std::function<int32_t(int32_t)>& mapXF = {});
 
     // --- Formulas ----------------------------------------------------------
 
@@ -162,6 +182,8 @@ public:
     // it for the other sheets with their scope (3D references only).
     void ArrangeFormulas(const TRangeEdit& edit, const TArrangeScope& scope,
                          std::span<const TCellRect> skip = {});
+    // The formula cells of the sheet.
+    const TFormulaCache& FormulaCache() const { return formulaCache_; }
     // Tells the 3D references that name this sheet by their extern sheet.
     void SetOwnExternSheetTest(std::function<bool(int32_t)> test) { ownExternSheet_ = std::move(test); }
 
@@ -181,6 +203,7 @@ private:
     int32_t lastAddedRow_ = -1;
     IVirtualReader* virtualReader_ = nullptr;
     std::function<bool(int32_t)> ownExternSheet_;
+    TFormulaCache formulaCache_{*this};
 
     TArrangeScope OwnScope() const { return TArrangeScope{true, ownExternSheet_}; }
 };

@@ -24,6 +24,9 @@ struct TRangeEdit {
 // Whose references an edit reaches: plain references when the formula lies
 // on the edited sheet, 3D ones when their extern sheet is the edited sheet
 // (no test: 3D references stay).
+// Answers for an extern-sheet index (of a 3D reference or an external name).
+using TExternSheetTest = std::function<bool(int32_t)>;
+
 struct TArrangeScope {
     bool OnEditedSheet = true;
     std::function<bool(int32_t)> IsEditedExternSheet;

@@ -8,17 +8,7 @@
 #include "model/CellRecords.h"
 #include "model/RkNumber.h"
 #include "model/SST.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-// Free pool slots are poisoned, so that the sanitizer still reports a
-// record used after it was freed.
-#define ZV_POISON_SLOT(p, n) ASAN_POISON_MEMORY_REGION(p, n)
-#define ZV_UNPOISON_SLOT(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
-#else
-#define ZV_POISON_SLOT(p, n) ((void)(p), (void)(n))
-#define ZV_UNPOISON_SLOT(p, n) ((void)(p), (void)(n))
-#endif
+#include "model/SlotPool.h"
 
 namespace zv {
 

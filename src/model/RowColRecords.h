@@ -68,6 +68,14 @@ public:
     // A formula keeps the value as its stored result and answers true;
     // other records answer false.
     virtual bool TakeStoredResult(const TSingleFormulaValue& /*value*/) { return false; }
+    // The result a formula keeps; nil for records that are no formula.
+    virtual const TSingleFormulaValue* StoredResult() const { return nullptr; }
+    // A formula with a 3D reference or an external name through an extern
+    // sheet the test accepts (all of them without a test); false for others.
+    virtual bool UsesExternSheet(const TExternSheetTest& /*test*/) const { return false; }
+    // The top-left cell that a formula of one tExp (a cell of an array
+    // formula) names; false for other records.
+    virtual bool GetSharedKey(int32_t& /*row*/, int32_t& /*col*/) const { return false; }
 
     // The record's slot in the handle table, taken on first use.
     uint32_t CellHandle() const;
@@ -194,6 +202,11 @@ struct TCell {
 
     bool IsCellRecord() const;
     bool IsBlank() const;
+    bool IsFormula() const
+    {
+        const TBaseRowColRecord* r = GetRecord();
+        return r && r->RecordKind() == RecordKindFormula;
+    }
     bool HasContent() const { return IsCompact() || Value != 0; }
     bool IsNil() const { return !HasContent(); }
     bool IsEmptyEntry() const { return Flags == 0 && Value == 0; }

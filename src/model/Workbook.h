@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/ZuraVezObject.h"
+#include "model/RangeEdit.h"
 #include "model/RecordLoader.h"
 #include "model/Sheet.h"
 #include "model/SheetList.h"
@@ -104,6 +105,15 @@ public:
     // nil) at position, or empty worksheets when sourceIndex is -1.
     void InsertAndCopySheets(bool copyNames, int32_t sourceIndex, TWorkbook* sourceWorkbook, int32_t count,
                              int32_t position);
+
+    // --- Formula results -------------------------------------------------
+    // Every formula of every sheet forgets the result the file stored.
+    void ClearFormulaResults();
+    // Every formula cell of sheet sheetIndex becomes its stored result as a
+    // plain value, keeping its XF; with onlyExternal only the formulas that
+    // use an extern sheet the test accepts (one of another workbook). A
+    // sheet index outside the list: "Index out of bounds".
+    void ConvertFormulasToValues(int32_t sheetIndex, bool onlyExternal, const TExternSheetTest& external = {});
 
     TFileProps* FileProps;
     std::unique_ptr<TWorkbookGlobals> Globals;

@@ -158,17 +158,10 @@ TRecordPtr<TFormulaRecord> TXlsxSheetFormulas::ReadFormula(TOpenXmlReader& reade
         shared_[si].Brackets = lastBrackets_;
     }
     if (array) {
-        auto arrayRecord = std::make_unique<TArrayRecord>();
-        arrayRecord->FirstRow = span_.Top;
-        arrayRecord->LastRow = span_.Bottom;
-        arrayRecord->FirstCol = span_.Left;
-        arrayRecord->LastCol = span_.Right;
-        arrayRecord->Options = aca ? 1 : 0;
-        arrayRecord->Cache = book_.SharedCache();
-        arrayRecord->Tokens = std::move(tokens);
         TRecordPtr<TFormulaRecord> record =
             NewRecord(row, col, PointerTo(new TExp_Token(span_.Top, span_.Left)), options, book_);
-        record->Array = std::move(arrayRecord);
+        record->Array = TArrayRecord::CreateFromRange(TArrayRecord::RecordId, aca ? 1 : 0, book_.SharedCache(),
+                                                      std::move(tokens), span_);
         hasSpan_ = true;
         return record;
     }

@@ -106,6 +106,15 @@ const IWorkbookNames& TFormulaTextSource::Names(const TWorkbookGlobals& globals)
 TCellValue CellEntryValue(const TCell& entry, const TWorkbookGlobals& globals, const TCellList* cells,
                           TFormulaTextSource* formulas)
 {
+    std::optional<TFormulaCellListView> view;
+    if (cells && formulas)
+        view.emplace(*cells);
+    return CellEntryValueWithArrays(entry, globals, view ? &*view : nullptr, formulas);
+}
+
+TCellValue CellEntryValueWithArrays(const TCell& entry, const TWorkbookGlobals& globals,
+                                    const IFormulaCellList* arrays, TFormulaTextSource* formulas)
+{
     if (entry.IsCompact())
         return TCellValue::FromNumber(RKToDouble(entry.GetRK()));
     const TBaseRowColRecord* record = entry.GetRecord();
@@ -136,10 +145,7 @@ TCellValue CellEntryValue(const TCell& entry, const TWorkbookGlobals& globals, c
             noText.NoFormulaText = true;
             return formula->GetValue(nullptr, nullptr, noText);
         }
-        std::optional<TFormulaCellListView> view;
-        if (cells)
-            view.emplace(*cells);
-        return formula->GetValue(view ? &*view : nullptr, &formulas->References(globals), formulas->Settings);
+        return formula->GetValue(arrays, &formulas->References(globals), formulas->Settings);
     }
     if (const auto* label = dynamic_cast<const TLabelRecord*>(record))
         return TCellValue::FromString(label->Text);

@@ -49,5 +49,9 @@ private:
 // the fonts of rich-text runs.
 TCellValue CellEntryValue(const TCell& entry, const TWorkbookGlobals& globals, const TCellList* cells = nullptr,
                           TFormulaTextSource* formulas = nullptr);
+// The same with the array formulas and data tables taken from arrays
+// instead of a cell list (a virtual read keeps no cells).
+TCellValue CellEntryValueWithArrays(const TCell& entry, const TWorkbookGlobals& globals,
+                                    const IFormulaCellList* arrays, TFormulaTextSource* formulas);
 
 } // namespace zv

@@ -6,6 +6,34 @@
 
 namespace zv {
 
+void TVirtualArrays::Keep(int32_t sheet, int32_t row, int32_t col, const TCell& entry)
+{
+    if (sheet != sheet_) {
+        arrays_.clear();
+        tables_.clear();
+        sheet_ = sheet;
+    }
+    const auto* formula = dynamic_cast<const TFormulaRecord*>(entry.GetRecord());
+    if (!formula)
+        return;
+    if (formula->Array)
+        arrays_[Key(row, col)] = formula->Array->Copy();
+    if (formula->Table)
+        tables_.insert_or_assign(Key(row, col), *formula->Table);
+}
+
+const TArrayRecord* TVirtualArrays::FindArrayRecord(int32_t row, int32_t col) const
+{
+    const auto found = arrays_.find(Key(row, col));
+    return found == arrays_.end() ? nullptr : found->second.get();
+}
+
+const TTableRecord* TVirtualArrays::GetTableRecord(int32_t row, int32_t col) const
+{
+    const auto found = tables_.find(Key(row, col));
+    return found == tables_.end() ? nullptr : &found->second;
+}
+
 TVirtualReader::TVirtualReader(TWorkbook& workbook, TStartReadingHandler onStart, TCellReadHandler onCell)
     : workbook_(workbook), onStart_(std::move(onStart)), onCell_(std::move(onCell))
 {
@@ -80,7 +108,8 @@ void TVirtualReader::Flush(int32_t sheetIndex)
     const TCell cell = pending_;
     pending_.Clear();
     TCellClaim claim(cell);
-    TCellValue value = CellEntryValue(cell, *workbook_.Globals, nullptr, &formulas_);
+    arrays_.Keep(pendingSheet_, pendingRow_ - 1, cell.GetCol(), cell);
+    TCellValue value = CellEntryValueWithArrays(cell, *workbook_.Globals, &arrays_, &formulas_);
     args_.SetCell(pendingSheet_, pendingRow_, cell.GetCol() + 1, cell.GetXF(), value, sheetIndex);
     if (onCell_)
         onCell_(args_);

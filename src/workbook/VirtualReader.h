@@ -9,16 +9,40 @@
 // the handler may change to read another sheet next (or clear to stop).
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
 #include "core/VirtualReadEvents.h"
+#include "formulas/FormulaRecord.h"
 #include "model/RecordLoader.h"
 #include "workbook/CellEntryValue.h"
 
 namespace zv {
 
 class TWorkbook;
+
+// The array formulas and data tables of the sheet being read virtually:
+// their top-left cells go to the events before the other cells of the
+// range, which name them.
+class TVirtualArrays final : public IFormulaCellList {
+public:
+    // Keeps a copy of the formula's ARRAY or TABLE record, if it has one,
+    // for the cell (0-based) of the sheet; another sheet forgets the last one's.
+    void Keep(int32_t sheet, int32_t row, int32_t col, const TCell& entry);
+    const TArrayRecord* FindArrayRecord(int32_t row, int32_t col) const override;
+    const TTableRecord* GetTableRecord(int32_t row, int32_t col) const override;
+
+private:
+    static uint64_t Key(int32_t row, int32_t col)
+    {
+        return (static_cast<uint64_t>(static_cast<uint32_t>(row)) << 32) | static_cast<uint32_t>(col);
+    }
+    int32_t sheet_ = -1;
+    std::unordered_map<uint64_t, std::unique_ptr<TArrayRecord>> arrays_;
+    std::unordered_map<uint64_t, TTableRecord> tables_;
+};
 
 class TVirtualReader final : public IVirtualReader {
 public:
@@ -53,6 +77,7 @@ private:
     TCellReadHandler onCell_;
     TVirtualCellReadEventArgs args_;
     TFormulaTextSource formulas_;
+    TVirtualArrays arrays_;
     std::vector<std::u16string> sheetNames_;
     bool namesLoaded_ = false;
     // The cell waiting to be handed over (1-based sheet and row).

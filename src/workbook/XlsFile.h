@@ -908,6 +908,10 @@ public:
     // Every formula of every sheet forgets the result the file stored for
     // it; recalculation mode 2 does this after every load.
     void ClearFormulaResults();
+    // Every formula cell of the active sheet (with onlyExternal only those
+    // that refer to another workbook) becomes its stored result, XF kept.
+    // recalcFirst asks for what Recalc refuses, and raises as it does.
+    void ConvertFormulasToValues(bool onlyExternal, bool recalcFirst);
     // 0 when hiddenIsZero and the row is hidden, else its height.
     int32_t RowHeight(int32_t row, bool hiddenIsZero) const;
     // The given encoding, UTF-8 (65001) when none (0) is given.

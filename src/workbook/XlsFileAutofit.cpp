@@ -123,9 +123,7 @@ void TXlsFile::ClearFormulaResults()
 
 void TXlsFile::ForgetFormulaResults()
 {
-    for (int32_t i = 0; i < workbook_->Sheets->Count(); ++i)
-        if (TSheet* sheet = workbook_->Sheets->GetSheet(i); sheet->Cells)
-            zv::ClearFormulaResults(*sheet->Cells);
+    workbook_->ClearFormulaResults();
 }
 
 int32_t TXlsFile::RowHeight(int32_t row, bool hiddenIsZero) const

@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 
 namespace zv {
@@ -450,7 +451,9 @@ TEST_F(FormulaSetting, PlainArrayAndTableFormulas)
     EXPECT_EQ(Cells().GetCell(MaxRow(), 0).GetRecord(), nullptr);
 }
 
-TEST(FormulaRecords, ExternalBooksAddInsAndDeletedInputs)
+// A1 refers to an external book, A2 calls an add-in function, A3 names a
+// deleted sheet of its own book; B4 is a data table with a deleted input.
+std::vector<uint8_t> ExternalBooksWorkbook()
 {
     test::TBiff8Book book = test::SimpleBook({"Data"});
     // Self, an external book C:\dir\Book.xls with one sheet, an add-in with one name.
@@ -478,7 +481,12 @@ TEST(FormulaRecords, ExternalBooksAddInsAndDeletedInputs)
     };
     for (const TRec& r : cells)
         test::AddToSheet(book, 0, r);
-    TMemoryStream stream(test::CompoundFile({{u"Workbook", book.Build()}}));
+    return test::CompoundFile({{u"Workbook", book.Build()}});
+}
+
+TEST(FormulaRecords, ExternalBooksAddInsAndDeletedInputs)
+{
+    TMemoryStream stream(ExternalBooksWorkbook());
     TXlsFile file;
     file.OpenFromStream(stream);
     EXPECT_EQ(file.GetCellValue(1, 1).AsFormula().Text(), u"='C:\\dir\\[Book.xls]Sheet1'!A1");
@@ -667,6 +675,197 @@ TEST(FormulaRecords, DamagedFormulaRecordsOfRealWorkbooks)
         }
         EXPECT_GT(opened, 30);
     }
+}
+
+// --- The formula cache -----------------------------------------------------------------
+
+// The formula cells of a list as a walk of every row and cell finds them.
+std::vector<std::tuple<int32_t, int32_t, const TBaseRowColRecord*>> WalkedFormulas(const TCellList& cells)
+{
+    std::vector<std::tuple<int32_t, int32_t, const TBaseRowColRecord*>> found;
+    for (int32_t r = 0; r < cells.Count(); ++r)
+        for (int32_t i = 0; cells.GetRowList(r) && i < cells.GetRowList(r)->Count(); ++i)
+            if (const TCell e = cells.GetRowList(r)->GetCell(i); e.IsFormula())
+                found.emplace_back(r, e.GetCol(), e.GetRecord());
+    return found;
+}
+
+std::vector<std::tuple<int32_t, int32_t, const TBaseRowColRecord*>> CachedFormulas(const TCellList& cells)
+{
+    std::vector<std::tuple<int32_t, int32_t, const TBaseRowColRecord*>> found;
+    cells.FormulaCache().ForEach(
+        [&found](int32_t row, int32_t col, TBaseRowColRecord& f) { found.emplace_back(row, col, &f); });
+    return found;
+}
+
+TEST_F(FormulaRangeEdits, TheCacheHoldsEveryFormulaCellThroughAnyMixOfEdits)
+{
+    const TFormulaReadContext context{std::make_shared<TFunctionCache>(), nullptr, false, u""};
+    auto formula = [&context](int32_t row) {
+        auto ref = Ref(static_cast<unsigned>(row), 0, 0x8000);
+        return TFormulaRecord::Create(Cat({Bytes().u16(0).u16(0).u16(0).f64(0).u16(0).u32(0).v,
+                                           Bytes().u16(static_cast<unsigned>(ref.size())).v, ref}),
+                                      context);
+    };
+    std::mt19937 random(51);
+    auto pick = [&random](int32_t n) { return static_cast<int32_t>(random() % static_cast<uint32_t>(n)); };
+    const std::function<void(TCellList&)> edits[] = {
+        [&](TCellList& c) { c.InsertAndCopyRange(TCellRect{40, 0, 40, MaxColumn()}, pick(20), 0, 1 + pick(3), 0, 0, nullptr); },
+        [&](TCellList& c) {  // rows copied, whole or as a band
+            const int32_t top = pick(15);
+            const TCellRect band{top, pick(3), top + pick(3), MaxColumn() - pick(2) * 16000};
+            c.InsertAndCopyRange(band, pick(25), band.Left, 1 + pick(2), 0, pick(6), nullptr);
+        },
+        [&](TCellList& c) { c.InsertAndCopyRange(TCellRect{0, pick(6), 30, pick(6) + 1}, 0, pick(8), 0, 1, pick(6), nullptr); },
+        [&](TCellList& c) { c.DeleteRange(TCellRect{pick(20), 0, pick(20) + 20, MaxColumn()}, 1, nullptr, 0); },
+        [&](TCellList& c) { c.DeleteRange(TCellRect{pick(10), pick(5), 30, pick(5) + 2}, pick(2), nullptr, pick(2)); },
+        [&](TCellList& c) { c.MoveRange(TCellRect{pick(15), pick(4), 15 + pick(10), 4 + pick(4)}, pick(30), pick(8), pick(2) == 0); },
+        [&](TCellList& c) { c.MoveRange(TCellRect{pick(15), 0, 16 + pick(10), MaxColumn()}, pick(30), 0, true); },
+        [&](TCellList& c) { c.SetCellRecord(pick(30), pick(8), -1, formula(pick(30))); },
+        [&](TCellList& c) { c.SetNumberValue(pick(30), pick(8), -1, 1.5); },
+        [&](TCellList& c) { c.SetText(pick(30), pick(8), 0, u""); },
+        [&](TCellList& c) { c.DeleteCell(pick(30), pick(8)); },
+        [&](TCellList& c) { c.AddCell(TCell::Create(pick(8), 0, formula(3)), pick(30)); },
+        [&](TCellList& c) { c.AddCellKeepFormula(TCell::CreateBlank(pick(8), 0), pick(30), pick(2) == 0); },
+        [&](TCellList& c) { c.ClearRange(TCellRect{pick(30), pick(4), 30, 4 + pick(4)}); },
+        [&](TCellList& c) { c.ClearRangeValues(TCellRect{pick(30), pick(4), 31, 5}); },
+        [&](TCellList& c) { c.ClearRangeFormats(TCellRect{pick(30), 0, 31, 8}); },
+    };
+    for (int round = 0; round < 3; ++round) {
+        Reopen();
+        TCellList& cells = Cells();
+        ASSERT_EQ(cells.FormulaCache().Count(), 12);
+        for (int step = 0; step < 60; ++step) {
+            const size_t which = static_cast<size_t>(pick(static_cast<int32_t>(std::size(edits))));
+            try {
+                edits[which](cells);
+            } catch (const EZuraVezException&) {
+                // A reference that cannot follow, or a range off the sheet: the
+                // cells stay as the edit left them, and so must the cache.
+            }
+            const auto walked = WalkedFormulas(cells);
+            ASSERT_EQ(CachedFormulas(cells), walked) << "round " << round << ", step " << step << ", edit " << which;
+            ASSERT_EQ(cells.FormulaCache().Count(), static_cast<int64_t>(walked.size()));
+        }
+        // A copy of the whole list and the list's rows taken over count theirs too.
+        TCellList copy;
+        copy.CopyFrom(&cells, nullptr);
+        EXPECT_EQ(CachedFormulas(copy).size(), WalkedFormulas(cells).size());
+        TCellList taker;
+        taker.MoveAllRowsFrom(&copy);
+        EXPECT_EQ(CachedFormulas(taker), WalkedFormulas(taker));
+        EXPECT_EQ(copy.FormulaCache().Count(), 0);
+        cells.Clear();
+        EXPECT_EQ(cells.FormulaCache().Count(), 0);
+    }
+}
+
+TEST_F(FormulaCells, ClearingResultsEmptiesEveryStoredResultAndNothingElse)
+{
+    file.Workbook().ClearFormulaResults();
+    for (const auto& [row, col, formula] : CachedFormulas(*file.Workbook().Sheets->GetSheet(0)->Cells))
+        EXPECT_TRUE(formula->StoredResult()->IsEmpty()) << row << "," << col;
+    EXPECT_EQ(Text(10, 1), u"{=A1:A3*2}");
+    EXPECT_EQ(Text(1, 1), u"=A2&\"x\"");
+}
+
+TEST_F(FormulaCells, FormulasBecomeTheirStoredResultsKeepingTheirFormats)
+{
+    TCellList& cells = *file.Workbook().Sheets->GetSheet(0)->Cells;
+    cells.SetCellXF(0, 0, 21);
+    file.Workbook().ConvertFormulasToValues(0, false);
+    EXPECT_EQ(cells.FormulaCache().Count(), 0);
+    struct {
+        int32_t Row, Col;
+        TCellValue Value;
+    } const cases[] = {
+        {1, 1, TCellValue::FromString(u"abc")},  // the STRING record's text
+        {2, 2, TCellValue::FromNumber(2)},
+        {4, 2, TCellValue::FromNumber(6)},
+        {10, 1, TCellValue::FromNumber(1)},      // every cell of an array formula
+        {12, 2, TCellValue::FromNumber(1)},
+        {2, 5, TCellValue::FromNumber(0)},       // a data table's cell
+        {1, 6, TCellValue::FromNumber(7)},
+        {1, 7, TCellValue::FromError(TZvFormulaErrorValue::ErrNA)},
+        {2, 7, TCellValue::FromBoolean(false)},
+        {3, 7, TCellValue()},                    // no result: no value
+    };
+    for (const auto& c : cases) {
+        const TCellValue v = file.GetCellValue(c.Row, c.Col);
+        EXPECT_EQ(v.Kind(), c.Value.Kind()) << c.Row << "," << c.Col;
+        EXPECT_TRUE(v == c.Value) << c.Row << "," << c.Col;
+    }
+    EXPECT_EQ(cells.GetXF(0, 0), 21);
+    EXPECT_THROW(file.Workbook().ConvertFormulasToValues(7, false), EArgumentOutOfRangeException);
+}
+
+TEST(FormulaRecords, OnlyFormulasReferringToAnotherWorkbookBecomeValues)
+{
+    TMemoryStream stream(ExternalBooksWorkbook());
+    TXlsFile file;
+    file.OpenFromStream(stream);
+    // A 3D reference into the own book, and one to a sheet of it.
+    file.SetCellFormula(6, 1, u"=Data!A1+1", -1);
+    file.ConvertFormulasToValues(true, false);
+    EXPECT_EQ(file.GetCellValue(1, 1).Kind(), TCellValueKind::Number);  // the external book's
+    for (int32_t row : {2, 3, 4, 6})
+        EXPECT_TRUE(file.GetCellValue(row, row == 4 ? 2 : 1).IsFormula()) << row;
+    EXPECT_THROW(file.ConvertFormulasToValues(false, true), Exception);
+    EXPECT_TRUE(file.GetCellValue(2, 1).IsFormula());  // refused before anything changed
+    file.ConvertFormulasToValues(false, false);
+    for (int32_t row : {2, 3, 4, 6})
+        EXPECT_FALSE(file.GetCellValue(row, row == 4 ? 2 : 1).IsFormula()) << row;
+}
+
+TEST_F(FormulaCells, GetDataTableInfoAnswersForTheTableCellOnly)
+{
+    const TCellList& cells = *file.Workbook().Sheets->GetSheet(0)->Cells;
+    const TDataTableInfo info = GetDataTableInfo(cells, 1, 4);
+    EXPECT_EQ(std::make_tuple(info.Range.Top, info.Range.Left, info.Range.Bottom, info.Range.Right),
+              std::make_tuple(2, 5, 4, 5));
+    EXPECT_TRUE(info.RowInput.IsNull());
+    EXPECT_EQ(std::make_tuple(info.ColInput.Row(), info.ColInput.Col()), std::make_tuple(1, 2));
+    // A cell's formula tokens: the record's own list, none for other cells.
+    EXPECT_EQ(GetFormulaTokens(cells, 0, 0), &Record(1, 1)->GetTokens());
+    EXPECT_EQ(GetFormulaTokens(cells, 0, 2), nullptr);
+    EXPECT_EQ(GetFormulaTokens(cells, 900, 0), nullptr);
+    // Cells without a TABLE record, or off the sheet, answer the null range.
+    for (const auto& [row, col] : {std::pair{2, 4}, {9, 0}, {0, 0}, {500, 3}, {-1, 0}, {0, MaxColumn() + 1}})
+        EXPECT_FALSE(GetDataTableInfo(cells, row, col).Range.Set) << row << "," << col;
+}
+
+TEST_F(FormulaSetting, DataTableInputsByKind)
+{
+    Set(25, 3, u"{=TABLE(A1,B1)}", 2, 2);
+    Set(30, 1, u"{=TABLE(A1,)}", 1, 1);
+    Set(32, 1, u"{=TABLE(,C3)}", 2, 1);
+    const std::tuple<int32_t, int32_t, const char16_t*, const char16_t*> cases[] = {
+        {24, 2, u"A1", u"B1"},
+        {29, 0, u"A1", u""},
+        {31, 0, u"", u"C3"},
+    };
+    for (const auto& [row, col, rowInput, colInput] : cases) {
+        const TDataTableInfo info = GetDataTableInfo(Cells(), row, col);
+        EXPECT_TRUE(info.Range.Set);
+        EXPECT_EQ(info.RowInput.IsNull() ? u"" : info.RowInput.GetCellRef(), std::u16string(rowInput)) << row;
+        EXPECT_EQ(info.ColInput.IsNull() ? u"" : info.ColInput.GetCellRef(), std::u16string(colInput)) << row;
+    }
+}
+
+TEST_F(FormulaCells, ArrayFormulasAndTablesShowTheirTextsInVirtualMode)
+{
+    TXlsFile virtualFile;
+    virtualFile.VirtualMode = true;
+    std::map<std::pair<int32_t, int32_t>, std::u16string> texts;
+    virtualFile.OnVirtualCellRead = [&texts](TExcelFile&, TVirtualCellReadEventArgs& e) {
+        const TVirtualCellValue& c = e.Cell();
+        if (c.Value.IsFormula())
+            texts[{c.Row, c.Col}] = c.Value.AsFormula().Text();
+    };
+    TMemoryStream stream(workbook);
+    virtualFile.OpenFromStream(stream);
+    for (const auto& [row, col] : {std::pair{10, 1}, {12, 2}, {2, 5}, {2, 2}, {1, 4}})
+        EXPECT_EQ(Utf16ToUtf8(texts[{row, col}]), Utf16ToUtf8(Text(row, col))) << row << "," << col;
 }
 
 } // namespace

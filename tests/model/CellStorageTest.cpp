@@ -549,3 +549,42 @@ TEST(CellStorage, RefusedRowInsertLeavesTheRows)
     EXPECT_EQ(cells.GetRow(MaxRow()), last);
     EXPECT_EQ(cells.GetRow(0), nullptr);
 }
+
+TEST(CellList, CopyingTheFormatOfACell)
+{
+    TCellList source;
+    source.AddCell(Rk(0, 7, 1), 0);   // A1 formatted
+    source.AddCell(Rk(1, 0, 2), 0);   // B1 unformatted
+    struct {
+        const char* Name;
+        int32_t SourceCol;  // row 0 of the source; 5 is absent
+        bool DestinationPresent;
+        int32_t XF;         // the destination's XF afterwards, -1 absent
+    } const cases[] = {
+        {"formatted onto a value", 0, true, 7},
+        {"formatted onto nothing: a blank", 0, false, 7},
+        {"unformatted onto a value", 1, true, 0},
+        {"absent onto a value", 5, true, 0},
+        {"absent onto nothing: stays absent", 5, false, -1},
+        {"unformatted onto nothing: stays absent", 1, false, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TCellList cells;
+        if (c.DestinationPresent)
+            cells.AddCell(Rk(2, 3, 9), 4);
+        cells.CopyCellFormat(source, 0, c.SourceCol, 4, 2);
+        EXPECT_EQ(cells.GetXF(4, 2), c.XF);
+        if (c.DestinationPresent)
+            EXPECT_EQ(Number(cells.GetCell(4, 2)), 9);  // the value stays
+        else if (c.XF >= 0)
+            EXPECT_TRUE(cells.GetCell(4, 2).IsBlank());
+    }
+    // Another workbook's XF goes through the map; a cell off the sheet is XlsErr 37 / 38.
+    TCellList cells;
+    cells.CopyCellFormat(source, 0, 0, 1, 1, [](int32_t xf) { return xf + 100; });
+    EXPECT_EQ(cells.GetXF(1, 1), 107);
+    EXPECT_TRUE(cells.HasRowRecord(1));
+    ExpectXlsErr([&] { cells.CopyCellFormat(source, 0, 0, MaxRow() + 1, 0); }, 37);
+    ExpectXlsErr([&] { cells.CopyCellFormat(source, 0, 0, 0, -1); }, 38);
+}

@@ -217,17 +217,17 @@ TEST(VirtualMode, ValuesInsideAnArrayRangeArriveAsItsFormula)
         const TVirtualCellValue& c = e.Cell();
         std::string text = std::to_string(c.Row) + ":" + std::to_string(c.Col) + " ";
         if (c.Value.IsFormula())
-            text += "formula -> " + std::to_string(static_cast<int>(c.Value.AsFormula().Result().AsNumber()));
+            text += Utf16ToUtf8(c.Value.AsFormula().Text()) + " -> " +
+                    std::to_string(static_cast<int>(c.Value.AsFormula().Result().AsNumber()));
         else
             text += Utf16ToUtf8(c.Value.ToPlainString());
         seen.push_back(text);
     };
     TMemoryStream stream(package);
     file.OpenFromStream(stream);
-    // (The text of an array formula needs its anchor, which the events took:
-    // it is not rendered in virtual mode.)
-    EXPECT_EQ(seen, (std::vector<std::string>{"1:1 formula -> 1", "1:2 formula -> 2", "1:3 9", "2:1 formula -> 3",
-                                              "2:2 "}));
+    // Every cell of the range shows the array's formula, as a normal load does.
+    EXPECT_EQ(seen, (std::vector<std::string>{"1:1 {={1,2;3,4}*1} -> 1", "1:2 {={1,2;3,4}*1} -> 2", "1:3 9",
+                                              "2:1 {={1,2;3,4}*1} -> 3", "2:2 "}));
 }
 
 } // namespace
