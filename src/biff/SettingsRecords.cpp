@@ -11,6 +11,7 @@
 #include "core/ZuraVezException.h"
 #include "model/Biff8XFMap.h"
 #include "model/Sheet.h"
+#include "model/WorkbookOptionRecords.h"
 #include "model/WorkbookGlobals.h"
 
 namespace zv {
@@ -43,6 +44,13 @@ enum : int32_t {
     IdMtrSettings = 0x089A,
     IdCompressPictures = 0x089B,
     IdForceFullCalculation = 0x08A3,
+    IdOleSize = 0x00DE,
+    IdObNoMacros = 0x01BD,
+    IdExcel9File = 0x01C0,
+    IdWOpt = 0x080B,
+    IdGuidTypeLib = 0x0897,
+    IdClrtClient = 0x105C,
+    IdTemplate = 0x0060,
 };
 
 // A 16-bit value at offset 0; 0 for a shorter body.
@@ -111,22 +119,51 @@ bool PlaceGlobalsRecord(const TSettingsRecord& c)
         g.UsesElfs = Word0(c.Body) == 1;
         return true;
     case IdBookBool:
-        g.BookBool = c.MakeRecord();
+        g.BookBool = KeptRecordAs<TBookBoolRecord>(c.MakeRecord());
         return true;
     case IdBookExt:
         g.BookExt = c.MakeRecord();
         return true;
     case IdMtrSettings:
-        g.MtrSettings = c.MakeRecord();
+        g.MtrSettings = KeptRecordAs<TMTRSettingsRecord>(c.MakeRecord());
         return true;
     case IdForceFullCalculation:
-        g.ForceFullCalculation = c.MakeRecord();
+        g.ForceFullCalculation = KeptRecordAs<TForceFullCalculationRecord>(c.MakeRecord());
         return true;
     case IdCompressPictures:
-        g.CompressPictures = c.MakeRecord();
+        g.CompressPictures = KeptRecordAs<TCompressPicturesRecord>(c.MakeRecord());
         return true;
     case IdCompat12:
-        g.Compat12 = c.MakeRecord();
+        g.Compat12 = KeptRecordAs<TCompat12Record>(c.MakeRecord());
+        return true;
+    // Single records of the globals: a later one replaces an earlier one.
+    case TObProjRecord::RecordId:
+        g.ObProj = KeptRecordAs<TObProjRecord>(c.MakeRecord());
+        return true;
+    case IdObNoMacros:
+        g.ObNoMacros = KeptRecordAs<TObNoMacrosRecord>(c.MakeRecord());
+        return true;
+    case IdExcel9File:
+        g.Excel9File = KeptRecordAs<TExcel9FileRecord>(c.MakeRecord());
+        return true;
+    case IdOleSize:
+        g.OleSize = KeptRecordAs<TOleObjectSizeRecord>(c.MakeRecord());
+        return true;
+    case IdWOpt:
+        g.WOpt = KeptRecordAs<TWOptRecord>(c.MakeRecord());
+        return true;
+    case IdGuidTypeLib:
+        g.GuidTypeLib = KeptRecordAs<TGUIDTypeLibRecord>(c.MakeRecord());
+        return true;
+    case TRecalcIdRecord::RecordId:
+        g.RecalcId = KeptRecordAs<TRecalcIdRecord>(c.MakeRecord());
+        return true;
+    case IdClrtClient:
+        g.ClrtClient = KeptRecordAs<TClrtClientRecord>(c.MakeRecord());
+        return true;
+    case IdTemplate:
+        // The record carries nothing: a template is a file that holds it.
+        g.IsTemplate = true;
         return true;
     case IdPalette:
         g.Palette = TPaletteRecord::Create(IdPalette, Bytes(c.Body));
@@ -248,10 +285,10 @@ bool PlaceSheetRecord(const TSettingsRecord& c, TSheet& sheet)
         options->Guts = TGutsRecord::Create(c.Id, Bytes(c.Body));
         return true;
     case IdSync:
-        options->Sync = c.MakeRecord();
+        options->Sync = KeptRecordAs<TSyncRecord>(c.MakeRecord());
         return true;
     case IdLpr:
-        options->Lpr = c.MakeRecord();
+        options->Lpr = KeptRecordAs<TLprRecord>(c.MakeRecord());
         return true;
     case IdPrintHeaders:
         options->PrintHeaders = Word0(c.Body) == 1;

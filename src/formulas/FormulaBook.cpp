@@ -7,7 +7,9 @@
 #include "formulas/ParsedTokenList.h"
 #include "formulas/ParsedTokens.h"
 #include "formulas/TextHelpers.h"
+#include "model/SheetDeletion.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace zv {
@@ -241,6 +243,74 @@ void TFormulaBook::RenameSheet(int32_t sheet, std::u16string name)
         return;
     sheets_[static_cast<size_t>(sheet)] = std::move(name);
     sheetIndex_.Clear();
+}
+
+void TFormulaBook::DeleteSheets(int32_t first, int32_t count)
+{
+    if (count <= 0 || first < 0 || first >= SheetCount())
+        return;
+    count = std::min(count, SheetCount() - first);
+    sheets_.erase(sheets_.begin() + first, sheets_.begin() + first + count);
+    sheetIndex_.Clear();
+
+    externIndex_.clear();
+    for (size_t i = 0; i < externs_.size(); ++i) {
+        TExtern& e = externs_[i];
+        // Sheets the book lacks (named only in formulas) stay as they are.
+        if (e.Book < 0 && e.First >= 0 && e.First < UnknownSheetBase && e.Last < UnknownSheetBase &&
+            !SheetSpanAfterDeletion(e.First, e.Last, first, count))
+            e.First = e.Last = NoSheet;
+        externIndex_.try_emplace(e, static_cast<int32_t>(i));
+    }
+
+    std::vector<size_t> madeGlobal;
+    for (size_t i = 0; i < names_.size(); ++i) {
+        TName& name = names_[i];
+        if (name.Sheet > first + count) {
+            name.Sheet -= count;
+        } else if (name.Sheet > first) {
+            name.Sheet = 0;
+            madeGlobal.push_back(i);
+        }
+    }
+    MakeGlobalNamesUnique(madeGlobal);
+
+    // Tables know their sheet 1-based, as the sheet being read counts it.
+    std::erase_if(tables_, [&](const auto& table) { return table.second > first && table.second <= first + count; });
+    for (auto& table : tables_)
+        if (table.second > first + count)
+            table.second -= count;
+    tableIndex_.Clear();
+}
+
+// A name that became a workbook name while one of its text exists takes
+// "ref?", a number, "_" and its text: the first such text no workbook name has.
+void TFormulaBook::MakeGlobalNamesUnique(const std::vector<size_t>& madeGlobal)
+{
+    nameIndex_.Clear();
+    listedValid_ = false;
+    std::vector<bool> isNew(names_.size(), false);
+    for (size_t i : madeGlobal)
+        isNew[i] = true;
+    std::vector<std::u16string> texts;
+    for (size_t i = 0; i < names_.size(); ++i)
+        if (names_[i].Sheet == 0 && !names_[i].Deleted && !names_[i].Implicit && !isNew[i])
+            texts.push_back(names_[i].Text);
+    TFoldedTextIndex taken;
+    auto isTaken = [&](std::u16string_view text) {
+        taken.CatchUp(texts.size(), [&](size_t i) -> std::u16string_view { return texts[i]; });
+        return taken.First(text) >= 0;
+    };
+    for (size_t i : madeGlobal) {
+        TName& name = names_[i];
+        if (isTaken(name.Text)) {
+            std::u16string renamed;
+            for (int32_t n = 0; renamed.empty() || isTaken(renamed); ++n)
+                renamed = u"ref?" + IntToText(n) + u"_" + name.Text;
+            name.Text = std::move(renamed);
+        }
+        texts.push_back(name.Text);
+    }
 }
 
 int32_t TFormulaBook::OwnSheet(std::u16string_view name)

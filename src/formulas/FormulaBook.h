@@ -29,6 +29,11 @@ public:
     void AddSheet(std::u16string name) { sheets_.push_back(std::move(name)); }
     // A sheet (0-based) of this workbook took a new name; formulas show it.
     void RenameSheet(int32_t sheet, std::u16string name);
+    // Sheets first..first+count-1 (0-based) went: references to them read
+    // #REF! (a 3-D range losing one end keeps the sheets left), later sheets
+    // move down, names local to them become workbook names (renamed when a
+    // workbook name has their text) and their tables go.
+    void DeleteSheets(int32_t first, int32_t count);
     int32_t SheetCount() const { return static_cast<int32_t>(sheets_.size()); }
     // sheet: 1-based, 0 for the workbook. The 0-based index.
     int32_t AddName(std::u16string name, int32_t sheet);
@@ -142,6 +147,7 @@ private:
     };
     TBookIndex& BookIndex(size_t book);
     int32_t ExternFor(TExtern e);
+    void MakeGlobalNamesUnique(const std::vector<size_t>& madeGlobal);
     int32_t OwnSheet(std::u16string_view name);
     int32_t BookSheet(size_t book, std::u16string_view name);
     int32_t BookByPrefix(std::u16string_view bookPart);

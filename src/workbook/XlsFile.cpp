@@ -376,6 +376,7 @@ void TXlsFile::DeleteSheets(int32_t count)
     activeSheet_ = nullptr;
     try {
         workbook_->DeleteSheets(activeSheetIndex_ - 1, count);
+        TFormulaTextSource::SheetsDeleted(*workbook_->Globals, activeSheetIndex_ - 1, count);
     } catch (...) {
         CacheActiveSheet(activeSheetIndex_);
         throw;
