@@ -259,7 +259,7 @@ void TFormulaBook::DeleteSheets(int32_t first, int32_t count)
         // Sheets the book lacks (named only in formulas) stay as they are.
         if (e.Book < 0 && e.First >= 0 && e.First < UnknownSheetBase && e.Last < UnknownSheetBase &&
             !SheetSpanAfterDeletion(e.First, e.Last, first, count))
-            e.First = e.Last = NoSheet;
+            e.First = e.Last = DeletedSheet;
         externIndex_.try_emplace(e, static_cast<int32_t>(i));
     }
 
@@ -499,6 +499,8 @@ std::u16string TFormulaBook::GetSheetPrefix(int32_t externSheet, bool storageFor
     const TExtern& e = Entry(externSheet);
     if (e.First == NoSheet)
         return {};
+    if (e.First == DeletedSheet)
+        return ErrorCodeToString(TZvFormulaErrorValue::ErrRef);
     std::u16string sheets;
     if (e.First != BookItself) {
         sheets = SheetText(e, e.First);
@@ -521,7 +523,11 @@ std::u16string TFormulaBook::GetSheetPrefix(int32_t externSheet, bool storageFor
     return TCellAddress::QuoteSheetName(book + sheets) + u"!";
 }
 
-bool TFormulaBook::IsDeletedExternSheet(int32_t externSheet) const { return Entry(externSheet).First == NoSheet; }
+bool TFormulaBook::IsDeletedExternSheet(int32_t externSheet) const
+{
+    const int32_t first = Entry(externSheet).First;
+    return first == NoSheet || first == DeletedSheet;
+}
 
 std::u16string TFormulaBook::GetNameText(int32_t index, bool storageForm) const
 {

@@ -24,6 +24,8 @@ public:
     explicit TFormulaBook(std::shared_ptr<TFunctionCache> cache);
     // Sheets of an extern-sheet entry besides the 0-based ones.
     static constexpr int32_t BookItself = -2, NoSheet = -1;
+    // A sheet of this workbook that was deleted: references to it read #REF!.
+    static constexpr int32_t DeletedSheet = -3;
     ~TFormulaBook() override;
 
     void AddSheet(std::u16string name) { sheets_.push_back(std::move(name)); }

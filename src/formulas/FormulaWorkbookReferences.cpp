@@ -441,7 +441,7 @@ std::shared_ptr<TFormulaBook> TFormulaWorkbookReferences::ToFormulaBook() const
         const int32_t target = known ? bookOf[static_cast<size_t>(e.SupBook)] : -1;
         auto sheet = [](int32_t s) {
             return s == TExternSheetView::BookItself ? TFormulaBook::BookItself
-                                                     : s == TExternSheetView::DeletedSheet ? TFormulaBook::NoSheet : s;
+                                                     : s == TExternSheetView::DeletedSheet ? TFormulaBook::DeletedSheet : s;
         };
         // An entry of a book the file does not list names no sheet.
         book->AppendExternSheet(target, known ? sheet(e.FirstSheet) : TFormulaBook::NoSheet,

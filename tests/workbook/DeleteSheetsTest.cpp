@@ -36,9 +36,9 @@ TEST(DeleteSheets, FormulasAndNamesOfAnEditedWorkbook)
     file.SetCellFormula(3, 1, u"=SUM(Sheet1:Sheet3!C3)", -1);
     file.SetCellFormula(4, 1, u"=SUM(Sheet2:Sheet3!C3)", -1);
     file.SetCellFormula(5, 1, u"=SUM(Sheet3:Sheet4!C3)", -1);
-    file.AddNamedRange({u"Total", 0, 0, u"", u"=Sheet4!$A$1"});
-    file.AddNamedRange({u"Total", 2, 0, u"", u"=Sheet2!$A$1"});
-    file.AddNamedRange({u"Later", 4, 0, u"", u"=Sheet4!$A$1"});
+    file.AddNamedRange({u"Total", 0, 0, u"", u"Sheet4!$A$1"});
+    file.AddNamedRange({u"Total", 2, 0, u"", u"Sheet2!$A$1"});
+    file.AddNamedRange({u"Later", 4, 0, u"", u"Sheet4!$A$1"});
 
     file.SetActiveSheetIndex(2);
     file.DeleteSheets(2);  // Sheet2 and Sheet3
@@ -54,10 +54,10 @@ TEST(DeleteSheets, FormulasAndNamesOfAnEditedWorkbook)
     // The name local to the deleted Sheet2 is a workbook name now, renamed
     // beside the workbook's own Total; the one of Sheet4 moved with it.
     EXPECT_EQ(file.FindNamedRange(u"Total", 0), 1);
-    EXPECT_EQ(file.GetNamedRange(1).Formula, u"=Sheet4!$A$1");
+    EXPECT_EQ(file.GetNamedRange(1).Formula, u"Sheet4!$A$1");
     EXPECT_EQ(file.FindNamedRange(u"ref?0_Total", 0), 2);
     EXPECT_EQ(file.FindNamedRange(u"Later", 2), 3);
-    EXPECT_EQ(file.GetNamedRange(3).Formula, u"=Sheet4!$A$1");
+    EXPECT_EQ(file.GetNamedRange(3).Formula, u"Sheet4!$A$1");
 }
 
 TEST(DeleteSheets, TablesGoWithTheirSheet)
