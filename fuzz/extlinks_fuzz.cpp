@@ -4,15 +4,17 @@
 // CONTINUE joins the record before it). Each goes through the loader's
 // check and is kept, checked or not, in file order; then the workbook's
 // link and name lists are built and every link, sheet prefix and name text
-// asked for.
+// asked for, again after sheets are deleted.
 #include "FuzzSupport.h"
 
 #include <algorithm>
 
 #include "biff/LinkRecords.h"
 #include "core/ByteReader.h"
+#include "formulas/FormulaBook.h"
 #include "formulas/FormulaWorkbookReferences.h"
 #include "model/ExternalLinkRecords.h"
+#include "model/SheetDeletion.h"
 #include "model/WorkbookGlobals.h"
 #include "platform/FormatSettings.h"
 
@@ -41,6 +43,30 @@ void Keep(zv::TWorkbookGlobals& globals, int32_t id, std::vector<uint8_t> body)
     } catch (const zvfuzz::ECoded&) {
         // The loader stops here; the lists must still bear the record.
         globals.References.Add(zv::MakeRecord<zv::TxBaseRecord>(id, copy));
+    }
+}
+
+// Sheets deleted: the kept records are arranged in place, and so is a formula
+// book made from them; then every extern sheet's prefix is asked again.
+void DeleteSheetsAndAsk(zv::TWorkbookGlobals& globals, int32_t first, int32_t count)
+{
+    zv::DeleteSheetsInReferences(globals.References, first, count);
+    zv::DeleteSheetsInNames(globals.Names, first, count);
+    try {
+        const zv::TFormulaWorkbookReferences refs(globals);
+        std::shared_ptr<zv::TFormulaBook> book = refs.ToFormulaBook();
+        for (int32_t i = book->SheetCount(); i < 8; ++i)
+            book->AddSheet(u"S" + std::u16string(1, static_cast<char16_t>(u'0' + i)));
+        book->DeleteSheets(first, count);
+        for (int32_t e = 0; e < std::min(book->ExternSheetCount(), 64); ++e)
+            try {
+                book->GetSheetPrefix(e, false);
+                book->IsDeletedExternSheet(e);
+            } catch (const zvfuzz::ECoded&) {
+            }
+        for (int32_t i = 0; i < book->DefinedNameCount(); ++i)
+            book->DefinedNameAt(i);
+    } catch (const zvfuzz::ECoded&) {
     }
 }
 
@@ -97,5 +123,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     } catch (const zvfuzz::ECoded&) {
     }
+    DeleteSheetsAndAsk(globals, size > 0 ? data[0] % 8 : 0, size > 1 ? data[1] % 4 : 1);
     return 0;
 }

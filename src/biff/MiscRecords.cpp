@@ -10,15 +10,6 @@ namespace zv {
 
 namespace {
 
-// Future records start with a 12-byte frame header that repeats the id.
-std::vector<uint8_t> FrtBody(int32_t id, size_t size)
-{
-    std::vector<uint8_t> body(size, 0);
-    body[0] = static_cast<uint8_t>(id);
-    body[1] = static_cast<uint8_t>(id >> 8);
-    return body;
-}
-
 enum : int32_t {
     IdDCon = 0x0050,
     IdDConRef = 0x0051,
@@ -71,7 +62,6 @@ enum : int32_t {
     IdClrtClient = 0x105C,
 };
 
-constexpr int32_t MaxThreadCount = 1024;
 constexpr size_t WriteAccessBodySize = 112;
 constexpr size_t MaxUserNameLength = 31;
 
@@ -82,103 +72,6 @@ TRecordPtr<TxBaseRecord> Make(int32_t id, std::vector<uint8_t>& data, TRecordPtr
 }
 
 } // namespace
-
-// --- BOOKBOOL ---------------------------------------------------------------------------
-
-TRecordPtr<TBookBoolRecord> TBookBoolRecord::CreateDefault()
-{
-    return MakeRecord<TBookBoolRecord>(IdBookBool, std::vector<uint8_t>(2, 0));
-}
-
-void TBookBoolRecord::SetOption(uint16_t mask, bool value)
-{
-    if (Data.size() < 2)
-        Data.resize(2, 0);
-    const uint16_t word = static_cast<uint16_t>(Word(0));
-    SetWord(0, value ? (word & ~mask) : (word | mask));
-}
-
-void TBookBoolRecord::SetUpdateLinks(int32_t value)
-{
-    if (value < 0 || value > 2)
-        return;
-    if (Data.size() < 2)
-        Data.resize(2, 0);
-    SetWord(0, static_cast<uint16_t>((Word(0) & ~0x0060u) | (static_cast<uint32_t>(value) << 5)));
-}
-
-// --- MTRSETTINGS ------------------------------------------------------------------------
-
-TMTRSettingsRecord::TMTRSettingsRecord(int32_t id, std::vector<uint8_t> data, TRecordPtr<TContinueRecord>& chain)
-    : TMiscRecord(id, std::move(data), chain)
-{
-    if (Data.size() >= 24 && Cardinal(20) == 0)
-        Data[20] = 1;
-}
-
-TMTRSettingsRecord::TMTRSettingsRecord(std::vector<uint8_t> data) : TMiscRecord(IdMtrSettings, std::move(data)) {}
-
-TRecordPtr<TMTRSettingsRecord> TMTRSettingsRecord::CreateDefault()
-{
-    TRecordPtr<TMTRSettingsRecord> r(new TMTRSettingsRecord(FrtBody(IdMtrSettings, 24)));
-    r->SetCalcThreadCount(-1);
-    return r;
-}
-
-int32_t TMTRSettingsRecord::GetCalcThreadCount() const
-{
-    if (Cardinal(12) != 1)
-        return 0;
-    if (Cardinal(16) != 1)
-        return -1;
-    return static_cast<int32_t>(Word(20));
-}
-
-void TMTRSettingsRecord::SetCalcThreadCount(int32_t count)
-{
-    const bool enabled = count != 0;
-    const bool userSet = count != 0 && count != -1;
-    PutCardinal(12, enabled ? 1 : 0);
-    PutCardinal(16, userSet ? 1 : 0);
-    PutCardinal(20, userSet ? static_cast<uint32_t>(std::clamp(count, 1, MaxThreadCount)) : 1);
-}
-
-// --- One-flag future records ------------------------------------------------------
-
-TRecordPtr<TForceFullCalculationRecord> TForceFullCalculationRecord::CreateDefault()
-{
-    return MakeRecord<TForceFullCalculationRecord>(IdForceFullCalculation, FrtBody(IdForceFullCalculation, 16));
-}
-
-TRecordPtr<TCompressPicturesRecord> TCompressPicturesRecord::CreateDefault()
-{
-    auto r = MakeRecord<TCompressPicturesRecord>(IdCompressPictures, FrtBody(IdCompressPictures, 16));
-    r->SetValue(true);
-    return r;
-}
-
-TRecordPtr<TCompat12Record> TCompat12Record::CreateDefault()
-{
-    return MakeRecord<TCompat12Record>(IdCompat12, FrtBody(IdCompat12, 16));
-}
-
-// --- RECALCID -----------------------------------------------------------------------------
-
-TRecordPtr<TRecalcIdRecord> TRecalcIdRecord::CreateWithId(uint32_t calcId)
-{
-    auto r = MakeRecord<TRecalcIdRecord>(IdRecalcId, std::vector<uint8_t>());
-    r->SetCalcId(calcId);
-    return r;
-}
-
-void TRecalcIdRecord::SetCalcId(uint32_t calcId)
-{
-    if (Data.size() < 8) {
-        Data.resize(8, 0);
-        SetWord(0, IdRecalcId);
-    }
-    PutCardinal(4, calcId);
-}
 
 // --- WRITEACCESS ---------------------------------------------------------------------------
 
@@ -220,23 +113,6 @@ void TWriteAccessRecord::SetUserName(std::u16string_view name)
         if (wide)
             Data[at++] = static_cast<uint8_t>(c >> 8);
     }
-}
-
-// --- SYNC ------------------------------------------------------------------------------------
-
-TSyncRecord::TSyncRecord(int32_t id, std::vector<uint8_t> data, TRecordPtr<TContinueRecord>& chain)
-    : TMiscRecord(id, std::move(data), chain)
-{
-    SyncRow = static_cast<int32_t>(Word(0));
-    SyncCol = static_cast<int32_t>(Word(2));
-}
-
-TRecordPtr<TSyncRecord> TSyncRecord::Create(int32_t row, int32_t col)
-{
-    std::vector<uint8_t> body = {static_cast<uint8_t>(row), static_cast<uint8_t>(row >> 8), static_cast<uint8_t>(col),
-                                 static_cast<uint8_t>(col >> 8)};
-    TRecordPtr<TContinueRecord> none;
-    return MakeRecord<TSyncRecord>(biff::IdSync, std::move(body), none);
 }
 
 // --- Filters and sorting ------------------------------------------------------------------
@@ -307,6 +183,8 @@ TRecordPtr<TxBaseRecord> CreateMiscRecord(int32_t id, std::vector<uint8_t> data,
     case IdAutoFilter12: return Make<TAutoFilter12Record>(id, data, chain);
     case IdGuidTypeLib: return Make<TGUIDTypeLibRecord>(id, data, chain);
     case IdBookBool: return Make<TBookBoolRecord>(id, data, chain);
+    case TObProjRecord::RecordId: return Make<TObProjRecord>(id, data, chain);
+    case IdClrtClient: return Make<TClrtClientRecord>(id, data, chain);
     case IdMtrSettings: return Make<TMTRSettingsRecord>(id, data, chain);
     case IdForceFullCalculation: return Make<TForceFullCalculationRecord>(id, data, chain);
     case IdCompressPictures: return Make<TCompressPicturesRecord>(id, data, chain);
@@ -323,7 +201,6 @@ TRecordPtr<TxBaseRecord> CreateMiscRecord(int32_t id, std::vector<uint8_t> data,
     case IdSxViewLink: return Make<TSxViewLinkRecord>(id, data, chain);
     case IdPivotChartBits: return Make<TPivotChartBitsRecord>(id, data, chain);
     case IdSBaseRef: return Make<TChartSBaseRefRecord>(id, data, chain);
-    case IdClrtClient: return Make<TClrtClientRecord>(id, data, chain);
     default: break;
     }
     if (IsPivotCacheRecordId(id))

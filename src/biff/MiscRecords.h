@@ -1,9 +1,10 @@
 #pragma once
 // The small BIFF8 records of the workbook globals and of sheets that the
 // model keeps as read, each in a class of its own so that later code finds
-// them by type, and the few of them with fields to read or set: BOOKBOOL,
-// MTRSETTINGS, FORCEFULLCALCULATION, COMPRESSPICTURES, COMPAT12, RECALCID,
-// WRITEACCESS, SYNC, AUTOFILTER12, SORT, SORTDATA, SCENMAN and SCENARIO.
+// them by type, and the few of them with fields to read or set: WRITEACCESS,
+// AUTOFILTER12, SORT, SORTDATA, SCENMAN and SCENARIO. The classes of the
+// records the globals and sheet settings hold as members live with the model
+// (model/WorkbookOptionRecords.h); CreateMiscRecord makes them all by id.
 //
 // Readers never read past a body: a field the body does not hold reads as 0.
 #include <array>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "model/BaseRecord.h"
+#include "model/WorkbookOptionRecords.h"
 
 namespace zv {
 
@@ -27,74 +29,23 @@ protected:
     ~TPivotTableRecord() override = default;
 };
 
-// A kept record of one class: Clone gives the same class.
-template <class Derived, class Base = TxBaseRecord>
-class TMiscRecord : public Base {
-public:
-    TMiscRecord(int32_t id, std::vector<uint8_t> data, TRecordPtr<TContinueRecord>& chain)
-        : Base(id, std::move(data), chain)
-    {
-    }
-    TMiscRecord(int32_t id, std::vector<uint8_t> data) : Base(id, std::move(data)) {}
-    using Base::Data;
-    TRecordPtr<TBaseRecord> Clone() const override
-    {
-        return TRecordPtr<TBaseRecord>(new Derived(static_cast<const Derived&>(*this)));
-    }
-
-protected:
-    TMiscRecord(const TMiscRecord&) = default;
-    // Little-endian reads that give 0 outside the body.
-    uint32_t Word(int32_t offset) const
-    {
-        if (offset < 0 || static_cast<size_t>(offset) + 2 > Data.size())
-            return 0;
-        return Data[offset] | (Data[offset + 1] << 8);
-    }
-    uint32_t Cardinal(int32_t offset) const
-    {
-        if (offset < 0 || static_cast<size_t>(offset) + 4 > Data.size())
-            return 0;
-        return Word(offset) | (Word(offset + 2) << 16);
-    }
-    // Grows a shorter body with zeros first.
-    void PutCardinal(int32_t offset, uint32_t value)
-    {
-        if (Data.size() < static_cast<size_t>(offset) + 4)
-            Data.resize(static_cast<size_t>(offset) + 4, 0);
-        for (int i = 0; i < 4; ++i)
-            Data[offset + i] = static_cast<uint8_t>(value >> (8 * i));
-    }
-};
-
-#define ZV_KEPT_RECORD(Name)                                                                                           \
-    class Name final : public TMiscRecord<Name> {                                                                      \
-    public:                                                                                                            \
-        using TMiscRecord::TMiscRecord;                                                                                \
-    };
-
 // Data consolidation: DCON, DCONREF, DCONNAME, DCONBIN.
 ZV_KEPT_RECORD(TDConRecord)
 ZV_KEPT_RECORD(TDConRefRecord)
 ZV_KEPT_RECORD(TDConNameRecord)
 ZV_KEPT_RECORD(TDConBinRecord)
-ZV_KEPT_RECORD(TLprRecord)
 // FNGROUPNAME, FNGROUPCOUNT, FNGRP12.
 ZV_KEPT_RECORD(TFnGroupRecord)
 ZV_KEPT_RECORD(TAutoFilterRecord)
 ZV_KEPT_RECORD(TDocRouteRecord)
 ZV_KEPT_RECORD(TRecipNameRecord)
-ZV_KEPT_RECORD(TOleObjectSizeRecord)
 ZV_KEPT_RECORD(TRRSortRecord)
 ZV_KEPT_RECORD(TLRngRecord)
 ZV_KEPT_RECORD(TUserBViewRecord)
 ZV_KEPT_RECORD(TQSIRecord)
 ZV_KEPT_RECORD(TLelRecord)
-ZV_KEPT_RECORD(TObNoMacrosRecord)
-ZV_KEPT_RECORD(TExcel9FileRecord)
 ZV_KEPT_RECORD(TBigNameRecord)
 ZV_KEPT_RECORD(TWebPubRecord)
-ZV_KEPT_RECORD(TWOptRecord)
 ZV_KEPT_RECORD(TRTDRecord)
 ZV_KEPT_RECORD(TFeatRecord)
 ZV_KEPT_RECORD(TFeatHdr11Record)
@@ -105,7 +56,6 @@ ZV_KEPT_RECORD(TDConnRecord)
 ZV_KEPT_RECORD(TList12Record)
 // MDTINFO, MDXSTR, MDXTUPLE, MDXSET, MDXPROP, MDXKPI, MDB.
 ZV_KEPT_RECORD(TMetaDataRecord)
-ZV_KEPT_RECORD(TGUIDTypeLibRecord)
 // PLS (0x004D): the printer driver's settings, kept unread.
 ZV_KEPT_RECORD(TPlsRecord)
 // PROT4REVPASS (0x01BC): the hash of the revision-log password.
@@ -113,11 +63,8 @@ ZV_KEPT_RECORD(TProt4RevPassRecord)
 // USERSVIEWEND (0x01AB): closes a custom view; carries nothing.
 ZV_KEPT_RECORD(TUserSViewEndRecord)
 
-// CHARTFRTINFO (0x0850) and CLRTCLIENT (0x105C).
+// CHARTFRTINFO (0x0850).
 ZV_KEPT_RECORD(TFrtInfoRecord)
-ZV_KEPT_RECORD(TClrtClientRecord)
-
-#undef ZV_KEPT_RECORD
 
 #define ZV_PIVOT_RECORD(Name)                                                                                          \
     class Name final : public TMiscRecord<Name, TPivotTableRecord> {                                                   \
@@ -142,77 +89,6 @@ ZV_PIVOT_RECORD(TChartSBaseRefRecord)
 
 #undef ZV_PIVOT_RECORD
 
-// BOOKBOOL (0x00DA): workbook options in one word.
-class TBookBoolRecord final : public TMiscRecord<TBookBoolRecord> {
-public:
-    using TMiscRecord::TMiscRecord;
-    // Two zero bytes.
-    static TRecordPtr<TBookBoolRecord> CreateDefault();
-    // Bit 0 clear.
-    bool GetSaveExternalLinkValues() const { return (Word(0) & 0x0001) == 0; }
-    void SetSaveExternalLinkValues(bool value) { SetOption(0x0001, value); }
-    // True clears the mask's bits, false sets them.
-    void SetOption(uint16_t mask, bool value);
-    // Bits 5-6.
-    int32_t GetUpdateLinks() const { return (Word(0) >> 5) & 3; }
-    // Only 0, 1 and 2 are stored; other values change nothing.
-    void SetUpdateLinks(int32_t value);
-};
-
-// MTRSETTINGS (0x089A): multi-threaded calculation.
-class TMTRSettingsRecord final : public TMiscRecord<TMTRSettingsRecord> {
-public:
-    // A stored thread count of 0 reads as 1.
-    TMTRSettingsRecord(int32_t id, std::vector<uint8_t> data, TRecordPtr<TContinueRecord>& chain);
-    // Enabled, automatic count, count 1.
-    static TRecordPtr<TMTRSettingsRecord> CreateDefault();
-    // 0 single-threaded, -1 automatic, else the user's count.
-    int32_t GetCalcThreadCount() const;
-    // 0 single-threaded, -1 automatic, else a count (at most 1024).
-    void SetCalcThreadCount(int32_t count);
-
-private:
-    explicit TMTRSettingsRecord(std::vector<uint8_t> data);
-};
-
-// FORCEFULLCALCULATION (0x08A3) and COMPRESSPICTURES (0x089B): one flag
-// after the frame header.
-class TForceFullCalculationRecord final : public TMiscRecord<TForceFullCalculationRecord> {
-public:
-    using TMiscRecord::TMiscRecord;
-    static TRecordPtr<TForceFullCalculationRecord> CreateDefault();
-    bool GetValue() const { return Cardinal(12) == 1; }
-    void SetValue(bool value) { PutCardinal(12, value ? 1 : 0); }
-};
-
-class TCompressPicturesRecord final : public TMiscRecord<TCompressPicturesRecord> {
-public:
-    using TMiscRecord::TMiscRecord;
-    // The flag set.
-    static TRecordPtr<TCompressPicturesRecord> CreateDefault();
-    bool GetValue() const { return Cardinal(12) == 1; }
-    void SetValue(bool value) { PutCardinal(12, value ? 1 : 0); }
-};
-
-// COMPAT12 (0x088C): 1 = do not check compatibility when saving.
-class TCompat12Record final : public TMiscRecord<TCompat12Record> {
-public:
-    using TMiscRecord::TMiscRecord;
-    static TRecordPtr<TCompat12Record> CreateDefault();
-    bool GetCheckCompatibility() const { return Cardinal(12) == 0; }
-    void SetCheckCompatibility(bool value) { PutCardinal(12, value ? 0 : 1); }
-};
-
-// RECALCID (0x01C1): the calculation engine that last calculated the book.
-class TRecalcIdRecord final : public TMiscRecord<TRecalcIdRecord> {
-public:
-    using TMiscRecord::TMiscRecord;
-    static TRecordPtr<TRecalcIdRecord> CreateWithId(uint32_t calcId);
-    uint32_t GetCalcId() const { return Cardinal(4); }
-    // A shorter body grows to 8 bytes first.
-    void SetCalcId(uint32_t calcId);
-};
-
 // WRITEACCESS (0x005C): the user name, blank-padded to the body's end.
 class TWriteAccessRecord final : public TMiscRecord<TWriteAccessRecord> {
 public:
@@ -224,15 +100,6 @@ public:
     // At most 31 characters; the rest of the body becomes blanks. A body too
     // short for the name keeps what fits.
     void SetUserName(std::u16string_view name);
-};
-
-// SYNC (0x0097): the cell the synchronised windows scroll to.
-class TSyncRecord final : public TMiscRecord<TSyncRecord> {
-public:
-    TSyncRecord(int32_t id, std::vector<uint8_t> data, TRecordPtr<TContinueRecord>& chain);
-    static TRecordPtr<TSyncRecord> Create(int32_t row, int32_t col);
-    int32_t SyncRow = 0;
-    int32_t SyncCol = 0;
 };
 
 // AUTOFILTER12 (0x087E).

@@ -11,6 +11,7 @@
 #include "core/ZuraVezException.h"
 #include "model/Biff8XFMap.h"
 #include "model/Sheet.h"
+#include "model/WorkbookOptionRecords.h"
 #include "model/WorkbookGlobals.h"
 
 namespace zv {
@@ -128,35 +129,51 @@ bool PlaceGlobalsRecord(const TSettingsRecord& c)
         g.UsesElfs = Word0(c.Body) == 1;
         return true;
     case IdBookBool:
-        g.BookBool = c.MakeRecord();
+        g.BookBool = KeptRecordAs<TBookBoolRecord>(c.MakeRecord());
         return true;
     case IdBookExt:
         g.BookExt = c.MakeRecord();
         return true;
     case IdMtrSettings:
-        g.MtrSettings = c.MakeRecord();
+        g.MtrSettings = KeptRecordAs<TMTRSettingsRecord>(c.MakeRecord());
         return true;
     case IdForceFullCalculation:
-        g.ForceFullCalculation = c.MakeRecord();
+        g.ForceFullCalculation = KeptRecordAs<TForceFullCalculationRecord>(c.MakeRecord());
         return true;
     case IdCompressPictures:
-        g.CompressPictures = c.MakeRecord();
+        g.CompressPictures = KeptRecordAs<TCompressPicturesRecord>(c.MakeRecord());
         return true;
     case IdCompat12:
-        g.Compat12 = c.MakeRecord();
+        g.Compat12 = KeptRecordAs<TCompat12Record>(c.MakeRecord());
+        return true;
+    // Single records of the globals: a later one replaces an earlier one.
+    case IdObProj:
+        g.ObProj = KeptRecordAs<TObProjRecord>(c.MakeRecord());
+        return true;
+    case IdObNoMacros:
+        g.ObNoMacros = KeptRecordAs<TObNoMacrosRecord>(c.MakeRecord());
+        return true;
+    case IdExcel9File:
+        g.Excel9File = KeptRecordAs<TExcel9FileRecord>(c.MakeRecord());
+        return true;
+    case IdOleSize:
+        g.OleSize = KeptRecordAs<TOleObjectSizeRecord>(c.MakeRecord());
+        return true;
+    case IdWOpt:
+        g.WOpt = KeptRecordAs<TWOptRecord>(c.MakeRecord());
+        return true;
+    case IdGuidTypeLib:
+        g.GuidTypeLib = KeptRecordAs<TGUIDTypeLibRecord>(c.MakeRecord());
+        return true;
+    case IdRecalcId:
+        g.RecalcId = KeptRecordAs<TRecalcIdRecord>(c.MakeRecord());
+        return true;
+    case IdClrtClient:
+        g.ClrtClient = KeptRecordAs<TClrtClientRecord>(c.MakeRecord());
         return true;
     case IdPalette:
         g.Palette = TPaletteRecord::Create(IdPalette, Bytes(c.Body));
         return true;
-    // Single records of the workbook, the last one read.
-    case IdExcel9File: g.Excel9File = c.MakeRecord(); return true;
-    case IdObProj: g.ObProj = c.MakeRecord(); return true;
-    case IdObNoMacros: g.ObNoMacros = c.MakeRecord(); return true;
-    case IdOleSize: g.OleSize = c.MakeRecord(); return true;
-    case IdWOpt: g.WOpt = c.MakeRecord(); return true;
-    case IdGuidTypeLib: g.GuidTypeLib = c.MakeRecord(); return true;
-    case IdRecalcId: g.RecalcId = c.MakeRecord(); return true;
-    case IdClrtClient: g.ClrtClient = c.MakeRecord(); return true;
     case IdTabId:
         g.BoundSheets.LoadTabIds(c.Body);
         g.BoundSheets.TabId = c.MakeRecord();
@@ -291,10 +308,10 @@ bool PlaceSheetRecord(const TSettingsRecord& c, TSheet& sheet)
         options->Guts = TGutsRecord::Create(c.Id, Bytes(c.Body));
         return true;
     case IdSync:
-        options->Sync = c.MakeRecord();
+        options->Sync = KeptRecordAs<TSyncRecord>(c.MakeRecord());
         return true;
     case IdLpr:
-        options->Lpr = c.MakeRecord();
+        options->Lpr = KeptRecordAs<TLprRecord>(c.MakeRecord());
         return true;
     case IdPrintHeaders:
         options->PrintHeaders = Word0(c.Body) == 1;

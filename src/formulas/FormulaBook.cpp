@@ -7,6 +7,7 @@
 #include "formulas/ParsedTokenList.h"
 #include "formulas/ParsedTokens.h"
 #include "formulas/TextHelpers.h"
+#include "model/SheetDeletion.h"
 
 #include <algorithm>
 #include <functional>
@@ -271,42 +272,72 @@ void TFormulaBook::InsertSheets(int32_t position, const std::vector<std::u16stri
         shift(table.second);
 }
 
-void TFormulaBook::DeleteSheets(int32_t position, int32_t count)
+void TFormulaBook::DeleteSheets(int32_t first, int32_t count)
 {
-    if (position < 0 || position >= SheetCount() || count <= 0)
+    if (count <= 0 || first < 0 || first >= SheetCount())
         return;
-    count = std::min(count, SheetCount() - position);
-    const int32_t last = position + count - 1;
-    sheets_.erase(sheets_.begin() + position, sheets_.begin() + last + 1);
+    count = std::min(count, SheetCount() - first);
+    sheets_.erase(sheets_.begin() + first, sheets_.begin() + first + count);
     sheetIndex_.Clear();
-    const auto moved = [last, count](int32_t sheet) {
-        return sheet > last && sheet < UnknownSheetBase ? sheet - count : sheet;
-    };
-    const auto gone = [position, last](int32_t sheet) { return sheet >= position && sheet <= last; };
-    for (TExtern& e : externs_) {
-        if (e.Book >= 0 || e.First < 0 || e.Last < 0)
-            continue;
-        if (gone(e.First) && gone(e.Last)) {
-            e.First = e.Last = NoSheet;
-            continue;
-        }
-        e.First = gone(e.First) ? position : moved(e.First);
-        e.Last = gone(e.Last) ? position - 1 : moved(e.Last);
-    }
+
     externIndex_.clear();
-    for (size_t i = 0; i < externs_.size(); ++i)
-        externIndex_.try_emplace(externs_[i], static_cast<int32_t>(i));
-    for (TName& name : names_) {
-        if (name.Sheet > position && name.Sheet <= last + 1)  // 1-based scope
-            name.Deleted = true;
-        else if (name.Sheet > last + 1)
-            name.Sheet -= count;
+    for (size_t i = 0; i < externs_.size(); ++i) {
+        TExtern& e = externs_[i];
+        // Sheets the book lacks (named only in formulas) stay as they are.
+        if (e.Book < 0 && e.First >= 0 && e.First < UnknownSheetBase && e.Last < UnknownSheetBase &&
+            !SheetSpanAfterDeletion(e.First, e.Last, first, count))
+            e.First = e.Last = DeletedSheet;
+        externIndex_.try_emplace(e, static_cast<int32_t>(i));
     }
-    listedValid_ = false;
-    std::erase_if(tables_, [&gone](const auto& table) { return gone(table.second); });
+
+    std::vector<size_t> madeGlobal;
+    for (size_t i = 0; i < names_.size(); ++i) {
+        TName& name = names_[i];
+        if (name.Sheet > first + count) {
+            name.Sheet -= count;
+        } else if (name.Sheet > first) {
+            name.Sheet = 0;
+            madeGlobal.push_back(i);
+        }
+    }
+    MakeGlobalNamesUnique(madeGlobal);
+
+    // Tables know their sheet 1-based, as the sheet being read counts it.
+    std::erase_if(tables_, [&](const auto& table) { return table.second > first && table.second <= first + count; });
     for (auto& table : tables_)
-        table.second = moved(table.second);
+        if (table.second > first + count)
+            table.second -= count;
     tableIndex_.Clear();
+}
+
+// A name that became a workbook name while one of its text exists takes
+// "ref?", a number, "_" and its text: the first such text no workbook name has.
+void TFormulaBook::MakeGlobalNamesUnique(const std::vector<size_t>& madeGlobal)
+{
+    nameIndex_.Clear();
+    listedValid_ = false;
+    std::vector<bool> isNew(names_.size(), false);
+    for (size_t i : madeGlobal)
+        isNew[i] = true;
+    std::vector<std::u16string> texts;
+    for (size_t i = 0; i < names_.size(); ++i)
+        if (names_[i].Sheet == 0 && !names_[i].Deleted && !names_[i].Implicit && !isNew[i])
+            texts.push_back(names_[i].Text);
+    TFoldedTextIndex taken;
+    auto isTaken = [&](std::u16string_view text) {
+        taken.CatchUp(texts.size(), [&](size_t i) -> std::u16string_view { return texts[i]; });
+        return taken.First(text) >= 0;
+    };
+    for (size_t i : madeGlobal) {
+        TName& name = names_[i];
+        if (isTaken(name.Text)) {
+            std::u16string renamed;
+            for (int32_t n = 0; renamed.empty() || isTaken(renamed); ++n)
+                renamed = u"ref?" + IntToText(n) + u"_" + name.Text;
+            name.Text = std::move(renamed);
+        }
+        texts.push_back(name.Text);
+    }
 }
 
 int32_t TFormulaBook::OwnSheet(std::u16string_view name)
@@ -495,7 +526,9 @@ std::u16string TFormulaBook::GetSheetPrefix(int32_t externSheet, bool storageFor
     const TExtern& e = Entry(externSheet);
     // A reference into a sheet of this workbook that was deleted.
     if (e.First == NoSheet)
-        return e.Book < 0 ? ErrorCodeToString(TZvFormulaErrorValue::ErrRef) : std::u16string();
+        return {};
+    if (e.First == DeletedSheet)
+        return ErrorCodeToString(TZvFormulaErrorValue::ErrRef);
     std::u16string sheets;
     if (e.First != BookItself) {
         sheets = SheetText(e, e.First);
@@ -518,7 +551,11 @@ std::u16string TFormulaBook::GetSheetPrefix(int32_t externSheet, bool storageFor
     return TCellAddress::QuoteSheetName(book + sheets) + u"!";
 }
 
-bool TFormulaBook::IsDeletedExternSheet(int32_t externSheet) const { return Entry(externSheet).First == NoSheet; }
+bool TFormulaBook::IsDeletedExternSheet(int32_t externSheet) const
+{
+    const int32_t first = Entry(externSheet).First;
+    return first == NoSheet || first == DeletedSheet;
+}
 
 std::u16string TFormulaBook::GetNameText(int32_t index, bool storageForm) const
 {

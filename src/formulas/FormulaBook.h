@@ -24,6 +24,8 @@ public:
     explicit TFormulaBook(std::shared_ptr<TFunctionCache> cache);
     // Sheets of an extern-sheet entry besides the 0-based ones.
     static constexpr int32_t BookItself = -2, NoSheet = -1;
+    // A sheet of this workbook that was deleted: references to it read #REF!.
+    static constexpr int32_t DeletedSheet = -3;
     ~TFormulaBook() override;
 
     void AddSheet(std::u16string name) { sheets_.push_back(std::move(name)); }
@@ -32,10 +34,11 @@ public:
     // Sheets inserted at the position (0-based): the extern sheets, names
     // and tables of the sheets from there on move up with them.
     void InsertSheets(int32_t position, const std::vector<std::u16string>& names);
-    // Sheets deleted from the position on: extern sheets that named only
-    // them become #REF!, those that spanned them shrink, later ones move
-    // down; their local names are deleted and their tables go.
-    void DeleteSheets(int32_t position, int32_t count);
+    // Sheets first..first+count-1 (0-based) went: references to them read
+    // #REF! (a 3-D range losing one end keeps the sheets left), later sheets
+    // move down, names local to them become workbook names (renamed when a
+    // workbook name has their text) and their tables go.
+    void DeleteSheets(int32_t first, int32_t count);
     int32_t SheetCount() const { return static_cast<int32_t>(sheets_.size()); }
     // sheet: 1-based, 0 for the workbook. The 0-based index.
     int32_t AddName(std::u16string name, int32_t sheet);
@@ -149,6 +152,7 @@ private:
     };
     TBookIndex& BookIndex(size_t book);
     int32_t ExternFor(TExtern e);
+    void MakeGlobalNamesUnique(const std::vector<size_t>& madeGlobal);
     int32_t OwnSheet(std::u16string_view name);
     int32_t BookSheet(size_t book, std::u16string_view name);
     int32_t BookByPrefix(std::u16string_view bookPart);

@@ -13,6 +13,7 @@
 #include "formulas/ParsedTokens.h"
 #include "formulas/TextHelpers.h"
 #include "model/ExternalLinkRecords.h"
+#include "model/RecordBody.h"
 #include "model/WorkbookGlobals.h"
 #include "platform/Exception.h"
 
@@ -24,14 +25,6 @@ constexpr int32_t IdExternSheet = 0x0017, IdName = 0x0018, IdExternName = 0x0023
                   IdSupBook = 0x01AE, IdExternName2 = 0x0223, IdNameCmt = 0x0894;
 // The future-record header of NAMECMT: its id and ten bytes.
 constexpr size_t NameCmtHeaderSize = 12;
-
-std::vector<uint8_t> WholeBody(const TxBaseRecord& record)
-{
-    std::vector<uint8_t> body;
-    for (std::span<const uint8_t> piece : record.GetPieces())
-        body.insert(body.end(), piece.begin(), piece.end());
-    return body;
-}
 
 std::u16string ReadChars(TByteReader& r, size_t count, bool wide)
 {
@@ -90,7 +83,7 @@ TFormulaWorkbookReferences::TFormulaWorkbookReferences(const TWorkbookGlobals& g
         const auto* x = dynamic_cast<const TxBaseRecord*>(record.get());
         if (!x)
             continue;
-        const std::vector<uint8_t> body = WholeBody(*x);
+        const std::vector<uint8_t> body = JoinedRecordBody(*x);
         try {
             ReadReferenceRecord(x->Id, body, externalBooks, cellSheet);
         } catch (const EZuraVezException&) {
@@ -105,7 +98,7 @@ TFormulaWorkbookReferences::TFormulaWorkbookReferences(const TWorkbookGlobals& g
     for (const TMiscRecordList* list : {&globals.Names, &globals.OtherRecords})
         for (const auto& record : *list)
             if (const auto* x = dynamic_cast<const TxBaseRecord*>(record.get()); x && x->Id == IdName) {
-                bodies.push_back(WholeBody(*x));
+                bodies.push_back(JoinedRecordBody(*x));
                 names_.emplace_back();
                 formulaStarts.push_back(ReadNameText(bodies.back(), names_.back()));
             }
@@ -175,7 +168,7 @@ void TFormulaWorkbookReferences::AttachComments(const TWorkbookGlobals& globals)
             const auto* x = dynamic_cast<const TxBaseRecord*>(record.get());
             if (!x || x->Id != IdNameCmt)
                 continue;
-            const std::vector<uint8_t> body = WholeBody(*x);
+            const std::vector<uint8_t> body = JoinedRecordBody(*x);
             TByteReader r(body);
             try {
                 r.Seek(NameCmtHeaderSize);
@@ -448,7 +441,7 @@ std::shared_ptr<TFormulaBook> TFormulaWorkbookReferences::ToFormulaBook() const
         const int32_t target = known ? bookOf[static_cast<size_t>(e.SupBook)] : -1;
         auto sheet = [](int32_t s) {
             return s == TExternSheetView::BookItself ? TFormulaBook::BookItself
-                                                     : s == TExternSheetView::DeletedSheet ? TFormulaBook::NoSheet : s;
+                                                     : s == TExternSheetView::DeletedSheet ? TFormulaBook::DeletedSheet : s;
         };
         // An entry of a book the file does not list names no sheet.
         book->AppendExternSheet(target, known ? sheet(e.FirstSheet) : TFormulaBook::NoSheet,

@@ -269,6 +269,8 @@ std::unique_ptr<TSheet> TSheet::ClearSheet()
         Notes->Clear();
     Drawing.reset();
     HeaderImages.reset();
+    if (Globals)
+        Globals->TableCache.RemoveTables(XlsxTableList);
     std::unique_ptr<TSheet> fresh = CreateEmpty(Globals, false, false, Guid);
     fresh->EnsureRequiredRecords();
     fresh->CodeName = CopyRecord(CodeName, nullptr);

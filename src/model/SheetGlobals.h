@@ -9,6 +9,7 @@
 #include "model/BaseRecord.h"
 #include "model/PageBreaks.h"
 #include "model/RecordList.h"
+#include "model/WorkbookOptionRecords.h"
 
 namespace zv {
 
@@ -114,8 +115,8 @@ public:
     TRecordPtr<TGutsRecord> Guts;
     TRecordPtr<TDefaultRowHeightRecord> DefaultRowHeight;
     TWsBool WsBool;
-    TRecordPtr<TxBaseRecord> Sync;
-    TRecordPtr<TxBaseRecord> Lpr;
+    TRecordPtr<TSyncRecord> Sync;
+    TRecordPtr<TLprRecord> Lpr;
     TPageBreakList HPageBreaks{true};
     TPageBreakList VPageBreaks{false};
 };

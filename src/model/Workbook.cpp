@@ -1,5 +1,7 @@
 #include "model/Workbook.h"
 
+#include <algorithm>
+
 #include "core/ZuraVezException.h"
 
 namespace zv {
@@ -274,6 +276,8 @@ void TWorkbook::DeleteSheets(int32_t index, int32_t count)
     if (Globals->HasMacros())
         RaiseXlsAdapterError(XlsErr::CannotDeleteSheetsWithMacros);
     Globals->DeleteSheets(index, count);
+    for (int32_t i = index; i < std::min(Sheets->Count(), index + std::max(count, 0)); ++i)
+        Globals->TableCache.RemoveTables(Sheets->GetSheet(i)->XlsxTableList);
     Sheets->DeleteSheets(index, count);
 }
 

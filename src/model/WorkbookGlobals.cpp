@@ -13,19 +13,12 @@
 #include "model/RecordLoader.h"
 #include "model/RecordText.h"
 #include "model/Sheet.h"
+#include "model/SheetDeletion.h"
 
 namespace zv {
 
 namespace {
 
-constexpr int32_t kObProjId = 0x00D3;
-constexpr int32_t kBookBoolId = 0x00DA;
-constexpr int32_t kMtrSettingsId = 0x089A;
-constexpr int32_t kForceFullCalculationId = 0x08A3;
-constexpr int32_t kCompressPicturesId = 0x089B;
-constexpr int32_t kCompat12Id = 0x088C;
-// Future records start with a 12-byte header; their first flag follows.
-constexpr int32_t kFrtHeaderSize = 12;
 constexpr char16_t kNormalStyle[] = u"Normal";
 
 // Hands the globals' loader state to the loader for one section and takes
@@ -46,13 +39,6 @@ private:
     TBaseRecordLoader& loader_;
     TWorkbookLoader state_;
 };
-
-int64_t SafeCardinal(const TxBaseRecord* record, int32_t offset)
-{
-    if (!record || record->GetDataSize() < offset + 4)
-        return 0;
-    return record->GetCardinal(offset);
-}
 
 } // namespace
 
@@ -238,7 +224,11 @@ void TWorkbookGlobals::DeleteSheets(int32_t index, int32_t count)
 {
     if (HasMacros())
         RaiseXlsAdapterError(XlsErr::CannotDeleteSheetsWithMacros);
+    const int32_t deleted = std::clamp(count, 0, SheetCount() - std::clamp(index, 0, SheetCount()));
     BoundSheets.Delete(index, count);
+    DeleteSheetsInReferences(References, index, deleted);
+    DeleteSheetsInNames(Names, index, deleted);
+    DeleteSheetsInNames(OtherRecords, index, deleted);
 }
 
 // --- Book views ------------------------------------------------------------
@@ -331,13 +321,20 @@ void TWorkbookGlobals::SetColorPalette(int32_t index, TUIColor color)
 
 // --- Workbook settings -----------------------------------------------------
 
+bool TWorkbookGlobals::HasPivotOrSlicerContent() const
+{
+    auto any = [](const TXlsxPivotCacheList* list) { return list && list->Count() > 0; };
+    return any(&PivotCaches) || any(PivotCachesX14.get()) || any(PivotCachesX15.get()) || !SlicerCaches.empty() ||
+           !SlicerCachesX15.empty() || !TimelineCaches.empty();
+}
+
 void TWorkbookGlobals::SetHasMacros(bool value)
 {
     if (!value) {
         ObProj.reset();
         ObNoMacros.reset();
     } else if (!ObProj) {
-        ObProj = MakeRecord<TxBaseRecord>(kObProjId, std::vector<uint8_t>());
+        ObProj = TObProjRecord::CreateDefault();
     }
 }
 
@@ -345,43 +342,11 @@ std::u16string TWorkbookGlobals::GetCodeName() const { return CodeNameText(CodeN
 
 void TWorkbookGlobals::SetCodeName(std::u16string_view name) { CodeName = NewCodeNameRecord(name); }
 
-int32_t TWorkbookGlobals::BookBoolWord() const
+TBookBoolRecord& TWorkbookGlobals::EnsureBookBool()
 {
-    return BookBool && BookBool->GetDataSize() >= 2 ? BookBool->GetWord(0) : 0;
-}
-
-void TWorkbookGlobals::SetBookBoolBits(int32_t mask, int32_t bits)
-{
-    if (!BookBool || BookBool->GetDataSize() < 2)
-        BookBool = MakeRecord<TxBaseRecord>(kBookBoolId, std::vector<uint8_t>(2));
-    BookBool->SetWord(0, static_cast<uint16_t>((BookBool->GetWord(0) & ~mask) | (bits & mask)));
-}
-
-void TWorkbookGlobals::SetSaveExternalLinkValues(bool value) { SetBookBoolBits(0x0001, value ? 0 : 0x0001); }
-
-void TWorkbookGlobals::SetHideBordersOfUnselectedTables(bool value) { SetBookBoolBits(0x0100, value ? 0x0100 : 0); }
-
-void TWorkbookGlobals::SetUpdateLinks(int32_t value) { SetBookBoolBits(0x0060, (value & 3) << 5); }
-
-int64_t TWorkbookGlobals::FrtFlag(const TxBaseRecord* record) { return SafeCardinal(record, kFrtHeaderSize); }
-
-TRecordPtr<TxBaseRecord> TWorkbookGlobals::NewFrtRecord(int32_t id, int32_t size, uint32_t flag)
-{
-    std::vector<uint8_t> body(size);
-    SetUInt16At(body, 0, static_cast<uint16_t>(id));
-    SetUInt32At(body, kFrtHeaderSize, flag);
-    return MakeRecord<TxBaseRecord>(id, std::move(body));
-}
-
-int32_t TWorkbookGlobals::GetCalcThreadCount() const
-{
-    if (!MtrSettings)
-        return -1;
-    if (SafeCardinal(MtrSettings.get(), 12) != 1)
-        return 0;
-    if (SafeCardinal(MtrSettings.get(), 16) != 1)
-        return -1;
-    return static_cast<int32_t>(SafeCardinal(MtrSettings.get(), 20));
+    if (!BookBool)
+        BookBool = TBookBoolRecord::CreateDefault();
+    return *BookBool;
 }
 
 void TWorkbookGlobals::SetCalcThreadCount(int32_t count)
@@ -390,36 +355,42 @@ void TWorkbookGlobals::SetCalcThreadCount(int32_t count)
         MtrSettings.reset();
         return;
     }
-    if (!MtrSettings || MtrSettings->GetDataSize() < 24)
-        MtrSettings = NewFrtRecord(kMtrSettingsId, 24, 1);
-    // 0 turns multithreaded calculation off; a count is a manual count.
-    MtrSettings->SetCardinal(12, count == 0 ? 0 : 1);
-    MtrSettings->SetCardinal(16, count == 0 ? 0 : 1);
-    MtrSettings->SetCardinal(20, static_cast<uint32_t>(count));
+    if (!MtrSettings)
+        MtrSettings = TMTRSettingsRecord::CreateDefault();
+    MtrSettings->SetCalcThreadCount(count);
 }
 
 void TWorkbookGlobals::SetForceFullCalculation(bool value)
 {
-    if (!value)
+    if (!value) {
         ForceFullCalculation.reset();
-    else if (FrtFlag(ForceFullCalculation.get()) != 1)
-        ForceFullCalculation = NewFrtRecord(kForceFullCalculationId, 16, 1);
+        return;
+    }
+    if (!ForceFullCalculation)
+        ForceFullCalculation = TForceFullCalculationRecord::CreateDefault();
+    ForceFullCalculation->SetValue(true);
 }
 
 void TWorkbookGlobals::SetCompressPictures(bool value)
 {
-    if (!value)
+    if (!value) {
         CompressPictures.reset();
-    else if (FrtFlag(CompressPictures.get()) != 1)
-        CompressPictures = NewFrtRecord(kCompressPicturesId, 16, 1);
+        return;
+    }
+    if (!CompressPictures)
+        CompressPictures = TCompressPicturesRecord::CreateDefault();
+    CompressPictures->SetValue(true);
 }
 
 void TWorkbookGlobals::SetCheckCompatibility(bool value)
 {
-    if (value)
+    if (value) {
         Compat12.reset();
-    else
-        Compat12 = NewFrtRecord(kCompat12Id, 16, 1);
+        return;
+    }
+    if (!Compat12)
+        Compat12 = TCompat12Record::CreateDefault();
+    Compat12->SetCheckCompatibility(false);
 }
 
 } // namespace zv

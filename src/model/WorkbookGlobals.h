@@ -32,6 +32,7 @@
 #include "model/SheetList.h"
 #include "model/Window.h"
 #include "model/PaletteRecord.h"
+#include "model/WorkbookOptionRecords.h"
 #include "model/LocaleRecords.h"
 #include "model/TableStyles.h"
 #include "model/XlsxPivots.h"
@@ -135,7 +136,9 @@ public:
     // count records at the position, named from baseName and a number that
     // no sheet uses yet.
     void InsertSheets(int32_t position, int32_t options, int32_t count, std::u16string_view baseName);
-    // With a VBA project: XlsErr 47.
+    // With a VBA project: XlsErr 47. The references' sheets after the
+    // deleted ones move down, those to deleted sheets read #REF!, and names
+    // local to a deleted sheet become workbook names.
     void DeleteSheets(int32_t index, int32_t count);
 
     // --- Book views (the first WINDOW1) --------------------------------------
@@ -173,6 +176,8 @@ public:
 
     // Outside 0..55: XlsErr 31.
     TUIColor GetColorPalette(int32_t index) const;
+    // The entry as a Lab colour, for nearest-colour searches; index as above.
+    TLabColor GetColorPaletteLab(int32_t index) const { return GetPalette().GetLabColor(index); }
     TUIColor GetPaletteColorOrDefault(int32_t index, TUIColor defaultColor) const;
     bool PaletteContains(TUIColor color) const;
     // The workbook's palette record, else the default palette.
@@ -191,29 +196,34 @@ public:
     std::u16string GetCodeName() const;
     // An empty text removes the record.
     void SetCodeName(std::u16string_view name);
-    // BOOKBOOL bit 0 clear (true).
-    bool GetSaveExternalLinkValues() const { return (BookBoolWord() & 0x0001) == 0; }
-    void SetSaveExternalLinkValues(bool value);
+    // BOOKBOOL bit 0 clear (true). The setters create BOOKBOOL.
+    bool GetSaveExternalLinkValues() const { return !BookBool || BookBool->GetSaveExternalLinkValues(); }
+    void SetSaveExternalLinkValues(bool value) { EnsureBookBool().SetSaveExternalLinkValues(value); }
     // BOOKBOOL bit 8 (false).
-    bool GetHideBordersOfUnselectedTables() const { return (BookBoolWord() & 0x0100) != 0; }
-    void SetHideBordersOfUnselectedTables(bool value);
-    // BOOKBOOL bits 5-6 (0).
-    int32_t GetUpdateLinks() const { return (BookBoolWord() >> 5) & 3; }
-    void SetUpdateLinks(int32_t value);
+    bool GetHideBordersOfUnselectedTables() const { return BookBool && BookBool->GetHideBordersOfUnselectedTables(); }
+    void SetHideBordersOfUnselectedTables(bool value) { EnsureBookBool().SetHideBordersOfUnselectedTables(value); }
+    // BOOKBOOL bits 5-6 (0); only 0, 1 and 2 are stored.
+    int32_t GetUpdateLinks() const { return BookBool ? BookBool->GetUpdateLinks() : 0; }
+    void SetUpdateLinks(int32_t value) { EnsureBookBool().SetUpdateLinks(value); }
     // MTRSETTINGS: 0 single-threaded, -1 automatic (also without the
     // record), else the thread count. A negative count drops the record.
-    int32_t GetCalcThreadCount() const;
+    int32_t GetCalcThreadCount() const { return MtrSettings ? MtrSettings->GetCalcThreadCount() : -1; }
     void SetCalcThreadCount(int32_t count);
     // FORCEFULLCALCULATION (false); false drops the record.
-    bool GetForceFullCalculation() const { return FrtFlag(ForceFullCalculation.get()) == 1; }
+    bool GetForceFullCalculation() const { return ForceFullCalculation && ForceFullCalculation->GetValue(); }
     void SetForceFullCalculation(bool value);
     // COMPRESSPICTURES (false); false drops the record.
-    bool GetCompressPictures() const { return FrtFlag(CompressPictures.get()) == 1; }
+    bool GetCompressPictures() const { return CompressPictures && CompressPictures->GetValue(); }
     void SetCompressPictures(bool value);
     // COMPAT12 value 0 (true); true drops the record.
-    bool GetCheckCompatibility() const { return !Compat12 || FrtFlag(Compat12.get()) == 0; }
+    bool GetCheckCompatibility() const { return !Compat12 || Compat12->GetCheckCompatibility(); }
     void SetCheckCompatibility(bool value);
     void ClearCountry() { Country.reset(); }
+
+    // Any pivot cache, slicer cache or timeline cache kept for the workbook.
+    bool HasPivotOrSlicerContent() const;
+    // The package parts kept with their relationships go.
+    void ClearPartsAndRelationships() { Package.OtherParts.clear(); }
 
     TCoreExcelFile* File;
     TFileEncryption FileEncryption;
@@ -270,35 +280,35 @@ public:
     std::vector<std::u16string> TimelineCaches;
     TCalcOptions CalcOptions;
     TRecordPtr<TCodePageRecord> CodePage;
-    TRecordPtr<TxBaseRecord> Excel9File;
-    TRecordPtr<TxBaseRecord> ObProj;
-    TRecordPtr<TxBaseRecord> ObNoMacros;
+    TRecordPtr<TExcel9FileRecord> Excel9File;
+    TRecordPtr<TObProjRecord> ObProj;
+    TRecordPtr<TObNoMacrosRecord> ObNoMacros;
     TRecordPtr<TxBaseRecord> CodeName;
     std::u16string XlsxCodeName;
-    TRecordPtr<TxBaseRecord> OleSize;
+    TRecordPtr<TOleObjectSizeRecord> OleSize;
     std::vector<TRecordPtr<TWindow1Record>> Window1;
     bool Backup = false;
     uint16_t HideObj = 0;
     bool Date1904 = false;
     bool PrecisionAsDisplayed = false;
     bool RefreshAll = false;
-    TRecordPtr<TxBaseRecord> BookBool;
+    TRecordPtr<TBookBoolRecord> BookBool;
     TRecordPtr<TPaletteRecord> Palette;
-    TRecordPtr<TxBaseRecord> ClrtClient;
+    TRecordPtr<TClrtClientRecord> ClrtClient;
     bool UsesElfs = false;
-    TRecordPtr<TxBaseRecord> MtrSettings;
-    TRecordPtr<TxBaseRecord> ForceFullCalculation;
+    TRecordPtr<TMTRSettingsRecord> MtrSettings;
+    TRecordPtr<TForceFullCalculationRecord> ForceFullCalculation;
     TRecordPtr<TCountryRecord> Country;
-    TRecordPtr<TxBaseRecord> RecalcId;
-    TRecordPtr<TxBaseRecord> WOpt;
+    TRecordPtr<TRecalcIdRecord> RecalcId;
+    TRecordPtr<TWOptRecord> WOpt;
     TRecordPtr<TxBaseRecord> BookExt;
     TRecordPtr<TxBaseRecord> Theme;
     // The theme a loader read (a TThemeRecord of the drawing model, which
     // lives above this layer); empty for the built-in theme.
     std::shared_ptr<TRefCountObject> ThemeData;
-    TRecordPtr<TxBaseRecord> CompressPictures;
-    TRecordPtr<TxBaseRecord> Compat12;
-    TRecordPtr<TxBaseRecord> GuidTypeLib;
+    TRecordPtr<TCompressPicturesRecord> CompressPictures;
+    TRecordPtr<TCompat12Record> Compat12;
+    TRecordPtr<TGUIDTypeLibRecord> GuidTypeLib;
     std::vector<uint8_t> UserCustomization;
     // Custom XML, XML maps, the VBA project and the other kept package parts.
     TPackageExtras Package;
@@ -307,12 +317,7 @@ public:
 
 private:
     TWindow1Record& FirstWindow1();
-    int32_t BookBoolWord() const;
-    void SetBookBoolBits(int32_t mask, int32_t bits);
-    // The 32-bit value after the 12-byte header of a future record; 0 for a
-    // record too short to hold it.
-    static int64_t FrtFlag(const TxBaseRecord* record);
-    static TRecordPtr<TxBaseRecord> NewFrtRecord(int32_t id, int32_t size, uint32_t flag);
+    TBookBoolRecord& EnsureBookBool();
 };
 
 } // namespace zv

@@ -1,5 +1,7 @@
 #include "model/XlsxTables.h"
 
+#include <unordered_set>
+
 #include <algorithm>
 #include <limits>
 
@@ -125,6 +127,16 @@ bool TXlsxTableCache::TryGetTable(std::u16string_view name, TXlsxTable*& table) 
     const int32_t pos = IndexOf(name);
     table = pos >= 0 ? items_[static_cast<size_t>(pos)].Table : nullptr;
     return table != nullptr;
+}
+
+void TXlsxTableCache::RemoveTables(const TXlsxTableList& tables)
+{
+    if (tables.Count() == 0)
+        return;
+    std::unordered_set<const TXlsxTable*> going;
+    for (int32_t i = 0; i < tables.Count(); ++i)
+        going.insert(&tables.GetItem(i));
+    std::erase_if(items_, [&](const TEntry& e) { return going.contains(e.Table); });
 }
 
 TGuid TXlsxTableCache::GetTableSheetGuid(std::u16string_view name) const

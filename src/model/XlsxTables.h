@@ -131,6 +131,8 @@ public:
     // Makes the table's display name unique, sets its name to it and files it.
     void Add(TXlsxTable& table, TNameChecker checker = nullptr, void* context = nullptr);
     bool TryGetTable(std::u16string_view name, TXlsxTable*& table) const;
+    // The tables of a sheet that goes: the cache names only tables that exist.
+    void RemoveTables(const TXlsxTableList& tables);
     bool Contains(std::u16string_view name) const { return IndexOf(name) >= 0; }
     // Position in the sorted list, or the one's complement of the insertion
     // position when absent.

@@ -469,13 +469,8 @@ void TXlsxRecordLoader::ReadCalcPr(TWorkbookGlobals& globals)
     auto record = [](int32_t id, std::vector<uint8_t> body) { return MakeRecord<TxBaseRecord>(id, std::move(body)); };
     auto word = [](int32_t v) { return std::vector<uint8_t>{static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}; };
     const int64_t calcId = reader_.GetAttributeAsInt64(u"calcId", 0);
-    if (calcId != 0) {
-        std::vector<uint8_t> body(8, 0);
-        PutWord(body, 0, 0x01C1);
-        for (int i = 0; i < 4; ++i)
-            body[4 + i] = static_cast<uint8_t>(static_cast<uint64_t>(calcId) >> (8 * i));
-        globals.RecalcId = record(0x01C1, std::move(body));
-    }
+    if (calcId != 0)
+        globals.RecalcId = TRecalcIdRecord::CreateWithId(static_cast<uint32_t>(calcId));
     switch (XmlNameToken(reader_.GetAttribute(u"calcMode"))) {
     case xn::autoNoTable: globals.CalcOptions.CalcMode = record(0x000D, word(0xFFFF)); break;
     case xn::manual: globals.CalcOptions.CalcMode = record(0x000D, word(0)); break;

@@ -1,5 +1,6 @@
 #include "model/WorkbookGlobals.h"
 #include "core/DefaultPalette.h"
+#include "containers/PackagePartsAndRelationships.h"
 #include "core/NumberConversions.h"
 #include "ModelTestUtil.h"
 
@@ -292,7 +293,7 @@ TEST(WorkbookGlobals, SettingsRecords)
     EXPECT_TRUE(g.GetCheckCompatibility());
 
     g.SetHasMacros(true);
-    g.ObNoMacros = MakeRecord<TxBaseRecord>(0x01BD, std::vector<uint8_t>());
+    g.ObNoMacros = MakeRecord<TObNoMacrosRecord>(0x01BD, std::vector<uint8_t>());
     EXPECT_TRUE(g.HasMacros());
     g.SetHasMacros(false);
     EXPECT_EQ(g.ObProj, nullptr);
@@ -329,9 +330,10 @@ TEST(WorkbookGlobals, SettingsRecords)
     EXPECT_EQ(g.ForceFullCalculation, nullptr);
     EXPECT_EQ(g.Compat12, nullptr);
 
-    // Records read from a file too short for their fields answer the defaults.
-    g.MtrSettings = MakeRecord<TxBaseRecord>(0x089A, std::vector<uint8_t>(6));
-    g.BookBool = MakeRecord<TxBaseRecord>(0x00DA, std::vector<uint8_t>(1));
+    // Records read from a file too short for their fields answer the defaults
+    // (a loader that keeps plain records hands them over in their classes).
+    g.MtrSettings = KeptRecordAs<TMTRSettingsRecord>(MakeRecord<TxBaseRecord>(0x089A, std::vector<uint8_t>(6)));
+    g.BookBool = KeptRecordAs<TBookBoolRecord>(MakeRecord<TxBaseRecord>(0x00DA, std::vector<uint8_t>(1)));
     EXPECT_EQ(g.GetCalcThreadCount(), 0);
     EXPECT_TRUE(g.GetSaveExternalLinkValues());
 }
@@ -381,4 +383,29 @@ TEST(Styles, BuiltInNames)
     EXPECT_EQ(styles.TryGetStyle(u"heading 1")->BuiltInId, 16);
     EXPECT_EQ(styles.GetStyleNameForXF(3), u"Heading 1");
     EXPECT_EQ(styles.GetStyleNameForXF(9), u"");
+}
+
+TEST(WorkbookGlobals, PaletteInLabAndKeptContent)
+{
+    TWorkbookGlobals g(nullptr);
+    // The Lab form of an entry is that of its colour, also after a change.
+    for (int32_t index : {0, 17, 55})
+        EXPECT_EQ(g.GetColorPaletteLab(index).Distance(TLabColor::FromColor(g.GetColorPalette(index))), 0.0) << index;
+    g.SetColorPalette(17, TUIColor::FromRgb(0x10, 0x80, 0xF0));
+    EXPECT_EQ(g.GetColorPaletteLab(17).Distance(TLabColor::FromColor(TUIColor::FromRgb(0x10, 0x80, 0xF0))), 0.0);
+    for (int32_t index : {-1, 56})
+        ExpectXlsErr([&] { g.GetColorPaletteLab(index); }, 31);
+
+    EXPECT_FALSE(g.HasPivotOrSlicerContent());
+    g.TimelineCaches.push_back(u"xl/timelineCaches/timelineCache1.xml");
+    EXPECT_TRUE(g.HasPivotOrSlicerContent());
+    g.TimelineCaches.clear();
+    g.PivotCachesX15 = std::make_unique<TXlsxPivotCacheList>();
+    EXPECT_FALSE(g.HasPivotOrSlicerContent());
+    g.PivotCachesX15->Add(std::make_unique<TXlsxPivotCache>());
+    EXPECT_TRUE(g.HasPivotOrSlicerContent());
+
+    g.Package.OtherParts.push_back(std::make_unique<TPartsAndRelationships>());
+    g.ClearPartsAndRelationships();
+    EXPECT_TRUE(g.Package.OtherParts.empty());
 }

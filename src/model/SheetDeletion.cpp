@@ -1,0 +1,117 @@
+#include "model/SheetDeletion.h"
+
+#include <vector>
+
+#include "core/ByteArray.h"
+#include "model/RecordBody.h"
+
+namespace zv {
+
+namespace {
+
+constexpr int32_t IdName = 0x0018;
+constexpr int32_t IdExternSheet = 0x0017;
+constexpr int32_t IdSupBook = 0x01AE;
+constexpr uint16_t SelfMarker = 0x0401;
+// Sheet values of an EXTERNSHEET entry that name no sheet of the book.
+constexpr int32_t NoSheetValue = 0xFFFE;
+constexpr int32_t DeletedSheetValue = 0xFFFF;
+// NAME: the 1-based sheet of a sheet-level name, 0 for the workbook.
+constexpr int32_t NameSheetOffset = 8;
+
+bool IsOwnSupBook(const TxBaseRecord& record)
+{
+    return record.Id == IdSupBook && record.GetDataSize() == 4 && record.GetWord(2) == SelfMarker;
+}
+
+// The entries of one EXTERNSHEET body; false when the body is too short.
+bool ArrangeExternSheetBody(std::vector<uint8_t>& body, const std::vector<bool>& ownBooks, int32_t first,
+                            int32_t count)
+{
+    if (body.size() < 2)
+        return false;
+    const size_t entries = GetUInt16At(body, 0);
+    if (entries * 6 > body.size() - 2)
+        return false;
+    for (size_t i = 0, at = 2; i < entries; ++i, at += 6) {
+        const size_t book = GetUInt16At(body, at);
+        int32_t from = GetUInt16At(body, at + 2);
+        int32_t to = GetUInt16At(body, at + 4);
+        if (book >= ownBooks.size() || !ownBooks[book] || from >= NoSheetValue || to >= NoSheetValue)
+            continue;
+        if (!SheetSpanAfterDeletion(from, to, first, count))
+            from = to = DeletedSheetValue;
+        SetUInt16At(body, at + 2, static_cast<uint16_t>(from));
+        SetUInt16At(body, at + 4, static_cast<uint16_t>(to));
+    }
+    return true;
+}
+
+} // namespace
+
+int32_t SheetAfterDeletion(int32_t sheet, int32_t first, int32_t count)
+{
+    if (sheet < first)
+        return sheet;
+    return sheet < first + count ? -1 : sheet - count;
+}
+
+bool SheetSpanAfterDeletion(int32_t& firstSheet, int32_t& lastSheet, int32_t first, int32_t count)
+{
+    int32_t from = SheetAfterDeletion(firstSheet, first, count);
+    int32_t to = SheetAfterDeletion(lastSheet, first, count);
+    if (lastSheet > firstSheet) {
+        if (from < 0 && to >= 0)
+            from = first;
+        if (to < 0 && from >= 0)
+            to = first - 1;
+    }
+    if (from < 0 || to < 0 || to < from)
+        return false;
+    firstSheet = from;
+    lastSheet = to;
+    return true;
+}
+
+void DeleteSheetsInReferences(TMiscRecordList& references, int32_t first, int32_t count)
+{
+    if (count <= 0)
+        return;
+    std::vector<bool> ownBooks;
+    for (int32_t i = 0; i < references.Count(); ++i) {
+        auto* record = dynamic_cast<TxBaseRecord*>(references.GetItem(i));
+        if (!record || record->Id != IdSupBook)
+            continue;
+        const bool own = IsOwnSupBook(*record);
+        ownBooks.push_back(own);
+        if (own)
+            record->SetWord(0, static_cast<uint16_t>(std::max(0, record->GetWord(0) - count)));
+    }
+    for (int32_t i = 0; i < references.Count(); ++i) {
+        const auto* record = dynamic_cast<const TxBaseRecord*>(references.GetItem(i));
+        if (!record || record->Id != IdExternSheet)
+            continue;
+        std::vector<uint8_t> body = JoinedRecordBody(*record);
+        // The entries may run on in CONTINUE records: the arranged ones go
+        // into one body.
+        if (ArrangeExternSheetBody(body, ownBooks, first, count))
+            references.SetItem(i, MakeRecord<TxBaseRecord>(IdExternSheet, std::move(body)));
+    }
+}
+
+void DeleteSheetsInNames(TMiscRecordList& names, int32_t first, int32_t count)
+{
+    if (count <= 0)
+        return;
+    for (const auto& item : names) {
+        auto* record = dynamic_cast<TxBaseRecord*>(item.get());
+        if (!record || record->Id != IdName || record->GetDataSize() < NameSheetOffset + 2)
+            continue;
+        const int32_t sheet = record->GetWord(NameSheetOffset);
+        if (sheet <= first)
+            continue;
+        record->SetWord(NameSheetOffset, static_cast<uint16_t>(sheet > first + count ? sheet - count : 0));
+    }
+}
+
+} // namespace zv

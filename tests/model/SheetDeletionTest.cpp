@@ -1,0 +1,134 @@
+// Deleting sheets moves what the globals' records say of sheets: the
+// EXTERNSHEET entries on the workbook's own SUPBOOK, that SUPBOOK's sheet
+// count and the sheet of sheet-level names.
+#include "model/SheetDeletion.h"
+#include "model/Workbook.h"
+#include "model/WorkbookGlobals.h"
+#include "ModelTestUtil.h"
+
+#include <array>
+
+#include <gtest/gtest.h>
+
+using namespace zv;
+using namespace zv::test;
+
+namespace {
+
+using TEntry = std::array<unsigned, 3>;  // SUPBOOK index, first sheet, last sheet
+
+TRecordPtr<TxBaseRecord> Record(int32_t id, const Bytes& body) { return MakeRecord<TxBaseRecord>(id, body.v); }
+
+TRecordPtr<TxBaseRecord> ExternSheet(const std::vector<TEntry>& entries)
+{
+    Bytes b = Bytes().u16(static_cast<unsigned>(entries.size()));
+    for (const auto& e : entries)
+        b.u16(e[0]).u16(e[1]).u16(e[2]);
+    return Record(0x0017, b);
+}
+
+// A NAME of one character local to a 1-based sheet (0: the workbook).
+TRecordPtr<TxBaseRecord> Name(unsigned sheet)
+{
+    return Record(0x0018, Bytes().u16(0).u8(0).u8(1).u16(0).u16(0).u16(sheet).u32(0).u8(0).u8('N'));
+}
+
+std::vector<TEntry> Entries(const TxBaseRecord& record)
+{
+    std::vector<TEntry> entries;
+    for (int32_t i = 0; i < record.GetWord(0); ++i)
+        entries.push_back({record.GetWord(2 + 6 * i), record.GetWord(4 + 6 * i), record.GetWord(6 + 6 * i)});
+    return entries;
+}
+
+const TxBaseRecord& At(const TMiscRecordList& list, int32_t index)
+{
+    return dynamic_cast<const TxBaseRecord&>(*list.GetItem(index));
+}
+
+} // namespace
+
+TEST(SheetDeletion, ExternSheetEntriesOfTheOwnBook)
+{
+    // Sheets 2 and 3 of 7 (0-based) go. SUPBOOK 0 is another book, SUPBOOK 1
+    // this workbook.
+    struct Case {
+        TEntry before, after;
+    };
+    const Case cases[] = {
+        {{1, 3, 3}, {1, 0xFFFF, 0xFFFF}},  // a deleted sheet
+        {{1, 5, 6}, {1, 3, 4}},            // after the deleted ones
+        {{1, 0, 1}, {1, 0, 1}},            // before them
+        {{1, 1, 3}, {1, 1, 1}},            // a 3-D range keeps its sheets left
+        {{1, 2, 5}, {1, 2, 3}},
+        {{1, 2, 3}, {1, 0xFFFF, 0xFFFF}},  // every sheet of the range went
+        {{1, 0xFFFE, 0xFFFE}, {1, 0xFFFE, 0xFFFE}},  // the book itself
+        {{1, 0xFFFF, 0xFFFF}, {1, 0xFFFF, 0xFFFF}},  // deleted before
+        {{0, 3, 3}, {0, 3, 3}},            // another book's sheet
+        {{7, 3, 3}, {7, 3, 3}},            // no such SUPBOOK
+    };
+    std::vector<TEntry> before;
+    for (const auto& c : cases)
+        before.push_back(c.before);
+    TMiscRecordList references;
+    references.Add(Record(0x01AE, Bytes().u16(1).u16(6).u8(0).chars8("b.xls").u16(1).u8(0).chars8("S")));
+    references.Add(Record(0x01AE, Bytes().u16(7).u16(0x0401)));
+    references.Add(ExternSheet(before));
+
+    DeleteSheetsInReferences(references, 2, 2);
+
+    EXPECT_EQ(At(references, 1).GetWord(0), 5);  // the own book's sheet count
+    EXPECT_EQ(At(references, 0).GetWord(0), 1);
+    const std::vector<TEntry> after = Entries(At(references, 2));
+    ASSERT_EQ(after.size(), std::size(cases));
+    for (size_t i = 0; i < after.size(); ++i)
+        EXPECT_EQ(after[i], cases[i].after) << i;
+}
+
+TEST(SheetDeletion, DamagedExternSheetIsLeftAlone)
+{
+    TMiscRecordList references;
+    references.Add(Record(0x01AE, Bytes().u16(3).u16(0x0401)));
+    references.Add(Record(0x0017, Bytes().u16(40).u16(0).u16(2).u16(2)));  // counts more than it holds
+    references.Add(Record(0x0017, Bytes().u8(1)));
+    DeleteSheetsInReferences(references, 0, 1);
+    EXPECT_EQ(At(references, 1).GetWord(6), 2);
+    EXPECT_EQ(At(references, 2).GetDataSize(), 1);
+}
+
+TEST(SheetDeletion, NamesOfLaterSheetsMoveAndNamesOfDeletedSheetsBecomeGlobal)
+{
+    TMiscRecordList names;
+    for (unsigned sheet : {0u, 1u, 2u, 3u, 4u, 5u})
+        names.Add(Name(sheet));
+    names.Add(Record(0x0018, Bytes().u16(0)));  // too short for a sheet: left alone
+    DeleteSheetsInNames(names, 1, 2);             // 1-based sheets 2 and 3 go
+    const unsigned expected[] = {0, 1, 0, 0, 2, 3};
+    for (int32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(At(names, i).GetWord(8), expected[i]) << i;
+}
+
+TEST(SheetDeletion, WorkbookDeletesSheetsWithTheirReferences)
+{
+    TWorkbook wb(nullptr, nullptr);
+    wb.Globals->InsertSheets(0, 0, 4, u"Sheet");
+    wb.AddEmptySheets(4);
+    wb.Globals->References.Add(Record(0x01AE, Bytes().u16(4).u16(0x0401)));
+    wb.Globals->References.Add(ExternSheet({{0, 1, 1}, {0, 3, 3}}));
+    wb.Globals->Names.Add(Name(4));
+
+    // The index is checked against the sheet count before anything changes.
+    ExpectXlsErr([&] { wb.DeleteSheets(5, 1); }, 34);
+    wb.DeleteSheets(1, 1);
+    EXPECT_EQ(wb.Sheets->Count(), 3);
+    EXPECT_EQ(wb.Globals->SheetCount(), 3);
+    EXPECT_EQ(wb.Globals->GetSheetName(1), u"Sheet3");
+    EXPECT_EQ(Entries(At(wb.Globals->References, 1)), (std::vector<TEntry>{{0, 0xFFFF, 0xFFFF}, {0, 2, 2}}));
+    EXPECT_EQ(At(wb.Globals->Names, 0).GetWord(8), 3);
+    // A count past the last sheet deletes to the end.
+    wb.DeleteSheets(2, 5);
+    EXPECT_EQ(wb.Sheets->Count(), 2);
+    EXPECT_EQ(Entries(At(wb.Globals->References, 1)), (std::vector<TEntry>{{0, 0xFFFF, 0xFFFF}, {0, 0xFFFF, 0xFFFF}}));
+    EXPECT_EQ(At(wb.Globals->Names, 0).GetWord(8), 0);
+    EXPECT_EQ(At(wb.Globals->References, 0).GetWord(0), 2);
+}
