@@ -140,7 +140,10 @@ void TXlsFile::SetActiveSheetIndex(int32_t index)
     if (activeSheetIndex_ < 1 || !workbook_->Loaded)
         RaiseZuraVezError(ZvErr::NoOpenFile);
     CheckRange(index, 1, GetSheetCount(), TParameterKind::ActiveSheet);
-    workbook_->SetActiveSheet(index - 1);
+    // A view moves only its own active sheet: the workbook's selection is
+    // the object's that made the model.
+    if (!sharesModel_)
+        workbook_->SetActiveSheet(index - 1);
     CacheActiveSheet(index);
 }
 

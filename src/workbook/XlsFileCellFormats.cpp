@@ -3,6 +3,7 @@
 #include "workbook/XlsFile.h"
 
 #include "core/ZuraVezException.h"
+#include "formats/BorderList.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
 #include "model/WorkbookGlobals.h"
@@ -25,8 +26,17 @@ TZvFormat WithPlaceColours(TZvFormat format)
     for (TZvOneBorder* side : {&format.Borders.Left, &format.Borders.Right, &format.Borders.Top,
                                &format.Borders.Bottom, &format.Borders.Diagonal})
         NormaliseAutomatic(side->Color, TExcelColor::AutoDefaultForeground);
-    NormaliseAutomatic(format.Fill.FgColor, TExcelColor::AutoDefaultForeground);
-    NormaliseAutomatic(format.Fill.BgColor, TExcelColor::AutoDefaultBackground);
+    // A fill's automatic colours stand for what its pattern shows there: a
+    // solid fill's foreground is the window's background.
+    TZvFillPattern& fill = format.Fill;
+    if (fill.Pattern == TZvFillPattern::PatternGradient) {
+        fill.FgColor = TExcelColor::FromAutomatic(GetFillForegroundAutoKind(fill.Pattern));
+        if (const IExcelGradient* gradient = fill.GetGradient(); gradient && !gradient->GetStops().empty())
+            fill.BgColor = gradient->GetStops().front().GetColor();
+        return format;
+    }
+    NormaliseAutomatic(fill.FgColor, GetFillForegroundAutoKind(fill.Pattern));
+    NormaliseAutomatic(fill.BgColor, GetFillBackgroundAutoKind(fill.Pattern));
     return format;
 }
 
