@@ -54,8 +54,18 @@ int32_t TXlsFile::AddFormat(const TZvFormat& format)
         RaiseZuraVezError(ZvErr::StyleFormatAdded);
     TWorkbookGlobals& globals = *workbook_->Globals;
     TCellFormatTables tables = globals.FormatTables();
-    TRecordPtr<TXFRecord> xf = TXFRecord::Create(WithPlaceColours(format), true, tables, false);
+    const TZvFormat placed = WithPlaceColours(format);
     int32_t index = -1;
+    // A format read back from an XF asks for its links to be worked out
+    // again, which may not give the links the file stored: the XF with the
+    // links as given is the same format.
+    if (placed.LinkedStyle.Automatic) {
+        TZvFormat stated = placed;
+        stated.LinkedStyle.Automatic = false;
+        if (globals.CellXFs.FindXF(*TXFRecord::Create(stated, true, tables, false), index))
+            return index;
+    }
+    TRecordPtr<TXFRecord> xf = TXFRecord::Create(placed, true, tables, false);
     if (globals.CellXFs.FindXF(*xf, index))
         return index;
     globals.CellXFs.Add(std::move(xf));
