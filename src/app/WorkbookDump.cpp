@@ -4,6 +4,7 @@
 #include "app/WorkbookDumpExternalLinks.h"
 #include "app/WorkbookDumpLinks.h"
 #include "app/WorkbookDumpWindows.h"
+#include "app/WorkbookDumpPrintOptions.h"
 #include "app/WorkbookDumpSelections.h"
 #include "app/WorkbookDumpStyles.h"
 #include "app/WorkbookDumpShapes.h"
@@ -787,7 +788,8 @@ constexpr TSheetSection SheetSections[] = {DumpDefaults, DumpMerged,   DumpColum
                                            DumpShapeTree,
                                            DumpControls,
                                            DumpShapeFills,
-                                           DumpSelections};
+                                           DumpSelections,
+                                           DumpPrintOptions};
 
 // Makes a sheet active for the sheet sections and the first one active again
 // afterwards, also when a section raises.

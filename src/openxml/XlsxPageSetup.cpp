@@ -292,8 +292,13 @@ void TXlsxRecordLoader::ReadPageSetup(TPageSetup& page)
     options |= PrintErrorsBits(reader_.GetAttribute(u"errors"));
     setup.SetOptions(options);
     for (const char16_t* name : {u"horizontalDpi", u"verticalDpi"}) {
-        const int64_t dpi = reader_.GetAttributeAsInt64(name, 600);
-        if (dpi < 0 || dpi >= 0x7FFFFFFF)
+        int64_t dpi = reader_.GetAttributeAsInt64(name, 600);
+        // A printer quality (-4 high .. -1 draft) may come written as an
+        // unsigned 32-bit number; SETUP keeps it as its 16-bit word. What
+        // no word holds is left out rather than failing the load.
+        if ((dpi >= -0x8000 && dpi < 0) || (dpi >= 0xFFFF8000LL && dpi <= 0xFFFFFFFFLL))
+            dpi &= 0xFFFF;
+        if (dpi < 0 || dpi > 0xFFFF)
             continue;
         if (name[0] == u'h')
             setup.SetPrintXResolution(dpi);

@@ -1210,6 +1210,13 @@ private:
     bool sharesModel_ = false;
     std::vector<uint8_t> macroBytes_;
     std::unique_ptr<TXlsEmbeddedObjects> embeddedObjects_;
+
+    // --- Objects over size changes (XlsFileObjectPlacement.cpp) -----------------
+    // Runs a change of the heights or hidden states of rows first..last
+    // (widths of columns when rows is false, 1-based) of the active sheet;
+    // then objects anchored not to size with their cells keep their size in
+    // pixels, and those anchored not to move keep their place too.
+    void ResizeKeepingObjects(bool rows, int32_t first, int32_t last, const std::function<void()>& resize);
 };
 
 } // namespace zv

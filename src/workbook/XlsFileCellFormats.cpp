@@ -3,6 +3,7 @@
 #include "workbook/XlsFile.h"
 
 #include "core/ZuraVezException.h"
+#include "formats/BorderList.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
 #include "model/WorkbookGlobals.h"
@@ -25,8 +26,17 @@ TZvFormat WithPlaceColours(TZvFormat format)
     for (TZvOneBorder* side : {&format.Borders.Left, &format.Borders.Right, &format.Borders.Top,
                                &format.Borders.Bottom, &format.Borders.Diagonal})
         NormaliseAutomatic(side->Color, TExcelColor::AutoDefaultForeground);
-    NormaliseAutomatic(format.Fill.FgColor, TExcelColor::AutoDefaultForeground);
-    NormaliseAutomatic(format.Fill.BgColor, TExcelColor::AutoDefaultBackground);
+    // A fill's automatic colours stand for what its pattern shows there: a
+    // solid fill's foreground is the window's background.
+    TZvFillPattern& fill = format.Fill;
+    if (fill.Pattern == TZvFillPattern::PatternGradient) {
+        fill.FgColor = TExcelColor::FromAutomatic(GetFillForegroundAutoKind(fill.Pattern));
+        if (const IExcelGradient* gradient = fill.GetGradient(); gradient && !gradient->GetStops().empty())
+            fill.BgColor = gradient->GetStops().front().GetColor();
+        return format;
+    }
+    NormaliseAutomatic(fill.FgColor, GetFillForegroundAutoKind(fill.Pattern));
+    NormaliseAutomatic(fill.BgColor, GetFillBackgroundAutoKind(fill.Pattern));
     return format;
 }
 
@@ -44,8 +54,18 @@ int32_t TXlsFile::AddFormat(const TZvFormat& format)
         RaiseZuraVezError(ZvErr::StyleFormatAdded);
     TWorkbookGlobals& globals = *workbook_->Globals;
     TCellFormatTables tables = globals.FormatTables();
-    TRecordPtr<TXFRecord> xf = TXFRecord::Create(WithPlaceColours(format), true, tables, false);
+    const TZvFormat placed = WithPlaceColours(format);
     int32_t index = -1;
+    // A format read back from an XF asks for its links to be worked out
+    // again, which may not give the links the file stored: the XF with the
+    // links as given is the same format.
+    if (placed.LinkedStyle.Automatic) {
+        TZvFormat stated = placed;
+        stated.LinkedStyle.Automatic = false;
+        if (globals.CellXFs.FindXF(*TXFRecord::Create(stated, true, tables, false), index))
+            return index;
+    }
+    TRecordPtr<TXFRecord> xf = TXFRecord::Create(placed, true, tables, false);
     if (globals.CellXFs.FindXF(*xf, index))
         return index;
     globals.CellXFs.Add(std::move(xf));

@@ -187,7 +187,7 @@ void TXlsFile::SetRowHeight(int32_t row, int32_t height)
 {
     TSheet& sheet = ActiveSheet();
     CheckRow(row);
-    sheet.SetRowHeight(row - 1, height);
+    ResizeKeepingObjects(true, row, row, [&] { sheet.SetRowHeight(row - 1, height); });
 }
 
 int32_t TXlsFile::GetColWidthAt(int32_t col) const { return GetColWidthHiddenZero(col, false); }
@@ -210,7 +210,7 @@ void TXlsFile::SetColWidth(int32_t col, int32_t width)
 {
     ActiveSheet();
     CheckCol(col);
-    SetColWidthUnchecked(col, width);
+    ResizeKeepingObjects(false, col, col, [&] { SetColWidthUnchecked(col, width); });
 }
 
 void TXlsFile::SetColRangeWidth(int32_t firstCol, int32_t lastCol, int32_t width)
@@ -218,7 +218,7 @@ void TXlsFile::SetColRangeWidth(int32_t firstCol, int32_t lastCol, int32_t width
     TSheet& sheet = ActiveSheet();
     CheckCol(firstCol);
     CheckCol(lastCol);
-    sheet.SetColWidthRange(firstCol - 1, lastCol - 1, width);
+    ResizeKeepingObjects(false, firstCol, lastCol, [&] { sheet.SetColWidthRange(firstCol - 1, lastCol - 1, width); });
 }
 
 void TXlsFile::SetColWidthUnchecked(int32_t col, int32_t width) { ActiveSheet().SetColWidth(col - 1, width); }
@@ -243,7 +243,7 @@ void TXlsFile::SetRowHidden(int32_t row, bool hidden)
 {
     TSheet& sheet = ActiveSheet();
     CheckRow(row);
-    sheet.SetRowHidden(row - 1, hidden);
+    ResizeKeepingObjects(true, row, row, [&] { sheet.SetRowHidden(row - 1, hidden); });
 }
 
 bool TXlsFile::IsColHidden(int32_t col) const
@@ -258,7 +258,7 @@ void TXlsFile::SetColHidden(int32_t col, bool hidden)
     TSheet& sheet = ActiveSheet();
     CheckCol(col);
     if (sheet.IsColHidden(col - 1) != hidden)
-        sheet.SetColHidden(col - 1, hidden);
+        ResizeKeepingObjects(false, col, col, [&] { sheet.SetColHidden(col - 1, hidden); });
 }
 
 void TXlsFile::SetColRangeHidden(int32_t firstCol, int32_t lastCol, bool hidden)
@@ -266,7 +266,8 @@ void TXlsFile::SetColRangeHidden(int32_t firstCol, int32_t lastCol, bool hidden)
     TSheet& sheet = ActiveSheet();
     CheckCol(firstCol);
     CheckCol(lastCol);
-    sheet.SetColHiddenRange(firstCol - 1, lastCol - 1, hidden);
+    ResizeKeepingObjects(false, firstCol, lastCol,
+                         [&] { sheet.SetColHiddenRange(firstCol - 1, lastCol - 1, hidden); });
 }
 
 bool TXlsFile::IsRowAutoHeight(int32_t row) const

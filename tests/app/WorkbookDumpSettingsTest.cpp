@@ -154,4 +154,18 @@ TEST(WorkbookDump, PivotRecordsOfTheCorpusFiles)
     EXPECT_EQ(workbook.GetPivotTableCount(), 0);
 }
 
+// The print options of every sheet of the .xls files and packages, as their
+// SETUP records and pageSetup elements store them (printoptions/README.md
+// says how the table was made and why the lines below differ).
+TEST(WorkbookDump, PrintOptionsOfTheCorpusFiles)
+{
+    const std::map<std::string, std::string> lines = ReadTable("printoptions/printoptions.tsv");
+    ASSERT_GT(lines.size(), 50u);
+    for (const auto& [path, expected] : lines) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(DumpLines(path, [](const std::string& line) { return line.starts_with("printoptions\t"); }),
+                  expected);
+    }
+}
+
 } // namespace

@@ -67,7 +67,7 @@ TEST(WorkbookDump, MatchesTheDumpOfAnIndependentReader)
                 !line.starts_with("extcell\t") && !IsViewOrPrintLine(line) && !line.starts_with("palette\t") &&
                 !line.starts_with("theme") && !line.starts_with("control\t") && !line.starts_with("window") &&
                 !line.starts_with("codepage\t") && !line.starts_with("shapetree\t") &&
-                !line.starts_with("selection\t"))
+                !line.starts_with("selection\t") && !line.starts_with("printoptions\t"))
                 dump += line + '\n';
         EXPECT_EQ(dump, ReadText(zvtest::TestData(std::string("wbdump/") + name + ".txt")));
     }

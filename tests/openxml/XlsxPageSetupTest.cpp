@@ -52,6 +52,21 @@ TEST(XlsxPageSetup, OptionBitsFromTheAttributes)
     }
 }
 
+TEST(XlsxPageSetup, PrinterQualitiesKeepTheirWordAndOtherResolutionsOutsideOneAreLeft)
+{
+    const struct {
+        const char* Dpi;
+        int32_t Expected;
+    } cases[] = {{"300", 300}, {"65535", 65535}, {"-4", 65532}, {"4294967292", 65532}, {"4294934528", 32768},
+                 {"65536", 600}, {"-32769", 600}, {"4294934527", 600}, {"2147483647", 600}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Dpi);
+        TLoaded l = LoadSheet(std::string("<sheetData/><pageSetup paperSize=\"9\" horizontalDpi=\"") + c.Dpi + "\"/>");
+        EXPECT_EQ(l.File.GetPrintXResolution(), c.Expected);
+        EXPECT_EQ(l.File.GetPrintYResolution(), 600);
+    }
+}
+
 TEST(XlsxPageSetup, PrinterFieldsAndTheirDefaults)
 {
     TLoaded l = LoadSheet("<sheetData/><pageSetup paperSize=\"9\" scale=\"85\" firstPageNumber=\"70000\" "
@@ -63,9 +78,10 @@ TEST(XlsxPageSetup, PrinterFieldsAndTheirDefaults)
     EXPECT_EQ(l.File.GetPrintPagesWide(), 2);
     EXPECT_EQ(l.File.GetPrintPagesTall(), 0);
     EXPECT_TRUE(l.File.GetPrintLandscape());
-    // Resolutions out of range leave the ones the record had.
+    // A resolution no 16-bit word holds leaves the one the record had; a
+    // printer quality (-1 draft) keeps its word, as a binary file stores it.
     EXPECT_EQ(l.File.GetPrintXResolution(), 600);
-    EXPECT_EQ(l.File.GetPrintYResolution(), 600);
+    EXPECT_EQ(l.File.GetPrintYResolution(), 65535);
     EXPECT_EQ(l.File.GetPrintCopies(), 3);
 
     // No orientation, or the printer's default one, prints in portrait.
