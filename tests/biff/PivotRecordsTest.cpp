@@ -224,11 +224,11 @@ TEST(PivotRecords, WorkbookSingleRecordsAndLists)
     // TABID gives the sheet list its tab ids.
     EXPECT_EQ(globals.BoundSheets.SheetIds(), (std::vector<uint32_t>{4, 2}));
     EXPECT_EQ(globals.BoundSheets.HighestSheetId(), 4u);
-    const TRecordPtr<TxBaseRecord>* slots[] = {&globals.Excel9File, &globals.ObProj,  &globals.ObNoMacros,
-                                               &globals.OleSize,    &globals.WOpt,    &globals.GuidTypeLib,
-                                               &globals.RecalcId,   &globals.ClrtClient};
-    for (const auto* slot : slots)
-        EXPECT_NE(*slot, nullptr);
+    const TxBaseRecord* slots[] = {globals.Excel9File.get(), globals.ObProj.get(),      globals.ObNoMacros.get(),
+                                   globals.OleSize.get(),    globals.WOpt.get(),        globals.GuidTypeLib.get(),
+                                   globals.RecalcId.get(),   globals.ClrtClient.get()};
+    for (const TxBaseRecord* slot : slots)
+        EXPECT_NE(slot, nullptr);
     // A workbook with a VBA project reports its macros.
     EXPECT_TRUE(globals.HasMacros());
     EXPECT_EQ(Ids(&globals.LelRecords), std::vector<int>{0x01B9});

@@ -294,7 +294,8 @@ TEST(SheetCopyInBook, FormulasFollowSheetsInsertedAndDeletedBeforeWhatTheyName)
     ASSERT_EQ(file.GetSheetName(4), u"Gamma");
     EXPECT_EQ(file.GetSheetCellValueWithXF(1, 1, 1, xf).AsFormula().Text(), u"=Gamma!A1+#REF!A1");
     EXPECT_EQ(file.GetNamedRange(u"OnGamma", 4).Formula, u"Gamma!$A$1");
-    EXPECT_EQ(file.GetNamedRange(u"OnBeta", 0).Name, u"");
+    // A name local to a deleted sheet stays, as a workbook name naming #REF!.
+    EXPECT_EQ(file.GetNamedRange(u"OnBeta", 0).Formula, u"#REF!$A$1");
 }
 
 // Links of controls that name the source sheet name the copy: binary
@@ -357,7 +358,10 @@ TEST(SheetCopyFromFile, CorpusSheetsAnswerAsTheirSources)
         for (int32_t i = 1; i <= source.GetSheetCount(); ++i)
             all.push_back(i);
         copy.CopySheetsFromFile(all, 1, &source);
-        for (int32_t sheet = 1; sheet <= source.GetSheetCount(); ++sheet) {
+        // Copies in the same workbook go after the sheets copied (a workbook
+        // with macros cannot delete them again).
+        const int32_t sheets = source.GetSheetCount();
+        for (int32_t sheet = 1; sheet <= sheets; ++sheet) {
             if (source.GetSheetKind(sheet) != 0)
                 continue;
             SCOPED_TRACE(sheet);
@@ -367,8 +371,6 @@ TEST(SheetCopyFromFile, CorpusSheetsAnswerAsTheirSources)
             const int32_t inBook = source.GetSheetCount();
             ExpectSameLines(Describe(source, inBook, false), Describe(source, sheet, false));
             EXPECT_TRUE(Disjoint(ShapeIds(source, sheet), ShapeIds(source, inBook)));
-            source.SetActiveSheetIndex(inBook);
-            source.DeleteSheets(1);
         }
     }
 }
