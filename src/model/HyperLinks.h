@@ -112,4 +112,10 @@ private:
     bool indexStale_ = true;
 };
 
+// The hyperlink object of an HLINK body (all after the cell range), which a
+// shape's OPT record also stores. The hint is not part of it. Reading
+// raises XlsErr 14 on damage, as the HLINK reader does.
+TBytes EncodeHyperLinkObject(const THyperLink& link);
+THyperLink DecodeHyperLinkObject(TByteSpan object);
+
 } // namespace zv

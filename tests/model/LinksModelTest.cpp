@@ -339,6 +339,35 @@ TEST(HLinkRecord, ScreenTipAndValueRoundTrip)
     EXPECT_EQ(copy.GetHyperLink(), value);
 }
 
+// What the writer makes, the reader takes back: every moniker kind and every
+// optional part; the hint lives in its own record.
+TEST(HLinkRecord, EncodedObjectsReadBackEqual)
+{
+    struct Case {
+        THyperLinkType type;
+        std::u16string text, mark, frame, description;
+    };
+    const Case cases[] = {
+        {THyperLinkType::URL, u"https://example.org/a?b=c", u"", u"", u""},
+        {THyperLinkType::URL, u"http://x.test/", u"part", u"_blank", u"Shown"},
+        {THyperLinkType::LocalFile, u"data\\book.xls", u"Sheet1!A1", u"", u""},
+        {THyperLinkType::LocalFile, u"..\\..\\up.xls", u"", u"", u"Up two"},
+        {THyperLinkType::LocalFile, u"\u00c4rger.xls", u"", u"", u""},
+        {THyperLinkType::UNC, u"\\\\server\\share\\f.xls", u"", u"", u""},
+        {THyperLinkType::CurrentWorkbook, u"", u"Sheet2!B3", u"", u""},
+    };
+    for (const Case& c : cases) {
+        THyperLink value;
+        value.LinkType = c.type;
+        value.Text = c.text;
+        value.TextMark = c.mark;
+        value.TargetFrame = c.frame;
+        value.Description = c.description;
+        const TBytes object = EncodeHyperLinkObject(value);
+        EXPECT_EQ(DecodeHyperLinkObject(TByteSpan(object.data(), object.size())), value) << int(c.type);
+    }
+}
+
 TEST(HLinkList, RangeQueriesGoThroughTheRebuiltIndex)
 {
     THLinkList list;

@@ -288,10 +288,7 @@ const TBytes& TShapeOptionValue::GetBytes() const
 TDrawingHyperlink TShapeOptionValue::GetHyperlink() const
 {
     CheckKind(TShapeOptionValueKind::ByteArray);
-    // The HLINK layout without the cell range in front.
-    TBytes body(8, 0);
-    body.insert(body.end(), bytes_->begin(), bytes_->end());
-    const THyperLink link = THLinkRecord::CreateFromBiff(0, TByteSpan(body.data(), body.size()))->GetHyperLink();
+    const THyperLink link = DecodeHyperLinkObject(TByteSpan(bytes_->data(), bytes_->size()));
     TDrawingHyperlink result;
     result.Target = JoinHyperLinkAddress(link.Text, link.TextMark);
     result.TargetFrame = link.TargetFrame;
