@@ -95,12 +95,6 @@ void TFormulaTextSource::SheetRenamed(const TWorkbookGlobals& globals, int32_t s
         book->RenameSheet(sheet, globals.GetSheetName(sheet));
 }
 
-void TFormulaTextSource::SheetsDeleted(const TWorkbookGlobals& globals, int32_t first, int32_t count)
-{
-    if (auto book = std::dynamic_pointer_cast<TFormulaBook>(globals.TextFormulaGlobals))
-        book->DeleteSheets(first, count);
-}
-
 const IWorkbookNames& TFormulaTextSource::Names(const TWorkbookGlobals& globals)
 {
     if (const auto* names = dynamic_cast<const IWorkbookNames*>(globals.TextFormulaGlobals.get()))

@@ -33,9 +33,6 @@ public:
     // A sheet (0-based) was renamed in the globals: a book kept by them
     // takes the name too (one read from records is read again anyway).
     static void SheetRenamed(const TWorkbookGlobals& globals, int32_t sheet);
-    // Sheets (0-based) were deleted from the globals, whose records moved
-    // their references already: a book kept by them moves its own.
-    static void SheetsDeleted(const TWorkbookGlobals& globals, int32_t first, int32_t count);
     TFormulaDisplaySettings Settings;
     // The workbook object's own functions, handed to what formulas read.
     const TCustomFormulaList* UserFunctions = nullptr;
