@@ -610,8 +610,9 @@ void TXlsxRecordLoader::ReadFonts(TWorkbookGlobals& globals)
         }
         TZvFont font = TZvFont::CreateDefault();
         ReadXlsxFontProperties(reader_, font, nullptr);
-        // Each font keeps its position: not folded with an equal one.
-        globals.Fonts.AddFontRecord(TFontRecord::CreateFromFontFlag(font, false));
+        // Each font keeps its position (appended, not folded with an equal
+        // one) and may be found by later additions, as a binary file's are.
+        globals.Fonts.AddFontRecord(TFontRecord::CreateFromFont(font));
     }
 }
 

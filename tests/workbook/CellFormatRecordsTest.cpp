@@ -24,9 +24,9 @@ TZvFormat FormatOf(const TXlsFile& file, int32_t xf)
     return format;
 }
 
-// Fills only: the links and fonts of a format read back from an XF are not
-// always found again (see the report of this change), but its fill is.
-TEST(CellFormatRecords, TheFillOfEveryCorpusFormatIsFoundAgain)
+// The fill and font of every format read back from an XF are found again
+// (a few whole XFs of some files still are not, and are added).
+TEST(CellFormatRecords, TheFillAndFontOfEveryCorpusFormatAreFoundAgain)
 {
     for (const char* name : {"biff8/poi__15228.xls", "biff8/phpss__CF_Basic_Comparisons.xls",
                              "biff8/sheetjs__comments_stress_test.xls", "xlsx/poi__ConditionalFormattingSamples.xlsx",
@@ -37,6 +37,7 @@ TEST(CellFormatRecords, TheFillOfEveryCorpusFormatIsFoundAgain)
         file.Open(Utf8ToUtf16(zvtest::TestData(name)));
         const TXFRecordList& xfs = file.Workbook().Globals->CellXFs;
         const int32_t fills = file.Workbook().Globals->Patterns.Count();
+        const int32_t fonts = file.Workbook().Globals->Fonts.Count();
         const int32_t count = file.GetCellFormatCount();
         ASSERT_GT(count, 0);
         for (int32_t xf = 0; xf < count; ++xf) {
@@ -44,6 +45,9 @@ TEST(CellFormatRecords, TheFillOfEveryCorpusFormatIsFoundAgain)
             EXPECT_EQ(xfs.GetXF(found)->FillIndex, xfs.GetXF(xf)->FillIndex) << "XF " << xf;
         }
         EXPECT_EQ(file.Workbook().Globals->Patterns.Count(), fills);
+        // Fonts of packages are found too (they were kept out of the lookup,
+        // so each such call added a font and an XF).
+        EXPECT_EQ(file.Workbook().Globals->Fonts.Count(), fonts);
     }
 }
 
