@@ -10,29 +10,11 @@
 #include "biff/RecordIds.h"
 #include "core/ExcelColor.h"
 #include "model/BaseRecord.h"
+#include "model/SheetRecords.h"
 
 namespace zv {
 
 class TBiff8XFMap;
-
-// DIMENSIONS (0x0200): the used range of a sheet.
-class TDimensionsRecord final : public TxBaseRecord {
-public:
-    static constexpr int32_t RecordId = biff::IdDimensions;
-    // A body shorter than its 14 bytes: XlsErr 14.
-    TDimensionsRecord(std::vector<uint8_t> data, TRecordPtr<TContinueRecord>& chain);
-    TRecordPtr<TBaseRecord> Clone() const override;
-
-    int64_t GetFirstRow() const { return GetCardinal(0); }
-    // One past the last row and column, as stored.
-    int64_t GetLastRow() const { return GetCardinal(4); }
-    int32_t GetFirstCol() const { return GetWord(8); }
-    int32_t GetLastCol() const { return GetWord(10); }
-
-private:
-    TDimensionsRecord(const TDimensionsRecord&) = default;
-    ~TDimensionsRecord() override = default;
-};
 
 // COLINFO (0x007D): one run of columns with width, format and options. The
 // XF index is translated through the loader's map when there is one; the
@@ -57,22 +39,6 @@ private:
     TColInfoRecord(const TColInfoRecord&) = default;
     ~TColInfoRecord() override = default;
     const TBiff8XFMap* xfMap_ = nullptr;
-};
-
-// CODENAME (0x01BA): the VBA name of the workbook or of a sheet.
-class TCodeNameRecord final : public TxBaseRecord {
-public:
-    static constexpr int32_t RecordId = biff::IdCodeName;
-    // The name is read at once: a damaged string raises XlsErr 14.
-    TCodeNameRecord(std::vector<uint8_t> data, TRecordPtr<TContinueRecord>& chain);
-    static TRecordPtr<TCodeNameRecord> CreateFromName(std::u16string_view name);
-    TRecordPtr<TBaseRecord> Clone() const override;
-    const std::u16string& GetName() const { return name_; }
-
-private:
-    TCodeNameRecord(const TCodeNameRecord&) = default;
-    ~TCodeNameRecord() override = default;
-    std::u16string name_;
 };
 
 // INTERFACEHDR (0x00E1): opens the interface block; its body is the code
@@ -117,30 +83,6 @@ public:
 private:
     TTableStyleRecord(const TTableStyleRecord&) = default;
     ~TTableStyleRecord() override = default;
-};
-
-// SHEETEXT (0x0862): the sheet's tab colour and two flags.
-class TSheetExtRecord final : public TxBaseRecord {
-public:
-    static constexpr int32_t RecordId = biff::IdSheetExt;
-    // A body too short for the palette index at offset 16: XlsErr 14.
-    TSheetExtRecord(std::vector<uint8_t> data, TRecordPtr<TContinueRecord>& chain);
-    // A 40-byte record for a tab colour; the flags at their defaults.
-    static TRecordPtr<TSheetExtRecord> CreateFromTabColor(const TExcelColor& color);
-    TRecordPtr<TBaseRecord> Clone() const override;
-
-    const TExcelColor& GetTabColor() const { return tabColor_; }
-    void SetTabColor(const TExcelColor& color) { tabColor_ = color; }
-    bool GetCondFmtCalc() const { return condFmtCalc_; }
-    bool GetNotPublished() const { return notPublished_; }
-
-private:
-    TSheetExtRecord(const TSheetExtRecord&) = default;
-    ~TSheetExtRecord() override = default;
-
-    TExcelColor tabColor_;
-    bool condFmtCalc_ = true;
-    bool notPublished_ = false;
 };
 
 // NAMECMT (0x0894): the comment of a defined name. It travels with the name

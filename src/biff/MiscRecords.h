@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "model/BaseRecord.h"
+#include "model/SheetRecords.h"
 #include "model/WorkbookOptionRecords.h"
 
 namespace zv {
@@ -40,7 +41,6 @@ ZV_KEPT_RECORD(TAutoFilterRecord)
 ZV_KEPT_RECORD(TDocRouteRecord)
 ZV_KEPT_RECORD(TRecipNameRecord)
 ZV_KEPT_RECORD(TRRSortRecord)
-ZV_KEPT_RECORD(TLRngRecord)
 ZV_KEPT_RECORD(TUserBViewRecord)
 ZV_KEPT_RECORD(TQSIRecord)
 ZV_KEPT_RECORD(TLelRecord)

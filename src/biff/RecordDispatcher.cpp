@@ -305,7 +305,7 @@ void RecordDispatcher::AddCodeName(TRecordPtr<TCodeNameRecord> record, bool isGl
 
 void RecordDispatcher::AddDimensions(TRecordPtr<TDimensionsRecord> record) { Sheet().Dimensions = std::move(record); }
 
-void RecordDispatcher::AddSheetExt(TRecordPtr<TxBaseRecord> record) { Sheet().SheetExt = std::move(record); }
+void RecordDispatcher::AddSheetExt(TRecordPtr<TSheetExtRecord> record) { Sheet().SheetExt = std::move(record); }
 
 void RecordDispatcher::SetWsBool(uint16_t word)
 {

@@ -24,6 +24,7 @@ namespace zv {
 class TCellList;
 class TCodeNameRecord;
 class TDimensionsRecord;
+class TSheetExtRecord;
 class TFormulaWorkbookReferences;
 class TRStringRecord;
 class TSheet;
@@ -147,7 +148,7 @@ public:
     void AddCodeName(TRecordPtr<TCodeNameRecord> record, bool isGlobals);
     // The sheet's slots and flags.
     void AddDimensions(TRecordPtr<TDimensionsRecord> record);
-    void AddSheetExt(TRecordPtr<TxBaseRecord> record);
+    void AddSheetExt(TRecordPtr<TSheetExtRecord> record);
     void SetWsBool(uint16_t word);
     void SetIntl();
     // A chart sheet's SIINDEX joins its series data; elsewhere it is kept.

@@ -137,7 +137,7 @@ bool PlaceKeptList(const TDataRecord& c, TSheet& sheet)
     case IdRRSort: AddTo(sheet.RRSortRecords, c.MakeRecord()); return true;
     case IdBigName: AddTo(sheet.BigNameRecords, c.MakeRecord()); return true;
     case IdWebPub: AddTo(sheet.WebPubRecords, c.MakeRecord()); return true;
-    case IdLabelRanges: sheet.LRng = c.MakeRecord(); return true;
+    case IdLabelRanges: sheet.LRng = KeptRecordAs<TLRngRecord>(c.MakeRecord()); return true;
     case IdFeatHdr11: AddTo(sheet.TableFeatureRecords, c.MakeRecord()); return true;
     default: return false;
     }

@@ -32,13 +32,14 @@ std::u16string CodeNameText(const TxBaseRecord* record)
     return record ? ReadBiff8String(record->GetData(), 0, 2) : std::u16string();
 }
 
-TRecordPtr<TxBaseRecord> NewCodeNameRecord(std::u16string_view name)
+TRecordPtr<TCodeNameRecord> NewCodeNameRecord(std::u16string_view name)
 {
     if (name.empty())
         return nullptr;
     std::vector<uint8_t> body;
     AppendBiff8String(body, name.substr(0, std::min<size_t>(name.size(), 0xFFFF)), 2);
-    return MakeRecord<TxBaseRecord>(0x01BA, std::move(body));
+    TRecordPtr<TContinueRecord> none;
+    return MakeRecord<TCodeNameRecord>(std::move(body), none);
 }
 
 } // namespace zv

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/BaseRecord.h"
+#include "model/SheetRecords.h"
 
 namespace zv {
 
@@ -20,6 +21,6 @@ std::u16string ReadBiff8String(std::span<const uint8_t> body, size_t offset, int
 // CODENAME (0x01BA) of the workbook or of a sheet: its text (empty without
 // the record) and a record holding a text (nil for an empty one).
 std::u16string CodeNameText(const TxBaseRecord* record);
-TRecordPtr<TxBaseRecord> NewCodeNameRecord(std::u16string_view name);
+TRecordPtr<TCodeNameRecord> NewCodeNameRecord(std::u16string_view name);
 
 } // namespace zv

@@ -22,6 +22,7 @@
 #include "model/SheetDataHolders.h"
 #include "model/SheetGlobals.h"
 #include "model/SheetList.h"
+#include "model/SheetRecords.h"
 #include "model/Window.h"
 #include "model/XlsxPivots.h"
 #include "model/XlsxTables.h"
@@ -157,7 +158,7 @@ public:
 
     std::unique_ptr<TSheetGlobals> SheetGlobals;
     std::unique_ptr<TPageSetup> PageSetup;
-    TRecordPtr<TxBaseRecord> BackgroundPicture;
+    TRecordPtr<TBitmapRecord> BackgroundPicture;
     std::unique_ptr<TMiscRecordList> BigNameRecords;
     std::unique_ptr<TMiscRecordList> Protection;
     // The sheet password of an Open XML file stored as a salted hash.
@@ -168,7 +169,7 @@ public:
     std::unique_ptr<TColInfoList> ColInfo;
     std::unique_ptr<TScenarios> Scenarios;
     std::unique_ptr<TSortAndFilter> SortAndFilter;
-    TRecordPtr<TxBaseRecord> Dimensions;
+    TRecordPtr<TDimensionsRecord> Dimensions;
     std::unique_ptr<TCellList> Cells;
     std::unique_ptr<TMiscRecordList> Drawing;
     std::unique_ptr<TMiscRecordList> HeaderImages;
@@ -181,17 +182,17 @@ public:
     std::unique_ptr<TAutoFilter> AutoFilter;
     std::unique_ptr<TMiscRecordList> RRSortRecords;
     std::unique_ptr<TMergedCellList> MergedCells;
-    TRecordPtr<TxBaseRecord> LRng;
+    TRecordPtr<TLRngRecord> LRng;
     std::unique_ptr<TQueryTableList> QueryTables;
     std::unique_ptr<TMiscRecordList> XlsxQueryTables;
-    TRecordPtr<TxBaseRecord> Phonetic;
+    TRecordPtr<TPhoneticInfoRecord> Phonetic;
     std::unique_ptr<TConditionalFormatDXFList> ConditionalFormats;
     std::unique_ptr<THLinkList> HyperLinks;
     std::unique_ptr<TDataValidationList> DataValidations;
-    TRecordPtr<TxBaseRecord> CodeName;
+    TRecordPtr<TCodeNameRecord> CodeName;
     std::unique_ptr<TMiscRecordList> WebPubRecords;
     std::unique_ptr<TMiscRecordList> ExtraRecords;
-    TRecordPtr<TxBaseRecord> SheetExt;
+    TRecordPtr<TSheetExtRecord> SheetExt;
     std::unique_ptr<TMiscRecordList> FeatureRecords;
     std::unique_ptr<TMiscRecordList> TableFeatureRecords;
     std::unique_ptr<TMiscRecordList> OtherRecords;

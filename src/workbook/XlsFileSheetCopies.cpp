@@ -189,7 +189,7 @@ void TXlsFile::CopySheetObjects(const TXlsFile& source, int32_t sourceSheet, int
         to.PageSetup = from.PageSetup->Clone(nullptr);
     if (from.Window)
         to.Window = from.Window->CopyTo(nullptr);
-    to.SheetExt = from.SheetExt ? StaticRecordCast<TxBaseRecord>(TBaseRecord::CopyTo(from.SheetExt.get(), nullptr))
+    to.SheetExt = from.SheetExt ? StaticRecordCast<TSheetExtRecord>(TBaseRecord::CopyTo(from.SheetExt.get(), nullptr))
                                 : nullptr;
     if (from.Protection) {
         to.Protection = std::make_unique<TMiscRecordList>();

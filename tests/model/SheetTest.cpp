@@ -17,9 +17,10 @@ std::unique_ptr<TWorkSheet> NewWorkSheet(TWorkbookGlobals* globals)
     return sheet;
 }
 
-TRecordPtr<TxBaseRecord> CodeNameRecord()
+TRecordPtr<TCodeNameRecord> CodeNameRecord()
 {
-    return MakeRecord<TxBaseRecord>(0x01BA, Bytes().u16(6).u8(0).chars8("Tabla1").v);
+    TRecordPtr<TContinueRecord> none;
+    return MakeRecord<TCodeNameRecord>(Bytes().u16(6).u8(0).chars8("Tabla1").v, none);
 }
 
 // A worksheet with cells, settings and kept records.
