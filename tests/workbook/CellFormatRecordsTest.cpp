@@ -24,8 +24,9 @@ TZvFormat FormatOf(const TXlsFile& file, int32_t xf)
     return format;
 }
 
-// The fill and font of every format read back from an XF are found again
-// (a few whole XFs of some files still are not, and are added).
+// The fill and font of every format read back from an XF are found again.
+// A few whole XFs are added: those naming the second of two equal fonts of
+// the file (the format's font is found at the first, so the XF is new).
 TEST(CellFormatRecords, TheFillAndFontOfEveryCorpusFormatAreFoundAgain)
 {
     for (const char* name : {"biff8/poi__15228.xls", "biff8/phpss__CF_Basic_Comparisons.xls",
