@@ -132,7 +132,7 @@ bool PlaceGlobalsRecord(const TSettingsRecord& c)
         g.BookBool = KeptRecordAs<TBookBoolRecord>(c.MakeRecord());
         return true;
     case IdBookExt:
-        g.BookExt = c.MakeRecord();
+        g.BookExt = KeptRecordAs<TBookExtRecord>(c.MakeRecord());
         return true;
     case IdMtrSettings:
         g.MtrSettings = KeptRecordAs<TMTRSettingsRecord>(c.MakeRecord());

@@ -150,19 +150,4 @@ void TBookExtRecord::Set(bool TBookExtOptions::*option, bool value)
             SetBit(Data, b.At, b.Bit, value);
 }
 
-TRecordPtr<TxBaseRecord> CreateBookExtRecord(const TBookExtOptions& options)
-{
-    return TBookExtRecord::CreateFromOptions(options);
-}
-
-TBookExtOptions ReadBookExt(const TxBaseRecord* record)
-{
-    return record ? TBookExtRecord::ReadOptions(record->GetData()) : TBookExtOptions();
-}
-
-void WriteBookExt(TxBaseRecord& record, const TBookExtOptions& options)
-{
-    TBookExtRecord::WriteOptions(record.Data, options);
-}
-
 } // namespace zv

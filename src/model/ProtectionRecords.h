@@ -154,11 +154,5 @@ TRecordPtr<TxBaseRecord> CreateFileSharingRecord(bool readOnlyRecommended, uint1
 // hexadecimal number: XlsErr 4).
 uint16_t ReservationHashFromText(std::u16string_view text);
 
-// The BOOKEXT record of a new workbook with the options.
-TRecordPtr<TxBaseRecord> CreateBookExtRecord(const TBookExtOptions& options);
-// The options of a BOOKEXT record; the defaults without one.
-TBookExtOptions ReadBookExt(const TxBaseRecord* record);
-// Bits the body has no byte for are not stored; other bits are kept.
-void WriteBookExt(TxBaseRecord& record, const TBookExtOptions& options);
 
 } // namespace zv

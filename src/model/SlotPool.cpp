@@ -25,7 +25,10 @@ void* TSlotPool::Allocate(size_t bytes)
     }
     const size_t perBlock = kBlockBytes / slotBytes_;
     if (!open_ || used_ == perBlock) {
-        blocks_.reserve(blocks_.size() + 1);
+        // Room first, so that a failed push cannot lose the block; the
+        // list still grows geometrically.
+        if (blocks_.size() == blocks_.capacity())
+            blocks_.reserve(blocks_.size() * 2 + 8);
         open_ = static_cast<unsigned char*>(::operator new(kBlockBytes));
         blocks_.push_back(open_);
         used_ = 0;

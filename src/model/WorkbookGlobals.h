@@ -32,6 +32,7 @@
 #include "model/SheetList.h"
 #include "model/Window.h"
 #include "model/PaletteRecord.h"
+#include "model/ProtectionRecords.h"
 #include "model/WorkbookOptionRecords.h"
 #include "model/LocaleRecords.h"
 #include "model/TableStyles.h"
@@ -301,7 +302,7 @@ public:
     TRecordPtr<TCountryRecord> Country;
     TRecordPtr<TRecalcIdRecord> RecalcId;
     TRecordPtr<TWOptRecord> WOpt;
-    TRecordPtr<TxBaseRecord> BookExt;
+    TRecordPtr<TBookExtRecord> BookExt;
     TRecordPtr<TxBaseRecord> Theme;
     // The theme a loader read (a TThemeRecord of the drawing model, which
     // lives above this layer); empty for the built-in theme.

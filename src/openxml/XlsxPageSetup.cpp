@@ -141,7 +141,7 @@ void TXlsxRecordLoader::ReadBookExt(TWorkbookGlobals& globals)
     o.ShowInkAnnotation = reader_.GetAttributeAsBool(u"showInkAnnotation", true);
     o.PublishItems = reader_.GetAttributeAsBool(u"publishItems", false);
     o.ShowPivotChartFilter = reader_.GetAttributeAsBool(u"showPivotChartFilter", false);
-    globals.BookExt = CreateBookExtRecord(o);
+    globals.BookExt = TBookExtRecord::CreateFromOptions(o);
 }
 
 void TXlsxRecordLoader::ReadSheetProtection(TSheet& sheet)

@@ -260,17 +260,18 @@ int32_t TXlsFile::GetCustomDataCount() const
 TBookExtOptions TXlsFile::GetBookExtOptions() const
 {
     CheckOpen();
-    return ReadBookExt(workbook_->Globals->BookExt.get());
+    const TBookExtRecord* record = workbook_->Globals->BookExt.get();
+    return record ? record->GetOptions() : TBookExtOptions();
 }
 
 void TXlsFile::SetBookExtOptions(const TBookExtOptions& options)
 {
     CheckOpen();
-    TRecordPtr<TxBaseRecord>& record = workbook_->Globals->BookExt;
+    TRecordPtr<TBookExtRecord>& record = workbook_->Globals->BookExt;
     if (!record)
-        record = CreateBookExtRecord(options);
+        record = TBookExtRecord::CreateFromOptions(options);
     else
-        WriteBookExt(*record, options);
+        record->SetOptions(options);
 }
 
 // --- Protection -------------------------------------------------------------

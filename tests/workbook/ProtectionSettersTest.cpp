@@ -262,7 +262,7 @@ TEST_F(ProtectionSettersTest, BookExtDefaultsAndShortRecords)
     Open();
     EXPECT_EQ(file.GetBookExtOptions(), TBookExtOptions());
     EXPECT_TRUE(file.GetBookExtOptions().ShowInkAnnotation);
-    TRecordPtr<TxBaseRecord> fresh = CreateBookExtRecord(TBookExtOptions());
+    TRecordPtr<TBookExtRecord> fresh = TBookExtRecord::CreateFromOptions(TBookExtOptions());
     EXPECT_EQ(fresh->GetDataSize(), 22);
     EXPECT_EQ(fresh->GetByte(20), 0x02);
     EXPECT_EQ(fresh->GetWord(0), 0x0863);
