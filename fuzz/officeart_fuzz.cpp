@@ -2,7 +2,8 @@
 // carrier records (with OBJ, TXO, CONTINUE and chart substreams between
 // them), every picture given out, the pictures listed with their
 // properties, the shapes' property tables edited, the objects looked up by
-// id with their texts, both trees written in pieces and the drawing copied.
+// id with their texts (and the DrawingML their Open XML shape records
+// keep), both trees written in pieces and the drawing copied.
 // Input: one flag byte (bit 0: the sheet drawing is a chart sheet's, bit 1:
 // the group and drawing are header/footer ones), then records as a workbook
 // stream holds them (id, size, body). MSODRAWINGGROUP records and HFPicture
@@ -23,6 +24,8 @@
 #include "drawing/sheetdrawing/SheetObjects.h"
 #include "drawing/sheetdrawing/DrawingPictures.h"
 #include "drawing/sheetdrawing/TxoRecord.h"
+#include "openxml/XlsxShapeProperties.h"
+#include "openxml/XlsxShapeXmlPackage.h"
 #include "platform/Exception.h"
 
 namespace {
@@ -152,8 +155,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         const std::vector<zv::TDrawingPicture> pictures = zv::ListDrawingPictures(*tree.Root());
         const zv::TSheetObjects objects(tree.Root(), pictures);
-        for (int32_t i = 0; i < objects.Count(); ++i)
+        // With the readers of the DrawingML an Open XML shape record keeps
+        // (a package of a binary file's, or our own properties).
+        zv::TKeptDrawingMLReaders readers;
+        readers.WithGeometry = true;
+        readers.ShapeXmlPackage = [](zv::TByteSpan package) { return zv::LoadShapeXmlPackage(package); };
+        readers.Geometry = [](const std::u16string& xml) { return zv::ReadShapeGeomXml(xml); };
+        readers.Font = [](const std::u16string& xml) { return zv::ReadShapeFontXml(xml); };
+        for (int32_t i = 0; i < objects.Count(); ++i) {
             zv::BuildShapeProperties(objects.FindContainer(i, {}), u"\\1")->GetEffectiveAnchor();
+            try {
+                zv::BuildShapeProperties(objects.FindContainer(i, {}), u"\\1", {}, readers);
+            } catch (const zv::Exception&) {
+            }
+        }
     } catch (const zv::Exception&) {
     }
     // The objects by id, as the notes find their boxes, and their texts.

@@ -1,7 +1,8 @@
 // The DrawingML drawing-part reader over a bare stream (xdr:wsDr with its
-// anchors, pictures, shapes, groups and graphic frames), then the objects
-// built into OfficeArt records and read back as the drawing queries read a
-// binary sheet: the built records must always load.
+// anchors, pictures, shapes, connectors, groups and graphic frames), then the
+// objects built into OfficeArt records and read back as the drawing queries
+// read a binary sheet, with the geometry and style each shape keeps: the
+// built records must always load.
 #include "FuzzSupport.h"
 
 #include "drawing/officeart/EscherRecord.h"
@@ -9,12 +10,15 @@
 #include "drawing/sheetdrawing/DrawingGroup.h"
 #include "drawing/sheetdrawing/DrawingObjects.h"
 #include "drawing/sheetdrawing/DrawingPictures.h"
+#include "drawing/sheetdrawing/ShapePropertiesBuilder.h"
 #include "model/Sheet.h"
 #include "model/SheetList.h"
 #include "model/Workbook.h"
 #include "model/WorkbookGlobals.h"
 #include "openxml/OpenXmlReader.h"
+#include "openxml/XlsxShapeProperties.h"
 #include "openxml/XlsxSheetObjects.h"
+#include "platform/Exception.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -52,6 +56,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         zv::ForEachEscherRecord(*tree.Root(), [](const zv::TEscherRecord& r, int) {
             if (const auto* data = dynamic_cast<const zv::TEscherClientDataRecord*>(&r))
                 zv::TextOf(*data);
+        });
+        // Each shape's properties with the DrawingML it keeps (geometry and
+        // style as XML) read back as the workbook object reads them.
+        zv::TKeptDrawingMLReaders readers;
+        readers.WithGeometry = true;
+        readers.Geometry = [](const std::u16string& xml) -> zv::IShapeGeom {
+            try {
+                return zv::ReadShapeGeomXml(xml);
+            } catch (const zv::Exception&) {
+                return nullptr;
+            }
+        };
+        readers.Font = [](const std::u16string& xml) -> zv::TRef<zv::TShapeFont> {
+            try {
+                return zv::ReadShapeFontXml(xml);
+            } catch (const zv::Exception&) {
+                return nullptr;
+            }
+        };
+        zv::ForEachEscherRecord(*tree.Root(), [&readers](const zv::TEscherRecord& r, int) {
+            if (const auto* shape = dynamic_cast<const zv::TEscherSpContainerRecord*>(&r))
+                zv::BuildShapeProperties(*shape, u"\\1", {}, readers);
         });
     }
     return 0;

@@ -1,6 +1,7 @@
 #include "app/WorkbookDumpShapes.h"
 
 #include <map>
+#include <vector>
 
 #include "app/WorkbookDump.h"
 #include "drawing/officeart/EscherRecord.h"
@@ -15,6 +16,7 @@
 #include "model/SheetList.h"
 #include "model/Workbook.h"
 #include "openxml/XlsxSheetObjects.h"
+#include "platform/Utf.h"
 #include "workbook/XlsDrawings.h"
 #include "workbook/XlsFile.h"
 #include "workbook/XlsHeaderFooterPictures.h"
@@ -94,16 +96,70 @@ std::string ShapeFlags(const zv::TShapeProperties& shape)
     return flags;
 }
 
-void DumpShapeNode(const zv::TShapeProperties& shape, const std::u16string& sheet, std::string& out)
+using TShapeNames = std::map<int64_t, std::u16string>;
+
+void CollectNames(const zv::TShapeProperties& shape, TShapeNames& names)
+{
+    names.emplace(shape.GetShapeId(), shape.GetShapeName());
+    for (int32_t i = 1; i <= shape.GetChildCount(); ++i)
+        if (const zv::IShapeProperties child = shape.GetChild(i))
+            CollectNames(*child, names);
+}
+
+// "custom", or the preset's name with the adjust values the shape gives
+// ("wedgeRectCallout adj1=-20000 adj2=60000"); empty without geometry.
+std::u16string GeometryText(const zv::TShapeProperties& shape)
+{
+    const zv::IShapeGeom& geometry = shape.GetShapeGeom();
+    if (!geometry)
+        return {};
+    std::u16string text = geometry->GetName().empty() ? u"custom" : geometry->GetName();
+    const zv::TShapeGuideList& adjusts = geometry->GetAdjustValues();
+    for (int32_t i = 0; i < adjusts.Count(); ++i)
+        if (const zv::IShapeGuide& guide = adjusts.Item(i); guide && guide->GetFormula())
+            text += u" " + guide->GetName() + u"=" + guide->GetFormula()->ToText();
+    return text;
+}
+
+// A connector's ends by the names of the shapes they join, with the sites.
+std::u16string ConnectionText(const zv::TShapeProperties& shape, const TShapeNames& names)
+{
+    if (!shape.GetIsConnector())
+        return {};
+    const auto end = [&names](const char16_t* label, zv::TShapeConnector c) -> std::u16string {
+        const auto it = names.find(c.ShapeId());
+        if (c.ShapeId() <= 0 || it == names.end())
+            return {};
+        return std::u16string(label) + u"=" + it->second + u":" + zv::Utf8ToUtf16(std::to_string(c.SiteIndex()));
+    };
+    std::u16string start = end(u"start", shape.GetStartConnection());
+    const std::u16string finish = end(u"end", shape.GetEndConnection());
+    return start.empty() || finish.empty() ? start + finish : start + u" " + finish;
+}
+
+// The click hyperlink's target, and the hover one's after "hover=".
+std::u16string HyperlinkText(const zv::TShapeProperties& shape)
+{
+    std::u16string text;
+    if (const zv::IShapeOptionList& options = shape.GetShapeOptions())
+        text = options->GetHyperlink(898, {}).Target;
+    if (shape.GetHoverHyperlink().HasValue())
+        text += (text.empty() ? u"" : u" ") + std::u16string(u"hover=") + shape.GetHoverHyperlink().Target;
+    return text;
+}
+
+void DumpShapeNode(const zv::TShapeProperties& shape, const TShapeNames& names, const std::u16string& sheet,
+                   std::string& out)
 {
     const zv::TClientAnchor& a = shape.GetAnchor();
     TDumpLine(out, "shapetree", sheet) << shape.GetObjectPath() << shape.GetShapeId() << shape.GetShapeType()
                                        << shape.GetShapeName()
                                        << (a.IsSet() ? RangeText(a.Row1, a.Col1, a.Row2, a.Col2) : u"")
-                                       << ShapeFlags(shape) << shape.GetChildCount();
+                                       << ShapeFlags(shape) << shape.GetChildCount() << GeometryText(shape)
+                                       << ConnectionText(shape, names) << HyperlinkText(shape);
     for (int32_t i = 1; i <= shape.GetChildCount(); ++i)
         if (const zv::IShapeProperties child = shape.GetChild(i))
-            DumpShapeNode(*child, sheet, out);
+            DumpShapeNode(*child, names, sheet, out);
 }
 
 } // namespace
@@ -115,8 +171,14 @@ void DumpShapeTree(zv::TExcelFile& wb, int32_t, std::string& out)
         return;
     const std::u16string name = wb.GetActiveSheetName();
     const int32_t count = xls->GetObjectCount();
-    for (int32_t index = 1; index <= count; ++index)
-        DumpShapeNode(*xls->GetObjectShapeProperties(index), name, out);
+    std::vector<zv::IShapeProperties> trees;
+    TShapeNames names;
+    for (int32_t index = 1; index <= count; ++index) {
+        trees.push_back(xls->GetObjectShapeProperties(index, true));
+        CollectNames(*trees.back(), names);
+    }
+    for (const zv::IShapeProperties& tree : trees)
+        DumpShapeNode(*tree, names, name, out);
 }
 
 void DumpHeaderFooterPictures(zv::TExcelFile& wb, int32_t sheet, std::string& out)

@@ -330,6 +330,10 @@ TBuiltShape TXlsxSheetObjectLoader::ReadDrawingObject(TSheet& sheet, int32_t dep
         if (!reader_.GetAttributeAsBool(u"fLocksText", true))
             shape.TxoOptions &= static_cast<uint16_t>(~kTxoLockText);
     }
+    // A connector and a group have no macro of their own.
+    if (element == u"sp" || element == u"pic" || element == u"graphicFrame")
+        shape.DrawingML.Macro = TrimXlsxText(reader_.GetAttribute(u"macro"));
+    shape.IsConnector = element == u"cxnSp";
     TTransform transform;
     int32_t shapeId = -1;
     TRecordPtr<TXlsxGraphicFrameRecord> ownFrame;
@@ -361,6 +365,15 @@ TBuiltShape TXlsxSheetObjectLoader::ReadDrawingObject(TSheet& sheet, int32_t dep
             shape.Hidden = reader_.GetAttributeAsBool(u"hidden", false);
             int32_t id = -1;
             shapeId = ParseXlsxObjectInt(reader_.GetAttribute(u"id"), id) ? id : -1;
+            ReadShapeHyperlinks(shape);
+        } else if ((name == u"stCxn" || name == u"endCxn") && shape.IsConnector) {
+            int32_t id = -1, site = 0;
+            if (!ParseXlsxObjectInt(reader_.GetAttribute(u"id"), id))
+                id = -1;
+            if (!ParseXlsxObjectInt(reader_.GetAttribute(u"idx"), site))
+                site = 0;
+            (name == u"stCxn" ? shape.StartShape : shape.EndShape) = id;
+            (name == u"stCxn" ? shape.StartSite : shape.EndSite) = site;
             reader_.SkipElement();
         } else if (name == u"picLocks" || name == u"graphicFrameLocks") {
             shape.LockAspectRatio = reader_.GetAttributeAsBool(u"noChangeAspect", false);
@@ -369,15 +382,14 @@ TBuiltShape TXlsxSheetObjectLoader::ReadDrawingObject(TSheet& sheet, int32_t dep
             ReadShapeText(shape);
         } else if (name == u"xfrm") {
             ReadTransform(reader_, transform);
-        } else if (name == u"prstGeom") {
-            const int32_t type = FindShapeTypeOfPreset(reader_.GetAttribute(u"prst"));
-            if (type > 0 && type < 0x1000 && shape.ObjType != TBuiltObjType::Picture)
-                shape.ShapeType = static_cast<uint16_t>(type);
-            reader_.SkipElement();
+        } else if (name == u"prstGeom" || name == u"custGeom") {
+            ReadShapeGeometry(shape, name == u"prstGeom" ? FindShapeTypeOfPreset(reader_.GetAttribute(u"prst")) : 0);
         } else if (name == u"blipFill" && open.size() == 1) {
             ReadPictureFill(shape);
         } else if (name == u"style" && open.size() == 1) {
-            style = ReadShapeStyle(reader_);
+            // Kept as written: its font reference gives the text its theme font.
+            shape.DrawingML.StyleXml = reader_.ReadOuterXml();
+            style = ReadStyleXml(shape.DrawingML.StyleXml);
         } else if (open.size() == 2 && IsShapePropertiesElement(LocalNameOf(open.back())) &&
                    (IsFillElement(name) || name == u"ln")) {
             if (name == u"ln")
@@ -408,6 +420,7 @@ TBuiltShape TXlsxSheetObjectLoader::ReadDrawingObject(TSheet& sheet, int32_t dep
             reader_.SkipElement();
         } else if (name == u"nvSpPr" || name == u"nvPicPr" || name == u"nvGrpSpPr" || name == u"nvCxnSpPr" ||
                    name == u"nvGraphicFramePr" || name == u"cNvPicPr" || name == u"cNvGraphicFramePr" ||
+                   name == u"cNvCxnSpPr" ||
                    name == u"spPr" || name == u"grpSpPr" || name == u"graphic") {
             if (name == u"graphic" && !ownFrame) {
                 ownFrame = TXlsxGraphicFrameRecord::Create();
@@ -443,6 +456,51 @@ TBuiltShape TXlsxSheetObjectLoader::ReadDrawingObject(TSheet& sheet, int32_t dep
     return shape;
 }
 
+void TXlsxSheetObjectLoader::ReadShapeHyperlinks(TBuiltShape& shape)
+{
+    const std::u16string raw(reader_.GetRawTagName());
+    if (!EnterChildren(reader_))
+        return;
+    while (!reader_.AtEndTag(raw)) {
+        const std::u16string_view name = reader_.GetLocalName();
+        if (name == u"hlinkClick")
+            shape.ClickHyperlink = ReadDrawingHyperlink(reader_);
+        else if (name == u"hlinkHover")
+            shape.DrawingML.HoverTarget = ReadDrawingHyperlink(reader_).Target;
+        else
+            reader_.SkipElement();
+    }
+}
+
+void TXlsxSheetObjectLoader::ReadShapeGeometry(TBuiltShape& shape, int32_t presetType)
+{
+    const std::u16string xml = ShapeGeomXml(reader_.ReadOuterXml());
+    IShapeGeom geometry;
+    try {
+        geometry = ReadShapeGeomXml(xml);
+    } catch (const Exception&) {
+        ReportInvalidDrawing(reader_, u"The geometry of the drawing object \"" + shape.Name +
+                                          u"\" does not read; it is left out.");
+        return;
+    }
+    shape.DrawingML.GeometryXml = xml;
+    if (presetType <= 0 || presetType >= 0x1000)
+        return;
+    if (shape.ObjType != TBuiltObjType::Picture)
+        shape.ShapeType = static_cast<uint16_t>(presetType);
+    shape.Options = AdjustOptions(*geometry, shape.ShapeType);
+}
+
+TXlsxShapeStyle TXlsxSheetObjectLoader::ReadStyleXml(const std::u16string& xml)
+{
+    try {
+        return ReadShapeStyleXml(xml);
+    } catch (const Exception&) {
+        ReportInvalidDrawing(reader_, u"A shape style does not read; the shape keeps no theme style.");
+    }
+    return {};
+}
+
 void TXlsxSheetObjectLoader::ReadPictureFill(TBuiltShape& shape)
 {
     // A picture's bytes go to the blip store, which the fill then names.
@@ -476,8 +534,10 @@ void TXlsxSheetObjectLoader::ReadShapeText(TBuiltShape& shape)
                 paragraphs.push_back(ReadTextParagraph(reader_));
                 continue;
             }
-            if (name == u"bodyPr")
+            if (name == u"bodyPr") {
                 anchor = reader_.GetAttribute(u"anchor");
+                shape.DrawingML.RotateTextWithShape = !reader_.GetAttributeAsBool(u"upright", false);
+            }
             reader_.SkipElement();
         }
     TDrawingRichString text;

@@ -569,7 +569,9 @@ int32_t Int32(TOpenXmlReader& reader, std::u16string_view name, int32_t def)
     return v < INT32_MIN || v > INT32_MAX ? def : static_cast<int32_t>(v);
 }
 
-TDrawingHyperlink ReadHyperlink(TOpenXmlReader& reader)
+} // namespace
+
+TDrawingHyperlink ReadDrawingHyperlink(TOpenXmlReader& reader)
 {
     TDrawingHyperlink link;
     const std::u16string id(reader.GetRelAttribute(u"id"));
@@ -589,8 +591,6 @@ TDrawingHyperlink ReadHyperlink(TOpenXmlReader& reader)
     reader.SkipElement();
     return link;
 }
-
-} // namespace
 
 TDrawingTextProperties ReadTextRunProperties(TOpenXmlReader& reader)
 {
@@ -649,9 +649,9 @@ TDrawingTextProperties ReadTextRunProperties(TOpenXmlReader& reader)
         } else if (name == u"sym") {
             p.Symbol = ReadTextFont(reader);
         } else if (name == u"hlinkClick") {
-            p.HlinkClick = ReadHyperlink(reader);
+            p.HlinkClick = ReadDrawingHyperlink(reader);
         } else if (name == u"hlinkMouseOver") {
-            p.HlinkMouseOver = ReadHyperlink(reader);
+            p.HlinkMouseOver = ReadDrawingHyperlink(reader);
         } else if (name == u"rtl") {
             p.RightToLeft = Bool(reader, u"val", false);
             reader.SkipElement();

@@ -46,6 +46,9 @@ ILineStyle ReadLine(TOpenXmlReader& reader);
 // a:latin, a:ea, a:cs, a:sym; ends behind the element.
 TThemeTextFont ReadTextFont(TOpenXmlReader& reader);
 
+// a:hlinkClick, a:hlinkHover, a:hlinkMouseOver: the relationship's target
+// (empty, reported, when it is missing) and the attributes; ends behind it.
+TDrawingHyperlink ReadDrawingHyperlink(TOpenXmlReader& reader);
 // a:rPr, a:endParaRPr; ends behind the element.
 TDrawingTextProperties ReadTextRunProperties(TOpenXmlReader& reader);
 // One a:p; ends behind it.

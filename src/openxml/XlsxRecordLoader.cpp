@@ -669,6 +669,10 @@ void TXlsxRecordLoader::ReadFill(TOpenXmlReader& reader, TZvFillPattern& fill, T
                 linear->SetRotationAngle(reader.GetAttributeAsDouble(u"degree", 0));
                 gradient = linear;
             }
+            // The fill is given even when the gradient holds no stops: an
+            // empty one attaches no gradient and leaves the pattern as it was.
+            if (given)
+                given->Pattern = true;
             const std::u16string gf(reader.GetRawTagName());
             if (!EnterChildren(reader))
                 continue;
@@ -701,10 +705,10 @@ void TXlsxRecordLoader::ReadFill(TOpenXmlReader& reader, TZvFillPattern& fill, T
                             std::make_unique<TZuraVezErrorInfo>(ZuraVezError::RecoveryInvalidFormat, e.Message()));
                 }
             }
+            if (stops.empty())
+                continue;
             gradient->SetStops(std::move(stops));
             fill.SetGradient(gradient.get());
-            if (given)
-                given->Pattern = true;
         } else {
             reader.SkipElement();
         }

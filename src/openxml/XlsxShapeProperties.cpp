@@ -1,9 +1,16 @@
 #include "openxml/XlsxShapeProperties.h"
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "core/ZuraVezException.h"
 #include "openxml/OpenXmlReader.h"
 #include "openxml/XlsxDrawingReader.h"
 #include "openxml/XlsxShapeReader.h"
 #include "platform/Exception.h"
+#include "platform/Stream.h"
+#include "platform/Utf.h"
 #include "openxml/XmlChildren.h"
 
 namespace zv {
@@ -126,6 +133,107 @@ TXlsxShapeStyle ReadShapeStyle(TOpenXmlReader& reader)
         }
     }
     return style;
+}
+
+namespace {
+
+constexpr std::u16string_view DrawingMLMain = u"http://schemas.openxmlformats.org/drawingml/2006/main";
+
+std::vector<uint8_t> Utf8Bytes(std::u16string_view xml)
+{
+    const std::string utf8 = Utf16ToUtf8(xml);
+    return std::vector<uint8_t>(utf8.begin(), utf8.end());
+}
+
+// The adjust value's OPT id: 327 for adj and adj1, 326 + N for adjN.
+uint16_t AdjustOptionId(std::u16string_view name)
+{
+    if (!name.starts_with(u"adj"))
+        return 0;
+    name.remove_prefix(3);
+    if (name.empty())
+        return 327;
+    int32_t n = 0;
+    for (char16_t c : name) {
+        if (c < u'0' || c > u'9' || n > 10)
+            return 0;
+        n = n * 10 + (c - u'0');
+    }
+    return n >= 1 && n <= 10 && name[0] != u'0' ? static_cast<uint16_t>(326 + n) : 0;
+}
+
+// Shape types whose second adjust value may pass the whole.
+bool UnlimitedSecondAdjust(int32_t shapeType)
+{
+    return shapeType == 13 || shapeType == 14 || (shapeType >= 66 && shapeType <= 70) || shapeType == 93 ||
+           shapeType == 94 || shapeType == 1021;
+}
+
+} // namespace
+
+std::u16string ShapeGeomXml(std::u16string_view geometryElementXml)
+{
+    std::u16string xml = u"<a:shapeGeom xmlns:a=\"";
+    xml += DrawingMLMain;
+    xml += u"\">";
+    xml += geometryElementXml;
+    xml += u"</a:shapeGeom>";
+    return xml;
+}
+
+IShapeGeom ReadShapeGeomXml(std::u16string_view xml)
+{
+    TMemoryStream stream(Utf8Bytes(xml));
+    const std::unique_ptr<TOpenXmlReader> reader = TOpenXmlReader::CreateFromXmlStream(stream, false);
+    if (!reader->NextTag())
+        RaiseZuraVezError(ZvErr{196}, {std::u16string()});
+    if (reader->GetLocalName() != u"shapeGeom")
+        RaiseZuraVezError(ZvErr{196}, {std::u16string(reader->GetLocalName())});
+    if (!EnterChildren(*reader) || reader->IsEndTag())
+        RaiseZuraVezError(ZvErr{197}, {std::u16string()});
+    const std::u16string element(reader->GetLocalName());
+    if (element == u"prstGeom") {
+        const std::u16string preset(reader->GetAttribute(u"prst"));
+        return TXlsxShapeReader(*reader).ReadGeometry(preset);
+    }
+    if (element == u"custGeom")
+        return TXlsxShapeReader(*reader).ReadGeometry(u"");
+    RaiseZuraVezError(ZvErr{197}, {element});
+}
+
+std::vector<std::pair<uint16_t, uint32_t>> AdjustOptions(const TShapeGeom& geometry, int32_t shapeType)
+{
+    std::vector<std::pair<uint16_t, uint32_t>> options;
+    const TShapeGuideList& adjusts = geometry.GetAdjustValues();
+    for (int32_t i = 0; i < adjusts.Count(); ++i) {
+        const IShapeGuide& guide = adjusts.Item(i);
+        const uint16_t id = guide ? AdjustOptionId(guide->GetName()) : 0;
+        const auto* constant = id ? dynamic_cast<const TShapeVal*>(guide->GetFormula()) : nullptr;
+        if (!constant || !std::isfinite(constant->Value))
+            continue;
+        double v = std::nearbyint(constant->Value * 0.216);
+        if (!(id == 328 && UnlimitedSecondAdjust(shapeType)))
+            v = std::min(v, 21600.0);
+        if (shapeType == 96)
+            v += 16515;
+        v = std::clamp(v, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX));
+        const auto value = static_cast<uint32_t>(static_cast<int32_t>(v));
+        std::erase_if(options, [id](const auto& o) { return o.first == id; });
+        options.emplace_back(id, value);
+    }
+    return options;
+}
+
+TXlsxShapeStyle ReadShapeStyleXml(std::u16string_view styleXml)
+{
+    TMemoryStream stream(Utf8Bytes(styleXml));
+    const std::unique_ptr<TOpenXmlReader> reader = TOpenXmlReader::CreateFromXmlStream(stream, false);
+    return reader->NextTag() ? ReadShapeStyle(*reader) : TXlsxShapeStyle();
+}
+
+TRef<TShapeFont> ReadShapeFontXml(std::u16string_view styleXml)
+{
+    return ReadShapeStyleXml(styleXml).Font;
 }
 
 } // namespace zv

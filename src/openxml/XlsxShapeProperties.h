@@ -2,6 +2,8 @@
 // The shape properties (spPr) and style references (style) of a DrawingML
 // shape as the drawing loader hands them on.
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "drawingmodel/geometry/ShapeGeom.h"
@@ -48,5 +50,22 @@ struct TXlsxShapeStyle {
 // Both end behind the element.
 TXlsxShapeProperties ReadShapeProperties(TOpenXmlReader& reader);
 TXlsxShapeStyle ReadShapeStyle(TOpenXmlReader& reader);
+
+// The a:shapeGeom fragment around the XML of an a:prstGeom or a:custGeom
+// element (standing alone, with its declarations).
+std::u16string ShapeGeomXml(std::u16string_view geometryElementXml);
+// The geometry of an a:shapeGeom fragment as read: a preset's name with
+// the adjust values written, or the custom geometry. A root other than
+// "shapeGeom": ZvErr 196; a first child other than prstGeom or custGeom:
+// ZvErr 197; XML that does not read: the reader's error.
+IShapeGeom ReadShapeGeomXml(std::u16string_view xml);
+// The adjust values (guides adj, adj1..adj10 holding constants, in
+// 1/100000) of a preset geometry as the OPT values 327..336 of a shape of
+// the type: 21600 for the whole.
+std::vector<std::pair<uint16_t, uint32_t>> AdjustOptions(const TShapeGeom& geometry, int32_t shapeType);
+// The style references of an xdr:style element's XML (none for empty XML).
+TXlsxShapeStyle ReadShapeStyleXml(std::u16string_view styleXml);
+// The theme font (a:fontRef) of an xdr:style element's XML; nil without one.
+TRef<TShapeFont> ReadShapeFontXml(std::u16string_view styleXml);
 
 } // namespace zv

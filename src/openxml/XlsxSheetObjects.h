@@ -19,6 +19,7 @@
 #include "openxml/OpenXmlReader.h"
 #include "openxml/XlsxControls.h"
 #include "openxml/XlsxDrawingReader.h"
+#include "openxml/XlsxShapeProperties.h"
 #include "openxml/XmlChildren.h"
 
 namespace zv {
@@ -222,6 +223,14 @@ private:
     // The a:blipFill of an object at the reader; a picture's bytes go to the
     // blip store.
     void ReadPictureFill(TBuiltShape& shape);
+    // The hyperlinks of the xdr:cNvPr at the reader.
+    void ReadShapeHyperlinks(TBuiltShape& shape);
+    // The a:prstGeom (of the shape type, 0 when unknown) or a:custGeom at
+    // the reader: kept as XML, a preset's adjust values as options.
+    void ReadShapeGeometry(TBuiltShape& shape, int32_t presetType);
+    // The style references of a kept xdr:style; none (reported) when it does
+    // not read.
+    TXlsxShapeStyle ReadStyleXml(const std::u16string& xml);
     // The text body of a DrawingML shape (xdr:txBody) at the reader.
     void ReadShapeText(TBuiltShape& shape);
     // Joins the VML controls with their definitions (XlsxControlBuild.cpp):

@@ -432,10 +432,13 @@ public:
     // --- Shape-properties trees of the active sheet's objects (1-based
     // index as above; every anchor of the tree 1-based) ----------------------
 
-    // Index outside 1..count: ZvErr 5 (ZvErr 6 without objects).
-    IShapeProperties GetObjectShapeProperties(int32_t index) const;
+    // Index outside 1..count: ZvErr 5 (ZvErr 6 without objects). With
+    // withGeometry each shape holds its geometry (ShapeGeom: a preset's name
+    // with its adjust values, or a custom geometry) and, for the shapes of an
+    // Open XML drawing, its a:shapeGeom text (GeometryXml).
+    IShapeProperties GetObjectShapeProperties(int32_t index, bool withGeometry = false) const;
     // Nil when no object has the id.
-    IShapeProperties GetObjectShapePropertiesByShapeId(int64_t id) const;
+    IShapeProperties GetObjectShapePropertiesByShapeId(int64_t id, bool withGeometry = false) const;
     // The shape tree of a picture of the sheet drawing (1-based); nil for
     // the pictures of BIFF5 objects.
     IShapeProperties GetImageShapeProperties(int32_t imageIndex) const;

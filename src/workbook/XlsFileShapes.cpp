@@ -8,6 +8,10 @@
 #include "drawing/sheetdrawing/SheetObjects.h"
 #include "drawing/sheetdrawing/ShapePropertiesBuilder.h"
 #include "model/Workbook.h"
+#include "openxml/XlsxShapeProperties.h"
+#include "openxml/XlsxShapeReader.h"
+#include "openxml/XlsxShapeXmlPackage.h"
+#include "platform/Exception.h"
 #include "platform/Utf.h"
 #include "workbook/XlsDrawings.h"
 
@@ -50,9 +54,37 @@ private:
     const TEscherBStoreRecord* store_;
 };
 
+// The Open XML readers of what a shape of an Open XML drawing keeps.
+TKeptDrawingMLReaders KeptDrawingMLReaders(bool withGeometry)
+{
+    TKeptDrawingMLReaders readers;
+    readers.WithGeometry = withGeometry;
+    readers.Geometry = [](const std::u16string& xml) -> IShapeGeom {
+        try {
+            return ReadShapeGeomXml(xml);
+        } catch (const Exception&) {
+            return nullptr;  // the loader reported it and kept none
+        }
+    };
+    readers.Font = [](const std::u16string& xml) -> TRef<TShapeFont> {
+        try {
+            return ReadShapeFontXml(xml);
+        } catch (const Exception&) {
+            return nullptr;
+        }
+    };
+    readers.ShapeXmlPackage = [](TByteSpan package) { return LoadShapeXmlPackage(package); };
+    readers.Presets = [](std::u16string_view name) -> IShapeGeom {
+        const TShapePresetTable& presets = TShapePresets::ShapeList();
+        const auto it = presets.find(name);
+        return it == presets.end() ? nullptr : it->second;
+    };
+    return readers;
+}
+
 } // namespace
 
-IShapeProperties TXlsFile::GetObjectShapeProperties(int32_t index) const
+IShapeProperties TXlsFile::GetObjectShapeProperties(int32_t index, bool withGeometry) const
 {
     const TSheet& sheet = ActiveSheet();
     const std::vector<TDrawingPicture>& pictures = drawings_->Pictures(Workbook(), sheet);
@@ -65,15 +97,16 @@ IShapeProperties TXlsFile::GetObjectShapeProperties(int32_t index) const
         return 0;
     };
     IShapeProperties tree = BuildShapeProperties(objects.FindContainer(index - 1, {}),
-                                                 u"\\" + Utf8ToUtf16(std::to_string(index)), pictureIndexOf);
+                                                 u"\\" + Utf8ToUtf16(std::to_string(index)), pictureIndexOf,
+                                                 KeptDrawingMLReaders(withGeometry));
     AnchorsFromOne(*tree);
     return tree;
 }
 
-IShapeProperties TXlsFile::GetObjectShapePropertiesByShapeId(int64_t id) const
+IShapeProperties TXlsFile::GetObjectShapePropertiesByShapeId(int64_t id, bool withGeometry) const
 {
     const int32_t index = FindObjectByShapeId(id);
-    return index > 0 ? GetObjectShapeProperties(index) : nullptr;
+    return index > 0 ? GetObjectShapeProperties(index, withGeometry) : nullptr;
 }
 
 IShapeProperties TXlsFile::GetImageShapeProperties(int32_t imageIndex) const

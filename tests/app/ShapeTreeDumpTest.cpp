@@ -85,7 +85,9 @@ TEST(ShapeTreeDump, EqualsTheIndependentReading)
     for (const auto& [name, lines] : expected) {
         SCOPED_TRACE(name);
         zv::TXlsFile workbook;
-        workbook.Open(zv::Utf8ToUtf16(zvtest::TestData((name.ends_with(".xls") ? "biff8/" : "xlsx/") + name)));
+        // A name with a folder is a fixture of our own (tests/data/shapetree).
+        const std::string folder = name.find('/') != std::string::npos ? "" : name.ends_with(".xls") ? "biff8/" : "xlsx/";
+        workbook.Open(zv::Utf8ToUtf16(zvtest::TestData(folder + name)));
         std::istringstream dump(vf::DumpWorkbook(workbook, {}));
         std::vector<std::string> ours;
         for (std::string line; std::getline(dump, line);)
@@ -168,6 +170,86 @@ TEST(ShapeTree, PicturesAndCommentBoxes)
         EXPECT_FALSE(shape->GetText().IsEmpty());
     }
     EXPECT_TRUE(found);
+}
+
+// shapetree/connectors.xlsx (make_connectors.py): two boxes joined by an
+// elbow connector, a callout with adjust values and a picture without bytes.
+TEST(ShapeTree, OpenXmlShapesKeepGeometryLinksAndConnectors)
+{
+    zv::TXlsFile xls;
+    xls.Open(zv::Utf8ToUtf16(zvtest::TestData("shapetree/connectors.xlsx")));
+    ASSERT_EQ(xls.GetObjectCount(), 5);
+    const zv::IShapeProperties boxA = xls.GetObjectShapeProperties(1, true);
+    EXPECT_EQ(boxA->GetShapeType(), 2);  // roundRect
+    ASSERT_TRUE(boxA->GetShapeGeom());
+    EXPECT_EQ(boxA->GetShapeGeom()->GetName(), u"roundRect");
+    EXPECT_TRUE(boxA->GetGeometryXml().starts_with(u"<a:shapeGeom "));
+    EXPECT_EQ(boxA->GetShapeOptions()->GetInt(327, 0), 6480);  // 30000 of 100000
+    EXPECT_EQ(boxA->GetShapeOptions()->GetHyperlink(898, {}).Target, u"https://example.com/start");
+    EXPECT_EQ(boxA->GetHoverHyperlink().Target, u"https://example.com/hover");
+    EXPECT_EQ(boxA->GetMacro(), u"[0]!Module1.Run");
+    EXPECT_FALSE(boxA->GetRotateTextWithShape());  // upright="1"
+    // The text takes the theme's minor font through the style's font reference.
+    ASSERT_TRUE(boxA->GetShapeFont());
+    EXPECT_EQ(boxA->GetShapeFont()->FontIndex, 1);
+    const zv::TDrawingTextContext context = xls.GetDrawingTextContext();
+    const zv::TRichString text = boxA->GetTextAsRichString(context);
+    EXPECT_EQ(text.Value(), u"Start");
+    ASSERT_NE(context.Fonts, nullptr);
+    ASSERT_GE(text.RunCount(), 1);
+    EXPECT_EQ(text.GetRun(0).Font.Name, context.Fonts->GetMinorFont().Latin.Typeface);
+    // Without asking, no geometry.
+    EXPECT_FALSE(xls.GetObjectShapeProperties(1)->GetShapeGeom());
+    EXPECT_TRUE(xls.GetObjectShapeProperties(1)->GetGeometryXml().empty());
+
+    const zv::IShapeProperties boxB = xls.GetObjectShapeProperties(2, true);
+    ASSERT_TRUE(boxB->GetShapeGeom());
+    EXPECT_TRUE(boxB->GetShapeGeom()->GetName().empty());
+    EXPECT_EQ(boxB->GetShapeGeom()->GetPaths().size(), 1u);
+    EXPECT_TRUE(boxB->GetRotateTextWithShape());
+
+    const zv::IShapeProperties connector = xls.GetObjectShapeProperties(3, true);
+    EXPECT_TRUE(connector->GetIsConnector());
+    EXPECT_EQ(connector->GetStartConnection().ShapeId(), boxA->GetShapeId());
+    EXPECT_EQ(connector->GetStartConnection().SiteIndex(), 3);
+    EXPECT_EQ(connector->GetEndConnection().ShapeId(), boxB->GetShapeId());
+    EXPECT_EQ(connector->GetEndConnection().SiteIndex(), 1);
+    EXPECT_TRUE(connector->GetMacro().empty());
+
+    const zv::IShapeProperties callout = xls.GetObjectShapeProperties(4);
+    EXPECT_EQ(callout->GetShapeOptions()->GetInt(327, 0), -4500);
+    EXPECT_EQ(callout->GetShapeOptions()->GetInt(328, 0), 13500);
+    EXPECT_EQ(callout->GetShapeOptions()->GetHyperlink(898, {}).Target, u"#Sheet1!A1");
+
+    // r:embed="NULL": a picture object that holds no picture.
+    const zv::IShapeProperties picture = xls.GetObjectShapeProperties(5);
+    EXPECT_EQ(picture->GetObjectType(), 8);
+    EXPECT_EQ(picture->GetShapeType(), 75);
+}
+
+// Excel keeps each shape of edr__Test_git_issue321.xls also as DrawingML in
+// a small package (the shapeXml part of the shape's Open XML record): the
+// geometry and the upright text come from it.
+TEST(ShapeTree, BinaryShapesReadTheirDrawingMLPackage)
+{
+    zv::TXlsFile xls;
+    xls.Open(zv::Utf8ToUtf16(zvtest::TestData("biff8/edr__Test_git_issue321.xls")));
+    int32_t found = 0;
+    for (int32_t sheet = 1; sheet <= xls.GetSheetCount(); ++sheet) {
+        xls.SetActiveSheetIndex(sheet);
+        for (int32_t i = 1; i <= xls.GetObjectCount(); ++i) {
+            const zv::IShapeProperties shape = xls.GetObjectShapeProperties(i, true);
+            if (shape->GetShapeName() != u"Text Box 7")
+                continue;
+            ++found;
+            EXPECT_TRUE(shape->GetGeometryXml().starts_with(u"<a:shapeGeom "));
+            EXPECT_NE(shape->GetGeometryXml().find(u"<a:prstGeom "), std::u16string::npos);
+            ASSERT_TRUE(shape->GetShapeGeom());
+            EXPECT_EQ(shape->GetShapeGeom()->GetName(), u"rect");
+            EXPECT_FALSE(shape->GetRotateTextWithShape());  // upright="1"
+        }
+    }
+    EXPECT_GE(found, 1);
 }
 
 } // namespace

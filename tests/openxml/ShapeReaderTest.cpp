@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "core/ZuraVezErrorInfo.h"
+#include "core/ZuraVezException.h"
 #include "drawingmodel/geometry/PresetShapeNames.h"
 #include "openxml/OpenXmlReader.h"
 #include "openxml/XlsxShapeProperties.h"
 #include "openxml/XlsxShapeReader.h"
 #include "platform/Stream.h"
+#include "platform/Utf.h"
 
 using namespace zv;
 
@@ -205,4 +207,73 @@ TEST(ShapePropertiesReader, PresetGeometryFillLineAndStyle)
     ASSERT_TRUE(style.Font);
     EXPECT_EQ(style.Font->FontIndex, 1);
     EXPECT_EQ(style.Font->Color, TDrawingColor::FromTheme(0));
+}
+
+namespace {
+
+IShapeGeom PresetWithAdjusts(const std::string& preset, const std::string& guides)
+{
+    const std::u16string xml = ShapeGeomXml(Utf8ToUtf16(
+        "<a:prstGeom xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" prst=\"" + preset +
+        "\"><a:avLst>" + guides + "</a:avLst></a:prstGeom>"));
+    return ReadShapeGeomXml(xml);
+}
+
+} // namespace
+
+// Adjust values in 1/100000 become OPT values in 1/21600 of the whole.
+TEST(ShapeReader, AdjustValuesBecomeShapeOptions)
+{
+    struct TCase {
+        std::string Guides;
+        int32_t ShapeType;
+        std::vector<std::pair<uint16_t, uint32_t>> Options;
+    };
+    const TCase cases[] = {
+        {"<a:gd name=\"adj\" fmla=\"val 50000\"/>", 2, {{327, 10800}}},
+        {"<a:gd name=\"adj1\" fmla=\"val 150000\"/>", 2, {{327, 21600}}},  // limited to the whole
+        {"<a:gd name=\"adj2\" fmla=\"val 150000\"/>", 13, {{328, 32400}}},  // an arrow's head may pass it
+        {"<a:gd name=\"adj1\" fmla=\"val -20833\"/><a:gd name=\"adj2\" fmla=\"val 62500\"/>", 61,
+         {{327, static_cast<uint32_t>(-4500)}, {328, 13500}}},
+        {"<a:gd name=\"adj10\" fmla=\"val 1000\"/>", 1, {{336, 216}}},
+        // Not an adjust value, an adjust beyond ten, or no constant: no option.
+        {"<a:gd name=\"adj11\" fmla=\"val 1000\"/><a:gd name=\"other\" fmla=\"val 5\"/>"
+         "<a:gd name=\"adj3\" fmla=\"*/ w 1 2\"/>", 1, {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Guides);
+        const IShapeGeom geometry = PresetWithAdjusts("rect", c.Guides);
+        EXPECT_EQ(AdjustOptions(*geometry, c.ShapeType), c.Options);
+    }
+}
+
+TEST(ShapeReader, ShapeGeomXmlReadsBackAndRefusesOtherRoots)
+{
+    const IShapeGeom callout =
+        PresetWithAdjusts("wedgeRectCallout", "<a:gd name=\"adj1\" fmla=\"val -20833\"/>");
+    EXPECT_EQ(callout->GetName(), u"wedgeRectCallout");
+    ASSERT_EQ(callout->GetAdjustValues().Count(), 1);
+    EXPECT_EQ(callout->GetAdjustValues().Item(0)->GetName(), u"adj1");
+    // The preset expands with the shape's own value in place of its default.
+    const IShapeGeom expanded = TShapePresets::Expand(*callout);
+    EXPECT_NEAR(expanded->FindGuide(u"adj1", false)->Evaluate(k100x50, NewShapeEvaluationPass()), -20833, 1e-9);
+
+    const IShapeGeom custom = ReadShapeGeomXml(ShapeGeomXml(
+        u"<a:custGeom xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:pathLst>"
+        u"<a:path w=\"10\" h=\"10\"><a:moveTo><a:pt x=\"0\" y=\"0\"/></a:moveTo><a:lnTo><a:pt x=\"10\" y=\"10\"/>"
+        u"</a:lnTo></a:path></a:pathLst></a:custGeom>"));
+    EXPECT_TRUE(custom->GetName().empty());
+    EXPECT_EQ(custom->GetPaths().size(), 1u);
+
+    const auto code = [](const std::u16string& xml) {
+        try {
+            ReadShapeGeomXml(xml);
+        } catch (const EZuraVezCoreException& e) {
+            return static_cast<int32_t>(e.ErrorCode());
+        }
+        return -1;
+    };
+    EXPECT_EQ(code(u"<geometry/>"), 196);
+    EXPECT_EQ(code(u"<a:shapeGeom xmlns:a=\"x\"><a:ln/></a:shapeGeom>"), 197);
+    EXPECT_EQ(code(u"<a:shapeGeom xmlns:a=\"x\"/>"), 197);
 }

@@ -6,7 +6,10 @@
 #include "PackageFixture.h"
 #include "core/ZuraVezErrorInfo.h"
 #include "model/Sheet.h"
+#include "model/DXFRecord.h"
 #include "model/Workbook.h"
+#include "openxml/OpenXmlReader.h"
+#include "openxml/XlsxRecordLoader.h"
 #include "platform/Exception.h"
 #include "workbook/XlsFile.h"
 
@@ -160,4 +163,42 @@ TEST(XlsxConditionalFormats, AGradientStopOutsideTheFillIsReportedAndTheRuleKept
     ASSERT_EQ(list.Count(), 1);
     EXPECT_EQ(list.GetItem(0).Rules.at(0).DxfIndex, 0);
     EXPECT_EQ(reports.size(), 1u);
+}
+
+namespace {
+
+// A differential format's fill element read alone.
+void ReadDxfFill(const std::string& xml, TZvFillPattern& fill, TDxfFillOptions& given)
+{
+    TMemoryStream stream(std::vector<uint8_t>(xml.begin(), xml.end()));
+    auto reader = TOpenXmlReader::CreateFromXmlStream(stream, false);
+    ASSERT_TRUE(reader->NextTag());
+    TXlsxRecordLoader::ReadFill(*reader, fill, &given);
+}
+
+} // namespace
+
+// A gradient without stops gives the fill but attaches no gradient, whether
+// the element is empty or has an end tag; one with stops attaches it.
+TEST(XlsxDxfFill, AGradientWithoutStopsAttachesNone)
+{
+    struct TCase {
+        const char* Xml;
+        bool Gradient;
+    };
+    for (const TCase& c : {TCase{"<fill><gradientFill/></fill>", false},
+                           TCase{"<fill><gradientFill degree=\"90\"></gradientFill></fill>", false},
+                           TCase{"<fill><gradientFill type=\"path\"><other/></gradientFill></fill>", false},
+                           TCase{"<fill><gradientFill><stop position=\"0\"><color rgb=\"FF0000FF\"/></stop>"
+                                 "</gradientFill></fill>",
+                                 true}}) {
+        SCOPED_TRACE(c.Xml);
+        TZvFillPattern fill;
+        TDxfFillOptions given;
+        ReadDxfFill(c.Xml, fill, given);
+        EXPECT_TRUE(given.Pattern);
+        EXPECT_FALSE(given.Foreground);
+        EXPECT_EQ(fill.GetGradient() != nullptr, c.Gradient);
+        EXPECT_EQ(fill.Pattern == TZvFillPattern::PatternGradient, c.Gradient);
+    }
 }

@@ -200,6 +200,27 @@ TEST(XlsxWorkbookPart, SheetsKindsAndIds)
     ASSERT_GT(book.Sheets->GetSheet(3)->OtherRecords->Count(), 0);
 }
 
+// Unknown children of workbook are read over and dropped: the engine writes
+// no workbooks, so a kept copy would have no reader. What follows them loads.
+TEST(XlsxWorkbookPart, UnknownChildrenAreDropped)
+{
+    const auto globalsRecords = [](const std::string& before) {
+        TPackageBuilder b;
+        b.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs + "\">" + before +
+                                       "<sheets><sheet name=\"A\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
+                                       "<definedNames><definedName name=\"x\">A!$A$1</definedName></definedNames>"
+                                       "</workbook>")
+            .Rel("/xl/workbook.xml", {"rId1", RelBase + "worksheet", "s1.xml"})
+            .Part("/xl/s1.xml", "<worksheet xmlns=\"" + MainNs + "\"/>");
+        TLoaded l(b);
+        EXPECT_EQ(l.File.Workbook().Sheets->Count(), 1);
+        return l.File.Workbook().Globals->OtherRecords.Count();
+    };
+    EXPECT_EQ(globalsRecords("<fileRecoveryPr repairLoad=\"1\"/><futureThing><x>1</x></futureThing>"
+                             "<smartTagPr/>"),
+              globalsRecords(""));
+}
+
 TEST(XlsxWorkbookPart, WithoutSheetsTheFileIsInvalid)
 {
     TPackageBuilder b;

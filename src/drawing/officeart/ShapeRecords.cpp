@@ -428,46 +428,109 @@ std::unique_ptr<TEscherXlsxShapeRecord> TEscherXlsxShapeRecord::CreateWithHint(c
                                                     nullptr, nullptr, nullptr);
 }
 
-void TEscherXlsxShapeRecord::Parse()
+namespace {
+
+constexpr uint16_t KeptGeometry = 0x3F00;
+constexpr uint16_t KeptStyle = 0x3F01;
+constexpr uint16_t KeptRotateText = 0x3F02;
+constexpr uint16_t KeptHover = 0x3F03;
+constexpr uint16_t KeptMacro = 0x3F04;
+
+} // namespace
+
+TBytes TEscherXlsxShapeRecord::KeptDrawingMLBody(const TKeptDrawingML& kept, uint16_t& entries)
+{
+    TBytes table, complex;
+    entries = 0;
+    auto put = [](TBytes& b, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    auto text = [&](uint16_t id, const std::u16string& value) {
+        if (value.empty())
+            return;
+        put(table, id | 0x8000u, 2);
+        put(table, static_cast<uint32_t>(value.size() * 2 + 2), 4);
+        for (char16_t c : value)
+            put(complex, c, 2);
+        put(complex, 0, 2);
+        ++entries;
+    };
+    text(KeptGeometry, kept.GeometryXml);
+    text(KeptStyle, kept.StyleXml);
+    if (kept.RotateTextWithShape) {
+        put(table, KeptRotateText, 2);
+        put(table, 1, 4);
+        ++entries;
+    }
+    text(KeptHover, kept.HoverTarget);
+    text(KeptMacro, kept.Macro);
+    table.insert(table.end(), complex.begin(), complex.end());
+    return table;
+}
+
+void TEscherXlsxShapeRecord::Parse() const
 {
     if (parsed_)
         return;
     hint_.clear();
+    kept_ = {};
     definitionStart_ = definitionEnd_ = 0;
     const size_t count = static_cast<size_t>(GetInstance());
     if (count * 6 > Data.size())
         RaiseXlsAdapterError(XlsErr::EscherLoadError);
     size_t complex = count * 6;
+    // The text without its terminating zero character.
+    auto text = [this](size_t at, size_t size) {
+        std::u16string s;
+        for (size_t k = 0; size >= 2 && k + 2 <= size - 2; k += 2)
+            s.push_back(static_cast<char16_t>(U16At(at + k)));
+        return s;
+    };
     for (size_t i = 0; i < count; ++i) {
         const uint16_t id = U16At(6 * i);
-        if ((id & 0x8000) == 0)
+        const uint16_t property = id & 0x3FFF;
+        if ((id & 0x8000) == 0) {
+            if (property == KeptRotateText)
+                kept_.RotateTextWithShape = U32At(6 * i + 2) != 0;
             continue;
+        }
         const uint32_t size = U32At(6 * i + 2);
         if (size > Data.size() - complex)
             RaiseXlsAdapterError(XlsErr::EscherLoadError);
-        const uint16_t property = id & 0x3FFF;
         if (property == 937) {
             definitionStart_ = complex;
             definitionEnd_ = complex + size;
             break;
         }
-        if (property == 909 && size > 2) {
-            // The text without its terminating zero character.
-            for (size_t k = 0; k + 2 <= size - 2; k += 2)
-                hint_.push_back(static_cast<char16_t>(U16At(complex + k)));
-        }
+        if (property == 909)
+            hint_ = text(complex, size);
+        else if (property == KeptGeometry)
+            kept_.GeometryXml = text(complex, size);
+        else if (property == KeptStyle)
+            kept_.StyleXml = text(complex, size);
+        else if (property == KeptHover)
+            kept_.HoverTarget = text(complex, size);
+        else if (property == KeptMacro)
+            kept_.Macro = text(complex, size);
         complex += size;
     }
     parsed_ = true;
 }
 
-const std::u16string& TEscherXlsxShapeRecord::GetHint()
+const TKeptDrawingML& TEscherXlsxShapeRecord::GetKeptDrawingML() const
+{
+    Parse();
+    return kept_;
+}
+
+const std::u16string& TEscherXlsxShapeRecord::GetHint() const
 {
     Parse();
     return hint_;
 }
 
-TByteSpan TEscherXlsxShapeRecord::GetShapeDefinition()
+TByteSpan TEscherXlsxShapeRecord::GetShapeDefinition() const
 {
     Parse();
     return TByteSpan(Data).subspan(definitionStart_, definitionEnd_ - definitionStart_);

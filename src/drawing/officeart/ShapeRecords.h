@@ -203,27 +203,49 @@ public:
     TClientType ExpectedKind() const override { return TClientType::Text; }
 };
 
+// What a shape of an Open XML drawing keeps beside its OfficeArt records:
+// the DrawingML that has no OPT property.
+struct TKeptDrawingML {
+    std::u16string GeometryXml;  // a:shapeGeom holding the a:prstGeom or a:custGeom as read
+    std::u16string StyleXml;     // xdr:style (the theme font of the text)
+    bool RotateTextWithShape = false;  // not a:bodyPr upright
+    std::u16string HoverTarget;  // a:hlinkHover
+    std::u16string Macro;        // macro, as written
+    bool Empty() const
+    {
+        return GeometryXml.empty() && StyleXml.empty() && !RotateTextWithShape && HoverTarget.empty() &&
+               Macro.empty();
+    }
+};
+
 // A shape's Open XML definition carried in a binary file (0xF122): a
 // property table like the OPT record's, whose complex values follow the
 // table; property 909 is a hint text, property 937 an Open XML package with
-// the shape's DrawingML (read by the Open XML drawing reader).
+// the shape's DrawingML (read by the Open XML drawing reader). A shape
+// built from an Open XML drawing keeps its TKeptDrawingML here, in
+// properties of our own (0x3F00 up) that Excel's records do not use.
 class TEscherXlsxShapeRecord : public TEscherDataRecord {
 public:
     using TEscherDataRecord::TEscherDataRecord;
     // Only property 909 with the text.
     static std::unique_ptr<TEscherXlsxShapeRecord> CreateWithHint(const std::u16string& text);
+    // The record body that keeps the DrawingML (instance: the entry count).
+    static TBytes KeptDrawingMLBody(const TKeptDrawingML& kept, uint16_t& entries);
+    const TKeptDrawingML& GetKeptDrawingML() const;
 
     // Walks the table once; an entry past the body: XlsErr 20.
-    void Parse();
-    const std::u16string& GetHint();
+    void Parse() const;
+    const std::u16string& GetHint() const;
     // The package bytes of property 937; empty without it.
-    TByteSpan GetShapeDefinition();
+    TByteSpan GetShapeDefinition() const;
 
 private:
-    bool parsed_ = false;
-    std::u16string hint_;
-    size_t definitionStart_ = 0;
-    size_t definitionEnd_ = 0;
+    // What Parse found, read once.
+    mutable bool parsed_ = false;
+    mutable std::u16string hint_;
+    mutable TKeptDrawingML kept_;
+    mutable size_t definitionStart_ = 0;
+    mutable size_t definitionEnd_ = 0;
 };
 
 // Split-menu colours (0xF11E), kept as bytes.

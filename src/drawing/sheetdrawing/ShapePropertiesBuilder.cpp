@@ -1,6 +1,7 @@
 #include "drawing/sheetdrawing/ShapePropertiesBuilder.h"
 
 #include "drawing/officeart/OptFillLine.h"
+#include "drawing/officeart/OptRecord.h"
 #include "drawing/officeart/ShapeOptions.h"
 #include "drawing/officeart/ShapeRecords.h"
 #include "drawing/officeart/SolverRecords.h"
@@ -93,7 +94,63 @@ void ReadText(const TTxo& txo, TShapeProperties& p)
     p.SetTextRotation(txo.Rotation);
 }
 
-void ReadShape(const TEscherSpContainerRecord& shape, TShapeProperties& p, const TPictureIndexOf& pictureIndexOf)
+const TEscherXlsxShapeRecord* KeptRecord(const TEscherSpContainerRecord& shape)
+{
+    for (const auto& child : shape.Children)
+        if (const auto* kept = dynamic_cast<const TEscherXlsxShapeRecord*>(child.get()))
+            return kept;
+    return nullptr;
+}
+
+// What an Open XML shape keeps beside its records; a binary shape's
+// geometry from its options.
+void ReadKeptDrawingML(const TEscherSpContainerRecord& shape, TShapeProperties& p,
+                       const TKeptDrawingMLReaders& readers)
+{
+    const TKeptDrawingML* kept = nullptr;
+    std::optional<TKeptDrawingML> fromPackage;
+    try {
+        if (const TEscherXlsxShapeRecord* record = KeptRecord(shape)) {
+            kept = &record->GetKeptDrawingML();
+            // A binary file's record carries the shape's DrawingML as a package.
+            if (const TByteSpan package = record->GetShapeDefinition(); !package.empty() && readers.ShapeXmlPackage)
+                if ((fromPackage = readers.ShapeXmlPackage(package)))
+                    kept = &*fromPackage;
+        }
+    } catch (const Exception&) {
+        // A damaged table or package of a binary file keeps nothing.
+        kept = nullptr;
+    }
+    if (kept) {
+        p.SetRotateTextWithShape(kept->RotateTextWithShape);
+        p.SetMacro(kept->Macro);
+        if (!kept->HoverTarget.empty()) {
+            TDrawingHyperlink hover;
+            hover.Target = kept->HoverTarget;
+            p.SetHoverHyperlink(std::move(hover));
+        }
+        if (!kept->StyleXml.empty() && readers.Font)
+            p.SetShapeFont(readers.Font(kept->StyleXml));
+    }
+    if (!readers.WithGeometry)
+        return;
+    if (kept && !kept->GeometryXml.empty()) {
+        p.SetGeometryXml(kept->GeometryXml);
+        if (readers.Geometry)
+            p.SetShapeGeom(readers.Geometry(kept->GeometryXml));
+    } else if (const auto* opt = dynamic_cast<const TEscherOPTRecord*>(shape.Opt)) {
+        try {
+            // A copy: the record keeps its own.
+            const IShapeGeom geometry = opt->GetGeometry(readers.Presets, nullptr);
+            p.SetShapeGeom(geometry ? geometry->Clone() : nullptr);
+        } catch (const Exception&) {
+            // A damaged option table gives no geometry, as it gives no options.
+        }
+    }
+}
+
+void ReadShape(const TEscherSpContainerRecord& shape, TShapeProperties& p, const TPictureIndexOf& pictureIndexOf,
+               const TKeptDrawingMLReaders& readers)
 {
     if (shape.Shape) {
         p.SetShapeId(shape.Shape->GetShapeId());
@@ -117,6 +174,7 @@ void ReadShape(const TEscherSpContainerRecord& shape, TShapeProperties& p, const
     if (const TEscherClientDataRecord* box = ClientRecord(shape, true))
         if (const TTxo* txo = TextOf(*box))
             ReadText(*txo, p);
+    ReadKeptDrawingML(shape, p, readers);
 }
 
 std::u16string ChildPath(const std::u16string& parent, int32_t position)
@@ -125,19 +183,19 @@ std::u16string ChildPath(const std::u16string& parent, int32_t position)
 }
 
 IShapeProperties Build(const TEscherContainerRecord& record, const std::u16string& path,
-                       const TPictureIndexOf& pictureIndexOf, int32_t depth)
+                       const TPictureIndexOf& pictureIndexOf, const TKeptDrawingMLReaders& readers, int32_t depth)
 {
     IShapeProperties p = NewShapeProperties();
     p->SetObjectPath(path);
     if (const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(&record)) {
-        ReadShape(*shape, *p, pictureIndexOf);
+        ReadShape(*shape, *p, pictureIndexOf, readers);
         return p;
     }
     if (depth >= MaxGroupDepth)
         return p;
     for (int32_t i = 0; i < record.Children.Count(); ++i)
         if (const auto* child = dynamic_cast<const TEscherContainerRecord*>(record.Children[i]))
-            p->AddChild(Build(*child, ChildPath(path, i), pictureIndexOf, depth + 1));
+            p->AddChild(Build(*child, ChildPath(path, i), pictureIndexOf, readers, depth + 1));
     // The group answers to its own shape's id, name and object.
     if (const IShapeProperties own = p->GetChildCount() > 0 ? p->GetChild(1) : nullptr; own && own->GetShapeType() == 0) {
         p->SetShapeId(own->GetShapeId());
@@ -152,9 +210,9 @@ IShapeProperties Build(const TEscherContainerRecord& record, const std::u16strin
 } // namespace
 
 IShapeProperties BuildShapeProperties(const TEscherContainerRecord& object, const std::u16string& path,
-                                      const TPictureIndexOf& pictureIndexOf)
+                                      const TPictureIndexOf& pictureIndexOf, const TKeptDrawingMLReaders& readers)
 {
-    return Build(object, path, pictureIndexOf, 0);
+    return Build(object, path, pictureIndexOf, readers, 0);
 }
 
 } // namespace zv

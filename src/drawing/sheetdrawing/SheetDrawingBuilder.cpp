@@ -5,6 +5,7 @@
 
 #include "core/ZuraVezException.h"
 #include "drawing/officeart/BlipFromBytes.h"
+#include "drawing/officeart/OptHyperlink.h"
 #include "drawing/officeart/ShapeRecords.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
 #include "drawingmodel/shapes/ShapeOptionList.h"
@@ -137,6 +138,13 @@ public:
                 return;
             }
         Add(id, bits);
+    }
+    void AddComplex(uint16_t id, TBytes data)
+    {
+        if (data.empty())
+            return;
+        const auto size = static_cast<uint32_t>(data.size());
+        entries_.push_back({static_cast<uint16_t>(id | 0x8000), size, std::move(data)});
     }
     void AddString(uint16_t id, const std::u16string& text)
     {
@@ -272,6 +280,33 @@ public:
     }
     uint32_t LastShapeId() const { return nextShapeId_ - 1; }
 
+    // The solver container with a connector rule for each connector written,
+    // its ends found by the file ids of the shapes they join.
+    void WriteConnectorRules()
+    {
+        if (connectors_.empty())
+            return;
+        stream_.Open(0xF005, static_cast<uint16_t>(std::min<size_t>(connectors_.size(), 0xFFF)));
+        uint32_t ruleId = 0;
+        const auto shapeOf = [this](int64_t fileId) -> uint32_t {
+            const auto it = fileIds_.find(fileId);
+            return fileId >= 0 && it != fileIds_.end() ? it->second : 0;
+        };
+        const auto site = [](int64_t v) { return static_cast<uint32_t>(std::clamp<int64_t>(v, 0, INT32_MAX)); };
+        for (const TConnector& c : connectors_) {
+            TBytes rule;
+            Put32(rule, ruleId += 2);
+            const uint32_t a = shapeOf(c.Shape->StartShape), b = shapeOf(c.Shape->EndShape);
+            Put32(rule, a);
+            Put32(rule, b);
+            Put32(rule, c.ShapeId);
+            Put32(rule, a ? site(c.Shape->StartSite) : 0);
+            Put32(rule, b ? site(c.Shape->EndSite) : 0);
+            stream_.Data(1, 0, 0xF012, rule);
+        }
+        stream_.Close();
+    }
+
 private:
     void WriteShape(const TBuiltShape& shape, int32_t objId, int32_t depth, bool isGroup)
     {
@@ -283,8 +318,15 @@ private:
             stream_.Data(1, 0, 0xF009, rect);
         }
         TBytes sp;
-        Put32(sp, nextShapeId_++);
+        const uint32_t shapeId = nextShapeId_++;
+        Put32(sp, shapeId);
+        if (shape.FileShapeId >= 0)
+            fileIds_.emplace(shape.FileShapeId, shapeId);
+        if (shape.IsConnector && !isGroup) {
+            connectors_.push_back({&shape, shapeId});
+        }
         uint32_t flags = isGroup ? 0x0001 : 0x0800;
+        flags |= shape.IsConnector && !isGroup ? ShapeConnector : 0;
         flags |= depth > 0 ? 0x0002 : 0x0200;
         if (isGroup && depth > 0)
             flags |= 0x0200;
@@ -302,6 +344,11 @@ private:
             GenericOpt(shape, opt);
         }
         opt.WriteTo(stream_);
+        if (!shape.DrawingML.Empty()) {
+            uint16_t entries = 0;
+            TBytes kept = TEscherXlsxShapeRecord::KeptDrawingMLBody(shape.DrawingML, entries);
+            stream_.Data(3, entries, 0xF122, kept);
+        }
         if (depth > 0 && shape.HasChildRect) {
             TBytes rect;
             for (int32_t v : shape.ChildRect)
@@ -339,14 +386,25 @@ private:
         opt.Add(385, shape.FillColor);
         opt.Add(447, 0x00100010);
     }
+    for (const auto& [id, value] : shape.Options)
+        opt.Add(id, value);
+    if (shape.ClickHyperlink.HasValue())
+        opt.AddComplex(898, EncodeShapeHyperlink(shape.ClickHyperlink));
     opt.AddString(896, shape.Name);
     opt.AddString(897, shape.AltText);
     opt.Add(959, shape.Hidden ? 0x00020002 : 0x00020000);
     }
 
+    struct TConnector {
+        const TBuiltShape* Shape;
+        uint32_t ShapeId;
+    };
+
     TEscherStream& stream_;
     TDrawingGroupBuilder& group_;
     uint32_t nextShapeId_;
+    std::map<int64_t, uint32_t> fileIds_;
+    std::vector<TConnector> connectors_;
 };
 
 // Carrier records of the bytes from..to, none longer than a record holds.
@@ -492,6 +550,7 @@ void TSheetDrawingBuilder::SaveTo(TDrawingGroupBuilder& group, TMiscRecordList& 
         writer.Write(shapes_[i], objId, 0);
     }
     s.Close();
+    writer.WriteConnectorRules();
     s.Close();
 
     CarriersWithClientData(s, records);

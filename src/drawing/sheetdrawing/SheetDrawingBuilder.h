@@ -15,10 +15,12 @@
 #include "core/ByteArray.h"
 #include "drawing/officeart/BlipStore.h"
 #include "drawing/officeart/OptTemplates.h"
+#include "drawing/officeart/ShapeRecords.h"
 #include "drawing/sheetdrawing/FormControls.h"
 #include "drawing/sheetdrawing/TxoRecord.h"
 #include "drawingmodel/anchors/ClientAnchor.h"
 #include "drawingmodel/shapes/ShapeFillLine.h"
+#include "drawingmodel/text/DrawingRichText.h"
 #include "model/RecordList.h"
 
 namespace zv {
@@ -83,6 +85,17 @@ struct TBuiltShape {
     IShapeLine ShapeLine;
     IShapeEffects ShapeEffects;
     TRef<const TBlipFill> PictureFill;
+    // Simple OPT values of the DrawingML shape (adjust values 327..336).
+    std::vector<std::pair<uint16_t, uint32_t>> Options;
+    // a:hlinkClick, stored as the shape's hyperlink (OPT 898).
+    TDrawingHyperlink ClickHyperlink;
+    // A connector (xdr:cxnSp) and the shapes it joins by their file ids
+    // (cNvPr id), with the connection sites; -1 for an end joined to none.
+    bool IsConnector = false;
+    int64_t StartShape = -1, StartSite = 0, EndShape = -1, EndSite = 0;
+    // Geometry, style, upright text, hover link and macro, kept in an Open
+    // XML shape record (0xF122) of the shape's container.
+    TKeptDrawingML DrawingML;
     // Shapes the workbook object adds: the property table of a template
     // (the name and hidden setting added), and an OBJ body built beforehand
     // whose object id is set when the shape is written.

@@ -82,6 +82,8 @@ IShapeProperties TShapeProperties::Clone() const
     copy->isOleObject_ = isOleObject_;
     copy->isSystemObject_ = isSystemObject_;
     copy->extraValue_ = extraValue_;
+    copy->hoverHyperlink_ = hoverHyperlink_;
+    copy->macro_ = macro_;
     return copy;
 }
 

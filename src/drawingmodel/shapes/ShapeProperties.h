@@ -133,6 +133,12 @@ public:
     void SetIsSystemObject(bool value) { isSystemObject_ = value; }
     int32_t GetExtraValue() const { return extraValue_; }
     void SetExtraValue(int32_t value) { extraValue_ = value; }
+    // What an Open XML shape gives besides its options: the hyperlink on
+    // hovering (the click hyperlink is option 898) and the macro as written.
+    const TDrawingHyperlink& GetHoverHyperlink() const { return hoverHyperlink_; }
+    void SetHoverHyperlink(TDrawingHyperlink value) { hoverHyperlink_ = std::move(value); }
+    const std::u16string& GetMacro() const { return macro_; }
+    void SetMacro(std::u16string value) { macro_ = std::move(value); }
 
 private:
     int64_t shapeId_ = 0;
@@ -161,6 +167,8 @@ private:
     bool isOleObject_ = false;
     bool isSystemObject_ = false;
     int32_t extraValue_ = 0;
+    TDrawingHyperlink hoverHyperlink_;
+    std::u16string macro_;
 };
 
 IShapeProperties NewShapeProperties();

@@ -12,7 +12,9 @@ XLS = ["poi__15228.xls", "poi__47847.xls", "poi__34775.xls", "poi__29982.xls", "
        "poi__WithThreeCharts.xls", "poi__12843-1.xls",
        "sheetjs__comments_stress_test.xls", "poi__44593.xls", "xlrd__Formate.xls"]
 XLSX = ["edr__Test_LotsOfSheets.xlsx", "phpss__double_attr_drawing.xlsx",
-        "calamine__issue_261.xlsx", "phpss__issue.3613.xlsx", "poi__stress024.xlsx"]
+        "calamine__issue_261.xlsx", "phpss__issue.3613.xlsx", "poi__stress024.xlsx",
+        "poi__ConditionalFormattingSamples.xlsx", "poi__57181.xlsm",
+        "shapetree/connectors.xlsx"]
 MAX_ROW, MAX_COL = 1048575, 16383
 
 
@@ -35,9 +37,11 @@ def range_text(r1, c1, r2, c2):  # 0-based corners
     return t
 
 
-def line(sheet, path, sid, stype, name, anchor, flags, children):
+# The last three fields (geometry, connector ends, hyperlinks) are read from
+# Open XML drawings only: "*" elsewhere.
+def line(sheet, path, sid, stype, name, anchor, flags, children, geometry="*", connection="*", link="*"):
     return "\t".join(["shapetree", esc(sheet), esc(path), str(sid), str(stype), esc(name), anchor, flags,
-                      str(children)])
+                      str(children), esc(geometry), esc(connection), esc(link)])
 
 
 # ---- binary: BIFF records, then the OfficeArt tree of each sheet ----
@@ -261,16 +265,75 @@ def xml_flags(el, hidden):
 SHAPES = ("sp", "pic", "cxnSp", "grpSp", "graphicFrame")
 
 
-def xml_node(el, path, sheet, anchor, out):
+def nv_child(el, name):
+    for nv in el:
+        if local(nv.tag).startswith("nv"):
+            for c in nv:
+                if local(c.tag) == name:
+                    return c
+    return None
+
+
+# The geometry as written: the preset with the adjust values of its avLst
+# ("roundRect adj=30000"), "custom" for a custGeom, empty without either.
+def xml_geometry(el):
+    sppr = next((c for c in el if local(c.tag) == "spPr"), None)
+    for g in (sppr if sppr is not None else []):
+        if local(g.tag) == "custGeom":
+            return "custom"
+        if local(g.tag) == "prstGeom":
+            text = g.get("prst")
+            for gd in g.iter("{%s}gd" % NS["a"]):
+                fmla = gd.get("fmla", "").split()
+                text += " %s=%s" % (gd.get("name"), fmla[1] if len(fmla) == 2 and fmla[0] == "val" else " ".join(fmla))
+            return text
+    return ""
+
+
+# A connector's ends: the names of the shapes its stCxn and endCxn ids name,
+# with the connection sites.
+def xml_connection(el, names):
+    if local(el.tag) != "cxnSp":
+        return ""
+    ends = []
+    c = nv_child(el, "cNvCxnSpPr")
+    for label, tag in (("start", "stCxn"), ("end", "endCxn")):
+        e = c.find("a:" + tag, NS) if c is not None else None
+        if e is not None and e.get("id") in names:
+            ends.append("%s=%s:%s" % (label, names[e.get("id")], e.get("idx", "0")))
+    return " ".join(ends)
+
+
+# The hyperlinks of cNvPr: the click target, then "hover=" and the hover one.
+def xml_links(el, links):
+    c = nv_child(el, "cNvPr")
+    parts = []
+    for tag, label in (("hlinkClick", ""), ("hlinkHover", "hover=")):
+        h = c.find("a:" + tag, NS) if c is not None else None
+        if h is not None and links.get(h.get("{%s}id" % NS["r"])):
+            parts.append(label + links[h.get("{%s}id" % NS["r"])])
+    return " ".join(parts)
+
+
+def xml_node(el, path, sheet, anchor, out, names, links):
     name, hidden = xml_name(el)
     if local(el.tag) != "grpSp":
-        out.append(line(sheet, path, "*", "*", name, anchor, xml_flags(el, hidden), 0))
+        out.append(line(sheet, path, "*", "*", name, anchor, xml_flags(el, hidden), 0, xml_geometry(el),
+                        xml_connection(el, names), xml_links(el, links)))
         return
     members = [c for c in el if local(c.tag) in SHAPES]
-    out.append(line(sheet, path, "*", 0, name, "", "hidden" if hidden else "", len(members) + 1))
-    out.append(line(sheet, path + "\\0", "*", 0, name, anchor, xml_flags(el, hidden), 0))
+    out.append(line(sheet, path, "*", 0, name, "", "hidden" if hidden else "", len(members) + 1, "", "", ""))
+    out.append(line(sheet, path + "\\0", "*", 0, name, anchor, xml_flags(el, hidden), 0, "", "",
+                    xml_links(el, links)))
     for i, c in enumerate(members, 1):
-        xml_node(c, path + "\\" + str(i), sheet, "", out)
+        xml_node(c, path + "\\" + str(i), sheet, "", out, names, links)
+
+
+# Relationship targets as written (hyperlinks are external addresses).
+def raw_rels(z, part):
+    d, f = posixpath.split(part)
+    name = posixpath.join(d, "_rels", f + ".rels")
+    return {r.get("Id"): r.get("Target") for r in load(z, name)} if name in z.namelist() else {}
 
 
 def cell(el):
@@ -290,7 +353,10 @@ def xlsx_lines(path):
         n = 0
         for d in load(z, part).iter("{%s}drawing" % SML):
             drawing = sheet_rels.get(d.get("{%s}id" % NS["r"]))
-            for anchor in load(z, drawing):
+            root_drawing = load(z, drawing)
+            names = {c.get("id"): c.get("name", "") for c in root_drawing.iter("{%s}cNvPr" % NS["xdr"])}
+            links = raw_rels(z, drawing)
+            for anchor in root_drawing:
                 kind = local(anchor.tag)
                 if kind not in ("twoCellAnchor", "oneCellAnchor", "absoluteAnchor"):
                     continue
@@ -307,7 +373,7 @@ def xlsx_lines(path):
                 else:
                     text = "*"
                 n += 1
-                xml_node(shape, "\\" + str(n), s.get("name"), text, out)
+                xml_node(shape, "\\" + str(n), s.get("name"), text, out, names, links)
         root = load(z, part)
         for ole in root.iter("{%s}oleObject" % SML):
             a = ole.find("{%s}objectPr/{%s}anchor" % (SML, SML))
@@ -356,5 +422,5 @@ for f in XLS:
         print(l)
 for f in XLSX:
     print("#file\t" + f)
-    for l in xlsx_lines("tests/data/xlsx/" + f):
+    for l in xlsx_lines("tests/data/" + (f if "/" in f else "xlsx/" + f)):
         print(l)
