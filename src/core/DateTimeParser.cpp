@@ -1,11 +1,13 @@
 #include "core/DateTimeParser.h"
 
+#include "core/NumberConversions.h"
 #include "core/StrUtils.h"
 #include "core/ZuraVezException.h"
 #include "platform/Exception.h"
 #include "platform/FormatSettings.h"
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace zv {
@@ -796,6 +798,54 @@ TDateTime ParseIso8601DateTime(std::u16string_view text)
                                dtsNoCurrentDateDefault))
         throw EZuraVezException(u"Can't parse the ISO8601 Date \"" + std::u16string(text) + u"\"");
     return result;
+}
+
+bool TryParseIsoDuration(std::u16string_view text, double& days)
+{
+    size_t i = 0;
+    const bool negative = !text.empty() && text[0] == u'-';
+    if (negative)
+        ++i;
+    if (i >= text.size() || text[i] != u'P')
+        return false;
+    ++i;
+    bool inTime = false, any = false;
+    double total = 0;
+    char16_t lastUnit = 0;
+    while (i < text.size()) {
+        if (text[i] == u'T') {
+            if (inTime)
+                return false;
+            inTime = true;
+            ++i;
+            continue;
+        }
+        const size_t start = i;
+        while (i < text.size() && ((text[i] >= u'0' && text[i] <= u'9') || text[i] == u'.'))
+            ++i;
+        if (i == start || i >= text.size())
+            return false;
+        const std::optional<double> number = TryParseDouble(text.substr(start, i - start), InvariantFormatSettings().Settings());
+        if (!number)
+            return false;
+        const char16_t unit = text[i++];
+        // Units in their order, each once: W D, then after T: H M S.
+        static constexpr std::u16string_view DateUnits = u"WD", TimeUnits = u"HMS";
+        const std::u16string_view units = inTime ? TimeUnits : DateUnits;
+        const size_t at = units.find(unit);
+        if (at == std::u16string_view::npos || (lastUnit != 0 && units.find(lastUnit) != std::u16string_view::npos &&
+                                                 units.find(lastUnit) >= at))
+            return false;
+        lastUnit = unit;
+        static constexpr double DaysPerDateUnit[] = {7, 1};
+        static constexpr double DaysPerTimeUnit[] = {1.0 / 24, 1.0 / 1440, 1.0 / 86400};
+        total += *number * (inTime ? DaysPerTimeUnit[at] : DaysPerDateUnit[at]);
+        any = true;
+    }
+    if (!any || !std::isfinite(total))
+        return false;
+    days = negative ? -total : total;
+    return true;
 }
 
 } // namespace zv

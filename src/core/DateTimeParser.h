@@ -57,6 +57,11 @@ bool TryParseDateTimeExactCurrent(std::u16string_view text, std::span<const std:
 // "2019-12-30"); raises EZuraVezException naming the text otherwise.
 TDateTime ParseIso8601DateTime(std::u16string_view text);
 
+// An ISO 8601 duration of days and clock time ("PT24H0M0.000S", "P1DT12H",
+// "-PT30M", "P2W") in days; false for any other text, and for years and
+// months, whose length in days is not fixed.
+bool TryParseIsoDuration(std::u16string_view text, double& days);
+
 // Outcome of matching a text against a date pattern and a time pattern.
 enum class TPatternMatch { Fail, Success, TextRemains };
 

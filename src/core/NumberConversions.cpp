@@ -1,5 +1,7 @@
 #include "core/NumberConversions.h"
 
+#include "core/QuotedText.h"
+
 #include "platform/Exception.h"
 #include "platform/FormatSettings.h"
 #include "platform/Utf.h"
@@ -159,12 +161,12 @@ std::u16string_view TrimBlanks(std::u16string_view s)
 
 [[noreturn]] void RaiseNotFloat(std::u16string_view text)
 {
-    throw EConvertError(u"'" + std::u16string(text) + u"' is not a valid floating point value");
+    throw EConvertError(u"'" + ClipQuotedText(text) + u"' is not a valid floating point value");
 }
 
 [[noreturn]] void RaiseNotInteger(std::u16string_view text)
 {
-    throw EConvertError(u"'" + std::u16string(text) + u"' is not a valid integer value");
+    throw EConvertError(u"'" + ClipQuotedText(text) + u"' is not a valid integer value");
 }
 
 template <typename T>

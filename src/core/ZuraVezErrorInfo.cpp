@@ -54,4 +54,10 @@ void TZuraVezErrorInfo::NotifyAndFree(std::unique_ptr<TZuraVezErrorInfo> report)
         (*handler)(*report);
 }
 
+void ReportInvalidValue(std::u16string message, std::u16string fileName)
+{
+    if (IsZuraVezTraceActive())
+        TZuraVezErrorInfo::NotifyAndFree(std::make_unique<TRecoveryInvalidValue>(std::move(message), std::move(fileName)));
+}
+
 } // namespace zv

@@ -24,6 +24,7 @@ enum class ZuraVezError : int32_t {
     RecoveryInvalidFormulaTokens = 1537,
     RecoveryInvalidFormat = 1538,
     RecoveryInvalidDrawing = 1539,
+    RecoveryInvalidValue = 1540,
 };
 
 class TZuraVezErrorInfo : public TZuraVezObject {
@@ -104,6 +105,19 @@ public:
           FileName(std::move(fileName)) {}
     std::u16string FileName;
 };
+
+// A record or attribute that does not read (a number attribute holding
+// text, a record shorter than its fields, a value out of its range) and was
+// dropped or replaced by its default.
+class TRecoveryInvalidValue : public TZuraVezErrorInfo {
+public:
+    TRecoveryInvalidValue(std::u16string message, std::u16string fileName)
+        : TZuraVezErrorInfo(ZuraVezError::RecoveryInvalidValue, std::move(message)), FileName(std::move(fileName)) {}
+    std::u16string FileName;
+};
+
+// Hands a TRecoveryInvalidValue to the listener when reporting is active.
+void ReportInvalidValue(std::u16string message, std::u16string fileName = {});
 
 using TZuraVezErrorEvent = std::function<void(const TZuraVezErrorInfo&)>;
 

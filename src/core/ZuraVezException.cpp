@@ -1,16 +1,31 @@
 #include "core/ZuraVezException.h"
 
+#include "core/QuotedText.h"
+
 #include "core/MessageTables.h"
+
+#include <vector>
 
 namespace zv {
 
 namespace {
 
+// Texts quoted from a file are clipped: the message stays readable and
+// small whatever the input holds.
 std::u16string Compose(const std::u16string& text, TFormatArgs args)
 {
     if (args.empty())
         return text;
-    return StrFormat(text, args);
+    bool clip = false;
+    for (const TFormatArg& a : args)
+        clip = clip || (a.GetKind() == TFormatArg::Kind::Text && a.AsText().size() > QuotedTextMaxLength);
+    if (!clip)
+        return StrFormat(text, args);
+    std::vector<TFormatArg> clipped(args.begin(), args.end());
+    for (TFormatArg& a : clipped)
+        if (a.GetKind() == TFormatArg::Kind::Text && a.AsText().size() > QuotedTextMaxLength)
+            a = TFormatArg(ClipQuotedText(a.AsText()));
+    return StrFormat(text, clipped);
 }
 
 // A code outside its table is a programming error: it is raised as code 0.
