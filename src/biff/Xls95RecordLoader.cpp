@@ -26,6 +26,24 @@ namespace zv {
 
 namespace {
 
+// The bytes of an RSTRING's text. The count is of bytes, but writers under
+// a double-byte code page count characters: the run count after the text
+// tells them apart, as only the right length ends the record right after
+// the runs (and decodes to count characters).
+size_t RStringTextBytes(TByteSpan body, size_t count, const TCodePageDecoder* encoding)
+{
+    auto fits = [&](size_t bytes) {
+        const size_t runsAt = 8 + bytes;
+        return runsAt < body.size() && runsAt + 1 + 2 * size_t{body[runsAt]} == body.size();
+    };
+    if (fits(count) || !encoding || encoding->IsSingleByte())
+        return count;
+    for (size_t bytes = count + 1; bytes <= 2 * count && 8 + bytes < body.size(); ++bytes)
+        if (fits(bytes) && encoding->Decode(body.subspan(8, bytes)).size() == count)
+            return bytes;
+    return count;
+}
+
 using namespace biff;
 
 // Records whose BIFF5 body has the BIFF8 layout: they take the road of the
@@ -719,9 +737,10 @@ bool TXls95RecordLoader::DispatchCell(int32_t id, TRCX& rcx)
         }
         // Row, column and XF; the text with a 16-bit count; a byte of run
         // count and two bytes per run, widened to words.
-        const size_t length = r.U16At(6);
+        const TCodePageDecoder* encoding = GetCellEncoding(body, 4);
+        const size_t length = RStringTextBytes(body, r.U16At(6), encoding);
         std::u16string text;
-        ReadEncodedString(true, body, 6, text, GetCellEncoding(body, 4));
+        ReadEncodedBytes(true, body, 8, text, encoding, static_cast<int32_t>(length));
         const size_t runsAt = 8 + length;
         const size_t runs = r.U8At(runsAt);
         r.Seek(runsAt + 1);

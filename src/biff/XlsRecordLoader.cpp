@@ -19,6 +19,7 @@
 #include "biff/ThemeRecords.h"
 #include "core/ByteReader.h"
 #include "core/SheetLimits.h"
+#include "core/ZuraVezErrorInfo.h"
 #include "model/Biff8XFMap.h"
 #include "model/CellList.h"
 #include "model/DXFRecord.h"
@@ -26,12 +27,16 @@
 #include "model/RkNumber.h"
 #include "model/Sheet.h"
 #include "model/WorkbookGlobals.h"
+#include "platform/Utf.h"
 
 namespace zv {
 
 using namespace biff;
 
 namespace {
+
+// The first subrecord of every BIFF8 OBJ (ftCmo).
+constexpr uint16_t ObjCommonSubrecordId = 0x0015;
 
 // A record's body and its CONTINUE bodies as one run of bytes.
 std::vector<uint8_t> JoinPieces(std::span<const TByteSpan> pieces)
@@ -272,8 +277,18 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
     }
     TByteReader r(body);
     switch (id) {
-    case IdContinue:
     case IdObj:
+        // An OBJ of the BIFF5 layout (no common-object subrecord first, no
+        // drawing before it), as some converters leave in BIFF8 sheets: the
+        // object cannot be placed, the cells read as they are.
+        if (inSheet && (body.size() < 2 || r.U16At(0) != ObjCommonSubrecordId)) {
+            ReportInvalidValue(u"An OBJ record without a drawing was dropped (record at offset " +
+                                   Utf8ToUtf16(std::to_string(reader_.Offset())) + u").",
+                               dispatcher_.FormulaContext().FileName);
+            return;
+        }
+        [[fallthrough]];
+    case IdContinue:
     case IdTxo:
         // A CONTINUE follows the record it continues; OBJ and TXO come only
         // after a drawing record.
@@ -338,7 +353,7 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
         break;
     case IdFormat:
         if (isGlobals) {
-            globals_.Formats.SetFormat(TFormatRecord::CreateFromBiff8(body));
+            AddFormat(body);
             return;
         }
         break;
@@ -601,6 +616,28 @@ void TXlsRecordLoader::LoadDrawing(TRecordPtr<TxBaseRecord> first)
             return;
         }
     }
+}
+
+// A FORMAT whose string header does not fit its body (a count past the
+// end, a wrong option byte) keeps its id as an empty format, so the XFs
+// that name it still read; a body without even the id is dropped.
+void TXlsRecordLoader::AddFormat(TByteSpan body)
+{
+    TRecordPtr<TFormatRecord> format;
+    try {
+        format = TFormatRecord::CreateFromBiff8(body);
+    } catch (const EZuraVezXlsAdapterException&) {
+        // EByteReadError too: the id or the string ran past the body.
+    }
+    if (!format) {
+        if (IsZuraVezTraceActive())
+            TZuraVezErrorInfo::NotifyAndFree(std::make_unique<TRecoveryInvalidFormat>(
+                GetXlsMessage(XlsErr::InvalidFormat), dispatcher_.FormulaContext().FileName, u""));
+        if (body.size() < 2)
+            return;
+        format = TFormatRecord::Create(u"", dispatcher_.FormulaContext().FileName, true, TByteReader(body).U16At(0));
+    }
+    globals_.Formats.SetFormat(std::move(format));
 }
 
 // --- Tables and their formats -----------------------------------------------------

@@ -101,6 +101,7 @@ private:
     void LoadDrawing(TRecordPtr<TxBaseRecord> first);
     // DXF records join the workbook's differential formats in file order.
     void AddDxf();
+    void AddFormat(TByteSpan body);
     // FEAT11, FEAT12 and LIST12 records: kept, and read into the sheet's tables.
     void AddTableRecord(int32_t id, TSheet& sheet);
     // The sheet's tables join the workbook's table cache at its end.

@@ -12,9 +12,13 @@ TRecordPtr<TBOFRecord> TBOFRecord::Create(int32_t id, std::vector<uint8_t> data)
 {
     if (data.size() < 2 || GetUInt16At(data, 0) != 0x0600)
         RaiseXlsAdapterError(XlsErr::UnsupportedOldVersion);
-    // Every BIFF8 BOF carries its 16 bytes; the accessors rely on them.
-    if (data.size() < 16)
+    // Database exports write the 8 bytes of version, type, build and year
+    // alone: the file-history fields they leave out read as zeros. The
+    // accessors rely on all 16 bytes.
+    if (data.size() < 8)
         RaiseXlsAdapterError(XlsErr::InvalidFile);
+    if (data.size() < 16)
+        data.resize(16, 0);
     return TRecordPtr<TBOFRecord>(new TBOFRecord(id, std::move(data)));
 }
 

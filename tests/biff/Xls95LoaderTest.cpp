@@ -147,6 +147,23 @@ TEST(Xls95Loader, TextDecodesInTheFileOrTheCellFontCodePage)
     }
 }
 
+TEST(Xls95Loader, RichStringCountingDoubleByteCharacters)
+{
+    // Under code page 932 some writers count the characters of an RSTRING,
+    // not its bytes: the run list after the text tells the two apart.
+    const std::string text = "\x93\xFA\x96\x7B" "a";  // two double-byte characters, then "a"
+    for (unsigned count : {5u, 3u}) {
+        SCOPED_TRACE(count);
+        Stream globals;
+        globals.rec(0x0042, Bytes().u16(932));
+        globals.bytes(FontsAndXFs(0).v);
+        Stream cells;
+        cells.rec(0x00D6, CellHead(0, 0, 1).u16(count).chars8(text).u8(1).u8(2).u8(0));
+        auto book = Load5(BuildBook5(globals, {{"Sheet1", 0x10, cells}}));
+        EXPECT_EQ(At(*book, 0, 0, 0), "s \xE6\x97\xA5\xE6\x9C\xAC" "a");
+    }
+}
+
 TEST(Xls95Loader, CodePageGivenByTheCallerHoldsOverCodePageRecords)
 {
     Stream globals;
