@@ -569,15 +569,18 @@ void TXlsConditionalFormatLoader::ReadTypeData(TByteReader& r, int32_t type, TCo
 {
     switch (type) {
     case 3: {
+        // Unused word, reserved byte, the counts of interpolation and of
+        // gradient points, a flags byte; then the points of each list.
         TConditionalFormatDefColorScaleDXF& scale = *rule.ColorScale;
         r.Skip(3);
-        const uint8_t points = r.ReadU8();
-        r.Skip(3);
-        for (uint8_t i = 0; i < points; ++i) {
+        const uint8_t interpolationPoints = r.ReadU8();
+        const uint8_t gradientPoints = r.ReadU8();
+        r.Skip(1);
+        for (uint8_t i = 0; i < interpolationPoints; ++i) {
             scale.Values.Add(ReadValueObject(r, list));
-            r.Skip(8);
+            r.Skip(8);  // the point's place in the domain
         }
-        for (uint8_t i = 0; i < points; ++i) {
+        for (uint8_t i = 0; i < gradientPoints; ++i) {
             r.Skip(8);
             TByteSpan color = r.ReadBytes(16);
             scale.Colors.Add(ReadFullColor(color, 0));

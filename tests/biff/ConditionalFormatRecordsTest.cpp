@@ -177,7 +177,7 @@ TEST(ConditionalFormatRecords, Cf12ColourScaleAndIconSet)
     // The CFEX names the first format: the next CF12 goes there.
     f.Loader.AddCFEx(CfEx(1, 0, 0, 0, true).v);
     Bytes scale = Cf12Head(3, 1);
-    scale.u8(0).u8(0).u8(0).u8(2).u8(0).u8(0).u8(0);
+    scale.u8(0).u8(0).u8(0).u8(2).u8(2).u8(0);  // two interpolation and two gradient points
     scale.u8(2).u16(0).u32(0).u32(0);  // minimum, then 8 skipped bytes
     scale.u8(3).u16(0).u32(0).u32(0);  // maximum
     for (uint32_t rgb : {0x0000FFu, 0x00FF00u}) {
@@ -211,6 +211,48 @@ TEST(ConditionalFormatRecords, Cf12ColourScaleAndIconSet)
     EXPECT_TRUE(i.IconSet->Values.GetItem(1).GreaterOrEqual);
     EXPECT_EQ(i.Priority, 2);
     EXPECT_EQ(f.List.GetItem(0).ToConditionalFormat(nullptr).Validate(), 0);
+}
+
+TEST(ConditionalFormatRecords, Cf12ColourScaleAsTheSpreadsheetApplicationWritesIt)
+{
+    // A three-point scale with the 16 template bytes, ending exactly at the
+    // last colour: read one byte off it ran past the record's end.
+    TFixture f;
+    f.Loader.AddCondFmt(CondFmt(1, {{{0, 9, 0, 0}}}).v, 0);
+    Bytes scale;
+    for (int i = 0; i < 12; ++i)
+        scale.u8(0);
+    scale.u8(3).u8(0).u16(0).u16(0);
+    scale.u32(0).u16(0);  // DXFN12 of size 0
+    scale.u16(0);         // no active formula
+    scale.u8(0x02).u16(1).u16(0).u8(16);
+    for (int i = 0; i < 16; ++i)
+        scale.u8(0);
+    scale.u16(0).u8(0).u8(3).u8(3).u8(0x02);  // three points of each kind, background
+    scale.u8(2).u16(0);
+    Double(scale, 0);  // minimum at 0
+    Double(scale.u8(5).u16(0), 50);
+    Double(scale, 0.5);  // the 50th percentile, half-way
+    scale.u8(3).u16(0);
+    Double(scale, 1);  // maximum at 1
+    const uint32_t colours[] = {0xF8696Bu, 0xFFEB84u, 0x63BE7Bu};
+    for (int i = 0; i < 3; ++i) {
+        Double(scale, i / 2.0);
+        Double(scale.u32(2).u32(colours[i]), 0.0);
+    }
+    f.Loader.AddCF12(scale.v);
+    f.Loader.Finish();
+
+    const TConditionalFormatRuleDXF& s = f.List.GetItem(0).Rules.at(0);
+    ASSERT_TRUE(s.ColorScale);
+    ASSERT_EQ(s.ColorScale->Values.Count(), 3);
+    EXPECT_EQ(s.ColorScale->Values.GetItem(0).Kind, CfvoMin);
+    EXPECT_EQ(s.ColorScale->Values.GetItem(1).Kind, CfvoPercentile);
+    EXPECT_EQ(s.ColorScale->Values.GetItem(1).Formula, u"50");
+    EXPECT_EQ(s.ColorScale->Values.GetItem(2).Kind, CfvoMax);
+    ASSERT_EQ(s.ColorScale->Colors.Count(), 3);
+    EXPECT_EQ(s.ColorScale->Colors.Get(2).GetColorType(), TColorType::RGB);
+    EXPECT_EQ(s.Priority, 1);
 }
 
 TEST(ConditionalFormatRecords, DamagedBodiesRaiseCodedErrors)
