@@ -34,6 +34,17 @@ std::shared_ptr<const TDvFormula> ParseFormula(const std::u16string& text, const
                                              std::vector<uint8_t>{}, context.Book);
 }
 
+// The length a validation's formula is limited by: without its "=", and
+// for an explicit list the list's own characters, not its quotes.
+size_t LimitedLength(std::u16string_view text, bool explicitList)
+{
+    if (!text.empty() && text.front() == u'=')
+        text.remove_prefix(1);
+    if (explicitList && text.size() >= 2 && text.front() == u'"' && text.back() == u'"')
+        text = text.substr(1, text.size() - 2);
+    return text.size();
+}
+
 } // namespace
 
 TDvTokenFormula::TDvTokenFormula(std::unique_ptr<TParsedTokenList> tokens, std::shared_ptr<TFunctionCache> cache,
@@ -100,9 +111,9 @@ TDataValidationInfo DataValidationInfo(const TDataValidation& entry, const IForm
 std::unique_ptr<TDataValidation> BuildDataValidation(const TDataValidationInfo& info, const TDvParseContext& context,
                                                      bool loading, bool lenient)
 {
-    if (info.FirstFormula.size() > MaxFormulaText)
+    if (LimitedLength(info.FirstFormula, info.ExplicitList) > MaxFormulaText)
         RaiseXlsAdapterError(FirstFormulaTooLong, {info.FirstFormula});
-    if (info.SecondFormula.size() > MaxFormulaText)
+    if (LimitedLength(info.SecondFormula, false) > MaxFormulaText)
         RaiseXlsAdapterError(SecondFormulaTooLong, {info.SecondFormula});
     auto entry = std::make_unique<TDataValidation>();
     entry->SetFromInfo(info);

@@ -6,6 +6,7 @@
 
 #include "containers/Ole2File.h"
 #include "containers/PackageException.h"
+#include "core/QuotedText.h"
 #include "core/NumberConversions.h"
 #include "core/StrUtils.h"
 #include "core/ZuraVezErrorInfo.h"
@@ -197,17 +198,21 @@ void TOpenXmlReader::SetPart(std::unique_ptr<TPackagePartReader> part, std::u16s
     eof_ = false;
 }
 
-void TOpenXmlReader::OpenResolved(const std::u16string& name, std::u16string_view defaultNamespace)
+void TOpenXmlReader::OpenResolved(const std::u16string& name, std::u16string_view defaultNamespace, bool required)
 {
     ClosePart();
     if (!package_ || name.empty())
         return;
+    if (!package_->PartExists(name)) {
+        ReportMissingPart(name, required);
+        return;
+    }
     SetPart(package_->GetPart(name), defaultNamespace);
 }
 
 void TOpenXmlReader::OpenMainPart(bool& macroEnabled, bool& isTemplate)
 {
-    OpenResolved(mainPart_, Namespaces().Get(TOpenXmlUri::SpreadsheetMain));
+    OpenResolved(mainPart_, Namespaces().Get(TOpenXmlUri::SpreadsheetMain), true);
     macroEnabled = false;
     isTemplate = false;
     if (!part_)
@@ -232,17 +237,24 @@ void TOpenXmlReader::OpenMainRelatedPart(std::u16string_view relType, std::u16st
     }
 }
 
-void TOpenXmlReader::OpenMainRelatedPartById(std::u16string_view id, std::u16string_view defaultNamespace)
+void TOpenXmlReader::OpenMainRelatedPartById(std::u16string_view id, std::u16string_view defaultNamespace,
+                                             bool required)
 {
     ClosePart();
     if (!package_)
         return;
-    const TRelationship rel = package_->GetRelationshipById(mainPart_, id);
-    if (rel.External)
+    const TRelationship* rel = package_->Relationships(mainPart_).Find(id);
+    if (!rel) {
+        // An id the part's relationships lack names no part at all.
+        ReportMissingPart(mainPart_ + u"#" + std::u16string(id), required);
         return;
-    OpenResolved(ResolvePartTarget(mainPart_, rel.Target),
+    }
+    if (rel->External)
+        return;
+    OpenResolved(ResolvePartTarget(mainPart_, rel->Target),
                  defaultNamespace.empty() ? std::u16string_view(Namespaces().Get(TOpenXmlUri::SpreadsheetMain))
-                                          : defaultNamespace);
+                                          : defaultNamespace,
+                 required);
 }
 
 void TOpenXmlReader::OpenPackagePart(std::u16string_view relType, std::u16string_view defaultNamespace)
@@ -313,6 +325,11 @@ const TRelationship& TOpenXmlReader::GetRelationship(std::u16string_view id) con
     return part_->GetRelationshipById(id);
 }
 
+const TRelationship* TOpenXmlReader::FindRelationship(std::u16string_view id) const
+{
+    return part_ ? part_->FindRelationshipById(id) : nullptr;
+}
+
 std::u16string TOpenXmlReader::CurrentPartName() const { return part_ ? part_->PartName() : std::u16string(); }
 
 bool TOpenXmlReader::Eof() const { return !xml_ || eof_; }
@@ -353,9 +370,9 @@ void TOpenXmlReader::PopPart()
 
 // --- Part bytes and kept parts ----------------------------------------------------------------
 
-void TOpenXmlReader::ReportMissingPart(std::u16string_view partName)
+void TOpenXmlReader::ReportMissingPart(std::u16string_view partName, bool required)
 {
-    if (errorOverride_ == 0 && (errorActions_ & ErrorActionMissingPart) != 0)
+    if (required && errorOverride_ == 0 && (errorActions_ & ErrorActionMissingPart) != 0)
         RaiseXlsAdapterError(XlsErr::MissingPart, {fileName_, std::u16string(partName)});
     if (IsZuraVezTraceActive())
     {
@@ -827,16 +844,39 @@ bool TOpenXmlReader::GetAttributeAsBool(std::u16string_view name, bool defaultVa
     return v.empty() ? defaultValue : ParseXmlBoolean(v);
 }
 
+void TOpenXmlReader::ReportInvalidAttribute(std::u16string_view name, std::u16string_view value)
+{
+    if (IsZuraVezTraceActive())
+        ReportInvalidValue(u"The attribute \"" + std::u16string(name) + u"\" of the element \"" +
+                               std::u16string(GetLocalName()) + u"\" in the part \"" + CurrentPartName() +
+                               u"\" is not a number (\"" + ClipQuotedText(value) + u"\"): its default is used.",
+                           fileName_);
+}
+
 int32_t TOpenXmlReader::GetAttributeAsInt(std::u16string_view name, int32_t defaultValue)
 {
     const std::u16string_view v = GetAttribute(name);
-    return v.empty() ? defaultValue : ParseIntWithCulture(v);
+    if (v.empty())
+        return defaultValue;
+    try {
+        return ParseIntWithCulture(v);
+    } catch (const EConvertError&) {
+        ReportInvalidAttribute(name, v);
+        return defaultValue;
+    }
 }
 
 int64_t TOpenXmlReader::GetAttributeAsInt64(std::u16string_view name, int32_t defaultValue)
 {
     const std::u16string_view v = GetAttribute(name);
-    return v.empty() ? defaultValue : ParseInt64WithCulture(v);
+    if (v.empty())
+        return defaultValue;
+    try {
+        return ParseInt64WithCulture(v);
+    } catch (const EConvertError&) {
+        ReportInvalidAttribute(name, v);
+        return defaultValue;
+    }
 }
 
 int64_t TOpenXmlReader::GetAttributeAsHex(std::u16string_view name, int64_t defaultValue)
@@ -865,7 +905,14 @@ int64_t TOpenXmlReader::GetAttributeAsHex(std::u16string_view name, int64_t defa
 double TOpenXmlReader::GetAttributeAsDouble(std::u16string_view name, double defaultValue)
 {
     const std::u16string_view v = GetAttribute(name);
-    return v.empty() ? defaultValue : StrToFloatInvariant(v);
+    if (v.empty())
+        return defaultValue;
+    try {
+        return StrToFloatInvariant(v);
+    } catch (const EConvertError&) {
+        ReportInvalidAttribute(name, v);
+        return defaultValue;
+    }
 }
 
 double TOpenXmlReader::GetAttributeAsAngle(std::u16string_view name, int32_t defaultValue)

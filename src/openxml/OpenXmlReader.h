@@ -73,12 +73,13 @@ public:
     void OpenMainPart(bool& macroEnabled, bool& isTemplate);
     // The first relationship of the main part of the type.
     void OpenMainRelatedPart(std::u16string_view relType, std::u16string_view defaultNamespace);
-    // An unknown id: "Key not found in uDictionary"; an external target
-    // opens nothing.
-    void OpenMainRelatedPartById(std::u16string_view id, std::u16string_view defaultNamespace);
+    // An external target opens nothing; an unknown id or a missing part is
+    // reported as a missing part (ReportMissingPart).
+    void OpenMainRelatedPartById(std::u16string_view id, std::u16string_view defaultNamespace,
+                                 bool required = false);
     // The first package-level relationship of the type.
     void OpenPackagePart(std::u16string_view relType, std::u16string_view defaultNamespace);
-    // An empty name opens nothing; a missing part: the package's lookup error.
+    // An empty name opens nothing; a missing part is reported.
     void OpenPartByName(std::u16string_view name, std::u16string_view defaultNamespace);
     void OpenSharedStringsPart();
     void OpenStylesPart();
@@ -94,6 +95,8 @@ public:
     // external ones).
     std::vector<std::u16string> GetRelatedPartNames(std::u16string_view relType) const;
     const TRelationship& GetRelationship(std::u16string_view id) const;
+    // The open part's relationship of the id; nil when there is none.
+    const TRelationship* FindRelationship(std::u16string_view id) const;
     std::u16string GetRelationshipTarget(std::u16string_view id) const { return GetRelationship(id).Target; }
     std::u16string GetRelationshipType(std::u16string_view id) const { return GetRelationship(id).Type; }
     // The name of the open part; empty when none is open.
@@ -126,9 +129,15 @@ public:
     std::vector<std::unique_ptr<TPartsAndRelationships>> KeepOtherRelatedParts(
         std::u16string_view sourcePart, const std::vector<std::u16string>& excludedTypes);
     std::unique_ptr<TPartsAndRelationships> KeepPackagePart(const TRelationship& relationship);
-    // With the error actions' bit 0x10 and no override: XlsErr 88. Else a
-    // report, and reading goes on as if the part were empty.
-    void ReportMissingPart(std::u16string_view partName);
+    // A part the cells cannot be read without (the workbook part, a sheet
+    // part) is required: with the error actions' bit 0x10 and no override,
+    // XlsErr 88. Any other missing part (theme, styles, shared strings,
+    // properties, connections, printer settings, pictures...) and a required
+    // one under other actions: a TXlsxMissingPartError report, and reading
+    // goes on as if the part were empty.
+    void ReportMissingPart(std::u16string_view partName, bool required = false);
+    // A number attribute holding text: reported; the caller uses its default.
+    void ReportInvalidAttribute(std::u16string_view name, std::u16string_view value);
 
     // --- Tags -------------------------------------------------------------------------
 
@@ -186,6 +195,8 @@ public:
     bool HasAttribute(std::u16string_view name) { return !GetAttribute(name).empty(); }
     std::vector<TXlsxAttribute> GetAttributes();
 
+    // The number accessors answer the default for an absent attribute; Int,
+    // Int64 and Double also for one holding no number, after a report.
     bool GetAttributeAsBool(std::u16string_view name, bool defaultValue);
     int32_t GetAttributeAsInt(std::u16string_view name, int32_t defaultValue);
     int64_t GetAttributeAsInt64(std::u16string_view name, int32_t defaultValue);
@@ -205,7 +216,7 @@ private:
     TOpenXmlReader();
 
     void SetPart(std::unique_ptr<TPackagePartReader> part, std::u16string_view defaultNamespace);
-    void OpenResolved(const std::u16string& name, std::u16string_view defaultNamespace);
+    void OpenResolved(const std::u16string& name, std::u16string_view defaultNamespace, bool required = false);
     // Resolves AlternateContent at the current tag: false at the end of the part.
     bool Settle();
     bool EnterAlternateContent();

@@ -214,14 +214,24 @@ void TXlsxSheetFormulas::SetResult(TFormulaRecord& record, std::u16string_view v
     switch (type) {
     case 'b': record.SetResult(TSingleFormulaValue::FromBoolean(ParseXmlBoolean(value))); break;
     case 'd': {
-        const double serial = value.empty() ? 0 : DateTimeToExcelSerial(dates1904, ParseDateTimeByKind(value, SettingsKindInvariant));
+        // A date, or a duration as its days; anything else stays text.
+        double serial = 0;
+        if (!value.empty() && !TryParseIsoDuration(value, serial)) {
+            try {
+                serial = DateTimeToExcelSerial(dates1904, ParseDateTimeByKind(value, SettingsKindInvariant));
+            } catch (const EConvertError&) {
+                record.SetResultText(std::u16string(value));
+                break;
+            }
+        }
         record.SetResult(TSingleFormulaValue::FromNumber(serial));
         break;
     }
     case 'e': record.SetResult(TSingleFormulaValue::FromError(StringToErrorCode(value, true))); break;
-    case 'S': record.SetResultText(std::u16string(value)); break;
+    // The loader turns shared-string and inline results into text.
+    case 'S':
     case 's':
-    case 'i': RaiseXlsAdapterError(XlsErr::InvalidFile);
+    case 'i': record.SetResultText(std::u16string(value)); break;
     default: record.SetResult(TSingleFormulaValue::FromNumber(value.empty() ? 0 : StrToFloatInvariant(value)));
     }
 }

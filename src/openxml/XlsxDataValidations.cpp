@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "core/ZuraVezErrorInfo.h"
+#include "core/ZuraVezException.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
 #include "model/WorkbookGlobals.h"
@@ -23,15 +25,19 @@ int32_t FromTable(const std::array<std::u16string_view, N>& names, std::u16strin
     return 0;
 }
 
-// Blank-separated ranges, 0-based.
-std::vector<TXlsCellRange> ParseRangeList(std::u16string_view text)
+// Blank-separated ranges, 0-based. A range that became #REF! (its cells
+// were deleted) is left out and counted.
+std::vector<TXlsCellRange> ParseRangeList(std::u16string_view text, int32_t& deletedRanges)
 {
     std::vector<TXlsCellRange> ranges;
     size_t at = 0;
     while (at < text.size()) {
         const size_t end = std::min(text.find(u' ', at), text.size());
-        if (end > at)
-            ranges.push_back(TXlsCellRange::Parse(text.substr(at, end - at)).Dec());
+        const std::u16string_view piece = text.substr(at, end - at);
+        if (piece == u"#REF!")
+            ++deletedRanges;
+        else if (end > at)
+            ranges.push_back(TXlsCellRange::Parse(piece).Dec());
         at = end + 1;
     }
     return ranges;
@@ -56,7 +62,7 @@ std::u16string ReadExtFormula(TOpenXmlReader& reader)
 // The children of one dataValidation: the formulas and, in the extension
 // form, the ranges.
 void ReadDvChildren(TOpenXmlReader& reader, TDataValidationInfo& info, std::vector<TXlsCellRange>& ranges,
-                    bool extension)
+                    bool extension, int32_t& deletedRanges)
 {
     const std::u16string raw(reader.GetRawTagName());
     if (!EnterChildren(reader))
@@ -68,7 +74,7 @@ void ReadDvChildren(TOpenXmlReader& reader, TDataValidationInfo& info, std::vect
             text = extension ? ReadExtFormula(reader) : reader.ReadValue();
         } else if (extension && local == u"sqref") {
             // A blank-separated list of ranges, as the attribute form.
-            ranges = ParseRangeList(reader.ReadValue());
+            ranges = ParseRangeList(reader.ReadValue(), deletedRanges);
         } else {
             reader.SkipElement();
         }
@@ -94,7 +100,14 @@ void ReadDataValidation(TOpenXmlReader& reader, TSheet& sheet, const TDvParseCon
     if (!extension)
         ranges = reader.GetAttributeAsRangeList(u"sqref", false);
     const bool empty = reader.IsEmptyElement();
-    ReadDvChildren(reader, info, ranges, extension);
+    int32_t deletedRanges = 0;
+    ReadDvChildren(reader, info, ranges, extension, deletedRanges);
+    if (deletedRanges > 0)
+        ReportInvalidValue(ranges.empty() ? u"A data validation whose range is #REF! was dropped."
+                                          : u"A #REF! range of a data validation was dropped.",
+                           reader.FileName());
+    if (ranges.empty())
+        return;
     if (!(extension && empty))
         PrefixDvFormulas(info);
     TDvParseContext at = context;
@@ -103,7 +116,17 @@ void ReadDataValidation(TOpenXmlReader& reader, TSheet& sheet, const TDvParseCon
     // cell that serves every range. The ranges are appended as read: a file
     // gives each cell one rule, and taking every range out of the others
     // would cost a pass over all ranges read so far for each new one.
-    std::unique_ptr<TDataValidation> entry = BuildDataValidation(info, at, true, false);
+    std::unique_ptr<TDataValidation> entry;
+    try {
+        entry = BuildDataValidation(info, at, true, false);
+    } catch (const EZuraVezXlsAdapterException& e) {
+        // A formula or list longer than a validation holds: the rule goes,
+        // the sheet stays.
+        if (e.ErrorCode() != XlsErr::DvFirstFormulaTooLong && e.ErrorCode() != XlsErr::DvSecondFormulaTooLong)
+            throw;
+        ReportInvalidValue(e.Message(), reader.FileName());
+        return;
+    }
     for (const TXlsCellRange& range : ranges) {
         if (range.IsNull() || range.Top < 0 || range.Left < 0 || range.Bottom < range.Top || range.Right < range.Left)
             continue;

@@ -307,12 +307,16 @@ void TXlsxRecordLoader::ReadPageSetup(TPageSetup& page)
     }
     setup.SetPrintCopies(reader_.GetAttributeAsInt64(u"copies", 1));
     const std::u16string id(reader_.GetRelAttribute(u"id"));
-    if (!id.empty()) {
-        const TRelationship& rel = reader_.GetRelationship(id);
+    // The printer settings are no part of the cells: an id that names no
+    // relationship is reported as a missing part.
+    const TRelationship* rel = id.empty() ? nullptr : reader_.FindRelationship(id);
+    if (!id.empty() && !rel)
+        reader_.ReportMissingPart(reader_.CurrentPartName() + u"#" + id);
+    if (rel) {
         std::vector<uint8_t> bytes;
         std::u16string contentType;
-        if (!rel.External)
-            reader_.ReadTargetBytes(2, 0, bytes, contentType, rel.Target, reader_.CurrentPartName());
+        if (!rel->External)
+            reader_.ReadTargetBytes(2, 0, bytes, contentType, rel->Target, reader_.CurrentPartName());
         if (bytes.size() > 2)
             page.Pls = CreatePlsRecordFromBytes(bytes);
     }

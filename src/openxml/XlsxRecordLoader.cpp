@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/QuotedText.h"
 #include "core/DateSerial.h"
 #include "core/DateTimeParser.h"
 #include "core/DefinedNameSyntax.h"
@@ -112,6 +113,20 @@ double IsoTextToSerial(std::u16string_view text, bool dates1904)
     if (text.find(u'-') != std::u16string_view::npos)
         return serial;
     return serial - std::floor(serial);
+}
+
+// A t="d" value: an ISO 8601 date and time, or a duration (strict files
+// write "PT24H0M0.000S") as its days.
+bool TryXlsxDateValue(std::u16string_view text, bool dates1904, double& serial)
+{
+    if (TryParseIsoDuration(text, serial))
+        return true;
+    try {
+        serial = IsoTextToSerial(text, dates1904);
+        return true;
+    } catch (const Exception&) {
+        return false;
+    }
 }
 
 // Leading column letters of a cell reference ("$" skipped); -1 without.
@@ -1069,7 +1084,7 @@ void TXlsxRecordLoader::ReadSheet(TWorkbook& workbook, int32_t, const std::u16st
         workbook.Sheets->Add(std::move(sheet));
         return;
     }
-    reader_.OpenMainRelatedPartById(std::u16string(Trim(relId)), {});
+    reader_.OpenMainRelatedPartById(std::u16string(Trim(relId)), {}, true);
     const std::u16string partName = reader_.CurrentPartName();
     TSheet* loaded = nullptr;
     bool added = false;
@@ -1120,6 +1135,10 @@ void TXlsxRecordLoader::ReadSheet(TWorkbook& workbook, int32_t, const std::u16st
         if (reader_.Eof())
             break;
     }
+    // A missing part (reported) leaves the sheet empty, as a sheet without
+    // relationship id is.
+    if (!added)
+        workbook.Sheets->Add(std::make_unique<TWorkSheet>(globals, false, false, NewSheetGuid()));
     // Once the sheet part is read whole: its drawings, VML and comments.
     if (withObjects)
         ReadSheetObjects(workbook, *withObjects);
@@ -1375,15 +1394,36 @@ void TXlsxRecordLoader::ReadCell(TSheetState& state, int32_t row, int32_t col)
         }
     }
     if (formula) {
-        if (hasInline && !hasValue) {  // a text result written inline
+        if (hasInline && (!hasValue || type == 'i')) {  // a text result written inline
             value = inlineText.Text;
             hasValue = true;
+            type = 'S';
+        } else if (type == 'i') {
+            type = 'S';
+        } else if (type == 's' && hasValue) {
+            // Some writers keep a text result in the shared strings.
+            hasValue = SharedStringText(state, value);
             type = 'S';
         }
         PlaceFormulaCell(state, row, col, xf, std::move(formula), hasValue, type);
         return;
     }
     StoreCellValue(state, row, col, xf, type, hasValue, value, &inlineText);
+}
+
+bool TXlsxRecordLoader::SharedStringText(TSheetState& state, std::u16string& value)
+{
+    int64_t index = -1;
+    const TSST& sst = state.Workbook.Globals->SST;
+    if (!TryParseInt64(value, index) || index < 0 || index >= sst.IndexCount()) {
+        ReportInvalidValue(u"The formula result names the shared string \"" + ClipQuotedText(value) +
+                               u"\", which the workbook lacks: the result is left empty.",
+                           options_.FileName);
+        value.clear();
+        return false;
+    }
+    value = state.Workbook.Globals->SST.GetAndAddRef(index)->Text();
+    return true;
 }
 
 int32_t TXlsxRecordLoader::CellTypeOf(std::u16string_view t)
@@ -1420,9 +1460,18 @@ void TXlsxRecordLoader::StoreCellValue(TSheetState& state, int32_t row, int32_t 
     case 'b':
         record = TRecordPtr<TBaseRowColRecord>(TBoolErrRecord::CreateFromBoolean(ParseXmlBoolean(value)).release());
         break;
-    case 'd':
-        record = NumberRecord(IsoTextToSerial(value, state.Dates1904));
+    case 'd': {
+        double serial;
+        if (!TryXlsxDateValue(value, state.Dates1904, serial)) {
+            // Neither a date nor a duration: kept as the text it is.
+            ReportInvalidValue(u"The date \"" + ClipQuotedText(value) + u"\" does not read: it is kept as text.",
+                               options_.FileName);
+            record = MakeRecord<TxLabelRecord>(std::u16string(value));
+            break;
+        }
+        record = NumberRecord(serial);
         break;
+    }
     case 'e':
         record = TRecordPtr<TBaseRowColRecord>(
             TBoolErrRecord::CreateFromError(static_cast<int32_t>(StringToErrorCode(value, true))).release());
@@ -1535,12 +1584,19 @@ double TXlsxRecordLoader::DefaultColumnWidthFromBase(double b, double w)
     return std::trunc((b * w + pad) / w * 256) / 256;
 }
 
-int32_t TXlsxRecordLoader::ColumnWidthToInternal(double width)
+int32_t TXlsxRecordLoader::ClampSize(double value, std::u16string_view what, std::u16string_view fileName)
 {
-    const double v = std::nearbyint(width * 256);
-    if (!(v >= INT32_MIN && v <= INT32_MAX))
-        throw ERangeError(u"Range check error");
-    return static_cast<int32_t>(v);
+    if (value >= INT32_MIN && value <= INT32_MAX)
+        return static_cast<int32_t>(value);
+    // The callers clamp further, to what the record holds.
+    ReportInvalidValue(u"The " + std::u16string(what) + u" is out of range: the nearest allowed value is used.",
+                       std::u16string(fileName));
+    return value > 0 ? INT32_MAX : value < 0 ? INT32_MIN : 0;
+}
+
+int32_t TXlsxRecordLoader::ColumnWidthToInternal(double width, std::u16string_view fileName)
+{
+    return ClampSize(std::nearbyint(width * 256), u"column width", fileName);
 }
 
 void TXlsxRecordLoader::ReadSheetFormatPr(TWorkbookGlobals& globals, TSheet& sheet)
@@ -1553,11 +1609,9 @@ void TXlsxRecordLoader::ReadSheetFormatPr(TWorkbookGlobals& globals, TSheet& she
     if (!(digit > 0))
         digit = 7;
     const double width = reader_.GetAttributeAsDouble(u"defaultColWidth", DefaultColumnWidthFromBase(base, digit));
-    const double width256 = std::trunc(width * 256);
-    if (!(width256 >= INT32_MIN && width256 <= INT32_MAX))
-        throw ERangeError(u"Range check error");
+    const int32_t width256 = ClampSize(std::trunc(width * 256), u"default column width", options_.FileName);
     if (sheet.ColInfo)
-        sheet.ColInfo->SetDefColWidth(std::clamp(static_cast<int32_t>(width256), 0, 0xFFFF));
+        sheet.ColInfo->SetDefColWidth(std::clamp(width256, 0, 0xFFFF));
     int32_t options = 0;
     if (reader_.GetAttributeAsBool(u"customHeight", false))
         options |= 1;
@@ -1570,12 +1624,9 @@ void TXlsxRecordLoader::ReadSheetFormatPr(TWorkbookGlobals& globals, TSheet& she
     if (sheet.SheetGlobals) {
         const std::u16string_view heightText = reader_.GetAttribute(u"defaultRowHeight");
         int32_t height = sheet.GetDefRowHeight();
-        if (!heightText.empty()) {
-            const double h = std::trunc(StrToFloatInvariant(heightText) * 20);
-            if (!(h >= INT32_MIN && h <= INT32_MAX))
-                throw ERangeError(u"Range check error");
-            height = static_cast<int32_t>(h);
-        }
+        if (!heightText.empty())
+            height = ClampSize(std::trunc(reader_.GetAttributeAsDouble(u"defaultRowHeight", height / 20.0) * 20),
+                               u"default row height", options_.FileName);
         TRecordPtr<TDefaultRowHeightRecord> record = TDefaultRowHeightRecord::CreateDefault();
         record->SetOptions(options);
         record->SetHeight(ClampWord(height));
@@ -1735,7 +1786,7 @@ void TXlsxRecordLoader::ReadCols(TSheet& sheet)
         options |= (reader_.GetAttributeAsInt(u"outlineLevel", 0) & 7) << 8;
         if (reader_.GetAttributeAsBool(u"collapsed", false))
             options |= 0x1000;
-        const int32_t internal = ColumnWidthToInternal(width);
+        const int32_t internal = ColumnWidthToInternal(width, options_.FileName);
         reader_.SkipElement();
         if (first <= 0 || last <= 0 || first > last || first - 1 > MaxColumn())
             continue;

@@ -109,8 +109,11 @@ public:
     void LoadDxfs(TDXFRecordList& list);
     // One dxf element.
     TRecordPtr<TDXFRecord> ReadDxf();
-    // Width in characters to 1/256 of a character, ties to even.
-    static int32_t ColumnWidthToInternal(double width);
+    // Width in characters to 1/256 of a character, ties to even; a width
+    // past the int32 range is reported and taken to its end.
+    static int32_t ColumnWidthToInternal(double width, std::u16string_view fileName = {});
+    // A size as int32; outside the range (or NaN) reported and clamped.
+    static int32_t ClampSize(double value, std::u16string_view what, std::u16string_view fileName);
     // The default column width from baseColWidth and the default font's
     // digit width in pixels.
     static double DefaultColumnWidthFromBase(double baseWidth, double digitWidth);
@@ -143,6 +146,9 @@ private:
     void ReadPlainCells(TSheetState& state, int32_t row, int32_t& lastCol);
     static int32_t CellXF(const TSheetState& state, int32_t xf);
     static int32_t CellTypeOf(std::u16string_view t);
+    // The text of the shared string a formula result names; an index the
+    // table lacks is reported and leaves value empty (false).
+    bool SharedStringText(TSheetState& state, std::u16string& value);
     void StoreCellValue(TSheetState& state, int32_t row, int32_t col, int32_t xf, int32_t type, bool hasValue,
                         std::u16string_view value, const TxSSTRecord* inlineText);
     void ReadSheetPr(TSheet& sheet);

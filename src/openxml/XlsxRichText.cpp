@@ -2,10 +2,13 @@
 
 #include <cmath>
 
+#include "core/QuotedText.h"
 #include "core/StrUtils.h"
+#include "core/ZuraVezErrorInfo.h"
 #include "openxml/OpenXmlReader.h"
 #include "openxml/XmlNames.h"
 #include "platform/Exception.h"
+#include "platform/Utf.h"
 
 namespace zv {
 
@@ -36,6 +39,9 @@ TExcelColor ReadXlsxColor(TOpenXmlReader& reader, int32_t automaticKind)
 }
 
 namespace {
+
+constexpr double MinFontTwips = 20;    // 1 point
+constexpr double MaxFontTwips = 8180;  // 409 points
 
 void SetStyle(TZvFont& font, TFontStyle style, bool on)
 {
@@ -76,9 +82,18 @@ void ReadXlsxFontProperties(TOpenXmlReader& reader, TZvFont& font, TXlsxFontGive
                 given->Name = true;
             break;
         case xn::sz: {
-            const double twips = std::nearbyint(reader.GetAttributeAsDouble(u"val", 10) * 20);
-            if (!(twips >= INT32_MIN && twips <= INT32_MAX))
-                throw ERangeError(u"Range check error");
+            // Sizes run from 1 to 409 points; what lies outside is taken to
+            // the nearest end, and reported.
+            const double points = reader.GetAttributeAsDouble(u"val", 10);
+            double twips = std::nearbyint(points * 20);
+            if (!(twips >= MinFontTwips && twips <= MaxFontTwips)) {
+                twips = twips > MaxFontTwips ? MaxFontTwips : MinFontTwips;
+                if (IsZuraVezTraceActive())
+                    ReportInvalidValue(u"The font size " + ClipQuotedText(reader.GetAttribute(u"val")) +
+                                           u" is outside 1 to 409 points: it is taken as " +
+                                           Utf8ToUtf16(std::to_string(static_cast<int32_t>(twips) / 20)) + u".",
+                                       reader.FileName());
+            }
             font.Size = static_cast<int32_t>(twips);
             if (given)
                 given->Size = true;

@@ -391,7 +391,8 @@ TEST(XlsxSheet, DefaultColumnWidthFromBase)
     EXPECT_DOUBLE_EQ(TXlsxRecordLoader::DefaultColumnWidthFromBase(8, 7), 9.140625);
     EXPECT_DOUBLE_EQ(TXlsxRecordLoader::DefaultColumnWidthFromBase(10, 7), 11.42578125);
     EXPECT_EQ(TXlsxRecordLoader::ColumnWidthToInternal(10.001953125), 2560);
-    EXPECT_THROW(TXlsxRecordLoader::ColumnWidthToInternal(1e10), ERangeError);
+    EXPECT_EQ(TXlsxRecordLoader::ColumnWidthToInternal(1e10), INT32_MAX);
+    EXPECT_EQ(TXlsxRecordLoader::ColumnWidthToInternal(-1e10), INT32_MIN);
 }
 
 TEST(XlsxSheet, MergedCellsAndHyperlinks)
