@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "IrregularSeeds.h"
 #include "biff/DataValidationRecords.h"
 #include "containers/Ole2File.h"
 #include "containers/ZippyReader.h"
@@ -368,6 +369,7 @@ int main(int argc, char** argv)
     try {
         const fs::path data = argv[1], out = argv[2];
         TableFeatureSeed(out);
+        zvfuzz::WriteIrregularSeeds(out);
         int counts[4] = {};
         for (const auto& e : fs::recursive_directory_iterator(data)) {
             if (!e.is_regular_file() || e.file_size() > kMaxSeed || e.file_size() < 8)
