@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "containers/CfbBuilder.h"
 #include "openxml/PackageFixture.h"
 
 namespace zvfuzz {
@@ -63,8 +64,18 @@ TRecords Bof(unsigned type, bool full)
 
 TRecords CellHead(unsigned row, unsigned col) { return TRecords().u16(row).u16(col).u16(1); }
 
-// A bare BIFF8 stream: globals with the records given, one sheet with the
-// cells given.
+// The stream as the workbook stream of a compound file.
+std::vector<uint8_t> InCompoundFile(const std::vector<uint8_t>& stream)
+{
+    zvtest::TCfbBuilder cfb;
+    cfb.AddStream(u"Workbook", zv::TBytes(stream.begin(), stream.end()));
+    cfb.Layout();
+    const zv::TBytes bytes = cfb.Bytes();
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+// A BIFF8 workbook in a compound file: globals with the records given, one
+// sheet with the cells given.
 std::vector<uint8_t> Book(const TRecords& globals, const TRecords& cells, bool shortBof = false)
 {
     TRecords head;
@@ -84,7 +95,7 @@ std::vector<uint8_t> Book(const TRecords& globals, const TRecords& cells, bool s
     head.rec(0x0809, Bof(0x10, !shortBof));
     head.v.insert(head.v.end(), cells.v.begin(), cells.v.end());
     head.rec(0x000A, TRecords());
-    return head.v;
+    return InCompoundFile(head.v);
 }
 
 void BinarySeeds(const fs::path& out)

@@ -9,8 +9,8 @@
 
 namespace zvfuzz {
 
-// Bare BIFF8 streams into biff8, packages into virtual_read, range_edits
-// and package.
+// BIFF8 workbooks into biff8, packages into virtual_read, range_edits and
+// package.
 void WriteIrregularSeeds(const std::filesystem::path& out);
 
 } // namespace zvfuzz

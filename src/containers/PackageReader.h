@@ -74,7 +74,6 @@ public:
     TStream& GetStream() { return *stream_; }
     // An unknown Id raises "Key not found in uDictionary".
     const TRelationship& GetRelationshipById(std::u16string_view id) const;
-    const TRelationship* FindRelationshipById(std::u16string_view id) const { return relationships_.Find(id); }
     std::vector<TRelationship> GetRelationshipsByType(std::u16string_view type) const;
     // Sorted by Id.
     std::vector<TRelationship> GetRelationships() const;

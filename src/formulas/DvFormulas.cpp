@@ -34,13 +34,15 @@ std::shared_ptr<const TDvFormula> ParseFormula(const std::u16string& text, const
                                              std::vector<uint8_t>{}, context.Book);
 }
 
-// The length a validation's formula is limited by: without its "=", and
-// for an explicit list the list's own characters, not its quotes.
+// The length a validation's formula is limited by: for an explicit list
+// the list's own characters, not its "=" and quotes.
 size_t LimitedLength(std::u16string_view text, bool explicitList)
 {
+    if (!explicitList)
+        return text.size();
     if (!text.empty() && text.front() == u'=')
         text.remove_prefix(1);
-    if (explicitList && text.size() >= 2 && text.front() == u'"' && text.back() == u'"')
+    if (text.size() >= 2 && text.front() == u'"' && text.back() == u'"')
         text = text.substr(1, text.size() - 2);
     return text.size();
 }

@@ -54,8 +54,8 @@ struct TDvParseContext {
 };
 
 // A validation built from an info, not yet in any list: formula texts of
-// more than 255 characters (not counting "=", nor the quotes of an explicit
-// list) raise XlsErr 75 / 76; each non-empty text is
+// 256 characters or more raise XlsErr 75 / 76 (an explicit list counts its
+// own characters, not its "=" and quotes); each non-empty text is
 // parsed (strictly unless loading or lenient; the first formula of a list
 // as a reference); unless loading, the rule is checked (XlsErr 77 / 78).
 std::unique_ptr<TDataValidation> BuildDataValidation(const TDataValidationInfo& info, const TDvParseContext& context,

@@ -327,7 +327,7 @@ const TRelationship& TOpenXmlReader::GetRelationship(std::u16string_view id) con
 
 const TRelationship* TOpenXmlReader::FindRelationship(std::u16string_view id) const
 {
-    return part_ ? part_->FindRelationshipById(id) : nullptr;
+    return part_ && package_ ? package_->Relationships(part_->PartName()).Find(id) : nullptr;
 }
 
 std::u16string TOpenXmlReader::CurrentPartName() const { return part_ ? part_->PartName() : std::u16string(); }
@@ -365,7 +365,9 @@ void TOpenXmlReader::PopPart()
     xml_ = std::move(state.Reader);
     part_ = std::move(state.Part);
     defaultNamespace_ = std::move(state.DefaultNamespace);
-    eof_ = !xml_;
+    // A part saved after its root ended (a table's query table is read
+    // then) stays at its end.
+    eof_ = !xml_ || xml_->Eof();
 }
 
 // --- Part bytes and kept parts ----------------------------------------------------------------

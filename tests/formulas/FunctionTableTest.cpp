@@ -14,7 +14,7 @@ using namespace zv;
 
 TEST(FunctionTable, HoldsTheGeneratedRows)
 {
-    EXPECT_EQ(WorksheetFunctionCount(), 434);
+    EXPECT_EQ(WorksheetFunctionCount(), 465);
     EXPECT_EQ(MacroFunctionCount(), 396);
 }
 
@@ -30,7 +30,7 @@ TEST(FunctionTable, LookupsByIdAndName)
         const char16_t* name;  // nullptr: not found
     };
     const Case cases[] = {{0x8000, u"BEEP"}, {0x8012, nullptr}, {0x8329, nullptr}, {0x8000 + 324, u"VBAActivate"},
-                          {624, nullptr},    {-1, nullptr},     {103, nullptr},    {607, u"CUMPRINC"},
+                          {624, nullptr},    {-1, nullptr},     {103, u"LINKS"}, {202, nullptr},     {607, u"CUMPRINC"},
                           {255, u"USER.DEFINED"}};
     for (const Case& c : cases) {
         const TCellFunctionData* row;

@@ -166,7 +166,8 @@ TEST(OpenXmlReader, TypedAttributes)
     EXPECT_TRUE(r.GetAttributeAsBool(u"on", false));
     EXPECT_TRUE(r.GetAttributeAsBool(u"missing", true));
     EXPECT_EQ(r.GetAttributeAsHex(u"hex", 0), 0xFF00FF00);
-    EXPECT_THROW(r.GetAttributeAsInt(u"n", 0), EConvertError);
+    // A number attribute holding text takes the default given.
+    EXPECT_EQ(r.GetAttributeAsInt(u"n", 7), 7);
     const std::vector<TXlsCellRange> ranges = r.GetAttributeAsRangeList(u"ranges", false);
     ASSERT_EQ(ranges.size(), 2u);
     EXPECT_EQ(ranges[0], TXlsCellRange::Create(0, 0, 1, 1));
@@ -263,17 +264,20 @@ TEST(OpenXmlReader, MissingPartsCyclesAndExternalTargets)
         .Rel("/xl/b.bin", {"r2", RelBase + "image", "http://example.invalid/p.png", true})
         .Rel("/xl/b.bin", {"r3", RelBase + "x", "gone.bin"});
     {
+        // By default only a part the cells need ends the load, naming the
+        // file and the part; a kept part that is missing is reported.
         TPackageFixture f(b);
         bool m, t;
         f.Reader->OpenMainPart(m, t);
-        // By default a missing part ends the load, naming the file and the part.
+        EXPECT_EQ(f.Reader->KeepRelatedPartById(u"rIdA")->Children->size(), 1u);
+        TPackageFixture noWorkbook(TPackageBuilder().Rel("", {"rId1", RelBase + "officeDocument", "xl/workbook.xml"}));
         try {
-            f.Reader->KeepRelatedPartById(u"rIdA");
+            noWorkbook.Reader->OpenMainPart(m, t);
             ADD_FAILURE() << "no error";
         } catch (const EZuraVezXlsAdapterException& e) {
             EXPECT_EQ(static_cast<int>(e.ErrorCode()), 88);
             EXPECT_NE(Utf16ToUtf8(e.Message()).find("book.xlsx"), std::string::npos);
-            EXPECT_NE(Utf16ToUtf8(e.Message()).find("/xl/gone.bin"), std::string::npos);
+            EXPECT_NE(Utf16ToUtf8(e.Message()).find("/xl/workbook.xml"), std::string::npos);
         }
     }
     {

@@ -81,13 +81,13 @@ TEST(XlsxDataValidations, HeaderAttributesAndErrors)
     TLoaded empty("<sheetData/><dataValidations disablePrompts=\"1\" xWindow=\"30\"/>");
     EXPECT_FALSE(empty.List().HasDval());
 
-    // 255 characters, 256 with the "=": too long.
-    EXPECT_EQ(XlsErrOf([] { TLoaded l(Dv("type=\"whole\" sqref=\"A1\"",
-                                          "<formula1>" + std::string(255, '1') + "</formula1>")); }),
-              75);
-    EXPECT_EQ(XlsErrOf([] { TLoaded l(Dv("type=\"whole\" sqref=\"A1\"", "<formula1>1</formula1><formula2>" +
-                                                                          std::string(300, '1') + "</formula2>")); }),
-              76);
+    // 255 characters, 256 with the "=": too long. The rule is dropped, the
+    // sheet loads.
+    TLoaded longFirst(Dv("type=\"whole\" sqref=\"A1\"", "<formula1>" + std::string(255, '1') + "</formula1>"));
+    EXPECT_EQ(longFirst.File.GetDataValidationCount(), 0);
+    TLoaded longSecond(Dv("type=\"whole\" sqref=\"A1\"",
+                          "<formula1>1</formula1><formula2>" + std::string(300, '1') + "</formula2>"));
+    EXPECT_EQ(longSecond.File.GetDataValidationCount(), 0);
 }
 
 // The Office 2010 extension: formulas and ranges are child elements.

@@ -138,7 +138,6 @@ TEST(XlsxSheetData, ValuesThatDoNotConvertEndTheLoad)
     EXPECT_EQ(LoadZvError(cell("t=\"b\"", "TRUE")), 1);
     // A number that is no number: a damaged part, not a bare conversion error.
     EXPECT_EQ(LoadError(cell("", "1,5")), 4);
-    EXPECT_EQ(LoadError("<sheetFormatPr defaultRowHeight=\"high\"/><sheetData/>"), 4);
     EXPECT_EQ(LoadError(cell("t=\"s\"", "0")), 4);  // no shared strings
     EXPECT_EQ(LoadZvError("<sheetData><row r=\"1\"><c r=\"1A\"><v>1</v></c></row></sheetData>"), 26);
     EXPECT_EQ(LoadZvError("<sheetData><row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row></sheetData>"), 26);

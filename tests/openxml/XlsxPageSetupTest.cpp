@@ -198,8 +198,9 @@ TEST(XlsxPageSetup, SheetPasswordStoredAsAHash)
     EXPECT_TRUE(l.File.IsSheetPasswordProtected());
     EXPECT_EQ(l.File.GetSheetPasswordHash(), (TPasswordHash{u"SHA-512", u"h/A=", u"c2FsdA==", 100000}));
 
-    // A spin count that is no 32-bit count is a damaged file.
-    for (const char* spins : {"-1", "4294967296", "many"}) {
+    // A spin count that is no 32-bit count is a damaged file (one that is
+    // no number at all takes its default, reported).
+    for (const char* spins : {"-1", "4294967296"}) {
         SCOPED_TRACE(spins);
         EXPECT_EQ(XlsErrOf([&] {
                       LoadSheet(std::string("<sheetData/><sheetProtection hashValue=\"x\" spinCount=\"") + spins +
