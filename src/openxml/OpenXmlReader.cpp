@@ -855,30 +855,35 @@ void TOpenXmlReader::ReportInvalidAttribute(std::u16string_view name, std::u16st
                            fileName_);
 }
 
-int32_t TOpenXmlReader::GetAttributeAsInt(std::u16string_view name, int32_t defaultValue)
+namespace {
+
+// A number attribute: the default when absent, and when it holds no number
+// (reported).
+template <class T, class TParse>
+T NumberAttribute(TOpenXmlReader& reader, std::u16string_view name, T defaultValue, TParse parse)
 {
-    const std::u16string_view v = GetAttribute(name);
+    const std::u16string_view v = reader.GetAttribute(name);
     if (v.empty())
         return defaultValue;
     try {
-        return ParseIntWithCulture(v);
+        return parse(v);
     } catch (const EConvertError&) {
-        ReportInvalidAttribute(name, v);
+        reader.ReportInvalidAttribute(name, v);
         return defaultValue;
     }
 }
 
+} // namespace
+
+int32_t TOpenXmlReader::GetAttributeAsInt(std::u16string_view name, int32_t defaultValue)
+{
+    return NumberAttribute(*this, name, defaultValue, [](std::u16string_view v) { return ParseIntWithCulture(v); });
+}
+
 int64_t TOpenXmlReader::GetAttributeAsInt64(std::u16string_view name, int32_t defaultValue)
 {
-    const std::u16string_view v = GetAttribute(name);
-    if (v.empty())
-        return defaultValue;
-    try {
-        return ParseInt64WithCulture(v);
-    } catch (const EConvertError&) {
-        ReportInvalidAttribute(name, v);
-        return defaultValue;
-    }
+    return NumberAttribute(*this, name, int64_t{defaultValue},
+                           [](std::u16string_view v) { return ParseInt64WithCulture(v); });
 }
 
 int64_t TOpenXmlReader::GetAttributeAsHex(std::u16string_view name, int64_t defaultValue)
@@ -906,15 +911,7 @@ int64_t TOpenXmlReader::GetAttributeAsHex(std::u16string_view name, int64_t defa
 
 double TOpenXmlReader::GetAttributeAsDouble(std::u16string_view name, double defaultValue)
 {
-    const std::u16string_view v = GetAttribute(name);
-    if (v.empty())
-        return defaultValue;
-    try {
-        return StrToFloatInvariant(v);
-    } catch (const EConvertError&) {
-        ReportInvalidAttribute(name, v);
-        return defaultValue;
-    }
+    return NumberAttribute(*this, name, defaultValue, [](std::u16string_view v) { return StrToFloatInvariant(v); });
 }
 
 double TOpenXmlReader::GetAttributeAsAngle(std::u16string_view name, int32_t defaultValue)
