@@ -1,11 +1,13 @@
 // The BIFF8 chart substream reader: the input is a run of records (id and
 // length words, then the body), built into a chart record tree with its AI
-// formulas, summarised as the dumps do, its axes, legend, shape properties
+// formulas (and each record made in the class the loaders keep it in),
+// summarised as the dumps do, its axes, legend, shape properties
 // and gel frames read, then a series added and one removed with the legend.
 #include "FuzzSupport.h"
 
 #include <vector>
 
+#include "biff/MiscRecords.h"
 #include "drawing/chart/ChartGelFrame.h"
 #include "drawingmodel/chart/ChartObjects.h"
 #include "drawingmodel/chart/ChartShapeProps.h"
@@ -48,6 +50,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             length = size - pos;
         records.push_back({id, zv::TByteSpan(data + pos, length)});
         pos += length;
+    }
+    // The records as the loaders keep them, in their chart classes.
+    for (const zv::TChartRawRecord& r : records) {
+        std::vector<uint8_t> body(r.Data.begin(), r.Data.end());
+        zv::TRecordPtr<zv::TContinueRecord> none;
+        const zv::TRecordPtr<zv::TxBaseRecord> kept = zv::CreateChartKeptRecord(r.Id, body, none);
+        if (const auto* layout = dynamic_cast<const zv::TCrtLayout12Record*>(kept.get()))
+            layout->GetAutoLayoutType();
+        if (const auto* ml = dynamic_cast<const zv::TCrtMlFrtRecord*>(kept.get()))
+            ml->GetTokenValue(ml->GetWord12() + ml->GetWord18());
     }
     zv::TFunctionCache functions;
     try {

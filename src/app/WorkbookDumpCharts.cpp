@@ -78,6 +78,8 @@ void DumpAxesAndLegend(const TDumpedChart& c, int64_t number, std::u16string_vie
         TDumpLine(out, "charttitle", name) << number << *c.Title;
     if (c.Legend)
         TDumpLine(out, "chartlegend", name) << number << c.Legend->Position << (c.Legend->Overlay ? "1" : "0");
+    if (c.Legend && c.Legend->AutoLayoutType >= 0)
+        TDumpLine(out, "chartlayout", name) << number << "legend" << static_cast<int64_t>(c.Legend->AutoLayoutType);
 }
 
 // The chart groups of an Open XML plot area in words, as the binary charts

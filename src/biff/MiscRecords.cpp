@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "biff/KeptRecords.h"
+#include "model/ExternalLinkRecords.h"
 #include "biff/RecordIds.h"
 #include "model/BiffStrings.h"
 #include "model/ProtectionRecords.h"
@@ -141,6 +143,23 @@ int32_t TSortRecord::GetKeyCount() const
     return keys;
 }
 
+// --- Chart substreams ---------------------------------------------------------------------
+
+TRecordPtr<TxBaseRecord> CreateChartKeptRecord(int32_t id, std::vector<uint8_t>& data,
+                                               TRecordPtr<TContinueRecord>& chain)
+{
+    switch (id) {
+    case chartrecord::IdChart: return Make<TChartChartRecord>(id, data, chain);
+    case chartrecord::IdCrtLayout12: return Make<TCrtLayout12Record>(id, data, chain);
+    case chartrecord::IdCrtMlFrt: return Make<TCrtMlFrtRecord>(id, data, chain);
+    case TCrtLayout12ARecord::RecordId: return MakeRecord<TCrtLayout12ARecord>(std::move(data), chain);
+    default: break;
+    }
+    if (id >= chartrecord::FirstChartId)
+        return Make<TxChartBaseRecord>(id, data, chain);
+    return nullptr;
+}
+
 // --- By id -----------------------------------------------------------------------------------
 
 TRecordPtr<TxBaseRecord> CreateMiscRecord(int32_t id, std::vector<uint8_t> data, TRecordPtr<TContinueRecord>& chain)
@@ -191,6 +210,8 @@ TRecordPtr<TxBaseRecord> CreateMiscRecord(int32_t id, std::vector<uint8_t> data,
     case IdCompat12: return Make<TCompat12Record>(id, data, chain);
     case IdRecalcId: return Make<TRecalcIdRecord>(id, data, chain);
     case biff::IdWriteAccess: return Make<TWriteAccessRecord>(id, data, chain);
+    case biff::IdExternName:
+    case biff::IdExternName2: return Make<TExternNameRecord>(id, data, chain);
     case biff::IdSync: return Make<TSyncRecord>(id, data, chain);
     case biff::IdPls: return Make<TPlsRecord>(id, data, chain);
     case IdProt4RevPass: return Make<TProt4RevPassRecord>(id, data, chain);
@@ -211,6 +232,8 @@ TRecordPtr<TxBaseRecord> CreateMiscRecord(int32_t id, std::vector<uint8_t> data,
         return Make<TMetaDataRecord>(id, data, chain);
     if (TRecordPtr<TxBaseRecord> protection = CreateProtectionRecord(id, data, chain))
         return protection;
+    if (TRecordPtr<TxBaseRecord> chart = CreateChartKeptRecord(id, data, chain))
+        return chart;
     return MakeRecord<TxBaseRecord>(id, std::move(data), chain);
 }
 

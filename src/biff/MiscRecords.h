@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "model/BaseRecord.h"
+#include "model/ChartKeptRecords.h"
 #include "model/SheetRecords.h"
 #include "model/WorkbookOptionRecords.h"
 
@@ -158,6 +159,11 @@ public:
     std::array<uint8_t, 16> GetGuid() const;
 };
 
+// The class of a record of a chart substream: CHART, CRTLAYOUT12, CRTMLFRT,
+// CRTLAYOUT12A, and TxChartBaseRecord for the other ids from 0x1001 on; nil
+// for any other id. Takes over the body and the chain when it makes one.
+TRecordPtr<TxBaseRecord> CreateChartKeptRecord(int32_t id, std::vector<uint8_t>& data,
+                                               TRecordPtr<TContinueRecord>& chain);
 // The class of a kept record by its id, or a plain kept record.
 TRecordPtr<TxBaseRecord> CreateMiscRecord(int32_t id, std::vector<uint8_t> data, TRecordPtr<TContinueRecord>& chain);
 

@@ -15,6 +15,7 @@
 #include "core/StringComparer.h"
 #include "model/Biff8XFMap.h"
 #include "model/BoundSheet.h"
+#include "model/ExternalLinkRecords.h"
 #include "model/CellList.h"
 #include "model/ColInfoList.h"
 #include "model/ExcelString.h"
@@ -310,7 +311,7 @@ TRecordPtr<TBaseRecord> TXls95RecordLoader::LoadChartRecord(TRCX* rcx)
     return InRecordContext(reader_.NextId(), reader_.NextOffset(), [&](int32_t id) -> TRecordPtr<TBaseRecord> {
         ReadRecordData(rcx);
         dispatcher_.SetLastRecordId(id);
-        return nullptr;
+        return CreateChartRecord(id);
     });
 }
 
@@ -381,16 +382,9 @@ void TXls95RecordLoader::RegisterExternSheets(TWorkbookGlobals& globals)
             PutString16(external, sheet);
         globals.References.Add(CreateRecord(0x01AE, std::move(external)));
         // Its names as BIFF8 EXTERNNAME records: no options, the book's own,
-        // the name in 16-bit characters and a #REF! formula.
-        for (const std::u16string& name : externSheets_.ExternalNames(book.Name)) {
-            std::vector<uint8_t> body(6, 0);
-            body.push_back(static_cast<uint8_t>(std::min<size_t>(name.size(), 255)));
-            body.push_back(1);
-            for (size_t i = 0; i < std::min<size_t>(name.size(), 255); ++i)
-                Put16(body, name[i]);
-            body.insert(body.end(), {2, 0, 0x1C, 0x17});
-            globals.References.Add(CreateRecord(IdExternName, std::move(body)));
-        }
+        // and a #REF! formula.
+        for (const std::u16string& name : externSheets_.ExternalNames(book.Name))
+            globals.References.Add(TExternNameRecord::CreateWithRefError(name));
     }
     std::vector<uint8_t> externSheet;
     Put16(externSheet, static_cast<uint32_t>(entries.size()));
@@ -425,11 +419,8 @@ void TXls95RecordLoader::LoadEmbeddedChart(std::vector<uint8_t> obj)
     int32_t depth = 1;
     while (depth > 0 && !reader_.Eof()) {
         const int32_t id = reader_.NextId();
-        InRecordContext(id, reader_.NextOffset(), [&](int32_t) {
-            ReadRecordData(nullptr);
-            depth += id == IdBof ? 1 : id == IdEof ? -1 : 0;
-            dispatcher_.AddSheetRecord(CreateChartRecord(id));
-        });
+        depth += id == IdBof ? 1 : id == IdEof ? -1 : 0;
+        dispatcher_.AddSheetRecord(LoadChartRecord(nullptr));
     }
 }
 
@@ -582,10 +573,10 @@ void TXls95RecordLoader::Dispatch(int32_t id, TRCX& rcx, bool isGlobals)
     case IdWriteAccess: {
         if (!encoding_ || !isGlobals)
             break;
-        std::vector<uint8_t> access;
-        PutString16(access, ByteString(body, 0, false));
-        access.resize(std::max<size_t>(access.size(), 112), 0);
-        DispatchSettings(id, access, true, false);
+        // The BIFF8 body: 112 bytes, the name in front, blanks after it.
+        TRecordPtr<TWriteAccessRecord> access = TWriteAccessRecord::CreateEmpty();
+        access->SetUserName(ByteString(body, 0, false));
+        DispatchSettings(id, access->Data, true, false);
         return;
     }
     case IdVPageBreaks:

@@ -87,9 +87,9 @@ public:
     void BeginSection(TSheet& sheet) override { dispatcher_.BeginSection(sheet); }
     void EndSection() override { dispatcher_.EndSection(); }
     void FinishSheet() override { dispatcher_.FinishSheet(); }
-    // Records of chart substreams are read and dropped here: a chart
-    // sheet's records and an embedded chart's substream are kept by the
-    // record switch, their formulas and texts in BIFF8 form.
+    // A record of a chart substream in its chart class, its formula or text
+    // in BIFF8 form: an embedded chart's substream is read with it, a chart
+    // sheet's records go the same way through the record switch.
     TRecordPtr<TBaseRecord> LoadChartRecord(TRCX* rcx) override;
     void SeekToSheet(int32_t sheetIndex, TWorkbookGlobals& globals) override;
     // Registers the extern sheets the formulas refer to.

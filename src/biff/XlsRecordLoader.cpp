@@ -589,9 +589,15 @@ void TXlsRecordLoader::LoadFilePass()
 void TXlsRecordLoader::LoadSubstream(TMiscRecordList& list, int32_t depth)
 {
     // A missing EOF ends at the stream's end, where EOF records stand in.
-    do
-        LoadRawRecord(list, depth);
-    while (depth > 0);
+    // The records between are those of a chart substream, kept in their
+    // chart classes.
+    do {
+        const int32_t next = reader_.NextId();
+        if (next == IdBof || next == IdEof)
+            LoadRawRecord(list, depth);
+        else
+            list.Add(LoadChartRecord(nullptr));
+    } while (depth > 0);
 }
 
 void TXlsRecordLoader::LoadDrawing(TRecordPtr<TxBaseRecord> first)

@@ -136,6 +136,64 @@ TExternNameData ReadExternName(TByteSpan body, bool wide)
     return name;
 }
 
+// --- EXTERNNAME -------------------------------------------------------------------
+
+TRecordPtr<TExternNameRecord> TExternNameRecord::Build(uint16_t options, int32_t sheetIndex, std::u16string_view name,
+                                                       std::initializer_list<uint8_t> formula)
+{
+    // The count is one byte: a longer name keeps its first 255 characters.
+    name = name.substr(0, std::min<size_t>(name.size(), 255));
+    std::vector<uint8_t> body{static_cast<uint8_t>(options), static_cast<uint8_t>(options >> 8),
+                              static_cast<uint8_t>(sheetIndex), static_cast<uint8_t>(sheetIndex >> 8), 0, 0,
+                              static_cast<uint8_t>(name.size())};
+    const bool wide = std::any_of(name.begin(), name.end(), [](char16_t c) { return c > 0xFF; });
+    body.push_back(wide ? 1 : 0);
+    for (char16_t c : name) {
+        body.push_back(static_cast<uint8_t>(c));
+        if (wide)
+            body.push_back(static_cast<uint8_t>(c >> 8));
+    }
+    body.insert(body.end(), formula);
+    return MakeRecord<TExternNameRecord>(RecordId, std::move(body));
+}
+
+TRecordPtr<TExternNameRecord> TExternNameRecord::CreateFromName(int32_t sheetIndex, std::u16string_view name)
+{
+    return Build(0, sheetIndex, name, {0, 0});
+}
+
+TRecordPtr<TExternNameRecord> TExternNameRecord::CreateWithRefError(std::u16string_view name)
+{
+    // Two token bytes: the error constant #REF!.
+    return Build(0, 0, name, {2, 0, 0x1C, 0x17});
+}
+
+TRecordPtr<TExternNameRecord> TExternNameRecord::CreateOleLink(std::u16string_view name, bool icon, bool wantAdvise,
+                                                               bool wantPicture)
+{
+    const uint16_t options = 0x7FF0 | (wantAdvise ? 0x0002 : 0) | (wantPicture ? 0x0004 : 0) | (icon ? 0x8000 : 0);
+    return Build(options, 0, name, {});
+}
+
+TRecordPtr<TExternNameRecord> TExternNameRecord::CreateDdeLink(std::u16string_view name, bool ole, bool wantAdvise,
+                                                               bool wantPicture)
+{
+    const uint16_t options = 0x7FE0 | (wantAdvise ? 0x0002 : 0) | (wantPicture ? 0x0004 : 0) | (ole ? 0x0008 : 0);
+    return Build(options, 0, name, {});
+}
+
+std::u16string TExternNameRecord::GetName() const
+{
+    try {
+        TByteReader r(Data);
+        r.Seek(6);
+        const uint8_t length = r.ReadU8();
+        return ReadCharsNoCount(r, length);
+    } catch (const EZuraVezException&) {
+        return {};
+    }
+}
+
 TXctData ReadXct(TByteSpan body)
 {
     TByteReader r(body);

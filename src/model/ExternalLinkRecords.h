@@ -12,6 +12,7 @@
 
 #include "core/ByteArray.h"
 #include "core/CellValue.h"
+#include "model/KeptRecord.h"
 
 namespace zv {
 
@@ -49,6 +50,35 @@ struct TCrnData {
     int32_t LastCol = 0;
     // One per column; a value the record marks empty stays empty.
     std::vector<TCellValue> Values;
+};
+
+// EXTERNNAME (0x0023, 0x0223): a name of another workbook, an add-in
+// function, or an item of a DDE or OLE link. The readers give 0 or an empty
+// name for what the body does not hold.
+class TExternNameRecord final : public TMiscRecord<TExternNameRecord> {
+public:
+    static constexpr int32_t RecordId = 0x0023;
+    using TMiscRecord::TMiscRecord;
+
+    // A name of the book (sheetIndex 0) or of its 1-based sheet; empty formula.
+    static TRecordPtr<TExternNameRecord> CreateFromName(int32_t sheetIndex, std::u16string_view name);
+    // An add-in function: its formula is #REF!.
+    static TRecordPtr<TExternNameRecord> CreateWithRefError(std::u16string_view name);
+    // An OLE link item: the OLE-link flag and clipboard format 0x3FF.
+    static TRecordPtr<TExternNameRecord> CreateOleLink(std::u16string_view name, bool icon, bool wantAdvise,
+                                                       bool wantPicture);
+    // A DDE link item (an OLE one when ole): clipboard format 0x3FF.
+    static TRecordPtr<TExternNameRecord> CreateDdeLink(std::u16string_view name, bool ole, bool wantAdvise,
+                                                       bool wantPicture);
+
+    uint16_t GetOptions() const { return static_cast<uint16_t>(Word(0)); }
+    bool IsNotOleLink() const { return (GetOptions() & 0x0010) == 0; }
+    int32_t GetSheetIndex() const { return static_cast<int32_t>(Word(2)); }
+    std::u16string GetName() const;
+
+private:
+    static TRecordPtr<TExternNameRecord> Build(uint16_t options, int32_t sheetIndex, std::u16string_view name,
+                                               std::initializer_list<uint8_t> formula);
 };
 
 TSupBookData ReadSupBook(TByteSpan body);

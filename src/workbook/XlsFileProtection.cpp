@@ -7,6 +7,7 @@
 
 #include "containers/crypto/XorEncryption.h"
 #include "core/ByteReader.h"
+#include "biff/MiscRecords.h"
 #include "model/BiffStrings.h"
 #include "model/ProtectedRanges.h"
 #include "model/ProtectionRecords.h"
@@ -317,13 +318,8 @@ void TXlsFile::SetWriteReservation(const std::u16string& password, bool readOnly
 std::u16string TXlsFile::GetWriteAccessUser() const
 {
     CheckOpen();
-    const TxBaseRecord* access = workbook_->Globals->FileEncryption.WriteAccess.get();
-    if (!access || access->GetDataSize() < 3)
-        return {};
-    int64_t used = 0;
-    std::u16string name;
-    ReadUnicodeString(true, access->GetData(), 0, used, name);
-    return name;
+    const auto* access = dynamic_cast<const TWriteAccessRecord*>(workbook_->Globals->FileEncryption.WriteAccess.get());
+    return access ? access->GetUserName() : std::u16string();
 }
 
 std::u16string TXlsFile::GetWriteReservationUser() const
@@ -341,15 +337,8 @@ std::u16string TXlsFile::GetWriteReservationUser() const
 void TXlsFile::SetWriteAccessUser(std::u16string_view name)
 {
     CheckOpen();
-    TxBaseRecord* access = workbook_->Globals->FileEncryption.WriteAccess.get();
-    if (!access)
-        return;
-    std::vector<uint8_t> body;
-    AppendBiff8String(body, name.substr(0, std::min<size_t>(name.size(), 31)), 2);
-    // The rest of the record stays its size, filled with blanks.
-    if (body.size() < access->Data.size())
-        body.resize(access->Data.size(), 0x20);
-    access->Data = std::move(body);
+    if (auto* access = dynamic_cast<TWriteAccessRecord*>(workbook_->Globals->FileEncryption.WriteAccess.get()))
+        access->SetUserName(name);
 }
 
 bool TXlsFile::IsWorkbookPasswordProtected() const

@@ -255,6 +255,89 @@ TEST(ConditionalFormatRecords, Cf12ColourScaleAsTheSpreadsheetApplicationWritesI
     EXPECT_EQ(s.Priority, 1);
 }
 
+// CF12 data bars and top/bottom filters read from their type data.
+TEST(ConditionalFormatRecords, Cf12DataBarData)
+{
+    const struct {
+        unsigned Flags, MinLength, MaxLength;
+        unsigned ColorType, Rgb;
+        unsigned MinKind;  // the first value object; the second is a number 75
+        int32_t Direction;
+        bool ShowValue;
+        int32_t FirstKind;
+        const char16_t* FirstFormula;
+    } cases[] = {
+        {0x00, 10, 90, 2, 0x3366CC, 2, 0, true, CfvoMin, u""},
+        // Bit 0: right to left; bit 1: the value is hidden.
+        {0x01, 0, 100, 2, 0x000000, 4, 2, true, CfvoPercent, u"25"},
+        {0x02, 5, 50, 2, 0xFFFFFF, 5, 0, false, CfvoPercentile, u"25"},
+        {0x03, 20, 80, 2, 0x00FF00, 0, 2, false, CfvoNum, u"25"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Flags);
+        TFixture f;
+        f.Loader.AddCondFmt(CondFmt(1, {{{0, 9, 0, 0}}}).v, 0);
+        f.Loader.AddCFEx(CfEx(1, 0, 0, 0, true).v);
+        Bytes bar = Cf12Head(4, 1);
+        bar.u8(0).u8(0).u8(0).u8(c.Flags).u8(c.MinLength).u8(c.MaxLength);
+        Double(bar.u32(c.ColorType).u32(c.Rgb), 0.0);
+        // A minimum or maximum carries no number; the others their number.
+        bar.u8(c.MinKind).u16(0);
+        if (c.MinKind != 2 && c.MinKind != 3)
+            Double(bar, 25.0);
+        Double(bar.u8(1).u16(0), 75.0);
+        f.Loader.AddCF12(bar.v);
+        f.Loader.Finish();
+        const TConditionalFormatRuleDXF& rule = f.List.GetItem(0).Rules.at(0);
+        ASSERT_TRUE(rule.DataBar);
+        const TConditionalFormatDefDataBarDXF& d = *rule.DataBar;
+        EXPECT_EQ(rule.Kind, CfDataBar);
+        EXPECT_EQ(d.Direction, c.Direction);
+        EXPECT_EQ(d.ShowValue, c.ShowValue);
+        EXPECT_EQ(d.MinLength, static_cast<int32_t>(c.MinLength));
+        EXPECT_EQ(d.MaxLength, static_cast<int32_t>(c.MaxLength));
+        EXPECT_EQ(d.Colors.FillColor.GetColorType(), TColorType::RGB);
+        // The colour's bytes are red, green, blue in file order.
+        const uint32_t rgb = ((c.Rgb & 0xFF) << 16) | (c.Rgb & 0xFF00) | ((c.Rgb >> 16) & 0xFF);
+        EXPECT_EQ(d.Colors.FillColor.GetRgb() & 0xFFFFFF, rgb);
+        ASSERT_EQ(d.Values.Count(), 2);
+        EXPECT_EQ(d.Values.GetItem(0).Kind, c.FirstKind);
+        EXPECT_EQ(d.Values.GetItem(0).Formula, c.FirstFormula);
+        EXPECT_EQ(d.Values.GetItem(1).Kind, CfvoNum);
+        EXPECT_EQ(d.Values.GetItem(1).Formula, u"75");
+    }
+}
+
+TEST(ConditionalFormatRecords, Cf12FilterData)
+{
+    const struct {
+        unsigned Flags, Rank;
+        bool Bottom, Percent;
+    } cases[] = {
+        {0x01, 10, false, false},  // top 10
+        {0x00, 5, true, false},    // bottom 5
+        {0x03, 20, false, true},   // top 20 %
+        {0x02, 1, true, true},     // bottom 1 %
+        {0x01, 1000, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Flags << " " << c.Rank);
+        TFixture f;
+        f.Loader.AddCondFmt(CondFmt(1, {{{0, 9, 0, 0}}}).v, 0);
+        f.Loader.AddCFEx(CfEx(1, 0, 0, 0, true).v);
+        Bytes filter = Cf12Head(5, 1);
+        // The filter's size, then a reserved byte, the flags and the rank.
+        filter.u16(4).u8(0).u8(c.Flags).u16(c.Rank);
+        f.Loader.AddCF12(filter.v);
+        f.Loader.Finish();
+        const TConditionalFormatRuleDXF& rule = f.List.GetItem(0).Rules.at(0);
+        EXPECT_EQ(rule.Kind, CfTop10);
+        EXPECT_EQ(rule.Bottom, c.Bottom);
+        EXPECT_EQ(rule.Percent, c.Percent);
+        EXPECT_EQ(rule.Rank, static_cast<int32_t>(c.Rank));
+    }
+}
+
 TEST(ConditionalFormatRecords, DamagedBodiesRaiseCodedErrors)
 {
     struct TCase {

@@ -1,7 +1,9 @@
 // The small kept records in their classes: the fields a few of them read or
 // set, and where the sort, filter, scenario, query-table and consolidation
 // records of a sheet go.
+#include "biff/KeptRecords.h"
 #include "biff/MiscRecords.h"
+#include "model/ExternalLinkRecords.h"
 #include "model/ProtectionRecords.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
@@ -80,6 +82,19 @@ TEST(MiscRecords, EachIdGetsItsClassAndClonesKeepIt)
         {0x01BC, [](const TBaseRecord* r) { return dynamic_cast<const TProt4RevPassRecord*>(r) != nullptr; }},
         {0x0013, [](const TBaseRecord* r) { return dynamic_cast<const TPasswordRecord*>(r) != nullptr; }},
         {0x005B, [](const TBaseRecord* r) { return dynamic_cast<const TFileSharingRecord*>(r) != nullptr; }},
+        // The records of chart substreams.
+        {0x1002, [](const TBaseRecord* r) { return dynamic_cast<const TChartChartRecord*>(r) != nullptr; }},
+        {0x1002, [](const TBaseRecord* r) { return dynamic_cast<const TxChartBaseRecord*>(r) != nullptr; }},
+        {0x089D, [](const TBaseRecord* r) { return dynamic_cast<const TCrtLayout12Record*>(r) != nullptr; }},
+        {0x089D, [](const TBaseRecord* r) { return dynamic_cast<const TxChartBaseRecord*>(r) != nullptr; }},
+        {0x089E, [](const TBaseRecord* r) { return dynamic_cast<const TCrtMlFrtRecord*>(r) != nullptr; }},
+        {0x08A7, [](const TBaseRecord* r) { return dynamic_cast<const TCrtLayout12ARecord*>(r) != nullptr; }},
+        {0x1001, [](const TBaseRecord* r) { return dynamic_cast<const TxChartBaseRecord*>(r) != nullptr; }},
+        {0x1051, [](const TBaseRecord* r) { return dynamic_cast<const TxChartBaseRecord*>(r) != nullptr; }},
+        // Chart records with classes of their own keep them.
+        {0x105C, [](const TBaseRecord* r) { return dynamic_cast<const TClrtClientRecord*>(r) != nullptr; }},
+        {0x0023, [](const TBaseRecord* r) { return dynamic_cast<const TExternNameRecord*>(r) != nullptr; }},
+        {0x0223, [](const TBaseRecord* r) { return dynamic_cast<const TExternNameRecord*>(r) != nullptr; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Id);
@@ -90,10 +105,13 @@ TEST(MiscRecords, EachIdGetsItsClassAndClonesKeepIt)
         EXPECT_TRUE(c.IsClass(copy.get()));
         EXPECT_EQ(static_cast<TxBaseRecord&>(*copy).Data, record->Data);
     }
-    // An id without a class of its own stays a plain kept record.
-    const auto plain = Create(0x7777, {});
-    const TBaseRecord* raw = plain.get();
-    EXPECT_EQ(typeid(*raw), typeid(TxBaseRecord));
+    // An id without a class of its own stays a plain kept record (below
+    // the chart ids, which have a base class of their own).
+    for (int32_t id : {0x0777, 0x1000}) {
+        const auto plain = Create(id, {});
+        const TBaseRecord* raw = plain.get();
+        EXPECT_EQ(typeid(*raw), typeid(TxBaseRecord));
+    }
 }
 
 TEST(MiscRecords, CalculationThreads)

@@ -6,6 +6,7 @@
 
 #include "core/ZvFormulaErrorValue.h"
 #include "model/ExternalLinkRecords.h"
+#include "model/ExternalSheetData.h"
 #include "model/ModelTestUtil.h"
 
 namespace zv {
@@ -181,6 +182,72 @@ TEST(CrnRecord, DamagedBodies)
     Bytes stringCut;
     stringCut.u8(0).u8(0).u16(0).u8(0x02).u16(50).u8(0).chars8("ab");
     ExpectXlsErr([&] { ReadCrn(stringCut.v); }, ErrReadingRecord);
+}
+
+TEST(ExternNameRecord, CreatedBodiesReadBack)
+{
+    const struct {
+        const char* What;
+        TRecordPtr<TExternNameRecord> Record;
+        uint16_t Options;
+        int32_t Sheet;
+        std::u16string Name;
+        std::vector<uint8_t> Formula;
+    } cases[] = {
+        {"book name", TExternNameRecord::CreateFromName(3, u"Rate"), 0x0000, 3, u"Rate", {0, 0}},
+        {"add-in", TExternNameRecord::CreateWithRefError(u"EUROCONVERT"), 0x0000, 0, u"EUROCONVERT",
+         {2, 0, 0x1C, 0x17}},
+        {"ole link", TExternNameRecord::CreateOleLink(u"Item", false, false, false), 0x7FF0, 0, u"Item", {}},
+        {"ole link, all flags", TExternNameRecord::CreateOleLink(u"Item", true, true, true), 0xFFF6, 0, u"Item", {}},
+        {"dde link", TExternNameRecord::CreateDdeLink(u"R1C1", false, false, false), 0x7FE0, 0, u"R1C1", {}},
+        {"dde link, all flags", TExternNameRecord::CreateDdeLink(u"R1C1", true, true, true), 0x7FEE, 0, u"R1C1", {}},
+        {"wide name", TExternNameRecord::CreateFromName(0, u"\u4e2d\u6587"), 0x0000, 0, u"\u4e2d\u6587", {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const TExternNameRecord& r = *c.Record;
+        EXPECT_EQ(r.GetId(), 0x0023);
+        EXPECT_EQ(r.GetOptions(), c.Options);
+        EXPECT_EQ(r.IsNotOleLink(), (c.Options & 0x0010) == 0);
+        EXPECT_EQ(r.GetSheetIndex(), c.Sheet);
+        EXPECT_EQ(r.GetName(), c.Name);
+        // The formula follows the name.
+        const size_t nameBytes = c.Name.size() * (c.Name[0] > 0xFF ? 2 : 1);
+        ASSERT_EQ(r.Data.size(), 8 + nameBytes + c.Formula.size());
+        EXPECT_EQ(std::vector<uint8_t>(r.Data.begin() + 8 + nameBytes, r.Data.end()), c.Formula);
+        // And the reader of the loaders sees the same.
+        const TExternNameData read = ReadExternName(r.Data);
+        EXPECT_EQ(read.Name, c.Name);
+        EXPECT_EQ(read.Options, c.Options);
+    }
+    // 256 characters keep 255 (the count is a byte); a cut body reads no name.
+    EXPECT_EQ(TExternNameRecord::CreateFromName(0, std::u16string(256, u'n'))->GetName().size(), 255u);
+    const TRecordPtr<TExternNameRecord> cut = MakeRecord<TExternNameRecord>(0x0023, std::vector<uint8_t>{0, 0, 1, 0});
+    EXPECT_EQ(cut->GetName(), u"");
+    EXPECT_EQ(cut->GetSheetIndex(), 1);
+}
+
+TEST(SheetDataSet, PositionsAreBounded)
+{
+    TSheetDataSet set;
+    EXPECT_EQ(set.GetSheet(-1), nullptr);
+    EXPECT_EQ(set.GetSheet(TSheetDataSet::MaxSheet + 1), nullptr);
+    EXPECT_TRUE(set.Empty());
+    EXPECT_FALSE(set.SetValue(70000, 0, 0, TCellValue::FromNumber(1)));
+    EXPECT_TRUE(set.Empty());
+    ASSERT_NE(set.GetSheet(TSheetDataSet::MaxSheet), nullptr);
+    EXPECT_EQ(set.Count(), TSheetDataSet::MaxSheet + 1);
+    // Holes between stay holes; the same position gives the same data.
+    EXPECT_EQ(set.FindSheet(5), nullptr);
+    TExternalSheetData* two = set.GetSheet(2);
+    EXPECT_EQ(set.GetSheet(2), two);
+    two->AddCell(4, 1, TCellValue::FromNumber(7));
+    EXPECT_TRUE(set.SetValue(2, 4, 1, TCellValue::FromNumber(8)));
+    EXPECT_EQ(set.GetValue(2, 4, 1), TCellValue::FromNumber(8));
+    EXPECT_TRUE(set.GetValue(2, 4, 2).IsEmpty());
+    EXPECT_TRUE(set.GetValue(3, 4, 1).IsEmpty());
+    EXPECT_TRUE(set.GetValue(-3, 4, 1).IsEmpty());
+    EXPECT_EQ(set.FindSheet(2)->Cells().size(), 1u);
 }
 
 } // namespace

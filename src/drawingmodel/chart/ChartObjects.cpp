@@ -237,9 +237,13 @@ std::optional<TChartLegendInfo> GetChartLegend(const TChartDef& chart)
     // that is not docked is placed by hand, not laid over the plot area
     // (LibreOffice reads it so too).
     // A CRTMLFRT overlay token (chain kind 15, token 47) holds the flag.
-    for (const auto& c : legend.Children)
-        if (c->Id == chartid::CrtMlFrt && c->U32(12) >= 10 && c->U16(18) == 15 && c->U16(20) == 2 && c->U16(22) == 47)
-            info.Overlay = c->U8(24) == 1;
+    for (const auto& c : legend.Children) {
+        if (const auto* ml = dynamic_cast<const TChartCrtMlFrtRecord*>(c.get()))
+            if (ml->U32(12) >= 10 && ml->GetWord18() == 15 && ml->U16(20) == 2 && ml->U16(22) == 47)
+                info.Overlay = ml->U8(24) == 1;
+        if (const auto* layout = dynamic_cast<const TChartCrtLayout12Record*>(c.get()))
+            info.AutoLayoutType = layout->GetAutoLayoutType();
+    }
     return info;
 }
 

@@ -45,6 +45,9 @@ struct TChartLegendInfo {
     bool Overlay = false;
     // The LEGEND's rectangle in the chart's units.
     uint32_t X = 0, Y = 0, Width = 0, Height = 0;
+    // Of the CRTLAYOUT12 in the legend's block (7: laid out by hand); -1
+    // without one.
+    int32_t AutoLayoutType = -1;
 };
 
 // A line of a series, a frame or an axis (LINEFORMAT).

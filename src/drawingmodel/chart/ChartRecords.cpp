@@ -4,6 +4,7 @@
 
 #include "core/ByteReader.h"
 #include "core/ZuraVezException.h"
+#include "model/ChartKeptRecords.h"
 #include "platform/Exception.h"
 #include "formulas/Biff8FormulaReader.h"
 
@@ -49,6 +50,8 @@ constexpr TChartRecordClass ChartRecordClasses[] = {
     {chartid::EndBlock, Make<TEndBlockRecord>},
     {chartid::DataLabExtContents, Make<TChartDataLabExtContentsRecord>},
     {chartid::ShapePropsStream, Make<TChartShapePropsStreamRecord>},
+    {chartid::CrtLayout12, Make<TChartCrtLayout12Record>},
+    {chartid::CrtMlFrt, Make<TChartCrtMlFrtRecord>},
     {chartid::Series, Make<TChartSeriesRecord>},
     {chartid::DataFormat, Make<TChartDataFormatRecord>},
     {chartid::LineFormat, Make<TChartLineFormatRecord>},
@@ -157,6 +160,13 @@ TChartRecordPtr CreateChartRecord(int32_t id, TBytes data, const TChartReadConte
         if (c.Id == id)
             return c.Create(id, std::move(data));
     return std::make_unique<TChartRecord>(id, std::move(data));
+}
+
+int32_t TChartCrtLayout12Record::GetAutoLayoutType() const { return TCrtLayout12Record::AutoLayoutType(Data); }
+
+int32_t TChartCrtMlFrtRecord::GetTokenValue(int32_t defaultValue) const
+{
+    return TCrtMlFrtRecord::TokenValue(Data, defaultValue);
 }
 
 // --- AI --------------------------------------------------------------------------

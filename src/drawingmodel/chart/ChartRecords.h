@@ -582,6 +582,25 @@ public:
     std::u16string Separator() const;
 };
 
+// CRTLAYOUT12: the layout of the legend or label whose block holds it; the
+// reads are those of the kept record (TCrtLayout12Record).
+class TChartCrtLayout12Record final : public TChartRecord {
+public:
+    using TChartRecord::TChartRecord;
+    // 0..15 from the flags, 7 when a mode word makes the layout manual.
+    int32_t GetAutoLayoutType() const;
+};
+
+// CRTMLFRT: an XML fragment of a later version; the reads are those of the
+// kept record (TCrtMlFrtRecord).
+class TChartCrtMlFrtRecord final : public TChartRecord {
+public:
+    using TChartRecord::TChartRecord;
+    int32_t GetWord12() const { return U16(12); }
+    int32_t GetWord18() const { return U16(18); }
+    int32_t GetTokenValue(int32_t defaultValue) const;
+};
+
 class TChartShapePropsStreamRecord final : public TChartRecord {
 public:
     using TChartRecord::TChartRecord;
