@@ -326,7 +326,7 @@ private:
             connectors_.push_back({&shape, shapeId});
         }
         uint32_t flags = isGroup ? 0x0001 : 0x0800;
-        flags |= shape.IsConnector && !isGroup ? ShapeConnector : 0;
+        flags |= shape.IsConnector && !isGroup ? static_cast<uint32_t>(ShapeConnector) : 0u;
         flags |= depth > 0 ? 0x0002 : 0x0200;
         if (isGroup && depth > 0)
             flags |= 0x0200;
