@@ -2,6 +2,7 @@
 
 #include "app/WorkbookDump.h"
 #include "biff/MiscRecords.h"
+#include "core/CellAddress.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
 #include "openxml/XlsxConnections.h"
@@ -104,6 +105,9 @@ void DumpSheetData(zv::TExcelFile& wb, int32_t sheet, std::string& out)
     const std::u16string name = wb.GetActiveSheetName();
     DumpSort(model, name, out);
     DumpFilter(model, name, out);
+    if (const zv::TXlsCellRange range = xls->GetAutoFilterRange(sheet); !range.IsNull())
+        TDumpLine(out, "autofilter", name) << zv::TCellAddress::EncodeA1(range.Top, range.Left, false, false) + u":" +
+                                                  zv::TCellAddress::EncodeA1(range.Bottom, range.Right, false, false);
     DumpScenarios(model, name, out);
     if (model.QueryTables && model.QueryTables->Records.Count() > 0)
         TDumpLine(out, "querytable", name) << model.QueryTables->CountQueryTables()

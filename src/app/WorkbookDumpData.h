@@ -16,7 +16,8 @@ namespace vf {
 void DumpConnections(zv::TExcelFile& wb, std::string& out);
 // sort<TAB>sheet<TAB>by columns<TAB>case sensitive<TAB>keys<TAB>descending keys;
 // filter<TAB>sheet<TAB>filter mode<TAB>drop-down count (-1 none)<TAB>autofilter
-// records<TAB>drop-down object ids kept; scenarios<TAB>sheet<TAB>count<TAB>current
+// records<TAB>drop-down object ids kept; autofilter<TAB>sheet<TAB>the range of
+// the sheet's "_FilterDatabase" name while it has an autofilter; scenarios<TAB>sheet<TAB>count<TAB>current
 // <TAB>shown<TAB>SCENARIO records; querytable<TAB>sheet<TAB>query tables<TAB>records;
 // consolidation<TAB>sheet<TAB>records after DCON. Each only when the sheet has it.
 void DumpSheetData(zv::TExcelFile& wb, int32_t sheet, std::string& out);

@@ -11,6 +11,14 @@ void TAutoFilter::CopyFrom(const TAutoFilter& other, TSheetInfo* info)
 {
     DropDownCount = other.DropDownCount;
     Filters.CopyFrom(&other.Filters, info);
+    KeptXml = other.KeptXml;
+}
+
+void TAutoFilter::Clear()
+{
+    DropDownCount = -1;
+    Filters.Clear();
+    KeptXml.clear();
 }
 
 TCustomView::TCustomView(TRecordPtr<TxBaseRecord> begin) : begin_(std::move(begin)) {}

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/ZuraVezObject.h"
@@ -19,7 +20,12 @@ public:
     int32_t DropDownCount = -1;
     // AUTOFILTER records as read.
     TMiscRecordList Filters;
+    // An Open XML sheet's autoFilter element, kept whole as read.
+    std::u16string KeptXml;
 
+    bool IsSet() const { return DropDownCount >= 0; }
+    // No autofilter: no drop-downs, no filters, nothing kept.
+    void Clear();
     void CopyFrom(const TAutoFilter& other, TSheetInfo* info);
 };
 

@@ -2,6 +2,7 @@
 // external-link parts and the defined names with their formulas. The names
 // are read with the workbook part; their formulas wait until every external
 // link is known, since they may name a linked book by its number.
+#include <algorithm>
 #include <charconv>
 #include <optional>
 
@@ -16,6 +17,10 @@
 #include "formulas/FormulaParser.h"
 #include "formulas/ParsedTokens.h"
 #include "formulas/StructRefToken.h"
+#include "model/CustomViews.h"
+#include "model/Sheet.h"
+#include "model/SheetList.h"
+#include "model/Workbook.h"
 #include "model/WorkbookGlobals.h"
 #include "openxml/OpenXmlReader.h"
 #include "openxml/XlsxRecordLoader.h"
@@ -137,6 +142,50 @@ void TXlsxRecordLoader::ReadDefinedNames(TWorkbook& workbook)
         }
         book.NameAt(static_cast<int32_t>(i)).Formula = std::move(formula);
     }
+}
+
+void TXlsxRecordLoader::ReadSheetAutoFilter(TWorkbook& workbook, TSheet& sheet)
+{
+    TXlsCellRange range = TXlsCellRange::CreateNull();
+    try {
+        range = reader_.GetAttributeAsRange(u"ref", true);
+    } catch (const EZuraVezException&) {
+        // A ref that is no range leaves the sheet without autofilter.
+    }
+    const int32_t index = workbook.Sheets->Count() - 1;
+    if (!range.IsNull() && sheet.AutoFilter && index >= 0) {
+        sheet.AutoFilter->DropDownCount = range.ColCount();
+        constexpr char16_t filterDatabase = 13;
+        const bool named = std::any_of(names_.begin(), names_.end(), [&](const TXlsxDefinedName& name) {
+            return name.LocalSheetId == index && name.Name == std::u16string_view(&filterDatabase, 1);
+        });
+        if (!named) {
+            // Defined as the spreadsheet writes it: hidden, over the whole range.
+            TFormulaBook& book = FormulaBook(workbook);
+            const std::u16string sheetName = workbook.Globals->GetSheetName(index);
+            const std::u16string text = u"=" + TCellAddress::QuoteSheetName(sheetName) + u"!" +
+                                        TCellAddress::EncodeA1(range.Top, range.Left, true, true) + u":" +
+                                        TCellAddress::EncodeA1(range.Bottom, range.Right, true, true);
+            std::shared_ptr<TParsedTokenList> formula;
+            try {
+                auto parser = TFormulaConvertTextToInternal::CreateForSheetName(
+                    &book, -1, text, true, true, true, sheetName, ReferenceClass, false);
+                parser->Parse();
+                formula = std::shared_ptr<TParsedTokenList>(parser->ExtractTokens());
+            } catch (const EZuraVezException&) {
+                // A range past the sheet's limits: no name, the range is kept in the XML.
+            }
+            if (formula) {
+                const int32_t position = book.AddName(std::u16string(1, filterDatabase), index + 1);
+                book.NameAt(position).Options = 0x0021;
+                book.NameAt(position).Formula = std::move(formula);
+            }
+        }
+    }
+    if (sheet.AutoFilter)
+        sheet.AutoFilter->KeptXml = reader_.ReadOuterXml();
+    else
+        reader_.SkipElement();
 }
 
 void TXlsxRecordLoader::ReadExternalLink(TWorkbook&, int32_t index)

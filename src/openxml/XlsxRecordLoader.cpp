@@ -1177,6 +1177,7 @@ void TXlsxRecordLoader::ReadWorksheetElement(TWorkbook& workbook, TSheet& sheet)
         case xn::sheetViews: ReadSheetViews(sheet); break;
         case xn::cols: ReadCols(sheet); break;
         case xn::mergeCells: ReadMergeCells(sheet); break;
+        case xn::autoFilter: ReadSheetAutoFilter(workbook, sheet); break;
         case xn::hyperlinks: ReadHyperlinks(sheet); break;
         case xn::conditionalFormatting:
             TXlsxConditionalFormatReader(reader_, workbook, [this] { return ReadDxf(); })

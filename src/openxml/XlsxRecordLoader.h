@@ -157,6 +157,9 @@ private:
     void ReadSheetView(TSheet& sheet);
     void ReadCols(TSheet& sheet);
     void ReadMergeCells(TSheet& sheet);
+    // The sheet's autofilter: its column count, its "_FilterDatabase" name
+    // when the workbook part gave none, and the element kept whole.
+    void ReadSheetAutoFilter(TWorkbook& workbook, TSheet& sheet);
     void ReadHyperlinks(TSheet& sheet);
     // Printing (XlsxPageSetup.cpp).
     void ReadBreaks(TSheet& sheet, bool rows);

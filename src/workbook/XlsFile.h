@@ -614,6 +614,28 @@ public:
     TXlsCellRange GetMergedRangeByIndex(int32_t index) const override;
     TXlsCellRange NextMergedRange(int32_t& position) const override;
 
+    // --- Autofilter of the active sheet (XlsFileAutoFilter.cpp; ZvErr 2
+    // without an open file). Rows and columns 1-based. -------------------
+
+    // The header row's cells from firstCol to lastCol get drop-down arrows
+    // (one per merged range starting there) and the sheet's hidden
+    // "_FilterDatabase" name covers them; what was set before goes. Row and
+    // columns outside the sheet: ZvErr 3 / 4. No column in the range (first
+    // after last) removes the autofilter.
+    void SetAutoFilter(int32_t row, int32_t firstCol, int32_t lastCol);
+    // The autofilter's records, kept XML, filter state and drop-down arrows
+    // go; the "_FilterDatabase" name stays, as the spreadsheet leaves it.
+    void RemoveAutoFilter();
+    bool HasAutoFilter() const;
+    // The header range the "_FilterDatabase" name of the sheet gives; null
+    // without an autofilter or when the name is no range of the sheet.
+    TXlsCellRange GetAutoFilterRange() const;
+    // Whether the cell lies in that range (ZvErr 3 / 4 outside the sheet).
+    bool HasAutoFilterAt(int32_t row, int32_t col) const;
+    // The same for a sheet by index (XlsErr 34 outside the sheets).
+    bool IsInAutoFilterHeader(int32_t sheet, int32_t row, int32_t col) const;
+    TXlsCellRange GetAutoFilterRange(int32_t sheet) const;
+
     // --- Sheet view (XlsFileView.cpp; of the active sheet: ZvErr 2) -------
 
     TSheetView GetSheetView() const;

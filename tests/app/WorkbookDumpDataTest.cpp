@@ -104,3 +104,56 @@ TEST(WorkbookDumpData, DamagedPropertyStreamIsReportedAndTheDumpGoesOn)
               "property\t\terror:DocumentSummaryInformation\tZuraVez can't read the properties of this file.\" \n");
     EXPECT_EQ(PropertyLines({{u"\u0005SummaryInformation", title}}), "property\t\ttitle\tLoadings\n");
 }
+
+namespace {
+
+// The dump's control, filter and autofilter lines of the workbook.
+std::string FilterLines(zv::TXlsFile& workbook)
+{
+    std::istringstream dump(vf::DumpWorkbook(workbook, {}));
+    std::string lines;
+    for (std::string line; std::getline(dump, line);)
+        if (line.starts_with("control\t") || line.starts_with("filter\t") || line.starts_with("autofilter\t"))
+            lines += line + "\n";
+    return lines;
+}
+
+size_t Count(const std::string& text, const std::string& piece)
+{
+    size_t n = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+// Removing and setting an autofilter again leaves one arrow per column and
+// no stray drop-downs, and the filter lines say what the sheet holds.
+TEST(WorkbookDumpData, AutofilterRoundTripLeavesNoStrayDropDowns)
+{
+    zv::TXlsFile workbook;
+    workbook.Open(zv::Utf8ToUtf16(zvtest::TestData("biff8/poi__29982.xls")));
+    const std::string loaded = FilterLines(workbook);
+    EXPECT_EQ(Count(loaded, "managed=3"), 11u);
+    EXPECT_NE(loaded.find("filter\tPlan1\t0\t11\t"), std::string::npos);
+    EXPECT_NE(loaded.find("autofilter\tPlan1\tA9:K168\n"), std::string::npos);
+
+    workbook.SetActiveSheetIndex(1);
+    workbook.RemoveAutoFilter();
+    const std::string removed = FilterLines(workbook);
+    EXPECT_EQ(Count(removed, "managed="), 0u);
+    EXPECT_EQ(Count(removed, "filter\t"), 0u);
+
+    for (int round = 0; round < 2; ++round) {
+        workbook.SetActiveSheetIndex(1);  // the dump leaves another sheet active
+        workbook.SetAutoFilter(9, 1, 11);
+        const std::string set = FilterLines(workbook);
+        EXPECT_EQ(Count(set, "managed=3"), 11u);
+        EXPECT_NE(set.find("filter\tPlan1\t0\t11\t0\t0\n"), std::string::npos);
+        EXPECT_NE(set.find("autofilter\tPlan1\tA9:K9\n"), std::string::npos);
+    }
+    workbook.SetActiveSheetIndex(1);
+    workbook.RemoveAutoFilter();
+    EXPECT_EQ(FilterLines(workbook), removed);
+}

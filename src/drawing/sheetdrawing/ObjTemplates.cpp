@@ -106,4 +106,21 @@ TBytes NewObjBody(int32_t objType, int32_t objId)
     return b;
 }
 
+TBytes NewAutoFilterDropDownBody()
+{
+    constexpr uint16_t kAutoFilterFlags = 0x2101;
+    TBytes b;
+    Put16(b, TObjRecord::FtCommon);
+    Put16(b, 0x12);
+    Put16(b, 20);
+    Put16(b, 0);
+    Put16(b, kAutoFilterFlags);
+    b.insert(b.end(), 12, 0);
+    ScrollBar(b, 0);
+    // No lines or selection yet; combo and list type 3 (the managed
+    // autofilter list); a simple drop-down of 20 lines.
+    ListData(b, {0, 0, 0, 0, 0x01, 0x03, 0, 0, 2, 0, 20, 0, 0, 0, 0, 0, 0, 0});
+    return b;
+}
+
 } // namespace zv

@@ -15,5 +15,9 @@ namespace zv {
 // bars (17), list boxes (18), group boxes (19) and drop-downs (20). Another
 // type gets the common data alone. Ids above 0xFFFF: XlsErr 20.
 TBytes NewObjBody(int32_t objType, int32_t objId);
+// The OBJ body of an autofilter arrow: a drop-down (type 20) the spreadsheet
+// draws and fills itself (list type 3), as the spreadsheet writes one; its
+// id is set when the shape is written.
+TBytes NewAutoFilterDropDownBody();
 
 } // namespace zv
