@@ -2,6 +2,7 @@
 
 #include "core/CellAddress.h"
 #include "core/DefinedNameSyntax.h"
+#include "core/StringComparer.h"
 #include "core/ZuraVezException.h"
 #include "core/ZvFormulaErrorValue.h"
 #include "formulas/ParsedTokenList.h"
@@ -161,6 +162,22 @@ int32_t TFormulaBook::AddExternalBook(std::u16string fileName, std::vector<std::
 }
 
 void TFormulaBook::AddTable(TTableDefinition table, int32_t sheetIndex) { tables_.emplace_back(std::move(table), sheetIndex); }
+
+void TFormulaBook::ReplaceTable(std::u16string_view name, TTableDefinition table)
+{
+    for (auto& entry : tables_)
+        if (GetOrdinalIgnoreCaseComparer().Equals(entry.first.Name, name)) {
+            entry.first = std::move(table);
+            break;
+        }
+    tableIndex_.Clear();
+}
+
+void TFormulaBook::RemoveTable(std::u16string_view name)
+{
+    std::erase_if(tables_, [name](const auto& entry) { return GetOrdinalIgnoreCaseComparer().Equals(entry.first.Name, name); });
+    tableIndex_.Clear();
+}
 
 int32_t TFormulaBook::FindName(std::u16string_view name, int32_t sheetIndex) const
 {

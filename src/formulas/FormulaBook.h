@@ -45,6 +45,10 @@ public:
     // An external book, numbered from 1 in order of adding.
     int32_t AddExternalBook(std::u16string fileName, std::vector<std::u16string> sheetNames);
     void AddTable(TTableDefinition table, int32_t sheetIndex);
+    // The table of that name (case ignored) takes the definition, or goes;
+    // nothing happens when no table has the name.
+    void ReplaceTable(std::u16string_view name, TTableDefinition table);
+    void RemoveTable(std::u16string_view name);
     // An extern-sheet entry as a file stores it, duplicates kept; book -1 is
     // this workbook, else a 0-based index into Books(). Its index.
     int32_t AppendExternSheet(int32_t book, int32_t firstSheet, int32_t lastSheet);

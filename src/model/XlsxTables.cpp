@@ -92,6 +92,11 @@ TXlsxTable* TXlsxTableList::FindAtCell(int32_t row, int32_t col) const
     return nullptr;
 }
 
+bool TXlsxTableList::Remove(const TXlsxTable& table)
+{
+    return std::erase_if(items_, [&table](const std::unique_ptr<TXlsxTable>& t) { return t.get() == &table; }) > 0;
+}
+
 std::u16string TXlsxTableList::GetTableNameAtCell(int32_t row, int32_t col) const
 {
     const TXlsxTable* t = FindAtCell(row, col);
@@ -137,6 +142,11 @@ void TXlsxTableCache::RemoveTables(const TXlsxTableList& tables)
     for (int32_t i = 0; i < tables.Count(); ++i)
         going.insert(&tables.GetItem(i));
     std::erase_if(items_, [&](const TEntry& e) { return going.contains(e.Table); });
+}
+
+void TXlsxTableCache::Remove(const TXlsxTable& table)
+{
+    std::erase_if(items_, [&table](const TEntry& e) { return e.Table == &table; });
 }
 
 TGuid TXlsxTableCache::GetTableSheetGuid(std::u16string_view name) const

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Guid.h"
@@ -75,6 +76,8 @@ public:
     void AddColumn(std::unique_ptr<TXlsxTableColumn> column) { columns_.push_back(std::move(column)); }
     int32_t ColumnCount() const { return static_cast<int32_t>(columns_.size()); }
     const TXlsxTableColumn& Column(int32_t index) const { return *columns_.at(static_cast<size_t>(index)); }
+    // The columns leave the table, for it to take them again in a new order.
+    std::vector<std::unique_ptr<TXlsxTableColumn>> TakeColumns() { return std::exchange(columns_, {}); }
 
     bool IsHeaderRow(int32_t row) const { return row < int64_t{FirstRow} + HeaderRowCount; }
     bool IsTotalsRow(int32_t row) const { return TotalsRowShown && row > int64_t{LastRow} - TotalsRowCount; }
@@ -114,6 +117,8 @@ public:
     TXlsxTable& GetItem(int32_t index) const;
     // The first table that holds the cell (0-based), or nil.
     TXlsxTable* FindAtCell(int32_t row, int32_t col) const;
+    // The table leaves the list and is freed; false when the list has it not.
+    bool Remove(const TXlsxTable& table);
     std::u16string GetTableNameAtCell(int32_t row, int32_t col) const;
 
 private:
@@ -133,6 +138,7 @@ public:
     bool TryGetTable(std::u16string_view name, TXlsxTable*& table) const;
     // The tables of a sheet that goes: the cache names only tables that exist.
     void RemoveTables(const TXlsxTableList& tables);
+    void Remove(const TXlsxTable& table);
     bool Contains(std::u16string_view name) const { return IndexOf(name) >= 0; }
     // Position in the sorted list, or the one's complement of the insertion
     // position when absent.

@@ -851,6 +851,27 @@ public:
     // none), its definition (none when none). A bad sheet: XlsErr 34.
     std::u16string GetTableNameAt(int32_t sheet, int32_t row, int32_t col) const;
     std::optional<TTableDefinition> GetTableAt(int32_t sheet, int32_t row, int32_t col) const;
+    // A table on the active sheet from the definition (range 1-based and set,
+    // else ZvErr 28; columns named by the definition, or "Column1"... for
+    // its width when it names none), with the workbook's next table id. A
+    // name another table or a workbook name holds is numbered on ("Table1"
+    // becomes "Table2"); answers the name the table took.
+    std::u16string AddTable(const TTableDefinition& table);
+    // The table of the definition's name (ZvErr 16 when none) takes its
+    // range, comment, style, header, totals and filter settings and columns;
+    // a column whose id it had keeps its formulas and formats.
+    void SetTable(const TTableDefinition& table);
+    // ZvErr 16 when no table has the old name; the same name (exactly) is
+    // answered unchanged. Otherwise the table takes the new name (numbered
+    // on when another table or a workbook name holds it) and the formulas
+    // of cells, names and table columns that named it follow; answers the
+    // name taken.
+    std::u16string RenameTable(std::u16string_view oldName, std::u16string_view newName);
+    // ZvErr 16 when no table has the name; formulas keep its text.
+    void DeleteTable(std::u16string_view name);
+    // Files the tables of the active sheet under their names in the
+    // workbook's table index (those filed already stay).
+    void CacheSheetTableNames();
     // Binary pivot views plus Open XML pivot tables of the active sheet.
     int32_t GetPivotTableCount() const;
     // What the style of the table holding the cell lays over the cell's own

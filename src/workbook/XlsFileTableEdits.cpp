@@ -1,0 +1,215 @@
+// Tables added, changed, renamed and deleted through the workbook object.
+// A table lives in its sheet's list, in the workbook's index by name and,
+// for formulas, in the formula book; each edit keeps the three in step.
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "core/ZuraVezException.h"
+#include "formulas/FormulaBook.h"
+#include "formulas/FormulaRecord.h"
+#include "formulas/ParsedTokenList.h"
+#include "formulas/StructRefToken.h"
+#include "model/CellList.h"
+#include "model/Sheet.h"
+#include "model/SheetList.h"
+#include "model/Workbook.h"
+#include "model/WorkbookGlobals.h"
+#include "model/XlsxTables.h"
+#include "openxml/XlsxTables.h"
+#include "platform/Utf.h"
+#include "workbook/XlsFile.h"
+
+namespace zv {
+
+namespace {
+
+constexpr ZvErr TableMissing{16};
+
+TXlsxTable& ExistingTable(const TWorkbookGlobals& globals, std::u16string_view name)
+{
+    TXlsxTable* table = nullptr;
+    if (!globals.TableCache.TryGetTable(name, table))
+        RaiseZuraVezError(TableMissing, {std::u16string(name)});
+    return *table;
+}
+
+// A workbook name holds the text: a table of that name would be ambiguous.
+bool WorkbookNameTaken(void* context, std::u16string_view name)
+{
+    return static_cast<const TXlsFile*>(context)->FindNamedRange(name, 0) > 0;
+}
+
+TSheet* SheetOfTable(const TWorkbook& workbook, const TXlsxTable& table)
+{
+    for (int32_t i = 0; i < workbook.Sheets->Count(); ++i)
+        if (GuidEquals(workbook.Sheets->GetSheet(i)->Guid, table.SheetGuid))
+            return workbook.Sheets->GetSheet(i);
+    return nullptr;
+}
+
+void CheckTableRange(const TTableDefinition& d)
+{
+    if (d.Range.IsNull())
+        RaiseZuraVezError(ZvErr::NullParameter, {std::u16string_view(u"range")});
+    TXlsFile::CheckRow(std::min(d.Range.Top, d.Range.Bottom));
+    TXlsFile::CheckRow(std::max(d.Range.Top, d.Range.Bottom));
+    TXlsFile::CheckCol(std::min(d.Range.Left, d.Range.Right));
+    TXlsFile::CheckCol(std::max(d.Range.Left, d.Range.Right));
+}
+
+// The definition's settings on the table (range 0-based); columns with an
+// id the table had keep their formulas and formats.
+void ApplyDefinition(TXlsxTable& t, const TTableDefinition& d)
+{
+    const TXlsCellRange range =
+        TXlsCellRange::Create(std::min(d.Range.Top, d.Range.Bottom), std::min(d.Range.Left, d.Range.Right),
+                              std::max(d.Range.Top, d.Range.Bottom), std::max(d.Range.Left, d.Range.Right));
+    t.SetRange(range.Dec());
+    t.Comment = d.Comment;
+    t.HeaderRowCount = d.HasHeaderRow ? 1 : 0;
+    t.TotalsRowCount = d.HasTotalsRow ? 1 : 0;
+    t.TotalsRowShown = true;
+    if (d.Style.Name.empty()) {
+        t.StyleInfo.reset();
+    } else {
+        if (!t.StyleInfo)
+            t.StyleInfo = std::make_unique<TTableStyleInfo>();
+        t.StyleInfo->Name = d.Style.Name;
+        t.StyleInfo->ShowFirstColumn = d.Style.ShowFirstColumn;
+        t.StyleInfo->ShowLastColumn = d.Style.ShowLastColumn;
+        t.StyleInfo->ShowRowStripes = d.Style.ShowRowStripes;
+        t.StyleInfo->ShowColumnStripes = d.Style.ShowColumnStripes;
+    }
+    if (d.HasAutoFilter && d.HasHeaderRow) {
+        if (!t.AutoFilter)
+            t.AutoFilter = std::make_unique<TXlsxAutoFilter>();
+        // The filter covers the header and data rows, not the totals.
+        t.AutoFilter->Range = TXlsCellRange::Create(t.FirstRow, t.FirstCol, t.LastRow - t.TotalsRowCount, t.LastCol);
+    } else {
+        t.AutoFilter.reset();
+    }
+    // Columns: as the definition names them, else one per column of the range.
+    std::vector<std::unique_ptr<TXlsxTableColumn>> old = t.TakeColumns();
+    const int32_t width = t.LastCol - t.FirstCol + 1;
+    const int32_t count = d.GetColumnCount() > 0 ? d.GetColumnCount() : width;
+    for (int32_t i = 0; i < count; ++i) {
+        const TTableColumnDefinition c =
+            d.GetColumnCount() > 0 ? d.GetColumn(i) : TTableColumnDefinition{u"Column" + Utf8ToUtf16(std::to_string(i + 1)), i + 1};
+        auto kept = std::find_if(old.begin(), old.end(), [&c](const auto& o) { return o && o->Id == c.Id; });
+        std::unique_ptr<TXlsxTableColumn> column = kept != old.end() ? std::move(*kept) : std::make_unique<TXlsxTableColumn>();
+        column->Id = c.Id;
+        column->Name = c.Name;
+        t.AddColumn(std::move(column));
+    }
+}
+
+void RenameInTokens(const TParsedTokenList* tokens, std::u16string_view oldName, std::u16string_view newName)
+{
+    for (int32_t i = 0; tokens && i < tokens->Count(); ++i)
+        tokens->GetToken(i)->RenameTable(oldName, newName);
+}
+
+} // namespace
+
+std::u16string TXlsFile::AddTable(const TTableDefinition& definition)
+{
+    TSheet& sheet = ActiveSheet();
+    CheckTableRange(definition);
+    TWorkbookGlobals& globals = *workbook_->Globals;
+    auto owned = std::make_unique<TXlsxTable>();
+    TXlsxTable& table = *owned;
+    table.SheetGuid = sheet.Guid;
+    table.Id = globals.TableCache.NextTableId();
+    table.DisplayName = definition.Name.empty() ? u"Table" + Utf8ToUtf16(std::to_string(table.Id)) : definition.Name;
+    ApplyDefinition(table, definition);
+    TFormulaBook& book = EditableFormulaBook();
+    globals.TableCache.Add(table, WorkbookNameTaken, this);
+    sheet.XlsxTableList.Add(std::move(owned));
+    book.AddTable(ToTableDefinition(table), GetActiveSheetIndex());
+    Touch();
+    return table.DisplayName;
+}
+
+void TXlsFile::SetTable(const TTableDefinition& definition)
+{
+    CheckOpen();
+    TXlsxTable& table = ExistingTable(*workbook_->Globals, definition.Name);
+    CheckTableRange(definition);
+    ApplyDefinition(table, definition);
+    EditableFormulaBook().ReplaceTable(table.DisplayName, ToTableDefinition(table));
+    Touch();
+}
+
+std::u16string TXlsFile::RenameTable(std::u16string_view oldName, std::u16string_view newName)
+{
+    CheckOpen();
+    TWorkbookGlobals& globals = *workbook_->Globals;
+    TXlsxTable& table = ExistingTable(globals, oldName);
+    if (oldName == newName)
+        return std::u16string(newName);
+    const std::u16string previous = table.DisplayName;
+    TFormulaBook& book = EditableFormulaBook();
+    globals.TableCache.Remove(table);
+    table.DisplayName = std::u16string(newName);
+    try {
+        globals.TableCache.Add(table, WorkbookNameTaken, this);
+    } catch (...) {
+        table.DisplayName = table.Name = previous;
+        globals.TableCache.Add(table);
+        throw;
+    }
+    const std::u16string taken = table.DisplayName;
+    book.ReplaceTable(previous, ToTableDefinition(table));
+    // Everything that names the table by its old name follows.
+    for (int32_t i = 0; i < static_cast<int32_t>(book.Names().size()); ++i)
+        RenameInTokens(book.NameAt(i).Formula.get(), previous, taken);
+    for (int32_t s = 0; s < workbook_->Sheets->Count(); ++s) {
+        TSheet& sheet = *workbook_->Sheets->GetSheet(s);
+        if (sheet.Cells)
+            sheet.Cells->FormulaCache().ForEach([&](int32_t, int32_t, TBaseRowColRecord& record) {
+                if (auto* formula = dynamic_cast<TFormulaRecord*>(&record))
+                    RenameInTokens(&formula->GetTokens(), previous, taken);
+            });
+        for (int32_t t = 0; t < sheet.XlsxTableList.Count(); ++t) {
+            const TXlsxTable& other = sheet.XlsxTableList.GetItem(t);
+            for (int32_t c = 0; c < other.ColumnCount(); ++c) {
+                const TXlsxTableColumn& column = other.Column(c);
+                if (column.CalculatedColumnFormula)
+                    RenameInTokens(column.CalculatedColumnFormula->Tokens.get(), previous, taken);
+                if (column.TotalsRowFormula)
+                    RenameInTokens(column.TotalsRowFormula->Tokens.get(), previous, taken);
+            }
+        }
+    }
+    Touch();
+    return taken;
+}
+
+void TXlsFile::DeleteTable(std::u16string_view name)
+{
+    CheckOpen();
+    TWorkbookGlobals& globals = *workbook_->Globals;
+    TXlsxTable& table = ExistingTable(globals, name);
+    const std::u16string filed = table.DisplayName;
+    TFormulaBook& book = EditableFormulaBook();
+    globals.TableCache.Remove(table);
+    book.RemoveTable(filed);
+    if (TSheet* sheet = SheetOfTable(*workbook_, table))
+        sheet->XlsxTableList.Remove(table);
+    Touch();
+}
+
+void TXlsFile::CacheSheetTableNames()
+{
+    TSheet& sheet = ActiveSheet();
+    TWorkbookGlobals& globals = *workbook_->Globals;
+    for (int32_t i = 0; i < sheet.XlsxTableList.Count(); ++i) {
+        TXlsxTable& table = sheet.XlsxTableList.GetItem(i);
+        TXlsxTable* filed = nullptr;
+        if (!globals.TableCache.TryGetTable(table.DisplayName, filed))
+            globals.TableCache.Add(table);
+    }
+}
+
+} // namespace zv
