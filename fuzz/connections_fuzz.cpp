@@ -1,6 +1,7 @@
 // The connections part: its text read into the value tree of the model, each
-// connection copied and compared with its copy, and every BIFF8 record class
-// of the kept small records made from the bytes and asked for its fields.
+// connection copied and compared with its copy, the tree written back and
+// read again, and every BIFF8 record class of the kept small records made
+// from the bytes and asked for its fields.
 #include "FuzzSupport.h"
 
 #include "biff/MiscRecords.h"
@@ -41,6 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // A NaN parameter value makes a copy unequal; only the walk matters.
         copy.Equals(*connections);
         copy.GetHashCode();
+        // Written back, the connections read again.
+        zv::ReadDataConnections(zv::WriteDataConnections(*connections));
     } catch (const zvfuzz::ECoded&) {
     }
     return 0;

@@ -1,5 +1,6 @@
 // The compound-file reader: header, FAT, mini FAT, directory tree, every
-// stream read whole and in awkward pieces; the macro storage copied out alone.
+// stream read whole and in awkward pieces; the macro storage copied out alone,
+// and the file copied without some of the root's entries.
 #include "FuzzSupport.h"
 
 #include "containers/Ole2File.h"
@@ -28,6 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const zv::TBytes project = file->CopyStorageAlone(u"_VBA_PROJECT_CUR");
         if (!project.empty()) {
             zv::TMemoryStream copy(project);
+            zv::TOle2File(copy).ListStreams();
+        }
+        // Without the macro and shared-workbook entries, the rest reads back.
+        const zv::TBytes rest = file->CopyWithoutRootEntries({u"_VBA_PROJECT_CUR", u"User Names", u"Revision Log"});
+        if (!rest.empty()) {
+            zv::TMemoryStream copy(rest);
             zv::TOle2File(copy).ListStreams();
         }
     } catch (const zvfuzz::ECoded&) {

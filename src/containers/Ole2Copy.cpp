@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "containers/BufferedReadStream.h"
 #include "containers/Ole2FAT.h"
@@ -134,6 +137,100 @@ TBytes TOle2File::CopyStorageAlone(std::u16string_view storageName)
     Put32(kept + kLeftOffset, kNoStream);
     Put32(kept + kRightOffset, kNoStream);
     kept[67] = 1;  // black: a lone child is a valid red-black tree
+    return CopyDirectory(std::move(dir), -1);
+}
+
+namespace {
+
+// The order of siblings in a compound file: shorter names first, then by
+// upper-cased code units.
+bool SiblingBefore(const std::u16string& a, const std::u16string& b)
+{
+    if (a.size() != b.size())
+        return a.size() < b.size();
+    for (size_t i = 0; i < a.size(); ++i) {
+        const char16_t x = a[i] >= u'a' && a[i] <= u'z' ? a[i] - 32 : a[i];
+        const char16_t y = b[i] >= u'a' && b[i] <= u'z' ? b[i] - 32 : b[i];
+        if (x != y)
+            return x < y;
+    }
+    return false;
+}
+
+} // namespace
+
+TBytes TOle2File::CopyWithoutRootEntries(std::initializer_list<std::u16string_view> names)
+{
+    RequireWholeDirectory();
+    if (EntryCount() == 0)
+        return {};
+    std::vector<bool> visited(EntryCount());
+    auto enter = [&](int32_t index) {
+        if (visited[static_cast<size_t>(index)])
+            RaiseXlsAdapterError(XlsErr::InvalidFile);
+        visited[static_cast<size_t>(index)] = true;
+    };
+    // The root's children, split into those that stay and those that go.
+    std::vector<int32_t> kept, going, pending;
+    if (const int32_t first = LinkOf(0, kChildOffset); first >= 0)
+        pending.push_back(first);
+    while (!pending.empty()) {
+        const int32_t i = pending.back();
+        pending.pop_back();
+        enter(i);
+        const std::u16string name = MakeEntry(static_cast<size_t>(i)).Name();
+        const bool goes = std::any_of(names.begin(), names.end(),
+                                      [&name](std::u16string_view n) { return SameOle2EntryName(name, n); });
+        (goes ? going : kept).push_back(i);
+        for (size_t field : {kLeftOffset, kRightOffset})
+            if (const int32_t link = LinkOf(static_cast<size_t>(i), field); link >= 0)
+                pending.push_back(link);
+    }
+    TBytes dir = directory_;
+    if (going.empty())
+        return CopyDirectory(std::move(dir), -1);
+    // What goes, with everything below it, becomes unused.
+    std::vector<int32_t> doomed = going;
+    for (const int32_t top : going)
+        if (const int32_t child = LinkOf(static_cast<size_t>(top), kChildOffset); child >= 0)
+            pending.push_back(child);
+    while (!pending.empty()) {
+        const int32_t i = pending.back();
+        pending.pop_back();
+        enter(i);
+        doomed.push_back(i);
+        for (size_t field : {kLeftOffset, kRightOffset, kChildOffset})
+            if (const int32_t link = LinkOf(static_cast<size_t>(i), field); link >= 0)
+                pending.push_back(link);
+    }
+    for (const int32_t i : doomed) {
+        uint8_t* entry = dir.data() + static_cast<size_t>(i) * TOle2Directory::EntrySize;
+        std::memset(entry, 0, TOle2Directory::EntrySize);
+        for (size_t field : {kLeftOffset, kRightOffset, kChildOffset})
+            Put32(entry + field, kNoStream);
+    }
+    // The rest as a balanced tree: black down to the last, incomplete level,
+    // whose nodes are red, so every path holds as many black nodes.
+    std::sort(kept.begin(), kept.end(), [this](int32_t a, int32_t b) {
+        return SiblingBefore(MakeEntry(static_cast<size_t>(a)).Name(), MakeEntry(static_cast<size_t>(b)).Name());
+    });
+    int32_t fullDepth = 0;
+    while ((size_t{2} << fullDepth) - 1 <= kept.size())
+        ++fullDepth;
+    const std::function<int32_t(size_t, size_t, int32_t)> build = [&](size_t from, size_t to, int32_t depth) {
+        if (from >= to)
+            return -1;
+        const size_t mid = from + (to - from) / 2;
+        const int32_t node = kept[mid];
+        uint8_t* entry = dir.data() + static_cast<size_t>(node) * TOle2Directory::EntrySize;
+        const int32_t left = build(from, mid, depth + 1), right = build(mid + 1, to, depth + 1);
+        Put32(entry + kLeftOffset, left < 0 ? kNoStream : static_cast<uint32_t>(left));
+        Put32(entry + kRightOffset, right < 0 ? kNoStream : static_cast<uint32_t>(right));
+        entry[67] = depth >= fullDepth ? 0 : 1;
+        return node;
+    };
+    const int32_t root = build(0, kept.size(), 0);
+    Put32(dir.data() + kChildOffset, root < 0 ? kNoStream : static_cast<uint32_t>(root));
     return CopyDirectory(std::move(dir), -1);
 }
 

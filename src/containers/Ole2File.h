@@ -12,6 +12,7 @@
 // past what the file's own size can justify.
 #include "containers/Ole2Directory.h"
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -107,6 +108,12 @@ public:
     // Empty when the root has no such storage; a tree that links an entry
     // twice: XlsErr 4. The selection is dropped.
     TBytes CopyStorageAlone(std::u16string_view storageName);
+    // A new compound file without the root's children of those names
+    // (storages go with everything below them); the root's other children
+    // are linked again as a balanced red-black tree. No such child: a plain
+    // copy. A tree that links an entry twice: XlsErr 4. The selection is
+    // dropped.
+    TBytes CopyWithoutRootEntries(std::initializer_list<std::u16string_view> names);
 
     // Every directory entry in directory order, unused ones included.
     TDirEntryList ReadDirEntries(bool withCopies);

@@ -11,5 +11,9 @@ namespace zv {
 // the tree has no place for (extLst) are skipped. An empty text gives an
 // empty collection; malformed XML raises the XML reader's error.
 IDataConnections ReadDataConnections(std::u16string_view xml);
+// The connections as the part's root element, attributes at their defaults
+// left out, so that ReadDataConnections gives them back equal. No
+// connections give an empty text (no part).
+std::u16string WriteDataConnections(const TDataConnections& connections);
 
 } // namespace zv

@@ -35,7 +35,9 @@
 #include "core/Protection.h"
 #include "model/ConditionalFormat.h"
 #include "model/DataValidation.h"
+#include "model/DataConnections.h"
 #include "model/HyperLinks.h"
+#include "model/PackageParts.h"
 #include "workbook/ExcelFile.h"
 #include "workbook/LoaderRegistry.h"
 #include "workbook/RangeEditModes.h"
@@ -51,6 +53,8 @@ class TUserDefinedFunction;
 class TUserDefinedFunctionContainer;
 class TFileProps;
 class TSheet;
+class TStream;
+struct TChartAccess;
 class TTableDefinition;
 class TWorkbook;
 class TXlsRowColSize;
@@ -627,8 +631,9 @@ public:
     // go; the "_FilterDatabase" name stays, as the spreadsheet leaves it.
     void RemoveAutoFilter();
     bool HasAutoFilter() const;
-    // The header range the "_FilterDatabase" name of the sheet gives; null
-    // without an autofilter or when the name is no range of the sheet.
+    // The range of the sheet's "_FilterDatabase" name (the header row when
+    // set here, the whole filtered range as files store it); null without an
+    // autofilter or when the name is no range of the sheet.
     TXlsCellRange GetAutoFilterRange() const;
     // Whether the cell lies in that range (ZvErr 3 / 4 outside the sheet).
     bool HasAutoFilterAt(int32_t row, int32_t col) const;
@@ -852,7 +857,7 @@ public:
     std::u16string GetTableNameAt(int32_t sheet, int32_t row, int32_t col) const;
     std::optional<TTableDefinition> GetTableAt(int32_t sheet, int32_t row, int32_t col) const;
     // A table on the active sheet from the definition (range 1-based and set,
-    // else ZvErr 28; columns named by the definition, or "Column1"... for
+    // else ZvErr 168; columns named by the definition, or "Column1"... for
     // its width when it names none), with the workbook's next table id. A
     // name another table or a workbook name holds is numbered on ("Table1"
     // becomes "Table2"); answers the name the table took.
@@ -1111,6 +1116,47 @@ public:
     // True while the object shares its model with an object it was made from.
     bool SharesModel() const { return sharesModel_; }
     IEmbeddedObjects& EmbeddedObjects() override;
+
+    // --- Custom XML, connections, XML map and kept storage
+    // (XlsFileStorage.cpp) --------------------------------------------------
+
+    // Custom XML items of an Open XML package, 1-based: the item's XML, its
+    // GUID and schema references. Outside 1..GetCustomDataCount(): ZvErr 5
+    // naming "Index" (GetCustomXml) or "Position".
+    TCustomXmlPart GetCustomXml(int32_t index) const;
+    TCustomXmlPart GetCustomData(int32_t position) const;
+    // A new item (UTF-8 XML, with a properties part holding the GUID and
+    // schema references in the custom XML namespace of strict or
+    // transitional Open XML, as GetStrictOpenXml says).
+    void AddCustomData(const TCustomXmlPart& part);
+    void DeleteCustomData(int32_t position);
+    // The connections part read into its tree (an empty list without one);
+    // setting writes the tree back as the part's XML (no connections: none).
+    IDataConnections GetDataConnections() const;
+    void SetDataConnections(const IDataConnections& connections);
+    // A copy of the workbook's XML map; setting nil clears it.
+    TXmlMap GetXmlMap() const;
+    void SetXmlMap(const TXmlMap* map);
+    // A chart of the active sheet (XlsChartAccess.cpp, where GetChart says
+    // how it is found); nil when the object is no chart.
+    std::shared_ptr<TChartAccess> GetChart(int32_t objectIndex, std::u16string_view objectPath);
+    // The workbook globals hold the macro-project record (OBPROJ).
+    bool HasMacros() const;
+    // The record, the macro bytes, an Open XML file's project part and the
+    // kept compound file's "_VBA_PROJECT_CUR" and "_VBA_PROJECT" storages go.
+    void RemoveMacros();
+    // The kept compound file has a "User Names" stream.
+    bool IsSharedWorkbook() const;
+    // The kept compound file loses "User Names" and "Revision Log".
+    void RemoveSharedWorkbookStreams();
+    // An Open XML file's package parts the engine does not read, kept.
+    bool HasKeptPackageParts() const;
+    void ClearKeptPackageParts();
+    // The picture of an OfficeArt blip record starting at offset of the bytes
+    // written to the stream as a file of its kind (a bitmap with its file
+    // header, a metafile inflated); answers the kind, Unknown (and nothing
+    // written) for bytes too short for their record.
+    static TXlsImgType ExtractPictureData(TByteSpan bytes, size_t offset, TStream& target);
 
     // The macro project as a compound file: the bytes set with SetMacroData;
     // else the vbaProject part of an Open XML file; else the "_VBA_PROJECT_CUR"

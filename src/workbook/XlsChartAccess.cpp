@@ -1,0 +1,116 @@
+#include "workbook/XlsChartAccess.h"
+
+#include "core/ParameterNames.h"
+#include "core/ZuraVezException.h"
+#include "drawing/officeart/EscherRecord.h"
+#include "drawing/officeart/ShapeRecords.h"
+#include "drawing/sheetdrawing/DrawingGroup.h"
+#include "drawing/sheetdrawing/ObjRecord.h"
+#include "drawing/sheetdrawing/SheetObjects.h"
+#include "model/Sheet.h"
+#include "model/SheetList.h"
+#include "model/Workbook.h"
+#include "openxml/XlsxChartSpace.h"
+#include "workbook/XlsDrawings.h"
+#include "workbook/XlsFile.h"
+
+namespace zv {
+
+namespace {
+
+// The OBJ record of a shape's own client data; nil without one.
+const TObjRecord* ShapeObj(const TEscherSpContainerRecord& shape)
+{
+    for (const auto& child : shape.Children)
+        if (const auto* client = dynamic_cast<const TEscherClientDataRecord*>(child.get()))
+            if (const auto* data = dynamic_cast<const TRawClientData*>(client->ClientData.get()))
+                return data->Obj();
+    return nullptr;
+}
+
+// The charts of an Open XML sheet, in drawing order.
+std::vector<const TXlsxChartRecord*> XlsxCharts(const TSheet& sheet)
+{
+    std::vector<const TXlsxChartRecord*> charts;
+    for (int32_t i = 0; sheet.ChartDef && i < sheet.ChartDef->Count(); ++i)
+        if (const auto* chart = dynamic_cast<const TXlsxChartRecord*>(sheet.ChartDef->GetItem(i)))
+            charts.push_back(chart);
+    return charts;
+}
+
+std::shared_ptr<TChartAccess> Access(TXlsFile& xls, TSheet& sheet)
+{
+    auto access = std::make_shared<TChartAccess>();
+    access->Sheet = xls.GetActiveSheetIndex();
+    if (!sheet.IsChart() && sheet.SheetKind() == 0)
+        access->Cells = sheet.Cells.get();
+    return access;
+}
+
+std::shared_ptr<TChartAccess> BinaryChart(TXlsFile& xls, TSheet& sheet, TWorkbookChart chart)
+{
+    auto access = Access(xls, sheet);
+    access->Flavour = TChartAccess::TFlavour::Binary;
+    access->Binary = std::make_shared<TWorkbookChart>(std::move(chart));
+    return access;
+}
+
+std::shared_ptr<TChartAccess> OpenXmlChart(TXlsFile& xls, TSheet& sheet, const TXlsxChartRecord* chart)
+{
+    auto access = Access(xls, sheet);
+    access->Flavour = TChartAccess::TFlavour::OpenXml;
+    access->OpenXml = chart;
+    return access;
+}
+
+} // namespace
+
+std::shared_ptr<TChartAccess> GetChart(TXlsFile& xls, int32_t objectIndex, std::u16string_view objectPath)
+{
+    TSheet& sheet = xls.ActiveSheet();
+    const int32_t sheetIndex = xls.GetActiveSheetIndex();
+    const std::vector<const TXlsxChartRecord*> parts = XlsxCharts(sheet);
+    if (objectPath.empty() && sheet.IsChart()) {
+        // A chart sheet's part has no cell anchor; its binary chart comes first.
+        for (const TXlsxChartRecord* chart : parts)
+            if (chart->Row1 < 0)
+                return OpenXmlChart(xls, sheet, chart);
+        std::vector<TWorkbookChart> charts = ListXlsCharts(xls, sheetIndex - 1);
+        if (!charts.empty() && !charts.front().Embedded)
+            return BinaryChart(xls, sheet, std::move(charts.front()));
+        return nullptr;
+    }
+    const TSheetObjects& objects = xls.Drawings().Objects(xls.Workbook(), sheet);
+    TExcelFile::CheckRangeUnlessReference(objectPath, objectIndex, 1, objects.Count(), TParameterKind::ObjectIndex);
+    const TEscherSpContainerRecord* shape = objects.FindShape(objectIndex - 1, objectPath);
+    const TObjRecord* obj = shape ? ShapeObj(*shape) : nullptr;
+    if (!obj || obj->GetObjType() != TObjRecord::OtChart)
+        return nullptr;
+    if (!parts.empty()) {
+        // The frames of an Open XML drawing name their parts in drawing order.
+        const TEscherContainerRecord* root = xls.Drawings().Tree(xls.Workbook(), sheet).Root();
+        size_t ordinal = 0, found = parts.size();
+        if (root)
+            ForEachEscherRecord(*root, [&](const TEscherRecord& r, int) {
+                const auto* frame = dynamic_cast<const TEscherSpContainerRecord*>(&r);
+                const TObjRecord* o = frame ? ShapeObj(*frame) : nullptr;
+                if (!o || o->GetObjType() != TObjRecord::OtChart)
+                    return;
+                if (frame == shape)
+                    found = ordinal;
+                ++ordinal;
+            });
+        return found < parts.size() ? OpenXmlChart(xls, sheet, parts[found]) : nullptr;
+    }
+    for (TWorkbookChart& chart : ListXlsCharts(xls, sheetIndex - 1))
+        if (chart.Embedded && chart.ObjectId == obj->GetObjId())
+            return BinaryChart(xls, sheet, std::move(chart));
+    return nullptr;
+}
+
+std::shared_ptr<TChartAccess> TXlsFile::GetChart(int32_t objectIndex, std::u16string_view objectPath)
+{
+    return zv::GetChart(*this, objectIndex, objectPath);
+}
+
+} // namespace zv
