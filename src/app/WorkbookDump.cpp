@@ -565,6 +565,8 @@ void DumpPictures(TExcelFile& wb, int32_t, std::string& out)
 
 // comment<TAB>sheet<TAB>A1<TAB>author<TAB>text: the comments of a binary
 // workbook's sheet by row, then column, their texts without formatting.
+// commentbox<TAB>sheet<TAB>A1<TAB>cells the box covers<TAB>"x,y": pixels
+// from the cell's top-left corner to the box's<TAB>"W x H px": its size.
 void DumpComments(TExcelFile& wb, int32_t, std::string& out)
 {
     auto* xls = dynamic_cast<zv::TXlsFile*>(&wb);
@@ -572,12 +574,26 @@ void DumpComments(TExcelFile& wb, int32_t, std::string& out)
         return;
     const std::u16string name = wb.GetActiveSheetName();
     const int32_t rows = xls->GetCommentRowCount();
+    std::string boxes;
     for (int32_t r = 1; r <= rows; ++r)
         for (int32_t i = 1; i <= xls->GetRowCommentCount(r); ++i) {
             const int32_t c = xls->GetRowCommentCol(r, i);
             TDumpLine(out, "comment", name) << RangeText(r, c, r, c) << xls->GetRowCommentAuthor(r, i)
                                             << xls->GetRowCommentText(r, i).Value();
+            const zv::ICommentProperties box = xls->GetCommentPropertiesAt(r, i);
+            if (!box || box->Anchor.IsUnset())
+                continue;
+            const zv::TClientAnchor& a = box->Anchor;
+            double top = 0, left = 0, height = 0, width = 0, cellTop = 0, cellLeft = 0, unused = 0;
+            a.CalcPositionAndSize(xls->RowColSize(), top, left, height, width);
+            zv::TClientAnchor::Create(zv::TZvAnchorType::MoveAndResize, r, 0, c, 0, r, 0, c, 0)
+                .CalcPositionAndSize(xls->RowColSize(), cellTop, cellLeft, unused, unused);
+            const auto px = [](double v) { return std::to_string(std::lround(v)); };
+            TDumpLine(boxes, "commentbox", name) << RangeText(r, c, r, c) << RangeText(a.Row1, a.Col1, a.Row2, a.Col2)
+                                                 << px(left - cellLeft) + "," + px(top - cellTop)
+                                                 << px(width) + " x " + px(height) + " px";
         }
+    out += boxes;
 }
 
 // sheetprotection<TAB>sheet<TAB>contents<TAB>objects<TAB>scenarios<TAB>password

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "core/ByteReader.h"
+#include "drawing/officeart/ShapeRecords.h"
+#include "drawing/sheetdrawing/DrawingObjects.h"
 #include "model/RecordList.h"
 #include "model/Sheet.h"
 
@@ -28,6 +30,38 @@ TRecordPtr<TNoteRecord> TNoteRecord::CreateFromBody(TByteSpan body)
 }
 
 TRecordPtr<TBaseRecord> TNoteRecord::Clone() const { return TRecordPtr<TBaseRecord>(new TNoteRecord(*this)); }
+
+TEscherImageAnchorRecord* TNoteRecord::BoxAnchor(const TObjectIdIndex& ids) const
+{
+    const TEscherClientDataRecord* shape = ids.Find(ObjId);
+    auto* container = shape ? dynamic_cast<TEscherSpContainerRecord*>(shape->Parent) : nullptr;
+    return container ? dynamic_cast<TEscherImageAnchorRecord*>(container->ClientAnchor) : nullptr;
+}
+
+void TNoteRecord::SaveAbsRect(TEscherImageAnchorRecord& anchor, IRowColSize& sizes)
+{
+    AbsRect = anchor.GetAbsoluteRect(sizes, Row - 1, Col - 1);
+    anchor.NoteBox = true;
+}
+
+bool TNoteRecord::ApplyAbsRect(TEscherImageAnchorRecord& anchor, IRowColSize& sizes) const
+{
+    if (!AbsRect || anchor.InChartSheet)
+        return false;
+    const TClientAnchor before = anchor.GetAnchor();
+    anchor.SetFromAbsoluteRect(*AbsRect, sizes, Row - 1, Col - 1);
+    return !anchor.GetAnchor().Equals(before);
+}
+
+int32_t ApplyAbsRects(const TMiscRecordList& notes, const TObjectIdIndex& ids, IRowColSize& sizes)
+{
+    int32_t moved = 0;
+    for (int32_t i = 0; i < notes.Count(); ++i)
+        if (const auto* note = dynamic_cast<const TNoteRecord*>(notes[i]); note && note->AbsRect)
+            if (TEscherImageAnchorRecord* anchor = note->BoxAnchor(ids))
+                moved += note->ApplyAbsRect(*anchor, sizes) ? 1 : 0;
+    return moved;
+}
 
 void AddNoteRecord(TSheet& sheet, TByteSpan body)
 {

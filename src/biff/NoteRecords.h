@@ -3,13 +3,19 @@
 // its comment box in the sheet drawing (whose TXO holds the text) and the
 // author.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/ByteArray.h"
+#include "core/RowColSize.h"
+#include "drawingmodel/anchors/AbsoluteAnchorRect.h"
 #include "model/RowColRecords.h"
 
 namespace zv {
 
+class TEscherImageAnchorRecord;
+class TMiscRecordList;
+class TObjectIdIndex;
 class TSheet;
 
 class TNoteRecord final : public TBaseRowColRecord {
@@ -27,16 +33,33 @@ public:
     int32_t GetId() const override { return RecordId; }
     int32_t RecordKind() const override { return RecordKindNote; }
 
+    // The cell anchor of the note's comment box in the drawing the index
+    // reads; nil when the note has no box or its box has no cell anchor.
+    TEscherImageAnchorRecord* BoxAnchor(const TObjectIdIndex& ids) const;
+    // Keeps where the box lies from the note's cell with the sheet's sizes
+    // as they are, and marks its anchor as a note box's.
+    void SaveAbsRect(TEscherImageAnchorRecord& anchor, IRowColSize& sizes);
+    // Puts the box back where it was kept from its cell; false when it
+    // stays where it is (nothing kept, or the same cells and offsets).
+    bool ApplyAbsRect(TEscherImageAnchorRecord& anchor, IRowColSize& sizes) const;
+
     int32_t Row;
     int32_t Col;
     uint16_t Options;
     uint16_t ObjId;
     std::u16string Author;
+    // Where the box lies from the note's cell, kept over a change of row
+    // heights or column widths.
+    std::optional<TAbsoluteAnchorRect> AbsRect;
 
 private:
     TNoteRecord(const TNoteRecord&) = default;
     ~TNoteRecord() override = default;
 };
+
+// Every note with a kept place puts its box back beside its cell; the
+// number of boxes that moved.
+int32_t ApplyAbsRects(const TMiscRecordList& notes, const TObjectIdIndex& ids, IRowColSize& sizes);
 
 // Keeps a NOTE record with the sheet's notes.
 void AddNoteRecord(TSheet& sheet, TByteSpan body);

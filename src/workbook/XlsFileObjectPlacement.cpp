@@ -1,16 +1,22 @@
 // Drawing objects over row and column size changes: an object anchored to
 // move but not size with its cells keeps its size in pixels, one anchored
 // neither to move nor to size keeps its place as well. Objects that move and
-// size with their cells follow them by their cell anchors alone.
+// size with their cells follow them by their cell anchors alone. A comment
+// box, whatever its anchor says, keeps its place beside its cell.
 #include "workbook/XlsFile.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "biff/NoteRecords.h"
 #include "core/ZuraVezException.h"
 #include "drawing/officeart/ShapeRecords.h"
+#include "drawing/sheetdrawing/DrawingGroup.h"
+#include "drawing/sheetdrawing/DrawingObjects.h"
 #include "drawing/sheetdrawing/SheetObjects.h"
+#include "model/RecordList.h"
+#include "model/Sheet.h"
 #include "workbook/XlsDrawings.h"
 
 namespace zv {
@@ -75,6 +81,10 @@ std::vector<TKeptPlace> PlacesToKeep(const TSheetObjects& objects, bool rows, in
 {
     std::vector<TKeptPlace> kept;
     for (int32_t i = 0; i < objects.Count(); ++i) {
+        // Comment boxes follow their cells (below).
+        if (const auto* box = dynamic_cast<const TEscherImageAnchorRecord*>(objects.Object(i).ClientAnchor);
+            box && box->NoteBox)
+            continue;
         TClientAnchor a = objects.Anchor(i, {});
         const bool dontMove = a.AnchorType == TZvAnchorType::DontMoveAndDontResize;
         if (a.IsUnset() || a.InChartSheet || (!dontMove && a.AnchorType != TZvAnchorType::MoveDontResize))
@@ -115,6 +125,79 @@ TSpan PlacedAgain(const TKeptPlace& kept, bool rows, int32_t first, IRowColSize&
     return placed;
 }
 
+// A comment box further than this from its cell is left to its anchor:
+// keeping its place walks every line between the two.
+constexpr int32_t MaxNoteBoxReach = 4096;
+
+// Whether changing lines first..last (1-based) can move a box (0-based
+// anchor) from its cell (1-based), and the box is near enough to keep.
+bool NoteBoxToKeep(const TClientAnchor& box, int32_t row, int32_t col, bool rows, int32_t first, int32_t last)
+{
+    if (box.InChartSheet)
+        return false;
+    const int32_t top = std::min(row - 1, box.Row1), bottom = std::max(row - 1, box.Row2);
+    const int32_t left = std::min(col - 1, box.Col1), right = std::max(col - 1, box.Col2);
+    if (bottom - top > MaxNoteBoxReach || right - left > MaxNoteBoxReach)
+        return false;
+    return rows ? top <= last - 1 && bottom >= first - 1 : left <= last - 1 && right >= first - 1;
+}
+
+// A comment of the in-memory list whose box is kept, by its place in the list.
+struct TKeptComment {
+    size_t Index = 0;
+    TAbsoluteAnchorRect Rect;
+};
+
+// Before a change of lines first..last: where each comment box that it may
+// move lies from its cell. The notes keep it for their boxes in the drawing;
+// the comments the workbook answers (boxes set in memory too) are kept
+// beside. False for a sheet without notes.
+bool SaveNoteRects(TXlsFile& xls, bool rows, int32_t first, int32_t last, std::vector<TKeptComment>& comments)
+{
+    const TSheet& sheet = xls.ActiveSheet();
+    if (!sheet.Notes || sheet.Notes->Count() == 0)
+        return false;
+    TEscherDrawingTree& tree = xls.Drawings().EditPictureTree(xls.Workbook(), sheet);
+    const TObjectIdIndex ids(tree.Root());
+    for (int32_t i = 0; i < sheet.Notes->Count(); ++i)
+        if (auto* note = dynamic_cast<TNoteRecord*>((*sheet.Notes)[i])) {
+            note->AbsRect.reset();
+            TEscherImageAnchorRecord* anchor = note->BoxAnchor(ids);
+            if (!anchor)
+                continue;
+            anchor->NoteBox = true;
+            if (NoteBoxToKeep(anchor->GetAnchor(), note->Row, note->Col, rows, first, last))
+                note->SaveAbsRect(*anchor, xls.RowColSize());
+        }
+    const std::vector<TSheetComment>& all = xls.Drawings().Comments(xls.Workbook(), sheet);
+    for (size_t i = 0; i < all.size(); ++i) {
+        const TSheetComment& c = all[i];
+        if (!c.Properties || c.Properties->Anchor.IsUnset())
+            continue;
+        const TClientAnchor box = c.Properties->Anchor.DecRowCol();
+        if (NoteBoxToKeep(box, c.Row, c.Col, rows, first, last))
+            comments.push_back({i, AbsoluteRectOf(box, xls.RowColSize(), c.Row - 1, c.Col - 1)});
+    }
+    return true;
+}
+
+// After it: every kept box back beside its cell.
+void ApplyNoteRects(TXlsFile& xls, const std::vector<TKeptComment>& comments)
+{
+    const TSheet& sheet = xls.ActiveSheet();
+    TEscherDrawingTree& tree = xls.Drawings().EditPictureTree(xls.Workbook(), sheet);
+    ApplyAbsRects(*sheet.Notes, TObjectIdIndex(tree.Root()), xls.RowColSize());
+    std::vector<TSheetComment>& all = xls.Drawings().EditableComments(xls.Workbook(), sheet);
+    for (const TKeptComment& kept : comments) {
+        if (kept.Index >= all.size())
+            continue;
+        TSheetComment& c = all[kept.Index];
+        TClientAnchor box = c.Properties->Anchor.DecRowCol();
+        PlaceFromAbsoluteRect(box, kept.Rect, xls.RowColSize(), c.Row - 1, c.Col - 1);
+        c.Properties->Anchor = box.IncRowCol();
+    }
+}
+
 } // namespace
 
 void TXlsFile::ResizeKeepingObjects(bool rows, int32_t first, int32_t last, const std::function<void()>& resize)
@@ -122,6 +205,13 @@ void TXlsFile::ResizeKeepingObjects(bool rows, int32_t first, int32_t last, cons
     const TSheet& sheet = ActiveSheet();
     if (last < first)
         std::swap(first, last);
+    std::vector<TKeptComment> comments;
+    bool notesKept = false;
+    try {
+        notesKept = SaveNoteRects(*this, rows, first, last, comments);
+    } catch (const EZuraVezException&) {
+        notesKept = false;
+    }
     std::vector<TKeptPlace> kept;
     try {
         kept = PlacesToKeep(drawings_->Objects(Workbook(), sheet), rows, first, last, RowColSize());
@@ -130,6 +220,8 @@ void TXlsFile::ResizeKeepingObjects(bool rows, int32_t first, int32_t last, cons
         kept.clear();
     }
     resize();
+    if (notesKept)
+        ApplyNoteRects(*this, comments);
     std::vector<std::pair<int32_t, TClientAnchor>> moved;
     for (const TKeptPlace& place : kept) {
         if (StillInPlace(place, rows, first, RowColSize()))
@@ -143,15 +235,16 @@ void TXlsFile::ResizeKeepingObjects(bool rows, int32_t first, int32_t last, cons
     }
     if (moved.empty())
         return;
-    drawings_->EditTree(Workbook(), sheet);
+    drawings_->EditPictureTree(Workbook(), sheet);
     const TSheetObjects& objects = drawings_->Objects(Workbook(), sheet);
     for (const auto& [index, anchor] : moved) {
         const TEscherSpContainerRecord* shape = objects.FindShape(index, {});
         if (auto* record = shape ? dynamic_cast<TEscherImageAnchorRecord*>(shape->ClientAnchor) : nullptr)
             record->SetAnchor(anchor.DecRowCol());
     }
-    // Lists read from the tree before the change read it again.
-    drawings_->EditTree(Workbook(), sheet);
+    // Lists read from the tree before the change read it again; comment
+    // boxes are not among the objects moved.
+    drawings_->EditPictureTree(Workbook(), sheet);
 }
 
 } // namespace zv

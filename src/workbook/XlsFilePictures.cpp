@@ -3,6 +3,9 @@
 // memory; the sheet's background picture.
 #include "workbook/XlsFile.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "biff/RecordIds.h"
 #include "core/ParameterNames.h"
 #include "core/SheetLimits.h"
@@ -149,6 +152,50 @@ TEscherSpContainerRecord& PictureShapeToEdit(const TXlsFile& file, TXlsDrawings&
     return const_cast<TEscherSpContainerRecord&>(*shape);
 }
 
+// Pictures that no longer name these blip store entries (1-based, one per
+// use): each counts one use less, and an entry that no drawing of the
+// workbook names any more leaves the store, the references to the entries
+// after it renumbered.
+void ReleaseBlips(TXlsFile& xls, std::vector<int32_t> released)
+{
+    if (released.empty())
+        return;
+    TDrawingGroup& group = xls.Drawings().EditGroup(xls.Workbook());
+    TEscherBStoreRecord* store = group.GetBStore();
+    if (!store)
+        return;
+    for (int32_t index : released)
+        if (TEscherBSERecord* entry = store->GetEntry(index))
+            DropBlipUse(*entry);
+    // The counts a file stores are not trusted: an entry goes only when no
+    // drawing of the workbook names it any more.
+    std::vector<TEscherDrawingTree*> trees;
+    std::vector<int32_t> used;
+    for (int32_t i = 0; i < xls.Workbook().Sheets->Count(); ++i) {
+        const TSheet& sheet = *(*xls.Workbook().Sheets)[i];
+        try {
+            TEscherDrawingTree& tree = xls.Drawings().EditPictureTree(xls.Workbook(), sheet);
+            if (!tree.Root())
+                continue;
+            trees.push_back(&tree);
+            const std::vector<int32_t> uses = BlipUses(*tree.Root());
+            used.insert(used.end(), uses.begin(), uses.end());
+        } catch (const EZuraVezException&) {
+            // A drawing that does not read may name any entry.
+            return;
+        }
+    }
+    std::sort(released.begin(), released.end(), std::greater<>());
+    released.erase(std::unique(released.begin(), released.end()), released.end());
+    for (int32_t index : released) {
+        if (std::find(used.begin(), used.end(), index) != used.end() || !store->GetEntry(index))
+            continue;
+        group.RemoveBlip(index);
+        for (TEscherDrawingTree* tree : trees)
+            ShiftBlipReferences(*tree->Root(), index);
+    }
+}
+
 } // namespace
 
 int32_t TXlsFile::GetImageCount() const
@@ -270,8 +317,10 @@ void TXlsFile::SetImageData(int32_t index, TByteSpan bytes, TXlsImgType type, bo
     TXlsImgType kind = type;
     PreparePictureForStore(picture, kind);
     const int32_t blip = StorePicture(drawings_->EditGroup(Workbook()), picture, kind);
+    const std::vector<int32_t> released = BlipUses(shape);
     drawings_->EditPictureTree(Workbook(), sheet);
     SetShapePicture(shape, blip);
+    ReleaseBlips(*this, released);
 }
 
 void TXlsFile::ClearImageData(int32_t index) { SetImageData(index, {}, TXlsImgType::Bmp); }
@@ -307,10 +356,11 @@ void TXlsFile::DeleteImage(int32_t index)
         return;
     }
     const TEscherSpContainerRecord* shape = drawn[i].Shape;
+    const std::vector<int32_t> released = BlipUses(*shape);
     drawings_->EditPictureTree(Workbook(), sheet);
     RemoveShape(*shape);
+    ReleaseBlips(*this, released);
 }
-
 void TXlsFile::SetObjectAnchor(int32_t index, std::u16string_view path, const TClientAnchor& anchor)
 {
     const TSheet& sheet = ActiveSheet();

@@ -255,16 +255,11 @@ TObjRecord* EditableObj(TXlsFile& xls, int32_t objId)
     return found;
 }
 
-// The links an OBJ record holds as tokens.
+// Every formula an OBJ record holds: links, list ranges, macros and the
+// cells a linked picture shows.
 void ArrangeObjLinks(TObjRecord& obj, const TLinkEdit& edit, const std::function<bool(int32_t)>& isEditedSheet)
 {
-    for (uint16_t ft : {TObjRecord::FtCheckBoxFormula, TObjRecord::FtScrollFormula, TObjRecord::FtListData})
-        if (TObjSubrecord* sub = obj.FindToEdit(ft); sub && sub->Kind != TObjSubrecordKind::Raw)
-            ArrangeLinkTokens(sub->Formula.Tokens, edit, isEditedSheet);
-    if (TObjSubrecord* pict = obj.FindToEdit(TObjRecord::FtPictureFormula); pict && pict->HasLinks) {
-        ArrangeLinkTokens(pict->LinkedCell.Tokens, edit, isEditedSheet);
-        ArrangeLinkTokens(pict->FillRange.Tokens, edit, isEditedSheet);
-    }
+    obj.ForEachFormula([&](TObjFormula& f) { ArrangeLinkTokens(f.Tokens, edit, isEditedSheet); });
 }
 
 void Store(TXlsFile& xls, const TSheetControl& c)

@@ -40,20 +40,11 @@ void VisitPairs(const TEscherContainerRecord& source, TEscherContainerRecord& co
     }
 }
 
-// The formulas an OBJ holds: control links, list ranges, a picture's cells.
+// Every formula an OBJ holds: control links, list ranges, macros, a
+// picture's cells.
 void MapObjExternSheets(TObjRecord& obj, const TExternSheetMap& map)
 {
-    for (uint16_t ft : {TObjRecord::FtCheckBoxFormula, TObjRecord::FtScrollFormula, TObjRecord::FtListData,
-                        TObjRecord::FtPictureFormula}) {
-        TObjSubrecord* sub = obj.FindToEdit(ft);
-        if (!sub || sub->Kind == TObjSubrecordKind::Raw)
-            continue;
-        MapLinkExternSheet(sub->Formula.Tokens, map);
-        if (sub->HasLinks) {
-            MapLinkExternSheet(sub->LinkedCell.Tokens, map);
-            MapLinkExternSheet(sub->FillRange.Tokens, map);
-        }
-    }
+    obj.ForEachFormula([&map](TObjFormula& f) { MapLinkExternSheet(f.Tokens, map); });
 }
 
 // Each picture reference of the copy names an entry of its own store.

@@ -67,7 +67,8 @@ TEST(WorkbookDump, MatchesTheDumpOfAnIndependentReader)
                 !line.starts_with("extcell\t") && !IsViewOrPrintLine(line) && !line.starts_with("palette\t") &&
                 !line.starts_with("theme") && !line.starts_with("control\t") && !line.starts_with("window") &&
                 !line.starts_with("codepage\t") && !line.starts_with("shapetree\t") &&
-                !line.starts_with("selection\t") && !line.starts_with("printoptions\t"))
+                !line.starts_with("selection\t") && !line.starts_with("printoptions\t") &&
+                !line.starts_with("commentbox\t"))
                 dump += line + '\n';
         EXPECT_EQ(dump, ReadText(zvtest::TestData(std::string("wbdump/") + name + ".txt")));
     }
@@ -281,6 +282,40 @@ TEST(WorkbookDump, CommentsMatchAnIndependentReader)
             if (line.rfind("comment\t", 0) == 0)
                 ours += line + "\n";
         EXPECT_EQ(ours, comments);
+    }
+}
+
+// The cells each comment's box covers, against POI's comment anchors
+// (tests/data/wbdump/commentboxes.tsv: file, sheet, cell, box cells).
+TEST(WorkbookDump, CommentBoxesMatchAnIndependentReader)
+{
+    std::map<std::string, std::vector<std::string>> expected;
+    std::istringstream list(ReadText(zvtest::TestData("wbdump/commentboxes.tsv")));
+    for (std::string line; std::getline(list, line);) {
+        const size_t tab = line.find('\t');
+        ASSERT_NE(tab, std::string::npos) << line;
+        expected["biff8/" + line.substr(0, tab)].push_back(line.substr(tab + 1));
+    }
+    ASSERT_GE(expected.size(), 5u);
+    for (auto& [file, boxes] : expected) {
+        SCOPED_TRACE(file);
+        zv::TXlsFile workbook;
+        workbook.Open(zv::Utf8ToUtf16(zvtest::TestData(file)));
+        std::vector<std::string> ours;
+        std::istringstream lines(vf::DumpWorkbook(workbook, {}));
+        for (std::string line; std::getline(lines, line);)
+            if (line.starts_with("commentbox\t")) {
+                // sheet, cell and box cells; the pixel figures are the engine's own.
+                std::vector<std::string> fields;
+                std::istringstream split(line);
+                for (std::string field; std::getline(split, field, '\t');)
+                    fields.push_back(field);
+                ASSERT_EQ(fields.size(), 6u) << line;
+                ours.push_back(fields[1] + "\t" + fields[2] + "\t" + fields[3]);
+            }
+        std::sort(ours.begin(), ours.end());
+        std::sort(boxes.begin(), boxes.end());
+        EXPECT_EQ(ours, boxes);
     }
 }
 

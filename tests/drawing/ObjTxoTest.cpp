@@ -177,6 +177,111 @@ TEST(ObjRecord, CheckState)
     EXPECT_EQ(TObjRecord::Read(Cat({Common(11, 1, 0), kEnd})).GetCheckState(), 2);
 }
 
+// The 3-D flag lives in whichever control data the record holds; the
+// first one held decides, setting it changes every one.
+TEST(ObjRecord, ThreeDFlagOfEachControlData)
+{
+    Bytes check(12, 0);
+    check[6] = 1;  // flat
+    Bytes group(10, 0);
+    Bytes scroll(20, 0);
+    scroll[18] = 0x08;  // flat
+    const Bytes listTail = {0, 0, 0, 0, 0x08, 0x00, 0, 0};
+    const Bytes list = Cat({{0x13, 0x00, 0xEE, 0x1F, 0x00, 0x00}, listTail});
+    struct Case {
+        const char* what;
+        Bytes body;
+        bool is3D;
+    };
+    const Case cases[] = {
+        {"check box flat", Cat({Common(11, 1, 0), Sub(0x12, check), kEnd}), false},
+        {"group box", Cat({Common(19, 1, 0), Sub(0x0F, group), kEnd}), true},
+        {"scroll bar flat", Cat({Common(17, 1, 0), Sub(0x0C, scroll), kEnd}), false},
+        {"list flat", Cat({Common(18, 1, 0), list}), false},
+        {"none", Cat({Common(7, 1, 0), kEnd}), true},
+        // The check-box data comes first whatever the group box says.
+        {"check box over group box", Cat({Common(11, 1, 0), Sub(0x0F, group), Sub(0x12, check), kEnd}), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TObjRecord obj = TObjRecord::Read(c.body);
+        EXPECT_EQ(obj.GetIs3D(), c.is3D);
+        obj.SetIs3D(false);
+        // Without control data there is no flag to set: still 3-D.
+        EXPECT_EQ(obj.GetIs3D(), std::string(c.what) == "none");
+        obj.SetIs3D(true);
+        EXPECT_TRUE(TObjRecord::Read(obj.Save()).GetIs3D());
+    }
+}
+
+TEST(ObjRecord, DropDownsTheSheetManages)
+{
+    const auto dropDown = [](uint16_t flags) {
+        Bytes tail = {0, 0, 0, 0, 0, 0, 0, 0};
+        tail[4] = static_cast<uint8_t>(flags);
+        tail[5] = static_cast<uint8_t>(flags >> 8);
+        return TObjRecord::Read(Cat({Common(20, 1, 0), {0x13, 0x00, 0xEE, 0x1F, 0x00, 0x00}, tail}));
+    };
+    EXPECT_TRUE(dropDown(0x0301).IsAutoFilterDropDown());
+    EXPECT_TRUE(dropDown(0x0301).IsBuiltInDropDown());
+    EXPECT_FALSE(dropDown(0x0101).IsAutoFilterDropDown());
+    EXPECT_TRUE(dropDown(0x0101).IsBuiltInDropDown());
+    EXPECT_FALSE(dropDown(0x0300).IsBuiltInDropDown());  // not combo-managed
+    EXPECT_FALSE(dropDown(0x0001).IsBuiltInDropDown());
+}
+
+// A picture formula of one reference or name is a picture of cells; other
+// picture formulas are OLE objects unless the options make them controls.
+TEST(ObjRecord, LinkedPicturesAndOleObjects)
+{
+    const auto picture = [](uint16_t options, const Bytes& tokens) {
+        const Bytes f = Formula(tokens);
+        Bytes pict;
+        Put16(pict, 0x09);
+        Put16(pict, static_cast<uint32_t>(f.size()));
+        return TObjRecord::Read(Cat({Common(8, 1, 0x6011), Sub(0x08, {static_cast<uint8_t>(options), 0}), pict, f, kEnd}));
+    };
+    const Bytes area3d = {0x3B, 0, 0, 1, 0, 2, 0, 1, 0, 3, 0};
+    const Bytes name = {0x23, 1, 0, 0, 0};
+    const Bytes table = {0x02, 0, 0, 0, 0};
+    const Bytes twoRefs = {0x24, 1, 0, 1, 0, 0x24, 2, 0, 2, 0};
+    EXPECT_TRUE(picture(0x00, area3d).IsLinkedPicture());
+    EXPECT_TRUE(picture(0x00, name).IsLinkedPicture());
+    EXPECT_FALSE(picture(0x00, area3d).IsOleObject());
+    EXPECT_FALSE(picture(0x02, area3d).IsLinkedPicture());  // DDE
+    EXPECT_TRUE(picture(0x02, area3d).IsOleObject());
+    EXPECT_FALSE(picture(0x00, twoRefs).IsLinkedPicture());
+    EXPECT_TRUE(picture(0x01, table).IsOleObject());
+    EXPECT_FALSE(picture(0x10, table).IsOleObject());  // a control
+    EXPECT_FALSE(TObjRecord::Read(Cat({Common(8, 1, 0), kEnd})).IsOleObject());
+}
+
+// Removing a formula: a subrecord of nothing but its formula goes, one
+// with bytes of its own keeps them; every formula is reached for edits.
+TEST(ObjRecord, RemoveFormulaAndEveryFormulaVisited)
+{
+    const Bytes ref = {0x24, 0x01, 0x00, 0x02, 0x00};
+    const Bytes macro = Cat({{0x04, 0x00}, Formula(ref)});
+    const Bytes link = Cat({{0x14, 0x00}, Formula(ref)});
+    const Bytes list = Cat({{0x13, 0x00, 0xEE, 0x1F}, Formula(ref), {0, 0, 0, 0, 0, 0, 0, 0}});
+    TObjRecord obj = TObjRecord::Read(Cat({Common(18, 1, 0), macro, link, list}));
+    int visited = 0;
+    obj.ForEachFormula([&](zv::TObjFormula& f) {
+        EXPECT_EQ(f.Tokens, ref);
+        ++visited;
+    });
+    EXPECT_EQ(visited, 3);
+    obj.RemoveFormula(0x04);
+    obj.RemoveFormula(0x13);
+    obj.RemoveFormula(0x15);  // no formula: stays
+    EXPECT_EQ(obj.Find(0x04), nullptr);
+    ASSERT_NE(obj.Find(0x13), nullptr);
+    EXPECT_TRUE(obj.Find(0x13)->Formula.Tokens.empty());
+    EXPECT_EQ(obj.Find(0x13)->Tail.size(), 8u);
+    EXPECT_NE(obj.Find(0x15), nullptr);
+    EXPECT_EQ(obj.Find(0x14)->Formula.Tokens, ref);
+}
+
 // A TXO body: options, rotation, reserved, cchText, cbRuns, empty-text font,
 // no formula.
 Bytes TxoBody(uint16_t chars, uint16_t runBytes, uint16_t options = 0x0212)

@@ -4,13 +4,16 @@
 // move nor to size keeps its place and size in pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <functional>
 #include <vector>
 
 #include "TestData.h"
 #include "drawingmodel/anchors/ImageProperties.h"
 #include "platform/Utf.h"
+#include "workbook/XlsDrawings.h"
 #include "workbook/XlsFile.h"
 
 namespace zv {
@@ -117,6 +120,76 @@ TEST_F(ObjectPlacementTest, WidthsSetWithoutChecksLeaveTheObjects)
     file.SetColWidthUnchecked(3, 600);
     EXPECT_TRUE(file.GetObjectAnchor(2).Equals(before[1]));
     EXPECT_TRUE(file.GetObjectAnchor(3).Equals(before[2]));
+}
+
+// Where a comment's box lies from its cell's top-left corner, in pixels.
+struct TBoxPlace {
+    TPlace Box;
+    double Top = 0, Left = 0;  // of the cell
+};
+
+std::vector<TBoxPlace> CommentBoxes(TXlsFile& f)
+{
+    std::vector<TBoxPlace> boxes;
+    for (int32_t r = 1; r <= f.GetCommentRowCount(); ++r)
+        for (int32_t i = 1; i <= f.GetRowCommentCount(r); ++i) {
+            const int32_t c = f.GetRowCommentCol(r, i);
+            TBoxPlace p;
+            f.GetCommentPropertiesAt(r, i)->Anchor.CalcPositionAndSize(f.RowColSize(), p.Box.Top, p.Box.Left,
+                                                                       p.Box.Height, p.Box.Width);
+            double height = 0, width = 0;
+            TClientAnchor::Create(TZvAnchorType::MoveAndResize, r, 0, c, 0, r, 0, c, 0)
+                .CalcPositionAndSize(f.RowColSize(), p.Top, p.Left, height, width);
+            boxes.push_back(p);
+        }
+    return boxes;
+}
+
+// Comment boxes of corpus workbooks keep their offset from their cell and
+// their size when the heights of rows or the widths of columns around them
+// change, whatever their anchors' flags say.
+TEST(CommentBoxPlacement, BoxesStayBesideTheirCells)
+{
+    const std::vector<std::pair<const char*, std::function<void(TXlsFile&, int32_t, int32_t)>>> changes = {
+        {"the cell's row taller", [](TXlsFile& f, int32_t r, int32_t) { f.SetRowHeight(r, 1500); }},
+        {"the row below shorter", [](TXlsFile& f, int32_t r, int32_t) { f.SetRowHeight(r + 1, 60); }},
+        {"the cell's column wider", [](TXlsFile& f, int32_t, int32_t c) { f.SetColWidth(c, 9000); }},
+        {"the column after narrower", [](TXlsFile& f, int32_t, int32_t c) { f.SetColWidth(c + 1, 400); }},
+        {"rows above hidden", [](TXlsFile& f, int32_t r, int32_t) { f.SetRowHidden(std::max(1, r - 1), true); }},
+    };
+    for (const char* name : {"biff8/sheetjs__comments_stress_test.xls", "xlsx/sheetjs__comments_stress_test.xlsx",
+                             "biff8/poi__15228.xls"})
+        for (const auto& [what, change] : changes) {
+            SCOPED_TRACE(std::string(name) + ": " + what);
+            TXlsFile f;
+            f.Open(Utf8ToUtf16(zvtest::TestData(name)));
+            int32_t checked = 0;
+            for (int32_t sheet = 1; sheet <= f.GetSheetCount(); ++sheet) {
+                f.SetActiveSheetIndex(sheet);
+                if (f.GetCommentRowCount() == 0)
+                    continue;
+                const int32_t row = f.GetCommentRowCount();
+                const std::vector<TBoxPlace> before = CommentBoxes(f);
+                change(f, row, f.GetRowCommentCol(row, 1));
+                // The comments as the workbook answers them, then as read
+                // again from the changed drawing.
+                for (int pass = 0; pass < 2; ++pass) {
+                    if (pass == 1)
+                        f.Drawings().EditTree(f.Workbook(), f.ActiveSheet());
+                    const std::vector<TBoxPlace> after = CommentBoxes(f);
+                    ASSERT_EQ(after.size(), before.size());
+                    for (size_t i = 0; i < after.size(); ++i) {
+                        SCOPED_TRACE(std::to_string(pass) + " " + std::to_string(i));
+                        EXPECT_NEAR(after[i].Box.Top - after[i].Top, before[i].Box.Top - before[i].Top, 1.0);
+                        EXPECT_NEAR(after[i].Box.Left - after[i].Left, before[i].Box.Left - before[i].Left, 1.0);
+                        EXPECT_NEAR(after[i].Box.Height, before[i].Box.Height, 1.0);
+                        EXPECT_NEAR(after[i].Box.Width, before[i].Box.Width, 1.0);
+                    }
+                }
+                checked += static_cast<int32_t>(before.size());
+            }
+            EXPECT_GT(checked, 0);
+        }
 }
 
 } // namespace

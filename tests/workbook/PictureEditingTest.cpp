@@ -234,6 +234,56 @@ TEST(PictureEditing, DeleteMovesTheNextPictureUp)
     EXPECT_EQ(added.GetObjectCount(), 0);
 }
 
+int32_t StoredPictureCount(TXlsFile& file)
+{
+    const TEscherBStoreRecord* store = file.Drawings().Group(file.Workbook()).GetBStore();
+    return store ? store->GetCount() : 0;
+}
+
+// A picture's blip store entry goes with the last picture that shows it, on
+// any sheet; the pictures naming later entries still show their own bytes.
+TEST(PictureEditing, TheLastPictureOfAnEntryReleasesIt)
+{
+    TXlsFile file;
+    OpenEmptyBook(file);
+    file.AddImage(Png(), TXlsImgType::Png, At(1, 1, 2, 2));
+    file.AddImage(Jpeg(1), TXlsImgType::Jpeg, At(3, 1, 4, 2));
+    file.AddImage(Jpeg(2), TXlsImgType::Jpeg, At(5, 1, 6, 2));
+    file.SetActiveSheetIndex(2);
+    file.AddImage(Png(), TXlsImgType::Png, At(1, 1, 2, 2));
+    file.AddImage(Jpeg(2), TXlsImgType::Jpeg, At(3, 1, 4, 2));
+    file.SetActiveSheetIndex(1);
+    ASSERT_EQ(StoredPictureCount(file), 3);
+
+    file.DeleteImage(1);  // the PNG stays for Sheet2
+    EXPECT_EQ(StoredPictureCount(file), 3);
+    file.DeleteImage(1);  // the first JPEG goes: the second moves down
+    EXPECT_EQ(StoredPictureCount(file), 2);
+    EXPECT_EQ(ImageBytes(file, 1), Jpeg(2));
+    // New bytes release the old ones too.
+    file.SetActiveSheetIndex(2);
+    file.SetImageData(1, Jpeg(3), TXlsImgType::Jpeg);
+    EXPECT_EQ(StoredPictureCount(file), 2);
+    EXPECT_EQ(ImageBytes(file, 1), Jpeg(3));
+    EXPECT_EQ(ImageBytes(file, 2), Jpeg(2));
+    file.SetActiveSheetIndex(1);
+    EXPECT_EQ(ImageBytes(file, 1), Jpeg(2));
+    file.DeleteImage(1);
+    EXPECT_EQ(StoredPictureCount(file), 2);
+
+    // A corpus file: deleting every picture empties its store.
+    TXlsFile corpus;
+    OpenCorpusPictures(corpus);
+    ASSERT_GT(StoredPictureCount(corpus), 0);
+    while (corpus.GetImageCount() > 0) {
+        const std::vector<uint8_t> last = ImageBytes(corpus, corpus.GetImageCount());
+        corpus.DeleteImage(1);
+        if (corpus.GetImageCount() > 0)
+            EXPECT_EQ(ImageBytes(corpus, corpus.GetImageCount()), last);
+    }
+    EXPECT_EQ(StoredPictureCount(corpus), 0);
+}
+
 // New bytes for a picture: shared with an equal picture in the store, read
 // back at the same index; no bytes and a cleared picture give the white
 // 1 x 1 bitmap, still counted.

@@ -313,6 +313,114 @@ void TEscherImageAnchorRecord::SetAnchor(const TClientAnchor& a)
     SetBody(GetBytes());
 }
 
+namespace {
+
+// One axis of the sheet: a line's size in its unit and how many parts of it
+// an offset counts (1024 of a column, 255 of a row); 0-based lines.
+struct TAxis {
+    IRowColSize& Sizes;
+    bool Rows;
+
+    int64_t Parts() const { return Rows ? TClientAnchor::MaxDy : TClientAnchor::MaxDx; }
+    int32_t Last() const { return Rows ? MaxRow() : MaxColumn(); }
+    int64_t Size(int32_t line) const
+    {
+        return std::max(0, Rows ? Sizes.GetRowHeight(line + 1, true) : Sizes.GetColWidth(line + 1, true));
+    }
+
+    int64_t ToAbsolute(int32_t origin, int32_t line, int32_t offset) const
+    {
+        int64_t position = 0;
+        for (int32_t i = std::min(origin, line); i < std::max(origin, line); ++i)
+            position += Size(i) * Parts();
+        if (line < origin)
+            position = -position;
+        return position + static_cast<int64_t>(std::clamp<int64_t>(offset, 0, Parts())) * Size(line);
+    }
+
+    void FromAbsolute(int32_t start, int64_t position, int32_t& line, int32_t& offset) const
+    {
+        line = std::clamp(start, 0, Last());
+        while (position < 0 && line > 0) {
+            --line;
+            position += Size(line) * Parts();
+        }
+        position = std::max<int64_t>(position, 0);
+        while (line < Last() && position >= Size(line) * Parts()) {
+            position -= Size(line) * Parts();
+            ++line;
+        }
+        const int64_t size = Size(line);
+        offset = size == 0 ? 0
+                           : static_cast<int32_t>(std::clamp<int64_t>(
+                                 std::llround(static_cast<double>(position) / static_cast<double>(size)), 0, Parts()));
+    }
+};
+
+} // namespace
+
+int64_t TEscherImageAnchorRecord::ColumnsToAbsolute(IRowColSize& sizes, int32_t originCol, int32_t col, int32_t dx)
+{
+    return TAxis{sizes, false}.ToAbsolute(originCol, col, dx);
+}
+
+int64_t TEscherImageAnchorRecord::RowsToAbsolute(IRowColSize& sizes, int32_t originRow, int32_t row, int32_t dy)
+{
+    return TAxis{sizes, true}.ToAbsolute(originRow, row, dy);
+}
+
+void TEscherImageAnchorRecord::AbsoluteToColumn(IRowColSize& sizes, int32_t startCol, int64_t position, int32_t& col,
+                                                int32_t& dx)
+{
+    TAxis{sizes, false}.FromAbsolute(startCol, position, col, dx);
+}
+
+void TEscherImageAnchorRecord::AbsoluteToRow(IRowColSize& sizes, int32_t startRow, int64_t position, int32_t& row,
+                                             int32_t& dy)
+{
+    TAxis{sizes, true}.FromAbsolute(startRow, position, row, dy);
+}
+
+TAbsoluteAnchorRect AbsoluteRectOf(const TClientAnchor& a, IRowColSize& sizes, int32_t originRow, int32_t originCol)
+{
+    const int32_t behaviour = (static_cast<int32_t>(a.AnchorType) & 2) == 0 ? 0 : static_cast<int32_t>(a.AnchorType) & 3;
+    if (a.InChartSheet)
+        return {behaviour, a.Col1, a.Col2, a.Row1, a.Row2};
+    const TAxis cols{sizes, false}, rows{sizes, true};
+    return {behaviour, cols.ToAbsolute(originCol, a.Col1, a.Dx1), cols.ToAbsolute(originCol, a.Col2, a.Dx2),
+            rows.ToAbsolute(originRow, a.Row1, a.Dy1), rows.ToAbsolute(originRow, a.Row2, a.Dy2)};
+}
+
+void PlaceFromAbsoluteRect(TClientAnchor& a, const TAbsoluteAnchorRect& rect, IRowColSize& sizes, int32_t originRow,
+                           int32_t originCol)
+{
+    if (a.InChartSheet)
+        return;
+    const TAxis cols{sizes, false}, rows{sizes, true};
+    cols.FromAbsolute(originCol, rect.Left, a.Col1, a.Dx1);
+    cols.FromAbsolute(originCol, rect.Right, a.Col2, a.Dx2);
+    rows.FromAbsolute(originRow, rect.Top, a.Row1, a.Dy1);
+    rows.FromAbsolute(originRow, rect.Bottom, a.Row2, a.Dy2);
+}
+
+TAbsoluteAnchorRect TEscherImageAnchorRecord::GetAbsoluteRect(IRowColSize& sizes, int32_t originRow,
+                                                              int32_t originCol) const
+{
+    if (InChartSheet)
+        return {GetBehaviour(), Col1, Col2, Row1, Row2};
+    return AbsoluteRectOf(GetAnchor(), sizes, originRow, originCol);
+}
+
+void TEscherImageAnchorRecord::SetFromAbsoluteRect(const TAbsoluteAnchorRect& rect, IRowColSize& sizes,
+                                                   int32_t originRow, int32_t originCol)
+{
+    if (InChartSheet)
+        return;
+    TClientAnchor a = GetAnchor();
+    PlaceFromAbsoluteRect(a, rect, sizes, originRow, originCol);
+    SetAnchor(a);
+}
+
 TBytes TEscherImageAnchorRecord::GetBytes() const
 {
     int32_t v[9] = {Flags, Col1, Dx1, Row1, Dy1, Col2, Dx2, Row2, Dy2};

@@ -10,6 +10,7 @@
 
 #include "drawing/officeart/EscherCaches.h"
 #include "drawing/officeart/EscherRecord.h"
+#include "drawingmodel/anchors/AbsoluteAnchorRect.h"
 #include "drawingmodel/anchors/ClientAnchor.h"
 
 namespace zv {
@@ -141,6 +142,22 @@ public:
     void SetAnchor(const TClientAnchor& anchor);
     TBytes GetBytes() const;
 
+    // The anchor measured from the top-left corner of the origin cell
+    // (0-based) with the sheet's sizes, and the reverse: the corners put
+    // where the rectangle says with the sizes as they are now. A chart
+    // sheet's anchor has no cells: its rectangle is its four coordinates.
+    TAbsoluteAnchorRect GetAbsoluteRect(IRowColSize& sizes, int32_t originRow, int32_t originCol) const;
+    void SetFromAbsoluteRect(const TAbsoluteAnchorRect& rect, IRowColSize& sizes, int32_t originRow,
+                             int32_t originCol);
+    // One axis of it (0-based cells): from the origin to the offset in a
+    // cell (negative before the origin), and back from a position to the
+    // cell and offset, never past the sheet's first or last line; a hidden
+    // line gets offset 0.
+    static int64_t ColumnsToAbsolute(IRowColSize& sizes, int32_t originCol, int32_t col, int32_t dx);
+    static int64_t RowsToAbsolute(IRowColSize& sizes, int32_t originRow, int32_t row, int32_t dy);
+    static void AbsoluteToColumn(IRowColSize& sizes, int32_t startCol, int64_t position, int32_t& col, int32_t& dx);
+    static void AbsoluteToRow(IRowColSize& sizes, int32_t startRow, int64_t position, int32_t& row, int32_t& dy);
+
     int32_t Flags = 0, Row2 = 0, Col2 = 0, Dx1 = 0, Dy1 = 0, Dx2 = 0, Dy2 = 0;
     bool InChartSheet;
 
@@ -157,6 +174,12 @@ public:
     TCellAnchorType CellAnchorKind = TCellAnchorType::TwoCell;
     bool NoteBox = false;
 };
+
+// The same for an anchor held as a value (0-based, as the record holds it).
+TAbsoluteAnchorRect AbsoluteRectOf(const TClientAnchor& anchor, IRowColSize& sizes, int32_t originRow,
+                                   int32_t originCol);
+void PlaceFromAbsoluteRect(TClientAnchor& anchor, const TAbsoluteAnchorRect& rect, IRowColSize& sizes,
+                           int32_t originRow, int32_t originCol);
 
 // The size of a header/footer picture: width and height.
 class TEscherHeaderAnchorRecord : public TEscherBaseClientAnchorRecord {

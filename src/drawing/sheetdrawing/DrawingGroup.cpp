@@ -273,6 +273,23 @@ void TDrawingGroup::LoadFromRecords(const TMiscRecordList& records)
         RaiseFileInvalid();
 }
 
+void TDrawingGroup::RenumberBlips()
+{
+    if (TEscherBStoreRecord* store = GetBStore())
+        store->Renumber();
+}
+
+void TDrawingGroup::RemoveBlip(int32_t blipIndex)
+{
+    TEscherBStoreRecord* store = GetBStore();
+    if (!store || !store->GetEntry(blipIndex))
+        return;
+    store->Children.Delete(blipIndex - 1);
+    store->Pre = static_cast<uint16_t>((store->Pre & 0xF) | (std::min(store->Children.Count(), 0xFFF) << 4));
+    RefreshEscherLengths(*store);
+    RenumberBlips();
+}
+
 void TDrawingGroup::EnsureDggContainer()
 {
     if (!tree_.Root) {

@@ -112,6 +112,12 @@ public:
     int64_t TotalSize() const;
     // Back to the freshly created state when no drawing is counted.
     void ClearIfEmpty();
+    // Every entry of the blip store takes its 1-based position as its index.
+    void RenumberBlips();
+    // Frees the store entry (1-based) and renumbers the rest: entries after it
+    // move down by one, and so must the shapes that name them. Nothing for an
+    // index the store does not hold.
+    void RemoveBlip(int32_t blipIndex);
 
     const int32_t RecordId;
     TBytes HeaderBytes;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 
 #include "core/ZuraVezException.h"
 #include "drawing/officeart/BlipFromBytes.h"
@@ -262,6 +263,50 @@ void RemoveShape(const TEscherSpContainerRecord& shape)
     if (cache && cache->Dg)
         cache->Dg->ShapeRemoved();
     RefreshEscherLengths(*parent);
+}
+
+namespace {
+
+void ForEachOpt(TEscherRecord& record, const std::function<void(TEscherOPTRecord&)>& visit, int depth = 0)
+{
+    if (auto* opt = dynamic_cast<TEscherOPTRecord*>(&record))
+        visit(*opt);
+    if (auto* container = dynamic_cast<TEscherContainerRecord*>(&record); container && depth < kMaxEscherDepth)
+        for (int32_t i = 0; i < container->Children.Count(); ++i)
+            ForEachOpt(*container->Children[i], visit, depth + 1);
+}
+
+} // namespace
+
+std::vector<int32_t> BlipUses(const TEscherRecord& tree)
+{
+    std::vector<int32_t> uses;
+    ForEachEscherRecord(tree, [&uses](const TEscherRecord& record, int) {
+        if (const auto* opt = dynamic_cast<const TEscherOPTRecord*>(&record))
+            for (uint16_t id : opt->BlipProps())
+                if (const TOptPropertyValue* v = opt->Options().Find(id); v && v->Kind == TShapeOptionKind::Blip)
+                    uses.push_back(static_cast<int32_t>(v->Number));
+    });
+    return uses;
+}
+
+void DropBlipUse(TEscherBSERecord& entry)
+{
+    constexpr size_t RefCountAt = 24;  // cRef of the entry's header
+    if (const uint32_t count = entry.GetRefCount(); count > 0 && entry.Data.size() >= RefCountAt + 4)
+        for (size_t i = 0; i < 4; ++i)
+            entry.Data[RefCountAt + i] = static_cast<uint8_t>((count - 1) >> (8 * i));
+}
+
+void ShiftBlipReferences(TEscherRecord& tree, int32_t removed)
+{
+    ForEachOpt(tree, [removed](TEscherOPTRecord& opt) {
+        const std::vector<uint16_t> ids = opt.BlipProps();
+        for (uint16_t id : ids)
+            if (const TOptPropertyValue* v = opt.Options().Find(id); v && v->Kind == TShapeOptionKind::Blip &&
+                                                                     static_cast<int64_t>(v->Number) > removed)
+                opt.SetBlip(id, static_cast<int32_t>(v->Number) - 1);
+    });
 }
 
 TXlsCellRange LinkedPictureRange(const TEscherSpContainerRecord& shape)

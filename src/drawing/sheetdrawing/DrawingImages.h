@@ -5,6 +5,7 @@
 // sheet without a drawing gets one), and the cell range that a picture
 // linked to cells shows.
 #include <cstdint>
+#include <vector>
 
 #include "core/ByteArray.h"
 #include "core/XlsCellRange.h"
@@ -62,6 +63,15 @@ void SetShapeRotation(TEscherSpContainerRecord& shape, int32_t degrees);
 
 // Takes the shape out of its container (its group, or the drawing).
 void RemoveShape(const TEscherSpContainerRecord& shape);
+
+// The blip store entries (1-based) that the pictures and picture fills of a
+// shape, or of a whole drawing tree, name: one per use.
+std::vector<int32_t> BlipUses(const TEscherRecord& tree);
+// One use of the entry less, never below 0; the entry stays.
+void DropBlipUse(TEscherBSERecord& entry);
+// After the store entry removed (1-based) went: the references to later
+// entries follow them down by one.
+void ShiftBlipReferences(TEscherRecord& tree, int32_t removed);
 
 // The cells (0-based) that a picture linked to cells shows: its OBJ has
 // picture options that make it neither a DDE link nor a control, and a

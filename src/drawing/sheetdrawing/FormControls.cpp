@@ -78,8 +78,6 @@ void ReadList(const TObjSubrecord& lbs, TFormControlData& c)
     c.SelectionType = (flags >> 4) & 3;
     c.ListType = flags >> 8;
     c.ManagedDropDown = (flags & ListUseCombo) && c.ListType != 0;
-    if (flags & ListNo3d)
-        c.ThreeD = false;
     size_t at = 8;
     if (c.ObjType == static_cast<int32_t>(TFormControlKind::DropDown)) {
         c.DropLines = WordIn(tail, 10);
@@ -110,8 +108,6 @@ void ReadSpin(const TObjSubrecord& sbs, TFormControlData& c)
     c.Spin.Page = SignedWordIn(sbs.Data, 16);
     c.Spin.Horizontal = WordIn(sbs.Data, 18) != 0;
     c.Spin.ArrowWidth = WordIn(sbs.Data, 20);
-    if (WordIn(sbs.Data, 22) & ScrollNo3d)
-        c.ThreeD = false;
 }
 
 } // namespace
@@ -170,19 +166,16 @@ TFormControlData ReadFormControl(const TObjRecord& obj)
     TFormControlData c;
     c.ObjType = obj.GetObjType();
     c.ObjId = obj.GetObjId();
-    if (const TObjSubrecord* cbls = obj.Find(TObjRecord::FtCheckBoxData)) {
+    if (obj.Find(TObjRecord::FtCheckBoxData)) {
         c.HasCheck = true;
         c.CheckState = obj.GetCheckState();
-        if (cbls->WordAt(10) & 1)
-            c.ThreeD = false;
     }
     if (const TObjSubrecord* rbo = obj.Find(TObjRecord::FtRadioData)) {
         c.HasRadio = true;
         c.NextRadioId = rbo->WordAt(4);
         c.FirstInGroup = (rbo->WordAt(6) & 1) != 0;
     }
-    if (const TObjSubrecord* gbo = obj.Find(TObjRecord::FtGroupBox); gbo && (gbo->WordAt(8) & 1))
-        c.ThreeD = false;
+    c.ThreeD = obj.GetIs3D();
     if (const TObjSubrecord* sbs = obj.Find(TObjRecord::FtScrollBar))
         ReadSpin(*sbs, c);
     if (const TObjSubrecord* lbs = obj.Find(TObjRecord::FtListData))

@@ -275,6 +275,132 @@ int32_t TObjRecord::GetCheckState() const
     return state == 0 || state == 1 ? state : 2;
 }
 
+namespace {
+
+// Where each subrecord keeps its flat flag: word offset from the ft (in the
+// list-box tail for list data) and bit.
+struct TFlatFlag {
+    uint16_t Ft;
+    size_t Offset;
+    uint16_t Bit;
+};
+constexpr TFlatFlag FlatFlags[] = {{TObjRecord::FtCheckBoxData, 10, 0x0001},
+                                   {TObjRecord::FtGroupBox, 8, 0x0001},
+                                   {TObjRecord::FtListData, 4, 0x0008},
+                                   {TObjRecord::FtScrollBar, 22, 0x0008}};
+
+constexpr uint16_t PioDde = 0x0002;
+constexpr uint16_t PioControl = 0x0010;
+constexpr uint16_t ListUseCombo = 0x0001;
+constexpr uint16_t ListTypeAutoFilter = 3;
+
+uint16_t TailWord(const TBytes& tail, size_t at)
+{
+    return at + 2 <= tail.size() ? static_cast<uint16_t>(tail[at] | (tail[at + 1] << 8)) : 0;
+}
+
+uint16_t ListFlags(const TObjRecord& obj)
+{
+    const TObjSubrecord* list = obj.Find(TObjRecord::FtListData);
+    return list ? TailWord(list->Tail, 4) : 0;
+}
+
+// One reference, area or name token and nothing else (BIFF8 sizes).
+bool IsOneReferenceToken(const TBytes& tokens)
+{
+    if (tokens.empty() || tokens[0] < 0x20)
+        return false;
+    switch ((tokens[0] & 0x1F) | 0x20) {
+    case 0x23:  // tName
+    case 0x24:  // tRef
+        return tokens.size() == 5;
+    case 0x25:  // tArea
+        return tokens.size() == 9;
+    case 0x39:  // tNameX
+    case 0x3A:  // tRef3d
+        return tokens.size() == 7;
+    case 0x3B:  // tArea3d
+        return tokens.size() == 11;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool TObjRecord::GetIs3D() const
+{
+    for (const TFlatFlag& f : FlatFlags)
+        if (const TObjSubrecord* sub = Find(f.Ft))
+            return ((f.Ft == FtListData ? TailWord(sub->Tail, f.Offset) : sub->WordAt(f.Offset)) & f.Bit) == 0;
+    return true;
+}
+
+void TObjRecord::SetIs3D(bool value)
+{
+    for (const TFlatFlag& f : FlatFlags) {
+        TObjSubrecord* sub = FindToEdit(f.Ft);
+        if (!sub)
+            continue;
+        if (f.Ft != FtListData) {
+            const uint16_t w = sub->WordAt(f.Offset);
+            sub->SetWordAt(f.Offset, static_cast<uint16_t>(value ? w & ~f.Bit : w | f.Bit));
+        } else if (sub->Tail.size() >= f.Offset + 2) {
+            const uint16_t w = TailWord(sub->Tail, f.Offset);
+            const auto flags = static_cast<uint16_t>(value ? w & ~f.Bit : w | f.Bit);
+            sub->Tail[f.Offset] = static_cast<uint8_t>(flags);
+            sub->Tail[f.Offset + 1] = static_cast<uint8_t>(flags >> 8);
+        }
+    }
+}
+
+bool TObjRecord::IsAutoFilterDropDown() const
+{
+    const uint16_t flags = ListFlags(*this);
+    return (flags & ListUseCombo) && (flags >> 8) == ListTypeAutoFilter;
+}
+
+bool TObjRecord::IsBuiltInDropDown() const
+{
+    const uint16_t flags = ListFlags(*this);
+    return (flags & ListUseCombo) && (flags >> 8) != 0;
+}
+
+bool TObjRecord::IsLinkedPicture() const
+{
+    const TObjSubrecord* pict = Find(FtPictureFormula);
+    return pict && !GetPioGrbitFlag(PioDde | PioControl) && IsOneReferenceToken(pict->Formula.Tokens);
+}
+
+bool TObjRecord::IsOleObject() const
+{
+    return HasPictureFormula() && !IsLinkedPicture() && Find(FtPictureOptions) && !GetPioGrbitFlag(PioControl);
+}
+
+void TObjRecord::RemoveFormula(uint16_t ft)
+{
+    const auto it = std::find_if(items_.begin(), items_.end(), [ft](const TObjSubrecord& s) { return s.Ft == ft; });
+    if (it == items_.end() || it->Kind == TObjSubrecordKind::Raw)
+        return;
+    if (it->Head.empty() && it->Tail.empty() && !it->HasLinks)
+        items_.erase(it);
+    else
+        it->Formula.Tokens.clear();
+}
+
+void TObjRecord::ForEachFormula(const std::function<void(TObjFormula&)>& visit)
+{
+    for (TObjSubrecord& sub : items_) {
+        if (sub.Kind == TObjSubrecordKind::Raw)
+            continue;
+        visit(sub.Formula);
+        if (sub.HasLinks) {
+            visit(sub.LinkedCell);
+            visit(sub.FillRange);
+        }
+    }
+}
+
 TBytes TObjRecord::Save() const
 {
     TBytes out;

@@ -5,6 +5,7 @@
 // length read from the record is clamped to its body: bytes that do not
 // form a subrecord are kept raw, never read past.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "core/ByteArray.h"
@@ -82,6 +83,28 @@ public:
     // Check-box data: 0, 1, or 2 for a mixed, unknown or absent state.
     int32_t GetCheckState() const;
     bool HasPictureFormula() const { return Find(FtPictureFormula) != nullptr; }
+    // Drawn in 3-D: the first of check-box data, group-box data, list-box
+    // data and scroll bar that the record holds says so (a flat flag
+    // clear); true with none. Setting changes every one held.
+    bool GetIs3D() const;
+    void SetIs3D(bool value);
+    // List-box data of a drop-down the sheet manages: an autofilter arrow
+    // (list type 3), or any drop-down of the sheet (a list type at all).
+    bool IsAutoFilterDropDown() const;
+    bool IsBuiltInDropDown() const;
+    // A picture showing cells: picture options neither DDE nor control, and
+    // a picture formula of one reference, area or name token.
+    bool IsLinkedPicture() const;
+    // A picture formula that is no linked picture, with picture options
+    // that do not make it a control.
+    bool IsOleObject() const;
+    // The formula subrecord goes; one with head or tail bytes of its own
+    // only loses its tokens.
+    void RemoveFormula(uint16_t ft);
+    // Every formula the record holds, so that edits reach them all: the
+    // macro, the cell links, the list range and the picture formula with a
+    // control's linked cell and list fill.
+    void ForEachFormula(const std::function<void(TObjFormula&)>& visit);
 
     // The body as written back.
     TBytes Save() const;

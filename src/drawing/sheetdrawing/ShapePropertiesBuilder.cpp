@@ -25,7 +25,6 @@ constexpr int32_t HiddenBit = 1;
 constexpr int32_t CmoPrint = 0x0010;
 constexpr uint16_t PioDde = 0x0002;
 constexpr uint16_t PioActiveX = 0x0010;
-constexpr int32_t AutofilterListType = 3;
 constexpr int32_t ObjDropDown = 20;
 
 IShapeOptionList OptionsOf(const TEscherSpContainerRecord& shape, int64_t pictureIndex)
@@ -79,12 +78,7 @@ void ReadObj(const TObjRecord& obj, TShapeProperties& p)
     p.SetIsActiveXControl(obj.GetPioGrbitFlag(PioActiveX));
     p.SetIsOleObject(type == TObjRecord::OtPicture && !p.GetIsActiveXControl() &&
                      (obj.HasPictureFormula() || obj.GetPioGrbitFlag(PioDde)));
-    bool autofilter = false;
-    if (type == ObjDropDown) {
-        const TFormControlData control = ReadFormControl(obj);
-        autofilter = control.ManagedDropDown && control.ListType == AutofilterListType;
-    }
-    p.SetIsSystemObject(type == TObjRecord::OtComment || autofilter);
+    p.SetIsSystemObject(type == TObjRecord::OtComment || (type == ObjDropDown && obj.IsAutoFilterDropDown()));
 }
 
 void ReadText(const TTxo& txo, TShapeProperties& p)
