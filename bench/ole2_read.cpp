@@ -1,6 +1,7 @@
 // Reading speed of the compound-file reader: the whole "Workbook" stream in
 // one call, and record by record (4-byte header, then the body) as the BIFF
-// reader does. Prints figures; never fails.
+// reader does; and the cost of the copy without the workbook stream that every
+// binary load keeps. Prints figures; never fails.
 #include "containers/Ole2File.h"
 #include "core/ByteReader.h"
 #include "platform/Stream.h"
@@ -52,9 +53,18 @@ void Measure(const std::string& path)
         }
     }
     const double byRecord = Seconds(start) / kRounds;
-    std::printf("%s\n  stream %.2f MB: whole %.2f ms (%.0f MB/s); %lld records %.2f ms (%.0f MB/s)\n", path.c_str(),
-                size / 1e6, whole * 1e3, size / 1e6 / whole, static_cast<long long>(records), byRecord * 1e3,
-                size / 1e6 / byRecord);
+    size_t copied = 0;
+    start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kRounds; ++i) {
+        TFileStream stream(path);
+        TOle2File file(stream);
+        copied = file.CopyWithStreamCleared(u"Workbook").size();
+    }
+    const double copy = Seconds(start) / kRounds;
+    std::printf("%s\n  stream %.2f MB: whole %.2f ms (%.0f MB/s); %lld records %.2f ms (%.0f MB/s)\n"
+                "  copy without the workbook stream: %.3f ms, %.3f MB\n",
+                path.c_str(), size / 1e6, whole * 1e3, size / 1e6 / whole, static_cast<long long>(records),
+                byRecord * 1e3, size / 1e6 / byRecord, copy * 1e3, static_cast<double>(copied) / 1e6);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // Builds the seed corpora of the fuzz targets from the test data:
 //   fuzz_seeds DATA_DIR OUT_DIR
-// Compound files seed ole2 and biff8; zip archives seed zip and package, and
+// Compound files seed ole2, ole2_copy and biff8; zip archives seed zip and package, and
 // their XML parts seed xml (with a leading byte for the target's mode). Files
 // above the size limit are left out: they slow mutation more than they teach.
 #include <algorithm>
@@ -283,6 +283,35 @@ void TableStyleSeeds(const fs::path& file, const fs::path& out, const std::strin
 
 // The biff_tables target's input, mode 1: a FEAT11 body of a table of two
 // columns (a totals label on the second), then a LIST12 with its style.
+// Old worksheets for the binary road (biff8 target): a BIFF2 sheet holding a
+// later version's FORMAT and XF records and XF numbers it has no XF for, and
+// a BIFF3 sheet with a GUTS of 4 bytes.
+void OldWorksheetSeeds(const fs::path& out)
+{
+    std::vector<uint8_t> b;
+    auto rec = [&b](unsigned id, std::vector<uint8_t> body) {
+        b.insert(b.end(), {uint8_t(id), uint8_t(id >> 8), uint8_t(body.size()), uint8_t(body.size() >> 8)});
+        b.insert(b.end(), body.begin(), body.end());
+    };
+    rec(0x0009, {0, 0, 0x10, 0});
+    rec(0x001E, {7, 'G', 'e', 'n', 'e', 'r', 'a', 'l'});
+    rec(0x041E, {1, 0, 5, '0', '.', '0', '0', '0'});
+    for (uint8_t format : {0, 1})
+        rec(0x0043, {0, 0, format, 0});
+    rec(0x0443, {0, 1, 0, 0, 0x20, 0, 0, 0, 0, 0, 0, 0});
+    rec(0x0044, {70, 0});
+    rec(0x0004, {0, 0, 0, 0, 63, 0, 0, 4, 't', 'e', 'x', 't'});
+    rec(0x0004, {1, 0, 0, 0, 5, 0, 0, 4, 't', 'e', 'x', 't'});
+    rec(0x000A, {});
+    Write(out / "biff8", "biff2_other_versions", b);
+    b.clear();
+    rec(0x0209, {0, 0, 0x10, 0, 0, 0});
+    rec(0x0080, {29, 0, 0, 0});
+    rec(0x0203, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F});
+    rec(0x000A, {});
+    Write(out / "biff8", "biff3_short_guts", b);
+}
+
 void TableFeatureSeed(const fs::path& out)
 {
     std::vector<uint8_t> b{1};
@@ -370,6 +399,7 @@ int main(int argc, char** argv)
         const fs::path data = argv[1], out = argv[2];
         TableFeatureSeed(out);
         zvfuzz::WriteIrregularSeeds(out);
+        OldWorksheetSeeds(out);
         int counts[4] = {};
         for (const auto& e : fs::recursive_directory_iterator(data)) {
             if (!e.is_regular_file() || e.file_size() > kMaxSeed || e.file_size() < 8)
@@ -379,6 +409,7 @@ int main(int argc, char** argv)
             const std::string name = SeedName(data, e.path());
             if (bytes[0] == 0xD0 && bytes[1] == 0xCF && bytes[2] == 0x11 && bytes[3] == 0xE0) {
                 Write(out / "ole2", name, bytes);
+                Write(out / "ole2_copy", name, bytes);
                 Write(out / "biff8", name, bytes);
                 Write(out / "pagesetup", name, bytes);
                 Write(out / "virtual_read", name, bytes);

@@ -61,14 +61,7 @@ private:
 TBytes TOle2File::CopyWithStreamCleared(std::u16string_view streamName)
 {
     RequireWholeDirectory();
-    // The entry SelectStream would take (directory order, case ignored).
-    const std::unique_ptr<TOle2Directory> wanted = FindEntry(streamName);
-    int64_t target = -1;
-    for (size_t i = 0; wanted && i < EntryCount(); ++i)
-        if (std::equal(EntryBytes(i).begin(), EntryBytes(i).end(), wanted->Bytes().begin())) {
-            target = static_cast<int64_t>(i);
-            break;
-        }
+    const int64_t target = FindRootChild(streamName);
     if (target < 0 || MakeEntry(static_cast<size_t>(target)).Type() != static_cast<int32_t>(TOle2EntryType::Stream))
         RaiseXlsAdapterError(XlsErr::InvalidOleStreamOperation, {std::u16string()});
     return CopyDirectory(directory_, target);
@@ -295,11 +288,14 @@ TBytes TOle2File::CopyDirectory(TBytes dir, int64_t target)
         previousDir = at;
     }
 
-    // The MiniFAT, whole.
+    // The MiniFAT, as much of it as the reader takes: the sectors the header
+    // counts, or fewer when its chain ends first.
     uint32_t firstMiniFat = kEndOfChain;
-    if (header_->FirstMiniFatSector() >= 0 && static_cast<uint64_t>(header_->FirstMiniFatSector()) < kFatSector) {
+    uint32_t miniFatSectors = 0;
+    if (header_->MiniFatSectorCount() > 0 && IsOle2Sector(static_cast<uint32_t>(header_->FirstMiniFatSector()))) {
         const std::vector<uint32_t> chain = fat_->Chain(static_cast<uint32_t>(header_->FirstMiniFatSector()),
-                                                        static_cast<uint64_t>(fat_->Count()));
+                                                        static_cast<uint64_t>(header_->MiniFatSectorCount()));
+        miniFatSectors = static_cast<uint32_t>(chain.size());
         int64_t previous = -1;
         for (uint32_t s : chain) {
             copySector(s);
@@ -312,7 +308,8 @@ TBytes TOle2File::CopyDirectory(TBytes dir, int64_t target)
         }
     }
 
-    // The cleared stream: zeros of the cutoff size, in regular sectors.
+    // The cleared stream: zeros of the cutoff size (the standard 4096 bytes,
+    // whatever the source's header says), in regular sectors.
     if (target >= 0) {
         const uint64_t streamSectors = std::max<uint64_t>(1, CeilDiv(cutoff, sectorSize));
         const uint32_t streamStart = w.Count();
@@ -371,12 +368,16 @@ TBytes TOle2File::CopyDirectory(TBytes dir, int64_t target)
     for (size_t k = 0; k < fat.size(); ++k)
         Put32(out.data() + fatStart + k * 4, fat[k]);
 
-    // The header: the source's, with the new table positions.
-    TByteSpan image = header_->Image();
-    std::memcpy(out.data(), image.data(), std::min<size_t>(image.size(), 76));
+    // The header: the source's with the sizes the copy was made with, and
+    // the new table positions.
+    const auto image = header_->StandardImage();
+    std::memcpy(out.data(), image.data(), image.size());
+    // Only version 4 files count their directory sectors.
+    Put32(out.data() + 40, wide ? static_cast<uint32_t>(dir.size() / sectorSize) : 0);
     Put32(out.data() + 44, static_cast<uint32_t>(fatSectors));
     Put32(out.data() + 48, firstDir);
     Put32(out.data() + 60, firstMiniFat);
+    Put32(out.data() + 64, miniFatSectors);
     Put32(out.data() + 68, difatSectors > 0 ? firstDifat : kEndOfChain);
     Put32(out.data() + 72, static_cast<uint32_t>(difatSectors));
     for (size_t k = 0; k < kHeaderDifatSlots; ++k)

@@ -173,6 +173,49 @@ std::unique_ptr<TOle2Directory> TOle2File::FindEntryByPath(std::u16string_view p
     return nullptr;
 }
 
+int64_t TOle2File::FindRootChild(std::u16string_view name)
+{
+    LoadDirectory();
+    if (EntryCount() == 0)
+        return -1;
+    // The root's sibling tree; a link past a broken directory chain fails in
+    // LinkOf, so entries before the break stay usable.
+    std::vector<bool> visited(EntryCount());
+    visited[0] = true;
+    std::vector<int32_t> pending;
+    if (const int32_t first = LinkOf(0, kChildField); first >= 0)
+        pending.push_back(first);
+    while (!pending.empty()) {
+        const size_t i = static_cast<size_t>(pending.back());
+        pending.pop_back();
+        if (visited[i])
+            RaiseXlsAdapterError(XlsErr::InvalidFile);
+        visited[i] = true;
+        if (SameOle2EntryName(MakeEntry(i).Name(), name))
+            return static_cast<int64_t>(i);
+        for (size_t field : {kRightField, kLeftField})
+            if (const int32_t link = LinkOf(i, field); link >= 0)
+                pending.push_back(link);
+    }
+    return -1;
+}
+
+bool TOle2File::SelectRootStream(std::u16string_view name, bool soft)
+{
+    selected_.reset();
+    chain_.clear();
+    size_ = 0;
+    position_ = 0;
+    const int64_t index = notOle2_ ? -1 : FindRootChild(name);
+    if (index < 0) {
+        if (!soft)
+            RaiseXlsAdapterError(XlsErr::NotXls2OrUp);
+        return false;
+    }
+    Select(std::make_unique<TOle2Directory>(MakeEntry(static_cast<size_t>(index))));
+    return true;
+}
+
 void TOle2File::LoadMiniStream()
 {
     if (miniStreamLoaded_)

@@ -68,6 +68,11 @@ public:
     // false when soft, else XlsErr 7.
     bool SelectStream(std::u16string_view name, bool soft = false);
     const TOle2Directory* SelectedEntry() const { return selected_.get(); }
+    // Selects a stream among the root storage's own children (case ignored),
+    // never one inside another storage: the streams a format defines at the
+    // top of the file. Not found: false when soft, else XlsErr 7; a tree that
+    // links an entry twice: XlsErr 4.
+    bool SelectRootStream(std::u16string_view name, bool soft = false);
 
     // Reads count bytes of the selected stream at the position (dest nullptr:
     // skips them) and advances. Past the end: XlsErr 13 with the missing
@@ -95,10 +100,13 @@ public:
     bool TryReadStream(std::u16string_view name, TBytes& out);
 
     // A new compound file holding every stream of this one, except that the
-    // named stream (found as SelectStream finds it) is a zero-filled stream
-    // of the mini-stream cutoff size in regular sectors: the container of a
-    // workbook kept without its workbook stream. Streams are copied sector by
-    // sector, the mini stream and the MiniFAT whole. Not found: XlsErr 12
+    // named stream (found as SelectRootStream finds it) is a zero-filled stream
+    // of the standard mini-stream cutoff size (4096 bytes, whatever the
+    // header says) in regular sectors: the container of a workbook kept
+    // without its workbook stream. Streams are copied sector by sector, the
+    // mini stream whole and the MiniFAT as far as the reader takes it; the
+    // header is written with the sizes the reader used, so the copy is never
+    // larger than the file plus that stream and its tables. Not found: XlsErr 12
     // with an empty name; damaged chains: XlsErr 4 or 13. The selection is
     // dropped.
     TBytes CopyWithStreamCleared(std::u16string_view streamName);
@@ -136,6 +144,8 @@ private:
     int32_t LinkOf(size_t index, size_t field) const;
     std::unique_ptr<TOle2Directory> FindEntry(std::u16string_view name);
     std::unique_ptr<TOle2Directory> FindEntryByPath(std::u16string_view path);
+    // The index of the root's child of that name, -1 when there is none.
+    int64_t FindRootChild(std::u16string_view name);
     void LoadMiniStream();
     void Select(std::unique_ptr<TOle2Directory> entry);
     // Where the byte at pos of the selected stream lies: its sector, the

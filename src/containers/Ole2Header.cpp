@@ -41,15 +41,30 @@ TOle2Header::TOle2Header(TStream& stream, bool soft)
         notOle2_ = true;
         return;
     }
+    // The sector shift sizes every read, so only the two standard ones are
+    // taken; a damaged one falls back to the one of the major version (which
+    // is all some readers look at), and without either the file is refused.
     sectorShift_ = BytesToUInt16(image_, 30);
-    const int miniShift = BytesToUInt16(image_, 32);
-    if ((sectorShift_ != 9 && sectorShift_ != 12) || miniShift != 6)
-        RaiseXlsAdapterError(XlsErr::InvalidFile);
+    if (sectorShift_ != 9 && sectorShift_ != 12) {
+        const uint16_t version = BytesToUInt16(image_, 26);
+        if (version != 3 && version != 4)
+            RaiseXlsAdapterError(XlsErr::InvalidFile);
+        sectorShift_ = version == 3 ? 9 : 12;
+    }
     sectorSize_ = 1 << sectorShift_;
-    miniStreamCutoff_ = BytesToUInt32(image_, 56);
+    // The mini sector shift (32) and the mini-stream cutoff (56) have one
+    // allowed value each; any other is damage that the standard value serves.
 }
 
-int32_t TOle2Header::MiniSectorShift() const { return BytesToUInt16(image_, 32); }
+std::array<uint8_t, TOle2Header::ImageSize> TOle2Header::StandardImage() const
+{
+    std::array<uint8_t, ImageSize> image = image_;
+    SetUInt16At(image, 26, sectorShift_ == 12 ? 4 : 3);
+    SetUInt16At(image, 30, static_cast<uint16_t>(sectorShift_));
+    SetUInt16At(image, 32, 6);
+    SetUInt32At(image, 56, StandardMiniStreamCutoff);
+    return image;
+}
 int64_t TOle2Header::FatSectorCount() const { return BytesToUInt32(image_, 44); }
 int64_t TOle2Header::FirstDirectorySector() const { return BytesToUInt32(image_, 48); }
 int64_t TOle2Header::FirstMiniFatSector() const { return BytesToUInt32(image_, 60); }

@@ -1,8 +1,12 @@
 #pragma once
 // The header of a compound file (MS-CFB) and the sector arithmetic built on it.
 // Sectors of 512 bytes (sector shift 9) and 4096 bytes (shift 12, version 4)
-// are read, both with 64-byte mini sectors; any other shift is refused as an
-// invalid file, since the shift would otherwise size every read.
+// are read, both with 64-byte mini sectors and the mini-stream cutoff of 4096.
+// No header field sizes an allocation or a loop beyond what the file's own
+// size allows: a sector shift other than 9 or 12 falls back to the one of the
+// major version (3 or 4) or is refused as an invalid file, and the mini sector
+// shift and the cutoff, which have one allowed value each, are taken as that
+// value whatever the file says.
 #include "core/ByteArray.h"
 
 #include <array>
@@ -23,11 +27,13 @@ public:
     static constexpr size_t ImageSize = 76;
     static constexpr int HeaderDifatSlots = 109;
     static constexpr int DirEntrySize = 128;
+    static constexpr int32_t StandardMiniSectorShift = 6;
+    static constexpr uint32_t StandardMiniStreamCutoff = 4096;
 
     // Reads the header at the stream's current position. A stream that is too
     // short or lacks the signature raises XlsErr 7, or in soft mode only sets
-    // NotOle2(). A compound file with an unsupported sector shift raises
-    // XlsErr 4 in both modes.
+    // NotOle2(). A compound file whose sector size neither the sector shift
+    // nor the major version gives raises XlsErr 4 in both modes.
     TOle2Header(TStream& stream, bool soft);
 
     bool NotOle2() const { return notOle2_; }
@@ -35,12 +41,15 @@ public:
     // Size of the source stream when the header was read.
     int64_t StreamEnd() const { return streamEnd_; }
     TByteSpan Image() const { return image_; }
+    // The image with the sizes this reader uses: the major version matching
+    // the sector shift, the standard mini sector shift and cutoff.
+    std::array<uint8_t, ImageSize> StandardImage() const;
 
     int32_t SectorShift() const { return sectorShift_; }
     int32_t SectorSize() const { return sectorSize_; }
-    int32_t MiniSectorShift() const;
+    int32_t MiniSectorShift() const { return StandardMiniSectorShift; }
     int32_t MiniSectorSize() const { return 1 << MiniSectorShift(); }
-    uint32_t MiniStreamCutoff() const { return miniStreamCutoff_; }
+    uint32_t MiniStreamCutoff() const { return StandardMiniStreamCutoff; }
     int64_t FatSectorCount() const;
     int64_t FirstDirectorySector() const;
     int64_t FirstMiniFatSector() const;
@@ -80,7 +89,6 @@ private:
     int64_t streamEnd_ = 0;
     int32_t sectorShift_ = 9;
     int32_t sectorSize_ = 512;
-    uint32_t miniStreamCutoff_ = 4096;
 };
 
 // Reads as many of count bytes at offset as the stream holds; answers how many.

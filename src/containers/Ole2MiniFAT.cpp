@@ -4,27 +4,35 @@
 #include "containers/Ole2Header.h"
 #include "core/ZuraVezException.h"
 
+#include <algorithm>
+
 namespace zv {
 
 std::unique_ptr<TOle2MiniFAT> TOle2MiniFAT::Load(const TOle2Header& header, TStream* stream, const TOle2FAT& fat)
 {
     std::unique_ptr<TOle2MiniFAT> table(new TOle2MiniFAT());
-    const int64_t count = header.MiniFatSectorCount();
-    if (!stream || count == 0)
+    if (!stream)
         return table;
-    if (count > header.SectorsInFile())
-        RaiseXlsAdapterError(XlsErr::InvalidFile);
+    // Writers of small files announce more MiniFAT sectors than they write,
+    // or one whose chain is empty: the table is what the chain holds, and no
+    // more sectors are read than the file has.
+    const int64_t count = std::min(header.MiniFatSectorCount(), header.SectorsInFile());
+    uint32_t sector = static_cast<uint32_t>(header.FirstMiniFatSector());
+    if (count == 0 || !IsOle2Sector(sector))
+        return table;
 
     const int64_t perSector = header.SectorSize() / 4;
     table->entries_.SetCapacity(count * perSector);
     TOleCycleDetector detector(count * perSector + 16);
     TBytes bytes(static_cast<size_t>(header.SectorSize()));
     std::vector<bool> seen(static_cast<size_t>(fat.Count()));
-    uint32_t sector = static_cast<uint32_t>(header.FirstMiniFatSector());
     for (int64_t i = 0; i < count; ++i) {
-        if (i > 0)
+        if (i > 0) {
             sector = fat.GetNextSector(sector);
-        if (!IsOle2Sector(sector) || sector >= seen.size() || seen[sector])
+            if (!IsOle2Sector(sector))
+                break;
+        }
+        if (sector >= seen.size() || seen[sector])
             RaiseXlsAdapterError(XlsErr::InvalidFile);
         seen[sector] = true;
         header.ReadTableSector(*stream, sector, bytes);

@@ -11,9 +11,10 @@ class TStream;
 
 class TOle2MiniFAT : public TOle2AllocationTable {
 public:
-    // Reads MiniFAT-sector-count sectors along their FAT chain; with no stream
-    // or a count of 0 an empty table. A count larger than the file's sectors,
-    // a chain that ends early or loops raises XlsErr 4.
+    // Reads MiniFAT-sector-count sectors along their FAT chain, fewer when
+    // the chain ends first (a first sector that is no sector: none); with no
+    // stream or a count of 0 an empty table. A chain that loops or leaves the
+    // FAT raises XlsErr 4.
     static std::unique_ptr<TOle2MiniFAT> Load(const TOle2Header& header, TStream* stream, const TOle2FAT& fat);
 
     // The mini sector reached after n links from start (n = 0 gives start).

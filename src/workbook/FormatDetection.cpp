@@ -22,9 +22,11 @@ void CheckStreamReadable(TStream& stream)
 
 TWorkbookStreamKind SelectWorkbookStream(TOle2File& file, bool tryOnly)
 {
-    if (file.SelectStream(u"Workbook", true))
+    // Only the root's own streams: an embedded object's storage may hold a
+    // workbook stream of its own.
+    if (file.SelectRootStream(u"Workbook", true))
         return TWorkbookStreamKind::Workbook;
-    if (file.SelectStream(u"Book", tryOnly))
+    if (file.SelectRootStream(u"Book", tryOnly))
         return TWorkbookStreamKind::Book;
     return TWorkbookStreamKind::None;
 }

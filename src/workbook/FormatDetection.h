@@ -17,8 +17,9 @@ void CheckStreamReadable(TStream& stream);
 
 enum class TWorkbookStreamKind { None, Workbook, Book };
 
-// Selects the "Workbook" stream, else the "Book" stream (names compared
-// ignoring case). Neither: None when tryOnly, else XlsErr 7.
+// Selects the root storage's "Workbook" stream, else its "Book" stream (names
+// compared ignoring case; streams inside other storages never count).
+// Neither: None when tryOnly, else XlsErr 7.
 TWorkbookStreamKind SelectWorkbookStream(TOle2File& file, bool tryOnly);
 
 // Whether the selected "Book" stream starts with the BOF of BIFF8 workbook

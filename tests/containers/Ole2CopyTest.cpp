@@ -88,6 +88,41 @@ TEST(Ole2Copy, StreamInTheMiniStreamAndFileWithoutOne)
     ExpectClearedCopy(big.Bytes(), Copy(big.Bytes(), u"Workbook"), u"Workbook");
 }
 
+// Header values outside the standard do not size the copy: it is made, and
+// written, with the standard cutoff and mini sector shift and the MiniFAT
+// the reader took.
+TEST(Ole2Copy, NonStandardHeaderValuesDoNotSizeTheCopy)
+{
+    TCfbBuilder b;
+    b.AddStream(u"Workbook", Pattern(9000, 1));
+    b.AddStream(u"Small", Pattern(700, 2));
+    b.Layout();
+    b.SetHeader32(56, 0xFFFFFFFF);
+    b.SetHeader16(32, 7);
+    b.SetHeader32(64, 0xFFFFFFFF);
+    const TBytes file = b.Bytes();
+    const TBytes copy = Copy(file, u"Workbook");
+    ExpectClearedCopy(file, copy, u"Workbook");
+    EXPECT_LT(copy.size(), file.size());
+    auto u32At = [&copy](size_t at) { return static_cast<uint32_t>(copy[at] | copy[at + 1] << 8 | copy[at + 2] << 16 | copy[at + 3] << 24); };
+    EXPECT_EQ(u32At(56), 4096u);
+    EXPECT_EQ(copy[32], 6);
+    EXPECT_EQ(u32At(64), 1u);
+}
+
+// The cleared stream is the root's own "Workbook"; one inside an embedded
+// object's storage is copied as it is.
+TEST(Ole2Copy, OnlyTheRootsStreamIsCleared)
+{
+    TCfbBuilder b;
+    const int embedded = b.AddStorage(u"MBD0001");
+    b.AddStream(u"Workbook", Pattern(5000, 3), embedded);
+    b.AddStream(u"Workbook", Pattern(6000, 4));
+    b.Layout();
+    const TBytes file = b.Bytes();
+    ExpectClearedCopy(file, Copy(file, u"Workbook"), u"Workbook");
+}
+
 TEST(Ole2Copy, MoreThan109FatSectorsNeedADifat)
 {
     // A workbook stream of 7.5 MB needs more FAT sectors than the header

@@ -1,4 +1,5 @@
 #include "containers/CfbBuilder.h"
+#include "containers/CountingStream.h"
 #include "containers/Ole2FAT.h"
 #include "containers/Ole2File.h"
 #include "containers/Ole2Header.h"
@@ -9,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 
 using namespace zv;
@@ -268,8 +268,12 @@ TEST(Ole2File, DamagedFilesRaiseCodedErrors)
         {"mini chain cycle",
          [](TCfbBuilder& b) { b.miniFat[b.entries[2].start] = b.entries[2].start; }, readSmall, 4},
         {"mini sector outside the mini stream", [](TCfbBuilder& b) { b.miniFat[2] = 100; }, readSmall, 4},
-        {"huge MiniFAT count", [](TCfbBuilder& b) { b.SetHeader32(64, 0xFFFFFFFF); }, nullptr, 4},
-        {"MiniFAT chain shorter than its count", [](TCfbBuilder& b) { b.SetHeader32(64, 3); }, nullptr, 4},
+        {"MiniFAT chain that loops",
+         [](TCfbBuilder& b) {
+             b.fat[b.miniFatSectors[0]] = b.miniFatSectors[0];
+             b.SetHeader32(64, 2);
+         },
+         nullptr, 4},
         {"DIFAT chain ending early",
          [](TCfbBuilder& b) { b.SetHeader32(76, kEnd); b.SetHeader32(72, 1); }, nullptr, 4},
         {"DIFAT sector linked to itself, huge count",
@@ -287,9 +291,10 @@ TEST(Ole2File, DamagedFilesRaiseCodedErrors)
              b.SetHeader32(72, 0xFFFFFFFF);
          },
          nullptr, 4},
-        {"sector shift 10", [](TCfbBuilder& b) { b.SetHeader16(30, 10); }, nullptr, 4},
-        {"sector shift 65535", [](TCfbBuilder& b) { b.SetHeader16(30, 0xFFFF); }, nullptr, 4},
-        {"mini sector shift 7", [](TCfbBuilder& b) { b.SetHeader16(32, 7); }, nullptr, 4},
+        {"sector shift 10 and no major version",
+         [](TCfbBuilder& b) { b.SetHeader16(30, 10); b.SetHeader16(26, 0); }, nullptr, 4},
+        {"sector shift 65535, major version 65535",
+         [](TCfbBuilder& b) { b.SetHeader16(30, 0xFFFF); b.SetHeader16(26, 0xFFFF); }, nullptr, 4},
         {"no directory", [](TCfbBuilder& b) { b.SetHeader32(48, kEnd); }, nullptr, 4},
         {"directory sector outside the file", [](TCfbBuilder& b) { b.SetHeader32(48, 120); }, nullptr, 13},
         {"FAT sector outside the file", [](TCfbBuilder& b) { b.SetHeader32(76, 90); }, nullptr, 13},
@@ -307,8 +312,7 @@ TEST(Ole2File, DamagedFilesRaiseCodedErrors)
     for (const Case& c : cases) {
         TCfbBuilder b = MakeBase();
         c.damage(b);
-        TMemoryStream s(b.Bytes());
-        const auto started = std::chrono::steady_clock::now();
+        TCountingStream s(b.Bytes());
         int code = -1;
         try {
             TOle2File f(s, true);
@@ -317,10 +321,64 @@ TEST(Ole2File, DamagedFilesRaiseCodedErrors)
         } catch (const EZuraVezXlsAdapterException& e) {
             code = static_cast<int>(e.ErrorCode());
         }
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
         EXPECT_EQ(code, c.code) << c.name;
-        EXPECT_LT(ms.count(), 1000) << c.name;
+        // No sector is fetched over and over, whatever the counts say.
+        EXPECT_LE(s.BytesRead(), 4 * s.Size()) << c.name;
     }
+}
+
+// Header fields outside what the standard allows, where the standard value
+// serves: the file opens and every stream reads as written, as other readers
+// read it.
+TEST(Ole2File, NonStandardHeaderValuesAreIgnored)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TCfbBuilder&)> change;
+    };
+    const Case cases[] = {
+        {"mini-stream cutoff FFFFFFFF", [](TCfbBuilder& b) { b.SetHeader32(56, 0xFFFFFFFF); }},
+        {"mini-stream cutoff 10000000", [](TCfbBuilder& b) { b.SetHeader32(56, 0x10000000); }},
+        {"mini-stream cutoff 0", [](TCfbBuilder& b) { b.SetHeader32(56, 0); }},
+        {"mini sector shift 7", [](TCfbBuilder& b) { b.SetHeader16(32, 7); }},
+        {"sector shift 10 in a version 3 file", [](TCfbBuilder& b) { b.SetHeader16(30, 10); }},
+        {"sector shift 0 in a version 3 file", [](TCfbBuilder& b) { b.SetHeader16(30, 0); }},
+        {"FAT sector count 0", [](TCfbBuilder& b) { b.SetHeader32(44, 0); }},
+        {"DIFAT count FFFFFFFF without DIFAT", [](TCfbBuilder& b) { b.SetHeader32(72, 0xFFFFFFFF); }},
+        // More MiniFAT sectors announced than the chain holds, as writers of
+        // small files do.
+        {"MiniFAT count FFFFFFFF", [](TCfbBuilder& b) { b.SetHeader32(64, 0xFFFFFFFF); }},
+        {"MiniFAT count 3", [](TCfbBuilder& b) { b.SetHeader32(64, 3); }},
+    };
+    for (const Case& c : cases) {
+        TCfbBuilder b = MakeBase();
+        c.change(b);
+        TCountingStream s(b.Bytes());
+        TOle2File f(s);
+        for (const auto& [name, bytes] : {std::pair{u"Workbook", kWorkbook}, {u"Small", kSmall}}) {
+            f.SelectStream(name);
+            EXPECT_EQ(f.ReadSelectedStream(), bytes) << c.name;
+        }
+        EXPECT_EQ(f.Header().MiniStreamCutoff(), 4096u);
+        EXPECT_EQ(f.Header().SectorSize(), 512);
+        EXPECT_LE(s.BytesRead(), 4 * s.Size()) << c.name;
+    }
+}
+
+// A MiniFAT sector announced while its chain starts at end-of-chain, in a
+// file whose streams all live in regular sectors: an empty MiniFAT.
+TEST(Ole2File, AnnouncedMiniFatWithoutSectors)
+{
+    TCfbBuilder b;
+    b.AddStream(u"Workbook", kWorkbook);
+    b.Layout();
+    b.SetHeader32(60, kEnd);
+    b.SetHeader32(64, 1);
+    TMemoryStream s(b.Bytes());
+    TOle2File f(s);
+    EXPECT_EQ(f.MiniFAT().Count(), 0);
+    f.SelectStream(u"Workbook");
+    EXPECT_EQ(f.ReadSelectedStream(), kWorkbook);
 }
 
 TEST(Ole2File, TruncatedFiles)
@@ -453,4 +511,25 @@ TEST(Ole2File, HeaderChainStartsAndEmptyMiniFat)
     } catch (const EZuraVezXlsAdapterException& e) {
         EXPECT_EQ(e.ErrorCode(), XlsErr::InvalidFile);
     }
+}
+
+// An embedded object's storage listed first holds a "Workbook" of its own:
+// a lookup by name in directory order finds that one, the lookup among the
+// root's children never does.
+TEST(Ole2File, RootStreamLookupSkipsNestedStorages)
+{
+    TCfbBuilder b;
+    const int embedded = b.AddStorage(u"MBD0001");
+    b.AddStream(u"Workbook", kInner, embedded);
+    b.AddStream(u"Book", kWorkbook);
+    b.Layout();
+    TMemoryStream s(b.Bytes());
+    TOle2File f(s);
+    f.SelectStream(u"Workbook");
+    EXPECT_EQ(f.ReadSelectedStream(), kInner);
+    EXPECT_FALSE(f.SelectRootStream(u"Workbook", true));
+    EXPECT_EQ(f.GetSize(), 0);
+    EXPECT_THROW(f.SelectRootStream(u"Workbook"), EZuraVezXlsAdapterException);
+    ASSERT_TRUE(f.SelectRootStream(u"BOOK"));
+    EXPECT_EQ(f.ReadSelectedStream(), kWorkbook);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "WorkbookFixtures.h"
+#include "containers/Ole2File.h"
 #include "core/RichString.h"
 #include "platform/Stream.h"
 #include "platform/Utf.h"
@@ -54,6 +55,44 @@ TEST(BookStream, Biff5RecordsInABookStream)
     EXPECT_EQ(file.GetCellText(1, 1).ToString(), u"\u041F\u0440\u0438\u0432\u0435\u0442");
     file.SetActiveSheetIndex(1);
     EXPECT_EQ(file.GetActiveSheetName(), u"\u041B\u0438\u0441\u0442");
+}
+
+// A "Book" stream beside an embedded object whose storage, listed first,
+// holds a "Workbook" stream: the workbook is the root's own stream.
+TEST(BookStream, EmbeddedWorkbookStreamIsNotTheWorkbook)
+{
+    RestoreStandardLoaders();
+    test::TBiff8Book outer;
+    outer.Globals = {test::Bof(5, 0x0500), test::Window1(0), BoundSheet5("Outer"), test::Eof()};
+    outer.Sheets = {{test::Bof(0x10, 0x0500), Label5(0, 0, "outer"), test::Eof()}};
+    std::vector<uint8_t> file =
+        test::CompoundFile({{u"MBD0001", {}}, {u"Workbook", test::SimpleBook({"Inner"}).Build()}, {u"Book", outer.Build()}});
+    // Entry 1 becomes the storage holding entry 2; entry 3 is its sibling.
+    const size_t dir = (size_t{file[48]} + (size_t{file[49]} << 8) + 1) * 512;
+    auto put32 = [&file](size_t at, uint32_t v) {
+        for (int k = 0; k < 4; ++k)
+            file[at + static_cast<size_t>(k)] = static_cast<uint8_t>(v >> (8 * k));
+    };
+    const size_t storage = dir + 128, inner = dir + 256;
+    file[storage + 66] = 1;
+    put32(storage + 72, 3);
+    put32(storage + 76, 2);
+    put32(storage + 116, 0xFFFFFFFE);
+    put32(storage + 120, 0);
+    put32(inner + 72, 0xFFFFFFFF);
+
+    TXlsFile xls;
+    Open(xls, file);
+    EXPECT_EQ(xls.GetSheetCount(), 1);
+    EXPECT_EQ(xls.GetActiveSheetName(), u"Outer");
+    EXPECT_EQ(xls.GetCellText(1, 1).ToString(), u"outer");
+    // The kept copy empties the root's stream, not the embedded one.
+    TMemoryStream kept(xls.KeptContainer());
+    TOle2File copy(kept);
+    ASSERT_TRUE(copy.SelectRootStream(u"Book"));
+    EXPECT_EQ(copy.ReadSelectedStream(), std::vector<uint8_t>(4096, 0));
+    ASSERT_TRUE(copy.SelectStream(std::u16string(u"\0Root Entry\0MBD0001\0Workbook", 28), true));
+    EXPECT_EQ(copy.GetSize(), 4096);
 }
 
 } // namespace
