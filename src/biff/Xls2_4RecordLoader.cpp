@@ -235,10 +235,18 @@ void TXls2_4RecordLoader::ReadBiff2CellAddress(TRCX& rcx) const
     // XF field 63 stands for the XF of the IXFE record before the cell.
     if ((r.U8At(4) & 0x3F) == 63 && lastIxfe_ > 0)
         xf = lastIxfe_ + 2;
-    rcx.XF = MapXF(xf);
+    rcx.XF = MapXF(KnownBiff2XF(xf));
     // BIFF2-4 address columns A..IV: a cell beyond is damaged.
     if (rcx.Col > Biff8MaxColumn)
         RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
+}
+
+int32_t TXls2_4RecordLoader::KnownBiff2XF(int32_t xf) const
+{
+    // An XF the sheet has no XF record for (the file's XF records of later
+    // versions are not read in a BIFF2 sheet) is ignored, as the spreadsheet
+    // application ignores it: the cell keeps the sheet's first XF.
+    return XFCount > 2 && xf >= XFCount ? 2 : xf;
 }
 
 std::vector<uint8_t> TXls2_4RecordLoader::ShrinkBiff2CellHeader(TByteSpan body) const
@@ -501,7 +509,7 @@ void TXls2_4RecordLoader::LoadColumnDefault(TByteSpan body)
         const int32_t col = first + static_cast<int32_t>(i);
         if (field == 0 || col > MaxColumn())
             continue;
-        const int32_t xf = MapXF(field + 2);
+        const int32_t xf = MapXF(KnownBiff2XF(field + 2));
         if (xf > 0)
             sheet->SetColFormat(col, xf, false);
     }
@@ -624,7 +632,11 @@ bool TXls2_4RecordLoader::DispatchOwn(int32_t id, TRCX& rcx)
         LoadFormat(body, 0);
         return true;
     case IdFormat:
-        LoadFormat(body, 2);
+        // The record of BIFF4 on: a BIFF2 sheet's formats are 0x001E records
+        // only, and the application skips this one there, as any record it
+        // does not know.
+        if (version_ != 2)
+            LoadFormat(body, 2);
         return true;
     case 0x0020:
         LoadColumnDefault(body);
@@ -700,13 +712,18 @@ bool TXls2_4RecordLoader::DispatchOwn(int32_t id, TRCX& rcx)
     case 0x0043:
         LoadXFBiff2(body);
         return true;
+    // The XF records of later versions, like their FORMAT, are not BIFF2's.
     case 0x0243:
-        AddXF(ConvertXFBiff3(body));
+        if (version_ != 2)
+            AddXF(ConvertXFBiff3(body));
         return true;
     case 0x0443:
-        AddXF(ConvertXFBiff4(body));
+        if (version_ != 2)
+            AddXF(ConvertXFBiff4(body));
         return true;
     case IdXF: {
+        if (version_ == 2)
+            return true;
         const TByteSpan xf = r.ReadBytes(16);
         AddXF(std::vector<uint8_t>(xf.begin(), xf.end()));
         return true;

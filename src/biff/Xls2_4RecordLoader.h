@@ -63,6 +63,9 @@ private:
     void ReadBiff2CellAddress(TRCX& rcx) const;
     // A BIFF2 NUMBER or BOOLERR body with its 7-byte header cut to 6.
     std::vector<uint8_t> ShrinkBiff2CellHeader(TByteSpan body) const;
+    // The model XF of a BIFF2 cell's XF, or the sheet's first XF when the
+    // sheet has XF records and none of that number.
+    int32_t KnownBiff2XF(int32_t xf) const;
     void AddXF(std::vector<uint8_t> biff5);
     void LoadXFBiff2(TByteSpan body);
     void LoadFont(TByteSpan body, bool biff2);

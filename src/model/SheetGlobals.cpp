@@ -28,9 +28,14 @@ TRecordPtr<TBaseRecord> TDefaultRowHeightRecord::Clone() const
 
 TRecordPtr<TGutsRecord> TGutsRecord::Create(int32_t /*id*/, std::vector<uint8_t> data)
 {
-    if (data.size() < 8)
-        RaiseInvalidFileError();
-    return TRecordPtr<TGutsRecord>(new TGutsRecord(std::move(data)));
+    // Old writers store only the two gutter widths: the outline levels the
+    // record lacks are worked out from the rows and columns again.
+    const bool levelsMissing = data.size() < 8;
+    if (levelsMissing)
+        data.resize(8, 0);
+    TRecordPtr<TGutsRecord> guts(new TGutsRecord(std::move(data)));
+    guts->RecalcNeeded = levelsMissing;
+    return guts;
 }
 
 TRecordPtr<TGutsRecord> TGutsRecord::CreateDefault()

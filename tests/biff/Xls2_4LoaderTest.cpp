@@ -253,6 +253,56 @@ TEST(Xls2_4Loader, ColumnsWindowsAndDefaults)
     EXPECT_EQ(sheet.ColInfo->GetColXF(5), 0);
 }
 
+// A BIFF2 sheet holds FORMAT records 0x001E and XF records 0x0043 only; the
+// application skips the later versions' ones as records it does not know,
+// and ignores an XF number the sheet has no XF for.
+TEST(Xls2_4Loader, Biff2SheetsReadOnlyTheirOwnFormatsAndXFs)
+{
+    Stream r;
+    r.rec(0x001E, Bytes().u8(7).chars8("General")).rec(0x001E, Bytes().u8(5).chars8("\\A@\\B"));
+    r.rec(0x041E, Bytes().u16(2).u8(5).chars8("0.000"));
+    // XF 0 General, XF 1 the text format, XF 2 the BIFF4 record's format.
+    r.rec(0x0043, XF2(0, 0, 0)).rec(0x0043, XF2(0, 1, 0)).rec(0x0043, XF2(0, 2, 0));
+    r.rec(0x0443, Bytes().u8(0).u8(1).u16(0).u8(0x20).u8(0).u16(0).u32(0));
+    Bytes number = Cell2(0, 0, 63);
+    F64(number, 1234);
+    r.rec(0x0044, Bytes().u16(2)).rec(0x0003, number);
+    r.rec(0x0004, Cell2(1, 0, 1).u8(4).chars8("text"));
+    r.rec(0x0044, Bytes().u16(70)).rec(0x0004, Cell2(2, 0, 63).u8(4).chars8("text"));
+    r.rec(0x0004, Cell2(3, 0, 3).u8(4).chars8("text"));
+    auto book = Load(Sheet(2, r));
+    ASSERT_TRUE(book);
+    EXPECT_NE(FormatAt(*book, 0, 0).Format, u"0.000");
+    EXPECT_EQ(FormatAt(*book, 1, 0).Format, u"\\A@\\B");
+    // XF 70 (through IXFE) and XF 3, which only the BIFF4 XF record would
+    // give: the sheet has three.
+    EXPECT_EQ(FormatAt(*book, 2, 0).Format, u"General");
+    EXPECT_EQ(FormatAt(*book, 3, 0).Format, u"General");
+
+    // A BIFF4 sheet reads the same FORMAT record.
+    Stream r4;
+    r4.rec(0x041E, Bytes().u16(0).u8(5).chars8("0.000"));
+    EXPECT_EQ(Load(Sheet(4, r4))->Globals->Formats.GetFormatString(0), u"0.000");
+}
+
+// GUTS of 4 bytes (the gutter widths only), as some BIFF3 writers store it.
+TEST(Xls2_4Loader, ShortGutsReadsWhatItHolds)
+{
+    Stream r;
+    r.rec(0x0080, Bytes().u16(29).u16(0));
+    Bytes number = CellHead(0, 0, 0);
+    F64(number, 1);
+    r.rec(0x0203, number);
+    auto book = Load(Sheet(3, r));
+    ASSERT_TRUE(book);
+    EXPECT_EQ(At(*book, 0, 0), "n 1.000000");
+    const TGutsRecord* guts = book->Sheets->GetSheet(0)->SheetGlobals->Guts.get();
+    ASSERT_NE(guts, nullptr);
+    EXPECT_EQ(guts->GetRowGutter(), 29);
+    EXPECT_EQ(guts->GetRowLevels(), 0);
+    EXPECT_EQ(guts->GetColLevels(), 0);
+}
+
 TEST(Xls2_4Loader, RawStreamWithABof0809OfSixBytes)
 {
     // A lone worksheet whose BOF has id 0x0809, version word 0 and 6 bytes,

@@ -12,6 +12,7 @@
 #include "drawing/officeart/EscherWriting.h"
 #include "drawing/officeart/ShapeRecords.h"
 #include "drawing/officeart/SolverRecords.h"
+#include "drawing/sheetdrawing/Biff5Pictures.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
 #include "drawing/sheetdrawing/DrawingObjects.h"
 #include "drawing/sheetdrawing/ObjRecord.h"
@@ -359,6 +360,30 @@ TEST(EscherTree, CellAnchors)
     EXPECT_EQ(chart.Row1, -1);
     EXPECT_EQ(chart.GetAnchor().Row1, -1);
     EXPECT_EQ(chart.GetBytes(), AnchorBody({0, 0, 0, 0, 0, 4000, 0, 0, 0}));
+
+    // Corners stored end before start name the same rectangle: the anchor
+    // reads from its top-left corner, the record keeps its bytes. A BIFF5
+    // picture's OBJ anchor reads the same way.
+    const Bytes inverted = AnchorBody({2, 4, 256, 6, 16, 1, 512, 3, 128});
+    const Bytes sameCell = AnchorBody({2, 1, 600, 3, 10, 1, 100, 3, 20});
+    Bytes obj(26, 0);
+    obj[8] = 0x04;  // moves with its cells
+    std::copy(inverted.begin() + 2, inverted.end(), obj.begin() + 10);
+    TEscherImageAnchorRecord back({0, 0xF010, 18}, nullptr, nullptr, nullptr, false);
+    back.LoadBytes(inverted);
+    back.AfterLoad();
+    for (const TClientAnchor& read : {back.GetAnchor(), Biff5ObjAnchor(obj)}) {
+        EXPECT_EQ(std::vector<int32_t>({read.Col1, read.GetDx1(), read.Row1, read.GetDy1(), read.Col2, read.GetDx2(),
+                                        read.Row2, read.GetDy2()}),
+                  std::vector<int32_t>({1, 512, 3, 128, 4, 256, 6, 16}));
+    }
+    EXPECT_EQ(back.GetBytes(), inverted);
+    TEscherImageAnchorRecord inCell({0, 0xF010, 18}, nullptr, nullptr, nullptr, false);
+    inCell.LoadBytes(sameCell);
+    inCell.AfterLoad();
+    const TClientAnchor within = inCell.GetAnchor();
+    EXPECT_EQ(std::vector<int32_t>({within.GetDx1(), within.GetDy1(), within.GetDx2(), within.GetDy2()}),
+              std::vector<int32_t>({100, 10, 600, 20}));
 
     for (auto [flags, behaviour] : {std::pair{0, 0}, {1, 0}, {2, 2}, {3, 3}}) {
         a.Flags = flags;

@@ -5,6 +5,7 @@
 
 #include "core/SheetLimits.h"
 #include "core/ZuraVezException.h"
+#include "drawingmodel/anchors/AnchorCorners.h"
 #include "drawing/officeart/BlipStore.h"
 #include "drawing/officeart/EscherWriting.h"
 #include "drawing/officeart/SolverRecords.h"
@@ -292,8 +293,17 @@ TClientAnchor TEscherImageAnchorRecord::GetAnchor() const
     // must not make the whole picture unreadable.
     const auto row = [this](int32_t r) { return InChartSheet ? r : std::clamp(r, 0, MaxRow()); };
     const auto col = [this](int32_t c) { return InChartSheet ? c : std::clamp(c, 0, MaxColumn()); };
-    TClientAnchor a = TClientAnchor::CreateFull(InChartSheet, static_cast<TZvAnchorType>(Flags), row(Row1), Dy1,
-                                                col(Col1), Dx1, row(Row2), Dy2, col(Col2), Dx2);
+    // A corner pair stored end before start still names one rectangle: it is
+    // read from its top-left corner, as the spreadsheet application shows it
+    // (the record itself is kept as stored).
+    int32_t row1 = row(Row1), dy1 = Dy1, row2 = row(Row2), dy2 = Dy2;
+    int32_t col1 = col(Col1), dx1 = Dx1, col2 = col(Col2), dx2 = Dx2;
+    if (!InChartSheet) {
+        OrderAnchorCorners(row1, dy1, row2, dy2);
+        OrderAnchorCorners(col1, dx1, col2, dx2);
+    }
+    TClientAnchor a = TClientAnchor::CreateFull(InChartSheet, static_cast<TZvAnchorType>(Flags), row1, dy1, col1, dx1,
+                                                row2, dy2, col2, dx2);
     a.CellAnchorKind = CellAnchorKind;
     return a;
 }

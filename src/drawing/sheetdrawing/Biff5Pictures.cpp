@@ -1,6 +1,7 @@
 #include "drawing/sheetdrawing/Biff5Pictures.h"
 
 #include "core/ByteReader.h"
+#include "drawingmodel/anchors/AnchorCorners.h"
 #include "model/BaseRecord.h"
 
 namespace zv {
@@ -62,8 +63,11 @@ TClientAnchor Biff5ObjAnchor(TByteSpan obj)
     const TZvAnchorType type = !(options & 0x04)  ? TZvAnchorType::DontMoveAndDontResize
                                : (options & 0x02) ? TZvAnchorType::MoveAndResize
                                                   : TZvAnchorType::MoveDontResize;
-    return TClientAnchor::Create(type, r.U16At(14), r.U16At(16), r.U16At(10), r.U16At(12), r.U16At(22), r.U16At(24),
-                                 r.U16At(18), r.U16At(20));
+    int32_t col1 = r.U16At(10), dx1 = r.U16At(12), row1 = r.U16At(14), dy1 = r.U16At(16);
+    int32_t col2 = r.U16At(18), dx2 = r.U16At(20), row2 = r.U16At(22), dy2 = r.U16At(24);
+    OrderAnchorCorners(row1, dy1, row2, dy2);
+    OrderAnchorCorners(col1, dx1, col2, dx2);
+    return TClientAnchor::Create(type, row1, dy1, col1, dx1, row2, dy2, col2, dx2);
 }
 
 TImageProperties TBiff5Picture::GetProperties() const
