@@ -48,7 +48,9 @@ class TGutsRecord final : public TxBaseRecord {
 public:
     static constexpr int32_t RecordId = 0x0080;
 
-    // From a record read off a stream; fewer than 8 bytes: XlsErr 4.
+    // From a record read off a stream. A shorter record (a BIFF3 writer's 4
+    // bytes) reads what it holds; the rest is zero and the levels are to be
+    // recalculated.
     static TRecordPtr<TGutsRecord> Create(int32_t id, std::vector<uint8_t> data);
     // No gutters, no levels.
     static TRecordPtr<TGutsRecord> CreateDefault();
