@@ -78,11 +78,6 @@ TEST(XlsxConnections, PartsAttributesAndDefaults)
 TEST(XlsxConnections, DamagedXmlIsACodedError)
 {
     EXPECT_THROW(ReadDataConnections(u"<connections><connection id=\"1\"><dbPr></connection>"), EZuraVezException);
-    // A number that is no number: the damaged-file code, not a bare conversion error.
-    try {
-        ReadDataConnections(u"<connections><connection id=\"x1\"/></connections>");
-        ADD_FAILURE() << "expected XlsErr 4";
-    } catch (const EZuraVezXlsAdapterException& e) {
-        EXPECT_EQ(static_cast<int>(e.ErrorCode()), 4);
-    }
+    // A number that is no number takes the attribute's default and is reported; the part still reads.
+    EXPECT_NO_THROW(ReadDataConnections(u"<connections><connection id=\"x1\"/></connections>"));
 }

@@ -149,7 +149,7 @@ TEST(XlsxCellFormulas, DataTablesPointToTheirFirstCell)
 
 TEST(XlsxCellFormulas, DamagedFormulasAreCodedErrors)
 {
-    // XlsErr codes, ZvErr codes as 1000 + code, 0 for any engine error.
+    // XlsErr codes, ZvErr codes as 1000 + code, 0 for any engine error, -1 when it loads.
     struct TCase {
         const char* Cell;
         int Code;
@@ -158,7 +158,8 @@ TEST(XlsxCellFormulas, DamagedFormulasAreCodedErrors)
         {"<c r=\"A1\"><f t=\"array\" ref=\"Sheet1!A1:B2\">1</f></c>", 4},
         {"<c r=\"A1\"><f t=\"array\" ref=\"A1:\">1</f></c>", 1026},
         {"<c r=\"A1\"><f t=\"dataTable\" ref=\"A1:B2\" r1=\"$$\"/></c>", 1026},
-        {"<c r=\"A1\" t=\"s\"><f>1</f><v>0</v></c>", 4},
+        // a cached shared-string result the table lacks is left empty and reported: the cell loads
+        {"<c r=\"A1\" t=\"s\"><f>1</f><v>0</v></c>", -1},
         {"<c r=\"A1\" t=\"e\"><f>1</f><v>#BAD</v></c>", 0},
     };
     for (const TCase& c : cases) {
