@@ -1,7 +1,9 @@
 #include "containers/Ole2Header.h"
 
 #include "core/ByteReader.h"
+#include "core/NumberConversions.h"
 #include "core/StreamOps.h"
+#include "core/ZuraVezErrorInfo.h"
 #include "platform/Stream.h"
 
 #include <cstring>
@@ -11,6 +13,14 @@ namespace zv {
 namespace {
 
 constexpr uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+
+// A header field the reader replaced by its standard value: the file opens,
+// and the user learns it was repaired.
+void ReportStandardValueUsed(const char16_t* field, int64_t stored, int64_t used)
+{
+    ReportInvalidValue(u"The compound file's " + std::u16string(field) + u" is " + IntToStr(stored) +
+                       u": the standard value " + IntToStr(used) + u" is used.");
+}
 
 } // namespace
 
@@ -49,11 +59,17 @@ TOle2Header::TOle2Header(TStream& stream, bool soft)
         const uint16_t version = BytesToUInt16(image_, 26);
         if (version != 3 && version != 4)
             RaiseXlsAdapterError(XlsErr::InvalidFile);
+        const uint32_t stored = static_cast<uint32_t>(sectorShift_);
         sectorShift_ = version == 3 ? 9 : 12;
+        ReportStandardValueUsed(u"sector shift", stored, static_cast<uint32_t>(sectorShift_));
     }
     sectorSize_ = 1 << sectorShift_;
     // The mini sector shift (32) and the mini-stream cutoff (56) have one
     // allowed value each; any other is damage that the standard value serves.
+    if (BytesToUInt16(image_, 32) != StandardMiniSectorShift)
+        ReportStandardValueUsed(u"mini sector shift", BytesToUInt16(image_, 32), StandardMiniSectorShift);
+    if (BytesToUInt32(image_, 56) != StandardMiniStreamCutoff)
+        ReportStandardValueUsed(u"mini-stream cutoff", BytesToUInt32(image_, 56), StandardMiniStreamCutoff);
 }
 
 std::array<uint8_t, TOle2Header::ImageSize> TOle2Header::StandardImage() const

@@ -2,11 +2,23 @@
 
 #include "containers/Ole2FAT.h"
 #include "containers/Ole2Header.h"
+#include "core/NumberConversions.h"
+#include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
 
 #include <algorithm>
 
 namespace zv {
+
+namespace {
+
+void ReportShortMiniFat(int64_t announced, int64_t read)
+{
+    ReportInvalidValue(u"The compound file announces " + IntToStr(announced) + u" MiniFAT sectors and holds " +
+                       IntToStr(read) + u": the MiniFAT is what it holds.");
+}
+
+} // namespace
 
 std::unique_ptr<TOle2MiniFAT> TOle2MiniFAT::Load(const TOle2Header& header, TStream* stream, const TOle2FAT& fat)
 {
@@ -16,18 +28,23 @@ std::unique_ptr<TOle2MiniFAT> TOle2MiniFAT::Load(const TOle2Header& header, TStr
     // Writers of small files announce more MiniFAT sectors than they write,
     // or one whose chain is empty: the table is what the chain holds, and no
     // more sectors are read than the file has.
-    const int64_t count = std::min(header.MiniFatSectorCount(), header.SectorsInFile());
+    const int64_t announced = header.MiniFatSectorCount();
+    const int64_t count = std::min(announced, header.SectorsInFile());
     uint32_t sector = static_cast<uint32_t>(header.FirstMiniFatSector());
-    if (count == 0 || !IsOle2Sector(sector))
+    if (count == 0 || !IsOle2Sector(sector)) {
+        if (announced > 0)
+            ReportShortMiniFat(announced, 0);
         return table;
+    }
 
     const int64_t perSector = header.SectorSize() / 4;
     table->entries_.SetCapacity(count * perSector);
     TOleCycleDetector detector(count * perSector + 16);
     TBytes bytes(static_cast<size_t>(header.SectorSize()));
     std::vector<bool> seen(static_cast<size_t>(fat.Count()));
-    for (int64_t i = 0; i < count; ++i) {
-        if (i > 0) {
+    int64_t read = 0;
+    for (; read < count; ++read) {
+        if (read > 0) {
             sector = fat.GetNextSector(sector);
             if (!IsOle2Sector(sector))
                 break;
@@ -41,6 +58,8 @@ std::unique_ptr<TOle2MiniFAT> TOle2MiniFAT::Load(const TOle2Header& header, TStr
         for (int64_t k = first; k < table->Count(); ++k)
             detector.NoteEntry(table->entries_.Get(k), static_cast<uint32_t>(k));
     }
+    if (read < announced)
+        ReportShortMiniFat(announced, read);
     table->bad_ = detector.TakeBadSectors();
     return table;
 }

@@ -7,6 +7,7 @@
 #include "core/ByteReader.h"
 #include "platform/Stream.h"
 #include "platform/Utf.h"
+#include "ReportCollector.h"
 
 #include <gtest/gtest.h>
 
@@ -335,24 +336,31 @@ TEST(Ole2File, NonStandardHeaderValuesAreIgnored)
     struct Case {
         const char* name;
         std::function<void(TCfbBuilder&)> change;
+        const char16_t* report; // what the error event hears, or null
     };
     const Case cases[] = {
-        {"mini-stream cutoff FFFFFFFF", [](TCfbBuilder& b) { b.SetHeader32(56, 0xFFFFFFFF); }},
-        {"mini-stream cutoff 10000000", [](TCfbBuilder& b) { b.SetHeader32(56, 0x10000000); }},
-        {"mini-stream cutoff 0", [](TCfbBuilder& b) { b.SetHeader32(56, 0); }},
-        {"mini sector shift 7", [](TCfbBuilder& b) { b.SetHeader16(32, 7); }},
-        {"sector shift 10 in a version 3 file", [](TCfbBuilder& b) { b.SetHeader16(30, 10); }},
-        {"sector shift 0 in a version 3 file", [](TCfbBuilder& b) { b.SetHeader16(30, 0); }},
-        {"FAT sector count 0", [](TCfbBuilder& b) { b.SetHeader32(44, 0); }},
-        {"DIFAT count FFFFFFFF without DIFAT", [](TCfbBuilder& b) { b.SetHeader32(72, 0xFFFFFFFF); }},
+        {"mini-stream cutoff FFFFFFFF", [](TCfbBuilder& b) { b.SetHeader32(56, 0xFFFFFFFF); },
+         u"mini-stream cutoff is 4294967295: the standard value 4096 is used."},
+        {"mini-stream cutoff 10000000", [](TCfbBuilder& b) { b.SetHeader32(56, 0x10000000); },
+         u"mini-stream cutoff is 268435456"},
+        {"mini-stream cutoff 0", [](TCfbBuilder& b) { b.SetHeader32(56, 0); }, u"mini-stream cutoff is 0"},
+        {"mini sector shift 7", [](TCfbBuilder& b) { b.SetHeader16(32, 7); },
+         u"mini sector shift is 7: the standard value 6 is used."},
+        {"sector shift 10 in a version 3 file", [](TCfbBuilder& b) { b.SetHeader16(30, 10); },
+         u"sector shift is 10: the standard value 9 is used."},
+        {"sector shift 0 in a version 3 file", [](TCfbBuilder& b) { b.SetHeader16(30, 0); }, u"sector shift is 0"},
+        {"FAT sector count 0", [](TCfbBuilder& b) { b.SetHeader32(44, 0); }, nullptr},
+        {"DIFAT count FFFFFFFF without DIFAT", [](TCfbBuilder& b) { b.SetHeader32(72, 0xFFFFFFFF); }, nullptr},
         // More MiniFAT sectors announced than the chain holds, as writers of
         // small files do.
-        {"MiniFAT count FFFFFFFF", [](TCfbBuilder& b) { b.SetHeader32(64, 0xFFFFFFFF); }},
-        {"MiniFAT count 3", [](TCfbBuilder& b) { b.SetHeader32(64, 3); }},
+        {"MiniFAT count FFFFFFFF", [](TCfbBuilder& b) { b.SetHeader32(64, 0xFFFFFFFF); },
+         u"announces 4294967295 MiniFAT sectors and holds 1"},
+        {"MiniFAT count 3", [](TCfbBuilder& b) { b.SetHeader32(64, 3); }, u"announces 3 MiniFAT sectors and holds 1"},
     };
     for (const Case& c : cases) {
         TCfbBuilder b = MakeBase();
         c.change(b);
+        zv::test::TReportCollector reports;
         TCountingStream s(b.Bytes());
         TOle2File f(s);
         for (const auto& [name, bytes] : {std::pair{u"Workbook", kWorkbook}, {u"Small", kSmall}}) {
@@ -362,11 +370,17 @@ TEST(Ole2File, NonStandardHeaderValuesAreIgnored)
         EXPECT_EQ(f.Header().MiniStreamCutoff(), 4096u);
         EXPECT_EQ(f.Header().SectorSize(), 512);
         EXPECT_LE(s.BytesRead(), 4 * s.Size()) << c.name;
+        if (c.report) {
+            EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), 1) << c.name;
+            EXPECT_TRUE(reports.Mentions(c.report)) << c.name;
+        } else {
+            EXPECT_TRUE(reports.Reports.empty()) << c.name;
+        }
     }
 }
 
 // A MiniFAT sector announced while its chain starts at end-of-chain, in a
-// file whose streams all live in regular sectors: an empty MiniFAT.
+// file whose streams all live in regular sectors: an empty MiniFAT, reported.
 TEST(Ole2File, AnnouncedMiniFatWithoutSectors)
 {
     TCfbBuilder b;
@@ -374,11 +388,13 @@ TEST(Ole2File, AnnouncedMiniFatWithoutSectors)
     b.Layout();
     b.SetHeader32(60, kEnd);
     b.SetHeader32(64, 1);
+    zv::test::TReportCollector reports;
     TMemoryStream s(b.Bytes());
     TOle2File f(s);
     EXPECT_EQ(f.MiniFAT().Count(), 0);
     f.SelectStream(u"Workbook");
     EXPECT_EQ(f.ReadSelectedStream(), kWorkbook);
+    EXPECT_TRUE(reports.Mentions(u"announces 1 MiniFAT sectors and holds 0"));
 }
 
 TEST(Ole2File, TruncatedFiles)
