@@ -245,8 +245,11 @@ int32_t TXls2_4RecordLoader::KnownBiff2XF(int32_t xf) const
 {
     // An XF the sheet has no XF record for (the file's XF records of later
     // versions are not read in a BIFF2 sheet) is ignored, as the spreadsheet
-    // application ignores it: the cell keeps the sheet's first XF.
-    return XFCount > 2 && xf >= XFCount ? 2 : xf;
+    // application ignores it: the cell keeps the sheet's first XF. Only
+    // BIFF2 XF records number a BIFF2 cell's XFs; without any, the cell's
+    // number is all there is.
+    const bool hasBiff2XFs = !firstBiff2XF_;
+    return hasBiff2XFs && xf >= XFCount ? 2 : xf;
 }
 
 std::vector<uint8_t> TXls2_4RecordLoader::ShrinkBiff2CellHeader(TByteSpan body) const

@@ -317,6 +317,10 @@ TEST(Xls2_4Loader, RawStreamWithABof0809OfSixBytes)
     EXPECT_EQ(At(*book, 0, 2), "n 1234.000000");
     EXPECT_EQ(At(*book, 1, 0), "s BIFF3-5");
     EXPECT_EQ(At(*book, 1, 1), "n 8765.432100");
+    // The sheet has no BIFF2 XF records: its cells' XF numbers stand, and
+    // the numbers show as stored.
+    EXPECT_EQ(FormatAt(*book, 0, 1).Format, u"General");
+    EXPECT_EQ(FormatAt(*book, 0, 2).Format, u"General");
 }
 
 TEST(Xls2_4Loader, DamagedStreamsGiveCodedErrors)
