@@ -29,6 +29,10 @@ void Obj(const std::vector<uint8_t>& body)
     obj.GetObjType();
     obj.GetCheckState();
     obj.GetPioGrbitFlag(0x10);
+    obj.IsSpecialObject();
+    obj.IsEmbeddedControl();
+    if (const zv::TObjSubrecord* pict = obj.Find(zv::TObjRecord::FtPictureFormula))
+        zv::ObjFormulaRange(pict->Formula.Tokens, [](int32_t) { return std::u16string(u"Sheet1"); });
     // What is written back reads again.
     zv::TObjRecord::Read(obj.Save()).GetObjId();
 }

@@ -1,11 +1,16 @@
 // Pictures of a binary workbook changed in memory: every sheet's pictures
 // read (bytes, linked cells, anchors, by index and by path), the first one
 // deleted, a picture added (making a drawing where there is none) and
-// moved, a background set and read back. A damaged drawing must answer with
-// a coded error, never with a broken tree.
+// moved, pictures standing for an ActiveX control, an OLE object and cells
+// added with a hyperlink on the first object, a background set and read
+// back. A damaged drawing must answer with a coded error, never with a
+// broken tree.
 #include "FuzzSupport.h"
 
+#include "drawingmodel/shapes/ObjectProperties.h"
+#include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsFile.h"
+#include "workbook/XlsFormControls.h"
 
 namespace {
 
@@ -49,6 +54,21 @@ void EditSheet(zv::TXlsFile& file)
     properties.Anchor = zv::TClientAnchor::Create(zv::TZvAnchorType::MoveAndResize, 1, 0, 1, 0, 3, 0, 3, 0);
     file.AddImage(Png(), zv::TXlsImgType::Png, properties);
     ReadPicture(file, file.GetImageCount(), u"", false);
+    zv::AddEmbeddedControl(file, Png(), zv::TXlsImgType::Png, properties, u"Forms.CommandButton.1",
+                           std::make_shared<zv::TPartsAndRelationships>(), u"$A$1", u"$B$1:$B$3");
+    zv::TObjectProperties ole;
+    ole.Anchor = properties.Anchor;
+    ole.ProgId = u"Package";
+    ole.ShowAsIcon = true;
+    zv::AddOleObject(file, Png(), zv::TXlsImgType::Png, ole, nullptr);
+    zv::AddLinkedPictureControl(file, Png(), zv::TXlsImgType::Png, properties, u"$A$1:$C$3");
+    zv::TDrawingHyperlink link;
+    link.Target = u"https://example.com/";
+    link.Tooltip = u"tip";
+    zv::SetObjectHyperlink(file, 1, u"", link);
+    for (const zv::TSheetControl& c : zv::GetSheetControls(file))
+        c.KindName();
+    zv::GetObjectFormulaText(file, file.GetObjectCount());
     file.SetBackgroundImage(Png());
     file.GetBackgroundImage(type, bytes);
 }

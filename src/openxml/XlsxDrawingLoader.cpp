@@ -418,6 +418,18 @@ TBuiltShape TXlsxSheetObjectLoader::ReadDrawingObject(TSheet& sheet, int32_t dep
                 }
             }
             reader_.SkipElement();
+        } else if (name == u"webextensionref" && ownFrame && open.size() > 1) {
+            // An Office add-in: its part and what hangs from it come along.
+            const std::u16string id(reader_.GetRelAttribute(u"id"));
+            std::unique_ptr<TPartsAndRelationships> parts;
+            if (!id.empty()) {
+                try {
+                    parts = reader_.KeepRelatedPartById(id);
+                } catch (const Exception&) {
+                    ReportInvalidDrawing(reader_, u"The web extension \"" + id + u"\" is not in the package.");
+                }
+            }
+            ownFrame->Extension = std::make_unique<TXlsxWebExtension>(reader_.ReadOuterXml(), std::move(parts));
         } else if (name == u"nvSpPr" || name == u"nvPicPr" || name == u"nvGrpSpPr" || name == u"nvCxnSpPr" ||
                    name == u"nvGraphicFramePr" || name == u"cNvPicPr" || name == u"cNvGraphicFramePr" ||
                    name == u"cNvCxnSpPr" ||

@@ -19,6 +19,7 @@
 #include "openxml/OpenXmlReader.h"
 #include "openxml/XlsxControls.h"
 #include "openxml/XlsxDrawingReader.h"
+#include "drawingmodel/shapes/ObjectProperties.h"
 #include "openxml/XlsxShapeProperties.h"
 #include "openxml/XmlChildren.h"
 
@@ -62,6 +63,9 @@ public:
         return TRecordPtr<TBaseRecord>(new TXlsxGraphicFrameRecord(*this));
     }
 
+    // The graphic the frame carries unchanged (a web extension with its
+    // parts); nil for charts and graphics not kept.
+    std::unique_ptr<TXlsxObjectExtension> Extension;
     std::u16string Uri;             // a:graphicData uri
     std::u16string RelationshipId;  // c:chart r:id, empty for other graphics
     std::u16string PartName;        // the chart part, resolved ("/xl/charts/chart1.xml")
@@ -73,7 +77,12 @@ public:
 
 private:
     TXlsxGraphicFrameRecord() = default;
-    TXlsxGraphicFrameRecord(const TXlsxGraphicFrameRecord&) = default;
+    TXlsxGraphicFrameRecord(const TXlsxGraphicFrameRecord& other)
+        : TXlsxBaseRecord(other), Extension(other.Extension ? other.Extension->Clone() : nullptr), Uri(other.Uri),
+          RelationshipId(other.RelationshipId), PartName(other.PartName), DrawingPartName(other.DrawingPartName),
+          Name(other.Name), ShapeId(other.ShapeId), ObjId(other.ObjId), Anchor(other.Anchor)
+    {
+    }
     ~TXlsxGraphicFrameRecord() override = default;
 };
 

@@ -9,6 +9,8 @@
 #include "drawing/officeart/ShapeRecords.h"
 #include "drawing/sheetdrawing/DrawingEditing.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
+#include "drawing/sheetdrawing/DrawingImages.h"
+#include "drawing/sheetdrawing/ObjRecord.h"
 #include "drawing/sheetdrawing/ObjTemplates.h"
 #include "drawing/sheetdrawing/SheetDrawingBuilder.h"
 #include "drawingmodel/shapes/ObjectProperties.h"
@@ -286,6 +288,98 @@ int32_t AddAutoShape(TXlsFile& xls, const TObjectProperties& properties, int32_t
     }
     AddShapeToDrawing(tree, shape);
     return TDrawingEditor(tree.Root()).ObjectCount();
+}
+
+namespace {
+
+// A picture shape standing for an object: the picture in the blip store,
+// the property table of its kind with the picture, the OBJ built for it;
+// the picture settings of the properties applied. Its object index.
+int32_t AddPictureObject(TXlsFile& xls, TByteSpan picture, TXlsImgType type, const TImageProperties& properties,
+                         uint16_t shapeType, TOptTemplate opt, TBytes objBody, TEscherSpContainerRecord** added)
+{
+    CheckAnchor(properties.Anchor);
+    xls.CheckOpen();
+    TBytes bytes(picture.begin(), picture.end());
+    TXlsImgType kind = type;
+    PreparePictureForStore(bytes, kind);
+    TXlsDrawings& drawings = xls.Drawings();
+    TDrawingGroup& group = drawings.EditGroup(xls.Workbook());
+    TEscherDrawingTree& tree = drawings.EditTree(xls.Workbook(), xls.ActiveSheet());
+    CreateSheetDrawing(tree, group);
+    TClientAnchor anchor = properties.Anchor.DecRowCol();
+    TEscherImageAnchorRecord::FitBiff8(anchor, &xls.RowColSize());
+    TBuiltShape shape;
+    shape.ObjType = TBuiltObjType::Picture;
+    shape.ShapeType = shapeType;
+    shape.Anchor = anchor;
+    shape.OptTemplate = opt;
+    shape.BlipIndex = StorePicture(group, bytes, kind);
+    shape.ObjBody = std::move(objBody);
+    TEscherSpContainerRecord& container = AddShapeToDrawing(tree, shape);
+    SetPictureOptions(container, properties);
+    if (added)
+        *added = &container;
+    return TDrawingEditor(tree.Root()).ObjectCount();
+}
+
+TObjRecord* EditableObjOf(TEscherSpContainerRecord& shape)
+{
+    auto* data = shape.FindChild<TEscherClientDataRecord>();
+    auto* raw = data ? dynamic_cast<TRawClientData*>(data->ClientData.get()) : nullptr;
+    return raw ? raw->EditObj() : nullptr;
+}
+
+// The parts stay with the picture formula that names the object.
+void AttachParts(TEscherSpContainerRecord& shape, std::shared_ptr<const TPartsAndRelationships> parts)
+{
+    if (!parts)
+        return;
+    TObjRecord* obj = EditableObjOf(shape);
+    if (TObjSubrecord* pict = obj ? obj->FindToEdit(TObjRecord::FtPictureFormula) : nullptr)
+        pict->Relationships = std::move(parts);
+}
+
+} // namespace
+
+int32_t AddEmbeddedControl(TXlsFile& xls, TByteSpan picture, TXlsImgType type, const TImageProperties& properties,
+                           std::u16string_view progId, std::shared_ptr<const TPartsAndRelationships> parts,
+                           std::u16string_view linkedCell, std::u16string_view listFill)
+{
+    CheckAnchor(properties.Anchor);
+    xls.CheckOpen();
+    // The links are checked before anything is added.
+    const TBytes cell = ObjectLinkTokens(xls, linkedCell, false);
+    const TBytes fill = ObjectLinkTokens(xls, listFill, true);
+    TEscherSpContainerRecord* shape = nullptr;
+    const int32_t index = AddPictureObject(xls, picture, type, properties, kHostControl, TOptTemplate::ActiveX,
+                                           NewEmbeddedControlBody(progId, cell, fill), &shape);
+    AttachParts(*shape, std::move(parts));
+    return index;
+}
+
+int32_t AddOleObject(TXlsFile& xls, TByteSpan picture, TXlsImgType type, const TObjectProperties& properties,
+                     std::shared_ptr<const TPartsAndRelationships> parts)
+{
+    TEscherSpContainerRecord* shape = nullptr;
+    const int32_t index = AddPictureObject(
+        xls, picture, type, properties, kHostControl, TOptTemplate::OleObject,
+        NewOleObjectBody(properties.ProgId, properties.ShowAsIcon, properties.Dde, properties.AutoLoad), &shape);
+    AttachParts(*shape, std::move(parts));
+    return index;
+}
+
+int32_t AddLinkedPictureControl(TXlsFile& xls, TByteSpan picture, TXlsImgType type,
+                                const TImageProperties& properties, std::u16string_view range)
+{
+    CheckAnchor(properties.Anchor);
+    xls.CheckOpen();
+    const TBytes tokens = ObjectLinkTokens(xls, range, true);
+    if (tokens.empty())
+        RaiseZuraVezError(ZvErr::InvalidRange, {range});
+    constexpr uint16_t PictureFrame = 75;
+    return AddPictureObject(xls, picture, type, properties, PictureFrame, TOptTemplate::Picture,
+                            NewLinkedPictureBody(tokens), nullptr);
 }
 
 } // namespace zv

@@ -77,6 +77,9 @@ void SetObjectOptionFlag(TXlsFile& xls, int32_t objectIndex, std::u16string_view
                          bool value);
 void SetObjectOptionRecord(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, uint16_t id,
                            const TBytes& data);
+// The hyperlink followed when the shape is clicked (its option 898), its
+// tooltip kept as the shape's Open XML hint; an empty link removes both.
+void SetObjectHyperlink(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, const TDrawingHyperlink& link);
 // The properties of the object whose shape (its own, or a member's) has
 // the id; nothing when no shape has it.
 std::optional<TObjectPropertiesNode> GetObjectPropertiesByShapeId(const TXlsFile& xls, int64_t shapeId);

@@ -302,7 +302,7 @@ void TXlsFile::AddImage(TByteSpan bytes, TXlsImgType type, const TImagePropertie
     TEscherDrawingTree& tree = drawings_->EditPictureTree(Workbook(), sheet);
     const int32_t blip = StorePicture(group, picture, kind);
     TEscherSpContainerRecord& shape =
-        AddPictureShape(tree, group, blip, properties.Anchor.DecRowCol(), sheet.IsChart());
+        AddPictureShape(tree, group, blip, properties.Anchor.DecRowCol(), sheet.IsChart(), &RowColSize());
     SetPictureOptions(shape, properties);
     SetShapeFlips(shape, turn.FlipH, turn.FlipV);
     if (turn.Rotation != 0)
@@ -335,7 +335,7 @@ void TXlsFile::SetImageProperties(int32_t index, const TImageProperties* propert
     SetPictureOptions(shape, *properties);
     if (properties->Anchor.IsSet())
         if (auto* place = dynamic_cast<TEscherImageAnchorRecord*>(shape.ClientAnchor))
-            place->SetAnchor(properties->Anchor.DecRowCol());
+            place->SetAnchor(properties->Anchor.DecRowCol(), &RowColSize());
 }
 
 void TXlsFile::DeleteImage(int32_t index)
@@ -373,7 +373,7 @@ void TXlsFile::SetObjectAnchor(int32_t index, std::u16string_view path, const TC
     auto* place = shape ? dynamic_cast<TEscherImageAnchorRecord*>(shape->ClientAnchor) : nullptr;
     if (!place)
         RaiseXlsAdapterError(XlsErr::EscherLoadError);
-    place->SetAnchor(anchor.DecRowCol());
+    place->SetAnchor(anchor.DecRowCol(), &RowColSize());
 }
 
 } // namespace zv

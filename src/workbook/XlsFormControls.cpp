@@ -653,6 +653,16 @@ void SetObjectMacro(TXlsFile& xls, int32_t objectIndex, std::u16string_view macr
     KeptControlRecord(xls, c).Macro = std::move(text);
 }
 
+TBytes ObjectLinkTokens(const TXlsFile& xls, std::u16string_view text, bool area)
+{
+    TLinkTarget target;
+    const TLinkKind link = area ? TLinkKind::InputRange : TLinkKind::LinkedCell;
+    const std::u16string checked = CheckedLinkText(xls, text, link, target);
+    if (checked.empty())
+        return {};
+    return LinkTokens(checked, ExternSheetForLink(xls, target, text, area ? ZvErr::InvalidRange : ZvErr::InvalidCell));
+}
+
 TCellAddress GetObjectLinkedCell(const TXlsFile& xls, int32_t objectIndex)
 {
     return GetControlLinkedCell(xls, objectIndex);

@@ -5,18 +5,24 @@
 // cell holds, as the spreadsheet shows it; without one, the state stored
 // in the control.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/CellAddress.h"
+#include "core/ByteArray.h"
 #include "core/CellAddressRange.h"
 #include "drawing/sheetdrawing/ControlLinks.h"
 #include "drawing/sheetdrawing/FormControls.h"
+#include "drawing/officeart/BlipStore.h"
 #include "drawingmodel/anchors/ClientAnchor.h"
+#include "drawingmodel/anchors/ImageProperties.h"
 
 namespace zv {
 
 class TXlsFile;
+class TObjectProperties;
+class TPartsAndRelationships;
 
 struct TSheetControl {
     // 1-based position of the object (its top-level shape) in the sheet
@@ -160,6 +166,33 @@ int32_t AddScrollBar(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_
 // are. Object index outside 1..count: ZvErr 5.
 std::u16string GetObjectFormulaText(const TXlsFile& xls, int32_t objectIndex);
 void SetObjectFormulaText(TXlsFile& xls, int32_t objectIndex, std::u16string_view text);
+
+// The BIFF8 tokens of a link text as the setters above check it (a cell,
+// or with area a cell or area; "=" in front allowed); empty for an empty
+// text.
+TBytes ObjectLinkTokens(const TXlsFile& xls, std::u16string_view text, bool area);
+
+// --- Pictures that stand for objects (XlsControlCreation.cpp): each shows
+// the picture given (empty bytes: a 1 x 1 white bitmap) at the properties'
+// anchor with their names and picture settings, added at the front of the
+// drawing; the object index. An unset anchor: ZvErr 168. ---------------------
+
+// An ActiveX control of the class (progId) with the parts it brings (its
+// control part and what hangs from it); the linked cell and list fill as
+// link texts, empty for none.
+int32_t AddEmbeddedControl(TXlsFile& xls, TByteSpan picture, TXlsImgType type, const TImageProperties& properties,
+                           std::u16string_view progId, std::shared_ptr<const TPartsAndRelationships> parts,
+                           std::u16string_view linkedCell = {}, std::u16string_view listFill = {});
+// An OLE object: class name, icon, DDE link and automatic load from the
+// properties (ProgId, ShowAsIcon, Dde, AutoLoad), its link and update mode
+// kept with it; parts: the object's part (nil for a link).
+int32_t AddOleObject(TXlsFile& xls, TByteSpan picture, TXlsImgType type, const TObjectProperties& properties,
+                     std::shared_ptr<const TPartsAndRelationships> parts);
+// A picture of the cells the reference text names ("A1:C4",
+// "Sheet2!$B$2:$D$8"; ZvErr 28 for another text, ZvErr 9 for a missing
+// sheet), shown by the picture given until it is drawn again.
+int32_t AddLinkedPictureControl(TXlsFile& xls, TByteSpan picture, TXlsImgType type,
+                                const TImageProperties& properties, std::u16string_view range);
 
 // The workbook font index a text of a check box, option button or group
 // box takes when it brings no font of its own (Tahoma, 8 points); -1 for

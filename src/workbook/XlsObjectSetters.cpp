@@ -187,4 +187,14 @@ void SetObjectOptionRecord(TXlsFile& xls, int32_t objectIndex, std::u16string_vi
     EditedOpt(xls, objectIndex, path).SetComplex(id, data);
 }
 
+void SetObjectHyperlink(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, const TDrawingHyperlink& link)
+{
+    TEscherSpContainerRecord& shape = EditedShape(xls, objectIndex, path);
+    auto* opt = dynamic_cast<TEscherOPTRecord*>(shape.Opt);
+    if (!opt)
+        RaiseXlsAdapterError(XlsErr::EscherLoadError);
+    opt->SetClickHyperlink(link);
+    RefreshEscherLengths(shape);
+}
+
 } // namespace zv

@@ -125,7 +125,11 @@ void CopySheetDrawing(const TXlsFile& source, const TSheet& from, TXlsFile& dest
                     return;
                 }
                 if (const auto* opt = dynamic_cast<const TEscherOPTRecord*>(&a)) {
-                    CopyBlips(*opt, static_cast<TEscherOPTRecord&>(b), sameStore);
+                    auto& copy = static_cast<TEscherOPTRecord&>(b);
+                    CopyBlips(*opt, copy, sameStore);
+                    // Palette colours as the source shows them.
+                    if (&source.Workbook() != &dest.Workbook())
+                        copy.RebaseColors(source, dest);
                     return;
                 }
                 const auto* data = dynamic_cast<const TEscherClientDataRecord*>(&a);

@@ -6,6 +6,7 @@
 
 #include "EscherTestSupport.h"
 #include "core/ZuraVezException.h"
+#include "containers/PackagePartsAndRelationships.h"
 #include "drawing/sheetdrawing/ObjRecord.h"
 #include "drawing/sheetdrawing/TxoRecord.h"
 
@@ -256,6 +257,74 @@ TEST(ObjRecord, LinkedPicturesAndOleObjects)
     EXPECT_FALSE(TObjRecord::Read(Cat({Common(8, 1, 0), kEnd})).IsOleObject());
 }
 
+// What kind of object an OBJ is: form controls by type (a drop-down the
+// sheet draws itself is none), controls and OLE objects by their picture
+// options, counted as carrying their data only with parts or a DDE link.
+TEST(ObjRecord, ControlClassification)
+{
+    const auto picture = [](uint16_t options, const Bytes& tokens) {
+        const Bytes f = Formula(tokens);
+        Bytes pict;
+        Put16(pict, 0x09);
+        Put16(pict, static_cast<uint32_t>(f.size()));
+        return TObjRecord::Read(Cat({Common(8, 1, 0x6011), Sub(0x08, {static_cast<uint8_t>(options),
+                                                                       static_cast<uint8_t>(options >> 8)}),
+                                     pict, f, kEnd}));
+    };
+    const Bytes table = {0x02, 0, 0, 0, 0};
+    TObjRecord control = picture(0x0010, table);
+    EXPECT_TRUE(control.IsControl());
+    EXPECT_FALSE(control.IsEmbeddedControl());  // read from a file: its data in the workbook's streams
+    EXPECT_FALSE(control.IsControlOrFormControl());
+    control.FindToEdit(0x09)->Relationships = std::make_shared<zv::TPartsAndRelationships>();
+    EXPECT_TRUE(control.IsEmbeddedControl());
+    EXPECT_TRUE(control.IsControlOrFormControl());
+    EXPECT_NE(control.GetRelationships(), nullptr);
+
+    const TObjRecord ole = picture(0x0208 | 0x0001, table);
+    EXPECT_TRUE(ole.GetShowAsIcon());
+    EXPECT_TRUE(ole.GetAutoLoad());
+    EXPECT_FALSE(ole.GetDde());
+    EXPECT_FALSE(ole.IsOleObjectWithData());
+    const TObjRecord dde = picture(0x0002, table);
+    EXPECT_TRUE(dde.GetDde());
+    EXPECT_TRUE(dde.IsOleObjectWithData());
+    EXPECT_TRUE(dde.IsControlOrOle());
+    EXPECT_FALSE(dde.IsFormControl());
+    EXPECT_TRUE(picture(0, {0x24, 1, 0, 1, 0xC0}).IsSpecialObject());  // a picture of cells
+
+    for (uint16_t ot : {7, 11, 12, 14, 16, 17, 18, 19, 20})
+        EXPECT_TRUE(TObjRecord::Read(Cat({Common(ot, 1, 0), kEnd})).IsFormControl()) << ot;
+    for (uint16_t ot : {0, 5, 8, 25, 30})
+        EXPECT_FALSE(TObjRecord::Read(Cat({Common(ot, 1, 0), kEnd})).IsFormControl()) << ot;
+    const Bytes managed = {0x13, 0x00, 0xEE, 0x1F, 0x00, 0x00, 0, 0, 0, 0, 0x01, 0x03, 0, 0};
+    EXPECT_FALSE(TObjRecord::Read(Cat({Common(20, 1, 0), managed})).IsFormControl());
+}
+
+// The cells of a picture formula: 1-based, absolute where the token says,
+// a 3-D one on the sheet its extern sheet names.
+TEST(ObjRecord, FormulaRanges)
+{
+    const auto sheets = [](int32_t externSheet) { return externSheet == 1 ? std::u16string(u"Data") : u""; };
+    // $B$3 (relative bits clear), C4 (both relative).
+    zv::TCellAddressRange r = zv::ObjFormulaRange(Bytes{0x24, 2, 0, 1, 0}, sheets);
+    EXPECT_EQ(r.TopLeft.Row(), 3);
+    EXPECT_EQ(r.TopLeft.Col(), 2);
+    EXPECT_TRUE(r.TopLeft.RowAbsolute() && r.TopLeft.ColAbsolute());
+    EXPECT_EQ(r.BottomRight, r.TopLeft);
+    r = zv::ObjFormulaRange(Bytes{0x24, 3, 0, 2, 0xC0}, sheets);
+    EXPECT_FALSE(r.TopLeft.RowAbsolute() || r.TopLeft.ColAbsolute());
+    // Data!A1:D2 through extern sheet 1.
+    r = zv::ObjFormulaRange(Bytes{0x3B, 1, 0, 0, 0, 1, 0, 0, 0, 3, 0}, sheets);
+    EXPECT_EQ(r.TopLeft.Sheet(), u"Data");
+    EXPECT_EQ(r.BottomRight.Row(), 2);
+    EXPECT_EQ(r.BottomRight.Col(), 4);
+    EXPECT_TRUE(zv::ObjFormulaRange(Bytes{0x3B, 2, 0, 0, 0, 1, 0, 0, 0, 3, 0}, sheets).IsEmpty());
+    EXPECT_TRUE(zv::ObjFormulaRange(Bytes{0x23, 1, 0, 0, 0}, sheets).IsEmpty());
+    EXPECT_TRUE(zv::ObjFormulaRange(Bytes{0x24, 2, 0}, sheets).IsEmpty());  // cut short
+    EXPECT_TRUE(zv::ObjFormulaRange(Bytes{}, sheets).IsEmpty());
+}
+
 // Removing a formula: a subrecord of nothing but its formula goes, one
 // with bytes of its own keeps them; every formula is reached for edits.
 TEST(ObjRecord, RemoveFormulaAndEveryFormulaVisited)
@@ -376,6 +445,34 @@ TEST(Txo, AlignmentsOfTheOptions)
         EXPECT_EQ(txo.GetHAlignment(), c.h) << c.options;
         EXPECT_EQ(txo.GetVAlignment(), c.v) << c.options;
     }
+}
+
+TEST(Txo, AlignmentsAndRotationStoredBack)
+{
+    TTxo txo;
+    for (int32_t h : {1, 2, 3, 5, 7}) {
+        txo.SetHAlignment(h);
+        EXPECT_EQ(txo.GetHAlignment(), h);
+    }
+    for (int32_t v : {0, 1, 2, 3, 4}) {
+        txo.SetVAlignment(v);
+        EXPECT_EQ(txo.GetVAlignment(), v);
+    }
+    txo.SetHAlignment(4);  // no such alignment: left
+    txo.SetVAlignment(9);  // top
+    EXPECT_EQ(txo.Options & 0x7E, 0x12);
+    txo.SetLockText(false);
+    EXPECT_FALSE(txo.GetLockText());
+    txo.SetLockText(true);
+    EXPECT_EQ(txo.Options, 0x0212);
+    const uint16_t stored[] = {0, 2, 3, 1};
+    for (int32_t r = 0; r < 4; ++r) {
+        txo.SetTextRotation(r);
+        EXPECT_EQ(txo.Rotation, stored[r]);
+        EXPECT_EQ(txo.GetTextRotation(), r);
+    }
+    txo.SetTextRotation(7);
+    EXPECT_EQ(txo.GetTextRotation(), 3);
 }
 
 TEST(Txo, DamagedRecordsRaiseReadErrors)

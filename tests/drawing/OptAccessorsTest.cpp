@@ -8,7 +8,10 @@
 #include "EscherTestSupport.h"
 #include "drawing/officeart/OptRecord.h"
 #include "drawing/officeart/ShapeRecords.h"
+#include "core/WorkbookColors.h"
+#include "core/ZuraVezException.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
+#include "drawing/sheetdrawing/TxoRecord.h"
 #include "openxml/XlsxShapeReader.h"
 
 namespace zv {
@@ -334,6 +337,287 @@ TEST(OptAccessors, ArrowKinds)
         EXPECT_EQ(TEscherOPTRecord::GetArrowFirstAdjustId(c.type), c.first) << c.type;
         EXPECT_EQ(TEscherOPTRecord::GetArrowSecondAdjustId(c.type), c.first == 327 ? 328 : 327) << c.type;
     }
+}
+
+// A drawing of a picture linked to Data!$B$2:$C$3 and a comment box with
+// its text: the OBJ and TXO records between the drawing records, as a
+// binary sheet holds them.
+class ObjectShapes : public ::testing::Test {
+protected:
+    static Bytes Anchor(uint16_t flags, uint16_t row1, uint16_t row2)
+    {
+        return Atom(0, 0xF010, Words({flags, 1, 0, row1, 0, 3, 0, row2, 0}));
+    }
+
+    void SetUp() override
+    {
+        const Bytes patriarch = Container(0xF004, {Atom(1, 0xF009, Rect(0, 0, 0, 0)), Sp(0, 1024, 5)});
+        const Bytes picture = Container(0xF004, {Sp(75, 1025, 0xA00), Opt({}), Anchor(0, 2, 4), Atom(0, 0xF011, {})});
+        const Bytes note = Container(0xF004, {Sp(202, 1026, 0xA00), Opt({}), Anchor(2, 6, 8), Atom(0, 0xF011, {}),
+                                              Atom(0, 0xF00D, {})});
+        const Bytes dg = Container(0xF002, {Atom(0x0010, 0xF008, Cat({Words({2, 0}), Words({1026, 0})})),
+                                            Container(0xF003, {patriarch, picture, note})});
+        const size_t endPicture = 8 + 16 + 8 + patriarch.size() + picture.size();
+        const size_t endNote = dg.size() - 8;
+        // Picture options 0 and a picture formula of one 3-D area token.
+        const Bytes area3d = {0x3B, 1, 0, 1, 0, 2, 0, 1, 0, 2, 0};
+        Bytes formula = Words({static_cast<uint16_t>(6 + area3d.size()), static_cast<uint16_t>(area3d.size()), 0, 0});
+        formula.insert(formula.end(), area3d.begin(), area3d.end());
+        const Bytes obj = Cat({Words({0x15, 0x12, 8, 1, 0x6011}), Bytes(12, 0), Words({0x08, 2, 0}),
+                               Words({0x09, static_cast<uint16_t>(formula.size())}), formula, Words({0, 0})});
+        TMiscRecordList records;
+        Add(records, Carrier(0xEC, Slice(dg, 0, endPicture)));
+        Add(records, Carrier(0x5D, obj));
+        Add(records, Carrier(0xEC, Slice(dg, endPicture, endNote)));
+        Add(records, Carrier(0x5D, ObjBody(25, 2)));
+        Add(records, Carrier(0xEC, Slice(dg, endNote, dg.size())));
+        Add(records, Carrier(0x1B6, Words({0x0212, 0, 0, 0, 0, 2, 16, 0, 0}),
+                             {{0, 'H', 'i'}, {0, 0, 1, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0}}));
+        tree.LoadFromRecords(records, drawingGroup, false);
+    }
+
+    TEscherSpContainerRecord& Shape(int32_t i)
+    {
+        const auto* patriarch = static_cast<const TEscherContainerRecord*>(tree.Root()->Children[1]);
+        return *static_cast<TEscherSpContainerRecord*>(patriarch->Children[i]);
+    }
+    TEscherImageAnchorRecord& AnchorOf(int32_t i)
+    {
+        return *static_cast<TEscherImageAnchorRecord*>(Shape(i).ClientAnchor);
+    }
+
+    TDrawingGroup drawingGroup{TDrawingGroup::SheetGroupId, 0};
+    TEscherDrawingTree tree;
+};
+
+TEST_F(ObjectShapes, WhatTheClientDataSays)
+{
+    TEscherOPTRecord& picture = *OptRecordOf(&Shape(1));
+    const auto sheets = [](int32_t externSheet) { return externSheet == 1 ? std::u16string(u"Data") : u""; };
+    const TCellAddressRange range = picture.GetLinkedRange(sheets);
+    EXPECT_EQ(range.TopLeft, TCellAddress::CreateWithSheet(u"Data", 2, 2, true, true));
+    EXPECT_EQ(range.BottomRight, TCellAddress::CreateWithSheet(u"Data", 3, 3, true, true));
+    EXPECT_TRUE(picture.GetLinkedRange(nullptr).IsEmpty());
+    EXPECT_FALSE(picture.GetShowAsIcon() || picture.GetDde() || picture.GetAutoLoad());
+    EXPECT_FALSE(picture.IsFormControl() || picture.IsEmbeddedControl() || picture.IsOleObjectWithData() ||
+                 picture.IsControlOrFormControl());
+    EXPECT_EQ(picture.GetRelationships(), nullptr);
+    // A comment box links no cells; a record without container answers no.
+    EXPECT_TRUE(OptRecordOf(&Shape(2))->GetLinkedRange(sheets).IsEmpty());
+    EXPECT_FALSE(Standalone({}, 0, false)->IsFormControl());
+}
+
+TEST_F(ObjectShapes, TextBoxAlignment)
+{
+    auto* box = Shape(2).FindChild<TEscherClientTextBoxRecord>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetHAlign(), 1);
+    EXPECT_EQ(box->GetVAlign(), 0);
+    EXPECT_TRUE(box->GetLockText());
+    box->SetHAlign(3);
+    box->SetVAlign(1);
+    box->SetLockText(false);
+    box->SetTextRotation(2);
+    EXPECT_EQ(box->GetHAlign(), 3);
+    EXPECT_EQ(box->GetVAlign(), 1);
+    EXPECT_FALSE(box->GetLockText());
+    EXPECT_EQ(box->GetTextRotation(), 2);
+    // The comment's text object is the one changed.
+    const TTxo* txo = OptRecordOf(&Shape(2))->GetTextObject();
+    ASSERT_NE(txo, nullptr);
+    EXPECT_EQ(txo->Options & 0x027E, (3 << 1) | (2 << 4));
+    EXPECT_EQ(txo->Text, u"Hi");
+}
+
+TEST_F(ObjectShapes, AnchorsInsideARange)
+{
+    const TXlsCellRange range = TXlsCellRange::Create(0, 0, 10, 5);
+    bool along = false;
+    EXPECT_TRUE(AnchorOf(1).IsInRange(range, false, along));
+    EXPECT_TRUE(along);
+    EXPECT_TRUE(AnchorOf(1).IsInsideRange(range));
+    // The comment box lies inside but stays with its cell.
+    EXPECT_TRUE(AnchorOf(2).IsNoteBox());
+    EXPECT_TRUE(AnchorOf(2).IsInRange(range, true, along));
+    EXPECT_FALSE(along);
+    EXPECT_FALSE(AnchorOf(2).IsInsideRange(range));
+    // Outside by a row.
+    EXPECT_FALSE(AnchorOf(2).IsInRange(TXlsCellRange::Create(0, 0, 7, 5), true, along));
+    // A fixed anchor goes along only when fixed ones count.
+    TClientAnchor fixed = AnchorOf(1).GetAnchor();
+    fixed.AnchorType = TZvAnchorType::DontMoveAndDontResize;
+    AnchorOf(1).SetAnchor(fixed);
+    EXPECT_TRUE(AnchorOf(1).IsInRange(range, false, along));
+    EXPECT_FALSE(along);
+    AnchorOf(1).IsInRange(range, true, along);
+    EXPECT_TRUE(along);
+    EXPECT_FALSE(AnchorOf(1).IsInsideRange(range));
+}
+
+int XlsErrOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const EZuraVezXlsAdapterException& e) {
+        return static_cast<int>(e.ErrorCode());
+    }
+    return -1;
+}
+
+// Anchors past a binary sheet's last row or column: with the sheet's sizes
+// the object moves up (left) whole; without, its far corner is clamped.
+TEST(ImageAnchor, FitBiff8)
+{
+    FakeRowColSize sizes;
+    TClientAnchor a = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 65530, 0, 250, 0, 65540, 0, 260, 0);
+    TClientAnchor clamped = a;
+    TEscherImageAnchorRecord::FitBiff8(a, &sizes);
+    EXPECT_EQ(a.Row1, 65526);
+    EXPECT_EQ(a.GetDy1(), 0);
+    EXPECT_EQ(a.Row2, 65535);
+    EXPECT_EQ(a.GetDy2(), 255);
+    EXPECT_EQ(a.Col1, 246);
+    EXPECT_EQ(a.Col2, 255);
+    EXPECT_EQ(a.GetDx2(), 1024);
+    TEscherImageAnchorRecord::FitBiff8(clamped, nullptr);
+    EXPECT_EQ(clamped.Row1, 65530);
+    EXPECT_EQ(clamped.Row2, 65535);
+    EXPECT_EQ(clamped.Col1, 250);
+    // Inside the limits nothing moves.
+    TClientAnchor inside = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 1, 10, 1, 20, 3, 30, 4, 40);
+    TClientAnchor same = inside;
+    TEscherImageAnchorRecord::FitBiff8(inside, &sizes);
+    EXPECT_EQ(inside.Row1, same.Row1);
+    EXPECT_EQ(inside.GetDy1(), same.GetDy1());
+    EXPECT_EQ(inside.Col2, same.Col2);
+    // A first corner past the limits.
+    TClientAnchor low = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 70000, 0, 1, 0, 70001, 0, 2, 0);
+    EXPECT_EQ(XlsErrOf([&] { TEscherImageAnchorRecord::FitBiff8(low, nullptr); }),
+              static_cast<int>(XlsErr::TooManyRows));
+    TClientAnchor right = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 1, 0, 300, 0, 2, 0, 301, 0);
+    EXPECT_EQ(XlsErrOf([&] { TEscherImageAnchorRecord::FitBiff8(right, nullptr); }),
+              static_cast<int>(XlsErr::TooManyColumns));
+}
+
+TEST_F(ObjectShapes, ShapeHyperlinkTooltipKeptAsTheOpenXmlHint)
+{
+    TEscherOPTRecord& opt = *OptRecordOf(&Shape(1));
+    TDrawingHyperlink link;
+    link.Target = u"https://example.com/";
+    link.Tooltip = u"Go there";
+    opt.SetClickHyperlink(link);
+    auto* xlsx = Shape(1).FindChild<TEscherXlsxShapeRecord>();
+    ASSERT_NE(xlsx, nullptr);
+    EXPECT_EQ(xlsx->GetHint(), u"Go there");
+    // Right after the property table.
+    EXPECT_EQ(Shape(1).Children.IndexOf(xlsx), Shape(1).Children.IndexOf(&opt) + 1);
+    // The stored link reads back with the hint as its tooltip.
+    auto loaded = Standalone(opt.BuildData(), opt.Count(), false);
+    EXPECT_EQ(loaded->GetClickHyperlink().Tooltip, u"");
+    opt.SetXlsxHyperlinkText(u"Other");
+    EXPECT_EQ(xlsx->GetHint(), u"Other");
+    opt.SetClickHyperlink({});
+    EXPECT_EQ(xlsx->GetHint(), u"");
+    EXPECT_EQ(xlsx->GetInstance(), 0);
+    // No text, no record made.
+    OptRecordOf(&Shape(2))->SetXlsxHyperlinkText(u"");
+    EXPECT_EQ(Shape(2).FindChild<TEscherXlsxShapeRecord>(), nullptr);
+}
+
+TEST(OptAccessors, BlipTransformsAndTheTransparentColour)
+{
+    auto opt = Standalone({}, 0, true);
+    EXPECT_EQ(opt->GetBlipTransforms(), nullptr);
+    opt->SetTransparentColor(0x0000FF);
+    std::unique_ptr<TBlipTransformList> list = opt->GetBlipTransforms();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->Count(), 1);
+    const auto* change = dynamic_cast<const TColorChangeBlipTransform*>(list->Items(0));
+    ASSERT_NE(change, nullptr);
+    EXPECT_EQ(change->ColorFrom, TDrawingColor::FromRgb(255, 0, 0));
+    EXPECT_TRUE(change->UseAlpha);
+
+    // Green made transparent becomes the transparent colour; the list given
+    // is answered.
+    TBlipTransformList green;
+    green.Add(NewTransparentColorTransform(TDrawingColor::FromRgb(0, 255, 0)));
+    opt->SetBlipTransforms(nullptr, &green);
+    EXPECT_EQ(opt->GetTransparentColor(), 0x00FF00);
+    EXPECT_EQ(*opt->GetBlipTransforms(), green);
+    // A change to another colour is no transparency.
+    TBlipTransformList other;
+    other.Add(std::make_unique<TColorChangeBlipTransform>(TDrawingColor::FromRgb(1, 2, 3),
+                                                         TDrawingColor::FromRgb(4, 5, 6), false));
+    opt->SetBlipTransforms(nullptr, &other);
+    EXPECT_EQ(opt->GetTransparentColor(), 0x00FF00);
+    opt->SetBlipTransforms(nullptr, nullptr);
+    EXPECT_EQ(opt->GetBlipTransforms()->Count(), 1);  // from the transparent colour again
+
+    // Fill opacities from alpha transforms: the last alpha, opaque without.
+    opt->SetOpacityFromTransforms({TColorTransform{TColorTransformKind::Alpha, 0.25},
+                                   TColorTransform{TColorTransformKind::Alpha, 0.5}}, false);
+    EXPECT_EQ(opt->GetUInt(386, 0), 0x8000u);
+    opt->SetOpacityFromTransforms({TColorTransform{TColorTransformKind::Alpha, 0.5}}, true);
+    EXPECT_EQ(opt->GetUInt(388, 0), 0x8000u);
+    opt->SetOpacityFromTransforms({}, false);
+    EXPECT_FALSE(opt->Has(386));
+}
+
+// Two palettes that differ at position 2 (colour index 9).
+class TwoPalettes : public IWorkbookColors {
+public:
+    explicit TwoPalettes(TUIColor second) : second_(second) {}
+    TUIColor GetPaletteColor(int32_t index) const override
+    {
+        return index == 2 ? second_ : TUIColor::FromRgb(index, index, index);
+    }
+    TDrawingColor GetThemeColor(int32_t) const override { return TDrawingColor::FromRgb(0, 0, 0); }
+    int32_t FindNearestPaletteIndex(TUIColor) const override { return 1; }
+    int32_t GetPaletteVersion() const override { return 0; }
+
+private:
+    TUIColor second_;
+};
+
+TEST(OptAccessors, ColoursRebasedIntoAnotherPalette)
+{
+    const TwoPalettes from(TUIColor::FromRgb(0x10, 0x20, 0x30));
+    const TwoPalettes same(TUIColor::FromRgb(0x10, 0x20, 0x30));
+    const TwoPalettes to(TUIColor::FromRgb(1, 1, 1));
+    EXPECT_EQ(TEscherOPTRecord::RebaseColor(385, 0x08000009, from, to), 0x01302010u);
+    EXPECT_EQ(TEscherOPTRecord::RebaseColor(385, 0x08000009, from, same), 0x08000009u);
+    EXPECT_EQ(TEscherOPTRecord::RebaseColor(385, 0x08000003, from, to), 0x08000003u);  // index 3: position 0
+    EXPECT_EQ(TEscherOPTRecord::RebaseColor(385, 0x00000009, from, to), 0x00000009u);  // RGB
+    EXPECT_EQ(TEscherOPTRecord::RebaseColor(385, 0xF8000009, from, to), 0xF8000009u);
+    EXPECT_EQ(TEscherOPTRecord::RebaseColor(896, 0x08000009, from, to), 0x08000009u);  // no colour
+    auto opt = Standalone(Cat({Entry(385, 0x08000009), Entry(448, 0x08000009), Entry(459, 0x08000009)}), 3, false);
+    opt->RebaseColors(from, to);
+    EXPECT_EQ(opt->GetUInt(385, 0), 0x01302010u);
+    EXPECT_EQ(opt->GetUInt(448, 0), 0x01302010u);
+    EXPECT_EQ(opt->GetUInt(459, 0), 0x08000009u);
+}
+
+TEST_F(OptShapeTree, GeometryForTheShapeProperties)
+{
+    const TPresetLookup presets = &Preset;
+    TEscherOPTRecord* round = OptOf({2});
+    EXPECT_EQ(round->GetGeometryForProperties(presets), nullptr);
+    auto given = std::make_shared<TShapeGeom>(u"given");
+    given->GetAdjustValues().Add(std::make_shared<TShapeGuide>(u"adj", std::make_unique<TShapeVal>(5000)));
+    round->SetGeometry(given);
+    // The shape's own preset with the given adjust value.
+    IShapeGeom resolved = round->GetGeometryForProperties(presets);
+    ASSERT_NE(resolved, nullptr);
+    EXPECT_EQ(resolved->GetName(), u"roundRect");
+    EXPECT_FALSE(resolved->GetPaths().empty());
+    EXPECT_DOUBLE_EQ(resolved->GetAdjustValues().Find(u"adj")->Evaluate(TDrawingRelativeRect{}, 0), 5000);
+    // A shape type without preset: a copy of what was given.
+    TEscherOPTRecord* group = OptOf({4, 0});
+    group->SetGeometry(given);
+    IShapeGeom copy = group->GetGeometryForProperties(presets);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy.get(), given.get());
+    EXPECT_EQ(copy->GetName(), u"given");
 }
 
 } // namespace

@@ -143,7 +143,10 @@ TEST(ObjectProperties, BodyPropertiesCompareByXmlAndGiveTheTextAnchor)
 TEST(ObjectProperties, DeepCopyOwnsItsMembersAndChildren)
 {
     IObjectProperties group = NewObjectProperties();
-    group->Extension = std::make_unique<TXlsxObjectExtension>(TXlsxObjectExtension{u"<ext/>", 5});
+    auto parts = std::make_unique<TPartsAndRelationships>(std::vector<uint8_t>{1, 2, 3}, u"application/xml",
+                                                          TRelationship{});
+    const TPartsAndRelationships* own = parts.get();
+    group->Extension = std::make_unique<TXlsxWebExtension>(u"<ext/>", std::move(parts));
     group->BodyProperties = std::make_unique<TBodyPr>();
     group->EnsureComboBox().Selection = {true, false};
     IObjectProperties child = NewObjectProperties();
@@ -156,11 +159,44 @@ TEST(ObjectProperties, DeepCopyOwnsItsMembersAndChildren)
     ASSERT_TRUE(copy->Extension);
     EXPECT_EQ(copy->Extension->Xml, u"<ext/>");
     EXPECT_TRUE(copy->IsWebExtension());
+    // The web extension's parts are the copy's own.
+    const auto* web = dynamic_cast<const TXlsxWebExtension*>(copy->Extension.get());
+    ASSERT_TRUE(web && web->Parts);
+    EXPECT_NE(web->Parts.get(), own);
+    EXPECT_EQ(web->Parts->Bytes, (std::vector<uint8_t>{1, 2, 3}));
     ASSERT_TRUE(copy->ComboBox);
     EXPECT_EQ(copy->ComboBox->Selection.size(), 2u);
     ASSERT_EQ(copy->Children.size(), 1u);
     EXPECT_NE(copy->Children[0].get(), child.get());
     EXPECT_EQ(copy->Children[0]->ShapeText, u"inner");
+}
+
+TEST(ObjectProperties, FullCreationTakesEveryValueGiven)
+{
+    const TClientAnchor anchor = TClientAnchor::Create(TZvAnchorType::MoveDontResize, 2, 10, 3, 20, 5, 30, 6, 40);
+    TImageColorSettings colors;
+    colors.TransparentColor = 0xFF;
+    TImageFlags flags;
+    flags.Print = false;
+    const TObjectTextProperties text = TObjectTextProperties::CreateFromValues(false, 2, 1, 0);
+    const IObjectProperties p = NewObjectPropertiesFull(anchor, TCropArea{1, 2, 3, 4}, u"a.png", u"Box", u"alt",
+                                                        u"title", u"Macro1", colors, flags, &text, nullptr, nullptr,
+                                                        true, true, true);
+    EXPECT_EQ(p->Anchor.Row1, 2);
+    EXPECT_EQ(p->Anchor.Col2, 6);
+    EXPECT_EQ(p->ShapeName, u"Box");
+    EXPECT_EQ(p->FileName, u"a.png");
+    EXPECT_EQ(p->Macro, u"Macro1");
+    EXPECT_EQ(p->TransparentColor, 0xFF);
+    EXPECT_FALSE(p->Print);
+    EXPECT_EQ(p->TextProperties, text);
+    EXPECT_TRUE(p->AutoSize && p->Hidden && p->Is3D);
+    EXPECT_EQ(p->ShapeId, -1);
+    EXPECT_TRUE(p->Children.empty());
+    // No text properties: the defaults.
+    const IObjectProperties d = NewObjectPropertiesFull(anchor, TCropArea{}, u"", u"", u"", u"", u"", colors, flags,
+                                                        nullptr, nullptr, nullptr, false, false, false);
+    EXPECT_EQ(d->TextProperties, TObjectTextProperties::Create());
 }
 
 } // namespace

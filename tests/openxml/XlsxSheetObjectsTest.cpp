@@ -555,6 +555,47 @@ TEST(XlsxPictures, WebExtensionTakesItsPictureFromTheFallback)
     EXPECT_EQ(bytes, png);
 }
 
+// A web extension frame outside an alternate-content choice keeps the
+// extension with its part and the parts hanging from it; a copy of the
+// frame record holds its own.
+TEST(XlsxPictures, WebExtensionFrameKeepsItsParts)
+{
+    const std::string weNs = "http://schemas.microsoft.com/office/webextensions/webextension/2010/11";
+    const std::string frame =
+        "<xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr id=\"3\" name=\"Add-in 1\"/>"
+        "<xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr><xdr:xfrm/><a:graphic><a:graphicData uri=\"" + weNs +
+        "\"><we:webextensionref xmlns:we=\"" + weNs + "\" r:id=\"rIdW\"/></a:graphicData></a:graphic>"
+        "</xdr:graphicFrame>";
+    TPackageBuilder b = WithDrawing(TwoCell("", Marker("from", 1, "0", 1, "0") + Marker("to", 3, "0", 4, "0") + frame));
+    const std::string extension = "<we:webextension xmlns:we=\"" + weNs + "\" id=\"{1}\"/>";
+    b.Part("/xl/webextensions/webextension1.xml", extension, "application/vnd.ms-office.webextension+xml");
+    b.Rel("/xl/drawings/drawing1.xml",
+          {"rIdW", "http://schemas.microsoft.com/office/2011/relationships/webextension",
+           "../webextensions/webextension1.xml"});
+    b.Part("/xl/media/icon.png", AsString(SmallPng(1)), "image/png");
+    b.Rel("/xl/webextensions/webextension1.xml", {"rId1", RelBase + "image", "../media/icon.png"});
+    TLoaded wb(b);
+    const TXlsxGraphicFrameRecord* found = nullptr;
+    for (int32_t i = 0; wb.Sheet().OtherRecords && i < wb.Sheet().OtherRecords->Count(); ++i)
+        if (auto* r = dynamic_cast<const TXlsxGraphicFrameRecord*>((*wb.Sheet().OtherRecords)[i]))
+            found = r;
+    ASSERT_NE(found, nullptr);
+    ASSERT_TRUE(found->Extension);
+    EXPECT_EQ(found->Extension->Kind, TXlsxObjectExtension::WebExtension);
+    EXPECT_NE(found->Extension->Xml.find(u"webextensionref"), std::u16string::npos);
+    const auto* web = dynamic_cast<const TXlsxWebExtension*>(found->Extension.get());
+    ASSERT_TRUE(web && web->Parts);
+    EXPECT_EQ(AsString(TBytes(web->Parts->Bytes.begin(), web->Parts->Bytes.end())), extension);
+    ASSERT_TRUE(web->Parts->Children);
+    ASSERT_EQ(web->Parts->Children->size(), 1u);
+    EXPECT_EQ((*web->Parts->Children)[0]->Bytes, SmallPng(1));
+    const TRecordPtr<TBaseRecord> copy = found->Clone();
+    const auto* copied = dynamic_cast<const TXlsxGraphicFrameRecord*>(copy.get());
+    ASSERT_TRUE(copied && copied->Extension);
+    EXPECT_NE(copied->Extension.get(), found->Extension.get());
+    EXPECT_EQ(dynamic_cast<const TXlsxWebExtension&>(*copied->Extension).Parts->Bytes, web->Parts->Bytes);
+}
+
 TEST(XlsxPictures, SourceRectangleBecomesTheCrop)
 {
     const TBytes png = SmallPng(0x60);

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "TestData.h"
+#include "containers/PackagePartsAndRelationships.h"
 #include "core/ZuraVezException.h"
 #include "drawing/officeart/OptRecord.h"
 #include "drawing/officeart/ShapeRecords.h"
@@ -289,6 +290,116 @@ TEST(ControlCreation, FormulaTextsBelongToPicturesShowingCells)
         EXPECT_EQ(e.ErrorCode(), ZvErr::InvalidRange);
     }
     EXPECT_THROW(GetObjectFormulaText(xls, box + 1), EZuraVezCoreException);
+}
+
+TImageProperties PictureAt(const TClientAnchor& anchor, const std::u16string& name)
+{
+    TImageProperties p;
+    p.Anchor = anchor;
+    p.ShapeName = name;
+    return p;
+}
+
+// Pictures standing for an ActiveX control, an OLE object and cells, on
+// sheets with and without a drawing: their kind, class, links and parts as
+// the object queries and their OBJ records tell them.
+TEST(ControlCreation, PicturesStandingForObjects)
+{
+    for (const auto& [file, open] : Workbooks()) {
+        SCOPED_TRACE(file);
+        TXlsFile xls;
+        open(xls);
+        const int32_t objects = xls.GetObjectCount();
+        const int32_t images = xls.GetImageCount();
+        auto parts = std::make_shared<TPartsAndRelationships>();
+        const int32_t activeX = AddEmbeddedControl(xls, {}, TXlsImgType::Bmp, PictureAt(At(2, 2, 4, 4), u"Cmd"),
+                                                   u"Forms.CommandButton.1", parts, u"$A$1", u"$B$1:$B$4");
+        EXPECT_EQ(activeX, objects + 1);
+        TSheetControl c = GetSheetControl(xls, activeX);
+        EXPECT_EQ(c.KindName(), u"activex");
+        EXPECT_EQ(c.ProgId, u"Forms.CommandButton.1");
+        EXPECT_EQ(c.Name, u"Cmd");
+        EXPECT_EQ(c.LinkedCell, u"$A$1");
+        EXPECT_EQ(c.InputRange, u"$B$1:$B$4");
+        EXPECT_TRUE(OptOf(xls, activeX).IsEmbeddedControl());
+        EXPECT_TRUE(OptOf(xls, activeX).IsControlOrFormControl());
+        EXPECT_EQ(OptOf(xls, activeX).GetRelationships(), parts.get());
+        EXPECT_EQ(xls.GetObjectAnchor(activeX).Row2, 4);
+
+        TObjectProperties ole;
+        ole.Anchor = At(6, 2, 8, 4);
+        ole.ProgId = u"Package";
+        ole.ShowAsIcon = true;
+        ole.AutoLoad = true;
+        const int32_t object = AddOleObject(xls, {}, TXlsImgType::Bmp, ole, std::make_shared<TPartsAndRelationships>());
+        c = GetSheetControl(xls, object);
+        EXPECT_EQ(c.KindName(), u"ole");
+        EXPECT_EQ(c.ProgId, u"Package");
+        EXPECT_TRUE(OptOf(xls, object).GetShowAsIcon());
+        EXPECT_TRUE(OptOf(xls, object).GetAutoLoad());
+        EXPECT_FALSE(OptOf(xls, object).GetDde());
+        EXPECT_TRUE(OptOf(xls, object).IsOleObjectWithData());
+        EXPECT_FALSE(OptOf(xls, object).IsControlOrFormControl());
+
+        const int32_t cells = AddLinkedPictureControl(xls, {}, TXlsImgType::Bmp, PictureAt(At(10, 2, 12, 4), u"Cam"),
+                                                      u"$A$1:$C$4");
+        EXPECT_EQ(GetObjectFormulaText(xls, cells), u"$A$1:$C$4");
+        EXPECT_EQ(GetSheetControl(xls, cells).KindName(), u"object");  // no control
+        const TCellAddressRange shown = OptOf(xls, cells).GetLinkedRange(nullptr);
+        EXPECT_EQ(shown.BottomRight, TCellAddress::CreateAbsolute(4, 3, true, true));
+        EXPECT_EQ(xls.GetObjectCount(), objects + 3);
+        EXPECT_EQ(xls.GetImageCount(), images + 3);
+    }
+}
+
+TEST(ControlCreation, PicturesStandingForObjectsCheckTheirInput)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    const auto code = [](const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const EZuraVezCoreException& e) {
+            return static_cast<int>(e.ErrorCode());
+        }
+        return -1;
+    };
+    const TImageProperties p = PictureAt(At(1, 1, 2, 2), u"P");
+    EXPECT_EQ(code([&] { AddLinkedPictureControl(xls, {}, TXlsImgType::Bmp, p, u"not a range"); }),
+              static_cast<int>(ZvErr::InvalidRange));
+    EXPECT_EQ(code([&] { AddLinkedPictureControl(xls, {}, TXlsImgType::Bmp, p, u""); }),
+              static_cast<int>(ZvErr::InvalidRange));
+    EXPECT_EQ(code([&] { AddLinkedPictureControl(xls, {}, TXlsImgType::Bmp, p, u"Missing!A1:B2"); }),
+              static_cast<int>(ZvErr::SheetDoesNotExist));
+    EXPECT_EQ(code([&] { AddEmbeddedControl(xls, {}, TXlsImgType::Bmp, p, u"X", nullptr, u"A1:B2"); }),
+              static_cast<int>(ZvErr::InvalidCell));
+    // A class name the embedding cannot hold.
+    EXPECT_EQ(code([&] { AddEmbeddedControl(xls, {}, TXlsImgType::Bmp, p, std::u16string(300, u'x'), nullptr); }),
+              static_cast<int>(ZvErr::InternalError));
+    EXPECT_EQ(code([&] { AddOleObject(xls, {}, TXlsImgType::Bmp, TObjectProperties(), nullptr); }),
+              static_cast<int>(ZvErr::NullParameter));
+    EXPECT_EQ(xls.GetObjectCount(), 0);
+    EXPECT_EQ(xls.GetImageCount(), 0);
+}
+
+TEST(ControlCreation, ObjectHyperlinks)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    const int32_t index = AddLabel(xls, At(1, 2, 2, 3), u"L", u"Label");
+    TDrawingHyperlink link;
+    link.Target = u"https://example.com/";
+    link.Tooltip = u"Example";
+    SetObjectHyperlink(xls, index, {}, link);
+    EXPECT_TRUE(OptOf(xls, index).Has(898));
+    EXPECT_EQ(OptOf(xls, index).GetClickHyperlink().Target, link.Target);
+    EXPECT_EQ(OptOf(xls, index).GetClickHyperlink().Tooltip, u"Example");
+    // The object's shapes still read as they were.
+    EXPECT_EQ(xls.GetObjectName(index), u"Label");
+    EXPECT_EQ(GetObjectProperties(xls, index).Text, u"L");
+    SetObjectHyperlink(xls, index, {}, {});
+    EXPECT_FALSE(OptOf(xls, index).Has(898));
+    EXPECT_THROW(SetObjectHyperlink(xls, index + 1, {}, link), EZuraVezCoreException);
 }
 
 TEST(ControlCreation, CopiedRangesCopyTheirObjects)

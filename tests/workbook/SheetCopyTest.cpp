@@ -438,6 +438,38 @@ TEST(SheetCopyFromFile, InsertAndCopySheetsTakesAnotherWorkbookObject)
     EXPECT_EQ(Describe(dest, 5, false), expected);
 }
 
+// A shape filled with a palette colour keeps the colour it shows when the
+// other workbook's palette holds another one there.
+TEST(SheetCopyFromFile, PaletteColoursOfShapesKeepTheirLook)
+{
+    TXlsFile source;
+    source.NewFile(1);
+    const int32_t label = AddLabel(source, TClientAnchor::Create(TZvAnchorType::MoveAndResize, 1, 0, 1, 0, 2, 0, 2, 0),
+                                   u"L", u"L");
+    constexpr uint16_t FillColor = 385, LineColor = 448;
+    SetObjectOptionValue(source, label, {}, FillColor, 0x08000009);  // palette position 2
+    SetObjectOptionValue(source, label, {}, LineColor, 0x0800000A);  // position 3, left as it is
+    source.SetPaletteColor(2, TUIColor::FromRgb(0x12, 0x34, 0x56));
+    TXlsFile dest;
+    dest.NewFile(1);
+    dest.InsertAndCopySheets(1, 1, 1, &source);
+    dest.SetActiveSheetIndex(1);
+    const TObjectPropertiesNode copied = GetObjectProperties(dest, 1);
+    EXPECT_EQ(copied.Name, u"L");
+    const auto option = [&dest](uint16_t id) {
+        const IShapeOptionList options = dest.GetObjectShapeProperties(1)->GetShapeOptions();
+        return options ? options->GetUInt(id, 0) : 0u;
+    };
+    EXPECT_EQ(option(FillColor), 0x01563412u);
+    EXPECT_EQ(option(LineColor), 0x0800000Au);
+    // Within one workbook the palette is the same: nothing changes.
+    source.InsertAndCopySheets(1, 2, 1);
+    source.SetActiveSheetIndex(2);
+    const IShapeOptionList own = source.GetObjectShapeProperties(1)->GetShapeOptions();
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->GetUInt(FillColor, 0), 0x08000009u);
+}
+
 TEST(SheetCopyFromFile, RangeChecksComeBeforeAnyChange)
 {
     TXlsFile source;

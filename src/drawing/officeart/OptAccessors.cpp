@@ -6,11 +6,14 @@
 #include <cmath>
 
 #include "core/RowColSize.h"
+#include "core/WorkbookColors.h"
 #include "drawing/officeart/EscherCaches.h"
 #include "drawing/officeart/OptRecord.h"
 #include "drawing/officeart/ShapeRecords.h"
 #include "drawing/officeart/SolverRecords.h"
+#include "drawing/sheetdrawing/DrawingGroup.h"
 #include "drawing/sheetdrawing/DrawingObjects.h"
+#include "drawing/sheetdrawing/ObjRecord.h"
 #include "drawingmodel/geometry/PresetShapeNames.h"
 
 namespace zv {
@@ -173,6 +176,62 @@ const TObjRecord* TEscherOPTRecord::GetClientData() const
     return nullptr;
 }
 
+bool TEscherOPTRecord::GetShowAsIcon() const
+{
+    const TObjRecord* obj = GetClientData();
+    return obj && obj->GetShowAsIcon();
+}
+
+bool TEscherOPTRecord::GetDde() const
+{
+    const TObjRecord* obj = GetClientData();
+    return obj && obj->GetDde();
+}
+
+bool TEscherOPTRecord::GetAutoLoad() const
+{
+    const TObjRecord* obj = GetClientData();
+    return obj && obj->GetAutoLoad();
+}
+
+bool TEscherOPTRecord::IsEmbeddedControl() const
+{
+    const TObjRecord* obj = GetClientData();
+    return obj && obj->IsEmbeddedControl();
+}
+
+bool TEscherOPTRecord::IsFormControl() const
+{
+    const TObjRecord* obj = GetClientData();
+    return obj && obj->IsFormControl();
+}
+
+bool TEscherOPTRecord::IsOleObjectWithData() const
+{
+    const TObjRecord* obj = GetClientData();
+    return obj && obj->IsOleObjectWithData();
+}
+
+bool TEscherOPTRecord::IsControlOrFormControl() const
+{
+    const TObjRecord* obj = GetClientData();
+    return obj && obj->IsControlOrFormControl();
+}
+
+const TPartsAndRelationships* TEscherOPTRecord::GetRelationships() const
+{
+    const TObjRecord* obj = GetClientData();
+    return obj ? obj->GetRelationships() : nullptr;
+}
+
+TCellAddressRange TEscherOPTRecord::GetLinkedRange(const std::function<std::u16string(int32_t)>& externSheet) const
+{
+    const TObjRecord* obj = GetClientData();
+    if (!obj || !obj->IsLinkedPicture())
+        return TCellAddressRange::Empty();
+    return ObjFormulaRange(obj->Find(TObjRecord::FtPictureFormula)->Formula.Tokens, externSheet);
+}
+
 const TTxo* TEscherOPTRecord::GetTextObject() const
 {
     const TEscherSpContainerRecord* c = ContainerOf(*this);
@@ -281,6 +340,94 @@ TDrawingHyperlink TEscherOPTRecord::GetClickHyperlink() const
     return link;
 }
 
+void TEscherOPTRecord::SetXlsxHyperlinkText(std::u16string_view text)
+{
+    auto* c = dynamic_cast<TEscherSpContainerRecord*>(Parent);
+    if (!c)
+        return;
+    if (auto* xlsx = c->FindChild<TEscherXlsxShapeRecord>()) {
+        xlsx->SetHint(text);
+        RefreshEscherLengths(*c);
+        return;
+    }
+    if (text.empty())
+        return;
+    const int32_t at = c->Children.IndexOf(this);
+    auto record = TEscherXlsxShapeRecord::CreateWithHint(std::u16string(text));
+    record->Parent = c;
+    record->DwgCache = DwgCache;
+    record->DwgGroupCache = DwgGroupCache;
+    c->Children.Insert(at < 0 ? c->Children.Count() : at + 1, std::move(record));
+    RefreshEscherLengths(*c);
+}
+
+// --- Picture colour transforms -----------------------------------------------------------
+
+std::unique_ptr<TBlipTransformList> TEscherOPTRecord::GetBlipTransforms() const
+{
+    if (blipTransforms_)
+        return std::make_unique<TBlipTransformList>(*blipTransforms_);
+    const int64_t transparent = GetTransparentColor();
+    if (transparent < 0)
+        return nullptr;
+    const auto v = static_cast<uint32_t>(transparent);
+    auto list = std::make_unique<TBlipTransformList>();
+    list->Add(NewTransparentColorTransform(
+        TDrawingColor::FromRgb(static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16))));
+    return list;
+}
+
+void TEscherOPTRecord::SetBlipTransforms(const IWorkbookColors* workbook, const TBlipTransformList* transforms)
+{
+    blipTransforms_ = transforms ? std::make_unique<TBlipTransformList>(*transforms) : nullptr;
+    if (!transforms)
+        return;
+    for (int32_t i = 0; i < transforms->Count(); ++i) {
+        const auto* change = dynamic_cast<const TColorChangeBlipTransform*>(transforms->Items(i));
+        if (!change)
+            continue;
+        const TUIColor from = change->ColorFrom.ToColor(workbook);
+        const TUIColor to = change->ColorTo.ToColor(workbook);
+        if (from.GetA() == 255 && to.GetA() == 0 && from.GetR() == to.GetR() && from.GetG() == to.GetG() &&
+            from.GetB() == to.GetB())
+            SetNumber(TShapeOptions::PictureTransparent,
+                      from.GetR() | (uint32_t{from.GetG()} << 8) | (uint32_t{from.GetB()} << 16));
+    }
+}
+
+// --- Colours of another workbook ----------------------------------------------------------
+
+uint32_t TEscherOPTRecord::RebaseColor(uint16_t id, uint32_t value, const IWorkbookColors& from,
+                                       const IWorkbookColors& to)
+{
+    // fillColor, fillBackColor, lineColor, lineBackColor, shadowColor, c3DExtrusionColor.
+    static constexpr uint16_t ColorIds[] = {385, 387, 448, 450, 513, 647};
+    constexpr uint32_t SchemeFlag = 0x08000000;
+    constexpr int32_t PaletteFirst = 8;
+    constexpr int32_t PaletteSize = 56;
+    if (std::find(std::begin(ColorIds), std::end(ColorIds), id) == std::end(ColorIds) || (value >> 24) >= 0xF0 ||
+        (value & SchemeFlag) == 0)
+        return value;
+    const int32_t index = static_cast<int32_t>(value & 0xFFFF) - PaletteFirst;
+    if (index < 0 || index >= PaletteSize)
+        return value;
+    const TUIColor source = from.GetPaletteColor(index + 1);
+    if (source.ToArgb() == to.GetPaletteColor(index + 1).ToArgb())
+        return value;
+    return 0x01000000u | source.GetR() | (uint32_t{source.GetG()} << 8) | (uint32_t{source.GetB()} << 16);
+}
+
+void TEscherOPTRecord::RebaseColors(const IWorkbookColors& from, const IWorkbookColors& to)
+{
+    std::vector<std::pair<uint16_t, uint32_t>> changes;
+    for (const auto& [id, v] : options_.Props())
+        if (v.Kind == TShapeOptionKind::Number)
+            if (const uint32_t rebased = RebaseColor(id, v.Number, from, to); rebased != v.Number)
+                changes.emplace_back(id, rebased);
+    for (const auto& [id, value] : changes)
+        SetNumber(id, value);
+}
+
 // --- Geometry and arrows -------------------------------------------------------------------
 
 bool TEscherOPTRecord::IsArrowShape(int32_t t)
@@ -369,6 +516,18 @@ IShapeGeom TEscherOPTRecord::GetGeometry(const TPresetLookup& presets, IRowColSi
             std::make_shared<TShapeGuide>(guide->GetName(), std::make_unique<TShapeVal>(ToDrawingMLAdjust(sizes, id, a))));
     }
     return result;
+}
+
+IShapeGeom TEscherOPTRecord::GetGeometryForProperties(const TPresetLookup& presets) const
+{
+    if (!geomCache_)
+        return nullptr;
+    const auto& names = ShapeTypeToPresetName();
+    const auto name = names.find(GetShapeType());
+    if (name != names.end() && presets)
+        if (const IShapeGeom preset = presets(name->second))
+            return preset->ResolveWith(&geomCache_->GetAdjustValues());
+    return geomCache_->Clone();
 }
 
 } // namespace zv

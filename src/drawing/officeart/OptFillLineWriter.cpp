@@ -28,15 +28,17 @@ constexpr int32_t LineBit = 3;
 
 uint32_t Fixed(double v) { return static_cast<uint32_t>(DoubleToFixed(v)); }
 
-// The last alpha transform of a colour; 1 without.
-double AlphaOf(const TDrawingColor& color)
+// The last alpha transform; 1 without.
+double AlphaOf(const std::vector<TColorTransform>& transforms)
 {
     double alpha = 1;
-    for (const TColorTransform& t : color.GetColorTransforms())
+    for (const TColorTransform& t : transforms)
         if (t.Kind == TColorTransformKind::Alpha)
             alpha = std::clamp(t.Value, 0.0, 1.0);
     return alpha;
 }
+
+double AlphaOf(const TDrawingColor& color) { return AlphaOf(color.GetColorTransforms()); }
 
 bool HasAlpha(const TDrawingColor& color)
 {
@@ -90,9 +92,9 @@ void TEscherOPTRecord::SetBoolOption(bool value, uint16_t group, int32_t bit)
         SetNumber(group, (current & ~(1u << bit)) | (0x10000u << bit));
 }
 
-void TEscherOPTRecord::SetOpacity(uint16_t id, const TDrawingColor& color)
+void TEscherOPTRecord::SetOpacityFromTransforms(const std::vector<TColorTransform>& transforms, bool background)
 {
-    SetFixed(id, 1.0, AlphaOf(color));
+    SetFixed(background ? FillBackOpacity : FillOpacity, 1.0, AlphaOf(transforms));
 }
 
 IShapeFill TEscherOPTRecord::GetFill(const IWorkbookColors* workbook, bool filledDefault) const
@@ -122,16 +124,16 @@ void TEscherOPTRecord::SetFill(const IWorkbookColors* workbook, const IShapeFill
             const TDrawingColor& color = static_cast<const TSolidFill*>(style)->GetColor();
             Remove(FillType);
             SetColor(workbook, FillColor, color, fallbackSystem);
-            SetOpacity(FillOpacity, color);
+            SetOpacityFromTransforms(color.GetColorTransforms(), false);
             break;
         }
         case TFillStyleType::Pattern: {
             const auto* pattern = static_cast<const TPatternFill*>(style);
             SetNumber(FillType, 1);
             SetColor(workbook, FillColor, pattern->GetForeColor(), fallbackSystem);
-            SetOpacity(FillOpacity, pattern->GetForeColor());
+            SetOpacityFromTransforms(pattern->GetForeColor().GetColorTransforms(), false);
             SetColor(workbook, FillBackColor, pattern->GetBackColor(), fallbackSystem);
-            SetOpacity(FillBackOpacity, pattern->GetBackColor());
+            SetOpacityFromTransforms(pattern->GetBackColor().GetColorTransforms(), true);
             break;
         }
         case TFillStyleType::Gradient:
@@ -170,9 +172,9 @@ void TEscherOPTRecord::SetGradient(const IWorkbookColors* workbook, const TGradi
         return;
     }
     SetColor(workbook, FillBackColor, stops.front().Color(), fallbackSystem);
-    SetOpacity(FillBackOpacity, stops.front().Color());
+    SetOpacityFromTransforms(stops.front().Color().GetColorTransforms(), true);
     SetColor(workbook, FillColor, stops.back().Color(), fallbackSystem);
-    SetOpacity(FillOpacity, stops.back().Color());
+    SetOpacityFromTransforms(stops.back().Color().GetColorTransforms(), false);
     const bool endsOnly = stops.size() == 2 && stops.front().Position() == 0 && stops.back().Position() == 1;
     if (endsOnly) {
         Remove(FillShadeColors);

@@ -94,6 +94,10 @@ void TEscherOPTRecord::AfterCopy(const TEscherRecord& source, TEscherCopyContext
     hoverHyperlink_ = from.hoverHyperlink_;
     title_ = from.title_;
     stopAlphas_ = from.stopAlphas_;
+    effectsCache_ = from.effectsCache_ ? from.effectsCache_->Clone() : nullptr;
+    effectXml_ = from.effectXml_;
+    listStyleXml_ = from.listStyleXml_;
+    blipTransforms_ = from.blipTransforms_ ? std::make_unique<TBlipTransformList>(*from.blipTransforms_) : nullptr;
 }
 
 // --- Reading -------------------------------------------------------------------------
@@ -275,6 +279,8 @@ void TEscherOPTRecord::SetHyperlink(uint16_t id, const TDrawingHyperlink& link)
         Remove(id);
     else
         SetComplex(id, EncodeShapeHyperlink(link));
+    if (id == PihlShape)
+        SetXlsxHyperlinkText(link.IsEmpty() ? std::u16string_view() : std::u16string_view(link.Tooltip));
 }
 
 void TEscherOPTRecord::Remove(uint16_t id)

@@ -13,9 +13,12 @@
 #include <vector>
 
 #include "core/ByteArray.h"
+#include "core/CellAddressRange.h"
+#include "core/ColorTransform.h"
 #include "drawing/officeart/EscherRecord.h"
 #include "drawingmodel/anchors/ImageProperties.h"
 #include "drawingmodel/geometry/ShapeGeom.h"
+#include "drawingmodel/shapes/Blip.h"
 #include "drawingmodel/shapes/ObjectProperties.h"
 #include "drawing/officeart/OptTemplates.h"
 #include "drawing/officeart/ShapeOptions.h"
@@ -31,6 +34,7 @@ class TEscherBStoreRecord;
 class TEscherBSERecord;
 class TEscherConnectorRuleRecord;
 class TObjRecord;
+class TPartsAndRelationships;
 class TTxo;
 enum class TXlsImgType : int32_t;
 
@@ -203,6 +207,19 @@ public:
     bool IsConnector() const;
     // The OBJ of the container's client data; nil without.
     const TObjRecord* GetClientData() const;
+    // What the client data's OBJ says of the object; false (nil) without.
+    bool GetShowAsIcon() const;
+    bool GetDde() const;
+    bool GetAutoLoad() const;
+    bool IsEmbeddedControl() const;
+    bool IsFormControl() const;
+    bool IsOleObjectWithData() const;
+    bool IsControlOrFormControl() const;
+    const TPartsAndRelationships* GetRelationships() const;
+    // The cells a picture linked to cells shows, 1-based, their sheet named
+    // through externSheet (a 3-D reference's extern sheet to its sheet
+    // name, empty for none: no range); empty for any other object.
+    TCellAddressRange GetLinkedRange(const std::function<std::u16string(int32_t)>& externSheet) const;
     // The TXO of the container's client text box; nil without.
     const TTxo* GetTextObject() const;
     // The solver's connector rule whose connector is this shape; nil without.
@@ -227,6 +244,33 @@ public:
     void SetClickHyperlink(const TDrawingHyperlink& link) { SetHyperlink(898, link); }
     const TDrawingHyperlink& GetHoverHyperlink() const { return hoverHyperlink_; }
     void SetHoverHyperlink(const TDrawingHyperlink& link) { hoverHyperlink_ = link; }
+    // The tooltip of the click hyperlink, kept as the hint of the shape's
+    // Open XML shape record (made after this record when the container has
+    // none and the text is not empty; an empty text removes the hint).
+    void SetXlsxHyperlinkText(std::u16string_view text);
+    // The effect reference of the shape's style and its effect list as XML.
+    const IShapeEffects& GetEffects() const { return effectsCache_; }
+    void SetEffects(IShapeEffects effects) { effectsCache_ = std::move(effects); }
+    const std::u16string& GetEffectXml() const { return effectXml_; }
+    void SetEffectXml(std::u16string xml) { effectXml_ = std::move(xml); }
+    // The text body's list-style element as XML.
+    const std::u16string& GetListStyleXml() const { return listStyleXml_; }
+    void SetListStyleXml(std::u16string xml) { listStyleXml_ = std::move(xml); }
+    // The picture's colour transforms: a copy of those given, else the
+    // transparent colour as a change of that colour to itself with alpha 0;
+    // nil with neither.
+    std::unique_ptr<TBlipTransformList> GetBlipTransforms() const;
+    // Keeps a copy (nil clears it); a change of an opaque colour to itself
+    // fully transparent becomes the transparent colour (the last one wins).
+    void SetBlipTransforms(const IWorkbookColors* workbook, const TBlipTransformList* transforms);
+    // The opacity of a fill colour (fillBackOpacity with background, else
+    // fillOpacity) from the last alpha among the transforms; opaque without.
+    void SetOpacityFromTransforms(const std::vector<TColorTransform>& transforms, bool background);
+    // A colour property copied into a workbook with another palette: a
+    // palette colour that differs there is stored as its RGB value.
+    static uint32_t RebaseColor(uint16_t id, uint32_t value, const IWorkbookColors& from, const IWorkbookColors& to);
+    // RebaseColor on every colour property of the table.
+    void RebaseColors(const IWorkbookColors& from, const IWorkbookColors& to);
 
     // --- Geometry and arrows -------------------------------------------------------
     // The geometry given in DrawingML form, else the preset of the shape
@@ -234,6 +278,10 @@ public:
     IShapeGeom GetGeometry(const TPresetLookup& presets, IRowColSize* sizes) const;
     void SetGeometry(IShapeGeom geometry) { geomCache_ = std::move(geometry); }
     const IShapeGeom& GetGeometryCache() const { return geomCache_; }
+    // The geometry given in DrawingML form for a description of the shape:
+    // the preset of the shape type resolved with its adjust values, or a
+    // copy of it; nil when none was given.
+    IShapeGeom GetGeometryForProperties(const TPresetLookup& presets) const;
     // An OfficeArt adjust value (21600 per extent) as DrawingML's (100000);
     // arrows measure their head against the anchored size.
     int32_t ToDrawingMLAdjust(IRowColSize* sizes, uint16_t id, int32_t value) const;
@@ -295,7 +343,6 @@ protected:
 
 private:
     void SetGradient(const IWorkbookColors* workbook, const TGradientFill& gradient, int32_t fallbackSystem);
-    void SetOpacity(uint16_t id, const TDrawingColor& color);
     // Set: value and use bit; cleared: value bit off, use bit on (given).
     void SetGivenBit(uint16_t group, uint32_t bit, bool value);
     // Value and use bit both set or both cleared.
@@ -313,6 +360,10 @@ private:
     TBytes stopAlphas_;
     std::shared_ptr<TBodyPr> bodyProperties_;
     TDrawingHyperlink hoverHyperlink_;
+    IShapeEffects effectsCache_;
+    std::u16string effectXml_;
+    std::u16string listStyleXml_;
+    std::unique_ptr<TBlipTransformList> blipTransforms_;
     std::u16string title_;
     bool decoded_ = false;
 };

@@ -9,6 +9,10 @@
 #include "drawing/officeart/BlipStore.h"
 #include "drawing/officeart/EscherWriting.h"
 #include "drawing/officeart/SolverRecords.h"
+#include "drawing/sheetdrawing/DrawingGroup.h"
+#include "drawing/sheetdrawing/DrawingObjects.h"
+#include "drawing/sheetdrawing/ObjRecord.h"
+#include "drawing/sheetdrawing/TxoRecord.h"
 
 namespace zv {
 
@@ -308,8 +312,11 @@ TClientAnchor TEscherImageAnchorRecord::GetAnchor() const
     return a;
 }
 
-void TEscherImageAnchorRecord::SetAnchor(const TClientAnchor& a)
+void TEscherImageAnchorRecord::SetAnchor(const TClientAnchor& anchor, IRowColSize* sizes)
 {
+    TClientAnchor a = anchor;
+    if (sizes && !a.InChartSheet)
+        FitBiff8(a, sizes);
     Flags = static_cast<int32_t>(a.AnchorType) & 0xFFFF;
     Row1 = a.Row1;
     Col1 = a.Col1;
@@ -431,6 +438,83 @@ void TEscherImageAnchorRecord::SetFromAbsoluteRect(const TAbsoluteAnchorRect& re
     SetAnchor(a);
 }
 
+namespace {
+
+// Binary sheets end at row 65535 and column 255.
+constexpr int32_t Biff8LastRow = 65535;
+constexpr int32_t Biff8LastCol = 255;
+
+} // namespace
+
+void TEscherImageAnchorRecord::FitBiff8(TClientAnchor& a, IRowColSize* sizes)
+{
+    if (a.InChartSheet)
+        return;
+    if (a.Row2 > Biff8LastRow) {
+        if (sizes && a.Row1 <= a.Row2) {
+            // Moved up as a whole: the height kept, the bottom at the last row.
+            const int64_t height = RowsToAbsolute(*sizes, a.Row1, a.Row2, a.GetDy2()) -
+                                   RowsToAbsolute(*sizes, a.Row1, a.Row1, a.GetDy1());
+            const int64_t top = RowsToAbsolute(*sizes, a.Row1, Biff8LastRow, TClientAnchor::MaxDy) - height;
+            int32_t row = a.Row1, dy = 0;
+            AbsoluteToRow(*sizes, a.Row1, top, row, dy);
+            a.Row1 = std::min(row, Biff8LastRow);
+            a.SetDy1(dy);
+        }
+        a.Row2 = Biff8LastRow;
+        a.SetDy2(TClientAnchor::MaxDy);
+    }
+    if (a.Col2 > Biff8LastCol) {
+        if (sizes && a.Col1 <= a.Col2) {
+            const int64_t width = ColumnsToAbsolute(*sizes, a.Col1, a.Col2, a.GetDx2()) -
+                                  ColumnsToAbsolute(*sizes, a.Col1, a.Col1, a.GetDx1());
+            const int64_t left = ColumnsToAbsolute(*sizes, a.Col1, Biff8LastCol, TClientAnchor::MaxDx) - width;
+            int32_t col = a.Col1, dx = 0;
+            AbsoluteToColumn(*sizes, a.Col1, left, col, dx);
+            a.Col1 = std::min(col, Biff8LastCol);
+            a.SetDx1(dx);
+        }
+        a.Col2 = Biff8LastCol;
+        a.SetDx2(TClientAnchor::MaxDx);
+    }
+    if (a.Row1 < 0 || a.Row1 > Biff8LastRow)
+        RaiseXlsAdapterError(XlsErr::TooManyRows, {int64_t{a.Row1}, int64_t{Biff8LastRow} + 1});
+    if (a.Col1 < 0 || a.Col1 > Biff8LastCol + 1)
+        RaiseXlsAdapterError(XlsErr::TooManyColumns, {int64_t{a.Col1}, int64_t{Biff8LastCol} + 1});
+}
+
+bool TEscherImageAnchorRecord::IsNoteBox() const
+{
+    if (NoteBox)
+        return true;
+    const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(Parent);
+    if (!shape)
+        return false;
+    for (const auto& child : shape->Children)
+        if (const auto* data = dynamic_cast<const TEscherClientDataRecord*>(child.get());
+            data && data->ExpectedKind() == TClientType::Object)
+            if (const TObjRecord* obj = ObjOf(*data))
+                return obj->GetObjType() == TObjRecord::OtComment;
+    return false;
+}
+
+bool TEscherImageAnchorRecord::IsInRange(const TXlsCellRange& range, bool fixedCount, bool& goesAlong) const
+{
+    goesAlong = false;
+    if (InChartSheet)
+        return true;
+    const bool inside = Row1 >= range.Top && Row2 <= range.Bottom && Col1 >= range.Left && Col2 <= range.Right;
+    const int32_t bits = Flags & 3;
+    goesAlong = inside && (bits == 0 || bits == 2 || (bits == 3 && fixedCount)) && !IsNoteBox();
+    return inside;
+}
+
+bool TEscherImageAnchorRecord::IsInsideRange(const TXlsCellRange& range) const
+{
+    bool goesAlong = false;
+    return !InChartSheet && IsInRange(range, false, goesAlong) && GetBehaviour() != 3 && !IsNoteBox();
+}
+
 TBytes TEscherImageAnchorRecord::GetBytes() const
 {
     int32_t v[9] = {Flags, Col1, Dx1, Row1, Dy1, Col2, Dx2, Row2, Dy2};
@@ -450,10 +534,10 @@ TBytes TEscherImageAnchorRecord::GetBytes() const
             v[5] = 255;
             v[6] = 1024;
         }
-        if (v[3] > 65535)
-            RaiseXlsAdapterError(XlsErr::TooManyRows);
-        if (v[1] > 256)
-            RaiseXlsAdapterError(XlsErr::TooManyColumns);
+        if (v[3] > Biff8LastRow)
+            RaiseXlsAdapterError(XlsErr::TooManyRows, {int64_t{v[3]}, int64_t{Biff8LastRow} + 1});
+        if (v[1] > Biff8LastCol + 1)
+            RaiseXlsAdapterError(XlsErr::TooManyColumns, {int64_t{v[1]}, int64_t{Biff8LastCol} + 1});
     }
     TBytes b(18);
     for (int i = 0; i < 9; ++i) {
@@ -527,6 +611,72 @@ void TEscherClientDataRecord::SplitRecords(TBreakList& breaks) const
     TEscherDataRecord::SplitRecords(breaks);
     if (ClientData)
         breaks.ClientDataFollows();
+}
+
+// --- Client text box -------------------------------------------------------------
+
+namespace {
+
+TTxo* EditTextOf(TEscherClientTextBoxRecord& box)
+{
+    auto* raw = dynamic_cast<TRawClientData*>(box.ClientData.get());
+    return raw ? raw->EditTxo() : nullptr;
+}
+
+const TTxo* OwnText(const TEscherClientTextBoxRecord& box)
+{
+    const auto* raw = dynamic_cast<const TRawClientData*>(box.ClientData.get());
+    return raw ? raw->Txo() : nullptr;
+}
+
+} // namespace
+
+int32_t TEscherClientTextBoxRecord::GetHAlign() const
+{
+    const TTxo* txo = OwnText(*this);
+    return txo ? txo->GetHAlignment() : 1;
+}
+
+void TEscherClientTextBoxRecord::SetHAlign(int32_t align)
+{
+    if (TTxo* txo = EditTextOf(*this))
+        txo->SetHAlignment(align);
+}
+
+int32_t TEscherClientTextBoxRecord::GetVAlign() const
+{
+    const TTxo* txo = OwnText(*this);
+    return txo ? txo->GetVAlignment() : 0;
+}
+
+void TEscherClientTextBoxRecord::SetVAlign(int32_t align)
+{
+    if (TTxo* txo = EditTextOf(*this))
+        txo->SetVAlignment(align);
+}
+
+bool TEscherClientTextBoxRecord::GetLockText() const
+{
+    const TTxo* txo = OwnText(*this);
+    return !txo || txo->GetLockText();
+}
+
+void TEscherClientTextBoxRecord::SetLockText(bool value)
+{
+    if (TTxo* txo = EditTextOf(*this))
+        txo->SetLockText(value);
+}
+
+int32_t TEscherClientTextBoxRecord::GetTextRotation() const
+{
+    const TTxo* txo = OwnText(*this);
+    return txo ? txo->GetTextRotation() : 0;
+}
+
+void TEscherClientTextBoxRecord::SetTextRotation(int32_t rotation)
+{
+    if (TTxo* txo = EditTextOf(*this))
+        txo->SetTextRotation(rotation);
 }
 
 std::unique_ptr<TEscherXlsxShapeRecord> TEscherXlsxShapeRecord::CreateWithHint(const std::u16string& text)
@@ -634,6 +784,59 @@ void TEscherXlsxShapeRecord::Parse() const
         complex += size;
     }
     parsed_ = true;
+}
+
+void TEscherXlsxShapeRecord::SetHint(std::u16string_view text)
+{
+    constexpr uint16_t HintId = 909;
+    struct TEntry {
+        uint16_t Word;
+        uint32_t Value;
+        TBytes Complex;
+    };
+    const size_t count = static_cast<size_t>(GetInstance());
+    if (count * 6 > Data.size())
+        RaiseXlsAdapterError(XlsErr::EscherLoadError);
+    std::vector<TEntry> entries;
+    size_t complex = count * 6;
+    for (size_t i = 0; i < count; ++i) {
+        TEntry e{U16At(6 * i), U32At(6 * i + 2), {}};
+        if (e.Word & 0x8000) {
+            if (e.Value > Data.size() - complex)
+                RaiseXlsAdapterError(XlsErr::EscherLoadError);
+            e.Complex.assign(Data.begin() + static_cast<std::ptrdiff_t>(complex),
+                             Data.begin() + static_cast<std::ptrdiff_t>(complex + e.Value));
+            complex += e.Value;
+        }
+        if ((e.Word & 0x3FFF) != HintId)
+            entries.push_back(std::move(e));
+    }
+    if (!text.empty()) {
+        TEntry hint{static_cast<uint16_t>(HintId | 0xC000), 0, {}};
+        for (char16_t c : text) {
+            hint.Complex.push_back(static_cast<uint8_t>(c));
+            hint.Complex.push_back(static_cast<uint8_t>(c >> 8));
+        }
+        hint.Complex.insert(hint.Complex.end(), 2, 0);
+        hint.Value = static_cast<uint32_t>(hint.Complex.size());
+        entries.push_back(std::move(hint));
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const TEntry& a, const TEntry& b) { return (a.Word & 0x3FFF) < (b.Word & 0x3FFF); });
+    if (entries.size() > 0xFFF)
+        RaiseXlsAdapterError(XlsErr::EscherLoadError);
+    TBytes body;
+    for (const TEntry& e : entries) {
+        body.push_back(static_cast<uint8_t>(e.Word));
+        body.push_back(static_cast<uint8_t>(e.Word >> 8));
+        for (int k = 0; k < 4; ++k)
+            body.push_back(static_cast<uint8_t>(e.Value >> (8 * k)));
+    }
+    for (const TEntry& e : entries)
+        body.insert(body.end(), e.Complex.begin(), e.Complex.end());
+    Pre = static_cast<uint16_t>((entries.size() << 4) | (Pre & 0xF));
+    SetBody(std::move(body));
+    parsed_ = false;
 }
 
 const TKeptDrawingML& TEscherXlsxShapeRecord::GetKeptDrawingML() const

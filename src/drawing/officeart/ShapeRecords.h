@@ -11,6 +11,7 @@
 #include "drawing/officeart/EscherCaches.h"
 #include "drawing/officeart/EscherRecord.h"
 #include "drawingmodel/anchors/AbsoluteAnchorRect.h"
+#include "core/XlsCellRange.h"
 #include "drawingmodel/anchors/ClientAnchor.h"
 
 namespace zv {
@@ -139,8 +140,26 @@ public:
     // The anchor as the model holds it, corners outside the sheet clamped to
     // its last row and column (a chart sheet's are kept).
     TClientAnchor GetAnchor() const;
-    void SetAnchor(const TClientAnchor& anchor);
+    // With the sheet's sizes the anchor is first fitted to a binary sheet
+    // (FitBiff8).
+    void SetAnchor(const TClientAnchor& anchor, IRowColSize* sizes = nullptr);
     TBytes GetBytes() const;
+    // An anchor (0-based) made to fit a binary sheet: a second corner past
+    // the last row or column goes to it, and with the sizes the anchor
+    // moves up or left first so that it keeps its size. A first corner
+    // past the limits: XlsErr 49 or 50 (a first column of 256 passes).
+    static void FitBiff8(TClientAnchor& anchor, IRowColSize* sizes);
+
+    // Wholly inside the range (0-based); a chart sheet's anchor always is.
+    // goesAlong: it moves with the range's cells: not fixed (or fixed ones
+    // counted), never a chart sheet's or a comment box's.
+    bool IsInRange(const TXlsCellRange& range, bool fixedCount, bool& goesAlong) const;
+    // Wholly inside, and neither fixed, nor a chart sheet's, nor a comment
+    // box's: the objects that go when the range's cells go.
+    bool IsInsideRange(const TXlsCellRange& range) const;
+    // The anchor belongs to a comment box: marked so by its note, or its
+    // shape's OBJ is a note's.
+    bool IsNoteBox() const;
 
     // The anchor measured from the top-left corner of the origin cell
     // (0-based) with the sheet's sizes, and the reverse: the corners put
@@ -224,6 +243,21 @@ class TEscherClientTextBoxRecord : public TEscherClientDataRecord {
 public:
     using TEscherClientDataRecord::TEscherClientDataRecord;
     TClientType ExpectedKind() const override { return TClientType::Text; }
+
+    // The text's layout in its TXO, in cell-format ordinals: horizontal 1
+    // left, 2 centre, 3 right, 5 justify, 7 distributed (any other stored
+    // as left); vertical 0 top, 1 centre, 2 bottom, 3 justify, 4
+    // distributed (any other as top); rotation 0 none, 1 stacked, 2 turned
+    // left, 3 turned right (another leaves it). Without text data the
+    // getters answer left, top, locked, none and the setters do nothing.
+    int32_t GetHAlign() const;
+    void SetHAlign(int32_t align);
+    int32_t GetVAlign() const;
+    void SetVAlign(int32_t align);
+    bool GetLockText() const;
+    void SetLockText(bool value);
+    int32_t GetTextRotation() const;
+    void SetTextRotation(int32_t rotation);
 };
 
 // What a shape of an Open XML drawing keeps beside its OfficeArt records:
@@ -259,6 +293,9 @@ public:
     // Walks the table once; an entry past the body: XlsErr 20.
     void Parse() const;
     const std::u16string& GetHint() const;
+    // Replaces the hint (property 909); an empty text removes it. The table
+    // stays in ascending id order. An entry past the body: XlsErr 20.
+    void SetHint(std::u16string_view text);
     // The package bytes of property 937; empty without it.
     TByteSpan GetShapeDefinition() const;
 

@@ -56,15 +56,6 @@ const TObjRecord* ObjOfShape(const TEscherContainerRecord& shape)
     return nullptr;
 }
 
-bool IsNote(const TEscherRecord& top, const TEscherImageAnchorRecord& anchor)
-{
-    if (anchor.NoteBox)
-        return true;
-    const TEscherSpContainerRecord* shape = AnchorShape(top);
-    const TObjRecord* obj = shape ? ObjOfShape(*shape) : nullptr;
-    return obj && obj->GetObjType() == TObjRecord::OtComment;
-}
-
 bool Inside(const TClientAnchor& a, const TXlsCellRange& r)
 {
     return a.Row1 >= r.Top && a.Row2 <= r.Bottom && a.Col1 >= r.Left && a.Col2 <= r.Right;
@@ -266,8 +257,7 @@ void TDrawingEditor::DeleteRange(const TXlsCellRange& range, int32_t rowCount, i
     for (int32_t i = patriarch.Children.Count() - 1; i >= 1; --i) {
         const TEscherRecord& top = *patriarch.Children[i];
         const TEscherImageAnchorRecord* anchor = AnchorOf(top);
-        if (anchor && anchor->GetBehaviour() != BehaviourFixed && !IsNote(top, *anchor) &&
-            Inside(anchor->GetAnchor(), range))
+        if (anchor && anchor->IsInsideRange(range))
             patriarch.Children.Delete(i);
     }
     InsertRange(range, -rowCount, -colCount);
@@ -292,7 +282,7 @@ void TDrawingEditor::MoveRange(const TXlsCellRange& range, int32_t destRow, int3
             a.Col1 = std::clamp(a.Col1 + cols, 0, MaxColumn());
             a.Col2 = std::clamp(a.Col2 + cols, 0, MaxColumn());
             record->SetAnchor(a);
-        } else if (Inside(a, dest) && !IsNote(top, *record)) {
+        } else if (Inside(a, dest) && !record->IsNoteBox()) {
             patriarch.Children.Delete(i);
         }
     }
@@ -373,10 +363,10 @@ void CopyObjectsInRange(TEscherContainerRecord* root, const TXlsCellRange& range
     for (int32_t i = 1; i < count; ++i) {
         const TEscherRecord& top = *patriarch.Children[i];
         const TEscherImageAnchorRecord* anchor = AnchorOf(top);
-        if (!anchor || anchor->GetBehaviour() == BehaviourFixed || IsNote(top, *anchor))
+        if (!anchor || !anchor->IsInsideRange(range))
             continue;
         const TClientAnchor a = anchor->GetAnchor();
-        if (!Inside(a, range) || a.Row1 + rowOffset < 0 || a.Row2 + rowOffset > MaxRow() ||
+        if (a.Row1 + rowOffset < 0 || a.Row2 + rowOffset > MaxRow() ||
             a.Col1 + colOffset < 0 || a.Col2 + colOffset > MaxColumn())
             continue;
         patriarch.Children.Add(top.CopyTo(context, &patriarch, patriarch.DwgCache, patriarch.DwgGroupCache));

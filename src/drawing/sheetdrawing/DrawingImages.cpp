@@ -183,7 +183,7 @@ TXlsImgType StoredPicture(const TDrawingGroup& group, int32_t blipIndex, TBytes&
 }
 
 TEscherSpContainerRecord& AddPictureShape(TEscherDrawingTree& tree, TDrawingGroup& group, int32_t blipIndex,
-                                          const TClientAnchor& anchor, bool inChartSheet)
+                                          const TClientAnchor& anchor, bool inChartSheet, IRowColSize* sizes)
 {
     if (!tree.Root())
         tree.CreateEmpty(group);
@@ -199,7 +199,7 @@ TEscherSpContainerRecord& AddPictureShape(TEscherDrawingTree& tree, TDrawingGrou
     AppendEscherRecord(shape, ctx, optHeader.Pre, optHeader.Id, TByteSpan(opt).subspan(8));
     auto& place = static_cast<TEscherImageAnchorRecord&>(
         AppendEscherRecord(shape, ctx, 0, kIdClientAnchor, TBytes(TClientAnchor::ClientAnchorRecordLength, 0)));
-    place.SetAnchor(anchor);
+    place.SetAnchor(anchor, sizes);
     TEscherRecord& data = AppendEscherRecord(shape, ctx, 0, kIdClientData, {});
     TBuiltShape picture;
     picture.ObjType = TBuiltObjType::Picture;

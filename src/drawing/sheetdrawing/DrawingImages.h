@@ -34,9 +34,11 @@ int32_t StorePicture(TDrawingGroup& group, TByteSpan bytes, TXlsImgType kind);
 TXlsImgType StoredPicture(const TDrawingGroup& group, int32_t blipIndex, TBytes& bytes);
 
 // A new picture shape showing the store entry, placed by the anchor
-// (0-based corners), last in the drawing order.
+// (0-based corners; fitted to a binary sheet with the sheet's sizes), last
+// in the drawing order.
 TEscherSpContainerRecord& AddPictureShape(TEscherDrawingTree& tree, TDrawingGroup& group, int32_t blipIndex,
-                                          const TClientAnchor& anchor, bool inChartSheet);
+                                          const TClientAnchor& anchor, bool inChartSheet,
+                                          IRowColSize* sizes = nullptr);
 
 // The rotation in degrees and the flips that show a JPEG of the EXIF
 // orientation code (GetJpegExifOrientation) upright.

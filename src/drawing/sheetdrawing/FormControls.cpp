@@ -188,7 +188,9 @@ TFormControlData ReadFormControl(const TObjRecord& obj)
         c.Macro = macro->Formula.Tokens;
     if (const TObjSubrecord* pict = obj.Find(TObjRecord::FtPictureFormula)) {
         c.IsActiveX = obj.GetPioGrbitFlag(PioControl);
-        c.IsOle = !c.IsActiveX && !obj.GetPioGrbitFlag(PioCamera) && !pict->Formula.IsEmpty();
+        // A picture of cells is no embedded object.
+        c.IsOle = !c.IsActiveX && !obj.GetPioGrbitFlag(PioCamera) && !pict->Formula.IsEmpty() &&
+                  !obj.IsLinkedPicture();
         c.OleClass = OleClassOf(pict->Formula.Extra);
         if (pict->HasLinks) {
             if (c.LinkedCell.empty())

@@ -289,8 +289,6 @@ constexpr TFlatFlag FlatFlags[] = {{TObjRecord::FtCheckBoxData, 10, 0x0001},
                                    {TObjRecord::FtListData, 4, 0x0008},
                                    {TObjRecord::FtScrollBar, 22, 0x0008}};
 
-constexpr uint16_t PioDde = 0x0002;
-constexpr uint16_t PioControl = 0x0010;
 constexpr uint16_t ListUseCombo = 0x0001;
 constexpr uint16_t ListTypeAutoFilter = 3;
 
@@ -377,6 +375,25 @@ bool TObjRecord::IsOleObject() const
     return HasPictureFormula() && !IsLinkedPicture() && Find(FtPictureOptions) && !GetPioGrbitFlag(PioControl);
 }
 
+bool TObjRecord::IsFormControl() const
+{
+    switch (GetObjType()) {
+    case OtButton: case 11: case 12: case 14: case 16: case 17: case 18: case 19: return true;
+    case 20: return !IsBuiltInDropDown();
+    default: return false;
+    }
+}
+
+const TPartsAndRelationships* TObjRecord::GetRelationships() const
+{
+    const TObjSubrecord* pict = Find(FtPictureFormula);
+    return pict ? pict->Relationships.get() : nullptr;
+}
+
+bool TObjRecord::IsEmbeddedControl() const { return IsControl() && GetRelationships(); }
+
+bool TObjRecord::IsOleObjectWithData() const { return IsOleObject() && (GetRelationships() || GetDde()); }
+
 void TObjRecord::RemoveFormula(uint16_t ft)
 {
     const auto it = std::find_if(items_.begin(), items_.end(), [ft](const TObjSubrecord& s) { return s.Ft == ft; });
@@ -409,6 +426,36 @@ TBytes TObjRecord::Save() const
     for (const TBytes& b : unread_)
         out.insert(out.end(), b.begin(), b.end());
     return out;
+}
+
+TCellAddressRange ObjFormulaRange(TByteSpan tokens, const std::function<std::u16string(int32_t)>& externSheet)
+{
+    if (tokens.empty() || tokens[0] < 0x20)
+        return TCellAddressRange::Empty();
+    const auto word = [&tokens](size_t at) { return static_cast<uint16_t>(tokens[at] | (tokens[at + 1] << 8)); };
+    const uint8_t ptg = (tokens[0] & 0x1F) | 0x20;
+    const bool threeD = ptg == 0x3A || ptg == 0x3B;
+    const bool area = ptg == 0x25 || ptg == 0x3B;
+    if ((ptg != 0x24 && ptg != 0x25 && !threeD) || tokens.size() != size_t{1} + (threeD ? 2 : 0) + (area ? 8 : 4))
+        return TCellAddressRange::Empty();
+    std::u16string sheet;
+    size_t at = 1;
+    if (threeD) {
+        sheet = externSheet ? externSheet(word(1)) : std::u16string();
+        if (sheet.empty())
+            return TCellAddressRange::Empty();
+        at = 3;
+    }
+    // Columns carry the relative flags: bit 14 the column's, bit 15 the row's.
+    const auto corner = [&](uint16_t row, uint16_t col) {
+        return TCellAddress::CreateWithSheet(sheet, int32_t{row} + 1, (col & 0x3FFF) + 1, (col & 0x8000) == 0,
+                                             (col & 0x4000) == 0);
+    };
+    if (!area) {
+        const TCellAddress cell = corner(word(at), word(at + 2));
+        return TCellAddressRange{cell, cell};
+    }
+    return TCellAddressRange{corner(word(at), word(at + 4)), corner(word(at + 2), word(at + 6))};
 }
 
 } // namespace zv

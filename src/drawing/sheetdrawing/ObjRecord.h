@@ -6,9 +6,13 @@
 // form a subrecord are kept raw, never read past.
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "containers/PackagePartsAndRelationships.h"
 #include "core/ByteArray.h"
+#include "core/CellAddressRange.h"
 
 namespace zv {
 
@@ -41,6 +45,10 @@ struct TObjSubrecord {
     bool HasLinks = false;
     TObjFormula LinkedCell;
     TObjFormula FillRange;
+    // The parts an embedded control or object brings along (its control or
+    // object part with what hangs from it); nil for one read from a binary
+    // file, whose data lies in the workbook's own streams.
+    std::shared_ptr<const TPartsAndRelationships> Relationships;
 
     // A word of a raw subrecord (offset from its ft), 0 beyond it.
     uint16_t WordAt(size_t offset) const;
@@ -59,6 +67,11 @@ public:
     };
     // Object types (ot) of the common object data.
     enum : int32_t { OtGroup = 0, OtChart = 5, OtButton = 7, OtPicture = 8, OtComment = 25, OtShape = 30 };
+    // Bits of the picture options word.
+    enum : uint16_t {
+        PioAutoPicture = 0x0001, PioDde = 0x0002, PioIcon = 0x0008, PioControl = 0x0010, PioCtlStream = 0x0020,
+        PioAutoLoad = 0x0200
+    };
 
     TObjRecord() = default;
     // Never fails: a damaged body keeps what reads and the rest raw.
@@ -98,6 +111,25 @@ public:
     // A picture formula that is no linked picture, with picture options
     // that do not make it a control.
     bool IsOleObject() const;
+    // Picture options: shown as an icon, a DDE link, loaded automatically.
+    bool GetShowAsIcon() const { return GetPioGrbitFlag(PioIcon); }
+    bool GetDde() const { return GetPioGrbitFlag(PioDde); }
+    bool GetAutoLoad() const { return GetPioGrbitFlag(PioAutoLoad); }
+    // A picture formula whose options make it a control's.
+    bool IsControl() const { return HasPictureFormula() && GetPioGrbitFlag(PioControl); }
+    // Buttons, check boxes, option buttons, labels, spinners, scroll bars,
+    // lists, group boxes, and drop-downs other than those the sheet draws
+    // itself.
+    bool IsFormControl() const;
+    // A control that brings its parts along.
+    bool IsEmbeddedControl() const;
+    // An OLE object with its parts, or a DDE link.
+    bool IsOleObjectWithData() const;
+    bool IsControlOrFormControl() const { return IsEmbeddedControl() || IsFormControl(); }
+    bool IsControlOrOle() const { return IsControlOrFormControl() || IsOleObjectWithData(); }
+    bool IsSpecialObject() const { return IsControlOrOle() || IsLinkedPicture(); }
+    // The parts of the picture formula; nil without.
+    const TPartsAndRelationships* GetRelationships() const;
     // The formula subrecord goes; one with head or tail bytes of its own
     // only loses its tokens.
     void RemoveFormula(uint16_t ft);
@@ -113,5 +145,11 @@ private:
     std::vector<TObjSubrecord> items_;
     std::vector<TBytes> unread_;
 };
+
+// The cells of an object formula that is one reference or area token,
+// 1-based with their absolute flags; a 3-D one names the sheet that
+// externSheet gives for its extern sheet (none, or an empty name: the empty
+// range). Any other formula, a defined name included: the empty range.
+TCellAddressRange ObjFormulaRange(TByteSpan tokens, const std::function<std::u16string(int32_t)>& externSheet);
 
 } // namespace zv

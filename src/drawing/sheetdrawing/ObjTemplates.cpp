@@ -1,5 +1,6 @@
 #include "drawing/sheetdrawing/ObjTemplates.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "core/ZuraVezException.h"
@@ -121,6 +122,94 @@ TBytes NewAutoFilterDropDownBody()
     // autofilter list); a simple drop-down of 20 lines.
     ListData(b, {0, 0, 0, 0, 0x01, 0x03, 0, 0, 2, 0, 20, 0, 0, 0, 0, 0, 0, 0});
     return b;
+}
+
+namespace {
+
+// The common data of a picture object, its clipboard format and picture
+// options, and the end.
+TObjRecord PictureObject(uint16_t flags, uint8_t clipboard, uint16_t options)
+{
+    TBytes b;
+    Put16(b, TObjRecord::FtCommon);
+    Put16(b, 0x12);
+    Put16(b, TObjRecord::OtPicture);
+    Put16(b, 0);
+    Put16(b, flags);
+    b.insert(b.end(), 12, 0);
+    Sub(b, TObjRecord::FtClipboard, {clipboard, clipboard == 2 ? uint8_t{0} : uint8_t{0xFF}});
+    Sub(b, TObjRecord::FtPictureOptions, {static_cast<uint8_t>(options), static_cast<uint8_t>(options >> 8)});
+    Put16(b, TObjRecord::FtEnd);
+    Put16(b, 0);
+    return TObjRecord::Read(b);
+}
+
+// A table token at row 0, column 0 carrying the embedded object's class:
+// 3, the class's characters, 0, then the class as a string without its
+// count, padded to an even length.
+TObjFormula EmbeddedFormula(std::u16string_view className)
+{
+    TObjFormula f;
+    f.Tokens = {0x02, 0, 0, 0, 0};
+    if (className.empty())
+        return f;
+    if (className.size() > 0xFF)
+        RaiseZuraVezError(ZvErr::InternalError);
+    const bool wide = std::any_of(className.begin(), className.end(), [](char16_t c) { return c > 0xFF; });
+    f.Extra = {0x03, static_cast<uint8_t>(className.size()), 0x00, static_cast<uint8_t>(wide ? 1 : 0)};
+    for (char16_t c : className) {
+        f.Extra.push_back(static_cast<uint8_t>(c));
+        if (wide)
+            f.Extra.push_back(static_cast<uint8_t>(c >> 8));
+    }
+    if (f.Extra.size() & 1)
+        f.Extra.push_back(0);
+    return f;
+}
+
+TObjSubrecord PictureFormula(TObjFormula formula, TBytes tail)
+{
+    TObjSubrecord pict;
+    pict.Ft = TObjRecord::FtPictureFormula;
+    pict.Kind = TObjSubrecordKind::PictureFormula;
+    pict.Formula = std::move(formula);
+    pict.Tail = std::move(tail);
+    return pict;
+}
+
+} // namespace
+
+TBytes NewEmbeddedControlBody(std::u16string_view className, const TBytes& linkedCell, const TBytes& listFill)
+{
+    constexpr uint16_t ControlFlags = 0x2015;
+    TObjRecord obj = PictureObject(ControlFlags, 2,
+                                   TObjRecord::PioAutoPicture | TObjRecord::PioControl | TObjRecord::PioCtlStream);
+    // Position and size in the control stream, and an empty key.
+    TObjSubrecord pict = PictureFormula(EmbeddedFormula(className), TBytes(12, 0));
+    pict.HasLinks = true;
+    pict.LinkedCell.Tokens = linkedCell;
+    pict.FillRange.Tokens = listFill;
+    obj.Add(std::move(pict));
+    return obj.Save();
+}
+
+TBytes NewOleObjectBody(std::u16string_view className, bool showAsIcon, bool dde, bool autoLoad)
+{
+    const uint16_t options = TObjRecord::PioAutoPicture | (showAsIcon ? TObjRecord::PioIcon : 0) |
+                             (dde ? TObjRecord::PioDde : 0) | (autoLoad ? TObjRecord::PioAutoLoad : 0);
+    TObjRecord obj = PictureObject(0x6011, 0xFF, options);
+    // The table token's position: the number of the object's storage.
+    obj.Add(PictureFormula(EmbeddedFormula(className), TBytes(4, 0)));
+    return obj.Save();
+}
+
+TBytes NewLinkedPictureBody(const TBytes& formula)
+{
+    TObjRecord obj = PictureObject(0x6011, 0xFF, 0);
+    TObjFormula f;
+    f.Tokens = formula;
+    obj.Add(PictureFormula(std::move(f), {}));
+    return obj.Save();
 }
 
 } // namespace zv

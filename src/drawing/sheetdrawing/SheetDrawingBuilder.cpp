@@ -335,7 +335,9 @@ private:
         stream_.Data(2, isGroup ? 0 : shape.ShapeType, 0xF00A, sp);
         TOptBuilder opt;
         if (shape.OptTemplate) {
-            opt.AddRecord(OptTemplateRecord(*shape.OptTemplate));
+            opt.AddRecord(OptTemplateRecord(*shape.OptTemplate, static_cast<uint32_t>(std::max(shape.BlipIndex, 0))));
+            if (shape.BlipIndex > 0)
+                group_.AddReference(shape.BlipIndex);
             opt.AddString(896, shape.Name);
             opt.AddString(897, shape.AltText);
             if (shape.Hidden)

@@ -87,4 +87,47 @@ int32_t TTxo::GetVAlignment() const
     }
 }
 
+void TTxo::SetHAlignment(int32_t align)
+{
+    uint16_t code = 1;
+    switch (align) {
+    case 2: code = 2; break;
+    case 3: code = 3; break;
+    case 5: code = 4; break;
+    case 7: code = 7; break;
+    default: break;
+    }
+    Options = static_cast<uint16_t>((Options & ~0x000E) | (code << 1));
+}
+
+void TTxo::SetVAlignment(int32_t align)
+{
+    uint16_t code = 1;
+    switch (align) {
+    case 1: code = 2; break;
+    case 2: code = 3; break;
+    case 3: code = 4; break;
+    case 4: code = 7; break;
+    default: break;
+    }
+    Options = static_cast<uint16_t>((Options & ~0x0070) | (code << 4));
+}
+
+int32_t TTxo::GetTextRotation() const
+{
+    switch (Rotation) {
+    case 2: return 1;
+    case 3: return 2;
+    case 1: return 3;
+    default: return 0;
+    }
+}
+
+void TTxo::SetTextRotation(int32_t rotation)
+{
+    static constexpr uint16_t Stored[] = {0, 2, 3, 1};
+    if (rotation >= 0 && rotation <= 3)
+        Rotation = Stored[rotation];
+}
+
 } // namespace zv

@@ -41,6 +41,15 @@ public:
     int32_t GetHAlignment() const;
     int32_t GetVAlignment() const;
     bool GetLockText() const { return (Options & 0x0200) != 0; }
+    // The same ordinals stored back; one the record has no code for is
+    // stored as left (top).
+    void SetHAlignment(int32_t align);
+    void SetVAlignment(int32_t align);
+    void SetLockText(bool value) { Options = static_cast<uint16_t>(value ? Options | 0x0200 : Options & ~0x0200); }
+    // 0 none, 1 stacked, 2 turned 90 degrees left, 3 right; stored as 0, 1,
+    // 2, 3 are stored 0, 2, 3, 1. Another ordinal leaves the field as it is.
+    int32_t GetTextRotation() const;
+    void SetTextRotation(int32_t rotation);
 
 private:
     size_t pieces_ = 1;

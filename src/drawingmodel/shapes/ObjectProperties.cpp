@@ -57,7 +57,7 @@ TObjectProperties::TObjectProperties(const TObjectProperties& other)
       ShowAsIcon(other.ShowAsIcon), ProgId(other.ProgId), OleLink(other.OleLink), OleUpdate(other.OleUpdate),
       AutoLoad(other.AutoLoad), Dde(other.Dde), ClickHyperlink(other.ClickHyperlink),
       HoverHyperlink(other.HoverHyperlink), EffectXml(other.EffectXml), BodyProperties(CopyOf(other.BodyProperties)),
-      ListStyleXml(other.ListStyleXml), Extension(CopyOf(other.Extension)), ExtLstXml(other.ExtLstXml),
+      ListStyleXml(other.ListStyleXml), Extension(other.Extension ? other.Extension->Clone() : nullptr), ExtLstXml(other.ExtLstXml),
       ComboBox(CopyOf(other.ComboBox)), Spin(other.Spin), Offset(other.Offset), Extent(other.Extent),
       ChildOffset(other.ChildOffset), ChildExtent(other.ChildExtent), VmlShapeId(other.VmlShapeId),
       Consumed(other.Consumed)
@@ -94,6 +94,49 @@ bool TObjectProperties::SameAs(const TBaseImageProperties* base) const
            ClickHyperlink == other->ClickHyperlink && HoverHyperlink == other->HoverHyperlink &&
            ShapeText == other->ShapeText && SameBody(BodyProperties, other->BodyProperties) &&
            ListStyleXml == other->ListStyleXml && Hidden == other->Hidden && Is3D == other->Is3D;
+}
+
+std::unique_ptr<TXlsxObjectExtension> TXlsxObjectExtension::CloneObject() const
+{
+    return std::unique_ptr<TXlsxObjectExtension>(new TXlsxObjectExtension(*this));
+}
+
+std::unique_ptr<TXlsxObjectExtension> TXlsxWebExtension::CloneObject() const
+{
+    return std::make_unique<TXlsxWebExtension>(Xml, Parts ? Parts->Clone() : nullptr);
+}
+
+IObjectProperties TObjectProperties::CreateFull(const TClientAnchor& anchor, const TCropArea& crop,
+                                                std::u16string fileName, std::u16string shapeName,
+                                                std::u16string altText, std::u16string title, std::u16string macro,
+                                                const TImageColorSettings& colors, const TImageFlags& flags,
+                                                const TObjectTextProperties* textProperties, IShapeFill fill,
+                                                IShapeLine line, bool autoSize, bool hidden, bool is3D)
+{
+    auto p = std::make_shared<TObjectProperties>();
+    p->SetFields(crop, std::move(fileName), std::move(macro), colors, flags);
+    p->Anchor = anchor;
+    p->ShapeName = std::move(shapeName);
+    p->AltText = std::move(altText);
+    p->Title = std::move(title);
+    p->TextProperties = textProperties ? *textProperties : TObjectTextProperties::Create();
+    p->Fill = std::move(fill);
+    p->Line = std::move(line);
+    p->AutoSize = autoSize;
+    p->Hidden = hidden;
+    p->Is3D = is3D;
+    return p;
+}
+
+IObjectProperties NewObjectPropertiesFull(const TClientAnchor& anchor, const TCropArea& crop, std::u16string fileName,
+                                          std::u16string shapeName, std::u16string altText, std::u16string title,
+                                          std::u16string macro, const TImageColorSettings& colors,
+                                          const TImageFlags& flags, const TObjectTextProperties* textProperties,
+                                          IShapeFill fill, IShapeLine line, bool autoSize, bool hidden, bool is3D)
+{
+    return TObjectProperties::CreateFull(anchor, crop, std::move(fileName), std::move(shapeName), std::move(altText),
+                                         std::move(title), std::move(macro), colors, flags, textProperties,
+                                         std::move(fill), std::move(line), autoSize, hidden, is3D);
 }
 
 IObjectProperties NewObjectProperties()

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "containers/PackagePartsAndRelationships.h"
 #include "core/XlsCellRange.h"
 #include "drawingmodel/anchors/ImageProperties.h"
 #include "drawingmodel/shapes/ShapeFillLine.h"
@@ -65,10 +66,37 @@ struct TBodyPr {
 };
 
 // An Open XML extension the drawing carries unchanged.
-struct TXlsxObjectExtension {
+class TXlsxObjectExtension {
+public:
     enum : int32_t { ChartSpace = 1, Slicer = 2, TableSlicer = 3, Timeline = 4, WebExtension = 5 };
+    TXlsxObjectExtension() = default;
+    TXlsxObjectExtension(std::u16string xml, int32_t kind) : Xml(std::move(xml)), Kind(kind) {}
+    virtual ~TXlsxObjectExtension() = default;
+
+    // A copy of the same class.
+    std::unique_ptr<TXlsxObjectExtension> Clone() const { return CloneObject(); }
+
     std::u16string Xml;
     int32_t Kind = 0;
+
+protected:
+    TXlsxObjectExtension(const TXlsxObjectExtension&) = default;
+    virtual std::unique_ptr<TXlsxObjectExtension> CloneObject() const;
+};
+
+// A web extension (an Office add-in in the sheet): the parts its
+// relationship reaches come along, each copy with its own.
+class TXlsxWebExtension final : public TXlsxObjectExtension {
+public:
+    TXlsxWebExtension(std::u16string xml, std::unique_ptr<TPartsAndRelationships> parts)
+        : TXlsxObjectExtension(std::move(xml), WebExtension), Parts(std::move(parts))
+    {
+    }
+
+    std::unique_ptr<TPartsAndRelationships> Parts;
+
+protected:
+    std::unique_ptr<TXlsxObjectExtension> CloneObject() const override;
 };
 
 struct TDrawingPoint64 {
@@ -125,6 +153,11 @@ public:
     TComboBoxProperties& EnsureComboBox();
     bool IsWebExtension() const { return Extension && Extension->Kind == TXlsxObjectExtension::WebExtension; }
 
+    static IObjectProperties CreateFull(const TClientAnchor& anchor, const TCropArea& crop, std::u16string fileName,
+                                        std::u16string shapeName, std::u16string altText, std::u16string title,
+                                        std::u16string macro, const TImageColorSettings& colors,
+                                        const TImageFlags& flags, const TObjectTextProperties* textProperties,
+                                        IShapeFill fill, IShapeLine line, bool autoSize, bool hidden, bool is3D);
     // A copy of the same class that owns its own members, children included.
     IObjectProperties Clone() const;
     // Image settings, text layout, fill, line, text, body and the flags that
@@ -138,5 +171,12 @@ protected:
 
 IObjectProperties NewObjectProperties();
 IObjectProperties NewObjectPropertiesForAnchor(const TClientAnchor& anchor, const std::u16string& shapeName);
+// Every value given (the anchor as it is); nil text properties give the
+// default ones. Shape id -1, no children.
+IObjectProperties NewObjectPropertiesFull(const TClientAnchor& anchor, const TCropArea& crop, std::u16string fileName,
+                                          std::u16string shapeName, std::u16string altText, std::u16string title,
+                                          std::u16string macro, const TImageColorSettings& colors,
+                                          const TImageFlags& flags, const TObjectTextProperties* textProperties,
+                                          IShapeFill fill, IShapeLine line, bool autoSize, bool hidden, bool is3D);
 
 } // namespace zv
