@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "app/WorkbookDump.h"
+#include "model/RecordList.h"
+#include "model/Sheet.h"
+#include "openxml/XlsxSheetObjects.h"
 #include "workbook/XlsFile.h"
 #include "workbook/XlsFormControls.h"
 
@@ -99,6 +102,19 @@ void DumpControls(zv::TExcelFile& wb, int32_t, std::string& out)
         TDumpLine(out, "control", sheet) << c.ObjectIndex << c.KindName() << c.Name
                                          << (a.IsSet() ? RangeText(a.Row1, a.Col1, a.Row2, a.Col2) : u"")
                                          << c.LinkedCell << c.InputRange << state << c.Macro << details;
+    }
+    // Office add-ins in the sheet: the frame's name, the extension's part
+    // and how many parts hang from it.
+    const zv::TMiscRecordList* records = xls->ActiveSheet().OtherRecords.get();
+    for (int32_t i = 0; records && i < records->Count(); ++i) {
+        const auto* frame = dynamic_cast<const zv::TXlsxGraphicFrameRecord*>((*records)[i]);
+        const auto* web = frame ? dynamic_cast<const zv::TXlsxWebExtension*>(frame->Extension.get()) : nullptr;
+        if (!web)
+            continue;
+        const zv::TPartsAndRelationships* parts = web->Parts.get();
+        TDumpLine(out, "webextension", sheet)
+            << frame->Name << (parts ? parts->Relationship.Target : std::u16string())
+            << static_cast<int64_t>(parts && parts->Children ? parts->Children->size() : 0);
     }
 }
 

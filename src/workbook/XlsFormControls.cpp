@@ -727,11 +727,13 @@ TObjRecord* ObjAtIndex(const TXlsFile& xls, int32_t objectIndex)
 }
 
 // The picture formula of a picture shown from cells (a linked picture):
-// one reference, no embedded object behind it.
+// one reference, no embedded object behind it (at most the pad byte of an
+// odd formula length after its tokens).
 TObjSubrecord* CellPictureFormula(TObjRecord* obj)
 {
     TObjSubrecord* pict = obj ? obj->FindToEdit(TObjRecord::FtPictureFormula) : nullptr;
-    return pict && pict->Kind == TObjSubrecordKind::PictureFormula && pict->Formula.Extra.empty() && !pict->HasLinks
+    return pict && pict->Kind == TObjSubrecordKind::PictureFormula && pict->Formula.Extra.size() <= 1 &&
+                   !pict->HasLinks
                ? pict
                : nullptr;
 }

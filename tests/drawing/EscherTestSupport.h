@@ -1,8 +1,10 @@
 #pragma once
 // OfficeArt streams and BIFF carrier records built in the tests.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
+#include "core/ZuraVezException.h"
 #include "model/BaseRecord.h"
 #include "model/RecordList.h"
 
@@ -84,6 +86,17 @@ inline Bytes ObjBody(uint16_t kind, uint16_t id)
         b.push_back(0);
     Put32(b, 0);  // end subrecord
     return b;
+}
+
+// The XlsErr code f raises; -1 when it raises none.
+inline int ExpectXlsErr(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const EZuraVezXlsAdapterException& e) {
+        return static_cast<int>(e.ErrorCode());
+    }
+    return -1;
 }
 
 } // namespace zv::test

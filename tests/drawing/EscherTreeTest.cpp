@@ -47,16 +47,6 @@ Bytes ShapeWithClientData(uint32_t shapeId)
                               Atom(0, 0xF011, {})});
 }
 
-int ExpectXlsErr(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const EZuraVezXlsAdapterException& e) {
-        return static_cast<int>(e.ErrorCode());
-    }
-    return -1;
-}
-
 TEST(EscherTree, HeaderSplitOverAContinueAndOverTwoGroupRecords)
 {
     const Bytes bse = Atom(0x0052, 0xF007, Bytes(40, 7));

@@ -7,7 +7,9 @@
 #include "EscherTestSupport.h"
 #include "core/ZuraVezException.h"
 #include "containers/PackagePartsAndRelationships.h"
+#include "drawing/sheetdrawing/FormControls.h"
 #include "drawing/sheetdrawing/ObjRecord.h"
+#include "drawing/sheetdrawing/ObjTemplates.h"
 #include "drawing/sheetdrawing/TxoRecord.h"
 
 namespace {
@@ -231,29 +233,35 @@ TEST(ObjRecord, DropDownsTheSheetManages)
     EXPECT_FALSE(dropDown(0x0001).IsBuiltInDropDown());
 }
 
+// A picture object with the picture options and a picture formula of the
+// tokens.
+TObjRecord PictureObj(uint16_t options, const Bytes& tokens)
+{
+    const Bytes f = Formula(tokens);
+    Bytes pict;
+    Put16(pict, 0x09);
+    Put16(pict, static_cast<uint32_t>(f.size()));
+    return TObjRecord::Read(Cat({Common(8, 1, 0x6011),
+                                 Sub(0x08, {static_cast<uint8_t>(options), static_cast<uint8_t>(options >> 8)}), pict,
+                                 f, kEnd}));
+}
+
 // A picture formula of one reference or name is a picture of cells; other
 // picture formulas are OLE objects unless the options make them controls.
 TEST(ObjRecord, LinkedPicturesAndOleObjects)
 {
-    const auto picture = [](uint16_t options, const Bytes& tokens) {
-        const Bytes f = Formula(tokens);
-        Bytes pict;
-        Put16(pict, 0x09);
-        Put16(pict, static_cast<uint32_t>(f.size()));
-        return TObjRecord::Read(Cat({Common(8, 1, 0x6011), Sub(0x08, {static_cast<uint8_t>(options), 0}), pict, f, kEnd}));
-    };
     const Bytes area3d = {0x3B, 0, 0, 1, 0, 2, 0, 1, 0, 3, 0};
     const Bytes name = {0x23, 1, 0, 0, 0};
     const Bytes table = {0x02, 0, 0, 0, 0};
     const Bytes twoRefs = {0x24, 1, 0, 1, 0, 0x24, 2, 0, 2, 0};
-    EXPECT_TRUE(picture(0x00, area3d).IsLinkedPicture());
-    EXPECT_TRUE(picture(0x00, name).IsLinkedPicture());
-    EXPECT_FALSE(picture(0x00, area3d).IsOleObject());
-    EXPECT_FALSE(picture(0x02, area3d).IsLinkedPicture());  // DDE
-    EXPECT_TRUE(picture(0x02, area3d).IsOleObject());
-    EXPECT_FALSE(picture(0x00, twoRefs).IsLinkedPicture());
-    EXPECT_TRUE(picture(0x01, table).IsOleObject());
-    EXPECT_FALSE(picture(0x10, table).IsOleObject());  // a control
+    EXPECT_TRUE(PictureObj(0x00, area3d).IsLinkedPicture());
+    EXPECT_TRUE(PictureObj(0x00, name).IsLinkedPicture());
+    EXPECT_FALSE(PictureObj(0x00, area3d).IsOleObject());
+    EXPECT_FALSE(PictureObj(0x02, area3d).IsLinkedPicture());  // DDE
+    EXPECT_TRUE(PictureObj(0x02, area3d).IsOleObject());
+    EXPECT_FALSE(PictureObj(0x00, twoRefs).IsLinkedPicture());
+    EXPECT_TRUE(PictureObj(0x01, table).IsOleObject());
+    EXPECT_FALSE(PictureObj(0x10, table).IsOleObject());  // a control
     EXPECT_FALSE(TObjRecord::Read(Cat({Common(8, 1, 0), kEnd})).IsOleObject());
 }
 
@@ -262,17 +270,8 @@ TEST(ObjRecord, LinkedPicturesAndOleObjects)
 // options, counted as carrying their data only with parts or a DDE link.
 TEST(ObjRecord, ControlClassification)
 {
-    const auto picture = [](uint16_t options, const Bytes& tokens) {
-        const Bytes f = Formula(tokens);
-        Bytes pict;
-        Put16(pict, 0x09);
-        Put16(pict, static_cast<uint32_t>(f.size()));
-        return TObjRecord::Read(Cat({Common(8, 1, 0x6011), Sub(0x08, {static_cast<uint8_t>(options),
-                                                                       static_cast<uint8_t>(options >> 8)}),
-                                     pict, f, kEnd}));
-    };
     const Bytes table = {0x02, 0, 0, 0, 0};
-    TObjRecord control = picture(0x0010, table);
+    TObjRecord control = PictureObj(0x0010, table);
     EXPECT_TRUE(control.IsControl());
     EXPECT_FALSE(control.IsEmbeddedControl());  // read from a file: its data in the workbook's streams
     EXPECT_FALSE(control.IsControlOrFormControl());
@@ -281,17 +280,17 @@ TEST(ObjRecord, ControlClassification)
     EXPECT_TRUE(control.IsControlOrFormControl());
     EXPECT_NE(control.GetRelationships(), nullptr);
 
-    const TObjRecord ole = picture(0x0208 | 0x0001, table);
+    const TObjRecord ole = PictureObj(0x0208 | 0x0001, table);
     EXPECT_TRUE(ole.GetShowAsIcon());
     EXPECT_TRUE(ole.GetAutoLoad());
     EXPECT_FALSE(ole.GetDde());
     EXPECT_FALSE(ole.IsOleObjectWithData());
-    const TObjRecord dde = picture(0x0002, table);
+    const TObjRecord dde = PictureObj(0x0002, table);
     EXPECT_TRUE(dde.GetDde());
     EXPECT_TRUE(dde.IsOleObjectWithData());
     EXPECT_TRUE(dde.IsControlOrOle());
     EXPECT_FALSE(dde.IsFormControl());
-    EXPECT_TRUE(picture(0, {0x24, 1, 0, 1, 0xC0}).IsSpecialObject());  // a picture of cells
+    EXPECT_TRUE(PictureObj(0, {0x24, 1, 0, 1, 0xC0}).IsSpecialObject());  // a picture of cells
 
     for (uint16_t ot : {7, 11, 12, 14, 16, 17, 18, 19, 20})
         EXPECT_TRUE(TObjRecord::Read(Cat({Common(ot, 1, 0), kEnd})).IsFormControl()) << ot;
@@ -299,6 +298,40 @@ TEST(ObjRecord, ControlClassification)
         EXPECT_FALSE(TObjRecord::Read(Cat({Common(ot, 1, 0), kEnd})).IsFormControl()) << ot;
     const Bytes managed = {0x13, 0x00, 0xEE, 0x1F, 0x00, 0x00, 0, 0, 0, 0, 0x01, 0x03, 0, 0};
     EXPECT_FALSE(TObjRecord::Read(Cat({Common(20, 1, 0), managed})).IsFormControl());
+}
+
+// The OBJ records made for pictures standing for objects read back as
+// what they stand for.
+TEST(ObjRecord, TemplatesOfPicturesStandingForObjects)
+{
+    const Bytes cell = {0x24, 0, 0, 0, 0};
+    const Bytes area = {0x25, 0, 0, 3, 0, 0, 0, 2, 0};
+    TObjRecord control = TObjRecord::Read(zv::NewEmbeddedControlBody(u"Forms.CheckBox.1", cell, area));
+    EXPECT_EQ(control.GetObjType(), 8);
+    EXPECT_EQ(control.GetCmoFlags(), 0x2015);
+    EXPECT_TRUE(control.IsControl());
+    zv::TFormControlData d = zv::ReadFormControl(control);
+    EXPECT_TRUE(d.IsActiveX);
+    EXPECT_EQ(d.OleClass, u"Forms.CheckBox.1");
+    EXPECT_EQ(d.LinkedCell, cell);
+    EXPECT_EQ(d.InputRange, area);
+    EXPECT_EQ(control.Find(0x09)->Tail.size(), 12u);
+    EXPECT_TRUE(control.Unread().empty());
+
+    const TObjRecord ole = TObjRecord::Read(zv::NewOleObjectBody(u"Paket\u00e9\u4e00", true, true, false));
+    EXPECT_TRUE(ole.IsOleObject());
+    EXPECT_TRUE(ole.GetShowAsIcon() && ole.GetDde() && !ole.GetAutoLoad());
+    d = zv::ReadFormControl(ole);
+    EXPECT_TRUE(d.IsOle);
+    EXPECT_EQ(d.OleClass, u"Paket\u00e9\u4e00");
+    EXPECT_TRUE(ole.Unread().empty());
+
+    const TObjRecord cells = TObjRecord::Read(zv::NewLinkedPictureBody(area));
+    EXPECT_TRUE(cells.IsLinkedPicture());
+    EXPECT_FALSE(cells.IsOleObject());
+    EXPECT_EQ(cells.Find(0x09)->Formula.Tokens, area);
+    EXPECT_FALSE(zv::ReadFormControl(cells).IsOle);
+    EXPECT_THROW(zv::NewEmbeddedControlBody(std::u16string(256, u'x'), {}, {}), zv::EZuraVezCoreException);
 }
 
 // The cells of a picture formula: 1-based, absolute where the token says,

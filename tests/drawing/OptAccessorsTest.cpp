@@ -454,16 +454,6 @@ TEST_F(ObjectShapes, AnchorsInsideARange)
     EXPECT_FALSE(AnchorOf(1).IsInsideRange(range));
 }
 
-int XlsErrOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const EZuraVezXlsAdapterException& e) {
-        return static_cast<int>(e.ErrorCode());
-    }
-    return -1;
-}
-
 // Anchors past a binary sheet's last row or column: with the sheet's sizes
 // the object moves up (left) whole; without, its far corner is clamped.
 TEST(ImageAnchor, FitBiff8)
@@ -492,10 +482,10 @@ TEST(ImageAnchor, FitBiff8)
     EXPECT_EQ(inside.Col2, same.Col2);
     // A first corner past the limits.
     TClientAnchor low = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 70000, 0, 1, 0, 70001, 0, 2, 0);
-    EXPECT_EQ(XlsErrOf([&] { TEscherImageAnchorRecord::FitBiff8(low, nullptr); }),
+    EXPECT_EQ(ExpectXlsErr([&] { TEscherImageAnchorRecord::FitBiff8(low, nullptr); }),
               static_cast<int>(XlsErr::TooManyRows));
     TClientAnchor right = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 1, 0, 300, 0, 2, 0, 301, 0);
-    EXPECT_EQ(XlsErrOf([&] { TEscherImageAnchorRecord::FitBiff8(right, nullptr); }),
+    EXPECT_EQ(ExpectXlsErr([&] { TEscherImageAnchorRecord::FitBiff8(right, nullptr); }),
               static_cast<int>(XlsErr::TooManyColumns));
 }
 

@@ -343,10 +343,13 @@ TEST(ControlCreation, PicturesStandingForObjects)
 
         const int32_t cells = AddLinkedPictureControl(xls, {}, TXlsImgType::Bmp, PictureAt(At(10, 2, 12, 4), u"Cam"),
                                                       u"$A$1:$C$4");
+        // An area's tokens are of odd length: the pad byte after them is no embedded object.
         EXPECT_EQ(GetObjectFormulaText(xls, cells), u"$A$1:$C$4");
         EXPECT_EQ(GetSheetControl(xls, cells).KindName(), u"object");  // no control
         const TCellAddressRange shown = OptOf(xls, cells).GetLinkedRange(nullptr);
         EXPECT_EQ(shown.BottomRight, TCellAddress::CreateAbsolute(4, 3, true, true));
+        SetObjectFormulaText(xls, cells, u"$B$2");
+        EXPECT_EQ(GetObjectFormulaText(xls, cells), u"$B$2");
         EXPECT_EQ(xls.GetObjectCount(), objects + 3);
         EXPECT_EQ(xls.GetImageCount(), images + 3);
     }

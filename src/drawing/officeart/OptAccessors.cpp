@@ -176,47 +176,19 @@ const TObjRecord* TEscherOPTRecord::GetClientData() const
     return nullptr;
 }
 
-bool TEscherOPTRecord::GetShowAsIcon() const
+bool TEscherOPTRecord::ObjSays(bool (TObjRecord::*query)() const) const
 {
     const TObjRecord* obj = GetClientData();
-    return obj && obj->GetShowAsIcon();
+    return obj && (obj->*query)();
 }
 
-bool TEscherOPTRecord::GetDde() const
-{
-    const TObjRecord* obj = GetClientData();
-    return obj && obj->GetDde();
-}
-
-bool TEscherOPTRecord::GetAutoLoad() const
-{
-    const TObjRecord* obj = GetClientData();
-    return obj && obj->GetAutoLoad();
-}
-
-bool TEscherOPTRecord::IsEmbeddedControl() const
-{
-    const TObjRecord* obj = GetClientData();
-    return obj && obj->IsEmbeddedControl();
-}
-
-bool TEscherOPTRecord::IsFormControl() const
-{
-    const TObjRecord* obj = GetClientData();
-    return obj && obj->IsFormControl();
-}
-
-bool TEscherOPTRecord::IsOleObjectWithData() const
-{
-    const TObjRecord* obj = GetClientData();
-    return obj && obj->IsOleObjectWithData();
-}
-
-bool TEscherOPTRecord::IsControlOrFormControl() const
-{
-    const TObjRecord* obj = GetClientData();
-    return obj && obj->IsControlOrFormControl();
-}
+bool TEscherOPTRecord::GetShowAsIcon() const { return ObjSays(&TObjRecord::GetShowAsIcon); }
+bool TEscherOPTRecord::GetDde() const { return ObjSays(&TObjRecord::GetDde); }
+bool TEscherOPTRecord::GetAutoLoad() const { return ObjSays(&TObjRecord::GetAutoLoad); }
+bool TEscherOPTRecord::IsEmbeddedControl() const { return ObjSays(&TObjRecord::IsEmbeddedControl); }
+bool TEscherOPTRecord::IsFormControl() const { return ObjSays(&TObjRecord::IsFormControl); }
+bool TEscherOPTRecord::IsOleObjectWithData() const { return ObjSays(&TObjRecord::IsOleObjectWithData); }
+bool TEscherOPTRecord::IsControlOrFormControl() const { return ObjSays(&TObjRecord::IsControlOrFormControl); }
 
 const TPartsAndRelationships* TEscherOPTRecord::GetRelationships() const
 {

@@ -342,6 +342,8 @@ protected:
     void AfterCopy(const TEscherRecord& source, TEscherCopyContext& context) override;
 
 private:
+    // A question to the client data's OBJ; false without one.
+    bool ObjSays(bool (TObjRecord::*query)() const) const;
     void SetGradient(const IWorkbookColors* workbook, const TGradientFill& gradient, int32_t fallbackSystem);
     // Set: value and use bit; cleared: value bit off, use bit on (given).
     void SetGivenBit(uint16_t group, uint32_t bit, bool value);
