@@ -286,7 +286,14 @@ int32_t AddAutoShape(TXlsFile& xls, const TObjectProperties& properties, int32_t
         shape.HasText = true;
         shape.Text = properties.ShapeText;
     }
-    AddShapeToDrawing(tree, shape);
+    TEscherSpContainerRecord& added = AddShapeToDrawing(tree, shape);
+    // The text laid out as the properties say.
+    if (auto* box = added.FindChild<TEscherClientTextBoxRecord>()) {
+        const TObjectTextProperties& layout = properties.TextProperties;
+        box->SetHAlign(layout.HAlignment);
+        box->SetVAlign(layout.VAlignment);
+        box->SetLockText(layout.LockText);
+    }
     return TDrawingEditor(tree.Root()).ObjectCount();
 }
 

@@ -12,6 +12,7 @@
 #include "core/ZuraVezException.h"
 #include "drawing/officeart/OptRecord.h"
 #include "drawing/officeart/ShapeRecords.h"
+#include "drawing/sheetdrawing/TxoRecord.h"
 #include "drawing/sheetdrawing/SheetObjects.h"
 #include "drawingmodel/shapes/ObjectProperties.h"
 #include "platform/Exception.h"
@@ -178,6 +179,12 @@ TEST(ControlCreation, OptionButtonsJoinTheGroupBoxThatHoldsThem)
     EXPECT_FALSE(GetRadioButtonState(xls, second));
 }
 
+const TEscherOPTRecord& OptOf(TXlsFile& xls, int32_t index)
+{
+    const TSheetObjects& objects = xls.Drawings().Objects(xls.Workbook(), xls.ActiveSheet());
+    return dynamic_cast<const TEscherOPTRecord&>(*objects.Object(index - 1).Opt);
+}
+
 TEST(ControlCreation, ButtonsAndShapes)
 {
     TXlsFile xls;
@@ -198,8 +205,15 @@ TEST(ControlCreation, ButtonsAndShapes)
     shape.Anchor = At(24, 2, 26, 5);
     shape.ShapeName = u"Note shape";
     shape.ShapeText = u"Hello";
+    shape.TextProperties = TObjectTextProperties::CreateFromValues(false, 2, 2, 0);
     const int32_t count = AddAutoShape(xls, shape, 1);
     EXPECT_EQ(count, xls.GetObjectCount());
+    // Its text centred at the bottom, not locked.
+    const TTxo* text = OptOf(xls, count).GetTextObject();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetHAlignment(), 2);
+    EXPECT_EQ(text->GetVAlignment(), 2);
+    EXPECT_FALSE(text->GetLockText());
     const TObjectPropertiesNode node = GetObjectProperties(xls, count);
     EXPECT_EQ(node.Name, u"Note shape");
     EXPECT_EQ(node.Text, u"Hello");
@@ -233,11 +247,6 @@ TEST(ControlCreation, TextsAreSetAndRemoved)
     EXPECT_THROW(SetObjectText(xls, 5, {}, u"x"), EZuraVezCoreException);
 }
 
-const TEscherOPTRecord& OptOf(TXlsFile& xls, int32_t index)
-{
-    const TSheetObjects& objects = xls.Drawings().Objects(xls.Workbook(), xls.ActiveSheet());
-    return dynamic_cast<const TEscherOPTRecord&>(*objects.Object(index - 1).Opt);
-}
 
 TEST(ControlCreation, NamesAndShapeOptions)
 {
