@@ -17,6 +17,7 @@
 #include "model/WorkbookGlobals.h"
 #include "platform/Stream.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -256,8 +257,10 @@ std::vector<uint8_t> TXls2_4RecordLoader::ShrinkBiff2CellHeader(TByteSpan body) 
 {
     if (body.size() < 7)
         RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
-    std::vector<uint8_t> out(body.begin(), body.begin() + 6);
-    out.insert(out.end(), body.begin() + 7, body.end());
+    // The first six bytes, then what follows the seventh.
+    std::vector<uint8_t> out(body.size() - 1);
+    std::copy_n(body.begin(), 6, out.begin());
+    std::copy(body.begin() + 7, body.end(), out.begin() + 6);
     return out;
 }
 

@@ -83,10 +83,11 @@ void TSheetSelection::MovePane(int32_t from, int32_t to)
 {
     if (from < 0 || from >= PaneCount || to < 0 || to >= PaneCount)
         return;
-    std::optional<TPaneSelection> moved = std::move(panes_[static_cast<size_t>(from)]);
-    for (auto& pane : panes_)
-        pane.reset();
-    panes_[static_cast<size_t>(to)] = std::move(moved);
+    if (from != to)
+        panes_[static_cast<size_t>(to)] = std::move(panes_[static_cast<size_t>(from)]);
+    for (int32_t pane = 0; pane < PaneCount; ++pane)
+        if (pane != to)
+            panes_[static_cast<size_t>(pane)].reset();
 }
 
 int32_t TSheetSelection::PanesWithSelection() const

@@ -4,8 +4,6 @@
 // hostile package holds thousands of names and refers to them again and again.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -103,36 +101,41 @@ TEST(FormulaBookIndex, LookupsAgreeWithTheWalkOverTheLists)
     EXPECT_EQ(book.GetExternNameIndex(linked, u"Tax"), book.GetExternNameIndex(linked, u"TAX"));
 }
 
-// Adding n names and looking each up once; the time for 4n against n. A walk
-// over the names makes it quadratic (a ratio near 16), the index linear
-// (near 4).
-double NameLookupSeconds(int32_t n)
+// The index reads each text of the list once, however the appends and the
+// lookups interleave: a walk per lookup would read about n * n / 2 of them.
+TEST(FormulaBookIndex, EachTextIsReadOnceHoweverOftenItIsLookedUp)
 {
-    double best = 1e9;
-    for (int32_t round = 0; round < 3; ++round) {
-        const auto start = std::chrono::steady_clock::now();
-        TFormulaBook book;
-        for (int32_t i = 0; i < n; ++i)
-            book.AddName(u"Größe_" + std::u16string(1, static_cast<char16_t>(0x4E00 + i)), i % 3);
-        for (int32_t i = 0; i < n; ++i)
-            book.AddTable(Table(u"T" + std::u16string(1, static_cast<char16_t>(0x4E00 + i))), 0);
-        int64_t found = 0;
-        for (int32_t i = 0; i < n; ++i) {
-            const TFormulaBook::TName& name = book.Names()[static_cast<size_t>(n - 1 - i)];
-            found += book.FindName(u"GRÖßE_" + name.Text.substr(6), name.Sheet) == n - 1 - i;
-            found += book.GetTable(u"t" + std::u16string(1, static_cast<char16_t>(0x4E00 + i))) != nullptr;
-        }
-        EXPECT_EQ(found, 2 * static_cast<int64_t>(n));
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    std::vector<std::u16string> texts;
+    int64_t reads = 0;
+    const auto textAt = [&](size_t i) -> std::u16string_view {
+        ++reads;
+        return texts[i];
+    };
+    const auto text = [](int32_t i) { return u"Größe_" + std::u16string(1, static_cast<char16_t>(0x4E00 + i)); };
+    const auto query = [](int32_t i) { return u"GRÖßE_" + std::u16string(1, static_cast<char16_t>(0x4E00 + i)); };
+    TFoldedTextIndex index;
+    const int32_t n = 4000;
+    for (int32_t i = 0; i < n; ++i) {
+        texts.push_back(text(i));
+        index.CatchUp(texts.size(), textAt);
+        ASSERT_EQ(index.First(query(i)), i);
+        ASSERT_EQ(index.First(query(i / 2)), i / 2);
     }
-    return best;
-}
-
-TEST(FormulaBookIndex, ManyNamesAndTablesAreFoundInLinearTime)
-{
-    const double small = NameLookupSeconds(4000);
-    const double large = NameLookupSeconds(16000);
-    EXPECT_LT(large / small, 10.0) << small << " s for 4000, " << large << " s for 16000";
+    EXPECT_EQ(reads, n);
+    EXPECT_EQ(index.Covered(), static_cast<size_t>(n));
+    // A repeated text gathers its positions under one entry.
+    texts.push_back(u"größe_" + texts[7].substr(6));
+    index.CatchUp(texts.size(), textAt);
+    ASSERT_NE(index.Find(query(7)), nullptr);
+    EXPECT_EQ(*index.Find(query(7)), (std::vector<int32_t>{7, n}));
+    EXPECT_EQ(reads, n + 1);
+    // A list that changed is read again, once.
+    index.Clear();
+    EXPECT_EQ(index.First(query(3)), -1);
+    index.CatchUp(texts.size(), textAt);
+    index.CatchUp(texts.size(), textAt);
+    EXPECT_EQ(index.First(query(3)), 3);
+    EXPECT_EQ(reads, 2 * (n + 1));
 }
 
 } // namespace

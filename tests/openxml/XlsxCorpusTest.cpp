@@ -376,12 +376,9 @@ TEST(XlsxCorpus, EveryPartOfEveryPackageReads)
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GT(parts, 300);
     EXPECT_GT(tags, 100000);
+    // Reported, not bounded: on a shared machine a wall-clock limit fails at
+    // random. The reading speed is measured by bench/xml_reader.
     RecordProperty("seconds", std::to_string(seconds));
-#ifndef ZV_SANITIZED
-    // An optimised build walks the whole corpus in a fraction of a second;
-    // the sanitizers' slowdown on a shared machine makes a bound meaningless.
-    EXPECT_LT(seconds, 2.0);
-#endif
 }
 
 TEST(XlsxCorpus, CutAndFlippedPartsGiveErrorsNotCrashes)

@@ -330,7 +330,8 @@ private:
         flags |= depth > 0 ? 0x0002 : 0x0200;
         if (isGroup && depth > 0)
             flags |= 0x0200;
-        flags |= (shape.FlipH ? ShapeFlipH : 0) | (shape.FlipV ? ShapeFlipV : 0);
+        flags |= shape.FlipH ? static_cast<uint32_t>(ShapeFlipH) : 0u;
+        flags |= shape.FlipV ? static_cast<uint32_t>(ShapeFlipV) : 0u;
         Put32(sp, flags);
         stream_.Data(2, isGroup ? 0 : shape.ShapeType, 0xF00A, sp);
         TOptBuilder opt;

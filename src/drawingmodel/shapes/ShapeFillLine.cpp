@@ -242,8 +242,12 @@ IShapeEffects NewShapeEffects(int32_t styleIndex, const TDrawingColor& color)
 IShapeFill ShapeFillFromStyle(IFillStyle explicitFill, const TShapeStyleRefs& refs)
 {
     const bool explicitNoFill = IsNoFill(explicitFill.get());
-    if (refs.FillIndex < 0)
-        return NewShapeFill(explicitFill && !explicitNoFill, std::move(explicitFill));
+    if (refs.FillIndex < 0) {
+        // Decided before the fill is handed on: the order in which a call's
+        // arguments are evaluated is unspecified.
+        const bool hasFill = explicitFill && !explicitNoFill;
+        return NewShapeFill(hasFill, std::move(explicitFill));
+    }
     const bool background = refs.FillIndex >= BackgroundFillRefBase;
     const int32_t index = refs.FillIndex - (background ? BackgroundFillRefBase : 0);
     const bool hasFill = !explicitNoFill && (index > 0 || explicitFill);
@@ -253,8 +257,10 @@ IShapeFill ShapeFillFromStyle(IFillStyle explicitFill, const TShapeStyleRefs& re
 IShapeLine ShapeLineFromStyle(ILineStyle explicitLine, const TShapeStyleRefs& refs)
 {
     const bool explicitNoLine = explicitLine && IsNoFill(explicitLine->Fill.get());
-    if (refs.LineIndex < 0)
-        return NewShapeLine(explicitLine && !explicitNoLine, std::move(explicitLine));
+    if (refs.LineIndex < 0) {
+        const bool hasLine = explicitLine && !explicitNoLine;
+        return NewShapeLine(hasLine, std::move(explicitLine));
+    }
     const bool hasLine = explicitLine ? !explicitNoLine
                                       : refs.LineIndex != 0 && refs.LineIndex != BackgroundFillRefBase;
     return NewShapeLineFull(hasLine, std::move(explicitLine), refs.LineColor, std::max(refs.LineIndex, 1) - 1);
