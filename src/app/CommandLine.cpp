@@ -112,14 +112,27 @@ public:
         if (saveAnswered_)
             return false;
         saveAnswered_ = true;
-        // Without -o the dialog's suggestion (the loadings path without extension) stands.
-        std::u16string name = saveAnswer_ ? *saveAnswer_ : dialog.FileName;
+        // Without -o the dialog's suggestion (the loadings path without its
+        // extension) gets ".vf", whatever dots its name holds.
+        if (!saveAnswer_) {
+            if (dialog.FileName.empty())
+                return false;
+            dialog.FileName = AbsolutePath(zv::Utf16ToUtf8(dialog.FileName + dialog.DefaultExt));
+            return true;
+        }
+        std::u16string name = *saveAnswer_;
         if (name.empty())
             return false;
-        // As the save dialog does: a name without extension gets the default one.
+        // As the save dialog does: a name without extension gets the default
+        // one; a device or a pipe that exists (/dev/stdout) is taken as named.
         std::filesystem::path p(zv::Utf16ToUtf8(name));
         std::string ext = p.extension().string();
-        if (ext.empty() || ext == ".") {
+        std::error_code ec;
+        const auto kind = std::filesystem::status(p, ec).type();
+        const bool special = !ec && kind != std::filesystem::file_type::not_found &&
+                             kind != std::filesystem::file_type::regular &&
+                             kind != std::filesystem::file_type::directory;
+        if (!special && (ext.empty() || ext == ".")) {
             if (!name.empty() && name.back() == u'.')
                 name.pop_back();
             name += dialog.DefaultExt;

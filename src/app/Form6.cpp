@@ -41,11 +41,16 @@ constexpr std::u16string_view kOutputIsInput =
     u"You have chosen one of the input workbooks as the file to save the data to - if you want to respecify the "
     u"name choose Yes, otherwise the program will abort (No).";
 
-// Dialog suggestion: the loadings name without ".xlsx", else without its last 4 characters.
+// Dialog suggestion: the loadings name without its extension. A name without
+// one stays whole (cutting a fixed number of characters made "q/ab" "q/.vf"),
+// and a leading dot names a hidden file, not an extension.
 std::u16string SuggestedOutputName(const std::u16string& loadings)
 {
-    size_t drop = !loadings.empty() && loadings.back() == u'x' ? 5 : 4;
-    return loadings.substr(0, loadings.size() > drop ? loadings.size() - drop : 0);
+    const size_t nameStart = loadings.rfind(zv::PathDelim) + 1;  // npos + 1 is 0
+    const size_t dot = loadings.rfind(u'.');
+    if (dot == std::u16string::npos || dot <= nameStart)
+        return loadings;
+    return loadings.substr(0, dot);
 }
 
 } // namespace

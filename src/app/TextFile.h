@@ -21,38 +21,48 @@ private:
     int errorCode_;
 };
 
-// The message the run-time library gives for an input/output error code.
-std::u16string InOutErrorMessage(int errorCode);
+// The message the run-time library gives for an input/output error code;
+// the file name fills the "%s" of code 3.
+std::u16string InOutErrorMessage(int errorCode, std::u16string_view fileName = {});
 // The run-time library's code for an operating-system errno.
 int InOutErrorCodeFromErrno(int err);
-[[noreturn]] void RaiseInOutError(int errorCode);
+[[noreturn]] void RaiseInOutError(int errorCode, std::u16string_view fileName = {});
 
 // An output text file. Text is converted to code page 1252 (characters it
 // lacks become '?'); WriteLn ends the line with CR LF.
+//
+// A regular file (or a new one) is written to a temporary file beside it and
+// renamed into place by Close, so that a run that fails leaves the file that
+// was there and no partial one. What exists and is no regular file (a
+// device, a pipe) is written as it is and never removed.
 class TAnsiTextWriter {
 public:
     TAnsiTextWriter() = default;
-    // An open file that nobody closed is removed: a file that a failure
-    // interrupted must not look like a finished one.
+    // A file that nobody closed is given up (Abandon).
     ~TAnsiTextWriter();
     TAnsiTextWriter(const TAnsiTextWriter&) = delete;
     TAnsiTextWriter& operator=(const TAnsiTextWriter&) = delete;
 
-    // Creates or truncates the file (UTF-8 path). Raises EInOutError.
+    // Opens the file to replace its content (UTF-8 path). Raises EInOutError.
     void Rewrite(const std::string& utf8Path);
     void Write(std::u16string_view text);
     void WriteLn(std::u16string_view text = {});
-    // Flushes and closes; raises EInOutError when the data did not reach the file.
+    // Flushes, closes and puts the file in place; raises EInOutError when the
+    // data did not reach the file (the temporary file stays for Abandon).
     void Close();
-    // Closes without raising and removes the file.
+    // Closes without raising and removes the temporary file: the target keeps
+    // what it held before.
     void Abandon() noexcept;
     bool IsOpen() const { return fd_ >= 0; }
 
 private:
     void Flush();
+    [[noreturn]] void Fail(int err) const;
 
     int fd_ = -1;
-    std::string path_;
+    std::string path_;      // as given, for messages
+    std::string target_;    // where the file lands (a link followed)
+    std::string temporary_; // empty when written in place
     std::string buffer_;
 };
 

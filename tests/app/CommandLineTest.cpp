@@ -1,5 +1,8 @@
 // The command-line front end: arguments, exit codes and what it prints.
 #include "TestData.h"
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <sstream>
 
 #include "AppTestSupport.h"
@@ -172,4 +175,97 @@ TEST_F(CommandLine, EncryptedWorkbookNeedsItsPassword)
     EXPECT_EQ(run({"--orthogonal", file, "--password", "password", "-o", dir.File("o.vf")}), vf::kExitStopped);
     EXPECT_EQ(err.str().find("password"), std::string::npos) << err.str();
     EXPECT_FALSE(std::filesystem::exists(dir.File("o.vf")));
+}
+
+// The names in the scratch folder, but for the settings folder that a run
+// may have written (a temporary file left behind shows here).
+std::vector<std::string> FolderNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename() != "cfg")
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(CommandLine, DefaultOutputNameDropsOnlyAnExtension)
+{
+    struct Case {
+        std::string Loadings;
+        std::string Output;
+    };
+    std::filesystem::create_directories(dir.File("v1.2"));
+    for (const Case& c : std::vector<Case>{{"loads.xlsx", "loads.vf"},
+                                           {"loads.xls", "loads.vf"},
+                                           {"two.dots.xlsm", "two.dots.vf"},
+                                           {"ab", "ab.vf"},
+                                           {"in3", "in3.vf"},
+                                           {"v1.2/data", "v1.2/data.vf"},
+                                           {".hidden", ".hidden.vf"}}) {
+        SCOPED_TRACE(c.Loadings);
+        WriteBytes(dir.File(c.Loadings), "");
+        import.Sheets[dir.File16(c.Loadings)] = LoadingsSheet({{u"a", u".5"}});
+        ASSERT_EQ(Run({"--orthogonal", dir.File(c.Loadings)}), vf::kExitWritten) << err.str();
+        EXPECT_TRUE(std::filesystem::is_regular_file(dir.File(c.Output)));
+        EXPECT_EQ(out.str(), "- Veltrane Input File Created - " + dir.File(c.Output) + "\n");
+    }
+}
+
+TEST_F(CommandLine, FailedWriteLeavesTheTargetAsItWas)
+{
+    // A factor of zeros stops the run while the file is being written, a
+    // correlation that is no number after the loadings were written.
+    import.Sheets[dir.File16("zeros.xls")] = LoadingsSheet({{u"a", u"0"}, {u"b", u"0"}});
+    WriteBytes(dir.File("zeros.xls"), "");
+    import.Sheets[dir.File16("badcorr.xls")] = CorrelationSheet({{u"1", u"x"}, {u"x", u"1"}});
+    WriteBytes(dir.File("badcorr.xls"), "");
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--orthogonal", dir.File("zeros.xls"), "-o", dir.File("old.vf")},
+             {"--oblique", dir.File("loads.xls"), dir.File("badcorr.xls"), "-o", dir.File("old.vf")},
+             {"--orthogonal", dir.File("zeros.xls"), "-o", dir.File("new.vf")}}) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        WriteBytes(dir.File("old.vf"), "the previous run\r\n");
+        std::filesystem::permissions(dir.File("old.vf"), std::filesystem::perms(0640));
+        EXPECT_EQ(Run(args), vf::kExitStopped);
+        EXPECT_EQ(ReadBytes(dir.File("old.vf")), "the previous run\r\n");
+        EXPECT_EQ(FolderNames(dir.Path()),
+                  (std::vector<std::string>{"badcorr.xls", "corr.xls", "loads.xls", "old.vf", "zeros.xls"}));
+    }
+    // A finished run replaces the file and keeps its permissions.
+    ASSERT_EQ(Run({"--orthogonal", dir.File("loads.xls"), "-o", dir.File("old.vf")}), vf::kExitWritten);
+    EXPECT_EQ(ReadBytes(dir.File("old.vf")).substr(0, 23), "SPSS/Excel input data\r\n");
+    EXPECT_EQ(std::filesystem::status(dir.File("old.vf")).permissions(), std::filesystem::perms(0640));
+    EXPECT_EQ(FolderNames(dir.Path()),
+              (std::vector<std::string>{"badcorr.xls", "corr.xls", "loads.xls", "old.vf", "zeros.xls"}));
+}
+
+TEST_F(CommandLine, TargetsThatCannotBeWrittenStayUntouched)
+{
+    // A device whose writes fail: our own node where we may make one (as
+    // root), else the system's, which an ordinary user cannot remove.
+    std::string device = dir.File("full");
+    if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        device = "/dev/full";
+    std::filesystem::create_directories(dir.File("folder.vf"));
+    struct Case {
+        std::string Output;
+        std::string Printed;
+    };
+    for (const Case& c : std::vector<Case>{
+             {device, "spss2vf: Disk full\n"},
+             {dir.File("folder.vf"), "spss2vf: File access denied\n"},
+             {dir.File("missing/o.vf"), "spss2vf: Invalid file name - " + dir.File("missing/o.vf") + "\n"}}) {
+        SCOPED_TRACE(c.Output);
+        EXPECT_EQ(Run({"--orthogonal", dir.File("loads.xls"), "-o", c.Output}), vf::kExitStopped);
+        EXPECT_EQ(err.str(), c.Printed);
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(device.c_str(), &st), 0) << "the device node was removed";
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.File("folder.vf")));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.File("folder.vf")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("missing")));
+    for (const std::string& name : FolderNames(dir.Path()))
+        EXPECT_EQ(name.find(".~"), std::string::npos) << name;
 }

@@ -39,14 +39,20 @@ protected:
         form.Create.Click();
     }
 
-    // A run that a check ends: answers the last message shown.
+    // A run that a check ends: answers the last message shown. The output
+    // file is left as it was before the run.
     std::u16string RunHalted(const Sheet& loadings, const Sheet* correlations = nullptr)
     {
+        const bool existed = std::filesystem::exists(dir.File("out.vf"));
+        const std::string before = existed ? ReadBytes(dir.File("out.vf")) : "";
         try {
             Run(loadings, correlations);
         } catch (const zv::EHalt& halt) {
             EXPECT_EQ(halt.ExitCode(), vf::kAbortExitCode);
-            EXPECT_FALSE(std::filesystem::exists(dir.File("out.vf"))) << "an aborted run left its file";
+            EXPECT_EQ(std::filesystem::exists(dir.File("out.vf")), existed) << "an aborted run left its file";
+            if (existed) {
+                EXPECT_EQ(ReadBytes(dir.File("out.vf")), before);
+            }
             return ui.Messages.empty() ? u"" : ui.Messages.back().Text;
         }
         ADD_FAILURE() << "the run was not stopped";
@@ -282,7 +288,7 @@ TEST_F(ConversionRun, SheetsTooSmallStopBeforeAnyFile)
     }
 }
 
-TEST_F(ConversionRun, AllEmptyFactorStopsAndLeavesNoFile)
+TEST_F(ConversionRun, AllEmptyFactorStopsAndKeepsTheOlderFile)
 {
     WriteBytes(dir.File("out.vf"), "an older file");
     std::u16string message = RunHalted(LoadingsSheet({{u"a", u".5", u""}, {u"b", u".4", u"0"}, {u"c", u".3", u""}}));
@@ -364,6 +370,6 @@ TEST_F(ConversionRun, OutputThatCannotBeCreatedRaisesTheInOutError)
         ADD_FAILURE() << "no error";
     } catch (const zv::EInOutError& e) {
         EXPECT_EQ(e.ErrorCode(), 3);
-        EXPECT_EQ(e.Message(), u"Invalid file name - %s");
+        EXPECT_EQ(e.Message(), u"Invalid file name - " + dir.File16("missing/out.vf"));
     }
 }

@@ -87,7 +87,8 @@ TEST_F(Form, CloseReportsAnUnwritableSettingsFileOnceAndCloses)
 {
     WriteBytes(dir.File("cfg"), "a file where the folder should be");
     EXPECT_NO_THROW(form.FormClose());
-    EXPECT_EQ(ui.Failures, std::vector<std::u16string>{u"Invalid file name - %s"});
+    EXPECT_EQ(ui.Failures,
+              std::vector<std::u16string>{u"Invalid file name - " + dir.File16("cfg/Veltrane/SPSS-pathkon.dat")});
 }
 
 TEST_F(Form, OrthogonalChoiceSetsFoldersAndSuggestsTheOutputName)
@@ -96,7 +97,7 @@ TEST_F(Form, OrthogonalChoiceSetsFoldersAndSuggestsTheOutputName)
         std::string Workbook;
         std::string Suggested;
     };
-    for (const Case& c : {Case{"loads.xlsx", "loads"}, Case{"loads.xls", "loads"}, Case{"f.csv", "f"}}) {
+    for (const Case& c : {Case{"loads.xlsx", "loads"}, Case{"loads.xls", "loads"}, Case{"f.csv", "f"}, Case{"ab", "ab"}}) {
         SCOPED_TRACE(c.Workbook);
         FakeUi localUi;
         vf::TForm6 local(localUi, import, {dir.File16("s.dat"), u"/start"});

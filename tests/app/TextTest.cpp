@@ -2,13 +2,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "core/CodePage1252.h"
 #include "platform/Exception.h"
 #include "platform/FormatSettings.h"
+#include "platform/Utf.h"
 #include "app/NumberText.h"
 #include "app/TextFile.h"
 
@@ -151,21 +154,46 @@ TEST(TextFile, WritesCodePage1252WithCrLf)
     EXPECT_EQ(ReadBytes(path).size(), 200u * 1002u);
 }
 
-TEST(TextFile, UnfinishedFileIsRemoved)
+TEST(TextFile, UnfinishedFileLeavesTheTargetAsItWas)
 {
     ScratchDir dir;
-    std::string path = dir.Path + "/out.txt";
+    const std::string path = dir.Path + "/out.txt";
+    const auto names = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path))
+            found.push_back(entry.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
     {
         TAnsiTextWriter w;
         w.Rewrite(path);
         w.WriteLn(u"half");
     }
-    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(names().empty());
+    std::ofstream(path) << "before";
+    {
+        // Written beside it until closed: the old content stays meanwhile.
+        TAnsiTextWriter w;
+        w.Rewrite(path);
+        w.WriteLn(std::u16string(70000, u'x'));
+        EXPECT_EQ(ReadBytes(path), "before");
+        EXPECT_EQ(names().size(), 2u);
+    }
+    EXPECT_EQ(ReadBytes(path), "before");
     TAnsiTextWriter w;
     w.Rewrite(path);
     w.Abandon();
-    EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_FALSE(w.IsOpen());
+    EXPECT_EQ(names(), std::vector<std::string>{"out.txt"});
+    // Through a link the linked file is replaced and the link stays one.
+    std::filesystem::create_symlink(path, dir.Path + "/link.txt");
+    w.Rewrite(dir.Path + "/link.txt");
+    w.Write(u"after");
+    w.Close();
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.Path + "/link.txt"));
+    EXPECT_EQ(ReadBytes(path), "after");
+    EXPECT_EQ(names(), (std::vector<std::string>{"link.txt", "out.txt"}));
 }
 
 TEST(TextFile, InOutErrors)
@@ -177,8 +205,9 @@ TEST(TextFile, InOutErrors)
         std::u16string Message;
     };
     std::ofstream(dir.Path + "/plain") << "x";
-    for (const Case& c : {Case{dir.Path + "/missing/out.txt", 3, u"Invalid file name - %s"},
-                          Case{dir.Path + "/plain/out.txt", 3, u"Invalid file name - %s"},
+    const std::u16string folder = Utf8ToUtf16(dir.Path);
+    for (const Case& c : {Case{dir.Path + "/missing/out.txt", 3, u"Invalid file name - " + folder + u"/missing/out.txt"},
+                          Case{dir.Path + "/plain/out.txt", 3, u"Invalid file name - " + folder + u"/plain/out.txt"},
                           Case{dir.Path, 5, u"File access denied"}}) {
         SCOPED_TRACE(c.Path);
         TAnsiTextWriter w;
