@@ -208,8 +208,12 @@ void TGridExcelImport::ImportSheet(zv::TExcelFile& workbook)
     zoomFactor_ = z;
     if (opt.ClearCells)
         grid.Clear();
-    // Print settings have no query at the workbook interface yet; the grid
-    // keeps its own.
+    if (opt.PrintOptions) {
+        if (const auto* xls = dynamic_cast<const zv::TXlsFile*>(&workbook)) {
+            grid.PrintLandscape = xls->GetPrintLandscape();
+            grid.PrintCentered = xls->GetPrintHCentered();
+        }
+    }
 
     const int32_t usedRows = workbook.GetUsedRowCount();
     const int32_t usedCols = workbook.GetUsedColCount(workbook.GetActiveSheetIndex(), false);
@@ -342,11 +346,15 @@ void TGridExcelImport::ImportCell(zv::TExcelFile& workbook, zv::TCellGrid& grid,
     if (value.IsEmpty())
         return;
     std::u16string& text = rendered_.Text;
+    const auto* html = opt.Html ? dynamic_cast<const zv::TXlsFile*>(&workbook) : nullptr;
     // Without parsed formulas a formula cell has no text of its own; it shows
     // its rendered result as with the option off.
     if (opt.Formulas && value.IsFormula() && !value.AsFormula().Text().empty()) {
         rendered_.Clear();
         text = value.AsFormula().Text();
+    } else if (html) {
+        rendered_.Clear();
+        text = html->GetCellHtml(row, col, 2, false);
     } else {
         // What the workbook's cell text gives, without a copy of the format
         // for every cell.
@@ -354,7 +362,8 @@ void TGridExcelImport::ImportCell(zv::TExcelFile& workbook, zv::TCellGrid& grid,
     }
     NormalizeCellTextInPlace(text);
     grid.SetCells(gridCol, gridRow, text);
-    if (opt.CellFormatting)
+    // HTML text carries its runs' colours in its own tags.
+    if (opt.CellFormatting && !html)
         ApplyFirstRunColor(grid, gridCol, gridRow, value, workbook);
     if (OnCellImported && !text.empty())
         OnCellImported(value);

@@ -389,9 +389,9 @@ int32_t LcidOfCultureName(std::string_view cultureName)
     return 0;
 }
 
-std::string ProcessLocaleName()
+std::string ProcessLocaleName(const char* categoryVariable)
 {
-    const char* vars[] = {"LC_ALL", "LC_TIME", "LANG"};
+    const char* vars[] = {"LC_ALL", categoryVariable, "LANG"};
     for (const char* v : vars) {
         const char* value = std::getenv(v);
         if (!value || !*value)

@@ -47,9 +47,10 @@ struct TFormatSettings {
 const char* CultureNameOfLcid(uint32_t lcid);
 int32_t LcidOfCultureName(std::string_view cultureName);
 
-// The culture of the process locale (LC_ALL, LC_TIME, LANG) as "de-DE";
-// "en-US" for the C and POSIX locales.
-std::string ProcessLocaleName();
+// The culture of a locale category as the environment names it (LC_ALL,
+// then the category's variable, then LANG; empty values do not count), as
+// "de-DE"; "en-US" for the C and POSIX locales and when none is set.
+std::string ProcessLocaleName(const char* categoryVariable = "LC_TIME");
 
 class TZuraVezFormatSettings {
 public:

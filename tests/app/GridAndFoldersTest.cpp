@@ -1,14 +1,21 @@
-// The cell grid, the folder mapping and the control state of the UI layer.
+// The cell grid, the folder mapping, the control state of the UI layer and
+// the regional settings taken at start-up.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/CellGrid.h"
-#include "platform/Exception.h"
 #include "app/FileSystem.h"
-#include "platform/ProcessLocale.h"
+#include "app/GridExcelImport.h"
 #include "app/UserInterface.h"
+#include "openxml/PackageFixture.h"
+#include "platform/Exception.h"
+#include "platform/ProcessLocale.h"
+#include "platform/Stream.h"
+#include "workbook/XlsFile.h"
 
 using namespace zv;
 
@@ -182,14 +189,81 @@ TEST(Controls, RadioGroupAndObserver)
     EXPECT_EQ(recorder.Repainted, std::vector<std::u16string>{u"a"});
 }
 
-TEST(ProcessLocale, SeparatorsOfTheLocaleOrEnUs)
+namespace {
+
+// 2020-01-01 18:00 in format 14, format 22, the system long date and the
+// system time as the spreadsheet application writes them, and 1234.5 in "0.00".
+std::vector<uint8_t> SystemFormatsWorkbook()
 {
-    {
-        ScopedEnv all("LC_ALL", "C");
-        TFormatSettings s = FormatSettingsFromProcessLocale();
-        EXPECT_EQ(s.DecimalSeparator, u'.');
-        EXPECT_EQ(s.ShortDateFormat, u"M/d/yyyy");
+    const std::string cells[] = {"<c r=\"A1\" s=\"1\"><v>43831.75</v></c>", "<c r=\"A2\" s=\"2\"><v>43831.75</v></c>",
+                                 "<c r=\"A3\" s=\"3\"><v>43831.75</v></c>", "<c r=\"A4\" s=\"4\"><v>43831.75</v></c>",
+                                 "<c r=\"A5\" s=\"5\"><v>1234.5</v></c>"};
+    std::string rows;
+    for (int i = 0; i < 5; ++i)
+        rows += "<row r=\"" + std::to_string(i + 1) + "\">" + cells[i] + "</row>";
+    return test::TPackageBuilder()
+        .Workbook("<sheetData>" + rows + "</sheetData>",
+                  "<numFmts count=\"2\"><numFmt numFmtId=\"164\" formatCode=\"[$-F800]dddd\\,\\ mmmm\\ dd\\,\\ yyyy\"/>"
+                  "<numFmt numFmtId=\"165\" formatCode=\"[$-F400]h:mm:ss\\ AM/PM\"/></numFmts>"
+                  "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+                  "<cellXfs count=\"6\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"22\"/>"
+                  "<xf numFmtId=\"164\"/><xf numFmtId=\"165\"/><xf numFmtId=\"2\"/></cellXfs>")
+        .Build();
+}
+
+// The programs' start-up road under the given environment (the locale
+// variables it does not name unset), then the workbook through the
+// conversion's import: the texts of A1:A5.
+std::vector<std::u16string> TextsAtStartUp(const char* lang, const char* numeric = nullptr)
+{
+    ScopedEnv all("LC_ALL", nullptr), time("LC_TIME", nullptr), numbers("LC_NUMERIC", numeric), language("LANG", lang);
+    const TZuraVezFormatSettings before = GetFormatSettings();
+    InstallProcessFormatSettings();
+    TCellGrid grid;
+    TXlsFile file;
+    TMemoryStream stream(SystemFormatsWorkbook());
+    file.OpenFromStream(stream);
+    vf::TWorkbookGridImport import;
+    import.Component().SetCellGrid(&grid);
+    import.Component().ImportFile(file);
+    SetDefaultFormatSettings(before);
+    std::vector<std::u16string> texts;
+    for (int32_t row = 0; row < 5; ++row)
+        texts.push_back(grid.Cells(0, row));
+    return texts;
+}
+
+} // namespace
+
+TEST(ProcessLocale, StartUpTakesTheUsersLocaleThroughIcu)
+{
+    struct Case {
+        const char* Lang;
+        const char* Numeric;
+        std::vector<std::u16string> Texts;
+    };
+    const std::vector<std::u16string> enUS = {u"1/1/2020", u"1/1/2020 18:00", u"Wednesday, January 1, 2020",
+                                              u"6:00:00 PM", u"1234.50"};
+    for (const Case& c : std::vector<Case>{
+             {"de_DE.UTF-8", nullptr,
+              {u"01.01.2020", u"01.01.2020 18:00", u"Mittwoch, 1. Januar 2020", u"18:00:00", u"1234,50"}},
+             {"fr_FR.UTF-8", nullptr,
+              {u"01/01/2020", u"01/01/2020 18:00", u"mercredi 1 janvier 2020", u"18:00:00", u"1234,50"}},
+             // Numbers may follow a locale of their own.
+             {"de_DE.UTF-8", "C",
+              {u"01.01.2020", u"01.01.2020 18:00", u"Mittwoch, 1. Januar 2020", u"18:00:00", u"1234.50"}},
+             {"C", nullptr, enUS},
+             {"POSIX", nullptr, enUS},
+             {"xx_NOWHERE.UTF-8", nullptr, enUS},
+             {nullptr, nullptr, enUS}}) {
+        SCOPED_TRACE(std::string(c.Lang ? c.Lang : "(none)") + " " + (c.Numeric ? c.Numeric : ""));
+        EXPECT_EQ(TextsAtStartUp(c.Lang, c.Numeric), c.Texts);
     }
-    ScopedEnv all("LC_ALL", "xx_NOWHERE.UTF-8");
-    EXPECT_EQ(FormatSettingsFromProcessLocale().DecimalSeparator, u'.');
+    // The culture's name and locale id come along.
+    ScopedEnv all("LC_ALL", "de_DE.UTF-8");
+    const TZuraVezFormatSettings german = ProcessFormatSettings();
+    EXPECT_EQ(german.LocaleName(), u"de-DE");
+    EXPECT_EQ(german.GetLocaleId(), 1031);
+    EXPECT_EQ(german.Settings().LongMonthNames[0], u"Januar");
+    EXPECT_EQ(german.Settings().CurrencyString, u"\u20AC");
 }

@@ -1,0 +1,177 @@
+// The import's options that the window leaves at their defaults: print
+// settings, HTML texts, locked cells, and the workbook host that takes one
+// grid sheet per workbook sheet.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/CellGrid.h"
+#include "app/GridExcelImport.h"
+#include "app/GridWorkbook.h"
+#include "openxml/PackageFixture.h"
+#include "platform/Stream.h"
+#include "workbook/XlsFile.h"
+
+namespace {
+
+using zv::test::MainNs;
+using zv::test::RelBase;
+using zv::test::RelNs;
+
+std::string Sheet(const std::string& children) { return "<worksheet xmlns=\"" + MainNs + "\">" + children + "</worksheet>"; }
+
+// Sheets "One" (landscape, centred; a rich text, a number, an unlocked and a
+// locked cell), "Two" (hidden) and "Three" (portrait), the last one active.
+std::vector<uint8_t> ThreeSheets()
+{
+    zv::test::TPackageBuilder b;
+    b.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                   "\"><bookViews><workbookView activeTab=\"2\"/></bookViews><sheets>"
+                                   "<sheet name=\"One\" sheetId=\"1\" r:id=\"rId1\"/>"
+                                   "<sheet name=\"Two\" sheetId=\"2\" state=\"hidden\" r:id=\"rId2\"/>"
+                                   "<sheet name=\"Three\" sheetId=\"3\" r:id=\"rId3\"/></sheets></workbook>");
+    for (const char* n : {"1", "2", "3"})
+        b.Rel("/xl/workbook.xml", {std::string("rId") + n, RelBase + "worksheet", std::string("worksheets/sheet") + n + ".xml"});
+    b.Rel("/xl/workbook.xml", {"rId4", RelBase + "styles", "styles.xml"});
+    b.Rel("/xl/workbook.xml", {"rId5", RelBase + "sharedStrings", "sharedStrings.xml"});
+    b.Part("/xl/styles.xml",
+           "<styleSheet xmlns=\"" + MainNs +
+               "\"><fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+               "<fills count=\"1\"><fill><patternFill patternType=\"none\"/></fill></fills>"
+               "<borders count=\"1\"><border/></borders>"
+               "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\"/></cellStyleXfs>"
+               "<cellXfs count=\"2\"><xf numFmtId=\"0\" fontId=\"0\" xfId=\"0\"/>"
+               "<xf numFmtId=\"0\" fontId=\"0\" xfId=\"0\" applyProtection=\"1\"><protection locked=\"0\"/></xf>"
+               "</cellXfs></styleSheet>");
+    b.Part("/xl/sharedStrings.xml", "<sst xmlns=\"" + MainNs +
+                                        "\"><si><r><rPr><b/><sz val=\"11\"/><color rgb=\"FFFF0000\"/>"
+                                        "<rFont val=\"Calibri\"/></rPr><t>Bold</t></r>"
+                                        "<r><rPr><sz val=\"11\"/><rFont val=\"Calibri\"/></rPr>"
+                                        "<t xml:space=\"preserve\"> &amp; plain</t></r></si></sst>");
+    b.Part("/xl/worksheets/sheet1.xml",
+           Sheet("<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\"><v>2.5</v></c></row>"
+                 "<row r=\"2\"><c r=\"A2\" s=\"1\"><v>1</v></c><c r=\"B2\"><v>2</v></c></row></sheetData>"
+                 "<printOptions horizontalCentered=\"1\"/>"
+                 "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>"
+                 "<pageSetup orientation=\"landscape\"/>"));
+    b.Part("/xl/worksheets/sheet2.xml", Sheet("<sheetData><row r=\"1\"><c r=\"A1\"><v>2</v></c></row></sheetData>"));
+    b.Part("/xl/worksheets/sheet3.xml",
+           Sheet("<sheetData><row r=\"1\"><c r=\"A1\"><v>3</v></c></row></sheetData><pageSetup orientation=\"portrait\"/>"));
+    return b.Build();
+}
+
+class ImportOptions : public ::testing::Test {
+protected:
+    ImportOptions()
+    {
+        zv::TMemoryStream stream(ThreeSheets());
+        file.OpenFromStream(stream);
+    }
+    // The named sheet into a fresh grid with the options as set.
+    zv::TCellGrid& ImportSheet(int32_t sheet)
+    {
+        grid = zv::TCellGrid();
+        file.SetActiveSheetIndex(sheet);
+        import.SetCellGrid(&grid);
+        import.ImportFile(file);
+        return grid;
+    }
+
+    zv::TXlsFile file;
+    zv::TCellGrid grid;
+    vf::TGridExcelImport import;
+};
+
+TEST_F(ImportOptions, PrintOptionsTakeTheSheetsOrientationAndCentring)
+{
+    ASSERT_TRUE(import.ImportOptions().PrintOptions);
+    ImportSheet(1);
+    EXPECT_TRUE(grid.PrintLandscape);
+    EXPECT_TRUE(grid.PrintCentered);
+    // A portrait sheet sets them back on a grid that had them.
+    import.SetCellGrid(&grid);
+    file.SetActiveSheetIndex(3);
+    import.ImportFile(file);
+    EXPECT_FALSE(grid.PrintLandscape);
+    EXPECT_FALSE(grid.PrintCentered);
+    // Off: the grid keeps its own.
+    import.ImportOptions().PrintOptions = false;
+    grid.PrintCentered = true;
+    file.SetActiveSheetIndex(1);
+    import.ImportFile(file);
+    EXPECT_FALSE(grid.PrintLandscape);
+    EXPECT_TRUE(grid.PrintCentered);
+}
+
+TEST_F(ImportOptions, HtmlGivesTheCellsHtmlText)
+{
+    ImportSheet(1);
+    EXPECT_EQ(grid.Cells(1, 1), u"Bold & plain");
+    EXPECT_EQ(grid.Cells(2, 1), u"2.5");
+    import.ImportOptions().Html = true;
+    ImportSheet(1);
+    // The runs as tags, the text encoded (a space after a tag kept as &nbsp;).
+    EXPECT_EQ(grid.Cells(1, 1), u"<font color = 'red'><b>Bold</b></font>&nbsp;&amp; plain");
+    EXPECT_EQ(grid.Cells(2, 1), u"2.5");
+    EXPECT_EQ(grid.Cells(1, 2), u"1");
+}
+
+TEST_F(ImportOptions, LockedCellsBecomeReadOnly)
+{
+    ImportSheet(1);
+    EXPECT_FALSE(grid.ReadOnly(1, 2));
+    EXPECT_FALSE(grid.ReadOnly(2, 2));
+    import.ImportOptions().LockedCellsAsReadonly = true;
+    ImportSheet(1);
+    EXPECT_FALSE(grid.ReadOnly(1, 2)) << "an unlocked cell stays editable";
+    EXPECT_TRUE(grid.ReadOnly(2, 2));
+    EXPECT_TRUE(grid.ReadOnly(1, 1));
+}
+
+TEST_F(ImportOptions, WorkbookHostTakesOneGridSheetPerWorkbookSheet)
+{
+    struct Case {
+        bool HiddenSheets;
+        bool ActiveSheet;
+        std::vector<std::u16string> Names;
+        int32_t Shown;
+    };
+    for (const Case& c : {Case{true, false, {u"One", u"Two", u"Three"}, 0}, Case{false, false, {u"One", u"Three"}, 0},
+                          Case{true, true, {u"One", u"Two", u"Three"}, 2}, Case{false, true, {u"One", u"Three"}, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.HiddenSheets << c.ActiveSheet);
+        zv::TGridWorkbook host;
+        import.SetGridWorkbook(&host);
+        import.ImportOptions().HiddenSheets = c.HiddenSheets;
+        import.ImportOptions().ActiveSheet = c.ActiveSheet;
+        file.SetActiveSheetIndex(3);
+        import.ImportFile(file);
+        ASSERT_EQ(host.SheetCount(), static_cast<int32_t>(c.Names.size()));
+        for (int32_t i = 0; i < host.SheetCount(); ++i)
+            EXPECT_EQ(host.SheetName(i), c.Names[static_cast<size_t>(i)]);
+        EXPECT_EQ(host.ActiveSheet(), c.Shown);
+        // Each sheet's cells in its own grid, A1 at (1, 1).
+        EXPECT_EQ(host.SheetGrid(0).Cells(1, 1), u"Bold & plain");
+        EXPECT_EQ(host.SheetGrid(host.SheetCount() - 1).Cells(1, 1), u"3");
+        EXPECT_EQ(file.GetActiveSheetIndex(), 3);
+    }
+}
+
+TEST_F(ImportOptions, WorkbookHostRestoresTheActiveSheetWhenAnImportRaises)
+{
+    zv::TGridWorkbook host;
+    import.SetGridWorkbook(&host);
+    import.OnProgress = [](vf::TGridExcelImport&, const vf::TExportProgressEventArgs& args) {
+        if (args.FSheetNum == 3)
+            throw std::runtime_error("stopped");
+    };
+    file.SetActiveSheetIndex(2);
+    EXPECT_THROW(import.ImportFile(file), std::runtime_error);
+    EXPECT_EQ(file.GetActiveSheetIndex(), 2);
+    // What was imported before stays.
+    ASSERT_EQ(host.SheetCount(), 3);
+    EXPECT_EQ(host.SheetGrid(1).Cells(1, 1), u"2");
+}
+
+} // namespace
