@@ -152,13 +152,15 @@ TEST(XlsxObjectsDump, PictureBytesAreThoseOfThePackagesMediaFiles)
         zv::TFileStream stream(path);
         zv::TZippyReader zip(false);
         zip.Open(&stream, false);
-        std::set<std::vector<uint8_t>> media;
+        // As text: GCC 12 misreads the bound of a byte vector comparison.
+        std::set<std::string> media;
         for (int i = 0; i < zip.FileList().Count(); ++i) {
             const zv::TZipFileInfo& info = zip.FileList().Items(i);
             if (info.Name.find(u"media/") == std::u16string::npos)
                 continue;
             std::unique_ptr<zv::TStream> entry = zip.OpenEntryInfo(info);
-            media.insert(ReadStream(*entry));
+            const std::vector<uint8_t> bytes = ReadStream(*entry);
+            media.emplace(bytes.begin(), bytes.end());
         }
         zv::TXlsFile workbook;
         workbook.Open(zv::Utf8ToUtf16(path));
@@ -170,7 +172,7 @@ TEST(XlsxObjectsDump, PictureBytesAreThoseOfThePackagesMediaFiles)
                 SCOPED_TRACE(i);
                 // WMF pictures get their placeable header rebuilt; none here.
                 EXPECT_NE(kind, zv::TXlsImgType::Wmf);
-                EXPECT_TRUE(media.count(bytes));
+                EXPECT_TRUE(media.count(std::string(bytes.begin(), bytes.end())));
             }
         }
     }

@@ -148,8 +148,9 @@ TEST(ChartKeptRecords, LoadersKeepChartSubstreamsInTheirClasses)
                                                            : "other";
             out.push_back(name);
             // The TEXT keeps its CONTINUE as its chain.
-            if (r->GetId() == 0x1025)
+            if (r->GetId() == 0x1025) {
                 EXPECT_EQ(static_cast<const TxBaseRecord*>(r)->GetPieces().size(), 2u);
+            }
         }
         return out;
     };
