@@ -187,8 +187,9 @@ TEST(ChartRecords, ChartFormatClearsReservedBytesAndKeepsVariedColours)
 {
     TBytes body(20, 0xFF);
     auto record = CreateChartRecord(chartid::ChartFormat, body, {});
-    TBytes expected(16, 0);
-    expected.insert(expected.end(), {0x01, 0x00, 0xFF, 0xFF});
+    TBytes expected(20, 0);
+    expected[16] = 0x01;
+    expected[18] = expected[19] = 0xFF;
     EXPECT_EQ(record->Data, expected);
     EXPECT_TRUE(dynamic_cast<const TChartChartFormatRecord&>(*record).VariedColors());
     // A short one keeps its length.
