@@ -13,6 +13,11 @@
 #include "openxml/XlsxDrawingReader.h"
 #include "openxml/XlsxRichText.h"
 #include "openxml/XlsxSheetObjects.h"
+#include "openxml/XlsxVmlShapes.h"
+#include "core/RichStringHtml.h"
+#include "drawingmodel/shapes/ShapeFillLine.h"
+#include "model/Workbook.h"
+#include "model/WorkbookGlobals.h"
 #include "platform/Exception.h"
 #include "openxml/XmlChildren.h"
 
@@ -56,52 +61,100 @@ int32_t VmlObjectType(std::u16string_view name)
     return -1;
 }
 
-// "#rrggbb" or "#rgb" as an OfficeArt colour (0x00BBGGRR); other colours
-// (names, "infoBackground [80]") keep the default.
-bool VmlRgb(std::u16string_view text, uint32_t& color)
+// The OfficeArt colour of a comment box's fill: RGB, or a system colour
+// by its palette index.
+uint32_t OfficeArtColor(const TDrawingColor& color, const IWorkbookColors* workbook)
 {
-    text = TrimXlsxText(text);
-    const size_t blank = text.find(u' ');
-    if (blank != std::u16string_view::npos)
-        text = text.substr(0, blank);
-    if (text.size() != 7 && text.size() != 4)
-        return false;
-    if (text[0] != u'#')
-        return false;
-    uint32_t rgb = 0;
-    for (size_t i = 1; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        const int d = c >= u'0' && c <= u'9' ? c - u'0' : c >= u'a' && c <= u'f' ? c - u'a' + 10
-                                             : c >= u'A' && c <= u'F' ? c - u'A' + 10 : -1;
-        if (d < 0)
-            return false;
-        rgb = rgb * 16 + static_cast<uint32_t>(d);
-        if (text.size() == 4)
-            rgb = rgb * 16 + static_cast<uint32_t>(d);
+    if (color.GetColorType() == TDrawingColorType::System) {
+        const int32_t index = TDrawingColor::SystemToLegacyIndex(color.GetSystem());
+        if (index > 0)
+            return 0x08000000u | static_cast<uint32_t>(index);
     }
-    color = (rgb >> 16) | (rgb & 0xFF00) | (rgb & 0xFF) << 16;
-    return true;
+    uint8_t r = 0, g = 0, b = 0;
+    color.GetRgbBytes(workbook, r, g, b);
+    return static_cast<uint32_t>(r) | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b) << 16;
+}
+
+// The picture options a client data item sets.
+uint16_t PictureOption(std::u16string_view name)
+{
+    return name == u"AutoPict" ? 0x0001 : name == u"MapOCX" ? 0x0010 : name == u"Camera" ? 0x0080 : 0;
 }
 
 } // namespace
 
+TDrawingColor TXlsxSheetObjectLoader::PaletteColor(int32_t biffIndex) const
+{
+    // The eight fixed colours, then the workbook's palette.
+    static constexpr uint32_t fixed[] = {0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF};
+    const TUIColor ui = biffIndex < 8 ? TUIColor::FromArgbUnsigned(0xFF000000u | fixed[std::max(biffIndex, 0)])
+                                      : workbook_.Globals->GetColorPalette(biffIndex - 8);
+    return TDrawingColor::FromUIColor(ui);
+}
+
 void TXlsxSheetObjectLoader::ReadVmlPart(TSheet& sheet, std::map<std::pair<int32_t, int32_t>, TBuiltShape>& boxes,
                                          std::vector<TBuiltShape>& others)
 {
+    // Shape types hold for the part they are defined in.
+    TVmlShapeTypes types;
     ForEachXlsxRoot(reader_, u"xml", [&] {
-        const std::u16string raw(reader_.GetRawTagName());
-        if (!EnterChildren(reader_))
-            return;
-        while (!reader_.AtEndTag(raw)) {
-            if (reader_.GetLocalName() == u"shape")
-                ReadVmlShape(sheet, boxes, others);
+        ForEachNamedChild(reader_, [&](std::u16string_view name) {
+            if (name == u"shapetype")
+                ReadVmlShapeType(reader_, types);
+            else if (name == u"shape")
+                ReadVmlShape(sheet, types, boxes, others);
             else
                 reader_.SkipElement();
-        }
+        });
     });
 }
 
-void TXlsxSheetObjectLoader::ReadVmlShape(TSheet& sheet, std::map<std::pair<int32_t, int32_t>, TBuiltShape>& boxes,
+void TXlsxSheetObjectLoader::ReadVmlShapeLook(TBuiltShape& shape, const TVmlShapeType& type)
+{
+    const TVmlPaletteColor palette = [this](int32_t index) { return PaletteColor(index); };
+    TDrawingColor color;
+    IFillStyle fill;
+    if (ParseVmlColor(reader_.GetAttribute(u"fillcolor"), palette, color)) {
+        fill = NewSolidFill(color);
+        shape.FillColor = OfficeArtColor(color, nullptr);
+    }
+    shape.ShapeFill = NewShapeFill(VmlBoolAttr(reader_.GetAttribute(u"filled"), type.Filled), fill);
+    IFillStyle stroke;
+    if (ParseVmlColor(reader_.GetAttribute(u"strokecolor"), palette, color))
+        stroke = NewSolidFill(color);
+    shape.ShapeLine = NewShapeLine(VmlBoolAttr(reader_.GetAttribute(u"stroked"), type.Stroked), NewLineStyle(stroke));
+    shape.LockAspectRatio = type.LockAspectRatio;
+}
+
+void TXlsxSheetObjectLoader::ReadVmlTextbox(TBuiltShape& shape)
+{
+    bool hasNext = false;
+    const std::u16string html = reader_.ReadInnerXml(hasNext);
+    if (TrimXlsxText(html).empty())
+        return;
+    const TRichString text = RichStringFromHtml(html, workbook_.Globals->GetDefaultFont(), nullptr);
+    if (!text.Value().empty())
+        AddText(shape, text);
+}
+
+void TXlsxSheetObjectLoader::ReadVmlImageData(TBuiltShape& shape)
+{
+    const std::u16string relId(reader_.GetAttributeNS(u"relid", kVmlOfficeNs));
+    shape.Crop = {VmlFixed(reader_.GetAttribute(u"croptop"), 0), VmlFixed(reader_.GetAttribute(u"cropbottom"), 0),
+                  VmlFixed(reader_.GetAttribute(u"cropleft"), 0), VmlFixed(reader_.GetAttribute(u"cropright"), 0)};
+    reader_.SkipElement();
+    if (relId.empty())
+        return;
+    TBlip blip;
+    ReadXlsxBlipPicture(reader_, relId, &blipPictures_, blip);
+    if (blip.IsEmpty())
+        return;
+    shape.PictureFill = std::make_shared<TBlipFill>(0, true, std::move(blip), Nullable<TDrawingRelativeRect>(),
+                                                    Nullable<TBlipFillStretch>(TBlipFillStretch()));
+}
+
+void TXlsxSheetObjectLoader::ReadVmlShape(TSheet& sheet, const TVmlShapeTypes& types,
+                                          std::map<std::pair<int32_t, int32_t>, TBuiltShape>& boxes,
                                           std::vector<TBuiltShape>& others)
 {
     TBuiltShape shape;
@@ -113,10 +166,9 @@ void TXlsxSheetObjectLoader::ReadVmlShape(TSheet& sheet, std::map<std::pair<int3
     shape.AltText = std::u16string(reader_.GetAttribute(u"alt"));
     shape.Hidden = VmlStyleValue(reader_.GetAttribute(u"style"), u"visibility") == u"hidden";
     shape.VmlShapeId = VmlShapeNumber(reader_, id);
+    const TVmlShapeType type = VmlShapeTypeDefaults(types, reader_.GetAttribute(u"type"));
+    ReadVmlShapeLook(shape, type);
     TFormControlData control;
-    uint32_t fill = 0;
-    if (VmlRgb(reader_.GetAttribute(u"fillcolor"), fill))
-        shape.FillColor = fill;
     const std::u16string raw(reader_.GetRawTagName());
     if (!EnterChildren(reader_))
         return;
@@ -124,8 +176,24 @@ void TXlsxSheetObjectLoader::ReadVmlShape(TSheet& sheet, std::map<std::pair<int3
     int32_t row = -1, col = -1;
     std::u16string anchorText;
     bool moveWithCells = true, sizeWithCells = true;
+    uint16_t hAlign = 1, vAlign = 1;
+    bool lockText = true;
     while (!reader_.AtEndTag(raw)) {
-        if (reader_.GetLocalName() != u"ClientData") {
+        const std::u16string_view child = reader_.GetLocalName();
+        if (child == u"lock") {
+            shape.LockAspectRatio = VmlBoolAttr(reader_.GetAttribute(u"aspectratio"), type.LockAspectRatio);
+            reader_.SkipElement();
+            continue;
+        }
+        if (child == u"imagedata") {
+            ReadVmlImageData(shape);
+            continue;
+        }
+        if (child == u"textbox") {
+            ReadVmlTextbox(shape);
+            continue;
+        }
+        if (child != u"ClientData") {
             reader_.SkipElement();
             continue;
         }
@@ -143,8 +211,7 @@ void TXlsxSheetObjectLoader::ReadVmlShape(TSheet& sheet, std::map<std::pair<int3
             std::u16string value = empty ? std::u16string() : reader_.ReadValue();
             if (empty)
                 reader_.NextTag();
-            // An empty element, or any text but "false", counts as true.
-            const bool flag = !(value == u"false" || value == u"f" || value == u"False");
+            const bool flag = VmlClientDataBool(value);
             int32_t n = 0;
             if (name == u"Anchor")
                 anchorText = value;
@@ -160,12 +227,30 @@ void TXlsxSheetObjectLoader::ReadVmlShape(TSheet& sheet, std::map<std::pair<int3
                 shape.Locked = flag;
             else if (name == u"PrintObject")
                 shape.Print = flag;
+            else if (name == u"AutoFill")
+                shape.AutoFill = flag;
+            else if (name == u"AutoLine")
+                shape.AutoLine = flag;
+            else if (name == u"DefaultSize")
+                shape.DefaultSize = flag;
+            else if (name == u"Disabled")
+                shape.Disabled = flag;
+            else if (const uint16_t option = PictureOption(name); option != 0)
+                shape.PictureOptions = static_cast<uint16_t>(flag ? shape.PictureOptions | option
+                                                                  : shape.PictureOptions & ~option);
+            else if (name == u"LockText")
+                lockText = flag;
+            else if (name == u"TextHAlign")
+                hAlign = static_cast<uint16_t>(VmlTextHAlign(value));
+            else if (name == u"TextVAlign")
+                vAlign = static_cast<uint16_t>(VmlTextVAlign(value));
             else
                 ReadVmlControlValue(name, value, empty, control);
         }
     }
     if (objectType < 0)
         return;
+    shape.TxoOptions = static_cast<uint16_t>(hAlign << 1 | vAlign << 4 | (lockText ? 0x0200 : 0));
     // Left column, offset, top row, offset, right column, offset, bottom
     // row, offset; offsets in pixels.
     int32_t v[8] = {};
@@ -187,11 +272,11 @@ void TXlsxSheetObjectLoader::ReadVmlShape(TSheet& sheet, std::map<std::pair<int3
             ReportInvalidDrawing(reader_, u"The VML shape \"" + shape.Name + u"\" has no usable anchor; it is left out.");
         return;
     }
-    const TZvAnchorType type = !moveWithCells ? TZvAnchorType::DontMoveAndDontResize
-                               : !sizeWithCells ? TZvAnchorType::MoveDontResize
-                                                : TZvAnchorType::MoveAndResize;
+    const TZvAnchorType anchorType = !moveWithCells ? TZvAnchorType::DontMoveAndDontResize
+                                     : !sizeWithCells ? TZvAnchorType::MoveDontResize
+                                                      : TZvAnchorType::MoveAndResize;
     try {
-        shape.Anchor = TClientAnchor::CreateFromAbsolute(type, v[2] + 1, v[3], v[0] + 1, v[1], v[6] + 1, v[7],
+        shape.Anchor = TClientAnchor::CreateFromAbsolute(anchorType, v[2] + 1, v[3], v[0] + 1, v[1], v[6] + 1, v[7],
                                                          v[4] + 1, v[5], &Sizes(sheet), false)
                            .DecRowCol();
     } catch (const EZuraVezException&) {
@@ -214,7 +299,7 @@ void TXlsxSheetObjectLoader::ReadVmlShape(TSheet& sheet, std::map<std::pair<int3
     others.push_back(std::move(shape));
 }
 
-std::vector<TXlsxComment> TXlsxSheetObjectLoader::ReadCommentsPart()
+std::vector<TXlsxComment> TXlsxSheetObjectLoader::ReadCommentsPart(std::vector<std::u16string>* kept)
 {
     std::vector<TXlsxComment> comments;
     ForEachXlsxRoot(reader_, u"comments", [&] {
@@ -225,7 +310,12 @@ std::vector<TXlsxComment> TXlsxSheetObjectLoader::ReadCommentsPart()
         while (!reader_.AtEndTag(raw)) {
             const std::u16string_view name = reader_.GetLocalName();
             if (name != u"authors" && name != u"commentList") {
-                reader_.SkipElement();
+                // An extension list (threaded comment links and the like)
+                // stays with the notes.
+                if (kept)
+                    kept->push_back(reader_.ReadOuterXml());
+                else
+                    reader_.SkipElement();
                 continue;
             }
             const bool isAuthors = name == u"authors";

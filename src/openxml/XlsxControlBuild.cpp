@@ -15,6 +15,8 @@
 #include "openxml/XlsxSheetObjects.h"
 #include "platform/Exception.h"
 
+#include "openxml/XlsxShapeFillRecord.h"
+
 namespace zv {
 
 namespace {
@@ -134,6 +136,7 @@ void TXlsxSheetObjectLoader::AddControls(TSheet& sheet, std::vector<TBuiltShape>
     for (size_t i = 0; i < shapes.size(); ++i) {
         const std::shared_ptr<TFormControlData> control = shapes[i].Control;
         const int32_t objType = static_cast<int32_t>(shapes[i].ObjType);
+        KeepShapeFill(sheet, shapes[i], objIds[i]);
         const int32_t objId = drawing.Add(std::move(shapes[i]));
         if (control || definitions[i])
             sheet.OtherRecords->Add(ControlRecord(objId, objType, control.get(), definitions[i]));

@@ -232,7 +232,7 @@ void ReadVmlControlValue(std::u16string_view name, const std::u16string& value, 
     };
     if (name == u"Checked")
         c.CheckState = number && (n == 1 || n == 2) ? n : 0;
-    else if (name == u"FmlaLink" || name == u"FmlaTxbx")
+    else if (name == u"FmlaLink" || name == u"FmlaTxbx" || name == u"FmlaPict")
         c.LinkedCellText = TrimXlsxText(value);
     else if (name == u"FmlaRange")
         c.InputRangeText = TrimXlsxText(value);

@@ -408,6 +408,11 @@ TBlipFillStretch ReadStretch(TOpenXmlReader& reader)
 
 } // namespace
 
+void ReadXlsxBlipPicture(TOpenXmlReader& reader, std::u16string_view relId, TBlipPictureCache* pictures, TBlip& blip)
+{
+    ReadBlipPicture(reader, relId, pictures, blip);
+}
+
 TRef<TBlipFill> ReadBlipFill(TOpenXmlReader& reader, TBlipPictureCache* pictures, std::u16string* embedId)
 {
     const int32_t dpi = static_cast<int32_t>(std::clamp<int64_t>(Int(reader, u"dpi", 0), 0, INT32_MAX));

@@ -34,6 +34,11 @@ bool IsFillElement(std::u16string_view localName);
 // type: each part is read once and its bytes shared by every blip of it.
 using TBlipPictureCache = std::map<std::u16string, std::pair<TBlipBytes, std::u16string>>;
 
+// The picture part the relationship names into the blip: its name, and its
+// bytes and content type when a cache is given. A relationship that names
+// nothing is reported and leaves the blip empty.
+void ReadXlsxBlipPicture(TOpenXmlReader& reader, std::u16string_view relId, TBlipPictureCache* pictures, TBlip& blip);
+
 // Reads the fill element at the reader; ends behind it. Nil for an element
 // that is no fill (it is skipped). A picture fill holds its picture's bytes
 // when a cache is given, else only the part's name.

@@ -16,7 +16,6 @@ namespace zv {
 
 namespace {
 
-constexpr std::u16string_view kOfficeNs = u"urn:schemas-microsoft-com:office:office";
 
 std::string Ascii(std::u16string_view text)
 {
@@ -105,12 +104,8 @@ std::u16string_view VmlStyleValue(std::u16string_view style, std::u16string_view
 void TXlsxSheetObjectLoader::ReadHeaderFooterVmlPart(
     std::vector<TRecordPtr<TXlsxHeaderFooterPictureRecord>>& pictures)
 {
-    // Shape types by number: their aspect-ratio lock.
-    std::map<int32_t, bool> typeLocks;
-    auto lockOf = [](TOpenXmlReader& reader, bool def) {
-        const std::u16string_view v = reader.GetAttribute(u"aspectratio");
-        return v.empty() ? def : v == u"t" || v == u"T" || v == u"true" || v == u"True";
-    };
+    TVmlShapeTypes types;
+    auto lockOf = [](TOpenXmlReader& reader, bool def) { return VmlBoolAttr(reader.GetAttribute(u"aspectratio"), def); };
     ForEachXlsxRoot(reader_, u"xml", [&] {
         const std::u16string raw(reader_.GetRawTagName());
         if (!EnterChildren(reader_))
@@ -118,18 +113,7 @@ void TXlsxSheetObjectLoader::ReadHeaderFooterVmlPart(
         while (!reader_.AtEndTag(raw)) {
             const std::u16string_view name = reader_.GetLocalName();
             if (name == u"shapetype") {
-                int32_t number = 0;
-                const bool numbered = ParseXlsxObjectInt(reader_.GetAttributeNS(u"spt", kOfficeNs), number);
-                const std::u16string typeRaw(reader_.GetRawTagName());
-                bool lock = false;
-                if (EnterChildren(reader_))
-                    while (!reader_.AtEndTag(typeRaw)) {
-                        if (reader_.GetLocalName() == u"lock")
-                            lock = lockOf(reader_, false);
-                        reader_.SkipElement();
-                    }
-                if (numbered)
-                    typeLocks[number] = lock;
+                ReadVmlShapeType(reader_, types);
                 continue;
             }
             if (name != u"shape") {
@@ -148,15 +132,9 @@ void TXlsxSheetObjectLoader::ReadHeaderFooterVmlPart(
             const std::u16string_view style = reader_.GetAttribute(u"style");
             picture->Width = VmlLengthToPixels(VmlStyleValue(style, u"width"));
             picture->Height = VmlLengthToPixels(VmlStyleValue(style, u"height"));
-            const std::u16string_view prefer = reader_.GetAttributeNS(u"preferrelative", kOfficeNs);
+            const std::u16string_view prefer = reader_.GetAttributeNS(u"preferrelative", kVmlOfficeNs);
             picture->PreferRelativeSize = prefer.empty() || prefer == u"t" || prefer == u"true" || prefer == u"True";
-            // "#" U+0000 "t75": the shape type of that number.
-            const std::u16string_view type = reader_.GetAttribute(u"type");
-            int32_t typeNumber = -1;
-            if (type.size() > 3 && type.substr(0, 3) == std::u16string_view(u"#\0t", 3))
-                ParseXlsxObjectInt(type.substr(3), typeNumber);
-            const auto typeLock = typeLocks.find(typeNumber);
-            picture->LockAspectRatio = typeLock != typeLocks.end() && typeLock->second;
+            picture->LockAspectRatio = VmlShapeTypeDefaults(types, reader_.GetAttribute(u"type")).LockAspectRatio;
             std::u16string relId;
             const std::u16string shapeRaw(reader_.GetRawTagName());
             if (EnterChildren(reader_))
@@ -165,8 +143,8 @@ void TXlsxSheetObjectLoader::ReadHeaderFooterVmlPart(
                     if (child == u"lock") {
                         picture->LockAspectRatio = lockOf(reader_, picture->LockAspectRatio);
                     } else if (child == u"imagedata") {
-                        relId = reader_.GetAttributeNS(u"relid", kOfficeNs);
-                        picture->Title = reader_.GetAttributeNS(u"title", kOfficeNs);
+                        relId = reader_.GetAttributeNS(u"relid", kVmlOfficeNs);
+                        picture->Title = reader_.GetAttributeNS(u"title", kVmlOfficeNs);
                         picture->Crop = {VmlFixed(reader_.GetAttribute(u"croptop"), 0),
                                          VmlFixed(reader_.GetAttribute(u"cropbottom"), 0),
                                          VmlFixed(reader_.GetAttribute(u"cropleft"), 0),

@@ -3,6 +3,7 @@
 // parts; the comment boxes follow the drawing's objects in the z-order.
 #include "openxml/XlsxSheetObjects.h"
 #include "openxml/XlsxShapeFillRecord.h"
+#include "openxml/FutureStorage.h"
 
 #include <algorithm>
 #include <functional>
@@ -224,13 +225,14 @@ void TXlsxSheetObjectLoader::LoadSheet(TSheet& sheet, const TXlsxLegacyInfo& inf
     }
 
     std::vector<TXlsxComment> comments;
+    std::vector<std::u16string> commentsKept;
     const std::vector<std::u16string> commentParts =
         reader_.GetRelatedPartNames(reader_.Namespaces().Get(TOpenXmlUri::CommentsRel));
     for (const std::u16string& name : commentParts) {
         reader_.SavePartState();
         try {
             reader_.OpenPartByName(name, reader_.Namespaces().Get(TOpenXmlUri::SpreadsheetMain));
-            std::vector<TXlsxComment> part = ReadCommentsPart();
+            std::vector<TXlsxComment> part = ReadCommentsPart(&commentsKept);
             comments.insert(comments.end(), part.begin(), part.end());
         } catch (const Exception& e) {
             ReportUnreadPart(name, e);
@@ -244,6 +246,7 @@ void TXlsxSheetObjectLoader::LoadSheet(TSheet& sheet, const TXlsxLegacyInfo& inf
     objects.Boxes = std::move(boxes);
     objects.VmlOthers = std::move(vmlOthers);
     objects.Comments = std::move(comments);
+    objects.CommentsKept = std::move(commentsKept);
     objects.Controls = std::move(controls);
     for (const std::u16string& id : info.DrawingIds) {
         ReadPartSafely(id, reader_.Namespaces().Get(TOpenXmlUri::SpreadsheetDrawing),
@@ -372,10 +375,13 @@ void TXlsxSheetObjectLoader::Build(TSheet& sheet, TXlsxSheetObjects& objects)
             strictBoxes.erase(strict);
         AddText(box, c.Text);
         const bool shown = !box.Hidden;
+        KeepShapeFill(sheet, box, drawing.NextObjId());
         const int32_t objId = drawing.Add(std::move(box));
         sheet.Notes->Add(MakeRecord<TNoteRecord>(c.Row + 1, c.Col + 1, static_cast<uint16_t>(shown ? 0x0002 : 0),
                                                  static_cast<uint16_t>(objId), c.Author));
     }
+    for (const std::u16string& xml : objects.CommentsKept)
+        sheet.Notes->Add(TFutureStorageRecord::Create(xml));
     if (drawing.Empty())
         return;
     drawing.SaveTo(group_, *sheet.Drawing);

@@ -21,6 +21,7 @@
 #include "openxml/XlsxDrawingReader.h"
 #include "drawingmodel/shapes/ObjectProperties.h"
 #include "openxml/XlsxShapeProperties.h"
+#include "openxml/XlsxVmlShapes.h"
 #include "openxml/XmlChildren.h"
 
 namespace zv {
@@ -171,6 +172,7 @@ struct TXlsxSheetObjects {
     std::map<std::pair<int32_t, int32_t>, TBuiltShape> Boxes;  // VML comment boxes by 0-based cell
     std::vector<TBuiltShape> VmlOthers;                         // VML form controls
     std::vector<TXlsxComment> Comments;
+    std::vector<std::u16string> CommentsKept;  // comments parts' other children, as XML
     std::vector<TBuiltShape> Shapes;  // DrawingML objects in z-order
     std::vector<TRecordPtr<TXlsxGraphicFrameRecord>> Frames;
     TXlsxControlDefinitions Controls;
@@ -195,8 +197,8 @@ public:
     // VML: comment boxes by 0-based (row, col); other shapes appended.
     void ReadVmlPart(TSheet& sheet, std::map<std::pair<int32_t, int32_t>, TBuiltShape>& boxes,
                      std::vector<TBuiltShape>& others);
-    // A comments part.
-    std::vector<TXlsxComment> ReadCommentsPart();
+    // A comments part; its other children (an extLst) go to kept as XML.
+    std::vector<TXlsxComment> ReadCommentsPart(std::vector<std::u16string>* kept = nullptr);
     // A header/footer VML part: its pictures, each under its section and
     // page (a later one for the same place replaces the earlier).
     void ReadHeaderFooterVmlPart(std::vector<TRecordPtr<TXlsxHeaderFooterPictureRecord>>& pictures);
@@ -211,8 +213,17 @@ private:
                                   std::vector<TRecordPtr<TXlsxGraphicFrameRecord>>& frames);
     void ReadAnchor(TSheet& sheet, int32_t kind, std::vector<TBuiltShape>& shapes,
                     std::vector<TRecordPtr<TXlsxGraphicFrameRecord>>& frames);
-    void ReadVmlShape(TSheet& sheet, std::map<std::pair<int32_t, int32_t>, TBuiltShape>& boxes,
-                      std::vector<TBuiltShape>& others);
+    void ReadVmlShape(TSheet& sheet, const TVmlShapeTypes& types,
+                      std::map<std::pair<int32_t, int32_t>, TBuiltShape>& boxes, std::vector<TBuiltShape>& others);
+    // The fill, line and aspect lock of the v:shape at the reader, its
+    // type's defaults where it gives none.
+    void ReadVmlShapeLook(TBuiltShape& shape, const TVmlShapeType& type);
+    // v:textbox: its HTML as the shape's text, from the workbook's default
+    // font; v:imagedata: the picture that fills the shape.
+    void ReadVmlTextbox(TBuiltShape& shape);
+    void ReadVmlImageData(TBuiltShape& shape);
+    // A BIFF palette index (below 64) as the workbook's colour.
+    TDrawingColor PaletteColor(int32_t biffIndex) const;
     int32_t PictureBlip(const std::u16string& relId);
     // The bytes and kind of the picture the VML part's relationship names;
     // false (reported) when there is none that reads.
@@ -256,6 +267,9 @@ private:
     TBlipPictureCache blipPictures_;
     IRowColSize& Sizes(TSheet& sheet);
 };
+
+// The VML office namespace (o:spid, o:relid, o:spt).
+inline constexpr std::u16string_view kVmlOfficeNs = u"urn:schemas-microsoft-com:office:office";
 
 // Blanks and line ends trimmed.
 std::u16string_view TrimXlsxText(std::u16string_view text);

@@ -53,9 +53,11 @@ TRecordPtr<TxBaseRecord> BuildObjRecord(const TBuiltShape& shape, int32_t objId)
     Put16(b, 0x12);
     Put16(b, static_cast<uint32_t>(shape.ObjType));
     Put16(b, static_cast<uint32_t>(objId));
-    uint32_t flags = 0x6000;  // auto fill, auto line
+    uint32_t flags = (shape.AutoFill ? 0x2000 : 0) | (shape.AutoLine ? 0x4000 : 0);
     flags |= shape.Locked ? 0x0001 : 0;
+    flags |= shape.DefaultSize ? 0x0004 : 0;
     flags |= shape.Print ? 0x0010 : 0;
+    flags |= shape.Disabled ? 0x0080 : 0;
     Put16(b, flags);
     b.insert(b.end(), 12, 0);
     if (shape.ObjType == TBuiltObjType::Picture) {
@@ -64,7 +66,7 @@ TRecordPtr<TxBaseRecord> BuildObjRecord(const TBuiltShape& shape, int32_t objId)
         Put16(b, 0xFFFF);
         Put16(b, 0x08);  // picture options
         Put16(b, 2);
-        Put16(b, 0x0000);
+        Put16(b, shape.PictureOptions);
     } else if (shape.ObjType == TBuiltObjType::Comment) {
         Put16(b, 0x0D);
         Put16(b, 0x16);

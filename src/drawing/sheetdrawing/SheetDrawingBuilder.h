@@ -72,6 +72,14 @@ struct TBuiltShape {
     std::vector<TTxoRun> Runs;  // font indexes of the workbook's font list
     uint16_t TxoOptions = 0x0212;
     uint32_t FillColor = 0x08000050;  // a comment's: the infoBackground system colour
+    // Settings of the OBJ record: auto fill, auto line, default size and
+    // disabled (common object data); a picture's options (auto size 0x0001,
+    // control 0x0010, camera 0x0080).
+    bool AutoFill = true;
+    bool AutoLine = true;
+    bool DefaultSize = false;
+    bool Disabled = false;
+    uint16_t PictureOptions = 0;
     std::vector<TBuiltShape> Children;  // group members
     // The shape id the file gave the object (DrawingML cNvPr id), -1 when
     // none: a strict package's comment names its box by it.
