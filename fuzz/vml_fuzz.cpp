@@ -1,7 +1,8 @@
 // The legacy VML drawing reader (also read as a header/footer VML part) and
 // the comments-part reader over one bare stream each (the input split at its
-// first NUL byte): comment boxes, controls and header/footer pictures,
-// authors and rich texts, then built into the sheet's drawing and
+// first NUL byte): comment boxes, controls and header/footer pictures (with
+// their shape types, colours, text boxes and pictures), authors, rich texts
+// and kept extension lists, then built into the sheet's drawing and
 // notes, which must load back as a binary sheet's.
 #include "FuzzSupport.h"
 
@@ -49,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     zv::TXlsxSheetObjectLoader loader(*reader, workbook);
     try {
-        objects.Comments = loader.ReadCommentsPart();
+        objects.Comments = loader.ReadCommentsPart(&objects.CommentsKept);
     } catch (const zv::Exception&) {
     }
     try {

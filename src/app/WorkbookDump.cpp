@@ -803,7 +803,7 @@ constexpr TSheetSection SheetSections[] = {DumpDefaults, DumpMerged,   DumpColum
                                            DumpShapeTexts, DumpHeaderFooterPictures,
                                            DumpShapeTree,
                                            DumpControls,
-                                           DumpShapeFills,
+                                           DumpShapeFills, DumpObjectLooks,
                                            DumpSelections,
                                            DumpPrintOptions};
 

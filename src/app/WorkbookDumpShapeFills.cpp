@@ -1,8 +1,20 @@
 #include "app/WorkbookDumpShapeFills.h"
 
 #include <cstdio>
+#include <map>
 
 #include "app/WorkbookDump.h"
+#include "drawing/officeart/EscherRecord.h"
+#include "drawing/officeart/ShapeRecords.h"
+#include "drawing/sheetdrawing/DrawingGroup.h"
+#include "drawing/sheetdrawing/DrawingObjects.h"
+#include "drawing/sheetdrawing/ObjRecord.h"
+#include "drawing/sheetdrawing/TxoRecord.h"
+#include "model/Sheet.h"
+#include "model/SheetList.h"
+#include "model/Workbook.h"
+#include "openxml/XlsxShapeFillRecord.h"
+#include "workbook/XlsDrawings.h"
 #include "workbook/XlsFile.h"
 #include "workbook/XlsShapeFills.h"
 
@@ -48,7 +60,88 @@ std::u16string PictureText(const zv::TBlipFill* picture)
     return blip.Name + std::u16string(rest.begin(), rest.end());
 }
 
+// A fill as the file gave it: "none" when switched off, "default" for
+// one without a fill of its own, a solid fill's colour ("sys21" for a
+// system colour, else ARGB), other fills by kind.
+std::string StoredFillText(bool on, const zv::TFillStyle* fill, const zv::TXlsFile& xls)
+{
+    if (!on)
+        return "none";
+    if (!fill)
+        return "default";
+    if (const auto* solid = dynamic_cast<const zv::TSolidFill*>(fill)) {
+        const zv::TDrawingColor& color = solid->GetColor();
+        if (color.GetColorType() == zv::TDrawingColorType::System)
+            return "sys" + std::to_string(color.GetSystem());
+        return ArgbText(color, xls);
+    }
+    return FillText(fill, xls).first;
+}
+
+struct TObjectFacts {
+    zv::TClientAnchor Anchor = zv::TClientAnchor::CreateUnset();
+    int32_t Type = -1;
+    const zv::TTxo* Text = nullptr;
+};
+
+// The sheet's objects by object id: anchor, type and own text.
+std::map<int32_t, TObjectFacts> ObjectFacts(const zv::TXlsFile& xls, const zv::TSheet& sheet)
+{
+    std::map<int32_t, TObjectFacts> facts;
+    const zv::TEscherContainerRecord* root = xls.Drawings().Tree(xls.Workbook(), sheet).Root();
+    if (!root)
+        return facts;
+    zv::ForEachEscherRecord(*root, [&](const zv::TEscherRecord& r, int) {
+        const auto* data = dynamic_cast<const zv::TEscherClientDataRecord*>(&r);
+        const zv::TObjRecord* obj = data && !dynamic_cast<const zv::TEscherClientTextBoxRecord*>(data)
+                                        ? zv::ObjOf(*data)
+                                        : nullptr;
+        if (!obj || !data->Parent)
+            return;
+        TObjectFacts& f = facts[obj->GetObjId()];
+        f.Type = obj->GetObjType();
+        for (const auto& child : data->Parent->Children) {
+            if (const auto* anchor = dynamic_cast<const zv::TEscherImageAnchorRecord*>(child.get()))
+                f.Anchor = anchor->GetAnchor();
+            if (dynamic_cast<const zv::TEscherClientTextBoxRecord*>(child.get()))
+                f.Text = zv::TextOf(*data);
+        }
+    });
+    return facts;
+}
+
 } // namespace
+
+void DumpObjectLooks(zv::TExcelFile& wb, int32_t sheet, std::string& out)
+{
+    auto* xls = dynamic_cast<zv::TXlsFile*>(&wb);
+    const zv::TSheet* model = xls ? xls->Workbook().Sheets->GetSheet(sheet - 1) : nullptr;
+    if (!model || !model->OtherRecords)
+        return;
+    std::map<int32_t, TObjectFacts> facts;
+    const std::u16string name = wb.GetActiveSheetName();
+    for (int32_t i = 0; i < model->OtherRecords->Count(); ++i) {
+        const auto* r = dynamic_cast<const zv::TXlsxShapeFillRecord*>(model->OtherRecords->GetItem(i));
+        if (!r)
+            continue;
+        if (facts.empty())
+            facts = ObjectFacts(*xls, *model);
+        const auto found = facts.find(r->ObjId);
+        if (found == facts.end())
+            continue;
+        const TObjectFacts& f = found->second;
+        const zv::TClientAnchor& a = f.Anchor;
+        const std::string fill = r->Fill ? StoredFillText(r->Fill->HasFill, r->Fill->Fill.get(), *xls) : "-";
+        const std::string line =
+            r->Line ? StoredFillText(r->Line->HasLine, r->Line->Line ? r->Line->Line->Fill.get() : nullptr, *xls) : "-";
+        TDumpLine dump(out, "objectlook", name);
+        dump << (a.IsSet() ? RangeText(a.Row1 + 1, a.Col1 + 1, a.Row2 + 1, a.Col2 + 1) : u"") << f.Type << fill << line;
+        if (f.Text)
+            dump << ((f.Text->Options >> 1) & 7) << ((f.Text->Options >> 4) & 7) << f.Text->Text;
+        else
+            dump << u"" << u"" << u"";
+    }
+}
 
 void DumpShapeFills(zv::TExcelFile& wb, int32_t sheet, std::string& out)
 {

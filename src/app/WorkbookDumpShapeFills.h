@@ -19,4 +19,12 @@ namespace vf {
 // object id order.
 void DumpShapeFills(zv::TExcelFile& wb, int32_t sheet, std::string& out);
 
+// objectlook<TAB>sheet<TAB>cells the object covers<TAB>object type<TAB>fill
+// as the file gave it ("none" switched off, "default" without a colour,
+// "sys21" a system colour, ARGB hex, else the fill's kind)<TAB>line,
+// alike<TAB>text's horizontal<TAB>vertical alignment (as the text object
+// record numbers them; empty without text)<TAB>text: every object with a
+// kept fill record, in the order the records were kept.
+void DumpObjectLooks(zv::TExcelFile& wb, int32_t sheet, std::string& out);
+
 } // namespace vf

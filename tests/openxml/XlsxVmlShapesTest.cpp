@@ -1,0 +1,267 @@
+// Legacy VML shapes: colours, shape-type defaults, text boxes, pictures and
+// client data settings, as the sheet's drawing records and kept fills hold
+// them; the comments part's extension list kept with the notes.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "PackageFixture.h"
+#include "drawing/officeart/EscherRecord.h"
+#include "drawing/officeart/PictureToPng.h"
+#include "drawing/officeart/ShapeRecords.h"
+#include "drawing/sheetdrawing/DrawingGroup.h"
+#include "drawing/officeart/ShapeOptions.h"
+#include "drawing/sheetdrawing/DrawingObjects.h"
+#include "drawing/sheetdrawing/DrawingPictures.h"
+#include "drawing/sheetdrawing/ObjRecord.h"
+#include "drawing/sheetdrawing/TxoRecord.h"
+#include "model/Sheet.h"
+#include "model/SheetList.h"
+#include "model/Workbook.h"
+#include "openxml/FutureStorage.h"
+#include "openxml/XlsxShapeFillRecord.h"
+#include "openxml/XlsxVmlShapes.h"
+#include "workbook/XlsDrawings.h"
+#include "workbook/XlsFile.h"
+#include "workbook/XlsShapeFills.h"
+
+using namespace zv;
+using namespace zv::test;
+
+namespace {
+
+std::string ColorText(const TDrawingColor& c)
+{
+    if (c.GetColorType() == TDrawingColorType::System)
+        return "sys" + std::to_string(c.GetSystem());
+    char text[12];
+    std::snprintf(text, sizeof text, "%08X", c.ToColor(nullptr).ToArgbUnsigned());
+    return text;
+}
+
+struct TLoaded {
+    explicit TLoaded(const TPackageBuilder& builder) : Stream(builder.Build()) { File.OpenStream(Stream, 0); }
+    TMemoryStream Stream;
+    TXlsFile File;
+    const TSheet& Sheet() const { return *File.Workbook().Sheets->GetSheet(0); }
+};
+
+// What the drawing holds of one object.
+struct TObjectSeen {
+    int32_t Type = -1;
+    int32_t CmoFlags = 0;
+    bool AutoPict = false, Camera = false, Control = false;
+    const TTxo* Text = nullptr;
+    const TXlsxShapeFillRecord* Fill = nullptr;
+};
+
+std::map<int32_t, TObjectSeen> ObjectsOf(const TLoaded& wb)
+{
+    std::map<int32_t, TObjectSeen> seen;
+    const TEscherContainerRecord* root = wb.File.Drawings().Tree(wb.File.Workbook(), wb.Sheet()).Root();
+    if (!root)
+        return seen;
+    ForEachEscherRecord(*root, [&](const TEscherRecord& r, int) {
+        const auto* data = dynamic_cast<const TEscherClientDataRecord*>(&r);
+        const TObjRecord* obj =
+            data && !dynamic_cast<const TEscherClientTextBoxRecord*>(data) ? ObjOf(*data) : nullptr;
+        if (!obj)
+            return;
+        TObjectSeen& s = seen[obj->GetObjId()];
+        s.Type = obj->GetObjType();
+        s.CmoFlags = obj->GetCmoFlags();
+        s.AutoPict = obj->GetPioGrbitFlag(0x0001);
+        s.Control = obj->GetPioGrbitFlag(0x0010);
+        s.Camera = obj->GetPioGrbitFlag(0x0080);
+        s.Text = TextOf(*data);
+        s.Fill = FindShapeFillRecord(wb.Sheet(), obj->GetObjId());
+    });
+    return seen;
+}
+
+TPackageBuilder WithVml(const std::string& shapes, const std::string& comments = "")
+{
+    TPackageBuilder b;
+    b.Workbook("<sheetData/><legacyDrawing r:id=\"rIdV\"/>");
+    b.Rel("/xl/worksheets/sheet1.xml", {"rIdV", RelBase + "vmlDrawing", "../drawings/vmlDrawing1.vml"});
+    b.Part("/xl/drawings/vmlDrawing1.vml",
+           "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+           "xmlns:x=\"urn:schemas-microsoft-com:office:excel\">" + shapes + "</xml>",
+           "application/vnd.openxmlformats-officedocument.vmlDrawing");
+    if (!comments.empty()) {
+        b.Rel("/xl/worksheets/sheet1.xml", {"rIdC", RelBase + "comments", "../comments1.xml"});
+        b.Part("/xl/comments1.xml", "<comments xmlns=\"" + MainNs + "\">" + comments + "</comments>");
+    }
+    return b;
+}
+
+std::string Shape(const std::string& attributes, const std::string& children, const std::string& type,
+                  const std::string& data)
+{
+    return "<v:shape type=\"#_x0000_t" + type + "\" " + attributes + ">" + children + "<x:ClientData ObjectType=\"" +
+           data + "</x:ClientData></v:shape>";
+}
+
+} // namespace
+
+TEST(VmlColors, NamesHexIndexesAndSystemColours)
+{
+    const TVmlPaletteColor palette = [](int32_t i) { return TDrawingColor::FromRgb(i, i, i); };
+    struct TCase {
+        const char16_t* Text;
+        bool Reads;
+        const char* Color;
+    };
+    const TCase cases[] = {TCase{u"infoBackground [80]", true, "sys21"},
+                           TCase{u"#ffffe1 [80]", true, "FFFFFFE1"},
+                           TCase{u"unknown [67]", true, "sys7"},  // the index's system colour
+                           TCase{u"none [81]", true, "00000000"},  // an index without one: automatic
+                           TCase{u"odd [12]", true, "FF0C0C0C"},   // below 64: the palette
+                           TCase{u"windowText [12]", true, "sys30"},
+                           TCase{u"Red", true, "FFFF0000"},
+                           TCase{u" #f0a ", true, "FFFF00AA"},
+                           TCase{u"#ccc [67]", true, "FFCCCCCC"},
+                           TCase{u"[80]", false, ""},        // the bracket first: a plain colour
+                           TCase{u"odd [x]", false, ""},
+                           TCase{u"odd ]80[", false, ""},
+                           TCase{u"infoBackground", false, ""},  // system names only before an index
+                           TCase{u"#ggg", false, ""},
+                           TCase{u"", false, ""}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        TDrawingColor color;
+        ASSERT_EQ(ParseVmlColor(c.Text, palette, color), c.Reads);
+        if (c.Reads)
+            EXPECT_EQ(ColorText(color), c.Color);
+    }
+}
+
+TEST(VmlShapeTypes, NumbersBooleansAndAlignmentNames)
+{
+    EXPECT_EQ(VmlShapeTypeNumber(std::u16string(u"#\0t202", 6)), 202);
+    EXPECT_EQ(VmlShapeTypeNumber(u"#t202"), -1);
+    EXPECT_EQ(VmlShapeTypeNumber(std::u16string(u"#\0tx", 4)), -1);
+    for (const char16_t* yes : {u"t", u"T", u"true", u"True"})
+        EXPECT_TRUE(VmlBoolFromText(yes));
+    for (const char16_t* no : {u"f", u"TRUE", u"1", u""})
+        EXPECT_FALSE(VmlBoolFromText(no));
+    EXPECT_TRUE(VmlBoolAttr(u"", true));
+    EXPECT_FALSE(VmlBoolAttr(u"yes", true));
+    // Client data items: anything but a false word, the empty element too.
+    EXPECT_TRUE(VmlClientDataBool(u""));
+    EXPECT_TRUE(VmlClientDataBool(u"anything"));
+    EXPECT_FALSE(VmlClientDataBool(u" False "));
+    EXPECT_EQ(VmlTextHAlign(u"Center"), 2);
+    EXPECT_EQ(VmlTextHAlign(u"Justify"), 4);
+    EXPECT_EQ(VmlTextHAlign(u"center"), 1);
+    EXPECT_EQ(VmlTextVAlign(u"Bottom"), 3);
+    EXPECT_EQ(VmlTextVAlign(u"Distributed"), 7);
+    EXPECT_EQ(VmlTextVAlign(u"Top"), 1);
+}
+
+TEST(VmlShapes, TypeDefaultsColoursTextAndClientData)
+{
+    TBytes png;
+    ASSERT_TRUE(RgbaToPng(TBytes{1, 2, 3, 255}, 1, 1, png));
+    const std::string shapes =
+        // A type that is not filled and locks its aspect; a later one of
+        // the same number replaces it.
+        "<v:shapetype id=\"_x0000_t201\" o:spt=\"201\"/>"
+        "<v:shapetype id=\"_x0000_t201\" o:spt=\"201\" filled=\"f\"><o:lock v:ext=\"edit\" aspectratio=\"t\"/>"
+        "</v:shapetype><v:shapetype id=\"_x0000_t9\" o:spt=\"x\" stroked=\"f\"/>" +
+        Shape("id=\"_x0000_s1025\" fillcolor=\"buttonFace [67]\" strokecolor=\"#123456\"",
+              "<v:textbox style=\"mso-direction-alt:auto\"><div style='text-align:center'><font face=\"Tahoma\" "
+              "size=\"160\">Press &amp;\n   <b>go</b></font></div><div>now</div></v:textbox>",
+              "201",
+              "Button\"><x:Anchor>1, 0, 1, 0, 3, 0, 3, 0</x:Anchor><x:AutoFill>False</x:AutoFill>"
+              "<x:AutoLine>f</x:AutoLine><x:DefaultSize/><x:Disabled>True</x:Disabled><x:LockText>False</x:LockText>"
+              "<x:TextHAlign>Right</x:TextHAlign><x:TextVAlign>Bottom</x:TextVAlign>") +
+        // Filled by its own attribute, the type's aspect lock switched off.
+        Shape("id=\"_x0000_s1026\" filled=\"t\" stroked=\"f\"",
+              "<o:lock v:ext=\"edit\" aspectratio=\"f\"/><v:imagedata o:relid=\"rIdI\" o:title=\"pic\"/>", "201",
+              "Pict\"><x:Anchor>4, 0, 1, 0, 6, 0, 3, 0</x:Anchor><x:AutoPict/><x:Camera/><x:MapOCX/>"
+              "<x:FmlaPict>$A$1</x:FmlaPict>") +
+        // An unknown type number: filled and stroked.
+        Shape("id=\"_x0000_s1027\"", "", "9",
+              "Checkbox\"><x:Anchor>7, 0, 1, 0, 9, 0, 3, 0</x:Anchor>") +
+        Shape("id=\"_x0000_s1028\" fillcolor=\"infoBackground [80]\" strokecolor=\"none [81]\"", "<v:textbox/>",
+              "202", "Note\"><x:Anchor>1, 0, 5, 0, 3, 0, 8, 0</x:Anchor><x:Row>4</x:Row><x:Column>0</x:Column>");
+    TPackageBuilder b = WithVml(shapes, "<authors><author>A</author></authors><commentList>"
+                                        "<comment ref=\"A5\" authorId=\"0\"><text><t>note</t></text></comment>"
+                                        "</commentList><extLst><ext uri=\"{X}\"><kept/></ext></extLst>");
+    b.Rel("/xl/drawings/vmlDrawing1.vml", {"rIdI", RelBase + "image", "../media/image1.png"});
+    b.Part("/xl/media/image1.png", std::string(png.begin(), png.end()), "image/png");
+    TLoaded wb(b);
+    const std::map<int32_t, TObjectSeen> objects = ObjectsOf(wb);
+    ASSERT_EQ(objects.size(), 4u);
+    std::map<int32_t, const TObjectSeen*> byType;
+    for (const auto& [id, o] : objects)
+        byType[o.Type] = &o;
+    ASSERT_EQ(byType.size(), 4u);
+
+    const TObjectSeen& button = *byType.at(7);
+    ASSERT_NE(button.Fill, nullptr);
+    EXPECT_FALSE(button.Fill->Fill->HasFill);  // the type's filled="f"
+    EXPECT_EQ(ColorText(dynamic_cast<const TSolidFill&>(*button.Fill->Fill->Fill).GetColor()), "sys7");
+    ASSERT_TRUE(button.Fill->Line->HasLine);
+    EXPECT_EQ(ColorText(dynamic_cast<const TSolidFill&>(*button.Fill->Line->Line->Fill).GetColor()), "FF123456");
+    ASSERT_NE(button.Text, nullptr);
+    EXPECT_EQ(button.Text->Text, u"Press & go\nnow");
+    EXPECT_EQ((button.Text->Options >> 1) & 7, 3);
+    EXPECT_EQ((button.Text->Options >> 4) & 7, 3);
+    EXPECT_EQ(button.Text->Options & 0x0200, 0);
+    EXPECT_EQ(button.CmoFlags & 0x6000, 0);       // no auto fill, no auto line
+    EXPECT_EQ(button.CmoFlags & 0x0084, 0x0084);  // default size, disabled
+
+    const TObjectSeen& picture = *byType.at(8);
+    ASSERT_NE(picture.Fill, nullptr);
+    EXPECT_TRUE(picture.Fill->Fill->HasFill);
+    EXPECT_FALSE(picture.Fill->Line->HasLine);
+    ASSERT_NE(picture.Fill->Picture, nullptr);
+    EXPECT_EQ(picture.Fill->Picture->Blip.GetData(), png);
+    EXPECT_TRUE(picture.AutoPict && picture.Camera && picture.Control);
+
+    const TObjectSeen& check = *byType.at(11);
+    EXPECT_TRUE(check.Fill->Fill->HasFill);
+    EXPECT_TRUE(check.Fill->Line->HasLine);
+    EXPECT_EQ(check.Text, nullptr);
+    EXPECT_EQ(check.CmoFlags & 0x6000, 0x6000);
+
+    const TObjectSeen& note = *byType.at(25);
+    EXPECT_EQ(ColorText(dynamic_cast<const TSolidFill&>(*note.Fill->Fill->Fill).GetColor()), "sys21");
+    EXPECT_EQ(ColorText(dynamic_cast<const TSolidFill&>(*note.Fill->Line->Line->Fill).GetColor()), "00000000");
+    ASSERT_NE(note.Text, nullptr);
+    EXPECT_EQ(note.Text->Text, u"note");
+
+    // The comments part's extension list stays with the notes.
+    const TMiscRecordList& notes = *wb.Sheet().Notes;
+    int32_t kept = 0;
+    for (int32_t i = 0; i < notes.Count(); ++i)
+        if (const auto* f = dynamic_cast<const TFutureStorageRecord*>(notes[i])) {
+            ++kept;
+            EXPECT_NE(f->Xml.find(u"<kept"), std::u16string::npos);
+        }
+    EXPECT_EQ(kept, 1);
+    EXPECT_EQ(wb.File.GetCommentRowCount(), 5);
+}
+
+TEST(VmlShapes, AShapeTypeLockReachesItsShapes)
+{
+    TLoaded wb(WithVml("<v:shapetype o:spt=\"201\"><o:lock aspectratio=\"t\"/></v:shapetype>" +
+                       Shape("id=\"_x0000_s1025\"", "", "201", "Label\"><x:Anchor>1, 0, 1, 0, 3, 0, 3, 0</x:Anchor>") +
+                       Shape("id=\"_x0000_s1026\"", "<o:lock aspectratio=\"f\"/>", "201",
+                             "Label\"><x:Anchor>4, 0, 1, 0, 6, 0, 3, 0</x:Anchor>")));
+    std::vector<bool> locks;
+    const TEscherContainerRecord* root = wb.File.Drawings().Tree(wb.File.Workbook(), wb.Sheet()).Root();
+    ASSERT_NE(root, nullptr);
+    ForEachEscherRecord(*root, [&](const TEscherRecord& r, int) {
+        const auto* data = dynamic_cast<const TEscherClientDataRecord*>(&r);
+        if (!data || dynamic_cast<const TEscherClientTextBoxRecord*>(data) || !ObjOf(*data))
+            return;
+        const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(data->Parent);
+        const TEscherRecord* opt = shape ? FindShapeOpt(*shape) : nullptr;
+        ASSERT_NE(opt, nullptr);
+        locks.push_back(TShapeOptions::FromRecord(*opt).GetFlag(127, 0x80, false));
+    });
+    EXPECT_EQ(locks, (std::vector<bool>{true, false}));
+}
