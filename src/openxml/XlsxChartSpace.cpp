@@ -9,6 +9,8 @@
 #include "formulas/FormulaBook.h"
 #include "formulas/FormulaParser.h"
 #include "formulas/FormulaToText.h"
+#include "model/PageSetup.h"
+#include "openxml/XlsxRecordLoader.h"
 
 namespace zv {
 
@@ -142,6 +144,7 @@ private:
             return;
         } else if (name == u"printSettings") {
             space_->PrintSettingsXml = xml_.ReadOuterXml();
+            space_->PrintSettings = ReadXlsxChartPrintSettings(space_->PrintSettingsXml);
             return;
         } else if (name == u"userShapes") {
             space_->UserShapesId = std::u16string(xml_.GetAttribute(u"id"));

@@ -18,6 +18,7 @@
 namespace zv {
 
 class TFormulaBook;
+class TPageSetup;
 
 // One kept element: names, attributes, its text (empty when it has child
 // elements) and its children.
@@ -107,6 +108,9 @@ struct TXlsxChartSpace {
     std::u16string ShapePropertiesXml;
     std::u16string TextPropertiesXml;
     std::u16string PrintSettingsXml;
+    // c:printSettings read as a page setup (margins, header and footer, page
+    // settings); nil without one, or when it does not read (reported).
+    std::unique_ptr<TPageSetup> PrintSettings;
     std::u16string UserShapesId;
     // The userShapes part's shapes, in document order; UserShapesError says
     // why the part did not read.

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "containers/PackageReader.h"
+#include "core/ZuraVezErrorInfo.h"
 
 #include "model/PageSetup.h"
 #include "model/ProtectionRecords.h"
@@ -15,6 +16,9 @@
 #include "openxml/OpenXmlReader.h"
 #include "openxml/XlsxRecordLoader.h"
 #include "openxml/XmlChildren.h"
+#include "platform/Exception.h"
+#include "platform/Stream.h"
+#include "platform/Utf.h"
 
 namespace zv {
 
@@ -349,6 +353,55 @@ void TXlsxRecordLoader::ReadHeaderFooter(TPageSetup& page)
             *text = reader_.ReadValue();
         else
             reader_.SkipElement();
+    }
+}
+
+std::unique_ptr<TPageSetup> TXlsxRecordLoader::LoadChartPrintSettings()
+{
+    auto page = std::make_unique<TPageSetup>();
+    ForEachNamedChild(reader_, [&](std::u16string_view name) {
+        if (name == u"headerFooter")
+            ReadHeaderFooter(*page);
+        else if (name == u"pageSetup")
+            ReadPageSetup(*page);
+        else if (name == u"pageMargins")
+            ReadPageMargins(*page, u"l", u"r", u"t", u"b");
+        else
+            reader_.SkipElement();
+    });
+    return page;
+}
+
+std::unique_ptr<TXlsxRecordLoader> TXlsxRecordLoaderFactory::CreateLoader(TOpenXmlReader& reader,
+                                                                          std::u16string fileName) const
+{
+    TXlsxLoadOptions options;
+    options.FileName = std::move(fileName);
+    options.ErrorActions = 0;
+    return std::make_unique<TXlsxRecordLoader>(reader, std::move(options));
+}
+
+const TXlsxRecordLoaderFactory& XlsxRecordLoaderFactory()
+{
+    static const TXlsxRecordLoaderFactory factory;
+    return factory;
+}
+
+std::unique_ptr<TPageSetup> ReadXlsxChartPrintSettings(std::u16string_view xml)
+{
+    try {
+        const std::string utf8 = Utf16ToUtf8(xml);
+        TMemoryStream stream(std::vector<uint8_t>(utf8.begin(), utf8.end()));
+        std::unique_ptr<TOpenXmlReader> reader = TOpenXmlReader::CreateFromXmlStream(stream, false);
+        if (!reader->NextTag() || reader->GetLocalName() != u"printSettings")
+            return nullptr;
+        return XlsxRecordLoaderFactory().CreateLoader(*reader)->LoadChartPrintSettings();
+    } catch (const Exception& e) {
+        // The chart keeps its print settings as XML all the same.
+        if (IsZuraVezTraceActive())
+            TZuraVezErrorInfo::NotifyAndFree(std::make_unique<TZuraVezErrorInfo>(
+                ZuraVezError::RecoveryInvalidFormat, u"A chart's print settings do not read: " + e.Message()));
+        return nullptr;
     }
 }
 

@@ -1125,6 +1125,7 @@ void TXlsxRecordLoader::ReadSheet(TWorkbook& workbook, int32_t, const std::u16st
             loaded = s;
             // The pivot tables first: the reader is back on the root after them.
             ReadXlsxSheetPivotTables(reader_, *s, globals->PivotCaches);
+            ReadXlsxSheetQueryTables(reader_, *s);
             if (keepWhole) {
                 KeepSheetElement(*s);
             } else {

@@ -95,6 +95,11 @@ public:
     // Binds the structured references of the formulas to the tables.
     void AfterSheets(TWorkbook& workbook) override;
 
+    // The children of a chart part's c:printSettings (the reader on it) in a
+    // new page setup: headerFooter and pageSetup as a worksheet's,
+    // pageMargins with the attributes l, r, t and b; others skipped.
+    std::unique_ptr<TPageSetup> LoadChartPrintSettings();
+
     const std::vector<TXlsxDefinedName>& DefinedNames() const { return names_; }
     const std::vector<std::u16string>& ExternalLinkIds() const { return externalLinkIds_; }
 
@@ -212,5 +217,20 @@ private:
     void PlaceFormulaCell(TSheetState& state, int32_t row, int32_t col, int32_t xf, TRecordPtr<TFormulaRecord> formula,
                           bool hasValue, int32_t type);
 };
+
+// Loaders for readers outside a workbook's load (a chart part's print
+// settings, the built-in table styles): without shared strings or virtual
+// reader; a missing part is reported, never raised.
+class TXlsxRecordLoaderFactory {
+public:
+    std::unique_ptr<TXlsxRecordLoader> CreateLoader(TOpenXmlReader& reader, std::u16string fileName = {}) const;
+};
+
+// The process's factory.
+const TXlsxRecordLoaderFactory& XlsxRecordLoaderFactory();
+
+// A chart part's c:printSettings kept as XML, read as a page setup; nil
+// (reported) when it does not read.
+std::unique_ptr<TPageSetup> ReadXlsxChartPrintSettings(std::u16string_view xml);
 
 } // namespace zv

@@ -1,5 +1,6 @@
 #include "openxml/XlsxTables.h"
 
+#include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
 #include "formulas/FormulaBook.h"
 #include "formulas/FormulaParser.h"
@@ -11,6 +12,8 @@
 #include "openxml/OpenXmlReader.h"
 #include "openxml/XmlNames.h"
 #include "openxml/XmlChildren.h"
+#include "model/RecordList.h"
+#include "platform/Exception.h"
 #include "platform/Stream.h"
 #include "platform/Utf.h"
 
@@ -574,6 +577,33 @@ void ReadXlsxSheetPivotTables(TOpenXmlReader& reader, TSheet& sheet, TXlsxPivotC
             else
                 reader.SkipElement();
         });
+    }
+}
+
+void ReadXlsxSheetQueryTables(TOpenXmlReader& reader, TSheet& sheet)
+{
+    const std::vector<std::u16string> parts =
+        reader.GetRelatedPartNames(reader.Namespaces().Get(TOpenXmlUri::QueryTableRel));
+    for (const std::u16string& part : parts) {
+        TRecordPtr<TXlsxQueryTableRecord> table = TXlsxQueryTableRecord::Create();
+        table->PartName = part;
+        try {
+            InRelatedPart(reader, u"", part, [&] {
+                if (table->Xml.empty())
+                    table->Xml = reader.ReadOuterXml();
+                else
+                    reader.SkipElement();
+            });
+        } catch (const Exception& e) {
+            // The query's definition is no part of the cells it filled.
+            if (IsZuraVezTraceActive())
+                TZuraVezErrorInfo::NotifyAndFree(std::make_unique<TZuraVezErrorInfo>(
+                    ZuraVezError::RecoveryInvalidFormat,
+                    u"The query table \"" + part + u"\" does not read (" + e.Message() + u"); it is left out."));
+            continue;
+        }
+        if (!table->Xml.empty())
+            sheet.XlsxQueryTables->Add(std::move(table));
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "formulas/StructRefToken.h"
 #include "model/XlsxPivots.h"
+#include "model/BaseRecord.h"
 #include "model/XlsxTables.h"
 
 namespace zv {
@@ -93,6 +94,27 @@ void ReadXlsxExtensionPivotCaches(TOpenXmlReader& partReader, std::u16string_vie
                                   TWorkbookGlobals& globals);
 // The pivot table parts related to the open sheet part.
 void ReadXlsxSheetPivotTables(TOpenXmlReader& reader, TSheet& sheet, TXlsxPivotCacheList& caches);
+
+// A query table of a sheet (an external data range outside a table): its
+// part's root element kept whole.
+class TXlsxQueryTableRecord final : public TXlsxBaseRecord {
+public:
+    static TRecordPtr<TXlsxQueryTableRecord> Create() { return TRecordPtr<TXlsxQueryTableRecord>(new TXlsxQueryTableRecord()); }
+    TRecordPtr<TBaseRecord> Clone() const override { return TRecordPtr<TBaseRecord>(new TXlsxQueryTableRecord(*this)); }
+
+    std::u16string PartName;
+    std::u16string Xml;
+
+private:
+    TXlsxQueryTableRecord() = default;
+    TXlsxQueryTableRecord(const TXlsxQueryTableRecord&) = default;
+    ~TXlsxQueryTableRecord() override = default;
+};
+
+// The query-table parts related to the open sheet part, in relationship
+// order, onto the sheet's query-table list. A part that does not read is
+// reported and left out.
+void ReadXlsxSheetQueryTables(TOpenXmlReader& reader, TSheet& sheet);
 
 int32_t TotalsRowFunctionFromName(std::u16string_view name);
 int32_t TableTypeFromName(std::u16string_view name);

@@ -8,6 +8,7 @@
 #include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
 #include "formulas/FormulaBook.h"
+#include "model/PageSetup.h"
 #include "openxml/XlsxChartSpace.h"
 
 namespace {
@@ -143,3 +144,36 @@ TEST(XlsxChartSpace, ThemeColourNames)
 }
 
 } // namespace
+
+// A chart part's print settings: margins by their short names, the header
+// and footer and the page settings as a worksheet's.
+TEST(XlsxChartSpace, PrintSettingsBecomeAPageSetup)
+{
+    const auto space = Read("<c:chart/><c:printSettings><c:headerFooter differentFirst=\"1\"><c:oddHeader>&amp;CTitle"
+                            "</c:oddHeader></c:headerFooter><c:pageMargins b=\"0.75\" l=\"0.7\" r=\"0.6\" t=\"0.8\" "
+                            "header=\"0.3\" footer=\"0.2\"/><c:pageSetup paperSize=\"9\" orientation=\"landscape\"/>"
+                            "<c:other/></c:printSettings>");
+    ASSERT_NE(space->PrintSettings, nullptr);
+    const TPageSetup& page = *space->PrintSettings;
+    EXPECT_DOUBLE_EQ(page.LeftMargin, 0.7);
+    EXPECT_DOUBLE_EQ(page.RightMargin, 0.6);
+    EXPECT_DOUBLE_EQ(page.TopMargin, 0.8);
+    EXPECT_DOUBLE_EQ(page.BottomMargin, 0.75);
+    EXPECT_EQ(page.HeaderFooter.DefaultHeader, u"&CTitle");
+    EXPECT_TRUE(page.HeaderFooter.DiffFirstPage);
+    EXPECT_EQ(page.Setup->GetPaperSize(), 9);
+    EXPECT_EQ(page.Setup->GetOptions() & 0x0042, 0);  // landscape, not the printer's default
+    EXPECT_NE(space->PrintSettingsXml.find(u"other"), std::u16string::npos);
+    // None given: none read.
+    EXPECT_EQ(Read("<c:chart/>")->PrintSettings, nullptr);
+}
+
+// A printer settings part named from a bare chart part is reported, not
+// raised: the rest of the settings read.
+TEST(XlsxChartSpace, PrintSettingsNamingAPrinterPartStillRead)
+{
+    const auto space = Read("<c:printSettings><c:pageSetup xmlns:r=\"http://schemas.openxmlformats.org/"
+                            "officeDocument/2006/relationships\" r:id=\"rId1\" paperSize=\"5\"/></c:printSettings>");
+    ASSERT_NE(space->PrintSettings, nullptr);
+    EXPECT_EQ(space->PrintSettings->Setup->GetPaperSize(), 5);
+}

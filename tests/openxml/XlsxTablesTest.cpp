@@ -14,6 +14,8 @@
 #include "model/XlsxTableFormat.h"
 #include "openxml/FutureStorage.h"
 #include "openxml/XlsxTableStyles.h"
+#include "openxml/XlsxTables.h"
+#include "model/RecordList.h"
 #include "workbook/XlsFile.h"
 
 using namespace zv;
@@ -609,4 +611,30 @@ TEST(XlsxTables, TableStylesAreSetRenamedAndDeletedThroughTheWorkbookObject)
     l.File.SetTableStyle(*copy);
     l.File.ClearTableStyles();
     EXPECT_EQ(l.File.GetTableStyleCount(), 0);
+}
+
+// The sheet part's own query tables (external data ranges outside a table)
+// are kept whole, in relationship order.
+TEST(XlsxTables, QueryTablesOfTheSheetPartAreKeptWhole)
+{
+    TPackageBuilder b;
+    b.Workbook("<sheetData/>");
+    const std::string type = RelBase + "queryTable";
+    b.Rel("/xl/worksheets/sheet1.xml", {"rIdQ1", type, "../queryTables/queryTable1.xml"});
+    b.Rel("/xl/worksheets/sheet1.xml", {"rIdQ2", type, "../queryTables/queryTable2.xml"});
+    for (const char* n : {"1", "2"})
+        b.Part(std::string("/xl/queryTables/queryTable") + n + ".xml",
+               "<queryTable xmlns=\"" + MainNs + "\" name=\"Query" + n + "\" connectionId=\"" + n +
+                   "\"><queryTableRefresh nextId=\"2\"/></queryTable>",
+               "application/vnd.openxmlformats-officedocument.spreadsheetml.queryTable+xml");
+    TLoaded wb(b);
+    const TMiscRecordList& tables = *wb.Sheet(0).XlsxQueryTables;
+    ASSERT_EQ(tables.Count(), 2);
+    for (int32_t i = 0; i < 2; ++i) {
+        const auto* t = dynamic_cast<const TXlsxQueryTableRecord*>(tables[i]);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->PartName, u"/xl/queryTables/queryTable" + std::u16string(1, char16_t(u'1' + i)) + u".xml");
+        EXPECT_NE(t->Xml.find(u"Query" + std::u16string(1, char16_t(u'1' + i))), std::u16string::npos);
+        EXPECT_NE(t->Xml.find(u"queryTableRefresh"), std::u16string::npos);
+    }
 }
