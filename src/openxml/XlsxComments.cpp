@@ -75,6 +75,24 @@ uint32_t OfficeArtColor(const TDrawingColor& color, const IWorkbookColors* workb
     return static_cast<uint32_t>(r) | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b) << 16;
 }
 
+// The OBJ flag a client data item sets; nil for other items.
+bool TBuiltShape::*ObjectFlag(std::u16string_view name)
+{
+    struct TFlag {
+        std::u16string_view Name;
+        bool TBuiltShape::*Field;
+    };
+    static constexpr TFlag flags[] = {
+        {u"Locked", &TBuiltShape::Locked},     {u"PrintObject", &TBuiltShape::Print},
+        {u"AutoFill", &TBuiltShape::AutoFill}, {u"AutoLine", &TBuiltShape::AutoLine},
+        {u"DefaultSize", &TBuiltShape::DefaultSize}, {u"Disabled", &TBuiltShape::Disabled},
+    };
+    for (const TFlag& f : flags)
+        if (f.Name == name)
+            return f.Field;
+    return nullptr;
+}
+
 // The picture options a client data item sets.
 uint16_t PictureOption(std::u16string_view name)
 {
@@ -223,18 +241,8 @@ void TXlsxSheetObjectLoader::ReadVmlShape(TSheet& sheet, const TVmlShapeTypes& t
                 moveWithCells = !flag;
             else if (name == u"SizeWithCells")
                 sizeWithCells = !flag;
-            else if (name == u"Locked")
-                shape.Locked = flag;
-            else if (name == u"PrintObject")
-                shape.Print = flag;
-            else if (name == u"AutoFill")
-                shape.AutoFill = flag;
-            else if (name == u"AutoLine")
-                shape.AutoLine = flag;
-            else if (name == u"DefaultSize")
-                shape.DefaultSize = flag;
-            else if (name == u"Disabled")
-                shape.Disabled = flag;
+            else if (bool TBuiltShape::*field = ObjectFlag(name))
+                shape.*field = flag;
             else if (const uint16_t option = PictureOption(name); option != 0)
                 shape.PictureOptions = static_cast<uint16_t>(flag ? shape.PictureOptions | option
                                                                   : shape.PictureOptions & ~option);
