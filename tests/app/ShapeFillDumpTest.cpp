@@ -93,8 +93,10 @@ TEST(ShapeFillDump, FillsAndLinesEqualLibreOfficesReadingBarTheListedDifferences
     });
     // The engine: file, section, sheet, id, name, fill, colour, line, colour, width, picture.
     std::vector<TRow> shapes;
+    // Comment boxes (VML shapes without a name) are none of LibreOffice's
+    // drawing shapes.
     for (const TRow& row : Rows("shapefill/expected.tsv"))
-        if (row.size() > 10 && row[10].empty())
+        if (row.size() > 10 && row[10].empty() && !row[4].empty())
             shapes.push_back(row);
     const auto ours = ByShape(shapes, [](const TRow& r) { return std::tuple(r[0], r[2], r[4]); });
     ASSERT_EQ(theirs.size(), 62u);

@@ -197,6 +197,10 @@ TEST(XlsxObjectsDump, ShapeTextsEqualLibreOfficesReading)
         for (std::string line; std::getline(dump, line);)
             if (line.starts_with("shapetext\t")) {
                 const std::vector<std::string> f = Fields(line);
+                // LibreOffice converts no dialog sheet: the texts of its
+                // buttons are checked against their VML (VmlShapeLooksTest).
+                if (file == "sheetjs__BlankSheetTypes.xlsm" && f[1] == "Dialog1")
+                    continue;
                 ours.insert(file.substr(0, file.rfind('.')) + "\t" + f[1] + "\t" + f[3] + "\t" + f[4]);
             }
     }
