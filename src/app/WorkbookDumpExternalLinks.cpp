@@ -30,12 +30,17 @@ void DumpExternalLinkContents(zv::TExcelFile& wb, std::string& out)
         const zv::TExternalLinkView link = xls->GetExternalLink(i);
         for (const std::u16string& name : link.Names)
             TDumpLine(out, "extname", u"") << i << name;
-        for (const auto& [key, value] : link.Cells) {
-            const auto& [sheet, row, col] = key;
+        for (int32_t sheet = 0; sheet < link.Cells.Count(); ++sheet) {
+            const zv::TExternalSheetData* data = link.Cells.FindSheet(sheet);
+            if (!data)
+                continue;
             const std::u16string sheetName =
                 sheet < static_cast<int32_t>(link.SheetNames.size()) ? link.SheetNames[static_cast<size_t>(sheet)] : u"";
-            TDumpLine(out, "extcell", u"") << i << sheetName << RangeText(row + 1, col + 1, row + 1, col + 1)
-                                           << KindLetter(value) << value.ToStringInvariant().Value();
+            for (const auto& [at, value] : data->Cells()) {
+                const auto& [row, col] = at;
+                TDumpLine(out, "extcell", u"") << i << sheetName << RangeText(row + 1, col + 1, row + 1, col + 1)
+                                               << KindLetter(value) << value.ToStringInvariant().Value();
+            }
         }
     }
 }

@@ -155,7 +155,7 @@ void TFormulaWorkbookReferences::ReadReferenceRecord(int32_t id, TByteSpan body,
         const TCrnData crn = ReadCrn(body);
         for (size_t i = 0; i < crn.Values.size(); ++i)
             if (!crn.Values[i].IsEmpty())
-                b.Cells[{cellSheet, crn.Row, crn.FirstCol + static_cast<int32_t>(i)}] = crn.Values[i];
+                b.Cells.SetValue(cellSheet, crn.Row, crn.FirstCol + static_cast<int32_t>(i), crn.Values[i]);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/CellValue.h"
+#include "model/ExternalSheetData.h"
 
 namespace zv {
 
@@ -23,7 +24,7 @@ struct TDefinedNameView {
 
 // The values a link part keeps of a linked book's cells, by 0-based sheet,
 // row and column.
-using TExternalCells = std::map<std::tuple<int32_t, int32_t, int32_t>, TCellValue>;
+using TExternalCells = TSheetDataSet;
 
 struct TExternalLinkView {
     enum TKind : int32_t { Workbook, Dde, Ole, AddIn };

@@ -34,6 +34,14 @@ TCellValue TSheetDataSet::GetValue(int32_t sheet, int32_t row, int32_t col) cons
     return value ? *value : TCellValue();
 }
 
+size_t TSheetDataSet::CellCount() const
+{
+    size_t count = 0;
+    for (const std::optional<TExternalSheetData>& sheet : sheets_)
+        count += sheet ? sheet->Cells().size() : 0;
+    return count;
+}
+
 bool TSheetDataSet::SetValue(int32_t sheet, int32_t row, int32_t col, TCellValue value)
 {
     TExternalSheetData* data = GetSheet(sheet);

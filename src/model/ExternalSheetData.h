@@ -45,6 +45,8 @@ public:
     // Stores a value; false (and nothing stored) for a sheet outside
     // 0..MaxSheet.
     bool SetValue(int32_t sheet, int32_t row, int32_t col, TCellValue value);
+    // Values kept over all positions.
+    size_t CellCount() const;
     // Positions up to the last that holds data (holes included).
     int32_t Count() const { return static_cast<int32_t>(sheets_.size()); }
     bool Empty() const { return sheets_.empty(); }

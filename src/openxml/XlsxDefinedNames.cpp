@@ -318,7 +318,7 @@ void TXlsxRecordLoader::ReadExternalCell(TFormulaBook::TBook& link, int32_t shee
     } else {
         return;  // a cached value that is no number: left out
     }
-    link.Cells[{sheet, row, col}] = std::move(cell);
+    link.Cells.SetValue(sheet, row, col, std::move(cell));
 }
 
 void TXlsxRecordLoader::ReadDdeOrOleLink(TFormulaBook::TBook& link, bool dde)

@@ -673,6 +673,7 @@ void TXlsFile::LoadBinary(TBinLoaderFactory factory, const TBinLoaderArgs& args,
     ActivateLoadedSheet();
     keptFileFormat_ = FileFormatXls;
     load->Loader().EndLoad();
+    FitOldNoteBoxes();
 }
 
 bool TXlsFile::TryLoadXls(TStream& stream, bool tryOnly, std::u16string_view fileName)

@@ -388,6 +388,13 @@ public:
     ICommentProperties GetCommentProperties(int32_t row, int32_t col);
     // The box a new comment of the cell gets: beside the cell's merged range.
     ICommentProperties GetStandardCommentProperties(int32_t row, int32_t col);
+    // A box that holds the text, from the top-left corner of `start` (a
+    // 1-based anchor) on the active sheet. keepWidth keeps the start's width
+    // and fits the height; otherwise a ratio other than 0 reshapes the box
+    // towards that width-to-height ratio. lineSpacing and extraPerLine go to
+    // the measuring of the text. No workbook loaded: ZvErr 2.
+    void AutofitComment(const TRichString& text, bool keepWidth, double ratio, double lineSpacing,
+                        double extraPerLine, const TClientAnchor& start, TClientAnchor& fitted);
 
     // Changes in memory, answered by the queries above. An empty text with
     // removeWhenEmpty removes the comment; a box given replaces the old one
@@ -1239,6 +1246,9 @@ private:
     // range. A workbook without sheets is a damaged file (XlsErr 4).
     void ActivateLoadedSheet();
     void CacheActiveSheet(int32_t index);
+    // Notes of BIFF2-7 sheets are stored without a box: each gets one that
+    // fits its text, beside its cell (XlsFileComments.cpp).
+    void FitOldNoteBoxes();
     // Calculation state is out of date.
     void Touch() { recalcPending_ = true; }
     // A string with its runs, their fonts found or added (XlsFileCellEntry.cpp).

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 
+#include "biff/Xls95RecordLoader.h"
 #include "core/ParameterNames.h"
+#include "drawingmodel/shapes/CommentBoxFit.h"
+#include "model/RecordList.h"
 #include "model/Workbook.h"
 #include "workbook/XlsDrawings.h"
 
@@ -44,7 +47,53 @@ TComments::iterator CommentAt(TComments& all, int32_t row, int32_t index)
     return first + (index - 1);
 }
 
+bool HasOldNotes(const TSheet& sheet)
+{
+    if (!sheet.Notes)
+        return false;
+    for (int32_t i = 0; i < sheet.Notes->Count(); ++i)
+        if (dynamic_cast<const TBiff5NoteRecord*>(sheet.Notes->GetItem(i)))
+            return true;
+    return false;
+}
+
 } // namespace
+
+void TXlsFile::AutofitComment(const TRichString& text, bool keepWidth, double ratio, double lineSpacing,
+                              double extraPerLine, const TClientAnchor& start, TClientAnchor& fitted)
+{
+    if (!workbook_->Loaded || activeSheetIndex_ < 1)
+        RaiseZuraVezError(ZvErr::NoOpenFile);
+    IRowColSize& sizes = RowColSize();
+    double height = 0, width = 0;
+    start.CalcSize(sizes, height, width);
+    const TCommentBoxSize box =
+        FitCommentBox(text.ToString(), keepWidth ? width : 0.0, ratio, lineSpacing, extraPerLine);
+    fitted = TClientAnchor::CreateFromSize(start.AnchorType, start.Row1, start.Dy1Pixels(sizes), start.Col1,
+                                           start.Dx1Pixels(sizes), box.Height, box.Width, &sizes);
+}
+
+void TXlsFile::FitOldNoteBoxes()
+{
+    const int32_t active = activeSheetIndex_;
+    for (int32_t s = 0; s < workbook_->Sheets->Count(); ++s) {
+        TSheet& sheet = *workbook_->Sheets->GetSheet(s);
+        if (!HasOldNotes(sheet))
+            continue;
+        // The view moves, not the workbook's stored active sheet.
+        CacheActiveSheet(s + 1);
+        for (TSheetComment& c : drawings_->EditableComments(Workbook(), sheet)) {
+            if (c.Properties)
+                continue;
+            ICommentProperties box = GetStandardCommentProperties(c.Row, c.Col);
+            TClientAnchor fitted;
+            AutofitComment(c.Text, false, 1.6, 1.2, 0.0, box->Anchor, fitted);
+            box->Anchor = fitted;
+            c.Properties = std::move(box);
+        }
+    }
+    CacheActiveSheet(active);
+}
 
 int32_t TXlsFile::GetCommentRowCount() const
 {

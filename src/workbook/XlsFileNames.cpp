@@ -146,8 +146,7 @@ TExternalLinkView TXlsFile::GetExternalLink(int32_t index) const
 TCellValue TXlsFile::GetExternalCellValue(int32_t link, int32_t sheet, int32_t row, int32_t col) const
 {
     const TExternalLinkView view = GetExternalLink(link);
-    const auto found = view.Cells.find({sheet - 1, row - 1, col - 1});
-    return found == view.Cells.end() ? TCellValue() : found->second;
+    return view.Cells.GetValue(sheet - 1, row - 1, col - 1);
 }
 
 std::u16string TXlsFile::GetLink(int32_t index) const

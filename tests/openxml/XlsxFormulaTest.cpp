@@ -287,7 +287,7 @@ TEST(XlsxExternalLinks, CachedCellsOfTheLinkedBookAreKept)
     EXPECT_TRUE(l.File.GetExternalCellValue(1, 1, 1, 4).AsBoolean());
     EXPECT_EQ(l.File.GetExternalCellValue(1, 1, 1, 5).AsError(), TZvFormulaErrorValue::ErrNA);
     EXPECT_EQ(l.File.GetExternalCellValue(1, 2, 7, 2).AsNumber(), -2.5);
-    EXPECT_EQ(l.File.GetExternalLink(1).Cells.size(), 5u);
+    EXPECT_EQ(l.File.GetExternalLink(1).Cells.CellCount(), 5u);
     EXPECT_TRUE(l.File.GetExternalCellValue(1, 2, 1, 1).IsEmpty());
     EXPECT_THROW(l.File.GetExternalCellValue(2, 1, 1, 1), EZuraVezException);
 }

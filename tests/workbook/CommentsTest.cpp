@@ -9,6 +9,7 @@
 #include "TestData.h"
 #include "WorkbookFixtures.h"
 #include "core/ZuraVezException.h"
+#include "drawingmodel/shapes/CommentBoxFit.h"
 #include "platform/Stream.h"
 #include "platform/Utf.h"
 #include "workbook/XlsFile.h"
@@ -217,6 +218,72 @@ TEST(CorpusComments, TextsOfTheCommentBoxes)
         EXPECT_EQ(box->Anchor.Row2, c.Row2);
         EXPECT_EQ(box->Anchor.Col2, c.Col2);
     }
+}
+
+// Notes of a BIFF5 sheet are stored without a box: each gets one that holds
+// its text, starting where the standard box starts, shaped towards 1.6:1.
+TEST(CorpusComments, OldNotesGetBoxesThatFitTheirText)
+{
+    TXlsFile file;
+    file.Open(Utf8ToUtf16(zvtest::TestData("biff5/sheetjs__comments_stress_test.xls")));
+    const int32_t active = file.GetActiveSheetIndex();
+    int32_t boxes = 0;
+    double shortArea = 0, longArea = 0;
+    for (int32_t sheet = 1; sheet <= file.GetSheetCount(); ++sheet) {
+        file.SetActiveSheetIndex(sheet);
+        for (int32_t row = 1; row <= file.GetCommentRowCount(); ++row)
+            for (int32_t i = 1; i <= file.GetRowCommentCount(row); ++i) {
+                const int32_t col = file.GetRowCommentCol(row, i);
+                SCOPED_TRACE(testing::Message() << sheet << ":" << row << "," << col);
+                const std::u16string text = file.GetRowCommentText(row, i).ToString();
+                const ICommentProperties box = file.GetCommentPropertiesAt(row, i);
+                const ICommentProperties standard = file.GetStandardCommentProperties(row, col);
+                ASSERT_TRUE(box);
+                EXPECT_EQ(box->Anchor.Row1, standard->Anchor.Row1);
+                EXPECT_EQ(box->Anchor.Col1, standard->Anchor.Col1);
+                EXPECT_EQ(box->Anchor.Dx1Pixels(file.RowColSize()), standard->Anchor.Dx1Pixels(file.RowColSize()));
+                EXPECT_EQ(box->Anchor.Dy1Pixels(file.RowColSize()), standard->Anchor.Dy1Pixels(file.RowColSize()));
+                double height = 0, width = 0;
+                box->Anchor.CalcSize(file.RowColSize(), height, width);
+                const TCommentBoxSize fit = FitCommentBox(text, 0, 1.6, 1.2, 0.0);
+                EXPECT_NEAR(width, fit.Width, 1.0);
+                EXPECT_NEAR(height, fit.Height, 1.0);
+                (text.size() < 20 ? shortArea : longArea) = std::max(text.size() < 20 ? shortArea : longArea,
+                                                                      width * height);
+                ++boxes;
+            }
+    }
+    EXPECT_GT(boxes, 3);
+    EXPECT_GT(longArea, shortArea);
+    file.SetActiveSheetIndex(active);
+}
+
+TEST_F(CommentsTest, AutofitCommentStartsAtTheGivenCorner)
+{
+    TXlsFile closed;
+    TClientAnchor fitted;
+    EXPECT_EQ(CodeOf([&] { closed.AutofitComment(TRichString(u"x"), false, 1.6, 1.2, 0, TClientAnchor(), fitted); }),
+              1000 + static_cast<int>(ZvErr::NoOpenFile));
+
+    Open({});
+    const TClientAnchor start = file.GetStandardCommentProperties(4, 2)->Anchor;
+    const TRichString text(u"A note long enough to need a few lines in a box of its own, and more words.");
+    double startHeight = 0, startWidth = 0;
+    start.CalcSize(file.RowColSize(), startHeight, startWidth);
+
+    file.AutofitComment(text, true, 0, 1.2, 0, start, fitted);
+    double height = 0, width = 0;
+    fitted.CalcSize(file.RowColSize(), height, width);
+    EXPECT_NEAR(width, startWidth, 1.0);  // the width kept, the height fitted
+    EXPECT_GT(height, 2 * 15.0);
+    EXPECT_EQ(fitted.Row1, start.Row1);
+    EXPECT_EQ(fitted.Col1, start.Col1);
+    EXPECT_EQ(fitted.Dx1Pixels(file.RowColSize()), start.Dx1Pixels(file.RowColSize()));
+
+    file.AutofitComment(text, false, 1.6, 1.2, 0, start, fitted);
+    fitted.CalcSize(file.RowColSize(), height, width);
+    EXPECT_GT(width, height);  // towards 1.6:1
+    EXPECT_LT(width, 4 * height);
 }
 
 } // namespace
