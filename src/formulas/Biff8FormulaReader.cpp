@@ -132,49 +132,51 @@ private:
         const int32_t base = BaseTokenId(id);
         switch (base) {
         case ptg::Exp:
-            b.Add(new TExp_Token(U16(p + 1), U16(p + 3)));
+            b.Add(MakeToken<TExp_Token>(U16(p + 1), U16(p + 3)));
             return p + 4;
         case ptg::Tbl:
-            b.Add(s_.TableAsObject ? new TTableObjToken(U16(p + 1), U16(p + 3))
-                                   : new TTableToken(U16(p + 1), U16(p + 3)));
+            if (s_.TableAsObject)
+                b.Add(MakeToken<TTableObjToken>(U16(p + 1), U16(p + 3)));
+            else
+                b.Add(MakeToken<TTableToken>(U16(p + 1), U16(p + 3)));
             return p + 4;
         case ptg::Isect:
         case ptg::Union:
         case ptg::Range:
-            b.Add(StaticOperatorToken(base));
+            b.Add(SharedToken(StaticOperatorToken(base)));
             return p;
         case ptg::Paren:
-            b.Add(TParenToken::Instance());
+            b.Add(SharedToken(TParenToken::Instance()));
             return p;
         case ptg::MissArg:
-            b.Add(MissingArgToken());
+            b.Add(SharedToken(MissingArgToken()));
             return p;
         case ptg::Str: {
             TByteReader r(data_);
             r.Seek(p + 1);
-            b.Add(new TStrDataToken(ReadShortString(r)));
+            b.Add(MakeToken<TStrDataToken>(ReadShortString(r)));
             return r.Position() - 1;
         }
         case ptg::Attr:
             return ReadAttr(b, p);
         case ptg::Err:
-            b.Add(new TErrDataToken(U8(p + 1)));
+            b.Add(MakeToken<TErrDataToken>(U8(p + 1)));
             return p + 1;
         case ptg::Bool:
-            b.Add(new TBoolDataToken(U8(p + 1) == 1));
+            b.Add(MakeToken<TBoolDataToken>(U8(p + 1) == 1));
             return p + 1;
         case ptg::Int:
-            b.Add(new TIntDataToken(U16(p + 1)));
+            b.Add(MakeToken<TIntDataToken>(U16(p + 1)));
             return p + 2;
         case ptg::Num: {
             TByteReader r(data_);
             r.Seek(p + 1);
-            b.Add(new TNumDataToken(r.ReadDouble()));
+            b.Add(MakeToken<TNumDataToken>(r.ReadDouble()));
             return p + 8;
         }
         case ptg::Array:
             U8(p + 7);
-            b.Add(ReadArrayConstant(id));
+            b.Add(SharedToken(ReadArrayConstant(id)));
             return p + 7;
         case ptg::Func:
             return ReadFunc(b, p, id);
@@ -182,81 +184,81 @@ private:
             return ReadFuncVar(b, p, id);
         case ptg::Name:
             U8(p + 4);
-            b.Add(new TNameToken(id, U16(p + 1)));
+            b.Add(MakeToken<TNameToken>(id, U16(p + 1)));
             return p + 4;
         case ptg::Ref:
         case ptg::RefErr: {
             const uint16_t row = U16(p + 1), col = U16(p + 3);
             if (s_.RelativePlainRefs && base == ptg::Ref)
-                b.Add(new TRefNToken(id + (ptg::RefN - ptg::Ref), RelRow(row, col), RelCol(col), RowAbs(col),
+                b.Add(MakeToken<TRefNToken>(id + (ptg::RefN - ptg::Ref), RelRow(row, col), RelCol(col), RowAbs(col),
                                      ColAbs(col), 1));
             else
-                b.Add(new TRefToken(id, PlainRow(row), PlainCol(col), RowAbs(col), ColAbs(col)));
+                b.Add(MakeToken<TRefToken>(id, PlainRow(row), PlainCol(col), RowAbs(col), ColAbs(col)));
             return p + 4;
         }
         case ptg::Area:
         case ptg::AreaErr: {
             const uint16_t r1 = U16(p + 1), r2 = U16(p + 3), c1 = U16(p + 5), c2 = U16(p + 7);
             if (s_.RelativePlainRefs && base == ptg::Area)
-                b.Add(new TAreaNToken(id + (ptg::AreaN - ptg::Area), RelRow(r1, c1), RelCol(c1), RowAbs(c1),
+                b.Add(MakeToken<TAreaNToken>(id + (ptg::AreaN - ptg::Area), RelRow(r1, c1), RelCol(c1), RowAbs(c1),
                                       ColAbs(c1), RelRow(r2, c2), RelCol(c2), RowAbs(c2), ColAbs(c2), 1));
             else
-                b.Add(new TAreaToken(id, PlainRow(r1), PlainCol(c1), RowAbs(c1), ColAbs(c1), PlainRow(r2),
+                b.Add(MakeToken<TAreaToken>(id, PlainRow(r1), PlainCol(c1), RowAbs(c1), ColAbs(c1), PlainRow(r2),
                                      PlainCol(c2), RowAbs(c2), ColAbs(c2)));
             return p + 8;
         }
         case ptg::MemArea: {
             const int64_t endPos = static_cast<int64_t>(p) + 7 + U16(p + 5);
-            b.Add(new TMemAreaToken(id, ReadMemAreaRanges(), Jump(endPos)));
+            b.Add(MakeToken<TMemAreaToken>(id, ReadMemAreaRanges(), Jump(endPos)));
             return p + 6;
         }
         case ptg::MemErr:
-            b.Add(new TMemErrToken(id, U8(p + 1), Jump(static_cast<int64_t>(p) + 7 + U16(p + 5))));
+            b.Add(MakeToken<TMemErrToken>(id, U8(p + 1), Jump(static_cast<int64_t>(p) + 7 + U16(p + 5))));
             return p + 6;
         case ptg::MemNoMem:
-            b.Add(new TMemNoMemToken(id, Jump(static_cast<int64_t>(p) + 7 + U16(p + 5))));
+            b.Add(MakeToken<TMemNoMemToken>(id, Jump(static_cast<int64_t>(p) + 7 + U16(p + 5))));
             return p + 6;
         case ptg::MemFunc:
-            b.Add(new TMemFuncToken(id, Jump(static_cast<int64_t>(p) + 3 + U16(p + 1))));
+            b.Add(MakeToken<TMemFuncToken>(id, Jump(static_cast<int64_t>(p) + 3 + U16(p + 1))));
             return p + 2;
         case ptg::MemAreaN:
-            b.Add(new TMemAreaNToken(id, Jump(static_cast<int64_t>(p) + 3 + U16(p + 1))));
+            b.Add(MakeToken<TMemAreaNToken>(id, Jump(static_cast<int64_t>(p) + 3 + U16(p + 1))));
             return p + 2;
         case ptg::MemNoMemN:
-            b.Add(new TMemNoMemNToken(id, Jump(static_cast<int64_t>(p) + 3 + U16(p + 1))));
+            b.Add(MakeToken<TMemNoMemNToken>(id, Jump(static_cast<int64_t>(p) + 3 + U16(p + 1))));
             return p + 2;
         case ptg::RefN: {
             const uint16_t row = U16(p + 1), col = U16(p + 3);
-            b.Add(new TRefNToken(id, RelRow(row, col), RelCol(col), RowAbs(col), ColAbs(col), 1));
+            b.Add(MakeToken<TRefNToken>(id, RelRow(row, col), RelCol(col), RowAbs(col), ColAbs(col), 1));
             return p + 4;
         }
         case ptg::AreaN: {
             const uint16_t r1 = U16(p + 1), r2 = U16(p + 3), c1 = U16(p + 5), c2 = U16(p + 7);
-            b.Add(new TAreaNToken(id, RelRow(r1, c1), RelCol(c1), RowAbs(c1), ColAbs(c1), RelRow(r2, c2), RelCol(c2),
+            b.Add(MakeToken<TAreaNToken>(id, RelRow(r1, c1), RelCol(c1), RowAbs(c1), ColAbs(c1), RelRow(r2, c2), RelCol(c2),
                                   RowAbs(c2), ColAbs(c2), 1));
             return p + 8;
         }
         case ptg::NameX:
             U8(p + 6);
-            b.Add(new TNameXToken(id, U16(p + 1), U16(p + 3)));
+            b.Add(MakeToken<TNameXToken>(id, U16(p + 1), U16(p + 3)));
             return p + 6;
         case ptg::Ref3d:
         case ptg::RefErr3d: {
             const uint16_t xti = U16(p + 1), row = U16(p + 3), col = U16(p + 5);
             if (s_.RelativeRefs)
-                b.Add(new TRef3dNToken(id, xti, RelRow(row, col), RelCol(col), RowAbs(col), ColAbs(col), 1));
+                b.Add(MakeToken<TRef3dNToken>(id, xti, RelRow(row, col), RelCol(col), RowAbs(col), ColAbs(col), 1));
             else
-                b.Add(new TRef3dToken(id, xti, PlainRow(row), PlainCol(col), RowAbs(col), ColAbs(col)));
+                b.Add(MakeToken<TRef3dToken>(id, xti, PlainRow(row), PlainCol(col), RowAbs(col), ColAbs(col)));
             return p + 6;
         }
         case ptg::Area3d:
         case ptg::AreaErr3d: {
             const uint16_t xti = U16(p + 1), r1 = U16(p + 3), r2 = U16(p + 5), c1 = U16(p + 7), c2 = U16(p + 9);
             if (s_.RelativeRefs)
-                b.Add(new TArea3dNToken(id, xti, RelRow(r1, c1), RelCol(c1), RowAbs(c1), ColAbs(c1), RelRow(r2, c2),
+                b.Add(MakeToken<TArea3dNToken>(id, xti, RelRow(r1, c1), RelCol(c1), RowAbs(c1), ColAbs(c1), RelRow(r2, c2),
                                         RelCol(c2), RowAbs(c2), ColAbs(c2), 1));
             else
-                b.Add(new TArea3dToken(id, xti, PlainRow(r1), PlainCol(c1), RowAbs(c1), ColAbs(c1), PlainRow(r2),
+                b.Add(MakeToken<TArea3dToken>(id, xti, PlainRow(r1), PlainCol(c1), RowAbs(c1), ColAbs(c1), PlainRow(r2),
                                        PlainCol(c2), RowAbs(c2), ColAbs(c2)));
             return p + 10;
         }
@@ -266,7 +268,7 @@ private:
             // system does not model: the workbook loads, and the formula's
             // text shows #N/A.
             U8(p + 5);
-            b.Add(new TUnsupportedToken(0, id));
+            b.Add(MakeToken<TUnsupportedToken>(0, id));
             return p + 5;
         default:
             if (base >= ptg::Add && base <= ptg::Percent && base != ptg::Isect && base != ptg::Union &&
@@ -293,25 +295,25 @@ private:
         const uint8_t flags = U8(p + 1);
         const uint16_t data = U16(p + 2);
         if (flags & 0x10) {
-            b.Add(TAttrSumToken::Instance());
+            b.Add(SharedToken(TAttrSumToken::Instance()));
         } else if (flags & 0x40) {
             if (U8(p + 2) >= 7)  // no such whitespace kind
                 throw TUnreadableFormula{ptg::Attr};
-            b.Add(s_.FunctionCache->GetSpaceToken(U8(p + 2), U8(p + 3), (flags & 0x01) != 0));
+            b.Add(SharedToken(s_.FunctionCache->GetSpaceToken(U8(p + 2), U8(p + 3), (flags & 0x01) != 0)));
         } else if (flags & 0x01) {
-            b.Add(TAttrVolatileToken::Instance());
+            b.Add(SharedToken(TAttrVolatileToken::Instance()));
         } else if (flags & 0x02) {
-            b.Add(new TAttrOptIfToken(Jump(static_cast<int64_t>(p) + 4 + data)));
+            b.Add(MakeToken<TAttrOptIfToken>(Jump(static_cast<int64_t>(p) + 4 + data)));
         } else if (flags & 0x04) {
             const size_t n = static_cast<size_t>(data) + 1;
             std::vector<int32_t> table;
             table.reserve(n);
             for (size_t i = 0; i < n; ++i)
                 table.push_back(Jump(static_cast<int64_t>(p) + 4 + U16(p + 4 + 2 * i)));
-            b.Add(new TAttrOptChooseToken(std::move(table)));
+            b.Add(MakeToken<TAttrOptChooseToken>(std::move(table)));
             return p + 3 + 2 * n;
         } else if ((flags & 0x08) || flags == 0) {
-            b.Add(new TAttrGotoToken(Jump(static_cast<int64_t>(p) + 5 + data)));
+            b.Add(MakeToken<TAttrGotoToken>(Jump(static_cast<int64_t>(p) + 5 + data)));
         }
         return p + 3;
     }
@@ -349,9 +351,7 @@ private:
                 }
             }
         x_ = r.Position();
-        auto* token = new TArrayDataToken(id, std::move(values));
-        s_.FunctionCache->AddArrayToken(token);
-        return token;
+        return s_.FunctionCache->AddArrayToken(MakeToken<TArrayDataToken>(id, std::move(values)));
     }
 
     std::vector<TMemRange> ReadMemAreaRanges()
@@ -404,18 +404,14 @@ private:
     // call of that function.
     void ResolveFutureFunction(TParsedTokenListBuilder& b, const TCellFunctionData*& data, int32_t& argCount)
     {
-        auto view = b.PeekTokenList();
         int32_t first = -1;
         try {
-            view->ResetPositionToLast();
-            for (int32_t i = 0; i < argCount; ++i)
-                view->SkipTokenOrRaise();
-            first = view->GetPosition();
+            first = b.OperandsStart(argCount);
         } catch (...) {
-            view->DetachTokens();
-            throw TUnreadableFormula{ptg::FuncVar};
+            first = -1;
         }
-        view->DetachTokens();
+        if (first < 0)
+            throw TUnreadableFormula{ptg::FuncVar};
         auto* name = dynamic_cast<TNameToken*>(b.GetToken(first));
         if (!name || dynamic_cast<TNameXToken*>(name) || !names_)
             return;
@@ -490,7 +486,7 @@ TBiff8ReadResult ConvertBiff8ToTokensEx(const TFormulaConvertBiff8ToInternal& se
     if (IsZuraVezTraceActive())
         TZuraVezErrorInfo::NotifyAndFree(
             std::make_unique<TRecoveryInvalidFormulaTokens>(GetXlsMessage(XlsErr::InvalidFormula), settings.FileName));
-    result.Tokens = std::make_unique<TParsedTokenList>(std::vector<TBaseParsedToken*>{});
+    result.Tokens = std::make_unique<TParsedTokenList>(std::vector<TTokenPtr>{});
     return result;
 }
 

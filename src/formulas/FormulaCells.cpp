@@ -172,7 +172,7 @@ template <class TMasterToken>
 std::unique_ptr<TParsedTokenList> OneToken(int32_t row, int32_t col)
 {
     TParsedTokenListBuilder builder;
-    builder.Add(new TMasterToken(row, col));
+    builder.Add(MakeToken<TMasterToken>(row, col));
     return builder.ToTokenList();
 }
 

@@ -1103,16 +1103,11 @@ void TFormulaConvertTextToInternal::Parse()
     builder_.reset();
 }
 
-void TFormulaConvertTextToInternal::Append(TBaseParsedToken* token)
+void TFormulaConvertTextToInternal::Append(TTokenPtr token)
 {
-    try {
-        EmitWhiteSpace();
-    } catch (...) {
-        FreeTokenUnlessShared(token);
-        throw;
-    }
+    EmitWhiteSpace();
     const int32_t id = token->GetId();
-    const int32_t at = builder_->Add(token);
+    const int32_t at = builder_->Add(std::move(token));
     if (id != ptg::Paren && id != ptg::Attr)
         lastOperand_ = at;
 }
@@ -1122,22 +1117,22 @@ void TFormulaConvertTextToInternal::PushUnsupported(int32_t id)
     HasUnsupportedTokens = true;
     if (raiseOnUnsupported_)
         RaiseZuraVezError(ZvErr{22}, {text_});
-    Append(new TUnsupportedToken(2, id));
+    Append(MakeToken<TUnsupportedToken>(2, id));
 }
 
-void TFormulaConvertTextToInternal::PushInteger(int32_t value) { Append(new TIntDataToken(value)); }
+void TFormulaConvertTextToInternal::PushInteger(int32_t value) { Append(MakeToken<TIntDataToken>(value)); }
 
 void TFormulaConvertTextToInternal::PushNumber(double value)
 {
     if (value >= 0 && value <= 65535 && value == static_cast<double>(static_cast<int32_t>(value)))
         PushInteger(static_cast<int32_t>(value));
     else
-        Append(new TNumDataToken(value));
+        Append(MakeToken<TNumDataToken>(value));
 }
 
-void TFormulaConvertTextToInternal::PushString(const std::u16string& text) { Append(new TStrDataToken(text)); }
-void TFormulaConvertTextToInternal::PushBoolean(bool value) { Append(new TBoolDataToken(value)); }
-void TFormulaConvertTextToInternal::PushError(int32_t code) { Append(new TErrDataToken(code)); }
+void TFormulaConvertTextToInternal::PushString(const std::u16string& text) { Append(MakeToken<TStrDataToken>(text)); }
+void TFormulaConvertTextToInternal::PushBoolean(bool value) { Append(MakeToken<TBoolDataToken>(value)); }
+void TFormulaConvertTextToInternal::PushError(int32_t code) { Append(MakeToken<TErrDataToken>(code)); }
 
 void TFormulaConvertTextToInternal::PushName(int32_t nameIndex)
 {
@@ -1145,12 +1140,12 @@ void TFormulaConvertTextToInternal::PushName(int32_t nameIndex)
         PushNameX(workbook_->GetOwnBookExternSheet(), nameIndex);
         return;
     }
-    Append(new TNameToken(ptg::Name, nameIndex + 1));
+    Append(MakeToken<TNameToken>(ptg::Name, nameIndex + 1));
 }
 
 void TFormulaConvertTextToInternal::PushNameX(int32_t externSheet, int32_t nameIndex)
 {
-    Append(new TNameXToken(ptg::NameX, externSheet, nameIndex + 1));
+    Append(MakeToken<TNameXToken>(ptg::NameX, externSheet, nameIndex + 1));
 }
 
 void TFormulaConvertTextToInternal::PushQualifiedName(const std::u16string& prefix, const std::u16string& name)
@@ -1184,10 +1179,10 @@ void TFormulaConvertTextToInternal::PushReference(int32_t row, int32_t col, bool
         return;
     }
     if (!relativeRefs_ || (rowAbs && colAbs)) {
-        Append(new TRefToken(ptg::Ref, row, col, rowAbs, colAbs));
+        Append(MakeToken<TRefToken>(ptg::Ref, row, col, rowAbs, colAbs));
         return;
     }
-    Append(new TRefNToken(ptg::RefN, rowAbs ? row : row - startRow_, colAbs ? col : col - startCol_, rowAbs, colAbs,
+    Append(MakeToken<TRefNToken>(ptg::RefN, rowAbs ? row : row - startRow_, colAbs ? col : col - startCol_, rowAbs, colAbs,
                           2));
 }
 
@@ -1197,7 +1192,7 @@ void TFormulaConvertTextToInternal::PushReferenceError()
         PushReference3dError(u"");
         return;
     }
-    Append(new TRefToken(ptg::RefErr, 0, 0, false, false));
+    Append(MakeToken<TRefToken>(ptg::RefErr, 0, 0, false, false));
 }
 
 void TFormulaConvertTextToInternal::PushArea(int32_t row1, int32_t row2, int32_t col1, int32_t col2, bool row1Abs,
@@ -1208,10 +1203,10 @@ void TFormulaConvertTextToInternal::PushArea(int32_t row1, int32_t row2, int32_t
         return;
     }
     if (!relativeRefs_ || (row1Abs && row2Abs && col1Abs && col2Abs)) {
-        Append(new TAreaToken(ptg::Area, row1, col1, row1Abs, col1Abs, row2, col2, row2Abs, col2Abs));
+        Append(MakeToken<TAreaToken>(ptg::Area, row1, col1, row1Abs, col1Abs, row2, col2, row2Abs, col2Abs));
         return;
     }
-    Append(new TAreaNToken(ptg::AreaN, row1Abs ? row1 : row1 - startRow_, col1Abs ? col1 : col1 - startCol_,
+    Append(MakeToken<TAreaNToken>(ptg::AreaN, row1Abs ? row1 : row1 - startRow_, col1Abs ? col1 : col1 - startCol_,
                            row1Abs, col1Abs, row2Abs ? row2 : row2 - startRow_, col2Abs ? col2 : col2 - startCol_,
                            row2Abs, col2Abs, 2));
 }
@@ -1223,10 +1218,10 @@ void TFormulaConvertTextToInternal::PushReference3d(const std::u16string& prefix
         RaiseZuraVezError(ZvErr{27}, {prefix + u"!"});
     const int32_t es = workbook_->GetExternSheetForRange(prefix, fileLoad_, macroSheet_, externalBooksByName_);
     if (relativeRefs_)
-        Append(new TRef3dNToken(ptg::Ref3d, es, rowAbs ? row : row - startRow_, colAbs ? col : col - startCol_,
+        Append(MakeToken<TRef3dNToken>(ptg::Ref3d, es, rowAbs ? row : row - startRow_, colAbs ? col : col - startCol_,
                                 rowAbs, colAbs, 2));
     else
-        Append(new TRef3dToken(ptg::Ref3d, es, row, col, rowAbs, colAbs));
+        Append(MakeToken<TRef3dToken>(ptg::Ref3d, es, row, col, rowAbs, colAbs));
 }
 
 void TFormulaConvertTextToInternal::PushReference3dError(const std::u16string& prefix)
@@ -1234,7 +1229,7 @@ void TFormulaConvertTextToInternal::PushReference3dError(const std::u16string& p
     if (!workbook_)
         RaiseZuraVezError(ZvErr{27}, {prefix + u"!"});
     const int32_t es = workbook_->GetExternSheetForRange(prefix, fileLoad_, macroSheet_, externalBooksByName_);
-    Append(new TRef3dToken(ptg::RefErr3d, es, 0, 0, false, false));
+    Append(MakeToken<TRef3dToken>(ptg::RefErr3d, es, 0, 0, false, false));
 }
 
 void TFormulaConvertTextToInternal::PushArea3d(const std::u16string& prefix, int32_t row1, int32_t row2, int32_t col1,
@@ -1244,29 +1239,30 @@ void TFormulaConvertTextToInternal::PushArea3d(const std::u16string& prefix, int
         RaiseZuraVezError(ZvErr{27}, {prefix + u"!"});
     const int32_t es = workbook_->GetExternSheetForRange(prefix, fileLoad_, macroSheet_, externalBooksByName_);
     if (relativeRefs_)
-        Append(new TArea3dNToken(ptg::Area3d, es, row1Abs ? row1 : row1 - startRow_,
+        Append(MakeToken<TArea3dNToken>(ptg::Area3d, es, row1Abs ? row1 : row1 - startRow_,
                                  col1Abs ? col1 : col1 - startCol_, row1Abs, col1Abs,
                                  row2Abs ? row2 : row2 - startRow_, col2Abs ? col2 : col2 - startCol_, row2Abs,
                                  col2Abs, 2));
     else
-        Append(new TArea3dToken(ptg::Area3d, es, row1, col1, row1Abs, col1Abs, row2, col2, row2Abs, col2Abs));
+        Append(MakeToken<TArea3dToken>(ptg::Area3d, es, row1, col1, row1Abs, col1Abs, row2, col2, row2Abs, col2Abs));
 }
 
 void TFormulaConvertTextToInternal::PushStructuredReference(int32_t externSheet, const std::u16string& tableName,
                                                             const std::u16string& bracketText)
 {
-    auto* token = new TStructRefToken(workbook_, fileLoad_, pos_, text_, bracketText, tableName, externSheet);
-    Append(token);
+    auto token = MakeToken<TStructRefToken>(workbook_, fileLoad_, pos_, text_, bracketText, tableName, externSheet);
+    TStructRefToken* added = token.get();
+    Append(std::move(token));
     if (pending_)
-        pending_->push_back({token, bracketText, sheetIndex_, startRow_, startCol_});
+        pending_->push_back({added, bracketText, sheetIndex_, startRow_, startCol_});
 }
 
 void TFormulaConvertTextToInternal::PushWhiteSpace(int32_t count, int32_t kind)
 {
-    builder_->Add(Cache().GetSpaceToken(kind, count, false));
+    builder_->Add(SharedToken(Cache().GetSpaceToken(kind, count, false)));
 }
 
-void TFormulaConvertTextToInternal::PushParentheses() { Append(TParenToken::Instance()); }
+void TFormulaConvertTextToInternal::PushParentheses() { Append(SharedToken(TParenToken::Instance())); }
 
 void TFormulaConvertTextToInternal::PushReferenceOperator(int32_t id)
 {
@@ -1274,13 +1270,13 @@ void TFormulaConvertTextToInternal::PushReferenceOperator(int32_t id)
         PushUnsupported(id);
         return;
     }
-    Append(StaticOperatorToken(id));
+    Append(SharedToken(StaticOperatorToken(id)));
 }
 
 void TFormulaConvertTextToInternal::PushOperator(int32_t id)
 {
     if ((id >= ptg::Add && id <= ptg::NE) || (id >= ptg::UPlus && id <= ptg::Percent))
-        Append(StaticOperatorToken(id));
+        Append(SharedToken(StaticOperatorToken(id)));
     else
         PushUnsupported(id);
 }
@@ -1293,13 +1289,11 @@ void TFormulaConvertTextToInternal::PushFunction(const TCellFunctionData& data, 
     Append(GetFunctionToken((base & 0x1F) | bits, data, argCount, Cache()));
 }
 
-void TFormulaConvertTextToInternal::PushMissingArgument() { Append(MissingArgToken()); }
+void TFormulaConvertTextToInternal::PushMissingArgument() { Append(SharedToken(MissingArgToken())); }
 
 void TFormulaConvertTextToInternal::PushArray(TFormulaValueArray2 values)
 {
-    auto* token = new TArrayDataToken(0x60, std::move(values));
-    Cache().AddArrayToken(token);
-    Append(token);
+    Append(SharedToken(Cache().AddArrayToken(MakeToken<TArrayDataToken>(0x60, std::move(values)))));
 }
 
 int32_t TFormulaConvertTextToInternal::OperandClass(const TBaseParsedToken* token) const
@@ -1338,9 +1332,8 @@ void TFormulaConvertTextToInternal::ConvertLastOperand(int32_t wantedClass, cons
     const int32_t newId = (id & 0x1F) | classBits[wanted];
     if (newId == id)
         return;
-    TBaseParsedToken* changed = token->SetId(newId, &Cache());
-    if (changed != token)
-        builder_->SetToken(lastOperand_, changed);
+    if (TTokenPtr changed = token->SetId(newId, &Cache()))
+        builder_->SetToken(lastOperand_, std::move(changed));
 }
 
 bool TFormulaConvertTextToInternal::LastOperandIsReference() const

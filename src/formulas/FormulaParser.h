@@ -233,7 +233,7 @@ protected:
     const TCellFunctionData* FindFunction(const std::u16string& upperName) override;
 
 private:
-    void Append(TBaseParsedToken* token);
+    void Append(TTokenPtr token);
     void PushUnsupported(int32_t id);
     int32_t OperandClass(const TBaseParsedToken* token) const;
     TFunctionCache& Cache();

@@ -237,8 +237,8 @@ void TFormulaWorkbookReferences::ReadNameFormula(TName& name, const std::vector<
                 GetXlsAdapterErrorText(XlsErr::ErrorInName, args), fileName,
                 static_cast<int32_t>(&name - names_.data()) + 1, e.Message()));
         }
-        name.Formula = std::make_shared<TParsedTokenList>(std::vector<TBaseParsedToken*>{
-            new TErrDataToken(static_cast<int32_t>(TZvFormulaErrorValue::ErrRef))});
+        name.Formula = std::make_shared<TParsedTokenList>(
+            MakeToken<TErrDataToken>(static_cast<int32_t>(TZvFormulaErrorValue::ErrRef)));
     }
     // The four optional texts follow the extra data of the tokens.
     if (end > body.size())

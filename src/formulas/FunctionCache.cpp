@@ -6,40 +6,20 @@ namespace zv {
 
 // --- Function tokens ----------------------------------------------------------------
 
-TBaseFunctionToken::TBaseFunctionToken(int32_t argCount, TFunctionTokenInit init, int32_t id)
-    : TBaseParsedToken(argCount), Id(id), Data(init.Data)
+TTokenPtr TBaseFunctionToken::Clone() const { return CreateFunctionToken(Id, *Data, ArgCount); }
+
+TTokenPtr TBaseFunctionToken::CloneShared(TFunctionCache& cache) const
 {
-    if (init.Cache)
-        init.Cache->AddFunction(Data->Id, Id, ArgCount, this);
+    return SharedToken(cache.GetFunction(Id, *Data, ArgCount));
 }
 
-TBaseFunctionToken* TBaseFunctionToken::MakeLike(int32_t id, TFunctionCache* cache) const
-{
-    return new TBaseFunctionToken(ArgCount, {cache, Data}, id);
-}
-
-TBaseFunctionToken* TUserDefinedToken::MakeLike(int32_t id, TFunctionCache* cache) const
-{
-    return new TUserDefinedToken(ArgCount, {cache, Data}, id);
-}
-
-TBaseParsedToken* TBaseFunctionToken::Clone() const { return MakeLike(Id, nullptr); }
-
-TBaseParsedToken* TBaseFunctionToken::CloneShared(TFunctionCache& cache) const
-{
-    if (TBaseFunctionToken* t = cache.TryGetFunction(Data->Id, Id, ArgCount))
-        return t;
-    return MakeLike(Id, &cache);
-}
-
-TBaseParsedToken* TBaseFunctionToken::SetId(int32_t id, TFunctionCache* cache)
+TTokenPtr TBaseFunctionToken::SetId(int32_t id, TFunctionCache* cache)
 {
     if (id == Id)
-        return this;
+        return nullptr;
     if (cache)
-        if (TBaseFunctionToken* t = cache->TryGetFunction(Data->Id, id, ArgCount))
-            return t;
-    return MakeLike(id, cache);
+        return SharedToken(cache->GetFunction(id, *Data, ArgCount));
+    return CreateFunctionToken(id, *Data, ArgCount);
 }
 
 bool TBaseFunctionToken::SameToken(const TBaseParsedToken* other) const
@@ -48,7 +28,10 @@ bool TBaseFunctionToken::SameToken(const TBaseParsedToken* other) const
     return o && o->Id == Id && o->ArgCount == ArgCount && o->Data == Data;
 }
 
-TAttrSumToken::TAttrSumToken() : TBaseFunctionToken(1, {nullptr, &zv::GetFunctionData(SumFunctionId)}, ptg::Attr) {}
+TAttrSumToken::TAttrSumToken() : TBaseFunctionToken(1, zv::GetFunctionData(SumFunctionId), ptg::Attr)
+{
+    MarkShared();
+}
 
 TAttrSumToken* TAttrSumToken::Instance()
 {
@@ -59,7 +42,26 @@ TAttrSumToken* TAttrSumToken::Instance()
 // --- Cache ----------------------------------------------------------------------------
 
 TFunctionCache::TFunctionCache() = default;
-TFunctionCache::~TFunctionCache() = default;
+
+TFunctionCache::~TFunctionCache()
+{
+    auto release = [](TBaseParsedToken* token) { token->shared_ = false; };
+    for (auto& [key, token] : functions_)
+        release(token.get());
+    for (auto& table : spaces_)
+        for (auto& token : table)
+            if (token)
+                release(token.get());
+    for (auto& token : arrays_)
+        release(token.get());
+}
+
+template <class T>
+T* TFunctionCache::Keep(TTokenPtrOf<T>& token)
+{
+    static_cast<TBaseParsedToken*>(token.get())->MarkShared();
+    return token.get();
+}
 
 TBaseFunctionToken* TFunctionCache::TryGetFunction(int32_t function, int32_t id, int32_t argCount) const
 {
@@ -67,15 +69,12 @@ TBaseFunctionToken* TFunctionCache::TryGetFunction(int32_t function, int32_t id,
     return it == functions_.end() ? nullptr : it->second.get();
 }
 
-void TFunctionCache::AddFunction(int32_t function, int32_t id, int32_t argCount, TBaseFunctionToken* token)
+TBaseFunctionToken* TFunctionCache::GetFunction(int32_t id, const TCellFunctionData& data, int32_t argCount)
 {
-    // The cache owns every token handed to it, also one whose key is taken.
-    std::unique_ptr<TBaseFunctionToken> owned(token);
-    auto [it, added] = functions_.try_emplace({function, id, argCount}, nullptr);
-    if (added)
-        it->second = std::move(owned);
-    else
-        extraFunctions_.push_back(std::move(owned));
+    if (TBaseFunctionToken* token = TryGetFunction(data.Id, id, argCount))
+        return token;
+    auto [it, added] = functions_.emplace(TFunctionKey{data.Id, id, argCount}, CreateFunctionToken(id, data, argCount));
+    return Keep(it->second);
 }
 
 TAttrSpaceToken* TFunctionCache::GetSpaceToken(int32_t kind, int32_t count, bool isVolatile)
@@ -87,35 +86,39 @@ TAttrSpaceToken* TFunctionCache::GetSpaceToken(int32_t kind, int32_t count, bool
         table.resize(7 * 256);
     const int32_t c = count & 0xFF;
     auto& slot = table[static_cast<size_t>(kind * 256 + c)];
-    if (!slot)
-        slot = std::make_unique<TAttrSpaceToken>(kind, c, isVolatile);
+    if (!slot) {
+        slot = MakeToken<TAttrSpaceToken>(kind, c, isVolatile);
+        Keep(slot);
+    }
     return slot.get();
 }
 
-void TFunctionCache::AddArrayToken(TArrayDataToken* token) { arrays_.emplace_back(token); }
+TArrayDataToken* TFunctionCache::AddArrayToken(TTokenPtrOf<TArrayDataToken> token)
+{
+    arrays_.push_back(std::move(token));
+    return Keep(arrays_.back());
+}
 
 // --- Factory ----------------------------------------------------------------------------
 
-TBaseParsedToken* GetOperatorToken(int32_t id)
+TTokenPtr GetOperatorToken(int32_t id)
 {
     if ((id >= ptg::Add && id <= ptg::NE) || (id >= ptg::UPlus && id <= ptg::Percent))
-        return StaticOperatorToken(id);
-    return new TUnsupportedToken(2, id & 0xFF);
+        return SharedToken(StaticOperatorToken(id));
+    return MakeToken<TUnsupportedToken>(2, id & 0xFF);
 }
 
-TBaseFunctionToken* CreateFunctionToken(int32_t id, TFunctionTokenInit init, int32_t argCount)
+TTokenPtrOf<TBaseFunctionToken> CreateFunctionToken(int32_t id, const TCellFunctionData& data, int32_t argCount)
 {
-    if (init.Data->Id == UserDefinedFunctionId)
-        return new TUserDefinedToken(argCount, init, id);
-    return new TBaseFunctionToken(argCount, init, id);
+    if (data.Id == UserDefinedFunctionId)
+        return MakeToken<TUserDefinedToken>(argCount, data, id);
+    return MakeToken<TBaseFunctionToken>(argCount, data, id);
 }
 
-TBaseFunctionToken* GetFunctionToken(int32_t id, const TCellFunctionData& data, int32_t argCount,
-                                     TFunctionCache& cache)
+TTokenPtrOf<TBaseFunctionToken> GetFunctionToken(int32_t id, const TCellFunctionData& data, int32_t argCount,
+                                                 TFunctionCache& cache)
 {
-    if (TBaseFunctionToken* t = cache.TryGetFunction(data.Id, id, argCount))
-        return t;
-    return CreateFunctionToken(id, {&cache, &data}, argCount);
+    return SharedToken(cache.GetFunction(id, data, argCount));
 }
 
 } // namespace zv

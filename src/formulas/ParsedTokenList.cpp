@@ -11,42 +11,35 @@ namespace {
 
 } // namespace
 
-TParsedTokenList::TParsedTokenList(std::vector<TBaseParsedToken*> tokens)
+TParsedTokenList::TParsedTokenList(std::vector<TTokenPtr> tokens)
     : tokens_(std::move(tokens)), hasArray_(true), position_(0)
 {
 }
 
-TParsedTokenList::~TParsedTokenList()
+TParsedTokenList::TParsedTokenList(TTokenPtr token) : hasArray_(true), position_(0)
 {
-    for (TBaseParsedToken* t : tokens_)
-        FreeTokenUnlessShared(t);
-}
-
-void TParsedTokenList::DetachTokens()
-{
-    tokens_.clear();
-    hasArray_ = false;
+    tokens_.push_back(std::move(token));
 }
 
 TBaseParsedToken* TParsedTokenList::GetToken(int32_t index) const
 {
     if (index < 0 || index >= Count())
         RaiseRangeError();
-    return tokens_[static_cast<size_t>(index)];
+    return tokens_[static_cast<size_t>(index)].get();
 }
 
 TBaseParsedToken* TParsedTokenList::NextToken()
 {
     if (position_ + 1 < 0 || position_ + 1 >= Count())
         RaiseRangeError();
-    return tokens_[static_cast<size_t>(++position_)];
+    return tokens_[static_cast<size_t>(++position_)].get();
 }
 
 TBaseParsedToken* TParsedTokenList::PrevToken()
 {
     if (position_ - 1 < 0 || position_ - 1 >= Count())
         RaiseRangeError();
-    return tokens_[static_cast<size_t>(--position_)];
+    return tokens_[static_cast<size_t>(--position_)].get();
 }
 
 bool TParsedTokenList::SkipToken() { return SkipOperands(1); }
@@ -80,7 +73,6 @@ void TParsedTokenList::DeleteToken()
     if (position_ < 0 || position_ >= Count())
         RaiseZuraVezError(ZvErr::InternalError);
     const int32_t pos = position_;
-    TBaseParsedToken* removed = tokens_[static_cast<size_t>(pos)];
     for (int32_t i = 0; i < Count(); ++i) {
         if (i == pos)
             continue;
@@ -90,15 +82,11 @@ void TParsedTokenList::DeleteToken()
         }
     }
     tokens_.erase(tokens_.begin() + pos);
-    FreeTokenUnlessShared(removed);
 }
 
-void TParsedTokenList::ReplaceToken(int32_t index, TBaseParsedToken* token)
+void TParsedTokenList::ReplaceToken(int32_t index, TTokenPtr token)
 {
-    TBaseParsedToken*& slot = tokens_.at(static_cast<size_t>(index));
-    if (slot != token)
-        FreeTokenUnlessShared(slot);
-    slot = token;
+    tokens_.at(static_cast<size_t>(index)) = std::move(token);
 }
 
 void TParsedTokenList::ReplaceWithOffsetToken(int32_t baseRow, int32_t baseCol, int32_t gridKind)
@@ -120,12 +108,12 @@ void TParsedTokenList::OffsetTokenInPlace(int32_t rowOffset, int32_t colOffset, 
 void TParsedTokenList::ReplaceWithRefError()
 {
     GetToken(position_);
-    ReplaceToken(position_, new TRefToken(ptg::RefErr, 0, 0, false, false));
+    ReplaceToken(position_, MakeToken<TRefToken>(ptg::RefErr, 0, 0, false, false));
 }
 
 bool TParsedTokenList::IsExpFormula() const
 {
-    return Count() == 1 && dynamic_cast<const TExp_Token*>(tokens_[0]) != nullptr;
+    return Count() == 1 && dynamic_cast<const TExp_Token*>(tokens_[0].get()) != nullptr;
 }
 
 bool TParsedTokenList::SameTokens(const TParsedTokenList* other) const
@@ -133,8 +121,8 @@ bool TParsedTokenList::SameTokens(const TParsedTokenList* other) const
     if (!other || other->Count() != Count())
         return false;
     for (int32_t i = Count() - 1; i >= 0; --i) {
-        const TBaseParsedToken* a = tokens_[static_cast<size_t>(i)];
-        const TBaseParsedToken* b = other->tokens_[static_cast<size_t>(i)];
+        const TBaseParsedToken* a = tokens_[static_cast<size_t>(i)].get();
+        const TBaseParsedToken* b = other->tokens_[static_cast<size_t>(i)].get();
         if (a != b && !a->SameToken(b))
             return false;
     }
@@ -145,16 +133,10 @@ std::unique_ptr<TParsedTokenList> TParsedTokenList::Clone(bool share, TFunctionC
 {
     if (!hasArray_)
         return std::make_unique<TParsedTokenList>();
-    std::vector<TBaseParsedToken*> copy;
+    std::vector<TTokenPtr> copy;
     copy.reserve(tokens_.size());
-    try {
-        for (const TBaseParsedToken* t : tokens_)
-            copy.push_back(share && cache && t->CanShare() ? t->CloneShared(*cache) : t->CloneForCopy());
-    } catch (...) {
-        for (TBaseParsedToken* t : copy)
-            FreeTokenUnlessShared(t);
-        throw;
-    }
+    for (const TTokenPtr& t : tokens_)
+        copy.push_back(share && cache && t->CanShare() ? t->CloneShared(*cache) : t->CloneForCopy());
     auto list = std::make_unique<TParsedTokenList>(std::move(copy));
     list->position_ = 0;
     list->TextLength = 0;
@@ -169,54 +151,51 @@ void TParsedTokenListBuilder::CheckIndex(int32_t index) const
         RaiseIndexOutOfBounds();
 }
 
-int32_t TParsedTokenListBuilder::Add(TBaseParsedToken* token)
+int32_t TParsedTokenListBuilder::Add(TTokenPtr token)
 {
-    try {
-        tokens_.push_back(token);
-    } catch (...) {
-        FreeTokenUnlessShared(token);
-        throw;
-    }
+    tokens_.push_back(std::move(token));
     return Count() - 1;
 }
 
 TBaseParsedToken* TParsedTokenListBuilder::GetToken(int32_t index) const
 {
     CheckIndex(index);
-    return tokens_[static_cast<size_t>(index)];
+    return tokens_[static_cast<size_t>(index)].get();
 }
 
-void TParsedTokenListBuilder::SetToken(int32_t index, TBaseParsedToken* token)
+void TParsedTokenListBuilder::SetToken(int32_t index, TTokenPtr token)
 {
     CheckIndex(index);
-    tokens_[static_cast<size_t>(index)] = token;
+    tokens_[static_cast<size_t>(index)] = std::move(token);
 }
 
 void TParsedTokenListBuilder::Delete(int32_t index)
 {
     CheckIndex(index);
-    TBaseParsedToken* t = tokens_[static_cast<size_t>(index)];
     tokens_.erase(tokens_.begin() + index);
-    FreeTokenUnlessShared(t);
-}
-
-void TParsedTokenListBuilder::Clear()
-{
-    for (TBaseParsedToken* t : tokens_)
-        FreeTokenUnlessShared(t);
-    tokens_.clear();
 }
 
 std::unique_ptr<TParsedTokenList> TParsedTokenListBuilder::ToTokenList()
 {
     auto list = std::make_unique<TParsedTokenList>(std::move(tokens_));
-    tokens_ = {};
+    tokens_.clear();
     return list;
 }
 
-std::unique_ptr<TParsedTokenList> TParsedTokenListBuilder::PeekTokenList() const
+int32_t TParsedTokenListBuilder::OperandsStart(int32_t count)
 {
-    return std::make_unique<TParsedTokenList>(tokens_);
+    // The list's walk over the builder's tokens, lent and given back.
+    TParsedTokenList list(std::move(tokens_));
+    struct TGiveBack {
+        TParsedTokenList& From;
+        std::vector<TTokenPtr>& To;
+        ~TGiveBack() { To = std::move(From.tokens_); }
+    } giveBack{list, tokens_};
+    list.ResetPositionToLast();
+    for (int32_t i = 0; i < count; ++i)
+        if (!list.SkipToken())
+            return -1;
+    return list.GetPosition();
 }
 
 } // namespace zv

@@ -14,14 +14,12 @@ class TParsedTokenList {
 public:
     // A list without an array: empty.
     TParsedTokenList() = default;
-    // Takes over the tokens.
-    explicit TParsedTokenList(std::vector<TBaseParsedToken*> tokens);
-    ~TParsedTokenList();
+    explicit TParsedTokenList(std::vector<TTokenPtr> tokens);
+    // A list of one token.
+    explicit TParsedTokenList(TTokenPtr token);
     TParsedTokenList(const TParsedTokenList&) = delete;
     TParsedTokenList& operator=(const TParsedTokenList&) = delete;
 
-    // Drops the tokens without freeing any (a view over a builder's tokens).
-    void DetachTokens();
     int32_t Count() const { return static_cast<int32_t>(tokens_.size()); }
     bool IsEmpty() const { return tokens_.empty(); }
     bool HasArray() const { return hasArray_; }
@@ -56,7 +54,7 @@ public:
     // The token at the cursor becomes a #REF! cell reference.
     void ReplaceWithRefError();
     // Replaces the token at index (freed unless shared).
-    void ReplaceToken(int32_t index, TBaseParsedToken* token);
+    void ReplaceToken(int32_t index, TTokenPtr token);
 
     // A single tExp: the cell shows a shared or array formula kept elsewhere.
     bool IsExpFormula() const;
@@ -68,7 +66,9 @@ public:
     int32_t TextLength = 0;
 
 private:
-    std::vector<TBaseParsedToken*> tokens_;
+    friend class TParsedTokenListBuilder;
+
+    std::vector<TTokenPtr> tokens_;
     bool hasArray_ = false;
     int32_t position_ = 0;
 };
@@ -76,26 +76,26 @@ private:
 class TParsedTokenListBuilder {
 public:
     TParsedTokenListBuilder() { tokens_.reserve(4); }
-    ~TParsedTokenListBuilder() { Clear(); }
     TParsedTokenListBuilder(const TParsedTokenListBuilder&) = delete;
     TParsedTokenListBuilder& operator=(const TParsedTokenListBuilder&) = delete;
 
-    int32_t Add(TBaseParsedToken* token);
+    int32_t Add(TTokenPtr token);
     int32_t Count() const { return static_cast<int32_t>(tokens_.size()); }
     // Outside 0..Count-1: EArgumentOutOfRangeException "Index out of bounds".
     TBaseParsedToken* GetToken(int32_t index) const;
-    // The token that was there is neither freed nor returned.
-    void SetToken(int32_t index, TBaseParsedToken* token);
+    // The token that was there is freed unless shared.
+    void SetToken(int32_t index, TTokenPtr token);
     void Delete(int32_t index);
-    void Clear();
+    void Clear() { tokens_.clear(); }
     // The list takes the tokens; the builder is left empty.
     std::unique_ptr<TParsedTokenList> ToTokenList();
-    // A view over the builder's tokens; DetachTokens before freeing it.
-    std::unique_ptr<TParsedTokenList> PeekTokenList() const;
+    // The index of the first token of the last count operands; -1 when the
+    // builder holds too few. A token list's walk: its errors pass through.
+    int32_t OperandsStart(int32_t count);
 
 private:
     void CheckIndex(int32_t index) const;
-    std::vector<TBaseParsedToken*> tokens_;
+    std::vector<TTokenPtr> tokens_;
 };
 
 } // namespace zv

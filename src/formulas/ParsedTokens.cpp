@@ -72,11 +72,17 @@ bool TBaseParsedToken::SkipArguments(TParsedTokenList& list) const { return list
 
 bool TBaseParsedToken::SameToken(const TBaseParsedToken* other) const { return SameClass(this, other); }
 
-void FreeTokenUnlessShared(TBaseParsedToken* token)
+void TTokenDeleter::operator()(TBaseParsedToken* token) const noexcept
 {
     if (token && !token->IsShared())
         delete token;
 }
+
+void RaiseTokenNotShared() { RaiseZuraVezError(ZvErr::InternalError); }
+
+TTokenPtr TBaseParsedToken::SelfHandle() const { return SharedToken(const_cast<TBaseParsedToken*>(this)); }
+
+TTokenPtr TBaseParsedToken::CloneForCopy() const { return IsShared() ? SelfHandle() : Clone(); }
 
 bool TIgnoreInCalcToken::SkipArguments(TParsedTokenList& list) const
 {
@@ -100,11 +106,11 @@ bool TAttrOptChooseToken::SameToken(const TBaseParsedToken* other) const
     return SameClass(this, other) && static_cast<const TAttrOptChooseToken*>(other)->Table == Table;
 }
 
-TBaseParsedToken* TAttrSpaceToken::CloneShared(TFunctionCache& cache) const
+TTokenPtr TAttrSpaceToken::CloneShared(TFunctionCache& cache) const
 {
     if (Count >= 256)
         throw ERangeError("Range check error");
-    return cache.GetSpaceToken(Kind, Count, Volatile);
+    return SharedToken(cache.GetSpaceToken(Kind, Count, Volatile));
 }
 
 bool TAttrSpaceToken::SameToken(const TBaseParsedToken* other) const
@@ -166,7 +172,7 @@ int32_t TBaseRefToken::ResolveCol(int32_t coordinate, bool absolute, int32_t, in
     return absolute ? coordinate : static_cast<int32_t>(static_cast<int64_t>(coordinate) + colShift);
 }
 
-TBaseRefToken* TBaseRefToken::CreateOffsetToken(int32_t, int32_t, int32_t) const { RaiseZuraVezError(ZvErr::InternalError); }
+TTokenPtrOf<TBaseRefToken> TBaseRefToken::CreateOffsetToken(int32_t, int32_t, int32_t) const { RaiseZuraVezError(ZvErr::InternalError); }
 
 void TBaseRefToken::OffsetInPlace(int32_t, int32_t, int32_t) {}
 
@@ -232,9 +238,9 @@ TRefNToken::TRefNToken(int32_t id, int32_t row, int32_t col, bool rowAbs, bool c
 {
 }
 
-TBaseParsedToken* TRefNToken::Clone() const
+TTokenPtr TRefNToken::Clone() const
 {
-    auto* t = new TRefNToken(Id, 0, 0, RowAbs, ColAbs, 2);
+    auto t = MakeToken<TRefNToken>(Id, 0, 0, RowAbs, ColAbs, 2);
     t->Row = Row;
     t->Col = Col;
     return t;
@@ -243,11 +249,11 @@ TBaseParsedToken* TRefNToken::Clone() const
 int32_t TRefNToken::ResolveRow(int32_t c, bool a, int32_t b, int32_t s) const { return ResolveNRow(c, a, b, s); }
 int32_t TRefNToken::ResolveCol(int32_t c, bool a, int32_t b, int32_t s) const { return ResolveNCol(c, a, b, s); }
 
-TBaseRefToken* TRefNToken::CreateOffsetToken(int32_t baseRow, int32_t baseCol, int32_t gridKind) const
+TTokenPtrOf<TBaseRefToken> TRefNToken::CreateOffsetToken(int32_t baseRow, int32_t baseCol, int32_t gridKind) const
 {
     const int32_t row = RowAbs ? Row : WrapRow(static_cast<int64_t>(baseRow) + Row, gridKind);
     const int32_t col = ColAbs ? Col : WrapCol(static_cast<int64_t>(baseCol) + Col, gridKind);
-    return new TRefToken(PlainIdOf(Id), row, col, RowAbs, ColAbs);
+    return MakeToken<TRefToken>(PlainIdOf(Id), row, col, RowAbs, ColAbs);
 }
 
 void TRefNToken::OffsetInPlace(int32_t rowOffset, int32_t colOffset, int32_t gridKind)
@@ -270,9 +276,9 @@ TRef3dNToken::TRef3dNToken(int32_t id, int32_t externSheet, int32_t row, int32_t
 {
 }
 
-TBaseParsedToken* TRef3dNToken::Clone() const
+TTokenPtr TRef3dNToken::Clone() const
 {
-    auto* t = new TRef3dNToken(Id, ExternSheet, 0, 0, RowAbs, ColAbs, 2);
+    auto t = MakeToken<TRef3dNToken>(Id, ExternSheet, 0, 0, RowAbs, ColAbs, 2);
     t->Row = Row;
     t->Col = Col;
     return t;
@@ -344,9 +350,9 @@ TAreaNToken::TAreaNToken(int32_t id, int32_t row1, int32_t col1, bool row1Abs, b
 {
 }
 
-TBaseParsedToken* TAreaNToken::Clone() const
+TTokenPtr TAreaNToken::Clone() const
 {
-    auto* t = new TAreaNToken(Id, 0, 0, Row1Abs, Col1Abs, 0, 0, Row2Abs, Col2Abs, 2);
+    auto t = MakeToken<TAreaNToken>(Id, 0, 0, Row1Abs, Col1Abs, 0, 0, Row2Abs, Col2Abs, 2);
     t->Row1 = Row1;
     t->Col1 = Col1;
     t->Row2 = Row2;
@@ -357,11 +363,11 @@ TBaseParsedToken* TAreaNToken::Clone() const
 int32_t TAreaNToken::ResolveRow(int32_t c, bool a, int32_t b, int32_t s) const { return ResolveNRow(c, a, b, s); }
 int32_t TAreaNToken::ResolveCol(int32_t c, bool a, int32_t b, int32_t s) const { return ResolveNCol(c, a, b, s); }
 
-TBaseRefToken* TAreaNToken::CreateOffsetToken(int32_t baseRow, int32_t baseCol, int32_t gridKind) const
+TTokenPtrOf<TBaseRefToken> TAreaNToken::CreateOffsetToken(int32_t baseRow, int32_t baseCol, int32_t gridKind) const
 {
     auto row = [&](int32_t v, bool abs) { return abs ? v : WrapRow(static_cast<int64_t>(baseRow) + v, gridKind); };
     auto col = [&](int32_t v, bool abs) { return abs ? v : WrapCol(static_cast<int64_t>(baseCol) + v, gridKind); };
-    return new TAreaToken(PlainIdOf(Id), row(Row1, Row1Abs), col(Col1, Col1Abs), Row1Abs, Col1Abs, row(Row2, Row2Abs),
+    return MakeToken<TAreaToken>(PlainIdOf(Id), row(Row1, Row1Abs), col(Col1, Col1Abs), Row1Abs, Col1Abs, row(Row2, Row2Abs),
                           col(Col2, Col2Abs), Row2Abs, Col2Abs);
 }
 
@@ -399,9 +405,9 @@ TArea3dNToken::TArea3dNToken(int32_t id, int32_t externSheet, int32_t row1, int3
 {
 }
 
-TBaseParsedToken* TArea3dNToken::Clone() const
+TTokenPtr TArea3dNToken::Clone() const
 {
-    auto* t = new TArea3dNToken(Id, ExternSheet, 0, 0, Row1Abs, Col1Abs, 0, 0, Row2Abs, Col2Abs, 2);
+    auto t = MakeToken<TArea3dNToken>(Id, ExternSheet, 0, 0, Row1Abs, Col1Abs, 0, 0, Row2Abs, Col2Abs, 2);
     t->Row1 = Row1;
     t->Col1 = Col1;
     t->Row2 = Row2;
@@ -451,20 +457,18 @@ bool TErrDataToken::SameToken(const TBaseParsedToken* other) const
     return SameClass(this, other) && static_cast<const TErrDataToken*>(other)->Code == Code;
 }
 
-TBaseParsedToken* TArrayDataToken::CloneShared(TFunctionCache& cache) const
+TTokenPtr TArrayDataToken::CloneShared(TFunctionCache& cache) const
 {
-    auto* copy = new TArrayDataToken(Id, Values);
-    cache.AddArrayToken(copy);
-    return copy;
+    return SharedToken(cache.AddArrayToken(MakeToken<TArrayDataToken>(Id, Values)));
 }
 
-TBaseParsedToken* TArrayDataToken::SetId(int32_t id, TFunctionCache* cache)
+TTokenPtr TArrayDataToken::SetId(int32_t id, TFunctionCache* cache)
 {
     if (id == Id)
-        return this;
-    auto* copy = new TArrayDataToken(id, Values);
+        return nullptr;
+    auto copy = MakeToken<TArrayDataToken>(id, Values);
     if (cache)
-        cache->AddArrayToken(copy);
+        return SharedToken(cache->AddArrayToken(std::move(copy)));
     return copy;
 }
 

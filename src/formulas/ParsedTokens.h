@@ -4,11 +4,14 @@
 // reference, 0x40 value, 0x60 array); code that dispatches on the kind of a
 // token switches on the base id, which folds the classes onto 0x20.
 //
-// Ownership: a token list owns its tokens except the shared ones
-// (IsShared): process-wide singletons of the stateless tokens, and the
-// function, space and array tokens owned by a workbook's TFunctionCache.
-// Shared tokens never change; changing the id of one gives another token.
+// Ownership: a token has one owner, TTokenPtr, which deletes it unless the
+// token is shared. Shared tokens carry a flag set when they become shared:
+// the process-wide singletons of the stateless tokens, and the function,
+// space and array tokens a workbook's TFunctionCache owns. A TTokenPtr to a
+// shared token is only a handle. Shared tokens never change; changing the id
+// of one gives another token.
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -20,6 +23,26 @@ namespace zv {
 
 class TFunctionCache;
 class TParsedTokenList;
+class TBaseParsedToken;
+
+struct TTokenDeleter {
+    void operator()(TBaseParsedToken* token) const noexcept;
+};
+
+template <class T>
+using TTokenPtrOf = std::unique_ptr<T, TTokenDeleter>;
+using TTokenPtr = TTokenPtrOf<TBaseParsedToken>;
+
+// The one way to make a token.
+template <class T, class... Args>
+TTokenPtrOf<T> MakeToken(Args&&... args)
+{
+    return TTokenPtrOf<T>(new T(std::forward<Args>(args)...));
+}
+
+// A handle to a shared token for a list; a token that is not shared: ZvErr 0.
+template <class T>
+TTokenPtrOf<T> SharedToken(T* token);
 
 // Ids of the ptgs the token classes cover (reference class where a class applies).
 namespace ptg {
@@ -58,7 +81,7 @@ public:
     TBaseParsedToken(const TBaseParsedToken&) = delete;
     TBaseParsedToken& operator=(const TBaseParsedToken&) = delete;
 
-    virtual TBaseParsedToken* Clone() const = 0;
+    virtual TTokenPtr Clone() const = 0;
     virtual int32_t GetId() const = 0;
     virtual int32_t GetBaseId() const { return BaseTokenId(GetId()); }
     virtual int32_t GetRawId() const { return GetId(); }
@@ -68,13 +91,14 @@ public:
     // the list holds too few. Iterative: a formula's depth comes from its file.
     virtual bool SkipArguments(TParsedTokenList& list) const;
     virtual void RenameTable(std::u16string_view, std::u16string_view) {}
-    virtual TBaseParsedToken* CloneForCopy() const { return Clone(); }
-    virtual TBaseParsedToken* CloneShared(TFunctionCache&) const { return Clone(); }
+    // The copy for another list: a handle to the same token when shared.
+    virtual TTokenPtr CloneForCopy() const;
+    virtual TTokenPtr CloneShared(TFunctionCache&) const { return Clone(); }
     virtual bool CanShare() const { return false; }
-    virtual bool IsShared() const { return false; }
-    // The token that carries newId: this one for most, another shared one
-    // for cache-owned tokens.
-    virtual TBaseParsedToken* SetId(int32_t, TFunctionCache*) { return this; }
+    bool IsShared() const { return shared_; }
+    // Gives the token newId: nil when this token changed in place, else the
+    // token to put in its place (a cache-owned token changes into another).
+    virtual TTokenPtr SetId(int32_t, TFunctionCache*) { return nullptr; }
     // Same class (and, for classes with state, the same state).
     virtual bool SameToken(const TBaseParsedToken* other) const;
     // Passed over by evaluation and operand skipping (attributes, paren, exp, mem).
@@ -83,10 +107,27 @@ public:
     virtual std::span<int32_t> JumpTargets() { return {}; }
 
     int32_t ArgCount;
+
+protected:
+    friend class TFunctionCache;
+    // For a token that a cache or the process owns: lists never free it.
+    void MarkShared() { shared_ = true; }
+    // A handle to this token, which is shared.
+    TTokenPtr SelfHandle() const;
+
+private:
+    bool shared_ = false;
 };
 
-// Frees the token unless a cache or the process owns it.
-void FreeTokenUnlessShared(TBaseParsedToken* token);
+[[noreturn]] void RaiseTokenNotShared();
+
+template <class T>
+TTokenPtrOf<T> SharedToken(T* token)
+{
+    if (!token->IsShared())
+        RaiseTokenNotShared();
+    return TTokenPtrOf<T>(token);
+}
 
 // --- Tokens that evaluation passes through --------------------------------------
 
@@ -99,13 +140,13 @@ public:
 class TAttrToken : public TIgnoreInCalcToken {
 public:
     int32_t GetId() const override { return ptg::Attr; }
-    TBaseParsedToken* Clone() const override { return new TAttrToken(); }
+    TTokenPtr Clone() const override { return MakeToken<TAttrToken>(); }
 };
 
 class TAttrGotoToken : public TAttrToken {
 public:
     explicit TAttrGotoToken(int32_t target) : Target(target) {}
-    TBaseParsedToken* Clone() const override { return new TAttrGotoToken(Target); }
+    TTokenPtr Clone() const override { return MakeToken<TAttrGotoToken>(Target); }
     bool SameToken(const TBaseParsedToken* other) const override;
     std::span<int32_t> JumpTargets() override { return {&Target, 1}; }
     int32_t Target;
@@ -114,27 +155,25 @@ public:
 class TAttrOptIfToken final : public TAttrGotoToken {
 public:
     using TAttrGotoToken::TAttrGotoToken;
-    TBaseParsedToken* Clone() const override { return new TAttrOptIfToken(Target); }
+    TTokenPtr Clone() const override { return MakeToken<TAttrOptIfToken>(Target); }
 };
 
 class TAttrOptChooseToken final : public TAttrToken {
 public:
     explicit TAttrOptChooseToken(std::vector<int32_t> table) : Table(std::move(table)) {}
-    TBaseParsedToken* Clone() const override { return new TAttrOptChooseToken(Table); }
+    TTokenPtr Clone() const override { return MakeToken<TAttrOptChooseToken>(Table); }
     bool SameToken(const TBaseParsedToken* other) const override;
     std::span<int32_t> JumpTargets() override { return Table; }
     std::vector<int32_t> Table;
 };
 
-// Owned by a TFunctionCache: one per kind, count and volatile flag.
+// Those of a TFunctionCache are shared: one per kind, count and volatile flag.
 class TAttrSpaceToken final : public TAttrToken {
 public:
     TAttrSpaceToken(int32_t kind, int32_t count, bool isVolatile) : Volatile(isVolatile), Kind(kind), Count(count) {}
-    TBaseParsedToken* Clone() const override { return new TAttrSpaceToken(Kind, Count, Volatile); }
-    TBaseParsedToken* CloneForCopy() const override { return const_cast<TAttrSpaceToken*>(this); }
-    TBaseParsedToken* CloneShared(TFunctionCache& cache) const override;
+    TTokenPtr Clone() const override { return MakeToken<TAttrSpaceToken>(Kind, Count, Volatile); }
+    TTokenPtr CloneShared(TFunctionCache& cache) const override;
     bool CanShare() const override { return true; }
-    bool IsShared() const override { return true; }
     bool SameToken(const TBaseParsedToken* other) const override;
     bool Volatile;
     int32_t Kind;   // 0..6: spaces or line breaks before operands, "(", ")" or the sign
@@ -144,9 +183,10 @@ public:
 class TAttrVolatileToken final : public TAttrToken {
 public:
     static TAttrVolatileToken* Instance();
-    TBaseParsedToken* Clone() const override { return const_cast<TAttrVolatileToken*>(this); }
-    TBaseParsedToken* CloneForCopy() const override { return const_cast<TAttrVolatileToken*>(this); }
-    bool IsShared() const override { return true; }
+    TTokenPtr Clone() const override { return SelfHandle(); }
+
+private:
+    TAttrVolatileToken() { MarkShared(); }
 };
 
 // A shared or array formula's body kept at the cell (row, column).
@@ -154,7 +194,7 @@ class TExp_Token final : public TIgnoreInCalcToken {
 public:
     TExp_Token(int32_t row, int32_t col) : Row(row), Col(col) {}
     int32_t GetId() const override { return ptg::Exp; }
-    TBaseParsedToken* Clone() const override { return new TExp_Token(Row, Col); }
+    TTokenPtr Clone() const override { return MakeToken<TExp_Token>(Row, Col); }
     bool SameToken(const TBaseParsedToken* other) const override;
     int32_t Row, Col;
 };
@@ -163,9 +203,10 @@ class TParenToken final : public TIgnoreInCalcToken {
 public:
     static TParenToken* Instance();
     int32_t GetId() const override { return ptg::Paren; }
-    TBaseParsedToken* Clone() const override { return const_cast<TParenToken*>(this); }
-    TBaseParsedToken* CloneForCopy() const override { return const_cast<TParenToken*>(this); }
-    bool IsShared() const override { return true; }
+    TTokenPtr Clone() const override { return SelfHandle(); }
+
+private:
+    TParenToken() { MarkShared(); }
 };
 
 // Mem tokens: End is the position of the first token after the sub-expression.
@@ -173,8 +214,12 @@ class TSimpleMemToken : public TIgnoreInCalcToken {
 public:
     TSimpleMemToken(int32_t id, int32_t end) : Id(id), End(end) {}
     int32_t GetId() const override { return Id; }
-    TBaseParsedToken* SetId(int32_t id, TFunctionCache*) override { Id = id; return this; }
-    TBaseParsedToken* Clone() const override { return new TSimpleMemToken(Id, End); }
+    TTokenPtr SetId(int32_t id, TFunctionCache*) override
+    {
+        Id = id;
+        return nullptr;
+    }
+    TTokenPtr Clone() const override { return MakeToken<TSimpleMemToken>(Id, End); }
     bool SameToken(const TBaseParsedToken* other) const override;
     std::span<int32_t> JumpTargets() override { return {&End, 1}; }
     int32_t Id;
@@ -190,7 +235,7 @@ class TMemAreaToken final : public TSimpleMemToken {
 public:
     TMemAreaToken(int32_t id, std::vector<TMemRange> ranges, int32_t end)
         : TSimpleMemToken(id, end), Ranges(std::move(ranges)) {}
-    TBaseParsedToken* Clone() const override { return new TMemAreaToken(Id, Ranges, End); }
+    TTokenPtr Clone() const override { return MakeToken<TMemAreaToken>(Id, Ranges, End); }
     bool SameToken(const TBaseParsedToken* other) const override;
     std::vector<TMemRange> Ranges;
 };
@@ -198,7 +243,7 @@ public:
 class TMemErrToken final : public TSimpleMemToken {
 public:
     TMemErrToken(int32_t id, int32_t errorCode, int32_t end) : TSimpleMemToken(id, end), ErrorCode(errorCode) {}
-    TBaseParsedToken* Clone() const override { return new TMemErrToken(Id, ErrorCode, End); }
+    TTokenPtr Clone() const override { return MakeToken<TMemErrToken>(Id, ErrorCode, End); }
     bool SameToken(const TBaseParsedToken* other) const override;
     int32_t ErrorCode;
 };
@@ -207,7 +252,7 @@ public:
     class Name final : public TSimpleMemToken {                                           \
     public:                                                                               \
         using TSimpleMemToken::TSimpleMemToken;                                           \
-        TBaseParsedToken* Clone() const override { return new Name(Id, End); }            \
+        TTokenPtr Clone() const override { return MakeToken<Name>(Id, End); }            \
     };
 ZV_MEM_TOKEN(TMemNoMemToken)
 ZV_MEM_TOKEN(TMemFuncToken)
@@ -221,13 +266,17 @@ class TBaseRefToken : public TBaseParsedToken {
 public:
     explicit TBaseRefToken(int32_t id) : Id(id) {}
     int32_t GetId() const override { return Id; }
-    TBaseParsedToken* SetId(int32_t id, TFunctionCache*) override { Id = id; return this; }
+    TTokenPtr SetId(int32_t id, TFunctionCache*) override
+    {
+        Id = id;
+        return nullptr;
+    }
 
     virtual bool IsNToken() const { return false; }
     virtual int32_t ResolveRow(int32_t coordinate, bool absolute, int32_t baseRow, int32_t rowShift) const;
     virtual int32_t ResolveCol(int32_t coordinate, bool absolute, int32_t baseCol, int32_t colShift) const;
     // The plain token an N form stands for at the base cell; others: ZvErr 0.
-    virtual TBaseRefToken* CreateOffsetToken(int32_t baseRow, int32_t baseCol, int32_t gridKind) const;
+    virtual TTokenPtrOf<TBaseRefToken> CreateOffsetToken(int32_t baseRow, int32_t baseCol, int32_t gridKind) const;
     // Moves the relative parts of an N form; plain tokens do not move.
     virtual void OffsetInPlace(int32_t rowOffset, int32_t colOffset, int32_t gridKind);
     // Turns the token into its error form (same class bits).
@@ -247,8 +296,7 @@ class TRefToken : public TBaseRefToken {
 public:
     TRefToken(int32_t id, int32_t row, int32_t col, bool rowAbs, bool colAbs)
         : TBaseRefToken(id), Row(row), Col(col), RowAbs(rowAbs), ColAbs(colAbs) {}
-    TBaseParsedToken* Clone() const override { return new TRefToken(Id, Row, Col, RowAbs, ColAbs); }
-    TBaseParsedToken* CloneForCopy() const override { return Clone(); }
+    TTokenPtr Clone() const override { return MakeToken<TRefToken>(Id, Row, Col, RowAbs, ColAbs); }
     bool SameToken(const TBaseParsedToken* other) const override;
     int32_t GetRow(int32_t baseRow) const { return ResolveRow(Row, RowAbs, baseRow, 0); }
     int32_t GetCol(int32_t baseCol) const { return ResolveCol(Col, ColAbs, baseCol, 0); }
@@ -264,12 +312,12 @@ class TRefNToken : public TRefToken {
 public:
     // Relative parts are stored as offsets wrapped for the grid kind.
     TRefNToken(int32_t id, int32_t row, int32_t col, bool rowAbs, bool colAbs, int32_t gridKind);
-    TBaseParsedToken* Clone() const override;
-    TBaseParsedToken* CloneForCopy() const override { return new TRefNToken(Id, Row, Col, RowAbs, ColAbs, 2); }
+    TTokenPtr Clone() const override;
+    TTokenPtr CloneForCopy() const override { return MakeToken<TRefNToken>(Id, Row, Col, RowAbs, ColAbs, 2); }
     bool IsNToken() const override { return true; }
     int32_t ResolveRow(int32_t coordinate, bool absolute, int32_t baseRow, int32_t rowShift) const override;
     int32_t ResolveCol(int32_t coordinate, bool absolute, int32_t baseCol, int32_t colShift) const override;
-    TBaseRefToken* CreateOffsetToken(int32_t baseRow, int32_t baseCol, int32_t gridKind) const override;
+    TTokenPtrOf<TBaseRefToken> CreateOffsetToken(int32_t baseRow, int32_t baseCol, int32_t gridKind) const override;
     void OffsetInPlace(int32_t rowOffset, int32_t colOffset, int32_t gridKind) override;
 
 protected:
@@ -280,7 +328,7 @@ class TRef3dToken : public TRefToken {
 public:
     TRef3dToken(int32_t id, int32_t externSheet, int32_t row, int32_t col, bool rowAbs, bool colAbs)
         : TRefToken(id, row, col, rowAbs, colAbs), ExternSheet(externSheet) {}
-    TBaseParsedToken* Clone() const override { return new TRef3dToken(Id, ExternSheet, Row, Col, RowAbs, ColAbs); }
+    TTokenPtr Clone() const override { return MakeToken<TRef3dToken>(Id, ExternSheet, Row, Col, RowAbs, ColAbs); }
     bool SameToken(const TBaseParsedToken* other) const override;
     int32_t GetExternSheet() const override { return ExternSheet; }
     void SetExternSheet(int32_t value) override { ExternSheet = value; }
@@ -294,10 +342,10 @@ class TRef3dNToken final : public TRef3dToken {
 public:
     TRef3dNToken(int32_t id, int32_t externSheet, int32_t row, int32_t col, bool rowAbs, bool colAbs,
                  int32_t gridKind);
-    TBaseParsedToken* Clone() const override;
-    TBaseParsedToken* CloneForCopy() const override
+    TTokenPtr Clone() const override;
+    TTokenPtr CloneForCopy() const override
     {
-        return new TRef3dNToken(Id, ExternSheet, Row, Col, RowAbs, ColAbs, 2);
+        return MakeToken<TRef3dNToken>(Id, ExternSheet, Row, Col, RowAbs, ColAbs, 2);
     }
     bool IsNToken() const override { return true; }
     int32_t ResolveRow(int32_t coordinate, bool absolute, int32_t baseRow, int32_t rowShift) const override;
@@ -311,9 +359,9 @@ public:
                bool row2Abs, bool col2Abs)
         : TBaseRefToken(id), Row1(row1), Col1(col1), Row2(row2), Col2(col2), Row1Abs(row1Abs), Col1Abs(col1Abs),
           Row2Abs(row2Abs), Col2Abs(col2Abs) {}
-    TBaseParsedToken* Clone() const override
+    TTokenPtr Clone() const override
     {
-        return new TAreaToken(Id, Row1, Col1, Row1Abs, Col1Abs, Row2, Col2, Row2Abs, Col2Abs);
+        return MakeToken<TAreaToken>(Id, Row1, Col1, Row1Abs, Col1Abs, Row2, Col2, Row2Abs, Col2Abs);
     }
     bool SameToken(const TBaseParsedToken* other) const override;
     int32_t GetRow1(int32_t baseRow) const { return ResolveRow(Row1, Row1Abs, baseRow, 0); }
@@ -337,15 +385,15 @@ class TAreaNToken : public TAreaToken {
 public:
     TAreaNToken(int32_t id, int32_t row1, int32_t col1, bool row1Abs, bool col1Abs, int32_t row2, int32_t col2,
                 bool row2Abs, bool col2Abs, int32_t gridKind);
-    TBaseParsedToken* Clone() const override;
-    TBaseParsedToken* CloneForCopy() const override
+    TTokenPtr Clone() const override;
+    TTokenPtr CloneForCopy() const override
     {
-        return new TAreaNToken(Id, Row1, Col1, Row1Abs, Col1Abs, Row2, Col2, Row2Abs, Col2Abs, 2);
+        return MakeToken<TAreaNToken>(Id, Row1, Col1, Row1Abs, Col1Abs, Row2, Col2, Row2Abs, Col2Abs, 2);
     }
     bool IsNToken() const override { return true; }
     int32_t ResolveRow(int32_t coordinate, bool absolute, int32_t baseRow, int32_t rowShift) const override;
     int32_t ResolveCol(int32_t coordinate, bool absolute, int32_t baseCol, int32_t colShift) const override;
-    TBaseRefToken* CreateOffsetToken(int32_t baseRow, int32_t baseCol, int32_t gridKind) const override;
+    TTokenPtrOf<TBaseRefToken> CreateOffsetToken(int32_t baseRow, int32_t baseCol, int32_t gridKind) const override;
     void OffsetInPlace(int32_t rowOffset, int32_t colOffset, int32_t gridKind) override;
 
 protected:
@@ -357,9 +405,9 @@ public:
     TArea3dToken(int32_t id, int32_t externSheet, int32_t row1, int32_t col1, bool row1Abs, bool col1Abs,
                  int32_t row2, int32_t col2, bool row2Abs, bool col2Abs)
         : TAreaToken(id, row1, col1, row1Abs, col1Abs, row2, col2, row2Abs, col2Abs), ExternSheet(externSheet) {}
-    TBaseParsedToken* Clone() const override
+    TTokenPtr Clone() const override
     {
-        return new TArea3dToken(Id, ExternSheet, Row1, Col1, Row1Abs, Col1Abs, Row2, Col2, Row2Abs, Col2Abs);
+        return MakeToken<TArea3dToken>(Id, ExternSheet, Row1, Col1, Row1Abs, Col1Abs, Row2, Col2, Row2Abs, Col2Abs);
     }
     bool SameToken(const TBaseParsedToken* other) const override;
     int32_t GetExternSheet() const override { return ExternSheet; }
@@ -374,10 +422,10 @@ class TArea3dNToken final : public TArea3dToken {
 public:
     TArea3dNToken(int32_t id, int32_t externSheet, int32_t row1, int32_t col1, bool row1Abs, bool col1Abs,
                   int32_t row2, int32_t col2, bool row2Abs, bool col2Abs, int32_t gridKind);
-    TBaseParsedToken* Clone() const override;
-    TBaseParsedToken* CloneForCopy() const override
+    TTokenPtr Clone() const override;
+    TTokenPtr CloneForCopy() const override
     {
-        return new TArea3dNToken(Id, ExternSheet, Row1, Col1, Row1Abs, Col1Abs, Row2, Col2, Row2Abs, Col2Abs, 2);
+        return MakeToken<TArea3dNToken>(Id, ExternSheet, Row1, Col1, Row1Abs, Col1Abs, Row2, Col2, Row2Abs, Col2Abs, 2);
     }
     bool IsNToken() const override { return true; }
     int32_t ResolveRow(int32_t coordinate, bool absolute, int32_t baseRow, int32_t rowShift) const override;
@@ -393,7 +441,7 @@ class TIntDataToken final : public TDataToken {
 public:
     explicit TIntDataToken(int32_t value) : Value(value) {}
     int32_t GetId() const override { return ptg::Int; }
-    TBaseParsedToken* Clone() const override { return new TIntDataToken(Value); }
+    TTokenPtr Clone() const override { return MakeToken<TIntDataToken>(Value); }
     bool SameToken(const TBaseParsedToken* other) const override;
     double GetValue() const { return Value; }
     int32_t Value;
@@ -403,7 +451,7 @@ class TNumDataToken final : public TDataToken {
 public:
     explicit TNumDataToken(double value) : Value(value) {}
     int32_t GetId() const override { return ptg::Num; }
-    TBaseParsedToken* Clone() const override { return new TNumDataToken(Value); }
+    TTokenPtr Clone() const override { return MakeToken<TNumDataToken>(Value); }
     bool SameToken(const TBaseParsedToken* other) const override;
     double GetValue() const { return Value; }
     double Value;
@@ -415,7 +463,7 @@ public:
     TStrDataToken(std::u16string text, std::u16string_view formulaText, bool checkLength);
     explicit TStrDataToken(std::u16string text) : Text(std::move(text)) {}
     int32_t GetId() const override { return ptg::Str; }
-    TBaseParsedToken* Clone() const override { return new TStrDataToken(Text); }
+    TTokenPtr Clone() const override { return MakeToken<TStrDataToken>(Text); }
     bool SameToken(const TBaseParsedToken* other) const override;
     const std::u16string& GetText() const { return Text; }
     std::u16string Text;
@@ -425,7 +473,7 @@ class TBoolDataToken final : public TDataToken {
 public:
     explicit TBoolDataToken(bool value) : Value(value) {}
     int32_t GetId() const override { return ptg::Bool; }
-    TBaseParsedToken* Clone() const override { return new TBoolDataToken(Value); }
+    TTokenPtr Clone() const override { return MakeToken<TBoolDataToken>(Value); }
     bool SameToken(const TBaseParsedToken* other) const override;
     bool GetValue() const { return Value; }
     bool Value;
@@ -435,24 +483,22 @@ class TErrDataToken final : public TDataToken {
 public:
     explicit TErrDataToken(int32_t code) : Code(code) {}
     int32_t GetId() const override { return ptg::Err; }
-    TBaseParsedToken* Clone() const override { return new TErrDataToken(Code); }
+    TTokenPtr Clone() const override { return MakeToken<TErrDataToken>(Code); }
     bool SameToken(const TBaseParsedToken* other) const override;
     int32_t GetErrorCode() const { return Code; }
     int32_t Code;
 };
 
-// An array constant; owned by the workbook's TFunctionCache.
+// An array constant; those of a list read or parsed belong to the workbook's TFunctionCache.
 class TArrayDataToken final : public TBaseParsedToken {
 public:
     TArrayDataToken(int32_t id, TFormulaValueArray2 values) : Id(id), Values(std::move(values)) {}
     int32_t GetId() const override { return Id; }
-    TBaseParsedToken* Clone() const override { return new TArrayDataToken(Id, Values); }
-    TBaseParsedToken* CloneForCopy() const override { return const_cast<TArrayDataToken*>(this); }
-    TBaseParsedToken* CloneShared(TFunctionCache& cache) const override;
+    TTokenPtr Clone() const override { return MakeToken<TArrayDataToken>(Id, Values); }
+    TTokenPtr CloneShared(TFunctionCache& cache) const override;
     bool CanShare() const override { return true; }
-    bool IsShared() const override { return true; }
     // Another token of the cache when the id changes.
-    TBaseParsedToken* SetId(int32_t id, TFunctionCache* cache) override;
+    TTokenPtr SetId(int32_t id, TFunctionCache* cache) override;
     bool SameToken(const TBaseParsedToken* other) const override;
     int32_t Id;
     TFormulaValueArray2 Values;
@@ -464,8 +510,12 @@ class TNameToken : public TBaseParsedToken {
 public:
     TNameToken(int32_t id, int32_t nameIndex) : Id(id), NameIndex(nameIndex) {}
     int32_t GetId() const override { return Id; }
-    TBaseParsedToken* SetId(int32_t id, TFunctionCache*) override { Id = id; return this; }
-    TBaseParsedToken* Clone() const override { return new TNameToken(Id, NameIndex); }
+    TTokenPtr SetId(int32_t id, TFunctionCache*) override
+    {
+        Id = id;
+        return nullptr;
+    }
+    TTokenPtr Clone() const override { return MakeToken<TNameToken>(Id, NameIndex); }
     bool SameToken(const TBaseParsedToken* other) const override;
     int32_t Id;
     int32_t NameIndex;  // 1-based
@@ -474,7 +524,7 @@ public:
 class TNameXToken final : public TNameToken {
 public:
     TNameXToken(int32_t id, int32_t externSheet, int32_t nameIndex) : TNameToken(id, nameIndex), ExternSheet(externSheet) {}
-    TBaseParsedToken* Clone() const override { return new TNameXToken(Id, ExternSheet, NameIndex); }
+    TTokenPtr Clone() const override { return MakeToken<TNameXToken>(Id, ExternSheet, NameIndex); }
     bool SameToken(const TBaseParsedToken* other) const override;
     int32_t GetExternSheet() const override { return ExternSheet; }
     void SetExternSheet(int32_t value) override { ExternSheet = value; }
@@ -486,8 +536,12 @@ class TUnsupportedToken final : public TBaseParsedToken {
 public:
     TUnsupportedToken(int32_t argCount, int32_t id) : TBaseParsedToken(argCount), Id(id) {}
     int32_t GetId() const override { return Id; }
-    TBaseParsedToken* SetId(int32_t id, TFunctionCache*) override { Id = id; return this; }
-    TBaseParsedToken* Clone() const override { return new TUnsupportedToken(ArgCount, Id); }
+    TTokenPtr SetId(int32_t id, TFunctionCache*) override
+    {
+        Id = id;
+        return nullptr;
+    }
+    TTokenPtr Clone() const override { return MakeToken<TUnsupportedToken>(ArgCount, Id); }
     bool SameToken(const TBaseParsedToken* other) const override;
     int32_t Id;
 };
@@ -497,7 +551,7 @@ class TTableToken : public TBaseParsedToken {
 public:
     TTableToken(int32_t row, int32_t col) : Row(row), Col(col) {}
     int32_t GetId() const override { return ptg::Tbl; }
-    TBaseParsedToken* Clone() const override { return new TTableToken(Row, Col); }
+    TTokenPtr Clone() const override { return MakeToken<TTableToken>(Row, Col); }
     bool SameToken(const TBaseParsedToken* other) const override;
     int32_t Row, Col;
 };
@@ -506,18 +560,16 @@ public:
 class TTableObjToken final : public TTableToken {
 public:
     using TTableToken::TTableToken;
-    TBaseParsedToken* Clone() const override { return new TTableObjToken(Row, Col); }
+    TTokenPtr Clone() const override { return MakeToken<TTableObjToken>(Row, Col); }
 };
 
 // --- Stateless operators (process-wide singletons) ---------------------------------
 
 class TStaticToken : public TBaseParsedToken {
 public:
-    TStaticToken(int32_t id, int32_t argCount) : TBaseParsedToken(argCount), id_(id) {}
+    TStaticToken(int32_t id, int32_t argCount) : TBaseParsedToken(argCount), id_(id) { MarkShared(); }
     int32_t GetId() const override { return id_; }
-    TBaseParsedToken* Clone() const override { return const_cast<TStaticToken*>(this); }
-    TBaseParsedToken* CloneForCopy() const override { return const_cast<TStaticToken*>(this); }
-    bool IsShared() const override { return true; }
+    TTokenPtr Clone() const override { return SelfHandle(); }
     // Singletons of one class each: identity is sameness.
     bool SameToken(const TBaseParsedToken* other) const override { return other == this; }
 

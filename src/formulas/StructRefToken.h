@@ -89,9 +89,9 @@ public:
     int32_t GetBaseId() const override { return -1; }
     int32_t GetRawId() const override { return -1; }
     int32_t GetExternSheet() const override { return ExternSheet; }
-    TBaseParsedToken* Clone() const override
+    TTokenPtr Clone() const override
     {
-        auto* copy = new TStructRefToken(ExternSheet, TableName, Args);
+        auto copy = MakeToken<TStructRefToken>(ExternSheet, TableName, Args);
         copy->ImplicitTable = ImplicitTable;
         return copy;
     }

@@ -100,9 +100,10 @@ TBaseParsedToken* OwnToken(TParsedTokenList& tokens, int32_t index)
     TBaseParsedToken* token = tokens.GetToken(index);
     if (!token->IsShared())
         return token;
-    TBaseParsedToken* copy = token->Clone();
-    tokens.ReplaceToken(index, copy);
-    return copy;
+    TTokenPtr copy = token->Clone();
+    TBaseParsedToken* own = copy.get();
+    tokens.ReplaceToken(index, std::move(copy));
+    return own;
 }
 
 void OffsetRelative(TBaseRefToken& t, int32_t& coordinate, bool absolute, int32_t offset, int32_t limit)
@@ -169,10 +170,10 @@ void MakeAbsolute3dReferencesPlain(TParsedTokenList& tokens)
         const TBaseParsedToken* token = tokens.GetToken(i);
         if (const auto* a = dynamic_cast<const TArea3dNToken*>(token);
             a && a->Row1Abs && a->Col1Abs && a->Row2Abs && a->Col2Abs)
-            tokens.ReplaceToken(i, new TArea3dToken(a->Id, a->ExternSheet, a->Row1, a->Col1, true, true, a->Row2,
+            tokens.ReplaceToken(i, MakeToken<TArea3dToken>(a->Id, a->ExternSheet, a->Row1, a->Col1, true, true, a->Row2,
                                                     a->Col2, true, true));
         else if (const auto* r = dynamic_cast<const TRef3dNToken*>(token); r && r->RowAbs && r->ColAbs)
-            tokens.ReplaceToken(i, new TRef3dToken(r->Id, r->ExternSheet, r->Row, r->Col, true, true));
+            tokens.ReplaceToken(i, MakeToken<TRef3dToken>(r->Id, r->ExternSheet, r->Row, r->Col, true, true));
     }
 }
 

@@ -73,9 +73,9 @@ TRecordPtr<TFormulaRecord> NewRecord(int32_t row, int32_t col, std::unique_ptr<T
                                             book.SharedCache());
 }
 
-std::unique_ptr<TParsedTokenList> PointerTo(TBaseParsedToken* token)
+std::unique_ptr<TParsedTokenList> PointerTo(TTokenPtr token)
 {
-    return std::make_unique<TParsedTokenList>(std::vector<TBaseParsedToken*>{token});
+    return std::make_unique<TParsedTokenList>(std::move(token));
 }
 
 } // namespace
@@ -159,7 +159,7 @@ TRecordPtr<TFormulaRecord> TXlsxSheetFormulas::ReadFormula(TOpenXmlReader& reade
     }
     if (array) {
         TRecordPtr<TFormulaRecord> record =
-            NewRecord(row, col, PointerTo(new TExp_Token(span_.Top, span_.Left)), options, book_);
+            NewRecord(row, col, PointerTo(MakeToken<TExp_Token>(span_.Top, span_.Left)), options, book_);
         record->Array = TArrayRecord::CreateFromRange(TArrayRecord::RecordId, aca ? 1 : 0, book_.SharedCache(),
                                                       std::move(tokens), span_);
         hasSpan_ = true;
@@ -197,7 +197,7 @@ TRecordPtr<TFormulaRecord> TXlsxSheetFormulas::ReadDataTable(TOpenXmlReader& rea
         ReadCellRefAttribute(reader, u"r2", r2, c2);
     reader.SkipElement();
     TRecordPtr<TFormulaRecord> record =
-        NewRecord(row, col, PointerTo(new TTableToken(span_.Top, span_.Left)), options, book_);
+        NewRecord(row, col, PointerTo(MakeToken<TTableToken>(span_.Top, span_.Left)), options, book_);
     record->Table = std::make_unique<TTableRecord>(TTableRecord::CreateFromValues(
         TTableRecord::RecordId, flags, span_.Top, span_.Left, span_.Bottom, span_.Right, r1, c1, r2, c2));
     hasSpan_ = true;

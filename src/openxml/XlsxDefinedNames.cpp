@@ -38,7 +38,7 @@ constexpr uint8_t RaiseOnInvalidName = 0x08;
 std::shared_ptr<TParsedTokenList> RefError()
 {
     return std::make_shared<TParsedTokenList>(
-        std::vector<TBaseParsedToken*>{new TErrDataToken(static_cast<int32_t>(TZvFormulaErrorValue::ErrRef))});
+        MakeToken<TErrDataToken>(static_cast<int32_t>(TZvFormulaErrorValue::ErrRef)));
 }
 
 // "file:///" dropped and %xx escapes decoded (UTF-8, as the path was written).

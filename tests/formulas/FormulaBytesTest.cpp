@@ -319,8 +319,7 @@ TEST(FormulaText, NumbersAndStackRules)
     EXPECT_THROW(underflow.Text(), EArgumentOutOfRangeException);
     // A row beyond the sheet.
     TFunctionCache cache;
-    std::vector<TBaseParsedToken*> tokens{new TRefToken(0x24, MaxRow() + 1, 0, false, false)};
-    TParsedTokenList list(tokens);
+    TParsedTokenList list(MakeToken<TRefToken>(0x24, MaxRow() + 1, 0, false, false));
     EXPECT_EQ(TFormulaConvertInternalToText::AsString(list, 0, 0, nullptr, nullptr, DefaultFormulaDisplaySettings()),
               u"=#REF!");
 }

@@ -11,11 +11,14 @@ using namespace zv;
 
 namespace {
 
-TRefToken* Ref(int32_t row, int32_t col) { return new TRefToken(ptg::Ref, row, col, false, false); }
+TTokenPtrOf<TRefToken> Ref(int32_t row, int32_t col) { return MakeToken<TRefToken>(ptg::Ref, row, col, false, false); }
 
-std::unique_ptr<TParsedTokenList> ListOf(std::vector<TBaseParsedToken*> tokens)
+template <class... Tokens>
+std::unique_ptr<TParsedTokenList> ListOf(Tokens&&... tokens)
 {
-    return std::make_unique<TParsedTokenList>(std::move(tokens));
+    std::vector<TTokenPtr> list;
+    (list.push_back(std::forward<Tokens>(tokens)), ...);
+    return std::make_unique<TParsedTokenList>(std::move(list));
 }
 
 } // namespace
@@ -31,23 +34,22 @@ TEST(TokenModel, BaseIdFoldsClasses)
 TEST(TokenModel, MakeRefErrorKeepsClassBits)
 {
     struct Case {
-        TBaseRefToken* token;
+        TTokenPtrOf<TBaseRefToken> token;
         int32_t errorId;
     };
     Case cases[] = {
-        {new TRefToken(0x44, 1, 1, false, false), 0x4A},
-        {new TAreaToken(0x25, 0, 0, false, false, 1, 1, false, false), 0x2B},
-        {new TRefNToken(0x4C, 0, 0, false, false, 1), 0x4A},
-        {new TAreaNToken(0x6D, 0, 0, false, false, 1, 1, false, false, 1), 0x6B},
-        {new TRef3dToken(0x3A, 0, 1, 1, false, false), 0x3C},
-        {new TArea3dNToken(0x5B, 0, 0, 0, false, false, 1, 1, false, false, 1), 0x5D},
+        {MakeToken<TRefToken>(0x44, 1, 1, false, false), 0x4A},
+        {MakeToken<TAreaToken>(0x25, 0, 0, false, false, 1, 1, false, false), 0x2B},
+        {MakeToken<TRefNToken>(0x4C, 0, 0, false, false, 1), 0x4A},
+        {MakeToken<TAreaNToken>(0x6D, 0, 0, false, false, 1, 1, false, false, 1), 0x6B},
+        {MakeToken<TRef3dToken>(0x3A, 0, 1, 1, false, false), 0x3C},
+        {MakeToken<TArea3dNToken>(0x5B, 0, 0, 0, false, false, 1, 1, false, false, 1), 0x5D},
     };
     for (Case& c : cases) {
         c.token->MakeRefError();
         c.token->MakeRefError();  // twice stays the error id
         EXPECT_EQ(c.token->GetId(), c.errorId);
         EXPECT_TRUE(c.token->IsRefError());
-        delete c.token;
     }
 }
 
@@ -65,7 +67,7 @@ TEST(TokenModel, RelativeFormsWrapAroundTheGridEdge)
     EXPECT_EQ(left.Col, -56);
 
     TAreaNToken area(0x4D, -1, 0, false, false, 1, 0, false, false, 1);
-    std::unique_ptr<TBaseRefToken> plain(area.CreateOffsetToken(10, 2, 1));
+    TTokenPtrOf<TBaseRefToken> plain = area.CreateOffsetToken(10, 2, 1);
     auto* a = dynamic_cast<TAreaToken*>(plain.get());
     ASSERT_TRUE(a);
     EXPECT_FALSE(a->IsNToken());
@@ -74,8 +76,8 @@ TEST(TokenModel, RelativeFormsWrapAroundTheGridEdge)
 
     // Rebased at row 0 in the BIFF5 grid the row above is 16383; in BIFF8 65535.
     TRefNToken up(0x2C, -1, 0, false, false, 1);
-    std::unique_ptr<TBaseRefToken> r0(up.CreateOffsetToken(0, 0, 0));
-    std::unique_ptr<TBaseRefToken> r1(up.CreateOffsetToken(0, 0, 1));
+    TTokenPtrOf<TBaseRefToken> r0 = up.CreateOffsetToken(0, 0, 0);
+    TTokenPtrOf<TBaseRefToken> r1 = up.CreateOffsetToken(0, 0, 1);
     EXPECT_EQ(static_cast<TRefToken*>(r0.get())->Row, 16383);
     EXPECT_EQ(static_cast<TRefToken*>(r1.get())->Row, 65535);
 
@@ -96,8 +98,8 @@ TEST(TokenModel, CreateOffsetTokenOnlyForTwoDimensionalNForms)
 {
     TRefToken plain(0x24, 0, 0, false, false);
     TRef3dNToken n3d(0x3A, 0, 0, 0, false, false, 1);
-    EXPECT_THROW(delete plain.CreateOffsetToken(0, 0, 1), EZuraVezCoreException);
-    EXPECT_THROW(delete n3d.CreateOffsetToken(0, 0, 1), EZuraVezCoreException);
+    EXPECT_THROW(plain.CreateOffsetToken(0, 0, 1), EZuraVezCoreException);
+    EXPECT_THROW(n3d.CreateOffsetToken(0, 0, 1), EZuraVezCoreException);
 }
 
 TEST(TokenModel, OffsetCoordinateTurnsOutOfRangeIntoError)
@@ -173,7 +175,7 @@ TEST(TokenModel, SameTokenComparesClassAndState)
     EXPECT_FALSE(a.SameToken(nullptr));
     TRefNToken n(0x24, 1, 2, false, true, 1);
     EXPECT_FALSE(a.SameToken(&n));  // another class
-    EXPECT_FALSE(GetOperatorToken(ptg::Add)->SameToken(GetOperatorToken(ptg::Sub)));
+    EXPECT_FALSE(GetOperatorToken(ptg::Add)->SameToken(GetOperatorToken(ptg::Sub).get()));
 
     TFormulaValueArray2 v1(1, 1), v2(1, 1);
     v1.At(0, 0) = TSingleFormulaValue::FromNumber(1);
@@ -184,7 +186,7 @@ TEST(TokenModel, SameTokenComparesClassAndState)
 
 TEST(TokenList, WalksAndSkipsOperands)
 {
-    auto list = ListOf({Ref(0, 0), Ref(0, 1), GetOperatorToken(ptg::Add)});
+    auto list = ListOf(Ref(0, 0), Ref(0, 1), GetOperatorToken(ptg::Add));
     std::vector<int32_t> forward, backward;
     list->ResetPositionToStart();
     while (!list->Eof())
@@ -213,9 +215,10 @@ TEST(TokenList, SkipsFunctionsWithOptionalArgumentsAndTransparentTokens)
     TFunctionCache cache;
     const TCellFunctionData& ifData = GetFunctionData(1);
     // =IF(A1,,(B1)) with its attributes: A1 if-attr missing goto B1 paren goto IF(3).
-    auto list = ListOf({Ref(0, 0), new TAttrOptIfToken(4), MissingArgToken(), new TAttrGotoToken(7), Ref(0, 1),
-                        TParenToken::Instance(), new TAttrGotoToken(7),
-                        GetFunctionToken(0x42, ifData, 3, cache), Ref(5, 5), GetOperatorToken(ptg::Mul)});
+    auto list = ListOf(Ref(0, 0), MakeToken<TAttrOptIfToken>(4), SharedToken(MissingArgToken()),
+                       MakeToken<TAttrGotoToken>(7), Ref(0, 1), SharedToken(TParenToken::Instance()),
+                       MakeToken<TAttrGotoToken>(7), GetFunctionToken(0x42, ifData, 3, cache), Ref(5, 5),
+                       GetOperatorToken(ptg::Mul));
     list->ResetPositionToLast();
     ASSERT_TRUE(list->SkipToken());  // the whole product
     EXPECT_EQ(list->GetPosition(), 0);
@@ -225,17 +228,20 @@ TEST(TokenList, SkipsFunctionsWithOptionalArgumentsAndTransparentTokens)
     EXPECT_EQ(list->GetPosition(), 0);
 
     // A transparent token first in the list has no operand before it.
-    auto attrFirst = ListOf({new TAttrGotoToken(1)});
+    auto attrFirst = ListOf(MakeToken<TAttrGotoToken>(1));
     attrFirst->ResetPositionToLast();
     EXPECT_THROW(attrFirst->SkipToken(), ERangeError);
 }
 
 TEST(TokenList, DeleteFixesJumpTargets)
 {
-    auto* go = new TAttrGotoToken(3);
-    auto* choose = new TAttrOptChooseToken({1, 2, 4});
-    auto* mem = new TMemFuncToken(0x29, 4);
-    auto list = ListOf({go, choose, Ref(0, 0), mem, Ref(1, 1)});
+    auto goToken = MakeToken<TAttrGotoToken>(3);
+    auto chooseToken = MakeToken<TAttrOptChooseToken>(std::vector<int32_t>{1, 2, 4});
+    auto memToken = MakeToken<TMemFuncToken>(0x29, 4);
+    TAttrGotoToken* go = goToken.get();
+    TAttrOptChooseToken* choose = chooseToken.get();
+    TMemFuncToken* mem = memToken.get();
+    auto list = ListOf(std::move(goToken), std::move(chooseToken), Ref(0, 0), std::move(memToken), Ref(1, 1));
     list->SetPosition(2);
     list->DeleteToken();
     ASSERT_EQ(list->Count(), 4);
@@ -251,14 +257,16 @@ TEST(TokenList, DeleteFixesJumpTargets)
 TEST(TokenList, CloneIsIndependentButKeepsSharedTokens)
 {
     TFunctionCache cache;
-    TBaseFunctionToken* sum = GetFunctionToken(0x22, GetFunctionData(4), 2, cache);
-    auto* choose = new TAttrOptChooseToken({1, 2});
-    auto* n = new TRefNToken(0x2C, -1, 0, false, false, 1);
-    auto list = ListOf({Ref(0, 0), n, choose, sum, GetOperatorToken(ptg::UMinus)});
+    auto sumToken = GetFunctionToken(0x22, GetFunctionData(4), 2, cache);
+    auto chooseToken = MakeToken<TAttrOptChooseToken>(std::vector<int32_t>{1, 2});
+    TBaseFunctionToken* sum = sumToken.get();
+    TAttrOptChooseToken* choose = chooseToken.get();
+    auto list = ListOf(Ref(0, 0), MakeToken<TRefNToken>(0x2C, -1, 0, false, false, 1), std::move(chooseToken),
+                       std::move(sumToken), GetOperatorToken(ptg::UMinus));
     auto copy = list->Clone();
     EXPECT_TRUE(copy->SameTokens(list.get()));
     EXPECT_EQ(copy->GetToken(3), sum);
-    EXPECT_EQ(copy->GetToken(4), GetOperatorToken(ptg::UMinus));
+    EXPECT_EQ(copy->GetToken(4), GetOperatorToken(ptg::UMinus).get());
     EXPECT_NE(copy->GetToken(2), choose);
     static_cast<TAttrOptChooseToken*>(copy->GetToken(2))->Table[0] = 9;
     EXPECT_EQ(choose->Table[0], 1);
@@ -276,11 +284,12 @@ TEST(TokenList, CloneIsIndependentButKeepsSharedTokens)
 
 TEST(TokenList, DeepNestingSkipsAndClonesWithoutRecursion)
 {
-    std::vector<TBaseParsedToken*> tokens{Ref(0, 0)};
+    std::vector<TTokenPtr> tokens;
+    tokens.push_back(Ref(0, 0));
     for (int i = 0; i < 60000; ++i)
-        tokens.push_back(i % 3 == 0 ? static_cast<TBaseParsedToken*>(TParenToken::Instance())
+        tokens.push_back(i % 3 == 0 ? SharedToken<TBaseParsedToken>(TParenToken::Instance())
                                     : GetOperatorToken(ptg::UMinus));
-    auto list = ListOf(std::move(tokens));
+    auto list = std::make_unique<TParsedTokenList>(std::move(tokens));
     list->ResetPositionToLast();
     EXPECT_TRUE(list->SkipToken());
     EXPECT_EQ(list->GetPosition(), 0);
@@ -292,19 +301,26 @@ TEST(TokenList, DeepNestingSkipsAndClonesWithoutRecursion)
 TEST(TokenBuilder, OwnershipMovesToTheList)
 {
     TFunctionCache cache;
-    EXPECT_EQ(GetOperatorToken(0x03), GetOperatorToken(0x03));
-    std::unique_ptr<TBaseParsedToken> unsupported(GetOperatorToken(0x18));
+    EXPECT_EQ(GetOperatorToken(0x03).get(), GetOperatorToken(0x03).get());
+    EXPECT_TRUE(GetOperatorToken(0x03)->IsShared());
+    TTokenPtr unsupported = GetOperatorToken(0x18);
+    EXPECT_FALSE(unsupported->IsShared());
     EXPECT_EQ(unsupported->GetId(), 0x18);
     EXPECT_EQ(unsupported->ArgCount, 2);
+    // A token no cache or singleton shares cannot be handed out as shared.
+    EXPECT_THROW(SharedToken(unsupported.get()), EZuraVezCoreException);
 
     auto builder = std::make_unique<TParsedTokenListBuilder>();
     builder->Add(Ref(0, 0));
+    builder->Add(Ref(0, 1));
     builder->Add(GetOperatorToken(ptg::UMinus));
-    auto view = builder->PeekTokenList();
-    EXPECT_EQ(view->Count(), 2);
-    view->DetachTokens();
-    view.reset();
-    EXPECT_EQ(builder->GetToken(0)->GetId(), 0x24);  // still alive (ASan checks)
+    // The list's walk lends the tokens and gives them back (ASan checks).
+    EXPECT_EQ(builder->OperandsStart(1), 1);
+    EXPECT_EQ(builder->OperandsStart(2), 0);
+    EXPECT_EQ(builder->OperandsStart(3), -1);
+    EXPECT_EQ(builder->Count(), 3);
+    EXPECT_EQ(builder->GetToken(0)->GetId(), 0x24);
+    builder->Delete(1);
 
     auto list = builder->ToTokenList();
     EXPECT_EQ(builder->Count(), 0);
@@ -321,25 +337,31 @@ TEST(TokenBuilder, SetIdOnSharedTokensGivesAnotherCacheToken)
 {
     TFunctionCache cache;
     const TCellFunctionData& sum = GetFunctionData(4);
-    TBaseFunctionToken* two = GetFunctionToken(0x22, sum, 2, cache);
-    EXPECT_EQ(GetFunctionToken(0x22, sum, 2, cache), two);
-    EXPECT_NE(GetFunctionToken(0x22, sum, 3, cache), two);
-    EXPECT_NE(GetFunctionToken(0x42, sum, 2, cache), two);
+    TBaseFunctionToken* two = cache.GetFunction(0x22, sum, 2);
+    EXPECT_EQ(GetFunctionToken(0x22, sum, 2, cache).get(), two);
+    EXPECT_NE(GetFunctionToken(0x22, sum, 3, cache).get(), two);
+    EXPECT_NE(GetFunctionToken(0x42, sum, 2, cache).get(), two);
     EXPECT_EQ(cache.FunctionCount(), 3u);
 
     TParsedTokenListBuilder b;
-    b.Add(two);
-    TBaseParsedToken* value = b.GetToken(0)->SetId(0x42, &cache);
-    b.SetToken(0, value);
-    EXPECT_EQ(value, cache.TryGetFunction(4, 0x42, 2));
+    b.Add(SharedToken(two));
+    TTokenPtr value = b.GetToken(0)->SetId(0x42, &cache);
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value.get(), cache.TryGetFunction(4, 0x42, 2));
+    b.SetToken(0, std::move(value));
     EXPECT_EQ(two->GetId(), 0x22);  // the shared token never changes
-    auto* ref = Ref(0, 0);
-    EXPECT_EQ(ref->SetId(0x44, &cache), ref);
+    auto ref = Ref(0, 0);
+    EXPECT_FALSE(ref->SetId(0x44, &cache));  // changed in place
     EXPECT_EQ(ref->GetId(), 0x44);
-    delete ref;
+
+    // Without a cache a function token changes into a copy of its own.
+    TTokenPtr own = two->SetId(0x42, nullptr);
+    ASSERT_TRUE(own);
+    EXPECT_FALSE(own->IsShared());
+    EXPECT_EQ(own->GetId(), 0x42);
 
     // Function 255 makes a user-defined call token.
-    TBaseFunctionToken* udf = GetFunctionToken(0x22, GetFunctionData(255), 2, cache);
+    TBaseFunctionToken* udf = cache.GetFunction(0x22, GetFunctionData(255), 2);
     EXPECT_TRUE(udf->IsUserDefined());
     EXPECT_FALSE(two->IsUserDefined());
 
