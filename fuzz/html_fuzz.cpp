@@ -1,10 +1,11 @@
 // HTML rich text: any bytes as UTF-16 HTML to a rich string and back, in both
 // tag and CSS forms, then once more from the HTML that was written; the
-// encoder in every mode.
+// encoder in every mode; the same text as a header/footer section.
 #include "FuzzSupport.h"
 
 #include <string>
 
+#include "core/HeaderFooterHtml.h"
 #include "core/RichStringHtml.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -24,5 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::u16string written = zv::RichStringToHtml(rich, nullptr, base, options);
     zv::RichStringFromHtml(written, base, nullptr);
     zv::HtmlEncode(html, mode & 1, (mode >> 1) & 3);
+    zv::THeaderFooterHtmlOptions section;
+    section.Html = options;
+    section.PageNumber = 2147483647;
+    section.ImageSource = u"p.png";
+    zv::RichStringFromHtml(zv::HeaderFooterSectionToHtml(html, base, nullptr, section), base, nullptr);
     return 0;
 }

@@ -1,7 +1,8 @@
 // The OfficeArt reader: a drawing group and a sheet drawing read from BIFF
 // carrier records (with OBJ, TXO, CONTINUE and chart substreams between
 // them), every picture given out, the pictures listed with their
-// properties, the shapes' property tables edited, the objects looked up by
+// properties (the pictures of a header/footer drawing by their places),
+// the shapes' property tables edited, the objects looked up by
 // id with their texts (and the DrawingML their Open XML shape records
 // keep), both trees written in pieces and the drawing copied.
 // Input: one flag byte (bit 0: the sheet drawing is a chart sheet's, bit 1:
@@ -23,6 +24,7 @@
 #include "drawing/sheetdrawing/ShapePropertiesBuilder.h"
 #include "drawing/sheetdrawing/SheetObjects.h"
 #include "drawing/sheetdrawing/DrawingPictures.h"
+#include "drawing/sheetdrawing/HeaderFooterPictures.h"
 #include "drawing/sheetdrawing/TxoRecord.h"
 #include "openxml/XlsxShapeProperties.h"
 #include "openxml/XlsxShapeXmlPackage.h"
@@ -109,6 +111,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const zv::Exception&) {
     }
 
+    // A header/footer drawing's pictures, as a sheet's load reads them.
+    if (headerFooter) {
+        try {
+            for (const auto& picture : zv::ReadHeaderFooterDrawing(sheetRecords, group))
+                if (picture->Bytes.empty() || !zv::IsHeaderFooterSection(static_cast<int32_t>(picture->Section)))
+                    __builtin_trap();
+        } catch (const zv::Exception&) {
+        }
+    }
     zv::TEscherDrawingTree tree;
     try {
         tree.LoadFromRecords(sheetRecords, group, chartSheet);

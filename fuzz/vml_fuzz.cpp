@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         zv::TMemoryStream again(zvfuzz::Bytes(data, static_cast<size_t>(split - data)));
         std::unique_ptr<zv::TOpenXmlReader> hfReader = zv::TOpenXmlReader::CreateFromXmlStream(again, false);
         zv::TXlsxSheetObjectLoader hfLoader(*hfReader, workbook);
-        std::vector<zv::TRecordPtr<zv::TXlsxHeaderFooterPictureRecord>> pictures;
+        std::vector<zv::TRecordPtr<zv::THeaderFooterPictureRecord>> pictures;
         hfLoader.ReadHeaderFooterVmlPart(pictures);
     } catch (const zv::Exception&) {
     }

@@ -555,12 +555,15 @@ void DumpPictures(TExcelFile& wb, int32_t, std::string& out)
             line << "";
         }
     }
-    // The sheet's background: no anchor, its own size.
-    std::vector<uint8_t> png;
+    // The sheet's background: no anchor, its own size where the picture
+    // gives it (a bitmap as PNG, a PNG).
+    std::vector<uint8_t> background;
     int32_t width = 0, height = 0;
-    if (xls->GetSheetBackground(png, width, height) == zv::TXlsImgType::Png)
-        TDumpLine(out, "picture", name) << "background" << "png" << ""
-                                        << std::to_string(width) + " x " + std::to_string(height) + " px";
+    if (const zv::TXlsImgType kind = xls->GetSheetBackground(background, width, height); kind != zv::TXlsImgType::Unknown)
+        TDumpLine(out, "picture", name) << "background" << PictureKindName(kind) << ""
+                                        << (width > 0 && height > 0
+                                                ? std::to_string(width) + " x " + std::to_string(height) + " px"
+                                                : std::string());
 }
 
 // comment<TAB>sheet<TAB>A1<TAB>author<TAB>text: the comments of a binary
@@ -670,6 +673,32 @@ void DumpExternalLinks(TExcelFile& wb, std::string& out)
             sheets += (sheets.empty() ? u"" : u",") + sheet;
         TDumpLine(out, "extlink", u"") << static_cast<int64_t>(i) << target << sheets;
     }
+}
+
+// tabcolor<TAB>sheet<TAB>kind (rgb, theme, indexed)<TAB>value (RRGGBB, the
+// theme colour's number or the file's colour index)<TAB>tint: the sheet's
+// tab colour, when it has one that is not automatic.
+void DumpTabColor(TExcelFile& wb, int32_t, std::string& out)
+{
+    auto* xls = dynamic_cast<zv::TXlsFile*>(&wb);
+    if (!xls)
+        return;
+    const zv::TExcelColor color = xls->GetSheetTabColor();
+    if (color.IsAutomatic())
+        return;
+    TDumpLine line(out, "tabcolor", wb.GetActiveSheetName());
+    switch (color.GetColorType()) {
+    case zv::TColorType::RGB: {
+        char hex[7];
+        std::snprintf(hex, sizeof hex, "%06llX", static_cast<unsigned long long>(color.GetRgb() & 0xFFFFFF));
+        line << "rgb" << std::string(hex);
+        break;
+    }
+    case zv::TColorType::Theme: line << "theme" << color.GetTheme(); break;
+    case zv::TColorType::Indexed: line << "indexed" << color.GetBiffIndex(xls, zv::TExcelColor::AutoPlain); break;
+    case zv::TColorType::Automatic: break;
+    }
+    line << NumberText(color.GetTint());
 }
 
 // view<TAB>sheet<TAB>zoom<TAB>kind (normal, pagelayout, pagebreak)<TAB>the
@@ -798,7 +827,7 @@ constexpr TWorkbookSection WorkbookSections[] = {DumpFileFacts,  DumpSheetList, 
 constexpr TSheetSection SheetSections[] = {DumpDefaults, DumpMerged,   DumpColumnWidths,   DumpRowHeights,
                                            DumpPictures, DumpComments, DumpFormulas, DumpSheetProtection,
                                            DumpConditionalFormats, DumpHyperlinks, DumpValidations,
-                                           DumpView, DumpCustomViews, DumpPageSetup, DumpCharts,
+                                           DumpView, DumpTabColor, DumpCustomViews, DumpPageSetup, DumpCharts,
                                            DumpSheetData, DumpTables, DumpPivotTables,
                                            DumpShapeTexts, DumpHeaderFooterPictures,
                                            DumpShapeTree,

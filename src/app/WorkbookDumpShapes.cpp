@@ -19,7 +19,6 @@
 #include "platform/Utf.h"
 #include "workbook/XlsDrawings.h"
 #include "workbook/XlsFile.h"
-#include "workbook/XlsHeaderFooterPictures.h"
 
 namespace vf {
 
@@ -181,25 +180,33 @@ void DumpShapeTree(zv::TExcelFile& wb, int32_t, std::string& out)
         DumpShapeNode(*tree, names, name, out);
 }
 
-void DumpHeaderFooterPictures(zv::TExcelFile& wb, int32_t sheet, std::string& out)
+void DumpHeaderFooterPictures(zv::TExcelFile& wb, int32_t, std::string& out)
 {
     auto* xls = dynamic_cast<zv::TXlsFile*>(&wb);
     if (!xls)
-        return;
-    const zv::TSheet* model = xls->Workbook().Sheets->GetSheet(sheet - 1);
-    if (!model)
         return;
     static const char* const sections[] = {"headerleft", "headercenter", "headerright",
                                            "footerleft", "footercenter", "footerright"};
     static const char* const pages[] = {"all", "first", "even"};
     const std::u16string name = wb.GetActiveSheetName();
-    for (const zv::THeaderFooterPicture& p : zv::ListHeaderFooterPictures(xls->Workbook(), *model)) {
-        TDumpLine line(out, "hfpicture", name);
-        line << sections[p.Section] << pages[p.Page] << PictureKindName(p.Kind);
-        line << (p.Width > 0 && p.Height > 0 ? std::to_string(p.Width) + " x " + std::to_string(p.Height) + " px"
-                                             : std::string());
-        line << static_cast<int64_t>(p.Bytes.size());
-    }
+    for (int32_t s = 0; s < 6; ++s)
+        for (int32_t p = 0; p < 3; ++p) {
+            const auto section = static_cast<zv::THeaderAndFooterPos>(s);
+            const auto page = static_cast<zv::THeaderAndFooterKind>(p);
+            const zv::IHeaderOrFooterImageProperties properties = xls->GetHeaderFooterImageProperties(section, page);
+            if (!properties)
+                continue;
+            std::vector<uint8_t> bytes;
+            zv::TXlsImgType kind = zv::TXlsImgType::Unknown;
+            xls->GetHeaderFooterImage(section, page, kind, bytes);
+            const zv::THeaderOrFooterAnchor size = properties->Anchor;
+            TDumpLine line(out, "hfpicture", name);
+            line << sections[s] << pages[p] << PictureKindName(kind);
+            line << (size.Width > 0 && size.Height > 0
+                         ? std::to_string(size.Width) + " x " + std::to_string(size.Height) + " px"
+                         : std::string());
+            line << static_cast<int64_t>(bytes.size());
+        }
 }
 
 } // namespace vf

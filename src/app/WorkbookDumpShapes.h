@@ -18,7 +18,7 @@ void DumpShapeTexts(zv::TExcelFile& wb, int32_t sheet, std::string& out);
 // hfpicture<TAB>sheet<TAB>section (header or footer, then left, center or
 // right: headerleft ... footerright)<TAB>page (all, first, even)<TAB>kind
 // <TAB>size in pixels as the file gives it (empty when it does not)<TAB>bytes,
-// in section, then page order (Open XML workbooks).
+// in section, then page order (binary and Open XML workbooks).
 void DumpHeaderFooterPictures(zv::TExcelFile& wb, int32_t sheet, std::string& out);
 // shapetree<TAB>sheet<TAB>object path<TAB>shape id<TAB>shape type<TAB>name<TAB>
 // anchor cells (empty when the shape has no cell anchor of its own)<TAB>flags

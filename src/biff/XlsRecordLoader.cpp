@@ -20,6 +20,8 @@
 #include "core/ByteReader.h"
 #include "core/SheetLimits.h"
 #include "core/ZuraVezErrorInfo.h"
+#include "drawing/sheetdrawing/DrawingGroup.h"
+#include "drawing/sheetdrawing/HeaderFooterPictures.h"
 #include "model/Biff8XFMap.h"
 #include "model/CellList.h"
 #include "model/DXFRecord.h"
@@ -27,6 +29,7 @@
 #include "model/RkNumber.h"
 #include "model/Sheet.h"
 #include "model/WorkbookGlobals.h"
+#include "platform/Exception.h"
 #include "platform/Utf.h"
 
 namespace zv {
@@ -598,6 +601,33 @@ void TXlsRecordLoader::LoadSubstream(TMiscRecordList& list, int32_t depth)
         else
             list.Add(LoadChartRecord(nullptr));
     } while (depth > 0);
+}
+
+void TXlsRecordLoader::FinishSheet()
+{
+    dispatcher_.FinishSheet();
+    if (TSheet* sheet = dispatcher_.CurrentSheet(); sheet && sheet->HeaderImages && sheet->HeaderImages->Count() > 0)
+        AddHeaderFooterPictures(*sheet);
+}
+
+// The pictures join the sheet's records as an Open XML sheet's do; the
+// HFPicture records stay as read.
+void TXlsRecordLoader::AddHeaderFooterPictures(TSheet& sheet)
+{
+    try {
+        if (!headerFooterGroup_) {
+            auto group = std::make_unique<TDrawingGroup>(TDrawingGroup::HeaderFooterGroupId, 14);
+            group->LoadFromRecords(globals_.HeaderImageGroup);
+            headerFooterGroup_ = std::move(group);
+        }
+        for (auto& picture : ReadHeaderFooterDrawing(*sheet.HeaderImages, *headerFooterGroup_))
+            sheet.OtherRecords->Add(std::move(picture));
+    } catch (const Exception& e) {
+        if (IsZuraVezTraceActive())
+            TZuraVezErrorInfo::NotifyAndFree(std::make_unique<TRecoveryInvalidDrawing>(
+                u"The header and footer pictures do not read (" + e.Message() + u"); they are left out.",
+                std::u16string()));
+    }
 }
 
 void TXlsRecordLoader::LoadDrawing(TRecordPtr<TxBaseRecord> first)

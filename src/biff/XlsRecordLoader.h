@@ -18,6 +18,7 @@ namespace zv {
 
 class IBiffByteSource;
 class TCellRecord;
+class TDrawingGroup;
 class TOle2File;
 class TSheet;
 class TWorkbookGlobals;
@@ -57,7 +58,9 @@ public:
     void SetWorkbookLoader(TWorkbookLoader* workbookLoader) override;
     void BeginSection(TSheet& sheet) override { dispatcher_.BeginSection(sheet); }
     void EndSection() override { dispatcher_.EndSection(); }
-    void FinishSheet() override { dispatcher_.FinishSheet(); }
+    // Also reads the sheet's header/footer pictures from its HFPicture
+    // records; a drawing that does not read is reported and left out.
+    void FinishSheet() override;
     // Moves forward to the BOF of the sheet at the index, as its BOUNDSHEET
     // gives it; a BOF behind the position: XlsErr 4.
     void SeekToSheet(int32_t sheetIndex, TWorkbookGlobals& globals) override;
@@ -108,6 +111,7 @@ private:
     void RegisterSheetTables(TSheet& sheet);
     // Raw records until the substream's EOF; depth counts the BOFs already read.
     void LoadSubstream(TMiscRecordList& list, int32_t depth);
+    void AddHeaderFooterPictures(TSheet& sheet);
 
     // Declared before the reader, which reads from it.
     std::unique_ptr<IBiffByteSource> ownedSource_;
@@ -119,6 +123,9 @@ private:
     TBiffDecoderFactory decoderFactory_;
     TThemePackageReader themePackageReader_;
     std::unique_ptr<IBiffDecoder> decoder_;
+    // The header/footer pictures' drawing group, read at the first sheet
+    // that has pictures.
+    std::unique_ptr<TDrawingGroup> headerFooterGroup_;
     bool opened_ = false;
 };
 

@@ -5,9 +5,7 @@
 
 namespace zv {
 
-namespace {
-
-int HexValue(char16_t c)
+int32_t HexDigitValue(char16_t c)
 {
     if (c >= u'0' && c <= u'9')
         return c - u'0';
@@ -17,6 +15,8 @@ int HexValue(char16_t c)
         return c - u'A' + 10;
     return -1;
 }
+
+namespace {
 
 // Length of the valid UTF-8 sequence at bytes[i] and its code point, or 0.
 size_t Utf8Sequence(const std::vector<uint8_t>& bytes, size_t i, char32_t& cp)
@@ -74,8 +74,8 @@ std::u16string PercentDecode(std::u16string_view text)
     out.reserve(text.size());
     std::vector<uint8_t> run;
     for (size_t i = 0; i < text.size();) {
-        const int hi = text[i] == u'%' && i + 2 < text.size() ? HexValue(text[i + 1]) : -1;
-        const int lo = hi >= 0 ? HexValue(text[i + 2]) : -1;
+        const int hi = text[i] == u'%' && i + 2 < text.size() ? HexDigitValue(text[i + 1]) : -1;
+        const int lo = hi >= 0 ? HexDigitValue(text[i + 2]) : -1;
         if (lo >= 0) {
             run.push_back(static_cast<uint8_t>(hi * 16 + lo));
             i += 3;

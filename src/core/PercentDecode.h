@@ -1,5 +1,6 @@
 #pragma once
 // Percent escapes in link targets.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -11,5 +12,7 @@ namespace zv {
 // digits is kept as written: a target such as "50%.html" must not make a
 // whole workbook unreadable.
 std::u16string PercentDecode(std::u16string_view text);
+// 0..15 for 0-9, a-f and A-F; -1 for any other character.
+int32_t HexDigitValue(char16_t c);
 
 } // namespace zv

@@ -54,14 +54,18 @@ public:
     static constexpr int32_t RecordId = 0x0862;
     // A body too short for the palette index at offset 16: XlsErr 14.
     TSheetExtRecord(std::vector<uint8_t> data, TRecordPtr<TContinueRecord>& chain);
-    // A 40-byte record for a tab colour; the flags at their defaults.
+    // A 40-byte record for a tab colour; the flags at their defaults (the
+    // conditional formats calculated, the sheet published). The empty
+    // colour is no tab colour.
     static TRecordPtr<TSheetExtRecord> CreateFromTabColor(const TExcelColor& color);
     TRecordPtr<TBaseRecord> Clone() const override;
 
     const TExcelColor& GetTabColor() const { return tabColor_; }
     void SetTabColor(const TExcelColor& color) { tabColor_ = color; }
     bool GetCondFmtCalc() const { return condFmtCalc_; }
+    void SetCondFmtCalc(bool value) { condFmtCalc_ = value; }
     bool GetNotPublished() const { return notPublished_; }
+    void SetNotPublished(bool value) { notPublished_ = value; }
 
 private:
     TSheetExtRecord(const TSheetExtRecord&) = default;

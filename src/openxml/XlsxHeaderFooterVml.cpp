@@ -34,20 +34,6 @@ bool ParseDouble(std::u16string_view text, double& value)
 
 } // namespace
 
-bool HeaderFooterPlaceFromName(std::u16string_view name, int32_t& section, int32_t& page)
-{
-    constexpr std::u16string_view kCodes[] = {u"LH", u"CH", u"RH", u"LF", u"CF", u"RF"};
-    if (name.size() < 2)
-        return false;
-    const auto code = std::find(std::begin(kCodes), std::end(kCodes), name.substr(0, 2));
-    const std::u16string_view rest = name.substr(2);
-    if (code == std::end(kCodes) || !(rest.empty() || rest == u"FIRST" || rest == u"EVEN"))
-        return false;
-    section = static_cast<int32_t>(code - std::begin(kCodes));
-    page = rest.empty() ? 0 : rest == u"FIRST" ? 1 : 2;
-    return true;
-}
-
 int32_t VmlLengthToPixels(std::u16string_view text)
 {
     text = TrimXlsxText(text);
@@ -102,7 +88,7 @@ std::u16string_view VmlStyleValue(std::u16string_view style, std::u16string_view
 }
 
 void TXlsxSheetObjectLoader::ReadHeaderFooterVmlPart(
-    std::vector<TRecordPtr<TXlsxHeaderFooterPictureRecord>>& pictures)
+    std::vector<TRecordPtr<THeaderFooterPictureRecord>>& pictures)
 {
     TVmlShapeTypes types;
     auto lockOf = [](TOpenXmlReader& reader, bool def) { return VmlBoolAttr(reader.GetAttribute(u"aspectratio"), def); };
@@ -121,34 +107,36 @@ void TXlsxSheetObjectLoader::ReadHeaderFooterVmlPart(
                 continue;
             }
             const std::u16string id(reader_.GetAttribute(u"id"));
-            int32_t section = 0, page = 0;
+            THeaderAndFooterPos section{};
+            THeaderAndFooterKind page{};
             if (!HeaderFooterPlaceFromName(id, section, page)) {
                 reader_.SkipElement();
                 continue;
             }
-            TRecordPtr<TXlsxHeaderFooterPictureRecord> picture = TXlsxHeaderFooterPictureRecord::Create();
+            TRecordPtr<THeaderFooterPictureRecord> picture = THeaderFooterPictureRecord::Create();
             picture->Section = section;
             picture->Page = page;
             const std::u16string_view style = reader_.GetAttribute(u"style");
-            picture->Width = VmlLengthToPixels(VmlStyleValue(style, u"width"));
-            picture->Height = VmlLengthToPixels(VmlStyleValue(style, u"height"));
+            THeaderOrFooterImageProperties& settings = picture->Properties;
+            settings.Anchor = THeaderOrFooterAnchor::Create(VmlLengthToPixels(VmlStyleValue(style, u"width")),
+                                                            VmlLengthToPixels(VmlStyleValue(style, u"height")));
             const std::u16string_view prefer = reader_.GetAttributeNS(u"preferrelative", kVmlOfficeNs);
-            picture->PreferRelativeSize = prefer.empty() || prefer == u"t" || prefer == u"true" || prefer == u"True";
-            picture->LockAspectRatio = VmlShapeTypeDefaults(types, reader_.GetAttribute(u"type")).LockAspectRatio;
+            settings.PreferRelativeResize = prefer.empty() || prefer == u"t" || prefer == u"true" || prefer == u"True";
+            settings.LockAspectRatio = VmlShapeTypeDefaults(types, reader_.GetAttribute(u"type")).LockAspectRatio;
             std::u16string relId;
             const std::u16string shapeRaw(reader_.GetRawTagName());
             if (EnterChildren(reader_))
                 while (!reader_.AtEndTag(shapeRaw)) {
                     const std::u16string_view child = reader_.GetLocalName();
                     if (child == u"lock") {
-                        picture->LockAspectRatio = lockOf(reader_, picture->LockAspectRatio);
+                        settings.LockAspectRatio = lockOf(reader_, settings.LockAspectRatio);
                     } else if (child == u"imagedata") {
                         relId = reader_.GetAttributeNS(u"relid", kVmlOfficeNs);
                         picture->Title = reader_.GetAttributeNS(u"title", kVmlOfficeNs);
-                        picture->Crop = {VmlFixed(reader_.GetAttribute(u"croptop"), 0),
-                                         VmlFixed(reader_.GetAttribute(u"cropbottom"), 0),
-                                         VmlFixed(reader_.GetAttribute(u"cropleft"), 0),
-                                         VmlFixed(reader_.GetAttribute(u"cropright"), 0)};
+                        settings.SetCrop({VmlFixed(reader_.GetAttribute(u"croptop"), 0),
+                                          VmlFixed(reader_.GetAttribute(u"cropbottom"), 0),
+                                          VmlFixed(reader_.GetAttribute(u"cropleft"), 0),
+                                          VmlFixed(reader_.GetAttribute(u"cropright"), 0)});
                     }
                     reader_.SkipElement();
                 }
@@ -162,7 +150,7 @@ void TXlsxSheetObjectLoader::ReadHeaderFooterVmlPart(
 }
 
 bool TXlsxSheetObjectLoader::ReadHeaderFooterPictureBytes(const std::u16string& relId,
-                                                         TXlsxHeaderFooterPictureRecord& picture)
+                                                         THeaderFooterPictureRecord& picture)
 {
     if (relId.empty())
         return false;

@@ -1174,6 +1174,7 @@ void TXlsxRecordLoader::ReadWorksheetElement(TWorkbook& workbook, TSheet& sheet)
             break;
         }
         case xn::sheetPr: ReadSheetPr(sheet); break;
+        case xn::picture: ReadBackgroundPicture(sheet); break;
         case xn::sheetFormatPr: ReadSheetFormatPr(*workbook.Globals, sheet); break;
         case xn::sheetViews: ReadSheetViews(sheet); break;
         case xn::cols: ReadCols(sheet); break;
@@ -1532,44 +1533,6 @@ void TXlsxRecordLoader::PlaceFormulaCell(TSheetState& state, int32_t row, int32_
     TXlsxSheetFormulas::SetResult(*formula, state.Value, hasValue, type, state.Dates1904);
     state.Cells.AddCell(TCell::Create(col, xf, TRecordPtr<TBaseRowColRecord>(formula.release())), row);
     state.Formulas->ExpandLast(state.Cells, row, col, xf);
-}
-
-void TXlsxRecordLoader::ReadSheetPr(TSheet& sheet)
-{
-    TSheetGlobals* options = sheet.SheetGlobals.get();
-    if (options) {
-        options->WsBool.SyncHoriz = reader_.GetAttributeAsBool(u"syncHorizontal", false);
-        options->WsBool.SyncVert = reader_.GetAttributeAsBool(u"syncVertical", false);
-        options->WsBool.AltFormulaEntry = reader_.GetAttributeAsBool(u"transitionEntry", false);
-        options->WsBool.AltExprEval = reader_.GetAttributeAsBool(u"transitionEvaluation", false);
-    }
-    sheet.CodeName = NewCodeNameRecord(reader_.GetAttribute(u"codeName"));
-    const std::u16string raw(reader_.GetRawTagName());
-    if (!EnterChildren(reader_))
-        return;
-    while (!reader_.AtEndTag(raw)) {
-        switch (reader_.TagToken()) {
-        case xn::outlinePr:
-            if (options) {
-                options->WsBool.ApplyStyles = reader_.GetAttributeAsBool(u"applyStyles", false);
-                options->WsBool.RowSumsBelow = reader_.GetAttributeAsBool(u"summaryBelow", true);
-                options->WsBool.ColSumsRight = reader_.GetAttributeAsBool(u"summaryRight", true);
-                options->WsBool.DisplayGuts = reader_.GetAttributeAsBool(u"showOutlineSymbols", true);
-            }
-            reader_.SkipElement();
-            break;
-        case xn::pageSetUpPr:
-            if (options) {
-                options->WsBool.ShowAutoBreaks = reader_.GetAttributeAsBool(u"autoPageBreaks", true);
-                options->WsBool.FitToPage = reader_.GetAttributeAsBool(u"fitToPage", false);
-            }
-            reader_.SkipElement();
-            break;
-        default:
-            reader_.SkipElement();
-            break;
-        }
-    }
 }
 
 double TXlsxRecordLoader::DefaultColumnWidthFromBase(double b, double w)

@@ -156,7 +156,11 @@ private:
     bool SharedStringText(TSheetState& state, std::u16string& value);
     void StoreCellValue(TSheetState& state, int32_t row, int32_t col, int32_t xf, int32_t type, bool hasValue,
                         std::u16string_view value, const TxSSTRecord* inlineText);
+    // Sheet properties (XlsxSheetProperties.cpp): options, synchronised
+    // scrolling cell, tab colour and SHEETEXT flags, code name, filter mode.
     void ReadSheetPr(TSheet& sheet);
+    // The picture element: the sheet's background picture.
+    void ReadBackgroundPicture(TSheet& sheet);
     void ReadSheetFormatPr(TWorkbookGlobals& globals, TSheet& sheet);
     void ReadSheetViews(TSheet& sheet);
     void ReadSheetView(TSheet& sheet);

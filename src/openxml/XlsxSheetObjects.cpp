@@ -212,7 +212,7 @@ void TXlsxSheetObjectLoader::ReadPartSafely(std::u16string_view relId, std::u16s
 
 void TXlsxSheetObjectLoader::LoadSheet(TSheet& sheet, const TXlsxLegacyInfo& info)
 {
-    std::vector<TRecordPtr<TXlsxHeaderFooterPictureRecord>> headerPictures;
+    std::vector<TRecordPtr<THeaderFooterPictureRecord>> headerPictures;
     for (const std::u16string& id : info.LegacyDrawingHFIds)
         ReadPartSafely(id, u"", [&] { ReadHeaderFooterVmlPart(headerPictures); });
     for (auto& picture : headerPictures)

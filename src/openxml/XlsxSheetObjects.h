@@ -14,6 +14,7 @@
 
 #include "core/RichString.h"
 #include "core/RowColSize.h"
+#include "drawing/sheetdrawing/HeaderFooterPictures.h"
 #include "drawing/sheetdrawing/SheetDrawingBuilder.h"
 #include "model/BaseRecord.h"
 #include "openxml/OpenXmlReader.h"
@@ -85,36 +86,6 @@ private:
     {
     }
     ~TXlsxGraphicFrameRecord() override = default;
-};
-
-// A picture of a header or footer section, from a legacyDrawingHF VML part.
-class TXlsxHeaderFooterPictureRecord final : public TXlsxBaseRecord {
-public:
-    static TRecordPtr<TXlsxHeaderFooterPictureRecord> Create()
-    {
-        return TRecordPtr<TXlsxHeaderFooterPictureRecord>(new TXlsxHeaderFooterPictureRecord());
-    }
-    TRecordPtr<TBaseRecord> Clone() const override
-    {
-        return TRecordPtr<TBaseRecord>(new TXlsxHeaderFooterPictureRecord(*this));
-    }
-
-    int32_t Section = 0;  // 0..2 left, centre, right of the header; 3..5 of the footer
-    int32_t Page = 0;     // 0 odd (every) page, 1 first page, 2 even pages
-    int32_t Width = 0;    // pixels, from the shape's style; 0 when not given
-    int32_t Height = 0;
-    TXlsImgType Kind = TXlsImgType::Unknown;
-    TBytes Bytes;
-    std::u16string Title;
-    bool LockAspectRatio = false;
-    bool PreferRelativeSize = true;
-    // Crop of the top, bottom, left and right in 1/65536 of the picture.
-    std::array<int32_t, 4> Crop{};
-
-private:
-    TXlsxHeaderFooterPictureRecord() = default;
-    TXlsxHeaderFooterPictureRecord(const TXlsxHeaderFooterPictureRecord&) = default;
-    ~TXlsxHeaderFooterPictureRecord() override = default;
 };
 
 // A shape's text link (xdr:sp textlink): the object whose text follows the
@@ -201,7 +172,7 @@ public:
     std::vector<TXlsxComment> ReadCommentsPart(std::vector<std::u16string>* kept = nullptr);
     // A header/footer VML part: its pictures, each under its section and
     // page (a later one for the same place replaces the earlier).
-    void ReadHeaderFooterVmlPart(std::vector<TRecordPtr<TXlsxHeaderFooterPictureRecord>>& pictures);
+    void ReadHeaderFooterVmlPart(std::vector<TRecordPtr<THeaderFooterPictureRecord>>& pictures);
     // A DrawingML drawing part: its objects in z-order; graphic frames
     // also as records.
     void ReadDrawingPart(TSheet& sheet, std::vector<TBuiltShape>& shapes,
@@ -227,7 +198,7 @@ private:
     int32_t PictureBlip(const std::u16string& relId);
     // The bytes and kind of the picture the VML part's relationship names;
     // false (reported) when there is none that reads.
-    bool ReadHeaderFooterPictureBytes(const std::u16string& relId, TXlsxHeaderFooterPictureRecord& picture);
+    bool ReadHeaderFooterPictureBytes(const std::u16string& relId, THeaderFooterPictureRecord& picture);
     void ReadPartSafely(std::u16string_view relId, std::u16string_view defaultNamespace,
                         const std::function<void()>& read);
     void ReportUnreadPart(std::u16string_view name, const Exception& error);
@@ -292,10 +263,6 @@ void ForEachXlsxRoot(TOpenXmlReader& reader, std::u16string_view name, F read)
     }
 }
 
-// The section (0..5) and page (0 odd, 1 first, 2 even) of a header/footer
-// picture's name: "LH", "CH", "RH", "LF", "CF", "RF", followed by nothing,
-// "FIRST" or "EVEN"; false for any other name.
-bool HeaderFooterPlaceFromName(std::u16string_view name, int32_t& section, int32_t& page);
 // A VML length ("1in", "36pt", "2.5cm", "10px") in whole pixels at 96 dpi;
 // 0 without a known unit.
 int32_t VmlLengthToPixels(std::u16string_view text);

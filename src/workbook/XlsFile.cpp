@@ -1,5 +1,6 @@
 #include "workbook/XlsFile.h"
 #include "formulas/FormulaBook.h"
+#include "formulas/FunctionCache.h"
 #include "formulas/UserDefinedFunctions.h"
 
 #include "drawingmodel/theme/ThemeRecord.h"
@@ -68,7 +69,8 @@ private:
 
 TXlsFile::TXlsFile()
     : fileProps_(std::make_shared<zv::TFileProps>()), userFunctions_(std::make_shared<TCustomFormulaList>()),
-      workbook_(std::make_shared<TWorkbook>(this, fileProps_.get())), drawings_(std::make_shared<TXlsDrawings>())
+      workbook_(std::make_shared<TWorkbook>(this, fileProps_.get())), drawings_(std::make_shared<TXlsDrawings>()),
+      functionCache_(std::make_unique<TFunctionCache>())
 {
     formulaText_.UserFunctions = userFunctions_.get();
 }

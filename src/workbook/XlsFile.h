@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/DocumentProperties.h"
+#include "core/HeaderFooterHtml.h"
 #include "core/Guid.h"
 #include "core/WorkbookColors.h"
 #include "core/XlsCellRange.h"
@@ -25,6 +26,7 @@
 #include "model/PageSetup.h"
 #include "model/SheetView.h"
 #include "drawing/officeart/BlipStore.h"
+#include "drawing/sheetdrawing/HeaderFooterPictures.h"
 #include "drawingmodel/anchors/ImageProperties.h"
 #include "drawingmodel/shapes/CommentProperties.h"
 #include "drawingmodel/shapes/ShapeProperties.h"
@@ -49,9 +51,11 @@ class TCustomFormulaList;
 class TCustomTableStyle;
 class TDocumentPropertySets;
 class TFormulaBook;
+class TFunctionCache;
 class TUserDefinedFunction;
 class TUserDefinedFunctionContainer;
 class TFileProps;
+struct TCoreFileProps;
 class TSheet;
 class TStream;
 struct TChartAccess;
@@ -283,6 +287,11 @@ public:
     void SetCalcIdMode(int32_t mode) { calcIdMode_ = mode; }
     // The workbook's own table styles (XlsFileTables.cpp).
     int32_t GetTableStyleCount() const;
+    // The tables of every sheet; 0 without a workbook.
+    int32_t GetTableCount() const;
+    // The cache of worksheet-function tokens for the formulas read or
+    // parsed for this workbook object; it lives as long as the object.
+    TFunctionCache& GetFunctionCache() const { return *functionCache_; }
     int32_t GetCustomDataCount() const;
     // BOOKEXT options (false without the record but show ink annotation, true).
     TBookExtOptions GetBookExtOptions() const;
@@ -547,6 +556,13 @@ public:
     std::u16string GetDocumentProperty(int32_t id) const;
     std::vector<int32_t> GetDocumentPropertyIds(bool settableOnly) const;
     void SetDocumentProperty(int32_t id, const std::u16string& value);
+    // Whether a writer keeps the stored creation (last save) time instead of
+    // the time of saving; false while there are no property holders, which
+    // setting makes from the file's properties.
+    bool GetUseStoredCreationDate() const;
+    void SetUseStoredCreationDate(bool value);
+    bool GetUseStoredModifiedDate() const;
+    void SetUseStoredModifiedDate(bool value);
     // Kind Other when there is no such property.
     TDocumentCustomProperty GetCustomProperty(const std::u16string& name);
     // An empty value removes every property of that name.
@@ -671,6 +687,10 @@ public:
     // The automatic colour while WINDOW2 says gridlines take the default.
     TExcelColor GetGridLinesColor() const;
     void SetGridLinesColor(const TExcelColor& color);
+    // The SHEETEXT record's colour; the empty colour without one. Setting
+    // the empty colour removes the record.
+    TExcelColor GetSheetTabColor() const;
+    void SetSheetTabColor(const TExcelColor& color);
     // Needs a loaded workbook.
     bool GetIsTemplate() const;
     void SetIsTemplate(bool value);
@@ -707,6 +727,31 @@ public:
     THeaderAndFooter GetPageHeaderAndFooter() const;
     void SetPageHeaderAndFooter(const THeaderAndFooter& value);
     static THeaderFooterSections SplitHeaderFooter(std::u16string_view text);
+    // One section's text (as SplitHeaderFooter gives it) as HTML in the
+    // workbook's default font; &G becomes an img tag of options.ImageSource,
+    // where the caller saved the section's picture (GetHeaderFooterImage).
+    // Fields left empty take the file's and sheet's names and the clock's
+    // date and time. Empty for an empty section.
+    std::u16string GetHeaderFooterHtml(std::u16string_view section, const THeaderFooterHtmlOptions& options) const;
+
+    // --- Header and footer pictures of the active sheet
+    // (XlsFileHeaderFooterImages.cpp): one per section (ZvErr 5 outside the
+    // six) and page kind (a kind outside the three is the default one).
+
+    int32_t GetHeaderFooterImageCount() const;
+    // The picture's bytes and kind; nothing written without one.
+    void GetHeaderFooterImage(THeaderAndFooterPos section, THeaderAndFooterKind page, TXlsImgType& type,
+                              std::vector<uint8_t>& bytes) const;
+    // A copy of the picture's settings; nil without a picture.
+    IHeaderOrFooterImageProperties GetHeaderFooterImageProperties(THeaderAndFooterPos section,
+                                                                  THeaderAndFooterKind page) const;
+    // Sets or replaces the picture of the place; empty bytes remove it. The
+    // kind is told from bytes of kind Unknown; GIF and TIFF are kept as PNG;
+    // bytes that are no picture: ZvErr 47. Without properties a replaced
+    // picture keeps its settings and a new one takes the defaults.
+    void SetHeaderFooterImage(THeaderAndFooterPos section, THeaderAndFooterKind page, TByteSpan bytes,
+                              TXlsImgType type, const THeaderOrFooterImageProperties* properties);
+    void DeleteHeaderFooterImage(THeaderAndFooterPos section, THeaderAndFooterKind page);
     bool GetPrintGridLines() const;
     void SetPrintGridLines(bool value);
     bool GetPrintHeadings() const;
@@ -1242,6 +1287,9 @@ private:
     // Empties the model; no sheet is active until a load sets one.
     void ClearModel();
     void ClearPropertyCaches();
+    // The core and extended property holders, made from the file's
+    // property sets when missing.
+    TCoreFileProps& EnsurePropertyHolders();
     // After a load: the stored active sheet, or the first when it is out of
     // range. A workbook without sheets is a damaged file (XlsErr 4).
     void ActivateLoadedSheet();
@@ -1297,6 +1345,7 @@ private:
     std::array<bool, 3> optionFlags_{};
     std::unique_ptr<TXlsRowColSize> rowColSize_;
     std::shared_ptr<TXlsDrawings> drawings_;
+    std::unique_ptr<TFunctionCache> functionCache_;
 
     // --- Copies and views, virtual reading (XlsFileCopies.cpp) ------------------
     bool HasActiveSheet() const;

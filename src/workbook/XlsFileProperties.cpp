@@ -115,6 +115,22 @@ void TXlsFile::SetDocumentProperty(int32_t id, const std::u16string& value)
     const TStandardProperty* p = FindStandard(id);
     if (!p)
         return;
+    TCoreFileProps& core = EnsurePropertyHolders();
+    if (p->Core)
+        core.*(p->Core) = value;
+    else
+        (*fileProps_->Extended).*(p->Extended) = value;
+    switch (id) {
+    case 8: core.LastSavedBySet = true; break;
+    case 12: core.UseStoredCreated = true; break;
+    case 13: core.UseStoredModified = true; break;
+    case 18: core.ApplicationSet = true; break;
+    default: break;
+    }
+}
+
+TCoreFileProps& TXlsFile::EnsurePropertyHolders()
+{
     if (!fileProps_->Core) {
         auto core = std::make_unique<TCoreFileProps>();
         for (const TStandardProperty& s : StandardProperties)
@@ -130,19 +146,13 @@ void TXlsFile::SetDocumentProperty(int32_t id, const std::u16string& value)
     }
     if (!fileProps_->Extended)
         fileProps_->Extended = std::make_unique<TExtendedFileProps>();
-    if (p->Core)
-        (*fileProps_->Core).*(p->Core) = value;
-    else
-        (*fileProps_->Extended).*(p->Extended) = value;
-    TCoreFileProps& core = *fileProps_->Core;
-    switch (id) {
-    case 8: core.LastSavedBySet = true; break;
-    case 12: core.UseStoredCreated = true; break;
-    case 13: core.UseStoredModified = true; break;
-    case 18: core.ApplicationSet = true; break;
-    default: break;
-    }
+    return *fileProps_->Core;
 }
+
+bool TXlsFile::GetUseStoredCreationDate() const { return fileProps_->Core && fileProps_->Core->UseStoredCreated; }
+void TXlsFile::SetUseStoredCreationDate(bool value) { EnsurePropertyHolders().UseStoredCreated = value; }
+bool TXlsFile::GetUseStoredModifiedDate() const { return fileProps_->Core && fileProps_->Core->UseStoredModified; }
+void TXlsFile::SetUseStoredModifiedDate(bool value) { EnsurePropertyHolders().UseStoredModified = value; }
 
 TDocumentCustomProperty TXlsFile::GetCustomProperty(const std::u16string& name)
 {

@@ -146,6 +146,8 @@ int32_t TXlsFile::GetTableSheet(std::u16string_view name) const
     return 0;
 }
 
+int32_t TXlsFile::GetTableCount() const { return workbook_->Globals ? workbook_->Globals->TableCache.Count() : 0; }
+
 int32_t TXlsFile::GetSheetTableCount() const { return ActiveSheet().XlsxTableList.Count(); }
 
 TTableDefinition TXlsFile::GetSheetTable(int32_t index) const

@@ -8,6 +8,7 @@
 #include "biff/WindowRecords.h"
 #include "core/ZuraVezException.h"
 #include "model/Sheet.h"
+#include "model/SheetRecords.h"
 #include "model/Workbook.h"
 #include "model/WorkbookGlobals.h"
 
@@ -83,6 +84,23 @@ void TXlsFile::SetGridLinesColor(const TExcelColor& color)
     TWindow& window = WindowOf(ActiveSheet());
     TSheetViewRecords(window).SetOption(W2DefaultGridColor, false);  // makes the WINDOW2 when missing
     window.Window2->SetGridLinesColorIndex(color.GetBiffIndex(this, TExcelColor::AutoDefaultForeground));
+}
+
+TExcelColor TXlsFile::GetSheetTabColor() const
+{
+    const TSheet& sheet = ActiveSheet();
+    return sheet.SheetExt ? sheet.SheetExt->GetTabColor() : TExcelColor();
+}
+
+void TXlsFile::SetSheetTabColor(const TExcelColor& color)
+{
+    TSheet& sheet = ActiveSheet();
+    if (color == TExcelColor())
+        sheet.SheetExt.reset();
+    else if (sheet.SheetExt)
+        sheet.SheetExt->SetTabColor(color);
+    else
+        sheet.SheetExt = TSheetExtRecord::CreateFromTabColor(color);
 }
 
 bool TXlsFile::GetIsTemplate() const

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "biff/LoaderTestSupport.h"
+#include "drawing/EscherFixture.h"
 #include "drawing/officeart/BlipStore.h"
 #include "drawing/officeart/ShapeRecords.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
@@ -16,23 +17,11 @@ namespace {
 
 using Vec = std::vector<uint8_t>;
 
-Vec Record(uint16_t pre, uint16_t id, const Vec& body)
-{
-    test::Bytes b;
-    b.u16(pre).u16(id).u32(static_cast<uint32_t>(body.size()));
-    b.v.insert(b.v.end(), body.begin(), body.end());
-    return b.v;
-}
-Vec Join(std::initializer_list<Vec> parts)
-{
-    Vec v;
-    for (const Vec& p : parts)
-        v.insert(v.end(), p.begin(), p.end());
-    return v;
-}
+Vec Record(uint16_t pre, uint16_t id, const Vec& body) { return test::EscherRecord(pre, id, body); }
+Vec Join(std::initializer_list<Vec> parts) { return test::JoinBytes(parts); }
 Vec Box(uint16_t id, std::initializer_list<Vec> children) { return Record(0xF, id, Join(children)); }
 Vec Part(const Vec& v, size_t from, size_t to) { return Vec(v.begin() + from, v.begin() + to); }
-Vec HeaderFooterPrefix(uint8_t flags) { return Vec{0x66, 0x08, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, flags, 0}; }
+using test::HeaderFooterPrefix;
 
 TEST(DrawingLoad, TheLoaderKeepsDrawingRecordsInFileOrder)
 {

@@ -18,7 +18,7 @@
 #include "openxml/XlsxSheetObjects.h"
 #include "workbook/XlsDrawings.h"
 #include "workbook/XlsFile.h"
-#include "workbook/XlsHeaderFooterPictures.h"
+#include "drawing/sheetdrawing/HeaderFooterPictures.h"
 #include "workbook/XlsShapeFills.h"
 
 using namespace zv;
@@ -509,30 +509,23 @@ TEST(XlsxHeaderFooterPictures, ShapesGoToTheirSectionAndPage)
         b.Rel("/xl/drawings/vmlDrawingHF1.vml", {"rId" + n, RelBase + "image", "../media/image" + n + ".png"});
     }
     TLoaded wb(b);
-    const std::vector<THeaderFooterPicture> pictures = ListHeaderFooterPictures(wb.File.Workbook(), wb.Sheet());
+    const std::vector<const THeaderFooterPictureRecord*> pictures = ListHeaderFooterPictures(wb.Sheet().OtherRecords.get());
     ASSERT_EQ(pictures.size(), 3u);
     // The later CH replaces the earlier; LHODD names no page, rIdMissing no part.
-    EXPECT_EQ(pictures[0].Section, 1);
-    EXPECT_EQ(pictures[0].Page, 0);
-    EXPECT_EQ(pictures[0].Bytes, third);
-    EXPECT_EQ(pictures[0].Kind, TXlsImgType::Png);
-    EXPECT_EQ(pictures[0].Width, 192);
-    EXPECT_EQ(pictures[0].Height, 96);
-    EXPECT_EQ(pictures[1].Section, 3);
-    EXPECT_EQ(pictures[1].Page, 2);
-    EXPECT_EQ(pictures[2].Section, 5);
-    EXPECT_EQ(pictures[2].Page, 1);
-    EXPECT_EQ(pictures[2].Bytes, second);
-    EXPECT_EQ(pictures[2].Width, 0);
-    EXPECT_EQ(pictures[2].Height, 10);
-    const TXlsxHeaderFooterPictureRecord* kept = nullptr;
-    for (int32_t i = 0; i < wb.Sheet().OtherRecords->Count(); ++i)
-        if (auto* r = dynamic_cast<const TXlsxHeaderFooterPictureRecord*>((*wb.Sheet().OtherRecords)[i]))
-            kept = kept ? kept : r;
-    ASSERT_NE(kept, nullptr);
-    EXPECT_TRUE(kept->LockAspectRatio);
-    EXPECT_EQ(kept->Crop[0], 32768);
-    EXPECT_EQ(kept->Title, u"t");
+    EXPECT_EQ(pictures[0]->Section, THeaderAndFooterPos::HeaderCenter);
+    EXPECT_EQ(pictures[0]->Page, THeaderAndFooterKind::Default);
+    EXPECT_EQ(pictures[0]->Bytes, third);
+    EXPECT_EQ(pictures[0]->Kind, TXlsImgType::Png);
+    EXPECT_EQ(pictures[0]->Properties.Anchor, THeaderOrFooterAnchor::Create(192, 96));
+    EXPECT_TRUE(pictures[0]->Properties.LockAspectRatio);
+    EXPECT_EQ(pictures[0]->Properties.CropArea.Top, 32768);
+    EXPECT_EQ(pictures[0]->Title, u"t");
+    EXPECT_EQ(pictures[1]->Section, THeaderAndFooterPos::FooterLeft);
+    EXPECT_EQ(pictures[1]->Page, THeaderAndFooterKind::EvenPages);
+    EXPECT_EQ(pictures[2]->Section, THeaderAndFooterPos::FooterRight);
+    EXPECT_EQ(pictures[2]->Page, THeaderAndFooterKind::FirstPage);
+    EXPECT_EQ(pictures[2]->Bytes, second);
+    EXPECT_EQ(pictures[2]->Properties.Anchor, THeaderOrFooterAnchor::Create(0, 10));
 }
 
 TEST(XlsxPictures, WebExtensionTakesItsPictureFromTheFallback)

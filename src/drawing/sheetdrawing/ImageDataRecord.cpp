@@ -9,12 +9,6 @@
 
 namespace zv {
 
-namespace {
-
-constexpr int32_t kIdBitmap = 0x00E9;
-
-} // namespace
-
 bool TImageData::Read(const TxBaseRecord& record, TImageData& out)
 {
     const TBytes& body = record.Data;
@@ -44,7 +38,7 @@ bool TImageData::ToPng(TBytes& png, int32_t& width, int32_t& height) const
 }
 
 TBackgroundPictureRecord::TBackgroundPictureRecord(TXlsImgType kind, TBytes bytes)
-    : TxBaseRecord(kIdBitmap, std::move(bytes)), Kind(kind)
+    : TxBaseRecord(RecordId, std::move(bytes)), Kind(kind)
 {
 }
 

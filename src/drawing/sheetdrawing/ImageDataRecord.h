@@ -27,6 +27,7 @@ struct TImageData {
 // record's id, its bytes the file as given rather than a BIFF body.
 class TBackgroundPictureRecord : public TxBaseRecord {
 public:
+    static constexpr int32_t RecordId = 0x00E9;
     TBackgroundPictureRecord(TXlsImgType kind, TBytes bytes);
     TRecordPtr<TBaseRecord> Clone() const override;
 

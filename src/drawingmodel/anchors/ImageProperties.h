@@ -142,6 +142,7 @@ public:
 
 protected:
     TBaseImageProperties(const TBaseImageProperties&) = default;
+    TBaseImageProperties& operator=(const TBaseImageProperties&) = default;
     // A copy of the same class, the blip fill and shape tree shared.
     virtual IBaseImageProperties CloneObject() const = 0;
     // Gives a fresh copy its own copies of what CloneObject shared.
@@ -239,6 +240,8 @@ class THeaderOrFooterImageProperties final : public TBaseImageProperties {
 public:
     THeaderOrFooterImageProperties() { SetPictureFlag(true); }
     THeaderOrFooterImageProperties(const THeaderOrFooterImageProperties&) = default;
+    // The blip fill is shared, as by the copy constructor.
+    THeaderOrFooterImageProperties& operator=(const THeaderOrFooterImageProperties&) = default;
 
     static IHeaderOrFooterImageProperties CreateFull(const THeaderOrFooterAnchor& anchor, const TCropArea& crop,
                                                      std::u16string fileName, std::u16string macro,
