@@ -146,6 +146,14 @@ void TXlsxSheetObjectLoader::ReadVmlShapeLook(TBuiltShape& shape, const TVmlShap
 
 void TXlsxSheetObjectLoader::ReadVmlTextbox(TBuiltShape& shape)
 {
+    // Vertical text turned left (bottom to top), stacked (top to bottom) or
+    // turned right (no alternative given), as the TXO numbers them.
+    const std::u16string_view style = reader_.GetAttribute(u"style");
+    if (VmlStyleValue(style, u"layout-flow") == u"vertical") {
+        const std::u16string_view alternative = VmlStyleValue(style, u"mso-layout-flow-alt");
+        shape.TextRotation = alternative == u"bottom-to-top" ? 2 : alternative == u"top-to-bottom" ? 1 : 3;
+    }
+    shape.FitShapeToText = VmlBoolFromText(VmlStyleValue(style, u"mso-fit-shape-to-text"));
     bool hasNext = false;
     const std::u16string html = reader_.ReadInnerXml(hasNext);
     if (TrimXlsxText(html).empty())
@@ -196,6 +204,7 @@ void TXlsxSheetObjectLoader::ReadVmlShape(TSheet& sheet, const TVmlShapeTypes& t
     bool moveWithCells = true, sizeWithCells = true;
     uint16_t hAlign = 1, vAlign = 1;
     bool lockText = true;
+    std::u16string pictureFormula;
     while (!reader_.AtEndTag(raw)) {
         const std::u16string_view child = reader_.GetLocalName();
         if (child == u"lock") {
@@ -254,6 +263,9 @@ void TXlsxSheetObjectLoader::ReadVmlShape(TSheet& sheet, const TVmlShapeTypes& t
                 vAlign = static_cast<uint16_t>(VmlTextVAlign(value));
             else
                 ReadVmlControlValue(name, value, empty, control);
+            // The cells a picture shows; a control keeps its own copy.
+            if (name == u"FmlaPict" || name == u"FmlaLink" || name == u"FmlaTxbx")
+                pictureFormula = name == u"FmlaPict" ? TrimXlsxText(value) : std::u16string_view();
         }
     }
     if (objectType < 0)
@@ -300,6 +312,11 @@ void TXlsxSheetObjectLoader::ReadVmlShape(TSheet& sheet, const TVmlShapeTypes& t
     }
     shape.ObjType = static_cast<TBuiltObjType>(objectType);
     shape.ShapeType = 201;
+    if (shape.ObjType == TBuiltObjType::Picture) {
+        shape.ShapeType = 75;
+        if (!pictureFormula.empty())
+            shape.PictureFormula = PictureFormulaTokens(sheet, pictureFormula, shape.Name);
+    }
     if (IsFormControlType(objectType)) {
         control.ObjType = objectType;
         shape.Control = std::make_shared<TFormControlData>(std::move(control));

@@ -128,6 +128,10 @@ std::array<int32_t, 4> Rect(int64_t x, int64_t y, int64_t cx, int64_t cy)
 }
 
 constexpr uint16_t kTxoLockText = 0x0200;
+constexpr uint16_t kPictureCamera = 0x0080;
+// The extension of a picture's non-visual properties that makes it a
+// picture of cells (a14:cameraTool).
+constexpr std::u16string_view kCameraToolUri = u"{84589F7E-364E-4C9E-8A38-B11213B215E9}";
 
 // The TXO alignment bits of a DrawingML text: horizontal from the first
 // paragraph, vertical from the body's anchor.
@@ -340,6 +344,8 @@ TBuiltShape TXlsxSheetObjectLoader::ReadDrawingObject(TSheet& sheet, int32_t dep
     IFillStyle fill;
     ILineStyle line;
     TXlsxShapeStyle style;
+    bool isCamera = false;
+    std::u16string cameraRange;
     const std::u16string raw(reader_.GetRawTagName());
     // Walks the children down to the elements read; a member of a group
     // comes back here.
@@ -374,6 +380,26 @@ TBuiltShape TXlsxSheetObjectLoader::ReadDrawingObject(TSheet& sheet, int32_t dep
                 site = 0;
             (name == u"stCxn" ? shape.StartShape : shape.EndShape) = id;
             (name == u"stCxn" ? shape.StartSite : shape.EndSite) = site;
+            reader_.SkipElement();
+        } else if (name == u"extLst" && open.size() > 1 && LocalNameOf(open.back()) == u"cNvPicPr") {
+            open.emplace_back(reader_.GetRawTagName());
+            if (!EnterChildren(reader_))
+                open.pop_back();
+        } else if (name == u"ext" && LocalNameOf(open.back()) == u"extLst" &&
+                   reader_.GetAttribute(u"uri") == kCameraToolUri) {
+            open.emplace_back(reader_.GetRawTagName());
+            if (!EnterChildren(reader_))
+                open.pop_back();
+        } else if (name == u"cameraTool" && LocalNameOf(open.back()) == u"ext") {
+            // A picture of cells: the range it shows, and the VML shape
+            // older readers take it from.
+            cameraRange = TrimXlsxText(reader_.GetAttribute(u"cellRange"));
+            isCamera = true;
+            const std::u16string_view spid = reader_.GetAttribute(u"spid");
+            const size_t s = spid.rfind(u's');
+            int32_t number = -1;
+            if (s != std::u16string_view::npos && ParseXlsxObjectInt(spid.substr(s + 1), number) && number >= 0)
+                shape.VmlShapeId = number;
             reader_.SkipElement();
         } else if (name == u"picLocks" || name == u"graphicFrameLocks") {
             shape.LockAspectRatio = reader_.GetAttributeAsBool(u"noChangeAspect", false);
@@ -446,6 +472,11 @@ TBuiltShape TXlsxSheetObjectLoader::ReadDrawingObject(TSheet& sheet, int32_t dep
         }
     }
     shape.FileShapeId = shapeId;
+    if (isCamera && shape.ObjType == TBuiltObjType::Picture) {
+        shape.PictureOptions |= kPictureCamera;
+        if (!cameraRange.empty())
+            shape.PictureFormula = PictureFormulaTokens(sheet, cameraRange, shape.Name);
+    }
     SetShapeFill(shape, std::move(fill), std::move(line), style);
     if (transform.Read) {
         shape.ChildRect = Rect(transform.X, transform.Y, transform.Cx, transform.Cy);

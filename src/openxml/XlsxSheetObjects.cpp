@@ -7,14 +7,17 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 
 #include "biff/NoteRecords.h"
 #include "containers/PackageReader.h"
 #include "core/ExcelMetrics.h"
 #include "core/RowColSize.h"
+#include "core/StringComparer.h"
 #include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
 #include "drawing/officeart/PictureToPng.h"
+#include "drawing/sheetdrawing/ControlLinks.h"
 #include "formulas/FormulaBook.h"
 #include "formulas/FormulaParser.h"
 #include "model/ColInfoList.h"
@@ -273,6 +276,40 @@ std::u16string TXlsxSheetObjectLoader::TextLinkError(const std::u16string& text)
     }
 }
 
+TBytes TXlsxSheetObjectLoader::PictureFormulaTokens(TSheet& sheet, std::u16string_view text,
+                                                    const std::u16string& objectName)
+{
+    std::u16string_view formula = TrimXlsxText(text);
+    if (formula.starts_with(u'='))
+        formula = TrimXlsxText(formula.substr(1));
+    const TWorkbookGlobals& globals = *workbook_.Globals;
+    auto* book = dynamic_cast<TFormulaBook*>(globals.TextFormulaGlobals.get());
+    int32_t own = -1;
+    for (int32_t i = 0; i < workbook_.Sheets->Count(); ++i)
+        if (workbook_.Sheets->GetSheet(i) == &sheet)
+            own = i;
+    TLinkTarget target;
+    if (ReadLinkTarget(formula, target)) {
+        int32_t at = -1;
+        for (int32_t i = 0; i < globals.SheetCount() && !target.Sheet.empty(); ++i)
+            if (GetOrdinalIgnoreCaseComparer().Equals(globals.GetSheetName(i), target.Sheet))
+                at = i;
+        // A reference to the sheet itself is stored without its sheet.
+        if (target.Sheet.empty() || at == own)
+            return LinkTokens(formula.substr(target.Sheet.empty() ? 0 : formula.rfind(u'!') + 1), -1);
+        if (at >= 0 && book)
+            return LinkTokens(formula, book->LocalExternSheet(at, at));
+    } else if (book) {
+        // A defined name: the sheet's own before the workbook's.
+        const int32_t name = book->FindName(formula, own + 1);
+        if (name >= 0 && name < 0xFFFF)
+            return {0x23, static_cast<uint8_t>((name + 1) & 0xFF), static_cast<uint8_t>((name + 1) >> 8), 0, 0};
+    }
+    ReportInvalidDrawing(reader_, u"The cells \"" + std::u16string(text) + u"\" that the picture \"" + objectName +
+                                      u"\" shows are no reference or name; the picture shows none.");
+    return {};
+}
+
 void TXlsxSheetObjectLoader::KeepTextLinks(TSheet& sheet, const TBuiltShape& shape, int32_t& objId, int32_t depth)
 {
     const int32_t own = objId++;
@@ -357,6 +394,21 @@ void TXlsxSheetObjectLoader::Build(TSheet& sheet, TXlsxSheetObjects& objects)
         frame->ObjId = at > 0 ? objIds[static_cast<size_t>(at - 1)] : 0;
         sheet.OtherRecords->Add(std::move(frame));
     }
+    // A camera picture of the drawing part is written again in the VML part
+    // for older readers: the drawing's one stands.
+    std::set<int32_t> cameras;
+    const std::function<void(const TBuiltShape&, int32_t)> collect = [&](const TBuiltShape& shape, int32_t depth) {
+        if (shape.VmlShapeId >= 0 && (shape.PictureOptions & 0x0080) != 0)
+            cameras.insert(shape.VmlShapeId);
+        if (depth < TSheetDrawingBuilder::MaxGroupDepth)
+            for (const TBuiltShape& child : shape.Children)
+                collect(child, depth + 1);
+    };
+    for (const TBuiltShape& shape : shapes)
+        collect(shape, 0);
+    std::erase_if(vmlOthers, [&cameras](const TBuiltShape& shape) {
+        return shape.ObjType == TBuiltObjType::Picture && cameras.count(shape.VmlShapeId) > 0;
+    });
     AddControls(sheet, vmlOthers, objects.Controls, drawing);
     // A comment takes the box of its cell; one without a box (files written
     // without the VML part) gets the box Excel gives a new comment.

@@ -206,6 +206,9 @@ private:
     // Keeps the text links of the shape and its members, numbered from its
     // object id as the drawing numbers them.
     void KeepTextLinks(TSheet& sheet, const TBuiltShape& shape, int32_t& objId, int32_t depth);
+    // The BIFF8 tokens of the cells a picture shows ("$A$1:$B$3",
+    // "Sheet2!A1", a defined name); empty (reported) for anything else.
+    TBytes PictureFormulaTokens(TSheet& sheet, std::u16string_view text, const std::u16string& objectName);
     // Why the text link does not read as a reference; empty when it does.
     std::u16string TextLinkError(const std::u16string& text);
     // The text of a comment box or shape, its runs' fonts added to the

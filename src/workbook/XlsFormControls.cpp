@@ -1,4 +1,5 @@
 #include "workbook/XlsFormControls.h"
+#include "workbook/XlsFormulaRangeEdits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +23,7 @@
 #include "formulas/FunctionCache.h"
 #include "model/RecordList.h"
 #include "model/Sheet.h"
+#include "model/SheetList.h"
 #include "model/Workbook.h"
 #include "openxml/XlsxControls.h"
 #include "platform/Exception.h"
@@ -224,10 +226,10 @@ std::vector<TSheetControl> SheetControls(const TXlsFile& xls, int32_t& objectCou
     return controls;
 }
 
-// Every OBJ record of the active sheet's drawing, to change in memory.
-void ForEachEditableObj(TXlsFile& xls, const std::function<void(TObjRecord&)>& visit)
+// Every OBJ record of the sheet's drawing, to change in memory.
+void ForEachEditableObj(TXlsFile& xls, const TSheet& sheet, const std::function<void(TObjRecord&)>& visit)
 {
-    TEscherDrawingTree& tree = xls.Drawings().EditTree(xls.Workbook(), xls.ActiveSheet());
+    TEscherDrawingTree& tree = xls.Drawings().EditTree(xls.Workbook(), sheet);
     std::function<void(TEscherContainerRecord&, int32_t)> walk = [&](TEscherContainerRecord& c, int32_t depth) {
         for (const auto& child : c.Children) {
             if (depth > 64)
@@ -244,6 +246,11 @@ void ForEachEditableObj(TXlsFile& xls, const std::function<void(TObjRecord&)>& v
         walk(*tree.Root(), 0);
 }
 
+void ForEachEditableObj(TXlsFile& xls, const std::function<void(TObjRecord&)>& visit)
+{
+    ForEachEditableObj(xls, xls.ActiveSheet(), visit);
+}
+
 // The OBJ of the control with the object id, to change in memory.
 TObjRecord* EditableObj(TXlsFile& xls, int32_t objId)
 {
@@ -257,9 +264,10 @@ TObjRecord* EditableObj(TXlsFile& xls, int32_t objId)
 
 // Every formula an OBJ record holds: links, list ranges, macros and the
 // cells a linked picture shows.
-void ArrangeObjLinks(TObjRecord& obj, const TLinkEdit& edit, const std::function<bool(int32_t)>& isEditedSheet)
+void ArrangeObjLinks(TObjRecord& obj, const TLinkEdit& edit, const std::function<bool(int32_t)>& isEditedSheet,
+                     bool onEditedSheet)
 {
-    obj.ForEachFormula([&](TObjFormula& f) { ArrangeLinkTokens(f.Tokens, edit, isEditedSheet); });
+    obj.ForEachFormula([&](TObjFormula& f) { ArrangeLinkTokens(f.Tokens, edit, isEditedSheet, onEditedSheet); });
 }
 
 void Store(TXlsFile& xls, const TSheetControl& c)
@@ -284,25 +292,54 @@ void WriteLinkedCell(TXlsFile& xls, int32_t objectIndex, const TCellValue& value
 
 } // namespace
 
+namespace {
+
+// The kept links of an Open XML sheet's controls; those of other sheets
+// follow only where they name the edited sheet.
+void ArrangeKeptLinks(TSheet& sheet, const TLinkEdit& edit, std::u16string_view editedSheet, bool own)
+{
+    TMiscRecordList* records = sheet.OtherRecords.get();
+    for (int32_t i = 0; records && i < records->Count(); ++i) {
+        auto* control = dynamic_cast<TXlsxControlRecord*>((*records)[i]);
+        if (!control || control->LinkUnreadable)
+            continue;
+        for (std::u16string* text : {&control->LinkedCell, &control->InputRange}) {
+            TLinkTarget target;
+            if (own || (ReadLinkTarget(*text, target) && !target.Sheet.empty()))
+                *text = ArrangeLinkText(*text, edit, editedSheet);
+        }
+    }
+}
+
+} // namespace
+
 void ArrangeControlLinks(TXlsFile& xls, const TLinkEdit& edit)
 {
-    const std::u16string sheetName = xls.GetActiveSheetName();
-    const std::u16string ownPrefix = TCellAddress::QuoteSheetName(sheetName) + u"!";
-    TFormulaWorkbookReferences refs(*xls.Workbook().Globals);
-    const auto isEditedSheet = [&refs, &ownPrefix](int32_t externSheet) {
-        try {
-            return refs.GetSheetPrefix(externSheet, false) == ownPrefix;
-        } catch (const Exception&) {
-            return false;
+    const std::function<bool(int32_t)> isEditedSheet = ExternSheetTest(xls, xls.GetActiveSheetIndex());
+    ForEachEditableObj(xls, [&](TObjRecord& obj) { ArrangeObjLinks(obj, edit, isEditedSheet, true); });
+    ArrangeKeptLinks(xls.ActiveSheet(), edit, xls.GetActiveSheetName(), true);
+}
+
+void ArrangeOtherSheetsObjectLinks(TXlsFile& xls, const TLinkEdit& edit)
+{
+    const int32_t active = xls.GetActiveSheetIndex();
+    const std::u16string editedSheet = xls.GetActiveSheetName();
+    const std::function<bool(int32_t)> isEditedSheet = ExternSheetTest(xls, active);
+    const TSheetList& sheets = *xls.Workbook().Sheets;
+    for (int32_t i = 0; i < sheets.Count(); ++i) {
+        TSheet& sheet = *sheets.GetSheet(i);
+        if (i == active - 1)
+            continue;
+        if (sheet.Drawing && sheet.Drawing->Count() > 0) {
+            try {
+                ForEachEditableObj(xls, sheet,
+                                   [&](TObjRecord& obj) { ArrangeObjLinks(obj, edit, isEditedSheet, false); });
+            } catch (const Exception&) {
+                // A damaged drawing holds no formulas to follow.
+            }
         }
-    };
-    ForEachEditableObj(xls, [&](TObjRecord& obj) { ArrangeObjLinks(obj, edit, isEditedSheet); });
-    TMiscRecordList* records = xls.ActiveSheet().OtherRecords.get();
-    for (int32_t i = 0; records && i < records->Count(); ++i)
-        if (auto* r = dynamic_cast<TXlsxControlRecord*>((*records)[i]); r && !r->LinkUnreadable) {
-            r->LinkedCell = ArrangeLinkText(r->LinkedCell, edit, sheetName);
-            r->InputRange = ArrangeLinkText(r->InputRange, edit, sheetName);
-        }
+        ArrangeKeptLinks(sheet, edit, editedSheet, false);
+    }
 }
 
 std::u16string TSheetControl::KindName() const

@@ -77,9 +77,13 @@ int32_t GetListSelection(const TXlsFile& xls, int32_t objectIndex);
 // number.
 TSpinProperties GetControlSpinProperties(const TXlsFile& xls, int32_t objectIndex);
 
-// The linked cells and input ranges of the active sheet's controls moved
-// with a range edit of that sheet; links to other sheets stay.
+// The formulas of the active sheet's objects (control links, macros, the
+// cells a picture shows) moved with a range edit of that sheet; references
+// to other sheets stay.
 void ArrangeControlLinks(TXlsFile& xls, const TLinkEdit& edit);
+// The same edit for the objects of the other sheets: their references to
+// the active sheet follow it.
+void ArrangeOtherSheetsObjectLinks(TXlsFile& xls, const TLinkEdit& edit);
 
 // Setters: the state is stored in the control (in memory) and, when the
 // control has a linked cell, written there as the spreadsheet would: FALSE,

@@ -20,6 +20,7 @@
 #include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsDrawings.h"
 #include "workbook/XlsFile.h"
+#include "workbook/XlsFormControls.h"
 #include "workbook/XlsFormulaRangeEdits.h"
 
 namespace zv {
@@ -349,6 +350,7 @@ void TSheetRangeEditor::Follow(const TRangeEdit& edit)
     FollowPageBreaks(edit);
     FollowNames(edit);
     ArrangeOtherSheetsFormulas(xls_, sheetIndex_, edit);
+    ArrangeOtherSheetsObjectLinks(xls_, edit);
     TMiscRecordList* notes = sheet_.Notes.get();
     commentSteps_.push_back([edit, notes](std::vector<TSheetComment>& all) {
         ArrangeComments(all, edit);

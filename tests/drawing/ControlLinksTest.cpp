@@ -88,7 +88,18 @@ TEST(ControlLinks, TokenLinksFollowTheEdit)
         {"3d of another sheet", Rows(1), {0x3A, 1, 0, 3, 0, 0, 0}, {0x3A, 1, 0, 3, 0, 0, 0}},
         {"3d area moved", MoveB2C3ToE5(), {0x3B, 0, 0, 1, 0, 2, 0, 1, 0, 2, 0},
          {0x3B, 0, 0, 4, 0, 5, 0, 4, 0, 5, 0}},
-        {"more than one token stays", Rows(2), {0x24, 3, 0, 0, 0, 0x03}, {0x24, 3, 0, 0, 0, 0x03}},
+        // Formulas of several ptgs: every reference moves, whatever stands
+        // between them (a string, a choose's jump table, a function).
+        {"each reference of a formula", Rows(2), {0x24, 3, 0, 0, 0, 0x44, 4, 0, 1, 0xC0, 0x03},
+         {0x24, 5, 0, 0, 0, 0x44, 6, 0, 1, 0xC0, 0x03}},
+        {"past strings and jumps", Rows(1),
+         {0x17, 2, 1, 'a', 0, 'b', 0, 0x19, 0x04, 1, 0, 4, 0, 8, 0, 0x3A, 0, 0, 3, 0, 0, 0, 0x22, 2, 100, 0},
+         {0x17, 2, 1, 'a', 0, 'b', 0, 0x19, 0x04, 1, 0, 4, 0, 8, 0, 0x3A, 0, 0, 4, 0, 0, 0, 0x22, 2, 100, 0}},
+        {"a name and a number pass", Rows(1), {0x23, 1, 0, 0, 0, 0x1F, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 0x24, 3, 0, 0, 0},
+         {0x23, 1, 0, 0, 0, 0x1F, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 0x24, 4, 0, 0, 0}},
+        {"an extended ptg ends the walk", Rows(2), {0x24, 3, 0, 0, 0, 0x18, 0x19, 0x24, 3, 0, 0, 0},
+         {0x24, 5, 0, 0, 0, 0x18, 0x19, 0x24, 3, 0, 0, 0}},
+        {"a string past the end", Rows(2), {0x24, 3, 0, 0, 0, 0x17, 9, 0, 'a'}, {0x24, 5, 0, 0, 0, 0x17, 9, 0, 'a'}},
         {"cut short stays", Rows(2), {0x24, 3, 0}, {0x24, 3, 0}},
         {"no reference stays", Rows(2), {0x1E, 5, 0}, {0x1E, 5, 0}},
         {"error form stays", Rows(2), {0x2A, 3, 0, 0, 0}, {0x2A, 3, 0, 0, 0}},
@@ -98,6 +109,16 @@ TEST(ControlLinks, TokenLinksFollowTheEdit)
         ArrangeLinkTokens(tokens, c.Edit, [](int32_t externSheet) { return externSheet == 0; });
         EXPECT_EQ(tokens, c.After) << c.Name;
     }
+}
+
+TEST(ControlLinks, CopiedSheetsMapEveryThreeDReference)
+{
+    // tRef3d of extern sheet 1, a name, tAreaErr3d of extern sheet 1, tRef3d
+    // of extern sheet 2: the entries of the source sheet (1) take the copy's.
+    TBytes tokens{0x3A, 1, 0, 3, 0, 0, 0, 0x23, 1, 0, 0, 0, 0x3D, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0x3A, 2, 0, 0, 0, 0, 0};
+    MapLinkExternSheet(tokens, [](int32_t externSheet) { return externSheet == 1 ? 7 : externSheet; });
+    EXPECT_EQ(tokens, (TBytes{0x3A, 7, 0, 3, 0, 0, 0, 0x23, 1, 0, 0, 0, 0x3D, 7, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0x3A, 2,
+                              0, 0, 0, 0, 0}));
 }
 
 TEST(ControlLinks, ReferenceTexts)

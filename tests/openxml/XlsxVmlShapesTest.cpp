@@ -18,6 +18,9 @@
 #include "model/Sheet.h"
 #include "model/SheetList.h"
 #include "model/Workbook.h"
+#include "model/WorkbookGlobals.h"
+#include "formulas/FormulaToText.h"
+#include "platform/Utf.h"
 #include "openxml/FutureStorage.h"
 #include "openxml/XlsxShapeFillRecord.h"
 #include "openxml/XlsxVmlShapes.h"
@@ -264,4 +267,173 @@ TEST(VmlShapes, AShapeTypeLockReachesItsShapes)
         locks.push_back(TShapeOptions::FromRecord(*opt).GetFlag(127, 0x80, false));
     });
     EXPECT_EQ(locks, (std::vector<bool>{true, false}));
+}
+
+namespace {
+
+// What a picture of cells and a vertical text box keep in the drawing.
+struct TCameraSeen {
+    int32_t Type = -1;
+    bool Camera = false;
+    bool Linked = false;
+    std::u16string Range;  // "Sheet2!$B$2:$D$5", "" for none
+    int32_t Rotation = -1;  // TXO orientation, -1 without text
+    uint32_t TextFlow = 0;  // OPT 136
+    bool FitToText = false;
+};
+
+std::u16string RangeText(const TCellAddressRange& r)
+{
+    if (r.IsEmpty())
+        return {};
+    const TCellAddress& a = r.TopLeft;
+    const TCellAddress& b = r.BottomRight;
+    std::u16string text = a.Sheet().empty() ? u"" : a.Sheet() + u"!";
+    text += TCellAddress::EncodeA1(a.Row(), a.Col(), a.RowAbsolute(), a.ColAbsolute());
+    if (!(a == b))
+        text += u":" + TCellAddress::EncodeA1(b.Row(), b.Col(), b.RowAbsolute(), b.ColAbsolute());
+    return text;
+}
+
+std::map<std::u16string, TCameraSeen> CamerasOf(const TLoaded& wb)
+{
+    std::map<std::u16string, TCameraSeen> seen;
+    const TWorkbookGlobals& globals = *wb.File.Workbook().Globals;
+    const auto sheetOf = [&](int32_t externSheet) {
+        std::u16string prefix = globals.TextFormulaGlobals->GetSheetPrefix(externSheet, false);
+        if (prefix.ends_with(u'!'))
+            prefix.pop_back();
+        return prefix.size() > 1 && prefix.front() == u'\'' ? prefix.substr(1, prefix.size() - 2) : prefix;
+    };
+    const TEscherContainerRecord* root = wb.File.Drawings().Tree(wb.File.Workbook(), wb.Sheet()).Root();
+    if (!root)
+        return seen;
+    ForEachEscherRecord(*root, [&](const TEscherRecord& r, int) {
+        const auto* data = dynamic_cast<const TEscherClientDataRecord*>(&r);
+        const TObjRecord* obj =
+            data && !dynamic_cast<const TEscherClientTextBoxRecord*>(data) ? ObjOf(*data) : nullptr;
+        const auto* shape = data ? dynamic_cast<const TEscherSpContainerRecord*>(data->Parent) : nullptr;
+        const TEscherRecord* opt = shape ? FindShapeOpt(*shape) : nullptr;
+        if (!obj || !opt)
+            return;
+        const TShapeOptions options = TShapeOptions::FromRecord(*opt);
+        TCameraSeen& s = seen[options.GetString(TShapeOptions::WzName)];
+        s.Type = obj->GetObjType();
+        s.Camera = obj->GetPioGrbitFlag(0x0080);
+        s.Linked = obj->IsLinkedPicture();
+        if (const TObjSubrecord* pict = obj->Find(TObjRecord::FtPictureFormula))
+            s.Range = RangeText(ObjFormulaRange(pict->Formula.Tokens, sheetOf));
+        if (const TTxo* txo = TextOf(*data))
+            s.Rotation = txo->Rotation;
+        s.TextFlow = options.GetUInt(136, 0);
+        s.FitToText = options.GetFlag(191, 0x0002, false);
+    });
+    return seen;
+}
+
+std::string CameraPicture(int row, const std::string& name, const std::string& range, const std::string& spid)
+{
+    return "<xdr:oneCellAnchor><xdr:from><xdr:col>8</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>" +
+           std::to_string(row) + "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:ext cx=\"952500\" "
+           "cy=\"476250\"/><xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"" + std::to_string(row + 2) + "\" name=\"" + name +
+           "\"/><xdr:cNvPicPr><a:picLocks noChangeAspect=\"1\"/><a:extLst><a:ext uri=\"{OTHER}\"><x/></a:ext>"
+           "<a:ext uri=\"{84589F7E-364E-4C9E-8A38-B11213B215E9}\"><a14:cameraTool cellRange=\"" + range + "\"" +
+           (spid.empty() ? "" : " spid=\"" + spid + "\"") + "/></a:ext></a:extLst></xdr:cNvPicPr></xdr:nvPicPr>"
+           "<xdr:blipFill><a:blip r:embed=\"rIdP\"/><a:stretch><a:fillRect/></a:stretch></xdr:blipFill><xdr:spPr>"
+           "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></xdr:spPr></xdr:pic><xdr:clientData/>"
+           "</xdr:oneCellAnchor>";
+}
+
+} // namespace
+
+// Pictures of cells from a drawing part (a14:cameraTool) and from a VML
+// part (x:FmlaPict) show their range through the OBJ's picture formula; the
+// VML copy of a drawing's camera picture is not drawn twice. VML text boxes
+// keep their vertical text and their fit to the text.
+TEST(VmlShapes, CameraPicturesAndVerticalText)
+{
+    TBytes png;
+    ASSERT_TRUE(RgbaToPng(TBytes{1, 2, 3, 255}, 1, 1, png));
+    const std::string textbox = "<v:shapetype id=\"_x0000_t201\" o:spt=\"201\"/>";
+    TPackageBuilder b = WithVml(
+        textbox +
+        Shape("id=\"Copy\" o:spid=\"_x0000_s1025\"", "", "201",
+              "Pict\"><x:Anchor>1, 0, 1, 0, 3, 0, 3, 0</x:Anchor><x:Camera/><x:FmlaPict>$A$1:$C$3</x:FmlaPict>") +
+        Shape("id=\"VmlCamera\" o:spid=\"_x0000_s1026\"", "", "201",
+              "Pict\"><x:Anchor>1, 0, 5, 0, 3, 0, 7, 0</x:Anchor><x:Camera/><x:FmlaLink>$Z$1</x:FmlaLink>"
+              "<x:FmlaPict>$E$1:$F$2</x:FmlaPict>") +
+        Shape("id=\"Up\"", "<v:textbox style=\"layout-flow:vertical;mso-layout-flow-alt:bottom-to-top\">Up</v:textbox>",
+              "201", "Button\"><x:Anchor>4, 0, 1, 0, 6, 0, 3, 0</x:Anchor>") +
+        Shape("id=\"Down\"", "<v:textbox style=\"layout-flow:vertical\">Down</v:textbox>", "201",
+              "Label\"><x:Anchor>4, 0, 5, 0, 6, 0, 7, 0</x:Anchor>") +
+        Shape("id=\"Stacked\"",
+              "<v:textbox style=\"mso-fit-shape-to-text:t; layout-flow : vertical ;mso-layout-flow-alt:top-to-bottom\">"
+              "Abc</v:textbox>",
+              "201", "Button\"><x:Anchor>4, 0, 9, 0, 6, 0, 11, 0</x:Anchor>") +
+        Shape("id=\"Flat\"", "<v:textbox style=\"mso-fit-shape-to-text:f\">Flat</v:textbox>", "201",
+              "Button\"><x:Anchor>4, 0, 13, 0, 6, 0, 15, 0</x:Anchor>"));
+    b.Part("/xl/worksheets/sheet1.xml", "<worksheet xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                            "\"><sheetData/><drawing r:id=\"rIdD\"/><legacyDrawing r:id=\"rIdV\"/>"
+                                            "</worksheet>");
+    b.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                   "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Sheet 2\""
+                                   " sheetId=\"2\" r:id=\"rId9\"/></sheets><definedNames><definedName name=\"Prices\">"
+                                   "'Sheet 2'!$A$1:$A$4</definedName></definedNames></workbook>");
+    b.Rel("/xl/workbook.xml", {"rId9", RelBase + "worksheet", "worksheets/sheet2.xml"});
+    b.Part("/xl/worksheets/sheet2.xml", "<worksheet xmlns=\"" + MainNs + "\"><sheetData/></worksheet>");
+    b.Rel("/xl/worksheets/sheet1.xml", {"rIdD", RelBase + "drawing", "../drawings/drawing1.xml"});
+    b.Part("/xl/drawings/drawing1.xml",
+           "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+           "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" xmlns:r=\"" + RelNs + "\" "
+           "xmlns:a14=\"http://schemas.microsoft.com/office/drawing/2010/main\">" +
+               CameraPicture(1, "Own", "$A$1:$C$3", "_x0000_s1025") + CameraPicture(6, "Other", "'Sheet 2'!$B$2:$D$5", "") +
+               CameraPicture(11, "Named", "Prices", "") + CameraPicture(16, "Self", "Sheet1!B2", "") +
+               CameraPicture(21, "Broken", "not a range(", "") + "</xdr:wsDr>");
+    b.Rel("/xl/drawings/drawing1.xml", {"rIdP", RelBase + "image", "../media/image1.png"});
+    b.Part("/xl/media/image1.png", std::string(png.begin(), png.end()), "image/png");
+    TLoaded wb(b);
+    const std::map<std::u16string, TCameraSeen> seen = CamerasOf(wb);
+
+    struct TCase {
+        const char16_t* Name;
+        bool Linked;
+        const char16_t* Range;
+    };
+    for (const TCase& c : {TCase{u"Own", true, u"$A$1:$C$3"}, TCase{u"Other", true, u"Sheet 2!$B$2:$D$5"},
+                           TCase{u"Named", true, u""}, TCase{u"Self", true, u"B2"}, TCase{u"Broken", false, u""},
+                           TCase{u"VmlCamera", true, u"$E$1:$F$2"}}) {
+        SCOPED_TRACE(Utf16ToUtf8(c.Name));
+        ASSERT_EQ(seen.count(c.Name), 1u);
+        const TCameraSeen& s = seen.at(c.Name);
+        EXPECT_EQ(s.Type, TObjRecord::OtPicture);
+        EXPECT_TRUE(s.Camera);
+        EXPECT_EQ(s.Linked, c.Linked);
+        EXPECT_EQ(s.Range, c.Range);
+    }
+    // The VML copy of "Own" is left out.
+    EXPECT_EQ(seen.count(u"Copy"), 0u);
+    EXPECT_EQ(seen.size(), 10u);
+    // A picture of cells is no OLE object, though it has a picture formula.
+    int32_t pictures = 0;
+    for (int32_t i = 1; i <= wb.File.GetObjectCount(); ++i)
+        if (const IShapeProperties p = wb.File.GetObjectShapeProperties(i); p->GetObjectType() == 8) {
+            ++pictures;
+            EXPECT_FALSE(p->GetIsOleObject()) << Utf16ToUtf8(p->GetShapeName());
+        }
+    EXPECT_EQ(pictures, 6);
+
+    struct TText {
+        const char16_t* Name;
+        int32_t Rotation;
+        uint32_t Flow;
+        bool Fit;
+    };
+    for (const TText& t : {TText{u"Up", 2, 2, false}, TText{u"Down", 3, 3, false}, TText{u"Stacked", 1, 5, true},
+                           TText{u"Flat", 0, 0, false}}) {
+        SCOPED_TRACE(Utf16ToUtf8(t.Name));
+        ASSERT_EQ(seen.count(t.Name), 1u);
+        EXPECT_EQ(seen.at(t.Name).Rotation, t.Rotation);
+        EXPECT_EQ(seen.at(t.Name).TextFlow, t.Flow);
+        EXPECT_EQ(seen.at(t.Name).FitToText, t.Fit);
+    }
 }

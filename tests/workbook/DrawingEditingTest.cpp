@@ -203,6 +203,12 @@ TEST(DrawingEditing, BinaryControlLinksAreSetAndFollowTheEdits)
     EXPECT_EQ(GetSheetControl(xls, 1).LinkedCell, u"Param!$B$2");
     InsertRangeInDrawing(xls, Rows(1, 1), 1, 0);
     EXPECT_EQ(GetSheetControl(xls, 1).LinkedCell, u"Param!$B$2");
+    // Rows inserted on that sheet move it.
+    const int32_t own = xls.GetActiveSheetIndex();
+    xls.SetActiveSheetIndex(xls.FindSheetIndex(u"Param", false));
+    xls.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+    xls.SetActiveSheetIndex(own);
+    EXPECT_EQ(GetSheetControl(xls, 1).LinkedCell, u"Param!$B$3");
     try {
         SetControlLinkedCell(xls, 1, u"'SQL init'!A1");
         ADD_FAILURE();

@@ -26,31 +26,34 @@ uint32_t ColumnWord(int32_t col, bool rowAbs, bool colAbs)
     return (static_cast<uint32_t>(col) & 0x3FFF) | (rowAbs ? 0 : 0x8000) | (colAbs ? 0 : 0x4000);
 }
 
-// The 3D forms keep their extern sheet word; it stays in the bytes.
-std::unique_ptr<TBaseRefToken> ReadBiffReference(const TBytes& b, size_t at, bool area, bool is3d)
+// The reference ptg at at; the 3D forms keep their extern sheet word,
+// which stays in the bytes.
+std::unique_ptr<TBaseRefToken> ReadBiffReference(const TBytes& b, size_t ptg, bool area, bool is3d)
 {
-    const int32_t id = b[0];
+    const int32_t id = b[ptg];
+    const size_t at = ptg + (is3d ? 3 : 1);
     if (!area) {
         const int32_t row = WordAt(b, at);
         const uint16_t cw = WordAt(b, at + 2);
         const int32_t col = cw & 0x3FFF;
         const bool rowAbs = !(cw & 0x8000), colAbs = !(cw & 0x4000);
         if (is3d)
-            return std::make_unique<TRef3dToken>(id, WordAt(b, 1), row, col, rowAbs, colAbs);
+            return std::make_unique<TRef3dToken>(id, WordAt(b, ptg + 1), row, col, rowAbs, colAbs);
         return std::make_unique<TRefToken>(id, row, col, rowAbs, colAbs);
     }
     const int32_t r1 = WordAt(b, at), r2 = WordAt(b, at + 2);
     const uint16_t c1 = WordAt(b, at + 4), c2 = WordAt(b, at + 6);
     if (is3d)
-        return std::make_unique<TArea3dToken>(id, WordAt(b, 1), r1, c1 & 0x3FFF, !(c1 & 0x8000), !(c1 & 0x4000), r2,
-                                              c2 & 0x3FFF, !(c2 & 0x8000), !(c2 & 0x4000));
+        return std::make_unique<TArea3dToken>(id, WordAt(b, ptg + 1), r1, c1 & 0x3FFF, !(c1 & 0x8000),
+                                              !(c1 & 0x4000), r2, c2 & 0x3FFF, !(c2 & 0x8000), !(c2 & 0x4000));
     return std::make_unique<TAreaToken>(id, r1, c1 & 0x3FFF, !(c1 & 0x8000), !(c1 & 0x4000), r2, c2 & 0x3FFF,
                                         !(c2 & 0x8000), !(c2 & 0x4000));
 }
 
-void WriteBiffReference(const TBaseRefToken& token, TBytes& b, size_t at)
+void WriteBiffReference(const TBaseRefToken& token, TBytes& b, size_t ptg, bool is3d)
 {
-    b[0] = static_cast<uint8_t>(token.Id);
+    const size_t at = ptg + (is3d ? 3 : 1);
+    b[ptg] = static_cast<uint8_t>(token.Id);
     if (const auto* a = dynamic_cast<const TAreaToken*>(&token)) {
         PutWord(b, at, static_cast<uint32_t>(a->Row1));
         PutWord(b, at + 2, static_cast<uint32_t>(a->Row2));
@@ -59,6 +62,54 @@ void WriteBiffReference(const TBaseRefToken& token, TBytes& b, size_t at)
     } else if (const auto* r = dynamic_cast<const TRefToken*>(&token)) {
         PutWord(b, at, static_cast<uint32_t>(r->Row));
         PutWord(b, at + 2, ColumnWord(r->Col, r->RowAbs, r->ColAbs));
+    }
+}
+
+// The length of the BIFF8 ptg at at, 0 when it cannot be told (an extended
+// or unknown ptg) or runs past the bytes: the walk ends there.
+size_t PtgLength(const TBytes& b, size_t at)
+{
+    const uint8_t id = b[at];
+    size_t length = 0;
+    if (id >= 0x80) {
+        return 0;
+    } else if (id >= 0x20) {
+        // Operand classes share the sizes of their base ptg.
+        static constexpr uint8_t classed[0x20] = {8, 3, 4, 5, 5, 9, 7, 7, 7, 3, 5, 9, 5, 9, 0, 0,
+                                                  0, 0, 0, 0, 0, 0, 0, 0, 0, 7, 7, 11, 7, 11, 0, 0};
+        length = classed[id & 0x1F];
+    } else if (id == 0x01 || id == 0x02) {
+        length = 5;
+    } else if (id >= 0x03 && id <= 0x16) {
+        length = 1;
+    } else if (id == 0x17 && at + 2 < b.size()) {
+        length = 3 + static_cast<size_t>(b[at + 1]) * ((b[at + 2] & 1) ? 2 : 1);
+    } else if (id == 0x19 && at + 3 < b.size()) {
+        // A choose carries its jump table.
+        length = (b[at + 1] & 0x04) ? 4 + (static_cast<size_t>(WordAt(b, at + 2)) + 1) * 2 : 4;
+    } else if (id == 0x1C || id == 0x1D) {
+        length = 2;
+    } else if (id == 0x1E) {
+        length = 3;
+    } else if (id == 0x1F) {
+        length = 9;
+    }
+    return length > 0 && length <= b.size() - at ? length : 0;
+}
+
+// Each reference ptg (plain or 3D, cell or area, not in its error form)
+// of formula bytes, with its offset.
+template <class F>
+void ForEachReferencePtg(const TBytes& b, F visit)
+{
+    for (size_t at = 0; at < b.size();) {
+        const size_t length = PtgLength(b, at);
+        if (length == 0)
+            return;
+        const int32_t base = b[at] >= 0x20 ? b[at] & 0x1F : -1;
+        if (base == 0x04 || base == 0x05 || base == 0x1A || base == 0x1B)
+            visit(at, base == 0x05 || base == 0x1B, base == 0x1A || base == 0x1B);
+        at += length;
     }
 }
 
@@ -100,36 +151,31 @@ bool ParseLinkText(std::u16string_view text, TLinkText& out)
 
 void MapLinkExternSheet(TBytes& tokens, const std::function<int32_t(int32_t)>& map)
 {
-    if (tokens.size() < 3 || (tokens[0] & 0x60) == 0 || (tokens[0] & 0x80))
-        return;
-    // tRef3d, tArea3d, tRefErr3d and tAreaErr3d: the extern sheet first.
-    const int32_t base = tokens[0] & 0x1F;
-    if (base < 0x1A || base > 0x1D)
-        return;
-    const int32_t mapped = map(WordAt(tokens, 1));
-    if (mapped >= 0 && mapped <= 0xFFFF)
-        PutWord(tokens, 1, static_cast<uint32_t>(mapped));
+    for (size_t at = 0; at < tokens.size();) {
+        const size_t length = PtgLength(tokens, at);
+        if (length == 0)
+            return;
+        // tRef3d, tArea3d, tRefErr3d and tAreaErr3d: the extern sheet first.
+        const int32_t base = tokens[at] >= 0x20 ? tokens[at] & 0x1F : -1;
+        if (base >= 0x1A && base <= 0x1D) {
+            const int32_t mapped = map(WordAt(tokens, at + 1));
+            if (mapped >= 0 && mapped <= 0xFFFF)
+                PutWord(tokens, at + 1, static_cast<uint32_t>(mapped));
+        }
+        at += length;
+    }
 }
 
-void ArrangeLinkTokens(TBytes& tokens, const TLinkEdit& edit, const std::function<bool(int32_t)>& isEditedSheet)
+void ArrangeLinkTokens(TBytes& tokens, const TLinkEdit& edit, const std::function<bool(int32_t)>& isEditedSheet,
+                       bool onEditedSheet)
 {
-    if (tokens.empty())
-        return;
-    // tRef/tArea in their reference, value and array classes; 3D forms carry
-    // the extern sheet first.
-    const int32_t base = tokens[0] & 0x1F;
-    const bool area = base == 0x05 || base == 0x1B;
-    const bool is3d = base == 0x1A || base == 0x1B;
-    if (!(base == 0x04 || base == 0x05 || is3d) || (tokens[0] & 0x60) == 0 || (tokens[0] & 0x80))
-        return;
-    const size_t at = 1 + (is3d ? 2 : 0);
-    if (tokens.size() != at + (area ? 8 : 4))
-        return;
-    if (is3d && !isEditedSheet(WordAt(tokens, 1)))
-        return;
-    std::unique_ptr<TBaseRefToken> token = ReadBiffReference(tokens, at, area, is3d);
-    ArrangeReference(*token, edit);
-    WriteBiffReference(*token, tokens, at);
+    ForEachReferencePtg(tokens, [&](size_t at, bool area, bool is3d) {
+        if (is3d ? !isEditedSheet(WordAt(tokens, at + 1)) : !onEditedSheet)
+            return;
+        std::unique_ptr<TBaseRefToken> token = ReadBiffReference(tokens, at, area, is3d);
+        ArrangeReference(*token, edit);
+        WriteBiffReference(*token, tokens, at, is3d);
+    });
 }
 
 std::u16string ArrangeLinkText(std::u16string_view text, const TLinkEdit& edit, std::u16string_view sheetName)
@@ -187,10 +233,10 @@ TBytes LinkTokens(std::u16string_view text, int32_t externSheet)
     if (link.IsArea)
         WriteBiffReference(TAreaToken(is3d ? 0x3B : 0x25, a.Row() - 1, a.Col() - 1, a.RowAbsolute(), a.ColAbsolute(),
                                       b.Row() - 1, b.Col() - 1, b.RowAbsolute(), b.ColAbsolute()),
-                           tokens, at);
+                           tokens, 0, is3d);
     else
         WriteBiffReference(TRefToken(is3d ? 0x3A : 0x24, a.Row() - 1, a.Col() - 1, a.RowAbsolute(), a.ColAbsolute()),
-                           tokens, at);
+                           tokens, 0, is3d);
     return tokens;
 }
 

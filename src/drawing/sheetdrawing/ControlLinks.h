@@ -18,14 +18,17 @@ namespace zv {
 // The edit as the formulas see it: links move with the one token arranger.
 using TLinkEdit = TRangeEdit;
 
-// The BIFF8 tokens of an object formula, changed in place when they are one
-// reference of the edited sheet (a 3D one when isEditedSheet says so of its
-// extern sheet); anything else stays as it is.
-void ArrangeLinkTokens(TBytes& tokens, const TLinkEdit& edit, const std::function<bool(int32_t)>& isEditedSheet);
+// The BIFF8 tokens of an object formula (a link, a macro, a picture's
+// formula): each reference of the edited sheet (a plain one when the object
+// lies on it, a 3D one when isEditedSheet says so of its extern sheet)
+// changed in place; other tokens stay. The walk ends at a ptg it cannot
+// size, leaving the rest as it is.
+void ArrangeLinkTokens(TBytes& tokens, const TLinkEdit& edit, const std::function<bool(int32_t)>& isEditedSheet,
+                       bool onEditedSheet = true);
 
-// A link that is one 3D reference (or its #REF! form) takes the extern
-// sheet that map gives for its own, as a copied sheet's objects do; other
-// tokens stay.
+// Each 3D reference of an object formula (or its #REF! form) takes the
+// extern sheet that map gives for its own, as a copied sheet's objects do;
+// other tokens stay.
 void MapLinkExternSheet(TBytes& tokens, const std::function<int32_t(int32_t)>& map);
 
 // A link written as text ("$B$2", "A1:B3", "Sheet1!$A$1"): the text moved

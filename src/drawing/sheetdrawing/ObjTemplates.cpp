@@ -212,4 +212,13 @@ TBytes NewLinkedPictureBody(const TBytes& formula)
     return obj.Save();
 }
 
+TBytes WithPictureFormula(TByteSpan body, const TBytes& formula)
+{
+    TObjRecord obj = TObjRecord::Read(body);
+    TObjFormula f;
+    f.Tokens = formula;
+    obj.Add(PictureFormula(std::move(f), {}));
+    return obj.Save();
+}
+
 } // namespace zv

@@ -34,5 +34,8 @@ TBytes NewEmbeddedControlBody(std::u16string_view className, const TBytes& linke
 TBytes NewOleObjectBody(std::u16string_view className, bool showAsIcon, bool dde, bool autoLoad);
 // A picture of cells: the formula of the range it shows.
 TBytes NewLinkedPictureBody(const TBytes& formula);
+// The body with a picture formula of those tokens added (a body that has
+// one already keeps it).
+TBytes WithPictureFormula(TByteSpan body, const TBytes& formula);
 
 } // namespace zv

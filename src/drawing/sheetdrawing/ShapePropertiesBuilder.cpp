@@ -76,8 +76,9 @@ void ReadObj(const TObjRecord& obj, TShapeProperties& p)
     p.SetObjectType(type);
     p.SetPrint((obj.GetCmoFlags() & CmoPrint) != 0);
     p.SetIsActiveXControl(obj.GetPioGrbitFlag(PioActiveX));
+    // A picture of cells has a picture formula too, and is no OLE object.
     p.SetIsOleObject(type == TObjRecord::OtPicture && !p.GetIsActiveXControl() &&
-                     (obj.HasPictureFormula() || obj.GetPioGrbitFlag(PioDde)));
+                     (obj.IsOleObject() || obj.GetPioGrbitFlag(PioDde)));
     p.SetIsSystemObject(type == TObjRecord::OtComment || (type == ObjDropDown && obj.IsAutoFilterDropDown()));
 }
 

@@ -8,6 +8,7 @@
 #include "drawing/officeart/OptHyperlink.h"
 #include "drawing/officeart/ShapeRecords.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
+#include "drawing/sheetdrawing/ObjTemplates.h"
 #include "drawingmodel/shapes/ShapeOptionList.h"
 #include "model/BaseRecord.h"
 
@@ -75,6 +76,9 @@ TRecordPtr<TxBaseRecord> BuildObjRecord(const TBuiltShape& shape, int32_t objId)
     if (shape.Control)
         AppendFormControlSubrecords(*shape.Control, b);
     Put32(b, 0);  // end
+    // A control's picture formula carries its links: pictures of cells only.
+    if (shape.ObjType == TBuiltObjType::Picture && !shape.PictureFormula.empty() && (shape.PictureOptions & 0x0010) == 0)
+        b = WithPictureFormula(b, shape.PictureFormula);
     return MakeRecord<TxBaseRecord>(kIdObj, std::move(b));
 }
 
@@ -194,7 +198,7 @@ TBytes AnchorBody(const TClientAnchor& a)
 
 // The TXO with its text and runs in CONTINUE records.
 TRecordPtr<TxBaseRecord> NewTxoRecord(const std::u16string& text, const std::vector<TTxoRun>& textRuns,
-                                      uint16_t options)
+                                      uint16_t options, uint16_t rotation)
 {
     const size_t chars = std::min<size_t>(text.size(), 0xFFFF);
     std::vector<TTxoRun> runs;
@@ -209,7 +213,7 @@ TRecordPtr<TxBaseRecord> NewTxoRecord(const std::u16string& text, const std::vec
     }
     TBytes body;
     Put16(body, options);
-    Put16(body, 0);
+    Put16(body, rotation <= 3 ? rotation : 0);
     body.insert(body.end(), 6, 0);
     Put16(body, static_cast<uint32_t>(chars));
     Put16(body, static_cast<uint32_t>(runs.size() * 8));
@@ -247,7 +251,7 @@ namespace {
 
 TRecordPtr<TxBaseRecord> TxoRecord(const TBuiltShape& shape)
 {
-    return NewTxoRecord(shape.Text, shape.Runs, shape.TxoOptions);
+    return NewTxoRecord(shape.Text, shape.Runs, shape.TxoOptions, shape.TextRotation);
 }
 
 int32_t CountShapes(const TBuiltShape& shape, int32_t depth)
@@ -385,7 +389,13 @@ private:
     if (shape.HasText) {
         opt.Add(128, 0);
         opt.Add(191, 0x00080008);
+        // Text flow: turned left, turned right, stacked.
+        constexpr uint32_t flows[] = {0, 5, 2, 3};
+        if (shape.TextRotation > 0 && shape.TextRotation <= 3)
+            opt.Add(136, flows[shape.TextRotation]);
     }
+    if (shape.FitShapeToText)
+        opt.MergeBits(191, 0x00020002);
     // A comment box's fill; other shapes keep the default fill.
     if (shape.ObjType == TBuiltObjType::Comment) {
         opt.Add(385, shape.FillColor);

@@ -80,6 +80,12 @@ struct TBuiltShape {
     bool DefaultSize = false;
     bool Disabled = false;
     uint16_t PictureOptions = 0;
+    // A picture's formula as BIFF8 tokens: the cells a camera picture shows.
+    TBytes PictureFormula;
+    // The text's orientation as the TXO stores it (0 horizontal, 1 stacked,
+    // 2 turned left, 3 turned right) and whether the shape grows to its text.
+    uint16_t TextRotation = 0;
+    bool FitShapeToText = false;
     std::vector<TBuiltShape> Children;  // group members
     // The shape id the file gave the object (DrawingML cNvPr id), -1 when
     // none: a strict package's comment names its box by it.
@@ -177,6 +183,6 @@ void CreateSheetDrawing(TEscherDrawingTree& tree, TDrawingGroup& group);
 TEscherSpContainerRecord& AddShapeToDrawing(TEscherDrawingTree& tree, const TBuiltShape& shape);
 // The TXO record (with its text and runs in CONTINUE records) of a text.
 TRecordPtr<TxBaseRecord> NewTxoRecord(const std::u16string& text, const std::vector<TTxoRun>& runs,
-                                      uint16_t options);
+                                      uint16_t options, uint16_t rotation = 0);
 
 } // namespace zv
