@@ -312,6 +312,31 @@ void OldWorksheetSeeds(const fs::path& out)
     Write(out / "biff8", "biff3_short_guts", b);
 }
 
+// Pictures of cells and vertical text boxes, which no corpus workbook has:
+// a drawing part with cameraTool extensions, a VML part with x:FmlaPict and
+// text box styles.
+void CameraSeeds(const fs::path& out)
+{
+    const std::string camera =
+        "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+        "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+        "xmlns:a14=\"http://schemas.microsoft.com/office/drawing/2010/main\"><xdr:oneCellAnchor><xdr:from>"
+        "<xdr:col>1</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>1</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from>"
+        "<xdr:ext cx=\"952500\" cy=\"476250\"/><xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"2\" name=\"P\"/>"
+        "<xdr:cNvPicPr><a:extLst><a:ext uri=\"{84589F7E-364E-4C9E-8A38-B11213B215E9}\"><a14:cameraTool "
+        "cellRange=\"Other!$A$1:$B$2\" spid=\"_x0000_s1025\"/></a:ext></a:extLst></xdr:cNvPicPr></xdr:nvPicPr>"
+        "<xdr:blipFill><a:blip/></xdr:blipFill><xdr:spPr/></xdr:pic><xdr:clientData/></xdr:oneCellAnchor></xdr:wsDr>";
+    const std::string vml =
+        "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+        "xmlns:x=\"urn:schemas-microsoft-com:office:excel\"><v:shape id=\"_x0000_s1025\"><x:ClientData "
+        "ObjectType=\"Pict\"><x:Anchor>1, 0, 1, 0, 3, 0, 3, 0</x:Anchor><x:Camera/><x:FmlaPict>Prices</x:FmlaPict>"
+        "</x:ClientData></v:shape><v:shape id=\"_x0000_s1026\"><v:textbox style=\"layout-flow:vertical;"
+        "mso-layout-flow-alt:bottom-to-top;mso-fit-shape-to-text:t\">Up</v:textbox><x:ClientData "
+        "ObjectType=\"Button\"><x:Anchor>4, 0, 1, 0, 6, 0, 3, 0</x:Anchor></x:ClientData></v:shape></xml>";
+    Write(out / "xlsxdrawing", "camera", std::vector<uint8_t>(camera.begin(), camera.end()));
+    Write(out / "vml", "camera", std::vector<uint8_t>(vml.begin(), vml.end()));
+}
+
 void TableFeatureSeed(const fs::path& out)
 {
     std::vector<uint8_t> b{1};
@@ -398,6 +423,7 @@ int main(int argc, char** argv)
     try {
         const fs::path data = argv[1], out = argv[2];
         TableFeatureSeed(out);
+        CameraSeeds(out);
         zvfuzz::WriteIrregularSeeds(out);
         OldWorksheetSeeds(out);
         int counts[4] = {};

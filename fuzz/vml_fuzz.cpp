@@ -5,6 +5,7 @@
 // and kept extension lists, then built into the sheet's drawing and
 // notes, which must load back as a binary sheet's.
 #include "FuzzSupport.h"
+#include "PictureFormulaSupport.h"
 
 #include <algorithm>
 
@@ -25,6 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     zv::TWorkbook workbook(nullptr, nullptr);
     workbook.AddEmptySheets(1);
     zv::TSheet& sheet = *workbook.Sheets->GetSheet(0);
+    // Pictures of cells name another sheet or a defined name through it.
+    workbook.Globals->TextFormulaGlobals = zvfuzz::PictureFormulaBook();
     zv::TXlsxSheetObjects objects;
     try {
         std::unique_ptr<zv::TOpenXmlReader> vmlReader = zv::TOpenXmlReader::CreateFromXmlStream(vml, false);
@@ -61,7 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     zv::TDrawingGroup group(zv::TDrawingGroup::SheetGroupId, 0);
     group.LoadFromRecords(workbook.Globals->DrawingGroup);
     zv::TEscherDrawingTree tree;
-    if (sheet.Drawing->Count() > 0)
+    if (sheet.Drawing->Count() > 0) {
         tree.LoadFromRecords(*sheet.Drawing, group, false);
+        zv::ForEachEscherRecord(*tree.Root(), [](const zv::TEscherRecord& r, int) {
+            if (const auto* data = dynamic_cast<const zv::TEscherClientDataRecord*>(&r))
+                zvfuzz::ReadPictureFormula(*data);
+        });
+    }
     return 0;
 }

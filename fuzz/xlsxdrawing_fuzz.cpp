@@ -4,6 +4,7 @@
 // read a binary sheet, with the geometry and style each shape keeps: the
 // built records must always load.
 #include "FuzzSupport.h"
+#include "PictureFormulaSupport.h"
 
 #include "drawing/officeart/EscherRecord.h"
 #include "drawing/officeart/ShapeRecords.h"
@@ -26,6 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     zv::TWorkbook workbook(nullptr, nullptr);
     workbook.AddEmptySheets(1);
     zv::TSheet& sheet = *workbook.Sheets->GetSheet(0);
+    // Pictures of cells name another sheet or a defined name through it.
+    workbook.Globals->TextFormulaGlobals = zvfuzz::PictureFormulaBook();
     zv::TXlsxSheetObjects objects;
     std::unique_ptr<zv::TOpenXmlReader> reader;
     try {
@@ -52,10 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         tree.LoadFromRecords(*sheet.Drawing, group, false);
         for (const zv::TDrawingPicture& picture : zv::ListDrawingPictures(*tree.Root()))
             zv::GetPictureProperties(picture);
-        // Shape texts built into TXO records read back.
+        // Shape texts built into TXO records read back, and the cells
+        // pictures show.
         zv::ForEachEscherRecord(*tree.Root(), [](const zv::TEscherRecord& r, int) {
-            if (const auto* data = dynamic_cast<const zv::TEscherClientDataRecord*>(&r))
+            if (const auto* data = dynamic_cast<const zv::TEscherClientDataRecord*>(&r)) {
                 zv::TextOf(*data);
+                zvfuzz::ReadPictureFormula(*data);
+            }
         });
         // Each shape's properties with the DrawingML it keeps (geometry and
         // style as XML) read back as the workbook object reads them.

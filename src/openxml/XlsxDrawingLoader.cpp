@@ -580,6 +580,19 @@ void TXlsxSheetObjectLoader::ReadShapeText(TBuiltShape& shape)
             if (name == u"bodyPr") {
                 anchor = reader_.GetAttribute(u"anchor");
                 shape.DrawingML.RotateTextWithShape = !reader_.GetAttributeAsBool(u"upright", false);
+                // Vertical text as the TXO turns it: right, left, stacked.
+                const std::u16string_view vert = reader_.GetAttribute(u"vert");
+                shape.TextRotation = vert == u"vert" || vert == u"eaVert" ? 3
+                                     : vert == u"vert270"                 ? 2
+                                     : vert.starts_with(u"wordArtVert")   ? 1
+                                                                          : 0;
+                const std::u16string body(reader_.GetRawTagName());
+                if (EnterChildren(reader_))
+                    while (!reader_.AtEndTag(body)) {
+                        shape.FitShapeToText = shape.FitShapeToText || reader_.GetLocalName() == u"spAutoFit";
+                        reader_.SkipElement();
+                    }
+                continue;
             }
             reader_.SkipElement();
         }

@@ -5,9 +5,11 @@
 #include "PackageFixture.h"
 #include "drawing/officeart/EscherRecord.h"
 #include "drawing/officeart/PictureToPng.h"
+#include "drawing/officeart/ShapeOptions.h"
 #include "drawing/officeart/ShapeRecords.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
 #include "drawing/sheetdrawing/DrawingObjects.h"
+#include "drawing/sheetdrawing/DrawingPictures.h"
 #include "drawing/sheetdrawing/ObjRecord.h"
 #include "drawing/sheetdrawing/TxoRecord.h"
 #include "model/Sheet.h"
@@ -390,6 +392,48 @@ TEST(XlsxShapes, TextBodyBecomesTheShapeTextWithFontsAlignmentAndLink)
     EXPECT_EQ(links[0]->Formula, u"$A$1");
     EXPECT_EQ(links[0]->Error, u"");
     EXPECT_EQ(links[0]->Name, u"Box 2");
+}
+
+TEST(XlsxShapes, VerticalTextAndFitToTextReachTheTextBox)
+{
+    struct TCase {
+        const char* BodyPr;
+        uint16_t Rotation;  // TXO: 0 none, 1 stacked, 2 turned left, 3 turned right
+        bool Fit;
+    };
+    const TCase cases[] = {
+        {"<a:bodyPr vert=\"vert\"/>", 3, false},
+        {"<a:bodyPr vert=\"vert270\"><a:spAutoFit/></a:bodyPr>", 2, true},
+        {"<a:bodyPr vert=\"wordArtVert\"><a:noAutofit/></a:bodyPr>", 1, false},
+        {"<a:bodyPr vert=\"horz\"><a:prstTxWarp prst=\"textNoShape\"/><a:spAutoFit/></a:bodyPr>", 0, true},
+    };
+    std::string anchors;
+    int row = 1;
+    for (const TCase& c : cases) {
+        anchors += TwoCell("", Marker("from", 1, "0", row, "0") + Marker("to", 3, "0", row + 2, "0") +
+                                   TextShape(row + 1, "", std::string("<xdr:txBody>") + c.BodyPr +
+                                                              "<a:p><a:r><a:t>Text</a:t></a:r></a:p></xdr:txBody>"));
+        row += 3;
+    }
+    TLoaded wb(WithDrawing(anchors));
+    const std::vector<TDrawnObject> objects = DrawnObjects(wb);
+    ASSERT_EQ(objects.size(), std::size(cases));
+    const TEscherContainerRecord* root = wb.File.Drawings().Tree(wb.File.Workbook(), wb.Sheet()).Root();
+    std::vector<bool> fits;
+    ForEachEscherRecord(*root, [&](const TEscherRecord& r, int) {
+        const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(&r);
+        const TEscherRecord* opt = shape ? FindShapeOpt(*shape) : nullptr;
+        if (opt && shape->FindChild<TEscherClientTextBoxRecord>())
+            fits.push_back(TShapeOptions::FromRecord(*opt).GetFlag(191, 0x0002, false));
+    });
+    ASSERT_EQ(fits.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].BodyPr);
+        ASSERT_NE(objects[i].Text, nullptr);
+        EXPECT_EQ(objects[i].Text->Rotation, cases[i].Rotation);
+        EXPECT_EQ(objects[i].Text->Text, u"Text");
+        EXPECT_EQ(fits[i], cases[i].Fit);
+    }
 }
 
 TEST(XlsxShapes, TextLinkThatDoesNotReadIsReportedAndTheTextKept)

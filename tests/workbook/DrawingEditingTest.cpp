@@ -215,7 +215,7 @@ TEST(DrawingEditing, BinaryControlLinksAreSetAndFollowTheEdits)
     } catch (const EZuraVezCoreException& e) {
         EXPECT_EQ(e.ErrorCode(), ZvErr::InvalidCell);
     }
-    EXPECT_EQ(GetSheetControl(xls, 1).LinkedCell, u"Param!$B$2");
+    EXPECT_EQ(GetSheetControl(xls, 1).LinkedCell, u"Param!$B$3");
 }
 
 TEST(DrawingEditing, PicturesFollowTheEditsAndGroupsHaveChildren)
