@@ -830,7 +830,7 @@ constexpr TSheetSection SheetSections[] = {DumpDefaults, DumpMerged,   DumpColum
                                            DumpView, DumpTabColor, DumpCustomViews, DumpPageSetup, DumpCharts,
                                            DumpSheetData, DumpTables, DumpPivotTables,
                                            DumpShapeTexts, DumpHeaderFooterPictures,
-                                           DumpShapeTree,
+                                           DumpShapeTree, DumpPictureCells,
                                            DumpControls,
                                            DumpShapeFills, DumpObjectLooks,
                                            DumpSelections,

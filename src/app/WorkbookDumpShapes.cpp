@@ -180,6 +180,46 @@ void DumpShapeTree(zv::TExcelFile& wb, int32_t, std::string& out)
         DumpShapeNode(*tree, names, name, out);
 }
 
+void DumpPictureCells(zv::TExcelFile& wb, int32_t sheet, std::string& out)
+{
+    auto* xls = dynamic_cast<zv::TXlsFile*>(&wb);
+    if (!xls)
+        return;
+    const zv::TWorkbook& book = xls->Workbook();
+    const zv::TSheet* model = book.Sheets->GetSheet(sheet - 1);
+    const zv::TEscherContainerRecord* root = model ? xls->Drawings().Tree(book, *model).Root() : nullptr;
+    if (!root)
+        return;
+    const auto sheetOf = [xls](int32_t externSheet) -> std::u16string {
+        if (externSheet < 0 || externSheet >= xls->GetExternSheetCount())
+            return {};
+        const zv::TExternSheetView view = xls->GetExternSheet(externSheet);
+        const bool local = !view.External && view.FirstSheet >= 0 && view.FirstSheet < xls->GetSheetCount();
+        return local ? xls->GetSheetName(view.FirstSheet + 1) : std::u16string();
+    };
+    const std::u16string name = wb.GetActiveSheetName();
+    zv::ForEachEscherRecord(*root, [&](const zv::TEscherRecord& r, int) {
+        const auto* data = dynamic_cast<const zv::TEscherClientDataRecord*>(&r);
+        const zv::TObjRecord* obj = data && !dynamic_cast<const zv::TEscherClientTextBoxRecord*>(data)
+                                        ? zv::ObjOf(*data)
+                                        : nullptr;
+        if (!obj || !obj->IsLinkedPicture())
+            return;
+        const zv::TCellAddressRange cells =
+            zv::ObjFormulaRange(obj->Find(zv::TObjRecord::FtPictureFormula)->Formula.Tokens, sheetOf);
+        std::u16string text;
+        if (cells.IsSet()) {
+            const zv::TCellAddress& a = cells.TopLeft;
+            const zv::TCellAddress& b = cells.BottomRight;
+            text = (a.Sheet().empty() ? u"" : zv::TCellAddress::QuoteSheetName(a.Sheet()) + u"!") +
+                   zv::TCellAddress::EncodeA1(a.Row(), a.Col(), a.RowAbsolute(), a.ColAbsolute());
+            if (!(a == b))
+                text += u":" + zv::TCellAddress::EncodeA1(b.Row(), b.Col(), b.RowAbsolute(), b.ColAbsolute());
+        }
+        TDumpLine(out, "picturecells", name) << obj->GetObjId() << ShapeName(*data) << text;
+    });
+}
+
 void DumpHeaderFooterPictures(zv::TExcelFile& wb, int32_t, std::string& out)
 {
     auto* xls = dynamic_cast<zv::TXlsFile*>(&wb);

@@ -26,5 +26,9 @@ void DumpHeaderFooterPictures(zv::TExcelFile& wb, int32_t sheet, std::string& ou
 // drawing, then its members depth first; a group's first child is its own
 // shape (binary and Open XML workbooks).
 void DumpShapeTree(zv::TExcelFile& wb, int32_t sheet, std::string& out);
+// picturecells<TAB>sheet<TAB>object id<TAB>name<TAB>cells: every picture of
+// cells with the range it shows ("Sheet2!$A$1:$B$3"; empty for a defined
+// name or a range that does not read).
+void DumpPictureCells(zv::TExcelFile& wb, int32_t sheet, std::string& out);
 
 } // namespace vf

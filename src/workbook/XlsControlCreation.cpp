@@ -14,6 +14,7 @@
 #include "drawing/sheetdrawing/ObjTemplates.h"
 #include "drawing/sheetdrawing/SheetDrawingBuilder.h"
 #include "drawingmodel/shapes/ObjectProperties.h"
+#include "drawingmodel/shapes/ShapeProperties.h"
 #include "model/RecordList.h"
 #include "model/Sheet.h"
 #include "workbook/XlsDrawingEditing.h"
@@ -286,7 +287,16 @@ int32_t AddAutoShape(TXlsFile& xls, const TObjectProperties& properties, int32_t
         shape.HasText = true;
         shape.Text = properties.ShapeText;
     }
+    const int32_t rotation = properties.TextProperties.Rotation;
+    shape.TextRotation = static_cast<uint16_t>(rotation >= 0 && rotation <= 3 ? rotation : 0);
+    shape.FitShapeToText = properties.AutoSize;
+    const TShapeProperties* own = properties.ShapeProperties.get();
+    shape.IsConnector = own && own->GetIsConnector();
     TEscherSpContainerRecord& added = AddShapeToDrawing(tree, shape);
+    // A connector joins the shapes its ends name.
+    if (shape.IsConnector)
+        AddConnectorRule(tree, added, own->GetStartConnection().ShapeId(), own->GetStartConnection().SiteIndex(),
+                         own->GetEndConnection().ShapeId(), own->GetEndConnection().SiteIndex());
     // The text laid out as the properties say.
     if (auto* box = added.FindChild<TEscherClientTextBoxRecord>()) {
         const TObjectTextProperties& layout = properties.TextProperties;

@@ -20,6 +20,7 @@
 #include "model/Workbook.h"
 #include "model/WorkbookGlobals.h"
 #include "openxml/XlsxControls.h"
+#include "openxml/XlsxSheetObjects.h"
 #include "workbook/XlsDrawings.h"
 #include "workbook/XlsFile.h"
 #include "workbook/XlsSheetCopy.h"
@@ -175,6 +176,9 @@ void TXlsFile::ArrangeSheetCopy(int32_t sourceSheet, int32_t destSheet)
             control && !control->LinkUnreadable) {
             control->LinkedCell = RenameLinkSheet(control->LinkedCell, sourceName, copyName);
             control->InputRange = RenameLinkSheet(control->InputRange, sourceName, copyName);
+        } else if (auto* link = dynamic_cast<TXlsxTextLinkRecord*>((*copy.OtherRecords)[i]);
+                   link && link->Error.empty()) {
+            link->Formula = RenameLinkSheet(link->Formula, sourceName, copyName);
         }
 }
 

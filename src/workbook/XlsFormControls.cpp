@@ -26,6 +26,7 @@
 #include "model/SheetList.h"
 #include "model/Workbook.h"
 #include "openxml/XlsxControls.h"
+#include "openxml/XlsxSheetObjects.h"
 #include "platform/Exception.h"
 #include "workbook/XlsDrawings.h"
 #include "workbook/XlsFile.h"
@@ -294,12 +295,18 @@ void WriteLinkedCell(TXlsFile& xls, int32_t objectIndex, const TCellValue& value
 
 namespace {
 
-// The kept links of an Open XML sheet's controls; those of other sheets
-// follow only where they name the edited sheet.
+// The kept links of an Open XML sheet's controls and shape texts; those of
+// other sheets follow only where they name the edited sheet.
 void ArrangeKeptLinks(TSheet& sheet, const TLinkEdit& edit, std::u16string_view editedSheet, bool own)
 {
     TMiscRecordList* records = sheet.OtherRecords.get();
     for (int32_t i = 0; records && i < records->Count(); ++i) {
+        if (auto* link = dynamic_cast<TXlsxTextLinkRecord*>((*records)[i]); link && link->Error.empty()) {
+            TLinkTarget target;
+            if (own || (ReadLinkTarget(link->Formula, target) && !target.Sheet.empty()))
+                link->Formula = ArrangeLinkText(link->Formula, edit, editedSheet);
+            continue;
+        }
         auto* control = dynamic_cast<TXlsxControlRecord*>((*records)[i]);
         if (!control || control->LinkUnreadable)
             continue;

@@ -436,6 +436,34 @@ TEST(XlsxShapes, VerticalTextAndFitToTextReachTheTextBox)
     }
 }
 
+TEST(XlsxShapes, TextLinksFollowRowsAndSheetCopies)
+{
+    const std::string body = "<xdr:txBody><a:bodyPr/><a:p><a:r><a:t>7</a:t></a:r></a:p></xdr:txBody>";
+    const std::string anchors =
+        TwoCell("", Marker("from", 1, "0", 1, "0") + Marker("to", 3, "0", 4, "0") +
+                        TextShape(2, "textlink=\"$C$5\"", body)) +
+        TwoCell("", Marker("from", 5, "0", 1, "0") + Marker("to", 7, "0", 4, "0") +
+                        TextShape(3, "textlink=\"Sheet1!$D$9\"", body)) +
+        TwoCell("", Marker("from", 9, "0", 1, "0") + Marker("to", 11, "0", 4, "0") +
+                        TextShape(4, "textlink=\"$A$1\"", body));
+    TLoaded wb(WithDrawing(anchors));
+    wb.File.InsertAndCopyRange(TXlsCellRange::Create(3, 1, 3, 1), TFlxInsertMode::ShiftRowDown);
+    std::vector<const TXlsxTextLinkRecord*> links = TextLinks(wb);
+    ASSERT_EQ(links.size(), 3u);
+    EXPECT_EQ(links[0]->Formula, u"$C$6");
+    EXPECT_EQ(links[1]->Formula, u"Sheet1!$D$10");
+    EXPECT_EQ(links[2]->Formula, u"$A$1");
+    // A copy of the sheet names itself where the source named the source.
+    wb.File.InsertAndCopySheets(1, 2, 1);
+    const TSheet& copy = *wb.File.Workbook().Sheets->GetSheet(1);
+    std::vector<std::u16string> copied;
+    for (int32_t i = 0; i < copy.OtherRecords->Count(); ++i)
+        if (const auto* r = dynamic_cast<const TXlsxTextLinkRecord*>((*copy.OtherRecords)[i]))
+            copied.push_back(r->Formula);
+    const std::u16string prefix = TCellAddress::QuoteSheetName(wb.File.GetSheetName(2)) + u"!";
+    EXPECT_EQ(copied, (std::vector<std::u16string>{u"$C$6", prefix + u"$D$10", u"$A$1"}));
+}
+
 TEST(XlsxShapes, TextLinkThatDoesNotReadIsReportedAndTheTextKept)
 {
     const std::string body = "<xdr:txBody><a:bodyPr/><a:p><a:r><a:t>cached</a:t></a:r></a:p></xdr:txBody>";

@@ -3,9 +3,11 @@
 // them; the comments part's extension list kept with the notes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "PackageFixture.h"
+#include "app/WorkbookDumpShapes.h"
 #include "drawing/officeart/EscherRecord.h"
 #include "drawing/officeart/PictureToPng.h"
 #include "drawing/officeart/ShapeRecords.h"
@@ -421,6 +423,21 @@ TEST(VmlShapes, CameraPicturesAndVerticalText)
             EXPECT_FALSE(p->GetIsOleObject()) << Utf16ToUtf8(p->GetShapeName());
         }
     EXPECT_EQ(pictures, 6);
+    // wbdump lists them with the cells they show.
+    std::string dump;
+    vf::DumpPictureCells(wb.File, 1, dump);
+    for (const char* line : {"\tOwn\t$A$1:$C$3\n", "\tOther\t'Sheet 2'!$B$2:$D$5\n", "\tNamed\t\n",
+                             "\tSelf\tB2\n", "\tVmlCamera\t$E$1:$F$2\n"})
+        EXPECT_NE(dump.find(line), std::string::npos) << line << dump;
+    EXPECT_EQ(dump.find("Broken"), std::string::npos);
+    EXPECT_EQ(std::count(dump.begin(), dump.end(), '\n'), 5);
+    // Their sheet deleted, the cells of another sheet are shown no more.
+    wb.File.SetActiveSheetIndex(2);
+    wb.File.DeleteSheets(1);
+    dump.clear();
+    vf::DumpPictureCells(wb.File, 1, dump);
+    EXPECT_NE(dump.find("\tOther\t\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("\tOwn\t$A$1:$C$3\n"), std::string::npos) << dump;
 
     struct TText {
         const char16_t* Name;

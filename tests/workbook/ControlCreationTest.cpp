@@ -15,6 +15,7 @@
 #include "drawing/sheetdrawing/TxoRecord.h"
 #include "drawing/sheetdrawing/SheetObjects.h"
 #include "drawingmodel/shapes/ObjectProperties.h"
+#include "drawingmodel/shapes/ShapeProperties.h"
 #include "platform/Exception.h"
 #include "platform/Utf.h"
 #include "workbook/XlsDrawingEditing.h"
@@ -221,6 +222,61 @@ TEST(ControlCreation, ButtonsAndShapes)
     EXPECT_EQ(node.ObjType, 30);
     EXPECT_EQ(GetObjectPropertiesByShapeId(xls, node.ShapeId)->Name, u"Note shape");
     EXPECT_FALSE(GetObjectPropertiesByShapeId(xls, 999999).has_value());
+}
+
+TEST(ControlCreation, AutoShapesTurnTheirTextFitItAndJoinConnectors)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    TObjectProperties box;
+    box.Anchor = At(2, 2, 4, 4);
+    box.ShapeName = u"A";
+    box.ShapeText = u"Up";
+    box.AutoSize = true;
+    box.TextProperties = TObjectTextProperties::CreateFromValues(true, 1, 0, 2);
+    const int32_t a = AddAutoShape(xls, box, 1);
+    box.ShapeName = u"B";
+    box.Anchor = At(2, 8, 4, 10);
+    box.AutoSize = false;
+    box.TextProperties.Rotation = 0;
+    const int32_t b = AddAutoShape(xls, box, 1);
+    const int64_t idA = xls.GetObjectShapeProperties(a)->GetShapeId();
+    const int64_t idB = xls.GetObjectShapeProperties(b)->GetShapeId();
+    // A's text turned left with its text flow, the shape fitted to it.
+    const TTxo* text = OptOf(xls, a).GetTextObject();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->Rotation, 2);
+    EXPECT_EQ(OptOf(xls, a).GetUInt(136, 0), 2u);
+    EXPECT_EQ(OptOf(xls, a).GetUInt(191, 0) & 0x00020002u, 0x00020002u);
+    EXPECT_EQ(OptOf(xls, b).GetUInt(191, 0) & 0x00020002u, 0u);
+
+    // Two connectors: the first joins A (site 3) to B (site 1) and makes the
+    // solver container, the second (one end loose) goes into it.
+    TObjectProperties line;
+    line.Anchor = At(3, 4, 3, 8);
+    line.ShapeName = u"Elbow";
+    line.ShapeProperties = NewShapeProperties();
+    line.ShapeProperties->SetIsConnector(true);
+    line.ShapeProperties->SetStartConnection(TShapeConnector::Create(static_cast<int32_t>(idA), 3));
+    line.ShapeProperties->SetEndConnection(TShapeConnector::Create(static_cast<int32_t>(idB), 1));
+    const int32_t elbow = AddAutoShape(xls, line, 34);
+    line.ShapeName = u"Loose";
+    line.ShapeProperties->SetEndConnection(TShapeConnector::Create(0, 2));
+    const int32_t loose = AddAutoShape(xls, line, 32);
+    const IShapeProperties joined = xls.GetObjectShapeProperties(elbow);
+    EXPECT_TRUE(joined->GetIsConnector());
+    EXPECT_EQ(joined->GetStartConnection().ShapeId(), idA);
+    EXPECT_EQ(joined->GetStartConnection().SiteIndex(), 3);
+    EXPECT_EQ(joined->GetEndConnection().ShapeId(), idB);
+    EXPECT_EQ(joined->GetEndConnection().SiteIndex(), 1);
+    const IShapeProperties half = xls.GetObjectShapeProperties(loose);
+    EXPECT_EQ(half->GetStartConnection().ShapeId(), idA);
+    EXPECT_EQ(half->GetEndConnection().ShapeId(), 0);
+    EXPECT_EQ(half->GetEndConnection().SiteIndex(), 0);
+    EXPECT_FALSE(xls.GetObjectShapeProperties(a)->GetIsConnector());
+    // Deleting a connector takes its rule along; the other keeps its ends.
+    DeleteObject(xls, elbow);
+    EXPECT_EQ(xls.GetObjectShapeProperties(loose - 1)->GetStartConnection().ShapeId(), idA);
 }
 
 TEST(ControlCreation, TextsAreSetAndRemoved)

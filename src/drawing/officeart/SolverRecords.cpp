@@ -56,7 +56,7 @@ std::unique_ptr<TEscherConnectorRuleRecord> TEscherConnectorRuleRecord::CreateFr
     TEscherContainerRecord* parent, TEscherDwgCache* dwgCache, TEscherDwgGroupCache* groupCache, int64_t shapeA,
     int64_t shapeB, bool xlsxIds, int64_t connector, int64_t siteA, int64_t siteB)
 {
-    auto rule = std::make_unique<TEscherConnectorRuleRecord>(TEscherRecordHeader{0, 0xF012, 24}, TBytes(24, 0),
+    auto rule = std::make_unique<TEscherConnectorRuleRecord>(TEscherRecordHeader{1, 0xF012, 24}, TBytes(24, 0),
                                                              parent, dwgCache, groupCache);
     auto put = [&](size_t at, int64_t v) {
         const uint32_t u = v > 0 && v <= UINT32_MAX ? static_cast<uint32_t>(v) : 0;

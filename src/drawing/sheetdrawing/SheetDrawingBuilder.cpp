@@ -7,6 +7,7 @@
 #include "drawing/officeart/BlipFromBytes.h"
 #include "drawing/officeart/OptHyperlink.h"
 #include "drawing/officeart/ShapeRecords.h"
+#include "drawing/officeart/SolverRecords.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
 #include "drawing/sheetdrawing/ObjTemplates.h"
 #include "drawingmodel/shapes/ShapeOptionList.h"
@@ -352,6 +353,12 @@ private:
         } else {
             GenericOpt(shape, opt);
         }
+        // Text flow: turned left, turned right, stacked.
+        constexpr uint32_t flows[] = {0, 5, 2, 3};
+        if (shape.HasText && shape.TextRotation > 0 && shape.TextRotation <= 3)
+            opt.Add(136, flows[shape.TextRotation]);
+        if (shape.FitShapeToText)
+            opt.MergeBits(191, 0x00020002);
         opt.WriteTo(stream_);
         if (!shape.DrawingML.Empty()) {
             uint16_t entries = 0;
@@ -389,13 +396,7 @@ private:
     if (shape.HasText) {
         opt.Add(128, 0);
         opt.Add(191, 0x00080008);
-        // Text flow: turned left, turned right, stacked.
-        constexpr uint32_t flows[] = {0, 5, 2, 3};
-        if (shape.TextRotation > 0 && shape.TextRotation <= 3)
-            opt.Add(136, flows[shape.TextRotation]);
     }
-    if (shape.FitShapeToText)
-        opt.MergeBits(191, 0x00020002);
     // A comment box's fill; other shapes keep the default fill.
     if (shape.ObjType == TBuiltObjType::Comment) {
         opt.Add(385, shape.FillColor);
@@ -598,6 +599,36 @@ TEscherSpContainerRecord& AddShapeToDrawing(TEscherDrawingTree& tree, const TBui
     CarriersWithClientData(s, records);
     tree.AppendShape(records);
     return static_cast<TEscherSpContainerRecord&>(*cache->Patriarch->LastChild());
+}
+
+void AddConnectorRule(TEscherDrawingTree& tree, const TEscherSpContainerRecord& connector, int64_t startShape,
+                      int64_t startSite, int64_t endShape, int64_t endSite)
+{
+    TEscherDwgCache* cache = tree.Cache();
+    TEscherContainerRecord* root = tree.Root();
+    if (!root || !cache || !connector.Shape)
+        RaiseXlsAdapterError(XlsErr::EscherLoadError);
+    // The containers above count the bytes added, as if they were read.
+    const auto grow = [](TEscherContainerRecord* from, int32_t bytes) {
+        for (TEscherContainerRecord* c = from; c; c = c->Parent) {
+            c->Length = static_cast<int32_t>(std::min<int64_t>(int64_t{c->Length} + bytes, INT32_MAX));
+            c->Loaded = static_cast<int32_t>(std::min<int64_t>(int64_t{c->Loaded} + bytes, INT32_MAX));
+        }
+    };
+    TEscherSolverContainerRecord* solver = cache->Solver;
+    if (!solver) {
+        auto made = std::make_unique<TEscherSolverContainerRecord>(TEscherRecordHeader{0x000F, 0xF005, 0}, root,
+                                                                   cache, root->DwgGroupCache);
+        solver = made.get();
+        root->Children.Add(std::move(made));
+        grow(root, 8);
+    }
+    std::unique_ptr<TEscherConnectorRuleRecord> rule = TEscherConnectorRuleRecord::CreateFromXlsx(
+        solver, cache, solver->DwgGroupCache, startShape, endShape, false, connector.Shape->GetShapeId(),
+        startShape > 0 ? startSite : 0, endShape > 0 ? endSite : 0);
+    rule->ResolveShapes();
+    solver->Children.Add(std::move(rule));
+    grow(solver, 8 + 24);
 }
 
 } // namespace zv

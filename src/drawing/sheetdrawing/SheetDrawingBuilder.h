@@ -181,6 +181,12 @@ void CreateSheetDrawing(TEscherDrawingTree& tree, TDrawingGroup& group);
 // memory: a shape id from the drawing's header, the next object id, its
 // OBJ and TXO as client data. A tree without drawing: XlsErr 20.
 TEscherSpContainerRecord& AddShapeToDrawing(TEscherDrawingTree& tree, const TBuiltShape& shape);
+// A connector rule for the connector added to a drawing held in memory: the
+// shapes (by shape id, 0 for none) and connection sites of its two ends;
+// the drawing's solver container is made when it has none. A tree without
+// drawing: XlsErr 20.
+void AddConnectorRule(TEscherDrawingTree& tree, const TEscherSpContainerRecord& connector, int64_t startShape,
+                      int64_t startSite, int64_t endShape, int64_t endSite);
 // The TXO record (with its text and runs in CONTINUE records) of a text.
 TRecordPtr<TxBaseRecord> NewTxoRecord(const std::u16string& text, const std::vector<TTxoRun>& runs,
                                       uint16_t options, uint16_t rotation = 0);
