@@ -91,6 +91,44 @@ int32_t TFormulaBook::RemoveNamesWithExternalRefs()
     return removed;
 }
 
+int32_t TFormulaBook::DeleteUnusedNames(const std::vector<bool>& used)
+{
+    const std::vector<int32_t> listed = Listed();
+    int32_t deleted = 0;
+    for (auto at = listed.rbegin(); at != listed.rend(); ++at) {
+        const size_t i = static_cast<size_t>(*at);
+        const TName& name = names_[i];
+        if ((i < used.size() && used[i]) || (name.Formula && !name.Formula->IsEmpty()))
+            continue;
+        DeleteName(*at);
+        ++deleted;
+    }
+    return deleted;
+}
+
+int32_t TFormulaBook::DefinedNameOfStored(int32_t position) const
+{
+    const std::vector<int32_t>& listed = Listed();
+    const auto at = std::lower_bound(listed.begin(), listed.end(), position);
+    return at != listed.end() && *at == position ? static_cast<int32_t>(at - listed.begin()) : -1;
+}
+
+bool TFormulaBook::ExternNameAt(int32_t externSheet, int32_t nameIndex, std::u16string& name, int32_t& sheet) const
+{
+    if (externSheet < 0 || externSheet >= static_cast<int32_t>(externs_.size()))
+        return false;
+    const int32_t book = externs_[static_cast<size_t>(externSheet)].Book;
+    if (book < 0 || book >= static_cast<int32_t>(books_.size()))
+        return false;
+    const TBook& b = books_[static_cast<size_t>(book)];
+    if (nameIndex < 0 || nameIndex >= static_cast<int32_t>(b.Names.size()))
+        return false;
+    const size_t at = static_cast<size_t>(nameIndex);
+    name = b.Names[at];
+    sheet = at < b.NameSheets.size() ? b.NameSheets[at] : 0;
+    return true;
+}
+
 const std::vector<int32_t>& TFormulaBook::Listed() const
 {
     if (!listedValid_) {
@@ -289,7 +327,7 @@ void TFormulaBook::InsertSheets(int32_t position, const std::vector<std::u16stri
         shift(table.second);
 }
 
-void TFormulaBook::DeleteSheets(int32_t first, int32_t count)
+void TFormulaBook::DeleteSheets(int32_t first, int32_t count, const std::vector<bool>* used)
 {
     if (count <= 0 || first < 0 || first >= SheetCount())
         return;
@@ -313,6 +351,10 @@ void TFormulaBook::DeleteSheets(int32_t first, int32_t count)
         if (name.Sheet > first + count) {
             name.Sheet -= count;
         } else if (name.Sheet > first) {
+            if (used && !name.Deleted && !name.Implicit && (i >= used->size() || !(*used)[i])) {
+                DeleteName(static_cast<int32_t>(i));
+                continue;
+            }
             name.Sheet = 0;
             madeGlobal.push_back(i);
         }

@@ -37,8 +37,10 @@ public:
     // Sheets first..first+count-1 (0-based) went: references to them read
     // #REF! (a 3-D range losing one end keeps the sheets left), later sheets
     // move down, names local to them become workbook names (renamed when a
-    // workbook name has their text) and their tables go.
-    void DeleteSheets(int32_t first, int32_t count);
+    // workbook name has their text) and their tables go. With used (by
+    // stored position), the local names of those sheets that no formula
+    // left uses are deleted instead.
+    void DeleteSheets(int32_t first, int32_t count, const std::vector<bool>* used = nullptr);
     int32_t SheetCount() const { return static_cast<int32_t>(sheets_.size()); }
     // sheet: 1-based, 0 for the workbook. The 0-based index.
     int32_t AddName(std::u16string name, int32_t sheet);
@@ -112,6 +114,12 @@ public:
     TExternalLinkView ExternalLinkAt(int32_t index) const override;
     int32_t ExternSheetCount() const override { return static_cast<int32_t>(externs_.size()); }
     TExternSheetView ExternSheetAt(int32_t index) const override;
+    int32_t StoredNamePosition(int32_t index) const override { return DefinedNamePosition(index); }
+    int32_t DefinedNameOfStored(int32_t position) const override;
+    bool ExternNameAt(int32_t externSheet, int32_t nameIndex, std::u16string& name, int32_t& sheet) const override;
+    // Deletes, last to first, every listed name that used does not flag (by
+    // stored position) and whose formula is empty; answers how many.
+    int32_t DeleteUnusedNames(const std::vector<bool>& used);
 
     // IFormulaParserWorkbook
     TFunctionCache& GetFunctionCache() override { return *cache_; }

@@ -234,4 +234,22 @@ void SetFormula(TCellList& cells, int32_t row, int32_t col, int32_t xf, const TF
     master.Array = TArrayRecord::CreateFromRange(TArrayRecord::RecordId, 0, context.Cache, std::move(tokens), range);
 }
 
+void SetDataTable(TCellList& cells, const TXlsCellRange& range, int32_t rowInputRow, int32_t rowInputCol,
+                  int32_t colInputRow, int32_t colInputCol, const std::shared_ptr<TFunctionCache>& cache)
+{
+    if (rowInputCol < 0 && colInputCol < 0)
+        RaiseZuraVezError(ZvErr::ParameterEmptyList, {u"Input cells", 0});
+    CheckSpan(range);
+    const int32_t inputs[4] = {rowInputRow, rowInputCol, colInputRow, colInputCol};
+    for (int32_t r = range.Top; r <= range.Bottom; ++r)
+        for (int32_t c = range.Left; c <= range.Right; ++c)
+            cells.SetCellRecord(r, c, cells.GetXF(r, c),
+                                TFormulaRecord::CreateFromTokens(r, c, OneToken<TTableToken>(range.Top, range.Left),
+                                                                 TSingleFormulaValue::CreateEmpty(), 0, cache));
+    auto* master = dynamic_cast<TFormulaRecord*>(cells.GetCell(range.Top, range.Left).GetRecord());
+    if (!master)
+        RaiseZuraVezError(ZvErr::InternalError);  // the cell with the formula was just added
+    master->Table = std::make_unique<TTableRecord>(TableFor(range, inputs));
+}
+
 } // namespace zv

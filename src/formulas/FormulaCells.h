@@ -37,6 +37,14 @@ struct TDataTableInfo {
 // sheet included.
 TDataTableInfo GetDataTableInfo(const TCellList& cells, int32_t row, int32_t col);
 
+// The range (0-based) becomes a what-if data table: every cell a formula
+// of one tTbl naming the top-left cell, which holds the TABLE record, each
+// cell keeping its XF. Input cells 0-based, the row input first; a column
+// below 0 for one the table does not use. Neither used: ZvErr 6; a range
+// past the sheet: XlsErr 37 / 38, nothing stored.
+void SetDataTable(TCellList& cells, const TXlsCellRange& range, int32_t rowInputRow, int32_t rowInputCol,
+                  int32_t colInputRow, int32_t colInputCol, const std::shared_ptr<TFunctionCache>& cache);
+
 // How formula texts become cell formulas.
 struct TFormulaSetContext {
     std::shared_ptr<TFunctionCache> Cache;

@@ -195,6 +195,8 @@ public:
     void SetFileLoadMode(TPendingStructRefList* pending);
     void SetExternalBooksByName() { externalBooksByName_ = true; }
     void SetMacroSheetMode() { macroSheet_ = true; }
+    // References written R1C1 (or A1), whatever the workbook's style.
+    void SetR1C1Mode(bool value) { SetR1C1(value); }
     void SetNamesAsExternal() { namesAsExternal_ = true; }
 
     void Parse();

@@ -163,7 +163,8 @@ TFormulaRecord::TFormulaRecord(const TFormulaRecord& other)
     : TCellRecord(other), Row(other.Row), Col(other.Col), Options(other.Options),
       Array(other.Array ? other.Array->Copy() : nullptr),
       Table(other.Table ? std::make_unique<TTableRecord>(*other.Table) : nullptr), cache_(other.cache_),
-      tokens_(other.tokens_->Clone()), flags_(other.flags_), result_(other.result_)
+      tokens_(other.tokens_->Clone()), flags_(other.flags_), assignToName_(other.assignToName_),
+      result_(other.result_)
 {
     std::memcpy(reserved_, other.reserved_, sizeof reserved_);
 }

@@ -116,6 +116,12 @@ public:
     void SetResultText(std::u16string text) { result_ = TSingleFormulaValue::FromString(std::move(text)); }
 
     const TParsedTokenList& GetTokens() const { return *tokens_; }
+    // A copy of the tokens whose shared ones belong to cache, so the copy may outlive this record.
+    std::unique_ptr<TParsedTokenList> CloneTokens(TFunctionCache& cache) const { return tokens_->Clone(true, &cache); }
+    // The formula assigns its value to a name (the "bx" attribute of Open
+    // XML); kept and copied, never acted on.
+    bool GetAssignToName() const { return assignToName_; }
+    void SetAssignToName(bool value) { assignToName_ = value; }
     // The master cell of a formula that is a single tExp.
     bool GetSharedKey(int32_t& row, int32_t& col) const override;
     // A copy of the body resolved for this cell (row from baseRow, column
@@ -141,6 +147,7 @@ private:
     std::unique_ptr<TParsedTokenList> tokens_;
     uint8_t reserved_[4] = {};
     uint8_t flags_ = 0;
+    bool assignToName_ = false;
     TSingleFormulaValue result_;
 };
 

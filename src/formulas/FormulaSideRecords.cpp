@@ -65,4 +65,36 @@ std::u16string ReadStringRecordText(TByteSpan data)
     return std::u16string(bytes.begin(), bytes.end());
 }
 
+void TFormulaBounds::Widen(int32_t& low, int32_t& high, int32_t value)
+{
+    if (low == -1 || value < low)
+        low = value;
+    if (high == -1 || value > high)
+        high = value;
+}
+
+void TFormulaBounds::AddSheetSpan(int32_t first, int32_t last)
+{
+    if (last < first)
+        return;
+    AddSheet(first);
+    AddSheet(last);
+}
+
+bool TFormulaBounds::CannotReach(const TXlsCellRange& range, int32_t editSheet, int32_t formulaSheet,
+                                 bool skipRowShift, bool skipColShift) const
+{
+    if (FirstSheet == Unbounded)
+        return false;
+    if (editSheet != formulaSheet)
+        return FirstSheet == -1 || editSheet < FirstSheet || editSheet > LastSheet;
+    if (!skipRowShift && (range.Top > LastRow || range.Left > LastCol || range.Right < FirstCol))
+        return true;
+    if (!skipColShift && (range.Left > LastCol || range.Top > LastRow || range.Bottom < FirstRow))
+        return true;
+    return false;
+}
+
+uint16_t GetRecordWordOrZero(TByteSpan data) { return data.size() < 2 ? 0 : BytesToUInt16(data, 0); }
+
 } // namespace zv

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/ByteArray.h"
+#include "core/XlsCellRange.h"
 
 namespace zv {
 
@@ -33,6 +34,39 @@ public:
     int32_t FirstRow = 0, LastRow = 0, FirstCol = 0, LastCol = 0;
     int32_t Input1Row = 0, Input1Col = 0, Input2Row = 0, Input2Col = 0;
 };
+
+// The sheets, rows and columns a formula's references reach (0-based,
+// -1 while nothing is recorded), so an edit of cells that lie outside
+// them can pass the formula by. Made when an edit first needs it.
+class TFormulaBounds {
+public:
+    // The references cannot be bounded: every edit must look at the formula.
+    static constexpr int32_t Unbounded = -2;
+    void Clear() { *this = TFormulaBounds(); }
+    void AddSheet(int32_t sheet) { Widen(FirstSheet, LastSheet, sheet); }
+    void AddRow(int32_t row) { Widen(FirstRow, LastRow, row); }
+    void AddColumn(int32_t col) { Widen(FirstCol, LastCol, col); }
+    // Every sheet of first..last; nothing when last < first.
+    void AddSheetSpan(int32_t first, int32_t last);
+    void SetUnbounded() { FirstSheet = Unbounded; }
+    // An edit of range (0-based) on editSheet certainly leaves references of
+    // a formula on formulaSheet alone. The first test is for cells below
+    // range.Top shifting (left out with skipRowShift), the second for cells
+    // right of range.Left (left out with skipColShift).
+    bool CannotReach(const TXlsCellRange& range, int32_t editSheet, int32_t formulaSheet, bool skipRowShift,
+                     bool skipColShift) const;
+
+    int32_t FirstSheet = -1, LastSheet = -1;
+    int32_t FirstRow = -1, LastRow = -1;
+    int32_t FirstCol = -1, LastCol = -1;
+
+private:
+    static void Widen(int32_t& low, int32_t& high, int32_t value);
+};
+
+// The first 16-bit word of a record's data; 0 for data shorter than that
+// (records whose one word is optional).
+uint16_t GetRecordWordOrZero(TByteSpan data);
 
 // STRING (0x0207): a BIFF8 string with a 16-bit count; a count past the
 // data: XlsErr 14.

@@ -339,6 +339,23 @@ std::u16string TFormulaWorkbookReferences::GetNameText(int32_t index, bool stora
     return n.Text;
 }
 
+bool TFormulaWorkbookReferences::ExternNameAt(int32_t externSheet, int32_t nameIndex, std::u16string& name,
+                                              int32_t& sheet) const
+{
+    if (externSheet < 0 || externSheet >= static_cast<int32_t>(externSheets_.size()))
+        return false;
+    const int32_t supBook = externSheets_[static_cast<size_t>(externSheet)].SupBook;
+    if (supBook < 0 || supBook >= static_cast<int32_t>(supBooks_.size()))
+        return false;
+    const TSupBook& book = supBooks_[static_cast<size_t>(supBook)];
+    if (book.Type == TSupBook::Self || nameIndex < 0 || nameIndex >= static_cast<int32_t>(book.ExternNames.size()))
+        return false;
+    const size_t at = static_cast<size_t>(nameIndex);
+    name = book.ExternNames[at];
+    sheet = at < book.ExternNameSheets.size() ? book.ExternNameSheets[at] : 0;
+    return true;
+}
+
 std::u16string TFormulaWorkbookReferences::GetNameXText(int32_t externSheet, int32_t nameIndex,
                                                         bool storageForm) const
 {

@@ -46,6 +46,7 @@ public:
     TExternalLinkView ExternalLinkAt(int32_t index) const override;
     int32_t ExternSheetCount() const override { return static_cast<int32_t>(externSheets_.size()); }
     TExternSheetView ExternSheetAt(int32_t index) const override;
+    bool ExternNameAt(int32_t externSheet, int32_t nameIndex, std::u16string& name, int32_t& sheet) const override;
 
     // The same sheets, names, links and extern-sheet entries (in the same
     // order, so stored formulas keep their meaning) as a book that can be

@@ -35,6 +35,13 @@ TCustomFormulaList& Registered()
 
 } // namespace
 
+void RaiseDoesNotCalculate()
+{
+    throw Exception(u"ZuraVez does not calculate formulas: the results stored in the file stand.");
+}
+
+TFormulaValue TUserDefinedFunction::Evaluate(const std::vector<TFormulaValue>&) const { RaiseDoesNotCalculate(); }
+
 void TCustomFormulaList::Add(std::unique_ptr<TUserDefinedFunctionContainer> container)
 {
     const TUserDefinedFunction& f = *container->Function;

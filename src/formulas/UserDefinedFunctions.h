@@ -9,10 +9,16 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
+#include "core/FormulaValue.h"
 #include "core/StringComparer.h"
 
 namespace zv {
+
+// This engine never calculates: what needs it raises this plain
+// exception, and the results stored in the file stand.
+[[noreturn]] void RaiseDoesNotCalculate();
 
 class TUserDefinedFunction {
 public:
@@ -20,6 +26,9 @@ public:
     TUserDefinedFunction(std::u16string name, std::u16string internalName)
         : Name(std::move(name)), InternalName(std::move(internalName)) {}
     virtual ~TUserDefinedFunction() = default;
+    // The function's value for the arguments. The engine calculates
+    // nothing itself: a function that does not say raises as Recalc does.
+    virtual TFormulaValue Evaluate(const std::vector<TFormulaValue>& arguments) const;
 
     const std::u16string Name;          // as written in formula text
     const std::u16string InternalName;  // as stored in files

@@ -60,6 +60,19 @@ public:
     virtual int32_t ExternSheetCount() const = 0;
     // 0-based; outside the table: XlsErr 31.
     virtual TExternSheetView ExternSheetAt(int32_t index) const = 0;
+    // Where name tokens find a defined name (0-based positions): the same
+    // as its index unless the list leaves names out (those the parser added
+    // for words that named nothing, deleted ones).
+    virtual int32_t StoredNamePosition(int32_t index) const { return index; }
+    // The defined name at a stored position, or -1.
+    virtual int32_t DefinedNameOfStored(int32_t position) const
+    {
+        return position >= 0 && position < DefinedNameCount() ? position : -1;
+    }
+    // The name (0-based) of a linked book or add-in that an extern-sheet
+    // entry reaches: its text and 1-based sheet (0: the book). false for
+    // entries of this workbook and indexes outside the lists.
+    virtual bool ExternNameAt(int32_t externSheet, int32_t nameIndex, std::u16string& name, int32_t& sheet) const = 0;
 };
 
 } // namespace zv

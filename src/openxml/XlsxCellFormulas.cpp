@@ -115,6 +115,7 @@ TRecordPtr<TFormulaRecord> TXlsxSheetFormulas::ReadFormula(TOpenXmlReader& reade
     const int32_t si = reader.GetAttributeAsInt(u"si", -1);
     const int32_t options = reader.GetAttributeAsBool(u"ca", false) ? 0x0001 : 0;
     const bool aca = reader.GetAttributeAsBool(u"aca", false);
+    const bool assignToName = reader.GetAttributeAsBool(u"bx", false);
     if (type == u"dataTable")
         return ReadDataTable(reader, row, col);
     bool array = false;
@@ -131,6 +132,7 @@ TRecordPtr<TFormulaRecord> TXlsxSheetFormulas::ReadFormula(TOpenXmlReader& reade
             reader.SkipElement();
             TRecordPtr<TFormulaRecord> record = NewRecord(row, col, nullptr, options, book_);
             record->SetSharedTokens(*it->second.Tokens, row, OpenXmlGrid);
+            record->SetAssignToName(assignToName);
             WaitForTables(row, col, it->second.Brackets);
             return record;
         }
@@ -162,12 +164,14 @@ TRecordPtr<TFormulaRecord> TXlsxSheetFormulas::ReadFormula(TOpenXmlReader& reade
             NewRecord(row, col, PointerTo(MakeToken<TExp_Token>(span_.Top, span_.Left)), options, book_);
         record->Array = TArrayRecord::CreateFromRange(TArrayRecord::RecordId, aca ? 1 : 0, book_.SharedCache(),
                                                       std::move(tokens), span_);
+        record->SetAssignToName(assignToName);
         hasSpan_ = true;
         return record;
     }
     TRecordPtr<TFormulaRecord> record = NewRecord(row, col, std::move(tokens), options, book_);
     if (shared)
         record->SetSharedTokens(record->GetTokens(), row, OpenXmlGrid);
+    record->SetAssignToName(assignToName);
     return record;
 }
 

@@ -384,8 +384,10 @@ void TXlsFile::DeleteSheets(int32_t count)
     if (count < 1)
         return;
     Touch();
-    // The book takes the extern sheets as they are before the sheets go.
+    // The book takes the extern sheets as they are before the sheets go;
+    // the deleted sheets' own names that no formula left uses go with them.
     TFormulaBook& book = EditableFormulaBook();
+    const std::vector<bool> used = NamesUsedOutside(activeSheetIndex_ - 1, count);
     // The active sheet is freed with the others; nothing may point at it,
     // also when the model refuses (a workbook with macros).
     activeSheet_ = nullptr;
@@ -395,7 +397,7 @@ void TXlsFile::DeleteSheets(int32_t count)
         CacheActiveSheet(activeSheetIndex_);
         throw;
     }
-    book.DeleteSheets(activeSheetIndex_ - 1, count);
+    book.DeleteSheets(activeSheetIndex_ - 1, count, &used);
     const int32_t active = std::min(activeSheetIndex_, workbook_->Sheets->Count());
     CacheActiveSheet(active);
     SetActiveSheetIndex(active);

@@ -34,6 +34,10 @@
 #include "core/ZvFont.h"
 #include "drawingmodel/theme/Theme.h"
 #include "workbook/CellEntryValue.h"
+#include "workbook/FormulaSupport.h"
+#include "workbook/RangeStatistics.h"
+#include "core/FormulaValue.h"
+#include "core/RowColSize.h"
 #include "core/Protection.h"
 #include "model/ConditionalFormat.h"
 #include "model/DataValidation.h"
@@ -137,12 +141,18 @@ public:
     // application shows it (a built-in name without "_xlnm."), the 1-based
     // sheet of a local name or 0, the NAME option bits and the formula
     // text without "=".
+    // RangeSheet and the rectangle: what the name stands for when it is one
+    // reference (1-based; 0 when it is not, and RangeSheet 0 for a
+    // reference without sheet or across sheets). AddNamedRange takes them
+    // when Formula is empty and RangeSheet is a sheet.
     struct TNamedRangeText {
         std::u16string Name;
         int32_t SheetIndex = 0;
         uint32_t Options = 0;
         std::u16string Comment;
         std::u16string Formula;
+        int32_t RangeSheet = 0;
+        int32_t FirstRow = 0, FirstCol = 0, LastRow = 0, LastCol = 0;
     };
     int32_t GetNamedRangeCount() const;
     TNamedRangeText GetNamedRange(int32_t index) const;
@@ -172,6 +182,35 @@ public:
     // Every name whose formula reaches another book through a 3D reference
     // goes (last to first); answers how many went.
     int32_t RemoveNamesWithExternalRefs();
+    // (XlsFileNameTokens.cpp.) The tokens of a name (1-based), owned by
+    // it; nil with invalid outside 1..count, nil with isMacro and the text
+    // for a macro or add-in function name.
+    const TParsedTokenList* GetNameTokens(int32_t index, std::u16string& text, bool& isMacro, bool& invalid) const;
+    // A name token's target: an extern-sheet entry of this workbook and a
+    // stored name position (0-based) as GetNameTokens; of a linked book or
+    // add-in nil, with the book, the name's text and 1-based sheet (0 the
+    // book) and isMacro for an add-in; invalid when nothing is there.
+    const TParsedTokenList* GetExternNameTokens(int32_t externSheet, int32_t nameIndex, std::u16string& book,
+                                                std::u16string& text, int32_t& sheet, bool& isMacro,
+                                                bool& invalid) const;
+    // "Name formula" (a blank between; a local name's sheet 1-based, 0 the
+    // workbook) added or replaced as AddNamedRange; its 0-based position.
+    int32_t AddNamedRangeFromText(std::u16string_view text, int32_t localSheet, uint32_t options);
+    // One flag per name (index - 1): a cell formula or another name's
+    // formula uses it.
+    std::vector<bool> GetUsedNamedRanges() const;
+    const IWorkbookNames& GetNamesInterface() const;
+    // #N/A for an index outside the names or a name without tokens; the
+    // others need calculation, which this engine refuses as Recalc does.
+    TCellValue EvaluateNamedRange(int32_t index, int32_t sheet) const;
+    // Names no formula uses and whose formula is empty go; how many.
+    int32_t DeleteUnusedNames();
+    // DeleteNamesWithExternalReferences: RemoveNamesWithExternalRefs;
+    // recalcFirst asks for what Recalc refuses, and raises as it does.
+    void DeleteNamesWithExternalReferences(bool recalcFirst);
+    // A DDE link (1-based as GetLink): application, character 3 and topic,
+    // a topic that is a path as a "file:///" one; empty for other links.
+    std::u16string GetDdeLinkText(int32_t index) const;
     // External links: linked books, DDE and OLE links, 1-based.
     int32_t GetLinkCount() const;
     TExternalLinkView GetExternalLink(int32_t index) const;
@@ -226,6 +265,9 @@ public:
     void AddUserDefinedFunction(int32_t scope, int32_t location, std::unique_ptr<TUserDefinedFunction> function);
     void ClearUserDefinedFunctions(int32_t scope);
     bool RemoveUserDefinedFunction(int32_t scope, std::u16string_view internalName);
+    // #NAME? for a function that is not registered; else its Evaluate.
+    TFormulaValue EvaluateUserDefinedFunction(std::u16string_view internalName,
+                                              const std::vector<TFormulaValue>& arguments) const;
     // The engine's add-ins first, then this object's list, then the process's.
     const TUserDefinedFunctionContainer* FindUserDefinedFunction(std::u16string_view internalName) const;
     const TUserDefinedFunctionContainer* FindUserDefinedFunctionByDisplayName(std::u16string_view name) const;
@@ -1020,6 +1062,54 @@ public:
     // The given encoding, UTF-8 (65001) when none (0) is given.
     static int32_t GetDefaultEncoding(int32_t codePage) { return codePage == 0 ? 65001 : codePage; }
 
+    // --- What formula code asks of the workbook (XlsFileFormulaSupport.cpp) ---
+
+    // GetExternSheetIndex with ranges of sheets allowed.
+    int32_t GetExternSheetIndexSimple(std::u16string_view reference, int32_t& firstSheet, bool& local);
+    // The book and 1-based first and last sheet of an extern-sheet entry:
+    // 255 for this workbook's sheets (book empty); for a linked book, which
+    // this engine never opens, -1 / -1 and 42 (#N/A), with an unsupported
+    // formula of kind 4 naming the book.
+    uint8_t GetExternSheetRange(int32_t externSheet, std::u16string& book, int32_t& firstSheet,
+                                int32_t& lastSheet);
+    // Over the numeric cells of the active sheet's ranges (1-based).
+    double SumOfRanges(const std::vector<TXlsCellRange>& ranges, std::vector<double>* numbers,
+                       std::vector<TStatisticsCell>* duplicates) const;
+    TRangeStatistics StatsOfRanges(const std::vector<TXlsCellRange>& ranges) const;
+    TCachedFontWidth GetCachedFontWidth() const;
+    void SetCachedFontWidth(const TCachedFontWidth& width);
+    // The range (1-based) of the active sheet becomes a what-if table on
+    // the input cells (a null address: not used; ZvErr 6 when both are).
+    void AddDataTable(const TXlsCellRange& range, const TCellAddress& rowInput, const TCellAddress& colInput);
+    // The calculator's stack of states; popping an empty one raises
+    // "Index out of bounds", reading it gives {0, 0}.
+    struct TCalcStateAndStack {
+        int32_t State = 0;
+        uint8_t Flags = 0;
+    };
+    int32_t PushCalcState(int32_t state, uint8_t flags);
+    void PopCalcState();
+    TCalcStateAndStack GetCalcState() const;
+    // Formulas that could not be evaluated, collected into the caller's
+    // list while one is installed (install false takes it out; the stack
+    // of cells being evaluated is kept either way).
+    void AddUnsupportedFormula(int32_t kind, std::u16string_view text);
+    bool IsCollectingUnsupportedFormulas() const { return unsupportedList_ != nullptr; }
+    void SetUnsupportedFormulaCollection(TUnsupportedFormulaList* list, TUnsupportedFormulaCells* stack,
+                                         bool install);
+    // The cell being evaluated; false (cell unchanged) without a stack.
+    bool GetUnsupportedFormulaCell(TCellAddress& cell) const;
+    // A cell's formula as tokens of its own (their shared tokens in the
+    // object's cache); nil tokens for a cell without formula. Sheet, row and
+    // column checked (XlsErr 34, ZvErr 3 / 4).
+    TFormulaObject GetCellFormulaObject(int32_t sheet, int32_t row, int32_t col) const;
+    // The tokens become the cell's formula, with no result; the workbook
+    // is then flagged for recalculation.
+    void SetCellFormulaObject(int32_t sheet, int32_t row, int32_t col, const TFormulaObject& formula);
+    TFormulaObject ParseFormulaToObjects(std::u16string_view text, bool r1c1);
+    // The text ("=...") as written on the active sheet's first cell.
+    std::u16string GetFormulaObjectText(const TFormulaObject& formula) const;
+
     // --- Cell formats of cells (XlsFileCellFormats.cpp) ----------------------
 
     // The index of an equal cell XF, else of the XF appended; needs a loaded
@@ -1318,6 +1408,9 @@ private:
     TCellValue ReadCell(const TSheet& sheet, int32_t row, int32_t col, int32_t index, int32_t& xf) const;
     // The names, links and extern sheets in the form that can be added to.
     TFormulaBook& EditableFormulaBook();
+    // Flags by stored name position: the names that formulas outside the
+    // sheets first..first+count-1 (0-based) use.
+    std::vector<bool> NamesUsedOutside(int32_t firstSheet, int32_t count);
 
     // Declared before the model, which points to them.
     std::shared_ptr<TFileProps> fileProps_;
@@ -1339,6 +1432,9 @@ private:
     int32_t screenScaling_ = 100;
     int32_t calcIdMode_ = 1;
     int32_t fullCalcOnLoadMode_ = 0;
+    std::vector<TCalcStateAndStack> calcStates_;
+    TUnsupportedFormulaList* unsupportedList_ = nullptr;
+    TUnsupportedFormulaCells* unsupportedCells_ = nullptr;
     std::array<double, 4> scaleFactors_{1.0, 1.0, 1.0, 1.0};
     std::array<double, 2> layoutValues_{0.0, 0.0};
     int32_t layoutOption_ = 0;

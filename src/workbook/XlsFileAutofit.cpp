@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "formulas/FormulaCells.h"
+#include "formulas/UserDefinedFunctions.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
 #include "model/WorkbookGlobals.h"
@@ -112,7 +113,7 @@ void TXlsFile::CopyColInfoFrom(const TXlsFile& source, int32_t sourceSheet, int3
 void TXlsFile::Recalc()
 {
     CheckLoaded();
-    throw Exception(u"ZuraVez does not calculate formulas: the results stored in the file stand.");
+    RaiseDoesNotCalculate();
 }
 
 void TXlsFile::ClearFormulaResults()

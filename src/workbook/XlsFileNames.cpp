@@ -1,9 +1,12 @@
+#include <algorithm>
+
 #include "core/DefinedNameSyntax.h"
 #include "core/StringComparer.h"
 #include "core/ZuraVezException.h"
 #include "formulas/FormulaBook.h"
 #include "formulas/FormulaParser.h"
 #include "formulas/FormulaToText.h"
+#include "formulas/NamedRangeTokens.h"
 #include "formulas/ParsedTokenList.h"
 #include "model/Workbook.h"
 #include "model/WorkbookGlobals.h"
@@ -37,6 +40,14 @@ TXlsFile::TNamedRangeText TXlsFile::GetNamedRange(int32_t index) const
                                                              &formulaText_.References(globals), settings);
     if (result.Formula.starts_with(u"="))
         result.Formula.erase(0, 1);
+    const TReferencedRange rect = GetReferencedRange(*view.Formula, names);
+    if (rect.IsReference()) {
+        result.RangeSheet = rect.Sheet + 1;
+        result.FirstRow = rect.FirstRow + 1;
+        result.FirstCol = rect.FirstCol + 1;
+        result.LastRow = rect.LastRow + 1;
+        result.LastCol = rect.LastCol + 1;
+    }
     return result;
 }
 
@@ -76,14 +87,28 @@ TFormulaBook::TName NamedRangeRecord(const TXlsFile& file, const TXlsFile::TName
     // A table of that name would be ambiguous in formulas.
     if (!builtIn && book.GetTable(name.Text))
         RaiseXlsAdapterError(XlsErr{57}, {range.Name});
-    name.Formula = std::make_shared<TParsedTokenList>();
+    // A rectangle stands for the name when no formula is given.
+    TXlsNamedRange definition;
+    definition.Name = name.Text;
+    definition.NameSheet = scope - 1;
     if (!range.Formula.empty()) {
-        const int32_t sheet = scope > 0 ? scope : file.GetActiveSheetIndex();
-        auto parser = TFormulaConvertTextToInternal::CreateForSheetName(
-            &book, -1, u"=" + range.Formula, true, false, true, file.GetSheetName(sheet), 1, false);
-        parser->Parse();
-        name.Formula = std::shared_ptr<TParsedTokenList>(parser->ExtractTokens());
+        definition.Formula = u"=" + range.Formula;
+    } else if (range.RangeSheet > 0) {
+        file.CheckSheetIndex(range.RangeSheet);
+        file.CheckRow(range.FirstRow);
+        file.CheckRow(range.LastRow);
+        file.CheckCol(range.FirstCol);
+        file.CheckCol(range.LastCol);
+        definition.RangeSheet = range.RangeSheet - 1;
+        definition.FirstRow = std::min(range.FirstRow, range.LastRow) - 1;
+        definition.LastRow = std::max(range.FirstRow, range.LastRow) - 1;
+        definition.FirstCol = std::min(range.FirstCol, range.LastCol) - 1;
+        definition.LastCol = std::max(range.FirstCol, range.LastCol) - 1;
+    } else {
+        definition.Formula = u" ";
     }
+    const int32_t sheet = scope > 0 ? scope : file.GetActiveSheetIndex();
+    name.Formula = NamedRangeToTokens(definition, book, -1, file.GetSheetName(sheet));
     return name;
 }
 

@@ -311,5 +311,52 @@ TEST(BinaryExternalLinks, LinksGetNewFileNames)
     EXPECT_EQ(file.GetLink(1), u"D:\\New\\Other.xls");
 }
 
+// What formula code asks about links and names of other books: the text of
+// an OLE or DDE link, an external name's book and sheet, and the sheets of an
+// extern-sheet entry (a linked book is never opened: #N/A, reported).
+TEST(BinaryExternalLinks, ExternalNamesAndSheetRangesForFormulaCode)
+{
+    TXlsFile file;
+    Load(file, Open(LinkedBooks(), {Formula(LinkedFormula())}));
+    EXPECT_EQ(file.GetDdeLinkText(1), u"");
+    EXPECT_EQ(file.GetDdeLinkText(2), u"Package\x03" u"file:///C:\\Doc.doc");
+
+    std::u16string book, text;
+    int32_t sheet = -1;
+    bool isMacro = true, invalid = true;
+    EXPECT_EQ(file.GetExternNameTokens(2, 0, book, text, sheet, isMacro, invalid), nullptr);
+    EXPECT_FALSE(invalid);
+    EXPECT_FALSE(isMacro);
+    EXPECT_EQ(book, u"C:\\Data\\Book.xls");
+    EXPECT_EQ(text, u"Rate");
+    EXPECT_EQ(sheet, 2);
+    EXPECT_EQ(file.GetExternNameTokens(3, 0, book, text, sheet, isMacro, invalid), nullptr);
+    EXPECT_TRUE(isMacro);
+    EXPECT_EQ(text, u"FN");
+    EXPECT_EQ(file.GetExternNameTokens(2, 5, book, text, sheet, isMacro, invalid), nullptr);
+    EXPECT_TRUE(invalid);
+
+    TUnsupportedFormulaList unsupported;
+    TUnsupportedFormulaCells cells;
+    cells.FileName = u"book.xls";
+    cells.Current = TCellAddress::Create(3, 4);
+    file.SetUnsupportedFormulaCollection(&unsupported, &cells, true);
+    int32_t first = 0, last = 0;
+    EXPECT_EQ(file.GetExternSheetRange(0, book, first, last), 255);
+    EXPECT_EQ(book, u"");
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(last, 1);
+    EXPECT_TRUE(unsupported.empty());
+    EXPECT_EQ(file.GetExternSheetRange(1, book, first, last), 42);
+    EXPECT_EQ(first, -1);
+    EXPECT_EQ(last, -1);
+    ASSERT_EQ(unsupported.size(), 1u);
+    EXPECT_EQ(unsupported[0].Kind, 4);
+    EXPECT_EQ(unsupported[0].Text, u"C:\\Data\\Book.xls");
+    EXPECT_EQ(unsupported[0].FileName, u"book.xls");
+    EXPECT_EQ(unsupported[0].Cell, TCellAddress::Create(3, 4));
+    EXPECT_THROW(file.GetExternSheetRange(99, book, first, last), EZuraVezXlsAdapterException);
+}
+
 } // namespace
 } // namespace zv

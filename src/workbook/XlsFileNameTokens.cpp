@@ -1,0 +1,239 @@
+// Defined names as tokens: what a name stands for, which names formulas
+// use, and the names that no formula needs.
+#include "core/StrUtils.h"
+#include "formulas/FormulaBook.h"
+#include "formulas/FormulaRecord.h"
+#include "formulas/ParsedTokenList.h"
+#include "formulas/ParsedTokens.h"
+#include "formulas/UserDefinedFunctions.h"
+#include "model/CellList.h"
+#include "model/Sheet.h"
+#include "model/SheetList.h"
+#include "model/Workbook.h"
+#include "model/WorkbookGlobals.h"
+#include "workbook/FormulaSupport.h"
+#include "workbook/XlsFile.h"
+
+namespace zv {
+
+namespace {
+
+constexpr uint32_t FunctionNameOption = 0x0002, MacroNameOption = 0x0008;
+
+// Flags by stored name position. Positions come from files: they are
+// bounded by the 16-bit field that holds them.
+class TNameUsage {
+public:
+    explicit TNameUsage(const IWorkbookNames& names) : names_(names) {}
+
+    void Scan(const TParsedTokenList& tokens)
+    {
+        for (int32_t i = 0; i < tokens.Count(); ++i) {
+            const TBaseParsedToken* token = tokens.GetToken(i);
+            const auto* name = dynamic_cast<const TNameToken*>(token);
+            if (!name)
+                continue;
+            if (token->GetBaseId() == ptg::NameX && !IsOwnBook(token->GetExternSheet()))
+                continue;
+            Mark(name->NameIndex - 1);
+        }
+    }
+    // Cell formulas (and their arrays) of every sheet outside the skipped ones.
+    void ScanSheets(const TWorkbook& workbook, int32_t skipFirst, int32_t skipCount)
+    {
+        for (int32_t s = 0; s < workbook.Sheets->Count(); ++s) {
+            const TSheet* sheet = workbook.Sheets->GetSheet(s);
+            if ((s >= skipFirst && s < skipFirst + skipCount) || !sheet->Cells)
+                continue;
+            sheet->Cells->FormulaCache().ForEach([this](int32_t, int32_t, TBaseRowColRecord& record) {
+                const auto* formula = dynamic_cast<const TFormulaRecord*>(&record);
+                if (!formula)
+                    return;
+                Scan(formula->GetTokens());
+                if (formula->Array && formula->Array->Tokens)
+                    Scan(*formula->Array->Tokens);
+            });
+        }
+    }
+    // Formulas of the names, but those local to the skipped sheets.
+    void ScanNames(int32_t skipFirst, int32_t skipCount)
+    {
+        for (int32_t i = 0; i < names_.DefinedNameCount(); ++i) {
+            const TDefinedNameView view = names_.DefinedNameAt(i);
+            if (view.SheetIndex >= skipFirst && view.SheetIndex < skipFirst + skipCount)
+                continue;
+            Scan(*view.Formula);
+        }
+    }
+    const std::vector<bool>& Used() const { return used_; }
+    bool IsUsed(int32_t position) const
+    {
+        return position >= 0 && static_cast<size_t>(position) < used_.size() && used_[static_cast<size_t>(position)];
+    }
+
+private:
+    static constexpr int32_t MaxPosition = 0xFFFF;
+
+    bool IsOwnBook(int32_t externSheet) const
+    {
+        if (externSheet < 0 || externSheet >= names_.ExternSheetCount())
+            return false;
+        const TExternSheetView entry = names_.ExternSheetAt(externSheet);
+        return !entry.External && !entry.AddIn;
+    }
+    void Mark(int32_t position)
+    {
+        if (position < 0 || position > MaxPosition)
+            return;
+        if (static_cast<size_t>(position) >= used_.size())
+            used_.resize(static_cast<size_t>(position) + 1, false);
+        used_[static_cast<size_t>(position)] = true;
+    }
+
+    const IWorkbookNames& names_;
+    std::vector<bool> used_;
+};
+
+bool IsMacroFunction(uint32_t options)
+{
+    return (options & (FunctionNameOption | MacroNameOption)) == (FunctionNameOption | MacroNameOption);
+}
+
+} // namespace
+
+const TParsedTokenList* TXlsFile::GetNameTokens(int32_t index, std::u16string& text, bool& isMacro,
+                                                bool& invalid) const
+{
+    text.clear();
+    isMacro = false;
+    invalid = false;
+    const IWorkbookNames& names = GetNamesInterface();
+    if (index < 1 || index > names.DefinedNameCount()) {
+        invalid = true;
+        return nullptr;
+    }
+    const TDefinedNameView view = names.DefinedNameAt(index - 1);
+    if (IsMacroFunction(view.Options)) {
+        isMacro = true;
+        text = view.Name;
+        return nullptr;
+    }
+    return view.Formula;
+}
+
+const TParsedTokenList* TXlsFile::GetExternNameTokens(int32_t externSheet, int32_t nameIndex, std::u16string& book,
+                                                      std::u16string& text, int32_t& sheet, bool& isMacro,
+                                                      bool& invalid) const
+{
+    book.clear();
+    text.clear();
+    sheet = 0;
+    isMacro = false;
+    invalid = false;
+    const IWorkbookNames& names = GetNamesInterface();
+    if (externSheet < 0 || externSheet >= names.ExternSheetCount()) {
+        invalid = true;
+        return nullptr;
+    }
+    const TExternSheetView entry = names.ExternSheetAt(externSheet);
+    if (!entry.External && !entry.AddIn) {
+        const int32_t listed = names.DefinedNameOfStored(nameIndex);
+        return GetNameTokens(listed < 0 ? 0 : listed + 1, text, isMacro, invalid);
+    }
+    if (!names.ExternNameAt(externSheet, nameIndex, text, sheet)) {
+        invalid = true;
+        return nullptr;
+    }
+    book = entry.BookName;
+    isMacro = entry.AddIn;
+    return nullptr;
+}
+
+int32_t TXlsFile::AddNamedRangeFromText(std::u16string_view text, int32_t localSheet, uint32_t options)
+{
+    TNamedRangeText range;
+    const size_t blank = text.find(u' ');
+    range.Name = text.substr(0, blank);
+    if (blank != std::u16string_view::npos) {
+        std::u16string_view formula = text.substr(blank + 1);
+        if (formula.starts_with(u'='))
+            formula.remove_prefix(1);
+        range.Formula = formula;
+    }
+    range.SheetIndex = localSheet;
+    range.Options = options;
+    return AddNamedRange(range) - 1;
+}
+
+std::vector<bool> TXlsFile::GetUsedNamedRanges() const
+{
+    CheckOpen();
+    const IWorkbookNames& names = GetNamesInterface();
+    TNameUsage usage(names);
+    usage.ScanSheets(Workbook(), 0, 0);
+    usage.ScanNames(0, 0);
+    std::vector<bool> result(static_cast<size_t>(names.DefinedNameCount()));
+    for (int32_t i = 0; i < names.DefinedNameCount(); ++i)
+        result[static_cast<size_t>(i)] = usage.IsUsed(names.StoredNamePosition(i));
+    return result;
+}
+
+const IWorkbookNames& TXlsFile::GetNamesInterface() const
+{
+    CheckOpen();
+    return formulaText_.Names(*Workbook().Globals);
+}
+
+TCellValue TXlsFile::EvaluateNamedRange(int32_t index, int32_t sheet) const
+{
+    std::u16string text;
+    bool isMacro = false, invalid = false;
+    const TParsedTokenList* tokens = GetNameTokens(index, text, isMacro, invalid);
+    if (invalid || !tokens || tokens->IsEmpty())
+        return TCellValue::FromError(TZvFormulaErrorValue::ErrNA);
+    CheckSheetIndex(sheet);
+    RaiseDoesNotCalculate();
+}
+
+int32_t TXlsFile::DeleteUnusedNames()
+{
+    TFormulaBook& book = EditableFormulaBook();
+    TNameUsage usage(book);
+    usage.ScanSheets(Workbook(), 0, 0);
+    usage.ScanNames(0, 0);
+    const int32_t deleted = book.DeleteUnusedNames(usage.Used());
+    if (deleted > 0)
+        Touch();
+    return deleted;
+}
+
+std::vector<bool> TXlsFile::NamesUsedOutside(int32_t firstSheet, int32_t count)
+{
+    TNameUsage usage(EditableFormulaBook());
+    usage.ScanSheets(Workbook(), firstSheet, count);
+    usage.ScanNames(firstSheet, count);
+    return usage.Used();
+}
+
+void TXlsFile::DeleteNamesWithExternalReferences(bool recalcFirst)
+{
+    CheckOpen();
+    if (recalcFirst)
+        Recalc();
+    RemoveNamesWithExternalRefs();
+}
+
+std::u16string TXlsFile::GetDdeLinkText(int32_t index) const
+{
+    const TExternalLinkView link = GetExternalLink(index);
+    if (link.Kind != TExternalLinkView::Dde && link.Kind != TExternalLinkView::Ole)
+        return {};
+    const size_t split = link.Target.find(u'\x03');
+    if (split == std::u16string::npos)
+        return link.Target;
+    const std::u16string topic = link.Target.substr(split + 1);
+    const bool isPath = topic.find(u'\\') != std::u16string::npos;
+    return link.Target.substr(0, split + 1) + (isPath ? u"file:///" + topic : topic);
+}
+
+} // namespace zv

@@ -1,0 +1,246 @@
+// Defined names at the workbook object: their tokens, the rectangles they
+// stand for (against xlrd and openpyxl), which of them formulas use, and
+// the names that go when nothing uses them.
+#include "core/ZuraVezException.h"
+#include "formulas/ParsedTokenList.h"
+#include "formulas/ParsedTokens.h"
+#include "platform/Exception.h"
+#include "platform/Utf.h"
+#include "workbook/XlsFile.h"
+#include "TestData.h"
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+using namespace zv;
+
+namespace {
+
+struct TExpectedName {
+    int32_t Index, Scope, Sheet, FirstRow, FirstCol, LastRow, LastCol;
+    std::string Name, Used;
+};
+
+std::vector<TExpectedName> ReadExpectedNames(const std::string& file)
+{
+    std::ifstream in(zvtest::TestData("names/" + file));
+    std::vector<TExpectedName> rows;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream cols(line);
+        TExpectedName n;
+        std::string field;
+        std::getline(cols, field, '\t');
+        n.Index = std::stoi(field);
+        std::getline(cols, n.Name, '\t');
+        for (int32_t* value : {&n.Scope, &n.Sheet, &n.FirstRow, &n.FirstCol, &n.LastRow, &n.LastCol}) {
+            std::getline(cols, field, '\t');
+            *value = std::stoi(field);
+        }
+        std::getline(cols, n.Used, '\t');
+        rows.push_back(n);
+    }
+    return rows;
+}
+
+// What the name stands for as the workbook object tells it.
+std::string Rectangle(const TXlsFile::TNamedRangeText& n)
+{
+    std::ostringstream s;
+    s << n.RangeSheet << ' ' << n.FirstRow << ' ' << n.FirstCol << ' ' << n.LastRow << ' ' << n.LastCol;
+    return s.str();
+}
+
+std::string Rectangle(const TExpectedName& n)
+{
+    std::ostringstream s;
+    s << n.Sheet << ' ' << n.FirstRow << ' ' << n.FirstCol << ' ' << n.LastRow << ' ' << n.LastCol;
+    return s.str();
+}
+
+TXlsFile::TNamedRangeText Named(std::u16string name, int32_t scope, std::u16string formula)
+{
+    TXlsFile::TNamedRangeText range;
+    range.Name = std::move(name);
+    range.SheetIndex = scope;
+    range.Formula = std::move(formula);
+    return range;
+}
+
+} // namespace
+
+// xlrd evaluates names; where it reduces several references (a union or an
+// intersection) to one rectangle, or gives relative references against its
+// own base, the engine, which does not calculate, answers "not one
+// reference". Built-in names keep their short text here.
+TEST(NameTokens, RectanglesOfABinaryWorkbookFollowXlrd)
+{
+    const std::set<std::string> evaluatedByXlrd = {"Intersection", "Union"};
+    TXlsFile file;
+    file.Open(Utf8ToUtf16(zvtest::TestData("biff8/xlrd__namesdemo.xls")));
+    const std::vector<TExpectedName> expected = ReadExpectedNames("xlrd__namesdemo.xls.names.tsv");
+    ASSERT_EQ(file.GetNamedRangeCount(), static_cast<int32_t>(expected.size()));
+    for (const TExpectedName& e : expected) {
+        SCOPED_TRACE(e.Name);
+        const TXlsFile::TNamedRangeText n = file.GetNamedRange(e.Index);
+        EXPECT_EQ(Utf16ToUtf8(n.Name), e.Name);
+        EXPECT_EQ(n.SheetIndex, e.Scope);
+        if (evaluatedByXlrd.contains(e.Name))
+            EXPECT_EQ(Rectangle(n), "0 0 0 0 0") << Utf16ToUtf8(n.Formula);
+        else
+            EXPECT_EQ(Rectangle(n), Rectangle(e)) << Utf16ToUtf8(n.Formula);
+    }
+}
+
+TEST(NameTokens, RectanglesAndUseOfAnOpenXmlWorkbookFollowOpenpyxl)
+{
+    TXlsFile file;
+    file.Open(Utf8ToUtf16(zvtest::TestData("xlsx/poi__57181.xlsm")));
+    const std::vector<TExpectedName> expected = ReadExpectedNames("poi__57181.xlsm.names.tsv");
+    ASSERT_EQ(file.GetNamedRangeCount(), static_cast<int32_t>(expected.size()));
+    const std::vector<bool> used = file.GetUsedNamedRanges();
+    ASSERT_EQ(used.size(), expected.size());
+    for (const TExpectedName& e : expected) {
+        SCOPED_TRACE(e.Name);
+        const TXlsFile::TNamedRangeText n = file.GetNamedRange(e.Index);
+        EXPECT_EQ(Utf16ToUtf8(n.Name), e.Name);
+        EXPECT_EQ(Rectangle(n), Rectangle(e)) << Utf16ToUtf8(n.Formula);
+        EXPECT_EQ(used[static_cast<size_t>(e.Index - 1)] ? "1" : "0", e.Used);
+    }
+}
+
+TEST(NameTokens, TokensOfNamesByIndex)
+{
+    TXlsFile file;
+    file.NewFile(2, 0);
+    file.AddNamedRange(Named(u"Cell", 0, u"Sheet2!$B$3"));
+    TXlsFile::TNamedRangeText macro = Named(u"Macro1", 0, u"");
+    macro.Options = 0x000A;  // function and macro
+    file.AddNamedRange(macro);
+    file.AddNamedRange(Named(u"Empty", 0, u""));
+
+    std::u16string text;
+    bool isMacro = true, invalid = true;
+    const TParsedTokenList* tokens = file.GetNameTokens(1, text, isMacro, invalid);
+    ASSERT_NE(tokens, nullptr);
+    EXPECT_FALSE(isMacro);
+    EXPECT_FALSE(invalid);
+    ASSERT_EQ(tokens->Count(), 1);
+    EXPECT_EQ(tokens->GetToken(0)->GetBaseId(), ptg::Ref3d);
+
+    EXPECT_EQ(file.GetNameTokens(2, text, isMacro, invalid), nullptr);
+    EXPECT_TRUE(isMacro);
+    EXPECT_EQ(text, u"Macro1");
+
+    for (const int32_t outside : {0, 4, -1}) {
+        EXPECT_EQ(file.GetNameTokens(outside, text, isMacro, invalid), nullptr);
+        EXPECT_TRUE(invalid);
+        EXPECT_TRUE(text.empty());
+        EXPECT_EQ(file.EvaluateNamedRange(outside, 1).AsError(), TZvFormulaErrorValue::ErrNA);
+    }
+    // A name without tokens gives #N/A; one that needs calculating is refused.
+    EXPECT_EQ(file.EvaluateNamedRange(3, 1).AsError(), TZvFormulaErrorValue::ErrNA);
+    EXPECT_THROW(file.EvaluateNamedRange(1, 1), Exception);
+
+    // Through the workbook's own extern sheet a name token reaches the same tokens.
+    int32_t first = 0;
+    bool local = false;
+    const int32_t own = file.GetExternSheetIndexSimple(u"Sheet1", first, local);
+    std::u16string book;
+    int32_t sheet = -1;
+    EXPECT_EQ(file.GetExternNameTokens(own, 0, book, text, sheet, isMacro, invalid), tokens);
+    EXPECT_FALSE(invalid);
+    EXPECT_TRUE(book.empty());
+    EXPECT_EQ(file.GetExternNameTokens(own, 99, book, text, sheet, isMacro, invalid), nullptr);
+    EXPECT_TRUE(invalid);
+    EXPECT_EQ(file.GetExternNameTokens(1000, 0, book, text, sheet, isMacro, invalid), nullptr);
+    EXPECT_TRUE(invalid);
+}
+
+TEST(NameTokens, NamesFromRectanglesAndFromText)
+{
+    TXlsFile file;
+    file.NewFile(2, 0);
+    TXlsFile::TNamedRangeText cell = Named(u"Cell", 0, u"");
+    cell.RangeSheet = 2;
+    cell.FirstRow = cell.LastRow = 4;
+    cell.FirstCol = cell.LastCol = 3;
+    TXlsFile::TNamedRangeText area = cell;
+    area.Name = u"Area";
+    area.LastRow = 2;  // corners in any order
+    area.LastCol = 1;
+    file.AddNamedRange(cell);
+    file.AddNamedRange(area);
+    EXPECT_EQ(file.GetNamedRange(1).Formula, u"Sheet2!$C$4");
+    EXPECT_EQ(file.GetNamedRange(2).Formula, u"Sheet2!$A$2:$C$4");
+    EXPECT_EQ(Rectangle(file.GetNamedRange(2)), "2 2 1 4 3");
+
+    // "Name formula", a blank between; the answer is 0-based.
+    EXPECT_EQ(file.AddNamedRangeFromText(u"Rate =Sheet1!$A$1*2", 1, 0), 2);
+    EXPECT_EQ(file.GetNamedRange(3).Formula, u"Sheet1!$A$1*2");
+    EXPECT_EQ(file.GetNamedRange(3).SheetIndex, 1);
+    EXPECT_EQ(Rectangle(file.GetNamedRange(3)), "0 0 0 0 0");
+    EXPECT_EQ(file.AddNamedRangeFromText(u"Blank", 0, 0), 3);
+    EXPECT_EQ(file.GetNamedRange(4).Formula, u"");
+    EXPECT_THROW(file.AddNamedRangeFromText(u"1bad =1", 0, 0), EZuraVezException);
+
+    TXlsFile::TNamedRangeText outside = cell;
+    outside.Name = u"Outside";
+    outside.RangeSheet = 3;
+    EXPECT_THROW(file.AddNamedRange(outside), EZuraVezException);
+}
+
+// A name counts as used by cell formulas (arrays included), by other names'
+// formulas, and by the workbook's own extern-name references.
+TEST(NameTokens, UsedNamesAndTheUnusedOnesThatGo)
+{
+    TXlsFile file;
+    file.NewFile(2, 0);
+    file.AddNamedRange(Named(u"InCell", 0, u"Sheet1!$A$1"));
+    file.AddNamedRange(Named(u"InName", 0, u"Sheet1!$A$2"));
+    file.AddNamedRange(Named(u"UsesName", 0, u"InName*2"));
+    file.AddNamedRange(Named(u"Unused", 0, u"Sheet1!$A$3"));
+    file.AddNamedRange(Named(u"EmptyUnused", 0, u""));
+    file.AddNamedRange(Named(u"EmptyUsed", 0, u""));
+    file.SetActiveSheetIndex(2);
+    file.SetCellFormula(1, 1, u"=InCell+EmptyUsed", -1);
+    // A word that names nothing is no defined name: it is not listed.
+    file.SetCellFormula(2, 1, u"=NoSuchName", -1);
+    ASSERT_EQ(file.GetNamedRangeCount(), 6);
+
+    EXPECT_EQ(file.GetUsedNamedRanges(), (std::vector<bool>{true, true, false, false, false, true}));
+
+    // Only a name that is unused and empty goes; formulas keep their names.
+    EXPECT_EQ(file.DeleteUnusedNames(), 1);
+    ASSERT_EQ(file.GetNamedRangeCount(), 5);
+    EXPECT_EQ(file.FindNamedRange(u"EmptyUnused", 0), -1);
+    int32_t xf = -1;
+    EXPECT_EQ(file.GetSheetCellValueWithXF(2, 1, 1, xf).AsFormula().Text(), u"=InCell+EmptyUsed");
+    EXPECT_EQ(file.GetUsedNamedRanges(), (std::vector<bool>{true, true, false, false, true}));
+}
+
+TEST(NameTokens, DeletedSheetsTakeTheirUnusedNamesWithThem)
+{
+    TXlsFile file;
+    file.NewFile(3, 0);
+    file.AddNamedRange(Named(u"Kept", 2, u"Sheet2!$A$1"));
+    file.AddNamedRange(Named(u"Gone", 2, u"Sheet2!$A$2"));
+    file.AddNamedRange(Named(u"UsedOnlyThere", 2, u"Sheet2!$A$3"));
+    file.AddNamedRange(Named(u"Other", 3, u"Sheet3!$A$1"));
+    file.SetActiveSheetIndex(3);
+    file.SetCellFormula(1, 1, u"=Sheet2!Kept", -1);
+    file.SetActiveSheetIndex(2);
+    file.SetCellFormula(1, 1, u"=UsedOnlyThere", -1);
+
+    file.DeleteSheets(1);
+    ASSERT_EQ(file.GetNamedRangeCount(), 2);
+    EXPECT_EQ(file.FindNamedRange(u"Kept", 0), 1);
+    EXPECT_EQ(file.FindNamedRange(u"Other", 2), 2);
+    int32_t xf = -1;
+    EXPECT_EQ(file.GetSheetCellValueWithXF(2, 1, 1, xf).AsFormula().Text(), u"=Kept");
+}
