@@ -74,7 +74,7 @@ TEST(NamedRangeTokens, ReferencedRangesOfDefinitions)
         {u"=One:Three!$A$1:$B$2", "-1 0 0 1 1"},
         {u"=Two!$A$1+1", "-1 -1 -1 -1 -1"},
         {u"=Two!$A$1,Two!$B$1", "-1 -1 -1 -1 -1"},
-        {u"=#REF!$A$1", "-1 -1 -1 -1 -1"},
+        {u"=Two!#REF!", "-1 -1 -1 -1 -1"},
         {u"=[Other.xlsx]Sheet1!$A$1", "-1 -1 -1 -1 -1"},
         {u"=42", "-1 -1 -1 -1 -1"},
     };

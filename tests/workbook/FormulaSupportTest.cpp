@@ -147,8 +147,9 @@ TEST(FormulaSupport, FormulasAsTokenObjects)
     EXPECT_EQ(FormulaAt(file, 3, 3), u"=SUM(Sheet2!A1:B2)+IF(A2,1,2)");
     EXPECT_TRUE(file.GetRecalcPending());
 
-    TFormulaObject parsed = file.ParseFormulaToObjects(u"=R1C1+MAX(R2C2:R3C3)", true);
-    EXPECT_EQ(file.GetFormulaObjectText(parsed), u"=A1+MAX(B2:C3)");
+    // Relative R1C1 references count from the first cell.
+    TFormulaObject parsed = file.ParseFormulaToObjects(u"=R1C1+MAX(R[1]C[1]:R[2]C[2])", true);
+    EXPECT_EQ(file.GetFormulaObjectText(parsed), u"=$A$1+MAX(B2:C3)");
     EXPECT_EQ(file.GetFormulaObjectText(file.ParseFormulaToObjects(u"A1*2", false)), u"=A1*2");
     EXPECT_THROW(file.ParseFormulaToObjects(u"=SUM(", false), EZuraVezException);
 
