@@ -39,6 +39,8 @@ TEST(DeleteSheets, FormulasAndNamesOfAnEditedWorkbook)
     file.AddNamedRange({u"Total", 0, 0, u"", u"Sheet4!$A$1"});
     file.AddNamedRange({u"Total", 2, 0, u"", u"Sheet2!$A$1"});
     file.AddNamedRange({u"Later", 4, 0, u"", u"Sheet4!$A$1"});
+    file.AddNamedRange({u"Unused", 3, 0, u"", u"Sheet3!$A$1"});
+    file.SetCellFormula(6, 1, u"=Sheet2!Total", -1);
 
     file.SetActiveSheetIndex(2);
     file.DeleteSheets(2);  // Sheet2 and Sheet3
@@ -51,13 +53,16 @@ TEST(DeleteSheets, FormulasAndNamesOfAnEditedWorkbook)
     EXPECT_EQ(FormulaAt(file, 3, 4, 1), u"=SUM(#REF!C3)");
     EXPECT_EQ(FormulaAt(file, 3, 5, 1), u"=SUM(Sheet4!C3)");
 
-    // The name local to the deleted Sheet2 is a workbook name now, renamed
-    // beside the workbook's own Total; the one of Sheet4 moved with it.
+    // The name local to the deleted Sheet2, which a formula left uses, is a
+    // workbook name now, renamed beside the workbook's own Total; the one of
+    // Sheet4 moved with it; the unused one of Sheet3 went.
     EXPECT_EQ(file.FindNamedRange(u"Total", 0), 1);
     EXPECT_EQ(file.GetNamedRange(1).Formula, u"Sheet4!$A$1");
     EXPECT_EQ(file.FindNamedRange(u"ref?0_Total", 0), 2);
     EXPECT_EQ(file.FindNamedRange(u"Later", 2), 3);
     EXPECT_EQ(file.GetNamedRange(3).Formula, u"Sheet4!$A$1");
+    EXPECT_EQ(file.GetNamedRangeCount(), 3);
+    EXPECT_EQ(FormulaAt(file, 3, 6, 1), u"=ref?0_Total");
 }
 
 TEST(DeleteSheets, TablesGoWithTheirSheet)

@@ -285,6 +285,8 @@ TEST(SheetCopyInBook, FormulasFollowSheetsInsertedAndDeletedBeforeWhatTheyName)
     file.SetCellFormula(1, 1, u"=Gamma!A1+Beta!A1", -1);
     file.AddNamedRange({.Name = u"OnBeta", .SheetIndex = 2, .Formula = u"Beta!$A$1"});
     file.AddNamedRange({.Name = u"OnGamma", .SheetIndex = 3, .Formula = u"Gamma!$A$1"});
+    file.AddNamedRange({.Name = u"Gone", .SheetIndex = 2, .Formula = u"Beta!$A$2"});
+    file.SetCellFormula(2, 1, u"=Beta!OnBeta", -1);
     int32_t xf = -1;
     file.InsertAndCopySheets(0, 2, 2);
     EXPECT_EQ(file.GetSheetCellValueWithXF(1, 1, 1, xf).AsFormula().Text(), u"=Gamma!A1+Beta!A1");
@@ -294,8 +296,10 @@ TEST(SheetCopyInBook, FormulasFollowSheetsInsertedAndDeletedBeforeWhatTheyName)
     ASSERT_EQ(file.GetSheetName(4), u"Gamma");
     EXPECT_EQ(file.GetSheetCellValueWithXF(1, 1, 1, xf).AsFormula().Text(), u"=Gamma!A1+#REF!A1");
     EXPECT_EQ(file.GetNamedRange(u"OnGamma", 4).Formula, u"Gamma!$A$1");
-    // A name local to a deleted sheet stays, as a workbook name naming #REF!.
+    // A name local to a deleted sheet that a formula left uses stays, as a
+    // workbook name naming #REF!; an unused one goes.
     EXPECT_EQ(file.GetNamedRange(u"OnBeta", 0).Formula, u"#REF!$A$1");
+    EXPECT_EQ(file.GetNamedRange(u"Gone", 0).Name, u"");
 }
 
 // Links of controls that name the source sheet name the copy: binary
