@@ -178,17 +178,17 @@ std::vector<TDumpedChart> ChartsOf(zv::TXlsFile& xls, int32_t sheet)
         }
         out.push_back(std::move(d));
     }
-    for (zv::TWorkbookChart& chart : zv::ListXlsCharts(xls, sheet - 1)) {
+    for (const zv::TWorkbookChartPtr& chart : zv::ListXlsCharts(xls, sheet - 1)) {
         TDumpedChart d;
-        d.Embedded = chart.Embedded;
-        const zv::TClientAnchor& a = chart.Anchor;
-        if (chart.Embedded && a.Row1 >= 0)
+        d.Embedded = chart->Embedded;
+        const zv::TClientAnchor& a = chart->Anchor;
+        if (chart->Embedded && a.Row1 >= 0)
             d.Anchor = RangeText(a.Row1 + 1, a.Col1 + 1, a.Row2 + 1, a.Col2 + 1);
-        d.Error = chart.Error;
-        d.Summary = std::move(chart.Summary);
-        d.Axes = std::move(chart.Axes);
-        d.Legend = std::move(chart.Legend);
-        d.Title = std::move(chart.Title);
+        d.Error = chart->Error;
+        d.Summary = chart->Summary;
+        d.Axes = chart->Axes;
+        d.Legend = chart->Legend;
+        d.Title = chart->Title;
         out.push_back(std::move(d));
     }
     return out;

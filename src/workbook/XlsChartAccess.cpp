@@ -10,6 +10,9 @@
 #include "model/Sheet.h"
 #include "model/SheetList.h"
 #include "model/Workbook.h"
+#include "drawingmodel/chart/ChartTree.h"
+#include "formulas/FormulaBook.h"
+#include "formulas/FormulaParser.h"
 #include "openxml/XlsxChartSpace.h"
 #include "workbook/XlsDrawings.h"
 #include "workbook/XlsFile.h"
@@ -41,17 +44,18 @@ std::vector<const TXlsxChartRecord*> XlsxCharts(const TSheet& sheet)
 std::shared_ptr<TChartAccess> Access(TXlsFile& xls, TSheet& sheet)
 {
     auto access = std::make_shared<TChartAccess>();
+    access->File = &xls;
     access->Sheet = xls.GetActiveSheetIndex();
     if (!sheet.IsChart() && sheet.SheetKind() == 0)
         access->Cells = sheet.Cells.get();
     return access;
 }
 
-std::shared_ptr<TChartAccess> BinaryChart(TXlsFile& xls, TSheet& sheet, TWorkbookChart chart)
+std::shared_ptr<TChartAccess> BinaryChart(TXlsFile& xls, TSheet& sheet, TWorkbookChartPtr chart)
 {
     auto access = Access(xls, sheet);
     access->Flavour = TChartAccess::TFlavour::Binary;
-    access->Binary = std::make_shared<TWorkbookChart>(std::move(chart));
+    access->Binary = std::move(chart);
     return access;
 }
 
@@ -75,8 +79,8 @@ std::shared_ptr<TChartAccess> GetChart(TXlsFile& xls, int32_t objectIndex, std::
         for (const TXlsxChartRecord* chart : parts)
             if (chart->Row1 < 0)
                 return OpenXmlChart(xls, sheet, chart);
-        std::vector<TWorkbookChart> charts = ListXlsCharts(xls, sheetIndex - 1);
-        if (!charts.empty() && !charts.front().Embedded)
+        std::vector<TWorkbookChartPtr> charts = ListXlsCharts(xls, sheetIndex - 1);
+        if (!charts.empty() && !charts.front()->Embedded)
             return BinaryChart(xls, sheet, std::move(charts.front()));
         return nullptr;
     }
@@ -102,10 +106,74 @@ std::shared_ptr<TChartAccess> GetChart(TXlsFile& xls, int32_t objectIndex, std::
             });
         return found < parts.size() ? OpenXmlChart(xls, sheet, parts[found]) : nullptr;
     }
-    for (TWorkbookChart& chart : ListXlsCharts(xls, sheetIndex - 1))
-        if (chart.Embedded && chart.ObjectId == obj->GetObjId())
+    for (TWorkbookChartPtr& chart : ListXlsCharts(xls, sheetIndex - 1))
+        if (chart->Embedded && chart->ObjectId == obj->GetObjId())
             return BinaryChart(xls, sheet, std::move(chart));
     return nullptr;
+}
+
+TChartDef* TChartAccess::EditableDef() const
+{
+    return Flavour == TFlavour::Binary && Binary ? Binary->Def.get() : nullptr;
+}
+
+void TChartAccess::Edited()
+{
+    Binary->Describe(&File->FormulaReferences());
+}
+
+bool TChartAccess::AddSeries(std::u16string_view name, std::u16string_view values, std::u16string_view categories,
+                             uint16_t chartGroup)
+{
+    TChartDef* def = EditableDef();
+    const auto parse = [this](std::u16string_view text) { return File->ParseChartLink(text); };
+    if (!def || !AddChartSeries(*def, name, values, categories, chartGroup, parse))
+        return false;
+    Edited();
+    return true;
+}
+
+bool TChartAccess::DeleteSeries(int32_t n)
+{
+    TChartDef* def = EditableDef();
+    if (!def || !DeleteChartSeries(*def, n))
+        return false;
+    Edited();
+    return true;
+}
+
+bool TChartAccess::DeleteLegend()
+{
+    TChartDef* def = EditableDef();
+    if (!def || !DeleteChartLegend(*def))
+        return false;
+    Edited();
+    return true;
+}
+
+bool TChartAccess::SetSeriesLink(int32_t n, uint8_t linkId, std::u16string_view text, bool linked,
+                                 uint16_t numberFormat)
+{
+    TChartDef* def = EditableDef();
+    const auto parse = [this](std::u16string_view formula) { return File->ParseChartLink(formula); };
+    if (!def || !SetChartSeriesLink(*def, n, linkId, text, linked, numberFormat, parse))
+        return false;
+    Edited();
+    return true;
+}
+
+std::unique_ptr<TParsedTokenList> TXlsFile::ParseChartLink(std::u16string_view text)
+{
+    auto parser = TFormulaConvertTextToInternal::CreateForSheetName(
+        &EditableFormulaBook(), -1, u"=" + std::u16string(text), true, false, true, GetActiveSheetName(), 1, false);
+    parser->Parse();
+    return parser->ExtractTokens();
+}
+
+const IFormulaGlobals& TXlsFile::FormulaReferences() const
+{
+    CheckOpen();
+    return formulaText_.References(*workbook_->Globals);
 }
 
 std::shared_ptr<TChartAccess> TXlsFile::GetChart(int32_t objectIndex, std::u16string_view objectPath)

@@ -12,6 +12,7 @@
 namespace zv {
 
 class TCellList;
+class TChartDef;
 class TXlsFile;
 class TXlsxChartRecord;
 
@@ -27,6 +28,28 @@ struct TChartAccess {
     const TXlsxChartRecord* OpenXml = nullptr;
     // The worksheet's cells; nil for a chart sheet or another kind.
     TCellList* Cells = nullptr;
+    // The workbook object the chart belongs to.
+    TXlsFile* File = nullptr;
+
+    // Edits of a binary chart, made on the tree the workbook keeps, so that
+    // every later question (GetChart, the chart lists) sees them. Links are
+    // texts as a user types them: "=" and a formula read for the active
+    // sheet, a literal, or empty for automatic. Each answers false when the
+    // chart is an Open XML one, did not read, or has nothing of the kind.
+    // A series after the last one (see AddChartSeries).
+    bool AddSeries(std::u16string_view name, std::u16string_view values, std::u16string_view categories,
+                   uint16_t chartGroup = 0);
+    // The n-th SERIES of the chart (0-based, file order).
+    bool DeleteSeries(int32_t n);
+    bool DeleteLegend();
+    // The link of the n-th series of the id (0 name, 1 values, 2
+    // categories, 3 bubble sizes), made when the series has none.
+    bool SetSeriesLink(int32_t n, uint8_t linkId, std::u16string_view text, bool linked = true,
+                       uint16_t numberFormat = 0);
+
+private:
+    TChartDef* EditableDef() const;
+    void Edited();
 };
 
 // The active sheet's chart: with no path on a chart sheet, the sheet's own;

@@ -1,5 +1,8 @@
 #include "workbook/XlsCharts.h"
 
+#include <functional>
+#include <optional>
+
 #include "core/ZuraVezException.h"
 #include "platform/Exception.h"
 #include "drawing/officeart/EscherRecord.h"
@@ -40,25 +43,40 @@ void AppendRaw(const TBaseRecord* record, std::vector<TChartRawRecord>& out)
     }
 }
 
-void BuildChart(TWorkbookChart& chart, const std::vector<TChartRawRecord>& raw, TFormulaWorkbookReferences& refs)
+TWorkbookChartPtr BuildChart(TWorkbookChartPtr chart, const std::vector<TChartRawRecord>& raw,
+                             TFormulaWorkbookReferences& refs, const IFormulaGlobals& texts)
 {
-    chart.Functions = std::make_shared<TFunctionCache>();
+    chart->Functions = std::make_shared<TFunctionCache>();
     auto def = std::make_unique<TChartDef>();
     try {
-        def->LoadChartRecords(raw, TChartReadContext{chart.Functions.get(), &refs});
-        chart.Summary = SummarizeChart(*def, &refs);
-        chart.Axes = GetChartAxes(*def, &refs);
-        chart.Legend = GetChartLegend(*def);
-        chart.Title = GetChartTitle(*def, &refs);
-        chart.Def = std::move(def);
+        def->LoadChartRecords(raw, TChartReadContext{chart->Functions.get(), &refs});
+        chart->Def = std::move(def);
+        chart->Describe(&texts);
     } catch (const Exception& e) {
-        chart.Error = e.Message();
+        chart->Def.reset();
+        chart->Error = e.Message();
     }
+    return chart;
 }
+
+// A chart of the sheet as found in its records: where it lies, the record
+// that starts it, and how to read it when the store does not hold it yet.
+struct TFoundChart {
+    int32_t Kind = 0;
+    int32_t ObjectId = 0;
+    const TBaseRecord* Source = nullptr;
+    std::function<TWorkbookChartPtr()> Build;
+    // Where the drawing places the object now.
+    std::optional<TClientAnchor> Anchor;
+};
+
+using TChartBuilder = std::function<TWorkbookChartPtr(std::vector<TChartRawRecord>, TWorkbookChartPtr)>;
+
+enum : int32_t { OwnChart = 0, DrawingChart = 1, OldObjChart = 2 };
 
 // The charts of a BIFF3-5 sheet: a chart OBJ kept among the sheet's other
 // records, its substream (BOF to EOF) right after it.
-void AppendOldObjCharts(const TSheet& sheet, TFormulaWorkbookReferences& refs, std::vector<TWorkbookChart>& charts)
+void FindOldObjCharts(const TSheet& sheet, const TChartBuilder& build, std::vector<TFoundChart>& found)
 {
     const TMiscRecordList* records = sheet.OtherRecords.get();
     for (int32_t i = 0; records && i + 1 < records->Count(); ++i) {
@@ -67,25 +85,28 @@ void AppendOldObjCharts(const TSheet& sheet, TFormulaWorkbookReferences& refs, s
         if (!obj || !bof || obj->GetId() != biff::IdObj || bof->GetId() != biff::IdBof ||
             obj->Data.size() < TBiff5Picture::ObjCommonSize || TByteReader::Load16(obj->Data.data() + 4) != TObjRecord::OtChart)
             continue;
-        std::vector<TChartRawRecord> raw;
-        int32_t depth = 0;
-        for (int32_t k = i + 1; k < records->Count(); ++k) {
-            AppendRaw((*records)[k], raw);
-            const int32_t id = (*records)[k]->GetId();
-            depth += id == biff::IdBof ? 1 : id == biff::IdEof ? -1 : 0;
-            if (depth == 0)
-                break;
-        }
-        TWorkbookChart chart;
-        chart.Embedded = true;
-        chart.ObjectId = TByteReader::Load16(obj->Data.data() + 6);
-        try {
-            chart.Anchor = Biff5ObjAnchor(TByteSpan(obj->Data.data(), obj->Data.size()));
-        } catch (const Exception&) {
-            // cells outside the sheet: the chart is listed without them
-        }
-        BuildChart(chart, raw, refs);
-        charts.push_back(std::move(chart));
+        const int32_t objectId = TByteReader::Load16(obj->Data.data() + 6);
+        found.push_back({OldObjChart, objectId, obj, [records, i, obj, objectId, &build] {
+                             std::vector<TChartRawRecord> raw;
+                             int32_t depth = 0;
+                             for (int32_t k = i + 1; k < records->Count(); ++k) {
+                                 AppendRaw((*records)[k], raw);
+                                 const int32_t id = (*records)[k]->GetId();
+                                 depth += id == biff::IdBof ? 1 : id == biff::IdEof ? -1 : 0;
+                                 if (depth == 0)
+                                     break;
+                             }
+                             auto chart = std::make_shared<TWorkbookChart>();
+                             chart->Embedded = true;
+                             chart->ObjectId = objectId;
+                             try {
+                                 chart->Anchor = Biff5ObjAnchor(TByteSpan(obj->Data.data(), obj->Data.size()));
+                             } catch (const Exception&) {
+                                 // cells outside the sheet: the chart is listed without them
+                             }
+                             return build(std::move(raw), std::move(chart));
+                         },
+                         std::nullopt});
     }
 }
 
@@ -99,50 +120,97 @@ bool HoldsChart(const std::vector<TChartRawRecord>& raw)
 
 } // namespace
 
-std::vector<TWorkbookChart> ListXlsCharts(TXlsFile& file, int32_t sheetIndex)
+void TWorkbookChart::Describe(const IFormulaGlobals* globals)
 {
-    std::vector<TWorkbookChart> charts;
+    if (!Def)
+        return;
+    Summary = SummarizeChart(*Def, globals);
+    Axes = GetChartAxes(*Def, globals);
+    Legend = GetChartLegend(*Def);
+    Title = GetChartTitle(*Def, globals);
+}
+
+TXlsChartStore::TXlsChartStore() = default;
+TXlsChartStore::~TXlsChartStore() = default;
+
+void TXlsChartStore::Clear()
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    charts_.clear();
+}
+
+std::vector<TWorkbookChartPtr> TXlsChartStore::Charts(TXlsFile& file, int32_t sheetIndex)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     TWorkbook& book = file.Workbook();
     const TSheet* sheet = book.Sheets->GetSheet(sheetIndex);
     TFormulaWorkbookReferences refs(*book.Globals);
-    if (const auto* chartSheet = dynamic_cast<const TZvChart*>(sheet)) {
+    const IFormulaGlobals& texts = file.FormulaReferences();
+    const TChartBuilder build = [&refs, &texts](std::vector<TChartRawRecord> raw, TWorkbookChartPtr chart) {
+        return BuildChart(std::move(chart), raw, refs, texts);
+    };
+    std::vector<TFoundChart> found;
+    if (const auto* chartSheet = dynamic_cast<const TZvChart*>(sheet); chartSheet && chartSheet->ChartRecords.Count() > 0) {
         std::vector<TChartRawRecord> raw;
         for (int32_t i = 0; i < chartSheet->ChartRecords.Count(); ++i)
             AppendRaw(chartSheet->ChartRecords.GetItem(i), raw);
-        if (HoldsChart(raw)) {
-            charts.emplace_back();
-            BuildChart(charts.back(), raw, refs);
-        }
-    }
-    AppendOldObjCharts(*sheet, refs, charts);
-    const bool chartsFromParts = sheet->ChartDef && sheet->ChartDef->Count() > 0;
-    const TEscherContainerRecord* root = file.Drawings().Tree(book, *sheet).Root();
-    if (!root)
-        return charts;
-    ForEachEscherRecord(*root, [&](const TEscherRecord& r, int) {
-        const auto* client = dynamic_cast<const TEscherClientDataRecord*>(&r);
-        const auto* data = client ? dynamic_cast<const TRawClientData*>(client->ClientData.get()) : nullptr;
-        if (!data || !data->Obj() || data->Obj()->GetObjType() != TObjRecord::OtChart)
-            return;
-        std::vector<TChartRawRecord> raw;
-        for (size_t i = 1; i < data->Records().size(); ++i)
-            AppendRaw(data->Records()[i].get(), raw);
-        TWorkbookChart chart;
-        chart.Embedded = true;
-        chart.ObjectId = data->Obj()->GetObjId();
-        const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(client->Parent);
-        if (shape)
-            if (const auto* anchor = dynamic_cast<const TEscherImageAnchorRecord*>(shape->ClientAnchor))
-                chart.Anchor = anchor->GetAnchor();
         if (HoldsChart(raw))
-            BuildChart(chart, raw, refs);
-        else if (chartsFromParts)
-            return;  // a frame of an Open XML drawing: its chart is listed from its part
-        else
-            chart.Error = u"The object holds no chart.";
-        charts.push_back(std::move(chart));
-    });
+            found.push_back({OwnChart, 0, chartSheet->ChartRecords.GetItem(0), [raw, &build] {
+                                 return build(raw, std::make_shared<TWorkbookChart>());
+                             },
+                             std::nullopt});
+    }
+    FindOldObjCharts(*sheet, build, found);
+    const bool chartsFromParts = sheet->ChartDef && sheet->ChartDef->Count() > 0;
+    if (const TEscherContainerRecord* root = file.Drawings().Tree(book, *sheet).Root())
+        ForEachEscherRecord(*root, [&](const TEscherRecord& r, int) {
+            const auto* client = dynamic_cast<const TEscherClientDataRecord*>(&r);
+            const auto* data = client ? dynamic_cast<const TRawClientData*>(client->ClientData.get()) : nullptr;
+            if (!data || !data->Obj() || data->Obj()->GetObjType() != TObjRecord::OtChart)
+                return;
+            std::vector<TChartRawRecord> raw;
+            for (size_t i = 1; i < data->Records().size(); ++i)
+                AppendRaw(data->Records()[i].get(), raw);
+            // A frame of an Open XML drawing: its chart is listed from its part.
+            if (!HoldsChart(raw) && chartsFromParts)
+                return;
+            auto chart = std::make_shared<TWorkbookChart>();
+            chart->Embedded = true;
+            chart->ObjectId = data->Obj()->GetObjId();
+            if (const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(client->Parent))
+                if (const auto* anchor = dynamic_cast<const TEscherImageAnchorRecord*>(shape->ClientAnchor))
+                    chart->Anchor = anchor->GetAnchor();
+            const TBaseRecord* source = data->Records().size() > 1 ? data->Records()[1].get() : data->Records()[0].get();
+            found.push_back({DrawingChart, chart->ObjectId, source,
+                             [raw = std::move(raw), chart, &build] {
+                                 if (!HoldsChart(raw)) {
+                                     chart->Error = u"The object holds no chart.";
+                                     return chart;
+                                 }
+                                 return build(raw, chart);
+                             },
+                             chart->Anchor});
+        });
+    std::vector<TWorkbookChartPtr> charts;
+    std::map<TKey, TEntry> kept;
+    for (TFoundChart& f : found) {
+        const TKey key{sheet, f.Kind, f.ObjectId};
+        auto it = charts_.find(key);
+        TEntry entry = it != charts_.end() && it->second.Source == f.Source ? it->second : TEntry{f.Source, f.Build()};
+        if (f.Anchor)
+            entry.Chart->Anchor = *f.Anchor;
+        charts.push_back(entry.Chart);
+        kept[key] = std::move(entry);
+    }
+    // Charts of objects gone from the sheet go from the store too.
+    std::erase_if(charts_, [sheet](const auto& item) { return std::get<0>(item.first) == sheet; });
+    charts_.merge(kept);
     return charts;
+}
+
+std::vector<TWorkbookChartPtr> ListXlsCharts(TXlsFile& file, int32_t sheet)
+{
+    return file.Charts().Charts(file, sheet);
 }
 
 } // namespace zv

@@ -3,8 +3,11 @@
 // kept: a chart sheet's substream, and each embedded chart's substream after
 // the OBJ record of its drawing object, anchored by that object's shape.
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "drawingmodel/anchors/ClientAnchor.h"
@@ -13,11 +16,18 @@
 
 namespace zv {
 
+class IFormulaGlobals;
+class TBaseRecord;
 class TChartDef;
 class TFunctionCache;
+class TSheet;
 class TXlsFile;
+struct TRangeEdit;
 
 struct TWorkbookChart {
+    // The AI formulas' functions live here: declared first, freed last.
+    std::shared_ptr<TFunctionCache> Functions;
+
     TWorkbookChart();
     ~TWorkbookChart();
     TWorkbookChart(TWorkbookChart&&) noexcept;
@@ -35,14 +45,47 @@ struct TWorkbookChart {
     std::vector<TChartAxisInfo> Axes;
     std::optional<TChartLegendInfo> Legend;
     std::optional<std::u16string> Title;
-    // The AI formulas' functions live here.
-    std::shared_ptr<TFunctionCache> Functions;
+
+    // Summary, axes, legend and title read again from the tree (after an
+    // edit); formula texts through the globals.
+    void Describe(const IFormulaGlobals* globals);
 };
 
-// The charts of the sheet (0-based) in file order: a chart sheet's own chart
-// first, then those of its drawing. A chart that does not read keeps its
-// place with its error; the sheet's drawing failing to read raises its own
-// coded error.
-std::vector<TWorkbookChart> ListXlsCharts(TXlsFile& file, int32_t sheet);
+using TWorkbookChartPtr = std::shared_ptr<TWorkbookChart>;
+
+// The binary charts of a workbook object, each built from the kept records
+// at the first question and kept from then on: edits made on a chart's tree
+// (series, legend, links, references following range edits) are what every
+// later question sees. A chart is kept per sheet and drawing object, and
+// read again only when the records it came from are no longer the sheet's.
+class TXlsChartStore {
+public:
+    TXlsChartStore();
+    ~TXlsChartStore();
+    TXlsChartStore(const TXlsChartStore&) = delete;
+    TXlsChartStore& operator=(const TXlsChartStore&) = delete;
+
+    // The charts of the sheet (0-based) in file order: a chart sheet's own
+    // chart first, then those of its drawing. A chart that does not read
+    // keeps its place with its error; the sheet's drawing failing to read
+    // raises its own coded error.
+    std::vector<TWorkbookChartPtr> Charts(TXlsFile& file, int32_t sheet);
+    // Forgets every chart; after a load.
+    void Clear();
+
+private:
+    // Sheet, kind of place (own chart, drawing object, old OBJ) and object id.
+    using TKey = std::tuple<const TSheet*, int32_t, int32_t>;
+    struct TEntry {
+        // The first record the chart was built from.
+        const TBaseRecord* Source = nullptr;
+        TWorkbookChartPtr Chart;
+    };
+    std::recursive_mutex lock_;
+    std::map<TKey, TEntry> charts_;
+};
+
+// The charts of the sheet (0-based) as the file's chart store keeps them.
+std::vector<TWorkbookChartPtr> ListXlsCharts(TXlsFile& file, int32_t sheet);
 
 } // namespace zv

@@ -26,6 +26,7 @@
 #include "workbook/EmptyFiles.h"
 #include "workbook/FormatDetection.h"
 #include "workbook/VirtualReader.h"
+#include "workbook/XlsCharts.h"
 #include "workbook/XlsDrawings.h"
 #include "workbook/XlsEmbeddedObjects.h"
 #include "workbook/XlsRowColSize.h"
@@ -70,13 +71,16 @@ private:
 TXlsFile::TXlsFile()
     : fileProps_(std::make_shared<zv::TFileProps>()), userFunctions_(std::make_shared<TCustomFormulaList>()),
       workbook_(std::make_shared<TWorkbook>(this, fileProps_.get())), drawings_(std::make_shared<TXlsDrawings>()),
-      functionCache_(std::make_unique<TFunctionCache>())
+      functionCache_(std::make_unique<TFunctionCache>()),
+      charts_(std::make_shared<TXlsChartStore>())
 {
     formulaText_.UserFunctions = userFunctions_.get();
 }
 
 TXlsFile::~TXlsFile()
 {
+    // Chart links hold tokens of the workbook's formula book.
+    charts_->Clear();
     activeSheet_ = nullptr;
     LeaveModel();
     workbook_.reset();
@@ -542,6 +546,7 @@ int32_t TXlsFile::GetColXF(int32_t sheet, int32_t col) const
 
 void TXlsFile::ClearModel()
 {
+    charts_->Clear();
     activeSheet_ = nullptr;
     activeSheetIndex_ = 0;
     PrepareModelForLoad();

@@ -67,6 +67,9 @@ class TTableDefinition;
 class TWorkbook;
 class TXlsRowColSize;
 class TXlsDrawings;
+class TXlsChartStore;
+class IFormulaGlobals;
+class TParsedTokenList;
 class TXlsEmbeddedObjects;
 class TVirtualReader;
 struct TZvFormatChanges;
@@ -1282,6 +1285,13 @@ public:
     // A chart of the active sheet (XlsChartAccess.cpp, where GetChart says
     // how it is found); nil when the object is no chart.
     std::shared_ptr<TChartAccess> GetChart(int32_t objectIndex, std::u16string_view objectPath);
+    // The binary charts, kept with their edits (XlsCharts.h).
+    TXlsChartStore& Charts() const { return *charts_; }
+    // A chart link's formula text (no "=") read for the active sheet, its
+    // references naming their sheet; the parser's errors pass through.
+    std::unique_ptr<TParsedTokenList> ParseChartLink(std::u16string_view text);
+    // What formula texts print through, as the workbook is now.
+    const IFormulaGlobals& FormulaReferences() const;
     // The workbook globals hold the macro-project record (OBPROJ).
     bool HasMacros() const;
     // The record, the macro bytes, an Open XML file's project part and the
@@ -1442,6 +1452,7 @@ private:
     std::unique_ptr<TXlsRowColSize> rowColSize_;
     std::shared_ptr<TXlsDrawings> drawings_;
     std::unique_ptr<TFunctionCache> functionCache_;
+    std::shared_ptr<TXlsChartStore> charts_;
 
     // --- Copies and views, virtual reading (XlsFileCopies.cpp) ------------------
     bool HasActiveSheet() const;

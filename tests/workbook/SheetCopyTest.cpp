@@ -100,11 +100,11 @@ std::vector<std::string> Describe(TXlsFile& file, int32_t sheet, bool withFormul
         add("object " + U8(node.Name) + " type " + std::to_string(node.ObjType) + " text " + U8(node.Text) + " at " +
             std::to_string(node.Anchor.Row1) + "," + std::to_string(node.Anchor.Col1));
     }
-    for (const TWorkbookChart& chart : ListXlsCharts(file, sheet - 1))
-        if (chart.Embedded)
-            add("chart " + U8(chart.Summary.Kind) + " series " + std::to_string(chart.Summary.Series.size()) +
-                " at " + std::to_string(chart.Anchor.Row1) + "," + std::to_string(chart.Anchor.Col1) + " " +
-                U8(chart.Error));
+    for (const TWorkbookChartPtr& chart : ListXlsCharts(file, sheet - 1))
+        if (chart->Embedded)
+            add("chart " + U8(chart->Summary.Kind) + " series " + std::to_string(chart->Summary.Series.size()) +
+                " at " + std::to_string(chart->Anchor.Row1) + "," + std::to_string(chart->Anchor.Col1) + " " +
+                U8(chart->Error));
     for (const TSheetControl& c : GetSheetControls(file))
         add("control " + U8(c.KindName()) + " " + U8(c.Name) + " linked " + U8(c.LinkedCell) + " input " +
             U8(c.InputRange) + " state " + std::to_string(c.Data.CheckState) + " selected " + std::to_string(c.Data.Selected) + " at " +

@@ -477,4 +477,37 @@ bool AddChartSeries(TChartDef& chart, std::u16string_view name, std::u16string_v
     return true;
 }
 
+bool SetChartSeriesLink(TChartDef& chart, int32_t n, uint8_t linkId, std::u16string_view text, bool linked,
+                        uint16_t numberFormat,
+                        const std::function<std::unique_ptr<TParsedTokenList>(std::u16string_view)>& parse)
+{
+    TChartRecord* top = chart.MutableChartRecord();
+    if (!top || n < 0 || linkId > TChartAIRecord::LinkBubbles)
+        return false;
+    TChartRecord* series = nullptr;
+    int32_t seen = 0;
+    for (const auto& c : top->Children)
+        if (c->Id == chartid::Series && seen++ == n)
+            series = c.get();
+    if (!series || series->Children.empty())
+        return false;
+    std::vector<TChartRecordPtr>& block = series->Children;
+    for (const auto& c : block)
+        if (auto* ai = dynamic_cast<TChartAIRecord*>(c.get()); ai && ai->LinkId == linkId) {
+            ai->SetDefinition(text, linked, numberFormat, parse);
+            return true;
+        }
+    auto link = std::make_unique<TChartAIRecord>(linkId);
+    link->SetDefinition(text, linked, numberFormat, parse);
+    size_t at = block.size() - (block.back()->Id == chartid::End ? 1 : 0);
+    for (size_t i = 0; i < block.size(); ++i)
+        if (block[i]->Id == chartid::DataFormat) {
+            at = i;
+            break;
+        }
+    chart.MutableCache().AIRecords.push_back(link.get());
+    block.insert(block.begin() + static_cast<std::ptrdiff_t>(at), std::move(link));
+    return true;
+}
+
 } // namespace zv

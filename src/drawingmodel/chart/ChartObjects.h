@@ -120,6 +120,15 @@ bool AddChartSeries(TChartDef& chart, std::u16string_view name, std::u16string_v
                     std::u16string_view categories, uint16_t chartGroup,
                     const std::function<std::unique_ptr<TParsedTokenList>(std::u16string_view)>& parse);
 
+// Gives the n-th SERIES (0-based, file order, as DeleteChartSeries counts)
+// the definition of its link of the id (SetDefinition of TChartAIRecord); a
+// series without such a link gets one before its first DATAFORMAT (before
+// its END when it has none), in the caches. False when there is no such
+// series or the id is above 3.
+bool SetChartSeriesLink(TChartDef& chart, int32_t n, uint8_t linkId, std::u16string_view text, bool linked,
+                        uint16_t numberFormat,
+                        const std::function<std::unique_ptr<TParsedTokenList>(std::u16string_view)>& parse);
+
 // The axes of every axis group, group by group in file order.
 std::vector<TChartAxisInfo> GetChartAxes(const TChartDef& chart, const IFormulaGlobals* globals);
 
