@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <utility>
 
 #include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
@@ -341,6 +343,89 @@ std::u16string_view TXlsxChartElement::Attribute(std::u16string_view localName) 
 
 TXlsxChartSpace::TXlsxChartSpace() { ColorMapOverride.fill(-1); }
 TXlsxChartSpace::~TXlsxChartSpace() = default;
+
+namespace {
+
+// A copy of the element tree without recursion (its depth is the file's),
+// each source element's copy noted for the pointers into the tree.
+std::unique_ptr<TXlsxChartElement> CloneElements(const TXlsxChartElement& root,
+                                                 std::map<const TXlsxChartElement*, const TXlsxChartElement*>& copies)
+{
+    const auto shallow = [&copies](const TXlsxChartElement& e) {
+        auto c = std::make_unique<TXlsxChartElement>();
+        c->LocalName = e.LocalName;
+        c->NamespaceUri = e.NamespaceUri;
+        c->Prefix = e.Prefix;
+        c->Text = e.Text;
+        c->Attributes = e.Attributes;
+        copies[&e] = c.get();
+        return c;
+    };
+    std::unique_ptr<TXlsxChartElement> top = shallow(root);
+    std::vector<std::pair<const TXlsxChartElement*, TXlsxChartElement*>> pending{{&root, top.get()}};
+    while (!pending.empty()) {
+        auto [from, to] = pending.back();
+        pending.pop_back();
+        for (const auto& child : from->Children) {
+            to->Children.push_back(shallow(*child));
+            pending.emplace_back(child.get(), to->Children.back().get());
+        }
+    }
+    return top;
+}
+
+} // namespace
+
+std::unique_ptr<TXlsxChartSpace> TXlsxChartSpace::Clone() const
+{
+    auto c = std::make_unique<TXlsxChartSpace>();
+    c->Date1904 = Date1904;
+    c->Lang = Lang;
+    c->RoundedCorners = RoundedCorners;
+    c->Style = Style;
+    c->HasColorMapOverride = HasColorMapOverride;
+    c->ColorMapOverride = ColorMapOverride;
+    c->PivotSourceName = PivotSourceName;
+    c->PivotSourceFormatId = PivotSourceFormatId;
+    c->HasProtection = HasProtection;
+    c->Protection = Protection;
+    std::map<const TXlsxChartElement*, const TXlsxChartElement*> copies;
+    if (Chart)
+        c->Chart = CloneElements(*Chart, copies);
+    const auto copied = [&copies](const TXlsxChartElement* e) -> const TXlsxChartElement* {
+        auto it = e ? copies.find(e) : copies.end();
+        return it == copies.end() ? nullptr : it->second;
+    };
+    c->ShapePropertiesXml = ShapePropertiesXml;
+    c->TextPropertiesXml = TextPropertiesXml;
+    c->PrintSettingsXml = PrintSettingsXml;
+    c->PrintSettings = PrintSettings ? PrintSettings->Clone(nullptr) : nullptr;
+    c->UserShapesId = UserShapesId;
+    c->UserShapes = UserShapes;
+    c->UserShapesError = UserShapesError;
+    c->Pictures = Pictures;
+    for (TXlsxChartPicture& p : c->Pictures)
+        p.Element = copied(p.Element);
+    c->Extensions = Extensions;
+    c->ColorMapOverrideExtensions = ColorMapOverrideExtensions;
+    c->PivotSourceExtensions = PivotSourceExtensions;
+    for (const TXlsxChartFormula& f : Formulas) {
+        TXlsxChartFormula& g = c->Formulas.emplace_back();
+        g.Element = copied(f.Element);
+        g.Text = f.Text;
+        g.Tokens = f.Tokens ? f.Tokens->Clone() : nullptr;
+        g.Error = f.Error;
+    }
+    c->Book = Book;
+    return c;
+}
+
+TRecordPtr<TBaseRecord> TXlsxChartRecord::Clone() const
+{
+    auto copy = MakeRecord<TXlsxChartRecord>(*this);
+    copy->Space = Space ? std::shared_ptr<TXlsxChartSpace>(Space->Clone()) : nullptr;
+    return copy;
+}
 
 int32_t ThemeColorIndexFromName(std::u16string_view name)
 {

@@ -90,6 +90,11 @@ struct TXlsxChartSpace {
 
     TXlsxChartSpace();
     ~TXlsxChartSpace();
+    // A copy that shares nothing it could change: the element tree, the
+    // formulas' tokens (pointing into the new tree), the pictures and the
+    // print settings are copied; the formula book is the workbook's and is
+    // shared. A sheet copy's chart follows its own edits.
+    std::unique_ptr<TXlsxChartSpace> Clone() const;
 
     bool Date1904 = false;
     std::u16string Lang;
@@ -163,10 +168,11 @@ std::optional<TChartLegendInfo> GetXlsxChartLegend(const TXlsxChartSpace& space)
 // space and where the drawing places it.
 class TXlsxChartRecord final : public TXlsxBaseRecord {
 public:
-    explicit TXlsxChartRecord(std::shared_ptr<const TXlsxChartSpace> space) : Space(std::move(space)) {}
-    TRecordPtr<TBaseRecord> Clone() const override { return MakeRecord<TXlsxChartRecord>(*this); }
+    explicit TXlsxChartRecord(std::shared_ptr<TXlsxChartSpace> space) : Space(std::move(space)) {}
+    // With a copy of the chart space of its own.
+    TRecordPtr<TBaseRecord> Clone() const override;
 
-    std::shared_ptr<const TXlsxChartSpace> Space;
+    std::shared_ptr<TXlsxChartSpace> Space;
     std::u16string PartName;
     // The drawing's name for the frame.
     std::u16string Name;

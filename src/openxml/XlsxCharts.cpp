@@ -19,8 +19,12 @@ namespace zv {
 
 namespace {
 
+// The workbook's own book when it has one, so that the chart's references
+// name the workbook's extern sheets, sheets and tables and follow them.
 std::shared_ptr<TFormulaBook> FormulaBookFor(const TWorkbook& workbook)
 {
+    if (auto kept = std::dynamic_pointer_cast<TFormulaBook>(workbook.Globals->TextFormulaGlobals))
+        return kept;
     auto book = std::make_shared<TFormulaBook>();
     for (int32_t i = 0; i < workbook.Globals->SheetCount(); ++i)
         book->AddSheet(workbook.Globals->GetSheetName(i));

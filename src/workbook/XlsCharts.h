@@ -3,10 +3,12 @@
 // kept: a chart sheet's substream, and each embedded chart's substream after
 // the OBJ record of its drawing object, anchored by that object's shape.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -19,6 +21,7 @@ namespace zv {
 class IFormulaGlobals;
 class TBaseRecord;
 class TChartDef;
+class TFormulaBook;
 class TFunctionCache;
 class TSheet;
 class TXlsFile;
@@ -87,5 +90,24 @@ private:
 
 // The charts of the sheet (0-based) as the file's chart store keeps them.
 std::vector<TWorkbookChartPtr> ListXlsCharts(TXlsFile& file, int32_t sheet);
+
+// --- Chart links following the workbook's edits (XlsChartLinks.cpp) -------
+// Every link of every chart of the workbook, binary (AI formulas) and Open
+// XML (c:f formulas), follows as the cell formulas do. A link that cannot
+// follow raises XlsErr 28 with its token id; the links before it have moved.
+// A sheet whose drawing does not read has no charts to follow.
+
+// A range edit of the sheet (1-based), whose cells have moved.
+void ArrangeChartLinks(TXlsFile& file, int32_t sheet, const TRangeEdit& edit);
+// A copy (destSheet, 1-based) of a sheet of this workbook: what named the
+// source names the copy; map turns the source's extern sheets into the
+// copy's, those of the book given (the Open XML charts whose formulas were
+// read through another book keep their references).
+void ArrangeChartSheetCopy(TXlsFile& file, int32_t destSheet, const std::function<int32_t(int32_t)>& map,
+                           const TFormulaBook* book);
+// A table took a new name: structured references follow.
+void RenameChartTables(TXlsFile& file, std::u16string_view oldName, std::u16string_view newName);
+// Drops every binary link's cached bounds.
+void ClearChartFormulaBounds(TXlsFile& file);
 
 } // namespace zv

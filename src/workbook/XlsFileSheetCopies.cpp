@@ -22,6 +22,7 @@
 #include "openxml/XlsxControls.h"
 #include "openxml/XlsxSheetObjects.h"
 #include "workbook/XlsDrawings.h"
+#include "workbook/XlsCharts.h"
 #include "workbook/XlsFile.h"
 #include "workbook/XlsSheetCopy.h"
 
@@ -170,6 +171,7 @@ void TXlsFile::ArrangeSheetCopy(int32_t sourceSheet, int32_t destSheet)
         book.ReplaceName(added, std::move(local));
     }
     CopySheetDrawing(*this, SheetAt(sourceSheet), *this, copy, map);
+    ArrangeChartSheetCopy(*this, destSheet, map, &book);
     const std::u16string sourceName = GetSheetName(sourceSheet), copyName = GetSheetName(destSheet);
     for (int32_t i = 0; copy.OtherRecords && i < copy.OtherRecords->Count(); ++i)
         if (auto* control = dynamic_cast<TXlsxControlRecord*>((*copy.OtherRecords)[i]);

@@ -18,6 +18,7 @@
 #include "model/XlsxTables.h"
 #include "openxml/XlsxTables.h"
 #include "platform/Utf.h"
+#include "workbook/XlsCharts.h"
 #include "workbook/XlsFile.h"
 
 namespace zv {
@@ -161,6 +162,7 @@ std::u16string TXlsFile::RenameTable(std::u16string_view oldName, std::u16string
     }
     const std::u16string taken = table.DisplayName;
     book.ReplaceTable(previous, ToTableDefinition(table));
+    RenameChartTables(*this, previous, taken);
     // Everything that names the table by its old name follows.
     for (int32_t i = 0; i < static_cast<int32_t>(book.Names().size()); ++i)
         RenameInTokens(book.NameAt(i).Formula.get(), previous, taken);

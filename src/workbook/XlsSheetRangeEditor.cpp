@@ -18,6 +18,7 @@
 #include "model/Sheet.h"
 #include "model/Workbook.h"
 #include "workbook/XlsDrawingEditing.h"
+#include "workbook/XlsCharts.h"
 #include "workbook/XlsDrawings.h"
 #include "workbook/XlsFile.h"
 #include "workbook/XlsFormControls.h"
@@ -351,6 +352,7 @@ void TSheetRangeEditor::Follow(const TRangeEdit& edit)
     FollowNames(edit);
     ArrangeOtherSheetsFormulas(xls_, sheetIndex_, edit);
     ArrangeOtherSheetsObjectLinks(xls_, edit);
+    ArrangeChartLinks(xls_, sheetIndex_, edit);
     TMiscRecordList* notes = sheet_.Notes.get();
     commentSteps_.push_back([edit, notes](std::vector<TSheetComment>& all) {
         ArrangeComments(all, edit);

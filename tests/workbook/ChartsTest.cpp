@@ -6,7 +6,14 @@
 
 #include <algorithm>
 
+#include "TestData.h"
 #include "WorkbookFixtures.h"
+#include "model/Sheet.h"
+#include "model/SheetList.h"
+#include "model/Workbook.h"
+#include "openxml/XlsxChartSpace.h"
+#include "platform/Utf.h"
+#include "workbook/RangeEditModes.h"
 #include "core/ZuraVezException.h"
 #include "platform/Stream.h"
 #include "workbook/XlsChartAccess.h"
@@ -140,6 +147,70 @@ TEST(Charts, EditsThroughTheWorkbookObjectLastForLaterQueries)
     ASSERT_TRUE(file.GetChart(0, u"")->DeleteLegend());
     EXPECT_FALSE(file.GetChart(0, u"")->Binary->Legend);
     EXPECT_FALSE(file.GetChart(0, u"")->DeleteLegend());
+}
+
+// Every formula link of the workbook's charts, binary and Open XML, in a
+// stable order.
+std::vector<std::u16string> FormulaLinks(TXlsFile& file)
+{
+    std::vector<std::u16string> links;
+    for (int32_t s = 0; s < file.GetSheetCount(); ++s) {
+        for (const TWorkbookChartPtr& chart : ListXlsCharts(file, s))
+            for (const TChartSeriesSummary& series : chart->Summary.Series)
+                for (const std::u16string& text : {series.Name, series.Categories, series.Values, series.Bubbles})
+                    if (!text.empty() && text[0] != u'"')
+                        links.push_back(text);
+        const TSheet& sheet = *file.Workbook().Sheets->GetSheet(s);
+        for (int32_t i = 0; sheet.ChartDef && i < sheet.ChartDef->Count(); ++i)
+            if (const auto* record = dynamic_cast<const TXlsxChartRecord*>(sheet.ChartDef->GetItem(i));
+                record && record->Space)
+                for (const TXlsxChartFormula& f : record->Space->Formulas)
+                    links.push_back(ChartFormulaText(*record->Space, f));
+    }
+    return links;
+}
+
+// The links after each range edit of the data sheet move as cell formulas
+// with the same references move on the same edit.
+TEST(Charts, LinksFollowRangeEditsAsCellFormulasDo)
+{
+    using M = TFlxInsertMode;
+    struct TEdit {
+        const char* Name;
+        std::function<void(TXlsFile&)> Apply;
+    };
+    const TEdit edits[] = {
+        {"rows above the data", [](TXlsFile& f) { f.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 3, 1), M::ShiftRowDown); }},
+        {"columns before the data", [](TXlsFile& f) { f.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 2), M::ShiftColRight); }},
+        {"rows inside the data deleted", [](TXlsFile& f) { f.DeleteRange(TXlsCellRange::Create(2, 1, 3, 1), M::ShiftRowDown); }},
+        {"rows past the data", [](TXlsFile& f) { f.InsertAndCopyRange(TXlsCellRange::Create(40, 1, 40, 1), M::ShiftRowDown); }},
+        {"the data moved", [](TXlsFile& f) { f.MoveRange(TXlsCellRange::Create(1, 1, 6, 5), 11, 3, M::NoneDown); }},
+    };
+    for (const char* name : {"biff8/poi__WithThreeCharts.xls", "storage/poi__WithThreeCharts-libreoffice.xlsx"})
+        for (const TEdit& edit : edits)
+            for (const bool copied : {false, true}) {
+            SCOPED_TRACE(std::string(name) + ": " + edit.Name + (copied ? ", charts' sheet copied" : ""));
+            TXlsFile file;
+            file.Open(Utf8ToUtf16(zvtest::TestData(name)));
+            // A copy's charts are its own: each follows the edit once.
+            if (copied)
+                file.InsertAndCopySheets(2, 4, 1);
+            const std::vector<std::u16string> before = FormulaLinks(file);
+            ASSERT_GE(before.size(), 5u);
+            // Cell formulas on another sheet with the same references.
+            for (size_t i = 0; i < before.size(); ++i)
+                file.SetSheetCellFormula(3, 100 + static_cast<int32_t>(i), 1, u"=" + before[i], -1);
+            file.SetActiveSheetIndex(1);
+            edit.Apply(file);
+            std::vector<std::u16string> moved;
+            for (size_t i = 0; i < before.size(); ++i) {
+                int32_t xf = -1;
+                moved.push_back(file.GetSheetCellValueWithXF(3, 100 + static_cast<int32_t>(i), 1, xf).AsFormula().Text().substr(1));
+            }
+            EXPECT_EQ(FormulaLinks(file), moved);
+            if (std::string(edit.Name) != "rows past the data")
+                EXPECT_NE(moved, before);
+        }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "drawingmodel/chart/ChartRecords.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/ByteReader.h"
@@ -7,6 +8,8 @@
 #include "model/ChartKeptRecords.h"
 #include "platform/Exception.h"
 #include "formulas/Biff8FormulaReader.h"
+#include "formulas/ParsedTokens.h"
+#include "formulas/TokenArranger.h"
 
 namespace zv {
 
@@ -223,10 +226,64 @@ void TChartAIRecord::SetDefinition(std::u16string_view text, bool linked, uint16
     if (literal)
         Children.push_back(std::move(literal));
     Tokens = tokens ? std::move(tokens) : std::make_unique<TParsedTokenList>();
+    bounds_.reset();
     FormulaError.clear();
     ReferenceType = type;
     NumberFormat = numberFormat;
     Flags = linked ? Flags & ~1u : Flags | 1u;
+}
+
+const std::optional<TXlsCellRange>& TChartAIRecord::FormulaBounds()
+{
+    if (bounds_)
+        return *bounds_;
+    std::optional<TXlsCellRange> bounds;
+    const auto add = [&bounds](int32_t r1, int32_t c1, int32_t r2, int32_t c2) {
+        const TXlsCellRange area = TXlsCellRange::Create(std::min(r1, r2), std::min(c1, c2), std::max(r1, r2), std::max(c1, c2));
+        if (!bounds) {
+            bounds = area;
+            return;
+        }
+        bounds = TXlsCellRange::Create(std::min(bounds->Top, area.Top), std::min(bounds->Left, area.Left),
+                                       std::max(bounds->Bottom, area.Bottom), std::max(bounds->Right, area.Right));
+    };
+    for (int32_t i = 0; Tokens && i < Tokens->Count(); ++i) {
+        const TBaseParsedToken* token = Tokens->GetToken(i);
+        if (const auto* area = dynamic_cast<const TAreaToken*>(token))
+            add(area->Row1, area->Col1, area->Row2, area->Col2);
+        else if (const auto* ref = dynamic_cast<const TRefToken*>(token))
+            add(ref->Row, ref->Col, ref->Row, ref->Col);
+    }
+    bounds_ = bounds;
+    return *bounds_;
+}
+
+void TChartAIRecord::ArrangeRangeEdit(const TRangeEdit& edit, const TArrangeScope& scope)
+{
+    // "Error in Chart formula. Token Id: 0x{0:X2}"
+    constexpr XlsErr ChartFormulaError = XlsErr{28};
+    if (!Tokens || Tokens->Count() == 0)
+        return;
+    if (edit.Kind == TRangeEdit::Insert) {
+        // Cells move from the edited range's top row (or left column) on,
+        // beside the range: references wholly before or beside stay.
+        const std::optional<TXlsCellRange>& bounds = FormulaBounds();
+        const TXlsCellRange& r = edit.Range;
+        const bool rowsMiss = edit.RowCount == 0 || !bounds || bounds->Bottom < r.Top || bounds->Right < r.Left ||
+                              bounds->Left > r.Right;
+        const bool colsMiss = edit.ColCount == 0 || !bounds || bounds->Right < r.Left || bounds->Bottom < r.Top ||
+                              bounds->Top > r.Bottom;
+        if (rowsMiss && colsMiss)
+            return;
+    }
+    std::unique_ptr<TParsedTokenList> tokens = Tokens->Clone();
+    try {
+        ArrangeTokens(*tokens, edit, scope);
+    } catch (const ETokenException& e) {
+        RaiseXlsAdapterError(ChartFormulaError, {e.Token()});
+    }
+    Tokens = std::move(tokens);
+    bounds_.reset();
 }
 
 // --- Series ----------------------------------------------------------------------

@@ -8,11 +8,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/ByteArray.h"
+#include "core/XlsCellRange.h"
 #include "formulas/ParsedTokenList.h"
+#include "model/RangeEdit.h"
 
 namespace zv {
 
@@ -176,12 +179,27 @@ public:
     void SetDefinition(std::u16string_view text, bool linked, uint16_t numberFormat,
                        const std::function<std::unique_ptr<TParsedTokenList>(std::u16string_view)>& parse);
 
+    // The references follow a range edit (ArrangeTokens); a token that
+    // cannot follow raises XlsErr 28 with its id, the link unchanged. An
+    // insertion (or deletion) that lies past every reference is skipped
+    // through the cached bounds.
+    void ArrangeRangeEdit(const TRangeEdit& edit, const TArrangeScope& scope);
+    // The rectangle all references of the formula lie in, whatever their
+    // sheet (every sheet's references counted: a bound never too small);
+    // none for a formula without references. Cached until the tokens change.
+    const std::optional<TXlsCellRange>& FormulaBounds();
+    void ClearFormulaBounds() { bounds_.reset(); }
+
     uint8_t LinkId = 0;
     uint8_t ReferenceType = 0;
     uint16_t Flags = 0;
     uint16_t NumberFormat = 0;
     std::unique_ptr<TParsedTokenList> Tokens;
     std::u16string FormulaError;
+
+private:
+    // Set once computed; the inner value is empty without references.
+    std::optional<std::optional<TXlsCellRange>> bounds_;
 };
 
 class TChartSeriesTextRecord;

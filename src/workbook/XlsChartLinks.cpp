@@ -1,0 +1,141 @@
+#include <memory>
+#include <vector>
+
+#include "core/ZuraVezException.h"
+#include "drawingmodel/chart/ChartTree.h"
+#include "formulas/FormulaBook.h"
+#include "formulas/ParsedTokens.h"
+#include "formulas/TokenArranger.h"
+#include "model/RangeEdit.h"
+#include "model/Sheet.h"
+#include "model/SheetList.h"
+#include "model/Workbook.h"
+#include "openxml/XlsxChartSpace.h"
+#include "platform/Exception.h"
+#include "workbook/XlsCharts.h"
+#include "workbook/XlsFile.h"
+#include "workbook/XlsFormulaRangeEdits.h"
+
+namespace zv {
+
+namespace {
+
+// "Error in Chart formula. Token Id: 0x{0:X2}"
+constexpr XlsErr ChartFormulaError = XlsErr{28};
+
+// The binary charts of the sheet (0-based); none when its drawing does not
+// read, which its own questions report.
+std::vector<TWorkbookChartPtr> ChartsOrNone(TXlsFile& file, int32_t sheet)
+{
+    try {
+        return ListXlsCharts(file, sheet);
+    } catch (const EZuraVezException&) {
+        return {};
+    }
+}
+
+// Every binary link of every sheet, with the sheet (0-based); the charts
+// whose text changed are described again.
+template <typename F>
+void ForEachBinaryLink(TXlsFile& file, F&& step)
+{
+    const int32_t sheets = file.Workbook().Sheets->Count();
+    for (int32_t s = 0; s < sheets; ++s)
+        for (const TWorkbookChartPtr& chart : ChartsOrNone(file, s)) {
+            if (!chart->Def)
+                continue;
+            for (TChartAIRecord* link : chart->Def->Cache().AIRecords)
+                step(s, *link);
+            chart->Describe(&file.FormulaReferences());
+        }
+}
+
+// Every formula of the Open XML charts, with the sheet (0-based) and the
+// book its extern sheets belong to.
+template <typename F>
+void ForEachOpenXmlLink(TXlsFile& file, F&& step)
+{
+    const TSheetList& sheets = *file.Workbook().Sheets;
+    for (int32_t s = 0; s < sheets.Count(); ++s) {
+        TSheet& sheet = *sheets.GetSheet(s);
+        for (int32_t i = 0; sheet.ChartDef && i < sheet.ChartDef->Count(); ++i)
+            if (auto* record = dynamic_cast<TXlsxChartRecord*>(sheet.ChartDef->GetItem(i)); record && record->Space)
+                for (TXlsxChartFormula& formula : record->Space->Formulas)
+                    if (formula.Tokens && formula.Tokens->Count() > 0)
+                        step(s, *record->Space, formula);
+    }
+}
+
+// The token exception of a reference that cannot follow, as the chart's.
+template <typename F>
+void ArrangeOrRaise(F&& arrange)
+{
+    try {
+        arrange();
+    } catch (const ETokenException& e) {
+        RaiseXlsAdapterError(ChartFormulaError, {e.Token()});
+    }
+}
+
+} // namespace
+
+void ArrangeChartLinks(TXlsFile& file, int32_t sheet, const TRangeEdit& edit)
+{
+    const TArrangeScope other{false, ExternSheetTest(file, sheet)};
+    const TArrangeScope own{true, other.IsEditedExternSheet};
+    ForEachBinaryLink(file, [&](int32_t s, TChartAIRecord& link) {
+        link.ArrangeRangeEdit(edit, s == sheet - 1 ? own : other);
+    });
+    // A part's formulas name sheets through the part's own book.
+    ForEachOpenXmlLink(file, [&](int32_t s, const TXlsxChartSpace& space, TXlsxChartFormula& formula) {
+        const std::shared_ptr<TFormulaBook> book = space.Book;
+        const TArrangeScope scope{s == sheet - 1, [book, sheet](int32_t externSheet) {
+                                      if (!book || externSheet < 0 || externSheet >= book->ExternSheetCount())
+                                          return false;
+                                      const TExternSheetView v = book->ExternSheetAt(externSheet);
+                                      return !v.External && v.FirstSheet == sheet - 1 && v.LastSheet == sheet - 1;
+                                  }};
+        std::unique_ptr<TParsedTokenList> tokens = formula.Tokens->Clone();
+        ArrangeOrRaise([&] { ArrangeTokens(*tokens, edit, scope); });
+        formula.Tokens = std::move(tokens);
+    });
+}
+
+void ArrangeChartSheetCopy(TXlsFile& file, int32_t destSheet, const std::function<int32_t(int32_t)>& map,
+                           const TFormulaBook* book)
+{
+    TSheet& copy = *file.Workbook().Sheets->GetSheet(destSheet - 1);
+    for (int32_t i = 0; copy.ChartDef && i < copy.ChartDef->Count(); ++i)
+        if (auto* record = dynamic_cast<TXlsxChartRecord*>(copy.ChartDef->GetItem(i));
+            record && record->Space && record->Space->Book.get() == book)
+            for (TXlsxChartFormula& formula : record->Space->Formulas)
+                if (formula.Tokens)
+                    ArrangeCopySheet(*formula.Tokens, map);
+    for (const TWorkbookChartPtr& chart : ChartsOrNone(file, destSheet - 1)) {
+        if (!chart->Def)
+            continue;
+        for (TChartAIRecord* link : chart->Def->Cache().AIRecords)
+            if (link->Tokens) {
+                ArrangeCopySheet(*link->Tokens, map);
+                link->ClearFormulaBounds();
+            }
+        chart->Describe(&file.FormulaReferences());
+    }
+}
+
+void RenameChartTables(TXlsFile& file, std::u16string_view oldName, std::u16string_view newName)
+{
+    const auto rename = [&](TParsedTokenList* tokens) {
+        for (int32_t i = 0; tokens && i < tokens->Count(); ++i)
+            tokens->GetToken(i)->RenameTable(oldName, newName);
+    };
+    ForEachBinaryLink(file, [&](int32_t, TChartAIRecord& link) { rename(link.Tokens.get()); });
+    ForEachOpenXmlLink(file, [&](int32_t, const TXlsxChartSpace&, TXlsxChartFormula& f) { rename(f.Tokens.get()); });
+}
+
+void ClearChartFormulaBounds(TXlsFile& file)
+{
+    ForEachBinaryLink(file, [](int32_t, TChartAIRecord& link) { link.ClearFormulaBounds(); });
+}
+
+} // namespace zv
