@@ -2,18 +2,21 @@
 // length words, then the body), built into a chart record tree with its AI
 // formulas (and each record made in the class the loaders keep it in),
 // summarised as the dumps do, its axes, legend, shape properties
-// and gel frames read, then a series added and one removed with the legend.
+// and gel frames read, the text, frame, series and legend-entry options
+// decoded, then a series added and one removed with the legend.
 #include "FuzzSupport.h"
 
 #include <vector>
 
 #include "biff/MiscRecords.h"
+#include "drawing/chart/ChartFormatOptions.h"
 #include "drawing/chart/ChartGelFrame.h"
 #include "drawingmodel/chart/ChartObjects.h"
 #include "drawingmodel/chart/ChartShapeProps.h"
 #include "drawingmodel/chart/ChartSummary.h"
 #include "drawingmodel/chart/ChartTree.h"
 #include "formulas/FunctionCache.h"
+#include "model/FontRecord.h"
 
 namespace {
 
@@ -27,6 +30,17 @@ void DecodeFormats(const std::vector<zv::TChartRecordPtr>& list)
                 zv::ReadChartShapeProps(*props);
             else if (r.Id == zv::chartid::GelFrame)
                 zv::ReadChartGelFrame(list, i);
+            static const zv::TFontRecordList fonts;
+            if (const auto* text = dynamic_cast<const zv::TChartTextRecord*>(&r))
+                zv::DescribeLabel(*text, fonts, nullptr);
+            else if (const auto* frame = dynamic_cast<const zv::TChartFrameRecord*>(&r))
+                zv::GetFrameOptions(*frame);
+            else if (const auto* format = dynamic_cast<const zv::TChartDataFormatRecord*>(&r))
+                zv::GetChartSeriesOptions(*format);
+            else if (const auto* entry = dynamic_cast<const zv::TChartLegendXnRecord*>(&r))
+                zv::GetEntryOptions(*entry, fonts);
+            else if (r.Id == zv::chartid::AxisParent)
+                zv::GetChartPlotArea(r);
         } catch (const zvfuzz::ECoded&) {
         }
         DecodeFormats(r.Children);

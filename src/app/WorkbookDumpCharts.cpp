@@ -6,7 +6,12 @@
 
 #include "app/WorkbookDump.h"
 #include "core/ZuraVezException.h"
+#include "drawing/chart/ChartFormatOptions.h"
 #include "drawingmodel/chart/ChartSummary.h"
+#include "drawingmodel/chart/ChartTree.h"
+#include "model/FontRecord.h"
+#include "model/WorkbookGlobals.h"
+#include "platform/Utf.h"
 #include "model/Sheet.h"
 #include "model/SheetList.h"
 #include "model/Workbook.h"
@@ -28,9 +33,106 @@ struct TDumpedChart {
     std::optional<std::u16string> Title;
     // Open XML charts: the chart part, which holds the pictures and user shapes.
     std::shared_ptr<const zv::TXlsxChartSpace> Space;
+    // Binary charts: the tree, which holds the texts and frames.
+    std::shared_ptr<const zv::TWorkbookChart> Binary;
 };
 
 std::string NumberText(const std::optional<double>& v);
+
+std::string Hex6(uint32_t rgb)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%06X", rgb & 0xFFFFFF);
+    return text;
+}
+
+std::string LineText(const std::optional<zv::TChartLineOptions>& line)
+{
+    if (!line)
+        return {};
+    return Hex6(line->Color) + "/" + NumberText(line->Width) + "/" + std::to_string(line->Pattern) + "/" +
+           (line->Automatic ? "auto" : "set");
+}
+
+std::string FillText(const std::optional<zv::TChartFillOptions>& fill)
+{
+    if (!fill)
+        return {};
+    return Hex6(fill->ForeColor) + "/" + Hex6(fill->BackColor) + "/" + std::to_string(fill->Pattern) + "/" +
+           (fill->Automatic ? "auto" : "set");
+}
+
+// The texts and frames of a binary chart's tree in record order: what the
+// chart object interface gives for each TEXT (with its font) and FRAME.
+struct TFormatLines {
+    std::vector<std::vector<std::u16string>> Texts, Frames;
+};
+
+void CollectFormats(const zv::TChartRecord& parent, const zv::TFontRecordList& fonts, TFormatLines& out)
+{
+    int32_t previous = -1;
+    for (const auto& child : parent.Children) {
+        if (const auto* text = dynamic_cast<const zv::TChartTextRecord*>(child.get())) {
+            const zv::TChartTextOptions o = zv::GetTextOptionsWithFont(*text, fonts);
+            const zv::TChartLabelFlags f = zv::GetLabelFlags(*text);
+            const zv::TChartLabel label = zv::DescribeLabel(*text, fonts, nullptr);
+            std::string shown;
+            for (const auto& [on, word] : {std::pair{f.ShowValue, "value"}, {f.ShowCategoryName, "category"},
+                                           {f.ShowPercentage, "percentage"}, {f.ShowBubbleSize, "bubble"},
+                                           {f.ShowLegendKey, "key"}, {f.Deleted, "deleted"}})
+                if (on)
+                    shown += (shown.empty() ? "" : ",") + std::string(word);
+            std::vector<std::u16string> fields;
+            for (const int64_t n : {int64_t{label.LinkedObject}, int64_t{label.SeriesIndex}, int64_t{label.PointIndex},
+                                    int64_t{o.HorizontalAlignment}, int64_t{o.VerticalAlignment},
+                                    int64_t{o.BackgroundMode}})
+                fields.push_back(zv::Utf8ToUtf16(std::to_string(n)));
+            fields.push_back(zv::Utf8ToUtf16(Hex6(o.Color)));
+            for (const int64_t n : {int64_t{o.X}, int64_t{o.Y}, int64_t{o.Width}, int64_t{o.Height}, int64_t{o.Rotation}})
+                fields.push_back(zv::Utf8ToUtf16(std::to_string(n)));
+            fields.push_back(o.Font ? o.Font->Name : u"");
+            fields.push_back(o.Font ? zv::Utf8ToUtf16(std::to_string(o.Font->Size)) : u"");
+            fields.push_back(zv::Utf8ToUtf16(shown));
+            out.Texts.push_back(std::move(fields));
+        } else if (const auto* frame = dynamic_cast<const zv::TChartFrameRecord*>(child.get())) {
+            const bool plotArea = previous == zv::chartid::PlotArea;
+            char owner[8];
+            std::snprintf(owner, sizeof owner, "%04X", static_cast<unsigned>(parent.Id));
+            const zv::TChartFrameOptions o = plotArea ? zv::GetChartPlotArea(parent).value_or(zv::TChartFrameOptions{})
+                                                      : zv::GetFrameOptions(*frame);
+            out.Frames.push_back({zv::Utf8ToUtf16(plotArea ? "plotarea" : owner), zv::Utf8ToUtf16(LineText(o.Line)),
+                                  zv::Utf8ToUtf16(FillText(o.Fill)),
+                                  o.GelFrame ? zv::Utf8ToUtf16(std::to_string(o.GelFrame->Count())) : u""});
+        }
+        previous = child->Id;
+        CollectFormats(*child, fonts, out);
+    }
+}
+
+void DumpFormats(const zv::TChartDef& chart, const zv::TFontRecordList& fonts, int64_t number,
+                 std::u16string_view name, std::string& out)
+{
+    TFormatLines lines;
+    try {
+        for (const auto& top : chart.Records())
+            CollectFormats(*top, fonts, lines);
+    } catch (const zv::EZuraVezException& e) {
+        TDumpLine(out, "chartframe", name) << number << "" << "" << "" << "" << e.Message();
+        return;
+    }
+    for (size_t i = 0; i < lines.Texts.size(); ++i) {
+        TDumpLine line(out, "charttext", name);
+        line << number << static_cast<int64_t>(i + 1);
+        for (const std::u16string& field : lines.Texts[i])
+            line << field;
+    }
+    for (size_t i = 0; i < lines.Frames.size(); ++i) {
+        TDumpLine line(out, "chartframe", name);
+        line << number << static_cast<int64_t>(i + 1);
+        for (const std::u16string& field : lines.Frames[i])
+            line << field;
+    }
+}
 
 // The pictures and user shapes of an Open XML chart.
 void DumpPicturesAndShapes(const zv::TXlsxChartSpace& space, int64_t number, std::u16string_view name,
@@ -189,6 +291,7 @@ std::vector<TDumpedChart> ChartsOf(zv::TXlsFile& xls, int32_t sheet)
         d.Axes = chart->Axes;
         d.Legend = chart->Legend;
         d.Title = chart->Title;
+        d.Binary = chart;
         out.push_back(std::move(d));
     }
     return out;
@@ -222,6 +325,8 @@ void DumpCharts(zv::TExcelFile& wb, int32_t sheet, std::string& out)
         DumpAxesAndLegend(c, number, name, out);
         if (c.Space)
             DumpPicturesAndShapes(*c.Space, number, name, out);
+        if (c.Binary && c.Binary->Def)
+            DumpFormats(*c.Binary->Def, xls->Workbook().Globals->Fonts, number, name, out);
     }
 }
 

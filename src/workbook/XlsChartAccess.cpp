@@ -1,5 +1,7 @@
 #include "workbook/XlsChartAccess.h"
 
+#include <algorithm>
+
 #include "core/ParameterNames.h"
 #include "core/ZuraVezException.h"
 #include "drawing/officeart/EscherRecord.h"
@@ -129,6 +131,28 @@ bool TChartAccess::AddSeries(std::u16string_view name, std::u16string_view value
     const auto parse = [this](std::u16string_view text) { return File->ParseChartLink(text); };
     if (!def || !AddChartSeries(*def, name, values, categories, chartGroup, parse))
         return false;
+    // The new series is the last: its kinds and counts from its cells.
+    int32_t last = -1;
+    TChartRecord* series = nullptr;
+    for (const auto& c : def->MutableChartRecord()->Children)
+        if (c->Id == chartid::Series) {
+            ++last;
+            series = c.get();
+        }
+    const TChartLinkValues categoryValues = GetSeriesValues(last, TChartAIRecord::LinkCategories);
+    const TChartLinkValues valueValues = GetSeriesValues(last, TChartAIRecord::LinkValues);
+    const bool numbers = std::all_of(categoryValues.Values.begin(), categoryValues.Values.end(),
+                                     [](const TChartLinkValue& v) { return v.Value.IsNumber() || v.Value.IsDateTime(); });
+    const auto put = [series](size_t at, size_t value) {
+        const auto v = static_cast<uint16_t>(std::min<size_t>(value, 0xFFFF));
+        series->Data[at] = static_cast<uint8_t>(v);
+        series->Data[at + 1] = static_cast<uint8_t>(v >> 8);
+    };
+    if (series && series->Data.size() >= 8) {
+        put(0, numbers ? 1 : 3);
+        put(4, categoryValues.Values.size());
+        put(6, valueValues.Values.size());
+    }
     Edited();
     return true;
 }

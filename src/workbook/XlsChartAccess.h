@@ -4,8 +4,13 @@
 // built into its tree, or an Open XML chart part), with the cells of its
 // sheet.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "core/CellValue.h"
 
 #include "workbook/XlsCharts.h"
 
@@ -13,8 +18,30 @@ namespace zv {
 
 class TCellList;
 class TChartDef;
+class TParsedTokenList;
 class TXlsFile;
 class TXlsxChartRecord;
+
+// One value of a chart link: the cell's value (a formula cell's stored
+// result) and the number format text of the cell's format.
+struct TChartLinkValue {
+    TCellValue Value;
+    std::u16string NumberFormat;
+};
+
+struct TChartLinkValues {
+    std::vector<TChartLinkValue> Values;
+    // A reference to a deleted sheet, another workbook or #REF!.
+    bool Error = false;
+};
+
+// The values of a link formula as the workbook holds them now: every cell
+// of its references, reference after reference, row by row; references
+// without sheet are the sheet's (1-based). externSheet turns an extern
+// sheet of a 3-D reference into a sheet (1-based), -1 for none. Cells past
+// those the sheet holds are empty and left out.
+TChartLinkValues EvaluateChartLink(const TXlsFile& file, const TParsedTokenList& tokens, int32_t sheet,
+                                   const std::function<int32_t(int32_t)>& externSheet);
 
 struct TChartAccess {
     enum class TFlavour : int32_t { Binary, OpenXml };
@@ -46,6 +73,13 @@ struct TChartAccess {
     // categories, 3 bubble sizes), made when the series has none.
     bool SetSeriesLink(int32_t n, uint8_t linkId, std::u16string_view text, bool linked = true,
                        uint16_t numberFormat = 0);
+
+    // The values of the n-th series' link of the id (binary charts): a
+    // literal gives its text, a formula its cells, an automatic link none.
+    TChartLinkValues GetSeriesValues(int32_t n, uint8_t linkId) const;
+    // The values of the Open XML chart's formula (its c:f elements in
+    // document order).
+    TChartLinkValues GetFormulaValues(size_t formula) const;
 
 private:
     TChartDef* EditableDef() const;

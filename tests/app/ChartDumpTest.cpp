@@ -102,6 +102,7 @@ struct TComparison {
 
 const TComparison SeriesComparison{".series.tsv", "chartseries\t", "chartseries", "differences.tsv", 3};
 const TComparison AxesComparison{".axes.tsv", "", "chartaxis|charttitle|chartlegend", "axes-differences.tsv", 2};
+const TComparison FormatComparison{".format.tsv", "", "charttext|chartframe", "format-differences.tsv", 2};
 
 std::string KeyOf(const std::vector<std::string>& fields, size_t keyFields)
 {
@@ -198,6 +199,19 @@ TEST(ChartDump, AxesAndLegendsMatchTheIndependentReader)
             continue;
         SCOPED_TRACE(w.Path);
         EXPECT_EQ(OursCompared(w.Path, AxesComparison), ExpectedLines(BaseName(w.Path), AxesComparison));
+    }
+}
+
+// The text and frame options of the binary charts against a walk of their
+// records (charts/chart_formats_from_records.py, with olefile).
+TEST(ChartDump, TextsAndFramesMatchTheRecordWalk)
+{
+    for (const auto& w : ChartWorkbooks) {
+        const std::string path = w.Path;
+        if (path.rfind("biff8/", 0) != 0 && path.rfind("edge/", 0) != 0)
+            continue;
+        SCOPED_TRACE(path);
+        EXPECT_EQ(OursCompared(path, FormatComparison), ExpectedLines(BaseName(path), FormatComparison));
     }
 }
 

@@ -16,6 +16,8 @@
 #include "workbook/RangeEditModes.h"
 #include "core/ZuraVezException.h"
 #include "platform/Stream.h"
+#include "core/ZvFormat.h"
+#include "drawingmodel/chart/ChartTree.h"
 #include "workbook/XlsChartAccess.h"
 #include "workbook/XlsCharts.h"
 #include "workbook/XlsFile.h"
@@ -147,6 +149,56 @@ TEST(Charts, EditsThroughTheWorkbookObjectLastForLaterQueries)
     ASSERT_TRUE(file.GetChart(0, u"")->DeleteLegend());
     EXPECT_FALSE(file.GetChart(0, u"")->Binary->Legend);
     EXPECT_FALSE(file.GetChart(0, u"")->DeleteLegend());
+}
+
+TEST(Charts, LinkValuesAreTheLinkedCellsWithTheirFormats)
+{
+    TXlsFile file;
+    OpenWithLinkedChartSheet(file);
+    file.SetActiveSheetIndex(1);
+    TZvFormat percent = file.GetDefaultFormatRecord();
+    percent.Format = u"0%";
+    const int32_t xf = file.AddFormat(percent);
+    file.SetCellValue(2, 2, TCellValue::FromNumber(0.5), xf);
+    file.SetCellValue(3, 2, TCellValue::FromNumber(2), -1);
+    file.SetCellFormula(4, 2, u"=B3*2", -1);
+    file.SetCellValue(2, 3, TCellValue::FromNumber(1), -1);
+    file.SetCellValue(3, 3, TCellValue::FromString(u"two"), -1);
+    file.SetActiveSheetIndex(2);
+    const std::shared_ptr<TChartAccess> chart = file.GetChart(0, u"");
+
+    const TChartLinkValues values = chart->GetSeriesValues(0, 1);
+    EXPECT_FALSE(values.Error);
+    ASSERT_EQ(values.Values.size(), 3u);  // B5 lies past the sheet's cells
+    EXPECT_EQ(values.Values[0].Value.AsNumber(), 0.5);
+    EXPECT_EQ(values.Values[0].NumberFormat, u"0%");
+    EXPECT_EQ(values.Values[1].Value.AsNumber(), 2);
+    EXPECT_FALSE(values.Values[2].Value.IsFormula());  // its stored result
+    const TChartLinkValues name = chart->GetSeriesValues(0, 0);
+    ASSERT_EQ(name.Values.size(), 1u);
+    EXPECT_EQ(name.Values[0].Value.ToStringValue(), u"Sales");
+    EXPECT_TRUE(chart->GetSeriesValues(0, 2).Values.empty());
+    EXPECT_TRUE(chart->GetSeriesValues(5, 1).Values.empty());
+
+    // A new series' kinds and counts come from its cells: text among the
+    // categories makes them texts (3), numbers only numbers (1).
+    const auto seriesBytes = [&file](int32_t n) {
+        const TChartRecord* top = file.GetChart(0, u"")->Binary->Def->ChartRecord();
+        int32_t seen = 0;
+        for (const auto& c : top->Children)
+            if (c->Id == chartid::Series && seen++ == n)
+                return std::vector<uint16_t>{c->U16(0), c->U16(4), c->U16(6)};
+        return std::vector<uint16_t>{};
+    };
+    ASSERT_TRUE(chart->AddSeries(u"", u"=Sheet1!$B$2:$B$3", u"=Sheet1!$C$2:$C$3"));
+    EXPECT_EQ(seriesBytes(1), (std::vector<uint16_t>{3, 2, 2}));
+    ASSERT_TRUE(chart->AddSeries(u"", u"=Sheet1!$B$2:$B$4", u"=Sheet1!$B$2:$B$3"));
+    EXPECT_EQ(seriesBytes(2), (std::vector<uint16_t>{1, 2, 3}));
+    // A reference made #REF! by a deleted row reads as an error.
+    file.SetActiveSheetIndex(1);
+    file.DeleteRange(TXlsCellRange::Create(1, 1, 10, 1), TFlxInsertMode::ShiftRowDown);
+    file.SetActiveSheetIndex(2);
+    EXPECT_TRUE(file.GetChart(0, u"")->GetSeriesValues(0, 1).Error);
 }
 
 // Every formula link of the workbook's charts, binary and Open XML, in a
