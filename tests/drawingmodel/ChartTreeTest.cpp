@@ -229,10 +229,11 @@ TEST(ChartRecords, FieldAccessors)
     EXPECT_EQ(dynamic_cast<const TChartDataFormatRecord&>(*whole).SeriesIndex(), 2);
     auto ext = CreateChartRecord(chartid::DataLabExtContents, TBytes(16, 0x1F), none);
     EXPECT_EQ(dynamic_cast<const TChartDataLabExtContentsRecord&>(*ext).Separator(), u"");
-    TBytes withSeparator(16, 0);
+    TBytes withSeparator(19, 0);
     withSeparator[12] = 0x05;
     withSeparator[14] = 2;
-    withSeparator.insert(withSeparator.end(), {0, ';', ' '});
+    withSeparator[17] = ';';
+    withSeparator[18] = ' ';
     auto sep = CreateChartRecord(chartid::DataLabExtContents, withSeparator, none);
     const auto& labels = dynamic_cast<const TChartDataLabExtContentsRecord&>(*sep);
     EXPECT_EQ(labels.Separator(), u"; ");

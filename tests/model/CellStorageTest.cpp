@@ -575,10 +575,11 @@ TEST(CellList, CopyingTheFormatOfACell)
             cells.AddCell(Rk(2, 3, 9), 4);
         cells.CopyCellFormat(source, 0, c.SourceCol, 4, 2);
         EXPECT_EQ(cells.GetXF(4, 2), c.XF);
-        if (c.DestinationPresent)
+        if (c.DestinationPresent) {
             EXPECT_EQ(Number(cells.GetCell(4, 2)), 9);  // the value stays
-        else if (c.XF >= 0)
+        } else if (c.XF >= 0) {
             EXPECT_TRUE(cells.GetCell(4, 2).IsBlank());
+        }
     }
     // Another workbook's XF goes through the map; a cell off the sheet is XlsErr 37 / 38.
     TCellList cells;

@@ -136,8 +136,9 @@ TEST(VmlColors, NamesHexIndexesAndSystemColours)
         SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
         TDrawingColor color;
         ASSERT_EQ(ParseVmlColor(c.Text, palette, color), c.Reads);
-        if (c.Reads)
+        if (c.Reads) {
             EXPECT_EQ(ColorText(color), c.Color);
+        }
     }
 }
 

@@ -100,9 +100,11 @@ TEST(ControlCreation, EveryKindAnswersTheQueriesOnSheetsWithAndWithoutDrawing)
             EXPECT_GT(xls.GetObjectShapeId(index), 1024);
             EXPECT_EQ(xls.FindObjectByShapeId(xls.GetObjectShapeId(index)), index);
             // Every object keeps its own object id.
-            for (const TSheetControl& other : GetSheetControls(xls))
-                if (other.ObjectIndex != index && other.ObjId != 0)
+            for (const TSheetControl& other : GetSheetControls(xls)) {
+                if (other.ObjectIndex != index && other.ObjId != 0) {
                     EXPECT_NE(other.ObjId, c.ObjId);
+                }
+            }
             const TObjectPropertiesNode node = GetObjectProperties(xls, index);
             EXPECT_EQ(node.ShapeType, 201);
             EXPECT_EQ(node.ObjType, c.ObjType);

@@ -31,7 +31,7 @@ protected:
         source.SetActiveSheetIndex(2);
         source.SetCellValueNumber(1, 1, 7, -1);
         source.SetActiveSheetName(u"Data");
-        source.AddNamedRange({.Name = u"Local", .SheetIndex = 2, .Formula = u"Data!$A$1"});
+        source.AddNamedRange({.Name = u"Local", .SheetIndex = 2, .Comment = {}, .Formula = u"Data!$A$1"});
         source.SetActiveSheetIndex(1);
     }
 

@@ -278,8 +278,9 @@ TEST(PictureEditing, TheLastPictureOfAnEntryReleasesIt)
     while (corpus.GetImageCount() > 0) {
         const std::vector<uint8_t> last = ImageBytes(corpus, corpus.GetImageCount());
         corpus.DeleteImage(1);
-        if (corpus.GetImageCount() > 0)
+        if (corpus.GetImageCount() > 0) {
             EXPECT_EQ(ImageBytes(corpus, corpus.GetImageCount()), last);
+        }
     }
     EXPECT_EQ(StoredPictureCount(corpus), 0);
 }
@@ -496,8 +497,9 @@ TEST(PictureEditing, PicturesLinkedToCells)
             rendered = std::u16string(e.Message()).find(u"render engine") != std::u16string::npos;
         }
         EXPECT_EQ(rendered, c.NeedsRendering) << c.Row1 << "," << c.Col1;
-        if (!c.NeedsRendering)
+        if (!c.NeedsRendering) {
             EXPECT_EQ(bytes, Png());
+        }
     }
 }
 

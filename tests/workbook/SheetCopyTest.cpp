@@ -173,8 +173,8 @@ void FillSheet(TXlsFile& file)
     file.SetCellValueNumber(1, 1, 5, -1);
     file.SetCellFormula(1, 2, u"=Sheet1!A1+1", -1);
     file.SetCellFormula(1, 3, u"=Other!A1", -1);
-    file.AddNamedRange({.Name = u"Local", .SheetIndex = 1, .Formula = u"Sheet1!$A$1"});
-    file.AddNamedRange({.Name = u"Whole", .SheetIndex = 0, .Formula = u"Sheet1!$A$1:$B$2"});
+    file.AddNamedRange({.Name = u"Local", .SheetIndex = 1, .Comment = {}, .Formula = u"Sheet1!$A$1"});
+    file.AddNamedRange({.Name = u"Whole", .SheetIndex = 0, .Comment = {}, .Formula = u"Sheet1!$A$1:$B$2"});
     file.SetComment(2, 2, TRichString(u"Note here"), u"Ann", nullptr, false);
     TImageProperties picture;
     picture.Anchor = At(4, 2, 8, 4);
@@ -283,9 +283,9 @@ TEST(SheetCopyInBook, FormulasFollowSheetsInsertedAndDeletedBeforeWhatTheyName)
     }
     file.SetActiveSheetIndex(1);
     file.SetCellFormula(1, 1, u"=Gamma!A1+Beta!A1", -1);
-    file.AddNamedRange({.Name = u"OnBeta", .SheetIndex = 2, .Formula = u"Beta!$A$1"});
-    file.AddNamedRange({.Name = u"OnGamma", .SheetIndex = 3, .Formula = u"Gamma!$A$1"});
-    file.AddNamedRange({.Name = u"Gone", .SheetIndex = 2, .Formula = u"Beta!$A$2"});
+    file.AddNamedRange({.Name = u"OnBeta", .SheetIndex = 2, .Comment = {}, .Formula = u"Beta!$A$1"});
+    file.AddNamedRange({.Name = u"OnGamma", .SheetIndex = 3, .Comment = {}, .Formula = u"Gamma!$A$1"});
+    file.AddNamedRange({.Name = u"Gone", .SheetIndex = 2, .Comment = {}, .Formula = u"Beta!$A$2"});
     file.SetCellFormula(2, 1, u"=Beta!OnBeta", -1);
     int32_t xf = -1;
     file.InsertAndCopySheets(0, 2, 2);
