@@ -56,6 +56,7 @@ class TCustomTableStyle;
 class TDocumentPropertySets;
 class TFormulaBook;
 class TFunctionCache;
+class TValidationChecker;
 class TUserDefinedFunction;
 class TUserDefinedFunctionContainer;
 class TFileProps;
@@ -922,6 +923,20 @@ public:
     void ClearDataValidationRange(const TXlsCellRange& range);
     void ClearDataValidations();
 
+    // --- Values checked against validations (XlsFileValidationChecks.cpp) ------------------
+    // Rules whose formulas are constants, cell or area references or names
+    // of them are evaluated; a rule that needs the calculator passes.
+
+    // The 1-based index of the validation of the active sheet's cell that
+    // the value breaks, else -1; with keepIfValid a value that passes is
+    // stored (XF kept), else the cell stays as it was.
+    int32_t CheckDataValidation(int32_t row, int32_t col, const TCellValue& value, bool keepIfValid);
+    // The cells that break validation index of the active sheet, the sheet's
+    // validations in turn, or every sheet's; at most maximum when above 0.
+    std::vector<TCellAddress> FindInvalidCells(int32_t index, int32_t maximum) const;
+    std::vector<TCellAddress> FindInvalidCellsInSheet(int32_t sheet, int32_t maximum) const;
+    std::vector<TCellAddress> FindInvalidCellsInWorkbook(int32_t maximum) const;
+
     // --- Tables, table styles and pivot tables (XlsFileTables.cpp) -------------------------
     // Names ignore case; rows and columns are 1-based.
 
@@ -1370,6 +1385,8 @@ public:
     static void CheckCol(int32_t col);
 
 private:
+    // Reads cells and names as the validation checks need them.
+    friend class TValidationChecker;
     // Text measuring and page layout need a render engine, which this
     // engine has not: a plain exception says so.
     [[noreturn]] static void RaiseNoRenderEngine();

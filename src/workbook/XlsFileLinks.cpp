@@ -127,10 +127,11 @@ TDataValidationInfo TXlsFile::GetDataValidation(int32_t row, int32_t col, TXlsCe
 void TXlsFile::AddDataValidation(const TXlsCellRange& range, const TDataValidationInfo& info)
 {
     TSheet& sheet = ActiveSheet();
+    // Parsed against the workbook's own book, as cell formulas are: its
+    // names and sheets are the workbook's, and follow later edits of them.
     TDvParseContext context;
-    context.Book = std::make_shared<TFormulaBook>();
-    for (int32_t i = 0; i < workbook_->Globals->SheetCount(); ++i)
-        context.Book->AddSheet(workbook_->Globals->GetSheetName(i));
+    EditableFormulaBook();
+    context.Book = std::dynamic_pointer_cast<TFormulaBook>(workbook_->Globals->TextFormulaGlobals);
     context.SheetIndex = activeSheetIndex_;
     context.HasBase = true;
     context.BaseRow = range.Top - 1;

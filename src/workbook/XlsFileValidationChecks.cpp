@@ -1,0 +1,575 @@
+// Cells checked against the data validations of their sheet. This engine
+// does not calculate: a rule is evaluated when its formulas are constants
+// (numbers, texts, booleans, errors, a literal list), references to cells
+// or areas, or names that stand for one; a rule with any other formula is
+// skipped and its cells pass.
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "core/CellAddress.h"
+#include "core/StrUtils.h"
+#include "core/ZuraVezException.h"
+#include "formulas/DvFormulas.h"
+#include "formulas/FormulaBook.h"
+#include "formulas/ParsedTokenList.h"
+#include "formulas/ParsedTokens.h"
+#include "model/CellList.h"
+#include "model/Sheet.h"
+#include "model/Workbook.h"
+#include "workbook/XlsFile.h"
+
+namespace zv {
+
+namespace {
+
+enum TRuleKind : int32_t { AnyValue, WholeNumber, DecimalNumber, ListOfItems, DateValue, TimeValue, TextLength, Custom };
+enum TRuleOperator : int32_t { Between, NotBetween, Equal, NotEqual, Greater, Less, GreaterOrEqual, LessOrEqual };
+
+// Names that stand for names stop here: a name may name itself.
+constexpr int32_t MaxNameDepth = 8;
+
+// A cell of a sheet, 0-based; the sheet 1-based.
+struct TSheetCell {
+    int32_t Sheet = 0, Row = 0, Col = 0;
+};
+
+// What a formula gives at a cell without calculating: a value, or an area
+// of a sheet (0-based, inclusive); nothing when it needs the calculator.
+struct TOperand {
+    enum TKind { Unknown, Value, Area } Kind = Unknown;
+    TCellValue Constant;
+    int32_t Sheet = 0;
+    TExcelRange Rect;
+
+    static TOperand Of(TCellValue value)
+    {
+        TOperand operand;
+        operand.Kind = Value;
+        operand.Constant = std::move(value);
+        return operand;
+    }
+};
+
+// Tokens that only shape the text (spaces, parentheses) are left out.
+std::vector<const TBaseParsedToken*> CalcTokens(const TParsedTokenList& tokens)
+{
+    std::vector<const TBaseParsedToken*> result;
+    for (int32_t i = 0; i < tokens.Count(); ++i) {
+        const TBaseParsedToken* token = tokens.GetToken(i);
+        if (!dynamic_cast<const TIgnoreInCalcToken*>(token))
+            result.push_back(token);
+    }
+    return result;
+}
+
+TZvFormulaErrorValue ErrorOfCode(int32_t code)
+{
+    return IsErrorCode(code) ? static_cast<TZvFormulaErrorValue>(code) : TZvFormulaErrorValue::ErrNA;
+}
+
+std::optional<TCellValue> ConstantOf(const TBaseParsedToken& token)
+{
+    if (const auto* i = dynamic_cast<const TIntDataToken*>(&token))
+        return TCellValue::FromNumber(i->GetValue());
+    if (const auto* n = dynamic_cast<const TNumDataToken*>(&token))
+        return TCellValue::FromNumber(n->GetValue());
+    if (const auto* s = dynamic_cast<const TStrDataToken*>(&token))
+        return TCellValue::FromString(s->GetText());
+    if (const auto* b = dynamic_cast<const TBoolDataToken*>(&token))
+        return TCellValue::FromBoolean(b->GetValue());
+    if (const auto* e = dynamic_cast<const TErrDataToken*>(&token))
+        return TCellValue::FromError(ErrorOfCode(e->GetErrorCode()));
+    return std::nullopt;
+}
+
+// A value as a formula result gives it: a formula cell its stored result.
+TCellValue PlainValue(const TCellValue& value)
+{
+    return value.IsFormula() ? TCellValue::FromSingleFormulaValue(value.AsFormula().Result()) : value;
+}
+
+std::optional<double> NumberOf(const TCellValue& value)
+{
+    if (value.IsNumber())
+        return value.AsNumber();
+    if (value.IsDateTime())
+        return value.AsDateTimeValue();
+    return std::nullopt;
+}
+
+std::u16string TextOf(const TCellValue& value) { return value.IsEmpty() ? std::u16string() : value.ToStringInvariant().Value(); }
+
+// The value comparison of list items: numbers by value, texts ignoring case.
+bool SameValue(const TCellValue& a, const TCellValue& b)
+{
+    const std::optional<double> x = NumberOf(a), y = NumberOf(b);
+    if (x || y)
+        return x && y && *x == *y;
+    if (a.IsString() && b.IsString())
+        return StrToUpperInvariant(a.ToStringValue()) == StrToUpperInvariant(b.ToStringValue());
+    if (a.IsBoolean() && b.IsBoolean())
+        return a.AsBoolean() == b.AsBoolean();
+    if (a.IsError() && b.IsError())
+        return a.AsError() == b.AsError();
+    return false;
+}
+
+bool Compare(int32_t op, double v, double first, double second)
+{
+    switch (op) {
+    case Between: return first <= v && v <= second;
+    case NotBetween: return v < first || v > second;
+    case Equal: return v == first;
+    case NotEqual: return v != first;
+    case Greater: return v > first;
+    case Less: return v < first;
+    case GreaterOrEqual: return v >= first;
+    case LessOrEqual: return v <= first;
+    default: return true;
+    }
+}
+
+bool NeedsSecond(int32_t op) { return op == Between || op == NotBetween; }
+
+// The items of a list given as text: parts split at character 0, or at
+// commas when the text holds none (a list entered as "a,b").
+std::vector<std::u16string> ListItems(const std::u16string& text)
+{
+    const char16_t separator = text.find(u'\0') != std::u16string::npos ? u'\0' : u',';
+    std::vector<std::u16string> items;
+    size_t at = 0;
+    for (;;) {
+        const size_t end = text.find(separator, at);
+        items.push_back(text.substr(at, end == std::u16string::npos ? std::u16string::npos : end - at));
+        if (end == std::u16string::npos)
+            return items;
+        at = end + 1;
+    }
+}
+
+} // namespace
+
+// A value read in place of a cell's own (0-based, the sheet 1-based).
+struct TCellOverride {
+    int32_t Sheet = 0, Row = 0, Col = 0;
+    TCellValue Value;
+};
+
+// Reads the rules of one sheet's validations at its cells.
+class TValidationChecker {
+public:
+    TValidationChecker(const TXlsFile& xls, int32_t sheet, const TCellOverride* override = nullptr)
+        : xls_(xls), names_(xls.formulaText_.Names(*xls.workbook_->Globals)), sheet_(sheet), override_(override)
+    {
+    }
+
+    // The cell (0-based) with the value it holds: true when it breaks the
+    // rule, nothing when the rule needs the calculator.
+    std::optional<bool> Fails(const TDataValidation& dv, int32_t row, int32_t col, const TCellValue& cellValue) const
+    {
+        const TCellValue value = PlainValue(cellValue);
+        if (value.IsEmpty() && dv.AllowBlank)
+            return false;
+        if (dv.Kind == AnyValue || dv.Kind > Custom || dv.Kind < 0)
+            return false;
+        int32_t baseRow = 0, baseCol = 0;
+        dv.Ranges.GetTopLeft(baseRow, baseCol);
+        const TSheetCell at{sheet_, row, col};
+        const TOperand first = Evaluate(dv.Formula1.get(), at, baseRow, baseCol);
+        if (first.Kind == TOperand::Unknown)
+            return std::nullopt;
+        switch (dv.Kind) {
+        case ListOfItems: return ListFails(dv, first, value);
+        case Custom: return CustomFails(dv, first);
+        default: break;
+        }
+        std::optional<double> v;
+        if (dv.Kind == TextLength) {
+            if (value.IsError())
+                return true;
+            v = static_cast<double>(TextOf(value).size());
+        } else {
+            v = value.IsEmpty() ? std::optional<double>(0) : NumberOf(value);
+        }
+        if (!v)
+            return true;
+        const TCellValue low = ScalarOf(first);
+        if (low.IsEmpty() && dv.AllowBlank)
+            return false;
+        const std::optional<double> lowNumber = NumberOf(low);
+        if (!lowNumber)
+            return true;
+        double highNumber = 0;
+        if (NeedsSecond(dv.Operator)) {
+            const TOperand second = Evaluate(dv.Formula2.get(), at, baseRow, baseCol);
+            if (second.Kind == TOperand::Unknown)
+                return std::nullopt;
+            const TCellValue high = ScalarOf(second);
+            if (high.IsEmpty() && dv.AllowBlank)
+                return false;
+            const std::optional<double> n = NumberOf(high);
+            if (!n)
+                return true;
+            highNumber = *n;
+        }
+        if (dv.Kind == WholeNumber && *v != std::floor(*v))
+            return true;
+        return !Compare(dv.Operator, *v, *lowNumber, highNumber);
+    }
+
+    // Whether the rule reads the same at every cell: its formulas hold no
+    // relative reference.
+    static bool SameEverywhere(const TDataValidation& dv)
+    {
+        for (const TDvFormula* f : {dv.Formula1.get(), dv.Formula2.get()}) {
+            const auto* formula = dynamic_cast<const TDvTokenFormula*>(f);
+            if (!formula)
+                continue;
+            for (const TBaseParsedToken* token : CalcTokens(formula->Tokens()))
+                if (const auto* ref = dynamic_cast<const TRefToken*>(token); ref && (!ref->RowAbs || !ref->ColAbs))
+                    return false;
+                else if (const auto* area = dynamic_cast<const TAreaToken*>(token);
+                         area && (!area->Row1Abs || !area->Col1Abs || !area->Row2Abs || !area->Col2Abs))
+                    return false;
+        }
+        return true;
+    }
+
+    // Whether anything in the rule's formulas needs the calculator.
+    bool Evaluable(const TDataValidation& dv) const
+    {
+        if (dv.Kind == AnyValue || dv.Kind > Custom || dv.Kind < 0)
+            return true;
+        int32_t baseRow = 0, baseCol = 0;
+        dv.Ranges.GetTopLeft(baseRow, baseCol);
+        const TSheetCell at{sheet_, baseRow, baseCol};
+        if (Evaluate(dv.Formula1.get(), at, baseRow, baseCol).Kind == TOperand::Unknown)
+            return false;
+        return dv.Kind == ListOfItems || dv.Kind == Custom || dv.Kind == AnyValue || !NeedsSecond(dv.Operator) ||
+               Evaluate(dv.Formula2.get(), at, baseRow, baseCol).Kind != TOperand::Unknown;
+    }
+
+    // The cells of the entry's ranges that break its rule, row by row,
+    // appended until the list holds maximum addresses (maximum above 0).
+    void Collect(const TDataValidation& dv, int32_t maximum, std::vector<TCellAddress>& cells) const
+    {
+        if (!Evaluable(dv))
+            return;
+        const TSheet& s = xls_.SheetAt(sheet_);
+        const TCellList* list = s.Cells.get();
+        const std::u16string sheetName = xls_.GetSheetName(sheet_);
+        // Blank cells past the last stored row and column are not visited: a
+        // rule over whole columns would visit a million cells for nothing.
+        int32_t lastRow = list ? list->Count() - 1 : -1, lastCol = -1;
+        for (int32_t r = 0; r <= lastRow; ++r)
+            if (const TCellAndRowRecordList* cellsOfRow = list->GetRowList(r); cellsOfRow && cellsOfRow->Count() > 0)
+                lastCol = std::max(lastCol, cellsOfRow->GetCell(cellsOfRow->Count() - 1).GetCol());
+        // Where blank cells pass alike everywhere, only stored cells are visited.
+        bool blanksPass = dv.AllowBlank;
+        if (!blanksPass && SameEverywhere(dv)) {
+            int32_t top = 0, left = 0;
+            dv.Ranges.GetTopLeft(top, left);
+            blanksPass = Fails(dv, top, left, TCellValue()) == false;
+        }
+        const auto full = [&] { return maximum > 0 && static_cast<int32_t>(cells.size()) >= maximum; };
+        const auto check = [&](int32_t r, int32_t c, const TCellValue& value) {
+            if (Fails(dv, r, c, value) == true)
+                cells.push_back(TCellAddress::CreateWithSheet(sheetName, r + 1, c + 1, false, false));
+        };
+        for (int32_t i = 0; i < dv.Ranges.Count() && !full(); ++i) {
+            const TExcelRange& range = dv.Ranges.GetItem(i);
+            const int32_t bottom = std::min(range.LastRow, lastRow), right = std::min(range.LastCol, lastCol);
+            for (int32_t r = std::max(range.FirstRow, 0); r <= bottom && !full(); ++r) {
+                const TCellAndRowRecordList* cellsOfRow = list->GetRowList(r);
+                if (blanksPass) {
+                    for (int32_t j = 0; cellsOfRow && j < cellsOfRow->Count() && !full(); ++j)
+                        if (const int32_t c = cellsOfRow->GetCell(j).GetCol(); c >= range.FirstCol && c <= range.LastCol) {
+                            int32_t xf = -1;
+                            check(r, c, xls_.ReadCell(s, r + 1, c + 1, -1, xf));
+                        }
+                    continue;
+                }
+                for (int32_t c = std::max(range.FirstCol, 0); c <= right && !full(); ++c) {
+                    int32_t xf = -1;
+                    check(r, c, xls_.ReadCell(s, r + 1, c + 1, -1, xf));
+                }
+            }
+        }
+}
+
+    // Every entry of the sheet in turn.
+    void CollectSheet(int32_t maximum, std::vector<TCellAddress>& cells) const
+    {
+        const TDataValidationList* list = xls_.SheetAt(sheet_).DataValidations.get();
+        for (int32_t i = 0; list && i < list->Count(); ++i) {
+            if (maximum > 0 && static_cast<int32_t>(cells.size()) >= maximum)
+                return;
+            Collect(list->GetItem(i), maximum, cells);
+        }
+    }
+
+private:
+    std::optional<bool> ListFails(const TDataValidation& dv, const TOperand& first, const TCellValue& value) const
+    {
+        if (first.Kind == TOperand::Value) {
+            if (!dv.ExplicitList && !first.Constant.IsString())
+                return !SameValue(first.Constant, value);
+            if (!first.Constant.IsString())
+                return true;
+            const std::u16string text = TextOf(value);
+            const std::vector<std::u16string> items = ListItems(first.Constant.ToStringValue());
+            return std::find(items.begin(), items.end(), text) == items.end();
+        }
+        if (value.IsEmpty())
+            return true;
+        return !AnyCellIn(first, [&](const TCellValue& item) { return SameValue(item, value); });
+    }
+
+    std::optional<bool> CustomFails(const TDataValidation& dv, const TOperand& first) const
+    {
+        const TCellValue result = ScalarOf(first);
+        if (result.IsEmpty())
+            return !dv.AllowBlank;
+        if (result.IsBoolean())
+            return !result.AsBoolean();
+        if (const std::optional<double> n = NumberOf(result))
+            return *n == 0;
+        return true;
+    }
+
+    // A single value: an area of one cell gives that cell's; a larger one
+    // would need the calculator's intersection, read here as #VALUE!.
+    TCellValue ScalarOf(const TOperand& operand) const
+    {
+        if (operand.Kind == TOperand::Value)
+            return operand.Constant;
+        if (operand.Rect.IsOneCell())
+            return PlainValue(Read(operand.Sheet, operand.Rect.FirstRow, operand.Rect.FirstCol));
+        return TCellValue::FromError(TZvFormulaErrorValue::ErrValue);
+    }
+
+    // Visits the stored cells of the area until test holds.
+    template <class TTest>
+    bool AnyCellIn(const TOperand& area, TTest test) const
+    {
+        const TCellList* cells = xls_.SheetAt(area.Sheet).Cells.get();
+        if (!cells)
+            return false;
+        const int32_t lastRow = std::min(area.Rect.LastRow, cells->Count() - 1);
+        for (int32_t r = std::max(area.Rect.FirstRow, 0); r <= lastRow; ++r) {
+            const TCellAndRowRecordList* row = cells->GetRowList(r);
+            for (int32_t i = 0; row && i < row->Count(); ++i) {
+                const int32_t c = row->GetCell(i).GetCol();
+                if (c >= area.Rect.FirstCol && c <= area.Rect.LastCol && test(PlainValue(Read(area.Sheet, r, c))))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    TOperand Evaluate(const TDvFormula* formula, const TSheetCell& at, int32_t baseRow, int32_t baseCol) const
+    {
+        const auto* f = dynamic_cast<const TDvTokenFormula*>(formula);
+        if (!f)
+            return {};
+        const IWorkbookNames& names = f->Book() ? static_cast<const IWorkbookNames&>(*f->Book()) : names_;
+        return EvaluateTokens(f->Tokens(), names, at, at.Row - baseRow, at.Col - baseCol, 0);
+    }
+
+    // shiftRow/shiftCol: how far the cell lies from the cell the plain
+    // references were written for; N forms are offsets from the cell itself.
+    TOperand EvaluateTokens(const TParsedTokenList& tokens, const IWorkbookNames& names, const TSheetCell& at,
+                            int32_t shiftRow, int32_t shiftCol, int32_t depth) const
+    {
+        const std::vector<const TBaseParsedToken*> calc = CalcTokens(tokens);
+        if (calc.size() == 2 && calc[1]->GetId() == ptg::UMinus)
+            if (const std::optional<TCellValue> c = ConstantOf(*calc[0]); c && c->IsNumber())
+                return TOperand::Of(TCellValue::FromNumber(-c->AsNumber()));
+        if (calc.size() != 1)
+            return {};
+        const TBaseParsedToken& token = *calc[0];
+        if (const std::optional<TCellValue> c = ConstantOf(token))
+            return TOperand::Of(*c);
+        if (const auto* name = dynamic_cast<const TNameToken*>(&token);
+            name && BaseTokenId(name->GetId()) == ptg::Name && depth < MaxNameDepth)
+            return EvaluateName(name->NameIndex - 1, names, at, depth);
+        if (const auto* ref = dynamic_cast<const TBaseRefToken*>(&token))
+            return Reference(*ref, names, at, shiftRow, shiftCol);
+        return {};
+    }
+
+    TOperand EvaluateName(int32_t index, const IWorkbookNames& names, const TSheetCell& at, int32_t depth) const
+    {
+        const TParsedTokenList* formula = nullptr;
+        const IWorkbookNames* owner = &names;
+        if (const auto* book = dynamic_cast<const TFormulaBook*>(&names)) {
+            if (index < 0 || index >= static_cast<int32_t>(book->Names().size()))
+                return {};
+            const TFormulaBook::TName& name = book->Names()[static_cast<size_t>(index)];
+            if (name.Deleted)
+                return TOperand::Of(TCellValue::FromError(TZvFormulaErrorValue::ErrRef));
+            formula = name.Formula.get();
+            // A formula parsed against a book of its own names the
+            // workbook's name by its text.
+            if (!formula && &names != &names_) {
+                formula = WorkbookName(name.Text);
+                owner = &names_;
+            }
+        } else if (index >= 0 && index < names.DefinedNameCount()) {
+            formula = names.DefinedNameAt(index).Formula;
+        }
+        if (!formula)
+            return {};
+        // A name's plain references are where they point; its N forms are
+        // offsets from the cell that uses it.
+        return EvaluateTokens(*formula, *owner, at, 0, 0, depth + 1);
+    }
+
+    // The workbook's name of that text, the sheet's own before the book's.
+    const TParsedTokenList* WorkbookName(const std::u16string& text) const
+    {
+        const std::u16string wanted = StrToUpperInvariant(text);
+        const TParsedTokenList* global = nullptr;
+        for (int32_t i = 0; i < names_.DefinedNameCount(); ++i) {
+            const TDefinedNameView view = names_.DefinedNameAt(i);
+            if (StrToUpperInvariant(view.Name) != wanted)
+                continue;
+            if (view.SheetIndex == sheet_ - 1)
+                return view.Formula;
+            if (view.SheetIndex < 0)
+                global = view.Formula;
+        }
+        return global;
+    }
+
+    // The sheet (1-based) of a 3D reference's extern sheet when it names one
+    // sheet of this workbook, else 0.
+    int32_t SheetOfExtern(int32_t externSheet, const IWorkbookNames& names) const
+    {
+        if (externSheet < 0 || externSheet >= names.ExternSheetCount())
+            return 0;
+        const TExternSheetView view = names.ExternSheetAt(externSheet);
+        if (view.External || view.FirstSheet != view.LastSheet || view.FirstSheet < 0)
+            return 0;
+        if (&names == &names_)
+            return view.FirstSheet < xls_.GetSheetCount() ? view.FirstSheet + 1 : 0;
+        // A book of the formula's own knows the sheets as they were when it
+        // was parsed: the sheet is found by its name.
+        const auto* globals = dynamic_cast<const IFormulaGlobals*>(&names);
+        if (!globals || globals->IsDeletedExternSheet(externSheet))
+            return 0;
+        std::u16string prefix = globals->GetSheetPrefix(externSheet, false);
+        if (prefix.ends_with(u'!'))
+            prefix.pop_back();
+        if (prefix.size() >= 2 && prefix.front() == u'\'' && prefix.back() == u'\'') {
+            prefix = prefix.substr(1, prefix.size() - 2);
+            for (size_t p = prefix.find(u"''"); p != std::u16string::npos; p = prefix.find(u"''", p + 1))
+                prefix.erase(p, 1);
+        }
+        return std::max(xls_.FindSheetIndex(prefix, false), 0);
+    }
+
+    TOperand Reference(const TBaseRefToken& ref, const IWorkbookNames& names, const TSheetCell& at, int32_t shiftRow,
+                       int32_t shiftCol) const
+    {
+        if (ref.IsRefError())
+            return TOperand::Of(TCellValue::FromError(TZvFormulaErrorValue::ErrRef));
+        TOperand result;
+        result.Kind = TOperand::Area;
+        result.Sheet = at.Sheet;
+        if (const int32_t externSheet = ref.GetExternSheet(); externSheet >= 0) {
+            result.Sheet = SheetOfExtern(externSheet, names);
+            if (result.Sheet == 0)
+                return {};
+        }
+        const bool n = ref.IsNToken();
+        // Relative parts: from the cell for N forms, moved by the shift for plain ones.
+        const auto row = [&](int32_t v, bool abs) {
+            return abs ? v : (n ? ref.ResolveRow(v, false, at.Row, 0) : v + shiftRow);
+        };
+        const auto col = [&](int32_t v, bool abs) {
+            return abs ? v : (n ? ref.ResolveCol(v, false, at.Col, 0) : v + shiftCol);
+        };
+        if (const auto* area = dynamic_cast<const TAreaToken*>(&ref)) {
+            const int32_t r1 = row(area->Row1, area->Row1Abs), r2 = row(area->Row2, area->Row2Abs);
+            const int32_t c1 = col(area->Col1, area->Col1Abs), c2 = col(area->Col2, area->Col2Abs);
+            result.Rect = TExcelRange(std::min(r1, r2), std::max(r1, r2), std::min(c1, c2), std::max(c1, c2));
+        } else if (const auto* cell = dynamic_cast<const TRefToken*>(&ref)) {
+            const int32_t r = row(cell->Row, cell->RowAbs), c = col(cell->Col, cell->ColAbs);
+            result.Rect = TExcelRange(r, r, c, c);
+        } else {
+            return {};
+        }
+        const TExcelRange& rect = result.Rect;
+        if (rect.FirstRow < 0 || rect.FirstCol < 0 || rect.LastRow > MaxRow() || rect.LastCol > MaxColumn())
+            return TOperand::Of(TCellValue::FromError(TZvFormulaErrorValue::ErrRef));
+        return result;
+    }
+
+    TCellValue Read(int32_t sheet, int32_t row, int32_t col) const
+    {
+        if (override_ && sheet == override_->Sheet && row == override_->Row && col == override_->Col)
+            return override_->Value;
+        int32_t xf = -1;
+        return xls_.ReadCell(xls_.SheetAt(sheet), row + 1, col + 1, -1, xf);
+    }
+
+    const TXlsFile& xls_;
+    const IWorkbookNames& names_;
+    int32_t sheet_;
+    const TCellOverride* override_;
+};
+
+// --- The workbook object ---------------------------------------------------------------
+
+int32_t TXlsFile::CheckDataValidation(int32_t row, int32_t col, const TCellValue& value, bool keepIfValid)
+{
+    const TSheet& sheet = ActiveSheet();
+    CheckRow(row);
+    CheckCol(col);
+    int32_t failing = -1;
+    if (const TDataValidationList* list = sheet.DataValidations.get()) {
+        // The new value is read in place of the cell's own: the cell is
+        // written only when it keeps the value.
+        const TCellOverride override{activeSheetIndex_, row - 1, col - 1, value};
+        const TValidationChecker checker(*this, activeSheetIndex_, &override);
+        const int32_t index = list->FindAt(row - 1, col - 1);
+        if (index >= 0 && checker.Fails(list->GetItem(index), row - 1, col - 1, value) == true)
+            failing = index + 1;
+    }
+    if (keepIfValid && failing < 0)
+        SetCellValue(row, col, value, -1);
+    return failing;
+}
+
+std::vector<TCellAddress> TXlsFile::FindInvalidCells(int32_t index, int32_t maximum) const
+{
+    const TSheet& sheet = ActiveSheet();
+    const int32_t count = sheet.DataValidations ? sheet.DataValidations->Count() : 0;
+    CheckRange(index, 1, count, TParameterKind::DataValidationIndex);
+    std::vector<TCellAddress> cells;
+    TValidationChecker(*this, activeSheetIndex_).Collect(sheet.DataValidations->GetItem(index - 1), maximum, cells);
+    return cells;
+}
+
+std::vector<TCellAddress> TXlsFile::FindInvalidCellsInSheet(int32_t sheet, int32_t maximum) const
+{
+    CheckOpen();
+    SheetAt(sheet);
+    std::vector<TCellAddress> cells;
+    TValidationChecker(*this, sheet).CollectSheet(maximum, cells);
+    return cells;
+}
+
+std::vector<TCellAddress> TXlsFile::FindInvalidCellsInWorkbook(int32_t maximum) const
+{
+    CheckOpen();
+    std::vector<TCellAddress> cells;
+    for (int32_t sheet = 1; sheet <= GetSheetCount(); ++sheet)
+        TValidationChecker(*this, sheet).CollectSheet(maximum, cells);
+    return cells;
+}
+
+} // namespace zv
