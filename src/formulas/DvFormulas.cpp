@@ -6,6 +6,8 @@
 #include "formulas/FormulaParser.h"
 #include "formulas/FormulaToText.h"
 #include "formulas/FunctionCache.h"
+#include "formulas/ParsedTokens.h"
+#include "formulas/TokenArranger.h"
 
 namespace zv {
 
@@ -47,7 +49,99 @@ size_t LimitedLength(std::u16string_view text, bool explicitList)
     return text.size();
 }
 
+// Every N form (offsets from the cell that holds it) as the plain
+// reference it reads at the cell.
+void MakePlainAt(TParsedTokenList& tokens, int32_t row, int32_t col)
+{
+    for (int32_t i = 0; i < tokens.Count(); ++i) {
+        const auto* ref = dynamic_cast<const TBaseRefToken*>(tokens.GetToken(i));
+        if (!ref || !ref->IsNToken())
+            continue;
+        const auto r = [&](int32_t v, bool abs) { return abs ? v : ref->ResolveRow(v, false, row, 0); };
+        const auto c = [&](int32_t v, bool abs) { return abs ? v : ref->ResolveCol(v, false, col, 0); };
+        const int32_t base = BaseTokenId(ref->Id);
+        const int32_t id = base == ptg::RefN || base == ptg::AreaN ? ref->Id - (ptg::RefN - ptg::Ref) : ref->Id;
+        if (const auto* a = dynamic_cast<const TArea3dToken*>(ref))
+            tokens.ReplaceToken(i, MakeToken<TArea3dToken>(id, a->ExternSheet, r(a->Row1, a->Row1Abs), c(a->Col1, a->Col1Abs),
+                                                            a->Row1Abs, a->Col1Abs, r(a->Row2, a->Row2Abs),
+                                                            c(a->Col2, a->Col2Abs), a->Row2Abs, a->Col2Abs));
+        else if (const auto* a2 = dynamic_cast<const TAreaToken*>(ref))
+            tokens.ReplaceToken(i, MakeToken<TAreaToken>(id, r(a2->Row1, a2->Row1Abs), c(a2->Col1, a2->Col1Abs), a2->Row1Abs,
+                                                         a2->Col1Abs, r(a2->Row2, a2->Row2Abs), c(a2->Col2, a2->Col2Abs),
+                                                         a2->Row2Abs, a2->Col2Abs));
+        else if (const auto* r3 = dynamic_cast<const TRef3dToken*>(ref))
+            tokens.ReplaceToken(i, MakeToken<TRef3dToken>(id, r3->ExternSheet, r(r3->Row, r3->RowAbs), c(r3->Col, r3->ColAbs),
+                                                          r3->RowAbs, r3->ColAbs));
+        else if (const auto* r2 = dynamic_cast<const TRefToken*>(ref))
+            tokens.ReplaceToken(i, MakeToken<TRefToken>(id, r(r2->Row, r2->RowAbs), c(r2->Col, r2->ColAbs), r2->RowAbs,
+                                                        r2->ColAbs));
+    }
+}
+
+// Plain references as the parser writes those of a validation: offsets
+// from the cell where a part is relative, 3D ones always in N form.
+void MakeRelativeTo(TParsedTokenList& tokens, int32_t row, int32_t col)
+{
+    constexpr int32_t Grid = 2;
+    constexpr int32_t ToN = ptg::RefN - ptg::Ref;
+    for (int32_t i = 0; i < tokens.Count(); ++i) {
+        const auto* ref = dynamic_cast<const TBaseRefToken*>(tokens.GetToken(i));
+        if (!ref || ref->IsNToken() || ref->IsRefError())
+            continue;
+        const auto r = [&](int32_t v, bool abs) { return abs ? v : v - row; };
+        const auto c = [&](int32_t v, bool abs) { return abs ? v : v - col; };
+        if (const auto* a = dynamic_cast<const TArea3dToken*>(ref)) {
+            tokens.ReplaceToken(i, MakeToken<TArea3dNToken>(a->Id, a->ExternSheet, r(a->Row1, a->Row1Abs), c(a->Col1, a->Col1Abs),
+                                                            a->Row1Abs, a->Col1Abs, r(a->Row2, a->Row2Abs),
+                                                            c(a->Col2, a->Col2Abs), a->Row2Abs, a->Col2Abs, Grid));
+        } else if (const auto* a2 = dynamic_cast<const TAreaToken*>(ref)) {
+            if (a2->Row1Abs && a2->Col1Abs && a2->Row2Abs && a2->Col2Abs)
+                continue;
+            tokens.ReplaceToken(i, MakeToken<TAreaNToken>(a2->Id + ToN, r(a2->Row1, a2->Row1Abs), c(a2->Col1, a2->Col1Abs),
+                                                          a2->Row1Abs, a2->Col1Abs, r(a2->Row2, a2->Row2Abs),
+                                                          c(a2->Col2, a2->Col2Abs), a2->Row2Abs, a2->Col2Abs, Grid));
+        } else if (const auto* r3 = dynamic_cast<const TRef3dToken*>(ref)) {
+            tokens.ReplaceToken(i, MakeToken<TRef3dNToken>(r3->Id, r3->ExternSheet, r(r3->Row, r3->RowAbs),
+                                                           c(r3->Col, r3->ColAbs), r3->RowAbs, r3->ColAbs, Grid));
+        } else if (const auto* r2 = dynamic_cast<const TRefToken*>(ref)) {
+            if (r2->RowAbs && r2->ColAbs)
+                continue;
+            tokens.ReplaceToken(i, MakeToken<TRefNToken>(r2->Id + ToN, r(r2->Row, r2->RowAbs), c(r2->Col, r2->ColAbs),
+                                                         r2->RowAbs, r2->ColAbs, Grid));
+        }
+    }
+}
+
+bool Reaches(const TParsedTokenList& tokens, const TArrangeScope& scope)
+{
+    for (int32_t i = 0; i < tokens.Count(); ++i) {
+        const auto* ref = dynamic_cast<const TBaseRefToken*>(tokens.GetToken(i));
+        if (!ref)
+            continue;
+        const int32_t externSheet = ref->GetExternSheet();
+        if (externSheet < 0 ? scope.OnEditedSheet : scope.IsEditedExternSheet && scope.IsEditedExternSheet(externSheet))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+std::shared_ptr<const TDvTokenFormula> TDvTokenFormula::Arranged(int32_t baseRow, int32_t baseCol, int32_t row,
+                                                                 int32_t col, int32_t newRow, int32_t newCol,
+                                                                 const TRangeEdit* edit,
+                                                                 const TArrangeScope& scope) const
+{
+    if (!Reaches(*tokens_, scope))
+        return nullptr;
+    std::unique_ptr<TParsedTokenList> tokens = tokens_->Clone();
+    OffsetRelativeReferences(*tokens, row - baseRow, col - baseCol);
+    MakePlainAt(*tokens, row, col);
+    if (edit)
+        ArrangeTokens(*tokens, *edit, scope);
+    MakeRelativeTo(*tokens, newRow, newCol);
+    return std::make_shared<TDvTokenFormula>(std::move(tokens), cache_, std::vector<uint8_t>{}, book_);
+}
 
 TDvTokenFormula::TDvTokenFormula(std::unique_ptr<TParsedTokenList> tokens, std::shared_ptr<TFunctionCache> cache,
                                  std::vector<uint8_t> bytes, std::shared_ptr<TFormulaBook> book)

@@ -10,6 +10,7 @@
 #include "formulas/FormulaBook.h"
 #include "formulas/ParsedTokenList.h"
 #include "model/DataValidation.h"
+#include "model/RangeEdit.h"
 
 namespace zv {
 
@@ -29,6 +30,17 @@ public:
 
     const TParsedTokenList& Tokens() const { return *tokens_; }
     const TFormulaBook* Book() const { return book_.get(); }
+
+    // The formula after a range edit (nil: none), its references following
+    // as those of a cell formula at (row, col) do, that cell going to
+    // (newRow, newCol) (0-based). The plain references of a formula read
+    // from a file are written for the base cell; the result holds offsets
+    // from the cell, as a formula parsed from text does. Nil when the
+    // formula holds no reference the edit reaches. A reference this system
+    // cannot read: ETokenException, as for cell formulas.
+    std::shared_ptr<const TDvTokenFormula> Arranged(int32_t baseRow, int32_t baseCol, int32_t row, int32_t col,
+                                                    int32_t newRow, int32_t newCol, const TRangeEdit* edit,
+                                                    const TArrangeScope& scope) const;
 
 private:
     std::shared_ptr<TFunctionCache> cache_;

@@ -194,10 +194,16 @@ bool DvStartAddress(const std::vector<TXlsCellRange>& ranges, int32_t& row, int3
 
 TDvParseContext DvParseContextFor(const TWorkbook& workbook, const TSheet& sheet)
 {
-    TDvParseContext context;
-    context.Book = std::make_shared<TFormulaBook>();
+    auto book = std::make_shared<TFormulaBook>();
     for (int32_t i = 0; i < workbook.Globals->SheetCount(); ++i)
-        context.Book->AddSheet(workbook.Globals->GetSheetName(i));
+        book->AddSheet(workbook.Globals->GetSheetName(i));
+    return DvParseContextFor(std::move(book), workbook, sheet);
+}
+
+TDvParseContext DvParseContextFor(std::shared_ptr<TFormulaBook> book, const TWorkbook& workbook, const TSheet& sheet)
+{
+    TDvParseContext context;
+    context.Book = std::move(book);
     for (int32_t i = 0; workbook.Sheets && i < workbook.Sheets->Count(); ++i)
         if (workbook.Sheets->GetSheet(i) == &sheet)
             context.SheetIndex = i + 1;

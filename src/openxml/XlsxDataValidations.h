@@ -33,6 +33,9 @@ bool DvStartAddress(const std::vector<TXlsCellRange>& ranges, int32_t& row, int3
 
 // A book with the workbook's sheet names, for the formulas of the sheet.
 TDvParseContext DvParseContextFor(const TWorkbook& workbook, const TSheet& sheet);
+// The workbook's own book (its names, sheets and links), for the formulas
+// of the sheet: their references follow later edits of the workbook.
+TDvParseContext DvParseContextFor(std::shared_ptr<TFormulaBook> book, const TWorkbook& workbook, const TSheet& sheet);
 
 // The reader stands on a dataValidations start tag and ends after the
 // element; context gives the book and sheet formulas are parsed against.

@@ -1194,14 +1194,19 @@ void TXlsxRecordLoader::ReadWorksheetElement(TWorkbook& workbook, TSheet& sheet)
             TXlsxConditionalFormatReader(reader_, workbook, [this] { return ReadDxf(); })
                 .ReadSheetExtLst(sheet, [this, &workbook, &sheet] {
                     if (reader_.GetLocalName() == u"ext" &&
-                        StrEquals(reader_.GetAttribute(u"uri"), DvExtensionUri, scOrdinalIgnoreCase))
-                        ReadXlsxDvExtension(reader_, sheet, DvParseContextFor(workbook, sheet));
-                    else
+                        StrEquals(reader_.GetAttribute(u"uri"), DvExtensionUri, scOrdinalIgnoreCase)) {
+                        FormulaBook(workbook);
+                        ReadXlsxDvExtension(reader_, sheet, DvParseContextFor(formulaBook_, workbook, sheet));
+                    } else {
                         ReadOtherSheetExtension(reader_, sheet);
+                    }
                 });
             break;
         case xn::dataValidations:
-            ReadXlsxDataValidations(reader_, sheet, DvParseContextFor(workbook, sheet), false);
+            // The workbook's own book: the rules' names and sheets are
+            // the workbook's, and follow its later edits.
+            FormulaBook(workbook);
+            ReadXlsxDataValidations(reader_, sheet, DvParseContextFor(formulaBook_, workbook, sheet), false);
             break;
         case xn::tableParts:
             TXlsxTableReader(reader_, workbook, FormulaBook(workbook), TableReferences())

@@ -9,6 +9,7 @@
 #include "core/ZuraVezException.h"
 #include "drawing/sheetdrawing/DrawingEditing.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
+#include "formulas/DvFormulas.h"
 #include "formulas/FormulaBook.h"
 #include "formulas/ParsedTokenList.h"
 #include "formulas/TokenArranger.h"
@@ -16,6 +17,7 @@
 #include "model/RangeEditRects.h"
 #include "model/RangeValuesList.h"
 #include "model/Sheet.h"
+#include "model/SheetList.h"
 #include "model/Workbook.h"
 #include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsCharts.h"
@@ -75,6 +77,71 @@ void ArrangeValidations(TDataValidationList& list, const TRangeEdit& edit)
             ranges.Add(r);
     }
     list.RemoveEmpty();
+}
+
+// A cell (0-based) of the entry that the edit keeps, and where it goes:
+// the base cell its formulas are written for when it stays, else a corner
+// of a range. False when the edit takes every cell of the entry.
+bool KeptCell(const TDataValidation& entry, const TRangeEdit& edit, int32_t& row, int32_t& col, TExcelRange& moved)
+{
+    std::vector<std::pair<int32_t, int32_t>> cells;
+    if (entry.Ranges.GetTopLeft(row, col))
+        cells.emplace_back(row, col);
+    for (int32_t i = 0; i < entry.Ranges.Count(); ++i) {
+        const TExcelRange& r = entry.Ranges.GetItem(i);
+        for (const int32_t cellRow : {r.FirstRow, r.LastRow})
+            for (const int32_t cellCol : {r.FirstCol, r.LastCol})
+                cells.emplace_back(cellRow, cellCol);
+    }
+    for (const auto& [cellRow, cellCol] : cells) {
+        moved = TExcelRange(cellRow, cellRow, cellCol, cellCol);
+        if (ArrangeRect(moved, edit)) {
+            row = cellRow;
+            col = cellCol;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The validations' formulas follow the edit as a cell formula at a kept
+// cell of each entry would. On another sheet than the edited one only
+// their 3D references to it move.
+void ArrangeValidationFormulas(TDataValidationList& list, const TRangeEdit& edit, const TArrangeScope& scope)
+{
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        TDataValidation& entry = list.GetItem(i);
+        int32_t baseRow = 0, baseCol = 0;
+        entry.Ranges.GetTopLeft(baseRow, baseCol);
+        int32_t row = baseRow, col = baseCol;
+        TExcelRange moved(baseRow, baseRow, baseCol, baseCol);
+        if (scope.OnEditedSheet && !KeptCell(entry, edit, row, col, moved))
+            continue;
+        for (std::shared_ptr<const TDvFormula>* formula : {&entry.Formula1, &entry.Formula2}) {
+            const auto* tokens = dynamic_cast<const TDvTokenFormula*>(formula->get());
+            if (!tokens)
+                continue;
+            try {
+                if (auto arranged = tokens->Arranged(baseRow, baseCol, row, col, moved.FirstRow, moved.FirstCol, &edit, scope))
+                    *formula = std::move(arranged);
+            } catch (const ETokenException&) {
+                // A rule whose references this system cannot read stays as it is.
+            }
+        }
+    }
+}
+
+// The entry's formulas hold offsets from each cell for their relative
+// references, not references written for its base cell.
+void MakeFormulasRelative(TDataValidation& entry)
+{
+    int32_t row = 0, col = 0;
+    entry.Ranges.GetTopLeft(row, col);
+    const TArrangeScope every{true, [](int32_t) { return true; }};
+    for (std::shared_ptr<const TDvFormula>* formula : {&entry.Formula1, &entry.Formula2})
+        if (const auto* tokens = dynamic_cast<const TDvTokenFormula*>(formula->get()))
+            if (auto relative = tokens->Arranged(row, col, row, col, row, col, nullptr, every))
+                *formula = std::move(relative);
 }
 
 // The format with new ranges; without any it goes.
@@ -353,6 +420,10 @@ void TSheetRangeEditor::Follow(const TRangeEdit& edit)
     ArrangeOtherSheetsFormulas(xls_, sheetIndex_, edit);
     ArrangeOtherSheetsObjectLinks(xls_, edit);
     ArrangeChartLinks(xls_, sheetIndex_, edit);
+    const TSheetList& sheets = *xls_.Workbook().Sheets;
+    for (int32_t i = 0; i < sheets.Count(); ++i)
+        if (TDataValidationList* list = sheets.GetSheet(i)->DataValidations.get(); list && i != sheetIndex_ - 1)
+            ArrangeValidationFormulas(*list, edit, TArrangeScope{false, ownExternSheet_});
     TMiscRecordList* notes = sheet_.Notes.get();
     commentSteps_.push_back([edit, notes](std::vector<TSheetComment>& all) {
         ArrangeComments(all, edit);
@@ -364,8 +435,10 @@ void TSheetRangeEditor::FollowRects(const TRangeEdit& edit)
 {
     if (sheet_.HyperLinks)
         ArrangeLinks(*sheet_.HyperLinks, edit);
-    if (sheet_.DataValidations)
+    if (sheet_.DataValidations) {
+        ArrangeValidationFormulas(*sheet_.DataValidations, edit, TArrangeScope{true, ownExternSheet_});
         ArrangeValidations(*sheet_.DataValidations, edit);
+    }
     if (sheet_.ConditionalFormats)
         ArrangeConditionalFormats(*sheet_.ConditionalFormats, edit);
 }
@@ -449,6 +522,10 @@ void TSheetRangeEditor::CopyRects(const TCellRect& source, int32_t destRow, int3
             links->Add(std::move(copy));
     }
     if (TDataValidationList* list = sheet_.DataValidations.get()) {
+        // Copied pieces join their entry: its formulas read as offsets from
+        // each cell first, as a copied cell formula's relative references do.
+        for (int32_t i = 0; i < list->Count(); ++i)
+            MakeFormulasRelative(list->GetItem(i));
         std::vector<std::vector<TExcelRange>> pieces(static_cast<size_t>(list->Count()));
         for (int32_t i = 0; i < list->Count(); ++i)
             for (int32_t j = 0; j < list->GetItem(i).Ranges.Count(); ++j)
