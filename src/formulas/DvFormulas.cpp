@@ -143,6 +143,48 @@ std::shared_ptr<const TDvTokenFormula> TDvTokenFormula::Arranged(int32_t baseRow
     return std::make_shared<TDvTokenFormula>(std::move(tokens), cache_, std::vector<uint8_t>{}, book_);
 }
 
+std::shared_ptr<const TDvTokenFormula>
+TDvTokenFormula::WithExternSheets(const std::function<int32_t(int32_t)>& map) const
+{
+    bool changes = false;
+    for (int32_t i = 0; i < tokens_->Count() && !changes; ++i)
+        if (const int32_t externSheet = tokens_->GetToken(i)->GetExternSheet(); externSheet >= 0)
+            changes = map(externSheet) != externSheet;
+    if (!changes)
+        return nullptr;
+    std::unique_ptr<TParsedTokenList> tokens = tokens_->Clone();
+    ArrangeCopySheet(*tokens, map);
+    return std::make_shared<TDvTokenFormula>(std::move(tokens), cache_, std::vector<uint8_t>{}, book_);
+}
+
+std::shared_ptr<const TDvTokenFormula> TDvTokenFormula::WithoutName(int32_t name) const
+{
+    std::unique_ptr<TParsedTokenList> tokens;
+    for (int32_t i = 0; i < tokens_->Count(); ++i) {
+        const auto* token = dynamic_cast<const TNameToken*>(tokens_->GetToken(i));
+        if (!token || BaseTokenId(token->GetId()) != ptg::Name || token->NameIndex - 1 != name)
+            continue;
+        if (!tokens)
+            tokens = tokens_->Clone();
+        tokens->ReplaceToken(i, MakeToken<TErrDataToken>(static_cast<int32_t>(TZvFormulaErrorValue::ErrRef)));
+    }
+    if (!tokens)
+        return nullptr;
+    return std::make_shared<TDvTokenFormula>(std::move(tokens), cache_, std::vector<uint8_t>{}, book_);
+}
+
+void ForEachDvFormula(TDataValidationList& list,
+                      const std::function<std::shared_ptr<const TDvTokenFormula>(const TDvTokenFormula&)>& change)
+{
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        TDataValidation& entry = list.GetItem(i);
+        for (std::shared_ptr<const TDvFormula>* formula : {&entry.Formula1, &entry.Formula2})
+            if (const auto* tokens = dynamic_cast<const TDvTokenFormula*>(formula->get()))
+                if (auto changed = change(*tokens))
+                    *formula = std::move(changed);
+    }
+}
+
 TDvTokenFormula::TDvTokenFormula(std::unique_ptr<TParsedTokenList> tokens, std::shared_ptr<TFunctionCache> cache,
                                  std::vector<uint8_t> bytes, std::shared_ptr<TFormulaBook> book)
     : cache_(std::move(cache)), tokens_(std::move(tokens)), bytes_(std::move(bytes)), book_(std::move(book))

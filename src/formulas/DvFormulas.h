@@ -3,6 +3,7 @@
 // parsed from text, their text for the workbook interface, and the building
 // of a validation from the texts of a TDataValidationInfo.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,10 @@ public:
     std::shared_ptr<const TDvTokenFormula> Arranged(int32_t baseRow, int32_t baseCol, int32_t row, int32_t col,
                                                     int32_t newRow, int32_t newCol, const TRangeEdit* edit,
                                                     const TArrangeScope& scope) const;
+    // Each extern sheet replaced as map gives it (nil: none changes).
+    std::shared_ptr<const TDvTokenFormula> WithExternSheets(const std::function<int32_t(int32_t)>& map) const;
+    // The name (0-based position) as #REF! (nil: the formula does not use it).
+    std::shared_ptr<const TDvTokenFormula> WithoutName(int32_t name) const;
 
 private:
     std::shared_ptr<TFunctionCache> cache_;
@@ -56,6 +61,11 @@ std::u16string DvFormulaText(const TDvFormula& formula, int32_t baseRow, int32_t
                              const IFormulaGlobals* globals);
 // The info of an entry, formula texts relative to the top-left of its ranges.
 TDataValidationInfo DataValidationInfo(const TDataValidation& entry, const IFormulaGlobals* globals);
+
+// Every formula of the list's rules replaced by what change gives for it
+// (nil: it stays).
+void ForEachDvFormula(TDataValidationList& list,
+                      const std::function<std::shared_ptr<const TDvTokenFormula>(const TDvTokenFormula&)>& change);
 
 // What text formulas are parsed against.
 struct TDvParseContext {

@@ -3,11 +3,14 @@
 #include "core/DefinedNameSyntax.h"
 #include "core/StringComparer.h"
 #include "core/ZuraVezException.h"
+#include "formulas/DvFormulas.h"
 #include "formulas/FormulaBook.h"
 #include "formulas/FormulaParser.h"
 #include "formulas/FormulaToText.h"
 #include "formulas/NamedRangeTokens.h"
 #include "formulas/ParsedTokenList.h"
+#include "model/Sheet.h"
+#include "model/SheetList.h"
 #include "model/Workbook.h"
 #include "model/WorkbookGlobals.h"
 #include "workbook/XlsFile.h"
@@ -149,7 +152,12 @@ void TXlsFile::DeleteNamedRange(int32_t index)
     TFormulaBook& book = EditableFormulaBook();
     CheckRange(index, 1, GetNamedRangeCount(), TParameterKind::NamedRangeIndex);
     Touch();
-    book.DeleteName(book.DefinedNamePosition(index - 1));
+    const int32_t position = book.DefinedNamePosition(index - 1);
+    book.DeleteName(position);
+    // Validation rules that named it read #REF! in its place.
+    for (int32_t i = 0; i < workbook_->Sheets->Count(); ++i)
+        if (TDataValidationList* list = workbook_->Sheets->GetSheet(i)->DataValidations.get())
+            ForEachDvFormula(*list, [position](const TDvTokenFormula& f) { return f.WithoutName(position); });
 }
 
 int32_t TXlsFile::RemoveNamesWithExternalRefs()

@@ -148,6 +148,8 @@ void TXlsFile::ArrangeSheetCopy(int32_t sourceSheet, int32_t destSheet)
     TSheet& copy = SheetAt(destSheet);
     if (copy.Cells)
         ArrangeCellFormulas(*copy.Cells, map);
+    if (copy.DataValidations)
+        ForEachDvFormula(*copy.DataValidations, [&map](const TDvTokenFormula& f) { return f.WithExternSheets(map); });
     // The source's own names, and the workbook's names of the source sheet
     // alone, become names of the copy.
     const std::vector<TFormulaBook::TName> names = book.Names();

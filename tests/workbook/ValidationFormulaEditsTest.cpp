@@ -131,5 +131,41 @@ TEST(ValidationFormulaEdits, CopiedRulesReadFromTheirOwnCells)
     EXPECT_EQ(file.GetDataValidationInfo(1).FirstFormula, u"C5");
 }
 
+TEST(ValidationFormulaEdits, SheetCopiesDeletedSheetsAndDeletedNames)
+{
+    TXlsFile file;
+    file.NewFile(3);
+    file.AddNamedRange({u"Limit", 0, 0, u"", u"Sheet3!$A$1"});
+    for (const auto& [row, rule] : {std::pair<int32_t, std::u16string>{3, u"=Sheet1!$A$1>C1"},
+                                    std::pair<int32_t, std::u16string>{6, u"=AND(Sheet3!B1>0,Limit>0)"}}) {
+        file.AddDataValidation(R(row, 3, row + 1, 3), Custom(rule));
+        file.SetCellFormula(row, 3, rule, -1);
+    }
+    // The copy's rule names the copy where it named the sheet copied.
+    file.InsertAndCopySheets(1, 2, 1);
+    file.SetActiveSheetIndex(2);
+    ASSERT_EQ(file.GetDataValidationCount(), 2);
+    EXPECT_NE(file.GetDataValidationInfo(1).FirstFormula, u"Sheet1!$A$1>C1");
+    ExpectSameAsCell(file, 1);
+    ExpectSameAsCell(file, 2);
+    file.SetActiveSheetIndex(1);
+    EXPECT_EQ(file.GetDataValidationInfo(1).FirstFormula, u"Sheet1!$A$1>C1");
+
+    // The sheet a rule reads goes: the rule reads #REF! as the cell does.
+    file.SetActiveSheetIndex(4);
+    file.DeleteSheets(1);
+    file.SetActiveSheetIndex(1);
+    ExpectSameAsCell(file, 2);
+    EXPECT_NE(file.GetDataValidationInfo(2).FirstFormula.find(u"#REF!"), std::u16string::npos);
+
+    // The name goes: the rules that named it read #REF! in its place.
+    file.DeleteNamedRange(1);
+    for (int32_t sheet : {1, 2}) {
+        file.SetActiveSheetIndex(sheet);
+        EXPECT_TRUE(file.GetDataValidationInfo(2).FirstFormula.ends_with(u",#REF!>0)"))
+            << Utf16ToUtf8(file.GetDataValidationInfo(2).FirstFormula);
+    }
+}
+
 } // namespace
 } // namespace zv

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "core/ZuraVezException.h"
+#include "model/Sheet.h"
+#include "model/SheetList.h"
+#include "model/Workbook.h"
 #include "workbook/XlsFile.h"
 
 using namespace zv;
@@ -129,6 +132,63 @@ TEST(XlsFileValidations, AFailingRuleLeavesTheOldOnes)
     EXPECT_EQ(ZvErrOf([&] { file.GetDataValidationInfo(3); }), 5);
     file.ClearDataValidationRange(TXlsCellRange::Create(1, 1, 10, 10));
     EXPECT_EQ(file.GetDataValidationCount(), 0);
+}
+
+TEST(XlsFileHyperlinks, SetHyperlinkAtReplacesTheValueOnly)
+{
+    TXlsFile file;
+    file.NewFile(1);
+    file.AddHyperlink(TXlsCellRange::Create(2, 2, 3, 3), Url(u"http://a"));
+    file.AddHyperlink(TXlsCellRange::Create(5, 1, 5, 1), Url(u"http://b"));
+    THyperLink place;
+    place.LinkType = THyperLinkType::CurrentWorkbook;
+    place.Description = u"Go";
+    place.TargetFrame = u"_blank";
+    place.TextMark = u"Sheet1!A1";
+    place.Hint = u"tip";
+    file.SetHyperlinkAt(1, place);
+    EXPECT_EQ(file.GetHyperlinkAt(1), place);
+    EXPECT_EQ(file.GetHyperlinkRange(1), TXlsCellRange::Create(2, 2, 3, 3));
+    EXPECT_EQ(file.GetHyperlinkAt(2).Text, u"http://b");
+    // A value without a screen tip drops the one the link had.
+    file.SetHyperlinkAt(1, Url(u"http://c"));
+    EXPECT_EQ(file.GetHyperlinkAt(1), Url(u"http://c"));
+
+    EXPECT_EQ(ZvErrOf([&] { file.SetHyperlinkAt(3, place); }), 5);
+    EXPECT_EQ(ZvErrOf([&] { file.SetHyperlinkAt(0, place); }), 5);
+    TXlsFile empty;
+    empty.NewFile(1);
+    EXPECT_EQ(ZvErrOf([&] { empty.SetHyperlinkAt(1, place); }), 6);
+    TXlsFile closed;
+    EXPECT_EQ(ZvErrOf([&] { closed.SetHyperlinkAt(1, place); }), 2);
+}
+
+TEST(XlsFileValidations, ClearDataValidationsEmptiesTheSheetOnly)
+{
+    TXlsFile file;
+    file.NewFile(2);
+    file.SetActiveSheetIndex(2);
+    file.AddDataValidation(TXlsCellRange::Create(1, 1, 1, 1), Whole(u"=1", u"=10"));
+    file.SetActiveSheetIndex(1);
+    file.AddDataValidation(TXlsCellRange::Create(1, 2, 5, 2), Whole(u"=1", u"=10"));
+    file.AddDataValidation(TXlsCellRange::Create(1, 4, 5, 4), Whole(u"=2", u"=10"));
+    const TDataValidationList& list = *file.Workbook().Sheets->GetSheet(0)->DataValidations;
+    ASSERT_TRUE(list.HasDval());
+    file.ClearDataValidations();
+    EXPECT_EQ(file.GetDataValidationCount(), 0);
+    EXPECT_FALSE(list.HasDval());
+    TXlsCellRange at;
+    EXPECT_EQ(file.GetDataValidation(2, 2, at), TDataValidationInfo::CreateDefault());
+    EXPECT_EQ(ZvErrOf([&] { file.GetDataValidationInfo(1); }), 6);
+    file.SetActiveSheetIndex(2);
+    EXPECT_EQ(file.GetDataValidationCount(), 1);
+    // Clearing an empty list does nothing; a rule can be added again.
+    file.SetActiveSheetIndex(1);
+    file.ClearDataValidations();
+    file.AddDataValidation(TXlsCellRange::Create(1, 1, 1, 1), Whole(u"=1", u"=10"));
+    EXPECT_EQ(file.GetDataValidationCount(), 1);
+    TXlsFile closed;
+    EXPECT_EQ(ZvErrOf([&] { closed.ClearDataValidations(); }), 2);
 }
 
 } // namespace
