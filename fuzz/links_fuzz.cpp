@@ -1,6 +1,7 @@
 // Hyperlink and data-validation record bodies: the first byte picks the
 // reader (HLINK, HLINKTOOLTIP or DV), the rest is the body. A DV that reads
-// is written back and read again; a link gives its value.
+// is written back and read again, and checks the cells of a small sheet; a
+// link gives its value.
 #include "FuzzSupport.h"
 
 #include "biff/DataValidationRecords.h"
@@ -8,7 +9,11 @@
 #include "formulas/FormulaRecord.h"
 #include "formulas/FunctionCache.h"
 #include "model/HyperLinks.h"
+#include "model/Sheet.h"
+#include "model/SheetList.h"
+#include "model/Workbook.h"
 #include "platform/FormatSettings.h"
+#include "workbook/XlsFile.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -40,6 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (const zv::TDvRecordBytes& record : zv::SaveDvRecords(list))
                 if (record.Id == 0x01BE)
                     zv::ReadDvRecord(record.Body, context);
+            zv::TXlsFile xls;
+            xls.NewFile(1);
+            xls.SetCellValue(1, 1, zv::TCellValue::FromNumber(3.5), -1);
+            xls.SetCellValue(2, 2, zv::TCellValue::FromString(u"b"), -1);
+            xls.SetCellValue(40, 30, zv::TCellValue::FromBoolean(true), -1);
+            xls.Workbook().Sheets->GetSheet(0)->DataValidations->Add(zv::ReadDvRecord(body, context));
+            xls.FindInvalidCellsInWorkbook(64);
+            xls.CheckDataValidation(2, 2, zv::TCellValue::FromNumber(7), true);
             break;
         }
         }

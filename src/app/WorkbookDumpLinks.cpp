@@ -63,6 +63,10 @@ void DumpValidations(zv::TExcelFile& wb, int32_t, std::string& out)
                                     << ListText(info.FirstFormula) << info.SecondFormula << info.ErrorTitle
                                     << info.ErrorMessage << info.InputTitle << info.InputMessage;
     }
+    // The stored cells that break a rule, a bounded number of them.
+    constexpr int32_t MaxInvalidCells = 1000;
+    for (const zv::TCellAddress& cell : xls->FindInvalidCellsInSheet(xls->GetActiveSheetIndex(), MaxInvalidCells))
+        TDumpLine(out, "dvinvalid", name) << zv::TCellAddress::Create(cell.Row(), cell.Col()).GetCellRef();
 }
 
 } // namespace vf

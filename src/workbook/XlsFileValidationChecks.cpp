@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/CellAddress.h"
+#include "core/NumberConversions.h"
 #include "core/StrUtils.h"
 #include "core/ZuraVezException.h"
 #include "formulas/DvFormulas.h"
@@ -147,6 +148,33 @@ std::vector<std::u16string> ListItems(const std::u16string& text)
             return items;
         at = end + 1;
     }
+}
+
+// A list item as typing it gives a number: "1,200", "$200", "15%".
+std::optional<double> ItemNumber(std::u16string_view item)
+{
+    std::u16string text;
+    for (char16_t c : item)
+        if (c != u',' && c != u' ' && c != u'$' && c != u'\u20AC' && c != u'\u00A3' && c != u'\u00A5')
+            text.push_back(c);
+    const bool percent = !text.empty() && text.back() == u'%';
+    if (percent)
+        text.pop_back();
+    const std::optional<double> value = TryParseDouble(text, SettingsOfKind(SettingsKindInvariant));
+    if (!value)
+        return std::nullopt;
+    return percent ? *value / 100 : *value;
+}
+
+// Whether the value is one of the items: its text, or for a number the
+// number an item reads as.
+bool InItems(const std::vector<std::u16string>& items, const TCellValue& value)
+{
+    const std::u16string text = TextOf(value);
+    const std::optional<double> number = NumberOf(value);
+    return std::any_of(items.begin(), items.end(), [&](const std::u16string& item) {
+        return item == text || (number && ItemNumber(item) == number);
+    });
 }
 
 } // namespace
@@ -318,9 +346,7 @@ private:
                 return !SameValue(first.Constant, value);
             if (!first.Constant.IsString())
                 return true;
-            const std::u16string text = TextOf(value);
-            const std::vector<std::u16string> items = ListItems(first.Constant.ToStringValue());
-            return std::find(items.begin(), items.end(), text) == items.end();
+            return !InItems(ListItems(first.Constant.ToStringValue()), value);
         }
         if (value.IsEmpty())
             return true;

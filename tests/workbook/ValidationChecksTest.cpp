@@ -4,7 +4,14 @@
 // formulas need calculating passing untested.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "TestData.h"
 #include "core/ZuraVezException.h"
+#include "platform/Utf.h"
 #include "workbook/XlsFile.h"
 
 using namespace zv;
@@ -228,6 +235,87 @@ TEST(ValidationChecks, ListsFromNames)
     // The name gone, nothing is in the list.
     file.DeleteNamedRange(1);
     EXPECT_EQ(file.CheckDataValidation(1, 1, Text(u"red"), false), 1);
+}
+
+// The stored cells that break their validation, by workbook, from
+// validation/invalid.tsv (made by expected_invalid.py with xlrd and openpyxl).
+std::map<std::string, std::set<std::string>> ExpectedInvalid()
+{
+    std::map<std::string, std::set<std::string>> expected;
+    std::ifstream in(zvtest::TestData("validation/invalid.tsv"));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        std::string book, sheet, cell;
+        std::getline(fields, book, '\t');
+        std::getline(fields, sheet, '\t');
+        std::getline(fields, cell, '\t');
+        expected[book].insert(sheet + "!" + cell);
+    }
+    return expected;
+}
+
+TEST(ValidationChecks, CorpusWorkbooksAgreeWithTheIndependentReaders)
+{
+    const std::map<std::string, std::set<std::string>> expected = ExpectedInvalid();
+    ASSERT_FALSE(expected.empty());
+    for (const char* book : {"biff8/poi__47847.xls", "biff8/poi__44593.xls", "biff8/poi__StringContinueRecords.xls",
+                             "xlsx/phpss__double_attr_drawing.xlsx", "xlsx/poi__ConditionalFormattingSamples.xlsx",
+                             "xlsx/edr__Test_LotsOfSheets.xlsx"}) {
+        SCOPED_TRACE(book);
+        TXlsFile file;
+        file.Open(Utf8ToUtf16(zvtest::TestData(book)));
+        std::set<std::string> found;
+        for (const std::u16string& ref : Refs(file.FindInvalidCellsInWorkbook(0)))
+            found.insert(Utf16ToUtf8(ref));
+        const auto it = expected.find(book);
+        EXPECT_EQ(found, it == expected.end() ? std::set<std::string>{} : it->second);
+        if (it != expected.end())
+            EXPECT_EQ(file.FindInvalidCellsInWorkbook(5).size(), 5u);
+    }
+}
+
+TEST(ValidationChecks, CorpusRulesJudgeNewValues)
+{
+    struct TCase {
+        const char* Book;
+        const char16_t* Sheet;
+        const char* Cell;
+        TCellValue Value;
+        bool Fails;
+    };
+    const TCase cases[] = {
+        // Literal lists; "$200" reads as the number typed.
+        {"xlsx/poi__ConditionalFormattingSamples.xlsx", u"Products2", "G2", Text(u"Dairy"), false},
+        {"xlsx/poi__ConditionalFormattingSamples.xlsx", u"Products2", "G2", Text(u"Rice"), true},
+        {"xlsx/poi__ConditionalFormattingSamples.xlsx", u"Products2", "G5", Num(300), false},
+        {"xlsx/poi__ConditionalFormattingSamples.xlsx", u"Products2", "G5", Num(250), true},
+        {"xlsx/poi__ConditionalFormattingSamples.xlsx", u"Home", "B9", Num(0), false},
+        {"xlsx/poi__ConditionalFormattingSamples.xlsx", u"Home", "B9", Num(1), true},
+        // A list from a range of the sheet, compared ignoring case.
+        {"xlsx/edr__Test_LotsOfSheets.xlsx", u"$E M-(1)", "B25", Text(u"wp.3"), false},
+        {"xlsx/edr__Test_LotsOfSheets.xlsx", u"$E M-(1)", "B25", Text(u"WP.99"), true},
+        // Lists from names of another sheet, and a literal one of the file.
+        {"biff8/poi__47847.xls", u"Input_File", "N229", Text(u"AXATFMFIbuy"), false},
+        {"biff8/poi__47847.xls", u"Input_File", "R2", Text(u"Blank"), false},
+        {"biff8/poi__47847.xls", u"Input_File", "R2", Text(u"blank"), true},
+        // A date from TODAY() needs the calculator: anything passes.
+        {"biff8/poi__StringContinueRecords.xls", u"", "B3", Text(u"no date"), false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Book) + " " + c.Cell);
+        TXlsFile file;
+        file.Open(Utf8ToUtf16(zvtest::TestData(c.Book)));
+        if (*c.Sheet)
+            file.SetActiveSheetByName(c.Sheet);
+        else
+            file.SetActiveSheetIndex(1);
+        const TCellAddress at = TCellAddress::CreateFromText(Utf8ToUtf16(c.Cell));
+        const int32_t index = file.CheckDataValidation(at.Row(), at.Col(), c.Value, false);
+        EXPECT_EQ(index > 0, c.Fails);
+    }
 }
 
 } // namespace
