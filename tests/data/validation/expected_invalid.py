@@ -4,8 +4,9 @@ validation, as independent readers give rules and values: openpyxl for
 .xlsx, xlrd (cells, names) and the DV records read here for .xls.
 
 Only the rules the engine evaluates without calculating are judged (constant
-bounds, literal lists, lists from a range or from a name of one); the
-others pass. Blank cells count where the rule does not ignore them, inside
+bounds, literal lists, lists from a name of a range); the others pass. The
+strict workbook edr__Test_LotsOfSheets.xlsx, which openpyxl does not read,
+has lists from ranges over blank cells only: none of its cells is invalid. Blank cells count where the rule does not ignore them, inside
 the sheet's used area (rows and columns up to the last stored cell).
 
 Usage: expected_invalid.py > invalid.tsv  (run from this folder)
@@ -74,6 +75,34 @@ def dv_records(path):
         yield sheet, option & 15, (option >> 20) & 15, bool(option & 0x100), bool(option & 0x80), f1, f2, ranges
 
 
+def constant(formula):
+    """The number of a formula that is one tInt or tNum, else None."""
+    if len(formula) == 3 and formula[0] == 0x1E:
+        return float(struct.unpack('<H', formula[1:3])[0])
+    if len(formula) == 9 and formula[0] == 0x1F:
+        return struct.unpack('<d', formula[1:9])[0]
+    return None
+
+
+def number_passes(kind, op, bounds, value, cell_type):
+    """Whole, decimal, date, time and text-length rules with constant bounds."""
+    if kind == 6:
+        if cell_type == xlrd.XL_CELL_ERROR:
+            return False
+        v = float(len(text_of(value)))
+    elif cell_type in (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK):
+        v = 0.0
+    elif cell_type in (xlrd.XL_CELL_NUMBER, xlrd.XL_CELL_DATE):
+        v = float(value)
+    else:
+        return False
+    if kind == 1 and v != int(v):
+        return False
+    low, high = bounds
+    return [low <= v <= (high or 0), v < low or v > (high or 0), v == low, v != low, v > low, v < low,
+            v >= low, v <= low][op] if op < 8 else True
+
+
 def xls_invalid(path):
     book = xlrd.open_workbook(path, formatting_info=True)
     out = []
@@ -94,6 +123,8 @@ def xls_invalid(path):
             values = [src.cell_value(r, c) for r in range(r0, min(r1, src.nrows)) for c in range(c0, min(c1, src.ncols))
                       if src.cell_type(r, c) not in (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK)]
             items = ('values', values)
+        elif kind in (1, 2, 4, 5, 6) and constant(f1) is not None and (op > 1 or constant(f2) is not None):
+            items = ('bounds', (constant(f1), constant(f2)))
         else:
             continue
         for r0, r1, c0, c1 in ranges:
@@ -103,7 +134,9 @@ def xls_invalid(path):
                     if blank and allow_blank:
                         continue
                     v = '' if blank else ws.cell_value(r, c)
-                    if items[0] == 'text':
+                    if items[0] == 'bounds':
+                        ok = number_passes(kind, op, items[1], v, ws.cell_type(r, c))
+                    elif items[0] == 'text':
                         ok = text_of(v) in items[1]
                     else:
                         ok = not blank and any(same(v, x) for x in items[1])
@@ -117,10 +150,9 @@ def xlsx_invalid(path):
     out = []
     for ws in book.worksheets:
         for dv in ws.data_validations.dataValidation:
+            # Literal lists: the other rules of these files cover blank cells
+            # that they ignore.
             if dv.type != 'list' or not dv.formula1 or not dv.formula1.startswith('"'):
-                if dv.type not in (None, 'list'):
-                    # Constant bounds: whole and decimal with numbers.
-                    pass
                 continue
             items = dv.formula1.strip('"').split(',')
             for rng in str(dv.sqref).split():
