@@ -1,12 +1,22 @@
 // Hyperlinks and data validations through the workbook object: ranges
-// widened over merged cells, 1-based indexes and their errors, and
-// validations built before they replace anything.
+// widened over merged cells, 1-based indexes and their errors, validations
+// built before they replace anything, and values checked against them
+// without a calculator (a table of rule kinds and values, the cell kept or
+// restored, invalid cells per validation, sheet and workbook, corpus
+// workbooks against xlrd and openpyxl, rules that need calculating passing).
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "TestData.h"
 #include "core/ZuraVezException.h"
 #include "model/Sheet.h"
 #include "model/SheetList.h"
 #include "model/Workbook.h"
+#include "platform/Utf.h"
 #include "workbook/XlsFile.h"
 
 using namespace zv;
@@ -189,6 +199,278 @@ TEST(XlsFileValidations, ClearDataValidationsEmptiesTheSheetOnly)
     EXPECT_EQ(file.GetDataValidationCount(), 1);
     TXlsFile closed;
     EXPECT_EQ(ZvErrOf([&] { closed.ClearDataValidations(); }), 2);
+}
+
+TDataValidationInfo Rule(int32_t kind, int32_t op, std::u16string first, std::u16string second, bool allowBlank,
+                         bool explicitList = false)
+{
+    return TDataValidationInfo::Create(kind, op, std::move(first), std::move(second), allowBlank, false, explicitList,
+                                       false, u"", u"", false, u"", u"", 0);
+}
+
+TCellValue Num(double v) { return TCellValue::FromNumber(v); }
+TCellValue Text(const char16_t* t) { return TCellValue::FromString(t); }
+TCellValue Blank() { return TCellValue(); }
+
+std::vector<std::u16string> Refs(const std::vector<TCellAddress>& cells)
+{
+    std::vector<std::u16string> refs;
+    for (const TCellAddress& c : cells)
+        refs.push_back(c.Sheet() + u"!" + TCellAddress::Create(c.Row(), c.Col()).GetCellRef());
+    return refs;
+}
+
+struct TCheckCase {
+    const char* What;
+    TDataValidationInfo Info;
+    TCellValue Value;
+    bool Fails;
+};
+
+// Kinds: 1 whole, 2 decimal, 3 list, 4 date, 5 time, 6 text length, 7 custom;
+// operators: 0 between, 1 not between, 2 equal .. 7 less or equal.
+TEST(ValidationChecks, RuleKindsAgainstValues)
+{
+    const TDataValidationInfo whole = Rule(1, 0, u"=1", u"=10", false);
+    const TDataValidationInfo wholeBlank = Rule(1, 0, u"=1", u"=10", true);
+    const TDataValidationInfo list = Rule(3, 0, u"=\"a,b,c\"", u"", false, true);
+    const TDataValidationInfo listBlank = Rule(3, 0, u"=\"a,b,c\"", u"", true, true);
+    const TDataValidationInfo range = Rule(3, 0, u"=$F$1:$F$3", u"", false);
+    const TCheckCase cases[] = {
+        {"whole inside", whole, Num(5), false},
+        {"whole at the top", whole, Num(10), false},
+        {"whole with a fraction", whole, Num(3.5), true},
+        {"whole above", whole, Num(11), true},
+        {"whole given text", whole, Text(u"5"), true},
+        {"whole given an error", whole, TCellValue::FromError(TZvFormulaErrorValue::ErrNA), true},
+        {"whole given a boolean", whole, TCellValue::FromBoolean(true), true},
+        {"whole blank", whole, Blank(), true},
+        {"whole blank ignored", wholeBlank, Blank(), false},
+        {"not between inside", Rule(1, 1, u"=1", u"=10", false), Num(5), true},
+        {"not between outside", Rule(1, 1, u"=1", u"=10", false), Num(0), false},
+        {"decimal greater", Rule(2, 4, u"=2.5", u"", false), Num(2.6), false},
+        {"decimal not greater", Rule(2, 4, u"=2.5", u"", false), Num(2.5), true},
+        {"decimal negative bound", Rule(2, 7, u"=-1", u"", false), Num(-1), false},
+        {"decimal above a negative bound", Rule(2, 7, u"=-1", u"", false), Num(0), true},
+        {"equal", Rule(2, 2, u"=4", u"", false), Num(4), false},
+        {"not equal", Rule(2, 3, u"=4", u"", false), Num(4), true},
+        {"less", Rule(2, 5, u"=4", u"", false), Num(3.9), false},
+        {"greater or equal", Rule(2, 6, u"=4", u"", false), Num(3.9), true},
+        {"list item", list, Text(u"b"), false},
+        {"list is case-sensitive", list, Text(u"B"), true},
+        {"list missing item", list, Text(u"d"), true},
+        {"list blank", list, Blank(), true},
+        {"list blank ignored", listBlank, Blank(), false},
+        {"list of numbers", Rule(3, 0, u"=\"1,2\"", u"", false, true), Num(2), false},
+        {"range list ignores case", range, Text(u"X"), false},
+        {"range list number", range, Num(2), false},
+        {"range list missing", range, Num(3), true},
+        {"date inside", Rule(4, 0, u"=43831", u"=44196", false), TCellValue::FromDateTime(44000), false},
+        {"date outside", Rule(4, 0, u"=43831", u"=44196", false), Num(45000), true},
+        {"date given text", Rule(4, 0, u"=43831", u"=44196", false), Text(u"2020-06-01"), true},
+        {"time before noon", Rule(5, 5, u"=0.5", u"", false), Num(0.25), false},
+        {"time after noon", Rule(5, 5, u"=0.5", u"", false), Num(0.75), true},
+        {"text length", Rule(6, 7, u"=3", u"", false), Text(u"abc"), false},
+        {"text too long", Rule(6, 7, u"=3", u"", false), Text(u"abcd"), true},
+        {"a number's text length", Rule(6, 7, u"=3", u"", false), Num(1234), true},
+        {"blank text length", Rule(6, 4, u"=0", u"", false), Blank(), true},
+        {"custom true cell", Rule(7, 0, u"=$G$1", u"", false), Num(1), false},
+        {"custom false cell", Rule(7, 0, u"=$G$2", u"", false), Num(1), true},
+        {"custom empty cell", Rule(7, 0, u"=$G$3", u"", true), Num(1), false},
+        {"bound from a cell", Rule(1, 6, u"=$G$4", u"", false), Num(7), false},
+        {"bound from a cell, below", Rule(1, 6, u"=$G$4", u"", false), Num(6), true},
+        {"bound from another sheet", Rule(1, 5, u"=Other!$A$1", u"", false), Num(100), true},
+        {"bound from an empty cell", Rule(1, 5, u"=$G$3", u"", true), Num(100), false},
+        {"a calculated bound passes", Rule(1, 0, u"=MIN(1,2)", u"=10", false), Num(50), false},
+        {"an operation passes", Rule(7, 0, u"=B2>5", u"", false), Num(1), false},
+    };
+    for (const TCheckCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        TXlsFile file;
+        file.NewFile(2);
+        file.SetActiveSheetIndex(2);
+        file.SetActiveSheetName(u"Other");
+        file.SetCellValue(1, 1, Num(50), -1);
+        file.SetActiveSheetIndex(1);
+        file.SetCellValue(1, 6, Text(u"x"), -1);
+        file.SetCellValue(2, 6, Num(2), -1);
+        file.SetCellValue(3, 6, Text(u"y"), -1);
+        file.SetCellValue(1, 7, TCellValue::FromBoolean(true), -1);
+        file.SetCellValue(2, 7, TCellValue::FromBoolean(false), -1);
+        file.SetCellValue(4, 7, Num(7), -1);
+        file.AddDataValidation(TXlsCellRange::Create(2, 2, 9, 2), c.Info);
+        EXPECT_EQ(file.CheckDataValidation(2, 2, c.Value, false), c.Fails ? 1 : -1);
+        EXPECT_TRUE(file.GetCellValue(2, 2).IsEmpty());
+    }
+}
+
+TEST(ValidationChecks, TheCellKeepsAPassingValueOnlyWhenAsked)
+{
+    TXlsFile file;
+    file.NewFile(1);
+    file.SetCellValue(3, 2, Num(4), -1);
+    file.AddDataValidation(TXlsCellRange::Create(1, 1, 9, 1), Rule(6, 7, u"=3", u"", true));
+    file.AddDataValidation(TXlsCellRange::Create(1, 2, 9, 2), Rule(1, 0, u"=1", u"=10", true));
+    EXPECT_EQ(file.CheckDataValidation(3, 2, Num(7), false), -1);
+    EXPECT_EQ(file.GetCellValue(3, 2).AsNumber(), 4);
+    EXPECT_EQ(file.CheckDataValidation(3, 2, Num(70), true), 2);
+    EXPECT_EQ(file.GetCellValue(3, 2).AsNumber(), 4);
+    EXPECT_EQ(file.CheckDataValidation(3, 2, Num(7), true), -1);
+    EXPECT_EQ(file.GetCellValue(3, 2).AsNumber(), 7);
+    // A cell no validation covers passes anything.
+    EXPECT_EQ(file.CheckDataValidation(3, 3, Text(u"anything"), true), -1);
+    EXPECT_EQ(file.GetCellValue(3, 3).ToStringValue(), u"anything");
+    EXPECT_EQ(ZvErrOf([&] { file.CheckDataValidation(0, 1, Num(1), false); }), 3);
+}
+
+TEST(ValidationChecks, RelativeReferencesReadFromEachCell)
+{
+    // B2:B5 must not exceed the value beside it in column C.
+    TXlsFile file;
+    file.NewFile(1);
+    for (int32_t row = 2; row <= 5; ++row) {
+        file.SetCellValue(row, 2, Num(row * 10), -1);
+        file.SetCellValue(row, 3, Num(row == 4 ? 5 : 100), -1);
+    }
+    file.AddDataValidation(TXlsCellRange::Create(2, 2, 5, 2), Rule(2, 7, u"=C2", u"", true));
+    EXPECT_EQ(Refs(file.FindInvalidCells(1, 0)), std::vector<std::u16string>{u"Sheet1!B4"});
+    EXPECT_EQ(file.CheckDataValidation(5, 2, Num(101), false), 1);
+}
+
+TEST(ValidationChecks, InvalidCellsOfValidationsSheetsAndWorkbook)
+{
+    TXlsFile file;
+    file.NewFile(2);
+    file.SetActiveSheetIndex(2);
+    file.SetCellValue(1, 1, Num(0), -1);
+    file.AddDataValidation(TXlsCellRange::Create(1, 1, 1, 1), Rule(1, 0, u"=1", u"=10", true));
+    file.SetActiveSheetIndex(1);
+    const double values[] = {5, 12, 3.5, 7};
+    for (int32_t i = 0; i < 4; ++i)
+        file.SetCellValue(2 + i, 2, Num(values[i]), -1);
+    file.SetCellValue(3, 3, Text(u"zz"), -1);
+    // Row 8 is stored: B6 to B8 are blank cells inside the used area, B9
+    // lies past it.
+    file.SetCellValue(8, 5, Num(1), -1);
+    file.AddDataValidation(TXlsCellRange::Create(2, 2, 9, 2), Rule(1, 0, u"=1", u"=10", false));
+    file.AddDataValidation(TXlsCellRange::Create(1, 3, 5, 3), Rule(3, 0, u"=\"a,b\"", u"", true, true));
+
+    EXPECT_EQ(Refs(file.FindInvalidCells(1, 0)),
+              (std::vector<std::u16string>{u"Sheet1!B3", u"Sheet1!B4", u"Sheet1!B6", u"Sheet1!B7", u"Sheet1!B8"}));
+    EXPECT_EQ(Refs(file.FindInvalidCells(1, 2)), (std::vector<std::u16string>{u"Sheet1!B3", u"Sheet1!B4"}));
+    EXPECT_EQ(Refs(file.FindInvalidCells(2, 0)), std::vector<std::u16string>{u"Sheet1!C3"});
+    EXPECT_EQ(file.FindInvalidCellsInSheet(1, 0).size(), 6u);
+    EXPECT_EQ(Refs(file.FindInvalidCellsInSheet(2, 0)), std::vector<std::u16string>{u"Sheet2!A1"});
+    EXPECT_EQ(Refs(file.FindInvalidCellsInWorkbook(0)).back(), u"Sheet2!A1");
+    EXPECT_EQ(file.FindInvalidCellsInWorkbook(0).size(), 7u);
+    EXPECT_EQ(Refs(file.FindInvalidCellsInWorkbook(1)), std::vector<std::u16string>{u"Sheet1!B3"});
+    EXPECT_EQ(file.FindInvalidCellsInSheet(1, 5).size(), 5u);
+
+    EXPECT_EQ(ZvErrOf([&] { file.FindInvalidCells(3, 0); }), 5);
+    EXPECT_EQ(XlsErrOf([&] { file.FindInvalidCellsInSheet(3, 0); }), 34);
+    file.ClearDataValidations();
+    EXPECT_EQ(ZvErrOf([&] { file.FindInvalidCells(1, 0); }), 6);
+    EXPECT_TRUE(file.FindInvalidCellsInSheet(1, 0).empty());
+    TXlsFile closed;
+    EXPECT_EQ(ZvErrOf([&] { closed.FindInvalidCellsInWorkbook(0); }), 2);
+}
+
+TEST(ValidationChecks, ListsFromNames)
+{
+    TXlsFile file;
+    file.NewFile(2);
+    file.SetActiveSheetIndex(2);
+    file.SetCellValue(1, 1, Text(u"red"), -1);
+    file.SetCellValue(2, 1, Text(u"blue"), -1);
+    file.SetActiveSheetIndex(1);
+    file.AddNamedRange({u"Colours", 0, 0, u"", u"Sheet2!$A$1:$A$2"});
+    file.AddDataValidation(TXlsCellRange::Create(1, 1, 5, 1), Rule(3, 0, u"=Colours", u"", true));
+    EXPECT_EQ(file.CheckDataValidation(1, 1, Text(u"Blue"), false), -1);
+    EXPECT_EQ(file.CheckDataValidation(1, 1, Text(u"green"), false), 1);
+    // The name gone, nothing is in the list.
+    file.DeleteNamedRange(1);
+    EXPECT_EQ(file.CheckDataValidation(1, 1, Text(u"red"), false), 1);
+}
+
+// The stored cells that break their validation, by workbook, from
+// validation/invalid.tsv (made by expected_invalid.py with xlrd and openpyxl).
+std::map<std::string, std::set<std::string>> ExpectedInvalid()
+{
+    std::map<std::string, std::set<std::string>> expected;
+    std::ifstream in(zvtest::TestData("validation/invalid.tsv"));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        std::string book, sheet, cell;
+        std::getline(fields, book, '\t');
+        std::getline(fields, sheet, '\t');
+        std::getline(fields, cell, '\t');
+        expected[book].insert(sheet + "!" + cell);
+    }
+    return expected;
+}
+
+TEST(ValidationChecks, CorpusWorkbooksAgreeWithTheIndependentReaders)
+{
+    const std::map<std::string, std::set<std::string>> expected = ExpectedInvalid();
+    ASSERT_FALSE(expected.empty());
+    for (const char* book : {"biff8/poi__47847.xls", "biff8/poi__44593.xls", "biff8/poi__StringContinueRecords.xls",
+                             "xlsx/phpss__double_attr_drawing.xlsx", "xlsx/poi__ConditionalFormattingSamples.xlsx",
+                             "xlsx/edr__Test_LotsOfSheets.xlsx"}) {
+        SCOPED_TRACE(book);
+        TXlsFile file;
+        file.Open(Utf8ToUtf16(zvtest::TestData(book)));
+        std::set<std::string> found;
+        for (const std::u16string& ref : Refs(file.FindInvalidCellsInWorkbook(0)))
+            found.insert(Utf16ToUtf8(ref));
+        const auto it = expected.find(book);
+        EXPECT_EQ(found, it == expected.end() ? std::set<std::string>{} : it->second);
+        if (it != expected.end())
+            EXPECT_EQ(file.FindInvalidCellsInWorkbook(5).size(), 5u);
+    }
+}
+
+TEST(ValidationChecks, CorpusRulesJudgeNewValues)
+{
+    struct TCase {
+        const char* Book;
+        const char16_t* Sheet;
+        const char* Cell;
+        TCellValue Value;
+        bool Fails;
+    };
+    const TCase cases[] = {
+        // Literal lists; "$200" reads as the number typed.
+        {"xlsx/poi__ConditionalFormattingSamples.xlsx", u"Products2", "G2", Text(u"Dairy"), false},
+        {"xlsx/poi__ConditionalFormattingSamples.xlsx", u"Products2", "G2", Text(u"Rice"), true},
+        {"xlsx/poi__ConditionalFormattingSamples.xlsx", u"Products2", "G5", Num(300), false},
+        {"xlsx/poi__ConditionalFormattingSamples.xlsx", u"Products2", "G5", Num(250), true},
+        {"xlsx/poi__ConditionalFormattingSamples.xlsx", u"Home", "B9", Num(0), false},
+        {"xlsx/poi__ConditionalFormattingSamples.xlsx", u"Home", "B9", Num(1), true},
+        // A list from a range of the sheet, compared ignoring case.
+        {"xlsx/edr__Test_LotsOfSheets.xlsx", u"$E M-(1)", "B25", Text(u"wp.3"), false},
+        {"xlsx/edr__Test_LotsOfSheets.xlsx", u"$E M-(1)", "B25", Text(u"WP.99"), true},
+        // Lists from names of another sheet, and a literal one of the file.
+        {"biff8/poi__47847.xls", u"Input_File", "N229", Text(u"AXATFMFIbuy"), false},
+        {"biff8/poi__47847.xls", u"Input_File", "R2", Text(u"Blank"), false},
+        {"biff8/poi__47847.xls", u"Input_File", "R2", Text(u"blank"), true},
+        // A date from TODAY() needs the calculator: anything passes.
+        {"biff8/poi__StringContinueRecords.xls", u"", "B3", Text(u"no date"), false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Book) + " " + c.Cell);
+        TXlsFile file;
+        file.Open(Utf8ToUtf16(zvtest::TestData(c.Book)));
+        if (*c.Sheet)
+            file.SetActiveSheetByName(c.Sheet);
+        else
+            file.SetActiveSheetIndex(1);
+        const TCellAddress at = TCellAddress::CreateFromText(Utf8ToUtf16(c.Cell));
+        const int32_t index = file.CheckDataValidation(at.Row(), at.Col(), c.Value, false);
+        EXPECT_EQ(index > 0, c.Fails);
+    }
 }
 
 } // namespace
