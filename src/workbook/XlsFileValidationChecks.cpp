@@ -5,7 +5,10 @@
 // skipped and its cells pass.
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
+#include <set>
+#include <tuple>
 #include <vector>
 
 #include "core/CellAddress.h"
@@ -116,6 +119,37 @@ bool SameValue(const TCellValue& a, const TCellValue& b)
         return a.AsError() == b.AsError();
     return false;
 }
+
+// The values of a list's cells, looked up as SameValue compares them.
+struct TListValues {
+    std::set<double> Numbers;
+    std::set<std::u16string> Texts;  // upper case
+    std::set<bool> Booleans;
+    std::set<int32_t> Errors;
+
+    void Add(const TCellValue& value)
+    {
+        if (const std::optional<double> n = NumberOf(value))
+            Numbers.insert(*n);
+        else if (value.IsString())
+            Texts.insert(StrToUpperInvariant(value.ToStringValue()));
+        else if (value.IsBoolean())
+            Booleans.insert(value.AsBoolean());
+        else if (value.IsError())
+            Errors.insert(static_cast<int32_t>(value.AsError()));
+    }
+
+    bool Contains(const TCellValue& value) const
+    {
+        if (const std::optional<double> n = NumberOf(value))
+            return Numbers.contains(*n);
+        if (value.IsString())
+            return Texts.contains(StrToUpperInvariant(value.ToStringValue()));
+        if (value.IsBoolean())
+            return Booleans.contains(value.AsBoolean());
+        return value.IsError() && Errors.contains(static_cast<int32_t>(value.AsError()));
+    }
+};
 
 bool Compare(int32_t op, double v, double first, double second)
 {
@@ -350,7 +384,7 @@ private:
         }
         if (value.IsEmpty())
             return true;
-        return !AnyCellIn(first, [&](const TCellValue& item) { return SameValue(item, value); });
+        return !ListOf(first).Contains(value);
     }
 
     std::optional<bool> CustomFails(const TDataValidation& dv, const TOperand& first) const
@@ -376,23 +410,24 @@ private:
         return TCellValue::FromError(TZvFormulaErrorValue::ErrValue);
     }
 
-    // Visits the stored cells of the area until test holds.
-    template <class TTest>
-    bool AnyCellIn(const TOperand& area, TTest test) const
+    // The values of the area's stored cells, read once for every cell
+    // checked against the same area.
+    const TListValues& ListOf(const TOperand& area) const
     {
+        const auto key = std::make_tuple(area.Sheet, area.Rect.FirstRow, area.Rect.LastRow, area.Rect.FirstCol,
+                                         area.Rect.LastCol);
+        if (const auto found = lists_.find(key); found != lists_.end())
+            return found->second;
+        TListValues& values = lists_[key];
         const TCellList* cells = xls_.SheetAt(area.Sheet).Cells.get();
-        if (!cells)
-            return false;
-        const int32_t lastRow = std::min(area.Rect.LastRow, cells->Count() - 1);
+        const int32_t lastRow = cells ? std::min(area.Rect.LastRow, cells->Count() - 1) : -1;
         for (int32_t r = std::max(area.Rect.FirstRow, 0); r <= lastRow; ++r) {
             const TCellAndRowRecordList* row = cells->GetRowList(r);
-            for (int32_t i = 0; row && i < row->Count(); ++i) {
-                const int32_t c = row->GetCell(i).GetCol();
-                if (c >= area.Rect.FirstCol && c <= area.Rect.LastCol && test(PlainValue(Read(area.Sheet, r, c))))
-                    return true;
-            }
+            for (int32_t i = 0; row && i < row->Count(); ++i)
+                if (const int32_t c = row->GetCell(i).GetCol(); c >= area.Rect.FirstCol && c <= area.Rect.LastCol)
+                    values.Add(PlainValue(Read(area.Sheet, r, c)));
         }
-        return false;
+        return values;
     }
 
     TOperand Evaluate(const TDvFormula* formula, const TSheetCell& at, int32_t baseRow, int32_t baseCol) const
@@ -546,6 +581,7 @@ private:
     const IWorkbookNames& names_;
     int32_t sheet_;
     const TCellOverride* override_;
+    mutable std::map<std::tuple<int32_t, int32_t, int32_t, int32_t, int32_t>, TListValues> lists_;
 };
 
 // --- The workbook object ---------------------------------------------------------------
