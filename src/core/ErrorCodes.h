@@ -16,12 +16,27 @@ enum class ZvErr : int32_t {  // core errors, 0..204
     ParameterEmptyList = 6,  // Invalid value for parameter "{0}": {1} There are no elements in the...
     SheetDoesNotExist = 9,  // Sheet does not exist: "{0}"
     FormulaTooLong = 10,  // Formula too long: "{0}"'
+    UnterminatedString = 12,  // Unterminated string on formula: "{0}"
+    UnexpectedIdentifier = 13,  // Unexpected Identifier: "{0}" on formula "{1}"
+    UnexpectedCharacter = 14,  // Unexpected character "{0}" at pos {1} on formula: "{2}"
+    TableNotFoundAt = 15,  // Table "{0}" doesn't exist at pos {1} on formula: "{2}"
+    TableNotFound = 16,  // Table "{0}" doesn't exist.
+    MissingClosingParenthesis = 17,  // Missing closing parentheses on formula: "{0}"
+    MissingClosingBracket = 18,  // Missing closing square bracket on formula: "{0}"
+    InvalidParameterCount = 19,  // Invalid number of parameters to function "{0}": Expected between {1...
+    UnexpectedEndOfFormula = 20,  // Unexpected end of formula: "{0}"
+    FormulaMustStartWithEquals = 21,  // Formula must start with "=" or "{{=": "{0}"'
     FormulaCannotBeEvaluated = 22,  // Formula can't be evaluated: "{0}"
+    FunctionNotFound = 24,  // Function not found: "{0}" on formula "{1}"
     InvalidCell = 26,  // Invalid Cell: "{0}"
+    InvalidCellInOtherFile = 27,  // Invalid Cell: "{0}". If you are trying to set a named range linked ...
     InvalidRange = 28,  // Invalid range: "{0}". A valid range is for example A1:A2
+    InvalidImage = 47,  // Image is invalid.
     RecalcModeAfterOpen = 59,  // Property "RecalcMode" can only be changed before opening any file.
+    WorkbookParameterNull = 60,  // "Workbook" parameter cannot be null for this method.
     CompressionError = 61,  // Error with the compression engine
     EndOfStream = 100,  // End of stream reached with {0} bytes left to read
+    ArrayRowsDiffer = 101,  // Error on formula "{0}" Arrays must have the same number of columns ...
     InvalidErrorCode = 104,  // Invalid error code: "{0}".
     EmptyName = 154,  // The name cannot be empty.
     NameTooLong = 155,  // The name cannot have more than {0} characters.
@@ -34,6 +49,7 @@ enum class ZvErr : int32_t {  // core errors, 0..204
     WrongColorType = 162,  // Cannot read property "{0}". The class contains a color of type "{1}...
     InvalidColorValue = 164,  // The value is invalid for TExcelColor.{0}. It must be a member of th...
     StringConstantTooLong = 165,  // String constant "{0} in formula "{1}" is too long. (max 255 chars)
+    ThemedColorInTheme = 167,  // You can't use a themed color to define a theme color.
     NullParameter = 168,  // The parameter "{0}" cannot be null.
     RangeNameExists = 170,  // The range name "{0}" already exists.
     InvalidRangeName = 171,  // The range name "{0}" contains invalid characters...
@@ -45,6 +61,9 @@ enum class ZvErr : int32_t {  // core errors, 0..204
     InvalidIndex = 187,  // Invalid Index.
     IncompatibleTypes = 191,  // Incompatible Types: Value is of type {0} and should be of type {1}.
     InvalidShapeOptionType = 195,  // Value type is invalid for ShapeOption "{0}".
+    InvalidShapeGeomRoot = 196,  // The XML that defines a ShapeGeom must begin with "shapeGeom" and it...
+    InvalidShapeGeomElement = 197,  // The first element in a ShapeGeom must be "prstGeom" or "custGeom" a...
+    TableColumnNotFound = 198,  // The column "{0}" in formula "{1}" doesn't exist.
 };
 
 enum class XlsErr : int32_t {  // file-reading and model errors, 0..99
@@ -67,6 +86,7 @@ enum class XlsErr : int32_t {  // file-reading and model errors, 0..99
     DuplicatedDg = 22,  // Error loading Escher record. Duplicated Dg
     DuplicatedDgg = 23,  // Error loading Escher record. Duplicated Dgg
     DuplicatedSolverContainer = 24,  // Error loading Escher record. Duplicated Solver container
+    EscherProcessError = 25,  // Error processing Escher record
     SectionNotLoaded = 29,  // A section of the workbook is not loaded
     UnsupportedDrawingRecord = 30,  // The file has an unsupported drawing record
     PropertyIndexOutOfRange = 31,  // The index "{0}" of the property "{1}" is not in the range {2}-{3}
@@ -89,9 +109,14 @@ enum class XlsErr : int32_t {  // file-reading and model errors, 0..99
     InvalidPassword = 52,  // Invalid password to open or create a file.
     PasswordTooLong = 53,  // Password is too long. It must be less than 16 characters.
     UnsupportedEncryption = 54,  // This encryption method is not currently supported by ZuraVez.
+    InvalidNamedRangeName = 55,  // The name "{0}" is not valid for a named range. It should have no mo...
+    NameAlreadyDefined = 56,  // The name "{0}" already exists in the file at index "{1}" and you ar...
+    NameIsTableName = 57,  // The name "{0}" references an existing table in Excel. Defined names...
     ObjectPathNotFound = 58,  // Can't find the ObjectPath "{0}".
     InvalidPocketExcel = 60,  // The Pocket Excel file (pxl) is not on a format ZuraVez can understa...
     UnknownPocketExcelToken = 61,  // The Pocket Excel file (pxl) is not on a format ZuraVez can understa...
+    StringTooLong = 62,  // The string "{0}" is longer than the maximum allowed by Excel ({1} c...
+    EmptyStringParameter = 63,  // The string in method "{0}" can't be null or empty
     UnsupportedFormat = 65,
     InvalidPropertySet = 67,
     InvalidChart = 68,  // The file contains a chart that is invalid.

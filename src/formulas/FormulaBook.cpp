@@ -145,7 +145,7 @@ int32_t TFormulaBook::DefinedNamePosition(int32_t index) const
 {
     const std::vector<int32_t>& listed = Listed();
     if (index < 0 || index >= static_cast<int32_t>(listed.size()))
-        RaiseXlsAdapterError(XlsErr{31});
+        RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange);
     return listed[static_cast<size_t>(index)];
 }
 
@@ -175,7 +175,7 @@ int32_t TFormulaBook::LinkBook(int32_t link) const
     for (size_t i = 0; i < books_.size(); ++i)
         if (!books_[i].AddIn && link-- == 0)
             return static_cast<int32_t>(i);
-    RaiseXlsAdapterError(XlsErr{31});
+    RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange);
 }
 
 void TFormulaBook::SetBookFileName(int32_t book, std::u16string fileName)
@@ -563,7 +563,7 @@ std::u16string TFormulaBook::GetTableNameAtCell(int32_t sheetIndex, int32_t row,
 const TFormulaBook::TExtern& TFormulaBook::Entry(int32_t externSheet) const
 {
     if (externSheet < 0 || externSheet >= static_cast<int32_t>(externs_.size()))
-        RaiseXlsAdapterError(XlsErr{31});
+        RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange);
     return externs_[static_cast<size_t>(externSheet)];
 }
 
@@ -619,7 +619,7 @@ bool TFormulaBook::IsDeletedExternSheet(int32_t externSheet) const
 std::u16string TFormulaBook::GetNameText(int32_t index, bool storageForm) const
 {
     if (index < 0 || index >= static_cast<int32_t>(names_.size()))
-        RaiseXlsAdapterError(XlsErr{31});
+        RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange);
     const std::u16string& text = names_[static_cast<size_t>(index)].Text;
     if (text.size() == 1 && text[0] < BuiltInNameCount)
     {
@@ -643,7 +643,7 @@ std::u16string TFormulaBook::GetNameXText(int32_t externSheet, int32_t nameIndex
     }
     const TBook& b = books_[static_cast<size_t>(e.Book)];
     if (nameIndex < 0 || nameIndex >= static_cast<int32_t>(b.Names.size()))
-        RaiseXlsAdapterError(XlsErr{31});
+        RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange);
     const std::u16string& name = b.Names[static_cast<size_t>(nameIndex)];
     if (b.AddIn)
         return name;

@@ -120,7 +120,7 @@ struct TNestingGuard {
     {
         if (++Depth > MaxFormulaNesting) {
             --Depth;
-            RaiseZuraVezError(ZvErr{10}, {text});
+            RaiseZuraVezError(ZvErr::FormulaTooLong, {text});
         }
     }
     ~TNestingGuard() { --Depth; }
@@ -174,7 +174,7 @@ void TBaseFormulaParser::Advance()
 
 void TBaseFormulaParser::UnexpectedChar(char16_t c, int64_t position) const
 {
-    RaiseZuraVezError(ZvErr{14}, {c, position, text_});
+    RaiseZuraVezError(ZvErr::UnexpectedCharacter, {c, position, text_});
 }
 
 void TBaseFormulaParser::ReadWhiteSpace()
@@ -218,7 +218,7 @@ TWhiteSpace TBaseFormulaParser::PopWhiteSpace()
 {
     // Every token pops the record read before it; an empty stack is our fault.
     if (whiteSpace_.empty())
-        RaiseZuraVezError(ZvErr{0});
+        RaiseZuraVezError(ZvErr::InternalError);
     TWhiteSpace w = whiteSpace_.back();
     whiteSpace_.pop_back();
     return w;
@@ -239,25 +239,25 @@ void TBaseFormulaParser::ParseText()
     whiteSpace_.clear();
     nesting_ = 0;
     if (static_cast<int64_t>(text_.size()) >= maxLength_)
-        RaiseZuraVezError(ZvErr{10}, {text_});
+        RaiseZuraVezError(ZvErr::FormulaTooLong, {text_});
     if (Peek() == Syn(9)) {
         arrayFormula_ = true;
         Advance();
     }
     if (AtEnd() || Peek() != Syn(3))
-        RaiseZuraVezError(ZvErr{21}, {text_});
+        RaiseZuraVezError(ZvErr::FormulaMustStartWithEquals, {text_});
     Advance();
     ParseExpression({arrayFormula_, 0, false});
     ConvertLastOperand(wantedClass_, {false, 0, false}, false);
     if (arrayFormula_) {
         if (Peek() != Syn(10))
-            RaiseZuraVezError(ZvErr{20}, {text_});
+            RaiseZuraVezError(ZvErr::UnexpectedEndOfFormula, {text_});
         Advance();
     }
     if (!AtEnd())
         UnexpectedChar(Peek(), pos_);
     if (!whiteSpace_.empty())
-        RaiseZuraVezError(ZvErr{0});
+        RaiseZuraVezError(ZvErr::InternalError);
 }
 
 void TBaseFormulaParser::ParseExpression(const TParseContext& context)
@@ -395,7 +395,7 @@ void TBaseFormulaParser::ParseIntersection(const TParseContext& context)
 void TBaseFormulaParser::ParsePrimary(const TParseContext& context)
 {
     if (NonBlankIndex() < 0)
-        RaiseZuraVezError(ZvErr{20}, {text_});
+        RaiseZuraVezError(ZvErr::UnexpectedEndOfFormula, {text_});
     const int32_t remembered = pos_;
     ReadWhiteSpace();
     const char16_t c = Peek();
@@ -404,7 +404,7 @@ void TBaseFormulaParser::ParsePrimary(const TParseContext& context)
         Advance();
         ParseExpression({context.ArrayContext, context.FunctionDepth, false});
         if (PeekNonBlank() != Syn(12))
-            RaiseZuraVezError(ZvErr{17}, {text_});
+            RaiseZuraVezError(ZvErr::MissingClosingParenthesis, {text_});
         ReadWhiteSpace();
         Advance();
         EmitWhiteSpace();
@@ -427,7 +427,7 @@ void TBaseFormulaParser::ParsePrimary(const TParseContext& context)
                    (IsNameChar(text_[static_cast<size_t>(end)]) || text_[static_cast<size_t>(end)] == u'$' ||
                     text_[static_cast<size_t>(end)] == u':'))
                 ++end;
-            RaiseZuraVezError(ZvErr{13}, {Upper(std::u16string_view(text_).substr(static_cast<size_t>(start),
+            RaiseZuraVezError(ZvErr::UnexpectedIdentifier, {Upper(std::u16string_view(text_).substr(static_cast<size_t>(start),
                                                                                   static_cast<size_t>(end - start))),
                                           text_});
         }
@@ -456,7 +456,7 @@ void TBaseFormulaParser::ParseString()
     std::u16string value;
     for (;;) {
         if (AtEnd())
-            RaiseZuraVezError(ZvErr{12}, {text_});
+            RaiseZuraVezError(ZvErr::UnterminatedString, {text_});
         const char16_t c = Peek();
         Advance();
         if (c == u'"') {
@@ -477,7 +477,7 @@ void TBaseFormulaParser::ParseError()
     std::u16string read;
     for (;;) {
         if (AtEnd())
-            RaiseZuraVezError(ZvErr{13}, {read, text_});
+            RaiseZuraVezError(ZvErr::UnexpectedIdentifier, {read, text_});
         read.push_back(UpperAscii(Peek()));
         Advance();
         bool prefix = false;
@@ -493,7 +493,7 @@ void TBaseFormulaParser::ParseError()
             prefix = prefix || t.starts_with(read);
         }
         if (!prefix)
-            RaiseZuraVezError(ZvErr{13}, {read, text_});
+            RaiseZuraVezError(ZvErr::UnexpectedIdentifier, {read, text_});
     }
 }
 
@@ -504,7 +504,7 @@ void TBaseFormulaParser::ParseArray()
     std::u16string element;
     for (;;) {
         if (AtEnd())
-            RaiseZuraVezError(ZvErr{17}, {text_});
+            RaiseZuraVezError(ZvErr::MissingClosingParenthesis, {text_});
         const char16_t c = Peek();
         Advance();
         if (c == Syn(14)) {
@@ -524,7 +524,7 @@ void TBaseFormulaParser::ParseArray()
     const size_t cols = rows.front().size();
     for (const auto& row : rows)
         if (row.size() != cols)
-            RaiseZuraVezError(ZvErr{101}, {text_});
+            RaiseZuraVezError(ZvErr::ArrayRowsDiffer, {text_});
     TFormulaValueArray2 values(static_cast<int32_t>(rows.size()), static_cast<int32_t>(cols));
     for (size_t r = 0; r < rows.size(); ++r)
         for (size_t col = 0; col < cols; ++col) {
@@ -534,12 +534,12 @@ void TBaseFormulaParser::ParseArray()
                 continue;
             if (e.front() == u'"') {
                 if (e.size() < 2 || e.back() != u'"')
-                    RaiseZuraVezError(ZvErr{12}, {text_});
+                    RaiseZuraVezError(ZvErr::UnterminatedString, {text_});
                 std::u16string s;
                 for (size_t i = 1; i + 1 < e.size(); ++i) {
                     if (e[i] == u'"') {
                         if (i + 2 >= e.size() || e[i + 1] != u'"')
-                            RaiseZuraVezError(ZvErr{12}, {text_});
+                            RaiseZuraVezError(ZvErr::UnterminatedString, {text_});
                         ++i;
                     }
                     s.push_back(e[i]);
@@ -555,7 +555,7 @@ void TBaseFormulaParser::ParseArray()
                 double d = 0;
                 // A coded error where the run-time library would raise its own.
                 if (!TryInvariantNumber(e, d))
-                    RaiseZuraVezError(ZvErr{13}, {e, text_});
+                    RaiseZuraVezError(ZvErr::UnexpectedIdentifier, {e, text_});
                 v = TSingleFormulaValue::FromNumber(d);
             }
         }
@@ -579,7 +579,7 @@ std::u16string TBaseFormulaParser::ReadBracketText()
     int32_t depth = 1;
     for (;;) {
         if (AtEnd())
-            RaiseZuraVezError(ZvErr{18}, {text_});
+            RaiseZuraVezError(ZvErr::MissingClosingBracket, {text_});
         const char16_t c = Peek();
         Advance();
         if (c == u'\'' && !AtEnd()) {
@@ -662,7 +662,7 @@ void TBaseFormulaParser::ParseWord(const TParseContext& context, int32_t start)
             index = workbook_->AddNameForFormula(mapped, 0, 0);
     }
     if (index < 0)
-        RaiseZuraVezError(ZvErr{13}, {Upper(head), text_});
+        RaiseZuraVezError(ZvErr::UnexpectedIdentifier, {Upper(head), text_});
     PushName(index);
 }
 
@@ -672,7 +672,7 @@ void TBaseFormulaParser::ParseQuoted(const TParseContext& context)
     std::u16string quoted;
     for (;;) {
         if (AtEnd())
-            RaiseZuraVezError(ZvErr{12}, {text_});
+            RaiseZuraVezError(ZvErr::UnterminatedString, {text_});
         const char16_t c = Peek();
         Advance();
         if (c == Syn(17)) {
@@ -696,7 +696,7 @@ void TBaseFormulaParser::ParseBracket(const TParseContext& context)
     int32_t depth = 0;
     for (;;) {
         if (AtEnd())
-            RaiseZuraVezError(ZvErr{12}, {text_});
+            RaiseZuraVezError(ZvErr::UnterminatedString, {text_});
         const char16_t c = Peek();
         Advance();
         if (c == Syn(19))
@@ -717,7 +717,7 @@ void TBaseFormulaParser::ParseBracket(const TParseContext& context)
     while (!AtEnd() && Peek() != Syn(18))
         Advance();
     if (AtEnd())
-        RaiseZuraVezError(ZvErr{12}, {text_});
+        RaiseZuraVezError(ZvErr::UnterminatedString, {text_});
     const std::u16string prefix = text_.substr(static_cast<size_t>(start), static_cast<size_t>(pos_ - start));
     Advance();
     ParseQualified(context, prefix);
@@ -742,7 +742,7 @@ void TBaseFormulaParser::ParseQualified(const TParseContext& context, const std:
         Advance();
         for (;;) {
             if (AtEnd())
-                RaiseZuraVezError(ZvErr{12}, {text_});
+                RaiseZuraVezError(ZvErr::UnterminatedString, {text_});
             const char16_t c = Peek();
             Advance();
             if (c == Syn(17)) {
@@ -792,7 +792,7 @@ void TBaseFormulaParser::ParseFunction(const TParseContext& context, std::u16str
         }
     }
     if (!data)
-        RaiseZuraVezError(ZvErr{24}, {upperName, text_});
+        RaiseZuraVezError(ZvErr::FunctionNotFound, {upperName, text_});
     if (data->Future && workbook_)
         workbook_->GetNameIndexForFunction(u"_xlfn." + data->Name, 1);
     const int32_t count = ParseArguments(context, *data);
@@ -832,12 +832,12 @@ int32_t TBaseFormulaParser::ParseArguments(const TParseContext& context, const T
                 PushWhiteSpace(w.Spaces, w.SpaceKind);
         }
         if (AtEnd())
-            RaiseZuraVezError(ZvErr{20}, {text_});
+            RaiseZuraVezError(ZvErr::UnexpectedEndOfFormula, {text_});
         const char16_t c = Peek();
         if (c == Syn(6)) {
             Advance();
             if (AtEnd())
-                RaiseZuraVezError(ZvErr{20}, {text_});
+                RaiseZuraVezError(ZvErr::UnexpectedEndOfFormula, {text_});
             continue;
         }
         if (c == Syn(12))
@@ -846,7 +846,7 @@ int32_t TBaseFormulaParser::ParseArguments(const TParseContext& context, const T
     }
     Advance();
     if (count < data.MinArgCount || count > data.GetMaxArgCount())
-        RaiseZuraVezError(ZvErr{19}, {data.Name, data.MinArgCount, data.GetMaxArgCount(), count});
+        RaiseZuraVezError(ZvErr::InvalidParameterCount, {data.Name, data.MinArgCount, data.GetMaxArgCount(), count});
     return count;
 }
 
@@ -1116,7 +1116,7 @@ void TFormulaConvertTextToInternal::PushUnsupported(int32_t id)
 {
     HasUnsupportedTokens = true;
     if (raiseOnUnsupported_)
-        RaiseZuraVezError(ZvErr{22}, {text_});
+        RaiseZuraVezError(ZvErr::FormulaCannotBeEvaluated, {text_});
     Append(MakeToken<TUnsupportedToken>(2, id));
 }
 
@@ -1152,13 +1152,13 @@ void TFormulaConvertTextToInternal::PushQualifiedName(const std::u16string& pref
 {
     const std::u16string whole = prefix + u"!" + name;
     if (!workbook_)
-        RaiseZuraVezError(ZvErr{27}, {whole});
+        RaiseZuraVezError(ZvErr::InvalidCellInOtherFile, {whole});
     int32_t externSheet = -1, sheet = -1;
     bool ownBook = false;
     workbook_->GetExternSheetForPrefix(prefix, fileLoad_, macroSheet_, externalBooksByName_, externSheet, sheet,
                                        ownBook);
     if (externSheet < 0)
-        RaiseZuraVezError(ZvErr{27}, {whole});
+        RaiseZuraVezError(ZvErr::InvalidCellInOtherFile, {whole});
     int32_t index = -1;
     if (ownBook) {
         index = workbook_->FindName(name, sheet + 1);
@@ -1168,7 +1168,7 @@ void TFormulaConvertTextToInternal::PushQualifiedName(const std::u16string& pref
         index = workbook_->GetExternNameIndex(externSheet, name);
     }
     if (index < 0)
-        RaiseZuraVezError(ZvErr{27}, {whole});
+        RaiseZuraVezError(ZvErr::InvalidCellInOtherFile, {whole});
     PushNameX(externSheet, index);
 }
 
@@ -1215,7 +1215,7 @@ void TFormulaConvertTextToInternal::PushReference3d(const std::u16string& prefix
                                                     bool colAbs, bool rowAbs)
 {
     if (!workbook_)
-        RaiseZuraVezError(ZvErr{27}, {prefix + u"!"});
+        RaiseZuraVezError(ZvErr::InvalidCellInOtherFile, {prefix + u"!"});
     const int32_t es = workbook_->GetExternSheetForRange(prefix, fileLoad_, macroSheet_, externalBooksByName_);
     if (relativeRefs_)
         Append(MakeToken<TRef3dNToken>(ptg::Ref3d, es, rowAbs ? row : row - startRow_, colAbs ? col : col - startCol_,
@@ -1227,7 +1227,7 @@ void TFormulaConvertTextToInternal::PushReference3d(const std::u16string& prefix
 void TFormulaConvertTextToInternal::PushReference3dError(const std::u16string& prefix)
 {
     if (!workbook_)
-        RaiseZuraVezError(ZvErr{27}, {prefix + u"!"});
+        RaiseZuraVezError(ZvErr::InvalidCellInOtherFile, {prefix + u"!"});
     const int32_t es = workbook_->GetExternSheetForRange(prefix, fileLoad_, macroSheet_, externalBooksByName_);
     Append(MakeToken<TRef3dToken>(ptg::RefErr3d, es, 0, 0, false, false));
 }
@@ -1236,7 +1236,7 @@ void TFormulaConvertTextToInternal::PushArea3d(const std::u16string& prefix, int
                                                int32_t col2, bool row1Abs, bool row2Abs, bool col1Abs, bool col2Abs)
 {
     if (!workbook_)
-        RaiseZuraVezError(ZvErr{27}, {prefix + u"!"});
+        RaiseZuraVezError(ZvErr::InvalidCellInOtherFile, {prefix + u"!"});
     const int32_t es = workbook_->GetExternSheetForRange(prefix, fileLoad_, macroSheet_, externalBooksByName_);
     if (relativeRefs_)
         Append(MakeToken<TArea3dNToken>(ptg::Area3d, es, row1Abs ? row1 : row1 - startRow_,

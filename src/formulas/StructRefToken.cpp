@@ -71,7 +71,7 @@ void TTableDefinition::ClearColumns()
 const TTableColumnDefinition& TTableDefinition::GetColumn(int32_t position) const
 {
     if (position < 0 || position >= GetColumnCount())
-        RaiseZuraVezError(ZvErr{5}, {u"columnPosition", position, 0, GetColumnCount() - 1});
+        RaiseZuraVezError(ZvErr::ParameterOutOfRange, {u"columnPosition", position, 0, GetColumnCount() - 1});
     return columns_[static_cast<size_t>(position)];
 }
 
@@ -117,7 +117,7 @@ TStructRefToken::TStructRefToken(const ITableLookup* tables, bool fileLoad, int3
         return;
     const TTableDefinition* table = tables && externSheet < 0 ? tables->GetTable(TableName) : nullptr;
     if (!table && externSheet < 0)
-        RaiseZuraVezError(ZvErr{15}, {TableName, position, formula});
+        RaiseZuraVezError(ZvErr::TableNotFoundAt, {TableName, position, formula});
     ParseArguments(bracketText, table);
 }
 
@@ -149,7 +149,7 @@ void TStructRefToken::ParseArguments(std::u16string_view text, const TTableDefin
         return;
     const std::u16string refText = TableName + u"[" + std::u16string(text) + u"]";
     auto unexpected = [&](char16_t c, size_t i) {
-        RaiseZuraVezError(ZvErr{14}, {c, static_cast<int64_t>(TableName.size() + i + 1), refText});
+        RaiseZuraVezError(ZvErr::UnexpectedCharacter, {c, static_cast<int64_t>(TableName.size() + i + 1), refText});
     };
     bool second = false;
     auto element = [&](const std::u16string& e) {
@@ -167,7 +167,7 @@ void TStructRefToken::ParseArguments(std::u16string_view text, const TTableDefin
         if (table) {
             id = table->FindColumnByName(e).Id;
             if (id < 0)
-                RaiseZuraVezError(ZvErr{198}, {e, refText});
+                RaiseZuraVezError(ZvErr::TableColumnNotFound, {e, refText});
         }
         if (!second) {
             Args.FirstColumnId = id;
@@ -230,7 +230,7 @@ void TStructRefToken::ParseArguments(std::u16string_view text, const TTableDefin
             size_t j = i + 1;
             for (;; ++j) {
                 if (j >= text.size())
-                    RaiseZuraVezError(ZvErr{18}, {refText});
+                    RaiseZuraVezError(ZvErr::MissingClosingBracket, {refText});
                 if (text[j] == u'\'' && j + 1 < text.size()) {
                     e.push_back(text[++j]);
                     continue;

@@ -153,7 +153,7 @@ TGuid TXlsxTableCache::GetTableSheetGuid(std::u16string_view name) const
 {
     TXlsxTable* table = nullptr;
     if (!TryGetTable(name, table))
-        RaiseZuraVezError(ZvErr{16}, {std::u16string(name)});
+        RaiseZuraVezError(ZvErr::TableNotFound, {std::u16string(name)});
     return table->SheetGuid;
 }
 
@@ -212,7 +212,7 @@ std::u16string TXlsxTableCache::NextInFamily(std::u16string_view candidate, int3
             return candidate;
         ++max;
     }
-    RaiseZuraVezError(ZvErr{16}, {base});
+    RaiseZuraVezError(ZvErr::TableNotFound, {base});
 }
 
 std::u16string TXlsxTableCache::MakeUniqueName(std::u16string_view name, TNameChecker checker, void* context) const
@@ -231,7 +231,7 @@ std::u16string TXlsxTableCache::MakeUniqueName(std::u16string_view name, TNameCh
         if (!Contains(candidate) && !checker(context, candidate))
             return candidate;
     }
-    RaiseZuraVezError(ZvErr{16}, {std::u16string(name)});
+    RaiseZuraVezError(ZvErr::TableNotFound, {std::u16string(name)});
 }
 
 } // namespace zv

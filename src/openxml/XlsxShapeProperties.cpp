@@ -186,11 +186,11 @@ IShapeGeom ReadShapeGeomXml(std::u16string_view xml)
     TMemoryStream stream(Utf8Bytes(xml));
     const std::unique_ptr<TOpenXmlReader> reader = TOpenXmlReader::CreateFromXmlStream(stream, false);
     if (!reader->NextTag())
-        RaiseZuraVezError(ZvErr{196}, {std::u16string()});
+        RaiseZuraVezError(ZvErr::InvalidShapeGeomRoot, {std::u16string()});
     if (reader->GetLocalName() != u"shapeGeom")
-        RaiseZuraVezError(ZvErr{196}, {std::u16string(reader->GetLocalName())});
+        RaiseZuraVezError(ZvErr::InvalidShapeGeomRoot, {std::u16string(reader->GetLocalName())});
     if (!EnterChildren(*reader) || reader->IsEndTag())
-        RaiseZuraVezError(ZvErr{197}, {std::u16string()});
+        RaiseZuraVezError(ZvErr::InvalidShapeGeomElement, {std::u16string()});
     const std::u16string element(reader->GetLocalName());
     if (element == u"prstGeom") {
         const std::u16string preset(reader->GetAttribute(u"prst"));
@@ -198,7 +198,7 @@ IShapeGeom ReadShapeGeomXml(std::u16string_view xml)
     }
     if (element == u"custGeom")
         return TXlsxShapeReader(*reader).ReadGeometry(u"");
-    RaiseZuraVezError(ZvErr{197}, {element});
+    RaiseZuraVezError(ZvErr::InvalidShapeGeomElement, {element});
 }
 
 std::vector<std::pair<uint16_t, uint32_t>> AdjustOptions(const TShapeGeom& geometry, int32_t shapeType)

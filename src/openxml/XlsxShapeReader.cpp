@@ -320,7 +320,7 @@ TShapePresetTable TShapePresets::ReadDefinitions(TOpenXmlReader& reader)
         if (reader.IsEndTag())
             continue;
         if (reader.GetLocalName() != u"presetShapeDefinitons")
-            RaiseZuraVezError(ZvErr{0});
+            RaiseZuraVezError(ZvErr::InternalError);
         rootSeen = true;
         const std::u16string raw(reader.GetRawTagName());
         if (!EnterChildren(reader))
@@ -332,7 +332,7 @@ TShapePresetTable TShapePresets::ReadDefinitions(TOpenXmlReader& reader)
         break;
     }
     if (!rootSeen)
-        RaiseZuraVezError(ZvErr{0});
+        RaiseZuraVezError(ZvErr::InternalError);
     return table;
 }
 
@@ -344,7 +344,7 @@ const TShapePresetTable& TShapePresets::ShapeList()
         uLongf size = static_cast<uLongf>(xml.size());
         if (uncompress(xml.data(), &size, PresetShapesXmlZ, static_cast<uLong>(PresetShapesXmlZSize)) != Z_OK ||
             size != xml.size())
-            RaiseZuraVezError(ZvErr{0});
+            RaiseZuraVezError(ZvErr::InternalError);
         TMemoryStream stream(std::move(xml));
         std::unique_ptr<TOpenXmlReader> reader = TOpenXmlReader::CreateFromXmlStream(stream, false);
         return ReadDefinitions(*reader);

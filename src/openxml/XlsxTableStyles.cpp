@@ -35,14 +35,14 @@ TBuiltinTable LoadBuiltinTableStyles()
     uLongf size = static_cast<uLongf>(xml.size());
     if (uncompress(xml.data(), &size, PresetTableStylesXmlZ, static_cast<uLong>(PresetTableStylesXmlZSize)) != Z_OK ||
         size != xml.size())
-        RaiseZuraVezError(ZvErr{0});
+        RaiseZuraVezError(ZvErr::InternalError);
     TMemoryStream stream(std::move(xml));
     std::unique_ptr<TOpenXmlReader> reader = TOpenXmlReader::CreateFromXmlStream(stream, false);
     reader->SetDefaultNamespace(u"");
     TXlsxRecordLoader loader(*reader, {});
     TBuiltinTable table;
     if (!reader->NextTag() || reader->GetLocalName() != u"presetTableStyles")
-        RaiseZuraVezError(ZvErr{0});
+        RaiseZuraVezError(ZvErr::InternalError);
     ForEachChild(*reader, [&] {
         const std::u16string name(reader->GetLocalName());
         auto style = std::make_unique<TBuiltinTableStyle>();
@@ -55,7 +55,7 @@ TBuiltinTable LoadBuiltinTableStyles()
                 reader->SkipElement();
         });
         if (style->Styles.Count() != 1)
-            RaiseZuraVezError(ZvErr{0});
+            RaiseZuraVezError(ZvErr::InternalError);
         table.Names.push_back(name);
         table.Styles[name] = std::move(style);
     });

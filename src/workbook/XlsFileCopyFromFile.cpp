@@ -168,7 +168,7 @@ void TXlsFile::CopySheetsFromFile(const std::vector<int32_t>& sourceSheets, int3
     CheckOpen();
     const auto* from = dynamic_cast<const TXlsFile*>(source);
     if (!from || from == this)
-        RaiseZuraVezError(ZvErr{60});
+        RaiseZuraVezError(ZvErr::WorkbookParameterNull);
     from->CheckOpen();
     const int32_t sheets = GetSheetCount();
     std::vector<std::u16string> names;
@@ -188,7 +188,7 @@ void TXlsFile::CopySheetsFromFile(const std::vector<int32_t>& sourceSheets, int3
         for (size_t j = 0; j < i && !taken; ++j)
             taken = sameName.Equals(names[i], names[j]);
         if (taken)
-            RaiseXlsAdapterError(XlsErr{35}, {names[i]});
+            RaiseXlsAdapterError(XlsErr::SheetNameExists, {names[i]});
     }
     const int32_t active = activeSheetIndex_;
     InsertAndCopySheets(0, insertBefore, count);

@@ -70,7 +70,7 @@ std::u16string StoredNameText(const TXlsFile::TNamedRangeText& range, bool& buil
         text = range.Name;
     bool code = false;
     if (!builtIn && !IsValidRangeName(text, code) && (range.Options & MacroNameOption) == 0)
-        RaiseXlsAdapterError(XlsErr{55}, {range.Name});
+        RaiseXlsAdapterError(XlsErr::InvalidNamedRangeName, {range.Name});
     return text;
 }
 
@@ -89,7 +89,7 @@ TFormulaBook::TName NamedRangeRecord(const TXlsFile& file, const TXlsFile::TName
     name.Comment = range.Comment;
     // A table of that name would be ambiguous in formulas.
     if (!builtIn && book.GetTable(name.Text))
-        RaiseXlsAdapterError(XlsErr{57}, {range.Name});
+        RaiseXlsAdapterError(XlsErr::NameIsTableName, {range.Name});
     // A rectangle stands for the name when no formula is given.
     TXlsNamedRange definition;
     definition.Name = name.Text;
@@ -142,7 +142,7 @@ void TXlsFile::ModifyNamedRange(int32_t index, const TNamedRangeText& range)
     TFormulaBook::TName name = NamedRangeRecord(*this, range, book, scope);
     const int32_t other = FindNamedRange(range.Name, scope);
     if (other > 0 && other != index && (name.Options & BuiltInNameOption) == 0)
-        RaiseXlsAdapterError(XlsErr{56}, {range.Name, other, index});
+        RaiseXlsAdapterError(XlsErr::NameAlreadyDefined, {range.Name, other, index});
     Touch();
     book.ReplaceName(book.DefinedNamePosition(index - 1), std::move(name));
 }

@@ -178,10 +178,10 @@ void TXlsFile::SetLink(int32_t index, std::u16string_view fileName)
 {
     CheckRange(index, 1, GetLinkCount(), TParameterKind::Index);
     if (fileName.empty())
-        RaiseXlsAdapterError(XlsErr{63}, {u"SetLink"});
+        RaiseXlsAdapterError(XlsErr::EmptyStringParameter, {u"SetLink"});
     constexpr int32_t MaxStoredPath = 255;
     if (EncodeBookPath(fileName).size() > static_cast<size_t>(MaxStoredPath))
-        RaiseXlsAdapterError(XlsErr{62}, {std::u16string(fileName), MaxStoredPath});
+        RaiseXlsAdapterError(XlsErr::StringTooLong, {std::u16string(fileName), MaxStoredPath});
     TFormulaBook& book = EditableFormulaBook();
     const int32_t target = book.LinkBook(index - 1);
     if (book.Books()[static_cast<size_t>(target)].Kind == TExternalLinkView::Workbook)

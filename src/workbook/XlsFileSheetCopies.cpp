@@ -113,7 +113,7 @@ void TXlsFile::InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32
     }
     CheckOpen();
     if (!from)
-        RaiseZuraVezError(ZvErr{60});
+        RaiseZuraVezError(ZvErr::WorkbookParameterNull);
     from->CheckOpen();
     const int32_t sheets = GetSheetCount();
     CheckRange(copyFrom, 0, from->GetSheetCount(), TParameterKind::SheetFrom);

@@ -93,7 +93,7 @@ void TEncryptionData::OpenFilePass(TByteSpan filePassBody)
     }
     Engine = std::move(engine);
     if (!opened)
-        RaiseXlsAdapterError(XlsErr{tooLong ? 53 : 52});
+        RaiseXlsAdapterError(tooLong ? XlsErr::PasswordTooLong : XlsErr::InvalidPassword);
 }
 
 void TEncryptionData::ChoosePackagePassword(const std::function<bool(const std::u16string&)>& check)

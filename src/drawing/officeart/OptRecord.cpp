@@ -14,7 +14,6 @@ namespace zv {
 
 namespace {
 
-constexpr XlsErr EscherProcessError = XlsErr{25};
 constexpr uint16_t PihlShape = 898;
 
 TEscherSpContainerRecord* ShapeOf(TEscherContainerRecord* parent)
@@ -117,7 +116,7 @@ int32_t TEscherOPTRecord::GetPictureStoreIndex() const
     if (blips.empty())
         return -1;
     if (blips.size() > 1)
-        RaiseXlsAdapterError(EscherProcessError);
+        RaiseXlsAdapterError(XlsErr::EscherProcessError);
     return static_cast<int32_t>(options_.Find(blips.front())->Number);
 }
 
@@ -144,7 +143,7 @@ int32_t TEscherOPTRecord::AddPicture(TByteSpan bytes, TXlsImgType kind)
 {
     TEscherBStoreRecord* store = DwgGroupCache ? DwgGroupCache->BStore : nullptr;
     if (!store)
-        RaiseXlsAdapterError(EscherProcessError);
+        RaiseXlsAdapterError(XlsErr::EscherProcessError);
     const TBytes record = NewBSEFromPicture(bytes, kind);
     auto entry = std::make_unique<TEscherBSERecord>(ReadEscherHeader(record), store, nullptr, DwgGroupCache);
     entry->LoadBytes(TByteSpan(record).subspan(8));
@@ -158,7 +157,7 @@ int32_t TEscherOPTRecord::AddPicture(TByteSpan bytes, TXlsImgType kind)
     store->Renumber();
     auto* stored = dynamic_cast<TEscherBSERecord*>(store->Children[index]);
     if (!stored)
-        RaiseXlsAdapterError(EscherProcessError);
+        RaiseXlsAdapterError(XlsErr::EscherProcessError);
     stored->AddRef();
     return stored->BlipIndex;
 }
@@ -167,7 +166,7 @@ void TEscherOPTRecord::ReplacePicture(int32_t blipIndex)
 {
     const std::vector<uint16_t> ids = BlipProps();
     if (ids.empty())
-        RaiseXlsAdapterError(EscherProcessError);
+        RaiseXlsAdapterError(XlsErr::EscherProcessError);
     for (uint16_t id : ids)
         if (options_.Find(id)->Number != static_cast<uint32_t>(blipIndex))
             SetBlip(id, blipIndex);
@@ -187,10 +186,10 @@ IShapeOptionList TEscherOPTRecord::GetShapeOptions(int64_t pictureIndex) const
 void TEscherOPTRecord::Sync()
 {
     if (options_.Count() > MaxEntries)
-        RaiseXlsAdapterError(EscherProcessError);
+        RaiseXlsAdapterError(XlsErr::EscherProcessError);
     TBytes body = options_.Encode();
     if (body.size() > static_cast<size_t>(INT32_MAX))
-        RaiseXlsAdapterError(EscherProcessError);
+        RaiseXlsAdapterError(XlsErr::EscherProcessError);
     Pre = static_cast<uint16_t>((options_.Count() << 4) | (Pre & 0xF));
     SetBody(std::move(body));
     decoded_ = true;

@@ -34,7 +34,6 @@ constexpr uint16_t kPictureDde = 0x0002;
 constexpr uint16_t kPictureControl = 0x0010;
 constexpr uint32_t kShapeFlipH = 0x0040;
 constexpr uint32_t kShapeFlipV = 0x0080;
-constexpr ZvErr kImageInvalid = ZvErr{47};
 constexpr uint16_t kRotation = 4;
 
 // A 1 x 1 bitmap of 24 bits per pixel, white: the picture of no bytes.
@@ -129,7 +128,7 @@ void PreparePictureForStore(TBytes& bytes, TXlsImgType& kind)
         kind = TXlsImgType::Png;
     }
     if (!StorableKind(kind))
-        RaiseZuraVezError(kImageInvalid);
+        RaiseZuraVezError(ZvErr::InvalidImage);
 }
 
 TPictureOrientation OrientationOfExif(int32_t code)

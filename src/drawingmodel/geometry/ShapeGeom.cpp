@@ -150,8 +150,8 @@ bool TShapeUndefFormula::SameAs(const TShapeFormula& other) const
     return o && o->Text == Text;
 }
 
-std::u16string TShapePresetFormula::OperatorName() const { RaiseZuraVezError(ZvErr{0}); }
-std::u16string TShapePresetFormula::ArgumentsText() const { RaiseZuraVezError(ZvErr{0}); }
+std::u16string TShapePresetFormula::OperatorName() const { RaiseZuraVezError(ZvErr::InternalError); }
+std::u16string TShapePresetFormula::ArgumentsText() const { RaiseZuraVezError(ZvErr::InternalError); }
 
 bool TShapePresetFormula::SameAs(const TShapeFormula& other) const
 {

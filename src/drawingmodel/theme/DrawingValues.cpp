@@ -41,7 +41,7 @@ TDrawingGradientStop TDrawingGradientStop::Create(const TDrawingColor& color, do
 void TDrawingGradientStop::SetPosition(double position)
 {
     if (!(position >= 0 && position <= 1))
-        RaiseZuraVezError(ZvErr{5}, {u"Position", position, 0, 1});
+        RaiseZuraVezError(ZvErr::ParameterOutOfRange, {u"Position", position, 0, 1});
     position_ = position;
 }
 
@@ -63,7 +63,7 @@ TDrawingCoordinate TDrawingCoordinate::FromUnits(TDrawingUnit unit, double x)
     case TDrawingUnit::Point: factor = 12700; break;
     case TDrawingUnit::Pc:
     case TDrawingUnit::Pi: factor = 152400; break;
-    default: RaiseZuraVezError(ZvErr{0});
+    default: RaiseZuraVezError(ZvErr::InternalError);
     }
     const double product = RoundDouble(x * factor);
     // Out-of-range input saturates instead of overflowing the conversion.

@@ -50,7 +50,7 @@ bool TThemeColorScheme::IsDefault() const
 void TThemeColorScheme::CheckIndex(int32_t index) const
 {
     if (!IsThemeColorIndexValid(index) || index < 0 || index >= static_cast<int32_t>(colors_.size()))
-        RaiseZuraVezError(ZvErr{164}, {u"Theme"});
+        RaiseZuraVezError(ZvErr::InvalidColorValue, {u"Theme"});
 }
 
 TDrawingColor TThemeColorScheme::GetColor(int32_t index) const
@@ -63,7 +63,7 @@ void TThemeColorScheme::SetColor(int32_t index, const TDrawingColor& color)
 {
     CheckIndex(index);
     if (color.GetColorType() == TDrawingColorType::Theme)
-        RaiseZuraVezError(ZvErr{167});
+        RaiseZuraVezError(ZvErr::ThemedColorInTheme);
     colors_[static_cast<size_t>(index)] = color;
 }
 
