@@ -164,7 +164,7 @@ const TCodePageDecoder& TFontCodepageCache::SetLast(int32_t charset, int32_t cod
 // --- The loader ----------------------------------------------------------------------
 
 TXls95RecordLoader::TXls95RecordLoader(IBiffByteSource& source, TWorkbookGlobals& globals, int32_t codePage)
-    : reader_(source), globals_(globals), dispatcher_(*this, globals)
+    : TBiffLoaderBase(source, globals)
 {
     fixedEncoding_ = codePage != 0;
     // Shared formulas of the older sheets wrap in their 16384 rows.
@@ -174,58 +174,6 @@ TXls95RecordLoader::TXls95RecordLoader(IBiffByteSource& source, TWorkbookGlobals
 }
 
 TXls95RecordLoader::~TXls95RecordLoader() = default;
-
-void TXls95RecordLoader::SetWorkbookLoader(TWorkbookLoader* workbookLoader)
-{
-    dispatcher_.SetWorkbookLoader(workbookLoader);
-}
-
-void TXls95RecordLoader::SyncHeader()
-{
-    Header.Id = static_cast<uint16_t>(reader_.NextId());
-    Header.Size = static_cast<uint16_t>(reader_.NextSize());
-}
-
-void TXls95RecordLoader::ReadHeader()
-{
-    reader_.ReadHeader();
-    SyncHeader();
-}
-
-void TXls95RecordLoader::SkipRecord() { reader_.SkipRecord(); }
-
-void TXls95RecordLoader::SeekToSheet(int32_t sheetIndex, TWorkbookGlobals& globals)
-{
-    reader_.SeekForward(globals.BoundSheets.GetItem(sheetIndex)->GetStreamPosition());
-}
-
-void TXls95RecordLoader::ReadRecordData(TRCX* rcx)
-{
-    reader_.ReadRecord(true);
-    SyncHeader();
-    if (rcx) {
-        TByteSpan body = reader_.Body();
-        rcx->Row = body.size() >= 3 ? TByteReader::Load16(body.data()) : 0;
-        rcx->Col = 0;
-        rcx->XF = 0;
-    }
-}
-
-int32_t TXls95RecordLoader::MapXF(int32_t fileXF) const
-{
-    return globals_.XFMap ? globals_.XFMap->GetCellXF(fileXF) : fileXF;
-}
-
-void TXls95RecordLoader::ReadCellAddress(TRCX& rcx) const
-{
-    TByteReader r(reader_.Body());
-    rcx.Row = r.U16At(0);
-    rcx.Col = r.U16At(2);
-    rcx.XF = MapXF(r.U16At(4));
-    // BIFF5/7 addresses columns A..IV as BIFF8 does: a cell beyond is damaged.
-    if (rcx.Col > Biff8MaxColumn)
-        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
-}
 
 TRecordPtr<TxBaseRecord> TXls95RecordLoader::CreateRecord(int32_t id, std::vector<uint8_t> body) const
 {

@@ -11,11 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "biff/BiffRecordReader.h"
-#include "biff/RecordDispatcher.h"
+#include "biff/BiffLoaderBase.h"
 #include "core/CodePages.h"
 #include "formulas/Biff5FormulaConverter.h"
-#include "model/RecordLoader.h"
 
 namespace zv {
 
@@ -63,7 +61,7 @@ private:
     std::vector<int32_t> charsetByXF_;
 };
 
-class TXls95RecordLoader : public TBinRecordLoader {
+class TXls95RecordLoader : public TBiffLoaderBase {
 public:
     // The source's position is the stream's first header; the globals must
     // outlive the loader. codePage 0 reads text in the code page the file's
@@ -77,21 +75,13 @@ public:
     // A BOF adds one to depth and an EOF subtracts one; other records are
     // read and dropped.
     void LoadRawRecord(TMiscRecordList& list, int32_t& depth) override;
-    void SkipRecord() override;
-    void ReadHeader() override;
-    bool Eof() const override { return reader_.Eof(); }
     // BIFF5 BOFs become BIFF8 ones; a BIFF8 globals BOF switches the text
     // reading to BIFF8 strings.
     TRecordPtr<TBOFRecord> LoadBofRecord() override;
-    void SetWorkbookLoader(TWorkbookLoader* workbookLoader) override;
-    void BeginSection(TSheet& sheet) override { dispatcher_.BeginSection(sheet); }
-    void EndSection() override { dispatcher_.EndSection(); }
-    void FinishSheet() override { dispatcher_.FinishSheet(); }
     // A record of a chart substream in its chart class, its formula or text
     // in BIFF8 form: an embedded chart's substream is read with it, a chart
     // sheet's records go the same way through the record switch.
     TRecordPtr<TBaseRecord> LoadChartRecord(TRCX* rcx) override;
-    void SeekToSheet(int32_t sheetIndex, TWorkbookGlobals& globals) override;
     // Registers the extern sheets the formulas refer to.
     void AfterLoad(TWorkbookGlobals& globals) override;
 
@@ -102,10 +92,6 @@ public:
     const TExternSheetList& ExternSheets() const { return externSheets_; }
 
 protected:
-    void ReadRecordData(TRCX* rcx);
-    void SyncHeader();
-    void ReadCellAddress(TRCX& rcx) const;
-    int32_t MapXF(int32_t fileXF) const;
     TRecordPtr<TxBaseRecord> CreateRecord(int32_t id, std::vector<uint8_t> body) const;
     void KeepRecord(int32_t id, std::vector<uint8_t> body, bool inSheet);
     // Places the record just read; the BIFF2-4 loader handles its own
@@ -131,10 +117,6 @@ protected:
     std::u16string ByteString(TByteSpan body, size_t offset, bool wideCount) const;
     // The extern sheets as BIFF8 reference records of the globals.
     void RegisterExternSheets(TWorkbookGlobals& globals);
-
-    TBiffRecordReader reader_;
-    TWorkbookGlobals& globals_;
-    RecordDispatcher dispatcher_;
 
     std::unique_ptr<TCodePageDecoder> encoding_;
     bool fixedEncoding_ = false;

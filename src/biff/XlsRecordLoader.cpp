@@ -53,13 +53,12 @@ std::vector<uint8_t> JoinPieces(std::span<const TByteSpan> pieces)
 } // namespace
 
 TXlsRecordLoader::TXlsRecordLoader(IBiffByteSource& source, TWorkbookGlobals& globals)
-    : reader_(source), globals_(globals), dispatcher_(*this, globals)
+    : TBiffLoaderBase(source, globals)
 {
 }
 
 TXlsRecordLoader::TXlsRecordLoader(TOle2File& file, TWorkbookGlobals& globals)
-    : ownedSource_(std::make_unique<TOle2ByteSource>(file)), reader_(*ownedSource_), globals_(globals),
-      dispatcher_(*this, globals)
+    : TBiffLoaderBase(std::make_unique<TOle2ByteSource>(file), globals)
 {
 }
 
@@ -77,53 +76,7 @@ void TXlsRecordLoader::SetDecryption(std::u16string password, TBiffDecoderFactor
 
 const std::u16string* TXlsRecordLoader::OpeningPassword() const { return opened_ ? &password_ : nullptr; }
 
-void TXlsRecordLoader::SetWorkbookLoader(TWorkbookLoader* workbookLoader)
-{
-    dispatcher_.SetWorkbookLoader(workbookLoader);
-}
-
 // --- Reading ---------------------------------------------------------------
-
-void TXlsRecordLoader::SyncHeader()
-{
-    Header.Id = static_cast<uint16_t>(reader_.NextId());
-    Header.Size = static_cast<uint16_t>(reader_.NextSize());
-}
-
-void TXlsRecordLoader::ReadHeader()
-{
-    reader_.ReadHeader();
-    SyncHeader();
-}
-
-void TXlsRecordLoader::ReadRecordData(TRCX* rcx, bool chain)
-{
-    reader_.ReadRecord(chain);
-    SyncHeader();
-    if (rcx) {
-        TByteSpan body = reader_.Body();
-        rcx->Row = body.size() >= 3 ? TByteReader::Load16(body.data()) : 0;
-        rcx->Col = 0;
-        rcx->XF = 0;
-    }
-}
-
-int32_t TXlsRecordLoader::MapXF(int32_t fileXF) const
-{
-    return globals_.XFMap ? globals_.XFMap->GetCellXF(fileXF) : fileXF;
-}
-
-void TXlsRecordLoader::ReadCellAddress(TRCX& rcx) const
-{
-    TByteReader r(reader_.Body());
-    rcx.Row = r.U16At(0);
-    rcx.Col = r.U16At(2);
-    rcx.XF = MapXF(r.U16At(4));
-    // The format addresses columns A..IV: a cell beyond is a damaged record,
-    // and taking it would make the sheet as wide as the largest one.
-    if (rcx.Col > Biff8MaxColumn)
-        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
-}
 
 template <class T, class... Extra>
 TRecordPtr<T> TXlsRecordLoader::CreateChained(Extra&&... extra) const
@@ -144,13 +97,6 @@ TRecordPtr<TxBaseRecord> TXlsRecordLoader::CreateUnknownRecord() const
 {
     TRecordPtr<TContinueRecord> chain = reader_.CopyChain();
     return CreateMiscRecord(reader_.Id(), reader_.CopyBody(), chain);
-}
-
-void TXlsRecordLoader::SkipRecord() { reader_.SkipRecord(); }
-
-void TXlsRecordLoader::SeekToSheet(int32_t sheetIndex, TWorkbookGlobals& globals)
-{
-    reader_.SeekForward(globals.BoundSheets.GetItem(sheetIndex)->GetStreamPosition());
 }
 
 // --- The loader interface ------------------------------------------------------

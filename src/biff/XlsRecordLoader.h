@@ -9,10 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "biff/BiffRecordReader.h"
-#include "biff/RecordDispatcher.h"
+#include "biff/BiffLoaderBase.h"
 #include "drawingmodel/theme/ThemeRecord.h"
-#include "model/RecordLoader.h"
 
 namespace zv {
 
@@ -29,7 +27,7 @@ class TWorkbookGlobals;
 using TBiffDecoderFactory =
     std::function<std::unique_ptr<IBiffDecoder>(const TxBaseRecord& filePass, std::u16string& password)>;
 
-class TXlsRecordLoader : public TBinRecordLoader {
+class TXlsRecordLoader : public TBiffLoaderBase {
 public:
     // The source's position is the stream's first header. The globals must
     // outlive the loader; their XF map (when one is set) translates the XF
@@ -51,19 +49,10 @@ public:
     // Appends the record unchanged (no CONTINUE chain): a BOF adds one to
     // depth and an EOF subtracts one.
     void LoadRawRecord(TMiscRecordList& list, int32_t& depth) override;
-    void SkipRecord() override;
-    void ReadHeader() override;
-    bool Eof() const override { return reader_.Eof(); }
     TRecordPtr<TBOFRecord> LoadBofRecord() override;
-    void SetWorkbookLoader(TWorkbookLoader* workbookLoader) override;
-    void BeginSection(TSheet& sheet) override { dispatcher_.BeginSection(sheet); }
-    void EndSection() override { dispatcher_.EndSection(); }
     // Also reads the sheet's header/footer pictures from its HFPicture
     // records; a drawing that does not read is reported and left out.
     void FinishSheet() override;
-    // Moves forward to the BOF of the sheet at the index, as its BOUNDSHEET
-    // gives it; a BOF behind the position: XlsErr 4.
-    void SeekToSheet(int32_t sheetIndex, TWorkbookGlobals& globals) override;
     const std::u16string* OpeningPassword() const override;
 
     // --- BIFF8 only ----------------------------------------------------------
@@ -85,12 +74,6 @@ public:
     RecordDispatcher& Dispatcher() { return dispatcher_; }
 
 private:
-    // Reads the record in the header (body, chain, next header) and fills rcx.
-    void ReadRecordData(TRCX* rcx, bool chain = true);
-    void SyncHeader();
-    // Row, column and mapped XF of a cell body.
-    void ReadCellAddress(TRCX& rcx) const;
-    int32_t MapXF(int32_t fileXF) const;
     // The record just read as a T made of its body and its CONTINUE chain,
     // T(id, body, chain, extra...) when T takes the id, else
     // T(body, chain, extra...).
@@ -112,12 +95,6 @@ private:
     // Raw records until the substream's EOF; depth counts the BOFs already read.
     void LoadSubstream(TMiscRecordList& list, int32_t depth);
     void AddHeaderFooterPictures(TSheet& sheet);
-
-    // Declared before the reader, which reads from it.
-    std::unique_ptr<IBiffByteSource> ownedSource_;
-    TBiffRecordReader reader_;
-    TWorkbookGlobals& globals_;
-    RecordDispatcher dispatcher_;
 
     std::u16string password_;
     TBiffDecoderFactory decoderFactory_;
