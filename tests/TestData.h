@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +73,109 @@ inline std::string ExpectedDump(const std::string& workbook)
     return dump;
 }
 
+// A field of a dump or a list of expected data with its escapes (\t, \r,
+// \n and a backslash before any other character) undone.
+inline std::string Unescape(const std::string& s)
+{
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\\' || i + 1 == s.size()) {
+            out += s[i];
+            continue;
+        }
+        const char c = s[++i];
+        out += c == 't' ? '\t' : c == 'r' ? '\r' : c == 'n' ? '\n' : c;
+    }
+    return out;
+}
+
+// The fields of a line, split at tabs (escapes kept).
+inline std::vector<std::string> SplitTabs(const std::string& line)
+{
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+        fields.push_back(line.substr(start, tab - start));
+    fields.push_back(line.substr(start));
+    return fields;
+}
+
+// "AB12" as 0-based row and column; false without column letters or row digits.
+inline bool ParseCellRef(const std::string& ref, int& row, int& col)
+{
+    size_t i = 0;
+    col = 0;
+    while (i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z')
+        col = col * 26 + (ref[i++] - 'A' + 1);
+    if (i == 0 || i == ref.size())
+        return false;
+    row = 0;
+    for (; i < ref.size(); ++i) {
+        if (ref[i] < '0' || ref[i] > '9')
+            return false;
+        row = row * 10 + (ref[i] - '0');
+    }
+    --row;
+    --col;
+    return true;
+}
+
+// One cell of an independent dump: its kind ("n", "s", "b", "e", with "f"
+// for a formula; "?" where the reader did not know the value), its raw value
+// and the texts the renderers showed, unescaped.
+struct TDumpCell {
+    std::string Kind;
+    std::string Raw;
+    std::vector<std::string> Texts;
+};
+
+// An independent dump of a workbook's sheet (expected/<folder>/<stem>.tsv).
+struct TDump {
+    int SheetIndex = -1;  // 0-based
+    std::string SheetName;
+    std::string Used;                 // the used range as written, empty for none
+    std::vector<std::string> Merged;  // the merged ranges as written
+    std::map<std::pair<int, int>, TDumpCell> Cells;  // (row, col), 0-based
+
+    // The cells whose value the reader knew (kind other than "?").
+    std::map<std::pair<int, int>, TDumpCell> KnownCells() const
+    {
+        std::map<std::pair<int, int>, TDumpCell> known;
+        for (const auto& [at, cell] : Cells)
+            if (cell.Kind != "?")
+                known.emplace(at, cell);
+        return known;
+    }
+};
+
+// Reads a dump; false when the file cannot be opened.
+inline bool ReadDump(const std::string& path, TDump& dump)
+{
+    std::ifstream in(path);
+    if (!in)
+        return false;
+    for (std::string line; std::getline(in, line);) {
+        const std::vector<std::string> cols = SplitTabs(line);
+        if (cols[0] == "#sheet" && cols.size() >= 3) {
+            dump.SheetIndex = std::stoi(cols[1]);
+            dump.SheetName = Unescape(cols[2]);
+        } else if (cols[0] == "#used") {
+            dump.Used = cols.size() >= 2 ? cols[1] : "";
+        } else if (cols[0] == "#merged" && cols.size() >= 2) {
+            dump.Merged.push_back(cols[1]);
+        } else if (cols.size() >= 3 && !cols[0].empty() && cols[0][0] != '#') {
+            int row = 0, col = 0;
+            if (!ParseCellRef(cols[0], row, col))
+                continue;
+            TDumpCell& cell = dump.Cells[{row, col}];
+            cell = {cols[1], Unescape(cols[2]), {}};
+            for (size_t k = 3; k < cols.size(); ++k)
+                cell.Texts.push_back(Unescape(cols[k]));
+        }
+    }
+    return true;
+}
+
 // The rows of MANIFEST.tsv after its header, split at tabs.
 inline std::vector<std::vector<std::string>> ManifestRows()
 {
@@ -82,18 +186,28 @@ inline std::vector<std::vector<std::string>> ManifestRows()
     while (std::getline(in, line)) {
         if (header) { header = false; continue; }
         if (line.empty()) continue;
-        std::vector<std::string> cols;
-        size_t start = 0;
-        for (;;) {
-            const size_t tab = line.find('\t', start);
-            cols.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-            if (tab == std::string::npos) break;
-            start = tab + 1;
-        }
+        std::vector<std::string> cols = SplitTabs(line);
         rows.push_back(std::move(cols));
     }
     if (rows.empty())
         ADD_FAILURE() << "MANIFEST.tsv holds no rows";
+    return rows;
+}
+
+// A workbook of the manifest: its path below tests/data, its format and the
+// password that opens it (empty for none).
+struct TManifestRow {
+    std::string Path;
+    std::string Format;
+    std::string Password;
+};
+
+inline std::vector<TManifestRow> Manifest()
+{
+    std::vector<TManifestRow> rows;
+    for (const std::vector<std::string>& cols : ManifestRows())
+        if (cols.size() >= 6)
+            rows.push_back({cols[0], cols[1], cols[5]});
     return rows;
 }
 

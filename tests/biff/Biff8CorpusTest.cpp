@@ -19,7 +19,6 @@
 #include <fstream>
 #include <map>
 #include <random>
-#include <sstream>
 
 using namespace zv;
 using namespace zv::test;
@@ -27,94 +26,6 @@ using namespace zv::test;
 namespace {
 
 const std::string kCorpus = zvtest::TestDataDir();
-
-struct TManifestRow {
-    std::string Path;
-    std::string Format;
-    std::string Password;
-};
-
-std::vector<TManifestRow> Manifest()
-{
-    std::vector<TManifestRow> rows;
-    std::ifstream f(zvtest::TestData("MANIFEST.tsv"));
-    std::string line;
-    std::getline(f, line);
-    while (std::getline(f, line)) {
-        std::vector<std::string> cols;
-        std::istringstream in(line);
-        std::string c;
-        while (std::getline(in, c, '\t'))
-            cols.push_back(c);
-        if (cols.size() >= 6)
-            rows.push_back({cols[0], cols[1], cols[5]});
-    }
-    return rows;
-}
-
-std::string Unescape(const std::string& s)
-{
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != '\\' || i + 1 == s.size()) {
-            out += s[i];
-            continue;
-        }
-        char c = s[++i];
-        out += c == 't' ? '\t' : c == 'r' ? '\r' : c == 'n' ? '\n' : c;
-    }
-    return out;
-}
-
-struct TExpectedCell {
-    std::string Kind;
-    std::string Raw;
-};
-
-struct TExpectedSheet {
-    std::string Name;
-    std::map<std::pair<int, int>, TExpectedCell> Cells;  // (row, col), 0-based
-};
-
-bool ParseRef(const std::string& ref, int& row, int& col)
-{
-    size_t i = 0;
-    col = 0;
-    while (i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z')
-        col = col * 26 + (ref[i++] - 'A' + 1);
-    if (i == 0 || i == ref.size())
-        return false;
-    row = std::stoi(ref.substr(i)) - 1;
-    --col;
-    return true;
-}
-
-bool ReadExpected(const std::string& path, TExpectedSheet& sheet)
-{
-    std::ifstream f(path);
-    if (!f)
-        return false;
-    std::string line;
-    while (std::getline(f, line)) {
-        std::vector<std::string> cols;
-        std::istringstream in(line);
-        std::string c;
-        while (std::getline(in, c, '\t'))
-            cols.push_back(c);
-        if (cols.empty())
-            continue;
-        if (cols[0] == "#sheet" && cols.size() >= 3) {
-            sheet.Name = Unescape(cols[2]);
-            continue;
-        }
-        if (cols[0][0] == '#' || cols.size() < 3 || cols[1] == "?")
-            continue;
-        int row, col;
-        if (ParseRef(cols[0], row, col))
-            sheet.Cells[{row, col}] = {cols[1], Unescape(cols[2])};
-    }
-    return true;
-}
 
 // The raw value of a loaded cell in the dump's terms: kind letter (n, s, b,
 // e; "f" appended for a formula) and text. False for a blank cell, which
@@ -168,8 +79,9 @@ bool RawOf(const TCell& cell, std::string& kind, std::string& raw, double& numbe
     }
 }
 
-void CompareSheet(const TSheet& sheet, const TExpectedSheet& expected)
+void CompareSheet(const TSheet& sheet, const zvtest::TDump& dump)
 {
+    const auto expected = dump.KnownCells();
     const TCellList& cells = *sheet.Cells;
     int compared = 0, ours = 0;
     for (int32_t row = 0; row < cells.Count(); ++row) {
@@ -182,12 +94,12 @@ void CompareSheet(const TSheet& sheet, const TExpectedSheet& expected)
             if (!RawOf(cell, kind, raw, number))
                 continue;
             ++ours;
-            auto it = expected.Cells.find({row, cell.GetCol()});
-            if (it == expected.Cells.end()) {
+            auto it = expected.find({row, cell.GetCol()});
+            if (it == expected.end()) {
                 ADD_FAILURE() << "cell r" << row << " c" << cell.GetCol() << " is not in the dump";
                 continue;
             }
-            const TExpectedCell& e = it->second;
+            const zvtest::TDumpCell& e = it->second;
             ++compared;
             // Dates are numbers to the reader.
             std::string expectedKind = e.Kind;
@@ -204,10 +116,10 @@ void CompareSheet(const TSheet& sheet, const TExpectedSheet& expected)
         }
     }
     EXPECT_EQ(compared, ours);
-    if (compared == static_cast<int>(expected.Cells.size()))
+    if (compared == static_cast<int>(expected.size()))
         return;
     int reported = 0;
-    for (const auto& [at, e] : expected.Cells) {
+    for (const auto& [at, e] : expected) {
         std::string kind, raw;
         double number;
         if (!RawOf(cells.GetCell(at.first, at.second), kind, raw, number) && reported++ < 5)
@@ -231,7 +143,7 @@ int64_t CellCount(const TSheet& sheet)
 TEST(Biff8Corpus, EveryWorkbookLoadsAndTheDumpedSheetMatches)
 {
     int loaded = 0, compared = 0;
-    for (const TManifestRow& m : Manifest()) {
+    for (const zvtest::TManifestRow& m : zvtest::Manifest()) {
         const bool encrypted = m.Format.rfind("encrypted-biff8-", 0) == 0 && !m.Password.empty();
         if (!encrypted && (m.Format != "biff8" || !m.Password.empty()))
             continue;
@@ -254,13 +166,13 @@ TEST(Biff8Corpus, EveryWorkbookLoadsAndTheDumpedSheetMatches)
         const std::string dump = zvtest::ExpectedDump(m.Path);
         if (dump.empty())
             continue;
-        TExpectedSheet expected;
-        if (!ReadExpected(kCorpus + dump, expected)) {
+        zvtest::TDump expected;
+        if (!zvtest::ReadDump(kCorpus + dump, expected)) {
             ADD_FAILURE() << "cannot read " << dump;
             continue;
         }
-        int32_t index = book.Globals->BoundSheets.IndexOf(Utf8ToUtf16(expected.Name));
-        ASSERT_GE(index, 0) << expected.Name;
+        int32_t index = book.Globals->BoundSheets.IndexOf(Utf8ToUtf16(expected.SheetName));
+        ASSERT_GE(index, 0) << expected.SheetName;
         CompareSheet(*book.Sheets->GetSheet(index), expected);
         ++compared;
     }
@@ -273,7 +185,7 @@ TEST(Biff8Corpus, DamagedFilesGiveCodedErrors)
     // Every compound file of the corpus, damaged ones included, either loads,
     // is declined, or raises one of the engine's coded errors.
     std::vector<std::string> paths;
-    for (const TManifestRow& m : Manifest())
+    for (const zvtest::TManifestRow& m : zvtest::Manifest())
         paths.push_back(m.Path);
     for (const auto& e : std::filesystem::directory_iterator(zvtest::TestData("edge")))
         paths.push_back("edge/" + e.path().filename().string());
@@ -344,7 +256,7 @@ TEST(Biff8Corpus, XFChecksumMatchesTheFilesXFCrc)
 TEST(OldBiffCorpus, EveryWorkbookLoadsAndTheDumpedSheetMatches)
 {
     int loaded = 0;
-    for (const TManifestRow& m : Manifest()) {
+    for (const zvtest::TManifestRow& m : zvtest::Manifest()) {
         const bool lone = m.Format == "biff2" || m.Format == "biff3" || m.Format == "biff4";
         if ((m.Format != "biff5" && !lone) || !m.Password.empty())
             continue;
@@ -354,13 +266,13 @@ TEST(OldBiffCorpus, EveryWorkbookLoadsAndTheDumpedSheetMatches)
         const TWorkbook& book = file.Workbook();
         ++loaded;
         ASSERT_EQ(book.Sheets->Count(), book.Globals->SheetCount());
-        TExpectedSheet expected;
+        zvtest::TDump expected;
         const std::string dump = zvtest::ExpectedDump(m.Path);
         ASSERT_FALSE(dump.empty());
-        ASSERT_TRUE(ReadExpected(kCorpus + dump, expected));
+        ASSERT_TRUE(zvtest::ReadDump(kCorpus + dump, expected));
         // A lone worksheet is named after its file; the dumps call it "Sheet 1".
-        const int32_t index = lone ? 0 : book.Globals->BoundSheets.IndexOf(Utf8ToUtf16(expected.Name));
-        ASSERT_GE(index, 0) << expected.Name;
+        const int32_t index = lone ? 0 : book.Globals->BoundSheets.IndexOf(Utf8ToUtf16(expected.SheetName));
+        ASSERT_GE(index, 0) << expected.SheetName;
         CompareSheet(*book.Sheets->GetSheet(index), expected);
     }
     EXPECT_EQ(loaded, 17);

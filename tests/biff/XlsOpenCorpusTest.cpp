@@ -14,55 +14,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 using namespace zv;
 
 namespace {
 
 const std::string kCorpus = zvtest::TestDataDir();
-
-struct TDump {
-    int Index = -1;
-    std::string Name;
-    std::string Used;  // "A1:B2", empty when the dump has none
-};
-
-std::string Unescape(const std::string& s)
-{
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != '\\' || i + 1 == s.size()) {
-            out += s[i];
-            continue;
-        }
-        const char c = s[++i];
-        out += c == 't' ? '\t' : c == 'r' ? '\r' : c == 'n' ? '\n' : c;
-    }
-    return out;
-}
-
-bool ReadDump(const std::string& path, TDump& dump)
-{
-    std::ifstream f(path);
-    std::string line;
-    while (f && std::getline(f, line)) {
-        if (line.empty() || line[0] != '#')
-            break;
-        std::vector<std::string> cols;
-        std::istringstream in(line);
-        for (std::string c; std::getline(in, c, '\t');)
-            cols.push_back(c);
-        if (cols[0] == "#sheet" && cols.size() >= 3) {
-            dump.Index = std::stoi(cols[1]);
-            dump.Name = Unescape(cols[2]);
-        } else if (cols[0] == "#used" && cols.size() >= 2) {
-            dump.Used = cols[1];
-        }
-    }
-    return dump.Index >= 0;
-}
 
 std::string ColumnName(int32_t col)
 {
@@ -103,18 +60,11 @@ std::string UsedRange(const TSheet& sheet)
 
 TEST(XlsOpenCorpus, ActiveSheetAndUsedRangeMatchTheDumps)
 {
-    std::ifstream manifest(zvtest::TestData("MANIFEST.tsv"));
-    std::string line;
-    std::getline(manifest, line);
     int opened = 0, usedCompared = 0;
-    while (std::getline(manifest, line)) {
-        std::vector<std::string> cols;
-        std::istringstream in(line);
-        for (std::string c; std::getline(in, c, '\t');)
-            cols.push_back(c);
-        if (cols.size() < 6 || cols[1] != "biff8" || !cols[5].empty())
+    for (const zvtest::TManifestRow& m : zvtest::Manifest()) {
+        if (m.Format != "biff8" || !m.Password.empty())
             continue;
-        const std::string& path = cols[0];
+        const std::string& path = m.Path;
         SCOPED_TRACE(path);
         TXlsFile file;
         try {
@@ -127,13 +77,13 @@ TEST(XlsOpenCorpus, ActiveSheetAndUsedRangeMatchTheDumps)
         const std::string dumpPath = zvtest::ExpectedDump(path);
         if (dumpPath.empty())
             continue;
-        TDump dump;
-        if (!ReadDump(kCorpus + dumpPath, dump)) {
+        zvtest::TDump dump;
+        if (!zvtest::ReadDump(kCorpus + dumpPath, dump) || dump.SheetIndex < 0) {
             ADD_FAILURE() << "cannot read " << dumpPath;
             continue;
         }
-        EXPECT_EQ(file.GetActiveSheetIndex(), dump.Index + 1);
-        EXPECT_EQ(Utf16ToUtf8(file.GetActiveSheetName()), dump.Name);
+        EXPECT_EQ(file.GetActiveSheetIndex(), dump.SheetIndex + 1);
+        EXPECT_EQ(Utf16ToUtf8(file.GetActiveSheetName()), dump.SheetName);
         EXPECT_EQ(UsedRange(file.ActiveSheet()), dump.Used);
         ++usedCompared;
     }

@@ -11,7 +11,6 @@
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <sstream>
 
 #include "TestData.h"
 
@@ -75,23 +74,6 @@ std::string ReadText(TStream& s)
     for (int64_t n; (n = s.Read(buf, sizeof buf)) > 0;)
         out.append(buf, static_cast<size_t>(n));
     return out;
-}
-
-std::vector<std::vector<std::string>> Manifest()
-{
-    std::ifstream f(zvtest::TestData("MANIFEST.tsv"));
-    std::vector<std::vector<std::string>> rows;
-    std::string line;
-    std::getline(f, line);
-    while (std::getline(f, line)) {
-        std::vector<std::string> cols;
-        std::stringstream ss(line);
-        for (std::string c; std::getline(ss, c, '\t');)
-            cols.push_back(c);
-        if (cols.size() >= 2)
-            rows.push_back(cols);
-    }
-    return rows;
 }
 
 const std::u16string& OfficeDocument(bool strict)
@@ -237,12 +219,12 @@ TEST(PackageReader, KeptPartsCopyAndHandOver)
 TEST(PackageReader, EveryCorpusWorkbookOpens)
 {
     int opened = 0;
-    for (const auto& row : Manifest()) {
-        const std::string& format = row[1];
+    for (const TManifestRow& row : Manifest()) {
+        const std::string& format = row.Format;
         if (format != "xlsx" && format != "xlsm" && format != "xlsx-strict" && format != "xltx")
             continue;
-        SCOPED_TRACE(row[0]);
-        TFileStream file(zvtest::TestData(row[0]));
+        SCOPED_TRACE(row.Path);
+        TFileStream file(zvtest::TestData(row.Path));
         TPackageReader pkg(file);
         const bool strict = format == "xlsx-strict";
         std::u16string main = pkg.GetPackageTarget(OfficeDocument(false));

@@ -20,12 +20,7 @@ namespace {
 using namespace zv;
 
 using TRecords = zvtest::TChartTestRecords;
-
-struct TLoaded {
-    TFunctionCache Functions;
-    TChartDef Chart;
-    explicit TLoaded(const TRecords& records) { Chart.LoadChartRecords(records.Raw(), {&Functions, nullptr}); }
-};
+using zvtest::TLoadedChart;
 
 TBytes Le16(std::initializer_list<uint16_t> words)
 {
@@ -85,7 +80,7 @@ TRecords TwoSeriesChart()
 
 TEST(ChartObjects, AxesGiveKindsRangesGridlinesTicksAndTitles)
 {
-    TLoaded loaded(TwoSeriesChart());
+    TLoadedChart loaded(TwoSeriesChart());
     const std::vector<TChartAxisInfo> axes = GetChartAxes(loaded.Chart, nullptr);
     ASSERT_EQ(axes.size(), 2u);
     EXPECT_EQ(axes[0].Kind, u"catAx");
@@ -119,17 +114,17 @@ TEST(ChartObjects, TitleIsTheTextLinkedToTheChartUnlessDeleted)
         r.Add(chartid::ObjectLink, Le16({1, 0, 0})).Add(chartid::End).Add(chartid::End);
         return r;
     };
-    TLoaded shown(chartWithTitle(0x0001));
+    TLoadedChart shown(chartWithTitle(0x0001));
     EXPECT_EQ(GetChartTitle(shown.Chart, nullptr), u"\"Sales\"");
-    TLoaded deleted(chartWithTitle(0x0041));
+    TLoadedChart deleted(chartWithTitle(0x0041));
     EXPECT_FALSE(GetChartTitle(deleted.Chart, nullptr).has_value());
-    TLoaded none(TwoSeriesChart());
+    TLoadedChart none(TwoSeriesChart());
     EXPECT_FALSE(GetChartTitle(none.Chart, nullptr).has_value());
 }
 
 TEST(ChartObjects, LegendPositionFromItsByte)
 {
-    TLoaded loaded(TwoSeriesChart());
+    TLoadedChart loaded(TwoSeriesChart());
     std::optional<TChartLegendInfo> legend = GetChartLegend(loaded.Chart);
     ASSERT_TRUE(legend.has_value());
     EXPECT_EQ(legend->Position, u"t");
@@ -138,7 +133,7 @@ TEST(ChartObjects, LegendPositionFromItsByte)
 
 TEST(ChartObjects, DeletingTheLegendTakesTheBlockEndItOpened)
 {
-    TLoaded loaded(TwoSeriesChart());
+    TLoadedChart loaded(TwoSeriesChart());
     ASSERT_TRUE(DeleteChartLegend(loaded.Chart));
     EXPECT_FALSE(GetChartLegend(loaded.Chart).has_value());
     const TChartRecord* format =
@@ -155,7 +150,7 @@ TEST(ChartObjects, DeletingTheLegendTakesTheBlockEndItOpened)
 TEST(ChartObjects, DeletingASeriesRenumbersTheRestAndDropsItsLabels)
 {
     {
-        TLoaded loaded(TwoSeriesChart());
+        TLoadedChart loaded(TwoSeriesChart());
         ASSERT_EQ(loaded.Chart.Cache().AIRecords.size(), 3u);
         ASSERT_TRUE(DeleteChartSeries(loaded.Chart, 0));
         const auto& series = loaded.Chart.Cache().SeriesRecords;
@@ -169,7 +164,7 @@ TEST(ChartObjects, DeletingASeriesRenumbersTheRestAndDropsItsLabels)
         EXPECT_NE(loaded.Chart.ChartRecord()->FindChild(chartid::Text), nullptr);
     }
     {
-        TLoaded loaded(TwoSeriesChart());
+        TLoadedChart loaded(TwoSeriesChart());
         ASSERT_TRUE(DeleteChartSeries(loaded.Chart, 1));
         EXPECT_EQ(loaded.Chart.Cache().SeriesRecords.size(), 1u);
         EXPECT_EQ(loaded.Chart.ChartRecord()->FindChild(chartid::Text), nullptr);
@@ -193,7 +188,7 @@ TEST(ChartObjects, SeriesGiveTheirPlaceFormatAndErrorBars)
         r.Add(chartid::SerAuxErrBar, {type, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F}).Add(chartid::End);
     }
     r.Add(chartid::End);
-    TLoaded loaded(r);
+    TLoadedChart loaded(r);
     const std::vector<TChartSeriesInfo> series = GetChartSeries(loaded.Chart, nullptr);
     ASSERT_EQ(series.size(), 1u);
     const TChartSeriesInfo& s = series[0];
@@ -252,7 +247,7 @@ TEST(ChartObjects, LinkDefinitionsGiveFormulaLiteralOrAutomatic)
 
 TEST(ChartObjects, AddedSeriesJoinsTheTreeAndTheCaches)
 {
-    TLoaded loaded(TwoSeriesChart());
+    TLoadedChart loaded(TwoSeriesChart());
     ASSERT_TRUE(AddChartSeries(loaded.Chart, u"Third", u"=$C$2:$C$5", u"", 0, ParseLink));
     const std::vector<TChartSeriesInfo> series = GetChartSeries(loaded.Chart, nullptr);
     ASSERT_EQ(series.size(), 3u);

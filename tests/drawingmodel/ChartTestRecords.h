@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "drawingmodel/chart/ChartTree.h"
+#include "formulas/FunctionCache.h"
 
 namespace zvtest {
 
@@ -22,6 +23,16 @@ public:
 private:
     std::vector<std::unique_ptr<zv::TBytes>> bodies_;
     std::vector<zv::TChartRawRecord> raw_;
+};
+
+// The chart tree of records built by a test, read with its own function cache.
+struct TLoadedChart {
+    zv::TFunctionCache Functions;
+    zv::TChartDef Chart;
+    explicit TLoadedChart(const TChartTestRecords& records)
+    {
+        Chart.LoadChartRecords(records.Raw(), {&Functions, nullptr});
+    }
 };
 
 } // namespace zvtest

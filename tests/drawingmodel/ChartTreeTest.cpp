@@ -16,6 +16,7 @@ namespace {
 using namespace zv;
 
 using TRecords = zvtest::TChartTestRecords;
+using zvtest::TLoadedChart;
 
 class TOneSheet final : public IFormulaGlobals {
 public:
@@ -43,12 +44,6 @@ XlsErr LoadError(const TRecords& records)
     return static_cast<XlsErr>(-1);
 }
 
-struct TLoaded {
-    TFunctionCache Functions;
-    TChartDef Chart;
-    explicit TLoaded(const TRecords& records) { Chart.LoadChartRecords(records.Raw(), {&Functions, nullptr}); }
-};
-
 TEST(ChartTree, BlocksHangUnderTheRecordBeforeTheirBegin)
 {
     TRecords r;
@@ -58,7 +53,7 @@ TEST(ChartTree, BlocksHangUnderTheRecordBeforeTheirBegin)
     r.Add(chartid::AxisParent, TBytes(18)).Add(chartid::Begin).Add(chartid::Axis, TBytes(18)).Add(chartid::Begin);
     r.Add(chartid::End).Add(chartid::End);
     r.Add(chartid::End).Add(0x000A);  // EOF after the chart is not read
-    TLoaded loaded(r);
+    TLoadedChart loaded(r);
     const TChartRecord* chart = loaded.Chart.ChartRecord();
     ASSERT_NE(chart, nullptr);
     ASSERT_EQ(loaded.Chart.Records().size(), 1u);
@@ -79,7 +74,7 @@ TEST(ChartTree, BeginAfterBeginOpensABlockUnderTheFirstBegin)
 {
     TRecords r;
     r.Add(chartid::Chart).Add(chartid::Begin).Add(chartid::Begin).Add(chartid::End).Add(chartid::End);
-    TLoaded loaded(r);
+    TLoadedChart loaded(r);
     const TChartRecord& begin = *loaded.Chart.ChartRecord()->Children[0];
     ASSERT_EQ(begin.Id, chartid::Begin);
     ASSERT_EQ(begin.Children.size(), 2u);
@@ -108,7 +103,7 @@ TEST(ChartTree, DamagedStructuresGiveCodedErrors)
     EXPECT_EQ(LoadError(deep), invalidChart);
     TRecords noChart;
     noChart.Add(chartid::Begin).Add(chartid::End);
-    TLoaded none(noChart);
+    TLoadedChart none(noChart);
     EXPECT_EQ(none.Chart.ChartRecord(), nullptr);
 }
 
@@ -116,7 +111,7 @@ TEST(ChartTree, UnknownRecordsAreKeptInTheirBlock)
 {
     TRecords r;
     r.Add(chartid::Chart).Add(chartid::Begin).Add(0x1070, {1, 2, 3}).Add(0x0870, {4}).Add(chartid::End);
-    TLoaded loaded(r);
+    TLoadedChart loaded(r);
     const auto& children = loaded.Chart.ChartRecord()->Children;
     ASSERT_EQ(children.size(), 4u);
     EXPECT_EQ(children[1]->Id, 0x1070);
@@ -131,7 +126,7 @@ TEST(ChartTree, ContinueRecordsJoinTheRecordBefore)
     ai.resize(12);
     TRecords r;
     r.Add(chartid::Chart).Add(chartid::Begin).Add(chartid::AI, ai).Add(chartid::Continue, tail).Add(chartid::End);
-    TLoaded loaded(r);
+    TLoadedChart loaded(r);
     ASSERT_EQ(loaded.Chart.Cache().AIRecords.size(), 1u);
     TOneSheet sheet;
     EXPECT_EQ(ChartLinkText(loaded.Chart.Cache().AIRecords[0], &sheet), u"Sheet1!$B$2:$B$5");
@@ -148,7 +143,7 @@ TEST(ChartTree, SerParentHangsTrendLinesUnderTheirSeries)
     r.Add(chartid::Series, TBytes(12)).Add(chartid::Begin).Add(chartid::SerParent, {0, 0}).Add(chartid::End);
     r.Add(chartid::Series, TBytes(12)).Add(chartid::Begin).Add(chartid::SerParent, {9, 0}).Add(chartid::End);
     r.Add(chartid::End);
-    TLoaded loaded(r);
+    TLoadedChart loaded(r);
     const auto& series = loaded.Chart.Cache().SeriesRecords;
     ASSERT_EQ(series.size(), 3u);
     ASSERT_EQ(series[0]->ChildSeries.size(), 1u);
@@ -272,7 +267,7 @@ TEST(ChartSummary, KindAndSeriesLinks)
     r.Add(chartid::Chart3D, TBytes(14)).Add(chartid::End);
     r.Add(chartid::ChartFormat, TBytes(20)).Add(chartid::Begin).Add(chartid::Line, {0, 0}).Add(chartid::End);
     r.Add(chartid::End).Add(chartid::End);
-    TLoaded loaded(r);
+    TLoadedChart loaded(r);
     TOneSheet sheet;
     const TChartSummary summary = SummarizeChart(loaded.Chart, &sheet);
     EXPECT_EQ(summary.Kind, u"column3d+line");

@@ -9,9 +9,7 @@
 
 #include <charconv>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "model/CellList.h"
 #include "model/Sheet.h"
@@ -26,69 +24,6 @@ using namespace zv::test;
 namespace {
 
 const std::string kCorpus = zvtest::TestDataDir();
-
-std::vector<std::string> SplitTabs(const std::string& line)
-{
-    std::vector<std::string> parts;
-    std::stringstream in(line);
-    std::string part;
-    while (std::getline(in, part, '\t'))
-        parts.push_back(part);
-    return parts;
-}
-
-std::string Unescape(const std::string& s)
-{
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != '\\' || i + 1 == s.size()) {
-            out += s[i];
-            continue;
-        }
-        const char c = s[++i];
-        out += c == 't' ? '\t' : c == 'r' ? '\r' : c == 'n' ? '\n' : c;
-    }
-    return out;
-}
-
-struct TDumpCell {
-    std::string Kind;
-    std::string Raw;
-    std::vector<std::string> Texts;  // LibreOffice, gnumeric, SheetJS
-};
-
-struct TDump {
-    std::string Sheet;
-    std::map<std::pair<int, int>, TDumpCell> Cells;  // (row, col), 0-based
-};
-
-bool ReadDump(const std::filesystem::path& path, TDump& dump)
-{
-    std::ifstream in(path);
-    if (!in)
-        return false;
-    std::string line;
-    while (std::getline(in, line)) {
-        const auto cols = SplitTabs(line);
-        if (cols.size() >= 3 && cols[0] == "#sheet") {
-            dump.Sheet = Unescape(cols[2]);
-            continue;
-        }
-        if (cols.size() < 3 || cols[0].empty() || cols[0][0] == '#')
-            continue;
-        int col = 0;
-        size_t i = 0;
-        while (i < cols[0].size() && cols[0][i] >= 'A' && cols[0][i] <= 'Z')
-            col = col * 26 + (cols[0][i++] - 'A' + 1);
-        if (i == 0 || i == cols[0].size())
-            continue;
-        TDumpCell cell{cols[1], Unescape(cols[2]), {}};
-        for (size_t k = 3; k < cols.size(); ++k)
-            cell.Texts.push_back(Unescape(cols[k]));
-        dump.Cells[{std::stoi(cols[0].substr(i)) - 1, col - 1}] = cell;
-    }
-    return true;
-}
 
 std::vector<std::filesystem::path> Biff8Files()
 {
@@ -152,10 +87,10 @@ TEST_F(CorpusCellFormats, NumberFormatsOfTheDumpedSheets)
         const std::string dumpPath = zvtest::ExpectedDump("biff8/" + path.filename().string());
         if (dumpPath.empty())
             continue;
-        TDump dump;
-        ASSERT_TRUE(ReadDump(kCorpus + dumpPath, dump)) << dumpPath;
-        const TLoadedSheet sheet = LoadSheet(path.string(), dump.Sheet);
-        ASSERT_GE(sheet.Index, 0) << dump.Sheet;
+        zvtest::TDump dump;
+        ASSERT_TRUE(zvtest::ReadDump(kCorpus + dumpPath, dump)) << dumpPath;
+        const TLoadedSheet sheet = LoadSheet(path.string(), dump.SheetName);
+        ASSERT_GE(sheet.Index, 0) << dump.SheetName;
         TWorkbookGlobals& g = sheet.Globals();
         for (const auto& [at, cell] : dump.Cells) {
             const TZvFormat f = sheet.Format(at.first, at.second);

@@ -32,36 +32,6 @@ namespace fs = std::filesystem;
 const std::string kData = zvtest::TestDataDir() + "formulas/";
 const char* const kCorpusFolders[] = {"biff8/", "spss/xls/", "edge/"};
 
-std::string Unescape(const std::string& s)
-{
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != '\\' || i + 1 == s.size()) {
-            out += s[i];
-            continue;
-        }
-        const char c = s[++i];
-        out += c == 't' ? '\t' : c == 'r' ? '\r' : c == 'n' ? '\n' : c;
-    }
-    return out;
-}
-
-bool ParseA1(const std::string& ref, int32_t& row, int32_t& col)
-{
-    size_t i = 0;
-    col = 0;
-    while (i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z')
-        col = col * 26 + (ref[i++] - 'A' + 1);
-    row = 0;
-    if (i == 0 || i == ref.size())
-        return false;
-    for (; i < ref.size(); ++i)
-        row = row * 10 + (ref[i] - '0');
-    --row;
-    --col;
-    return true;
-}
-
 struct TExpected {
     int32_t Sheet, Row, Col;
     std::string Cell, Text;
@@ -145,8 +115,8 @@ void CompareFormulaTexts(const std::string& dataDir, const std::vector<std::stri
             TExpected e;
             e.Sheet = std::stoi(line.substr(0, t1));
             e.Cell = line.substr(t1 + 1, t2 - t1 - 1);
-            e.Text = Unescape(line.substr(t3 + 1));
-            ASSERT_TRUE(ParseA1(e.Cell, e.Row, e.Col)) << line;
+            e.Text = zvtest::Unescape(line.substr(t3 + 1));
+            ASSERT_TRUE(zvtest::ParseCellRef(e.Cell, e.Row, e.Col)) << line;
             expected.push_back(e);
         }
 

@@ -25,20 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Unescape(const std::string& s)
-{
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != '\\' || i + 1 == s.size()) {
-            out += s[i];
-            continue;
-        }
-        const char c = s[++i];
-        out += c == 't' ? '\t' : c == 'r' ? '\r' : c == 'n' ? '\n' : c;
-    }
-    return out;
-}
-
 std::vector<std::string> Split(const std::string& line, char sep)
 {
     std::vector<std::string> parts;
@@ -138,11 +124,11 @@ TEST(FormulaTextCorpus, OpenXmlFormulasPrintBackUnchanged)
         if (!book)
             book = std::make_unique<TFormulaBook>();
         if (f[1] == "!sheets") {
-            for (const auto& s : Split(Unescape(f[2]), '|'))
+            for (const auto& s : Split(zvtest::Unescape(f[2]), '|'))
                 book->AddSheet(Utf8ToUtf16(s));
             continue;
         }
-        Check(*book, f[0] + " " + f[1], Unescape(f[2]), result);
+        Check(*book, f[0] + " " + f[1], zvtest::Unescape(f[2]), result);
     }
     EXPECT_GT(result.Total, 6000);
     for (const auto& failure : result.Failures)
@@ -164,7 +150,7 @@ TEST(FormulaTextCorpus, BinaryWorkbookFormulasPrintBackUnchanged)
             const auto f = Split(line, '\t');
             if (f.size() < 4 || !seen.insert(f[3]).second)
                 continue;
-            Check(book, entry.path().filename().string() + " " + f[1], Unescape(f[3]), result);
+            Check(book, entry.path().filename().string() + " " + f[1], zvtest::Unescape(f[3]), result);
         }
     }
     EXPECT_GT(result.Total, 100);

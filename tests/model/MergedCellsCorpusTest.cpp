@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "model/Sheet.h"
 #include "model/Workbook.h"
@@ -20,37 +18,6 @@ namespace zv {
 namespace {
 
 const std::string kCorpus = zvtest::TestDataDir();
-
-struct TDump {
-    std::string Sheet;
-    std::vector<TXlsCellRange> Merged;
-};
-
-std::vector<std::string> Split(const std::string& line)
-{
-    std::vector<std::string> cols;
-    std::istringstream in(line);
-    std::string c;
-    while (std::getline(in, c, '\t'))
-        cols.push_back(c);
-    return cols;
-}
-
-bool ReadDump(const std::string& path, TDump& dump)
-{
-    std::ifstream f(path);
-    if (!f)
-        return false;
-    std::string line;
-    while (std::getline(f, line)) {
-        const std::vector<std::string> cols = Split(line);
-        if (cols.size() >= 3 && cols[0] == "#sheet")
-            dump.Sheet = cols[2];
-        else if (cols.size() >= 2 && cols[0] == "#merged")
-            dump.Merged.push_back(TXlsCellRange::Parse(Utf8ToUtf16(cols[1])));
-    }
-    return true;
-}
 
 // The sheet's merged cells: those the loader placed, else the MERGEDCELLS
 // records it kept as read.
@@ -78,28 +45,22 @@ bool Before(const TXlsCellRange& a, const TXlsCellRange& b)
 
 TEST(MergedCellsCorpus, RangesEqualTheDumpsAndEveryCellFindsItsRange)
 {
-    std::ifstream manifest(zvtest::TestData("MANIFEST.tsv"));
-    ASSERT_TRUE(manifest);
-    std::string line;
-    std::getline(manifest, line);
     int files = 0, ranges = 0;
-    while (std::getline(manifest, line)) {
-        const std::vector<std::string> cols = Split(line);
-        if (cols.size() < 6 || cols[1] != "biff8" || !cols[5].empty())
+    for (const zvtest::TManifestRow& entry : zvtest::Manifest()) {
+        if (entry.Format != "biff8" || !entry.Password.empty())
             continue;
-        const std::filesystem::path path(cols[0]);
-        const std::string dumpPath = zvtest::ExpectedDump(cols[0]);
+        const std::string dumpPath = zvtest::ExpectedDump(entry.Path);
         if (dumpPath.empty())
             continue;
-        TDump dump;
-        ASSERT_TRUE(ReadDump(kCorpus + dumpPath, dump)) << dumpPath;
+        zvtest::TDump dump;
+        ASSERT_TRUE(zvtest::ReadDump(kCorpus + dumpPath, dump)) << dumpPath;
         if (dump.Merged.empty())
             continue;
-        SCOPED_TRACE(cols[0]);
+        SCOPED_TRACE(entry.Path);
         TXlsFile file;
-        file.Open(Utf8ToUtf16(kCorpus + cols[0]));
+        file.Open(Utf8ToUtf16(kCorpus + entry.Path));
         TWorkbook& book = file.Workbook();
-        const int32_t index = book.Globals->BoundSheets.IndexOf(Utf8ToUtf16(dump.Sheet));
+        const int32_t index = book.Globals->BoundSheets.IndexOf(Utf8ToUtf16(dump.SheetName));
         ASSERT_GE(index, 0);
 
         TMergedCellList list;
@@ -107,7 +68,9 @@ TEST(MergedCellsCorpus, RangesEqualTheDumpsAndEveryCellFindsItsRange)
         std::vector<TXlsCellRange> got;
         for (int32_t i = 0; i < list.Count(); ++i)
             got.push_back(list.GetMergedRange(i));
-        std::vector<TXlsCellRange> want = dump.Merged;
+        std::vector<TXlsCellRange> want;
+        for (const std::string& range : dump.Merged)
+            want.push_back(TXlsCellRange::Parse(Utf8ToUtf16(range)));
         std::sort(got.begin(), got.end(), Before);
         std::sort(want.begin(), want.end(), Before);
         EXPECT_EQ(got, want);

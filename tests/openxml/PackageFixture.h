@@ -6,8 +6,13 @@
 #include <vector>
 
 #include "containers/ZipTestSupport.h"
+#include "core/CellValue.h"
 #include "core/ZuraVezException.h"
+#include "model/Sheet.h"
+#include "model/SheetList.h"
+#include "model/Workbook.h"
 #include "platform/Stream.h"
+#include "workbook/XlsFile.h"
 
 namespace zv::test {
 
@@ -104,6 +109,21 @@ private:
     bool strict_;
     std::map<std::string, std::pair<std::string, std::string>> parts_;
     std::map<std::string, std::vector<TRel>> rels_;
+};
+
+// A package built in memory, opened as a workbook.
+struct TLoaded {
+    explicit TLoaded(const TPackageBuilder& builder) : Stream(builder.Build()) { File.OpenStream(Stream, 0); }
+    // A workbook of one worksheet whose part holds sheetXml.
+    explicit TLoaded(const std::string& sheetXml) : TLoaded(TPackageBuilder().Workbook(sheetXml)) {}
+
+    TMemoryStream Stream;
+    TXlsFile File;
+
+    const TSheet& Sheet(int32_t index = 0) const { return *File.Workbook().Sheets->GetSheet(index); }
+    const TWorkbookGlobals& Globals() const { return *File.Workbook().Globals; }
+    // 0-based.
+    TCellValue Value(int32_t row, int32_t col) const { return File.GetCellValue(row + 1, col + 1); }
 };
 
 // The XlsErr code of what the call raised; -1 when it raised something

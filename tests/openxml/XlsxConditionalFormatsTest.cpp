@@ -21,17 +21,9 @@ namespace {
 const std::string X14Ns = "http://schemas.microsoft.com/office/spreadsheetml/2009/9/main";
 const std::string XmNs = "http://schemas.microsoft.com/office/excel/2006/main";
 
-struct TLoaded {
-    explicit TLoaded(const std::string& sheetXml) : Stream(TPackageBuilder().Workbook(sheetXml).Build())
-    {
-        File.OpenStream(Stream, 0);
-    }
-    const TConditionalFormatDXFList& List() const
-    {
-        return *File.Workbook().Sheets->GetSheet(0)->ConditionalFormats;
-    }
-    TMemoryStream Stream;
-    TXlsFile File;
+struct TFormatsBook : TLoaded {
+    using TLoaded::TLoaded;
+    const TConditionalFormatDXFList& List() const { return *Sheet().ConditionalFormats; }
 };
 
 std::string Extension(const std::string& formats)
@@ -51,7 +43,7 @@ std::string MainDataBar(const std::string& id)
 
 TEST(XlsxConditionalFormats, RulesOfTheMainPart)
 {
-    TLoaded l("<conditionalFormatting sqref=\"C3:D4 B5\">"
+    TFormatsBook l("<conditionalFormatting sqref=\"C3:D4 B5\">"
               "<cfRule type=\"cellIs\" dxfId=\"0\" priority=\"2\" operator=\"between\"><formula>B5</formula>"
               "<formula>$A$1</formula></cfRule>"
               "<cfRule type=\"containsText\" priority=\"3\" text=\"a&quot;b\"><formula>NOT(ISERROR(SEARCH(\"a\"\"b\",B3)))"
@@ -79,7 +71,7 @@ TEST(XlsxConditionalFormats, RulesOfTheMainPart)
 
 TEST(XlsxConditionalFormats, ExtensionRulesMergeIntoTheirPartners)
 {
-    TLoaded l("<conditionalFormatting sqref=\"A1:A10\">" + MainDataBar("{X}") +
+    TFormatsBook l("<conditionalFormatting sqref=\"A1:A10\">" + MainDataBar("{X}") +
               "<cfRule type=\"iconSet\" priority=\"2\" id=\"{I}\"><iconSet iconSet=\"3Arrows\">"
               "<cfvo type=\"percent\" val=\"0\"/><cfvo type=\"percent\" val=\"33\"/><cfvo type=\"percent\" val=\"67\"/>"
               "</iconSet></cfRule></conditionalFormatting>" +
@@ -126,7 +118,7 @@ TEST(XlsxConditionalFormats, AFormulaThatDoesNotParseIsReportedAndKept)
     struct TRemove {
         ~TRemove() { ZuraVezTrace::SetOnError({}); }
     } remove;
-    TLoaded l("<conditionalFormatting sqref=\"A1\"><cfRule type=\"expression\" priority=\"1\">"
+    TFormatsBook l("<conditionalFormatting sqref=\"A1\"><cfRule type=\"expression\" priority=\"1\">"
               "<formula>SUM(((</formula></cfRule></conditionalFormatting>");
     ASSERT_EQ(l.List().Count(), 1);
     EXPECT_EQ(l.List().GetItem(0).Rules.at(0).Formula1, u"SUM(((");
@@ -136,7 +128,7 @@ TEST(XlsxConditionalFormats, AFormulaThatDoesNotParseIsReportedAndKept)
 TEST(XlsxConditionalFormats, AThresholdOfUnknownTypeIsAnInvalidFile)
 {
     EXPECT_EQ(XlsErrOf([] {
-                  TLoaded l("<conditionalFormatting sqref=\"A1\"><cfRule type=\"colorScale\" priority=\"1\">"
+                  TFormatsBook l("<conditionalFormatting sqref=\"A1\"><cfRule type=\"colorScale\" priority=\"1\">"
                             "<colorScale><cfvo type=\"median\"/></colorScale></cfRule></conditionalFormatting>");
               }),
               static_cast<int>(XlsErr::InvalidFile));

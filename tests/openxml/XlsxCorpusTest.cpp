@@ -38,105 +38,10 @@ namespace {
 
 const std::string kCorpus = zvtest::TestDataDir();
 
-struct TManifestRow {
-    std::string Path;
-    std::string Format;
-    std::string Password;
-};
-
-std::vector<TManifestRow> Manifest()
-{
-    std::vector<TManifestRow> rows;
-    std::ifstream f(kCorpus + "MANIFEST.tsv");
-    std::string line;
-    std::getline(f, line);
-    while (std::getline(f, line)) {
-        std::vector<std::string> cols;
-        std::istringstream in(line);
-        std::string c;
-        while (std::getline(in, c, '\t'))
-            cols.push_back(c);
-        if (cols.size() >= 6)
-            rows.push_back({cols[0], cols[1], cols[5]});
-    }
-    return rows;
-}
-
-bool IsOpenXmlWorkbook(const TManifestRow& m)
+bool IsOpenXmlWorkbook(const zvtest::TManifestRow& m)
 {
     return m.Password.empty() &&
            (m.Format == "xlsx" || m.Format == "xlsm" || m.Format == "xltx" || m.Format == "xlsx-strict");
-}
-
-std::string Unescape(const std::string& s)
-{
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != '\\' || i + 1 == s.size()) {
-            out += s[i];
-            continue;
-        }
-        const char c = s[++i];
-        out += c == 't' ? '\t' : c == 'r' ? '\r' : c == 'n' ? '\n' : c;
-    }
-    return out;
-}
-
-struct TExpectedCell {
-    std::string Kind;
-    std::string Raw;
-};
-
-struct TExpectedSheet {
-    int Index = -1;
-    std::string Name;
-    std::string Used;
-    std::map<std::pair<int, int>, TExpectedCell> Cells;  // (row, col), 0-based
-};
-
-bool ParseRef(const std::string& ref, int& row, int& col)
-{
-    size_t i = 0;
-    col = 0;
-    while (i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z')
-        col = col * 26 + (ref[i++] - 'A' + 1);
-    if (i == 0 || i == ref.size())
-        return false;
-    row = std::stoi(ref.substr(i)) - 1;
-    --col;
-    return true;
-}
-
-bool ReadExpected(const std::string& path, TExpectedSheet& sheet)
-{
-    std::ifstream f(path);
-    if (!f)
-        return false;
-    std::string line;
-    while (std::getline(f, line)) {
-        std::vector<std::string> cols;
-        std::istringstream in(line);
-        std::string c;
-        while (std::getline(in, c, '\t'))
-            cols.push_back(c);
-        if (cols.empty() || cols[0].empty())
-            continue;
-        if (cols[0] == "#sheet" && cols.size() >= 3) {
-            sheet.Index = std::stoi(cols[1]);
-            sheet.Name = Unescape(cols[2]);
-            continue;
-        }
-        if (cols[0] == "#used" && cols.size() >= 2) {
-            sheet.Used = cols[1];
-            continue;
-        }
-        if (cols[0][0] == '#' || cols.size() < 3 || cols[1] == "?")
-            continue;
-        int row, col;
-        if (ParseRef(cols[0], row, col))
-            sheet.Cells[{row, col}] = {cols[1], Unescape(cols[2])};
-    }
-    return true;
 }
 
 // The loaded cell in the dump's terms: kind letter and raw text (numbers as
@@ -214,8 +119,9 @@ std::string ColName(int col)
     return s;
 }
 
-void CompareSheet(const TSheet& sheet, const TExpectedSheet& expected)
+void CompareSheet(const TSheet& sheet, const zvtest::TDump& dump)
 {
+    const auto expected = dump.KnownCells();
     const TCellList& cells = *sheet.Cells;
     std::set<std::pair<int, int>> formulas;
     for (int32_t row = 0; row < cells.Count(); ++row)
@@ -240,19 +146,19 @@ void CompareSheet(const TSheet& sheet, const TExpectedSheet& expected)
             if (kind == "s" && raw.empty() && !formulas.count({row, col}))
                 continue;
             // Some dumps leave out a formula's empty text result.
-            if (kind == "s" && raw.empty() && !expected.Cells.count({row, col}))
+            if (kind == "s" && raw.empty() && !expected.count({row, col}))
                 continue;
             ++ours;
             minRow = std::min(minRow, row);
             maxRow = std::max(maxRow, row);
             minCol = std::min(minCol, col);
             maxCol = std::max(maxCol, col);
-            auto it = expected.Cells.find({row, col});
-            if (it == expected.Cells.end()) {
+            auto it = expected.find({row, col});
+            if (it == expected.end()) {
                 ADD_FAILURE() << at << " is not in the dump";
                 continue;
             }
-            const TExpectedCell& e = it->second;
+            const zvtest::TDumpCell& e = it->second;
             ++compared;
             std::string expectedKind = e.Kind;
             if (!expectedKind.empty() && expectedKind.back() == 'f') {
@@ -271,13 +177,13 @@ void CompareSheet(const TSheet& sheet, const TExpectedSheet& expected)
             }
         }
     }
-    EXPECT_EQ(compared, static_cast<int>(expected.Cells.size()));
-    if (ours > 0 && !expected.Used.empty()) {
+    EXPECT_EQ(compared, static_cast<int>(expected.size()));
+    if (ours > 0 && !dump.Used.empty()) {
         const std::string used = ColName(minCol) + std::to_string(minRow + 1) + ":" + ColName(maxCol) +
                                  std::to_string(maxRow + 1);
         const std::string single = ColName(minCol) + std::to_string(minRow + 1);
-        EXPECT_TRUE(expected.Used == used || (expected.Used == single && minRow == maxRow && minCol == maxCol))
-            << expected.Used << " vs " << used;
+        EXPECT_TRUE(dump.Used == used || (dump.Used == single && minRow == maxRow && minCol == maxCol))
+            << dump.Used << " vs " << used;
     }
 }
 
@@ -286,7 +192,7 @@ void CompareSheet(const TSheet& sheet, const TExpectedSheet& expected)
 TEST(XlsxCorpus, EveryWorkbookOpensAndItsActiveSheetMatchesTheDump)
 {
     int loaded = 0, compared = 0;
-    for (const TManifestRow& m : Manifest()) {
+    for (const zvtest::TManifestRow& m : zvtest::Manifest()) {
         if (!IsOpenXmlWorkbook(m))
             continue;
         SCOPED_TRACE(m.Path);
@@ -297,12 +203,12 @@ TEST(XlsxCorpus, EveryWorkbookOpensAndItsActiveSheetMatchesTheDump)
         ++loaded;
         ASSERT_EQ(book.Sheets->Count(), book.Globals->SheetCount());
         const std::string dump = zvtest::ExpectedDump(m.Path);
-        TExpectedSheet expected;
-        if (dump.empty() || !ReadExpected(kCorpus + dump, expected))
+        zvtest::TDump expected;
+        if (dump.empty() || !zvtest::ReadDump(kCorpus + dump, expected))
             continue;
-        EXPECT_EQ(book.ActiveSheet(), expected.Index);
-        const int32_t index = book.Globals->BoundSheets.IndexOf(Utf8ToUtf16(expected.Name));
-        ASSERT_GE(index, 0) << expected.Name;
+        EXPECT_EQ(book.ActiveSheet(), expected.SheetIndex);
+        const int32_t index = book.Globals->BoundSheets.IndexOf(Utf8ToUtf16(expected.SheetName));
+        ASSERT_GE(index, 0) << expected.SheetName;
         CompareSheet(*book.Sheets->GetSheet(index), expected);
         ++compared;
     }
@@ -314,7 +220,7 @@ TEST(XlsxCorpus, DamagedAndForeignZipFilesGiveCodedErrors)
 {
     const std::set<std::string> damaged = {"zip-damaged", "zip-other", "zip-xlsx?", "docx"};
     std::vector<std::string> paths;
-    for (const TManifestRow& m : Manifest())
+    for (const zvtest::TManifestRow& m : zvtest::Manifest())
         if (damaged.count(m.Format))
             paths.push_back(m.Path);
     for (const auto& e : std::filesystem::directory_iterator(kCorpus + "edge"))
@@ -352,7 +258,7 @@ TEST(XlsxCorpus, EveryPartOfEveryPackageReads)
     const auto start = std::chrono::steady_clock::now();
     int64_t tags = 0;
     int parts = 0;
-    for (const TManifestRow& m : Manifest()) {
+    for (const zvtest::TManifestRow& m : zvtest::Manifest()) {
         if (!IsOpenXmlWorkbook(m))
             continue;
         SCOPED_TRACE(m.Path);

@@ -12,14 +12,9 @@ using namespace zv::test;
 
 namespace {
 
-struct TLoaded {
-    explicit TLoaded(const std::string& sheetXml) : Stream(TPackageBuilder().Workbook(sheetXml).Build())
-    {
-        File.OpenStream(Stream, 0);
-    }
-    TMemoryStream Stream;
-    TXlsFile File;
-    const TDataValidationList& List() const { return *File.Workbook().Sheets->GetSheet(0)->DataValidations; }
+struct TValidationsBook : TLoaded {
+    using TLoaded::TLoaded;
+    const TDataValidationList& List() const { return *Sheet().DataValidations; }
 };
 
 std::string Dv(const std::string& attributes, const std::string& children = "")
@@ -30,7 +25,7 @@ std::string Dv(const std::string& attributes, const std::string& children = "")
 
 TEST(XlsxDataValidations, ListsTablesAndFlags)
 {
-    TLoaded explicitList(Dv("type=\"list\" sqref=\"A1\" showDropDown=\"1\" errorStyle=\"information\" "
+    TValidationsBook explicitList(Dv("type=\"list\" sqref=\"A1\" showDropDown=\"1\" errorStyle=\"information\" "
                             "imeMode=\"fullKatakana\" errorTitle=\"E\" prompt=\"P\"",
                             "<formula1>\"Yes,No\"</formula1>"));
     const TDataValidationInfo info = explicitList.File.GetDataValidationInfo(1);
@@ -42,7 +37,7 @@ TEST(XlsxDataValidations, ListsTablesAndFlags)
     EXPECT_EQ(info.ErrorTitle, u"E");
     EXPECT_EQ(info.InputMessage, u"P");
 
-    TLoaded rangeList(Dv("type=\"list\" sqref=\"B2:B5 D2\" operator=\"lessThanOrEqual\"",
+    TValidationsBook rangeList(Dv("type=\"list\" sqref=\"B2:B5 D2\" operator=\"lessThanOrEqual\"",
                          "<formula1>$A$1:$A$5</formula1><other/>"));
     ASSERT_EQ(rangeList.File.GetDataValidationCount(), 1);
     const TDataValidationInfo ranged = rangeList.File.GetDataValidationInfo(1);
@@ -52,7 +47,7 @@ TEST(XlsxDataValidations, ListsTablesAndFlags)
     EXPECT_EQ(ranged.FirstFormula, u"$A$1:$A$5");
     EXPECT_EQ(rangeList.File.GetDataValidationRanges(1).size(), 2u);
 
-    TLoaded unknown(Dv("type=\"nonsense\" operator=\"nearly\" sqref=\"C3\""));
+    TValidationsBook unknown(Dv("type=\"nonsense\" operator=\"nearly\" sqref=\"C3\""));
     EXPECT_EQ(unknown.File.GetDataValidationInfo(1).Kind, 0);
     EXPECT_EQ(unknown.File.GetDataValidationInfo(1).Operator, 0);
 }
@@ -66,26 +61,26 @@ TEST(XlsxDataValidations, FormulasAreRelativeToTheStartCell)
     EXPECT_FALSE(DvStartAddress({}, row, col));
 
     // Custom rule over C2:C4 refers to the cell on its left.
-    TLoaded custom(Dv("type=\"custom\" sqref=\"C2:C4\"", "<formula1>B2&gt;0</formula1>"));
+    TValidationsBook custom(Dv("type=\"custom\" sqref=\"C2:C4\"", "<formula1>B2&gt;0</formula1>"));
     EXPECT_EQ(custom.File.GetDataValidationInfo(1).FirstFormula, u"B2>0");
 }
 
 TEST(XlsxDataValidations, HeaderAttributesAndErrors)
 {
-    TLoaded header("<sheetData/><dataValidations disablePrompts=\"1\" xWindow=\"30\" yWindow=\"40\">"
+    TValidationsBook header("<sheetData/><dataValidations disablePrompts=\"1\" xWindow=\"30\" yWindow=\"40\">"
                    "<dataValidation sqref=\"A1\"/></dataValidations>");
     EXPECT_TRUE(header.List().GetInputBoxClosed());
     EXPECT_EQ(header.List().GetWindowLeft(), 30);
     EXPECT_EQ(header.List().GetWindowTop(), 40);
 
-    TLoaded empty("<sheetData/><dataValidations disablePrompts=\"1\" xWindow=\"30\"/>");
+    TValidationsBook empty("<sheetData/><dataValidations disablePrompts=\"1\" xWindow=\"30\"/>");
     EXPECT_FALSE(empty.List().HasDval());
 
     // 255 characters, 256 with the "=": too long. The rule is dropped, the
     // sheet loads.
-    TLoaded longFirst(Dv("type=\"whole\" sqref=\"A1\"", "<formula1>" + std::string(255, '1') + "</formula1>"));
+    TValidationsBook longFirst(Dv("type=\"whole\" sqref=\"A1\"", "<formula1>" + std::string(255, '1') + "</formula1>"));
     EXPECT_EQ(longFirst.File.GetDataValidationCount(), 0);
-    TLoaded longSecond(Dv("type=\"whole\" sqref=\"A1\"",
+    TValidationsBook longSecond(Dv("type=\"whole\" sqref=\"A1\"",
                           "<formula1>1</formula1><formula2>" + std::string(300, '1') + "</formula2>"));
     EXPECT_EQ(longSecond.File.GetDataValidationCount(), 0);
 }
@@ -104,7 +99,7 @@ std::string ExtDv(const std::string& validations)
 
 TEST(XlsxDataValidations, ExtensionValidationsJoinTheList)
 {
-    TLoaded both(ExtDv("<x14:dataValidations count=\"2\" xWindow=\"12\">"
+    TValidationsBook both(ExtDv("<x14:dataValidations count=\"2\" xWindow=\"12\">"
                        "<x14:dataValidation type=\"list\" allowBlank=\"1\" showErrorMessage=\"1\" error=\"Bad\">"
                        "<x14:formula1><xm:f>Sheet1!$D$1:$D$4</xm:f></x14:formula1>"
                        "<xm:sqref>B2:B5 D7</xm:sqref></x14:dataValidation>"
@@ -136,21 +131,21 @@ TEST(XlsxDataValidations, ExtensionValidationsJoinTheList)
     // Without ranges, or with ranges that are no ranges, a rule covers nothing.
     for (const std::string sqref : {"", "<xm:sqref/>", "<xm:sqref>   </xm:sqref>"}) {
         SCOPED_TRACE(sqref);
-        TLoaded none(ExtDv("<x14:dataValidations><x14:dataValidation type=\"list\"><x14:formula1/>" + sqref +
+        TValidationsBook none(ExtDv("<x14:dataValidations><x14:dataValidation type=\"list\"><x14:formula1/>" + sqref +
                            "</x14:dataValidation><x14:dataValidation/></x14:dataValidations>"));
         EXPECT_EQ(none.File.GetDataValidationCount(), 1);
     }
-    TLoaded emptyExt(ExtDv(""));
+    TValidationsBook emptyExt(ExtDv(""));
     EXPECT_EQ(emptyExt.File.GetDataValidationCount(), 1);
     // A range that is none is the damaged-cell error, as in the attribute form.
     for (const std::string sqref : {"nonsense", "A1 B2:"}) {
         SCOPED_TRACE(sqref);
         EXPECT_EQ(ZvErrOf([&] {
-                      TLoaded l(ExtDv("<x14:dataValidations><x14:dataValidation><xm:sqref>" + sqref +
+                      TValidationsBook l(ExtDv("<x14:dataValidations><x14:dataValidation><xm:sqref>" + sqref +
                                       "</xm:sqref></x14:dataValidation></x14:dataValidations>"));
                   }),
                   26);
-        EXPECT_EQ(ZvErrOf([&] { TLoaded l(Dv("sqref=\"" + sqref + "\"")); }), 26);
+        EXPECT_EQ(ZvErrOf([&] { TValidationsBook l(Dv("sqref=\"" + sqref + "\"")); }), 26);
     }
 }
 

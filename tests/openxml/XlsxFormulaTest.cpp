@@ -17,13 +17,8 @@ using namespace zv::test;
 
 namespace {
 
-struct TLoaded {
-    explicit TLoaded(const TPackageBuilder& builder) : Stream(builder.Build()) { File.OpenStream(Stream, 0); }
-    TMemoryStream Stream;
-    TXlsFile File;
-
-    // 0-based.
-    TCellValue Value(int32_t row, int32_t col) { return File.GetCellValue(row + 1, col + 1); }
+struct TFormulaSheet : TLoaded {
+    using TLoaded::TLoaded;
     std::u16string Text(int32_t row, int32_t col)
     {
         const TCellValue v = Value(row, col);
@@ -68,7 +63,7 @@ TPackageBuilder NamedBook(const std::string& names, const std::string& cells = "
 
 TEST(XlsxCellFormulas, NormalFormulasGiveTheirTextAndCachedResult)
 {
-    TLoaded l(Sheet("<row r=\"1\">"
+    TFormulaSheet l(Sheet("<row r=\"1\">"
                     "<c r=\"A1\"><f>SUM(B1:C1)*2</f><v>6</v></c>"
                     "<c r=\"B1\"><f>=1+2</f></c>"
                     "<c r=\"C1\" t=\"str\"><f>\"a\"&amp;\"b\"</f><v>ab</v></c>"
@@ -93,7 +88,7 @@ TEST(XlsxCellFormulas, NormalFormulasGiveTheirTextAndCachedResult)
 
 TEST(XlsxCellFormulas, SharedFollowersGetTheFirstCellsFormulaMoved)
 {
-    TLoaded l(Sheet("<row r=\"2\">"
+    TFormulaSheet l(Sheet("<row r=\"2\">"
                     "<c r=\"B2\"><f t=\"shared\" ref=\"B2:D3\" si=\"0\">A2+$A$1+A$1+Data!A2</f><v>1</v></c>"
                     "<c r=\"C2\"><f t=\"shared\" si=\"0\"/><v>2</v></c>"
                     // A follower's own text is not read.
@@ -113,7 +108,7 @@ TEST(XlsxCellFormulas, SharedFollowersGetTheFirstCellsFormulaMoved)
 
 TEST(XlsxCellFormulas, ArrayFormulasSpreadOverTheirRange)
 {
-    TLoaded l(Sheet("<row r=\"1\">"
+    TFormulaSheet l(Sheet("<row r=\"1\">"
                     "<c r=\"A1\" s=\"2\"><f t=\"array\" ref=\"A1:B2\">{1,2;3,4}*1</f><v>1</v></c>"
                     "<c r=\"B1\" s=\"4\"><v>2</v></c></row>"
                     "<row r=\"2\"><c r=\"B2\"/></row>"));
@@ -133,14 +128,14 @@ TEST(XlsxCellFormulas, ArrayFormulasSpreadOverTheirRange)
 TEST(XlsxCellFormulas, AnArrayWithoutTextIsAValueCell)
 {
     // It once left its range set and failed the load with an internal error.
-    TLoaded l(Sheet("<row r=\"1\"><c r=\"A1\"><f t=\"array\" ref=\"A1:B1\"/><v>4</v></c><c r=\"B1\"><v>5</v></c></row>"));
+    TFormulaSheet l(Sheet("<row r=\"1\"><c r=\"A1\"><f t=\"array\" ref=\"A1:B1\"/><v>4</v></c><c r=\"B1\"><v>5</v></c></row>"));
     EXPECT_EQ(l.Value(0, 0).AsNumber(), 4);
     EXPECT_EQ(l.Value(0, 1).AsNumber(), 5);
 }
 
 TEST(XlsxCellFormulas, DataTablesPointToTheirFirstCell)
 {
-    TLoaded l(Sheet("<row r=\"2\"><c r=\"B2\"><f t=\"dataTable\" ref=\"B2:C3\" dt2D=\"1\" dtr=\"1\" r1=\"A1\" "
+    TFormulaSheet l(Sheet("<row r=\"2\"><c r=\"B2\"><f t=\"dataTable\" ref=\"B2:C3\" dt2D=\"1\" dtr=\"1\" r1=\"A1\" "
                     "r2=\"A2\">ignored</f><v>10</v></c></row>"));
     EXPECT_EQ(l.Text(1, 1), u"{=TABLE(A1,A2)}");
     EXPECT_EQ(l.Value(1, 1).AsFormula().Result().AsNumber(), 10);
@@ -166,7 +161,7 @@ TEST(XlsxCellFormulas, DamagedFormulasAreCodedErrors)
         SCOPED_TRACE(c.Cell);
         int code = -1;
         try {
-            TLoaded l(Sheet(std::string("<row r=\"1\">") + c.Cell + "</row>"));
+            TFormulaSheet l(Sheet(std::string("<row r=\"1\">") + c.Cell + "</row>"));
         } catch (const EZuraVezXlsAdapterException& e) {
             code = c.Code == 0 ? 0 : static_cast<int>(e.ErrorCode());
         } catch (const EZuraVezCoreException& e) {
@@ -182,7 +177,7 @@ TEST(XlsxCellFormulas, AFormulaThatDoesNotParseKeepsTheStoredResultAndIsReported
 {
     std::vector<std::u16string> reports;
     ZuraVezTrace::SetOnError([&](const TZuraVezErrorInfo& e) { reports.push_back(e.Message); });
-    TLoaded l(Sheet("<row r=\"1\"><c r=\"A1\"><f>SUM(</f><v>3</v></c><c r=\"B1\"><f>1+1</f><v>2</v></c></row>"
+    TFormulaSheet l(Sheet("<row r=\"1\"><c r=\"A1\"><f>SUM(</f><v>3</v></c><c r=\"B1\"><f>1+1</f><v>2</v></c></row>"
                     "<row r=\"2\"><c r=\"A2\"><f t=\"shared\" ref=\"A2:A3\" si=\"0\">NOSUCH(((</f><v>4</v></c></row>"
                     "<row r=\"3\"><c r=\"A3\"><f t=\"shared\" si=\"0\"/><v>5</v></c></row>"));
     ZuraVezTrace::SetOnError({});
@@ -198,14 +193,14 @@ TEST(XlsxCellFormulas, AFormulaThatDoesNotParseKeepsTheStoredResultAndIsReported
 
 TEST(XlsxCellFormulas, AHugeArrayRefMakesNoMillionsOfCells)
 {
-    TLoaded l(Sheet("<row r=\"1\"><c r=\"A1\"><f t=\"array\" ref=\"A1:XFD1048576\">1</f><v>1</v></c></row>"));
+    TFormulaSheet l(Sheet("<row r=\"1\"><c r=\"A1\"><f t=\"array\" ref=\"A1:XFD1048576\">1</f><v>1</v></c></row>"));
     EXPECT_TRUE(l.Value(0, 0).IsFormula());
     EXPECT_LE(l.File.Workbook().Sheets->GetSheet(0)->Cells->Count(), 1 << 18);
 }
 
 TEST(XlsxDefinedNames, NamesKeepScopeOptionsAndFormulas)
 {
-    TLoaded l(NamedBook("<definedName name=\"Rate\">Data!$B$2</definedName>"
+    TFormulaSheet l(NamedBook("<definedName name=\"Rate\">Data!$B$2</definedName>"
                         "<definedName name=\"Rate\" localSheetId=\"1\" hidden=\"1\">'Two words'!$C$1:$C$9</definedName>"
                         "<definedName name=\"_xlnm.Print_Area\" localSheetId=\"0\">Data!$A$1:$D$20</definedName>"
                         "<definedName name=\"Linked\" comment=\"from the other book\">[1]Rates!$A$1</definedName>"
@@ -238,7 +233,7 @@ TEST(XlsxDefinedNames, WordsThatNameNothingDoNotLoseTheFormula)
     std::string words;
     for (int i = 0; i < 40; ++i)
         words += (i ? "+Undefined" : "Undefined") + std::to_string(i);
-    TLoaded l(NamedBook("<definedName name=\"Total\">" + words + "</definedName>"
+    TFormulaSheet l(NamedBook("<definedName name=\"Total\">" + words + "</definedName>"
                         "<definedName name=\"Rate\">Data!$B$2</definedName>"));
     ASSERT_EQ(l.File.GetNamedRangeCount(), 2);
     EXPECT_EQ(l.File.GetNamedRange(1).Formula, Utf8ToUtf16(words));
@@ -249,7 +244,7 @@ TEST(XlsxDefinedNames, UnreadableNamesAreRepairedAndReported)
 {
     std::vector<std::u16string> reports;
     ZuraVezTrace::SetOnError([&](const TZuraVezErrorInfo& e) { reports.push_back(e.Message); });
-    TLoaded l(NamedBook("<definedName name=\"Bad\">SUM(</definedName>"
+    TFormulaSheet l(NamedBook("<definedName name=\"Bad\">SUM(</definedName>"
                         "<definedName name=\"Far\" localSheetId=\"7\">Data!$A$1</definedName>"
                         "<definedName name=\"Good\">Data!$A$1</definedName>"));
     ZuraVezTrace::SetOnError({});
@@ -280,7 +275,7 @@ TEST(XlsxExternalLinks, CachedCellsOfTheLinkedBookAreKept)
                // A sheet the link does not name.
                "<sheetData sheetId=\"9\"><row r=\"1\"><cell r=\"A1\"><v>1</v></cell></row></sheetData>"
                "</sheetDataSet></externalBook></externalLink>");
-    TLoaded l(b);
+    TFormulaSheet l(b);
     ASSERT_EQ(l.File.GetLinkCount(), 1);
     EXPECT_EQ(l.File.GetExternalCellValue(1, 1, 1, 1).AsNumber(), 5);
     EXPECT_EQ(l.File.GetExternalCellValue(1, 1, 1, 3).ToPlainString(), u"text");
@@ -294,7 +289,7 @@ TEST(XlsxExternalLinks, CachedCellsOfTheLinkedBookAreKept)
 
 TEST(XlsxExternalLinks, LinkPartsGiveTargetSheetsAndNames)
 {
-    TLoaded l(NamedBook(""));
+    TFormulaSheet l(NamedBook(""));
     ASSERT_EQ(l.File.GetLinkCount(), 1);
     const TExternalLinkView link = l.File.GetExternalLink(1);
     EXPECT_EQ(link.Target, u"C:/My Data/Other.xlsx");
@@ -305,7 +300,7 @@ TEST(XlsxExternalLinks, LinkPartsGiveTargetSheetsAndNames)
 
 TEST(XlsxDefinedNames, AddedModifiedAndDeletedAtTheWorkbookObject)
 {
-    TLoaded l(NamedBook("<definedName name=\"Rate\">Data!$B$2</definedName>"
+    TFormulaSheet l(NamedBook("<definedName name=\"Rate\">Data!$B$2</definedName>"
                         "<definedName name=\"Calc\">Rate*2</definedName>",
                         "<row r=\"1\"><c r=\"A1\"><f>Rate+Calc+Unknown</f><v>1</v></c></row>"));
     TXlsFile& f = l.File;

@@ -19,14 +19,6 @@ using namespace zv::test;
 
 namespace {
 
-struct TLoaded {
-    explicit TLoaded(const TPackageBuilder& builder) : Stream(builder.Build()) { File.OpenStream(Stream, 0); }
-    TMemoryStream Stream;
-    TXlsFile File;
-    // 0-based.
-    TCellValue Value(int32_t row, int32_t col) const { return File.GetCellValue(row + 1, col + 1); }
-};
-
 const std::string OneCell = "<sheetData><row r=\"1\"><c r=\"A1\"><v>5</v></c></row></sheetData>";
 
 std::string Row(const std::string& cells) { return "<sheetData><row r=\"1\">" + cells + "</row></sheetData>"; }

@@ -23,25 +23,20 @@ using namespace zv::test;
 namespace {
 
 // A workbook object over the package.
-struct TLoaded {
-    explicit TLoaded(const TPackageBuilder& builder) : Stream(builder.Build()) { File.OpenStream(Stream, 0); }
-    TMemoryStream Stream;
-    TXlsFile File;
-
-    const TSheet& Sheet(int32_t index = 0) const { return *File.Workbook().Sheets->GetSheet(index); }
+struct TBook : TLoaded {
+    using TLoaded::TLoaded;
     // 0-based.
     TCell Entry(int32_t row, int32_t col) const { return Sheet().Cells->GetCell(row, col); }
-    TCellValue Value(int32_t row, int32_t col) const { return File.GetCellValue(row + 1, col + 1); }
 };
 
 int LoadError(const std::string& sheetXml, const std::string& styles = "", const std::string& sst = "")
 {
-    return XlsErrOf([&] { TLoaded loaded(TPackageBuilder().Workbook(sheetXml, styles, sst)); });
+    return XlsErrOf([&] { TBook loaded(TPackageBuilder().Workbook(sheetXml, styles, sst)); });
 }
 
 int LoadZvError(const std::string& sheetXml)
 {
-    return ZvErrOf([&] { TLoaded loaded(TPackageBuilder().Workbook(sheetXml)); });
+    return ZvErrOf([&] { TBook loaded(TPackageBuilder().Workbook(sheetXml)); });
 }
 
 const std::string TwoXfs = "<cellXfs><xf/><xf/><xf/><xf/><xf/><xf/></cellXfs>";
@@ -50,7 +45,7 @@ const std::string TwoXfs = "<cellXfs><xf/><xf/><xf/><xf/><xf/><xf/></cellXfs>";
 
 TEST(XlsxSheetData, RowsAndCellsWithAndWithoutReferences)
 {
-    TLoaded l(TPackageBuilder().Workbook(
+    TBook l(TPackageBuilder().Workbook(
         "<sheetData>"
         "<row><c><v>1</v></c><c><v>2</v></c></row>"
         "<row r=\"7\"><c r=\"$B$3\"><v>3</v></c><c r=\"c3\"><v>4</v></c><c><v>5</v></c></row>"
@@ -67,7 +62,7 @@ TEST(XlsxSheetData, RowsAndCellsWithAndWithoutReferences)
 
 TEST(XlsxSheetData, EveryCellType)
 {
-    TLoaded l(TPackageBuilder().Workbook(
+    TBook l(TPackageBuilder().Workbook(
         "<sheetData><row r=\"1\">"
         "<c r=\"A1\" t=\"n\"><v>1E3</v></c>"
         "<c r=\"B1\" t=\"s\"><v>1</v></c>"
@@ -112,7 +107,7 @@ TEST(XlsxSheetData, EveryCellType)
 
 TEST(XlsxSheetData, BlanksKeepTheirFormat)
 {
-    TLoaded l(TPackageBuilder().Workbook("<sheetData><row r=\"2\">"
+    TBook l(TPackageBuilder().Workbook("<sheetData><row r=\"2\">"
                                          "<c r=\"A2\" s=\"5\"/><c r=\"B2\" s=\"5\"></c>"
                                          "<c r=\"C2\" s=\"5\"><v></v></c><c r=\"D2\" t=\"str\" s=\"5\"/>"
                                          "<c r=\"E2\" s=\"9\"><v>1</v></c>"
@@ -156,7 +151,7 @@ TEST(XlsxSheetData, RowsAndColumnsOutsideTheSheet)
 
 TEST(XlsxSheetData, ARepeatedRowAddsToTheFirst)
 {
-    TLoaded l(TPackageBuilder().Workbook("<sheetData><row r=\"3\" ht=\"30\" customHeight=\"1\"><c r=\"A3\"><v>1</v></c>"
+    TBook l(TPackageBuilder().Workbook("<sheetData><row r=\"3\" ht=\"30\" customHeight=\"1\"><c r=\"A3\"><v>1</v></c>"
                                          "<extra/></row>"
                                          "<row r=\"3\" ht=\"45\" customHeight=\"1\"><c r=\"B3\"><v>2</v></c></row>"
                                          "</sheetData>"));
@@ -182,7 +177,7 @@ TEST(XlsxWorkbookPart, SheetsKindsAndIds)
                             "<futureElement a=\"1\"/></worksheet>")
         .Part("/xl/s2.xml", "<xm:macrosheet xmlns:xm=\"urn:any\"/>")
         .Part("/xl/s3.xml", "<other xmlns=\"urn:unknown\"><x/></other>");
-    TLoaded l(b);
+    TBook l(b);
     const TWorkbook& book = l.File.Workbook();
     ASSERT_EQ(book.Sheets->Count(), 4);
     EXPECT_EQ(book.Globals->BoundSheets.SheetIds(), (std::vector<uint32_t>{3, 7, 8, 9}));
@@ -211,7 +206,7 @@ TEST(XlsxWorkbookPart, UnknownChildrenAreDropped)
                                        "</workbook>")
             .Rel("/xl/workbook.xml", {"rId1", RelBase + "worksheet", "s1.xml"})
             .Part("/xl/s1.xml", "<worksheet xmlns=\"" + MainNs + "\"/>");
-        TLoaded l(b);
+        TBook l(b);
         EXPECT_EQ(l.File.Workbook().Sheets->Count(), 1);
         return l.File.Workbook().Globals->OtherRecords.Count();
     };
@@ -224,12 +219,12 @@ TEST(XlsxWorkbookPart, WithoutSheetsTheFileIsInvalid)
 {
     TPackageBuilder b;
     b.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\"><sheets/></workbook>");
-    EXPECT_EQ(XlsErrOf([&] { TLoaded l(b); }), 4);
+    EXPECT_EQ(XlsErrOf([&] { TBook l(b); }), 4);
     TPackageBuilder dup;
     dup.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
                                      "\"><sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"\"/>"
                                      "<sheet name=\"DATA\" sheetId=\"2\" r:id=\"\"/></sheets></workbook>");
-    EXPECT_EQ(XlsErrOf([&] { TLoaded l(dup); }), 35);
+    EXPECT_EQ(XlsErrOf([&] { TBook l(dup); }), 35);
 }
 
 TEST(XlsxStyles, FormatsFontsAndXfs)
@@ -249,7 +244,7 @@ TEST(XlsxStyles, FormatsFontsAndXfs)
         "borderId=\"0\"><alignment horizontal=\"center\" vertical=\"top\" wrapText=\"1\"/>"
         "<protection locked=\"0\"/></xf><xf numFmtId=\"2147483647\" fontId=\"3\"/></cellXfs>"
         "<cellStyles><cellStyle name=\"Mine\" xfId=\"0\" builtinId=\"0\"/></cellStyles>";
-    TLoaded l(TPackageBuilder().Workbook("<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>43831</v></c>"
+    TBook l(TPackageBuilder().Workbook("<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>43831</v></c>"
                                          "<c r=\"B1\" s=\"2\"><v>1.5</v></c><c r=\"C1\" s=\"3\"><v>2</v></c>"
                                          "</row></sheetData>",
                                          styles));
@@ -292,7 +287,7 @@ TEST(XlsxStyles, FormatsFontsAndXfs)
 TEST(XlsxStyles, CellFormatsNamingBordersOrFillsTheFileLacksReadAsDefaults)
 {
     // No borders element at all, and a fill past the list.
-    TLoaded l(TPackageBuilder().Workbook("<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>1</v></c></row>"
+    TBook l(TPackageBuilder().Workbook("<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>1</v></c></row>"
                                          "</sheetData>",
                                          "<cellXfs><xf/><xf fillId=\"9\" borderId=\"3\"/></cellXfs>"));
     const TZvFormat format = l.File.GetCellFormatRecord(1, 1);
@@ -311,13 +306,13 @@ TEST(XlsxStyles, FormatErrorsAndPalette)
     for (int i = 0; i < 64; ++i)
         colors += "<rgbColor rgb=\"00" + std::string(i == 8 ? "123456" : "000000") + "\"/>";
     colors += "</indexedColors></colors>";
-    TLoaded l(TPackageBuilder().Workbook("", colors));
+    TBook l(TPackageBuilder().Workbook("", colors));
     EXPECT_EQ(l.File.Workbook().Globals->GetColorPalette(0).ToArgbUnsigned(), 0xFF123456u);
 }
 
 TEST(XlsxSharedStrings, RunsPhoneticsAndRepeats)
 {
-    TLoaded l(TPackageBuilder().Workbook(
+    TBook l(TPackageBuilder().Workbook(
         "<sheetData><row r=\"1\"><c t=\"s\"><v>0</v></c><c t=\"s\"><v>1</v></c><c t=\"s\"><v>2</v></c>"
         "<c t=\"s\"><v>3</v></c><c t=\"s\"><v>4</v></c></row></sheetData>",
         "",
@@ -342,7 +337,7 @@ TEST(XlsxSharedStrings, RunsPhoneticsAndRepeats)
 
 TEST(XlsxSheet, ViewsColumnsAndDefaults)
 {
-    TLoaded l(TPackageBuilder().Workbook(
+    TBook l(TPackageBuilder().Workbook(
         "<sheetViews><sheetView tabSelected=\"1\" showGridLines=\"0\" zoomScale=\"85\" topLeftCell=\"B3\">"
         "<pane xSplit=\"2.9\" ySplit=\"1\" topLeftCell=\"C2\" activePane=\"bottomRight\" state=\"frozen\"/>"
         "<selection pane=\"bottomRight\" activeCell=\"D4\" sqref=\"D4  E5:F6\"/></sheetView></sheetViews>"
@@ -410,7 +405,7 @@ TEST(XlsxSheet, MergedCellsAndHyperlinks)
         .Rel("/xl/worksheets/sheet1.xml", {"rP", RelBase + "hyperlink", "docs\\a.xlsx", true})
         .Rel("/xl/worksheets/sheet1.xml", {"rF", RelBase + "hyperlink", "FILE:///C:/x.xlsx", true})
         .Rel("/xl/worksheets/sheet1.xml", {"rO", RelBase + "hyperlink", "://odd", true});
-    TLoaded l(b);
+    TBook l(b);
     // Single cells and merge cells without ref are not merged; overlapping
     // ranges are kept as read.
     ASSERT_EQ(l.File.GetMergedRangeCount(), 2);
@@ -436,7 +431,7 @@ TEST(XlsxSheet, MergedCellsAndHyperlinks)
 
 TEST(XlsxStyles, DifferentialFormats)
 {
-    TLoaded l(TPackageBuilder().Workbook(
+    TBook l(TPackageBuilder().Workbook(
         "", "<dxfs count=\"3\">"
             "<dxf><font><b/><color rgb=\"FF9C0006\"/></font><numFmt numFmtId=\"170\" formatCode=\"0.0%\"/>"
             "<fill><patternFill><bgColor rgb=\"FFFFC7CE\"/></patternFill></fill>"
@@ -479,7 +474,7 @@ TEST(XlsxWorkbookPart, CalculationSettings)
         b.Workbook("");
         b.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs + "\">" + calcPr +
                                        "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
-        return std::make_unique<TLoaded>(b);
+        return std::make_unique<TBook>(b);
     };
     EXPECT_FALSE(load("<calcPr refMode=\"A1\"/>")->File.Workbook().GetR1C1());
     EXPECT_FALSE(load("<calcPr/>")->File.Workbook().GetR1C1());

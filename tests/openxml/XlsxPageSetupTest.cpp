@@ -17,15 +17,12 @@ using namespace zv::test;
 
 namespace {
 
-struct TLoaded {
-    explicit TLoaded(const TPackageBuilder& builder) : Stream(builder.Build()) { File.OpenStream(Stream, 0); }
-    TMemoryStream Stream;
-    TXlsFile File;
-    const TSheet& Sheet() const { return *File.Workbook().Sheets->GetSheet(0); }
+struct TSetupBook : TLoaded {
+    using TLoaded::TLoaded;
     const TSetupRecord& Setup() const { return *Sheet().PageSetup->Setup; }
 };
 
-TLoaded LoadSheet(const std::string& xml) { return TLoaded(TPackageBuilder().Workbook(xml)); }
+TSetupBook LoadSheet(const std::string& xml) { return TSetupBook(TPackageBuilder().Workbook(xml)); }
 
 } // namespace
 
@@ -47,7 +44,7 @@ TEST(XlsxPageSetup, OptionBitsFromTheAttributes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Attributes);
-        TLoaded l = LoadSheet(std::string("<sheetData/><pageSetup ") + c.Attributes + "/>");
+        TSetupBook l = LoadSheet(std::string("<sheetData/><pageSetup ") + c.Attributes + "/>");
         EXPECT_EQ(l.Setup().GetOptions(), c.Options);
     }
 }
@@ -61,7 +58,7 @@ TEST(XlsxPageSetup, PrinterQualitiesKeepTheirWordAndOtherResolutionsOutsideOneAr
                  {"65536", 600}, {"-32769", 600}, {"4294934527", 600}, {"2147483647", 600}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Dpi);
-        TLoaded l = LoadSheet(std::string("<sheetData/><pageSetup paperSize=\"9\" horizontalDpi=\"") + c.Dpi + "\"/>");
+        TSetupBook l = LoadSheet(std::string("<sheetData/><pageSetup paperSize=\"9\" horizontalDpi=\"") + c.Dpi + "\"/>");
         EXPECT_EQ(l.File.GetPrintXResolution(), c.Expected);
         EXPECT_EQ(l.File.GetPrintYResolution(), 600);
     }
@@ -69,7 +66,7 @@ TEST(XlsxPageSetup, PrinterQualitiesKeepTheirWordAndOtherResolutionsOutsideOneAr
 
 TEST(XlsxPageSetup, PrinterFieldsAndTheirDefaults)
 {
-    TLoaded l = LoadSheet("<sheetData/><pageSetup paperSize=\"9\" scale=\"85\" firstPageNumber=\"70000\" "
+    TSetupBook l = LoadSheet("<sheetData/><pageSetup paperSize=\"9\" scale=\"85\" firstPageNumber=\"70000\" "
                           "useFirstPageNumber=\"1\" fitToWidth=\"2\" fitToHeight=\"0\" orientation=\"landscape\" "
                           "horizontalDpi=\"2147483647\" verticalDpi=\"-1\" copies=\"3\"/>");
     EXPECT_EQ(l.File.GetPaperSize(), 9);
@@ -87,12 +84,12 @@ TEST(XlsxPageSetup, PrinterFieldsAndTheirDefaults)
     // No orientation, or the printer's default one, prints in portrait.
     for (const char* xml : {"<sheetData/><pageSetup paperSize=\"9\"/>",
                             "<sheetData/><pageSetup paperSize=\"9\" orientation=\"default\"/>"}) {
-        TLoaded p = LoadSheet(xml);
+        TSetupBook p = LoadSheet(xml);
         EXPECT_FALSE(p.File.GetPrintLandscape()) << xml;
     }
 
     // Without the printer's data the file's paper and orientation do not hold.
-    TLoaded d = LoadSheet("<sheetData/><pageSetup usePrinterDefaults=\"0\" paperSize=\"9\" orientation=\"landscape\" "
+    TSetupBook d = LoadSheet("<sheetData/><pageSetup usePrinterDefaults=\"0\" paperSize=\"9\" orientation=\"landscape\" "
                           "horizontalDpi=\"300\"/>");
     EXPECT_EQ(d.Setup().GetOptions() & 0x0006, 0x0006);
     EXPECT_EQ(d.Setup().GetWord(0), 1);
@@ -117,7 +114,7 @@ TEST(XlsxPageSetup, PrinterSettingsPartBecomesPlsAndContinue)
         .Part("/xl/printerSettings/printerSettings1.bin", bytes,
               "application/vnd.openxmlformats-officedocument.spreadsheetml.printerSettings")
         .Rel("/xl/worksheets/sheet1.xml", {"rId9", RelBase + "printerSettings", "../printerSettings/printerSettings1.bin"});
-    TLoaded l(b);
+    TSetupBook l(b);
     const TxBaseRecord* pls = l.Sheet().PageSetup->Pls.get();
     ASSERT_TRUE(pls);
     EXPECT_EQ(pls->GetId(), 0x004D);
@@ -132,7 +129,7 @@ TEST(XlsxPageSetup, PrinterSettingsPartBecomesPlsAndContinue)
 
 TEST(XlsxPageSetup, MarginsOptionsHeaderFooterAndBreaks)
 {
-    TLoaded l = LoadSheet(
+    TSetupBook l = LoadSheet(
         "<sheetData/><rowBreaks count=\"3\"><brk id=\"10\" max=\"16383\" man=\"1\"/><brk id=\"4\" man=\"1\"/>"
         "<brk id=\"7\"/></rowBreaks><colBreaks><brk id=\"3\" max=\"1048575\" man=\"true\"/></colBreaks>"
         "<printOptions horizontalCentered=\"1\" gridLines=\"1\" gridLinesSet=\"0\"/>"
@@ -163,7 +160,7 @@ TEST(XlsxPageSetup, MarginsOptionsHeaderFooterAndBreaks)
     EXPECT_EQ(l.File.GetVPageBreak(1).Key, 3);
 
     // Without these elements the sheet keeps the defaults.
-    TLoaded none = LoadSheet("<sheetData/>");
+    TSetupBook none = LoadSheet("<sheetData/>");
     EXPECT_EQ(none.File.GetPrintMargins().Left, TPageSetup::DefaultSideMargin);
     EXPECT_TRUE(none.Setup().HasNoPrinterData());
     EXPECT_TRUE(none.File.GetPageHeaderAndFooter().ScaleWithDoc);
@@ -171,7 +168,7 @@ TEST(XlsxPageSetup, MarginsOptionsHeaderFooterAndBreaks)
 
 TEST(XlsxPageSetup, SheetProtectionFlagsAndPassword)
 {
-    TLoaded l = LoadSheet("<sheetData/><sheetProtection password=\"CC1A\" hashValue=\"x\" sheet=\"1\" objects=\"1\" "
+    TSetupBook l = LoadSheet("<sheetData/><sheetProtection password=\"CC1A\" hashValue=\"x\" sheet=\"1\" objects=\"1\" "
                           "formatCells=\"0\" sort=\"0\" selectLockedCells=\"1\"/>");
     EXPECT_TRUE(l.File.IsSheetPasswordProtected());
     const TSheetProtectionOptions o = l.File.GetSheetProtection();
@@ -184,7 +181,7 @@ TEST(XlsxPageSetup, SheetProtectionFlagsAndPassword)
     EXPECT_FALSE(o.SelectLockedCells);
     EXPECT_TRUE(o.SelectUnlockedCells);
 
-    TLoaded open = LoadSheet("<sheetData/>");
+    TSetupBook open = LoadSheet("<sheetData/>");
     EXPECT_FALSE(open.File.GetSheetProtection().Contents);
     EXPECT_FALSE(open.File.IsSheetPasswordProtected());
 }
@@ -193,7 +190,7 @@ TEST(XlsxPageSetup, SheetProtectionFlagsAndPassword)
 // hash is kept as written.
 TEST(XlsxPageSetup, SheetPasswordStoredAsAHash)
 {
-    TLoaded l = LoadSheet("<sheetData/><sheetProtection algorithmName=\"SHA-512\" hashValue=\"h/A=\" "
+    TSetupBook l = LoadSheet("<sheetData/><sheetProtection algorithmName=\"SHA-512\" hashValue=\"h/A=\" "
                           "saltValue=\"c2FsdA==\" spinCount=\"100000\" sheet=\"1\"/>");
     EXPECT_TRUE(l.File.IsSheetPasswordProtected());
     EXPECT_EQ(l.File.GetSheetPasswordHash(), (TPasswordHash{u"SHA-512", u"h/A=", u"c2FsdA==", 100000}));
@@ -235,7 +232,7 @@ TEST(XlsxPageSetup, WorkbookProtectionLocksAndPasswords)
         SCOPED_TRACE(c.Element);
         TPackageBuilder b;
         b.Workbook("<sheetData/>").Part("/xl/workbook.xml", head + c.Element + sheets);
-        TLoaded l(b);
+        TSetupBook l(b);
         const TWorkbookProtectionOptions o = l.File.GetWorkbookProtection();
         EXPECT_EQ(o.Window, c.Window);
         EXPECT_EQ(o.Structure, c.Structure);
@@ -249,13 +246,13 @@ TEST(XlsxPageSetup, WorkbookProtectionLocksAndPasswords)
         .Part("/xl/workbook.xml", head + "<workbookProtection lockStructure=\"1\" workbookAlgorithmName=\"SHA-512\" "
                                          "workbookHashValue=\"aGFzaA==\" workbookSaltValue=\"c2FsdA==\" "
                                          "workbookSpinCount=\"7\"/>" + sheets);
-    TLoaded l(b);
+    TSetupBook l(b);
     EXPECT_EQ(l.File.GetWorkbookPasswordHash(), (TPasswordHash{u"SHA-512", u"aGFzaA==", u"c2FsdA==", 7}));
 }
 
 TEST(XlsxPageSetup, ProtectedRanges)
 {
-    TLoaded l = LoadSheet(
+    TSetupBook l = LoadSheet(
         "<sheetData/><sheetProtection sheet=\"1\"/><protectedRanges>"
         "<protectedRange password=\"cc1a\" sqref=\"A1:B2 D5\" name=\"Input\"/>"
         "<protectedRange sqref=\"C70000:C70001\" name=\"Far\" securityDescriptor=\"O:WDG:WDD:(A;;CC;;;WD)\"/>"
@@ -292,7 +289,7 @@ TEST(XlsxPageSetup, FileSharingAndBookExtOptions)
     auto load = [&](const std::string& elements) {
         TPackageBuilder b;
         b.Workbook("<sheetData/>").Part("/xl/workbook.xml", head + elements + sheets);
-        return std::make_unique<TLoaded>(b);
+        return std::make_unique<TSetupBook>(b);
     };
     auto l = load("<fileSharing readOnlyRecommended=\"1\" userName=\"Ann\" reservationPassword=\"CC1A\"/>");
     EXPECT_TRUE(l->File.GetReadOnlyRecommended());
@@ -310,7 +307,7 @@ TEST(XlsxPageSetup, FileSharingAndBookExtOptions)
     EXPECT_FALSE(l->File.GetReadOnlyRecommended());
     TPackageBuilder bad;
     bad.Workbook("<sheetData/>").Part("/xl/workbook.xml", head + "<fileSharing reservationPassword=\"XY\"/>" + sheets);
-    EXPECT_THROW(TLoaded{bad}, EZuraVezXlsAdapterException);
+    EXPECT_THROW(TSetupBook{bad}, EZuraVezXlsAdapterException);
 
     l = load("<workbookPr filterPrivacy=\"1\" showInkAnnotation=\"0\" showPivotChartFilter=\"1\"/>");
     TBookExtOptions expected;

@@ -31,13 +31,6 @@ namespace {
 const std::string DrawingNs = "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing";
 const std::string DmlNs = "http://schemas.openxmlformats.org/drawingml/2006/main";
 
-struct TLoaded {
-    explicit TLoaded(const TPackageBuilder& builder) : Stream(builder.Build()) { File.OpenStream(Stream, 0); }
-    TMemoryStream Stream;
-    TXlsFile File;
-    const TSheet& Sheet() const { return *File.Workbook().Sheets->GetSheet(0); }
-};
-
 std::string AsString(const TBytes& b) { return std::string(b.begin(), b.end()); }
 
 TBytes SmallPng(uint8_t red)

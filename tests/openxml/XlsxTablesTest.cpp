@@ -23,17 +23,12 @@ using namespace zv::test;
 
 namespace {
 
-struct TLoaded {
-    explicit TLoaded(const TPackageBuilder& builder) : Stream(builder.Build()) { File.OpenStream(Stream, 0); }
-    TMemoryStream Stream;
-    TXlsFile File;
-
-    const TSheet& Sheet(int32_t index) const { return *File.Workbook().Sheets->GetSheet(index); }
-    const TWorkbookGlobals& Globals() const { return *File.Workbook().Globals; }
+struct TTablesBook : TLoaded {
+    using TLoaded::TLoaded;
     std::u16string FormulaText(int32_t sheet, int32_t row, int32_t col)
     {
         File.SetActiveSheetIndex(sheet + 1);
-        const TCellValue v = File.GetCellValue(row + 1, col + 1);
+        const TCellValue v = Value(row, col);
         return v.IsFormula() ? v.AsFormula().Text() : u"(no formula)";
     }
     const TStructRefToken* FirstStructRef(int32_t sheet, int32_t row, int32_t col) const
@@ -89,7 +84,7 @@ TPackageBuilder BookWithTables(const std::string& cells, const std::vector<std::
 
 TEST(XlsxTables, ReadsTheTableWithColumnsFormulasFilterAndStyle)
 {
-    TLoaded l(BookWithTables(
+    TTablesBook l(BookWithTables(
         "", {TablePart("id=\"4\" name=\"Sales\" displayName=\"Sales\" ref=\"C5:D9\" totalsRowCount=\"1\" "
                        "totalsRowShown=\"0\" tableType=\"queryTable\" headerRowDxfId=\"2\"",
                        "<autoFilter ref=\"C5:D8\"><filterColumn colId=\"0\"/></autoFilter>"
@@ -130,7 +125,7 @@ TEST(XlsxTables, ReadsTheTableWithColumnsFormulasFilterAndStyle)
 
 TEST(XlsxTables, AutoFilterWithoutRefAndTableWithoutName)
 {
-    TLoaded l(BookWithTables("", {TablePart("id=\"1\" displayName=\"Only\" ref=\"A1:B3\" tableType=\"other\"",
+    TTablesBook l(BookWithTables("", {TablePart("id=\"1\" displayName=\"Only\" ref=\"A1:B3\" tableType=\"other\"",
                                             "<autoFilter/>" + SalesColumns)}));
     const TXlsxTable& t = l.Sheet(1).XlsxTableList.GetItem(0);
     EXPECT_EQ(t.Name, u"Only");
@@ -141,7 +136,7 @@ TEST(XlsxTables, AutoFilterWithoutRefAndTableWithoutName)
 
 TEST(XlsxTables, StructuredReferencesReachATableOnALaterSheet)
 {
-    TLoaded l(BookWithTables("<row r=\"1\"><c r=\"A1\"><f>SUM(Sales[Amount])</f><v>0</v></c>"
+    TTablesBook l(BookWithTables("<row r=\"1\"><c r=\"A1\"><f>SUM(Sales[Amount])</f><v>0</v></c>"
                              "<c r=\"B1\"><f>Sales[[#Headers],[Item]:[Amount]]</f><v>0</v></c></row>",
                              {TablePart("id=\"1\" name=\"Sales\" displayName=\"Sales\" ref=\"A1:B4\"", SalesColumns)}));
     EXPECT_EQ(l.FormulaText(0, 0, 0), u"=SUM(Sales[Amount])");
@@ -163,7 +158,7 @@ TEST(XlsxTables, ThisRowWithoutTableNameTakesTheTableOfItsCell)
         "<tableParts count=\"1\"><tablePart r:id=\"rId5\"/></tableParts>");
     b.Part("/xl/tables/table1.xml", TablePart("id=\"1\" name=\"Sales\" displayName=\"Sales\" ref=\"A1:B4\"", SalesColumns));
     b.Rel("/xl/worksheets/sheet1.xml", {"rId5", RelBase + "table", "../tables/table1.xml"});
-    TLoaded l(b);
+    TTablesBook l(b);
     const TStructRefToken* t = l.FirstStructRef(0, 1, 1);
     ASSERT_TRUE(t);
     EXPECT_EQ(t->TableName, u"Sales");
@@ -173,14 +168,14 @@ TEST(XlsxTables, ThisRowWithoutTableNameTakesTheTableOfItsCell)
 
 TEST(XlsxTables, AReferenceToAColumnTheTableLacksKeepsItsName)
 {
-    TLoaded l(BookWithTables("<row r=\"1\"><c r=\"A1\"><f>SUM(Sales[Missing])</f><v>0</v></c></row>",
+    TTablesBook l(BookWithTables("<row r=\"1\"><c r=\"A1\"><f>SUM(Sales[Missing])</f><v>0</v></c></row>",
                              {TablePart("id=\"1\" name=\"Sales\" displayName=\"Sales\" ref=\"A1:B4\"", SalesColumns)}));
     EXPECT_EQ(l.FormulaText(0, 0, 0), u"=SUM(Sales[Missing])");
 }
 
 TEST(XlsxTables, NamesEqualIgnoringCaseGetTheNextNumberOfTheirFamily)
 {
-    TLoaded l(BookWithTables(
+    TTablesBook l(BookWithTables(
         "", {TablePart("id=\"1\" name=\"Table1\" displayName=\"Table1\" ref=\"A1:B3\"", SalesColumns),
              TablePart("id=\"9\" name=\"x\" displayName=\"TABLE1\" ref=\"D1:E3\"", SalesColumns)}));
     const TXlsxTableList& tables = l.Sheet(1).XlsxTableList;
@@ -277,7 +272,7 @@ TEST(XlsxTableStyles, AllPresetStylesLoadWithTheirOwnOffsets)
 
 TEST(XlsxTableStyles, WorkbookStylesKeepTheFirstElementOfAType)
 {
-    TLoaded l(BookWithTables(
+    TTablesBook l(BookWithTables(
         "", {}, "<cellXfs><xf/></cellXfs><dxfs count=\"2\"><dxf/><dxf/></dxfs>"
                 "<tableStyles count=\"3\" defaultTableStyle=\"Mine\" defaultPivotStyle=\"PivotStyleLight16\">"
                 "<tableStyle name=\"Mine\" pivot=\"0\"><tableStyleElement type=\"wholeTable\" dxfId=\"1\"/>"
@@ -398,7 +393,7 @@ TEST(XlsxPivots, CachesAndTablesKeepTheirSourceLocationAndCache)
     b.Part("/xl/pivotTables/p1.xml", "<pivotTableDefinition xmlns=\"" + MainNs +
                                          "\" name=\"PT\" cacheId=\"7\"><location ref=\"E3:G8\" firstHeaderRow=\"1\" "
                                          "firstDataRow=\"2\"/><pivotFields count=\"0\"/></pivotTableDefinition>");
-    TLoaded l(b);
+    TTablesBook l(b);
     const TXlsxPivotCacheList& caches = l.Globals().PivotCaches;
     ASSERT_EQ(caches.Count(), 2);
     const TXlsxPivotCache& first = caches.GetItem(0);
@@ -459,7 +454,7 @@ TEST(XlsxPivots, CachesOfTheWorkbooksExtensionsJoinTheirLists)
     b.Part("/xl/pivotCache/def2.xml", "<pivotCacheDefinition xmlns=\"" + MainNs +
                                           "\"><cacheSource type=\"worksheet\"><worksheetSource name=\"Sales\"/>"
                                           "</cacheSource></pivotCacheDefinition>");
-    TLoaded l(b);
+    TTablesBook l(b);
     const TWorkbookGlobals& g = l.Globals();
     ASSERT_EQ(g.PivotCaches.Count(), 2);
     EXPECT_TRUE(g.PivotCaches.GetItem(0).Listed);
@@ -514,7 +509,7 @@ std::string StyledTablePart(const std::string& id, const std::string& name, cons
 
 TEST(XlsxTables, TheWorkbookObjectAnswersForTablesAndTheirCellFormats)
 {
-    TLoaded l(BookWithTables("", {StyledTablePart("1", "Own", "A1:B4", "mine"),
+    TTablesBook l(BookWithTables("", {StyledTablePart("1", "Own", "A1:B4", "mine"),
                                   StyledTablePart("2", "Preset", "D1:E4", "tablestylemedium9"),
                                   StyledTablePart("3", "Unknown", "G1:H4", "NoSuchStyle")},
                              StylesWithMine));
@@ -566,7 +561,7 @@ TEST(XlsxTables, AWorkbookStyleNamedAsAPresetOneIsTheWorkbooksOwn)
 {
     std::string styles = StylesWithMine;
     styles.replace(styles.find("name=\"Mine\""), 11, "name=\"TableStyleMedium9\"");
-    TLoaded l(BookWithTables("", {StyledTablePart("1", "Own", "A1:B4", "TableStyleMedium9")}, styles));
+    TTablesBook l(BookWithTables("", {StyledTablePart("1", "Own", "A1:B4", "TableStyleMedium9")}, styles));
     const TZvFormat data = l.File.GetCellTableFormat(2, 2, 1);
     ASSERT_TRUE(data.IsSet());
     EXPECT_EQ(data.Fill.FgColor, TExcelColor::FromArgb(0xFF00FF00));  // the workbook's green, not theme 4
@@ -575,7 +570,7 @@ TEST(XlsxTables, AWorkbookStyleNamedAsAPresetOneIsTheWorkbooksOwn)
 
 TEST(XlsxTables, TableStylesAreSetRenamedAndDeletedThroughTheWorkbookObject)
 {
-    TLoaded l(BookWithTables("", {StyledTablePart("1", "Own", "A1:B4", "Mine")}, StylesWithMine));
+    TTablesBook l(BookWithTables("", {StyledTablePart("1", "Own", "A1:B4", "Mine")}, StylesWithMine));
     std::shared_ptr<TCustomTableStyle> copy = l.File.GetTableStyle(u"Mine")->Clone();
     copy->SetName(u"Second");
     copy->NewSection(TseTotalRow).Format.BoldGiven = true;
@@ -627,7 +622,7 @@ TEST(XlsxTables, QueryTablesOfTheSheetPartAreKeptWhole)
                "<queryTable xmlns=\"" + MainNs + "\" name=\"Query" + n + "\" connectionId=\"" + n +
                    "\"><queryTableRefresh nextId=\"2\"/></queryTable>",
                "application/vnd.openxmlformats-officedocument.spreadsheetml.queryTable+xml");
-    TLoaded wb(b);
+    TTablesBook wb(b);
     const TMiscRecordList& tables = *wb.Sheet(0).XlsxQueryTables;
     ASSERT_EQ(tables.Count(), 2);
     for (int32_t i = 0; i < 2; ++i) {

@@ -44,13 +44,6 @@ std::string ColorText(const TDrawingColor& c)
     return text;
 }
 
-struct TLoaded {
-    explicit TLoaded(const TPackageBuilder& builder) : Stream(builder.Build()) { File.OpenStream(Stream, 0); }
-    TMemoryStream Stream;
-    TXlsFile File;
-    const TSheet& Sheet() const { return *File.Workbook().Sheets->GetSheet(0); }
-};
-
 // What the drawing holds of one object.
 struct TObjectSeen {
     int32_t Type = -1;

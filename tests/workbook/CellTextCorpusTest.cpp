@@ -6,10 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -72,72 +70,12 @@ const TKnownDifference kKnownDifferences[] = {
 namespace zv {
 namespace {
 
-std::vector<std::string> SplitTabs(const std::string& line)
-{
-    std::vector<std::string> out;
-    std::string cur;
-    for (size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (c == '\t') {
-            out.push_back(cur);
-            cur.clear();
-        } else if (c == '\\' && i + 1 < line.size()) {
-            const char e = line[++i];
-            cur += e == 't' ? '\t' : e == 'r' ? '\r' : e == 'n' ? '\n' : e;
-        } else {
-            cur += c;
-        }
-    }
-    out.push_back(cur);
-    return out;
-}
-
-// "AB12" -> 1-based row and column.
-bool ParseRef(const std::string& ref, int32_t& row, int32_t& col)
-{
-    size_t i = 0;
-    col = 0;
-    while (i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z')
-        col = col * 26 + (ref[i++] - 'A' + 1);
-    if (i == 0 || i == ref.size())
-        return false;
-    row = std::stoi(ref.substr(i));
-    return true;
-}
-
 std::string RefText(int32_t row, int32_t col)
 {
     std::string letters;
     for (int32_t c = col; c > 0; c = (c - 1) / 26)
         letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
     return letters + std::to_string(row);
-}
-
-struct TDump {
-    int32_t SheetIndex = -1;  // 0-based
-    // (row, col) 1-based -> the three renderers' texts.
-    std::map<std::pair<int32_t, int32_t>, std::vector<std::string>> Cells;
-};
-
-TDump ReadDump(const std::string& path)
-{
-    TDump dump;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("#sheet\t", 0) == 0) {
-            dump.SheetIndex = std::stoi(SplitTabs(line)[1]);
-            continue;
-        }
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::vector<std::string> cols = SplitTabs(line);
-        int32_t row = 0, col = 0;
-        if (cols.size() < 6 || !ParseRef(cols[0], row, col))
-            continue;
-        dump.Cells[{row, col}] = {cols[3], cols[4], cols[5]};
-    }
-    return dump;
 }
 
 struct TCorpusFile {
@@ -150,17 +88,12 @@ struct TCorpusFile {
 std::vector<TCorpusFile> CorpusFiles(const std::set<std::string>& formats, const std::string& encrypted = "")
 {
     std::vector<TCorpusFile> files;
-    std::ifstream in(zvtest::TestData("MANIFEST.tsv"));
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) {
-        std::vector<std::string> cols = SplitTabs(line);
-        if (cols.size() < 6)
-            continue;
-        const std::string& f = cols[1];
-        if ((formats.count(f) && cols[5].empty()) ||
-            (!encrypted.empty() && f.rfind(encrypted, 0) == 0 && !cols[5].empty() && cols[0].rfind("encrypted/", 0) == 0))
-            files.push_back({cols[0], cols[5]});
+    for (const zvtest::TManifestRow& m : zvtest::Manifest()) {
+        const std::string& f = m.Format;
+        if ((formats.count(f) && m.Password.empty()) ||
+            (!encrypted.empty() && f.rfind(encrypted, 0) == 0 && !m.Password.empty() &&
+             m.Path.rfind("encrypted/", 0) == 0))
+            files.push_back({m.Path, m.Password});
     }
     return files;
 }
@@ -186,7 +119,16 @@ int CompareDisplayedTexts(const std::vector<TCorpusFile>& files, int& encrypted)
         const std::string dumpPath = zvtest::ExpectedDump(name);
         if (dumpPath.empty())
             continue;  // no dump: a file no renderer could read
-        const TDump dump = ReadDump(kCorpus + dumpPath);
+        zvtest::TDump dump;
+        if (!zvtest::ReadDump(kCorpus + dumpPath, dump)) {
+            ADD_FAILURE() << "cannot read " << dumpPath;
+            continue;
+        }
+        // (row, col) 1-based -> the three renderers' texts.
+        std::map<std::pair<int32_t, int32_t>, std::vector<std::string>> dumped;
+        for (const auto& [at, cell] : dump.Cells)
+            if (cell.Texts.size() >= 3)
+                dumped[{at.first + 1, at.second + 1}] = {cell.Texts[0], cell.Texts[1], cell.Texts[2]};
         TXlsFile xls;
         xls.Protection.OpenPassword = Utf8ToUtf16(password);
         xls.Open(Utf8ToUtf16(kCorpus + name));
@@ -205,7 +147,7 @@ int CompareDisplayedTexts(const std::vector<TCorpusFile>& files, int& encrypted)
 
         // Every cell the dump or the sheet holds.
         std::set<std::pair<int32_t, int32_t>> cells;
-        for (const auto& [at, texts] : dump.Cells)
+        for (const auto& [at, texts] : dumped)
             cells.insert(at);
         const int32_t rows = xls.GetUsedRowCount(), cols = xls.GetUsedColCountOfCells();
         for (int32_t r = 1; r <= rows; ++r)
@@ -217,9 +159,9 @@ int CompareDisplayedTexts(const std::vector<TCorpusFile>& files, int& encrypted)
             if (formulas.count(at))
                 continue;
             const std::string ours = Utf16ToUtf8(xls.GetCellText(at.first, at.second).ToString());
-            const auto found = dump.Cells.find(at);
+            const auto found = dumped.find(at);
             const std::vector<std::string> theirs =
-                found == dump.Cells.end() ? std::vector<std::string>{"", "", ""} : found->second;
+                found == dumped.end() ? std::vector<std::string>{"", "", ""} : found->second;
             ++compared;
             if (ours == theirs[0] || ours == theirs[1] || ours == theirs[2])
                 continue;

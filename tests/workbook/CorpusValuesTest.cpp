@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,74 +16,6 @@ namespace zv {
 namespace {
 
 const std::string Corpus = zvtest::TestDataDir();
-
-struct TDumpCell {
-    int32_t Row = 0;
-    int32_t Col = 0;
-    std::string Kind;  // n, d, s, b or e; a trailing f marks a formula
-    std::string Raw;
-};
-
-struct TDump {
-    int32_t Sheet = -1;
-    std::string SheetName;
-    std::vector<TDumpCell> Cells;
-};
-
-std::string Unescape(const std::string& s)
-{
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != '\\' || i + 1 == s.size()) {
-            out += s[i];
-            continue;
-        }
-        const char c = s[++i];
-        out += c == 't' ? '\t' : c == 'r' ? '\r' : c == 'n' ? '\n' : c;
-    }
-    return out;
-}
-
-std::vector<std::string> Split(const std::string& line)
-{
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
-        fields.push_back(line.substr(start, tab - start));
-    fields.push_back(line.substr(start));
-    return fields;
-}
-
-// "AB12" as 1-based row and column.
-bool ParseA1(const std::string& ref, int32_t& row, int32_t& col)
-{
-    size_t i = 0;
-    col = 0;
-    while (i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z')
-        col = col * 26 + (ref[i++] - 'A' + 1);
-    return i > 0 && std::from_chars(ref.data() + i, ref.data() + ref.size(), row).ec == std::errc();
-}
-
-TDump ReadDump(const std::string& path)
-{
-    TDump dump;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) {
-        const std::vector<std::string> f = Split(line);
-        if (f[0] == "#sheet" && f.size() >= 3) {
-            dump.Sheet = std::stoi(f[1]);
-            dump.SheetName = f[2];
-        } else if (!f[0].empty() && f[0][0] != '#' && f.size() >= 3 && f[1] != "?") {
-            TDumpCell cell;
-            if (ParseA1(f[0], cell.Row, cell.Col)) {
-                cell.Kind = f[1];
-                cell.Raw = Unescape(f[2]);
-                dump.Cells.push_back(cell);
-            }
-        }
-    }
-    return dump;
-}
 
 // The value as the dump writes it: numbers in fixed or exponent notation,
 // whichever reads back (compared as numbers), booleans as TRUE and FALSE,
@@ -117,26 +48,28 @@ std::string DumpText(const TCellValue& stored, const std::string& raw)
 void CompareWithDump(const std::string& workbook, const std::string& dumpPath, const std::string& password,
                      int32_t format)
 {
-    const TDump dump = ReadDump(Corpus + dumpPath);
-    ASSERT_GE(dump.Sheet, 0);
+    zvtest::TDump dump;
+    ASSERT_TRUE(zvtest::ReadDump(Corpus + dumpPath, dump));
+    ASSERT_GE(dump.SheetIndex, 0);
 
     TXlsFile file;
     file.Protection.OpenPassword = Utf8ToUtf16(password);
     file.Open(Utf8ToUtf16(Corpus + workbook));
-    EXPECT_EQ(file.GetActiveSheetIndex(), dump.Sheet + 1);
+    EXPECT_EQ(file.GetActiveSheetIndex(), dump.SheetIndex + 1);
     EXPECT_EQ(Utf16ToUtf8(file.GetActiveSheetName()), dump.SheetName);
     EXPECT_EQ(file.GetKeptFileFormat(), format);
 
     int32_t mismatches = 0;
-    for (const TDumpCell& cell : dump.Cells) {
+    for (const auto& [at, cell] : dump.KnownCells()) {
+        const int32_t row = at.first + 1, col = at.second + 1;
         int32_t xf = -1;
-        const TCellValue value = file.GetCellValueWithXF(cell.Row, cell.Col, xf);
+        const TCellValue value = file.GetCellValueWithXF(row, col, xf);
         const bool formula = cell.Kind.ends_with("f");
         const bool ok = value.IsFormula() == formula && DumpText(value, cell.Raw) == cell.Raw && xf >= 0;
         if (!ok && ++mismatches <= 5)
-            ADD_FAILURE() << "row " << cell.Row << " col " << cell.Col << " kind " << cell.Kind << ": dump \""
+            ADD_FAILURE() << "row " << row << " col " << col << " kind " << cell.Kind << ": dump \""
                           << cell.Raw << "\", read \"" << DumpText(value, cell.Raw) << "\" formula " << value.IsFormula();
-        EXPECT_LE(cell.Row, file.GetUsedRowCount());
+        EXPECT_LE(row, file.GetUsedRowCount());
     }
     EXPECT_EQ(mismatches, 0);
 }
