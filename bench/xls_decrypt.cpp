@@ -148,32 +148,17 @@ TBytes Encrypt(const TBytes& plain, const TBytes& filePass)
     return s;
 }
 
-class TEngineDecoder final : public IBiffDecoder {
-public:
-    explicit TEngineDecoder(TEncryptionEngine& engine) : engine_(engine) {}
-    void Decode(uint8_t* data, size_t count, int64_t offset) override
-    {
-        engine_.Decode(data, count, static_cast<int32_t>(count), offset);
-    }
-
-private:
-    TEncryptionEngine& engine_;
-};
-
 int64_t LoadStream(const TBytes& stream)
 {
     TWorkbook book(nullptr, nullptr);
     TWorkbookGlobals& globals = *book.Globals;
     globals.CreateXFMap();
     TMemoryByteSource source(stream);
-    TEncryptionData encryption(nullptr);
+    TProtection protection;
+    protection.OpenPassword = u"password";
     {
         TXlsRecordLoader loader(source, globals);
-        loader.SetDecryption(u"password", [&](const TxBaseRecord& filePass, std::u16string& password) {
-            encryption.Password = password;
-            encryption.OpenFilePass(filePass.GetData());
-            return std::make_unique<TEngineDecoder>(*encryption.Engine);
-        });
+        loader.SetDecryption(&protection);
         book.LoadFromStream(loader, nullptr);
         loader.AfterLoad(globals);
         loader.EndLoad();

@@ -17,6 +17,7 @@
 #include "biff/RecordIds.h"
 #include "biff/SettingsRecords.h"
 #include "biff/ThemeRecords.h"
+#include "containers/crypto/EncryptionData.h"
 #include "core/ByteReader.h"
 #include "core/SheetLimits.h"
 #include "core/ZuraVezErrorInfo.h"
@@ -50,6 +51,20 @@ std::vector<uint8_t> JoinPieces(std::span<const TByteSpan> pieces)
     return bytes;
 }
 
+// The record reader's decoder over the engine a FILEPASS record chose; the
+// reader always hands whole bodies.
+class TEngineDecoder final : public IBiffDecoder {
+public:
+    explicit TEngineDecoder(TEncryptionEngine& engine) : engine_(engine) {}
+    void Decode(uint8_t* data, size_t count, int64_t streamOffset) override
+    {
+        engine_.Decode(data, count, static_cast<int32_t>(count), streamOffset);
+    }
+
+private:
+    TEncryptionEngine& engine_;
+};
+
 } // namespace
 
 TXlsRecordLoader::TXlsRecordLoader(IBiffByteSource& source, TWorkbookGlobals& globals)
@@ -72,6 +87,17 @@ void TXlsRecordLoader::SetDecryption(std::u16string password, TBiffDecoderFactor
 {
     password_ = std::move(password);
     decoderFactory_ = std::move(factory);
+}
+
+void TXlsRecordLoader::SetDecryption(TProtection* protection)
+{
+    encryption_ = std::make_unique<TEncryptionData>(protection);
+    SetDecryption(encryption_->Password, [this](const TxBaseRecord& filePass, std::u16string& password) {
+        encryption_->Password = password;
+        encryption_->OpenFilePass(filePass.GetData());
+        password = encryption_->Password;
+        return std::make_unique<TEngineDecoder>(*encryption_->Engine);
+    });
 }
 
 const std::u16string* TXlsRecordLoader::OpeningPassword() const { return opened_ ? &password_ : nullptr; }

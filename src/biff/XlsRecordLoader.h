@@ -17,7 +17,9 @@ namespace zv {
 class IBiffByteSource;
 class TCellRecord;
 class TDrawingGroup;
+class TEncryptionData;
 class TOle2File;
+class TProtection;
 class TSheet;
 class TWorkbookGlobals;
 
@@ -66,6 +68,10 @@ public:
     // The password tried on a FILEPASS record and the engine maker; without
     // a maker an encrypted file raises XlsErr 54.
     void SetDecryption(std::u16string password, TBiffDecoderFactory factory);
+    // The encryption engines' own decryption of a FILEPASS record, with the
+    // open password and the password handler of the protection (which may
+    // be null and must outlive the loader).
+    void SetDecryption(TProtection* protection);
 
     // Reads the zipped theme of a THEME record; without one the default
     // theme stays.
@@ -99,6 +105,7 @@ private:
     std::u16string password_;
     TBiffDecoderFactory decoderFactory_;
     TThemePackageReader themePackageReader_;
+    std::unique_ptr<TEncryptionData> encryption_;
     std::unique_ptr<IBiffDecoder> decoder_;
     // The header/footer pictures' drawing group, read at the first sheet
     // that has pictures.

@@ -156,18 +156,35 @@ std::unique_ptr<TOpenXmlReader> TOpenXmlReader::CreateFromPackage(TStream& strea
         }
     }
     r->package_ = std::make_unique<TPackageReader>(stream);
-    if (findMainPart) {
-        r->mainPart_ = r->GetPackageRelationshipTarget(GetOpenXmlNamespaces(false).Get(TOpenXmlUri::OfficeDocumentRel));
-        isStrict = false;
-        if (r->mainPart_.empty()) {
-            r->mainPart_ = r->GetPackageRelationshipTarget(GetOpenXmlNamespaces(true).Get(TOpenXmlUri::OfficeDocumentRel));
-            if (r->mainPart_.empty())
-                RaiseInvalid();
-            isStrict = true;
-            r->SetNamespaces(GetOpenXmlNamespaces(true));
-        }
-    }
+    if (findMainPart)
+        r->FindMainPart(isStrict);
     return r;
+}
+
+std::unique_ptr<TOpenXmlReader> TOpenXmlReader::CreateFromPackageReader(std::unique_ptr<TPackageReader> package,
+                                                                        std::u16string fileName, uint8_t errorActions,
+                                                                        uint8_t errorOverride, bool& isStrict)
+{
+    std::unique_ptr<TOpenXmlReader> r(new TOpenXmlReader());
+    r->errorActions_ = errorActions;
+    r->errorOverride_ = errorOverride;
+    r->fileName_ = std::move(fileName);
+    r->package_ = std::move(package);
+    r->FindMainPart(isStrict);
+    return r;
+}
+
+void TOpenXmlReader::FindMainPart(bool& isStrict)
+{
+    mainPart_ = GetPackageRelationshipTarget(GetOpenXmlNamespaces(false).Get(TOpenXmlUri::OfficeDocumentRel));
+    isStrict = false;
+    if (!mainPart_.empty())
+        return;
+    mainPart_ = GetPackageRelationshipTarget(GetOpenXmlNamespaces(true).Get(TOpenXmlUri::OfficeDocumentRel));
+    if (mainPart_.empty())
+        RaiseInvalid();
+    isStrict = true;
+    SetNamespaces(GetOpenXmlNamespaces(true));
 }
 
 std::unique_ptr<TOpenXmlReader> TOpenXmlReader::CreateFromXmlStream(TStream& stream, bool strict)

@@ -20,6 +20,14 @@ void CheckStreamReadable(TStream& stream)
         RaiseXlsAdapterError(XlsErr::StreamAtEnd);
 }
 
+std::unique_ptr<TOle2File> ProbeCompoundFile(TStream& stream)
+{
+    const int64_t start = stream.Position();
+    std::unique_ptr<TOle2File> file = TOle2File::TryOpen(stream);
+    stream.SetPosition(start);
+    return file;
+}
+
 TWorkbookStreamKind SelectWorkbookStream(TOle2File& file, bool tryOnly)
 {
     // Only the root's own streams: an embedded object's storage may hold a

@@ -3,6 +3,7 @@
 // has bytes to read, which workbook stream a compound file holds and of which
 // BIFF version, and whether a stream is a zip package with a main document.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,10 @@ class TStream;
 
 // Size 0: XlsErr 84. Position at or past the end: XlsErr 85.
 void CheckStreamReadable(TStream& stream);
+
+// The stream opened as a compound file, or nil when it is none; the stream
+// is put back where it was.
+std::unique_ptr<TOle2File> ProbeCompoundFile(TStream& stream);
 
 enum class TWorkbookStreamKind { None, Workbook, Book };
 

@@ -17,6 +17,7 @@ class IVirtualReader;
 class IXlsxPartLoader;
 class TBinRecordLoader;
 class TOle2File;
+class TPackageReader;
 class TSST;
 class TStream;
 class TWorkbookGlobals;
@@ -69,6 +70,9 @@ struct TOpenXmlArgs {
     bool Strict = false;
     // For the messages that name the file.
     std::u16string FileName;
+    // The package read over Package, its central directory read once while
+    // the main document was looked for; a loader may take it.
+    mutable std::unique_ptr<TPackageReader> Reader;
 };
 
 // The reader of a package; nullptr when the main document is no workbook.

@@ -6,6 +6,7 @@
 #include "biff/Xls95RecordLoader.h"
 #include "biff/XlsRecordLoader.h"
 #include "containers/Ole2File.h"
+#include "containers/PackageReader.h"
 #include "containers/crypto/EncryptionData.h"
 #include "containers/crypto/PackageEncryption.h"
 #include "core/ExcelMetrics.h"
@@ -19,40 +20,20 @@ namespace zv {
 
 namespace {
 
-// The record reader's decoder over the engine a FILEPASS record chose; the
-// reader always hands whole bodies.
-class TEngineDecoder final : public IBiffDecoder {
-public:
-    explicit TEngineDecoder(TEncryptionEngine& engine) : engine_(engine) {}
-    void Decode(uint8_t* data, size_t count, int64_t streamOffset) override
-    {
-        engine_.Decode(data, count, static_cast<int32_t>(count), streamOffset);
-    }
-
-private:
-    TEncryptionEngine& engine_;
-};
-
 // The loader reads through a byte source over the compound file's stream;
-// both live as long as the load, and so does its encryption data.
+// both live as long as the load.
 class TBiff8Load final : public TBinLoad {
 public:
     TBiff8Load(TOle2File& file, TWorkbookGlobals& globals, TProtection& protection)
-        : encryption_(&protection), source_(file), loader_(source_, globals)
+        : source_(file), loader_(source_, globals)
     {
         loader_.SetThemePackageReader(ReadXlsxThemePackage);
-        loader_.SetDecryption(encryption_.Password, [this](const TxBaseRecord& filePass, std::u16string& password) {
-            encryption_.Password = password;
-            encryption_.OpenFilePass(filePass.GetData());
-            password = encryption_.Password;
-            return std::make_unique<TEngineDecoder>(*encryption_.Engine);
-        });
+        loader_.SetDecryption(&protection);
     }
     TBinRecordLoader& Loader() override { return loader_; }
     RecordDispatcher& Dispatcher() { return loader_.Dispatcher(); }
 
 private:
-    TEncryptionData encryption_;
     TOle2ByteSource source_;
     TXlsRecordLoader loader_;
 };
@@ -145,8 +126,11 @@ std::unique_ptr<TBinLoad> CreateBiff5Load(const TBinLoaderArgs& args)
 std::unique_ptr<TOpenXmlLoad> CreateXlsxLoad(const TOpenXmlArgs& args)
 {
     bool strict = false;
-    std::unique_ptr<TOpenXmlReader> reader = TOpenXmlReader::CreateFromPackage(
-        args.Package, false, args.FileName, args.File.ErrorActions, 0, true, strict);
+    std::unique_ptr<TOpenXmlReader> reader =
+        args.Reader ? TOpenXmlReader::CreateFromPackageReader(std::move(args.Reader), args.FileName,
+                                                              args.File.ErrorActions, 0, strict)
+                    : TOpenXmlReader::CreateFromPackage(args.Package, false, args.FileName, args.File.ErrorActions,
+                                                        0, true, strict);
     TXlsxLoadOptions options{args.FileName, args.File.ErrorActions, args.File.RecoveryMode != 0};
     return std::make_unique<TXlsxLoad>(std::move(reader), std::move(options), strict);
 }

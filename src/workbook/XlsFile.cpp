@@ -577,7 +577,8 @@ void TXlsFile::NewFile(int32_t sheetCount, int32_t templateVersion)
     CheckRange(sheetCount, 1, MaxSheetCount, TParameterKind::SheetCount);
     fileName_.clear();
     std::unique_ptr<TStream> empty = OpenEmptyWorkbook(templateVersion);
-    if (!TryLoadXls(*empty, false, u""))
+    const std::unique_ptr<TOle2File> ole2 = ProbeCompoundFile(*empty);
+    if (!TryLoadXls(*empty, ole2.get(), false, u""))
         // Only a missing BIFF8 loader declines the template.
         RaiseXlsAdapterError(XlsErr::UnsupportedFormat);
     // Whatever the template, a new workbook keeps the one empty container.
@@ -616,17 +617,23 @@ void TXlsFile::Load(TStream& stream, int32_t format, std::u16string_view fileNam
 {
     fileName_.clear();
     switch (format) {
-    case FileFormatAutomatic:
+    case FileFormatAutomatic: {
         CheckStreamReadable(stream);
-        if (!TryLoadXls(stream, true, fileName) && !TryLoadXlsx(stream, true, fileName) && !TryLoadPxl(stream))
+        // Probed once: the binary and the encrypted-package attempts share it.
+        const std::unique_ptr<TOle2File> ole2 = ProbeCompoundFile(stream);
+        if (!TryLoadXls(stream, ole2.get(), true, fileName) && !TryLoadXlsx(stream, ole2.get(), true, fileName) &&
+            !TryLoadPxl(stream))
             RaiseXlsAdapterError(XlsErr::UnsupportedFormat);
         break;
-    case FileFormatXls:
+    }
+    case FileFormatXls: {
         CheckStreamReadable(stream);
         // Neither a compound file with a workbook stream nor a BIFF2-4 file.
-        if (!TryLoadXls(stream, false, fileName))
+        const std::unique_ptr<TOle2File> ole2 = ProbeCompoundFile(stream);
+        if (!TryLoadXls(stream, ole2.get(), false, fileName))
             RaiseXlsAdapterError(XlsErr::NotXls2OrUp);
         break;
+    }
     case FileFormatText:
         throw ENotSupportedException(u"Delimited text files cannot be opened as workbooks.");
     case FileFormatPocketExcel:
@@ -635,11 +642,14 @@ void TXlsFile::Load(TStream& stream, int32_t format, std::u16string_view fileNam
             RaiseXlsAdapterError(XlsErr::InvalidPocketExcel);
         break;
     case FileFormatXlsx:
-    case FileFormatXlsm:
+    case FileFormatXlsm: {
         CheckStreamReadable(stream);
-        if (!TryLoadXlsx(stream, false, fileName))
+        // A zip archive is no compound file: only an encrypted package is probed.
+        const std::unique_ptr<TOle2File> ole2 = HasZipSignature(stream) ? nullptr : ProbeCompoundFile(stream);
+        if (!TryLoadXlsx(stream, ole2.get(), false, fileName))
             RaiseXlsAdapterError(XlsErr::UnsupportedFormat);
         break;
+    }
     default:
         RaiseXlsAdapterError(XlsErr::UnsupportedFormat);
     }
@@ -685,10 +695,9 @@ void TXlsFile::LoadBinary(TBinLoaderFactory factory, const TBinLoaderArgs& args,
     FitOldNoteBoxes();
 }
 
-bool TXlsFile::TryLoadXls(TStream& stream, bool tryOnly, std::u16string_view fileName)
+bool TXlsFile::TryLoadXls(TStream& stream, TOle2File* ole2, bool tryOnly, std::u16string_view fileName)
 {
     TPositionGuard position(stream);
-    std::unique_ptr<TOle2File> ole2 = TOle2File::TryOpen(stream);
     TBinaryFormat format = TBinaryFormat::Biff2_4;
     bool workbookStream = false;
     if (ole2) {
@@ -705,7 +714,7 @@ bool TXlsFile::TryLoadXls(TStream& stream, bool tryOnly, std::u16string_view fil
 
     ClearModel();
     TWorkbookGlobals& globals = *workbook_->Globals;
-    TBinLoaderArgs args{*this, globals, globals.SST, ole2.get(), ole2 ? nullptr : &stream, 0};
+    TBinLoaderArgs args{*this, globals, globals.SST, ole2, ole2 ? nullptr : &stream, 0};
     bool declined = false;
     keptContainer_.clear();
     LoadBinary(factory, args, format == TBinaryFormat::Biff2_4, fileName, declined);
@@ -725,15 +734,13 @@ bool TXlsFile::TryLoadXls(TStream& stream, bool tryOnly, std::u16string_view fil
     return true;
 }
 
-bool TXlsFile::TryLoadXlsx(TStream& stream, bool tryOnly, std::u16string_view fileName)
+bool TXlsFile::TryLoadXlsx(TStream& stream, TOle2File* ole2, bool tryOnly, std::u16string_view fileName)
 {
     TPositionGuard position(stream);
-    // The decrypted package reads the compound file: declared first, it goes last.
-    std::unique_ptr<TOle2File> ole2;
+    // The decrypted package reads the compound file, which outlives it.
     std::unique_ptr<TStream> decrypted;
     TStream* package = &stream;
     if (!HasZipSignature(stream)) {
-        ole2 = TOle2File::TryOpen(stream);
         if (ole2 && IsEncryptedPackage(*ole2)) {
             const TPackageDecrypter decrypt = FindPackageDecrypter();
             if (!decrypt)
@@ -745,13 +752,13 @@ bool TXlsFile::TryLoadXlsx(TStream& stream, bool tryOnly, std::u16string_view fi
         }
     }
 
-    TOpenXmlArgs args{*this, *package, {}, false, std::u16string(fileName)};
+    TOpenXmlArgs args{*this, *package, {}, false, std::u16string(fileName), nullptr};
     {
         // A zip archive that names no main document is a damaged package,
         // not another format: it is not declined.
         const int64_t start = package->Position();
-        TPackageReader reader(*package);
-        args.MainPart = FindMainDocument(reader, args.Strict);
+        args.Reader = std::make_unique<TPackageReader>(*package);
+        args.MainPart = FindMainDocument(*args.Reader, args.Strict);
         package->SetPosition(start);
     }
     if (IsBinaryMainDocument(args.MainPart))

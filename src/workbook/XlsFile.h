@@ -61,6 +61,7 @@ class TUserDefinedFunction;
 class TUserDefinedFunctionContainer;
 class TFileProps;
 struct TCoreFileProps;
+class TOle2File;
 class TSheet;
 class TStream;
 struct TChartAccess;
@@ -1395,8 +1396,10 @@ private:
     // A file or stream at its first byte; fileName names the lone sheet of a
     // BIFF2-4 file (empty: "Sheet").
     void Load(TStream& stream, int32_t format, std::u16string_view fileName);
-    bool TryLoadXls(TStream& stream, bool tryOnly, std::u16string_view fileName);
-    bool TryLoadXlsx(TStream& stream, bool tryOnly, std::u16string_view fileName);
+    // ole2: the stream opened as a compound file, probed once by the caller
+    // (nil when it is none).
+    bool TryLoadXls(TStream& stream, TOle2File* ole2, bool tryOnly, std::u16string_view fileName);
+    bool TryLoadXlsx(TStream& stream, TOle2File* ole2, bool tryOnly, std::u16string_view fileName);
     bool TryLoadPxl(TStream& stream);
     // Runs a binary loader over the cleared workbook.
     void LoadBinary(TBinLoaderFactory factory, const TBinLoaderArgs& args, bool loneSheet, std::u16string_view fileName,
