@@ -260,11 +260,7 @@ std::unique_ptr<TConditionalFormatRuleDXF> TXlsxConditionalFormatReader::ReadCfR
 void TXlsxConditionalFormatReader::ReadRuleChildren(TConditionalFormatRuleDXF& rule, bool isExtension,
                                                     bool readFormulas, std::vector<std::u16string>& formulas)
 {
-    const std::u16string raw(reader_.GetRawTagName());
-    if (!EnterChildren(reader_))
-        return;
-    while (!reader_.AtEndTag(raw)) {
-        const std::u16string_view local = reader_.GetLocalName();
+    ForEachNamedChild(reader_, [&](std::u16string_view local) {
         if (readFormulas && (local == u"f" || local == u"formula")) {
             formulas.push_back(reader_.ReadValue());
         } else if (local == u"dxf" && isExtension) {
@@ -273,16 +269,12 @@ void TXlsxConditionalFormatReader::ReadRuleChildren(TConditionalFormatRuleDXF& r
         } else {
             reader_.SkipElement();
         }
-    }
+    });
 }
 
 void TXlsxConditionalFormatReader::ReadColorScale(TConditionalFormatRuleDXF& rule, bool isExtension)
 {
-    const std::u16string raw(reader_.GetRawTagName());
-    if (!EnterChildren(reader_))
-        return;
-    while (!reader_.AtEndTag(raw)) {
-        const std::u16string_view local = reader_.GetLocalName();
+    ForEachNamedChild(reader_, [&](std::u16string_view local) {
         if (local == u"colorScale") {
             if (!rule.ColorScale)
                 rule.ColorScale.emplace();
@@ -292,7 +284,7 @@ void TXlsxConditionalFormatReader::ReadColorScale(TConditionalFormatRuleDXF& rul
         } else {
             reader_.SkipElement();
         }
-    }
+    });
 }
 
 void TXlsxConditionalFormatReader::ReadDataBar(TConditionalFormatRuleDXF& rule, bool isExtension)
@@ -361,11 +353,7 @@ void TXlsxConditionalFormatReader::ReadDataBarExtLst(std::u16string& extId)
 
 void TXlsxConditionalFormatReader::ReadIconSet(TConditionalFormatRuleDXF& rule, bool isExtension)
 {
-    const std::u16string raw(reader_.GetRawTagName());
-    if (!EnterChildren(reader_))
-        return;
-    while (!reader_.AtEndTag(raw)) {
-        const std::u16string_view local = reader_.GetLocalName();
+    ForEachNamedChild(reader_, [&](std::u16string_view local) {
         if (local == u"iconSet") {
             if (!rule.IconSet)
                 rule.IconSet.emplace();
@@ -382,7 +370,7 @@ void TXlsxConditionalFormatReader::ReadIconSet(TConditionalFormatRuleDXF& rule, 
         } else {
             reader_.SkipElement();
         }
-    }
+    });
 }
 
 void TXlsxConditionalFormatReader::ReadCfvoList(TConditionalFormatValueListDXF& values,
@@ -448,16 +436,13 @@ void TXlsxConditionalFormatReader::ReadCfvoList(TConditionalFormatValueListDXF& 
 
 void TXlsxConditionalFormatReader::ReadSheetExtLst(TSheet& sheet, const std::function<void()>& other)
 {
-    const std::u16string raw(reader_.GetRawTagName());
-    if (!EnterChildren(reader_))
-        return;
-    while (!reader_.AtEndTag(raw)) {
+    ForEachChild(reader_, [&] {
         if (reader_.GetLocalName() == u"ext" &&
             StrEquals(reader_.GetAttribute(u"uri"), CfExtensionUri, scOrdinalIgnoreCase))
             ReadCfExtension(sheet);
         else
             other();
-    }
+    });
 }
 
 void TXlsxConditionalFormatReader::ReadCfExtension(TSheet& sheet)

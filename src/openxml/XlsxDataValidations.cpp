@@ -47,15 +47,12 @@ std::vector<TXlsCellRange> ParseRangeList(std::u16string_view text, int32_t& del
 std::u16string ReadExtFormula(TOpenXmlReader& reader)
 {
     std::u16string text;
-    const std::u16string raw(reader.GetRawTagName());
-    if (!EnterChildren(reader))
-        return text;
-    while (!reader.AtEndTag(raw)) {
+    ForEachChild(reader, [&] {
         if (reader.GetLocalName() == u"f")
             text = reader.ReadValue();
         else
             reader.SkipElement();
-    }
+    });
     return text;
 }
 
@@ -64,11 +61,7 @@ std::u16string ReadExtFormula(TOpenXmlReader& reader)
 void ReadDvChildren(TOpenXmlReader& reader, TDataValidationInfo& info, std::vector<TXlsCellRange>& ranges,
                     bool extension, int32_t& deletedRanges)
 {
-    const std::u16string raw(reader.GetRawTagName());
-    if (!EnterChildren(reader))
-        return;
-    while (!reader.AtEndTag(raw)) {
-        const std::u16string_view local = reader.GetLocalName();
+    ForEachNamedChild(reader, [&](std::u16string_view local) {
         if (local == u"formula1" || local == u"formula2") {
             std::u16string& text = local == u"formula1" ? info.FirstFormula : info.SecondFormula;
             text = extension ? ReadExtFormula(reader) : reader.ReadValue();
@@ -78,7 +71,7 @@ void ReadDvChildren(TOpenXmlReader& reader, TDataValidationInfo& info, std::vect
         } else {
             reader.SkipElement();
         }
-    }
+    });
 }
 
 void ReadDataValidation(TOpenXmlReader& reader, TSheet& sheet, const TDvParseContext& context, bool extension)
@@ -242,15 +235,12 @@ void ReadXlsxDataValidations(TOpenXmlReader& reader, TSheet& sheet, const TDvPar
 
 void ReadXlsxDvExtension(TOpenXmlReader& reader, TSheet& sheet, const TDvParseContext& context)
 {
-    const std::u16string raw(reader.GetRawTagName());
-    if (!EnterChildren(reader))
-        return;
-    while (!reader.AtEndTag(raw)) {
+    ForEachChild(reader, [&] {
         if (reader.GetLocalName() == u"dataValidations")
             ReadXlsxDataValidations(reader, sheet, context, true);
         else
             reader.SkipElement();
-    }
+    });
 }
 
 } // namespace zv

@@ -39,15 +39,12 @@ void ForEachRootElement(TOpenXmlReader& reader, std::u16string_view local, TRead
 template <class TField>
 void ReadTextChildren(TOpenXmlReader& reader, TField field)
 {
-    const std::u16string raw(reader.GetRawTagName());
-    if (!EnterChildren(reader))
-        return;
-    while (!reader.AtEndTag(raw)) {
+    ForEachChild(reader, [&] {
         if (std::u16string* target = field(reader.GetLocalName()))
             *target = reader.ReadValue();
         else
             reader.SkipElement();
-    }
+    });
 }
 
 std::u16string* CoreField(TCoreFileProps& core, std::u16string_view name)
@@ -115,10 +112,7 @@ void ReadCustomProperty(TOpenXmlReader& reader, TCustomFileProps& custom)
     const std::u16string fmtId(reader.GetAttribute(u"fmtid"));
     const int32_t id = reader.GetAttributeAsInt(u"pid", 0);
     const std::u16string link(reader.GetAttribute(u"linkTarget"));
-    const std::u16string raw(reader.GetRawTagName());
-    if (!EnterChildren(reader))
-        return;
-    while (!reader.AtEndTag(raw)) {
+    ForEachChild(reader, [&] {
         const std::u16string local(reader.GetLocalName());
         TCustomPropertyKind kind = TCustomPropertyKind::Other;
         const std::u16string_view ns = reader.GetNamespaceURI();
@@ -130,7 +124,7 @@ void ReadCustomProperty(TOpenXmlReader& reader, TCustomFileProps& custom)
             kind = TCustomPropertyKind::Other;
         std::u16string value = reader.ReadValue();
         custom.AddProperty(name, fmtId, std::move(value), kind, link, id, known ? std::u16string() : local);
-    }
+    });
 }
 
 void ReadCustom(TOpenXmlReader& reader, TCustomFileProps& custom)

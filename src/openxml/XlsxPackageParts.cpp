@@ -102,15 +102,12 @@ void LoadCustomDataProps(TOpenXmlReader& reader, TPackageExtras& extras)
 std::u16string FirstChildXml(TOpenXmlReader& reader)
 {
     std::u16string xml;
-    const std::u16string raw(reader.GetRawTagName());
-    if (!EnterChildren(reader))
-        return xml;
-    while (!reader.AtEndTag(raw)) {
+    ForEachChild(reader, [&] {
         if (xml.empty())
             xml = reader.ReadOuterXml();
         else
             reader.SkipElement();
-    }
+    });
     return xml;
 }
 
@@ -125,13 +122,10 @@ void ReadXmlMapMap(TOpenXmlReader& reader, TXmlMapMap& map)
     map.Append = reader.GetAttributeAsBool(u"Append", false);
     map.PreserveSortAFLayout = reader.GetAttributeAsBool(u"PreserveSortAFLayout", false);
     map.PreserveFormat = reader.GetAttributeAsBool(u"PreserveFormat", false);
-    const std::u16string raw(reader.GetRawTagName());
-    if (!EnterChildren(reader))
-        return;
-    while (!reader.AtEndTag(raw)) {
+    ForEachChild(reader, [&] {
         if (reader.GetLocalName() != u"DataBinding") {
             reader.SkipElement();
-            continue;
+            return;
         }
         TXmlMapDataBinding& binding = map.DataBinding;
         binding.BindingName = reader.GetAttribute(u"DataBindingName");
@@ -140,17 +134,13 @@ void ReadXmlMapMap(TOpenXmlReader& reader, TXmlMapMap& map)
         binding.FileBindingName = reader.GetAttribute(u"FileBindingName");
         binding.LoadMode = reader.GetAttributeAsInt(u"DataBindingLoadMode", 0);
         binding.Xml = FirstChildXml(reader);
-    }
+    });
 }
 
 void ReadMapInfo(TOpenXmlReader& reader, TXmlMap& xmlMap)
 {
     xmlMap.SelectionNamespaces = reader.GetAttribute(u"SelectionNamespaces");
-    const std::u16string raw(reader.GetRawTagName());
-    if (!EnterChildren(reader))
-        return;
-    while (!reader.AtEndTag(raw)) {
-        const std::u16string_view name = reader.GetLocalName();
+    ForEachNamedChild(reader, [&](std::u16string_view name) {
         if (name == u"Schema") {
             TXmlMapSchema& schema = xmlMap.Schemas.emplace_back();
             schema.Id = reader.GetAttribute(u"ID");
@@ -163,7 +153,7 @@ void ReadMapInfo(TOpenXmlReader& reader, TXmlMap& xmlMap)
         } else {
             reader.SkipElement();
         }
-    }
+    });
 }
 
 } // namespace

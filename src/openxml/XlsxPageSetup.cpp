@@ -223,10 +223,7 @@ void TXlsxRecordLoader::ReadProtectedRanges(TSheet& sheet)
 
 void TXlsxRecordLoader::ReadBreaks(TSheet& sheet, bool rows)
 {
-    const std::u16string raw(reader_.GetRawTagName());
-    if (!EnterChildren(reader_))
-        return;
-    while (!reader_.AtEndTag(raw)) {
+    ForEachChild(reader_, [&] {
         if (reader_.GetLocalName() == u"brk" && reader_.GetAttributeAsBool(u"man", false) && sheet.SheetGlobals) {
             TPageBreak b;
             b.Key = reader_.GetAttributeAsInt(u"id", 0);
@@ -235,7 +232,7 @@ void TXlsxRecordLoader::ReadBreaks(TSheet& sheet, bool rows)
             (rows ? sheet.SheetGlobals->HPageBreaks : sheet.SheetGlobals->VPageBreaks).AddBreak(b);
         }
         reader_.SkipElement();
-    }
+    });
 }
 
 void TXlsxRecordLoader::ReadPrintOptions(TSheet& sheet)
@@ -337,11 +334,7 @@ void TXlsxRecordLoader::ReadHeaderFooter(TPageSetup& page)
     hf.DiffFirstPage = reader_.GetAttributeAsBool(u"differentFirst", false);
     hf.ScaleWithDoc = reader_.GetAttributeAsBool(u"scaleWithDoc", true);
     hf.AlignMargins = reader_.GetAttributeAsBool(u"alignWithMargins", true);
-    const std::u16string raw(reader_.GetRawTagName());
-    if (!EnterChildren(reader_))
-        return;
-    while (!reader_.AtEndTag(raw)) {
-        const std::u16string_view name = reader_.GetLocalName();
+    ForEachNamedChild(reader_, [&](std::u16string_view name) {
         std::u16string* text = name == u"oddHeader"     ? &hf.DefaultHeader
                                : name == u"oddFooter"   ? &hf.DefaultFooter
                                : name == u"evenHeader"  ? &hf.EvenHeader
@@ -353,7 +346,7 @@ void TXlsxRecordLoader::ReadHeaderFooter(TPageSetup& page)
             *text = reader_.ReadValue();
         else
             reader_.SkipElement();
-    }
+    });
 }
 
 std::unique_ptr<TPageSetup> TXlsxRecordLoader::LoadChartPrintSettings()

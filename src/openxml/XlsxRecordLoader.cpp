@@ -521,13 +521,10 @@ void TXlsxRecordLoader::ReadCalcPr(TWorkbookGlobals& globals)
 
 void TXlsxRecordLoader::ReadDefinedNamesElement(TWorkbookGlobals&)
 {
-    const std::u16string raw(reader_.GetRawTagName());
-    if (!EnterChildren(reader_))
-        return;
-    while (!reader_.AtEndTag(raw)) {
+    ForEachChild(reader_, [&] {
         if (reader_.TagToken() != xn::definedName) {
             reader_.SkipElement();
-            continue;
+            return;
         }
         TXlsxDefinedName name;
         bool builtIn = false;
@@ -553,7 +550,7 @@ void TXlsxRecordLoader::ReadDefinedNamesElement(TWorkbookGlobals&)
         name.Comment = std::u16string(reader_.GetAttribute(u"comment"));
         name.Formula = reader_.ReadValue();
         names_.push_back(std::move(name));
-    }
+    });
 }
 
 // --- Styles ------------------------------------------------------------------------------
@@ -598,10 +595,7 @@ void TXlsxRecordLoader::ReadStyleSheet(TWorkbookGlobals& globals)
 
 void TXlsxRecordLoader::ReadNumFmts(TWorkbookGlobals& globals)
 {
-    const std::u16string raw(reader_.GetRawTagName());
-    if (!EnterChildren(reader_))
-        return;
-    while (!reader_.AtEndTag(raw)) {
+    ForEachChild(reader_, [&] {
         if (reader_.TagToken() == xn::numFmt) {
             const int32_t id = reader_.GetAttributeAsInt(u"numFmtId", -1);
             std::u16string code(reader_.GetAttribute(u"formatCode"));
@@ -610,25 +604,22 @@ void TXlsxRecordLoader::ReadNumFmts(TWorkbookGlobals& globals)
                                                             options_.RecoveryMode, id));
         }
         reader_.SkipElement();
-    }
+    });
 }
 
 void TXlsxRecordLoader::ReadFonts(TWorkbookGlobals& globals)
 {
-    const std::u16string raw(reader_.GetRawTagName());
-    if (!EnterChildren(reader_))
-        return;
-    while (!reader_.AtEndTag(raw)) {
+    ForEachChild(reader_, [&] {
         if (reader_.TagToken() != xn::font) {
             reader_.SkipElement();
-            continue;
+            return;
         }
         TZvFont font = TZvFont::CreateDefault();
         ReadXlsxFontProperties(reader_, font, nullptr);
         // Each font keeps its position (appended, not folded with an equal
         // one) and may be found by later additions, as a binary file's are.
         globals.Fonts.AddFontRecord(TFontRecord::CreateFromFont(font));
-    }
+    });
 }
 
 void TXlsxRecordLoader::ReadFill(TOpenXmlReader& reader, TZvFillPattern& fill, TDxfFillOptions* given)
@@ -789,15 +780,12 @@ void TXlsxRecordLoader::ReadBorder(TOpenXmlReader& reader, TZvBorders& borders, 
 
 void TXlsxRecordLoader::LoadDxfs(TDXFRecordList& list)
 {
-    const std::u16string raw(reader_.GetRawTagName());
-    if (!EnterChildren(reader_))
-        return;
-    while (!reader_.AtEndTag(raw)) {
+    ForEachChild(reader_, [&] {
         if (reader_.GetLocalName() == u"dxf")
             list.Add(ReadDxf());
         else
             reader_.SkipElement();
-    }
+    });
 }
 
 TRecordPtr<TDXFRecord> TXlsxRecordLoader::ReadDxf()
@@ -878,34 +866,28 @@ TRecordPtr<TDXFRecord> TXlsxRecordLoader::ReadDxf()
 
 void TXlsxRecordLoader::ReadFills(TWorkbookGlobals& globals)
 {
-    const std::u16string raw(reader_.GetRawTagName());
-    if (!EnterChildren(reader_))
-        return;
-    while (!reader_.AtEndTag(raw)) {
+    ForEachChild(reader_, [&] {
         if (reader_.TagToken() != xn::fill) {
             reader_.SkipElement();
-            continue;
+            return;
         }
         TZvFillPattern fill;
         ReadFill(reader_, fill);
         globals.Patterns.AppendPattern(fill);
-    }
+    });
 }
 
 void TXlsxRecordLoader::ReadBorders(TWorkbookGlobals& globals)
 {
-    const std::u16string raw(reader_.GetRawTagName());
-    if (!EnterChildren(reader_))
-        return;
-    while (!reader_.AtEndTag(raw)) {
+    ForEachChild(reader_, [&] {
         if (reader_.TagToken() != xn::border) {
             reader_.SkipElement();
-            continue;
+            return;
         }
         TZvBorders borders;
         ReadBorder(reader_, borders);
         globals.Borders.AppendBorder(borders);
-    }
+    });
 }
 
 void TXlsxRecordLoader::ReadXfList(TWorkbookGlobals& globals, bool isStyle)
@@ -980,13 +962,10 @@ void TXlsxRecordLoader::ReadXfList(TWorkbookGlobals& globals, bool isStyle)
 
 void TXlsxRecordLoader::ReadCellStyles(TWorkbookGlobals& globals)
 {
-    const std::u16string raw(reader_.GetRawTagName());
-    if (!EnterChildren(reader_))
-        return;
-    while (!reader_.AtEndTag(raw)) {
+    ForEachChild(reader_, [&] {
         if (reader_.TagToken() != xn::cellStyle) {
             reader_.SkipElement();
-            continue;
+            return;
         }
         const int32_t level = reader_.GetAttributeAsInt(u"iLevel", -1);
         const bool hidden = reader_.GetAttributeAsBool(u"hidden", false);
@@ -997,9 +976,9 @@ void TXlsxRecordLoader::ReadCellStyles(TWorkbookGlobals& globals)
         reader_.SkipElement();
         // A style without a name of its own cannot be kept.
         if (builtIn < 0 && (name.empty() || name.size() > TStyleRecord::MaxNameLength))
-            continue;
+            return;
         globals.Styles.Add(TStyleRecord::CreateNamed(name, xf, builtIn, custom, hidden, level));
-    }
+    });
 }
 
 void TXlsxRecordLoader::ReadColors(TWorkbookGlobals& globals)
@@ -1607,15 +1586,12 @@ void TXlsxRecordLoader::ReadSheetFormatPr(TWorkbookGlobals& globals, TSheet& she
 
 void TXlsxRecordLoader::ReadSheetViews(TSheet& sheet)
 {
-    const std::u16string raw(reader_.GetRawTagName());
-    if (!EnterChildren(reader_))
-        return;
-    while (!reader_.AtEndTag(raw)) {
+    ForEachChild(reader_, [&] {
         if (reader_.TagToken() == xn::sheetView)
             ReadSheetView(sheet);
         else
             KeepSheetElement(sheet);
-    }
+    });
 }
 
 void TXlsxRecordLoader::ReadSheetView(TSheet& sheet)
@@ -1731,13 +1707,10 @@ void TXlsxRecordLoader::ReadSheetView(TSheet& sheet)
 
 void TXlsxRecordLoader::ReadCols(TSheet& sheet)
 {
-    const std::u16string raw(reader_.GetRawTagName());
-    if (!EnterChildren(reader_))
-        return;
-    while (!reader_.AtEndTag(raw)) {
+    ForEachChild(reader_, [&] {
         if (reader_.GetLocalName() != u"col" || !sheet.ColInfo) {
             reader_.SkipElement();
-            continue;
+            return;
         }
         const int32_t first = reader_.GetAttributeAsInt(u"min", -1);
         const int32_t last = reader_.GetAttributeAsInt(u"max", -1);
@@ -1759,20 +1732,17 @@ void TXlsxRecordLoader::ReadCols(TSheet& sheet)
         const int32_t internal = ColumnWidthToInternal(width, options_.FileName);
         reader_.SkipElement();
         if (first <= 0 || last <= 0 || first > last || first - 1 > MaxColumn())
-            continue;
+            return;
         if (xf < 0 || xf >= sheet.Globals->CellXFs.Count())
             xf = 0;
         sheet.ColInfo->AddRun(TColInfo::Create(first - 1, std::min(last - 1, MaxColumn()),
                                                std::clamp(internal, 0, 0xFFFF), xf, options));
-    }
+    });
 }
 
 void TXlsxRecordLoader::ReadMergeCells(TSheet& sheet)
 {
-    const std::u16string raw(reader_.GetRawTagName());
-    if (!EnterChildren(reader_))
-        return;
-    while (!reader_.AtEndTag(raw)) {
+    ForEachChild(reader_, [&] {
         if (reader_.TagToken() == xn::mergeCell && sheet.MergedCells) {
             const TXlsCellRange range = reader_.GetAttributeAsRange(u"ref", false);
             // AddRange keeps only ranges inside the sheet of more than one cell.
@@ -1780,18 +1750,15 @@ void TXlsxRecordLoader::ReadMergeCells(TSheet& sheet)
                 sheet.MergedCells->AddRange(range.Top, range.Left, range.Bottom, range.Right);
         }
         reader_.SkipElement();
-    }
+    });
 }
 
 void TXlsxRecordLoader::ReadHyperlinks(TSheet& sheet)
 {
-    const std::u16string raw(reader_.GetRawTagName());
-    if (!EnterChildren(reader_))
-        return;
-    while (!reader_.AtEndTag(raw)) {
+    ForEachChild(reader_, [&] {
         if (reader_.TagToken() != xn::hyperlink || !sheet.HyperLinks) {
             reader_.SkipElement();
-            continue;
+            return;
         }
         const TXlsCellRange range = reader_.GetAttributeAsRange(u"ref", false);
         const std::u16string_view id = reader_.GetRelAttribute(u"id");
@@ -1823,13 +1790,13 @@ void TXlsxRecordLoader::ReadHyperlinks(TSheet& sheet)
         // A link without cells would be placed at row and column -1.
         if (range.IsNull() || range.Top < 0 || range.Left < 0 || range.Bottom < range.Top ||
             range.Right < range.Left || range.Bottom > MaxRow() || range.Right > MaxColumn())
-            continue;
+            return;
         link->FirstRow = range.Top;
         link->LastRow = range.Bottom;
         link->FirstCol = range.Left;
         link->LastCol = range.Right;
         sheet.HyperLinks->Add(std::move(link));
-    }
+    });
 }
 
 } // namespace zv
