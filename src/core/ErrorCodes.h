@@ -87,6 +87,7 @@ enum class XlsErr : int32_t {  // file-reading and model errors, 0..99
     DuplicatedDgg = 23,  // Error loading Escher record. Duplicated Dgg
     DuplicatedSolverContainer = 24,  // Error loading Escher record. Duplicated Solver container
     EscherProcessError = 25,  // Error processing Escher record
+    ChartFormulaError = 28,  // Error in Chart formula. Token Id: 0x{0:X2}
     SectionNotLoaded = 29,  // A section of the workbook is not loaded
     UnsupportedDrawingRecord = 30,  // The file has an unsupported drawing record
     PropertyIndexOutOfRange = 31,  // The index "{0}" of the property "{1}" is not in the range {2}-{3}

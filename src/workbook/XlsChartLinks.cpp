@@ -20,9 +20,6 @@ namespace zv {
 
 namespace {
 
-// "Error in Chart formula. Token Id: 0x{0:X2}"
-constexpr XlsErr ChartFormulaError = XlsErr{28};
-
 // The binary charts of the sheet (0-based); none when its drawing does not
 // read, which its own questions report.
 std::vector<TWorkbookChartPtr> ChartsOrNone(TXlsFile& file, int32_t sheet)
@@ -73,7 +70,7 @@ void ArrangeOrRaise(F&& arrange)
     try {
         arrange();
     } catch (const ETokenException& e) {
-        RaiseXlsAdapterError(ChartFormulaError, {e.Token()});
+        RaiseXlsAdapterError(XlsErr::ChartFormulaError, {e.Token()});
     }
 }
 

@@ -260,8 +260,6 @@ const std::optional<TXlsCellRange>& TChartAIRecord::FormulaBounds()
 
 void TChartAIRecord::ArrangeRangeEdit(const TRangeEdit& edit, const TArrangeScope& scope)
 {
-    // "Error in Chart formula. Token Id: 0x{0:X2}"
-    constexpr XlsErr ChartFormulaError = XlsErr{28};
     if (!Tokens || Tokens->Count() == 0)
         return;
     if (edit.Kind == TRangeEdit::Insert) {
@@ -280,7 +278,7 @@ void TChartAIRecord::ArrangeRangeEdit(const TRangeEdit& edit, const TArrangeScop
     try {
         ArrangeTokens(*tokens, edit, scope);
     } catch (const ETokenException& e) {
-        RaiseXlsAdapterError(ChartFormulaError, {e.Token()});
+        RaiseXlsAdapterError(XlsErr::ChartFormulaError, {e.Token()});
     }
     Tokens = std::move(tokens);
     bounds_.reset();
