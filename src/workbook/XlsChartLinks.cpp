@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -6,7 +8,10 @@
 #include "formulas/FormulaBook.h"
 #include "formulas/ParsedTokens.h"
 #include "formulas/TokenArranger.h"
+#include "model/FontRecord.h"
+#include "model/FormatRecord.h"
 #include "model/RangeEdit.h"
+#include "model/WorkbookGlobals.h"
 #include "model/Sheet.h"
 #include "model/SheetList.h"
 #include "model/Workbook.h"
@@ -22,7 +27,7 @@ namespace {
 
 // The binary charts of the sheet (0-based); none when its drawing does not
 // read, which its own questions report.
-std::vector<TWorkbookChartPtr> ChartsOrNone(TXlsFile& file, int32_t sheet)
+std::vector<TWorkbookChartPtr> ChartsOrNone(const TXlsFile& file, int32_t sheet)
 {
     try {
         return ListXlsCharts(file, sheet);
@@ -128,6 +133,93 @@ void RenameChartTables(TXlsFile& file, std::u16string_view oldName, std::u16stri
     };
     ForEachBinaryLink(file, [&](int32_t, TChartAIRecord& link) { rename(link.Tokens.get()); });
     ForEachOpenXmlLink(file, [&](int32_t, const TXlsxChartSpace&, TXlsxChartFormula& f) { rename(f.Tokens.get()); });
+}
+
+namespace {
+
+void Put16(TChartRecord& record, size_t at, int32_t value)
+{
+    if (!record.Has(at, 2))
+        return;
+    record.Data[at] = static_cast<uint8_t>(value);
+    record.Data[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+// What a chart's font and number format indexes of one workbook become in
+// another: FBI fonts copied apart, the source font remembering its copy so
+// that later references to it take the same one; other fonts and formats
+// found or added.
+class TChartCopyIndexes {
+public:
+    TChartCopyIndexes(const TWorkbookGlobals& source, TWorkbookGlobals& dest) : source_(source), dest_(dest) {}
+
+    int32_t CopyFont(int32_t index)
+    {
+        const int32_t copy = dest_.Fonts.AddFontRecord(TFontRecord::CreateFromFontFlag(source_.Fonts.GetFont(index), false));
+        copies_[index] = copy;
+        return copy;
+    }
+    int32_t RemapFontIndex(int32_t index)
+    {
+        const auto copied = copies_.find(index);
+        return copied != copies_.end() ? copied->second : dest_.Fonts.AddFont(source_.Fonts.GetFont(index));
+    }
+    int32_t RemapFormat(int32_t index)
+    {
+        return dest_.Formats.AddFormat(source_.Formats.GetFormatString(index));
+    }
+
+private:
+    const TWorkbookGlobals& source_;
+    TWorkbookGlobals& dest_;
+    std::map<int32_t, int32_t> copies_;
+};
+
+// FBI records first: the font references after them reuse their copies.
+void RemapChartRecords(TChartRecord& record, TChartCopyIndexes& indexes, bool fbiPass)
+{
+    if (fbiPass && record.Id == chartid::FBI) {
+        Put16(record, 8, indexes.CopyFont(record.U16(8)));
+    } else if (!fbiPass) {
+        if (record.Id == chartid::FontX) {
+            Put16(record, 0, indexes.RemapFontIndex(record.U16(0)));
+        } else if (const auto* runs = dynamic_cast<const TChartALRunsRecord*>(&record)) {
+            for (uint16_t r = 0; r < runs->RunCount(); ++r)
+                Put16(record, 4 + 4 * size_t(r), indexes.RemapFontIndex(runs->RunFont(r)));
+        } else if (record.Id == chartid::IFmt) {
+            Put16(record, 0, indexes.RemapFormat(record.U16(0)));
+        } else if (auto* ai = dynamic_cast<TChartAIRecord*>(&record)) {
+            ai->NumberFormat = static_cast<uint16_t>(indexes.RemapFormat(ai->NumberFormat));
+        }
+    }
+    for (const auto& child : record.Children)
+        RemapChartRecords(*child, indexes, fbiPass);
+}
+
+} // namespace
+
+void CopyChartsFromFile(const TXlsFile& source, int32_t sourceSheet, TXlsFile& dest, int32_t destSheet,
+                        const std::function<int32_t(int32_t)>& map)
+{
+    const std::vector<TWorkbookChartPtr> from = ChartsOrNone(source, sourceSheet - 1);
+    const std::vector<TWorkbookChartPtr> to = ChartsOrNone(dest, destSheet - 1);
+    TChartCopyIndexes indexes(*source.Workbook().Globals, *dest.Workbook().Globals);
+    for (size_t i = 0; i < std::min(from.size(), to.size()); ++i) {
+        if (!from[i]->Def)
+            continue;
+        std::unique_ptr<TChartDef> copy = from[i]->Def->Clone();
+        for (const bool fbiPass : {true, false})
+            for (const auto& record : copy->Records())
+                RemapChartRecords(*record, indexes, fbiPass);
+        for (TChartAIRecord* link : copy->Cache().AIRecords)
+            if (link->Tokens) {
+                ArrangeCopySheet(*link->Tokens, map);
+                link->ClearFormulaBounds();
+            }
+        to[i]->Def = std::move(copy);
+        to[i]->Error.clear();
+        to[i]->Describe(&dest.FormulaReferences());
+    }
 }
 
 void ClearChartFormulaBounds(TXlsFile& file)

@@ -139,7 +139,7 @@ void TXlsChartStore::Clear()
     charts_.clear();
 }
 
-std::vector<TWorkbookChartPtr> TXlsChartStore::Charts(TXlsFile& file, int32_t sheetIndex)
+std::vector<TWorkbookChartPtr> TXlsChartStore::Charts(const TXlsFile& file, int32_t sheetIndex)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     TWorkbook& book = file.Workbook();
@@ -208,7 +208,7 @@ std::vector<TWorkbookChartPtr> TXlsChartStore::Charts(TXlsFile& file, int32_t sh
     return charts;
 }
 
-std::vector<TWorkbookChartPtr> ListXlsCharts(TXlsFile& file, int32_t sheet)
+std::vector<TWorkbookChartPtr> ListXlsCharts(const TXlsFile& file, int32_t sheet)
 {
     return file.Charts().Charts(file, sheet);
 }

@@ -72,7 +72,7 @@ public:
     // chart first, then those of its drawing. A chart that does not read
     // keeps its place with its error; the sheet's drawing failing to read
     // raises its own coded error.
-    std::vector<TWorkbookChartPtr> Charts(TXlsFile& file, int32_t sheet);
+    std::vector<TWorkbookChartPtr> Charts(const TXlsFile& file, int32_t sheet);
     // Forgets every chart; after a load.
     void Clear();
 
@@ -89,7 +89,7 @@ private:
 };
 
 // The charts of the sheet (0-based) as the file's chart store keeps them.
-std::vector<TWorkbookChartPtr> ListXlsCharts(TXlsFile& file, int32_t sheet);
+std::vector<TWorkbookChartPtr> ListXlsCharts(const TXlsFile& file, int32_t sheet);
 
 // --- Chart links following the workbook's edits (XlsChartLinks.cpp) -------
 // Every link of every chart of the workbook, binary (AI formulas) and Open
@@ -107,6 +107,14 @@ void ArrangeChartSheetCopy(TXlsFile& file, int32_t destSheet, const std::functio
                            const TFormulaBook* book);
 // A table took a new name: structured references follow.
 void RenameChartTables(TXlsFile& file, std::u16string_view oldName, std::u16string_view newName);
+// The binary charts of a sheet copied from another workbook (the copy's
+// drawing holds them in the source's order) take the source's trees as they
+// are now, edits included; their fonts (FONTX, ALRUNS, and FBI, whose font is
+// copied and not merged) and number formats (IFMT, AI) are found or added
+// in this workbook's lists, and their links name what map gives for the
+// source's extern sheets.
+void CopyChartsFromFile(const TXlsFile& source, int32_t sourceSheet, TXlsFile& dest, int32_t destSheet,
+                        const std::function<int32_t(int32_t)>& map);
 // Drops every binary link's cached bounds.
 void ClearChartFormulaBounds(TXlsFile& file);
 

@@ -274,6 +274,7 @@ void TXlsFile::CopySheetObjects(const TXlsFile& source, int32_t sourceSheet, int
         return result;
     };
     CopySheetDrawing(source, from, *this, to, map);
+    CopyChartsFromFile(source, sourceSheet, *this, destSheet, map);
 }
 
 } // namespace zv

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 #include "TestData.h"
 #include "WorkbookFixtures.h"
@@ -17,7 +19,10 @@
 #include "core/ZuraVezException.h"
 #include "platform/Stream.h"
 #include "core/ZvFormat.h"
+#include "drawing/chart/ChartFormatOptions.h"
 #include "drawingmodel/chart/ChartTree.h"
+#include "model/FontRecord.h"
+#include "model/WorkbookGlobals.h"
 #include "workbook/XlsChartAccess.h"
 #include "workbook/XlsCharts.h"
 #include "workbook/XlsFile.h"
@@ -263,6 +268,52 @@ TEST(Charts, LinksFollowRangeEditsAsCellFormulasDo)
             if (std::string(edit.Name) != "rows past the data")
                 EXPECT_NE(moved, before);
         }
+}
+
+// The fonts of every text of the sheet's binary charts (name and size),
+// and of their FBI records.
+std::vector<std::u16string> ChartFonts(const TXlsFile& file, int32_t sheet)
+{
+    std::vector<std::u16string> fonts;
+    const TFontRecordList& list = file.Workbook().Globals->Fonts;
+    const std::function<void(const TChartRecord&)> walk = [&](const TChartRecord& r) {
+        std::optional<TZvFont> font;
+        if (const auto* text = dynamic_cast<const TChartTextRecord*>(&r))
+            font = GetTextOptionsWithFont(*text, list).Font;
+        else if (const auto* fbi = dynamic_cast<const TChartFBIRecord*>(&r))
+            font = list.GetFont(fbi->FontIndex());
+        if (font)
+            fonts.push_back(font->Name + u" " + Utf8ToUtf16(std::to_string(font->Size)));
+        for (const auto& c : r.Children)
+            walk(*c);
+    };
+    for (const TWorkbookChartPtr& chart : ListXlsCharts(file, sheet - 1))
+        for (const auto& r : chart->Def->Records())
+            walk(*r);
+    return fonts;
+}
+
+TEST(Charts, ACopyIntoAnotherWorkbookKeepsItsFonts)
+{
+    TXlsFile source;
+    source.Open(Utf8ToUtf16(zvtest::TestData("biff8/poi__34775.xls")));
+    const std::vector<std::u16string> before = ChartFonts(source, 1);
+    ASSERT_GE(before.size(), 6u);
+    // An edit of the source's chart comes along.
+    source.SetActiveSheetIndex(1);
+    ASSERT_TRUE(source.GetChart(1, u"")->DeleteLegend());
+
+    TXlsFile dest;
+    dest.NewFile(1);
+    dest.SetActiveSheetName(u"Other");
+    const int32_t fontsBefore = dest.Workbook().Globals->Fonts.Count();
+    dest.CopySheetsFromFile({1}, 1, &source);
+    EXPECT_EQ(ChartFonts(dest, 1), before);
+    EXPECT_GT(dest.Workbook().Globals->Fonts.Count(), fontsBefore);
+    const std::vector<TWorkbookChartPtr> copied = ListXlsCharts(dest, 0);
+    ASSERT_EQ(copied.size(), ListXlsCharts(source, 0).size());
+    EXPECT_FALSE(copied[0]->Legend);
+    EXPECT_EQ(copied[0]->Summary.Series.size(), ListXlsCharts(source, 0)[0]->Summary.Series.size());
 }
 
 } // namespace

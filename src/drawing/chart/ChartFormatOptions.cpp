@@ -9,36 +9,6 @@ namespace zv {
 
 namespace {
 
-// BIFF colours are stored as red, green, blue bytes: 0xRRGGBB.
-uint32_t Rgb(uint32_t stored)
-{
-    return (stored & 0xFF) << 16 | (stored & 0xFF00) | (stored >> 16 & 0xFF);
-}
-
-TChartLineOptions LineOf(const TChartLineFormatRecord& line)
-{
-    return TChartLineOptions{Rgb(line.Color()), (line.Flags() & 1) != 0, line.Width(), line.Pattern()};
-}
-
-TChartFillOptions FillOf(const TChartAreaFormatRecord& area)
-{
-    return TChartFillOptions{Rgb(area.ForeColor()), Rgb(area.BackColor()), area.Pattern(), (area.Flags() & 1) != 0,
-                             (area.Flags() & 2) != 0};
-}
-
-TChartMarkerOptions MarkerOf(const TChartMarkerFormatRecord& marker)
-{
-    TChartMarkerOptions m;
-    m.Type = marker.MarkerType();
-    m.Size = marker.Size();
-    m.ForeColor = Rgb(marker.ForeColor());
-    m.BackColor = Rgb(marker.BackColor());
-    m.Automatic = marker.Flags() & 0x01;
-    m.NoBackground = marker.Flags() & 0x10;
-    m.NoForeground = marker.Flags() & 0x20;
-    return m;
-}
-
 // A FONTX index as the workbook's font: below 0 or past the list reads font 0.
 TZvFont FontOf(const TFontRecordList& fonts, int32_t index)
 {
@@ -78,7 +48,7 @@ TChartTextOptions GetTextOptions(const TChartTextRecord& text)
     default: o.VerticalAlignment = 0;
     }
     o.BackgroundMode = text.BackgroundMode();
-    o.Color = Rgb(text.TextColor());
+    o.Color = ChartRgb(text.TextColor());
     o.X = text.X();
     o.Y = text.Y();
     o.Width = text.Width();
@@ -168,9 +138,9 @@ TChartFrameOptions GetChartFrameOptions(const std::vector<TChartRecordPtr>& chil
             ApplyLine(ReadChartShapeProps(*props), line);
             o.Line = line;
         } else if (const auto* line = dynamic_cast<const TChartLineFormatRecord*>(c)) {
-            o.Line = LineOf(*line);
+            o.Line = ChartLineOptions(*line);
         } else if (const auto* area = dynamic_cast<const TChartAreaFormatRecord*>(c)) {
-            o.Fill = FillOf(*area);
+            o.Fill = ChartFillOptions(*area);
         } else if (c->Id == chartid::GelFrame && !o.GelFrame) {
             size_t next = i + 1;
             o.GelFrame = ReadChartGelFrame(children, i, &next);
@@ -223,14 +193,14 @@ TChartSeriesOptions GetChartSeriesOptions(const TChartDataFormatRecord& format)
             }
             o.HasShapeProperties = o.HasShapeProperties || p.ObjectKind != 0;
         } else if (const auto* line = dynamic_cast<const TChartLineFormatRecord*>(c)) {
-            o.Line = LineOf(*line);
+            o.Line = ChartLineOptions(*line);
         } else if (const auto* marker = dynamic_cast<const TChartMarkerFormatRecord*>(c)) {
-            o.Marker = MarkerOf(*marker);
+            o.Marker = ChartMarkerOptions(*marker);
             // A picture fill read before makes the marker a picture.
             if (o.GelFrame && o.GelFrame->GetInt(0x180, 0) == 3)
                 o.Marker->Type = 10;
         } else if (const auto* area = dynamic_cast<const TChartAreaFormatRecord*>(c)) {
-            o.Fill = FillOf(*area);
+            o.Fill = ChartFillOptions(*area);
         } else if (const auto* pie = dynamic_cast<const TChartPieFormatRecord*>(c)) {
             o.Explosion = pie->Explosion();
         } else if (const auto* serFmt = dynamic_cast<const TChartSerFmtRecord*>(c)) {

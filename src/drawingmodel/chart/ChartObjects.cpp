@@ -315,45 +315,15 @@ bool DeleteChartSeries(TChartDef& chart, int32_t n)
 
 namespace {
 
-// BIFF colours are stored as red, green, blue bytes: 0xRRGGBB.
-uint32_t Rgb(uint32_t stored)
-{
-    return (stored & 0xFF) << 16 | (stored & 0xFF00) | (stored >> 16 & 0xFF);
-}
-
-TChartLineOptions LineOptions(const TChartLineFormatRecord& line)
-{
-    TChartLineOptions o;
-    o.Color = Rgb(line.Color());
-    o.Automatic = line.Flags() & 1;
-    o.Width = line.Width();
-    o.Pattern = line.Pattern();
-    return o;
-}
-
 void ReadSeriesFormat(const TChartRecord& format, TChartSeriesInfo& info)
 {
     for (const auto& c : format.Children) {
         if (const auto* line = dynamic_cast<const TChartLineFormatRecord*>(c.get())) {
-            info.Line = LineOptions(*line);
+            info.Line = ChartLineOptions(*line);
         } else if (const auto* area = dynamic_cast<const TChartAreaFormatRecord*>(c.get())) {
-            TChartFillOptions f;
-            f.ForeColor = Rgb(area->ForeColor());
-            f.BackColor = Rgb(area->BackColor());
-            f.Pattern = area->Pattern();
-            f.Automatic = area->Flags() & 1;
-            f.InvertNegative = area->Flags() & 2;
-            info.Fill = f;
+            info.Fill = ChartFillOptions(*area);
         } else if (const auto* marker = dynamic_cast<const TChartMarkerFormatRecord*>(c.get())) {
-            TChartMarkerOptions m;
-            m.Type = marker->MarkerType();
-            m.Size = marker->Size();
-            m.ForeColor = Rgb(marker->ForeColor());
-            m.BackColor = Rgb(marker->BackColor());
-            m.Automatic = marker->Flags() & 0x01;
-            m.NoBackground = marker->Flags() & 0x10;
-            m.NoForeground = marker->Flags() & 0x20;
-            info.Marker = m;
+            info.Marker = ChartMarkerOptions(*marker);
         } else if (const auto* pie = dynamic_cast<const TChartPieFormatRecord*>(c.get())) {
             info.Explosion = pie->Explosion();
         } else if (const auto* serFmt = dynamic_cast<const TChartSerFmtRecord*>(c.get())) {
@@ -508,6 +478,35 @@ bool SetChartSeriesLink(TChartDef& chart, int32_t n, uint8_t linkId, std::u16str
     chart.MutableCache().AIRecords.push_back(link.get());
     block.insert(block.begin() + static_cast<std::ptrdiff_t>(at), std::move(link));
     return true;
+}
+
+uint32_t ChartRgb(uint32_t stored)
+{
+    return (stored & 0xFF) << 16 | (stored & 0xFF00) | (stored >> 16 & 0xFF);
+}
+
+TChartLineOptions ChartLineOptions(const TChartLineFormatRecord& line)
+{
+    return TChartLineOptions{ChartRgb(line.Color()), (line.Flags() & 1) != 0, line.Width(), line.Pattern()};
+}
+
+TChartFillOptions ChartFillOptions(const TChartAreaFormatRecord& area)
+{
+    return TChartFillOptions{ChartRgb(area.ForeColor()), ChartRgb(area.BackColor()), area.Pattern(),
+                             (area.Flags() & 1) != 0, (area.Flags() & 2) != 0};
+}
+
+TChartMarkerOptions ChartMarkerOptions(const TChartMarkerFormatRecord& marker)
+{
+    TChartMarkerOptions m;
+    m.Type = marker.MarkerType();
+    m.Size = marker.Size();
+    m.ForeColor = ChartRgb(marker.ForeColor());
+    m.BackColor = ChartRgb(marker.BackColor());
+    m.Automatic = marker.Flags() & 0x01;
+    m.NoBackground = marker.Flags() & 0x10;
+    m.NoForeground = marker.Flags() & 0x20;
+    return m;
 }
 
 } // namespace zv

@@ -108,6 +108,17 @@ struct TChartSeriesInfo {
     int32_t ChildSeries = 0;
 };
 
+class TChartLineFormatRecord;
+class TChartAreaFormatRecord;
+class TChartMarkerFormatRecord;
+
+// A BIFF colour (red, green, blue bytes) as 0xRRGGBB.
+uint32_t ChartRgb(uint32_t stored);
+// The options of a LINEFORMAT, AREAFORMAT and MARKERFORMAT record.
+TChartLineOptions ChartLineOptions(const TChartLineFormatRecord& line);
+TChartFillOptions ChartFillOptions(const TChartAreaFormatRecord& area);
+TChartMarkerOptions ChartMarkerOptions(const TChartMarkerFormatRecord& marker);
+
 // The series of the chart in file order.
 std::vector<TChartSeriesInfo> GetChartSeries(const TChartDef& chart, const IFormulaGlobals* globals);
 

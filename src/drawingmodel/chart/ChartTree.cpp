@@ -60,6 +60,48 @@ void TChartCache::Forget(const TChartRecord& record)
     }
 }
 
+namespace {
+
+// The record and its block, made again in their classes (AI records keep
+// their tokens instead of reading their bytes).
+TChartRecordPtr CloneRecord(const TChartRecord& record, TChartCache& cache)
+{
+    TChartRecordPtr copy;
+    if (const auto* ai = dynamic_cast<const TChartAIRecord*>(&record)) {
+        auto link = std::make_unique<TChartAIRecord>(ai->LinkId);
+        link->Data = ai->Data;
+        link->ReferenceType = ai->ReferenceType;
+        link->Flags = ai->Flags;
+        link->NumberFormat = ai->NumberFormat;
+        link->Tokens = ai->Tokens ? ai->Tokens->Clone() : std::make_unique<TParsedTokenList>();
+        link->FormulaError = ai->FormulaError;
+        cache.AIRecords.push_back(link.get());
+        copy = std::move(link);
+    } else {
+        copy = CreateChartRecord(record.Id, record.Data, TChartReadContext{});
+        if (auto* series = dynamic_cast<TChartSeriesRecord*>(copy.get()))
+            cache.SeriesRecords.push_back(series);
+    }
+    // Blocks nest at most MaxDepth deep: the recursion is bounded.
+    for (const auto& child : record.Children)
+        copy->Children.push_back(CloneRecord(*child, cache));
+    return copy;
+}
+
+} // namespace
+
+std::unique_ptr<TChartDef> TChartDef::Clone() const
+{
+    auto copy = std::make_unique<TChartDef>();
+    for (const auto& record : records_) {
+        copy->records_.push_back(CloneRecord(*record, copy->cache_));
+        if (record.get() == chart_)
+            copy->chart_ = copy->records_.back().get();
+    }
+    copy->cache_.LinkSeriesParents();
+    return copy;
+}
+
 TChartDef::TChartDef() = default;
 TChartDef::~TChartDef() = default;
 

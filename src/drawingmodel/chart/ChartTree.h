@@ -54,6 +54,11 @@ public:
     // record: an empty definition.
     void LoadChartRecords(std::span<const TChartRawRecord> records, const TChartReadContext& context);
 
+    // A copy that shares nothing: every record with its bytes, the AI
+    // records with copies of their token lists, the caches rebuilt (series
+    // parents linked again).
+    std::unique_ptr<TChartDef> Clone() const;
+
     // The CHART record; nil when there is none.
     const TChartRecord* ChartRecord() const { return chart_; }
     // For the edits of the chart object interface, which keep the caches
