@@ -148,21 +148,24 @@ void Put16(TChartRecord& record, size_t at, int32_t value)
 // What a chart's font and number format indexes of one workbook become in
 // another: FBI fonts copied apart, the source font remembering its copy so
 // that later references to it take the same one; other fonts and formats
-// found or added.
+// found or added. Palette colours keep the colour the source shows.
 class TChartCopyIndexes {
 public:
-    TChartCopyIndexes(const TWorkbookGlobals& source, TWorkbookGlobals& dest) : source_(source), dest_(dest) {}
+    TChartCopyIndexes(const TXlsFile& source, TXlsFile& dest)
+        : sourceFile_(source), destFile_(dest), source_(*source.Workbook().Globals), dest_(*dest.Workbook().Globals)
+    {
+    }
 
     int32_t CopyFont(int32_t index)
     {
-        const int32_t copy = dest_.Fonts.AddFontRecord(TFontRecord::CreateFromFontFlag(source_.Fonts.GetFont(index), false));
+        const int32_t copy = dest_.Fonts.AddFontRecord(TFontRecord::CreateFromFontFlag(SourceFont(index), false));
         copies_[index] = copy;
         return copy;
     }
     int32_t RemapFontIndex(int32_t index)
     {
         const auto copied = copies_.find(index);
-        return copied != copies_.end() ? copied->second : dest_.Fonts.AddFont(source_.Fonts.GetFont(index));
+        return copied != copies_.end() ? copied->second : dest_.Fonts.AddFont(SourceFont(index));
     }
     int32_t RemapFormat(int32_t index)
     {
@@ -170,6 +173,15 @@ public:
     }
 
 private:
+    TZvFont SourceFont(int32_t index) const
+    {
+        TZvFont font = source_.Fonts.GetFont(index);
+        font.Color = font.Color.AdaptToPalette(&sourceFile_, &destFile_);
+        return font;
+    }
+
+    const TXlsFile& sourceFile_;
+    TXlsFile& destFile_;
     const TWorkbookGlobals& source_;
     TWorkbookGlobals& dest_;
     std::map<int32_t, int32_t> copies_;
@@ -203,7 +215,7 @@ void CopyChartsFromFile(const TXlsFile& source, int32_t sourceSheet, TXlsFile& d
 {
     const std::vector<TWorkbookChartPtr> from = ChartsOrNone(source, sourceSheet - 1);
     const std::vector<TWorkbookChartPtr> to = ChartsOrNone(dest, destSheet - 1);
-    TChartCopyIndexes indexes(*source.Workbook().Globals, *dest.Workbook().Globals);
+    TChartCopyIndexes indexes(source, dest);
     for (size_t i = 0; i < std::min(from.size(), to.size()); ++i) {
         if (!from[i]->Def)
             continue;

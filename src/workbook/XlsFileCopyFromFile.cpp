@@ -9,7 +9,9 @@
 #include "core/StringComparer.h"
 #include "core/ZuraVezException.h"
 #include "core/ZvFormat.h"
+#include "model/BoundSheet.h"
 #include "model/MergedCellList.h"
+#include "model/SheetList.h"
 #include "model/Sheet.h"
 #include "model/SheetLimits.h"
 #include "model/Workbook.h"
@@ -208,6 +210,17 @@ void TXlsFile::CopySheetsFromFile(const std::vector<int32_t>& sourceSheets, int3
 void TXlsFile::CopySheetContent(const TXlsFile& source, int32_t sourceSheet, int32_t destSheet)
 {
     const TSheet& from = source.SheetAt(sourceSheet);
+    // A chart sheet stays one: the worksheet put in its place gives way to
+    // a chart sheet holding the source's chart records (its chart is made
+    // this workbook's by the objects' copy).
+    if (from.IsChart() && !SheetAt(destSheet).IsChart()) {
+        std::unique_ptr<TSheet> chart = from.CreateEmpty(workbook_->Globals.get(), false, false, NewSheetGuid());
+        chart->EnsureRequiredRecords();
+        from.CopyKindFieldsTo(*chart, nullptr, true);
+        workbook_->Sheets->SetSheet(destSheet - 1, std::move(chart));
+        TBoundSheetRecord& bound = *workbook_->Globals->BoundSheets.GetItem(destSheet - 1);
+        bound.SetOptions((bound.GetOptions() & 0xFF) | (source.Workbook().Globals->GetSheetOptions(sourceSheet - 1) & 0xFF00));
+    }
     TSheet& to = SheetAt(destSheet);
     to.SetDefRowHeight(from.GetDefRowHeight());
     to.SetDefRowHeightFlags(from.GetDefRowHeightFlags());

@@ -270,46 +270,114 @@ TEST(Charts, LinksFollowRangeEditsAsCellFormulasDo)
         }
 }
 
-// The fonts of every text of the sheet's binary charts (name and size),
-// and of their FBI records.
+// The font of every font reference of the sheet's binary charts (FONTX of
+// texts and axes, ALRUNS runs, FBI), by name, size and style, in record order.
 std::vector<std::u16string> ChartFonts(const TXlsFile& file, int32_t sheet)
 {
     std::vector<std::u16string> fonts;
     const TFontRecordList& list = file.Workbook().Globals->Fonts;
+    const auto add = [&](const char* kind, int32_t index) {
+        const TZvFont font = list.GetFont(index);
+        fonts.push_back(Utf8ToUtf16(kind) + u" " + font.Name + u" " + Utf8ToUtf16(std::to_string(font.Size)) + u" " +
+                        Utf8ToUtf16(std::to_string(static_cast<int>(font.Style.Bits()))));
+    };
     const std::function<void(const TChartRecord&)> walk = [&](const TChartRecord& r) {
-        std::optional<TZvFont> font;
-        if (const auto* text = dynamic_cast<const TChartTextRecord*>(&r))
-            font = GetTextOptionsWithFont(*text, list).Font;
+        if (const auto* fontx = dynamic_cast<const TChartFontXRecord*>(&r))
+            add("fontx", fontx->FontIndex());
         else if (const auto* fbi = dynamic_cast<const TChartFBIRecord*>(&r))
-            font = list.GetFont(fbi->FontIndex());
-        if (font)
-            fonts.push_back(font->Name + u" " + Utf8ToUtf16(std::to_string(font->Size)));
+            add("fbi", fbi->FontIndex());
+        else if (const auto* runs = dynamic_cast<const TChartALRunsRecord*>(&r))
+            for (uint16_t i = 0; i < runs->RunCount(); ++i)
+                add("run", runs->RunFont(i));
         for (const auto& c : r.Children)
             walk(*c);
     };
     for (const TWorkbookChartPtr& chart : ListXlsCharts(file, sheet - 1))
-        for (const auto& r : chart->Def->Records())
-            walk(*r);
+        if (chart->Def)
+            for (const auto& r : chart->Def->Records())
+                walk(*r);
     return fonts;
 }
 
+// Every sheet with binary charts of the corpus copied into a new workbook:
+// each font reference names a font of the same name, size and style.
 TEST(Charts, ACopyIntoAnotherWorkbookKeepsItsFonts)
+{
+    size_t sheetsSeen = 0, fontsSeen = 0, runsSeen = 0;
+    for (const char* name : {"biff8/poi__34775.xls", "biff8/poi__WithThreeCharts.xls", "biff8/xlrd__Formate.xls",
+                             "biff8/poi__12843-1.xls", "biff8/edr__Test_git_issue321.xls",
+                             "edge/edr__Test_git_issue_467_empty_continue_leftoverbytes.xls",
+                             "biff8/calamine__OOM_alloc.xls"}) {
+        TXlsFile source;
+        source.Open(Utf8ToUtf16(zvtest::TestData(name)));
+        for (int32_t sheet = 1; sheet <= source.GetSheetCount(); ++sheet) {
+            const std::vector<std::u16string> before = ChartFonts(source, sheet);
+            if (before.empty())
+                continue;
+            SCOPED_TRACE(std::string(name) + " sheet " + std::to_string(sheet));
+            ++sheetsSeen;
+            fontsSeen += before.size();
+            runsSeen += static_cast<size_t>(std::count_if(before.begin(), before.end(), [](const std::u16string& f) {
+                return f.rfind(u"run ", 0) == 0;
+            }));
+            TXlsFile dest;
+            dest.NewFile(1);
+            dest.SetActiveSheetName(u"Other");
+            dest.CopySheetsFromFile({sheet}, 1, &source);
+            EXPECT_EQ(ChartFonts(dest, 1), before);
+            EXPECT_EQ(ChartFonts(source, sheet), before);
+            EXPECT_EQ(ListXlsCharts(dest, 0).size(), ListXlsCharts(source, sheet - 1).size());
+            // A chart sheet stays a chart sheet.
+            dest.SetActiveSheetIndex(1);
+            source.SetActiveSheetIndex(sheet);
+            EXPECT_EQ(dest.GetSheetType(), source.GetSheetType());
+        }
+    }
+    EXPECT_GE(sheetsSeen, 7u);
+    EXPECT_GE(fontsSeen, 50u);
+    EXPECT_GT(runsSeen, 0u);
+}
+
+// The source's edits come along; an FBI font is copied apart (not merged with
+// an equal font), the source's FBI keeps its own.
+TEST(Charts, ACopyTakesTheSourcesEditsAndCopiesFbiFontsApart)
 {
     TXlsFile source;
     source.Open(Utf8ToUtf16(zvtest::TestData("biff8/poi__34775.xls")));
-    const std::vector<std::u16string> before = ChartFonts(source, 1);
-    ASSERT_GE(before.size(), 6u);
-    // An edit of the source's chart comes along.
     source.SetActiveSheetIndex(1);
     ASSERT_TRUE(source.GetChart(1, u"")->DeleteLegend());
+    const auto fbiIndexes = [](const TXlsFile& file, int32_t sheet) {
+        std::vector<int32_t> indexes;
+        const std::function<void(const TChartRecord&)> walk = [&](const TChartRecord& r) {
+            if (const auto* fbi = dynamic_cast<const TChartFBIRecord*>(&r))
+                indexes.push_back(fbi->FontIndex());
+            for (const auto& c : r.Children)
+                walk(*c);
+        };
+        for (const TWorkbookChartPtr& chart : ListXlsCharts(file, sheet))
+            for (const auto& r : chart->Def->Records())
+                walk(*r);
+        return indexes;
+    };
+    const std::vector<int32_t> sourceFbi = fbiIndexes(source, 0);
+    ASSERT_FALSE(sourceFbi.empty());
 
     TXlsFile dest;
     dest.NewFile(1);
     dest.SetActiveSheetName(u"Other");
     const int32_t fontsBefore = dest.Workbook().Globals->Fonts.Count();
     dest.CopySheetsFromFile({1}, 1, &source);
-    EXPECT_EQ(ChartFonts(dest, 1), before);
-    EXPECT_GT(dest.Workbook().Globals->Fonts.Count(), fontsBefore);
+    const std::vector<int32_t> destFbi = fbiIndexes(dest, 0);
+    ASSERT_EQ(destFbi.size(), sourceFbi.size());
+    const TFontRecordList& fonts = dest.Workbook().Globals->Fonts;
+    for (const int32_t index : destFbi) {
+        EXPECT_FALSE(fonts.GetFontRecord(index)->Reusable);
+        // A later font equal to it is not given the chart's copy.
+        EXPECT_NE(dest.AddFont(fonts.GetFont(index)), index);
+    }
+    EXPECT_GE(fonts.Count(), fontsBefore + static_cast<int32_t>(destFbi.size()));
+    EXPECT_EQ(fbiIndexes(source, 0), sourceFbi);
+
     const std::vector<TWorkbookChartPtr> copied = ListXlsCharts(dest, 0);
     ASSERT_EQ(copied.size(), ListXlsCharts(source, 0).size());
     EXPECT_FALSE(copied[0]->Legend);

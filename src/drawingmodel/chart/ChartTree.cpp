@@ -108,10 +108,16 @@ TChartDef::~TChartDef() = default;
 void TChartDef::LoadChartRecords(std::span<const TChartRawRecord> records, const TChartReadContext& context)
 {
     size_t i = 0;
-    while (i < records.size() && records[i].Id != chartid::Chart)
-        ++i;
+    // The font bases (FBI) come before CHART in the substream; they stay
+    // with the chart, ahead of it, so that a copy takes their fonts along.
+    std::vector<TChartRecordPtr> fontBases;
+    for (; i < records.size() && records[i].Id != chartid::Chart; ++i)
+        if (records[i].Id == chartid::FBI)
+            fontBases.push_back(CreateChartRecord(chartid::FBI, JoinedBody(records, i), context));
     if (i == records.size())
         return;
+    for (TChartRecordPtr& fbi : fontBases)
+        records_.push_back(std::move(fbi));
     records_.push_back(CreateChartRecord(chartid::Chart, JoinedBody(records, i), context));
     chart_ = records_.back().get();
     // The lists of the open blocks, the top list first.
