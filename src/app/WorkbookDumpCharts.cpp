@@ -184,78 +184,6 @@ void DumpAxesAndLegend(const TDumpedChart& c, int64_t number, std::u16string_vie
         TDumpLine(out, "chartlayout", name) << number << "legend" << static_cast<int64_t>(c.Legend->AutoLayoutType);
 }
 
-// The chart groups of an Open XML plot area in words, as the binary charts
-// name them.
-std::u16string XlsxGroupKind(const zv::TXlsxChartElement& group)
-{
-    std::u16string name = group.LocalName;
-    const bool is3d = name.find(u"3D") != std::u16string::npos;
-    std::u16string kind;
-    if (name == u"barChart" || name == u"bar3DChart") {
-        const auto* dir = group.Child(u"barDir");
-        kind = dir && dir->Attribute(u"val") == u"bar" ? u"bar" : u"column";
-    } else if (name == u"ofPieChart") {
-        const auto* type = group.Child(u"ofPieType");
-        kind = type && type->Attribute(u"val") == u"bar" ? u"barofpie" : u"pieofpie";
-    } else if (name == u"radarChart") {
-        const auto* style = group.Child(u"radarStyle");
-        kind = style && style->Attribute(u"val") == u"filled" ? u"radararea" : u"radar";
-    } else {
-        kind = name.substr(0, name.size() - 5);  // "Chart"
-        if (is3d)
-            kind = kind.substr(0, kind.size() - 2);
-    }
-    return is3d ? kind + u"3d" : kind;
-}
-
-// The text of a series link element (c:tx, c:cat, c:val, ...): its
-// reference's formula, or a literal value in quotes.
-std::u16string XlsxLinkText(const zv::TXlsxChartSpace& space, const zv::TXlsxChartElement* link)
-{
-    if (!link)
-        return {};
-    for (const auto& ref : link->Children) {
-        if (const auto* f = ref->Child(u"f")) {
-            for (const auto& formula : space.Formulas)
-                if (formula.Element == f)
-                    return zv::ChartFormulaText(space, formula);
-            return f->Text;
-        }
-        if (ref->LocalName == u"v")
-            return u"\"" + ref->Text + u"\"";
-    }
-    return {};
-}
-
-zv::TChartSummary SummarizeXlsxChart(const zv::TXlsxChartSpace& space)
-{
-    zv::TChartSummary summary;
-    const zv::TXlsxChartElement* plot = space.Chart ? space.Chart->Child(u"plotArea") : nullptr;
-    if (!plot)
-        return summary;
-    for (const auto& group : plot->Children) {
-        const std::u16string& name = group->LocalName;
-        if (name.size() <= 5 || name.compare(name.size() - 5, 5, u"Chart") != 0)
-            continue;
-        if (!summary.Kind.empty())
-            summary.Kind += u'+';
-        summary.Kind += XlsxGroupKind(*group);
-        for (const auto& ser : group->Children) {
-            if (ser->LocalName != u"ser")
-                continue;
-            zv::TChartSeriesSummary s;
-            s.Name = XlsxLinkText(space, ser->Child(u"tx"));
-            s.Categories = XlsxLinkText(space, ser->Child(u"cat") ? ser->Child(u"cat") : ser->Child(u"xVal"));
-            s.Values = XlsxLinkText(space, ser->Child(u"val") ? ser->Child(u"val") : ser->Child(u"yVal"));
-            s.Bubbles = XlsxLinkText(space, ser->Child(u"bubbleSize"));
-            for (const auto& c : ser->Children)
-                s.ChildSeries += c->LocalName == u"trendline" || c->LocalName == u"errBars";
-            summary.Series.push_back(std::move(s));
-        }
-    }
-    return summary;
-}
-
 std::vector<TDumpedChart> ChartsOf(zv::TXlsFile& xls, int32_t sheet)
 {
     std::vector<TDumpedChart> out;
@@ -272,7 +200,7 @@ std::vector<TDumpedChart> ChartsOf(zv::TXlsFile& xls, int32_t sheet)
                            : RangeText(record->Row1 + 1, record->Col1 + 1, record->Row1 + 1, record->Col1 + 1);
         d.Error = record->Error;
         if (record->Space) {
-            d.Summary = SummarizeXlsxChart(*record->Space);
+            d.Summary = zv::SummarizeXlsxChart(*record->Space);
             d.Axes = zv::GetXlsxChartAxes(*record->Space);
             d.Legend = zv::GetXlsxChartLegend(*record->Space);
             d.Title = zv::GetXlsxChartTitle(*record->Space);

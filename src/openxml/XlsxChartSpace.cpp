@@ -282,12 +282,7 @@ private:
         if (!context_.Book)
             return f;
         try {
-            auto parser = TFormulaConvertTextToInternal::CreateForSheetName(
-                context_.Book.get(), context_.SheetIndex, u"=" + f.Text, false, false, false, u"", 1, false);
-            parser->SetFileLoadMode(nullptr);
-            parser->SetExternalBooksByName();
-            parser->Parse();
-            f.Tokens = parser->ExtractTokens();
+            f.Tokens = ParseXlsxChartFormula(*context_.Book, context_.SheetIndex, f.Text);
         } catch (const Exception& e) {
             // Reported, and the text is kept: a chart's link is no reason
             // to lose the workbook.
@@ -447,6 +442,18 @@ std::unique_ptr<TXlsxChartSpace> ReadXlsxChartSpace(TXmlReader& xml, const TXlsx
     return TChartSpaceReader(xml, context).Read();
 }
 
+std::unique_ptr<TParsedTokenList> ParseXlsxChartFormula(TFormulaBook& book, int32_t sheet, std::u16string_view text,
+                                                        std::u16string_view sheetName)
+{
+    auto parser = TFormulaConvertTextToInternal::CreateForSheetName(&book, sheet, u"=" + std::u16string(text), false,
+                                                                     false, !sheetName.empty(),
+                                                                     std::u16string(sheetName), 1, false);
+    parser->SetFileLoadMode(nullptr);
+    parser->SetExternalBooksByName();
+    parser->Parse();
+    return parser->ExtractTokens();
+}
+
 std::u16string ChartFormulaText(const TXlsxChartSpace& space, const TXlsxChartFormula& formula)
 {
     if (!formula.Tokens || !space.Book)
@@ -573,6 +580,82 @@ std::optional<std::u16string> GetXlsxChartTitle(const TXlsxChartSpace& space)
     if (!title)
         return std::nullopt;
     return TitleText(space, title);
+}
+
+namespace {
+
+// The chart groups of an Open XML plot area in words, as the binary charts
+// name them.
+std::u16string XlsxGroupKind(const TXlsxChartElement& group)
+{
+    std::u16string name = group.LocalName;
+    const bool is3d = name.find(u"3D") != std::u16string::npos;
+    std::u16string kind;
+    if (name == u"barChart" || name == u"bar3DChart") {
+        const auto* dir = group.Child(u"barDir");
+        kind = dir && dir->Attribute(u"val") == u"bar" ? u"bar" : u"column";
+    } else if (name == u"ofPieChart") {
+        const auto* type = group.Child(u"ofPieType");
+        kind = type && type->Attribute(u"val") == u"bar" ? u"barofpie" : u"pieofpie";
+    } else if (name == u"radarChart") {
+        const auto* style = group.Child(u"radarStyle");
+        kind = style && style->Attribute(u"val") == u"filled" ? u"radararea" : u"radar";
+    } else {
+        kind = name.substr(0, name.size() - 5);  // "Chart"
+        if (is3d)
+            kind = kind.substr(0, kind.size() - 2);
+    }
+    return is3d ? kind + u"3d" : kind;
+}
+
+// The text of a series link element (c:tx, c:cat, c:val, ...): its
+// reference's formula, or a literal value in quotes.
+std::u16string XlsxLinkText(const TXlsxChartSpace& space, const TXlsxChartElement* link)
+{
+    if (!link)
+        return {};
+    for (const auto& ref : link->Children) {
+        if (const auto* f = ref->Child(u"f")) {
+            for (const auto& formula : space.Formulas)
+                if (formula.Element == f)
+                    return ChartFormulaText(space, formula);
+            return f->Text;
+        }
+        if (ref->LocalName == u"v")
+            return u"\"" + ref->Text + u"\"";
+    }
+    return {};
+}
+
+} // namespace
+
+TChartSummary SummarizeXlsxChart(const TXlsxChartSpace& space)
+{
+    TChartSummary summary;
+    const TXlsxChartElement* plot = space.Chart ? space.Chart->Child(u"plotArea") : nullptr;
+    if (!plot)
+        return summary;
+    for (const auto& group : plot->Children) {
+        const std::u16string& name = group->LocalName;
+        if (name.size() <= 5 || name.compare(name.size() - 5, 5, u"Chart") != 0)
+            continue;
+        if (!summary.Kind.empty())
+            summary.Kind += u'+';
+        summary.Kind += XlsxGroupKind(*group);
+        for (const auto& ser : group->Children) {
+            if (ser->LocalName != u"ser")
+                continue;
+            TChartSeriesSummary s;
+            s.Name = XlsxLinkText(space, ser->Child(u"tx"));
+            s.Categories = XlsxLinkText(space, ser->Child(u"cat") ? ser->Child(u"cat") : ser->Child(u"xVal"));
+            s.Values = XlsxLinkText(space, ser->Child(u"val") ? ser->Child(u"val") : ser->Child(u"yVal"));
+            s.Bubbles = XlsxLinkText(space, ser->Child(u"bubbleSize"));
+            for (const auto& c : ser->Children)
+                s.ChildSeries += c->LocalName == u"trendline" || c->LocalName == u"errBars";
+            summary.Series.push_back(std::move(s));
+        }
+    }
+    return summary;
 }
 
 std::optional<TChartLegendInfo> GetXlsxChartLegend(const TXlsxChartSpace& space)

@@ -11,6 +11,7 @@
 
 #include "containers/XmlReader.h"
 #include "drawingmodel/chart/ChartObjects.h"
+#include "drawingmodel/chart/ChartSummary.h"
 #include "core/ByteArray.h"
 #include "formulas/ParsedTokenList.h"
 #include "model/BaseRecord.h"
@@ -149,6 +150,12 @@ std::unique_ptr<TXlsxChartSpace> ReadXlsxChartSpace(TXmlReader& xml, const TXlsx
 // XML raises the XML reader's error.
 std::vector<TXlsxChartUserShape> ReadXlsxChartUserShapes(TXmlReader& xml, std::vector<TXlsxChartPicture>& pictures);
 
+// A c:f text (no "=") read through the book for the sheet (1-based); with a
+// sheet name, references without a sheet name that sheet. The parser's
+// errors pass.
+std::unique_ptr<TParsedTokenList> ParseXlsxChartFormula(TFormulaBook& book, int32_t sheet, std::u16string_view text,
+                                                        std::u16string_view sheetName = {});
+
 // A formula's text as the engine renders its tokens (Open XML form); the kept
 // text when it did not parse.
 std::u16string ChartFormulaText(const TXlsxChartSpace& space, const TXlsxChartFormula& formula);
@@ -163,6 +170,33 @@ std::optional<std::u16string> GetXlsxChartTitle(const TXlsxChartSpace& space);
 
 // The chart's legend; none when it shows none.
 std::optional<TChartLegendInfo> GetXlsxChartLegend(const TXlsxChartSpace& space);
+
+// The chart's kind and series links as the binary charts' summary gives
+// theirs: formulas as stored, literals in double quotes.
+TChartSummary SummarizeXlsxChart(const TXlsxChartSpace& space);
+
+// --- Edits of the element tree (XlsxChartEdits.cpp) -----------------------
+// Links are texts as a user types them: "=" and a formula, read through the
+// chart's book for the sheet (1-based, named sheetName, which references
+// without a sheet name); a
+// literal, which only a series name may be; or empty for none. The
+// formulas of the chart follow the tree (new ones parsed, those of removed
+// elements gone, document order kept). A formula that does not parse raises
+// the parser's error before anything changes. Each answers false, changing
+// nothing, when the chart has nothing of the kind.
+
+// A series after the last one of the chart group (0-based among the plot
+// area's groups), numbered after every other series.
+bool AddXlsxChartSeries(TXlsxChartSpace& space, int32_t sheet, std::u16string_view sheetName,
+                        std::u16string_view name, std::u16string_view values,
+                        std::u16string_view categories, uint16_t chartGroup = 0);
+// The n-th series of the chart in plot order (0-based).
+bool DeleteXlsxChartSeries(TXlsxChartSpace& space, int32_t n);
+bool DeleteXlsxChartLegend(TXlsxChartSpace& space);
+// The link of the n-th series of the id (0 name, 1 values, 2 categories, 3
+// bubble sizes of a bubble chart), replaced or made; empty text removes it.
+bool SetXlsxChartSeriesLink(TXlsxChartSpace& space, int32_t sheet, std::u16string_view sheetName, int32_t n,
+                            uint8_t linkId, std::u16string_view text);
 
 // A chart of an Open XML sheet, kept with the sheet's records: the chart
 // space and where the drawing places it.

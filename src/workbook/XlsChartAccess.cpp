@@ -119,14 +119,35 @@ TChartDef* TChartAccess::EditableDef() const
     return Flavour == TFlavour::Binary && Binary ? Binary->Def.get() : nullptr;
 }
 
+TXlsxChartSpace* TChartAccess::EditableSpace() const
+{
+    return Flavour == TFlavour::OpenXml && OpenXml ? OpenXml->Space.get() : nullptr;
+}
+
 void TChartAccess::Edited()
 {
     Binary->Describe(&File->FormulaReferences());
 }
 
+TChartSummary TChartAccess::Summary() const
+{
+    if (const TXlsxChartSpace* space = EditableSpace())
+        return SummarizeXlsxChart(*space);
+    return Binary ? Binary->Summary : TChartSummary{};
+}
+
+std::optional<TChartLegendInfo> TChartAccess::Legend() const
+{
+    if (const TXlsxChartSpace* space = EditableSpace())
+        return GetXlsxChartLegend(*space);
+    return Binary ? Binary->Legend : std::nullopt;
+}
+
 bool TChartAccess::AddSeries(std::u16string_view name, std::u16string_view values, std::u16string_view categories,
                              uint16_t chartGroup)
 {
+    if (TXlsxChartSpace* space = EditableSpace())
+        return AddXlsxChartSeries(*space, Sheet, File->GetActiveSheetName(), name, values, categories, chartGroup);
     TChartDef* def = EditableDef();
     const auto parse = [this](std::u16string_view text) { return File->ParseChartLink(text); };
     if (!def || !AddChartSeries(*def, name, values, categories, chartGroup, parse))
@@ -159,6 +180,8 @@ bool TChartAccess::AddSeries(std::u16string_view name, std::u16string_view value
 
 bool TChartAccess::DeleteSeries(int32_t n)
 {
+    if (TXlsxChartSpace* space = EditableSpace())
+        return DeleteXlsxChartSeries(*space, n);
     TChartDef* def = EditableDef();
     if (!def || !DeleteChartSeries(*def, n))
         return false;
@@ -168,6 +191,8 @@ bool TChartAccess::DeleteSeries(int32_t n)
 
 bool TChartAccess::DeleteLegend()
 {
+    if (TXlsxChartSpace* space = EditableSpace())
+        return DeleteXlsxChartLegend(*space);
     TChartDef* def = EditableDef();
     if (!def || !DeleteChartLegend(*def))
         return false;
@@ -178,6 +203,8 @@ bool TChartAccess::DeleteLegend()
 bool TChartAccess::SetSeriesLink(int32_t n, uint8_t linkId, std::u16string_view text, bool linked,
                                  uint16_t numberFormat)
 {
+    if (TXlsxChartSpace* space = EditableSpace())
+        return SetXlsxChartSeriesLink(*space, Sheet, File->GetActiveSheetName(), n, linkId, text);
     TChartDef* def = EditableDef();
     const auto parse = [this](std::u16string_view formula) { return File->ParseChartLink(formula); };
     if (!def || !SetChartSeriesLink(*def, n, linkId, text, linked, numberFormat, parse))

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,7 @@ class TChartDef;
 class TParsedTokenList;
 class TXlsFile;
 class TXlsxChartRecord;
+struct TXlsxChartSpace;
 
 // One value of a chart link: the cell's value (a formula cell's stored
 // result) and the number format text of the cell's format.
@@ -58,11 +60,18 @@ struct TChartAccess {
     // The workbook object the chart belongs to.
     TXlsFile* File = nullptr;
 
-    // Edits of a binary chart, made on the tree the workbook keeps, so that
-    // every later question (GetChart, the chart lists) sees them. Links are
-    // texts as a user types them: "=" and a formula read for the active
-    // sheet, a literal, or empty for automatic. Each answers false when the
-    // chart is an Open XML one, did not read, or has nothing of the kind.
+    // What the chart shows now, binary or Open XML: its kind and series
+    // links, and its legend.
+    TChartSummary Summary() const;
+    std::optional<TChartLegendInfo> Legend() const;
+
+    // Edits, made on what the workbook keeps (a binary chart's tree, an Open
+    // XML chart's element tree and formulas), so that every later question
+    // (GetChart, the chart lists, the dumps) sees them. Links are texts as a
+    // user types them: "=" and a formula read for the active sheet, a
+    // literal, or empty for automatic (an Open XML chart takes literals for
+    // series names only). Each answers false when the chart did not read or
+    // has nothing of the kind.
     // A series after the last one (see AddChartSeries).
     bool AddSeries(std::u16string_view name, std::u16string_view values, std::u16string_view categories,
                    uint16_t chartGroup = 0);
@@ -83,6 +92,7 @@ struct TChartAccess {
 
 private:
     TChartDef* EditableDef() const;
+    TXlsxChartSpace* EditableSpace() const;
     void Edited();
 };
 

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "app/WorkbookDump.h"
+#include "app/WorkbookDumpCharts.h"
+#include "workbook/XlsChartAccess.h"
 #include "platform/Utf.h"
 #include "workbook/XlsFile.h"
 
@@ -221,6 +223,25 @@ TEST(ChartDump, ChartLinesMatchTheCommittedDumps)
         SCOPED_TRACE(w.Path);
         EXPECT_EQ(OurLines(w.Path, "chart"), ReadLines(zvtest::TestData("charts/" + BaseName(w.Path) + ".chart.txt")));
     }
+}
+
+// Edits of an Open XML chart through the workbook object show in the dump.
+TEST(ChartDump, EditsOfAnOpenXmlChartShow)
+{
+    zv::TXlsFile file;
+    file.Open(zv::Utf8ToUtf16(zvtest::TestData("storage/poi__WithThreeCharts-libreoffice.xlsx")));
+    file.SetActiveSheetIndex(3);
+    ASSERT_TRUE(file.GetChart(1, u"")->AddSeries(u"Cubes", u"=Sheet1!$F$1:$F$6", u""));
+    ASSERT_TRUE(file.GetChart(1, u"")->DeleteSeries(0));
+    ASSERT_TRUE(file.GetChart(1, u"")->DeleteLegend());
+    std::string out;
+    vf::DumpCharts(file, 3, out);
+    EXPECT_EQ(out, "chart\tSheet3\t1\tembedded\tA1:J15\tarea\t2\t\n"
+                   "chartseries\tSheet3\t1\t1\t\"Squares\"\t\tSheet1!$E$1:$E$6\t\n"
+                   "chartseries\tSheet3\t1\t2\t\"Cubes\"\t\tSheet1!$F$1:$F$6\t\n"
+                   "chartaxis\tSheet3\t1\t1\tcatAx\t1\t0\t\t\t\t0\t0\tout\tnone\tnextTo\t\n"
+                   "chartaxis\tSheet3\t1\t2\tvalAx\t1\t0\t\t\t\t1\t0\tout\tnone\tnextTo\t\n"
+                   "charttitle\tSheet3\t1\t\"Sheet 3 Chart with Title\"\n");
 }
 
 } // namespace

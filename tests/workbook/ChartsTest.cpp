@@ -385,3 +385,96 @@ TEST(Charts, ACopyTakesTheSourcesEditsAndCopiesFbiFontsApart)
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::u16string> SeriesTexts(const TChartSummary& summary)
+{
+    std::vector<std::u16string> out;
+    for (const TChartSeriesSummary& s : summary.Series)
+        out.push_back(s.Name + u"|" + s.Categories + u"|" + s.Values);
+    return out;
+}
+
+std::vector<std::u16string> FormulaTexts(const TXlsxChartSpace& space)
+{
+    std::vector<std::u16string> out;
+    for (const TXlsxChartFormula& f : space.Formulas)
+        out.push_back(ChartFormulaText(space, f));
+    return out;
+}
+
+} // namespace
+
+// The edits of an Open XML chart change its element tree and formulas:
+// every later GetChart sees them, and the new links follow range edits.
+TEST(Charts, EditsOfAnOpenXmlChartLastForLaterQueries)
+{
+    TXlsFile file;
+    file.Open(Utf8ToUtf16(zvtest::TestData("storage/poi__WithThreeCharts-libreoffice.xlsx")));
+    file.SetActiveSheetIndex(2);
+    const auto chart = [&file] { return file.GetChart(1, u""); };
+    ASSERT_EQ(chart()->Flavour, TChartAccess::TFlavour::OpenXml);
+    const auto space = [&] { return chart()->OpenXml->Space; };
+    ASSERT_EQ(SeriesTexts(chart()->Summary()), (std::vector<std::u16string>{u"\"1st Column\"||Sheet1!$A$1:$A$6",
+                                                                            u"\"2nd Column\"||Sheet1!$B$1:$B$6"}));
+    const std::vector<std::u16string> formulasBefore = FormulaTexts(*space());
+
+    ASSERT_TRUE(chart()->AddSeries(u"=Sheet1!$C$1", u"=Sheet1!$C$2:$C$6", u"=Sheet1!$A$2:$A$6"));
+    ASSERT_TRUE(chart()->AddSeries(u"Literal", u"=$D$2:$D$6", u""));
+    EXPECT_EQ(SeriesTexts(chart()->Summary()),
+              (std::vector<std::u16string>{u"\"1st Column\"||Sheet1!$A$1:$A$6", u"\"2nd Column\"||Sheet1!$B$1:$B$6",
+                                           u"Sheet1!$C$1|Sheet1!$A$2:$A$6|Sheet1!$C$2:$C$6",
+                                           u"\"Literal\"||Sheet2!$D$2:$D$6"}));
+    // New formulas join the chart's in document order, and read their cells.
+    std::vector<std::u16string> formulas = formulasBefore;
+    formulas.insert(formulas.end(), {u"Sheet1!$C$1", u"Sheet1!$A$2:$A$6", u"Sheet1!$C$2:$C$6", u"Sheet2!$D$2:$D$6"});
+    EXPECT_EQ(FormulaTexts(*space()), formulas);
+    EXPECT_EQ(chart()->GetFormulaValues(formulas.size() - 2).Values.size(), 5u);
+    // Series numbers are new: idx and order after every other series'.
+    const TXlsxChartElement* plot = space()->Chart->Child(u"plotArea");
+    std::vector<std::u16string> numbers;
+    for (const auto& group : plot->Children)
+        for (const auto& ser : group->Children)
+            if (ser->LocalName == u"ser")
+                numbers.push_back(std::u16string(ser->Child(u"idx")->Attribute(u"val")) + u"/" +
+                                  std::u16string(ser->Child(u"order")->Attribute(u"val")));
+    EXPECT_EQ(numbers, (std::vector<std::u16string>{u"0/0", u"1/1", u"2/2", u"3/3"}));
+
+    // The new links follow range edits as the others do.
+    file.SetActiveSheetIndex(1);
+    file.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 2, 1), TFlxInsertMode::ShiftRowDown);
+    file.SetActiveSheetIndex(2);
+    EXPECT_EQ(SeriesTexts(chart()->Summary())[2], u"Sheet1!$C$3|Sheet1!$A$4:$A$8|Sheet1!$C$4:$C$8");
+
+    // A link replaced, made, removed; literals stand only for names.
+    ASSERT_TRUE(chart()->SetSeriesLink(0, 0, u"Renamed"));
+    ASSERT_TRUE(chart()->SetSeriesLink(0, 2, u"=Sheet1!$A$3:$A$8"));
+    ASSERT_TRUE(chart()->SetSeriesLink(3, 0, u""));
+    EXPECT_FALSE(chart()->SetSeriesLink(0, 1, u"text"));
+    EXPECT_FALSE(chart()->SetSeriesLink(0, 3, u"=Sheet1!$A$3"));  // no bubbles in a line chart
+    EXPECT_FALSE(chart()->SetSeriesLink(4, 0, u"x"));
+    EXPECT_FALSE(chart()->AddSeries(u"", u"1;2;3", u""));
+    EXPECT_FALSE(chart()->AddSeries(u"", u"=Sheet1!$A$1", u"", 1));  // one chart group only
+    const std::vector<std::u16string> edited = SeriesTexts(chart()->Summary());
+    EXPECT_EQ(edited[0], u"\"Renamed\"|Sheet1!$A$3:$A$8|Sheet1!$A$3:$A$8");
+    EXPECT_EQ(edited[3], u"||Sheet2!$D$2:$D$6");  // another sheet's cells stay
+    // A formula that does not read fails before anything changes.
+    EXPECT_THROW(chart()->AddSeries(u"", u"=Sheet1!$A$1:", u""), EZuraVezException);
+    EXPECT_EQ(SeriesTexts(chart()->Summary()), edited);
+
+    // Deleting a series takes its formulas with it.
+    const size_t formulaCount = space()->Formulas.size();
+    ASSERT_TRUE(chart()->DeleteSeries(2));
+    EXPECT_EQ(SeriesTexts(chart()->Summary()),
+              (std::vector<std::u16string>{edited[0], edited[1], edited[3]}));
+    EXPECT_EQ(space()->Formulas.size(), formulaCount - 3);
+    EXPECT_FALSE(chart()->DeleteSeries(3));
+
+    ASSERT_TRUE(chart()->Legend());
+    ASSERT_TRUE(chart()->DeleteLegend());
+    EXPECT_FALSE(chart()->Legend());
+    EXPECT_FALSE(chart()->DeleteLegend());
+    // The other chart of the sheet is untouched.
+    EXPECT_TRUE(file.GetChart(2, u"")->Legend());
+}
