@@ -4,6 +4,7 @@
 
 #include "biff/BiffByteSource.h"
 #include "biff/BiffLimits.h"
+#include "biff/RecordIds.h"
 #include "core/ByteReader.h"
 #include "core/ZuraVezException.h"
 #include "model/Biff8XFMap.h"
@@ -63,6 +64,44 @@ void TBiffLoaderBase::ReadRecordData(TRCX* rcx, bool chain)
 int32_t TBiffLoaderBase::MapXF(int32_t fileXF) const
 {
     return globals_.XFMap ? globals_.XFMap->GetCellXF(fileXF) : fileXF;
+}
+
+bool TBiffLoaderBase::DispatchCommonCell(int32_t id, TRCX& rcx)
+{
+    using namespace biff;
+    const TByteSpan body = reader_.Body();
+    const TByteReader r(body);
+    switch (id) {
+    case IdBlank:
+        ReadCellAddress(rcx);
+        dispatcher_.AddBlank(rcx);
+        return true;
+    case IdNumber:
+        ReadCellAddress(rcx);
+        dispatcher_.AddNumber(rcx, TNumberRecord::CreateFromBody(body));
+        return true;
+    case IdRk:
+        ReadCellAddress(rcx);
+        dispatcher_.AddCompactNumber(rcx, r.U32At(6));
+        return true;
+    case IdBoolErr:
+        ReadCellAddress(rcx);
+        dispatcher_.AddCell(rcx, TBoolErrRecord::CreateFromBody(body));
+        return true;
+    case IdLabelSst:
+        // In BIFF5/7 only a file that turned to BIFF8 strings has a string table.
+        ReadCellAddress(rcx);
+        dispatcher_.AddSharedString(rcx, r.U32At(6));
+        return true;
+    case IdTable:
+        dispatcher_.AddTable(id, body);
+        return true;
+    case IdRow:
+        dispatcher_.AddRow(rcx, TRowRecord::CreateFromBiff8(body, [this](int32_t xf) { return MapXF(xf); }));
+        return true;
+    default:
+        return false;
+    }
 }
 
 void TBiffLoaderBase::ReadCellAddress(TRCX& rcx) const

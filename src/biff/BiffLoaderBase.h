@@ -45,6 +45,10 @@ protected:
     // Row, column and mapped XF of a cell body; a column beyond IV: XlsErr 14.
     void ReadCellAddress(TRCX& rcx) const;
     int32_t MapXF(int32_t fileXF) const;
+    // The cell records BIFF5/7 and BIFF8 store alike (blank, number, RK,
+    // boolean or error, LABELSST, TABLE, ROW) go to the dispatcher; false for
+    // any other id.
+    bool DispatchCommonCell(int32_t id, TRCX& rcx);
 
     // Declared before the reader, which reads from it.
     std::unique_ptr<IBiffByteSource> ownedSource_;

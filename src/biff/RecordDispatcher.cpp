@@ -8,6 +8,7 @@
 #include "formulas/FormulaWorkbookReferences.h"
 #include "formulas/FunctionCache.h"
 #include "model/CellList.h"
+#include "model/RkNumber.h"
 #include "model/Sheet.h"
 #include "model/WorkbookGlobals.h"
 
@@ -88,6 +89,15 @@ void RecordDispatcher::AddCell(const TRCX& rcx, TRecordPtr<TBaseRowColRecord> re
 void RecordDispatcher::AddCompactNumber(const TRCX& rcx, uint32_t rk)
 {
     Cells().AddCell(TCell::CreateCompact(rcx.Col, rcx.XF, rk), rcx.Row);
+}
+
+void RecordDispatcher::AddNumber(const TRCX& rcx, TRecordPtr<TNumberRecord> number)
+{
+    uint32_t rk;
+    if (EncodeRk(number->Value, rk))
+        AddCompactNumber(rcx, rk);
+    else
+        AddCell(rcx, std::move(number));
 }
 
 void RecordDispatcher::AddBlank(const TRCX& rcx) { Cells().AddCell(TCell::CreateBlank(rcx.Col, rcx.XF), rcx.Row); }

@@ -86,6 +86,9 @@ public:
     void AddCell(const TRCX& rcx, TRecordPtr<TBaseRowColRecord> record);
     // A number with an exact RK form, inline.
     void AddCompactNumber(const TRCX& rcx, uint32_t rk);
+    // A NUMBER record: inline when it has an exact RK form, which needs no
+    // record of its own.
+    void AddNumber(const TRCX& rcx, TRecordPtr<TNumberRecord> number);
     // A blank cell: the entry names the shared blank.
     void AddBlank(const TRCX& rcx);
     // LABELSST: the shared string at the index (past the table: XlsErr 4).

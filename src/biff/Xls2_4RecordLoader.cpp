@@ -581,12 +581,7 @@ bool TXls2_4RecordLoader::DispatchOwn(int32_t id, TRCX& rcx)
             dispatcher_.AddCell(rcx, TBoolErrRecord::CreateFromBody(cell));
             return true;
         }
-        TRecordPtr<TNumberRecord> number = TNumberRecord::CreateFromBody(cell);
-        uint32_t rk;
-        if (EncodeRk(number->Value, rk))
-            dispatcher_.AddCompactNumber(rcx, rk);
-        else
-            dispatcher_.AddCell(rcx, std::move(number));
+        dispatcher_.AddNumber(rcx, TNumberRecord::CreateFromBody(cell));
         return true;
     }
     case 0x0004: {

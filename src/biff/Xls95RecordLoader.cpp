@@ -19,7 +19,6 @@
 #include "model/CellList.h"
 #include "model/ColInfoList.h"
 #include "model/ExcelString.h"
-#include "model/RkNumber.h"
 #include "model/Sheet.h"
 #include "model/WorkbookGlobals.h"
 
@@ -629,33 +628,13 @@ void TXls95RecordLoader::DispatchSettings(int32_t id, TByteSpan body, bool isGlo
 
 bool TXls95RecordLoader::DispatchCell(int32_t id, TRCX& rcx)
 {
+    if (DispatchCommonCell(id, rcx))
+        return true;
     TByteSpan body = reader_.Body();
     TByteReader r(body);
     TRecordPtr<TContinueRecord> chain;
     auto mapXF = [this](int32_t xf) { return MapXF(xf); };
     switch (id) {
-    case IdBlank:
-        ReadCellAddress(rcx);
-        dispatcher_.AddBlank(rcx);
-        return true;
-    case IdNumber: {
-        ReadCellAddress(rcx);
-        TRecordPtr<TNumberRecord> number = TNumberRecord::CreateFromBody(body);
-        uint32_t rk;
-        if (EncodeRk(number->Value, rk))
-            dispatcher_.AddCompactNumber(rcx, rk);
-        else
-            dispatcher_.AddCell(rcx, std::move(number));
-        return true;
-    }
-    case IdRk:
-        ReadCellAddress(rcx);
-        dispatcher_.AddCompactNumber(rcx, r.U32At(6));
-        return true;
-    case IdBoolErr:
-        ReadCellAddress(rcx);
-        dispatcher_.AddCell(rcx, TBoolErrRecord::CreateFromBody(body));
-        return true;
     case IdLabel: {
         ReadCellAddress(rcx);
         std::u16string text;
@@ -663,11 +642,6 @@ bool TXls95RecordLoader::DispatchCell(int32_t id, TRCX& rcx)
         dispatcher_.AddLabel(rcx, text);
         return true;
     }
-    case IdLabelSst:
-        // Only a file that turned to BIFF8 strings has a string table.
-        ReadCellAddress(rcx);
-        dispatcher_.AddSharedString(rcx, r.U32At(6));
-        return true;
     case IdRString: {
         ReadCellAddress(rcx);
         if (!encoding_) {
@@ -713,9 +687,6 @@ bool TXls95RecordLoader::DispatchCell(int32_t id, TRCX& rcx)
         dispatcher_.AddArray(id, TByteSpan(array.data(), array.size()));
         return true;
     }
-    case IdTable:
-        dispatcher_.AddTable(id, body);
-        return true;
     case IdString: {
         std::u16string text;
         if (encoding_) {
@@ -734,9 +705,6 @@ bool TXls95RecordLoader::DispatchCell(int32_t id, TRCX& rcx)
         dispatcher_.AddSharedFormula(TByteSpan(shared.data(), shared.size()));
         return true;
     }
-    case IdRow:
-        dispatcher_.AddRow(rcx, TRowRecord::CreateFromBiff8(body, mapXF));
-        return true;
     default:
         return false;
     }

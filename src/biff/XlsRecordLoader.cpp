@@ -27,7 +27,6 @@
 #include "model/CellList.h"
 #include "model/DXFRecord.h"
 #include "model/ExcelString.h"
-#include "model/RkNumber.h"
 #include "model/Sheet.h"
 #include "model/WorkbookGlobals.h"
 #include "platform/Exception.h"
@@ -475,37 +474,11 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
 
 void TXlsRecordLoader::DispatchCell(int32_t id, TRCX& rcx)
 {
+    if (DispatchCommonCell(id, rcx))
+        return;
     TByteSpan body = reader_.Body();
-    TByteReader r(body);
     auto mapXF = [this](int32_t xf) { return MapXF(xf); };
     switch (id) {
-    case IdBlank:
-        ReadCellAddress(rcx);
-        dispatcher_.AddBlank(rcx);
-        return;
-    case IdNumber: {
-        ReadCellAddress(rcx);
-        TRecordPtr<TNumberRecord> number = TNumberRecord::CreateFromBody(body);
-        // A number with an exact RK form needs no record of its own.
-        uint32_t rk;
-        if (EncodeRk(number->Value, rk))
-            dispatcher_.AddCompactNumber(rcx, rk);
-        else
-            dispatcher_.AddCell(rcx, std::move(number));
-        return;
-    }
-    case IdRk:
-        ReadCellAddress(rcx);
-        dispatcher_.AddCompactNumber(rcx, r.U32At(6));
-        return;
-    case IdBoolErr:
-        ReadCellAddress(rcx);
-        dispatcher_.AddCell(rcx, TBoolErrRecord::CreateFromBody(body));
-        return;
-    case IdLabelSst:
-        ReadCellAddress(rcx);
-        dispatcher_.AddSharedString(rcx, r.U32At(6));
-        return;
     case IdLabel:
         ReadCellAddress(rcx);
         dispatcher_.AddLabel(rcx, TLabelRecord::Create(reader_.Pieces())->Text);
@@ -529,9 +502,6 @@ void TXlsRecordLoader::DispatchCell(int32_t id, TRCX& rcx)
     case IdArray2:
         dispatcher_.AddArray(id, JoinPieces(reader_.Pieces()));
         return;
-    case IdTable:
-        dispatcher_.AddTable(id, body);
-        return;
     case IdString: {
         TContinuedReader text(reader_.Pieces());
         dispatcher_.AddStringResult(TExcelString::CreateFromRecord(2, text, false).Text);
@@ -539,9 +509,6 @@ void TXlsRecordLoader::DispatchCell(int32_t id, TRCX& rcx)
     }
     case IdShrFmla:
         dispatcher_.AddSharedFormula(body);
-        return;
-    case IdRow:
-        dispatcher_.AddRow(rcx, TRowRecord::CreateFromBiff8(body, mapXF));
         return;
     default:
         return;

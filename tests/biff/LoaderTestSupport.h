@@ -32,16 +32,24 @@ struct TSheetFixture {
     Stream Records;  // between BOF and EOF
 };
 
+// A BIFF5/7 BOF body: version, stream type, build and year.
+inline Bytes Bof5(unsigned type) { return Bytes().u16(0x0500).u16(type).u16(0x0DBB).u16(0x07CC); }
+
 // A workbook stream: globals (BOF, the records given, a BOUNDSHEET per sheet
-// with its BOF's offset, EOF), then each sheet (BOF, records, EOF).
-inline std::vector<uint8_t> BuildWorkbook(const Stream& globals, const std::vector<TSheetFixture>& sheets)
+// with its BOF's offset, EOF), then each sheet (BOF, records, EOF). A BIFF5/7
+// stream has the short BOF and sheet names without a flags byte.
+inline std::vector<uint8_t> BuildWorkbook(const Stream& globals, const std::vector<TSheetFixture>& sheets,
+                                          bool biff5 = false)
 {
-    auto boundSheet = [](uint32_t pos, const TSheetFixture& s) {
-        Bytes b = Bytes().u32(pos).u8(0).u8(s.Type == 0x20 ? 2 : 0).u8(static_cast<unsigned>(s.Name.size())).u8(0);
+    auto bof = [biff5](unsigned type) { return biff5 ? Bof5(type) : BofBody(type); };
+    auto boundSheet = [biff5](uint32_t pos, const TSheetFixture& s) {
+        Bytes b = Bytes().u32(pos).u8(0).u8(s.Type == 0x20 ? 2 : 0).u8(static_cast<unsigned>(s.Name.size()));
+        if (!biff5)
+            b.u8(0);
         return b.chars8(s.Name);
     };
     Stream head;
-    head.rec(0x0809, BofBody(5)).bytes(globals.v);
+    head.rec(0x0809, bof(5)).bytes(globals.v);
     int64_t size = head.size();
     for (const auto& s : sheets)
         size += 4 + static_cast<int64_t>(boundSheet(0, s).size());
@@ -49,13 +57,13 @@ inline std::vector<uint8_t> BuildWorkbook(const Stream& globals, const std::vect
     std::vector<uint32_t> offsets;
     for (const auto& s : sheets) {
         offsets.push_back(static_cast<uint32_t>(size));
-        size += 20 + s.Records.size() + 4;
+        size += 4 + static_cast<int64_t>(bof(s.Type).size()) + s.Records.size() + 4;
     }
     for (size_t i = 0; i < sheets.size(); ++i)
         head.rec(0x0085, boundSheet(offsets[i], sheets[i]));
     head.rec(0x000A, Bytes());
     for (const auto& s : sheets)
-        head.rec(0x0809, BofBody(s.Type)).bytes(s.Records.v).rec(0x000A, Bytes());
+        head.rec(0x0809, bof(s.Type)).bytes(s.Records.v).rec(0x000A, Bytes());
     return head.v;
 }
 

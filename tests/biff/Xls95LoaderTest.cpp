@@ -24,8 +24,6 @@ using namespace zv::test;
 
 namespace {
 
-Bytes Bof5(unsigned type) { return Bytes().u16(0x0500).u16(type).u16(0x0DBB).u16(0x07CC); }
-
 // A BIFF5 FONT: height, options, colour, weight, escapement, underline,
 // family, charset, reserved, then the name with a byte count.
 Bytes Font5(unsigned charset, const std::string& name = "Arial")
@@ -61,31 +59,9 @@ Bytes Label5(unsigned row, unsigned col, unsigned xf, const std::string& bytes)
     return CellHead(row, col, xf).u16(static_cast<unsigned>(bytes.size())).chars8(bytes);
 }
 
-// A BIFF5 workbook stream: globals (BOF, the records, a BOUNDSHEET per sheet,
-// EOF), then each sheet between its BOF and EOF.
 std::vector<uint8_t> BuildBook5(const Stream& globals, const std::vector<TSheetFixture>& sheets)
 {
-    auto boundSheet = [](uint32_t pos, const TSheetFixture& s) {
-        Bytes b = Bytes().u32(pos).u8(0).u8(s.Type == 0x20 ? 2 : 0).u8(static_cast<unsigned>(s.Name.size()));
-        return b.chars8(s.Name);
-    };
-    Stream head;
-    head.rec(0x0809, Bof5(5)).bytes(globals.v);
-    int64_t size = head.size();
-    for (const auto& s : sheets)
-        size += 4 + static_cast<int64_t>(boundSheet(0, s).size());
-    size += 4;
-    std::vector<uint32_t> offsets;
-    for (const auto& s : sheets) {
-        offsets.push_back(static_cast<uint32_t>(size));
-        size += 12 + s.Records.size() + 4;
-    }
-    for (size_t i = 0; i < sheets.size(); ++i)
-        head.rec(0x0085, boundSheet(offsets[i], sheets[i]));
-    head.rec(0x000A, Bytes());
-    for (const auto& s : sheets)
-        head.rec(0x0809, Bof5(s.Type)).bytes(s.Records.v).rec(0x000A, Bytes());
-    return head.v;
+    return BuildWorkbook(globals, sheets, true);
 }
 
 std::unique_ptr<TWorkbook> Load5(const std::vector<uint8_t>& stream, int32_t codePage = 0)
