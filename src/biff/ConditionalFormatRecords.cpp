@@ -390,16 +390,21 @@ TXlsConditionalFormatLoader::TXlsConditionalFormatLoader(TConditionalFormatDXFLi
 TXlsConditionalFormatLoader::~TXlsConditionalFormatLoader() = default;
 
 std::u16string TXlsConditionalFormatLoader::ReadFormula(TByteReader& r, size_t length, const TRuleList& list,
-                                                        bool* otherSheets)
+                                                        bool* otherSheets, bool valueFormula)
 {
     if (length == 0)
         return {};
     TByteSpan bytes = r.ReadBytes(length);
     TFormulaConvertBiff8ToInternal settings;
-    settings.RelativeRefs = true;
-    // Relative parts of every reference count from the base cell, as in
-    // tRefN; files that write plain tRef here mean the same.
-    settings.RelativePlainRefs = true;
+    if (valueFormula) {
+        settings.References = context_.References;
+        settings.CurrentSheet = context_.Sheet;
+    } else {
+        settings.RelativeRefs = true;
+        // Relative parts of every reference count from the base cell, as in
+        // tRefN; files that write plain tRef here mean the same.
+        settings.RelativePlainRefs = true;
+    }
     settings.FunctionCache = context_.Cache;
     settings.RecoveryMode = true;
     try {
@@ -516,7 +521,7 @@ TConditionalFormatValueObjectDXF TXlsConditionalFormatLoader::ReadValueObject(TB
         if (value.Kind != CfvoMin && value.Kind != CfvoMax)
             value.Formula = FloatToStrInvariant(r.ReadDouble());
     } else {
-        value.Formula = ReadFormula(r, length, list, &value.RefersToOtherSheets);
+        value.Formula = ReadFormula(r, length, list, &value.RefersToOtherSheets, true);
     }
     return value;
 }

@@ -24,6 +24,7 @@ class IFormulaGlobals;
 class TByteReader;
 class TFormatRecordList;
 class IFormulaNameList;
+class IWorkbookNames;
 class TFunctionCache;
 class TWorkbookGlobals;
 
@@ -32,6 +33,10 @@ struct TCfFormulaContext {
     const IFormulaNameList* Names = nullptr;
     const IFormulaGlobals* Globals = nullptr;
     TFunctionCache* Cache = nullptr;
+    // The extern-sheet table and the sheet (0-based) being read: the value
+    // formulas of CF12 records name their own sheet through it.
+    const IWorkbookNames* References = nullptr;
+    int32_t Sheet = -1;
 };
 
 // Reads a DXFN block at the reader's position into dxf; the formats the block
@@ -61,8 +66,11 @@ private:
         int32_t FirstRow = 0, FirstCol = 0;  // 0-based base cell of the formulas
     };
 
-    // Formula bytes at the reader's position; empty text for length 0.
-    std::u16string ReadFormula(TByteReader& r, size_t length, const TRuleList& list, bool* otherSheets);
+    // Formula bytes at the reader's position; empty text for length 0. A
+    // value formula (of a scale, bar or icon threshold) holds no relative
+    // reference and shows a reference to its own sheet without the sheet.
+    std::u16string ReadFormula(TByteReader& r, size_t length, const TRuleList& list, bool* otherSheets,
+                               bool valueFormula = false);
     TConditionalFormatValueObjectDXF ReadValueObject(TByteReader& r, const TRuleList& list);
     int32_t NewDxf();
     void ReadDxfn12(TByteReader& r, int32_t dxfIndex);

@@ -342,7 +342,7 @@ void RecordDispatcher::AddSeriesIndex(TRecordPtr<TChartSIIndexRecord> record)
     AddSheetRecord(std::move(record));
 }
 
-void RecordDispatcher::AddConditionalFormatRecord(int32_t id, TByteSpan body)
+void RecordDispatcher::AddConditionalFormatRecord(int32_t id, TByteSpan body, int32_t sheetIndex)
 {
     TSheet& sheet = Sheet();
     if (!info_.ConditionalFormats) {
@@ -353,7 +353,8 @@ void RecordDispatcher::AddConditionalFormatRecord(int32_t id, TByteSpan body)
         FormulaContext();
         info_.ConditionalFormats = std::make_unique<TXlsConditionalFormatLoader>(
             *sheet.ConditionalFormats, globals_,
-            TCfFormulaContext{formulaNames_.get(), formulaNames_.get(), formulaContext_.Cache.get()});
+            TCfFormulaContext{formulaNames_.get(), formulaNames_.get(), formulaContext_.Cache.get(),
+                              formulaNames_.get(), sheetIndex});
     }
     TXlsConditionalFormatLoader& loader = *info_.ConditionalFormats;
     switch (id) {

@@ -156,9 +156,10 @@ public:
     void SetIntl();
     // A chart sheet's SIINDEX joins its series data; elsewhere it is kept.
     void AddSeriesIndex(TRecordPtr<TChartSIIndexRecord> record);
-    // CONDFMT, CONDFMT12, CF, CF12 and CFEX of the current sheet; a CF or
-    // CF12 before any of the others: XlsErr 33.
-    void AddConditionalFormatRecord(int32_t id, TByteSpan body);
+    // CONDFMT, CONDFMT12, CF, CF12 and CFEX of the current sheet (its index
+    // 0-based, as EXTERNSHEET entries count); a CF or CF12 before any of the
+    // others: XlsErr 33.
+    void AddConditionalFormatRecord(int32_t id, TByteSpan body, int32_t sheetIndex);
     // Drawing records and the records that belong to them (OBJ, TXO, an
     // embedded chart's substream), in file order.
     void AddDrawingRecord(TRecordPtr<TBaseRecord> record);

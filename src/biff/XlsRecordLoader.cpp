@@ -428,7 +428,7 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
     case IdCF12:
     case IdCFEx:
         if (inSheet) {
-            dispatcher_.AddConditionalFormatRecord(id, JoinPieces(reader_.Pieces()));
+            dispatcher_.AddConditionalFormatRecord(id, JoinPieces(reader_.Pieces()), CurrentSheetIndex);
             return;
         }
         break;

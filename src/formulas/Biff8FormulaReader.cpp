@@ -8,6 +8,7 @@
 #include "core/ZuraVezException.h"
 #include "core/ZvFormulaErrorValue.h"
 #include "formulas/FunctionCache.h"
+#include "formulas/WorkbookNames.h"
 #include "platform/Exception.h"
 
 namespace zv {
@@ -123,6 +124,26 @@ private:
     int32_t RelCol(uint16_t colField) const
     {
         return ColAbs(colField) ? PlainCol(colField) : static_cast<int8_t>(colField & 0xFF);
+    }
+
+    // True when a 3-D reference through the entry is to be read as a plain
+    // one: the entry names exactly the current sheet of this workbook.
+    bool IsOwnSheet(uint16_t externSheet) const
+    {
+        if (!s_.References)
+            return false;
+        const int32_t count = s_.References->ExternSheetCount();
+        if (externSheet >= count)
+            RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange,
+                                 {static_cast<int32_t>(externSheet), u"Sheet Reference", 0, count - 1});
+        const TExternSheetView entry = s_.References->ExternSheetAt(externSheet);
+        return !entry.External && entry.FirstSheet == entry.LastSheet && entry.FirstSheet == s_.CurrentSheet;
+    }
+    // The plain ptg of a 3-D one, class bits kept: tRef3d and tArea3d are 22
+    // above tRef and tArea, their error forms 18 above tRefErr and tAreaErr.
+    static int32_t PlainId(int32_t id, int32_t base)
+    {
+        return id - (base == ptg::Ref3d || base == ptg::Area3d ? ptg::Ref3d - ptg::Ref : ptg::RefErr3d - ptg::RefErr);
     }
 
     // Reads the ptg at p; answers the position of its last byte.
@@ -245,7 +266,9 @@ private:
         case ptg::Ref3d:
         case ptg::RefErr3d: {
             const uint16_t xti = U16(p + 1), row = U16(p + 3), col = U16(p + 5);
-            if (s_.RelativeRefs)
+            if (IsOwnSheet(xti))
+                b.Add(MakeToken<TRefToken>(PlainId(id, base), PlainRow(row), PlainCol(col), RowAbs(col), ColAbs(col)));
+            else if (s_.RelativeRefs)
                 b.Add(MakeToken<TRef3dNToken>(id, xti, RelRow(row, col), RelCol(col), RowAbs(col), ColAbs(col), 1));
             else
                 b.Add(MakeToken<TRef3dToken>(id, xti, PlainRow(row), PlainCol(col), RowAbs(col), ColAbs(col)));
@@ -254,7 +277,10 @@ private:
         case ptg::Area3d:
         case ptg::AreaErr3d: {
             const uint16_t xti = U16(p + 1), r1 = U16(p + 3), r2 = U16(p + 5), c1 = U16(p + 7), c2 = U16(p + 9);
-            if (s_.RelativeRefs)
+            if (IsOwnSheet(xti))
+                b.Add(MakeToken<TAreaToken>(PlainId(id, base), PlainRow(r1), PlainCol(c1), RowAbs(c1), ColAbs(c1),
+                                            PlainRow(r2), PlainCol(c2), RowAbs(c2), ColAbs(c2)));
+            else if (s_.RelativeRefs)
                 b.Add(MakeToken<TArea3dNToken>(id, xti, RelRow(r1, c1), RelCol(c1), RowAbs(c1), ColAbs(c1), RelRow(r2, c2),
                                         RelCol(c2), RowAbs(c2), ColAbs(c2), 1));
             else

@@ -10,6 +10,7 @@
 
 namespace zv {
 
+class IWorkbookNames;
 class TFunctionCache;
 
 // The defined names of the workbook, for "_xlfn." add-in calls.
@@ -30,6 +31,13 @@ struct TFormulaConvertBiff8ToInternal {
     // A table ptg becomes a TTableObjToken (object formulas).
     bool TableAsObject = false;
     TFunctionCache* FunctionCache = nullptr;
+    // With the workbook's extern-sheet table, a 3-D reference through an
+    // entry of exactly CurrentSheet (0-based) of this workbook reads as the
+    // plain reference: the values of 2007 conditional formats name their own
+    // sheet that way, and the sheet prefix is no part of their text. An
+    // entry outside the table: XlsErr 31.
+    const IWorkbookNames* References = nullptr;
+    int32_t CurrentSheet = -1;
     // An unreadable formula becomes an empty list after a report instead of
     // failing the load with XlsErr 8.
     bool RecoveryMode = false;

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "biff/ConditionalFormatRecords.h"
+#include "biff/LoaderTestSupport.h"
 #include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
 #include "formulas/FunctionCache.h"
 #include "model/ModelTestUtil.h"
+#include "model/Sheet.h"
+#include "model/SheetList.h"
 #include "model/WorkbookGlobals.h"
 
 using namespace zv;
@@ -432,4 +435,54 @@ TEST(ConditionalFormatRecords, AFormulaThatCannotBeShownIsReportedAndLeftOut)
     EXPECT_TRUE(f.List.GetItem(0).Rules[0].Formula1.empty());
     EXPECT_EQ(f.Globals.DXFs.GetDXF(f.List.GetItem(0).Rules[1].DxfIndex)->NumberFormat->Text, u"General");
     EXPECT_EQ(reports.size(), 1u);
+}
+
+TEST(ConditionalFormatRecords, Cf12ValueFormulasShowTheirOwnSheetWithoutIt)
+{
+    // Two sheets, each with a colour scale whose thresholds are formulas
+    // through EXTERNSHEET entries 0 (Data) and 1 (Report); the third scale
+    // names an entry the table lacks.
+    auto scale = [](std::initializer_list<unsigned> entries) {
+        Bytes b = Cf12Head(3, 1);
+        b.u8(0).u8(0).u8(0).u8(static_cast<unsigned>(entries.size())).u8(static_cast<unsigned>(entries.size())).u8(0);
+        for (unsigned xti : entries) {
+            b.u8(7).u16(7).u8(0x3A).u16(xti).u16(0).u16(0);  // =$A$1 through the entry
+            Double(b, 0);
+        }
+        for (size_t i = 0; i < entries.size(); ++i)
+            Double(Double(b, 0).u32(2).u32(0xFF0000), 0.0);
+        return b;
+    };
+    auto sheet = [&](bool withBadEntry) {
+        test::Stream s;
+        s.rec(0x01B0, CondFmt(1, {{{0, 9, 0, 0}}})).rec(0x087A, scale({0, 1}));
+        if (withBadEntry)
+            s.rec(0x087A, scale({7, 1}));
+        return s;
+    };
+    test::Stream globals;
+    globals.rec(0x01AE, Bytes().u16(2).u16(0x0401));  // this workbook's SUPBOOK
+    globals.rec(0x0017, Bytes().u16(2).u16(0).u16(0).u16(0).u16(0).u16(1).u16(1));
+    std::vector<std::u16string> reports;
+    ZuraVezTrace::SetOnError([&](const TZuraVezErrorInfo& info) { reports.push_back(info.Message); });
+    struct TRemove {
+        ~TRemove() { ZuraVezTrace::SetOnError({}); }
+    } remove;
+    auto book = test::LoadBiff8Stream(test::BuildWorkbook(globals, {{"Data", 0x10, sheet(false)},
+                                                                    {"Report", 0x10, sheet(true)}}));
+    auto values = [&](int32_t sheetIndex, size_t rule) {
+        const TConditionalFormatDXFList& list = *book->Sheets->GetSheet(sheetIndex)->ConditionalFormats;
+        const TConditionalFormatRuleDXF& r = list.GetItem(0).Rules.at(rule);
+        std::vector<std::pair<std::u16string, bool>> out;
+        for (int32_t i = 0; i < r.ColorScale->Values.Count(); ++i)
+            out.emplace_back(r.ColorScale->Values.GetItem(i).Formula, r.ColorScale->Values.GetItem(i).RefersToOtherSheets);
+        return out;
+    };
+    using TValues = std::vector<std::pair<std::u16string, bool>>;
+    EXPECT_EQ(values(0, 0), (TValues{{u"$A$1", false}, {u"Report!$A$1", true}}));
+    EXPECT_EQ(values(1, 0), (TValues{{u"Data!$A$1", true}, {u"$A$1", false}}));
+    // The bad entry costs its value alone, with a report naming it.
+    EXPECT_EQ(values(1, 1), (TValues{{u"", false}, {u"$A$1", false}}));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find(u"Sheet Reference"), std::u16string::npos);
 }

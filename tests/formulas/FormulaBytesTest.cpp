@@ -2,6 +2,7 @@
 #include "core/SheetLimits.h"
 #include "core/ZuraVezException.h"
 #include "formulas/Biff8FormulaReader.h"
+#include "formulas/FormulaBook.h"
 #include "formulas/FormulaToText.h"
 #include "formulas/FunctionCache.h"
 #include "platform/Exception.h"
@@ -270,6 +271,86 @@ TEST(FormulaBytes, UnreadableFormulas)
     TRead extended({0x18, 0x0A, 0, 0, 0x0C, 0x80});
     EXPECT_EQ(extended.Tokens().Count(), 1);
     EXPECT_EQ(XlsCode([&] { extended.Text(); }), 10);
+}
+
+// With the extern-sheet table, 3-D references through an entry of exactly
+// the current sheet read as plain ones; every other entry keeps its sheet.
+TEST(FormulaBytes, ThreeDReferencesToTheCurrentSheetFold)
+{
+    TFormulaBook book;
+    book.AddSheet(u"Data");
+    book.AddSheet(u"Report");
+    book.AddExternalBook(u"C:\\Other.xlsx", {u"Data"});
+    const int32_t own = book.AppendExternSheet(-1, 1, 1);
+    const int32_t data = book.AppendExternSheet(-1, 0, 0);
+    const int32_t external = book.AppendExternSheet(0, 0, 0);
+    const int32_t span = book.AppendExternSheet(-1, 0, 1);
+    const int32_t deleted = book.AppendExternSheet(-1, TFormulaBook::NoSheet, TFormulaBook::NoSheet);
+
+    auto ref3d = [](unsigned id, int32_t xti) { return Bytes().u8(id).u16(static_cast<unsigned>(xti)).u16(2).u16(1).v; };
+    auto area3d = [](unsigned id, int32_t xti) {
+        return Bytes().u8(id).u16(static_cast<unsigned>(xti)).u16(0).u16(4).u16(2).u16(3).v;
+    };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> ptgs;
+        int32_t id;  // of the token read
+        bool threeD;
+        std::string text;  // storage form; empty: not looked at
+    };
+    const Case cases[] = {
+        {"tRef3d to the own sheet", ref3d(0x3A, own), 0x24, false, "$B$3"},
+        {"value class keeps its bits", ref3d(0x5A, own), 0x44, false, "$B$3"},
+        {"array class keeps its bits", ref3d(0x7A, own), 0x64, false, "$B$3"},
+        {"tArea3d", area3d(0x3B, own), 0x25, false, "$C$1:$D$5"},
+        {"tRefErr3d", ref3d(0x3C, own), 0x2A, false, "#REF!"},
+        {"tAreaErr3d", area3d(0x7D, own), 0x6B, false, "#REF!"},
+        {"another sheet", ref3d(0x3A, data), 0x3A, true, "Data!$B$3"},
+        {"another book", ref3d(0x3A, external), 0x3A, true, "[1]Data!$B$3"},
+        {"a span holding the own sheet", ref3d(0x3A, span), 0x3A, true, "Data:Report!$B$3"},
+        {"a deleted sheet", ref3d(0x3A, deleted), 0x3A, true, ""},
+    };
+    TFunctionCache cache;
+    for (const Case& c : cases) {
+        TFormulaConvertBiff8ToInternal settings;
+        settings.FunctionCache = &cache;
+        settings.References = &book;
+        settings.CurrentSheet = 1;
+        const TBiff8ReadResult r = ConvertBiff8ToTokensEx(settings, nullptr, 0, 0, c.ptgs, 0, c.ptgs.size());
+        ASSERT_EQ(r.Tokens->Count(), 1) << c.name;
+        EXPECT_EQ(r.Tokens->GetToken(0)->GetId(), c.id) << c.name;
+        EXPECT_EQ(TTokenManipulator::HasExternRefs(*r.Tokens, false), c.threeD) << c.name;
+        if (c.text.empty())
+            continue;
+        TFormulaTextOptions o;
+        o.StorageForm = true;
+        EXPECT_EQ(Utf16ToUtf8(TFormulaConvertInternalToText::AsStringEx(*r.Tokens, 0, 0, nullptr, &book, o,
+                                                                        DefaultFormulaDisplaySettings())),
+                  c.text)
+            << c.name;
+    }
+
+    // Without the table, or on another sheet, nothing folds.
+    TFormulaConvertBiff8ToInternal plain;
+    plain.FunctionCache = &cache;
+    const std::vector<uint8_t> ptgs = ref3d(0x3A, own);
+    EXPECT_EQ(ConvertBiff8ToTokens(plain, nullptr, 0, 0, ptgs, 0, ptgs.size())->GetToken(0)->GetId(), 0x3A);
+    plain.References = &book;
+    plain.CurrentSheet = 0;
+    EXPECT_EQ(ConvertBiff8ToTokens(plain, nullptr, 0, 0, ptgs, 0, ptgs.size())->GetToken(0)->GetId(), 0x3A);
+
+    // An entry past the table is no unreadable formula: XlsErr 31, naming it.
+    plain.RecoveryMode = true;
+    const std::vector<uint8_t> bad = ref3d(0x3A, 5);
+    try {
+        ConvertBiff8ToTokens(plain, nullptr, 0, 0, bad, 0, bad.size());
+        ADD_FAILURE() << "expected XlsErr 31";
+    } catch (const EZuraVezXlsAdapterException& e) {
+        EXPECT_EQ(static_cast<int>(e.ErrorCode()), 31);
+        EXPECT_NE(e.Message().find(u"\"5\" of the property \"Sheet Reference\" is not in the range 0-4"),
+                  std::u16string::npos)
+            << Utf16ToUtf8(e.Message());
+    }
 }
 
 TEST(FormulaBytes, RandomBytesFailCleanly)
