@@ -8,6 +8,7 @@
 
 #include "biff/ConditionalFormatRecords.h"
 #include "core/ByteReader.h"
+#include "formulas/FormulaBook.h"
 #include "formulas/FunctionCache.h"
 #include "model/WorkbookGlobals.h"
 
@@ -16,7 +17,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     zv::TWorkbookGlobals globals(nullptr);
     zv::TConditionalFormatDXFList list;
     zv::TFunctionCache cache;
-    zv::TXlsConditionalFormatLoader loader(list, globals, zv::TCfFormulaContext{nullptr, nullptr, &cache});
+    // Two sheets with an extern-sheet entry each: threshold formulas through
+    // the first fold, through the second keep their sheet, others raise.
+    zv::TFormulaBook book;
+    book.AddSheet(u"A");
+    book.AddSheet(u"B");
+    book.AppendExternSheet(-1, 0, 0);
+    book.AppendExternSheet(-1, 1, 1);
+    zv::TXlsConditionalFormatLoader loader(list, globals, zv::TCfFormulaContext{nullptr, &book, &cache, &book, 0});
     zv::TByteReader input(zv::TByteSpan(data, size));
     try {
         while (input.Remaining() >= 3) {

@@ -552,6 +552,17 @@ const TTableDefinition* TFormulaBook::GetTable(std::u16string_view name) const
     return found < 0 ? nullptr : &tables_[static_cast<size_t>(found)].first;
 }
 
+int32_t TFormulaBook::GetTableSheetIndex(std::u16string_view name) const
+{
+    const TTableDefinition* table = GetTable(name);
+    if (!table)
+        return -1;
+    for (const auto& [definition, sheet] : tables_)
+        if (&definition == table)
+            return sheet;
+    return -1;
+}
+
 std::u16string TFormulaBook::GetTableNameAtCell(int32_t sheetIndex, int32_t row, int32_t col) const
 {
     for (const auto& [table, sheet] : tables_)

@@ -1250,7 +1250,8 @@ void TFormulaConvertTextToInternal::PushArea3d(const std::u16string& prefix, int
 void TFormulaConvertTextToInternal::PushStructuredReference(int32_t externSheet, const std::u16string& tableName,
                                                             const std::u16string& bracketText)
 {
-    auto token = MakeToken<TStructRefToken>(workbook_, fileLoad_, pos_, text_, bracketText, tableName, externSheet);
+    auto token = MakeToken<TStructRefToken>(workbook_, fileLoad_, pos_, text_, bracketText, tableName, externSheet,
+                                            tableCells_);
     TStructRefToken* added = token.get();
     Append(std::move(token));
     if (pending_)

@@ -198,6 +198,8 @@ public:
     // References written R1C1 (or A1), whatever the workbook's style.
     void SetR1C1Mode(bool value) { SetR1C1(value); }
     void SetNamesAsExternal() { namesAsExternal_ = true; }
+    // Table columns named in the text are found by their header cells.
+    void SetTableCells(const ITableCellText* cells) { tableCells_ = cells; }
 
     void Parse();
     // The list once; nil afterwards.
@@ -246,6 +248,7 @@ private:
     std::u16string fixedSheetName_;
     int32_t lastOperand_ = -1;
     TPendingStructRefList* pending_ = nullptr;
+    const ITableCellText* tableCells_ = nullptr;
     std::unique_ptr<TFunctionCache> ownCache_;
     std::unique_ptr<TParsedTokenListBuilder> builder_;
     std::unique_ptr<TParsedTokenList> result_;

@@ -143,7 +143,7 @@ private:
             return;
         case -1:
             if (const auto* sr = dynamic_cast<const TStructRefToken*>(&t)) {
-                st.Push(s + sr->GetText(o_.StorageForm, dynamic_cast<const ITableLookup*>(globals_)));
+                st.Push(s + sr->GetText(o_.StorageForm, dynamic_cast<const ITableLookup*>(globals_), settings_.TableCells));
                 return;
             }
             RaiseXlsAdapterError(XlsErr::UnsupportedFormulaToken, {t.GetId()});

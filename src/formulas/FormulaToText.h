@@ -10,6 +10,7 @@
 namespace zv {
 
 class TArrayRecord;
+class ITableCellText;
 class TCustomFormulaList;
 class TTableRecord;
 
@@ -41,10 +42,13 @@ public:
     virtual const TCustomFormulaList* UserFunctions() const { return nullptr; }
 };
 
-// Two fields of the workbook object.
+// Fields of the workbook object.
 struct TFormulaDisplaySettings {
     int32_t ReferenceStyle = 0;  // 1: R1C1, else A1
     bool NoFormulaText = false;
+    // The workbook's cells: structured references name table columns by
+    // their header cells. Nil: by the names the tables store.
+    const ITableCellText* TableCells = nullptr;
 };
 
 const TFormulaDisplaySettings& DefaultFormulaDisplaySettings();

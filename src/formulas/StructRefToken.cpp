@@ -75,12 +75,25 @@ const TTableColumnDefinition& TTableDefinition::GetColumn(int32_t position) cons
     return columns_[static_cast<size_t>(position)];
 }
 
-TTableColumnDefinition TTableDefinition::GetColumnById(int32_t id) const
+std::u16string TTableDefinition::ColumnName(int32_t position, const ITableCellText* cells, int32_t sheetIndex) const
+{
+    const TTableColumnDefinition& column = columns_[static_cast<size_t>(position)];
+    // A column past the range (a damaged file's) has no header cell.
+    if (!cells || !HasHeaderRow || sheetIndex < 1 || position > Range.Right - Range.Left)
+        return column.Name;
+    std::u16string text;
+    if (!cells->GetTableCellText(sheetIndex, Range.Top, Range.Left + position, text) || text.empty())
+        return column.Name;
+    return text;
+}
+
+TTableColumnDefinition TTableDefinition::GetColumnById(int32_t id, const ITableCellText* cells,
+                                                       int32_t sheetIndex) const
 {
     auto it = positions_.find(id);
     if (it == positions_.end())
         return {u"", -1};
-    return columns_[static_cast<size_t>(it->second)];
+    return {ColumnName(it->second, cells, sheetIndex), id};
 }
 
 int32_t TTableDefinition::GetColumnSheetColumn(int32_t id) const
@@ -89,11 +102,14 @@ int32_t TTableDefinition::GetColumnSheetColumn(int32_t id) const
     return it == positions_.end() ? -1 : Range.Left + it->second;
 }
 
-TTableColumnDefinition TTableDefinition::FindColumnByName(std::u16string_view name) const
+TTableColumnDefinition TTableDefinition::FindColumnByName(std::u16string_view name, const ITableCellText* cells,
+                                                          int32_t sheetIndex) const
 {
-    for (const auto& c : columns_)
-        if (SameTextIgnoreCase(c.Name, name))
-            return c;
+    for (int32_t i = 0; i < GetColumnCount(); ++i) {
+        std::u16string shown = ColumnName(i, cells, sheetIndex);
+        if (SameTextIgnoreCase(shown, name))
+            return {std::move(shown), columns_[static_cast<size_t>(i)].Id};
+    }
     return {u"", -1};
 }
 
@@ -109,7 +125,7 @@ bool operator==(const TTableDefinition& a, const TTableDefinition& b)
 
 TStructRefToken::TStructRefToken(const ITableLookup* tables, bool fileLoad, int32_t position,
                                  std::u16string_view formula, std::u16string_view bracketText,
-                                 std::u16string tableName, int32_t externSheet)
+                                 std::u16string tableName, int32_t externSheet, const ITableCellText* cells)
     : ExternSheet(externSheet), TableName(std::move(tableName))
 {
     Args.FirstColumnId = Args.LastColumnId = -1;
@@ -118,7 +134,7 @@ TStructRefToken::TStructRefToken(const ITableLookup* tables, bool fileLoad, int3
     const TTableDefinition* table = tables && externSheet < 0 ? tables->GetTable(TableName) : nullptr;
     if (!table && externSheet < 0)
         RaiseZuraVezError(ZvErr::TableNotFoundAt, {TableName, position, formula});
-    ParseArguments(bracketText, table);
+    ParseArguments(bracketText, table, cells, table ? tables->GetTableSheetIndex(TableName) : -1);
 }
 
 void TStructRefToken::RenameTable(std::u16string_view oldName, std::u16string_view newName)
@@ -136,7 +152,8 @@ bool TStructRefToken::SameToken(const TBaseParsedToken* other) const
            o->Args.LastColumnName == Args.LastColumnName;
 }
 
-void TStructRefToken::ParseArguments(std::u16string_view text, const TTableDefinition* table)
+void TStructRefToken::ParseArguments(std::u16string_view text, const TTableDefinition* table,
+                                     const ITableCellText* cells, int32_t sheetIndex)
 {
     Args = TStructRefArgs{};
     if (table && table->GetColumnCount() > 0) {
@@ -165,7 +182,7 @@ void TStructRefToken::ParseArguments(std::u16string_view text, const TTableDefin
             }
         int32_t id = -1;
         if (table) {
-            id = table->FindColumnByName(e).Id;
+            id = table->FindColumnByName(e, cells, sheetIndex).Id;
             if (id < 0)
                 RaiseZuraVezError(ZvErr::TableColumnNotFound, {e, refText});
         }
@@ -259,9 +276,10 @@ void TStructRefToken::ResolvePending(const ITableLookup* tables, std::u16string_
     ParseArguments(bracketText, table);
 }
 
-std::u16string TStructRefToken::GetText(bool fullForm, const ITableLookup* tables) const
+std::u16string TStructRefToken::GetText(bool fullForm, const ITableLookup* tables, const ITableCellText* cells) const
 {
     const TTableDefinition* table = tables && ExternSheet < 0 ? tables->GetTable(TableName) : nullptr;
+    const int32_t sheetIndex = table && cells ? tables->GetTableSheetIndex(TableName) : -1;
     struct TPart {
         std::u16string Text;
         bool Column, RangeEnd, At;
@@ -280,9 +298,9 @@ std::u16string TStructRefToken::GetText(bool fullForm, const ITableLookup* table
     if (!Args.FirstColumnName.empty()) {
         std::u16string first = Args.FirstColumnName, last = Args.LastColumnName;
         if (table && Args.FirstColumnId >= 0) {
-            first = table->GetColumnById(Args.FirstColumnId).Name;
+            first = table->GetColumnById(Args.FirstColumnId, cells, sheetIndex).Name;
             if (!last.empty())
-                last = table->GetColumnById(Args.LastColumnId).Name;
+                last = table->GetColumnById(Args.LastColumnId, cells, sheetIndex).Name;
             if (first.empty() || (!Args.LastColumnName.empty() && last.empty()))
                 return u"#REF!";
         }

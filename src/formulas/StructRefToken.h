@@ -26,6 +26,15 @@ struct TTableStyle {
     friend bool operator==(const TTableStyle&, const TTableStyle&) = default;
 };
 
+// The text a cell shows, as the spreadsheet application displays it: table
+// columns are named by their header cells.
+class ITableCellText {
+public:
+    virtual ~ITableCellText() = default;
+    // sheet, row and column 1-based. false when the text cannot be had.
+    virtual bool GetTableCellText(int32_t sheet, int32_t row, int32_t col, std::u16string& text) const = 0;
+};
+
 class TTableDefinition {
 public:
     void AddColumn(TTableColumnDefinition column);
@@ -33,12 +42,18 @@ public:
     int32_t GetColumnCount() const { return static_cast<int32_t>(columns_.size()); }
     // Outside the columns: ZvErr 5.
     const TTableColumnDefinition& GetColumn(int32_t position) const;
-    // An unknown id gives an empty name and id -1.
-    TTableColumnDefinition GetColumnById(int32_t id) const;
+    // An unknown id gives an empty name and id -1. With the cells of the
+    // table's sheet (1-based) and a header row, the name is the text its
+    // header cell shows (the header may have been edited after the file
+    // stored the name); an empty header cell leaves the stored name.
+    TTableColumnDefinition GetColumnById(int32_t id, const ITableCellText* cells = nullptr,
+                                         int32_t sheetIndex = -1) const;
     // Range's first column + the column's position; -1 for an unknown id.
     int32_t GetColumnSheetColumn(int32_t id) const;
-    // Case ignored; no match gives an empty name and id -1.
-    TTableColumnDefinition FindColumnByName(std::u16string_view name) const;
+    // Case ignored, against the names GetColumnById gives; no match gives
+    // an empty name and id -1.
+    TTableColumnDefinition FindColumnByName(std::u16string_view name, const ITableCellText* cells = nullptr,
+                                            int32_t sheetIndex = -1) const;
 
     std::u16string Name;
     TXlsCellRange Range;  // 1-based, the header row first
@@ -49,6 +64,8 @@ public:
     friend bool operator==(const TTableDefinition& a, const TTableDefinition& b);
 
 private:
+    std::u16string ColumnName(int32_t position, const ITableCellText* cells, int32_t sheetIndex) const;
+
     std::vector<TTableColumnDefinition> columns_;
     std::unordered_map<int32_t, int32_t> positions_;
 };
@@ -74,14 +91,18 @@ public:
     virtual const TTableDefinition* GetTable(std::u16string_view name) const = 0;
     // The table that covers a cell (sheet 1-based, cell 0-based), or empty.
     virtual std::u16string GetTableNameAtCell(int32_t sheetIndex, int32_t row, int32_t col) const = 0;
+    // The sheet (1-based) a table is on, or -1.
+    virtual int32_t GetTableSheetIndex(std::u16string_view /*name*/) const { return -1; }
 };
 
 class TStructRefToken final : public TBaseParsedToken {
 public:
     // Outside file-load mode the text is read at once: an unknown table of
-    // the own book raises ZvErr 15 (position and formula in the message).
+    // the own book raises ZvErr 15 (position and formula in the message);
+    // with cells, columns are found by their header cells.
     TStructRefToken(const ITableLookup* tables, bool fileLoad, int32_t position, std::u16string_view formula,
-                    std::u16string_view bracketText, std::u16string tableName, int32_t externSheet);
+                    std::u16string_view bracketText, std::u16string tableName, int32_t externSheet,
+                    const ITableCellText* cells = nullptr);
     TStructRefToken(int32_t externSheet, std::u16string tableName, TStructRefArgs args)
         : ExternSheet(externSheet), TableName(std::move(tableName)), Args(std::move(args)) {}
 
@@ -102,9 +123,12 @@ public:
     void ResolvePending(const ITableLookup* tables, std::u16string_view bracketText, int32_t sheetIndex,
                         int32_t row, int32_t col);
     // The short form writes "@" where the full form writes "#This Row".
-    std::u16string GetText(bool fullForm, const ITableLookup* tables) const;
-    // Errors name the reference text; ZvErr 14, 18 or 198.
-    void ParseArguments(std::u16string_view bracketText, const TTableDefinition* table);
+    // With cells, columns are named by their header cells.
+    std::u16string GetText(bool fullForm, const ITableLookup* tables, const ITableCellText* cells = nullptr) const;
+    // Errors name the reference text; ZvErr 14, 18 or 198. With cells, the
+    // names are those of the header cells on the table's sheet (1-based).
+    void ParseArguments(std::u16string_view bracketText, const TTableDefinition* table,
+                        const ITableCellText* cells = nullptr, int32_t sheetIndex = -1);
 
     int32_t ExternSheet;
     std::u16string TableName;

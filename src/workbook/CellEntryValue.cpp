@@ -5,6 +5,7 @@
 #include "core/ZvFormulaErrorValue.h"
 #include "formulas/FormulaBook.h"
 #include "formulas/FormulaRecord.h"
+#include "formulas/StructRefToken.h"
 #include "formulas/FormulaWorkbookReferences.h"
 #include "model/CellList.h"
 #include "model/CellRecords.h"
@@ -51,6 +52,12 @@ TRichString RichText(std::u16string_view text, std::span<const uint8_t> runBytes
 
 TFormulaTextSource::TFormulaTextSource() = default;
 TFormulaTextSource::~TFormulaTextSource() = default;
+
+void TFormulaTextSource::SetTableCells(std::unique_ptr<ITableCellText> cells)
+{
+    tableCells_ = std::move(cells);
+    Settings.TableCells = tableCells_.get();
+}
 
 const IFormulaGlobals& TFormulaTextSource::References(const TWorkbookGlobals& globals)
 {

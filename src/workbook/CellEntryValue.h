@@ -15,6 +15,7 @@ class TCellList;
 class TCustomFormulaList;
 class TFormulaBook;
 class TFormulaWorkbookReferences;
+class ITableCellText;
 class TWorkbookGlobals;
 
 // What a formula cell needs for its text: the sheet names, names and
@@ -36,8 +37,11 @@ public:
     TFormulaDisplaySettings Settings;
     // The workbook object's own functions, handed to what formulas read.
     const TCustomFormulaList* UserFunctions = nullptr;
+    // Owned; the display settings point at it.
+    void SetTableCells(std::unique_ptr<ITableCellText> cells);
 
 private:
+    std::unique_ptr<ITableCellText> tableCells_;
     std::unique_ptr<TFormulaWorkbookReferences> references_;
     const TWorkbookGlobals* globals_ = nullptr;
     std::u16string signature_;

@@ -25,6 +25,7 @@
 #include "workbook/DocumentPropertySets.h"
 #include "workbook/EmptyFiles.h"
 #include "workbook/FormatDetection.h"
+#include "workbook/TableHeaderText.h"
 #include "workbook/VirtualReader.h"
 #include "workbook/XlsCharts.h"
 #include "workbook/XlsDrawings.h"
@@ -75,6 +76,7 @@ TXlsFile::TXlsFile()
       charts_(std::make_shared<TXlsChartStore>())
 {
     formulaText_.UserFunctions = userFunctions_.get();
+    formulaText_.SetTableCells(CreateTableHeaderText(*this));
 }
 
 TXlsFile::~TXlsFile()

@@ -267,6 +267,7 @@ void TXlsFile::SetSheetCellFormula(int32_t sheet, int32_t row, int32_t col, std:
         text.remove_prefix(1);
     TFormulaBook& book = EditableFormulaBook();
     TFormulaConvertTextToInternal parser(&book, sheet, u"=" + std::u16string(text), true);
+    parser.SetTableCells(formulaText_.Settings.TableCells);
     parser.SetStartCell(row - 1, col - 1);
     parser.Parse();
     TRecordPtr<TFormulaRecord> record = TFormulaRecord::CreateFromTokens(

@@ -165,6 +165,7 @@ TFormulaObject TXlsFile::ParseFormulaToObjects(std::u16string_view text, bool r1
     if (text.starts_with(u'='))
         text.remove_prefix(1);
     TFormulaConvertTextToInternal parser(&book, GetActiveSheetIndex(), u"=" + std::u16string(text), true);
+    parser.SetTableCells(formulaText_.Settings.TableCells);
     parser.SetR1C1Mode(r1c1);
     parser.SetStartCell(0, 0);
     parser.Parse();
@@ -178,7 +179,7 @@ std::u16string TXlsFile::GetFormulaObjectText(const TFormulaObject& formula) con
 {
     if (!formula.Tokens)
         return {};
-    TFormulaDisplaySettings settings;
+    TFormulaDisplaySettings settings = formulaText_.Settings;
     settings.ReferenceStyle = GetReferenceStyle();
     return TFormulaConvertInternalToText::AsString(*formula.Tokens, 0, 0, nullptr,
                                                    &formulaText_.References(*Workbook().Globals), settings);

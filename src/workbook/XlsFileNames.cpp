@@ -39,6 +39,7 @@ TXlsFile::TNamedRangeText TXlsFile::GetNamedRange(int32_t index) const
     result.Options = view.Options;
     result.Comment = view.Comment;
     TFormulaDisplaySettings settings;
+    settings.TableCells = formulaText_.Settings.TableCells;
     result.Formula = TFormulaConvertInternalToText::AsString(*view.Formula, 0, 0, nullptr,
                                                              &formulaText_.References(globals), settings);
     if (result.Formula.starts_with(u"="))

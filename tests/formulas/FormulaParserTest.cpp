@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "core/SheetLimits.h"
@@ -431,6 +432,79 @@ TEST(StructuredReference, PendingReferencesResolveAfterTheTablesAreKnown)
     // A column the table no longer has prints as an error.
     TStructRefToken gone(-1, u"Later", TStructRefArgs{42, 42, 0, u"Gone", u"", false, false});
     EXPECT_EQ(U8(gone.GetText(false, &book)), "#REF!");
+}
+
+// Header cells of sheet 2 as a workbook would show them; (row, column) 1-based.
+class THeaderCells final : public ITableCellText {
+public:
+    std::map<std::pair<int32_t, int32_t>, std::u16string> Texts;
+    mutable int Asked = 0;
+    bool GetTableCellText(int32_t sheet, int32_t row, int32_t col, std::u16string& text) const override
+    {
+        ++Asked;
+        auto found = Texts.find({row, col});
+        if (sheet != 2 || found == Texts.end())
+            return false;
+        text = found->second;
+        return true;
+    }
+};
+
+TEST(StructuredReference, ColumnsTakeTheTextOfTheirHeaderCells)
+{
+    // Columns B..D of a table on sheet 2, and a fourth column past its range
+    // (a damaged file's).
+    TTableDefinition t;
+    t.Name = u"Sales";
+    t.Range = TXlsCellRange::Create(3, 2, 9, 4);
+    t.AddColumn({u"Item", 5});
+    t.AddColumn({u"Amount", 6});
+    t.AddColumn({u"Note", 7});
+    t.AddColumn({u"Extra", 8});
+    THeaderCells cells;
+    cells.Texts[{3, 2}] = u"Item";
+    cells.Texts[{3, 3}] = u"Total";  // edited after the name was stored
+    cells.Texts[{3, 4}] = u"";       // empty: the stored name stands
+    cells.Texts[{3, 5}] = u"Outside";
+    const struct {
+        int32_t Id;
+        const ITableCellText* Cells;
+        int32_t Sheet;
+        bool HeaderRow;
+        const char* Name;
+    } byId[] = {
+        {6, &cells, 2, true, "Total"},   {6, nullptr, 2, true, "Amount"}, {6, &cells, 2, false, "Amount"},
+        {6, &cells, 1, true, "Amount"},  {7, &cells, 2, true, "Note"},    {8, &cells, 2, true, "Extra"},
+        {42, &cells, 2, true, ""},
+    };
+    for (const auto& c : byId) {
+        t.HasHeaderRow = c.HeaderRow;
+        EXPECT_EQ(U8(t.GetColumnById(c.Id, c.Cells, c.Sheet).Name), c.Name) << c.Id << " " << c.Sheet;
+    }
+    t.HasHeaderRow = true;
+    const TTableColumnDefinition total = t.FindColumnByName(u"TOTAL", &cells, 2);
+    EXPECT_EQ(U8(total.Name), "Total");
+    EXPECT_EQ(total.Id, 6);
+    EXPECT_EQ(t.FindColumnByName(u"Amount", &cells, 2).Id, -1);  // the header renamed it
+    EXPECT_EQ(t.FindColumnByName(u"amount").Id, 6);               // the stored names without cells
+    EXPECT_EQ(t.FindColumnByName(u"Note", &cells, 2).Id, 7);
+
+    // The text form and the parse of a table on sheet 2 of a book.
+    TFormulaBook book;
+    book.AddSheet(u"Report");
+    book.AddSheet(u"Data");
+    book.AddTable(t, 2);
+    TStructRefToken ref(-1, u"Sales", TStructRefArgs{5, 6, structref::Headers, u"Item", u"Amount", false, false});
+    EXPECT_EQ(U8(ref.GetText(false, &book, &cells)), "Sales[[#Headers],[Item]:[Total]]");
+    EXPECT_EQ(U8(ref.GetText(false, &book)), "Sales[[#Headers],[Item]:[Amount]]");
+    TStructRefToken parsed(&book, false, 0, u"=Sales[Total]", u"Total", u"Sales", -1, &cells);
+    EXPECT_EQ(parsed.Args.FirstColumnId, 6);
+    try {
+        TStructRefToken stale(&book, false, 0, u"=Sales[Amount]", u"Amount", u"Sales", -1, &cells);
+        ADD_FAILURE() << "expected ZvErr 198";
+    } catch (const EZuraVezCoreException& e) {
+        EXPECT_EQ(static_cast<int>(e.ErrorCode()), 198);
+    }
 }
 
 } // namespace

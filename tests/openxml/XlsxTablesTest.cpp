@@ -54,7 +54,8 @@ const std::string SalesColumns = "<tableColumns count=\"2\"><tableColumn id=\"3\
 // Two sheets: the first with cells, the second holding the tables given
 // (each a table part of its own).
 TPackageBuilder BookWithTables(const std::string& cells, const std::vector<std::string>& tables,
-                               const std::string& styles = "<cellXfs><xf/></cellXfs>")
+                               const std::string& styles = "<cellXfs><xf/></cellXfs>",
+                               const std::string& tableSheetCells = "")
 {
     TPackageBuilder b;
     b.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
@@ -75,7 +76,7 @@ TPackageBuilder BookWithTables(const std::string& cells, const std::vector<std::
         b.Rel("/xl/worksheets/sheet2.xml", {id, RelBase + "table", "../tables/" + name});
     }
     b.Part("/xl/worksheets/sheet2.xml", "<worksheet xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
-                                            "\"><sheetData/><tableParts count=\"" + std::to_string(tables.size()) +
+                                            "\"><sheetData>" + tableSheetCells + "</sheetData><tableParts count=\"" + std::to_string(tables.size()) +
                                             "\">" + parts + "</tableParts></worksheet>");
     return b;
 }
@@ -171,6 +172,59 @@ TEST(XlsxTables, AReferenceToAColumnTheTableLacksKeepsItsName)
     TTablesBook l(BookWithTables("<row r=\"1\"><c r=\"A1\"><f>SUM(Sales[Missing])</f><v>0</v></c></row>",
                              {TablePart("id=\"1\" name=\"Sales\" displayName=\"Sales\" ref=\"A1:B4\"", SalesColumns)}));
     EXPECT_EQ(l.FormulaText(0, 0, 0), u"=SUM(Sales[Missing])");
+}
+
+TEST(XlsxTables, ColumnsAreNamedByTheTextTheirHeaderCellsShow)
+{
+    // The header of the second column was edited to "Total" after the file
+    // stored the name Amount; the third's header is a number shown through
+    // its format; the fourth's header cell is empty. Formulas name the
+    // columns as stored and print them as the headers show.
+    const std::string columns = "<tableColumns count=\"4\"><tableColumn id=\"3\" name=\"Item\"/>"
+                                "<tableColumn id=\"7\" name=\"Amount\"/><tableColumn id=\"8\" name=\"Year\"/>"
+                                "<tableColumn id=\"9\" name=\"Note\"/></tableColumns>";
+    const std::string headers = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>item</t></is></c>"
+                                "<c r=\"B1\" t=\"inlineStr\"><is><t>Total</t></is></c>"
+                                "<c r=\"C1\" s=\"1\"><v>2024</v></c></row>";
+    const std::string styles = "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"0.0\"/></numFmts>"
+                               "<cellXfs count=\"2\"><xf/><xf numFmtId=\"164\" applyNumberFormat=\"1\"/></cellXfs>";
+    auto book = [&](const std::string& tableAttributes) {
+        return BookWithTables(
+            "<row r=\"1\"><c r=\"A1\"><f>SUM(Sales[Amount])</f><v>0</v></c>"
+            "<c r=\"B1\"><f>Sales[[#Headers],[Item]:[Amount]]</f><v>0</v></c>"
+            "<c r=\"C1\"><f>Sales[@Year]</f><v>0</v></c><c r=\"D1\"><f>Sales[[Note]:[Note]]</f><v>0</v></c></row>",
+            {TablePart("id=\"1\" name=\"Sales\" displayName=\"Sales\" ref=\"A1:D4\" " + tableAttributes, columns)},
+            styles, headers);
+    };
+    TTablesBook l(book(""));
+    EXPECT_EQ(l.FormulaText(0, 0, 0), u"=SUM(Sales[Total])");
+    EXPECT_EQ(l.FormulaText(0, 0, 1), u"=Sales[[#Headers],[item]:[Total]]");
+    EXPECT_EQ(l.FormulaText(0, 0, 2), u"=Sales[@[2024.0]]");
+    EXPECT_EQ(l.FormulaText(0, 0, 3), u"=Sales[[Note]:[Note]]");
+
+    // A formula entered now names the columns as their headers show them.
+    l.File.SetActiveSheetIndex(1);
+    l.File.SetCellFormula(6, 1, u"=SUM(Sales[TOTAL])", 0);
+    EXPECT_EQ(l.File.GetCellValue(6, 1).AsFormula().Text(), u"=SUM(Sales[Total])");
+    EXPECT_EQ(ZvErrOf([&] { l.File.SetCellFormula(6, 2, u"=SUM(Sales[Amount])", 0); }), 198);
+
+    // Without a header row the cells above the data are no headers.
+    TTablesBook headless(book("headerRowCount=\"0\""));
+    EXPECT_EQ(headless.FormulaText(0, 0, 0), u"=SUM(Sales[Amount])");
+}
+
+TEST(XlsxTables, AHeaderCellWhoseFormulaNamesItsOwnColumnShowsItsResult)
+{
+    // The header's formula asks for the column's name, which is the
+    // header's text: the inner request gets the stored name instead of
+    // asking again, and the header shows its cached result, Sum.
+    TTablesBook l(BookWithTables(
+        "<row r=\"1\"><c r=\"A1\"><f>SUM(Sales[Amount])</f><v>0</v></c></row>",
+        {TablePart("id=\"1\" name=\"Sales\" displayName=\"Sales\" ref=\"A1:B4\"", SalesColumns)},
+        "<cellXfs><xf/></cellXfs>",
+        "<row r=\"1\"><c r=\"B1\" t=\"str\"><f>Sales[[#Headers],[Amount]]</f><v>Sum</v></c></row>"));
+    EXPECT_EQ(l.FormulaText(0, 0, 0), u"=SUM(Sales[Sum])");
+    EXPECT_EQ(l.FormulaText(1, 0, 1), u"=Sales[[#Headers],[Sum]]");
 }
 
 TEST(XlsxTables, NamesEqualIgnoringCaseGetTheNextNumberOfTheirFamily)

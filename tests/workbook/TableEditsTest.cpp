@@ -47,10 +47,10 @@ TEST(TableEdits, AddedTableIsFiledFoundByFormulasAndNumberedOnWhenItsNameIsTaken
     EXPECT_EQ(t.Range, TXlsCellRange::Create(1, 1, 4, 2));
     EXPECT_EQ(xls.GetTableNameAt(2, 3, 2), u"Loadings");
 
-    // The parser finds it.
+    // The parser finds it, its columns named as their header cells show them.
     xls.SetActiveSheetIndex(1);
-    xls.SetCellFromText(1, 1, u"=SUM(Loadings[Column2])", -1);
-    EXPECT_EQ(xls.GetCellValue(1, 1).AsFormula().Text(), u"=SUM(Loadings[Column2])");
+    xls.SetCellFromText(1, 1, u"=SUM(Loadings[value])", -1);
+    EXPECT_EQ(xls.GetCellValue(1, 1).AsFormula().Text(), u"=SUM(Loadings[Value])");
 
     // Another table, and a workbook name, hold names: the next number.
     EXPECT_EQ(xls.AddTable(Definition(u"loadings", 6, 1, 8, 1)), u"loadings2");
