@@ -17,6 +17,7 @@
 
 namespace zv {
 
+class IWorkbookNames;
 class TCellList;
 class TChartDef;
 class TParsedTokenList;
@@ -40,10 +41,12 @@ struct TChartLinkValues {
 // The values of a link formula as the workbook holds them now: every cell
 // of its references, reference after reference, row by row; references
 // without sheet are the sheet's (1-based). externSheet turns an extern
-// sheet of a 3-D reference into a sheet (1-based), -1 for none. Cells past
-// those the sheet holds are empty and left out.
+// sheet of a 3-D reference into a sheet (1-based), -1 for none. A defined
+// name of names (as the tokens number them) gives the cells of its formula.
+// Cells past those the sheet holds are empty and left out.
 TChartLinkValues EvaluateChartLink(const TXlsFile& file, const TParsedTokenList& tokens, int32_t sheet,
-                                   const std::function<int32_t(int32_t)>& externSheet);
+                                   const std::function<int32_t(int32_t)>& externSheet,
+                                   const IWorkbookNames* names = nullptr);
 
 struct TChartAccess {
     enum class TFlavour : int32_t { Binary, OpenXml };

@@ -7,6 +7,7 @@
 #include "drawingmodel/chart/ChartTree.h"
 #include "formulas/FormulaBook.h"
 #include "formulas/ParsedTokens.h"
+#include "formulas/StructRefToken.h"
 #include "formulas/TokenArranger.h"
 #include "model/FontRecord.h"
 #include "model/FormatRecord.h"
@@ -231,6 +232,56 @@ void CopyChartsFromFile(const TXlsFile& source, int32_t sourceSheet, TXlsFile& d
         to[i]->Def = std::move(copy);
         to[i]->Error.clear();
         to[i]->Describe(&dest.FormulaReferences());
+    }
+}
+
+namespace {
+
+// A name or a table is numbered per book: such a formula is read again.
+bool NamesBookItems(const TParsedTokenList& tokens)
+{
+    for (int32_t i = 0; i < tokens.Count(); ++i) {
+        const TBaseParsedToken* token = tokens.GetToken(i);
+        if (dynamic_cast<const TNameToken*>(token) || dynamic_cast<const TTableToken*>(token) ||
+            dynamic_cast<const TStructRefToken*>(token))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void CopyXlsxChartsFromFile(const TSheet& from, TSheet& to, int32_t destSheet, const std::shared_ptr<TFormulaBook>& book,
+                            const std::function<std::function<int32_t(int32_t)>(const IWorkbookNames&)>& mapFor)
+{
+    if (!from.ChartDef || !to.ChartDef)
+        return;
+    for (int32_t i = 0; i < from.ChartDef->Count(); ++i) {
+        const auto* chart = dynamic_cast<const TXlsxChartRecord*>(from.ChartDef->GetItem(i));
+        if (!chart)
+            continue;
+        TRecordPtr<TBaseRecord> record = chart->Clone();
+        if (const std::shared_ptr<TXlsxChartSpace>& space = static_cast<TXlsxChartRecord&>(*record).Space;
+            space && space->Book && book && space->Book != book) {
+            const std::function<int32_t(int32_t)> map = mapFor(*space->Book);
+            for (TXlsxChartFormula& f : space->Formulas) {
+                if (!f.Tokens)
+                    continue;
+                if (!NamesBookItems(*f.Tokens)) {
+                    ArrangeCopySheet(*f.Tokens, map);
+                    continue;
+                }
+                f.Text = ChartFormulaText(*space, f);
+                try {
+                    f.Tokens = ParseXlsxChartFormula(*book, destSheet, f.Text);
+                } catch (const Exception& e) {
+                    f.Tokens.reset();
+                    f.Error = e.Message();
+                }
+            }
+            space->Book = book;
+        }
+        to.ChartDef->Add(std::move(record));
     }
 }
 

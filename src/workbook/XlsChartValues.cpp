@@ -6,6 +6,7 @@
 #include "drawingmodel/chart/ChartTree.h"
 #include "formulas/FormulaBook.h"
 #include "formulas/ParsedTokens.h"
+#include "formulas/WorkbookNames.h"
 #include "openxml/XlsxChartSpace.h"
 #include "workbook/XlsChartAccess.h"
 #include "workbook/XlsFile.h"
@@ -45,12 +46,31 @@ void AddArea(const TXlsFile& file, int32_t sheet, int32_t r1, int32_t c1, int32_
 
 } // namespace
 
-TChartLinkValues EvaluateChartLink(const TXlsFile& file, const TParsedTokenList& tokens, int32_t sheet,
-                                   const std::function<int32_t(int32_t)>& externSheet)
+namespace {
+
+// Names refer to names at most this deep; a longer chain (or a cycle) reads
+// as an error.
+constexpr int32_t MaxNameDepth = 16;
+
+void EvaluateTokens(const TXlsFile& file, const TParsedTokenList& tokens, int32_t sheet,
+                    const std::function<int32_t(int32_t)>& externSheet, const IWorkbookNames* names, int32_t depth,
+                    TChartLinkValues& out)
 {
-    TChartLinkValues out;
     for (int32_t i = 0; i < tokens.Count(); ++i) {
-        const auto* ref = dynamic_cast<const TBaseRefToken*>(tokens.GetToken(i));
+        const TBaseParsedToken* token = tokens.GetToken(i);
+        if (const auto* name = dynamic_cast<const TNameToken*>(token); name && !dynamic_cast<const TNameXToken*>(name)) {
+            // A defined name gives the cells of its own formula.
+            const int32_t index = names ? names->DefinedNameOfStored(name->NameIndex - 1) : -1;
+            if (index < 0 || depth >= MaxNameDepth) {
+                out.Error = true;
+                continue;
+            }
+            const TDefinedNameView view = names->DefinedNameAt(index);
+            EvaluateTokens(file, *view.Formula, view.SheetIndex >= 0 ? view.SheetIndex + 1 : sheet, externSheet, names,
+                           depth + 1, out);
+            continue;
+        }
+        const auto* ref = dynamic_cast<const TBaseRefToken*>(token);
         if (!ref)
             continue;  // operators joining the references
         int32_t target = sheet;
@@ -66,6 +86,15 @@ TChartLinkValues EvaluateChartLink(const TXlsFile& file, const TParsedTokenList&
         else if (const auto* cell = dynamic_cast<const TRefToken*>(ref))
             AddArea(file, target, cell->Row, cell->Col, cell->Row, cell->Col, out);
     }
+}
+
+} // namespace
+
+TChartLinkValues EvaluateChartLink(const TXlsFile& file, const TParsedTokenList& tokens, int32_t sheet,
+                                   const std::function<int32_t(int32_t)>& externSheet, const IWorkbookNames* names)
+{
+    TChartLinkValues out;
+    EvaluateTokens(file, tokens, sheet, externSheet, names, 0, out);
     return out;
 }
 
@@ -85,12 +114,15 @@ TChartLinkValues TChartAccess::GetSeriesValues(int32_t n, uint8_t linkId) const
         out.Values.push_back({TCellValue::FromString(text ? text->Text() : std::u16string()), u"General"});
     } else if (link->ReferenceType == TChartAIRecord::RefFormula && link->Tokens) {
         const TXlsFile& file = *File;
-        out = EvaluateChartLink(file, *link->Tokens, Sheet, [&file](int32_t index) {
-            if (index < 0 || index >= file.GetExternSheetCount())
-                return -1;
-            const TExternSheetView v = file.GetExternSheet(index);
-            return !v.External && v.FirstSheet == v.LastSheet && v.FirstSheet >= 0 ? v.FirstSheet + 1 : -1;
-        });
+        out = EvaluateChartLink(
+            file, *link->Tokens, Sheet,
+            [&file](int32_t index) {
+                if (index < 0 || index >= file.GetExternSheetCount())
+                    return -1;
+                const TExternSheetView v = file.GetExternSheet(index);
+                return !v.External && v.FirstSheet == v.LastSheet && v.FirstSheet >= 0 ? v.FirstSheet + 1 : -1;
+            },
+            dynamic_cast<const IWorkbookNames*>(&file.FormulaReferences()));
     }
     return out;
 }
@@ -101,12 +133,15 @@ TChartLinkValues TChartAccess::GetFormulaValues(size_t formula) const
     if (!space || formula >= space->Formulas.size() || !space->Formulas[formula].Tokens)
         return {};
     const std::shared_ptr<TFormulaBook> book = space->Book;
-    return EvaluateChartLink(*File, *space->Formulas[formula].Tokens, Sheet, [book](int32_t index) {
-        if (!book || index < 0 || index >= book->ExternSheetCount())
-            return -1;
-        const TExternSheetView v = book->ExternSheetAt(index);
-        return !v.External && v.FirstSheet == v.LastSheet && v.FirstSheet >= 0 ? v.FirstSheet + 1 : -1;
-    });
+    return EvaluateChartLink(
+        *File, *space->Formulas[formula].Tokens, Sheet,
+        [book](int32_t index) {
+            if (!book || index < 0 || index >= book->ExternSheetCount())
+                return -1;
+            const TExternSheetView v = book->ExternSheetAt(index);
+            return !v.External && v.FirstSheet == v.LastSheet && v.FirstSheet >= 0 ? v.FirstSheet + 1 : -1;
+        },
+        book.get());
 }
 
 } // namespace zv

@@ -19,6 +19,7 @@
 namespace zv {
 
 class IFormulaGlobals;
+class IWorkbookNames;
 class TBaseRecord;
 class TChartDef;
 class TFormulaBook;
@@ -115,6 +116,14 @@ void RenameChartTables(TXlsFile& file, std::u16string_view oldName, std::u16stri
 // source's extern sheets.
 void CopyChartsFromFile(const TXlsFile& source, int32_t sourceSheet, TXlsFile& dest, int32_t destSheet,
                         const std::function<int32_t(int32_t)>& map);
+// The Open XML charts of a sheet copied from another workbook (from, to;
+// destSheet 1-based): each gets its own chart space whose formulas are read
+// through this workbook's book: their extern sheets become what mapFor
+// gives for the book they were read through, and a formula naming a name or
+// a table is read again from its text here (kept as text, with its error,
+// when it does not read).
+void CopyXlsxChartsFromFile(const TSheet& from, TSheet& to, int32_t destSheet, const std::shared_ptr<TFormulaBook>& book,
+                            const std::function<std::function<int32_t(int32_t)>(const IWorkbookNames&)>& mapFor);
 // Drops every binary link's cached bounds.
 void ClearChartFormulaBounds(TXlsFile& file);
 

@@ -4,6 +4,7 @@
 // sheet's settings, validations, conditional formats, drawing and comments
 // come along too.
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "core/CellAddress.h"
@@ -255,26 +256,39 @@ void TXlsFile::CopySheetObjects(const TXlsFile& source, int32_t sourceSheet, int
     // Names of other sheets mean nothing here: their references go to #REF!.
     TFormulaBook& book = EditableFormulaBook();
     const IWorkbookNames& sourceNames = source.formulaText_.Names(*source.Workbook().Globals);
-    std::map<int32_t, int32_t> mapped;
-    const TExternSheetMap map = [&](int32_t externSheet) {
-        const auto found = mapped.find(externSheet);
-        if (found != mapped.end())
-            return found->second;
-        int32_t sheet = -1;
-        if (externSheet < sourceNames.ExternSheetCount()) {
-            const TExternSheetView view = sourceNames.ExternSheetAt(externSheet);
-            if (!view.External && view.FirstSheet == view.LastSheet && view.FirstSheet >= 0 &&
-                view.FirstSheet < source.GetSheetCount())
-                sheet = view.FirstSheet + 1 == sourceSheet
-                            ? destSheet
-                            : FindSheetIndex(source.GetSheetName(view.FirstSheet + 1), false);
-        }
-        const int32_t result = sheet > 0 ? book.LocalExternSheet(sheet - 1, sheet - 1) : book.LocalExternSheet(-1, -1);
-        mapped.emplace(externSheet, result);
-        return result;
+    // The extern sheets of the names given (the source's, or the book an
+    // Open XML chart was read through): the copied sheet's become the copy's,
+    // another sheet's the one of its name here.
+    const auto mapFor = [&](const IWorkbookNames& names) -> TExternSheetMap {
+        auto mapped = std::make_shared<std::map<int32_t, int32_t>>();
+        return [&names, mapped, &source, sourceSheet, destSheet, &book, this](int32_t externSheet) {
+            const auto found = mapped->find(externSheet);
+            if (found != mapped->end())
+                return found->second;
+            int32_t sheet = -1;
+            if (externSheet >= 0 && externSheet < names.ExternSheetCount()) {
+                const TExternSheetView view = names.ExternSheetAt(externSheet);
+                if (!view.External && view.FirstSheet == view.LastSheet && view.FirstSheet >= 0 &&
+                    view.FirstSheet < source.GetSheetCount())
+                    sheet = view.FirstSheet + 1 == sourceSheet
+                                ? destSheet
+                                : FindSheetIndex(source.GetSheetName(view.FirstSheet + 1), false);
+            }
+            // A sheet missing here: an entry of a deleted sheet, which reads
+            // #REF! (a sheet-less entry would read as a reference on the
+            // formula's own sheet).
+            constexpr int32_t deleted = TFormulaBook::DeletedSheet;
+            const int32_t result =
+                sheet > 0 ? book.LocalExternSheet(sheet - 1, sheet - 1) : book.LocalExternSheet(deleted, deleted);
+            mapped->emplace(externSheet, result);
+            return result;
+        };
     };
+    const TExternSheetMap map = mapFor(sourceNames);
     CopySheetDrawing(source, from, *this, to, map);
     CopyChartsFromFile(source, sourceSheet, *this, destSheet, map);
+    CopyXlsxChartsFromFile(from, to, destSheet, std::dynamic_pointer_cast<TFormulaBook>(workbook_->Globals->TextFormulaGlobals),
+                           mapFor);
 }
 
 } // namespace zv

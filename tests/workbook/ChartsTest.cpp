@@ -478,3 +478,69 @@ TEST(Charts, EditsOfAnOpenXmlChartLastForLaterQueries)
     // The other chart of the sheet is untouched.
     EXPECT_TRUE(file.GetChart(2, u"")->Legend());
 }
+
+// An Open XML chart copied into another workbook reads its formulas through
+// that workbook's book: its links name the sheets of that name there (the
+// copied sheet its copy, a sheet missing there #REF!), names are looked up
+// there, and the links follow that workbook's edits only.
+TEST(Charts, AnOpenXmlChartCopiedIntoAnotherWorkbookNamesItsSheets)
+{
+    TXlsFile source;
+    source.Open(Utf8ToUtf16(zvtest::TestData("storage/poi__WithThreeCharts-libreoffice.xlsx")));
+    source.AddNamedRange({u"Squares", 0, 0, u"", u"Sheet1!$E$1:$E$6"});
+    source.SetActiveSheetIndex(2);
+    ASSERT_TRUE(source.GetChart(1, u"")->SetSeriesLink(1, 1, u"=Squares"));
+    ASSERT_TRUE(source.GetChart(1, u"")->SetSeriesLink(1, 2, u"=Sheet2!$A$1:$A$6"));
+    const std::vector<std::u16string> sourceSeries = SeriesTexts(source.GetChart(1, u"")->Summary());
+    ASSERT_EQ(sourceSeries, (std::vector<std::u16string>{u"\"1st Column\"||Sheet1!$A$1:$A$6",
+                                                         u"\"2nd Column\"|Sheet2!$A$1:$A$6|Squares"}));
+
+    // A workbook with a Sheet1, a Sheet2 and its own name Squares (not
+    // first).
+    TXlsFile dest;
+    dest.NewFile(2);
+    dest.AddNamedRange({u"Other", 0, 0, u"", u"Sheet1!$A$1"});
+    dest.AddNamedRange({u"Squares", 0, 0, u"", u"Sheet1!$B$1:$B$3"});
+    for (int32_t row = 1; row <= 3; ++row)
+        dest.SetCellValue(row, 2, TCellValue::FromNumber(row * 10), -1);
+    dest.InsertAndCopySheets(2, 2, 1, &source);  // the copy takes a name of its own
+    dest.SetActiveSheetIndex(2);
+    const std::u16string copyName = dest.GetActiveSheetName();
+    ASSERT_NE(copyName, u"Sheet2");
+    const std::shared_ptr<TChartAccess> copied = dest.GetChart(1, u"");
+    ASSERT_TRUE(copied);
+    ASSERT_EQ(copied->Flavour, TChartAccess::TFlavour::OpenXml);
+    EXPECT_EQ(SeriesTexts(copied->Summary()),
+              (std::vector<std::u16string>{u"\"1st Column\"||Sheet1!$A$1:$A$6",
+                                           u"\"2nd Column\"|" + copyName + u"!$A$1:$A$6|Squares"}));
+    // The name read is this workbook's: its cells.
+    const TXlsxChartSpace& space = *copied->OpenXml->Space;
+    for (size_t i = 0; i < space.Formulas.size(); ++i)
+        if (ChartFormulaText(space, space.Formulas[i]) == u"Squares") {
+            const TChartLinkValues values = copied->GetFormulaValues(i);
+            ASSERT_EQ(values.Values.size(), 3u);
+            EXPECT_EQ(values.Values[2].Value.AsNumber(), 30);
+        }
+    // This workbook's edits move the links; the source's do not.
+    dest.SetActiveSheetIndex(1);
+    dest.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 2, 1), TFlxInsertMode::ShiftRowDown);
+    source.SetActiveSheetIndex(1);
+    source.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 5, 1), TFlxInsertMode::ShiftRowDown);
+    dest.SetActiveSheetIndex(2);
+    EXPECT_EQ(SeriesTexts(dest.GetChart(1, u"")->Summary())[0], u"\"1st Column\"||Sheet1!$A$3:$A$8");
+    // The source's chart moved with its own edit, and only with it.
+    source.SetActiveSheetIndex(2);
+    EXPECT_EQ(SeriesTexts(source.GetChart(1, u"")->Summary())[0], u"\"1st Column\"||Sheet1!$A$6:$A$11");
+
+    // Sheets the destination lacks read #REF!; a copy by CopySheetsFromFile
+    // keeps the sheet's name.
+    TXlsFile other;
+    other.NewFile(1);
+    other.SetActiveSheetName(u"Other");
+    other.CopySheetsFromFile({3}, 2, &source);
+    other.SetActiveSheetIndex(2);
+    const std::vector<std::u16string> lacking = SeriesTexts(other.GetChart(1, u"")->Summary());
+    ASSERT_EQ(lacking.size(), 2u);
+    EXPECT_EQ(lacking[0], u"\"Base Numbers\"||#REF!$D$6:$D$11");
+    EXPECT_TRUE(other.GetChart(1, u"")->GetFormulaValues(1).Error);
+}
