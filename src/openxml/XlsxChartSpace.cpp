@@ -11,6 +11,7 @@
 #include "formulas/FormulaBook.h"
 #include "formulas/FormulaParser.h"
 #include "formulas/FormulaToText.h"
+#include "formulas/StructRefToken.h"
 #include "model/PageSetup.h"
 #include "openxml/XlsxRecordLoader.h"
 
@@ -448,10 +449,15 @@ std::unique_ptr<TParsedTokenList> ParseXlsxChartFormula(TFormulaBook& book, int3
     auto parser = TFormulaConvertTextToInternal::CreateForSheetName(&book, sheet, u"=" + std::u16string(text), false,
                                                                      false, !sheetName.empty(),
                                                                      std::u16string(sheetName), 1, false);
-    parser->SetFileLoadMode(nullptr);
+    TPendingStructRefList pending;
+    parser->SetFileLoadMode(&pending);
     parser->SetExternalBooksByName();
     parser->Parse();
-    return parser->ExtractTokens();
+    std::unique_ptr<TParsedTokenList> tokens = parser->ExtractTokens();
+    // Tables the book knows now; those of sheets read later are bound once
+    // every sheet is read (ResolveXlsxChartTables).
+    ResolvePendingStructRefs(pending, &book);
+    return tokens;
 }
 
 std::u16string ChartFormulaText(const TXlsxChartSpace& space, const TXlsxChartFormula& formula)

@@ -7,7 +7,9 @@
 #include "containers/XmlReader.h"
 #include "core/ZuraVezException.h"
 #include "formulas/FormulaBook.h"
+#include "formulas/StructRefToken.h"
 #include "model/Sheet.h"
+#include "model/SheetList.h"
 #include "model/Workbook.h"
 #include "model/WorkbookGlobals.h"
 #include "openxml/XlsxChartSpace.h"
@@ -161,6 +163,30 @@ void ReadXlsxSheetCharts(TPackageReader& package, TWorkbook& workbook, TSheet& s
             record->Col2 = a.Col2;
         }
         sheet.ChartDef->Add(std::move(record));
+    }
+}
+
+void ResolveXlsxChartTables(TWorkbook& workbook)
+{
+    for (int32_t s = 0; s < workbook.Sheets->Count(); ++s) {
+        TSheet& sheet = *workbook.Sheets->GetSheet(s);
+        for (int32_t i = 0; sheet.ChartDef && i < sheet.ChartDef->Count(); ++i) {
+            auto* chart = dynamic_cast<TXlsxChartRecord*>(sheet.ChartDef->GetItem(i));
+            if (!chart || !chart->Space || !chart->Space->Book)
+                continue;
+            for (TXlsxChartFormula& f : chart->Space->Formulas) {
+                bool tables = false;
+                for (int32_t t = 0; f.Tokens && t < f.Tokens->Count() && !tables; ++t)
+                    tables = dynamic_cast<const TStructRefToken*>(f.Tokens->GetToken(t)) != nullptr;
+                if (!tables)
+                    continue;
+                try {
+                    f.Tokens = ParseXlsxChartFormula(*chart->Space->Book, s + 1, f.Text);
+                } catch (const Exception&) {
+                    // read once already: the first reading stays
+                }
+            }
+        }
     }
 }
 

@@ -17,4 +17,9 @@ class TWorkbook;
 void ReadXlsxSheetCharts(TPackageReader& package, TWorkbook& workbook, TSheet& sheet, int32_t sheetIndex,
                          const std::u16string& fileName);
 
+// Once every sheet is read: the chart formulas with structured references
+// are read again from their text, so that tables of sheets read after the
+// chart are found.
+void ResolveXlsxChartTables(TWorkbook& workbook);
+
 } // namespace zv

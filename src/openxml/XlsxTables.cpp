@@ -611,6 +611,7 @@ void ReadXlsxSheetQueryTables(TOpenXmlReader& reader, TSheet& sheet)
 
 // --- The loader's part ------------------------------------------------------------------
 
+#include "openxml/XlsxCharts.h"
 #include "openxml/XlsxRecordLoader.h"
 
 namespace zv {
@@ -626,6 +627,7 @@ void TXlsxRecordLoader::AfterSheets(TWorkbook& workbook)
 {
     if (tableReferences_ && formulaBook_)
         tableReferences_->Resolve(workbook, *formulaBook_);
+    ResolveXlsxChartTables(workbook);
 }
 
 } // namespace zv

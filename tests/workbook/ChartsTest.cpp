@@ -21,6 +21,7 @@
 #include "core/ZvFormat.h"
 #include "drawing/chart/ChartFormatOptions.h"
 #include "drawingmodel/chart/ChartTree.h"
+#include "formulas/StructRefToken.h"
 #include "model/FontRecord.h"
 #include "model/WorkbookGlobals.h"
 #include "workbook/XlsChartAccess.h"
@@ -543,4 +544,36 @@ TEST(Charts, AnOpenXmlChartCopiedIntoAnotherWorkbookNamesItsSheets)
     ASSERT_EQ(lacking.size(), 2u);
     EXPECT_EQ(lacking[0], u"\"Base Numbers\"||#REF!$D$6:$D$11");
     EXPECT_TRUE(other.GetChart(1, u"")->GetFormulaValues(1).Error);
+}
+
+// A link naming a table by a structured reference follows the table's new
+// name, in binary and Open XML charts alike.
+TEST(Charts, LinksFollowARenamedTable)
+{
+    for (const char* name : {"biff8/poi__WithThreeCharts.xls", "storage/poi__WithThreeCharts-libreoffice.xlsx"}) {
+        SCOPED_TRACE(name);
+        TXlsFile file;
+        file.Open(Utf8ToUtf16(zvtest::TestData(name)));
+        file.SetActiveSheetIndex(1);
+        TTableDefinition table;
+        table.Name = u"Data";
+        table.Range = TXlsCellRange::Create(1, 1, 6, 5);
+        for (int32_t col = 1; col <= 5; ++col) {
+            const std::u16string header = u"H" + Utf8ToUtf16(std::to_string(col));
+            file.SetCellValue(1, col, TCellValue::FromString(header), -1);
+            table.AddColumn({header, col});
+        }
+        ASSERT_EQ(file.AddTable(table), u"Data");
+        file.SetActiveSheetIndex(2);
+        ASSERT_TRUE(file.GetChart(1, u"")->SetSeriesLink(0, 1, u"=Data[H2]"));
+        ASSERT_TRUE(file.GetChart(1, u"")->SetSeriesLink(1, 2, u"=Data[[#Data],[H1]]"));
+        const TChartSummary before = file.GetChart(1, u"")->Summary();
+        EXPECT_EQ(before.Series[0].Values, u"Data[H2]");
+        EXPECT_EQ(before.Series[1].Categories, u"Data[[#Data],[H1]]");
+
+        ASSERT_EQ(file.RenameTable(u"Data", u"Figures"), u"Figures");
+        const TChartSummary after = file.GetChart(1, u"")->Summary();
+        EXPECT_EQ(after.Series[0].Values, u"Figures[H2]");
+        EXPECT_EQ(after.Series[1].Categories, u"Figures[[#Data],[H1]]");
+    }
 }
