@@ -9,6 +9,8 @@
 #include "model/SheetDataHolders.h"
 #include "openxml/FutureStorage.h"
 #include "openxml/XlsxChartSpace.h"
+#include "formulas/StructRefToken.h"
+#include "platform/Stream.h"
 #include "workbook/XlsFile.h"
 
 using namespace zv;
@@ -230,6 +232,50 @@ TEST(XlsxChartsLoad, EmptyWorksheetExtensionListIsKeptWhole)
             ++kept;
         }
     EXPECT_EQ(kept, 1);
+}
+
+// A chart formula naming a table of a sheet read after the chart's binds
+// the table's columns once every sheet is read.
+TEST(XlsxChartsLoad, ChartFormulasFindTablesOfLaterSheets)
+{
+    TPackageBuilder package;
+    package.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                         "\"><sheets><sheet name=\"Report\" sheetId=\"1\" r:id=\"rId1\"/>"
+                                         "<sheet name=\"Data\" sheetId=\"2\" r:id=\"rId2\"/></sheets></workbook>");
+    package.Rel("/xl/workbook.xml", {"rId1", RelBase + "worksheet", "worksheets/sheet1.xml"});
+    package.Rel("/xl/workbook.xml", {"rId2", RelBase + "worksheet", "worksheets/sheet2.xml"});
+    package.Part("/xl/worksheets/sheet1.xml", "<worksheet xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                                  "\"><sheetData/><drawing r:id=\"rId1\"/></worksheet>");
+    package.Rel("/xl/worksheets/sheet1.xml", {"rId1", RelBase + "drawing", "../drawings/drawing1.xml"});
+    package.Part("/xl/drawings/drawing1.xml", "<xdr:wsDr xmlns:xdr=\"" + XdrNs + "\" xmlns:a=\"" + ANs +
+                                                  "\" xmlns:c=\"" + CNs + "\" xmlns:r=\"" + RelNs + "\">" +
+                                                  Frame(Corner(1, 2), Corner(5, 10), "Sales", "rId7") + "</xdr:wsDr>");
+    package.Rel("/xl/drawings/drawing1.xml", {"rId7", RelBase + "chart", "../charts/chart1.xml"});
+    package.Part("/xl/charts/chart1.xml", ChartPart("Sales[Amount]"));
+    package.Part("/xl/worksheets/sheet2.xml", "<worksheet xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                                  "\"><sheetData/><tableParts count=\"1\"><tablePart r:id=\"rId1\"/>"
+                                                  "</tableParts></worksheet>");
+    package.Rel("/xl/worksheets/sheet2.xml", {"rId1", RelBase + "table", "../tables/table1.xml"});
+    package.Part("/xl/tables/table1.xml",
+                 "<table xmlns=\"" + MainNs + "\" id=\"1\" name=\"Sales\" displayName=\"Sales\" ref=\"A1:B4\">"
+                 "<tableColumns count=\"2\"><tableColumn id=\"3\" name=\"Item\"/><tableColumn id=\"7\" "
+                 "name=\"Amount\"/></tableColumns></table>");
+    TMemoryStream stream(package.Build());
+    TXlsFile file;
+    file.OpenStream(stream, 0);
+    const TSheet* sheet = file.Workbook().Sheets->GetSheet(0);
+    ASSERT_EQ(sheet->ChartDef->Count(), 1);
+    const auto* chart = dynamic_cast<const TXlsxChartRecord*>(sheet->ChartDef->GetItem(0));
+    ASSERT_TRUE(chart && chart->Space);
+    ASSERT_EQ(chart->Space->Formulas.size(), 1u);
+    const TXlsxChartFormula& f = chart->Space->Formulas[0];
+    ASSERT_TRUE(f.Tokens);
+    const TStructRefToken* ref = nullptr;
+    for (int32_t i = 0; i < f.Tokens->Count() && !ref; ++i)
+        ref = dynamic_cast<const TStructRefToken*>(f.Tokens->GetToken(i));
+    ASSERT_TRUE(ref);
+    EXPECT_EQ(ref->Args.FirstColumnId, 7);
+    EXPECT_EQ(ChartFormulaText(*chart->Space, f), u"Sales[Amount]");
 }
 
 } // namespace
