@@ -127,15 +127,12 @@ private:
     }
 
     // True when a 3-D reference through the entry is to be read as a plain
-    // one: the entry names exactly the current sheet of this workbook.
+    // one: the entry names exactly the current sheet of this workbook. An
+    // entry outside the table raises XlsErr 31 there.
     bool IsOwnSheet(uint16_t externSheet) const
     {
         if (!s_.References)
             return false;
-        const int32_t count = s_.References->ExternSheetCount();
-        if (externSheet >= count)
-            RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange,
-                                 {static_cast<int32_t>(externSheet), u"Sheet Reference", 0, count - 1});
         const TExternSheetView entry = s_.References->ExternSheetAt(externSheet);
         return !entry.External && entry.FirstSheet == entry.LastSheet && entry.FirstSheet == s_.CurrentSheet;
     }

@@ -573,8 +573,9 @@ std::u16string TFormulaBook::GetTableNameAtCell(int32_t sheetIndex, int32_t row,
 
 const TFormulaBook::TExtern& TFormulaBook::Entry(int32_t externSheet) const
 {
-    if (externSheet < 0 || externSheet >= static_cast<int32_t>(externs_.size()))
-        RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange);
+    const int32_t count = static_cast<int32_t>(externs_.size());
+    if (externSheet < 0 || externSheet >= count)
+        RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange, {externSheet, u"Sheet Reference", 0, count - 1});
     return externs_[static_cast<size_t>(externSheet)];
 }
 

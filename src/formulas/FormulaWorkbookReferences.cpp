@@ -260,7 +260,8 @@ void TFormulaWorkbookReferences::ReadNameFormula(TName& name, const std::vector<
 const TFormulaWorkbookReferences::TExternSheet& TFormulaWorkbookReferences::Entry(int32_t externSheet) const
 {
     if (externSheet < 0 || externSheet >= ExternSheetCount())
-        RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange);
+        RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange,
+                             {externSheet, u"Sheet Reference", 0, ExternSheetCount() - 1});
     return externSheets_[static_cast<size_t>(externSheet)];
 }
 
