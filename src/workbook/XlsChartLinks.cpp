@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/ZuraVezException.h"
+#include "drawingmodel/chart/ChartSummary.h"
 #include "drawingmodel/chart/ChartTree.h"
 #include "formulas/FormulaBook.h"
 #include "formulas/ParsedTokens.h"
@@ -138,6 +139,18 @@ void RenameChartTables(TXlsFile& file, std::u16string_view oldName, std::u16stri
 
 namespace {
 
+// A name or a table is numbered per book: such a formula is read again.
+bool NamesBookItems(const TParsedTokenList& tokens)
+{
+    for (int32_t i = 0; i < tokens.Count(); ++i) {
+        const TBaseParsedToken* token = tokens.GetToken(i);
+        if (dynamic_cast<const TNameToken*>(token) || dynamic_cast<const TTableToken*>(token) ||
+            dynamic_cast<const TStructRefToken*>(token))
+            return true;
+    }
+    return false;
+}
+
 void Put16(TChartRecord& record, size_t at, int32_t value)
 {
     if (!record.Has(at, 2))
@@ -224,32 +237,28 @@ void CopyChartsFromFile(const TXlsFile& source, int32_t sourceSheet, TXlsFile& d
         for (const bool fbiPass : {true, false})
             for (const auto& record : copy->Records())
                 RemapChartRecords(*record, indexes, fbiPass);
-        for (TChartAIRecord* link : copy->Cache().AIRecords)
-            if (link->Tokens) {
+        for (TChartAIRecord* link : copy->Cache().AIRecords) {
+            if (!link->Tokens)
+                continue;
+            if (NamesBookItems(*link->Tokens)) {
+                // Read again here from its text as the source shows it.
+                const std::u16string text = ChartLinkText(link, &source.FormulaReferences());
+                try {
+                    link->Tokens = dest.ParseChartLink(text);
+                } catch (const Exception& e) {
+                    link->Tokens = std::make_unique<TParsedTokenList>();
+                    link->FormulaError = e.Message();
+                }
+            } else {
                 ArrangeCopySheet(*link->Tokens, map);
-                link->ClearFormulaBounds();
             }
+            link->ClearFormulaBounds();
+        }
         to[i]->Def = std::move(copy);
         to[i]->Error.clear();
         to[i]->Describe(&dest.FormulaReferences());
     }
 }
-
-namespace {
-
-// A name or a table is numbered per book: such a formula is read again.
-bool NamesBookItems(const TParsedTokenList& tokens)
-{
-    for (int32_t i = 0; i < tokens.Count(); ++i) {
-        const TBaseParsedToken* token = tokens.GetToken(i);
-        if (dynamic_cast<const TNameToken*>(token) || dynamic_cast<const TTableToken*>(token) ||
-            dynamic_cast<const TStructRefToken*>(token))
-            return true;
-    }
-    return false;
-}
-
-} // namespace
 
 void CopyXlsxChartsFromFile(const TSheet& from, TSheet& to, int32_t destSheet, const std::shared_ptr<TFormulaBook>& book,
                             const std::function<std::function<int32_t(int32_t)>(const IWorkbookNames&)>& mapFor)

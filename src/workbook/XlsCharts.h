@@ -113,7 +113,8 @@ void RenameChartTables(TXlsFile& file, std::u16string_view oldName, std::u16stri
 // are now, edits included; their fonts (FONTX, ALRUNS, and FBI, whose font is
 // copied and not merged) and number formats (IFMT, AI) are found or added
 // in this workbook's lists, and their links name what map gives for the
-// source's extern sheets.
+// source's extern sheets; a link naming a name or a table is read again
+// from its text here (a link that does not read keeps its error).
 void CopyChartsFromFile(const TXlsFile& source, int32_t sourceSheet, TXlsFile& dest, int32_t destSheet,
                         const std::function<int32_t(int32_t)>& map);
 // The Open XML charts of a sheet copied from another workbook (from, to;

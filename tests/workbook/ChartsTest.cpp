@@ -577,3 +577,31 @@ TEST(Charts, LinksFollowARenamedTable)
         EXPECT_EQ(after.Series[1].Categories, u"Figures[[#Data],[H1]]");
     }
 }
+
+// A binary chart's link naming a defined name, copied into another
+// workbook, names that workbook's name of the same text.
+TEST(Charts, ABinaryChartCopiedIntoAnotherWorkbookReadsItsNamesThere)
+{
+    TXlsFile source;
+    source.Open(Utf8ToUtf16(zvtest::TestData("biff8/poi__WithThreeCharts.xls")));
+    source.AddNamedRange({u"Squares", 0, 0, u"", u"Sheet1!$E$1:$E$6"});
+    source.SetActiveSheetIndex(2);
+    ASSERT_TRUE(source.GetChart(1, u"")->SetSeriesLink(1, 1, u"=Squares"));
+    ASSERT_EQ(source.GetChart(1, u"")->GetSeriesValues(1, 1).Values.size(), 6u);
+
+    TXlsFile dest;
+    dest.NewFile(1);
+    dest.AddNamedRange({u"Other", 0, 0, u"", u"Sheet1!$A$1"});
+    dest.AddNamedRange({u"Squares", 0, 0, u"", u"Sheet1!$B$1:$B$3"});
+    for (int32_t row = 1; row <= 3; ++row)
+        dest.SetCellValue(row, 2, TCellValue::FromNumber(row * 10), -1);
+    dest.CopySheetsFromFile({2}, 2, &source);
+    dest.SetActiveSheetIndex(2);
+    const std::shared_ptr<TChartAccess> copied = dest.GetChart(1, u"");
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied->Summary().Series[1].Values, u"Squares");
+    const TChartLinkValues values = copied->GetSeriesValues(1, 1);
+    ASSERT_EQ(values.Values.size(), 3u);
+    EXPECT_EQ(values.Values[2].Value.AsNumber(), 30);
+    EXPECT_EQ(copied->Summary().Series[0].Values, u"Sheet1!$A$1:$A$6");
+}
