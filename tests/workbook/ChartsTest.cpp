@@ -605,3 +605,28 @@ TEST(Charts, ABinaryChartCopiedIntoAnotherWorkbookReadsItsNamesThere)
     EXPECT_EQ(values.Values[2].Value.AsNumber(), 30);
     EXPECT_EQ(copied->Summary().Series[0].Values, u"Sheet1!$A$1:$A$6");
 }
+
+// An Open XML chart sheet copied into another workbook is a chart sheet
+// there, with its chart.
+TEST(Charts, AnOpenXmlChartSheetCopiedIntoAnotherWorkbookKeepsItsChart)
+{
+    TXlsFile source;
+    source.Open(Utf8ToUtf16(zvtest::TestData("xlsx/poi__57181.xlsm")));
+    source.SetActiveSheetIndex(5);
+    const std::shared_ptr<TChartAccess> original = source.GetChart(0, u"");
+    ASSERT_TRUE(original);
+    TXlsFile dest;
+    dest.NewFile(1);
+    dest.CopySheetsFromFile({5}, 2, &source);
+    dest.SetActiveSheetIndex(2);
+    EXPECT_EQ(dest.GetSheetType(), source.GetSheetType());
+    const std::shared_ptr<TChartAccess> copied = dest.GetChart(0, u"");
+    ASSERT_TRUE(copied);
+    ASSERT_EQ(copied->Flavour, TChartAccess::TFlavour::OpenXml);
+    const TChartSummary a = original->Summary(), b = copied->Summary();
+    EXPECT_EQ(b.Kind, a.Kind);
+    ASSERT_EQ(b.Series.size(), a.Series.size());
+    // The data sheets are not in this workbook: the links read #REF!.
+    for (const TChartSeriesSummary& s : b.Series)
+        EXPECT_NE(s.Values.find(u"#REF!"), std::u16string::npos);
+}
