@@ -1,5 +1,6 @@
 // Text, frame, series and legend-entry options of binary chart records, as
 // the chart object interface hands them out.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "drawing/chart/ChartFormatOptions.h"
@@ -178,10 +179,10 @@ TBytes ShapeProps(uint16_t context, const std::string& spPr)
 {
     const std::string xml = "<c:spPr xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
                             "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">" + spPr + "</c:spPr>";
-    TBytes b(24, 0);
+    TBytes b(24 + xml.size(), 0);
     Put(b, 12, context, 2);
     Put(b, 20, static_cast<uint32_t>(xml.size()), 4);
-    b.insert(b.end(), xml.begin(), xml.end());
+    std::copy(xml.begin(), xml.end(), b.begin() + 24);
     return b;
 }
 

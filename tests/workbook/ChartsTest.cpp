@@ -266,8 +266,9 @@ TEST(Charts, LinksFollowRangeEditsAsCellFormulasDo)
                 moved.push_back(file.GetSheetCellValueWithXF(3, 100 + static_cast<int32_t>(i), 1, xf).AsFormula().Text().substr(1));
             }
             EXPECT_EQ(FormulaLinks(file), moved);
-            if (std::string(edit.Name) != "rows past the data")
+            if (std::string(edit.Name) != "rows past the data") {
                 EXPECT_NE(moved, before);
+            }
         }
 }
 

@@ -427,8 +427,9 @@ TEST(ValidationChecks, CorpusWorkbooksAgreeWithTheIndependentReaders)
             found.insert(Utf16ToUtf8(ref));
         const auto it = expected.find(book);
         EXPECT_EQ(found, it == expected.end() ? std::set<std::string>{} : it->second);
-        if (it != expected.end())
+        if (it != expected.end()) {
             EXPECT_EQ(file.FindInvalidCellsInWorkbook(5).size(), 5u);
+        }
     }
 }
 
