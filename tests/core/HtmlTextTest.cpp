@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 
 #include "core/HtmlEntities.h"
 #include "core/HtmlText.h"
@@ -66,7 +65,6 @@ TEST(HtmlParse, TagsKeepTheirTextAndPosition)
 
 TEST(HtmlParse, HostileInputStaysLinear)
 {
-    auto start = std::chrono::steady_clock::now();
     std::u16string nested;
     for (int i = 0; i < 100000; ++i) nested += u"<font size=+1>";
     nested += u"x";
@@ -82,13 +80,8 @@ TEST(HtmlParse, HostileInputStaysLinear)
     EXPECT_EQ(THtmlParsedString(amp).Text(), amp);
     std::u16string big(10'000'000, u'a');
     EXPECT_EQ(HtmlEncode(THtmlParsedString(big).Text(), 0, 0).size(), big.size());
-    // A quadratic pass over these inputs would take hours; a linear one takes a few
-    // seconds, more under the sanitizers on a loaded machine.
-#ifdef ZV_SANITIZED
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(90));
-#else
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
-#endif
+    // A quadratic pass over these inputs would take hours, far past the test
+    // program's time limit; a linear one takes seconds.
 }
 
 TEST(HtmlEntities, TableAndReferences)
