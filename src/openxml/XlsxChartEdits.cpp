@@ -78,18 +78,18 @@ std::unique_ptr<TXlsxChartElement> NewValElement(const TXlsxChartElement& like, 
 }
 
 // The place of a series' child by the order the chart schema gives them:
-// elements it does not rank (marker, explosion, ...) lie between spPr and
-// dPt in every kind of series.
+// the elements it does not list (marker, explosion, ...) lie between spPr
+// and dPt in every kind of series.
 int32_t SeriesChildRank(std::u16string_view name)
 {
-    static const std::u16string_view order[] = {u"idx",     u"order", u"tx",      u"spPr",   u"invertIfNegative",
-                                                u"pictureOptions",    u"dPt",     u"dLbls",  u"trendline",
-                                                u"errBars", u"cat",   u"xVal",    u"val",    u"yVal",
-                                                u"smooth",  u"shape", u"bubbleSize", u"bubble3D", u"extLst"};
+    static const std::u16string_view order[] = {
+        u"idx",     u"order", u"tx",   u"spPr", u"invertIfNegative", u"pictureOptions", u"dPt",
+        u"dLbls",   u"trendline", u"errBars", u"cat", u"xVal", u"val", u"yVal",
+        u"smooth",  u"shape", u"bubbleSize", u"bubble3D", u"extLst"};
     for (size_t i = 0; i < std::size(order); ++i)
         if (order[i] == name)
-            return static_cast<int32_t>(i);
-    return -1;
+            return static_cast<int32_t>(2 * i);
+    return 2 * 3 + 1;  // just after spPr
 }
 
 // Puts the element among the series' children where the schema wants it.

@@ -446,9 +446,10 @@ std::unique_ptr<TXlsxChartSpace> ReadXlsxChartSpace(TXmlReader& xml, const TXlsx
 std::unique_ptr<TParsedTokenList> ParseXlsxChartFormula(TFormulaBook& book, int32_t sheet, std::u16string_view text,
                                                         std::u16string_view sheetName)
 {
+    // A link typed for a sheet is made absolute, as a chart's links are.
     auto parser = TFormulaConvertTextToInternal::CreateForSheetName(&book, sheet, u"=" + std::u16string(text), false,
                                                                      false, !sheetName.empty(),
-                                                                     std::u16string(sheetName), 1, false);
+                                                                     std::u16string(sheetName), 1, !sheetName.empty());
     TPendingStructRefList pending;
     parser->SetFileLoadMode(&pending);
     parser->SetExternalBooksByName();

@@ -151,8 +151,8 @@ std::unique_ptr<TXlsxChartSpace> ReadXlsxChartSpace(TXmlReader& xml, const TXlsx
 std::vector<TXlsxChartUserShape> ReadXlsxChartUserShapes(TXmlReader& xml, std::vector<TXlsxChartPicture>& pictures);
 
 // A c:f text (no "=") read through the book for the sheet (1-based); with a
-// sheet name, references without a sheet name that sheet. The parser's
-// errors pass.
+// sheet name (a link typed by a user), references without a sheet name that
+// sheet and every reference is absolute. The parser's errors pass.
 std::unique_ptr<TParsedTokenList> ParseXlsxChartFormula(TFormulaBook& book, int32_t sheet, std::u16string_view text,
                                                         std::u16string_view sheetName = {});
 

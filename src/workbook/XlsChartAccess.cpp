@@ -216,7 +216,7 @@ bool TChartAccess::SetSeriesLink(int32_t n, uint8_t linkId, std::u16string_view 
 std::unique_ptr<TParsedTokenList> TXlsFile::ParseChartLink(std::u16string_view text)
 {
     auto parser = TFormulaConvertTextToInternal::CreateForSheetName(
-        &EditableFormulaBook(), -1, u"=" + std::u16string(text), true, false, true, GetActiveSheetName(), 1, false);
+        &EditableFormulaBook(), -1, u"=" + std::u16string(text), true, false, true, GetActiveSheetName(), 1, true);
     parser->Parse();
     return parser->ExtractTokens();
 }

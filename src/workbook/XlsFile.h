@@ -1304,7 +1304,8 @@ public:
     // The binary charts, kept with their edits (XlsCharts.h).
     TXlsChartStore& Charts() const { return *charts_; }
     // A chart link's formula text (no "=") read for the active sheet, its
-    // references naming their sheet; the parser's errors pass through.
+    // references naming their sheet and absolute, as a chart's links are;
+    // the parser's errors pass through.
     std::unique_ptr<TParsedTokenList> ParseChartLink(std::u16string_view text);
     // What formula texts print through, as the workbook is now.
     const IFormulaGlobals& FormulaReferences() const;

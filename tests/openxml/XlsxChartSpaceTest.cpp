@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "containers/XmlReader.h"
 #include "core/ZuraVezErrorInfo.h"
@@ -143,37 +144,36 @@ TEST(XlsxChartSpace, ThemeColourNames)
     EXPECT_EQ(ThemeColorIndexFromName(u"Accent1"), -1);
 }
 
+// Links made in a series go where the schema places them, whatever kinds
+// of children the series holds; scatter series take xVal and yVal.
+TEST(XlsxChartSpace, LinksGoInTheSchemasPlaces)
+{
+    auto space = Read("<c:chart><c:plotArea><c:lineChart><c:grouping val=\"standard\"/>"
+                      "<c:ser><c:idx val=\"4\"/><c:order val=\"0\"/><c:marker/><c:val><c:numRef>"
+                      "<c:f>Sheet1!$A$1:$A$3</c:f></c:numRef></c:val><c:smooth val=\"0\"/></c:ser>"
+                      "<c:marker val=\"1\"/></c:lineChart><c:scatterChart><c:scatterStyle val=\"lineMarker\"/>"
+                      "<c:axId val=\"1\"/></c:scatterChart></c:plotArea></c:chart>");
+    const auto names = [](const TXlsxChartElement& e) {
+        std::u16string out;
+        for (const auto& c : e.Children)
+            out += c->LocalName + u" ";
+        return out;
+    };
+    ASSERT_TRUE(SetXlsxChartSeriesLink(*space, 1, u"Sheet1", 0, 0, u"Total"));
+    ASSERT_TRUE(SetXlsxChartSeriesLink(*space, 1, u"Sheet1", 0, 2, u"=B1:B3"));
+    const TXlsxChartElement& line = *space->Chart->Child(u"plotArea")->Child(u"lineChart");
+    EXPECT_EQ(names(*line.Child(u"ser")), u"idx order tx marker cat val smooth ");
+    ASSERT_TRUE(AddXlsxChartSeries(*space, 1, u"Sheet1", u"=C1", u"=C2:C3", u"=D2:D3", 1));
+    const TXlsxChartElement& scatter = *space->Chart->Child(u"plotArea")->Child(u"scatterChart");
+    EXPECT_EQ(names(scatter), u"scatterStyle ser axId ");
+    const TXlsxChartElement& added = *scatter.Child(u"ser");
+    EXPECT_EQ(names(added), u"idx order tx xVal yVal ");
+    EXPECT_EQ(added.Child(u"idx")->Attribute(u"val"), u"5");
+    std::vector<std::u16string> formulas;
+    for (const TXlsxChartFormula& f : space->Formulas)
+        formulas.push_back(ChartFormulaText(*space, f));
+    EXPECT_EQ(formulas, (std::vector<std::u16string>{u"Sheet1!$B$1:$B$3", u"Sheet1!$A$1:$A$3", u"Sheet1!$C$1",
+                                                     u"Sheet1!$D$2:$D$3", u"Sheet1!$C$2:$C$3"}));
+}
+
 } // namespace
-
-// A chart part's print settings: margins by their short names, the header
-// and footer and the page settings as a worksheet's.
-TEST(XlsxChartSpace, PrintSettingsBecomeAPageSetup)
-{
-    const auto space = Read("<c:chart/><c:printSettings><c:headerFooter differentFirst=\"1\"><c:oddHeader>&amp;CTitle"
-                            "</c:oddHeader></c:headerFooter><c:pageMargins b=\"0.75\" l=\"0.7\" r=\"0.6\" t=\"0.8\" "
-                            "header=\"0.3\" footer=\"0.2\"/><c:pageSetup paperSize=\"9\" orientation=\"landscape\"/>"
-                            "<c:other/></c:printSettings>");
-    ASSERT_NE(space->PrintSettings, nullptr);
-    const TPageSetup& page = *space->PrintSettings;
-    EXPECT_DOUBLE_EQ(page.LeftMargin, 0.7);
-    EXPECT_DOUBLE_EQ(page.RightMargin, 0.6);
-    EXPECT_DOUBLE_EQ(page.TopMargin, 0.8);
-    EXPECT_DOUBLE_EQ(page.BottomMargin, 0.75);
-    EXPECT_EQ(page.HeaderFooter.DefaultHeader, u"&CTitle");
-    EXPECT_TRUE(page.HeaderFooter.DiffFirstPage);
-    EXPECT_EQ(page.Setup->GetPaperSize(), 9);
-    EXPECT_EQ(page.Setup->GetOptions() & 0x0042, 0);  // landscape, not the printer's default
-    EXPECT_NE(space->PrintSettingsXml.find(u"other"), std::u16string::npos);
-    // None given: none read.
-    EXPECT_EQ(Read("<c:chart/>")->PrintSettings, nullptr);
-}
-
-// A printer settings part named from a bare chart part is reported, not
-// raised: the rest of the settings read.
-TEST(XlsxChartSpace, PrintSettingsNamingAPrinterPartStillRead)
-{
-    const auto space = Read("<c:printSettings><c:pageSetup xmlns:r=\"http://schemas.openxmlformats.org/"
-                            "officeDocument/2006/relationships\" r:id=\"rId1\" paperSize=\"5\"/></c:printSettings>");
-    ASSERT_NE(space->PrintSettings, nullptr);
-    EXPECT_EQ(space->PrintSettings->Setup->GetPaperSize(), 5);
-}

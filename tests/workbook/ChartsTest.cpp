@@ -137,7 +137,8 @@ TEST(Charts, EditsThroughTheWorkbookObjectLastForLaterQueries)
         return out;
     };
     ASSERT_EQ(series(), std::vector<std::u16string>{u"\"Sales\"|Sheet1!$B$2:$B$5"});
-    ASSERT_TRUE(file.GetChart(0, u"")->AddSeries(u"Costs", u"=Sheet1!$C$2:$C$5", u""));
+    // Links typed relative are made absolute.
+    ASSERT_TRUE(file.GetChart(0, u"")->AddSeries(u"Costs", u"=Sheet1!C2:C5", u""));
     ASSERT_TRUE(file.GetChart(0, u"")->SetSeriesLink(0, 1, u"=Sheet1!$D$2:$D$9"));
     EXPECT_EQ(series(), (std::vector<std::u16string>{u"\"Costs\"|Sheet1!$C$2:$C$5", u"\"Sales\"|Sheet1!$D$2:$D$9"}));
     // The chart lists see the same tree.
