@@ -14,10 +14,14 @@
 
 namespace zvtest {
 
+// The source tree's path, defined in one file the build generates, so that the
+// test sources compile alike (and are cached alike) whatever the checkout's path.
+extern const char kSourceDir[];
+
 // The folder with a trailing slash.
 inline std::string TestDataDir()
 {
-    return std::string(ZV_SOURCE_DIR) + "/tests/data/";
+    return std::string(kSourceDir) + "/tests/data/";
 }
 
 // The path of a data file; records a failure naming it when it is missing.
