@@ -283,9 +283,9 @@ int32_t AddAutoShape(TXlsFile& xls, const TObjectProperties& properties, int32_t
     shape.Hidden = properties.Hidden;
     shape.OptTemplate = TOptTemplate::Shape;
     shape.ObjBody = NewObjBody(TObjRecord::OtShape, 0);
-    if (!properties.ShapeText.empty()) {
+    if (properties.ShapeText.HasText()) {
         shape.HasText = true;
-        shape.Text = properties.ShapeText;
+        shape.Text = properties.ShapeText.GetText();
     }
     const int32_t rotation = properties.TextProperties.Rotation;
     shape.TextRotation = static_cast<uint16_t>(rotation >= 0 && rotation <= 3 ? rotation : 0);

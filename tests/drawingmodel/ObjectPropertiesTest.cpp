@@ -3,6 +3,8 @@
 #include "core/ZuraVezException.h"
 #include "drawingmodel/FakeRowColSize.h"
 #include "drawingmodel/shapes/CommentProperties.h"
+#include "drawingmodel/shapes/ShapeProperties.h"
+#include "drawingmodel/theme/ThemeFonts.h"
 
 namespace zv {
 namespace {
@@ -150,12 +152,12 @@ TEST(ObjectProperties, DeepCopyOwnsItsMembersAndChildren)
     group->BodyProperties = std::make_unique<TBodyPr>();
     group->EnsureComboBox().Selection = {true, false};
     IObjectProperties child = NewObjectProperties();
-    child->ShapeText = u"inner";
+    child->ShapeText = TDrawingRichString::CreateFromString(u"inner");
     group->Children.push_back(child);
 
     const IObjectProperties copy = group->Clone();
     group.reset();
-    child->ShapeText = u"changed";
+    child->ShapeText = TDrawingRichString::CreateFromString(u"changed");
     ASSERT_TRUE(copy->Extension);
     EXPECT_EQ(copy->Extension->Xml, u"<ext/>");
     EXPECT_TRUE(copy->IsWebExtension());
@@ -168,7 +170,7 @@ TEST(ObjectProperties, DeepCopyOwnsItsMembersAndChildren)
     EXPECT_EQ(copy->ComboBox->Selection.size(), 2u);
     ASSERT_EQ(copy->Children.size(), 1u);
     EXPECT_NE(copy->Children[0].get(), child.get());
-    EXPECT_EQ(copy->Children[0]->ShapeText, u"inner");
+    EXPECT_EQ(copy->Children[0]->ShapeText.GetText(), u"inner");
 }
 
 TEST(ObjectProperties, FullCreationTakesEveryValueGiven)
@@ -197,6 +199,73 @@ TEST(ObjectProperties, FullCreationTakesEveryValueGiven)
     const IObjectProperties d = NewObjectPropertiesFull(anchor, TCropArea{}, u"", u"", u"", u"", u"", colors, flags,
                                                         nullptr, nullptr, nullptr, false, false, false);
     EXPECT_EQ(d->TextProperties, TObjectTextProperties::Create());
+}
+
+} // namespace
+} // namespace zv
+
+namespace zv {
+namespace {
+
+TEST(ObjectProperties, TextIsRichAndTakesTheShapesFontReference)
+{
+    const IObjectProperties p = NewObjectProperties();
+    const TDrawingTextContext none;
+    EXPECT_TRUE(p->GetText(none).IsEmpty());
+
+    TDrawingRichString xy;
+    xy.SetParagraphs({TDrawingTextParagraph::CreateFromText(u"x", {}, {}),
+                      TDrawingTextParagraph::CreateFromText(u"y", {}, {})});
+    p->ShapeText = xy;
+    const TThemeFontScheme fonts;
+    TDrawingTextContext context;
+    context.Fonts = &fonts;
+    EXPECT_EQ(p->GetText(context).Value(), u"x\ny");
+    EXPECT_EQ(p->GetText(context).RunCount(), 0);
+    // The style's font reference (major) gives the theme's heading font.
+    p->ShapeProperties = NewShapeProperties();
+    p->ShapeProperties->SetShapeFont(std::make_shared<TShapeFont>(2, TDrawingColor::FromRgb(255, 0, 0)));
+    const TRichString themed = p->GetText(context);
+    ASSERT_EQ(themed.RunCount(), 1);
+    EXPECT_EQ(themed.GetRun(0).Font.Name, u"Cambria");
+}
+
+TEST(ObjectProperties, EffectsAndHyperlinksAreCopiedAndCompared)
+{
+    const IObjectProperties p = NewObjectProperties();
+    p->Effects = NewShapeEffects(2, TDrawingColor::FromTheme(4));
+    p->ClickHyperlink.Target = u"https://example.com/";
+    p->ClickHyperlink.Tooltip = u"tip";
+    p->HoverHyperlink.Target = u"#Sheet1!A1";
+    p->HoverHyperlink.History = false;
+    p->EffectXml = TEffectProperties::Create(u"<a:effectLst/>");
+    p->ShapeText = TDrawingRichString::CreateFromString(u"text");
+
+    const IObjectProperties copy = p->Clone();
+    ASSERT_TRUE(copy->Effects);
+    EXPECT_NE(copy->Effects.get(), p->Effects.get());
+    EXPECT_EQ(copy->Effects->StyleIndex, 2);
+    EXPECT_EQ(copy->ClickHyperlink.Tooltip, u"tip");
+    EXPECT_FALSE(copy->HoverHyperlink.History);
+    EXPECT_TRUE(copy->SameAs(p.get()));
+
+    struct Change {
+        const char* What;
+        void (*Apply)(TObjectProperties&);
+    };
+    const Change changes[] = {
+        {"effects", [](TObjectProperties& o) { o.Effects = NewShapeEffects(1, TDrawingColor::FromTheme(4)); }},
+        {"no effects", [](TObjectProperties& o) { o.Effects = nullptr; }},
+        {"tooltip", [](TObjectProperties& o) { o.ClickHyperlink.Tooltip = u"other"; }},
+        {"hover history", [](TObjectProperties& o) { o.HoverHyperlink.History = true; }},
+        {"text", [](TObjectProperties& o) { o.ShapeText = TDrawingRichString::CreateFromString(u"other"); }},
+        {"effect xml", [](TObjectProperties& o) { o.EffectXml = TEffectProperties::Empty(); }},
+    };
+    for (const Change& c : changes) {
+        const IObjectProperties changed = p->Clone();
+        c.Apply(*changed);
+        EXPECT_FALSE(changed->SameAs(p.get())) << c.What;
+    }
 }
 
 } // namespace

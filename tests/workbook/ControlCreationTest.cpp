@@ -207,7 +207,7 @@ TEST(ControlCreation, ButtonsAndShapes)
     TObjectProperties shape;
     shape.Anchor = At(24, 2, 26, 5);
     shape.ShapeName = u"Note shape";
-    shape.ShapeText = u"Hello";
+    shape.ShapeText = TDrawingRichString::CreateFromString(u"Hello");
     shape.TextProperties = TObjectTextProperties::CreateFromValues(false, 2, 2, 0);
     const int32_t count = AddAutoShape(xls, shape, 1);
     EXPECT_EQ(count, xls.GetObjectCount());
@@ -233,7 +233,7 @@ TEST(ControlCreation, AutoShapesTurnTheirTextFitItAndJoinConnectors)
     TObjectProperties box;
     box.Anchor = At(2, 2, 4, 4);
     box.ShapeName = u"A";
-    box.ShapeText = u"Up";
+    box.ShapeText = TDrawingRichString::CreateFromString(u"Up");
     box.AutoSize = true;
     box.TextProperties = TObjectTextProperties::CreateFromValues(true, 1, 0, 2);
     const int32_t a = AddAutoShape(xls, box, 1);

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "drawingmodel/shapes/CommentProperties.h"
+#include "drawingmodel/shapes/ShapeProperties.h"
 
 namespace zv {
 
@@ -56,7 +57,8 @@ TObjectProperties::TObjectProperties(const TObjectProperties& other)
       Fill(other.Fill ? other.Fill->Clone() : nullptr), Line(other.Line ? other.Line->Clone() : nullptr),
       ShowAsIcon(other.ShowAsIcon), ProgId(other.ProgId), OleLink(other.OleLink), OleUpdate(other.OleUpdate),
       AutoLoad(other.AutoLoad), Dde(other.Dde), ClickHyperlink(other.ClickHyperlink),
-      HoverHyperlink(other.HoverHyperlink), EffectXml(other.EffectXml), BodyProperties(CopyOf(other.BodyProperties)),
+      HoverHyperlink(other.HoverHyperlink), EffectXml(other.EffectXml),
+      Effects(other.Effects ? other.Effects->Clone() : nullptr), BodyProperties(CopyOf(other.BodyProperties)),
       ListStyleXml(other.ListStyleXml), Extension(other.Extension ? other.Extension->Clone() : nullptr), ExtLstXml(other.ExtLstXml),
       ComboBox(CopyOf(other.ComboBox)), Spin(other.Spin), Offset(other.Offset), Extent(other.Extent),
       ChildOffset(other.ChildOffset), ChildExtent(other.ChildExtent), VmlShapeId(other.VmlShapeId),
@@ -77,6 +79,13 @@ IObjectProperties TObjectProperties::Clone() const
     return std::static_pointer_cast<TObjectProperties>(TBaseImageProperties::Clone());
 }
 
+TRichString TObjectProperties::GetText(const TDrawingTextContext& workbook) const
+{
+    if (ShapeText.IsEmpty())
+        return TRichString();
+    return ShapeText.ToRichString(workbook, ShapeProperties ? ShapeProperties->GetShapeFont().get() : nullptr);
+}
+
 TComboBoxProperties& TObjectProperties::EnsureComboBox()
 {
     if (!ComboBox)
@@ -90,9 +99,10 @@ bool TObjectProperties::SameAs(const TBaseImageProperties* base) const
         return false;
     const auto* other = static_cast<const TObjectProperties*>(base);
     return TextProperties == other->TextProperties && AutoSize == other->AutoSize &&
-           SameRef(Fill, other->Fill) && SameRef(Line, other->Line) && EffectXml == other->EffectXml &&
+           SameRef(Fill, other->Fill) && SameRef(Line, other->Line) && SameRef(Effects, other->Effects) &&
+           EffectXml == other->EffectXml &&
            ClickHyperlink == other->ClickHyperlink && HoverHyperlink == other->HoverHyperlink &&
-           ShapeText == other->ShapeText && SameBody(BodyProperties, other->BodyProperties) &&
+           ShapeText.Equals(other->ShapeText) && SameBody(BodyProperties, other->BodyProperties) &&
            ListStyleXml == other->ListStyleXml && Hidden == other->Hidden && Is3D == other->Is3D;
 }
 

@@ -14,6 +14,8 @@
 #include "core/XlsCellRange.h"
 #include "drawingmodel/anchors/ImageProperties.h"
 #include "drawingmodel/shapes/ShapeFillLine.h"
+#include "drawingmodel/text/DrawingRichText.h"
+#include "drawingmodel/theme/LineStyle.h"
 
 namespace zv {
 
@@ -120,7 +122,7 @@ public:
     TObjectTextProperties TextProperties;
     bool AutoSize = false;
     bool Hidden = false;
-    std::u16string ShapeText;
+    TDrawingRichString ShapeText;
     int32_t CheckState = 0;  // 0 unchecked, 1 checked, 2 mixed
     std::u16string LinkText;
     bool LinkedPicture = false;
@@ -132,8 +134,10 @@ public:
     std::u16string ProgId, OleLink, OleUpdate;
     bool AutoLoad = false;
     bool Dde = false;
-    std::u16string ClickHyperlink, HoverHyperlink;
-    std::u16string EffectXml;
+    TDrawingHyperlink ClickHyperlink, HoverHyperlink;
+    TEffectProperties EffectXml;
+    // The effect reference of the shape's style (a:effectRef).
+    IShapeEffects Effects;
     std::unique_ptr<TBodyPr> BodyProperties;
     std::u16string ListStyleXml;
     std::unique_ptr<TXlsxObjectExtension> Extension;
@@ -150,6 +154,9 @@ public:
 
     TDrawingPoint64 GetChildOffset() const { return ChildOffset.value_or(Offset); }
     TDrawingSize GetChildExtent() const { return ChildExtent.value_or(Extent); }
+    // The text with the workbook's fonts and the shape's font reference;
+    // empty without text, and then the context is not read.
+    TRichString GetText(const TDrawingTextContext& workbook) const;
     TComboBoxProperties& EnsureComboBox();
     bool IsWebExtension() const { return Extension && Extension->Kind == TXlsxObjectExtension::WebExtension; }
 
