@@ -10,6 +10,7 @@
 #include "formulas/Biff8FormulaReader.h"
 #include "formulas/FormulaToText.h"
 #include "model/FormatRecord.h"
+#include "model/RangeValuesList.h"
 #include "model/WorkbookGlobals.h"
 #include "platform/Exception.h"
 
@@ -18,9 +19,6 @@ namespace zv {
 namespace {
 
 constexpr size_t FutureHeaderSize = 12;
-// A format cannot hold more ranges than the record has bytes for; the count
-// is checked against the body before anything is sized by it.
-constexpr size_t RangeSize = 8;
 
 bool Bit(uint32_t flags, int bit) { return (flags >> bit) & 1u; }
 
@@ -458,15 +456,10 @@ void TXlsConditionalFormatLoader::AddCondFmt(TByteSpan body, size_t headerSize)
     r.Skip(2);  // rules that follow
     const int32_t id = r.ReadU16() >> 1;
     r.Skip(8);  // bounds
-    const uint16_t count = r.ReadU16();
-    r.CheckCount(count, RangeSize);
-    std::vector<TXlsCellRange> ranges;
-    ranges.reserve(count);
-    for (uint16_t i = 0; i < count; ++i) {
-        const int32_t firstRow = r.ReadU16(), lastRow = r.ReadU16();
-        const int32_t firstCol = r.ReadU16(), lastCol = r.ReadU16();
-        ranges.push_back(TXlsCellRange::Create(firstRow, firstCol, lastRow, lastCol));
-    }
+    // The last BIFF8 row or column stands for the end of the sheet.
+    TRangeValuesList stored({.RangesPerRecord = 513, .KeepSingleCells = true, .Biff8Limits = true});
+    stored.LoadFromBiff8(r);
+    std::vector<TXlsCellRange> ranges = stored.ToCellRanges(false);
     TRuleList list;
     if (!ranges.empty()) {
         list.FirstRow = ranges.front().Top;

@@ -1,5 +1,7 @@
 #include "biff/SheetDataRecords.h"
 
+#include <algorithm>
+
 #include "biff/MiscRecords.h"
 #include "model/Sheet.h"
 #include "model/WorkbookGlobals.h"
@@ -34,12 +36,26 @@ enum : int32_t {
     IdSortData = 0x0895,
 };
 
+void AddTo(std::unique_ptr<TMiscRecordList>& list, TRecordPtr<TxBaseRecord> record)
+{
+    if (!list)
+        list = std::make_unique<TMiscRecordList>();
+    list->Add(std::move(record));
+}
+
+// The sheet's own filter (a view id of zeros) or a custom view's; a record
+// that names no view belongs to a table, beside its FEAT11 and LIST12.
 bool PlaceAutoFilter12(TSheet& sheet, TRecordPtr<TxBaseRecord> record)
 {
-    auto* filter = dynamic_cast<TAutoFilter12Record*>(record.get());
+    const auto* filter = dynamic_cast<const TAutoFilter12Record*>(record.get());
+    if (!filter || !filter->IsViewFilter()) {
+        AddTo(sheet.TableFeatureRecords, std::move(record));
+        return true;
+    }
+    const std::array<uint8_t, 16> id = filter->GetViewId();
     TAutoFilter* target = sheet.AutoFilter.get();
-    if (filter && filter->IsViewFilter()) {
-        TCustomView* view = sheet.CustomViews ? sheet.CustomViews->FindByGuid(filter->GetViewId()) : nullptr;
+    if (std::any_of(id.begin(), id.end(), [](uint8_t b) { return b != 0; })) {
+        TCustomView* view = sheet.CustomViews ? sheet.CustomViews->FindByGuid(id) : nullptr;
         // The filter of a view the sheet does not have is dropped.
         if (!view)
             return true;
@@ -49,13 +65,6 @@ bool PlaceAutoFilter12(TSheet& sheet, TRecordPtr<TxBaseRecord> record)
         return false;
     target->Filters.Add(std::move(record));
     return true;
-}
-
-void AddTo(std::unique_ptr<TMiscRecordList>& list, TRecordPtr<TxBaseRecord> record)
-{
-    if (!list)
-        list = std::make_unique<TMiscRecordList>();
-    list->Add(std::move(record));
 }
 
 bool PlacePivotView(const TDataRecord& c, TSheet& sheet)
@@ -84,6 +93,15 @@ bool PlaceQueryTableRecord(const TDataRecord& c, TSheet& sheet)
     return PlacePivotView(c, sheet);
 }
 
+// An AUTOFILTER12 or SORTDATA among the filter's records.
+bool HasFutureFilterRecord(const TMiscRecordList& filters)
+{
+    for (int32_t i = 0; i < filters.Count(); ++i)
+        if (filters[i]->GetId() == IdAutoFilter12 || filters[i]->GetId() == IdSortData)
+            return true;
+    return false;
+}
+
 // SORTDATA by the kind of sort state it holds; another kind is kept.
 bool PlaceSortData(const TDataRecord& c, TSheet& sheet)
 {
@@ -99,11 +117,13 @@ bool PlaceSortData(const TDataRecord& c, TSheet& sheet)
         AddTo(sheet.TableFeatureRecords, std::move(record));
         return true;
     case 2: {
-        TCustomView* view = sheet.CustomViews ? sheet.CustomViews->Current() : nullptr;
-        TAutoFilter* filter = view ? &view->AutoFilter : sheet.AutoFilter.get();
-        if (!filter)
+        // Beside its AUTOFILTER records the sheet's filter keeps one sort
+        // state; a custom view's filter keeps none.
+        const bool inView = sheet.CustomViews && sheet.CustomViews->Current();
+        if (!sheet.AutoFilter)
             return false;
-        filter->Filters.Add(std::move(record));
+        if (!inView && !HasFutureFilterRecord(sheet.AutoFilter->Filters))
+            sheet.AutoFilter->Filters.Add(std::move(record));
         return true;
     }
     case 3:

@@ -36,8 +36,10 @@ struct TDataRecord {
 // SXADDL, SXADDL12, 0x0802..0x0807 and OLEDBCONN join it while the chain
 // holds (each right after a query-table record), else they end the chain
 // and go to the pivot list. SORTDATA goes by its kind: the sort holder, the
-// table features, the autofilter (a custom view's while one is read), the
-// query tables. A chart sheet keeps a pivot chart's CHARTFRTINFO,
+// table features, the sheet's autofilter (dropped while a custom view is
+// read or when the filter has one already), the query tables. AUTOFILTER12
+// goes to the filter its view id names (zeros: the sheet's), or, naming no
+// view, to the table features. A chart sheet keeps a pivot chart's CHARTFRTINFO,
 // SXVIEWLINK, PIVOTCHARTBITS and SBASEREF in slots of its own.
 bool PlaceDataRecord(const TDataRecord& record);
 

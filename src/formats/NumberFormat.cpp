@@ -188,9 +188,8 @@ void RenderDateTime(double dateTime, std::u16string_view format, bool dates1904,
         out.Text = DateTimeText(dateTime, SettingsInForce());
         return;
     }
-    // A date-time before 31 December 1899 has no serial of the 1900 system.
     double serial = 0;
-    if (!TryDateTimeToExcelSerial(dates1904, dateTime, serial) || (!dates1904 && dateTime < 1)) {
+    if (!TryDateTimeToExcelSerial(dates1904, dateTime, serial)) {
         out.Text.assign(FormatOverflowText);
         return;
     }

@@ -545,6 +545,22 @@ bool TTokenManipulator::HasExternRefs(const TParsedTokenList& tokens, bool inclu
     return false;
 }
 
+bool TTokenManipulator::HasExternalBookRefs(const TParsedTokenList& tokens, const IWorkbookNames* references)
+{
+    if (!references)
+        return false;
+    for (int32_t i = tokens.Count() - 1; i >= 0; --i) {
+        const TBaseParsedToken* token = tokens.GetToken(i);
+        const int32_t b = token->GetBaseId();
+        if (b != ptg::NameX && b != ptg::Ref3d && b != ptg::Area3d)
+            continue;
+        const TExternSheetView entry = references->ExternSheetAt(token->GetExternSheet());
+        if (entry.External && !entry.AddIn)
+            return true;
+    }
+    return false;
+}
+
 void TTokenManipulator::ConvertRelativeRefs(TParsedTokenList& tokens, int32_t baseRow, int32_t baseCol,
                                             int32_t gridKind)
 {

@@ -71,6 +71,10 @@ struct TTokenManipulator {
                                             bool recoveryMode = false, std::u16string_view fileName = {});
     // A 3-D reference, 3-D area or external name (or, with includeNames, a name).
     static bool HasExternRefs(const TParsedTokenList& tokens, bool includeNames);
+    // A 3-D reference, 3-D area or name through an extern sheet of another
+    // workbook (an add-in's functions are none); false without references.
+    // An extern sheet outside the table: XlsErr 31.
+    static bool HasExternalBookRefs(const TParsedTokenList& tokens, const IWorkbookNames* references);
     // tRefN and tAreaN become plain references for the base cell.
     static void ConvertRelativeRefs(TParsedTokenList& tokens, int32_t baseRow, int32_t baseCol, int32_t gridKind);
     // The relative parts of N forms move; plain tokens stay.

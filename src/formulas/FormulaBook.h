@@ -143,6 +143,9 @@ public:
     // text of stored calls.
     void SetUserFunctions(const TCustomFormulaList* functions) { userFunctions_ = functions; }
     const TCustomFormulaList* UserFunctions() const override { return userFunctions_; }
+    // As the workbook's error actions ask; off by default.
+    void SetRaiseOnLongStrings(bool value) { raiseOnLongStrings_ = value; }
+    bool GetRaiseOnLongStrings() const override { return raiseOnLongStrings_; }
 
     // IFormulaGlobals
     std::u16string GetSheetPrefix(int32_t externSheet, bool storageForm) const override;
@@ -187,6 +190,7 @@ private:
     std::vector<TExtern> externs_;
     std::vector<std::pair<TTableDefinition, int32_t>> tables_;
     const TCustomFormulaList* userFunctions_ = nullptr;
+    bool raiseOnLongStrings_ = false;
     // Lookups by text: a hostile package may hold thousands of names, sheets
     // or tables and refer to them a million times.
     mutable TFoldedTextIndex nameIndex_;

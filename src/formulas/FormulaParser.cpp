@@ -1130,7 +1130,10 @@ void TFormulaConvertTextToInternal::PushNumber(double value)
         Append(MakeToken<TNumDataToken>(value));
 }
 
-void TFormulaConvertTextToInternal::PushString(const std::u16string& text) { Append(MakeToken<TStrDataToken>(text)); }
+void TFormulaConvertTextToInternal::PushString(const std::u16string& text)
+{
+    Append(MakeToken<TStrDataToken>(text, text_, workbook_ && workbook_->GetRaiseOnLongStrings()));
+}
 void TFormulaConvertTextToInternal::PushBoolean(bool value) { Append(MakeToken<TBoolDataToken>(value)); }
 void TFormulaConvertTextToInternal::PushError(int32_t code) { Append(MakeToken<TErrDataToken>(code)); }
 

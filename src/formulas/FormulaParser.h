@@ -26,6 +26,8 @@ public:
     // 1: R1C1.
     virtual int32_t GetReferenceStyle() const { return 0; }
     virtual bool GetAcceptUnknownIdentifiers() const { return false; }
+    // A text constant over 255 characters raises instead of staying whole.
+    virtual bool GetRaiseOnLongStrings() const { return false; }
     // The 0-based index of the name seen from the sheet (1-based; a sheet
     // name hides a workbook name), or -1.
     virtual int32_t FindName(std::u16string_view name, int32_t sheetIndex) const = 0;

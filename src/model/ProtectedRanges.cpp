@@ -7,6 +7,7 @@
 #include "core/StrUtils.h"
 #include "core/ZuraVezException.h"
 #include "model/BiffStrings.h"
+#include "model/ExcelRange.h"
 
 namespace zv {
 
@@ -89,9 +90,11 @@ bool ReadProtectedRangeFeat(std::span<const uint8_t> data, TProtectedRange& rang
     if ((data.size() - 27) / 8 < count || data.size() - 27 - 8 * count < 8)
         return false;
     range.Clear();
+    // The last BIFF8 row or column stands for the end of the sheet.
+    r.Seek(27);
     for (size_t i = 0; i < count; ++i) {
-        const size_t at = 27 + 8 * i;
-        range.Ranges.push_back(TXlsCellRange::Create(r.U16At(at), r.U16At(at + 4), r.U16At(at + 2), r.U16At(at + 6)));
+        const TExcelRange stored = TExcelRange::ReadBiff8(r, true);
+        range.Ranges.push_back(TXlsCellRange::Create(stored.FirstRow, stored.FirstCol, stored.LastRow, stored.LastCol));
     }
     size_t at = 27 + 8 * count;
     const bool hasDescriptor = (r.U32At(at) & 1) != 0;

@@ -33,6 +33,7 @@ namespace zv {
 namespace {
 
 constexpr int32_t ReferenceClass = 1;
+constexpr uint8_t RaiseOnLongString = 0x02;
 constexpr uint8_t RaiseOnInvalidName = 0x08;
 
 std::shared_ptr<TParsedTokenList> RefError()
@@ -87,6 +88,7 @@ TFormulaBook& TXlsxRecordLoader::FormulaBook(TWorkbook& workbook)
     if (formulaBook_)
         return *formulaBook_;
     formulaBook_ = std::make_shared<TFormulaBook>();
+    formulaBook_->SetRaiseOnLongStrings((options_.ErrorActions & RaiseOnLongString) != 0 && !options_.RecoveryMode);
     TWorkbookGlobals& globals = *workbook.Globals;
     for (int32_t i = 0; i < globals.SheetCount(); ++i)
         formulaBook_->AddSheet(globals.GetSheetName(i));

@@ -139,6 +139,22 @@ TEST(ConditionalFormatRecords, CondFmtWithTwoCFsGivesOneFormatWithRulesInOrder)
     EXPECT_TRUE(plain.FontOptions.StyleMask != 0);
 }
 
+TEST(ConditionalFormatRecords, RangesToTheLastBiff8RowOrColumnReachTheEndOfTheSheet)
+{
+    TFixture f;
+    // A20:A65536, row 1 to the last column, and a cell on the last row and
+    // column (which stays where it is).
+    f.Loader.AddCondFmt(CondFmt(1, {{{19, 65535, 0, 0}}, {{0, 0, 0, 255}}, {{65535, 65535, 255, 255}}}).v, 0);
+    f.Loader.AddCF(Cf(1, 5, IntFormula(10), Bytes()).v);
+    f.Loader.Finish();
+    ASSERT_EQ(f.List.Count(), 1);
+    const std::vector<TXlsCellRange>& ranges = f.List.GetItem(0).Ranges();
+    ASSERT_EQ(ranges.size(), 3u);
+    EXPECT_EQ(ranges[0], TXlsCellRange::Create(19, 0, 1048575, 0));
+    EXPECT_EQ(ranges[1], TXlsCellRange::Create(0, 0, 0, 16383));
+    EXPECT_EQ(ranges[2], TXlsCellRange::Create(65535, 255, 65535, 255));
+}
+
 TEST(ConditionalFormatRecords, EqualDifferentialFormatsShareOneIndex)
 {
     TFixture f;

@@ -259,11 +259,15 @@ TEST(MiscRecords, SheetDataRecordsReachTheirHolders)
         .rec(0x0050, Zeros(8))
         .rec(0x0051, Zeros(8))
         .rec(0x0874, Zeros(4));
-    // A filter of a custom view the sheet does not have is dropped.
-    Bytes viewFilter = Zeros(40);
-    viewFilter.u32(0xFFFFFFFF);
-    Pad(viewFilter, 16);
-    s.rec(0x087E, viewFilter).rec(0x087E, Zeros(60));
+    // AUTOFILTER12: the sheet's own filter (a view id of zeros), a custom
+    // view's the sheet does not have (dropped), a table's (no view).
+    Bytes sheetFilter = Zeros(40);
+    sheetFilter.u32(0xFFFFFFFF);
+    Pad(sheetFilter, 16);
+    Bytes lostViewFilter = Zeros(40);
+    lostViewFilter.u32(0xFFFFFFFF).u8(7);
+    Pad(lostViewFilter, 15);
+    s.rec(0x087E, sheetFilter).rec(0x087E, lostViewFilter).rec(0x087E, Zeros(60));
     auto book = LoadBiff8Stream(BuildWorkbook(Stream(), {{"S", 0x10, s}}));
     const TSheet& sheet = *book->Sheets->GetSheet(0);
     ASSERT_TRUE(sheet.SortAndFilter && sheet.Scenarios && sheet.QueryTables && sheet.DConn);
@@ -279,7 +283,12 @@ TEST(MiscRecords, SheetDataRecordsReachTheirHolders)
     EXPECT_EQ(sheet.QueryTables->Records.Count(), 2);
     EXPECT_NE(sheet.DConn->DCon, nullptr);
     EXPECT_EQ(sheet.DConn->Records.Count(), 1);
-    EXPECT_EQ(sheet.AutoFilter->Filters.Count(), 1);
+    ASSERT_EQ(sheet.AutoFilter->Filters.Count(), 1);
+    const auto* own = dynamic_cast<const TAutoFilter12Record*>(sheet.AutoFilter->Filters[0]);
+    EXPECT_TRUE(own && own->IsViewFilter());
+    ASSERT_TRUE(sheet.TableFeatureRecords);
+    ASSERT_EQ(sheet.TableFeatureRecords->Count(), 1);
+    EXPECT_EQ(sheet.TableFeatureRecords->GetItem(0)->GetId(), 0x087E);
     EXPECT_FALSE(sheet.OtherRecords && sheet.OtherRecords->Count() > 0);
 
     // A copy of the sheet has its own holders.

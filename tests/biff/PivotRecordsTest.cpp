@@ -132,23 +132,45 @@ TEST(PivotRecords, SortDataGoesByItsKind)
     }
 }
 
-TEST(PivotRecords, AutoFilterSortStateOfACustomViewStaysWithTheView)
+TEST(PivotRecords, FilterRecordsOfTheSheetTheViewsAndTheTables)
 {
     Bytes begin;
     for (int i = 0; i < 16; ++i)
         begin.u8(i + 1);
     for (int i = 0; i < 48; ++i)
         begin.u8(0);
+    // AUTOFILTER12 of a view id (zeros: the sheet's own filter), or of a table.
+    auto filter12 = [](bool view, int firstIdByte) {
+        Bytes b = Bytes().u16(0x087E);
+        while (b.size() < 40)
+            b.u8(0);
+        b.u32(view ? 0xFFFFFFFFu : 0u);
+        for (int i = 0; i < 16; ++i)
+            b.u8(firstIdByte == 0 ? 0 : firstIdByte + i);
+        return b;
+    };
     Stream s;
     s.rec(0x009D, Bytes().u16(1)).rec(0x009E, Bytes().u16(0).u16(0));
     s.rec(0x01AA, begin).rec(SortData, SortDataBody(2)).rec(0x01AB, Bytes());
+    s.rec(0x087E, filter12(true, 1)).rec(0x087E, filter12(true, 0)).rec(0x087E, filter12(false, 0));
     s.rec(SortData, SortDataBody(2));
     auto book = LoadSheet(s);
     const TSheet& sheet = *book->Sheets->GetSheet(0);
     ASSERT_EQ(sheet.CustomViews->Count(), 1);
-    EXPECT_EQ(Ids(&sheet.CustomViews->GetItem(0).AutoFilter.Filters), std::vector<int>{SortData});
-    // The sheet's own sort state joins its filter records, none is lost.
-    EXPECT_EQ(Ids(&sheet.AutoFilter->Filters), (std::vector<int>{0x009E, SortData}));
+    // A sort state read inside a custom view is dropped, and so is one after
+    // the sheet's filter holds one of those records already.
+    EXPECT_EQ(Ids(&sheet.CustomViews->GetItem(0).AutoFilter.Filters), std::vector<int>{0x087E});
+    EXPECT_EQ(Ids(&sheet.AutoFilter->Filters), (std::vector<int>{0x009E, 0x087E}));
+    EXPECT_EQ(Ids(sheet.TableFeatureRecords.get()), std::vector<int>{0x087E});
+}
+
+TEST(PivotRecords, TheSheetsFilterTakesItsSortState)
+{
+    Stream s;
+    s.rec(0x009D, Bytes().u16(1)).rec(0x009E, Bytes().u16(0).u16(0));
+    s.rec(SortData, SortDataBody(2)).rec(SortData, SortDataBody(2));
+    auto book = LoadSheet(s);
+    EXPECT_EQ(Ids(&book->Sheets->GetSheet(0)->AutoFilter->Filters), (std::vector<int>{0x009E, SortData}));
 }
 
 TEST(PivotRecords, GlobalsKeepThePivotCaches)

@@ -150,6 +150,44 @@ TEST(CryptoPrimitives, BlockCiphersDecryptTheStandardsExamples)
     }
 }
 
+// RFC 3962's examples: AES-128 with ciphertext stealing, the last two
+// blocks swapped.
+TEST(CryptoPrimitives, CiphertextStealingDecryptsTheKerberosExamples)
+{
+    const struct {
+        const char* Cipher;
+        std::string Plain;
+    } cases[] = {
+        {"c6353568f2bf8cb4d8a580362da7ff7f97", "I would like the "},
+        {"fc00783e0efdb2c1d445d4c8eff7ed2297687268d6ecccc0c07b25e25ecfe5", "I would like the General Gau's "},
+        {"39312523a78662d5be7fcbcc98ebf5a897687268d6ecccc0c07b25e25ecfe584", "I would like the General Gau's C"},
+        {"97687268d6ecccc0c07b25e25ecfe5849dad8bbb96c4cdc03bc103e1a194bbd839312523a78662d5be7fcbcc98ebf5a8",
+         "I would like the General Gau's Chicken, please, "},
+    };
+    const TBytes key = Text("chicken teriyaki");
+    auto engine = GetEncryptionFactory().CreateAESEngine();
+    engine->SetMode(TCipherMode::CTS);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Plain);
+        TBytes data = Hex(c.Cipher);
+        EXPECT_EQ(engine->CreateDecryptor(key, TBytes(16))->Decrypt(data.data(), data.size(), true), data.size());
+        EXPECT_EQ(data, Text(c.Plain));
+        // A block ahead of the final part chains into it.
+        if (data.size() < 48)
+            continue;
+        data = Hex(c.Cipher);
+        auto transform = engine->CreateDecryptor(key, TBytes(16));
+        transform->Decrypt(data.data(), 16, false);
+        transform->Decrypt(data.data() + 16, data.size() - 16, true);
+        EXPECT_EQ(data, Text(c.Plain));
+    }
+    // Less than a block cannot be a final part; nor a partial block another.
+    TBytes short15(15);
+    ExpectCode<XlsErr>([&] { engine->CreateDecryptor(key, TBytes(16))->Decrypt(short15.data(), 15, true); }, 4);
+    TBytes twenty(20);
+    ExpectCode<XlsErr>([&] { engine->CreateDecryptor(key, TBytes(16))->Decrypt(twenty.data(), 20, false); }, 4);
+}
+
 TEST(CryptoPrimitives, FinalPartialBlockStaysInsideTheCallersCount)
 {
     auto engine = GetEncryptionFactory().CreateAESEngine();
@@ -176,7 +214,7 @@ TEST(CryptoPrimitives, UnsupportedCipherSettingsRaiseTheInternalError)
         size_t KeyBytes, IvBytes;
     } cases[] = {
         {TCipherAlgorithm::Aes, 64, TCipherMode::CBC, 8, 16},
-        {TCipherAlgorithm::Aes, 128, TCipherMode::CTS, 16, 16},
+        {TCipherAlgorithm::TripleDes, 192, TCipherMode::CTS, 24, 8},
         {TCipherAlgorithm::Aes, 128, TCipherMode::CBC, 15, 16},   // key of the wrong length
         {TCipherAlgorithm::Aes, 256, TCipherMode::CBC, 32, 8},    // vector of the wrong length
         {TCipherAlgorithm::TripleDes, 128, TCipherMode::CBC, 16, 8},

@@ -139,6 +139,12 @@ TEST_F(CellValueFormat, DateSystemAndFlags)
     EXPECT_EQ(Text(TCellValue::FromNumber(-1), u"m/d/yyyy", &wb), "-1/2/1904");
     EXPECT_EQ(Text(TCellValue::FromNumber(-1), u"m/d/yyyy"), "###################");
     EXPECT_EQ(Text(TCellValue::FromDateTime(1462), u"m/d/yyyy", &wb), "1/1/1904");
+    // A time of day alone is a date-time below 1: in the 1900 system it still
+    // renders through its section; only a negative serial overflows.
+    EXPECT_EQ(Text(TCellValue::FromDateTime(0.25), u"h:mm"), "6:00");
+    EXPECT_EQ(Text(TCellValue::FromDateTime(0.75), u"h:mm AM/PM"), "6:00 PM");
+    EXPECT_EQ(Text(TCellValue::FromDateTime(0), u"h:mm:ss"), "0:00:00");
+    EXPECT_EQ(Text(TCellValue::FromDateTime(-0.5), u"h:mm"), "###################");
 
     TUIColor colour = TUIColor::CreateEmpty();
     TRichString result;

@@ -297,6 +297,7 @@ TEST(FormulaBytes, ThreeDReferencesToTheCurrentSheetFold)
         int32_t id;  // of the token read
         bool threeD;
         std::string text;  // storage form; empty: not looked at
+        bool otherBook = false;
     };
     const Case cases[] = {
         {"tRef3d to the own sheet", ref3d(0x3A, own), 0x24, false, "$B$3"},
@@ -306,7 +307,7 @@ TEST(FormulaBytes, ThreeDReferencesToTheCurrentSheetFold)
         {"tRefErr3d", ref3d(0x3C, own), 0x2A, false, "#REF!"},
         {"tAreaErr3d", area3d(0x7D, own), 0x6B, false, "#REF!"},
         {"another sheet", ref3d(0x3A, data), 0x3A, true, "Data!$B$3"},
-        {"another book", ref3d(0x3A, external), 0x3A, true, "[1]Data!$B$3"},
+        {"another book", ref3d(0x3A, external), 0x3A, true, "[1]Data!$B$3", true},
         {"a span holding the own sheet", ref3d(0x3A, span), 0x3A, true, "Data:Report!$B$3"},
         {"a deleted sheet", ref3d(0x3A, deleted), 0x3A, true, ""},
     };
@@ -320,6 +321,8 @@ TEST(FormulaBytes, ThreeDReferencesToTheCurrentSheetFold)
         ASSERT_EQ(r.Tokens->Count(), 1) << c.name;
         EXPECT_EQ(r.Tokens->GetToken(0)->GetId(), c.id) << c.name;
         EXPECT_EQ(TTokenManipulator::HasExternRefs(*r.Tokens, false), c.threeD) << c.name;
+        EXPECT_EQ(TTokenManipulator::HasExternalBookRefs(*r.Tokens, &book), c.otherBook) << c.name;
+        EXPECT_FALSE(TTokenManipulator::HasExternalBookRefs(*r.Tokens, nullptr)) << c.name;
         if (c.text.empty())
             continue;
         TFormulaTextOptions o;
@@ -351,6 +354,24 @@ TEST(FormulaBytes, ThreeDReferencesToTheCurrentSheetFold)
                   std::u16string::npos)
             << Utf16ToUtf8(e.Message());
     }
+
+    // Local entries, another book's, and the functions of an add-in, which
+    // are no reference to another workbook.
+    EXPECT_TRUE(book.IsLocalReference(own));
+    EXPECT_TRUE(book.IsLocalReference(deleted));
+    EXPECT_FALSE(book.IsLocalReference(external));
+    EXPECT_EQ(XlsCode([&] { book.IsLocalReference(5); }), 31);
+    int32_t addIn = -1, function = -1;
+    book.GetAddInFunctionRef(u"MYFUNC", addIn, function);
+    EXPECT_FALSE(book.IsLocalReference(addIn));
+    TFormulaConvertBiff8ToInternal unresolved;
+    unresolved.FunctionCache = &cache;
+    auto tokensOf = [&](const std::vector<uint8_t>& ptgs) {
+        return ConvertBiff8ToTokens(unresolved, nullptr, 0, 0, ptgs, 0, ptgs.size());
+    };
+    const std::vector<uint8_t> call = Bytes().u8(0x39).u16(static_cast<unsigned>(addIn)).u16(1).u16(0).v;
+    EXPECT_FALSE(TTokenManipulator::HasExternalBookRefs(*tokensOf(call), &book));
+    EXPECT_EQ(XlsCode([&] { TTokenManipulator::HasExternalBookRefs(*tokensOf(bad), &book); }), 31);
 }
 
 TEST(FormulaBytes, RandomBytesFailCleanly)

@@ -315,6 +315,32 @@ TEST(FormulaParser, NestingAndLengthAreBounded)
     EXPECT_THROW(Record(longest + u"1"), EZuraVezCoreException);
 }
 
+TEST(FormulaParser, LongStringConstantsRaiseOnlyWhenTheWorkbookAsks)
+{
+    const std::u16string longest(255, u'a'), tooLong(256, u'b');
+    auto parse = [](TFormulaBook& book, const std::u16string& constant) {
+        TFormulaConvertTextToInternal p(&book, 1, u"=\"" + constant + u"\"&\"x\"", true);
+        p.Parse();
+        return p.ExtractTokens();
+    };
+    TFormulaBook book;
+    book.AddSheet(u"Sheet1");
+    // By default the text stays whole.
+    const auto kept = parse(book, tooLong);
+    ASSERT_EQ(kept->Count(), 3);
+    EXPECT_EQ(static_cast<const TStrDataToken*>(kept->GetToken(0))->GetText(), tooLong);
+
+    book.SetRaiseOnLongStrings(true);
+    EXPECT_NO_THROW(parse(book, longest));
+    try {
+        parse(book, tooLong);
+        ADD_FAILURE() << "no error for 256 characters";
+    } catch (const EZuraVezCoreException& e) {
+        EXPECT_EQ(static_cast<int>(e.ErrorCode()), 165);
+        EXPECT_NE(e.Message().find(u"String constant \"" + tooLong + u" in formula \"=\""), std::u16string::npos);
+    }
+}
+
 // Text -> tokens -> text in the stored form.
 std::u16string RoundTrip(TFormulaBook& book, const std::u16string& text, int32_t row = 0, int32_t col = 0,
                          bool relative = false)

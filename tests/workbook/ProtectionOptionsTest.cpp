@@ -177,16 +177,19 @@ TEST_F(ProtectionOptionsTest, ProtectedRangesOfFeatRecords)
     // A FEAT whose ranges run past its body is skipped.
     TRec cut = Feat({{0, 0, 0, 0}}, 0, "cut");
     cut.Body[19] = 40;
-    Open({}, {Feat({{0, 0, 7, 14}, {2, 65535, 0, 255}}, 0xF2AA, "Range1_3"), other, cut,
+    Open({}, {Feat({{0, 0, 7, 14}, {2, 65535, 0, 255}, {65535, 65535, 255, 255}}, 0xF2AA, "Range1_3"), other, cut,
               Feat({{4, 4, 1, 1}}, 0x0A, "Locked", descriptor)});
     ASSERT_EQ(file.GetProtectedRangeCount(), 2);
     const TProtectedRange first = file.GetProtectedRange(1);
     EXPECT_EQ(first.Name, u"Range1_3");
     EXPECT_EQ(first.PasswordHash, u"F2AA");
     EXPECT_TRUE(first.SecurityDescriptor.empty());
-    ASSERT_EQ(first.Ranges.size(), 2u);
+    ASSERT_EQ(first.Ranges.size(), 3u);
     EXPECT_EQ(first.Ranges[0], TXlsCellRange::Create(1, 8, 1, 15));
-    EXPECT_EQ(first.Ranges[1], TXlsCellRange::Create(3, 1, 65536, 256));
+    // The last BIFF8 row and column reach the end of the sheet, unless the
+    // range starts there.
+    EXPECT_EQ(first.Ranges[1], TXlsCellRange::Create(3, 1, 1048576, 16384));
+    EXPECT_EQ(first.Ranges[2], TXlsCellRange::Create(65536, 256, 65536, 256));
     const TProtectedRange second = file.GetProtectedRange(2);
     EXPECT_EQ(second.PasswordHash, u"000A");
     EXPECT_EQ(second.SecurityDescriptor, descriptor);

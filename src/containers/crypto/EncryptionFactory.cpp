@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <string>
 #include <mutex>
 
+#include <openssl/core_names.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
+#include <openssl/params.h>
 
 #include "core/Base64.h"
 #include "core/ZuraVezException.h"
@@ -185,12 +189,66 @@ private:
     bool blockMode_;
 };
 
+// Ciphertext stealing with the last two blocks always changing places (the
+// Kerberos variant). Parts before the final one chain as in CBC; the final
+// part, which must hold the last two blocks (or be a message of one block),
+// is decrypted whole.
+class TOpenSslCtsDecryptor final : public ICryptoTransform {
+public:
+    TOpenSslCtsDecryptor(int32_t bits, TByteSpan key, TByteSpan iv)
+        : cbc_(CipherName(TCipherAlgorithm::Aes, bits, TCipherMode::CBC), key, iv, true), key_(key.begin(), key.end()),
+          chain_(iv.begin(), iv.end()), name_("AES-" + std::to_string(bits) + "-CBC-CTS")
+    {
+    }
+
+    int32_t BlockSize() const override { return 16; }
+
+    size_t Decrypt(uint8_t* buffer, size_t count, bool final) override
+    {
+        if (!final) {
+            if (count % 16 != 0)
+                RaiseXlsAdapterError(XlsErr::InvalidFile);
+            if (count > 0)
+                chain_.assign(buffer + count - 16, buffer + count);
+            return cbc_.Decrypt(buffer, count, false);
+        }
+        if (count < 16 || count > static_cast<size_t>(std::numeric_limits<int>::max()))
+            RaiseXlsAdapterError(XlsErr::InvalidFile);
+        std::unique_ptr<EVP_CIPHER, decltype(&EVP_CIPHER_free)> cipher(EVP_CIPHER_fetch(nullptr, name_.c_str(), nullptr),
+                                                                        &EVP_CIPHER_free);
+        std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+        if (!cipher || !ctx)
+            RaiseCryptoError();
+        char variant[] = "CS3";
+        const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_CIPHER_PARAM_CTS_MODE, variant, 0),
+                                     OSSL_PARAM_construct_end()};
+        Check(EVP_DecryptInit_ex2(ctx.get(), cipher.get(), key_.data(), chain_.data(), params));
+        // The whole message in one call: the last two blocks depend on each other.
+        TBytes plain(count);
+        int out = 0;
+        Check(EVP_DecryptUpdate(ctx.get(), plain.data(), &out, buffer, static_cast<int>(count)));
+        std::memcpy(buffer, plain.data(), count);
+        return count;
+    }
+
+private:
+    TOpenSslDecryptor cbc_;
+    TBytes key_;
+    TBytes chain_;
+    std::string name_;
+};
+
 class TOpenSslAESEngine final : public TAESEngine {
 public:
     std::shared_ptr<ICryptoTransform> CreateDecryptor(TByteSpan key, TByteSpan iv) override
     {
         if (Padding() != CipherPaddingZeros)
             RaiseZuraVezError(ZvErr::InternalError);
+        if (Mode() == TCipherMode::CTS) {
+            if (Algorithm() != TCipherAlgorithm::Aes)
+                RaiseZuraVezError(ZvErr::InternalError);
+            return std::make_shared<TOpenSslCtsDecryptor>(KeySize(), key, iv);
+        }
         const std::string name = CipherName(Algorithm(), KeySize(), Mode());
         const bool blockMode = Mode() == TCipherMode::CBC || Mode() == TCipherMode::ECB;
         return std::make_shared<TOpenSslDecryptor>(name, key, Mode() == TCipherMode::ECB ? TByteSpan() : iv, blockMode);
