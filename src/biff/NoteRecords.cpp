@@ -68,7 +68,7 @@ void AddNoteRecord(TSheet& sheet, TByteSpan body)
     TRecordPtr<TNoteRecord> note = TNoteRecord::CreateFromBody(body);
     if (!sheet.Notes)
         sheet.Notes = std::make_unique<TMiscRecordList>();
-    sheet.Notes->Add(std::move(note));
+    AddOrReplaceNote(*sheet.Notes, std::move(note));
 }
 
 } // namespace zv

@@ -9,7 +9,7 @@
 #include "core/ByteArray.h"
 #include "core/RowColSize.h"
 #include "drawingmodel/anchors/AbsoluteAnchorRect.h"
-#include "model/RowColRecords.h"
+#include "model/CellNote.h"
 
 namespace zv {
 
@@ -18,12 +18,12 @@ class TMiscRecordList;
 class TObjectIdIndex;
 class TSheet;
 
-class TNoteRecord final : public TBaseRowColRecord {
+class TNoteRecord final : public TCellNote {
 public:
     static constexpr int32_t RecordId = 0x001C;
     // Row and column 1-based.
     TNoteRecord(int32_t row, int32_t col, uint16_t options, uint16_t objId, std::u16string author)
-        : Row(row), Col(col), Options(options), ObjId(objId), Author(std::move(author)) {}
+        : TCellNote(row, col), Options(options), ObjId(objId), Author(std::move(author)) {}
 
     // A body shorter than its fixed fields: XlsErr 14. An author longer than
     // the body is cut where the body ends.
@@ -31,7 +31,6 @@ public:
 
     TRecordPtr<TBaseRecord> Clone() const override;
     int32_t GetId() const override { return RecordId; }
-    int32_t RecordKind() const override { return RecordKindNote; }
 
     // The cell anchor of the note's comment box in the drawing the index
     // reads; nil when the note has no box or its box has no cell anchor.
@@ -43,8 +42,6 @@ public:
     // stays where it is (nothing kept, or the same cells and offsets).
     bool ApplyAbsRect(TEscherImageAnchorRecord& anchor, IRowColSize& sizes) const;
 
-    int32_t Row;
-    int32_t Col;
     uint16_t Options;
     uint16_t ObjId;
     std::u16string Author;

@@ -813,7 +813,7 @@ void TXls95RecordLoader::LoadNote(TByteSpan body)
             }
         return;
     }
-    sheet.Notes->Add(TRecordPtr<TBaseRecord>(new TBiff5NoteRecord(row + 1, col + 1, std::move(text))));
+    AddOrReplaceNote(*sheet.Notes, TRecordPtr<TCellNote>(new TBiff5NoteRecord(row + 1, col + 1, std::move(text))));
 }
 
 void TXls95RecordLoader::LoadColumnWidths(TByteSpan body)

@@ -14,6 +14,7 @@
 #include "biff/BiffLoaderBase.h"
 #include "core/CodePages.h"
 #include "formulas/Biff5FormulaConverter.h"
+#include "model/CellNote.h"
 
 namespace zv {
 
@@ -21,18 +22,14 @@ class IBiffByteSource;
 class TWorkbookGlobals;
 
 // A cell note of a BIFF2-7 file: 1-based row and column, plain text.
-class TBiff5NoteRecord final : public TBaseRowColRecord {
+class TBiff5NoteRecord final : public TCellNote {
 public:
     static constexpr int32_t RecordId = 0x001C;
-    TBiff5NoteRecord(int32_t row, int32_t col, std::u16string text)
-        : Row(row), Col(col), Text(std::move(text)) {}
+    TBiff5NoteRecord(int32_t row, int32_t col, std::u16string text) : TCellNote(row, col), Text(std::move(text)) {}
 
     TRecordPtr<TBaseRecord> Clone() const override;
     int32_t GetId() const override { return RecordId; }
-    int32_t RecordKind() const override { return RecordKindNote; }
 
-    int32_t Row;
-    int32_t Col;
     std::u16string Text;
 
 private:

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "core/ZuraVezException.h"
+#include "model/CellNote.h"
 #include "model/RecordLoader.h"
 #include "model/WorkbookGlobals.h"
 
@@ -295,7 +296,8 @@ void TSheet::DropEmptyRowRecords()
             continue;
         }
         const TRowRecord* record = row->GetRowRecord();
-        if (!record)
+        // A note keeps its row counted as used, as a cell would.
+        if (!record || HasNotesInRow(Notes.get(), r))
             continue;
         bool custom = (record->GetOptions() & ~TRowRecord::OptHidden) != 0 || record->IsHidden() != defHidden ||
                       record->GetHeight() != defHeight;

@@ -412,11 +412,13 @@ void TXlsxSheetObjectLoader::Build(TSheet& sheet, TXlsxSheetObjects& objects)
     AddControls(sheet, vmlOthers, objects.Controls, drawing);
     // A comment takes the box of its cell; one without a box (files written
     // without the VML part) gets the box Excel gives a new comment.
-    std::map<std::pair<int32_t, int32_t>, bool> commented;
+    // A second comment of a cell replaces the first, as in binary files.
+    std::map<std::pair<int32_t, int32_t>, const TXlsxComment*> lastOfCell;
+    for (const TXlsxComment& c : comments)
+        lastOfCell[{c.Row, c.Col}] = &c;
     for (const TXlsxComment& c : comments) {
-        if (commented[{c.Row, c.Col}])
+        if (lastOfCell[{c.Row, c.Col}] != &c)
             continue;
-        commented[{c.Row, c.Col}] = true;
         // Its DrawingML box (strict), else its VML box, else the standard one.
         const auto strict = strictBoxes.find(c.ShapeId);
         const auto found = boxes.find({c.Row, c.Col});

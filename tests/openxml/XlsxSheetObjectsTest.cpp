@@ -140,8 +140,9 @@ TEST(XlsxComments, CommentsWithoutBoxGetTheStandardOneAndBadOnesAreDropped)
                             ""));
     TXlsFile& f = wb.File;
     EXPECT_EQ(f.GetCommentRowCount(), 3);
+    // A second comment of a cell replaces the first, as in binary files.
     ASSERT_EQ(f.GetRowCommentCount(1), 1);
-    EXPECT_EQ(f.GetRowCommentText(1, 1).Value(), u"first");
+    EXPECT_EQ(f.GetRowCommentText(1, 1).Value(), u"second at A1");
     ASSERT_EQ(f.GetRowCommentCount(3), 1);
     EXPECT_EQ(f.GetRowCommentAuthor(3, 1), u"");
     EXPECT_EQ(f.GetRowCommentText(3, 1).Value(), u"no author");

@@ -76,6 +76,25 @@ TEST_F(CommentsTest, NotesOfARowInColumnOrderAndTheirIndexChecks)
     EXPECT_EQ(CodeOf([&] { file.GetRowCommentCount(0); }), 1000 + static_cast<int>(ZvErr::InvalidRow));
 }
 
+TEST_F(CommentsTest, ASecondNoteAtACellReplacesTheFirst)
+{
+    Open({Note(2, 4, 7, "Ann"), Note(0, 0, 8, "Cy"), Note(2, 4, 9, "Bob")});
+    EXPECT_EQ(file.GetRowCommentCount(3), 1);
+    EXPECT_EQ(file.GetRowCommentAuthor(3, 1), u"Bob");
+    EXPECT_EQ(file.GetRowCommentAuthor(1, 1), u"Cy");
+}
+
+// A row with no cells keeps its row record when it holds a note, so it
+// counts as used; without the note the plain record goes with the row.
+TEST_F(CommentsTest, ALastRowHoldingOnlyANoteIsUsed)
+{
+    const TRec heights = test::DefaultRowHeight(0, 255);
+    Open({heights, test::Row(9, 255, false, 15), test::Number(1, 0, 15, 2.5), Note(9, 3, 7, "Ann")});
+    EXPECT_EQ(file.GetUsedRowCount(), 10);
+    Open({heights, test::Row(9, 255, false, 15), test::Number(1, 0, 15, 2.5)});
+    EXPECT_EQ(file.GetUsedRowCount(), 2);
+}
+
 TEST_F(CommentsTest, ASheetWithoutCommentsAndAShortNote)
 {
     Open({});
