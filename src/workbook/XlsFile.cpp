@@ -481,7 +481,8 @@ void TXlsFile::SetSheetCellValue(int32_t sheet, int32_t row, int32_t col, const 
         return;
     }
     case TCellValueKind::StringValue:
-        cells.SetText(row - 1, col - 1, xf, value.ToStringValue());
+        // The first option flag keeps an empty text as an empty string.
+        cells.SetText(row - 1, col - 1, xf, value.ToStringValue(), GetOptionFlag1());
         return;
     case TCellValueKind::Boolean:
         cells.SetBooleanValue(row - 1, col - 1, xf, value.AsBoolean());

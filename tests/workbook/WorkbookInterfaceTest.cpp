@@ -135,6 +135,34 @@ TEST_F(WorkbookInterfaceTest, SheetsByIdentifierAndTypedSetters)
     EXPECT_EQ(file.GetCellValue(4, 4).ToStringValue(), u"bold part");
 }
 
+TEST_F(WorkbookInterfaceTest, AnEmptyTextIsAStringCellUnderTheFirstOptionFlag)
+{
+    file.SetCellValueText(1, 1, u"", -1);
+    EXPECT_EQ(file.GetCellValue(1, 1).Kind(), TCellValueKind::Empty);
+    EXPECT_EQ(file.GetUsedColCountOfCells(), 0);
+    file.SetOptionFlag1(true);
+    file.SetCellValueText(1, 1, u"", -1);
+    file.SetCellValue(2, 3, TCellValue::FromString(u""), -1);
+    for (const auto& [row, col] : {std::pair{1, 1}, std::pair{2, 3}}) {
+        const TCellValue value = file.GetCellValue(row, col);
+        EXPECT_EQ(value.Kind(), TCellValueKind::StringValue) << row;
+        EXPECT_EQ(value.ToStringValue(), u"") << row;
+    }
+    EXPECT_EQ(file.GetUsedColCountOfCells(), 3);
+}
+
+TEST_F(WorkbookInterfaceTest, LongTextConstantsOfFormulasRaiseUnderTheErrorAction)
+{
+    const std::u16string formula = u"=\"" + std::u16string(256, u'x') + u"\"";
+    file.SetCellFormula(1, 1, formula, -1);
+    file.ErrorActions |= 0x02;
+    test::ExpectZvErr([&] { file.SetCellFormula(1, 2, formula, -1); }, 165);
+    file.SetCellFormula(1, 3, u"=\"" + std::u16string(255, u'x') + u"\"", -1);
+    // A recovering load does not raise.
+    file.RecoveryMode = 1;
+    file.SetCellFormula(1, 4, formula, -1);
+}
+
 TEST_F(WorkbookInterfaceTest, ColumnExtent)
 {
     EXPECT_EQ(file.GetColInfoExtent(), 1);
