@@ -43,10 +43,24 @@ TEST(PackageParts, KeptPartsOfAPackage)
     EXPECT_EQ(map.DataBinding.ConnectionId, 3);
     EXPECT_EQ(map.DataBinding.LoadMode, 2);
     EXPECT_NE(map.DataBinding.Xml.find(u"x"), std::u16string::npos);
+    // Equal maps hash alike; each field that equality compares, and the
+    // order of the schemas, changes the hash.
     TXmlMap other = extras.XmlMap;
     EXPECT_EQ(other, extras.XmlMap);
+    EXPECT_EQ(other.GetHashCode(), extras.XmlMap.GetHashCode());
     other.Maps[0].DataBinding.LoadMode = 1;
     EXPECT_NE(other, extras.XmlMap);
+    EXPECT_NE(other.GetHashCode(), extras.XmlMap.GetHashCode());
+    other = extras.XmlMap;
+    other.Maps[0].Append = true;
+    EXPECT_NE(other.GetHashCode(), extras.XmlMap.GetHashCode());
+    other = extras.XmlMap;
+    other.SelectionNamespaces.clear();
+    EXPECT_NE(other.GetHashCode(), extras.XmlMap.GetHashCode());
+    TXmlMap ab, ba;
+    ab.Schemas = {TXmlMapSchema{u"A"}, TXmlMapSchema{u"B"}};
+    ba.Schemas = {TXmlMapSchema{u"B"}, TXmlMapSchema{u"A"}};
+    EXPECT_NE(ab.GetHashCode(), ba.GetHashCode());
 
     EXPECT_NE(globals.ConnectionsXml.find(u"SELECT 1"), std::u16string::npos);
     EXPECT_EQ(extras.VbaProject.size(), 16u);
