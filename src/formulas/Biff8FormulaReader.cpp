@@ -545,6 +545,11 @@ bool TTokenManipulator::HasExternRefs(const TParsedTokenList& tokens, bool inclu
     return false;
 }
 
+bool IsLocalReference(const IWorkbookNames& references, int32_t externSheet)
+{
+    return !references.ExternSheetAt(externSheet).External;
+}
+
 bool TTokenManipulator::HasExternalBookRefs(const TParsedTokenList& tokens, const IWorkbookNames* references)
 {
     if (!references)

@@ -64,6 +64,10 @@ std::unique_ptr<TParsedTokenList> ConvertBiff8ToTokens(const TFormulaConvertBiff
                                                        const IFormulaNameList* names, int32_t row, int32_t col,
                                                        TByteSpan data, size_t offset, size_t cce);
 
+// Whether an extern-sheet entry names sheets of this workbook (an add-in's
+// does not); an entry outside the table: XlsErr 31.
+bool IsLocalReference(const IWorkbookNames& references, int32_t externSheet);
+
 // Operations on stored token lists.
 struct TTokenManipulator {
     static TBiff8ReadResult CreateFromBiff8(const IFormulaNameList* names, int32_t row, int32_t col, TByteSpan data,

@@ -60,9 +60,6 @@ public:
     virtual int32_t ExternSheetCount() const = 0;
     // 0-based; outside the table: XlsErr 31.
     virtual TExternSheetView ExternSheetAt(int32_t index) const = 0;
-    // The entry names sheets of this workbook (an add-in's is not local);
-    // outside the table: XlsErr 31.
-    bool IsLocalReference(int32_t index) const { return !ExternSheetAt(index).External; }
     // Where name tokens find a defined name (0-based positions): the same
     // as its index unless the list leaves names out (those the parser added
     // for words that named nothing, deleted ones).

@@ -400,9 +400,9 @@ void TCellList::SetErrorValue(int32_t row, int32_t col, int32_t xf, int32_t code
     StoreRecord(row, col, xf, TCell::Create(col, 0, TBoolErrRecord::CreateFromError(code)), false);
 }
 
-void TCellList::SetText(int32_t row, int32_t col, int32_t xf, std::u16string_view text, bool keepEmpty)
+void TCellList::SetText(int32_t row, int32_t col, int32_t xf, std::u16string_view text)
 {
-    if (text.empty() && !keepEmpty) {
+    if (text.empty()) {
         SetEmptyValue(row, col, xf);
         return;
     }

@@ -153,8 +153,8 @@ public:
     void SetBooleanValue(int32_t row, int32_t col, int32_t xf, bool value);
     void SetErrorValue(int32_t row, int32_t col, int32_t xf, int32_t code);
     // A text through the workbook's shared strings; an empty text is an
-    // empty value unless keepEmpty asks for an empty string cell.
-    void SetText(int32_t row, int32_t col, int32_t xf, std::u16string_view text, bool keepEmpty = false);
+    // empty value.
+    void SetText(int32_t row, int32_t col, int32_t xf, std::u16string_view text);
     // An empty value: a blank when the XF differs from the default XF of the
     // cell, else the cell goes.
     void SetEmptyValue(int32_t row, int32_t col, int32_t xf);

@@ -1,10 +1,8 @@
 #include "model/PackageParts.h"
 
 #include <cctype>
-#include <initializer_list>
 
 #include "core/CodePages.h"
-#include "core/ValueCompare.h"
 
 namespace zv {
 
@@ -147,53 +145,6 @@ std::u16string DecodeXmlBytes(TByteSpan bytes)
         }
     }
     return DecodeUnicode(form, bytes);
-}
-
-// --- XML maps --------------------------------------------------------------------
-
-namespace {
-
-using valuecmp::HashCombine;
-using valuecmp::HashOf;
-
-size_t HashOfTexts(size_t seed, std::initializer_list<const std::u16string*> texts)
-{
-    for (const std::u16string* text : texts)
-        seed = HashCombine(seed, HashOf(*text));
-    return seed;
-}
-
-} // namespace
-
-size_t TXmlMapSchema::GetHashCode() const
-{
-    return HashOfTexts(0, {&Id, &SchemaRef, &Namespace, &SchemaLanguage, &Xml});
-}
-
-size_t TXmlMapDataBinding::GetHashCode() const
-{
-    size_t h = HashOfTexts(0, {&BindingName, &FileBindingName, &Xml});
-    h = HashCombine(h, HashOf(FileBinding));
-    h = HashCombine(h, HashOf(ConnectionId));
-    return HashCombine(h, HashOf(LoadMode));
-}
-
-size_t TXmlMapMap::GetHashCode() const
-{
-    size_t h = HashOfTexts(HashOf(Id), {&Name, &RootElement, &SchemaId});
-    for (bool flag : {ShowImportExportValidationErrors, AutoFit, Append, PreserveSortAFLayout, PreserveFormat})
-        h = HashCombine(h, HashOf(flag));
-    return HashCombine(h, DataBinding.GetHashCode());
-}
-
-size_t TXmlMap::GetHashCode() const
-{
-    size_t h = HashOf(SelectionNamespaces);
-    for (size_t i = 0; i < Schemas.size(); ++i)
-        h = HashCombine(h, HashCombine(HashOf(i), Schemas[i].GetHashCode()));
-    for (size_t i = 0; i < Maps.size(); ++i)
-        h = HashCombine(h, HashCombine(HashOf(i), Maps[i].GetHashCode()));
-    return h;
 }
 
 } // namespace zv

@@ -3,7 +3,6 @@
 // nothing of the package is lost: custom XML items with their property
 // parts, custom data properties, XML maps, the VBA project, the task panes
 // and any other package-level part.
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -47,8 +46,6 @@ struct TXmlMapSchema {
     std::u16string Id, SchemaRef, Namespace, SchemaLanguage;
     std::u16string Xml;  // the schema element itself
     bool operator==(const TXmlMapSchema&) const = default;
-    // Of the fields equality compares: equal schemas hash alike.
-    size_t GetHashCode() const;
 };
 
 struct TXmlMapDataBinding {
@@ -59,7 +56,6 @@ struct TXmlMapDataBinding {
     int32_t LoadMode = 0;
     std::u16string Xml;
     bool operator==(const TXmlMapDataBinding&) const = default;
-    size_t GetHashCode() const;
 };
 
 struct TXmlMapMap {
@@ -69,7 +65,6 @@ struct TXmlMapMap {
          PreserveFormat = false;
     TXmlMapDataBinding DataBinding;
     bool operator==(const TXmlMapMap&) const = default;
-    size_t GetHashCode() const;
 };
 
 struct TXmlMap {
@@ -78,9 +73,6 @@ struct TXmlMap {
     std::vector<TXmlMapMap> Maps;
     bool IsEmpty() const { return SelectionNamespaces.empty() && Schemas.empty() && Maps.empty(); }
     bool operator==(const TXmlMap&) const = default;
-    // The selection namespaces first, then each schema and map with its
-    // position.
-    size_t GetHashCode() const;
 };
 
 using TKeptParts = std::vector<std::unique_ptr<TPartsAndRelationships>>;

@@ -357,13 +357,13 @@ TEST(FormulaBytes, ThreeDReferencesToTheCurrentSheetFold)
 
     // Local entries, another book's, and the functions of an add-in, which
     // are no reference to another workbook.
-    EXPECT_TRUE(book.IsLocalReference(own));
-    EXPECT_TRUE(book.IsLocalReference(deleted));
-    EXPECT_FALSE(book.IsLocalReference(external));
-    EXPECT_EQ(XlsCode([&] { book.IsLocalReference(5); }), 31);
+    EXPECT_TRUE(IsLocalReference(book, own));
+    EXPECT_TRUE(IsLocalReference(book, deleted));
+    EXPECT_FALSE(IsLocalReference(book, external));
+    EXPECT_EQ(XlsCode([&] { IsLocalReference(book, 5); }), 31);
     int32_t addIn = -1, function = -1;
     book.GetAddInFunctionRef(u"MYFUNC", addIn, function);
-    EXPECT_FALSE(book.IsLocalReference(addIn));
+    EXPECT_FALSE(IsLocalReference(book, addIn));
     TFormulaConvertBiff8ToInternal unresolved;
     unresolved.FunctionCache = &cache;
     auto tokensOf = [&](const std::vector<uint8_t>& ptgs) {

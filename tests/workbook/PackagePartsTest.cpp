@@ -7,6 +7,7 @@
 #include "core/Guid.h"
 #include "model/PackageParts.h"
 #include "model/Workbook.h"
+#include "model/XmlMapHash.h"
 #include "openxml/XlsxPackageParts.h"
 #include "platform/Utf.h"
 #include "workbook/XlsFile.h"
@@ -47,20 +48,20 @@ TEST(PackageParts, KeptPartsOfAPackage)
     // order of the schemas, changes the hash.
     TXmlMap other = extras.XmlMap;
     EXPECT_EQ(other, extras.XmlMap);
-    EXPECT_EQ(other.GetHashCode(), extras.XmlMap.GetHashCode());
+    EXPECT_EQ(GetHashCode(other), GetHashCode(extras.XmlMap));
     other.Maps[0].DataBinding.LoadMode = 1;
     EXPECT_NE(other, extras.XmlMap);
-    EXPECT_NE(other.GetHashCode(), extras.XmlMap.GetHashCode());
+    EXPECT_NE(GetHashCode(other), GetHashCode(extras.XmlMap));
     other = extras.XmlMap;
     other.Maps[0].Append = true;
-    EXPECT_NE(other.GetHashCode(), extras.XmlMap.GetHashCode());
+    EXPECT_NE(GetHashCode(other), GetHashCode(extras.XmlMap));
     other = extras.XmlMap;
     other.SelectionNamespaces.clear();
-    EXPECT_NE(other.GetHashCode(), extras.XmlMap.GetHashCode());
+    EXPECT_NE(GetHashCode(other), GetHashCode(extras.XmlMap));
     TXmlMap ab, ba;
     ab.Schemas = {TXmlMapSchema{u"A"}, TXmlMapSchema{u"B"}};
     ba.Schemas = {TXmlMapSchema{u"B"}, TXmlMapSchema{u"A"}};
-    EXPECT_NE(ab.GetHashCode(), ba.GetHashCode());
+    EXPECT_NE(GetHashCode(ab), GetHashCode(ba));
 
     EXPECT_NE(globals.ConnectionsXml.find(u"SELECT 1"), std::u16string::npos);
     EXPECT_EQ(extras.VbaProject.size(), 16u);
