@@ -91,7 +91,9 @@ TEST_F(CommentsTest, ALastRowHoldingOnlyANoteIsUsed)
     const TRec heights = test::DefaultRowHeight(0, 255);
     Open({heights, test::Row(9, 255, false, 15), test::Number(1, 0, 15, 2.5), Note(9, 3, 7, "Ann")});
     EXPECT_EQ(file.GetUsedRowCount(), 10);
-    Open({heights, test::Row(9, 255, false, 15), test::Number(1, 0, 15, 2.5)});
+    Open({heights, test::Row(2, 255, false, 15), test::Number(1, 0, 15, 2.5), Note(2, 3, 7, "Ann")});
+    EXPECT_EQ(file.GetUsedRowCount(), 3);
+    Open({heights, test::Row(2, 255, false, 15), test::Number(1, 0, 15, 2.5)});
     EXPECT_EQ(file.GetUsedRowCount(), 2);
 }
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <string>
 #include <mutex>
+#include <string>
 
 #include <openssl/core_names.h>
 #include <openssl/err.h>
