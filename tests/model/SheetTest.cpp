@@ -1,3 +1,5 @@
+#include "model/CellNote.h"
+#include "model/RecordList.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
 #include "MockRecordLoader.h"
@@ -318,4 +320,32 @@ TEST(Workbook, ActiveSheetIsTheOnlySelectedOne)
     EXPECT_FALSE(wb.GetR1C1());
     wb.SetR1C1(true);
     EXPECT_TRUE(wb.GetR1C1());
+}
+
+namespace {
+
+class TTestNote final : public zv::TCellNote {
+public:
+    TTestNote(int32_t row, int32_t col, int32_t tag) : TCellNote(row, col), Tag(tag) {}
+    zv::TRecordPtr<zv::TBaseRecord> Clone() const override { return zv::MakeRecord<TTestNote>(Row, Col, Tag); }
+    int32_t GetId() const override { return 0x001C; }
+    int32_t Tag;
+};
+
+} // namespace
+
+TEST(CellNotes, OneNotePerCellAndRowsHoldingNotes)
+{
+    zv::TMiscRecordList notes;
+    zv::AddOrReplaceNote(notes, zv::MakeRecord<TTestNote>(11, 2, 1));
+    zv::AddOrReplaceNote(notes, zv::MakeRecord<TTestNote>(11, 3, 2));
+    zv::AddOrReplaceNote(notes, zv::MakeRecord<TTestNote>(11, 2, 3));
+    ASSERT_EQ(notes.Count(), 2);
+    EXPECT_EQ(static_cast<const TTestNote*>(notes[0])->Tag, 2);
+    EXPECT_EQ(static_cast<const TTestNote*>(notes[1])->Tag, 3);
+    // Rows are 0-based; the notes keep the 1-based row of their cell.
+    EXPECT_TRUE(zv::HasNotesInRow(&notes, 10));
+    EXPECT_FALSE(zv::HasNotesInRow(&notes, 9));
+    EXPECT_FALSE(zv::HasNotesInRow(&notes, 11));
+    EXPECT_FALSE(zv::HasNotesInRow(nullptr, 10));
 }
