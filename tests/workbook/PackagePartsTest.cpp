@@ -58,9 +58,12 @@ TEST(PackageParts, KeptPartsOfAPackage)
     other = extras.XmlMap;
     other.SelectionNamespaces.clear();
     EXPECT_NE(GetHashCode(other), GetHashCode(extras.XmlMap));
+    TXmlMapSchema a, b;
+    a.Id = u"A";
+    b.Id = u"B";
     TXmlMap ab, ba;
-    ab.Schemas = {TXmlMapSchema{u"A"}, TXmlMapSchema{u"B"}};
-    ba.Schemas = {TXmlMapSchema{u"B"}, TXmlMapSchema{u"A"}};
+    ab.Schemas = {a, b};
+    ba.Schemas = {b, a};
     EXPECT_NE(GetHashCode(ab), GetHashCode(ba));
 
     EXPECT_NE(globals.ConnectionsXml.find(u"SELECT 1"), std::u16string::npos);
