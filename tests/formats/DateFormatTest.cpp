@@ -100,7 +100,11 @@ TEST_F(Dates, DateTimeValues)
     EXPECT_EQ(r.Text, u"2/28/1900 12:00");
     RenderDateTime(61, u"m/d/yyyy", false, r);
     EXPECT_EQ(r.Text, u"3/1/1900");
-    RenderDateTime(0.5, u"m/d/yyyy", false, r);  // before the 1900 system starts
+    // Below 1 the date-time is its own serial and renders as that number
+    // would; only a negative serial overflows.
+    RenderDateTime(0.5, u"m/d/yyyy", false, r);
+    EXPECT_EQ(r.Text, u"12/31/1899");
+    RenderDateTime(-0.5, u"m/d/yyyy", false, r);
     EXPECT_EQ(r.Text, u"###################");
     RenderDateTime(1000, u"m/d/yyyy", true, r);  // before 1904: "-" and the date
     EXPECT_EQ(r.Text, u"-4/7/1905");
