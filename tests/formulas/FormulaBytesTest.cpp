@@ -371,7 +371,8 @@ TEST(FormulaBytes, ThreeDReferencesToTheCurrentSheetFold)
     };
     const std::vector<uint8_t> call = Bytes().u8(0x39).u16(static_cast<unsigned>(addIn)).u16(1).u16(0).v;
     EXPECT_FALSE(TTokenManipulator::HasExternalBookRefs(*tokensOf(call), &book));
-    EXPECT_EQ(XlsCode([&] { TTokenManipulator::HasExternalBookRefs(*tokensOf(bad), &book); }), 31);
+    const std::vector<uint8_t> pastTable = ref3d(0x3A, 9);
+    EXPECT_EQ(XlsCode([&] { TTokenManipulator::HasExternalBookRefs(*tokensOf(pastTable), &book); }), 31);
 }
 
 TEST(FormulaBytes, RandomBytesFailCleanly)

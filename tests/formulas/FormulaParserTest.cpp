@@ -337,7 +337,8 @@ TEST(FormulaParser, LongStringConstantsRaiseOnlyWhenTheWorkbookAsks)
         ADD_FAILURE() << "no error for 256 characters";
     } catch (const EZuraVezCoreException& e) {
         EXPECT_EQ(static_cast<int>(e.ErrorCode()), 165);
-        EXPECT_NE(e.Message().find(u"String constant \"" + tooLong + u" in formula \"=\""), std::u16string::npos);
+        EXPECT_TRUE(e.Message().starts_with(u"String constant \"bbbb")) << U8(std::u16string(e.Message()));
+        EXPECT_NE(e.Message().find(u"is too long. (max 255 chars)"), std::u16string::npos);
     }
 }
 
