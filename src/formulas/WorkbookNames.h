@@ -47,6 +47,16 @@ struct TExternSheetView {
     int32_t LastSheet = DeletedSheet;
 };
 
+// The one sheet of this workbook (0-based) an entry names, or -1 for an
+// entry of another book, of several sheets, of the book itself or of a
+// deleted sheet.
+inline int32_t OneLocalSheet(const TExternSheetView& view)
+{
+    const bool one = !view.External && view.FirstSheet == view.LastSheet && view.FirstSheet >= 0 &&
+                     view.FirstSheet < TExternSheetView::BookItself;
+    return one ? view.FirstSheet : -1;
+}
+
 class IWorkbookNames {
 public:
     virtual ~IWorkbookNames() = default;
@@ -74,5 +84,13 @@ public:
     // entries of this workbook and indexes outside the lists.
     virtual bool ExternNameAt(int32_t externSheet, int32_t nameIndex, std::u16string& name, int32_t& sheet) const = 0;
 };
+
+// OneLocalSheet of an entry of the table; -1 outside it.
+inline int32_t OneLocalSheet(const IWorkbookNames& names, int32_t externSheet)
+{
+    if (externSheet < 0 || externSheet >= names.ExternSheetCount())
+        return -1;
+    return OneLocalSheet(names.ExternSheetAt(externSheet));
+}
 
 } // namespace zv

@@ -65,6 +65,9 @@ public:
     static constexpr size_t TitleLimit = 32;
     static constexpr size_t InputMessageLimit = 255;
     static constexpr size_t ErrorMessageLimit = 225;
+    // The values of Kind and Operator.
+    enum TRuleKind : int32_t { AnyValue, WholeNumber, DecimalNumber, ListOfItems, DateValue, TimeValue, TextLength, Custom };
+    enum TRuleOperator : int32_t { Between, NotBetween, Equal, NotEqual, Greater, Less, GreaterOrEqual, LessOrEqual };
 
     TDataValidation();
     void Reset();

@@ -34,19 +34,18 @@ struct TChartLinkValue {
 
 struct TChartLinkValues {
     std::vector<TChartLinkValue> Values;
-    // A reference to a deleted sheet, another workbook or #REF!.
+    // A link that cannot be read without calculating, or that names
+    // nothing: a deleted sheet, another workbook, #REF!, an unknown name.
     bool Error = false;
 };
 
 // The values of a link formula as the workbook holds them now: every cell
-// of its references, reference after reference, row by row; references
-// without sheet are the sheet's (1-based). externSheet turns an extern
-// sheet of a 3-D reference into a sheet (1-based), -1 for none. A defined
-// name of names (as the tokens number them) gives the cells of its formula.
-// Cells past those the sheet holds are empty and left out.
+// of its references, reference after reference, row by row, and its
+// constants; references without sheet are the sheet's (1-based). names
+// numbers the formula's extern sheets and defined names. Cells past those
+// the sheet holds are empty and left out.
 TChartLinkValues EvaluateChartLink(const TXlsFile& file, const TParsedTokenList& tokens, int32_t sheet,
-                                   const std::function<int32_t(int32_t)>& externSheet,
-                                   const IWorkbookNames* names = nullptr);
+                                   const IWorkbookNames& names);
 
 struct TChartAccess {
     enum class TFlavour : int32_t { Binary, OpenXml };

@@ -94,10 +94,7 @@ void ArrangeChartLinks(TXlsFile& file, int32_t sheet, const TRangeEdit& edit)
     ForEachOpenXmlLink(file, [&](int32_t s, const TXlsxChartSpace& space, TXlsxChartFormula& formula) {
         const std::shared_ptr<TFormulaBook> book = space.Book;
         const TArrangeScope scope{s == sheet - 1, [book, sheet](int32_t externSheet) {
-                                      if (!book || externSheet < 0 || externSheet >= book->ExternSheetCount())
-                                          return false;
-                                      const TExternSheetView v = book->ExternSheetAt(externSheet);
-                                      return !v.External && v.FirstSheet == sheet - 1 && v.LastSheet == sheet - 1;
+                                      return book && OneLocalSheet(*book, externSheet) == sheet - 1;
                                   }};
         std::unique_ptr<TParsedTokenList> tokens = formula.Tokens->Clone();
         ArrangeOrRaise([&] { ArrangeTokens(*tokens, edit, scope); });

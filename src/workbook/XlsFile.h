@@ -56,7 +56,6 @@ class TCustomTableStyle;
 class TDocumentPropertySets;
 class TFormulaBook;
 class TFunctionCache;
-class TValidationChecker;
 class TUserDefinedFunction;
 class TUserDefinedFunctionContainer;
 class TFileProps;
@@ -1387,8 +1386,6 @@ public:
     static void CheckCol(int32_t col);
 
 private:
-    // Reads cells and names as the validation checks need them.
-    friend class TValidationChecker;
     // Text measuring and page layout need a render engine, which this
     // engine has not: a plain exception says so.
     [[noreturn]] static void RaiseNoRenderEngine();

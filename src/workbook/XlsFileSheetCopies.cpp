@@ -48,7 +48,7 @@ public:
         int32_t result = externSheet;
         if (externSheet < book_.ExternSheetCount()) {
             const TExternSheetView view = book_.ExternSheetAt(externSheet);
-            if (!view.External && view.FirstSheet == source_ && view.LastSheet == source_)
+            if (OneLocalSheet(view) == source_)
                 result = book_.LocalExternSheet(dest_, dest_);
         }
         mapped_.emplace(externSheet, result);
@@ -266,14 +266,8 @@ void TXlsFile::CopySheetObjects(const TXlsFile& source, int32_t sourceSheet, int
             if (found != mapped->end())
                 return found->second;
             int32_t sheet = -1;
-            if (externSheet >= 0 && externSheet < names.ExternSheetCount()) {
-                const TExternSheetView view = names.ExternSheetAt(externSheet);
-                if (!view.External && view.FirstSheet == view.LastSheet && view.FirstSheet >= 0 &&
-                    view.FirstSheet < source.GetSheetCount())
-                    sheet = view.FirstSheet + 1 == sourceSheet
-                                ? destSheet
-                                : FindSheetIndex(source.GetSheetName(view.FirstSheet + 1), false);
-            }
+            if (const int32_t one = OneLocalSheet(names, externSheet); one >= 0 && one < source.GetSheetCount())
+                sheet = one + 1 == sourceSheet ? destSheet : FindSheetIndex(source.GetSheetName(one + 1), false);
             // A sheet missing here: an entry of a deleted sheet, which reads
             // #REF! (a sheet-less entry would read as a reference on the
             // formula's own sheet).

@@ -16,77 +16,21 @@
 #include "core/StrUtils.h"
 #include "core/ZuraVezException.h"
 #include "formulas/DvFormulas.h"
-#include "formulas/FormulaBook.h"
 #include "formulas/ParsedTokenList.h"
 #include "formulas/ParsedTokens.h"
 #include "model/CellList.h"
+#include "model/DataValidation.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
+#include "workbook/ReferenceEvaluator.h"
 #include "workbook/XlsFile.h"
 
 namespace zv {
 
 namespace {
 
-enum TRuleKind : int32_t { AnyValue, WholeNumber, DecimalNumber, ListOfItems, DateValue, TimeValue, TextLength, Custom };
-enum TRuleOperator : int32_t { Between, NotBetween, Equal, NotEqual, Greater, Less, GreaterOrEqual, LessOrEqual };
-
-// Names that stand for names stop here: a name may name itself.
-constexpr int32_t MaxNameDepth = 8;
-
-// A cell of a sheet, 0-based; the sheet 1-based.
-struct TSheetCell {
-    int32_t Sheet = 0, Row = 0, Col = 0;
-};
-
-// What a formula gives at a cell without calculating: a value, or an area
-// of a sheet (0-based, inclusive); nothing when it needs the calculator.
-struct TOperand {
-    enum TKind { Unknown, Value, Area } Kind = Unknown;
-    TCellValue Constant;
-    int32_t Sheet = 0;
-    TExcelRange Rect;
-
-    static TOperand Of(TCellValue value)
-    {
-        TOperand operand;
-        operand.Kind = Value;
-        operand.Constant = std::move(value);
-        return operand;
-    }
-};
-
-// Tokens that only shape the text (spaces, parentheses) are left out.
-std::vector<const TBaseParsedToken*> CalcTokens(const TParsedTokenList& tokens)
-{
-    std::vector<const TBaseParsedToken*> result;
-    for (int32_t i = 0; i < tokens.Count(); ++i) {
-        const TBaseParsedToken* token = tokens.GetToken(i);
-        if (!dynamic_cast<const TIgnoreInCalcToken*>(token))
-            result.push_back(token);
-    }
-    return result;
-}
-
-TZvFormulaErrorValue ErrorOfCode(int32_t code)
-{
-    return IsErrorCode(code) ? static_cast<TZvFormulaErrorValue>(code) : TZvFormulaErrorValue::ErrNA;
-}
-
-std::optional<TCellValue> ConstantOf(const TBaseParsedToken& token)
-{
-    if (const auto* i = dynamic_cast<const TIntDataToken*>(&token))
-        return TCellValue::FromNumber(i->GetValue());
-    if (const auto* n = dynamic_cast<const TNumDataToken*>(&token))
-        return TCellValue::FromNumber(n->GetValue());
-    if (const auto* s = dynamic_cast<const TStrDataToken*>(&token))
-        return TCellValue::FromString(s->GetText());
-    if (const auto* b = dynamic_cast<const TBoolDataToken*>(&token))
-        return TCellValue::FromBoolean(b->GetValue());
-    if (const auto* e = dynamic_cast<const TErrDataToken*>(&token))
-        return TCellValue::FromError(ErrorOfCode(e->GetErrorCode()));
-    return std::nullopt;
-}
+using enum TDataValidation::TRuleKind;
+using enum TDataValidation::TRuleOperator;
 
 // A value as a formula result gives it: a formula cell its stored result.
 TCellValue PlainValue(const TCellValue& value)
@@ -211,8 +155,6 @@ bool InItems(const std::vector<std::u16string>& items, const TCellValue& value)
     });
 }
 
-} // namespace
-
 // A value read in place of a cell's own (0-based, the sheet 1-based).
 struct TCellOverride {
     int32_t Sheet = 0, Row = 0, Col = 0;
@@ -223,7 +165,7 @@ struct TCellOverride {
 class TValidationChecker {
 public:
     TValidationChecker(const TXlsFile& xls, int32_t sheet, const TCellOverride* override = nullptr)
-        : xls_(xls), names_(xls.formulaText_.Names(*xls.workbook_->Globals)), sheet_(sheet), override_(override)
+        : xls_(xls), names_(xls.GetNamesInterface()), evaluator_(xls), sheet_(sheet), override_(override)
     {
     }
 
@@ -238,9 +180,8 @@ public:
             return false;
         int32_t baseRow = 0, baseCol = 0;
         dv.Ranges.GetTopLeft(baseRow, baseCol);
-        const TSheetCell at{sheet_, row, col};
-        const TOperand first = Evaluate(dv.Formula1.get(), at, baseRow, baseCol);
-        if (first.Kind == TOperand::Unknown)
+        const TFormulaOperand first = Evaluate(dv.Formula1.get(), row, col, baseRow, baseCol);
+        if (first.Kind == TFormulaOperand::Unknown)
             return std::nullopt;
         switch (dv.Kind) {
         case ListOfItems: return ListFails(dv, first, value);
@@ -265,8 +206,8 @@ public:
             return true;
         double highNumber = 0;
         if (NeedsSecond(dv.Operator)) {
-            const TOperand second = Evaluate(dv.Formula2.get(), at, baseRow, baseCol);
-            if (second.Kind == TOperand::Unknown)
+            const TFormulaOperand second = Evaluate(dv.Formula2.get(), row, col, baseRow, baseCol);
+            if (second.Kind == TFormulaOperand::Unknown)
                 return std::nullopt;
             const TCellValue high = ScalarOf(second);
             if (high.IsEmpty() && dv.AllowBlank)
@@ -306,11 +247,10 @@ public:
             return true;
         int32_t baseRow = 0, baseCol = 0;
         dv.Ranges.GetTopLeft(baseRow, baseCol);
-        const TSheetCell at{sheet_, baseRow, baseCol};
-        if (Evaluate(dv.Formula1.get(), at, baseRow, baseCol).Kind == TOperand::Unknown)
+        if (Evaluate(dv.Formula1.get(), baseRow, baseCol, baseRow, baseCol).Kind == TFormulaOperand::Unknown)
             return false;
         return dv.Kind == ListOfItems || dv.Kind == Custom || dv.Kind == AnyValue || !NeedsSecond(dv.Operator) ||
-               Evaluate(dv.Formula2.get(), at, baseRow, baseCol).Kind != TOperand::Unknown;
+               Evaluate(dv.Formula2.get(), baseRow, baseCol, baseRow, baseCol).Kind != TFormulaOperand::Unknown;
     }
 
     // The cells of the entry's ranges that break its rule, row by row,
@@ -349,13 +289,13 @@ public:
                     for (int32_t j = 0; cellsOfRow && j < cellsOfRow->Count() && !full(); ++j)
                         if (const int32_t c = cellsOfRow->GetCell(j).GetCol(); c >= range.FirstCol && c <= range.LastCol) {
                             int32_t xf = -1;
-                            check(r, c, xls_.ReadCell(s, r + 1, c + 1, -1, xf));
+                            check(r, c, xls_.GetSheetCellValueWithXF(sheet_, r + 1, c + 1, xf));
                         }
                     continue;
                 }
                 for (int32_t c = std::max(range.FirstCol, 0); c <= right && !full(); ++c) {
                     int32_t xf = -1;
-                    check(r, c, xls_.ReadCell(s, r + 1, c + 1, -1, xf));
+                    check(r, c, xls_.GetSheetCellValueWithXF(sheet_, r + 1, c + 1, xf));
                 }
             }
         }
@@ -373,9 +313,9 @@ public:
     }
 
 private:
-    std::optional<bool> ListFails(const TDataValidation& dv, const TOperand& first, const TCellValue& value) const
+    std::optional<bool> ListFails(const TDataValidation& dv, const TFormulaOperand& first, const TCellValue& value) const
     {
-        if (first.Kind == TOperand::Value) {
+        if (first.Kind == TFormulaOperand::Value) {
             if (!dv.ExplicitList && !first.Constant.IsString())
                 return !SameValue(first.Constant, value);
             if (!first.Constant.IsString())
@@ -384,10 +324,10 @@ private:
         }
         if (value.IsEmpty())
             return true;
-        return !ListOf(first).Contains(value);
+        return !ListOf(first.Cells).Contains(value);
     }
 
-    std::optional<bool> CustomFails(const TDataValidation& dv, const TOperand& first) const
+    std::optional<bool> CustomFails(const TDataValidation& dv, const TFormulaOperand& first) const
     {
         const TCellValue result = ScalarOf(first);
         if (result.IsEmpty())
@@ -401,18 +341,18 @@ private:
 
     // A single value: an area of one cell gives that cell's; a larger one
     // would need the calculator's intersection, read here as #VALUE!.
-    TCellValue ScalarOf(const TOperand& operand) const
+    TCellValue ScalarOf(const TFormulaOperand& operand) const
     {
-        if (operand.Kind == TOperand::Value)
+        if (operand.Kind == TFormulaOperand::Value)
             return operand.Constant;
-        if (operand.Rect.IsOneCell())
-            return PlainValue(Read(operand.Sheet, operand.Rect.FirstRow, operand.Rect.FirstCol));
+        if (const TSheetArea& area = operand.Cells; area.Rect.IsOneCell())
+            return PlainValue(Read(area.Sheet, area.Rect.FirstRow, area.Rect.FirstCol));
         return TCellValue::FromError(TZvFormulaErrorValue::ErrValue);
     }
 
     // The values of the area's stored cells, read once for every cell
     // checked against the same area.
-    const TListValues& ListOf(const TOperand& area) const
+    const TListValues& ListOf(const TSheetArea& area) const
     {
         const auto key = std::make_tuple(area.Sheet, area.Rect.FirstRow, area.Rect.LastRow, area.Rect.FirstCol,
                                          area.Rect.LastCol);
@@ -430,143 +370,14 @@ private:
         return values;
     }
 
-    TOperand Evaluate(const TDvFormula* formula, const TSheetCell& at, int32_t baseRow, int32_t baseCol) const
+    TFormulaOperand Evaluate(const TDvFormula* formula, int32_t row, int32_t col, int32_t baseRow,
+                             int32_t baseCol) const
     {
         const auto* f = dynamic_cast<const TDvTokenFormula*>(formula);
         if (!f)
             return {};
         const IWorkbookNames& names = f->Book() ? static_cast<const IWorkbookNames&>(*f->Book()) : names_;
-        return EvaluateTokens(f->Tokens(), names, at, at.Row - baseRow, at.Col - baseCol, 0);
-    }
-
-    // shiftRow/shiftCol: how far the cell lies from the cell the plain
-    // references were written for; N forms are offsets from the cell itself.
-    TOperand EvaluateTokens(const TParsedTokenList& tokens, const IWorkbookNames& names, const TSheetCell& at,
-                            int32_t shiftRow, int32_t shiftCol, int32_t depth) const
-    {
-        const std::vector<const TBaseParsedToken*> calc = CalcTokens(tokens);
-        if (calc.size() == 2 && calc[1]->GetId() == ptg::UMinus)
-            if (const std::optional<TCellValue> c = ConstantOf(*calc[0]); c && c->IsNumber())
-                return TOperand::Of(TCellValue::FromNumber(-c->AsNumber()));
-        if (calc.size() != 1)
-            return {};
-        const TBaseParsedToken& token = *calc[0];
-        if (const std::optional<TCellValue> c = ConstantOf(token))
-            return TOperand::Of(*c);
-        if (const auto* name = dynamic_cast<const TNameToken*>(&token);
-            name && BaseTokenId(name->GetId()) == ptg::Name && depth < MaxNameDepth)
-            return EvaluateName(name->NameIndex - 1, names, at, depth);
-        if (const auto* ref = dynamic_cast<const TBaseRefToken*>(&token))
-            return Reference(*ref, names, at, shiftRow, shiftCol);
-        return {};
-    }
-
-    TOperand EvaluateName(int32_t index, const IWorkbookNames& names, const TSheetCell& at, int32_t depth) const
-    {
-        const TParsedTokenList* formula = nullptr;
-        const IWorkbookNames* owner = &names;
-        if (const auto* book = dynamic_cast<const TFormulaBook*>(&names)) {
-            if (index < 0 || index >= static_cast<int32_t>(book->Names().size()))
-                return {};
-            const TFormulaBook::TName& name = book->Names()[static_cast<size_t>(index)];
-            if (name.Deleted)
-                return TOperand::Of(TCellValue::FromError(TZvFormulaErrorValue::ErrRef));
-            formula = name.Formula.get();
-            // A formula parsed against a book of its own names the
-            // workbook's name by its text.
-            if (!formula && &names != &names_) {
-                formula = WorkbookName(name.Text);
-                owner = &names_;
-            }
-        } else if (index >= 0 && index < names.DefinedNameCount()) {
-            formula = names.DefinedNameAt(index).Formula;
-        }
-        if (!formula)
-            return {};
-        // A name's plain references are where they point; its N forms are
-        // offsets from the cell that uses it.
-        return EvaluateTokens(*formula, *owner, at, 0, 0, depth + 1);
-    }
-
-    // The workbook's name of that text, the sheet's own before the book's.
-    const TParsedTokenList* WorkbookName(const std::u16string& text) const
-    {
-        const std::u16string wanted = StrToUpperInvariant(text);
-        const TParsedTokenList* global = nullptr;
-        for (int32_t i = 0; i < names_.DefinedNameCount(); ++i) {
-            const TDefinedNameView view = names_.DefinedNameAt(i);
-            if (StrToUpperInvariant(view.Name) != wanted)
-                continue;
-            if (view.SheetIndex == sheet_ - 1)
-                return view.Formula;
-            if (view.SheetIndex < 0)
-                global = view.Formula;
-        }
-        return global;
-    }
-
-    // The sheet (1-based) of a 3D reference's extern sheet when it names one
-    // sheet of this workbook, else 0.
-    int32_t SheetOfExtern(int32_t externSheet, const IWorkbookNames& names) const
-    {
-        if (externSheet < 0 || externSheet >= names.ExternSheetCount())
-            return 0;
-        const TExternSheetView view = names.ExternSheetAt(externSheet);
-        if (view.External || view.FirstSheet != view.LastSheet || view.FirstSheet < 0)
-            return 0;
-        if (&names == &names_)
-            return view.FirstSheet < xls_.GetSheetCount() ? view.FirstSheet + 1 : 0;
-        // A book of the formula's own knows the sheets as they were when it
-        // was parsed: the sheet is found by its name.
-        const auto* globals = dynamic_cast<const IFormulaGlobals*>(&names);
-        if (!globals || globals->IsDeletedExternSheet(externSheet))
-            return 0;
-        std::u16string prefix = globals->GetSheetPrefix(externSheet, false);
-        if (prefix.ends_with(u'!'))
-            prefix.pop_back();
-        if (prefix.size() >= 2 && prefix.front() == u'\'' && prefix.back() == u'\'') {
-            prefix = prefix.substr(1, prefix.size() - 2);
-            for (size_t p = prefix.find(u"''"); p != std::u16string::npos; p = prefix.find(u"''", p + 1))
-                prefix.erase(p, 1);
-        }
-        return std::max(xls_.FindSheetIndex(prefix, false), 0);
-    }
-
-    TOperand Reference(const TBaseRefToken& ref, const IWorkbookNames& names, const TSheetCell& at, int32_t shiftRow,
-                       int32_t shiftCol) const
-    {
-        if (ref.IsRefError())
-            return TOperand::Of(TCellValue::FromError(TZvFormulaErrorValue::ErrRef));
-        TOperand result;
-        result.Kind = TOperand::Area;
-        result.Sheet = at.Sheet;
-        if (const int32_t externSheet = ref.GetExternSheet(); externSheet >= 0) {
-            result.Sheet = SheetOfExtern(externSheet, names);
-            if (result.Sheet == 0)
-                return {};
-        }
-        const bool n = ref.IsNToken();
-        // Relative parts: from the cell for N forms, moved by the shift for plain ones.
-        const auto row = [&](int32_t v, bool abs) {
-            return abs ? v : (n ? ref.ResolveRow(v, false, at.Row, 0) : v + shiftRow);
-        };
-        const auto col = [&](int32_t v, bool abs) {
-            return abs ? v : (n ? ref.ResolveCol(v, false, at.Col, 0) : v + shiftCol);
-        };
-        if (const auto* area = dynamic_cast<const TAreaToken*>(&ref)) {
-            const int32_t r1 = row(area->Row1, area->Row1Abs), r2 = row(area->Row2, area->Row2Abs);
-            const int32_t c1 = col(area->Col1, area->Col1Abs), c2 = col(area->Col2, area->Col2Abs);
-            result.Rect = TExcelRange(std::min(r1, r2), std::max(r1, r2), std::min(c1, c2), std::max(c1, c2));
-        } else if (const auto* cell = dynamic_cast<const TRefToken*>(&ref)) {
-            const int32_t r = row(cell->Row, cell->RowAbs), c = col(cell->Col, cell->ColAbs);
-            result.Rect = TExcelRange(r, r, c, c);
-        } else {
-            return {};
-        }
-        const TExcelRange& rect = result.Rect;
-        if (rect.FirstRow < 0 || rect.FirstCol < 0 || rect.LastRow > MaxRow() || rect.LastCol > MaxColumn())
-            return TOperand::Of(TCellValue::FromError(TZvFormulaErrorValue::ErrRef));
-        return result;
+        return evaluator_.Operand(f->Tokens(), names, {sheet_, row, col, row - baseRow, col - baseCol});
     }
 
     TCellValue Read(int32_t sheet, int32_t row, int32_t col) const
@@ -574,15 +385,18 @@ private:
         if (override_ && sheet == override_->Sheet && row == override_->Row && col == override_->Col)
             return override_->Value;
         int32_t xf = -1;
-        return xls_.ReadCell(xls_.SheetAt(sheet), row + 1, col + 1, -1, xf);
+        return xls_.GetSheetCellValueWithXF(sheet, row + 1, col + 1, xf);
     }
 
     const TXlsFile& xls_;
     const IWorkbookNames& names_;
+    TReferenceEvaluator evaluator_;
     int32_t sheet_;
     const TCellOverride* override_;
     mutable std::map<std::tuple<int32_t, int32_t, int32_t, int32_t, int32_t>, TListValues> lists_;
 };
+
+} // namespace
 
 // --- The workbook object ---------------------------------------------------------------
 

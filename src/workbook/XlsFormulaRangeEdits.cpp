@@ -25,7 +25,7 @@ std::function<bool(int32_t)> ExternSheetTest(const TXlsFile& xls, int32_t sheet)
     const std::u16string prefix = TCellAddress::QuoteSheetName(xls.GetSheetName(sheet)) + u"!";
     for (size_t i = 0; i < edited->size(); ++i) {
         const TExternSheetView view = xls.GetExternSheet(static_cast<int32_t>(i));
-        bool names = !view.External && view.FirstSheet == sheet - 1 && view.LastSheet == sheet - 1;
+        bool names = OneLocalSheet(view) == sheet - 1;
         try {
             names = names || stored.GetSheetPrefix(static_cast<int32_t>(i), false) == prefix;
         } catch (const Exception&) {
