@@ -10,6 +10,9 @@
 #include "drawingmodel/ChartTestRecords.h"
 #include "formulas/FormulaToText.h"
 #include "formulas/FunctionCache.h"
+#include "formulas/ParsedTokenList.h"
+#include "formulas/ParsedTokens.h"
+#include "model/RangeEdit.h"
 
 namespace {
 
@@ -214,6 +217,29 @@ TEST(ChartRecords, AIHeaderAndFormulaLengthAreChecked)
     // An operator without operands reads as tokens but makes no formula text.
     auto lone = CreateChartRecord(chartid::AI, {1, 2, 0, 0, 0, 0, 1, 0, 0x03}, context);
     EXPECT_EQ(ChartLinkText(dynamic_cast<const TChartAIRecord*>(lone.get()), nullptr).substr(0, 8), u"#ERROR: ");
+}
+
+// A link holding a reference this system does not read cannot follow a
+// range edit: XlsErr 28 with the token id, the link left as it was.
+TEST(ChartRecords, ALinkThatCannotFollowAnEditRaisesTheChartFormulaError)
+{
+    TChartAIRecord link(TChartAIRecord::LinkValues);
+    link.ReferenceType = TChartAIRecord::RefFormula;
+    TParsedTokenListBuilder tokens;
+    tokens.Add(MakeToken<TUnsupportedToken>(0, 0x18));
+    link.Tokens = tokens.ToTokenList();
+    TRangeEdit edit;
+    edit.Kind = TRangeEdit::Move;
+    edit.Range = TXlsCellRange::Create(0, 0, 1, 1);
+    edit.DestRow = 5;
+    try {
+        link.ArrangeRangeEdit(edit, TArrangeScope{});
+        ADD_FAILURE() << "no error";
+    } catch (const EZuraVezXlsAdapterException& e) {
+        EXPECT_EQ(static_cast<int>(e.ErrorCode()), 28);
+        EXPECT_NE(e.Message().find(u"0x18"), std::u16string::npos);
+    }
+    EXPECT_EQ(link.Tokens->Count(), 1);
 }
 
 TEST(ChartRecords, FieldAccessors)
