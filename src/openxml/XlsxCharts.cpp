@@ -125,6 +125,20 @@ TRecordPtr<TXlsxChartRecord> ReadChartPart(TPackageReader& package, const std::u
     return record;
 }
 
+// A chart sheet whose own part sets no page (Excel always writes its
+// margins there) prints as its chart's print settings say.
+void AdoptChartPrintSettings(TSheet& sheet, const TXlsxChartSpace& space)
+{
+    if (!sheet.IsChart() || !space.PrintSettings)
+        return;
+    const TPageSetup* own = sheet.PageSetup.get();
+    if (own && (own->LeftMargin != TPageSetup::MarginNotSet || own->TopMargin != TPageSetup::MarginNotSet ||
+                own->RightMargin != TPageSetup::MarginNotSet || own->BottomMargin != TPageSetup::MarginNotSet))
+        return;
+    sheet.PageSetup = space.PrintSettings->Clone(nullptr);
+    sheet.PageSetup->EnsureRequired(true);
+}
+
 } // namespace
 
 void ReadXlsxSheetCharts(TPackageReader& package, TWorkbook& workbook, TSheet& sheet, int32_t sheetIndex,
@@ -149,6 +163,8 @@ void ReadXlsxSheetCharts(TPackageReader& package, TWorkbook& workbook, TSheet& s
             record->Error = u"The drawing names no chart part for " + frame->RelationshipId + u".";
         } else {
             record = ReadChartPart(package, frame->PartName, context);
+            if (record->Space)
+                AdoptChartPrintSettings(sheet, *record->Space);
         }
         record->Name = frame->Name;
         // A frame without a name is called as Excel calls a new chart.

@@ -279,3 +279,57 @@ TEST(XlsxChartsLoad, ChartFormulasFindTablesOfLaterSheets)
 }
 
 } // namespace
+
+// A chart sheet whose part sets no page prints as its chart's print
+// settings say; margins of its own part come first.
+TEST(XlsxChartsLoad, ChartSheetAnswersThePrintSettingsOfItsChart)
+{
+    const std::string printSettings =
+        "<c:printSettings><c:headerFooter><c:oddHeader>&amp;CReport</c:oddHeader></c:headerFooter>"
+        "<c:pageMargins b=\"0.5\" l=\"0.25\" r=\"0.3\" t=\"0.75\" header=\"0.2\" footer=\"0.1\"/>"
+        "<c:pageSetup paperSize=\"9\" orientation=\"landscape\" scale=\"80\"/></c:printSettings>";
+    for (const bool ownMargins : {false, true}) {
+        SCOPED_TRACE(ownMargins);
+        TPackageBuilder package;
+        package.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                             "\"><sheets><sheet name=\"Chart1\" sheetId=\"1\" r:id=\"rId1\"/>"
+                                             "</sheets></workbook>");
+        package.Rel("/xl/workbook.xml", {"rId1", RelBase + "chartsheet", "chartsheets/sheet1.xml"});
+        package.Part("/xl/chartsheets/sheet1.xml",
+                     "<chartsheet xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs + "\"><sheetPr/>" +
+                         (ownMargins ? "<pageMargins left=\"0.1\" right=\"0.1\" top=\"0.1\" bottom=\"0.1\" "
+                                       "header=\"0\" footer=\"0\"/>"
+                                     : "") +
+                         "<drawing r:id=\"rId1\"/></chartsheet>");
+        package.Rel("/xl/chartsheets/sheet1.xml", {"rId1", RelBase + "drawing", "../drawings/drawing1.xml"});
+        package.Part("/xl/drawings/drawing1.xml", "<xdr:wsDr xmlns:xdr=\"" + XdrNs + "\" xmlns:a=\"" + ANs +
+                                                      "\" xmlns:c=\"" + CNs + "\" xmlns:r=\"" + RelNs + "\">" +
+                                                      Frame(Corner(0, 0), Corner(5, 5), "Chart 1", "rId7") +
+                                                      "</xdr:wsDr>");
+        package.Rel("/xl/drawings/drawing1.xml", {"rId7", RelBase + "chart", "../charts/chart1.xml"});
+        package.Part("/xl/charts/chart1.xml", "<c:chartSpace xmlns:c=\"" + CNs + "\"><c:chart><c:plotArea/></c:chart>" +
+                                                  printSettings + "</c:chartSpace>");
+        TMemoryStream stream(package.Build());
+        TXlsFile file;
+        file.OpenStream(stream, 0);
+        ASSERT_TRUE(file.Workbook().Sheets->GetSheet(0)->IsChart());
+        const auto* chart = dynamic_cast<const TXlsxChartRecord*>(file.Workbook().Sheets->GetSheet(0)->ChartDef->GetItem(0));
+        ASSERT_TRUE(chart && chart->Space && chart->Space->PrintSettings);
+        const TPrintMargins margins = file.GetPrintMargins();
+        if (ownMargins) {
+            EXPECT_DOUBLE_EQ(margins.Left, 0.1);
+            EXPECT_EQ(file.GetPageHeader(), u"");
+            continue;
+        }
+        EXPECT_DOUBLE_EQ(margins.Left, 0.25);
+        EXPECT_DOUBLE_EQ(margins.Right, 0.3);
+        EXPECT_DOUBLE_EQ(margins.Top, 0.75);
+        EXPECT_DOUBLE_EQ(margins.Bottom, 0.5);
+        EXPECT_DOUBLE_EQ(margins.Header, 0.2);
+        EXPECT_DOUBLE_EQ(margins.Footer, 0.1);
+        EXPECT_EQ(file.GetPageHeader(), u"&CReport");
+        EXPECT_EQ(file.GetPrintScale(), 80);
+        EXPECT_EQ(file.GetPaperSize(), 9);
+        EXPECT_TRUE(file.GetPrintLandscape());
+    }
+}
