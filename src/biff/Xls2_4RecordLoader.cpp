@@ -9,6 +9,7 @@
 #include "core/ByteReader.h"
 #include "core/ExcelColor.h"
 #include "core/SheetLimits.h"
+#include "core/ZuraVezErrorInfo.h"
 #include "biff/LabelRecords.h"
 #include "model/Biff8XFMap.h"
 #include "model/CellList.h"
@@ -16,10 +17,12 @@
 #include "model/Sheet.h"
 #include "model/WorkbookGlobals.h"
 #include "platform/Stream.h"
+#include "platform/Utf.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <set>
 
 namespace zv {
 
@@ -220,8 +223,38 @@ TRecordPtr<TBOFRecord> TXls2_4RecordLoader::LoadBofRecord()
 
 void TXls2_4RecordLoader::SeekToSheet(int32_t, TWorkbookGlobals&) { RaiseXlsAdapterError(XlsErr::InternalError); }
 
+namespace {
+
+// The old versions have no built-in number formats: a file's FORMAT records,
+// numbered by position, are all there are. An XF naming a format the file
+// does not define shows General, as other readers show it. A file without
+// any FORMAT record keeps the built-in ones.
+void UndefinedFormatsToGeneral(TWorkbookGlobals& globals, const std::u16string& fileName)
+{
+    TFormatRecordList& formats = globals.Formats;
+    if (formats.RecordCount() == 0)
+        return;
+    std::set<int32_t> undefined;
+    for (TXFRecordList* list : {&globals.CellXFs, &globals.StyleXFs})
+        for (int32_t i = 0; i < list->Count(); ++i) {
+            const TXFRecord* xf = list->GetXF(i);
+            const int32_t id = xf ? xf->FormatIndex : 0;
+            if (id == 0 || (id < formats.Count() && formats.GetFormatRecord(id)))
+                continue;
+            undefined.insert(id);
+            list->ReplaceXF(i, [](TXFRecord& x) { x.FormatIndex = 0; });
+        }
+    for (int32_t id : undefined)
+        ReportInvalidValue(u"No FORMAT record defines the number format " + Utf8ToUtf16(std::to_string(id)) +
+                               u" that cell formats name: they show General.",
+                           fileName);
+}
+
+} // namespace
+
 void TXls2_4RecordLoader::AfterLoad(TWorkbookGlobals& globals)
 {
+    UndefinedFormatsToGeneral(globals, dispatcher_.FormulaContext().FileName);
     globals.EnsureRequiredRecords(true);
     globals.MakeXFsUnique();
     RegisterExternSheets(globals);

@@ -13,6 +13,7 @@
 #include "core/ByteReader.h"
 #include "core/SheetLimits.h"
 #include "core/StringComparer.h"
+#include "core/ZuraVezErrorInfo.h"
 #include "model/Biff8XFMap.h"
 #include "model/BoundSheet.h"
 #include "model/ExternalLinkRecords.h"
@@ -21,27 +22,57 @@
 #include "model/ExcelString.h"
 #include "model/Sheet.h"
 #include "model/WorkbookGlobals.h"
+#include "platform/Utf.h"
+
+#include <algorithm>
 
 namespace zv {
 
 namespace {
 
-// The bytes of an RSTRING's text. The count is of bytes, but writers under
-// a double-byte code page count characters: the run count after the text
-// tells them apart, as only the right length ends the record right after
-// the runs (and decodes to count characters).
+// Writers under a double-byte code page count characters where the count is
+// of bytes, also when the workbook's code page is a single-byte one: a text
+// longer than its count (up to two bytes a character) is whole when the
+// record's own length says so. Under a double-byte page the bytes must
+// decode to count characters; zeros after the counted text are padding.
+bool CountsCharacters(TByteSpan text, size_t count, const TCodePageDecoder* encoding)
+{
+    if (text.size() <= count || text.size() > 2 * count)
+        return false;
+    if (encoding && !encoding->IsSingleByte())
+        return encoding->Decode(text).size() == count;
+    return std::any_of(text.begin() + static_cast<std::ptrdiff_t>(count), text.end(), [](uint8_t b) { return b != 0; });
+}
+
+// The bytes of an RSTRING's text: the length after which the run count byte
+// and two bytes per run end the record.
 size_t RStringTextBytes(TByteSpan body, size_t count, const TCodePageDecoder* encoding)
 {
     auto fits = [&](size_t bytes) {
         const size_t runsAt = 8 + bytes;
         return runsAt < body.size() && runsAt + 1 + 2 * size_t{body[runsAt]} == body.size();
     };
-    if (fits(count) || !encoding || encoding->IsSingleByte())
+    if (fits(count))
         return count;
     for (size_t bytes = count + 1; bytes <= 2 * count && 8 + bytes < body.size(); ++bytes)
-        if (fits(bytes) && encoding->Decode(body.subspan(8, bytes)).size() == count)
+        if (fits(bytes) && CountsCharacters(body.subspan(8, bytes), count, encoding))
             return bytes;
     return count;
+}
+
+// The bytes of a LABEL's text: all the record holds after the count when
+// that count is of characters.
+size_t LabelTextBytes(TByteSpan body, size_t count, const TCodePageDecoder* encoding)
+{
+    return body.size() > 8 && CountsCharacters(body.subspan(8), count, encoding) ? body.size() - 8 : count;
+}
+
+void ReportCharacterCount(std::u16string_view record, const TRCX& rcx, const std::u16string& fileName)
+{
+    ReportInvalidValue(u"The " + std::u16string(record) + u" record at row " + Utf8ToUtf16(std::to_string(rcx.Row + 1)) +
+                           u", column " + Utf8ToUtf16(std::to_string(rcx.Col + 1)) +
+                           u" counts characters, not bytes: its text reads to the record's end.",
+                       fileName);
 }
 
 using namespace biff;
@@ -638,7 +669,16 @@ bool TXls95RecordLoader::DispatchCell(int32_t id, TRCX& rcx)
     case IdLabel: {
         ReadCellAddress(rcx);
         std::u16string text;
-        ReadEncodedString(true, body, 6, text, GetCellEncoding(body, 4));
+        const TCodePageDecoder* encoding = GetCellEncoding(body, 4);
+        if (!encoding) {
+            ReadEncodedString(true, body, 6, text, encoding);
+        } else {
+            const size_t count = r.U16At(6);
+            const size_t length = LabelTextBytes(body, count, encoding);
+            if (length != count)
+                ReportCharacterCount(u"LABEL", rcx, dispatcher_.FormulaContext().FileName);
+            ReadEncodedBytes(true, body, 8, text, encoding, static_cast<int32_t>(length));
+        }
         dispatcher_.AddLabel(rcx, text);
         return true;
     }
@@ -652,6 +692,8 @@ bool TXls95RecordLoader::DispatchCell(int32_t id, TRCX& rcx)
         // count and two bytes per run, widened to words.
         const TCodePageDecoder* encoding = GetCellEncoding(body, 4);
         const size_t length = RStringTextBytes(body, r.U16At(6), encoding);
+        if (length != r.U16At(6))
+            ReportCharacterCount(u"RSTRING", rcx, dispatcher_.FormulaContext().FileName);
         std::u16string text;
         ReadEncodedBytes(true, body, 8, text, encoding, static_cast<int32_t>(length));
         const size_t runsAt = 8 + length;

@@ -38,8 +38,17 @@ using namespace biff;
 
 namespace {
 
-// The first subrecord of every BIFF8 OBJ (ftCmo).
+// The first subrecord of every BIFF8 OBJ (ftCmo) and its fixed length.
 constexpr uint16_t ObjCommonSubrecordId = 0x0015;
+constexpr uint16_t ObjCommonSubrecordLength = 0x0012;
+
+// A BIFF5 OBJ starts with its object count, which may well be 0x0015 too:
+// only the subrecord's id and length together make a BIFF8 OBJ.
+bool HasBiff8ObjLayout(TByteSpan body)
+{
+    TByteReader r(body);
+    return body.size() >= 4 && r.U16At(0) == ObjCommonSubrecordId && r.U16At(2) == ObjCommonSubrecordLength;
+}
 
 // A record's body and its CONTINUE bodies as one run of bytes.
 std::vector<uint8_t> JoinPieces(std::span<const TByteSpan> pieces)
@@ -255,7 +264,7 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
         // An OBJ of the BIFF5 layout (no common-object subrecord first, no
         // drawing before it), as some converters leave in BIFF8 sheets: the
         // object cannot be placed, the cells read as they are.
-        if (inSheet && (body.size() < 2 || r.U16At(0) != ObjCommonSubrecordId)) {
+        if (inSheet && !HasBiff8ObjLayout(body)) {
             ReportInvalidValue(u"An OBJ record without a drawing was dropped (record at offset " +
                                    Utf8ToUtf16(std::to_string(reader_.Offset())) + u").",
                                dispatcher_.FormulaContext().FileName);

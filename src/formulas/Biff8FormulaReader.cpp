@@ -1,5 +1,6 @@
 #include "formulas/Biff8FormulaReader.h"
 
+#include <array>
 #include <vector>
 
 #include "core/ByteReader.h"
@@ -10,6 +11,7 @@
 #include "formulas/FunctionCache.h"
 #include "formulas/WorkbookNames.h"
 #include "platform/Exception.h"
+#include "platform/Utf.h"
 
 namespace zv {
 
@@ -19,6 +21,9 @@ namespace {
 // empty list in recovery mode) at the top.
 struct TUnreadableFormula {
     int32_t Ptg;
+    // A fixed-count call of a function the table does not know: its
+    // argument count cannot be known, so the cell keeps only its result.
+    bool CountUnknown = false;
 };
 
 // Byte position to token index of the ptgs read, for the jump targets.
@@ -107,6 +112,9 @@ public:
 
     bool HasSubtotal = false;
     bool HasAggregate = false;
+    // Functions the table lists with a variable count that were called in
+    // the fixed-count form, read with their least count.
+    std::vector<std::u16string> FixedCallsOfVariableFunctions;
 
 private:
     uint8_t U8(size_t at) const { return TByteReader(data_).U8At(at); }
@@ -399,8 +407,12 @@ private:
     size_t ReadFunc(TParsedTokenListBuilder& b, size_t p, int32_t id)
     {
         const TCellFunctionData* data;
-        if (!TryGetFunctionData(U16(p + 1), data) || data->MinArgCount != data->MaxArgCount)
-            throw TUnreadableFormula{id};
+        if (!TryGetFunctionData(U16(p + 1), data))
+            throw TUnreadableFormula{id, true};
+        // Earlier versions wrote this form for functions that took a
+        // variable count later on.
+        if (data->MinArgCount != data->MaxArgCount)
+            FixedCallsOfVariableFunctions.push_back(data->Name);
         b.Add(GetFunctionToken(id, *data, data->MinArgCount, *s_.FunctionCache));
         return p + 2;
     }
@@ -481,6 +493,21 @@ private:
 
 } // namespace
 
+namespace {
+
+void ReportFixedCall(const std::u16string& fileName, int32_t row, int32_t col, const std::u16string& function)
+{
+    if (!IsZuraVezTraceActive())
+        return;
+    std::u16string message = u"A formula calls " + function +
+                             u" with a fixed argument count where it takes a variable one; it reads with its least count";
+    if (row >= 0)
+        message += u" (row " + Utf8ToUtf16(std::to_string(row + 1)) + u", column " + Utf8ToUtf16(std::to_string(col + 1)) + u")";
+    TZuraVezErrorInfo::NotifyAndFree(std::make_unique<TRecoveryInvalidFormulaTokens>(message + u".", fileName));
+}
+
+} // namespace
+
 TBiff8ReadResult ConvertBiff8ToTokensEx(const TFormulaConvertBiff8ToInternal& settings, const IFormulaNameList* names,
                                         int32_t row, int32_t col, TByteSpan data, size_t offset, size_t cce)
 {
@@ -488,15 +515,19 @@ TBiff8ReadResult ConvertBiff8ToTokensEx(const TFormulaConvertBiff8ToInternal& se
     TParsedTokenListBuilder builder;
     TBiff8Reader reader(settings, names, data, offset, cce);
     int32_t failedPtg = 0;
+    bool countUnknown = false;
     try {
         reader.Read(builder);
         result.Tokens = builder.ToTokenList();
         result.HasSubtotal = reader.HasSubtotal;
         result.HasAggregate = reader.HasAggregate;
         result.End = reader.ExtraEnd();
+        for (const std::u16string& name : reader.FixedCallsOfVariableFunctions)
+            ReportFixedCall(settings.FileName, row, col, name);
         return result;
     } catch (const TUnreadableFormula& e) {
         failedPtg = e.Ptg;
+        countUnknown = e.CountUnknown && row >= 0;
     } catch (const EByteReadError&) {
         // An operand or extra data past the end of the bytes.
         failedPtg = 0;
@@ -504,11 +535,15 @@ TBiff8ReadResult ConvertBiff8ToTokensEx(const TFormulaConvertBiff8ToInternal& se
         failedPtg = 0;
     }
     builder.Clear();
-    if (!settings.RecoveryMode)
+    if (!settings.RecoveryMode && !countUnknown)
         RaiseXlsAdapterError(XlsErr::UnsupportedFormulaAt, {row + 1, col + 1, failedPtg});
-    if (IsZuraVezTraceActive())
-        TZuraVezErrorInfo::NotifyAndFree(
-            std::make_unique<TRecoveryInvalidFormulaTokens>(GetXlsMessage(XlsErr::InvalidFormula), settings.FileName));
+    if (IsZuraVezTraceActive()) {
+        const std::array<TFormatArg, 3> at = {TFormatArg(row + 1), TFormatArg(col + 1), TFormatArg(failedPtg)};
+        TZuraVezErrorInfo::NotifyAndFree(std::make_unique<TRecoveryInvalidFormulaTokens>(
+            countUnknown ? GetXlsAdapterErrorText(XlsErr::UnsupportedFormulaAt, at) + u" The cell keeps its stored result."
+                         : GetXlsMessage(XlsErr::InvalidFormula),
+            settings.FileName));
+    }
     result.Tokens = std::make_unique<TParsedTokenList>(std::vector<TTokenPtr>{});
     return result;
 }

@@ -7,7 +7,10 @@
 #include "FormulaTextSupport.h"
 #include "LoaderTestSupport.h"
 #include "ReportCollector.h"
+#include "formulas/FormulaRecord.h"
+#include "model/CellList.h"
 #include "model/FormatRecord.h"
+#include "model/Sheet.h"
 
 using namespace zv;
 using namespace zv::test;
@@ -84,6 +87,16 @@ TEST(IrregularRecords, ObjOfTheBiff5LayoutWithoutADrawingIsDropped)
     EXPECT_EQ(At(*loaded, 0, 0, 1), "n 2.000000");
     EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), 1);
 
+    // A BIFF5 OBJ whose object count equals the common-object subrecord's
+    // id (0x0015): the length after it (not 0x0012) tells it is no BIFF8 OBJ.
+    Bytes count21 = obj;
+    count21.v[0] = 0x15;
+    Stream counted;
+    counted.rec(0x005D, count21).rec(0x0203, Number(0, 0, 3));
+    auto read = LoadBiff8Stream(BuildWorkbook(Xfs(), {{"Sheet1", 0x10, counted}}));
+    EXPECT_EQ(At(*read, 0, 0, 0), "n 3.000000");
+    EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), 2);
+
     // An OBJ of the BIFF8 layout (common-object subrecord first) outside a
     // drawing is still a damaged stream.
     Stream damaged;
@@ -137,5 +150,44 @@ TEST(IrregularRecords, EveryBuiltInFunctionNumberReads)
         cells.rec(0x0006, FormulaCell(0, 0, c.Tokens));
         auto loaded = LoadBiff8Stream(BuildWorkbook(Xfs(), {{"Sheet1", 0x10, cells}}));
         EXPECT_EQ(FormulaText(*loaded, 0, 0, 0), std::string("=") + c.Text);
+    }
+}
+
+TEST(IrregularRecords, FixedCountCallsOfFunctionsWithoutAFixedCount)
+{
+    // Earlier versions called GETPIVOTDATA in the fixed-count form: it reads
+    // with its least count, and is reported. A fixed-count call of a function
+    // the table does not know cannot be read: the cell keeps its result.
+    struct Case {
+        const char* Name;
+        std::vector<uint8_t> Tokens;
+        const char* Text;  // nullptr: only the result stays
+        const char16_t* Report;
+    };
+    const Case cases[] = {
+        {"GETPIVOTDATA", {0x1E, 1, 0, 0x1E, 2, 0, 0x41, 0x66, 0x01}, "=GETPIVOTDATA(1,2)", u"calls GETPIVOTDATA with a fixed"},
+        {"unknown number 577", {0x1E, 1, 0, 0x21, 0x41, 0x02}, nullptr, u"Formula at Row 1, column 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TReportCollector reports;
+        Stream cells;
+        Bytes cell = CellHead(0, 0, 1);
+        F64(cell, 42);
+        cell.u16(0).u32(0).u16(static_cast<unsigned>(c.Tokens.size()));
+        cell.v.insert(cell.v.end(), c.Tokens.begin(), c.Tokens.end());
+        cells.rec(0x0006, cell).rec(0x0203, Number(0, 1, 7));
+        auto loaded = LoadBiff8Stream(BuildWorkbook(Xfs(), {{"Sheet1", 0x10, cells}}));
+        const auto* formula = dynamic_cast<const TFormulaRecord*>(loaded->Sheets->GetSheet(0)->Cells->GetCell(0, 0).GetRecord());
+        ASSERT_NE(formula, nullptr);
+        EXPECT_EQ(formula->GetResult().AsNumber(), 42);
+        if (c.Text) {
+            EXPECT_EQ(FormulaText(*loaded, 0, 0, 0), c.Text);
+        } else {
+            EXPECT_EQ(formula->GetTokens().Count(), 0);
+        }
+        EXPECT_EQ(At(*loaded, 0, 0, 1), "n 7.000000");
+        EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidFormulaTokens), 1);
+        EXPECT_TRUE(reports.Mentions(c.Report));
     }
 }

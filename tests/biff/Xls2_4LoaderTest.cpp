@@ -10,6 +10,7 @@
 #include "platform/Stream.h"
 #include "FormulaTextSupport.h"
 #include "LoaderTestSupport.h"
+#include "ReportCollector.h"
 #include "TestData.h"
 
 #include <gtest/gtest.h>
@@ -283,6 +284,30 @@ TEST(Xls2_4Loader, Biff2SheetsReadOnlyTheirOwnFormatsAndXFs)
     Stream r4;
     r4.rec(0x041E, Bytes().u16(0).u8(5).chars8("0.000"));
     EXPECT_EQ(Load(Sheet(4, r4))->Globals->Formats.GetFormatString(0), u"0.000");
+}
+
+// The old versions number only the formats their FORMAT records give: a
+// format index none of them defines shows General (as other readers show
+// it), reported; a file without any FORMAT record keeps the built-in ones.
+TEST(Xls2_4Loader, FormatIndexNoFormatRecordDefinesShowsGeneral)
+{
+    for (const bool withFormats : {true, false}) {
+        SCOPED_TRACE(withFormats);
+        TReportCollector reports;
+        Stream r;
+        if (withFormats)
+            r.rec(0x001E, Bytes().u8(7).chars8("General")).rec(0x041E, Bytes().u16(1).u8(5).chars8("0.000"));
+        // XF 1, in format 1, named through IXFE by attribute 63.
+        r.rec(0x0043, XF2(0, 0, 0)).rec(0x0043, XF2(0, 1, 0));
+        Bytes number = Cell2(0, 0, 63);
+        F64(number, 1235.1);
+        r.rec(0x0044, Bytes().u16(1)).rec(0x0003, number);
+        auto book = Load(Sheet(2, r));
+        ASSERT_TRUE(book);
+        EXPECT_EQ(At(*book, 0, 0), "n 1235.100000");
+        EXPECT_EQ(FormatAt(*book, 0, 0).Format, withFormats ? u"General" : u"0");
+        EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), withFormats ? 1 : 0);
+    }
 }
 
 // GUTS of 4 bytes (the gutter widths only), as some BIFF3 writers store it.

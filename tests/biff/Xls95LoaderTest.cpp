@@ -13,6 +13,7 @@
 #include "model/Workbook.h"
 #include "FormulaTextSupport.h"
 #include "LoaderTestSupport.h"
+#include "ReportCollector.h"
 #include "TestData.h"
 
 #include <gtest/gtest.h>
@@ -123,20 +124,47 @@ TEST(Xls95Loader, TextDecodesInTheFileOrTheCellFontCodePage)
     }
 }
 
-TEST(Xls95Loader, RichStringCountingDoubleByteCharacters)
+TEST(Xls95Loader, TextCountedInCharactersReadsToTheRecordsEnd)
 {
-    // Under code page 932 some writers count the characters of an RSTRING,
-    // not its bytes: the run list after the text tells the two apart.
-    const std::string text = "\x93\xFA\x96\x7B" "a";  // two double-byte characters, then "a"
-    for (unsigned count : {5u, 3u}) {
-        SCOPED_TRACE(count);
+    // Some writers count the characters of a LABEL or an RSTRING, not its
+    // bytes, under a double-byte code page and under a single-byte one: the
+    // record's length tells (for an RSTRING, with its run list after the text).
+    const std::string dbcs = "\x93\xFA\x96\x7B" "a";  // two double-byte characters, then "a"
+    const std::string macRoman = "\x8A\xBF\x8E\x9A";  // Japanese bytes under code page 10000
+    struct Case {
+        const char* Name;
+        bool Rich;
+        unsigned CodePage;
+        unsigned Count;
+        std::string Bytes;
+        std::string Expected;
+        bool Reported;
+    };
+    const Case cases[] = {
+        {"RSTRING counting its bytes", true, 932, 5, dbcs, "s \xE6\x97\xA5\xE6\x9C\xAC" "a", false},
+        {"RSTRING counting characters, 932", true, 932, 3, dbcs, "s \xE6\x97\xA5\xE6\x9C\xAC" "a", true},
+        {"RSTRING counting characters, Mac Roman", true, 32768, 2, macRoman, "s \xC3\xA4\xC3\xB8\xC3\xA9\xC3\xB6", true},
+        {"LABEL counting characters, 932", false, 932, 3, dbcs, "s \xE6\x97\xA5\xE6\x9C\xAC" "a", true},
+        {"LABEL counting characters, Mac Roman", false, 32768, 2, macRoman, "s \xC3\xA4\xC3\xB8\xC3\xA9\xC3\xB6", true},
+        // Bytes that do not decode to the count under 932, and zeros after
+        // the text, are not part of it.
+        {"LABEL with more single-byte text, 932", false, 932, 3, "abcde", "s abc", false},
+        {"LABEL padded with zeros", false, 1252, 2, std::string("ab\0\0", 4), "s ab", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TReportCollector reports;
         Stream globals;
-        globals.rec(0x0042, Bytes().u16(932));
+        globals.rec(0x0042, Bytes().u16(c.CodePage));
         globals.bytes(FontsAndXFs(0).v);
         Stream cells;
-        cells.rec(0x00D6, CellHead(0, 0, 1).u16(count).chars8(text).u8(1).u8(2).u8(0));
+        Bytes body = CellHead(0, 0, 1).u16(c.Count).chars8(c.Bytes);
+        if (c.Rich)
+            body.u8(1).u8(2).u8(0);
+        cells.rec(c.Rich ? 0x00D6 : 0x0204, body);
         auto book = Load5(BuildBook5(globals, {{"Sheet1", 0x10, cells}}));
-        EXPECT_EQ(At(*book, 0, 0, 0), "s \xE6\x97\xA5\xE6\x9C\xAC" "a");
+        EXPECT_EQ(At(*book, 0, 0, 0), c.Expected);
+        EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), c.Reported ? 1 : 0);
     }
 }
 
