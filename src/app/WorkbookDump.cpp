@@ -37,6 +37,7 @@
 #include "platform/Utf.h"
 #include "openxml/XlsxConditionalFormats.h"
 #include "workbook/ExcelFile.h"
+#include "workbook/XlsDrawings.h"
 #include "workbook/XlsFile.h"
 
 namespace vf {
@@ -526,6 +527,17 @@ const char* PictureKindName(zv::TXlsImgType kind)
 
 namespace {
 
+// drawing<TAB>sheet<TAB>error<TAB>message: a binary sheet's drawing that does
+// not read; the drawing sections then print the sheet without its objects.
+void DumpDrawingError(TExcelFile& wb, int32_t, std::string& out)
+{
+    auto* xls = dynamic_cast<zv::TXlsFile*>(&wb);
+    if (!xls)
+        return;
+    if (const std::u16string error = zv::ActiveSheetDrawingError(*xls); !error.empty())
+        TDumpLine(out, "drawing", wb.GetActiveSheetName()) << "error" << error;
+}
+
 // The pictures of a binary workbook's sheet drawing, in drawing order: kind,
 // the cells of the anchor and the anchored area in pixels.
 void DumpPictures(TExcelFile& wb, int32_t, std::string& out)
@@ -825,7 +837,7 @@ constexpr TWorkbookSection WorkbookSections[] = {DumpFileFacts,  DumpSheetList, 
                                                  DumpPaletteAndTheme, DumpConnections, DumpBookWindows,
                                                  DumpPivotRecords};
 constexpr TSheetSection SheetSections[] = {DumpDefaults, DumpMerged,   DumpColumnWidths,   DumpRowHeights,
-                                           DumpPictures, DumpComments, DumpFormulas, DumpSheetProtection,
+                                           DumpDrawingError, DumpPictures, DumpComments, DumpFormulas, DumpSheetProtection,
                                            DumpConditionalFormats, DumpHyperlinks, DumpValidations,
                                            DumpView, DumpTabColor, DumpCustomViews, DumpPageSetup, DumpCharts,
                                            DumpSheetData, DumpTables, DumpPivotTables,

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "biff/NoteRecords.h"
+#include "core/ZuraVezErrorInfo.h"
 #include "biff/Xls95RecordLoader.h"
 #include "drawing/officeart/ShapeRecords.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
@@ -13,6 +14,9 @@
 #include "model/Sheet.h"
 #include "model/Workbook.h"
 #include "model/WorkbookGlobals.h"
+#include "workbook/XlsFile.h"
+#include "platform/Exception.h"
+#include "platform/Utf.h"
 
 namespace zv {
 
@@ -25,6 +29,8 @@ struct TXlsDrawings::TSheetEntry {
     int32_t NoteCount = 0;
 
     TEscherDrawingTree Tree;
+    std::u16string TreeErrorText;
+    // A drawing that does not read leaves the tree empty; edits raise this.
     std::exception_ptr TreeError;
     bool HasPictures = false;
     std::vector<TDrawingPicture> Pictures;
@@ -40,6 +46,33 @@ struct TXlsDrawings::TSheetEntry {
 };
 
 namespace {
+
+std::u16string MessageOf(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const Exception& e) {
+        return e.Message();
+    } catch (const std::exception& e) {
+        return Utf8ToUtf16(e.what());
+    } catch (...) {
+        return u"unknown error";
+    }
+}
+
+void ReportUnreadDrawing(std::u16string message)
+{
+    if (IsZuraVezTraceActive())
+        TZuraVezErrorInfo::NotifyAndFree(std::make_unique<TRecoveryInvalidDrawing>(std::move(message), std::u16string()));
+}
+
+std::u16string SheetNameOf(const TWorkbook& book, const TSheet& sheet)
+{
+    for (int32_t i = 0; i < book.Sheets->Count(); ++i)
+        if (book.Sheets->GetSheet(i) == &sheet && i < book.Globals->SheetCount())
+            return book.Globals->GetSheetName(i);
+    return std::u16string();
+}
 
 TRichString CommentText(const TTxo& txo, const TWorkbookGlobals& globals)
 {
@@ -74,6 +107,8 @@ void TXlsDrawings::Clear()
     std::lock_guard<std::recursive_mutex> guard(lock_);
     sheets_.clear();
     group_.reset();
+    groupError_ = nullptr;
+    groupErrorText_.clear();
 }
 
 const TDrawingGroup& TXlsDrawings::Group(const TWorkbook& book)
@@ -85,14 +120,26 @@ const TDrawingGroup& TXlsDrawings::Group(const TWorkbook& book)
 TDrawingGroup& TXlsDrawings::EditGroup(const TWorkbook& book)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    return LoadedGroup(book);
+    TDrawingGroup& group = LoadedGroup(book);
+    if (groupError_)
+        std::rethrow_exception(groupError_);
+    return group;
 }
 
 TDrawingGroup& TXlsDrawings::LoadedGroup(const TWorkbook& book)
 {
     if (!group_) {
         auto group = std::make_unique<TDrawingGroup>(TDrawingGroup::SheetGroupId, 0);
-        group->LoadFromRecords(book.Globals->DrawingGroup);
+        try {
+            group->LoadFromRecords(book.Globals->DrawingGroup);
+        } catch (...) {
+            // The sheets that draw on it answer without their objects.
+            groupError_ = std::current_exception();
+            groupErrorText_ = MessageOf(groupError_);
+            group = std::make_unique<TDrawingGroup>(TDrawingGroup::SheetGroupId, 0);
+            ReportUnreadDrawing(u"The workbook's drawing group does not read (" + groupErrorText_ +
+                                u"); the sheets answer without their objects.");
+        }
         group_ = std::move(group);
     }
     return *group_;
@@ -103,30 +150,61 @@ TXlsDrawings::TSheetEntry& TXlsDrawings::Entry(const TWorkbook& book, const TShe
     std::unique_ptr<TSheetEntry>& slot = sheets_[&sheet];
     if (slot && slot->Matches(sheet))
         return *slot;
-    slot = std::make_unique<TSheetEntry>();
-    TSheetEntry& entry = *slot;
-    entry.DrawingList = sheet.Drawing.get();
-    entry.DrawingCount = entry.DrawingList ? entry.DrawingList->Count() : 0;
-    entry.NoteList = sheet.Notes.get();
-    entry.NoteCount = entry.NoteList ? entry.NoteList->Count() : 0;
-    if (entry.DrawingCount > 0) {
-        try {
-            // A sheet drawing names the group's clusters and blips.
-            entry.Tree.LoadFromRecords(*entry.DrawingList, LoadedGroup(book), sheet.IsChart());
-        } catch (...) {
-            entry.TreeError = std::current_exception();
-        }
+    const auto fresh = [&sheet] {
+        auto entry = std::make_unique<TSheetEntry>();
+        entry->DrawingList = sheet.Drawing.get();
+        entry->DrawingCount = entry->DrawingList ? entry->DrawingList->Count() : 0;
+        entry->NoteList = sheet.Notes.get();
+        entry->NoteCount = entry->NoteList ? entry->NoteList->Count() : 0;
+        return entry;
+    };
+    slot = fresh();
+    if (slot->DrawingCount == 0)
+        return *slot;
+    // A sheet drawing names the group's clusters and blips: without the
+    // group it has nothing to show.
+    TDrawingGroup& group = LoadedGroup(book);
+    if (groupError_) {
+        slot->TreeError = groupError_;
+        slot->TreeErrorText = groupErrorText_;
+        return *slot;
     }
-    return entry;
+    try {
+        slot->Tree.LoadFromRecords(*slot->DrawingList, group, sheet.IsChart());
+    } catch (...) {
+        // The sheet answers without its objects; what was read is dropped.
+        const std::exception_ptr error = std::current_exception();
+        slot = fresh();
+        slot->TreeError = error;
+        slot->TreeErrorText = MessageOf(error);
+        ReportUnreadDrawing(u"The drawing of sheet \"" + SheetNameOf(book, sheet) + u"\" does not read (" +
+                            slot->TreeErrorText + u"); the sheet answers without its objects.");
+    }
+    return *slot;
+}
+
+std::u16string TXlsDrawings::LoadError(const TWorkbook& book, const TSheet& sheet)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    return Entry(book, sheet).TreeErrorText;
+}
+
+std::u16string ActiveSheetDrawingError(const TXlsFile& workbook)
+{
+    return workbook.Drawings().LoadError(workbook.Workbook(), workbook.ActiveSheet());
+}
+
+void TXlsDrawings::CheckReadable(const TWorkbook& book, const TSheet& sheet)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (TSheetEntry& entry = Entry(book, sheet); entry.TreeError)
+        std::rethrow_exception(entry.TreeError);
 }
 
 const TEscherDrawingTree& TXlsDrawings::Tree(const TWorkbook& book, const TSheet& sheet)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    TSheetEntry& entry = Entry(book, sheet);
-    if (entry.TreeError)
-        std::rethrow_exception(entry.TreeError);
-    return entry.Tree;
+    return Entry(book, sheet).Tree;
 }
 
 TEscherDrawingTree& TXlsDrawings::EditTree(const TWorkbook& book, const TSheet& sheet)
@@ -153,8 +231,6 @@ const std::vector<TDrawingPicture>& TXlsDrawings::Pictures(const TWorkbook& book
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     TSheetEntry& entry = Entry(book, sheet);
-    if (entry.TreeError)
-        std::rethrow_exception(entry.TreeError);
     if (!entry.HasPictures) {
         if (entry.Tree.Root())
             entry.Pictures = ListDrawingPictures(*entry.Tree.Root());
@@ -190,9 +266,8 @@ std::vector<TSheetComment>& TXlsDrawings::EditableComments(const TWorkbook& book
         for (int32_t i = 0; i < entry.NoteList->Count(); ++i) {
             const TBaseRecord* record = (*entry.NoteList)[i];
             if (const auto* note = dynamic_cast<const TNoteRecord*>(record)) {
-                if (entry.TreeError)
-                    std::rethrow_exception(entry.TreeError);
-                // A note whose box is missing keeps an empty text.
+                // A note whose box is missing (or whose drawing does not
+                // read) keeps an empty text.
                 const TEscherClientDataRecord* shape = ids.Find(note->ObjId);
                 TSheetComment c{note->Row, note->Col, note->Author, TRichString(), NoteBox(*note, shape)};
                 if (shape)

@@ -4,6 +4,7 @@
 // group, each sheet's drawing tree, and the sheet's notes joined to their
 // comment boxes by object id.
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -21,6 +22,7 @@ class TEscherDrawingTree;
 class TSheet;
 class TSheetObjects;
 class TWorkbook;
+class TXlsFile;
 
 struct TSheetComment {
     int32_t Row = 0;  // 1-based
@@ -39,8 +41,12 @@ public:
     TXlsDrawings(const TXlsDrawings&) = delete;
     TXlsDrawings& operator=(const TXlsDrawings&) = delete;
 
-    // The sheet's comments by row, then column. A damaged drawing raises
-    // its coded error (XlsErr 4, 14 or 20) at every call.
+    // A drawing (or drawing group) that does not read is reported once
+    // through the error event; the sheet then answers without its objects,
+    // and its comments keep empty texts. Edits of such a drawing raise its
+    // coded error (XlsErr 4, 14 or 20).
+    //
+    // The sheet's comments by row, then column.
     const std::vector<TSheetComment>& Comments(const TWorkbook& book, const TSheet& sheet);
     // The same list for changes in memory; they last while the sheet's
     // drawing and notes stay as loaded.
@@ -62,6 +68,11 @@ public:
     TEscherDrawingTree& EditPictureTree(const TWorkbook& book, const TSheet& sheet);
     // The group to change in memory (pictures stored, drawings added).
     TDrawingGroup& EditGroup(const TWorkbook& book);
+    // Why the sheet's drawing, or the group it names, did not read; empty
+    // when it did.
+    std::u16string LoadError(const TWorkbook& book, const TSheet& sheet);
+    // Raises the coded error of a sheet drawing that does not read.
+    void CheckReadable(const TWorkbook& book, const TSheet& sheet);
     // Forgets everything read; after a load or a change of the model.
     void Clear();
 
@@ -72,7 +83,13 @@ private:
 
     std::recursive_mutex lock_;
     std::unique_ptr<TDrawingGroup> group_;
+    std::exception_ptr groupError_;
+    std::u16string groupErrorText_;
     std::map<const TSheet*, std::unique_ptr<TSheetEntry>> sheets_;
 };
+
+// Why the active sheet's drawing of the workbook did not read (the sheet then
+// answers without its objects); empty when it read or there is none.
+std::u16string ActiveSheetDrawingError(const TXlsFile& workbook);
 
 } // namespace zv

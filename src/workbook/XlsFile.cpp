@@ -362,7 +362,7 @@ void TXlsFile::InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32
     CheckRange(count, 1, MaxSheetCount - sheets, TParameterKind::SheetCount);
     // A damaged drawing of the source fails the copy before anything changes.
     if (copyFrom > 0)
-        drawings_->Tree(Workbook(), SheetAt(copyFrom));
+        drawings_->CheckReadable(Workbook(), SheetAt(copyFrom));
     Touch();
     // The book takes the extern sheets as they are before the sheets go in.
     EditableFormulaBook();

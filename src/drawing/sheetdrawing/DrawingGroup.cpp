@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <climits>
 
+#include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
 #include "drawing/officeart/EscherWriting.h"
 #include "drawing/officeart/ShapeRecords.h"
@@ -22,6 +23,8 @@ constexpr int32_t kIdContinue = 0x003C;
 constexpr int32_t kIdDrawing = 0x00EC;
 constexpr int32_t kIdHeaderFooterImage = 0x0866;
 constexpr size_t kHeaderFooterPrefix = 14;
+constexpr uint16_t kIdDrawingGroupContainer = 0xF000;
+constexpr uint16_t kIdDrawingContainer = 0xF002;
 // A shape added in memory, and the patriarch it goes to, stay well below
 // the 32-bit lengths of their headers.
 constexpr int64_t kMaxAppended = int64_t{1} << 30;
@@ -42,9 +45,18 @@ std::unique_ptr<TEscherContainerRecord> ReadRoot(TEscherReadCursor& cursor, cons
 {
     uint8_t bytes[8];
     cursor.Read(bytes, 8);
-    const TEscherRecordHeader header = ReadEscherHeader(TByteSpan(bytes, 8));
-    if ((header.Pre & 0xF) != 0xF)
-        RaiseFileInvalid();
+    TEscherRecordHeader header = ReadEscherHeader(TByteSpan(bytes, 8));
+    if ((header.Pre & 0xF) != 0xF) {
+        // Some writers give the drawing's (or group's) container the version
+        // of an atom; its id says what it is.
+        if (header.Id != kIdDrawingGroupContainer && header.Id != kIdDrawingContainer)
+            RaiseFileInvalid();
+        header.Pre |= 0xF;
+        if (IsZuraVezTraceActive())
+            TZuraVezErrorInfo::NotifyAndFree(std::make_unique<TRecoveryInvalidDrawing>(
+                u"A drawing container is stored with the version of an atom; it is read as the container it is.",
+                std::u16string()));
+    }
     std::unique_ptr<TEscherRecord> root = CreateEscherRecord(header, nullptr, ctx);
     return std::unique_ptr<TEscherContainerRecord>(static_cast<TEscherContainerRecord*>(root.release()));
 }
