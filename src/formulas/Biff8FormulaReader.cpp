@@ -410,11 +410,25 @@ private:
         if (!TryGetFunctionData(U16(p + 1), data))
             throw TUnreadableFormula{id, true};
         // Earlier versions wrote this form for functions that took a
-        // variable count later on.
-        if (data->MinArgCount != data->MaxArgCount)
+        // variable count later on; the least count must be there to take.
+        if (data->MinArgCount != data->MaxArgCount) {
+            if (!HasOperands(b, data->MinArgCount))
+                throw TUnreadableFormula{id};
             FixedCallsOfVariableFunctions.push_back(data->Name);
+        }
         b.Add(GetFunctionToken(id, *data, data->MinArgCount, *s_.FunctionCache));
         return p + 2;
+    }
+
+    static bool HasOperands(TParsedTokenListBuilder& b, int32_t count)
+    {
+        if (count == 0)
+            return true;
+        try {
+            return b.OperandsStart(count) >= 0;
+        } catch (...) {
+            return false;
+        }
     }
 
     size_t ReadFuncVar(TParsedTokenListBuilder& b, size_t p, int32_t id)

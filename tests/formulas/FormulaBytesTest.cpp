@@ -250,8 +250,7 @@ TEST(FormulaBytes, UnreadableFormulas)
         {"tSheet", {0x1A, 0, 0, 0, 0}},
         {"ptg 0", {0x00}},
         {"ptg 0x3E", {0x3E}},
-        {"unknown fixed function", {0x21, 103, 0}},
-        {"fixed call of a function with optional arguments", {0x21, 1, 0}},
+        {"fixed call of a function with optional arguments, without operands", {0x21, 1, 0}},
         {"user-defined call without arguments", {0x22, 0, 0xFF, 0}},
         {"operand past the end", {0x24, 0, 0}},
         {"string past the end", {0x17, 9, 0, 'a'}},
@@ -267,6 +266,9 @@ TEST(FormulaBytes, UnreadableFormulas)
         TRead recovered(c.ptgs, {}, nullptr, false, true);
         EXPECT_TRUE(recovered.Tokens().IsEmpty()) << c.name;
     }
+    // A fixed call of a function the table does not know: the count cannot
+    // be known, the cell keeps only its result.
+    EXPECT_TRUE(TRead({0x21, 0x41, 0x02}).Tokens().IsEmpty());
     // An extended ptg (a natural-language reference) loads; its text cannot be written.
     TRead extended({0x18, 0x0A, 0, 0, 0x0C, 0x80});
     EXPECT_EQ(extended.Tokens().Count(), 1);
