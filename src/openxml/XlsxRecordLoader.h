@@ -156,6 +156,9 @@ private:
     bool SharedStringText(TSheetState& state, std::u16string& value);
     void StoreCellValue(TSheetState& state, int32_t row, int32_t col, int32_t xf, int32_t type, bool hasValue,
                         std::u16string_view value, const TxSSTRecord* inlineText);
+    // The run entries of a rich text as the shared string table holds them;
+    // the runs' fonts join the workbook's.
+    static void SharedStringRuns(TWorkbookGlobals& globals, const TxSSTRecord& text, std::vector<uint8_t>& runBytes);
     // Sheet properties (XlsxSheetProperties.cpp): options, synchronised
     // scrolling cell, tab colour and SHEETEXT flags, code name, filter mode.
     void ReadSheetPr(TSheet& sheet);

@@ -1,0 +1,320 @@
+// The sheet elements that shape it: default sizes, views, columns, merged
+// cells and hyperlinks.
+#include <algorithm>
+#include <cmath>
+
+#include "core/FontMetrics.h"
+#include "core/SheetLimits.h"
+#include "core/StrUtils.h"
+#include "core/ZuraVezErrorInfo.h"
+#include "core/ZuraVezException.h"
+#include "model/Sheet.h"
+#include "model/WorkbookGlobals.h"
+#include "openxml/OpenXmlReader.h"
+#include "openxml/XlsxRecordLoader.h"
+#include "openxml/XmlChildren.h"
+#include "openxml/XmlNames.h"
+
+namespace zv {
+
+namespace {
+
+int32_t PaneFromXlsxName(std::u16string_view name)
+{
+    switch (XmlNameToken(name)) {
+    case xn::bottomRight: return 0;
+    case xn::topRight: return 1;
+    case xn::bottomLeft: return 2;
+    default: return 3;
+    }
+}
+
+void PutWord(std::vector<uint8_t>& body, size_t at, int32_t value)
+{
+    body[at] = static_cast<uint8_t>(value);
+    body[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+int32_t ClampWord(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, 0, 0xFFFF)); }
+
+} // namespace
+
+double TXlsxRecordLoader::DefaultColumnWidthFromBase(double b, double w)
+{
+    const double a = (std::trunc((w + 3) / 16) + 1) * 8;
+    const int64_t bb = 4 - ((static_cast<int64_t>(std::nearbyint(w)) + 4) % 8);
+    const double c = static_cast<double>((static_cast<int64_t>(std::nearbyint(b)) % 8) * bb);
+    const double d = std::trunc((w - 1) / 4) * 2 + 10;
+    double pad = a + c;
+    while (pad < d - 7)
+        pad += 8;
+    while (pad > d)
+        pad -= 8;
+    return std::trunc((b * w + pad) / w * 256) / 256;
+}
+
+int32_t TXlsxRecordLoader::ClampSize(double value, std::u16string_view what, std::u16string_view fileName)
+{
+    if (value >= INT32_MIN && value <= INT32_MAX)
+        return static_cast<int32_t>(value);
+    // The callers clamp further, to what the record holds.
+    ReportInvalidValue(u"The " + std::u16string(what) + u" is out of range: the nearest allowed value is used.",
+                       std::u16string(fileName));
+    return value > 0 ? INT32_MAX : value < 0 ? INT32_MIN : 0;
+}
+
+int32_t TXlsxRecordLoader::ColumnWidthToInternal(double width, std::u16string_view fileName)
+{
+    return ClampSize(std::nearbyint(width * 256), u"column width", fileName);
+}
+
+void TXlsxRecordLoader::ReadSheetFormatPr(TWorkbookGlobals& globals, TSheet& sheet)
+{
+    double base = reader_.GetAttributeAsDouble(u"baseColWidth", 8);
+    if (!(base > 0))
+        base = 8;
+    const TZvFont font = globals.GetDefaultFont();
+    double digit = MeasureDigitWidth(font, 96);
+    if (!(digit > 0))
+        digit = 7;
+    const double width = reader_.GetAttributeAsDouble(u"defaultColWidth", DefaultColumnWidthFromBase(base, digit));
+    const int32_t width256 = ClampSize(std::trunc(width * 256), u"default column width", options_.FileName);
+    if (sheet.ColInfo)
+        sheet.ColInfo->SetDefColWidth(std::clamp(width256, 0, 0xFFFF));
+    int32_t options = 0;
+    if (reader_.GetAttributeAsBool(u"customHeight", false))
+        options |= 1;
+    if (reader_.GetAttributeAsBool(u"zeroHeight", false))
+        options |= 2;
+    if (reader_.GetAttributeAsBool(u"thickTop", false))
+        options |= 4;
+    if (reader_.GetAttributeAsBool(u"thickBottom", false))
+        options |= 8;
+    if (sheet.SheetGlobals) {
+        const std::u16string_view heightText = reader_.GetAttribute(u"defaultRowHeight");
+        int32_t height = sheet.GetDefRowHeight();
+        if (!heightText.empty())
+            height = ClampSize(std::trunc(reader_.GetAttributeAsDouble(u"defaultRowHeight", height / 20.0) * 20),
+                               u"default row height", options_.FileName);
+        TRecordPtr<TDefaultRowHeightRecord> record = TDefaultRowHeightRecord::CreateDefault();
+        record->SetOptions(options);
+        record->SetHeight(ClampWord(height));
+        sheet.SheetGlobals->DefaultRowHeight = std::move(record);
+    }
+    reader_.SkipElement();
+}
+
+void TXlsxRecordLoader::ReadSheetViews(TSheet& sheet)
+{
+    ForEachChild(reader_, [&] {
+        if (reader_.TagToken() == xn::sheetView)
+            ReadSheetView(sheet);
+        else
+            KeepSheetElement(sheet);
+    });
+}
+
+void TXlsxRecordLoader::ReadSheetView(TSheet& sheet)
+{
+    if (!sheet.Window)
+        sheet.Window = std::make_unique<TWindow>();
+    TWindow& window = *sheet.Window;
+    window.IsChart = sheet.IsChart();
+    int32_t options = 0;
+    if (reader_.GetAttributeAsBool(u"showFormulas", false))
+        options |= 0x0001;
+    if (reader_.GetAttributeAsBool(u"showGridLines", true))
+        options |= 0x0002;
+    if (reader_.GetAttributeAsBool(u"showRowColHeaders", true))
+        options |= 0x0004;
+    if (reader_.GetAttributeAsBool(u"showZeros", true))
+        options |= 0x0010;
+    if (reader_.GetAttributeAsBool(u"defaultGridColor", true))
+        options |= 0x0020;
+    if (reader_.GetAttributeAsBool(u"rightToLeft", false))
+        options |= 0x0040;
+    if (reader_.GetAttributeAsBool(u"showOutlineSymbols", true))
+        options |= 0x0080;
+    if (reader_.GetAttributeAsBool(u"tabSelected", false))
+        options |= 0x0200;
+    if (reader_.GetAttribute(u"view") == u"pageBreakPreview")
+        options |= 0x0800;
+    const TCellAddress topLeft = reader_.GetAttributeAsCellAddress(u"topLeftCell");
+    // WINDOW2: options, first row, first column, gridline colour, zoom of
+    // the page-break preview and of the normal view.
+    std::vector<uint8_t> body(18, 0);
+    PutWord(body, 0, options);
+    if (!topLeft.IsNull()) {
+        PutWord(body, 2, ClampWord(topLeft.Row() - 1));
+        PutWord(body, 4, ClampWord(topLeft.Col() - 1));
+    }
+    PutWord(body, 6, ClampWord(reader_.GetAttributeAsInt(u"colorId", 64)));
+    PutWord(body, 10, ClampWord(reader_.GetAttributeAsInt(u"zoomScaleSheetLayoutView", 0)));
+    PutWord(body, 12, ClampWord(reader_.GetAttributeAsInt(u"zoomScaleNormal", 0)));
+    window.Window2 = TWindow2Record::Create(TWindow2Record::RecordId, std::move(body));
+    window.Window2->SetChartSheet(window.IsChart);
+    {
+        // PLV: future record header, zoom, flags.
+        std::vector<uint8_t> plv(16, 0);
+        PutWord(plv, 0, 0x088B);
+        PutWord(plv, 12, ClampWord(reader_.GetAttributeAsInt(u"zoomScalePageLayoutView", 0)));
+        int32_t flags = 0;
+        if (reader_.GetAttribute(u"view") == u"pageLayout")
+            flags |= 1;
+        if (reader_.GetAttributeAsBool(u"showRuler", true))
+            flags |= 2;
+        if (!reader_.GetAttributeAsBool(u"showWhiteSpace", true))
+            flags |= 4;
+        PutWord(plv, 14, flags);
+        window.Plv = TPlvRecord::Create(TPlvRecord::RecordId, std::move(plv));
+    }
+    if (reader_.HasAttribute(u"zoomScale")) {
+        std::vector<uint8_t> scl(4, 0);
+        PutWord(scl, 0, ClampWord(reader_.GetAttributeAsInt(u"zoomScale", 100)));
+        PutWord(scl, 2, 100);
+        window.Scl = TSCLRecord::Create(TSCLRecord::RecordId, std::move(scl));
+    }
+    ForEachChild(reader_, [&] {
+        switch (reader_.TagToken()) {
+        case xn::pane: {
+            std::vector<uint8_t> pane(10, 0);
+            PutWord(pane, 0, ClampWord(static_cast<int64_t>(std::trunc(reader_.GetAttributeAsDouble(u"xSplit", 0)))));
+            PutWord(pane, 2, ClampWord(static_cast<int64_t>(std::trunc(reader_.GetAttributeAsDouble(u"ySplit", 0)))));
+            const TCellAddress paneTopLeft = reader_.GetAttributeAsCellAddress(u"topLeftCell");
+            if (!paneTopLeft.IsNull()) {
+                PutWord(pane, 4, ClampWord(paneTopLeft.Row() - 1));
+                PutWord(pane, 6, ClampWord(paneTopLeft.Col() - 1));
+            }
+            PutWord(pane, 8, PaneFromXlsxName(reader_.GetAttribute(u"activePane")));
+            window.Pane = TPaneRecord::Create(TPaneRecord::RecordId, std::move(pane));
+            int32_t add = 0;
+            switch (XmlNameToken(reader_.GetAttribute(u"state"))) {
+            case xn::frozen: add = 0x0108; break;
+            case xn::frozenSplit: add = 0x0008; break;
+            default: break;
+            }
+            window.Window2->SetOptions(window.Window2->GetWord(0) | add);
+            reader_.SkipElement();
+            break;
+        }
+        case xn::selection: {
+            const TCellAddress active = reader_.GetAttributeAsCellAddress(u"activeCell");
+            const int32_t activeRow = active.IsNull() ? 0 : active.Row() - 1;
+            const int32_t activeCol = active.IsNull() ? 0 : active.Col() - 1;
+            std::vector<TXlsCellRange> ranges = reader_.GetAttributeAsRangeList(u"sqref", true);
+            std::erase_if(ranges, [](const TXlsCellRange& r) { return r.IsNull(); });
+            // A selection without sqref is its active cell.
+            if (ranges.empty())
+                ranges.push_back(TXlsCellRange::Create(activeRow + 1, activeCol + 1, activeRow + 1, activeCol + 1));
+            const int32_t pane = PaneFromXlsxName(reader_.GetAttribute(u"pane"));
+            window.Selection.SetSelection(pane, ranges, activeRow, activeCol,
+                                          reader_.GetAttributeAsInt(u"activeCellId", 0));
+            reader_.SkipElement();
+            break;
+        }
+        case xn::pivotSelection:
+            reader_.SkipElement();
+            break;
+        default:
+            KeepSheetElement(sheet);
+            break;
+        }
+    });
+}
+
+void TXlsxRecordLoader::ReadCols(TSheet& sheet)
+{
+    ForEachChild(reader_, [&] {
+        if (reader_.GetLocalName() != u"col" || !sheet.ColInfo) {
+            reader_.SkipElement();
+            return;
+        }
+        const int32_t first = reader_.GetAttributeAsInt(u"min", -1);
+        const int32_t last = reader_.GetAttributeAsInt(u"max", -1);
+        const bool hasWidth = reader_.HasAttribute(u"width");
+        const double width = reader_.GetAttributeAsDouble(u"width", 8.43);
+        int32_t xf = reader_.GetAttributeAsInt(u"style", 0);
+        int32_t options = 0;
+        if (reader_.GetAttributeAsBool(u"hidden", false))
+            options |= 0x0001;
+        if (hasWidth && reader_.GetAttributeAsBool(u"customWidth", false))
+            options |= 0x0002;
+        if (reader_.GetAttributeAsBool(u"bestFit", false))
+            options |= 0x0004;
+        if (reader_.GetAttributeAsBool(u"phonetic", false))
+            options |= 0x0008;
+        options |= (reader_.GetAttributeAsInt(u"outlineLevel", 0) & 7) << 8;
+        if (reader_.GetAttributeAsBool(u"collapsed", false))
+            options |= 0x1000;
+        const int32_t internal = ColumnWidthToInternal(width, options_.FileName);
+        reader_.SkipElement();
+        if (first <= 0 || last <= 0 || first > last || first - 1 > MaxColumn())
+            return;
+        if (xf < 0 || xf >= sheet.Globals->CellXFs.Count())
+            xf = 0;
+        sheet.ColInfo->AddRun(TColInfo::Create(first - 1, std::min(last - 1, MaxColumn()),
+                                               std::clamp(internal, 0, 0xFFFF), xf, options));
+    });
+}
+
+void TXlsxRecordLoader::ReadMergeCells(TSheet& sheet)
+{
+    ForEachChild(reader_, [&] {
+        if (reader_.TagToken() == xn::mergeCell && sheet.MergedCells) {
+            const TXlsCellRange range = reader_.GetAttributeAsRange(u"ref", false);
+            // AddRange keeps only ranges inside the sheet of more than one cell.
+            if (!range.IsNull())
+                sheet.MergedCells->AddRange(range.Top, range.Left, range.Bottom, range.Right);
+        }
+        reader_.SkipElement();
+    });
+}
+
+void TXlsxRecordLoader::ReadHyperlinks(TSheet& sheet)
+{
+    ForEachChild(reader_, [&] {
+        if (reader_.TagToken() != xn::hyperlink || !sheet.HyperLinks) {
+            reader_.SkipElement();
+            return;
+        }
+        const TXlsCellRange range = reader_.GetAttributeAsRange(u"ref", false);
+        const std::u16string_view id = reader_.GetRelAttribute(u"id");
+        std::u16string target;
+        bool isUrl = true;
+        if (id.empty()) {
+            if ((options_.ErrorActions & 0x40) != 0)
+                RaiseXlsAdapterError(XlsErr::InvalidHyperlink);
+        } else {
+            target = reader_.GetRelationshipTarget(id);
+            const size_t sep = target.find(u"://");
+            isUrl = (sep != std::u16string::npos && sep > 0) || StrStartsWith(target, u"mailto:");
+        }
+        auto link = std::make_unique<THLinkRecord>();
+        link->Location = std::u16string(reader_.GetAttribute(u"location"));
+        link->DisplayName = std::u16string(reader_.GetAttribute(u"display"));
+        const std::u16string_view tip = reader_.GetAttribute(u"tooltip");
+        if (!tip.empty())
+            link->SetScreenTip(TScreenTipRecord::CreateFromText(std::u16string(tip)));
+        if (target.empty())
+            link->LinkType = THyperLinkType::CurrentWorkbook;
+        else if (target.size() >= 8 && StrToLowerInvariant(target.substr(0, 8)) == u"file:///") {
+            link->LinkType = THyperLinkType::UNC;
+            target.erase(0, 8);
+        } else
+            link->LinkType = isUrl ? THyperLinkType::URL : THyperLinkType::LocalFile;
+        link->Target = std::move(target);
+        reader_.SkipElement();
+        // A link without cells would be placed at row and column -1.
+        if (range.IsNull() || range.Top < 0 || range.Left < 0 || range.Bottom < range.Top ||
+            range.Right < range.Left || range.Bottom > MaxRow() || range.Right > MaxColumn())
+            return;
+        link->FirstRow = range.Top;
+        link->LastRow = range.Bottom;
+        link->FirstCol = range.Left;
+        link->LastCol = range.Right;
+        sheet.HyperLinks->Add(std::move(link));
+    });
+}
+
+
+} // namespace zv
