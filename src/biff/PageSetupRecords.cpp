@@ -11,6 +11,7 @@
 #include "model/PageBreaks.h"
 #include "model/PageSetup.h"
 #include "model/Sheet.h"
+#include "formulas/FormulaSideRecords.h"
 
 namespace zv {
 
@@ -187,7 +188,7 @@ bool PlacePageSetupRecord(const TSettingsRecord& c, TSheet& sheet)
     case IdBottomMargin: page.BottomMargin = ReadMarginValue(c.Body); return true;
     case IdHCenter: page.HCenter = IsTrueWord(c.Body); return true;
     case IdVCenter: page.VCenter = IsTrueWord(c.Body); return true;
-    case IdPrintSize: page.PrintSize = c.Body.size() >= 2 ? TByteReader::Load16(c.Body.data()) : 0; return true;
+    case IdPrintSize: page.PrintSize = GetRecordWordOrZero(c.Body); return true;
     case IdSetup: page.Setup = TSetupRecord::Create(c.Id, std::vector<uint8_t>(c.Body.begin(), c.Body.end())); return true;
     case IdPls: page.Pls = c.MakeRecord(); return true;
     case IdHeaderFooter: PlaceHeaderFooterExtension(c, sheet); return true;

@@ -13,6 +13,7 @@
 #include "model/Sheet.h"
 #include "model/WorkbookOptionRecords.h"
 #include "model/WorkbookGlobals.h"
+#include "formulas/FormulaSideRecords.h"
 
 namespace zv {
 
@@ -66,9 +67,6 @@ enum : int32_t {
     IdTemplate = 0x0060,
 };
 
-// A 16-bit value at offset 0; 0 for a shorter body.
-uint16_t Word0(TByteSpan body) { return body.size() >= 2 ? TByteReader::Load16(body.data()) : 0; }
-
 std::vector<uint8_t> Bytes(TByteSpan body) { return std::vector<uint8_t>(body.begin(), body.end()); }
 
 // The calculation options belong to the workbook; BIFF8 repeats them in
@@ -113,20 +111,20 @@ bool PlaceGlobalsRecord(const TSettingsRecord& c)
         return true;
     // Workbook options.
     case IdBackup:
-        g.Backup = Word0(c.Body) == 1;
+        g.Backup = GetRecordWordOrZero(c.Body) == 1;
         return true;
     case IdPrecision:
         // The record says whether full precision is kept.
-        g.PrecisionAsDisplayed = c.Body.size() >= 2 && Word0(c.Body) == 0;
+        g.PrecisionAsDisplayed = c.Body.size() >= 2 && GetRecordWordOrZero(c.Body) == 0;
         return true;
     case IdHideObj:
-        g.HideObj = Word0(c.Body);
+        g.HideObj = GetRecordWordOrZero(c.Body);
         return true;
     case IdRefreshAll:
-        g.RefreshAll = Word0(c.Body) == 1;
+        g.RefreshAll = GetRecordWordOrZero(c.Body) == 1;
         return true;
     case IdUsesElfs:
-        g.UsesElfs = Word0(c.Body) == 1;
+        g.UsesElfs = GetRecordWordOrZero(c.Body) == 1;
         return true;
     case IdBookBool:
         g.BookBool = KeptRecordAs<TBookBoolRecord>(c.MakeRecord());
@@ -269,12 +267,12 @@ bool PlaceSheetRecord(const TSettingsRecord& c, TSheet& sheet)
     case IdDefColWidth:
         if (!sheet.ColInfo)
             return false;
-        sheet.ColInfo->DefColChars = Word0(c.Body);
+        sheet.ColInfo->DefColChars = GetRecordWordOrZero(c.Body);
         return true;
     case IdStandardWidth:
         if (!sheet.ColInfo)
             return false;
-        sheet.ColInfo->StandardWidth = Word0(c.Body);
+        sheet.ColInfo->StandardWidth = GetRecordWordOrZero(c.Body);
         return true;
     case IdMergeCells: {
         if (!sheet.MergedCells)
@@ -314,13 +312,13 @@ bool PlaceSheetRecord(const TSettingsRecord& c, TSheet& sheet)
         options->Lpr = KeptRecordAs<TLprRecord>(c.MakeRecord());
         return true;
     case IdPrintHeaders:
-        options->PrintHeaders = Word0(c.Body) == 1;
+        options->PrintHeaders = GetRecordWordOrZero(c.Body) == 1;
         return true;
     case IdPrintGridLines:
-        options->PrintGridLines = Word0(c.Body) == 1;
+        options->PrintGridLines = GetRecordWordOrZero(c.Body) == 1;
         return true;
     case IdGridSet:
-        options->GridSet = Word0(c.Body) == 1;
+        options->GridSet = GetRecordWordOrZero(c.Body) == 1;
         return true;
     default:
         return false;

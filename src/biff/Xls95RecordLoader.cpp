@@ -22,6 +22,7 @@
 #include "model/ExcelString.h"
 #include "model/Sheet.h"
 #include "model/WorkbookGlobals.h"
+#include "formulas/FormulaSideRecords.h"
 #include "platform/Utf.h"
 
 #include <algorithm>
@@ -507,7 +508,7 @@ void TXls95RecordLoader::Dispatch(int32_t id, TRCX& rcx, bool isGlobals)
         return;
     case IdWsBool:
         if (inSheet)
-            dispatcher_.SetWsBool(body.size() >= 2 ? r.U16At(0) : 0);
+            dispatcher_.SetWsBool(GetRecordWordOrZero(body));
         return;
     case IdIntl:
         if (inSheet)

@@ -31,6 +31,7 @@
 #include "model/WorkbookGlobals.h"
 #include "platform/Exception.h"
 #include "platform/Utf.h"
+#include "formulas/FormulaSideRecords.h"
 
 namespace zv {
 
@@ -393,7 +394,7 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
         break;
     case IdWsBool:
         if (inSheet) {
-            dispatcher_.SetWsBool(body.size() >= 2 ? r.U16At(0) : 0);
+            dispatcher_.SetWsBool(GetRecordWordOrZero(body));
             return;
         }
         break;

@@ -30,6 +30,8 @@ std::shared_ptr<const TDvFormula> ParseFormula(const std::u16string& text, const
         parser->SetFileLoadMode(nullptr);
     if (context.HasBase)
         parser->SetStartCell(context.BaseRow, context.BaseCol);
+    if (context.TableCells)
+        parser->SetTableCells(context.TableCells);
     parser->SetExternalBooksByName();
     parser->Parse();
     return std::make_shared<TDvTokenFormula>(parser->ExtractTokens(), context.Book->SharedCache(),
@@ -213,7 +215,7 @@ bool TDvTokenFormula::UsesOtherSheets() const
 }
 
 std::u16string DvFormulaText(const TDvFormula& formula, int32_t baseRow, int32_t baseCol,
-                             const IFormulaGlobals* globals)
+                             const IFormulaGlobals* globals, const ITableCellText* tableCells)
 {
     const auto* f = dynamic_cast<const TDvTokenFormula*>(&formula);
     if (!f)
@@ -224,8 +226,9 @@ std::u16string DvFormulaText(const TDvFormula& formula, int32_t baseRow, int32_t
         TFormulaTextOptions options;
         options.NoSign = true;
         const IFormulaGlobals* refs = f->Book() ? static_cast<const IFormulaGlobals*>(f->Book()) : globals;
-        return TFormulaConvertInternalToText::AsStringEx(*tokens, baseRow, baseCol, nullptr, refs, options,
-                                                         DefaultFormulaDisplaySettings());
+        TFormulaDisplaySettings settings = DefaultFormulaDisplaySettings();
+        settings.TableCells = tableCells;
+        return TFormulaConvertInternalToText::AsStringEx(*tokens, baseRow, baseCol, nullptr, refs, options, settings);
     } catch (const std::exception&) {
         // Tokens read from a damaged record that do not make a formula show
         // #N/A, as a formula cell's do, rather than failing the query.
@@ -233,16 +236,17 @@ std::u16string DvFormulaText(const TDvFormula& formula, int32_t baseRow, int32_t
     }
 }
 
-TDataValidationInfo DataValidationInfo(const TDataValidation& entry, const IFormulaGlobals* globals)
+TDataValidationInfo DataValidationInfo(const TDataValidation& entry, const IFormulaGlobals* globals,
+                                       const ITableCellText* tableCells)
 {
     TDataValidationInfo info;
     entry.FillInfo(info);
     int32_t row = 0, col = 0;
     entry.Ranges.GetTopLeft(row, col);
     if (entry.Formula1)
-        info.FirstFormula = DvFormulaText(*entry.Formula1, row, col, globals);
+        info.FirstFormula = DvFormulaText(*entry.Formula1, row, col, globals, tableCells);
     if (entry.Formula2)
-        info.SecondFormula = DvFormulaText(*entry.Formula2, row, col, globals);
+        info.SecondFormula = DvFormulaText(*entry.Formula2, row, col, globals, tableCells);
     return info;
 }
 

@@ -17,6 +17,7 @@ namespace zv {
 
 class TFunctionCache;
 class IFormulaGlobals;
+class ITableCellText;
 
 class TDvTokenFormula final : public TDvFormula {
 public:
@@ -56,11 +57,13 @@ private:
 
 // The text of a formula, without "=", its relative references taken from
 // the base cell (0-based). A formula parsed from text prints through its own
-// book; a read one through the globals given.
+// book; a read one through the globals given. With tableCells, structured
+// references name table columns as their header cells show them.
 std::u16string DvFormulaText(const TDvFormula& formula, int32_t baseRow, int32_t baseCol,
-                             const IFormulaGlobals* globals);
+                             const IFormulaGlobals* globals, const ITableCellText* tableCells = nullptr);
 // The info of an entry, formula texts relative to the top-left of its ranges.
-TDataValidationInfo DataValidationInfo(const TDataValidation& entry, const IFormulaGlobals* globals);
+TDataValidationInfo DataValidationInfo(const TDataValidation& entry, const IFormulaGlobals* globals,
+                                       const ITableCellText* tableCells = nullptr);
 
 // Every formula of the list's rules replaced by what change gives for it
 // (nil: it stays).
@@ -73,6 +76,8 @@ struct TDvParseContext {
     int32_t SheetIndex = 1;  // 1-based
     bool HasBase = false;
     int32_t BaseRow = 0, BaseCol = 0;  // 0-based
+    // Table columns named as their header cells show them; nil: as stored.
+    const ITableCellText* TableCells = nullptr;
 };
 
 // A validation built from an info, not yet in any list: formula texts of

@@ -10,6 +10,7 @@
 #include "core/ZuraVezException.h"
 #include "core/ZvFormulaErrorValue.h"
 #include "formulas/Biff8FormulaReader.h"
+#include "formulas/FormulaEditBounds.h"
 #include "formulas/FunctionCache.h"
 #include "formulas/ParsedTokens.h"
 #include "model/CellList.h"
@@ -353,14 +354,29 @@ void TFormulaRecord::ArrangeCopy(int32_t rowOffset, int32_t colOffset)
 
 void TFormulaRecord::ArrangeRangeEdit(int32_t row, int32_t col, const TRangeEdit& edit, const TArrangeScope& scope)
 {
-    // Both lists are checked before either changes.
-    std::unique_ptr<TParsedTokenList> tokens = tokens_->Clone();
-    ArrangeOrRaise(row, col, [&] { ArrangeTokens(*tokens, edit, scope); });
-    if (Array && scope.OnEditedSheet)
-        Array->ArrangeRangeEdit(row, col, edit, scope);
-    else if (Array && Array->Tokens)
-        ArrangeOrRaise(row, col, [&] { ArrangeTokens(*Array->Tokens, edit, scope); });
-    tokens_ = std::move(tokens);
+    // An edit that cannot meet the references leaves the tokens as they are:
+    // only the cell and its array move.
+    TFormulaBounds bounds;
+    AddReferenceBounds(*tokens_, bounds);
+    if (Array && Array->Tokens)
+        AddReferenceBounds(*Array->Tokens, bounds);
+    if (RangeEditMayReach(bounds, edit, scope.OnEditedSheet)) {
+        // Both lists are checked before either changes.
+        std::unique_ptr<TParsedTokenList> tokens = tokens_->Clone();
+        ArrangeOrRaise(row, col, [&] { ArrangeTokens(*tokens, edit, scope); });
+        if (Array && scope.OnEditedSheet)
+            Array->ArrangeRangeEdit(row, col, edit, scope);
+        else if (Array && Array->Tokens)
+            ArrangeOrRaise(row, col, [&] { ArrangeTokens(*Array->Tokens, edit, scope); });
+        tokens_ = std::move(tokens);
+        CountArrangedFormulaTokenLists(Array && Array->Tokens ? 2 : 1);
+    } else if (Array && scope.OnEditedSheet) {
+        const int32_t rows = Array->RowCount(), cols = Array->ColCount();
+        Array->FirstRow = row;
+        Array->FirstCol = col;
+        Array->LastRow = row + rows - 1;
+        Array->LastCol = col + cols - 1;
+    }
     if (scope.OnEditedSheet) {
         if (Table)
             ArrangeTable(*Table, row, col, edit);

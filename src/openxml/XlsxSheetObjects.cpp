@@ -300,8 +300,24 @@ TBytes TXlsxSheetObjectLoader::PictureFormulaTokens(TSheet& sheet, std::u16strin
         if (at >= 0 && book)
             return LinkTokens(formula, book->LocalExternSheet(at, at));
     } else if (book) {
-        // A defined name: the sheet's own before the workbook's.
-        const int32_t name = book->FindName(formula, own + 1);
+        // A defined name: the sheet's own before the workbook's; written
+        // with a sheet's prefix, that sheet's own.
+        int32_t scope = own + 1;
+        std::u16string_view text = formula;
+        if (const size_t bang = formula.rfind(u'!'); bang != std::u16string_view::npos) {
+            std::u16string sheetName(formula.substr(0, bang));
+            if (sheetName.size() >= 2 && sheetName.front() == u'\'' && sheetName.back() == u'\'') {
+                sheetName = sheetName.substr(1, sheetName.size() - 2);
+                for (size_t at = sheetName.find(u"''"); at != std::u16string::npos; at = sheetName.find(u"''", at + 1))
+                    sheetName.erase(at, 1);
+            }
+            scope = 0;
+            for (int32_t i = 0; i < globals.SheetCount() && scope == 0; ++i)
+                if (GetOrdinalIgnoreCaseComparer().Equals(globals.GetSheetName(i), sheetName))
+                    scope = i + 1;
+            text = formula.substr(bang + 1);
+        }
+        const int32_t name = scope > 0 ? book->FindName(text, scope) : -1;
         if (name >= 0 && name < 0xFFFF)
             return {0x23, static_cast<uint8_t>((name + 1) & 0xFF), static_cast<uint8_t>((name + 1) >> 8), 0, 0};
     }

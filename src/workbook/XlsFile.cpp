@@ -1,4 +1,5 @@
 #include "workbook/XlsFile.h"
+#include "workbook/NameUsage.h"
 #include "formulas/FormulaBook.h"
 #include "formulas/FunctionCache.h"
 #include "formulas/UserDefinedFunctions.h"
@@ -17,6 +18,7 @@
 #include "model/FileProps.h"
 #include "model/RecordLoader.h"
 #include "model/Sheet.h"
+#include "model/SheetList.h"
 #include "model/Workbook.h"
 #include "platform/Exception.h"
 #include "platform/Stream.h"
@@ -35,6 +37,37 @@
 namespace zv {
 
 namespace {
+
+// A name local to a sheet that is about to go, by stored position, with
+// its sheet's name.
+struct TLocalName {
+    int32_t Position;
+    std::u16string Sheet, Text;
+};
+
+std::vector<TLocalName> LocalNamesOf(const TXlsFile& file, const TFormulaBook& book, int32_t first, int32_t count)
+{
+    std::vector<TLocalName> result;
+    const std::vector<TFormulaBook::TName>& names = book.Names();
+    for (size_t i = 0; i < names.size(); ++i)
+        if (!names[i].Deleted && !names[i].Implicit && names[i].Sheet > first && names[i].Sheet <= first + count)
+            result.push_back({static_cast<int32_t>(i), file.GetSheetName(names[i].Sheet), names[i].Text});
+    return result;
+}
+
+// Text formulas that wrote a deleted sheet's name with its prefix follow
+// the name to the workbook, under its new text when it had to change.
+void RenameNamesMadeGlobal(TWorkbook& workbook, const TFormulaBook& book, const std::vector<TLocalName>& localNames)
+{
+    std::vector<TMovedName> moved;
+    for (const TLocalName& local : localNames) {
+        const TFormulaBook::TName& name = book.Names()[static_cast<size_t>(local.Position)];
+        if (!name.Deleted && name.Sheet == 0)
+            moved.push_back({local.Sheet, local.Text, name.Text});
+    }
+    for (int32_t i = 0; i < workbook.Sheets->Count(); ++i)
+        RenameMovedNames(*workbook.Sheets->GetSheet(i), moved);
+}
 
 // Puts a stream back where an attempt found it, unless the attempt commits.
 class TPositionGuard {
@@ -394,6 +427,7 @@ void TXlsFile::DeleteSheets(int32_t count)
     // the deleted sheets' own names that no formula left uses go with them.
     TFormulaBook& book = EditableFormulaBook();
     const std::vector<bool> used = NamesUsedOutside(activeSheetIndex_ - 1, count);
+    const std::vector<TLocalName> localNames = LocalNamesOf(*this, book, activeSheetIndex_ - 1, count);
     // The active sheet is freed with the others; nothing may point at it,
     // also when the model refuses (a workbook with macros).
     activeSheet_ = nullptr;
@@ -404,6 +438,7 @@ void TXlsFile::DeleteSheets(int32_t count)
         throw;
     }
     book.DeleteSheets(activeSheetIndex_ - 1, count, &used);
+    RenameNamesMadeGlobal(*workbook_, book, localNames);
     const int32_t active = std::min(activeSheetIndex_, workbook_->Sheets->Count());
     CacheActiveSheet(active);
     SetActiveSheetIndex(active);

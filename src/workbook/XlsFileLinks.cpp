@@ -102,7 +102,8 @@ TDataValidationInfo TXlsFile::GetDataValidationInfo(int32_t index) const
 {
     const TDataValidationList& list = Validations(ActiveSheet());
     CheckRange(index, 1, list.Count(), TParameterKind::DataValidationIndex);
-    return DataValidationInfo(list.GetItem(index - 1), &formulaText_.References(*workbook_->Globals));
+    return DataValidationInfo(list.GetItem(index - 1), &formulaText_.References(*workbook_->Globals),
+                              formulaText_.Settings.TableCells);
 }
 
 std::vector<TXlsCellRange> TXlsFile::GetDataValidationRanges(int32_t index) const
@@ -121,7 +122,8 @@ TDataValidationInfo TXlsFile::GetDataValidation(int32_t row, int32_t col, TXlsCe
     const int32_t index = list.FindAt(row - 1, col - 1, &range);
     if (index < 0)
         return TDataValidationInfo::CreateDefault();
-    return DataValidationInfo(list.GetItem(index), &formulaText_.References(*workbook_->Globals));
+    return DataValidationInfo(list.GetItem(index), &formulaText_.References(*workbook_->Globals),
+                              formulaText_.Settings.TableCells);
 }
 
 void TXlsFile::AddDataValidation(const TXlsCellRange& range, const TDataValidationInfo& info)
@@ -136,6 +138,7 @@ void TXlsFile::AddDataValidation(const TXlsCellRange& range, const TDataValidati
     context.HasBase = true;
     context.BaseRow = range.Top - 1;
     context.BaseCol = range.Left - 1;
+    context.TableCells = formulaText_.Settings.TableCells;
     std::unique_ptr<TDataValidation> built = BuildDataValidation(info, context, false, false);
     Validations(sheet).AddValidation(TExcelRange::ExcelRangeFromCellRange(range), std::move(built), true);
 }

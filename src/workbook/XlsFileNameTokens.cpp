@@ -12,6 +12,7 @@
 #include "model/Workbook.h"
 #include "model/WorkbookGlobals.h"
 #include "workbook/FormulaSupport.h"
+#include "workbook/NameUsage.h"
 #include "workbook/XlsFile.h"
 
 namespace zv {
@@ -19,80 +20,6 @@ namespace zv {
 namespace {
 
 constexpr uint32_t FunctionNameOption = 0x0002, MacroNameOption = 0x0008;
-
-// Flags by stored name position. Positions come from files: they are
-// bounded by the 16-bit field that holds them.
-class TNameUsage {
-public:
-    explicit TNameUsage(const IWorkbookNames& names) : names_(names) {}
-
-    void Scan(const TParsedTokenList& tokens)
-    {
-        for (int32_t i = 0; i < tokens.Count(); ++i) {
-            const TBaseParsedToken* token = tokens.GetToken(i);
-            const auto* name = dynamic_cast<const TNameToken*>(token);
-            if (!name)
-                continue;
-            if (token->GetBaseId() == ptg::NameX && !IsOwnBook(token->GetExternSheet()))
-                continue;
-            Mark(name->NameIndex - 1);
-        }
-    }
-    // Cell formulas (and their arrays) of every sheet outside the skipped ones.
-    void ScanSheets(const TWorkbook& workbook, int32_t skipFirst, int32_t skipCount)
-    {
-        for (int32_t s = 0; s < workbook.Sheets->Count(); ++s) {
-            const TSheet* sheet = workbook.Sheets->GetSheet(s);
-            if ((s >= skipFirst && s < skipFirst + skipCount) || !sheet->Cells)
-                continue;
-            sheet->Cells->FormulaCache().ForEach([this](int32_t, int32_t, TBaseRowColRecord& record) {
-                const auto* formula = dynamic_cast<const TFormulaRecord*>(&record);
-                if (!formula)
-                    return;
-                Scan(formula->GetTokens());
-                if (formula->Array && formula->Array->Tokens)
-                    Scan(*formula->Array->Tokens);
-            });
-        }
-    }
-    // Formulas of the names, but those local to the skipped sheets.
-    void ScanNames(int32_t skipFirst, int32_t skipCount)
-    {
-        for (int32_t i = 0; i < names_.DefinedNameCount(); ++i) {
-            const TDefinedNameView view = names_.DefinedNameAt(i);
-            if (view.SheetIndex >= skipFirst && view.SheetIndex < skipFirst + skipCount)
-                continue;
-            Scan(*view.Formula);
-        }
-    }
-    const std::vector<bool>& Used() const { return used_; }
-    bool IsUsed(int32_t position) const
-    {
-        return position >= 0 && static_cast<size_t>(position) < used_.size() && used_[static_cast<size_t>(position)];
-    }
-
-private:
-    static constexpr int32_t MaxPosition = 0xFFFF;
-
-    bool IsOwnBook(int32_t externSheet) const
-    {
-        if (externSheet < 0 || externSheet >= names_.ExternSheetCount())
-            return false;
-        const TExternSheetView entry = names_.ExternSheetAt(externSheet);
-        return !entry.External && !entry.AddIn;
-    }
-    void Mark(int32_t position)
-    {
-        if (position < 0 || position > MaxPosition)
-            return;
-        if (static_cast<size_t>(position) >= used_.size())
-            used_.resize(static_cast<size_t>(position) + 1, false);
-        used_[static_cast<size_t>(position)] = true;
-    }
-
-    const IWorkbookNames& names_;
-    std::vector<bool> used_;
-};
 
 bool IsMacroFunction(uint32_t options)
 {
@@ -169,9 +96,8 @@ std::vector<bool> TXlsFile::GetUsedNamedRanges() const
 {
     CheckOpen();
     const IWorkbookNames& names = GetNamesInterface();
-    TNameUsage usage(names);
-    usage.ScanSheets(Workbook(), 0, 0);
-    usage.ScanNames(0, 0);
+    TNameUsage usage(*this, names);
+    usage.ScanWorkbook();
     std::vector<bool> result(static_cast<size_t>(names.DefinedNameCount()));
     for (int32_t i = 0; i < names.DefinedNameCount(); ++i)
         result[static_cast<size_t>(i)] = usage.IsUsed(names.StoredNamePosition(i));
@@ -198,9 +124,8 @@ TCellValue TXlsFile::EvaluateNamedRange(int32_t index, int32_t sheet) const
 int32_t TXlsFile::DeleteUnusedNames()
 {
     TFormulaBook& book = EditableFormulaBook();
-    TNameUsage usage(book);
-    usage.ScanSheets(Workbook(), 0, 0);
-    usage.ScanNames(0, 0);
+    TNameUsage usage(*this, book);
+    usage.ScanWorkbook();
     const int32_t deleted = book.DeleteUnusedNames(usage.Used());
     if (deleted > 0)
         Touch();
@@ -209,9 +134,8 @@ int32_t TXlsFile::DeleteUnusedNames()
 
 std::vector<bool> TXlsFile::NamesUsedOutside(int32_t firstSheet, int32_t count)
 {
-    TNameUsage usage(EditableFormulaBook());
-    usage.ScanSheets(Workbook(), firstSheet, count);
-    usage.ScanNames(firstSheet, count);
+    TNameUsage usage(*this, EditableFormulaBook());
+    usage.ScanWorkbook(firstSheet, count);
     return usage.Used();
 }
 

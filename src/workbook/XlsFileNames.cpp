@@ -3,7 +3,6 @@
 #include "core/DefinedNameSyntax.h"
 #include "core/StringComparer.h"
 #include "core/ZuraVezException.h"
-#include "formulas/DvFormulas.h"
 #include "formulas/FormulaBook.h"
 #include "formulas/FormulaParser.h"
 #include "formulas/FormulaToText.h"
@@ -13,6 +12,7 @@
 #include "model/SheetList.h"
 #include "model/Workbook.h"
 #include "model/WorkbookGlobals.h"
+#include "workbook/NameUsage.h"
 #include "workbook/XlsFile.h"
 
 namespace zv {
@@ -111,8 +111,10 @@ TFormulaBook::TName NamedRangeRecord(const TXlsFile& file, const TXlsFile::TName
     } else {
         definition.Formula = u" ";
     }
+    // The name's own sheet (the active one for a workbook name) finds the
+    // local names the formula writes without prefix.
     const int32_t sheet = scope > 0 ? scope : file.GetActiveSheetIndex();
-    name.Formula = NamedRangeToTokens(definition, book, -1, file.GetSheetName(sheet));
+    name.Formula = NamedRangeToTokens(definition, book, sheet, file.GetSheetName(sheet));
     return name;
 }
 
@@ -154,11 +156,14 @@ void TXlsFile::DeleteNamedRange(int32_t index)
     CheckRange(index, 1, GetNamedRangeCount(), TParameterKind::NamedRangeIndex);
     Touch();
     const int32_t position = book.DefinedNamePosition(index - 1);
-    book.DeleteName(position);
-    // Validation rules that named it read #REF! in its place.
-    for (int32_t i = 0; i < workbook_->Sheets->Count(); ++i)
-        if (TDataValidationList* list = workbook_->Sheets->GetSheet(i)->DataValidations.get())
-            ForEachDvFormula(*list, [position](const TDvTokenFormula& f) { return f.WithoutName(position); });
+    // A name that formulas still show keeps its place, without definition:
+    // defining it again reaches every formula that names it.
+    TNameUsage usage(*this, book);
+    usage.ScanWorkbook(0, 0, position);
+    if (usage.IsUsed(position))
+        book.NameAt(position).Formula = std::make_shared<TParsedTokenList>();
+    else
+        book.DeleteName(position);
 }
 
 int32_t TXlsFile::RemoveNamesWithExternalRefs()

@@ -355,12 +355,13 @@ TEST(XlsxDefinedNames, AddedModifiedAndDeletedAtTheWorkbookObject)
     EXPECT_THROW(f.AddNamedRange(calc), EZuraVezException);
     EXPECT_EQ(f.GetNamedRangeCount(), 5);
 
-    // A deleted name leaves the list; formulas that used it keep its text,
-    // and new formulas no longer find it.
+    // A deleted name that formulas use keeps its place without definition;
+    // the formulas keep its text.
     f.DeleteNamedRange(1);
-    ASSERT_EQ(f.GetNamedRangeCount(), 4);
-    EXPECT_EQ(f.GetNamedRange(1).Name, u"Doubled");
-    EXPECT_EQ(f.FindNamedRange(u"Rate", 0), -1);
+    ASSERT_EQ(f.GetNamedRangeCount(), 5);
+    EXPECT_EQ(f.GetNamedRange(1).Name, u"Rate");
+    EXPECT_EQ(f.GetNamedRange(1).Formula, u"");
+    EXPECT_EQ(f.FindNamedRange(u"Rate", 0), 1);
     EXPECT_EQ(l.Text(0, 0), u"=Rate+Doubled+Unknown");
     EXPECT_THROW(f.DeleteNamedRange(5), EZuraVezCoreException);
 }

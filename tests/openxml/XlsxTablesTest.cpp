@@ -8,6 +8,7 @@
 #include "formulas/StructRefToken.h"
 #include "model/CellList.h"
 #include "model/CustomTableStyle.h"
+#include "model/DataValidation.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
 #include "model/WorkbookGlobals.h"
@@ -211,6 +212,24 @@ TEST(XlsxTables, ColumnsAreNamedByTheTextTheirHeaderCellsShow)
     // Without a header row the cells above the data are no headers.
     TTablesBook headless(book("headerRowCount=\"0\""));
     EXPECT_EQ(headless.FormulaText(0, 0, 0), u"=SUM(Sales[Amount])");
+}
+
+// Validation rules name table columns as cell formulas do: as their header
+// cells show them, when entered and when printed.
+TEST(XlsxTables, ValidationRulesNameColumnsAsTheirHeaderCellsShow)
+{
+    TTablesBook l(BookWithTables("", {TablePart("id=\"1\" name=\"Sales\" displayName=\"Sales\" ref=\"A1:B4\"",
+                                               SalesColumns)},
+                                 "<cellXfs><xf/></cellXfs>",
+                                 "<row r=\"1\"><c r=\"B1\" t=\"inlineStr\"><is><t>Total</t></is></c></row>"));
+    l.File.SetActiveSheetIndex(1);
+    TDataValidationInfo rule;
+    rule.Kind = 7;
+    rule.FirstFormula = u"=SUM(Sales[TOTAL])>0";
+    l.File.AddDataValidation(TXlsCellRange::Create(2, 1, 2, 1), rule);
+    EXPECT_EQ(l.File.GetDataValidationInfo(1).FirstFormula, u"SUM(Sales[Total])>0");
+    rule.FirstFormula = u"=SUM(Sales[Amount])>0";
+    EXPECT_EQ(ZvErrOf([&] { l.File.AddDataValidation(TXlsCellRange::Create(3, 1, 3, 1), rule); }), 198);
 }
 
 TEST(XlsxTables, AHeaderCellWhoseFormulaNamesItsOwnColumnShowsItsResult)

@@ -158,11 +158,14 @@ TEST(ValidationFormulaEdits, SheetCopiesDeletedSheetsAndDeletedNames)
     ExpectSameAsCell(file, 2);
     EXPECT_NE(file.GetDataValidationInfo(2).FirstFormula.find(u"#REF!"), std::u16string::npos);
 
-    // The name goes: the rules that named it read #REF! in its place.
+    // The name is deleted while rules use it: it stays without definition
+    // and the rules keep naming it.
     file.DeleteNamedRange(1);
+    EXPECT_EQ(file.GetNamedRange(1).Name, u"Limit");
+    EXPECT_EQ(file.GetNamedRange(1).Formula, u"");
     for (int32_t sheet : {1, 2}) {
         file.SetActiveSheetIndex(sheet);
-        EXPECT_TRUE(file.GetDataValidationInfo(2).FirstFormula.ends_with(u",#REF!>0)"))
+        EXPECT_TRUE(file.GetDataValidationInfo(2).FirstFormula.ends_with(u",Limit>0)"))
             << Utf16ToUtf8(file.GetDataValidationInfo(2).FirstFormula);
     }
 }

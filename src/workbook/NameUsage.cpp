@@ -1,0 +1,465 @@
+#include "workbook/NameUsage.h"
+
+#include "core/DefinedNameSyntax.h"
+#include "core/StringComparer.h"
+#include "drawing/officeart/EscherRecord.h"
+#include "drawing/officeart/ShapeRecords.h"
+#include "drawing/sheetdrawing/DrawingGroup.h"
+#include "drawing/sheetdrawing/ObjRecord.h"
+#include "drawingmodel/chart/ChartRecords.h"
+#include "drawingmodel/chart/ChartTree.h"
+#include "formulas/Biff8FormulaReader.h"
+#include "formulas/DvFormulas.h"
+#include "formulas/FoldedTextIndex.h"
+#include "formulas/FormulaBook.h"
+#include "formulas/FormulaRecord.h"
+#include "formulas/FunctionCache.h"
+#include "formulas/ParsedTokenList.h"
+#include "formulas/ParsedTokens.h"
+#include "formulas/WorkbookNames.h"
+#include "model/CellList.h"
+#include "model/ConditionalFormatDXF.h"
+#include "model/DataValidation.h"
+#include "model/RecordList.h"
+#include "model/Sheet.h"
+#include "model/SheetList.h"
+#include "model/Workbook.h"
+#include "model/WorkbookGlobals.h"
+#include "openxml/XlsxChartSpace.h"
+#include "openxml/XlsxControls.h"
+#include "openxml/XlsxSheetObjects.h"
+#include "core/ZuraVezException.h"
+#include "platform/Exception.h"
+#include "workbook/XlsCharts.h"
+#include "workbook/XlsDrawings.h"
+#include "workbook/XlsFile.h"
+
+namespace zv {
+
+namespace {
+
+bool IsWordChar(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' ||
+           c == u'.' || c == u'\\' || c == u'?' || c >= 0x80;
+}
+
+// Past a run delimited by quote (a doubled quote stands for itself); its
+// text in inner when given.
+size_t SkipQuoted(std::u16string_view text, size_t i, char16_t quote, std::u16string* inner)
+{
+    for (++i; i < text.size(); ++i) {
+        if (text[i] != quote) {
+            if (inner)
+                inner->push_back(text[i]);
+            continue;
+        }
+        if (i + 1 < text.size() && text[i + 1] == quote) {
+            if (inner)
+                inner->push_back(quote);
+            ++i;
+            continue;
+        }
+        return i + 1;
+    }
+    return text.size();
+}
+
+size_t SkipBrackets(std::u16string_view text, size_t i)
+{
+    int32_t depth = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] == u'[')
+            ++depth;
+        else if (text[i] == u']' && --depth == 0)
+            return i + 1;
+    }
+    return text.size();
+}
+
+// Each word of formula text that can name a defined name, with the sheet
+// prefix written before it and where both stand ([start, end)): strings,
+// function calls, structured references and names of other books are no
+// such words. One pass.
+template <class F>
+void ForEachNameWord(std::u16string_view text, F&& visit)
+{
+    std::u16string prefix;
+    bool hasPrefix = false, external = false;
+    size_t prefixStart = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+        const char16_t c = text[i];
+        if (c == u'\'') {
+            const size_t start = i;
+            std::u16string quoted;
+            i = SkipQuoted(text, i, u'\'', &quoted);
+            if (i < text.size() && text[i] == u'!') {
+                external = quoted.find(u'[') != std::u16string::npos;
+                prefix = std::move(quoted);
+                hasPrefix = true;
+                prefixStart = start;
+                ++i;
+            }
+            continue;
+        }
+        if (c == u'[') {
+            // "[1]Sheet1!Name", "Table1[Column]": neither names a name here.
+            i = SkipBrackets(text, i);
+            external = true;
+            continue;
+        }
+        if (c == u'"') {
+            i = SkipQuoted(text, i, u'"', nullptr);
+        } else if (IsWordChar(c)) {
+            const size_t start = i;
+            while (i < text.size() && IsWordChar(text[i]))
+                ++i;
+            const std::u16string_view word = text.substr(start, i - start);
+            if (i < text.size() && text[i] == u'!') {
+                prefix = word;
+                hasPrefix = true;
+                prefixStart = start;
+                ++i;
+                continue;
+            }
+            if (!external && (i >= text.size() || (text[i] != u'(' && text[i] != u'[')))
+                visit(hasPrefix ? std::u16string_view(prefix) : std::u16string_view(), word,
+                      hasPrefix ? prefixStart : start, i);
+        } else {
+            ++i;
+        }
+        prefix.clear();
+        hasPrefix = external = false;
+    }
+}
+
+// The text with each qualified word of a moved name replaced by the name's
+// new text; unchanged when it names none.
+bool RewriteMovedNames(std::u16string& text, const std::vector<TMovedName>& moved)
+{
+    std::u16string result;
+    size_t copied = 0;
+    ForEachNameWord(text, [&](std::u16string_view prefix, std::u16string_view word, size_t start, size_t end) {
+        if (prefix.empty())
+            return;
+        for (const TMovedName& name : moved)
+            if (GetOrdinalIgnoreCaseComparer().Equals(prefix, name.Sheet) &&
+                GetOrdinalIgnoreCaseComparer().Equals(word, name.OldText)) {
+                result.append(text, copied, start - copied);
+                result += name.NewText;
+                copied = end;
+                return;
+            }
+    });
+    if (copied == 0)
+        return false;
+    result.append(text, copied, std::u16string::npos);
+    text = std::move(result);
+    return true;
+}
+
+} // namespace
+
+TNameUsage::TNameUsage(const TXlsFile& file, const IWorkbookNames& names) : file_(file), names_(names) {}
+TNameUsage::~TNameUsage() = default;
+
+bool TNameUsage::IsUsed(int32_t position) const
+{
+    return position >= 0 && static_cast<size_t>(position) < used_.size() && used_[static_cast<size_t>(position)];
+}
+
+void TNameUsage::ScanWorkbook(int32_t skipFirst, int32_t skipCount, int32_t exceptName)
+{
+    const TSheetList& sheets = *file_.Workbook().Sheets;
+    for (int32_t s = 0; s < sheets.Count(); ++s)
+        if (s < skipFirst || s >= skipFirst + skipCount)
+            ScanSheet(s);
+    ScanNames(skipFirst, skipCount, exceptName);
+}
+
+void TNameUsage::ScanSheet(int32_t index)
+{
+    const TSheet& sheet = *file_.Workbook().Sheets->GetSheet(index);
+    ScanCells(sheet);
+    ScanValidations(sheet);
+    ScanConditionalFormats(sheet, index);
+    ScanTables(sheet, index);
+    ScanObjects(sheet, index);
+    ScanCharts(sheet, index);
+}
+
+void TNameUsage::ScanCells(const TSheet& sheet)
+{
+    if (!sheet.Cells)
+        return;
+    sheet.Cells->FormulaCache().ForEach([this](int32_t, int32_t, TBaseRowColRecord& record) {
+        const auto* formula = dynamic_cast<const TFormulaRecord*>(&record);
+        if (!formula)
+            return;
+        ScanTokens(formula->GetTokens());
+        if (formula->Array && formula->Array->Tokens)
+            ScanTokens(*formula->Array->Tokens);
+    });
+}
+
+void TNameUsage::ScanValidations(const TSheet& sheet)
+{
+    if (!sheet.DataValidations)
+        return;
+    const TFormulaBook* own = dynamic_cast<const TFormulaBook*>(file_.Workbook().Globals->TextFormulaGlobals.get());
+    const TDataValidationList& list = *sheet.DataValidations;
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        const TDataValidation& entry = list.GetItem(i);
+        for (const auto& formula : {entry.Formula1, entry.Formula2}) {
+            const auto* tokens = dynamic_cast<const TDvTokenFormula*>(formula.get());
+            // A rule parsed against a book of its own names other positions.
+            if (tokens && (!tokens->Book() || tokens->Book() == own))
+                ScanTokens(tokens->Tokens());
+        }
+    }
+}
+
+void TNameUsage::ScanConditionalFormats(const TSheet& sheet, int32_t index)
+{
+    if (!sheet.ConditionalFormats)
+        return;
+    const auto scanValues = [&](const TConditionalFormatValueListDXF& values) {
+        for (int32_t v = 0; v < values.Count(); ++v)
+            ScanText(values.GetItem(v).Formula, index);
+    };
+    for (int32_t i = 0; i < sheet.ConditionalFormats->Count(); ++i)
+        for (const TConditionalFormatRuleDXF& rule : sheet.ConditionalFormats->GetItem(i).Rules) {
+            ScanText(rule.Formula1, index);
+            ScanText(rule.Formula2, index);
+            if (rule.ColorScale)
+                scanValues(rule.ColorScale->Values);
+            if (rule.DataBar)
+                scanValues(rule.DataBar->Values);
+            if (rule.IconSet)
+                scanValues(rule.IconSet->Values);
+        }
+}
+
+void TNameUsage::ScanTables(const TSheet& sheet, int32_t index)
+{
+    for (int32_t t = 0; t < sheet.XlsxTableList.Count(); ++t) {
+        const TXlsxTable& table = sheet.XlsxTableList.GetItem(t);
+        for (int32_t c = 0; c < table.ColumnCount(); ++c) {
+            const TXlsxTableColumn& column = table.Column(c);
+            // The text: the tokens of a table may point into the reader's book.
+            for (const auto* formula : {column.CalculatedColumnFormula.get(), column.TotalsRowFormula.get()})
+                if (formula)
+                    ScanText(formula->Text, index);
+        }
+    }
+}
+
+void TNameUsage::ScanObjects(const TSheet& sheet, int32_t index)
+{
+    // Links, list ranges, macros and pictures of cells of the OBJ records.
+    // A drawing that does not read holds no object that could name a name.
+    const TEscherDrawingTree* tree = nullptr;
+    try {
+        tree = &file_.Drawings().Tree(file_.Workbook(), sheet);
+    } catch (const EZuraVezException&) {
+    }
+    if (tree && tree->Root())
+        ForEachEscherRecord(*tree->Root(), [this](const TEscherRecord& record, int) {
+            const auto* data = dynamic_cast<const TEscherClientDataRecord*>(&record);
+            if (!data || data->ExpectedKind() != TClientType::Object)
+                return;
+            const auto* raw = dynamic_cast<const TRawClientData*>(data->ClientData.get());
+            // The walk only reads the formulas it visits.
+            if (raw && raw->Obj())
+                const_cast<TObjRecord*>(raw->Obj())->ForEachFormula([this](TObjFormula& f) { ScanObjBytes(f.Tokens); });
+        });
+    // Open XML controls keep their links as written.
+    for (int32_t i = 0; sheet.OtherRecords && i < sheet.OtherRecords->Count(); ++i) {
+        const TBaseRecord* record = (*sheet.OtherRecords)[i];
+        if (const auto* control = dynamic_cast<const TXlsxControlRecord*>(record)) {
+            ScanText(control->LinkedCell, index);
+            ScanText(control->InputRange, index);
+        } else if (const auto* link = dynamic_cast<const TXlsxTextLinkRecord*>(record)) {
+            ScanText(link->Formula, index);
+        }
+    }
+}
+
+void TNameUsage::ScanObjBytes(const std::vector<uint8_t>& tokens)
+{
+    if (tokens.empty())
+        return;
+    try {
+        TFunctionCache cache;
+        TFormulaConvertBiff8ToInternal settings;
+        settings.TableAsObject = true;
+        settings.FunctionCache = &cache;
+        const std::unique_ptr<TParsedTokenList> list =
+            ConvertBiff8ToTokens(settings, nullptr, -1, -1, TByteSpan(tokens.data(), tokens.size()), 0, tokens.size());
+        ScanTokens(*list);
+    } catch (const Exception&) {
+        // A formula that does not read names nothing.
+    }
+}
+
+void TNameUsage::ScanCharts(const TSheet& sheet, int32_t index)
+{
+    std::vector<TWorkbookChartPtr> charts;
+    try {
+        charts = ListXlsCharts(file_, index);
+    } catch (const EZuraVezException&) {
+        // Charts of a drawing that does not read are none.
+    }
+    for (const TWorkbookChartPtr& chart : charts) {
+        if (!chart->Def)
+            continue;
+        for (const TChartAIRecord* link : chart->Def->Cache().AIRecords)
+            if (link->Tokens)
+                ScanTokens(*link->Tokens);
+    }
+    const IFormulaGlobals* own = file_.Workbook().Globals->TextFormulaGlobals.get();
+    for (int32_t i = 0; sheet.ChartDef && i < sheet.ChartDef->Count(); ++i) {
+        const auto* record = dynamic_cast<const TXlsxChartRecord*>(sheet.ChartDef->GetItem(i));
+        if (!record || !record->Space)
+            continue;
+        const bool ownBook = record->Space->Book && record->Space->Book.get() == own;
+        for (const TXlsxChartFormula& formula : record->Space->Formulas) {
+            if (ownBook && formula.Tokens)
+                ScanTokens(*formula.Tokens);
+            else
+                ScanText(formula.Text, index);
+        }
+    }
+}
+
+void TNameUsage::ScanNames(int32_t skipFirst, int32_t skipCount, int32_t exceptName)
+{
+    for (int32_t i = 0; i < names_.DefinedNameCount(); ++i) {
+        const TDefinedNameView view = names_.DefinedNameAt(i);
+        if ((view.SheetIndex >= skipFirst && view.SheetIndex < skipFirst + skipCount) ||
+            names_.StoredNamePosition(i) == exceptName)
+            continue;
+        ScanTokens(*view.Formula);
+    }
+}
+
+void TNameUsage::ScanTokens(const TParsedTokenList& tokens)
+{
+    for (int32_t i = 0; i < tokens.Count(); ++i) {
+        const TBaseParsedToken* token = tokens.GetToken(i);
+        const auto* name = dynamic_cast<const TNameToken*>(token);
+        if (!name)
+            continue;
+        if (token->GetBaseId() == ptg::NameX && !IsOwnBook(token->GetExternSheet()))
+            continue;
+        Mark(name->NameIndex - 1);
+    }
+}
+
+void TNameUsage::ScanText(std::u16string_view text, int32_t sheet)
+{
+    if (text.empty())
+        return;
+    if (!byText_) {
+        byText_ = std::make_unique<TFoldedTextIndex>();
+        for (int32_t i = 0; i < names_.DefinedNameCount(); ++i)
+            texts_.push_back(names_.DefinedNameAt(i).Name);
+        byText_->CatchUp(texts_.size(), [this](size_t i) -> std::u16string_view { return texts_[i]; });
+    }
+    ForEachNameWord(text, [&](std::u16string_view prefix, std::u16string_view word, size_t, size_t) {
+        MarkWord(prefix, word, sheet);
+    });
+}
+
+void TNameUsage::MarkWord(std::u16string_view prefix, std::u16string_view word, int32_t sheet)
+{
+    bool builtIn = false;
+    const std::u16string stored = BuiltInNameToInternal(word, builtIn);
+    const std::vector<int32_t>* found = byText_->Find(stored);
+    if (!found)
+        return;
+    if (!prefix.empty()) {
+        const TWorkbookGlobals& globals = *file_.Workbook().Globals;
+        sheet = -1;
+        for (int32_t s = 0; s < globals.SheetCount() && sheet < 0; ++s)
+            if (GetOrdinalIgnoreCaseComparer().Equals(globals.GetSheetName(s), prefix))
+                sheet = s;
+        if (sheet < 0)
+            return;
+    }
+    int32_t local = -1, global = -1;
+    for (const int32_t i : *found) {
+        const int32_t scope = names_.DefinedNameAt(i).SheetIndex;
+        if (scope == sheet && local < 0)
+            local = i;
+        else if (scope < 0 && global < 0)
+            global = i;
+    }
+    const int32_t listed = local >= 0 ? local : global;
+    if (listed >= 0)
+        Mark(names_.StoredNamePosition(listed));
+}
+
+bool TNameUsage::IsOwnBook(int32_t externSheet) const
+{
+    if (externSheet < 0 || externSheet >= names_.ExternSheetCount())
+        return false;
+    const TExternSheetView entry = names_.ExternSheetAt(externSheet);
+    return !entry.External && !entry.AddIn;
+}
+
+// Positions come from files: they are bounded by the 16-bit field that
+// holds them.
+void TNameUsage::Mark(int32_t position)
+{
+    constexpr int32_t MaxPosition = 0xFFFF;
+    if (position < 0 || position > MaxPosition)
+        return;
+    if (static_cast<size_t>(position) >= used_.size())
+        used_.resize(static_cast<size_t>(position) + 1, false);
+    used_[static_cast<size_t>(position)] = true;
+}
+
+} // namespace zv
+
+namespace zv {
+
+void RenameMovedNames(TSheet& sheet, const std::vector<TMovedName>& moved)
+{
+    if (moved.empty())
+        return;
+    const auto rewrite = [&moved](std::u16string& text) { RewriteMovedNames(text, moved); };
+    if (sheet.ConditionalFormats)
+        for (int32_t i = 0; i < sheet.ConditionalFormats->Count(); ++i)
+            for (TConditionalFormatRuleDXF& rule : sheet.ConditionalFormats->GetItem(i).Rules) {
+                rewrite(rule.Formula1);
+                rewrite(rule.Formula2);
+                for (auto* values : {rule.ColorScale ? &rule.ColorScale->Values : nullptr,
+                                     rule.DataBar ? &rule.DataBar->Values : nullptr,
+                                     rule.IconSet ? &rule.IconSet->Values : nullptr})
+                    for (int32_t v = 0; values && v < values->Count(); ++v)
+                        rewrite(values->GetItem(v).Formula);
+            }
+    for (int32_t t = 0; t < sheet.XlsxTableList.Count(); ++t) {
+        TXlsxTable& table = sheet.XlsxTableList.GetItem(t);
+        std::vector<std::unique_ptr<TXlsxTableColumn>> columns = table.TakeColumns();
+        for (auto& column : columns)
+            for (auto* formula : {column->CalculatedColumnFormula.get(), column->TotalsRowFormula.get()})
+                if (formula)
+                    rewrite(formula->Text);
+        for (auto& column : columns)
+            table.AddColumn(std::move(column));
+    }
+    for (int32_t i = 0; sheet.OtherRecords && i < sheet.OtherRecords->Count(); ++i) {
+        TBaseRecord* record = (*sheet.OtherRecords)[i];
+        if (auto* control = dynamic_cast<TXlsxControlRecord*>(record)) {
+            rewrite(control->LinkedCell);
+            rewrite(control->InputRange);
+        } else if (auto* link = dynamic_cast<TXlsxTextLinkRecord*>(record)) {
+            rewrite(link->Formula);
+        }
+    }
+}
+
+} // namespace zv

@@ -1,0 +1,74 @@
+#pragma once
+// Which defined names the formulas of a workbook use, by stored position:
+// one walk over every holder of formulas (cells and arrays, names, data
+// validations, conditional formats, tables, objects and chart links), so
+// that listing, deleting names and deleting sheets agree on what is used.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zv {
+
+class IWorkbookNames;
+class TFoldedTextIndex;
+class TParsedTokenList;
+class TSheet;
+class TXlsFile;
+
+// A local name of a deleted sheet that became a workbook name.
+struct TMovedName {
+    std::u16string Sheet;  // the deleted sheet's name
+    std::u16string OldText, NewText;
+};
+
+// Formula text kept as written on the sheet (conditional formats, table
+// formulas, Open XML control and text links) that named a moved name with
+// its sheet's prefix names the workbook name instead.
+void RenameMovedNames(TSheet& sheet, const std::vector<TMovedName>& moved);
+
+class TNameUsage {
+public:
+    TNameUsage(const TXlsFile& file, const IWorkbookNames& names);
+    ~TNameUsage();
+
+    // Every holder outside sheets skipFirst..skipFirst+skipCount-1 (0-based),
+    // and the formulas of the names that are not local to those sheets; the
+    // formula of the name at stored position exceptName (a name that uses
+    // itself is no use of it) is left out too.
+    void ScanWorkbook(int32_t skipFirst = 0, int32_t skipCount = 0, int32_t exceptName = -1);
+
+    const std::vector<bool>& Used() const { return used_; }
+    bool IsUsed(int32_t position) const;
+
+    // Single holders, for tests and the walk itself.
+    void ScanTokens(const TParsedTokenList& tokens);
+    // Formula text kept as written (conditional formats, Open XML control
+    // links): the words that name a name, local names of sheet (0-based)
+    // before workbook names.
+    void ScanText(std::u16string_view text, int32_t sheet);
+
+private:
+    void ScanSheet(int32_t sheet);
+    void ScanCells(const TSheet& sheet);
+    void ScanValidations(const TSheet& sheet);
+    void ScanConditionalFormats(const TSheet& sheet, int32_t index);
+    void ScanTables(const TSheet& sheet, int32_t index);
+    void ScanObjects(const TSheet& sheet, int32_t index);
+    void ScanCharts(const TSheet& sheet, int32_t index);
+    void ScanObjBytes(const std::vector<uint8_t>& tokens);
+    void ScanNames(int32_t skipFirst, int32_t skipCount, int32_t exceptName);
+    void MarkWord(std::u16string_view prefix, std::u16string_view word, int32_t sheet);
+    bool IsOwnBook(int32_t externSheet) const;
+    void Mark(int32_t position);
+
+    const TXlsFile& file_;
+    const IWorkbookNames& names_;
+    std::vector<bool> used_;
+    // Names by folded text, built on the first text formula.
+    std::unique_ptr<TFoldedTextIndex> byText_;
+    std::vector<std::u16string> texts_;
+};
+
+} // namespace zv

@@ -1,0 +1,321 @@
+// Which names the formulas of a workbook use, whatever holds the formula:
+// a name used by one holder only is listed as used, outlives the sheet it
+// belongs to and, deleted, keeps its place for the holder to find it again.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/ZuraVezException.h"
+#include "formulas/FormulaEditBounds.h"
+#include "model/DataValidation.h"
+#include "openxml/PackageFixture.h"
+#include "platform/Utf.h"
+#include "workbook/NameUsage.h"
+#include "workbook/XlsFile.h"
+
+using namespace zv;
+using namespace zv::test;
+
+namespace {
+
+const std::string XdrNs = "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing";
+const std::string ANs = "http://schemas.openxmlformats.org/drawingml/2006/main";
+const std::string CNs = "http://schemas.openxmlformats.org/drawingml/2006/chart";
+
+// Sheet1 holds what uses the name; Limit belongs to Sheet2, Spare (used by
+// nothing) to the workbook.
+TPackageBuilder TwoSheets(const std::string& sheet1Xml)
+{
+    TPackageBuilder b;
+    b.Part("/xl/workbook.xml",
+           "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+               "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Sheet2\" sheetId=\"2\" "
+               "r:id=\"rId2\"/></sheets><definedNames><definedName name=\"Limit\" localSheetId=\"1\">Sheet2!$A$1"
+               "</definedName><definedName name=\"Spare\">Sheet2!$B$1</definedName></definedNames></workbook>");
+    b.Rel("/xl/workbook.xml", {"rId1", RelBase + "worksheet", "worksheets/sheet1.xml"});
+    b.Rel("/xl/workbook.xml", {"rId2", RelBase + "worksheet", "worksheets/sheet2.xml"});
+    b.Part("/xl/worksheets/sheet1.xml",
+           "<worksheet xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs + "\">" + sheet1Xml + "</worksheet>");
+    b.Part("/xl/worksheets/sheet2.xml", "<worksheet xmlns=\"" + MainNs + "\"><sheetData/></worksheet>");
+    return b;
+}
+
+TPackageBuilder Validation()
+{
+    return TwoSheets("<sheetData/><dataValidations count=\"1\"><dataValidation type=\"custom\" sqref=\"B1\">"
+                     "<formula1>Sheet2!Limit&gt;0</formula1></dataValidation></dataValidations>");
+}
+
+TPackageBuilder ConditionalFormat()
+{
+    return TwoSheets("<sheetData/><conditionalFormatting sqref=\"B1\"><cfRule type=\"expression\" priority=\"1\">"
+                     "<formula>Sheet2!Limit&gt;0</formula></cfRule></conditionalFormatting>");
+}
+
+TPackageBuilder TableFormula()
+{
+    TPackageBuilder b = TwoSheets(
+        "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Item</t></is></c><c r=\"B1\" t=\"inlineStr\"><is>"
+        "<t>Calc</t></is></c></row><row r=\"2\"><c r=\"A2\"><v>1</v></c></row></sheetData>"
+        "<tableParts count=\"1\"><tablePart r:id=\"rT\"/></tableParts>");
+    b.Rel("/xl/worksheets/sheet1.xml", {"rT", RelBase + "table", "../tables/table1.xml"});
+    b.Part("/xl/tables/table1.xml",
+           "<table xmlns=\"" + MainNs + "\" id=\"1\" name=\"Table1\" displayName=\"Table1\" ref=\"A1:B2\">"
+               "<tableColumns count=\"2\"><tableColumn id=\"1\" name=\"Item\"/><tableColumn id=\"2\" name=\"Calc\">"
+               "<calculatedColumnFormula>Sheet2!Limit*2</calculatedColumnFormula></tableColumn></tableColumns>"
+               "</table>",
+           "application/vnd.openxmlformats-officedocument.spreadsheetml.table+xml");
+    return b;
+}
+
+TPackageBuilder ControlLink()
+{
+    return TwoSheets("<sheetData/><controls><control shapeId=\"1025\" name=\"Check 1\"><controlPr "
+                     "linkedCell=\"Sheet2!Limit\"/></control></controls>");
+}
+
+TPackageBuilder PictureOfCells()
+{
+    TPackageBuilder b = TwoSheets("<sheetData/><drawing r:id=\"rD\"/>");
+    b.Rel("/xl/worksheets/sheet1.xml", {"rD", RelBase + "drawing", "../drawings/drawing1.xml"});
+    b.Part("/xl/drawings/drawing1.xml",
+           "<xdr:wsDr xmlns:xdr=\"" + XdrNs + "\" xmlns:a=\"" + ANs + "\" xmlns:r=\"" + RelNs +
+               "\" xmlns:a14=\"http://schemas.microsoft.com/office/drawing/2010/main\"><xdr:oneCellAnchor><xdr:from>"
+               "<xdr:col>3</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>1</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from>"
+               "<xdr:ext cx=\"952500\" cy=\"476250\"/><xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"2\" name=\"Camera\"/>"
+               "<xdr:cNvPicPr><a:extLst><a:ext uri=\"{84589F7E-364E-4C9E-8A38-B11213B215E9}\"><a14:cameraTool "
+               "cellRange=\"Sheet2!Limit\"/></a:ext></a:extLst></xdr:cNvPicPr></xdr:nvPicPr><xdr:blipFill>"
+               "<a:blip r:embed=\"rP\"/></xdr:blipFill><xdr:spPr><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>"
+               "</xdr:spPr></xdr:pic><xdr:clientData/></xdr:oneCellAnchor></xdr:wsDr>");
+    b.Rel("/xl/drawings/drawing1.xml", {"rP", RelBase + "image", "../media/image1.png"});
+    b.Part("/xl/media/image1.png", "PNG", "image/png");
+    return b;
+}
+
+TPackageBuilder ChartLink()
+{
+    TPackageBuilder b = TwoSheets("<sheetData/><drawing r:id=\"rD\"/>");
+    b.Rel("/xl/worksheets/sheet1.xml", {"rD", RelBase + "drawing", "../drawings/drawing1.xml"});
+    b.Part("/xl/drawings/drawing1.xml",
+           "<xdr:wsDr xmlns:xdr=\"" + XdrNs + "\" xmlns:a=\"" + ANs + "\" xmlns:r=\"" + RelNs + "\" xmlns:c=\"" +
+               CNs + "\"><xdr:twoCellAnchor><xdr:from><xdr:col>1</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>1"
+               "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:to><xdr:col>5</xdr:col><xdr:colOff>0"
+               "</xdr:colOff><xdr:row>9</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to><xdr:graphicFrame>"
+               "<xdr:nvGraphicFramePr><xdr:cNvPr id=\"2\" name=\"Chart 1\"/><xdr:cNvGraphicFramePr/>"
+               "</xdr:nvGraphicFramePr><a:graphic><a:graphicData uri=\"" + CNs + "\"><c:chart r:id=\"rC\"/>"
+               "</a:graphicData></a:graphic></xdr:graphicFrame><xdr:clientData/></xdr:twoCellAnchor></xdr:wsDr>");
+    b.Rel("/xl/drawings/drawing1.xml", {"rC", RelBase + "chart", "../charts/chart1.xml"});
+    b.Part("/xl/charts/chart1.xml",
+           "<c:chartSpace xmlns:c=\"" + CNs + "\"><c:chart><c:plotArea><c:pieChart><c:ser><c:val><c:numRef>"
+               "<c:f>Sheet2!Limit</c:f></c:numRef></c:val></c:ser></c:pieChart></c:plotArea></c:chart>"
+               "</c:chartSpace>");
+    return b;
+}
+
+struct THolderCase {
+    const char* Holder;
+    std::function<TPackageBuilder()> Make;
+};
+
+const std::vector<THolderCase>& HolderCases()
+{
+    static const std::vector<THolderCase> cases{
+        {"validation", Validation},       {"conditional format", ConditionalFormat},
+        {"table formula", TableFormula},  {"control link", ControlLink},
+        {"picture of cells", PictureOfCells}, {"chart link", ChartLink}};
+    return cases;
+}
+
+int32_t LimitIndex(const TXlsFile& file, int32_t scope) { return file.FindNamedRange(u"Limit", scope); }
+
+std::u16string Formula(const TXlsFile& file, int32_t row, int32_t col)
+{
+    return file.GetCellValue(row, col).AsFormula().Text();
+}
+
+} // namespace
+
+TEST(NameUsage, EveryHolderCountsTheNamesItUses)
+{
+    for (const THolderCase& c : HolderCases()) {
+        SCOPED_TRACE(c.Holder);
+        TLoaded wb(c.Make());
+        ASSERT_EQ(wb.File.GetNamedRangeCount(), 2);
+        const int32_t limit = LimitIndex(wb.File, 2);
+        ASSERT_GT(limit, 0);
+        const std::vector<bool> used = wb.File.GetUsedNamedRanges();
+        ASSERT_EQ(used.size(), 2u);
+        EXPECT_TRUE(used[static_cast<size_t>(limit - 1)]);
+        EXPECT_FALSE(used[static_cast<size_t>(2 - limit)]);  // Spare
+        // Nothing else names them: DeleteUnusedNames takes Spare only when
+        // its definition is empty, so both stay.
+        EXPECT_EQ(wb.File.DeleteUnusedNames(), 0);
+    }
+}
+
+TEST(NameUsage, ANameOfADeletedSheetStaysForTheHolderThatUsesIt)
+{
+    for (const THolderCase& c : HolderCases()) {
+        SCOPED_TRACE(c.Holder);
+        TLoaded wb(c.Make());
+        wb.File.SetActiveSheetIndex(2);
+        wb.File.DeleteSheets(1);
+        ASSERT_EQ(wb.File.GetSheetCount(), 1);
+        // Made a workbook name, and what held it names it still.
+        const int32_t limit = LimitIndex(wb.File, 0);
+        ASSERT_GT(limit, 0);
+        EXPECT_EQ(wb.File.GetNamedRange(limit).SheetIndex, 0);
+        EXPECT_TRUE(wb.File.GetUsedNamedRanges()[static_cast<size_t>(limit - 1)]);
+    }
+}
+
+TEST(NameUsage, ADeletedNameInUseKeepsItsPlaceUntilDefinedAgain)
+{
+    for (const THolderCase& c : HolderCases()) {
+        SCOPED_TRACE(c.Holder);
+        TLoaded wb(c.Make());
+        const int32_t limit = LimitIndex(wb.File, 2);
+        wb.File.DeleteNamedRange(limit);
+        ASSERT_EQ(wb.File.GetNamedRangeCount(), 2);
+        EXPECT_EQ(LimitIndex(wb.File, 2), limit);
+        EXPECT_EQ(wb.File.GetNamedRange(limit).Formula, u"");
+        // Defined again, it is the same name: the holder reaches it.
+        TXlsFile::TNamedRangeText again;
+        again.Name = u"Limit";
+        again.SheetIndex = 2;
+        again.Formula = u"Sheet2!$C$3";
+        EXPECT_EQ(wb.File.AddNamedRange(again), limit);
+        EXPECT_EQ(wb.File.GetNamedRange(limit).Formula, u"Sheet2!$C$3");
+        EXPECT_TRUE(wb.File.GetUsedNamedRanges()[static_cast<size_t>(limit - 1)]);
+        // A name nothing uses leaves the list.
+        wb.File.DeleteNamedRange(wb.File.FindNamedRange(u"Spare", 0));
+        EXPECT_EQ(wb.File.GetNamedRangeCount(), 1);
+        EXPECT_EQ(wb.File.FindNamedRange(u"Spare", 0), -1);
+    }
+}
+
+// Cells and validation rules read the name through the same slot: after a
+// delete and a new definition both show the name and mean the new range.
+TEST(NameUsage, CellsAndRulesReadTheNameDefinedAgain)
+{
+    TXlsFile file;
+    file.NewFile(2);
+    TXlsFile::TNamedRangeText rate;
+    rate.Name = u"Rate";
+    rate.Formula = u"Sheet2!$A$1";
+    file.AddNamedRange(rate);
+    file.SetCellFormula(1, 1, u"=Rate*2", -1);
+    TDataValidationInfo rule;
+    rule.Kind = 7;
+    rule.FirstFormula = u"=Rate>0";
+    file.AddDataValidation(TXlsCellRange::Create(2, 1, 2, 1), rule);
+
+    file.DeleteNamedRange(1);
+    ASSERT_EQ(file.GetNamedRangeCount(), 1);
+    EXPECT_EQ(Formula(file, 1, 1), u"=Rate*2");
+    EXPECT_EQ(file.GetDataValidationInfo(1).FirstFormula, u"Rate>0");
+
+    rate.Formula = u"Sheet2!$B$2";
+    EXPECT_EQ(file.AddNamedRange(rate), 1);
+    EXPECT_EQ(Formula(file, 1, 1), u"=Rate*2");
+    EXPECT_EQ(file.GetDataValidationInfo(1).FirstFormula, u"Rate>0");
+    EXPECT_EQ(file.GetNamedRange(1).Formula, u"Sheet2!$B$2");
+    EXPECT_EQ(file.GetNamedRangeCount(), 1);
+}
+
+// A name's formula finds the local names of its own sheet without prefix,
+// and a workbook name's those of the active sheet.
+TEST(NameUsage, NameFormulasSeeTheLocalNamesOfTheirSheet)
+{
+    TXlsFile file;
+    file.NewFile(2);
+    TXlsFile::TNamedRangeText base;
+    base.Name = u"Base";
+    base.SheetIndex = 2;
+    base.Formula = u"Sheet2!$A$1";
+    file.AddNamedRange(base);
+    TXlsFile::TNamedRangeText twice;
+    twice.Name = u"Twice";
+    twice.SheetIndex = 2;
+    twice.Formula = u"Base*2";
+    const int32_t index = file.AddNamedRange(twice);
+    EXPECT_EQ(file.GetNamedRange(index).Formula, u"Base*2");
+    EXPECT_GT(file.AddNamedRangeFromText(u"Thrice =Base*3", 2, 0), 0);
+    // On Sheet1 there is no Base.
+    twice.SheetIndex = 1;
+    EXPECT_THROW(file.AddNamedRange(twice), EZuraVezException);
+    // A workbook name reads against the active sheet.
+    file.SetActiveSheetIndex(2);
+    twice.SheetIndex = 0;
+    twice.Name = u"Global";
+    EXPECT_GT(file.AddNamedRange(twice), 0);
+    twice.Name = u"Twice";
+    twice.SheetIndex = 2;
+    twice.Formula = u"Base+1";
+    file.ModifyNamedRange(index, twice);
+    EXPECT_EQ(file.GetNamedRange(index).Formula, u"Base+1");
+}
+
+// Words of text formulas: strings, functions, other books and tables are
+// no names; a sheet prefix picks that sheet's name.
+TEST(NameUsage, TextFormulasNameWhatTheirWordsName)
+{
+    TXlsFile file;
+    file.NewFile(2);
+    for (const auto& [name, scope] : std::vector<std::pair<std::u16string, int32_t>>{
+             {u"Alpha", 0}, {u"Beta", 0}, {u"Alpha", 2}, {u"Gamma", 0}, {u"Delta", 0}, {u"Omega", 0}}) {
+        TXlsFile::TNamedRangeText n;
+        n.Name = name;
+        n.SheetIndex = scope;
+        n.Formula = u"Sheet1!$A$1";
+        file.AddNamedRange(n);
+    }
+    struct TCase {
+        std::u16string Text;
+        int32_t Sheet;
+        std::vector<bool> Used;  // Alpha, Beta, Sheet2's Alpha, Gamma, Delta, Omega
+    };
+    const std::vector<TCase> cases{
+        {u"Alpha+1", 0, {true, false, false, false, false, false}},
+        {u"Alpha+1", 1, {false, false, true, false, false, false}},
+        {u"'Sheet2'!Alpha+Sheet1!Beta", 0, {false, true, true, false, false, false}},
+        {u"\"Alpha\"&Gamma(1)&Table1[Delta]&[1]Sheet1!Omega", 0, {false, false, false, false, false, false}},
+        {u"SUM(gamma,DELTA)", 0, {false, false, false, true, true, false}},
+        {u"Missing!Omega+'it''s'!Omega", 0, {false, false, false, false, false, false}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.Text));
+        TNameUsage usage(file, file.GetNamesInterface());
+        usage.ScanText(c.Text, c.Sheet);
+        for (size_t i = 0; i < c.Used.size(); ++i)
+            EXPECT_EQ(usage.IsUsed(static_cast<int32_t>(i)), c.Used[i]) << i;
+    }
+}
+
+// A range edit passes by the formulas whose references it cannot reach:
+// the work counted is the token lists rewritten, not the time.
+TEST(NameUsage, RangeEditsSkipFormulasOutOfReach)
+{
+    constexpr int32_t Count = 100000;
+    TXlsFile file;
+    file.NewFile(1);
+    for (int32_t row = 1; row <= Count; ++row)
+        file.SetCellFormula(row, 2, u"=A" + Utf8ToUtf16(std::to_string(row)) + u"*2", -1);
+    // Rows inserted below every reference, columns right of them.
+    int64_t before = ArrangedFormulaTokenLists();
+    file.InsertAndCopyRange(TXlsCellRange::Create(Count + 5, 1, Count + 6, 3), TFlxInsertMode::ShiftRowDown);
+    file.InsertAndCopyRange(TXlsCellRange::Create(1, 4, Count, 5), TFlxInsertMode::ShiftColRight);
+    EXPECT_EQ(ArrangedFormulaTokenLists() - before, 0);
+    EXPECT_EQ(Formula(file, Count, 2), u"=A100000*2");
+    // One row inserted above reaches every formula.
+    before = ArrangedFormulaTokenLists();
+    file.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 3), TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(ArrangedFormulaTokenLists() - before, Count);
+    EXPECT_EQ(Formula(file, Count + 1, 2), u"=A100001*2");
+    // A move of cells no formula refers to, onto cells none refers to.
+    before = ArrangedFormulaTokenLists();
+    file.MoveRange(TXlsCellRange::Create(1, 10, 5, 10), 1, 12, TFlxInsertMode::NoneDown);
+    EXPECT_EQ(ArrangedFormulaTokenLists() - before, 0);
+}
