@@ -3,10 +3,13 @@
 // the anchor that replaces their VML one) and what an OLE object passes on.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "PackageFixture.h"
 #include "app/WorkbookDumpControls.h"
 #include "model/RecordList.h"
 #include "openxml/XlsxShapeFillRecord.h"
+#include "platform/Utf.h"
 #include "workbook/XlsFormControls.h"
 
 using namespace zv;
