@@ -27,6 +27,25 @@ double Eval(const IShapeGuide& g, const TDrawingRelativeRect& r = k200x100)
     return g->Evaluate(r, NewShapeEvaluationPass());
 }
 
+// a = b + 1 and b = a + 1; the cycle is broken again when it goes, so no
+// reference cycle is left behind.
+struct TGuideCycle {
+    TGuideCycle()
+    {
+        auto formula = std::make_unique<TShapeOpFormula>(TShapeFormulaOp::AddSub,
+                                                         std::vector<IShapeGuide>{nullptr, Val(u"", 1), Val(u"", 0)});
+        BFormula = formula.get();
+        B = std::make_shared<TShapeGuide>(u"b", std::move(formula));
+        A = Op(u"a", TShapeFormulaOp::AddSub, {B, Val(u"", 1), Val(u"", 0)});
+        BFormula->Args[0] = A;
+    }
+    ~TGuideCycle() { BFormula->Args[0] = nullptr; }
+    TGuideCycle(const TGuideCycle&) = delete;
+    TGuideCycle& operator=(const TGuideCycle&) = delete;
+    IShapeGuide A, B;
+    TShapeOpFormula* BFormula = nullptr;
+};
+
 } // namespace
 
 TEST(ShapeGeom, BuiltInGuideNames)
@@ -85,15 +104,10 @@ TEST(ShapeGeom, FormulasOfEveryKind)
 
 TEST(ShapeGeom, CyclesAndLongChainsEndInsteadOfExhaustingTheStack)
 {
-    // a = b + 1 and b = a + 1.
-    auto formulaB = std::make_unique<TShapeOpFormula>(TShapeFormulaOp::AddSub,
-                                                      std::vector<IShapeGuide>{nullptr, Val(u"", 1), Val(u"", 0)});
-    TShapeOpFormula* b = formulaB.get();
-    auto guideB = std::make_shared<TShapeGuide>(u"b", std::move(formulaB));
-    IShapeGuide a = Op(u"a", TShapeFormulaOp::AddSub, {guideB, Val(u"", 1), Val(u"", 0)});
-    b->Args[0] = a;
-    EXPECT_TRUE(std::isfinite(Eval(a)));
-    b->Args[0] = nullptr;  // no reference cycle left behind
+    {
+        const TGuideCycle cycle;
+        EXPECT_TRUE(std::isfinite(Eval(cycle.A)));
+    }
 
     // Each guide refers to the one before: evaluated to the depth limit, freed without recursion.
     TShapeGeom geom(u"");
@@ -230,16 +244,10 @@ TEST(ShapeGeom, EqualityOfLongChainsAndCyclesStaysShallow)
     EXPECT_TRUE(chain.Equals(*copy));
     EXPECT_EQ(chain.GetHashCode(), copy->GetHashCode());
 
-    auto formulaB = std::make_unique<TShapeOpFormula>(TShapeFormulaOp::AddSub,
-                                                      std::vector<IShapeGuide>{nullptr, Val(u"", 1), Val(u"", 0)});
-    TShapeOpFormula* b = formulaB.get();
-    auto guideB = std::make_shared<TShapeGuide>(u"b", std::move(formulaB));
-    IShapeGuide a = Op(u"a", TShapeFormulaOp::AddSub, {guideB, Val(u"", 1), Val(u"", 0)});
-    b->Args[0] = a;
+    const TGuideCycle cycle;
     TShapeGeom cyclic(u"");
-    cyclic.GetGuides().Add(a);
-    cyclic.GetGuides().Add(guideB);
+    cyclic.GetGuides().Add(cycle.A);
+    cyclic.GetGuides().Add(cycle.B);
     EXPECT_TRUE(cyclic.Equals(cyclic));
     EXPECT_EQ(cyclic.GetHashCode(), cyclic.GetHashCode());
-    b->Args[0] = nullptr;  // no reference cycle left behind
 }
