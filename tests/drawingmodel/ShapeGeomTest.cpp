@@ -237,9 +237,11 @@ TEST(ShapeGeom, EqualityOfLongChainsAndCyclesStaysShallow)
     // two that refer to each other, neither recurses nor loops.
     TShapeGeom chain(u"");
     chain.GetGuides().Add(Val(u"g0", 1));
-    for (int i = 1; i < 200000; ++i)
-        chain.GetGuides().Add(
-            Op(u"g", TShapeFormulaOp::AddSub, {chain.GetGuides().Item(i - 1), Val(u"", 1), Val(u"", 0)}));
+    for (int i = 1; i < 200000; ++i) {
+        const std::string name = "g" + std::to_string(i);
+        chain.GetGuides().Add(Op(std::u16string(name.begin(), name.end()), TShapeFormulaOp::AddSub,
+                                 {chain.GetGuides().Item(i - 1), Val(u"", 1), Val(u"", 0)}));
+    }
     const IShapeGeom copy = chain.Clone();
     EXPECT_TRUE(chain.Equals(*copy));
     EXPECT_EQ(chain.GetHashCode(), copy->GetHashCode());
