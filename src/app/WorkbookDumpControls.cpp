@@ -1,6 +1,8 @@
 #include "app/WorkbookDumpControls.h"
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "app/WorkbookDump.h"
 #include "model/RecordList.h"
@@ -26,13 +28,50 @@ std::u16string SelectionText(const std::vector<bool>& selected)
     return text;
 }
 
+using TAddDetail = std::function<void(std::u16string_view, std::u16string)>;
+
+// An object's OLE link and options, and what its controlPr / objectPr set
+// apart from their defaults.
+void ObjectSettings(const zv::TSheetControl& c, const TAddDetail& add)
+{
+    if (!c.OleLink.empty())
+        add(u"olelink", c.OleLink);
+    if (!c.OleUpdate.empty())
+        add(u"oleupdate", c.OleUpdate);
+    if (c.AutoLoad)
+        add(u"autoload", u"1");
+    if (c.ShowAsIcon)
+        add(u"icon", u"1");
+    if (!c.Properties)
+        return;
+    const zv::TXlsxControlProperties& p = *c.Properties;
+    const std::pair<const char16_t*, bool> flags[] = {
+        {u"locked", p.Locked == false},         {u"defaultsize", p.DefaultSize == false},
+        {u"print", p.Print == false},           {u"autofill", p.AutoFill == false},
+        {u"autoline", p.AutoLine == false},     {u"autopict", p.AutoPict == false},
+    };
+    for (const auto& [name, cleared] : flags)
+        if (cleared)
+            add(name, u"0");
+    const std::pair<const char16_t*, bool> set[] = {
+        {u"disabled", p.Disabled}, {u"dde", p.Dde}, {u"recalcalways", p.RecalcAlways}, {u"uiobject", p.UiObject},
+    };
+    for (const auto& [name, on] : set)
+        if (on)
+            add(name, u"1");
+    if (p.ClipboardFormat != u"pict")
+        add(u"cf", p.ClipboardFormat);
+    if (!p.Picture.Name.empty())
+        add(u"picture", p.Picture.Name + u" " + Number(static_cast<int64_t>(p.Picture.GetData().size())));
+}
+
 // The state as the spreadsheet shows it, and the stored settings.
 void StateAndDetails(const zv::TXlsFile& xls, const zv::TSheetControl& c, std::u16string& state,
                      std::u16string& details)
 {
     using K = zv::TFormControlKind;
     const zv::TFormControlData& d = c.Data;
-    auto add = [&details](std::u16string_view name, std::u16string value) {
+    const TAddDetail add = [&details](std::u16string_view name, std::u16string value) {
         details += (details.empty() ? u"" : u" ") + std::u16string(name) + u"=" + value;
     };
     if (c.ObjectIndex <= 0 || c.IsOle || c.IsActiveX || d.ManagedDropDown) {
@@ -42,6 +81,7 @@ void StateAndDetails(const zv::TXlsFile& xls, const zv::TSheetControl& c, std::u
             add(u"part", c.PartName);
         if (d.ManagedDropDown)
             add(u"managed", Number(d.ListType));
+        ObjectSettings(c, add);
         return;
     }
     switch (d.Kind()) {
@@ -85,6 +125,7 @@ void StateAndDetails(const zv::TXlsFile& xls, const zv::TSheetControl& c, std::u
         add(u"3d", d.ThreeD ? u"1" : u"0");
     if (c.LinkUnreadable)
         add(u"link", u"unreadable");
+    ObjectSettings(c, add);
 }
 
 } // namespace

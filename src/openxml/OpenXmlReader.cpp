@@ -798,6 +798,16 @@ std::u16string_view TOpenXmlReader::ReadValueView()
     return value;
 }
 
+bool TOpenXmlReader::TryReadText(std::u16string& text)
+{
+    text.clear();
+    if (!xml_ || eof_)
+        return false;
+    if (xml_->ReadText(text))
+        return true;
+    return NextTag();
+}
+
 int32_t TOpenXmlReader::ReadValueAsInt() { return ParseIntWithCulture(Trimmed(ReadValue())); }
 
 double TOpenXmlReader::ReadValueAsDouble() { return StrToFloatInvariant(ReadValue()); }

@@ -182,6 +182,12 @@ public:
     std::u16string ReadValue();
     // As ReadValue, the text valid until the reader moves on.
     std::u16string_view ReadValueView();
+    // The text of an element that may hold children: true when its end tag
+    // comes first, the reader then on that end tag (an empty element gives
+    // the empty text and stays current). When a child start tag comes first
+    // the text so far is dropped and the reader moves to the child with
+    // NextTag, whose answer this is. False with no part open.
+    bool TryReadText(std::u16string& text);
     int32_t ReadValueAsInt();
     double ReadValueAsDouble();
 

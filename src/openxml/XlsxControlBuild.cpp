@@ -3,8 +3,14 @@
 // number (the control properties part wins over the VML settings), option
 // buttons are ringed into their groups, and every control or object keeps a
 // record with its links and parts.
+#include <algorithm>
+#include <cmath>
 #include <set>
 
+#include "core/SheetLimits.h"
+#include "core/ZuraVezException.h"
+#include "drawing/sheetdrawing/ObjRecord.h"
+#include "drawingmodel/theme/DrawingValues.h"
 #include "formulas/FormulaBook.h"
 #include "formulas/FormulaParser.h"
 #include "model/RecordList.h"
@@ -76,12 +82,19 @@ TRecordPtr<TXlsxControlRecord> ControlRecord(int32_t objId, int32_t objType, con
         r->PartName = d->PartName;
         r->IsOle = !d->IsControl;
         r->IsActiveX = d->IsActiveX;
-        if (r->LinkedCell.empty())
-            r->LinkedCell = d->LinkedCell;
-        if (r->InputRange.empty())
-            r->InputRange = d->ListFillRange;
-        if (r->Macro.empty())
-            r->Macro = d->Macro;
+        r->OleLink = d->OleLink;
+        r->OleUpdate = d->OleUpdate;
+        r->AutoLoad = d->AutoLoad;
+        r->ShowAsIcon = d->ShowAsIcon;
+        r->Properties = d->Properties;
+        if (const TXlsxControlProperties* p = d->Properties ? &*d->Properties : nullptr) {
+            if (r->LinkedCell.empty())
+                r->LinkedCell = p->LinkedCell;
+            if (r->InputRange.empty())
+                r->InputRange = p->ListFillRange;
+            if (r->Macro.empty())
+                r->Macro = p->Macro;
+        }
     }
     return r;
 }
@@ -110,6 +123,81 @@ void TakeDefinition(TBuiltShape& shape, const TXlsxControlDefinition& d)
     shape.Control = std::make_shared<TFormControlData>(std::move(c));
 }
 
+int32_t EmuToPixels(int64_t emu)
+{
+    const double px = std::nearbyint(TDrawingCoordinate::Create(emu).ToPixels());
+    return static_cast<int32_t>(std::clamp(px, -2147483647.0, 2147483647.0));
+}
+
+void SetPictureOption(TBuiltShape& shape, uint16_t option, bool on)
+{
+    shape.PictureOptions = static_cast<uint16_t>(on ? shape.PictureOptions | option : shape.PictureOptions & ~option);
+}
+
+// The anchor controlPr / objectPr gives the object takes the place of its
+// drawing's; one outside the sheet leaves the drawing's, reported.
+void TakeObjectAnchor(TBuiltShape& shape, const TXlsxObjectAnchor& a, IRowColSize& sizes,
+                      const TOpenXmlReader& reader)
+{
+    if (!a.IsComplete() || !shape.Anchor.IsSet())
+        return;
+    auto inSheet = [](int32_t row, int32_t col) { return row >= 0 && row <= MaxRow() && col >= 0 && col <= MaxColumn(); };
+    bool usable = a.FromRow <= a.ToRow && a.FromCol <= a.ToCol && inSheet(a.FromRow, a.FromCol) &&
+                  inSheet(a.ToRow, a.ToCol);
+    try {
+        if (usable)
+            shape.Anchor = TClientAnchor::CreateFromAbsolute(a.AnchorType(), a.FromRow + 1, EmuToPixels(a.FromRowOff),
+                                                             a.FromCol + 1, EmuToPixels(a.FromColOff), a.ToRow + 1,
+                                                             EmuToPixels(a.ToRowOff), a.ToCol + 1,
+                                                             EmuToPixels(a.ToColOff), &sizes, false)
+                               .DecRowCol();
+    } catch (const EZuraVezException&) {
+        usable = false;
+    }
+    if (!usable)
+        ReportInvalidDrawing(reader, u"The anchor of the object \"" + shape.Name +
+                                         u"\" lies outside the sheet; its drawing's anchor stands.");
+}
+
+// controlPr / objectPr: the settings the OBJ record stores, the picture
+// that fills the object and its anchor. A link of the drawing stands; the
+// control's own fills one it lacks (ControlRecord).
+void TakeProperties(TBuiltShape& shape, const TXlsxControlProperties& p, IRowColSize& sizes,
+                    const TOpenXmlReader& reader)
+{
+    shape.Locked = p.Locked;
+    shape.DefaultSize = p.DefaultSize;
+    shape.Print = p.Print;
+    shape.Disabled = p.Disabled;
+    shape.AutoFill = p.AutoFill;
+    shape.AutoLine = p.AutoLine;
+    SetPictureOption(shape, TObjRecord::PioAutoPicture, p.AutoPict);
+    SetPictureOption(shape, TObjRecord::PioDde, p.Dde);
+    if (!p.AltText.empty())
+        shape.AltText = p.AltText;
+    if (!p.Picture.GetData().empty())
+        shape.PictureFill = std::make_shared<TBlipFill>(0, true, p.Picture, Nullable<TDrawingRelativeRect>(),
+                                                        Nullable<TBlipFillStretch>(TBlipFillStretch()));
+    if (p.Anchor)
+        TakeObjectAnchor(shape, *p.Anchor, sizes, reader);
+}
+
+// What the definition gives its drawn shape: the control properties part's
+// state, the controlPr / objectPr settings, and an OLE object's options.
+void TakeDefinitionSettings(TBuiltShape& shape, const TXlsxControlDefinition& d, IRowColSize& sizes,
+                            const TOpenXmlReader& reader)
+{
+    TakeDefinition(shape, d);
+    if (d.Properties)
+        TakeProperties(shape, *d.Properties, sizes, reader);
+    if (!d.IsControl) {
+        SetPictureOption(shape, TObjRecord::PioIcon, d.ShowAsIcon);
+        SetPictureOption(shape, TObjRecord::PioAutoLoad, d.AutoLoad);
+    }
+    if (shape.Name.empty())
+        shape.Name = d.Name;
+}
+
 } // namespace
 
 void TXlsxSheetObjectLoader::AddControls(TSheet& sheet, std::vector<TBuiltShape>& shapes,
@@ -123,9 +211,7 @@ void TXlsxSheetObjectLoader::AddControls(TSheet& sheet, std::vector<TBuiltShape>
         if (found == controls.end() || !joined.insert(found->first).second)
             continue;
         definitions[i] = &found->second;
-        TakeDefinition(shapes[i], found->second);
-        if (shapes[i].Name.empty())
-            shapes[i].Name = found->second.Name;
+        TakeDefinitionSettings(shapes[i], found->second, Sizes(sheet), reader_);
     }
     // Object ids follow the order the shapes are added in; VML shapes are
     // single shapes, one id each.

@@ -30,11 +30,16 @@ std::u16string Lower(std::u16string_view text)
     return s;
 }
 
-// An integer attribute; the default when absent or no number.
-int32_t IntAttr(TOpenXmlReader& reader, std::u16string_view name, int32_t def)
+// An integer; the default when absent or no number.
+int32_t IntText(std::u16string_view text, int32_t def)
 {
     int32_t v = 0;
-    return ParseXlsxObjectInt(reader.GetAttribute(name), v) ? v : def;
+    return ParseXlsxObjectInt(text, v) ? v : def;
+}
+
+int32_t IntAttr(TOpenXmlReader& reader, std::u16string_view name, int32_t def)
+{
+    return IntText(reader.GetAttribute(name), def);
 }
 
 bool BoolText(std::u16string_view text, bool def)
@@ -52,13 +57,87 @@ bool BoolAttr(TOpenXmlReader& reader, std::u16string_view name, bool def)
     return BoolText(reader.GetAttribute(name), def);
 }
 
+std::u16string TextAttr(TOpenXmlReader& reader, std::u16string_view name)
+{
+    return std::u16string(reader.GetAttribute(name));
+}
+
+// An offset in EMU; 0 when it is no number.
+int64_t EmuText(std::u16string_view text)
+{
+    try {
+        return text.empty() ? 0 : ParseXmlCoordinate(TrimXlsxText(text));
+    } catch (const Exception&) {
+        return 0;
+    }
+}
+
+// xdr:from or xdr:to: col, colOff, row, rowOff.
+void ReadObjectMarker(TOpenXmlReader& reader, int32_t& row, int32_t& col, int64_t& rowOff, int64_t& colOff)
+{
+    ForEachNamedChild(reader, [&](std::u16string_view name) {
+        if (reader.IsEmptyElement()) {
+            reader.NextTag();
+            return;
+        }
+        const std::u16string value = reader.ReadValue();
+        if (name == u"col")
+            col = IntText(value, 0);
+        else if (name == u"row")
+            row = IntText(value, 0);
+        else if (name == u"colOff")
+            colOff = EmuText(value);
+        else if (name == u"rowOff")
+            rowOff = EmuText(value);
+    });
+}
+
+TXlsxObjectAnchor ReadObjectAnchor(TOpenXmlReader& reader)
+{
+    TXlsxObjectAnchor a;
+    a.MoveWithCells = BoolAttr(reader, u"moveWithCells", false);
+    a.SizeWithCells = BoolAttr(reader, u"sizeWithCells", false);
+    ForEachNamedChild(reader, [&](std::u16string_view name) {
+        if (name == u"from") {
+            a.HasFrom = true;
+            ReadObjectMarker(reader, a.FromRow, a.FromCol, a.FromRowOff, a.FromColOff);
+        } else if (name == u"to") {
+            a.HasTo = true;
+            ReadObjectMarker(reader, a.ToRow, a.ToCol, a.ToRowOff, a.ToColOff);
+        } else {
+            reader.SkipElement();
+        }
+    });
+    return a;
+}
+
 void ReadControlPr(TOpenXmlReader& reader, TXlsxControlDefinition& d)
 {
-    d.Macro = std::u16string(reader.GetAttribute(u"macro"));
-    d.AltText = std::u16string(reader.GetAttribute(u"altText"));
-    d.LinkedCell = std::u16string(reader.GetAttribute(u"linkedCell"));
-    d.ListFillRange = std::u16string(reader.GetAttribute(u"listFillRange"));
-    reader.SkipElement();  // the anchor is the VML shape's
+    TXlsxControlProperties& p = d.Properties.emplace();
+    p.Locked = BoolAttr(reader, u"locked", true);
+    p.DefaultSize = BoolAttr(reader, u"defaultSize", true);
+    p.Print = BoolAttr(reader, u"print", true);
+    p.Disabled = BoolAttr(reader, u"disabled", false);
+    p.RecalcAlways = BoolAttr(reader, u"recalcAlways", false);
+    p.UiObject = BoolAttr(reader, u"uiObject", false);
+    p.AutoFill = BoolAttr(reader, u"autoFill", true);
+    p.AutoLine = BoolAttr(reader, u"autoLine", true);
+    p.AutoPict = BoolAttr(reader, u"autoPict", true);
+    if (!d.IsControl)
+        p.Dde = BoolAttr(reader, u"dde", false);
+    p.Macro = TextAttr(reader, u"macro");
+    p.AltText = TextAttr(reader, u"altText");
+    p.LinkedCell = TextAttr(reader, u"linkedCell");
+    p.ListFillRange = TextAttr(reader, u"listFillRange");
+    if (const std::u16string_view cf = reader.GetAttribute(u"cf"); !cf.empty())
+        p.ClipboardFormat = std::u16string(cf);
+    p.PictureId = std::u16string(reader.GetRelAttribute(u"id"));
+    ForEachNamedChild(reader, [&](std::u16string_view name) {
+        if (name == u"anchor")
+            p.Anchor = ReadObjectAnchor(reader);
+        else
+            reader.SkipElement();
+    });
 }
 
 void ReadControlOrObject(TOpenXmlReader& reader, TXlsxControlDefinition& d)
@@ -98,7 +177,26 @@ void NoteKeptPart(TOpenXmlReader& reader, TXlsxControlDefinition& d, const TRela
     d.PartName = name;
 }
 
+// The picture of controlPr / objectPr, from the sheet's relationships.
+void ReadPropertiesPicture(TOpenXmlReader& reader, TXlsxControlDefinition& d, TBlipPictureCache& pictures)
+{
+    if (!d.Properties || d.Properties->PictureId.empty())
+        return;
+    TBlip& picture = d.Properties->Picture;
+    ReadXlsxBlipPicture(reader, d.Properties->PictureId, &pictures, picture);
+    // An external picture is only named: the object shows none.
+    if (picture.GetData().empty())
+        picture = TBlip();
+}
+
 } // namespace
+
+TZvAnchorType TXlsxObjectAnchor::AnchorType() const
+{
+    if (MoveWithCells && SizeWithCells)
+        return TZvAnchorType::MoveAndResize;
+    return MoveWithCells ? TZvAnchorType::MoveDontResize : TZvAnchorType::DontMoveAndDontResize;
+}
 
 int32_t FormControlTypeFromName(std::u16string_view name)
 {
@@ -186,7 +284,9 @@ void ReadXlsxFormControlPr(TOpenXmlReader& reader, TXlsxControlDefinition& d)
 
 void ReadXlsxControlParts(TOpenXmlReader& reader, TXlsxControlDefinitions& definitions)
 {
+    TBlipPictureCache pictures;
     for (auto& [shapeId, d] : definitions) {
+        ReadPropertiesPicture(reader, d, pictures);
         if (d.RelationshipId.empty())
             continue;
         TRelationship rel;

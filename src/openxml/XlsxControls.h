@@ -7,15 +7,57 @@
 // the sheet in a record per object.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "drawing/sheetdrawing/FormControls.h"
+#include "drawingmodel/anchors/ClientAnchor.h"
+#include "drawingmodel/shapes/Blip.h"
 #include "model/BaseRecord.h"
 
 namespace zv {
 
 class TOpenXmlReader;
 class TSheet;
+
+// The anchor child of controlPr / objectPr as written: 0-based cells and
+// offsets in EMU. The sheet's sizes turn it into a client anchor.
+struct TXlsxObjectAnchor {
+    bool MoveWithCells = false;
+    bool SizeWithCells = false;
+    bool HasFrom = false, HasTo = false;
+    int32_t FromRow = 0, FromCol = 0, ToRow = 0, ToCol = 0;
+    int64_t FromRowOff = 0, FromColOff = 0, ToRowOff = 0, ToColOff = 0;
+
+    bool IsComplete() const { return HasFrom && HasTo; }
+    TZvAnchorType AnchorType() const;
+};
+
+// controlPr (a control) or objectPr (an OLE object): the object's settings,
+// the picture it shows and the place it gives itself.
+struct TXlsxControlProperties {
+    bool Locked = true;
+    bool DefaultSize = true;
+    bool Print = true;
+    bool Disabled = false;
+    bool RecalcAlways = false;
+    bool UiObject = false;
+    bool AutoFill = true;
+    bool AutoLine = true;
+    bool AutoPict = true;
+    bool Dde = false;  // OLE objects only
+    std::u16string Macro;
+    std::u16string AltText;
+    std::u16string LinkedCell;
+    std::u16string ListFillRange;
+    std::u16string ClipboardFormat = u"pict";
+    // r:id: the picture the object shows (a control's look, an object's
+    // preview); read with the sheet's other parts into Picture (name,
+    // content type, bytes).
+    std::u16string PictureId;
+    TBlip Picture;
+    std::optional<TXlsxObjectAnchor> Anchor;
+};
 
 // One `control` or `oleObject` of the worksheet.
 struct TXlsxControlDefinition {
@@ -36,11 +78,7 @@ struct TXlsxControlDefinition {
     // formControlPr of the control properties part.
     bool HasFormControl = false;
     TFormControlData FormControl;
-    // controlPr / objectPr
-    std::u16string Macro;
-    std::u16string AltText;
-    std::u16string LinkedCell;
-    std::u16string ListFillRange;
+    std::optional<TXlsxControlProperties> Properties;
 };
 
 using TXlsxControlDefinitions = std::map<int32_t, TXlsxControlDefinition>;
@@ -65,6 +103,14 @@ public:
     std::u16string ProgId;
     std::u16string PartName;
     std::u16string PartContentType;
+    // An OLE object's link and its update mode as written, how it loads and
+    // shows.
+    std::u16string OleLink;
+    std::u16string OleUpdate;
+    bool AutoLoad = false;
+    bool ShowAsIcon = false;
+    // controlPr / objectPr as read; the drawing's OBJ holds what it stores.
+    std::optional<TXlsxControlProperties> Properties;
 
 private:
     TXlsxControlRecord() = default;
@@ -82,8 +128,9 @@ void ReadXlsxControlList(TOpenXmlReader& reader, TXlsxControlDefinitions& defini
 void ReadXlsxFormControlPr(TOpenXmlReader& reader, TXlsxControlDefinition& definition);
 
 // With the sheet part open: reads the control properties part of each
-// definition, and notes the part of an ActiveX control or OLE object. A
-// part that cannot be read is reported; the definition stays without it.
+// definition, notes the part of an ActiveX control or OLE object and reads
+// the picture its controlPr / objectPr names. A part that cannot be read is
+// reported; the definition stays without it.
 void ReadXlsxControlParts(TOpenXmlReader& reader, TXlsxControlDefinitions& definitions);
 
 // A child of a VML shape's x:ClientData that sets a control property.

@@ -7,6 +7,8 @@
 #include <optional>
 
 #include "core/CellAddress.h"
+#include "core/DateSerial.h"
+#include "core/DateTimeParser.h"
 #include "core/PercentDecode.h"
 #include "core/SheetLimits.h"
 #include "core/StrFormat.h"
@@ -79,6 +81,19 @@ std::optional<double> CachedNumber(std::u16string_view text)
     if (error != std::errc() || end != buffer + text.size())
         return std::nullopt;
     return value;
+}
+
+// A cached date and time ("2020-01-01", "2020-01-01T10:20:30Z") as a serial
+// number of the workbook's date system; nothing when the text is no date.
+std::optional<double> CachedDate(std::u16string_view text, bool dates1904)
+{
+    double serial = 0;
+    try {
+        if (TryDateTimeToExcelSerial(dates1904, ParseIso8601DateTime(text), serial))
+            return serial;
+    } catch (const Exception&) {
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -190,7 +205,7 @@ void TXlsxRecordLoader::ReadSheetAutoFilter(TWorkbook& workbook, TSheet& sheet)
         reader_.SkipElement();
 }
 
-void TXlsxRecordLoader::ReadExternalLink(TWorkbook&, int32_t index)
+void TXlsxRecordLoader::ReadExternalLink(TWorkbook& workbook, int32_t index)
 {
     if (index < 0 || index >= ExternalLinkCount())
         return;
@@ -218,7 +233,7 @@ void TXlsxRecordLoader::ReadExternalLink(TWorkbook&, int32_t index)
                 RaiseXlsAdapterError(XlsErr::InvalidFile);
             const std::u16string_view local = reader_.GetLocalName();
             if (local == u"externalBook")
-                ReadExternalBook(externalLinks_.back());
+                ReadExternalBook(externalLinks_.back(), workbook.Globals->Date1904);
             else if (local == u"ddeLink" || local == u"oleLink")
                 ReadDdeOrOleLink(externalLinks_.back(), local == u"ddeLink");
             else
@@ -228,7 +243,7 @@ void TXlsxRecordLoader::ReadExternalLink(TWorkbook&, int32_t index)
     reader_.ClosePart();
 }
 
-void TXlsxRecordLoader::ReadExternalBook(TFormulaBook::TBook& link)
+void TXlsxRecordLoader::ReadExternalBook(TFormulaBook::TBook& link, bool dates1904)
 {
     link.Kind = TExternalLinkView::Workbook;
     const std::u16string id(reader_.GetRelAttribute(u"id"));
@@ -243,7 +258,7 @@ void TXlsxRecordLoader::ReadExternalBook(TFormulaBook::TBook& link)
     }
     ForEachNamedChild(reader_, [&](std::u16string_view local) {
         if (local == u"sheetDataSet") {
-            ReadExternalCells(link);
+            ReadExternalCells(link, dates1904);
             return;
         }
         if (local != u"sheetNames" && local != u"definedNames") {
@@ -266,8 +281,9 @@ void TXlsxRecordLoader::ReadExternalBook(TFormulaBook::TBook& link)
 
 // sheetData (sheetId) > row > cell (r, t) > v. A cell without a usable
 // reference or a sheet outside the book is left out; a value that is no
-// number where one is meant is left out too.
-void TXlsxRecordLoader::ReadExternalCells(TFormulaBook::TBook& link)
+// number or date where one is meant is left out too. Dates are stored as
+// serial numbers of the workbook's date system.
+void TXlsxRecordLoader::ReadExternalCells(TFormulaBook::TBook& link, bool dates1904)
 {
     ForEachNamedChild(reader_, [&](std::u16string_view sheetData) {
         if (sheetData != u"sheetData") {
@@ -282,7 +298,7 @@ void TXlsxRecordLoader::ReadExternalCells(TFormulaBook::TBook& link)
             }
             ForEachNamedChild(reader_, [&](std::u16string_view cell) {
                 if (cell == u"cell")
-                    ReadExternalCell(link, sheet);
+                    ReadExternalCell(link, sheet, dates1904);
                 else
                     reader_.SkipElement();
             });
@@ -290,7 +306,7 @@ void TXlsxRecordLoader::ReadExternalCells(TFormulaBook::TBook& link)
     });
 }
 
-void TXlsxRecordLoader::ReadExternalCell(TFormulaBook::TBook& link, int32_t sheet)
+void TXlsxRecordLoader::ReadExternalCell(TFormulaBook::TBook& link, int32_t sheet, bool dates1904)
 {
     int32_t row = -1, col = -1;
     ExternalCellAddress(reader_.GetAttribute(u"r"), row, col);
@@ -315,6 +331,11 @@ void TXlsxRecordLoader::ReadExternalCell(TFormulaBook::TBook& link, int32_t shee
         cell = TCellValue::FromBoolean(value == u"1" || value == u"true");
     } else if (type == u"e") {
         cell = TCellValue::FromError(StringToErrorCode(value, false));
+    } else if (type == u"d") {
+        const std::optional<double> serial = CachedDate(value, dates1904);
+        if (!serial)
+            return;
+        cell = TCellValue::FromNumber(*serial);
     } else if (const std::optional<double> number = CachedNumber(value)) {
         cell = TCellValue::FromNumber(*number);
     } else {

@@ -211,9 +211,9 @@ private:
     std::shared_ptr<TFormulaBook> formulaBook_;
     // The external-link parts read, until the book takes them.
     std::vector<TFormulaBook::TBook> externalLinks_;
-    void ReadExternalBook(TFormulaBook::TBook& link);
-    void ReadExternalCells(TFormulaBook::TBook& link);
-    void ReadExternalCell(TFormulaBook::TBook& link, int32_t sheet);
+    void ReadExternalBook(TFormulaBook::TBook& link, bool dates1904);
+    void ReadExternalCells(TFormulaBook::TBook& link, bool dates1904);
+    void ReadExternalCell(TFormulaBook::TBook& link, int32_t sheet, bool dates1904);
     void ReadDdeOrOleLink(TFormulaBook::TBook& link, bool dde);
     // Formulas whose structured references wait for the tables (XlsxTables.cpp).
     std::shared_ptr<TXlsxTableReferences> tableReferences_;

@@ -98,6 +98,11 @@ void TakeKept(TSheetControl& c, const TXlsxControlRecord& r)
     c.IsActiveX = c.IsActiveX || r.IsActiveX;
     c.ProgId = r.ProgId.empty() ? c.Data.OleClass : r.ProgId;
     c.PartName = r.PartName;
+    c.OleLink = r.OleLink;
+    c.OleUpdate = r.OleUpdate;
+    c.AutoLoad = c.AutoLoad || r.AutoLoad;
+    c.ShowAsIcon = c.ShowAsIcon || r.ShowAsIcon;
+    c.Properties = r.Properties;
 }
 
 void ListDrawn(const TXlsFile& xls, const TSheet& sheet, std::vector<TSheetControl>& out, int32_t& objectCount)
@@ -129,6 +134,9 @@ void ListDrawn(const TXlsFile& xls, const TSheet& sheet, std::vector<TSheetContr
             c.IsOle = c.Data.IsOle;
             c.IsActiveX = c.Data.IsActiveX;
             c.ProgId = c.Data.OleClass;
+            c.ObjectFlags = obj->GetCmoFlags();
+            c.AutoLoad = obj->GetAutoLoad();
+            c.ShowAsIcon = obj->GetShowAsIcon();
             if (const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(r.Parent))
                 c.Name = ShapeName(*shape);
             c.Anchor = TopAnchor(top);

@@ -6,6 +6,7 @@
 // in the control.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "drawing/officeart/BlipStore.h"
 #include "drawingmodel/anchors/ClientAnchor.h"
 #include "drawingmodel/anchors/ImageProperties.h"
+#include "openxml/XlsxControls.h"
 
 namespace zv {
 
@@ -34,6 +36,10 @@ struct TSheetControl {
     // 1-based rows and columns; unset without one.
     TClientAnchor Anchor = TClientAnchor::CreateUnset();
     TFormControlData Data;
+    // The common flags of its OBJ record: locked 0x0001, default size
+    // 0x0004, printed 0x0010, disabled 0x0080, auto fill 0x2000, auto line
+    // 0x4000; 0 for an object with no shape in the drawing.
+    int32_t ObjectFlags = 0;
     // Links as formula texts (without "="); empty when none.
     std::u16string LinkedCell;
     std::u16string InputRange;
@@ -46,6 +52,14 @@ struct TSheetControl {
     bool IsActiveX = false;
     std::u16string ProgId;
     std::u16string PartName;
+    // An OLE object's link and update mode as written (Open XML), and
+    // whether it loads by itself and shows as an icon.
+    std::u16string OleLink;
+    std::u16string OleUpdate;
+    bool AutoLoad = false;
+    bool ShowAsIcon = false;
+    // An Open XML object's controlPr / objectPr as read; none otherwise.
+    std::optional<TXlsxControlProperties> Properties;
 
     // "checkbox", ..., "ole", "activex", "autofilter".
     std::u16string KindName() const;

@@ -27,6 +27,25 @@ double Eval(const IShapeGuide& g, const TDrawingRelativeRect& r = k200x100)
     return g->Evaluate(r, NewShapeEvaluationPass());
 }
 
+// a = b + 1 and b = a + 1; the cycle is broken again when it goes, so no
+// reference cycle is left behind.
+struct TGuideCycle {
+    TGuideCycle()
+    {
+        auto formula = std::make_unique<TShapeOpFormula>(TShapeFormulaOp::AddSub,
+                                                         std::vector<IShapeGuide>{nullptr, Val(u"", 1), Val(u"", 0)});
+        BFormula = formula.get();
+        B = std::make_shared<TShapeGuide>(u"b", std::move(formula));
+        A = Op(u"a", TShapeFormulaOp::AddSub, {B, Val(u"", 1), Val(u"", 0)});
+        BFormula->Args[0] = A;
+    }
+    ~TGuideCycle() { BFormula->Args[0] = nullptr; }
+    TGuideCycle(const TGuideCycle&) = delete;
+    TGuideCycle& operator=(const TGuideCycle&) = delete;
+    IShapeGuide A, B;
+    TShapeOpFormula* BFormula = nullptr;
+};
+
 } // namespace
 
 TEST(ShapeGeom, BuiltInGuideNames)
@@ -85,15 +104,10 @@ TEST(ShapeGeom, FormulasOfEveryKind)
 
 TEST(ShapeGeom, CyclesAndLongChainsEndInsteadOfExhaustingTheStack)
 {
-    // a = b + 1 and b = a + 1.
-    auto formulaB = std::make_unique<TShapeOpFormula>(TShapeFormulaOp::AddSub,
-                                                      std::vector<IShapeGuide>{nullptr, Val(u"", 1), Val(u"", 0)});
-    TShapeOpFormula* b = formulaB.get();
-    auto guideB = std::make_shared<TShapeGuide>(u"b", std::move(formulaB));
-    IShapeGuide a = Op(u"a", TShapeFormulaOp::AddSub, {guideB, Val(u"", 1), Val(u"", 0)});
-    b->Args[0] = a;
-    EXPECT_TRUE(std::isfinite(Eval(a)));
-    b->Args[0] = nullptr;  // no reference cycle left behind
+    {
+        const TGuideCycle cycle;
+        EXPECT_TRUE(std::isfinite(Eval(cycle.A)));
+    }
 
     // Each guide refers to the one before: evaluated to the depth limit, freed without recursion.
     TShapeGeom geom(u"");
@@ -138,4 +152,104 @@ TEST(ShapeGeom, ConnectorEnds)
     const TShapeConnector c = TShapeConnector::Create(7, 2);
     EXPECT_EQ(c.ShapeId(), 7);
     EXPECT_EQ(c.SiteIndex(), 2);
+}
+
+namespace {
+
+// A geometry with one of everything: adjust value, guide, handle of each
+// kind, connection site, text rectangle and path.
+IShapeGeom SampleGeometry()
+{
+    auto geom = std::make_shared<TShapeGeom>(u"sample");
+    geom->GetAdjustValues().Add(Val(u"adj", 25000));
+    geom->GetGuides().Add(Op(u"x1", TShapeFormulaOp::MulDiv, {FindBuiltInGuide(u"w"), geom->FindGuide(u"adj", false),
+                                                             Val(u"", 100000)}));
+    const IShapeGuide x1 = geom->FindGuide(u"x1", false);
+    const IShapeGuide w = FindBuiltInGuide(u"w"), h = FindBuiltInGuide(u"h"), vc = FindBuiltInGuide(u"vc");
+    TShapeAdjustHandle xy;
+    xy.Position = {x1, FindBuiltInGuide(u"t")};
+    xy.Guides[0] = geom->FindGuide(u"adj", false);
+    xy.Guides[2] = Val(u"", 0);
+    xy.Guides[3] = Val(u"", 50000);
+    geom->GetAdjustHandles().push_back(xy);
+    TShapeAdjustHandle polar;
+    polar.Polar = true;
+    polar.Position = {FindBuiltInGuide(u"hc"), vc};
+    geom->GetAdjustHandles().push_back(polar);
+    geom->GetConnectionSites().push_back({{x1, vc}, FindBuiltInGuide(u"cd4")});
+    geom->SetTextRect(std::make_unique<TShapeTextRect>(TShapeTextRect{FindBuiltInGuide(u"l"), FindBuiltInGuide(u"t"), w, h}));
+    TShapePath path;
+    TShapeAction move;
+    move.Kind = TShapeActionKind::MoveTo;
+    move.Points = {{FindBuiltInGuide(u"l"), FindBuiltInGuide(u"t")}};
+    TShapeAction line;
+    line.Kind = TShapeActionKind::LineTo;
+    line.Points = {{x1, h}};
+    path.Actions = {move, line, TShapeAction()};
+    geom->GetPaths().push_back(path);
+    return geom;
+}
+
+} // namespace
+
+TEST(ShapeGeom, EqualityAndHashCoverEveryPart)
+{
+    const IShapeGeom base = SampleGeometry();
+    const IShapeGeom same = SampleGeometry();
+    EXPECT_TRUE(base->Equals(*same));
+    EXPECT_EQ(base->GetHashCode(), same->GetHashCode());
+    EXPECT_TRUE(base->Clone()->Equals(*base));
+    EXPECT_EQ(base->Clone()->GetHashCode(), base->GetHashCode());
+
+    const struct {
+        const char* Change;
+        void (*Apply)(TShapeGeom&);
+    } cases[] = {
+        {"adjust value", [](TShapeGeom& g) { g.GetAdjustValues().Add(Val(u"adj2", 1)); }},
+        {"guide formula", [](TShapeGeom& g) { g.GetGuides().Add(Val(u"x2", 1)); }},
+        {"handle guide", [](TShapeGeom& g) { g.GetAdjustHandles()[0].Guides[3] = Val(u"", 60000); }},
+        {"handle kind", [](TShapeGeom& g) { g.GetAdjustHandles()[1].Polar = false; }},
+        {"handle position", [](TShapeGeom& g) { g.GetAdjustHandles()[1].Position.Y = FindBuiltInGuide(u"hd2"); }},
+        {"handle dropped", [](TShapeGeom& g) { g.GetAdjustHandles().pop_back(); }},
+        {"site angle", [](TShapeGeom& g) { g.GetConnectionSites()[0].Angle = FindBuiltInGuide(u"cd2"); }},
+        {"site position", [](TShapeGeom& g) { g.GetConnectionSites()[0].Position.X = FindBuiltInGuide(u"r"); }},
+        {"site added", [](TShapeGeom& g) { g.GetConnectionSites().push_back(g.GetConnectionSites()[0]); }},
+        {"text rectangle", [](TShapeGeom& g) {
+             g.SetTextRect(std::make_unique<TShapeTextRect>(TShapeTextRect{FindBuiltInGuide(u"l"), FindBuiltInGuide(u"t"),
+                                                                           FindBuiltInGuide(u"wd2"), FindBuiltInGuide(u"h")}));
+         }},
+        {"no text rectangle", [](TShapeGeom& g) { g.SetTextRect(nullptr); }},
+        {"path stroke", [](TShapeGeom& g) { g.GetPaths()[0].Stroke = false; }},
+        {"path action", [](TShapeGeom& g) { g.GetPaths()[0].Actions[1].Points[0].Y = FindBuiltInGuide(u"b"); }},
+    };
+    for (const auto& c : cases) {
+        const IShapeGeom changed = SampleGeometry();
+        c.Apply(*changed);
+        EXPECT_FALSE(base->Equals(*changed)) << c.Change;
+        EXPECT_FALSE(changed->Equals(*base)) << c.Change;
+        EXPECT_NE(base->GetHashCode(), changed->GetHashCode()) << c.Change;
+    }
+}
+
+TEST(ShapeGeom, EqualityOfLongChainsAndCyclesStaysShallow)
+{
+    // Named arguments are references: comparing 200000 chained guides, or
+    // two that refer to each other, neither recurses nor loops.
+    TShapeGeom chain(u"");
+    chain.GetGuides().Add(Val(u"g0", 1));
+    for (int i = 1; i < 200000; ++i) {
+        const std::string name = "g" + std::to_string(i);
+        chain.GetGuides().Add(Op(std::u16string(name.begin(), name.end()), TShapeFormulaOp::AddSub,
+                                 {chain.GetGuides().Item(i - 1), Val(u"", 1), Val(u"", 0)}));
+    }
+    const IShapeGeom copy = chain.Clone();
+    EXPECT_TRUE(chain.Equals(*copy));
+    EXPECT_EQ(chain.GetHashCode(), copy->GetHashCode());
+
+    const TGuideCycle cycle;
+    TShapeGeom cyclic(u"");
+    cyclic.GetGuides().Add(cycle.A);
+    cyclic.GetGuides().Add(cycle.B);
+    EXPECT_TRUE(cyclic.Equals(cyclic));
+    EXPECT_EQ(cyclic.GetHashCode(), cyclic.GetHashCode());
 }

@@ -147,6 +147,39 @@ TEST(OpenXmlReader, ChildLoopEndsAndSkips)
     EXPECT_FALSE(n.IsEndTag());
 }
 
+TEST(OpenXmlReader, TryReadTextStopsOnTheEndTagOrTheFirstChild)
+{
+    TXmlFixture f("<r><t>a &amp; b<!-- note --><![CDATA[<c>]]>\r\nz</t><m>dropped<b/>more</m><e/></r>");
+    TOpenXmlReader& r = *f.Reader;
+    r.NextTag();
+    r.NextTag();
+    std::u16string text;
+    ASSERT_TRUE(r.TryReadText(text));
+    EXPECT_EQ(text, u"a & b<c>\nz");
+    EXPECT_TRUE(r.IsEndTag());
+    EXPECT_TRUE(r.AtEndTag(u"t"));
+
+    // Text before a child is dropped; the reader stands on the child.
+    ASSERT_EQ(r.GetLocalName(), u"m");
+    text = u"old";
+    EXPECT_TRUE(r.TryReadText(text));
+    EXPECT_EQ(text, u"");
+    EXPECT_EQ(r.GetLocalName(), u"b");
+    EXPECT_FALSE(r.IsEndTag());
+    r.SkipElement();
+    EXPECT_TRUE(r.AtEndTag(u"m"));
+
+    // An empty element has the empty text and stays current.
+    ASSERT_EQ(r.GetLocalName(), u"e");
+    EXPECT_TRUE(r.TryReadText(text));
+    EXPECT_EQ(text, u"");
+    EXPECT_TRUE(r.IsEmptyElement());
+
+    while (r.NextTag()) {
+    }
+    EXPECT_FALSE(r.TryReadText(text));
+}
+
 TEST(OpenXmlReader, TypedAttributes)
 {
     TXmlFixture f("<e pct=\"50%\" thou=\"50000\" angle=\"5400000\" in=\"1in\" cm=\"2.5cm\" pt=\"0.5pt\" emu=\"12700\" "

@@ -287,6 +287,35 @@ TEST(XlsxExternalLinks, CachedCellsOfTheLinkedBookAreKept)
     EXPECT_THROW(l.File.GetExternalCellValue(2, 1, 1, 1), EZuraVezException);
 }
 
+TEST(XlsxExternalLinks, CachedDatesAreSerialNumbersOfTheWorkbooksDateSystem)
+{
+    for (const bool date1904 : {false, true}) {
+        TPackageBuilder b = NamedBook("");
+        if (date1904)
+            b.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                           "\"><workbookPr date1904=\"1\"/><sheets>"
+                                           "<sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
+                                           "<externalReferences><externalReference r:id=\"rId9\"/>"
+                                           "</externalReferences></workbook>");
+        b.Part("/xl/externalLinks/externalLink1.xml",
+               "<externalLink xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                   "\"><externalBook r:id=\"rId1\"><sheetNames><sheetName val=\"Sheet1\"/></sheetNames>"
+                   "<sheetDataSet><sheetData sheetId=\"0\"><row r=\"1\">"
+                   "<cell r=\"A1\" t=\"d\"><v>2020-01-01</v></cell>"
+                   "<cell r=\"B1\" t=\"d\"><v>2020-01-01T18:00:00Z</v></cell>"
+                   // Left out: no date.
+                   "<cell r=\"C1\" t=\"d\"><v>soon</v></cell><cell r=\"D1\" t=\"d\"><v>43831</v></cell>"
+                   "</row></sheetData></sheetDataSet></externalBook></externalLink>");
+        TFormulaSheet l(b);
+        const double offset = date1904 ? 1462 : 0;
+        const TCellValue a1 = l.File.GetExternalCellValue(1, 1, 1, 1);
+        ASSERT_TRUE(a1.IsNumber()) << date1904;
+        EXPECT_EQ(a1.AsNumber(), 43831 - offset);
+        EXPECT_EQ(l.File.GetExternalCellValue(1, 1, 1, 2).AsNumber(), 43831.75 - offset);
+        EXPECT_EQ(l.File.GetExternalLink(1).Cells.CellCount(), 2u);
+    }
+}
+
 TEST(XlsxExternalLinks, LinkPartsGiveTargetSheetsAndNames)
 {
     TFormulaSheet l(NamedBook(""));

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "core/NumberConversions.h"
+#include "core/ValueCompare.h"
 #include "core/ZuraVezException.h"
 #include "platform/Exception.h"
 
@@ -27,9 +28,42 @@ constexpr const char16_t* kPresetNames[] = {u"cd", u"b", u"h",  u"hc", u"hd", u"
                                             u"r",  u"ss", u"ssd", u"t", u"vc", u"w", u"wd"};
 constexpr int32_t kPresetCount = 14;
 
+using valuecmp::HashCombine;
+
 IShapeGuide CloneGuide(const IShapeGuide& guide, TShapeGeom& target)
 {
     return guide ? guide->CloneInto(target) : nullptr;
+}
+
+size_t TextHash(const std::u16string& text) { return std::hash<std::u16string>{}(text); }
+
+// A formula's named argument is a reference to that guide: its name says
+// which, and the guide itself is compared where the geometry lists it.
+bool ArgumentsEqual(const IShapeGuide& a, const IShapeGuide& b)
+{
+    if (a && b && !a->GetName().empty())
+        return a->GetName() == b->GetName();
+    return GuidesEqual(a, b);
+}
+
+size_t ArgumentHash(const IShapeGuide& g)
+{
+    return g && !g->GetName().empty() ? TextHash(g->GetName()) : GuideHash(g);
+}
+
+template <class T>
+bool ItemsEqual(const std::vector<T>& a, const std::vector<T>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const T& x, const T& y) { return x.SameAs(y); });
+}
+
+template <class T>
+size_t ItemsHash(size_t seed, const std::vector<T>& items)
+{
+    seed = HashCombine(seed, items.size());
+    for (const T& item : items)
+        seed = HashCombine(seed, item.GetHashCode());
+    return seed;
 }
 
 } // namespace
@@ -119,9 +153,17 @@ bool TShapeOpFormula::SameAs(const TShapeFormula& other) const
     if (!o || o->Op != Op || o->Args.size() != Args.size())
         return false;
     for (size_t i = 0; i < Args.size(); ++i)
-        if (!GuidesEqual(Args[i], o->Args[i]))
+        if (!ArgumentsEqual(Args[i], o->Args[i]))
             return false;
     return true;
+}
+
+size_t TShapeOpFormula::GetHashCode() const
+{
+    size_t h = static_cast<size_t>(Op);
+    for (const IShapeGuide& g : Args)
+        h = HashCombine(h, ArgumentHash(g));
+    return h;
 }
 
 std::u16string TShapeOpFormula::ToText() const
@@ -144,11 +186,15 @@ bool TShapeVal::SameAs(const TShapeFormula& other) const
     return o && o->Value == Value;
 }
 
+size_t TShapeVal::GetHashCode() const { return static_cast<size_t>(HashDouble(Value)); }
+
 bool TShapeUndefFormula::SameAs(const TShapeFormula& other) const
 {
     const auto* o = dynamic_cast<const TShapeUndefFormula*>(&other);
     return o && o->Text == Text;
 }
+
+size_t TShapeUndefFormula::GetHashCode() const { return TextHash(Text); }
 
 std::u16string TShapePresetFormula::OperatorName() const { RaiseZuraVezError(ZvErr::InternalError); }
 std::u16string TShapePresetFormula::ArgumentsText() const { RaiseZuraVezError(ZvErr::InternalError); }
@@ -157,6 +203,11 @@ bool TShapePresetFormula::SameAs(const TShapeFormula& other) const
 {
     const auto* o = dynamic_cast<const TShapePresetFormula*>(&other);
     return o && o->Kind == Kind && o->Multiplier == Multiplier && o->Divisor == Divisor;
+}
+
+size_t TShapePresetFormula::GetHashCode() const
+{
+    return HashCombine(HashCombine(static_cast<size_t>(Kind), HashDouble(Multiplier)), HashDouble(Divisor));
 }
 
 std::u16string TShapePresetFormula::ToText() const
@@ -244,13 +295,10 @@ bool GuidesEqual(const IShapeGuide& a, const IShapeGuide& b)
 {
     if (!a || !b)
         return a == b;
-    // Named arguments compare by name, which also ends cycles.
-    if (a->GetName() != b->GetName())
-        return false;
-    if (!a->GetFormula() || !b->GetFormula())
-        return a->GetFormula() == b->GetFormula();
-    return a->GetFormula()->SameAs(*b->GetFormula());
+    return a->Equals(*b);
 }
+
+size_t GuideHash(const IShapeGuide& guide) { return guide ? guide->GetHashCode() : 0; }
 
 bool TShapeGuide::Equals(const TRefCountObject& other) const
 {
@@ -260,6 +308,11 @@ bool TShapeGuide::Equals(const TRefCountObject& other) const
     if (!formula_ || !o->formula_)
         return formula_ == o->formula_;
     return formula_->SameAs(*o->formula_);
+}
+
+size_t TShapeGuide::GetHashCode() const
+{
+    return HashCombine(TextHash(name_), formula_ ? formula_->GetHashCode() : 0);
 }
 
 std::u16string TShapeGuide::ToText() const
@@ -350,9 +403,19 @@ bool TShapeGuideList::SameAs(const TShapeGuideList& other) const
     return true;
 }
 
+size_t TShapeGuideList::GetHashCode() const
+{
+    size_t h = items_.size();
+    for (const IShapeGuide& g : items_)
+        h = HashCombine(h, GuideHash(g));
+    return h;
+}
+
 // --- Geometry parts ----------------------------------------------------------------------
 
 TShapePoint TShapePoint::CloneInto(TShapeGeom& target) const { return {CloneGuide(X, target), CloneGuide(Y, target)}; }
+
+size_t TShapePoint::GetHashCode() const { return HashCombine(GuideHash(X), GuideHash(Y)); }
 
 TShapeAction TShapeAction::CloneInto(TShapeGeom& target) const
 {
@@ -369,13 +432,16 @@ TShapeAction TShapeAction::CloneInto(TShapeGeom& target) const
 
 bool TShapeAction::SameAs(const TShapeAction& o) const
 {
-    if (Kind != o.Kind || Points.size() != o.Points.size())
-        return false;
-    for (size_t i = 0; i < Points.size(); ++i)
-        if (!Points[i].SameAs(o.Points[i]))
-            return false;
-    return GuidesEqual(HR, o.HR) && GuidesEqual(WR, o.WR) && GuidesEqual(StartAngle, o.StartAngle) &&
-           GuidesEqual(SwingAngle, o.SwingAngle);
+    return Kind == o.Kind && ItemsEqual(Points, o.Points) && GuidesEqual(HR, o.HR) && GuidesEqual(WR, o.WR) &&
+           GuidesEqual(StartAngle, o.StartAngle) && GuidesEqual(SwingAngle, o.SwingAngle);
+}
+
+size_t TShapeAction::GetHashCode() const
+{
+    size_t h = ItemsHash(static_cast<size_t>(Kind), Points);
+    for (const IShapeGuide* g : {&HR, &WR, &StartAngle, &SwingAngle})
+        h = HashCombine(h, GuideHash(*g));
+    return h;
 }
 
 TShapePath TShapePath::CloneInto(TShapeGeom& target) const
@@ -393,13 +459,15 @@ TShapePath TShapePath::CloneInto(TShapeGeom& target) const
 
 bool TShapePath::SameAs(const TShapePath& o) const
 {
-    if (ExtrusionOk != o.ExtrusionOk || Fill != o.Fill || Stroke != o.Stroke || Width != o.Width ||
-        Height != o.Height || Actions.size() != o.Actions.size())
-        return false;
-    for (size_t i = 0; i < Actions.size(); ++i)
-        if (!Actions[i].SameAs(o.Actions[i]))
-            return false;
-    return true;
+    return ExtrusionOk == o.ExtrusionOk && Fill == o.Fill && Stroke == o.Stroke && Width == o.Width &&
+           Height == o.Height && ItemsEqual(Actions, o.Actions);
+}
+
+size_t TShapePath::GetHashCode() const
+{
+    size_t h = static_cast<size_t>(ExtrusionOk) | static_cast<size_t>(Stroke) << 1 | static_cast<size_t>(Fill) << 2;
+    h = HashCombine(HashCombine(h, static_cast<size_t>(Width)), static_cast<size_t>(Height));
+    return ItemsHash(h, Actions);
 }
 
 TShapeAdjustHandle TShapeAdjustHandle::CloneInto(TShapeGeom& target) const
@@ -412,14 +480,44 @@ TShapeAdjustHandle TShapeAdjustHandle::CloneInto(TShapeGeom& target) const
     return copy;
 }
 
+bool TShapeAdjustHandle::SameAs(const TShapeAdjustHandle& o) const
+{
+    return Polar == o.Polar && Position.SameAs(o.Position) &&
+           std::equal(std::begin(Guides), std::end(Guides), std::begin(o.Guides), GuidesEqual);
+}
+
+size_t TShapeAdjustHandle::GetHashCode() const
+{
+    size_t h = HashCombine(static_cast<size_t>(Polar), Position.GetHashCode());
+    for (const IShapeGuide& g : Guides)
+        h = HashCombine(h, GuideHash(g));
+    return h;
+}
+
 TShapeConnection TShapeConnection::CloneInto(TShapeGeom& target) const
 {
     return {Position.CloneInto(target), CloneGuide(Angle, target)};
 }
 
+size_t TShapeConnection::GetHashCode() const { return HashCombine(Position.GetHashCode(), GuideHash(Angle)); }
+
 TShapeTextRect TShapeTextRect::CloneInto(TShapeGeom& target) const
 {
     return {CloneGuide(Left, target), CloneGuide(Top, target), CloneGuide(Right, target), CloneGuide(Bottom, target)};
+}
+
+bool TShapeTextRect::SameAs(const TShapeTextRect& o) const
+{
+    return GuidesEqual(Left, o.Left) && GuidesEqual(Top, o.Top) && GuidesEqual(Right, o.Right) &&
+           GuidesEqual(Bottom, o.Bottom);
+}
+
+size_t TShapeTextRect::GetHashCode() const
+{
+    size_t h = 0;
+    for (const IShapeGuide* g : {&Left, &Top, &Right, &Bottom})
+        h = HashCombine(h, GuideHash(*g));
+    return h;
 }
 
 // --- Geometry --------------------------------------------------------------------------------
@@ -460,13 +558,21 @@ bool TShapeGeom::Equals(const TRefCountObject& other) const
 {
     const auto* o = dynamic_cast<const TShapeGeom*>(&other);
     if (!o || o->name_ != name_ || !adjustValues_.SameAs(o->adjustValues_) || !guides_.SameAs(o->guides_) ||
-        paths_.size() != o->paths_.size() || handles_.size() != o->handles_.size() ||
-        connections_.size() != o->connections_.size() || !textRect_ != !o->textRect_)
+        !ItemsEqual(handles_, o->handles_) || !ItemsEqual(connections_, o->connections_) ||
+        !ItemsEqual(paths_, o->paths_))
         return false;
-    for (size_t i = 0; i < paths_.size(); ++i)
-        if (!paths_[i].SameAs(o->paths_[i]))
-            return false;
-    return true;
+    if (!textRect_ || !o->textRect_)
+        return !textRect_ && !o->textRect_;
+    return textRect_->SameAs(*o->textRect_);
+}
+
+size_t TShapeGeom::GetHashCode() const
+{
+    size_t h = HashCombine(TextHash(name_), adjustValues_.GetHashCode());
+    h = HashCombine(h, guides_.GetHashCode());
+    h = ItemsHash(ItemsHash(h, handles_), connections_);
+    h = HashCombine(h, textRect_ ? textRect_->GetHashCode() : 0);
+    return ItemsHash(h, paths_);
 }
 
 } // namespace zv

@@ -46,7 +46,10 @@ public:
     virtual std::u16string OperatorName() const = 0;
     virtual std::u16string ArgumentsText() const = 0;
     virtual std::unique_ptr<TShapeFormula> CloneInto(TShapeGeom& target) const = 0;
+    // Argument guides with a name are references: they compare and hash by
+    // the name alone, so cycles and long chains stay shallow.
     virtual bool SameAs(const TShapeFormula& other) const = 0;
+    virtual size_t GetHashCode() const = 0;
     virtual std::u16string ToText() const = 0;
     std::u16string FormulaText() const { return OperatorName() + u" " + ArgumentsText(); }
 
@@ -61,6 +64,7 @@ public:
     std::u16string ArgumentsText() const override;
     std::unique_ptr<TShapeFormula> CloneInto(TShapeGeom& target) const override;
     bool SameAs(const TShapeFormula& other) const override;
+    size_t GetHashCode() const override;
     std::u16string ToText() const override;
     TShapeFormulaOp Op;
     std::vector<IShapeGuide> Args;
@@ -77,6 +81,7 @@ public:
     std::u16string ArgumentsText() const override;
     std::unique_ptr<TShapeFormula> CloneInto(TShapeGeom&) const override { return std::make_unique<TShapeVal>(Value); }
     bool SameAs(const TShapeFormula& other) const override;
+    size_t GetHashCode() const override;
     std::u16string ToText() const override { return ArgumentsText(); }
     double Value;
 
@@ -95,6 +100,7 @@ public:
         return std::make_unique<TShapeUndefFormula>(Text);
     }
     bool SameAs(const TShapeFormula& other) const override;
+    size_t GetHashCode() const override;
     std::u16string ToText() const override { return Text; }
     std::u16string Text;
 
@@ -113,6 +119,7 @@ public:
         return std::make_unique<TShapePresetFormula>(Kind, Multiplier, Divisor);
     }
     bool SameAs(const TShapeFormula& other) const override;
+    size_t GetHashCode() const override;
     std::u16string ToText() const override;
     TShapePresetKind Kind;
     double Multiplier;
@@ -146,6 +153,7 @@ public:
         value_ = value;
     }
     bool Equals(const TRefCountObject& other) const override;
+    size_t GetHashCode() const;
     std::u16string ToText() const;
 
 private:
@@ -155,7 +163,10 @@ private:
     uint64_t pass_ = 0;
 };
 
+// Both nil, or the same name and equal formulas; the hash goes with it (0
+// for nil).
 bool GuidesEqual(const IShapeGuide& a, const IShapeGuide& b);
+size_t GuideHash(const IShapeGuide& guide);
 
 // The fourteen built-in names with an optional leading multiplier and
 // trailing divisor (3cd4, hd2, wd10...).
@@ -174,6 +185,7 @@ public:
     int32_t Count() const { return static_cast<int32_t>(items_.size()); }
     const IShapeGuide& Item(int32_t index) const;
     bool SameAs(const TShapeGuideList& other) const;
+    size_t GetHashCode() const;
 
 private:
     std::vector<IShapeGuide> items_;
@@ -185,6 +197,7 @@ struct TShapePoint {
     IShapeGuide Y;
     TShapePoint CloneInto(TShapeGeom& target) const;
     bool SameAs(const TShapePoint& o) const { return GuidesEqual(X, o.X) && GuidesEqual(Y, o.Y); }
+    size_t GetHashCode() const;
 };
 
 enum class TShapeActionKind : int32_t { Close, MoveTo, LineTo, ArcTo, CubicBezierTo, QuadBezierTo };
@@ -197,6 +210,7 @@ struct TShapeAction {
     IShapeGuide HR, WR, StartAngle, SwingAngle;
     TShapeAction CloneInto(TShapeGeom& target) const;
     bool SameAs(const TShapeAction& o) const;
+    size_t GetHashCode() const;
 };
 
 enum class TShapePathFill : int32_t { Normal, None, Lighten, LightenLess, Darken, DarkenLess };
@@ -210,6 +224,7 @@ struct TShapePath {
     std::vector<TShapeAction> Actions;
     TShapePath CloneInto(TShapeGeom& target) const;
     bool SameAs(const TShapePath& o) const;
+    size_t GetHashCode() const;
 };
 
 struct TShapeAdjustHandle {
@@ -219,17 +234,23 @@ struct TShapeAdjustHandle {
     // Polar: reference radius, reference angle, min radius, max radius, min angle, max angle.
     IShapeGuide Guides[6];
     TShapeAdjustHandle CloneInto(TShapeGeom& target) const;
+    bool SameAs(const TShapeAdjustHandle& o) const;
+    size_t GetHashCode() const;
 };
 
 struct TShapeConnection {
     TShapePoint Position;
     IShapeGuide Angle;
     TShapeConnection CloneInto(TShapeGeom& target) const;
+    bool SameAs(const TShapeConnection& o) const { return Position.SameAs(o.Position) && GuidesEqual(Angle, o.Angle); }
+    size_t GetHashCode() const;
 };
 
 struct TShapeTextRect {
     IShapeGuide Left, Top, Right, Bottom;
     TShapeTextRect CloneInto(TShapeGeom& target) const;
+    bool SameAs(const TShapeTextRect& o) const;
+    size_t GetHashCode() const;
 };
 
 class TShapeGeom final : public TRefCountObject {
@@ -249,11 +270,16 @@ public:
     const TShapeGuideList& GetGuides() const { return guides_; }
     std::vector<TShapeAdjustHandle>& GetAdjustHandles() { return handles_; }
     std::vector<TShapeConnection>& GetConnectionSites() { return connections_; }
+    const std::vector<TShapeAdjustHandle>& GetAdjustHandles() const { return handles_; }
+    const std::vector<TShapeConnection>& GetConnectionSites() const { return connections_; }
     const TShapeTextRect* GetTextRect() const { return textRect_.get(); }
     void SetTextRect(std::unique_ptr<TShapeTextRect> rect) { textRect_ = std::move(rect); }
     std::vector<TShapePath>& GetPaths() { return paths_; }
     const std::vector<TShapePath>& GetPaths() const { return paths_; }
+    // Name, adjust values, guides, handles, connection sites, text rectangle
+    // and paths, each in order; the hash goes with it.
     bool Equals(const TRefCountObject& other) const override;
+    size_t GetHashCode() const;
 
 private:
     std::u16string name_;

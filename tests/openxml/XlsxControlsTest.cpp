@@ -1,0 +1,201 @@
+// The controls and OLE objects of a worksheet part: what their controlPr and
+// objectPr give the drawn objects (settings, the picture that fills them,
+// the anchor that replaces their VML one) and what an OLE object passes on.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "PackageFixture.h"
+#include "app/WorkbookDumpControls.h"
+#include "model/RecordList.h"
+#include "openxml/XlsxShapeFillRecord.h"
+#include "platform/Utf.h"
+#include "workbook/XlsFormControls.h"
+
+using namespace zv;
+using namespace zv::test;
+
+namespace {
+
+const std::string XdrNs = "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing";
+const std::string SheetPart = "/xl/worksheets/sheet1.xml";
+
+std::string Marker(const std::string& name, int col, int row)
+{
+    return "<" + name + "><xdr:col>" + std::to_string(col) + "</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>" +
+           std::to_string(row) + "</xdr:row><xdr:rowOff>0</xdr:rowOff></" + name + ">";
+}
+
+std::string Anchor(int col1, int row1, int col2, int row2, const std::string& attributes = " moveWithCells=\"1\"")
+{
+    return "<anchor" + attributes + ">" + Marker("from", col1, row1) + Marker("to", col2, row2) + "</anchor>";
+}
+
+// A VML shape with the number and its client data; anchor as "left col,
+// offset, top row, offset, right col, offset, bottom row, offset".
+std::string VmlShape(int number, const std::string& type, const std::string& anchor, const std::string& more = "")
+{
+    return "<v:shape id=\"_x0000_s" + std::to_string(number) + "\" type=\"#_x0000_t201\">" + more +
+           "<x:ClientData ObjectType=\"" + type + "\"><x:Anchor>" + anchor + "</x:Anchor></x:ClientData></v:shape>";
+}
+
+// One worksheet with the VML shapes and the controls and objects (the
+// children of the worksheet after sheetData); ctrlProp1.xml holds a checked
+// check box, image1.png fills the VML object and image2.png is named by
+// controlPr / objectPr.
+TPackageBuilder ControlPackage(const std::string& vmlShapes, const std::string& objects)
+{
+    TPackageBuilder b;
+    b.Workbook("<sheetData/><legacyDrawing r:id=\"rVml\"/>" + objects);
+    // Declared on the root, as Excel writes them.
+    b.Part(SheetPart, "<worksheet xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs + "\" xmlns:xdr=\"" + XdrNs +
+                          "\"><sheetData/><legacyDrawing r:id=\"rVml\"/>" + objects + "</worksheet>");
+    b.Rel(SheetPart, {"rVml", RelBase + "vmlDrawing", "../drawings/vmlDrawing1.vml"});
+    b.Rel(SheetPart, {"rCtrl", RelBase + "ctrlProp", "../ctrlProps/ctrlProp1.xml"});
+    b.Rel(SheetPart, {"rOle", RelBase + "oleObject", "../embeddings/oleObject1.bin"});
+    b.Rel(SheetPart, {"rPic", RelBase + "image", "../media/image2.png"});
+    b.Rel(SheetPart, {"rGone", RelBase + "image", "../media/missing.png"});
+    b.Part("/xl/drawings/vmlDrawing1.vml",
+           "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+           "xmlns:x=\"urn:schemas-microsoft-com:office:excel\">" +
+               vmlShapes + "</xml>",
+           "application/vnd.openxmlformats-officedocument.vmlDrawing");
+    b.Rel("/xl/drawings/vmlDrawing1.vml", {"rId1", RelBase + "image", "../media/image1.png"});
+    b.Part("/xl/ctrlProps/ctrlProp1.xml",
+           "<formControlPr xmlns=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\" "
+           "objectType=\"CheckBox\" checked=\"Checked\"/>");
+    b.Part("/xl/embeddings/oleObject1.bin", "OLE", "application/vnd.openxmlformats-officedocument.oleObject");
+    b.Part("/xl/media/image1.png", "vml picture", "image/png");
+    b.Part("/xl/media/image2.png", "control picture", "image/png");
+    return b;
+}
+
+const TXlsxShapeFillRecord* FillOf(const TSheet& sheet, int32_t objId)
+{
+    for (int32_t i = 0; i < sheet.OtherRecords->Count(); ++i)
+        if (const auto* fill = dynamic_cast<const TXlsxShapeFillRecord*>((*sheet.OtherRecords)[i]);
+            fill && fill->ObjId == objId)
+            return fill;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(XlsxControls, ControlPrAndObjectPrGiveSettingsPictureAndAnchor)
+{
+    const std::string vml =
+        VmlShape(1025, "Pict", "0, 0, 0, 0, 2, 0, 2, 0", "<v:imagedata o:relid=\"rId1\"/>") +
+        VmlShape(1026, "Checkbox", "0, 0, 5, 0, 1, 0, 6, 0");
+    const std::string objects =
+        "<oleObjects><oleObject progId=\"Package\" dvAspect=\"DVASPECT_ICON\" link=\"[1]!'notes.txt'\" "
+        "oleUpdate=\"OLEUPDATE_ALWAYS\" autoLoad=\"1\" shapeId=\"1025\" r:id=\"rOle\">"
+        "<objectPr defaultSize=\"0\" dde=\"1\" autoPict=\"0\" r:id=\"rPic\">" +
+        Anchor(1, 1, 3, 4) +
+        "</objectPr></oleObject></oleObjects>"
+        "<controls><control shapeId=\"1026\" r:id=\"rCtrl\" name=\"Tick\">"
+        "<controlPr locked=\"0\" print=\"0\" disabled=\"1\" autoFill=\"0\" autoLine=\"0\" recalcAlways=\"1\" "
+        "uiObject=\"1\" dde=\"1\" cf=\"bitmap\" altText=\"Tick it\" linkedCell=\"$A$1\" r:id=\"rPic\">" +
+        Anchor(5, 2, 7, 3, " moveWithCells=\"1\" sizeWithCells=\"1\"") + "</controlPr></control></controls>";
+    TLoaded book(ControlPackage(vml, objects));
+    const std::vector<TSheetControl> controls = GetSheetControls(book.File);
+    ASSERT_EQ(controls.size(), 2u);
+
+    const TSheetControl& ole = controls[0];
+    EXPECT_TRUE(ole.IsOle);
+    EXPECT_EQ(ole.ProgId, u"Package");
+    EXPECT_EQ(ole.OleLink, u"[1]!'notes.txt'");
+    EXPECT_EQ(ole.OleUpdate, u"OLEUPDATE_ALWAYS");
+    EXPECT_TRUE(ole.AutoLoad);
+    EXPECT_TRUE(ole.ShowAsIcon);
+    // objectPr's anchor (B2:D5) replaces the VML one (A1:C3).
+    EXPECT_EQ(ole.Anchor.Row1, 2);
+    EXPECT_EQ(ole.Anchor.Col1, 2);
+    EXPECT_EQ(ole.Anchor.Row2, 5);
+    EXPECT_EQ(ole.Anchor.Col2, 4);
+    EXPECT_EQ(ole.ObjectFlags, 0x0001 | 0x0010 | 0x2000 | 0x4000);  // default size cleared
+    ASSERT_TRUE(ole.Properties);
+    EXPECT_TRUE(ole.Properties->Dde);
+    EXPECT_FALSE(ole.Properties->AutoPict);
+    EXPECT_EQ(ole.Properties->ClipboardFormat, u"pict");  // absent cf
+
+    const TSheetControl& box = controls[1];
+    EXPECT_EQ(box.Data.Kind(), TFormControlKind::CheckBox);
+    EXPECT_EQ(box.Data.CheckState, 1);
+    EXPECT_EQ(box.Name, u"Tick");
+    EXPECT_EQ(box.LinkedCell, u"$A$1");
+    EXPECT_EQ(box.ObjectFlags, 0x0004 | 0x0080);  // not locked, not printed, disabled, no auto fill or line
+    EXPECT_EQ(box.Anchor.Row1, 3);
+    EXPECT_EQ(box.Anchor.Col1, 6);
+    EXPECT_EQ(box.Anchor.Row2, 4);
+    EXPECT_EQ(box.Anchor.Col2, 8);
+    ASSERT_TRUE(box.Properties);
+    const TXlsxControlProperties& p = *box.Properties;
+    EXPECT_TRUE(p.RecalcAlways);
+    EXPECT_TRUE(p.UiObject);
+    EXPECT_FALSE(p.Dde);  // a control's dde is not read
+    EXPECT_EQ(p.ClipboardFormat, u"bitmap");
+    EXPECT_EQ(p.AltText, u"Tick it");
+    EXPECT_EQ(p.Picture.Name, u"/xl/media/image2.png");
+    EXPECT_EQ(p.Picture.ContentType, u"image/png");
+    EXPECT_EQ(std::string(p.Picture.GetData().begin(), p.Picture.GetData().end()), "control picture");
+
+    // The picture of controlPr / objectPr fills the object, in place of the
+    // one the VML shape named.
+    for (const TSheetControl* c : {&ole, &box}) {
+        const TXlsxShapeFillRecord* fill = FillOf(book.Sheet(), c->ObjId);
+        ASSERT_TRUE(fill && fill->Picture) << Utf16ToUtf8(c->Name);
+        EXPECT_EQ(fill->Picture->Blip.Name, u"/xl/media/image2.png");
+    }
+
+    std::string dump;
+    vf::DumpControls(book.File, 1, dump);
+    EXPECT_NE(dump.find("olelink=[1]!'notes.txt' oleupdate=OLEUPDATE_ALWAYS autoload=1 icon=1 defaultsize=0 "
+                        "autopict=0 dde=1 picture=/xl/media/image2.png 15"),
+              std::string::npos)
+        << dump;
+    EXPECT_NE(dump.find("locked=0 print=0 autofill=0 autoline=0 disabled=1 recalcalways=1 uiobject=1 cf=bitmap"),
+              std::string::npos)
+        << dump;
+}
+
+TEST(XlsxControls, UnusableAnchorsAndPicturesLeaveTheDrawingsOwn)
+{
+    // An anchor past the last row, one without its end, a picture whose
+    // relationship is missing and one whose part is: the VML anchor and fill
+    // stand, and the load goes on.
+    const std::string vml = VmlShape(1025, "Pict", "0, 0, 0, 0, 2, 0, 2, 0", "<v:imagedata o:relid=\"rId1\"/>") +
+                            VmlShape(1026, "Pict", "4, 0, 0, 0, 5, 0, 1, 0", "<v:imagedata o:relid=\"rId1\"/>") +
+                            VmlShape(1027, "Pict", "6, 0, 0, 0, 7, 0, 1, 0");
+    const std::string objects =
+        "<oleObjects>"
+        "<oleObject progId=\"Package\" shapeId=\"1025\"><objectPr r:id=\"rNone\">" +
+        Anchor(1, 2000000, 3, 2000004) +
+        "</objectPr></oleObject>"
+        "<oleObject progId=\"Package\" shapeId=\"1026\"><objectPr r:id=\"rGone\"><anchor>" + Marker("from", 1, 1) +
+        "</anchor></objectPr></oleObject>"
+        "<oleObject progId=\"Package\" shapeId=\"1027\"><objectPr/></oleObject>"
+        "</oleObjects>";
+    TLoaded book(ControlPackage(vml, objects));
+    const std::vector<TSheetControl> controls = GetSheetControls(book.File);
+    ASSERT_EQ(controls.size(), 3u);
+    const int32_t vmlAnchors[3][4] = {{1, 1, 3, 3}, {1, 5, 2, 6}, {1, 7, 2, 8}};
+    for (size_t i = 0; i < controls.size(); ++i) {
+        const TClientAnchor& a = controls[i].Anchor;
+        EXPECT_EQ((std::array<int32_t, 4>{a.Row1, a.Col1, a.Row2, a.Col2}),
+                  (std::array<int32_t, 4>{vmlAnchors[i][0], vmlAnchors[i][1], vmlAnchors[i][2], vmlAnchors[i][3]}))
+            << i;
+        ASSERT_TRUE(controls[i].Properties);
+        EXPECT_TRUE(controls[i].Properties->Picture.GetData().empty()) << i;
+    }
+    for (size_t i = 0; i < 2; ++i) {
+        const TXlsxShapeFillRecord* fill = FillOf(book.Sheet(), controls[i].ObjId);
+        ASSERT_TRUE(fill && fill->Picture) << i;
+        EXPECT_EQ(fill->Picture->Blip.Name, u"/xl/media/image1.png");
+    }
+    // Defaults of an empty objectPr.
+    const TXlsxControlProperties& empty = *controls[2].Properties;
+    EXPECT_TRUE(empty.Locked && empty.DefaultSize && empty.Print && empty.AutoFill && empty.AutoLine &&
+                empty.AutoPict);
+    EXPECT_FALSE(empty.Disabled || empty.RecalcAlways || empty.UiObject || empty.Dde);
+    EXPECT_EQ(empty.ClipboardFormat, u"pict");
+}
