@@ -17,6 +17,7 @@
 #include "model/Workbook.h"
 #include "openxml/XlsxSheetObjects.h"
 #include "platform/Utf.h"
+#include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsDrawings.h"
 #include "workbook/XlsFile.h"
 
@@ -206,7 +207,8 @@ void DumpPictureCells(zv::TExcelFile& wb, int32_t sheet, std::string& out)
         if (!obj || !obj->IsLinkedPicture())
             return;
         const zv::TCellAddressRange cells =
-            zv::ObjFormulaRange(obj->Find(zv::TObjRecord::FtPictureFormula)->Formula.Tokens, sheetOf);
+            zv::ObjFormulaRange(obj->Find(zv::TObjRecord::FtPictureFormula)->Formula.Tokens, sheetOf,
+                                zv::ObjNameRanges(*xls));
         std::u16string text;
         if (cells.IsSet()) {
             const zv::TCellAddress& a = cells.TopLeft;

@@ -15,6 +15,7 @@
 #include "core/RichString.h"
 #include "core/XlsCellRange.h"
 #include "drawing/sheetdrawing/DrawingEditing.h"
+#include "drawing/sheetdrawing/ObjRecord.h"
 #include "drawingmodel/text/DrawingRichText.h"
 
 namespace zv {
@@ -22,6 +23,14 @@ namespace zv {
 class TXlsFile;
 
 int32_t GetObjectCount(const TXlsFile& xls);
+// Shapes removed no longer name these blip store entries (1-based, one per
+// use): each counts one use less, and an entry that no drawing of the
+// workbook names any more leaves the store, the references to the entries
+// after it renumbered.
+void ReleaseBlips(TXlsFile& xls, std::vector<int32_t> released);
+// The defined names of the workbook as object formulas read them: the
+// range a name stands for when it is one reference, relative, on its sheet.
+TObjNameRange ObjNameRanges(const TXlsFile& xls);
 void SendObjectToBack(TXlsFile& xls, int32_t objectIndex);
 void BringObjectToFront(TXlsFile& xls, int32_t objectIndex);
 void BringObjectForward(TXlsFile& xls, int32_t objectIndex);
@@ -59,6 +68,10 @@ int32_t AddAutoShape(TXlsFile& xls, const TObjectProperties& properties, int32_t
 // points.
 void SetObjectText(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, std::u16string_view text);
 void SetObjectTextRich(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, const TRichString& text);
+// The cell whose displayed value the shape's text shows from then on ("B2",
+// "Sheet2!$A$1"; "=" in front allowed; ZvErr 28 for another text); an
+// empty text ends the link and the stored text shows again.
+void SetObjectTextLink(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, std::u16string_view cell);
 // Drawing text converted with the workbook's fonts.
 void SetObjectDrawingText(TXlsFile& xls, int32_t objectIndex, std::u16string_view path,
                           const TDrawingRichString& text);

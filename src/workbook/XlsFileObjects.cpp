@@ -61,6 +61,26 @@ TClientAnchor TXlsFile::GetObjectAnchor(int32_t index, std::u16string_view path)
     return anchor.IsSet() ? anchor.IncRowCol() : anchor;
 }
 
+TClientAnchor TXlsFile::GetObjectAbsoluteAnchor(int32_t index, std::u16string_view path) const
+{
+    const TSheetObjects& objects = drawings_->Objects(Workbook(), ActiveSheet());
+    CheckRangeUnlessReference(path, index, 1, objects.Count(), TParameterKind::ObjectIndex);
+    const TEscherSpContainerRecord* shape = objects.FindShape(index - 1, path);
+    if (!shape)
+        return TClientAnchor::CreateUnset();
+    // The sizes are a cache of the sheet's; measuring changes nothing.
+    const TClientAnchor anchor = AbsoluteAnchorOf(*shape, const_cast<TXlsFile*>(this)->RowColSize());
+    return anchor.IsSet() ? anchor.IncRowCol() : anchor;
+}
+
+bool TXlsFile::IsLegacyControl(int32_t index) const
+{
+    const TSheetObjects& objects = drawings_->Objects(Workbook(), ActiveSheet());
+    return objects.IsLegacyControl(CheckedObject(objects, index));
+}
+
+bool TXlsFile::HasLegacyControls() const { return drawings_->Objects(Workbook(), ActiveSheet()).HasLegacyControls(); }
+
 int32_t TXlsFile::ObjectIndexOfImage(int32_t imageIndex) const
 {
     const TSheet& sheet = ActiveSheet();

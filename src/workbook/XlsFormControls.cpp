@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "core/ParameterNames.h"
+#include "core/StringComparer.h"
 #include "workbook/ExcelFile.h"
 #include "core/ZuraVezException.h"
 #include "drawing/officeart/ShapeOptions.h"
@@ -13,6 +14,7 @@
 #include "drawing/sheetdrawing/ControlLinks.h"
 #include "drawing/sheetdrawing/DrawingEditing.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
+#include "drawing/sheetdrawing/DrawingImages.h"
 #include "drawing/sheetdrawing/DrawingObjects.h"
 #include "drawing/sheetdrawing/DrawingPictures.h"
 #include "drawing/sheetdrawing/ObjRecord.h"
@@ -357,7 +359,7 @@ std::u16string TSheetControl::KindName() const
         return u"ole";
     // Drop-downs the spreadsheet draws itself: autofilter arrows (list type
     // 3); others (validation lists, pivot fields) stay drop-downs.
-    if (Data.ManagedDropDown && Data.ListType == 3)
+    if (Data.IsAutoFilterArrow())
         return u"autofilter";
     return FormControlKindName(ObjType);
 }
@@ -683,10 +685,18 @@ TXlsxControlRecord& KeptControlRecord(TXlsFile& xls, const TSheetControl& c)
 
 void SetObjectMacro(TXlsFile& xls, int32_t objectIndex, std::u16string_view macro)
 {
-    const TSheetControl c = GetSheetControl(xls, objectIndex);
+    TSheetControl c = GetSheetControl(xls, objectIndex);
     std::u16string text(macro.starts_with(u'=') ? macro.substr(1) : macro);
     if (!text.empty())
         xls.ParseObjectFormula(text);
+    // A drawn shape is no control, but runs a macro as one does.
+    if (c.ObjId == 0 && c.ObjectIndex > 0) {
+        const TSheetObjects& objects = xls.Drawings().Objects(xls.Workbook(), xls.ActiveSheet());
+        if (const TObjRecord* obj = ObjOfShape(objects.Object(objectIndex - 1))) {
+            c.ObjId = obj->GetObjId();
+            c.ObjType = obj->GetObjType();
+        }
+    }
     if (c.ObjId == 0)
         return;
     // The macro is kept as its text, as an Open XML control keeps it; the
@@ -725,6 +735,10 @@ void SetObjectInputRange(TXlsFile& xls, int32_t objectIndex, const TCellAddressR
     }
     const TCellAddress& last = range.BottomRight.IsNull() ? range.TopLeft : range.BottomRight;
     const TCellAddress& first = range.TopLeft.IsNull() ? last : range.TopLeft;
+    // A list reads one sheet: two corners on two sheets are no range of it.
+    if (!first.Sheet().empty() && !last.Sheet().empty() &&
+        !GetOrdinalIgnoreCaseComparer().Equals(first.Sheet(), last.Sheet()))
+        RaiseXlsAdapterError(XlsErr::RangeSpansSheets, {first.Sheet(), last.Sheet()});
     SetControlInputRange(xls, objectIndex,
                          first.GetCellRef() + u":" +
                              TCellAddress::EncodeA1(last.Row(), last.Col(), last.RowAbsolute(), last.ColAbsolute()));
