@@ -7,6 +7,7 @@
 // index outside 1..count: ZvErr 5 naming "ObjectIndex" (ZvErr 6 without
 // objects); a sheet without a drawing: XlsErr 20.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,9 @@ void ReleaseBlips(TXlsFile& xls, std::vector<int32_t> released);
 // The defined names of the workbook as object formulas read them: the
 // range a name stands for when it is one reference, relative, on its sheet.
 TObjNameRange ObjNameRanges(const TXlsFile& xls);
+// The sheet an extern-sheet entry of an object formula names in this
+// workbook; empty for another book or an entry out of the list.
+std::function<std::u16string(int32_t)> ObjExternSheets(const TXlsFile& xls);
 void SendObjectToBack(TXlsFile& xls, int32_t objectIndex);
 void BringObjectToFront(TXlsFile& xls, int32_t objectIndex);
 void BringObjectForward(TXlsFile& xls, int32_t objectIndex);

@@ -169,6 +169,17 @@ TObjNameRange ObjNameRanges(const TXlsFile& xls)
     };
 }
 
+std::function<std::u16string(int32_t)> ObjExternSheets(const TXlsFile& xls)
+{
+    return [&xls](int32_t index) {
+        if (index < 0 || index >= xls.GetExternSheetCount())
+            return std::u16string();
+        const TExternSheetView view = xls.GetExternSheet(index);
+        const bool local = !view.External && view.FirstSheet >= 0 && view.FirstSheet < xls.GetSheetCount();
+        return local ? xls.GetSheetName(view.FirstSheet + 1) : std::u16string();
+    };
+}
+
 TCellAddressRange TXlsFile::GetImageLinkedRange(int32_t index) const
 {
     const TSheet& sheet = ActiveSheet();
@@ -179,14 +190,8 @@ TCellAddressRange TXlsFile::GetImageLinkedRange(int32_t index) const
     const TObjRecord* obj = ObjOfShape(*drawn[static_cast<size_t>(index - 1)].Shape);
     if (!obj || !obj->IsLinkedPicture())
         return TCellAddressRange::Empty();
-    const auto externSheet = [this](int32_t externSheet) {
-        if (externSheet < 0 || externSheet >= GetExternSheetCount())
-            return std::u16string();
-        const TExternSheetView view = GetExternSheet(externSheet);
-        const bool local = !view.External && view.FirstSheet >= 0 && view.FirstSheet < GetSheetCount();
-        return local ? GetSheetName(view.FirstSheet + 1) : std::u16string();
-    };
-    return ObjFormulaRange(obj->Find(TObjRecord::FtPictureFormula)->Formula.Tokens, externSheet, ObjNameRanges(*this));
+    return ObjFormulaRange(obj->Find(TObjRecord::FtPictureFormula)->Formula.Tokens, ObjExternSheets(*this),
+                           ObjNameRanges(*this));
 }
 
 void ReleaseBlips(TXlsFile& xls, std::vector<int32_t> released)

@@ -62,14 +62,7 @@ std::optional<std::u16string> LinkedCellText(const TXlsFile& xls, TByteSpan form
 {
     if (LastObjToken(formula).size() != formula.size())
         return std::nullopt;
-    const auto externSheet = [&xls](int32_t index) {
-        if (index < 0 || index >= xls.GetExternSheetCount())
-            return std::u16string();
-        const TExternSheetView view = xls.GetExternSheet(index);
-        const bool local = !view.External && view.FirstSheet >= 0 && view.FirstSheet < xls.GetSheetCount();
-        return local ? xls.GetSheetName(view.FirstSheet + 1) : std::u16string();
-    };
-    const TCellAddress cell = ObjFormulaRange(formula, externSheet, ObjNameRanges(xls)).TopLeft;
+    const TCellAddress cell = ObjFormulaRange(formula, ObjExternSheets(xls), ObjNameRanges(xls)).TopLeft;
     if (cell.IsNull())
         return std::nullopt;
     const int32_t sheet = cell.Sheet().empty() ? xls.GetActiveSheetIndex() : xls.FindSheetIndex(cell.Sheet(), false);

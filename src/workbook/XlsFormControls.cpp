@@ -71,6 +71,18 @@ TClientAnchor TopAnchor(const TEscherRecord& top)
     return anchor ? anchor->GetAnchor().IncRowCol() : TClientAnchor::CreateUnset();
 }
 
+// A control's own place on the sheet; inside a group, its rectangle carried
+// through the group's space.
+TClientAnchor ControlAnchor(const TXlsFile& xls, const TEscherRecord* parent, const TEscherRecord& top)
+{
+    const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(parent);
+    if (!shape || shape->ClientAnchor)
+        return TopAnchor(top);
+    // The sizes are a cache of the sheet's; measuring changes nothing.
+    const TClientAnchor own = AbsoluteAnchorOf(*shape, const_cast<TXlsFile&>(xls).RowColSize());
+    return own.IsSet() ? own.IncRowCol() : TopAnchor(top);
+}
+
 bool IsListed(const TFormControlData& c)
 {
     return IsFormControlType(c.ObjType) || c.IsOle || c.IsActiveX;
@@ -133,7 +145,7 @@ void ListDrawn(const TXlsFile& xls, const TSheet& sheet, std::vector<TSheetContr
             c.ProgId = c.Data.OleClass;
             if (const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(r.Parent))
                 c.Name = ShapeName(*shape);
-            c.Anchor = TopAnchor(top);
+            c.Anchor = ControlAnchor(xls, r.Parent, top);
             c.LinkedCell = TokensText(c.Data.LinkedCell, refs, cache);
             c.InputRange = TokensText(c.Data.InputRange, refs, cache);
             c.Macro = TokensText(c.Data.Macro, refs, cache);
