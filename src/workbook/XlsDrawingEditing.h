@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/ByteArray.h"
+#include "core/CellAddressRange.h"
 #include "core/RichString.h"
 #include "core/XlsCellRange.h"
 #include "drawing/sheetdrawing/DrawingEditing.h"
@@ -46,6 +47,19 @@ void SetObjectAnchor(TXlsFile& xls, int32_t objectIndex, const TClientAnchor& an
 TObjectPropertiesNode GetObjectProperties(const TXlsFile& xls, int32_t objectIndex);
 // The objects anchored wholly inside the range, 1-based.
 std::vector<int32_t> GetObjectsInRange(const TXlsFile& xls, const TXlsCellRange& range);
+
+// Where the addressed shape lies on the sheet, also inside groups
+// (1-based); unset when it cannot be measured. A path that addresses
+// nothing: XlsErr 58.
+TClientAnchor GetObjectAbsoluteAnchor(const TXlsFile& xls, int32_t objectIndex, std::u16string_view path = {});
+// A form control (autofilter arrows and the like excluded), embedded
+// control, picture linked to cells or OLE object with data, or a group
+// holding one.
+bool IsLegacyControl(const TXlsFile& xls, int32_t objectIndex);
+bool HasLegacyControls(const TXlsFile& xls);
+// The cells a picture (1-based picture index) linked to cells shows: a
+// reference, or a defined name's range; empty for other pictures.
+TCellAddressRange GetImageLinkedRange(const TXlsFile& xls, int32_t imageIndex);
 
 // Rows inserted above the range (columns left of it), negative counts
 // deleted; the objects below move or stretch with them.

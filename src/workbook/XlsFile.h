@@ -22,7 +22,6 @@
 #include "core/WorkbookColors.h"
 #include "core/XlsCellRange.h"
 #include "core/CellAddress.h"
-#include "core/CellAddressRange.h"
 #include "model/PageBreaks.h"
 #include "model/PageSetup.h"
 #include "model/SheetView.h"
@@ -478,9 +477,6 @@ public:
     TImageProperties GetImageProperties(int32_t index) const;
     // The picture's shape name.
     std::u16string GetImageName(int32_t index) const;
-    // The cells a picture linked to cells shows (a reference, or a defined
-    // name's range), 1-based; empty for other pictures.
-    TCellAddressRange GetImageLinkedRange(int32_t index) const;
 
     // --- Drawing objects of the active sheet (1-based index, drawing order:
     // every shape with an anchor of its own; see TSheetObjects for paths) --
@@ -496,14 +492,6 @@ public:
     std::u16string GetObjectPathByName(std::u16string_view name) const;
     // 1-based rows and columns; a path that addresses nothing: XlsErr 58.
     TClientAnchor GetObjectAnchor(int32_t index, std::u16string_view path = {}) const;
-    // Where the addressed shape lies on the sheet, also inside groups
-    // (1-based); unset when it cannot be measured.
-    TClientAnchor GetObjectAbsoluteAnchor(int32_t index, std::u16string_view path = {}) const;
-    // A form control (autofilter arrows and the like excluded), embedded
-    // control, picture linked to cells or OLE object with data, or a group
-    // holding one. Index outside 1..count: ZvErr 5.
-    bool IsLegacyControl(int32_t index) const;
-    bool HasLegacyControls() const;
     // The other index of the same top-level shape; 0 when it is none.
     int32_t ObjectIndexOfImage(int32_t imageIndex) const;
     int32_t ImageIndexOfObject(int32_t objectIndex) const;

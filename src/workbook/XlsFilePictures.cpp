@@ -180,18 +180,17 @@ std::function<std::u16string(int32_t)> ObjExternSheets(const TXlsFile& xls)
     };
 }
 
-TCellAddressRange TXlsFile::GetImageLinkedRange(int32_t index) const
+TCellAddressRange GetImageLinkedRange(const TXlsFile& xls, int32_t imageIndex)
 {
-    const TSheet& sheet = ActiveSheet();
-    const std::vector<TDrawingPicture>& drawn = drawings_->Pictures(Workbook(), sheet);
-    CheckRange(index, 1, GetImageCount(), TParameterKind::ImageIndex);
-    if (static_cast<size_t>(index) > drawn.size())
+    const std::vector<TDrawingPicture>& drawn = xls.Drawings().Pictures(xls.Workbook(), xls.ActiveSheet());
+    TExcelFile::CheckRange(imageIndex, 1, xls.GetImageCount(), TParameterKind::ImageIndex);
+    if (static_cast<size_t>(imageIndex) > drawn.size())
         return TCellAddressRange::Empty();
-    const TObjRecord* obj = ObjOfShape(*drawn[static_cast<size_t>(index - 1)].Shape);
+    const TObjRecord* obj = ObjOfShape(*drawn[static_cast<size_t>(imageIndex - 1)].Shape);
     if (!obj || !obj->IsLinkedPicture())
         return TCellAddressRange::Empty();
-    return ObjFormulaRange(obj->Find(TObjRecord::FtPictureFormula)->Formula.Tokens, ObjExternSheets(*this),
-                           ObjNameRanges(*this));
+    return ObjFormulaRange(obj->Find(TObjRecord::FtPictureFormula)->Formula.Tokens, ObjExternSheets(xls),
+                           ObjNameRanges(xls));
 }
 
 void ReleaseBlips(TXlsFile& xls, std::vector<int32_t> released)

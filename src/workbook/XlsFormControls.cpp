@@ -83,6 +83,9 @@ TClientAnchor ControlAnchor(const TXlsFile& xls, const TEscherRecord* parent, co
     return own.IsSet() ? own.IncRowCol() : TopAnchor(top);
 }
 
+// "This object doesn't support ranges spanning more than one sheet."
+constexpr XlsErr kRangeSpansSheets = static_cast<XlsErr>(87);
+
 bool IsListed(const TFormControlData& c)
 {
     return IsFormControlType(c.ObjType) || c.IsOle || c.IsActiveX;
@@ -750,7 +753,7 @@ void SetObjectInputRange(TXlsFile& xls, int32_t objectIndex, const TCellAddressR
     // A list reads one sheet: two corners on two sheets are no range of it.
     if (!first.Sheet().empty() && !last.Sheet().empty() &&
         !GetOrdinalIgnoreCaseComparer().Equals(first.Sheet(), last.Sheet()))
-        RaiseXlsAdapterError(XlsErr::RangeSpansSheets, {first.Sheet(), last.Sheet()});
+        RaiseXlsAdapterError(kRangeSpansSheets, {first.Sheet(), last.Sheet()});
     SetControlInputRange(xls, objectIndex,
                          first.GetCellRef() + u":" +
                              TCellAddress::EncodeA1(last.Row(), last.Col(), last.RowAbsolute(), last.ColAbsolute()));

@@ -540,19 +540,19 @@ TEST(ControlCreation, LegacyControls)
 {
     TXlsFile xls;
     xls.NewFile(1);
-    EXPECT_FALSE(xls.HasLegacyControls());
+    EXPECT_FALSE(HasLegacyControls(xls));
     const int32_t shape = AddAutoShape(xls, *NewObjectPropertiesForAnchor(At(1, 1, 2, 2), u"S"), 1);
     xls.SetAutoFilter(5, 1, 3);
-    EXPECT_FALSE(xls.HasLegacyControls());
-    EXPECT_FALSE(xls.IsLegacyControl(shape));
+    EXPECT_FALSE(HasLegacyControls(xls));
+    EXPECT_FALSE(IsLegacyControl(xls, shape));
     const int32_t cells = AddLinkedPictureControl(xls, {}, TXlsImgType::Bmp, PictureAt(At(10, 2, 12, 4), u"Cam"), u"A1:B2");
-    EXPECT_TRUE(xls.IsLegacyControl(cells));
-    EXPECT_TRUE(xls.HasLegacyControls());
+    EXPECT_TRUE(IsLegacyControl(xls, cells));
+    EXPECT_TRUE(HasLegacyControls(xls));
     DeleteObject(xls, cells);
-    EXPECT_FALSE(xls.HasLegacyControls());
+    EXPECT_FALSE(HasLegacyControls(xls));
     const int32_t check = AddCheckbox(xls, At(20, 2, 21, 3), u"Tick", 0, {}, u"");
-    EXPECT_TRUE(xls.IsLegacyControl(check));
-    EXPECT_THROW(xls.IsLegacyControl(check + 1), EZuraVezCoreException);
+    EXPECT_TRUE(IsLegacyControl(xls, check));
+    EXPECT_THROW(IsLegacyControl(xls, check + 1), EZuraVezCoreException);
 }
 
 // An option button inside a drawn group: its own rectangle, carried through
@@ -591,11 +591,11 @@ TEST(ControlCreation, AGroupedOptionButtonAnswersItsOwnPlace)
     xls.Drawings().Clear();
 
     ASSERT_EQ(xls.GetObjectCount(), 1);
-    EXPECT_TRUE(xls.IsLegacyControl(1));
-    const TClientAnchor own = xls.GetObjectAbsoluteAnchor(1, u"\\1\\1");
+    EXPECT_TRUE(IsLegacyControl(xls, 1));
+    const TClientAnchor own = GetObjectAbsoluteAnchor(xls, 1, u"\\1\\1");
     EXPECT_EQ(std::make_tuple(own.Row1, own.Col1, own.Row2, own.Col2), std::make_tuple(6, 2, 11, 4));
     EXPECT_EQ(own.Dy1, 0);
-    const TClientAnchor whole = xls.GetObjectAbsoluteAnchor(1);
+    const TClientAnchor whole = GetObjectAbsoluteAnchor(xls, 1);
     EXPECT_EQ(std::make_tuple(whole.Row1, whole.Col1, whole.Row2, whole.Col2), std::make_tuple(1, 1, 11, 5));
     const TSheetControl c = GetSheetControl(xls, 1);
     EXPECT_EQ(c.ObjType, 12);
@@ -738,18 +738,18 @@ TEST(ControlCreation, APictureOfNamedCellsAnswersTheNamesRange)
     }
     const int32_t image = xls.ImageIndexOfObject(object);
     ASSERT_GT(image, 0);
-    const TCellAddressRange linked = xls.GetImageLinkedRange(image);
+    const TCellAddressRange linked = GetImageLinkedRange(xls, image);
     EXPECT_EQ(linked.TopLeft.Sheet(), u"Sheet1");
     EXPECT_EQ(std::make_tuple(linked.TopLeft.Row(), linked.TopLeft.Col(), linked.BottomRight.Row(),
                               linked.BottomRight.Col()),
               std::make_tuple(2, 2, 5, 3));
-    EXPECT_TRUE(xls.IsLegacyControl(object));
+    EXPECT_TRUE(IsLegacyControl(xls, object));
     TXlsImgType type = TXlsImgType::Unknown;
     std::vector<uint8_t> bytes;
     EXPECT_THROW(xls.GetImageData(image, u"", type, bytes), Exception);
     // The name gone, nothing is linked any more: the stored picture shows.
     xls.DeleteNamedRange(name);
-    EXPECT_TRUE(xls.GetImageLinkedRange(image).IsEmpty());
+    EXPECT_TRUE(GetImageLinkedRange(xls, image).IsEmpty());
     xls.GetImageData(image, u"", type, bytes);
     EXPECT_FALSE(bytes.empty());
 }
