@@ -327,19 +327,20 @@ TEST(CommentEdits, SurviveEveryLaterDrawingChangeInBothFormats)
             const bool hasLoaded = loadedRow <= xls.GetCommentRowCount();
             if (hasLoaded)
                 xls.SetCommentAt(loadedRow, 1, TRichString(u"changed"), nullptr, false);
-            xls.SetComment(30, 9, TRichString(u"kept"), u"Ann", nullptr, false);
-            ICommentProperties shown = xls.GetStandardCommentProperties(31, 2);
+            // Cells far from the files' own comments.
+            xls.SetComment(300, 40, TRichString(u"kept"), u"Ann", nullptr, false);
+            ICommentProperties shown = xls.GetStandardCommentProperties(301, 2);
             shown->SetHidden(false);
-            xls.SetCommentProperties(31, 2, shown);
+            xls.SetCommentProperties(301, 2, shown);
 
             edit(xls, added);
 
             if (hasLoaded)
                 EXPECT_EQ(xls.GetRowCommentText(loadedRow, 1).ToString(), u"changed");
-            EXPECT_EQ(xls.GetCommentText(30, 9).ToString(), u"kept");
-            EXPECT_EQ(xls.GetRowCommentAuthor(30, 1), u"Ann");
-            ASSERT_TRUE(xls.GetCommentProperties(31, 2));
-            EXPECT_FALSE(xls.GetCommentProperties(31, 2)->GetHidden());
+            EXPECT_EQ(xls.GetCommentText(300, 40).ToString(), u"kept");
+            EXPECT_EQ(xls.GetRowCommentAuthor(300, 1), u"Ann");
+            ASSERT_TRUE(xls.GetCommentProperties(301, 2));
+            EXPECT_FALSE(xls.GetCommentProperties(301, 2)->GetHidden());
         }
 }
 
