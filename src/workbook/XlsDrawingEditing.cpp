@@ -50,9 +50,10 @@ void BringObjectForward(TXlsFile& xls, int32_t objectIndex) { Checked(xls, objec
 void SendObjectBackward(TXlsFile& xls, int32_t objectIndex) { Checked(xls, objectIndex).SendBackward(objectIndex - 1); }
 void DeleteObject(TXlsFile& xls, int32_t objectIndex)
 {
-    TDrawingEditor editor = Checked(xls, objectIndex);
-    // A group box's buttons go to the groups they lie in without it.
+    // A group box's buttons go to the groups they lie in without it. Asked
+    // first: taking the tree to change drops the object list read for it.
     const std::vector<int32_t> buttons = GroupBoxButtons(xls, objectIndex);
+    TDrawingEditor editor = Checked(xls, objectIndex);
     ReleaseBlips(xls, editor.DeleteObject(objectIndex - 1));
     RegroupRadioButtons(xls, buttons);
 }
