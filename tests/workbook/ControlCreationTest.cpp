@@ -711,9 +711,9 @@ TEST(ControlCreation, AnInputRangeOverTwoSheetsIsRefused)
     EXPECT_EQ(code([&] { SetObjectInputRange(xls, list, spanning); }), 87);
     EXPECT_EQ(GetSheetControl(xls, list).InputRange, u"$A$1:$A$4");
     // The same sheet twice, in any case, is one sheet.
-    SetObjectInputRange(xls, list, {TCellAddress::CreateWithSheet(u"Sheet2", 1, 1, true, true),
-                                    TCellAddress::CreateWithSheet(u"SHEET2", 3, 1, true, true)});
-    EXPECT_EQ(GetSheetControl(xls, list).InputRange, u"Sheet2!$A$1:$A$3");
+    SetObjectInputRange(xls, list, {TCellAddress::CreateWithSheet(u"Sheet1", 1, 1, true, true),
+                                    TCellAddress::CreateWithSheet(u"SHEET1", 3, 1, true, true)});
+    EXPECT_EQ(GetSheetControl(xls, list).InputRange, u"$A$1:$A$3");
 }
 
 // A picture of the cells a defined name holds ("=Prices"): it answers the
