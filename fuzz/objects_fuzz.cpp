@@ -32,7 +32,11 @@ void Obj(const std::vector<uint8_t>& body)
     obj.IsSpecialObject();
     obj.IsEmbeddedControl();
     if (const zv::TObjSubrecord* pict = obj.Find(zv::TObjRecord::FtPictureFormula))
-        zv::ObjFormulaRange(pict->Formula.Tokens, [](int32_t) { return std::u16string(u"Sheet1"); });
+        zv::ObjFormulaRange(pict->Formula.Tokens, [](int32_t) { return std::u16string(u"Sheet1"); },
+                            [](int32_t index) {
+                                const zv::TCellAddress cell = zv::TCellAddress::CreateWithSheet(u"Sheet1", index, 1, false, false);
+                                return zv::TCellAddressRange{cell, cell};
+                            });
     // What is written back reads again.
     zv::TObjRecord::Read(obj.Save()).GetObjId();
 }

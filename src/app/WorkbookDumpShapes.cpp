@@ -17,6 +17,7 @@
 #include "model/Workbook.h"
 #include "openxml/XlsxSheetObjects.h"
 #include "platform/Utf.h"
+#include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsDrawings.h"
 #include "workbook/XlsFile.h"
 
@@ -190,13 +191,7 @@ void DumpPictureCells(zv::TExcelFile& wb, int32_t sheet, std::string& out)
     const zv::TEscherContainerRecord* root = model ? xls->Drawings().Tree(book, *model).Root() : nullptr;
     if (!root)
         return;
-    const auto sheetOf = [xls](int32_t externSheet) -> std::u16string {
-        if (externSheet < 0 || externSheet >= xls->GetExternSheetCount())
-            return {};
-        const zv::TExternSheetView view = xls->GetExternSheet(externSheet);
-        const bool local = !view.External && view.FirstSheet >= 0 && view.FirstSheet < xls->GetSheetCount();
-        return local ? xls->GetSheetName(view.FirstSheet + 1) : std::u16string();
-    };
+    const auto sheetOf = zv::ObjExternSheets(*xls);
     const std::u16string name = wb.GetActiveSheetName();
     zv::ForEachEscherRecord(*root, [&](const zv::TEscherRecord& r, int) {
         const auto* data = dynamic_cast<const zv::TEscherClientDataRecord*>(&r);
@@ -206,7 +201,8 @@ void DumpPictureCells(zv::TExcelFile& wb, int32_t sheet, std::string& out)
         if (!obj || !obj->IsLinkedPicture())
             return;
         const zv::TCellAddressRange cells =
-            zv::ObjFormulaRange(obj->Find(zv::TObjRecord::FtPictureFormula)->Formula.Tokens, sheetOf);
+            zv::ObjFormulaRange(obj->Find(zv::TObjRecord::FtPictureFormula)->Formula.Tokens, sheetOf,
+                                zv::ObjNameRanges(*xls));
         std::u16string text;
         if (cells.IsSet()) {
             const zv::TCellAddress& a = cells.TopLeft;

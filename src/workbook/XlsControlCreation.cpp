@@ -3,8 +3,11 @@
 // links set through the setters every control answers to.
 #include <algorithm>
 #include <functional>
+#include <set>
 
 #include "core/ZuraVezException.h"
+#include "drawing/officeart/BlipStore.h"
+#include "drawing/officeart/OptRecord.h"
 #include "drawing/officeart/OptTemplates.h"
 #include "drawing/officeart/ShapeRecords.h"
 #include "drawing/sheetdrawing/DrawingEditing.h"
@@ -13,6 +16,8 @@
 #include "drawing/sheetdrawing/ObjRecord.h"
 #include "drawing/sheetdrawing/ObjTemplates.h"
 #include "drawing/sheetdrawing/SheetDrawingBuilder.h"
+#include "drawing/sheetdrawing/SheetObjects.h"
+#include "drawingmodel/shapes/Blip.h"
 #include "drawingmodel/shapes/ObjectProperties.h"
 #include "drawingmodel/shapes/ShapeProperties.h"
 #include "model/RecordList.h"
@@ -103,28 +108,38 @@ int32_t AddControl(TXlsFile& xls, const TClientAnchor& anchor, TFormControlKind 
                           name, kind == TFormControlKind::Button ? kTextCentred : kTextTopLeft, font);
 }
 
+// The object id of the first group box (in drawing order) whose rectangle
+// holds the control's; 0 for none.
+int32_t GroupBoxOf(const std::vector<TSheetControl>& controls, const TSheetControl& button)
+{
+    for (const TSheetControl& c : controls)
+        if (c.Data.Kind() == TFormControlKind::GroupBox && c.Anchor.IsSet() && button.Anchor.IsSet() &&
+            AnchorLiesInside(button.Anchor, c.Anchor))
+            return c.ObjId;
+    return 0;
+}
+
+const TSheetControl* FindControl(const std::vector<TSheetControl>& controls, int32_t objId)
+{
+    const auto it = std::find_if(controls.begin(), controls.end(), [objId](const TSheetControl& c) { return c.ObjId == objId; });
+    return it == controls.end() ? nullptr : &*it;
+}
+
 // An option button joins the group of the first group box that holds it,
 // or the sheet's group of loose buttons, as its last button; the ring
-// closes on the group's first button.
-void JoinRadioGroup(TXlsFile& xls, int32_t objectIndex)
+// closes on the group's first button. Buttons waiting to join are no
+// group's yet.
+void JoinRadioGroup(TXlsFile& xls, int32_t objId, const std::set<int32_t>& waiting = {})
 {
     const std::vector<TSheetControl> controls = GetSheetControls(xls);
-    const auto boxOf = [&controls](const TSheetControl& button) {
-        for (const TSheetControl& c : controls)
-            if (c.Data.Kind() == TFormControlKind::GroupBox && c.Anchor.IsSet() && button.Anchor.IsSet() &&
-                AnchorLiesInside(button.Anchor, c.Anchor))
-                return c.ObjId;
-        return 0;
-    };
-    const auto added = std::find_if(controls.begin(), controls.end(),
-                                    [objectIndex](const TSheetControl& c) { return c.ObjectIndex == objectIndex; });
-    if (added == controls.end())
+    const TSheetControl* added = FindControl(controls, objId);
+    if (!added)
         return;
     TSheetControl button = *added;
-    const int32_t box = boxOf(button);
+    const int32_t box = GroupBoxOf(controls, button);
     std::vector<TRadioRingEntry> ring;
     for (const TSheetControl& c : controls)
-        if (c.Data.HasRadio && c.ObjId != button.ObjId && boxOf(c) == box)
+        if (c.Data.HasRadio && c.ObjId != button.ObjId && !waiting.count(c.ObjId) && GroupBoxOf(controls, c) == box)
             ring.push_back({c.ObjId, c.Data.NextRadioId, c.Data.FirstInGroup});
     button.Data.HasRadio = true;
     button.Data.FirstInGroup = ring.empty();
@@ -136,15 +151,69 @@ void JoinRadioGroup(TXlsFile& xls, int32_t objectIndex)
         for (const TRadioRingEntry& e : ring)
             if (e.NextId == first && RadioGroupFirst(ring, e.ObjId) == first)
                 last = e.ObjId;
-        for (const TSheetControl& c : controls)
-            if (c.ObjId == last) {
-                TSheetControl previous = c;
-                previous.Data.NextRadioId = button.ObjId;
-                StoreControlState(xls, previous);
-            }
+        if (const TSheetControl* c = FindControl(controls, last)) {
+            TSheetControl previous = *c;
+            previous.Data.NextRadioId = button.ObjId;
+            StoreControlState(xls, previous);
+        }
         button.Data.NextRadioId = first;
     }
     StoreControlState(xls, button);
+}
+
+// The option button leaves its ring: the button before it points past it,
+// and the one after it opens the group when it did. It is left alone.
+void LeaveRadioGroup(TXlsFile& xls, int32_t objId)
+{
+    const std::vector<TSheetControl> controls = GetSheetControls(xls);
+    const TSheetControl* found = FindControl(controls, objId);
+    if (!found || !found->Data.HasRadio)
+        return;
+    TSheetControl button = *found;
+    const int32_t next = button.Data.NextRadioId;
+    if (next != objId && next != 0) {
+        for (const TSheetControl& c : controls)
+            if (c.Data.HasRadio && c.ObjId != objId && c.Data.NextRadioId == objId) {
+                TSheetControl previous = c;
+                previous.Data.NextRadioId = next;
+                StoreControlState(xls, previous);
+            }
+        const TSheetControl* after = FindControl(controls, next);
+        if (button.Data.FirstInGroup && after && after->Data.HasRadio) {
+            TSheetControl opening = *after;
+            opening.Data.FirstInGroup = true;
+            StoreControlState(xls, opening);
+        }
+    }
+    button.Data.NextRadioId = objId;
+    button.Data.FirstInGroup = true;
+    StoreControlState(xls, button);
+}
+
+} // namespace
+
+void RegroupRadioButtons(TXlsFile& xls, const std::vector<int32_t>& objIds)
+{
+    for (const int32_t id : objIds)
+        LeaveRadioGroup(xls, id);
+    std::set<int32_t> waiting(objIds.begin(), objIds.end());
+    for (const int32_t id : objIds) {
+        waiting.erase(id);
+        JoinRadioGroup(xls, id, waiting);
+    }
+}
+
+namespace {
+
+// The option buttons of the group box's group: those whose rectangle it is
+// the first box to hold.
+std::vector<int32_t> ButtonsOfGroupBox(const std::vector<TSheetControl>& controls, int32_t boxId)
+{
+    std::vector<int32_t> buttons;
+    for (const TSheetControl& c : controls)
+        if (c.Data.HasRadio && GroupBoxOf(controls, c) == boxId)
+            buttons.push_back(c.ObjId);
+    return buttons;
 }
 
 void StoreState(TXlsFile& xls, int32_t objectIndex, const std::function<void(TFormControlData&)>& change)
@@ -218,13 +287,30 @@ int32_t AddRadioButton(TXlsFile& xls, const TClientAnchor& anchor, std::u16strin
                        std::u16string_view name)
 {
     const int32_t index = AddControl(xls, anchor, TFormControlKind::OptionButton, text, name);
-    JoinRadioGroup(xls, index);
+    JoinRadioGroup(xls, GetSheetControl(xls, index).ObjId);
     return index;
 }
 
 int32_t AddGroupBox(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_view text, std::u16string_view name)
 {
-    return AddControl(xls, anchor, TFormControlKind::GroupBox, text, name);
+    const int32_t index = AddControl(xls, anchor, TFormControlKind::GroupBox, text, name);
+    // Loose buttons inside it make its group; those of an older box stay there.
+    const std::vector<TSheetControl> controls = GetSheetControls(xls);
+    RegroupRadioButtons(xls, ButtonsOfGroupBox(controls, GetSheetControl(xls, index).ObjId));
+    return index;
+}
+
+std::vector<int32_t> GroupBoxButtons(const TXlsFile& xls, int32_t objectIndex)
+{
+    const TSheetObjects& objects = xls.Drawings().Objects(xls.Workbook(), xls.ActiveSheet());
+    if (objectIndex < 1 || objectIndex > objects.Count() ||
+        ShapeObjType(objects.Object(objectIndex - 1)) != static_cast<int32_t>(TFormControlKind::GroupBox))
+        return {};
+    const std::vector<TSheetControl> controls = GetSheetControls(xls);
+    for (const TSheetControl& c : controls)
+        if (c.ObjectIndex == objectIndex && c.Data.Kind() == TFormControlKind::GroupBox)
+            return ButtonsOfGroupBox(controls, c.ObjId);
+    return {};
 }
 
 int32_t AddLabel(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_view text, std::u16string_view name)
@@ -266,6 +352,53 @@ int32_t AddScrollBar(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_
     return AddSpin(xls, anchor, TFormControlKind::ScrollBar, name, linkedCell, spin);
 }
 
+namespace {
+
+// A picture fill given as bytes: the picture goes into the blip store and
+// the fill names its entry, as the option table holds pictures.
+IShapeFill StoredFill(TXlsFile& xls, const IShapeFill& fill)
+{
+    const auto* blip = fill && fill->Fill ? dynamic_cast<const TBlipFill*>(fill->Fill.get()) : nullptr;
+    if (!blip || blip->Blip.BlipIndex >= 1 || blip->Blip.GetData().empty())
+        return fill;
+    TBytes bytes = blip->Blip.GetData();
+    TXlsImgType kind = GetImageType(bytes);
+    PreparePictureForStore(bytes, kind);
+    auto stored = std::make_shared<TBlipFill>(*blip);
+    stored->Blip.BlipIndex = StorePicture(xls.Drawings().EditGroup(xls.Workbook()), bytes, kind);
+    IShapeFill copy = fill->Clone();
+    copy->Fill = std::move(stored);
+    return copy;
+}
+
+// What the properties say of the shape beyond its place and text: fill,
+// line, links, title, aspect, text body and effects.
+void ApplyShapeOptions(TXlsFile& xls, TEscherOPTRecord& opt, const TObjectProperties& properties)
+{
+    if (properties.Fill)
+        opt.SetFill(&xls, StoredFill(xls, properties.Fill), true);
+    if (properties.Line)
+        opt.SetLine(&xls, properties.Line);
+    const auto link = [](const std::u16string& target) {
+        TDrawingHyperlink l;
+        l.Target = target;
+        return l;
+    };
+    if (!properties.ClickHyperlink.empty())
+        opt.SetClickHyperlink(link(properties.ClickHyperlink));
+    if (!properties.HoverHyperlink.empty())
+        opt.SetHoverHyperlink(link(properties.HoverHyperlink));
+    if (!properties.Title.empty())
+        opt.SetTitle(properties.Title);
+    opt.SetLockAspectRatio(properties.LockAspectRatio);
+    if (properties.BodyProperties)
+        opt.SetBodyProperties(std::make_shared<TBodyPr>(*properties.BodyProperties));
+    if (!properties.EffectXml.empty())
+        opt.SetEffectXml(properties.EffectXml);
+}
+
+} // namespace
+
 int32_t AddAutoShape(TXlsFile& xls, const TObjectProperties& properties, int32_t shapeType)
 {
     xls.CheckOpen();
@@ -304,7 +437,12 @@ int32_t AddAutoShape(TXlsFile& xls, const TObjectProperties& properties, int32_t
         box->SetVAlign(layout.VAlignment);
         box->SetLockText(layout.LockText);
     }
-    return TDrawingEditor(tree.Root()).ObjectCount();
+    if (auto* opt = dynamic_cast<TEscherOPTRecord*>(added.Opt))
+        ApplyShapeOptions(xls, *opt, properties);
+    const int32_t index = TDrawingEditor(tree.Root()).ObjectCount();
+    if (!properties.Macro.empty())
+        SetObjectMacro(xls, index, properties.Macro);
+    return index;
 }
 
 namespace {

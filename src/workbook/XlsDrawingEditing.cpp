@@ -48,7 +48,15 @@ void SendObjectToBack(TXlsFile& xls, int32_t objectIndex) { Checked(xls, objectI
 void BringObjectToFront(TXlsFile& xls, int32_t objectIndex) { Checked(xls, objectIndex).BringToFront(objectIndex - 1); }
 void BringObjectForward(TXlsFile& xls, int32_t objectIndex) { Checked(xls, objectIndex).BringForward(objectIndex - 1); }
 void SendObjectBackward(TXlsFile& xls, int32_t objectIndex) { Checked(xls, objectIndex).SendBackward(objectIndex - 1); }
-void DeleteObject(TXlsFile& xls, int32_t objectIndex) { Checked(xls, objectIndex).DeleteObject(objectIndex - 1); }
+void DeleteObject(TXlsFile& xls, int32_t objectIndex)
+{
+    // A group box's buttons go to the groups they lie in without it. Asked
+    // first: taking the tree to change drops the object list read for it.
+    const std::vector<int32_t> buttons = GroupBoxButtons(xls, objectIndex);
+    TDrawingEditor editor = Checked(xls, objectIndex);
+    ReleaseBlips(xls, editor.DeleteObject(objectIndex - 1));
+    RegroupRadioButtons(xls, buttons);
+}
 
 void SetObjectAnchor(TXlsFile& xls, int32_t objectIndex, const TClientAnchor& anchor)
 {
@@ -78,13 +86,13 @@ void InsertRangeInDrawing(TXlsFile& xls, const TXlsCellRange& range, int32_t row
 
 void DeleteRangeInDrawing(TXlsFile& xls, const TXlsCellRange& range, int32_t rowCount, int32_t colCount)
 {
-    Editor(xls).DeleteRange(ZeroBased(range), rowCount, colCount);
+    ReleaseBlips(xls, Editor(xls).DeleteRange(ZeroBased(range), rowCount, colCount));
     ArrangeControlLinks(xls, TLinkEdit{TLinkEdit::Insert, ZeroBased(range), -rowCount, -colCount, 0, 0});
 }
 
 void MoveRangeInDrawing(TXlsFile& xls, const TXlsCellRange& range, int32_t destRow, int32_t destCol)
 {
-    Editor(xls).MoveRange(ZeroBased(range), destRow - 1, destCol - 1);
+    ReleaseBlips(xls, Editor(xls).MoveRange(ZeroBased(range), destRow - 1, destCol - 1));
     ArrangeControlLinks(xls, TLinkEdit{TLinkEdit::Move, ZeroBased(range), 0, 0, destRow - 1, destCol - 1});
 }
 

@@ -7,14 +7,17 @@
 // index outside 1..count: ZvErr 5 naming "ObjectIndex" (ZvErr 6 without
 // objects); a sheet without a drawing: XlsErr 20.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "core/ByteArray.h"
+#include "core/CellAddressRange.h"
 #include "core/RichString.h"
 #include "core/XlsCellRange.h"
 #include "drawing/sheetdrawing/DrawingEditing.h"
+#include "drawing/sheetdrawing/ObjRecord.h"
 #include "drawingmodel/text/DrawingRichText.h"
 
 namespace zv {
@@ -22,6 +25,17 @@ namespace zv {
 class TXlsFile;
 
 int32_t GetObjectCount(const TXlsFile& xls);
+// Shapes removed no longer name these blip store entries (1-based, one per
+// use): each counts one use less, and an entry that no drawing of the
+// workbook names any more leaves the store, the references to the entries
+// after it renumbered.
+void ReleaseBlips(TXlsFile& xls, std::vector<int32_t> released);
+// The defined names of the workbook as object formulas read them: the
+// range a name stands for when it is one reference, relative, on its sheet.
+TObjNameRange ObjNameRanges(const TXlsFile& xls);
+// The sheet an extern-sheet entry of an object formula names in this
+// workbook; empty for another book or an entry out of the list.
+std::function<std::u16string(int32_t)> ObjExternSheets(const TXlsFile& xls);
 void SendObjectToBack(TXlsFile& xls, int32_t objectIndex);
 void BringObjectToFront(TXlsFile& xls, int32_t objectIndex);
 void BringObjectForward(TXlsFile& xls, int32_t objectIndex);
@@ -33,6 +47,19 @@ void SetObjectAnchor(TXlsFile& xls, int32_t objectIndex, const TClientAnchor& an
 TObjectPropertiesNode GetObjectProperties(const TXlsFile& xls, int32_t objectIndex);
 // The objects anchored wholly inside the range, 1-based.
 std::vector<int32_t> GetObjectsInRange(const TXlsFile& xls, const TXlsCellRange& range);
+
+// Where the addressed shape lies on the sheet, also inside groups
+// (1-based); unset when it cannot be measured. A path that addresses
+// nothing: XlsErr 58.
+TClientAnchor GetObjectAbsoluteAnchor(const TXlsFile& xls, int32_t objectIndex, std::u16string_view path = {});
+// A form control (autofilter arrows and the like excluded), embedded
+// control, picture linked to cells or OLE object with data, or a group
+// holding one.
+bool IsLegacyControl(const TXlsFile& xls, int32_t objectIndex);
+bool HasLegacyControls(const TXlsFile& xls);
+// The cells a picture (1-based picture index) linked to cells shows: a
+// reference, or a defined name's range; empty for other pictures.
+TCellAddressRange GetImageLinkedRange(const TXlsFile& xls, int32_t imageIndex);
 
 // Rows inserted above the range (columns left of it), negative counts
 // deleted; the objects below move or stretch with them.
@@ -59,6 +86,10 @@ int32_t AddAutoShape(TXlsFile& xls, const TObjectProperties& properties, int32_t
 // points.
 void SetObjectText(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, std::u16string_view text);
 void SetObjectTextRich(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, const TRichString& text);
+// The cell whose displayed value the shape's text shows from then on ("B2",
+// "Sheet2!$A$1"; "=" in front allowed; ZvErr 28 for another text); an
+// empty text ends the link and the stored text shows again.
+void SetObjectTextLink(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, std::u16string_view cell);
 // Drawing text converted with the workbook's fonts.
 void SetObjectDrawingText(TXlsFile& xls, int32_t objectIndex, std::u16string_view path,
                           const TDrawingRichString& text);

@@ -36,6 +36,9 @@ struct TXlsDrawings::TSheetEntry {
     std::vector<TDrawingPicture> Pictures;
     std::unique_ptr<TSheetObjects> Objects;
     bool HasComments = false;
+    // Changed through the workbook object: the list, not the notes and
+    // boxes it was read from, holds the comments from then on.
+    bool CommentsEdited = false;
     std::vector<TSheetComment> Comments;
 
     bool Matches(const TSheet& sheet) const
@@ -211,8 +214,12 @@ TEscherDrawingTree& TXlsDrawings::EditTree(const TWorkbook& book, const TSheet& 
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     EditPictureTree(book, sheet);
-    Entry(book, sheet).HasComments = false;
-    return Entry(book, sheet).Tree;
+    TSheetEntry& entry = Entry(book, sheet);
+    // Read again from the boxes unless comments were changed in memory,
+    // which a drawing change must not lose.
+    if (!entry.CommentsEdited)
+        entry.HasComments = false;
+    return entry.Tree;
 }
 
 TEscherDrawingTree& TXlsDrawings::EditPictureTree(const TWorkbook& book, const TSheet& sheet)
@@ -249,14 +256,23 @@ const TSheetObjects& TXlsDrawings::Objects(const TWorkbook& book, const TSheet& 
     return *entry.Objects;
 }
 
-const std::vector<TSheetComment>& TXlsDrawings::Comments(const TWorkbook& book, const TSheet& sheet)
-{
-    return EditableComments(book, sheet);
-}
-
 std::vector<TSheetComment>& TXlsDrawings::EditableComments(const TWorkbook& book, const TSheet& sheet)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
+    ReadComments(book, sheet);
+    TSheetEntry& entry = Entry(book, sheet);
+    entry.CommentsEdited = true;
+    return entry.Comments;
+}
+
+const std::vector<TSheetComment>& TXlsDrawings::Comments(const TWorkbook& book, const TSheet& sheet)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    return ReadComments(book, sheet);
+}
+
+std::vector<TSheetComment>& TXlsDrawings::ReadComments(const TWorkbook& book, const TSheet& sheet)
+{
     TSheetEntry& entry = Entry(book, sheet);
     if (entry.HasComments)
         return entry.Comments;

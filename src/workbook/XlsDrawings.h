@@ -48,8 +48,8 @@ public:
     //
     // The sheet's comments by row, then column.
     const std::vector<TSheetComment>& Comments(const TWorkbook& book, const TSheet& sheet);
-    // The same list for changes in memory; they last while the sheet's
-    // drawing and notes stay as loaded.
+    // The same list for changes in memory; they last through changes of
+    // the drawing, while the sheet's drawing and note records stay as loaded.
     std::vector<TSheetComment>& EditableComments(const TWorkbook& book, const TSheet& sheet);
     // The sheet's pictures in drawing order.
     const std::vector<TDrawingPicture>& Pictures(const TWorkbook& book, const TSheet& sheet);
@@ -79,6 +79,7 @@ public:
 private:
     struct TSheetEntry;
     TSheetEntry& Entry(const TWorkbook& book, const TSheet& sheet);
+    std::vector<TSheetComment>& ReadComments(const TWorkbook& book, const TSheet& sheet);
     TDrawingGroup& LoadedGroup(const TWorkbook& book);
 
     std::recursive_mutex lock_;

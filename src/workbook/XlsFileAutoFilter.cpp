@@ -74,7 +74,8 @@ int32_t DeleteAutoFilterArrows(TXlsFile& xls)
 {
     std::vector<int32_t> arrows;
     for (const TSheetControl& c : GetSheetControls(xls))
-        if (c.ObjectIndex > 0 && c.Data.ManagedDropDown)
+        // Validation-list and pivot drop-downs are managed too but not the filter's.
+        if (c.ObjectIndex > 0 && c.Data.IsAutoFilterArrow())
             arrows.push_back(c.ObjectIndex);
     // Last first, so the indexes still to go stay where they are.
     std::sort(arrows.begin(), arrows.end(), std::greater<>());

@@ -38,7 +38,8 @@ void InsertInOrder(TComments& all, TSheetComment comment)
 }
 
 // The position of a row's comment after the index test.
-TComments::iterator CommentAt(TComments& all, int32_t row, int32_t index)
+template <class List>
+auto CommentAt(List& all, int32_t row, int32_t index)
 {
     const auto first = std::lower_bound(all.begin(), all.end(), row,
                                         [](const TSheetComment& c, int32_t r) { return c.Row < r; });
@@ -155,7 +156,7 @@ ICommentProperties TXlsFile::GetCommentPropertiesAt(int32_t row, int32_t index)
 {
     const TSheet& sheet = ActiveSheet();
     CheckRow(row);
-    const TSheetComment& c = *CommentAt(drawings_->EditableComments(Workbook(), sheet), row, index);
+    const TSheetComment& c = *CommentAt(drawings_->Comments(Workbook(), sheet), row, index);
     // A copy: changing it changes nothing until it is set back.
     return c.Properties ? c.Properties->CloneComment() : GetStandardCommentProperties(c.Row, c.Col);
 }

@@ -8,6 +8,7 @@
 #include "formulas/FormulaBook.h"
 #include "formulas/FormulaParser.h"
 #include "model/Workbook.h"
+#include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsDrawings.h"
 
 namespace zv {
@@ -73,6 +74,29 @@ int32_t TXlsFile::ImageIndexOfObject(int32_t objectIndex) const
 {
     const TSheetObjects& objects = drawings_->Objects(Workbook(), ActiveSheet());
     return objects.ImageIndexOfObject(CheckedObject(objects, objectIndex)) + 1;
+}
+
+TClientAnchor GetObjectAbsoluteAnchor(const TXlsFile& xls, int32_t objectIndex, std::u16string_view path)
+{
+    const TSheetObjects& objects = xls.Drawings().Objects(xls.Workbook(), xls.ActiveSheet());
+    TExcelFile::CheckRangeUnlessReference(path, objectIndex, 1, objects.Count(), TParameterKind::ObjectIndex);
+    const TEscherSpContainerRecord* shape = objects.FindShape(objectIndex - 1, path);
+    if (!shape)
+        return TClientAnchor::CreateUnset();
+    // The sizes are a cache of the sheet's; measuring changes nothing.
+    const TClientAnchor anchor = AbsoluteAnchorOf(*shape, const_cast<TXlsFile&>(xls).RowColSize());
+    return anchor.IsSet() ? anchor.IncRowCol() : anchor;
+}
+
+bool IsLegacyControl(const TXlsFile& xls, int32_t objectIndex)
+{
+    const TSheetObjects& objects = xls.Drawings().Objects(xls.Workbook(), xls.ActiveSheet());
+    return objects.IsLegacyControl(CheckedObject(objects, objectIndex));
+}
+
+bool HasLegacyControls(const TXlsFile& xls)
+{
+    return xls.Drawings().Objects(xls.Workbook(), xls.ActiveSheet()).HasLegacyControls();
 }
 
 std::vector<uint8_t> TXlsFile::RenderObject(int32_t index, std::u16string_view path, double) const

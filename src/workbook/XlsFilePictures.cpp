@@ -18,6 +18,7 @@
 #include "drawing/sheetdrawing/DrawingGroup.h"
 #include "drawing/sheetdrawing/SheetObjects.h"
 #include "model/Workbook.h"
+#include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsDrawings.h"
 
 namespace zv {
@@ -152,10 +153,46 @@ TEscherSpContainerRecord& PictureShapeToEdit(const TXlsFile& file, TXlsDrawings&
     return const_cast<TEscherSpContainerRecord&>(*shape);
 }
 
-// Pictures that no longer name these blip store entries (1-based, one per
-// use): each counts one use less, and an entry that no drawing of the
-// workbook names any more leaves the store, the references to the entries
-// after it renumbered.
+} // namespace
+
+TObjNameRange ObjNameRanges(const TXlsFile& xls)
+{
+    return [&xls](int32_t index) {
+        if (index < 1 || index > xls.GetNamedRangeCount())
+            return TCellAddressRange::Empty();
+        const TXlsFile::TNamedRangeText name = xls.GetNamedRange(index);
+        if (name.FirstRow < 1 || name.FirstCol < 1)
+            return TCellAddressRange::Empty();
+        const std::u16string sheet = name.RangeSheet > 0 ? xls.GetSheetName(name.RangeSheet) : std::u16string();
+        return TCellAddressRange{TCellAddress::CreateWithSheet(sheet, name.FirstRow, name.FirstCol, false, false),
+                                 TCellAddress::CreateWithSheet(sheet, name.LastRow, name.LastCol, false, false)};
+    };
+}
+
+std::function<std::u16string(int32_t)> ObjExternSheets(const TXlsFile& xls)
+{
+    return [&xls](int32_t index) {
+        if (index < 0 || index >= xls.GetExternSheetCount())
+            return std::u16string();
+        const TExternSheetView view = xls.GetExternSheet(index);
+        const bool local = !view.External && view.FirstSheet >= 0 && view.FirstSheet < xls.GetSheetCount();
+        return local ? xls.GetSheetName(view.FirstSheet + 1) : std::u16string();
+    };
+}
+
+TCellAddressRange GetImageLinkedRange(const TXlsFile& xls, int32_t imageIndex)
+{
+    const std::vector<TDrawingPicture>& drawn = xls.Drawings().Pictures(xls.Workbook(), xls.ActiveSheet());
+    TExcelFile::CheckRange(imageIndex, 1, xls.GetImageCount(), TParameterKind::ImageIndex);
+    if (static_cast<size_t>(imageIndex) > drawn.size())
+        return TCellAddressRange::Empty();
+    const TObjRecord* obj = ObjOfShape(*drawn[static_cast<size_t>(imageIndex - 1)].Shape);
+    if (!obj || !obj->IsLinkedPicture())
+        return TCellAddressRange::Empty();
+    return ObjFormulaRange(obj->Find(TObjRecord::FtPictureFormula)->Formula.Tokens, ObjExternSheets(xls),
+                           ObjNameRanges(xls));
+}
+
 void ReleaseBlips(TXlsFile& xls, std::vector<int32_t> released)
 {
     if (released.empty())
@@ -195,8 +232,6 @@ void ReleaseBlips(TXlsFile& xls, std::vector<int32_t> released)
             ShiftBlipReferences(*tree->Root(), index);
     }
 }
-
-} // namespace
 
 int32_t TXlsFile::GetImageCount() const
 {
@@ -270,7 +305,8 @@ void TXlsFile::GetImageData(int32_t index, std::u16string_view path, TXlsImgType
         CheckRange(index, 1, GetImageCount(), TParameterKind::ImageIndex);
         const std::vector<TDrawingPicture>& drawn = drawings_->Pictures(Workbook(), sheet);
         if (static_cast<size_t>(index) <= drawn.size() &&
-            IsLiveRange(LinkedPictureRange(*drawn[static_cast<size_t>(index - 1)].Shape), GetImageAnchor(index).Anchor))
+            IsLiveRange(LinkedPictureRange(*drawn[static_cast<size_t>(index - 1)].Shape, ObjNameRanges(*this)),
+                        GetImageAnchor(index).Anchor))
             RaiseNoRenderEngine();
         type = GetImage(index, bytes);
         return;
@@ -282,7 +318,7 @@ void TXlsFile::GetImageData(int32_t index, std::u16string_view path, TXlsImgType
     if (!picture)
         return;
     const TClientAnchor anchor = objects.Anchor(index - 1, path);
-    if (IsLiveRange(LinkedPictureRange(*picture->Shape), anchor.IsSet() ? anchor.IncRowCol() : anchor))
+    if (IsLiveRange(LinkedPictureRange(*picture->Shape, ObjNameRanges(*this)), anchor.IsSet() ? anchor.IncRowCol() : anchor))
         RaiseNoRenderEngine();
     type = StoredPicture(drawings_->Group(Workbook()), picture->BlipIndex, bytes);
 }

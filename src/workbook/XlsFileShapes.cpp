@@ -3,6 +3,7 @@
 #include "workbook/XlsFile.h"
 
 #include "core/ParameterNames.h"
+#include "core/SheetLimits.h"
 #include "drawing/officeart/BlipStore.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
 #include "drawing/sheetdrawing/SheetObjects.h"
@@ -13,6 +14,7 @@
 #include "openxml/XlsxShapeXmlPackage.h"
 #include "platform/Exception.h"
 #include "platform/Utf.h"
+#include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsDrawings.h"
 
 namespace zv {
@@ -54,10 +56,28 @@ private:
     const TEscherBStoreRecord* store_;
 };
 
+// The text of a shape linked to one cell: that cell as the sheet shows it
+// now, on the active sheet or the sheet the link names.
+std::optional<std::u16string> LinkedCellText(const TXlsFile& xls, TByteSpan formula)
+{
+    if (LastObjToken(formula).size() != formula.size())
+        return std::nullopt;
+    const TCellAddress cell = ObjFormulaRange(formula, ObjExternSheets(xls), ObjNameRanges(xls)).TopLeft;
+    if (cell.IsNull())
+        return std::nullopt;
+    const int32_t sheet = cell.Sheet().empty() ? xls.GetActiveSheetIndex() : xls.FindSheetIndex(cell.Sheet(), false);
+    if (sheet < 1 || cell.Row() > MaxRow() + 1 || cell.Col() > MaxColumn() + 1)
+        return std::nullopt;
+    int32_t xf = 0;
+    TUIColor color;
+    return xls.GetCellTextAndColor(sheet, cell.Row(), cell.Col(), xf, color).ToString();
+}
+
 // The Open XML readers of what a shape of an Open XML drawing keeps.
-TKeptDrawingMLReaders KeptDrawingMLReaders(bool withGeometry)
+TKeptDrawingMLReaders KeptDrawingMLReaders(const TXlsFile& xls, bool withGeometry)
 {
     TKeptDrawingMLReaders readers;
+    readers.LinkedText = [&xls](TByteSpan formula) { return LinkedCellText(xls, formula); };
     readers.WithGeometry = withGeometry;
     readers.Geometry = [](const std::u16string& xml) -> IShapeGeom {
         try {
@@ -98,7 +118,7 @@ IShapeProperties TXlsFile::GetObjectShapeProperties(int32_t index, bool withGeom
     };
     IShapeProperties tree = BuildShapeProperties(objects.FindContainer(index - 1, {}),
                                                  u"\\" + Utf8ToUtf16(std::to_string(index)), pictureIndexOf,
-                                                 KeptDrawingMLReaders(withGeometry));
+                                                 KeptDrawingMLReaders(*this, withGeometry));
     AnchorsFromOne(*tree);
     return tree;
 }

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "core/ParameterNames.h"
+#include "core/StringComparer.h"
 #include "workbook/ExcelFile.h"
 #include "core/ZuraVezException.h"
 #include "drawing/officeart/ShapeOptions.h"
@@ -13,6 +14,7 @@
 #include "drawing/sheetdrawing/ControlLinks.h"
 #include "drawing/sheetdrawing/DrawingEditing.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
+#include "drawing/sheetdrawing/DrawingImages.h"
 #include "drawing/sheetdrawing/DrawingObjects.h"
 #include "drawing/sheetdrawing/DrawingPictures.h"
 #include "drawing/sheetdrawing/ObjRecord.h"
@@ -68,6 +70,21 @@ TClientAnchor TopAnchor(const TEscherRecord& top)
     const auto* anchor = shape ? dynamic_cast<const TEscherImageAnchorRecord*>(shape->ClientAnchor) : nullptr;
     return anchor ? anchor->GetAnchor().IncRowCol() : TClientAnchor::CreateUnset();
 }
+
+// A control's own place on the sheet; inside a group, its rectangle carried
+// through the group's space.
+TClientAnchor ControlAnchor(const TXlsFile& xls, const TEscherRecord* parent, const TEscherRecord& top)
+{
+    const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(parent);
+    if (!shape || shape->ClientAnchor)
+        return TopAnchor(top);
+    // The sizes are a cache of the sheet's; measuring changes nothing.
+    const TClientAnchor own = AbsoluteAnchorOf(*shape, const_cast<TXlsFile&>(xls).RowColSize());
+    return own.IsSet() ? own.IncRowCol() : TopAnchor(top);
+}
+
+// "This object doesn't support ranges spanning more than one sheet."
+constexpr XlsErr kRangeSpansSheets = static_cast<XlsErr>(87);
 
 bool IsListed(const TFormControlData& c)
 {
@@ -139,7 +156,7 @@ void ListDrawn(const TXlsFile& xls, const TSheet& sheet, std::vector<TSheetContr
             c.ShowAsIcon = obj->GetShowAsIcon();
             if (const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(r.Parent))
                 c.Name = ShapeName(*shape);
-            c.Anchor = TopAnchor(top);
+            c.Anchor = ControlAnchor(xls, r.Parent, top);
             c.LinkedCell = TokensText(c.Data.LinkedCell, refs, cache);
             c.InputRange = TokensText(c.Data.InputRange, refs, cache);
             c.Macro = TokensText(c.Data.Macro, refs, cache);
@@ -365,7 +382,7 @@ std::u16string TSheetControl::KindName() const
         return u"ole";
     // Drop-downs the spreadsheet draws itself: autofilter arrows (list type
     // 3); others (validation lists, pivot fields) stay drop-downs.
-    if (Data.ManagedDropDown && Data.ListType == 3)
+    if (Data.IsAutoFilterArrow())
         return u"autofilter";
     return FormControlKindName(ObjType);
 }
@@ -691,10 +708,18 @@ TXlsxControlRecord& KeptControlRecord(TXlsFile& xls, const TSheetControl& c)
 
 void SetObjectMacro(TXlsFile& xls, int32_t objectIndex, std::u16string_view macro)
 {
-    const TSheetControl c = GetSheetControl(xls, objectIndex);
+    TSheetControl c = GetSheetControl(xls, objectIndex);
     std::u16string text(macro.starts_with(u'=') ? macro.substr(1) : macro);
     if (!text.empty())
         xls.ParseObjectFormula(text);
+    // A drawn shape is no control, but runs a macro as one does.
+    if (c.ObjId == 0 && c.ObjectIndex > 0) {
+        const TSheetObjects& objects = xls.Drawings().Objects(xls.Workbook(), xls.ActiveSheet());
+        if (const TObjRecord* obj = ObjOfShape(objects.Object(objectIndex - 1))) {
+            c.ObjId = obj->GetObjId();
+            c.ObjType = obj->GetObjType();
+        }
+    }
     if (c.ObjId == 0)
         return;
     // The macro is kept as its text, as an Open XML control keeps it; the
@@ -733,6 +758,10 @@ void SetObjectInputRange(TXlsFile& xls, int32_t objectIndex, const TCellAddressR
     }
     const TCellAddress& last = range.BottomRight.IsNull() ? range.TopLeft : range.BottomRight;
     const TCellAddress& first = range.TopLeft.IsNull() ? last : range.TopLeft;
+    // A list reads one sheet: two corners on two sheets are no range of it.
+    if (!first.Sheet().empty() && !last.Sheet().empty() &&
+        !GetOrdinalIgnoreCaseComparer().Equals(first.Sheet(), last.Sheet()))
+        RaiseXlsAdapterError(kRangeSpansSheets, {first.Sheet(), last.Sheet()});
     SetControlInputRange(xls, objectIndex,
                          first.GetCellRef() + u":" +
                              TCellAddress::EncodeA1(last.Row(), last.Col(), last.RowAbsolute(), last.ColAbsolute()));

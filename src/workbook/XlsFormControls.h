@@ -157,7 +157,14 @@ int32_t AddCheckbox(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_v
 // group of loose buttons, as its last button.
 int32_t AddRadioButton(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_view text,
                        std::u16string_view name);
+// Loose option buttons inside the new box join its group.
 int32_t AddGroupBox(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_view text, std::u16string_view name);
+// The object ids of the option buttons in the group of the group box at the
+// object index (1-based); none for another object.
+std::vector<int32_t> GroupBoxButtons(const TXlsFile& xls, int32_t objectIndex);
+// The option buttons (object ids) leave their groups and join, in drawing
+// order, the group of the box their rectangles now lie in (or the loose one).
+void RegroupRadioButtons(TXlsFile& xls, const std::vector<int32_t>& objIds);
 int32_t AddLabel(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_view text, std::u16string_view name);
 // The selection (1-based, 0 none) is stored, and written to the linked cell
 // when there is one.

@@ -69,6 +69,12 @@ void SetObjectText(TXlsFile& xls, int32_t objectIndex, std::u16string_view path,
     StoreText(xls, objectIndex, path, TRichString(std::u16string(text)));
 }
 
+void SetObjectTextLink(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, std::u16string_view cell)
+{
+    const TBytes tokens = ObjectLinkTokens(xls, cell, false);
+    SetShapeTextLink(EditedShape(xls, objectIndex, path), tokens, kTextTopLeft);
+}
+
 void SetObjectTextRich(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, const TRichString& text)
 {
     StoreText(xls, objectIndex, path, text);

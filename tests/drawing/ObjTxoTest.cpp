@@ -356,6 +356,26 @@ TEST(ObjRecord, FormulaRanges)
     EXPECT_TRUE(zv::ObjFormulaRange(Bytes{0x23, 1, 0, 0, 0}, sheets).IsEmpty());
     EXPECT_TRUE(zv::ObjFormulaRange(Bytes{0x24, 2, 0}, sheets).IsEmpty());  // cut short
     EXPECT_TRUE(zv::ObjFormulaRange(Bytes{}, sheets).IsEmpty());
+
+    // A defined name gives its range; the last token of a longer formula
+    // names the cells; a formula that does not walk to its end names none.
+    const zv::TCellAddress b2 = zv::TCellAddress::CreateWithSheet(u"Data", 2, 2, false, false);
+    const zv::TCellAddress c5 = zv::TCellAddress::CreateWithSheet(u"Data", 5, 3, false, false);
+    const zv::TObjNameRange names = [&](int32_t index) {
+        return index == 2 ? zv::TCellAddressRange{b2, c5} : zv::TCellAddressRange::Empty();
+    };
+    r = zv::ObjFormulaRange(Bytes{0x23, 2, 0, 0, 0}, sheets, names);
+    EXPECT_EQ(r.TopLeft, b2);
+    EXPECT_EQ(r.BottomRight, c5);
+    EXPECT_TRUE(zv::ObjFormulaRange(Bytes{0x43, 3, 0, 0, 0}, sheets, names).IsEmpty());
+    // tMemArea with its subexpression, then the area; an integer, then a cell.
+    r = zv::ObjFormulaRange(Bytes{0x26, 0, 0, 0, 0, 9, 0, 0x25, 0, 0, 1, 0, 0, 0, 1, 0}, sheets);
+    EXPECT_EQ(r.BottomRight.Row(), 2);
+    EXPECT_EQ(r.BottomRight.Col(), 2);
+    EXPECT_EQ(zv::ObjFormulaRange(Bytes{0x1E, 7, 0, 0x24, 4, 0, 0, 0}, sheets).TopLeft.Row(), 5);
+    for (const Bytes& none : {Bytes{0x24, 1, 0, 0, 0, 0x15}, Bytes{0x1E, 7, 0, 0x24, 4}, Bytes{0x18, 0x24, 4, 0, 0, 0},
+                              Bytes{0x17, 200, 0, 0x24}})
+        EXPECT_TRUE(zv::ObjFormulaRange(none, sheets, names).IsEmpty());
 }
 
 // Removing a formula: a subrecord of nothing but its formula goes, one

@@ -10,6 +10,7 @@
 #include "drawing/sheetdrawing/DrawingGroup.h"
 #include "drawing/sheetdrawing/DrawingPictures.h"
 #include "drawing/sheetdrawing/SheetObjects.h"
+#include "drawingmodel/FakeRowColSize.h"
 
 namespace zv {
 namespace {
@@ -143,6 +144,49 @@ TEST_F(SheetObjectsTest, AnchorsAndPictureIndexes)
     // A sheet without drawing.
     const std::vector<TDrawingPicture> none;
     EXPECT_EQ(TSheetObjects(nullptr, none).Count(), 0);
+}
+
+// A shape inside nested groups lies where each group's space carries its
+// child rectangle; a top-level shape and a group's own shape answer their
+// anchors; a member missing its child anchor has no place.
+TEST(SheetObjectsAbsoluteAnchor, NestedGroupsCarryTheirMembersRectangles)
+{
+    const auto own = [](uint32_t id, std::initializer_list<uint32_t> space, const Bytes& place) {
+        return Container(0xF004, {Atom(0x0001, 0xF009, Words(space, true)), Atom(0x0002, 0xF00A, Words({id, 0x201}, true)),
+                                  place});
+    };
+    const auto member = [](uint32_t id, std::initializer_list<uint32_t> rect) {
+        return Container(0xF004, {Atom(0x0012, 0xF00A, Words({id, 0xA02}, true)), Atom(0, 0xF00F, Words(rect, true))});
+    };
+    // Rows 0-10, columns 0-4; the inner group the lower right quarter; the
+    // shape the inner group's left half.
+    const Bytes inner = Container(0xF003, {own(1027, {0, 0, 10, 10}, Atom(0, 0xF00F, Words({50, 50, 100, 100}, true))),
+                                           member(1028, {0, 0, 5, 10})});
+    const Bytes outer = Container(0xF003, {own(1026, {0, 0, 100, 100},
+                                               Atom(0, 0xF010, Words({0, 0, 0, 0, 0, 4, 0, 10, 0}))),
+                                           inner, Container(0xF004, {Atom(0x0012, 0xF00A, Words({1029, 0xA02}, true))})});
+    const Bytes patriarch = Container(0xF004, {Atom(0x0001, 0xF009, Bytes(16, 0)),
+                                               Atom(0x0002, 0xF00A, Words({1024, 5}, true))});
+    const Bytes dg = Container(0xF002, {Atom(0x0010, 0xF008, Words({5, 1030}, true)),
+                                        Container(0xF003, {patriarch, outer, Shape(1030, 0xA00, {}, 30)})});
+    TDrawingGroup drawingGroup{TDrawingGroup::SheetGroupId, 0};
+    TEscherDrawingTree tree;
+    TMiscRecordList records;
+    Add(records, Carrier(0xEC, dg));
+    tree.LoadFromRecords(records, drawingGroup, false);
+    const std::vector<TDrawingPicture> pictures;
+    const TSheetObjects objects(tree.Root(), pictures);
+    test::FakeRowColSize sizes;
+    const auto place = [&](std::u16string_view path) {
+        const TClientAnchor a = AbsoluteAnchorOf(*objects.FindShape(0, path), sizes);
+        return a.IsSet() ? std::vector<int32_t>{a.Row1, a.Dy1, a.Col1, a.Dx1, a.Row2, a.Dy2, a.Col2, a.Dx2}
+                         : std::vector<int32_t>{};
+    };
+    EXPECT_EQ(place(u"\\1\\1\\1"), (std::vector<int32_t>{5, 0, 2, 0, 10, 0, 3, 0}));
+    EXPECT_EQ(place(u"\\1\\1"), (std::vector<int32_t>{5, 0, 2, 0, 10, 0, 4, 0}));  // the inner group
+    EXPECT_EQ(place(u"\\1"), (std::vector<int32_t>{0, 0, 0, 0, 10, 0, 4, 0}));
+    EXPECT_EQ(place(u"\\2"), (std::vector<int32_t>{30, 0, 1, 0, 32, 0, 3, 0}));
+    EXPECT_TRUE(place(u"\\1\\2").empty());
 }
 
 } // namespace

@@ -417,10 +417,10 @@ TEST(VmlShapes, CameraPicturesAndVerticalText)
             EXPECT_FALSE(p->GetIsOleObject()) << Utf16ToUtf8(p->GetShapeName());
         }
     EXPECT_EQ(pictures, 6);
-    // wbdump lists them with the cells they show.
+    // wbdump lists them with the cells they show, a name's as it names them.
     std::string dump;
     vf::DumpPictureCells(wb.File, 1, dump);
-    for (const char* line : {"\tOwn\t$A$1:$C$3\n", "\tOther\t'Sheet 2'!$B$2:$D$5\n", "\tNamed\t\n",
+    for (const char* line : {"\tOwn\t$A$1:$C$3\n", "\tOther\t'Sheet 2'!$B$2:$D$5\n", "\tNamed\t'Sheet 2'!A1:A4\n",
                              "\tSelf\tB2\n", "\tVmlCamera\t$E$1:$F$2\n"})
         EXPECT_NE(dump.find(line), std::string::npos) << line << dump;
     EXPECT_EQ(dump.find("Broken"), std::string::npos);

@@ -13,6 +13,9 @@
 #include "TestData.h"
 #include "core/CellAddress.h"
 #include "core/ZuraVezException.h"
+#include "drawing/officeart/OptTemplates.h"
+#include "drawing/sheetdrawing/ObjTemplates.h"
+#include "drawing/sheetdrawing/SheetDrawingBuilder.h"
 #include "model/CustomViews.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
@@ -20,6 +23,7 @@
 #include "platform/Utf.h"
 #include "workbook/XlsAutoFilter.h"
 #include "workbook/XlsDrawingEditing.h"
+#include "workbook/XlsDrawings.h"
 #include "workbook/XlsFile.h"
 #include "workbook/XlsFormControls.h"
 
@@ -34,12 +38,12 @@ std::string RangeText(const TXlsCellRange& r)
                        TCellAddress::EncodeA1(r.Bottom, r.Right, false, false));
 }
 
-// The managed drop-downs of the active sheet, by their anchor's first cell.
+// The autofilter arrows of the active sheet, by their anchor's first cell.
 std::multiset<std::pair<int32_t, int32_t>> Arrows(const TXlsFile& xls)
 {
     std::multiset<std::pair<int32_t, int32_t>> cells;
     for (const TSheetControl& c : GetSheetControls(xls))
-        if (c.Data.ManagedDropDown)
+        if (c.Data.IsAutoFilterArrow())
             cells.insert({c.Anchor.Row1, c.Anchor.Col1});
     return cells;
 }
@@ -160,6 +164,48 @@ TEST(AutoFilter, RemovingABinaryFilterTakesItsArrowsAndLeavesOtherObjects)
     xls.SetAutoFilter(9, 1, 11);
     EXPECT_EQ(GetObjectCount(xls), before);
     EXPECT_EQ(RangeText(xls.GetAutoFilterRange()), "A9:K9");
+}
+
+// A drop-down the spreadsheet draws itself with the list type given: 3
+// an autofilter arrow, 4 a validation list, 1 a pivot page field.
+void AddManagedDropDown(TXlsFile& xls, int32_t row, int32_t col, uint8_t listType)
+{
+    TBuiltShape shape;
+    shape.ObjType = static_cast<TBuiltObjType>(20);
+    shape.ShapeType = 201;
+    shape.Anchor = TClientAnchor::Create(TZvAnchorType::MoveDontResize, row - 1, 0, col - 1, 0, row, 0, col, 0);
+    shape.OptTemplate = TOptTemplate::FilterArrow;
+    shape.ObjBody = NewAutoFilterDropDownBody();
+    // The list flags' high byte, after the common data, scroll bar and
+    // the list data's header and empty formula.
+    constexpr size_t kListType = 22 + 24 + 6 + 5;
+    ASSERT_EQ(shape.ObjBody.at(kListType), 3);
+    shape.ObjBody[kListType] = listType;
+    TEscherDrawingTree& tree = xls.Drawings().EditTree(xls.Workbook(), xls.ActiveSheet());
+    CreateSheetDrawing(tree, xls.Drawings().EditGroup(xls.Workbook()));
+    AddShapeToDrawing(tree, shape);
+}
+
+TEST(AutoFilter, SetAndRemoveLeaveValidationAndPivotDropDownsAlone)
+{
+    TXlsFile xls;
+    xls.NewFile(1, 0);
+    AddManagedDropDown(xls, 8, 2, 4);
+    AddManagedDropDown(xls, 9, 3, 1);
+    xls.SetAutoFilter(1, 1, 3);
+    EXPECT_EQ(GetObjectCount(xls), 5);
+    EXPECT_EQ(Arrows(xls).size(), 3u);
+    xls.SetAutoFilter(2, 1, 2);
+    EXPECT_EQ(GetObjectCount(xls), 4);
+    xls.RemoveAutoFilter();
+    // The two others stay, still managed, with their own list types.
+    std::multiset<std::pair<int32_t, int32_t>> kept;
+    for (const TSheetControl& c : GetSheetControls(xls)) {
+        EXPECT_TRUE(c.Data.ManagedDropDown);
+        kept.insert({c.Data.ListType, c.Anchor.Row1});
+    }
+    EXPECT_EQ(kept, (std::multiset<std::pair<int32_t, int32_t>>{{4, 8}, {1, 9}}));
+    EXPECT_TRUE(Arrows(xls).empty());
 }
 
 TEST(AutoFilter, ArgumentsOutsideTheSheetAndNoOpenFileAreRefused)

@@ -10,9 +10,12 @@
 #include "WorkbookFixtures.h"
 #include "core/ZuraVezException.h"
 #include "drawingmodel/shapes/CommentBoxFit.h"
+#include "drawingmodel/shapes/ObjectProperties.h"
 #include "platform/Stream.h"
 #include "platform/Utf.h"
+#include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsFile.h"
+#include "workbook/XlsFormControls.h"
 
 namespace zv {
 namespace {
@@ -305,6 +308,61 @@ TEST_F(CommentsTest, AutofitCommentStartsAtTheGivenCorner)
     fitted.CalcSize(file.RowColSize(), height, width);
     EXPECT_GT(width, height);  // towards 1.6:1
     EXPECT_LT(width, 4 * height);
+}
+
+// Comments changed through the workbook object live beside the drawing
+// until it is saved: no later change of the drawing may drop them.
+TEST(CommentEdits, SurviveEveryLaterDrawingChangeInBothFormats)
+{
+    const TClientAnchor box = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 40, 0, 2, 0, 42, 0, 4, 0);
+    using TEdit = std::function<void(TXlsFile&, int32_t)>;
+    const std::vector<std::pair<const char*, TEdit>> edits = {
+        {"AddCheckbox", [&](TXlsFile& x, int32_t) { AddCheckbox(x, box, u"c", 0, TCellAddress(), u""); }},
+        {"AddAutoShape",
+         [&](TXlsFile& x, int32_t) { AddAutoShape(x, *NewObjectPropertiesForAnchor(box, u"Rect"), 1); }},
+        {"DeleteObject", [](TXlsFile& x, int32_t added) { DeleteObject(x, added); }},
+        {"SetObjectAnchor", [&](TXlsFile& x, int32_t added) { SetObjectAnchor(x, added, box); }},
+        {"SetObjectText", [](TXlsFile& x, int32_t added) { SetObjectText(x, added, u"", u"new text"); }},
+        {"SetObjectName", [](TXlsFile& x, int32_t added) { SetObjectName(x, added, u"", u"Box"); }},
+        {"SendObjectToBack", [](TXlsFile& x, int32_t added) { SendObjectToBack(x, added); }},
+        {"SetAutoFilter", [](TXlsFile& x, int32_t) { x.SetAutoFilter(50, 1, 3); }},
+        {"RemoveAutoFilter",
+         [](TXlsFile& x, int32_t) {
+             x.SetAutoFilter(50, 1, 3);
+             x.RemoveAutoFilter();
+         }},
+    };
+    for (const char* file : {"", "biff8/sheetjs__comments_stress_test.xls", "xlsx/sheetjs__comments_stress_test.xlsx"})
+        for (const auto& [name, edit] : edits) {
+            SCOPED_TRACE(std::string(file) + " " + name);
+            TXlsFile xls;
+            if (*file)
+                xls.Open(Utf8ToUtf16(zvtest::TestData(file)));
+            else
+                xls.NewFile(1, 0);
+            const int32_t added = AddCheckbox(xls, box, u"check", 0, TCellAddress(), u"");
+            // A loaded comment changed, a new one set and one given a box.
+            int32_t loadedRow = 1;
+            while (loadedRow <= xls.GetCommentRowCount() && xls.GetRowCommentCount(loadedRow) == 0)
+                ++loadedRow;
+            const bool hasLoaded = loadedRow <= xls.GetCommentRowCount();
+            if (hasLoaded)
+                xls.SetCommentAt(loadedRow, 1, TRichString(u"changed"), nullptr, false);
+            // Cells far from the files' own comments.
+            xls.SetComment(300, 40, TRichString(u"kept"), u"Ann", nullptr, false);
+            ICommentProperties shown = xls.GetStandardCommentProperties(301, 2);
+            shown->SetHidden(false);
+            xls.SetCommentProperties(301, 2, shown);
+
+            edit(xls, added);
+
+            if (hasLoaded)
+                EXPECT_EQ(xls.GetRowCommentText(loadedRow, 1).ToString(), u"changed");
+            EXPECT_EQ(xls.GetCommentText(300, 40).ToString(), u"kept");
+            EXPECT_EQ(xls.GetRowCommentAuthor(300, 1), u"Ann");
+            ASSERT_TRUE(xls.GetCommentProperties(301, 2));
+            EXPECT_FALSE(xls.GetCommentProperties(301, 2)->GetHidden());
+        }
 }
 
 } // namespace

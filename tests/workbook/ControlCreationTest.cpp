@@ -10,10 +10,20 @@
 #include "TestData.h"
 #include "containers/PackagePartsAndRelationships.h"
 #include "core/ZuraVezException.h"
+#include "core/ZvFormat.h"
 #include "drawing/officeart/OptRecord.h"
 #include "drawing/officeart/ShapeRecords.h"
-#include "drawing/sheetdrawing/TxoRecord.h"
+#include "drawing/sheetdrawing/DrawingGroup.h"
+#include "drawing/sheetdrawing/DrawingImages.h"
+#include "drawing/sheetdrawing/ObjRecord.h"
+#include "drawing/sheetdrawing/SheetDrawingBuilder.h"
 #include "drawing/sheetdrawing/SheetObjects.h"
+#include "drawing/sheetdrawing/TxoRecord.h"
+#include "drawingmodel/shapes/Blip.h"
+#include "drawingmodel/theme/LineStyle.h"
+#include "model/Sheet.h"
+#include "model/Workbook.h"
+#include "model/WorkbookGlobals.h"
 #include "drawingmodel/shapes/ObjectProperties.h"
 #include "drawingmodel/shapes/ShapeProperties.h"
 #include "platform/Exception.h"
@@ -470,6 +480,278 @@ TEST(ControlCreation, ObjectHyperlinks)
     SetObjectHyperlink(xls, index, {}, {});
     EXPECT_FALSE(OptOf(xls, index).Has(898));
     EXPECT_THROW(SetObjectHyperlink(xls, index + 1, {}, link), EZuraVezCoreException);
+}
+
+// Shape names are one name whatever their letter case: two shapes whose
+// names differ only in case share it, and deleting one frees it.
+TEST(ControlCreation, ShapeNamesIgnoreLetterCase)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    for (const char16_t* name : {u"Rect", u"rect", u"Solo"})
+        AddAutoShape(xls, *NewObjectPropertiesForAnchor(At(2, 2, 4, 4), name), 1);
+    const std::vector<std::pair<std::u16string, std::u16string>> cases = {
+        {u"Rect", u""}, {u"RECT", u""}, {u"solo", u"@solo"}, {u"SOLO", u"@SOLO"}, {u"Sol", u""}, {u"", u""}};
+    for (const auto& [name, path] : cases)
+        EXPECT_EQ(xls.GetObjectPathByName(name), path) << Utf16ToUtf8(name);
+    EXPECT_EQ(xls.GetObjectAnchor(0, u"@sOLo").Row1, 2);
+    DeleteObject(xls, 2);
+    EXPECT_EQ(xls.GetObjectPathByName(u"RECT"), u"@RECT");
+    EXPECT_EQ(xls.GetObjectName(1), u"Rect");
+}
+
+// A group box added later takes in the loose option buttons lying in it;
+// deleted, it lets them go back among the loose ones.
+TEST(ControlCreation, GroupBoxesTakeInAndReleaseLooseOptionButtons)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    const int32_t first = AddRadioButton(xls, At(2, 2, 3, 4), u"One", u"One");
+    const int32_t second = AddRadioButton(xls, At(4, 2, 5, 4), u"Two", u"Two");
+    const int32_t outside = AddRadioButton(xls, At(12, 2, 13, 4), u"Out", u"Out");
+    EXPECT_EQ(GetSheetControl(xls, outside).GroupPosition, 3);
+
+    const int32_t box = AddGroupBox(xls, At(1, 1, 10, 5), u"Group", u"Group");
+    EXPECT_EQ(GetSheetControl(xls, first).GroupPosition, 1);
+    EXPECT_EQ(GetSheetControl(xls, second).GroupPosition, 2);
+    EXPECT_EQ(GetSheetControl(xls, outside).GroupPosition, 1);
+    SetRadioButtonState(xls, outside, true);
+    SetRadioButtonState(xls, second, true);
+    EXPECT_TRUE(GetRadioButtonState(xls, outside));  // another group now
+    SetRadioButtonState(xls, first, true);
+    EXPECT_FALSE(GetRadioButtonState(xls, second));
+    // A button added in the box later joins it.
+    const int32_t third = AddRadioButton(xls, At(6, 2, 7, 4), u"Three", u"Three");
+    EXPECT_EQ(GetSheetControl(xls, third).GroupPosition, 3);
+
+    DeleteObject(xls, box);
+    const int32_t moved = third - 1;  // the objects after the box moved down
+    EXPECT_EQ(GetSheetControl(xls, outside).GroupPosition, 1);
+    EXPECT_EQ(GetSheetControl(xls, first).GroupPosition, 2);
+    EXPECT_EQ(GetSheetControl(xls, second).GroupPosition, 3);
+    EXPECT_EQ(GetSheetControl(xls, moved).GroupPosition, 4);
+    SetRadioButtonState(xls, outside, true);
+    EXPECT_FALSE(GetRadioButtonState(xls, first));
+}
+
+// Form controls, embedded objects and pictures showing cells are legacy
+// controls; shapes, pictures and the autofilter's arrows are not.
+TEST(ControlCreation, LegacyControls)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    EXPECT_FALSE(HasLegacyControls(xls));
+    const int32_t shape = AddAutoShape(xls, *NewObjectPropertiesForAnchor(At(1, 1, 2, 2), u"S"), 1);
+    xls.SetAutoFilter(5, 1, 3);
+    EXPECT_FALSE(HasLegacyControls(xls));
+    EXPECT_FALSE(IsLegacyControl(xls, shape));
+    const int32_t cells = AddLinkedPictureControl(xls, {}, TXlsImgType::Bmp, PictureAt(At(10, 2, 12, 4), u"Cam"), u"A1:B2");
+    EXPECT_TRUE(IsLegacyControl(xls, cells));
+    EXPECT_TRUE(HasLegacyControls(xls));
+    DeleteObject(xls, cells);
+    EXPECT_FALSE(HasLegacyControls(xls));
+    const int32_t check = AddCheckbox(xls, At(20, 2, 21, 3), u"Tick", 0, {}, u"");
+    EXPECT_TRUE(IsLegacyControl(xls, check));
+    EXPECT_THROW(IsLegacyControl(xls, check + 1), EZuraVezCoreException);
+}
+
+// An option button inside a drawn group: its own rectangle, carried through
+// the group's space, is where it lies and where it finds its group box.
+TEST(ControlCreation, AGroupedOptionButtonAnswersItsOwnPlace)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    TBuiltShape group;
+    group.ObjType = TBuiltObjType::Group;
+    group.ShapeType = 0;
+    group.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 0, 0, 0, 0, 10, 0, 4, 0);
+    group.GroupSpace = {0, 0, 4000, 1000};
+    TBuiltShape button;
+    button.ObjType = static_cast<TBuiltObjType>(12);
+    button.ShapeType = 201;
+    button.ChildRect = {1000, 500, 3000, 1000};  // the lower half, the middle columns
+    button.HasChildRect = true;
+    button.Control = std::make_shared<TFormControlData>();
+    button.Control->ObjType = 12;
+    button.Control->HasRadio = true;
+    button.Control->FirstInGroup = true;
+    TBuiltShape label = button;
+    label.ObjType = static_cast<TBuiltObjType>(14);
+    label.Control = std::make_shared<TFormControlData>();
+    label.Control->ObjType = 14;
+    label.ChildRect = {0, 0, 1000, 500};
+    group.Children = {button, label};
+    TDrawingGroupBuilder drawingGroup;
+    TSheetDrawingBuilder drawing;
+    drawing.Add(group);
+    TSheet& sheet = xls.ActiveSheet();
+    sheet.Drawing = std::make_unique<TMiscRecordList>();
+    drawing.SaveTo(drawingGroup, *sheet.Drawing);
+    drawingGroup.SaveTo(xls.Workbook().Globals->DrawingGroup);
+    xls.Drawings().Clear();
+
+    ASSERT_EQ(xls.GetObjectCount(), 1);
+    EXPECT_TRUE(IsLegacyControl(xls, 1));
+    const TClientAnchor own = GetObjectAbsoluteAnchor(xls, 1, u"\\1\\1");
+    EXPECT_EQ(std::make_tuple(own.Row1, own.Col1, own.Row2, own.Col2), std::make_tuple(6, 2, 11, 4));
+    EXPECT_EQ(own.Dy1, 0);
+    const TClientAnchor whole = GetObjectAbsoluteAnchor(xls, 1);
+    EXPECT_EQ(std::make_tuple(whole.Row1, whole.Col1, whole.Row2, whole.Col2), std::make_tuple(1, 1, 11, 5));
+    const TSheetControl c = GetSheetControl(xls, 1);
+    EXPECT_EQ(c.ObjType, 12);
+    EXPECT_EQ(c.Anchor.Row1, 6);
+    // A box around the button but not the group takes the button in.
+    AddGroupBox(xls, At(6, 1, 12, 6), u"Box", u"Box");
+    const int32_t added = AddRadioButton(xls, At(7, 2, 8, 3), u"Next", u"Next");
+    EXPECT_EQ(GetSheetControl(xls, added).GroupPosition, 2);
+}
+
+const TBytes& Png()
+{
+    static const TBytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                               0, 0, 0, 3, 0, 0, 0, 2, 8, 6, 0, 0, 0, 0x78, 0x56, 0x34, 0x12};
+    return png;
+}
+
+// What the properties of a new shape say besides place and text reaches
+// its option table: fill (a picture's bytes into the blip store), line,
+// links, title, aspect, text body, effects, and its macro.
+TEST(ControlCreation, AutoShapesTakeTheirFillLineLinksAndSettings)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    TObjectProperties p;
+    p.Anchor = At(2, 2, 6, 5);
+    p.ShapeName = u"Styled";
+    p.Fill = NewShapeFill(true, NewSolidFill(TDrawingColor::FromRgb(0x10, 0x20, 0x30)));
+    p.Line = NewShapeLine(true, NewLineStyleWithWidth(NewSolidFill(TDrawingColor::FromRgb(0x40, 0x50, 0x60)), 25400));
+    p.ClickHyperlink = u"https://example.com/click";
+    p.HoverHyperlink = u"https://example.com/hover";
+    p.Title = u"The title";
+    p.LockAspectRatio = true;
+    p.BodyProperties = std::make_unique<TBodyPr>();
+    p.BodyProperties->TextAnchor = 1;
+    p.EffectXml = u"<a:effectLst><a:glow rad=\"1\"/></a:effectLst>";
+    p.Macro = u"Macro1";
+    const int32_t index = AddAutoShape(xls, p, 1);
+
+    const IShapeProperties read = xls.GetObjectShapeProperties(index);
+    const IShapeOptionList& options = read->GetShapeOptions();
+    EXPECT_EQ(options->GetInt(385, 0), 0x302010);     // fillColor
+    EXPECT_EQ(options->GetInt(448, 0), 0x605040);     // lineColor
+    EXPECT_EQ(options->GetInt(459, 0), 25400);        // lineWidth
+    EXPECT_EQ(options->GetHyperlink(898, {}).Target, u"https://example.com/click");
+    EXPECT_EQ(options->GetInt(127, 0) & 0x00800080, 0x00800080);  // fLockAspectRatio and its use bit
+    const TEscherOPTRecord& opt = OptOf(xls, index);
+    EXPECT_EQ(opt.GetTitle(), u"The title");
+    EXPECT_EQ(opt.GetHoverHyperlink().Target, u"https://example.com/hover");
+    ASSERT_NE(opt.GetBodyProperties(), nullptr);
+    EXPECT_EQ(opt.GetBodyProperties()->TextAnchor, 1);
+    EXPECT_EQ(opt.GetEffectXml(), p.EffectXml);
+    EXPECT_EQ(GetSheetControl(xls, index).Macro, u"Macro1");
+
+    // A picture fill given as bytes is stored and read back from the store.
+    TObjectProperties pictured;
+    pictured.Anchor = At(8, 2, 12, 5);
+    TBlip blip = NewBlip(TBlipCompression::None, Png(), u"", u"image/png");
+    pictured.Fill = NewShapeFill(true, std::make_shared<TBlipFill>(0, true, blip, Nullable<TDrawingRelativeRect>(),
+                                                                    TBlipFillStretch{}));
+    const int32_t second = AddAutoShape(xls, pictured, 1);
+    const std::optional<TShapeFillImage> image = xls.GetShapeFillImage(*xls.GetObjectShapeProperties(second));
+    ASSERT_TRUE(image.has_value());
+    EXPECT_EQ(image->Bytes, Png());
+    EXPECT_EQ(xls.Drawings().Group(xls.Workbook()).GetBStore()->GetCount(), 1);
+}
+
+// A text linked to a cell shows the cell as the sheet shows it now.
+TEST(ControlCreation, ATextLinkedToACellShowsItsDisplayedValue)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    TObjectProperties p;
+    p.Anchor = At(2, 2, 4, 4);
+    p.ShapeText = u"stored";
+    const int32_t box = AddAutoShape(xls, p, 202);
+    TZvFormat percent = xls.GetDefaultFormatRecord();
+    percent.Format = u"0%";
+    const int32_t xf = xls.AddFormat(percent);
+    xls.SetCellValue(1, 1, TCellValue::FromNumber(0.5), xf);
+    const auto shown = [&] { return xls.GetObjectShapeProperties(box)->GetText().GetText(); };
+    EXPECT_EQ(shown(), u"stored");
+    SetObjectTextLink(xls, box, u"", u"A1");
+    EXPECT_EQ(shown(), u"50%");
+    xls.SetCellValue(1, 1, TCellValue::FromNumber(0.25), xf);
+    EXPECT_EQ(shown(), u"25%");
+    // Setting the text keeps the link; ending the link shows the text.
+    SetObjectText(xls, box, u"", u"typed");
+    EXPECT_EQ(shown(), u"25%");
+    SetObjectTextLink(xls, box, u"", u"");
+    EXPECT_EQ(shown(), u"typed");
+    EXPECT_THROW(SetObjectTextLink(xls, box, u"", u"not a cell"), EZuraVezCoreException);
+}
+
+// A list's input range lies on one sheet: corners on two are refused.
+TEST(ControlCreation, AnInputRangeOverTwoSheetsIsRefused)
+{
+    TXlsFile xls;
+    xls.NewFile(2);
+    const TCellAddressRange spanning{TCellAddress::CreateWithSheet(u"Sheet1", 1, 1, true, true),
+                                     TCellAddress::CreateWithSheet(u"Sheet2", 4, 1, true, true)};
+    const auto code = [](const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const EZuraVezXlsAdapterException& e) {
+            EXPECT_NE(e.Message().find(u"Sheets Sheet1 and Sheet2"), std::u16string::npos);
+            return static_cast<int>(e.ErrorCode());
+        }
+        return -1;
+    };
+    EXPECT_EQ(code([&] { AddComboBox(xls, At(1, 3, 2, 4), u"Combo", {}, spanning, 0); }), 87);
+    const int32_t list = AddListBox(xls, At(4, 3, 8, 4), u"List", {}, Range(1, 1, 4, 1), 0, 0);
+    EXPECT_EQ(code([&] { SetObjectInputRange(xls, list, spanning); }), 87);
+    EXPECT_EQ(GetSheetControl(xls, list).InputRange, u"$A$1:$A$4");
+    // The same sheet twice, in any case, is one sheet.
+    SetObjectInputRange(xls, list, {TCellAddress::CreateWithSheet(u"Sheet1", 1, 1, true, true),
+                                    TCellAddress::CreateWithSheet(u"SHEET1", 3, 1, true, true)});
+    EXPECT_EQ(GetSheetControl(xls, list).InputRange, u"$A$1:$A$3");
+}
+
+// A picture of the cells a defined name holds ("=Prices"): it answers the
+// name's range and is drawn from those cells, not handed out as stored.
+TEST(ControlCreation, APictureOfNamedCellsAnswersTheNamesRange)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    TXlsFile::TNamedRangeText prices;
+    prices.Name = u"Prices";
+    prices.Formula = u"Sheet1!$B$2:$C$5";
+    const int32_t name = xls.AddNamedRange(prices);
+    const int32_t object =
+        AddLinkedPictureControl(xls, {}, TXlsImgType::Bmp, PictureAt(At(10, 2, 12, 4), u"Cam"), u"A1:B2");
+    {
+        // The tree is taken for editing before the object list finds in it.
+        xls.Drawings().EditTree(xls.Workbook(), xls.ActiveSheet());
+        const TSheetObjects& objects = xls.Drawings().Objects(xls.Workbook(), xls.ActiveSheet());
+        auto* obj = const_cast<TObjRecord*>(ObjOfShape(objects.Object(object - 1)));
+        ASSERT_NE(obj, nullptr);
+        obj->FindToEdit(TObjRecord::FtPictureFormula)->Formula.Tokens = {0x23, static_cast<uint8_t>(name), 0, 0, 0};
+    }
+    const int32_t image = xls.ImageIndexOfObject(object);
+    ASSERT_GT(image, 0);
+    const TCellAddressRange linked = GetImageLinkedRange(xls, image);
+    EXPECT_EQ(linked.TopLeft.Sheet(), u"Sheet1");
+    EXPECT_EQ(std::make_tuple(linked.TopLeft.Row(), linked.TopLeft.Col(), linked.BottomRight.Row(),
+                              linked.BottomRight.Col()),
+              std::make_tuple(2, 2, 5, 3));
+    EXPECT_TRUE(IsLegacyControl(xls, object));
+    TXlsImgType type = TXlsImgType::Unknown;
+    std::vector<uint8_t> bytes;
+    EXPECT_THROW(xls.GetImageData(image, u"", type, bytes), Exception);
+    // The name gone, nothing is linked any more: the stored picture shows.
+    xls.DeleteNamedRange(name);
+    EXPECT_TRUE(GetImageLinkedRange(xls, image).IsEmpty());
+    xls.GetImageData(image, u"", type, bytes);
+    EXPECT_FALSE(bytes.empty());
 }
 
 TEST(ControlCreation, CopiedRangesCopyTheirObjects)

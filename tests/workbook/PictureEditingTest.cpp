@@ -285,6 +285,33 @@ TEST(PictureEditing, TheLastPictureOfAnEntryReleasesIt)
     EXPECT_EQ(StoredPictureCount(corpus), 0);
 }
 
+// Pictures taken away as objects, with the cells under them or by cells
+// moved over them release their entries as a picture deleted does.
+TEST(PictureEditing, ObjectAndRangeDeletionsReleaseTheirEntries)
+{
+    TXlsFile file;
+    OpenEmptyBook(file);
+    file.AddImage(Png(), TXlsImgType::Png, At(1, 1, 2, 2));
+    file.AddImage(Jpeg(1), TXlsImgType::Jpeg, At(5, 1, 6, 2));
+    file.AddImage(Jpeg(2), TXlsImgType::Jpeg, At(10, 1, 11, 2));
+    file.AddImage(Jpeg(3), TXlsImgType::Jpeg, At(20, 1, 21, 2));
+    ASSERT_EQ(StoredPictureCount(file), 4);
+
+    DeleteObject(file, 1);
+    EXPECT_EQ(StoredPictureCount(file), 3);
+    EXPECT_EQ(ImageBytes(file, 1), Jpeg(1));
+
+    DeleteRangeInDrawing(file, TXlsCellRange::Create(4, 1, 7, 3), 4, 0);
+    EXPECT_EQ(StoredPictureCount(file), 2);
+    EXPECT_EQ(ImageBytes(file, 1), Jpeg(2));
+
+    // Rows 6-7 moved onto row 16: the picture there goes.
+    MoveRangeInDrawing(file, TXlsCellRange::Create(6, 1, 7, 3), 16, 1);
+    EXPECT_EQ(StoredPictureCount(file), 1);
+    ASSERT_EQ(file.GetImageCount(), 1);
+    EXPECT_EQ(ImageBytes(file, 1), Jpeg(2));
+}
+
 // New bytes for a picture: shared with an equal picture in the store, read
 // back at the same index; no bytes and a cleared picture give the white
 // 1 x 1 bitmap, still counted.

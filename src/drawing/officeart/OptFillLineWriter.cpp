@@ -146,6 +146,8 @@ void TEscherOPTRecord::SetFill(const IWorkbookColors* workbook, const IShapeFill
             if (blip->Blip.BlipIndex >= 1) {
                 SetNumber(FillType, blip->Stretch.HasValue() ? 3 : 2);
                 SetBlip(FillBlip, blip->Blip.BlipIndex);
+                if (blip->Blip.Transforms)
+                    SetBlipTransforms(workbook, blip->Blip.Transforms.get());
             }
             break;
         }

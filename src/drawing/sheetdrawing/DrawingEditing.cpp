@@ -9,6 +9,7 @@
 #include "drawing/officeart/ShapeOptions.h"
 #include "drawing/officeart/ShapeRecords.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
+#include "drawing/sheetdrawing/DrawingImages.h"
 #include "drawing/sheetdrawing/DrawingObjects.h"
 #include "drawing/sheetdrawing/DrawingPictures.h"
 #include "drawing/sheetdrawing/FormControls.h"
@@ -45,15 +46,6 @@ TEscherImageAnchorRecord* AnchorOf(const TEscherRecord& top)
     const TEscherSpContainerRecord* shape = AnchorShape(top);
     auto* anchor = shape ? dynamic_cast<TEscherImageAnchorRecord*>(shape->ClientAnchor) : nullptr;
     return anchor && !anchor->InChartSheet ? anchor : nullptr;
-}
-
-const TObjRecord* ObjOfShape(const TEscherContainerRecord& shape)
-{
-    for (const auto& child : shape.Children)
-        if (const auto* data = dynamic_cast<const TEscherClientDataRecord*>(child.get());
-            data && data->ExpectedKind() == TClientType::Object)
-            return ObjOf(*data);
-    return nullptr;
 }
 
 bool Inside(const TClientAnchor& a, const TXlsCellRange& r)
@@ -190,10 +182,20 @@ void TDrawingEditor::SendBackward(int32_t i) { SwapObjects(i, i - 1); }
 
 void TDrawingEditor::BringForward(int32_t i) { SwapObjects(i, i + 1); }
 
-void TDrawingEditor::DeleteObject(int32_t i)
+void TDrawingEditor::RemoveTopLevel(int32_t child, std::vector<int32_t>& blips)
+{
+    TEscherSpgrContainerRecord& patriarch = Patriarch();
+    const std::vector<int32_t> uses = BlipUses(*patriarch.Children[child]);
+    blips.insert(blips.end(), uses.begin(), uses.end());
+    patriarch.Children.Delete(child);
+}
+
+std::vector<int32_t> TDrawingEditor::DeleteObject(int32_t i)
 {
     CheckIndex(i);
-    Patriarch().Children.Delete(i + 1);
+    std::vector<int32_t> blips;
+    RemoveTopLevel(i + 1, blips);
+    return blips;
 }
 
 void TDrawingEditor::SetObjectAnchor(int32_t i, const TClientAnchor& anchor)
@@ -251,21 +253,24 @@ void TDrawingEditor::InsertRange(const TXlsCellRange& range, int32_t rowCount, i
     }
 }
 
-void TDrawingEditor::DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount)
+std::vector<int32_t> TDrawingEditor::DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount)
 {
     TEscherSpgrContainerRecord& patriarch = Patriarch();
+    std::vector<int32_t> blips;
     for (int32_t i = patriarch.Children.Count() - 1; i >= 1; --i) {
         const TEscherRecord& top = *patriarch.Children[i];
         const TEscherImageAnchorRecord* anchor = AnchorOf(top);
         if (anchor && anchor->IsInsideRange(range))
-            patriarch.Children.Delete(i);
+            RemoveTopLevel(i, blips);
     }
     InsertRange(range, -rowCount, -colCount);
+    return blips;
 }
 
-void TDrawingEditor::MoveRange(const TXlsCellRange& range, int32_t destRow, int32_t destCol)
+std::vector<int32_t> TDrawingEditor::MoveRange(const TXlsCellRange& range, int32_t destRow, int32_t destCol)
 {
     TEscherSpgrContainerRecord& patriarch = Patriarch();
+    std::vector<int32_t> blips;
     const int32_t rows = destRow - range.Top, cols = destCol - range.Left;
     const TXlsCellRange dest =
         TXlsCellRange::Create(destRow, destCol, range.Bottom + rows, range.Right + cols);
@@ -283,9 +288,10 @@ void TDrawingEditor::MoveRange(const TXlsCellRange& range, int32_t destRow, int3
             a.Col2 = std::clamp(a.Col2 + cols, 0, MaxColumn());
             record->SetAnchor(a);
         } else if (Inside(a, dest) && !record->IsNoteBox()) {
-            patriarch.Children.Delete(i);
+            RemoveTopLevel(i, blips);
         }
     }
+    return blips;
 }
 
 } // namespace zv
@@ -318,6 +324,23 @@ int32_t ShapeObjType(const TEscherSpContainerRecord& shape)
     return obj ? obj->GetObjType() : -1;
 }
 
+namespace {
+
+// The text becomes the shape's, in the client text box it has or a new one.
+void AttachText(TEscherSpContainerRecord& shape, TEscherClientTextBoxRecord* box, std::unique_ptr<TRawClientData> data)
+{
+    if (!box) {
+        const TEscherLoadContext ctx{shape.DwgCache, shape.DwgGroupCache, false, false};
+        shape.Children.Add(CreateEscherRecord(MakeEscherHeader(0, 0xF00D, 0), &shape, ctx));
+        box = TextBoxOf(shape);
+        if (!box)
+            RaiseXlsAdapterError(XlsErr::EscherLoadError);
+    }
+    box->AssignClientData(std::move(data));
+}
+
+} // namespace
+
 void SetShapeText(TEscherSpContainerRecord& shape, const std::u16string& text, std::vector<TTxoRun> runs,
                   int32_t controlFont, uint16_t newBoxOptions)
 {
@@ -342,14 +365,26 @@ void SetShapeText(TEscherSpContainerRecord& shape, const std::u16string& text, s
         record->Data[3] = static_cast<uint8_t>(old->Rotation >> 8);
     }
     auto data = std::make_unique<TRawClientData>(*record, SIZE_MAX);
-    if (!box) {
-        const TEscherLoadContext ctx{shape.DwgCache, shape.DwgGroupCache, false, false};
-        shape.Children.Add(CreateEscherRecord(MakeEscherHeader(0, 0xF00D, 0), &shape, ctx));
-        box = TextBoxOf(shape);
-        if (!box)
-            RaiseXlsAdapterError(XlsErr::EscherLoadError);
-    }
-    box->AssignClientData(std::move(data));
+    // A text linked to a cell stays linked.
+    if (old && !old->Formula.IsEmpty())
+        if (TTxo* txo = data->EditTxo())
+            txo->Formula = old->Formula;
+    AttachText(shape, box, std::move(data));
+}
+
+void SetShapeTextLink(TEscherSpContainerRecord& shape, const TBytes& formula, uint16_t newBoxOptions)
+{
+    TEscherClientTextBoxRecord* box = TextBoxOf(shape);
+    const TTxo* old = TxoOf(box);
+    TRecordPtr<TxBaseRecord> record =
+        NewTxoRecord(old ? old->Text : std::u16string(), old ? old->Runs : std::vector<TTxoRun>(),
+                     old ? old->Options : newBoxOptions, old ? static_cast<uint16_t>(old->Rotation) : 0);
+    auto data = std::make_unique<TRawClientData>(*record, SIZE_MAX);
+    TTxo* txo = data->EditTxo();
+    if (!txo)
+        RaiseXlsAdapterError(XlsErr::EscherLoadError);
+    txo->Formula = TObjFormula{formula, {}};
+    AttachText(shape, box, std::move(data));
 }
 
 void CopyObjectsInRange(TEscherContainerRecord* root, const TXlsCellRange& range, int32_t rowOffset,

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ByteArray.h"
 #include "core/XlsCellRange.h"
 #include "drawingmodel/anchors/ClientAnchor.h"
 
@@ -51,8 +52,10 @@ public:
     void SendBackward(int32_t i);
     void BringForward(int32_t i);
 
-    // Index outside the objects: ZvErr 5 naming "ObjectIndex".
-    void DeleteObject(int32_t i);
+    // Index outside the objects: ZvErr 5 naming "ObjectIndex". The removing
+    // operations answer the blip store entries (1-based, one per use) the
+    // removed shapes named, for the store to release.
+    std::vector<int32_t> DeleteObject(int32_t i);
     void SetObjectAnchor(int32_t i, const TClientAnchor& anchor);
     TObjectPropertiesNode GetObjectProperties(int32_t i) const;
 
@@ -67,16 +70,18 @@ public:
     void InsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount);
     // The objects wholly inside the range are removed (comment boxes and
     // fixed objects stay), then the cells after it close up by the counts.
-    void DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount);
+    std::vector<int32_t> DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount);
     // The objects inside the range move by the offset to the destination;
     // objects that lay in the destination and not in the range are removed.
-    void MoveRange(const TXlsCellRange& range, int32_t destRow, int32_t destCol);
+    std::vector<int32_t> MoveRange(const TXlsCellRange& range, int32_t destRow, int32_t destCol);
 
     // The patriarch; XlsErr 20 without one.
     TEscherSpgrContainerRecord& PatriarchOf() const { return Patriarch(); }
 
 private:
     TEscherSpgrContainerRecord& Patriarch() const;
+    // Removes the patriarch's child, adding the blips it named to the list.
+    void RemoveTopLevel(int32_t child, std::vector<int32_t>& blips);
     void CheckIndex(int32_t i) const;
 
     TEscherContainerRecord* root_;
@@ -93,6 +98,9 @@ struct TTxoRun;
 // index; none when negative).
 void SetShapeText(TEscherSpContainerRecord& shape, const std::u16string& text, std::vector<TTxoRun> runs,
                   int32_t controlFont, uint16_t newBoxOptions);
+// The cell the shape's text shows (the BIFF8 tokens of a cell reference;
+// empty: none), kept in its text, which it gets when it has none.
+void SetShapeTextLink(TEscherSpContainerRecord& shape, const TBytes& formula, uint16_t newBoxOptions);
 // The OBJ type of a shape's client data; -1 without one.
 int32_t ShapeObjType(const TEscherSpContainerRecord& shape);
 

@@ -19,6 +19,15 @@
 
 namespace zv {
 
+const TObjRecord* ObjOfShape(const TEscherSpContainerRecord& shape)
+{
+    for (const auto& child : shape.Children)
+        if (const auto* data = dynamic_cast<const TEscherClientDataRecord*>(child.get());
+            data && data->ExpectedKind() == TClientType::Object)
+            return ObjOf(*data);
+    return nullptr;
+}
+
 namespace {
 
 constexpr uint16_t kIdSpgrContainer = 0xF003;
@@ -87,14 +96,6 @@ TXlsCellRange ReferenceRange(TByteSpan tokens)
     return TXlsCellRange::Create(Word(r, 0), Word(r, 4) & ColMask, Word(r, 2), Word(r, 6) & ColMask);
 }
 
-const TObjRecord* ObjOfShape(const TEscherSpContainerRecord& shape)
-{
-    for (const auto& child : shape.Children)
-        if (const auto* data = dynamic_cast<const TEscherClientDataRecord*>(child.get());
-            data && data->ExpectedKind() == TClientType::Object)
-            return ObjOf(*data);
-    return nullptr;
-}
 
 TEscherOPTRecord& OptOf(TEscherSpContainerRecord& shape)
 {
@@ -308,14 +309,22 @@ void ShiftBlipReferences(TEscherRecord& tree, int32_t removed)
     });
 }
 
-TXlsCellRange LinkedPictureRange(const TEscherSpContainerRecord& shape)
+TXlsCellRange LinkedPictureRange(const TEscherSpContainerRecord& shape, const TObjNameRange& nameRange)
 {
     const TObjRecord* obj = ObjOfShape(shape);
     const TObjSubrecord* options = obj ? obj->Find(TObjRecord::FtPictureOptions) : nullptr;
     const TObjSubrecord* formula = obj ? obj->Find(TObjRecord::FtPictureFormula) : nullptr;
     if (!options || !formula || (options->WordAt(4) & (kPictureDde | kPictureControl)) != 0)
         return TXlsCellRange::CreateNull();
-    return ReferenceRange(formula->Formula.Tokens);
+    const TByteSpan last = LastObjToken(formula->Formula.Tokens);
+    if (last.empty() || (last[0] & 0x1F) != 0x03 || (last[0] & 0x60) == 0)
+        return ReferenceRange(last);
+    // A defined name: the cells it names now.
+    const TCellAddressRange cells = ObjFormulaRange(last, nullptr, nameRange);
+    if (!cells.IsSet())
+        return TXlsCellRange::CreateNull();
+    return TXlsCellRange::Create(cells.TopLeft.Row() - 1, cells.TopLeft.Col() - 1, cells.BottomRight.Row() - 1,
+                                 cells.BottomRight.Col() - 1);
 }
 
 } // namespace zv

@@ -10,6 +10,7 @@
 #include "core/ByteArray.h"
 #include "core/XlsCellRange.h"
 #include "drawing/officeart/BlipStore.h"
+#include "drawing/sheetdrawing/ObjRecord.h"
 #include "drawingmodel/anchors/ClientAnchor.h"
 #include "drawingmodel/anchors/ImageProperties.h"
 
@@ -77,8 +78,12 @@ void ShiftBlipReferences(TEscherRecord& tree, int32_t removed);
 
 // The cells (0-based) that a picture linked to cells shows: its OBJ has
 // picture options that make it neither a DDE link nor a control, and a
-// picture formula of one cell or area reference. Unset for any other
-// picture, and for a link through a defined name.
-TXlsCellRange LinkedPictureRange(const TEscherSpContainerRecord& shape);
+// picture formula whose last token is a cell or area reference, or a
+// defined name that nameRange turns into its range. Unset for any other
+// picture.
+// The OBJ record of the shape's client data; nil without one.
+const TObjRecord* ObjOfShape(const TEscherSpContainerRecord& shape);
+
+TXlsCellRange LinkedPictureRange(const TEscherSpContainerRecord& shape, const TObjNameRange& nameRange = {});
 
 } // namespace zv

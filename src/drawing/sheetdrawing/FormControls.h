@@ -68,7 +68,9 @@ struct TFormControlData {
     int32_t Selected = 0;
     int32_t SelectionType = 0;  // 0 single, 1 multi, 2 extend
     int32_t ListType = 0;       // high byte of the list flags
-    bool ManagedDropDown = false;  // a drop-down the spreadsheet draws itself (autofilter arrows)
+    // A drop-down the spreadsheet draws itself: autofilter arrows (list
+    // type 3), validation lists and pivot fields.
+    bool ManagedDropDown = false;
     int32_t DropLines = 0;
     int32_t ItemCount = 0;
     std::vector<bool> MultiSelection;
@@ -87,6 +89,7 @@ struct TFormControlData {
     std::u16string MacroText;
 
     TFormControlKind Kind() const { return static_cast<TFormControlKind>(ObjType); }
+    bool IsAutoFilterArrow() const { return ManagedDropDown && ListType == 3; }
 };
 
 // Never fails: a subrecord cut short gives what it holds, counts are

@@ -428,15 +428,76 @@ TBytes TObjRecord::Save() const
     return out;
 }
 
-TCellAddressRange ObjFormulaRange(TByteSpan tokens, const std::function<std::u16string(int32_t)>& externSheet)
+namespace {
+
+// The bytes of the BIFF8 token at the position, its id included; 0 for a
+// token cut short or of a kind object formulas do not hold.
+size_t ObjTokenSize(TByteSpan tokens, size_t at)
 {
+    const uint8_t ptg = tokens[at];
+    const size_t left = tokens.size() - at;
+    if (ptg >= 0x03 && ptg <= 0x16)
+        return 1;  // operators, parentheses, missing argument
+    switch (ptg) {
+    case 0x01:  // tExp
+    case 0x02:  // tTbl
+        return 5;
+    case 0x17:  // tStr: count, flags, characters
+        return left < 3 ? 0 : 3 + size_t{tokens[at + 1]} * ((tokens[at + 2] & 1) ? 2 : 1);
+    case 0x19:  // tAttr; a choose carries its jump table
+        if (left < 4)
+            return 0;
+        return (tokens[at + 1] & 0x04) ? 4 + 2 * (size_t{tokens[at + 2]} + (size_t{tokens[at + 3]} << 8) + 1) : 4;
+    case 0x1C:  // tErr
+    case 0x1D:  // tBool
+        return 2;
+    case 0x1E: return 3;  // tInt
+    case 0x1F: return 9;  // tNum
+    default: break;
+    }
+    if (ptg < 0x20)
+        return 0;
+    switch ((ptg & 0x1F) | 0x20) {
+    case 0x20: return 8;                        // tArray (its values follow the formula)
+    case 0x21: case 0x29: return 3;             // tFunc, tMemFunc
+    case 0x22: return 4;                        // tFuncVar
+    case 0x23: case 0x24: case 0x2A: case 0x2C: return 5;  // tName, tRef, tRefErr, tRefN
+    case 0x25: case 0x2B: case 0x2D: return 9;  // tArea, tAreaErr, tAreaN
+    case 0x26: case 0x27: case 0x28: return 7;  // tMemArea, tMemErr, tMemNoMem
+    case 0x39: case 0x3A: case 0x3C: return 7;  // tNameX, tRef3d, tRefErr3d
+    case 0x3B: case 0x3D: return 11;            // tArea3d, tAreaErr3d
+    default: return 0;
+    }
+}
+
+} // namespace
+
+TByteSpan LastObjToken(TByteSpan tokens)
+{
+    size_t last = 0, at = 0;
+    while (at < tokens.size()) {
+        const size_t size = ObjTokenSize(tokens, at);
+        if (size == 0 || size > tokens.size() - at)
+            return {};
+        last = at;
+        at += size;
+    }
+    return tokens.subspan(last);
+}
+
+TCellAddressRange ObjFormulaRange(TByteSpan formula, const std::function<std::u16string(int32_t)>& externSheet,
+                                  const TObjNameRange& nameRange)
+{
+    const TByteSpan tokens = LastObjToken(formula);
     if (tokens.empty() || tokens[0] < 0x20)
         return TCellAddressRange::Empty();
     const auto word = [&tokens](size_t at) { return static_cast<uint16_t>(tokens[at] | (tokens[at + 1] << 8)); };
     const uint8_t ptg = (tokens[0] & 0x1F) | 0x20;
+    if (ptg == 0x23)
+        return nameRange ? nameRange(word(1)) : TCellAddressRange::Empty();
     const bool threeD = ptg == 0x3A || ptg == 0x3B;
     const bool area = ptg == 0x25 || ptg == 0x3B;
-    if ((ptg != 0x24 && ptg != 0x25 && !threeD) || tokens.size() != size_t{1} + (threeD ? 2 : 0) + (area ? 8 : 4))
+    if (ptg != 0x24 && ptg != 0x25 && !threeD)
         return TCellAddressRange::Empty();
     std::u16string sheet;
     size_t at = 1;

@@ -146,10 +146,20 @@ private:
     std::vector<TBytes> unread_;
 };
 
-// The cells of an object formula that is one reference or area token,
-// 1-based with their absolute flags; a 3-D one names the sheet that
+// The last token of a BIFF8 formula, which names what an object formula
+// points at; empty when the bytes do not walk to a whole last token.
+TByteSpan LastObjToken(TByteSpan tokens);
+
+// The range of a defined name by its 1-based index (relative cells, with
+// the sheet of the name's reference); empty when it names no range.
+using TObjNameRange = std::function<TCellAddressRange(int32_t nameIndex)>;
+
+// The cells an object formula points at by its last token, 1-based: a
+// reference or area with its absolute flags, a 3-D one on the sheet that
 // externSheet gives for its extern sheet (none, or an empty name: the empty
-// range). Any other formula, a defined name included: the empty range.
-TCellAddressRange ObjFormulaRange(TByteSpan tokens, const std::function<std::u16string(int32_t)>& externSheet);
+// range), a defined name as nameRange gives it (none: the empty range).
+// Any other last token: the empty range.
+TCellAddressRange ObjFormulaRange(TByteSpan tokens, const std::function<std::u16string(int32_t)>& externSheet,
+                                  const TObjNameRange& nameRange = {});
 
 } // namespace zv

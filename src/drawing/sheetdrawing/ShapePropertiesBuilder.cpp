@@ -82,9 +82,12 @@ void ReadObj(const TObjRecord& obj, TShapeProperties& p)
     p.SetIsSystemObject(type == TObjRecord::OtComment || (type == ObjDropDown && obj.IsAutoFilterDropDown()));
 }
 
-void ReadText(const TTxo& txo, TShapeProperties& p)
+void ReadText(const TTxo& txo, TShapeProperties& p, const TKeptDrawingMLReaders& readers)
 {
-    p.SetText(TDrawingRichString::CreateFromString(txo.Text));
+    std::optional<std::u16string> linked;
+    if (readers.LinkedText && !txo.Formula.Tokens.empty())
+        linked = readers.LinkedText(txo.Formula.Tokens);
+    p.SetText(TDrawingRichString::CreateFromString(linked ? *linked : txo.Text));
     p.SetTextFlags(txo.Options);
     p.SetTextRotation(txo.Rotation);
 }
@@ -168,7 +171,7 @@ void ReadShape(const TEscherSpContainerRecord& shape, TShapeProperties& p, const
             ReadObj(*obj, p);
     if (const TEscherClientDataRecord* box = ClientRecord(shape, true))
         if (const TTxo* txo = TextOf(*box))
-            ReadText(*txo, p);
+            ReadText(*txo, p, readers);
     ReadKeptDrawingML(shape, p, readers);
 }
 

@@ -30,6 +30,10 @@ struct TKeptDrawingMLReaders {
     std::function<IShapeGeom(std::u16string_view presetName)> Presets;
     // The DrawingML package a binary shape's Open XML record carries.
     std::function<std::optional<TKeptDrawingML>(TByteSpan package)> ShapeXmlPackage;
+    // The text a shape linked to a cell shows, from its text's formula
+    // (BIFF8 tokens): the cell's displayed value; nothing keeps the stored
+    // text.
+    std::function<std::optional<std::u16string>(TByteSpan formula)> LinkedText;
     bool WithGeometry = false;
 };
 

@@ -1,10 +1,15 @@
 #include "drawing/sheetdrawing/SheetObjects.h"
 
+#include <array>
 #include <charconv>
+#include <cmath>
+#include <vector>
 
 #include "core/ZuraVezException.h"
 #include "drawing/officeart/ShapeOptions.h"
 #include "drawing/officeart/ShapeRecords.h"
+#include "drawing/sheetdrawing/DrawingImages.h"
+#include "drawing/sheetdrawing/ObjRecord.h"
 
 namespace zv {
 
@@ -37,7 +42,90 @@ const TEscherSpContainerRecord* ShapeOf(const TEscherContainerRecord& container)
                                           : nullptr;
 }
 
+// Nested groups measured at most this deep; a deeper shape has no place.
+constexpr int32_t MaxGroupDepth = 64;
+
+struct TGroupLevel {
+    std::array<int64_t, 4> Child;  // the member's rectangle in the group's space
+    std::array<int64_t, 4> Space;
+};
+
+// Carries a rectangle (left, top, width, height) into a member's place.
+void Narrow(std::array<double, 4>& box, const TGroupLevel& level)
+{
+    const double width = static_cast<double>(level.Space[2] - level.Space[0]);
+    const double height = static_cast<double>(level.Space[3] - level.Space[1]);
+    if (width <= 0 || height <= 0)
+        return;
+    const double left = (level.Child[0] - level.Space[0]) / width, right = (level.Child[2] - level.Space[0]) / width;
+    const double top = (level.Child[1] - level.Space[1]) / height, bottom = (level.Child[3] - level.Space[1]) / height;
+    box[0] += box[2] * left;
+    box[1] += box[3] * top;
+    box[2] *= right - left;
+    box[3] *= bottom - top;
+}
+
+bool IsLegacyControlObject(const TEscherContainerRecord& object, int32_t depth)
+{
+    if (dynamic_cast<const TEscherSpgrContainerRecord*>(&object)) {
+        if (depth > MaxGroupDepth)
+            return false;
+        // The first child is the group's own shape.
+        for (int32_t i = 1; i < object.Children.Count(); ++i)
+            if (const auto* member = dynamic_cast<const TEscherContainerRecord*>(object.Children[i]);
+                member && IsLegacyControlObject(*member, depth + 1))
+                return true;
+        return false;
+    }
+    const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(&object);
+    const TObjRecord* obj = shape ? ObjOfShape(*shape) : nullptr;
+    if (!obj)
+        return false;
+    if (obj->GetObjType() == TObjRecord::OtPicture)
+        return obj->IsEmbeddedControl() || obj->IsLinkedPicture() || obj->IsOleObjectWithData();
+    return obj->IsFormControl();
+}
+
 } // namespace
+
+TClientAnchor AbsoluteAnchorOf(const TEscherSpContainerRecord& shape, IRowColSize& sizes)
+{
+    // The container that is placed: a group's own shape places its group.
+    const TEscherContainerRecord* placed = &shape;
+    if (const auto* group = dynamic_cast<const TEscherSpgrContainerRecord*>(shape.Parent);
+        group && group->Children.Count() > 0 && group->Children[0] == &shape && FindSpgrRecord(shape))
+        placed = group;
+    std::vector<TGroupLevel> levels;  // innermost first
+    for (int32_t depth = 0; depth <= MaxGroupDepth; ++depth) {
+        const TEscherSpContainerRecord* own = ShapeOf(*placed);
+        if (!own)
+            return TClientAnchor::CreateUnset();
+        if (const auto* client = dynamic_cast<const TEscherImageAnchorRecord*>(own->ClientAnchor)) {
+            const TClientAnchor outer = client->GetAnchor();
+            if (levels.empty())
+                return outer;
+            const TAbsoluteAnchorRect rect = AbsoluteRectOf(outer, sizes, outer.Row1, outer.Col1);
+            std::array<double, 4> box{static_cast<double>(rect.Left), static_cast<double>(rect.Top),
+                                      static_cast<double>(rect.Right - rect.Left),
+                                      static_cast<double>(rect.Bottom - rect.Top)};
+            for (auto level = levels.rbegin(); level != levels.rend(); ++level)
+                Narrow(box, *level);
+            const TAbsoluteAnchorRect inner{rect.Behaviour, std::llround(box[0]), std::llround(box[0] + box[2]),
+                                            std::llround(box[1]), std::llround(box[1] + box[3])};
+            TClientAnchor result = outer;
+            PlaceFromAbsoluteRect(result, inner, sizes, outer.Row1, outer.Col1);
+            return result;
+        }
+        const auto* group = dynamic_cast<const TEscherSpgrContainerRecord*>(placed->Parent);
+        const TEscherSpContainerRecord* groupShape = group ? ShapeOf(*group) : nullptr;
+        const TEscherSpgrRecord* space = groupShape ? FindSpgrRecord(*groupShape) : nullptr;
+        if (!own->ChildAnchor || !space)
+            return TClientAnchor::CreateUnset();
+        levels.push_back({own->ChildAnchor->GetRect(), space->GetRect()});
+        placed = group;
+    }
+    return TClientAnchor::CreateUnset();
+}
 
 TSheetObjects::TSheetObjects(const TEscherContainerRecord* root, const std::vector<TDrawingPicture>& pictures)
     : pictures_(pictures)
@@ -84,7 +172,7 @@ int32_t TSheetObjects::FindByShapeId(int64_t id) const
 
 std::u16string TSheetObjects::PathOfName(std::u16string_view name) const
 {
-    return byName_.count(std::u16string(name)) == 1 ? u"@" + std::u16string(name) : std::u16string();
+    return byName_.count(name) == 1 ? u"@" + std::u16string(name) : std::u16string();
 }
 
 const TEscherContainerRecord* TSheetObjects::TopLevel(int32_t index) const
@@ -97,7 +185,7 @@ const TEscherContainerRecord* TSheetObjects::TopLevel(int32_t index) const
 const TEscherContainerRecord& TSheetObjects::FindContainer(int32_t index, std::u16string_view path) const
 {
     if (path.starts_with(u'@')) {
-        const auto [first, last] = byName_.equal_range(std::u16string(path.substr(1)));
+        const auto [first, last] = byName_.equal_range(path.substr(1));
         if (first == last || std::next(first) != last)
             RaisePathNotFound(path);
         return *first->second;
@@ -157,6 +245,20 @@ int32_t TSheetObjects::ObjectIndexOfImage(int32_t pictureIndex) const
         if (objects_[static_cast<size_t>(i)]->GetTopShape() == top)
             return i;
     return -1;
+}
+
+bool TSheetObjects::IsLegacyControl(int32_t index) const
+{
+    const TEscherContainerRecord* top = TopLevel(index);
+    return top && IsLegacyControlObject(*top, 0);
+}
+
+bool TSheetObjects::HasLegacyControls() const
+{
+    for (int32_t i = 0; i < Count(); ++i)
+        if (IsLegacyControl(i))
+            return true;
+    return false;
 }
 
 int32_t TSheetObjects::ImageIndexOfObject(int32_t objectIndex) const

@@ -14,15 +14,24 @@
 #include <string>
 #include <vector>
 
+#include "core/StringComparer.h"
 #include "drawing/sheetdrawing/DrawingPictures.h"
 
 namespace zv {
 
+class IRowColSize;
 class TEscherContainerRecord;
 class TEscherSpContainerRecord;
 
 // The wzName of a shape's property table; empty without one.
 std::u16string ShapeName(const TEscherSpContainerRecord& shape);
+
+// Where the shape lies on the sheet (0-based): its own cell anchor, or for
+// a member of groups its child rectangle carried through each enclosing
+// group's coordinate space into the outermost group's anchor, which gives
+// the anchor type. A group's own shape answers for the group. Unset when
+// a level has no anchor or space to measure it by.
+TClientAnchor AbsoluteAnchorOf(const TEscherSpContainerRecord& shape, IRowColSize& sizes);
 
 class TSheetObjects {
 public:
@@ -38,8 +47,8 @@ public:
     int64_t ShapeId(int32_t index) const;
     // -1 when no object has the id.
     int32_t FindByShapeId(int64_t id) const;
-    // "@NAME" when exactly one shape (group members included) has the name,
-    // else empty.
+    // "@NAME" when exactly one shape (group members included) has the name
+    // in any letter case, else empty.
     std::u16string PathOfName(std::u16string_view name) const;
     // The container a path addresses: the object's top-level container and
     // the child positions below it. Nothing there: XlsErr 58 with the path.
@@ -54,13 +63,19 @@ public:
     // list under no entry.
     int32_t ObjectIndexOfImage(int32_t pictureIndex) const;
     int32_t ImageIndexOfObject(int32_t objectIndex) const;
+    // A form control (not a drop-down the spreadsheet draws itself), an
+    // embedded control, a picture linked to cells or an OLE object with its
+    // data; a group holding one, at any depth. False outside the objects.
+    bool IsLegacyControl(int32_t index) const;
+    bool HasLegacyControls() const;
 
 private:
     const TEscherContainerRecord* TopLevel(int32_t index) const;
 
     const std::vector<TDrawingPicture>& pictures_;
     std::vector<const TEscherSpContainerRecord*> objects_;
-    std::multimap<std::u16string, const TEscherSpContainerRecord*> byName_;
+    // Names are one name whatever their letter case.
+    std::multimap<std::u16string, const TEscherSpContainerRecord*, TIgnoreCaseLess> byName_;
     std::map<int64_t, const TEscherSpContainerRecord*> byShapeId_;
 };
 
