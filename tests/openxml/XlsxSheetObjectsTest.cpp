@@ -931,7 +931,7 @@ TEST(XlsxShapes, PresetShapeAnswersThePathsOfItsPreset)
                             "</a:avLst></a:prstGeom>")) +
         At(4, SpTree(3, "", "><a:prstGeom prst=\"noSuchPreset\"/>"));
     TLoaded wb(WithDrawing(anchors));
-    const IShapeGeom round = wb.File.GetObjectShapeProperties(1)->GetShapeGeom();
+    const IShapeGeom round = wb.File.GetObjectShapeProperties(1, true)->GetShapeGeom();
     ASSERT_NE(round, nullptr);
     const IShapeGeom preset = TShapePresets::ShapeList().at(u"roundRect");
     EXPECT_EQ(round->GetName(), u"roundRect");
@@ -942,7 +942,7 @@ TEST(XlsxShapes, PresetShapeAnswersThePathsOfItsPreset)
     ASSERT_NE(round->GetAdjustValues().Find(u"adj"), nullptr);
     EXPECT_EQ(round->GetAdjustValues().Find(u"adj")->GetFormula()->ToText(), u"25000");
     // A name the presets lack answers as written.
-    const IShapeGeom unknown = wb.File.GetObjectShapeProperties(2)->GetShapeGeom();
+    const IShapeGeom unknown = wb.File.GetObjectShapeProperties(2, true)->GetShapeGeom();
     ASSERT_NE(unknown, nullptr);
     EXPECT_EQ(unknown->GetName(), u"noSuchPreset");
     EXPECT_TRUE(unknown->GetPaths().empty());
