@@ -337,6 +337,36 @@ void CameraSeeds(const fs::path& out)
     Write(out / "vml", "camera", std::vector<uint8_t>(vml.begin(), vml.end()));
 }
 
+// What shapes say beyond their look, which few corpus workbooks have: a
+// turned, mirrored shape with its black-and-white mode, obscured shadow and
+// text margins, a link without relationship; a VML picture with its colour
+// adjustments, also read as a header picture.
+void ShapeSettingsSeeds(const fs::path& out)
+{
+    const std::string drawing =
+        "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+        "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+        "xmlns:a14=\"http://schemas.microsoft.com/office/drawing/2010/main\"><xdr:oneCellAnchor><xdr:from>"
+        "<xdr:col>1</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>1</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from>"
+        "<xdr:ext cx=\"952500\" cy=\"476250\"/><xdr:sp fPublished=\"1\"><xdr:nvSpPr><xdr:cNvPr id=\"2\" "
+        "name=\"S\"><a:hlinkClick r:id=\"\"/></xdr:cNvPr><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr bwMode=\"gray\">"
+        "<a:xfrm rot=\"5400000\" flipH=\"1\"><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1\" cy=\"1\"/></a:xfrm>"
+        "<a:prstGeom prst=\"roundRect\"><a:avLst><a:gd name=\"adj\" fmla=\"val 25000\"/></a:avLst></a:prstGeom>"
+        "<a:extLst><a:ext uri=\"{53640926-AAD7-44D8-BBD7-CCE9431645EC}\"><a14:shadowObscured val=\"1\"/></a:ext>"
+        "</a:extLst></xdr:spPr><xdr:txBody><a:bodyPr lIns=\"0\" tIns=\"1pt\" wrap=\"none\" anchor=\"b\" "
+        "anchorCtr=\"1\"/><a:p><a:r><a:t>x</a:t></a:r></a:p></xdr:txBody></xdr:sp><xdr:clientData/>"
+        "</xdr:oneCellAnchor></xdr:wsDr>";
+    const std::string vml =
+        "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+        "xmlns:x=\"urn:schemas-microsoft-com:office:excel\"><v:shape id=\"CH\" style=\"width:1in;height:1in\">"
+        "<v:imagedata o:relid=\"rId1\" o:title=\"t\" blacklevel=\"0.25\" gain=\"2\" gamma=\"16384f\" "
+        "grayscale=\"t\" bilevel=\"t\" chromakey=\"white [9]\"/><x:ClientData ObjectType=\"Pict\">"
+        "<x:Anchor>1, 0, 1, 0, 3, 0, 3, 0</x:Anchor></x:ClientData></v:shape></xml>";
+    Write(out / "xlsxdrawing", "settings", std::vector<uint8_t>(drawing.begin(), drawing.end()));
+    Write(out / "vml", "settings", std::vector<uint8_t>(vml.begin(), vml.end()));
+}
+
 void TableFeatureSeed(const fs::path& out)
 {
     std::vector<uint8_t> b{1};
@@ -424,6 +454,7 @@ int main(int argc, char** argv)
         const fs::path data = argv[1], out = argv[2];
         TableFeatureSeed(out);
         CameraSeeds(out);
+        ShapeSettingsSeeds(out);
         zvfuzz::WriteIrregularSeeds(out);
         OldWorksheetSeeds(out);
         int counts[4] = {};

@@ -18,6 +18,7 @@
 #include "model/WorkbookGlobals.h"
 #include "openxml/OpenXmlReader.h"
 #include "openxml/XlsxShapeProperties.h"
+#include "openxml/XlsxShapeReader.h"
 #include "openxml/XlsxSheetObjects.h"
 #include "platform/Exception.h"
 
@@ -69,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         readers.WithGeometry = true;
         readers.Geometry = [](const std::u16string& xml) -> zv::IShapeGeom {
             try {
-                return zv::ReadShapeGeomXml(xml);
+                const zv::IShapeGeom own = zv::ReadShapeGeomXml(xml);
+                return own && !own->GetName().empty() ? zv::TShapePresets::Expand(*own) : own;
             } catch (const zv::Exception&) {
                 return nullptr;
             }

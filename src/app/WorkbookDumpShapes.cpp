@@ -1,5 +1,7 @@
 #include "app/WorkbookDumpShapes.h"
 
+#include <charconv>
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -15,7 +17,9 @@
 #include "model/Sheet.h"
 #include "model/SheetList.h"
 #include "model/Workbook.h"
+#include "openxml/XlsxShapeProperties.h"
 #include "openxml/XlsxSheetObjects.h"
+#include "platform/Exception.h"
 #include "platform/Utf.h"
 #include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsDrawings.h"
@@ -110,9 +114,18 @@ void CollectNames(const zv::TShapeProperties& shape, TShapeNames& names)
 // ("wedgeRectCallout adj1=-20000 adj2=60000"); empty without geometry.
 std::u16string GeometryText(const zv::TShapeProperties& shape)
 {
-    const zv::IShapeGeom& geometry = shape.GetShapeGeom();
+    zv::IShapeGeom geometry = shape.GetShapeGeom();
     if (!geometry)
         return {};
+    // A preset answers its whole geometry; the adjust values shown are the
+    // ones the file wrote.
+    if (!shape.GetGeometryXml().empty()) {
+        try {
+            geometry = zv::ReadShapeGeomXml(shape.GetGeometryXml());
+        } catch (const zv::Exception&) {
+            return {};
+        }
+    }
     std::u16string text = geometry->GetName().empty() ? u"custom" : geometry->GetName();
     const zv::TShapeGuideList& adjusts = geometry->GetAdjustValues();
     for (int32_t i = 0; i < adjusts.Count(); ++i)
@@ -137,6 +150,48 @@ std::u16string ConnectionText(const zv::TShapeProperties& shape, const TShapeNam
     return start.empty() || finish.empty() ? start + finish : start + u" " + finish;
 }
 
+// A turn in degrees as the dump writes it: two decimals at most.
+std::string DegreesText(double degrees)
+{
+    const double rounded = std::round(degrees * 100) / 100;
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, rounded).ptr;
+    return std::string(text, end);
+}
+
+// What the shape's options keep of its DrawingML beyond text and geometry:
+// the turn, the black-and-white mode, the obscured shadow, the text margins,
+// no wrapping and the text anchor.
+std::u16string SettingsText(const zv::TShapeProperties& shape)
+{
+    const zv::IShapeOptionList& options = shape.GetShapeOptions();
+    if (!options)
+        return {};
+    std::string text;
+    const auto add = [&text](const std::string& part) { text += (text.empty() ? "" : " ") + part; };
+    if (const double turn = options->GetFixed(4, 0); turn != 0)
+        add("rot=" + DegreesText(turn));
+    if (const int64_t mode = options->GetInt64(0x304, 0); mode != 0)
+        add("bw=" + std::to_string(mode));
+    if (const uint32_t shadow = options->GetUInt(575, 0); shadow & 0x00010000)
+        add(std::string("shadowobscured=") + (shadow & 1 ? "1" : "0"));
+    constexpr int64_t insetDefaults[] = {91440, 45720, 91440, 45720};
+    std::string insets;
+    bool anyInset = false;
+    for (uint16_t i = 0; i < 4; ++i) {
+        const int64_t inset = options->GetInt64(static_cast<zv::TShapeOption>(129 + i), insetDefaults[i]);
+        anyInset = anyInset || inset != insetDefaults[i];
+        insets += (i ? "," : "") + std::to_string(inset);
+    }
+    if (anyInset)
+        add("inset=" + insets);
+    if (options->GetInt64(133, 0) == 2)
+        add("wrap=none");
+    if (const int64_t anchor = options->GetInt64(135, 0); anchor != 0)
+        add("anchor=" + std::to_string(anchor));
+    return zv::Utf8ToUtf16(text);
+}
+
 // The click hyperlink's target, and the hover one's after "hover=".
 std::u16string HyperlinkText(const zv::TShapeProperties& shape)
 {
@@ -156,7 +211,8 @@ void DumpShapeNode(const zv::TShapeProperties& shape, const TShapeNames& names, 
                                        << shape.GetShapeName()
                                        << (a.IsSet() ? RangeText(a.Row1, a.Col1, a.Row2, a.Col2) : u"")
                                        << ShapeFlags(shape) << shape.GetChildCount() << GeometryText(shape)
-                                       << ConnectionText(shape, names) << HyperlinkText(shape);
+                                       << ConnectionText(shape, names) << HyperlinkText(shape)
+                                       << SettingsText(shape);
     for (int32_t i = 1; i <= shape.GetChildCount(); ++i)
         if (const zv::IShapeProperties child = shape.GetChild(i))
             DumpShapeNode(*child, names, sheet, out);

@@ -30,6 +30,8 @@ class TStream;
 // The workbook object's error actions: a part named by a relationship but
 // missing from the package raises.
 constexpr uint8_t ErrorActionMissingPart = 0x10;
+// A hyperlink without its relationship id raises.
+constexpr uint8_t ErrorActionInvalidHyperlink = 0x40;
 
 // "1", "true", "on" / "0", "false", "off", exactly; anything else ZvErr 1.
 bool ParseXmlBoolean(std::u16string_view text);
@@ -69,6 +71,9 @@ public:
     bool NotAPackage() const { return notAPackage_; }
     const std::u16string& MainPartName() const { return mainPart_; }
     const std::u16string& FileName() const { return fileName_; }
+    // The workbook object asked that this problem raise (and no override
+    // says otherwise); otherwise it is reported and the load goes on.
+    bool Raises(uint8_t errorAction) const { return errorOverride_ == 0 && (errorActions_ & errorAction) != 0; }
     TPackageReader* Package() const { return package_.get(); }
 
     // --- Opening parts ----------------------------------------------------------

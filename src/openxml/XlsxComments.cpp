@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/CellAddress.h"
+#include "drawing/officeart/ShapeOptions.h"
 #include "core/RowColSize.h"
 #include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
@@ -163,11 +164,37 @@ void TXlsxSheetObjectLoader::ReadVmlTextbox(TBuiltShape& shape)
         AddText(shape, text);
 }
 
+namespace {
+
+// The picture settings as a binary picture's options hold them, each only
+// when it differs from the default.
+void SetPictureOptions(TBuiltShape& shape, const TVmlPictureSettings& look)
+{
+    shape.PictureName = look.Title;
+    if (look.TransparentColor >= 0)
+        shape.Options.emplace_back(TShapeOptions::PictureTransparent, static_cast<uint32_t>(look.TransparentColor));
+    if (look.Contrast != 65536)
+        shape.Options.emplace_back(TShapeOptions::PictureContrast, static_cast<uint32_t>(look.Contrast));
+    if (look.Brightness != 0)
+        shape.Options.emplace_back(TShapeOptions::PictureBrightness, static_cast<uint32_t>(look.Brightness));
+    if (look.Gamma != 0)
+        shape.Options.emplace_back(TShapeOptions::PictureGamma, static_cast<uint32_t>(look.Gamma));
+    // pictureGray and pictureBiLevel with their use bits.
+    const uint32_t booleans = (look.Grayscale ? 0x00040004u : 0u) | (look.BiLevel ? 0x00020002u : 0u);
+    if (booleans != 0)
+        shape.Options.emplace_back(TShapeOptions::BlipBooleans, booleans);
+}
+
+} // namespace
+
 void TXlsxSheetObjectLoader::ReadVmlImageData(TBuiltShape& shape)
 {
     const std::u16string relId(reader_.GetAttributeNS(u"relid", kVmlOfficeNs));
     shape.Crop = {VmlFixed(reader_.GetAttribute(u"croptop"), 0), VmlFixed(reader_.GetAttribute(u"cropbottom"), 0),
                   VmlFixed(reader_.GetAttribute(u"cropleft"), 0), VmlFixed(reader_.GetAttribute(u"cropright"), 0)};
+    const TVmlPictureSettings look =
+        ReadVmlPictureSettings(reader_, [this](int32_t index) { return PaletteColor(index); });
+    SetPictureOptions(shape, look);
     reader_.SkipElement();
     if (relId.empty())
         return;

@@ -1,6 +1,8 @@
 // DrawingML drawing parts of a sheet (xdr:wsDr): the anchors with their
 // pictures, shapes, connectors, groups and graphic frames.
 #include <cmath>
+#include <optional>
+#include <tuple>
 
 #include "containers/PackageReader.h"
 #include "core/RowColSize.h"
@@ -14,12 +16,19 @@
 #include "openxml/XlsxDrawingReader.h"
 #include "openxml/XlsxShapeProperties.h"
 #include "openxml/XlsxSheetObjects.h"
+#include "openxml/XmlNames.h"
 #include "platform/Exception.h"
 #include "openxml/XmlChildren.h"
 
 namespace zv {
 
 namespace {
+
+// Shape options the loader sets.
+constexpr uint16_t kOptTextLeft = 129, kOptTextTop = 130, kOptTextRight = 131, kOptTextBottom = 132;
+constexpr uint16_t kOptWrapText = 133, kOptAnchorText = 135;
+constexpr uint16_t kOptShadowBooleans = 575;
+constexpr uint16_t kOptBlackWhiteMode = 0x304;
 
 // EMU to whole pixels at 96 dpi.
 int32_t EmuToPixels(int64_t emu)
@@ -40,9 +49,37 @@ int64_t Coordinate(TOpenXmlReader& reader, std::u16string_view text)
     }
 }
 
-int64_t CoordinateAttribute(TOpenXmlReader& reader, std::u16string_view name)
+int64_t CoordinateAttribute(TOpenXmlReader& reader, std::u16string_view name, int64_t def = 0)
 {
-    return Coordinate(reader, reader.GetAttribute(name));
+    const std::u16string_view text = reader.GetAttribute(name);
+    return text.empty() ? def : Coordinate(reader, text);
+}
+
+// The a:bodyPr settings a binary shape keeps as options: the text margins,
+// wrapping and the text anchor; each only where it differs from the default.
+void AddTextBodyOptions(TOpenXmlReader& reader, std::vector<std::pair<uint16_t, uint32_t>>& options)
+{
+    TBodyPr body;
+    body.LeftInset = CoordinateAttribute(reader, u"lIns", body.LeftInset);
+    body.TopInset = CoordinateAttribute(reader, u"tIns", body.TopInset);
+    body.RightInset = CoordinateAttribute(reader, u"rIns", body.RightInset);
+    body.BottomInset = CoordinateAttribute(reader, u"bIns", body.BottomInset);
+    body.TextAnchor = TBodyPr::AnchorFromName(std::u16string(reader.GetAttribute(u"anchor")));
+    body.AnchorCenter = reader.GetAttributeAsBool(u"anchorCtr", false);
+    body.Wrap = reader.GetAttribute(u"wrap") != u"none";
+    const TBodyPr defaults;
+    const std::tuple<uint16_t, int64_t, int64_t> insets[] = {
+        {kOptTextLeft, body.LeftInset, defaults.LeftInset},
+        {kOptTextTop, body.TopInset, defaults.TopInset},
+        {kOptTextRight, body.RightInset, defaults.RightInset},
+        {kOptTextBottom, body.BottomInset, defaults.BottomInset}};
+    for (const auto& [id, value, def] : insets)
+        if (value != def)
+            options.emplace_back(id, static_cast<uint32_t>(std::clamp<int64_t>(value, 0, INT32_MAX)));
+    if (!body.Wrap)
+        options.emplace_back(kOptWrapText, 2);  // none
+    if (body.GetAnchorText() != 0)
+        options.emplace_back(kOptAnchorText, static_cast<uint32_t>(body.GetAnchorText()));
 }
 
 struct TMarker {
@@ -128,6 +165,24 @@ std::array<int32_t, 4> Rect(int64_t x, int64_t y, int64_t cx, int64_t cy)
 }
 
 constexpr uint16_t kTxoLockText = 0x0200;
+// OfficeArt shape types of the objects that are not drawn shapes.
+constexpr uint16_t kShapeTypePictureFrame = 75;
+constexpr uint16_t kShapeTypeGroup = 0;
+constexpr uint16_t kShapeTypeChartFrame = 201;
+// The extension of a shape's properties that tells whether its shadow is
+// hidden behind it (a14:shadowObscured).
+constexpr std::u16string_view kShadowObscuredUri = u"{53640926-AAD7-44D8-BBD7-CCE9431645EC}";
+
+// The black-and-white rendering of a:spPr bwMode; 0 for "clr" and unknown.
+uint32_t BlackWhiteMode(std::u16string_view name)
+{
+    static constexpr std::u16string_view names[] = {u"auto",     u"gray",     u"ltGray",     u"invGray", u"grayWhite",
+                                                   u"blackGray", u"blackWhite", u"black", u"white",   u"hidden"};
+    for (size_t i = 0; i < std::size(names); ++i)
+        if (names[i] == name)
+            return static_cast<uint32_t>(i + 1);
+    return 0;
+}
 constexpr uint16_t kPictureCamera = 0x0080;
 // The extension of a picture's non-visual properties that makes it a
 // picture of cells (a14:cameraTool).
@@ -151,17 +206,6 @@ uint16_t TxoAlignment(const TDrawingRichString& text, std::u16string_view anchor
     }
     const uint16_t v = anchor == u"ctr" ? 2 : anchor == u"b" ? 3 : anchor == u"just" ? 4 : anchor == u"dist" ? 7 : 1;
     return static_cast<uint16_t>(h << 1 | v << 4);
-}
-
-std::u16string_view LocalNameOf(std::u16string_view rawName)
-{
-    const size_t colon = rawName.find(u':');
-    return colon == std::u16string_view::npos ? rawName : rawName.substr(colon + 1);
-}
-
-bool IsShapePropertiesElement(std::u16string_view localName)
-{
-    return localName == u"spPr" || localName == u"grpSpPr";
 }
 
 // A side of the crop in 1/65536 of the picture.
@@ -199,9 +243,50 @@ void SetShapeFill(TBuiltShape& shape, IFillStyle fill, ILineStyle line, const TX
     shape.ShapeEffects = ShapeEffectsFromStyle(refs);
 }
 
-bool IsObjectElement(std::u16string_view name)
+
+// The object elements of an anchor or a group, as their shape starts.
+bool StartObject(int32_t element, TBuiltShape& shape)
 {
-    return name == u"sp" || name == u"grpSp" || name == u"graphicFrame" || name == u"cxnSp" || name == u"pic";
+    switch (element) {
+    case xn::sp:
+    case xn::cxnSp: return true;
+    case xn::pic:
+        shape.ObjType = TBuiltObjType::Picture;
+        shape.ShapeType = kShapeTypePictureFrame;
+        return true;
+    case xn::grpSp:
+        shape.ObjType = TBuiltObjType::Group;
+        shape.ShapeType = kShapeTypeGroup;
+        return true;
+    case xn::graphicFrame:
+        shape.ObjType = TBuiltObjType::Chart;
+        shape.ShapeType = kShapeTypeChartFrame;
+        return true;
+    default: return false;
+    }
+}
+
+// The children of the element at the reader that are in the namespace
+// arrive under their local names while it is read.
+class TDefaultNamespace {
+public:
+    TDefaultNamespace(TOpenXmlReader& reader, TOpenXmlUri ns) : reader_(reader), saved_(reader.DefaultNamespace())
+    {
+        reader_.SetDefaultNamespace(std::u16string(reader_.Namespaces().Get(ns)));
+    }
+    ~TDefaultNamespace() { reader_.SetDefaultNamespace(saved_); }
+    TDefaultNamespace(const TDefaultNamespace&) = delete;
+    TDefaultNamespace& operator=(const TDefaultNamespace&) = delete;
+
+private:
+    TOpenXmlReader& reader_;
+    std::u16string saved_;
+};
+
+bool IsXlsxObjectElement(int32_t token)
+{
+    TBuiltShape unused;
+    return StartObject(token, unused);
 }
 
 } // namespace
@@ -209,6 +294,8 @@ bool IsObjectElement(std::u16string_view name)
 void TXlsxSheetObjectLoader::ReadDrawingPart(TSheet& sheet, std::vector<TBuiltShape>& shapes,
                                              std::vector<TRecordPtr<TXlsxGraphicFrameRecord>>& frames)
 {
+    // Objects are told apart by their names in the drawing's namespace.
+    TDefaultNamespace drawing(reader_, TOpenXmlUri::SpreadsheetDrawing);
     ForEachXlsxRoot(reader_, u"wsDr", [&] {
         const std::u16string raw(reader_.GetRawTagName());
         if (!EnterChildren(reader_))
@@ -264,7 +351,7 @@ void TXlsxSheetObjectLoader::ReadAnchor(TSheet& sheet, int32_t kind, std::vector
             locked = reader_.GetAttributeAsBool(u"fLocksWithSheet", true);
             print = reader_.GetAttributeAsBool(u"fPrintsWithSheet", true);
             reader_.SkipElement();
-        } else if (IsObjectElement(name) && !hasObject) {
+        } else if (IsXlsxObjectElement(reader_.TagToken()) && !hasObject) {
             hasObject = true;
             shape = ReadDrawingObject(sheet, 0, frame, frames);
         } else {
@@ -314,189 +401,319 @@ void TXlsxSheetObjectLoader::ReadAnchor(TSheet& sheet, int32_t kind, std::vector
     shapes.push_back(std::move(shape));
 }
 
+// What is gathered while one object's element is read, before the shape is
+// finished from it.
+struct TXlsxSheetObjectLoader::TObjectRead {
+    TObjectRead(TSheet& sheet, int32_t depth, std::vector<TRecordPtr<TXlsxGraphicFrameRecord>>& frames,
+                int32_t element)
+        : Sheet(sheet), Depth(depth), Frames(frames), Element(element)
+    {
+    }
+    TSheet& Sheet;
+    int32_t Depth;
+    std::vector<TRecordPtr<TXlsxGraphicFrameRecord>>& Frames;
+    int32_t Element;  // xn::sp, xn::pic, ...
+    TBuiltShape Shape;
+    TTransform Transform;
+    int32_t ShapeId = -1;
+    TRecordPtr<TXlsxGraphicFrameRecord> Frame;
+    IFillStyle Fill;
+    ILineStyle Line;
+    TXlsxShapeStyle Style;
+    bool IsCamera = false;
+    std::u16string CameraRange;
+    uint32_t BlackWhite = 0;
+    std::optional<uint32_t> ShadowObscured;
+};
+
+
 TBuiltShape TXlsxSheetObjectLoader::ReadDrawingObject(TSheet& sheet, int32_t depth, TXlsxGraphicFrameRecord*& frame,
                                                       std::vector<TRecordPtr<TXlsxGraphicFrameRecord>>& frames)
 {
-    TBuiltShape shape;
-    const std::u16string element(reader_.GetLocalName());
-    if (element == u"pic") {
-        shape.ObjType = TBuiltObjType::Picture;
-        shape.ShapeType = 75;
-    } else if (element == u"grpSp") {
-        shape.ObjType = TBuiltObjType::Group;
-        shape.ShapeType = 0;
-    } else if (element == u"graphicFrame") {
-        shape.ObjType = TBuiltObjType::Chart;
-        shape.ShapeType = 201;
+    TObjectRead o(sheet, depth, frames, reader_.TagToken());
+    StartObject(o.Element, o.Shape);
+    ReadObjectAttributes(o);
+    ForEachChild(reader_, [&] { ReadObjectChild(o); });
+    FinishObject(o);
+    if (o.Frame) {
+        frame = o.Frame.get();
+        frames.push_back(std::move(o.Frame));
     }
-    if (element == u"sp") {
+    return std::move(o.Shape);
+}
+
+void TXlsxSheetObjectLoader::ReadObjectAttributes(TObjectRead& o)
+{
+    TBuiltShape& shape = o.Shape;
+    if (o.Element == xn::sp) {
         shape.LinkText = TrimXlsxText(reader_.GetAttribute(u"textlink"));
         if (!reader_.GetAttributeAsBool(u"fLocksText", true))
             shape.TxoOptions &= static_cast<uint16_t>(~kTxoLockText);
     }
-    // A connector and a group have no macro of their own.
-    if (element == u"sp" || element == u"pic" || element == u"graphicFrame")
+    shape.IsConnector = o.Element == xn::cxnSp;
+    // A connector and a group have no macro of their own, and are published.
+    shape.Published = true;
+    if (o.Element == xn::sp || o.Element == xn::pic || o.Element == xn::graphicFrame) {
         shape.DrawingML.Macro = TrimXlsxText(reader_.GetAttribute(u"macro"));
-    shape.IsConnector = element == u"cxnSp";
-    TTransform transform;
-    int32_t shapeId = -1;
-    TRecordPtr<TXlsxGraphicFrameRecord> ownFrame;
-    IFillStyle fill;
-    ILineStyle line;
-    TXlsxShapeStyle style;
-    bool isCamera = false;
-    std::u16string cameraRange;
-    const std::u16string raw(reader_.GetRawTagName());
-    // Walks the children down to the elements read; a member of a group
-    // comes back here.
-    std::vector<std::u16string> open{raw};
-    if (!EnterChildren(reader_))
-        return shape;
-    while (!open.empty()) {
-        if (reader_.AtEndTag(open.back())) {
-            open.pop_back();
-            continue;
+        shape.Published = reader_.GetAttributeAsBool(u"fPublished", false);
+    }
+}
+
+void TXlsxSheetObjectLoader::ReadObjectChild(TObjectRead& o)
+{
+    const int32_t token = reader_.TagToken();
+    if (o.Element == xn::grpSp && IsXlsxObjectElement(token)) {
+        ReadGroupMember(o);
+        return;
+    }
+    switch (token) {
+    case xn::nvSpPr:
+    case xn::nvPicPr:
+    case xn::nvGrpSpPr:
+    case xn::nvCxnSpPr:
+    case xn::nvGraphicFramePr: ForEachChild(reader_, [&] { ReadNonVisualChild(o); }); return;
+    case xn::spPr:
+    case xn::grpSpPr: ReadShapePropertiesElement(o); return;
+    case xn::xfrm: ReadTransform(reader_, o.Transform); return;  // a graphic frame's
+    case xn::style:
+        // Kept as written: its font reference gives the text its theme font.
+        o.Shape.DrawingML.StyleXml = reader_.ReadOuterXml();
+        o.Style = ReadStyleXml(o.Shape.DrawingML.StyleXml);
+        return;
+    case xn::txBody:
+        if (o.Element == xn::sp) {
+            ReadShapeText(o.Shape);
+            return;
         }
-        const std::u16string_view name = reader_.GetLocalName();
-        if (open.size() == 1 && element == u"grpSp" && IsObjectElement(name)) {
-            if (depth + 1 < TSheetDrawingBuilder::MaxGroupDepth) {
-                TXlsxGraphicFrameRecord* inner = nullptr;
-                shape.Children.push_back(ReadDrawingObject(sheet, depth + 1, inner, frames));
-            } else {
-                reader_.SkipElement();
+        break;
+    case xn::blipFill: ReadPictureFill(o.Shape); return;
+    case xn::a_graphic:
+    case xn::a_s_graphic: ReadGraphic(o); return;
+    default: break;
+    }
+    reader_.SkipElement();
+}
+
+void TXlsxSheetObjectLoader::ReadGroupMember(TObjectRead& o)
+{
+    if (o.Depth + 1 >= TSheetDrawingBuilder::MaxGroupDepth) {
+        reader_.SkipElement();
+        return;
+    }
+    TXlsxGraphicFrameRecord* inner = nullptr;
+    o.Shape.Children.push_back(ReadDrawingObject(o.Sheet, o.Depth + 1, inner, o.Frames));
+}
+
+void TXlsxSheetObjectLoader::ReadNonVisualChild(TObjectRead& o)
+{
+    switch (reader_.TagToken()) {
+    case xn::cNvPr: ReadNonVisualProps(o); return;
+    case xn::cNvPicPr: ForEachChild(reader_, [&] { ReadPictureNonVisualChild(o); }); return;
+    case xn::cNvGraphicFramePr:
+        ForEachChild(reader_, [&] {
+            const int32_t token = reader_.TagToken();
+            if (token == xn::a_graphicFrameLocks || token == xn::a_s_graphicFrameLocks)
+                o.Shape.LockAspectRatio = reader_.GetAttributeAsBool(u"noChangeAspect", false);
+            reader_.SkipElement();
+        });
+        return;
+    case xn::cNvCxnSpPr:
+        if (o.Element == xn::cxnSp) {
+            TDefaultNamespace drawingML(reader_, TOpenXmlUri::DrawingMain);
+            ForEachChild(reader_, [&] { ReadConnection(o.Shape); });
+            return;
+        }
+        break;
+    default: break;
+    }
+    reader_.SkipElement();
+}
+
+void TXlsxSheetObjectLoader::ReadNonVisualProps(TObjectRead& o)
+{
+    TBuiltShape& shape = o.Shape;
+    shape.Name = std::u16string(reader_.GetAttribute(u"name"));
+    shape.AltText = std::u16string(reader_.GetAttribute(u"descr"));
+    shape.Hidden = reader_.GetAttributeAsBool(u"hidden", false);
+    int32_t id = -1;
+    o.ShapeId = ParseXlsxObjectInt(reader_.GetAttribute(u"id"), id) ? id : -1;
+    ReadShapeHyperlinks(shape);
+}
+
+void TXlsxSheetObjectLoader::ReadConnection(TBuiltShape& shape)
+{
+    const int32_t token = reader_.TagToken();
+    if (token == xn::stCxn || token == xn::endCxn) {
+        int32_t id = -1, site = 0;
+        if (!ParseXlsxObjectInt(reader_.GetAttribute(u"id"), id))
+            id = -1;
+        if (!ParseXlsxObjectInt(reader_.GetAttribute(u"idx"), site))
+            site = 0;
+        (token == xn::stCxn ? shape.StartShape : shape.EndShape) = id;
+        (token == xn::stCxn ? shape.StartSite : shape.EndSite) = site;
+    }
+    reader_.SkipElement();
+}
+
+void TXlsxSheetObjectLoader::ReadPictureNonVisualChild(TObjectRead& o)
+{
+    const int32_t token = reader_.TagToken();
+    if (token == xn::a_picLocks || token == xn::a_s_picLocks) {
+        o.Shape.LockAspectRatio = reader_.GetAttributeAsBool(u"noChangeAspect", false);
+        reader_.SkipElement();
+        return;
+    }
+    if (reader_.GetLocalName() != u"extLst") {
+        reader_.SkipElement();
+        return;
+    }
+    // A picture of cells: the range it shows, and the VML shape older
+    // readers take it from (a14:cameraTool).
+    ForEachChild(reader_, [&] {
+        if (reader_.GetAttribute(u"uri") != kCameraToolUri) {
+            reader_.SkipElement();
+            return;
+        }
+        ForEachNamedChild(reader_, [&](std::u16string_view name) {
+            if (name == u"cameraTool") {
+                o.CameraRange = TrimXlsxText(reader_.GetAttribute(u"cellRange"));
+                o.IsCamera = true;
+                const std::u16string_view spid = reader_.GetAttribute(u"spid");
+                const size_t s = spid.rfind(u's');
+                int32_t number = -1;
+                if (s != std::u16string_view::npos && ParseXlsxObjectInt(spid.substr(s + 1), number) && number >= 0)
+                    o.Shape.VmlShapeId = number;
             }
-        } else if (name == u"cNvPr") {
-            shape.Name = std::u16string(reader_.GetAttribute(u"name"));
-            shape.AltText = std::u16string(reader_.GetAttribute(u"descr"));
-            shape.Hidden = reader_.GetAttributeAsBool(u"hidden", false);
-            int32_t id = -1;
-            shapeId = ParseXlsxObjectInt(reader_.GetAttribute(u"id"), id) ? id : -1;
-            ReadShapeHyperlinks(shape);
-        } else if ((name == u"stCxn" || name == u"endCxn") && shape.IsConnector) {
-            int32_t id = -1, site = 0;
-            if (!ParseXlsxObjectInt(reader_.GetAttribute(u"id"), id))
-                id = -1;
-            if (!ParseXlsxObjectInt(reader_.GetAttribute(u"idx"), site))
-                site = 0;
-            (name == u"stCxn" ? shape.StartShape : shape.EndShape) = id;
-            (name == u"stCxn" ? shape.StartSite : shape.EndSite) = site;
             reader_.SkipElement();
-        } else if (name == u"extLst" && open.size() > 1 && LocalNameOf(open.back()) == u"cNvPicPr") {
-            open.emplace_back(reader_.GetRawTagName());
-            if (!EnterChildren(reader_))
-                open.pop_back();
-        } else if (name == u"ext" && LocalNameOf(open.back()) == u"extLst" &&
-                   reader_.GetAttribute(u"uri") == kCameraToolUri) {
-            open.emplace_back(reader_.GetRawTagName());
-            if (!EnterChildren(reader_))
-                open.pop_back();
-        } else if (name == u"cameraTool" && LocalNameOf(open.back()) == u"ext") {
-            // A picture of cells: the range it shows, and the VML shape
-            // older readers take it from.
-            cameraRange = TrimXlsxText(reader_.GetAttribute(u"cellRange"));
-            isCamera = true;
-            const std::u16string_view spid = reader_.GetAttribute(u"spid");
-            const size_t s = spid.rfind(u's');
-            int32_t number = -1;
-            if (s != std::u16string_view::npos && ParseXlsxObjectInt(spid.substr(s + 1), number) && number >= 0)
-                shape.VmlShapeId = number;
+        });
+    });
+}
+
+void TXlsxSheetObjectLoader::ReadShapePropertiesElement(TObjectRead& o)
+{
+    o.BlackWhite = BlackWhiteMode(reader_.GetAttribute(u"bwMode"));
+    TDefaultNamespace drawingML(reader_, TOpenXmlUri::DrawingMain);
+    ForEachChild(reader_, [&] {
+        const int32_t token = reader_.TagToken();
+        switch (token) {
+        case xn::xfrm: ReadTransform(reader_, o.Transform); return;
+        case xn::prstGeom:
+            ReadShapeGeometry(o.Shape, FindShapeTypeOfPreset(reader_.GetAttribute(u"prst")));
+            return;
+        case xn::custGeom: ReadShapeGeometry(o.Shape, 0); return;
+        case xn::ln: o.Line = ReadLine(reader_); return;
+        case xn::extLst: ReadShapePropertiesExtensions(o); return;
+        default: break;
+        }
+        if (IsFillElement(reader_.GetLocalName()))
+            o.Fill = ReadFill(reader_, &blipPictures_);
+        else
             reader_.SkipElement();
-        } else if (name == u"picLocks" || name == u"graphicFrameLocks") {
-            shape.LockAspectRatio = reader_.GetAttributeAsBool(u"noChangeAspect", false);
+    });
+}
+
+void TXlsxSheetObjectLoader::ReadShapePropertiesExtensions(TObjectRead& o)
+{
+    // a14:shadowObscured: whether the shadow hides behind the shape.
+    ForEachChild(reader_, [&] {
+        if (reader_.GetAttribute(u"uri") != kShadowObscuredUri) {
             reader_.SkipElement();
-        } else if (name == u"txBody" && open.size() == 1 && element == u"sp") {
-            ReadShapeText(shape);
-        } else if (name == u"xfrm") {
-            ReadTransform(reader_, transform);
-        } else if (name == u"prstGeom" || name == u"custGeom") {
-            ReadShapeGeometry(shape, name == u"prstGeom" ? FindShapeTypeOfPreset(reader_.GetAttribute(u"prst")) : 0);
-        } else if (name == u"blipFill" && open.size() == 1) {
-            ReadPictureFill(shape);
-        } else if (name == u"style" && open.size() == 1) {
-            // Kept as written: its font reference gives the text its theme font.
-            shape.DrawingML.StyleXml = reader_.ReadOuterXml();
-            style = ReadStyleXml(shape.DrawingML.StyleXml);
-        } else if (open.size() == 2 && IsShapePropertiesElement(LocalNameOf(open.back())) &&
-                   (IsFillElement(name) || name == u"ln")) {
-            if (name == u"ln")
-                line = ReadLine(reader_);
+            return;
+        }
+        ForEachNamedChild(reader_, [&](std::u16string_view name) {
+            if (name == u"shadowObscured")  // fShadowObscured with its use bit
+                o.ShadowObscured = reader_.GetAttributeAsBool(u"val", false) ? 0x00010001u : 0x00010000u;
+            reader_.SkipElement();
+        });
+    });
+}
+
+void TXlsxSheetObjectLoader::ReadGraphic(TObjectRead& o)
+{
+    if (!o.Frame) {
+        o.Frame = TXlsxGraphicFrameRecord::Create();
+        o.Frame->DrawingPartName = reader_.CurrentPartName();
+    }
+    ForEachChild(reader_, [&] {
+        const int32_t token = reader_.TagToken();
+        if (token != xn::a_graphicData && token != xn::a_s_graphicData) {
+            reader_.SkipElement();
+            return;
+        }
+        o.Frame->Uri = std::u16string(reader_.GetAttribute(u"uri"));
+        if (o.Frame->Uri.find(u"/chart") == std::u16string::npos)
+            o.Shape.ObjType = TBuiltObjType::OfficeArt;
+        ForEachNamedChild(reader_, [&](std::u16string_view name) {
+            if (name == u"chart")
+                ReadFrameChart(*o.Frame);
+            else if (name == u"webextensionref")
+                ReadFrameWebExtension(*o.Frame);
             else
-                fill = ReadFill(reader_, &blipPictures_);
-        } else if (name == u"graphicData") {
-            if (!ownFrame) {
-                ownFrame = TXlsxGraphicFrameRecord::Create();
-                ownFrame->DrawingPartName = reader_.CurrentPartName();
-            }
-            ownFrame->Uri = std::u16string(reader_.GetAttribute(u"uri"));
-            if (ownFrame->Uri.find(u"/chart") == std::u16string::npos)
-                shape.ObjType = TBuiltObjType::OfficeArt;
-            open.emplace_back(reader_.GetRawTagName());
-            if (!EnterChildren(reader_))
-                open.pop_back();
-        } else if (name == u"chart" && ownFrame && open.size() > 1) {
-            ownFrame->RelationshipId = std::u16string(reader_.GetRelAttribute(u"id"));
-            if (!ownFrame->RelationshipId.empty()) {
-                try {
-                    const TRelationship& rel = reader_.GetRelationship(ownFrame->RelationshipId);
-                    ownFrame->PartName = rel.External ? rel.Target : ResolvePartTarget(reader_.CurrentPartName(), rel.Target);
-                } catch (const Exception&) {
-                    ReportInvalidDrawing(reader_, u"The chart \"" + ownFrame->RelationshipId + u"\" is not in the package.");
-                }
-            }
-            reader_.SkipElement();
-        } else if (name == u"webextensionref" && ownFrame && open.size() > 1) {
-            // An Office add-in: its part and what hangs from it come along.
-            const std::u16string id(reader_.GetRelAttribute(u"id"));
-            std::unique_ptr<TPartsAndRelationships> parts;
-            if (!id.empty()) {
-                try {
-                    parts = reader_.KeepRelatedPartById(id);
-                } catch (const Exception&) {
-                    ReportInvalidDrawing(reader_, u"The web extension \"" + id + u"\" is not in the package.");
-                }
-            }
-            ownFrame->Extension = std::make_unique<TXlsxWebExtension>(reader_.ReadOuterXml(), std::move(parts));
-        } else if (name == u"nvSpPr" || name == u"nvPicPr" || name == u"nvGrpSpPr" || name == u"nvCxnSpPr" ||
-                   name == u"nvGraphicFramePr" || name == u"cNvPicPr" || name == u"cNvGraphicFramePr" ||
-                   name == u"cNvCxnSpPr" ||
-                   name == u"spPr" || name == u"grpSpPr" || name == u"graphic") {
-            if (name == u"graphic" && !ownFrame) {
-                ownFrame = TXlsxGraphicFrameRecord::Create();
-                ownFrame->DrawingPartName = reader_.CurrentPartName();
-            }
-            open.emplace_back(reader_.GetRawTagName());
-            if (!EnterChildren(reader_))
-                open.pop_back();
-        } else {
-            reader_.SkipElement();
+                reader_.SkipElement();
+        });
+    });
+}
+
+void TXlsxSheetObjectLoader::ReadFrameChart(TXlsxGraphicFrameRecord& frame)
+{
+    frame.RelationshipId = std::u16string(reader_.GetRelAttribute(u"id"));
+    if (!frame.RelationshipId.empty()) {
+        try {
+            const TRelationship& rel = reader_.GetRelationship(frame.RelationshipId);
+            frame.PartName = rel.External ? rel.Target : ResolvePartTarget(reader_.CurrentPartName(), rel.Target);
+        } catch (const Exception&) {
+            ReportInvalidDrawing(reader_, u"The chart \"" + frame.RelationshipId + u"\" is not in the package.");
         }
     }
-    shape.FileShapeId = shapeId;
-    if (isCamera && shape.ObjType == TBuiltObjType::Picture) {
-        shape.PictureOptions |= kPictureCamera;
-        if (!cameraRange.empty())
-            shape.PictureFormula = PictureFormulaTokens(sheet, cameraRange, shape.Name);
+    reader_.SkipElement();
+}
+
+void TXlsxSheetObjectLoader::ReadFrameWebExtension(TXlsxGraphicFrameRecord& frame)
+{
+    // An Office add-in: its part and what hangs from it come along.
+    const std::u16string id(reader_.GetRelAttribute(u"id"));
+    std::unique_ptr<TPartsAndRelationships> parts;
+    if (!id.empty()) {
+        try {
+            parts = reader_.KeepRelatedPartById(id);
+        } catch (const Exception&) {
+            ReportInvalidDrawing(reader_, u"The web extension \"" + id + u"\" is not in the package.");
+        }
     }
-    SetShapeFill(shape, std::move(fill), std::move(line), style);
-    if (transform.Read) {
-        shape.ChildRect = Rect(transform.X, transform.Y, transform.Cx, transform.Cy);
-        shape.HasChildRect = depth > 0;
-        shape.FlipH = transform.FlipH;
-        shape.FlipV = transform.FlipV;
-        shape.Rotation = transform.Rotation;
+    frame.Extension = std::make_unique<TXlsxWebExtension>(reader_.ReadOuterXml(), std::move(parts));
+}
+
+void TXlsxSheetObjectLoader::FinishObject(TObjectRead& o)
+{
+    TBuiltShape& shape = o.Shape;
+    shape.FileShapeId = o.ShapeId;
+    if (o.IsCamera && shape.ObjType == TBuiltObjType::Picture) {
+        shape.PictureOptions |= kPictureCamera;
+        if (!o.CameraRange.empty())
+            shape.PictureFormula = PictureFormulaTokens(o.Sheet, o.CameraRange, shape.Name);
+    }
+    SetShapeFill(shape, std::move(o.Fill), std::move(o.Line), o.Style);
+    if (o.BlackWhite != 0)
+        shape.Options.emplace_back(kOptBlackWhiteMode, o.BlackWhite);
+    if (o.ShadowObscured)
+        shape.Options.emplace_back(kOptShadowBooleans, *o.ShadowObscured);
+    const TTransform& t = o.Transform;
+    if (t.Read) {
+        shape.ChildRect = Rect(t.X, t.Y, t.Cx, t.Cy);
+        shape.HasChildRect = o.Depth > 0;
+        shape.FlipH = t.FlipH;
+        shape.FlipV = t.FlipV;
+        // Mirrored once, the shape turns the other way.
+        shape.Rotation = t.FlipH != t.FlipV ? -t.Rotation : t.Rotation;
     }
     if (shape.ObjType == TBuiltObjType::Group) {
         // The group's own space, where its members' rectangles lie.
-        shape.GroupSpace = transform.HasChild ? Rect(transform.ChX, transform.ChY, transform.ChCx, transform.ChCy)
-                                              : Rect(transform.X, transform.Y, transform.Cx, transform.Cy);
+        shape.GroupSpace = t.HasChild ? Rect(t.ChX, t.ChY, t.ChCx, t.ChCy) : Rect(t.X, t.Y, t.Cx, t.Cy);
     }
-    if (ownFrame) {
-        ownFrame->Name = shape.Name;
-        ownFrame->ShapeId = shapeId;
-        frame = ownFrame.get();
-        frames.push_back(std::move(ownFrame));
+    if (o.Frame) {
+        o.Frame->Name = shape.Name;
+        o.Frame->ShapeId = o.ShapeId;
     }
-    return shape;
 }
 
 void TXlsxSheetObjectLoader::ReadShapeHyperlinks(TBuiltShape& shape)
@@ -579,6 +796,7 @@ void TXlsxSheetObjectLoader::ReadShapeText(TBuiltShape& shape)
             }
             if (name == u"bodyPr") {
                 anchor = reader_.GetAttribute(u"anchor");
+                AddTextBodyOptions(reader_, shape.Options);
                 shape.DrawingML.RotateTextWithShape = !reader_.GetAttributeAsBool(u"upright", false);
                 // Vertical text as the TXO turns it: right, left, stacked.
                 const std::u16string_view vert = reader_.GetAttribute(u"vert");

@@ -6,6 +6,7 @@
 #include "containers/PackageReader.h"
 #include "core/NumberConversions.h"
 #include "core/ZuraVezErrorInfo.h"
+#include "core/ZuraVezException.h"
 #include "openxml/OpenXmlReader.h"
 #include "platform/Exception.h"
 #include "openxml/XmlChildren.h"
@@ -580,7 +581,14 @@ TDrawingHyperlink ReadDrawingHyperlink(TOpenXmlReader& reader)
 {
     TDrawingHyperlink link;
     const std::u16string id(reader.GetRelAttribute(u"id"));
-    if (!id.empty()) {
+    if (id.empty()) {
+        // Files write an empty r:id for a link that only runs an action.
+        if (reader.Raises(ErrorActionInvalidHyperlink))
+            RaiseXlsAdapterError(XlsErr::InvalidHyperlink);
+        if (IsZuraVezTraceActive() && reader.GetAttribute(u"action").empty())
+            TZuraVezErrorInfo::NotifyAndFree(
+                std::make_unique<TRecoveryInvalidDrawing>(GetXlsMessage(XlsErr::InvalidHyperlink), reader.FileName()));
+    } else {
         try {
             link.Target = reader.GetRelationshipTarget(id);
         } catch (const Exception&) {

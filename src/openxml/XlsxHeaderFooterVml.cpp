@@ -91,6 +91,7 @@ void TXlsxSheetObjectLoader::ReadHeaderFooterVmlPart(
     std::vector<TRecordPtr<THeaderFooterPictureRecord>>& pictures)
 {
     TVmlShapeTypes types;
+    const TVmlPaletteColor palette = [this](int32_t index) { return PaletteColor(index); };
     auto lockOf = [](TOpenXmlReader& reader, bool def) { return VmlBoolAttr(reader.GetAttribute(u"aspectratio"), def); };
     ForEachXlsxRoot(reader_, u"xml", [&] {
         const std::u16string raw(reader_.GetRawTagName());
@@ -132,7 +133,16 @@ void TXlsxSheetObjectLoader::ReadHeaderFooterVmlPart(
                         settings.LockAspectRatio = lockOf(reader_, settings.LockAspectRatio);
                     } else if (child == u"imagedata") {
                         relId = reader_.GetAttributeNS(u"relid", kVmlOfficeNs);
-                        picture->Title = reader_.GetAttributeNS(u"title", kVmlOfficeNs);
+                        const TVmlPictureSettings look = ReadVmlPictureSettings(reader_, palette);
+                        // A binary file keeps the title as the picture's name.
+                        picture->Title = look.Title;
+                        settings.FileName = look.Title;
+                        settings.Brightness = look.Brightness;
+                        settings.Contrast = look.Contrast;
+                        settings.Gamma = look.Gamma;
+                        settings.Grayscale = look.Grayscale;
+                        settings.BiLevel = look.BiLevel;
+                        settings.TransparentColor = look.TransparentColor;
                         settings.SetCrop({VmlFixed(reader_.GetAttribute(u"croptop"), 0),
                                           VmlFixed(reader_.GetAttribute(u"cropbottom"), 0),
                                           VmlFixed(reader_.GetAttribute(u"cropleft"), 0),

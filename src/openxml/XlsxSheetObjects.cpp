@@ -207,6 +207,13 @@ void TXlsxSheetObjectLoader::ReadPartSafely(std::u16string_view relId, std::u16s
     reader_.PushRelatedPart(relId, defaultNamespace);
     try {
         read();
+    } catch (const EZuraVezXlsAdapterException& e) {
+        // What the workbook object's error actions ask to raise stops the load.
+        if (e.ErrorCode() == XlsErr::InvalidHyperlink && reader_.Raises(ErrorActionInvalidHyperlink)) {
+            reader_.PopPart();
+            throw;
+        }
+        ReportUnreadPart(reader_.CurrentPartName(), e);
     } catch (const Exception& e) {
         ReportUnreadPart(reader_.CurrentPartName(), e);
     }

@@ -180,8 +180,26 @@ public:
 
 private:
     struct TSizes;
+    struct TObjectRead;
+    // One object element (xdr:sp, xdr:pic, xdr:grpSp, xdr:cxnSp,
+    // xdr:graphicFrame) with its members; a graphic frame also as a record.
     TBuiltShape ReadDrawingObject(TSheet& sheet, int32_t depth, TXlsxGraphicFrameRecord*& frame,
                                   std::vector<TRecordPtr<TXlsxGraphicFrameRecord>>& frames);
+    // The readers of its parts, each of the element at the reader.
+    void ReadObjectAttributes(TObjectRead& o);
+    void ReadObjectChild(TObjectRead& o);
+    void ReadGroupMember(TObjectRead& o);
+    void ReadNonVisualChild(TObjectRead& o);
+    void ReadNonVisualProps(TObjectRead& o);
+    void ReadConnection(TBuiltShape& shape);
+    void ReadPictureNonVisualChild(TObjectRead& o);
+    void ReadShapePropertiesElement(TObjectRead& o);
+    void ReadShapePropertiesExtensions(TObjectRead& o);
+    void ReadGraphic(TObjectRead& o);
+    void ReadFrameChart(TXlsxGraphicFrameRecord& frame);
+    void ReadFrameWebExtension(TXlsxGraphicFrameRecord& frame);
+    // The shape from what its element gave.
+    void FinishObject(TObjectRead& o);
     void ReadAnchor(TSheet& sheet, int32_t kind, std::vector<TBuiltShape>& shapes,
                     std::vector<TRecordPtr<TXlsxGraphicFrameRecord>>& frames);
     void ReadVmlShape(TSheet& sheet, const TVmlShapeTypes& types,

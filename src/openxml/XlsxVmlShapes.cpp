@@ -122,6 +122,24 @@ bool ParseVmlColor(std::u16string_view text, const TVmlPaletteColor& palette, TD
     return HtmlColor(text, color);
 }
 
+TVmlPictureSettings ReadVmlPictureSettings(TOpenXmlReader& reader, const TVmlPaletteColor& palette)
+{
+    TVmlPictureSettings s;
+    s.Brightness = VmlFixed(reader.GetAttribute(u"blacklevel"), 0);
+    s.Contrast = VmlFixed(reader.GetAttribute(u"gain"), 65536);
+    s.Gamma = VmlFixed(reader.GetAttribute(u"gamma"), 0);
+    s.Grayscale = VmlBoolFromText(reader.GetAttribute(u"grayscale"));
+    s.BiLevel = VmlBoolFromText(reader.GetAttribute(u"bilevel"));
+    TDrawingColor key;
+    if (ParseVmlColor(reader.GetAttribute(u"chromakey"), palette, key)) {
+        uint8_t r = 0, g = 0, b = 0;
+        key.GetRgbBytes(nullptr, r, g, b);
+        s.TransparentColor = static_cast<int64_t>(r) | static_cast<int64_t>(g) << 8 | static_cast<int64_t>(b) << 16;
+    }
+    s.Title = reader.GetAttributeNS(u"title", kVmlOfficeNs);
+    return s;
+}
+
 int32_t VmlTextHAlign(std::u16string_view name)
 {
     name = TrimXlsxText(name);

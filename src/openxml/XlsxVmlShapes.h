@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <string>
 #include <string_view>
 
 #include "core/DrawingColor.h"
@@ -47,6 +48,21 @@ using TVmlPaletteColor = std::function<TDrawingColor(int32_t biffIndex)>;
 // index stands in for a colour that does not read (64 and up: system
 // colours). False when nothing reads.
 bool ParseVmlColor(std::u16string_view text, const TVmlPaletteColor& palette, TDrawingColor& color);
+
+// What v:imagedata says of its picture besides the picture: the colour
+// adjustments as a binary picture's options hold them (16.16 values, the
+// transparent colour with red in the low byte, -1 none) and its title.
+struct TVmlPictureSettings {
+    int32_t Brightness = 0;   // blacklevel
+    int32_t Contrast = 65536; // gain
+    int32_t Gamma = 0;
+    bool Grayscale = false;
+    bool BiLevel = false;
+    int64_t TransparentColor = -1;  // chromakey
+    std::u16string Title;           // o:title
+};
+// The settings of the v:imagedata at the reader, which stays on it.
+TVmlPictureSettings ReadVmlPictureSettings(TOpenXmlReader& reader, const TVmlPaletteColor& palette);
 
 // x:TextHAlign and x:TextVAlign as the text object record numbers them:
 // horizontal 1 left, 2 centre, 3 right, 4 justify, 7 distributed; vertical

@@ -81,7 +81,10 @@ TKeptDrawingMLReaders KeptDrawingMLReaders(const TXlsFile& xls, bool withGeometr
     readers.WithGeometry = withGeometry;
     readers.Geometry = [](const std::u16string& xml) -> IShapeGeom {
         try {
-            return ReadShapeGeomXml(xml);
+            // A preset as written holds its name and adjust values only:
+            // the preset gives its guides and paths.
+            const IShapeGeom own = ReadShapeGeomXml(xml);
+            return own && !own->GetName().empty() ? TShapePresets::Expand(*own) : own;
         } catch (const Exception&) {
             return nullptr;  // the loader reported it and kept none
         }

@@ -2,6 +2,8 @@
 // workbook's picture and comment queries give them back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "PackageFixture.h"
 #include "drawing/officeart/EscherRecord.h"
 #include "drawing/officeart/PictureToPng.h"
@@ -16,7 +18,9 @@
 #include "model/SheetList.h"
 #include "model/Workbook.h"
 #include "model/WorkbookGlobals.h"
+#include "core/ZuraVezErrorInfo.h"
 #include "openxml/XlsxShapeFillRecord.h"
+#include "openxml/XlsxShapeReader.h"
 #include "openxml/XlsxSheetObjects.h"
 #include "workbook/XlsDrawings.h"
 #include "workbook/XlsFile.h"
@@ -294,6 +298,7 @@ namespace {
 struct TDrawnObject {
     int32_t ObjType = -1;
     int32_t ObjId = 0;
+    int32_t CmoFlags = 0;
     const TTxo* Text = nullptr;
     TClientAnchor Anchor = TClientAnchor::CreateUnset();
 };
@@ -314,6 +319,7 @@ std::vector<TDrawnObject> DrawnObjects(TLoaded& wb)
         TDrawnObject d;
         d.ObjType = obj->GetObjType();
         d.ObjId = obj->GetObjId();
+        d.CmoFlags = obj->GetCmoFlags();
         for (const auto& child : data->Parent->Children) {
             if (dynamic_cast<const TEscherClientTextBoxRecord*>(child.get()))
                 d.Text = TextOf(*data);
@@ -831,6 +837,10 @@ TEST(XlsxShapes, TransformFlipsAndRotationReachTheShapeRecord)
         {"flipH=\"1\" flipV=\"1\"", true, true, 0},
         {"rot=\"5400000\"", false, false, 90},
         {"rot=\"-2700000\" flipH=\"0\"", false, false, -45},
+        // Mirrored once, the turn goes the other way; mirrored twice it stays.
+        {"rot=\"5400000\" flipH=\"1\"", true, false, -90},
+        {"rot=\"5400000\" flipV=\"1\"", false, true, -90},
+        {"rot=\"5400000\" flipH=\"1\" flipV=\"1\"", true, true, 90},
         // Whole turns dropped: the property holds 16.16 degrees.
         {"rot=\"2160000000000\"", false, false, 0},
     };
@@ -853,4 +863,107 @@ TEST(XlsxShapes, TransformFlipsAndRotationReachTheShapeRecord)
         constexpr TShapeOption RotationOption = 4;
         EXPECT_DOUBLE_EQ(shape->GetShapeOptions()->GetFixed(RotationOption, 0), cases[i].Degrees);
     }
+}
+
+namespace {
+
+std::string SpTree(int id, const std::string& spAttributes, const std::string& spPr, const std::string& rest = "")
+{
+    return "<xdr:sp macro=\"\" " + spAttributes + "><xdr:nvSpPr><xdr:cNvPr id=\"" + std::to_string(id) +
+           "\" name=\"S" + std::to_string(id) + "\"/><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr " + spPr + "</xdr:spPr>" +
+           rest + "</xdr:sp>";
+}
+
+std::string At(int row, const std::string& object)
+{
+    return TwoCell("", Marker("from", 1, "0", row, "0") + Marker("to", 3, "0", row + 2, "0") + object);
+}
+
+} // namespace
+
+// What a shape's properties and text body say that the text record does
+// not hold is kept as the shape's options, as a binary shape keeps it.
+TEST(XlsxShapes, BlackWhiteModeShadowAndTextBodyBecomeOptions)
+{
+    const std::string shadow = "<a:extLst><a:ext uri=\"{53640926-AAD7-44D8-BBD7-CCE9431645EC}\"><a14:shadowObscured "
+                               "xmlns:a14=\"http://schemas.microsoft.com/office/drawing/2010/main\" val=\"1\"/>"
+                               "</a:ext><a:ext uri=\"{X}\"><other/></a:ext></a:extLst>";
+    const std::string body = "<xdr:txBody><a:bodyPr lIns=\"0\" tIns=\"1pt\" rIns=\"91440\" wrap=\"none\" "
+                             "anchor=\"b\" anchorCtr=\"1\"/><a:p><a:r><a:t>x</a:t></a:r></a:p></xdr:txBody>";
+    const std::string anchors =
+        At(1, SpTree(2, "fPublished=\"1\"", "bwMode=\"gray\"><a:prstGeom prst=\"rect\"/>" + shadow, body)) +
+        At(4, SpTree(3, "", "bwMode=\"clr\"><a:prstGeom prst=\"rect\"/>",
+                     "<xdr:txBody><a:bodyPr anchor=\"dist\"/><a:p/></xdr:txBody>")) +
+        At(7, "<xdr:cxnSp macro=\"\"><xdr:nvCxnSpPr><xdr:cNvPr id=\"4\" name=\"C\"/><xdr:cNvCxnSpPr/>"
+              "</xdr:nvCxnSpPr><xdr:spPr bwMode=\"blackWhite\"><a:prstGeom prst=\"line\"/></xdr:spPr></xdr:cxnSp>");
+    TLoaded wb(WithDrawing(anchors));
+    ASSERT_EQ(wb.File.GetObjectCount(), 3);
+    struct TExpected {
+        TShapeOption Id;
+        int64_t Values[3];  // -1: not set
+    };
+    const TExpected expected[] = {
+        {0x304, {2, -1, 7}},        // bwMode: gray, clr, blackWhite
+        {575, {0x00010001, -1, -1}},  // fShadowObscured with its use bit
+        {129, {0, -1, -1}},         // left inset; the defaults are not written
+        {130, {12700, -1, -1}},
+        {131, {-1, -1, -1}},
+        {133, {2, -1, -1}},         // no wrapping
+        {135, {5, -1, -1}},         // bottom, centred; "dist" is top
+    };
+    for (int32_t i = 1; i <= 3; ++i) {
+        const IShapeOptionList options = wb.File.GetObjectShapeProperties(i)->GetShapeOptions();
+        for (const TExpected& e : expected)
+            EXPECT_EQ(options->GetInt64(e.Id, -1), e.Values[i - 1]) << "object " << i << " option " << e.Id;
+    }
+    // A shape is published when it says so; a connector always.
+    const std::vector<TDrawnObject> objects = DrawnObjects(wb);
+    ASSERT_EQ(objects.size(), 3u);
+    EXPECT_EQ(objects[0].CmoFlags & 0x0008, 0x0008);
+    EXPECT_EQ(objects[1].CmoFlags & 0x0008, 0);
+    EXPECT_EQ(objects[2].CmoFlags & 0x0008, 0x0008);
+}
+
+TEST(XlsxShapes, PresetShapeAnswersThePathsOfItsPreset)
+{
+    const std::string anchors =
+        At(1, SpTree(2, "", "><a:prstGeom prst=\"roundRect\"><a:avLst><a:gd name=\"adj\" fmla=\"val 25000\"/>"
+                            "</a:avLst></a:prstGeom>")) +
+        At(4, SpTree(3, "", "><a:prstGeom prst=\"noSuchPreset\"/>"));
+    TLoaded wb(WithDrawing(anchors));
+    const IShapeGeom round = wb.File.GetObjectShapeProperties(1, true)->GetShapeGeom();
+    ASSERT_NE(round, nullptr);
+    const IShapeGeom preset = TShapePresets::ShapeList().at(u"roundRect");
+    EXPECT_EQ(round->GetName(), u"roundRect");
+    EXPECT_EQ(round->GetPaths().size(), preset->GetPaths().size());
+    EXPECT_GT(round->GetPaths().size(), 0u);
+    EXPECT_EQ(round->GetGuides().Count(), preset->GetGuides().Count());
+    // The file's adjust value in place of the preset's.
+    ASSERT_NE(round->GetAdjustValues().Find(u"adj"), nullptr);
+    EXPECT_EQ(round->GetAdjustValues().Find(u"adj")->GetFormula()->ToText(), u"25000");
+    // A name the presets lack answers as written.
+    const IShapeGeom unknown = wb.File.GetObjectShapeProperties(2, true)->GetShapeGeom();
+    ASSERT_NE(unknown, nullptr);
+    EXPECT_EQ(unknown->GetName(), u"noSuchPreset");
+    EXPECT_TRUE(unknown->GetPaths().empty());
+}
+
+TEST(XlsxShapes, HyperlinkWithoutRelationshipIsReportedOrRaisesWhenAsked)
+{
+    const std::string link = "<xdr:sp macro=\"\"><xdr:nvSpPr><xdr:cNvPr id=\"2\" name=\"S\"><a:hlinkClick "
+                             "r:id=\"\" tooltip=\"tip\"/></xdr:cNvPr><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr>"
+                             "<a:prstGeom prst=\"rect\"/></xdr:spPr></xdr:sp>";
+    const TPackageBuilder b = WithDrawing(At(1, link));
+    {
+        std::vector<std::u16string> reports;
+        ZuraVezTrace::SetOnError([&](const TZuraVezErrorInfo& e) { reports.push_back(e.Message); });
+        TLoaded wb(b);
+        ZuraVezTrace::SetOnError({});
+        EXPECT_EQ(wb.File.GetObjectCount(), 1);
+        EXPECT_NE(std::find(reports.begin(), reports.end(), GetXlsMessage(XlsErr::InvalidHyperlink)), reports.end());
+    }
+    TXlsFile strict;
+    strict.ErrorActions = 0x40;
+    TMemoryStream stream(b.Build());
+    EXPECT_EQ(XlsErrOf([&] { strict.OpenStream(stream, 0); }), static_cast<int>(XlsErr::InvalidHyperlink));
 }

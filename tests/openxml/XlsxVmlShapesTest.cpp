@@ -448,3 +448,57 @@ TEST(VmlShapes, CameraPicturesAndVerticalText)
         EXPECT_EQ(seen.at(t.Name).FitToText, t.Fit);
     }
 }
+
+// Each picture adjustment of a VML shape's v:imagedata answers as the same
+// setting of a binary workbook's picture does.
+TEST(VmlShapes, PictureAdjustmentsAnswerAsABinaryPicturesOptions)
+{
+    TBytes png;
+    ASSERT_TRUE(RgbaToPng(TBytes{1, 2, 3, 255}, 1, 1, png));
+    struct TCase {
+        const char* Attributes;
+        void (*Twin)(TImageProperties&);
+    };
+    const TCase cases[] = {
+        {"blacklevel=\"0.25\"", [](TImageProperties& p) { p.Brightness = 16384; }},
+        {"blacklevel=\"-3277f\"", [](TImageProperties& p) { p.Brightness = -3277; }},
+        {"gain=\"2\"", [](TImageProperties& p) { p.Contrast = 131072; }},
+        {"gamma=\"0.5\"", [](TImageProperties& p) { p.Gamma = 32768; }},
+        {"grayscale=\"t\"", [](TImageProperties& p) { p.Grayscale = true; }},
+        {"bilevel=\"true\"", [](TImageProperties& p) { p.BiLevel = true; }},
+        {"grayscale=\"t\" bilevel=\"t\"", [](TImageProperties& p) { p.Grayscale = p.BiLevel = true; }},
+        {"chromakey=\"#102030\"", [](TImageProperties& p) { p.TransparentColor = 0x302010; }},
+        {"chromakey=\"white [9]\"", [](TImageProperties& p) { p.TransparentColor = 0xFFFFFF; }},
+        {"o:title=\"logo\"", [](TImageProperties& p) { p.FileName = u"logo"; }},
+        // Nothing that reads: the defaults.
+        {"gain=\"x\" grayscale=\"1\" chromakey=\"#ggg\"", [](TImageProperties&) {}},
+    };
+    const TShapeOption ids[] = {TShapeOptions::PibName, TShapeOptions::PictureTransparent,
+                                TShapeOptions::PictureContrast, TShapeOptions::PictureBrightness,
+                                TShapeOptions::PictureGamma};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Attributes);
+        TPackageBuilder b = WithVml(Shape("id=\"_x0000_s1026\"", std::string("<v:imagedata o:relid=\"rIdI\" ") +
+                                                                  c.Attributes + "/>",
+                                          "75", "Pict\"><x:Anchor>1, 0, 1, 0, 3, 0, 3, 0</x:Anchor>"));
+        b.Rel("/xl/drawings/vmlDrawing1.vml", {"rIdI", RelBase + "image", "../media/image1.png"});
+        b.Part("/xl/media/image1.png", std::string(png.begin(), png.end()), "image/png");
+        TLoaded wb(b);
+        ASSERT_EQ(wb.File.GetObjectCount(), 1);
+        const IShapeOptionList ours = wb.File.GetObjectShapeProperties(1)->GetShapeOptions();
+
+        TXlsFile twin;
+        twin.NewFile(1);
+        TImageProperties p;
+        p.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 2, 0, 2, 0, 4, 0, 4, 0);
+        c.Twin(p);
+        twin.AddImage(png, TXlsImgType::Png, p);
+        const IShapeOptionList theirs = twin.GetObjectShapeProperties(1)->GetShapeOptions();
+        for (TShapeOption id : ids) {
+            EXPECT_EQ(ours->GetString(id, u"?"), theirs->GetString(id, u"?")) << id;
+            EXPECT_EQ(ours->GetInt64(id, -7), theirs->GetInt64(id, -7)) << id;
+        }
+        EXPECT_EQ(ours->GetUInt(TShapeOptions::BlipBooleans, 0) & 0x00060006u,
+                  theirs->GetUInt(TShapeOptions::BlipBooleans, 0) & 0x00060006u);
+    }
+}

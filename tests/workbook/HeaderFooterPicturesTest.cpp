@@ -10,6 +10,7 @@
 #include "WorkbookFixtures.h"
 #include "app/WorkbookDump.h"
 #include "drawing/EscherFixture.h"
+#include "openxml/PackageFixture.h"
 #include "core/ZuraVezException.h"
 #include "drawing/officeart/PictureToPng.h"
 #include "model/Sheet.h"
@@ -47,27 +48,48 @@ Vec PngEntry(const Vec& png)
     return Escher(0x62, 0xF007, Join({bse.v, blip}));
 }
 
-// A picture shape named for a header/footer place, with its size in pixels.
-Vec PictureShape(uint32_t shapeId, uint32_t blip, const std::u16string& name, uint32_t width, uint32_t height)
+Vec Utf16z(const std::u16string& text)
 {
-    test::Bytes text;
-    for (char16_t c : name)
-        text.u16(c);
-    text.u16(0);
-    test::Bytes opt;
-    opt.u16(0x4104).u32(blip).u16(0x8380).u32(static_cast<uint32_t>(text.v.size())).append(text.v);
-    test::Bytes sp;
-    sp.u32(shapeId).u32(0xA00);
-    test::Bytes size;
-    size.u32(width).u32(height);
-    return Box(0xF004, {Escher(0x4B2, 0xF00A, sp.v), Escher(0x23, 0xF00B, opt.v), Escher(0, 0xF010, size.v)});
+    test::Bytes b;
+    for (char16_t c : text)
+        b.u16(c);
+    b.u16(0);
+    return b.v;
 }
 
 struct TPlacedPicture {
     std::u16string Name;
     uint32_t Blip;
     uint32_t Width, Height;
+    // More simple options of its table (id, value), and its picture name.
+    std::vector<std::pair<uint16_t, uint32_t>> Options = {};
+    std::u16string PictureName = {};
 };
+
+// A picture shape named for a header/footer place, with its size in pixels.
+Vec PictureShape(uint32_t shapeId, const TPlacedPicture& p)
+{
+    const Vec name = Utf16z(p.Name), pictureName = Utf16z(p.PictureName);
+    test::Bytes opt;
+    opt.u16(0x4104).u32(p.Blip);
+    for (const auto& [id, value] : p.Options)
+        opt.u16(id).u32(value);
+    size_t count = 2 + p.Options.size();
+    if (!p.PictureName.empty()) {
+        opt.u16(0x8105).u32(static_cast<uint32_t>(pictureName.size()));
+        ++count;
+    }
+    opt.u16(0x8380).u32(static_cast<uint32_t>(name.size()));
+    if (!p.PictureName.empty())
+        opt.append(pictureName);
+    opt.append(name);
+    test::Bytes sp;
+    sp.u32(shapeId).u32(0xA00);
+    test::Bytes size;
+    size.u32(p.Width).u32(p.Height);
+    return Box(0xF004, {Escher(0x4B2, 0xF00A, sp.v), Escher(static_cast<uint16_t>(count << 4 | 3), 0xF00B, opt.v),
+                        Escher(0, 0xF010, size.v)});
+}
 
 // One sheet whose header/footer drawing holds the pictures, cut over two
 // HFPicture records; the group's store holds the PNGs.
@@ -80,7 +102,7 @@ void OpenWithPictures(TXlsFile& file, const std::vector<Vec>& pngs, const std::v
     Vec shapes;
     uint32_t id = 1025;
     for (const TPlacedPicture& p : pictures)
-        shapes = Join({shapes, PictureShape(id++, p.Blip, p.Name, p.Width, p.Height)});
+        shapes = Join({shapes, PictureShape(id++, p)});
     const Vec drawing = Box(0xF002, {Escher(0x10, 0xF008, test::Bytes().u32(2).u32(id).v),
                                      Escher(0xF, 0xF003, shapes)});
     test::TBiff8Book book = test::SimpleBook({"Sheet1"});
@@ -207,6 +229,56 @@ TEST(HeaderFooterPictures, SectionHtmlTakesTheWorkbooksValues)
     EXPECT_EQ(file.GetHeaderFooterHtml(u"&A", options), u"Given");
     EXPECT_FALSE(file.GetHeaderFooterHtml(u"&D", options).empty());
     EXPECT_FALSE(file.GetHeaderFooterHtml(u"&T", options).empty());
+}
+
+// Each picture adjustment of a header/footer VML shape answers as the same
+// setting of a binary workbook's header/footer picture does.
+TEST(HeaderFooterPictures, VmlAdjustmentsAnswerAsTheBinaryPicturesOptions)
+{
+    const Vec png = SmallPng(0x40);
+    struct TCase {
+        const char* Attributes;
+        std::vector<std::pair<uint16_t, uint32_t>> Options;
+        std::u16string PictureName;
+    };
+    const TCase cases[] = {
+        {"blacklevel=\"0.25\"", {{265, 16384}}, u""},
+        {"gain=\"131072f\"", {{264, 131072}}, u""},
+        {"gamma=\"0.5\"", {{266, 32768}}, u""},
+        {"grayscale=\"t\"", {{319, 0x00040004}}, u""},
+        {"bilevel=\"True\"", {{319, 0x00020002}}, u""},
+        {"chromakey=\"#102030\"", {{263, 0x302010}}, u""},
+        {"o:title=\"logo\"", {}, u"logo"},
+        {"gain=\"\" bilevel=\"no\"", {}, u""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Attributes);
+        test::TPackageBuilder b;
+        b.Workbook("<sheetData/><headerFooter><oddHeader>&amp;C&amp;G</oddHeader></headerFooter>"
+                   "<legacyDrawingHF r:id=\"rIdH\"/>");
+        b.Rel("/xl/worksheets/sheet1.xml", {"rIdH", test::RelBase + "vmlDrawing", "../drawings/vmlDrawingHF1.vml"});
+        b.Part("/xl/drawings/vmlDrawingHF1.vml",
+               std::string("<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" "
+                           "xmlns:o=\"urn:schemas-microsoft-com:office:office\"><v:shape id=\"CH\" "
+                           "style=\"width:8px;height:8px\"><v:imagedata o:relid=\"rId1\" ") +
+                   c.Attributes + "/></v:shape></xml>",
+               "application/vnd.openxmlformats-officedocument.vmlDrawing");
+        b.Part("/xl/media/image1.png", std::string(png.begin(), png.end()), "image/png");
+        b.Rel("/xl/drawings/vmlDrawingHF1.vml", {"rId1", test::RelBase + "image", "../media/image1.png"});
+        const test::TLoaded ours(b);
+        TXlsFile twin;
+        OpenWithPictures(twin, {png}, {{u"CH", 1, 8, 8, c.Options, c.PictureName}});
+        const IHeaderOrFooterImageProperties a = ours.File.GetHeaderFooterImageProperties(HeaderCenter, Default);
+        const IHeaderOrFooterImageProperties t = twin.GetHeaderFooterImageProperties(HeaderCenter, Default);
+        ASSERT_TRUE(a && t);
+        EXPECT_EQ(a->FileName, t->FileName);
+        EXPECT_EQ(a->TransparentColor, t->TransparentColor);
+        EXPECT_EQ(a->Contrast, t->Contrast);
+        EXPECT_EQ(a->Brightness, t->Brightness);
+        EXPECT_EQ(a->Gamma, t->Gamma);
+        EXPECT_EQ(a->Grayscale, t->Grayscale);
+        EXPECT_EQ(a->BiLevel, t->BiLevel);
+    }
 }
 
 } // namespace

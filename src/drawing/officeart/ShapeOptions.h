@@ -27,7 +27,8 @@ class TShapeOptions {
 public:
     // Property ids the drawing asks for.
     enum : uint16_t {
-        Pib = 260, PibName = 261, PictureTransparent = 263, FillColor = 385, FillBlip = 390,
+        Pib = 260, PibName = 261, PictureTransparent = 263, PictureContrast = 264, PictureBrightness = 265,
+        PictureGamma = 266, BlipBooleans = 319, FillColor = 385, FillBlip = 390,
         FillShadeColors = 407, LineColor = 448, LineWidth = 459, WzName = 896, WzDescription = 897
     };
 

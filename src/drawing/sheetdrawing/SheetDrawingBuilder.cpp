@@ -6,6 +6,7 @@
 #include "core/ZuraVezException.h"
 #include "drawing/officeart/BlipFromBytes.h"
 #include "drawing/officeart/OptHyperlink.h"
+#include "drawing/officeart/ShapeOptions.h"
 #include "drawing/officeart/ShapeRecords.h"
 #include "drawing/officeart/SolverRecords.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
@@ -58,6 +59,7 @@ TRecordPtr<TxBaseRecord> BuildObjRecord(const TBuiltShape& shape, int32_t objId)
     uint32_t flags = (shape.AutoFill ? 0x2000 : 0) | (shape.AutoLine ? 0x4000 : 0);
     flags |= shape.Locked ? 0x0001 : 0;
     flags |= shape.DefaultSize ? 0x0004 : 0;
+    flags |= shape.Published ? 0x0008 : 0;
     flags |= shape.Print ? 0x0010 : 0;
     flags |= shape.Disabled ? 0x0080 : 0;
     Put16(b, flags);
@@ -406,6 +408,7 @@ private:
         opt.Add(id, value);
     if (shape.ClickHyperlink.HasValue())
         opt.AddComplex(898, EncodeShapeHyperlink(shape.ClickHyperlink));
+    opt.AddString(TShapeOptions::PibName, shape.PictureName);
     opt.AddString(896, shape.Name);
     opt.AddString(897, shape.AltText);
     opt.Add(959, shape.Hidden ? 0x00020002 : 0x00020000);

@@ -56,6 +56,8 @@ struct TBuiltShape {
     bool Hidden = false;
     bool Locked = true;
     bool Print = true;
+    // Shown when the workbook is published to the web (the OBJ's fPublished).
+    bool Published = false;
     bool LockAspectRatio = false;
     // The shape's mirroring and its clockwise rotation in degrees
     // (DrawingML a:xfrm flipH, flipV, rot).
@@ -80,6 +82,8 @@ struct TBuiltShape {
     bool DefaultSize = false;
     bool Disabled = false;
     uint16_t PictureOptions = 0;
+    // The picture's name (VML o:title), kept as a binary picture's is.
+    std::u16string PictureName;
     // A picture's formula as BIFF8 tokens: the cells a camera picture shows.
     TBytes PictureFormula;
     // The text's orientation as the TXO stores it (0 horizontal, 1 stacked,

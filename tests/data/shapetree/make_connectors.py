@@ -2,7 +2,9 @@
 # Writes connectors.xlsx: one sheet whose drawing holds what the corpus
 # lacks: two shapes joined by a connector (stCxn/endCxn), adjusted and
 # custom geometry, click and hover hyperlinks, a macro, a theme font
-# reference, text that stays upright, and a picture whose r:embed is "NULL".
+# reference, text that stays upright, a picture whose r:embed is "NULL", and a
+# shape turned and mirrored once, drawn grey in black and white, its shadow
+# obscured, its text unwrapped at the bottom centre without left margin.
 # Run from the repository root:  /usr/bin/python3 tests/data/shapetree/make_connectors.py
 import zipfile
 
@@ -53,9 +55,18 @@ PICTURE = ('<xdr:pic><xdr:nvPicPr><xdr:cNvPr id="6" name="Picture 5"/><xdr:cNvPi
            '<a:stretch><a:fillRect/></a:stretch></xdr:blipFill>'
            + sppr('<a:prstGeom prst="rect"><a:avLst/></a:prstGeom>') + '</xdr:pic>')
 
+TURNED = ('<xdr:sp fPublished="1"><xdr:nvSpPr><xdr:cNvPr id="7" name="Turned"/><xdr:cNvSpPr/></xdr:nvSpPr>'
+          '<xdr:spPr bwMode="gray"><a:xfrm rot="5400000" flipH="1"><a:off x="0" y="0"/>'
+          '<a:ext cx="1000000" cy="500000"/></a:xfrm><a:prstGeom prst="rect"><a:avLst/></a:prstGeom><a:extLst>'
+          '<a:ext uri="{53640926-AAD7-44D8-BBD7-CCE9431645EC}"><a14:shadowObscured '
+          'xmlns:a14="http://schemas.microsoft.com/office/drawing/2010/main" val="1"/></a:ext></a:extLst>'
+          '</xdr:spPr><xdr:txBody><a:bodyPr lIns="0" wrap="none" anchor="b" anchorCtr="1"/><a:lstStyle/><a:p>'
+          '<a:r><a:t>Turned</a:t></a:r></a:p></xdr:txBody></xdr:sp>')
+
 drawing = ''.join(['<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<xdr:wsDr %s %s %s>' % (XDR, A, R),
                    anchor(1, 1, 4, 3, BOX_A), anchor(1, 6, 4, 8, BOX_B), anchor(2, 3, 3, 6, CONNECTOR),
-                   anchor(6, 1, 10, 4, CALLOUT), anchor(6, 6, 10, 8, PICTURE), '</xdr:wsDr>'])
+                   anchor(6, 1, 10, 4, CALLOUT), anchor(6, 6, 10, 8, PICTURE),
+                   anchor(12, 1, 15, 4, TURNED), '</xdr:wsDr>'])
 
 drawing_rels = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
                 '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'

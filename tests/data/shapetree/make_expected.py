@@ -37,11 +37,12 @@ def range_text(r1, c1, r2, c2):  # 0-based corners
     return t
 
 
-# The last three fields (geometry, connector ends, hyperlinks) are read from
-# Open XML drawings only: "*" elsewhere.
-def line(sheet, path, sid, stype, name, anchor, flags, children, geometry="*", connection="*", link="*"):
+# The last four fields (geometry, connector ends, hyperlinks, settings) are
+# read from Open XML drawings only: "*" elsewhere.
+def line(sheet, path, sid, stype, name, anchor, flags, children, geometry="*", connection="*", link="*",
+         settings="*"):
     return "\t".join(["shapetree", esc(sheet), esc(path), str(sid), str(stype), esc(name), anchor, flags,
-                      str(children), esc(geometry), esc(connection), esc(link)])
+                      str(children), esc(geometry), esc(connection), esc(link), esc(settings)])
 
 
 # ---- binary: BIFF records, then the OfficeArt tree of each sheet ----
@@ -290,6 +291,54 @@ def xml_geometry(el):
     return ""
 
 
+BW_MODES = ["auto", "gray", "ltGray", "invGray", "grayWhite", "blackGray", "blackWhite", "black", "white", "hidden"]
+SHADOW_OBSCURED_URI = "{53640926-AAD7-44D8-BBD7-CCE9431645EC}"
+TEXT_INSETS = (("lIns", 91440), ("tIns", 45720), ("rIns", 91440), ("bIns", 45720))
+
+
+def number(v):
+    v = round(v, 2)
+    return ("%d" % v) if v == int(v) else ("%g" % v)
+
+
+# What the shape's properties and text body say beyond its text: the turn
+# (the other way when mirrored once), the black-and-white mode, whether the
+# shadow is obscured, the text margins, no wrapping and the text anchor.
+def xml_settings(el):
+    import math
+    parts = []
+    sppr = next((c for c in el if local(c.tag) in ("spPr", "grpSpPr")), None)
+    xfrm = next((c for c in el if local(c.tag) == "xfrm"), None)
+    if xfrm is None and sppr is not None:
+        xfrm = sppr.find("a:xfrm", NS)
+    if xfrm is not None and xfrm.get("rot"):
+        rot = math.fmod(int(xfrm.get("rot")) / 60000, 360)
+        if (xfrm.get("flipH") in ("1", "true")) != (xfrm.get("flipV") in ("1", "true")):
+            rot = -rot
+        rot = round(rot * 65536) / 65536  # as the 16.16 property holds it
+        if rot != 0:
+            parts.append("rot=" + number(rot))
+    if sppr is not None:
+        if sppr.get("bwMode") in BW_MODES:
+            parts.append("bw=%d" % (BW_MODES.index(sppr.get("bwMode")) + 1))
+        for ext in sppr.findall("a:extLst/a:ext", NS):
+            if ext.get("uri") == SHADOW_OBSCURED_URI:
+                for o in ext:
+                    if local(o.tag) == "shadowObscured":
+                        parts.append("shadowobscured=" + ("1" if o.get("val") in ("1", "true") else "0"))
+    body = el.find("xdr:txBody/a:bodyPr", NS) if local(el.tag) == "sp" else None
+    if body is not None:
+        insets = [int(body.get(n, d)) for n, d in TEXT_INSETS]
+        if insets != [d for _, d in TEXT_INSETS]:
+            parts.append("inset=" + ",".join(str(i) for i in insets))
+        if body.get("wrap") == "none":
+            parts.append("wrap=none")
+        anchor = {"ctr": 1, "b": 2}.get(body.get("anchor"), 0) + (3 if body.get("anchorCtr") in ("1", "true") else 0)
+        if anchor:
+            parts.append("anchor=%d" % anchor)
+    return " ".join(parts)
+
+
 # A connector's ends: the names of the shapes its stCxn and endCxn ids name,
 # with the connection sites.
 def xml_connection(el, names):
@@ -319,7 +368,7 @@ def xml_node(el, path, sheet, anchor, out, names, links):
     name, hidden = xml_name(el)
     if local(el.tag) != "grpSp":
         out.append(line(sheet, path, "*", "*", name, anchor, xml_flags(el, hidden), 0, xml_geometry(el),
-                        xml_connection(el, names), xml_links(el, links)))
+                        xml_connection(el, names), xml_links(el, links), xml_settings(el)))
         return
     members = [c for c in el if local(c.tag) in SHAPES]
     out.append(line(sheet, path, "*", 0, name, "", "hidden" if hidden else "", len(members) + 1, "", "", ""))
