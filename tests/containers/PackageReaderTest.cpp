@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+#include "ErrorCodes.h"
 #include "TestData.h"
 
 using namespace zv;
@@ -54,17 +55,6 @@ std::vector<uint8_t> Package(std::vector<TTestEntry> extra = {}, const std::stri
     };
     entries.insert(entries.end(), extra.begin(), extra.end());
     return BuildZip(entries).Bytes;
-}
-
-template <typename E>
-auto CodeOf(const std::function<void()>& f) -> std::optional<decltype(std::declval<E>().ErrorCode())>
-{
-    try {
-        f();
-    } catch (const E& e) {
-        return e.ErrorCode();
-    }
-    return std::nullopt;
 }
 
 std::string ReadText(TStream& s)
