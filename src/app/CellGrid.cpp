@@ -356,19 +356,83 @@ double TCellGrid::CellNumber(int32_t col, int32_t row) const
 
 bool TCellGrid::ReadOnly(int32_t col, int32_t row) const
 {
-    const TEntry* e = Find(col, row);
-    return e && e->ReadOnly();
+    if (const TEntry* e = Find(col, row))
+        return e->ReadOnly();
+    return BlockReadOnly(col, row);
 }
 
 void TCellGrid::SetReadOnly(int32_t col, int32_t row, bool value)
 {
-    if (!value && !Find(col, row)) {
+    // An editable cell in a read-only block needs an entry to say so.
+    if (!value && !Find(col, row) && !BlockReadOnly(col, row)) {
         if (col < 0 || row < 0 || col >= colCount_ || row >= rowCount_)
             RaiseIndexOutOfBounds();
         return;
     }
     TEntry& e = At(col, row);
     e.ColAndFlags = value ? e.ColAndFlags | kReadOnlyBit : e.ColAndFlags & ~kReadOnlyBit;
+}
+
+namespace {
+
+void SetLineFlag(std::vector<std::pair<int32_t, bool>>& lines, int32_t index, bool value)
+{
+    // An import sets them in increasing order: appended.
+    auto at = std::lower_bound(lines.begin(), lines.end(), index,
+                               [](const std::pair<int32_t, bool>& l, int32_t i) { return l.first < i; });
+    if (at != lines.end() && at->first == index)
+        at->second = value;
+    else
+        lines.insert(at, {index, value});
+}
+
+const bool* FindLineFlag(const std::vector<std::pair<int32_t, bool>>& lines, int32_t index)
+{
+    auto at = std::lower_bound(lines.begin(), lines.end(), index,
+                               [](const std::pair<int32_t, bool>& l, int32_t i) { return l.first < i; });
+    return at != lines.end() && at->first == index ? &at->second : nullptr;
+}
+
+} // namespace
+
+void TCellGrid::SetReadOnlyBlock(const TGridMerge& block, bool value)
+{
+    if (block.ColSpan < 1 || block.RowSpan < 1)
+        RaiseIndexOutOfBounds();
+    readOnlyBlock_ = std::make_unique<TReadOnlyBlock>();
+    readOnlyBlock_->Block = block;
+    readOnlyBlock_->Value = value;
+}
+
+void TCellGrid::SetRowReadOnly(int32_t row, bool value)
+{
+    if (row < 0 || row >= rowCount_)
+        RaiseIndexOutOfBounds();
+    if (readOnlyBlock_)
+        SetLineFlag(readOnlyBlock_->Rows, row, value);
+}
+
+void TCellGrid::SetColReadOnly(int32_t col, bool value)
+{
+    if (col < 0 || col >= colCount_)
+        RaiseIndexOutOfBounds();
+    if (readOnlyBlock_)
+        SetLineFlag(readOnlyBlock_->Cols, col, value);
+}
+
+bool TCellGrid::BlockReadOnly(int32_t col, int32_t row) const
+{
+    if (!readOnlyBlock_ || col < 0 || row < 0 || col >= colCount_ || row >= rowCount_)
+        return false;
+    const TReadOnlyBlock& b = *readOnlyBlock_;
+    if (int64_t{col} - b.Block.Col >= b.Block.ColSpan || int64_t{row} - b.Block.Row >= b.Block.RowSpan ||
+        col < b.Block.Col || row < b.Block.Row)
+        return false;
+    if (const bool* flag = FindLineFlag(b.Rows, row))
+        return *flag;
+    if (const bool* flag = FindLineFlag(b.Cols, col))
+        return *flag;
+    return b.Value;
 }
 
 void TCellGrid::MergeCells(int32_t col, int32_t row, int32_t colSpan, int32_t rowSpan)
@@ -441,6 +505,7 @@ void TCellGrid::Clear()
     payload_.Clear();
     merges_.Clear();
     appearance_.reset();
+    readOnlyBlock_.reset();
 }
 
 } // namespace zv

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/GridAppearance.h"
@@ -68,6 +69,15 @@ public:
 
     bool ReadOnly(int32_t col, int32_t row) const;
     void SetReadOnly(int32_t col, int32_t row, bool value);
+    // The read-only flag of the cells of a block that hold nothing of their
+    // own: their row's flag when it has one, else their column's, else the
+    // block's. An import sets it from a sheet's row, column and default
+    // formats, so that a large empty used range costs no cells. A cell set by
+    // SetReadOnly or given a text keeps its own flag. A new block replaces
+    // the old one with its rows and columns; Clear drops it.
+    void SetReadOnlyBlock(const TGridMerge& block, bool value);
+    void SetRowReadOnly(int32_t row, bool value);
+    void SetColReadOnly(int32_t col, bool value);
 
     // Joins the block of colSpan x rowSpan cells at (col, row); the block is
     // cut to the grid. A span below 1 raises EArgumentOutOfRangeException.
@@ -234,6 +244,18 @@ private:
     std::vector<int32_t> colWidths_;
     std::unique_ptr<TGridAppearance> appearance_;
     TGridAppearance& EditAppearance();
+
+    // Flags by row or column, sorted by index.
+    using TLineFlags = std::vector<std::pair<int32_t, bool>>;
+    struct TReadOnlyBlock {
+        TGridMerge Block;
+        bool Value = false;
+        TLineFlags Rows;
+        TLineFlags Cols;
+    };
+    std::unique_ptr<TReadOnlyBlock> readOnlyBlock_;
+    // The flag the block gives a cell without an entry of its own.
+    bool BlockReadOnly(int32_t col, int32_t row) const;
 };
 
 } // namespace zv

@@ -150,11 +150,10 @@ void TGridExcelImport::Import(std::u16string_view fileName, std::u16string_view 
 void TGridExcelImport::ImportFile(zv::TExcelFile& workbook)
 {
     ImportSheets(workbook);
+    // Hidden sheets passed over shift the host's sheets: the active one is
+    // found by the host sheet made for it, not by its index in the workbook.
     if (gridWorkbook_)
-        gridWorkbook_->SetActiveSheet(importOptions_->ActiveSheet
-                                          ? std::max(0, std::min(workbook.GetActiveSheetIndex() - 1,
-                                                                 gridWorkbook_->SheetCount() - 1))
-                                          : 0);
+        gridWorkbook_->SetActiveSheet(importOptions_->ActiveSheet ? std::max(0, activeHostSheet_) : 0);
 }
 
 void TGridExcelImport::ImportSheets(zv::TExcelFile& workbook)
@@ -163,6 +162,7 @@ void TGridExcelImport::ImportSheets(zv::TExcelFile& workbook)
         throw zv::Exception(u"There is no CellGrid attached.");
     const int32_t savedActive = workbook.GetActiveSheetIndex();
     sheetTot_ = workbook.GetSheetCount();
+    activeHostSheet_ = -1;
     if (!gridWorkbook_) {
         ImportSheet(workbook);
         GetTargetGrid()->DefaultVAlignment = zv::TGridVAlignment::Bottom;
@@ -182,6 +182,8 @@ void TGridExcelImport::ImportSheets(zv::TExcelFile& workbook)
             const int32_t hostIndex = gridWorkbook_->SheetCount() - 1;
             gridWorkbook_->SetActiveSheet(hostIndex);
             gridWorkbook_->SetSheetName(hostIndex, workbook.GetActiveSheetName());
+            if (i == savedActive)
+                activeHostSheet_ = hostIndex;
             ImportSheet(workbook);
             gridWorkbook_->Grid().DefaultVAlignment = zv::TGridVAlignment::Bottom;
         }
@@ -259,6 +261,10 @@ void TGridExcelImport::ImportSheet(zv::TExcelFile& workbook)
     if (opt.CellFormatting)
         for (int32_t r = loc.XlsStartRow(); r <= lastRow; ++r)
             ImportRowColors(workbook, grid, r, r + rowOffset);
+    // Before the cells: an unlocked cell in a locked row then keeps its own flag.
+    if (opt.LockedCellsAsReadonly)
+        ImportReadOnlyBlock(workbook, grid, loc.XlsStartRow(), lastRow, loc.XlsStartCol(), lastCol, rowOffset,
+                            colOffset);
 
     // Only stored cells and the corners of merged ranges are visited: one cell
     // far out must not cost a visit of every empty cell of the used area.
@@ -367,6 +373,22 @@ void TGridExcelImport::ImportCell(zv::TExcelFile& workbook, zv::TCellGrid& grid,
         ApplyFirstRunColor(grid, gridCol, gridRow, value, workbook);
     if (OnCellImported && !text.empty())
         OnCellImported(value);
+}
+
+void TGridExcelImport::ImportReadOnlyBlock(zv::TExcelFile& workbook, zv::TCellGrid& grid, int32_t firstRow,
+                                           int32_t lastRow, int32_t firstCol, int32_t lastCol, int32_t rowOffset,
+                                           int32_t colOffset)
+{
+    if (lastRow < firstRow || lastCol < firstCol)
+        return;
+    grid.SetReadOnlyBlock({firstCol + colOffset, firstRow + rowOffset, lastCol - firstCol + 1, lastRow - firstRow + 1},
+                          FormatRecordOfXF(workbook, 0).Locked);
+    for (int32_t c = firstCol; c <= lastCol; ++c)
+        if (const int32_t xf = workbook.GetColXF(c); xf >= 0)
+            grid.SetColReadOnly(c + colOffset, FormatRecordOfXF(workbook, xf).Locked);
+    for (int32_t r = firstRow; r <= lastRow; ++r)
+        if (const int32_t xf = workbook.GetRowXF(r); xf >= 0)
+            grid.SetRowReadOnly(r + rowOffset, FormatRecordOfXF(workbook, xf).Locked);
 }
 
 const std::u16string& TGridExcelImport::FormatOfXF(const zv::TExcelFile& workbook, int32_t xf)

@@ -168,6 +168,11 @@ private:
     void ApplyFirstRunColor(zv::TCellGrid& grid, int32_t gridCol, int32_t gridRow, const zv::TCellValue& value,
                             const zv::TExcelFile& workbook);
     void ImportRowColors(zv::TExcelFile& workbook, zv::TCellGrid& grid, int32_t row, int32_t gridRow);
+    // The read-only flags of the empty cells of rows firstRow..lastRow and
+    // columns firstCol..lastCol, by their row's, column's or the default
+    // format, as the grid keeps them: by row and column.
+    void ImportReadOnlyBlock(zv::TExcelFile& workbook, zv::TCellGrid& grid, int32_t firstRow, int32_t lastRow,
+                             int32_t firstCol, int32_t lastCol, int32_t rowOffset, int32_t colOffset);
 
     zv::TCellGrid* cellGrid_ = nullptr;
     zv::TGridWorkbook* gridWorkbook_ = nullptr;
@@ -176,6 +181,9 @@ private:
     int32_t zoom_ = 0;
     int32_t sheetNum_ = 0;
     int32_t sheetTot_ = 0;
+    // The host sheet made for the workbook's active sheet; -1 when it was
+    // passed over (hidden) or there is no host.
+    int32_t activeHostSheet_ = -1;
     // By XF + 1 (an absent cell has XF -1); filled as XFs are met.
     std::vector<std::optional<std::u16string>> xfFormats_;
     std::u16string unkeptFormat_;

@@ -12,57 +12,7 @@ namespace zv {
 
 namespace {
 
-enum : int32_t {
-    IdDCon = 0x0050,
-    IdDConRef = 0x0051,
-    IdDConName = 0x0052,
-    IdSort = 0x0090,
-    IdFnGroupName = 0x009A,
-    IdFnGroupCount = 0x009C,
-    IdScenMan = 0x00AE,
-    IdScenario = 0x00AF,
-    IdDocRoute = 0x00B8,
-    IdRecipName = 0x00B9,
-    IdBookBool = 0x00DA,
-    IdOleSize = 0x00DE,
-    IdRRSort = 0x013F,
-    IdLRng = 0x015F,
-    IdUserBView = 0x01A9,
-    IdQsi = 0x01AD,
-    IdDConBin = 0x01B5,
-    IdLel = 0x01B9,
-    IdProt4RevPass = 0x01BC,
-    IdObNoMacros = 0x01BD,
-    IdExcel9File = 0x01C0,
-    IdRecalcId = 0x01C1,
-    IdBigName = 0x0418,
-    IdWebPub = 0x0801,
-    IdWOpt = 0x080B,
-    IdRtd = 0x0813,
-    IdFeat = 0x0868,
-    IdFeatHdr11 = 0x0871,
-    IdFeat11 = 0x0872,
-    IdDropDownObjIds = 0x0874,
-    IdDConn = 0x0876,
-    IdList12 = 0x0877,
-    IdFeat12 = 0x0878,
-    IdAutoFilter12 = 0x087E,
-    IdMdtInfo = 0x0884,
-    IdMdb = 0x088A,
-    IdCompat12 = 0x088C,
-    IdSortData = 0x0895,
-    IdGuidTypeLib = 0x0897,
-    IdFnGrp12 = 0x0898,
-    IdMtrSettings = 0x089A,
-    IdCompressPictures = 0x089B,
-    IdForceFullCalculation = 0x08A3,
-    IdSxView = 0x00B0,
-    IdChartFrtInfo = 0x0850,
-    IdSxViewLink = 0x0858,
-    IdPivotChartBits = 0x0859,
-    IdSBaseRef = 0x1048,
-    IdClrtClient = 0x105C,
-};
+using namespace biff;
 
 constexpr size_t WriteAccessBodySize = 112;
 constexpr size_t MaxUserNameLength = 31;
@@ -182,7 +132,7 @@ TRecordPtr<TxBaseRecord> CreateMiscRecord(int32_t id, std::vector<uint8_t> data,
     case IdRecipName: return Make<TRecipNameRecord>(id, data, chain);
     case IdOleSize: return Make<TOleObjectSizeRecord>(id, data, chain);
     case IdRRSort: return Make<TRRSortRecord>(id, data, chain);
-    case IdLRng: return Make<TLRngRecord>(id, data, chain);
+    case IdLabelRanges: return Make<TLRngRecord>(id, data, chain);
     case IdUserBView: return Make<TUserBViewRecord>(id, data, chain);
     case IdQsi: return Make<TQSIRecord>(id, data, chain);
     case IdLel: return Make<TLelRecord>(id, data, chain);
@@ -191,7 +141,7 @@ TRecordPtr<TxBaseRecord> CreateMiscRecord(int32_t id, std::vector<uint8_t> data,
     case IdBigName: return Make<TBigNameRecord>(id, data, chain);
     case IdWebPub: return Make<TWebPubRecord>(id, data, chain);
     case IdWOpt: return Make<TWOptRecord>(id, data, chain);
-    case IdRtd: return Make<TRTDRecord>(id, data, chain);
+    case IdRealTimeData: return Make<TRTDRecord>(id, data, chain);
     case IdFeat: return Make<TFeatRecord>(id, data, chain);
     case IdFeatHdr11: return Make<TFeatHdr11Record>(id, data, chain);
     case IdFeat11:
@@ -240,30 +190,30 @@ TRecordPtr<TxBaseRecord> CreateMiscRecord(int32_t id, std::vector<uint8_t> data,
 bool IsQueryTableRecordId(int32_t id)
 {
     switch (id) {
-    case 0x00CD:
-    case 0x00DC:
+    case IdSxString:
+    case IdParamQry:
     case IdQsi:
-    case 0x080A:
-    case 0x0864:
+    case IdOleDbConn:
+    case IdSxAddl:
     case IdSortData:
         return true;
     default:
-        return id >= 0x0802 && id <= 0x0807;
+        return id >= IdQsiSxTag && id <= IdQsif;
     }
 }
 
 bool IsPivotCacheRecordId(int32_t id)
 {
     switch (id) {
-    case 0x00CD:
-    case 0x00D0:
-    case 0x00D1:
-    case 0x00D2:
-    case 0x00D5:
-    case 0x00DC:
-    case 0x00E3:
-    case 0x0864:
-    case 0x0881:
+    case IdSxString:
+    case IdSxTbl:
+    case IdSxTbRgiItm:
+    case IdSxTbPg:
+    case IdSxIdStm:
+    case IdParamQry:
+    case IdSxVs:
+    case IdSxAddl:
+    case IdSxAddl12:
         return true;
     default:
         return false;
@@ -273,38 +223,38 @@ bool IsPivotCacheRecordId(int32_t id)
 bool IsPivotSheetRecordId(int32_t id)
 {
     switch (id) {
-    case 0x00B1:
-    case 0x00B2:
-    case 0x00B4:
-    case 0x00B5:
-    case 0x00B6:
-    case 0x00C5:
-    case 0x00F0:
-    case 0x00F1:
-    case 0x00F2:
-    case 0x00F4:
-    case 0x00F5:
-    case 0x00F7:
-    case 0x00FB:
-    case 0x0100:
-    case 0x080A:
+    case IdSxVd:
+    case IdSxVi:
+    case IdSxIvd:
+    case IdSxLi:
+    case IdSxPi:
+    case IdSxDi:
+    case IdSxRule:
+    case IdSxEx:
+    case IdSxFilt:
+    case IdSxDxf:
+    case IdSxItm:
+    case IdSxSelect:
+    case IdSxFormat:
+    case IdSxVdEx:
+    case IdOleDbConn:
         return true;
     default:
-        return (id >= 0x0802 && id <= 0x0807) || (id >= 0x080C && id <= 0x0810);
+        return (id >= IdQsiSxTag && id <= IdQsif) || (id >= IdSxViewEx && id <= IdSxViewEx9);
     }
 }
 
 bool FollowsQueryTableChain(int32_t id)
 {
     switch (id) {
-    case 0x00CD:
-    case 0x00DC:
-    case 0x0864:
-    case 0x0881:
-    case 0x080A:
+    case IdSxString:
+    case IdParamQry:
+    case IdSxAddl:
+    case IdSxAddl12:
+    case IdOleDbConn:
         return true;
     default:
-        return id >= 0x0802 && id <= 0x0807;
+        return id >= IdQsiSxTag && id <= IdQsif;
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The one table of the BIFF8 record ids, sorted by id: the id, the name the
+// The one table of the BIFF8 record ids, with the older forms BIFF2-4
+// worksheets use (names ending in the version), sorted by id: the id, the name the
 // code uses (R rows, which become the IdName constants), the name as the
 // format documents it (a UTF-16 literal), and the record's class for the loader:
 //   Cell      a cell-level record of a sheet (cells, formulas, rows)
@@ -11,7 +12,14 @@
 // N(id, docName, class) being macros of the caller.
 
 #define ZV_BIFF_RECORDS(R, N) \
+    R(0x0001, BlankBiff2, u"BLANK", Other) \
+    R(0x0002, IntegerBiff2, u"INTEGER", Other) \
+    R(0x0003, NumberBiff2, u"NUMBER", Other) \
+    R(0x0004, LabelBiff2, u"LABEL", Other) \
+    R(0x0005, BoolErrBiff2, u"BOOLERR", Other) \
     R(0x0006, Formula, u"FORMULA", Cell) \
+    R(0x0007, StringBiff2, u"STRING", Other) \
+    R(0x0008, RowBiff2, u"ROW", Other) \
     R(0x000A, Eof, u"EOF", Other) \
     R(0x000C, CalcCount, u"CALCCOUNT", Other) \
     R(0x000D, CalcMode, u"CALCMODE", Other) \
@@ -30,9 +38,13 @@
     R(0x001B, HPageBreaks, u"HORIZONTALPAGEBREAKS", Other) \
     R(0x001C, Note, u"NOTE", Other) \
     R(0x001D, Selection, u"SELECTION", Other) \
+    R(0x001E, FormatBiff2, u"FORMAT", Other) \
+    R(0x0020, ColumnDefaultBiff2, u"COLUMNDEFAULT", Other) \
     R(0x0021, Array, u"ARRAY", Cell) \
     R(0x0022, DateMode, u"DATEMODE", Other) \
     R(0x0023, ExternName, u"EXTERNNAME", Other) \
+    R(0x0024, ColWidthBiff2, u"COLWIDTH", Other) \
+    R(0x0025, DefaultRowHeightBiff2, u"DEFAULTROWHEIGHT", Other) \
     R(0x0026, LeftMargin, u"LEFTMARGIN", Other) \
     R(0x0027, RightMargin, u"RIGHTMARGIN", Other) \
     R(0x0028, TopMargin, u"TOPMARGIN", Other) \
@@ -41,16 +53,23 @@
     R(0x002B, PrintGridLines, u"PRINTGRIDLINES", Other) \
     R(0x002F, FilePass, u"FILEPASS", Other) \
     R(0x0031, Font, u"FONT", Other) \
+    R(0x0032, Font2Biff2, u"FONT2", Other) \
     N(0x0033, u"PRINTSIZE", Other) \
+    R(0x0036, TableOpBiff2, u"TABLEOP", Other) \
+    R(0x0037, TableOp2Biff2, u"TABLEOP2", Other) \
     R(0x003C, Continue, u"CONTINUE", Continue) \
     R(0x003D, Window1, u"WINDOW1", Other) \
+    R(0x003E, Window2Biff2, u"WINDOW2", Other) \
     N(0x0040, u"BACKUP", Other) \
     R(0x0041, Pane, u"PANE", Other) \
     R(0x0042, CodePage, u"CODEPAGE", Other) \
+    R(0x0043, XFBiff2, u"XF", Other) \
+    R(0x0044, IxfeBiff2, u"IXFE", Other) \
+    R(0x0045, FontColorBiff2, u"FONTCOLOR", Other) \
     R(0x004D, Pls, u"PLS", Other) \
-    N(0x0050, u"DCON", Other) \
-    N(0x0051, u"DCONREF", Other) \
-    N(0x0052, u"DCONNAME", Other) \
+    R(0x0050, DCon, u"DCON", Other) \
+    R(0x0051, DConRef, u"DCONREF", Other) \
+    R(0x0052, DConName, u"DCONNAME", Other) \
     R(0x0055, DefColWidth, u"DEFCOLWIDTH", Other) \
     R(0x0059, Xct, u"XCT", Other) \
     R(0x005A, Crn, u"CRN", Other) \
@@ -72,145 +91,150 @@
     N(0x0086, u"WRITEPROT", Other) \
     R(0x008C, Country, u"COUNTRY", Other) \
     N(0x008D, u"HIDEOBJ", Other) \
-    N(0x0090, u"SORT", Other) \
+    R(0x0090, Sort, u"SORT", Other) \
     R(0x0092, Palette, u"PALETTE", Other) \
     R(0x0097, Sync, u"SYNC", Other) \
     R(0x0098, Lpr, u"LPR", Other) \
     R(0x0099, StandardWidth, u"STANDARDWIDTH", Other) \
-    N(0x009A, u"FNGROUPNAME", Other) \
+    R(0x009A, FnGroupName, u"FNGROUPNAME", Other) \
     N(0x009B, u"FILTERMODE", Other) \
-    N(0x009C, u"FNGROUPCOUNT", Other) \
+    R(0x009C, FnGroupCount, u"FNGROUPCOUNT", Other) \
     R(0x009D, AutoFilterInfo, u"AUTOFILTERINFO", Other) \
     R(0x009E, AutoFilter, u"AUTOFILTER", Other) \
     R(0x00A0, Scl, u"SCL", Other) \
     R(0x00A1, Setup, u"SETUP", Other) \
     R(0x00AB, Gcw, u"GCW", Other) \
-    N(0x00AE, u"SCENMAN", Other) \
-    N(0x00AF, u"SCENARIO", Other) \
-    N(0x00B0, u"SXVIEW", Other) \
-    N(0x00B1, u"SXVD", Other) \
-    N(0x00B2, u"SXVI", Other) \
-    N(0x00B4, u"SXIVD", Other) \
-    N(0x00B5, u"SXLI", Other) \
-    N(0x00B6, u"SXPI", Other) \
-    N(0x00B8, u"DOCROUTE", Other) \
-    N(0x00B9, u"RECIPNAME", Other) \
+    R(0x00AE, ScenMan, u"SCENMAN", Other) \
+    R(0x00AF, Scenario, u"SCENARIO", Other) \
+    R(0x00B0, SxView, u"SXVIEW", Other) \
+    R(0x00B1, SxVd, u"SXVD", Other) \
+    R(0x00B2, SxVi, u"SXVI", Other) \
+    R(0x00B4, SxIvd, u"SXIVD", Other) \
+    R(0x00B5, SxLi, u"SXLI", Other) \
+    R(0x00B6, SxPi, u"SXPI", Other) \
+    R(0x00B8, DocRoute, u"DOCROUTE", Other) \
+    R(0x00B9, RecipName, u"RECIPNAME", Other) \
     R(0x00BD, MulRk, u"MULRK", Cell) \
     R(0x00BE, MulBlank, u"MULBLANK", Cell) \
     N(0x00C1, u"MMS", Other) \
-    N(0x00C5, u"SXDI", Other) \
-    N(0x00CD, u"SXSTRING", Other) \
-    N(0x00D0, u"SXTBL", Other) \
-    N(0x00D1, u"SXTBRGIITM", Other) \
-    N(0x00D2, u"SXTBPG", Other) \
+    R(0x00C5, SxDi, u"SXDI", Other) \
+    R(0x00CD, SxString, u"SXSTRING", Other) \
+    R(0x00D0, SxTbl, u"SXTBL", Other) \
+    R(0x00D1, SxTbRgiItm, u"SXTBRGIITM", Other) \
+    R(0x00D2, SxTbPg, u"SXTBPG", Other) \
     N(0x00D3, u"OBPROJ", Other) \
-    N(0x00D5, u"SXIDSTM", Other) \
+    R(0x00D5, SxIdStm, u"SXIDSTM", Other) \
     R(0x00D6, RString, u"RSTRING", Cell) \
     N(0x00D7, u"DBCELL", Dropped) \
-    N(0x00DA, u"BOOKBOOL", Other) \
-    N(0x00DC, u"PARAMQRY", Other) \
+    R(0x00DA, BookBool, u"BOOKBOOL", Other) \
+    R(0x00DC, ParamQry, u"PARAMQRY", Other) \
     N(0x00DD, u"SCENPROTECT", Other) \
-    N(0x00DE, u"OLESIZE", Other) \
+    R(0x00DE, OleSize, u"OLESIZE", Other) \
     R(0x00E0, XF, u"XF", Other) \
     R(0x00E1, InterfaceHdr, u"INTERFACEHDR", Other) \
     R(0x00E2, InterfaceEnd, u"INTERFACEEND", Other) \
-    N(0x00E3, u"SXVS", Other) \
+    R(0x00E3, SxVs, u"SXVS", Other) \
     R(0x00E5, MergeCells, u"MERGECELLS", Other) \
     R(0x00E9, Bitmap, u"BITMAP", Other) \
     R(0x00EB, DrawingGroup, u"MSODRAWINGGROUP", Other) \
     R(0x00EC, Drawing, u"MSODRAWING", Other) \
     N(0x00ED, u"MSODRAWINGSELECTION", Dropped) \
     N(0x00EF, u"PHONETICINFO", Dropped) \
-    N(0x00F0, u"SXRULE", Other) \
-    N(0x00F1, u"SXEX", Other) \
-    N(0x00F2, u"SXFILT", Other) \
-    N(0x00F4, u"SXDXF", Other) \
-    N(0x00F5, u"SXITM", Other) \
-    N(0x00F7, u"SXSELECT", Other) \
-    N(0x00FB, u"SXFORMAT", Other) \
+    R(0x00F0, SxRule, u"SXRULE", Other) \
+    R(0x00F1, SxEx, u"SXEX", Other) \
+    R(0x00F2, SxFilt, u"SXFILT", Other) \
+    R(0x00F4, SxDxf, u"SXDXF", Other) \
+    R(0x00F5, SxItm, u"SXITM", Other) \
+    R(0x00F7, SxSelect, u"SXSELECT", Other) \
+    R(0x00FB, SxFormat, u"SXFORMAT", Other) \
     R(0x00FC, Sst, u"SST", Other) \
     R(0x00FD, LabelSst, u"LABELSST", Cell) \
     N(0x00FF, u"EXTSST", Dropped) \
-    N(0x0100, u"SXVDEX", Other) \
+    R(0x0100, SxVdEx, u"SXVDEX", Other) \
     N(0x013D, u"TABID", Other) \
-    N(0x013F, u"RRSORT", Other) \
-    N(0x015F, u"LABELRANGES", Other) \
+    R(0x013F, RRSort, u"RRSORT", Other) \
+    R(0x015F, LabelRanges, u"LABELRANGES", Other) \
     N(0x0160, u"USESELFS", Other) \
     N(0x0161, u"DSF", Dropped) \
-    N(0x01A9, u"USERBVIEW", Other) \
+    R(0x01A9, UserBView, u"USERBVIEW", Other) \
     R(0x01AA, UsersViewBegin, u"USERSVIEWBEGIN", Other) \
     R(0x01AB, UsersViewEnd, u"USERSVIEWEND", Other) \
-    N(0x01AD, u"QSI", Other) \
+    R(0x01AD, Qsi, u"QSI", Other) \
     R(0x01AE, SupBook, u"SUPBOOK", Other) \
     N(0x01AF, u"PROT4REV", Other) \
     R(0x01B0, CondFmt, u"CONDFMT", Other) \
     R(0x01B1, CF, u"CF", Other) \
     R(0x01B2, Dval, u"DVAL", Other) \
-    N(0x01B5, u"DCONBIN", Other) \
+    R(0x01B5, DConBin, u"DCONBIN", Other) \
     R(0x01B6, Txo, u"TXO", Other) \
     N(0x01B7, u"REFRESHALL", Other) \
     R(0x01B8, HLink, u"HLINK", Other) \
-    N(0x01B9, u"LEL", Other) \
+    R(0x01B9, Lel, u"LEL", Other) \
     R(0x01BA, CodeName, u"CODENAME", Other) \
-    N(0x01BC, u"PROT4REVPASS", Other) \
-    N(0x01BD, u"OBNOMACROS", Other) \
+    R(0x01BC, Prot4RevPass, u"PROT4REVPASS", Other) \
+    R(0x01BD, ObNoMacros, u"OBNOMACROS", Other) \
     R(0x01BE, Dv, u"DV", Other) \
-    N(0x01C0, u"EXCEL9FILE", Other) \
-    N(0x01C1, u"RECALCID", Other) \
+    R(0x01C0, Excel9File, u"EXCEL9FILE", Other) \
+    R(0x01C1, RecalcId, u"RECALCID", Other) \
     N(0x01C2, u"ENTEXU2", Dropped) \
     R(0x0200, Dimensions, u"DIMENSIONS", Other) \
     R(0x0201, Blank, u"BLANK", Cell) \
     R(0x0203, Number, u"NUMBER", Cell) \
     R(0x0204, Label, u"LABEL", Cell) \
     R(0x0205, BoolErr, u"BOOLERR", Cell) \
+    R(0x0206, FormulaBiff3, u"FORMULA", Other) \
     R(0x0207, String, u"STRING", Cell) \
     R(0x0208, Row, u"ROW", Cell) \
     N(0x020B, u"INDEX", Dropped) \
+    R(0x0218, NameBiff3, u"NAME", Other) \
     R(0x0221, Array2, u"ARRAY", Cell) \
     R(0x0223, ExternName2, u"EXTERNNAME", Other) \
     R(0x0225, DefaultRowHeight, u"DEFAULTROWHEIGHT", Other) \
+    R(0x0231, FontBiff3, u"FONT", Other) \
     R(0x0236, Table, u"TABLE", Cell) \
     R(0x023E, Window2, u"WINDOW2", Other) \
+    R(0x0243, XFBiff3, u"XF", Other) \
     R(0x027E, Rk, u"RK", Cell) \
     R(0x0293, Style, u"STYLE", Other) \
     R(0x0406, Formula2, u"FORMULA", Cell) \
-    N(0x0418, u"BIGNAME", Other) \
+    R(0x0418, BigName, u"BIGNAME", Other) \
     R(0x041E, Format, u"FORMAT", Other) \
     R(0x043C, ContinueBigName, u"CONTINUEBIGNAME", Continue) \
+    R(0x0443, XFBiff4, u"XF", Other) \
     R(0x04BC, ShrFmla, u"SHRFMLA", Cell) \
     R(0x0800, HLinkTooltip, u"HLINKTOOLTIP", Other) \
-    N(0x0801, u"WEBPUB", Other) \
-    N(0x0802, u"QSISXTAG", Other) \
+    R(0x0801, WebPub, u"WEBPUB", Other) \
+    R(0x0802, QsiSxTag, u"QSISXTAG", Other) \
     N(0x0803, u"DBQUERYEXT", Other) \
     N(0x0804, u"EXTSTRING", Other) \
     N(0x0805, u"TXTQUERY", Other) \
     N(0x0806, u"QSIR", Other) \
-    N(0x0807, u"QSIF", Other) \
+    R(0x0807, Qsif, u"QSIF", Other) \
     R(0x0809, Bof, u"BOF", Other) \
-    N(0x080A, u"OLEDBCONN", Other) \
-    N(0x080B, u"WOPT", Other) \
-    N(0x080C, u"SXVIEWEX", Other) \
+    R(0x080A, OleDbConn, u"OLEDBCONN", Other) \
+    R(0x080B, WOpt, u"WOPT", Other) \
+    R(0x080C, SxViewEx, u"SXVIEWEX", Other) \
     N(0x080D, u"SXTH", Other) \
     N(0x080E, u"SXPIEX", Other) \
     N(0x080F, u"SXVDTEX", Other) \
-    N(0x0810, u"SXVIEWEX9", Other) \
+    R(0x0810, SxViewEx9, u"SXVIEWEX9", Other) \
     R(0x0812, ContinueFrt, u"CONTINUEFRT", Continue) \
-    N(0x0813, u"REALTIMEDATA", Other) \
-    N(0x0850, u"CHARTFRTINFO", Other) \
-    N(0x0858, u"SXVIEWLINK", Other) \
-    N(0x0859, u"PIVOTCHARTBITS", Other) \
+    R(0x0813, RealTimeData, u"REALTIMEDATA", Other) \
+    R(0x0850, ChartFrtInfo, u"CHARTFRTINFO", Other) \
+    R(0x0858, SxViewLink, u"SXVIEWLINK", Other) \
+    R(0x0859, PivotChartBits, u"PIVOTCHARTBITS", Other) \
     R(0x0862, SheetExt, u"SHEETEXT", Other) \
     N(0x0863, u"BOOKEXT", Other) \
-    N(0x0864, u"SXADDL", Other) \
+    R(0x0864, SxAddl, u"SXADDL", Other) \
     R(0x0866, HeaderFooterImage, u"HEADERFOOTERIMAGE", Other) \
     N(0x0867, u"FEATHDR", Other) \
-    N(0x0868, u"FEAT", Other) \
+    R(0x0868, Feat, u"FEAT", Other) \
     N(0x086B, u"DATALABEXTCONTENTS", Other) \
-    N(0x0871, u"FEATHDR11", Other) \
+    R(0x0871, FeatHdr11, u"FEATHDR11", Other) \
     R(0x0872, Feat11, u"FEAT11", Other) \
-    N(0x0874, u"DROPDOWNOBJIDS", Other) \
+    R(0x0874, DropDownObjIds, u"DROPDOWNOBJIDS", Other) \
     R(0x0875, ContinueFrt11, u"CONTINUEFRT11", Continue) \
-    N(0x0876, u"DCONN", Other) \
+    R(0x0876, DConn, u"DCONN", Other) \
     R(0x0877, List12, u"LIST12", Other) \
     R(0x0878, Feat12, u"FEAT12", Other) \
     R(0x0879, CondFmt12, u"CONDFMT12", Other) \
@@ -218,35 +242,35 @@
     R(0x087B, CFEx, u"CFEX", Other) \
     R(0x087C, XFCrc, u"XFCRC", Other) \
     R(0x087D, XFExt, u"XFEXT", Other) \
-    N(0x087E, u"AUTOFILTER12", Other) \
+    R(0x087E, AutoFilter12, u"AUTOFILTER12", Other) \
     R(0x087F, ContinueFrt12, u"CONTINUEFRT12", Continue) \
-    N(0x0881, u"SXADDL12", Other) \
-    N(0x0884, u"MDTINFO", Other) \
+    R(0x0881, SxAddl12, u"SXADDL12", Other) \
+    R(0x0884, MdtInfo, u"MDTINFO", Other) \
     N(0x0885, u"MDXSTR", Other) \
     N(0x0886, u"MDXTUPLE", Other) \
     N(0x0887, u"MDXSET", Other) \
     N(0x0888, u"MDXPROP", Other) \
     N(0x0889, u"MDXKPI", Other) \
-    N(0x088A, u"MDB", Other) \
+    R(0x088A, Mdb, u"MDB", Other) \
     R(0x088B, Plv, u"PLV", Other) \
-    N(0x088C, u"COMPAT12", Other) \
+    R(0x088C, Compat12, u"COMPAT12", Other) \
     R(0x088D, Dxf, u"DXF", Other) \
     R(0x088E, TableStyles, u"TABLESTYLES", Other) \
     R(0x088F, TableStyle, u"TABLESTYLE", Other) \
     R(0x0890, TableStyleElement, u"TABLESTYLEELEMENT", Other) \
     R(0x0892, StyleExt, u"STYLEEXT", Other) \
     R(0x0894, NameCmt, u"NAMECMT", Other) \
-    N(0x0895, u"SORTDATA", Other) \
+    R(0x0895, SortData, u"SORTDATA", Other) \
     R(0x0896, Theme, u"THEME", Other) \
-    N(0x0897, u"GUIDTYPELIB", Other) \
-    N(0x0898, u"FNGRP12", Other) \
-    N(0x089A, u"MTRSETTINGS", Other) \
-    N(0x089B, u"COMPRESSPICTURES", Other) \
+    R(0x0897, GuidTypeLib, u"GUIDTYPELIB", Other) \
+    R(0x0898, FnGrp12, u"FNGRP12", Other) \
+    R(0x089A, MtrSettings, u"MTRSETTINGS", Other) \
+    R(0x089B, CompressPictures, u"COMPRESSPICTURES", Other) \
     N(0x089C, u"HEADERFOOTER", Other) \
     N(0x089D, u"CRTLAYOUT12", Other) \
     N(0x089E, u"CRTMLFRT", Other) \
     R(0x089F, CrtMlFrtContinue, u"CRTMLFRTCONTINUE", Continue) \
-    N(0x08A3, u"FORCEFULLCALCULATION", Other) \
+    R(0x08A3, ForceFullCalculation, u"FORCEFULLCALCULATION", Other) \
     N(0x08A4, u"SHAPEPROPSSTREAM", Other) \
     R(0x08A7, CrtLayout12A, u"CRTLAYOUT12A", Other) \
     N(0x1001, u"UNITS", Other) \
@@ -287,14 +311,14 @@
     N(0x1041, u"AXISPARENT", Other) \
     N(0x1043, u"LEGENDEXCEPTION", Other) \
     N(0x1044, u"SHTPROPS", Other) \
-    N(0x1048, u"SBASEREF", Other) \
+    R(0x1048, SBaseRef, u"SBASEREF", Other) \
     N(0x104A, u"SERPARENT", Other) \
     N(0x104E, u"IFMTRECORD", Other) \
     N(0x104F, u"POS", Other) \
     N(0x1050, u"ALRUNS", Other) \
     N(0x1051, u"BRAI", Other) \
     N(0x105B, u"SERAUXERRBAR", Other) \
-    N(0x105C, u"CLRTCLIENT", Other) \
+    R(0x105C, ClrtClient, u"CLRTCLIENT", Other) \
     N(0x105D, u"SERFMT", Other) \
     N(0x1060, u"FBI", Dropped) \
     N(0x1062, u"AXCEXT", Other) \

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "biff/MiscRecords.h"
+#include "biff/RecordIds.h"
 #include "model/Sheet.h"
 #include "model/WorkbookGlobals.h"
 
@@ -10,30 +11,11 @@ namespace zv {
 
 namespace {
 
+using namespace biff;
+
+// Records the shared table gives no name.
 enum : int32_t {
-    IdSxView = 0x00B0,
-    IdFeatHdr11 = 0x0871,
-    IdRRSort = 0x013F,
-    IdLabelRanges = 0x015F,
-    IdBigName = 0x0418,
-    IdWebPub = 0x0801,
-    IdChartFrtInfo = 0x0850,
-    IdSxViewLink = 0x0858,
-    IdPivotChartBits = 0x0859,
-    IdSBaseRef = 0x1048,
-    IdDCon = 0x0050,
-    IdDConRef = 0x0051,
-    IdDConName = 0x0052,
-    IdSort = 0x0090,
     IdFilterMode = 0x009B,
-    IdScenMan = 0x00AE,
-    IdScenario = 0x00AF,
-    IdQsi = 0x01AD,
-    IdDConBin = 0x01B5,
-    IdDropDownObjIds = 0x0874,
-    IdDConn = 0x0876,
-    IdAutoFilter12 = 0x087E,
-    IdSortData = 0x0895,
 };
 
 void AddTo(std::unique_ptr<TMiscRecordList>& list, TRecordPtr<TxBaseRecord> record)

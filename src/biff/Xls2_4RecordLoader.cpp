@@ -387,7 +387,7 @@ void TXls2_4RecordLoader::LoadFormula(int32_t id, TRCX& rcx)
     const int32_t saved = formulaVersion_;
     if (id == IdFormula)
         formulaVersion_ = 2;
-    else if (id == 0x0206)
+    else if (id == IdFormulaBiff3)
         formulaVersion_ = 3;
     else if (id == IdFormula2)
         formulaVersion_ = 4;
@@ -449,7 +449,7 @@ void TXls2_4RecordLoader::AddName(int32_t options, const std::u16string& shortcu
     }
     if (tokens.size() > 2)
         out.insert(out.end(), tokens.begin() + 2, tokens.end());
-    KeepRecord(0x0018, std::move(out), false);
+    KeepRecord(IdName, std::move(out), false);
 }
 
 namespace {
@@ -559,7 +559,7 @@ void TXls2_4RecordLoader::LoadColumnDefault(TByteSpan body)
 void TXls2_4RecordLoader::Dispatch(int32_t id, TRCX& rcx, bool isGlobals)
 {
     // A FONTCOLOR colours the BIFF2 font right before it.
-    if (id != 0x0045 && id != 0x0032 && id != IdFont)
+    if (id != IdFontColorBiff2 && id != IdFont2Biff2 && id != IdFont)
         pendingFont_ = -1;
     if (DispatchOwn(id, rcx)) {
         // A picture OBJ takes only the IMDATA right after it.
@@ -568,7 +568,7 @@ void TXls2_4RecordLoader::Dispatch(int32_t id, TRCX& rcx, bool isGlobals)
     }
     // Records only the globals of a workbook hold go to this sheet's
     // globals.
-    if (id == 0x005C || id == 0x0293) {
+    if (id == IdWriteAccess || id == IdStyle) {
         TXls95RecordLoader::Dispatch(id, rcx, true);
         return;
     }
@@ -581,13 +581,13 @@ bool TXls2_4RecordLoader::DispatchOwn(int32_t id, TRCX& rcx)
     TByteReader r(body);
     const bool inCells = dispatcher_.CurrentCells() != nullptr;
     switch (id) {
-    case 0x0001:
+    case IdBlankBiff2:
         if (!inCells)
             return true;
         ReadBiff2CellAddress(rcx);
         dispatcher_.AddBlank(rcx);
         return true;
-    case 0x0002: {
+    case IdIntegerBiff2: {
         if (!inCells)
             return true;
         ReadBiff2CellAddress(rcx);
@@ -603,21 +603,21 @@ bool TXls2_4RecordLoader::DispatchOwn(int32_t id, TRCX& rcx)
         }
         return true;
     }
-    case 0x0003:
-    case 0x0005: {
+    case IdNumberBiff2:
+    case IdBoolErrBiff2: {
         if (!inCells)
             return true;
         ReadBiff2CellAddress(rcx);
         const std::vector<uint8_t> shrunk = ShrinkBiff2CellHeader(body);
         const TByteSpan cell(shrunk.data(), shrunk.size());
-        if (id == 0x0005) {
+        if (id == IdBoolErrBiff2) {
             dispatcher_.AddCell(rcx, TBoolErrRecord::CreateFromBody(cell));
             return true;
         }
         dispatcher_.AddNumber(rcx, TNumberRecord::CreateFromBody(cell));
         return true;
     }
-    case 0x0004: {
+    case IdLabelBiff2: {
         if (!inCells)
             return true;
         ReadBiff2CellAddress(rcx);
@@ -627,7 +627,7 @@ bool TXls2_4RecordLoader::DispatchOwn(int32_t id, TRCX& rcx)
         return true;
     }
     case IdFormula:
-    case 0x0206:
+    case IdFormulaBiff3:
     case IdFormula2:
         if (inCells)
             LoadFormula(id, rcx);
@@ -637,13 +637,13 @@ bool TXls2_4RecordLoader::DispatchOwn(int32_t id, TRCX& rcx)
         if (inCells)
             LoadArray(id);
         return true;
-    case 0x0007: {
+    case IdStringBiff2: {
         std::u16string text;
         ReadEncodedString(false, body, 0, text, encoding_.get());
         dispatcher_.AddStringResult(std::move(text));
         return true;
     }
-    case 0x0008: {
+    case IdRowBiff2: {
         if (!inCells)
             return true;
         std::vector<uint8_t> row(16, 0);
@@ -653,61 +653,61 @@ bool TXls2_4RecordLoader::DispatchOwn(int32_t id, TRCX& rcx)
         dispatcher_.AddRow(rcx, TRowRecord::CreateFromBiff8(row, [this](int32_t xf) { return MapXF(xf); }));
         return true;
     }
-    case 0x0017:
+    case IdExternSheet:
         inFile_.Add(ByteString(body, 0, false));
         return true;
-    case 0x0018:
+    case IdName:
         LoadNameBiff2(body);
         return true;
-    case 0x0218:
+    case IdNameBiff3:
         LoadNameBiff3(body);
         return true;
-    case 0x001E:
+    case IdFormatBiff2:
         LoadFormat(body, 0);
         return true;
     case IdFormat:
-        // The record of BIFF4 on: a BIFF2 sheet's formats are 0x001E records
-        // only, and the application skips this one there, as any record it
-        // does not know.
+        // The record of BIFF4 on: a BIFF2 sheet's formats are its own FORMAT
+        // records only, and the application skips this one there, as any
+        // record it does not know.
         if (version_ != 2)
             LoadFormat(body, 2);
         return true;
-    case 0x0020:
+    case IdColumnDefaultBiff2:
         LoadColumnDefault(body);
         return true;
-    case 0x0022:
+    case IdDateMode:
         dispatcher_.SetDate1904(body.size() >= 2 && r.U16At(0) == 1);
         return true;
-    case 0x0024: {
+    case IdColWidthBiff2: {
         // COLWIDTH: first and last column bytes and the width.
         std::vector<uint8_t> colInfo(12, 0);
         Put16(colInfo, 0, r.U8At(0));
         Put16(colInfo, 2, r.U8At(1));
         Put16(colInfo, 4, r.U16At(2));
         colInfo[8] = 0x02;
-        DispatchSettings(0x007D, TByteSpan(colInfo.data(), colInfo.size()), false, true);
+        DispatchSettings(IdColInfo, TByteSpan(colInfo.data(), colInfo.size()), false, true);
         return true;
     }
-    case 0x0025: {
+    case IdDefaultRowHeightBiff2: {
         std::vector<uint8_t> height(4, 0);
         Put16(height, 2, r.U16At(0) & 0x7FFF);
-        DispatchSettings(0x0225, TByteSpan(height.data(), height.size()), false, true);
+        DispatchSettings(IdDefaultRowHeight, TByteSpan(height.data(), height.size()), false, true);
         return true;
     }
     case IdFont:
-    case 0x0231:
+    case IdFontBiff3:
         LoadFont(body, id == IdFont);
         return true;
-    case 0x0045:
+    case IdFontColorBiff2:
         LoadFontColor(body);
         return true;
-    case 0x0032:
+    case IdFont2Biff2:
         return true;
-    case 0x0036:
-    case 0x0037: {
+    case IdTableOpBiff2:
+    case IdTableOp2Biff2: {
         std::vector<uint8_t> table(16, 0);
         std::copy_n(r.ReadBytes(7).begin(), 7, table.begin());
-        if (id == 0x0036) {
+        if (id == IdTableOpBiff2) {
             if (r.U8At(7) != 0)
                 table[6] |= 0x04;
             std::copy_n(body.begin() + 8, std::min<size_t>(4, body.size() > 8 ? body.size() - 8 : 0),
@@ -729,7 +729,7 @@ bool TXls2_4RecordLoader::DispatchOwn(int32_t id, TRCX& rcx)
         dispatcher_.AddWindow1(TWindow1Record::Create(IdWindow1, std::move(window)), false);
         return true;
     }
-    case 0x003E: {
+    case IdWindow2Biff2: {
         // Five option bytes, then the top row and the left column.
         uint32_t options = 0;
         for (size_t i = 0; i < 5; ++i)
@@ -740,18 +740,18 @@ bool TXls2_4RecordLoader::DispatchOwn(int32_t id, TRCX& rcx)
         Put16(window, 2, r.U16At(5));
         Put16(window, 4, r.U16At(7));
         Put16(window, 6, 64);
-        DispatchSettings(0x023E, TByteSpan(window.data(), window.size()), false, true);
+        DispatchSettings(IdWindow2, TByteSpan(window.data(), window.size()), false, true);
         return true;
     }
-    case 0x0043:
+    case IdXFBiff2:
         LoadXFBiff2(body);
         return true;
     // The XF records of later versions, like their FORMAT, are not BIFF2's.
-    case 0x0243:
+    case IdXFBiff3:
         if (version_ != 2)
             AddXF(ConvertXFBiff3(body));
         return true;
-    case 0x0443:
+    case IdXFBiff4:
         if (version_ != 2)
             AddXF(ConvertXFBiff4(body));
         return true;
@@ -762,14 +762,14 @@ bool TXls2_4RecordLoader::DispatchOwn(int32_t id, TRCX& rcx)
         AddXF(std::vector<uint8_t>(xf.begin(), xf.end()));
         return true;
     }
-    case 0x0044:
+    case IdIxfeBiff2:
         lastIxfe_ = r.U16At(0);
         return true;
-    case 0x00A1: {
+    case IdSetup: {
         std::vector<uint8_t> setup(34, 0);
         std::copy_n(r.ReadBytes(10).begin(), 10, setup.begin());
         Put16(setup, 10, r.U16At(10) & 0x000F);
-        DispatchSettings(0x00A1, TByteSpan(setup.data(), setup.size()), false, true);
+        DispatchSettings(IdSetup, TByteSpan(setup.data(), setup.size()), false, true);
         return true;
     }
     default:

@@ -1,5 +1,6 @@
 #include "containers/PackageReader.h"
 
+#include "containers/OpenXmlNamespaces.h"
 #include "containers/PackageException.h"
 #include "containers/XmlReader.h"
 #include "core/ZuraVezException.h"
@@ -276,6 +277,21 @@ std::u16string ResolvePartTarget(std::u16string_view sourcePart, std::u16string_
         result.erase(keep, up + 4 - keep);
     }
     return result;
+}
+
+std::u16string FindMainDocument(TPackageReader& package, bool& strict)
+{
+    for (bool s : {false, true}) {
+        const std::u16string_view type = GetOpenXmlNamespaces(s).Get(TOpenXmlUri::OfficeDocumentRel);
+        for (const TRelationship& rel : package.GetRelationshipsByType(u"", type)) {
+            if (rel.External)
+                continue;
+            strict = s;
+            return PackageAbsoluteName(rel.Target);
+        }
+    }
+    strict = false;
+    return {};
 }
 
 } // namespace zv

@@ -129,5 +129,9 @@ std::u16string PackageExtension(std::u16string_view name);
 std::u16string PackageRelsName(std::u16string_view partName);
 // A relationship target made absolute against the part it comes from.
 std::u16string ResolvePartTarget(std::u16string_view sourcePart, std::u16string_view target);
+// The main document a package names through its internal officeDocument
+// relationship, transitional first, then strict (strict tells which); empty
+// when it names none.
+std::u16string FindMainDocument(TPackageReader& package, bool& strict);
 
 } // namespace zv

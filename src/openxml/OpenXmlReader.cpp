@@ -162,29 +162,32 @@ std::unique_ptr<TOpenXmlReader> TOpenXmlReader::CreateFromPackage(TStream& strea
 }
 
 std::unique_ptr<TOpenXmlReader> TOpenXmlReader::CreateFromPackageReader(std::unique_ptr<TPackageReader> package,
+                                                                        std::u16string mainPart, bool strict,
                                                                         std::u16string fileName, uint8_t errorActions,
-                                                                        uint8_t errorOverride, bool& isStrict)
+                                                                        uint8_t errorOverride)
 {
     std::unique_ptr<TOpenXmlReader> r(new TOpenXmlReader());
     r->errorActions_ = errorActions;
     r->errorOverride_ = errorOverride;
     r->fileName_ = std::move(fileName);
     r->package_ = std::move(package);
-    r->FindMainPart(isStrict);
+    r->SetMainPart(std::move(mainPart), strict);
     return r;
 }
 
 void TOpenXmlReader::FindMainPart(bool& isStrict)
 {
-    mainPart_ = GetPackageRelationshipTarget(GetOpenXmlNamespaces(false).Get(TOpenXmlUri::OfficeDocumentRel));
-    isStrict = false;
-    if (!mainPart_.empty())
-        return;
-    mainPart_ = GetPackageRelationshipTarget(GetOpenXmlNamespaces(true).Get(TOpenXmlUri::OfficeDocumentRel));
-    if (mainPart_.empty())
+    std::u16string mainPart = FindMainDocument(*package_, isStrict);
+    if (mainPart.empty())
         RaiseInvalid();
-    isStrict = true;
-    SetNamespaces(GetOpenXmlNamespaces(true));
+    SetMainPart(std::move(mainPart), isStrict);
+}
+
+void TOpenXmlReader::SetMainPart(std::u16string mainPart, bool strict)
+{
+    mainPart_ = std::move(mainPart);
+    if (strict)
+        SetNamespaces(GetOpenXmlNamespaces(true));
 }
 
 std::unique_ptr<TOpenXmlReader> TOpenXmlReader::CreateFromXmlStream(TStream& stream, bool strict)

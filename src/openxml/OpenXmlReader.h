@@ -55,12 +55,12 @@ public:
                                                              std::u16string fileName, uint8_t errorActions,
                                                              uint8_t errorOverride, bool findMainPart,
                                                              bool& isStrict);
-    // A reader over a package whose central directory a caller has already
-    // read (an opening that looked for the main document); the main part as
-    // with findMainPart.
+    // A reader over a package an opening has already read, with the main
+    // document it found there (FindMainDocument).
     static std::unique_ptr<TOpenXmlReader> CreateFromPackageReader(std::unique_ptr<TPackageReader> package,
+                                                                   std::u16string mainPart, bool strict,
                                                                    std::u16string fileName, uint8_t errorActions,
-                                                                   uint8_t errorOverride, bool& isStrict);
+                                                                   uint8_t errorOverride);
     // A reader over one XML stream; only tag and attribute reading applies.
     static std::unique_ptr<TOpenXmlReader> CreateFromXmlStream(TStream& stream, bool strict);
 
@@ -234,6 +234,7 @@ private:
 
     // The main part from the officeDocument relationship, transitional first.
     void FindMainPart(bool& isStrict);
+    void SetMainPart(std::u16string mainPart, bool strict);
     void SetPart(std::unique_ptr<TPackagePartReader> part, std::u16string_view defaultNamespace);
     void OpenResolved(const std::u16string& name, std::u16string_view defaultNamespace, bool required = false);
     // Resolves AlternateContent at the current tag: false at the end of the part.

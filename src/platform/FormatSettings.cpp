@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace zv {
 
@@ -222,7 +223,11 @@ bool IsEnUS(const std::string& name)
 }
 
 std::mutex gDefaultLock;
-std::unique_ptr<TZuraVezFormatSettings> gDefault;
+// Every default installed stays alive for the process: a caller may hold the
+// reference GetFormatSettings gave while another install replaces it.
+// Installs are rare (start-up, tests), so the list stays short.
+std::vector<std::unique_ptr<TZuraVezFormatSettings>> gInstalled;
+const TZuraVezFormatSettings* gDefault = nullptr;
 
 } // namespace
 
@@ -435,15 +440,18 @@ const TZuraVezFormatSettings& GetFormatSettings()
     if (tThreadOverride)
         return *tThreadOverride;
     std::lock_guard lock(gDefaultLock);
-    if (!gDefault)
-        gDefault = std::make_unique<TZuraVezFormatSettings>(u"en-US", TFormatSettings::EnUS(), 1033);
+    if (!gDefault) {
+        gInstalled.push_back(std::make_unique<TZuraVezFormatSettings>(u"en-US", TFormatSettings::EnUS(), 1033));
+        gDefault = gInstalled.back().get();
+    }
     return *gDefault;
 }
 
 void SetDefaultFormatSettings(const TZuraVezFormatSettings& settings)
 {
     std::lock_guard lock(gDefaultLock);
-    gDefault = std::make_unique<TZuraVezFormatSettings>(settings);
+    gInstalled.push_back(std::make_unique<TZuraVezFormatSettings>(settings));
+    gDefault = gInstalled.back().get();
 }
 
 TScopedFormatSettings::TScopedFormatSettings(const TFormatSettings& settings, std::u16string localeName)

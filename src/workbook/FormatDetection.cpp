@@ -1,7 +1,6 @@
 #include "workbook/FormatDetection.h"
 
 #include "containers/Ole2File.h"
-#include "containers/OpenXmlNamespaces.h"
 #include "containers/PackageReader.h"
 #include "core/ZuraVezException.h"
 #include "model/BoundSheet.h"
@@ -68,18 +67,6 @@ bool HasZipSignature(TStream& stream)
 bool IsEncryptedPackage(TOle2File& file)
 {
     return file.SelectStream(u"EncryptedPackage", true) && file.SelectStream(u"EncryptionInfo", true);
-}
-
-std::u16string FindMainDocument(TPackageReader& package, bool& strict)
-{
-    for (bool s : {false, true}) {
-        std::u16string target = package.GetPackageTarget(GetOpenXmlNamespaces(s).Get(TOpenXmlUri::OfficeDocumentRel));
-        if (!target.empty()) {
-            strict = s;
-            return target;
-        }
-    }
-    RaiseInvalidFileError();
 }
 
 std::u16string SheetNameFromFileName(std::u16string_view fileName)

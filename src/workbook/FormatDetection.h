@@ -38,10 +38,6 @@ bool HasZipSignature(TStream& stream);
 // The compound file holds an encrypted Open XML package.
 bool IsEncryptedPackage(TOle2File& file);
 
-// The absolute name of the package's main document, from the transitional or
-// the strict relationship; strict tells which. A package without one: XlsErr 4.
-std::u16string FindMainDocument(TPackageReader& package, bool& strict);
-
 // The main document is a binary workbook part (".bin", the .xlsb format).
 bool IsBinaryMainDocument(std::u16string_view mainPart);
 

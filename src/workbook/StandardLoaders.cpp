@@ -125,14 +125,13 @@ std::unique_ptr<TBinLoad> CreateBiff5Load(const TBinLoaderArgs& args)
 
 std::unique_ptr<TOpenXmlLoad> CreateXlsxLoad(const TOpenXmlArgs& args)
 {
-    bool strict = false;
-    std::unique_ptr<TOpenXmlReader> reader =
-        args.Reader ? TOpenXmlReader::CreateFromPackageReader(std::move(args.Reader), args.FileName,
-                                                              args.File.ErrorActions, 0, strict)
-                    : TOpenXmlReader::CreateFromPackage(args.Package, false, args.FileName, args.File.ErrorActions,
-                                                        0, true, strict);
+    // The opening has read the package and found its main document.
+    if (!args.Reader)
+        return nullptr;
+    std::unique_ptr<TOpenXmlReader> reader = TOpenXmlReader::CreateFromPackageReader(
+        std::move(args.Reader), args.MainPart, args.Strict, args.FileName, args.File.ErrorActions, 0);
     TXlsxLoadOptions options{args.FileName, args.File.ErrorActions, args.File.RecoveryMode != 0};
-    return std::make_unique<TXlsxLoad>(std::move(reader), std::move(options), strict);
+    return std::make_unique<TXlsxLoad>(std::move(reader), std::move(options), args.Strict);
 }
 
 std::unique_ptr<TBinLoad> CreateBiff8Load(const TBinLoaderArgs& args)

@@ -23,7 +23,7 @@ using zv::test::RelNs;
 std::string Sheet(const std::string& children) { return "<worksheet xmlns=\"" + MainNs + "\">" + children + "</worksheet>"; }
 
 // Sheets "One" (landscape, centred; a rich text, a number, an unlocked and a
-// locked cell), "Two" (hidden) and "Three" (portrait), the last one active.
+// locked cell), "Two" (hidden), "Three" (portrait, active) and "Four".
 std::vector<uint8_t> ThreeSheets()
 {
     zv::test::TPackageBuilder b;
@@ -31,11 +31,13 @@ std::vector<uint8_t> ThreeSheets()
                                    "\"><bookViews><workbookView activeTab=\"2\"/></bookViews><sheets>"
                                    "<sheet name=\"One\" sheetId=\"1\" r:id=\"rId1\"/>"
                                    "<sheet name=\"Two\" sheetId=\"2\" state=\"hidden\" r:id=\"rId2\"/>"
-                                   "<sheet name=\"Three\" sheetId=\"3\" r:id=\"rId3\"/></sheets></workbook>");
+                                   "<sheet name=\"Three\" sheetId=\"3\" r:id=\"rId3\"/>"
+                                   "<sheet name=\"Four\" sheetId=\"4\" r:id=\"rId6\"/></sheets></workbook>");
     for (const char* n : {"1", "2", "3"})
         b.Rel("/xl/workbook.xml", {std::string("rId") + n, RelBase + "worksheet", std::string("worksheets/sheet") + n + ".xml"});
     b.Rel("/xl/workbook.xml", {"rId4", RelBase + "styles", "styles.xml"});
     b.Rel("/xl/workbook.xml", {"rId5", RelBase + "sharedStrings", "sharedStrings.xml"});
+    b.Rel("/xl/workbook.xml", {"rId6", RelBase + "worksheet", "worksheets/sheet4.xml"});
     b.Part("/xl/styles.xml",
            "<styleSheet xmlns=\"" + MainNs +
                "\"><fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
@@ -59,6 +61,7 @@ std::vector<uint8_t> ThreeSheets()
     b.Part("/xl/worksheets/sheet2.xml", Sheet("<sheetData><row r=\"1\"><c r=\"A1\"><v>2</v></c></row></sheetData>"));
     b.Part("/xl/worksheets/sheet3.xml",
            Sheet("<sheetData><row r=\"1\"><c r=\"A1\"><v>3</v></c></row></sheetData><pageSetup orientation=\"portrait\"/>"));
+    b.Part("/xl/worksheets/sheet4.xml", Sheet("<sheetData><row r=\"1\"><c r=\"A1\"><v>4</v></c></row></sheetData>"));
     return b.Build();
 }
 
@@ -130,22 +133,78 @@ TEST_F(ImportOptions, LockedCellsBecomeReadOnly)
     EXPECT_TRUE(grid.ReadOnly(1, 1));
 }
 
+// Used range A1:E5; column C and row 4 unlocked by their formats, the
+// default format locked; B2 a stored cell, unlocked, in a locked row; E5
+// a stored locked cell.
+std::vector<uint8_t> FormattedRowsAndColumns()
+{
+    zv::test::TPackageBuilder b;
+    b.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                   "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+    b.Rel("/xl/workbook.xml", {"rId1", RelBase + "worksheet", "worksheets/sheet1.xml"});
+    b.Rel("/xl/workbook.xml", {"rId2", RelBase + "styles", "styles.xml"});
+    b.Part("/xl/styles.xml",
+           "<styleSheet xmlns=\"" + MainNs +
+               "\"><fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+               "<fills count=\"1\"><fill><patternFill patternType=\"none\"/></fill></fills>"
+               "<borders count=\"1\"><border/></borders>"
+               "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\"/></cellStyleXfs>"
+               "<cellXfs count=\"2\"><xf numFmtId=\"0\" fontId=\"0\" xfId=\"0\"/>"
+               "<xf numFmtId=\"0\" fontId=\"0\" xfId=\"0\" applyProtection=\"1\"><protection locked=\"0\"/></xf>"
+               "</cellXfs></styleSheet>");
+    b.Part("/xl/worksheets/sheet1.xml",
+           Sheet("<cols><col min=\"3\" max=\"3\" width=\"9\" style=\"1\"/></cols><sheetData>"
+                 "<row r=\"2\"><c r=\"B2\" s=\"1\"><v>1</v></c></row>"
+                 "<row r=\"4\" s=\"1\" customFormat=\"1\"/>"
+                 "<row r=\"5\"><c r=\"E5\"><v>5</v></c></row></sheetData>"));
+    return b.Build();
+}
+
+TEST_F(ImportOptions, LockedCellsIncludeTheEmptyCellsOfTheUsedRange)
+{
+    zv::TMemoryStream stream(FormattedRowsAndColumns());
+    file.OpenFromStream(stream);
+    import.ImportOptions().LockedCellsAsReadonly = true;
+    ImportSheet(1);
+    struct Case {
+        int32_t Col, Row;
+        bool ReadOnly;
+    };
+    // Grid cell (c, r) is sheet cell (c, r): A1 at (1, 1).
+    for (const Case& c : {Case{1, 1, true}, Case{4, 3, true}, Case{5, 5, true}, Case{3, 1, false}, Case{3, 5, false},
+                          Case{1, 4, false}, Case{3, 4, false}, Case{2, 2, false}, Case{6, 6, false}}) {
+        SCOPED_TRACE(testing::Message() << c.Col << "," << c.Row);
+        EXPECT_EQ(grid.ReadOnly(c.Col, c.Row), c.ReadOnly);
+    }
+    // Off, into the same grid: clearing it drops the flags.
+    import.ImportOptions().LockedCellsAsReadonly = false;
+    import.ImportFile(file);
+    EXPECT_FALSE(grid.ReadOnly(1, 1));
+    EXPECT_FALSE(grid.ReadOnly(5, 5));
+}
+
 TEST_F(ImportOptions, WorkbookHostTakesOneGridSheetPerWorkbookSheet)
 {
     struct Case {
         bool HiddenSheets;
         bool ActiveSheet;
+        int32_t Active;
         std::vector<std::u16string> Names;
         int32_t Shown;
     };
-    for (const Case& c : {Case{true, false, {u"One", u"Two", u"Three"}, 0}, Case{false, false, {u"One", u"Three"}, 0},
-                          Case{true, true, {u"One", u"Two", u"Three"}, 2}, Case{false, true, {u"One", u"Three"}, 1}}) {
-        SCOPED_TRACE(testing::Message() << c.HiddenSheets << c.ActiveSheet);
+    const std::vector<std::u16string> all = {u"One", u"Two", u"Three", u"Four"};
+    const std::vector<std::u16string> visible = {u"One", u"Three", u"Four"};
+    // With hidden sheets passed over, the active sheet's host sheet is not
+    // at its workbook index; an active sheet passed over shows the first.
+    for (const Case& c : {Case{true, false, 3, all, 0}, Case{false, false, 3, visible, 0}, Case{true, true, 3, all, 2},
+                          Case{false, true, 3, visible, 1}, Case{false, true, 4, visible, 2},
+                          Case{false, true, 2, visible, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.HiddenSheets << c.ActiveSheet << c.Active);
         zv::TGridWorkbook host;
         import.SetGridWorkbook(&host);
         import.ImportOptions().HiddenSheets = c.HiddenSheets;
         import.ImportOptions().ActiveSheet = c.ActiveSheet;
-        file.SetActiveSheetIndex(3);
+        file.SetActiveSheetIndex(c.Active);
         import.ImportFile(file);
         ASSERT_EQ(host.SheetCount(), static_cast<int32_t>(c.Names.size()));
         for (int32_t i = 0; i < host.SheetCount(); ++i)
@@ -153,8 +212,8 @@ TEST_F(ImportOptions, WorkbookHostTakesOneGridSheetPerWorkbookSheet)
         EXPECT_EQ(host.ActiveSheet(), c.Shown);
         // Each sheet's cells in its own grid, A1 at (1, 1).
         EXPECT_EQ(host.SheetGrid(0).Cells(1, 1), u"Bold & plain");
-        EXPECT_EQ(host.SheetGrid(host.SheetCount() - 1).Cells(1, 1), u"3");
-        EXPECT_EQ(file.GetActiveSheetIndex(), 3);
+        EXPECT_EQ(host.SheetGrid(host.SheetCount() - 1).Cells(1, 1), u"4");
+        EXPECT_EQ(file.GetActiveSheetIndex(), c.Active);
     }
 }
 

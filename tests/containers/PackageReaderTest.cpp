@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+#include "ErrorCodes.h"
 #include "TestData.h"
 
 using namespace zv;
@@ -54,17 +55,6 @@ std::vector<uint8_t> Package(std::vector<TTestEntry> extra = {}, const std::stri
     };
     entries.insert(entries.end(), extra.begin(), extra.end());
     return BuildZip(entries).Bytes;
-}
-
-template <typename E>
-auto CodeOf(const std::function<void()>& f) -> std::optional<decltype(std::declval<E>().ErrorCode())>
-{
-    try {
-        f();
-    } catch (const E& e) {
-        return e.ErrorCode();
-    }
-    return std::nullopt;
 }
 
 std::string ReadText(TStream& s)
@@ -171,6 +161,45 @@ TEST(PackageReader, BadTablesGiveCodedErrors)
 
     TMemoryStream notZip(BytesOf("PK but not really a zip archive, no directory"));
     EXPECT_EQ(CodeOf<EZuraVezCoreException>([&] { TPackageReader p(notZip); }), ZvErr::InvalidZipFile);
+}
+
+TEST(PackageReader, MainDocumentThroughItsInternalRelationship)
+{
+    const std::string transitional = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
+    const std::string strict = "http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument";
+    auto rel = [](const std::string& id, const std::string& type, const std::string& target, bool external) {
+        return "<Relationship Id=\"" + id + "\" Type=\"" + type + "\" Target=\"" + target + "\"" +
+               (external ? " TargetMode=\"External\"" : "") + "/>";
+    };
+    struct Case {
+        std::string Rels;
+        std::u16string Main;
+        bool Strict;
+    };
+    const Case cases[] = {
+        {rel("rId1", transitional, "xl/workbook.xml", false), u"/xl/workbook.xml", false},
+        {rel("rId1", strict, "xl/book.xml", false), u"/xl/book.xml", true},
+        // Transitional before strict, whatever the order of the list.
+        {rel("rId1", strict, "s.xml", false) + rel("rId2", transitional, "t.xml", false), u"/t.xml", false},
+        // A link outside the package is no main document.
+        {rel("rId1", transitional, "http://example.com/book.xml", true) + rel("rId2", strict, "s.xml", false),
+         u"/s.xml", true},
+        {rel("rId1", transitional, "http://example.com/book.xml", true), u"", false},
+        {"", u"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Rels);
+        const std::vector<uint8_t> bytes =
+            BuildZip({{"[Content_Types].xml", BytesOf(kTypes)},
+                      {"_rels/.rels", BytesOf("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+                                              "relationships\">" + c.Rels + "</Relationships>")}})
+                .Bytes;
+        TMemoryStream stream(bytes);
+        TPackageReader package(stream);
+        bool isStrict = !c.Strict;
+        EXPECT_EQ(FindMainDocument(package, isStrict), c.Main);
+        EXPECT_EQ(isStrict, c.Strict);
+    }
 }
 
 TEST(PackageReader, NamesAndTargets)

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "CorpusOptRecords.h"
 #include "EscherTestSupport.h"
+#include "ErrorCodes.h"
 #include "TestData.h"
 #include "core/ZuraVezException.h"
 #include "core/SheetLimits.h"
@@ -27,14 +29,10 @@ using test::Entry;
 using test::Put16;
 using test::Put32;
 
-XlsErr CodeOf(TByteSpan body, int32_t count)
+// The error decoding the table raises.
+std::optional<XlsErr> DecodeError(TByteSpan body, int32_t count)
 {
-    try {
-        TShapeOptions::Decode(body, count);
-    } catch (const EZuraVezXlsAdapterException& e) {
-        return e.ErrorCode();
-    }
-    return XlsErr{};
+    return zvtest::CodeOf<EZuraVezXlsAdapterException>([&] { TShapeOptions::Decode(body, count); });
 }
 
 TEST(ShapeOptions, EntriesOfEachKind)
@@ -89,10 +87,10 @@ TEST(ShapeOptions, DamagedTablesGiveCodedErrors)
     const XlsErr escher = XlsErr::EscherLoadError;
     // Entry table past the body; complex data past the body (by its value
     // and by an array header); the same complex id twice.
-    EXPECT_EQ(CodeOf(Entry(0x0181, 1), 2), escher);
-    EXPECT_EQ(CodeOf(Cat({Entry(0x8380, 100), {'a', 0}}), 1), escher);
-    EXPECT_EQ(CodeOf(Cat({Entry(0x8145, 6), {0xFF, 0xFF, 0, 0, 0x10, 0}}), 1), escher);
-    EXPECT_EQ(CodeOf(Cat({Entry(0x8380, 2), Entry(0x8380, 2), {'a', 0, 'b', 0}}), 2), escher);
+    EXPECT_EQ(DecodeError(Entry(0x0181, 1), 2), escher);
+    EXPECT_EQ(DecodeError(Cat({Entry(0x8380, 100), {'a', 0}}), 1), escher);
+    EXPECT_EQ(DecodeError(Cat({Entry(0x8145, 6), {0xFF, 0xFF, 0, 0, 0x10, 0}}), 1), escher);
+    EXPECT_EQ(DecodeError(Cat({Entry(0x8380, 2), Entry(0x8380, 2), {'a', 0, 'b', 0}}), 2), escher);
     EXPECT_EQ(TShapeOptions::Decode({}, 0).Count(), 0);
 }
 

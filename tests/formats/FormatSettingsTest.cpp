@@ -154,4 +154,19 @@ TEST(FormatSettings, ProcessLocaleName)
     EXPECT_EQ(ProcessLocaleName(), "en-US");
 }
 
+TEST(FormatSettings, InstallingDefaultsKeepsEarlierOnesAlive)
+{
+    // A caller holding the settings in force while another thread, or a
+    // later step, installs new ones must still read them.
+    const TZuraVezFormatSettings before = GetFormatSettings();
+    const TZuraVezFormatSettings& held = GetFormatSettings();
+    const std::u16string name = held.LocaleName();
+    SetDefaultFormatSettings(MakeFormatSettings("de-DE"));
+    EXPECT_EQ(GetFormatSettings().Settings().DecimalSeparator, u',');
+    EXPECT_EQ(held.LocaleName(), name);
+    EXPECT_EQ(held.Settings().DecimalSeparator, before.Settings().DecimalSeparator);
+    SetDefaultFormatSettings(before);
+    EXPECT_EQ(GetFormatSettings().LocaleName(), name);
+}
+
 } // namespace

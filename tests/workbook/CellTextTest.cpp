@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ErrorCodes.h"
 #include "WorkbookFixtures.h"
 #include "core/SheetLimits.h"
 #include "core/UIColor.h"
@@ -21,6 +22,8 @@
 
 namespace zv {
 namespace {
+
+using zvtest::CodeOf;
 
 using test::Bytes;
 using test::TRec;
@@ -97,18 +100,6 @@ protected:
     }
 
     std::string Text(int32_t row, int32_t col) const { return Utf16ToUtf8(file.GetCellText(row, col).ToString()); }
-
-    static int CodeOf(const std::function<void()>& call)
-    {
-        try {
-            call();
-        } catch (const EZuraVezCoreException& e) {
-            return static_cast<int>(e.ErrorCode());
-        } catch (const EZuraVezXlsAdapterException& e) {
-            return 1000 + static_cast<int>(e.ErrorCode());
-        }
-        return -1;
-    }
 
     TXlsFile file;
 };
@@ -264,8 +255,8 @@ TEST_F(CellTextTest, ChecksRunBeforeAnyCellIsRead)
     int32_t xf = 0;
     TUIColor color = TUIColor::CreateEmpty();
     // No file: error 2 before the row and column are looked at.
-    EXPECT_EQ(CodeOf([&] { file.GetCellText(0, 0); }), 2);
-    EXPECT_EQ(CodeOf([&] { file.GetCellFormatRecord(1, 1); }), 2);
+    EXPECT_EQ(CodeOf([&] { file.GetCellText(0, 0); }), 1002);
+    EXPECT_EQ(CodeOf([&] { file.GetCellFormatRecord(1, 1); }), 1002);
 
     Open({});
     struct TCase {
@@ -273,8 +264,8 @@ TEST_F(CellTextTest, ChecksRunBeforeAnyCellIsRead)
     };
     const int32_t lastRow = MaxRow() + 1, lastCol = MaxColumn() + 1;
     const TCase cases[] = {
-        {1, 0, 1, 3}, {1, lastRow + 1, 1, 3}, {1, 1, 0, 4}, {1, 1, lastCol + 1, 4},
-        {1, 0, 0, 3}, {3, 1, 1, 1034},        {0, 1, 1, 1034},
+        {1, 0, 1, 1003}, {1, lastRow + 1, 1, 1003}, {1, 1, 0, 1004}, {1, 1, lastCol + 1, 1004},
+        {1, 0, 0, 1003}, {3, 1, 1, 34},             {0, 1, 1, 34},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(CodeOf([&] { file.GetCellTextAndColor(c.Sheet, c.Row, c.Col, xf, color); }), c.Code)
@@ -292,9 +283,9 @@ TEST_F(CellTextTest, CellHtml)
         test::Blank(1, 1, FileXF(3)),
     };
     Open(book);
-    EXPECT_EQ(CodeOf([&] { TXlsFile().GetCellHtml(1, 1, 2, false); }), 2);
-    EXPECT_EQ(CodeOf([&] { file.GetCellHtml(0, 1, 2, false); }), 3);
-    EXPECT_EQ(CodeOf([&] { file.GetCellHtml(1, MaxColumn() + 2, 2, false); }), 4);
+    EXPECT_EQ(CodeOf([&] { TXlsFile().GetCellHtml(1, 1, 2, false); }), 1002);
+    EXPECT_EQ(CodeOf([&] { file.GetCellHtml(0, 1, 2, false); }), 1003);
+    EXPECT_EQ(CodeOf([&] { file.GetCellHtml(1, MaxColumn() + 2, 2, false); }), 1004);
 
     EXPECT_EQ(file.GetCellHtml(1, 1, 2, false), u"<font color = 'red'>2.0</font>");
     EXPECT_EQ(file.GetCellHtml(1, 2, 2, true), u"<span style = 'color:blue;'>-2.0</span>");

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ErrorCodes.h"
 #include "FakeLoaders.h"
 #include "WorkbookFixtures.h"
 #include "core/DateSerial.h"
@@ -15,6 +16,8 @@
 
 namespace zv {
 namespace {
+
+using zvtest::CodeOf;
 
 using test::TRec;
 
@@ -29,22 +32,6 @@ protected:
             test::AddToSheet(book, 0, r);
         TMemoryStream stream(test::CompoundFile({{u"Workbook", book.Build()}}));
         file.OpenFromStream(stream);
-    }
-
-    static int CodeOf(const std::function<void()>& call, std::u16string* message = nullptr)
-    {
-        try {
-            call();
-        } catch (const EZuraVezCoreException& e) {
-            if (message)
-                *message = e.Message();
-            return static_cast<int>(e.ErrorCode());
-        } catch (const EZuraVezXlsAdapterException& e) {
-            if (message)
-                *message = e.Message();
-            return static_cast<int>(e.ErrorCode());
-        }
-        return -1;
     }
 
     test::TFakeLoaders loaders;
@@ -104,14 +91,14 @@ TEST_F(CellValuesTest, AbsentCellsAndLimits)
     EXPECT_EQ(xf, -1);
 
     std::u16string message;
-    EXPECT_EQ(CodeOf([&] { file.GetCellValue(0, 1); }, &message), 3);
+    EXPECT_EQ(CodeOf([&] { file.GetCellValue(0, 1); }, &message), 1003);
     EXPECT_EQ(Utf16ToUtf8(message), "Invalid row index: \"0\"");
-    EXPECT_EQ(CodeOf([&] { file.GetCellValue(1048577, 1); }), 3);
-    EXPECT_EQ(CodeOf([&] { file.GetCellValue(1, 16385); }, &message), 4);
+    EXPECT_EQ(CodeOf([&] { file.GetCellValue(1048577, 1); }), 1003);
+    EXPECT_EQ(CodeOf([&] { file.GetCellValue(1, 16385); }, &message), 1004);
     EXPECT_EQ(Utf16ToUtf8(message), "Invalid column index: \"16385\"");
     // Row before column, both before the sheet.
-    EXPECT_EQ(CodeOf([&] { file.GetSheetCellValueWithXF(9, 0, 0, xf); }), 3);
-    EXPECT_EQ(CodeOf([&] { file.GetSheetCellValueWithXF(9, 1, 0, xf); }), 4);
+    EXPECT_EQ(CodeOf([&] { file.GetSheetCellValueWithXF(9, 0, 0, xf); }), 1003);
+    EXPECT_EQ(CodeOf([&] { file.GetSheetCellValueWithXF(9, 1, 0, xf); }), 1004);
     EXPECT_EQ(CodeOf([&] { file.GetSheetCellValueWithXF(9, 1, 1, xf); }, &message), 34);
     EXPECT_EQ(Utf16ToUtf8(message), "Sheet number \"9\" invalid. Must be between 1 and 2");
     EXPECT_TRUE(file.GetSheetCellValueWithXF(2, 1, 1, xf).IsEmpty());
@@ -192,10 +179,10 @@ TEST_F(CellValuesTest, DatesFollowTheWorkbooksDateSystem)
 TEST_F(CellValuesTest, WritesAreCheckedBeforeAnythingChanges)
 {
     TXlsFile fresh;
-    EXPECT_EQ(CodeOf([&] { fresh.SetCellValueNumber(0, 0, 1, -1); }), 2);
+    EXPECT_EQ(CodeOf([&] { fresh.SetCellValueNumber(0, 0, 1, -1); }), 1002);
     OpenSheet({});
-    EXPECT_EQ(CodeOf([&] { file.SetCellValueNumber(0, 1, 1, -1); }), 3);
-    EXPECT_EQ(CodeOf([&] { file.SetCellValueText(1, 16385, u"x", -1); }), 4);
+    EXPECT_EQ(CodeOf([&] { file.SetCellValueNumber(0, 1, 1, -1); }), 1003);
+    EXPECT_EQ(CodeOf([&] { file.SetCellValueText(1, 16385, u"x", -1); }), 1004);
     EXPECT_EQ(CodeOf([&] { file.SetSheetCellValue(3, 1, 1, TCellValue::FromNumber(1), -1); }), 34);
     // A formula that does not parse is refused before anything changes.
     EXPECT_THROW(file.SetCellValue(1, 1, TCellValue::FromFormula(TFormula::CreateFromText(u"=1+")), -1),

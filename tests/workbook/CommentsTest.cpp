@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "ErrorCodes.h"
 #include "TestData.h"
 #include "WorkbookFixtures.h"
 #include "core/ZuraVezException.h"
@@ -20,6 +21,8 @@
 namespace zv {
 namespace {
 
+using zvtest::CodeOf;
+
 using test::Bytes;
 using test::TRec;
 
@@ -27,18 +30,6 @@ TRec Note(unsigned row, unsigned col, unsigned objId, const std::string& author)
 {
     return {0x001C, Bytes().u16(row).u16(col).u16(0).u16(objId).u16(static_cast<unsigned>(author.size())).u8(0)
                         .chars(author).u8(0).v};
-}
-
-int CodeOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const EZuraVezXlsAdapterException& e) {
-        return static_cast<int>(e.ErrorCode());
-    } catch (const EZuraVezCoreException& e) {
-        return 1000 + static_cast<int>(e.ErrorCode());
-    }
-    return -1;
 }
 
 class CommentsTest : public ::testing::Test {

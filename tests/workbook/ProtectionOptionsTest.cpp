@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ErrorCodes.h"
 #include "TestData.h"
 #include "WorkbookFixtures.h"
 #include "core/ZuraVezException.h"
@@ -16,6 +17,8 @@
 
 namespace zv {
 namespace {
+
+using zvtest::CodeOf;
 
 using test::Bytes;
 using test::TBiff8Book;
@@ -58,18 +61,6 @@ protected:
             test::AddToSheet(book, 0, r);
         TMemoryStream stream(test::CompoundFile({{u"Workbook", book.Build()}}));
         file.OpenFromStream(stream);
-    }
-
-    static int CodeOf(const std::function<void()>& call)
-    {
-        try {
-            call();
-        } catch (const EZuraVezXlsAdapterException& e) {
-            return static_cast<int>(e.ErrorCode());
-        } catch (const EZuraVezCoreException& e) {
-            return 1000 + static_cast<int>(e.ErrorCode());
-        }
-        return -1;
     }
 
     TXlsFile file;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ErrorCodes.h"
 #include "WorkbookFixtures.h"
 #include "core/ZuraVezException.h"
 #include "model/ProtectedRanges.h"
@@ -17,6 +18,8 @@
 
 namespace zv {
 namespace {
+
+using zvtest::CodeOf;
 
 using test::Bytes;
 using test::TBiff8Book;
@@ -33,19 +36,6 @@ protected:
             test::AddToSheet(book, 0, r);
         TMemoryStream stream(test::CompoundFile({{u"Workbook", book.Build()}}));
         file.OpenFromStream(stream);
-    }
-
-    // XlsErr codes as they are, ZvErr codes plus 1000; -1 without an error.
-    static int CodeOf(const std::function<void()>& call)
-    {
-        try {
-            call();
-        } catch (const EZuraVezXlsAdapterException& e) {
-            return static_cast<int>(e.ErrorCode());
-        } catch (const EZuraVezCoreException& e) {
-            return 1000 + static_cast<int>(e.ErrorCode());
-        }
-        return -1;
     }
 
     static TProtectedRange Range(const std::u16string& name, std::vector<TXlsCellRange> ranges)

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "ErrorCodes.h"
 #include "FakeLoaders.h"
 #include "WorkbookFixtures.h"
 #include "core/SheetLimits.h"
@@ -15,6 +16,8 @@
 
 namespace zv {
 namespace {
+
+using zvtest::CodeOf;
 
 using test::TRec;
 
@@ -29,22 +32,6 @@ protected:
         file.OpenFromStream(stream);
     }
 
-    static int CodeOf(const std::function<void()>& call, std::u16string* message = nullptr)
-    {
-        try {
-            call();
-        } catch (const EZuraVezCoreException& e) {
-            if (message)
-                *message = e.Message();
-            return static_cast<int>(e.ErrorCode());
-        } catch (const EZuraVezXlsAdapterException& e) {
-            if (message)
-                *message = e.Message();
-            return 1000 + static_cast<int>(e.ErrorCode());
-        }
-        return -1;
-    }
-
     TSheet& Sheet() { return file.ActiveSheet(); }
 
     test::TFakeLoaders loaders;
@@ -53,17 +40,17 @@ protected:
 
 TEST_F(RowsColsTest, ChecksComeInOrder)
 {
-    EXPECT_EQ(CodeOf([&] { file.GetMergedRange(0, 0); }), 2);  // no open file first
-    EXPECT_EQ(CodeOf([&] { file.GetRowHeightAt(1); }), 2);
-    EXPECT_EQ(CodeOf([&] { file.RowColSize().GetRowHeight(1, false); }), 2);
+    EXPECT_EQ(CodeOf([&] { file.GetMergedRange(0, 0); }), 1002);  // no open file first
+    EXPECT_EQ(CodeOf([&] { file.GetRowHeightAt(1); }), 1002);
+    EXPECT_EQ(CodeOf([&] { file.RowColSize().GetRowHeight(1, false); }), 1002);
     OpenSheet({});
-    EXPECT_EQ(CodeOf([&] { file.GetMergedRange(0, 0); }), 3);  // then the row
-    EXPECT_EQ(CodeOf([&] { file.GetMergedRange(1, MaxColumn() + 2); }), 4);
-    EXPECT_EQ(CodeOf([&] { file.MergeCells(1, 1, MaxRow() + 2, 1); }), 3);
-    EXPECT_EQ(CodeOf([&] { file.GetSheetRowHeight(3, 1, false); }), 1034);  // the sheet index last
-    EXPECT_EQ(CodeOf([&] { file.GetSheetRowCount(9); }), 1034);
-    EXPECT_EQ(CodeOf([&] { file.GetUsedColCount(0, false); }), 1034);
-    EXPECT_EQ(CodeOf([&] { file.ColToIndex(1, 0); }), 4);
+    EXPECT_EQ(CodeOf([&] { file.GetMergedRange(0, 0); }), 1003);  // then the row
+    EXPECT_EQ(CodeOf([&] { file.GetMergedRange(1, MaxColumn() + 2); }), 1004);
+    EXPECT_EQ(CodeOf([&] { file.MergeCells(1, 1, MaxRow() + 2, 1); }), 1003);
+    EXPECT_EQ(CodeOf([&] { file.GetSheetRowHeight(3, 1, false); }), 34);  // the sheet index last
+    EXPECT_EQ(CodeOf([&] { file.GetSheetRowCount(9); }), 34);
+    EXPECT_EQ(CodeOf([&] { file.GetUsedColCount(0, false); }), 34);
+    EXPECT_EQ(CodeOf([&] { file.ColToIndex(1, 0); }), 1004);
 }
 
 TEST_F(RowsColsTest, MergedRanges)
@@ -80,7 +67,7 @@ TEST_F(RowsColsTest, MergedRanges)
     EXPECT_EQ(file.GetMergedRangeByIndex(2), TXlsCellRange::Create(1, 6, 1, 7));
 
     std::u16string message;
-    EXPECT_EQ(CodeOf([&] { file.GetMergedRangeByIndex(3); }, &message), 5);
+    EXPECT_EQ(CodeOf([&] { file.GetMergedRangeByIndex(3); }, &message), 1005);
     EXPECT_NE(message.find(u"CellMergedIndex"), std::u16string::npos);
 
     int32_t pos = 0;
@@ -94,7 +81,7 @@ TEST_F(RowsColsTest, MergedRanges)
     file.UnmergeAllInRange(3, 3, 1, 1, false);  // meets B2:D4 only
     EXPECT_EQ(file.GetMergedRangeCount(), 1);
     file.UnmergeCells(1, 6, 1, 7);
-    EXPECT_EQ(CodeOf([&] { file.GetMergedRangeByIndex(1); }), 6);  // an empty list
+    EXPECT_EQ(CodeOf([&] { file.GetMergedRangeByIndex(1); }), 1006);  // an empty list
 }
 
 TEST_F(RowsColsTest, UsedColumnsAndRowAndColumnFormats)
@@ -200,7 +187,7 @@ TEST_F(RowsColsTest, OutlineLevelsAndSummaries)
 {
     OpenSheet({});
     std::u16string message;
-    EXPECT_EQ(CodeOf([&] { file.SetRowOutlineLevel(1, 2, 8); }, &message), 5);
+    EXPECT_EQ(CodeOf([&] { file.SetRowOutlineLevel(1, 2, 8); }, &message), 1005);
     EXPECT_NE(message.find(u"OutlineLevel"), std::u16string::npos);
     file.SetRowOutlineLevel(1, 10, 0);  // level 0 on rows without records: nothing
     EXPECT_TRUE(file.IsEmptyRow(5));
@@ -295,14 +282,14 @@ TEST_F(RowsColsTest, MetricsOfTheActiveSheet)
     EXPECT_FALSE(sizes.IsRowUndefined(3));
     EXPECT_EQ(ExcelMetrics::ColWidthInPixels(sizes, 2), 14);
     EXPECT_DOUBLE_EQ(ExcelMetrics::ColumnWidthDisplayFactor(sizes), 256.0 / 7);
-    EXPECT_EQ(CodeOf([&] { sizes.GetRowHeight(0, false); }), 3);
-    EXPECT_EQ(CodeOf([&] { sizes.GetColWidth(MaxColumn() + 2, false); }), 4);
+    EXPECT_EQ(CodeOf([&] { sizes.GetRowHeight(0, false); }), 1003);
+    EXPECT_EQ(CodeOf([&] { sizes.GetColWidth(MaxColumn() + 2, false); }), 1004);
 
     sizes.SetHeightCorrection(2.0);  // outside the open range 0..2: kept
     EXPECT_EQ(sizes.GetHeightCorrection(), 1.0);
     sizes.SetHeightCorrection(1.5);
     EXPECT_DOUBLE_EQ(ExcelMetrics::RowHeightDisplayFactor(sizes), 1.5 * 14.83);
-    EXPECT_EQ(CodeOf([&] { sizes.SetScreenScaling(99); }), 5);
+    EXPECT_EQ(CodeOf([&] { sizes.SetScreenScaling(99); }), 1005);
 
     EXPECT_FALSE(sizes.GetShowFormulas());
     sizes.SetShowFormulas(true);

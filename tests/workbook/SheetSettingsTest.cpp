@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ErrorCodes.h"
 #include "FakeLoaders.h"
 #include "WorkbookFixtures.h"
 #include "formats/NumberFormat.h"
@@ -13,6 +14,8 @@
 
 namespace zv {
 namespace {
+
+using zvtest::CodeOf;
 
 using test::AddToSheet;
 using test::TBiff8Book;
@@ -32,23 +35,6 @@ protected:
         for (const test::TRec& r : records)
             AddToSheet(book, 0, r);
         Open(book);
-    }
-
-    // The code of the engine error the call raises, -1 when it raises none.
-    static int CodeOf(const std::function<void()>& call, std::u16string* message = nullptr)
-    {
-        try {
-            call();
-        } catch (const EZuraVezCoreException& e) {
-            if (message)
-                *message = e.Message();
-            return static_cast<int>(e.ErrorCode());
-        } catch (const EZuraVezXlsAdapterException& e) {
-            if (message)
-                *message = e.Message();
-            return static_cast<int>(e.ErrorCode());
-        }
-        return -1;
     }
 
     test::TFakeLoaders loaders;
@@ -173,10 +159,10 @@ TEST_F(SheetSettingsTest, ActiveSheet)
     EXPECT_FALSE(file.GetSheetSelected(2));
 
     std::u16string message;
-    EXPECT_EQ(CodeOf([&] { file.SetActiveSheetIndex(0); }, &message), 5);
+    EXPECT_EQ(CodeOf([&] { file.SetActiveSheetIndex(0); }, &message), 1005);
     EXPECT_EQ(Utf16ToUtf8(message), "Invalid value for parameter \"ActiveSheet\": 0 is not on the range 1 - 3");
-    EXPECT_EQ(CodeOf([&] { file.SetActiveSheetIndex(4); }), 5);
-    EXPECT_EQ(CodeOf([&] { file.SetActiveSheetByName(u"Four"); }, &message), 9);
+    EXPECT_EQ(CodeOf([&] { file.SetActiveSheetIndex(4); }), 1005);
+    EXPECT_EQ(CodeOf([&] { file.SetActiveSheetByName(u"Four"); }, &message), 1009);
     EXPECT_EQ(Utf16ToUtf8(message), "Sheet does not exist: \"Four\"");
     EXPECT_EQ(file.GetActiveSheetIndex(), 3);
 }
@@ -194,9 +180,9 @@ TEST_F(SheetSettingsTest, SheetNamesAndLookup)
     EXPECT_EQ(file.GetSheetName(2), u"Summary");
     EXPECT_EQ(file.FindSheetIndex(u"summary", false), 2);
     EXPECT_EQ(file.FindSheetIndex(u"Nothing", false), -1);
-    EXPECT_EQ(CodeOf([&] { file.GetSheetIndexByName(u"Nothing"); }), 9);
-    EXPECT_EQ(CodeOf([&] { file.GetSheetName(0); }), 5);
-    EXPECT_EQ(CodeOf([&] { file.GetSheetName(3); }), 5);
+    EXPECT_EQ(CodeOf([&] { file.GetSheetIndexByName(u"Nothing"); }), 1009);
+    EXPECT_EQ(CodeOf([&] { file.GetSheetName(0); }), 1005);
+    EXPECT_EQ(CodeOf([&] { file.GetSheetName(3); }), 1005);
 
     file.SetActiveSheetName(u"A/B:C");
     EXPECT_EQ(file.GetActiveSheetName(), u"A_B.C");
@@ -234,7 +220,7 @@ TEST_F(SheetSettingsTest, FirstVisibleTab)
     file.SetFirstSheetVisible(2);
     EXPECT_EQ(file.GetFirstSheetVisible(), 2);
     std::u16string message;
-    EXPECT_EQ(CodeOf([&] { file.SetFirstSheetVisible(4); }, &message), 5);
+    EXPECT_EQ(CodeOf([&] { file.SetFirstSheetVisible(4); }, &message), 1005);
     EXPECT_EQ(Utf16ToUtf8(message), "Invalid value for parameter \"FirstSheetVisible\": 4 is not on the range 1 - 3");
 }
 
@@ -242,8 +228,8 @@ TEST_F(SheetSettingsTest, RecalculationModeIsFixedOnceSheetsExist)
 {
     file.SetRecalcMode(3);
     Open(test::SimpleBook({"A"}));
-    EXPECT_EQ(CodeOf([&] { file.SetRecalcMode(3); }), 59);
-    EXPECT_EQ(CodeOf([&] { file.SetRecalcMode(0); }), 59);
+    EXPECT_EQ(CodeOf([&] { file.SetRecalcMode(3); }), 1059);
+    EXPECT_EQ(CodeOf([&] { file.SetRecalcMode(0); }), 1059);
     EXPECT_EQ(file.GetRecalcMode(), 3);
     // A binary file never asks for a recalculation on load.
     EXPECT_FALSE(file.GetRecalcPending());
@@ -261,10 +247,10 @@ TEST_F(SheetSettingsTest, InsertClearAndDeleteSheets)
     // Copies of B went in before A; the copies keep their cells.
     file.SetActiveSheetIndex(1);
     EXPECT_EQ(file.GetUsedRowCount(), 1);
-    EXPECT_EQ(CodeOf([&] { file.InsertAndCopySheets(5, 1, 1); }), 5);
-    EXPECT_EQ(CodeOf([&] { file.InsertAndCopySheets(0, 6, 1); }), 5);
-    EXPECT_EQ(CodeOf([&] { file.InsertAndCopySheets(0, 1, 0); }), 5);
-    EXPECT_EQ(CodeOf([&] { file.InsertAndCopySheets(0, 1, 65531 - 3); }), 5);
+    EXPECT_EQ(CodeOf([&] { file.InsertAndCopySheets(5, 1, 1); }), 1005);
+    EXPECT_EQ(CodeOf([&] { file.InsertAndCopySheets(0, 6, 1); }), 1005);
+    EXPECT_EQ(CodeOf([&] { file.InsertAndCopySheets(0, 1, 0); }), 1005);
+    EXPECT_EQ(CodeOf([&] { file.InsertAndCopySheets(0, 1, 65531 - 3); }), 1005);
 
     file.ClearSheet();
     EXPECT_EQ(file.GetUsedRowCount(), 0);
@@ -314,9 +300,9 @@ TEST_F(SheetSettingsTest, ResolvedXFFallsBackCellRowColumnZero)
     EXPECT_EQ(file.GetColXF(1, 5), 30);
     EXPECT_EQ(file.GetColXF(1, 7), -1);
 
-    EXPECT_EQ(CodeOf([&] { file.GetCellResolvedXF(0, 1); }), 3);
-    EXPECT_EQ(CodeOf([&] { file.GetCellResolvedXF(1, 16385); }), 4);
-    EXPECT_EQ(CodeOf([&] { file.GetCellResolvedXF(1048577, 0); }), 3);
+    EXPECT_EQ(CodeOf([&] { file.GetCellResolvedXF(0, 1); }), 1003);
+    EXPECT_EQ(CodeOf([&] { file.GetCellResolvedXF(1, 16385); }), 1004);
+    EXPECT_EQ(CodeOf([&] { file.GetCellResolvedXF(1048577, 0); }), 1003);
     EXPECT_EQ(CodeOf([&] { file.GetCellResolvedXF(2, 1, 1); }), 34);
     EXPECT_EQ(file.GetCellResolvedXF(1, 1048576, 16384), 0);
 }
@@ -339,8 +325,8 @@ TEST_F(SheetSettingsTest, NewFileFromTheTemplates)
     file.NewFile();
     EXPECT_EQ(file.GetSheetCount(), 3);
     EXPECT_EQ(file.GetActiveSheetIndex(), 1);
-    EXPECT_EQ(CodeOf([&] { file.NewFile(0); }), 5);
-    EXPECT_EQ(CodeOf([&] { file.NewFile(65532); }), 5);
+    EXPECT_EQ(CodeOf([&] { file.NewFile(0); }), 1005);
+    EXPECT_EQ(CodeOf([&] { file.NewFile(65532); }), 1005);
 }
 
 TEST_F(SheetSettingsTest, FailedOpenLeavesNoSheetToReach)
@@ -352,8 +338,8 @@ TEST_F(SheetSettingsTest, FailedOpenLeavesNoSheetToReach)
     TMemoryStream stream(test::CompoundFile({{u"Workbook", broken.Build()}}));
     EXPECT_THROW(file.OpenFromStream(stream), EZuraVezException);
     EXPECT_EQ(file.GetActiveSheetIndex(), 0);
-    EXPECT_EQ(CodeOf([&] { file.GetUsedRowCount(); }), 2);
-    EXPECT_EQ(CodeOf([&] { file.GetCellResolvedXF(1, 1); }), 2);
+    EXPECT_EQ(CodeOf([&] { file.GetUsedRowCount(); }), 1002);
+    EXPECT_EQ(CodeOf([&] { file.GetCellResolvedXF(1, 1); }), 1002);
 }
 
 TEST_F(SheetSettingsTest, WorkbookWithoutSheetsIsRefused)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ErrorCodes.h"
 #include "TestData.h"
 #include "WorkbookFixtures.h"
 #include "core/HslColor.h"
@@ -23,23 +24,12 @@
 namespace zv {
 namespace {
 
+using zvtest::CodeOf;
+
 using test::Bytes;
 using test::TBiff8Book;
 using test::TRec;
 using test::Word;
-
-// XlsErr codes as they are, ZvErr codes plus 1000; -1 without an error.
-int CodeOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const EZuraVezXlsAdapterException& e) {
-        return static_cast<int>(e.ErrorCode());
-    } catch (const EZuraVezCoreException& e) {
-        return 1000 + static_cast<int>(e.ErrorCode());
-    }
-    return -1;
-}
 
 void OpenBook(TXlsFile& file, const std::vector<TRec>& sheetRecords)
 {

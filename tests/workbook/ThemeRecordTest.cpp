@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ErrorCodes.h"
 #include "TestData.h"
 #include "biff/ThemeRecords.h"
 #include "core/DrawingColor.h"
@@ -17,6 +18,8 @@
 
 namespace zv {
 namespace {
+
+using zvtest::CodeOf;
 
 // A future-record header (id, flags, 8 reserved bytes).
 std::vector<uint8_t> FutureHeader(uint16_t id)
@@ -61,18 +64,6 @@ TUIColor ThemeRgb(const TThemeRecord& record, int32_t index)
     return record.Theme->GetElements()->GetColorScheme()->GetColor(index).ToColor(nullptr);
 }
 
-int CodeOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const EZuraVezXlsAdapterException& e) {
-        return 1000 + static_cast<int>(e.ErrorCode());
-    } catch (const EZuraVezCoreException& e) {
-        return static_cast<int>(e.ErrorCode());
-    }
-    return -1;
-}
-
 TEST(ThemeRecord, PackageSplitOverContinuationsLoadsAsOneRecord)
 {
     const std::vector<uint8_t> body =
@@ -106,17 +97,17 @@ TEST(ThemeRecord, DefaultThemeAndDamagedRecords)
     // A continuation without its 12-byte header.
     std::vector<std::vector<uint8_t>> pieces = Split(ThemeBody(1, {1, 2, 3}), 16, 8);
     pieces.back().resize(11);
-    EXPECT_EQ(CodeOf([&] { Load(pieces); }), 1004);
+    EXPECT_EQ(CodeOf([&] { Load(pieces); }), 4);
 
     // A damaged package raises a coded error.
     std::vector<uint8_t> zip = zvtest::ReadTestData("colors/custom-theme-package.zip");
     for (size_t cut : {size_t(4), zip.size() / 2, zip.size() - 10}) {
         SCOPED_TRACE(cut);
         std::vector<uint8_t> damaged(zip.begin(), zip.begin() + static_cast<ptrdiff_t>(cut));
-        EXPECT_GT(CodeOf([&] { Load({ThemeBody(1, damaged)}); }), 0);
+        EXPECT_NE(CodeOf([&] { Load({ThemeBody(1, damaged)}); }), -1);
     }
     std::vector<uint8_t> garbage(100, 0xAB);
-    EXPECT_GT(CodeOf([&] { Load({ThemeBody(1, garbage)}); }), 0);
+    EXPECT_NE(CodeOf([&] { Load({ThemeBody(1, garbage)}); }), -1);
 }
 
 // The colour schemes of the corpus workbooks with a THEME record equal

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 
+#include "ErrorCodes.h"
 #include "core/ZuraVezException.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
@@ -15,21 +16,7 @@
 namespace zv {
 namespace {
 
-int CodeOf(const std::function<void()>& call, std::u16string* message = nullptr)
-{
-    try {
-        call();
-    } catch (const EZuraVezCoreException& e) {
-        if (message)
-            *message = e.Message();
-        return static_cast<int>(e.ErrorCode());
-    } catch (const EZuraVezXlsAdapterException& e) {
-        if (message)
-            *message = e.Message();
-        return static_cast<int>(e.ErrorCode());
-    }
-    return -1;
-}
+using zvtest::CodeOf;
 
 class ViewAndPrintTest : public ::testing::Test {
 protected:
@@ -53,7 +40,7 @@ TEST(ViewAndPrintGuards, WithoutAnOpenFile)
         [&] { file.GetWorkbookWindowOptions(); },
     };
     for (const auto& call : calls)
-        EXPECT_EQ(CodeOf(call), 2);
+        EXPECT_EQ(CodeOf(call), 1002);
     EXPECT_FALSE(file.GetHideZeroValues());
 }
 
@@ -146,9 +133,9 @@ TEST_F(ViewAndPrintTest, FreezingMovesTheSelectionBetweenPanes)
 TEST_F(ViewAndPrintTest, ASelectionIsCheckedWholeBeforeItIsStored)
 {
     file.SetSelection({TXlsCellRange::Create(2, 2, 2, 2)});
-    EXPECT_EQ(CodeOf([&] { file.SetSelection({TXlsCellRange::Create(1, 1, 1, 1), TXlsCellRange::CreateNull()}); }), 28);
-    EXPECT_EQ(CodeOf([&] { file.SetSelection({TXlsCellRange::Create(1, 1, MaxRow() + 3, 1)}); }), 3);
-    EXPECT_EQ(CodeOf([&] { file.SetSelection({TXlsCellRange::Create(1, 0, 1, 1)}); }), 4);
+    EXPECT_EQ(CodeOf([&] { file.SetSelection({TXlsCellRange::Create(1, 1, 1, 1), TXlsCellRange::CreateNull()}); }), 1028);
+    EXPECT_EQ(CodeOf([&] { file.SetSelection({TXlsCellRange::Create(1, 1, MaxRow() + 3, 1)}); }), 1003);
+    EXPECT_EQ(CodeOf([&] { file.SetSelection({TXlsCellRange::Create(1, 0, 1, 1)}); }), 1004);
     EXPECT_EQ(file.GetSelection(), std::vector{TXlsCellRange::Create(2, 2, 2, 2)});
     file.SetSelection({});
     EXPECT_EQ(file.GetSelection(), std::vector{TXlsCellRange::Create(1, 1, 1, 1)});

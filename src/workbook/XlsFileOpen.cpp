@@ -1,0 +1,365 @@
+// The opening road: a file or stream recognised by its content (binary
+// workbook, Open XML package, encrypted package, Pocket Excel) and handed to
+// the loader the registry gives its format; a new file from the template.
+#include "workbook/XlsFile.h"
+#include "formulas/FormulaBook.h"
+#include "formulas/FunctionCache.h"
+#include "formulas/UserDefinedFunctions.h"
+
+#include "drawingmodel/theme/ThemeRecord.h"
+
+#include "containers/Ole2File.h"
+#include "containers/PackageReader.h"
+#include "core/DateSerial.h"
+#include "core/NumberConversions.h"
+#include "core/SheetLimits.h"
+#include "core/ZuraVezException.h"
+#include "core/ExcelMetrics.h"
+#include "model/BoundSheet.h"
+#include "model/CellList.h"
+#include "model/FileProps.h"
+#include "model/RecordLoader.h"
+#include "model/Sheet.h"
+#include "model/Workbook.h"
+#include "platform/Exception.h"
+#include "platform/Stream.h"
+#include "platform/Utf.h"
+#include "workbook/CellEntryValue.h"
+#include "workbook/DocumentPropertySets.h"
+#include "workbook/EmptyFiles.h"
+#include "workbook/FormatDetection.h"
+#include "workbook/TableHeaderText.h"
+#include "workbook/VirtualReader.h"
+#include "workbook/XlsCharts.h"
+#include "workbook/XlsDrawings.h"
+#include "workbook/XlsEmbeddedObjects.h"
+#include "workbook/XlsRowColSize.h"
+
+namespace zv {
+
+namespace {
+
+// Puts a stream back where an attempt found it, unless the attempt commits.
+class TPositionGuard {
+public:
+    explicit TPositionGuard(TStream& stream) : stream_(stream), start_(stream.Position()) {}
+    ~TPositionGuard()
+    {
+        if (!committed_)
+            stream_.SetPosition(start_);
+    }
+    TPositionGuard(const TPositionGuard&) = delete;
+    TPositionGuard& operator=(const TPositionGuard&) = delete;
+    void Commit() { committed_ = true; }
+
+private:
+    TStream& stream_;
+    int64_t start_;
+    bool committed_ = false;
+};
+
+// The globals keep their XF map only while a binary load runs.
+class TXFMapScope {
+public:
+    explicit TXFMapScope(TWorkbookGlobals& globals) : globals_(globals) { globals_.CreateXFMap(); }
+    ~TXFMapScope() { globals_.FreeXFMap(); }
+    TXFMapScope(const TXFMapScope&) = delete;
+    TXFMapScope& operator=(const TXFMapScope&) = delete;
+
+private:
+    TWorkbookGlobals& globals_;
+};
+
+} // namespace
+
+void TXlsFile::ClearModel()
+{
+    charts_->Clear();
+    activeSheet_ = nullptr;
+    activeSheetIndex_ = 0;
+    PrepareModelForLoad();
+    macroBytes_.clear();
+    keptContainer_.clear();
+    fileProps_->Clear();
+    ClearPropertyCaches();
+    drawings_->Clear();
+}
+
+void TXlsFile::ActivateLoadedSheet()
+{
+    const int32_t count = std::min(GetSheetCount(), workbook_->Sheets->Count());
+    if (count < 1) {
+        ClearModel();
+        RaiseInvalidFileError();
+    }
+    int32_t stored = workbook_->ActiveSheet();
+    if (stored < 0 || stored >= count) {
+        stored = 0;
+        workbook_->SetActiveSheet(0);
+    }
+    CacheActiveSheet(stored + 1);
+}
+
+void TXlsFile::NewFile(int32_t sheetCount, int32_t templateVersion)
+{
+    CheckRange(sheetCount, 1, MaxSheetCount, TParameterKind::SheetCount);
+    fileName_.clear();
+    std::unique_ptr<TStream> empty = OpenEmptyWorkbook(templateVersion);
+    const std::unique_ptr<TOle2File> ole2 = ProbeCompoundFile(*empty);
+    if (!TryLoadXls(*empty, ole2.get(), false, u""))
+        // Only a missing BIFF8 loader declines the template.
+        RaiseXlsAdapterError(XlsErr::UnsupportedFormat);
+    // Whatever the template, a new workbook keeps the one empty container.
+    keptContainer_ = EmptyWorkbookContainer();
+    // A new workbook keeps neither the template's printer nor its filter
+    // privacy.
+    SetPrinterDriverSettings({});
+    if (workbook_->Globals->BookExt) {
+        TBookExtOptions options = GetBookExtOptions();
+        options.FilterPrivacy = false;
+        SetBookExtOptions(options);
+    }
+    if (sheetCount > 1)
+        InsertAndCopySheets(0, 2, sheetCount - 1);
+}
+
+void TXlsFile::OpenFile(std::u16string_view fileName, int32_t format)
+{
+    fileName_.clear();
+    TFileStream stream(Utf16ToUtf8(fileName));
+    Load(stream, format, fileName);
+    fileName_ = fileName;
+}
+
+void TXlsFile::OpenStream(TStream& stream, int32_t format)
+{
+    // A file stream names its file: the workbook keeps the name, and the lone
+    // sheet of a BIFF2-4 file is called after it.
+    const auto* file = dynamic_cast<const TFileStream*>(&stream);
+    const std::u16string fileName = file ? Utf8ToUtf16(file->Path()) : std::u16string();
+    Load(stream, format, fileName);
+    fileName_ = fileName;
+}
+
+void TXlsFile::Load(TStream& stream, int32_t format, std::u16string_view fileName)
+{
+    fileName_.clear();
+    switch (format) {
+    case FileFormatAutomatic: {
+        CheckStreamReadable(stream);
+        // Probed once: the binary and the encrypted-package attempts share it.
+        const std::unique_ptr<TOle2File> ole2 = ProbeCompoundFile(stream);
+        if (!TryLoadXls(stream, ole2.get(), true, fileName) && !TryLoadXlsx(stream, ole2.get(), true, fileName) &&
+            !TryLoadPxl(stream))
+            RaiseXlsAdapterError(XlsErr::UnsupportedFormat);
+        break;
+    }
+    case FileFormatXls: {
+        CheckStreamReadable(stream);
+        // Neither a compound file with a workbook stream nor a BIFF2-4 file.
+        const std::unique_ptr<TOle2File> ole2 = ProbeCompoundFile(stream);
+        if (!TryLoadXls(stream, ole2.get(), false, fileName))
+            RaiseXlsAdapterError(XlsErr::NotXls2OrUp);
+        break;
+    }
+    case FileFormatText:
+        throw ENotSupportedException(u"Delimited text files cannot be opened as workbooks.");
+    case FileFormatPocketExcel:
+        CheckStreamReadable(stream);
+        if (!TryLoadPxl(stream))
+            RaiseXlsAdapterError(XlsErr::InvalidPocketExcel);
+        break;
+    case FileFormatXlsx:
+    case FileFormatXlsm: {
+        CheckStreamReadable(stream);
+        // A zip archive is no compound file: only an encrypted package is probed.
+        const std::unique_ptr<TOle2File> ole2 = HasZipSignature(stream) ? nullptr : ProbeCompoundFile(stream);
+        if (!TryLoadXlsx(stream, ole2.get(), false, fileName))
+            RaiseXlsAdapterError(XlsErr::UnsupportedFormat);
+        break;
+    }
+    default:
+        RaiseXlsAdapterError(XlsErr::UnsupportedFormat);
+    }
+    // Packages, BIFF2-4 and Pocket Excel files bring no compound file of
+    // their own: they keep the template's. A "Book" stream keeps its file's,
+    // with the property streams the file holds.
+    if (keptContainer_.empty())
+        keptContainer_ = EmptyWorkbookContainer();
+    FinishLoading(GetStoredRecalcFlag());
+    recalculating_ = false;
+    if (recalcMode_ == 2)
+        ForgetFormulaResults();
+    EndReading();
+}
+
+void TXlsFile::LoadBinary(TBinLoaderFactory factory, const TBinLoaderArgs& args, bool loneSheet,
+                          std::u16string_view fileName, bool& declined)
+{
+    std::unique_ptr<TBinLoad> load;
+    {
+        TWorkbookGlobals& globals = *workbook_->Globals;
+        TXFMapScope xfMap(globals);
+        load = factory(args);
+        declined = !load;
+        if (declined)
+            return;
+        if (loneSheet)
+            globals.AddBoundSheet(TBoundSheetRecord::CreateFromName(0, SheetNameFromFileName(fileName), 0));
+        const std::unique_ptr<TVirtualReader> reader = CreateVirtualReader(*workbook_);
+        load->Loader().VirtualReader = reader.get();
+        load->Loader().LoaderOption = BinaryLoaderOption;
+        workbook_->LoadFromStream(load->Loader(), nullptr);
+        load->Loader().VirtualReader = nullptr;
+        load->Loader().AfterLoad(globals);
+        if (reader)
+            // The strings were the load's own: the cells that held them went
+            // to the events.
+            globals.SST.Pack();
+    }
+    ActivateLoadedSheet();
+    keptFileFormat_ = FileFormatXls;
+    load->Loader().EndLoad();
+    FitOldNoteBoxes();
+}
+
+bool TXlsFile::TryLoadXls(TStream& stream, TOle2File* ole2, bool tryOnly, std::u16string_view fileName)
+{
+    TPositionGuard position(stream);
+    TBinaryFormat format = TBinaryFormat::Biff2_4;
+    bool workbookStream = false;
+    if (ole2) {
+        const TWorkbookStreamKind kind = SelectWorkbookStream(*ole2, tryOnly);
+        workbookStream = kind == TWorkbookStreamKind::Workbook;
+        if (kind == TWorkbookStreamKind::None)
+            return false;
+        format = kind == TWorkbookStreamKind::Workbook || IsBiff8Book(*ole2) ? TBinaryFormat::Biff8
+                                                                               : TBinaryFormat::Biff5;
+    }
+    const TBinLoaderFactory factory = FindBinLoader(format);
+    if (!factory)
+        return false;
+
+    ClearModel();
+    TWorkbookGlobals& globals = *workbook_->Globals;
+    TBinLoaderArgs args{*this, globals, globals.SST, ole2, ole2 ? nullptr : &stream, 0};
+    bool declined = false;
+    keptContainer_.clear();
+    LoadBinary(factory, args, format == TBinaryFormat::Biff2_4, fileName, declined);
+    if (declined)
+        return false;
+    if (ole2) {
+        // The rest of the compound file, kept for a save and for the
+        // document properties; the workbook is loaded whatever becomes of
+        // the copy.
+        try {
+            keptContainer_ = ole2->CopyWithStreamCleared(workbookStream ? u"Workbook" : u"Book");
+        } catch (const EZuraVezException&) {
+            keptContainer_.clear();
+        }
+    }
+    position.Commit();
+    return true;
+}
+
+bool TXlsFile::TryLoadXlsx(TStream& stream, TOle2File* ole2, bool tryOnly, std::u16string_view fileName)
+{
+    TPositionGuard position(stream);
+    // The decrypted package reads the compound file, which outlives it.
+    std::unique_ptr<TStream> decrypted;
+    TStream* package = &stream;
+    if (!HasZipSignature(stream)) {
+        if (ole2 && IsEncryptedPackage(*ole2)) {
+            const TPackageDecrypter decrypt = FindPackageDecrypter();
+            if (!decrypt)
+                return false;
+            decrypted = decrypt(*this, *ole2);
+            package = decrypted.get();
+        } else if (tryOnly) {
+            return false;
+        }
+    }
+
+    TOpenXmlArgs args{*this, *package, {}, false, std::u16string(fileName), nullptr};
+    {
+        // A zip archive that names no main document is a damaged package,
+        // not another format: it is not declined.
+        const int64_t start = package->Position();
+        args.Reader = std::make_unique<TPackageReader>(*package);
+        args.MainPart = FindMainDocument(*args.Reader, args.Strict);
+        if (args.MainPart.empty())
+            RaiseInvalidFileError();
+        package->SetPosition(start);
+    }
+    if (IsBinaryMainDocument(args.MainPart))
+        throw EZuraVezXlsAdapterException(
+            u"The file is a binary Excel workbook (.xlsb), a format ZuraVez does not read.", XlsErr::UnsupportedFormat);
+    const TOpenXmlLoaderFactory factory = FindOpenXmlLoader();
+    if (!factory)
+        return false;
+    std::unique_ptr<TOpenXmlLoad> load = factory(args);
+    if (!load)
+        return false;
+
+    ClearModel();
+    bool macroEnabled = false;
+    const std::unique_ptr<TVirtualReader> reader = CreateVirtualReader(*workbook_);
+    load->SetVirtualReader(reader.get());
+    try {
+        workbook_->LoadFromXlsx(load->PartLoader(), nullptr, macroEnabled);
+    } catch (const EConvertError& e) {
+        load->SetVirtualReader(nullptr);
+        // A number or date in a part that is no number is a damaged file.
+        throw EZuraVezXlsAdapterException(GetXlsMessage(XlsErr::InvalidFile) + u" (" + e.Message() + u")",
+                                          XlsErr::InvalidFile);
+    }
+    load->SetVirtualReader(nullptr);
+    if (reader)
+        workbook_->Globals->SST.Pack();
+    load->Finish();
+    strictOpenXml_ = load->IsStrict();
+    ActivateLoadedSheet();
+    keptFileFormat_ = macroEnabled ? FileFormatXlsm : FileFormatXlsx;
+    position.Commit();
+    return true;
+}
+
+bool TXlsFile::TryLoadPxl(TStream& stream)
+{
+    TPositionGuard position(stream);
+    const TBinLoaderFactory factory = FindBinLoader(TBinaryFormat::PocketExcel);
+    if (!factory)
+        return false;
+    // The file is read into a workbook of its own, which replaces the model
+    // only when the loader accepts it; a declined file leaves the empty
+    // workbook of NewFile in place.
+    NewFile(1, 0);
+    auto loaded = std::make_unique<TWorkbook>(this, fileProps_.get());
+    TWorkbookGlobals& globals = *loaded->Globals;
+    std::unique_ptr<TBinLoad> load;
+    {
+        TXFMapScope xfMap(globals);
+        TBinLoaderArgs args{*this, globals, globals.SST, nullptr, &stream, 1252};
+        load = factory(args);
+        if (!load)
+            return false;
+        const std::unique_ptr<TVirtualReader> reader = CreateVirtualReader(*loaded);
+        load->Loader().VirtualReader = reader.get();
+        load->Loader().LoaderOption = BinaryLoaderOption;
+        loaded->LoadFromStream(load->Loader(), nullptr);
+        load->Loader().VirtualReader = nullptr;
+        load->Loader().AfterLoad(globals);
+        if (reader)
+            globals.SST.Pack();
+    }
+    activeSheet_ = nullptr;
+    activeSheetIndex_ = 0;
+    workbook_ = std::move(loaded);
+    ActivateLoadedSheet();
+    keptFileFormat_ = FileFormatPocketExcel;
+    load->Loader().EndLoad();
+    position.Commit();
+    return true;
+}
+
+} // namespace zv
