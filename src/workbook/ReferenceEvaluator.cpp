@@ -171,6 +171,10 @@ TFormulaOperand TReferenceEvaluator::Single(const TBaseParsedToken& token, const
             return RefError();
         if (!named.Formula)
             return {};
+        // A name deleted while formulas still use it keeps its place with
+        // nothing defined: it reads #NAME?, as the spreadsheet shows it.
+        if (named.Formula->IsEmpty())
+            return TFormulaOperand::Of(TCellValue::FromError(TZvFormulaErrorValue::ErrName));
         // A name's plain references are where they point; its N forms are
         // offsets from the cell that uses it.
         const TFormulaPlace inName{named.Sheet, at.Row, at.Col, 0, 0};
