@@ -379,22 +379,17 @@ void ApplyShapeOptions(TXlsFile& xls, TEscherOPTRecord& opt, const TObjectProper
         opt.SetFill(&xls, StoredFill(xls, properties.Fill), true);
     if (properties.Line)
         opt.SetLine(&xls, properties.Line);
-    const auto link = [](const std::u16string& target) {
-        TDrawingHyperlink l;
-        l.Target = target;
-        return l;
-    };
-    if (!properties.ClickHyperlink.empty())
-        opt.SetClickHyperlink(link(properties.ClickHyperlink));
-    if (!properties.HoverHyperlink.empty())
-        opt.SetHoverHyperlink(link(properties.HoverHyperlink));
+    if (!properties.ClickHyperlink.IsEmpty())
+        opt.SetClickHyperlink(properties.ClickHyperlink);
+    if (!properties.HoverHyperlink.IsEmpty())
+        opt.SetHoverHyperlink(properties.HoverHyperlink);
     if (!properties.Title.empty())
         opt.SetTitle(properties.Title);
     opt.SetLockAspectRatio(properties.LockAspectRatio);
     if (properties.BodyProperties)
         opt.SetBodyProperties(std::make_shared<TBodyPr>(*properties.BodyProperties));
-    if (!properties.EffectXml.empty())
-        opt.SetEffectXml(properties.EffectXml);
+    if (properties.EffectXml.HasValue())
+        opt.SetEffectXml(properties.EffectXml.Text);
 }
 
 } // namespace

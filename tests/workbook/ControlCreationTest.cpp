@@ -625,13 +625,13 @@ TEST(ControlCreation, AutoShapesTakeTheirFillLineLinksAndSettings)
     p.ShapeName = u"Styled";
     p.Fill = NewShapeFill(true, NewSolidFill(TDrawingColor::FromRgb(0x10, 0x20, 0x30)));
     p.Line = NewShapeLine(true, NewLineStyleWithWidth(NewSolidFill(TDrawingColor::FromRgb(0x40, 0x50, 0x60)), 25400));
-    p.ClickHyperlink = u"https://example.com/click";
-    p.HoverHyperlink = u"https://example.com/hover";
+    p.ClickHyperlink.Target = u"https://example.com/click";
+    p.HoverHyperlink.Target = u"https://example.com/hover";
     p.Title = u"The title";
     p.LockAspectRatio = true;
     p.BodyProperties = std::make_unique<TBodyPr>();
     p.BodyProperties->TextAnchor = 1;
-    p.EffectXml = u"<a:effectLst><a:glow rad=\"1\"/></a:effectLst>";
+    p.EffectXml = TEffectProperties::Create(u"<a:effectLst><a:glow rad=\"1\"/></a:effectLst>");
     p.Macro = u"Macro1";
     const int32_t index = AddAutoShape(xls, p, 1);
 
@@ -647,7 +647,7 @@ TEST(ControlCreation, AutoShapesTakeTheirFillLineLinksAndSettings)
     EXPECT_EQ(opt.GetHoverHyperlink().Target, u"https://example.com/hover");
     ASSERT_NE(opt.GetBodyProperties(), nullptr);
     EXPECT_EQ(opt.GetBodyProperties()->TextAnchor, 1);
-    EXPECT_EQ(opt.GetEffectXml(), p.EffectXml);
+    EXPECT_EQ(opt.GetEffectXml(), p.EffectXml.Text);
     EXPECT_EQ(GetSheetControl(xls, index).Macro, u"Macro1");
 
     // A picture fill given as bytes is stored and read back from the store.
