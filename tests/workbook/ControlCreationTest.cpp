@@ -670,7 +670,7 @@ TEST(ControlCreation, ATextLinkedToACellShowsItsDisplayedValue)
     xls.NewFile(1);
     TObjectProperties p;
     p.Anchor = At(2, 2, 4, 4);
-    p.ShapeText = u"stored";
+    p.ShapeText = TDrawingRichString::CreateFromString(u"stored");
     const int32_t box = AddAutoShape(xls, p, 202);
     TZvFormat percent = xls.GetDefaultFormatRecord();
     percent.Format = u"0%";
