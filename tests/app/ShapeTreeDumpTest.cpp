@@ -173,12 +173,13 @@ TEST(ShapeTree, PicturesAndCommentBoxes)
 }
 
 // shapetree/connectors.xlsx (make_connectors.py): two boxes joined by an
-// elbow connector, a callout with adjust values and a picture without bytes.
+// elbow connector, a callout with adjust values, a picture without bytes and a
+// turned, mirrored shape.
 TEST(ShapeTree, OpenXmlShapesKeepGeometryLinksAndConnectors)
 {
     zv::TXlsFile xls;
     xls.Open(zv::Utf8ToUtf16(zvtest::TestData("shapetree/connectors.xlsx")));
-    ASSERT_EQ(xls.GetObjectCount(), 5);
+    ASSERT_EQ(xls.GetObjectCount(), 6);
     const zv::IShapeProperties boxA = xls.GetObjectShapeProperties(1, true);
     EXPECT_EQ(boxA->GetShapeType(), 2);  // roundRect
     ASSERT_TRUE(boxA->GetShapeGeom());

@@ -118,7 +118,7 @@ TEST_F(ReferenceEvaluatorTest, ALinkToADeletedSheetIsFlagged)
     EXPECT_TRUE(link.Operands.empty());
 }
 
-TEST_F(ReferenceEvaluatorTest, OperandsFollowNamesToTheLimitAndReadDeletedNamesAsRefErrors)
+TEST_F(ReferenceEvaluatorTest, OperandsFollowNamesToTheLimitAndReadEmptiedNamesAsNameErrors)
 {
     // Chains one shorter than the limit read; one longer needs a calculator.
     std::u16string previous = u"Data!$A$1";
@@ -138,9 +138,10 @@ TEST_F(ReferenceEvaluatorTest, OperandsFollowNamesToTheLimitAndReadDeletedNamesA
     EXPECT_EQ(operand(u"Loop"), "unknown");
     EXPECT_EQ(operand(u"Both"), "unknown");
 
+    // Chain uses Total, so deleting Total keeps its place with nothing defined.
     const std::unique_ptr<TParsedTokenList> total = file.ParseChartLink(u"Total");
     file.DeleteNamedRange(1);
-    EXPECT_EQ(Describe(evaluator.Operand(*total, names, {1, 0, 0, 0, 0})), "=#REF!");
+    EXPECT_EQ(Describe(evaluator.Operand(*total, names, {1, 0, 0, 0, 0})), "=#NAME?");
 }
 
 } // namespace
