@@ -347,8 +347,9 @@ TEST(CommentEdits, SurviveEveryLaterDrawingChangeInBothFormats)
 
             edit(xls, added);
 
-            if (hasLoaded)
+            if (hasLoaded) {
                 EXPECT_EQ(xls.GetRowCommentText(loadedRow, 1).ToString(), u"changed");
+            }
             EXPECT_EQ(xls.GetCommentText(300, 40).ToString(), u"kept");
             EXPECT_EQ(xls.GetRowCommentAuthor(300, 1), u"Ann");
             ASSERT_TRUE(xls.GetCommentProperties(301, 2));
