@@ -22,6 +22,19 @@ using zv::test::RelNs;
 
 std::string Sheet(const std::string& children) { return "<worksheet xmlns=\"" + MainNs + "\">" + children + "</worksheet>"; }
 
+// Two cell formats: 0 the default (locked), 1 unlocked.
+std::string UnlockingStyles()
+{
+    return "<styleSheet xmlns=\"" + MainNs +
+           "\"><fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+           "<fills count=\"1\"><fill><patternFill patternType=\"none\"/></fill></fills>"
+           "<borders count=\"1\"><border/></borders>"
+           "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\"/></cellStyleXfs>"
+           "<cellXfs count=\"2\"><xf numFmtId=\"0\" fontId=\"0\" xfId=\"0\"/>"
+           "<xf numFmtId=\"0\" fontId=\"0\" xfId=\"0\" applyProtection=\"1\"><protection locked=\"0\"/></xf>"
+           "</cellXfs></styleSheet>";
+}
+
 // Sheets "One" (landscape, centred; a rich text, a number, an unlocked and a
 // locked cell), "Two" (hidden), "Three" (portrait, active) and "Four".
 std::vector<uint8_t> ThreeSheets()
@@ -38,15 +51,7 @@ std::vector<uint8_t> ThreeSheets()
     b.Rel("/xl/workbook.xml", {"rId4", RelBase + "styles", "styles.xml"});
     b.Rel("/xl/workbook.xml", {"rId5", RelBase + "sharedStrings", "sharedStrings.xml"});
     b.Rel("/xl/workbook.xml", {"rId6", RelBase + "worksheet", "worksheets/sheet4.xml"});
-    b.Part("/xl/styles.xml",
-           "<styleSheet xmlns=\"" + MainNs +
-               "\"><fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
-               "<fills count=\"1\"><fill><patternFill patternType=\"none\"/></fill></fills>"
-               "<borders count=\"1\"><border/></borders>"
-               "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\"/></cellStyleXfs>"
-               "<cellXfs count=\"2\"><xf numFmtId=\"0\" fontId=\"0\" xfId=\"0\"/>"
-               "<xf numFmtId=\"0\" fontId=\"0\" xfId=\"0\" applyProtection=\"1\"><protection locked=\"0\"/></xf>"
-               "</cellXfs></styleSheet>");
+    b.Part("/xl/styles.xml", UnlockingStyles());
     b.Part("/xl/sharedStrings.xml", "<sst xmlns=\"" + MainNs +
                                         "\"><si><r><rPr><b/><sz val=\"11\"/><color rgb=\"FFFF0000\"/>"
                                         "<rFont val=\"Calibri\"/></rPr><t>Bold</t></r>"
@@ -143,15 +148,7 @@ std::vector<uint8_t> FormattedRowsAndColumns()
                                    "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
     b.Rel("/xl/workbook.xml", {"rId1", RelBase + "worksheet", "worksheets/sheet1.xml"});
     b.Rel("/xl/workbook.xml", {"rId2", RelBase + "styles", "styles.xml"});
-    b.Part("/xl/styles.xml",
-           "<styleSheet xmlns=\"" + MainNs +
-               "\"><fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
-               "<fills count=\"1\"><fill><patternFill patternType=\"none\"/></fill></fills>"
-               "<borders count=\"1\"><border/></borders>"
-               "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\"/></cellStyleXfs>"
-               "<cellXfs count=\"2\"><xf numFmtId=\"0\" fontId=\"0\" xfId=\"0\"/>"
-               "<xf numFmtId=\"0\" fontId=\"0\" xfId=\"0\" applyProtection=\"1\"><protection locked=\"0\"/></xf>"
-               "</cellXfs></styleSheet>");
+    b.Part("/xl/styles.xml", UnlockingStyles());
     b.Part("/xl/worksheets/sheet1.xml",
            Sheet("<cols><col min=\"3\" max=\"3\" width=\"9\" style=\"1\"/></cols><sheetData>"
                  "<row r=\"2\"><c r=\"B2\" s=\"1\"><v>1</v></c></row>"
