@@ -30,13 +30,27 @@ struct TXlsxChartSpace;
 struct TChartLinkValue {
     TCellValue Value;
     std::u16string NumberFormat;
+    // An entry of a multi-level link: the value of each level, first to
+    // last; Value is then their text (see TLinkOrientation).
+    std::vector<TCellValue> Levels;
 };
+
+// How a link of one area of several rows and columns gives its values:
+// Flat, every cell row by row; ByColumns, one entry per column whose rows
+// are its levels (multi-level categories); ByRows, one entry per row whose
+// columns are its levels. An entry's text is its levels rendered through
+// their cells' formats, the later level first, two line feeds apart.
+enum class TLinkOrientation : int32_t { Flat, ByColumns, ByRows };
 
 struct TChartLinkValues {
     std::vector<TChartLinkValue> Values;
     // A link that cannot be read without calculating, or that names
-    // nothing: a deleted sheet, another workbook, #REF!, an unknown name.
+    // nothing: a deleted sheet, another workbook, #REF!, an unknown name, a
+    // formula whose bytes did not read.
     bool Error = false;
+    // The entries are multi-level, by rows or by columns.
+    bool MultiLevel = false;
+    bool ByRows = false;
 };
 
 // The values of a link formula as the workbook holds them now: every cell
@@ -45,7 +59,7 @@ struct TChartLinkValues {
 // numbers the formula's extern sheets and defined names. Cells past those
 // the sheet holds are empty and left out.
 TChartLinkValues EvaluateChartLink(const TXlsFile& file, const TParsedTokenList& tokens, int32_t sheet,
-                                   const IWorkbookNames& names);
+                                   const IWorkbookNames& names, TLinkOrientation orientation = TLinkOrientation::Flat);
 
 struct TChartAccess {
     enum class TFlavour : int32_t { Binary, OpenXml };
@@ -87,10 +101,13 @@ struct TChartAccess {
 
     // The values of the n-th series' link of the id (binary charts): a
     // literal gives its text, a formula its cells, an automatic link none.
-    TChartLinkValues GetSeriesValues(int32_t n, uint8_t linkId) const;
+    // Categories are multi-level by columns unless orientation says
+    // otherwise; the other links flat.
+    TChartLinkValues GetSeriesValues(int32_t n, uint8_t linkId,
+                                     std::optional<TLinkOrientation> orientation = std::nullopt) const;
     // The values of the Open XML chart's formula (its c:f elements in
     // document order).
-    TChartLinkValues GetFormulaValues(size_t formula) const;
+    TChartLinkValues GetFormulaValues(size_t formula, TLinkOrientation orientation = TLinkOrientation::Flat) const;
 
 private:
     TChartDef* EditableDef() const;

@@ -102,28 +102,6 @@ void ArrangeChartLinks(TXlsFile& file, int32_t sheet, const TRangeEdit& edit)
     });
 }
 
-void ArrangeChartSheetCopy(TXlsFile& file, int32_t destSheet, const std::function<int32_t(int32_t)>& map,
-                           const TFormulaBook* book)
-{
-    TSheet& copy = *file.Workbook().Sheets->GetSheet(destSheet - 1);
-    for (int32_t i = 0; copy.ChartDef && i < copy.ChartDef->Count(); ++i)
-        if (auto* record = dynamic_cast<TXlsxChartRecord*>(copy.ChartDef->GetItem(i));
-            record && record->Space && record->Space->Book.get() == book)
-            for (TXlsxChartFormula& formula : record->Space->Formulas)
-                if (formula.Tokens)
-                    ArrangeCopySheet(*formula.Tokens, map);
-    for (const TWorkbookChartPtr& chart : ChartsOrNone(file, destSheet - 1)) {
-        if (!chart->Def)
-            continue;
-        for (TChartAIRecord* link : chart->Def->Cache().AIRecords)
-            if (link->Tokens) {
-                ArrangeCopySheet(*link->Tokens, map);
-                link->ClearFormulaBounds();
-            }
-        chart->Describe(&file.FormulaReferences());
-    }
-}
-
 void RenameChartTables(TXlsFile& file, std::u16string_view oldName, std::u16string_view newName)
 {
     const auto rename = [&](TParsedTokenList* tokens) {
@@ -219,42 +197,106 @@ void RemapChartRecords(TChartRecord& record, TChartCopyIndexes& indexes, bool fb
         RemapChartRecords(*child, indexes, fbiPass);
 }
 
-} // namespace
+using TChartPairs = std::vector<std::pair<TWorkbookChartPtr, TWorkbookChartPtr>>;
 
-void CopyChartsFromFile(const TXlsFile& source, int32_t sourceSheet, TXlsFile& dest, int32_t destSheet,
-                        const std::function<int32_t(int32_t)>& map)
+// A sheet's copy holds its charts in the source's order.
+TChartPairs Paired(const std::vector<TWorkbookChartPtr>& from, const std::vector<TWorkbookChartPtr>& to)
 {
-    const std::vector<TWorkbookChartPtr> from = ChartsOrNone(source, sourceSheet - 1);
-    const std::vector<TWorkbookChartPtr> to = ChartsOrNone(dest, destSheet - 1);
-    TChartCopyIndexes indexes(source, dest);
-    for (size_t i = 0; i < std::min(from.size(), to.size()); ++i) {
-        if (!from[i]->Def)
+    TChartPairs pairs;
+    for (size_t i = 0; i < std::min(from.size(), to.size()); ++i)
+        pairs.emplace_back(from[i], to[i]);
+    return pairs;
+}
+
+// Each copy (second) takes its source's tree as it is now, edits included,
+// with its fonts and number formats through indexes; arrange adapts each
+// link formula of the copy.
+void CloneCharts(const TChartPairs& pairs, TChartCopyIndexes& indexes,
+                 const std::function<void(TChartAIRecord&)>& arrange, const IFormulaGlobals& texts)
+{
+    for (const auto& [from, to] : pairs) {
+        if (!from->Def)
             continue;
-        std::unique_ptr<TChartDef> copy = from[i]->Def->Clone();
+        std::unique_ptr<TChartDef> copy = from->Def->Clone();
         for (const bool fbiPass : {true, false})
             for (const auto& record : copy->Records())
                 RemapChartRecords(*record, indexes, fbiPass);
         for (TChartAIRecord* link : copy->Cache().AIRecords) {
             if (!link->Tokens)
                 continue;
-            if (NamesBookItems(*link->Tokens)) {
-                // Read again here from its text as the source shows it.
-                const std::u16string text = ChartLinkText(link, &source.FormulaReferences());
-                try {
-                    link->Tokens = dest.ParseChartLink(text);
-                } catch (const Exception& e) {
-                    link->Tokens = std::make_unique<TParsedTokenList>();
-                    link->FormulaError = e.Message();
-                }
-            } else {
-                ArrangeCopySheet(*link->Tokens, map);
-            }
+            arrange(*link);
             link->ClearFormulaBounds();
         }
-        to[i]->Def = std::move(copy);
-        to[i]->Error.clear();
-        to[i]->Describe(&dest.FormulaReferences());
+        to->Def = std::move(copy);
+        to->Error.clear();
+        to->Describe(&texts);
     }
+}
+
+} // namespace
+
+void ArrangeChartSheetCopy(TXlsFile& file, int32_t sourceSheet, int32_t destSheet,
+                           const std::function<int32_t(int32_t)>& map, const TFormulaBook* book)
+{
+    TSheet& copy = *file.Workbook().Sheets->GetSheet(destSheet - 1);
+    for (int32_t i = 0; copy.ChartDef && i < copy.ChartDef->Count(); ++i)
+        if (auto* record = dynamic_cast<TXlsxChartRecord*>(copy.ChartDef->GetItem(i));
+            record && record->Space && record->Space->Book.get() == book)
+            for (TXlsxChartFormula& formula : record->Space->Formulas)
+                if (formula.Tokens)
+                    ArrangeCopySheet(*formula.Tokens, map);
+    const std::vector<TWorkbookChartPtr> from = ChartsOrNone(file, sourceSheet - 1);
+    const std::vector<TWorkbookChartPtr> to = ChartsOrNone(file, destSheet - 1);
+    TChartCopyIndexes indexes(file, file);
+    CloneCharts(Paired(from, to), indexes, [&map](TChartAIRecord& link) { ArrangeCopySheet(*link.Tokens, map); },
+                file.FormulaReferences());
+}
+
+void CopyChartsInRange(TXlsFile& file, int32_t sheet, const std::vector<TWorkbookChartPtr>& before, int32_t rowOffset,
+                       int32_t colOffset)
+{
+    std::vector<TWorkbookChartPtr> sources = before;
+    std::vector<std::pair<TWorkbookChartPtr, TWorkbookChartPtr>> pairs;
+    for (const TWorkbookChartPtr& chart : ChartsOrNone(file, sheet - 1)) {
+        if (std::find(before.begin(), before.end(), chart) != before.end())
+            continue;
+        // A copy lies where its source lay, moved by the offsets.
+        const auto source = std::find_if(sources.begin(), sources.end(), [&](const TWorkbookChartPtr& s) {
+            return s && s->Anchor.Row1 + rowOffset == chart->Anchor.Row1 &&
+                   s->Anchor.Col1 + colOffset == chart->Anchor.Col1 && s->Anchor.Row2 + rowOffset == chart->Anchor.Row2 &&
+                   s->Anchor.Col2 + colOffset == chart->Anchor.Col2;
+        });
+        if (source == sources.end())
+            continue;
+        pairs.emplace_back(*source, chart);
+        source->reset();
+    }
+    TChartCopyIndexes indexes(file, file);
+    CloneCharts(pairs, indexes,
+                [=](TChartAIRecord& link) { OffsetRelativeReferences(*link.Tokens, rowOffset, colOffset); },
+                file.FormulaReferences());
+}
+
+void CopyChartsFromFile(const TXlsFile& source, int32_t sourceSheet, TXlsFile& dest, int32_t destSheet,
+                        const std::function<int32_t(int32_t)>& map)
+{
+    TChartCopyIndexes indexes(source, dest);
+    const auto arrange = [&](TChartAIRecord& link) {
+        if (!NamesBookItems(*link.Tokens)) {
+            ArrangeCopySheet(*link.Tokens, map);
+            return;
+        }
+        // Read again here from its text as the source shows it.
+        const std::u16string text = ChartLinkText(&link, &source.FormulaReferences());
+        try {
+            link.Tokens = dest.ParseChartLink(text);
+        } catch (const Exception& e) {
+            link.Tokens = std::make_unique<TParsedTokenList>();
+            link.FormulaError = e.Message();
+        }
+    };
+    CloneCharts(Paired(ChartsOrNone(source, sourceSheet - 1), ChartsOrNone(dest, destSheet - 1)), indexes, arrange,
+                dest.FormulaReferences());
 }
 
 void CopyXlsxChartsFromFile(const TSheet& from, TSheet& to, int32_t destSheet, const std::shared_ptr<TFormulaBook>& book,

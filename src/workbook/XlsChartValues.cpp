@@ -4,6 +4,7 @@
 #include "core/CellValue.h"
 #include "core/Formula.h"
 #include "drawingmodel/chart/ChartTree.h"
+#include "formats/NumberFormat.h"
 #include "formulas/FormulaBook.h"
 #include "formulas/ParsedTokens.h"
 #include "formulas/WorkbookNames.h"
@@ -30,39 +31,94 @@ const TChartSeriesRecord* NthSeries(const TChartDef& def, int32_t n)
 // The cells of one sheet's rectangle (0-based, as tokens hold it), row by
 // row; the part past the cells the sheet holds reads empty and is not
 // visited, so a whole-column link costs what the sheet has.
+TChartLinkValue LinkValue(TCellValue value, std::u16string numberFormat)
+{
+    TChartLinkValue out;
+    out.Value = std::move(value);
+    out.NumberFormat = std::move(numberFormat);
+    return out;
+}
+
+TChartLinkValue CellValue(const TXlsFile& file, int32_t sheet, int32_t row, int32_t col)
+{
+    int32_t xf = -1;
+    TCellValue value = file.GetSheetCellValueWithXF(sheet, row, col, xf);
+    if (value.IsFormula())
+        value = TCellValue::FromSingleFormulaValue(value.AsFormula().Result());
+    return LinkValue(std::move(value), file.GetCellXFFormatString(xf));
+}
+
+// The last row and column (1-based) of the area worth reading.
+void ReadEnd(const TXlsFile& file, const TSheetArea& area, int32_t& lastRow, int32_t& lastCol)
+{
+    lastRow = std::min(area.Rect.LastRow + 1, file.GetSheetRowCount(area.Sheet));
+    lastCol = std::min(area.Rect.LastCol + 1, file.GetUsedColCount(area.Sheet, false));
+}
+
 void AddArea(const TXlsFile& file, const TSheetArea& area, TChartLinkValues& out)
 {
-    const int32_t sheet = area.Sheet;
-    const int32_t lastRow = std::min(area.Rect.LastRow + 1, file.GetSheetRowCount(sheet));
-    const int32_t lastCol = std::min(area.Rect.LastCol + 1, file.GetUsedColCount(sheet, false));
+    int32_t lastRow = 0, lastCol = 0;
+    ReadEnd(file, area, lastRow, lastCol);
     for (int32_t row = area.Rect.FirstRow + 1; row <= lastRow; ++row)
-        for (int32_t col = area.Rect.FirstCol + 1; col <= lastCol; ++col) {
-            int32_t xf = -1;
-            TCellValue value = file.GetSheetCellValueWithXF(sheet, row, col, xf);
-            if (value.IsFormula())
-                value = TCellValue::FromSingleFormulaValue(value.AsFormula().Result());
-            out.Values.push_back({std::move(value), file.GetCellXFFormatString(xf)});
+        for (int32_t col = area.Rect.FirstCol + 1; col <= lastCol; ++col)
+            out.Values.push_back(CellValue(file, area.Sheet, row, col));
+}
+
+// An area of several rows and columns gives one entry per column, its rows
+// the entry's levels, or with byRows one per row, its columns the levels.
+// An entry's text is each level's rendering, the later before the earlier,
+// two line feeds apart. Rows and columns past the sheet's cells are left
+// out, as in a flat link.
+void AddLevels(const TXlsFile& file, const TSheetArea& area, bool byRows, TChartLinkValues& out)
+{
+    int32_t lastRow = 0, lastCol = 0;
+    ReadEnd(file, area, lastRow, lastCol);
+    const int32_t firstRow = area.Rect.FirstRow + 1, firstCol = area.Rect.FirstCol + 1;
+    const int32_t rows = std::max(lastRow - firstRow + 1, 0), cols = std::max(lastCol - firstCol + 1, 0);
+    const int32_t entries = byRows ? rows : cols, levels = byRows ? cols : rows;
+    const auto* formats = static_cast<const INumberFormatWorkbook*>(&file);
+    for (int32_t e = 0; e < entries; ++e) {
+        TChartLinkValue entry = LinkValue(TCellValue(), u"General");
+        std::u16string text;
+        for (int32_t l = 0; l < levels; ++l) {
+            const int32_t row = byRows ? firstRow + e : firstRow + l, col = byRows ? firstCol + l : firstCol + e;
+            const TChartLinkValue level = CellValue(file, area.Sheet, row, col);
+            const std::u16string shown = FormatCellValueToText(level.Value, level.NumberFormat, formats);
+            text = text.empty() ? shown : shown + u"\n\n" + text;
+            entry.Levels.push_back(level.Value);
         }
+        entry.Value = TCellValue::FromString(text);
+        out.Values.push_back(std::move(entry));
+    }
 }
 
 } // namespace
 
 TChartLinkValues EvaluateChartLink(const TXlsFile& file, const TParsedTokenList& tokens, int32_t sheet,
-                                   const IWorkbookNames& names)
+                                   const IWorkbookNames& names, TLinkOrientation orientation)
 {
     const TLinkOperands link = TReferenceEvaluator(file).LinkOperands(tokens, names, sheet);
     TChartLinkValues out;
     out.Error = link.Error;
+    if (link.Operands.size() == 1 && link.Operands[0].Kind == TFormulaOperand::Area) {
+        const TExcelRange& rect = link.Operands[0].Cells.Rect;
+        if (orientation != TLinkOrientation::Flat && rect.LastRow > rect.FirstRow && rect.LastCol > rect.FirstCol) {
+            out.MultiLevel = true;
+            out.ByRows = orientation == TLinkOrientation::ByRows;
+            AddLevels(file, link.Operands[0].Cells, out.ByRows, out);
+            return out;
+        }
+    }
     for (const TFormulaOperand& operand : link.Operands) {
         if (operand.Kind == TFormulaOperand::Value)
-            out.Values.push_back({operand.Constant, u"General"});
+            out.Values.push_back(LinkValue(operand.Constant, u"General"));
         else
             AddArea(file, operand.Cells, out);
     }
     return out;
 }
 
-TChartLinkValues TChartAccess::GetSeriesValues(int32_t n, uint8_t linkId) const
+TChartLinkValues TChartAccess::GetSeriesValues(int32_t n, uint8_t linkId, std::optional<TLinkOrientation> orientation) const
 {
     TChartLinkValues out;
     const TChartSeriesRecord* series = Binary && Binary->Def ? NthSeries(*Binary->Def, n) : nullptr;
@@ -75,21 +131,31 @@ TChartLinkValues TChartAccess::GetSeriesValues(int32_t n, uint8_t linkId) const
             for (const auto& c : link->Children)
                 if (c->Id == chartid::SeriesText)
                     text = dynamic_cast<const TChartSeriesTextRecord*>(c.get());
-        out.Values.push_back({TCellValue::FromString(text ? text->Text() : std::u16string()), u"General"});
+        out.Values.push_back(LinkValue(TCellValue::FromString(text ? text->Text() : std::u16string()), u"General"));
+    } else if (link->ReferenceType == TChartAIRecord::RefFormula && !link->FormulaError.empty()) {
+        out.Error = true;  // its bytes did not read as a formula
     } else if (link->ReferenceType == TChartAIRecord::RefFormula && link->Tokens) {
         const TXlsFile& file = *File;
-        out = EvaluateChartLink(file, *link->Tokens, Sheet, file.GetNamesInterface());
+        const TLinkOrientation fallback =
+            linkId == TChartAIRecord::LinkCategories ? TLinkOrientation::ByColumns : TLinkOrientation::Flat;
+        out = EvaluateChartLink(file, *link->Tokens, Sheet, file.GetNamesInterface(), orientation.value_or(fallback));
     }
     return out;
 }
 
-TChartLinkValues TChartAccess::GetFormulaValues(size_t formula) const
+TChartLinkValues TChartAccess::GetFormulaValues(size_t formula, TLinkOrientation orientation) const
 {
     const TXlsxChartSpace* space = OpenXml ? OpenXml->Space.get() : nullptr;
-    if (!space || formula >= space->Formulas.size() || !space->Formulas[formula].Tokens)
+    if (!space || formula >= space->Formulas.size())
         return {};
+    const TXlsxChartFormula& f = space->Formulas[formula];
+    if (!f.Tokens) {
+        TChartLinkValues unread;
+        unread.Error = !f.Error.empty();
+        return unread;
+    }
     const IWorkbookNames& names = space->Book ? *space->Book : File->GetNamesInterface();
-    return EvaluateChartLink(*File, *space->Formulas[formula].Tokens, Sheet, names);
+    return EvaluateChartLink(*File, *f.Tokens, Sheet, names, orientation);
 }
 
 } // namespace zv

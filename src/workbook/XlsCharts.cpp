@@ -15,9 +15,11 @@
 #include "drawingmodel/chart/ChartTree.h"
 #include "formulas/FormulaWorkbookReferences.h"
 #include "formulas/FunctionCache.h"
+#include "model/FontRecord.h"
 #include "model/Sheet.h"
 #include "model/SheetList.h"
 #include "model/Workbook.h"
+#include "model/WorkbookGlobals.h"
 #include "workbook/XlsDrawings.h"
 #include "workbook/XlsFile.h"
 
@@ -110,6 +112,31 @@ void FindOldObjCharts(const TSheet& sheet, const TChartBuilder& build, std::vect
     }
 }
 
+// The font an FBI record names is the chart's own: later fonts of cells
+// are not merged into it (index 4 names no font, 0 is the default one).
+void KeepChartFontsApart(const TChartRecord& record, TFontRecordList& fonts, bool& changed)
+{
+    if (record.Id == chartid::FBI && record.Has(8, 2)) {
+        const int32_t index = record.U16(8);
+        const int32_t position = index > 4 ? index - 1 : index;
+        if (index != 4 && position > 0 && position < fonts.Count()) {
+            fonts.GetFontRecord(index)->Reusable = false;
+            changed = true;
+        }
+    }
+    for (const auto& child : record.Children)
+        KeepChartFontsApart(*child, fonts, changed);
+}
+
+void KeepChartFontsApart(const TChartDef& def, TFontRecordList& fonts)
+{
+    bool changed = false;
+    for (const auto& record : def.Records())
+        KeepChartFontsApart(*record, fonts, changed);
+    if (changed)
+        fonts.InvalidateDictionary();
+}
+
 bool HoldsChart(const std::vector<TChartRawRecord>& raw)
 {
     for (const TChartRawRecord& r : raw)
@@ -137,6 +164,13 @@ void TXlsChartStore::Clear()
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     charts_.clear();
+}
+
+void TXlsChartStore::ForgetDeletedSheets(const TWorkbook& book)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    const std::set<const TSheet*> live = LiveSheets(book);
+    std::erase_if(charts_, [&live](const auto& item) { return !live.contains(std::get<0>(item.first)); });
 }
 
 std::vector<TWorkbookChartPtr> TXlsChartStore::Charts(const TXlsFile& file, int32_t sheetIndex)
@@ -196,7 +230,10 @@ std::vector<TWorkbookChartPtr> TXlsChartStore::Charts(const TXlsFile& file, int3
     for (TFoundChart& f : found) {
         const TKey key{sheet, f.Kind, f.ObjectId};
         auto it = charts_.find(key);
-        TEntry entry = it != charts_.end() && it->second.Source == f.Source ? it->second : TEntry{f.Source, f.Build()};
+        const bool keptThere = it != charts_.end() && it->second.Source == f.Source;
+        TEntry entry = keptThere ? it->second : TEntry{f.Source, f.Build()};
+        if (!keptThere && entry.Chart->Def)
+            KeepChartFontsApart(*entry.Chart->Def, book.Globals->Fonts);
         if (f.Anchor)
             entry.Chart->Anchor = *f.Anchor;
         charts.push_back(entry.Chart);
@@ -206,6 +243,12 @@ std::vector<TWorkbookChartPtr> TXlsChartStore::Charts(const TXlsFile& file, int3
     std::erase_if(charts_, [sheet](const auto& item) { return std::get<0>(item.first) == sheet; });
     charts_.merge(kept);
     return charts;
+}
+
+void ForgetFreedSheets(const TXlsFile& file)
+{
+    file.Drawings().ForgetDeletedSheets(file.Workbook());
+    file.Charts().ForgetDeletedSheets(file.Workbook());
 }
 
 std::vector<TWorkbookChartPtr> ListXlsCharts(const TXlsFile& file, int32_t sheet)

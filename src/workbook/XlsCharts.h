@@ -25,6 +25,7 @@ class TChartDef;
 class TFormulaBook;
 class TFunctionCache;
 class TSheet;
+class TWorkbook;
 class TXlsFile;
 struct TRangeEdit;
 
@@ -76,6 +77,9 @@ public:
     std::vector<TWorkbookChartPtr> Charts(const TXlsFile& file, int32_t sheet);
     // Forgets every chart; after a load.
     void Clear();
+    // Forgets the charts of sheets the workbook no longer has; called as
+    // soon as sheets are freed, before their addresses can come back.
+    void ForgetDeletedSheets(const TWorkbook& book);
 
 private:
     // Sheet, kind of place (own chart, drawing object, old OBJ) and object id.
@@ -89,6 +93,10 @@ private:
     std::map<TKey, TEntry> charts_;
 };
 
+// What the file's drawings and charts read of sheets just freed goes, before
+// another sheet can be made at their address.
+void ForgetFreedSheets(const TXlsFile& file);
+
 // The charts of the sheet (0-based) as the file's chart store keeps them.
 std::vector<TWorkbookChartPtr> ListXlsCharts(const TXlsFile& file, int32_t sheet);
 
@@ -100,12 +108,18 @@ std::vector<TWorkbookChartPtr> ListXlsCharts(const TXlsFile& file, int32_t sheet
 
 // A range edit of the sheet (1-based), whose cells have moved.
 void ArrangeChartLinks(TXlsFile& file, int32_t sheet, const TRangeEdit& edit);
-// A copy (destSheet, 1-based) of a sheet of this workbook: what named the
+// A copy (destSheet, 1-based) of a sheet of this workbook: its binary charts
+// take the source's trees as they are now, edits included; what named the
 // source names the copy; map turns the source's extern sheets into the
 // copy's, those of the book given (the Open XML charts whose formulas were
 // read through another book keep their references).
-void ArrangeChartSheetCopy(TXlsFile& file, int32_t destSheet, const std::function<int32_t(int32_t)>& map,
-                           const TFormulaBook* book);
+void ArrangeChartSheetCopy(TXlsFile& file, int32_t sourceSheet, int32_t destSheet,
+                           const std::function<int32_t(int32_t)>& map, const TFormulaBook* book);
+// Objects of the sheet (1-based) copied within it by the offsets: each
+// chart made by the copy takes the tree of the chart it copies (before: the
+// sheet's charts before the copy) as it is now, edits included.
+void CopyChartsInRange(TXlsFile& file, int32_t sheet, const std::vector<TWorkbookChartPtr>& before, int32_t rowOffset,
+                       int32_t colOffset);
 // A table took a new name: structured references follow.
 void RenameChartTables(TXlsFile& file, std::u16string_view oldName, std::u16string_view newName);
 // The binary charts of a sheet copied from another workbook (the copy's

@@ -12,6 +12,7 @@
 #include "drawing/sheetdrawing/SheetObjects.h"
 #include "drawing/sheetdrawing/TxoRecord.h"
 #include "model/Sheet.h"
+#include "model/SheetList.h"
 #include "model/Workbook.h"
 #include "model/WorkbookGlobals.h"
 #include "workbook/XlsFile.h"
@@ -102,6 +103,14 @@ ICommentProperties NoteBox(const TNoteRecord& note, const TEscherClientDataRecor
 
 } // namespace
 
+std::set<const TSheet*> LiveSheets(const TWorkbook& book)
+{
+    std::set<const TSheet*> sheets;
+    for (int32_t i = 0; i < book.Sheets->Count(); ++i)
+        sheets.insert(book.Sheets->GetSheet(i));
+    return sheets;
+}
+
 TXlsDrawings::TXlsDrawings() = default;
 TXlsDrawings::~TXlsDrawings() = default;
 
@@ -112,6 +121,13 @@ void TXlsDrawings::Clear()
     group_.reset();
     groupError_ = nullptr;
     groupErrorText_.clear();
+}
+
+void TXlsDrawings::ForgetDeletedSheets(const TWorkbook& book)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    const std::set<const TSheet*> live = LiveSheets(book);
+    std::erase_if(sheets_, [&live](const auto& item) { return !live.contains(item.first); });
 }
 
 const TDrawingGroup& TXlsDrawings::Group(const TWorkbook& book)

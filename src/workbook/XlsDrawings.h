@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ struct TSheetComment {
     // the standard box when asked.
     ICommentProperties Properties;
 };
+
+// Every sheet of the workbook.
+std::set<const TSheet*> LiveSheets(const TWorkbook& book);
 
 class TXlsDrawings {
 public:
@@ -75,6 +79,9 @@ public:
     void CheckReadable(const TWorkbook& book, const TSheet& sheet);
     // Forgets everything read; after a load or a change of the model.
     void Clear();
+    // Forgets what was read of sheets the workbook no longer has; called as
+    // soon as sheets are freed, before their addresses can come back.
+    void ForgetDeletedSheets(const TWorkbook& book);
 
 private:
     struct TSheetEntry;

@@ -381,6 +381,7 @@ void TXlsFile::ClearSheet()
     TSheet& sheet = ActiveSheet();
     Touch();
     workbook_->Sheets->SetSheet(activeSheetIndex_ - 1, sheet.ClearSheet());
+    ForgetFreedSheets(*this);
     CacheActiveSheet(activeSheetIndex_);
 }
 
@@ -406,6 +407,7 @@ void TXlsFile::DeleteSheets(int32_t count)
         CacheActiveSheet(activeSheetIndex_);
         throw;
     }
+    ForgetFreedSheets(*this);
     book.DeleteSheets(activeSheetIndex_ - 1, count, &used);
     RenameNamesMadeGlobal(*workbook_, book, localNames);
     const int32_t active = std::min(activeSheetIndex_, workbook_->Sheets->Count());

@@ -16,6 +16,7 @@
 #include "model/SheetLimits.h"
 #include "model/Workbook.h"
 #include "model/WorkbookGlobals.h"
+#include "workbook/XlsCharts.h"
 #include "workbook/XlsFile.h"
 
 namespace zv {
@@ -218,6 +219,7 @@ void TXlsFile::CopySheetContent(const TXlsFile& source, int32_t sourceSheet, int
         chart->EnsureRequiredRecords();
         from.CopyKindFieldsTo(*chart, nullptr, true);
         workbook_->Sheets->SetSheet(destSheet - 1, std::move(chart));
+        ForgetFreedSheets(*this);
         TBoundSheetRecord& bound = *workbook_->Globals->BoundSheets.GetItem(destSheet - 1);
         bound.SetOptions((bound.GetOptions() & 0xFF) | (source.Workbook().Globals->GetSheetOptions(sourceSheet - 1) & 0xFF00));
     }

@@ -174,7 +174,7 @@ void TXlsFile::ArrangeSheetCopy(int32_t sourceSheet, int32_t destSheet)
         book.ReplaceName(added, std::move(local));
     }
     CopySheetDrawing(*this, SheetAt(sourceSheet), *this, copy, map);
-    ArrangeChartSheetCopy(*this, destSheet, map, &book);
+    ArrangeChartSheetCopy(*this, sourceSheet, destSheet, map, &book);
     const std::u16string sourceName = GetSheetName(sourceSheet), copyName = GetSheetName(destSheet);
     for (int32_t i = 0; copy.OtherRecords && i < copy.OtherRecords->Count(); ++i)
         if (auto* control = dynamic_cast<TXlsxControlRecord*>((*copy.OtherRecords)[i]);

@@ -364,9 +364,13 @@ void TSheetRangeEditor::CopyOnto(const TCellRect& source, int32_t destRow, int32
     CopyRects(source, destRow, destCol);
     if (source.SpansAllRows() && sheet_.ColInfo)
         sheet_.ColInfo->CopyColumns(source.Left, source.Right, destCol);
-    if (hasObjects_)
+    if (hasObjects_) {
+        // The copied charts take their sources' trees, edits included.
+        const std::vector<TWorkbookChartPtr> charts = ListXlsCharts(xls_, sheetIndex_ - 1);
         CopyObjectsInRange(xls_.Drawings().EditTree(xls_.Workbook(), sheet_).Root(), ZeroBasedRange(source),
                            destRow - source.Top, destCol - source.Left);
+        CopyChartsInRange(xls_, sheetIndex_, charts, destRow - source.Top, destCol - source.Left);
+    }
     const TCellRect dest = Offset(source, destRow, destCol);
     commentSteps_.push_back([this, source, dest](std::vector<TSheetComment>& all) {
         std::vector<TSheetComment> copies;

@@ -1,0 +1,257 @@
+// Binary charts copied inside one workbook (a sheet copy, a range copy
+// holding the chart object) take their source's tree as it is now, edits
+// included; the chart store forgets deleted sheets; link values of tables
+// and links that need a calculator.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "TestData.h"
+#include "core/ZuraVezException.h"
+#include "drawingmodel/chart/ChartTree.h"
+#include "formulas/StructRefToken.h"
+#include "model/FontRecord.h"
+#include "model/WorkbookGlobals.h"
+#include "platform/Utf.h"
+#include "workbook/RangeEditModes.h"
+#include "workbook/XlsChartAccess.h"
+#include "workbook/XlsCharts.h"
+#include "workbook/XlsFile.h"
+
+using namespace zv;
+
+namespace {
+
+constexpr const char* ThreeCharts = "biff8/poi__WithThreeCharts.xls";
+
+// The chart's series links, name/categories/values per series.
+std::vector<std::u16string> SeriesLinks(const TWorkbookChart& chart)
+{
+    std::vector<std::u16string> links;
+    for (const TChartSeriesSummary& s : chart.Summary.Series)
+        links.push_back(s.Name + u" | " + s.Categories + u" | " + s.Values);
+    return links;
+}
+
+std::vector<TWorkbookChartPtr> ChartsOf(const TXlsFile& file, int32_t sheet)
+{
+    return ListXlsCharts(file, sheet - 1);
+}
+
+// A table "Data" over Sheet1!A1:E6, headers H1..H5.
+void AddDataTable(TXlsFile& file)
+{
+    file.SetActiveSheetIndex(1);
+    TTableDefinition table;
+    table.Name = u"Data";
+    table.Range = TXlsCellRange::Create(1, 1, 6, 5);
+    for (int32_t col = 1; col <= 5; ++col) {
+        const std::u16string header = u"H" + Utf8ToUtf16(std::to_string(col));
+        file.SetCellValue(1, col, TCellValue::FromString(header), -1);
+        table.AddColumn({header, col});
+    }
+    ASSERT_EQ(file.AddTable(table), u"Data");
+}
+
+struct TEdit {
+    const char* Name;
+    std::function<void(TXlsFile&)> Apply;
+};
+
+// Each edit kind, made on the first chart of the chart sheet (2) or its data.
+const std::vector<TEdit>& Edits()
+{
+    using M = TFlxInsertMode;
+    const auto onData = [](std::function<void(TXlsFile&)> edit) {
+        return [edit](TXlsFile& f) {
+            f.SetActiveSheetIndex(1);
+            edit(f);
+            f.SetActiveSheetIndex(2);
+        };
+    };
+    static const std::vector<TEdit> edits = {
+        {"rows inserted above the data",
+         onData([](TXlsFile& f) { f.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 3, 1), M::ShiftRowDown); })},
+        {"rows of the data deleted",
+         onData([](TXlsFile& f) { f.DeleteRange(TXlsCellRange::Create(2, 1, 3, 5), M::ShiftRowDown); })},
+        {"the data moved",
+         onData([](TXlsFile& f) { f.MoveRange(TXlsCellRange::Create(1, 1, 6, 5), 11, 3, M::NoneDown); })},
+        {"a series added",
+         [](TXlsFile& f) { ASSERT_TRUE(f.GetChart(1, u"")->AddSeries(u"Extra", u"=Sheet1!$E$2:$E$6", u"")); }},
+        {"a series deleted", [](TXlsFile& f) { ASSERT_TRUE(f.GetChart(1, u"")->DeleteSeries(0)); }},
+        {"a series link set",
+         [](TXlsFile& f) { ASSERT_TRUE(f.GetChart(1, u"")->SetSeriesLink(0, 1, u"=Sheet1!$D$2:$D$6")); }},
+        {"a table renamed",
+         [](TXlsFile& f) {
+             AddDataTable(f);
+             f.SetActiveSheetIndex(2);
+             ASSERT_TRUE(f.GetChart(1, u"")->SetSeriesLink(0, 1, u"=Data[H2]"));
+             ASSERT_EQ(f.RenameTable(u"Data", u"Figures"), u"Figures");
+         }},
+    };
+    return edits;
+}
+
+// The corpus workbook with the edit made; the charts' sheet active.
+void OpenEdited(TXlsFile& file, const TEdit& edit)
+{
+    file.Open(Utf8ToUtf16(zvtest::TestData(ThreeCharts)));
+    file.SetActiveSheetIndex(2);
+    edit.Apply(file);
+}
+
+TEST(ChartCopies, ASheetCopyKeepsTheChartsEditsSinceLoading)
+{
+    for (const TEdit& edit : Edits()) {
+        SCOPED_TRACE(edit.Name);
+        TXlsFile file;
+        OpenEdited(file, edit);
+        const std::vector<TWorkbookChartPtr> source = ChartsOf(file, 2);
+        ASSERT_EQ(source.size(), 3u);
+        const std::vector<std::u16string> edited = SeriesLinks(*source[0]);
+
+        file.InsertAndCopySheets(2, 4, 1);
+        const std::vector<TWorkbookChartPtr> copy = ChartsOf(file, 4);
+        ASSERT_EQ(copy.size(), 3u);
+        // The data lies on another sheet: the copy's links read as the source's.
+        EXPECT_EQ(SeriesLinks(*copy[0]), edited);
+        for (size_t i = 1; i < 3; ++i) {
+            EXPECT_EQ(SeriesLinks(*copy[i]), SeriesLinks(*source[i]));
+        }
+        // The copy is a tree of its own: an edit of it leaves the source alone.
+        file.SetActiveSheetIndex(4);
+        ASSERT_TRUE(file.GetChart(1, u"")->DeleteSeries(0));
+        EXPECT_EQ(SeriesLinks(*ChartsOf(file, 2)[0]), edited);
+    }
+}
+
+TEST(ChartCopies, ARangeCopyHoldingAChartKeepsItsEditsSinceLoading)
+{
+    for (const TEdit& edit : Edits()) {
+        SCOPED_TRACE(edit.Name);
+        TXlsFile file;
+        OpenEdited(file, edit);
+        const TWorkbookChartPtr first = ChartsOf(file, 2)[0];
+        const std::vector<std::u16string> edited = SeriesLinks(*first);
+        const TClientAnchor at = first->Anchor;
+        ASSERT_GE(at.Row1, 0);
+
+        // The range of the first chart's cells, copied below every chart.
+        const int32_t below = 200;
+        file.InsertAndCopyRange(TXlsCellRange::Create(at.Row1 + 1, at.Col1 + 1, at.Row2 + 1, at.Col2 + 1), below,
+                                at.Col1 + 1, 1, TFlxInsertMode::NoneDown);
+        const std::vector<TWorkbookChartPtr> charts = ChartsOf(file, 2);
+        ASSERT_EQ(charts.size(), 4u);
+        EXPECT_EQ(charts[3]->Anchor.Row1, below - 1);
+        EXPECT_EQ(SeriesLinks(*charts[3]), edited);
+        EXPECT_EQ(SeriesLinks(*charts[0]), edited);
+    }
+}
+
+// A deleted sheet's charts go with it: sheets made later (at whatever
+// address) list their own charts, never the deleted ones' trees.
+TEST(ChartCopies, ChartsOfDeletedSheetsAreNotHandedToNewSheets)
+{
+    TXlsFile file;
+    file.Open(Utf8ToUtf16(zvtest::TestData(ThreeCharts)));
+    const int32_t sheets = file.GetSheetCount();
+    file.SetActiveSheetIndex(2);
+    ASSERT_TRUE(file.GetChart(1, u"")->AddSeries(u"Extra", u"=Sheet1!$E$2:$E$6", u""));
+    for (int32_t round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        // Copies whose first chart loses its series, then go.
+        file.InsertAndCopySheets(2, 3, 2);
+        for (int32_t copy = 3; copy <= 4; ++copy) {
+            ASSERT_EQ(ChartsOf(file, copy).size(), 3u);
+            file.SetActiveSheetIndex(copy);
+            while (file.GetChart(1, u"")->DeleteSeries(0)) {
+            }
+            EXPECT_TRUE(ChartsOf(file, copy)[0]->Summary.Series.empty());
+        }
+        file.SetActiveSheetIndex(3);
+        file.DeleteSheets(2);
+        // Empty sheets in their place have no charts; new copies have the
+        // source's series.
+        file.InsertAndCopySheets(0, 3, 2);
+        EXPECT_TRUE(ChartsOf(file, 3).empty());
+        EXPECT_TRUE(ChartsOf(file, 4).empty());
+        file.InsertAndCopySheets(2, 5, 1);
+        ASSERT_EQ(ChartsOf(file, 5).size(), 3u);
+        EXPECT_EQ(ChartsOf(file, 5)[0]->Summary.Series.size(), 3u);
+        file.SetActiveSheetIndex(3);
+        file.DeleteSheets(3);
+        ASSERT_EQ(file.GetSheetCount(), sheets);
+    }
+    EXPECT_EQ(ChartsOf(file, 2)[0]->Summary.Series.size(), 3u);
+}
+
+// Link values against the cells: a two-dimensional category range gives
+// its levels, a table column its cells, and a link that needs a calculator
+// or names nothing says so.
+TEST(ChartLinkValues, LevelsTablesAndUnreadableLinks)
+{
+    TXlsFile file;
+    file.Open(Utf8ToUtf16(zvtest::TestData(ThreeCharts)));
+    AddDataTable(file);
+    file.SetActiveSheetIndex(2);
+    // A formula cell's value is its stored result.
+    const auto cell = [&file](int32_t row, int32_t col) {
+        int32_t xf = -1;
+        const TCellValue value = file.GetSheetCellValueWithXF(1, row, col, xf);
+        return value.IsFormula() ? TCellValue::FromSingleFormulaValue(value.AsFormula().Result()) : value;
+    };
+    const auto shown = [&](int32_t row, int32_t col) {
+        int32_t xf = -1;
+        TUIColor color;
+        return Utf16ToUtf8(file.GetCellTextAndColor(1, row, col, xf, color).Value());
+    };
+    const std::shared_ptr<TChartAccess> chart = file.GetChart(1, u"");
+    ASSERT_TRUE(chart->SetSeriesLink(0, 2, u"=Sheet1!$A$2:$B$4"));
+
+    // By columns (the default): two entries of three levels.
+    const TChartLinkValues columns = chart->GetSeriesValues(0, 2);
+    EXPECT_TRUE(columns.MultiLevel);
+    EXPECT_FALSE(columns.ByRows);
+    ASSERT_EQ(columns.Values.size(), 2u);
+    for (int32_t c = 0; c < 2; ++c) {
+        const TChartLinkValue& entry = columns.Values[static_cast<size_t>(c)];
+        ASSERT_EQ(entry.Levels.size(), 3u);
+        for (int32_t r = 0; r < 3; ++r) {
+            EXPECT_EQ(entry.Levels[static_cast<size_t>(r)], cell(2 + r, 1 + c));
+        }
+        EXPECT_EQ(Utf16ToUtf8(entry.Value.ToStringValue()),
+                  shown(4, 1 + c) + "\n\n" + shown(3, 1 + c) + "\n\n" + shown(2, 1 + c));
+    }
+    // By rows: three entries of two levels.
+    const TChartLinkValues rows = chart->GetSeriesValues(0, 2, TLinkOrientation::ByRows);
+    EXPECT_TRUE(rows.ByRows);
+    ASSERT_EQ(rows.Values.size(), 3u);
+    EXPECT_EQ(Utf16ToUtf8(rows.Values[1].Value.ToStringValue()), shown(3, 2) + "\n\n" + shown(3, 1));
+    // Flat: every cell, row by row.
+    EXPECT_EQ(chart->GetSeriesValues(0, 2, TLinkOrientation::Flat).Values.size(), 6u);
+
+    // A table's column: its data cells.
+    ASSERT_TRUE(chart->SetSeriesLink(0, 1, u"=Data[H2]"));
+    const TChartLinkValues column = chart->GetSeriesValues(0, 1);
+    EXPECT_FALSE(column.Error);
+    ASSERT_EQ(column.Values.size(), 5u);
+    for (int32_t r = 0; r < 5; ++r) {
+        EXPECT_EQ(column.Values[static_cast<size_t>(r)].Value, cell(2 + r, 2));
+    }
+
+    // What needs a calculator or names nothing is flagged, not an empty list.
+    for (const char16_t* text : {u"=SUM(Sheet1!$B$2:$B$4)", u"=Sheet1!$B$2:$B$4*2", u"=NoSuchName", u"=#REF!"}) {
+        SCOPED_TRACE(Utf16ToUtf8(text));
+        ASSERT_TRUE(chart->SetSeriesLink(0, 1, text));
+        EXPECT_TRUE(chart->GetSeriesValues(0, 1).Error);
+    }
+    ASSERT_TRUE(chart->SetSeriesLink(0, 1, u"=(Sheet1!$B$2,Sheet1!$C$3)"));
+    const TChartLinkValues joined = chart->GetSeriesValues(0, 1);
+    EXPECT_FALSE(joined.Error);
+    ASSERT_EQ(joined.Values.size(), 2u);
+    EXPECT_EQ(joined.Values[1].Value, cell(3, 3));
+}
+
+} // namespace
