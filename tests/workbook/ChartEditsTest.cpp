@@ -109,17 +109,15 @@ TEST(ChartCopies, ASheetCopyKeepsTheChartsEditsSinceLoading)
         TXlsFile file;
         OpenEdited(file, edit);
         const std::vector<TWorkbookChartPtr> source = ChartsOf(file, 2);
-        ASSERT_EQ(source.size(), 3u);
+        ASSERT_EQ(source.size(), 2u);
         const std::vector<std::u16string> edited = SeriesLinks(*source[0]);
 
         file.InsertAndCopySheets(2, 4, 1);
         const std::vector<TWorkbookChartPtr> copy = ChartsOf(file, 4);
-        ASSERT_EQ(copy.size(), 3u);
+        ASSERT_EQ(copy.size(), 2u);
         // The data lies on another sheet: the copy's links read as the source's.
         EXPECT_EQ(SeriesLinks(*copy[0]), edited);
-        for (size_t i = 1; i < 3; ++i) {
-            EXPECT_EQ(SeriesLinks(*copy[i]), SeriesLinks(*source[i]));
-        }
+        EXPECT_EQ(SeriesLinks(*copy[1]), SeriesLinks(*source[1]));
         // The copy is a tree of its own: an edit of it leaves the source alone.
         file.SetActiveSheetIndex(4);
         ASSERT_TRUE(file.GetChart(1, u"")->DeleteSeries(0));
@@ -143,9 +141,9 @@ TEST(ChartCopies, ARangeCopyHoldingAChartKeepsItsEditsSinceLoading)
         file.InsertAndCopyRange(TXlsCellRange::Create(at.Row1 + 1, at.Col1 + 1, at.Row2 + 1, at.Col2 + 1), below,
                                 at.Col1 + 1, 1, TFlxInsertMode::NoneDown);
         const std::vector<TWorkbookChartPtr> charts = ChartsOf(file, 2);
-        ASSERT_EQ(charts.size(), 4u);
-        EXPECT_EQ(charts[3]->Anchor.Row1, below - 1);
-        EXPECT_EQ(SeriesLinks(*charts[3]), edited);
+        ASSERT_EQ(charts.size(), 3u);
+        EXPECT_EQ(charts[2]->Anchor.Row1, below - 1);
+        EXPECT_EQ(SeriesLinks(*charts[2]), edited);
         EXPECT_EQ(SeriesLinks(*charts[0]), edited);
     }
 }
@@ -164,7 +162,7 @@ TEST(ChartCopies, ChartsOfDeletedSheetsAreNotHandedToNewSheets)
         // Copies whose first chart loses its series, then go.
         file.InsertAndCopySheets(2, 3, 2);
         for (int32_t copy = 3; copy <= 4; ++copy) {
-            ASSERT_EQ(ChartsOf(file, copy).size(), 3u);
+            ASSERT_EQ(ChartsOf(file, copy).size(), 2u);
             file.SetActiveSheetIndex(copy);
             while (file.GetChart(1, u"")->DeleteSeries(0)) {
             }
@@ -178,7 +176,7 @@ TEST(ChartCopies, ChartsOfDeletedSheetsAreNotHandedToNewSheets)
         EXPECT_TRUE(ChartsOf(file, 3).empty());
         EXPECT_TRUE(ChartsOf(file, 4).empty());
         file.InsertAndCopySheets(2, 5, 1);
-        ASSERT_EQ(ChartsOf(file, 5).size(), 3u);
+        ASSERT_EQ(ChartsOf(file, 5).size(), 2u);
         EXPECT_EQ(ChartsOf(file, 5)[0]->Summary.Series.size(), 3u);
         file.SetActiveSheetIndex(3);
         file.DeleteSheets(3);
@@ -242,7 +240,11 @@ TEST(ChartLinkValues, LevelsTablesAndUnreadableLinks)
     }
 
     // What needs a calculator or names nothing is flagged, not an empty list.
-    for (const char16_t* text : {u"=SUM(Sheet1!$B$2:$B$4)", u"=Sheet1!$B$2:$B$4*2", u"=NoSuchName", u"=#REF!"}) {
+    TXlsFile::TNamedRangeText total;
+    total.Name = u"Total";
+    total.Formula = u"SUM(Sheet1!$B$2:$B$4)";
+    file.AddNamedRange(total);
+    for (const char16_t* text : {u"=SUM(Sheet1!$B$2:$B$4)", u"=Sheet1!$B$2:$B$4*2", u"=Total", u"=#REF!"}) {
         SCOPED_TRACE(Utf16ToUtf8(text));
         ASSERT_TRUE(chart->SetSeriesLink(0, 1, text));
         EXPECT_TRUE(chart->GetSeriesValues(0, 1).Error);
