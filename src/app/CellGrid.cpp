@@ -356,6 +356,9 @@ double TCellGrid::CellNumber(int32_t col, int32_t row) const
 
 bool TCellGrid::ReadOnly(int32_t col, int32_t row) const
 {
+    // A merged block is edited as one cell: its top-left cell's flag.
+    if (const TGridMerge* m = merges_.Find(col, row); m && (m->Col != col || m->Row != row))
+        return ReadOnly(m->Col, m->Row);
     if (const TEntry* e = Find(col, row))
         return e->ReadOnly();
     return BlockReadOnly(col, row);

@@ -67,6 +67,7 @@ public:
     // The number or date-time of a cell; 0 for a text cell.
     double CellNumber(int32_t col, int32_t row) const;
 
+    // A cell of a merged block answers the block's top-left cell's flag.
     bool ReadOnly(int32_t col, int32_t row) const;
     void SetReadOnly(int32_t col, int32_t row, bool value);
     // The read-only flag of the cells of a block that hold nothing of their

@@ -140,7 +140,7 @@ TEST_F(ImportOptions, LockedCellsBecomeReadOnly)
 
 // Used range A1:E5; column C and row 4 unlocked by their formats, the
 // default format locked; B2 a stored cell, unlocked, in a locked row; E5
-// a stored locked cell.
+// a stored locked cell; B4:D5 merged, its top-left cell in the unlocked row.
 std::vector<uint8_t> FormattedRowsAndColumns()
 {
     zv::test::TPackageBuilder b;
@@ -153,7 +153,8 @@ std::vector<uint8_t> FormattedRowsAndColumns()
            Sheet("<cols><col min=\"3\" max=\"3\" width=\"9\" style=\"1\"/></cols><sheetData>"
                  "<row r=\"2\"><c r=\"B2\" s=\"1\"><v>1</v></c></row>"
                  "<row r=\"4\" s=\"1\" customFormat=\"1\"/>"
-                 "<row r=\"5\"><c r=\"E5\"><v>5</v></c></row></sheetData>"));
+                 "<row r=\"5\"><c r=\"E5\"><v>5</v></c></row></sheetData>"
+                 "<mergeCells count=\"1\"><mergeCell ref=\"B4:D5\"/></mergeCells>"));
     return b.Build();
 }
 
@@ -169,7 +170,9 @@ TEST_F(ImportOptions, LockedCellsIncludeTheEmptyCellsOfTheUsedRange)
     };
     // Grid cell (c, r) is sheet cell (c, r): A1 at (1, 1).
     for (const Case& c : {Case{1, 1, true}, Case{4, 3, true}, Case{5, 5, true}, Case{3, 1, false}, Case{3, 5, false},
-                          Case{1, 4, false}, Case{3, 4, false}, Case{2, 2, false}, Case{6, 6, false}}) {
+                          Case{1, 4, false}, Case{3, 4, false}, Case{2, 2, false}, Case{6, 6, false},
+                          // Covered cells of the merged block in the locked row 5 and column D.
+                          Case{2, 5, false}, Case{4, 5, false}, Case{4, 4, false}}) {
         SCOPED_TRACE(testing::Message() << c.Col << "," << c.Row);
         EXPECT_EQ(grid.ReadOnly(c.Col, c.Row), c.ReadOnly);
     }
