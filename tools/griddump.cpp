@@ -135,7 +135,8 @@ int Run(int argc, char** argv)
         kinds.push_back(static_cast<uint8_t>(value.Kind()));
     };
     try {
-        workbook.Open(zv::Utf8ToUtf16(file));
+        const std::u16string name = zv::Utf8ToUtf16(file);
+        workbook.OpenFile(name, zv::OpenFormatForFileName(name), zv::TextOpenOptionsForFileName(name));
         if (!sheet.empty())
             workbook.SetActiveSheetByName(zv::Utf8ToUtf16(sheet));
         import.SetCellGrid(&grid);

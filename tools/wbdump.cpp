@@ -45,7 +45,8 @@ int main(int argc, char** argv)
     try {
         zv::TXlsFile workbook;
         workbook.Protection.OpenPassword = zv::Utf8ToUtf16(password);
-        workbook.Open(zv::Utf8ToUtf16(file));
+        const std::u16string name = zv::Utf8ToUtf16(file);
+        workbook.OpenFile(name, zv::OpenFormatForFileName(name), zv::TextOpenOptionsForFileName(name));
         vf::TWorkbookDumpOptions options;
         options.Sheet = zv::Utf8ToUtf16(sheet);
         const std::string out = vf::DumpWorkbook(workbook, options);

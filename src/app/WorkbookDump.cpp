@@ -1,5 +1,6 @@
 #include "app/WorkbookDump.h"
 #include "app/WorkbookDumpCharts.h"
+#include "app/WorkbookDumpConditionalLooks.h"
 #include "app/WorkbookDumpData.h"
 #include "app/WorkbookDumpExternalLinks.h"
 #include "app/WorkbookDumpLinks.h"
@@ -838,7 +839,7 @@ constexpr TWorkbookSection WorkbookSections[] = {DumpFileFacts,  DumpSheetList, 
                                                  DumpPivotRecords};
 constexpr TSheetSection SheetSections[] = {DumpDefaults, DumpMerged,   DumpColumnWidths,   DumpRowHeights,
                                            DumpDrawingError, DumpPictures, DumpComments, DumpFormulas, DumpSheetProtection,
-                                           DumpConditionalFormats, DumpHyperlinks, DumpValidations,
+                                           DumpConditionalFormats, DumpConditionalLooks, DumpHyperlinks, DumpValidations,
                                            DumpView, DumpTabColor, DumpCustomViews, DumpPageSetup, DumpCharts,
                                            DumpSheetData, DumpTables, DumpPivotTables,
                                            DumpShapeTexts, DumpHeaderFooterPictures,

@@ -125,23 +125,33 @@ void TXlsFile::NewFile(int32_t sheetCount, int32_t templateVersion)
 
 void TXlsFile::OpenFile(std::u16string_view fileName, int32_t format)
 {
-    fileName_.clear();
-    TFileStream stream(Utf16ToUtf8(fileName));
-    Load(stream, format, fileName);
-    fileName_ = fileName;
+    OpenFile(fileName, format, TTextOpenOptions{});
 }
 
 void TXlsFile::OpenStream(TStream& stream, int32_t format)
+{
+    OpenStream(stream, format, TTextOpenOptions{});
+}
+
+void TXlsFile::OpenFile(std::u16string_view fileName, int32_t format, const TTextOpenOptions& text)
+{
+    fileName_.clear();
+    TFileStream stream(Utf16ToUtf8(fileName));
+    Load(stream, format, fileName, text);
+    fileName_ = fileName;
+}
+
+void TXlsFile::OpenStream(TStream& stream, int32_t format, const TTextOpenOptions& text)
 {
     // A file stream names its file: the workbook keeps the name, and the lone
     // sheet of a BIFF2-4 file is called after it.
     const auto* file = dynamic_cast<const TFileStream*>(&stream);
     const std::u16string fileName = file ? Utf8ToUtf16(file->Path()) : std::u16string();
-    Load(stream, format, fileName);
+    Load(stream, format, fileName, text);
     fileName_ = fileName;
 }
 
-void TXlsFile::Load(TStream& stream, int32_t format, std::u16string_view fileName)
+void TXlsFile::Load(TStream& stream, int32_t format, std::u16string_view fileName, const TTextOpenOptions& text)
 {
     fileName_.clear();
     switch (format) {
@@ -163,7 +173,8 @@ void TXlsFile::Load(TStream& stream, int32_t format, std::u16string_view fileNam
         break;
     }
     case FileFormatText:
-        throw ENotSupportedException(u"Delimited text files cannot be opened as workbooks.");
+        LoadText(stream, text);
+        break;
     case FileFormatPocketExcel:
         CheckStreamReadable(stream);
         if (!TryLoadPxl(stream))

@@ -182,10 +182,6 @@ TEST(OpenDetectionTest, ForcedFormats)
         TXlsFile file;
         EXPECT_EQ(OpenError(file, data, format), error);
     }
-    TFakeLoaders loaders;
-    TXlsFile file;
-    TMemoryStream text(Text("a\tb"));
-    EXPECT_THROW(file.OpenStream(text, FileFormatText), ENotSupportedException);
 }
 
 TEST(OpenDetectionTest, StreamAtItsEnd)
