@@ -464,7 +464,12 @@ int main(int argc, char** argv)
             std::ifstream in(e.path(), std::ios::binary);
             const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
             const std::string name = SeedName(data, e.path());
-            if (bytes[0] == 0xD0 && bytes[1] == 0xCF && bytes[2] == 0x11 && bytes[3] == 0xE0) {
+            if (const std::string ext = e.path().extension().string(); ext == ".csv" || ext == ".txt") {
+                // The text target's first byte picks the options: 0 detects the delimiter.
+                std::vector<uint8_t> seed{0};
+                seed.insert(seed.end(), bytes.begin(), bytes.end());
+                Write(out / "text", name, seed);
+            } else if (bytes[0] == 0xD0 && bytes[1] == 0xCF && bytes[2] == 0x11 && bytes[3] == 0xE0) {
                 Write(out / "ole2", name, bytes);
                 Write(out / "ole2_copy", name, bytes);
                 Write(out / "biff8", name, bytes);

@@ -30,6 +30,7 @@
 #include "platform/LargeHeap.h"
 #include "platform/ProcessLocale.h"
 #include "platform/Utf.h"
+#include "workbook/TextOpenOptions.h"
 #include "workbook/XlsFile.h"
 
 namespace {
@@ -135,8 +136,7 @@ int Run(int argc, char** argv)
         kinds.push_back(static_cast<uint8_t>(value.Kind()));
     };
     try {
-        const std::u16string name = zv::Utf8ToUtf16(file);
-        workbook.OpenFile(name, zv::OpenFormatForFileName(name), zv::TextOpenOptionsForFileName(name));
+        zv::OpenByFileName(workbook, zv::Utf8ToUtf16(file));
         if (!sheet.empty())
             workbook.SetActiveSheetByName(zv::Utf8ToUtf16(sheet));
         import.SetCellGrid(&grid);

@@ -13,6 +13,7 @@
 #include "platform/Exception.h"
 #include "platform/ProcessLocale.h"
 #include "platform/Utf.h"
+#include "workbook/TextOpenOptions.h"
 #include "workbook/XlsFile.h"
 
 namespace {
@@ -45,8 +46,7 @@ int main(int argc, char** argv)
     try {
         zv::TXlsFile workbook;
         workbook.Protection.OpenPassword = zv::Utf8ToUtf16(password);
-        const std::u16string name = zv::Utf8ToUtf16(file);
-        workbook.OpenFile(name, zv::OpenFormatForFileName(name), zv::TextOpenOptionsForFileName(name));
+        zv::OpenByFileName(workbook, zv::Utf8ToUtf16(file));
         vf::TWorkbookDumpOptions options;
         options.Sheet = zv::Utf8ToUtf16(sheet);
         const std::string out = vf::DumpWorkbook(workbook, options);

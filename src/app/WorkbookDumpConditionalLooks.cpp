@@ -3,6 +3,7 @@
 #include "app/WorkbookDump.h"
 #include "core/ZvFormat.h"
 #include "openxml/XlsxConditionalFormats.h"
+#include "platform/DateTime.h"
 #include "platform/Utf.h"
 #include "workbook/ConditionalFormatLooks.h"
 #include "workbook/XlsFile.h"
@@ -46,11 +47,16 @@ std::string IconText(const zv::TIconDrawInfo& icon)
 
 void DumpConditionalLooks(zv::TExcelFile& wb, int32_t sheet, std::string& out)
 {
+    DumpConditionalLooksAt(wb, sheet, zv::Today(), out);
+}
+
+void DumpConditionalLooksAt(zv::TExcelFile& wb, int32_t sheet, double today, std::string& out)
+{
     auto* xls = dynamic_cast<zv::TXlsFile*>(&wb);
     if (!xls || xls->GetConditionalFormatCount() == 0)
         return;
     const std::u16string name = wb.GetSheetName(sheet);
-    zv::TConditionalFormatEvaluator evaluator(*xls, xls->GetConditionalFormatToday());
+    zv::TConditionalFormatEvaluator evaluator(*xls, today);
     const int32_t rows = wb.GetSheetRowCount(sheet);
     for (int32_t r = 1; r <= rows; ++r) {
         const int32_t count = wb.ColCountInRow(sheet, r);

@@ -14,7 +14,9 @@ namespace vf {
 // the fill colour and font colour the rules give it (ARGB, "-" when they
 // leave it), the data bar's extent from-to as fractions of the cell and its
 // fill colour, and the icon as set name and index (0 the lowest). Time
-// periods count from the workbook object's conditional-format date.
+// periods count from the local date.
 void DumpConditionalLooks(zv::TExcelFile& wb, int32_t sheet, std::string& out);
+// The same with time periods counted from today (a date-time number).
+void DumpConditionalLooksAt(zv::TExcelFile& wb, int32_t sheet, double today, std::string& out);
 
 } // namespace vf

@@ -1,10 +1,14 @@
 #pragma once
 // How a delimited text file (format 2) becomes a one-sheet workbook.
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace zv {
+
+class TStream;
+class TXlsFile;
 
 // What a column of the file becomes.
 enum class TColumnImportType : uint8_t {
@@ -28,11 +32,24 @@ struct TTextOpenOptions {
     bool DetectBom = true;
 };
 
-// The format the tools open a file with: delimited text (2) for names
-// ending in ".csv" or ".txt" (any case), else detection from the content (0).
-int32_t OpenFormatForFileName(std::u16string_view fileName);
-// The options the tools open such a file with: a ".csv" file's delimiter
-// found in its first record, tab for a ".txt" file.
-TTextOpenOptions TextOpenOptionsForFileName(std::u16string_view fileName);
+// Opens a delimited text file (format 2) with these options; the workbook
+// object keeps the file's name. OpenFile and OpenStream with format 2 read
+// with the defaults above.
+void OpenTextFile(TXlsFile& file, std::u16string_view fileName, const TTextOpenOptions& options);
+// The same from the stream's position.
+void OpenTextStream(TXlsFile& file, TStream& stream, const TTextOpenOptions& options);
+
+// The loader of format 2: a new one-sheet workbook filled from the text.
+void LoadDelimitedText(TXlsFile& file, TStream& stream, const TTextOpenOptions& options);
+// The options an open through OpenTextFile or OpenTextStream hands on with
+// its stream; the defaults for any other stream.
+const TTextOpenOptions& TextOptionsOf(const TStream& stream);
+// The name of the file under such a stream; empty for any other stream.
+std::u16string TextStreamFileName(const TStream& stream);
+
+// Opens a file as the tools do: one named ".csv" or ".txt" (any case) as
+// delimited text, a ".csv" file split at the delimiter its first record
+// shows, a ".txt" file at tabs; any other by its content.
+void OpenByFileName(TXlsFile& file, std::u16string_view fileName);
 
 } // namespace zv

@@ -47,7 +47,6 @@
 #include "workbook/ExcelFile.h"
 #include "workbook/LoaderRegistry.h"
 #include "workbook/RangeEditModes.h"
-#include "workbook/TextOpenOptions.h"
 
 namespace zv {
 
@@ -75,8 +74,6 @@ class TParsedTokenList;
 class TXlsEmbeddedObjects;
 class TVirtualReader;
 struct TZvFormatChanges;
-
-struct TDrawingConditionalFormat;
 
 class TXlsFile : public TExcelFile, public IWorkbookColors, public IStoredProtection {
 public:
@@ -648,9 +645,6 @@ public:
     using TExcelFile::NewFile;
     void OpenFile(std::u16string_view fileName, int32_t format) override;
     void OpenStream(TStream& stream, int32_t format) override;
-    // The text options matter only for format 2 (delimited text).
-    void OpenFile(std::u16string_view fileName, int32_t format, const TTextOpenOptions& text);
-    void OpenStream(TStream& stream, int32_t format, const TTextOpenOptions& text);
 
     // --- Cells -----------------------------------------------------------------
 
@@ -1170,16 +1164,9 @@ public:
     // The format a viewer shows for the active sheet's cell (XlsFileVisibleFormat.cpp):
     // with applyTables, base laid over what the style of a table holding the
     // cell gives it; then the formats of the conditional-format rules that
-    // hold for the cell's value, or over the values of their ranges (ranks,
-    // averages, duplicates, colour scales); rules with formulas are not
-    // applied. drawing, when given, receives the data bar and icon of the
-    // rules that draw one. ConditionalFormatLooks.h evaluates many cells at once.
-    TZvFormat GetCellVisibleFormat(const TZvFormat& base, int32_t row, int32_t col, bool applyTables,
-                                   TDrawingConditionalFormat* drawing = nullptr) const;
-    // The date time-period rules ("yesterday", "this week") count from: the
-    // local date unless fixed here; nothing goes back to the clock.
-    void SetConditionalFormatToday(std::optional<double> today) { conditionalFormatToday_ = today; }
-    double GetConditionalFormatToday() const;
+    // hold for the cell or over their ranges' values (ConditionalFormatLooks.h,
+    // which also gives data bars and icons); rules with formulas are not.
+    TZvFormat GetCellVisibleFormat(const TZvFormat& base, int32_t row, int32_t col, bool applyTables) const;
 
     // --- Cells entered as text, HTML or formula (XlsFileCellEntry.cpp) --------
 
@@ -1406,9 +1393,7 @@ private:
     void ForgetFormulaResults();
     // A file or stream at its first byte; fileName names the lone sheet of a
     // BIFF2-4 file (empty: "Sheet").
-    void Load(TStream& stream, int32_t format, std::u16string_view fileName, const TTextOpenOptions& text);
-    // A new one-sheet workbook filled from the delimited text (XlsFileTextLoad.cpp).
-    void LoadText(TStream& stream, const TTextOpenOptions& options);
+    void Load(TStream& stream, int32_t format, std::u16string_view fileName);
     // ole2: the stream opened as a compound file, probed once by the caller
     // (nil when it is none).
     bool TryLoadXls(TStream& stream, TOle2File* ole2, bool tryOnly, std::u16string_view fileName);
@@ -1468,7 +1453,6 @@ private:
     bool recalcPending_ = false;
     bool recalculating_ = false;
     int32_t keptFileFormat_ = FileFormatXls;
-    std::optional<double> conditionalFormatToday_;
     std::vector<uint8_t> keptContainer_;
     // The property sets of keptContainer_, read on first request.
     mutable std::unique_ptr<TDocumentPropertySets> propertySets_;

@@ -29,6 +29,7 @@
 #include "workbook/EmptyFiles.h"
 #include "workbook/FormatDetection.h"
 #include "workbook/TableHeaderText.h"
+#include "workbook/TextOpenOptions.h"
 #include "workbook/VirtualReader.h"
 #include "workbook/XlsCharts.h"
 #include "workbook/XlsDrawings.h"
@@ -125,33 +126,24 @@ void TXlsFile::NewFile(int32_t sheetCount, int32_t templateVersion)
 
 void TXlsFile::OpenFile(std::u16string_view fileName, int32_t format)
 {
-    OpenFile(fileName, format, TTextOpenOptions{});
+    fileName_.clear();
+    TFileStream stream(Utf16ToUtf8(fileName));
+    Load(stream, format, fileName);
+    fileName_ = fileName;
 }
 
 void TXlsFile::OpenStream(TStream& stream, int32_t format)
 {
-    OpenStream(stream, format, TTextOpenOptions{});
-}
-
-void TXlsFile::OpenFile(std::u16string_view fileName, int32_t format, const TTextOpenOptions& text)
-{
-    fileName_.clear();
-    TFileStream stream(Utf16ToUtf8(fileName));
-    Load(stream, format, fileName, text);
-    fileName_ = fileName;
-}
-
-void TXlsFile::OpenStream(TStream& stream, int32_t format, const TTextOpenOptions& text)
-{
     // A file stream names its file: the workbook keeps the name, and the lone
-    // sheet of a BIFF2-4 file is called after it.
+    // sheet of a BIFF2-4 file is called after it. So does a file's stream
+    // that carries text options.
     const auto* file = dynamic_cast<const TFileStream*>(&stream);
-    const std::u16string fileName = file ? Utf8ToUtf16(file->Path()) : std::u16string();
-    Load(stream, format, fileName, text);
+    const std::u16string fileName = file ? Utf8ToUtf16(file->Path()) : TextStreamFileName(stream);
+    Load(stream, format, fileName);
     fileName_ = fileName;
 }
 
-void TXlsFile::Load(TStream& stream, int32_t format, std::u16string_view fileName, const TTextOpenOptions& text)
+void TXlsFile::Load(TStream& stream, int32_t format, std::u16string_view fileName)
 {
     fileName_.clear();
     switch (format) {
@@ -173,7 +165,7 @@ void TXlsFile::Load(TStream& stream, int32_t format, std::u16string_view fileNam
         break;
     }
     case FileFormatText:
-        LoadText(stream, text);
+        LoadDelimitedText(*this, stream, TextOptionsOf(stream));
         break;
     case FileFormatPocketExcel:
         CheckStreamReadable(stream);

@@ -7,8 +7,7 @@
 
 namespace zv {
 
-TZvFormat TXlsFile::GetCellVisibleFormat(const TZvFormat& base, int32_t row, int32_t col, bool applyTables,
-                                         TDrawingConditionalFormat* drawing) const
+TZvFormat TXlsFile::GetCellVisibleFormat(const TZvFormat& base, int32_t row, int32_t col, bool applyTables) const
 {
     CheckOpen();
     CheckRow(row);
@@ -19,10 +18,10 @@ TZvFormat TXlsFile::GetCellVisibleFormat(const TZvFormat& base, int32_t row, int
         if (table.IsSet())
             format = table;
     }
-    TConditionalFormatEvaluator(*this, GetConditionalFormatToday()).Apply(row, col, format, drawing);
+    // Time periods count from the local date; a caller that wants another,
+    // or the data bar and icon, asks an evaluator of its own.
+    TConditionalFormatEvaluator(*this, Today()).Apply(row, col, format, nullptr);
     return format;
 }
-
-double TXlsFile::GetConditionalFormatToday() const { return conditionalFormatToday_.value_or(Today()); }
 
 } // namespace zv

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "app/WorkbookDump.h"
+#include "app/WorkbookDumpConditionalLooks.h"
+#include "platform/DateTime.h"
 #include "platform/Utf.h"
 #include "workbook/XlsFile.h"
 
@@ -48,10 +50,10 @@ std::string Join(const std::vector<std::string>& fields)
 
 // The expected lines with the listed differences applied: a row
 // file, line (1-based), field (1-based), expected value, our value, reason.
-std::vector<std::string> Expected(const std::string& file)
+std::vector<std::string> WithDifferences(const std::string& file, std::vector<std::string> lines,
+                                         const std::string& differences)
 {
-    std::vector<std::string> lines = ReadLines(zvtest::TestData("condfmt/" + file + ".cf.txt"));
-    for (const std::string& row : ReadLines(zvtest::TestData("condfmt/differences.tsv"))) {
+    for (const std::string& row : ReadLines(zvtest::TestData("condfmt/" + differences))) {
         const std::vector<std::string> d = Split(row);
         if (d.size() < 6 || d[0] != file)
             continue;
@@ -69,6 +71,17 @@ std::vector<std::string> Expected(const std::string& file)
         lines[line] = Join(fields);
     }
     return lines;
+}
+
+std::vector<std::string> Expected(const std::string& file)
+{
+    return WithDifferences(file, ReadLines(zvtest::TestData("condfmt/" + file + ".cf.txt")), "differences.tsv");
+}
+
+std::vector<std::string> ExpectedLooks(const std::string& file)
+{
+    return WithDifferences(file, ReadLines(zvtest::TestData("condfmt/" + file + ".looks.txt")),
+                           "looks-differences.tsv");
 }
 
 std::vector<std::string> OurLines(const std::string& path)
@@ -109,4 +122,35 @@ TEST(ConditionalFormatDump, CorpusWorkbooksMatchTheirXml)
     };
     EXPECT_EQ(firstFields(OurLines("biff8/poi__StringContinueRecords.xls")),
               firstFields(ReadLines(zvtest::TestData("condfmt/poi__StringContinueRecords.xls.cf.txt"))));
+}
+
+namespace {
+
+std::vector<std::string> OurLooks(const std::string& path)
+{
+    zv::TXlsFile workbook;
+    workbook.Open(zv::Utf8ToUtf16(zvtest::TestData(path)));
+    std::string dump;
+    for (int32_t sheet = 1; sheet <= workbook.GetSheetCount(); ++sheet) {
+        workbook.SetActiveSheetIndex(sheet);
+        // The date the expected looks were made for (time-period rules).
+        vf::DumpConditionalLooksAt(workbook, sheet, zv::EncodeDate(2007, 12, 14), dump);
+    }
+    std::istringstream lines(dump);
+    std::vector<std::string> looks;
+    for (std::string line; std::getline(lines, line);)
+        looks.push_back(line);
+    return looks;
+}
+
+} // namespace
+
+// What the rules do to each cell against an independent computation over the
+// same stored values (condfmt/expected_looks.py), differences applied.
+TEST(ConditionalFormatDump, LooksMatchAnIndependentComputation)
+{
+    for (const char* name : {"poi__ConditionalFormattingSamples", "openpyxl__conditional-formatting"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(OurLooks(std::string("xlsx/") + name + ".xlsx"), ExpectedLooks(std::string(name) + ".xlsx"));
+    }
 }

@@ -1,17 +1,22 @@
 // Delimited text files opened as a one-sheet workbook: the fields go into
 // the cells from the first row and column given, typed as the user's locale
 // writes values unless their column is text.
-#include "workbook/XlsFile.h"
+#include "workbook/TextOpenOptions.h"
 
 #include "containers/DelimitedText.h"
 #include "core/SheetLimits.h"
+#include "core/StrUtils.h"
 #include "core/NumberConversions.h"
 #include "core/ZuraVezErrorInfo.h"
+#include "core/ZuraVezException.h"
 #include "core/ZvFormat.h"
 #include "platform/Exception.h"
 #include "platform/FormatSettings.h"
 #include "platform/Stream.h"
+#include "platform/Utf.h"
+#include "workbook/ExcelFile.h"
 #include "workbook/TextFieldValue.h"
+#include "workbook/XlsFile.h"
 
 #include <unordered_map>
 
@@ -139,19 +144,76 @@ private:
     int64_t cut_ = 0;
 };
 
+// A stream read for an open of delimited text: it carries the options to the
+// loader, and the file's name when it reads a file.
+class TTextOptionsStream final : public TStream {
+public:
+    TTextOptionsStream(TStream& source, const TTextOpenOptions& options) : source_(source), options_(options) {}
+    int64_t Read(void* buffer, int64_t count) override { return source_.Read(buffer, count); }
+    int64_t Write(const void* buffer, int64_t count) override { return source_.Write(buffer, count); }
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override { return source_.Seek(offset, origin); }
+    int64_t Size() const override { return source_.Size(); }
+    const TTextOpenOptions& Options() const { return options_; }
+    std::u16string FileName() const
+    {
+        const auto* file = dynamic_cast<const TFileStream*>(&source_);
+        return file ? Utf8ToUtf16(file->Path()) : std::u16string();
+    }
+
+private:
+    TStream& source_;
+    const TTextOpenOptions& options_;
+};
+
+std::u16string Extension(std::u16string_view fileName)
+{
+    const size_t dot = fileName.find_last_of(u'.');
+    const size_t slash = fileName.find_last_of(u"/\\");
+    if (dot == std::u16string_view::npos || (slash != std::u16string_view::npos && dot < slash))
+        return {};
+    return StrToLowerInvariant(fileName.substr(dot));
+}
+
 } // namespace
 
-void TXlsFile::LoadText(TStream& stream, const TTextOpenOptions& options)
+void OpenTextFile(TXlsFile& file, std::u16string_view fileName, const TTextOpenOptions& options)
 {
-    CheckRow(options.FirstRow);
-    CheckCol(options.FirstColumn);
+    TFileStream stream(Utf16ToUtf8(fileName));
+    OpenTextStream(file, stream, options);
+}
+
+void OpenTextStream(TXlsFile& file, TStream& stream, const TTextOpenOptions& options)
+{
+    TTextOptionsStream carrier(stream, options);
+    file.OpenStream(carrier, FileFormatText);
+}
+
+const TTextOpenOptions& TextOptionsOf(const TStream& stream)
+{
+    static const TTextOpenOptions defaults;
+    const auto* carrier = dynamic_cast<const TTextOptionsStream*>(&stream);
+    return carrier ? carrier->Options() : defaults;
+}
+
+std::u16string TextStreamFileName(const TStream& stream)
+{
+    const auto* carrier = dynamic_cast<const TTextOptionsStream*>(&stream);
+    return carrier ? carrier->FileName() : std::u16string();
+}
+
+void LoadDelimitedText(TXlsFile& file, TStream& stream, const TTextOpenOptions& options)
+{
+    if (options.FirstRow < 1 || options.FirstRow > MaxRow() + 1)
+        RaiseZuraVezError(ZvErr::InvalidRow, {options.FirstRow});
+    if (options.FirstColumn < 1 || options.FirstColumn > MaxColumn() + 1)
+        RaiseZuraVezError(ZvErr::InvalidColumn, {options.FirstColumn});
     if (options.Delimiter != 0)
         CheckDelimiter(options.Delimiter);
     const TBytes bytes = ReadRemainingBytes(stream);
     const std::u16string text = DecodeDelimitedText(bytes, options.CodePage, options.DetectBom);
     const char16_t delimiter = options.Delimiter != 0 ? options.Delimiter : DetectDelimiter(text, u',');
-    NewFile(1, 0);
-    TTextSheetFiller filler(*this, options);
+    file.NewFile(1, 0);
+    TTextSheetFiller filler(file, options);
     TDelimitedTextReader reader(text, delimiter);
     std::u16string field;
     int64_t row = 0, column = 0;
@@ -166,7 +228,18 @@ void TXlsFile::LoadText(TStream& stream, const TTextOpenOptions& options)
         }
     }
     filler.ReportLosses();
-    keptFileFormat_ = FileFormatXls;
+}
+
+void OpenByFileName(TXlsFile& file, std::u16string_view fileName)
+{
+    const std::u16string extension = Extension(fileName);
+    if (extension != u".csv" && extension != u".txt") {
+        file.Open(fileName);
+        return;
+    }
+    TTextOpenOptions options;
+    options.Delimiter = extension == u".csv" ? u'\0' : u'\t';
+    OpenTextFile(file, fileName, options);
 }
 
 } // namespace zv
