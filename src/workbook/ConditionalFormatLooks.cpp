@@ -28,6 +28,26 @@ namespace {
 
 uint16_t StyleBit(TFontStyle style) { return static_cast<uint16_t>(1u << static_cast<unsigned>(style)); }
 
+// Differential formats keep the colour of a solid fill (the pattern they
+// give when they name none) as the background colour: shown, it is the
+// solid fill's colour.
+void ApplyDefinitionFill(const TConditionalFormatDefStandard& def, TZvFillPattern& fill)
+{
+    const int32_t pattern = def.FillPattern ? def.Fill.Pattern : TZvFillPattern::PatternSolid;
+    if (pattern != TZvFillPattern::PatternSolid) {
+        ApplyFill({.Pattern = def.FillPattern, .Foreground = def.FillForeground, .Background = def.FillBackground},
+                  fill, def.Fill);
+        return;
+    }
+    if (!def.FillPattern && !def.FillForeground && !def.FillBackground)
+        return;
+    fill.Pattern = TZvFillPattern::PatternSolid;
+    if (def.FillBackground)
+        fill.FgColor = def.Fill.BgColor;
+    else if (def.FillForeground)
+        fill.FgColor = def.Fill.FgColor;
+}
+
 // The members a rule's format flags, laid over format.
 void ApplyDefinition(const TConditionalFormatDefStandard& def, TZvFormat& format)
 {
@@ -47,8 +67,7 @@ void ApplyDefinition(const TConditionalFormatDefStandard& def, TZvFormat& format
     given.Style = def.Style;
     given.Underline = def.Underline;
     ApplyFont(font, format.Font, given);
-    ApplyFill({.Pattern = def.FillPattern, .Foreground = def.FillForeground, .Background = def.FillBackground},
-              format.Fill, def.Fill);
+    ApplyDefinitionFill(def, format.Fill);
     TZvBorders borders = format.Borders;
     borders.Left = def.Left;
     borders.Top = def.Top;
@@ -133,12 +152,21 @@ std::u16string ValueText(const TCellValue& value)
     return value.ToStringInvariant().Value();
 }
 
+// The text a text rule looks for: files give it as a quoted constant
+// ("Grain"), rules made in memory as it stands.
+std::u16string RuleText(const std::u16string& text)
+{
+    if (text.size() >= 2 && text.front() == u'"' && text.back() == u'"')
+        return Constant(text)->ToStringValue();
+    return text;
+}
+
 // Rules that read only the cell's own value.
 std::optional<bool> HoldsForCell(const TConditionalFormatRule& rule, const TCellValue& value)
 {
     const auto textRule = [&](auto test) -> bool {
-        const auto& r = static_cast<const TConditionalBaseTextRule&>(rule);
-        return test(StrToUpperInvariant(ValueText(value)), StrToUpperInvariant(r.Text));
+        return test(StrToUpperInvariant(ValueText(value)),
+                    StrToUpperInvariant(RuleText(static_cast<const TConditionalBaseTextRule&>(rule).Text)));
     };
     const bool error = value.Kind() == TCellValueKind::Error;
     const bool blank = !error && TrimmedBlank(ValueText(value));

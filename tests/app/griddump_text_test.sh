@@ -3,8 +3,8 @@
 # equal the one expected_from_csv.py made there from Python's csv module.
 #   griddump_text_test.sh GRIDDUMP
 set -euo pipefail
+griddump=$(realpath "$1")
 cd "$(dirname "$0")/../data/text"
-griddump=$1
 status=0
 for file in *.csv *.txt; do
   if ! LC_ALL=C.UTF-8 "$griddump" "$file" | diff -u "expected/$file.txt" -; then

@@ -84,6 +84,8 @@ def tinted(argb, tint):
 def color_text(el):
     if el is None:
         return None
+    if el.get("auto") == "1":
+        return "FF000000"  # automatic: the window text colour
     if el.get("rgb"):
         return el.get("rgb").upper()
     if el.get("theme") is not None:
@@ -106,7 +108,10 @@ def dxfs(z):
         fill = dxf.find("m:fill/m:patternFill", NS)
         fill_color = None
         if fill is not None and fill.get("patternType") in (None, "solid"):
+            # A differential solid fill keeps its colour as the background colour.
             fill_color = color_text(fill.find("m:bgColor", NS)) or color_text(fill.find("m:fgColor", NS))
+        elif fill is not None and fill.get("patternType") != "none":
+            fill_color = color_text(fill.find("m:fgColor", NS))  # the pattern's ink
         out.append({"fill": fill_color, "font": color_text(dxf.find("m:font/m:color", NS))})
     return out
 
@@ -326,17 +331,45 @@ def scale_color(rule, v, numbers):
     return colors[-1]
 
 
-def data_bar(rule, v, numbers):
+X14 = "{http://schemas.microsoft.com/office/spreadsheetml/2009/9/main}"
+XM = "{http://schemas.microsoft.com/office/excel/2006/main}"
+
+
+def x14_threshold(cfvo, numbers):
+    kind = cfvo.get("type")
+    if kind == "autoMin":
+        return min(0.0, numbers[0])
+    if kind == "autoMax":
+        return max(0.0, numbers[-1])
+    f = cfvo.find(XM + "f")
+    plain = ET.Element("cfvo", {"type": kind, "val": f.text if f is not None else (cfvo.get("val") or "")})
+    return threshold(plain, numbers)
+
+
+def data_bar(rule, v, numbers, x14bars):
+    """Positive bars only: these workbooks hold no negative values in bars."""
     db = rule.find("m:dataBar", NS)
-    cfvos = db.findall("m:cfvo", NS)
-    lo, hi = threshold(cfvos[0], numbers), threshold(cfvos[1], numbers)
+    ext = rule.find("m:extLst/m:ext/" + X14 + "id", NS)
+    x14 = x14bars.get(ext.text) if ext is not None else None
+    color = color_text(db.find("m:color", NS))
+    if x14 is not None:
+        cfvos = x14.findall(X14 + "cfvo")
+        lo, hi = x14_threshold(cfvos[0], numbers), x14_threshold(cfvos[1], numbers)
+        minl, maxl = int(x14.get("minLength", "10")) / 100, int(x14.get("maxLength", "90")) / 100
+        rtl = x14.get("direction") == "rightToLeft"
+    else:
+        cfvos = db.findall("m:cfvo", NS)
+        lo, hi = threshold(cfvos[0], numbers), threshold(cfvos[1], numbers)
+        minl, maxl = int(db.get("minLength", "10")) / 100, int(db.get("maxLength", "90")) / 100
+        rtl = False
     if lo is None or hi is None:
         return None
-    minl, maxl = int(db.get("minLength", "10")) / 100, int(db.get("maxLength", "90")) / 100
     clamped = min(max(v, min(lo, hi)), max(lo, hi))
     frac = (clamped - lo) / (hi - lo) if hi > lo else 1.0
-    color = color_text(db.find("m:color", NS))
-    return "%.3f-%.3f/%s" % (0.0, minl + frac * (maxl - minl), color)
+    start, end = 0.0, minl + frac * (maxl - minl)
+    if rtl:
+        start, end = 1 - end, 1 - start
+    return "%.3f-%.3f/%s" % (start, end, color)
 
 
 def icon(rule, v, numbers):
@@ -362,6 +395,8 @@ def looks(path, today):
     for name, part in sheets(z):
         root = ET.fromstring(z.read(part))
         cells = cells_of(root, strings)
+        x14bars = {r.get("id"): r.find(X14 + "dataBar") for r in root.iter(X14 + "cfRule")
+                   if r.get("type") == "dataBar"}
         formats = []
         for cf in root.findall("m:conditionalFormatting", NS):
             ranges = parse_sqref(cf.get("sqref"))
@@ -386,7 +421,7 @@ def looks(path, today):
                             got = True
                             fill = fill or scale_color(rule, v, numbers)
                         elif kind == "dataBar" and bar is None:
-                            bar = data_bar(rule, v, numbers)
+                            bar = data_bar(rule, v, numbers, x14bars)
                             got = bar is not None
                         elif kind == "iconSet" and ic is None:
                             ic = icon(rule, v, numbers)

@@ -9,7 +9,8 @@ The encoding comes from the byte-order mark (else UTF-8, else cp1252), the
 delimiter is tab for .txt and the most frequent of , ; tab | in the first
 line for .csv. Numbers show in the General format, ISO dates as m/d/yyyy,
 times as h:mm, exponents as 0.00E+00; TRUE/FALSE are booleans; a field
-starting with "=" stays text.
+starting with "=" stays text. The grid import writes a line break in a
+cell as CR LF.
 """
 import csv
 import io
@@ -92,6 +93,7 @@ def main(path):
             if field == "":
                 continue
             kind, shown = typed(field.replace("\r\n", "\n"))
+            shown = shown.replace("\n", "\r\n")
             print("%s\t%s\t%s" % (cell_name(r, c), kind, escape(shown)))
 
 
