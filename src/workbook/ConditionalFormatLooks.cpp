@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/DateSerial.h"
 #include "core/NumberConversions.h"
@@ -247,6 +248,8 @@ std::optional<double> Threshold(const TConditionalFormatValueObject& threshold,
         if (!constant || constant->Kind() != TCellValueKind::Number)
             return std::nullopt;
         given = constant->AsNumber();
+        if (!std::isfinite(*given))
+            return std::nullopt;
     }
     switch (threshold.ValueType) {
     case CfvoNum:
@@ -394,13 +397,18 @@ std::optional<TDataBarDrawInfo> DataBar(const TConditionalFormatDefDataBar& def,
     if (axis) {
         // Negative bars grow left of the axis, positive ones right of it.
         const double at = def.AxisPosition == 1 || *high <= 0 ? 0.5 : -*low / (*high - *low);
-        if (negative)
-            from = at - at * std::min(1.0, value / *low), to = at;
-        else
-            from = at, to = at + (1 - at) * (*high > 0 ? std::min(1.0, value / *high) : 0);
+        if (negative) {
+            from = at - at * std::min(1.0, value / *low);
+            to = at;
+        } else {
+            from = at;
+            to = at + (1 - at) * (*high > 0 ? std::min(1.0, value / *high) : 0);
+        }
     } else {
         const double clamped = std::clamp(value, std::min(*low, *high), std::max(*low, *high));
-        const double fraction = *high > *low ? (clamped - *low) / (*high - *low) : 1;
+        double fraction = *high > *low ? (clamped - *low) / (*high - *low) : 1;
+        if (!std::isfinite(fraction))  // thresholds too far apart for a double
+            fraction = 1;
         to = minLength + fraction * (maxLength - minLength);
     }
     const bool rightToLeft = def.Direction == 2;
@@ -471,16 +479,15 @@ const TConditionalFormatEvaluator::TRangeValues& TConditionalFormatEvaluator::Va
     auto values = std::make_unique<TRangeValues>();
     const std::vector<TXlsCellRange>& ranges = formats_[format].Ranges;
     const int32_t lastRow = file_.GetUsedRowCount();
-    for (size_t r = 0; r < ranges.size(); ++r) {
-        const TXlsCellRange& range = ranges[r];
+    std::unordered_set<uint64_t> seen;  // a cell in two ranges counts once
+    for (const TXlsCellRange& range : ranges) {
         for (int32_t row = std::max(1, range.Top); row <= std::min(range.Bottom, lastRow); ++row) {
             const int32_t count = file_.ColCountInRow(row);
             for (int32_t i = 1; i <= count; ++i) {
                 const int32_t col = file_.ColFromIndex(row, i);
-                // A cell in two ranges counts once.
                 if (col < range.Left || col > range.Right ||
-                    std::any_of(ranges.begin(), ranges.begin() + static_cast<std::ptrdiff_t>(r),
-                                [&](const TXlsCellRange& earlier) { return Contains(earlier, row, col); }))
+                    (ranges.size() > 1 &&
+                     !seen.insert(static_cast<uint64_t>(row) << 32 | static_cast<uint32_t>(col)).second))
                     continue;
                 int32_t xf = -1;
                 const TCellValue value = StoredValue(file_.GetCellValueIndexed(row, i, xf));
@@ -564,7 +571,8 @@ bool TConditionalFormatEvaluator::LayValuesRule(const TCandidate& candidate, con
         if (!bar)
             return false;
         drawing.DataBar = *bar;
-        return barDrawn = true;
+        barDrawn = true;
+        return true;
     }
     case CfIconSet: {
         if (iconDrawn)
@@ -574,7 +582,8 @@ bool TConditionalFormatEvaluator::LayValuesRule(const TCandidate& candidate, con
         if (!icon)
             return false;
         drawing.Icon = *icon;
-        return iconDrawn = true;
+        iconDrawn = true;
+        return true;
     }
     default: return false;
     }

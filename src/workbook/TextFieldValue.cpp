@@ -28,7 +28,7 @@ enum : int32_t {
     FormatTimeSeconds12 = 19,
     FormatTime = 20,
     FormatTimeSeconds = 21,
-    FormatDateTime = 22,
+    FormatDateAndTime = 22,
 };
 
 // More digits than a double keeps exactly.
@@ -104,14 +104,6 @@ std::optional<TTextFieldValue> ErrorValue(std::u16string_view text)
     return std::nullopt;
 }
 
-bool HasDigit(std::u16string_view text)
-{
-    for (const char16_t c : text)
-        if (c >= u'0' && c <= u'9')
-            return true;
-    return false;
-}
-
 struct TTimePattern {
     const char16_t* Pattern;
     int32_t FormatId;
@@ -140,44 +132,51 @@ std::vector<std::u16string> DatePatterns(const TFormatSettings& settings)
     return patterns;
 }
 
-bool Matches(std::u16string_view text, const std::u16string& pattern, const TFormatSettings& settings,
-             TDateTime& result)
+} // namespace
+
+TTextFieldReader::TTextFieldReader(const TFormatSettings& settings, bool dates1904)
+    : settings_(settings), dates1904_(dates1904), info_(TDateTimeFormatInfo::FromSettings(settings)),
+      datePatterns_(DatePatterns(settings))
 {
-    return TryParseDateTimeExact(text, std::span(&pattern, 1), settings, result, dtsNoCurrentDateDefault);
 }
 
-std::optional<TTextFieldValue> DateOrTime(std::u16string_view text, const TFormatSettings& settings, bool dates1904)
+bool TTextFieldReader::Matches(std::u16string_view text, std::u16string_view pattern, TDateTime& result) const
 {
-    if (!HasDigit(text))
+    return MatchDateTimePattern(text, pattern, u"", info_, false, dtsNoCurrentDateDefault, result) ==
+           TPatternMatch::Success;
+}
+
+std::optional<TTextFieldValue> TTextFieldReader::DateOrTime(std::u16string_view text) const
+{
+    // Every date and time the patterns read starts with a digit.
+    if (text.empty() || text.front() < u'0' || text.front() > u'9')
         return std::nullopt;
     TDateTime result = 0;
     for (const TTimePattern& time : kTimePatterns)
-        if (Matches(text, time.Pattern, settings, result))
+        if (Matches(text, time.Pattern, result))
             return TTextFieldValue{TCellValue::FromNumber(result - std::floor(result)),
                                    GetBuiltInFormat(time.FormatId)};
-    for (const std::u16string& date : DatePatterns(settings)) {
+    for (const std::u16string& date : datePatterns_) {
         int32_t formatId = -1;
-        if (Matches(text, date, settings, result)) {
+        if (Matches(text, date, result)) {
             formatId = FormatShortDate;
         } else {
             const std::u16string separator = date.starts_with(u"yyyy-") ? u"'T'" : u" ";
             for (const TTimePattern& time : kTimePatterns)
-                if (Matches(text, date + u" " + time.Pattern, settings, result) ||
-                    Matches(text, date + separator + time.Pattern, settings, result)) {
-                    formatId = FormatDateTime;
+                if (Matches(text, date + u" " + time.Pattern, result) ||
+                    Matches(text, date + separator + time.Pattern, result)) {
+                    formatId = FormatDateAndTime;
                     break;
                 }
         }
         double serial = 0;
-        if (formatId >= 0 && TryDateTimeToExcelSerial(dates1904, result, serial))
+        if (formatId >= 0 && TryDateTimeToExcelSerial(dates1904_, result, serial))
             return TTextFieldValue{TCellValue::FromNumber(serial), GetBuiltInFormat(formatId)};
     }
     return std::nullopt;
 }
 
-} // namespace
-
-TTextFieldValue TextFieldValue(std::u16string_view field, const TFormatSettings& settings, bool dates1904)
+TTextFieldValue TTextFieldReader::Read(std::u16string_view field) const
 {
     const std::u16string_view text = Trimmed(field);
     const std::u16string upper = StrToUpperInvariant(text);
@@ -185,9 +184,9 @@ TTextFieldValue TextFieldValue(std::u16string_view field, const TFormatSettings&
         return {TCellValue::FromBoolean(upper == u"TRUE"), {}};
     if (std::optional<TTextFieldValue> error = ErrorValue(text))
         return *error;
-    if (std::optional<TTextFieldValue> number = Number(text, settings))
+    if (std::optional<TTextFieldValue> number = Number(text, settings_))
         return *number;
-    if (std::optional<TTextFieldValue> date = DateOrTime(text, settings, dates1904))
+    if (std::optional<TTextFieldValue> date = DateOrTime(text))
         return *date;
     return {TCellValue::FromString(std::u16string(field)), {}};
 }

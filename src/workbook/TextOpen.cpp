@@ -52,7 +52,7 @@ void CheckDelimiter(char16_t delimiter)
 class TTextSheetFiller {
 public:
     TTextSheetFiller(TXlsFile& file, const TTextOpenOptions& options)
-        : file_(file), options_(options), settings_(GetFormatSettings().Settings()), dates1904_(file.GetDates1904())
+        : file_(file), options_(options), reader_(GetFormatSettings().Settings(), file.GetDates1904())
     {
         // Where each listed column lands once the skipped ones before it are gone.
         int64_t skipped = 0;
@@ -116,7 +116,7 @@ private:
             return;
         }
         // Quoted or not, as a spreadsheet reads a CSV file.
-        const TTextFieldValue typed = TextFieldValue(field, settings_, dates1904_);
+        const TTextFieldValue typed = reader_.Read(field);
         file_.SetCellValue(row, col, typed.Value, typed.Format.empty() ? 0 : XFOfFormat(typed.Format));
     }
 
@@ -135,8 +135,7 @@ private:
 
     TXlsFile& file_;
     const TTextOpenOptions& options_;
-    const TFormatSettings& settings_;
-    bool dates1904_;
+    TTextFieldReader reader_;
     std::vector<int64_t> shifts_;
     int64_t skippedInList_ = 0;
     std::unordered_map<std::u16string, int32_t> xfs_;
