@@ -314,6 +314,8 @@ std::optional<int64_t> MonthIndex(TDateTime day)
 
 std::optional<bool> InPeriod(int32_t period, TDateTime day, TDateTime today)
 {
+    if (!(today > MinDateTimeValue && today < MaxDateTimeValue))
+        return std::nullopt;
     day = std::floor(day);
     today = std::floor(today);
     // Weeks start on Sunday.
