@@ -67,14 +67,18 @@ void DumpConditionalLooksAt(zv::TExcelFile& wb, int32_t sheet, double today, std
             zv::TDrawingConditionalFormat drawing;
             if (!evaluator.Apply(r, c, look, &drawing))
                 continue;
-            const std::string fill =
-                look.Fill == base.Fill ? "-" : Argb(look.Fill.FgColor.ToColor(xls));
-            const std::string font =
-                look.Font.Color == base.Font.Color ? "-" : Argb(look.Font.Color.ToColor(xls));
+            // Colours compare as shown: an automatic font colour is the
+            // theme's black text.
+            const std::string fill = Argb(look.Fill.FgColor.ToColor(xls));
+            const bool sameFill =
+                look.Fill.Pattern == base.Fill.Pattern && fill == Argb(base.Fill.FgColor.ToColor(xls));
+            const std::string font = Argb(look.Font.Color.ToColor(xls));
+            const bool sameFont = font == Argb(base.Font.Color.ToColor(xls));
             const std::string bar = BarText(drawing.DataBar), icon = IconText(drawing.Icon);
-            if (fill == "-" && font == "-" && bar == "-" && icon == "-")
+            if (sameFill && sameFont && bar == "-" && icon == "-")
                 continue;
-            TDumpLine(out, "cflook", name) << RangeText(r, c, r, c) << fill << font << bar << icon;
+            TDumpLine(out, "cflook", name) << RangeText(r, c, r, c) << (sameFill ? "-" : fill)
+                                           << (sameFont ? "-" : font) << bar << icon;
         }
     }
 }

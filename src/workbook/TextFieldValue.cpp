@@ -98,10 +98,11 @@ std::optional<TTextFieldValue> Number(std::u16string_view text, const TFormatSet
 std::optional<TTextFieldValue> ErrorValue(std::u16string_view text)
 {
     const std::u16string upper = StrToUpperInvariant(text);
-    for (const int32_t code : {0, 7, 15, 23, 29, 36, 42})
-        if (upper == ErrorCodeToString(code))
-            return TTextFieldValue{TCellValue::FromError(static_cast<TZvFormulaErrorValue>(code)), {}};
-    return std::nullopt;
+    // An unknown text comes back as #N/A, whose own text it is not.
+    const TZvFormulaErrorValue code = StringToErrorCode(upper, false);
+    if (upper != ErrorCodeToString(code))
+        return std::nullopt;
+    return TTextFieldValue{TCellValue::FromError(code), {}};
 }
 
 struct TTimePattern {

@@ -6,6 +6,7 @@
 
 #include "TestData.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -151,6 +152,10 @@ TEST(ConditionalFormatDump, LooksMatchAnIndependentComputation)
 {
     for (const char* name : {"poi__ConditionalFormattingSamples", "openpyxl__conditional-formatting"}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(OurLooks(std::string("xlsx/") + name + ".xlsx"), ExpectedLooks(std::string(name) + ".xlsx"));
+        const std::vector<std::string> ours = OurLooks(std::string("xlsx/") + name + ".xlsx");
+        const std::vector<std::string> expected = ExpectedLooks(std::string(name) + ".xlsx");
+        EXPECT_EQ(ours.size(), expected.size());
+        for (size_t i = 0; i < std::min(ours.size(), expected.size()); ++i)
+            EXPECT_EQ(ours[i], expected[i]) << "line " << i + 1;
     }
 }

@@ -10,7 +10,8 @@ rules, cell-is rules comparing with a reference) are not evaluated. Per cell:
 the fill of the first rule by priority that holds and gives a fill (a solid
 differential fill, or a colour scale), the font colour of the first that
 gives one, the data bar (10%..90% of the cell, from the left) and the icon
-(index 0 the lowest). Theme colours are read from the theme part, their
+(index 0 the lowest); a fill or font colour the cell's own format already
+has is no change and is not written. Theme colours are read from the theme part, their
 tint applied to the luminance in HLS as the file format describes.
 """
 import colorsys
@@ -101,6 +102,21 @@ def shared_strings(z):
     return ["".join(t.text or "" for t in si.iter("{%s}t" % NS["m"])) for si in root.findall("m:si", NS)]
 
 
+def own_colors(z):
+    """By cell format index: the colour of its solid fill and of its font."""
+    root = ET.fromstring(z.read("xl/styles.xml"))
+    fills = root.findall("m:fills/m:fill", NS)
+    fonts = root.findall("m:fonts/m:font", NS)
+    out = []
+    for xf in root.findall("m:cellXfs/m:xf", NS):
+        fill = fills[int(xf.get("fillId", "0"))].find("m:patternFill", NS)
+        solid = fill is not None and fill.get("patternType") == "solid"
+        fill_color = color_text(fill.find("m:fgColor", NS)) if solid else None
+        font_color = color_text(fonts[int(xf.get("fontId", "0"))].find("m:color", NS))
+        out.append((fill_color, font_color))
+    return out
+
+
 def dxfs(z):
     root = ET.fromstring(z.read("xl/styles.xml"))
     out = []
@@ -125,11 +141,13 @@ def sheets(z):
         yield s.get("name"), "xl/" + target if not target.startswith("/") else target[1:]
 
 
-def cells_of(root, strings):
-    """(row, col) -> value: float, str, bool, ('error', text) or None for a blank."""
+def cells_of(root, strings, styles_of):
+    """(row, col) -> value: float, str, bool, ('error', text) or None for a blank;
+    styles_of gets (row, col) -> cell format index."""
     cells = {}
     for c in root.iter("{%s}c" % NS["m"]):
         row, col = parse_ref(c.get("r"))
+        styles_of[(row, col)] = int(c.get("s", "0"))
         t = c.get("t", "n")
         v = c.find("m:v", NS)
         if t == "inlineStr":
@@ -391,10 +409,11 @@ def icon(rule, v, numbers):
 def looks(path, today):
     z = zipfile.ZipFile(path)
     read_theme(z)
-    strings, styles = shared_strings(z), dxfs(z)
+    strings, styles, own = shared_strings(z), dxfs(z), own_colors(z)
     for name, part in sheets(z):
         root = ET.fromstring(z.read(part))
-        cells = cells_of(root, strings)
+        style_index = {}
+        cells = cells_of(root, strings, style_index)
         x14bars = {r.get("id"): r.find(X14 + "dataBar") for r in root.iter(X14 + "cfRule")
                    if r.get("type") == "dataBar"}
         formats = []
@@ -434,6 +453,9 @@ def looks(path, today):
                 applied = applied or got
                 if got and rule.get("stopIfTrue") == "1":
                     break
+            own_fill, own_font = own[style_index[(row, col)]]
+            fill = None if fill == own_fill else fill
+            font = None if font == own_font else font
             if fill or font or bar or ic:
                 print("\t".join(["cflook", name, cell_name(row, col), fill or "-", font or "-", bar or "-",
                                  ic or "-"]))
