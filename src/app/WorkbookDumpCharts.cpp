@@ -16,6 +16,7 @@
 #include "model/SheetList.h"
 #include "model/Workbook.h"
 #include "openxml/XlsxChartSpace.h"
+#include "workbook/XlsChartAccess.h"
 #include "workbook/XlsCharts.h"
 #include "workbook/XlsFile.h"
 
@@ -132,6 +133,29 @@ void DumpFormats(const zv::TChartDef& chart, const zv::TFontRecordList& fonts, i
         for (const std::u16string& field : lines.Frames[i])
             line << field;
     }
+}
+
+// The texts of a binary chart's labels whose text is their own, numbered as
+// charttext numbers them, each with its runs.
+void DumpLabels(const zv::TXlsFile& xls, int32_t sheet, const zv::TChartDef& chart, int64_t number,
+                std::u16string_view name, std::string& out)
+{
+    std::vector<zv::TChartLabel> labels;
+    try {
+        labels = zv::DescribeChartLabels(xls, sheet, chart);
+    } catch (const zv::EZuraVezException& e) {
+        TDumpLine(out, "chartlabel", name) << number << "" << "" << "" << e.Message();
+        return;
+    }
+    for (size_t i = 0; i < labels.size(); ++i)
+        for (const zv::TRichString& text : labels[i].Texts) {
+            std::string runs;
+            for (const zv::TRTFRun& run : text.Runs())
+                runs += (runs.empty() ? "" : ",") + std::to_string(run.FirstChar) + ":" + zv::Utf16ToUtf8(run.Font.Name) +
+                        "/" + std::to_string(run.Font.Size);
+            TDumpLine(out, "chartlabel", name) << number << static_cast<int64_t>(i + 1) << text.Value()
+                                               << zv::Utf8ToUtf16(runs);
+        }
 }
 
 // The pictures and user shapes of an Open XML chart.
@@ -253,8 +277,10 @@ void DumpCharts(zv::TExcelFile& wb, int32_t sheet, std::string& out)
         DumpAxesAndLegend(c, number, name, out);
         if (c.Space)
             DumpPicturesAndShapes(*c.Space, number, name, out);
-        if (c.Binary && c.Binary->Def)
+        if (c.Binary && c.Binary->Def) {
             DumpFormats(*c.Binary->Def, xls->Workbook().Globals->Fonts, number, name, out);
+            DumpLabels(*xls, sheet, *c.Binary->Def, number, name, out);
+        }
     }
 }
 

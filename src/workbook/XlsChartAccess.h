@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/CellValue.h"
+#include "drawing/chart/ChartFormatOptions.h"
 
 #include "workbook/XlsCharts.h"
 
@@ -61,6 +62,12 @@ struct TChartLinkValues {
 TChartLinkValues EvaluateChartLink(const TXlsFile& file, const TParsedTokenList& tokens, int32_t sheet,
                                    const IWorkbookNames& names, TLinkOrientation orientation = TLinkOrientation::Flat);
 
+// Every TEXT record of a binary chart (titles, axis titles, data labels)
+// in tree order, as DescribeLabel reads it: a label whose text is its own
+// shows its literal or its link's cells as they are shown (sheet 1-based),
+// with its runs; theme colours resolve through the workbook.
+std::vector<TChartLabel> DescribeChartLabels(const TXlsFile& file, int32_t sheet, const TChartDef& def);
+
 struct TChartAccess {
     enum class TFlavour : int32_t { Binary, OpenXml };
     TFlavour Flavour = TFlavour::Binary;
@@ -80,6 +87,8 @@ struct TChartAccess {
     // links, and its legend.
     TChartSummary Summary() const;
     std::optional<TChartLegendInfo> Legend() const;
+    // A binary chart's texts (DescribeChartLabels); none for Open XML.
+    std::vector<TChartLabel> Labels() const;
 
     // Edits, made on what the workbook keeps (a binary chart's tree, an Open
     // XML chart's element tree and formulas), so that every later question

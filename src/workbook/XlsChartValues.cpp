@@ -8,6 +8,8 @@
 #include "formulas/FormulaBook.h"
 #include "formulas/ParsedTokens.h"
 #include "formulas/WorkbookNames.h"
+#include "model/WorkbookGlobals.h"
+#include "model/Workbook.h"
 #include "openxml/XlsxChartSpace.h"
 #include "workbook/ReferenceEvaluator.h"
 #include "workbook/XlsChartAccess.h"
@@ -92,7 +94,47 @@ void AddLevels(const TXlsFile& file, const TSheetArea& area, bool byRows, TChart
     }
 }
 
+// A link formula's cells as they show (a link that does not read shows none).
+std::vector<std::u16string> ShownLinkTexts(const TXlsFile& file, int32_t sheet, const TChartAIRecord& link)
+{
+    std::vector<std::u16string> texts;
+    if (!link.FormulaError.empty() || !link.Tokens)
+        return texts;
+    const TChartLinkValues values = EvaluateChartLink(file, *link.Tokens, sheet, file.GetNamesInterface());
+    const auto* formats = static_cast<const INumberFormatWorkbook*>(&file);
+    for (const TChartLinkValue& v : values.Values)
+        texts.push_back(FormatCellValueToText(v.Value, v.NumberFormat, formats));
+    return texts;
+}
+
+void AddLabels(const TChartRecord& record, const TXlsFile& file, const TChartLinkTexts& texts,
+               std::vector<TChartLabel>& out)
+{
+    if (const auto* text = dynamic_cast<const TChartTextRecord*>(&record))
+        out.push_back(DescribeLabel(*text, file.Workbook().Globals->Fonts, &file.FormulaReferences(), &texts, &file));
+    for (const auto& child : record.Children)
+        AddLabels(*child, file, texts, out);
+}
+
 } // namespace
+
+std::vector<TChartLabel> DescribeChartLabels(const TXlsFile& file, int32_t sheet, const TChartDef& def)
+{
+    const TChartLinkTexts texts = [&file, sheet](const TChartAIRecord& link) {
+        return ShownLinkTexts(file, sheet, link);
+    };
+    std::vector<TChartLabel> labels;
+    for (const auto& record : def.Records())
+        AddLabels(*record, file, texts, labels);
+    return labels;
+}
+
+std::vector<TChartLabel> TChartAccess::Labels() const
+{
+    if (!Binary || !Binary->Def)
+        return {};
+    return DescribeChartLabels(*File, Sheet, *Binary->Def);
+}
 
 TChartLinkValues EvaluateChartLink(const TXlsFile& file, const TParsedTokenList& tokens, int32_t sheet,
                                    const IWorkbookNames& names, TLinkOrientation orientation)

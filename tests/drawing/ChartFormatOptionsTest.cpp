@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+#include "core/WorkbookColors.h"
 #include "drawing/chart/ChartFormatOptions.h"
+#include "drawingmodel/shapes/Blip.h"
 #include "drawingmodel/chart/ChartShapeProps.h"
 #include "model/FontRecord.h"
 
@@ -223,6 +225,116 @@ TEST(ChartFormatOptions, SeriesOptionsTakeShapePropertiesOverTheirRecords)
     EXPECT_TRUE(o.Shadow);
     EXPECT_FALSE(o.Bubbles3D);
     EXPECT_TRUE(o.HasShapeProperties);
+}
+
+// Theme colour n is 0x0000nn.
+class TThemeColors final : public IWorkbookColors {
+public:
+    TUIColor GetPaletteColor(int32_t) const override { return TUIColor::FromRgb(0, 0, 0); }
+    TDrawingColor GetThemeColor(int32_t themeIndex) const override { return TDrawingColor::FromRgb(0, 0, themeIndex); }
+    int32_t FindNearestPaletteIndex(TUIColor) const override { return 1; }
+    int32_t GetPaletteVersion() const override { return 0; }
+};
+
+TChartShapeProps Props(uint16_t context, const std::string& spPr)
+{
+    return ReadChartShapeProps(TChartShapePropsStreamRecord(chartid::ShapePropsStream, ShapeProps(context, spPr)));
+}
+
+TEST(ChartFormatOptions, ShapeLinesResolveThemeColoursAndMarkersTakeEveryFill)
+{
+    const TThemeColors colors;
+    const TChartShapeProps themed = Props(
+        0, "<a:solidFill><a:schemeClr val=\"accent2\"/></a:solidFill>"
+           "<a:ln w=\"12700\"><a:solidFill><a:schemeClr val=\"accent2\"/></a:solidFill></a:ln>");
+    TChartLineOptions line;
+    line.Color = 0x111111;
+    ApplyLine(themed, line, &colors);
+    EXPECT_EQ(line.Color, 5u);
+    EXPECT_FALSE(line.Automatic);
+    EXPECT_DOUBLE_EQ(line.Width, 1.0);
+    // Without the workbook's theme the line keeps its colour.
+    TChartLineOptions unresolved;
+    unresolved.Color = 0x111111;
+    ApplyLine(themed, unresolved);
+    EXPECT_EQ(unresolved.Color, 0x111111u);
+    EXPECT_TRUE(unresolved.Automatic);
+
+    TChartMarkerOptions solid;
+    ApplyMarkerFill(themed, solid, &colors);
+    EXPECT_EQ(solid.ForeColor, 5u);
+    EXPECT_EQ(solid.BackColor, 5u);
+    ASSERT_NE(solid.Fill, nullptr);
+    EXPECT_EQ(solid.Fill->GetFillType(), TFillStyleType::Solid);
+
+    for (const std::string fill :
+         {"<a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"FF0000\"/></a:gs></a:gsLst></a:gradFill>",
+          "<a:pattFill prst=\"pct5\"/>", "<a:noFill/>"}) {
+        SCOPED_TRACE(fill);
+        TChartMarkerOptions marker;
+        const TChartShapeProps props = Props(1, fill);
+        ApplyMarkerFill(props, marker, &colors);
+        EXPECT_EQ(marker.Fill, props.Fill);
+    }
+
+    // A picture fill takes the marker's own picture.
+    const TChartShapeProps picture = Props(1, "<a:blipFill><a:stretch/></a:blipFill>");
+    TChartMarkerOptions marker;
+    marker.Picture = std::make_shared<const TBytes>(TBytes{0x89, 'P', 'N', 'G'});
+    ApplyMarkerFill(picture, marker, &colors);
+    const auto* blip = dynamic_cast<const TBlipFill*>(marker.Fill.get());
+    ASSERT_NE(blip, nullptr);
+    EXPECT_EQ(blip->Blip.GetData(), *marker.Picture);
+    EXPECT_EQ(blip->GetFillModeKind(), TBlipFillModeKind::Stretch);
+}
+
+// A label whose text is its own shows its literal or its link's texts,
+// with the label's runs (those starting past the text left out).
+TEST(ChartFormatOptions, LabelTextsCarryTheirRuns)
+{
+    TFontRecordList fonts;
+    TZvFont arial;
+    arial.Name = u"Arial";
+    arial.Size = 200;
+    TZvFont bold = arial;
+    bold.Size = 360;
+    for (int i = 0; i < 4; ++i)
+        fonts.AddFontRecord(TFontRecord::CreateFromFontFlag(arial, false));
+    fonts.AddFontRecord(TFontRecord::CreateFromFontFlag(bold, false));  // BIFF index 5
+
+    TChartTextRecord text(chartid::Text, TextBody(2, 2, 0, 0, 0));
+    AddChild<TChartRecord>(text, chartid::Begin);
+    TBytes runs;
+    Put(runs, 0, 3, 2);
+    for (const auto& [first, font] : {std::pair{0, 0}, {2, 5}, {40, 0}}) {
+        Put(runs, runs.size(), static_cast<uint32_t>(first), 2);
+        Put(runs, runs.size(), static_cast<uint32_t>(font), 2);
+    }
+    AddChild<TChartALRunsRecord>(text, chartid::ALRuns, runs);
+    auto& link = static_cast<TChartAIRecord&>(*text.Children.emplace_back(std::make_unique<TChartAIRecord>(0)));
+    link.ReferenceType = TChartAIRecord::RefText;
+    text.Children.push_back(TChartSeriesTextRecord::CreateFromText(u"Sales"));
+    AddChild<TChartRecord>(text, chartid::End);
+
+    const TChartLabel literal = DescribeLabel(text, fonts, nullptr);
+    ASSERT_EQ(literal.Texts.size(), 1u);
+    EXPECT_EQ(literal.Texts[0].Value(), u"Sales");
+    ASSERT_EQ(literal.Texts[0].RunCount(), 2);
+    EXPECT_EQ(literal.Texts[0].GetRun(1).FirstChar, 2);
+    EXPECT_EQ(literal.Texts[0].GetRun(1).Font.Size, 360);
+
+    // A formula: what the workbook reads of its cells.
+    link.ReferenceType = TChartAIRecord::RefFormula;
+    const TChartLinkTexts cells = [](const TChartAIRecord&) { return std::vector<std::u16string>{u"North", u"S"}; };
+    const TChartLabel linked = DescribeLabel(text, fonts, nullptr, &cells);
+    ASSERT_EQ(linked.Texts.size(), 2u);
+    EXPECT_EQ(linked.Texts[0].Value(), u"North");
+    EXPECT_EQ(linked.Texts[0].RunCount(), 2);
+    EXPECT_EQ(linked.Texts[1].RunCount(), 1);  // only the run at 0 starts inside "S"
+
+    // An automatic text has none of its own.
+    Put(text.Data, 24, 0x0010, 2);
+    EXPECT_TRUE(DescribeLabel(text, fonts, nullptr, &cells).Texts.empty());
 }
 
 TEST(ChartFormatOptions, LegendEntries)

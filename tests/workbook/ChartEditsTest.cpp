@@ -257,3 +257,42 @@ TEST(ChartLinkValues, LevelsTablesAndUnreadableLinks)
 }
 
 } // namespace
+
+namespace {
+
+// A title's own text: its literal, then, linked to a cell, the cell as
+// it shows.
+TEST(ChartLabels, ATitleShowsItsLiteralOrItsLinkedCell)
+{
+    TXlsFile file;
+    file.Open(Utf8ToUtf16(zvtest::TestData(ThreeCharts)));
+    file.SetActiveSheetIndex(1);
+    file.SetCellValue(3, 4, TCellValue::FromNumber(2.5), -1);
+    file.SetActiveSheetIndex(2);
+    const std::shared_ptr<TChartAccess> pie = file.GetChart(2, u"");
+    const auto titles = [&pie] {
+        std::vector<std::u16string> texts;
+        for (const TChartLabel& label : pie->Labels())
+            for (const TRichString& text : label.Texts)
+                texts.push_back(text.Value());
+        return texts;
+    };
+    EXPECT_EQ(titles(), std::vector<std::u16string>{u"Pie Chart Title Thingy"});
+
+    // The title's link: the one a literal follows.
+    TChartAIRecord* title = nullptr;
+    const std::function<void(TChartRecord&)> find = [&](TChartRecord& r) {
+        for (auto& c : r.Children)
+            if (auto* link = dynamic_cast<TChartAIRecord*>(c.get()); link && r.TextAfter(link))
+                title = link;
+            else
+                find(*c);
+    };
+    for (const auto& r : pie->Binary->Def->Records())
+        find(*r);
+    ASSERT_NE(title, nullptr);
+    title->SetDefinition(u"=Sheet1!$D$3", true, 0, [&file](std::u16string_view text) { return file.ParseChartLink(text); });
+    EXPECT_EQ(titles(), std::vector<std::u16string>{u"2.5"});
+}
+
+} // namespace

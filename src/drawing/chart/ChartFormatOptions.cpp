@@ -1,6 +1,7 @@
 #include "drawing/chart/ChartFormatOptions.h"
 
 #include "drawing/chart/ChartGelFrame.h"
+#include "drawing/officeart/BlipStore.h"
 #include "drawingmodel/chart/ChartShapeProps.h"
 #include "drawingmodel/chart/ChartSummary.h"
 #include "model/FontRecord.h"
@@ -28,6 +29,76 @@ int32_t DashPattern(std::u16string_view dash)
     if (dash == u"dashDotDot" || dash == u"sysDashDotDot" || dash == u"lgDashDotDot")
         return 4;
     return 0;
+}
+
+// A colour as 0xRRGGBB, theme colours through the workbook; none when it
+// does not resolve (a theme colour without workbook).
+std::optional<uint32_t> Rgb(const TDrawingColor& color, const IWorkbookColors* colors)
+{
+    const TUIColor shown = color.ToColor(colors);
+    if (shown.IsEmpty())
+        return std::nullopt;
+    return shown.ToArgbUnsigned() & 0xFFFFFF;
+}
+
+// The picture fill with the picture's bytes.
+IFillStyle PictureFill(const TBlipFill& like, const TBlipBytes& bytes)
+{
+    TBlip blip = like.Blip;
+    blip.Data = bytes;
+    if (like.Tile.HasValue())
+        return std::make_shared<TBlipFill>(like.Dpi, like.RotWithShape, std::move(blip), like.SourceRect,
+                                           like.Tile.GetValue());
+    return std::make_shared<TBlipFill>(like.Dpi, like.RotWithShape, std::move(blip), like.SourceRect, like.Stretch);
+}
+
+IFillStyle StretchedPicture(const TBlipBytes& bytes)
+{
+    TBlip blip;
+    blip.Data = bytes;
+    return std::make_shared<TBlipFill>(0, true, std::move(blip), Nullable<TDrawingRelativeRect>(),
+                                       Nullable<TBlipFillStretch>(TBlipFillStretch{}));
+}
+
+// A label's text with the runs that start inside it.
+TRichString WithRuns(const std::u16string& text, const std::vector<TChartRun>& runs)
+{
+    std::vector<TRTFRun> inside;
+    for (const TChartRun& run : runs)
+        if (run.FirstChar < text.size() && (inside.empty() || inside.back().FirstChar < run.FirstChar))
+            inside.push_back(TRTFRun::Create(run.FirstChar, run.Font));
+    return TRichString::CreateWithRuns(text, std::move(inside));
+}
+
+// What a label's link shows: a literal its SERIESTEXT (the one after the
+// link in the block, else the link's own), a formula what the workbook
+// reads of it, an automatic link nothing.
+std::vector<std::u16string> LinkTexts(const TChartRecord& block, const TChartAIRecord& link,
+                                      const TChartLinkTexts* linkTexts)
+{
+    if (link.ReferenceType == TChartAIRecord::RefText) {
+        const TChartSeriesTextRecord* literal = block.TextAfter(&link);
+        for (const auto& c : link.Children)
+            if (!literal && c->Id == chartid::SeriesText)
+                literal = dynamic_cast<const TChartSeriesTextRecord*>(c.get());
+        return {literal ? literal->Text() : std::u16string()};
+    }
+    if (link.ReferenceType == TChartAIRecord::RefFormula && linkTexts && *linkTexts)
+        return (*linkTexts)(link);
+    return {};
+}
+
+// A GELFRAME's picture (its fill blip) as a file of its kind; nil when it
+// has none or the blip holds no picture.
+TBlipBytes GelFramePicture(const TShapeOptions& options)
+{
+    const TBytes* blip = options.GetComplex(TShapeOptions::FillBlip);
+    if (!blip)
+        return nullptr;
+    TBytes picture;
+    if (SaveBlipBytes(*blip, 0, &picture) == TXlsImgType::Unknown || picture.empty())
+        return nullptr;
+    return std::make_shared<const TBytes>(std::move(picture));
 }
 
 } // namespace
@@ -93,11 +164,13 @@ int32_t LinkedSeries(const TChartTextRecord& text)
     return -1;
 }
 
-TChartLabel DescribeLabel(const TChartTextRecord& text, const TFontRecordList& fonts, const IFormulaGlobals* globals)
+TChartLabel DescribeLabel(const TChartTextRecord& text, const TFontRecordList& fonts, const IFormulaGlobals* globals,
+                          const TChartLinkTexts* linkTexts, const IWorkbookColors* colors)
 {
     TChartLabel label;
     label.Text = GetTextOptions(text);
     label.Flags = GetLabelFlags(text);
+    std::vector<std::u16string> texts;
     for (const auto& c : text.Children) {
         if (const auto* ext = dynamic_cast<const TChartDataLabExtContentsRecord*>(c.get())) {
             label.Flags.ShowValue = ext->ShowValue();
@@ -113,7 +186,7 @@ TChartLabel DescribeLabel(const TChartTextRecord& text, const TFontRecordList& f
             label.SeriesIndex = link->SeriesIndex();
             label.PointIndex = link->PointIndex();
         } else if (const auto* frame = dynamic_cast<const TChartFrameRecord*>(c.get())) {
-            label.Frame = GetFrameOptions(*frame);
+            label.Frame = GetFrameOptions(*frame, colors);
         } else if (const auto* runs = dynamic_cast<const TChartALRunsRecord*>(c.get())) {
             label.Runs.clear();
             for (uint16_t r = 0; r < runs->RunCount(); ++r)
@@ -123,19 +196,24 @@ TChartLabel DescribeLabel(const TChartTextRecord& text, const TFontRecordList& f
                 label.Formula = ChartLinkText(ai, globals);
             if (ai->Flags & 1)
                 label.NumberFormat = ai->NumberFormat;
+            if (!label.Flags.AutoText)
+                texts = LinkTexts(text, *ai, linkTexts);
         }
     }
+    // The label's own text shows with its runs.
+    for (const std::u16string& shown : texts)
+        label.Texts.push_back(WithRuns(shown, label.Runs));
     return label;
 }
 
-TChartFrameOptions GetChartFrameOptions(const std::vector<TChartRecordPtr>& children)
+TChartFrameOptions GetChartFrameOptions(const std::vector<TChartRecordPtr>& children, const IWorkbookColors* colors)
 {
     TChartFrameOptions o;
     for (size_t i = 0; i < children.size(); ++i) {
         const TChartRecord* c = children[i].get();
         if (const auto* props = dynamic_cast<const TChartShapePropsStreamRecord*>(c)) {
             TChartLineOptions line = o.Line.value_or(TChartLineOptions{});
-            ApplyLine(ReadChartShapeProps(*props), line);
+            ApplyLine(ReadChartShapeProps(*props), line, colors);
             o.Line = line;
         } else if (const auto* line = dynamic_cast<const TChartLineFormatRecord*>(c)) {
             o.Line = ChartLineOptions(*line);
@@ -150,9 +228,12 @@ TChartFrameOptions GetChartFrameOptions(const std::vector<TChartRecordPtr>& chil
     return o;
 }
 
-TChartFrameOptions GetFrameOptions(const TChartFrameRecord& frame) { return GetChartFrameOptions(frame.Children); }
+TChartFrameOptions GetFrameOptions(const TChartFrameRecord& frame, const IWorkbookColors* colors)
+{
+    return GetChartFrameOptions(frame.Children, colors);
+}
 
-std::optional<TChartFrameOptions> GetChartPlotArea(const TChartRecord& axisParent)
+std::optional<TChartFrameOptions> GetChartPlotArea(const TChartRecord& axisParent, const IWorkbookColors* colors)
 {
     const std::vector<TChartRecordPtr>& list = axisParent.Children;
     size_t plot = list.size();
@@ -164,10 +245,10 @@ std::optional<TChartFrameOptions> GetChartPlotArea(const TChartRecord& axisParen
     const auto* frame = dynamic_cast<const TChartFrameRecord*>(list[plot + 1].get());
     if (!frame)
         return std::nullopt;
-    return GetFrameOptions(*frame);
+    return GetFrameOptions(*frame, colors);
 }
 
-TChartSeriesOptions GetChartSeriesOptions(const TChartDataFormatRecord& format)
+TChartSeriesOptions GetChartSeriesOptions(const TChartDataFormatRecord& format, const IWorkbookColors* colors)
 {
     TChartSeriesOptions o;
     o.PointIndex = format.PointIndex();
@@ -185,11 +266,11 @@ TChartSeriesOptions GetChartSeriesOptions(const TChartDataFormatRecord& format)
                 if (o.Line && p.NoLine)
                     o.Line->Pattern = 5;
                 if (o.Line)
-                    ApplyLine(p, *o.Line);
+                    ApplyLine(p, *o.Line, colors);
             } else if (p.ObjectKind == 2 && o.Marker) {
                 o.Marker->NoForeground = p.NoLine;
                 o.Marker->NoBackground = p.NoFill;
-                ApplyMarkerFill(p, *o.Marker);
+                ApplyMarkerFill(p, *o.Marker, colors);
             }
             o.HasShapeProperties = o.HasShapeProperties || p.ObjectKind != 0;
         } else if (const auto* line = dynamic_cast<const TChartLineFormatRecord*>(c)) {
@@ -197,6 +278,8 @@ TChartSeriesOptions GetChartSeriesOptions(const TChartDataFormatRecord& format)
         } else if (const auto* marker = dynamic_cast<const TChartMarkerFormatRecord*>(c)) {
             o.Marker = ChartMarkerOptions(*marker);
             // A picture fill read before makes the marker a picture.
+            if (o.GelFrame && (o.Marker->Picture = GelFramePicture(*o.GelFrame)))
+                o.Marker->Fill = StretchedPicture(o.Marker->Picture);
             if (o.GelFrame && o.GelFrame->GetInt(0x180, 0) == 3)
                 o.Marker->Type = 10;
         } else if (const auto* area = dynamic_cast<const TChartAreaFormatRecord*>(c)) {
@@ -228,11 +311,14 @@ TChartLegendEntry GetEntryOptions(const TChartLegendXnRecord& entry, const TFont
     return e;
 }
 
-void ApplyLine(const TChartShapeProps& props, TChartLineOptions& line)
+void ApplyLine(const TChartShapeProps& props, TChartLineOptions& line, const IWorkbookColors* colors)
 {
     if (props.LineColor) {
-        line.Color = *props.LineColor;
-        line.Automatic = false;
+        // A theme colour without a workbook to resolve it keeps the line's.
+        if (const std::optional<uint32_t> rgb = Rgb(*props.LineColor, colors)) {
+            line.Color = *rgb;
+            line.Automatic = false;
+        }
     }
     if (props.LineWidth)
         line.Width = *props.LineWidth;
@@ -240,12 +326,22 @@ void ApplyLine(const TChartShapeProps& props, TChartLineOptions& line)
         line.Pattern = static_cast<uint16_t>(DashPattern(props.LineDash));
 }
 
-void ApplyMarkerFill(const TChartShapeProps& props, TChartMarkerOptions& marker)
+void ApplyMarkerFill(const TChartShapeProps& props, TChartMarkerOptions& marker, const IWorkbookColors* colors)
 {
     if (props.LineColor)
-        marker.ForeColor = *props.LineColor;
-    if (props.FillColor)
-        marker.BackColor = *props.FillColor;
+        if (const std::optional<uint32_t> rgb = Rgb(*props.LineColor, colors))
+            marker.ForeColor = *rgb;
+    if (!props.Fill)
+        return;
+    marker.Fill = props.Fill;
+    if (const auto* solid = dynamic_cast<const TSolidFill*>(props.Fill.get())) {
+        if (const std::optional<uint32_t> rgb = Rgb(solid->GetColor(), colors))
+            marker.BackColor = *rgb;
+    } else if (const auto* picture = dynamic_cast<const TBlipFill*>(props.Fill.get()); picture && marker.Picture) {
+        // The XML names its picture in a package the record has not: the
+        // marker's own picture takes its place.
+        marker.Fill = PictureFill(*picture, marker.Picture);
+    }
 }
 
 } // namespace zv

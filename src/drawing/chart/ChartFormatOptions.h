@@ -4,10 +4,12 @@
 // the TEXT, FRAME, LINEFORMAT, AREAFORMAT, MARKERFORMAT, SHAPEPROPSSTREAM and
 // GELFRAME records of the tree when asked.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/RichString.h"
 #include "core/ZvFont.h"
 #include "drawing/officeart/ShapeOptions.h"
 #include "drawingmodel/chart/ChartObjects.h"
@@ -15,6 +17,7 @@
 
 namespace zv {
 
+class IWorkbookColors;
 class TFontRecordList;
 struct TChartShapeProps;
 
@@ -73,7 +76,13 @@ struct TChartLabel {
     // format, that format's index.
     std::u16string Formula;
     std::optional<uint16_t> NumberFormat;
+    // What the label's own text shows (its text not automatic): a literal,
+    // or each value of its link as its cell shows it; each with Runs.
+    std::vector<TRichString> Texts;
 };
+
+// The texts a link formula's cells show, as the workbook reads them.
+using TChartLinkTexts = std::function<std::vector<std::u16string>(const TChartAIRecord& link)>;
 
 struct TChartSeriesOptions {
     int32_t PointIndex = -1;
@@ -101,23 +110,33 @@ TChartTextOptions GetTextOptionsWithFont(const TChartTextRecord& text, const TFo
 TChartLabelFlags GetLabelFlags(const TChartTextRecord& text);
 // The OBJECTLINK's series when it links a series or point; -1 otherwise.
 int32_t LinkedSeries(const TChartTextRecord& text);
-TChartLabel DescribeLabel(const TChartTextRecord& text, const TFontRecordList& fonts, const IFormulaGlobals* globals);
+// The label's options, flags, link, frame and runs; with linkTexts, the
+// texts of a label whose text is its own.
+TChartLabel DescribeLabel(const TChartTextRecord& text, const TFontRecordList& fonts, const IFormulaGlobals* globals,
+                          const TChartLinkTexts* linkTexts = nullptr, const IWorkbookColors* colors = nullptr);
 
 // The frame options of a record's block (FRAME, DROPBAR, ...): lines,
 // fills and the first GELFRAME's fill. A GELFRAME that does not read:
 // XlsErr 20.
-TChartFrameOptions GetChartFrameOptions(const std::vector<TChartRecordPtr>& children);
-TChartFrameOptions GetFrameOptions(const TChartFrameRecord& frame);
+// Colours of the theme resolve through colors (nil: they leave the line's).
+TChartFrameOptions GetChartFrameOptions(const std::vector<TChartRecordPtr>& children,
+                                        const IWorkbookColors* colors = nullptr);
+TChartFrameOptions GetFrameOptions(const TChartFrameRecord& frame, const IWorkbookColors* colors = nullptr);
 // The FRAME after the last PLOTAREA of an AXISPARENT's block; none when
 // there is no such FRAME.
-std::optional<TChartFrameOptions> GetChartPlotArea(const TChartRecord& axisParent);
-TChartSeriesOptions GetChartSeriesOptions(const TChartDataFormatRecord& format);
+std::optional<TChartFrameOptions> GetChartPlotArea(const TChartRecord& axisParent,
+                                                   const IWorkbookColors* colors = nullptr);
+TChartSeriesOptions GetChartSeriesOptions(const TChartDataFormatRecord& format, const IWorkbookColors* colors = nullptr);
 TChartLegendEntry GetEntryOptions(const TChartLegendXnRecord& entry, const TFontRecordList& fonts);
 
-// A SHAPEPROPSSTREAM's line over line options: colour, width in points,
+// A SHAPEPROPSSTREAM's line over line options: colour (a theme colour
+// through colors; without them the line's colour stays), width in points,
 // dash as pattern (0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot).
-void ApplyLine(const TChartShapeProps& props, TChartLineOptions& line);
-// The same line as the marker's foreground; a solid fill as its background.
-void ApplyMarkerFill(const TChartShapeProps& props, TChartMarkerOptions& marker);
+void ApplyLine(const TChartShapeProps& props, TChartLineOptions& line, const IWorkbookColors* colors = nullptr);
+// The same line colour as the marker's foreground, and the shape's fill of
+// any kind as the marker's (a solid one's colour as its background too); a
+// picture fill takes the marker's own picture bytes.
+void ApplyMarkerFill(const TChartShapeProps& props, TChartMarkerOptions& marker,
+                     const IWorkbookColors* colors = nullptr);
 
 } // namespace zv

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "drawingmodel/shapes/Blip.h"
+#include "drawingmodel/theme/FillStyle.h"
+
 namespace zv {
 
 class IFormulaGlobals;
@@ -77,6 +80,11 @@ struct TChartMarkerOptions {
     bool Automatic = true;
     bool NoBackground = false;
     bool NoForeground = false;
+    // The marker's fill when a SHAPEPROPSSTREAM or a picture GELFRAME gives
+    // one (nil: BackColor); a picture fill holds Picture's bytes.
+    IFillStyle Fill;
+    // A picture marker's bytes as a file of their kind.
+    TBlipBytes Picture;
 };
 
 // An error bar of a series (a child series with SERAUXERRBAR).

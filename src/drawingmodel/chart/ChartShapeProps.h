@@ -5,6 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "core/DrawingColor.h"
+#include "drawingmodel/theme/FillStyle.h"
+
 namespace zv {
 
 class TChartShapePropsStreamRecord;
@@ -17,15 +20,17 @@ struct TChartShapeProps {
     bool NoLine = false;
     // The record is exactly its 24-byte header: no XML.
     bool Exact24 = false;
-    // The line's solid colour (0xRRGGBB), width in points and dash: "solid",
-    // "dash", "dot", "dashDot" or "dashDotDot"; unset where the XML says
-    // nothing (or names a colour of the theme: ThemeColor).
-    std::optional<uint32_t> LineColor;
-    std::optional<int32_t> LineThemeColor;
+    // The line's solid colour as the XML states it (an RGB, theme, system
+    // or preset colour with its transforms), width in points and dash:
+    // "solid", "dash", "dot", "dashDot" or "dashDotDot"; unset where the
+    // XML says nothing.
+    std::optional<TDrawingColor> LineColor;
     std::optional<double> LineWidth;
     std::u16string LineDash;
-    // The solid fill's colour, when it is one.
-    std::optional<uint32_t> FillColor;
+    // The shape's own fill of any kind (none, solid, gradient, pattern,
+    // picture, group); nil when the XML gives none. A picture fill has no
+    // bytes: the record has no package to hold them.
+    IFillStyle Fill;
 };
 
 // Reads the record. A record of 15 bytes or fewer holds nothing (all
