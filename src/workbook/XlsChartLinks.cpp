@@ -110,6 +110,8 @@ void RenameChartTables(TXlsFile& file, std::u16string_view oldName, std::u16stri
     };
     ForEachBinaryLink(file, [&](int32_t, TChartAIRecord& link) { rename(link.Tokens.get()); });
     ForEachOpenXmlLink(file, [&](int32_t, const TXlsxChartSpace&, TXlsxChartFormula& f) { rename(f.Tokens.get()); });
+    // The tokens changed in place: what was cached of them goes.
+    ClearChartFormulaBounds(file);
 }
 
 namespace {

@@ -67,6 +67,8 @@ struct TFoundChart {
     int32_t Kind = 0;
     int32_t ObjectId = 0;
     const TBaseRecord* Source = nullptr;
+    // A drawing object's client data serial, which no later object reuses.
+    uint64_t Serial = 0;
     std::function<TWorkbookChartPtr()> Build;
     // Where the drawing places the object now.
     std::optional<TClientAnchor> Anchor;
@@ -88,7 +90,7 @@ void FindOldObjCharts(const TSheet& sheet, const TChartBuilder& build, std::vect
             obj->Data.size() < TBiff5Picture::ObjCommonSize || TByteReader::Load16(obj->Data.data() + 4) != TObjRecord::OtChart)
             continue;
         const int32_t objectId = TByteReader::Load16(obj->Data.data() + 6);
-        found.push_back({OldObjChart, objectId, obj, [records, i, obj, objectId, &build] {
+        found.push_back({OldObjChart, objectId, obj, 0, [records, i, obj, objectId, &build] {
                              std::vector<TChartRawRecord> raw;
                              int32_t depth = 0;
                              for (int32_t k = i + 1; k < records->Count(); ++k) {
@@ -189,7 +191,7 @@ std::vector<TWorkbookChartPtr> TXlsChartStore::Charts(const TXlsFile& file, int3
         for (int32_t i = 0; i < chartSheet->ChartRecords.Count(); ++i)
             AppendRaw(chartSheet->ChartRecords.GetItem(i), raw);
         if (HoldsChart(raw))
-            found.push_back({OwnChart, 0, chartSheet->ChartRecords.GetItem(0), [raw, &build] {
+            found.push_back({OwnChart, 0, chartSheet->ChartRecords.GetItem(0), 0, [raw, &build] {
                                  return build(raw, std::make_shared<TWorkbookChart>());
                              },
                              std::nullopt});
@@ -215,7 +217,7 @@ std::vector<TWorkbookChartPtr> TXlsChartStore::Charts(const TXlsFile& file, int3
                 if (const auto* anchor = dynamic_cast<const TEscherImageAnchorRecord*>(shape->ClientAnchor))
                     chart->Anchor = anchor->GetAnchor();
             const TBaseRecord* source = data->Records().size() > 1 ? data->Records()[1].get() : data->Records()[0].get();
-            found.push_back({DrawingChart, chart->ObjectId, source,
+            found.push_back({DrawingChart, chart->ObjectId, source, data->Serial(),
                              [raw = std::move(raw), chart, &build] {
                                  if (!HoldsChart(raw)) {
                                      chart->Error = u"The object holds no chart.";
@@ -230,8 +232,8 @@ std::vector<TWorkbookChartPtr> TXlsChartStore::Charts(const TXlsFile& file, int3
     for (TFoundChart& f : found) {
         const TKey key{sheet, f.Kind, f.ObjectId};
         auto it = charts_.find(key);
-        const bool keptThere = it != charts_.end() && it->second.Source == f.Source;
-        TEntry entry = keptThere ? it->second : TEntry{f.Source, f.Build()};
+        const bool keptThere = it != charts_.end() && it->second.Source == f.Source && it->second.Serial == f.Serial;
+        TEntry entry = keptThere ? it->second : TEntry{f.Source, f.Serial, f.Build()};
         if (!keptThere && entry.Chart->Def)
             KeepChartFontsApart(*entry.Chart->Def, book.Globals->Fonts);
         if (f.Anchor)

@@ -85,8 +85,11 @@ private:
     // Sheet, kind of place (own chart, drawing object, old OBJ) and object id.
     using TKey = std::tuple<const TSheet*, int32_t, int32_t>;
     struct TEntry {
-        // The first record the chart was built from.
+        // The first record the chart was built from, and for a drawing
+        // object its client data's serial: an address can come back, a
+        // serial never does.
         const TBaseRecord* Source = nullptr;
+        uint64_t Serial = 0;
         TWorkbookChartPtr Chart;
     };
     std::recursive_mutex lock_;
@@ -139,7 +142,8 @@ void CopyChartsFromFile(const TXlsFile& source, int32_t sourceSheet, TXlsFile& d
 // when it does not read).
 void CopyXlsxChartsFromFile(const TSheet& from, TSheet& to, int32_t destSheet, const std::shared_ptr<TFormulaBook>& book,
                             const std::function<std::function<int32_t(int32_t)>(const IWorkbookNames&)>& mapFor);
-// Drops every binary link's cached bounds.
+// Drops every binary link's cached bounds; after its tokens change in place
+// (a table renamed), so that later range edits look at them again.
 void ClearChartFormulaBounds(TXlsFile& file);
 
 } // namespace zv

@@ -404,6 +404,7 @@ void TXlsFile::DeleteSheets(int32_t count)
     try {
         workbook_->DeleteSheets(activeSheetIndex_ - 1, count);
     } catch (...) {
+        ForgetFreedSheets(*this);
         CacheActiveSheet(activeSheetIndex_);
         throw;
     }

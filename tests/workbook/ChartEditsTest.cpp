@@ -11,8 +11,10 @@
 #include "TestData.h"
 #include "core/ZuraVezException.h"
 #include "drawingmodel/chart/ChartTree.h"
+#include "formulas/ParsedTokens.h"
 #include "formulas/StructRefToken.h"
 #include "model/FontRecord.h"
+#include "model/Workbook.h"
 #include "model/WorkbookGlobals.h"
 #include "platform/Utf.h"
 #include "workbook/RangeEditModes.h"
@@ -293,6 +295,111 @@ TEST(ChartLabels, ATitleShowsItsLiteralOrItsLinkedCell)
     ASSERT_NE(title, nullptr);
     title->SetDefinition(u"=Sheet1!$D$3", true, 0, [&file](std::u16string_view text) { return file.ParseChartLink(text); });
     EXPECT_EQ(titles(), std::vector<std::u16string>{u"2.5"});
+}
+
+} // namespace
+
+namespace {
+
+// A link's bounds are cached by the first insertion that passes it by; a
+// change of its tokens in place (as a table rename makes) must drop them,
+// or a later insertion would pass by the link's new cells.
+TEST(ChartLinks, BoundsGoWhenTokensChangeInPlace)
+{
+    TXlsFile file;
+    file.Open(Utf8ToUtf16(zvtest::TestData(ThreeCharts)));
+    file.SetActiveSheetIndex(2);
+    ASSERT_TRUE(file.GetChart(1, u"")->SetSeriesLink(0, 1, u"=Sheet1!$B$2:$B$6"));
+    file.SetActiveSheetIndex(1);
+    file.InsertAndCopyRange(TXlsCellRange::Create(50, 1, 50, 5), TFlxInsertMode::ShiftRowDown);
+    const TWorkbookChartPtr chart = ChartsOf(file, 2)[0];
+    EXPECT_EQ(chart->Summary.Series[0].Values, u"Sheet1!$B$2:$B$6");
+
+    TChartAIRecord* values = nullptr;
+    for (TChartAIRecord* link : chart->Def->Cache().AIRecords)
+        if (!values && link->LinkId == TChartAIRecord::LinkValues)
+            values = link;
+    ASSERT_NE(values, nullptr);
+    auto* area = dynamic_cast<TAreaToken*>(values->Tokens->GetToken(values->Tokens->Count() - 1));
+    ASSERT_NE(area, nullptr);
+    area->Row1 = 60;
+    area->Row2 = 64;
+    ClearChartFormulaBounds(file);
+
+    file.InsertAndCopyRange(TXlsCellRange::Create(55, 1, 56, 5), TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(ChartsOf(file, 2)[0]->Summary.Series[0].Values, u"Sheet1!$B$63:$B$67");
+}
+
+} // namespace
+
+namespace {
+
+std::vector<int32_t> FbiFonts(const TWorkbookChart& chart)
+{
+    std::vector<int32_t> fonts;
+    const std::function<void(const TChartRecord&)> walk = [&](const TChartRecord& r) {
+        if (const auto* fbi = dynamic_cast<const TChartFBIRecord*>(&r))
+            fonts.push_back(fbi->FontIndex());
+        for (const auto& c : r.Children)
+            walk(*c);
+    };
+    for (const auto& r : chart.Def->Records())
+        walk(*r);
+    return fonts;
+}
+
+// The fonts FBI records name are the charts' own: not shared with later
+// cell fonts once read, and copied apart when the sheet is copied.
+TEST(ChartCopies, FbiFontsStayTheChartsOwnInASheetCopy)
+{
+    TXlsFile file;
+    file.Open(Utf8ToUtf16(zvtest::TestData("biff8/poi__34775.xls")));
+    const TFontRecordList& fonts = file.Workbook().Globals->Fonts;
+    const std::vector<int32_t> source = FbiFonts(*ChartsOf(file, 1)[0]);
+    ASSERT_FALSE(source.empty());
+    for (const int32_t index : source) {
+        if (index != 0) {
+            EXPECT_FALSE(fonts.GetFontRecord(index)->Reusable) << index;
+        }
+    }
+
+    file.InsertAndCopySheets(1, 2, 1);
+    const std::vector<int32_t> copy = FbiFonts(*ChartsOf(file, 2)[0]);
+    ASSERT_EQ(copy.size(), source.size());
+    for (size_t i = 0; i < copy.size(); ++i) {
+        EXPECT_NE(copy[i], source[i]);
+        EXPECT_FALSE(fonts.GetFontRecord(copy[i])->Reusable);
+        EXPECT_TRUE(fonts.GetFont(copy[i]).Equal(fonts.GetFont(source[i])));
+    }
+    EXPECT_EQ(FbiFonts(*ChartsOf(file, 1)[0]), source);
+}
+
+} // namespace
+
+namespace {
+
+// A chart object deleted with its rows and made again by a new copy (the
+// same object id, perhaps the same address) is the new copy's chart, never
+// the deleted one's edited tree.
+TEST(ChartCopies, ADeletedObjectsChartIsNotHandedToItsSuccessor)
+{
+    TXlsFile file;
+    file.Open(Utf8ToUtf16(zvtest::TestData(ThreeCharts)));
+    file.SetActiveSheetIndex(2);
+    const TClientAnchor at = ChartsOf(file, 2)[0]->Anchor;
+    const TXlsCellRange first = TXlsCellRange::Create(at.Row1 + 1, at.Col1 + 1, at.Row2 + 1, at.Col2 + 1);
+    const size_t series = ChartsOf(file, 2)[0]->Summary.Series.size();
+    for (int32_t round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        file.InsertAndCopyRange(first, 200, at.Col1 + 1, 1, TFlxInsertMode::NoneDown);
+        std::vector<TWorkbookChartPtr> charts = ChartsOf(file, 2);
+        ASSERT_EQ(charts.size(), 3u);
+        EXPECT_EQ(charts[2]->Summary.Series.size(), series);
+        ASSERT_TRUE(file.GetChart(3, u"")->AddSeries(u"Extra", u"=Sheet1!$E$2:$E$6", u""));
+        EXPECT_EQ(ChartsOf(file, 2)[2]->Summary.Series.size(), series + 1);
+        file.DeleteRange(TXlsCellRange::Create(200, 1, 200 + at.Row2 - at.Row1, 20), TFlxInsertMode::ShiftRowDown);
+        ASSERT_EQ(ChartsOf(file, 2).size(), 2u);
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "drawing/sheetdrawing/DrawingGroup.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <climits>
 
@@ -163,6 +164,12 @@ TRawClientData::TRawClientData(const TxBaseRecord& record, size_t pieces)
 }
 
 TRawClientData::~TRawClientData() = default;
+
+uint64_t TRawClientData::NextSerial()
+{
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
 
 size_t TRawClientData::OwnPieces(const TxBaseRecord& record)
 {

@@ -61,8 +61,14 @@ public:
     TObjRecord* EditObj() { return obj_.get(); }
     // The TXO read, to change in memory likewise.
     TTxo* EditTxo() { return txo_.get(); }
+    // Never the same for two client data of the process, even once one is
+    // freed: what is kept of it elsewhere (its chart) is found by it.
+    uint64_t Serial() const { return serial_; }
 
 private:
+    static uint64_t NextSerial();
+
+    uint64_t serial_ = NextSerial();
     std::vector<TRecordPtr<TxBaseRecord>> records_;
     std::unique_ptr<TObjRecord> obj_;
     std::unique_ptr<TTxo> txo_;
