@@ -75,9 +75,9 @@ TEST(ChartFormatOptions, TextOptionsAndLabelFlags)
     }
 }
 
-TEST(ChartFormatOptions, LabelsReadTheirChildren)
+// Four Arial fonts of 10 points, then one of 18 (BIFF index 5).
+void AddArialFonts(TFontRecordList& fonts)
 {
-    TFontRecordList fonts;
     TZvFont arial;
     arial.Name = u"Arial";
     arial.Size = 200;
@@ -85,7 +85,13 @@ TEST(ChartFormatOptions, LabelsReadTheirChildren)
     big.Size = 360;
     for (int i = 0; i < 4; ++i)
         fonts.AddFontRecord(TFontRecord::CreateFromFontFlag(arial, false));
-    fonts.AddFontRecord(TFontRecord::CreateFromFontFlag(big, false));  // BIFF index 5
+    fonts.AddFontRecord(TFontRecord::CreateFromFontFlag(big, false));
+}
+
+TEST(ChartFormatOptions, LabelsReadTheirChildren)
+{
+    TFontRecordList fonts;
+    AddArialFonts(fonts);
 
     TChartTextRecord text(chartid::Text, TextBody(2, 2, 100, 100, 0x0004));
     TBytes pos(20, 0);
@@ -293,14 +299,7 @@ TEST(ChartFormatOptions, ShapeLinesResolveThemeColoursAndMarkersTakeEveryFill)
 TEST(ChartFormatOptions, LabelTextsCarryTheirRuns)
 {
     TFontRecordList fonts;
-    TZvFont arial;
-    arial.Name = u"Arial";
-    arial.Size = 200;
-    TZvFont bold = arial;
-    bold.Size = 360;
-    for (int i = 0; i < 4; ++i)
-        fonts.AddFontRecord(TFontRecord::CreateFromFontFlag(arial, false));
-    fonts.AddFontRecord(TFontRecord::CreateFromFontFlag(bold, false));  // BIFF index 5
+    AddArialFonts(fonts);
 
     TChartTextRecord text(chartid::Text, TextBody(2, 2, 0, 0, 0));
     AddChild<TChartRecord>(text, chartid::Begin);
