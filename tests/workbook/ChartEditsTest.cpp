@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ChartDataTable.h"
 #include "TestData.h"
 #include "core/ZuraVezException.h"
 #include "drawingmodel/chart/ChartTree.h"
@@ -40,21 +41,6 @@ std::vector<std::u16string> SeriesLinks(const TWorkbookChart& chart)
 std::vector<TWorkbookChartPtr> ChartsOf(const TXlsFile& file, int32_t sheet)
 {
     return ListXlsCharts(file, sheet - 1);
-}
-
-// A table "Data" over Sheet1!A1:E6, headers H1..H5.
-void AddDataTable(TXlsFile& file)
-{
-    file.SetActiveSheetIndex(1);
-    TTableDefinition table;
-    table.Name = u"Data";
-    table.Range = TXlsCellRange::Create(1, 1, 6, 5);
-    for (int32_t col = 1; col <= 5; ++col) {
-        const std::u16string header = u"H" + Utf8ToUtf16(std::to_string(col));
-        file.SetCellValue(1, col, TCellValue::FromString(header), -1);
-        table.AddColumn({header, col});
-    }
-    ASSERT_EQ(file.AddTable(table), u"Data");
 }
 
 struct TEdit {

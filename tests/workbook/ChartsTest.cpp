@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "ChartDataTable.h"
 #include "TestData.h"
 #include "WorkbookFixtures.h"
 #include "model/Sheet.h"
@@ -556,16 +557,7 @@ TEST(Charts, LinksFollowARenamedTable)
         SCOPED_TRACE(name);
         TXlsFile file;
         file.Open(Utf8ToUtf16(zvtest::TestData(name)));
-        file.SetActiveSheetIndex(1);
-        TTableDefinition table;
-        table.Name = u"Data";
-        table.Range = TXlsCellRange::Create(1, 1, 6, 5);
-        for (int32_t col = 1; col <= 5; ++col) {
-            const std::u16string header = u"H" + Utf8ToUtf16(std::to_string(col));
-            file.SetCellValue(1, col, TCellValue::FromString(header), -1);
-            table.AddColumn({header, col});
-        }
-        ASSERT_EQ(file.AddTable(table), u"Data");
+        AddDataTable(file);
         file.SetActiveSheetIndex(2);
         ASSERT_TRUE(file.GetChart(1, u"")->SetSeriesLink(0, 1, u"=Data[H2]"));
         ASSERT_TRUE(file.GetChart(1, u"")->SetSeriesLink(1, 2, u"=Data[[#Data],[H1]]"));
