@@ -8,6 +8,7 @@
 #include "formulas/FormulaBook.h"
 #include "formulas/ParsedTokens.h"
 #include "formulas/WorkbookNames.h"
+#include "model/FormatRecord.h"
 #include "model/WorkbookGlobals.h"
 #include "model/Workbook.h"
 #include "openxml/XlsxChartSpace.h"
@@ -110,8 +111,13 @@ std::vector<std::u16string> ShownLinkTexts(const TXlsFile& file, int32_t sheet, 
 void AddLabels(const TChartRecord& record, const TXlsFile& file, const TChartLinkTexts& texts,
                std::vector<TChartLabel>& out)
 {
-    if (const auto* text = dynamic_cast<const TChartTextRecord*>(&record))
-        out.push_back(DescribeLabel(*text, file.Workbook().Globals->Fonts, &file.FormulaReferences(), &texts, &file));
+    if (const auto* text = dynamic_cast<const TChartTextRecord*>(&record)) {
+        const TWorkbookGlobals& globals = *file.Workbook().Globals;
+        TChartLabel label = DescribeLabel(*text, globals.Fonts, &file.FormulaReferences(), &texts, &file);
+        if (label.NumberFormat)
+            label.NumberFormatText = globals.Formats.GetFormatString(*label.NumberFormat);
+        out.push_back(std::move(label));
+    }
     for (const auto& child : record.Children)
         AddLabels(*child, file, texts, out);
 }

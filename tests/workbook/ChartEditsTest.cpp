@@ -281,6 +281,16 @@ TEST(ChartLabels, ATitleShowsItsLiteralOrItsLinkedCell)
     ASSERT_NE(title, nullptr);
     title->SetDefinition(u"=Sheet1!$D$3", true, 0, [&file](std::u16string_view text) { return file.ParseChartLink(text); });
     EXPECT_EQ(titles(), std::vector<std::u16string>{u"2.5"});
+    // A format of its own (flags bit 0) is named by its text.
+    title->Flags |= 1;
+    title->NumberFormat = 10;  // built-in "0.00%"
+    bool formatted = false;
+    for (const TChartLabel& label : pie->Labels())
+        if (!label.Texts.empty()) {
+            EXPECT_EQ(label.NumberFormatText, u"0.00%");
+            formatted = true;
+        }
+    EXPECT_TRUE(formatted);
 }
 
 } // namespace

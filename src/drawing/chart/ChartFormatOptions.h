@@ -76,6 +76,8 @@ struct TChartLabel {
     // format, that format's index.
     std::u16string Formula;
     std::optional<uint16_t> NumberFormat;
+    // That format's text, as the workbook names it (DescribeChartLabels).
+    std::u16string NumberFormatText;
     // What the label's own text shows (its text not automatic): a literal,
     // or each value of its link as its cell shows it; each with Runs.
     std::vector<TRichString> Texts;
