@@ -161,7 +161,8 @@ std::string DegreesText(double degrees)
 
 // What the shape's options keep of its DrawingML beyond text and geometry:
 // the turn, the black-and-white mode, the obscured shadow, the text margins,
-// no wrapping and the text anchor.
+// no wrapping and the text anchor; then an effect list of its own, the
+// effect reference of its style and its title.
 std::u16string SettingsText(const zv::TShapeProperties& shape)
 {
     const zv::IShapeOptionList& options = shape.GetShapeOptions();
@@ -189,7 +190,14 @@ std::u16string SettingsText(const zv::TShapeProperties& shape)
         add("wrap=none");
     if (const int64_t anchor = options->GetInt64(135, 0); anchor != 0)
         add("anchor=" + std::to_string(anchor));
-    return zv::Utf8ToUtf16(text);
+    if (!shape.GetEffectXml().empty())
+        add("effectlst");
+    if (shape.GetEffects())
+        add("effectref=" + std::to_string(shape.GetEffects()->GetEffectRefIndex()));
+    std::u16string result = zv::Utf8ToUtf16(text);
+    if (!shape.GetTitle().empty())
+        result += (result.empty() ? u"" : u" ") + std::u16string(u"title=") + shape.GetTitle();
+    return result;
 }
 
 // The click hyperlink's target, and the hover one's after "hover=".

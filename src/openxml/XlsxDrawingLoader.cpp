@@ -535,8 +535,14 @@ void TXlsxSheetObjectLoader::ReadNonVisualProps(TObjectRead& o)
     shape.Name = std::u16string(reader_.GetAttribute(u"name"));
     shape.AltText = std::u16string(reader_.GetAttribute(u"descr"));
     shape.Hidden = reader_.GetAttributeAsBool(u"hidden", false);
+    shape.DrawingML.Title = std::u16string(reader_.GetAttribute(u"title"));
+    // Comments and connectors name their shapes by this id: a shape without
+    // a usable one makes the part unreadable (reported, the sheet keeps its
+    // cells).
     int32_t id = -1;
-    o.ShapeId = ParseXlsxObjectInt(reader_.GetAttribute(u"id"), id) ? id : -1;
+    if (!ParseXlsxObjectInt(reader_.GetAttribute(u"id"), id) || id < 0)
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
+    o.ShapeId = id;
     ReadShapeHyperlinks(shape);
 }
 
@@ -603,6 +609,7 @@ void TXlsxSheetObjectLoader::ReadShapePropertiesElement(TObjectRead& o)
         case xn::custGeom: ReadShapeGeometry(o.Shape, 0); return;
         case xn::ln: o.Line = ReadLine(reader_); return;
         case xn::extLst: ReadShapePropertiesExtensions(o); return;
+        case xn::effectLst: o.Shape.DrawingML.EffectXml = reader_.ReadOuterXml(); return;
         default: break;
         }
         if (IsFillElement(reader_.GetLocalName()))
@@ -726,7 +733,7 @@ void TXlsxSheetObjectLoader::ReadShapeHyperlinks(TBuiltShape& shape)
         if (name == u"hlinkClick")
             shape.ClickHyperlink = ReadDrawingHyperlink(reader_);
         else if (name == u"hlinkHover")
-            shape.DrawingML.HoverTarget = ReadDrawingHyperlink(reader_).Target;
+            shape.DrawingML.Hover = ReadDrawingHyperlink(reader_);
         else
             reader_.SkipElement();
     }

@@ -46,9 +46,13 @@ void ReadObject(TOpenXmlReader& reader, TKeptDrawingML& kept)
             kept.RotateTextWithShape = !reader.GetAttributeAsBool(u"upright", false);
             reader.SkipElement();
         } else if (name == u"hlinkHover") {
-            kept.HoverTarget = ReadDrawingHyperlink(reader).Target;
+            kept.Hover = ReadDrawingHyperlink(reader);
+        } else if (name == u"effectLst" && open.size() == 2) {
+            kept.EffectXml = reader.ReadOuterXml();
         } else if (open.size() <= 2 && (name.starts_with(u"nv") || name == u"cNvPr" || name == u"spPr" ||
                                         name == u"txBody")) {
+            if (name == u"cNvPr")
+                kept.Title = reader.GetAttribute(u"title");
             open.emplace_back(reader.GetRawTagName());
             if (!EnterChildren(reader))
                 open.pop_back();

@@ -13,6 +13,7 @@
 #include "drawing/sheetdrawing/DrawingEditing.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
 #include "drawing/sheetdrawing/DrawingImages.h"
+#include "drawing/sheetdrawing/DrawingObjects.h"
 #include "drawing/sheetdrawing/ObjRecord.h"
 #include "drawing/sheetdrawing/ObjTemplates.h"
 #include "drawing/sheetdrawing/SheetDrawingBuilder.h"
@@ -22,6 +23,7 @@
 #include "drawingmodel/shapes/ShapeProperties.h"
 #include "model/RecordList.h"
 #include "model/Sheet.h"
+#include "openxml/XlsxShapeFillRecord.h"
 #include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsDrawings.h"
 #include "workbook/XlsFile.h"
@@ -159,6 +161,8 @@ void JoinRadioGroup(TXlsFile& xls, int32_t objId, const std::set<int32_t>& waiti
         button.Data.NextRadioId = first;
     }
     StoreControlState(xls, button);
+    if (!ring.empty())
+        MoveRadioLinkToGroupFirst(xls, objId);
 }
 
 // The option button leaves its ring: the button before it points past it,
@@ -371,12 +375,13 @@ IShapeFill StoredFill(TXlsFile& xls, const IShapeFill& fill)
     return copy;
 }
 
-// What the properties say of the shape beyond its place and text: fill,
-// line, links, title, aspect, text body and effects.
-void ApplyShapeOptions(TXlsFile& xls, TEscherOPTRecord& opt, const TObjectProperties& properties)
+// What the properties say of the shape beyond its place and text: fill
+// (already stored), line, links, title, aspect, text body and effects.
+void ApplyShapeOptions(TXlsFile& xls, TEscherOPTRecord& opt, const TObjectProperties& properties,
+                       const IShapeFill& storedFill)
 {
-    if (properties.Fill)
-        opt.SetFill(&xls, StoredFill(xls, properties.Fill), true);
+    if (storedFill)
+        opt.SetFill(&xls, storedFill, true);
     if (properties.Line)
         opt.SetLine(&xls, properties.Line);
     if (!properties.ClickHyperlink.IsEmpty())
@@ -390,6 +395,31 @@ void ApplyShapeOptions(TXlsFile& xls, TEscherOPTRecord& opt, const TObjectProper
         opt.SetBodyProperties(std::make_shared<TBodyPr>(*properties.BodyProperties));
     if (properties.EffectXml.HasValue())
         opt.SetEffectXml(properties.EffectXml.Text);
+    if (properties.Effects)
+        opt.SetEffects(properties.Effects->Clone());
+}
+
+// The fill, line and effects kept beside the drawing by object id, as an
+// Open XML shape's are, so the sheet's shape fills answer them.
+void KeepAddedShapeFill(TXlsFile& xls, TEscherSpContainerRecord& added, TBuiltShape& shape,
+                        const TObjectProperties& properties, const IShapeFill& storedFill)
+{
+    const auto* data = added.FindChild<TEscherClientDataRecord>();
+    const TObjRecord* obj = data ? ObjOf(*data) : nullptr;
+    if (!obj)
+        return;
+    shape.ShapeFill = storedFill;
+    shape.ShapeLine = properties.Line;
+    shape.ShapeEffects = properties.Effects;
+    // The object id a deleted object had may come again: its record goes.
+    TSheet& sheet = xls.ActiveSheet();
+    for (int32_t i = sheet.OtherRecords ? sheet.OtherRecords->Count() - 1 : -1; i >= 0; --i)
+        if (const auto* old = dynamic_cast<const TXlsxShapeFillRecord*>(sheet.OtherRecords->GetItem(i));
+            old && old->ObjId == obj->GetObjId())
+            sheet.OtherRecords->Delete(i);
+    if (!sheet.OtherRecords)
+        sheet.OtherRecords = std::make_unique<TMiscRecordList>();
+    KeepShapeFill(sheet, shape, obj->GetObjId());
 }
 
 } // namespace
@@ -432,8 +462,10 @@ int32_t AddAutoShape(TXlsFile& xls, const TObjectProperties& properties, int32_t
         box->SetVAlign(layout.VAlignment);
         box->SetLockText(layout.LockText);
     }
+    const IShapeFill storedFill = properties.Fill ? StoredFill(xls, properties.Fill) : nullptr;
     if (auto* opt = dynamic_cast<TEscherOPTRecord*>(added.Opt))
-        ApplyShapeOptions(xls, *opt, properties);
+        ApplyShapeOptions(xls, *opt, properties, storedFill);
+    KeepAddedShapeFill(xls, added, shape, properties, storedFill);
     const int32_t index = TDrawingEditor(tree.Root()).ObjectCount();
     if (!properties.Macro.empty())
         SetObjectMacro(xls, index, properties.Macro);

@@ -2,6 +2,7 @@
 
 #include "core/ParameterNames.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
+#include "drawing/sheetdrawing/SheetObjects.h"
 #include "workbook/XlsDrawings.h"
 #include "workbook/XlsFile.h"
 #include "workbook/XlsFormControls.h"
@@ -65,7 +66,9 @@ void SetObjectAnchor(TXlsFile& xls, int32_t objectIndex, const TClientAnchor& an
 
 TObjectPropertiesNode GetObjectProperties(const TXlsFile& xls, int32_t objectIndex)
 {
-    TObjectPropertiesNode node = Checked(xls, objectIndex).GetObjectProperties(objectIndex - 1);
+    const TDrawingEditor editor = Checked(xls, objectIndex);
+    ShowLinkedTexts(xls, xls.Drawings().Objects(xls.Workbook(), xls.ActiveSheet()).FindContainer(objectIndex - 1, {}));
+    TObjectPropertiesNode node = editor.GetObjectProperties(objectIndex - 1);
     OneBased(node);
     return node;
 }
@@ -86,8 +89,16 @@ void InsertRangeInDrawing(TXlsFile& xls, const TXlsCellRange& range, int32_t row
 
 void DeleteRangeInDrawing(TXlsFile& xls, const TXlsCellRange& range, int32_t rowCount, int32_t colCount)
 {
+    // The group boxes that go release their buttons, as DeleteObject does.
+    std::vector<int32_t> buttons;
+    if (GetObjectCount(xls) > 0)
+        for (const int32_t index : GetObjectsInRange(xls, range)) {
+            const std::vector<int32_t> inBox = GroupBoxButtons(xls, index);
+            buttons.insert(buttons.end(), inBox.begin(), inBox.end());
+        }
     ReleaseBlips(xls, Editor(xls).DeleteRange(ZeroBased(range), rowCount, colCount));
     ArrangeControlLinks(xls, TLinkEdit{TLinkEdit::Insert, ZeroBased(range), -rowCount, -colCount, 0, 0});
+    RegroupRadioButtons(xls, buttons);
 }
 
 void MoveRangeInDrawing(TXlsFile& xls, const TXlsCellRange& range, int32_t destRow, int32_t destCol)

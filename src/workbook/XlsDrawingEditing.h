@@ -22,6 +22,7 @@
 
 namespace zv {
 
+class TEscherContainerRecord;
 class TXlsFile;
 
 int32_t GetObjectCount(const TXlsFile& xls);
@@ -45,6 +46,10 @@ void DeleteObject(TXlsFile& xls, int32_t objectIndex);
 void SetObjectAnchor(TXlsFile& xls, int32_t objectIndex, const TClientAnchor& anchor);
 // The anchors of the tree 1-based.
 TObjectPropertiesNode GetObjectProperties(const TXlsFile& xls, int32_t objectIndex);
+// The shapes of the object whose text is linked to a cell (a text object's
+// formula, an Open XML text link) take the cell's displayed text now, with
+// the runs of their old text that fall inside it, and keep it.
+void ShowLinkedTexts(const TXlsFile& xls, const TEscherContainerRecord& object);
 // The objects anchored wholly inside the range, 1-based.
 std::vector<int32_t> GetObjectsInRange(const TXlsFile& xls, const TXlsCellRange& range);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 #include "biff/NoteRecords.h"
 #include "core/ZuraVezErrorInfo.h"
@@ -41,6 +42,10 @@ struct TXlsDrawings::TSheetEntry {
     // boxes it was read from, holds the comments from then on.
     bool CommentsEdited = false;
     std::vector<TSheetComment> Comments;
+    // With comments changed in memory, the boxes as they were before the
+    // drawing was first taken to change since: what a drawing edit did to a
+    // box (its text, its place) shows in the list at the next reading.
+    std::optional<std::vector<TSheetComment>> BoxesBefore;
 
     bool Matches(const TSheet& sheet) const
     {
@@ -78,17 +83,6 @@ std::u16string SheetNameOf(const TWorkbook& book, const TSheet& sheet)
     return std::u16string();
 }
 
-TRichString CommentText(const TTxo& txo, const TWorkbookGlobals& globals)
-{
-    if (txo.Runs.empty())
-        return TRichString(txo.Text);
-    std::vector<TRTFRun> runs;
-    runs.reserve(txo.Runs.size());
-    for (const TTxoRun& run : txo.Runs)
-        runs.push_back(TRTFRun{run.First, globals.Fonts.GetFont(run.Font)});
-    return TRichString::CreateWithRuns(txo.Text, std::move(runs));
-}
-
 // The box of a NOTE: whether it stays shown, and where its shape sits.
 ICommentProperties NoteBox(const TNoteRecord& note, const TEscherClientDataRecord* shape)
 {
@@ -109,6 +103,63 @@ std::set<const TSheet*> LiveSheets(const TWorkbook& book)
     for (int32_t i = 0; i < book.Sheets->Count(); ++i)
         sheets.insert(book.Sheets->GetSheet(i));
     return sheets;
+}
+
+TRichString TxoRichText(const TTxo& txo, const TWorkbookGlobals& globals)
+{
+    if (txo.Runs.empty())
+        return TRichString(txo.Text);
+    std::vector<TRTFRun> runs;
+    runs.reserve(txo.Runs.size());
+    // A damaged record's runs out of order or past the text are left out.
+    const auto length = static_cast<int64_t>(txo.Text.size());
+    for (const TTxoRun& run : txo.Runs)
+        if (run.First >= 0 && run.First <= length && (runs.empty() || run.First > runs.back().FirstChar))
+            runs.push_back(TRTFRun{run.First, globals.Fonts.GetFont(run.Font)});
+    return TRichString::CreateWithRuns(txo.Text, std::move(runs));
+}
+
+namespace {
+
+bool SameBox(const TSheetComment& a, const TSheetComment& b)
+{
+    if (!(a.Text == b.Text) || !a.Properties != !b.Properties)
+        return false;
+    return !a.Properties ||
+           (a.Properties->Anchor.Equals(b.Properties->Anchor) && a.Properties->GetHidden() == b.Properties->GetHidden());
+}
+
+const TSheetComment* FindBox(const std::vector<TSheetComment>& comments, int32_t objId)
+{
+    for (const TSheetComment& c : comments)
+        if (c.BoxObjId == objId)
+            return &c;
+    return nullptr;
+}
+
+} // namespace
+
+void TXlsDrawings::TakeChangedBoxes(const std::vector<TSheetComment>& before, const std::vector<TSheetComment>& now,
+                                    std::vector<TSheetComment>& comments)
+{
+    for (const TSheetComment& box : now) {
+        const TSheetComment* old = box.BoxObjId != 0 ? FindBox(before, box.BoxObjId) : nullptr;
+        if (!old || SameBox(*old, box))
+            continue;
+        // By the box, wherever range edits took its comment; a comment
+        // deleted or given a new box in memory keeps what it was given.
+        for (TSheetComment& c : comments) {
+            if (c.BoxObjId != box.BoxObjId)
+                continue;
+            c.Text = box.Text;
+            if (box.Properties && c.Properties) {
+                ICommentProperties properties = c.Properties->CloneComment();
+                properties->Anchor = box.Properties->Anchor;
+                properties->SetHidden(box.Properties->GetHidden());
+                c.Properties = std::move(properties);
+            }
+        }
+    }
 }
 
 TXlsDrawings::TXlsDrawings() = default;
@@ -232,9 +283,12 @@ TEscherDrawingTree& TXlsDrawings::EditTree(const TWorkbook& book, const TSheet& 
     EditPictureTree(book, sheet);
     TSheetEntry& entry = Entry(book, sheet);
     // Read again from the boxes unless comments were changed in memory,
-    // which a drawing change must not lose.
+    // which a drawing change must not lose; then only what changes in the
+    // boxes reaches the list.
     if (!entry.CommentsEdited)
         entry.HasComments = false;
+    else if (!entry.BoxesBefore)
+        entry.BoxesBefore = CommentsOfRecords(book, entry);
     return entry.Tree;
 }
 
@@ -290,8 +344,20 @@ const std::vector<TSheetComment>& TXlsDrawings::Comments(const TWorkbook& book, 
 std::vector<TSheetComment>& TXlsDrawings::ReadComments(const TWorkbook& book, const TSheet& sheet)
 {
     TSheetEntry& entry = Entry(book, sheet);
-    if (entry.HasComments)
+    if (entry.HasComments) {
+        if (entry.BoxesBefore) {
+            TakeChangedBoxes(*entry.BoxesBefore, CommentsOfRecords(book, entry), entry.Comments);
+            entry.BoxesBefore.reset();
+        }
         return entry.Comments;
+    }
+    entry.Comments = CommentsOfRecords(book, entry);
+    entry.HasComments = true;
+    return entry.Comments;
+}
+
+std::vector<TSheetComment> TXlsDrawings::CommentsOfRecords(const TWorkbook& book, const TSheetEntry& entry)
+{
     const TObjectIdIndex ids(entry.Tree.Root());
     std::vector<TSheetComment> comments;
     if (entry.NoteList)
@@ -301,10 +367,11 @@ std::vector<TSheetComment>& TXlsDrawings::ReadComments(const TWorkbook& book, co
                 // A note whose box is missing (or whose drawing does not
                 // read) keeps an empty text.
                 const TEscherClientDataRecord* shape = ids.Find(note->ObjId);
-                TSheetComment c{note->Row, note->Col, note->Author, TRichString(), NoteBox(*note, shape)};
+                TSheetComment c{note->Row, note->Col, note->Author, TRichString(), NoteBox(*note, shape),
+                                shape ? note->ObjId : 0};
                 if (shape)
                     if (const TTxo* txo = TextOf(*shape))
-                        c.Text = CommentText(*txo, *book.Globals);
+                        c.Text = TxoRichText(*txo, *book.Globals);
                 comments.push_back(std::move(c));
             } else if (const auto* old = dynamic_cast<const TBiff5NoteRecord*>(record)) {
                 comments.push_back({old->Row, old->Col, std::u16string(), TRichString(old->Text), nullptr});
@@ -313,9 +380,7 @@ std::vector<TSheetComment>& TXlsDrawings::ReadComments(const TWorkbook& book, co
     std::stable_sort(comments.begin(), comments.end(), [](const TSheetComment& a, const TSheetComment& b) {
         return a.Row != b.Row ? a.Row < b.Row : a.Col < b.Col;
     });
-    entry.Comments = std::move(comments);
-    entry.HasComments = true;
-    return entry.Comments;
+    return comments;
 }
 
 } // namespace zv

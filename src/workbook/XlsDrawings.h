@@ -22,7 +22,9 @@ class TDrawingGroup;
 class TEscherDrawingTree;
 class TSheet;
 class TSheetObjects;
+class TTxo;
 class TWorkbook;
+class TWorkbookGlobals;
 class TXlsFile;
 
 struct TSheetComment {
@@ -33,6 +35,9 @@ struct TSheetComment {
     // The box; nothing for a note stored without one (BIFF2-7), which gets
     // the standard box when asked.
     ICommentProperties Properties;
+    // The object id of the box the comment was read with; 0 for one made
+    // or given a new box in memory.
+    int32_t BoxObjId = 0;
 };
 
 // Every sheet of the workbook.
@@ -87,6 +92,12 @@ private:
     struct TSheetEntry;
     TSheetEntry& Entry(const TWorkbook& book, const TSheet& sheet);
     std::vector<TSheetComment>& ReadComments(const TWorkbook& book, const TSheet& sheet);
+    // The comments as the sheet's notes and their boxes hold them.
+    static std::vector<TSheetComment> CommentsOfRecords(const TWorkbook& book, const TSheetEntry& entry);
+    // The boxes that differ now from before give the comments at their cells
+    // their text, place and visibility.
+    static void TakeChangedBoxes(const std::vector<TSheetComment>& before, const std::vector<TSheetComment>& now,
+                                 std::vector<TSheetComment>& comments);
     TDrawingGroup& LoadedGroup(const TWorkbook& book);
 
     std::recursive_mutex lock_;
@@ -95,6 +106,9 @@ private:
     std::u16string groupErrorText_;
     std::map<const TSheet*, std::unique_ptr<TSheetEntry>> sheets_;
 };
+
+// A text object's text with its runs in the workbook's fonts.
+TRichString TxoRichText(const TTxo& txo, const TWorkbookGlobals& globals);
 
 // Why the active sheet's drawing of the workbook did not read (the sheet then
 // answers without its objects); empty when it read or there is none.

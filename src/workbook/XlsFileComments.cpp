@@ -187,6 +187,7 @@ void TXlsFile::SetCommentAt(int32_t row, int32_t index, const TRichString& text,
         // The author stays: a new box does not make a new writer.
         it->Text = text;
         it->Properties = properties->CloneComment();
+        it->BoxObjId = 0;
         return;
     }
     it->Text = text;
@@ -231,6 +232,7 @@ void TXlsFile::SetCommentProperties(int32_t row, int32_t col, const ICommentProp
         return;
     // The comment stays as it was but for its box.
     it->Properties = properties->CloneComment();
+    it->BoxObjId = 0;
 }
 
 void TXlsFile::SetCommentPropertiesAt(int32_t row, int32_t index, const ICommentProperties& properties)

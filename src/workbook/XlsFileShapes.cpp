@@ -6,16 +6,22 @@
 #include "core/SheetLimits.h"
 #include "drawing/officeart/BlipStore.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
+#include "drawing/sheetdrawing/DrawingObjects.h"
+#include "drawing/sheetdrawing/TxoRecord.h"
 #include "drawing/sheetdrawing/SheetObjects.h"
 #include "drawing/sheetdrawing/ShapePropertiesBuilder.h"
+#include "model/Sheet.h"
 #include "model/Workbook.h"
+#include "openxml/XlsxShapeFillRecord.h"
 #include "openxml/XlsxShapeProperties.h"
 #include "openxml/XlsxShapeReader.h"
+#include "openxml/XlsxSheetObjects.h"
 #include "openxml/XlsxShapeXmlPackage.h"
 #include "platform/Exception.h"
 #include "platform/Utf.h"
 #include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsDrawings.h"
+#include "workbook/XlsShapeFills.h"
 
 namespace zv {
 
@@ -58,13 +64,8 @@ private:
 
 // The text of a shape linked to one cell: that cell as the sheet shows it
 // now, on the active sheet or the sheet the link names.
-std::optional<std::u16string> LinkedCellText(const TXlsFile& xls, TByteSpan formula)
+std::optional<std::u16string> CellText(const TXlsFile& xls, const TCellAddress& cell)
 {
-    if (LastObjToken(formula).size() != formula.size())
-        return std::nullopt;
-    const TCellAddress cell = ObjFormulaRange(formula, ObjExternSheets(xls), ObjNameRanges(xls)).TopLeft;
-    if (cell.IsNull())
-        return std::nullopt;
     const int32_t sheet = cell.Sheet().empty() ? xls.GetActiveSheetIndex() : xls.FindSheetIndex(cell.Sheet(), false);
     if (sheet < 1 || cell.Row() > MaxRow() + 1 || cell.Col() > MaxColumn() + 1)
         return std::nullopt;
@@ -73,11 +74,67 @@ std::optional<std::u16string> LinkedCellText(const TXlsFile& xls, TByteSpan form
     return xls.GetCellTextAndColor(sheet, cell.Row(), cell.Col(), xf, color).ToString();
 }
 
+std::optional<std::u16string> LinkedCellText(const TXlsFile& xls, TByteSpan formula)
+{
+    if (LastObjToken(formula).size() != formula.size())
+        return std::nullopt;
+    const TCellAddress cell = ObjFormulaRange(formula, ObjExternSheets(xls), ObjNameRanges(xls)).TopLeft;
+    return cell.IsNull() ? std::nullopt : CellText(xls, cell);
+}
+
+// The cell an Open XML shape's text link names ("$A$1", "Sheet2!B3"); null
+// for a link that did not read or names no single cell.
+TCellAddress XlsxTextLinkCell(const TSheet& sheet, int32_t objId)
+{
+    for (int32_t i = 0; sheet.OtherRecords && i < sheet.OtherRecords->Count(); ++i) {
+        const auto* link = dynamic_cast<const TXlsxTextLinkRecord*>(sheet.OtherRecords->GetItem(i));
+        TCellAddress cell;
+        if (link && link->ObjId == objId && link->Error.empty() &&
+            TCellAddress::TryParse(std::u16string_view(link->Formula).substr(link->Formula.starts_with(u'=')), cell))
+            return cell;
+    }
+    return TCellAddress::CreateNull();
+}
+
+// The text of a shape linked to one cell becomes the cell's text, the runs
+// of the old text that fall inside it kept.
+void ShowLinkedText(const TXlsFile& xls, const TEscherSpContainerRecord& shape)
+{
+    const auto* box = shape.FindChild<TEscherClientTextBoxRecord>();
+    auto* data = box ? dynamic_cast<TRawClientData*>(box->ClientData.get()) : nullptr;
+    TTxo* txo = data ? data->EditTxo() : nullptr;
+    if (!txo)
+        return;
+    std::optional<std::u16string> text;
+    if (!txo->Formula.Tokens.empty()) {
+        text = LinkedCellText(xls, txo->Formula.Tokens);
+    } else {
+        const auto* client = shape.FindChild<TEscherClientDataRecord>();
+        const TObjRecord* obj = client && client != box ? ObjOf(*client) : nullptr;
+        if (obj) {
+            const TCellAddress cell = XlsxTextLinkCell(xls.ActiveSheet(), obj->GetObjId());
+            text = cell.IsNull() ? std::nullopt : CellText(xls, cell);
+        }
+    }
+    if (!text)
+        return;
+    const auto length = static_cast<int32_t>(text->size());
+    std::erase_if(txo->Runs, [length](const TTxoRun& run) { return run.First >= length; });
+    txo->Text = std::move(*text);
+}
+
 // The Open XML readers of what a shape of an Open XML drawing keeps.
 TKeptDrawingMLReaders KeptDrawingMLReaders(const TXlsFile& xls, bool withGeometry)
 {
     TKeptDrawingMLReaders readers;
-    readers.LinkedText = [&xls](TByteSpan formula) { return LinkedCellText(xls, formula); };
+    readers.RichText = [&xls](const TTxo& txo) {
+        return TDrawingRichString::CreateFromRichString(TxoRichText(txo, *xls.Workbook().Globals),
+                                                        xls.GetDrawingTextContext(), TDrawingAlignment::L);
+    };
+    readers.Effects = [&xls](int32_t objId) -> IShapeEffects {
+        const TXlsxShapeFillRecord* kept = FindShapeFillRecord(xls.ActiveSheet(), objId);
+        return kept && kept->Effects ? kept->Effects->Clone() : nullptr;
+    };
     readers.WithGeometry = withGeometry;
     readers.Geometry = [](const std::u16string& xml) -> IShapeGeom {
         try {
@@ -107,6 +164,16 @@ TKeptDrawingMLReaders KeptDrawingMLReaders(const TXlsFile& xls, bool withGeometr
 
 } // namespace
 
+void ShowLinkedTexts(const TXlsFile& xls, const TEscherContainerRecord& object)
+{
+    // The texts live in the drawing in memory: showing the cell's text now
+    // changes no record as loaded.
+    ForEachEscherRecord(object, [&xls](const TEscherRecord& record, int) {
+        if (const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(&record))
+            ShowLinkedText(xls, *shape);
+    });
+}
+
 IShapeProperties TXlsFile::GetObjectShapeProperties(int32_t index, bool withGeometry) const
 {
     const TSheet& sheet = ActiveSheet();
@@ -119,6 +186,7 @@ IShapeProperties TXlsFile::GetObjectShapeProperties(int32_t index, bool withGeom
                 return static_cast<int64_t>(i) + 1;
         return 0;
     };
+    ShowLinkedTexts(*this, objects.FindContainer(index - 1, {}));
     IShapeProperties tree = BuildShapeProperties(objects.FindContainer(index - 1, {}),
                                                  u"\\" + Utf8ToUtf16(std::to_string(index)), pictureIndexOf,
                                                  KeptDrawingMLReaders(*this, withGeometry));

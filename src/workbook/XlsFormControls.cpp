@@ -83,9 +83,6 @@ TClientAnchor ControlAnchor(const TXlsFile& xls, const TEscherRecord* parent, co
     return own.IsSet() ? own.IncRowCol() : TopAnchor(top);
 }
 
-// "This object doesn't support ranges spanning more than one sheet."
-constexpr XlsErr kRangeSpansSheets = static_cast<XlsErr>(87);
-
 bool IsListed(const TFormControlData& c)
 {
     return IsFormControlType(c.ObjType) || c.IsOle || c.IsActiveX;
@@ -638,17 +635,13 @@ TObjFormula* LinkFormula(TObjRecord& obj, TFormControlKind kind, TLinkKind link)
     return sub && sub->Kind == TObjSubrecordKind::Formula ? &sub->Formula : nullptr;
 }
 
-void SetControlLink(TXlsFile& xls, int32_t objectIndex, std::u16string_view text, TLinkKind link)
+// The link stored on the control whose object id is owner (the control
+// itself, or the first button of an option button's group).
+void StoreControlLink(TXlsFile& xls, const TSheetControl& c, int32_t owner, std::u16string_view text,
+                      TLinkKind link)
 {
-    const TSheetControl c = GetSheetControl(xls, objectIndex);
     TLinkTarget target;
     const std::u16string checked = CheckedLinkText(xls, text, link, target);
-    // Drop-downs the spreadsheet draws itself (filter arrows, validation
-    // lists) take no links.
-    if (c.ObjId == 0 || c.Data.ManagedDropDown || !HasLink(c.Data.Kind(), link))
-        return;
-    // An option button's group keeps its link on its first button.
-    const int32_t owner = c.Data.HasRadio ? RadioGroupFirst(RadioRing(GetSheetControls(xls)), c.ObjId) : c.ObjId;
     if (TXlsxControlRecord* kept = EditableKept(xls.ActiveSheet(), owner)) {
         SetKeptLink(*kept, checked, link);
         return;
@@ -663,7 +656,37 @@ void SetControlLink(TXlsFile& xls, int32_t objectIndex, std::u16string_view text
     }
 }
 
+void SetControlLink(TXlsFile& xls, int32_t objectIndex, std::u16string_view text, TLinkKind link)
+{
+    const TSheetControl c = GetSheetControl(xls, objectIndex);
+    // Checked first: a text that is no link fails whatever the control.
+    TLinkTarget target;
+    CheckedLinkText(xls, text, link, target);
+    // Drop-downs the spreadsheet draws itself (filter arrows, validation
+    // lists) take no links.
+    if (c.ObjId == 0 || c.Data.ManagedDropDown || !HasLink(c.Data.Kind(), link))
+        return;
+    // An option button's group keeps its link on its first button.
+    const int32_t owner = c.Data.HasRadio ? RadioGroupFirst(RadioRing(GetSheetControls(xls)), c.ObjId) : c.ObjId;
+    StoreControlLink(xls, c, owner, text, link);
+}
+
 } // namespace
+
+void MoveRadioLinkToGroupFirst(TXlsFile& xls, int32_t objId)
+{
+    const std::vector<TSheetControl> controls = GetSheetControls(xls);
+    const auto found = std::find_if(controls.begin(), controls.end(),
+                                    [objId](const TSheetControl& c) { return c.ObjId == objId; });
+    if (found == controls.end() || !found->Data.HasRadio || found->LinkedCell.empty() || found->LinkUnreadable)
+        return;
+    const int32_t first = RadioGroupFirst(RadioRing(controls), objId);
+    if (first == objId)
+        return;
+    const std::u16string text = found->LinkedCell;
+    StoreControlLink(xls, *found, objId, {}, TLinkKind::LinkedCell);
+    StoreControlLink(xls, *found, first, text, TLinkKind::LinkedCell);
+}
 
 void SetControlLinkedCell(TXlsFile& xls, int32_t objectIndex, std::u16string_view text)
 {
@@ -761,7 +784,7 @@ void SetObjectInputRange(TXlsFile& xls, int32_t objectIndex, const TCellAddressR
     // A list reads one sheet: two corners on two sheets are no range of it.
     if (!first.Sheet().empty() && !last.Sheet().empty() &&
         !GetOrdinalIgnoreCaseComparer().Equals(first.Sheet(), last.Sheet()))
-        RaiseXlsAdapterError(kRangeSpansSheets, {first.Sheet(), last.Sheet()});
+        RaiseXlsAdapterError(XlsErr::RangeSpansSheets, {first.Sheet(), last.Sheet()});
     SetControlInputRange(xls, objectIndex,
                          first.GetCellRef() + u":" +
                              TCellAddress::EncodeA1(last.Row(), last.Col(), last.RowAbsolute(), last.ColAbsolute()));

@@ -162,6 +162,10 @@ int32_t AddGroupBox(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_v
 // The object ids of the option buttons in the group of the group box at the
 // object index (1-based); none for another object.
 std::vector<int32_t> GroupBoxButtons(const TXlsFile& xls, int32_t objectIndex);
+// An option button that joined a group with buttons before it hands its
+// cell link, when it has one, to the group's first button: a group keeps
+// its one link there.
+void MoveRadioLinkToGroupFirst(TXlsFile& xls, int32_t objId);
 // The option buttons (object ids) leave their groups and join, in drawing
 // order, the group of the box their rectangles now lie in (or the loose one).
 void RegroupRadioButtons(TXlsFile& xls, const std::vector<int32_t>& objIds);

@@ -102,9 +102,11 @@ void CopySheetDrawing(const TXlsFile& source, const TSheet& from, TXlsFile& dest
     TXlsDrawings& drawings = dest.Drawings();
     const TEscherDrawingTree& sourceTree = source.Drawings().Tree(source.Workbook(), from);
     std::vector<TSheetComment> comments = source.Drawings().Comments(source.Workbook(), from);
-    for (TSheetComment& c : comments)
+    for (TSheetComment& c : comments) {
         if (c.Properties)
             c.Properties = c.Properties->CloneComment();
+        c.BoxObjId = 0;  // the copy's boxes are numbered anew
+    }
 
     // The records copied with the sheet would repeat the source's ids: the
     // copy's drawing is made again from the source's tree.

@@ -12,7 +12,10 @@
 #include "TestData.h"
 #include "app/WorkbookDump.h"
 #include "core/ZuraVezException.h"
+#include "drawingmodel/shapes/ObjectProperties.h"
+#include "drawingmodel/theme/LineStyle.h"
 #include "platform/Utf.h"
+#include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsFile.h"
 
 namespace {
@@ -226,6 +229,42 @@ TEST(ShapeTree, OpenXmlShapesKeepGeometryLinksAndConnectors)
     const zv::IShapeProperties picture = xls.GetObjectShapeProperties(5);
     EXPECT_EQ(picture->GetObjectType(), 8);
     EXPECT_EQ(picture->GetShapeType(), 75);
+}
+
+// A shape added in memory shows its fill and line in shapefill, and its
+// effects and title in shapetree's settings, as a loaded shape does.
+TEST(ShapeTree, AnAddedShapeShowsItsLooksInTheDump)
+{
+    zv::TXlsFile xls;
+    xls.NewFile(1);
+    zv::TObjectProperties p;
+    p.Anchor = zv::TClientAnchor::Create(zv::TZvAnchorType::MoveAndResize, 2, 0, 2, 0, 6, 0, 5, 0);
+    p.ShapeName = u"Styled";
+    p.Fill = zv::NewShapeFill(true, zv::NewSolidFill(zv::TDrawingColor::FromRgb(0x10, 0x20, 0x30)));
+    p.Line = zv::NewShapeLine(
+        true, zv::NewLineStyleWithWidth(zv::NewSolidFill(zv::TDrawingColor::FromRgb(0x40, 0x50, 0x60)), 25400));
+    p.Title = u"Heading";
+    p.EffectXml = zv::TEffectProperties::Create(u"<a:effectLst/>");
+    p.Effects = zv::NewShapeEffects(2, zv::TDrawingColor::FromRgb(1, 2, 3));
+    zv::AddAutoShape(xls, p, 1);
+    std::istringstream dump(vf::DumpWorkbook(xls, {}));
+    std::vector<std::string> fills, trees;
+    for (std::string line; std::getline(dump, line);) {
+        if (line.starts_with("shapefill\t"))
+            fills.push_back(line);
+        if (line.starts_with("shapetree\t"))
+            trees.push_back(line);
+    }
+    ASSERT_EQ(fills.size(), 1u);
+    const std::vector<std::string> fill = Fields(fills[0]);
+    ASSERT_GE(fill.size(), 9u);
+    EXPECT_EQ(fill[3], "Styled");
+    EXPECT_EQ(fill[4], "solid");
+    EXPECT_EQ(fill[5], "FF102030");
+    EXPECT_EQ(fill[7], "FF405060");
+    EXPECT_EQ(fill[8], "25400");
+    ASSERT_EQ(trees.size(), 1u);
+    EXPECT_EQ(Fields(trees[0]).back(), "effectlst effectref=3 title=Heading");
 }
 
 // Excel keeps each shape of edr__Test_git_issue321.xls also as DrawingML in

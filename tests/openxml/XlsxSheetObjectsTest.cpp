@@ -22,6 +22,8 @@
 #include "openxml/XlsxShapeFillRecord.h"
 #include "openxml/XlsxShapeReader.h"
 #include "openxml/XlsxSheetObjects.h"
+#include "ReportCollector.h"
+#include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsDrawings.h"
 #include "workbook/XlsFile.h"
 #include "drawing/sheetdrawing/HeaderFooterPictures.h"
@@ -462,6 +464,85 @@ TEST(XlsxShapes, TextLinksFollowRowsAndSheetCopies)
             copied.push_back(r->Formula);
     const std::u16string prefix = TCellAddress::QuoteSheetName(wb.File.GetSheetName(2)) + u"!";
     EXPECT_EQ(copied, (std::vector<std::u16string>{u"$C$6", prefix + u"$D$10", u"$A$1"}));
+}
+
+// A shape linked to a cell shows the cell as the sheet shows it now, and
+// its text object keeps that text.
+TEST(XlsxShapes, TextLinksShowTheLinkedCellsDisplayedText)
+{
+    const std::string body = "<xdr:txBody><a:bodyPr/><a:p><a:r><a:t>cached</a:t></a:r></a:p></xdr:txBody>";
+    TLoaded wb(WithDrawing(TwoCell("", Marker("from", 1, "0", 1, "0") + Marker("to", 3, "0", 4, "0") +
+                                           TextShape(2, "textlink=\"$A$1\"", body))));
+    TZvFormat percent = wb.File.GetDefaultFormatRecord();
+    percent.Format = u"0%";
+    const int32_t xf = wb.File.AddFormat(percent);
+    wb.File.SetCellValue(1, 1, TCellValue::FromNumber(0.5), xf);
+    EXPECT_EQ(wb.File.GetObjectShapeProperties(1)->GetText().GetText(), u"50%");
+    EXPECT_EQ(DrawnObjects(wb)[0].Text->Text, u"50%");
+    wb.File.SetCellValue(1, 1, TCellValue::FromNumber(0.25), xf);
+    EXPECT_EQ(GetObjectProperties(wb.File, 1).Text, u"25%");
+}
+
+// What a shape says beyond its options reads back from the shape's
+// properties: its title, the whole hover link, its own effect list, its
+// style's effect reference, its text body and its text's runs.
+TEST(XlsxShapes, ShapePropertiesAnswerTitleHoverEffectsBodyAndRuns)
+{
+    const std::string shape =
+        "<xdr:sp macro=\"\" textlink=\"\"><xdr:nvSpPr><xdr:cNvPr id=\"2\" name=\"Styled\" title=\"The title\">"
+        "<a:hlinkHover r:id=\"rIdH\" tooltip=\"tip\" history=\"0\" action=\"ppaction://hlinkshowjump\"/>"
+        "</xdr:cNvPr><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr><a:prstGeom prst=\"rect\"/>"
+        "<a:effectLst><a:glow rad=\"63500\"><a:srgbClr val=\"FF0000\"/></a:glow></a:effectLst></xdr:spPr>"
+        "<xdr:style><a:lnRef idx=\"2\"><a:schemeClr val=\"accent1\"/></a:lnRef><a:fillRef idx=\"1\">"
+        "<a:schemeClr val=\"accent1\"/></a:fillRef><a:effectRef idx=\"2\"><a:schemeClr val=\"accent1\"/>"
+        "</a:effectRef><a:fontRef idx=\"minor\"><a:schemeClr val=\"lt1\"/></a:fontRef></xdr:style>"
+        "<xdr:txBody><a:bodyPr lIns=\"0\" anchor=\"ctr\" wrap=\"none\"/><a:p><a:r><a:rPr lang=\"en-US\" sz=\"1400\" b=\"1\"/>"
+        "<a:t>Bold</a:t></a:r><a:r><a:rPr lang=\"en-US\" sz=\"1100\"/><a:t> plain</a:t></a:r></a:p></xdr:txBody></xdr:sp>";
+    TPackageBuilder package =
+        WithDrawing(TwoCell("", Marker("from", 1, "0", 1, "0") + Marker("to", 3, "0", 4, "0") + shape));
+    package.Rel("/xl/drawings/drawing1.xml", {"rIdH", RelBase + "hyperlink", "https://example.com/hover", true});
+    TLoaded wb(package);
+    const IShapeProperties read = wb.File.GetObjectShapeProperties(1);
+    EXPECT_EQ(read->GetTitle(), u"The title");
+    const TDrawingHyperlink& hover = read->GetHoverHyperlink();
+    EXPECT_EQ(hover.Target, u"https://example.com/hover");
+    EXPECT_EQ(hover.Tooltip, u"tip");
+    EXPECT_EQ(hover.Action, u"ppaction://hlinkshowjump");
+    EXPECT_FALSE(hover.History);
+    EXPECT_NE(read->GetEffectXml().find(u"glow"), std::u16string::npos);
+    ASSERT_NE(read->GetEffects(), nullptr);
+    EXPECT_EQ(read->GetEffects()->GetEffectRefIndex(), 2);
+    ASSERT_NE(read->GetBodyProperties(), nullptr);
+    EXPECT_EQ(read->GetBodyProperties()->LeftInset, 0);
+    EXPECT_EQ(read->GetBodyProperties()->TextAnchor, 1);
+    EXPECT_FALSE(read->GetBodyProperties()->Wrap);
+    const TDrawingRichString& text = read->GetText();
+    ASSERT_EQ(text.ParagraphCount(), 1);
+    ASSERT_EQ(text.GetParagraph(0).RunCount(), 2);
+    EXPECT_EQ(text.GetParagraph(0).Runs[0].Text, u"Bold");
+    const TRichString rich = read->GetTextAsRichString(wb.File.GetDrawingTextContext());
+    ASSERT_GE(rich.Runs().size(), 2u);
+    EXPECT_TRUE(rich.Runs()[0].Font.Style.Has(TFontStyle::Bold));
+    EXPECT_FALSE(rich.Runs()[1].Font.Style.Has(TFontStyle::Bold));
+}
+
+// Comments and connectors name shapes by their ids: an id that does not
+// read stops the drawing part there with XlsErr 4, reported; the objects
+// before it stay.
+TEST(XlsxShapes, AShapeIdThatDoesNotReadIsReportedAndEndsThePart)
+{
+    const std::string body = "<xdr:txBody><a:bodyPr/><a:p><a:r><a:t>x</a:t></a:r></a:p></xdr:txBody>";
+    for (const char* id : {"x", "-3"}) {
+        SCOPED_TRACE(id);
+        std::string bad = TextShape(3, "", body);
+        bad.replace(bad.find("id=\"3\""), 6, std::string("id=\"") + id + "\"");
+        TReportCollector reports;
+        TLoaded wb(WithDrawing(TwoCell("", Marker("from", 1, "0", 1, "0") + Marker("to", 3, "0", 4, "0") +
+                                               TextShape(2, "", body)) +
+                               TwoCell("", Marker("from", 5, "0", 1, "0") + Marker("to", 7, "0", 4, "0") + bad)));
+        EXPECT_EQ(wb.File.GetObjectCount(), 1);
+        EXPECT_TRUE(reports.Mentions(GetXlsMessage(XlsErr::InvalidFile)));
+    }
 }
 
 TEST(XlsxShapes, TextLinkThatDoesNotReadIsReportedAndTheTextKept)

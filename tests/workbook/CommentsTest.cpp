@@ -357,5 +357,39 @@ TEST(CommentEdits, SurviveEveryLaterDrawingChangeInBothFormats)
         }
 }
 
+// A comment's box changed as a drawing object after comments were changed
+// in memory: the list shows the box's new text and place, and the comment
+// changed in memory keeps its own text.
+TEST(CommentEdits, BoxesChangedLaterShowInTheList)
+{
+    for (const char* file : {"biff8/sheetjs__comments_stress_test.xls", "xlsx/sheetjs__comments_stress_test.xlsx"}) {
+        SCOPED_TRACE(file);
+        TXlsFile xls;
+        xls.Open(Utf8ToUtf16(zvtest::TestData(file)));
+        std::vector<int32_t> rows;
+        for (int32_t row = 1; row <= xls.GetCommentRowCount() && rows.size() < 2; ++row)
+            if (xls.GetRowCommentCount(row) > 0)
+                rows.push_back(row);
+        ASSERT_EQ(rows.size(), 2u);
+        const std::u16string second = xls.GetRowCommentText(rows[1], 1).ToString();
+        xls.SetCommentAt(rows[0], 1, TRichString(u"changed"), nullptr, false);
+        int32_t box = 0;
+        for (int32_t i = 1; i <= xls.GetObjectCount() && box == 0; ++i) {
+            const TObjectPropertiesNode node = GetObjectProperties(xls, i);
+            if (node.IsComment && node.Text == second)
+                box = i;
+        }
+        ASSERT_GT(box, 0);
+        SetObjectText(xls, box, u"", u"typed in the box");
+        const TClientAnchor moved = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 60, 0, 9, 0, 64, 0, 12, 0);
+        SetObjectAnchor(xls, box, moved);
+        EXPECT_EQ(xls.GetRowCommentText(rows[1], 1).ToString(), u"typed in the box");
+        const ICommentProperties properties = xls.GetCommentPropertiesAt(rows[1], 1);
+        ASSERT_TRUE(properties);
+        EXPECT_EQ(properties->Anchor.Row1, 60);
+        EXPECT_EQ(xls.GetRowCommentText(rows[0], 1).ToString(), u"changed");
+    }
+}
+
 } // namespace
 } // namespace zv

@@ -31,6 +31,7 @@
 #include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsDrawings.h"
 #include "workbook/XlsFile.h"
+#include "workbook/XlsShapeFills.h"
 #include "workbook/XlsFormControls.h"
 
 namespace zv {
@@ -534,6 +535,40 @@ TEST(ControlCreation, GroupBoxesTakeInAndReleaseLooseOptionButtons)
     EXPECT_FALSE(GetRadioButtonState(xls, first));
 }
 
+// A group keeps its one cell link on its first button: a button that joins
+// a group behind others hands its link there. Rows deleted with a group box
+// release the buttons that stay (fixed ones) as deleting the box does.
+TEST(ControlCreation, ButtonsChangingGroupTakeTheirLinkToTheGroupsFirst)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    const int32_t loose = AddRadioButton(xls, At(14, 2, 15, 4), u"Loose", u"Loose");
+    SetObjectLinkedCell(xls, loose, Cell(1, 6));
+    AddGroupBox(xls, At(1, 1, 10, 5), u"Box", u"Box");
+    TClientAnchor fixed = At(2, 2, 3, 4);
+    fixed.AnchorType = TZvAnchorType::DontMoveAndDontResize;
+    const int32_t one = AddRadioButton(xls, fixed, u"One", u"One");
+    fixed.Row1 = 4;
+    fixed.Row2 = 5;
+    const int32_t two = AddRadioButton(xls, fixed, u"Two", u"Two");
+    SetObjectLinkedCell(xls, two, Cell(1, 7));
+    ASSERT_EQ(GetSheetControl(xls, one).LinkedCell, u"$G$1");
+    EXPECT_EQ(GetSheetControl(xls, loose).LinkedCell, u"$F$1");
+
+    xls.DeleteRange(TXlsCellRange::Create(1, 1, 10, 5), TFlxInsertMode::ShiftRangeDown);
+    ASSERT_EQ(xls.GetObjectCount(), 3);  // the box went, its fixed buttons stay
+    EXPECT_EQ(GetSheetControl(xls, 1).GroupPosition, 1);
+    EXPECT_EQ(GetSheetControl(xls, 2).GroupPosition, 2);
+    EXPECT_EQ(GetSheetControl(xls, 3).GroupPosition, 3);
+    // The first of the buttons that joined brought its link to the group.
+    EXPECT_EQ(GetSheetControl(xls, 1).LinkedCell, u"$G$1");
+    EXPECT_EQ(GetSheetControl(xls, 2).LinkedCell, u"");
+    EXPECT_EQ(GetObjectLinkedCell(xls, 3).Col(), 7);
+    SetRadioButtonState(xls, 3, true);
+    EXPECT_EQ(xls.GetCellValue(1, 7).AsNumber(), 3);
+    EXPECT_FALSE(GetRadioButtonState(xls, 1));
+}
+
 // Form controls, embedded objects and pictures showing cells are legacy
 // controls; shapes, pictures and the autofilter's arrows are not.
 TEST(ControlCreation, LegacyControls)
@@ -632,6 +667,7 @@ TEST(ControlCreation, AutoShapesTakeTheirFillLineLinksAndSettings)
     p.BodyProperties = std::make_unique<TBodyPr>();
     p.BodyProperties->TextAnchor = 1;
     p.EffectXml = TEffectProperties::Create(u"<a:effectLst><a:glow rad=\"1\"/></a:effectLst>");
+    p.Effects = NewShapeEffects(1, TDrawingColor::FromRgb(1, 2, 3));
     p.Macro = u"Macro1";
     const int32_t index = AddAutoShape(xls, p, 1);
 
@@ -642,13 +678,19 @@ TEST(ControlCreation, AutoShapesTakeTheirFillLineLinksAndSettings)
     EXPECT_EQ(options->GetInt(459, 0), 25400);        // lineWidth
     EXPECT_EQ(options->GetHyperlink(898, {}).Target, u"https://example.com/click");
     EXPECT_EQ(options->GetInt(127, 0) & 0x00800080, 0x00800080);  // fLockAspectRatio and its use bit
-    const TEscherOPTRecord& opt = OptOf(xls, index);
-    EXPECT_EQ(opt.GetTitle(), u"The title");
-    EXPECT_EQ(opt.GetHoverHyperlink().Target, u"https://example.com/hover");
-    ASSERT_NE(opt.GetBodyProperties(), nullptr);
-    EXPECT_EQ(opt.GetBodyProperties()->TextAnchor, 1);
-    EXPECT_EQ(opt.GetEffectXml(), p.EffectXml.Text);
+    EXPECT_EQ(read->GetTitle(), u"The title");
+    EXPECT_EQ(read->GetHoverHyperlink().Target, u"https://example.com/hover");
+    ASSERT_NE(read->GetBodyProperties(), nullptr);
+    EXPECT_EQ(read->GetBodyProperties()->TextAnchor, 1);
+    EXPECT_EQ(read->GetEffectXml(), p.EffectXml.Text);
+    ASSERT_NE(read->GetEffects(), nullptr);
+    EXPECT_EQ(read->GetEffects()->StyleIndex, 1);
     EXPECT_EQ(GetSheetControl(xls, index).Macro, u"Macro1");
+    // The sheet's shape fills answer the new shape's fill and line.
+    const std::vector<TResolvedShapeFill> fills = GetResolvedShapeFills(xls, 1);
+    ASSERT_EQ(fills.size(), 1u);
+    EXPECT_EQ(fills[0].Name, u"Styled");
+    EXPECT_EQ(fills[0].LineWidth, 25400);
 
     // A picture fill given as bytes is stored and read back from the store.
     TObjectProperties pictured;
@@ -663,7 +705,8 @@ TEST(ControlCreation, AutoShapesTakeTheirFillLineLinksAndSettings)
     EXPECT_EQ(xls.Drawings().Group(xls.Workbook()).GetBStore()->GetCount(), 1);
 }
 
-// A text linked to a cell shows the cell as the sheet shows it now.
+// A text linked to a cell shows the cell as the sheet shows it now, and
+// keeps what it showed.
 TEST(ControlCreation, ATextLinkedToACellShowsItsDisplayedValue)
 {
     TXlsFile xls;
@@ -682,10 +725,14 @@ TEST(ControlCreation, ATextLinkedToACellShowsItsDisplayedValue)
     EXPECT_EQ(shown(), u"50%");
     xls.SetCellValue(1, 1, TCellValue::FromNumber(0.25), xf);
     EXPECT_EQ(shown(), u"25%");
-    // Setting the text keeps the link; ending the link shows the text.
+    // Setting the text keeps the link; the text shown stays the text when
+    // the link ends.
     SetObjectText(xls, box, u"", u"typed");
-    EXPECT_EQ(shown(), u"25%");
+    EXPECT_EQ(GetObjectProperties(xls, box).Text, u"25%");
     SetObjectTextLink(xls, box, u"", u"");
+    xls.SetCellValue(1, 1, TCellValue::FromNumber(1), xf);
+    EXPECT_EQ(shown(), u"25%");
+    SetObjectText(xls, box, u"", u"typed");
     EXPECT_EQ(shown(), u"typed");
     EXPECT_THROW(SetObjectTextLink(xls, box, u"", u"not a cell"), EZuraVezCoreException);
 }

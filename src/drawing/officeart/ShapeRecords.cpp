@@ -703,6 +703,18 @@ constexpr uint16_t KeptStyle = 0x3F01;
 constexpr uint16_t KeptRotateText = 0x3F02;
 constexpr uint16_t KeptHover = 0x3F03;
 constexpr uint16_t KeptMacro = 0x3F04;
+constexpr uint16_t KeptHoverFrame = 0x3F05;
+constexpr uint16_t KeptHoverTooltip = 0x3F06;
+constexpr uint16_t KeptHoverAction = 0x3F07;
+// history 1, highlightClick 2, endSnd 4; written with the hover link.
+constexpr uint16_t KeptHoverFlags = 0x3F08;
+constexpr uint16_t KeptTitle = 0x3F09;
+constexpr uint16_t KeptEffects = 0x3F0A;
+
+uint32_t HoverFlags(const TDrawingHyperlink& link)
+{
+    return (link.History ? 1u : 0u) | (link.HighlightClick ? 2u : 0u) | (link.EndSound ? 4u : 0u);
+}
 
 } // namespace
 
@@ -726,13 +738,23 @@ TBytes TEscherXlsxShapeRecord::KeptDrawingMLBody(const TKeptDrawingML& kept, uin
     };
     text(KeptGeometry, kept.GeometryXml);
     text(KeptStyle, kept.StyleXml);
-    if (kept.RotateTextWithShape) {
-        put(table, KeptRotateText, 2);
-        put(table, 1, 4);
+    auto number = [&](uint16_t id, uint32_t value) {
+        put(table, id, 2);
+        put(table, value, 4);
         ++entries;
-    }
-    text(KeptHover, kept.HoverTarget);
+    };
+    if (kept.RotateTextWithShape)
+        number(KeptRotateText, 1);
+    text(KeptHover, kept.Hover.Target);
     text(KeptMacro, kept.Macro);
+    if (kept.Hover.HasValue()) {
+        text(KeptHoverFrame, kept.Hover.TargetFrame);
+        text(KeptHoverTooltip, kept.Hover.Tooltip);
+        text(KeptHoverAction, kept.Hover.Action);
+        number(KeptHoverFlags, HoverFlags(kept.Hover));
+    }
+    text(KeptTitle, kept.Title);
+    text(KeptEffects, kept.EffectXml);
     table.insert(table.end(), complex.begin(), complex.end());
     return table;
 }
@@ -759,8 +781,14 @@ void TEscherXlsxShapeRecord::Parse() const
         const uint16_t id = U16At(6 * i);
         const uint16_t property = id & 0x3FFF;
         if ((id & 0x8000) == 0) {
-            if (property == KeptRotateText)
-                kept_.RotateTextWithShape = U32At(6 * i + 2) != 0;
+            const uint32_t value = U32At(6 * i + 2);
+            if (property == KeptRotateText) {
+                kept_.RotateTextWithShape = value != 0;
+            } else if (property == KeptHoverFlags) {
+                kept_.Hover.History = (value & 1) != 0;
+                kept_.Hover.HighlightClick = (value & 2) != 0;
+                kept_.Hover.EndSound = (value & 4) != 0;
+            }
             continue;
         }
         const uint32_t size = U32At(6 * i + 2);
@@ -778,9 +806,19 @@ void TEscherXlsxShapeRecord::Parse() const
         else if (property == KeptStyle)
             kept_.StyleXml = text(complex, size);
         else if (property == KeptHover)
-            kept_.HoverTarget = text(complex, size);
+            kept_.Hover.Target = text(complex, size);
         else if (property == KeptMacro)
             kept_.Macro = text(complex, size);
+        else if (property == KeptHoverFrame)
+            kept_.Hover.TargetFrame = text(complex, size);
+        else if (property == KeptHoverTooltip)
+            kept_.Hover.Tooltip = text(complex, size);
+        else if (property == KeptHoverAction)
+            kept_.Hover.Action = text(complex, size);
+        else if (property == KeptTitle)
+            kept_.Title = text(complex, size);
+        else if (property == KeptEffects)
+            kept_.EffectXml = text(complex, size);
         complex += size;
     }
     parsed_ = true;

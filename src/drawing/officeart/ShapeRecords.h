@@ -13,6 +13,7 @@
 #include "drawingmodel/anchors/AbsoluteAnchorRect.h"
 #include "core/XlsCellRange.h"
 #include "drawingmodel/anchors/ClientAnchor.h"
+#include "drawingmodel/text/DrawingRichText.h"
 
 namespace zv {
 
@@ -266,12 +267,14 @@ struct TKeptDrawingML {
     std::u16string GeometryXml;  // a:shapeGeom holding the a:prstGeom or a:custGeom as read
     std::u16string StyleXml;     // xdr:style (the theme font of the text)
     bool RotateTextWithShape = false;  // not a:bodyPr upright
-    std::u16string HoverTarget;  // a:hlinkHover
+    TDrawingHyperlink Hover;     // a:hlinkHover
     std::u16string Macro;        // macro, as written
+    std::u16string Title;        // cNvPr title
+    std::u16string EffectXml;    // a:effectLst of the shape's properties, as written
     bool Empty() const
     {
-        return GeometryXml.empty() && StyleXml.empty() && !RotateTextWithShape && HoverTarget.empty() &&
-               Macro.empty();
+        return GeometryXml.empty() && StyleXml.empty() && !RotateTextWithShape && Hover.IsEmpty() &&
+               Macro.empty() && Title.empty() && EffectXml.empty();
     }
 };
 

@@ -26,6 +26,12 @@ constexpr int32_t CmoPrint = 0x0010;
 constexpr uint16_t PioDde = 0x0002;
 constexpr uint16_t PioActiveX = 0x0010;
 constexpr int32_t ObjDropDown = 20;
+// The text body's options: margins, wrapping, anchor and the text booleans
+// with fFitShapeToText.
+constexpr TShapeOption DxTextLeft = 129, DyTextTop = 130, DxTextRight = 131, DyTextBottom = 132;
+constexpr TShapeOption WrapText = 133, AnchorText = 135, TextBooleans = 191;
+constexpr int32_t FitShapeToTextBit = 1;
+constexpr int64_t WrapNone = 2;
 
 IShapeOptionList OptionsOf(const TEscherSpContainerRecord& shape, int64_t pictureIndex)
 {
@@ -84,10 +90,10 @@ void ReadObj(const TObjRecord& obj, TShapeProperties& p)
 
 void ReadText(const TTxo& txo, TShapeProperties& p, const TKeptDrawingMLReaders& readers)
 {
-    std::optional<std::u16string> linked;
-    if (readers.LinkedText && !txo.Formula.Tokens.empty())
-        linked = readers.LinkedText(txo.Formula.Tokens);
-    p.SetText(TDrawingRichString::CreateFromString(linked ? *linked : txo.Text));
+    if (readers.RichText && !txo.Runs.empty())
+        p.SetText(readers.RichText(txo));
+    else
+        p.SetText(TDrawingRichString::CreateFromString(txo.Text));
     p.SetTextFlags(txo.Options);
     p.SetTextRotation(txo.Rotation);
 }
@@ -122,11 +128,12 @@ void ReadKeptDrawingML(const TEscherSpContainerRecord& shape, TShapeProperties& 
     if (kept) {
         p.SetRotateTextWithShape(kept->RotateTextWithShape);
         p.SetMacro(kept->Macro);
-        if (!kept->HoverTarget.empty()) {
-            TDrawingHyperlink hover;
-            hover.Target = kept->HoverTarget;
-            p.SetHoverHyperlink(std::move(hover));
-        }
+        if (kept->Hover.HasValue())
+            p.SetHoverHyperlink(kept->Hover);
+        if (!kept->Title.empty())
+            p.SetTitle(kept->Title);
+        if (!kept->EffectXml.empty())
+            p.SetEffectXml(kept->EffectXml);
         if (!kept->StyleXml.empty() && readers.Font)
             p.SetShapeFont(readers.Font(kept->StyleXml));
     }
@@ -145,6 +152,45 @@ void ReadKeptDrawingML(const TEscherSpContainerRecord& shape, TShapeProperties& 
             // A damaged option table gives no geometry, as it gives no options.
         }
     }
+}
+
+// The text body as the shape's options keep it: margins, wrapping, the
+// anchor, growing with the text and upright text.
+std::shared_ptr<const TBodyPr> BodyFromOptions(const TShapeOptionList& options, bool rotateTextWithShape)
+{
+    auto body = std::make_shared<TBodyPr>();
+    body->LeftInset = options.GetInt64(DxTextLeft, body->LeftInset);
+    body->TopInset = options.GetInt64(DyTextTop, body->TopInset);
+    body->RightInset = options.GetInt64(DxTextRight, body->RightInset);
+    body->BottomInset = options.GetInt64(DyTextBottom, body->BottomInset);
+    body->Wrap = options.GetInt64(WrapText, 0) != WrapNone;
+    // Top, middle, bottom, then the same centred; the baseline anchors read
+    // as top.
+    const int64_t anchor = options.GetInt64(AnchorText, 0);
+    body->TextAnchor = anchor >= 0 && anchor <= 5 ? static_cast<int32_t>(anchor % 3) : 0;
+    body->AnchorCenter = anchor >= 3 && anchor <= 5;
+    body->AutoFit = options.GetBoolBit(TextBooleans, false, FitShapeToTextBit);
+    body->Upright = !rotateTextWithShape;
+    return body;
+}
+
+// What a shape added in memory keeps beside its option table (title, text
+// body, links on hovering, effects); a shape with text that has no body of
+// its own answers the one its options describe.
+void ReadOptMembers(const TEscherOPTRecord& opt, bool hasText, TShapeProperties& p)
+{
+    if (!opt.GetTitle().empty())
+        p.SetTitle(opt.GetTitle());
+    if (opt.GetHoverHyperlink().HasValue())
+        p.SetHoverHyperlink(opt.GetHoverHyperlink());
+    if (opt.GetEffects())
+        p.SetEffects(opt.GetEffects());
+    if (!opt.GetEffectXml().empty())
+        p.SetEffectXml(opt.GetEffectXml());
+    if (const TBodyPr* body = opt.GetBodyProperties())
+        p.SetBodyProperties(std::make_shared<const TBodyPr>(*body));
+    else if (hasText && p.GetShapeOptions())
+        p.SetBodyProperties(BodyFromOptions(*p.GetShapeOptions(), p.GetRotateTextWithShape()));
 }
 
 void ReadShape(const TEscherSpContainerRecord& shape, TShapeProperties& p, const TPictureIndexOf& pictureIndexOf,
@@ -166,13 +212,19 @@ void ReadShape(const TEscherSpContainerRecord& shape, TShapeProperties& p, const
         p.SetAnchor(anchor->GetAnchor());
     if (p.GetIsConnector())
         ReadConnections(shape, p);
+    const TTxo* txo = nullptr;
     if (const TEscherClientDataRecord* data = ClientRecord(shape, false))
-        if (const TObjRecord* obj = ObjOf(*data))
+        if (const TObjRecord* obj = ObjOf(*data)) {
             ReadObj(*obj, p);
+            if (readers.Effects)
+                p.SetEffects(readers.Effects(obj->GetObjId()));
+        }
     if (const TEscherClientDataRecord* box = ClientRecord(shape, true))
-        if (const TTxo* txo = TextOf(*box))
+        if ((txo = TextOf(*box)))
             ReadText(*txo, p, readers);
     ReadKeptDrawingML(shape, p, readers);
+    if (const auto* opt = dynamic_cast<const TEscherOPTRecord*>(shape.Opt))
+        ReadOptMembers(*opt, txo != nullptr, p);
 }
 
 std::u16string ChildPath(const std::u16string& parent, int32_t position)

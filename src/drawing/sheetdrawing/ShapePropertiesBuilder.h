@@ -15,6 +15,7 @@ namespace zv {
 
 class TEscherContainerRecord;
 class TEscherSpContainerRecord;
+class TTxo;
 
 // The 1-based picture index a shape's picture references name; 0 for none.
 using TPictureIndexOf = std::function<int64_t(const TEscherSpContainerRecord&)>;
@@ -30,10 +31,11 @@ struct TKeptDrawingMLReaders {
     std::function<IShapeGeom(std::u16string_view presetName)> Presets;
     // The DrawingML package a binary shape's Open XML record carries.
     std::function<std::optional<TKeptDrawingML>(TByteSpan package)> ShapeXmlPackage;
-    // The text a shape linked to a cell shows, from its text's formula
-    // (BIFF8 tokens): the cell's displayed value; nothing keeps the stored
-    // text.
-    std::function<std::optional<std::u16string>(TByteSpan formula)> LinkedText;
+    // A text object's text with its runs in the workbook's fonts.
+    std::function<TDrawingRichString(const TTxo& text)> RichText;
+    // The effect reference an object (by OBJ object id) was read or added
+    // with; nil for none.
+    std::function<IShapeEffects(int32_t objId)> Effects;
     bool WithGeometry = false;
 };
 

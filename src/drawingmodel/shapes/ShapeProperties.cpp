@@ -84,6 +84,10 @@ IShapeProperties TShapeProperties::Clone() const
     copy->extraValue_ = extraValue_;
     copy->hoverHyperlink_ = hoverHyperlink_;
     copy->macro_ = macro_;
+    copy->title_ = title_;
+    copy->bodyProperties_ = bodyProperties_;
+    copy->effects_ = effects_ ? effects_->Clone() : nullptr;
+    copy->effectXml_ = effectXml_;
     return copy;
 }
 

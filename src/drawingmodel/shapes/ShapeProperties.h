@@ -15,12 +15,14 @@
 #include "core/ZuraVezObject.h"
 #include "drawingmodel/anchors/ClientAnchor.h"
 #include "drawingmodel/geometry/ShapeGeom.h"
+#include "drawingmodel/shapes/ShapeFillLine.h"
 #include "drawingmodel/shapes/ShapeOptionList.h"
 #include "drawingmodel/text/DrawingRichText.h"
 #include "drawingmodel/theme/ThemeFonts.h"
 
 namespace zv {
 
+struct TBodyPr;
 class TShapeProperties;
 using IShapeProperties = TRef<TShapeProperties>;
 using TShapePropertiesList = std::vector<IShapeProperties>;
@@ -139,6 +141,17 @@ public:
     void SetHoverHyperlink(TDrawingHyperlink value) { hoverHyperlink_ = std::move(value); }
     const std::u16string& GetMacro() const { return macro_; }
     void SetMacro(std::u16string value) { macro_ = std::move(value); }
+    // The title (the alternative text's heading), the text body's
+    // properties, the effect reference of the shape's style and its effect
+    // list as XML: what an Open XML shape or a shape added in memory says.
+    const std::u16string& GetTitle() const { return title_; }
+    void SetTitle(std::u16string value) { title_ = std::move(value); }
+    const std::shared_ptr<const TBodyPr>& GetBodyProperties() const { return bodyProperties_; }
+    void SetBodyProperties(std::shared_ptr<const TBodyPr> value) { bodyProperties_ = std::move(value); }
+    const IShapeEffects& GetEffects() const { return effects_; }
+    void SetEffects(IShapeEffects value) { effects_ = std::move(value); }
+    const std::u16string& GetEffectXml() const { return effectXml_; }
+    void SetEffectXml(std::u16string value) { effectXml_ = std::move(value); }
 
 private:
     int64_t shapeId_ = 0;
@@ -169,6 +182,10 @@ private:
     int32_t extraValue_ = 0;
     TDrawingHyperlink hoverHyperlink_;
     std::u16string macro_;
+    std::u16string title_;
+    std::shared_ptr<const TBodyPr> bodyProperties_;  // shared: never changed
+    IShapeEffects effects_;
+    std::u16string effectXml_;
 };
 
 IShapeProperties NewShapeProperties();

@@ -303,7 +303,8 @@ def number(v):
 
 # What the shape's properties and text body say beyond its text: the turn
 # (the other way when mirrored once), the black-and-white mode, whether the
-# shadow is obscured, the text margins, no wrapping and the text anchor.
+# shadow is obscured, the text margins, no wrapping and the text anchor; an
+# effect list of its own, its style's effect reference and its title.
 def xml_settings(el):
     import math
     parts = []
@@ -336,6 +337,14 @@ def xml_settings(el):
         anchor = {"ctr": 1, "b": 2}.get(body.get("anchor"), 0) + (3 if body.get("anchorCtr") in ("1", "true") else 0)
         if anchor:
             parts.append("anchor=%d" % anchor)
+    if sppr is not None and sppr.find("a:effectLst", NS) is not None:
+        parts.append("effectlst")
+    ref = el.find("xdr:style/a:effectRef", NS)
+    if ref is not None:
+        parts.append("effectref=" + ref.get("idx", "0"))
+    c = nv_child(el, "cNvPr")
+    if c is not None and c.get("title"):
+        parts.append("title=" + c.get("title"))
     return " ".join(parts)
 
 
