@@ -3,12 +3,13 @@
 // numbers) and with ten formulas added, and of a sheet with a formula in
 // every row (mixed_65k.xls). Each edit walks the sheet's formulas through
 // the formula cache; the figure beside it is a walk of every cell, as the
-// formulas of a sheet were found before the cache. Prints figures; never
-// fails.
+// formulas of a sheet were found before the cache. And rows inserted below
+// 100,000 formulas, the first time and again. Prints figures; never fails.
 #include <chrono>
 #include <cstdio>
 #include <string>
 
+#include "formulas/FormulaEditBounds.h"
 #include "model/CellList.h"
 #include "model/Sheet.h"
 #include "model/SheetList.h"
@@ -81,8 +82,43 @@ void Run(const char* name, int formulasToAdd)
 
 } // namespace
 
+// Edits that reach none of 100,000 formulas: the first works out every
+// formula's reference bounds from its tokens (as each edit did before the
+// formulas kept them), the later ones test the bounds kept.
+void RunOutOfReach()
+{
+    constexpr int32_t kFormulas = 100000;
+    constexpr int kEdits = 20;
+    TXlsFile file;
+    file.NewFile(1);
+    for (int32_t row = 1; row <= kFormulas; ++row)
+        file.SetCellFormula(row, 2, u"=A" + Utf8ToUtf16(std::to_string(row)) + u"*2+SUM(C" +
+                                        Utf8ToUtf16(std::to_string(row)) + u":D" + Utf8ToUtf16(std::to_string(row)) + u")",
+                            -1);
+    const auto below = [&] {
+        file.InsertAndCopyRange(TXlsCellRange::Create(kFormulas + 5, 1, kFormulas + 5, 5), TFlxInsertMode::ShiftRowDown);
+    };
+    int64_t filled = FilledFormulaBounds();
+    auto start = std::chrono::steady_clock::now();
+    below();
+    const double first = Ms(start);
+    const int64_t firstFilled = FilledFormulaBounds() - filled;
+    filled = FilledFormulaBounds();
+    const int64_t arranged = ArrangedFormulaTokenLists();
+    start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kEdits; ++i)
+        below();
+    const double later = Ms(start) / kEdits;
+    std::printf("%d formulas out of reach: first row insert %7.2f ms (%lld bounds worked out), later inserts "
+                "%7.2f ms (%lld worked out, %lld formulas rewritten)\n",
+                kFormulas, first, static_cast<long long>(firstFilled), later,
+                static_cast<long long>(FilledFormulaBounds() - filled),
+                static_cast<long long>(ArrangedFormulaTokenLists() - arranged));
+}
+
 int main()
 {
+    RunOutOfReach();
     Run("num_1m.xlsx", 0);
     Run("num_1m.xlsx", 10);
     Run("mixed_65k.xls", 0);

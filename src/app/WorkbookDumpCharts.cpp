@@ -224,7 +224,7 @@ std::vector<TDumpedChart> ChartsOf(zv::TXlsFile& xls, int32_t sheet)
                            : RangeText(record->Row1 + 1, record->Col1 + 1, record->Row1 + 1, record->Col1 + 1);
         d.Error = record->Error;
         if (record->Space) {
-            d.Summary = zv::SummarizeXlsxChart(*record->Space);
+            d.Summary = zv::SummarizeXlsxChart(*record->Space, xls.TableHeaderCells());
             d.Axes = zv::GetXlsxChartAxes(*record->Space);
             d.Legend = zv::GetXlsxChartLegend(*record->Space);
             d.Title = zv::GetXlsxChartTitle(*record->Space);

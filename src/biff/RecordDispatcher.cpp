@@ -170,8 +170,9 @@ TFormulaRecord* RecordDispatcher::RequireLastFormula() const
 
 const TFormulaReadContext& RecordDispatcher::FormulaContext()
 {
+    // The workbook's cache, so the names and every later formula share it.
     if (!formulaContext_.Cache)
-        formulaContext_.Cache = std::make_shared<TFunctionCache>();
+        formulaContext_.Cache = WorkbookFunctionCache(globals_);
     // The names are all read before the first sheet.
     if (!formulaNames_) {
         formulaNames_ = std::make_unique<TFormulaWorkbookReferences>(globals_);

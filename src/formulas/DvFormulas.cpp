@@ -159,22 +159,6 @@ TDvTokenFormula::WithExternSheets(const std::function<int32_t(int32_t)>& map) co
     return std::make_shared<TDvTokenFormula>(std::move(tokens), cache_, std::vector<uint8_t>{}, book_);
 }
 
-std::shared_ptr<const TDvTokenFormula> TDvTokenFormula::WithoutName(int32_t name) const
-{
-    std::unique_ptr<TParsedTokenList> tokens;
-    for (int32_t i = 0; i < tokens_->Count(); ++i) {
-        const auto* token = dynamic_cast<const TNameToken*>(tokens_->GetToken(i));
-        if (!token || BaseTokenId(token->GetId()) != ptg::Name || token->NameIndex - 1 != name)
-            continue;
-        if (!tokens)
-            tokens = tokens_->Clone();
-        tokens->ReplaceToken(i, MakeToken<TErrDataToken>(static_cast<int32_t>(TZvFormulaErrorValue::ErrRef)));
-    }
-    if (!tokens)
-        return nullptr;
-    return std::make_shared<TDvTokenFormula>(std::move(tokens), cache_, std::vector<uint8_t>{}, book_);
-}
-
 void ForEachDvFormula(TDataValidationList& list,
                       const std::function<std::shared_ptr<const TDvTokenFormula>(const TDvTokenFormula&)>& change)
 {

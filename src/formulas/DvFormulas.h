@@ -45,8 +45,6 @@ public:
                                                     const TArrangeScope& scope) const;
     // Each extern sheet replaced as map gives it (nil: none changes).
     std::shared_ptr<const TDvTokenFormula> WithExternSheets(const std::function<int32_t(int32_t)>& map) const;
-    // The name (0-based position) as #REF! (nil: the formula does not use it).
-    std::shared_ptr<const TDvTokenFormula> WithoutName(int32_t name) const;
 
 private:
     std::shared_ptr<TFunctionCache> cache_;

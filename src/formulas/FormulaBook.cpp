@@ -69,6 +69,11 @@ void TFormulaBook::DeleteName(int32_t index)
     listedValid_ = false;
 }
 
+void TFormulaBook::ClearFormula(int32_t index)
+{
+    names_.at(static_cast<size_t>(index)).Formula = std::make_shared<TParsedTokenList>();
+}
+
 int32_t TFormulaBook::RemoveNamesWithExternalRefs()
 {
     const auto external = [this](const TBaseParsedToken* token) {

@@ -102,6 +102,9 @@ public:
     // stay); answers how many.
     int32_t RemoveNamesWithExternalRefs();
     void DeleteName(int32_t index);
+    // A name (0-based) that formulas still use stays in its place without a
+    // definition: defining its text again reaches them.
+    void ClearFormula(int32_t index);
     // The position of the index-th defined name; outside them: XlsErr 31.
     int32_t DefinedNamePosition(int32_t index) const;
 

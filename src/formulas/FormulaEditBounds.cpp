@@ -15,6 +15,7 @@ namespace {
 constexpr int32_t ExtendedPtg = 0x18;
 
 std::atomic<int64_t> arrangedTokenLists{0};
+std::atomic<int64_t> filledBounds{0};
 
 bool Meets(const TFormulaBounds& bounds, int32_t top, int32_t left, int32_t bottom, int32_t right)
 {
@@ -73,5 +74,9 @@ bool RangeEditMayReach(const TFormulaBounds& bounds, const TRangeEdit& edit, boo
 int64_t ArrangedFormulaTokenLists() { return arrangedTokenLists.load(); }
 
 void CountArrangedFormulaTokenLists(int32_t count) { arrangedTokenLists.fetch_add(count); }
+
+int64_t FilledFormulaBounds() { return filledBounds.load(); }
+
+void CountFilledFormulaBounds(int32_t count) { filledBounds.fetch_add(count); }
 
 } // namespace zv

@@ -25,5 +25,9 @@ bool RangeEditMayReach(const TFormulaBounds& bounds, const TRangeEdit& edit, boo
 // rewritten in this process: what edits cost, whatever the clock says.
 int64_t ArrangedFormulaTokenLists();
 void CountArrangedFormulaTokenLists(int32_t count);
+// Bounds of formula cells worked out from their tokens in this process;
+// a formula keeps its bounds until its tokens change.
+int64_t FilledFormulaBounds();
+void CountFilledFormulaBounds(int32_t count);
 
 } // namespace zv

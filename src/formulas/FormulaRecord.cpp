@@ -262,6 +262,7 @@ void TFormulaRecord::SetSharedTokens(const TParsedTokenList& tokens, int32_t bas
 {
     if (&tokens != tokens_.get())
         tokens_ = tokens.Clone();
+    TokensChanged();
     Options &= ~OptionShared;
     try {
         TTokenManipulator::ConvertRelativeRefs(*tokens_, baseRow, Col, gridKind);
@@ -348,6 +349,7 @@ void TFormulaRecord::ArrangeCopy(int32_t rowOffset, int32_t colOffset)
     OffsetRelativeReferences(*tokens_, rowOffset, colOffset);
     if (Array && Array->Tokens)
         OffsetRelativeReferences(*Array->Tokens, rowOffset, colOffset);
+    TokensChanged();
     Row += rowOffset;
     Col += colOffset;
 }
@@ -356,11 +358,7 @@ void TFormulaRecord::ArrangeRangeEdit(int32_t row, int32_t col, const TRangeEdit
 {
     // An edit that cannot meet the references leaves the tokens as they are:
     // only the cell and its array move.
-    TFormulaBounds bounds;
-    AddReferenceBounds(*tokens_, bounds);
-    if (Array && Array->Tokens)
-        AddReferenceBounds(*Array->Tokens, bounds);
-    if (RangeEditMayReach(bounds, edit, scope.OnEditedSheet)) {
+    if (RangeEditMayReach(ReferenceBounds(), edit, scope.OnEditedSheet)) {
         // Both lists are checked before either changes.
         std::unique_ptr<TParsedTokenList> tokens = tokens_->Clone();
         ArrangeOrRaise(row, col, [&] { ArrangeTokens(*tokens, edit, scope); });
@@ -369,6 +367,7 @@ void TFormulaRecord::ArrangeRangeEdit(int32_t row, int32_t col, const TRangeEdit
         else if (Array && Array->Tokens)
             ArrangeOrRaise(row, col, [&] { ArrangeTokens(*Array->Tokens, edit, scope); });
         tokens_ = std::move(tokens);
+        TokensChanged();
         CountArrangedFormulaTokenLists(Array && Array->Tokens ? 2 : 1);
     } else if (Array && scope.OnEditedSheet) {
         const int32_t rows = Array->RowCount(), cols = Array->ColCount();
@@ -383,6 +382,23 @@ void TFormulaRecord::ArrangeRangeEdit(int32_t row, int32_t col, const TRangeEdit
         Row = row;
         Col = col;
     }
+}
+
+const TFormulaBounds& TFormulaRecord::ReferenceBounds()
+{
+    if (!bounds_)
+        bounds_ = std::make_unique<TKeptBounds>();
+    const TParsedTokenList* arrayTokens = Array ? Array->Tokens.get() : nullptr;
+    if (bounds_->Stale || bounds_->ArrayTokens != arrayTokens) {
+        bounds_->Bounds.Clear();
+        AddReferenceBounds(*tokens_, bounds_->Bounds);
+        if (arrayTokens)
+            AddReferenceBounds(*arrayTokens, bounds_->Bounds);
+        bounds_->ArrayTokens = arrayTokens;
+        bounds_->Stale = false;
+        CountFilledFormulaBounds(1);
+    }
+    return bounds_->Bounds;
 }
 
 // --- Shared formulas -------------------------------------------------------------------

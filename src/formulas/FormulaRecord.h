@@ -141,6 +141,14 @@ private:
     TFormulaRecord(const TFormulaRecord& other);
     ~TFormulaRecord() override = default;
     void SetFlag(uint8_t flag, bool on) { flags_ = on ? (flags_ | flag) : (flags_ & ~flag); }
+    // What the references of the tokens and of the ARRAY record reach, kept
+    // from one range edit to the next while neither list changes.
+    const TFormulaBounds& ReferenceBounds();
+    void TokensChanged()
+    {
+        if (bounds_)
+            bounds_->Stale = true;
+    }
 
     // Declared before the tokens: they point into it and go first.
     std::shared_ptr<TFunctionCache> cache_;
@@ -149,6 +157,14 @@ private:
     uint8_t flags_ = 0;
     bool assignToName_ = false;
     TSingleFormulaValue result_;
+    struct TKeptBounds {
+        TFormulaBounds Bounds;
+        // The ARRAY tokens they were taken from: a list set since makes them stale.
+        const TParsedTokenList* ArrayTokens = nullptr;
+        bool Stale = true;
+    };
+    // Made on the first range edit; copies take their own on theirs.
+    std::unique_ptr<TKeptBounds> bounds_;
 };
 
 // SHRFMLA bodies of one sheet by master cell.

@@ -74,6 +74,7 @@ std::u16string BuiltInNameText(int32_t code)
 }
 
 TFormulaWorkbookReferences::TFormulaWorkbookReferences(const TWorkbookGlobals& globals, std::u16string fileName)
+    : cache_(globals.FunctionCache ? globals.FunctionCache : std::make_shared<TFunctionCache>())
 {
     for (int32_t i = 0; i < globals.SheetCount(); ++i)
         sheets_.push_back(globals.GetSheetName(i));
@@ -473,6 +474,13 @@ std::shared_ptr<TFormulaBook> TFormulaWorkbookReferences::ToFormulaBook() const
         added.Formula = n.Formula;
     }
     return book;
+}
+
+std::shared_ptr<TFunctionCache> WorkbookFunctionCache(TWorkbookGlobals& globals)
+{
+    if (!globals.FunctionCache)
+        globals.FunctionCache = std::make_shared<TFunctionCache>();
+    return globals.FunctionCache;
 }
 
 } // namespace zv

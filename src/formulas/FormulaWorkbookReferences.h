@@ -52,6 +52,7 @@ public:
     // order, so stored formulas keep their meaning) as a book that can be
     // added to; it shares the token lists and their function cache.
     std::shared_ptr<TFormulaBook> ToFormulaBook() const;
+    const std::shared_ptr<TFunctionCache>& SharedCache() const { return cache_; }
 
     struct TSupBook {
         enum Kind { Self, AddIn, External } Type = External;
@@ -92,13 +93,17 @@ private:
     std::vector<std::u16string> sheets_;
     std::vector<TSupBook> supBooks_;
     std::vector<TExternSheet> externSheets_;
-    // Before the names: their tokens point into it.
-    std::shared_ptr<TFunctionCache> cache_ = std::make_shared<TFunctionCache>();
+    // Before the names: their tokens point into it. The workbook's own when
+    // the globals have one.
+    std::shared_ptr<TFunctionCache> cache_;
     std::vector<TName> names_;
     const TCustomFormulaList* userFunctions_ = nullptr;
 };
 
 // "Print_Area" and the other built-in names, by their one-character code.
 std::u16string BuiltInNameText(int32_t code);
+
+// The cache the workbook's formulas point into, made on first use.
+std::shared_ptr<TFunctionCache> WorkbookFunctionCache(TWorkbookGlobals& globals);
 
 } // namespace zv

@@ -43,6 +43,7 @@ namespace zv {
 
 class TCoreExcelFile;
 class IFormulaGlobals;
+class TFunctionCache;
 class TWorkbookLoader;
 
 // WRITEPROT, WRITEACCESS, FILESHARING and the records between INTERFACEHDR
@@ -261,6 +262,9 @@ public:
     // Sheets, names and links that formulas read as text refer to (Open XML
     // files); nil when the formulas come from records.
     std::shared_ptr<IFormulaGlobals> TextFormulaGlobals;
+    // The function tokens every formula of the workbook points into (cells,
+    // names, rules, the formula book); nil until formulas are read or made.
+    std::shared_ptr<TFunctionCache> FunctionCache;
     TMiscRecordList Names;
     TMiscRecordList RtdRecords;
     TMiscRecordList HeaderImageGroup;

@@ -461,15 +461,18 @@ std::unique_ptr<TParsedTokenList> ParseXlsxChartFormula(TFormulaBook& book, int3
     return tokens;
 }
 
-std::u16string ChartFormulaText(const TXlsxChartSpace& space, const TXlsxChartFormula& formula)
+std::u16string ChartFormulaText(const TXlsxChartSpace& space, const TXlsxChartFormula& formula,
+                                const ITableCellText* tableCells)
 {
     if (!formula.Tokens || !space.Book)
         return formula.Text;
     TFormulaTextOptions options;
     options.StorageForm = true;
+    TFormulaDisplaySettings settings = DefaultFormulaDisplaySettings();
+    settings.TableCells = tableCells;
     try {
         return TFormulaConvertInternalToText::AsStringEx(*formula.Tokens, -1, -1, nullptr, space.Book.get(), options,
-                                                         DefaultFormulaDisplaySettings());
+                                                         settings);
     } catch (const Exception&) {
         return formula.Text;
     }
@@ -617,7 +620,8 @@ std::u16string XlsxGroupKind(const TXlsxChartElement& group)
 
 // The text of a series link element (c:tx, c:cat, c:val, ...): its
 // reference's formula, or a literal value in quotes.
-std::u16string XlsxLinkText(const TXlsxChartSpace& space, const TXlsxChartElement* link)
+std::u16string XlsxLinkText(const TXlsxChartSpace& space, const TXlsxChartElement* link,
+                            const ITableCellText* tableCells)
 {
     if (!link)
         return {};
@@ -625,7 +629,7 @@ std::u16string XlsxLinkText(const TXlsxChartSpace& space, const TXlsxChartElemen
         if (const auto* f = ref->Child(u"f")) {
             for (const auto& formula : space.Formulas)
                 if (formula.Element == f)
-                    return ChartFormulaText(space, formula);
+                    return ChartFormulaText(space, formula, tableCells);
             return f->Text;
         }
         if (ref->LocalName == u"v")
@@ -636,7 +640,7 @@ std::u16string XlsxLinkText(const TXlsxChartSpace& space, const TXlsxChartElemen
 
 } // namespace
 
-TChartSummary SummarizeXlsxChart(const TXlsxChartSpace& space)
+TChartSummary SummarizeXlsxChart(const TXlsxChartSpace& space, const ITableCellText* tableCells)
 {
     TChartSummary summary;
     const TXlsxChartElement* plot = space.Chart ? space.Chart->Child(u"plotArea") : nullptr;
@@ -653,10 +657,11 @@ TChartSummary SummarizeXlsxChart(const TXlsxChartSpace& space)
             if (ser->LocalName != u"ser")
                 continue;
             TChartSeriesSummary s;
-            s.Name = XlsxLinkText(space, ser->Child(u"tx"));
-            s.Categories = XlsxLinkText(space, ser->Child(u"cat") ? ser->Child(u"cat") : ser->Child(u"xVal"));
-            s.Values = XlsxLinkText(space, ser->Child(u"val") ? ser->Child(u"val") : ser->Child(u"yVal"));
-            s.Bubbles = XlsxLinkText(space, ser->Child(u"bubbleSize"));
+            s.Name = XlsxLinkText(space, ser->Child(u"tx"), tableCells);
+            s.Categories =
+                XlsxLinkText(space, ser->Child(u"cat") ? ser->Child(u"cat") : ser->Child(u"xVal"), tableCells);
+            s.Values = XlsxLinkText(space, ser->Child(u"val") ? ser->Child(u"val") : ser->Child(u"yVal"), tableCells);
+            s.Bubbles = XlsxLinkText(space, ser->Child(u"bubbleSize"), tableCells);
             for (const auto& c : ser->Children)
                 s.ChildSeries += c->LocalName == u"trendline" || c->LocalName == u"errBars";
             summary.Series.push_back(std::move(s));

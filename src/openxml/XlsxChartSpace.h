@@ -18,6 +18,7 @@
 
 namespace zv {
 
+class ITableCellText;
 class TFormulaBook;
 class TPageSetup;
 
@@ -157,8 +158,10 @@ std::unique_ptr<TParsedTokenList> ParseXlsxChartFormula(TFormulaBook& book, int3
                                                         std::u16string_view sheetName = {});
 
 // A formula's text as the engine renders its tokens (Open XML form); the kept
-// text when it did not parse.
-std::u16string ChartFormulaText(const TXlsxChartSpace& space, const TXlsxChartFormula& formula);
+// text when it did not parse. With tableCells, structured references name
+// table columns as their header cells show them, as cell formulas do.
+std::u16string ChartFormulaText(const TXlsxChartSpace& space, const TXlsxChartFormula& formula,
+                                const ITableCellText* tableCells = nullptr);
 
 // The axes of the chart's plot area in document order: those the first
 // chart group names are the primary ones (group 1), the others secondary.
@@ -172,8 +175,9 @@ std::optional<std::u16string> GetXlsxChartTitle(const TXlsxChartSpace& space);
 std::optional<TChartLegendInfo> GetXlsxChartLegend(const TXlsxChartSpace& space);
 
 // The chart's kind and series links as the binary charts' summary gives
-// theirs: formulas as stored, literals in double quotes.
-TChartSummary SummarizeXlsxChart(const TXlsxChartSpace& space);
+// theirs: formulas as stored (table columns as ChartFormulaText names them),
+// literals in double quotes.
+TChartSummary SummarizeXlsxChart(const TXlsxChartSpace& space, const ITableCellText* tableCells = nullptr);
 
 // --- Edits of the element tree (XlsxChartEdits.cpp) -----------------------
 // Links are texts as a user types them: "=" and a formula, read through the

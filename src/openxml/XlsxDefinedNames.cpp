@@ -16,6 +16,7 @@
 #include "core/ZuraVezException.h"
 #include "core/ZvFormulaErrorValue.h"
 #include "formulas/FormulaBook.h"
+#include "formulas/FormulaWorkbookReferences.h"
 #include "formulas/FormulaParser.h"
 #include "formulas/ParsedTokens.h"
 #include "formulas/StructRefToken.h"
@@ -102,9 +103,9 @@ TFormulaBook& TXlsxRecordLoader::FormulaBook(TWorkbook& workbook)
 {
     if (formulaBook_)
         return *formulaBook_;
-    formulaBook_ = std::make_shared<TFormulaBook>();
-    formulaBook_->SetRaiseOnLongStrings((options_.ErrorActions & RaiseOnLongString) != 0 && !options_.RecoveryMode);
     TWorkbookGlobals& globals = *workbook.Globals;
+    formulaBook_ = std::make_shared<TFormulaBook>(WorkbookFunctionCache(globals));
+    formulaBook_->SetRaiseOnLongStrings((options_.ErrorActions & RaiseOnLongString) != 0 && !options_.RecoveryMode);
     for (int32_t i = 0; i < globals.SheetCount(); ++i)
         formulaBook_->AddSheet(globals.GetSheetName(i));
     for (TFormulaBook::TBook& link : externalLinks_)

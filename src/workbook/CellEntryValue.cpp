@@ -76,7 +76,9 @@ const IFormulaGlobals& TFormulaTextSource::References(const TWorkbookGlobals& gl
     signature += static_cast<char16_t>(globals.References.Count() & 0xFFFF);
     signature += static_cast<char16_t>(globals.Names.Count() & 0xFFFF);
     signature += static_cast<char16_t>(globals.OtherRecords.Count() & 0xFFFF);
-    if (!references_ || globals_ != &globals || signature != signature_) {
+    // A cache the globals took since: the names read again point into it.
+    const bool otherCache = references_ && globals.FunctionCache && references_->SharedCache() != globals.FunctionCache;
+    if (!references_ || globals_ != &globals || signature != signature_ || otherCache) {
         references_ = std::make_unique<TFormulaWorkbookReferences>(globals);
         globals_ = &globals;
         signature_ = std::move(signature);
@@ -93,6 +95,8 @@ TFormulaBook& TFormulaTextSource::Editable(TWorkbookGlobals& globals)
     auto book = references_->ToFormulaBook();
     book->SetUserFunctions(UserFunctions);
     globals.TextFormulaGlobals = book;
+    if (!globals.FunctionCache)
+        globals.FunctionCache = book->SharedCache();
     return *book;
 }
 

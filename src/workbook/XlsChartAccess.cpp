@@ -132,7 +132,7 @@ void TChartAccess::Edited()
 TChartSummary TChartAccess::Summary() const
 {
     if (const TXlsxChartSpace* space = EditableSpace())
-        return SummarizeXlsxChart(*space);
+        return SummarizeXlsxChart(*space, File ? File->TableHeaderCells() : nullptr);
     return Binary ? Binary->Summary : TChartSummary{};
 }
 

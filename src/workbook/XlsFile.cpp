@@ -74,7 +74,6 @@ void RenameNamesMadeGlobal(TWorkbook& workbook, const TFormulaBook& book, const 
 TXlsFile::TXlsFile()
     : fileProps_(std::make_shared<zv::TFileProps>()), userFunctions_(std::make_shared<TCustomFormulaList>()),
       workbook_(std::make_shared<TWorkbook>(this, fileProps_.get())), drawings_(std::make_shared<TXlsDrawings>()),
-      functionCache_(std::make_unique<TFunctionCache>()),
       charts_(std::make_shared<TXlsChartStore>())
 {
     formulaText_.UserFunctions = userFunctions_.get();

@@ -335,9 +335,9 @@ public:
     int32_t GetTableStyleCount() const;
     // The tables of every sheet; 0 without a workbook.
     int32_t GetTableCount() const;
-    // The cache of worksheet-function tokens for the formulas read or
-    // parsed for this workbook object; it lives as long as the object.
-    TFunctionCache& GetFunctionCache() const { return *functionCache_; }
+    // The cache of worksheet-function tokens that the workbook's formulas
+    // (read or parsed) point into: the formula book's (XlsFileFormulaSupport.cpp).
+    TFunctionCache& GetFunctionCache() const;
     int32_t GetCustomDataCount() const;
     // BOOKEXT options (false without the record but show ink annotation, true).
     TBookExtOptions GetBookExtOptions() const;
@@ -1308,6 +1308,8 @@ public:
     std::unique_ptr<TParsedTokenList> ParseChartLink(std::u16string_view text);
     // What formula texts print through, as the workbook is now.
     const IFormulaGlobals& FormulaReferences() const;
+    // Table columns as their header cells show them, for formula texts.
+    const ITableCellText* TableHeaderCells() const { return formulaText_.Settings.TableCells; }
     // The workbook globals hold the macro-project record (OBPROJ).
     bool HasMacros() const;
     // The record, the macro bytes, an Open XML file's project part and the
@@ -1469,7 +1471,6 @@ private:
     std::array<bool, 3> optionFlags_{};
     std::unique_ptr<TXlsRowColSize> rowColSize_;
     std::shared_ptr<TXlsDrawings> drawings_;
-    std::unique_ptr<TFunctionCache> functionCache_;
     std::shared_ptr<TXlsChartStore> charts_;
 
     // --- Copies and views, virtual reading (XlsFileCopies.cpp) ------------------

@@ -7,6 +7,7 @@
 #include "formulas/FormulaParser.h"
 #include "formulas/FormulaRecord.h"
 #include "formulas/FormulaToText.h"
+#include "formulas/FormulaWorkbookReferences.h"
 #include "formulas/FunctionCache.h"
 #include "formulas/UserDefinedFunctions.h"
 #include "model/CellList.h"
@@ -18,6 +19,14 @@
 #include "workbook/XlsRowColSize.h"
 
 namespace zv {
+
+TFunctionCache& TXlsFile::GetFunctionCache() const
+{
+    TWorkbookGlobals& globals = *workbook_->Globals;
+    if (const auto* book = dynamic_cast<const TFormulaBook*>(globals.TextFormulaGlobals.get()))
+        return *book->SharedCache();
+    return *WorkbookFunctionCache(globals);
+}
 
 int32_t TXlsFile::GetExternSheetIndexSimple(std::u16string_view reference, int32_t& firstSheet, bool& local)
 {

@@ -161,7 +161,7 @@ void TXlsFile::DeleteNamedRange(int32_t index)
     TNameUsage usage(*this, book);
     usage.ScanWorkbook(0, 0, position);
     if (usage.IsUsed(position))
-        book.NameAt(position).Formula = std::make_shared<TParsedTokenList>();
+        book.ClearFormula(position);
     else
         book.DeleteName(position);
 }

@@ -11,6 +11,7 @@
 #include "openxml/XlsxChartSpace.h"
 #include "formulas/StructRefToken.h"
 #include "platform/Stream.h"
+#include "workbook/XlsChartAccess.h"
 #include "workbook/XlsFile.h"
 
 using namespace zv;
@@ -234,9 +235,9 @@ TEST(XlsxChartsLoad, EmptyWorksheetExtensionListIsKeptWhole)
     EXPECT_EQ(kept, 1);
 }
 
-// A chart formula naming a table of a sheet read after the chart's binds
-// the table's columns once every sheet is read.
-TEST(XlsxChartsLoad, ChartFormulasFindTablesOfLaterSheets)
+// A sheet "Report" whose chart shows Sales[Amount], the table Sales (columns
+// Item and Amount) on the later sheet "Data" with the cells given.
+TPackageBuilder SalesChartPackage(const std::string& dataRows)
 {
     TPackageBuilder package;
     package.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
@@ -253,13 +254,21 @@ TEST(XlsxChartsLoad, ChartFormulasFindTablesOfLaterSheets)
     package.Rel("/xl/drawings/drawing1.xml", {"rId7", RelBase + "chart", "../charts/chart1.xml"});
     package.Part("/xl/charts/chart1.xml", ChartPart("Sales[Amount]"));
     package.Part("/xl/worksheets/sheet2.xml", "<worksheet xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
-                                                  "\"><sheetData/><tableParts count=\"1\"><tablePart r:id=\"rId1\"/>"
+                                                  "\">" + dataRows + "<tableParts count=\"1\"><tablePart r:id=\"rId1\"/>"
                                                   "</tableParts></worksheet>");
     package.Rel("/xl/worksheets/sheet2.xml", {"rId1", RelBase + "table", "../tables/table1.xml"});
     package.Part("/xl/tables/table1.xml",
                  "<table xmlns=\"" + MainNs + "\" id=\"1\" name=\"Sales\" displayName=\"Sales\" ref=\"A1:B4\">"
                  "<tableColumns count=\"2\"><tableColumn id=\"3\" name=\"Item\"/><tableColumn id=\"7\" "
                  "name=\"Amount\"/></tableColumns></table>");
+    return package;
+}
+
+// A chart formula naming a table of a sheet read after the chart's binds
+// the table's columns once every sheet is read.
+TEST(XlsxChartsLoad, ChartFormulasFindTablesOfLaterSheets)
+{
+    TPackageBuilder package = SalesChartPackage("<sheetData/>");
     TMemoryStream stream(package.Build());
     TXlsFile file;
     file.OpenStream(stream, 0);
@@ -276,6 +285,26 @@ TEST(XlsxChartsLoad, ChartFormulasFindTablesOfLaterSheets)
     ASSERT_TRUE(ref);
     EXPECT_EQ(ref->Args.FirstColumnId, 7);
     EXPECT_EQ(ChartFormulaText(*chart->Space, f), u"Sales[Amount]");
+}
+
+// The workbook's chart summary names table columns as their header cells
+// show them, as cell formulas and validation rules do.
+TEST(XlsxChartsLoad, ChartLinksNameTableColumnsAsTheirHeaderCellsShow)
+{
+    TPackageBuilder package = SalesChartPackage(
+        "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Item</t></is></c>"
+        "<c r=\"B1\" t=\"inlineStr\"><is><t>Total</t></is></c></row></sheetData>");
+    TMemoryStream stream(package.Build());
+    TXlsFile file;
+    file.OpenStream(stream, 0);
+    file.SetActiveSheetIndex(1);
+    const std::shared_ptr<TChartAccess> chart = file.GetChart(1, u"");
+    ASSERT_TRUE(chart);
+    const TChartSummary summary = chart->Summary();
+    ASSERT_EQ(summary.Series.size(), 1u);
+    EXPECT_EQ(summary.Series[0].Values, u"Sales[Total]");
+    // Without the cells the stored column name stands.
+    EXPECT_EQ(ChartFormulaText(*chart->OpenXml->Space, chart->OpenXml->Space->Formulas[0]), u"Sales[Amount]");
 }
 
 } // namespace

@@ -303,19 +303,34 @@ TEST(NameUsage, RangeEditsSkipFormulasOutOfReach)
     file.NewFile(1);
     for (int32_t row = 1; row <= Count; ++row)
         file.SetCellFormula(row, 2, u"=A" + Utf8ToUtf16(std::to_string(row)) + u"*2", -1);
-    // Rows inserted below every reference, columns right of them.
+    // Rows inserted below every reference, columns right of them: the
+    // formulas work out their bounds once and keep them for the next edit.
     int64_t before = ArrangedFormulaTokenLists();
+    int64_t filled = FilledFormulaBounds();
     file.InsertAndCopyRange(TXlsCellRange::Create(Count + 5, 1, Count + 6, 3), TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(FilledFormulaBounds() - filled, Count);
+    filled = FilledFormulaBounds();
     file.InsertAndCopyRange(TXlsCellRange::Create(1, 4, Count, 5), TFlxInsertMode::ShiftColRight);
+    EXPECT_EQ(FilledFormulaBounds() - filled, 0);
     EXPECT_EQ(ArrangedFormulaTokenLists() - before, 0);
     EXPECT_EQ(Formula(file, Count, 2), u"=A100000*2");
-    // One row inserted above reaches every formula.
+    // One row inserted above reaches every formula; their tokens change, so
+    // the next edit works their bounds out again.
     before = ArrangedFormulaTokenLists();
     file.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 3), TFlxInsertMode::ShiftRowDown);
     EXPECT_EQ(ArrangedFormulaTokenLists() - before, Count);
     EXPECT_EQ(Formula(file, Count + 1, 2), u"=A100001*2");
     // A move of cells no formula refers to, onto cells none refers to.
     before = ArrangedFormulaTokenLists();
+    filled = FilledFormulaBounds();
     file.MoveRange(TXlsCellRange::Create(1, 10, 5, 10), 1, 12, TFlxInsertMode::NoneDown);
     EXPECT_EQ(ArrangedFormulaTokenLists() - before, 0);
+    EXPECT_EQ(FilledFormulaBounds() - filled, Count);
+    // Bounds follow the tokens: a row inserted right above the last
+    // reference rewrites that formula and no other.
+    before = ArrangedFormulaTokenLists();
+    file.InsertAndCopyRange(TXlsCellRange::Create(Count + 1, 1, Count + 1, 1), TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(ArrangedFormulaTokenLists() - before, 1);
+    EXPECT_EQ(Formula(file, Count + 2, 2), u"=A100002*2");
+    EXPECT_EQ(Formula(file, Count, 2), u"=A100000*2");
 }

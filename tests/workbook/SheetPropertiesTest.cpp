@@ -150,14 +150,27 @@ TEST(SheetProperties, TableCountCoversEverySheet)
     }
 }
 
-TEST(SheetProperties, FunctionCacheLivesWithTheObject)
+// The cache answered is the one the formulas read point into, and the one
+// formulas entered later add their functions to.
+TEST(SheetProperties, FunctionCacheIsTheOneTheFormulasUse)
 {
-    TXlsFile file;
-    TFunctionCache& cache = file.GetFunctionCache();
-    EXPECT_EQ(&cache, &file.GetFunctionCache());
-    EXPECT_EQ(cache.FunctionCount(), 0u);
-    file.Open(Utf8ToUtf16(zvtest::TestData("biff8/poi__15228.xls")));
-    EXPECT_EQ(&cache, &file.GetFunctionCache());
+    for (const char* path : {"biff8/sheetjs__formula_stress_test.xls", "xlsx/sheetjs__formula_stress_test.xlsx"}) {
+        SCOPED_TRACE(path);
+        TXlsFile file;
+        file.Open(Utf8ToUtf16(zvtest::TestData(path)));
+        TFunctionCache& cache = file.GetFunctionCache();
+        const size_t read = cache.FunctionCount();
+        EXPECT_GT(read, 0u);
+        file.SetActiveSheetIndex(1);
+        file.SetCellFormula(1, 30, u"=DEVSQ(1,2,3,4,5,6,7,8,9)", -1);
+        EXPECT_EQ(&file.GetFunctionCache(), &cache);
+        EXPECT_EQ(cache.FunctionCount(), read + 1);
+    }
+    TXlsFile empty;
+    empty.NewFile(1, 0);
+    EXPECT_EQ(empty.GetFunctionCache().FunctionCount(), 0u);
+    empty.SetCellFormula(1, 1, u"=DEVSQ(1,2)", -1);
+    EXPECT_EQ(empty.GetFunctionCache().FunctionCount(), 1u);
 }
 
 TEST(SheetProperties, UseStoredDatesMakeTheHoldersFromTheFile)
