@@ -9,10 +9,13 @@
 
 #include "core/ZuraVezException.h"
 #include "formulas/FormulaEditBounds.h"
+#include "model/ConditionalFormat.h"
 #include "model/DataValidation.h"
 #include "openxml/PackageFixture.h"
 #include "platform/Utf.h"
 #include "workbook/NameUsage.h"
+#include "workbook/XlsChartAccess.h"
+#include "workbook/XlsFormControls.h"
 #include "workbook/XlsFile.h"
 
 using namespace zv;
@@ -114,18 +117,57 @@ TPackageBuilder ChartLink()
     return b;
 }
 
+// What the holder on Sheet1 shows of its formula; nil where the workbook
+// object gives no text of it (the usage scan alone then tells it names Limit).
+using THolderText = std::function<std::u16string(TXlsFile&)>;
+
+std::u16string RuleText(TXlsFile& file) { return file.GetDataValidationInfo(1).FirstFormula; }
+
+std::u16string FormatText(TXlsFile& file)
+{
+    const TConditionalFormat format = file.GetConditionalFormat(1);
+    const auto* rule = format.Rules.empty() ? nullptr
+                                            : dynamic_cast<const TConditionalExpressionRule*>(format.Rules[0].get());
+    return rule ? rule->Formula : u"(no expression rule)";
+}
+
+std::u16string ControlText(TXlsFile& file)
+{
+    const std::vector<TSheetControl> controls = GetSheetControls(file);
+    return controls.empty() ? u"(no control)" : controls[0].LinkedCell;
+}
+
+std::u16string ChartText(TXlsFile& file)
+{
+    const std::shared_ptr<TChartAccess> chart = file.GetChart(1, u"");
+    const TChartSummary summary = chart ? chart->Summary() : TChartSummary{};
+    return summary.Series.empty() ? u"(no series)" : summary.Series[0].Values;
+}
+
 struct THolderCase {
     const char* Holder;
     std::function<TPackageBuilder()> Make;
+    THolderText Text;
 };
 
 const std::vector<THolderCase>& HolderCases()
 {
     static const std::vector<THolderCase> cases{
-        {"validation", Validation},       {"conditional format", ConditionalFormat},
-        {"table formula", TableFormula},  {"control link", ControlLink},
-        {"picture of cells", PictureOfCells}, {"chart link", ChartLink}};
+        {"validation", Validation, RuleText},          {"conditional format", ConditionalFormat, FormatText},
+        {"table formula", TableFormula, nullptr},      {"control link", ControlLink, ControlText},
+        {"picture of cells", PictureOfCells, nullptr}, {"chart link", ChartLink, ChartText}};
     return cases;
+}
+
+// The holder still names Limit, not #REF!.
+void ExpectHolderNamesLimit(const THolderCase& c, TXlsFile& file)
+{
+    if (!c.Text)
+        return;
+    file.SetActiveSheetIndex(1);
+    const std::u16string text = c.Text(file);
+    EXPECT_NE(text.find(u"Limit"), std::u16string::npos) << Utf16ToUtf8(text);
+    EXPECT_EQ(text.find(u"#REF!"), std::u16string::npos) << Utf16ToUtf8(text);
 }
 
 int32_t LimitIndex(const TXlsFile& file, int32_t scope) { return file.FindNamedRange(u"Limit", scope); }
@@ -145,6 +187,7 @@ TEST(NameUsage, EveryHolderCountsTheNamesItUses)
         ASSERT_EQ(wb.File.GetNamedRangeCount(), 2);
         const int32_t limit = LimitIndex(wb.File, 2);
         ASSERT_GT(limit, 0);
+        ExpectHolderNamesLimit(c, wb.File);
         const std::vector<bool> used = wb.File.GetUsedNamedRanges();
         ASSERT_EQ(used.size(), 2u);
         EXPECT_TRUE(used[static_cast<size_t>(limit - 1)]);
@@ -168,6 +211,7 @@ TEST(NameUsage, ANameOfADeletedSheetStaysForTheHolderThatUsesIt)
         ASSERT_GT(limit, 0);
         EXPECT_EQ(wb.File.GetNamedRange(limit).SheetIndex, 0);
         EXPECT_TRUE(wb.File.GetUsedNamedRanges()[static_cast<size_t>(limit - 1)]);
+        ExpectHolderNamesLimit(c, wb.File);
     }
 }
 
@@ -181,6 +225,7 @@ TEST(NameUsage, ADeletedNameInUseKeepsItsPlaceUntilDefinedAgain)
         ASSERT_EQ(wb.File.GetNamedRangeCount(), 2);
         EXPECT_EQ(LimitIndex(wb.File, 2), limit);
         EXPECT_EQ(wb.File.GetNamedRange(limit).Formula, u"");
+        ExpectHolderNamesLimit(c, wb.File);
         // Defined again, it is the same name: the holder reaches it.
         TXlsFile::TNamedRangeText again;
         again.Name = u"Limit";
@@ -189,6 +234,7 @@ TEST(NameUsage, ADeletedNameInUseKeepsItsPlaceUntilDefinedAgain)
         EXPECT_EQ(wb.File.AddNamedRange(again), limit);
         EXPECT_EQ(wb.File.GetNamedRange(limit).Formula, u"Sheet2!$C$3");
         EXPECT_TRUE(wb.File.GetUsedNamedRanges()[static_cast<size_t>(limit - 1)]);
+        ExpectHolderNamesLimit(c, wb.File);
         // A name nothing uses leaves the list.
         wb.File.DeleteNamedRange(wb.File.FindNamedRange(u"Spare", 0));
         EXPECT_EQ(wb.File.GetNamedRangeCount(), 1);
