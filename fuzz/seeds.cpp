@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "IrregularSeeds.h"
+#include "app/MetafileFixtures.h"
 #include "biff/DataValidationRecords.h"
 #include "containers/Ole2File.h"
 #include "containers/ZippyReader.h"
@@ -402,6 +403,7 @@ void TableFeatureSeed(const fs::path& out)
 
 // The grid_pictures target's input: a selector byte (0 JPEG, 1 PNG, 2 BMP), a
 // bitmap side byte, then the picture's bytes; from the pictures the workbooks hold.
+// Their metafiles go to the metafile target likewise (0 EMF, 1 WMF).
 int PictureSeeds(const fs::path& file, const fs::path& out, const std::string& stem)
 {
     int written = 0;
@@ -413,8 +415,16 @@ int PictureSeeds(const fs::path& file, const fs::path& out, const std::string& s
             for (int32_t i = 1; i <= workbook.GetImageCount() && written < 16; ++i) {
                 std::vector<uint8_t> picture;
                 const zv::TXlsImgType kind = workbook.GetImage(i, picture);
+                if (picture.size() > kMaxSeed)
+                    continue;
+                if (kind == zv::TXlsImgType::Emf || kind == zv::TXlsImgType::Wmf) {
+                    std::vector<uint8_t> bytes{static_cast<uint8_t>(kind == zv::TXlsImgType::Emf ? 0 : 1), 40};
+                    bytes.insert(bytes.end(), picture.begin(), picture.end());
+                    Write(out / "metafile", stem + "__" + std::to_string(written++), bytes);
+                    continue;
+                }
                 const uint8_t selector = kind == zv::TXlsImgType::Jpeg ? 0 : kind == zv::TXlsImgType::Png ? 1 : 2;
-                if ((selector == 2 && kind != zv::TXlsImgType::Bmp) || picture.size() > kMaxSeed)
+                if (selector == 2 && kind != zv::TXlsImgType::Bmp)
                     continue;
                 std::vector<uint8_t> bytes{selector, 17};
                 bytes.insert(bytes.end(), picture.begin(), picture.end());
@@ -424,6 +434,19 @@ int PictureSeeds(const fs::path& file, const fs::path& out, const std::string& s
     } catch (const zv::Exception&) {
     }
     return written;
+}
+
+// The metafile target's small pictures of the tests.
+void MetafileFixtureSeeds(const fs::path& out)
+{
+    const auto seed = [&](const char* name, uint8_t selector, const std::vector<uint8_t>& metafile) {
+        std::vector<uint8_t> bytes{selector, 20};
+        bytes.insert(bytes.end(), metafile.begin(), metafile.end());
+        Write(out / "metafile", name, bytes);
+    };
+    seed("fixture_emf", 0, zv::test::RedSquareEmf());
+    seed("fixture_wmf", 1, zv::test::BlueSquareWmf(true));
+    seed("fixture_wmf_window", 1, zv::test::BlueSquareWmf(false));
 }
 
 // The propertyset target's input: a property-set stream of a compound file.
@@ -457,6 +480,7 @@ int main(int argc, char** argv)
         ShapeSettingsSeeds(out);
         zvfuzz::WriteIrregularSeeds(out);
         OldWorksheetSeeds(out);
+        MetafileFixtureSeeds(out);
         int counts[4] = {};
         for (const auto& e : fs::recursive_directory_iterator(data)) {
             if (!e.is_regular_file() || e.file_size() > kMaxSeed || e.file_size() < 8)

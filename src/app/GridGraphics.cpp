@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/GridAppearance.h"
+#include "app/GridMetafiles.h"
 #include "drawing/officeart/DibPicture.h"
 #include "platform/Exception.h"
 
@@ -361,8 +362,9 @@ std::unique_ptr<TGridGraphic> CreateGraphicForType(std::vector<uint8_t> bytes, i
     case GraphicJpeg: return std::make_unique<TJpegGraphic>(std::move(bytes));
     case GraphicPng: return std::make_unique<TPngGraphic>(std::move(bytes));
     case GraphicBmp: return std::make_unique<TBmpGraphic>(std::move(bytes));
+    case GraphicEmf: return CreateMetafileGraphic(std::move(bytes), true);
+    case GraphicWmf: return CreateMetafileGraphic(std::move(bytes), false);
     default:
-        // Metafiles need a metafile player, which this platform does not have.
         ok = false;
         return nullptr;
     }

@@ -2,7 +2,8 @@
 // Pictures decoded for the grid: JPEG through libjpeg, PNG through libpng and
 // BMP through our own DIB reader. A picture draws itself stretched over a
 // grid bitmap, decoding row by row, so that only the bitmap is held whole.
-// Metafiles (EMF, WMF) and the other kinds cannot be drawn here.
+// Metafiles (EMF, WMF) go through SVG (GridMetafiles.h); the other kinds
+// cannot be drawn here.
 #include <cstdint>
 #include <memory>
 #include <vector>

@@ -193,7 +193,7 @@ TEST(GridPictures, DrawnFromTheCellTheAnchorRulesGiveAndUndrawableOnesRemoved)
                         // From 600/1024 into column B, row 2, to the top of D10.
                         PictureObj(1, {1, 600, 1, 0, 3, 0, 9, 0}),
                         ImData(9, 1, RedBlueDib()),
-                        // A Mac picture (type 5) and a Windows metafile.
+                        // A Mac picture (type 5) and a Windows metafile cut short.
                         PictureObj(2, {0, 0, 6, 0, 1, 0, 7, 0}),
                         ImData(2, 2, pict),
                         PictureObj(3, {0, 0, 8, 200, 1, 0, 9, 0}),
@@ -337,10 +337,13 @@ TEST(GridGraphics, KindsDrawnAndKindsRefused)
                                                     0xFFFF0000, 0xFFFF0000, 0xFF0000FF, 0xFF0000FF,  //
                                                     0xFFFF0000, 0xFFFF0000, 0xFF0000FF, 0xFF0000FF}));
 
-    for (int32_t type : std::vector<int32_t>{vf::GraphicEmf, vf::GraphicWmf, 5, 6, 7, 8, -1}) {
+    for (int32_t type : std::vector<int32_t>{5, 6, 7, 8, -1}) {
         EXPECT_EQ(vf::CreateGraphicForType({1, 2, 3}, type, ok), nullptr) << type;
         EXPECT_FALSE(ok) << type;
     }
+    // Metafiles are read (GridMetafilesTest): these bytes are none.
+    EXPECT_THROW(vf::CreateGraphicForType({1, 2, 3}, vf::GraphicEmf, ok), zv::Exception);
+    EXPECT_THROW(vf::CreateGraphicForType({1, 2, 3}, vf::GraphicWmf, ok), zv::Exception);
 }
 
 // Bytes that are no picture of their type raise; so does a size claimed

@@ -5,7 +5,7 @@
 # GRIDDUMP_DIR holds NAME.txt, the griddump --appearance output of each line
 # of dumps.tsv (NAME, workbook below tests/data, sheet). Sheet cell A1 is grid
 # cell A1 (griddump puts it at grid cell 0, 0).
-#  - picture: every JPEG, PNG or BMP picture wbdump lists has a picture line
+#  - picture: every JPEG, PNG, BMP, EMF or WMF picture wbdump lists has a picture line
 #    whose cell is the anchor's first cell or the one right of or below it
 #    (an offset past half the cell moves it on), covering the cells up to
 #    the anchor's last cell, with the same size in pixels at the sheet's zoom;
@@ -23,7 +23,7 @@ import re
 import subprocess
 import sys
 
-DRAWN = {"jpeg", "png", "bmp"}
+DRAWN = {"jpeg", "png", "bmp", "emf", "wmf"}
 
 
 def cell(name):

@@ -1,0 +1,233 @@
+// Metafile pictures in the grid: EMF and WMF drawn at their size and into the
+// anchored cells, damaged and hostile ones refused with ZvErr 47.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "MetafileFixtures.h"
+#include "app/CellGrid.h"
+#include "app/GridAppearance.h"
+#include "app/GridExcelImport.h"
+#include "app/GridGraphics.h"
+#include "app/GridMetafiles.h"
+#include "core/Base64.h"
+#include "core/NumberConversions.h"
+#include "core/ZuraVezException.h"
+#include "platform/Stream.h"
+#include "platform/Utf.h"
+#include "workbook/XlsFile.h"
+#include "TestData.h"
+
+namespace {
+
+using zv::test::Bytes;
+
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kRed = 0xFFFF0000;
+constexpr uint32_t kBlue = 0xFF0000FF;
+
+uint32_t Pixel(const zv::TGridBitmap& bitmap, int32_t x, int32_t y)
+{
+    return bitmap.Pixels[static_cast<size_t>(y) * static_cast<size_t>(bitmap.Width) + static_cast<size_t>(x)];
+}
+
+zv::TGridBitmap Drawn(const vf::TGridGraphic& graphic, int32_t width, int32_t height)
+{
+    zv::TGridBitmap bitmap;
+    vf::SetBitmapSize(bitmap, width, height);
+    graphic.StretchDraw(bitmap);
+    return bitmap;
+}
+
+// Each fixture is a filled square over the left half of a 40 x 20 frame:
+// drawn at its size and stretched to twice that, the quarters show the fill
+// on the left and white on the right.
+TEST(GridMetafiles, EmfAndWmfDrawnAtTheirSizeAndStretched)
+{
+    struct TCase {
+        const char* Name;
+        std::vector<uint8_t> Bytes;
+        int32_t Type;
+        uint32_t Fill;
+    };
+    const TCase cases[] = {
+        {"EMF", zv::test::RedSquareEmf(), vf::GraphicEmf, kRed},
+        {"placeable WMF", zv::test::BlueSquareWmf(true), vf::GraphicWmf, kBlue},
+    };
+    for (const TCase& c : cases) {
+        bool ok = false;
+        const auto graphic = vf::CreateGraphicForType(c.Bytes, c.Type, ok);
+        ASSERT_TRUE(ok) << c.Name;
+        EXPECT_EQ(graphic->Width(), 40) << c.Name;
+        EXPECT_EQ(graphic->Height(), 20) << c.Name;
+        for (int32_t scale : {1, 2}) {
+            const zv::TGridBitmap bitmap = Drawn(*graphic, 40 * scale, 20 * scale);
+            EXPECT_EQ(Pixel(bitmap, 8 * scale, 10 * scale), c.Fill) << c.Name << " x" << scale;
+            EXPECT_EQ(Pixel(bitmap, 16 * scale, 4 * scale), c.Fill) << c.Name << " x" << scale;
+            EXPECT_EQ(Pixel(bitmap, 30 * scale, 10 * scale), kWhite) << c.Name << " x" << scale;
+            EXPECT_EQ(Pixel(bitmap, 39 * scale, 19 * scale), kWhite) << c.Name << " x" << scale;
+        }
+    }
+}
+
+// A WMF without a placeable header takes its size from the window the
+// records set, a logical unit a point.
+TEST(GridMetafiles, WmfWithoutPlaceableHeaderSizedByItsWindow)
+{
+    bool ok = false;
+    const auto graphic = vf::CreateGraphicForType(zv::test::BlueSquareWmf(false), vf::GraphicWmf, ok);
+    EXPECT_EQ(graphic->Width(), 53);
+    EXPECT_EQ(graphic->Height(), 27);
+    const zv::TGridBitmap bitmap = Drawn(*graphic, 40, 20);
+    EXPECT_EQ(Pixel(bitmap, 8, 10), kBlue);
+    EXPECT_EQ(Pixel(bitmap, 30, 10), kWhite);
+}
+
+// A BIFF5 workbook with one sheet holding the records given.
+void OpenBiff5(zv::TXlsFile& file, const std::vector<zv::test::TRec>& records)
+{
+    zv::test::TBiff8Book book;
+    book.Globals = {zv::test::Bof(5, 0x0500), {0x0085, Bytes().u32(0).u16(0).u8(6).chars("Sheet1").v},
+                    zv::test::Eof()};
+    book.Sheets.push_back({zv::test::Bof(0x10, 0x0500)});
+    book.Sheets[0].insert(book.Sheets[0].end(), records.begin(), records.end());
+    book.Sheets[0].push_back(zv::test::Eof());
+    zv::TMemoryStream stream(zv::test::CompoundFile({{u"Book", book.Build()}}));
+    file.OpenFromStream(stream);
+}
+
+// A picture OBJ over B2 to the top of D10, and its Windows metafile (a
+// picture header of mode and extents before the WMF).
+TEST(GridMetafiles, WmfOfABiff5PictureDrawnOverItsCells)
+{
+    Bytes obj;
+    obj.u32(1).u16(8).u16(1).u16(0x06);
+    for (unsigned v : {1u, 0u, 1u, 0u, 3u, 0u, 9u, 0u})
+        obj.u16(v);
+    const std::vector<uint8_t> wmf = zv::test::BlueSquareWmf(false);
+    const std::vector<uint8_t> data = Bytes().u16(2).u16(1).u32(static_cast<uint32_t>(8 + wmf.size()))
+                                          .u16(8).u16(40).u16(20).u16(0).append(wmf).v;
+    zv::TXlsFile file;
+    OpenBiff5(file, {zv::test::Number(0, 0, 0, 1), {0x005D, obj.zeros(8).v}, {0x007F, data}});
+    zv::TCellGrid grid;
+    vf::TGridExcelImport import;
+    import.LocationOptions().SetGridStartRow(0);
+    import.LocationOptions().SetGridStartCol(0);
+    import.SetCellGrid(&grid);
+    import.ImportFile(file);
+    ASSERT_NE(grid.Appearance(), nullptr);
+    const std::vector<zv::TGridPicture>& pictures = grid.Appearance()->Pictures();
+    ASSERT_EQ(pictures.size(), 1u);
+    const zv::TGridPicture& p = pictures[0];
+    EXPECT_EQ(p.Col, 1);
+    EXPECT_EQ(p.Row, 1);
+    double height = 0, width = 0;
+    file.GetImageProperties(1).Anchor.IncRowCol().CalcSize(file.RowColSize(), height, width);
+    ASSERT_EQ(p.Bitmap.Width, zv::RoundToInt(width));
+    ASSERT_EQ(p.Bitmap.Height, zv::RoundToInt(height));
+    EXPECT_EQ(Pixel(p.Bitmap, p.Bitmap.Width / 5, p.Bitmap.Height / 2), kBlue);
+    EXPECT_EQ(Pixel(p.Bitmap, p.Bitmap.Width * 4 / 5, p.Bitmap.Height / 2), kWhite);
+}
+
+// Bytes of a little-endian word written over a copy.
+std::vector<uint8_t> With(std::vector<uint8_t> bytes, size_t at, uint32_t value, int width = 4)
+{
+    for (int i = 0; i < width; ++i)
+        bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
+    return bytes;
+}
+
+std::vector<uint8_t> Cut(std::vector<uint8_t> bytes, size_t size)
+{
+    bytes.resize(size);
+    return bytes;
+}
+
+// A STRETCHDIB whose bitmap header claims 60000 x 60000 pixels in 8-bit RLE:
+// a few bytes that would unpack to gigabytes.
+std::vector<uint8_t> HugeBitmapWmf()
+{
+    std::vector<uint16_t> params = {0x0020, 0x00CC, 0, 1, 1, 0, 0, 10, 10, 0, 0};  // SRCCOPY, colours, sizes
+    Bytes dib;
+    dib.u32(40).u32(60000).u32(60000).u16(1).u16(8).u32(1).u32(4).zeros(16).u16(0).u16(1);
+    for (size_t i = 0; i + 1 < dib.v.size(); i += 2)
+        params.push_back(static_cast<uint16_t>(dib.v[i] | dib.v[i + 1] << 8));
+    return zv::test::Wmf({zv::test::WmfRecord(0x0F43, params)}, true);
+}
+
+TEST(GridMetafiles, DamagedAndHostileMetafilesRefusedWithTheImageError)
+{
+    const std::vector<uint8_t> emf = zv::test::RedSquareEmf();
+    const std::vector<uint8_t> wmf = zv::test::BlueSquareWmf(true);
+    const size_t firstEmfRecord = 88, firstWmfRecord = 22 + 18;
+    struct TCase {
+        const char* Name;
+        std::vector<uint8_t> Bytes;
+        int32_t Type;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {"empty EMF", {}, vf::GraphicEmf, "no header"},
+        {"EMF cut in its header", Cut(emf, 60), vf::GraphicEmf, "no header"},
+        {"EMF cut before its end record", Cut(emf, emf.size() - 4), vf::GraphicEmf, "size is damaged"},
+        {"EMF without its signature", With(emf, 40, 0x12345678), vf::GraphicEmf, "no header"},
+        {"EMF record of size 0", With(emf, firstEmfRecord + 4, 0), vf::GraphicEmf, "size is damaged"},
+        {"EMF record of an odd size", With(emf, firstEmfRecord + 4, 26), vf::GraphicEmf, "size is damaged"},
+        {"EMF record past the end", With(emf, firstEmfRecord + 4, 0x7FFFFFF0), vf::GraphicEmf, "size is damaged"},
+        {"EMF record of no known kind", With(emf, firstEmfRecord, 0x4000), vf::GraphicEmf, "no known kind"},
+        {"EMF with a second header", With(emf, firstEmfRecord, 1), vf::GraphicEmf, "no known kind"},
+        {"EMF framed 2 km wide", With(With(emf, 32, 200000000), 16, 2000000), vf::GraphicEmf, "too large"},
+        {"EMF of no size", With(With(emf, 32, 0), 16, 0xFFFFFFFF), vf::GraphicEmf, "no size"},
+        {"WMF of three bytes", {1, 2, 3}, vf::GraphicWmf, "no header"},
+        {"WMF cut before its end record", Cut(wmf, wmf.size() - 2), vf::GraphicWmf, "end early"},
+        {"WMF with a damaged header", With(wmf, 24, 7, 2), vf::GraphicWmf, "no header"},
+        {"WMF record of size 2", With(wmf, firstWmfRecord, 2), vf::GraphicWmf, "size is damaged"},
+        {"WMF record past the end", With(wmf, firstWmfRecord, 0x40000000), vf::GraphicWmf, "size is damaged"},
+        {"WMF of 32767 x 32767 inches", With(With(With(wmf, 10, 32767, 2), 12, 32767, 2), 14, 1, 2),
+         vf::GraphicWmf, "too large"},
+        {"WMF of no unit", With(wmf, 14, 0, 2), vf::GraphicWmf, "no unit"},
+        {"WMF with a 60000 x 60000 bitmap", HugeBitmapWmf(), vf::GraphicWmf, "bitmap in it is too large"},
+    };
+    for (const TCase& c : cases) {
+        bool ok = false;
+        try {
+            const auto graphic = vf::CreateGraphicForType(c.Bytes, c.Type, ok);
+            const zv::TGridBitmap bitmap = Drawn(*graphic, 40, 20);
+            ADD_FAILURE() << c.Name << " was drawn";
+        } catch (const zv::EZuraVezCoreException& e) {
+            EXPECT_EQ(e.ErrorCode(), zv::ZvErr::InvalidImage) << c.Name;
+            EXPECT_NE(std::string(e.what()).find("picture cannot be decoded: "), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.Why), std::string::npos) << c.Name << ": " << e.what();
+        }
+    }
+}
+
+// Bitmaps the SVG carries are unpacked by the drawing: only PNG and JPEG of
+// a bounded size pass.
+TEST(GridMetafiles, BitmapsInTheDrawingChecked)
+{
+    zv::TXlsFile file;
+    file.Open(zv::Utf8ToUtf16(zvtest::TestData("biff8/poi__SimpleWithImages-mac.xls")));
+    std::vector<uint8_t> png;
+    ASSERT_EQ(file.GetImage(2, png), zv::TXlsImgType::Png);
+    const auto svg = [](const std::string& uri) {
+        return "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='4' "
+               "height='4'><image width='4' height='4' xlink:href='" +
+               uri + "'/></svg>";
+    };
+    const std::string pngUri = "data:image/png;base64," + zv::Utf16ToUtf8(zv::BytesToBase64(png));
+    EXPECT_NO_THROW(vf::CheckSvgBitmaps(svg(pngUri), "EMF"));
+    zv::TGridBitmap bitmap;
+    vf::SetBitmapSize(bitmap, 4, 4);
+    vf::DrawSvg(svg(pngUri), bitmap, "EMF");
+    EXPECT_EQ(Pixel(bitmap, 0, 0), kWhite);
+
+    const std::string gif = "data:image/gif;base64,R0lGODlhAQABAAAAACw=";
+    for (const std::string& uri : {gif, std::string("data:image/png;base64,@@@@"), std::string("data:image/png,x")})
+        EXPECT_THROW(vf::CheckSvgBitmaps(svg(uri), "EMF"), zv::EZuraVezCoreException) << uri;
+    EXPECT_THROW(vf::DrawSvg("<svg", bitmap, "WMF"), zv::EZuraVezCoreException);
+}
+
+} // namespace
