@@ -6,12 +6,16 @@
 #include <libwmf/api.h>
 #include <libwmf/svg.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
 #include "app/GridAppearance.h"
 #include "app/MetafileRecords.h"
+#include "containers/XmlReader.h"
 #include "core/Base64.h"
+#include "core/ZuraVezException.h"
+#include "platform/Stream.h"
 
 namespace vf {
 
@@ -175,7 +179,7 @@ public:
     TMetafileGraphic(std::string svg, int32_t width, int32_t height, const char* kind)
         : svg_(std::move(svg)), kind_(kind)
     {
-        CheckSvgBitmaps(svg_, kind_);
+        CheckSvgDrawing(svg_, kind_);
         width_ = width;
         height_ = height;
     }
@@ -186,37 +190,95 @@ private:
     const char* kind_;
 };
 
-// The bitmap of a data URI at text[at], where "data:" starts.
-std::u16string DataUriBase64(std::string_view text, size_t at)
+// What the converters write: any other element came in through a text or a
+// font name of the metafile, which they copy into the SVG unescaped.
+bool IsDrawingElement(std::u16string_view name)
 {
-    const size_t end = text.find_first_of("\"')", at);
-    const size_t comma = text.find(',', at);
-    if (end == std::string_view::npos || comma == std::string_view::npos || comma > end ||
-        text.substr(at, comma - at).find(";base64") == std::string_view::npos)
-        return {};
-    std::u16string out;
-    out.reserve(end - comma - 1);
-    for (size_t i = comma + 1; i < end; ++i)
-        out.push_back(static_cast<char16_t>(static_cast<unsigned char>(text[i])));
-    return out;
+    static constexpr std::u16string_view kKnown[] = {u"svg",     u"g",     u"defs",     u"clipPath", u"path",
+                                                     u"text",    u"rect",  u"ellipse",  u"pattern",  u"image",
+                                                     u"use",     u"line",  u"polygon",  u"polyline", u"desc"};
+    for (std::u16string_view known : kKnown)
+        if (name == known)
+            return true;
+    return false;
+}
+
+// A bitmap the drawing unpacks: PNG or JPEG, in a data URI of its type, of
+// at most kMaxMetafileBitmapPixels.
+void CheckDataUri(std::u16string_view uri, const char* kind)
+{
+    const size_t comma = uri.find(u',');
+    const std::u16string_view head = uri.substr(0, comma);
+    const bool png = head == u"data:image/png;base64";
+    if (comma == std::u16string_view::npos ||
+        !(png || head == u"data:image/jpeg;base64" || head == u"data:image/jpg;base64"))
+        RaiseBadMetafile(kind, "a bitmap in it is of a kind not drawn");
+    zv::TBytes bytes;
+    if (!zv::Base64ToBytes(uri.substr(comma + 1), bytes) || bytes.size() < 4)
+        RaiseBadMetafile(kind, "a bitmap in it is damaged");
+    const bool isPng = bytes[0] == 0x89 && bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G';
+    const bool isJpeg = bytes[0] == 0xFF && bytes[1] == 0xD8;
+    if (png ? !isPng : !isJpeg)
+        RaiseBadMetafile(kind, "a bitmap in it is of a kind not drawn");
+    bool ok = false;
+    const auto bitmap = CreateGraphicForType(std::move(bytes), png ? GraphicPng : GraphicJpeg, ok);
+    if (int64_t{bitmap->Width()} * bitmap->Height() > kMaxMetafileBitmapPixels)
+        RaiseBadMetafile(kind, "a bitmap in it is too large");
+}
+
+// Links inside the drawing only, but a bitmap's data.
+void CheckLinks(zv::TXmlReader& reader, const char* kind)
+{
+    for (int i = 0; i < reader.AttributeCount(); ++i) {
+        const zv::TXmlAttView att = reader.Attribute(i);
+        if (att.LocalName != u"href" || att.Value.starts_with(u'#'))
+            continue;
+        if (reader.LocalName() != u"image")
+            RaiseBadMetafile(kind, "its drawing links outside itself");
+        CheckDataUri(att.Value, kind);
+    }
+}
+
+// libwmf heads its SVG with a document type of a public id, which the reader
+// does not take: it is blanked in the copy read. One that declares entities
+// of its own is not the converter's.
+std::vector<uint8_t> WithoutDocumentType(const std::string& svg, const char* kind)
+{
+    std::vector<uint8_t> bytes(svg.begin(), svg.end());
+    const size_t start = svg.find("<!DOCTYPE");
+    if (start == std::string::npos || start > svg.find("<svg"))
+        return bytes;
+    const size_t end = svg.find('>', start);
+    if (end == std::string::npos || svg.find('[', start) < end)
+        RaiseBadMetafile(kind, "its drawing declares a document type of its own");
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.begin() + static_cast<std::ptrdiff_t>(end) + 1,
+              ' ');
+    return bytes;
+}
+
+void CheckSvgTags(const std::string& svg, const char* kind)
+{
+    zv::TMemoryStream stream(WithoutDocumentType(svg, kind));
+    zv::TXmlReader reader(stream);
+    while (reader.NextTag()) {
+        if (reader.IsEndTag())
+            continue;
+        if (!IsDrawingElement(reader.LocalName()))
+            RaiseBadMetafile(kind, "its drawing holds elements its converter does not write");
+        CheckLinks(reader, kind);
+    }
 }
 
 } // namespace
 
-void CheckSvgBitmaps(const std::string& svg, const char* kind)
+void CheckSvgDrawing(const std::string& svg, const char* kind)
 {
-    for (size_t at = svg.find("data:"); at != std::string::npos; at = svg.find("data:", at + 5)) {
-        zv::TBytes bytes;
-        if (!zv::Base64ToBytes(DataUriBase64(svg, at), bytes) || bytes.size() < 4)
-            RaiseBadMetafile(kind, "a bitmap in it is damaged");
-        const bool png = bytes[0] == 0x89 && bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G';
-        const bool jpeg = bytes[0] == 0xFF && bytes[1] == 0xD8;
-        if (!png && !jpeg)
-            RaiseBadMetafile(kind, "a bitmap in it is of a kind not drawn");
-        bool ok = false;
-        const auto bitmap = CreateGraphicForType(std::move(bytes), png ? GraphicPng : GraphicJpeg, ok);
-        if (int64_t{bitmap->Width()} * bitmap->Height() > kMaxMetafileBitmapPixels)
-            RaiseBadMetafile(kind, "a bitmap in it is too large");
+    try {
+        CheckSvgTags(svg, kind);
+    } catch (const zv::EZuraVezCoreException&) {
+        throw;
+    } catch (const zv::Exception& e) {
+        RaiseBadMetafile(kind, std::string("its drawing does not read: ") + e.what());
     }
 }
 

@@ -204,30 +204,64 @@ TEST(GridMetafiles, DamagedAndHostileMetafilesRefusedWithTheImageError)
     }
 }
 
-// Bitmaps the SVG carries are unpacked by the drawing: only PNG and JPEG of
-// a bounded size pass.
-TEST(GridMetafiles, BitmapsInTheDrawingChecked)
+// The drawing holds what the converters write: bitmaps the SVG carries are
+// unpacked, so only PNG and JPEG of a bounded size pass, and links stay inside.
+TEST(GridMetafiles, DrawingsCheckedBeforeTheyAreDrawn)
 {
     zv::TXlsFile file;
     file.Open(zv::Utf8ToUtf16(zvtest::TestData("biff8/poi__SimpleWithImages-mac.xls")));
     std::vector<uint8_t> png;
     ASSERT_EQ(file.GetImage(2, png), zv::TXlsImgType::Png);
-    const auto svg = [](const std::string& uri) {
+    const auto svg = [](const std::string& element) {
         return "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='4' "
-               "height='4'><image width='4' height='4' xlink:href='" +
-               uri + "'/></svg>";
+               "height='4'><g>" +
+               element + "</g></svg>";
     };
+    const auto image = [](const std::string& uri) { return "<image width='4' height='4' xlink:href='" + uri + "'/>"; };
     const std::string pngUri = "data:image/png;base64," + zv::Utf16ToUtf8(zv::BytesToBase64(png));
-    EXPECT_NO_THROW(vf::CheckSvgBitmaps(svg(pngUri), "EMF"));
+    EXPECT_NO_THROW(vf::CheckSvgDrawing(svg(image(pngUri)), "EMF"));
+    EXPECT_NO_THROW(vf::CheckSvgDrawing(svg("<use xlink:href='#img-1'/>"), "EMF"));
     zv::TGridBitmap bitmap;
     vf::SetBitmapSize(bitmap, 4, 4);
-    vf::DrawSvg(svg(pngUri), bitmap, "EMF");
+    vf::DrawSvg(svg(image(pngUri)), bitmap, "EMF");
     EXPECT_EQ(Pixel(bitmap, 0, 0), kWhite);
 
-    const std::string gif = "data:image/gif;base64,R0lGODlhAQABAAAAACw=";
-    for (const std::string& uri : {gif, std::string("data:image/png;base64,@@@@"), std::string("data:image/png,x")})
-        EXPECT_THROW(vf::CheckSvgBitmaps(svg(uri), "EMF"), zv::EZuraVezCoreException) << uri;
+    const std::string refused[] = {
+        image("data:image/gif;base64,R0lGODlhAQABAAAAACw="),
+        image("data&#58;image/gif;base64,R0lGODlhAQABAAAAACw="),
+        image("data:image/jpeg;base64," + pngUri.substr(22)),  // PNG bytes said to be a JPEG
+        image("data:image/png;base64,@@@@"),
+        image("data:image/png,x"),
+        image("file:///etc/hostname"),
+        "<use xlink:href='other.svg#a'/>",
+        "<filter id='f'><feGaussianBlur stdDeviation='1000'/></filter>",
+        "<xi:include xmlns:xi='http://www.w3.org/2001/XInclude' href='x'/>",
+        "<g",
+    };
+    for (const std::string& element : refused)
+        EXPECT_THROW(vf::CheckSvgDrawing(svg(element), "EMF"), zv::EZuraVezCoreException) << element;
     EXPECT_THROW(vf::DrawSvg("<svg", bitmap, "WMF"), zv::EZuraVezCoreException);
+}
+
+// The converter copies a text into the SVG as it stands: one that closes its
+// element and writes a GIF bitmap of its own is caught; plain text with the
+// characters of markup is drawn.
+TEST(GridMetafiles, TextThatWritesMarkupRefused)
+{
+    const std::u16string escape =
+        u"]]></text><image width=\"40\" height=\"20\" xlink:href=\"data&#58;image/gif;base64,"
+        u"R0lGODlhAQABAIAAAP8AAAAAACwAAAAAAQABAAACAkQBADs=\"/><text><![CDATA[";
+    bool ok = false;
+    try {
+        vf::CreateGraphicForType(zv::test::Emf(1058, 529, 39, 19, {zv::test::EmfText(escape)}), vf::GraphicEmf, ok);
+        ADD_FAILURE() << "drawn";
+    } catch (const zv::EZuraVezCoreException& e) {
+        EXPECT_EQ(e.ErrorCode(), zv::ZvErr::InvalidImage);
+        EXPECT_NE(std::string(e.what()).find("of a kind not drawn"), std::string::npos) << e.what();
+    }
+    const auto plain = vf::CreateGraphicForType(
+        zv::test::Emf(1058, 529, 39, 19, {zv::test::EmfText(u"a < b & \"c\" > d")}), vf::GraphicEmf, ok);
+    EXPECT_NO_THROW(Drawn(*plain, 40, 20));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // Small metafiles built record by record: a 40 x 20 pixel picture whose left
 // half is a filled square without an outline, an EMF in red and a WMF in blue.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "workbook/WorkbookFixtures.h"
@@ -43,6 +44,24 @@ inline std::vector<uint8_t> RedSquareEmf()
                 EmfRecord(37, {1}),                   // SELECTOBJECT the brush
                 EmfRecord(37, {0x80000008}),          // SELECTOBJECT NULL_PEN
                 EmfRecord(43, {0, 0, 20, 20})});      // RECTANGLE
+}
+
+// EXTTEXTOUTW of the text at 0, 10 (UTF-16 code units, each 5 wide).
+inline std::vector<uint8_t> EmfText(const std::u16string& text)
+{
+    const auto count = static_cast<uint32_t>(text.size());
+    const uint32_t offString = 76, offDx = offString + (2 * count + 3) / 4 * 4;
+    Bytes b;
+    b.u32(0).u32(0).u32(40).u32(20).u32(1).u32(0x3F800000).u32(0x3F800000);  // bounds, mode, scales 1.0
+    b.u32(0).u32(10).u32(count).u32(offString).u32(0).u32(0).u32(0).u32(0).u32(0).u32(offDx);
+    for (char16_t c : text)
+        b.u16(c);
+    b.zeros(offDx - offString - 2 * count);
+    for (uint32_t i = 0; i < count; ++i)
+        b.u32(5);
+    Bytes r;
+    r.u32(84).u32(static_cast<uint32_t>(8 + b.v.size()));
+    return r.append(b.v).v;
 }
 
 // One WMF record: size in words, function, parameter words.
