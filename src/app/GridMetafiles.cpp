@@ -7,6 +7,8 @@
 #include <libwmf/svg.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <string_view>
 
@@ -23,14 +25,6 @@ namespace {
 
 // The converters write some 30 bytes of SVG for each record's 10 to 20.
 constexpr size_t kMaxSvgBytes = size_t{256} << 20;
-
-void CheckPlayedSize(const char* kind, int64_t width, int64_t height)
-{
-    if (width <= 0 || height <= 0)
-        RaiseBadMetafile(kind, "it has no size");
-    if (width * height > kMaxGraphicPixels)
-        RaiseBadMetafile(kind, "it is too large");
-}
 
 std::string TakeSvg(const char* kind, const char* text, size_t length)
 {
@@ -94,12 +88,14 @@ public:
         if (wmf_scan(api_, 0, &box) != wmf_E_None)
             Fail("its records do not play");
         if (wmf.Width == 0) {
+            // Of what is drawn, in points taken for its units.
             unsigned int width = 0, height = 0;
             if (wmf_display_size(api_, &width, &height, 96, 96) != wmf_E_None)
                 Fail("it has no size");
-            CheckPlayedSize("WMF", width, height);
-            wmf.Width = static_cast<int32_t>(width);
-            wmf.Height = static_cast<int32_t>(height);
+            int64_t fitWidth = 0, fitHeight = 0;
+            FitGraphicSize(width, height, fitWidth, fitHeight);
+            wmf.Width = static_cast<int32_t>(fitWidth);
+            wmf.Height = static_cast<int32_t>(fitHeight);
         }
         wmf_svg_t* device = WMF_SVG_GetData(api_);
         device->bbox = Frame(wmf, box);
@@ -127,7 +123,7 @@ private:
     // from the window's origin.
     static wmfD_Rect Frame(const TCheckedMetafile& wmf, const wmfD_Rect& drawn)
     {
-        if (wmf.WindowWidth == 0 && !wmf.Placeable)
+        if ((wmf.WindowWidth == 0 || wmf.WindowHeight == 0) && !wmf.Placeable)
             return drawn;
         const double width = wmf.Placeable ? wmf.Width * 0.75 : std::abs(wmf.WindowWidth);
         const double height = wmf.Placeable ? wmf.Height * 0.75 : std::abs(wmf.WindowHeight);
@@ -256,17 +252,78 @@ std::vector<uint8_t> WithoutDocumentType(const std::string& svg, const char* kin
     return bytes;
 }
 
+// Cairo steps a dashed line dash by dash, also where it is clipped: a few
+// records can draw lines of 10^9 dashes. The longest line is taken as twice
+// the largest coordinate, against the shortest dash.
+class TDashMeasure {
+public:
+    void Take(zv::TXmlReader& reader)
+    {
+        for (int i = 0; i < reader.AttributeCount(); ++i) {
+            const zv::TXmlAttView att = reader.Attribute(i);
+            if (att.LocalName == u"href" || att.LocalName == u"id" || att.Prefix == u"xmlns" ||
+                att.LocalName == u"xmlns")
+                continue;
+            const size_t dashes = att.Value.find(u"stroke-dasharray");
+            if (att.LocalName == u"stroke-dasharray")
+                TakeNumbers(att.Value, true);
+            else if (dashes != std::u16string_view::npos)
+                TakeNumbers(att.Value.substr(dashes + 16, att.Value.find(u';', dashes) - dashes - 16), true);
+            TakeNumbers(att.Value, false);
+        }
+    }
+    double DashesPerLine() const { return shortestDash_ > 0 ? 2 * largest_ / shortestDash_ : 0; }
+
+private:
+    void TakeNumbers(std::u16string_view text, bool dashes)
+    {
+        std::string number;
+        for (size_t i = 0; i <= text.size(); ++i) {
+            const char16_t c = i < text.size() ? text[i] : u' ';
+            if (c == u'#') {  // a colour's hex digits
+                while (i + 1 < text.size() && std::isalnum(static_cast<unsigned char>(text[i + 1] & 0x7F)))
+                    ++i;
+            } else if ((c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'+' || c == u'e' || c == u'E') {
+                if (number.size() < 64)
+                    number.push_back(static_cast<char>(c));
+            } else if (!number.empty()) {
+                Take(std::strtod(number.c_str(), nullptr), dashes);
+                number.clear();
+            }
+        }
+    }
+    void Take(double value, bool dash)
+    {
+        if (!std::isfinite(value))
+            value = 1e300;
+        value = std::fabs(value);
+        if (!dash)
+            largest_ = std::max(largest_, value);
+        else if (value > 0 && (shortestDash_ == 0 || value < shortestDash_))
+            shortestDash_ = value;
+    }
+    double largest_ = 0;
+    double shortestDash_ = 0;
+};
+
+// Dashes a line may have: a few thousand at most on any real drawing.
+constexpr double kMaxDashesPerLine = 1e4;
+
 void CheckSvgTags(const std::string& svg, const char* kind)
 {
     zv::TMemoryStream stream(WithoutDocumentType(svg, kind));
     zv::TXmlReader reader(stream);
+    TDashMeasure dashes;
     while (reader.NextTag()) {
         if (reader.IsEndTag())
             continue;
         if (!IsDrawingElement(reader.LocalName()))
             RaiseBadMetafile(kind, "its drawing holds elements its converter does not write");
         CheckLinks(reader, kind);
+        dashes.Take(reader);
     }
+    if (dashes.DashesPerLine() > kMaxDashesPerLine)
+        RaiseBadMetafile(kind, "its dashed lines are too long for their dashes");
 }
 
 } // namespace
@@ -337,4 +394,10 @@ std::unique_ptr<TGridGraphic> CreateMetafileGraphic(std::vector<uint8_t> bytes, 
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libfontconfig.so\nleak:libpango-1.0.so\nleak:libpangoft2-1.0.so\n";
+}
+
+// Without the table of suppressed caches after every run.
+extern "C" const char* __lsan_default_options()
+{
+    return "print_suppressions=0";
 }

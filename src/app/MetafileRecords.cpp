@@ -104,17 +104,28 @@ void SetWmfSize(zv::TByteSpan placeable, TCheckedMetafile& out)
 }
 
 // Without a placeable header the player takes a logical unit for a point.
+// Such units have no size on paper: a window beyond the pixels drawn is only
+// scaled down.
 void SetWindowSize(TCheckedMetafile& out)
 {
-    const int64_t width = (std::llabs(out.WindowWidth) * 96 + 36) / 72;
-    const int64_t height = (std::llabs(out.WindowHeight) * 96 + 36) / 72;
-    if (width * height > kMaxGraphicPixels)
-        RaiseBadMetafile("WMF", "it is too large");
+    int64_t width = 0, height = 0;
+    FitGraphicSize((std::llabs(out.WindowWidth) * 96 + 36) / 72, (std::llabs(out.WindowHeight) * 96 + 36) / 72, width,
+                   height);
     out.Width = static_cast<int32_t>(width);
     out.Height = static_cast<int32_t>(height);
 }
 
 } // namespace
+
+void FitGraphicSize(int64_t width, int64_t height, int64_t& fitWidth, int64_t& fitHeight)
+{
+    fitWidth = std::max<int64_t>(width, 1);
+    fitHeight = std::max<int64_t>(height, 1);
+    while (fitWidth * fitHeight > kMaxGraphicPixels) {
+        fitWidth = std::max<int64_t>(fitWidth / 2, 1);
+        fitHeight = std::max<int64_t>(fitHeight / 2, 1);
+    }
+}
 
 void RaiseBadMetafile(const char* kind, const std::string& why)
 {

@@ -33,6 +33,10 @@ constexpr int64_t kMaxMetafileBitmapPixels = int64_t{1} << 24;
 TCheckedMetafile CheckEmf(zv::TByteSpan bytes);
 TCheckedMetafile CheckWmf(zv::TByteSpan bytes);
 
+// A size of no unit on paper (a side of 0 taken for 1) halved until it
+// holds no more than kMaxGraphicPixels.
+void FitGraphicSize(int64_t width, int64_t height, int64_t& fitWidth, int64_t& fitHeight);
+
 // ZvErr 47 with "The KIND picture cannot be decoded: WHY".
 [[noreturn]] void RaiseBadMetafile(const char* kind, const std::string& why);
 

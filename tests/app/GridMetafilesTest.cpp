@@ -2,6 +2,7 @@
 // anchored cells, damaged and hostile ones refused with ZvErr 47.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -83,6 +84,15 @@ TEST(GridMetafiles, WmfWithoutPlaceableHeaderSizedByItsWindow)
     const zv::TGridBitmap bitmap = Drawn(*graphic, 40, 20);
     EXPECT_EQ(Pixel(bitmap, 8, 10), kBlue);
     EXPECT_EQ(Pixel(bitmap, 30, 10), kWhite);
+
+    // Such units have no size on paper: a window of 30000 x 15000 is scaled
+    // down to the pixels drawn, not refused.
+    const auto wide = vf::CreateGraphicForType(zv::test::BlueSquareWmf(false, 30000, 15000), vf::GraphicWmf, ok);
+    EXPECT_EQ(wide->Width(), 5000);
+    EXPECT_EQ(wide->Height(), 2500);
+    const zv::TGridBitmap wideBitmap = Drawn(*wide, 40, 20);
+    EXPECT_EQ(Pixel(wideBitmap, 8, 10), kBlue);
+    EXPECT_EQ(Pixel(wideBitmap, 30, 10), kWhite);
 }
 
 // A BIFF5 workbook with one sheet holding the records given.
@@ -157,6 +167,16 @@ std::vector<uint8_t> HugeBitmapWmf()
     return zv::test::Wmf({zv::test::WmfRecord(0x0F43, params)}, true);
 }
 
+// A red dashed pen drawing a line from -x to x at y = 10.
+std::vector<uint8_t> DashedLineEmf(int32_t x)
+{
+    const auto ux = static_cast<uint32_t>(x), minusX = static_cast<uint32_t>(-x);
+    return zv::test::Emf(1058, 529, 39, 19,
+                         {zv::test::EmfRecord(95, {1, 0, 0, 0, 0, 1, 1, 0, 0x0000FF, 0, 0}),  // EXTCREATEPEN PS_DASH
+                          zv::test::EmfRecord(37, {1}),
+                          zv::test::EmfRecord(4, {0, 0, 40, 20, 2, minusX, 10, ux, 10})});  // POLYLINE
+}
+
 TEST(GridMetafiles, DamagedAndHostileMetafilesRefusedWithTheImageError)
 {
     const std::vector<uint8_t> emf = zv::test::RedSquareEmf();
@@ -189,6 +209,8 @@ TEST(GridMetafiles, DamagedAndHostileMetafilesRefusedWithTheImageError)
          vf::GraphicWmf, "too large"},
         {"WMF of no unit", With(wmf, 14, 0, 2), vf::GraphicWmf, "no unit"},
         {"WMF with a 60000 x 60000 bitmap", HugeBitmapWmf(), vf::GraphicWmf, "bitmap in it is too large"},
+        // Cairo would step through its 10^9 dashes, seconds a line.
+        {"EMF dashed line of 4 * 10^9 pixels", DashedLineEmf(2000000000), vf::GraphicEmf, "dashed lines"},
     };
     for (const TCase& c : cases) {
         bool ok = false;
@@ -202,6 +224,9 @@ TEST(GridMetafiles, DamagedAndHostileMetafilesRefusedWithTheImageError)
             EXPECT_NE(std::string(e.what()).find(c.Why), std::string::npos) << c.Name << ": " << e.what();
         }
     }
+    bool ok = false;
+    const zv::TGridBitmap dashed = Drawn(*vf::CreateGraphicForType(DashedLineEmf(100), vf::GraphicEmf, ok), 40, 20);
+    EXPECT_NE(std::count(dashed.Pixels.begin(), dashed.Pixels.end(), kWhite), 40 * 20);
 }
 
 // The drawing holds what the converters write: bitmaps the SVG carries are

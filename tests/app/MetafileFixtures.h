@@ -95,16 +95,17 @@ inline std::vector<uint8_t> Wmf(const std::vector<std::vector<uint8_t>>& records
     return out.append(body.v).v;
 }
 
-// 40 x 20 logical units; a blue brush, a null pen, the square 0,0 - 20,20.
-inline std::vector<uint8_t> BlueSquareWmf(bool placeable)
+// A window of width x height logical units; a blue brush, a null pen, the
+// square over its left half.
+inline std::vector<uint8_t> BlueSquareWmf(bool placeable, uint16_t width = 40, uint16_t height = 20)
 {
-    return Wmf({WmfRecord(0x020B, {0, 0}),                  // SETWINDOWORG y, x
-                WmfRecord(0x020C, {20, 40}),                // SETWINDOWEXT y, x
-                WmfRecord(0x02FC, {0, 0, 0x00FF, 0}),       // CREATEBRUSHINDIRECT: solid blue
-                WmfRecord(0x012D, {0}),                     // SELECTOBJECT
-                WmfRecord(0x02FA, {5, 0, 0, 0, 0}),         // CREATEPENINDIRECT: PS_NULL
-                WmfRecord(0x012D, {1}),                     // SELECTOBJECT
-                WmfRecord(0x041B, {20, 20, 0, 0})},         // RECTANGLE bottom, right, top, left
+    return Wmf({WmfRecord(0x020B, {0, 0}),                        // SETWINDOWORG y, x
+                WmfRecord(0x020C, {height, width}),               // SETWINDOWEXT y, x
+                WmfRecord(0x02FC, {0, 0, 0x00FF, 0}),             // CREATEBRUSHINDIRECT: solid blue
+                WmfRecord(0x012D, {0}),                           // SELECTOBJECT
+                WmfRecord(0x02FA, {5, 0, 0, 0, 0}),               // CREATEPENINDIRECT: PS_NULL
+                WmfRecord(0x012D, {1}),                           // SELECTOBJECT
+                WmfRecord(0x041B, {height, height, 0, 0})},       // RECTANGLE bottom, right, top, left
                placeable);
 }
 
