@@ -17,6 +17,7 @@
 #include "platform/Utf.h"
 #include "workbook/WorkbookFixtures.h"
 #include "workbook/XlsFile.h"
+#include "MetafileFixtures.h"
 #include "TestData.h"
 
 namespace {
@@ -223,6 +224,32 @@ TEST(GridPictures, DrawnFromTheCellTheAnchorRulesGiveAndUndrawableOnesRemoved)
     ASSERT_GT(p.Bitmap.Width, 2);
     EXPECT_EQ(p.Bitmap.Pixels.front(), 0xFFFF0000u);
     EXPECT_EQ(p.Bitmap.Pixels.back(), 0xFF0000FFu);
+}
+
+// A Windows metafile of a BIFF5 picture (a picture header of mode and
+// extents before the WMF, whose window gives its size) over B2 to the top of
+// D10: its left half blue.
+TEST(GridPictures, MetafileDrawnOverItsCells)
+{
+    const std::vector<uint8_t> wmf = zv::test::BlueSquareWmf(false);
+    zv::TXlsFile file;
+    OpenBiff5(file, {zv::test::Number(0, 0, 0, 1), PictureObj(1, {1, 0, 1, 0, 3, 0, 9, 0}),
+                     ImData(2, 1, Bytes().u16(8).u16(40).u16(20).u16(0).append(wmf).v)});
+    zv::TCellGrid grid;
+    ImportWithAppearance(file, grid);
+    ASSERT_NE(grid.Appearance(), nullptr);
+    const std::vector<zv::TGridPicture>& pictures = grid.Appearance()->Pictures();
+    ASSERT_EQ(pictures.size(), 1u);
+    const zv::TGridPicture& p = pictures[0];
+    EXPECT_EQ(p.Col, 1);
+    EXPECT_EQ(p.Row, 1);
+    double height = 0, width = 0;
+    file.GetImageProperties(1).Anchor.IncRowCol().CalcSize(file.RowColSize(), height, width);
+    ASSERT_EQ(p.Bitmap.Width, zv::RoundToInt(width));
+    ASSERT_EQ(p.Bitmap.Height, zv::RoundToInt(height));
+    const auto at = [&](int32_t x, int32_t y) { return p.Bitmap.Pixels[static_cast<size_t>(y * p.Bitmap.Width + x)]; };
+    EXPECT_EQ(at(p.Bitmap.Width / 5, p.Bitmap.Height / 2), 0xFF0000FFu);
+    EXPECT_EQ(at(p.Bitmap.Width * 4 / 5, p.Bitmap.Height / 2), 0xFFFFFFFFu);
 }
 
 TEST(GridPictures, ImagesOffLeavesTheGridWithoutThem)

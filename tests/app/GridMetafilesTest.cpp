@@ -1,22 +1,18 @@
-// Metafile pictures in the grid: EMF and WMF drawn at their size and into the
-// anchored cells, damaged and hostile ones refused with ZvErr 47.
+// Metafile pictures for the grid: EMF and WMF drawn at their size and
+// stretched, damaged and hostile ones refused with ZvErr 47. Drawn into
+// anchored cells: GridAppearanceTest.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "MetafileFixtures.h"
-#include "app/CellGrid.h"
 #include "app/GridAppearance.h"
-#include "app/GridExcelImport.h"
 #include "app/GridGraphics.h"
 #include "app/GridMetafiles.h"
 #include "core/Base64.h"
-#include "core/NumberConversions.h"
 #include "core/ZuraVezException.h"
-#include "platform/Stream.h"
 #include "platform/Utf.h"
 #include "workbook/XlsFile.h"
 #include "TestData.h"
@@ -93,52 +89,6 @@ TEST(GridMetafiles, WmfWithoutPlaceableHeaderSizedByItsWindow)
     const zv::TGridBitmap wideBitmap = Drawn(*wide, 40, 20);
     EXPECT_EQ(Pixel(wideBitmap, 8, 10), kBlue);
     EXPECT_EQ(Pixel(wideBitmap, 30, 10), kWhite);
-}
-
-// A BIFF5 workbook with one sheet holding the records given.
-void OpenBiff5(zv::TXlsFile& file, const std::vector<zv::test::TRec>& records)
-{
-    zv::test::TBiff8Book book;
-    book.Globals = {zv::test::Bof(5, 0x0500), {0x0085, Bytes().u32(0).u16(0).u8(6).chars("Sheet1").v},
-                    zv::test::Eof()};
-    book.Sheets.push_back({zv::test::Bof(0x10, 0x0500)});
-    book.Sheets[0].insert(book.Sheets[0].end(), records.begin(), records.end());
-    book.Sheets[0].push_back(zv::test::Eof());
-    zv::TMemoryStream stream(zv::test::CompoundFile({{u"Book", book.Build()}}));
-    file.OpenFromStream(stream);
-}
-
-// A picture OBJ over B2 to the top of D10, and its Windows metafile (a
-// picture header of mode and extents before the WMF).
-TEST(GridMetafiles, WmfOfABiff5PictureDrawnOverItsCells)
-{
-    Bytes obj;
-    obj.u32(1).u16(8).u16(1).u16(0x06);
-    for (unsigned v : {1u, 0u, 1u, 0u, 3u, 0u, 9u, 0u})
-        obj.u16(v);
-    const std::vector<uint8_t> wmf = zv::test::BlueSquareWmf(false);
-    const std::vector<uint8_t> data = Bytes().u16(2).u16(1).u32(static_cast<uint32_t>(8 + wmf.size()))
-                                          .u16(8).u16(40).u16(20).u16(0).append(wmf).v;
-    zv::TXlsFile file;
-    OpenBiff5(file, {zv::test::Number(0, 0, 0, 1), {0x005D, obj.zeros(8).v}, {0x007F, data}});
-    zv::TCellGrid grid;
-    vf::TGridExcelImport import;
-    import.LocationOptions().SetGridStartRow(0);
-    import.LocationOptions().SetGridStartCol(0);
-    import.SetCellGrid(&grid);
-    import.ImportFile(file);
-    ASSERT_NE(grid.Appearance(), nullptr);
-    const std::vector<zv::TGridPicture>& pictures = grid.Appearance()->Pictures();
-    ASSERT_EQ(pictures.size(), 1u);
-    const zv::TGridPicture& p = pictures[0];
-    EXPECT_EQ(p.Col, 1);
-    EXPECT_EQ(p.Row, 1);
-    double height = 0, width = 0;
-    file.GetImageProperties(1).Anchor.IncRowCol().CalcSize(file.RowColSize(), height, width);
-    ASSERT_EQ(p.Bitmap.Width, zv::RoundToInt(width));
-    ASSERT_EQ(p.Bitmap.Height, zv::RoundToInt(height));
-    EXPECT_EQ(Pixel(p.Bitmap, p.Bitmap.Width / 5, p.Bitmap.Height / 2), kBlue);
-    EXPECT_EQ(Pixel(p.Bitmap, p.Bitmap.Width * 4 / 5, p.Bitmap.Height / 2), kWhite);
 }
 
 // Bytes of a little-endian word written over a copy.
