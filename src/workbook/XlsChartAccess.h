@@ -47,7 +47,7 @@ struct TChartLinkValues {
     std::vector<TChartLinkValue> Values;
     // A link that cannot be read without calculating, or that names
     // nothing: a deleted sheet, another workbook, #REF!, an unknown name, a
-    // formula whose bytes did not read.
+    // formula whose bytes did not read. Values is then empty.
     bool Error = false;
     // The entries are multi-level, by rows or by columns.
     bool MultiLevel = false;

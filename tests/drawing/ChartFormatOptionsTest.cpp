@@ -312,7 +312,7 @@ TEST(ChartFormatOptions, LabelTextsCarryTheirRuns)
     AddChild<TChartALRunsRecord>(text, chartid::ALRuns, runs);
     auto& link = static_cast<TChartAIRecord&>(*text.Children.emplace_back(std::make_unique<TChartAIRecord>(0)));
     link.ReferenceType = TChartAIRecord::RefText;
-    text.Children.push_back(TChartSeriesTextRecord::CreateFromText(u"Sales"));
+    link.Children.push_back(TChartSeriesTextRecord::CreateFromText(u"Sales"));
     AddChild<TChartRecord>(text, chartid::End);
 
     const TChartLabel literal = DescribeLabel(text, fonts, nullptr);

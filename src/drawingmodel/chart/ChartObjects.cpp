@@ -115,8 +115,7 @@ uint16_t TitleLinkOf(uint16_t axisType)
 
 std::u16string TitleText(const TChartTextRecord& text, const IFormulaGlobals* globals)
 {
-    const auto* link = ChildOf<TChartAIRecord>(text);
-    return ChartLinkText(link, globals, text.TextAfter(link));
+    return ChartLinkText(ChildOf<TChartAIRecord>(text), globals);
 }
 
 // The record's position in its parent's list, and that list.
@@ -366,8 +365,7 @@ std::vector<TChartSeriesInfo> GetChartSeries(const TChartDef& chart, const IForm
     std::vector<TChartSeriesInfo> out;
     for (const TChartSeriesRecord* series : chart.Cache().SeriesRecords) {
         TChartSeriesInfo info;
-        const TChartAIRecord* name = series->Link(TChartAIRecord::LinkName);
-        info.Name = ChartLinkText(name, globals, series->TextAfter(name));
+        info.Name = ChartLinkText(series->Link(TChartAIRecord::LinkName), globals);
         info.Values = ChartLinkText(series->Link(TChartAIRecord::LinkValues), globals);
         info.Categories = ChartLinkText(series->Link(TChartAIRecord::LinkCategories), globals);
         info.Bubbles = ChartLinkText(series->Link(TChartAIRecord::LinkBubbles), globals);

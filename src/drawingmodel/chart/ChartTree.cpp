@@ -22,6 +22,18 @@ TBytes JoinedBody(std::span<const TChartRawRecord> records, size_t& index)
     return body;
 }
 
+// The record read last in the list: the list's last, or the literal a
+// link there holds.
+TChartRecord* LastRead(const std::vector<TChartRecordPtr>& list)
+{
+    if (list.empty())
+        return nullptr;
+    TChartRecord* last = list.back().get();
+    if (dynamic_cast<const TChartAIRecord*>(last) && !last->Children.empty())
+        return last->Children.back().get();
+    return last;
+}
+
 void Register(TChartCache& cache, TChartRecord* record)
 {
     if (auto* ai = dynamic_cast<TChartAIRecord*>(record))
@@ -130,14 +142,21 @@ void TChartDef::LoadChartRecords(std::span<const TChartRawRecord> records, const
         std::vector<TChartRecordPtr>& current = *open.back();
         TChartRecord* added = record.get();
         if (id == chartid::Begin) {
-            if (current.empty() || !current.back()->CanOwnBlock())
+            TChartRecord* parent = LastRead(current);
+            if (!parent || !parent->CanOwnBlock())
                 RaiseXlsAdapterError(InvalidChart);
             if (static_cast<int32_t>(open.size()) > MaxDepth)
                 RaiseXlsAdapterError(InvalidChart);
             // A second block after the same record joins the first one.
-            TChartRecord& parent = *current.back();
-            parent.Children.push_back(std::move(record));
-            open.push_back(&parent.Children);
+            parent->Children.push_back(std::move(record));
+            open.push_back(&parent->Children);
+            continue;
+        }
+        // A literal belongs to the link before it: the link's edits and
+        // copies take it along, and every reader finds it there.
+        if (auto* link = current.empty() ? nullptr : dynamic_cast<TChartAIRecord*>(current.back().get());
+            link && id == chartid::SeriesText) {
+            link->Children.push_back(std::move(record));
             continue;
         }
         current.push_back(std::move(record));
