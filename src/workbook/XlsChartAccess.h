@@ -107,6 +107,12 @@ struct TChartAccess {
     // categories, 3 bubble sizes), made when the series has none.
     bool SetSeriesLink(int32_t n, uint8_t linkId, std::u16string_view text, bool linked = true,
                        uint16_t numberFormat = 0);
+    // Moves the n-th series to another chart group (binary charts:
+    // SetChartSeriesGroup); false when either is missing.
+    bool SetSeriesChartGroup(int32_t n, uint16_t chartGroup);
+    // The text options of a binary chart's legend (its TEXT, with the font
+    // of its FONTX); none without a legend or a TEXT in its block.
+    std::optional<TChartTextOptions> LegendText() const;
 
     // The values of the n-th series' link of the id (binary charts): a
     // literal gives its text, a formula its cells, an automatic link none.

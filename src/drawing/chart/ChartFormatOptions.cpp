@@ -263,6 +263,7 @@ TChartSeriesOptions GetChartSeriesOptions(const TChartDataFormatRecord& format, 
             } else if (p.ObjectKind == 2 && o.Marker) {
                 o.Marker->NoForeground = p.NoLine;
                 o.Marker->NoBackground = p.NoFill;
+                o.Marker->ExactSize = p.Exact24;
                 ApplyMarkerFill(p, *o.Marker, colors);
             }
             o.HasShapeProperties = o.HasShapeProperties || p.ObjectKind != 0;

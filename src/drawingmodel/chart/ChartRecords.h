@@ -493,6 +493,10 @@ class TChartAxisParentRecord final : public TChartRecord {
 public:
     using TChartRecord::TChartRecord;
     uint16_t AxisGroup() const { return U16(0); }
+    int32_t X() const { return static_cast<int32_t>(U32(2)); }
+    int32_t Y() const { return static_cast<int32_t>(U32(6)); }
+    int32_t Width() const { return static_cast<int32_t>(U32(10)); }
+    int32_t Height() const { return static_cast<int32_t>(U32(14)); }
 };
 
 class TChartLegendXnRecord final : public TChartRecord {
