@@ -227,10 +227,22 @@ TEST(ChartFormatOptions, SeriesOptionsTakeShapePropertiesOverTheirRecords)
     EXPECT_EQ(o.Marker->Size, 100);
     EXPECT_EQ(o.Marker->BackColor, 0xABCDEFu);
     EXPECT_TRUE(o.Marker->NoForeground);  // the marker's stream has no line
+    EXPECT_FALSE(o.Marker->ExactSize);
     EXPECT_TRUE(o.Smoothed);
     EXPECT_TRUE(o.Shadow);
     EXPECT_FALSE(o.Bubbles3D);
     EXPECT_TRUE(o.HasShapeProperties);
+
+    // A marker stream of exactly its 24-byte header: no line, no fill, and
+    // its exact-size flag.
+    TBytes header(24, 0);
+    Put(header, 12, 1, 2);
+    AddChild<TChartShapePropsStreamRecord>(format, chartid::ShapePropsStream, header);
+    const TChartSeriesOptions bare = GetChartSeriesOptions(format);
+    ASSERT_TRUE(bare.Marker);
+    EXPECT_TRUE(bare.Marker->ExactSize);
+    EXPECT_TRUE(bare.Marker->NoBackground);
+    EXPECT_TRUE(bare.Marker->NoForeground);
 }
 
 // Theme colour n is 0x0000nn.

@@ -508,3 +508,30 @@ TEST(ChartEdits, AFontAddedBeforeAnyChartQueryIsNotTheCharts)
 }
 
 } // namespace
+
+namespace {
+
+// Through the workbook object: a series moves to another chart group of
+// its chart, and the legend gives its text options with its font.
+TEST(ChartEdits, ASeriesChangesGroupAndTheLegendGivesItsText)
+{
+    TXlsFile file;
+    file.Open(Utf8ToUtf16(zvtest::TestData(ThreeCharts)));
+    file.SetActiveSheetIndex(2);
+    const std::shared_ptr<TChartAccess> chart = file.GetChart(1, u"");
+    const std::vector<TChartSeriesInfo> before = GetChartSeries(*chart->Binary->Def, nullptr);
+    ASSERT_FALSE(before.empty());
+    EXPECT_FALSE(chart->SetSeriesChartGroup(0, 5));
+    EXPECT_FALSE(chart->SetSeriesChartGroup(static_cast<int32_t>(before.size()), 0));
+    ASSERT_TRUE(chart->SetSeriesChartGroup(0, 0));
+    EXPECT_EQ(GetChartSeries(*ChartsOf(file, 2)[0]->Def, nullptr)[0].ChartGroup, 0);
+
+    const std::optional<TChartTextOptions> text = chart->LegendText();
+    ASSERT_TRUE(text.has_value());
+    ASSERT_TRUE(text->Font.has_value());
+    EXPECT_FALSE(text->Font->Name.empty());
+    ASSERT_TRUE(chart->DeleteLegend());
+    EXPECT_FALSE(chart->LegendText().has_value());
+}
+
+} // namespace
