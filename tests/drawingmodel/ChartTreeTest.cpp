@@ -299,6 +299,11 @@ TEST(ChartSummary, KindAndSeriesLinks)
     EXPECT_EQ(summary.Kind, u"column3d+line");
     ASSERT_EQ(summary.Series.size(), 1u);
     EXPECT_EQ(summary.Series[0].Name, u"\"No\"");
+    // The literal is read into the link it follows.
+    const TChartSeriesRecord& series = *loaded.Chart.Cache().SeriesRecords[0];
+    EXPECT_EQ(series.FindChild(chartid::SeriesText), nullptr);
+    ASSERT_NE(series.Link(TChartAIRecord::LinkName)->Literal(), nullptr);
+    EXPECT_EQ(series.Link(TChartAIRecord::LinkName)->LiteralText(), u"No");
     EXPECT_EQ(summary.Series[0].Values, u"Sheet1!$B$2:$B$5");
     EXPECT_EQ(summary.Series[0].Categories, u"");
 }
