@@ -120,6 +120,10 @@ struct TChartAccess {
     // otherwise; the other links flat.
     TChartLinkValues GetSeriesValues(int32_t n, uint8_t linkId,
                                      std::optional<TLinkOrientation> orientation = std::nullopt) const;
+    // The name the n-th series shows (binary charts): its literal, or the
+    // cells of its link as they show, joined with single blanks; empty for
+    // an automatic name or a link that does not read.
+    std::u16string GetSeriesName(int32_t n) const;
     // The values of the Open XML chart's formula (its c:f elements in
     // document order).
     TChartLinkValues GetFormulaValues(size_t formula, TLinkOrientation orientation = TLinkOrientation::Flat) const;

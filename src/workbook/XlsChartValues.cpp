@@ -190,6 +190,23 @@ TChartLinkValues TChartAccess::GetSeriesValues(int32_t n, uint8_t linkId, std::o
     return out;
 }
 
+std::u16string TChartAccess::GetSeriesName(int32_t n) const
+{
+    const TChartSeriesRecord* series = Binary && Binary->Def ? NthSeries(*Binary->Def, n) : nullptr;
+    const TChartAIRecord* link = series ? series->Link(TChartAIRecord::LinkName) : nullptr;
+    if (!link)
+        return {};
+    if (link->ReferenceType == TChartAIRecord::RefText)
+        return link->LiteralText();
+    if (link->ReferenceType != TChartAIRecord::RefFormula)
+        return {};
+    std::u16string name;
+    const std::vector<std::u16string> texts = ShownLinkTexts(*File, Sheet, *link);
+    for (size_t i = 0; i < texts.size(); ++i)
+        name += (i > 0 ? u" " : u"") + texts[i];
+    return name;
+}
+
 TChartLinkValues TChartAccess::GetFormulaValues(size_t formula, TLinkOrientation orientation) const
 {
     const TXlsxChartSpace* space = OpenXml ? OpenXml->Space.get() : nullptr;

@@ -426,9 +426,17 @@ TEST(ChartEdits, ARenamedSeriesShowsItsNameEverywhere)
     const TChartLinkValues values = file.GetChart(1, u"")->GetSeriesValues(0, 0);
     ASSERT_EQ(values.Values.size(), 1u);
     EXPECT_EQ(values.Values[0].Value.ToStringValue(), u"My name");
-    // A rename to a cell, then back to a literal: the literal is the new one.
-    ASSERT_TRUE(file.GetChart(1, u"")->SetSeriesLink(0, 0, u"=Sheet1!$A$1"));
-    EXPECT_EQ(names(file, 2)[0], u"Sheet1!$A$1");
+    EXPECT_EQ(file.GetChart(1, u"")->GetSeriesName(0), u"My name");
+    // A rename to cells, then back to a literal: the literal is the new one.
+    file.SetActiveSheetIndex(1);
+    file.SetCellValue(1, 8, TCellValue::FromString(u"North"), -1);
+    file.SetCellValue(1, 9, TCellValue::FromNumber(2.5), -1);
+    file.SetActiveSheetIndex(2);
+    ASSERT_TRUE(file.GetChart(1, u"")->SetSeriesLink(0, 0, u"=Sheet1!$H$1:$I$1"));
+    EXPECT_EQ(names(file, 2)[0], u"Sheet1!$H$1:$I$1");
+    EXPECT_EQ(file.GetChart(1, u"")->GetSeriesName(0), u"North 2.5");
+    ASSERT_TRUE(file.GetChart(1, u"")->SetSeriesLink(0, 0, u""));
+    EXPECT_EQ(file.GetChart(1, u"")->GetSeriesName(0), u"");
     ASSERT_TRUE(file.GetChart(1, u"")->SetSeriesLink(0, 0, u"My name"));
 
     file.InsertAndCopySheets(2, 4, 1);
