@@ -223,6 +223,18 @@ bool TChartAccess::SetSeriesChartGroup(int32_t n, uint16_t chartGroup)
     return true;
 }
 
+std::vector<TChartFrameOptions> TChartAccess::AxisWalls() const
+{
+    std::vector<TChartFrameOptions> walls;
+    const TChartRecord* top = Binary && Binary->Def ? Binary->Def->ChartRecord() : nullptr;
+    for (size_t p = 0; top && p < top->Children.size(); ++p)
+        if (top->Children[p]->Id == chartid::AxisParent)
+            for (const auto& c : top->Children[p]->Children)
+                if (const auto* axis = dynamic_cast<const TChartAxisRecord*>(c.get()))
+                    walls.push_back(GetChartAxisWall(*axis, File));
+    return walls;
+}
+
 std::optional<TChartTextOptions> TChartAccess::LegendText() const
 {
     const TChartLegendRecord* legend = Binary && Binary->Def ? FindChartLegend(*Binary->Def) : nullptr;

@@ -110,6 +110,9 @@ struct TChartAccess {
     // Moves the n-th series to another chart group (binary charts:
     // SetChartSeriesGroup); false when either is missing.
     bool SetSeriesChartGroup(int32_t n, uint16_t chartGroup);
+    // The walls' fill of each axis of a binary chart, in the order of its
+    // axes (GetChartAxisWall); none for Open XML.
+    std::vector<TChartFrameOptions> AxisWalls() const;
     // The text options of a binary chart's legend (its TEXT, with the font
     // of its FONTX); none without a legend or a TEXT in its block.
     std::optional<TChartTextOptions> LegendText() const;

@@ -180,6 +180,18 @@ TEST(ChartFormatOptions, FramesAndThePlotArea)
     EXPECT_TRUE(plot->Fill->InvertNegative);
     EXPECT_FALSE(plot->Fill->Automatic);
     EXPECT_FALSE(plot->GelFrame);
+
+    // An axis block's walls: its fill, not the axis' lines.
+    TChartAxisRecord axis(chartid::Axis, TBytes(18, 0));
+    AddChild<TChartRecord>(axis, chartid::Begin);
+    AddChild<TChartRecord>(axis, chartid::AxisLineFormat, TBytes(2, 0));
+    axis.Children.push_back(CreateChartRecord(chartid::LineFormat, LineBody(0x00FF00, 1, 1, 0), {}));
+    AddChild<TChartAreaFormatRecord>(axis, chartid::AreaFormat, area);
+    AddChild<TChartRecord>(axis, chartid::End);
+    const TChartFrameOptions walls = GetChartAxisWall(axis);
+    EXPECT_FALSE(walls.Line);
+    ASSERT_TRUE(walls.Fill);
+    EXPECT_EQ(walls.Fill->ForeColor, 0xFF0000u);
 }
 
 // A SHAPEPROPSSTREAM of the context given holding the spPr XML.

@@ -534,6 +534,7 @@ TEST(ChartEdits, ASeriesChangesGroupAndTheLegendGivesItsText)
     ASSERT_TRUE(chart->SetSeriesChartGroup(0, 0));
     EXPECT_EQ(GetChartSeries(*ChartsOf(file, 2)[0]->Def, nullptr)[0].ChartGroup, 0);
 
+    EXPECT_EQ(chart->AxisWalls().size(), chart->Binary->Axes.size());
     const std::optional<TChartTextOptions> text = chart->LegendText();
     ASSERT_TRUE(text.has_value());
     ASSERT_TRUE(text->Font.has_value());

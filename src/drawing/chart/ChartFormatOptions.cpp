@@ -226,6 +226,13 @@ TChartFrameOptions GetFrameOptions(const TChartFrameRecord& frame, const IWorkbo
     return GetChartFrameOptions(frame.Children, colors);
 }
 
+TChartFrameOptions GetChartAxisWall(const TChartAxisRecord& axis, const IWorkbookColors* colors)
+{
+    TChartFrameOptions o = GetChartFrameOptions(axis.Children, colors);
+    o.Line.reset();
+    return o;
+}
+
 std::optional<TChartFrameOptions> GetChartPlotArea(const TChartRecord& axisParent, const IWorkbookColors* colors)
 {
     const std::vector<TChartRecordPtr>& list = axisParent.Children;
