@@ -90,6 +90,10 @@ TEST(ChartTree, DamagedStructuresGiveCodedErrors)
     TRecords afterAI;  // an AI's bytes are a formula: it owns no block
     afterAI.Add(chartid::Chart).Add(chartid::Begin).Add(chartid::AI, TBytes(8)).Add(chartid::Begin);
     EXPECT_EQ(LoadError(afterAI), invalidChart);
+    TRecords afterLiteral;  // a literal belongs to its link, and opens no block
+    afterLiteral.Add(chartid::Chart).Add(chartid::Begin).Add(chartid::AI, TBytes(8));
+    afterLiteral.Add(chartid::SeriesText, {0, 0, 1, 0, 'A'}).Add(chartid::Begin);
+    EXPECT_EQ(LoadError(afterLiteral), invalidChart);
     TRecords afterPlain;  // ids below 0x1001 own no block either
     afterPlain.Add(chartid::Chart).Add(chartid::Begin).Add(0x0870).Add(chartid::Begin);
     EXPECT_EQ(LoadError(afterPlain), invalidChart);

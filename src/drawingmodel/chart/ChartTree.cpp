@@ -22,18 +22,6 @@ TBytes JoinedBody(std::span<const TChartRawRecord> records, size_t& index)
     return body;
 }
 
-// The record read last in the list: the list's last, or the literal a
-// link there holds.
-TChartRecord* LastRead(const std::vector<TChartRecordPtr>& list)
-{
-    if (list.empty())
-        return nullptr;
-    TChartRecord* last = list.back().get();
-    if (dynamic_cast<const TChartAIRecord*>(last) && !last->Children.empty())
-        return last->Children.back().get();
-    return last;
-}
-
 void Register(TChartCache& cache, TChartRecord* record)
 {
     if (auto* ai = dynamic_cast<TChartAIRecord*>(record))
@@ -142,14 +130,16 @@ void TChartDef::LoadChartRecords(std::span<const TChartRawRecord> records, const
         std::vector<TChartRecordPtr>& current = *open.back();
         TChartRecord* added = record.get();
         if (id == chartid::Begin) {
-            TChartRecord* parent = LastRead(current);
-            if (!parent || !parent->CanOwnBlock())
+            // After a link's literal the link is the last record here: a
+            // literal opens no block.
+            if (current.empty() || !current.back()->CanOwnBlock())
                 RaiseXlsAdapterError(InvalidChart);
             if (static_cast<int32_t>(open.size()) > MaxDepth)
                 RaiseXlsAdapterError(InvalidChart);
             // A second block after the same record joins the first one.
-            parent->Children.push_back(std::move(record));
-            open.push_back(&parent->Children);
+            TChartRecord& parent = *current.back();
+            parent.Children.push_back(std::move(record));
+            open.push_back(&parent.Children);
             continue;
         }
         // A literal belongs to the link before it: the link's edits and
