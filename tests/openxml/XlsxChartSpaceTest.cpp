@@ -119,6 +119,35 @@ TEST(XlsxChartSpace, AReferencesCacheIsDroppedAndWhatFollowsKept)
     EXPECT_NE(ser->Child(u"extLst")->Child(u"numCache"), nullptr);
 }
 
+TEST(XlsxChartSpace, ACopyHasItsOwnTreeWithItsFormulasAndPictures)
+{
+    auto space = Read("<c:chart><c:plotArea><c:barChart>" + Series("Sheet1!$B$1", "Sheet1!$B$2:$B$5") +
+                      "</c:barChart><c:spPr><a:blipFill><a:blip r:embed=\"rId1\" "
+                      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"/>"
+                      "</a:blipFill></c:spPr></c:plotArea></c:chart>");
+    const TXlsxChartElement* blip =
+        space->Chart->Child(u"plotArea")->Child(u"spPr")->Child(u"blipFill")->Child(u"blip");
+    ASSERT_NE(blip, nullptr);
+    space->Pictures.push_back({blip, u"rId1", u"/xl/media/image1.png", TBytes{1, 2, 3}, u""});
+
+    auto copy = space->Clone();
+    ASSERT_TRUE(copy->Chart);
+    ASSERT_EQ(copy->Formulas.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        ASSERT_NE(copy->Formulas[i].Element, nullptr);
+        EXPECT_NE(copy->Formulas[i].Element, space->Formulas[i].Element);
+        EXPECT_EQ(copy->Formulas[i].Element->Text, space->Formulas[i].Text);
+        ASSERT_TRUE(copy->Formulas[i].Tokens);
+    }
+    ASSERT_EQ(copy->Pictures.size(), 1u);
+    EXPECT_EQ(copy->Pictures[0].Element,
+              copy->Chart->Child(u"plotArea")->Child(u"spPr")->Child(u"blipFill")->Child(u"blip"));
+    EXPECT_EQ(copy->Pictures[0].Bytes, (TBytes{1, 2, 3}));
+    // The copy outlives its source.
+    space.reset();
+    EXPECT_EQ(copy->Formulas[1].Element->Text, u"Sheet1!$B$2:$B$5");
+}
+
 TEST(XlsxChartSpace, AFormulaThatDoesNotParseIsReportedAndKept)
 {
     int reports = 0;
