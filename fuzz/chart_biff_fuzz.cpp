@@ -3,7 +3,8 @@
 // formulas (and each record made in the class the loaders keep it in),
 // summarised as the dumps do, its axes, legend, shape properties
 // and gel frames read, the text, frame, series and legend-entry options
-// decoded, then a series added and one removed with the legend.
+// decoded, then a series added, moved to another group and one removed
+// with the legend.
 #include "FuzzSupport.h"
 
 #include <vector>
@@ -85,6 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         zv::GetChartSeries(chart, nullptr);
         DecodeFormats(chart.Records());
         zv::AddChartSeries(chart, u"added", u"", u"", 0, nullptr);
+        zv::SetChartSeriesGroup(chart, static_cast<int32_t>(size % 2), static_cast<uint16_t>(size % 3));
+        zv::GetChartSeries(*chart.Clone(), nullptr);
         // The edits keep the caches: a second summary walks them.
         zv::DeleteChartSeries(chart, size % 3);
         zv::DeleteChartLegend(chart);

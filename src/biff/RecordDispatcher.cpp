@@ -5,6 +5,7 @@
 #include "biff/RecordIds.h"
 #include "core/ByteReader.h"
 #include "core/ZuraVezException.h"
+#include "drawingmodel/chart/ChartRecords.h"
 #include "formulas/FormulaWorkbookReferences.h"
 #include "formulas/FunctionCache.h"
 #include "model/CellList.h"
@@ -60,6 +61,14 @@ void RecordDispatcher::FinishSheet()
         return;
     while (data->SIIndexes.Count() > 0)
         chart->ChartRecords.Add(data->SIIndexes.Extract(0));
+}
+
+void RecordDispatcher::ChartRecordRead(int32_t id, TByteSpan body)
+{
+    SetLastRecordId(id);
+    // FBI: the font index at 8.
+    if (id == chartid::FBI && body.size() >= 10)
+        globals_.Fonts.KeepApart(TByteReader::Load16(body.data() + 8));
 }
 
 TSheet& RecordDispatcher::Sheet() const

@@ -60,6 +60,9 @@ public:
     // Called after each record's handler: the handlers see the id of the
     // record before the current one.
     void SetLastRecordId(int32_t id) { info_.LastRecordId = id; }
+    // A record of a chart substream was read: an FBI's font is the chart's
+    // own from the load on, before anything can merge a font into it.
+    void ChartRecordRead(int32_t id, TByteSpan body);
     int32_t LastRecordId() const { return info_.LastRecordId; }
     // The section's query-table chain (see PlaceDataRecord).
     bool& QueryTableChain() { return info_.QueryTableChain; }

@@ -289,7 +289,7 @@ TRecordPtr<TBaseRecord> TXls95RecordLoader::LoadChartRecord(TRCX* rcx)
 {
     return InRecordContext(reader_.NextId(), reader_.NextOffset(), [&](int32_t id) -> TRecordPtr<TBaseRecord> {
         ReadRecordData(rcx);
-        dispatcher_.SetLastRecordId(id);
+        dispatcher_.ChartRecordRead(id, reader_.Body());
         return CreateChartRecord(id);
     });
 }

@@ -221,7 +221,7 @@ TRecordPtr<TBaseRecord> TXlsRecordLoader::LoadChartRecord(TRCX* rcx)
 {
     return InRecordContext(reader_.NextId(), reader_.NextOffset(), [&](int32_t id) -> TRecordPtr<TBaseRecord> {
         ReadRecordData(rcx);
-        dispatcher_.SetLastRecordId(id);
+        dispatcher_.ChartRecordRead(id, reader_.Body());
         return CreateUnknownRecord();
     });
 }

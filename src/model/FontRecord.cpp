@@ -151,6 +151,15 @@ void TFontRecordList::SetFont(int32_t biffIndex, const TZvFont& font)
     SetItem(p, TFontRecord::CreateFromFontFlag(font, old ? old->Reusable : true));
 }
 
+void TFontRecordList::KeepApart(int32_t biffIndex)
+{
+    const int32_t p = PositionOf(biffIndex);
+    if (p <= 0)
+        return;
+    GetItem(p)->Reusable = false;
+    dictionary_.reset();
+}
+
 void TFontRecordList::TakeOverFonts(TFontRecordList& source)
 {
     if (source.Count() == 0)

@@ -79,6 +79,10 @@ public:
     void TakeOverFonts(TFontRecordList& source);
     // Drops the lookup of equal fonts; called when a font changes in place.
     void InvalidateDictionary() { dictionary_.reset(); }
+    // The font of a BIFF index is kept from later additions of an equal font
+    // (a chart's FBI font, which edits of cell fonts must not reach); index
+    // 4, the first font and indexes out of range are left alone.
+    void KeepApart(int32_t biffIndex);
 
     static int32_t BiffIndexOfPosition(int32_t position) { return position < 4 ? position : position + 1; }
 

@@ -228,6 +228,12 @@ private:
                 Next();
                 continue;
             }
+            if (IsReferenceCache(*open.back())) {
+                // A reference's cache is last saved values: the cells
+                // answer for themselves, also after edits.
+                Skip();
+                continue;
+            }
             auto child = NewElement();
             TXlsxChartElement* added = child.get();
             open.back()->Children.push_back(std::move(child));
@@ -251,6 +257,15 @@ private:
             Next();
         }
         return root;
+    }
+
+    // The reader stands on a numCache or strCache of a numRef or strRef.
+    bool IsReferenceCache(const TXlsxChartElement& parent) const
+    {
+        if (parent.LocalName != u"numRef" && parent.LocalName != u"strRef")
+            return false;
+        const std::u16string_view name = xml_.LocalName();
+        return name == u"numCache" || name == u"strCache";
     }
 
     std::unique_ptr<TXlsxChartElement> NewElement()

@@ -12,6 +12,7 @@
 #include "model/Sheet.h"
 #include "model/SheetList.h"
 #include "model/Workbook.h"
+#include "model/WorkbookGlobals.h"
 #include "drawingmodel/chart/ChartTree.h"
 #include "formulas/FormulaBook.h"
 #include "formulas/FormulaParser.h"
@@ -211,6 +212,36 @@ bool TChartAccess::SetSeriesLink(int32_t n, uint8_t linkId, std::u16string_view 
         return false;
     Edited();
     return true;
+}
+
+bool TChartAccess::SetSeriesChartGroup(int32_t n, uint16_t chartGroup)
+{
+    TChartDef* def = EditableDef();
+    if (!def || !SetChartSeriesGroup(*def, n, chartGroup))
+        return false;
+    Edited();
+    return true;
+}
+
+std::vector<TChartFrameOptions> TChartAccess::AxisWalls() const
+{
+    std::vector<TChartFrameOptions> walls;
+    const TChartRecord* top = Binary && Binary->Def ? Binary->Def->ChartRecord() : nullptr;
+    for (size_t p = 0; top && p < top->Children.size(); ++p)
+        if (top->Children[p]->Id == chartid::AxisParent)
+            for (const auto& c : top->Children[p]->Children)
+                if (const auto* axis = dynamic_cast<const TChartAxisRecord*>(c.get()))
+                    walls.push_back(GetChartAxisWall(*axis, File));
+    return walls;
+}
+
+std::optional<TChartTextOptions> TChartAccess::LegendText() const
+{
+    const TChartLegendRecord* legend = Binary && Binary->Def ? FindChartLegend(*Binary->Def) : nullptr;
+    for (size_t i = 0; legend && i < legend->Children.size(); ++i)
+        if (const auto* text = dynamic_cast<const TChartTextRecord*>(legend->Children[i].get()))
+            return GetTextOptionsWithFont(*text, File->Workbook().Globals->Fonts);
+    return std::nullopt;
 }
 
 std::unique_ptr<TParsedTokenList> TXlsFile::ParseChartLink(std::u16string_view text)

@@ -47,7 +47,7 @@ struct TChartLinkValues {
     std::vector<TChartLinkValue> Values;
     // A link that cannot be read without calculating, or that names
     // nothing: a deleted sheet, another workbook, #REF!, an unknown name, a
-    // formula whose bytes did not read.
+    // formula whose bytes did not read. Values is then empty.
     bool Error = false;
     // The entries are multi-level, by rows or by columns.
     bool MultiLevel = false;
@@ -107,6 +107,15 @@ struct TChartAccess {
     // categories, 3 bubble sizes), made when the series has none.
     bool SetSeriesLink(int32_t n, uint8_t linkId, std::u16string_view text, bool linked = true,
                        uint16_t numberFormat = 0);
+    // Moves the n-th series to another chart group (binary charts:
+    // SetChartSeriesGroup); false when either is missing.
+    bool SetSeriesChartGroup(int32_t n, uint16_t chartGroup);
+    // The walls' fill of each axis of a binary chart, in the order of its
+    // axes (GetChartAxisWall); none for Open XML.
+    std::vector<TChartFrameOptions> AxisWalls() const;
+    // The text options of a binary chart's legend (its TEXT, with the font
+    // of its FONTX); none without a legend or a TEXT in its block.
+    std::optional<TChartTextOptions> LegendText() const;
 
     // The values of the n-th series' link of the id (binary charts): a
     // literal gives its text, a formula its cells, an automatic link none.
@@ -114,6 +123,10 @@ struct TChartAccess {
     // otherwise; the other links flat.
     TChartLinkValues GetSeriesValues(int32_t n, uint8_t linkId,
                                      std::optional<TLinkOrientation> orientation = std::nullopt) const;
+    // The name the n-th series shows (binary charts): its literal, or the
+    // cells of its link as they show, joined with single blanks; empty for
+    // an automatic name or a link that does not read.
+    std::u16string GetSeriesName(int32_t n) const;
     // The values of the Open XML chart's formula (its c:f elements in
     // document order).
     TChartLinkValues GetFormulaValues(size_t formula, TLinkOrientation orientation = TLinkOrientation::Flat) const;

@@ -148,6 +148,10 @@ TChartLinkValues EvaluateChartLink(const TXlsFile& file, const TParsedTokenList&
     const TLinkOperands link = TReferenceEvaluator(file).LinkOperands(tokens, names, sheet);
     TChartLinkValues out;
     out.Error = link.Error;
+    // A link that needs a calculator (a function's arguments are no values
+    // of it) or names nothing shows nothing.
+    if (out.Error)
+        return out;
     if (link.Operands.size() == 1 && link.Operands[0].Kind == TFormulaOperand::Area) {
         const TExcelRange& rect = link.Operands[0].Cells.Rect;
         if (orientation != TLinkOrientation::Flat && rect.LastRow > rect.FirstRow && rect.LastCol > rect.FirstCol) {
@@ -174,12 +178,7 @@ TChartLinkValues TChartAccess::GetSeriesValues(int32_t n, uint8_t linkId, std::o
     if (!link)
         return out;
     if (link->ReferenceType == TChartAIRecord::RefText) {
-        const TChartSeriesTextRecord* text = series->TextAfter(link);
-        if (!text)
-            for (const auto& c : link->Children)
-                if (c->Id == chartid::SeriesText)
-                    text = dynamic_cast<const TChartSeriesTextRecord*>(c.get());
-        out.Values.push_back(LinkValue(TCellValue::FromString(text ? text->Text() : std::u16string()), u"General"));
+        out.Values.push_back(LinkValue(TCellValue::FromString(link->LiteralText()), u"General"));
     } else if (link->ReferenceType == TChartAIRecord::RefFormula && !link->FormulaError.empty()) {
         out.Error = true;  // its bytes did not read as a formula
     } else if (link->ReferenceType == TChartAIRecord::RefFormula && link->Tokens) {
@@ -189,6 +188,23 @@ TChartLinkValues TChartAccess::GetSeriesValues(int32_t n, uint8_t linkId, std::o
         out = EvaluateChartLink(file, *link->Tokens, Sheet, file.GetNamesInterface(), orientation.value_or(fallback));
     }
     return out;
+}
+
+std::u16string TChartAccess::GetSeriesName(int32_t n) const
+{
+    const TChartSeriesRecord* series = Binary && Binary->Def ? NthSeries(*Binary->Def, n) : nullptr;
+    const TChartAIRecord* link = series ? series->Link(TChartAIRecord::LinkName) : nullptr;
+    if (!link)
+        return {};
+    if (link->ReferenceType == TChartAIRecord::RefText)
+        return link->LiteralText();
+    if (link->ReferenceType != TChartAIRecord::RefFormula)
+        return {};
+    std::u16string name;
+    const std::vector<std::u16string> texts = ShownLinkTexts(*File, Sheet, *link);
+    for (size_t i = 0; i < texts.size(); ++i)
+        name += (i > 0 ? u" " : u"") + texts[i];
+    return name;
 }
 
 TChartLinkValues TChartAccess::GetFormulaValues(size_t formula, TLinkOrientation orientation) const

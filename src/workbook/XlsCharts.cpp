@@ -15,7 +15,6 @@
 #include "drawingmodel/chart/ChartTree.h"
 #include "formulas/FormulaWorkbookReferences.h"
 #include "formulas/FunctionCache.h"
-#include "model/FontRecord.h"
 #include "model/Sheet.h"
 #include "model/SheetList.h"
 #include "model/Workbook.h"
@@ -114,31 +113,6 @@ void FindOldObjCharts(const TSheet& sheet, const TChartBuilder& build, std::vect
     }
 }
 
-// The font an FBI record names is the chart's own: later fonts of cells
-// are not merged into it (index 4 names no font, 0 is the default one).
-void KeepChartFontsApart(const TChartRecord& record, TFontRecordList& fonts, bool& changed)
-{
-    if (record.Id == chartid::FBI && record.Has(8, 2)) {
-        const int32_t index = record.U16(8);
-        const int32_t position = index > 4 ? index - 1 : index;
-        if (index != 4 && position > 0 && position < fonts.Count()) {
-            fonts.GetFontRecord(index)->Reusable = false;
-            changed = true;
-        }
-    }
-    for (const auto& child : record.Children)
-        KeepChartFontsApart(*child, fonts, changed);
-}
-
-void KeepChartFontsApart(const TChartDef& def, TFontRecordList& fonts)
-{
-    bool changed = false;
-    for (const auto& record : def.Records())
-        KeepChartFontsApart(*record, fonts, changed);
-    if (changed)
-        fonts.InvalidateDictionary();
-}
-
 bool HoldsChart(const std::vector<TChartRawRecord>& raw)
 {
     for (const TChartRawRecord& r : raw)
@@ -234,8 +208,6 @@ std::vector<TWorkbookChartPtr> TXlsChartStore::Charts(const TXlsFile& file, int3
         auto it = charts_.find(key);
         const bool keptThere = it != charts_.end() && it->second.Source == f.Source && it->second.Serial == f.Serial;
         TEntry entry = keptThere ? it->second : TEntry{f.Source, f.Serial, f.Build()};
-        if (!keptThere && entry.Chart->Def)
-            KeepChartFontsApart(*entry.Chart->Def, book.Globals->Fonts);
         if (f.Anchor)
             entry.Chart->Anchor = *f.Anchor;
         charts.push_back(entry.Chart);

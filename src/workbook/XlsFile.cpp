@@ -82,8 +82,10 @@ TXlsFile::TXlsFile()
 
 TXlsFile::~TXlsFile()
 {
-    // Chart links hold tokens of the workbook's formula book.
-    charts_->Clear();
+    // Chart links hold tokens of the workbook's formula book; a view that
+    // shares the charts shares the model too.
+    if (charts_.use_count() == 1)
+        charts_->Clear();
     activeSheet_ = nullptr;
     LeaveModel();
     workbook_.reset();

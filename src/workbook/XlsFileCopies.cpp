@@ -6,6 +6,7 @@
 #include "model/Workbook.h"
 #include "platform/Stream.h"
 #include "workbook/VirtualReader.h"
+#include "workbook/XlsCharts.h"
 #include "workbook/XlsDrawings.h"
 #include "workbook/XlsEmbeddedObjects.h"
 
@@ -48,6 +49,8 @@ std::unique_ptr<TXlsFile> TXlsFile::CreateView()
     view->userFunctions_ = userFunctions_;
     view->workbook_ = workbook_;
     view->drawings_ = drawings_;
+    // Charts belong with their sheets: their trees and edits are shared too.
+    view->charts_ = charts_;
     view->formulaText_.UserFunctions = userFunctions_.get();
     view->sharesModel_ = true;
     view->fileName_ = fileName_;
@@ -69,7 +72,9 @@ void TXlsFile::LeaveModel()
 
 void TXlsFile::PrepareModelForLoad()
 {
-    if (workbook_.use_count() == 1 && fileProps_.use_count() == 1 && drawings_.use_count() == 1) {
+    if (workbook_.use_count() == 1 && fileProps_.use_count() == 1 && drawings_.use_count() == 1 &&
+        charts_.use_count() == 1) {
+        charts_->Clear();
         workbook_->Clear();
         sharesModel_ = false;
         return;
@@ -79,6 +84,7 @@ void TXlsFile::PrepareModelForLoad()
     fileProps_ = std::make_shared<TFileProps>();
     workbook_ = std::make_shared<TWorkbook>(this, fileProps_.get());
     drawings_ = std::make_shared<TXlsDrawings>();
+    charts_ = std::make_shared<TXlsChartStore>();
     sharesModel_ = false;
 }
 

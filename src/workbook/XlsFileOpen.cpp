@@ -75,7 +75,6 @@ private:
 
 void TXlsFile::ClearModel()
 {
-    charts_->Clear();
     activeSheet_ = nullptr;
     activeSheetIndex_ = 0;
     PrepareModelForLoad();

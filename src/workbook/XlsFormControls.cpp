@@ -485,6 +485,10 @@ int32_t GetListSelection(const TXlsFile& xls, int32_t objectIndex)
 TSpinProperties GetControlSpinProperties(const TXlsFile& xls, int32_t objectIndex)
 {
     const TSheetControl c = GetSheetControl(xls, objectIndex);
+    // An object without scroll settings has none to give, nor a value.
+    const TFormControlKind kind = c.Data.Kind();
+    if (!c.Data.HasSpin && kind != TFormControlKind::Spinner && kind != TFormControlKind::ScrollBar)
+        return TSpinProperties::Empty();
     TSpinProperties spin = c.Data.Spin;
     TCellValue v;
     double n = 0;

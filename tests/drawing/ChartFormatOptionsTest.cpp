@@ -180,6 +180,18 @@ TEST(ChartFormatOptions, FramesAndThePlotArea)
     EXPECT_TRUE(plot->Fill->InvertNegative);
     EXPECT_FALSE(plot->Fill->Automatic);
     EXPECT_FALSE(plot->GelFrame);
+
+    // An axis block's walls: its fill, not the axis' lines.
+    TChartAxisRecord axis(chartid::Axis, TBytes(18, 0));
+    AddChild<TChartRecord>(axis, chartid::Begin);
+    AddChild<TChartRecord>(axis, chartid::AxisLineFormat, TBytes(2, 0));
+    axis.Children.push_back(CreateChartRecord(chartid::LineFormat, LineBody(0x00FF00, 1, 1, 0), {}));
+    AddChild<TChartAreaFormatRecord>(axis, chartid::AreaFormat, area);
+    AddChild<TChartRecord>(axis, chartid::End);
+    const TChartFrameOptions walls = GetChartAxisWall(axis);
+    EXPECT_FALSE(walls.Line);
+    ASSERT_TRUE(walls.Fill);
+    EXPECT_EQ(walls.Fill->ForeColor, 0xFF0000u);
 }
 
 // A SHAPEPROPSSTREAM of the context given holding the spPr XML.
@@ -227,10 +239,22 @@ TEST(ChartFormatOptions, SeriesOptionsTakeShapePropertiesOverTheirRecords)
     EXPECT_EQ(o.Marker->Size, 100);
     EXPECT_EQ(o.Marker->BackColor, 0xABCDEFu);
     EXPECT_TRUE(o.Marker->NoForeground);  // the marker's stream has no line
+    EXPECT_FALSE(o.Marker->ExactSize);
     EXPECT_TRUE(o.Smoothed);
     EXPECT_TRUE(o.Shadow);
     EXPECT_FALSE(o.Bubbles3D);
     EXPECT_TRUE(o.HasShapeProperties);
+
+    // A marker stream of exactly its 24-byte header: no line, no fill, and
+    // its exact-size flag.
+    TBytes header(24, 0);
+    Put(header, 12, 1, 2);
+    AddChild<TChartShapePropsStreamRecord>(format, chartid::ShapePropsStream, header);
+    const TChartSeriesOptions bare = GetChartSeriesOptions(format);
+    ASSERT_TRUE(bare.Marker);
+    EXPECT_TRUE(bare.Marker->ExactSize);
+    EXPECT_TRUE(bare.Marker->NoBackground);
+    EXPECT_TRUE(bare.Marker->NoForeground);
 }
 
 // Theme colour n is 0x0000nn.
@@ -312,7 +336,7 @@ TEST(ChartFormatOptions, LabelTextsCarryTheirRuns)
     AddChild<TChartALRunsRecord>(text, chartid::ALRuns, runs);
     auto& link = static_cast<TChartAIRecord&>(*text.Children.emplace_back(std::make_unique<TChartAIRecord>(0)));
     link.ReferenceType = TChartAIRecord::RefText;
-    text.Children.push_back(TChartSeriesTextRecord::CreateFromText(u"Sales"));
+    link.Children.push_back(TChartSeriesTextRecord::CreateFromText(u"Sales"));
     AddChild<TChartRecord>(text, chartid::End);
 
     const TChartLabel literal = DescribeLabel(text, fonts, nullptr);

@@ -72,7 +72,8 @@ TRecords TwoSeriesChart()
     r.Add(chartid::ObjectLink, Le16({2, 0, 0})).Add(chartid::End);
     r.Add(chartid::ChartFormat, TBytes(20)).Add(chartid::Begin).Add(chartid::Bar, TBytes(6));
     r.Add(chartid::Legend, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0});
-    r.Add(chartid::Begin).Add(chartid::Pos, TBytes(20)).Add(chartid::StartBlock, Le16({0, 0, 13})).Add(chartid::End);
+    r.Add(chartid::Begin).Add(chartid::Pos, Le16({2, 2, 0, 0, 0, 0, 300, 0, 0xFFFE, 0}));
+    r.Add(chartid::StartBlock, Le16({0, 0, 13})).Add(chartid::End);
     r.Add(chartid::EndBlock, Le16({0, 0, 13})).Add(chartid::EndBlock, Le16({0, 0, 9}));
     r.Add(chartid::End).Add(chartid::End).Add(chartid::End);
     return r;
@@ -128,6 +129,9 @@ TEST(ChartObjects, LegendPositionFromItsByte)
     std::optional<TChartLegendInfo> legend = GetChartLegend(loaded.Chart);
     ASSERT_TRUE(legend.has_value());
     EXPECT_EQ(legend->Position, u"t");
+    // The POS in its block gives the two bottom-right values.
+    EXPECT_EQ(legend->PosX2, 300);
+    EXPECT_EQ(legend->PosY2, -2);
     EXPECT_FALSE(legend->Overlay);
 }
 
@@ -181,10 +185,19 @@ TEST(ChartObjects, SeriesGiveTheirPlaceFormatAndErrorBars)
     r.Add(chartid::Series, TBytes(12)).Add(chartid::Begin);
     r.Add(chartid::DataFormat, Le16({0xFFFF, 0, 1, 0})).Add(chartid::Begin);
     r.Add(chartid::LineFormat, {0xFF, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0}).Add(chartid::End);
-    r.Add(chartid::DataFormat, Le16({3, 0, 1, 0})).Add(chartid::SerToCrt, Le16({1})).Add(chartid::End);
-    // Its plus and minus vertical error bars (types 3 and 4).
+    // Point 3 filled blue; entry 2 of the legend deleted.
+    r.Add(chartid::DataFormat, Le16({3, 0, 1, 0})).Add(chartid::Begin);
+    r.Add(chartid::AreaFormat, {0, 0, 0xFF, 0, 0, 0, 0, 0, 1, 0, 0, 0}).Add(chartid::End);
+    r.Add(chartid::LegendException, Le16({2, 1}));
+    r.Add(chartid::SerToCrt, Le16({1})).Add(chartid::End);
+    // Its plus and minus vertical error bars (types 3 and 4), custom values
+    // of the plus bar from $B$2:$B$5, a green line.
     for (uint8_t type : {3, 4}) {
         r.Add(chartid::Series, TBytes(12)).Add(chartid::Begin).Add(chartid::SerParent, Le16({1}));
+        if (type == 3)
+            r.Add(chartid::AI, {1, 2, 0, 0, 0, 0, 9, 0, 0x25, 1, 0, 4, 0, 1, 0, 1, 0});
+        r.Add(chartid::DataFormat, Le16({0xFFFF, 1, 1, 0})).Add(chartid::Begin);
+        r.Add(chartid::LineFormat, {0, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}).Add(chartid::End);
         r.Add(chartid::SerAuxErrBar, {type, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F}).Add(chartid::End);
     }
     r.Add(chartid::End);
@@ -198,11 +211,122 @@ TEST(ChartObjects, SeriesGiveTheirPlaceFormatAndErrorBars)
     EXPECT_EQ(s.Line->Color, 0xFF0000u);
     EXPECT_DOUBLE_EQ(s.Line->Width, 2.0);
     EXPECT_EQ(s.FormattedPoints, std::vector<int32_t>{3});
+    ASSERT_EQ(s.PointFormats.size(), 1u);
+    EXPECT_EQ(s.PointFormats[0].PointIndex, 3);
+    ASSERT_TRUE(s.PointFormats[0].Fill.has_value());
+    EXPECT_EQ(s.PointFormats[0].Fill->ForeColor, 0x0000FFu);
+    EXPECT_FALSE(s.PointFormats[0].Line.has_value());
+    ASSERT_EQ(s.LegendEntries.size(), 1u);
+    EXPECT_EQ(s.LegendEntries[0].Index, 2);
+    EXPECT_TRUE(s.LegendEntries[0].Deleted);
+    EXPECT_FALSE(s.LegendEntries[0].OwnText);
     EXPECT_EQ(s.ChildSeries, 2);
     ASSERT_EQ(s.ErrorBars.size(), 1u);
-    EXPECT_FALSE(s.ErrorBars[0].Horizontal);
-    EXPECT_EQ(s.ErrorBars[0].Direction, 1);
-    EXPECT_TRUE(s.ErrorBars[0].TShaped);
+    const TChartErrorBar& bar = s.ErrorBars[0];
+    EXPECT_FALSE(bar.Horizontal);
+    EXPECT_EQ(bar.Direction, 1);
+    EXPECT_TRUE(bar.TShaped);
+    EXPECT_EQ(bar.PlusValues, u"$B$2:$B$5");
+    EXPECT_EQ(bar.MinusValues, u"");
+    ASSERT_TRUE(bar.Line.has_value());
+    EXPECT_EQ(bar.Line->Color, 0x00FF00u);
+}
+
+// A series moves to a chart group the chart has: its SERTOCRT names it, or
+// one is made for it.
+TEST(ChartObjects, ASeriesMovesToAnotherChartGroup)
+{
+    TRecords r;
+    r.Add(chartid::Chart, TBytes(16)).Add(chartid::Begin);
+    AddSeries(r, 0);
+    r.Add(chartid::AxisParent, TBytes(18)).Add(chartid::Begin);
+    r.Add(chartid::ChartFormat, TBytes(20)).Add(chartid::Begin).Add(chartid::Bar, TBytes(6)).Add(chartid::End);
+    r.Add(chartid::ChartFormat, TBytes(20)).Add(chartid::Begin).Add(chartid::Line, TBytes(2)).Add(chartid::End);
+    r.Add(chartid::End).Add(chartid::End);
+    TLoadedChart loaded(r);
+    const auto group = [&loaded] { return GetChartSeries(loaded.Chart, nullptr).at(0).ChartGroup; };
+    EXPECT_TRUE(SetChartSeriesGroup(loaded.Chart, 0, 1));
+    EXPECT_EQ(group(), 1);
+    EXPECT_TRUE(SetChartSeriesGroup(loaded.Chart, 0, 0));
+    EXPECT_EQ(group(), 0);
+    EXPECT_FALSE(SetChartSeriesGroup(loaded.Chart, 0, 2));  // no third group
+    EXPECT_FALSE(SetChartSeriesGroup(loaded.Chart, 1, 0));  // no second series
+    EXPECT_EQ(group(), 0);
+    // The SERTOCRT made lies inside the series' block, before its END.
+    const TChartRecord& series = *loaded.Chart.Cache().SeriesRecords.at(0);
+    ASSERT_GE(series.Children.size(), 2u);
+    EXPECT_EQ(series.Children[series.Children.size() - 2]->Id, chartid::SerToCrt);
+    EXPECT_EQ(series.Children.back()->Id, chartid::End);
+}
+
+// An axis block's lines (each LINEFORMAT the one of the AXISLINEFORMAT
+// before it), wall fill, label colour, rotation, font and format, crossing
+// and date settings, and its group's rectangle.
+TEST(ChartObjects, AxesGiveTheirLinesFillLabelsAndDates)
+{
+    TRecords r;
+    r.Add(chartid::Chart, TBytes(16)).Add(chartid::Begin);
+    TBytes parent(18, 0);
+    parent[2] = 10;
+    parent[10] = 200;
+    r.Add(chartid::AxisParent, parent).Add(chartid::Begin);
+    r.Add(chartid::Axis, TBytes(18)).Add(chartid::Begin);
+    r.Add(chartid::CatSerRange, Le16({3, 1, 1, 0x0002}));
+    r.Add(chartid::AxcExt, Le16({1, 9, 2, 1, 1, 0, 1, 0, 0x0010}));
+    TBytes tick(30, 0);
+    tick[0] = 2;
+    tick[4] = 0x11;  // red byte of the label colour
+    tick[28] = 45;
+    r.Add(chartid::Tick, tick).Add(chartid::FontX, Le16({6})).Add(chartid::IFmt, Le16({14}));
+    r.Add(chartid::AxisLineFormat, Le16({0})).Add(chartid::LineFormat, {0xFF, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0});
+    r.Add(chartid::AxisLineFormat, Le16({1})).Add(chartid::LineFormat, {0, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    r.Add(chartid::AxisLineFormat, Le16({3})).Add(chartid::LineFormat, {0, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    r.Add(chartid::AreaFormat, {0x80, 0x80, 0x80, 0, 0, 0, 0, 0, 1, 0, 0, 0});
+    r.Add(chartid::End);
+    r.Add(chartid::Axis, Le16({1, 0, 0, 0, 0, 0, 0, 0, 0})).Add(chartid::Begin);
+    TBytes range = ValueRange(0, 0, 0x0001 | 0x0002 | 0x0004);
+    const double minor = 0.5, cross = 7;
+    std::memcpy(range.data() + 24, &minor, 8);
+    std::memcpy(range.data() + 32, &cross, 8);
+    r.Add(chartid::ValueRange, range).Add(chartid::LineFormat, TBytes(12)).Add(chartid::End);
+    r.Add(chartid::End).Add(chartid::End);
+    TLoadedChart loaded(r);
+    const std::vector<TChartAxisInfo> axes = GetChartAxes(loaded.Chart, nullptr);
+    ASSERT_EQ(axes.size(), 2u);
+    const TChartAxisInfo& dates = axes[0];
+    EXPECT_EQ(dates.Kind, u"dateAx");
+    EXPECT_EQ(dates.Crossing, 3);
+    EXPECT_FALSE(dates.BetweenCategories);
+    EXPECT_TRUE(dates.CrossesAtMaximum);
+    ASSERT_TRUE(dates.Dates.has_value());
+    EXPECT_EQ(dates.Dates->Minimum, 1);
+    EXPECT_EQ(dates.Dates->Maximum, 9);
+    EXPECT_EQ(dates.Dates->MajorValue, 2);
+    EXPECT_EQ(dates.Dates->MajorUnit, 1);
+    EXPECT_EQ(dates.Dates->BaseUnit, 1);
+    EXPECT_EQ(dates.MajorTickMark, u"out");
+    EXPECT_EQ(dates.LabelColor, 0x110000u);
+    EXPECT_EQ(dates.LabelRotation, 45);
+    EXPECT_EQ(dates.LabelFontIndex, std::optional<uint16_t>(6));
+    EXPECT_EQ(dates.NumberFormat, std::optional<uint16_t>(14));
+    ASSERT_TRUE(dates.AxisLine && dates.MajorGridLine && dates.WallBorder);
+    EXPECT_EQ(dates.AxisLine->Color, 0xFF0000u);
+    EXPECT_DOUBLE_EQ(dates.AxisLine->Width, 2.0);
+    EXPECT_EQ(dates.MajorGridLine->Color, 0x0000FFu);
+    EXPECT_EQ(dates.WallBorder->Color, 0x00FF00u);
+    EXPECT_FALSE(dates.MinorGridLine.has_value());
+    ASSERT_TRUE(dates.WallFill.has_value());
+    EXPECT_EQ(dates.WallFill->ForeColor, 0x808080u);
+    EXPECT_EQ(dates.GroupX, 10);
+    EXPECT_EQ(dates.GroupWidth, 200);
+
+    const TChartAxisInfo& values = axes[1];
+    EXPECT_EQ(values.Kind, u"valAx");
+    EXPECT_EQ(values.MinorUnit, std::optional<double>(0.5));
+    EXPECT_EQ(values.CrossAt, std::optional<double>(7));
+    EXPECT_FALSE(values.Dates.has_value());
+    // A LINEFORMAT after no AXISLINEFORMAT is no line of the axis.
+    EXPECT_FALSE(values.AxisLine.has_value());
 }
 
 // The engine's own parser over a one-sheet book, as a workbook gives it.

@@ -90,6 +90,10 @@ TEST(ChartTree, DamagedStructuresGiveCodedErrors)
     TRecords afterAI;  // an AI's bytes are a formula: it owns no block
     afterAI.Add(chartid::Chart).Add(chartid::Begin).Add(chartid::AI, TBytes(8)).Add(chartid::Begin);
     EXPECT_EQ(LoadError(afterAI), invalidChart);
+    TRecords afterLiteral;  // a literal belongs to its link, and opens no block
+    afterLiteral.Add(chartid::Chart).Add(chartid::Begin).Add(chartid::AI, TBytes(8));
+    afterLiteral.Add(chartid::SeriesText, {0, 0, 1, 0, 'A'}).Add(chartid::Begin);
+    EXPECT_EQ(LoadError(afterLiteral), invalidChart);
     TRecords afterPlain;  // ids below 0x1001 own no block either
     afterPlain.Add(chartid::Chart).Add(chartid::Begin).Add(0x0870).Add(chartid::Begin);
     EXPECT_EQ(LoadError(afterPlain), invalidChart);
@@ -299,6 +303,11 @@ TEST(ChartSummary, KindAndSeriesLinks)
     EXPECT_EQ(summary.Kind, u"column3d+line");
     ASSERT_EQ(summary.Series.size(), 1u);
     EXPECT_EQ(summary.Series[0].Name, u"\"No\"");
+    // The literal is read into the link it follows.
+    const TChartSeriesRecord& series = *loaded.Chart.Cache().SeriesRecords[0];
+    EXPECT_EQ(series.FindChild(chartid::SeriesText), nullptr);
+    ASSERT_NE(series.Link(TChartAIRecord::LinkName)->Literal(), nullptr);
+    EXPECT_EQ(series.Link(TChartAIRecord::LinkName)->LiteralText(), u"No");
     EXPECT_EQ(summary.Series[0].Values, u"Sheet1!$B$2:$B$5");
     EXPECT_EQ(summary.Series[0].Categories, u"");
 }

@@ -90,13 +90,62 @@ TEST(XlsxChartSpace, FormulasOfEverySeriesInDocumentOrder)
         ASSERT_TRUE(f.Tokens) << std::string(f.Text.begin(), f.Text.end());
         EXPECT_EQ(ChartFormulaText(*space, f), f.Text);
     }
-    // The tree keeps the elements, caches included.
+    // The tree keeps the elements; a reference keeps its formula, not its cache.
     const TXlsxChartElement* bar = space->Chart->Child(u"plotArea")->Child(u"barChart");
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->Child(u"barDir")->Attribute(u"val"), u"col");
     const TXlsxChartElement* tx = bar->Child(u"ser")->Child(u"tx")->Child(u"strRef");
     EXPECT_EQ(tx->Child(u"f")->Text, u"Sheet1!$B$1");
     EXPECT_EQ(tx->Child(u"f")->NamespaceUri, u"http://schemas.openxmlformats.org/drawingml/2006/chart");
+    EXPECT_EQ(tx->Child(u"strCache"), nullptr);
+}
+
+TEST(XlsxChartSpace, AReferencesCacheIsDroppedAndWhatFollowsKept)
+{
+    auto space = Read("<c:chart><c:plotArea><c:lineChart><c:ser><c:val><c:numRef><c:f>Sheet1!$A$1:$A$2</c:f>"
+                      "<c:numCache><c:formatCode>General</c:formatCode><c:ptCount val=\"2\"/>"
+                      "<c:pt idx=\"0\"><c:v>1</c:v></c:pt></c:numCache><c:extLst><c:ext uri=\"{R}\"/></c:extLst>"
+                      "</c:numRef></c:val><c:cat><c:numLit><c:ptCount val=\"1\"/></c:numLit></c:cat>"
+                      "<c:extLst><c:numCache/></c:extLst></c:ser></c:lineChart></c:plotArea></c:chart>");
+    const TXlsxChartElement* ser = space->Chart->Child(u"plotArea")->Child(u"lineChart")->Child(u"ser");
+    ASSERT_NE(ser, nullptr);
+    const TXlsxChartElement* ref = ser->Child(u"val")->Child(u"numRef");
+    ASSERT_EQ(ref->Children.size(), 2u);
+    EXPECT_EQ(ref->Children[0]->LocalName, u"f");
+    EXPECT_EQ(ref->Children[1]->LocalName, u"extLst");
+    ASSERT_EQ(space->Formulas.size(), 1u);
+    // Literals and caches outside a reference stay as read.
+    EXPECT_NE(ser->Child(u"cat")->Child(u"numLit")->Child(u"ptCount"), nullptr);
+    EXPECT_NE(ser->Child(u"extLst")->Child(u"numCache"), nullptr);
+}
+
+TEST(XlsxChartSpace, ACopyHasItsOwnTreeWithItsFormulasAndPictures)
+{
+    auto space = Read("<c:chart><c:plotArea><c:barChart>" + Series("Sheet1!$B$1", "Sheet1!$B$2:$B$5") +
+                      "</c:barChart><c:spPr><a:blipFill><a:blip r:embed=\"rId1\" "
+                      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"/>"
+                      "</a:blipFill></c:spPr></c:plotArea></c:chart>");
+    const TXlsxChartElement* blip =
+        space->Chart->Child(u"plotArea")->Child(u"spPr")->Child(u"blipFill")->Child(u"blip");
+    ASSERT_NE(blip, nullptr);
+    space->Pictures.push_back({blip, u"rId1", u"/xl/media/image1.png", TBytes{1, 2, 3}, u""});
+
+    auto copy = space->Clone();
+    ASSERT_TRUE(copy->Chart);
+    ASSERT_EQ(copy->Formulas.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        ASSERT_NE(copy->Formulas[i].Element, nullptr);
+        EXPECT_NE(copy->Formulas[i].Element, space->Formulas[i].Element);
+        EXPECT_EQ(copy->Formulas[i].Element->Text, space->Formulas[i].Text);
+        ASSERT_TRUE(copy->Formulas[i].Tokens);
+    }
+    ASSERT_EQ(copy->Pictures.size(), 1u);
+    EXPECT_EQ(copy->Pictures[0].Element,
+              copy->Chart->Child(u"plotArea")->Child(u"spPr")->Child(u"blipFill")->Child(u"blip"));
+    EXPECT_EQ(copy->Pictures[0].Bytes, (TBytes{1, 2, 3}));
+    // The copy outlives its source.
+    space.reset();
+    EXPECT_EQ(copy->Formulas[1].Element->Text, u"Sheet1!$B$2:$B$5");
 }
 
 TEST(XlsxChartSpace, AFormulaThatDoesNotParseIsReportedAndKept)

@@ -235,7 +235,9 @@ TEST(ChartLinkValues, LevelsTablesAndUnreadableLinks)
     for (const char16_t* text : {u"=SUM(Sheet1!$B$2:$B$4)", u"=Sheet1!$B$2:$B$4*2", u"=Total", u"=#REF!"}) {
         SCOPED_TRACE(Utf16ToUtf8(text));
         ASSERT_TRUE(chart->SetSeriesLink(0, 1, text));
-        EXPECT_TRUE(chart->GetSeriesValues(0, 1).Error);
+        const TChartLinkValues values = chart->GetSeriesValues(0, 1);
+        EXPECT_TRUE(values.Error);
+        EXPECT_TRUE(values.Values.empty());
     }
     ASSERT_TRUE(chart->SetSeriesLink(0, 1, u"=(Sheet1!$B$2,Sheet1!$C$3)"));
     const TChartLinkValues joined = chart->GetSeriesValues(0, 1);
@@ -267,11 +269,11 @@ TEST(ChartLabels, ATitleShowsItsLiteralOrItsLinkedCell)
     };
     EXPECT_EQ(titles(), std::vector<std::u16string>{u"Pie Chart Title Thingy"});
 
-    // The title's link: the one a literal follows.
+    // The title's link: the one holding a literal.
     TChartAIRecord* title = nullptr;
     const std::function<void(TChartRecord&)> find = [&](TChartRecord& r) {
         for (auto& c : r.Children)
-            if (auto* link = dynamic_cast<TChartAIRecord*>(c.get()); link && r.TextAfter(link))
+            if (auto* link = dynamic_cast<TChartAIRecord*>(c.get()); link && link->Literal())
                 title = link;
             else
                 find(*c);
@@ -396,6 +398,149 @@ TEST(ChartCopies, ADeletedObjectsChartIsNotHandedToItsSuccessor)
         file.DeleteRange(TXlsCellRange::Create(200, 1, 200 + at.Row2 - at.Row1, 20), TFlxInsertMode::ShiftRowDown);
         ASSERT_EQ(ChartsOf(file, 2).size(), 2u);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A series renamed to a literal shows the new name through every reader:
+// the summary, the series list, the link's values, and the copies of its
+// sheet, within the workbook and in another one.
+TEST(ChartEdits, ARenamedSeriesShowsItsNameEverywhere)
+{
+    TXlsFile file;
+    file.Open(Utf8ToUtf16(zvtest::TestData(ThreeCharts)));
+    file.SetActiveSheetIndex(2);
+    ASSERT_EQ(ChartsOf(file, 2)[0]->Summary.Series[0].Name, u"\"1st Column\"");
+    ASSERT_TRUE(file.GetChart(1, u"")->SetSeriesLink(0, 0, u"My name"));
+
+    const auto names = [](const TXlsFile& f, int32_t sheet) {
+        const TWorkbookChart& chart = *ChartsOf(f, sheet)[0];
+        std::vector<std::u16string> shown{chart.Summary.Series[0].Name,
+                                          GetChartSeries(*chart.Def, &f.FormulaReferences())[0].Name};
+        return shown;
+    };
+    const std::vector<std::u16string> renamed{u"\"My name\"", u"\"My name\""};
+    EXPECT_EQ(names(file, 2), renamed);
+    const TChartLinkValues values = file.GetChart(1, u"")->GetSeriesValues(0, 0);
+    ASSERT_EQ(values.Values.size(), 1u);
+    EXPECT_EQ(values.Values[0].Value.ToStringValue(), u"My name");
+    EXPECT_EQ(file.GetChart(1, u"")->GetSeriesName(0), u"My name");
+    // A rename to cells, then back to a literal: the literal is the new one.
+    file.SetActiveSheetIndex(1);
+    file.SetCellValue(1, 8, TCellValue::FromString(u"North"), -1);
+    file.SetCellValue(1, 9, TCellValue::FromNumber(2.5), -1);
+    file.SetActiveSheetIndex(2);
+    ASSERT_TRUE(file.GetChart(1, u"")->SetSeriesLink(0, 0, u"=Sheet1!$H$1:$I$1"));
+    EXPECT_EQ(names(file, 2)[0], u"Sheet1!$H$1:$I$1");
+    EXPECT_EQ(file.GetChart(1, u"")->GetSeriesName(0), u"North 2.5");
+    ASSERT_TRUE(file.GetChart(1, u"")->SetSeriesLink(0, 0, u""));
+    EXPECT_EQ(file.GetChart(1, u"")->GetSeriesName(0), u"");
+    ASSERT_TRUE(file.GetChart(1, u"")->SetSeriesLink(0, 0, u"My name"));
+
+    file.InsertAndCopySheets(2, 4, 1);
+    EXPECT_EQ(names(file, 4), renamed);
+    TXlsFile other;
+    other.NewFile(1);
+    other.SetActiveSheetName(u"Other");
+    other.CopySheetsFromFile({1, 2}, 1, &file);
+    EXPECT_EQ(names(other, 2), renamed);
+}
+
+// A view shares its owner's charts: one tree, whatever either object edits,
+// before or after the view was made, and either may go first.
+TEST(ChartEdits, AViewSharesItsOwnersCharts)
+{
+    auto owner = std::make_unique<TXlsFile>();
+    owner->Open(Utf8ToUtf16(zvtest::TestData(ThreeCharts)));
+    owner->SetActiveSheetIndex(2);
+    const std::u16string values = ChartsOf(*owner, 2)[0]->Summary.Series[0].Values;
+    ASSERT_EQ(values, u"Sheet1!$A$1:$A$6");
+    const size_t series = ChartsOf(*owner, 2)[0]->Summary.Series.size();
+    std::unique_ptr<TXlsFile> before = owner->CreateView();
+
+    owner->SetActiveSheetIndex(1);
+    owner->InsertAndCopyRange(TXlsCellRange::Create(1, 1, 3, 1), TFlxInsertMode::ShiftRowDown);
+    owner->SetActiveSheetIndex(2);
+    ASSERT_TRUE(owner->GetChart(1, u"")->AddSeries(u"Extra", u"=Sheet1!$E$2:$E$6", u""));
+    std::unique_ptr<TXlsFile> after = owner->CreateView();
+    for (TXlsFile* file : {owner.get(), before.get(), after.get()}) {
+        const TChartSummary& summary = ChartsOf(*file, 2)[0]->Summary;
+        ASSERT_EQ(summary.Series.size(), series + 1);
+        EXPECT_EQ(summary.Series[0].Values, u"Sheet1!$A$4:$A$9");
+    }
+    // An edit through a view is the owner's too.
+    before->SetActiveSheetIndex(2);
+    ASSERT_TRUE(before->GetChart(1, u"")->DeleteSeries(0));
+    EXPECT_EQ(ChartsOf(*owner, 2)[0]->Summary.Series.size(), series);
+
+    owner.reset();
+    EXPECT_EQ(ChartsOf(*after, 2)[0]->Summary.Series.size(), series);
+    after->SetActiveSheetIndex(2);
+    EXPECT_TRUE(after->GetChart(1, u"")->SetSeriesLink(0, 0, u"Kept"));
+    // A view that loads a file of its own leaves the others their charts.
+    before->Open(Utf8ToUtf16(zvtest::TestData(ThreeCharts)));
+    EXPECT_EQ(ChartsOf(*before, 2)[0]->Summary.Series.size(), series);
+    EXPECT_EQ(ChartsOf(*after, 2)[0]->Summary.Series[0].Name, u"\"Kept\"");
+}
+
+// The font an FBI record names is the chart's own from the load on: a font
+// added before any chart was asked for gets a record of its own, and a
+// change of that font leaves the chart's alone.
+TEST(ChartEdits, AFontAddedBeforeAnyChartQueryIsNotTheCharts)
+{
+    const char* name = "biff8/poi__34775.xls";
+    TXlsFile reference;
+    reference.Open(Utf8ToUtf16(zvtest::TestData(name)));
+    const std::vector<int32_t> indexes = FbiFonts(*ChartsOf(reference, 1)[0]);
+    ASSERT_FALSE(indexes.empty());
+    const TFontRecordList& referenceFonts = reference.Workbook().Globals->Fonts;
+
+    TXlsFile file;
+    file.Open(Utf8ToUtf16(zvtest::TestData(name)));
+    TZvFont changed = TZvFont::CreateDefault();
+    changed.Name = u"Courier New";
+    changed.Size = 500;
+    for (const int32_t index : indexes) {
+        if (index == 0)
+            continue;
+        const int32_t added = file.AddFont(referenceFonts.GetFont(index));
+        EXPECT_NE(added, index);
+        file.SetFont(added, changed);
+    }
+    const TFontRecordList& fonts = file.Workbook().Globals->Fonts;
+    ASSERT_EQ(FbiFonts(*ChartsOf(file, 1)[0]), indexes);
+    for (const int32_t index : indexes)
+        EXPECT_TRUE(fonts.GetFont(index).Equal(referenceFonts.GetFont(index))) << index;
+}
+
+} // namespace
+
+namespace {
+
+// Through the workbook object: a series moves to another chart group of
+// its chart, and the legend gives its text options with its font.
+TEST(ChartEdits, ASeriesChangesGroupAndTheLegendGivesItsText)
+{
+    TXlsFile file;
+    file.Open(Utf8ToUtf16(zvtest::TestData(ThreeCharts)));
+    file.SetActiveSheetIndex(2);
+    const std::shared_ptr<TChartAccess> chart = file.GetChart(1, u"");
+    const std::vector<TChartSeriesInfo> before = GetChartSeries(*chart->Binary->Def, nullptr);
+    ASSERT_FALSE(before.empty());
+    EXPECT_FALSE(chart->SetSeriesChartGroup(0, 5));
+    EXPECT_FALSE(chart->SetSeriesChartGroup(static_cast<int32_t>(before.size()), 0));
+    ASSERT_TRUE(chart->SetSeriesChartGroup(0, 0));
+    EXPECT_EQ(GetChartSeries(*ChartsOf(file, 2)[0]->Def, nullptr)[0].ChartGroup, 0);
+
+    EXPECT_EQ(chart->AxisWalls().size(), chart->Binary->Axes.size());
+    const std::optional<TChartTextOptions> text = chart->LegendText();
+    ASSERT_TRUE(text.has_value());
+    ASSERT_TRUE(text->Font.has_value());
+    EXPECT_FALSE(text->Font->Name.empty());
+    ASSERT_TRUE(chart->DeleteLegend());
+    EXPECT_FALSE(chart->LegendText().has_value());
 }
 
 } // namespace

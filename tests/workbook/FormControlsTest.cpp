@@ -169,6 +169,9 @@ TEST_F(ControlFile, ListsAndSpinnersReadTheirCells)
     EXPECT_TRUE(bar.Horizontal);
     xls.SetCellValue(4, 1, TCellValue::FromNumber(-1), -1);
     EXPECT_EQ(GetListSelection(xls, Index(u"List Box 8")), 0);
+    // Objects without scroll settings have none, nor their linked cell's value.
+    for (const char16_t* name : {u"Check Box 1", u"Option Button 6"})
+        EXPECT_EQ(GetControlSpinProperties(xls, Index(name)), TSpinProperties::Empty()) << Utf16ToUtf8(name);
 }
 
 TEST_F(ControlFile, AnUnreadableLinkIsKeptAsText)

@@ -70,19 +70,12 @@ TRichString WithRuns(const std::u16string& text, const std::vector<TChartRun>& r
     return TRichString::CreateWithRuns(text, std::move(inside));
 }
 
-// What a label's link shows: a literal its SERIESTEXT (the one after the
-// link in the block, else the link's own), a formula what the workbook
-// reads of it, an automatic link nothing.
-std::vector<std::u16string> LinkTexts(const TChartRecord& block, const TChartAIRecord& link,
-                                      const TChartLinkTexts* linkTexts)
+// What a label's link shows: a literal its SERIESTEXT, a formula what the
+// workbook reads of it, an automatic link nothing.
+std::vector<std::u16string> LinkTexts(const TChartAIRecord& link, const TChartLinkTexts* linkTexts)
 {
-    if (link.ReferenceType == TChartAIRecord::RefText) {
-        const TChartSeriesTextRecord* literal = block.TextAfter(&link);
-        for (const auto& c : link.Children)
-            if (!literal && c->Id == chartid::SeriesText)
-                literal = dynamic_cast<const TChartSeriesTextRecord*>(c.get());
-        return {literal ? literal->Text() : std::u16string()};
-    }
+    if (link.ReferenceType == TChartAIRecord::RefText)
+        return {link.LiteralText()};
     if (link.ReferenceType == TChartAIRecord::RefFormula && linkTexts && *linkTexts)
         return (*linkTexts)(link);
     return {};
@@ -197,7 +190,7 @@ TChartLabel DescribeLabel(const TChartTextRecord& text, const TFontRecordList& f
             if (ai->Flags & 1)
                 label.NumberFormat = ai->NumberFormat;
             if (!label.Flags.AutoText)
-                texts = LinkTexts(text, *ai, linkTexts);
+                texts = LinkTexts(*ai, linkTexts);
         }
     }
     // The label's own text shows with its runs.
@@ -231,6 +224,13 @@ TChartFrameOptions GetChartFrameOptions(const std::vector<TChartRecordPtr>& chil
 TChartFrameOptions GetFrameOptions(const TChartFrameRecord& frame, const IWorkbookColors* colors)
 {
     return GetChartFrameOptions(frame.Children, colors);
+}
+
+TChartFrameOptions GetChartAxisWall(const TChartAxisRecord& axis, const IWorkbookColors* colors)
+{
+    TChartFrameOptions o = GetChartFrameOptions(axis.Children, colors);
+    o.Line.reset();
+    return o;
 }
 
 std::optional<TChartFrameOptions> GetChartPlotArea(const TChartRecord& axisParent, const IWorkbookColors* colors)
@@ -270,6 +270,7 @@ TChartSeriesOptions GetChartSeriesOptions(const TChartDataFormatRecord& format, 
             } else if (p.ObjectKind == 2 && o.Marker) {
                 o.Marker->NoForeground = p.NoLine;
                 o.Marker->NoBackground = p.NoFill;
+                o.Marker->ExactSize = p.Exact24;
                 ApplyMarkerFill(p, *o.Marker, colors);
             }
             o.HasShapeProperties = o.HasShapeProperties || p.ObjectKind != 0;

@@ -128,6 +128,10 @@ TChartFrameOptions GetFrameOptions(const TChartFrameRecord& frame, const IWorkbo
 // there is no such FRAME.
 std::optional<TChartFrameOptions> GetChartPlotArea(const TChartRecord& axisParent,
                                                    const IWorkbookColors* colors = nullptr);
+// The walls' (or floor's) fill of an AXIS block: its AREAFORMAT and its
+// first GELFRAME's fill (a gradient, texture or picture); no line (the
+// block's lines are the axis', TChartAxisInfo gives them).
+TChartFrameOptions GetChartAxisWall(const TChartAxisRecord& axis, const IWorkbookColors* colors = nullptr);
 TChartSeriesOptions GetChartSeriesOptions(const TChartDataFormatRecord& format, const IWorkbookColors* colors = nullptr);
 TChartLegendEntry GetEntryOptions(const TChartLegendXnRecord& entry, const TFontRecordList& fonts);
 

@@ -23,9 +23,15 @@ constexpr uint16_t LinkSeriesOrPoint = 4;
 constexpr uint16_t AutoMinimum = 0x0001;
 constexpr uint16_t AutoMaximum = 0x0002;
 constexpr uint16_t AutoMajor = 0x0004;
+constexpr uint16_t AutoMinor = 0x0008;
+constexpr uint16_t AutoCross = 0x0010;
 constexpr uint16_t ValueReversed = 0x0040;
-// CATSERRANGE flags: reversed.
+// CATSERRANGE flags: between categories, crossing at the last, reversed.
+constexpr uint16_t CategoryBetween = 0x0001;
+constexpr uint16_t CategoryCrossAtMaximum = 0x0002;
 constexpr uint16_t CategoryReversed = 0x0004;
+// AXISLINEFORMAT's line ids.
+enum : uint16_t { AxisLineId = 0, MajorGridId = 1, MinorGridId = 2, WallBorderId = 3, NoLineId = 0xFFFF };
 // AXCEXT flags: a date axis, unless its kind follows the data.
 constexpr uint16_t DateAxis = 0x0010;
 constexpr uint16_t AutoDate = 0x0080;
@@ -60,49 +66,120 @@ const T* ChildOf(const TChartRecord& record)
     return nullptr;
 }
 
-// One axis from the AXIS record's block.
-TChartAxisInfo ReadAxis(const TChartAxisRecord& axis, int32_t group)
+// The kind of axis the AXIS record and its block make.
+std::u16string AxisKind(const TChartAxisRecord& axis)
 {
-    TChartAxisInfo info;
-    info.Group = group;
     const auto* values = ChildOf<TChartValueRangeRecord>(axis);
     const auto* categories = ChildOf<TChartCatSerRangeRecord>(axis);
     const auto* dates = ChildOf<TChartAxcExtRecord>(axis);
     switch (axis.AxisType()) {
     case 0:
         // The x axis of a scatter chart holds values.
-        info.Kind = values && !categories ? u"valAx" : dates && (dates->Flags() & (DateAxis | AutoDate)) == DateAxis ? u"dateAx"
-                                                                                                  : u"catAx";
-        break;
-    case 2:
-        info.Kind = u"serAx";
-        break;
-    default:
-        info.Kind = u"valAx";
-        break;
+        if (values && !categories)
+            return u"valAx";
+        return dates && (dates->Flags() & (DateAxis | AutoDate)) == DateAxis ? u"dateAx" : u"catAx";
+    case 2: return u"serAx";
+    default: return u"valAx";
     }
-    if (values) {
-        const uint16_t flags = values->Flags();
-        if (!(flags & AutoMinimum))
-            info.Minimum = values->Minimum();
-        if (!(flags & AutoMaximum))
-            info.Maximum = values->Maximum();
-        if (!(flags & AutoMajor))
-            info.MajorUnit = values->MajorUnit();
-        info.Reversed = flags & ValueReversed;
-    } else if (categories) {
-        info.Reversed = categories->Flags() & CategoryReversed;
+}
+
+void ReadValueRange(const TChartValueRangeRecord& values, TChartAxisInfo& info)
+{
+    const uint16_t flags = values.Flags();
+    if (!(flags & AutoMinimum))
+        info.Minimum = values.Minimum();
+    if (!(flags & AutoMaximum))
+        info.Maximum = values.Maximum();
+    if (!(flags & AutoMajor))
+        info.MajorUnit = values.MajorUnit();
+    if (!(flags & AutoMinor))
+        info.MinorUnit = values.MinorUnit();
+    if (!(flags & AutoCross))
+        info.CrossAt = values.CrossAt();
+    info.Reversed = flags & ValueReversed;
+}
+
+void ReadCategoryRange(const TChartCatSerRangeRecord& categories, TChartAxisInfo& info)
+{
+    info.Crossing = categories.Crossing();
+    info.BetweenCategories = categories.Flags() & CategoryBetween;
+    info.CrossesAtMaximum = categories.Flags() & CategoryCrossAtMaximum;
+    info.Reversed = categories.Flags() & CategoryReversed;
+}
+
+// The line an AXISLINEFORMAT's id names; nil for an id of no line.
+std::optional<TChartLineOptions>* AxisLineSlot(TChartAxisInfo& info, uint16_t lineId)
+{
+    switch (lineId) {
+    case AxisLineId: return &info.AxisLine;
+    case MajorGridId: return &info.MajorGridLine;
+    case MinorGridId: return &info.MinorGridLine;
+    case WallBorderId: return &info.WallBorder;
+    default: return nullptr;
     }
+}
+
+void ReadTick(const TChartTickRecord& tick, TChartAxisInfo& info)
+{
+    info.MajorTickMark = TickMarkName(tick.MajorType());
+    info.MinorTickMark = TickMarkName(tick.MinorType());
+    info.TickLabelPosition = TickLabelName(tick.LabelPosition());
+    info.LabelColor = ChartRgb(tick.LabelColor());
+    info.LabelRotation = tick.Rotation();
+}
+
+TChartAxisInfo::TDates ReadDates(const TChartAxcExtRecord& d)
+{
+    return {d.Minimum(), d.Maximum(), d.MajorValue(), d.MajorUnit(), d.MinorValue(), d.MinorUnit(), d.BaseUnit(),
+            d.Flags()};
+}
+
+// The lines, fill, ticks, labels and dates of the axis block; a LINEFORMAT
+// belongs to the AXISLINEFORMAT right before it.
+void ReadAxisBlock(const TChartAxisRecord& axis, TChartAxisInfo& info)
+{
+    uint16_t lineId = NoLineId;
     for (const auto& c : axis.Children) {
-        if (const auto* line = dynamic_cast<const TChartAxisLineFormatRecord*>(c.get())) {
-            info.MajorGridlines = info.MajorGridlines || line->LineId() == 1;
-            info.MinorGridlines = info.MinorGridlines || line->LineId() == 2;
-        } else if (const auto* tick = dynamic_cast<const TChartTickRecord*>(c.get())) {
-            info.MajorTickMark = TickMarkName(tick->MajorType());
-            info.MinorTickMark = TickMarkName(tick->MinorType());
-            info.TickLabelPosition = TickLabelName(tick->LabelPosition());
+        const TChartRecord* r = c.get();
+        if (const auto* which = dynamic_cast<const TChartAxisLineFormatRecord*>(r)) {
+            lineId = which->LineId();
+            info.MajorGridlines = info.MajorGridlines || lineId == MajorGridId;
+            info.MinorGridlines = info.MinorGridlines || lineId == MinorGridId;
+            continue;
         }
+        if (const auto* line = dynamic_cast<const TChartLineFormatRecord*>(r)) {
+            if (std::optional<TChartLineOptions>* slot = AxisLineSlot(info, lineId))
+                *slot = ChartLineOptions(*line);
+        } else if (const auto* values = dynamic_cast<const TChartValueRangeRecord*>(r)) {
+            ReadValueRange(*values, info);
+        } else if (const auto* categories = dynamic_cast<const TChartCatSerRangeRecord*>(r)) {
+            ReadCategoryRange(*categories, info);
+        } else if (const auto* area = dynamic_cast<const TChartAreaFormatRecord*>(r)) {
+            info.WallFill = ChartFillOptions(*area);
+        } else if (const auto* tick = dynamic_cast<const TChartTickRecord*>(r)) {
+            ReadTick(*tick, info);
+        } else if (const auto* font = dynamic_cast<const TChartFontXRecord*>(r)) {
+            info.LabelFontIndex = font->FontIndex();
+        } else if (const auto* format = dynamic_cast<const TChartIFmtRecord*>(r)) {
+            info.NumberFormat = format->FormatIndex();
+        } else if (const auto* dates = dynamic_cast<const TChartAxcExtRecord*>(r)) {
+            info.Dates = ReadDates(*dates);
+        }
+        lineId = NoLineId;
     }
+}
+
+// One axis from the AXIS record's block, in the group of its AXISPARENT.
+TChartAxisInfo ReadAxis(const TChartAxisRecord& axis, const TChartAxisParentRecord& parent)
+{
+    TChartAxisInfo info;
+    info.Group = parent.AxisGroup() == 1 ? 2 : 1;
+    info.GroupX = parent.X();
+    info.GroupY = parent.Y();
+    info.GroupWidth = parent.Width();
+    info.GroupHeight = parent.Height();
+    info.Kind = AxisKind(axis);
+    ReadAxisBlock(axis, info);
     return info;
 }
 
@@ -115,8 +192,7 @@ uint16_t TitleLinkOf(uint16_t axisType)
 
 std::u16string TitleText(const TChartTextRecord& text, const IFormulaGlobals* globals)
 {
-    const auto* link = ChildOf<TChartAIRecord>(text);
-    return ChartLinkText(link, globals, text.TextAfter(link));
+    return ChartLinkText(ChildOf<TChartAIRecord>(text), globals);
 }
 
 // The record's position in its parent's list, and that list.
@@ -176,12 +252,11 @@ std::vector<TChartAxisInfo> GetChartAxes(const TChartDef& chart, const IFormulaG
         const auto* axisParent = dynamic_cast<const TChartAxisParentRecord*>(parent.get());
         if (!axisParent)
             continue;
-        const int32_t group = axisParent->AxisGroup() == 1 ? 2 : 1;
         const size_t first = axes.size();
         std::vector<uint16_t> types;
         for (const auto& c : axisParent->Children) {
             if (const auto* axis = dynamic_cast<const TChartAxisRecord*>(c.get())) {
-                axes.push_back(ReadAxis(*axis, group));
+                axes.push_back(ReadAxis(*axis, *axisParent));
                 types.push_back(axis->AxisType());
             }
         }
@@ -213,15 +288,21 @@ std::optional<std::u16string> GetChartTitle(const TChartDef& chart, const IFormu
     return std::nullopt;
 }
 
-std::optional<TChartLegendInfo> GetChartLegend(const TChartDef& chart)
+const TChartLegendRecord* FindChartLegend(const TChartDef& chart)
 {
     auto* top = const_cast<TChartRecord*>(chart.ChartRecord());
-    if (!top)
-        return std::nullopt;
-    const std::vector<TPlace> places = LegendPlaces(*top);
+    const std::vector<TPlace> places = top ? LegendPlaces(*top) : std::vector<TPlace>{};
     if (places.empty())
+        return nullptr;
+    return static_cast<const TChartLegendRecord*>((*places[0].List)[places[0].Index].get());
+}
+
+std::optional<TChartLegendInfo> GetChartLegend(const TChartDef& chart)
+{
+    const TChartLegendRecord* found = FindChartLegend(chart);
+    if (!found)
         return std::nullopt;
-    const auto& legend = static_cast<const TChartLegendRecord&>(*(*places[0].List)[places[0].Index]);
+    const TChartLegendRecord& legend = *found;
     TChartLegendInfo info;
     info.X = legend.X();
     info.Y = legend.Y();
@@ -243,6 +324,10 @@ std::optional<TChartLegendInfo> GetChartLegend(const TChartDef& chart)
                 info.Overlay = ml->U8(24) == 1;
         if (const auto* layout = dynamic_cast<const TChartCrtLayout12Record*>(c.get()))
             info.AutoLayoutType = layout->GetAutoLayoutType();
+    }
+    if (const auto* pos = ChildOf<TChartPosRecord>(legend)) {
+        info.PosX2 = pos->X2();
+        info.PosY2 = pos->Y2();
     }
     return info;
 }
@@ -315,42 +400,96 @@ bool DeleteChartSeries(TChartDef& chart, int32_t n)
 
 namespace {
 
-void ReadSeriesFormat(const TChartRecord& format, TChartSeriesInfo& info)
+TChartPointFormat ReadPointFormat(const TChartDataFormatRecord& format)
 {
+    TChartPointFormat point;
+    point.PointIndex = format.PointIndex();
     for (const auto& c : format.Children) {
         if (const auto* line = dynamic_cast<const TChartLineFormatRecord*>(c.get())) {
-            info.Line = ChartLineOptions(*line);
+            point.Line = ChartLineOptions(*line);
         } else if (const auto* area = dynamic_cast<const TChartAreaFormatRecord*>(c.get())) {
-            info.Fill = ChartFillOptions(*area);
+            point.Fill = ChartFillOptions(*area);
         } else if (const auto* marker = dynamic_cast<const TChartMarkerFormatRecord*>(c.get())) {
-            info.Marker = ChartMarkerOptions(*marker);
+            point.Marker = ChartMarkerOptions(*marker);
         } else if (const auto* pie = dynamic_cast<const TChartPieFormatRecord*>(c.get())) {
-            info.Explosion = pie->Explosion();
+            point.Explosion = pie->Explosion();
         } else if (const auto* serFmt = dynamic_cast<const TChartSerFmtRecord*>(c.get())) {
-            info.Smoothed = serFmt->Smoothed();
+            point.Smoothed = serFmt->Smoothed();
         }
     }
+    return point;
 }
 
-void AddErrorBar(const TChartSeriesRecord& child, TChartSeriesInfo& info)
+void ReadSeriesFormat(const TChartDataFormatRecord& format, TChartSeriesInfo& info)
+{
+    TChartPointFormat whole = ReadPointFormat(format);
+    info.Index = format.SeriesIndex();
+    info.Order = format.SeriesOrder();
+    info.Line = whole.Line;
+    info.Fill = whole.Fill;
+    info.Marker = std::move(whole.Marker);
+    info.Explosion = whole.Explosion;
+    info.Smoothed = whole.Smoothed;
+}
+
+// The line of the whole series (its DATAFORMAT of point -1).
+std::optional<TChartLineOptions> SeriesLine(const TChartRecord& series)
+{
+    for (const auto& c : series.Children)
+        if (const auto* format = dynamic_cast<const TChartDataFormatRecord*>(c.get()); format && format->PointIndex() < 0)
+            if (const auto* line = ChildOf<TChartLineFormatRecord>(*format))
+                return ChartLineOptions(*line);
+    return std::nullopt;
+}
+
+// The error bar a child series makes: plus and minus bars of one
+// orientation make one bar of both; a custom bar's values are its values
+// link.
+void AddErrorBar(const TChartSeriesRecord& child, TChartSeriesInfo& info, const IFormulaGlobals* globals)
 {
     const auto* bar = ChildOf<TChartSerAuxErrBarRecord>(child);
     if (!bar)
         return;
-    // Plus and minus bars of one orientation make one bar of both.
-    for (TChartErrorBar& e : info.ErrorBars) {
-        if (e.Horizontal == bar->Horizontal() && e.Direction != bar->Direction() && e.Direction != 1) {
+    TChartErrorBar* joined = nullptr;
+    for (TChartErrorBar& e : info.ErrorBars)
+        if (!joined && e.Horizontal == bar->Horizontal() && e.Direction != bar->Direction() && e.Direction != 1) {
             e.Direction = 1;
-            return;
+            joined = &e;
         }
+    if (!joined) {
+        TChartErrorBar& e = info.ErrorBars.emplace_back();
+        e.Horizontal = bar->Horizontal();
+        e.Direction = bar->Direction();
+        e.ValueSource = bar->ValueSource();
+        e.FixedValue = bar->FixedValue();
+        e.TShaped = bar->TShaped();
+        joined = &e;
     }
-    TChartErrorBar e;
-    e.Horizontal = bar->Horizontal();
-    e.Direction = bar->Direction();
-    e.ValueSource = bar->ValueSource();
-    e.FixedValue = bar->FixedValue();
-    e.TShaped = bar->TShaped();
-    info.ErrorBars.push_back(e);
+    (bar->Direction() == 3 ? joined->MinusValues : joined->PlusValues) =
+        ChartLinkText(child.Link(TChartAIRecord::LinkValues), globals);
+    if (!joined->Line)
+        joined->Line = SeriesLine(child);
+}
+
+// The n-th SERIES of the chart's block (file order); nil when none.
+TChartRecord* NthSeries(TChartRecord& top, int32_t n)
+{
+    int32_t seen = 0;
+    for (const auto& c : top.Children)
+        if (c->Id == chartid::Series && seen++ == n)
+            return c.get();
+    return nullptr;
+}
+
+// The chart groups: the CHARTFORMAT records of every axis group.
+int32_t ChartGroupCount(const TChartRecord& top)
+{
+    int32_t count = 0;
+    for (const auto& parent : top.Children)
+        if (parent->Id == chartid::AxisParent)
+            count += static_cast<int32_t>(std::count_if(parent->Children.begin(), parent->Children.end(),
+                                                        [](const TChartRecordPtr& c) { return c->Id == chartid::ChartFormat; }));
+    return count;
 }
 
 void PutU16(TBytes& data, size_t at, uint16_t v)
@@ -366,26 +505,26 @@ std::vector<TChartSeriesInfo> GetChartSeries(const TChartDef& chart, const IForm
     std::vector<TChartSeriesInfo> out;
     for (const TChartSeriesRecord* series : chart.Cache().SeriesRecords) {
         TChartSeriesInfo info;
-        const TChartAIRecord* name = series->Link(TChartAIRecord::LinkName);
-        info.Name = ChartLinkText(name, globals, series->TextAfter(name));
+        info.Name = ChartLinkText(series->Link(TChartAIRecord::LinkName), globals);
         info.Values = ChartLinkText(series->Link(TChartAIRecord::LinkValues), globals);
         info.Categories = ChartLinkText(series->Link(TChartAIRecord::LinkCategories), globals);
         info.Bubbles = ChartLinkText(series->Link(TChartAIRecord::LinkBubbles), globals);
         for (const auto& c : series->Children) {
             if (const auto* format = dynamic_cast<const TChartDataFormatRecord*>(c.get())) {
                 if (format->PointIndex() < 0) {
-                    info.Index = format->SeriesIndex();
-                    info.Order = format->SeriesOrder();
                     ReadSeriesFormat(*format, info);
                 } else {
                     info.FormattedPoints.push_back(format->PointIndex());
+                    info.PointFormats.push_back(ReadPointFormat(*format));
                 }
+            } else if (const auto* entry = dynamic_cast<const TChartLegendXnRecord*>(c.get())) {
+                info.LegendEntries.push_back({entry->Entry(), entry->Deleted(), entry->HasOwnText()});
             } else if (c->Id == chartid::SerToCrt) {
                 info.ChartGroup = c->U16(0);
             }
         }
         for (const TChartSeriesRecord* child : series->ChildSeries)
-            AddErrorBar(*child, info);
+            AddErrorBar(*child, info, globals);
         info.ChildSeries = static_cast<int32_t>(series->ChildSeries.size());
         out.push_back(std::move(info));
     }
@@ -454,11 +593,7 @@ bool SetChartSeriesLink(TChartDef& chart, int32_t n, uint8_t linkId, std::u16str
     TChartRecord* top = chart.MutableChartRecord();
     if (!top || n < 0 || linkId > TChartAIRecord::LinkBubbles)
         return false;
-    TChartRecord* series = nullptr;
-    int32_t seen = 0;
-    for (const auto& c : top->Children)
-        if (c->Id == chartid::Series && seen++ == n)
-            series = c.get();
+    TChartRecord* series = NthSeries(*top, n);
     if (!series || series->Children.empty())
         return false;
     std::vector<TChartRecordPtr>& block = series->Children;
@@ -477,6 +612,27 @@ bool SetChartSeriesLink(TChartDef& chart, int32_t n, uint8_t linkId, std::u16str
         }
     chart.MutableCache().AIRecords.push_back(link.get());
     block.insert(block.begin() + static_cast<std::ptrdiff_t>(at), std::move(link));
+    return true;
+}
+
+bool SetChartSeriesGroup(TChartDef& chart, int32_t n, uint16_t chartGroup)
+{
+    TChartRecord* top = chart.MutableChartRecord();
+    TChartRecord* series = top && n >= 0 ? NthSeries(*top, n) : nullptr;
+    if (!series || series->Children.empty() || chartGroup >= ChartGroupCount(*top))
+        return false;
+    TBytes group(2, 0);
+    PutU16(group, 0, chartGroup);
+    std::vector<TChartRecordPtr>& block = series->Children;
+    for (auto& c : block)
+        if (c->Id == chartid::SerToCrt) {
+            c->Data.resize(std::max<size_t>(c->Data.size(), 2));
+            PutU16(c->Data, 0, chartGroup);
+            return true;
+        }
+    const size_t at = block.size() - (block.back()->Id == chartid::End ? 1 : 0);
+    block.insert(block.begin() + static_cast<std::ptrdiff_t>(at),
+                 std::make_unique<TChartRecord>(chartid::SerToCrt, std::move(group)));
     return true;
 }
 

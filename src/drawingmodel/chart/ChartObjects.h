@@ -19,6 +19,25 @@ class IFormulaGlobals;
 class TChartDef;
 class TParsedTokenList;
 
+// A line of a series, a frame or an axis (LINEFORMAT).
+struct TChartLineOptions {
+    uint32_t Color = 0;  // 0xRRGGBB
+    bool Automatic = true;
+    double Width = 1;  // points
+    // 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot, 5 none, 6-8 dark,
+    // medium and light grey.
+    uint16_t Pattern = 0;
+};
+
+// A fill (AREAFORMAT).
+struct TChartFillOptions {
+    uint32_t ForeColor = 0;
+    uint32_t BackColor = 0;
+    uint16_t Pattern = 1;
+    bool Automatic = true;
+    bool InvertNegative = false;
+};
+
 struct TChartAxisInfo {
     // "catAx", "valAx", "dateAx" or "serAx".
     std::u16string Kind;
@@ -39,6 +58,36 @@ struct TChartAxisInfo {
     std::u16string TickLabelPosition = u"nextTo";
     // The title's link text (ChartLinkText); empty without a title.
     std::u16string Title;
+
+    // Where the value axis crosses a category axis (CATSERRANGE), and
+    // whether it crosses between categories or at the last one.
+    uint16_t Crossing = 1;
+    bool BetweenCategories = true;
+    bool CrossesAtMaximum = false;
+    // A value axis' minor unit and crossing point when they are set.
+    std::optional<double> MinorUnit;
+    std::optional<double> CrossAt;
+    // The lines of the axis block (AXISLINEFORMAT with its LINEFORMAT):
+    // the axis itself, the gridlines, the border of the walls or floor.
+    std::optional<TChartLineOptions> AxisLine, MajorGridLine, MinorGridLine, WallBorder;
+    // The walls' (or floor's) fill (AREAFORMAT).
+    std::optional<TChartFillOptions> WallFill;
+    // The labels' colour (0xRRGGBB) and rotation (TICK).
+    uint32_t LabelColor = 0;
+    uint16_t LabelRotation = 0;
+    // The labels' font as a BIFF font index of the workbook (FONTX).
+    std::optional<uint16_t> LabelFontIndex;
+    // The labels' number format index (IFMT).
+    std::optional<uint16_t> NumberFormat;
+    // The date settings of a category axis (AXCEXT): bounds and units as
+    // stored (units 0 days, 1 months, 2 years) and the flags.
+    struct TDates {
+        uint16_t Minimum = 0, Maximum = 0, MajorValue = 0, MajorUnit = 0, MinorValue = 0, MinorUnit = 0;
+        uint16_t BaseUnit = 0, Flags = 0;
+    };
+    std::optional<TDates> Dates;
+    // The axis group's rectangle (AXISPARENT), in the chart's units.
+    int32_t GroupX = 0, GroupY = 0, GroupWidth = 0, GroupHeight = 0;
 };
 
 struct TChartLegendInfo {
@@ -51,25 +100,9 @@ struct TChartLegendInfo {
     // Of the CRTLAYOUT12 in the legend's block (7: laid out by hand); -1
     // without one.
     int32_t AutoLayoutType = -1;
-};
-
-// A line of a series, a frame or an axis (LINEFORMAT).
-struct TChartLineOptions {
-    uint32_t Color = 0;  // 0xRRGGBB
-    bool Automatic = true;
-    double Width = 1;  // points
-    // 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot, 5 none, 6-8 dark,
-    // medium and light grey.
-    uint16_t Pattern = 0;
-};
-
-// A fill (AREAFORMAT).
-struct TChartFillOptions {
-    uint32_t ForeColor = 0;
-    uint32_t BackColor = 0;
-    uint16_t Pattern = 1;
-    bool Automatic = true;
-    bool InvertNegative = false;
+    // The bottom-right values of its POS (x2, y2: the size of a legend
+    // placed by hand); 0 without POS.
+    int16_t PosX2 = 0, PosY2 = 0;
 };
 
 struct TChartMarkerOptions {
@@ -85,6 +118,8 @@ struct TChartMarkerOptions {
     IFillStyle Fill;
     // A picture marker's bytes as a file of their kind.
     TBlipBytes Picture;
+    // Its shape properties are exactly a SHAPEPROPSSTREAM header (no XML).
+    bool ExactSize = false;
 };
 
 // An error bar of a series (a child series with SERAUXERRBAR).
@@ -95,6 +130,29 @@ struct TChartErrorBar {
     uint8_t ValueSource = 0;
     double FixedValue = 0;
     bool TShaped = false;
+    // Custom values: the link texts (ChartLinkText) of the plus and minus
+    // bars' values.
+    std::u16string PlusValues, MinusValues;
+    // The bars' line (their series' LINEFORMAT).
+    std::optional<TChartLineOptions> Line;
+};
+
+// The format of one point, or of the whole series (PointIndex -1).
+struct TChartPointFormat {
+    int32_t PointIndex = -1;
+    std::optional<TChartLineOptions> Line;
+    std::optional<TChartFillOptions> Fill;
+    std::optional<TChartMarkerOptions> Marker;
+    uint16_t Explosion = 0;
+    bool Smoothed = false;
+};
+
+// A LEGENDEXCEPTION of a series: its legend entry.
+struct TChartLegendEntryInfo {
+    int32_t Index = 0;
+    bool Deleted = false;
+    // The entry has a text of its own (a TEXT in its block).
+    bool OwnText = false;
 };
 
 // A series as the chart object interface gives it: its place, links and
@@ -109,8 +167,10 @@ struct TChartSeriesInfo {
     std::optional<TChartMarkerOptions> Marker;
     uint16_t Explosion = 0;
     bool Smoothed = false;
-    // The points whose format differs from the series'.
+    // The points whose format differs from the series', and their formats.
     std::vector<int32_t> FormattedPoints;
+    std::vector<TChartPointFormat> PointFormats;
+    std::vector<TChartLegendEntryInfo> LegendEntries;
     std::vector<TChartErrorBar> ErrorBars;
     // Trend lines and error bars together.
     int32_t ChildSeries = 0;
@@ -119,6 +179,7 @@ struct TChartSeriesInfo {
 class TChartLineFormatRecord;
 class TChartAreaFormatRecord;
 class TChartMarkerFormatRecord;
+class TChartLegendRecord;
 
 // A BIFF colour (red, green, blue bytes) as 0xRRGGBB.
 uint32_t ChartRgb(uint32_t stored);
@@ -148,6 +209,12 @@ bool SetChartSeriesLink(TChartDef& chart, int32_t n, uint8_t linkId, std::u16str
                         uint16_t numberFormat,
                         const std::function<std::unique_ptr<TParsedTokenList>(std::u16string_view)>& parse);
 
+// Puts the n-th SERIES (0-based, file order) in another chart group: its
+// SERTOCRT names the group (one is made before its END when it has none).
+// False when there is no such series or the chart has no such group (the
+// groups are the CHARTFORMAT records of the axis groups, counted from 0).
+bool SetChartSeriesGroup(TChartDef& chart, int32_t n, uint16_t chartGroup);
+
 // The axes of every axis group, group by group in file order.
 std::vector<TChartAxisInfo> GetChartAxes(const TChartDef& chart, const IFormulaGlobals* globals);
 
@@ -157,6 +224,8 @@ std::optional<std::u16string> GetChartTitle(const TChartDef& chart, const IFormu
 
 // The first legend of the chart's groups; none when the chart shows none.
 std::optional<TChartLegendInfo> GetChartLegend(const TChartDef& chart);
+// That legend's record, for what the drawing layer reads of its block.
+const TChartLegendRecord* FindChartLegend(const TChartDef& chart);
 
 // Removes every chart group's legend, with the future-record block ends that
 // close blocks opened inside it. False when the chart had none.

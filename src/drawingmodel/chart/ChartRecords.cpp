@@ -294,12 +294,18 @@ const TChartAIRecord* TChartSeriesRecord::Link(uint8_t linkId) const
     return nullptr;
 }
 
-const TChartSeriesTextRecord* TChartRecord::TextAfter(const TChartAIRecord* link) const
+const TChartSeriesTextRecord* TChartAIRecord::Literal() const
 {
-    for (size_t i = 0; link && i + 1 < Children.size(); ++i)
-        if (Children[i].get() == link)
-            return dynamic_cast<const TChartSeriesTextRecord*>(Children[i + 1].get());
+    for (auto c = Children.rbegin(); c != Children.rend(); ++c)
+        if (const auto* text = dynamic_cast<const TChartSeriesTextRecord*>(c->get()))
+            return text;
     return nullptr;
+}
+
+std::u16string TChartAIRecord::LiteralText() const
+{
+    const TChartSeriesTextRecord* text = Literal();
+    return text ? text->Text() : std::u16string();
 }
 
 std::u16string TChartSeriesTextRecord::Text() const { return ReadStringChars(Data, 3, U8(2)); }

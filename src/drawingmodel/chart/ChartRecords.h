@@ -115,9 +115,6 @@ public:
 
     // The first child of the id, or nil.
     TChartRecord* FindChild(int32_t id) const;
-    // The SERIESTEXT that gives a literal link of the block its text: the
-    // one right after the AI; nil when none follows it.
-    const TChartSeriesTextRecord* TextAfter(const TChartAIRecord* link) const;
 
     const int32_t Id;
     TBytes Data;
@@ -189,6 +186,13 @@ public:
     // none for a formula without references. Cached until the tokens change.
     const std::optional<TXlsCellRange>& FormulaBounds();
     void ClearFormulaBounds() { bounds_.reset(); }
+
+    // The SERIESTEXT that holds a literal link's text: the last of the
+    // record's own (the tree puts the one read after the link there, and
+    // SetDefinition replaces them); nil when it has none.
+    const TChartSeriesTextRecord* Literal() const;
+    // Its text; empty without one.
+    std::u16string LiteralText() const;
 
     uint8_t LinkId = 0;
     uint8_t ReferenceType = 0;
@@ -489,6 +493,10 @@ class TChartAxisParentRecord final : public TChartRecord {
 public:
     using TChartRecord::TChartRecord;
     uint16_t AxisGroup() const { return U16(0); }
+    int32_t X() const { return static_cast<int32_t>(U32(2)); }
+    int32_t Y() const { return static_cast<int32_t>(U32(6)); }
+    int32_t Width() const { return static_cast<int32_t>(U32(10)); }
+    int32_t Height() const { return static_cast<int32_t>(U32(14)); }
 };
 
 class TChartLegendXnRecord final : public TChartRecord {

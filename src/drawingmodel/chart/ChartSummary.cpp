@@ -41,18 +41,14 @@ int64_t PlotOrder(const TChartSeriesRecord& series)
 
 } // namespace
 
-std::u16string ChartLinkText(const TChartAIRecord* link, const IFormulaGlobals* globals,
-                             const TChartSeriesTextRecord* literal)
+std::u16string ChartLinkText(const TChartAIRecord* link, const IFormulaGlobals* globals)
 {
     if (!link)
         return {};
     if (!link->FormulaError.empty())
         return u"#ERROR: " + link->FormulaError;
-    if (link->ReferenceType == TChartAIRecord::RefText) {
-        const auto* text =
-            literal ? literal : dynamic_cast<const TChartSeriesTextRecord*>(link->FindChild(chartid::SeriesText));
-        return text ? u"\"" + text->Text() + u"\"" : std::u16string();
-    }
+    if (link->ReferenceType == TChartAIRecord::RefText)
+        return link->Literal() ? u"\"" + link->LiteralText() + u"\"" : std::u16string();
     if (link->ReferenceType != TChartAIRecord::RefFormula || !link->Tokens || link->Tokens->Count() == 0)
         return {};
     TFormulaTextOptions options;
@@ -93,8 +89,7 @@ TChartSummary SummarizeChart(const TChartDef& chart, const IFormulaGlobals* glob
     });
     for (const TChartSeriesRecord* series : ordered) {
         TChartSeriesSummary s;
-        const TChartAIRecord* name = series->Link(TChartAIRecord::LinkName);
-        s.Name = ChartLinkText(name, globals, series->TextAfter(name));
+        s.Name = ChartLinkText(series->Link(TChartAIRecord::LinkName), globals);
         s.Values = ChartLinkText(series->Link(TChartAIRecord::LinkValues), globals);
         s.Categories = ChartLinkText(series->Link(TChartAIRecord::LinkCategories), globals);
         s.Bubbles = ChartLinkText(series->Link(TChartAIRecord::LinkBubbles), globals);

@@ -10,7 +10,6 @@ namespace zv {
 class IFormulaGlobals;
 class TChartAIRecord;
 class TChartDef;
-class TChartSeriesTextRecord;
 
 struct TChartSeriesSummary {
     std::u16string Name;
@@ -32,9 +31,7 @@ struct TChartSummary {
 // A link's text: a formula as Open XML stores it (no "="), a literal text
 // in double quotes, nothing for an automatic link; a formula that did not
 // read gives "#ERROR: " and the reason.
-// The literal text is the given SERIESTEXT's, else a SERIESTEXT child's.
-std::u16string ChartLinkText(const TChartAIRecord* link, const IFormulaGlobals* globals,
-                             const TChartSeriesTextRecord* literal = nullptr);
+std::u16string ChartLinkText(const TChartAIRecord* link, const IFormulaGlobals* globals);
 
 TChartSummary SummarizeChart(const TChartDef& chart, const IFormulaGlobals* globals);
 

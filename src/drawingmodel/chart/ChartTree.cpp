@@ -130,6 +130,8 @@ void TChartDef::LoadChartRecords(std::span<const TChartRawRecord> records, const
         std::vector<TChartRecordPtr>& current = *open.back();
         TChartRecord* added = record.get();
         if (id == chartid::Begin) {
+            // After a link's literal the link is the last record here: a
+            // literal opens no block.
             if (current.empty() || !current.back()->CanOwnBlock())
                 RaiseXlsAdapterError(InvalidChart);
             if (static_cast<int32_t>(open.size()) > MaxDepth)
@@ -138,6 +140,13 @@ void TChartDef::LoadChartRecords(std::span<const TChartRawRecord> records, const
             TChartRecord& parent = *current.back();
             parent.Children.push_back(std::move(record));
             open.push_back(&parent.Children);
+            continue;
+        }
+        // A literal belongs to the link before it: the link's edits and
+        // copies take it along, and every reader finds it there.
+        if (auto* link = current.empty() ? nullptr : dynamic_cast<TChartAIRecord*>(current.back().get());
+            link && id == chartid::SeriesText) {
+            link->Children.push_back(std::move(record));
             continue;
         }
         current.push_back(std::move(record));

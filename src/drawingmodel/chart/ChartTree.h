@@ -50,8 +50,9 @@ public:
     // and stopping after the END that closes its block. A BEGIN after a
     // record that owns no block: XlsErr 68; an END with no block open, or
     // the records ending inside the block: XlsErr 4; blocks deeper than
-    // MaxDepth: XlsErr 68. A CONTINUE joins the record before it. No CHART
-    // record: an empty definition.
+    // MaxDepth: XlsErr 68. A CONTINUE joins the record before it, a
+    // SERIESTEXT the AI before it (as its literal). No CHART record: an
+    // empty definition.
     void LoadChartRecords(std::span<const TChartRawRecord> records, const TChartReadContext& context);
 
     // A copy that shares nothing: every record with its bytes, the AI
