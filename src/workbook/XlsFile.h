@@ -207,8 +207,10 @@ public:
     // formula uses it.
     std::vector<bool> GetUsedNamedRanges() const;
     const IWorkbookNames& GetNamesInterface() const;
-    // #N/A for an index outside the names or a name without tokens; the
-    // others need calculation, which this engine refuses as Recalc does.
+    // #N/A for an index outside the names or a name without tokens; a
+    // constant, or the value of the one cell the name stands for (its plain
+    // references on sheet, 1-based); the others need calculation, which
+    // this engine refuses as Recalc does.
     TCellValue EvaluateNamedRange(int32_t index, int32_t sheet) const;
     // Names no formula uses and whose formula is empty go; how many.
     int32_t DeleteUnusedNames();
@@ -1442,6 +1444,7 @@ private:
     // The names, links and extern sheets in the form that can be added to.
     TFormulaBook& EditableFormulaBook();
     void CheckNamedRangeIndex(int32_t index) const;
+    void DropCountryForBuiltIn(uint32_t options);
     // Flags by stored name position: the names that formulas outside the
     // sheets first..first+count-1 (0-based) use.
     std::vector<bool> NamesUsedOutside(int32_t firstSheet, int32_t count);

@@ -169,12 +169,21 @@ void TXlsFile::CheckNamedRangeIndex(int32_t index) const
         RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange, {index - 1, u"Index", 0, count - 1});
 }
 
+// Defining a built-in name drops the workbook's COUNTRY record, as the
+// application's name list does.
+void TXlsFile::DropCountryForBuiltIn(uint32_t options)
+{
+    if ((options & BuiltInNameOption) != 0)
+        Workbook().Globals->ClearCountry();
+}
+
 int32_t TXlsFile::AddNamedRange(const TNamedRangeText& range)
 {
     TFormulaBook& book = EditableFormulaBook();
     int32_t scope = 0;
     TFormulaBook::TName name = NamedRangeRecord(*this, range, book, scope);
     Touch();
+    DropCountryForBuiltIn(name.Options);
     return book.DefinedNameOfStored(book.DefineName(std::move(name))) + 1;
 }
 
@@ -188,6 +197,7 @@ void TXlsFile::ModifyNamedRange(int32_t index, const TNamedRangeText& range)
     if (other > 0 && other != index && (name.Options & BuiltInNameOption) == 0)
         RaiseXlsAdapterError(XlsErr::NameAlreadyDefined, {range.Name, other, index});
     Touch();
+    DropCountryForBuiltIn(name.Options);
     book.ReplaceName(book.DefinedNamePosition(index - 1), std::move(name));
 }
 

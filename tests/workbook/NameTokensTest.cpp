@@ -5,6 +5,8 @@
 #include "formulas/FormulaBook.h"
 #include "formulas/ParsedTokenList.h"
 #include "formulas/ParsedTokens.h"
+#include "model/Workbook.h"
+#include "model/WorkbookGlobals.h"
 #include "platform/Exception.h"
 #include "platform/Utf.h"
 #include "workbook/XlsFile.h"
@@ -152,9 +154,17 @@ TEST(NameTokens, TokensOfNamesByIndex)
         EXPECT_TRUE(text.empty());
         EXPECT_EQ(file.EvaluateNamedRange(outside, 1).AsError(), TZvFormulaErrorValue::ErrNA);
     }
-    // A name without tokens gives #N/A; one that needs calculating is refused.
+    // A name without tokens gives #N/A, a cell its value, a constant itself;
+    // one that needs calculating is refused.
     EXPECT_EQ(file.EvaluateNamedRange(3, 1).AsError(), TZvFormulaErrorValue::ErrNA);
-    EXPECT_THROW(file.EvaluateNamedRange(1, 1), Exception);
+    file.SetActiveSheetIndex(2);
+    file.SetCellValue(3, 2, TCellValue::FromNumber(7), -1);
+    file.SetActiveSheetIndex(1);
+    EXPECT_EQ(file.EvaluateNamedRange(1, 1).AsNumber(), 7);
+    const int32_t rate = file.AddNamedRange(Named(u"Rate", 0, u"-0.25"));
+    const int32_t sum = file.AddNamedRange(Named(u"Sum", 0, u"SUM(Sheet2!$B$3:$B$4)"));
+    EXPECT_EQ(file.EvaluateNamedRange(rate, 1).AsNumber(), -0.25);
+    EXPECT_THROW(file.EvaluateNamedRange(sum, 1), Exception);
 
     // Through the workbook's own extern sheet a name token reaches the same tokens.
     int32_t first = 0;
@@ -339,4 +349,20 @@ TEST(NameTokens, ReferencesWithoutSheetTakeTheNamesSheetOrTheFirst)
     EXPECT_EQ(Rectangle(file.GetNamedRange(global)), "1 1 1 1 1");
     EXPECT_EQ(file.GetNamedRange(local).Formula, u"Sheet2!$B$2:$C$3");
     EXPECT_EQ(file.GetNamedRange(sum).Formula, u"SUM(Sheet1!$A$1:$A$4)");
+}
+
+// A built-in name defined in memory, by its shown text, is stored as its
+// code and drops the workbook's COUNTRY record; other names keep it.
+TEST(NameTokens, BuiltInNamesDropTheCountryRecord)
+{
+    TXlsFile file;
+    file.Open(Utf8ToUtf16(zvtest::TestData("biff8/poi__47847.xls")));
+    ASSERT_TRUE(file.Workbook().Globals->Country);
+    file.AddNamedRange(Named(u"Plain", 0, u"$A$1"));
+    EXPECT_TRUE(file.Workbook().Globals->Country);
+    const int32_t area = file.AddNamedRange(Named(u"Print_Area", 1, u"$A$1:$B$2"));
+    EXPECT_FALSE(file.Workbook().Globals->Country);
+    EXPECT_EQ(file.GetNamedRange(area).Name, u"Print_Area");
+    EXPECT_NE(file.GetNamedRange(area).Options & 0x20u, 0u);
+    EXPECT_EQ(file.FindNamedRange(u"_xlnm.print_area", 1), area);
 }

@@ -419,15 +419,6 @@ std::vector<TDeletionCase> DeletionCases()
     };
 }
 
-TXlsFile::TNamedRangeText NameOf(std::u16string name, int32_t scope, std::u16string formula)
-{
-    TXlsFile::TNamedRangeText range;
-    range.Name = std::move(name);
-    range.SheetIndex = scope;
-    range.Formula = std::move(formula);
-    return range;
-}
-
 } // namespace
 
 // Every road that deletes names keeps a name that formulas still use in its
@@ -439,8 +430,8 @@ TEST(NameUsage, EveryDeletionKeepsTheNamesInUse)
         SCOPED_TRACE(c.Road);
         TXlsFile file;
         file.NewFile(3);
-        file.AddNamedRange(NameOf(c.Name, c.Scope, c.Definition));
-        file.AddNamedRange(NameOf(c.Name + u"Spare", c.Scope, c.Definition));
+        file.AddNamedRange(TXlsFile::TNamedRangeText{c.Name, c.Scope, 0, u"", c.Definition});
+        file.AddNamedRange(TXlsFile::TNamedRangeText{c.Name + u"Spare", c.Scope, 0, u"", c.Definition});
         const std::u16string written = (c.Scope > 0 ? u"Sheet2!" : u"") + c.Name;
         file.SetActiveSheetIndex(1);
         file.SetCellFormula(1, 1, u"=" + written + u"*2", -1);
@@ -461,7 +452,7 @@ TEST(NameUsage, EveryDeletionKeepsTheNamesInUse)
         EXPECT_EQ(Formula(file, 1, 1), u"=" + c.Name + u"*2");
         EXPECT_EQ(file.GetDataValidationInfo(1).FirstFormula, c.Name + u">0");
 
-        EXPECT_EQ(file.AddNamedRange(NameOf(c.Name, 0, u"Sheet1!$C$3")), index);
+        EXPECT_EQ(file.AddNamedRange(TXlsFile::TNamedRangeText{c.Name, 0, 0, u"", u"Sheet1!$C$3"}), index);
         EXPECT_EQ(file.GetNamedRangeCount(), 1);
         EXPECT_EQ(file.GetNamedRange(index).Formula, u"Sheet1!$C$3");
         EXPECT_EQ(Formula(file, 1, 1), u"=" + c.Name + u"*2");
@@ -493,8 +484,8 @@ TEST(NameUsage, ADefinitionTakesTheWordTheFormulasUsed)
     TLoaded wb(b);
     TXlsFile& file = wb.File;
     ASSERT_EQ(file.GetNamedRangeCount(), 0);
-    EXPECT_EQ(file.AddNamedRange(NameOf(u"rate", 0, u"Sheet2!$A$1:$A$2")), 1);
-    EXPECT_EQ(file.AddNamedRange(NameOf(u"Loc", 2, u"Sheet2!$B$1")), 2);
+    EXPECT_EQ(file.AddNamedRange(TXlsFile::TNamedRangeText{u"rate", 0, 0, u"", u"Sheet2!$A$1:$A$2"}), 1);
+    EXPECT_EQ(file.AddNamedRange(TXlsFile::TNamedRangeText{u"Loc", 2, 0, u"", u"Sheet2!$B$1"}), 2);
     ASSERT_EQ(file.GetNamedRangeCount(), 2);
     EXPECT_EQ(file.GetUsedNamedRanges(), (std::vector<bool>{true, true}));
     // The formulas show the name as defined.
