@@ -17,15 +17,12 @@
 
 namespace zv {
 
-int32_t TXlsFile::GetNamedRangeCount() const
-{
-    return formulaText_.Names(*Workbook().Globals).DefinedNameCount();
-}
+int32_t TXlsFile::GetNamedRangeCount() const { return GetNamesInterface().DefinedNameCount(); }
 
 TXlsFile::TNamedRangeText TXlsFile::GetNamedRange(int32_t index) const
 {
+    const IWorkbookNames& names = GetNamesInterface();
     const TWorkbookGlobals& globals = *Workbook().Globals;
-    const IWorkbookNames& names = formulaText_.Names(globals);
     CheckRange(index, 1, names.DefinedNameCount(), TParameterKind::NamedRangeIndex);
     const TDefinedNameView view = names.DefinedNameAt(index - 1);
     TNamedRangeText result;

@@ -14,6 +14,7 @@
 #include "TestData.h"
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -332,7 +333,10 @@ TEST(NameTokens, IndexesOutsideTheNames)
     EXPECT_NE(message.find(u"NamedRangeIndex"), std::u16string::npos) << Utf16ToUtf8(message);
     EXPECT_EQ(file.GetNamedRangeCount(), 1);
     TXlsFile closed;
-    EXPECT_EQ(zvtest::CodeOf([&] { closed.DeleteNamedRange(1); }), zvtest::ZvCodeBase + 2);
+    for (const auto& call : std::vector<std::function<void()>>{[&] { closed.DeleteNamedRange(1); },
+                                                               [&] { closed.GetNamedRangeCount(); },
+                                                               [&] { closed.GetNamedRange(1); }})
+        EXPECT_EQ(zvtest::CodeOf(call), zvtest::ZvCodeBase + 2);
 }
 
 // References without a sheet are on the name's own sheet, and for a
