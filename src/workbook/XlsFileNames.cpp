@@ -1,13 +1,16 @@
 #include <algorithm>
+#include <optional>
 
 #include "core/DefinedNameSyntax.h"
 #include "core/StringComparer.h"
 #include "core/ZuraVezException.h"
 #include "formulas/FormulaBook.h"
 #include "formulas/FormulaParser.h"
+#include "formulas/FormulaRecord.h"
 #include "formulas/FormulaToText.h"
 #include "formulas/NamedRangeTokens.h"
 #include "formulas/ParsedTokenList.h"
+#include "model/CellList.h"
 #include "model/Sheet.h"
 #include "model/SheetList.h"
 #include "model/Workbook.h"
@@ -35,9 +38,16 @@ TXlsFile::TNamedRangeText TXlsFile::GetNamedRange(int32_t index) const
     result.SheetIndex = view.SheetIndex >= 0 && view.SheetIndex < GetSheetCount() ? view.SheetIndex + 1 : 0;
     result.Options = view.Options;
     result.Comment = view.Comment;
+    // Written against the active sheet's cells as the workbook object
+    // writes cell formulas: A1 or R1C1.
     TFormulaDisplaySettings settings;
+    settings.ReferenceStyle = GetReferenceStyle();
     settings.TableCells = formulaText_.Settings.TableCells;
-    result.Formula = TFormulaConvertInternalToText::AsString(*view.Formula, 0, 0, nullptr,
+    const TCellList* sheetCells = ActiveSheet().Cells.get();
+    std::optional<TFormulaCellListView> cells;
+    if (sheetCells)
+        cells.emplace(*sheetCells);
+    result.Formula = TFormulaConvertInternalToText::AsString(*view.Formula, 0, 0, cells ? &*cells : nullptr,
                                                              &formulaText_.References(globals), settings);
     if (result.Formula.starts_with(u"="))
         result.Formula.erase(0, 1);

@@ -353,6 +353,9 @@ TEST(NameTokens, ReferencesWithoutSheetTakeTheNamesSheetOrTheFirst)
     EXPECT_EQ(Rectangle(file.GetNamedRange(global)), "1 1 1 1 1");
     EXPECT_EQ(file.GetNamedRange(local).Formula, u"Sheet2!$B$2:$C$3");
     EXPECT_EQ(file.GetNamedRange(sum).Formula, u"SUM(Sheet1!$A$1:$A$4)");
+    // In the workbook object's reference style.
+    file.SetReferenceStyle(1);
+    EXPECT_EQ(file.GetNamedRange(local).Formula, u"Sheet2!R2C2:R3C3");
 }
 
 // A built-in name defined in memory, by its shown text, is stored as its
