@@ -1,5 +1,7 @@
 #include "formulas/FoldedTextIndex.h"
 
+#include <algorithm>
+
 #include "core/StrUtils.h"
 
 namespace zv {
@@ -22,6 +24,22 @@ int32_t TFoldedTextIndex::First(std::u16string_view text) const
 {
     const std::vector<int32_t>* positions = Find(text);
     return positions ? positions->front() : -1;
+}
+
+void TFoldedTextIndex::Retext(int32_t position, std::u16string_view oldText, std::u16string_view newText)
+{
+    if (position < 0 || static_cast<size_t>(position) >= covered_)
+        return;
+    std::u16string from = FoldText(oldText), to = FoldText(newText);
+    if (from == to)
+        return;
+    if (const auto found = positions_.find(from); found != positions_.end()) {
+        std::erase(found->second, position);
+        if (found->second.empty())
+            positions_.erase(found);
+    }
+    std::vector<int32_t>& target = positions_[std::move(to)];
+    target.insert(std::lower_bound(target.begin(), target.end(), position), position);
 }
 
 void TFoldedTextIndex::Clear()

@@ -32,6 +32,9 @@ public:
     // The first such position, or -1.
     int32_t First(std::u16string_view text) const;
     size_t Covered() const { return covered_; }
+    // Item position changed its text from oldText to newText: one entry
+    // moves instead of the whole list being indexed anew.
+    void Retext(int32_t position, std::u16string_view oldText, std::u16string_view newText);
     // For a list that lost or changed items: index it anew.
     void Clear();
 

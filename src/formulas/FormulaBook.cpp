@@ -11,11 +11,14 @@
 #include "model/SheetDeletion.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 
 namespace zv {
 
 namespace {
+
+std::atomic<int64_t> indexedNameEntries{0};
 
 constexpr int32_t UnknownSheetBase = 1 << 24;
 
@@ -40,6 +43,8 @@ bool AllDigits(std::u16string_view s)
 
 } // namespace
 
+int64_t IndexedNameEntries() { return indexedNameEntries.load(); }
+
 TFormulaBook::TFormulaBook() : cache_(std::make_shared<TFunctionCache>()) {}
 TFormulaBook::TFormulaBook(std::shared_ptr<TFunctionCache> cache) : cache_(std::move(cache)) {}
 TFormulaBook::~TFormulaBook() = default;
@@ -50,18 +55,48 @@ int32_t TFormulaBook::AddName(std::u16string name, int32_t sheet)
     n.Text = std::move(name);
     n.Sheet = sheet;
     names_.push_back(std::move(n));
-    listedValid_ = false;
-    return static_cast<int32_t>(names_.size()) - 1;
+    const auto position = static_cast<int32_t>(names_.size()) - 1;
+    if (listedValid_)
+        listed_.push_back(position);
+    return position;
 }
 
 void TFormulaBook::ReplaceName(int32_t index, TName name)
 {
-    names_.at(static_cast<size_t>(index)) = std::move(name);
-    nameIndex_.Clear();
-    listedValid_ = false;
+    TName& slot = names_.at(static_cast<size_t>(index));
+    if (slot.Implicit != name.Implicit || slot.Deleted != name.Deleted)
+        listedValid_ = false;
+    nameIndex_.Retext(index, slot.Text, name.Text);
+    slot = std::move(name);
 }
 
-void TFormulaBook::DeleteName(int32_t index)
+int32_t TFormulaBook::NameSlot(std::u16string_view text, int32_t sheet) const
+{
+    const std::vector<int32_t>* candidates = PositionsOfText(text);
+    for (size_t i = 0; candidates && i < candidates->size(); ++i) {
+        const int32_t at = (*candidates)[i];
+        const TName& n = names_[static_cast<size_t>(at)];
+        const bool builtIn = n.Text.size() == 1 && n.Text[0] < BuiltInNameCount;
+        if (!n.Deleted && n.Sheet == sheet && (!builtIn || n.Text == text))
+            return at;
+    }
+    return -1;
+}
+
+int32_t TFormulaBook::DefineName(TName name)
+{
+    name.Implicit = name.Deleted = false;
+    const int32_t slot = NameSlot(name.Text, name.Sheet);
+    if (slot >= 0) {
+        ReplaceName(slot, std::move(name));
+        return slot;
+    }
+    const int32_t added = AddName(name.Text, name.Sheet);
+    ReplaceName(added, std::move(name));
+    return added;
+}
+
+void TFormulaBook::MarkDeleted(int32_t index)
 {
     TName& name = names_.at(static_cast<size_t>(index));
     name.Deleted = true;
@@ -69,31 +104,39 @@ void TFormulaBook::DeleteName(int32_t index)
     listedValid_ = false;
 }
 
+bool TFormulaBook::DeleteName(int32_t index, const std::vector<bool>& used)
+{
+    const auto at = static_cast<size_t>(index);
+    if (at < used.size() && used[at]) {
+        ClearFormula(index);
+        return false;
+    }
+    MarkDeleted(index);
+    return true;
+}
+
 void TFormulaBook::ClearFormula(int32_t index)
 {
     names_.at(static_cast<size_t>(index)).Formula = std::make_shared<TParsedTokenList>();
 }
 
-int32_t TFormulaBook::RemoveNamesWithExternalRefs()
+std::vector<int32_t> TFormulaBook::NamesWithExternalRefs() const
 {
     const auto external = [this](const TBaseParsedToken* token) {
         const int32_t externSheet = dynamic_cast<const TBaseRefToken*>(token) ? token->GetExternSheet() : -1;
         return externSheet >= 0 && externSheet < static_cast<int32_t>(externs_.size()) &&
                externs_[static_cast<size_t>(externSheet)].Book >= 0;
     };
-    const std::vector<int32_t> listed = Listed();
-    int32_t removed = 0;
-    for (auto at = listed.rbegin(); at != listed.rend(); ++at) {
-        const TParsedTokenList* formula = names_[static_cast<size_t>(*at)].Formula.get();
+    std::vector<int32_t> result;
+    for (const int32_t position : Listed()) {
+        const TParsedTokenList* formula = names_[static_cast<size_t>(position)].Formula.get();
         bool hasExternal = false;
         for (int32_t i = 0; formula && i < formula->Count() && !hasExternal; ++i)
             hasExternal = external(formula->GetToken(i));
-        if (hasExternal) {
-            DeleteName(*at);
-            ++removed;
-        }
+        if (hasExternal)
+            result.push_back(position);
     }
-    return removed;
+    return result;
 }
 
 int32_t TFormulaBook::DeleteUnusedNames(const std::vector<bool>& used)
@@ -103,12 +146,34 @@ int32_t TFormulaBook::DeleteUnusedNames(const std::vector<bool>& used)
     for (auto at = listed.rbegin(); at != listed.rend(); ++at) {
         const size_t i = static_cast<size_t>(*at);
         const TName& name = names_[i];
-        if ((i < used.size() && used[i]) || (name.Formula && !name.Formula->IsEmpty()))
+        if (name.Formula && !name.Formula->IsEmpty())
             continue;
-        DeleteName(*at);
-        ++deleted;
+        deleted += DeleteName(*at, used) ? 1 : 0;
     }
     return deleted;
+}
+
+const std::vector<int32_t>* TFormulaBook::PositionsOfText(std::u16string_view text) const
+{
+    indexedNameEntries.fetch_add(static_cast<int64_t>(names_.size() - nameIndex_.Covered()));
+    nameIndex_.CatchUp(names_.size(), [this](size_t i) -> std::u16string_view { return names_[i].Text; });
+    return nameIndex_.Find(text);
+}
+
+std::vector<int32_t> TFormulaBook::DefinedNamesWithText(std::u16string_view text) const
+{
+    std::vector<int32_t> result;
+    const std::vector<int32_t>* candidates = PositionsOfText(text);
+    for (size_t i = 0; candidates && i < candidates->size(); ++i) {
+        const int32_t at = (*candidates)[i];
+        const TName& n = names_[static_cast<size_t>(at)];
+        const bool builtIn = n.Text.size() == 1 && n.Text[0] < BuiltInNameCount;
+        if (builtIn && n.Text != text)
+            continue;
+        if (const int32_t listed = DefinedNameOfStored(at); listed >= 0)
+            result.push_back(listed);
+    }
+    return result;
 }
 
 int32_t TFormulaBook::DefinedNameOfStored(int32_t position) const
@@ -137,6 +202,7 @@ bool TFormulaBook::ExternNameAt(int32_t externSheet, int32_t nameIndex, std::u16
 const std::vector<int32_t>& TFormulaBook::Listed() const
 {
     if (!listedValid_) {
+        indexedNameEntries.fetch_add(static_cast<int64_t>(names_.size()));
         listed_.clear();
         for (size_t i = 0; i < names_.size(); ++i)
             if (!names_[i].Implicit && !names_[i].Deleted)
@@ -224,8 +290,7 @@ void TFormulaBook::RemoveTable(std::u16string_view name)
 
 int32_t TFormulaBook::FindName(std::u16string_view name, int32_t sheetIndex) const
 {
-    nameIndex_.CatchUp(names_.size(), [this](size_t i) -> std::u16string_view { return names_[i].Text; });
-    const std::vector<int32_t>* candidates = nameIndex_.Find(name);
+    const std::vector<int32_t>* candidates = PositionsOfText(name);
     if (!candidates)
         return -1;
     int32_t global = -1;
@@ -244,8 +309,17 @@ int32_t TFormulaBook::FindName(std::u16string_view name, int32_t sheetIndex) con
 
 int32_t TFormulaBook::AddNameForFormula(std::u16string_view name, int32_t sheetIndex, int32_t)
 {
-    const int32_t index = AddName(std::u16string(name), sheetIndex > 0 ? sheetIndex : 0);
+    return AddImplicitName(name, sheetIndex > 0 ? sheetIndex : 0);
+}
+
+int32_t TFormulaBook::AddImplicitName(std::u16string_view text, int32_t sheet)
+{
+    // Not listed: appended without touching the list of defined names.
+    const bool wasValid = listedValid_;
+    listedValid_ = false;
+    const int32_t index = AddName(std::u16string(text), sheet);
     names_[static_cast<size_t>(index)].Implicit = true;
+    listedValid_ = wasValid;
     return index;
 }
 
@@ -357,7 +431,7 @@ void TFormulaBook::DeleteSheets(int32_t first, int32_t count, const std::vector<
             name.Sheet -= count;
         } else if (name.Sheet > first) {
             if (used && !name.Deleted && !name.Implicit && (i >= used->size() || !(*used)[i])) {
-                DeleteName(static_cast<int32_t>(i));
+                MarkDeleted(static_cast<int32_t>(i));
                 continue;
             }
             name.Sheet = 0;
@@ -528,9 +602,7 @@ int32_t TFormulaBook::GetNameIndexForFunction(std::u16string_view name, int32_t)
     const int32_t index = FindName(name, 0);
     if (index >= 0)
         return index;
-    const int32_t added = AddName(std::u16string(name), 0);
-    names_[static_cast<size_t>(added)].Implicit = true;
-    return added;
+    return AddImplicitName(name, 0);
 }
 
 void TFormulaBook::GetAddInFunctionRef(std::u16string_view name, int32_t& externSheet, int32_t& nameIndex)

@@ -17,6 +17,11 @@
 
 namespace zv {
 
+// Names (process-wide, since start) the books walked to index their
+// names: by text, and the list of defined names. Tests read it to show that
+// adding and finding names costs no walk over every name.
+int64_t IndexedNameEntries();
+
 class TFormulaBook final : public IFormulaParserWorkbook, public IFormulaGlobals, public IWorkbookNames {
 public:
     TFormulaBook();
@@ -42,7 +47,9 @@ public:
     // left uses are deleted instead.
     void DeleteSheets(int32_t first, int32_t count, const std::vector<bool>* used = nullptr);
     int32_t SheetCount() const { return static_cast<int32_t>(sheets_.size()); }
-    // sheet: 1-based, 0 for the workbook. The 0-based index.
+    // sheet: 1-based, 0 for the workbook. The 0-based index. Appended, the
+    // name keeps the lists of the book valid: loading thousands of names
+    // never renumbers them.
     int32_t AddName(std::u16string name, int32_t sheet);
     // An external book, numbered from 1 in order of adding.
     int32_t AddExternalBook(std::u16string fileName, std::vector<std::u16string> sheetNames);
@@ -96,12 +103,20 @@ public:
 
     // Replaces a name (0-based) in its place.
     void ReplaceName(int32_t index, TName name);
-    // A name (0-based) stops being one: see TName::Deleted.
-    // Deletes, last to first, every listed name whose formula has a 3D
+    // A definition takes the slot of its text and scope: a name defined
+    // before, one deleted while formulas still use it, or the one the
+    // parser added for a word that named nothing, so every formula naming
+    // it reaches the definition. Appended when there is none; its position.
+    int32_t DefineName(TName name);
+    // The listed names (positions, ascending) whose formula has a 3D
     // reference through an extern sheet of another book (external names
-    // stay); answers how many.
-    int32_t RemoveNamesWithExternalRefs();
-    void DeleteName(int32_t index);
+    // are no such reference).
+    std::vector<int32_t> NamesWithExternalRefs() const;
+    // Every deletion of a name (0-based) passes here. A name that used
+    // flags (by stored position) keeps its slot without a definition, so
+    // the formulas naming it reach the next definition of its text; any
+    // other leaves the list (see TName::Deleted). True when it left.
+    bool DeleteName(int32_t index, const std::vector<bool>& used);
     // A name (0-based) that formulas still use stays in its place without a
     // definition: defining its text again reaches them.
     void ClearFormula(int32_t index);
@@ -123,6 +138,10 @@ public:
     // Deletes, last to first, every listed name that used does not flag (by
     // stored position) and whose formula is empty; answers how many.
     int32_t DeleteUnusedNames(const std::vector<bool>& used);
+    // Through the index of the names by text: the listed names of that
+    // stored text, ignoring case (a built-in name as its code matches only
+    // its code).
+    std::vector<int32_t> DefinedNamesWithText(std::u16string_view text) const override;
 
     // IFormulaParserWorkbook
     TFunctionCache& GetFunctionCache() override { return *cache_; }
@@ -172,6 +191,12 @@ private:
     TBookIndex& BookIndex(size_t book);
     int32_t ExternFor(TExtern e);
     void MakeGlobalNamesUnique(const std::vector<size_t>& madeGlobal);
+    void MarkDeleted(int32_t index);
+    int32_t AddImplicitName(std::u16string_view text, int32_t sheet);
+    // The slot of exactly that text and scope, implicit ones too; -1.
+    int32_t NameSlot(std::u16string_view text, int32_t sheet) const;
+    // Positions of the names of that text (deleted ones too); nil for none.
+    const std::vector<int32_t>* PositionsOfText(std::u16string_view text) const;
     int32_t OwnSheet(std::u16string_view name);
     int32_t BookSheet(size_t book, std::u16string_view name);
     int32_t BookByPrefix(std::u16string_view bookPart);

@@ -398,6 +398,17 @@ TDefinedNameView TFormulaWorkbookReferences::DefinedNameAt(int32_t index) const
     return {n.Text, n.Sheet - 1, n.Options, n.Comment, n.Formula.get()};
 }
 
+std::vector<int32_t> TFormulaWorkbookReferences::DefinedNamesWithText(std::u16string_view text) const
+{
+    nameIndex_.CatchUp(names_.size(), [this](size_t i) -> std::u16string_view { return names_[i].Text; });
+    std::vector<int32_t> result;
+    if (const std::vector<int32_t>* found = nameIndex_.Find(text))
+        for (const int32_t at : *found)
+            if (!names_[static_cast<size_t>(at)].BuiltIn || names_[static_cast<size_t>(at)].Text == text)
+                result.push_back(at);
+    return result;
+}
+
 int32_t TFormulaWorkbookReferences::ExternalLinkCount() const
 {
     int32_t count = 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formulas/Biff8FormulaReader.h"
+#include "formulas/FoldedTextIndex.h"
 #include "formulas/FormulaToText.h"
 #include "formulas/FunctionCache.h"
 #include "formulas/WorkbookNames.h"
@@ -42,6 +43,7 @@ public:
     // IWorkbookNames
     int32_t DefinedNameCount() const override { return NameCount(); }
     TDefinedNameView DefinedNameAt(int32_t index) const override;
+    std::vector<int32_t> DefinedNamesWithText(std::u16string_view text) const override;
     int32_t ExternalLinkCount() const override;
     TExternalLinkView ExternalLinkAt(int32_t index) const override;
     int32_t ExternSheetCount() const override { return static_cast<int32_t>(externSheets_.size()); }
@@ -97,6 +99,8 @@ private:
     // the globals have one.
     std::shared_ptr<TFunctionCache> cache_;
     std::vector<TName> names_;
+    // Names by folded text, built on the first lookup.
+    mutable TFoldedTextIndex nameIndex_;
     const TCustomFormulaList* userFunctions_ = nullptr;
 };
 

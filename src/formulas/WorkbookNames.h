@@ -79,6 +79,10 @@ public:
     {
         return position >= 0 && position < DefinedNameCount() ? position : -1;
     }
+    // The defined names (0-based, ascending) whose text, as stored (a
+    // built-in name as its code), equals text ignoring case: one lookup in
+    // an index, never a walk over every name.
+    virtual std::vector<int32_t> DefinedNamesWithText(std::u16string_view text) const = 0;
     // The name (0-based) of a linked book or add-in that an extern-sheet
     // entry reaches: its text and 1-based sheet (0: the book). false for
     // entries of this workbook and indexes outside the lists.

@@ -1,5 +1,7 @@
 #include "workbook/NameUsage.h"
 
+#include <algorithm>
+
 #include "core/DefinedNameSyntax.h"
 #include "core/StringComparer.h"
 #include "drawing/officeart/EscherRecord.h"
@@ -169,13 +171,13 @@ bool TNameUsage::IsUsed(int32_t position) const
     return position >= 0 && static_cast<size_t>(position) < used_.size() && used_[static_cast<size_t>(position)];
 }
 
-void TNameUsage::ScanWorkbook(int32_t skipFirst, int32_t skipCount, int32_t exceptName)
+void TNameUsage::ScanWorkbook(int32_t skipFirst, int32_t skipCount, const std::vector<int32_t>& exceptNames)
 {
     const TSheetList& sheets = *file_.Workbook().Sheets;
     for (int32_t s = 0; s < sheets.Count(); ++s)
         if (s < skipFirst || s >= skipFirst + skipCount)
             ScanSheet(s);
-    ScanNames(skipFirst, skipCount, exceptName);
+    ScanNames(skipFirst, skipCount, exceptNames);
 }
 
 void TNameUsage::ScanSheet(int32_t index)
@@ -333,12 +335,12 @@ void TNameUsage::ScanCharts(const TSheet& sheet, int32_t index)
     }
 }
 
-void TNameUsage::ScanNames(int32_t skipFirst, int32_t skipCount, int32_t exceptName)
+void TNameUsage::ScanNames(int32_t skipFirst, int32_t skipCount, const std::vector<int32_t>& exceptNames)
 {
     for (int32_t i = 0; i < names_.DefinedNameCount(); ++i) {
         const TDefinedNameView view = names_.DefinedNameAt(i);
         if ((view.SheetIndex >= skipFirst && view.SheetIndex < skipFirst + skipCount) ||
-            names_.StoredNamePosition(i) == exceptName)
+            std::binary_search(exceptNames.begin(), exceptNames.end(), names_.StoredNamePosition(i)))
             continue;
         ScanTokens(*view.Formula);
     }

@@ -35,9 +35,10 @@ public:
 
     // Every holder outside sheets skipFirst..skipFirst+skipCount-1 (0-based),
     // and the formulas of the names that are not local to those sheets; the
-    // formula of the name at stored position exceptName (a name that uses
-    // itself is no use of it) is left out too.
-    void ScanWorkbook(int32_t skipFirst = 0, int32_t skipCount = 0, int32_t exceptName = -1);
+    // formulas of the names at the stored positions exceptNames (ascending:
+    // names being deleted, and a name that uses itself is no use of it)
+    // are left out too.
+    void ScanWorkbook(int32_t skipFirst = 0, int32_t skipCount = 0, const std::vector<int32_t>& exceptNames = {});
 
     const std::vector<bool>& Used() const { return used_; }
     bool IsUsed(int32_t position) const;
@@ -58,7 +59,7 @@ private:
     void ScanObjects(const TSheet& sheet, int32_t index);
     void ScanCharts(const TSheet& sheet, int32_t index);
     void ScanObjBytes(const std::vector<uint8_t>& tokens);
-    void ScanNames(int32_t skipFirst, int32_t skipCount, int32_t exceptName);
+    void ScanNames(int32_t skipFirst, int32_t skipCount, const std::vector<int32_t>& exceptNames);
     void MarkWord(std::u16string_view prefix, std::u16string_view word, int32_t sheet);
     bool IsOwnBook(int32_t externSheet) const;
     void Mark(int32_t position);

@@ -38,10 +38,21 @@ std::optional<TCellValue> ConstantOf(const TBaseParsedToken& token)
     return std::nullopt;
 }
 
-const TNameToken* DefinedNameToken(const TBaseParsedToken& token)
+// A name of this workbook: plain, or written with a sheet ("Sheet2!Local")
+// through an extern sheet of this workbook; names of other books and
+// add-ins are none.
+const TNameToken* DefinedNameToken(const TBaseParsedToken& token, const IWorkbookNames& names)
 {
     const auto* name = dynamic_cast<const TNameToken*>(&token);
-    return name && BaseTokenId(name->GetId()) == ptg::Name ? name : nullptr;
+    if (!name)
+        return nullptr;
+    if (BaseTokenId(name->GetId()) == ptg::Name)
+        return name;
+    const int32_t externSheet = token.GetExternSheet();
+    if (BaseTokenId(name->GetId()) != ptg::NameX || externSheet < 0 || externSheet >= names.ExternSheetCount())
+        return nullptr;
+    const TExternSheetView entry = names.ExternSheetAt(externSheet);
+    return entry.External || entry.AddIn ? nullptr : name;
 }
 
 bool IsRefErrorValue(const TFormulaOperand& operand)
@@ -163,7 +174,7 @@ TFormulaOperand TReferenceEvaluator::Single(const TBaseParsedToken& token, const
 {
     if (const std::optional<TCellValue> c = ConstantOf(token))
         return TFormulaOperand::Of(*c);
-    if (DefinedNameToken(token)) {
+    if (DefinedNameToken(token, names)) {
         if (depth >= MaxNameDepth)
             return {};
         const TNamed named = FollowName(token, names, at.Sheet);
@@ -201,7 +212,7 @@ void TReferenceEvaluator::AddLinkOperands(const TParsedTokenList& tokens, const 
     for (const TBaseParsedToken* token : CalcTokens(tokens)) {
         if (token->GetId() == ptg::Union)
             continue;
-        if (DefinedNameToken(*token)) {
+        if (DefinedNameToken(*token, names)) {
             // A name gives the operands of its own formula, unions included.
             const TNamed named = depth < MaxNameDepth ? FollowName(*token, names, sheet) : TNamed{};
             if (!named.Formula) {
@@ -238,7 +249,7 @@ TReferenceEvaluator::TNamed TReferenceEvaluator::FollowName(const TBaseParsedTok
         // A formula parsed against a book of its own names the workbook's
         // name by its text.
         if (!named.Formula && &names != &workbookNames_) {
-            named.Formula = WorkbookName(name.Text, sheet);
+            named.Formula = WorkbookName(name.Text, named.Sheet);
             named.Owner = &workbookNames_;
         }
         return named;
@@ -255,15 +266,12 @@ TReferenceEvaluator::TNamed TReferenceEvaluator::FollowName(const TBaseParsedTok
 
 const TParsedTokenList* TReferenceEvaluator::WorkbookName(const std::u16string& text, int32_t sheet) const
 {
-    const std::u16string wanted = StrToUpperInvariant(text);
     const TParsedTokenList* global = nullptr;
-    for (int32_t i = 0; i < workbookNames_.DefinedNameCount(); ++i) {
+    for (const int32_t i : workbookNames_.DefinedNamesWithText(text)) {
         const TDefinedNameView view = workbookNames_.DefinedNameAt(i);
-        if (StrToUpperInvariant(view.Name) != wanted)
-            continue;
         if (view.SheetIndex == sheet - 1)
             return view.Formula;
-        if (view.SheetIndex < 0)
+        if (view.SheetIndex < 0 && !global)
             global = view.Formula;
     }
     return global;

@@ -160,7 +160,7 @@ public:
     };
     int32_t GetNamedRangeCount() const;
     TNamedRangeText GetNamedRange(int32_t index) const;
-    // (XlsFileStyles.cpp.) The first name of that text (ignoring case) whose
+    // The first name of that text (ignoring case) whose
     // scope is sheetScope (any scope when it is 0 or less); Name empty when
     // there is none.
     TNamedRangeText GetNamedRange(std::u16string_view name, int32_t sheetScope) const;
@@ -178,13 +178,16 @@ public:
     // XlsErr 55 (unless the macro bit 0x0008 is set); the name of a table:
     // XlsErr 57; a scope outside the sheets: XlsErr 34.
     int32_t AddNamedRange(const TNamedRangeText& range);
-    // Index in 1..count (ZvErr 5); another name of that text and scope:
-    // XlsErr 56.
+    // Index in 1..count (XlsErr 31 naming "Index"); another name of that
+    // text and scope: XlsErr 56.
     void ModifyNamedRange(int32_t index, const TNamedRangeText& range);
-    // The name leaves the list; formulas that used it keep its text.
+    // The name leaves the list (index as ModifyNamedRange); one that other
+    // formulas still use stays with an empty formula, as every deletion of
+    // a name does, so they keep naming it and reach its next definition.
     void DeleteNamedRange(int32_t index);
     // Every name whose formula reaches another book through a 3D reference
-    // goes (last to first); answers how many went.
+    // is deleted as DeleteNamedRange deletes (last to first); answers how
+    // many lost their definition.
     int32_t RemoveNamesWithExternalRefs();
     // (XlsFileNameTokens.cpp.) The tokens of a name (1-based), owned by
     // it; nil with invalid outside 1..count, nil with isMacro and the text
@@ -204,8 +207,10 @@ public:
     // formula uses it.
     std::vector<bool> GetUsedNamedRanges() const;
     const IWorkbookNames& GetNamesInterface() const;
-    // #N/A for an index outside the names or a name without tokens; the
-    // others need calculation, which this engine refuses as Recalc does.
+    // #N/A for an index outside the names or a name without tokens; a
+    // constant, or the value of the one cell the name stands for (its plain
+    // references on sheet, 1-based); the others need calculation, which
+    // this engine refuses as Recalc does.
     TCellValue EvaluateNamedRange(int32_t index, int32_t sheet) const;
     // Names no formula uses and whose formula is empty go; how many.
     int32_t DeleteUnusedNames();
@@ -1438,6 +1443,8 @@ private:
     TCellValue ReadCell(const TSheet& sheet, int32_t row, int32_t col, int32_t index, int32_t& xf) const;
     // The names, links and extern sheets in the form that can be added to.
     TFormulaBook& EditableFormulaBook();
+    void CheckNamedRangeIndex(int32_t index) const;
+    void DropCountryForBuiltIn(uint32_t options);
     // Flags by stored name position: the names that formulas outside the
     // sheets first..first+count-1 (0-based) use.
     std::vector<bool> NamesUsedOutside(int32_t firstSheet, int32_t count);

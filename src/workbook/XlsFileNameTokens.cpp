@@ -13,6 +13,7 @@
 #include "model/WorkbookGlobals.h"
 #include "workbook/FormulaSupport.h"
 #include "workbook/NameUsage.h"
+#include "workbook/ReferenceEvaluator.h"
 #include "workbook/XlsFile.h"
 
 namespace zv {
@@ -118,6 +119,17 @@ TCellValue TXlsFile::EvaluateNamedRange(int32_t index, int32_t sheet) const
     if (invalid || !tokens || tokens->IsEmpty())
         return TCellValue::FromError(TZvFormulaErrorValue::ErrNA);
     CheckSheetIndex(sheet);
+    // What reads without calculating: a constant, or one cell (a formula
+    // cell gives its stored result). Anything else needs the calculator.
+    const TFormulaOperand operand = TReferenceEvaluator(*this).Operand(*tokens, GetNamesInterface(), {sheet, 0, 0, 0, 0});
+    if (operand.Kind == TFormulaOperand::Value)
+        return operand.Constant;
+    if (operand.Kind == TFormulaOperand::Area && operand.Cells.Rect.IsOneCell()) {
+        int32_t xf = -1;
+        const TCellValue value = GetSheetCellValueWithXF(operand.Cells.Sheet, operand.Cells.Rect.FirstRow + 1,
+                                                         operand.Cells.Rect.FirstCol + 1, xf);
+        return value.IsFormula() ? TCellValue::FromSingleFormulaValue(value.AsFormula().Result()) : value;
+    }
     RaiseDoesNotCalculate();
 }
 

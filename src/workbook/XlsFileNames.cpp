@@ -1,13 +1,16 @@
 #include <algorithm>
+#include <optional>
 
 #include "core/DefinedNameSyntax.h"
 #include "core/StringComparer.h"
 #include "core/ZuraVezException.h"
 #include "formulas/FormulaBook.h"
 #include "formulas/FormulaParser.h"
+#include "formulas/FormulaRecord.h"
 #include "formulas/FormulaToText.h"
 #include "formulas/NamedRangeTokens.h"
 #include "formulas/ParsedTokenList.h"
+#include "model/CellList.h"
 #include "model/Sheet.h"
 #include "model/SheetList.h"
 #include "model/Workbook.h"
@@ -17,16 +20,13 @@
 
 namespace zv {
 
-int32_t TXlsFile::GetNamedRangeCount() const
-{
-    return formulaText_.Names(*Workbook().Globals).DefinedNameCount();
-}
+int32_t TXlsFile::GetNamedRangeCount() const { return GetNamesInterface().DefinedNameCount(); }
 
 TXlsFile::TNamedRangeText TXlsFile::GetNamedRange(int32_t index) const
 {
+    const IWorkbookNames& names = GetNamesInterface();
     const TWorkbookGlobals& globals = *Workbook().Globals;
-    const IWorkbookNames& names = formulaText_.Names(globals);
-    CheckRange(index, 1, names.DefinedNameCount(), TParameterKind::Index);
+    CheckRange(index, 1, names.DefinedNameCount(), TParameterKind::NamedRangeIndex);
     const TDefinedNameView view = names.DefinedNameAt(index - 1);
     TNamedRangeText result;
     result.Name = view.Name;
@@ -38,9 +38,16 @@ TXlsFile::TNamedRangeText TXlsFile::GetNamedRange(int32_t index) const
     result.SheetIndex = view.SheetIndex >= 0 && view.SheetIndex < GetSheetCount() ? view.SheetIndex + 1 : 0;
     result.Options = view.Options;
     result.Comment = view.Comment;
+    // Written against the active sheet's cells as the workbook object
+    // writes cell formulas: A1 or R1C1.
     TFormulaDisplaySettings settings;
+    settings.ReferenceStyle = GetReferenceStyle();
     settings.TableCells = formulaText_.Settings.TableCells;
-    result.Formula = TFormulaConvertInternalToText::AsString(*view.Formula, 0, 0, nullptr,
+    const TCellList* sheetCells = ActiveSheet().Cells.get();
+    std::optional<TFormulaCellListView> cells;
+    if (sheetCells)
+        cells.emplace(*sheetCells);
+    result.Formula = TFormulaConvertInternalToText::AsString(*view.Formula, 0, 0, cells ? &*cells : nullptr,
                                                              &formulaText_.References(globals), settings);
     if (result.Formula.starts_with(u"="))
         result.Formula.erase(0, 1);
@@ -58,6 +65,45 @@ TXlsFile::TNamedRangeText TXlsFile::GetNamedRange(int32_t index) const
 namespace {
 
 constexpr uint32_t BuiltInNameOption = 0x0020, MacroNameOption = 0x0008;
+
+// The code of the built-in name asked for, with or without "_xlnm." and in
+// any case; -1 for other texts.
+int32_t BuiltInCodeAsked(std::u16string_view asked)
+{
+    const TZvIStringComparer& comparer = GetOrdinalIgnoreCaseComparer();
+    for (int32_t code = 0; code < BuiltInNameCount; ++code) {
+        std::u16string_view shown = BuiltInNameText(code);
+        if (shown.starts_with(u"_xlnm."))
+            shown.remove_prefix(6);
+        if (comparer.Equals(shown, asked))
+            return code;
+    }
+    return -1;
+}
+
+// The names (0-based, ascending) a text asks for: those of that text and,
+// for a built-in name, those stored as its code. Found through the names'
+// index: no name is walked or its formula printed.
+std::vector<int32_t> NamesAskedFor(const IWorkbookNames& names, std::u16string_view asked)
+{
+    if (asked.size() > 6 && GetOrdinalIgnoreCaseComparer().Equals(asked.substr(0, 6), u"_xlnm."))
+        asked.remove_prefix(6);
+    std::vector<int32_t> found = names.DefinedNamesWithText(asked);
+    if (const int32_t code = BuiltInCodeAsked(asked); code >= 0) {
+        const std::vector<int32_t> builtIn = names.DefinedNamesWithText(std::u16string(1, static_cast<char16_t>(code)));
+        found.insert(found.end(), builtIn.begin(), builtIn.end());
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+    }
+    return found;
+}
+
+// The scope a name (0-based) shows: its 1-based sheet, or 0.
+int32_t ShownScope(const TXlsFile& file, const IWorkbookNames& names, int32_t index)
+{
+    const int32_t sheet = names.DefinedNameAt(index).SheetIndex;
+    return sheet >= 0 && sheet < file.GetSheetCount() ? sheet + 1 : 0;
+}
 
 // The name as the book stores it: a built-in name ("Print_Area" or
 // "_xlnm.Print_Area") as its code; XlsErr 55 for a text that is no name,
@@ -112,13 +158,31 @@ TFormulaBook::TName NamedRangeRecord(const TXlsFile& file, const TXlsFile::TName
         definition.Formula = u" ";
     }
     // The name's own sheet (the active one for a workbook name) finds the
-    // local names the formula writes without prefix.
+    // local names the formula writes without prefix; its references without
+    // a sheet are on its own sheet, or for a workbook name on the first.
     const int32_t sheet = scope > 0 ? scope : file.GetActiveSheetIndex();
-    name.Formula = NamedRangeToTokens(definition, book, sheet, file.GetSheetName(sheet));
+    name.Formula = NamedRangeToTokens(definition, book, sheet, file.GetSheetName(scope > 0 ? scope : 1));
     return name;
 }
 
 } // namespace
+
+// An index outside the names: XlsErr 31, naming it as the list counts
+// (from 0).
+void TXlsFile::CheckNamedRangeIndex(int32_t index) const
+{
+    const int32_t count = GetNamedRangeCount();
+    if (index < 1 || index > count)
+        RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange, {index - 1, u"Index", 0, count - 1});
+}
+
+// Defining a built-in name drops the workbook's COUNTRY record, as the
+// application's name list does.
+void TXlsFile::DropCountryForBuiltIn(uint32_t options)
+{
+    if ((options & BuiltInNameOption) != 0)
+        Workbook().Globals->ClearCountry();
+}
 
 int32_t TXlsFile::AddNamedRange(const TNamedRangeText& range)
 {
@@ -126,51 +190,81 @@ int32_t TXlsFile::AddNamedRange(const TNamedRangeText& range)
     int32_t scope = 0;
     TFormulaBook::TName name = NamedRangeRecord(*this, range, book, scope);
     Touch();
-    // A name of that text and scope is replaced in its place.
-    const int32_t existing = FindNamedRange(range.Name, scope);
-    if (existing > 0) {
-        book.ReplaceName(book.DefinedNamePosition(existing - 1), std::move(name));
-        return existing;
-    }
-    const int32_t added = book.AddName(name.Text, scope);
-    book.ReplaceName(added, std::move(name));
-    return GetNamedRangeCount();
+    DropCountryForBuiltIn(name.Options);
+    return book.DefinedNameOfStored(book.DefineName(std::move(name))) + 1;
 }
 
 void TXlsFile::ModifyNamedRange(int32_t index, const TNamedRangeText& range)
 {
     TFormulaBook& book = EditableFormulaBook();
-    CheckRange(index, 1, GetNamedRangeCount(), TParameterKind::NamedRangeIndex);
     int32_t scope = 0;
     TFormulaBook::TName name = NamedRangeRecord(*this, range, book, scope);
+    CheckNamedRangeIndex(index);
     const int32_t other = FindNamedRange(range.Name, scope);
     if (other > 0 && other != index && (name.Options & BuiltInNameOption) == 0)
         RaiseXlsAdapterError(XlsErr::NameAlreadyDefined, {range.Name, other, index});
     Touch();
+    DropCountryForBuiltIn(name.Options);
     book.ReplaceName(book.DefinedNamePosition(index - 1), std::move(name));
 }
 
 void TXlsFile::DeleteNamedRange(int32_t index)
 {
     TFormulaBook& book = EditableFormulaBook();
-    CheckRange(index, 1, GetNamedRangeCount(), TParameterKind::NamedRangeIndex);
+    CheckNamedRangeIndex(index);
     Touch();
     const int32_t position = book.DefinedNamePosition(index - 1);
-    // A name that formulas still show keeps its place, without definition:
-    // defining it again reaches every formula that names it.
+    // What the name's own formula names is no use of it.
     TNameUsage usage(*this, book);
-    usage.ScanWorkbook(0, 0, position);
-    if (usage.IsUsed(position))
-        book.ClearFormula(position);
-    else
-        book.DeleteName(position);
+    usage.ScanWorkbook(0, 0, {position});
+    book.DeleteName(position, usage.Used());
 }
 
 int32_t TXlsFile::RemoveNamesWithExternalRefs()
 {
     TFormulaBook& book = EditableFormulaBook();
     Touch();
-    return book.RemoveNamesWithExternalRefs();
+    const std::vector<int32_t> external = book.NamesWithExternalRefs();
+    if (external.empty())
+        return 0;
+    // Their own formulas go with them: only what stays can keep one in use.
+    TNameUsage usage(*this, book);
+    usage.ScanWorkbook(0, 0, external);
+    for (auto at = external.rbegin(); at != external.rend(); ++at)
+        book.DeleteName(*at, usage.Used());
+    return static_cast<int32_t>(external.size());
+}
+
+TXlsFile::TNamedRangeText TXlsFile::GetNamedRange(std::u16string_view name, int32_t sheetScope) const
+{
+    const IWorkbookNames& names = formulaText_.Names(*Workbook().Globals);
+    for (const int32_t i : NamesAskedFor(names, name))
+        if (sheetScope <= 0 || ShownScope(*this, names, i) == sheetScope)
+            return GetNamedRange(i + 1);
+    return {};
+}
+
+int32_t TXlsFile::FindNamedRange(std::u16string_view name, int32_t sheetScope) const
+{
+    const IWorkbookNames& names = formulaText_.Names(*Workbook().Globals);
+    for (const int32_t i : NamesAskedFor(names, name))
+        if (ShownScope(*this, names, i) == std::max(sheetScope, 0))
+            return i + 1;
+    return -1;
+}
+
+TXlsFile::TNamedRangeText TXlsFile::GetNamedRangeInScope(std::u16string_view name, int32_t expectedScope,
+                                                         int32_t localSheet) const
+{
+    int32_t index = localSheet > 0 ? FindNamedRange(name, localSheet) : -1;
+    if (index < 0)
+        index = FindNamedRange(name, 0);
+    if (index < 0)
+        return {};
+    TNamedRangeText found = GetNamedRange(index);
+    if (expectedScope > 0 && found.SheetIndex != expectedScope)
+        return {};
+    return found;
 }
 
 int32_t TXlsFile::GetLinkCount() const { return formulaText_.Names(*Workbook().Globals).ExternalLinkCount(); }

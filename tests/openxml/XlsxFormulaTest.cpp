@@ -392,5 +392,6 @@ TEST(XlsxDefinedNames, AddedModifiedAndDeletedAtTheWorkbookObject)
     EXPECT_EQ(f.GetNamedRange(1).Formula, u"");
     EXPECT_EQ(f.FindNamedRange(u"Rate", 0), 1);
     EXPECT_EQ(l.Text(0, 0), u"=Rate+Doubled+Unknown");
-    EXPECT_THROW(f.DeleteNamedRange(6), EZuraVezCoreException);
+    // An index outside the names: XlsErr 31.
+    EXPECT_THROW(f.DeleteNamedRange(6), EZuraVezXlsAdapterException);
 }

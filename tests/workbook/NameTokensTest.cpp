@@ -2,14 +2,19 @@
 // stand for (against xlrd and openpyxl), which of them formulas use, and
 // the names that go when nothing uses them.
 #include "core/ZuraVezException.h"
+#include "formulas/FormulaBook.h"
 #include "formulas/ParsedTokenList.h"
 #include "formulas/ParsedTokens.h"
+#include "model/Workbook.h"
+#include "model/WorkbookGlobals.h"
 #include "platform/Exception.h"
 #include "platform/Utf.h"
 #include "workbook/XlsFile.h"
+#include "ErrorCodes.h"
 #include "TestData.h"
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -150,9 +155,17 @@ TEST(NameTokens, TokensOfNamesByIndex)
         EXPECT_TRUE(text.empty());
         EXPECT_EQ(file.EvaluateNamedRange(outside, 1).AsError(), TZvFormulaErrorValue::ErrNA);
     }
-    // A name without tokens gives #N/A; one that needs calculating is refused.
+    // A name without tokens gives #N/A, a cell its value, a constant itself;
+    // one that needs calculating is refused.
     EXPECT_EQ(file.EvaluateNamedRange(3, 1).AsError(), TZvFormulaErrorValue::ErrNA);
-    EXPECT_THROW(file.EvaluateNamedRange(1, 1), Exception);
+    file.SetActiveSheetIndex(2);
+    file.SetCellValue(3, 2, TCellValue::FromNumber(7), -1);
+    file.SetActiveSheetIndex(1);
+    EXPECT_EQ(file.EvaluateNamedRange(1, 1).AsNumber(), 7);
+    const int32_t rate = file.AddNamedRange(Named(u"Rate", 0, u"-0.25"));
+    const int32_t sum = file.AddNamedRange(Named(u"Sum", 0, u"SUM(Sheet2!$B$3:$B$4)"));
+    EXPECT_EQ(file.EvaluateNamedRange(rate, 1).AsNumber(), -0.25);
+    EXPECT_THROW(file.EvaluateNamedRange(sum, 1), Exception);
 
     // Through the workbook's own extern sheet a name token reaches the same tokens.
     int32_t first = 0;
@@ -248,4 +261,115 @@ TEST(NameTokens, DeletedSheetsTakeTheirUnusedNamesWithThem)
     EXPECT_EQ(file.FindNamedRange(u"Other", 2), 2);
     int32_t xf = -1;
     EXPECT_EQ(file.GetSheetCellValueWithXF(2, 1, 1, xf).AsFormula().Text(), u"=Kept");
+}
+
+// Names are found by text ignoring case, built-in names by their shown
+// text with or without "_xlnm.", each in its own scope only.
+TEST(NameTokens, NamesAreFoundByTextAndScope)
+{
+    TXlsFile file;
+    file.NewFile(2, 0);
+    file.AddNamedRange(Named(u"Rate", 0, u"Sheet1!$A$1"));
+    file.AddNamedRange(Named(u"Rate", 2, u"Sheet2!$A$1"));
+    file.AddNamedRange(Named(u"Print_Area", 1, u"Sheet1!$A$1:$B$2"));
+    file.AddNamedRange(Named(u"OnlyLocal", 2, u"Sheet2!$B$1"));
+    struct TCase {
+        const char16_t* Name;
+        int32_t Scope, Index;
+    };
+    const TCase cases[] = {
+        {u"Rate", 0, 1},       {u"RATE", 0, 1},        {u"rate", 2, 2},         {u"Rate", 1, -1},
+        {u"print_area", 1, 3}, {u"_xlnm.Print_Area", 1, 3}, {u"Print_Area", 0, -1}, {u"OnlyLocal", 0, -1},
+        {u"Missing", 0, -1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.Name) + " " + std::to_string(c.Scope));
+        EXPECT_EQ(file.FindNamedRange(c.Name, c.Scope), c.Index);
+    }
+    // Any scope when none is asked for: the first of that text.
+    EXPECT_EQ(file.GetNamedRange(u"OnlyLocal", 0).Formula, u"Sheet2!$B$1");
+    EXPECT_EQ(file.GetNamedRange(u"rate", 2).Formula, u"Sheet2!$A$1");
+    EXPECT_EQ(file.GetNamedRange(u"OnlyLocal", 1).Name, u"");
+    EXPECT_EQ(file.GetNamedRangeInScope(u"Rate", 0, 2).SheetIndex, 2);
+    EXPECT_EQ(file.GetNamedRangeInScope(u"Rate", 0, 1).SheetIndex, 0);
+    EXPECT_EQ(file.GetNamedRangeInScope(u"Rate", 2, 1).Name, u"");
+}
+
+// Adding and finding names goes through the book's index of names by
+// text: the names it walks grow with the names added, not with their square
+// (a walk over every name per lookup would visit about 8,000,000 here).
+TEST(NameTokens, AddingAndFindingNamesWalksNoListOfNames)
+{
+    constexpr int32_t Count = 4000;
+    TXlsFile file;
+    file.NewFile(1, 0);
+    const int64_t before = IndexedNameEntries();
+    for (int32_t i = 1; i <= Count; ++i) {
+        const std::u16string name = u"Name_" + Utf8ToUtf16(std::to_string(i));
+        ASSERT_EQ(file.AddNamedRange(Named(name, 0, u"Sheet1!$A$" + Utf8ToUtf16(std::to_string(i)))), i);
+        ASSERT_EQ(file.FindNamedRange(name, 0), i);
+        // Defined again: replaced in its place.
+        ASSERT_EQ(file.AddNamedRange(Named(name, 0, u"Sheet1!$B$1")), i);
+    }
+    EXPECT_LT(IndexedNameEntries() - before, 4 * Count);
+    EXPECT_EQ(file.GetNamedRangeCount(), Count);
+    EXPECT_EQ(file.GetNamedRange(Count).Formula, u"Sheet1!$B$1");
+}
+
+// Indexes outside the names: XlsErr 31 naming "Index" (0-based, as the list
+// counts) for changes, ZvErr 5 naming "NamedRangeIndex" for reading.
+TEST(NameTokens, IndexesOutsideTheNames)
+{
+    TXlsFile file;
+    file.NewFile(1, 0);
+    file.AddNamedRange(Named(u"One", 0, u"Sheet1!$A$1"));
+    std::u16string message;
+    EXPECT_EQ(zvtest::CodeOf([&] { file.DeleteNamedRange(2); }, &message), 31);
+    EXPECT_NE(message.find(u"\"Index\""), std::u16string::npos) << Utf16ToUtf8(message);
+    EXPECT_NE(message.find(u"0-0"), std::u16string::npos) << Utf16ToUtf8(message);
+    EXPECT_EQ(zvtest::CodeOf([&] { file.DeleteNamedRange(0); }), 31);
+    EXPECT_EQ(zvtest::CodeOf([&] { file.ModifyNamedRange(0, Named(u"Two", 0, u"1")); }), 31);
+    EXPECT_EQ(zvtest::CodeOf([&] { file.GetNamedRange(2); }, &message), zvtest::ZvCodeBase + 5);
+    EXPECT_NE(message.find(u"NamedRangeIndex"), std::u16string::npos) << Utf16ToUtf8(message);
+    EXPECT_EQ(file.GetNamedRangeCount(), 1);
+    TXlsFile closed;
+    for (const auto& call : std::vector<std::function<void()>>{[&] { closed.DeleteNamedRange(1); },
+                                                               [&] { closed.GetNamedRangeCount(); },
+                                                               [&] { closed.GetNamedRange(1); }})
+        EXPECT_EQ(zvtest::CodeOf(call), zvtest::ZvCodeBase + 2);
+}
+
+// References without a sheet are on the name's own sheet, and for a
+// workbook name on the first sheet, whichever sheet is active.
+TEST(NameTokens, ReferencesWithoutSheetTakeTheNamesSheetOrTheFirst)
+{
+    TXlsFile file;
+    file.NewFile(3, 0);
+    file.SetActiveSheetIndex(3);
+    const int32_t global = file.AddNamedRange(Named(u"Corner", 0, u"$A$1"));
+    const int32_t local = file.AddNamedRange(Named(u"Here", 2, u"$B$2:$C$3"));
+    const int32_t sum = file.AddNamedRange(Named(u"Total", 0, u"SUM($A$1:$A$4)"));
+    EXPECT_EQ(file.GetNamedRange(global).Formula, u"Sheet1!$A$1");
+    EXPECT_EQ(Rectangle(file.GetNamedRange(global)), "1 1 1 1 1");
+    EXPECT_EQ(file.GetNamedRange(local).Formula, u"Sheet2!$B$2:$C$3");
+    EXPECT_EQ(file.GetNamedRange(sum).Formula, u"SUM(Sheet1!$A$1:$A$4)");
+    // In the workbook object's reference style.
+    file.SetReferenceStyle(1);
+    EXPECT_EQ(file.GetNamedRange(local).Formula, u"Sheet2!R2C2:R3C3");
+}
+
+// A built-in name defined in memory, by its shown text, is stored as its
+// code and drops the workbook's COUNTRY record; other names keep it.
+TEST(NameTokens, BuiltInNamesDropTheCountryRecord)
+{
+    TXlsFile file;
+    file.Open(Utf8ToUtf16(zvtest::TestData("biff8/poi__47847.xls")));
+    ASSERT_TRUE(file.Workbook().Globals->Country);
+    file.AddNamedRange(Named(u"Plain", 0, u"$A$1"));
+    EXPECT_TRUE(file.Workbook().Globals->Country);
+    const int32_t area = file.AddNamedRange(Named(u"Print_Area", 1, u"$A$1:$B$2"));
+    EXPECT_FALSE(file.Workbook().Globals->Country);
+    EXPECT_EQ(file.GetNamedRange(area).Name, u"Print_Area");
+    EXPECT_NE(file.GetNamedRange(area).Options & 0x20u, 0u);
+    EXPECT_EQ(file.FindNamedRange(u"_xlnm.print_area", 1), area);
 }

@@ -380,3 +380,125 @@ TEST(NameUsage, RangeEditsSkipFormulasOutOfReach)
     EXPECT_EQ(Formula(file, Count + 2, 2), u"=A100002*2");
     EXPECT_EQ(Formula(file, Count, 2), u"=A100000*2");
 }
+
+namespace {
+
+// A name Name (scope 0 or Sheet2) that a cell and a rule on Sheet1 use,
+// and its spare twin that nothing uses, deleted by one road.
+struct TDeletionCase {
+    const char* Road;
+    std::u16string Name;
+    int32_t Scope;  // before the deletion; after it the name is a workbook name
+    std::u16string Definition;
+    std::function<void(TXlsFile&)> Delete;
+    bool Emptied;  // the name loses its definition (a sheet deletion keeps it)
+};
+
+const std::u16string ExternalCell = u"[Book2.xls]Sheet1!$A$1";
+
+std::vector<TDeletionCase> DeletionCases()
+{
+    return {
+        {"DeleteNamedRange", u"Ext", 0, ExternalCell,
+         [](TXlsFile& f) {
+             f.DeleteNamedRange(f.FindNamedRange(u"ExtSpare", 0));
+             f.DeleteNamedRange(f.FindNamedRange(u"Ext", 0));
+         },
+         true},
+        {"RemoveNamesWithExternalRefs", u"Ext", 0, ExternalCell,
+         [](TXlsFile& f) { EXPECT_EQ(f.RemoveNamesWithExternalRefs(), 2); }, true},
+        {"DeleteNamesWithExternalReferences", u"Ext", 0, ExternalCell,
+         [](TXlsFile& f) { f.DeleteNamesWithExternalReferences(false); }, true},
+        {"DeleteUnusedNames", u"Blank", 0, u"", [](TXlsFile& f) { EXPECT_EQ(f.DeleteUnusedNames(), 1); }, true},
+        {"DeleteSheets", u"Local", 2, u"Sheet2!$A$1",
+         [](TXlsFile& f) {
+             f.SetActiveSheetIndex(2);
+             f.DeleteSheets(1);
+         },
+         false},
+    };
+}
+
+} // namespace
+
+// Every road that deletes names keeps a name that formulas still use in its
+// place: listed, without definition, named by the formulas, and reached by
+// them when its text is defined again. What nothing uses leaves the list.
+TEST(NameUsage, EveryDeletionKeepsTheNamesInUse)
+{
+    for (const TDeletionCase& c : DeletionCases()) {
+        SCOPED_TRACE(c.Road);
+        TXlsFile file;
+        file.NewFile(3);
+        file.AddNamedRange(TXlsFile::TNamedRangeText{c.Name, c.Scope, 0, u"", c.Definition});
+        file.AddNamedRange(TXlsFile::TNamedRangeText{c.Name + u"Spare", c.Scope, 0, u"", c.Definition});
+        const std::u16string written = (c.Scope > 0 ? u"Sheet2!" : u"") + c.Name;
+        file.SetActiveSheetIndex(1);
+        file.SetCellFormula(1, 1, u"=" + written + u"*2", -1);
+        TDataValidationInfo rule;
+        rule.Kind = 7;
+        rule.FirstFormula = u"=" + written + u">0";
+        file.AddDataValidation(TXlsCellRange::Create(1, 2, 1, 2), rule);
+        ASSERT_EQ(file.GetNamedRangeCount(), 2);
+
+        c.Delete(file);
+        ASSERT_EQ(file.GetNamedRangeCount(), 1);
+        const int32_t index = file.FindNamedRange(c.Name, 0);
+        ASSERT_EQ(index, 1);
+        EXPECT_EQ(file.FindNamedRange(c.Name + u"Spare", 0), -1);
+        EXPECT_EQ(file.GetNamedRange(index).Formula.empty(), c.Emptied) << Utf16ToUtf8(file.GetNamedRange(index).Formula);
+        EXPECT_EQ(file.GetUsedNamedRanges(), std::vector<bool>{true});
+        file.SetActiveSheetIndex(1);
+        EXPECT_EQ(Formula(file, 1, 1), u"=" + c.Name + u"*2");
+        EXPECT_EQ(file.GetDataValidationInfo(1).FirstFormula, c.Name + u">0");
+
+        EXPECT_EQ(file.AddNamedRange(TXlsFile::TNamedRangeText{c.Name, 0, 0, u"", u"Sheet1!$C$3"}), index);
+        EXPECT_EQ(file.GetNamedRangeCount(), 1);
+        EXPECT_EQ(file.GetNamedRange(index).Formula, u"Sheet1!$C$3");
+        EXPECT_EQ(Formula(file, 1, 1), u"=" + c.Name + u"*2");
+        EXPECT_EQ(file.GetUsedNamedRanges(), std::vector<bool>{true});
+    }
+}
+
+// A file's formulas may use words it never defined ("Rate", "Sheet2!Loc").
+// Defining such a word, in the scope the formulas gave it, gives them that
+// definition: one name, used, judged by the rule that lists it.
+TEST(NameUsage, ADefinitionTakesTheWordTheFormulasUsed)
+{
+    TPackageBuilder b;
+    b.Part("/xl/workbook.xml",
+           "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+               "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Sheet2\" sheetId=\"2\" "
+               "r:id=\"rId2\"/></sheets></workbook>");
+    b.Rel("/xl/workbook.xml", {"rId1", RelBase + "worksheet", "worksheets/sheet1.xml"});
+    b.Rel("/xl/workbook.xml", {"rId2", RelBase + "worksheet", "worksheets/sheet2.xml"});
+    b.Part("/xl/worksheets/sheet1.xml",
+           "<worksheet xmlns=\"" + MainNs + "\"><sheetData><row r=\"1\"><c r=\"A1\"><f>Rate*2</f><v>0</v></c>"
+               "<c r=\"C1\"><f>Sheet2!Loc+1</f><v>0</v></c></row></sheetData><dataValidations count=\"1\">"
+               "<dataValidation type=\"list\" sqref=\"B1:B5\"><formula1>Rate</formula1></dataValidation>"
+               "</dataValidations></worksheet>");
+    b.Part("/xl/worksheets/sheet2.xml",
+           "<worksheet xmlns=\"" + MainNs + "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>red</t>"
+               "</is></c></row><row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>blue</t></is></c></row></sheetData>"
+               "</worksheet>");
+    TLoaded wb(b);
+    TXlsFile& file = wb.File;
+    ASSERT_EQ(file.GetNamedRangeCount(), 0);
+    EXPECT_EQ(file.AddNamedRange(TXlsFile::TNamedRangeText{u"rate", 0, 0, u"", u"Sheet2!$A$1:$A$2"}), 1);
+    EXPECT_EQ(file.AddNamedRange(TXlsFile::TNamedRangeText{u"Loc", 2, 0, u"", u"Sheet2!$B$1"}), 2);
+    ASSERT_EQ(file.GetNamedRangeCount(), 2);
+    EXPECT_EQ(file.GetUsedNamedRanges(), (std::vector<bool>{true, true}));
+    // The formulas show the name as defined.
+    EXPECT_EQ(Formula(file, 1, 1), u"=rate*2");
+    EXPECT_EQ(Formula(file, 1, 3), u"=Sheet2!Loc+1");
+    EXPECT_EQ(file.CheckDataValidation(2, 2, TCellValue::FromString(u"blue"), false), -1);
+    EXPECT_EQ(file.CheckDataValidation(2, 2, TCellValue::FromString(u"green"), false), 1);
+    // A formula entered now names the same name.
+    file.SetCellFormula(2, 1, u"=Rate+1", -1);
+    // Deleted, it stays for the formulas that use it.
+    file.DeleteNamedRange(1);
+    EXPECT_EQ(file.GetNamedRangeCount(), 2);
+    EXPECT_EQ(file.GetNamedRange(1).Formula, u"");
+    EXPECT_EQ(Formula(file, 2, 1), u"=rate+1");
+    EXPECT_EQ(file.CheckDataValidation(2, 2, TCellValue::FromString(u"blue"), false), 1);
+}

@@ -392,6 +392,27 @@ TEST(ValidationChecks, ListsFromNames)
     EXPECT_EQ(file.CheckDataValidation(1, 1, Text(u"red"), false), 1);
 }
 
+// A list named by another sheet's local name, written with that sheet.
+TEST(ValidationChecks, ListsFromLocalNamesOfOtherSheets)
+{
+    TXlsFile file;
+    file.NewFile(2);
+    file.SetActiveSheetIndex(2);
+    file.SetCellValue(1, 1, Text(u"red"), -1);
+    file.SetCellValue(2, 1, Text(u"blue"), -1);
+    file.AddNamedRange({u"LocalList", 2, 0, u"", u"Sheet2!$A$1:$A$2"});
+    file.AddDataValidation(TXlsCellRange::Create(1, 2, 5, 2), Rule(3, 0, u"=LocalList", u"", true));
+    file.SetActiveSheetIndex(1);
+    file.SetCellValue(1, 1, Text(u"green"), -1);
+    file.SetCellValue(2, 1, Text(u"Red"), -1);
+    file.AddDataValidation(TXlsCellRange::Create(1, 1, 5, 1), Rule(3, 0, u"=Sheet2!LocalList", u"", true));
+    EXPECT_EQ(file.CheckDataValidation(3, 1, Text(u"Blue"), false), -1);
+    EXPECT_EQ(file.CheckDataValidation(3, 1, Text(u"green"), false), 1);
+    EXPECT_EQ(Refs(file.FindInvalidCells(1, 0)), std::vector<std::u16string>{u"Sheet1!A1"});
+    file.SetActiveSheetIndex(2);
+    EXPECT_EQ(file.CheckDataValidation(3, 2, Text(u"green"), false), 1);
+}
+
 // The stored cells that break their validation, by workbook, from
 // validation/invalid.tsv (made by expected_invalid.py with xlrd and openpyxl).
 std::map<std::string, std::set<std::string>> ExpectedInvalid()
