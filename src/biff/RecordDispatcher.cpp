@@ -387,7 +387,13 @@ void RecordDispatcher::AddSheetRecord(TRecordPtr<TBaseRecord> record)
     }
     if (!sheet.OtherRecords)
         sheet.OtherRecords = std::make_unique<TMiscRecordList>();
-    sheet.OtherRecords->Add(std::move(record));
+    TMiscRecordList& records = *sheet.OtherRecords;
+    // A sheet has one background picture: a later one replaces it.
+    if (record->GetId() == biff::IdBitmap)
+        for (int32_t i = records.Count(); i-- > 0;)
+            if (records[i]->GetId() == biff::IdBitmap)
+                records.Delete(i);
+    records.Add(std::move(record));
 }
 
 } // namespace zv

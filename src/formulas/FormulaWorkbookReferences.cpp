@@ -233,9 +233,8 @@ void TFormulaWorkbookReferences::ReadNameFormula(TName& name, const std::vector<
         end = read.End;
     } catch (const EZuraVezException& e) {
         if (IsZuraVezTraceActive()) {
-            const TFormatArg args[] = {NameText(static_cast<int32_t>(&name - names_.data())), 0};
             TZuraVezErrorInfo::NotifyAndFree(std::make_unique<TRecoveryInvalidNameError>(
-                GetXlsAdapterErrorText(XlsErr::ErrorInName, args), fileName,
+                GetXlsMessage(XlsErr::InvalidFileName), fileName,
                 static_cast<int32_t>(&name - names_.data()) + 1, e.Message()));
         }
         name.Formula = std::make_shared<TParsedTokenList>(

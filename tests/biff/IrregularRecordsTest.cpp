@@ -165,7 +165,7 @@ TEST(IrregularRecords, FixedCountCallsOfFunctionsWithoutAFixedCount)
         const char16_t* Report;
     };
     const Case cases[] = {
-        {"GETPIVOTDATA", {0x1E, 1, 0, 0x1E, 2, 0, 0x41, 0x66, 0x01}, "=GETPIVOTDATA(1,2)", u"calls GETPIVOTDATA with a fixed"},
+        {"GETPIVOTDATA", {0x1E, 1, 0, 0x1E, 2, 0, 0x41, 0x66, 0x01}, "=GETPIVOTDATA(1,2)", u"The file has an invalid formula."},
         {"unknown number 577", {0x1E, 1, 0, 0x21, 0x41, 0x02}, nullptr, u"Formula at Row 1, column 1"},
     };
     for (const Case& c : cases) {

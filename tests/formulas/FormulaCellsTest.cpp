@@ -4,6 +4,7 @@
 // the records' guards.
 #include "app/GridExcelImport.h"
 #include "containers/Ole2File.h"
+#include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
 #include "formulas/FormulaCells.h"
 #include "formulas/FormulaBook.h"
@@ -584,6 +585,13 @@ TEST(FormulaRecords, NameRecordsKeepTheirTextsAfterTheExtraData)
         {0x0018, Bytes().u16(0).u8(0).u8(3).u16(1).u16(0).u16(1).u8(0).u8(0).u8(0).u8(0).u8(0).chars("Bad").u8(0xFF).v},
     };
     book.Globals.insert(book.Globals.end() - 1, std::begin(names), std::end(names));
+    // The name that does not read is repaired and reported: file error 91,
+    // its 1-based index and why it failed.
+    std::vector<std::pair<std::u16string, int32_t>> reports;
+    ZuraVezTrace::SetOnError([&reports](const TZuraVezErrorInfo& info) {
+        if (const auto* name = dynamic_cast<const TRecoveryInvalidNameError*>(&info))
+            reports.emplace_back(name->Message, name->ErrorMessage.empty() ? 0 : name->NameIndex);
+    });
     TMemoryStream stream(test::CompoundFile({{u"Workbook", book.Build()}}));
     TXlsFile file;
     file.OpenFromStream(stream);
@@ -593,6 +601,10 @@ TEST(FormulaRecords, NameRecordsKeepTheirTextsAfterTheExtraData)
     EXPECT_EQ(file.GetNamedRange(2).SheetIndex, 1);
     const TFormulaWorkbookReferences refs(*file.Workbook().Globals);
     EXPECT_EQ(refs.Names()[0].Description, u"hello");
+    ZuraVezTrace::SetOnError({});
+    ASSERT_FALSE(reports.empty());
+    for (const auto& [message, index] : reports)
+        EXPECT_EQ(std::make_pair(message, index), std::make_pair(std::u16string(u"The file has an invalid name."), 2));
 }
 
 TEST(FormulaRecords, NameRecordsWhoseLengthsRunPastTheBody)

@@ -137,6 +137,29 @@ TEST(Pictures, SheetBackgroundAsPng)
     EXPECT_EQ(png[1], 'P');
 }
 
+// A later BITMAP replaces the sheet's background: the 3 x 1 picture shows.
+TEST(Pictures, ALaterSheetBackgroundReplacesTheFirst)
+{
+    test::TBiff8Book book = test::SimpleBook({"Sheet1"});
+    for (unsigned width : {2u, 3u}) {
+        test::Bytes dib;
+        dib.u32(12).u16(width).u16(1).u16(1).u16(24);
+        for (unsigned i = 0; i < 4 * width; ++i)
+            dib.u8(0x80);
+        test::Bytes body;
+        body.u16(9).u16(1).u32(static_cast<uint32_t>(dib.v.size())).append(dib.v);
+        test::AddToSheet(book, 0, {0x00E9, body.v});
+    }
+    TMemoryStream stream(test::CompoundFile({{u"Workbook", book.Build()}}));
+    TXlsFile file;
+    file.OpenFromStream(stream);
+    std::vector<uint8_t> png;
+    int32_t width = 0, height = 0;
+    ASSERT_EQ(file.GetSheetBackground(png, width, height), TXlsImgType::Png);
+    EXPECT_EQ(width, 3);
+    EXPECT_EQ(height, 1);
+}
+
 // A BIFF5 workbook with one sheet holding the records given.
 void OpenBiff5(TXlsFile& file, const std::vector<test::TRec>& records)
 {

@@ -414,7 +414,9 @@ TXlsxCryptoStreamReader::TXlsxCryptoStreamReader(TOle2File& file, std::unique_pt
     uint8_t head[8];
     file_.SetPosition(0);
     file_.Read(head, 8);
-    const uint64_t size = TByteReader::Load64(head);
+    // Only the low half of the size counts: some writers leave the upper
+    // four bytes unset.
+    const uint64_t size = TByteReader::Load32(head);
     cipherSize_ = streamSize - 8;
     // The plaintext never reaches past the encrypted bytes.
     if (size > static_cast<uint64_t>(cipherSize_))
