@@ -549,13 +549,9 @@ TBiff8ReadResult ConvertBiff8ToTokensEx(const TFormulaConvertBiff8ToInternal& se
     builder.Clear();
     if (!settings.RecoveryMode && !countUnknown)
         RaiseXlsAdapterError(XlsErr::UnsupportedFormulaAt, {row + 1, col + 1, failedPtg});
-    if (IsZuraVezTraceActive()) {
-        const std::array<TFormatArg, 3> at = {TFormatArg(row + 1), TFormatArg(col + 1), TFormatArg(failedPtg)};
-        TZuraVezErrorInfo::NotifyAndFree(std::make_unique<TRecoveryInvalidFormulaTokens>(
-            countUnknown ? GetXlsAdapterErrorText(XlsErr::UnsupportedFormulaAt, at) + u" The cell keeps its stored result."
-                         : GetXlsMessage(XlsErr::InvalidFormula),
-            settings.FileName));
-    }
+    if (IsZuraVezTraceActive())
+        TZuraVezErrorInfo::NotifyAndFree(
+            std::make_unique<TRecoveryInvalidFormulaTokens>(GetXlsMessage(XlsErr::InvalidFormula), settings.FileName));
     result.Tokens = std::make_unique<TParsedTokenList>(std::vector<TTokenPtr>{});
     return result;
 }
