@@ -158,6 +158,9 @@ TBytes Base64Attribute(TXmlReader& xml, std::u16string_view name)
     return bytes;
 }
 
+// Besides AES with SHA-1, SHA-256 and SHA-512, packages hashed with SHA-384
+// or encrypted with 3DES open: such files exist and other readers open
+// them. MD5, DES and RC2 stay refused.
 TAgileKeyInfo ReadKeyAttributes(TXmlReader& xml)
 {
     TAgileKeyInfo info;
