@@ -175,7 +175,8 @@ const TFormulaReadContext& RecordDispatcher::FormulaContext()
         formulaContext_.Cache = WorkbookFunctionCache(globals_);
     // The names are all read before the first sheet.
     if (!formulaNames_) {
-        formulaNames_ = std::make_unique<TFormulaWorkbookReferences>(globals_);
+        formulaNames_ =
+            std::make_unique<TFormulaWorkbookReferences>(globals_, formulaContext_.FileName, raiseOnInvalidName_);
         formulaContext_.Names = formulaNames_.get();
     }
     return formulaContext_;
@@ -300,9 +301,13 @@ void RecordDispatcher::AddInterfaceEnd(TRecordPtr<TBaseRecord> record)
 
 void RecordDispatcher::AddEof(TRecordPtr<TEOFRecord> record, bool isGlobals)
 {
-    if (isGlobals || !sheet_)
+    if (isGlobals || !sheet_) {
         globals_.SetEOF(std::move(record));
-    else
+        // A name that does not read must end the load even when no formula
+        // of the workbook reads the names.
+        if (raiseOnInvalidName_)
+            FormulaContext();
+    } else
         sheet_->SetEOF(std::move(record));
 }
 

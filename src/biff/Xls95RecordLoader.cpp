@@ -677,7 +677,7 @@ bool TXls95RecordLoader::DispatchCell(int32_t id, TRCX& rcx)
             const size_t count = r.U16At(6);
             const size_t length = LabelTextBytes(body, count, encoding);
             if (length != count)
-                ReportCharacterCount(u"LABEL", rcx, dispatcher_.FormulaContext().FileName);
+                ReportCharacterCount(u"LABEL", rcx, dispatcher_.FileName());
             ReadEncodedBytes(true, body, 8, text, encoding, static_cast<int32_t>(length));
         }
         dispatcher_.AddLabel(rcx, text);
@@ -694,7 +694,7 @@ bool TXls95RecordLoader::DispatchCell(int32_t id, TRCX& rcx)
         const TCodePageDecoder* encoding = GetCellEncoding(body, 4);
         const size_t length = RStringTextBytes(body, r.U16At(6), encoding);
         if (length != r.U16At(6))
-            ReportCharacterCount(u"RSTRING", rcx, dispatcher_.FormulaContext().FileName);
+            ReportCharacterCount(u"RSTRING", rcx, dispatcher_.FileName());
         std::u16string text;
         ReadEncodedBytes(true, body, 8, text, encoding, static_cast<int32_t>(length));
         const size_t runsAt = 8 + length;

@@ -270,7 +270,7 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
         if (inSheet && !HasBiff8ObjLayout(body)) {
             ReportInvalidValue(u"An OBJ record without a drawing was dropped (record at offset " +
                                    Utf8ToUtf16(std::to_string(reader_.Offset())) + u").",
-                               dispatcher_.FormulaContext().FileName);
+                               dispatcher_.FileName());
             return;
         }
         [[fallthrough]];
@@ -619,10 +619,10 @@ void TXlsRecordLoader::AddFormat(TByteSpan body)
     if (!format) {
         if (IsZuraVezTraceActive())
             TZuraVezErrorInfo::NotifyAndFree(std::make_unique<TRecoveryInvalidFormat>(
-                GetXlsMessage(XlsErr::InvalidFormat), dispatcher_.FormulaContext().FileName, u""));
+                GetXlsMessage(XlsErr::InvalidFormat), dispatcher_.FileName(), u""));
         if (body.size() < 2)
             return;
-        format = TFormatRecord::Create(u"", dispatcher_.FormulaContext().FileName, true, TByteReader(body).U16At(0));
+        format = TFormatRecord::Create(u"", dispatcher_.FileName(), true, TByteReader(body).U16At(0));
     }
     globals_.Formats.SetFormat(std::move(format));
 }
@@ -640,7 +640,7 @@ void TXlsRecordLoader::AddDxf()
         dxf = TDXFRecord::Create();
         ReportInvalidValue(u"The DXF record " + IntToStr(globals_.DXFs.Count()) + u" does not read and was kept empty (" +
                                e.Message() + u").",
-                           dispatcher_.FormulaContext().FileName);
+                           dispatcher_.FileName());
     }
     globals_.DXFs.Add(std::move(dxf));
     dispatcher_.AddGlobalsRecord(CreateUnknownRecord());
