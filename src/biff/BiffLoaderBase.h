@@ -26,6 +26,7 @@ public:
     void BeginSection(TSheet& sheet) override { dispatcher_.BeginSection(sheet); }
     void EndSection() override { dispatcher_.EndSection(); }
     void FinishSheet() override { dispatcher_.FinishSheet(); }
+    void SetLoadOptions(const TBinLoadOptions& options) override { dispatcher_.SetLoadOptions(options); }
     // Moves forward to the BOF of the sheet at the index, as its BOUNDSHEET
     // gives it; a BOF behind the position: XlsErr 4.
     void SeekToSheet(int32_t sheetIndex, TWorkbookGlobals& globals) override;

@@ -91,9 +91,12 @@ void PlaceHeaderFooterExtension(const TSettingsRecord& c, TSheet& sheet)
     if (!ReadHeaderFooterExtension(c.Body, forSheet, read))
         return;
     if (!forSheet) {
-        // A custom view's, written after the views: kept with the last one.
-        if (sheet.CustomViews && sheet.CustomViews->Count() > 0)
-            sheet.CustomViews->GetItem(sheet.CustomViews->Count() - 1).Records.Add(c.MakeRecord());
+        // A custom view's, written after the views: kept with the view its
+        // identifier names, dropped when no view has it.
+        std::array<uint8_t, 16> guid;
+        std::copy_n(c.Body.begin() + HfGuid, guid.size(), guid.begin());
+        if (TCustomView* view = sheet.CustomViews ? sheet.CustomViews->FindByGuid(guid) : nullptr)
+            view->Records.Add(c.MakeRecord());
         return;
     }
     THeaderAndFooter& target = sheet.PageSetup->HeaderFooter;

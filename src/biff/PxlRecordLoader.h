@@ -49,6 +49,7 @@ public:
     void BeginSection(TSheet& sheet) override { dispatcher_.BeginSection(sheet); }
     void EndSection() override { dispatcher_.EndSection(); }
     void FinishSheet() override { dispatcher_.FinishSheet(); }
+    void SetLoadOptions(const TBinLoadOptions& options) override { dispatcher_.SetLoadOptions(options); }
     // XlsErr 60: Pocket Excel has no charts.
     TRecordPtr<TBaseRecord> LoadChartRecord(TRCX* rcx) override;
     void SeekToSheet(int32_t sheetIndex, TWorkbookGlobals& globals) override;

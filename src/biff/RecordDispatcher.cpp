@@ -184,7 +184,8 @@ const TFormulaReadContext& RecordDispatcher::FormulaContext()
         formulaContext_.Cache = WorkbookFunctionCache(globals_);
     // The names are all read before the first sheet.
     if (!formulaNames_) {
-        formulaNames_ = std::make_unique<TFormulaWorkbookReferences>(globals_);
+        formulaNames_ =
+            std::make_unique<TFormulaWorkbookReferences>(globals_, formulaContext_.FileName, raiseOnInvalidName_);
         formulaContext_.Names = formulaNames_.get();
     }
     return formulaContext_;
@@ -309,9 +310,13 @@ void RecordDispatcher::AddInterfaceEnd(TRecordPtr<TBaseRecord> record)
 
 void RecordDispatcher::AddEof(TRecordPtr<TEOFRecord> record, bool isGlobals)
 {
-    if (isGlobals || !sheet_)
+    if (isGlobals || !sheet_) {
         globals_.SetEOF(std::move(record));
-    else
+        // A name that does not read must end the load even when no formula
+        // of the workbook reads the names.
+        if (raiseOnInvalidName_)
+            FormulaContext();
+    } else
         sheet_->SetEOF(std::move(record));
 }
 
@@ -396,7 +401,13 @@ void RecordDispatcher::AddSheetRecord(TRecordPtr<TBaseRecord> record)
     }
     if (!sheet.OtherRecords)
         sheet.OtherRecords = std::make_unique<TMiscRecordList>();
-    sheet.OtherRecords->Add(std::move(record));
+    TMiscRecordList& records = *sheet.OtherRecords;
+    // A sheet has one background picture: a later one replaces it.
+    if (record->GetId() == biff::IdBitmap)
+        for (int32_t i = records.Count(); i-- > 0;)
+            if (records[i]->GetId() == biff::IdBitmap)
+                records.Delete(i);
+    records.Add(std::move(record));
 }
 
 } // namespace zv

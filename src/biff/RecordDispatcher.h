@@ -128,11 +128,16 @@ public:
     // The grid a shared formula's relative references wrap in: 1 the BIFF8
     // sheet (the default), 0 the BIFF5/7 sheet of the older loaders.
     void SetSharedFormulaGridKind(int32_t gridKind) { sharedGridKind_ = gridKind; }
-    void SetFormulaRecoveryMode(bool value, std::u16string fileName)
+    // The workbook object's load options: recovery mode, whether a defined
+    // name that does not read ends the load, and the file name reports carry.
+    void SetLoadOptions(const TBinLoadOptions& options)
     {
-        formulaContext_.RecoveryMode = value;
-        formulaContext_.FileName = std::move(fileName);
+        formulaContext_.RecoveryMode = options.RecoveryMode;
+        formulaContext_.FileName = options.FileName;
+        raiseOnInvalidName_ = options.RaiseOnInvalidName && !options.RecoveryMode;
     }
+    // Named in the reports of the load; reading it builds nothing.
+    const std::u16string& FileName() const { return formulaContext_.FileName; }
 
     // --- Globals ----------------------------------------------------------------
 
@@ -191,6 +196,7 @@ private:
     TFormulaReadContext formulaContext_;
     int32_t sharedGridKind_ = 1;
     std::unique_ptr<TFormulaWorkbookReferences> formulaNames_;
+    bool raiseOnInvalidName_ = false;
 
     struct TSaved {
         TSheet* Sheet;

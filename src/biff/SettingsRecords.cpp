@@ -209,6 +209,10 @@ bool PlaceSheetRecord(const TSettingsRecord& c, TSheet& sheet)
         return true;
     case IdFeat: {
         TProtectedRange range;
+        // A protected range continued in CONTINUE records is dropped: its
+        // first piece alone would give a cut list of ranges.
+        if (IsProtectionFeature(c.Body) && c.Continued)
+            return true;
         if (IsProtectionFeature(c.Body) && ReadProtectedRangeFeat(c.Body, range)) {
             sheet.ProtectedRanges.AddLoaded(std::move(range));
             return true;
@@ -305,7 +309,7 @@ bool PlaceSheetRecord(const TSettingsRecord& c, TSheet& sheet)
 
 void LoadMergedCells(TSheet& sheet, TByteSpan body)
 {
-    TByteReader r(body, XlsErr::InvalidFile);
+    TByteReader r(body, XlsErr::ErrorReadingRecord);
     const uint16_t count = r.ReadU16();
     r.CheckCount(count, 8);
     for (uint16_t i = 0; i < count; ++i) {

@@ -27,6 +27,8 @@ struct TSettingsRecord {
     bool HasGlobalsSection = true;
     // The record as read, with its CONTINUE chain.
     std::function<TRecordPtr<TxBaseRecord>()> MakeRecord;
+    // CONTINUE records followed the record.
+    bool Continued = false;
 };
 
 // Places the record when it is one of the settings records and has a
@@ -37,7 +39,7 @@ struct TSettingsRecord {
 bool PlaceSettingsRecord(const TSettingsRecord& record);
 
 // MERGECELLS: a count and 8-byte ranges (first row, last row, first column,
-// last column). Ranges past the body: XlsErr 4.
+// last column). Ranges past the body: XlsErr 14.
 void LoadMergedCells(TSheet& sheet, TByteSpan body);
 
 } // namespace zv

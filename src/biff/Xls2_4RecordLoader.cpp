@@ -254,7 +254,7 @@ void UndefinedFormatsToGeneral(TWorkbookGlobals& globals, const std::u16string& 
 
 void TXls2_4RecordLoader::AfterLoad(TWorkbookGlobals& globals)
 {
-    UndefinedFormatsToGeneral(globals, dispatcher_.FormulaContext().FileName);
+    UndefinedFormatsToGeneral(globals, dispatcher_.FileName());
     globals.EnsureRequiredRecords(true);
     globals.MakeXFsUnique();
     RegisterExternSheets(globals);

@@ -436,6 +436,9 @@ void TXls95RecordLoader::Dispatch(int32_t id, TRCX& rcx, bool isGlobals)
     pendingPictureObj_.clear();
     std::vector<uint8_t> chartObj = std::move(pendingChartObj_);
     pendingChartObj_.clear();
+    // A chart's OBJ is followed by the chart's substream.
+    if (!chartObj.empty() && id != IdBof)
+        RaiseXlsAdapterError(XlsErr::InvalidFile);
     if (inSheet && dispatcher_.CurrentSheet()->IsChart() && IsChartSubstreamId(id)) {
         dispatcher_.AddSheetRecord(CreateChartRecord(id));
         return;
@@ -600,15 +603,8 @@ void TXls95RecordLoader::Dispatch(int32_t id, TRCX& rcx, bool isGlobals)
             pendingChartObj_.assign(body.begin(), body.end());
         return;
     case IdImData:
-        // The picture's OBJ (for its anchor), then its bytes with their
-        // CONTINUE records, side by side in the sheet's other records.
-        if (inSheet && !pictureObj.empty()) {
-            dispatcher_.AddSheetRecord(MakeRecord<TxBaseRecord>(IdObj, std::move(pictureObj)));
-            auto record = MakeRecord<TxBaseRecord>(id, reader_.CopyBody());
-            if (TRecordPtr<TContinueRecord> chain = reader_.CopyChain())
-                record->AddContinue(std::move(chain));
-            dispatcher_.AddSheetRecord(std::move(record));
-        }
+        if (inSheet && !pictureObj.empty())
+            LoadPicture(std::move(pictureObj));
         return;
     case IdExternSheet:
         // Kept for the 3-D references and external names that formulas make
@@ -677,7 +673,7 @@ bool TXls95RecordLoader::DispatchCell(int32_t id, TRCX& rcx)
             const size_t count = r.U16At(6);
             const size_t length = LabelTextBytes(body, count, encoding);
             if (length != count)
-                ReportCharacterCount(u"LABEL", rcx, dispatcher_.FormulaContext().FileName);
+                ReportCharacterCount(u"LABEL", rcx, dispatcher_.FileName());
             ReadEncodedBytes(true, body, 8, text, encoding, static_cast<int32_t>(length));
         }
         dispatcher_.AddLabel(rcx, text);
@@ -694,7 +690,7 @@ bool TXls95RecordLoader::DispatchCell(int32_t id, TRCX& rcx)
         const TCodePageDecoder* encoding = GetCellEncoding(body, 4);
         const size_t length = RStringTextBytes(body, r.U16At(6), encoding);
         if (length != r.U16At(6))
-            ReportCharacterCount(u"RSTRING", rcx, dispatcher_.FormulaContext().FileName);
+            ReportCharacterCount(u"RSTRING", rcx, dispatcher_.FileName());
         std::u16string text;
         ReadEncodedBytes(true, body, 8, text, encoding, static_cast<int32_t>(length));
         const size_t runsAt = 8 + length;
@@ -833,6 +829,22 @@ void TXls95RecordLoader::LoadName(TByteSpan body)
         if (!text.empty())
             PutChars(out, text);
     KeepRecord(IdName, std::move(out), false);
+}
+
+// The picture's OBJ (for its anchor), then its bytes with their CONTINUE
+// records, side by side in the sheet's other records. A Mac picture, another
+// clipboard format, a bitmap that does not decode or no bytes at all give no
+// picture, and both records are dropped.
+void TXls95RecordLoader::LoadPicture(std::vector<uint8_t> obj)
+{
+    auto record = MakeRecord<TxBaseRecord>(IdImData, reader_.CopyBody());
+    if (TRecordPtr<TContinueRecord> chain = reader_.CopyChain())
+        record->AddContinue(std::move(chain));
+    TBiff5Picture picture;
+    if (!TBiff5Picture::Read(TByteSpan(obj.data(), obj.size()), *record, picture) || !picture.HasPicture())
+        return;
+    dispatcher_.AddSheetRecord(MakeRecord<TxBaseRecord>(IdObj, std::move(obj)));
+    dispatcher_.AddSheetRecord(std::move(record));
 }
 
 void TXls95RecordLoader::LoadNote(TByteSpan body)

@@ -108,6 +108,7 @@ protected:
     // The formula whose length word is at lengthPos, in BIFF8 form.
     TBytes ConvertFormula(TByteSpan body, size_t lengthPos, const TCodePageDecoder* encoding);
     void LoadName(TByteSpan body);
+    void LoadPicture(std::vector<uint8_t> obj);
     void LoadNote(TByteSpan body);
     void LoadColumnWidths(TByteSpan body);
     void ConvertCodePage(TByteSpan body);

@@ -19,6 +19,7 @@
 #include "biff/ThemeRecords.h"
 #include "containers/crypto/EncryptionData.h"
 #include "core/ByteReader.h"
+#include "core/NumberConversions.h"
 #include "core/SheetLimits.h"
 #include "core/ZuraVezErrorInfo.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
@@ -247,7 +248,8 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
         return;
     // View, column, palette, reference and calculation records.
     if (PlaceSettingsRecord(TSettingsRecord{id, body, isGlobals, inSheet ? dispatcher_.CurrentSheet() : nullptr,
-                                            &globals_, HasGlobalsSection(), [this] { return CreateUnknownRecord(); }}))
+                                            &globals_, HasGlobalsSection(), [this] { return CreateUnknownRecord(); },
+                                            reader_.Pieces().size() > 1}))
         return;
     // Sort, filter, scenario, query-table, consolidation and connection records.
     if (PlaceDataRecord(TDataRecord{id, dispatcher_.LastRecordId(), inSheet ? dispatcher_.CurrentSheet() : nullptr,
@@ -268,7 +270,7 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
         if (inSheet && !HasBiff8ObjLayout(body)) {
             ReportInvalidValue(u"An OBJ record without a drawing was dropped (record at offset " +
                                    Utf8ToUtf16(std::to_string(reader_.Offset())) + u").",
-                               dispatcher_.FormulaContext().FileName);
+                               dispatcher_.FileName());
             return;
         }
         [[fallthrough]];
@@ -617,10 +619,10 @@ void TXlsRecordLoader::AddFormat(TByteSpan body)
     if (!format) {
         if (IsZuraVezTraceActive())
             TZuraVezErrorInfo::NotifyAndFree(std::make_unique<TRecoveryInvalidFormat>(
-                GetXlsMessage(XlsErr::InvalidFormat), dispatcher_.FormulaContext().FileName, u""));
+                GetXlsMessage(XlsErr::InvalidFormat), dispatcher_.FileName(), u""));
         if (body.size() < 2)
             return;
-        format = TFormatRecord::Create(u"", dispatcher_.FormulaContext().FileName, true, TByteReader(body).U16At(0));
+        format = TFormatRecord::Create(u"", dispatcher_.FileName(), true, TByteReader(body).U16At(0));
     }
     globals_.Formats.SetFormat(std::move(format));
 }
@@ -634,8 +636,11 @@ void TXlsRecordLoader::AddDxf()
     TRecordPtr<TDXFRecord> dxf;
     try {
         dxf = TDXFRecord::CreateFromBiff8(reader_.Body());
-    } catch (const EZuraVezXlsAdapterException&) {
+    } catch (const EZuraVezXlsAdapterException& e) {
         dxf = TDXFRecord::Create();
+        ReportInvalidValue(u"The DXF record " + IntToStr(globals_.DXFs.Count()) + u" does not read and was kept empty (" +
+                               e.Message() + u").",
+                           dispatcher_.FileName());
     }
     globals_.DXFs.Add(std::move(dxf));
     dispatcher_.AddGlobalsRecord(CreateUnknownRecord());

@@ -161,6 +161,9 @@ int CompareBytes(const uint8_t* a, size_t lengthA, const uint8_t* b, size_t leng
 
 int CompareByteArrays(TByteSpan a, TByteSpan b)
 {
+    // An empty array is empty whether or not it holds memory.
+    if (a.empty() && b.empty())
+        return 0;
     return CompareBytes(a.data(), a.size(), b.data(), b.size());
 }
 

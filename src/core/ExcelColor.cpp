@@ -326,6 +326,8 @@ TExcelColor TExcelColor::AdaptToPalette(const IWorkbookColors* source, const IWo
     const TUIColor sourceColor = source->GetPaletteColor(GetIndex());
     if (destination->GetPaletteColor(GetIndex()) == sourceColor)
         return *this;
+    // The tint stays: it lightens or darkens the palette colour in the source
+    // too, and the copy must show what the source showed.
     return FromArgbTint(sourceColor.ToArgbUnsigned(), tint_);
 }
 

@@ -246,7 +246,10 @@ void SerialToFields(double serial, bool dates1904, int roundDigits, TDateFields&
     const long long scale = pow10[n];
     const long long perDay = 86400 * scale;
     const double t = serial * double(perDay);
-    // Ties of shown decimals of a second go to even; whole units away from zero.
+    // The time is rounded to the decimals the format shows before it is split
+    // into fields, so 0.96 s under "ss.0" carries into the seconds ("01.0"),
+    // never a fraction of two digits. Ties of shown decimals of a second go to
+    // even; whole units away from zero.
     const long long total = n > 0 && roundDigits > 0 ? (long long)std::nearbyint(t) : std::llround(t);
     long long day = total / perDay;
     long long rem = total % perDay;

@@ -114,7 +114,7 @@ public:
     bool HasAggregate = false;
     // Functions the table lists with a variable count that were called in
     // the fixed-count form, read with their least count.
-    std::vector<std::u16string> FixedCallsOfVariableFunctions;
+    int32_t FixedCallsOfVariableFunctions = 0;
 
 private:
     uint8_t U8(size_t at) const { return TByteReader(data_).U8At(at); }
@@ -414,7 +414,7 @@ private:
         if (data->MinArgCount != data->MaxArgCount) {
             if (!HasOperands(b, data->MinArgCount))
                 throw TUnreadableFormula{id};
-            FixedCallsOfVariableFunctions.push_back(data->Name);
+            ++FixedCallsOfVariableFunctions;
         }
         b.Add(GetFunctionToken(id, *data, data->MinArgCount, *s_.FunctionCache));
         return p + 2;
@@ -509,15 +509,13 @@ private:
 
 namespace {
 
-void ReportFixedCall(const std::u16string& fileName, int32_t row, int32_t col, const std::u16string& function)
+// The call reads with the function's least count; the report says only
+// that a formula of the file was repaired.
+void ReportFixedCall(const std::u16string& fileName)
 {
-    if (!IsZuraVezTraceActive())
-        return;
-    std::u16string message = u"A formula calls " + function +
-                             u" with a fixed argument count where it takes a variable one; it reads with its least count";
-    if (row >= 0)
-        message += u" (row " + Utf8ToUtf16(std::to_string(row + 1)) + u", column " + Utf8ToUtf16(std::to_string(col + 1)) + u")";
-    TZuraVezErrorInfo::NotifyAndFree(std::make_unique<TRecoveryInvalidFormulaTokens>(message + u".", fileName));
+    if (IsZuraVezTraceActive())
+        TZuraVezErrorInfo::NotifyAndFree(
+            std::make_unique<TRecoveryInvalidFormulaTokens>(GetXlsMessage(XlsErr::InvalidFormula), fileName));
 }
 
 } // namespace
@@ -536,8 +534,8 @@ TBiff8ReadResult ConvertBiff8ToTokensEx(const TFormulaConvertBiff8ToInternal& se
         result.HasSubtotal = reader.HasSubtotal;
         result.HasAggregate = reader.HasAggregate;
         result.End = reader.ExtraEnd();
-        for (const std::u16string& name : reader.FixedCallsOfVariableFunctions)
-            ReportFixedCall(settings.FileName, row, col, name);
+        for (int32_t i = 0; i < reader.FixedCallsOfVariableFunctions; ++i)
+            ReportFixedCall(settings.FileName);
         return result;
     } catch (const TUnreadableFormula& e) {
         failedPtg = e.Ptg;
@@ -551,13 +549,9 @@ TBiff8ReadResult ConvertBiff8ToTokensEx(const TFormulaConvertBiff8ToInternal& se
     builder.Clear();
     if (!settings.RecoveryMode && !countUnknown)
         RaiseXlsAdapterError(XlsErr::UnsupportedFormulaAt, {row + 1, col + 1, failedPtg});
-    if (IsZuraVezTraceActive()) {
-        const std::array<TFormatArg, 3> at = {TFormatArg(row + 1), TFormatArg(col + 1), TFormatArg(failedPtg)};
-        TZuraVezErrorInfo::NotifyAndFree(std::make_unique<TRecoveryInvalidFormulaTokens>(
-            countUnknown ? GetXlsAdapterErrorText(XlsErr::UnsupportedFormulaAt, at) + u" The cell keeps its stored result."
-                         : GetXlsMessage(XlsErr::InvalidFormula),
-            settings.FileName));
-    }
+    if (IsZuraVezTraceActive())
+        TZuraVezErrorInfo::NotifyAndFree(
+            std::make_unique<TRecoveryInvalidFormulaTokens>(GetXlsMessage(XlsErr::InvalidFormula), settings.FileName));
     result.Tokens = std::make_unique<TParsedTokenList>(std::vector<TTokenPtr>{});
     return result;
 }

@@ -73,7 +73,8 @@ std::u16string BuiltInNameText(int32_t code)
     return names[code];
 }
 
-TFormulaWorkbookReferences::TFormulaWorkbookReferences(const TWorkbookGlobals& globals, std::u16string fileName)
+TFormulaWorkbookReferences::TFormulaWorkbookReferences(const TWorkbookGlobals& globals, std::u16string fileName,
+                                                       bool raiseOnInvalidName)
     : cache_(globals.FunctionCache ? globals.FunctionCache : std::make_shared<TFunctionCache>())
 {
     for (int32_t i = 0; i < globals.SheetCount(); ++i)
@@ -104,7 +105,7 @@ TFormulaWorkbookReferences::TFormulaWorkbookReferences(const TWorkbookGlobals& g
                 formulaStarts.push_back(ReadNameText(bodies.back(), names_.back()));
             }
     for (size_t i = 0; i < names_.size(); ++i)
-        ReadNameFormula(names_[i], bodies[i], formulaStarts[i], fileName);
+        ReadNameFormula(names_[i], bodies[i], formulaStarts[i], fileName, raiseOnInvalidName);
     AttachComments(globals);
 }
 
@@ -217,7 +218,7 @@ size_t TFormulaWorkbookReferences::ReadNameText(const std::vector<uint8_t>& body
 }
 
 void TFormulaWorkbookReferences::ReadNameFormula(TName& name, const std::vector<uint8_t>& body, size_t offset,
-                                                 const std::u16string& fileName)
+                                                 const std::u16string& fileName, bool raise)
 {
     name.Formula = std::make_shared<TParsedTokenList>();
     if (offset == 0 || offset >= body.size())
@@ -233,11 +234,12 @@ void TFormulaWorkbookReferences::ReadNameFormula(TName& name, const std::vector<
         end = read.End;
     } catch (const EZuraVezException& e) {
         if (IsZuraVezTraceActive()) {
-            const TFormatArg args[] = {NameText(static_cast<int32_t>(&name - names_.data())), 0};
             TZuraVezErrorInfo::NotifyAndFree(std::make_unique<TRecoveryInvalidNameError>(
-                GetXlsAdapterErrorText(XlsErr::ErrorInName, args), fileName,
+                GetXlsMessage(XlsErr::InvalidFileName), fileName,
                 static_cast<int32_t>(&name - names_.data()) + 1, e.Message()));
         }
+        if (raise)
+            throw;
         name.Formula = std::make_shared<TParsedTokenList>(
             MakeToken<TErrDataToken>(static_cast<int32_t>(TZvFormulaErrorValue::ErrRef)));
     }

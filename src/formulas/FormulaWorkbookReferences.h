@@ -24,7 +24,10 @@ public:
     // Damaged records are read as far as they go; what they lack is left
     // out. A name whose formula does not read stands for #REF!, reported
     // with the file name.
-    explicit TFormulaWorkbookReferences(const TWorkbookGlobals& globals, std::u16string fileName = {});
+    explicit // With raiseOnInvalidName a name whose formula does not read raises after
+    // its report; else it reads as #REF!.
+    TFormulaWorkbookReferences(const TWorkbookGlobals& globals, std::u16string fileName = {},
+                               bool raiseOnInvalidName = false);
 
     // IFormulaGlobals
     std::u16string GetSheetPrefix(int32_t externSheet, bool storageForm) const override;
@@ -88,7 +91,8 @@ private:
     void ReadReferenceRecord(int32_t id, TByteSpan body, int32_t& externalBooks, int32_t& cellSheet);
     void AttachComments(const TWorkbookGlobals& globals);
     static size_t ReadNameText(const std::vector<uint8_t>& body, TName& name);
-    void ReadNameFormula(TName& name, const std::vector<uint8_t>& body, size_t offset, const std::u16string& fileName);
+    void ReadNameFormula(TName& name, const std::vector<uint8_t>& body, size_t offset, const std::u16string& fileName,
+                         bool raise);
     const TExternSheet& Entry(int32_t externSheet) const;
     std::u16string SheetName(int32_t index) const;
 

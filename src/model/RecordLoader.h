@@ -143,9 +143,22 @@ public:
     int32_t XFCount = 0;
 };
 
+// What the workbook object's error actions and recovery mode ask of a
+// binary load.
+struct TBinLoadOptions {
+    // An unreadable formula becomes an empty one after a report.
+    bool RecoveryMode = false;
+    // A defined name whose formula does not read ends the load instead of
+    // being repaired to #REF!.
+    bool RaiseOnInvalidName = false;
+    // Named in the reports of the load.
+    std::u16string FileName;
+};
+
 // Loaders that read a record stream.
 class TBinRecordLoader : public TBaseRecordLoader {
 public:
+    virtual void SetLoadOptions(const TBinLoadOptions& /*options*/) {}
     // Positions the stream at the BOF of the sheet at the index, by the
     // offset kept in its BOUNDSHEET record.
     virtual void SeekToSheet(int32_t sheetIndex, TWorkbookGlobals& globals) = 0;

@@ -301,12 +301,12 @@ private:
             f.Tokens = ParseXlsxChartFormula(*context_.Book, context_.SheetIndex, f.Text);
         } catch (const Exception& e) {
             // Reported, and the text is kept: a chart's link is no reason
-            // to lose the workbook.
+            // to lose the workbook. The error stays with the formula.
             f.Tokens.reset();
             f.Error = e.Message();
             if (IsZuraVezTraceActive())
-                TZuraVezErrorInfo::NotifyAndFree(std::make_unique<TRecoveryInvalidFormulaTokens>(
-                    u"Chart formula \"" + f.Text + u"\" does not read: " + e.Message(), context_.FileName));
+                TZuraVezErrorInfo::NotifyAndFree(
+                    std::make_unique<TRecoveryInvalidFormulaTokens>(GetXlsMessage(XlsErr::InvalidFormula), context_.FileName));
         }
         return f;
     }

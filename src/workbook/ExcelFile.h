@@ -53,6 +53,10 @@ enum : int32_t {
 
 // Which recoverable load problems raise instead of being reported.
 enum : uint8_t {
+    // A text constant over 255 characters in a formula raises ZvErr 165.
+    ErrorActionLongStringRaises = 0x02,
+    // A defined name whose formula does not read ends the load.
+    ErrorActionInvalidNameRaises = 0x08,
     ErrorActionMissingPartRaises = 0x10,
 };
 

@@ -31,7 +31,6 @@ public:
         loader_.SetDecryption(&protection);
     }
     TBinRecordLoader& Loader() override { return loader_; }
-    RecordDispatcher& Dispatcher() { return loader_.Dispatcher(); }
 
 private:
     TOle2ByteSource source_;
@@ -138,10 +137,7 @@ std::unique_ptr<TBinLoad> CreateBiff8Load(const TBinLoaderArgs& args)
 {
     if (!args.Ole2)
         return nullptr;
-    auto load = std::make_unique<TBiff8Load>(*args.Ole2, args.Globals, args.File.Protection);
-    // Recovery mode turns an unreadable formula into an empty one after a report.
-    load->Dispatcher().SetFormulaRecoveryMode(args.File.RecoveryMode != 0, args.File.GetFileName());
-    return load;
+    return std::make_unique<TBiff8Load>(*args.Ole2, args.Globals, args.File.Protection);
 }
 
 } // namespace zv

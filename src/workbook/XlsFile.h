@@ -74,6 +74,7 @@ class TParsedTokenList;
 class TXlsEmbeddedObjects;
 class TVirtualReader;
 struct TZvFormatChanges;
+struct TBinLoadOptions;
 
 class TXlsFile : public TExcelFile, public IWorkbookColors, public IStoredProtection {
 public:
@@ -1407,6 +1408,7 @@ private:
     bool TryLoadXlsx(TStream& stream, TOle2File* ole2, bool tryOnly, std::u16string_view fileName);
     bool TryLoadPxl(TStream& stream);
     // Runs a binary loader over the cleared workbook.
+    TBinLoadOptions BinLoadOptions() const;
     void LoadBinary(TBinLoaderFactory factory, const TBinLoaderArgs& args, bool loneSheet, std::u16string_view fileName,
                     bool& declined);
     // Empties the model; no sheet is active until a load sets one.

@@ -195,6 +195,15 @@ void TXlsFile::Load(TStream& stream, int32_t format, std::u16string_view fileNam
     EndReading();
 }
 
+TBinLoadOptions TXlsFile::BinLoadOptions() const
+{
+    TBinLoadOptions options;
+    options.RecoveryMode = RecoveryMode != 0;
+    options.RaiseOnInvalidName = (ErrorActions & ErrorActionInvalidNameRaises) != 0;
+    options.FileName = GetFileName();
+    return options;
+}
+
 void TXlsFile::LoadBinary(TBinLoaderFactory factory, const TBinLoaderArgs& args, bool loneSheet,
                           std::u16string_view fileName, bool& declined)
 {
@@ -211,6 +220,7 @@ void TXlsFile::LoadBinary(TBinLoaderFactory factory, const TBinLoaderArgs& args,
         const std::unique_ptr<TVirtualReader> reader = CreateVirtualReader(*workbook_);
         load->Loader().VirtualReader = reader.get();
         load->Loader().LoaderOption = BinaryLoaderOption;
+        load->Loader().SetLoadOptions(BinLoadOptions());
         workbook_->LoadFromStream(load->Loader(), nullptr);
         load->Loader().VirtualReader = nullptr;
         load->Loader().AfterLoad(globals);
@@ -348,6 +358,7 @@ bool TXlsFile::TryLoadPxl(TStream& stream)
         const std::unique_ptr<TVirtualReader> reader = CreateVirtualReader(*loaded);
         load->Loader().VirtualReader = reader.get();
         load->Loader().LoaderOption = BinaryLoaderOption;
+        load->Loader().SetLoadOptions(BinLoadOptions());
         loaded->LoadFromStream(load->Loader(), nullptr);
         load->Loader().VirtualReader = nullptr;
         load->Loader().AfterLoad(globals);

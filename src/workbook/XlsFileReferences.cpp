@@ -26,10 +26,6 @@ void SplitSheetRange(std::u16string_view sheets, std::u16string_view& first, std
         RaiseZuraVezError(ZvErr::InvalidCell, {std::u16string(sheets)});
 }
 
-// The error action that makes a text constant over 255 characters in a
-// formula raise ZvErr 165.
-constexpr uint8_t ErrorActionLongStringRaises = 0x02;
-
 bool IsBlank(std::u16string_view text) { return text.find_first_not_of(u' ') == std::u16string_view::npos; }
 
 } // namespace

@@ -111,7 +111,8 @@ TEST(IrregularWorkbooks, OpenWithTheCellsXlrdReadsAndReportTheirRepair)
 {
     const TExpectedCells expected = ExpectedCells();
     const TRepairCase cases[] = {
-        {"gnumeric__dbfuns.xls", u"GETPIVOTDATA with a fixed argument count"},
+        // GETPIVOTDATA called with a fixed argument count.
+        {"gnumeric__dbfuns.xls", u"The file has an invalid formula."},
         {"poi__43493.xls", u"An OBJ record without a drawing was dropped"},
         // The drawings read at the first question (their repair is tested
         // below).

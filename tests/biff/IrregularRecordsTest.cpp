@@ -162,11 +162,10 @@ TEST(IrregularRecords, FixedCountCallsOfFunctionsWithoutAFixedCount)
         const char* Name;
         std::vector<uint8_t> Tokens;
         const char* Text;  // nullptr: only the result stays
-        const char16_t* Report;
     };
     const Case cases[] = {
-        {"GETPIVOTDATA", {0x1E, 1, 0, 0x1E, 2, 0, 0x41, 0x66, 0x01}, "=GETPIVOTDATA(1,2)", u"calls GETPIVOTDATA with a fixed"},
-        {"unknown number 577", {0x1E, 1, 0, 0x21, 0x41, 0x02}, nullptr, u"Formula at Row 1, column 1"},
+        {"GETPIVOTDATA", {0x1E, 1, 0, 0x1E, 2, 0, 0x41, 0x66, 0x01}, "=GETPIVOTDATA(1,2)"},
+        {"unknown number 577", {0x1E, 1, 0, 0x21, 0x41, 0x02}, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -188,6 +187,7 @@ TEST(IrregularRecords, FixedCountCallsOfFunctionsWithoutAFixedCount)
         }
         EXPECT_EQ(At(*loaded, 0, 0, 1), "n 7.000000");
         EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidFormulaTokens), 1);
-        EXPECT_TRUE(reports.Mentions(c.Report));
+        // The repair is reported as an invalid formula of the file.
+        EXPECT_TRUE(reports.Mentions(u"The file has an invalid formula."));
     }
 }

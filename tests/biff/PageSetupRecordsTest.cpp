@@ -63,13 +63,30 @@ Bytes Breaks(std::vector<std::array<unsigned, 3>> entries)
     return b;
 }
 
+// A custom view's GUID: 16 bytes counting up from the seed.
+Bytes& ViewGuid(Bytes& b, unsigned seed)
+{
+    for (unsigned i = 0; i < 16; ++i)
+        b.u8(i + seed);
+    return b;
+}
+
+// USERSVIEWBEGIN of the view whose GUID starts at the seed.
+Bytes ViewBegin(unsigned seed)
+{
+    Bytes b;
+    return Zeros(ViewGuid(b, seed), 48);
+}
+
 // HEADERFOOTER: frame header, view GUID, flags, the four counts and texts.
-Bytes HeaderFooter(bool sheetView, unsigned flags, const std::string& evenHeader)
+Bytes HeaderFooter(bool sheetView, unsigned flags, const std::string& evenHeader, unsigned viewSeed = 1)
 {
     Bytes b = Bytes().u16(0x089C);
     Zeros(b, 10);
-    for (int i = 0; i < 16; ++i)
-        b.u8(sheetView ? 0 : i + 1);
+    if (sheetView)
+        Zeros(b, 16);
+    else
+        ViewGuid(b, viewSeed);
     b.u8(flags).u8(0).u16(static_cast<unsigned>(evenHeader.size())).u16(0).u16(0).u16(0);
     if (!evenHeader.empty())
         b.u8(0).chars8(evenHeader);
@@ -163,13 +180,20 @@ TEST(PageSetupRecords, CustomViewRecordsStayWithTheView)
     Stream s;
     s.rec(0x0014, Text("sheet"))
         .rec(0x00A1, SetupBody(9, 80, 0))
-        .rec(0x01AA, Zeros(Bytes().u16(0), 62))
+        .rec(0x01AA, ViewBegin(1))
         .rec(0x001D, Bytes().u8(3).u16(4).u16(4).u16(0).u16(1).u16(4).u16(4).u8(4).u8(4))
         .rec(0x0014, Text("view"))
         .rec(0x00A1, SetupBody(1, 50, 0))
         .rec(0x001B, Breaks({{7, 0, 255}}))
         .rec(0x01AB, Bytes().u16(1))
+        .rec(0x01AA, ViewBegin(40))
+        .rec(0x01AB, Bytes().u16(1))
+        // After the views, each view's HEADERFOOTER names it by its GUID;
+        // one naming no view is dropped.
         .rec(0x089C, HeaderFooter(false, 0x01, "v"))
+        .rec(0x089C, HeaderFooter(false, 0x01, "w", 40))
+        .rec(0x089C, HeaderFooter(false, 0x01, "w", 40))
+        .rec(0x089C, HeaderFooter(false, 0x01, "x", 90))
         .rec(0x0015, Text("after"));
     auto book = LoadSheet(s);
     const TSheet& sheet = *book->Sheets->GetSheet(0);
@@ -178,10 +202,11 @@ TEST(PageSetupRecords, CustomViewRecordsStayWithTheView)
     EXPECT_EQ(sheet.PageSetup->Setup->GetPaperSize(), 9);
     EXPECT_EQ(sheet.SheetGlobals->HPageBreaks.Count(), 0);
     EXPECT_TRUE(sheet.Window->Selection.IsEmpty());
-    // Selection, header, setup and breaks inside the view; the view's
-    // HEADERFOOTER after it.
-    ASSERT_EQ(sheet.CustomViews->Count(), 1);
+    // Selection, header, setup and breaks inside the first view, and its
+    // HEADERFOOTER after the views; the second view has its two.
+    ASSERT_EQ(sheet.CustomViews->Count(), 2);
     EXPECT_EQ(sheet.CustomViews->GetItem(0).Records.Count(), 5);
+    EXPECT_EQ(sheet.CustomViews->GetItem(1).Records.Count(), 2);
 }
 
 TEST(PageSetupRecords, DamagedRecordsRaiseCodedErrors)

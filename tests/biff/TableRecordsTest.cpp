@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "LoaderTestSupport.h"
+#include "ReportCollector.h"
 #include "TestData.h"
 #include "biff/TableRecords.h"
 #include "core/ZvFormat.h"
@@ -246,10 +247,13 @@ TEST(BiffTables, DamagedTableRecordsFailTheLoadWithTheirRecord)
     globals.rec(0x00E0, XFBody(true)).rec(0x00E0, XFBody(false));
     EXPECT_THROW(LoadBiff8Stream(BuildWorkbook(globals, {{"A", 0x10, sheet}})), EZuraVezXlsAdapterException);
 
-    // A DXF that does not read keeps its place as an empty format.
+    // A DXF that does not read keeps its place as an empty format, and says so.
     Stream g2 = globals;
     g2.rec(0x088D, Frt(0x088D).u16(0).u16(0).u16(3)).rec(0x088D, SolidDxf(0, 0xFF, 0));
+    TReportCollector reports;
     auto book = LoadBiff8Stream(BuildWorkbook(g2, {{"A", 0x10, Stream()}}));
+    EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), 1);
+    EXPECT_TRUE(reports.Mentions(u"The DXF record 0 does not read and was kept empty"));
     ASSERT_EQ(book->Globals->DXFs.Count(), 2);
     EXPECT_TRUE(book->Globals->DXFs.GetItem(1)->FillOptions.Foreground);
 }

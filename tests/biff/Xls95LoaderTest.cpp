@@ -416,6 +416,20 @@ TEST(Xls95Loader, ChartSheetAndEmbeddedChartRecordsAreKeptInBiff8Form)
     }
 }
 
+TEST(Xls95Loader, AChartObjWithoutItsSubstreamIsAnInvalidFile)
+{
+    Stream cells;
+    cells.rec(0x005D, Bytes().u32(1).u16(5).u16(3).u16(0x0014).u16(2).u16(0).u16(1).u16(0).u16(5).u16(0).u16(9).u16(0))
+        .rec(0x0204, Label5(1, 0, 1, "after"));
+    const auto bytes = BuildBook5(FontsAndXFs(0), {{"Sheet1", 0x10, cells}});
+    try {
+        Load5(bytes);
+        ADD_FAILURE() << "the load went on";
+    } catch (const EZuraVezXlsAdapterException& e) {
+        EXPECT_EQ(e.ErrorCode(), XlsErr::InvalidFile);
+    }
+}
+
 TEST(Xls95Loader, NameIsRewrittenWithItsTextsAfterTheFormula)
 {
     Stream globals = FontsAndXFs(0);

@@ -118,7 +118,7 @@ TEST(XorObfuscation, KeyAndVerifierOfKnownPasswords)
         {u"password", 0x147A, 0x83AF},
         {u"abc", 0x514A, 0xCC1A},
         {u"123456789012345", 0x8265, 0x9EB1},
-        {u"", 0x0000, 0xCE4B},
+        {u"", 0xFFFF, 0xCE4B},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CalcXorKey(c.Password), c.Key) << std::string(c.Password.begin(), c.Password.end());

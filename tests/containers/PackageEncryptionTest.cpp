@@ -216,6 +216,8 @@ TEST(PackageEncryption, UnsupportedAndDamagedStreams)
         {"empty password", [](TPackageStreams&) {}, standard, u"", "XlsErr 52"},
         {"password of 256 characters", [](TPackageStreams&) {}, agile, std::u16string(256, u'x'), "XlsErr 53"},
         {"size beyond the data", [](TPackageStreams& s) { s.Package[3] = 0x7F; }, agile, u"Password1234_", "XlsErr 4"},
+        // Only the low four bytes of the size count.
+        {"upper size bytes set", [](TPackageStreams& s) { s.Package[4] = s.Package[7] = 0xFF; }, agile, u"Password1234_", ""},
         {"package cut short", [](TPackageStreams& s) { s.Package.erase(s.Package.end() - 600, s.Package.end()); }, standard, u"pwd123",
          "XlsErr 4"},
         {"no size", [](TPackageStreams& s) { s.Package.resize(5); }, standard, u"pwd123", "XlsErr 4"},

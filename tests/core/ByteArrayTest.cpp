@@ -71,6 +71,11 @@ TEST(ByteArray, Comparisons)
     EXPECT_GT(CompareByteArrays(a, nine), 0);  // the longer is greater whatever its bytes
     EXPECT_LT(CompareByteArrays(TBytes{1, 2, 3}, TBytes{1, 2, 0xFF}), 0);  // bytes unsigned
     EXPECT_EQ(CompareByteArrays(empty, empty), 0);
+    TBytes reserved;
+    reserved.reserve(8);
+    EXPECT_EQ(CompareByteArrays(reserved, empty), 0);  // contents count, not capacity
+    EXPECT_EQ(CompareByteArrays(empty, reserved), 0);
+    EXPECT_LT(CompareByteArrays(reserved, nine), 0);
     EXPECT_LT(CompareBytes(nullptr, 0, a.data(), 0), 0);  // missing before present
     EXPECT_TRUE(BytesEqual(empty, empty));
     EXPECT_FALSE(SameBytes(a, TBytes{1, 2}));

@@ -4,6 +4,7 @@
 // the records' guards.
 #include "app/GridExcelImport.h"
 #include "containers/Ole2File.h"
+#include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
 #include "formulas/FormulaCells.h"
 #include "formulas/FormulaBook.h"
@@ -584,6 +585,13 @@ TEST(FormulaRecords, NameRecordsKeepTheirTextsAfterTheExtraData)
         {0x0018, Bytes().u16(0).u8(0).u8(3).u16(1).u16(0).u16(1).u8(0).u8(0).u8(0).u8(0).u8(0).chars("Bad").u8(0xFF).v},
     };
     book.Globals.insert(book.Globals.end() - 1, std::begin(names), std::end(names));
+    // The name that does not read is repaired and reported: file error 91,
+    // its 1-based index and why it failed.
+    std::vector<std::pair<std::u16string, int32_t>> reports;
+    ZuraVezTrace::SetOnError([&reports](const TZuraVezErrorInfo& info) {
+        if (const auto* name = dynamic_cast<const TRecoveryInvalidNameError*>(&info))
+            reports.emplace_back(name->Message, name->ErrorMessage.empty() ? 0 : name->NameIndex);
+    });
     TMemoryStream stream(test::CompoundFile({{u"Workbook", book.Build()}}));
     TXlsFile file;
     file.OpenFromStream(stream);
@@ -593,6 +601,44 @@ TEST(FormulaRecords, NameRecordsKeepTheirTextsAfterTheExtraData)
     EXPECT_EQ(file.GetNamedRange(2).SheetIndex, 1);
     const TFormulaWorkbookReferences refs(*file.Workbook().Globals);
     EXPECT_EQ(refs.Names()[0].Description, u"hello");
+    ZuraVezTrace::SetOnError({});
+    ASSERT_FALSE(reports.empty());
+    for (const auto& [message, index] : reports)
+        EXPECT_EQ(std::make_pair(message, index), std::make_pair(std::u16string(u"The file has an invalid name."), 2));
+}
+
+TEST(FormulaRecords, ANameThatDoesNotReadEndsTheLoadWhenTheErrorActionsAskIt)
+{
+    // No formula of the book reads the names: the load still looks at them.
+    test::TBiff8Book book = test::SimpleBook({"Data"});
+    const TRec bad{0x0018,
+                   Bytes().u16(0).u8(0).u8(3).u16(1).u16(0).u16(0).u8(0).u8(0).u8(0).u8(0).u8(0).chars("Bad").u8(0xFF).v};
+    book.Globals.insert(book.Globals.end() - 1, bad);
+    const std::vector<uint8_t> bytes = test::CompoundFile({{u"Workbook", book.Build()}});
+    struct TCase {
+        uint8_t ErrorActions;
+        uint8_t RecoveryMode;
+        bool Raises;
+    };
+    for (const TCase& c : {TCase{0x08 | ErrorActionMissingPartRaises, 0, true}, TCase{0x08, 1, false},
+                           TCase{ErrorActionMissingPartRaises, 0, false}}) {
+        SCOPED_TRACE(testing::Message() << int(c.ErrorActions) << " " << int(c.RecoveryMode));
+        TMemoryStream stream(bytes);
+        TXlsFile file;
+        file.ErrorActions = c.ErrorActions;
+        file.RecoveryMode = c.RecoveryMode;
+        if (!c.Raises) {
+            file.OpenFromStream(stream);
+            EXPECT_EQ(file.GetNamedRange(1).Formula, u"#REF!");
+            continue;
+        }
+        try {
+            file.OpenFromStream(stream);
+            ADD_FAILURE() << "the load went on";
+        } catch (const EZuraVezXlsAdapterException& e) {
+            EXPECT_EQ(static_cast<int>(e.ErrorCode()), 8);
+        }
+    }
 }
 
 TEST(FormulaRecords, NameRecordsWhoseLengthsRunPastTheBody)

@@ -151,7 +151,10 @@ TEST(XlsxChartSpace, ACopyHasItsOwnTreeWithItsFormulasAndPictures)
 TEST(XlsxChartSpace, AFormulaThatDoesNotParseIsReportedAndKept)
 {
     int reports = 0;
-    ZuraVezTrace::SetOnError([&](const TZuraVezErrorInfo&) { ++reports; });
+    ZuraVezTrace::SetOnError([&](const TZuraVezErrorInfo& info) {
+        reports += info.ErrorKind == ZuraVezError::RecoveryInvalidFormulaTokens &&
+                   info.Message == u"The file has an invalid formula.";
+    });
     auto space = Read("<c:chart><c:plotArea><c:lineChart>" + Series("((Sheet1!$A$1", "Sheet1!$A$1:$A$(") +
                       "</c:lineChart></c:plotArea></c:chart>");
     ZuraVezTrace::SetOnError({});

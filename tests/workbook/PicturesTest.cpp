@@ -137,6 +137,29 @@ TEST(Pictures, SheetBackgroundAsPng)
     EXPECT_EQ(png[1], 'P');
 }
 
+// A later BITMAP replaces the sheet's background: the 3 x 1 picture shows.
+TEST(Pictures, ALaterSheetBackgroundReplacesTheFirst)
+{
+    test::TBiff8Book book = test::SimpleBook({"Sheet1"});
+    for (unsigned width : {2u, 3u}) {
+        test::Bytes dib;
+        dib.u32(12).u16(width).u16(1).u16(1).u16(24);
+        for (unsigned i = 0; i < 4 * width; ++i)
+            dib.u8(0x80);
+        test::Bytes body;
+        body.u16(9).u16(1).u32(static_cast<uint32_t>(dib.v.size())).append(dib.v);
+        test::AddToSheet(book, 0, {0x00E9, body.v});
+    }
+    TMemoryStream stream(test::CompoundFile({{u"Workbook", book.Build()}}));
+    TXlsFile file;
+    file.OpenFromStream(stream);
+    std::vector<uint8_t> png;
+    int32_t width = 0, height = 0;
+    ASSERT_EQ(file.GetSheetBackground(png, width, height), TXlsImgType::Png);
+    EXPECT_EQ(width, 3);
+    EXPECT_EQ(height, 1);
+}
+
 // A BIFF5 workbook with one sheet holding the records given.
 void OpenBiff5(TXlsFile& file, const std::vector<test::TRec>& records)
 {
@@ -265,11 +288,14 @@ TEST(Pictures, Biff5PicturesChangedInMemory)
 }
 
 // Damaged BIFF5 pictures: an OBJ too short for its anchor, a count far
-// beyond the bytes there, a Mac picture, a bitmap that does not decode and
-// an anchor outside the sheet.
+// beyond the bytes there, a Mac picture, a bitmap that does not decode, a
+// metafile without bytes and an anchor outside the sheet. Only a Windows
+// metafile or a bitmap that decodes, with bytes, becomes a picture; the
+// records of the others are dropped.
 TEST(Pictures, DamagedBiff5Pictures)
 {
     const std::vector<uint8_t> pict = {0, 0x0A, 0, 0, 0, 0, 0, 0, 0, 0x11};
+    const std::vector<uint8_t> wmf = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     TXlsFile file;
     OpenBiff5(file, {
         {0x005D, test::Bytes().u32(1).u16(8).u16(1).u16(0).v},
@@ -278,18 +304,16 @@ TEST(Pictures, DamagedBiff5Pictures)
         ImData(2, 2, 0xFFFFFFFFu, pict),
         Obj5(8, 3, 0x04, {0, 0, 0, 0, 1, 0, 1, 0}),
         ImData(9, 1, 4, {0xFF, 0xFF, 0xFF, 0xFF}),
-        Obj5(8, 4, 0x04, {0xFFFF, 0, 0, 0, 0xFFFF, 0, 1, 0}),
+        Obj5(8, 4, 0x04, {0, 0, 0, 0, 1, 0, 1, 0}),
         ImData(2, 1, 0, {}),
+        Obj5(8, 5, 0x04, {0xFFFF, 0, 0, 0, 0xFFFF, 0, 1, 0}),
+        ImData(2, 1, static_cast<uint32_t>(wmf.size()), wmf),
     });
-    ASSERT_EQ(file.GetImageCount(), 3);
+    ASSERT_EQ(file.GetImageCount(), 1);
     std::vector<uint8_t> bytes;
-    EXPECT_EQ(file.GetImage(1, bytes), TXlsImgType::Pict);
-    EXPECT_EQ(bytes, pict);
-    EXPECT_EQ(file.GetImage(2, bytes), TXlsImgType::Unknown);
-    EXPECT_TRUE(bytes.empty());
-    EXPECT_EQ(file.GetImage(3, bytes), TXlsImgType::Wmf);
-    EXPECT_TRUE(bytes.empty());
-    EXPECT_NE(CoreCode([&] { file.GetImageProperties(3); }), -1);
+    EXPECT_EQ(file.GetImage(1, bytes), TXlsImgType::Wmf);
+    EXPECT_EQ(bytes, std::vector<uint8_t>(wmf.begin() + 8, wmf.end()));
+    EXPECT_NE(CoreCode([&] { file.GetImageProperties(1); }), -1);
 }
 
 } // namespace

@@ -168,8 +168,11 @@ TEST_F(ProtectionOptionsTest, ProtectedRangesOfFeatRecords)
     // A FEAT whose ranges run past its body is skipped.
     TRec cut = Feat({{0, 0, 0, 0}}, 0, "cut");
     cut.Body[19] = 40;
+    // One followed by a CONTINUE record is dropped, not read from its first piece.
+    const TRec continued = Feat({{3, 3, 3, 3}}, 0, "Continued");
+    const TRec piece = {0x003C, {0, 0, 0, 0, 0, 0, 0, 0}};
     Open({}, {Feat({{0, 0, 7, 14}, {2, 65535, 0, 255}, {65535, 65535, 255, 255}}, 0xF2AA, "Range1_3"), other, cut,
-              Feat({{4, 4, 1, 1}}, 0x0A, "Locked", descriptor)});
+              continued, piece, Feat({{4, 4, 1, 1}}, 0x0A, "Locked", descriptor)});
     ASSERT_EQ(file.GetProtectedRangeCount(), 2);
     const TProtectedRange first = file.GetProtectedRange(1);
     EXPECT_EQ(first.Name, u"Range1_3");

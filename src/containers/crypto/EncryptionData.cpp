@@ -11,12 +11,69 @@ const std::u16string DefaultEncryptionPassword = u"VelvetSweatshop";
 
 namespace {
 
+// FILEPASS: the encryption type, then the XOR words or the RC4 version.
+constexpr size_t kEncryptionType = 0;
+constexpr size_t kXorKey = 2;
+constexpr size_t kXorVerifier = 4;
+constexpr size_t kRc4MajorVersion = 2;
+
+// Standard RC4: salt, verifier and verifier hash, 16 bytes each.
+constexpr size_t kRc4Salt = 6;
+constexpr size_t kRc4Verifier = 22;
+constexpr size_t kRc4VerifierHash = 38;
+constexpr size_t kRc4FieldSize = 16;
+
+// RC4 CryptoAPI: the encryption header, whose size says where the verifier
+// starts; the verifier's fields count from there.
+constexpr size_t kHeaderSize = 10;
+constexpr size_t kHeader = 14;
+constexpr size_t kHeaderFlags = 14;
+constexpr size_t kHeaderAlgorithm = 22;
+constexpr size_t kHeaderHash = 26;
+constexpr size_t kHeaderKeyBits = 30;
+constexpr size_t kSaltSize = 0;
+constexpr size_t kSalt = 4;
+constexpr size_t kVerifier = 20;
+constexpr size_t kVerifierHashSize = 36;
+constexpr size_t kVerifierHash = 40;
+constexpr uint32_t kCryptoSaltSize = 16;
+constexpr uint32_t kSha1Size = 20;
+
 // CryptoAPI header flags: CryptoAPI, external, AES.
 constexpr uint32_t kFlagCryptoApi = 0x04;
 constexpr uint32_t kFlagExternal = 0x10;
 constexpr uint32_t kFlagAes = 0x20;
 constexpr uint32_t kAlgRc4 = 0x6801;
 constexpr uint32_t kAlgSha1 = 0x8004;
+
+std::unique_ptr<TEncryptionEngine> CreateStandardRc4(TByteSpan body)
+{
+    TByteReader r(body);
+    (void)r.U8At(kRc4VerifierHash + kRc4FieldSize - 1);  // the whole body is there
+    return std::make_unique<TStandardEncryption>(body.subspan(kRc4Salt, kRc4FieldSize),
+                                                 body.subspan(kRc4Verifier, kRc4FieldSize),
+                                                 body.subspan(kRc4VerifierHash, kRc4FieldSize));
+}
+
+std::unique_ptr<TEncryptionEngine> CreateCryptoApiRc4(TByteSpan body)
+{
+    TByteReader r(body);
+    const uint32_t flags = r.U32At(kHeaderFlags) & 0xFFFF;
+    const uint32_t algorithm = r.U32At(kHeaderAlgorithm);
+    const uint32_t hash = r.U32At(kHeaderHash);
+    // AlgID and AlgIDHash 0 mean RC4 and SHA-1 when the flags say CryptoAPI.
+    if ((flags & (kFlagCryptoApi | kFlagExternal | kFlagAes)) != kFlagCryptoApi ||
+        (algorithm != kAlgRc4 && algorithm != 0) || (hash != kAlgSha1 && hash != 0))
+        RaiseXlsAdapterError(XlsErr::UnsupportedEncryption);
+    const int32_t keyBits = static_cast<int32_t>(r.U32At(kHeaderKeyBits) & 0xFFFF);
+    const size_t verifier = kHeader + (r.U32At(kHeaderSize) & 0xFFFF);
+    if (r.U32At(verifier + kSaltSize) != kCryptoSaltSize || r.U32At(verifier + kVerifierHashSize) != kSha1Size)
+        RaiseXlsAdapterError(XlsErr::UnsupportedEncryption);
+    (void)r.U8At(verifier + kVerifierHash + kSha1Size - 1);  // the whole verifier is there
+    return std::make_unique<TStrongEncryption>(keyBits, body.subspan(verifier + kSalt, kCryptoSaltSize),
+                                               body.subspan(verifier + kVerifier, kRc4FieldSize),
+                                               body.subspan(verifier + kVerifierHash, kSha1Size));
+}
 
 // The check of one password; a password too long for the method counts as
 // not opening the file, and is remembered.
@@ -37,27 +94,11 @@ bool TryPassword(TEncryptionEngine& engine, const std::u16string& password, bool
 std::unique_ptr<TEncryptionEngine> CreateFilePassEngine(TByteSpan body)
 {
     TByteReader r(body);
-    if (r.U16At(0) == 0)
-        return std::make_unique<TXorEncryption>(r.U16At(2), r.U16At(4));
-    if (r.U16At(2) == 1) {
-        (void)r.U8At(53);  // the whole body is there
-        return std::make_unique<TStandardEncryption>(body.subspan(6, 16), body.subspan(22, 16), body.subspan(38, 16));
-    }
-
-    const uint32_t flags = r.U32At(14) & 0xFFFF;
-    const uint32_t algorithm = r.U32At(22);
-    const uint32_t hash = r.U32At(26);
-    // AlgID and AlgIDHash 0 mean RC4 and SHA-1 when the flags say CryptoAPI.
-    if ((flags & (kFlagCryptoApi | kFlagExternal | kFlagAes)) != kFlagCryptoApi ||
-        (algorithm != kAlgRc4 && algorithm != 0) || (hash != kAlgSha1 && hash != 0))
-        RaiseXlsAdapterError(XlsErr::UnsupportedEncryption);
-    const int32_t keyBits = static_cast<int32_t>(r.U32At(30) & 0xFFFF);
-    const size_t h = r.U32At(10) & 0xFFFF;
-    if (r.U32At(14 + h) != 16 || r.U32At(50 + h) != 20)
-        RaiseXlsAdapterError(XlsErr::UnsupportedEncryption);
-    (void)r.U8At(73 + h);  // the whole verifier is there
-    return std::make_unique<TStrongEncryption>(keyBits, body.subspan(18 + h, 16), body.subspan(34 + h, 16),
-                                               body.subspan(54 + h, 20));
+    if (r.U16At(kEncryptionType) == 0)
+        return std::make_unique<TXorEncryption>(r.U16At(kXorKey), r.U16At(kXorVerifier));
+    if (r.U16At(kRc4MajorVersion) == 1)
+        return CreateStandardRc4(body);
+    return CreateCryptoApiRc4(body);
 }
 
 TEncryptionData::TEncryptionData(TProtection* protection)

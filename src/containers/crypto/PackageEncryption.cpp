@@ -158,6 +158,9 @@ TBytes Base64Attribute(TXmlReader& xml, std::u16string_view name)
     return bytes;
 }
 
+// Besides AES with SHA-1, SHA-256 and SHA-512, packages hashed with SHA-384
+// or encrypted with 3DES open: such files exist and other readers open
+// them. MD5, DES and RC2 stay refused.
 TAgileKeyInfo ReadKeyAttributes(TXmlReader& xml)
 {
     TAgileKeyInfo info;
@@ -414,7 +417,9 @@ TXlsxCryptoStreamReader::TXlsxCryptoStreamReader(TOle2File& file, std::unique_pt
     uint8_t head[8];
     file_.SetPosition(0);
     file_.Read(head, 8);
-    const uint64_t size = TByteReader::Load64(head);
+    // Only the low half of the size counts: some writers leave the upper
+    // four bytes unset.
+    const uint64_t size = TByteReader::Load32(head);
     cipherSize_ = streamSize - 8;
     // The plaintext never reaches past the encrypted bytes.
     if (size > static_cast<uint64_t>(cipherSize_))

@@ -164,7 +164,8 @@ void TStrongEncryption::InitBlockKey(uint32_t block)
     uint8_t digest[20];
     sha1_->Update(input, sizeof input);
     sha1_->Finish(digest);
-    // A 40-bit key is used as a 128-bit key whose last 11 bytes are zero.
+    // A 40-bit key is used as a 128-bit key whose last 11 bytes are zero:
+    // the real 40-bit files open only that way, not with a 5-byte key.
     uint8_t key[16] = {};
     std::memcpy(key, digest, static_cast<size_t>(keyBytes_));
     rc4_.Init(key, keyBytes_ == 5 ? 16 : static_cast<size_t>(keyBytes_));

@@ -26,7 +26,10 @@ constexpr uint16_t kXorMatrix[105] = {
 
 constexpr size_t kMaxPassword = 15;
 
-// The password as the single bytes the method works on.
+// The password as the single bytes the method works on: its characters in
+// code page 1252, as the standard's writers take them from the system code
+// page, not the low bytes of its UTF-16 units; a character outside Latin-1
+// then gives the byte Excel itself hashes.
 std::string PasswordBytes(const std::u16string& password)
 {
     if (password.size() > kMaxPassword)
@@ -47,7 +50,7 @@ uint16_t HashOfBytes(const std::string& bytes)
 uint16_t XorKeyOfBytes(const std::string& bytes)
 {
     if (bytes.empty())
-        return 0;
+        return 0xFFFF;
     uint16_t key = kInitialCode[bytes.size() - 1];
     int element = 104;
     for (size_t i = bytes.size(); i-- > 0;) {

@@ -10,7 +10,6 @@ namespace {
 
 constexpr uint16_t FormatMetafile = 0x0002;
 constexpr uint16_t EnvironmentWindows = 0x0001;
-constexpr uint16_t EnvironmentMac = 0x0002;
 // The Windows metafile picture header before the metafile: mode, extents
 // and a handle, four words.
 constexpr size_t MetafileHeaderSize = 8;
@@ -20,8 +19,13 @@ constexpr size_t MetafileHeaderSize = 8;
 bool TBiff5Picture::IsListed() const
 {
     return Image.Format == TImageData::FormatBitmap ||
-           (Image.Format == FormatMetafile &&
-            (Image.Environment == EnvironmentWindows || Image.Environment == EnvironmentMac));
+           (Image.Format == FormatMetafile && Image.Environment == EnvironmentWindows);
+}
+
+bool TBiff5Picture::HasPicture() const
+{
+    TBytes bytes;
+    return GetBytes(bytes) != TXlsImgType::Unknown && !bytes.empty();
 }
 
 TXlsImgType TBiff5Picture::GetBytes(TBytes& out) const
@@ -38,10 +42,6 @@ TXlsImgType TBiff5Picture::GetBytes(TBytes& out) const
         if (Image.Bytes.size() > MetafileHeaderSize)
             out.assign(Image.Bytes.begin() + MetafileHeaderSize, Image.Bytes.end());
         return TXlsImgType::Wmf;
-    }
-    if (Image.Format == FormatMetafile && Image.Environment == EnvironmentMac) {
-        out = Image.Bytes;
-        return TXlsImgType::Pict;
     }
     return TXlsImgType::Unknown;
 }

@@ -24,12 +24,15 @@ struct TBiff5Picture {
     // body shorter than its header.
     static bool Read(TByteSpan obj, const TxBaseRecord& imageData, TBiff5Picture& out);
 
-    // Kinds a user gets: bitmaps (as PNG), Windows metafiles and Mac
-    // pictures; other clipboard formats are not listed.
+    // Kinds a user gets: bitmaps (as PNG) and Windows metafiles; Mac
+    // pictures and other clipboard formats are not listed.
     bool IsListed() const;
+    // What a load places in the sheet: a listed kind whose bytes are not
+    // empty (a bitmap must decode).
+    bool HasPicture() const;
     // A bitmap as PNG (empty bytes and unknown when it does not decode), a
-    // Windows metafile without its 8-byte picture header, a Mac picture as
-    // stored.
+    // Windows metafile without its 8-byte picture header; any other kind
+    // unknown with no bytes.
     TXlsImgType GetBytes(TBytes& out) const;
     // The anchor of the OBJ record (ZvErr 3 or 4 for cells outside the
     // sheet), its type and id.
