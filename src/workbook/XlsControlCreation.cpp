@@ -166,7 +166,8 @@ void JoinRadioGroup(TXlsFile& xls, int32_t objId, const std::set<int32_t>& waiti
 }
 
 // The option button leaves its ring: the button before it points past it,
-// and the one after it opens the group when it did. It is left alone.
+// and the one after it opens the group when it did, and takes the group's
+// cell link with it. It is left alone.
 void LeaveRadioGroup(TXlsFile& xls, int32_t objId)
 {
     const std::vector<TSheetControl> controls = GetSheetControls(xls);
@@ -182,16 +183,19 @@ void LeaveRadioGroup(TXlsFile& xls, int32_t objId)
                 previous.Data.NextRadioId = next;
                 StoreControlState(xls, previous);
             }
-        const TSheetControl* after = FindControl(controls, next);
-        if (button.Data.FirstInGroup && after && after->Data.HasRadio) {
-            TSheetControl opening = *after;
-            opening.Data.FirstInGroup = true;
-            StoreControlState(xls, opening);
-        }
+    }
+    const TSheetControl* after = next != objId && next != 0 ? FindControl(controls, next) : nullptr;
+    const bool handsOver = button.Data.FirstInGroup && after && after->Data.HasRadio;
+    if (handsOver) {
+        TSheetControl opening = *after;
+        opening.Data.FirstInGroup = true;
+        StoreControlState(xls, opening);
     }
     button.Data.NextRadioId = objId;
     button.Data.FirstInGroup = true;
     StoreControlState(xls, button);
+    if (handsOver)
+        HandRadioLink(xls, objId, next);
 }
 
 } // namespace

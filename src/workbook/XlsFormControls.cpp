@@ -673,19 +673,22 @@ void SetControlLink(TXlsFile& xls, int32_t objectIndex, std::u16string_view text
 
 } // namespace
 
-void MoveRadioLinkToGroupFirst(TXlsFile& xls, int32_t objId)
+void HandRadioLink(TXlsFile& xls, int32_t fromId, int32_t toId)
 {
     const std::vector<TSheetControl> controls = GetSheetControls(xls);
     const auto found = std::find_if(controls.begin(), controls.end(),
-                                    [objId](const TSheetControl& c) { return c.ObjId == objId; });
-    if (found == controls.end() || !found->Data.HasRadio || found->LinkedCell.empty() || found->LinkUnreadable)
-        return;
-    const int32_t first = RadioGroupFirst(RadioRing(controls), objId);
-    if (first == objId)
+                                    [fromId](const TSheetControl& c) { return c.ObjId == fromId; });
+    if (fromId == toId || found == controls.end() || !found->Data.HasRadio || found->LinkedCell.empty() ||
+        found->LinkUnreadable)
         return;
     const std::u16string text = found->LinkedCell;
-    StoreControlLink(xls, *found, objId, {}, TLinkKind::LinkedCell);
-    StoreControlLink(xls, *found, first, text, TLinkKind::LinkedCell);
+    StoreControlLink(xls, *found, fromId, {}, TLinkKind::LinkedCell);
+    StoreControlLink(xls, *found, toId, text, TLinkKind::LinkedCell);
+}
+
+void MoveRadioLinkToGroupFirst(TXlsFile& xls, int32_t objId)
+{
+    HandRadioLink(xls, objId, RadioGroupFirst(RadioRing(GetSheetControls(xls)), objId));
 }
 
 void SetControlLinkedCell(TXlsFile& xls, int32_t objectIndex, std::u16string_view text)

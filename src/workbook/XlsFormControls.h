@@ -166,6 +166,8 @@ std::vector<int32_t> GroupBoxButtons(const TXlsFile& xls, int32_t objectIndex);
 // cell link, when it has one, to the group's first button: a group keeps
 // its one link there.
 void MoveRadioLinkToGroupFirst(TXlsFile& xls, int32_t objId);
+// The option button's linked cell moves to another button (of its group).
+void HandRadioLink(TXlsFile& xls, int32_t fromId, int32_t toId);
 // The option buttons (object ids) leave their groups and join, in drawing
 // order, the group of the box their rectangles now lie in (or the loose one).
 void RegroupRadioButtons(TXlsFile& xls, const std::vector<int32_t>& objIds);

@@ -569,6 +569,28 @@ TEST(ControlCreation, ButtonsChangingGroupTakeTheirLinkToTheGroupsFirst)
     EXPECT_FALSE(GetRadioButtonState(xls, 1));
 }
 
+// A group box that takes in the first of the loose buttons leaves the
+// group's cell link with the loose buttons that stay.
+TEST(ControlCreation, AGroupBoxTakingTheFirstLooseButtonLeavesTheLinkWithTheRest)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    const int32_t first = AddRadioButton(xls, At(2, 2, 3, 4), u"One", u"One");
+    const int32_t second = AddRadioButton(xls, At(14, 2, 15, 4), u"Two", u"Two");
+    const int32_t third = AddRadioButton(xls, At(16, 2, 17, 4), u"Three", u"Three");
+    SetObjectLinkedCell(xls, first, Cell(1, 6));
+    AddGroupBox(xls, At(1, 1, 10, 5), u"Box", u"Box");
+    EXPECT_EQ(GetSheetControl(xls, first).LinkedCell, u"");
+    EXPECT_EQ(GetSheetControl(xls, second).LinkedCell, u"$F$1");
+    EXPECT_EQ(GetSheetControl(xls, third).GroupPosition, 2);
+    SetRadioButtonState(xls, third, true);
+    EXPECT_EQ(xls.GetCellValue(1, 6).AsNumber(), 2);
+    // The button in the box is a group of its own, with no link.
+    SetRadioButtonState(xls, first, true);
+    EXPECT_EQ(xls.GetCellValue(1, 6).AsNumber(), 2);
+    EXPECT_TRUE(GetRadioButtonState(xls, third));
+}
+
 // Form controls, embedded objects and pictures showing cells are legacy
 // controls; shapes, pictures and the autofilter's arrows are not.
 TEST(ControlCreation, LegacyControls)
@@ -819,6 +841,53 @@ TEST(ControlCreation, CopiedRangesCopyTheirObjects)
     // Insert mode 2 inserts the rows without copies.
     InsertAndCopyRangeInDrawing(xls, TXlsCellRange::Create(2, 1, 4, 4), 20, 1, 1, 0, 2);
     EXPECT_EQ(xls.GetObjectCount(), 4);
+}
+
+// A connector copied with a range joins the copies of the shapes it joined;
+// copied without one of them, that end comes loose.
+TEST(ControlCreation, CopiedRangesCopyTheirConnectorsJoined)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    TObjectProperties box;
+    box.Anchor = At(2, 2, 4, 4);
+    box.ShapeName = u"A";
+    const int32_t a = AddAutoShape(xls, box, 1);
+    box.ShapeName = u"B";
+    box.Anchor = At(2, 8, 4, 10);
+    const int32_t b = AddAutoShape(xls, box, 1);
+    const int64_t idA = xls.GetObjectShapeProperties(a)->GetShapeId();
+    const int64_t idB = xls.GetObjectShapeProperties(b)->GetShapeId();
+    TObjectProperties line;
+    line.Anchor = At(3, 4, 3, 8);
+    line.ShapeName = u"Elbow";
+    line.ShapeProperties = NewShapeProperties();
+    line.ShapeProperties->SetIsConnector(true);
+    line.ShapeProperties->SetStartConnection(TShapeConnector::Create(static_cast<int32_t>(idA), 3));
+    line.ShapeProperties->SetEndConnection(TShapeConnector::Create(static_cast<int32_t>(idB), 1));
+    const int32_t elbow = AddAutoShape(xls, line, 34);
+
+    xls.InsertAndCopyRange(TXlsCellRange::Create(2, 1, 4, 10), 10, 1, 1, TFlxInsertMode::NoneDown);
+    ASSERT_EQ(xls.GetObjectCount(), 6);
+    const IShapeProperties source = xls.GetObjectShapeProperties(elbow);
+    EXPECT_EQ(source->GetStartConnection().ShapeId(), idA);
+    EXPECT_EQ(source->GetEndConnection().ShapeId(), idB);
+    const IShapeProperties copy = xls.GetObjectShapeProperties(6);
+    EXPECT_TRUE(copy->GetIsConnector());
+    EXPECT_EQ(copy->GetStartConnection().ShapeId(), xls.GetObjectShapeProperties(4)->GetShapeId());
+    EXPECT_EQ(copy->GetStartConnection().SiteIndex(), 3);
+    EXPECT_EQ(copy->GetEndConnection().ShapeId(), xls.GetObjectShapeProperties(5)->GetShapeId());
+    EXPECT_EQ(copy->GetEndConnection().SiteIndex(), 1);
+
+    // The connector's row alone holds neither box: both ends of the copy
+    // are loose, the source keeps its own.
+    xls.InsertAndCopyRange(TXlsCellRange::Create(3, 4, 3, 8), 30, 4, 1, TFlxInsertMode::NoneDown);
+    ASSERT_EQ(xls.GetObjectCount(), 7);
+    const IShapeProperties alone = xls.GetObjectShapeProperties(7);
+    EXPECT_TRUE(alone->GetIsConnector());
+    EXPECT_EQ(alone->GetStartConnection().ShapeId(), 0);
+    EXPECT_EQ(alone->GetEndConnection().ShapeId(), 0);
+    EXPECT_EQ(xls.GetObjectShapeProperties(elbow)->GetStartConnection().ShapeId(), idA);
 }
 
 TEST(ControlCreation, ANullAnchorIsRefusedBeforeTheOpenFile)

@@ -406,6 +406,8 @@ void CopyObjectsInRange(TEscherContainerRecord* root, const TXlsCellRange& range
             continue;
         patriarch.Children.Add(top.CopyTo(context, &patriarch, patriarch.DwgCache, patriarch.DwgGroupCache));
     }
+    if (TEscherSolverContainerRecord* solver = patriarch.DwgCache ? patriarch.DwgCache->Solver : nullptr)
+        solver->CopyRules(context);
     FinishEscherCopy(context);
 }
 
