@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 
 #include "ErrorCodes.h"
@@ -388,6 +389,66 @@ TEST(CommentEdits, BoxesChangedLaterShowInTheList)
         ASSERT_TRUE(properties);
         EXPECT_EQ(properties->Anchor.Row1, 60);
         EXPECT_EQ(xls.GetRowCommentText(rows[0], 1).ToString(), u"changed");
+    }
+}
+
+// The texts of the comment boxes in the active sheet's drawing.
+std::multiset<std::u16string> BoxTexts(TXlsFile& xls)
+{
+    std::multiset<std::u16string> texts;
+    for (int32_t i = 1; i <= xls.GetObjectCount(); ++i)
+        if (const TObjectPropertiesNode node = GetObjectProperties(xls, i); node.IsComment)
+            texts.insert(node.Text);
+    return texts;
+}
+
+// Comments set, changed and deleted through the workbook object reach their
+// boxes in the sheet's drawing: a new comment gets one, a new text goes into
+// it, a deleted comment takes it along.
+TEST(CommentEdits, ReachTheirBoxesInBothFormats)
+{
+    for (const char* file : {"", "biff8/sheetjs__comments_stress_test.xls", "xlsx/sheetjs__comments_stress_test.xlsx"}) {
+        SCOPED_TRACE(file);
+        TXlsFile xls;
+        if (*file)
+            xls.Open(Utf8ToUtf16(zvtest::TestData(file)));
+        else
+            xls.NewFile(1, 0);
+        const int32_t objects = xls.GetObjectCount();
+        xls.SetComment(300, 40, TRichString(u"new"), u"Ann", nullptr, false);
+        ASSERT_EQ(xls.GetObjectCount(), objects + 1);
+        EXPECT_EQ(BoxTexts(xls).count(u"new"), 1u);
+        xls.SetCommentText(300, 40, u"typed again");
+        EXPECT_EQ(BoxTexts(xls).count(u"new"), 0u);
+        EXPECT_EQ(BoxTexts(xls).count(u"typed again"), 1u);
+        // A new box in place of the old one, where the properties put it.
+        ICommentProperties shown = xls.GetStandardCommentProperties(300, 40);
+        shown->SetHidden(false);
+        xls.SetCommentProperties(300, 40, shown);
+        ASSERT_EQ(xls.GetObjectCount(), objects + 1);
+        EXPECT_EQ(BoxTexts(xls).count(u"typed again"), 1u);
+        for (int32_t i = 1; i <= xls.GetObjectCount(); ++i)
+            if (const TObjectPropertiesNode node = GetObjectProperties(xls, i); node.Text == u"typed again") {
+                EXPECT_FALSE(node.Hidden);
+                EXPECT_EQ(node.Anchor.Row1, shown->Anchor.Row1);
+            }
+        xls.DeleteComment(300, 40);
+        EXPECT_EQ(xls.GetObjectCount(), objects);
+        EXPECT_EQ(BoxTexts(xls).count(u"typed again"), 0u);
+        if (!*file)
+            continue;
+        // A loaded comment: its own box.
+        int32_t row = 1;
+        while (xls.GetRowCommentCount(row) == 0)
+            ++row;
+        const std::u16string loaded = xls.GetRowCommentText(row, 1).ToString();
+        ASSERT_EQ(BoxTexts(xls).count(loaded), 1u);
+        xls.SetCommentAt(row, 1, TRichString(u"changed"), nullptr, false);
+        EXPECT_EQ(BoxTexts(xls).count(loaded), 0u);
+        EXPECT_EQ(BoxTexts(xls).count(u"changed"), 1u);
+        xls.DeleteComment(row, xls.GetRowCommentCol(row, 1));
+        EXPECT_EQ(xls.GetObjectCount(), objects - 1);
+        EXPECT_EQ(BoxTexts(xls).count(u"changed"), 0u);
     }
 }
 
