@@ -729,6 +729,68 @@ TEST(ControlCreation, AutoShapesTakeTheirFillLineLinksAndSettings)
 
 // A text linked to a cell shows the cell as the sheet shows it now, and
 // keeps what it showed.
+// The shape properties of a new shape reach it: its flips, its rotation
+// and its other options; a connector type draws with its connector style
+// unless the options name one.
+TEST(ControlCreation, AutoShapesTakeTheirShapeProperties)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    TObjectProperties p;
+    p.Anchor = At(2, 2, 6, 5);
+    p.ShapeName = u"Turned";
+    p.ShapeProperties = NewShapeProperties();
+    p.ShapeProperties->SetFlipH(true);
+    p.ShapeProperties->GetShapeOptions()->SetFixed(4, 0, 30.0);             // rotation
+    p.ShapeProperties->GetShapeOptions()->SetInt64(327, 10800, 5400);        // adjustValue
+    p.ShapeProperties->GetShapeOptions()->SetString(896, u"Other name");
+    const int32_t turned = AddAutoShape(xls, p, 1);
+    IShapeProperties read = xls.GetObjectShapeProperties(turned);
+    EXPECT_TRUE(read->GetFlipH());
+    EXPECT_FALSE(read->GetFlipV());
+    EXPECT_DOUBLE_EQ(read->GetShapeOptions()->GetFixed(4, 0), 30.0);
+    EXPECT_EQ(read->GetShapeOptions()->GetInt(327, 0), 5400);
+    EXPECT_EQ(read->GetShapeName(), u"Turned");
+    EXPECT_EQ(read->GetShapeOptions()->GetInt(0x0303, -1), -1);  // a rectangle draws no connector
+
+    struct TConnectorCase {
+        int32_t ShapeType, Given, Stored;
+    };
+    for (const TConnectorCase c : {TConnectorCase{34, -1, 1}, TConnectorCase{32, -1, 0}, TConnectorCase{38, -1, 2},
+                                   TConnectorCase{34, 2, 2}}) {
+        SCOPED_TRACE(c.ShapeType);
+        p.ShapeName = u"Line";
+        p.ShapeProperties = NewShapeProperties();
+        p.ShapeProperties->SetFlipV(true);
+        if (c.Given >= 0)
+            p.ShapeProperties->GetShapeOptions()->SetValue(0x0303, TShapeOptionValue::FromNumber(c.Given));
+        read = xls.GetObjectShapeProperties(AddAutoShape(xls, p, c.ShapeType));
+        EXPECT_TRUE(read->GetFlipV());
+        EXPECT_EQ(read->GetShapeOptions()->GetInt(0x0303, -1), c.Stored);
+    }
+}
+
+// A shape standing for a slicer or a timeline says so in its text, on white.
+TEST(ControlCreation, PlaceholdersOfSlicersAndTimelines)
+{
+    const std::pair<int32_t, const char16_t*> cases[] = {
+        {TXlsxObjectExtension::Slicer, u"This shape represents a slicer."},
+        {TXlsxObjectExtension::TableSlicer, u"This shape represents a table slicer."},
+        {TXlsxObjectExtension::Timeline, u"Timeline: Works in Excel or higher. Do not move or resize."},
+    };
+    for (const auto& [kind, start] : cases) {
+        SCOPED_TRACE(kind);
+        TXlsFile xls;
+        xls.NewFile(1);
+        TObjectProperties p;
+        p.Anchor = At(2, 2, 6, 5);
+        p.Extension = std::make_unique<TXlsxObjectExtension>(u"<ext/>", kind);
+        const int32_t index = AddAutoShape(xls, p, 1);
+        EXPECT_EQ(GetObjectProperties(xls, index).Text.rfind(start, 0), 0u);
+        EXPECT_EQ(xls.GetObjectShapeProperties(index)->GetShapeOptions()->GetInt(385, 0), 0xFFFFFF);
+    }
+}
+
 TEST(ControlCreation, ATextLinkedToACellShowsItsDisplayedValue)
 {
     TXlsFile xls;
