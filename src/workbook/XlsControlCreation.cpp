@@ -111,17 +111,6 @@ int32_t AddControl(TXlsFile& xls, const TClientAnchor& anchor, TFormControlKind 
                           name, kind == TFormControlKind::Button ? kTextCentred : kTextTopLeft, font);
 }
 
-// The object id of the first group box (in drawing order) whose rectangle
-// holds the control's; 0 for none.
-int32_t GroupBoxOf(const std::vector<TSheetControl>& controls, const TSheetControl& button)
-{
-    for (const TSheetControl& c : controls)
-        if (c.Data.Kind() == TFormControlKind::GroupBox && c.Anchor.IsSet() && button.Anchor.IsSet() &&
-            AnchorLiesInside(button.Anchor, c.Anchor))
-            return c.ObjId;
-    return 0;
-}
-
 const TSheetControl* FindControl(const std::vector<TSheetControl>& controls, int32_t objId)
 {
     const auto it = std::find_if(controls.begin(), controls.end(), [objId](const TSheetControl& c) { return c.ObjId == objId; });

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <set>
 
 #include "core/ParameterNames.h"
 #include "core/StringComparer.h"
@@ -180,6 +182,19 @@ void ListUndrawn(const TSheet& sheet, std::vector<TSheetControl>& out)
     }
 }
 
+} // namespace
+
+int32_t GroupBoxOf(const std::vector<TSheetControl>& controls, const TSheetControl& button)
+{
+    for (const TSheetControl& c : controls)
+        if (c.Data.Kind() == TFormControlKind::GroupBox && c.Anchor.IsSet() && button.Anchor.IsSet() &&
+            AnchorLiesInside(button.Anchor, c.Anchor))
+            return c.ObjId;
+    return 0;
+}
+
+namespace {
+
 // The option buttons among the controls, for their groups.
 std::vector<TRadioRingEntry> RadioRing(const std::vector<TSheetControl>& controls)
 {
@@ -188,6 +203,60 @@ std::vector<TRadioRingEntry> RadioRing(const std::vector<TSheetControl>& control
         if (c.Data.HasRadio)
             ring.push_back({c.ObjId, c.Data.NextRadioId, c.Data.FirstInGroup});
     return ring;
+}
+
+// The option buttons reached from a group's first button round its ring.
+std::set<int32_t> ChainedRadioButtons(const std::vector<TSheetControl>& controls)
+{
+    std::map<int32_t, const TSheetControl*> byId;
+    for (const TSheetControl& c : controls)
+        if (c.Data.HasRadio)
+            byId.emplace(c.ObjId, &c);
+    std::set<int32_t> chained;
+    for (const auto& [id, first] : byId) {
+        if (!first->Data.FirstInGroup)
+            continue;
+        const TSheetControl* at = first;
+        for (size_t steps = 0; at && steps <= byId.size() && chained.insert(at->ObjId).second; ++steps) {
+            const auto next = byId.find(at->Data.NextRadioId);
+            at = next == byId.end() || next->second->Data.FirstInGroup ? nullptr : next->second;
+        }
+    }
+    return chained;
+}
+
+// Option buttons of a file that no group's ring reaches join, in drawing
+// order, the group of the box they lie in (or the loose buttons' group) as
+// its last buttons; the first of them opens a group that has none.
+void JoinLooseRadioButtons(std::vector<TSheetControl>& controls)
+{
+    std::set<int32_t> chained = ChainedRadioButtons(controls);
+    std::map<int32_t, TSheetControl*> byId;
+    for (TSheetControl& c : controls)
+        if (c.Data.HasRadio)
+            byId.emplace(c.ObjId, &c);
+    for (TSheetControl& c : controls) {
+        if (!c.Data.HasRadio || chained.count(c.ObjId))
+            continue;
+        const int32_t box = GroupBoxOf(controls, c);
+        const auto first = std::find_if(controls.begin(), controls.end(), [&](const TSheetControl& o) {
+            return o.Data.HasRadio && o.Data.FirstInGroup && chained.count(o.ObjId) && GroupBoxOf(controls, o) == box;
+        });
+        chained.insert(c.ObjId);
+        c.Data.FirstInGroup = first == controls.end();
+        c.Data.NextRadioId = c.ObjId;
+        if (c.Data.FirstInGroup)
+            continue;
+        TSheetControl* last = &*first;
+        for (size_t steps = 0; steps < byId.size(); ++steps) {
+            const auto next = byId.find(last->Data.NextRadioId);
+            if (next == byId.end() || next->second->ObjId == first->ObjId || next->second == last)
+                break;
+            last = next->second;
+        }
+        last->Data.NextRadioId = c.ObjId;
+        c.Data.NextRadioId = first->ObjId;
+    }
 }
 
 void NumberRadioGroups(std::vector<TSheetControl>& controls)
@@ -245,6 +314,7 @@ std::vector<TSheetControl> SheetControls(const TXlsFile& xls, int32_t& objectCou
     std::vector<TSheetControl> controls;
     ListDrawn(xls, sheet, controls, objectCount);
     ListUndrawn(sheet, controls);
+    JoinLooseRadioButtons(controls);
     NumberRadioGroups(controls);
     return controls;
 }

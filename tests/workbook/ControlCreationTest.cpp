@@ -663,6 +663,49 @@ TEST(ControlCreation, AGroupedOptionButtonAnswersItsOwnPlace)
     EXPECT_EQ(GetSheetControl(xls, added).GroupPosition, 2);
 }
 
+// Option buttons of a file that no ring reaches are grouped by where they
+// lie: the two in the box make one group, the two outside another.
+TEST(ControlCreation, LooseOptionButtonsOfAFileGroupByTheirPlace)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    TSheetDrawingBuilder drawing;
+    const auto control = [&](int32_t objType, int32_t row1, int32_t row2, uint16_t shapeType) {
+        TBuiltShape shape;
+        shape.ObjType = static_cast<TBuiltObjType>(objType);
+        shape.ShapeType = shapeType;
+        shape.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, row1, 0, 1, 0, row2, 0, 3, 0);
+        shape.Control = std::make_shared<TFormControlData>();
+        shape.Control->ObjType = objType;
+        shape.Control->HasRadio = objType == 12;
+        drawing.Add(shape);
+    };
+    control(19, 0, 10, 201);   // the group box, rows 1-11
+    control(12, 2, 3, 201);    // in it
+    control(12, 14, 15, 201);  // outside
+    control(12, 5, 6, 201);    // in it
+    control(12, 17, 18, 201);  // outside
+    TDrawingGroupBuilder drawingGroup;
+    TSheet& sheet = xls.ActiveSheet();
+    sheet.Drawing = std::make_unique<TMiscRecordList>();
+    drawing.SaveTo(drawingGroup, *sheet.Drawing);
+    drawingGroup.SaveTo(xls.Workbook().Globals->DrawingGroup);
+    xls.Drawings().Clear();
+
+    EXPECT_EQ(GetSheetControl(xls, 2).GroupPosition, 1);
+    EXPECT_EQ(GetSheetControl(xls, 4).GroupPosition, 2);
+    EXPECT_EQ(GetSheetControl(xls, 3).GroupPosition, 1);
+    EXPECT_EQ(GetSheetControl(xls, 5).GroupPosition, 2);
+    SetObjectLinkedCell(xls, 2, Cell(1, 8));
+    SetRadioButtonState(xls, 2, true);
+    SetRadioButtonState(xls, 4, true);
+    EXPECT_FALSE(GetRadioButtonState(xls, 2));
+    EXPECT_EQ(xls.GetCellValue(1, 8).AsNumber(), 2);
+    SetRadioButtonState(xls, 5, true);
+    EXPECT_TRUE(GetRadioButtonState(xls, 4));
+    EXPECT_FALSE(GetRadioButtonState(xls, 3));
+}
+
 const TBytes& Png()
 {
     static const TBytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
