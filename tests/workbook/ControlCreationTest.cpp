@@ -612,6 +612,31 @@ TEST(ControlCreation, LegacyControls)
     EXPECT_THROW(IsLegacyControl(xls, check + 1), EZuraVezCoreException);
 }
 
+// The OLE objects and ActiveX controls of an Open XML sheet are legacy
+// controls as the ones added in memory are.
+TEST(ControlCreation, EmbeddedObjectsOfAnOpenXmlSheetAreLegacyControls)
+{
+    for (const char* file : {"xlsx/poi__ExcelWithAttachments.xlsm", "controls/controls.xlsx"}) {
+        SCOPED_TRACE(file);
+        TXlsFile xls;
+        xls.Open(Utf8ToUtf16(zvtest::TestData(file)));
+        int32_t embedded = 0;
+        for (int32_t sheet = 1; sheet <= xls.GetSheetCount(); ++sheet) {
+            xls.SetActiveSheetIndex(sheet);
+            bool any = false;
+            for (const TSheetControl& c : GetSheetControls(xls))
+                if (c.ObjectIndex > 0 && (c.IsOle || c.IsActiveX) && !c.PartName.empty()) {
+                    EXPECT_TRUE(IsLegacyControl(xls, c.ObjectIndex)) << c.ObjectIndex;
+                    any = true;
+                    ++embedded;
+                }
+            if (any)
+                EXPECT_TRUE(HasLegacyControls(xls));
+        }
+        EXPECT_GT(embedded, 0);
+    }
+}
+
 // An option button inside a drawn group: its own rectangle, carried through
 // the group's space, is where it lies and where it finds its group box.
 TEST(ControlCreation, AGroupedOptionButtonAnswersItsOwnPlace)
