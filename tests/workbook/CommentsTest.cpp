@@ -13,6 +13,8 @@
 #include "core/ZuraVezException.h"
 #include "drawingmodel/shapes/CommentBoxFit.h"
 #include "drawingmodel/shapes/ObjectProperties.h"
+#include "drawingmodel/shapes/ShapeProperties.h"
+#include "drawingmodel/theme/FillStyle.h"
 #include "platform/Stream.h"
 #include "platform/Utf.h"
 #include "workbook/XlsDrawingEditing.h"
@@ -449,6 +451,48 @@ TEST(CommentEdits, ReachTheirBoxesInBothFormats)
         xls.DeleteComment(row, xls.GetRowCommentCol(row, 1));
         EXPECT_EQ(xls.GetObjectCount(), objects - 1);
         EXPECT_EQ(BoxTexts(xls).count(u"changed"), 0u);
+    }
+}
+
+// A comment box's fill and line, as its option table holds them, in both
+// formats.
+TEST(CommentEdits, BoxesAnswerTheirFillAndLine)
+{
+    for (const char* file : {"biff8/sheetjs__comments_stress_test.xls", "xlsx/sheetjs__comments_stress_test.xlsx"}) {
+        SCOPED_TRACE(file);
+        TXlsFile xls;
+        xls.Open(Utf8ToUtf16(zvtest::TestData(file)));
+        int32_t checked = 0;
+        for (int32_t i = 1; i <= xls.GetObjectCount(); ++i) {
+            const TObjectPropertiesNode node = GetObjectProperties(xls, i);
+            if (!node.IsComment)
+                continue;
+            const IShapeOptionList options = xls.GetObjectShapeProperties(i)->GetShapeOptions();
+            for (int32_t row = 1; row <= xls.GetCommentRowCount(); ++row)
+                for (int32_t k = 1; k <= xls.GetRowCommentCount(row); ++k) {
+                    if (xls.GetRowCommentText(row, k).ToString() != node.Text)
+                        continue;
+                    const ICommentProperties p = xls.GetCommentPropertiesAt(row, k);
+                    ASSERT_TRUE(p->Fill);
+                    ASSERT_TRUE(p->Line);
+                    // fillType 0 solid, 4 to 8 shaded; fillColor RGB with red in its low byte.
+                    ASSERT_TRUE(p->Fill->HasFill && p->Fill->Fill);
+                    const uint32_t type = options->GetUInt(384, 0);
+                    const uint32_t stored = options->GetUInt(385, 0x08000050);
+                    if (type == 0) {
+                        ASSERT_EQ(p->Fill->Fill->GetFillType(), TFillStyleType::Solid);
+                        const auto& solid = static_cast<const TSolidFill&>(*p->Fill->Fill);
+                        if ((stored & 0xFF000000u) == 0)
+                            EXPECT_EQ(solid.GetColor().ToColor(nullptr).ToArgbUnsigned() & 0xFFFFFFu,
+                                      ((stored & 0xFF) << 16) | (stored & 0xFF00) | ((stored >> 16) & 0xFF));
+                    } else if (type >= 4 && type <= 8) {
+                        EXPECT_EQ(p->Fill->Fill->GetFillType(), TFillStyleType::Gradient);
+                    }
+                    EXPECT_TRUE(p->Line->HasLine);
+                    ++checked;
+                }
+        }
+        EXPECT_GT(checked, 0);
     }
 }
 
