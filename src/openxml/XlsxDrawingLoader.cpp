@@ -28,6 +28,7 @@ namespace {
 constexpr uint16_t kOptTextLeft = 129, kOptTextTop = 130, kOptTextRight = 131, kOptTextBottom = 132;
 constexpr uint16_t kOptWrapText = 133, kOptAnchorText = 135;
 constexpr uint16_t kOptShadowBooleans = 575;
+constexpr uint16_t kOptShapeBooleans = 831;
 constexpr uint16_t kOptBlackWhiteMode = 0x304;
 
 // EMU to whole pixels at 96 dpi.
@@ -424,6 +425,7 @@ struct TXlsxSheetObjectLoader::TObjectRead {
     std::u16string CameraRange;
     uint32_t BlackWhite = 0;
     std::optional<uint32_t> ShadowObscured;
+    bool PreferRelativeResize = true;
 };
 
 
@@ -508,7 +510,11 @@ void TXlsxSheetObjectLoader::ReadNonVisualChild(TObjectRead& o)
 {
     switch (reader_.TagToken()) {
     case xn::cNvPr: ReadNonVisualProps(o); return;
-    case xn::cNvPicPr: ForEachChild(reader_, [&] { ReadPictureNonVisualChild(o); }); return;
+    case xn::cNvPicPr:
+        // Absent: resizing keeps to the picture's own size.
+        o.PreferRelativeResize = reader_.GetAttributeAsBool(u"preferRelativeResize", true);
+        ForEachChild(reader_, [&] { ReadPictureNonVisualChild(o); });
+        return;
     case xn::cNvGraphicFramePr:
         ForEachChild(reader_, [&] {
             const int32_t token = reader_.TagToken();
@@ -610,6 +616,7 @@ void TXlsxSheetObjectLoader::ReadShapePropertiesElement(TObjectRead& o)
         case xn::ln: o.Line = ReadLine(reader_); return;
         case xn::extLst: ReadShapePropertiesExtensions(o); return;
         case xn::effectLst: o.Shape.DrawingML.EffectXml = reader_.ReadOuterXml(); return;
+        case xn::effectDag: o.Shape.DrawingML.EffectXml = reader_.ReadOuterXml(); return;
         default: break;
         }
         if (IsFillElement(reader_.GetLocalName()))
@@ -704,6 +711,9 @@ void TXlsxSheetObjectLoader::FinishObject(TObjectRead& o)
         shape.Options.emplace_back(kOptBlackWhiteMode, o.BlackWhite);
     if (o.ShadowObscured)
         shape.Options.emplace_back(kOptShadowBooleans, *o.ShadowObscured);
+    // fPreferRelativeResize off, with its use bit.
+    if (!o.PreferRelativeResize)
+        shape.Options.emplace_back(kOptShapeBooleans, 0x00100000u);
     const TTransform& t = o.Transform;
     if (t.Read) {
         shape.ChildRect = Rect(t.X, t.Y, t.Cx, t.Cy);
@@ -730,8 +740,10 @@ void TXlsxSheetObjectLoader::ReadShapeHyperlinks(TBuiltShape& shape)
         return;
     while (!reader_.AtEndTag(raw)) {
         const std::u16string_view name = reader_.GetLocalName();
-        if (name == u"hlinkClick")
+        if (name == u"hlinkClick") {
             shape.ClickHyperlink = ReadDrawingHyperlink(reader_);
+            shape.DrawingML.Click = shape.ClickHyperlink;
+        }
         else if (name == u"hlinkHover")
             shape.DrawingML.Hover = ReadDrawingHyperlink(reader_);
         else

@@ -130,6 +130,9 @@ void ReadKeptDrawingML(const TEscherSpContainerRecord& shape, TShapeProperties& 
         p.SetMacro(kept->Macro);
         if (kept->Hover.HasValue())
             p.SetHoverHyperlink(kept->Hover);
+        // The click link as read, with the settings its option cannot hold.
+        if (HasLinkSettings(kept->Click) && p.GetShapeOptions())
+            p.GetShapeOptions()->SetHyperlink(kept->Click);
         if (!kept->Title.empty())
             p.SetTitle(kept->Title);
         if (!kept->EffectXml.empty())
