@@ -284,6 +284,18 @@ private:
     std::u16string saved_;
 };
 
+// Run settings a text object has no place for.
+bool HoldsLinksOrHighlights(const TDrawingRichString& text)
+{
+    for (int32_t i = 0; i < text.ParagraphCount(); ++i)
+        for (const TDrawingTextRun& run : text.GetParagraph(i).Runs) {
+            const TDrawingTextProperties& p = run.Properties;
+            if (p.HlinkClick.HasValue() || p.HlinkMouseOver.HasValue() || p.Highlight.HasValue())
+                return true;
+        }
+    return false;
+}
+
 bool IsXlsxObjectElement(int32_t token)
 {
     TBuiltShape unused;
@@ -844,6 +856,8 @@ void TXlsxSheetObjectLoader::ReadShapeText(TBuiltShape& shape)
     if (auto theme = std::dynamic_pointer_cast<TThemeRecord>(workbook_.Globals->ThemeData); theme && theme->Theme)
         context.Fonts = theme->Theme->GetElements()->GetFontScheme().get();
     AddText(shape, text.ToRichString(context, nullptr));
+    if (HoldsLinksOrHighlights(text))
+        shape.DrawingText = std::move(text);
     shape.TxoOptions = static_cast<uint16_t>((shape.TxoOptions & kTxoLockText) | TxoAlignment(text, anchor));
 }
 

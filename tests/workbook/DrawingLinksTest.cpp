@@ -1,6 +1,7 @@
 // What an Open XML drawing says of its objects beyond place and picture:
 // the click links with all their settings, a picture's title and its
-// resizing preference, an effect graph (drawing/links.xlsx, written by
+// resizing preference, an effect graph, the links and highlights of text
+// runs (drawing/links.xlsx, written by
 // drawing/make_links.py).
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include "drawingmodel/shapes/ShapeOptionList.h"
 #include "drawingmodel/shapes/ShapeProperties.h"
 #include "platform/Utf.h"
+#include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsFile.h"
 
 namespace zv {
@@ -57,6 +59,21 @@ TEST_F(DrawingLinks, AnEffectGraphIsKeptAsWritten)
     EXPECT_NE(xml.find(u"glow"), std::u16string::npos);
     EXPECT_EQ(ClickOf(3).Target, u"");
     EXPECT_TRUE(ClickOf(3).Tooltip.empty());
+}
+
+TEST_F(DrawingLinks, TextRunsKeepTheirLinksAndHighlights)
+{
+    const TDrawingRichString text = xls.GetObjectShapeProperties(4)->GetText();
+    EXPECT_EQ(text.GetText(), u"See this marked");
+    ASSERT_EQ(text.ParagraphCount(), 1);
+    const TDrawingTextParagraph& p = text.GetParagraph(0);
+    ASSERT_EQ(p.RunCount(), 3);
+    EXPECT_EQ(p.GetRun(1).Properties.HlinkClick.Target, u"https://example.com/picture");
+    EXPECT_EQ(p.GetRun(1).Properties.HlinkClick.Tooltip, u"Run tip");
+    EXPECT_FALSE(p.GetRun(2).Properties.Highlight.IsNull());
+    // Text set anew is the text object's again.
+    SetObjectText(xls, 4, u"", u"Plain now");
+    EXPECT_EQ(xls.GetObjectShapeProperties(4)->GetText().GetText(), u"Plain now");
 }
 
 } // namespace

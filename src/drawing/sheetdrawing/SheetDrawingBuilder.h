@@ -72,6 +72,9 @@ struct TBuiltShape {
     bool HasText = false;
     std::u16string Text;
     std::vector<TTxoRun> Runs;  // font indexes of the workbook's font list
+    // The DrawingML text when it holds what the TXO cannot (run hyperlinks,
+    // highlights), kept beside the drawing; empty otherwise.
+    TDrawingRichString DrawingText;
     uint16_t TxoOptions = 0x0212;
     uint32_t FillColor = 0x08000050;  // a comment's: the infoBackground system colour
     // Settings of the OBJ record: auto fill, auto line, default size and

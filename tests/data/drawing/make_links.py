@@ -2,7 +2,8 @@
 # Writes links.xlsx: one sheet whose drawing holds a picture with a title,
 # preferRelativeResize="0" and a click link with every setting (tooltip,
 # history, highlightClick, action, endSnd); a shape whose click link has no
-# target but a tooltip and an action; and a shape with an a:effectDag.
+# target but a tooltip and an action; a shape with an a:effectDag; and a
+# shape whose text has a run with a click link and a run highlighted.
 # Run from the repository root:  /usr/bin/python3 tests/data/drawing/make_links.py
 import struct
 import zipfile
@@ -47,8 +48,15 @@ DAG = ('<a:effectDag type="sib"><a:cont type="tree" name="Inner"/><a:glow rad="6
 GLOWING = ('<xdr:sp><xdr:nvSpPr><xdr:cNvPr id="4" name="Glowing"/><xdr:cNvSpPr/></xdr:nvSpPr>' + sppr(DAG)
            + '</xdr:sp>')
 
+LINKED_TEXT = ('<xdr:sp><xdr:nvSpPr><xdr:cNvPr id="5" name="Linked text"/><xdr:cNvSpPr/></xdr:nvSpPr>' + sppr()
+               + '<xdr:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r><a:rPr lang="en-US"/><a:t>See </a:t></a:r>'
+               '<a:r><a:rPr lang="en-US"><a:hlinkClick r:id="rId1" tooltip="Run tip"/></a:rPr><a:t>this</a:t></a:r>'
+               '<a:r><a:rPr lang="en-US"><a:highlight><a:srgbClr val="FFFF00"/></a:highlight></a:rPr>'
+               '<a:t> marked</a:t></a:r></a:p></xdr:txBody></xdr:sp>')
+
 drawing = ''.join(['<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<xdr:wsDr %s %s %s>' % (XDR, A, R),
                    anchor(1, 1, 4, 3, PICTURE), anchor(6, 1, 9, 3, ACTION), anchor(11, 1, 14, 3, GLOWING),
+                   anchor(16, 1, 19, 3, LINKED_TEXT),
                    '</xdr:wsDr>'])
 
 drawing_rels = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
