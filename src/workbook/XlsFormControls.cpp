@@ -182,13 +182,18 @@ void ListUndrawn(const TSheet& sheet, std::vector<TSheetControl>& out)
     }
 }
 
+bool HoldsControl(const TSheetControl& box, const TSheetControl& control)
+{
+    return box.Data.Kind() == TFormControlKind::GroupBox && box.Anchor.IsSet() && control.Anchor.IsSet() &&
+           AnchorLiesInside(control.Anchor, box.Anchor);
+}
+
 } // namespace
 
 int32_t GroupBoxOf(const std::vector<TSheetControl>& controls, const TSheetControl& button)
 {
     for (const TSheetControl& c : controls)
-        if (c.Data.Kind() == TFormControlKind::GroupBox && c.Anchor.IsSet() && button.Anchor.IsSet() &&
-            AnchorLiesInside(button.Anchor, c.Anchor))
+        if (HoldsControl(c, button))
             return c.ObjId;
     return 0;
 }
@@ -225,37 +230,62 @@ std::set<int32_t> ChainedRadioButtons(const std::vector<TSheetControl>& controls
     return chained;
 }
 
+// The group box of each option button, by object id.
+std::map<int32_t, int32_t> RadioBoxes(const std::vector<TSheetControl>& controls)
+{
+    std::vector<const TSheetControl*> boxes;
+    for (const TSheetControl& c : controls)
+        if (c.Data.Kind() == TFormControlKind::GroupBox && c.Anchor.IsSet())
+            boxes.push_back(&c);
+    std::map<int32_t, int32_t> boxOf;
+    for (const TSheetControl& c : controls) {
+        if (!c.Data.HasRadio)
+            continue;
+        const auto box =
+            std::find_if(boxes.begin(), boxes.end(), [&c](const TSheetControl* b) { return HoldsControl(*b, c); });
+        boxOf[c.ObjId] = box == boxes.end() ? 0 : (*box)->ObjId;
+    }
+    return boxOf;
+}
+
 // Option buttons of a file that no group's ring reaches join, in drawing
 // order, the group of the box they lie in (or the loose buttons' group) as
 // its last buttons; the first of them opens a group that has none.
 void JoinLooseRadioButtons(std::vector<TSheetControl>& controls)
 {
-    std::set<int32_t> chained = ChainedRadioButtons(controls);
     std::map<int32_t, TSheetControl*> byId;
     for (TSheetControl& c : controls)
         if (c.Data.HasRadio)
             byId.emplace(c.ObjId, &c);
+    const std::set<int32_t> chained = ChainedRadioButtons(controls);
+    if (chained.size() == byId.size())
+        return;
+    const std::map<int32_t, int32_t> boxOf = RadioBoxes(controls);
+    // Per box, the first and the last button of the group taking them.
+    std::map<int32_t, std::pair<TSheetControl*, TSheetControl*>> groups;
     for (TSheetControl& c : controls) {
-        if (!c.Data.HasRadio || chained.count(c.ObjId))
+        if (!c.Data.HasRadio || !c.Data.FirstInGroup || !chained.count(c.ObjId) || groups.count(boxOf.at(c.ObjId)))
             continue;
-        const int32_t box = GroupBoxOf(controls, c);
-        const auto first = std::find_if(controls.begin(), controls.end(), [&](const TSheetControl& o) {
-            return o.Data.HasRadio && o.Data.FirstInGroup && chained.count(o.ObjId) && GroupBoxOf(controls, o) == box;
-        });
-        chained.insert(c.ObjId);
-        c.Data.FirstInGroup = first == controls.end();
-        c.Data.NextRadioId = c.ObjId;
-        if (c.Data.FirstInGroup)
-            continue;
-        TSheetControl* last = &*first;
+        TSheetControl* last = &c;
         for (size_t steps = 0; steps < byId.size(); ++steps) {
             const auto next = byId.find(last->Data.NextRadioId);
-            if (next == byId.end() || next->second->ObjId == first->ObjId || next->second == last)
+            if (next == byId.end() || next->second->Data.FirstInGroup || next->second == last)
                 break;
             last = next->second;
         }
-        last->Data.NextRadioId = c.ObjId;
+        groups[boxOf.at(c.ObjId)] = {&c, last};
+    }
+    for (TSheetControl& c : controls) {
+        if (!c.Data.HasRadio || chained.count(c.ObjId))
+            continue;
+        const auto [group, opened] = groups.try_emplace(boxOf.at(c.ObjId), &c, &c);
+        auto& [first, last] = group->second;
+        c.Data.FirstInGroup = opened;
         c.Data.NextRadioId = first->ObjId;
+        if (!opened) {
+            last->Data.NextRadioId = c.ObjId;
+            last = &c;
+        }
     }
 }
 
