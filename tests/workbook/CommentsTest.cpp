@@ -482,9 +482,10 @@ TEST(CommentEdits, BoxesAnswerTheirFillAndLine)
                     if (type == 0) {
                         ASSERT_EQ(p->Fill->Fill->GetFillType(), TFillStyleType::Solid);
                         const auto& solid = static_cast<const TSolidFill&>(*p->Fill->Fill);
-                        if ((stored & 0xFF000000u) == 0)
+                        if ((stored & 0xFF000000u) == 0) {
                             EXPECT_EQ(solid.GetColor().ToColor(nullptr).ToArgbUnsigned() & 0xFFFFFFu,
                                       ((stored & 0xFF) << 16) | (stored & 0xFF00) | ((stored >> 16) & 0xFF));
+                        }
                     } else if (type >= 4 && type <= 8) {
                         EXPECT_EQ(p->Fill->Fill->GetFillType(), TFillStyleType::Gradient);
                     }

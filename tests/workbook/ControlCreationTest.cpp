@@ -630,8 +630,9 @@ TEST(ControlCreation, EmbeddedObjectsOfAnOpenXmlSheetAreLegacyControls)
                     any = true;
                     ++embedded;
                 }
-            if (any)
+            if (any) {
                 EXPECT_TRUE(HasLegacyControls(xls));
+            }
         }
         EXPECT_GT(embedded, 0);
     }

@@ -331,8 +331,9 @@ TEST(DrawingEditing, ObjectsDeletedByPath)
         ASSERT_EQ(MemberNames(xls), both);
         DeleteObjectByPath(xls, c.Index, c.Path(xls));
         EXPECT_EQ(Names(xls), c.Objects);
-        if (!c.Members.empty() || c.Objects.front() == u"G")
+        if (!c.Members.empty() || c.Objects.front() == u"G") {
             EXPECT_EQ(MemberNames(xls), c.Members);
+        }
     }
     TXlsFile xls;
     GroupedShapes(xls);
