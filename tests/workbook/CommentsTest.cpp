@@ -497,5 +497,29 @@ TEST(CommentEdits, BoxesAnswerTheirFillAndLine)
     }
 }
 
+// A comment whose cell goes with deleted rows takes its box along; one
+// copied with its cells gets a box of its own.
+TEST(CommentEdits, RangeEditsTakeTheBoxesAlong)
+{
+    for (const char* file : {"", "xlsx/sheetjs__comments_stress_test.xlsx"}) {
+        SCOPED_TRACE(file);
+        TXlsFile xls;
+        if (*file)
+            xls.Open(Utf8ToUtf16(zvtest::TestData(file)));
+        else
+            xls.NewFile(1, 0);
+        xls.SetComment(400, 3, TRichString(u"moving"), u"Ann", nullptr, false);
+        const int32_t objects = xls.GetObjectCount();
+        xls.InsertAndCopyRange(TXlsCellRange::Create(400, 1, 400, 5), 410, 1, 1, TFlxInsertMode::NoneDown);
+        EXPECT_EQ(xls.GetCommentText(410, 3).ToString(), u"moving");
+        ASSERT_EQ(xls.GetObjectCount(), objects + 1);
+        EXPECT_EQ(BoxTexts(xls).count(u"moving"), 2u);
+        xls.DeleteRange(TXlsCellRange::Create(400, 1, 400, 5), TFlxInsertMode::ShiftRowDown);
+        EXPECT_EQ(xls.GetObjectCount(), objects);
+        EXPECT_EQ(BoxTexts(xls).count(u"moving"), 1u);
+        EXPECT_EQ(xls.GetCommentText(409, 3).ToString(), u"moving");
+    }
+}
+
 } // namespace
 } // namespace zv
