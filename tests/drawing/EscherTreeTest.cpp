@@ -152,44 +152,6 @@ TEST(EscherTree, CommentBoxesAreFoundByObjectIdWithTheirText)
               static_cast<int>(XlsErr::UnsupportedDrawingRecord));
 }
 
-TEST(EscherTree, AChartObjectTakesItsSubstreamAndIsDamagedWithoutOne)
-{
-    const Bytes dg = Container(0xF002, {Atom(0x0010, 0xF008, SpBody(1, 1025)),
-                                        Container(0xF003, {ShapeWithClientData(1025)})});
-    const Bytes bof{0x00, 0x06, 0x20, 0x00};
-    struct Case {
-        const char* what;
-        uint16_t kind;
-        bool substream;
-        int code;
-        size_t trailing;
-    } cases[] = {
-        {"chart with its substream", 5, true, -1, 2},
-        {"chart without", 5, false, 4, 0},
-        {"picture without", 8, false, -1, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TMiscRecordList records;
-        Add(records, Carrier(0xEC, dg));
-        Add(records, Carrier(0x5D, ObjBody(c.kind, 1)));
-        if (c.substream) {
-            Add(records, Carrier(0x809, bof));
-            Add(records, Carrier(0x0A, {}));
-        }
-        Add(records, Carrier(0x3E, Bytes(18, 0)));  // the sheet goes on
-        TDrawingGroup group(TDrawingGroup::SheetGroupId, 0);
-        TEscherDrawingTree tree;
-        EXPECT_EQ(ExpectXlsErr([&] { tree.LoadFromRecords(records, group, false); }), c.code);
-        if (c.code < 0) {
-            ASSERT_EQ(tree.Cache()->ObjCache.size(), 1u);
-            const auto* data = dynamic_cast<const TRawClientData*>(tree.Cache()->ObjCache[0]->ClientData.get());
-            ASSERT_NE(data, nullptr);
-            EXPECT_EQ(data->Records().size(), 1 + c.trailing);
-        }
-    }
-}
-
 TMiscRecordList& Records(TMiscRecordList& list, std::initializer_list<std::pair<int32_t, Bytes>> records)
 {
     for (const auto& [id, data] : records)

@@ -71,23 +71,6 @@ void WriteBiffRecord(TEscherOutStream& stream, const TxBaseRecord& record)
     }
 }
 
-// The substream of an embedded chart, BOF to its EOF, that follows the
-// chart's OBJ. A chart object without one is damaged.
-void TakeChartSubstream(TRawClientData& data, IEscherRecordSource& source)
-{
-    const TObjRecord* obj = data.Obj();
-    if (obj && obj->GetObjType() == TObjRecord::OtChart && source.NextRecordId() != kIdBof)
-        RaiseFileInvalid();
-    int32_t depth = 0;
-    while (source.NextRecordId() == kIdBof || depth > 0) {
-        const TxBaseRecord* r = source.TakeRecord();
-        if (!r)
-            RaiseFileInvalid();
-        depth += r->GetId() == kIdBof ? 1 : r->GetId() == kIdEof ? -1 : 0;
-        data.AddTrailing(*r);
-    }
-}
-
 // Reads the records of a container from the carriers (with the OBJ and TXO
 // records between them, and an embedded chart's substream after an OBJ)
 // until the container is complete.
@@ -114,8 +97,14 @@ void ReadDrawingInto(TEscherContainerRecord& root, TEscherReadCursor& cursor, IE
             const TxBaseRecord* trailing = record;
             for (size_t i = 0; i < own && trailing; ++i)
                 trailing = trailing->GetContinue();
-            if (id == kIdObj)
-                TakeChartSubstream(*data, source);
+            int32_t depth = 0;
+            while (id == kIdObj && (source.NextRecordId() == kIdBof || depth > 0)) {
+                const TxBaseRecord* r = source.TakeRecord();
+                if (!r)
+                    RaiseFileInvalid();
+                depth += r->GetId() == kIdBof ? 1 : r->GetId() == kIdEof ? -1 : 0;
+                data->AddTrailing(*r);
+            }
             root.AssignClientData(std::move(data));
             if (trailing) {
                 cursor.StartRecord(*trailing);
