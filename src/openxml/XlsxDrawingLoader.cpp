@@ -185,6 +185,9 @@ uint32_t BlackWhiteMode(std::u16string_view name)
     return 0;
 }
 constexpr uint16_t kPictureCamera = 0x0080;
+// The extension of a shape's non-visual properties that names the VML shape
+// standing for it in older readers (a14:compatExt).
+constexpr std::u16string_view kCompatExtUri = u"{63B3BB69-23CF-44E3-9099-C40C66FF867C}";
 // The extension of a picture's non-visual properties that makes it a
 // picture of cells (a14:cameraTool).
 constexpr std::u16string_view kCameraToolUri = u"{84589F7E-364E-4C9E-8A38-B11213B215E9}";
@@ -267,6 +270,28 @@ bool StartObject(int32_t element, TBuiltShape& shape)
     }
 }
 
+// The level at which a drawing part takes the choices of mc:AlternateContent,
+// restored when the part is read. Web extensions keep to their fallback:
+// its picture is what this reader shows of an add-in.
+class TDrawingPartLevel {
+public:
+    explicit TDrawingPartLevel(TOpenXmlReader& reader) : reader_(reader)
+    {
+        reader_.PushFileFormat(TExcelFileFormat::v2013);
+        reader_.SetDeclinedNamespace(u"/office/webextensions/webextension/2010/11");
+    }
+    ~TDrawingPartLevel()
+    {
+        reader_.SetDeclinedNamespace({});
+        reader_.PopFileFormat();
+    }
+    TDrawingPartLevel(const TDrawingPartLevel&) = delete;
+    TDrawingPartLevel& operator=(const TDrawingPartLevel&) = delete;
+
+private:
+    TOpenXmlReader& reader_;
+};
+
 // The children of the element at the reader that are in the namespace
 // arrive under their local names while it is read.
 class TDefaultNamespace {
@@ -309,6 +334,7 @@ void TXlsxSheetObjectLoader::ReadDrawingPart(TSheet& sheet, std::vector<TBuiltSh
 {
     // Objects are told apart by their names in the drawing's namespace.
     TDefaultNamespace drawing(reader_, TOpenXmlUri::SpreadsheetDrawing);
+    TDrawingPartLevel level(reader_);
     ForEachXlsxRoot(reader_, u"wsDr", [&] {
         const std::u16string raw(reader_.GetRawTagName());
         if (!EnterChildren(reader_))
@@ -371,7 +397,8 @@ void TXlsxSheetObjectLoader::ReadAnchor(TSheet& sheet, int32_t kind, std::vector
             reader_.SkipElement();
         }
     }
-    if (!hasObject)
+    // A form control's VML shape stands for it, with its state.
+    if (!hasObject || shape.DoublesVmlShape)
         return;
     shape.Locked = locked;
     shape.Print = print;
@@ -758,9 +785,26 @@ void TXlsxSheetObjectLoader::ReadShapeHyperlinks(TBuiltShape& shape)
         }
         else if (name == u"hlinkHover")
             shape.DrawingML.Hover = ReadDrawingHyperlink(reader_);
+        else if (name == u"extLst")
+            ReadCompatExtension(shape);
         else
             reader_.SkipElement();
     }
+}
+
+void TXlsxSheetObjectLoader::ReadCompatExtension(TBuiltShape& shape)
+{
+    ForEachChild(reader_, [&] {
+        if (reader_.GetAttribute(u"uri") != kCompatExtUri) {
+            reader_.SkipElement();
+            return;
+        }
+        ForEachNamedChild(reader_, [&](std::u16string_view name) {
+            if (name == u"compatExt" && !reader_.GetAttribute(u"spid").empty())
+                shape.DoublesVmlShape = true;
+            reader_.SkipElement();
+        });
+    });
 }
 
 void TXlsxSheetObjectLoader::ReadShapeGeometry(TBuiltShape& shape, int32_t presetType)

@@ -68,6 +68,9 @@ struct TBuiltShape {
     // option-button groups can be ringed after the shapes are added.
     std::shared_ptr<TFormControlData> Control;
     int32_t VmlShapeId = -1;  // the number of a VML shape ("_x0000_s1025": 1025)
+    // A drawing-part shape that only doubles a VML shape (a14:compatExt: a
+    // form control, whose VML shape carries its state).
+    bool DoublesVmlShape = false;
     // Text of a comment box or shape: with a text, a TXO follows the shape.
     bool HasText = false;
     std::u16string Text;
