@@ -628,7 +628,7 @@ bool TOpenXmlReader::RequiresUnderstood(std::u16string_view required)
         if (j > i) {
             const std::u16string prefix(required.substr(i, j - i));
             const std::u16string_view ns = xml_->LookupNamespace(prefix);
-            if (!UnderstoodAt(level_, ns))
+            if (!UnderstoodAt(level_, ns) || (!declined_.empty() && EndsWith(ns, declined_)))
                 return false;
             any = true;
         }

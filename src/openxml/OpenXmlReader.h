@@ -200,6 +200,9 @@ public:
 
     void PushFileFormat(TExcelFileFormat level);
     void PopFileFormat();
+    // Choices that require a namespace ending in the text are passed over,
+    // whatever the level, while it is set (empty: none).
+    void SetDeclinedNamespace(std::u16string tail) { declined_ = std::move(tail); }
     TExcelFileFormat FileFormat() const { return level_; }
     std::u16string CurrentChoiceNamespace() const;
     int32_t AlternateContentDepth() const { return acDepth_; }
@@ -260,6 +263,7 @@ private:
     std::vector<TXlState> states_;
     std::vector<TExcelFileFormat> savedLevels_;
     TExcelFileFormat level_ = TExcelFileFormat::v2007;
+    std::u16string declined_;
     int32_t acDepth_ = 0;
     std::vector<std::u16string> choiceNamespaces_;
     bool notAPackage_ = false;

@@ -28,6 +28,7 @@ namespace {
 constexpr uint16_t kOptTextLeft = 129, kOptTextTop = 130, kOptTextRight = 131, kOptTextBottom = 132;
 constexpr uint16_t kOptWrapText = 133, kOptAnchorText = 135;
 constexpr uint16_t kOptShadowBooleans = 575;
+constexpr uint16_t kOptShapeBooleans = 831;
 constexpr uint16_t kOptBlackWhiteMode = 0x304;
 
 // EMU to whole pixels at 96 dpi.
@@ -184,6 +185,9 @@ uint32_t BlackWhiteMode(std::u16string_view name)
     return 0;
 }
 constexpr uint16_t kPictureCamera = 0x0080;
+// The extension of a shape's non-visual properties that names the VML shape
+// standing for it in older readers (a14:compatExt).
+constexpr std::u16string_view kCompatExtUri = u"{63B3BB69-23CF-44E3-9099-C40C66FF867C}";
 // The extension of a picture's non-visual properties that makes it a
 // picture of cells (a14:cameraTool).
 constexpr std::u16string_view kCameraToolUri = u"{84589F7E-364E-4C9E-8A38-B11213B215E9}";
@@ -266,6 +270,28 @@ bool StartObject(int32_t element, TBuiltShape& shape)
     }
 }
 
+// The level at which a drawing part takes the choices of mc:AlternateContent,
+// restored when the part is read. Web extensions keep to their fallback:
+// its picture is what this reader shows of an add-in.
+class TDrawingPartLevel {
+public:
+    explicit TDrawingPartLevel(TOpenXmlReader& reader) : reader_(reader)
+    {
+        reader_.PushFileFormat(TExcelFileFormat::v2013);
+        reader_.SetDeclinedNamespace(u"/office/webextensions/webextension/2010/11");
+    }
+    ~TDrawingPartLevel()
+    {
+        reader_.SetDeclinedNamespace({});
+        reader_.PopFileFormat();
+    }
+    TDrawingPartLevel(const TDrawingPartLevel&) = delete;
+    TDrawingPartLevel& operator=(const TDrawingPartLevel&) = delete;
+
+private:
+    TOpenXmlReader& reader_;
+};
+
 // The children of the element at the reader that are in the namespace
 // arrive under their local names while it is read.
 class TDefaultNamespace {
@@ -283,6 +309,18 @@ private:
     std::u16string saved_;
 };
 
+// Run settings a text object has no place for.
+bool HoldsLinksOrHighlights(const TDrawingRichString& text)
+{
+    for (int32_t i = 0; i < text.ParagraphCount(); ++i)
+        for (const TDrawingTextRun& run : text.GetParagraph(i).Runs) {
+            const TDrawingTextProperties& p = run.Properties;
+            if (p.HlinkClick.HasValue() || p.HlinkMouseOver.HasValue() || p.Highlight.HasValue())
+                return true;
+        }
+    return false;
+}
+
 bool IsXlsxObjectElement(int32_t token)
 {
     TBuiltShape unused;
@@ -296,6 +334,7 @@ void TXlsxSheetObjectLoader::ReadDrawingPart(TSheet& sheet, std::vector<TBuiltSh
 {
     // Objects are told apart by their names in the drawing's namespace.
     TDefaultNamespace drawing(reader_, TOpenXmlUri::SpreadsheetDrawing);
+    TDrawingPartLevel level(reader_);
     ForEachXlsxRoot(reader_, u"wsDr", [&] {
         const std::u16string raw(reader_.GetRawTagName());
         if (!EnterChildren(reader_))
@@ -358,7 +397,8 @@ void TXlsxSheetObjectLoader::ReadAnchor(TSheet& sheet, int32_t kind, std::vector
             reader_.SkipElement();
         }
     }
-    if (!hasObject)
+    // A form control's VML shape stands for it, with its state.
+    if (!hasObject || shape.DoublesVmlShape)
         return;
     shape.Locked = locked;
     shape.Print = print;
@@ -424,6 +464,7 @@ struct TXlsxSheetObjectLoader::TObjectRead {
     std::u16string CameraRange;
     uint32_t BlackWhite = 0;
     std::optional<uint32_t> ShadowObscured;
+    bool PreferRelativeResize = true;
 };
 
 
@@ -508,7 +549,11 @@ void TXlsxSheetObjectLoader::ReadNonVisualChild(TObjectRead& o)
 {
     switch (reader_.TagToken()) {
     case xn::cNvPr: ReadNonVisualProps(o); return;
-    case xn::cNvPicPr: ForEachChild(reader_, [&] { ReadPictureNonVisualChild(o); }); return;
+    case xn::cNvPicPr:
+        // Absent: resizing keeps to the picture's own size.
+        o.PreferRelativeResize = reader_.GetAttributeAsBool(u"preferRelativeResize", true);
+        ForEachChild(reader_, [&] { ReadPictureNonVisualChild(o); });
+        return;
     case xn::cNvGraphicFramePr:
         ForEachChild(reader_, [&] {
             const int32_t token = reader_.TagToken();
@@ -610,6 +655,7 @@ void TXlsxSheetObjectLoader::ReadShapePropertiesElement(TObjectRead& o)
         case xn::ln: o.Line = ReadLine(reader_); return;
         case xn::extLst: ReadShapePropertiesExtensions(o); return;
         case xn::effectLst: o.Shape.DrawingML.EffectXml = reader_.ReadOuterXml(); return;
+        case xn::effectDag: o.Shape.DrawingML.EffectXml = reader_.ReadOuterXml(); return;
         default: break;
         }
         if (IsFillElement(reader_.GetLocalName()))
@@ -704,6 +750,9 @@ void TXlsxSheetObjectLoader::FinishObject(TObjectRead& o)
         shape.Options.emplace_back(kOptBlackWhiteMode, o.BlackWhite);
     if (o.ShadowObscured)
         shape.Options.emplace_back(kOptShadowBooleans, *o.ShadowObscured);
+    // fPreferRelativeResize off, with its use bit.
+    if (!o.PreferRelativeResize)
+        shape.Options.emplace_back(kOptShapeBooleans, 0x00100000u);
     const TTransform& t = o.Transform;
     if (t.Read) {
         shape.ChildRect = Rect(t.X, t.Y, t.Cx, t.Cy);
@@ -730,13 +779,32 @@ void TXlsxSheetObjectLoader::ReadShapeHyperlinks(TBuiltShape& shape)
         return;
     while (!reader_.AtEndTag(raw)) {
         const std::u16string_view name = reader_.GetLocalName();
-        if (name == u"hlinkClick")
+        if (name == u"hlinkClick") {
             shape.ClickHyperlink = ReadDrawingHyperlink(reader_);
+            shape.DrawingML.Click = shape.ClickHyperlink;
+        }
         else if (name == u"hlinkHover")
             shape.DrawingML.Hover = ReadDrawingHyperlink(reader_);
+        else if (name == u"extLst")
+            ReadCompatExtension(shape);
         else
             reader_.SkipElement();
     }
+}
+
+void TXlsxSheetObjectLoader::ReadCompatExtension(TBuiltShape& shape)
+{
+    ForEachChild(reader_, [&] {
+        if (reader_.GetAttribute(u"uri") != kCompatExtUri) {
+            reader_.SkipElement();
+            return;
+        }
+        ForEachNamedChild(reader_, [&](std::u16string_view name) {
+            if (name == u"compatExt" && !reader_.GetAttribute(u"spid").empty())
+                shape.DoublesVmlShape = true;
+            reader_.SkipElement();
+        });
+    });
 }
 
 void TXlsxSheetObjectLoader::ReadShapeGeometry(TBuiltShape& shape, int32_t presetType)
@@ -832,6 +900,8 @@ void TXlsxSheetObjectLoader::ReadShapeText(TBuiltShape& shape)
     if (auto theme = std::dynamic_pointer_cast<TThemeRecord>(workbook_.Globals->ThemeData); theme && theme->Theme)
         context.Fonts = theme->Theme->GetElements()->GetFontScheme().get();
     AddText(shape, text.ToRichString(context, nullptr));
+    if (HoldsLinksOrHighlights(text))
+        shape.DrawingText = std::move(text);
     shape.TxoOptions = static_cast<uint16_t>((shape.TxoOptions & kTxoLockText) | TxoAlignment(text, anchor));
 }
 

@@ -15,7 +15,8 @@ TRecordPtr<TBaseRecord> TXlsxShapeFillRecord::Clone() const
 
 void KeepShapeFill(TSheet& sheet, const TBuiltShape& shape, int32_t objId)
 {
-    if (!shape.ShapeFill && !shape.ShapeLine && !shape.ShapeEffects && !shape.PictureFill)
+    if (!shape.ShapeFill && !shape.ShapeLine && !shape.ShapeEffects && !shape.PictureFill &&
+        !shape.DrawingText.HasText())
         return;
     TRecordPtr<TXlsxShapeFillRecord> record = TXlsxShapeFillRecord::Create();
     record->ObjId = objId;
@@ -24,6 +25,7 @@ void KeepShapeFill(TSheet& sheet, const TBuiltShape& shape, int32_t objId)
     record->Line = shape.ShapeLine;
     record->Effects = shape.ShapeEffects;
     record->Picture = shape.PictureFill;
+    record->Text = shape.DrawingText;
     sheet.OtherRecords->Add(std::move(record));
 }
 

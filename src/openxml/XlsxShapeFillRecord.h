@@ -26,6 +26,8 @@ public:
     IShapeLine Line;
     IShapeEffects Effects;        // nil without a:effectRef
     TRef<const TBlipFill> Picture;  // a picture's blipFill; nil for other objects
+    // The text as read when the text object cannot hold all of it.
+    TDrawingRichString Text;
 
 private:
     TXlsxShapeFillRecord() = default;
@@ -34,7 +36,7 @@ private:
 };
 
 // Keeps the shape's fill record, under its object id, when the file gave it
-// a fill, line, effects or picture.
+// a fill, line, effects, picture or a text with run links or highlights.
 void KeepShapeFill(TSheet& sheet, const TBuiltShape& shape, int32_t objId);
 
 } // namespace zv

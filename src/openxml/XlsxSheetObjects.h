@@ -237,6 +237,7 @@ private:
     void ReadPictureFill(TBuiltShape& shape);
     // The hyperlinks of the xdr:cNvPr at the reader.
     void ReadShapeHyperlinks(TBuiltShape& shape);
+    void ReadCompatExtension(TBuiltShape& shape);
     // The a:prstGeom (of the shape type, 0 when unknown) or a:custGeom at
     // the reader: kept as XML, a preset's adjust values as options.
     void ReadShapeGeometry(TBuiltShape& shape, int32_t presetType);

@@ -21,6 +21,7 @@
 #include "drawingmodel/shapes/Blip.h"
 #include "drawingmodel/shapes/ObjectProperties.h"
 #include "drawingmodel/shapes/ShapeProperties.h"
+#include "drawingmodel/theme/FillStyle.h"
 #include "model/RecordList.h"
 #include "model/Sheet.h"
 #include "openxml/XlsxShapeFillRecord.h"
@@ -110,17 +111,6 @@ int32_t AddControl(TXlsFile& xls, const TClientAnchor& anchor, TFormControlKind 
                           name, kind == TFormControlKind::Button ? kTextCentred : kTextTopLeft, font);
 }
 
-// The object id of the first group box (in drawing order) whose rectangle
-// holds the control's; 0 for none.
-int32_t GroupBoxOf(const std::vector<TSheetControl>& controls, const TSheetControl& button)
-{
-    for (const TSheetControl& c : controls)
-        if (c.Data.Kind() == TFormControlKind::GroupBox && c.Anchor.IsSet() && button.Anchor.IsSet() &&
-            AnchorLiesInside(button.Anchor, c.Anchor))
-            return c.ObjId;
-    return 0;
-}
-
 const TSheetControl* FindControl(const std::vector<TSheetControl>& controls, int32_t objId)
 {
     const auto it = std::find_if(controls.begin(), controls.end(), [objId](const TSheetControl& c) { return c.ObjId == objId; });
@@ -166,7 +156,8 @@ void JoinRadioGroup(TXlsFile& xls, int32_t objId, const std::set<int32_t>& waiti
 }
 
 // The option button leaves its ring: the button before it points past it,
-// and the one after it opens the group when it did. It is left alone.
+// and the one after it opens the group when it did, and takes the group's
+// cell link with it. It is left alone.
 void LeaveRadioGroup(TXlsFile& xls, int32_t objId)
 {
     const std::vector<TSheetControl> controls = GetSheetControls(xls);
@@ -182,16 +173,19 @@ void LeaveRadioGroup(TXlsFile& xls, int32_t objId)
                 previous.Data.NextRadioId = next;
                 StoreControlState(xls, previous);
             }
-        const TSheetControl* after = FindControl(controls, next);
-        if (button.Data.FirstInGroup && after && after->Data.HasRadio) {
-            TSheetControl opening = *after;
-            opening.Data.FirstInGroup = true;
-            StoreControlState(xls, opening);
-        }
+    }
+    const TSheetControl* after = next != objId && next != 0 ? FindControl(controls, next) : nullptr;
+    const bool handsOver = button.Data.FirstInGroup && after && after->Data.HasRadio;
+    if (handsOver) {
+        TSheetControl opening = *after;
+        opening.Data.FirstInGroup = true;
+        StoreControlState(xls, opening);
     }
     button.Data.NextRadioId = objId;
     button.Data.FirstInGroup = true;
     StoreControlState(xls, button);
+    if (handsOver)
+        HandRadioLink(xls, objId, next);
 }
 
 } // namespace
@@ -422,6 +416,62 @@ void KeepAddedShapeFill(TXlsFile& xls, TEscherSpContainerRecord& added, TBuiltSh
     KeepShapeFill(sheet, shape, obj->GetObjId());
 }
 
+// What a shape stands for that a binary drawing cannot hold: its text.
+std::u16string PlaceholderText(const TObjectProperties& properties)
+{
+    switch (properties.Extension ? properties.Extension->Kind : 0) {
+    case TXlsxObjectExtension::Slicer:
+        return u"This shape represents a slicer. Slicers are supported in Excel 2010 or later. If the shape was "
+               u"modified in an earlier version of Excel, or if the workbook was saved in Excel 2003 or earlier, "
+               u"the slicer cannot be used.";
+    case TXlsxObjectExtension::TableSlicer:
+        return u"This shape represents a table slicer. Table slicers are supported in Excel 2013 or later. If the "
+               u"shape was modified in an earlier version of Excel, or if the workbook was saved in Excel 2007 or "
+               u"earlier, the slicer can't be used.";
+    case TXlsxObjectExtension::Timeline: return u"Timeline: Works in Excel or higher. Do not move or resize.";
+    default: return {};
+    }
+}
+
+// The options of the shape properties into the option table: numbers as
+// they are, pictures into the blip store, other bytes as complex values;
+// a connector without its own style gets the one its type is drawn with.
+void ApplyOwnShapeOptions(TXlsFile& xls, TEscherOPTRecord& opt, const TShapeProperties& own, int32_t shapeType)
+{
+    constexpr TShapeOption ConnectorStyle = 0x0303;
+    const TShapeOptionList& options = *own.GetShapeOptions();
+    const auto picture = [&xls](int64_t index) {
+        TXlsImgType type = TXlsImgType::Unknown;
+        TBytes bytes;
+        if (index >= 1 && index <= xls.GetImageCount())
+            xls.GetImageData(static_cast<int32_t>(index), u"", type, bytes);
+        return bytes;
+    };
+    for (const TShapeOption id : options.GetKeys()) {
+        const TShapeOptionValue value = options.TryGetValue(id);
+        if (id <= 0 || id > 0x3FFF)
+            continue;
+        const auto key = static_cast<uint16_t>(id);
+        if (value.IsNumber()) {
+            opt.SetNumberAlways(key, static_cast<uint32_t>(value.GetNumber()));
+        } else if (value.IsImageByteArray()) {
+            TBytes bytes = options.GetImageBytes(picture, id);
+            TXlsImgType kind = GetImageType(bytes);
+            if (bytes.empty() || kind == TXlsImgType::Unknown)
+                continue;
+            PreparePictureForStore(bytes, kind);
+            opt.SetBlip(key, StorePicture(xls.Drawings().EditGroup(xls.Workbook()), bytes, kind));
+        } else if (value.IsByteArray()) {
+            opt.SetComplex(key, value.GetBytes());
+        }
+    }
+    if (const TDrawingHyperlink link = options.GetHyperlink(898, {}); link.HasValue())
+        opt.SetClickHyperlink(link);
+    const int32_t style = ConnectorStyleForShapeType(shapeType);
+    if (!options.TryGetValue(ConnectorStyle).HasValue() && style != 3)
+        opt.SetNumberAlways(ConnectorStyle, static_cast<uint32_t>(style));
+}
+
 } // namespace
 
 int32_t AddAutoShape(TXlsFile& xls, const TObjectProperties& properties, int32_t shapeType)
@@ -441,16 +491,25 @@ int32_t AddAutoShape(TXlsFile& xls, const TObjectProperties& properties, int32_t
     shape.Hidden = properties.Hidden;
     shape.OptTemplate = TOptTemplate::Shape;
     shape.ObjBody = NewObjBody(TObjRecord::OtShape, 0);
-    if (properties.ShapeText.HasText()) {
+    const std::u16string placeholder = PlaceholderText(properties);
+    if (!placeholder.empty() || properties.ShapeText.HasText()) {
         shape.HasText = true;
-        shape.Text = properties.ShapeText.GetText();
+        shape.Text = placeholder.empty() ? properties.ShapeText.GetText() : placeholder;
     }
     const int32_t rotation = properties.TextProperties.Rotation;
     shape.TextRotation = static_cast<uint16_t>(rotation >= 0 && rotation <= 3 ? rotation : 0);
     shape.FitShapeToText = properties.AutoSize;
     const TShapeProperties* own = properties.ShapeProperties.get();
     shape.IsConnector = own && own->GetIsConnector();
+    shape.FlipH = own && own->GetFlipH();
+    shape.FlipV = own && own->GetFlipV();
     TEscherSpContainerRecord& added = AddShapeToDrawing(tree, shape);
+    if (auto* opt = own ? dynamic_cast<TEscherOPTRecord*>(added.Opt) : nullptr) {
+        ApplyOwnShapeOptions(xls, *opt, *own, shape.ShapeType);
+        // The name the properties give stands over one among the options.
+        if (!properties.ShapeName.empty())
+            opt->SetShapeName(properties.ShapeName);
+    }
     // A connector joins the shapes its ends name.
     if (shape.IsConnector)
         AddConnectorRule(tree, added, own->GetStartConnection().ShapeId(), own->GetStartConnection().SiteIndex(),
@@ -462,7 +521,10 @@ int32_t AddAutoShape(TXlsFile& xls, const TObjectProperties& properties, int32_t
         box->SetVAlign(layout.VAlignment);
         box->SetLockText(layout.LockText);
     }
-    const IShapeFill storedFill = properties.Fill ? StoredFill(xls, properties.Fill) : nullptr;
+    // A placeholder shows white.
+    const IShapeFill givenFill = placeholder.empty() ? properties.Fill
+                                                     : NewShapeFill(true, NewSolidFill(TDrawingColor::FromRgb(255, 255, 255)));
+    const IShapeFill storedFill = givenFill ? StoredFill(xls, givenFill) : nullptr;
     if (auto* opt = dynamic_cast<TEscherOPTRecord*>(added.Opt))
         ApplyShapeOptions(xls, *opt, properties, storedFill);
     KeepAddedShapeFill(xls, added, shape, properties, storedFill);

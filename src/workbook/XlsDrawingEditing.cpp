@@ -59,6 +59,24 @@ void DeleteObject(TXlsFile& xls, int32_t objectIndex)
     RegroupRadioButtons(xls, buttons);
 }
 
+void DeleteObjectByPath(TXlsFile& xls, int32_t objectIndex, std::u16string_view path)
+{
+    if (path.empty()) {
+        DeleteObject(xls, objectIndex);
+        return;
+    }
+    const TSheetObjects& objects = xls.Drawings().Objects(xls.Workbook(), xls.ActiveSheet());
+    TExcelFile::CheckRangeUnlessReference(path, objectIndex, 1, objects.Count(), TParameterKind::ObjectIndex);
+    const TEscherContainerRecord& found = objects.FindContainer(objectIndex - 1, path);
+    // Taking the tree to change drops the object list, not the records.
+    TDrawingEditor editor = Editor(xls);
+    if (const int32_t top = editor.ObjectIndexOf(found); top >= 0) {
+        DeleteObject(xls, top + 1);
+        return;
+    }
+    ReleaseBlips(xls, editor.DeleteContainer(found, path));
+}
+
 void SetObjectAnchor(TXlsFile& xls, int32_t objectIndex, const TClientAnchor& anchor)
 {
     Checked(xls, objectIndex).SetObjectAnchor(objectIndex - 1, anchor.DecRowCol());

@@ -42,6 +42,10 @@ void BringObjectToFront(TXlsFile& xls, int32_t objectIndex);
 void BringObjectForward(TXlsFile& xls, int32_t objectIndex);
 void SendObjectBackward(TXlsFile& xls, int32_t objectIndex);
 void DeleteObject(TXlsFile& xls, int32_t objectIndex);
+// The shape the path addresses, also inside groups ("\\2\\1", "@name",
+// "|shape id"; empty: the object itself) goes; deleting a group's own shape
+// deletes the group. A path that addresses nothing: XlsErr 58.
+void DeleteObjectByPath(TXlsFile& xls, int32_t objectIndex, std::u16string_view path);
 // Corners 1-based.
 void SetObjectAnchor(TXlsFile& xls, int32_t objectIndex, const TClientAnchor& anchor);
 // The anchors of the tree 1-based.

@@ -7,6 +7,7 @@
 #include "biff/NoteRecords.h"
 #include "core/ZuraVezErrorInfo.h"
 #include "biff/Xls95RecordLoader.h"
+#include "drawing/officeart/OptRecord.h"
 #include "drawing/officeart/ShapeRecords.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
 #include "drawing/sheetdrawing/DrawingObjects.h"
@@ -92,6 +93,11 @@ ICommentProperties NoteBox(const TNoteRecord& note, const TEscherClientDataRecor
     const auto* container = shape ? dynamic_cast<const TEscherSpContainerRecord*>(shape->Parent) : nullptr;
     if (const auto* anchor = container ? dynamic_cast<const TEscherImageAnchorRecord*>(container->ClientAnchor) : nullptr)
         box->Anchor = anchor->GetAnchor().IncRowCol();  // 1-based, as a new box's
+    // Palette colours read as the default palette gives them.
+    if (const auto* opt = container ? dynamic_cast<const TEscherOPTRecord*>(container->Opt) : nullptr) {
+        box->Fill = opt->GetFill(nullptr, true);
+        box->Line = opt->GetLine(nullptr);
+    }
     return box;
 }
 

@@ -9,6 +9,7 @@
 #include "drawingmodel/shapes/CommentBoxFit.h"
 #include "model/RecordList.h"
 #include "model/Workbook.h"
+#include "workbook/XlsCommentBoxes.h"
 #include "workbook/XlsDrawings.h"
 
 namespace zv {
@@ -179,18 +180,21 @@ void TXlsFile::SetCommentAt(int32_t row, int32_t index, const TRichString& text,
     CheckRow(row);
     TComments& all = drawings_->EditableComments(Workbook(), sheet);
     const auto it = CommentAt(all, row, index);
+    TCommentBoxes boxes(*this);
     if (removeWhenEmpty && text.IsEmpty()) {
+        boxes.Remove(it->BoxObjId);
         all.erase(it);
         return;
     }
-    if (properties) {
-        // The author stays: a new box does not make a new writer.
-        it->Text = text;
-        it->Properties = properties->CloneComment();
-        it->BoxObjId = 0;
+    it->Text = text;
+    if (!properties) {
+        boxes.SetText(it->BoxObjId, text);
         return;
     }
-    it->Text = text;
+    // The author stays: a new box does not make a new writer.
+    boxes.Remove(it->BoxObjId);
+    it->Properties = properties->CloneComment();
+    it->BoxObjId = boxes.Add(*it->Properties, text);
 }
 
 void TXlsFile::SetComment(int32_t row, int32_t col, const TRichString& text, const std::u16string& author,
@@ -200,21 +204,23 @@ void TXlsFile::SetComment(int32_t row, int32_t col, const TRichString& text, con
     CheckRow(row);
     CheckCol(col);
     TComments& all = drawings_->EditableComments(Workbook(), sheet);
-    const auto it = FindCell(all, row, col);
-    if (removeWhenEmpty && text.IsEmpty()) {
-        if (it != all.end())
-            all.erase(it);
+    auto it = FindCell(all, row, col);
+    TCommentBoxes boxes(*this);
+    if (it != all.end() && (properties || (removeWhenEmpty && text.IsEmpty()))) {
+        boxes.Remove(it->BoxObjId);
+        all.erase(it);
+        it = all.end();
+    }
+    if (removeWhenEmpty && text.IsEmpty())
+        return;
+    if (it != all.end()) {
+        it->Text = text;
+        boxes.SetText(it->BoxObjId, text);
         return;
     }
-    if (properties) {
-        if (it != all.end())
-            all.erase(it);
-        InsertInOrder(all, TSheetComment{row, col, author, text, properties->CloneComment()});
-    } else if (it != all.end()) {
-        it->Text = text;
-    } else {
-        InsertInOrder(all, TSheetComment{row, col, author, text, GetStandardCommentProperties(row, col)});
-    }
+    ICommentProperties box = properties ? properties->CloneComment() : GetStandardCommentProperties(row, col);
+    const int32_t objId = boxes.Add(*box, text);
+    InsertInOrder(all, TSheetComment{row, col, author, text, std::move(box), objId});
 }
 
 void TXlsFile::SetCommentProperties(int32_t row, int32_t col, const ICommentProperties& properties)
@@ -231,8 +237,10 @@ void TXlsFile::SetCommentProperties(int32_t row, int32_t col, const ICommentProp
     if (!properties)
         return;
     // The comment stays as it was but for its box.
+    TCommentBoxes boxes(*this);
+    boxes.Remove(it->BoxObjId);
     it->Properties = properties->CloneComment();
-    it->BoxObjId = 0;
+    it->BoxObjId = boxes.Add(*it->Properties, it->Text);
 }
 
 void TXlsFile::SetCommentPropertiesAt(int32_t row, int32_t index, const ICommentProperties& properties)

@@ -3,6 +3,8 @@
 // picture indexes.
 #include "workbook/XlsFile.h"
 
+#include <algorithm>
+
 #include "core/ParameterNames.h"
 #include "drawing/sheetdrawing/SheetObjects.h"
 #include "formulas/FormulaBook.h"
@@ -10,6 +12,7 @@
 #include "model/Workbook.h"
 #include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsDrawings.h"
+#include "workbook/XlsFormControls.h"
 
 namespace zv {
 
@@ -88,15 +91,34 @@ TClientAnchor GetObjectAbsoluteAnchor(const TXlsFile& xls, int32_t objectIndex, 
     return anchor.IsSet() ? anchor.IncRowCol() : anchor;
 }
 
+namespace {
+
+// An OLE object or ActiveX control of an Open XML sheet keeps its part
+// beside the drawing, not in its OBJ record.
+bool KeepsEmbeddedPart(const TSheetControl& c)
+{
+    return c.ObjectIndex > 0 && (c.IsOle || c.IsActiveX) && !c.PartName.empty();
+}
+
+} // namespace
+
 bool IsLegacyControl(const TXlsFile& xls, int32_t objectIndex)
 {
     const TSheetObjects& objects = xls.Drawings().Objects(xls.Workbook(), xls.ActiveSheet());
-    return objects.IsLegacyControl(CheckedObject(objects, objectIndex));
+    if (objects.IsLegacyControl(CheckedObject(objects, objectIndex)))
+        return true;
+    const std::vector<TSheetControl> controls = GetSheetControls(xls);
+    return std::any_of(controls.begin(), controls.end(), [objectIndex](const TSheetControl& c) {
+        return c.ObjectIndex == objectIndex && KeepsEmbeddedPart(c);
+    });
 }
 
 bool HasLegacyControls(const TXlsFile& xls)
 {
-    return xls.Drawings().Objects(xls.Workbook(), xls.ActiveSheet()).HasLegacyControls();
+    if (xls.Drawings().Objects(xls.Workbook(), xls.ActiveSheet()).HasLegacyControls())
+        return true;
+    const std::vector<TSheetControl> controls = GetSheetControls(xls);
+    return std::any_of(controls.begin(), controls.end(), KeepsEmbeddedPart);
 }
 
 std::vector<uint8_t> TXlsFile::RenderObject(int32_t index, std::u16string_view path, double) const

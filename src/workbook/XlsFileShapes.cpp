@@ -135,6 +135,10 @@ TKeptDrawingMLReaders KeptDrawingMLReaders(const TXlsFile& xls, bool withGeometr
         const TXlsxShapeFillRecord* kept = FindShapeFillRecord(xls.ActiveSheet(), objId);
         return kept && kept->Effects ? kept->Effects->Clone() : nullptr;
     };
+    readers.DrawingText = [&xls](int32_t objId) {
+        const TXlsxShapeFillRecord* kept = FindShapeFillRecord(xls.ActiveSheet(), objId);
+        return kept ? kept->Text : TDrawingRichString();
+    };
     readers.WithGeometry = withGeometry;
     readers.Geometry = [](const std::u16string& xml) -> IShapeGeom {
         try {

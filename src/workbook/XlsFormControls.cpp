@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <set>
 
 #include "core/ParameterNames.h"
 #include "core/StringComparer.h"
@@ -180,6 +182,24 @@ void ListUndrawn(const TSheet& sheet, std::vector<TSheetControl>& out)
     }
 }
 
+bool HoldsControl(const TSheetControl& box, const TSheetControl& control)
+{
+    return box.Data.Kind() == TFormControlKind::GroupBox && box.Anchor.IsSet() && control.Anchor.IsSet() &&
+           AnchorLiesInside(control.Anchor, box.Anchor);
+}
+
+} // namespace
+
+int32_t GroupBoxOf(const std::vector<TSheetControl>& controls, const TSheetControl& button)
+{
+    for (const TSheetControl& c : controls)
+        if (HoldsControl(c, button))
+            return c.ObjId;
+    return 0;
+}
+
+namespace {
+
 // The option buttons among the controls, for their groups.
 std::vector<TRadioRingEntry> RadioRing(const std::vector<TSheetControl>& controls)
 {
@@ -188,6 +208,85 @@ std::vector<TRadioRingEntry> RadioRing(const std::vector<TSheetControl>& control
         if (c.Data.HasRadio)
             ring.push_back({c.ObjId, c.Data.NextRadioId, c.Data.FirstInGroup});
     return ring;
+}
+
+// The option buttons reached from a group's first button round its ring.
+std::set<int32_t> ChainedRadioButtons(const std::vector<TSheetControl>& controls)
+{
+    std::map<int32_t, const TSheetControl*> byId;
+    for (const TSheetControl& c : controls)
+        if (c.Data.HasRadio)
+            byId.emplace(c.ObjId, &c);
+    std::set<int32_t> chained;
+    for (const auto& [id, first] : byId) {
+        if (!first->Data.FirstInGroup)
+            continue;
+        const TSheetControl* at = first;
+        for (size_t steps = 0; at && steps <= byId.size() && chained.insert(at->ObjId).second; ++steps) {
+            const auto next = byId.find(at->Data.NextRadioId);
+            at = next == byId.end() || next->second->Data.FirstInGroup ? nullptr : next->second;
+        }
+    }
+    return chained;
+}
+
+// The group box of each option button, by object id.
+std::map<int32_t, int32_t> RadioBoxes(const std::vector<TSheetControl>& controls)
+{
+    std::vector<const TSheetControl*> boxes;
+    for (const TSheetControl& c : controls)
+        if (c.Data.Kind() == TFormControlKind::GroupBox && c.Anchor.IsSet())
+            boxes.push_back(&c);
+    std::map<int32_t, int32_t> boxOf;
+    for (const TSheetControl& c : controls) {
+        if (!c.Data.HasRadio)
+            continue;
+        const auto box =
+            std::find_if(boxes.begin(), boxes.end(), [&c](const TSheetControl* b) { return HoldsControl(*b, c); });
+        boxOf[c.ObjId] = box == boxes.end() ? 0 : (*box)->ObjId;
+    }
+    return boxOf;
+}
+
+// Option buttons of a file that no group's ring reaches join, in drawing
+// order, the group of the box they lie in (or the loose buttons' group) as
+// its last buttons; the first of them opens a group that has none.
+void JoinLooseRadioButtons(std::vector<TSheetControl>& controls)
+{
+    std::map<int32_t, TSheetControl*> byId;
+    for (TSheetControl& c : controls)
+        if (c.Data.HasRadio)
+            byId.emplace(c.ObjId, &c);
+    const std::set<int32_t> chained = ChainedRadioButtons(controls);
+    if (chained.size() == byId.size())
+        return;
+    const std::map<int32_t, int32_t> boxOf = RadioBoxes(controls);
+    // Per box, the first and the last button of the group taking them.
+    std::map<int32_t, std::pair<TSheetControl*, TSheetControl*>> groups;
+    for (TSheetControl& c : controls) {
+        if (!c.Data.HasRadio || !c.Data.FirstInGroup || !chained.count(c.ObjId) || groups.count(boxOf.at(c.ObjId)))
+            continue;
+        TSheetControl* last = &c;
+        for (size_t steps = 0; steps < byId.size(); ++steps) {
+            const auto next = byId.find(last->Data.NextRadioId);
+            if (next == byId.end() || next->second->Data.FirstInGroup || next->second == last)
+                break;
+            last = next->second;
+        }
+        groups[boxOf.at(c.ObjId)] = {&c, last};
+    }
+    for (TSheetControl& c : controls) {
+        if (!c.Data.HasRadio || chained.count(c.ObjId))
+            continue;
+        const auto [group, opened] = groups.try_emplace(boxOf.at(c.ObjId), &c, &c);
+        auto& [first, last] = group->second;
+        c.Data.FirstInGroup = opened;
+        c.Data.NextRadioId = first->ObjId;
+        if (!opened) {
+            last->Data.NextRadioId = c.ObjId;
+            last = &c;
+        }
+    }
 }
 
 void NumberRadioGroups(std::vector<TSheetControl>& controls)
@@ -245,6 +344,7 @@ std::vector<TSheetControl> SheetControls(const TXlsFile& xls, int32_t& objectCou
     std::vector<TSheetControl> controls;
     ListDrawn(xls, sheet, controls, objectCount);
     ListUndrawn(sheet, controls);
+    JoinLooseRadioButtons(controls);
     NumberRadioGroups(controls);
     return controls;
 }
@@ -677,19 +777,22 @@ void SetControlLink(TXlsFile& xls, int32_t objectIndex, std::u16string_view text
 
 } // namespace
 
-void MoveRadioLinkToGroupFirst(TXlsFile& xls, int32_t objId)
+void HandRadioLink(TXlsFile& xls, int32_t fromId, int32_t toId)
 {
     const std::vector<TSheetControl> controls = GetSheetControls(xls);
     const auto found = std::find_if(controls.begin(), controls.end(),
-                                    [objId](const TSheetControl& c) { return c.ObjId == objId; });
-    if (found == controls.end() || !found->Data.HasRadio || found->LinkedCell.empty() || found->LinkUnreadable)
-        return;
-    const int32_t first = RadioGroupFirst(RadioRing(controls), objId);
-    if (first == objId)
+                                    [fromId](const TSheetControl& c) { return c.ObjId == fromId; });
+    if (fromId == toId || found == controls.end() || !found->Data.HasRadio || found->LinkedCell.empty() ||
+        found->LinkUnreadable)
         return;
     const std::u16string text = found->LinkedCell;
-    StoreControlLink(xls, *found, objId, {}, TLinkKind::LinkedCell);
-    StoreControlLink(xls, *found, first, text, TLinkKind::LinkedCell);
+    StoreControlLink(xls, *found, fromId, {}, TLinkKind::LinkedCell);
+    StoreControlLink(xls, *found, toId, text, TLinkKind::LinkedCell);
+}
+
+void MoveRadioLinkToGroupFirst(TXlsFile& xls, int32_t objId)
+{
+    HandRadioLink(xls, objId, RadioGroupFirst(RadioRing(GetSheetControls(xls)), objId));
 }
 
 void SetControlLinkedCell(TXlsFile& xls, int32_t objectIndex, std::u16string_view text)

@@ -166,6 +166,11 @@ std::vector<int32_t> GroupBoxButtons(const TXlsFile& xls, int32_t objectIndex);
 // cell link, when it has one, to the group's first button: a group keeps
 // its one link there.
 void MoveRadioLinkToGroupFirst(TXlsFile& xls, int32_t objId);
+// The object id of the first group box (in drawing order) whose rectangle
+// holds the control's; 0 for none.
+int32_t GroupBoxOf(const std::vector<TSheetControl>& controls, const TSheetControl& button);
+// The option button's linked cell moves to another button (of its group).
+void HandRadioLink(TXlsFile& xls, int32_t fromId, int32_t toId);
 // The option buttons (object ids) leave their groups and join, in drawing
 // order, the group of the box their rectangles now lie in (or the loose one).
 void RegroupRadioButtons(TXlsFile& xls, const std::vector<int32_t>& objIds);

@@ -102,11 +102,9 @@ void CopySheetDrawing(const TXlsFile& source, const TSheet& from, TXlsFile& dest
     TXlsDrawings& drawings = dest.Drawings();
     const TEscherDrawingTree& sourceTree = source.Drawings().Tree(source.Workbook(), from);
     std::vector<TSheetComment> comments = source.Drawings().Comments(source.Workbook(), from);
-    for (TSheetComment& c : comments) {
+    for (TSheetComment& c : comments)
         if (c.Properties)
             c.Properties = c.Properties->CloneComment();
-        c.BoxObjId = 0;  // the copy's boxes are numbered anew
-    }
 
     // The records copied with the sheet would repeat the source's ids: the
     // copy's drawing is made again from the source's tree.
@@ -159,6 +157,11 @@ void CopySheetDrawing(const TXlsFile& source, const TSheet& from, TXlsFile& dest
             const auto found = objIds.find(note->ObjId);
             note->ObjId = static_cast<uint16_t>(found == objIds.end() ? 0 : found->second);
         }
+    // The copy's boxes are numbered anew.
+    for (TSheetComment& c : comments) {
+        const auto found = objIds.find(c.BoxObjId);
+        c.BoxObjId = found == objIds.end() ? 0 : found->second;
+    }
     // The control properties of an Open XML sheet follow their shapes.
     for (int32_t i = 0; to.OtherRecords && i < to.OtherRecords->Count(); ++i)
         if (auto* control = dynamic_cast<TXlsxControlRecord*>((*to.OtherRecords)[i])) {

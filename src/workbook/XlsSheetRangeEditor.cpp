@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <utility>
 
 #include "biff/NoteRecords.h"
@@ -21,6 +22,7 @@
 #include "model/Workbook.h"
 #include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsCharts.h"
+#include "workbook/XlsCommentBoxes.h"
 #include "workbook/XlsDrawings.h"
 #include "workbook/XlsFile.h"
 #include "workbook/XlsFormControls.h"
@@ -377,7 +379,9 @@ void TSheetRangeEditor::CopyOnto(const TCellRect& source, int32_t destRow, int32
         for (const TSheetComment& c : all)
             if (InsideArea(c, source)) {
                 const int32_t row = c.Row + dest.Top - source.Top, col = c.Col + dest.Left - source.Left;
-                copies.push_back({row, col, c.Author, c.Text, xls_.GetStandardCommentProperties(row, col)});
+                ICommentProperties box = xls_.GetStandardCommentProperties(row, col);
+                const int32_t objId = TCommentBoxes(xls_).Add(*box, c.Text);
+                copies.push_back({row, col, c.Author, c.Text, std::move(box), objId});
             }
         std::erase_if(all, [&dest](const TSheetComment& c) { return InsideArea(c, dest); });
         all.insert(all.end(), copies.begin(), copies.end());
@@ -407,11 +411,21 @@ void TSheetRangeEditor::Finish()
 {
     if (commentSteps_.empty() || !hasComments_)
         return;
+    std::set<int32_t> boxes;
+    for (const TSheetComment& c : comments_)
+        if (c.BoxObjId > 0)
+            boxes.insert(c.BoxObjId);
     std::vector<TSheetComment>& all = xls_.Drawings().EditableComments(xls_.Workbook(), sheet_);
     all = std::move(comments_);
     for (const TCommentStep& step : commentSteps_)
         step(all);
     commentSteps_.clear();
+    // The comments that went take their boxes along.
+    for (const TSheetComment& c : all)
+        boxes.erase(c.BoxObjId);
+    TCommentBoxes drawn(xls_);
+    for (const int32_t objId : boxes)
+        drawn.Remove(objId);
 }
 
 // --- What follows each step ------------------------------------------------------

@@ -124,7 +124,7 @@ TEST(BlipStore, DibsGetABmpFileHeader)
     EXPECT_EQ(out, Slice(stub, 0, 20));
 }
 
-TEST(BlipStore, MetafilesAreInflatedWithinTheirStatedSize)
+TEST(BlipStore, MetafilesAreInflatedToTheEndOfTheirStream)
 {
     Bytes wmf(3000);
     for (size_t i = 0; i < wmf.size(); ++i)
@@ -146,12 +146,19 @@ TEST(BlipStore, MetafilesAreInflatedWithinTheirStatedSize)
     EXPECT_EQ(BytesToUInt16(out, 20), sum);
     EXPECT_EQ(Bytes(out.begin() + 22, out.end()), wmf);
 
-    // An EMF with two UIDs, and a header that understates the size: the
-    // output stops at the stated size.
+    // An EMF with two UIDs, and headers that understate the size or give
+    // none: the whole stream all the same.
+    for (const uint32_t stated : {100u, 0u}) {
+        out.clear();
+        body = EntryBody(2, 0x3D50, 0xF01A, Cat({Uids(2), MetafileHeader(stated, 0, 0, 1, 1, 0, 0), packed}));
+        ASSERT_EQ(Save(body, out), TXlsImgType::Emf);
+        EXPECT_EQ(out, wmf) << stated;
+    }
+    // A WMF stating 0 bytes still gives its picture after the placeable header.
     out.clear();
-    body = EntryBody(2, 0x3D50, 0xF01A, Cat({Uids(2), MetafileHeader(100, 0, 0, 1, 1, 0, 0), packed}));
-    ASSERT_EQ(Save(body, out), TXlsImgType::Emf);
-    EXPECT_EQ(out, Slice(wmf, 0, 100));
+    body = EntryBody(3, 0x2160, 0xF01B, Cat({Uids(1), MetafileHeader(0, 0, 0, 2000, 1000, 0, 0), packed}));
+    ASSERT_EQ(Save(body, out), TXlsImgType::Wmf);
+    EXPECT_EQ(out.size(), 22 + wmf.size());
 
     // Compression 0xFE: stored as it is.
     out.clear();

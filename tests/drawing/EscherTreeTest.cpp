@@ -111,6 +111,11 @@ TEST(EscherTree, BodySplitOverTwoDrawingRecordsWithClientDataBetween)
     int32_t index;
     EXPECT_TRUE(cache.ShapeCache.Find(1026, index));
     EXPECT_EQ(index, 1);
+    // An id the cache lacks: not found, at the place it would take.
+    EXPECT_FALSE(cache.ShapeCache.Find(1024, index));
+    EXPECT_EQ(index, 0);
+    EXPECT_FALSE(cache.ShapeCache.Find(5000, index));
+    EXPECT_EQ(index, 2);
 }
 
 TEST(EscherTree, CommentBoxesAreFoundByObjectIdWithTheirText)
@@ -150,6 +155,34 @@ TEST(EscherTree, CommentBoxesAreFoundByObjectIdWithTheirText)
     TEscherDrawingTree bad;
     EXPECT_EQ(ExpectXlsErr([&] { bad.LoadFromRecords(swapped, group, false); }),
               static_cast<int>(XlsErr::UnsupportedDrawingRecord));
+}
+
+// A chart's OBJ takes the substream after it along; without one (as in the
+// drawings built for Open XML charts, kept apart) it is an object all the
+// same.
+TEST(EscherTree, AChartObjectTakesTheSubstreamThatFollowsIt)
+{
+    const Bytes dg = Container(0xF002, {Atom(0x0010, 0xF008, SpBody(1, 1025)),
+                                        Container(0xF003, {ShapeWithClientData(1025)})});
+    for (bool substream : {true, false}) {
+        SCOPED_TRACE(substream);
+        TMiscRecordList records;
+        Add(records, Carrier(0xEC, dg));
+        Add(records, Carrier(0x5D, ObjBody(5, 1)));
+        if (substream) {
+            Add(records, Carrier(0x809, Bytes{0x00, 0x06, 0x20, 0x00}));
+            Add(records, Carrier(0x0A, {}));
+        }
+        Add(records, Carrier(0x3E, Bytes(18, 0)));  // the sheet goes on
+        TDrawingGroup group(TDrawingGroup::SheetGroupId, 0);
+        TEscherDrawingTree tree;
+        tree.LoadFromRecords(records, group, false);
+        ASSERT_EQ(tree.Cache()->ObjCache.size(), 1u);
+        const auto* data = dynamic_cast<const TRawClientData*>(tree.Cache()->ObjCache[0]->ClientData.get());
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->Records().size(), substream ? 3u : 1u);
+        EXPECT_EQ(data->Obj()->GetObjType(), 5);
+    }
 }
 
 TMiscRecordList& Records(TMiscRecordList& list, std::initializer_list<std::pair<int32_t, Bytes>> records)

@@ -104,6 +104,27 @@ TEST(DrawingRichText, FromCellRichStrings)
     EXPECT_TRUE(back.GetRun(0).Font.Style.Has(TFontStyle::Bold));
 }
 
+// A plain run after a bold one ("b" of 1, then of 0) is a run of its own.
+TEST(DrawingRichText, ToRichStringEndsAFormattedRunAtAPlainOne)
+{
+    TDrawingTextParagraph para = TDrawingTextParagraph::CreateFromText(u"Bold", {}, {});
+    para.Runs[0].Properties.Attributes.Bold = true;
+    para.Runs.push_back(TDrawingTextRun{u" plain", {}});
+    TDrawingTextRun bigger{u" big", {}};
+    bigger.Properties.Attributes.Size = 2000;
+    para.Runs.push_back(bigger);
+    TDrawingRichString text;
+    text.SetParagraphs({para});
+    const TRichString rich = text.ToRichString(TDrawingTextContext(), nullptr);
+    EXPECT_EQ(rich.Value(), u"Bold plain big");
+    ASSERT_EQ(rich.RunCount(), 3);
+    EXPECT_TRUE(rich.GetRun(0).Font.Style.Has(TFontStyle::Bold));
+    EXPECT_EQ(rich.GetRun(1).FirstChar, 4);
+    EXPECT_FALSE(rich.GetRun(1).Font.Style.Has(TFontStyle::Bold));
+    EXPECT_EQ(rich.GetRun(2).FirstChar, 10);
+    EXPECT_EQ(rich.GetRun(2).Font.Size, 400);
+}
+
 TEST(DrawingRichText, ToRichStringThroughTheTheme)
 {
     TDrawingRichString xy;

@@ -3,6 +3,7 @@
 // the anchor that replaces their VML one) and what an OLE object passes on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 #include "PackageFixture.h"
@@ -198,4 +199,54 @@ TEST(XlsxControls, UnusableAnchorsAndPicturesLeaveTheDrawingsOwn)
                 empty.AutoPict);
     EXPECT_FALSE(empty.Disabled || empty.RecalcAlways || empty.UiObject || empty.Dde);
     EXPECT_EQ(empty.ClipboardFormat, u"pict");
+}
+
+// Excel 2010 and later write each form control into the drawing part too,
+// in an a14 choice naming its VML shape: the control stays one object, the
+// VML one with its state. A slicer in the same part takes its choice, not
+// the placeholder shape of its fallback.
+TEST(XlsxControls, DrawingPartChoicesTakenAndControlsNotDoubled)
+{
+    const std::string a14 = "http://schemas.microsoft.com/office/drawing/2010/main";
+    const std::string sle = "http://schemas.microsoft.com/office/drawing/2010/slicer";
+    auto anchored = [](const std::string& object) {
+        return "<xdr:twoCellAnchor>" + Marker("xdr:from", 1, 1) + Marker("xdr:to", 3, 3) + object +
+               "<xdr:clientData/></xdr:twoCellAnchor>";
+    };
+    const std::string control =
+        "<mc:AlternateContent><mc:Choice xmlns:a14=\"" + a14 + "\" Requires=\"a14\">" +
+        anchored("<xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"1026\" name=\"Check Box 2\" hidden=\"1\"><a:extLst>"
+                 "<a:ext uri=\"{63B3BB69-23CF-44E3-9099-C40C66FF867C}\"><a14:compatExt spid=\"_x0000_s1026\"/>"
+                 "</a:ext></a:extLst></xdr:cNvPr><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr/></xdr:sp>") +
+        "</mc:Choice></mc:AlternateContent>";
+    const std::string slicer =
+        "<mc:AlternateContent><mc:Choice xmlns:a14=\"" + a14 + "\" Requires=\"a14\">" +
+        anchored("<xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr id=\"3\" name=\"Region\"/>"
+                 "<xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr><xdr:xfrm/><a:graphic><a:graphicData uri=\"" +
+                 sle + "\"><sle:slicer xmlns:sle=\"" + sle + "\" name=\"Region\"/></a:graphicData></a:graphic>"
+                 "</xdr:graphicFrame>") +
+        "</mc:Choice><mc:Fallback>" +
+        anchored("<xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"0\" name=\"\"/><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr/>"
+                 "</xdr:sp>") +
+        "</mc:Fallback></mc:AlternateContent>";
+    TPackageBuilder b = ControlPackage(VmlShape(1026, "Checkbox", "0, 0, 5, 0, 1, 0, 6, 0"),
+                                       "<drawing r:id=\"rD\"/><controls><control shapeId=\"1026\" r:id=\"rCtrl\" "
+                                       "name=\"Check Box 2\"/></controls>");
+    b.Rel(SheetPart, {"rD", RelBase + "drawing", "../drawings/drawing1.xml"});
+    b.Part("/xl/drawings/drawing1.xml",
+           "<xdr:wsDr xmlns:xdr=\"" + XdrNs + "\" xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+           "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">" + control + slicer +
+               "</xdr:wsDr>",
+           "application/vnd.openxmlformats-officedocument.drawing+xml");
+    TLoaded book(b);
+    const std::vector<TSheetControl> controls = GetSheetControls(book.File);
+    ASSERT_EQ(controls.size(), 1u);
+    EXPECT_EQ(controls[0].Data.Kind(), TFormControlKind::CheckBox);
+    EXPECT_EQ(controls[0].Data.CheckState, 1);
+    ASSERT_EQ(book.File.GetObjectCount(), 2);
+    std::vector<std::u16string> names;
+    for (int32_t i = 1; i <= book.File.GetObjectCount(); ++i)
+        names.push_back(book.File.GetObjectName(i));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"Check Box 2", u"Region"}));
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 
 #include "ErrorCodes.h"
@@ -12,6 +13,8 @@
 #include "core/ZuraVezException.h"
 #include "drawingmodel/shapes/CommentBoxFit.h"
 #include "drawingmodel/shapes/ObjectProperties.h"
+#include "drawingmodel/shapes/ShapeProperties.h"
+#include "drawingmodel/theme/FillStyle.h"
 #include "platform/Stream.h"
 #include "platform/Utf.h"
 #include "workbook/XlsDrawingEditing.h"
@@ -388,6 +391,133 @@ TEST(CommentEdits, BoxesChangedLaterShowInTheList)
         ASSERT_TRUE(properties);
         EXPECT_EQ(properties->Anchor.Row1, 60);
         EXPECT_EQ(xls.GetRowCommentText(rows[0], 1).ToString(), u"changed");
+    }
+}
+
+// The texts of the comment boxes in the active sheet's drawing.
+std::multiset<std::u16string> BoxTexts(TXlsFile& xls)
+{
+    std::multiset<std::u16string> texts;
+    for (int32_t i = 1; i <= xls.GetObjectCount(); ++i)
+        if (const TObjectPropertiesNode node = GetObjectProperties(xls, i); node.IsComment)
+            texts.insert(node.Text);
+    return texts;
+}
+
+// Comments set, changed and deleted through the workbook object reach their
+// boxes in the sheet's drawing: a new comment gets one, a new text goes into
+// it, a deleted comment takes it along.
+TEST(CommentEdits, ReachTheirBoxesInBothFormats)
+{
+    for (const char* file : {"", "biff8/sheetjs__comments_stress_test.xls", "xlsx/sheetjs__comments_stress_test.xlsx"}) {
+        SCOPED_TRACE(file);
+        TXlsFile xls;
+        if (*file)
+            xls.Open(Utf8ToUtf16(zvtest::TestData(file)));
+        else
+            xls.NewFile(1, 0);
+        const int32_t objects = xls.GetObjectCount();
+        xls.SetComment(300, 40, TRichString(u"new"), u"Ann", nullptr, false);
+        ASSERT_EQ(xls.GetObjectCount(), objects + 1);
+        EXPECT_EQ(BoxTexts(xls).count(u"new"), 1u);
+        xls.SetCommentText(300, 40, u"typed again");
+        EXPECT_EQ(BoxTexts(xls).count(u"new"), 0u);
+        EXPECT_EQ(BoxTexts(xls).count(u"typed again"), 1u);
+        // A new box in place of the old one, where the properties put it.
+        ICommentProperties shown = xls.GetStandardCommentProperties(300, 40);
+        shown->SetHidden(false);
+        xls.SetCommentProperties(300, 40, shown);
+        ASSERT_EQ(xls.GetObjectCount(), objects + 1);
+        EXPECT_EQ(BoxTexts(xls).count(u"typed again"), 1u);
+        for (int32_t i = 1; i <= xls.GetObjectCount(); ++i)
+            if (const TObjectPropertiesNode node = GetObjectProperties(xls, i); node.Text == u"typed again") {
+                EXPECT_FALSE(node.Hidden);
+                EXPECT_EQ(node.Anchor.Row1, shown->Anchor.Row1);
+            }
+        xls.DeleteComment(300, 40);
+        EXPECT_EQ(xls.GetObjectCount(), objects);
+        EXPECT_EQ(BoxTexts(xls).count(u"typed again"), 0u);
+        if (!*file)
+            continue;
+        // A loaded comment: its own box.
+        int32_t row = 1;
+        while (xls.GetRowCommentCount(row) == 0)
+            ++row;
+        const std::u16string loaded = xls.GetRowCommentText(row, 1).ToString();
+        ASSERT_EQ(BoxTexts(xls).count(loaded), 1u);
+        xls.SetCommentAt(row, 1, TRichString(u"changed"), nullptr, false);
+        EXPECT_EQ(BoxTexts(xls).count(loaded), 0u);
+        EXPECT_EQ(BoxTexts(xls).count(u"changed"), 1u);
+        xls.DeleteComment(row, xls.GetRowCommentCol(row, 1));
+        EXPECT_EQ(xls.GetObjectCount(), objects - 1);
+        EXPECT_EQ(BoxTexts(xls).count(u"changed"), 0u);
+    }
+}
+
+// A comment box's fill and line, as its option table holds them, in both
+// formats.
+TEST(CommentEdits, BoxesAnswerTheirFillAndLine)
+{
+    for (const char* file : {"biff8/sheetjs__comments_stress_test.xls", "xlsx/sheetjs__comments_stress_test.xlsx"}) {
+        SCOPED_TRACE(file);
+        TXlsFile xls;
+        xls.Open(Utf8ToUtf16(zvtest::TestData(file)));
+        int32_t checked = 0;
+        for (int32_t i = 1; i <= xls.GetObjectCount(); ++i) {
+            const TObjectPropertiesNode node = GetObjectProperties(xls, i);
+            if (!node.IsComment)
+                continue;
+            const IShapeOptionList options = xls.GetObjectShapeProperties(i)->GetShapeOptions();
+            for (int32_t row = 1; row <= xls.GetCommentRowCount(); ++row)
+                for (int32_t k = 1; k <= xls.GetRowCommentCount(row); ++k) {
+                    if (xls.GetRowCommentText(row, k).ToString() != node.Text)
+                        continue;
+                    const ICommentProperties p = xls.GetCommentPropertiesAt(row, k);
+                    ASSERT_TRUE(p->Fill);
+                    ASSERT_TRUE(p->Line);
+                    // fillType 0 solid, 4 to 8 shaded; fillColor RGB with red in its low byte.
+                    ASSERT_TRUE(p->Fill->HasFill && p->Fill->Fill);
+                    const uint32_t type = options->GetUInt(384, 0);
+                    const uint32_t stored = options->GetUInt(385, 0x08000050);
+                    if (type == 0) {
+                        ASSERT_EQ(p->Fill->Fill->GetFillType(), TFillStyleType::Solid);
+                        const auto& solid = static_cast<const TSolidFill&>(*p->Fill->Fill);
+                        if ((stored & 0xFF000000u) == 0) {
+                            EXPECT_EQ(solid.GetColor().ToColor(nullptr).ToArgbUnsigned() & 0xFFFFFFu,
+                                      ((stored & 0xFF) << 16) | (stored & 0xFF00) | ((stored >> 16) & 0xFF));
+                        }
+                    } else if (type >= 4 && type <= 8) {
+                        EXPECT_EQ(p->Fill->Fill->GetFillType(), TFillStyleType::Gradient);
+                    }
+                    EXPECT_TRUE(p->Line->HasLine);
+                    ++checked;
+                }
+        }
+        EXPECT_GT(checked, 0);
+    }
+}
+
+// A comment whose cell goes with deleted rows takes its box along; one
+// copied with its cells gets a box of its own.
+TEST(CommentEdits, RangeEditsTakeTheBoxesAlong)
+{
+    for (const char* file : {"", "xlsx/sheetjs__comments_stress_test.xlsx"}) {
+        SCOPED_TRACE(file);
+        TXlsFile xls;
+        if (*file)
+            xls.Open(Utf8ToUtf16(zvtest::TestData(file)));
+        else
+            xls.NewFile(1, 0);
+        xls.SetComment(400, 3, TRichString(u"moving"), u"Ann", nullptr, false);
+        const int32_t objects = xls.GetObjectCount();
+        xls.InsertAndCopyRange(TXlsCellRange::Create(400, 1, 400, 5), 410, 1, 1, TFlxInsertMode::NoneDown);
+        EXPECT_EQ(xls.GetCommentText(410, 3).ToString(), u"moving");
+        ASSERT_EQ(xls.GetObjectCount(), objects + 1);
+        EXPECT_EQ(BoxTexts(xls).count(u"moving"), 2u);
+        xls.DeleteRange(TXlsCellRange::Create(400, 1, 400, 5), TFlxInsertMode::ShiftRowDown);
+        EXPECT_EQ(xls.GetObjectCount(), objects);
+        EXPECT_EQ(BoxTexts(xls).count(u"moving"), 1u);
+        EXPECT_EQ(xls.GetCommentText(409, 3).ToString(), u"moving");
     }
 }
 

@@ -569,6 +569,28 @@ TEST(ControlCreation, ButtonsChangingGroupTakeTheirLinkToTheGroupsFirst)
     EXPECT_FALSE(GetRadioButtonState(xls, 1));
 }
 
+// A group box that takes in the first of the loose buttons leaves the
+// group's cell link with the loose buttons that stay.
+TEST(ControlCreation, AGroupBoxTakingTheFirstLooseButtonLeavesTheLinkWithTheRest)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    const int32_t first = AddRadioButton(xls, At(2, 2, 3, 4), u"One", u"One");
+    const int32_t second = AddRadioButton(xls, At(14, 2, 15, 4), u"Two", u"Two");
+    const int32_t third = AddRadioButton(xls, At(16, 2, 17, 4), u"Three", u"Three");
+    SetObjectLinkedCell(xls, first, Cell(1, 6));
+    AddGroupBox(xls, At(1, 1, 10, 5), u"Box", u"Box");
+    EXPECT_EQ(GetSheetControl(xls, first).LinkedCell, u"");
+    EXPECT_EQ(GetSheetControl(xls, second).LinkedCell, u"$F$1");
+    EXPECT_EQ(GetSheetControl(xls, third).GroupPosition, 2);
+    SetRadioButtonState(xls, third, true);
+    EXPECT_EQ(xls.GetCellValue(1, 6).AsNumber(), 2);
+    // The button in the box is a group of its own, with no link.
+    SetRadioButtonState(xls, first, true);
+    EXPECT_EQ(xls.GetCellValue(1, 6).AsNumber(), 2);
+    EXPECT_TRUE(GetRadioButtonState(xls, third));
+}
+
 // Form controls, embedded objects and pictures showing cells are legacy
 // controls; shapes, pictures and the autofilter's arrows are not.
 TEST(ControlCreation, LegacyControls)
@@ -588,6 +610,32 @@ TEST(ControlCreation, LegacyControls)
     const int32_t check = AddCheckbox(xls, At(20, 2, 21, 3), u"Tick", 0, {}, u"");
     EXPECT_TRUE(IsLegacyControl(xls, check));
     EXPECT_THROW(IsLegacyControl(xls, check + 1), EZuraVezCoreException);
+}
+
+// The OLE objects and ActiveX controls of an Open XML sheet are legacy
+// controls as the ones added in memory are.
+TEST(ControlCreation, EmbeddedObjectsOfAnOpenXmlSheetAreLegacyControls)
+{
+    for (const char* file : {"xlsx/poi__ExcelWithAttachments.xlsm", "controls/controls.xlsx"}) {
+        SCOPED_TRACE(file);
+        TXlsFile xls;
+        xls.Open(Utf8ToUtf16(zvtest::TestData(file)));
+        int32_t embedded = 0;
+        for (int32_t sheet = 1; sheet <= xls.GetSheetCount(); ++sheet) {
+            xls.SetActiveSheetIndex(sheet);
+            bool any = false;
+            for (const TSheetControl& c : GetSheetControls(xls))
+                if (c.ObjectIndex > 0 && (c.IsOle || c.IsActiveX) && !c.PartName.empty()) {
+                    EXPECT_TRUE(IsLegacyControl(xls, c.ObjectIndex)) << c.ObjectIndex;
+                    any = true;
+                    ++embedded;
+                }
+            if (any) {
+                EXPECT_TRUE(HasLegacyControls(xls));
+            }
+        }
+        EXPECT_GT(embedded, 0);
+    }
 }
 
 // An option button inside a drawn group: its own rectangle, carried through
@@ -639,6 +687,49 @@ TEST(ControlCreation, AGroupedOptionButtonAnswersItsOwnPlace)
     AddGroupBox(xls, At(6, 1, 12, 6), u"Box", u"Box");
     const int32_t added = AddRadioButton(xls, At(7, 2, 8, 3), u"Next", u"Next");
     EXPECT_EQ(GetSheetControl(xls, added).GroupPosition, 2);
+}
+
+// Option buttons of a file that no ring reaches are grouped by where they
+// lie: the two in the box make one group, the two outside another.
+TEST(ControlCreation, LooseOptionButtonsOfAFileGroupByTheirPlace)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    TSheetDrawingBuilder drawing;
+    const auto control = [&](int32_t objType, int32_t row1, int32_t row2, uint16_t shapeType) {
+        TBuiltShape shape;
+        shape.ObjType = static_cast<TBuiltObjType>(objType);
+        shape.ShapeType = shapeType;
+        shape.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, row1, 0, 1, 0, row2, 0, 3, 0);
+        shape.Control = std::make_shared<TFormControlData>();
+        shape.Control->ObjType = objType;
+        shape.Control->HasRadio = objType == 12;
+        drawing.Add(shape);
+    };
+    control(19, 0, 10, 201);   // the group box, rows 1-11
+    control(12, 2, 3, 201);    // in it
+    control(12, 14, 15, 201);  // outside
+    control(12, 5, 6, 201);    // in it
+    control(12, 17, 18, 201);  // outside
+    TDrawingGroupBuilder drawingGroup;
+    TSheet& sheet = xls.ActiveSheet();
+    sheet.Drawing = std::make_unique<TMiscRecordList>();
+    drawing.SaveTo(drawingGroup, *sheet.Drawing);
+    drawingGroup.SaveTo(xls.Workbook().Globals->DrawingGroup);
+    xls.Drawings().Clear();
+
+    EXPECT_EQ(GetSheetControl(xls, 2).GroupPosition, 1);
+    EXPECT_EQ(GetSheetControl(xls, 4).GroupPosition, 2);
+    EXPECT_EQ(GetSheetControl(xls, 3).GroupPosition, 1);
+    EXPECT_EQ(GetSheetControl(xls, 5).GroupPosition, 2);
+    SetObjectLinkedCell(xls, 2, Cell(1, 8));
+    SetRadioButtonState(xls, 2, true);
+    SetRadioButtonState(xls, 4, true);
+    EXPECT_FALSE(GetRadioButtonState(xls, 2));
+    EXPECT_EQ(xls.GetCellValue(1, 8).AsNumber(), 2);
+    SetRadioButtonState(xls, 5, true);
+    EXPECT_TRUE(GetRadioButtonState(xls, 4));
+    EXPECT_FALSE(GetRadioButtonState(xls, 3));
 }
 
 const TBytes& Png()
@@ -707,6 +798,68 @@ TEST(ControlCreation, AutoShapesTakeTheirFillLineLinksAndSettings)
 
 // A text linked to a cell shows the cell as the sheet shows it now, and
 // keeps what it showed.
+// The shape properties of a new shape reach it: its flips, its rotation
+// and its other options; a connector type draws with its connector style
+// unless the options name one.
+TEST(ControlCreation, AutoShapesTakeTheirShapeProperties)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    TObjectProperties p;
+    p.Anchor = At(2, 2, 6, 5);
+    p.ShapeName = u"Turned";
+    p.ShapeProperties = NewShapeProperties();
+    p.ShapeProperties->SetFlipH(true);
+    p.ShapeProperties->GetShapeOptions()->SetFixed(4, 0, 30.0);             // rotation
+    p.ShapeProperties->GetShapeOptions()->SetInt64(327, 10800, 5400);        // adjustValue
+    p.ShapeProperties->GetShapeOptions()->SetString(896, u"Other name");
+    const int32_t turned = AddAutoShape(xls, p, 1);
+    IShapeProperties read = xls.GetObjectShapeProperties(turned);
+    EXPECT_TRUE(read->GetFlipH());
+    EXPECT_FALSE(read->GetFlipV());
+    EXPECT_DOUBLE_EQ(read->GetShapeOptions()->GetFixed(4, 0), 30.0);
+    EXPECT_EQ(read->GetShapeOptions()->GetInt(327, 0), 5400);
+    EXPECT_EQ(read->GetShapeName(), u"Turned");
+    EXPECT_EQ(read->GetShapeOptions()->GetInt(0x0303, -1), -1);  // a rectangle draws no connector
+
+    struct TConnectorCase {
+        int32_t ShapeType, Given, Stored;
+    };
+    for (const TConnectorCase c : {TConnectorCase{34, -1, 1}, TConnectorCase{32, -1, 0}, TConnectorCase{38, -1, 2},
+                                   TConnectorCase{34, 2, 2}}) {
+        SCOPED_TRACE(c.ShapeType);
+        p.ShapeName = u"Line";
+        p.ShapeProperties = NewShapeProperties();
+        p.ShapeProperties->SetFlipV(true);
+        if (c.Given >= 0)
+            p.ShapeProperties->GetShapeOptions()->SetValue(0x0303, TShapeOptionValue::FromNumber(c.Given));
+        read = xls.GetObjectShapeProperties(AddAutoShape(xls, p, c.ShapeType));
+        EXPECT_TRUE(read->GetFlipV());
+        EXPECT_EQ(read->GetShapeOptions()->GetInt(0x0303, -1), c.Stored);
+    }
+}
+
+// A shape standing for a slicer or a timeline says so in its text, on white.
+TEST(ControlCreation, PlaceholdersOfSlicersAndTimelines)
+{
+    const std::pair<int32_t, const char16_t*> cases[] = {
+        {TXlsxObjectExtension::Slicer, u"This shape represents a slicer."},
+        {TXlsxObjectExtension::TableSlicer, u"This shape represents a table slicer."},
+        {TXlsxObjectExtension::Timeline, u"Timeline: Works in Excel or higher. Do not move or resize."},
+    };
+    for (const auto& [kind, start] : cases) {
+        SCOPED_TRACE(kind);
+        TXlsFile xls;
+        xls.NewFile(1);
+        TObjectProperties p;
+        p.Anchor = At(2, 2, 6, 5);
+        p.Extension = std::make_unique<TXlsxObjectExtension>(u"<ext/>", kind);
+        const int32_t index = AddAutoShape(xls, p, 1);
+        EXPECT_EQ(GetObjectProperties(xls, index).Text.rfind(start, 0), 0u);
+        EXPECT_EQ(xls.GetObjectShapeProperties(index)->GetShapeOptions()->GetInt(385, 0), 0xFFFFFF);
+    }
+}
+
 TEST(ControlCreation, ATextLinkedToACellShowsItsDisplayedValue)
 {
     TXlsFile xls;
@@ -819,6 +972,53 @@ TEST(ControlCreation, CopiedRangesCopyTheirObjects)
     // Insert mode 2 inserts the rows without copies.
     InsertAndCopyRangeInDrawing(xls, TXlsCellRange::Create(2, 1, 4, 4), 20, 1, 1, 0, 2);
     EXPECT_EQ(xls.GetObjectCount(), 4);
+}
+
+// A connector copied with a range joins the copies of the shapes it joined;
+// copied without one of them, that end comes loose.
+TEST(ControlCreation, CopiedRangesCopyTheirConnectorsJoined)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    TObjectProperties box;
+    box.Anchor = At(2, 2, 4, 4);
+    box.ShapeName = u"A";
+    const int32_t a = AddAutoShape(xls, box, 1);
+    box.ShapeName = u"B";
+    box.Anchor = At(2, 8, 4, 10);
+    const int32_t b = AddAutoShape(xls, box, 1);
+    const int64_t idA = xls.GetObjectShapeProperties(a)->GetShapeId();
+    const int64_t idB = xls.GetObjectShapeProperties(b)->GetShapeId();
+    TObjectProperties line;
+    line.Anchor = At(3, 4, 3, 8);
+    line.ShapeName = u"Elbow";
+    line.ShapeProperties = NewShapeProperties();
+    line.ShapeProperties->SetIsConnector(true);
+    line.ShapeProperties->SetStartConnection(TShapeConnector::Create(static_cast<int32_t>(idA), 3));
+    line.ShapeProperties->SetEndConnection(TShapeConnector::Create(static_cast<int32_t>(idB), 1));
+    const int32_t elbow = AddAutoShape(xls, line, 34);
+
+    xls.InsertAndCopyRange(TXlsCellRange::Create(2, 1, 4, 10), 10, 1, 1, TFlxInsertMode::NoneDown);
+    ASSERT_EQ(xls.GetObjectCount(), 6);
+    const IShapeProperties source = xls.GetObjectShapeProperties(elbow);
+    EXPECT_EQ(source->GetStartConnection().ShapeId(), idA);
+    EXPECT_EQ(source->GetEndConnection().ShapeId(), idB);
+    const IShapeProperties copy = xls.GetObjectShapeProperties(6);
+    EXPECT_TRUE(copy->GetIsConnector());
+    EXPECT_EQ(copy->GetStartConnection().ShapeId(), xls.GetObjectShapeProperties(4)->GetShapeId());
+    EXPECT_EQ(copy->GetStartConnection().SiteIndex(), 3);
+    EXPECT_EQ(copy->GetEndConnection().ShapeId(), xls.GetObjectShapeProperties(5)->GetShapeId());
+    EXPECT_EQ(copy->GetEndConnection().SiteIndex(), 1);
+
+    // The connector's row alone holds neither box: both ends of the copy
+    // are loose, the source keeps its own.
+    xls.InsertAndCopyRange(TXlsCellRange::Create(3, 4, 3, 8), 30, 4, 1, TFlxInsertMode::NoneDown);
+    ASSERT_EQ(xls.GetObjectCount(), 7);
+    const IShapeProperties alone = xls.GetObjectShapeProperties(7);
+    EXPECT_TRUE(alone->GetIsConnector());
+    EXPECT_EQ(alone->GetStartConnection().ShapeId(), 0);
+    EXPECT_EQ(alone->GetEndConnection().ShapeId(), 0);
+    EXPECT_EQ(xls.GetObjectShapeProperties(elbow)->GetStartConnection().ShapeId(), idA);
 }
 
 TEST(ControlCreation, ANullAnchorIsRefusedBeforeTheOpenFile)

@@ -8,8 +8,14 @@
 #include "TestData.h"
 #include "core/SheetLimits.h"
 #include "core/ZuraVezException.h"
+#include "drawing/sheetdrawing/DrawingGroup.h"
+#include "drawing/sheetdrawing/SheetDrawingBuilder.h"
+#include "model/Sheet.h"
+#include "model/Workbook.h"
+#include "model/WorkbookGlobals.h"
 #include "platform/Utf.h"
 #include "workbook/XlsDrawingEditing.h"
+#include "workbook/XlsDrawings.h"
 #include "workbook/XlsFile.h"
 #include "workbook/XlsFormControls.h"
 
@@ -252,6 +258,95 @@ TEST(DrawingEditing, PicturesFollowTheEditsAndGroupsHaveChildren)
         }
     }
     EXPECT_TRUE(found);
+}
+
+// A sheet whose drawing holds a group "G" of the shapes "In1" and "In2", and
+// a shape "Alone" after it.
+void GroupedShapes(TXlsFile& xls)
+{
+    xls.NewFile(1);
+    TBuiltShape group;
+    group.ObjType = TBuiltObjType::Group;
+    group.ShapeType = 0;
+    group.Name = u"G";
+    group.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 0, 0, 0, 0, 10, 0, 4, 0);
+    group.GroupSpace = {0, 0, 4000, 1000};
+    TBuiltShape member;
+    member.HasChildRect = true;
+    member.Name = u"In1";
+    member.ChildRect = {0, 0, 2000, 500};
+    group.Children.push_back(member);
+    member.Name = u"In2";
+    member.ChildRect = {2000, 500, 4000, 1000};
+    group.Children.push_back(member);
+    TBuiltShape alone;
+    alone.Name = u"Alone";
+    alone.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 12, 0, 1, 0, 14, 0, 3, 0);
+    TDrawingGroupBuilder drawingGroup;
+    TSheetDrawingBuilder drawing;
+    drawing.Add(group);
+    drawing.Add(alone);
+    TSheet& sheet = xls.ActiveSheet();
+    sheet.Drawing = std::make_unique<TMiscRecordList>();
+    drawing.SaveTo(drawingGroup, *sheet.Drawing);
+    drawingGroup.SaveTo(xls.Workbook().Globals->DrawingGroup);
+    xls.Drawings().Clear();
+}
+
+std::vector<std::u16string> MemberNames(const TXlsFile& xls)
+{
+    std::vector<std::u16string> names;
+    for (const TObjectPropertiesNode& child : GetObjectProperties(xls, 1).Children)
+        names.push_back(child.Name);
+    return names;
+}
+
+// A shape inside a group goes by its path, its name or its shape id; a
+// group's own shape takes the group along; a top-level path deletes the
+// object; a path to nothing is XlsErr 58 and deletes nothing.
+TEST(DrawingEditing, ObjectsDeletedByPath)
+{
+    using TNames = std::vector<std::u16string>;
+    const TNames both{u"In1", u"In2"};
+    struct TCase {
+        const char* Name;
+        std::function<std::u16string(const TXlsFile&)> Path;
+        int32_t Index;
+        TNames Objects, Members;
+    };
+    const std::vector<TCase> cases = {
+        {"member by position", [](const TXlsFile&) { return u"\\1\\2"; }, 1, {u"G", u"Alone"}, {u"In1"}},
+        {"member by name", [](const TXlsFile&) { return u"@in1"; }, 0, {u"G", u"Alone"}, {u"In2"}},
+        {"member by shape id",
+         [](const TXlsFile& x) { return u"|" + Utf8ToUtf16(std::to_string(GetObjectProperties(x, 1).Children[1].ShapeId)); },
+         0, {u"G", u"Alone"}, {u"In1"}},
+        {"the group's own shape", [](const TXlsFile&) { return u"\\1\\0"; }, 1, {u"Alone"}, {}},
+        {"a top-level object", [](const TXlsFile&) { return u"@Alone"; }, 0, {u"G"}, both},
+        {"the object of the index", [](const TXlsFile&) { return u""; }, 2, {u"G"}, both},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TXlsFile xls;
+        GroupedShapes(xls);
+        ASSERT_EQ(MemberNames(xls), both);
+        DeleteObjectByPath(xls, c.Index, c.Path(xls));
+        EXPECT_EQ(Names(xls), c.Objects);
+        if (!c.Members.empty() || c.Objects.front() == u"G") {
+            EXPECT_EQ(MemberNames(xls), c.Members);
+        }
+    }
+    TXlsFile xls;
+    GroupedShapes(xls);
+    for (const std::u16string path : {u"@None", u"\\1\\9", u"|999999", u"\\3"}) {
+        try {
+            DeleteObjectByPath(xls, 1, path);
+            ADD_FAILURE() << Utf16ToUtf8(path);
+        } catch (const EZuraVezXlsAdapterException& e) {
+            EXPECT_EQ(e.ErrorCode(), XlsErr::ObjectPathNotFound);
+        }
+    }
+    EXPECT_EQ(Names(xls), (TNames{u"G", u"Alone"}));
+    EXPECT_EQ(MemberNames(xls), both);
 }
 
 } // namespace

@@ -432,6 +432,10 @@ bool TEscherSubRecordValue::GetIsBlip() const
     return number_ != 0;
 }
 
+namespace {
+constexpr uint64_t kLargestUnstatedMetafile = uint64_t{64} << 20;
+} // namespace
+
 TXlsImgType SaveBlipBytes(TByteSpan body, size_t blipOffset, TBytes* out)
 {
     if (body.empty())
@@ -479,11 +483,13 @@ TXlsImgType SaveBlipBytes(TByteSpan body, size_t blipOffset, TBytes* out)
         }
         TByteSpan data = picture.subspan(34);
         if (picture[32] == 0) {
-            // Never more than the size the header states, and never more than
-            // deflate can give for the bytes stored.
+            // To the end of the stream, whatever size the header states (writers
+            // leave it 0); never more than deflate can give for the bytes
+            // stored, nor more than a picture holds unless the header says so.
             const uint64_t stated = Get32(picture, 0);
             const uint64_t ceiling = uint64_t{data.size()} * 1032 + 1024;
-            InflateZlib(data, *out, static_cast<size_t>(std::min(stated, ceiling)));
+            const uint64_t limit = std::min(ceiling, std::max(stated, kLargestUnstatedMetafile));
+            InflateZlib(data, *out, static_cast<size_t>(limit));
         } else {
             out->insert(out->end(), data.begin(), data.end());
         }

@@ -15,6 +15,7 @@
 #include "drawing/sheetdrawing/DrawingObjects.h"
 #include "drawing/sheetdrawing/ObjRecord.h"
 #include "drawingmodel/geometry/PresetShapeNames.h"
+#include "platform/Exception.h"
 
 namespace zv {
 
@@ -302,6 +303,8 @@ TDrawingHyperlink TEscherOPTRecord::GetClickHyperlink() const
 {
     if (!clickHyperlink_.IsEmpty())
         return clickHyperlink_;
+    if (const TDrawingHyperlink kept = KeptClickHyperlink(); HasLinkSettings(kept))
+        return kept;
     const TBytes* data = GetComplex(898);
     if (!data)
         return {};
@@ -310,6 +313,32 @@ TDrawingHyperlink TEscherOPTRecord::GetClickHyperlink() const
         if (auto* xlsx = c->FindChild<TEscherXlsxShapeRecord>())
             link.Tooltip = xlsx->GetHint();
     return link;
+}
+
+TDrawingHyperlink TEscherOPTRecord::KeptClickHyperlink() const
+{
+    const TEscherSpContainerRecord* c = ContainerOf(*this);
+    const auto* xlsx = c ? c->FindChild<TEscherXlsxShapeRecord>() : nullptr;
+    try {
+        return xlsx ? xlsx->GetKeptDrawingML().Click : TDrawingHyperlink();
+    } catch (const Exception&) {
+        // A damaged record keeps nothing.
+        return {};
+    }
+}
+
+std::u16string TEscherOPTRecord::GetTitle() const
+{
+    if (!title_.empty())
+        return title_;
+    const TEscherSpContainerRecord* c = ContainerOf(*this);
+    const auto* xlsx = c ? c->FindChild<TEscherXlsxShapeRecord>() : nullptr;
+    try {
+        return xlsx ? xlsx->GetKeptDrawingML().Title : std::u16string();
+    } catch (const Exception&) {
+        // A damaged record keeps nothing.
+        return {};
+    }
 }
 
 void TEscherOPTRecord::SetXlsxHyperlinkText(std::u16string_view text)

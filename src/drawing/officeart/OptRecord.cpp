@@ -176,8 +176,8 @@ IShapeOptionList TEscherOPTRecord::GetShapeOptions(int64_t pictureIndex) const
 {
     IShapeOptionList list = OptToShapeOptionList(options_, pictureIndex);
     list->SetStopAlphas(stopAlphas_);
-    if (options_.Find(PihlShape))
-        list->SetHyperlink(clickHyperlink_);
+    if (options_.Find(PihlShape) || HasLinkSettings(KeptClickHyperlink()))
+        list->SetHyperlink(GetClickHyperlink());
     return list;
 }
 

@@ -164,7 +164,8 @@ public:
     void SetDescription(std::u16string_view text) { SetString(897, text); }
     std::u16string GetPictureName() const { return GetString(261); }
     void SetPictureName(std::u16string_view name) { SetString(261, name); }
-    const std::u16string& GetTitle() const { return title_; }
+    // The title set here, else the one of the shape's Open XML record.
+    std::u16string GetTitle() const;
     void SetTitle(std::u16string title) { title_ = std::move(title); }
     // fHidden of the fPrint group (959).
     bool IsVisible() const { return !HasAllBits(959, 0x20002); }
@@ -242,6 +243,9 @@ public:
     // hint is the tooltip when the container has one.
     TDrawingHyperlink GetClickHyperlink() const;
     void SetClickHyperlink(const TDrawingHyperlink& link) { SetHyperlink(898, link); }
+    // The click link an Open XML shape was read with, all its settings; an
+    // empty one without.
+    TDrawingHyperlink KeptClickHyperlink() const;
     const TDrawingHyperlink& GetHoverHyperlink() const { return hoverHyperlink_; }
     void SetHoverHyperlink(const TDrawingHyperlink& link) { hoverHyperlink_ = link; }
     // The tooltip of the click hyperlink, kept as the hint of the shape's

@@ -710,6 +710,9 @@ constexpr uint16_t KeptHoverAction = 0x3F07;
 constexpr uint16_t KeptHoverFlags = 0x3F08;
 constexpr uint16_t KeptTitle = 0x3F09;
 constexpr uint16_t KeptEffects = 0x3F0A;
+// The click link: target, frame, tooltip, action, then its flags.
+constexpr uint16_t KeptClick = 0x3F0B;
+constexpr uint16_t KeptClickFlags = 0x3F0F;
 
 uint32_t HoverFlags(const TDrawingHyperlink& link)
 {
@@ -755,6 +758,13 @@ TBytes TEscherXlsxShapeRecord::KeptDrawingMLBody(const TKeptDrawingML& kept, uin
     }
     text(KeptTitle, kept.Title);
     text(KeptEffects, kept.EffectXml);
+    if (HasLinkSettings(kept.Click)) {
+        const std::u16string* parts[] = {&kept.Click.Target, &kept.Click.TargetFrame, &kept.Click.Tooltip,
+                                         &kept.Click.Action};
+        for (uint16_t i = 0; i < 4; ++i)
+            text(static_cast<uint16_t>(KeptClick + i), *parts[i]);
+        number(KeptClickFlags, HoverFlags(kept.Click));
+    }
     table.insert(table.end(), complex.begin(), complex.end());
     return table;
 }
@@ -784,10 +794,11 @@ void TEscherXlsxShapeRecord::Parse() const
             const uint32_t value = U32At(6 * i + 2);
             if (property == KeptRotateText) {
                 kept_.RotateTextWithShape = value != 0;
-            } else if (property == KeptHoverFlags) {
-                kept_.Hover.History = (value & 1) != 0;
-                kept_.Hover.HighlightClick = (value & 2) != 0;
-                kept_.Hover.EndSound = (value & 4) != 0;
+            } else if (property == KeptHoverFlags || property == KeptClickFlags) {
+                TDrawingHyperlink& link = property == KeptHoverFlags ? kept_.Hover : kept_.Click;
+                link.History = (value & 1) != 0;
+                link.HighlightClick = (value & 2) != 0;
+                link.EndSound = (value & 4) != 0;
             }
             continue;
         }
@@ -819,6 +830,11 @@ void TEscherXlsxShapeRecord::Parse() const
             kept_.Title = text(complex, size);
         else if (property == KeptEffects)
             kept_.EffectXml = text(complex, size);
+        else if (property >= KeptClick && property < KeptClickFlags) {
+            std::u16string* parts[] = {&kept_.Click.Target, &kept_.Click.TargetFrame, &kept_.Click.Tooltip,
+                                       &kept_.Click.Action};
+            *parts[property - KeptClick] = text(complex, size);
+        }
         complex += size;
     }
     parsed_ = true;

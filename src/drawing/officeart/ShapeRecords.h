@@ -263,18 +263,27 @@ public:
 
 // What a shape of an Open XML drawing keeps beside its OfficeArt records:
 // the DrawingML that has no OPT property.
+// A link that says anything: a target, a tooltip or an action.
+inline bool HasLinkSettings(const TDrawingHyperlink& link)
+{
+    return !link.Target.empty() || !link.Tooltip.empty() || !link.Action.empty();
+}
+
 struct TKeptDrawingML {
     std::u16string GeometryXml;  // a:shapeGeom holding the a:prstGeom or a:custGeom as read
     std::u16string StyleXml;     // xdr:style (the theme font of the text)
     bool RotateTextWithShape = false;  // not a:bodyPr upright
     TDrawingHyperlink Hover;     // a:hlinkHover
+    // a:hlinkClick whole (its target also in the shape's hyperlink property):
+    // also a link with no target but a tooltip or an action.
+    TDrawingHyperlink Click;
     std::u16string Macro;        // macro, as written
     std::u16string Title;        // cNvPr title
     std::u16string EffectXml;    // a:effectLst of the shape's properties, as written
     bool Empty() const
     {
         return GeometryXml.empty() && StyleXml.empty() && !RotateTextWithShape && Hover.IsEmpty() &&
-               Macro.empty() && Title.empty() && EffectXml.empty();
+               !HasLinkSettings(Click) && Macro.empty() && Title.empty() && EffectXml.empty();
     }
 };
 

@@ -205,6 +205,21 @@ void TEscherSolverContainerRecord::ResolveXlsxIds(const TXlsxIdToShapeDictionary
             rule->ResolveXlsxIds(ids);
 }
 
+void TEscherSolverContainerRecord::CopyRules(TEscherCopyContext& context)
+{
+    const int32_t count = Children.Count();
+    for (int32_t i = 0; i < count; ++i) {
+        const auto* rule = dynamic_cast<const TRuleRecord*>(Children[i]);
+        const TEscherSpRecord* shape = rule ? rule->CopiedWith() : nullptr;
+        if (!shape || !context.GetCopy(shape))
+            continue;
+        std::unique_ptr<TEscherRecord> copy = rule->CopyTo(context, this, DwgCache, DwgGroupCache);
+        Length += static_cast<int32_t>(copy->TotalSizeNoSplit());
+        Loaded = Length;
+        Children.Add(std::move(copy));
+    }
+}
+
 TEscherConnectorRuleRecord* TEscherSolverContainerRecord::FindConnectorRule(int64_t connectorShapeId) const
 {
     if (connectorShapeId < 0)

@@ -28,6 +28,8 @@ public:
     virtual void ResolveCopy(const TRuleRecord& source, const TEscherCopyContext& context) = 0;
     // After an Open XML drawing is read: pending Open XML ids to shapes.
     virtual void ResolveXlsxIds(const TXlsxIdToShapeDictionary&) {}
+    // The shape whose copy takes a copy of the rule with it (nil: none).
+    virtual const TEscherSpRecord* CopiedWith() const { return nullptr; }
 
 protected:
     TEscherSpRecord* CopyOf(const TEscherSpRecord* shape, const TEscherCopyContext& context, size_t idOffset);
@@ -44,6 +46,7 @@ public:
     void ResolveShapes() override;
     void ResolveCopy(const TRuleRecord& source, const TEscherCopyContext& context) override;
     void ResolveXlsxIds(const TXlsxIdToShapeDictionary& ids) override;
+    const TEscherSpRecord* CopiedWith() const override { return Connector; }
     // A complete rule with a new rule id from the drawing's solver; ids and
     // sites of 0 or less stay 0; with xlsxIds, A and B wait as Open XML ids.
     static std::unique_ptr<TEscherConnectorRuleRecord> CreateFromXlsx(TEscherContainerRecord* parent,
@@ -75,6 +78,7 @@ public:
     bool RemoveShape(const TEscherSpRecord& shape) override;
     void ResolveShapes() override;
     void ResolveCopy(const TRuleRecord& source, const TEscherCopyContext& context) override;
+    const TEscherSpRecord* CopiedWith() const override { return Shape; }
 
     TEscherSpRecord* Shape = nullptr;
 };
@@ -104,6 +108,9 @@ public:
     // Rules that lose their shape are deleted.
     void ShapeDeleted(const TEscherSpRecord& shape);
     void ResolveXlsxIds(const TXlsxIdToShapeDictionary& ids);
+    // After shapes were copied within this drawing: the rules of copied
+    // connectors (and of copied arcs and callouts) are copied with them.
+    void CopyRules(TEscherCopyContext& context);
     // Nil for a negative id or none.
     TEscherConnectorRuleRecord* FindConnectorRule(int64_t connectorShapeId) const;
     // The instance counts the rules.

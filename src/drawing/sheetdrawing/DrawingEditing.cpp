@@ -198,6 +198,30 @@ std::vector<int32_t> TDrawingEditor::DeleteObject(int32_t i)
     return blips;
 }
 
+int32_t TDrawingEditor::ObjectIndexOf(const TEscherContainerRecord& container) const
+{
+    const int32_t at = Patriarch().Children.IndexOf(&container);
+    return at >= 1 ? at - 1 : -1;
+}
+
+std::vector<int32_t> TDrawingEditor::DeleteContainer(const TEscherContainerRecord& container, std::u16string_view path)
+{
+    const TEscherContainerRecord* target = &container;
+    TEscherContainerRecord* parent = container.Parent;
+    // A group without its own shape is no group: the group goes.
+    if (parent && parent != &Patriarch() && dynamic_cast<TEscherSpgrContainerRecord*>(parent) &&
+        parent->Children.IndexOf(&container) == 0) {
+        target = parent;
+        parent = parent->Parent;
+    }
+    const int32_t at = parent ? parent->Children.IndexOf(target) : -1;
+    if (at < 0 || (parent == &Patriarch() && at == 0))
+        RaiseXlsAdapterError(XlsErr::ObjectPathNotFound, {std::u16string(path)});
+    std::vector<int32_t> blips = BlipUses(*target);
+    parent->Children.Delete(at);
+    return blips;
+}
+
 void TDrawingEditor::SetObjectAnchor(int32_t i, const TClientAnchor& anchor)
 {
     CheckIndex(i);
@@ -406,6 +430,8 @@ void CopyObjectsInRange(TEscherContainerRecord* root, const TXlsCellRange& range
             continue;
         patriarch.Children.Add(top.CopyTo(context, &patriarch, patriarch.DwgCache, patriarch.DwgGroupCache));
     }
+    if (TEscherSolverContainerRecord* solver = patriarch.DwgCache ? patriarch.DwgCache->Solver : nullptr)
+        solver->CopyRules(context);
     FinishEscherCopy(context);
 }
 

@@ -75,6 +75,13 @@ public:
     // objects that lay in the destination and not in the range are removed.
     std::vector<int32_t> MoveRange(const TXlsCellRange& range, int32_t destRow, int32_t destCol);
 
+    // The container leaves its parent (a group's own shape: the whole
+    // group), with the blips it named; XlsErr 58 naming the path when it has
+    // no parent in this drawing.
+    std::vector<int32_t> DeleteContainer(const TEscherContainerRecord& container, std::u16string_view path);
+    // The object index of a top-level container; -1 for any other.
+    int32_t ObjectIndexOf(const TEscherContainerRecord& container) const;
+
     // The patriarch; XlsErr 20 without one.
     TEscherSpgrContainerRecord& PatriarchOf() const { return Patriarch(); }
 

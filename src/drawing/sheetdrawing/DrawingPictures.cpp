@@ -101,6 +101,8 @@ TImageProperties GetPictureProperties(const TDrawingPicture& picture)
         p.PreferRelativeResize = t.GetFlag(831, 0x10, t.HasBlipRef());
         p.Grayscale = t.GetFlag(319, 0x04);
         p.BiLevel = t.GetFlag(319, 0x02);
+        if (const auto* table = dynamic_cast<const TEscherOPTRecord*>(opt))
+            p.Title = table->GetTitle();
     }
     for (const auto& child : picture.Shape->Children) {
         const auto* data = dynamic_cast<const TEscherClientDataRecord*>(child.get());

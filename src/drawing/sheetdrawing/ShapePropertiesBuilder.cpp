@@ -130,6 +130,9 @@ void ReadKeptDrawingML(const TEscherSpContainerRecord& shape, TShapeProperties& 
         p.SetMacro(kept->Macro);
         if (kept->Hover.HasValue())
             p.SetHoverHyperlink(kept->Hover);
+        // The click link as read, with the settings its option cannot hold.
+        if (HasLinkSettings(kept->Click) && p.GetShapeOptions())
+            p.GetShapeOptions()->SetHyperlink(kept->Click);
         if (!kept->Title.empty())
             p.SetTitle(kept->Title);
         if (!kept->EffectXml.empty())
@@ -213,15 +216,23 @@ void ReadShape(const TEscherSpContainerRecord& shape, TShapeProperties& p, const
     if (p.GetIsConnector())
         ReadConnections(shape, p);
     const TTxo* txo = nullptr;
+    int32_t objId = 0;
     if (const TEscherClientDataRecord* data = ClientRecord(shape, false))
         if (const TObjRecord* obj = ObjOf(*data)) {
             ReadObj(*obj, p);
+            objId = obj->GetObjId();
             if (readers.Effects)
-                p.SetEffects(readers.Effects(obj->GetObjId()));
+                p.SetEffects(readers.Effects(objId));
         }
     if (const TEscherClientDataRecord* box = ClientRecord(shape, true))
-        if ((txo = TextOf(*box)))
+        if ((txo = TextOf(*box))) {
             ReadText(*txo, p, readers);
+            // The text as read, while the text object still shows it.
+            if (TDrawingRichString read = readers.DrawingText && objId > 0 ? readers.DrawingText(objId)
+                                                                            : TDrawingRichString();
+                read.HasText() && read.GetText() == txo->Text)
+                p.SetText(std::move(read));
+        }
     ReadKeptDrawingML(shape, p, readers);
     if (const auto* opt = dynamic_cast<const TEscherOPTRecord*>(shape.Opt))
         ReadOptMembers(*opt, txo != nullptr, p);

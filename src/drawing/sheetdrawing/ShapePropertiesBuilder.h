@@ -36,6 +36,9 @@ struct TKeptDrawingMLReaders {
     // The effect reference an object (by OBJ object id) was read or added
     // with; nil for none.
     std::function<IShapeEffects(int32_t objId)> Effects;
+    // The DrawingML text an object (by OBJ object id) was read with when its
+    // text object cannot hold it all (run links, highlights); empty for none.
+    std::function<TDrawingRichString(int32_t objId)> DrawingText;
     bool WithGeometry = false;
 };
 

@@ -68,10 +68,16 @@ struct TBuiltShape {
     // option-button groups can be ringed after the shapes are added.
     std::shared_ptr<TFormControlData> Control;
     int32_t VmlShapeId = -1;  // the number of a VML shape ("_x0000_s1025": 1025)
+    // A drawing-part shape that only doubles a VML shape (a14:compatExt: a
+    // form control, whose VML shape carries its state).
+    bool DoublesVmlShape = false;
     // Text of a comment box or shape: with a text, a TXO follows the shape.
     bool HasText = false;
     std::u16string Text;
     std::vector<TTxoRun> Runs;  // font indexes of the workbook's font list
+    // The DrawingML text when it holds what the TXO cannot (run hyperlinks,
+    // highlights), kept beside the drawing; empty otherwise.
+    TDrawingRichString DrawingText;
     uint16_t TxoOptions = 0x0212;
     uint32_t FillColor = 0x08000050;  // a comment's: the infoBackground system colour
     // Settings of the OBJ record: auto fill, auto line, default size and

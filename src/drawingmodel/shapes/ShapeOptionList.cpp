@@ -445,7 +445,8 @@ TBytes TShapeOptionList::GetBytes(TShapeOption id) const
 
 TDrawingHyperlink TShapeOptionList::GetHyperlink(TShapeOption id, const TDrawingHyperlink& def) const
 {
-    if (id == kShapeHyperlink && !ownHyperlink_.IsEmpty())
+    // A link set here answers, also one with only a tooltip or an action.
+    if (id == kShapeHyperlink && !(ownHyperlink_ == TDrawingHyperlink()))
         return ownHyperlink_;
     const TShapeOptionValue* v = Find(id);
     return v && v->IsByteArray() ? v->GetHyperlink() : def;

@@ -256,7 +256,8 @@ TRichString TDrawingRichString::ToRichString(const TDrawingTextContext& context,
         if (i)
             text += u'\n';
         for (const TDrawingTextRun& r : para.Runs) {
-            if (shapeFont || !r.Properties.IsEmpty())
+            // A plain run after a formatted one ends it ("b" of 0 after 1).
+            if (shapeFont || !r.Properties.IsEmpty() || !runs.empty())
                 add(r.Properties);
             text += r.Text;
         }

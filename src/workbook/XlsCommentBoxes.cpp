@@ -1,0 +1,95 @@
+#include "workbook/XlsCommentBoxes.h"
+
+#include <vector>
+
+#include "drawing/officeart/ShapeRecords.h"
+#include "drawing/sheetdrawing/DrawingEditing.h"
+#include "drawing/sheetdrawing/DrawingGroup.h"
+#include "drawing/sheetdrawing/DrawingImages.h"
+#include "drawing/sheetdrawing/DrawingObjects.h"
+#include "drawing/sheetdrawing/ObjRecord.h"
+#include "drawing/sheetdrawing/SheetDrawingBuilder.h"
+#include "drawing/sheetdrawing/TxoRecord.h"
+#include "workbook/XlsDrawings.h"
+#include "workbook/XlsFile.h"
+
+namespace zv {
+
+namespace {
+
+constexpr uint16_t kCommentShapeType = 202;
+// TXO options of a comment's text: left and top, locked.
+constexpr uint16_t kCommentTextOptions = 0x0212;
+
+std::vector<TTxoRun> TxoRuns(TXlsFile& xls, const TRichString& text)
+{
+    std::vector<TTxoRun> runs;
+    for (const TRTFRun& run : text.Runs())
+        runs.push_back({run.FirstChar, xls.AddFont(run.Font)});
+    return runs;
+}
+
+// The top-level container of the box whose OBJ has the object id.
+TEscherSpContainerRecord* BoxOf(const TEscherDrawingTree& tree, int32_t objId)
+{
+    if (objId <= 0 || !tree.Root())
+        return nullptr;
+    const TObjectIdIndex ids(tree.Root());
+    const TEscherClientDataRecord* data = ids.Find(objId);
+    if (!data)
+        return nullptr;
+    auto* top = const_cast<TEscherClientDataRecord*>(data)->GetTopShape();
+    return dynamic_cast<TEscherSpContainerRecord*>(top);
+}
+
+} // namespace
+
+bool TCommentBoxes::Readable() const { return ActiveSheetDrawingError(xls_).empty(); }
+
+void TCommentBoxes::SetText(int32_t objId, const TRichString& text)
+{
+    if (objId <= 0 || !Readable())
+        return;
+    TEscherDrawingTree& tree = xls_.Drawings().EditPictureTree(xls_.Workbook(), xls_.ActiveSheet());
+    if (TEscherSpContainerRecord* box = BoxOf(tree, objId))
+        SetShapeText(*box, text.Value(), TxoRuns(xls_, text), -1, kCommentTextOptions);
+}
+
+void TCommentBoxes::Remove(int32_t objId)
+{
+    if (objId <= 0 || !Readable())
+        return;
+    TEscherDrawingTree& tree = xls_.Drawings().EditPictureTree(xls_.Workbook(), xls_.ActiveSheet());
+    const TEscherSpContainerRecord* box = BoxOf(tree, objId);
+    if (!box)
+        return;
+    TDrawingEditor editor(tree.Root());
+    const TEscherRecordList& objects = editor.PatriarchOf().Children;
+    for (int32_t i = 1; i < objects.Count(); ++i)
+        if (objects[i] == box) {
+            editor.DeleteObject(i - 1);
+            return;
+        }
+}
+
+int32_t TCommentBoxes::Add(const TCommentProperties& properties, const TRichString& text)
+{
+    if (!Readable())
+        return 0;
+    TEscherDrawingTree& tree = xls_.Drawings().EditPictureTree(xls_.Workbook(), xls_.ActiveSheet());
+    CreateSheetDrawing(tree, xls_.Drawings().EditGroup(xls_.Workbook()));
+    TBuiltShape box;
+    box.ObjType = TBuiltObjType::Comment;
+    box.ShapeType = kCommentShapeType;
+    box.Hidden = properties.GetHidden();
+    if (properties.Anchor.IsSet())
+        box.Anchor = properties.Anchor.DecRowCol();
+    box.HasText = true;
+    box.TxoOptions = kCommentTextOptions;
+    box.Text = text.Value();
+    box.Runs = TxoRuns(xls_, text);
+    const TObjRecord* obj = ObjOfShape(AddShapeToDrawing(tree, box));
+    return obj ? obj->GetObjId() : 0;
+}
+
+} // namespace zv

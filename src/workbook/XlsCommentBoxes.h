@@ -1,0 +1,34 @@
+#pragma once
+// The comment boxes of the active sheet's drawing as its comments change
+// through the workbook object: a comment's new text goes into its box, a
+// new comment gets a box of its own and a deleted one takes its box along.
+// A sheet whose drawing does not read keeps its comments without boxes.
+#include <cstdint>
+
+#include "core/RichString.h"
+#include "drawingmodel/shapes/CommentProperties.h"
+
+namespace zv {
+
+class TXlsFile;
+
+class TCommentBoxes {
+public:
+    explicit TCommentBoxes(TXlsFile& xls) : xls_(xls) {}
+
+    // The box with the OBJ object id shows the text; no box: nothing.
+    void SetText(int32_t objId, const TRichString& text);
+    // The box leaves the drawing.
+    void Remove(int32_t objId);
+    // A new box for the comment of the cell (1-based), where the properties
+    // put it and as shown as they say; its object id, 0 when the sheet's
+    // drawing does not read.
+    int32_t Add(const TCommentProperties& properties, const TRichString& text);
+
+private:
+    bool Readable() const;
+
+    TXlsFile& xls_;
+};
+
+} // namespace zv
