@@ -162,6 +162,7 @@ void TXlsxRecordLoader::ReadSheet(TWorkbook& workbook, int32_t, const std::u16st
             case xn::dialogsheet:
                 sheet = std::make_unique<TWorkSheet>(globals, false, false, NewSheetGuid());
                 sheet->SheetGlobals->WsBool.Dialog = true;
+                sheet->ColInfo->IsDialog = true;
                 break;
             default:
                 if (reader_.GetLocalName() == u"macrosheet" ||
@@ -205,6 +206,10 @@ void TXlsxRecordLoader::ReadSheet(TWorkbook& workbook, int32_t, const std::u16st
 void TXlsxRecordLoader::ReadWorksheetElement(TWorkbook& workbook, TSheet& sheet)
 {
     const std::u16string raw(reader_.GetRawTagName());
+    // What a sheet without pageSetup prints with.
+    sheet.PageSetup->Setup->SetPaperSize(1);
+    sheet.PageSetup->Setup->SetPrintXResolution(600);
+    sheet.PageSetup->Setup->SetPrintYResolution(600);
     reader_.PushFileFormat(TExcelFileFormat::v2013);
     if (reader_.IsEmptyElement()) {
         reader_.PopFileFormat();

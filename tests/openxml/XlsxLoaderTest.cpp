@@ -380,6 +380,42 @@ TEST(XlsxSheet, ViewsColumnsAndDefaults)
     EXPECT_EQ(sheet.ColInfo->FindColumn(6)->Width, 2560);
 }
 
+TEST(XlsxSheet, DefaultsTheSheetPartLeavesOut)
+{
+    // Without defaultRowHeight the default font gives the height: Calibri
+    // 11 needs 296 twips, Arial 10 255.
+    for (const auto& [font, height] : {std::pair{"<sz val=\"11\"/><name val=\"Calibri\"/>", 296},
+                                       std::pair{"<sz val=\"10\"/><name val=\"Arial\"/>", 255}}) {
+        TBook l(TPackageBuilder().Workbook("<sheetFormatPr baseColWidth=\"10\"/><sheetData/>",
+                                           std::string("<fonts><font>") + font +
+                                               "</font></fonts><cellStyleXfs><xf fontId=\"0\"/></cellStyleXfs><cellXfs><xf/></cellXfs>"));
+        EXPECT_EQ(l.Sheet().GetDefRowHeight(), height) << font;
+    }
+
+    // A dialog sheet's columns are of one fixed width.
+    TPackageBuilder dialog;
+    dialog.Workbook("");
+    dialog.Part("/xl/worksheets/sheet1.xml", "<dialogsheet xmlns=\"" + MainNs +
+                                                 "\"><sheetFormatPr defaultColWidth=\"20\"/></dialogsheet>");
+    TBook d(dialog);
+    EXPECT_EQ(d.Sheet().ColInfo->GetDefColWidth(), 256);
+    EXPECT_EQ(d.File.GetDefaultColWidth(), 256);
+}
+
+TEST(XlsxWorkbookPart, DefaultThemeVersionIsTheThemes)
+{
+    for (const auto& [attribute, version] : {std::pair{" defaultThemeVersion=\"153222\"", 153222}, std::pair{"", 0}}) {
+        TPackageBuilder b;
+        b.Workbook("<sheetData/>");
+        b.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs + "\"><workbookPr" +
+                                       attribute +
+                                       "/><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
+                                       "</workbook>");
+        TBook l(b);
+        EXPECT_EQ(l.File.GetTheme()->GetThemeVersion(), version) << attribute;
+    }
+}
+
 TEST(XlsxSheet, DefaultColumnWidthFromBase)
 {
     EXPECT_DOUBLE_EQ(TXlsxRecordLoader::DefaultColumnWidthFromBase(8, 7), 9.140625);
