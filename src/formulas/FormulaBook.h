@@ -149,6 +149,12 @@ public:
     // As the workbook's error actions ask; off by default.
     void SetRaiseOnLongStrings(bool value) { raiseOnLongStrings_ = value; }
     bool GetRaiseOnLongStrings() const override { return raiseOnLongStrings_; }
+    // The workbook object's settings for formulas entered as text: their
+    // notation (1 R1C1) and whether unknown names and functions are taken.
+    void SetReferenceStyle(int32_t value) { referenceStyle_ = value; }
+    int32_t GetReferenceStyle() const override { return referenceStyle_; }
+    void SetAcceptUnknownIdentifiers(bool value) { acceptUnknownIdentifiers_ = value; }
+    bool GetAcceptUnknownIdentifiers() const override { return acceptUnknownIdentifiers_; }
 
     // IFormulaGlobals
     std::u16string GetSheetPrefix(int32_t externSheet, bool storageForm) const override;
@@ -194,6 +200,8 @@ private:
     std::vector<std::pair<TTableDefinition, int32_t>> tables_;
     const TCustomFormulaList* userFunctions_ = nullptr;
     bool raiseOnLongStrings_ = false;
+    int32_t referenceStyle_ = 0;
+    bool acceptUnknownIdentifiers_ = false;
     // Lookups by text: a hostile package may hold thousands of names, sheets
     // or tables and refer to them a million times.
     mutable TFoldedTextIndex nameIndex_;

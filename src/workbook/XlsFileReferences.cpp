@@ -39,6 +39,8 @@ TFormulaBook& TXlsFile::EditableFormulaBook()
     CheckOpen();
     TFormulaBook& book = formulaText_.Editable(*workbook_->Globals);
     book.SetRaiseOnLongStrings((ErrorActions & ErrorActionLongStringRaises) != 0 && RecoveryMode == 0);
+    book.SetReferenceStyle(GetReferenceStyle());
+    book.SetAcceptUnknownIdentifiers(GetAcceptUnknownIdentifiers());
     return book;
 }
 
