@@ -576,6 +576,12 @@ std::u16string TFormulaBook::GetTableNameAtCell(int32_t sheetIndex, int32_t row,
     return {};
 }
 
+bool TFormulaBook::IsOwnBookExternSheet(int32_t externSheet) const
+{
+    return externSheet < 0 ||
+           (externSheet < static_cast<int32_t>(externs_.size()) && externs_[static_cast<size_t>(externSheet)].Book < 0);
+}
+
 const TFormulaBook::TExtern& TFormulaBook::Entry(int32_t externSheet) const
 {
     const int32_t count = static_cast<int32_t>(externs_.size());

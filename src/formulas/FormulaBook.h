@@ -141,6 +141,7 @@ public:
     const TTableDefinition* GetTable(std::u16string_view name) const override;
     std::u16string GetTableNameAtCell(int32_t sheetIndex, int32_t row, int32_t col) const override;
     int32_t GetTableSheetIndex(std::u16string_view name) const override;
+    bool IsOwnBookExternSheet(int32_t externSheet) const override;
 
     // The workbook object's functions (may be nil), for the parser and the
     // text of stored calls.

@@ -269,6 +269,8 @@ TEST(FormulaParser, ErrorsAreCoded)
         {u"=1,2", 14},        {u"=@", 14},         {u"={#BAD}", 104},      {u"={1x}", 13},
         {u"='abc", 12},       {u"=[1]Sheet1", 12}, {u"=Table1[[Col]", 18}, {u"=Nope[Col]", 15},
         {u"=Table1[Nope]", 198}, {u"=Table1[[Col] [a b]]", 14},
+        // The own book named as a book is looked up as without the prefix.
+        {u"=[0]!Nope[Col]", 15}, {u"=[0]!Table1[Nope]", 198},
     };
     for (const auto& c : cases) {
         try {
