@@ -156,6 +156,9 @@ public:
     int32_t GetReferenceStyle() const override { return referenceStyle_; }
     void SetAcceptUnknownIdentifiers(bool value) { acceptUnknownIdentifiers_ = value; }
     bool GetAcceptUnknownIdentifiers() const override { return acceptUnknownIdentifiers_; }
+    // The workbook's own file: a book prefix naming it (the whole path or
+    // the file's name) is this workbook, as [0] is.
+    void SetOwnFileName(std::u16string fileName) { ownFileName_ = std::move(fileName); }
 
     // IFormulaGlobals
     std::u16string GetSheetPrefix(int32_t externSheet, bool storageForm) const override;
@@ -203,6 +206,8 @@ private:
     bool raiseOnLongStrings_ = false;
     int32_t referenceStyle_ = 0;
     bool acceptUnknownIdentifiers_ = false;
+    std::u16string ownFileName_;
+    bool IsOwnFileName(std::u16string_view bookPart) const;
     // Lookups by text: a hostile package may hold thousands of names, sheets
     // or tables and refer to them a million times.
     mutable TFoldedTextIndex nameIndex_;

@@ -41,6 +41,7 @@ TFormulaBook& TXlsFile::EditableFormulaBook()
     book.SetRaiseOnLongStrings((ErrorActions & ErrorActionLongStringRaises) != 0 && RecoveryMode == 0);
     book.SetReferenceStyle(GetReferenceStyle());
     book.SetAcceptUnknownIdentifiers(GetAcceptUnknownIdentifiers());
+    book.SetOwnFileName(GetFileName());
     return book;
 }
 

@@ -383,6 +383,27 @@ TEST(FormulaParser, TokensPrintBackToTheText)
     EXPECT_EQ(U8(RoundTrip(b.Book, u"C10+$C$10+Sheet1!C10", 9, 2, true)), "C10+$C$10+Sheet1!C10");
 }
 
+TEST(FormulaParser, ABookPrefixNamingTheOwnFileIsTheWorkbookItself)
+{
+    TBook b;
+    b.Book.SetOwnFileName(u"C:\\data\\Own.xlsx");
+    auto text = [&](const std::u16string& formula) {
+        TFormulaConvertTextToInternal p(&b.Book, 1, formula, true);
+        p.Parse();
+        return U8(TFormulaConvertInternalToText::AsStringEx(*p.ExtractTokens(), 0, 0, nullptr, &b.Book,
+                                                            TFormulaTextOptions(), DefaultFormulaDisplaySettings()));
+    };
+    EXPECT_EQ(text(u"=[own.XLSX]Sheet1!A1+[Other.xlsx]Sheet1!A1"), "=Sheet1!A1+[Other.xlsx]Sheet1!A1");
+    EXPECT_EQ(text(u"=[Own.xlsx]!Table1[a b]"), "=Table1[a b]");
+    for (const auto& [formula, code] : {std::pair{u"=[Own.xlsx]!Nope[Col]", 15}, std::pair{u"=[Own.xlsx]!Table1[x]", 198}})
+        try {
+            text(formula);
+            ADD_FAILURE() << U8(formula);
+        } catch (const EZuraVezCoreException& e) {
+            EXPECT_EQ(static_cast<int>(e.ErrorCode()), code) << U8(formula);
+        }
+}
+
 TEST(FormulaParser, TokenFormsAndClasses)
 {
     TBook b;
