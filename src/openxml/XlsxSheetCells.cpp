@@ -206,10 +206,14 @@ void TXlsxRecordLoader::ReadSheet(TWorkbook& workbook, int32_t, const std::u16st
 void TXlsxRecordLoader::ReadWorksheetElement(TWorkbook& workbook, TSheet& sheet)
 {
     const std::u16string raw(reader_.GetRawTagName());
-    // What a sheet without pageSetup prints with.
-    sheet.PageSetup->Setup->SetPaperSize(1);
-    sheet.PageSetup->Setup->SetPrintXResolution(600);
-    sheet.PageSetup->Setup->SetPrintYResolution(600);
+    // What a sheet without pageSetup prints with; a chart sheet keeps the
+    // landscape page it prints on by default.
+    TSetupRecord& setup = *sheet.PageSetup->Setup;
+    setup.SetPaperSize(1);
+    setup.SetPrintXResolution(600);
+    setup.SetPrintYResolution(600);
+    if (sheet.IsChart())
+        setup.SetLandscape(true);
     reader_.PushFileFormat(TExcelFileFormat::v2013);
     if (reader_.IsEmptyElement()) {
         reader_.PopFileFormat();
