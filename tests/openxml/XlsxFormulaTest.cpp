@@ -320,6 +320,16 @@ TEST(XlsxExternalLinks, CachedCellsOfTheLinkedBookAreKept)
     EXPECT_THROW(l.File.GetExternalCellValue(2, 1, 1, 1), EZuraVezException);
 }
 
+TEST(XlsxExternalLinks, ACachedCellWithoutColumnLettersIsAnInvalidCell)
+{
+    TPackageBuilder b = NamedBook("");
+    b.Part("/xl/externalLinks/externalLink1.xml",
+           "<externalLink xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+               "\"><externalBook r:id=\"rId1\"><sheetDataSet><sheetData sheetId=\"0\"><row r=\"1\">"
+               "<cell r=\"12\"><v>1</v></cell></row></sheetData></sheetDataSet></externalBook></externalLink>");
+    EXPECT_EQ(ZvErrOf([&] { TFormulaSheet l(b); }), 26);
+}
+
 TEST(XlsxExternalLinks, CachedDatesAreSerialNumbersOfTheWorkbooksDateSystem)
 {
     for (const bool date1904 : {false, true}) {
