@@ -284,7 +284,8 @@ void TXlsxRecordLoader::ReadHyperlinks(TSheet& sheet)
         std::u16string target;
         bool isUrl = true;
         if (id.empty()) {
-            if ((options_.ErrorActions & 0x40) != 0)
+            // Recovery mode keeps the link as one into this workbook.
+            if ((options_.ErrorActions & ErrorActionInvalidHyperlink) != 0 && !options_.RecoveryMode)
                 RaiseXlsAdapterError(XlsErr::InvalidHyperlink);
         } else {
             target = reader_.GetRelationshipTarget(id);

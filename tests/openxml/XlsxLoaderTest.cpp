@@ -465,6 +465,27 @@ TEST(XlsxSheet, MergedCellsAndHyperlinks)
     EXPECT_EQ(links.GetItem(6).FirstRow, 6);
 }
 
+TEST(XlsxSheet, AHyperlinkWithoutTargetFailsTheLoadOnlyUnderItsErrorActionOutsideRecovery)
+{
+    const std::vector<uint8_t> bytes =
+        TPackageBuilder()
+            .Workbook("<sheetData/><hyperlinks><hyperlink ref=\"A1\" location=\"B2\"/></hyperlinks>")
+            .Build();
+    struct TCase {
+        uint8_t Actions;
+        uint8_t Recovery;
+        int Code;
+    };
+    for (const TCase c : {TCase{0x40, 0, static_cast<int>(XlsErr::InvalidHyperlink)}, TCase{0x40, 1, -2},
+                          TCase{0, 0, -2}}) {
+        TMemoryStream stream(bytes);
+        TXlsFile file;
+        file.ErrorActions = c.Actions;
+        file.RecoveryMode = c.Recovery;
+        EXPECT_EQ(XlsErrOf([&] { file.OpenStream(stream, 0); }), c.Code) << int(c.Actions) << int(c.Recovery);
+    }
+}
+
 TEST(XlsxStyles, DifferentialFormats)
 {
     TBook l(TPackageBuilder().Workbook(
