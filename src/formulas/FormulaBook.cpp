@@ -22,12 +22,18 @@ std::atomic<int64_t> indexedNameEntries{0};
 
 constexpr int32_t UnknownSheetBase = 1 << 24;
 
+// Where the file's name starts after its folder.
+size_t FileNameStart(std::u16string_view fileName)
+{
+    const size_t slash = fileName.find_last_of(u"\\/");
+    return slash == std::u16string_view::npos ? 0 : slash + 1;
+}
+
 // "C:\dir\[Book.xls]" from "C:\dir\Book.xls": the folder, then the file
 // name in brackets.
 std::u16string BracketedBook(const std::u16string& fileName)
 {
-    const size_t slash = fileName.find_last_of(u"\\/");
-    const size_t split = slash == std::u16string::npos ? 0 : slash + 1;
+    const size_t split = FileNameStart(fileName);
     return fileName.substr(0, split) + u"[" + fileName.substr(split) + u"]";
 }
 
@@ -512,8 +518,19 @@ int32_t TFormulaBook::BookSheet(size_t book, std::u16string_view name)
 }
 
 // -1 for the own book ("[0]"), else the index of the book.
+bool TFormulaBook::IsOwnFileName(std::u16string_view bookPart) const
+{
+    if (ownFileName_.empty() || bookPart.empty())
+        return false;
+    const TZvIStringComparer& same = GetOrdinalIgnoreCaseComparer();
+    const std::u16string_view name = std::u16string_view(ownFileName_).substr(FileNameStart(ownFileName_));
+    return same.Equals(bookPart, ownFileName_) || same.Equals(bookPart, name);
+}
+
 int32_t TFormulaBook::BookByPrefix(std::u16string_view bookPart)
 {
+    if (IsOwnFileName(bookPart))
+        return -1;
     if (AllDigits(bookPart)) {
         int32_t n = 0;
         for (char16_t c : bookPart)
@@ -646,6 +663,12 @@ std::u16string TFormulaBook::GetTableNameAtCell(int32_t sheetIndex, int32_t row,
         if (sheet == sheetIndex && table.Range.HasCell(row + 1, col + 1))
             return table.Name;
     return {};
+}
+
+bool TFormulaBook::IsOwnBookExternSheet(int32_t externSheet) const
+{
+    return externSheet < 0 ||
+           (externSheet < static_cast<int32_t>(externs_.size()) && externs_[static_cast<size_t>(externSheet)].Book < 0);
 }
 
 const TFormulaBook::TExtern& TFormulaBook::Entry(int32_t externSheet) const

@@ -160,6 +160,7 @@ public:
     const TTableDefinition* GetTable(std::u16string_view name) const override;
     std::u16string GetTableNameAtCell(int32_t sheetIndex, int32_t row, int32_t col) const override;
     int32_t GetTableSheetIndex(std::u16string_view name) const override;
+    bool IsOwnBookExternSheet(int32_t externSheet) const override;
 
     // The workbook object's functions (may be nil), for the parser and the
     // text of stored calls.
@@ -168,6 +169,15 @@ public:
     // As the workbook's error actions ask; off by default.
     void SetRaiseOnLongStrings(bool value) { raiseOnLongStrings_ = value; }
     bool GetRaiseOnLongStrings() const override { return raiseOnLongStrings_; }
+    // The workbook object's settings for formulas entered as text: their
+    // notation (1 R1C1) and whether unknown names and functions are taken.
+    void SetReferenceStyle(int32_t value) { referenceStyle_ = value; }
+    int32_t GetReferenceStyle() const override { return referenceStyle_; }
+    void SetAcceptUnknownIdentifiers(bool value) { acceptUnknownIdentifiers_ = value; }
+    bool GetAcceptUnknownIdentifiers() const override { return acceptUnknownIdentifiers_; }
+    // The workbook's own file: a book prefix naming it (the whole path or
+    // the file's name) is this workbook, as [0] is.
+    void SetOwnFileName(std::u16string fileName) { ownFileName_ = std::move(fileName); }
 
     // IFormulaGlobals
     std::u16string GetSheetPrefix(int32_t externSheet, bool storageForm) const override;
@@ -219,6 +229,10 @@ private:
     std::vector<std::pair<TTableDefinition, int32_t>> tables_;
     const TCustomFormulaList* userFunctions_ = nullptr;
     bool raiseOnLongStrings_ = false;
+    int32_t referenceStyle_ = 0;
+    bool acceptUnknownIdentifiers_ = false;
+    std::u16string ownFileName_;
+    bool IsOwnFileName(std::u16string_view bookPart) const;
     // Lookups by text: a hostile package may hold thousands of names, sheets
     // or tables and refer to them a million times.
     mutable TFoldedTextIndex nameIndex_;

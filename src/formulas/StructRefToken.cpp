@@ -123,6 +123,16 @@ bool operator==(const TTableDefinition& a, const TTableDefinition& b)
 
 // --- The token --------------------------------------------------------------------
 
+namespace {
+
+// Tables of other books are not at hand: only the own book's are looked up.
+bool OwnBook(const ITableLookup* tables, int32_t externSheet)
+{
+    return externSheet < 0 || (tables && tables->IsOwnBookExternSheet(externSheet));
+}
+
+} // namespace
+
 TStructRefToken::TStructRefToken(const ITableLookup* tables, bool fileLoad, int32_t position,
                                  std::u16string_view formula, std::u16string_view bracketText,
                                  std::u16string tableName, int32_t externSheet, const ITableCellText* cells)
@@ -131,8 +141,9 @@ TStructRefToken::TStructRefToken(const ITableLookup* tables, bool fileLoad, int3
     Args.FirstColumnId = Args.LastColumnId = -1;
     if (fileLoad)
         return;
-    const TTableDefinition* table = tables && externSheet < 0 ? tables->GetTable(TableName) : nullptr;
-    if (!table && externSheet < 0)
+    const bool ownBook = OwnBook(tables, externSheet);
+    const TTableDefinition* table = ownBook && tables ? tables->GetTable(TableName) : nullptr;
+    if (!table && ownBook)
         RaiseZuraVezError(ZvErr::TableNotFoundAt, {TableName, position, formula});
     ParseArguments(bracketText, table, cells, table ? tables->GetTableSheetIndex(TableName) : -1);
 }
@@ -272,13 +283,13 @@ void TStructRefToken::ResolvePending(const ITableLookup* tables, std::u16string_
         TableName = tables->GetTableNameAtCell(sheetIndex, row, col);
         ImplicitTable = true;
     }
-    const TTableDefinition* table = tables && ExternSheet < 0 ? tables->GetTable(TableName) : nullptr;
+    const TTableDefinition* table = tables && OwnBook(tables, ExternSheet) ? tables->GetTable(TableName) : nullptr;
     ParseArguments(bracketText, table);
 }
 
 std::u16string TStructRefToken::GetText(bool fullForm, const ITableLookup* tables, const ITableCellText* cells) const
 {
-    const TTableDefinition* table = tables && ExternSheet < 0 ? tables->GetTable(TableName) : nullptr;
+    const TTableDefinition* table = tables && OwnBook(tables, ExternSheet) ? tables->GetTable(TableName) : nullptr;
     const int32_t sheetIndex = table && cells ? tables->GetTableSheetIndex(TableName) : -1;
     struct TPart {
         std::u16string Text;

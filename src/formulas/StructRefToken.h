@@ -93,6 +93,9 @@ public:
     virtual std::u16string GetTableNameAtCell(int32_t sheetIndex, int32_t row, int32_t col) const = 0;
     // The sheet (1-based) a table is on, or -1.
     virtual int32_t GetTableSheetIndex(std::u16string_view /*name*/) const { return -1; }
+    // A table named through this extern sheet is one of this workbook's
+    // (no prefix, "[0]!" or a sheet of its own).
+    virtual bool IsOwnBookExternSheet(int32_t externSheet) const { return externSheet < 0; }
 };
 
 class TStructRefToken final : public TBaseParsedToken {

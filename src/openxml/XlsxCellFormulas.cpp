@@ -143,15 +143,13 @@ TRecordPtr<TFormulaRecord> TXlsxSheetFormulas::ReadFormula(TOpenXmlReader& reade
     std::unique_ptr<TParsedTokenList> tokens;
     try {
         tokens = Parse(text, row, col, shared);
-    } catch (const EZuraVezException&) {
-        // One formula the parser does not know must not cost the workbook:
-        // the cell keeps the result the file stored, and followers of a
-        // shared formula theirs.
-        if (IsZuraVezTraceActive())
-            TZuraVezErrorInfo::NotifyAndFree(std::make_unique<TRecoveryInvalidFormulaTokens>(
-                GetXlsMessage(XlsErr::InvalidFormula) + u" (" + TCellAddress::EncodeA1(row + 1, col + 1, false, false) + u": " +
-                    text + u")",
-                fileName_));
+    } catch (const EZuraVezException& e) {
+        // A string constant too long is refused only when the error actions
+        // ask for it: then it fails the load, as in a binary file.
+        const auto* core = dynamic_cast<const EZuraVezCoreException*>(&e);
+        if (core && core->ErrorCode() == ZvErr::StringConstantTooLong)
+            throw;
+        ReportUnparsed(row, col, text);
         return {};
     }
     WaitForTables(row, col, lastBrackets_);
@@ -173,6 +171,17 @@ TRecordPtr<TFormulaRecord> TXlsxSheetFormulas::ReadFormula(TOpenXmlReader& reade
         record->SetSharedTokens(record->GetTokens(), row, OpenXmlGrid);
     record->SetAssignToName(assignToName);
     return record;
+}
+
+// One formula the parser does not know must not cost the workbook: the cell
+// keeps the result the file stored, and followers of a shared formula theirs.
+void TXlsxSheetFormulas::ReportUnparsed(int32_t row, int32_t col, const std::u16string& text) const
+{
+    if (IsZuraVezTraceActive())
+        TZuraVezErrorInfo::NotifyAndFree(std::make_unique<TRecoveryInvalidFormulaTokens>(
+            GetXlsMessage(XlsErr::InvalidFormula) + u" (" + TCellAddress::EncodeA1(row + 1, col + 1, false, false) +
+                u": " + text + u")",
+            fileName_));
 }
 
 void TXlsxSheetFormulas::WaitForTables(int32_t row, int32_t col, const std::vector<std::u16string>& brackets)
@@ -251,8 +260,15 @@ void TXlsxSheetFormulas::ExpandLast(TCellList& cells, int32_t row, int32_t col, 
     if (r.Top != row || r.Left != col || r.Bottom < r.Top || r.Right < r.Left)
         return;
     const int64_t count = (static_cast<int64_t>(r.Bottom) - r.Top + 1) * (static_cast<int64_t>(r.Right) - r.Left + 1);
-    if (count <= 1 || count - 1 > MaxExpandedCells - expandedCells_)
+    if (count <= 1)
         return;
+    if (count - 1 > MaxExpandedCells - expandedCells_) {
+        ReportInvalidValue(u"The formula of " + TCellAddress::EncodeA1(row + 1, col + 1, false, false) + u" spans " +
+                               TCellAddress::EncodeA1(r.Bottom + 1, r.Right + 1, false, false) +
+                               u" too: more cells than a workbook may spread formulas over; only its first cell holds it.",
+                           fileName_);
+        return;
+    }
     const TCell entry = cells.GetCell(row, col);
     // A virtual read holds the formula until the next cell arrives.
     IVirtualReader* reader = cells.GetVirtualReader();

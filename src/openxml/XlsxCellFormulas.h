@@ -69,6 +69,7 @@ private:
     // The bracket texts of the structured references of the last parse.
     std::vector<std::u16string> lastBrackets_;
     void WaitForTables(int32_t row, int32_t col, const std::vector<std::u16string>& brackets);
+    void ReportUnparsed(int32_t row, int32_t col, const std::u16string& text) const;
     std::u16string fileName_;
     int32_t sheetIndex_;
     bool macroSheet_;

@@ -99,24 +99,18 @@ TRecordPtr<TXlsxControlRecord> ControlRecord(int32_t objId, int32_t objType, con
     return r;
 }
 
-// The properties part gives the state; the VML settings fill the links it
-// leaves out.
+// The properties part gives the state it writes over the VML settings; what
+// it leaves out (a value, a check state, the links) stays as the VML gives it.
 void TakeDefinition(TBuiltShape& shape, const TXlsxControlDefinition& d)
 {
     if (!d.HasFormControl)
         return;
-    TFormControlData c = d.FormControl;
-    const int32_t vmlType = shape.Control ? shape.Control->ObjType : static_cast<int32_t>(shape.ObjType);
-    if (!IsFormControlType(c.ObjType))
-        c.ObjType = vmlType;
-    if (shape.Control) {
-        if (c.LinkedCellText.empty())
-            c.LinkedCellText = shape.Control->LinkedCellText;
-        if (c.InputRangeText.empty())
-            c.InputRangeText = shape.Control->InputRangeText;
-        if (c.MacroText.empty())
-            c.MacroText = shape.Control->MacroText;
-    }
+    TFormControlData c = shape.Control ? *shape.Control : TFormControlData();
+    if (!shape.Control)
+        c.ObjType = static_cast<int32_t>(shape.ObjType);
+    if (IsFormControlType(d.FormControl.ObjType))
+        c.ObjType = d.FormControl.ObjType;
+    d.FormControl.ApplyTo(c);
     if (!IsFormControlType(c.ObjType))
         return;
     shape.ObjType = static_cast<TBuiltObjType>(c.ObjType);
@@ -231,7 +225,8 @@ void TXlsxSheetObjectLoader::AddControls(TSheet& sheet, std::vector<TBuiltShape>
     for (const auto& [shapeId, d] : controls)
         if (!joined.count(shapeId)) {
             const int32_t type = d.HasFormControl ? d.FormControl.ObjType : d.IsControl ? -1 : 8;
-            sheet.OtherRecords->Add(ControlRecord(0, type, d.HasFormControl ? &d.FormControl : nullptr, &d));
+            const TFormControlData control = d.FormControl.ToControlData();
+            sheet.OtherRecords->Add(ControlRecord(0, type, d.HasFormControl ? &control : nullptr, &d));
         }
 }
 

@@ -250,33 +250,102 @@ void ReadXlsxControlList(TOpenXmlReader& reader, TXlsxControlDefinitions& defini
     });
 }
 
+namespace {
+
+// A number the attribute gives; none when absent or no number.
+std::optional<int32_t> GivenInt(TOpenXmlReader& reader, std::u16string_view name)
+{
+    int32_t v = 0;
+    if (!ParseXlsxObjectInt(reader.GetAttribute(name), v))
+        return std::nullopt;
+    return v;
+}
+
+std::optional<int32_t> GivenAtLeastZero(TOpenXmlReader& reader, std::u16string_view name)
+{
+    const std::optional<int32_t> v = GivenInt(reader, name);
+    return v && *v >= 0 ? v : std::nullopt;
+}
+
+std::optional<bool> GivenBool(TOpenXmlReader& reader, std::u16string_view name)
+{
+    if (!reader.HasAttribute(name))
+        return std::nullopt;
+    return BoolAttr(reader, name, false);
+}
+
+template <class T>
+void Keep(const std::optional<T>& given, T& field)
+{
+    if (given)
+        field = *given;
+}
+
+} // namespace
+
+void TXlsxFormControlPr::ApplyTo(TFormControlData& c) const
+{
+    Keep(CheckState, c.CheckState);
+    Keep(DropLines, c.DropLines);
+    Keep(Selected, c.Selected);
+    Keep(SelectionType, c.SelectionType);
+    Keep(MultiSelection, c.MultiSelection);
+    Keep(ThreeD, c.ThreeD);
+    Keep(FirstInGroup, c.FirstInGroup);
+    bool spin = Horizontal;
+    for (auto [given, field] : {std::pair{&Dx, &c.Spin.ArrowWidth}, std::pair{&Incr, &c.Spin.Incr},
+                                std::pair{&Max, &c.Spin.Max}, std::pair{&Min, &c.Spin.Min},
+                                std::pair{&Page, &c.Spin.Page}, std::pair{&Value, &c.Spin.Value}}) {
+        Keep(*given, *field);
+        spin = spin || given->has_value();
+    }
+    if (Horizontal)
+        c.Spin.Horizontal = true;
+    c.HasSpin = c.HasSpin || spin;
+    for (auto [given, field] : {std::pair{&LinkedCellText, &c.LinkedCellText},
+                                std::pair{&InputRangeText, &c.InputRangeText}, std::pair{&MacroText, &c.MacroText}})
+        if (!given->empty())
+            *field = *given;
+}
+
+TFormControlData TXlsxFormControlPr::ToControlData() const
+{
+    TFormControlData c;
+    c.ObjType = ObjType;
+    ApplyTo(c);
+    return c;
+}
+
 void ReadXlsxFormControlPr(TOpenXmlReader& reader, TXlsxControlDefinition& d)
 {
     ForEachXlsxRoot(reader, u"formControlPr", [&] {
-        TFormControlData& c = d.FormControl;
-        c = TFormControlData();
+        TXlsxFormControlPr& c = d.FormControl;
+        c = TXlsxFormControlPr();
         d.HasFormControl = true;
         c.ObjType = FormControlTypeFromName(reader.GetAttribute(u"objectType"));
-        const int32_t checked = CheckStateFromName(reader.GetAttribute(u"checked"));
-        c.CheckState = std::max(checked, 0);
-        c.DropLines = std::max(IntAttr(reader, u"dropLines", 0), 0);
-        c.Spin.ArrowWidth = std::max(IntAttr(reader, u"dx", 0), 0);
+        // An unknown check state is as good as none.
+        if (const int32_t checked = CheckStateFromName(reader.GetAttribute(u"checked")); checked >= 0)
+            c.CheckState = checked;
+        c.DropLines = GivenAtLeastZero(reader, u"dropLines");
+        c.Dx = GivenAtLeastZero(reader, u"dx");
         c.LinkedCellText = std::u16string(reader.GetAttribute(u"fmlaLink"));
         if (c.LinkedCellText.empty())
             c.LinkedCellText = std::u16string(reader.GetAttribute(u"fmlaTxbx"));
         c.InputRangeText = std::u16string(reader.GetAttribute(u"fmlaRange"));
-        c.Spin.Horizontal = BoolAttr(reader, u"horiz", false);
-        c.Spin.Incr = IntAttr(reader, u"inc", 1);
-        c.Spin.Max = IntAttr(reader, u"max", 0);
-        c.Spin.Min = IntAttr(reader, u"min", 0);
-        c.Spin.Page = IntAttr(reader, u"page", 10);
-        c.Spin.Value = IntAttr(reader, u"val", 0);
-        c.HasSpin = reader.HasAttribute(u"val") || reader.HasAttribute(u"max") || reader.HasAttribute(u"min");
-        c.MultiSelection = ParseMultiSelection(reader.GetAttribute(u"multiSel"));
-        c.ThreeD = !BoolAttr(reader, u"noThreeD", false);
-        c.Selected = std::max(IntAttr(reader, u"sel", 0), 0);
-        c.SelectionType = SelTypeFromName(reader.GetAttribute(u"seltype"));
-        c.FirstInGroup = BoolAttr(reader, u"firstButton", false);
+        c.Horizontal = BoolAttr(reader, u"horiz", false);
+        c.Incr = GivenInt(reader, u"inc");
+        c.Max = GivenInt(reader, u"max");
+        c.Min = GivenInt(reader, u"min");
+        c.Page = GivenAtLeastZero(reader, u"page");
+        c.Value = GivenAtLeastZero(reader, u"val");
+        if (reader.HasAttribute(u"multiSel"))
+            c.MultiSelection = ParseMultiSelection(reader.GetAttribute(u"multiSel"));
+        if (const std::optional<bool> noThreeD = GivenBool(reader, u"noThreeD"))
+            c.ThreeD = !*noThreeD;
+        c.Selected = GivenAtLeastZero(reader, u"sel");
+        if (reader.HasAttribute(u"seltype"))
+            c.SelectionType = SelTypeFromName(reader.GetAttribute(u"seltype"));
+        c.FirstInGroup = GivenBool(reader, u"firstButton");
         c.MacroText = std::u16string(reader.GetAttribute(u"macro"));
         reader.SkipElement();  // item lists and extensions
     });

@@ -59,6 +59,23 @@ struct TXlsxControlProperties {
     std::optional<TXlsxObjectAnchor> Anchor;
 };
 
+// formControlPr as written: only the attributes it holds replace the
+// settings of the VML shape it joins; what it leaves out stays as the VML
+// gives it.
+struct TXlsxFormControlPr {
+    int32_t ObjType = -1;
+    std::optional<int32_t> CheckState, DropLines, Dx, Incr, Max, Min, Page, Selected, Value, SelectionType;
+    bool Horizontal = false;  // only a true horiz is written over the VML
+    std::optional<bool> ThreeD, FirstInGroup;
+    std::optional<std::vector<bool>> MultiSelection;
+    std::u16string LinkedCellText, InputRangeText, MacroText;
+
+    // The settings written over those of c; links only where given.
+    void ApplyTo(TFormControlData& c) const;
+    // The control as the part alone gives it.
+    TFormControlData ToControlData() const;
+};
+
 // One `control` or `oleObject` of the worksheet.
 struct TXlsxControlDefinition {
     bool IsControl = true;  // false: an oleObject
@@ -77,7 +94,7 @@ struct TXlsxControlDefinition {
     bool IsActiveX = false;
     // formControlPr of the control properties part.
     bool HasFormControl = false;
-    TFormControlData FormControl;
+    TXlsxFormControlPr FormControl;
     std::optional<TXlsxControlProperties> Properties;
 };
 

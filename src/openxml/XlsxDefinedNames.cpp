@@ -26,7 +26,9 @@
 #include "model/Workbook.h"
 #include "model/WorkbookGlobals.h"
 #include "openxml/OpenXmlReader.h"
+#include "openxml/XlsxPlainCells.h"
 #include "openxml/XlsxRecordLoader.h"
+#include "openxml/XlsxSheetObjects.h"
 #include "openxml/XmlNames.h"
 #include "platform/Exception.h"
 #include "openxml/XmlChildren.h"
@@ -51,19 +53,6 @@ std::u16string ExternalTarget(std::u16string_view target)
     if (target.starts_with(u"file:///"))
         target.remove_prefix(8);
     return PercentDecode(target);
-}
-
-// "B12" (with or without "$") as 0-based row and column; -1 for both when
-// it is no single cell of the grid.
-void ExternalCellAddress(std::u16string_view r, int32_t& row, int32_t& col)
-{
-    row = col = -1;
-    TCellAddress a;
-    if (!TCellAddress::TryParse(r, a) || !a.Sheet().empty() || a.Row() < 1 || a.Row() > MaxRow() + 1 ||
-        a.Col() < 1 || a.Col() > MaxColumn() + 1)
-        return;
-    row = a.Row() - 1;
-    col = a.Col() - 1;
 }
 
 // A cached number; nothing when the text is none.
@@ -95,6 +84,30 @@ std::optional<double> CachedDate(std::u16string_view text, bool dates1904)
     } catch (const Exception&) {
     }
     return std::nullopt;
+}
+
+// The value a cached cell keeps: an empty text is a blank, no type a
+// number; "str", "b", "d" (a serial number), "e" and "n" as written. A
+// shared string ("s"), an inline one and any other type keep nothing, and
+// so does a value that is no number or date where one is meant.
+std::optional<TCellValue> CachedValue(std::u16string_view value, std::u16string_view type, bool dates1904)
+{
+    if (value.empty() && type != u"inlineStr")
+        return TCellValue();
+    if (type == u"str")
+        return TCellValue::FromString(std::u16string(value));
+    if (type == u"b")
+        return TCellValue::FromBoolean(value == u"1" || value == u"true");
+    if (type == u"e")
+        return TCellValue::FromError(StringToErrorCode(value, false));
+    std::optional<double> number;
+    if (type == u"d")
+        number = CachedDate(value, dates1904);
+    else if (type.empty() || type == u"n")
+        number = CachedNumber(value);
+    if (!number)
+        return std::nullopt;
+    return TCellValue::FromNumber(*number);
 }
 
 } // namespace
@@ -280,26 +293,28 @@ void TXlsxRecordLoader::ReadExternalBook(TFormulaBook::TBook& link, bool dates19
     });
 }
 
-// sheetData (sheetId) > row > cell (r, t) > v. A cell without a usable
-// reference or a sheet outside the book is left out; a value that is no
-// number or date where one is meant is left out too. Dates are stored as
-// serial numbers of the workbook's date system.
+// sheetData (sheetId) > row (r) > cell (r, t) > v. A sheet id past the
+// book's sheet names still gets its cached sheet; the set stops at 65530. A
+// cell's row is its row element's, its column that of its r, or the one
+// after the last without it.
 void TXlsxRecordLoader::ReadExternalCells(TFormulaBook::TBook& link, bool dates1904)
 {
     ForEachNamedChild(reader_, [&](std::u16string_view sheetData) {
-        if (sheetData != u"sheetData") {
+        const int32_t sheet = reader_.GetAttributeAsInt(u"sheetId", -1);
+        if (sheetData != u"sheetData" || sheet < 0 || sheet > TSheetDataSet::MaxSheet) {
             reader_.SkipElement();
             return;
         }
-        const int32_t sheet = reader_.GetAttributeAsInt(u"sheetId", -1);
-        ForEachNamedChild(reader_, [&](std::u16string_view row) {
-            if (row != u"row") {
+        ForEachNamedChild(reader_, [&](std::u16string_view rowName) {
+            const int32_t row = reader_.GetAttributeAsInt(u"r", 0) - 1;
+            if (rowName != u"row" || row < 0 || row > MaxRow()) {
                 reader_.SkipElement();
                 return;
             }
+            int32_t lastCol = -1;
             ForEachNamedChild(reader_, [&](std::u16string_view cell) {
                 if (cell == u"cell")
-                    ReadExternalCell(link, sheet, dates1904);
+                    ReadExternalCell(link, sheet, row, lastCol, dates1904);
                 else
                     reader_.SkipElement();
             });
@@ -307,10 +322,14 @@ void TXlsxRecordLoader::ReadExternalCells(TFormulaBook::TBook& link, bool dates1
     });
 }
 
-void TXlsxRecordLoader::ReadExternalCell(TFormulaBook::TBook& link, int32_t sheet, bool dates1904)
+void TXlsxRecordLoader::ReadExternalCell(TFormulaBook::TBook& link, int32_t sheet, int32_t row, int32_t& lastCol,
+                                         bool dates1904)
 {
-    int32_t row = -1, col = -1;
-    ExternalCellAddress(reader_.GetAttribute(u"r"), row, col);
+    const std::u16string_view ref = TrimXlsxText(reader_.GetAttribute(u"r"));
+    const int32_t col = ref.empty() ? lastCol + 1 : ColumnOfReference(ref);
+    if (col < 0 || col > MaxColumn())
+        RaiseZuraVezError(ZvErr::InvalidCell, {std::u16string(reader_.GetAttribute(u"r"))});
+    lastCol = col;
     const std::u16string type(reader_.GetAttribute(u"t"));
     std::u16string value;
     bool hasValue = false;
@@ -322,27 +341,10 @@ void TXlsxRecordLoader::ReadExternalCell(TFormulaBook::TBook& link, int32_t shee
             reader_.SkipElement();
         }
     });
-    const bool known = sheet >= 0 && sheet < static_cast<int32_t>(link.SheetNames.size());
-    if (!hasValue || row < 0 || col < 0 || !known)
+    if (!hasValue)
         return;
-    TCellValue cell;
-    if (type == u"str" || type == u"s" || type == u"inlineStr") {
-        cell = TCellValue::FromString(value);
-    } else if (type == u"b") {
-        cell = TCellValue::FromBoolean(value == u"1" || value == u"true");
-    } else if (type == u"e") {
-        cell = TCellValue::FromError(StringToErrorCode(value, false));
-    } else if (type == u"d") {
-        const std::optional<double> serial = CachedDate(value, dates1904);
-        if (!serial)
-            return;
-        cell = TCellValue::FromNumber(*serial);
-    } else if (const std::optional<double> number = CachedNumber(value)) {
-        cell = TCellValue::FromNumber(*number);
-    } else {
-        return;  // a cached value that is no number: left out
-    }
-    link.Cells.SetValue(sheet, row, col, std::move(cell));
+    if (std::optional<TCellValue> cell = CachedValue(value, type, dates1904))
+        link.Cells.SetValue(sheet, row, col, std::move(*cell));
 }
 
 void TXlsxRecordLoader::ReadDdeOrOleLink(TFormulaBook::TBook& link, bool dde)

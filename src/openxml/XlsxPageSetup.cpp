@@ -198,6 +198,9 @@ void TXlsxRecordLoader::ReadProtectedRanges(TSheet& sheet)
         TProtectedRange range;
         range.Name = std::u16string(reader_.GetAttribute(u"name"));
         range.Ranges = reader_.GetAttributeAsRangeList(u"sqref", false);
+        // A protected range protects cells: one without them is no range.
+        if (range.Ranges.empty())
+            RaiseZuraVezError(ZvErr::NullParameter, {std::u16string_view(u"aRanges")});
         const uint32_t password = static_cast<uint32_t>(reader_.GetAttributeAsHex(u"password", 0) & 0xFFFF);
         if (password != 0) {
             static constexpr char16_t digits[] = u"0123456789ABCDEF";

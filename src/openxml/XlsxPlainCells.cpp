@@ -1,5 +1,7 @@
 #include "openxml/XlsxPlainCells.h"
 
+#include "core/SheetLimits.h"
+
 namespace zv {
 
 namespace {
@@ -175,6 +177,25 @@ bool ScanPlainCell(std::u16string_view text, TPlainCell& cell)
     }
     cell.Length = static_cast<size_t>(p - text.data());
     return true;
+}
+
+int32_t ColumnOfReference(std::u16string_view r)
+{
+    int64_t col = 0;
+    int32_t letters = 0;
+    for (char16_t c : r) {
+        if (c == u'$')
+            continue;
+        char16_t u = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+        if (u < u'A' || u > u'Z')
+            break;
+        if (++letters > MaxColumnLetters())
+            return -1;
+        col = col * 26 + (u - u'A' + 1);
+    }
+    if (letters == 0 || col - 1 > MaxColumn())
+        return -1;
+    return static_cast<int32_t>(col - 1);
 }
 
 } // namespace zv

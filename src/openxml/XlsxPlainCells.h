@@ -25,4 +25,8 @@ struct TPlainCell {
 // (cell untouched in meaning) for anything the general reader must see.
 bool ScanPlainCell(std::u16string_view text, TPlainCell& cell);
 
+// Leading column letters of a cell reference ("$" skipped), 0-based; -1
+// without letters or past the last column.
+int32_t ColumnOfReference(std::u16string_view r);
+
 } // namespace zv

@@ -213,7 +213,7 @@ private:
     std::vector<TFormulaBook::TBook> externalLinks_;
     void ReadExternalBook(TFormulaBook::TBook& link, bool dates1904);
     void ReadExternalCells(TFormulaBook::TBook& link, bool dates1904);
-    void ReadExternalCell(TFormulaBook::TBook& link, int32_t sheet, bool dates1904);
+    void ReadExternalCell(TFormulaBook::TBook& link, int32_t sheet, int32_t row, int32_t& lastCol, bool dates1904);
     void ReadDdeOrOleLink(TFormulaBook::TBook& link, bool dde);
     // Formulas whose structured references wait for the tables (XlsxTables.cpp).
     std::shared_ptr<TXlsxTableReferences> tableReferences_;

@@ -115,26 +115,6 @@ bool TryXlsxDateValue(std::u16string_view text, bool dates1904, double& serial)
     }
 }
 
-// Leading column letters of a cell reference ("$" skipped); -1 without.
-int32_t ColumnOfReference(std::u16string_view r)
-{
-    int64_t col = 0;
-    int32_t letters = 0;
-    for (char16_t c : r) {
-        if (c == u'$')
-            continue;
-        char16_t u = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
-        if (u < u'A' || u > u'Z')
-            break;
-        if (++letters > MaxColumnLetters())
-            return -1;
-        col = col * 26 + (u - u'A' + 1);
-    }
-    if (letters == 0 || col - 1 > MaxColumn())
-        return -1;
-    return static_cast<int32_t>(col - 1);
-}
-
 } // namespace
 
 struct TXlsxRecordLoader::TSheetState {
@@ -182,6 +162,7 @@ void TXlsxRecordLoader::ReadSheet(TWorkbook& workbook, int32_t, const std::u16st
             case xn::dialogsheet:
                 sheet = std::make_unique<TWorkSheet>(globals, false, false, NewSheetGuid());
                 sheet->SheetGlobals->WsBool.Dialog = true;
+                sheet->ColInfo->IsDialog = true;
                 break;
             default:
                 if (reader_.GetLocalName() == u"macrosheet" ||
@@ -225,6 +206,14 @@ void TXlsxRecordLoader::ReadSheet(TWorkbook& workbook, int32_t, const std::u16st
 void TXlsxRecordLoader::ReadWorksheetElement(TWorkbook& workbook, TSheet& sheet)
 {
     const std::u16string raw(reader_.GetRawTagName());
+    // What a sheet without pageSetup prints with; a chart sheet keeps the
+    // landscape page it prints on by default.
+    TSetupRecord& setup = *sheet.PageSetup->Setup;
+    setup.SetPaperSize(1);
+    setup.SetPrintXResolution(600);
+    setup.SetPrintYResolution(600);
+    if (sheet.IsChart())
+        setup.SetLandscape(true);
     reader_.PushFileFormat(TExcelFileFormat::v2013);
     if (reader_.IsEmptyElement()) {
         reader_.PopFileFormat();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/ExcelMetrics.h"
 #include "core/FontMetrics.h"
 #include "core/SheetLimits.h"
 #include "core/StrUtils.h"
@@ -92,7 +93,8 @@ void TXlsxRecordLoader::ReadSheetFormatPr(TWorkbookGlobals& globals, TSheet& she
         options |= 8;
     if (sheet.SheetGlobals) {
         const std::u16string_view heightText = reader_.GetAttribute(u"defaultRowHeight");
-        int32_t height = sheet.GetDefRowHeight();
+        // Without a height the default font's own.
+        int32_t height = ExcelMetrics::RowHeightForFont(font);
         if (!heightText.empty())
             height = ClampSize(std::trunc(reader_.GetAttributeAsDouble(u"defaultRowHeight", height / 20.0) * 20),
                                u"default row height", options_.FileName);
@@ -282,7 +284,8 @@ void TXlsxRecordLoader::ReadHyperlinks(TSheet& sheet)
         std::u16string target;
         bool isUrl = true;
         if (id.empty()) {
-            if ((options_.ErrorActions & 0x40) != 0)
+            // Recovery mode keeps the link as one into this workbook.
+            if ((options_.ErrorActions & ErrorActionInvalidHyperlink) != 0 && !options_.RecoveryMode)
                 RaiseXlsAdapterError(XlsErr::InvalidHyperlink);
         } else {
             target = reader_.GetRelationshipTarget(id);

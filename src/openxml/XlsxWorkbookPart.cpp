@@ -6,6 +6,7 @@
 #include "core/DefinedNameSyntax.h"
 #include "core/NumberConversions.h"
 #include "core/ZuraVezException.h"
+#include "drawingmodel/theme/ThemeRecord.h"
 #include "model/WorkbookGlobals.h"
 #include "openxml/FutureStorage.h"
 #include "openxml/OpenXmlReader.h"
@@ -156,6 +157,14 @@ void TXlsxRecordLoader::ReadBookViews(TWorkbookGlobals& globals)
 void TXlsxRecordLoader::ReadWorkbookPr(TWorkbookGlobals& globals)
 {
     globals.Date1904 = reader_.GetAttributeAsBool(u"date1904", false);
+    // The theme part is read before the workbook part; without one the
+    // workbook gets a theme of its own to carry the version.
+    auto theme = std::dynamic_pointer_cast<TThemeRecord>(globals.ThemeData);
+    if (!theme) {
+        theme = std::make_shared<TThemeRecord>();
+        globals.ThemeData = theme;
+    }
+    theme->Theme->SetThemeVersion(reader_.GetAttributeAsInt(u"defaultThemeVersion", 0));
     globals.Backup = reader_.GetAttributeAsBool(u"backupFile", false);
     globals.RefreshAll = reader_.GetAttributeAsBool(u"refreshAllConnections", false);
     globals.SetSaveExternalLinkValues(reader_.GetAttributeAsBool(u"saveExternalLinkValues", true));

@@ -320,6 +320,10 @@ public:
     int32_t GetReferenceStyle() const { return referenceStyle_; }
     // 1: formula texts in R1C1 notation; any other value: A1.
     void SetReferenceStyle(int32_t value) { referenceStyle_ = value; }
+    // Formulas entered as text may name names and functions the workbook
+    // lacks: the names are added, the functions taken as the workbook's own.
+    bool GetAcceptUnknownIdentifiers() const { return acceptUnknownIdentifiers_; }
+    void SetAcceptUnknownIdentifiers(bool value) { acceptUnknownIdentifiers_ = value; }
 
     // value outside min..max: ZvErr 5 naming the parameter; max below min
     // (an empty list): ZvErr 6.
@@ -372,6 +376,7 @@ protected:
     void CopySettingsTo(TExcelFile& target) const;
 
     int32_t referenceStyle_ = 0;
+    bool acceptUnknownIdentifiers_ = false;
 };
 
 } // namespace zv

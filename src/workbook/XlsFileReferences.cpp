@@ -35,6 +35,9 @@ TFormulaBook& TXlsFile::EditableFormulaBook()
     CheckOpen();
     TFormulaBook& book = formulaText_.Editable(*workbook_->Globals);
     book.SetRaiseOnLongStrings((ErrorActions & ErrorActionLongStringRaises) != 0 && RecoveryMode == 0);
+    book.SetReferenceStyle(GetReferenceStyle());
+    book.SetAcceptUnknownIdentifiers(GetAcceptUnknownIdentifiers());
+    book.SetOwnFileName(GetFileName());
     return book;
 }
 

@@ -157,6 +157,32 @@ TEST_F(FormulaCells, TextsAsTheWorkbookAnswersThem)
     EXPECT_EQ(Text(2, 5), u"{=TABLE(,R1C2)}");
 }
 
+TEST_F(FormulaCells, EnteredTextsTakeTheWorkbooksNotationAndUnknownIdentifiers)
+{
+    auto zvErrOf = [&](const char16_t* text) {
+        try {
+            file.SetCellFormula(30, 3, text, -1);
+        } catch (const EZuraVezCoreException& e) {
+            return static_cast<int>(e.ErrorCode());
+        }
+        return -2;
+    };
+    file.SetReferenceStyle(1);
+    file.SetCellFormula(30, 3, u"=R[-1]C[-1]+R5C2", -1);
+    EXPECT_EQ(Text(30, 3), u"=R[-1]C[-1]+R5C2");
+    file.SetReferenceStyle(0);
+    EXPECT_EQ(Text(30, 3), u"=B29+$B$5");
+    EXPECT_EQ(zvErrOf(u"=R[-1]C[-1]"), 13);
+
+    // Unknown names and functions: refused, unless the workbook takes them.
+    EXPECT_EQ(zvErrOf(u"=NotDefinedYet+1"), 13);
+    EXPECT_EQ(zvErrOf(u"=MYOWNFUNCTION(1)"), 24);
+    file.SetAcceptUnknownIdentifiers(true);
+    file.SetCellFormula(30, 3, u"=NotDefinedYet+MYOWNFUNCTION(1)", -1);
+    EXPECT_EQ(Text(30, 3), u"=NotDefinedYet+MYOWNFUNCTION(1)");
+    EXPECT_TRUE(file.Clone()->GetAcceptUnknownIdentifiers());
+}
+
 TEST_F(FormulaCells, StoredResultsAndSpans)
 {
     EXPECT_EQ(file.GetCellValue(1, 1).AsFormula().Result().AsString(), u"abc");

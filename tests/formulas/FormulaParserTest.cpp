@@ -269,6 +269,8 @@ TEST(FormulaParser, ErrorsAreCoded)
         {u"=1,2", 14},        {u"=@", 14},         {u"={#BAD}", 104},      {u"={1x}", 13},
         {u"='abc", 12},       {u"=[1]Sheet1", 12}, {u"=Table1[[Col]", 18}, {u"=Nope[Col]", 15},
         {u"=Table1[Nope]", 198}, {u"=Table1[[Col] [a b]]", 14},
+        // The own book named as a book is looked up as without the prefix.
+        {u"=[0]!Nope[Col]", 15}, {u"=[0]!Table1[Nope]", 198},
     };
     for (const auto& c : cases) {
         try {
@@ -379,6 +381,27 @@ TEST(FormulaParser, TokensPrintBackToTheText)
     EXPECT_EQ(U8(RoundTrip(b.Book, u"sum(a1)")), "SUM(A1)");
     // Shared formulas keep offsets from their start cell.
     EXPECT_EQ(U8(RoundTrip(b.Book, u"C10+$C$10+Sheet1!C10", 9, 2, true)), "C10+$C$10+Sheet1!C10");
+}
+
+TEST(FormulaParser, ABookPrefixNamingTheOwnFileIsTheWorkbookItself)
+{
+    TBook b;
+    b.Book.SetOwnFileName(u"C:\\data\\Own.xlsx");
+    auto text = [&](const std::u16string& formula) {
+        TFormulaConvertTextToInternal p(&b.Book, 1, formula, true);
+        p.Parse();
+        return U8(TFormulaConvertInternalToText::AsStringEx(*p.ExtractTokens(), 0, 0, nullptr, &b.Book,
+                                                            TFormulaTextOptions(), DefaultFormulaDisplaySettings()));
+    };
+    EXPECT_EQ(text(u"=[own.XLSX]Sheet1!A1+[Other.xlsx]Sheet1!A1"), "=Sheet1!A1+[Other.xlsx]Sheet1!A1");
+    EXPECT_EQ(text(u"=[Own.xlsx]!Table1[a b]"), "=Table1[a b]");
+    for (const auto& [formula, code] : {std::pair{u"=[Own.xlsx]!Nope[Col]", 15}, std::pair{u"=[Own.xlsx]!Table1[x]", 198}})
+        try {
+            text(formula);
+            ADD_FAILURE() << U8(formula);
+        } catch (const EZuraVezCoreException& e) {
+            EXPECT_EQ(static_cast<int>(e.ErrorCode()), code) << U8(formula);
+        }
 }
 
 TEST(FormulaParser, TokenFormsAndClasses)

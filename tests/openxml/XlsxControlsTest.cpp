@@ -250,3 +250,75 @@ TEST(XlsxControls, DrawingPartChoicesTakenAndControlsNotDoubled)
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::u16string>{u"Check Box 2", u"Region"}));
 }
+
+TEST(XlsxControls, FormControlPrLeavesOutWhatTheVmlKeeps)
+{
+    // Each VML control sets its state; its control properties part names
+    // only the type (or a check state it does not know).
+    auto shape = [](int number, const std::string& type, int row, const std::string& data) {
+        return "<v:shape id=\"_x0000_s" + std::to_string(number) + "\" type=\"#_x0000_t201\"><x:ClientData ObjectType=\"" +
+               type + "\"><x:Anchor>0, 0, " + std::to_string(row) + ", 0, 2, 0, " + std::to_string(row + 1) +
+               ", 0</x:Anchor>" + data + "</x:ClientData></v:shape>";
+    };
+    const std::string vml =
+        shape(1025, "Scroll", 0, "<x:Val>5</x:Val><x:Min>1</x:Min><x:Max>40</x:Max><x:Page>7</x:Page><x:Horiz/><x:Dx>22</x:Dx>") +
+        shape(1026, "Checkbox", 2, "<x:Checked>1</x:Checked>") +
+        shape(1027, "Drop", 4, "<x:DropLines>12</x:DropLines><x:Sel>3</x:Sel><x:FmlaRange>$A$1:$A$20</x:FmlaRange>") +
+        shape(1028, "Checkbox", 6, "<x:Checked>2</x:Checked>");
+    std::string objects = "<controls>";
+    for (int i = 0; i < 4; ++i)
+        objects += "<control shapeId=\"" + std::to_string(1025 + i) + "\" r:id=\"rP" + std::to_string(i) + "\"/>";
+    objects += "</controls>";
+    TPackageBuilder b = ControlPackage(vml, objects);
+    const char* props[] = {"objectType=\"Scroll\"", "objectType=\"CheckBox\"", "objectType=\"Drop\" dropStyle=\"combo\"",
+                           "objectType=\"CheckBox\" checked=\"Half\""};
+    for (int i = 0; i < 4; ++i) {
+        const std::string part = "ctrlProp" + std::to_string(10 + i) + ".xml";
+        b.Rel(SheetPart, {"rP" + std::to_string(i), RelBase + "ctrlProp", "../ctrlProps/" + part});
+        b.Part("/xl/ctrlProps/" + part,
+               std::string("<formControlPr xmlns=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\" ") +
+                   props[i] + "/>");
+    }
+    TLoaded book(b);
+    const std::vector<TSheetControl> controls = GetSheetControls(book.File);
+    ASSERT_EQ(controls.size(), 4u);
+
+    const TFormControlData& scroll = controls[0].Data;
+    EXPECT_EQ(scroll.Kind(), TFormControlKind::ScrollBar);
+    EXPECT_EQ(scroll.Spin.Value, 5);
+    EXPECT_EQ(scroll.Spin.Min, 1);
+    EXPECT_EQ(scroll.Spin.Max, 40);
+    EXPECT_EQ(scroll.Spin.Page, 7);
+    EXPECT_TRUE(scroll.Spin.Horizontal);
+    EXPECT_EQ(scroll.Spin.ArrowWidth, 22);
+    EXPECT_EQ(controls[1].Data.CheckState, 1);
+    const TFormControlData& drop = controls[2].Data;
+    EXPECT_EQ(drop.Kind(), TFormControlKind::DropDown);
+    EXPECT_EQ(drop.DropLines, 12);
+    EXPECT_EQ(drop.Selected, 3);
+    EXPECT_EQ(controls[2].InputRange, u"$A$1:$A$20");
+    EXPECT_EQ(controls[3].Data.CheckState, 2);  // "Half" is no state: the VML's mixed stands
+}
+
+TEST(XlsxControls, FormControlPrWritesWhatItHoldsOverTheVml)
+{
+    const std::string vml =
+        "<v:shape id=\"_x0000_s1025\" type=\"#_x0000_t201\"><x:ClientData ObjectType=\"Scroll\"><x:Anchor>0, 0, 0, 0, "
+        "2, 0, 1, 0</x:Anchor><x:Val>5</x:Val><x:Page>7</x:Page><x:Dx>22</x:Dx></x:ClientData></v:shape>";
+    TPackageBuilder b =
+        ControlPackage(vml, "<controls><control shapeId=\"1025\" r:id=\"rP\"/></controls>");
+    b.Rel(SheetPart, {"rP", RelBase + "ctrlProp", "../ctrlProps/ctrlProp9.xml"});
+    b.Part("/xl/ctrlProps/ctrlProp9.xml",
+           "<formControlPr xmlns=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\" "
+           "objectType=\"Scroll\" val=\"9\" page=\"3\" dx=\"-1\" horiz=\"1\" max=\"50\" fmlaLink=\"$C$3\"/>");
+    TLoaded book(b);
+    const std::vector<TSheetControl> controls = GetSheetControls(book.File);
+    ASSERT_EQ(controls.size(), 1u);
+    const TSpinProperties& spin = controls[0].Data.Spin;
+    EXPECT_EQ(spin.Value, 9);
+    EXPECT_EQ(spin.Page, 3);
+    EXPECT_EQ(spin.ArrowWidth, 22);  // -1 is none
+    EXPECT_TRUE(spin.Horizontal);
+    EXPECT_EQ(spin.Max, 50);
+    EXPECT_EQ(controls[0].LinkedCell, u"$C$3");
+}

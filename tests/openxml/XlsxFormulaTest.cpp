@@ -191,11 +191,29 @@ TEST(XlsxCellFormulas, AFormulaThatDoesNotParseKeepsTheStoredResultAndIsReported
     EXPECT_NE(reports[1].find(u"(A2: NOSUCH((()"), std::u16string::npos);
 }
 
-TEST(XlsxCellFormulas, AHugeArrayRefMakesNoMillionsOfCells)
+TEST(XlsxCellFormulas, AHugeArrayRefMakesNoMillionsOfCellsAndIsReported)
 {
+    std::vector<std::u16string> reports;
+    ZuraVezTrace::SetOnError([&](const TZuraVezErrorInfo& e) { reports.push_back(e.Message); });
     TFormulaSheet l(Sheet("<row r=\"1\"><c r=\"A1\"><f t=\"array\" ref=\"A1:XFD1048576\">1</f><v>1</v></c></row>"));
+    ZuraVezTrace::SetOnError({});
     EXPECT_TRUE(l.Value(0, 0).IsFormula());
     EXPECT_LE(l.File.Workbook().Sheets->GetSheet(0)->Cells->Count(), 1 << 18);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find(u"A1 spans XFD1048576"), std::u16string::npos) << Utf16ToUtf8(reports[0]);
+}
+
+TEST(XlsxCellFormulas, ALongStringConstantFailsTheLoadOnlyUnderItsErrorAction)
+{
+    const std::vector<uint8_t> bytes =
+        Sheet("<row r=\"1\"><c r=\"A1\" t=\"str\"><f>\"" + std::string(256, 'x') + "\"</f><v>x</v></c></row>").Build();
+    for (const uint32_t actions : {0x02u, 0u}) {
+        TMemoryStream stream(bytes);
+        TXlsFile file;
+        file.ErrorActions = static_cast<uint8_t>(actions);
+        const int code = ZvErrOf([&] { file.OpenStream(stream, 0); });
+        EXPECT_EQ(code, actions ? 165 : -2) << actions;
+    }
 }
 
 TEST(XlsxDefinedNames, NamesKeepScopeOptionsAndFormulas)
@@ -268,12 +286,20 @@ TEST(XlsxExternalLinks, CachedCellsOfTheLinkedBookAreKept)
                "<sheetData sheetId=\"0\"><row r=\"1\"><cell r=\"A1\"><v>5</v></cell>"
                "<cell r=\"$C$1\" t=\"str\"><v>text</v></cell><cell r=\"D1\" t=\"b\"><v>1</v></cell>"
                "<cell r=\"E1\" t=\"e\"><v>#N/A</v></cell>"
-               // Left out: no value, no reference, a damaged one, no number.
-               "<cell r=\"F1\"/><cell><v>1</v></cell><cell r=\"A0\"><v>1</v></cell>"
-               "<cell r=\"G1\"><v>many</v></cell></row></sheetData>"
+               // No value: nothing, though F1 counts for the cell without r
+               // after it (G1). No number (H1): nothing.
+               "<cell r=\"F1\"/><cell><v>1</v></cell><cell r=\"H1\"><v>many</v></cell></row>"
+               // The row element gives the row, whatever r says; a shared
+               // string keeps nothing.
+               "<row r=\"3\"><cell r=\"B99\"><v>7</v></cell><cell t=\"s\"><v>0</v></cell>"
+               "<cell r=\"D3\" t=\"inlineStr\"><v>x</v></cell><cell r=\"E3\" t=\"n\"><v>2</v></cell></row>"
+               "</sheetData>"
                "<sheetData sheetId=\"1\"><row r=\"7\"><cell r=\"B7\"><v>-2.5</v></cell></row></sheetData>"
-               // A sheet the link does not name.
+               // A sheet past the names the link gives is kept; one without
+               // an id or past the set's last is not.
                "<sheetData sheetId=\"9\"><row r=\"1\"><cell r=\"A1\"><v>1</v></cell></row></sheetData>"
+               "<sheetData><row r=\"1\"><cell r=\"A1\"><v>1</v></cell></row></sheetData>"
+               "<sheetData sheetId=\"65531\"><row r=\"1\"><cell r=\"A1\"><v>1</v></cell></row></sheetData>"
                "</sheetDataSet></externalBook></externalLink>");
     TFormulaSheet l(b);
     ASSERT_EQ(l.File.GetLinkCount(), 1);
@@ -281,10 +307,27 @@ TEST(XlsxExternalLinks, CachedCellsOfTheLinkedBookAreKept)
     EXPECT_EQ(l.File.GetExternalCellValue(1, 1, 1, 3).ToPlainString(), u"text");
     EXPECT_TRUE(l.File.GetExternalCellValue(1, 1, 1, 4).AsBoolean());
     EXPECT_EQ(l.File.GetExternalCellValue(1, 1, 1, 5).AsError(), TZvFormulaErrorValue::ErrNA);
+    EXPECT_EQ(l.File.GetExternalCellValue(1, 1, 1, 7).AsNumber(), 1);
+    EXPECT_EQ(l.File.GetExternalCellValue(1, 1, 3, 2).AsNumber(), 7);
+    EXPECT_EQ(l.File.GetExternalCellValue(1, 1, 3, 5).AsNumber(), 2);
     EXPECT_EQ(l.File.GetExternalCellValue(1, 2, 7, 2).AsNumber(), -2.5);
-    EXPECT_EQ(l.File.GetExternalLink(1).Cells.CellCount(), 5u);
+    const TExternalLinkView link = l.File.GetExternalLink(1);
+    const TExternalCells& cells = link.Cells;
+    EXPECT_EQ(cells.GetValue(9, 0, 0).AsNumber(), 1);
+    EXPECT_EQ(cells.CellCount(), 9u);
+    EXPECT_EQ(cells.Count(), 10);
     EXPECT_TRUE(l.File.GetExternalCellValue(1, 2, 1, 1).IsEmpty());
     EXPECT_THROW(l.File.GetExternalCellValue(2, 1, 1, 1), EZuraVezException);
+}
+
+TEST(XlsxExternalLinks, ACachedCellWithoutColumnLettersIsAnInvalidCell)
+{
+    TPackageBuilder b = NamedBook("");
+    b.Part("/xl/externalLinks/externalLink1.xml",
+           "<externalLink xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+               "\"><externalBook r:id=\"rId1\"><sheetDataSet><sheetData sheetId=\"0\"><row r=\"1\">"
+               "<cell r=\"12\"><v>1</v></cell></row></sheetData></sheetDataSet></externalBook></externalLink>");
+    EXPECT_EQ(ZvErrOf([&] { TFormulaSheet l(b); }), 26);
 }
 
 TEST(XlsxExternalLinks, CachedDatesAreSerialNumbersOfTheWorkbooksDateSystem)

@@ -380,6 +380,42 @@ TEST(XlsxSheet, ViewsColumnsAndDefaults)
     EXPECT_EQ(sheet.ColInfo->FindColumn(6)->Width, 2560);
 }
 
+TEST(XlsxSheet, DefaultsTheSheetPartLeavesOut)
+{
+    // Without defaultRowHeight the default font gives the height: Calibri
+    // 11 needs 296 twips, Arial 10 255.
+    for (const auto& [font, height] : {std::pair{"<sz val=\"11\"/><name val=\"Calibri\"/>", 296},
+                                       std::pair{"<sz val=\"10\"/><name val=\"Arial\"/>", 255}}) {
+        TBook l(TPackageBuilder().Workbook("<sheetFormatPr baseColWidth=\"10\"/><sheetData/>",
+                                           std::string("<fonts><font>") + font +
+                                               "</font></fonts><cellStyleXfs><xf fontId=\"0\"/></cellStyleXfs><cellXfs><xf/></cellXfs>"));
+        EXPECT_EQ(l.Sheet().GetDefRowHeight(), height) << font;
+    }
+
+    // A dialog sheet's columns are of one fixed width.
+    TPackageBuilder dialog;
+    dialog.Workbook("");
+    dialog.Part("/xl/worksheets/sheet1.xml", "<dialogsheet xmlns=\"" + MainNs +
+                                                 "\"><sheetFormatPr defaultColWidth=\"20\"/></dialogsheet>");
+    TBook d(dialog);
+    EXPECT_EQ(d.Sheet().ColInfo->GetDefColWidth(), 256);
+    EXPECT_EQ(d.File.GetDefaultColWidth(), 256);
+}
+
+TEST(XlsxWorkbookPart, DefaultThemeVersionIsTheThemes)
+{
+    for (const auto& [attribute, version] : {std::pair{" defaultThemeVersion=\"153222\"", 153222}, std::pair{"", 0}}) {
+        TPackageBuilder b;
+        b.Workbook("<sheetData/>");
+        b.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs + "\"><workbookPr" +
+                                       attribute +
+                                       "/><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
+                                       "</workbook>");
+        TBook l(b);
+        EXPECT_EQ(l.File.GetTheme()->GetThemeVersion(), version) << attribute;
+    }
+}
+
 TEST(XlsxSheet, DefaultColumnWidthFromBase)
 {
     EXPECT_DOUBLE_EQ(TXlsxRecordLoader::DefaultColumnWidthFromBase(8, 7), 9.140625);
@@ -427,6 +463,27 @@ TEST(XlsxSheet, MergedCellsAndHyperlinks)
     EXPECT_EQ(link(5).Text, u"C:/x.xlsx");
     EXPECT_EQ(link(6).LinkType, K::LocalFile);
     EXPECT_EQ(links.GetItem(6).FirstRow, 6);
+}
+
+TEST(XlsxSheet, AHyperlinkWithoutTargetFailsTheLoadOnlyUnderItsErrorActionOutsideRecovery)
+{
+    const std::vector<uint8_t> bytes =
+        TPackageBuilder()
+            .Workbook("<sheetData/><hyperlinks><hyperlink ref=\"A1\" location=\"B2\"/></hyperlinks>")
+            .Build();
+    struct TCase {
+        uint8_t Actions;
+        uint8_t Recovery;
+        int Code;
+    };
+    for (const TCase c : {TCase{0x40, 0, static_cast<int>(XlsErr::InvalidHyperlink)}, TCase{0x40, 1, -2},
+                          TCase{0, 0, -2}}) {
+        TMemoryStream stream(bytes);
+        TXlsFile file;
+        file.ErrorActions = c.Actions;
+        file.RecoveryMode = c.Recovery;
+        EXPECT_EQ(XlsErrOf([&] { file.OpenStream(stream, 0); }), c.Code) << int(c.Actions) << int(c.Recovery);
+    }
 }
 
 TEST(XlsxStyles, DifferentialFormats)

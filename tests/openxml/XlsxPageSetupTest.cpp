@@ -162,7 +162,8 @@ TEST(XlsxPageSetup, MarginsOptionsHeaderFooterAndBreaks)
     // Without these elements the sheet keeps the defaults.
     TSetupBook none = LoadSheet("<sheetData/>");
     EXPECT_EQ(none.File.GetPrintMargins().Left, TPageSetup::DefaultSideMargin);
-    EXPECT_TRUE(none.Setup().HasNoPrinterData());
+    // The Open XML defaults are the printer's data (paper 1, 600 dpi).
+    EXPECT_FALSE(none.Setup().HasNoPrinterData());
     EXPECT_TRUE(none.File.GetPageHeaderAndFooter().ScaleWithDoc);
 }
 
@@ -276,6 +277,27 @@ TEST(XlsxPageSetup, ProtectedRanges)
     const TProtectedRange hashed = l.File.GetProtectedRange(3);
     EXPECT_EQ(hashed.Hash, (TPasswordHash{u"SHA-512", u"aA==", u"cw==", 10}));
     EXPECT_EQ(hashed.SecurityDescriptorText, u"O:WD");
+}
+
+TEST(XlsxPageSetup, AProtectedRangeWithoutCellsStopsTheLoad)
+{
+    for (const char* sqref : {"", " sqref=\"\""})
+        EXPECT_EQ(ZvErrOf([&] {
+                      LoadSheet(std::string("<sheetData/><protectedRanges><protectedRange name=\"None\"") + sqref +
+                                "/></protectedRanges>");
+                  }),
+                  168)
+            << sqref;
+}
+
+TEST(XlsxPageSetup, SheetsWithoutPageSetupPrintWithTheOpenXmlDefaults)
+{
+    TSetupBook l = LoadSheet("<sheetData/>");
+    EXPECT_EQ(l.File.GetPaperSize(), 1);
+    EXPECT_EQ(l.File.GetPrintXResolution(), 600);
+    EXPECT_EQ(l.File.GetPrintYResolution(), 600);
+    EXPECT_EQ(l.File.GetPrintScale(), 100);
+    EXPECT_FALSE(l.File.GetPrintLandscape());
 }
 
 namespace {

@@ -208,6 +208,11 @@ TEST(XlsxTables, ColumnsAreNamedByTheTextTheirHeaderCellsShow)
     l.File.SetCellFormula(6, 1, u"=SUM(Sales[TOTAL])", 0);
     EXPECT_EQ(l.File.GetCellValue(6, 1).AsFormula().Text(), u"=SUM(Sales[Total])");
     EXPECT_EQ(ZvErrOf([&] { l.File.SetCellFormula(6, 2, u"=SUM(Sales[Amount])", 0); }), 198);
+    // So does one that names the workbook itself as its book.
+    l.File.SetCellFormula(6, 3, u"=SUM([0]!Sales[TOTAL])", 0);
+    EXPECT_EQ(l.File.GetCellValue(6, 3).AsFormula().Text(), u"=SUM(Sales[Total])");
+    EXPECT_EQ(ZvErrOf([&] { l.File.SetCellFormula(6, 2, u"=SUM([0]!Sales[Amount])", 0); }), 198);
+    EXPECT_EQ(ZvErrOf([&] { l.File.SetCellFormula(6, 2, u"=SUM([0]!NoSuchTable[x])", 0); }), 15);
 
     // Without a header row the cells above the data are no headers.
     TTablesBook headless(book("headerRowCount=\"0\""));

@@ -10,9 +10,9 @@ A sheet's own SETUP is the last one outside embedded substreams and custom
 views; a sheet without one holds no printer data. Option bits of SETUP: 0x01
 over then down, 0x04 printer data not valid, 0x08 black and white, 0x10
 draft, 0x20 comments printed, 0x200 comments at the end, bits 10-11 how
-errors print. A package's printer data are valid when the sheet has a
-pageSetup whose usePrinterDefaults is not false; the attributes it leaves out
-take the standard's defaults (600 dpi, one copy). Resolutions are given as
+errors print. A package's printer data are valid unless the sheet's pageSetup
+says usePrinterDefaults false; what it leaves out, or a sheet without
+pageSetup, takes the standard's defaults (paper 1, 600 dpi, one copy). Resolutions are given as
 SETUP's 16-bit words (see word()).
 """
 import os, struct, sys
@@ -79,14 +79,10 @@ def xlsx_lines(path):
     for name in wb.sheetnames:
         sheet = wb[name]
         ps = sheet.page_setup if hasattr(sheet, 'page_setup') else sheet.pageSetup
-        if ps is None:  # a chart sheet without pageSetup
-            out.append(line(name, False, False, False, False, 'none', 'displayed', 0, 0, 0))
+        if ps is None:  # a chart sheet without pageSetup: the schema's defaults
+            out.append(line(name, True, False, False, False, 'none', 'displayed', 1, 600, 600))
             continue
-        attrs = ('orientation', 'paperSize', 'scale', 'fitToHeight', 'fitToWidth', 'firstPageNumber',
-                 'useFirstPageNumber', 'paperHeight', 'paperWidth', 'pageOrder', 'usePrinterDefaults',
-                 'blackAndWhite', 'draft', 'cellComments', 'errors', 'horizontalDpi', 'verticalDpi', 'copies', 'id')
-        present = any(getattr(ps, a, None) is not None for a in attrs)
-        valid = present and ps.usePrinterDefaults is not False
+        valid = ps.usePrinterDefaults is not False
         out.append(line(name, valid, ps.pageOrder == 'overThenDown', bool(ps.blackAndWhite), bool(ps.draft),
                         COMMENTS.get(ps.cellComments, 'none'), ERRORS[['displayed', 'blank', 'dash', 'NA'].index(
                             ps.errors or 'displayed')],

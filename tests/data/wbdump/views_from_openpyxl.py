@@ -116,10 +116,7 @@ def main(paths):
             paper = int(p.paperSize) if p.paperSize is not None else 1
             scale = int(p.scale) if p.scale is not None else 100
             landscape = p.orientation == "landscape"
-            # Without a pageSetup element the printer fields are not valid.
-            absent = p.paperSize is None and p.orientation is None and p.scale is None and p.fitToWidth is None
-            if absent:
-                paper = 0
+            # Without a pageSetup element the schema's defaults hold (paper 1).
             if not use_defaults:
                 paper, scale, landscape = 0, 100, False
             start = ""
