@@ -327,8 +327,8 @@ public:
     void SetDates1904(bool value);
     bool GetIsChartSheet() const;
     // What a writer would do with fullCalcOnLoad and calcId; kept as given.
-    int32_t GetFullCalcOnLoadMode() const { return fullCalcOnLoadMode_; }
-    void SetFullCalcOnLoadMode(int32_t mode) { fullCalcOnLoadMode_ = mode; }
+    int32_t GetFullCalcOnLoadMode() const;
+    void SetFullCalcOnLoadMode(int32_t mode);
     int32_t GetCalcIdMode() const { return calcIdMode_; }
     void SetCalcIdMode(int32_t mode) { calcIdMode_ = mode; }
     // The workbook's own table styles (XlsFileTables.cpp).
@@ -1377,6 +1377,11 @@ public:
     // A sheet by 1-based index; no open file: ZvErr 2; outside
     // 1..GetSheetCount(): XlsErr 34.
     TSheet& SheetAt(int32_t sheet) const;
+    // Only the sheet-index check: with no file every index is out of range.
+    TSheet& SheetByIndex(int32_t sheet) const;
+    // The names of the model, none before a load (GetNamedRangeCount refuses
+    // then; the searches by name answer "not found").
+    int32_t DefinedNameCount() const;
     // Outside 1..GetSheetCount(): XlsErr 34.
     void CheckSheetIndex(int32_t sheet) const;
     // No open file: ZvErr 2.
@@ -1460,7 +1465,7 @@ private:
     mutable std::unique_ptr<TDocumentPropertySets> propertySets_;
     bool strictOpenXml_ = false;
     int32_t screenScaling_ = 100;
-    int32_t calcIdMode_ = 1;
+    int32_t calcIdMode_ = 0;
     int32_t fullCalcOnLoadMode_ = 0;
     std::vector<TCalcStateAndStack> calcStates_;
     TUnsupportedFormulaList* unsupportedList_ = nullptr;

@@ -19,11 +19,15 @@ namespace zv {
 
 int32_t TXlsFile::GetNamedRangeCount() const
 {
-    return formulaText_.Names(*Workbook().Globals).DefinedNameCount();
+    CheckLoaded();
+    return DefinedNameCount();
 }
+
+int32_t TXlsFile::DefinedNameCount() const { return formulaText_.Names(*Workbook().Globals).DefinedNameCount(); }
 
 TXlsFile::TNamedRangeText TXlsFile::GetNamedRange(int32_t index) const
 {
+    CheckLoaded();
     const TWorkbookGlobals& globals = *Workbook().Globals;
     const IWorkbookNames& names = formulaText_.Names(globals);
     CheckRange(index, 1, names.DefinedNameCount(), TParameterKind::Index);
@@ -173,12 +177,16 @@ int32_t TXlsFile::RemoveNamesWithExternalRefs()
     return book.RemoveNamesWithExternalRefs();
 }
 
-int32_t TXlsFile::GetLinkCount() const { return formulaText_.Names(*Workbook().Globals).ExternalLinkCount(); }
+int32_t TXlsFile::GetLinkCount() const
+{
+    CheckOpen();
+    return formulaText_.Names(*Workbook().Globals).ExternalLinkCount();
+}
 
 TExternalLinkView TXlsFile::GetExternalLink(int32_t index) const
 {
+    CheckRange(index, 1, GetLinkCount(), TParameterKind::Index);
     const IWorkbookNames& names = formulaText_.Names(*Workbook().Globals);
-    CheckRange(index, 1, names.ExternalLinkCount(), TParameterKind::Index);
     return names.ExternalLinkAt(index - 1);
 }
 

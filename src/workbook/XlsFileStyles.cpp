@@ -149,7 +149,7 @@ bool SameName(std::u16string_view shown, std::u16string_view asked)
 
 TXlsFile::TNamedRangeText TXlsFile::GetNamedRange(std::u16string_view name, int32_t sheetScope) const
 {
-    for (int32_t i = 1; i <= GetNamedRangeCount(); ++i) {
+    for (int32_t i = 1; i <= DefinedNameCount(); ++i) {
         TNamedRangeText found = GetNamedRange(i);
         if (SameName(found.Name, name) && (sheetScope <= 0 || found.SheetIndex == sheetScope))
             return found;
@@ -159,7 +159,7 @@ TXlsFile::TNamedRangeText TXlsFile::GetNamedRange(std::u16string_view name, int3
 
 int32_t TXlsFile::FindNamedRange(std::u16string_view name, int32_t sheetScope) const
 {
-    for (int32_t i = 1; i <= GetNamedRangeCount(); ++i) {
+    for (int32_t i = 1; i <= DefinedNameCount(); ++i) {
         const TNamedRangeText found = GetNamedRange(i);
         if (SameName(found.Name, name) && found.SheetIndex == std::max(sheetScope, 0))
             return i;
