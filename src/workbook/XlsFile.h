@@ -1419,6 +1419,7 @@ private:
     // range. A workbook without sheets is a damaged file (XlsErr 4).
     void ActivateLoadedSheet();
     void CacheActiveSheet(int32_t index);
+    std::unique_ptr<TXlsFile> CopyOverModel() const;
     // Notes of BIFF2-7 sheets are stored without a box: each gets one that
     // fits its text, beside its cell (XlsFileComments.cpp).
     void FitOldNoteBoxes();
