@@ -74,6 +74,7 @@ class TParsedTokenList;
 class TXlsEmbeddedObjects;
 class TVirtualReader;
 struct TZvFormatChanges;
+struct TDrawingConditionalFormat;
 
 class TXlsFile : public TExcelFile, public IWorkbookColors, public IStoredProtection {
 public:
@@ -1164,9 +1165,12 @@ public:
     // The format a viewer shows for the active sheet's cell (XlsFileVisibleFormat.cpp):
     // with applyTables, base laid over what the style of a table holding the
     // cell gives it; then the formats of the conditional-format rules that
-    // hold for the cell or over their ranges' values (ConditionalFormatLooks.h,
-    // which also gives data bars and icons); rules with formulas are not.
-    TZvFormat GetCellVisibleFormat(const TZvFormat& base, int32_t row, int32_t col, bool applyTables) const;
+    // hold for the cell or over their ranges' values (ConditionalFormatLooks.h);
+    // rules with formulas are not.
+    // drawing, when given, receives the data bar and icon the applying rules
+    // draw, and stays empty when none draws one.
+    TZvFormat GetCellVisibleFormat(const TZvFormat& base, int32_t row, int32_t col, bool applyTables,
+                                   std::optional<TDrawingConditionalFormat>* drawing = nullptr) const;
 
     // --- Cells entered as text, HTML or formula (XlsFileCellEntry.cpp) --------
 

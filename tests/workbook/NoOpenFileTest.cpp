@@ -44,6 +44,7 @@ constexpr int BadSheet = static_cast<int>(XlsErr::InvalidSheetNumber);
 constexpr int EmptyList = zvtest::ZvCodeBase + static_cast<int>(ZvErr::ParameterEmptyList);
 constexpr int NoStyle = zvtest::ZvCodeBase + static_cast<int>(ZvErr::StyleDoesNotExist);
 constexpr int NoTable = zvtest::ZvCodeBase + static_cast<int>(ZvErr::TableNotFound);
+constexpr int NoTableStyle = zvtest::ZvCodeBase + 200;  // the table style name does not exist
 
 struct TNoFileCase {
     const char* Operation;
@@ -681,13 +682,20 @@ TEST(NoOpenFile, FormulaSupportTablesAndMacros)
         {"GetSheetTable", NoFile, [](TXlsFile& f) { f.GetSheetTable(1); }},
         {"GetTableNameAt", BadSheet, [](TXlsFile& f) { f.GetTableNameAt(1, 1, 1); }},
         {"GetTableAt", BadSheet, [](TXlsFile& f) { f.GetTableAt(1, 1, 1); }},
+        // A table is built on the active sheet.
+        {"AddTable", NoFile, [](TXlsFile& f) { f.AddTable(TTableDefinition()); }},
         {"SetTable", NoTable, [](TXlsFile& f) { f.SetTable(TTableDefinition()); }},
+        {"DeleteTable", NoTable, [](TXlsFile& f) { f.DeleteTable(u"A"); }},
+        {"RenameTableStyle", NoTableStyle, [](TXlsFile& f) { f.RenameTableStyle(u"A", u"B"); }},
         {"RenameTable", NoTable, [](TXlsFile& f) { f.RenameTable(u"A", u"B"); }},
         {"CacheSheetTableNames", NoFile, [](TXlsFile& f) { f.CacheSheetTableNames(); }},
         {"GetPivotTableCount", NoFile, [](TXlsFile& f) { f.GetPivotTableCount(); }},
         {"DeleteCustomData", NoFile, [](TXlsFile& f) { f.DeleteCustomData(1); }},
         {"GetCustomData", NoFile, [](TXlsFile& f) { f.GetCustomData(1); }},
         {"GetDataConnections", Answers, [](TXlsFile& f) { f.GetDataConnections(); }},
+        {"SetDataConnections", Answers, [](TXlsFile& f) { f.SetDataConnections(f.GetDataConnections()); }},
+        {"AddCustomData", Answers, [](TXlsFile& f) { f.AddCustomData(TCustomXmlPart()); }},
+        {"EvaluateNamedRange", Answers, [](TXlsFile& f) { EXPECT_TRUE(f.EvaluateNamedRange(1, 1).IsError()); }},
         {"SetXmlMap", NoFile, [](TXlsFile& f) { f.SetXmlMap(nullptr); }},
         {"GetXmlMap", NoFile, [](TXlsFile& f) { f.GetXmlMap(); }},
         {"GetChart", NoFile, [](TXlsFile& f) { f.GetChart(1, {}); }},
