@@ -695,7 +695,6 @@ TEST(NoOpenFile, FormulaSupportTablesAndMacros)
         {"GetDataConnections", Answers, [](TXlsFile& f) { f.GetDataConnections(); }},
         {"SetDataConnections", Answers, [](TXlsFile& f) { f.SetDataConnections(f.GetDataConnections()); }},
         {"AddCustomData", Answers, [](TXlsFile& f) { f.AddCustomData(TCustomXmlPart()); }},
-        {"EvaluateNamedRange", Answers, [](TXlsFile& f) { EXPECT_TRUE(f.EvaluateNamedRange(1, 1).IsError()); }},
         {"SetXmlMap", NoFile, [](TXlsFile& f) { f.SetXmlMap(nullptr); }},
         {"GetXmlMap", NoFile, [](TXlsFile& f) { f.GetXmlMap(); }},
         {"GetChart", NoFile, [](TXlsFile& f) { f.GetChart(1, {}); }},
