@@ -59,8 +59,9 @@ void ExpectCodes(const std::vector<TNoFileCase>& cases)
         TXlsFile file;
         std::u16string message;
         EXPECT_EQ(CodeOf([&] { entry.Call(file); }, &message), entry.Code) << Utf16ToUtf8(message);
-        if (entry.Code == NoFile)
+        if (entry.Code == NoFile) {
             EXPECT_EQ(Utf16ToUtf8(message), "There is no open file.");
+        }
     }
 }
 
@@ -272,6 +273,19 @@ TEST(NoOpenFile, PaletteThemeAndNames)
         {"SetPaletteColor", NoFile, [](TXlsFile& f) { f.SetPaletteColor(1, TUIColor::FromArgb(255, 17, 34, 51)); }},
         {"GetThemeColor", Answers, [](TXlsFile& f) { f.GetThemeColor(1); }},
         {"SetThemeColor", NoFile, [](TXlsFile& f) { f.SetThemeColor(1, TDrawingColor()); }},
+        {"FindNearestPaletteIndex", Answers,
+         [](TXlsFile& f) { EXPECT_EQ(f.FindNearestPaletteIndex(TUIColor::FromArgb(255, 0, 0, 0)), 1); }},
+        {"IsColorInPalette", Answers, [](TXlsFile& f) { EXPECT_TRUE(f.IsColorInPalette(TUIColor::FromArgb(255, 0, 0, 0))); }},
+        {"GetPaletteRecordCount", Answers, [](TXlsFile& f) { EXPECT_EQ(f.GetPaletteRecordCount(), 0); }},
+        {"NearestThemeColor", Answers,
+         [](TXlsFile& f) {
+             double tint = 0;
+             f.NearestThemeColor(TUIColor::FromArgb(255, 0, 0, 0), tint);
+         }},
+        {"GetThemeFont", Answers, [](TXlsFile& f) { f.GetThemeFont(1); }},
+        {"SetThemeFont", Answers, [](TXlsFile& f) { f.SetThemeFont(1, f.GetThemeFont(2)); }},
+        {"SetThemeOption", Answers, [](TXlsFile& f) { f.SetThemeOption(1); }},
+        {"SetTheme", Answers, [](TXlsFile& f) { f.SetTheme(nullptr); }},
         {"GetNamedRangeCount", NoFile, [](TXlsFile& f) { f.GetNamedRangeCount(); }},
         {"GetNamedRange by index", NoFile, [](TXlsFile& f) { f.GetNamedRange(1); }},
         {"GetNamedRange by name", Answers,
