@@ -1276,7 +1276,7 @@ public:
     // sheet, file name and kept format, with this object's options. Freeing
     // either leaves the model to the other. Opening or creating a file in
     // either gives that object a model of its own; the other keeps the old.
-    std::unique_ptr<TXlsFile> CreateView();
+    std::unique_ptr<TXlsFile> CloneAsView();
     // True while the object shares its model with an object it was made from.
     bool SharesModel() const { return sharesModel_; }
     IEmbeddedObjects& EmbeddedObjects() override;

@@ -26,7 +26,7 @@ bool TXlsFile::HasActiveSheet() const
 
 std::unique_ptr<TExcelFile> TXlsFile::Clone() const { return CopyOverModel(); }
 
-std::unique_ptr<TXlsFile> TXlsFile::CreateView()
+std::unique_ptr<TXlsFile> TXlsFile::CloneAsView()
 {
     std::unique_ptr<TXlsFile> view = CopyOverModel();
     view->sharesModel_ = true;

@@ -95,7 +95,7 @@ TEST(WorkbookCopies, AViewSharesTheModelAndEitherMayGoFirst)
     std::unique_ptr<TXlsFile> owner = Opened(Loadings);
     const std::u16string b2 = Text(*owner, 2, 2);
     {
-        std::unique_ptr<TXlsFile> view = owner->CreateView();
+        std::unique_ptr<TXlsFile> view = owner->CloneAsView();
         EXPECT_TRUE(view->SharesModel());
         EXPECT_FALSE(owner->SharesModel());
         EXPECT_EQ(&view->Workbook(), &owner->Workbook());
@@ -110,7 +110,7 @@ TEST(WorkbookCopies, AViewSharesTheModelAndEitherMayGoFirst)
     EXPECT_EQ(owner->Workbook().Owner(), owner.get());
 
     // The owner goes first: the view keeps the model, which names no object.
-    std::unique_ptr<TXlsFile> view = owner->CreateView();
+    std::unique_ptr<TXlsFile> view = owner->CloneAsView();
     const TWorkbook* model = &owner->Workbook();
     owner.reset();
     EXPECT_EQ(&view->Workbook(), model);
@@ -124,7 +124,7 @@ TEST(WorkbookCopies, OpeningGivesTheOpeningObjectAModelOfItsOwn)
 {
     std::unique_ptr<TXlsFile> owner = Opened(Loadings);
     const std::u16string a2 = Text(*owner, 2, 1);
-    std::unique_ptr<TXlsFile> view = owner->CreateView();
+    std::unique_ptr<TXlsFile> view = owner->CloneAsView();
 
     // The owner opens another file: the view keeps the first model.
     owner->Open(Utf8ToUtf16(zvtest::TestData("spss/xlsx/ortho-15x3-loadings.xlsx")));
@@ -135,7 +135,7 @@ TEST(WorkbookCopies, OpeningGivesTheOpeningObjectAModelOfItsOwn)
     EXPECT_FALSE(owner->SharesModel());
 
     // A view that opens a file stops sharing.
-    std::unique_ptr<TXlsFile> second = owner->CreateView();
+    std::unique_ptr<TXlsFile> second = owner->CloneAsView();
     second->NewFile(2);
     EXPECT_FALSE(second->SharesModel());
     EXPECT_EQ(second->GetSheetCount(), 2);
@@ -150,7 +150,7 @@ TEST(WorkbookCopies, SheetsRemovedThroughOneObjectAreMissedCleanlyByTheOther)
     owner->NewFile(3);
     owner->SetActiveSheetIndex(3);
     owner->SetCellValueNumber(1, 1, 7, -1);
-    std::unique_ptr<TXlsFile> view = owner->CreateView();
+    std::unique_ptr<TXlsFile> view = owner->CloneAsView();
     view->SetActiveSheetIndex(1);
     view->DeleteSheets(2);
     // The owner's active sheet is gone: a coded error, not a freed sheet.
