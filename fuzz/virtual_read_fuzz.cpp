@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     };
     try {
         file.OpenFromStream(source);
-        std::unique_ptr<zv::TXlsFile> view = file.CreateView();
+        std::unique_ptr<zv::TXlsFile> view = file.CloneAsView();
         view->GetSheetCount();
         file.GetMacroData();
     } catch (const zvfuzz::ECoded&) {

@@ -120,6 +120,11 @@ void TXlsFile::CheckSheetIndex(int32_t sheet) const
 TSheet& TXlsFile::SheetAt(int32_t sheet) const
 {
     CheckOpen();
+    return SheetByIndex(sheet);
+}
+
+TSheet& TXlsFile::SheetByIndex(int32_t sheet) const
+{
     CheckSheetIndex(sheet);
     return *workbook_->Sheets->GetSheet(sheet - 1);
 }
@@ -352,9 +357,9 @@ int32_t TXlsFile::GetSheetVisibility(int32_t sheet) const
 
 int32_t TXlsFile::GetSheetKind(int32_t sheet) const { return SheetAt(sheet).SheetKind(); }
 
-bool TXlsFile::GetSheetSelected(int32_t sheet) const { return SheetAt(sheet).IsSelected(); }
+bool TXlsFile::GetSheetSelected(int32_t sheet) const { return SheetByIndex(sheet).IsSelected(); }
 
-void TXlsFile::SetSheetSelected(int32_t sheet, bool selected) { SheetAt(sheet).SetSelected(selected); }
+void TXlsFile::SetSheetSelected(int32_t sheet, bool selected) { SheetByIndex(sheet).SetSelected(selected); }
 
 void TXlsFile::InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32_t count)
 {

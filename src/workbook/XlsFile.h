@@ -75,6 +75,7 @@ class TXlsEmbeddedObjects;
 class TVirtualReader;
 struct TZvFormatChanges;
 struct TBinLoadOptions;
+struct TDrawingConditionalFormat;
 
 class TXlsFile : public TExcelFile, public IWorkbookColors, public IStoredProtection {
 public:
@@ -333,8 +334,8 @@ public:
     void SetDates1904(bool value);
     bool GetIsChartSheet() const;
     // What a writer would do with fullCalcOnLoad and calcId; kept as given.
-    int32_t GetFullCalcOnLoadMode() const { return fullCalcOnLoadMode_; }
-    void SetFullCalcOnLoadMode(int32_t mode) { fullCalcOnLoadMode_ = mode; }
+    int32_t GetFullCalcOnLoadMode() const;
+    void SetFullCalcOnLoadMode(int32_t mode);
     int32_t GetCalcIdMode() const { return calcIdMode_; }
     void SetCalcIdMode(int32_t mode) { calcIdMode_ = mode; }
     // The workbook's own table styles (XlsFileTables.cpp).
@@ -1170,9 +1171,12 @@ public:
     // The format a viewer shows for the active sheet's cell (XlsFileVisibleFormat.cpp):
     // with applyTables, base laid over what the style of a table holding the
     // cell gives it; then the formats of the conditional-format rules that
-    // hold for the cell or over their ranges' values (ConditionalFormatLooks.h,
-    // which also gives data bars and icons); rules with formulas are not.
-    TZvFormat GetCellVisibleFormat(const TZvFormat& base, int32_t row, int32_t col, bool applyTables) const;
+    // hold for the cell or over their ranges' values (ConditionalFormatLooks.h);
+    // rules with formulas are not.
+    // drawing, when given, receives the data bar and icon the applying rules
+    // draw, and stays empty when none draws one.
+    TZvFormat GetCellVisibleFormat(const TZvFormat& base, int32_t row, int32_t col, bool applyTables,
+                                   std::optional<TDrawingConditionalFormat>* drawing = nullptr) const;
 
     // --- Cells entered as text, HTML or formula (XlsFileCellEntry.cpp) --------
 
@@ -1278,7 +1282,7 @@ public:
     // sheet, file name and kept format, with this object's options. Freeing
     // either leaves the model to the other. Opening or creating a file in
     // either gives that object a model of its own; the other keeps the old.
-    std::unique_ptr<TXlsFile> CreateView();
+    std::unique_ptr<TXlsFile> CloneAsView();
     // True while the object shares its model with an object it was made from.
     bool SharesModel() const { return sharesModel_; }
     IEmbeddedObjects& EmbeddedObjects() override;
@@ -1383,6 +1387,11 @@ public:
     // A sheet by 1-based index; no open file: ZvErr 2; outside
     // 1..GetSheetCount(): XlsErr 34.
     TSheet& SheetAt(int32_t sheet) const;
+    // Only the sheet-index check: with no file every index is out of range.
+    TSheet& SheetByIndex(int32_t sheet) const;
+    // The names of the model, none before a load (GetNamedRangeCount refuses
+    // then; the searches by name answer "not found").
+    int32_t DefinedNameCount() const;
     // Outside 1..GetSheetCount(): XlsErr 34.
     void CheckSheetIndex(int32_t sheet) const;
     // No open file: ZvErr 2.
@@ -1421,6 +1430,7 @@ private:
     // range. A workbook without sheets is a damaged file (XlsErr 4).
     void ActivateLoadedSheet();
     void CacheActiveSheet(int32_t index);
+    std::unique_ptr<TXlsFile> CopyOverModel() const;
     // Notes of BIFF2-7 sheets are stored without a box: each gets one that
     // fits its text, beside its cell (XlsFileComments.cpp).
     void FitOldNoteBoxes();
@@ -1469,7 +1479,7 @@ private:
     mutable std::unique_ptr<TDocumentPropertySets> propertySets_;
     bool strictOpenXml_ = false;
     int32_t screenScaling_ = 100;
-    int32_t calcIdMode_ = 1;
+    int32_t calcIdMode_ = 0;
     int32_t fullCalcOnLoadMode_ = 0;
     std::vector<TCalcStateAndStack> calcStates_;
     TUnsupportedFormulaList* unsupportedList_ = nullptr;

@@ -25,7 +25,18 @@ bool TXlsFile::HasActiveSheet() const
 
 // --- Copies and views ----------------------------------------------------------
 
-std::unique_ptr<TExcelFile> TXlsFile::Clone() const
+std::unique_ptr<TExcelFile> TXlsFile::Clone() const { return CopyOverModel(); }
+
+std::unique_ptr<TXlsFile> TXlsFile::CloneAsView()
+{
+    std::unique_ptr<TXlsFile> view = CopyOverModel();
+    view->sharesModel_ = true;
+    return view;
+}
+
+// Both objects hold the model by shared ownership, so either may go first
+// and neither frees what the other still reads.
+std::unique_ptr<TXlsFile> TXlsFile::CopyOverModel() const
 {
     auto copy = std::make_unique<TXlsFile>();
     CopySettingsTo(*copy);
@@ -37,30 +48,22 @@ std::unique_ptr<TExcelFile> TXlsFile::Clone() const
     copy->layoutValues_ = layoutValues_;
     copy->layoutOption_ = layoutOption_;
     copy->optionFlags_ = optionFlags_;
-    return copy;
-}
-
-std::unique_ptr<TXlsFile> TXlsFile::CreateView()
-{
-    std::unique_ptr<TExcelFile> clone = Clone();
-    std::unique_ptr<TXlsFile> view(static_cast<TXlsFile*>(clone.release()));
-    // The model the clone made for itself goes; it takes this one's.
-    view->fileProps_ = fileProps_;
-    view->userFunctions_ = userFunctions_;
-    view->workbook_ = workbook_;
-    view->drawings_ = drawings_;
+    // The model the copy made for itself goes; it takes this one's.
+    copy->fileProps_ = fileProps_;
+    copy->userFunctions_ = userFunctions_;
+    copy->workbook_ = workbook_;
+    copy->drawings_ = drawings_;
     // Charts belong with their sheets: their trees and edits are shared too.
-    view->charts_ = charts_;
-    view->formulaText_.UserFunctions = userFunctions_.get();
-    view->sharesModel_ = true;
-    view->fileName_ = fileName_;
-    view->keptFileFormat_ = keptFileFormat_;
-    view->keptContainer_ = keptContainer_;
-    view->macroBytes_ = macroBytes_;
-    view->strictOpenXml_ = strictOpenXml_;
-    view->recalcPending_ = recalcPending_;
-    view->CacheActiveSheet(activeSheetIndex_);
-    return view;
+    copy->charts_ = charts_;
+    copy->formulaText_.UserFunctions = userFunctions_.get();
+    copy->fileName_ = fileName_;
+    copy->keptFileFormat_ = keptFileFormat_;
+    copy->keptContainer_ = keptContainer_;
+    copy->macroBytes_ = macroBytes_;
+    copy->strictOpenXml_ = strictOpenXml_;
+    copy->recalcPending_ = recalcPending_;
+    copy->CacheActiveSheet(activeSheetIndex_);
+    return copy;
 }
 
 void TXlsFile::LeaveModel()
@@ -75,6 +78,9 @@ void TXlsFile::PrepareModelForLoad()
     if (workbook_.use_count() == 1 && fileProps_.use_count() == 1 && drawings_.use_count() == 1 &&
         charts_.use_count() == 1) {
         charts_->Clear();
+        // A copy whose original went holds the model alone, which then names
+        // no object: it becomes this one's before the globals are made again.
+        workbook_->Rebind(this);
         workbook_->Clear();
         sharesModel_ = false;
         return;

@@ -145,7 +145,7 @@ TFormulaValue TXlsFile::EvaluateUserDefinedFunction(std::u16string_view internal
 
 TFormulaObject TXlsFile::GetCellFormulaObject(int32_t sheet, int32_t row, int32_t col) const
 {
-    const TSheet& source = SheetAt(sheet);
+    const TSheet& source = SheetByIndex(sheet);
     CheckRow(row);
     CheckCol(col);
     TFormulaObject result;
@@ -158,7 +158,9 @@ TFormulaObject TXlsFile::GetCellFormulaObject(int32_t sheet, int32_t row, int32_
 
 void TXlsFile::SetCellFormulaObject(int32_t sheet, int32_t row, int32_t col, const TFormulaObject& formula)
 {
-    TCellList& cells = CheckedCells(sheet, row, col);
+    TCellList& cells = *SheetByIndex(sheet).Cells;
+    CheckRow(row);
+    CheckCol(col);
     TFormulaBook& book = EditableFormulaBook();
     std::unique_ptr<TParsedTokenList> tokens =
         formula.Tokens ? formula.Tokens->Clone(true, &book.GetFunctionCache()) : std::make_unique<TParsedTokenList>();

@@ -139,7 +139,9 @@ void TXlsFile::AddDataValidation(const TXlsCellRange& range, const TDataValidati
     context.BaseRow = range.Top - 1;
     context.BaseCol = range.Left - 1;
     context.TableCells = formulaText_.Settings.TableCells;
-    std::unique_ptr<TDataValidation> built = BuildDataValidation(info, context, false, false);
+    // In recovery mode the entry is taken as a loader takes one: parsed
+    // without raising on what it cannot resolve, and not checked.
+    std::unique_ptr<TDataValidation> built = BuildDataValidation(info, context, RecoveryMode != 0, false);
     Validations(sheet).AddValidation(TExcelRange::ExcelRangeFromCellRange(range), std::move(built), true);
 }
 

@@ -20,11 +20,18 @@
 
 namespace zv {
 
-int32_t TXlsFile::GetNamedRangeCount() const { return GetNamesInterface().DefinedNameCount(); }
+int32_t TXlsFile::GetNamedRangeCount() const
+{
+    CheckLoaded();
+    return DefinedNameCount();
+}
+
+int32_t TXlsFile::DefinedNameCount() const { return formulaText_.Names(*Workbook().Globals).DefinedNameCount(); }
 
 TXlsFile::TNamedRangeText TXlsFile::GetNamedRange(int32_t index) const
 {
-    const IWorkbookNames& names = GetNamesInterface();
+    CheckLoaded();
+    const IWorkbookNames& names = formulaText_.Names(*Workbook().Globals);
     const TWorkbookGlobals& globals = *Workbook().Globals;
     CheckRange(index, 1, names.DefinedNameCount(), TParameterKind::NamedRangeIndex);
     const TDefinedNameView view = names.DefinedNameAt(index - 1);
@@ -267,12 +274,16 @@ TXlsFile::TNamedRangeText TXlsFile::GetNamedRangeInScope(std::u16string_view nam
     return found;
 }
 
-int32_t TXlsFile::GetLinkCount() const { return formulaText_.Names(*Workbook().Globals).ExternalLinkCount(); }
+int32_t TXlsFile::GetLinkCount() const
+{
+    CheckOpen();
+    return formulaText_.Names(*Workbook().Globals).ExternalLinkCount();
+}
 
 TExternalLinkView TXlsFile::GetExternalLink(int32_t index) const
 {
+    CheckRange(index, 1, GetLinkCount(), TParameterKind::Index);
     const IWorkbookNames& names = formulaText_.Names(*Workbook().Globals);
-    CheckRange(index, 1, names.ExternalLinkCount(), TParameterKind::Index);
     return names.ExternalLinkAt(index - 1);
 }
 

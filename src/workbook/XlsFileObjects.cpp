@@ -49,7 +49,11 @@ int64_t TXlsFile::GetObjectShapeId(int32_t index) const
 
 int32_t TXlsFile::FindObjectByShapeId(int64_t id) const
 {
-    return drawings_->Objects(Workbook(), ActiveSheet()).FindByShapeId(id) + 1;
+    const TSheetObjects& objects = drawings_->Objects(Workbook(), ActiveSheet());
+    // A sheet without a drawing has no object list to search.
+    if (!objects.HasDrawing())
+        return -1;
+    return objects.FindByShapeId(id) + 1;
 }
 
 std::u16string TXlsFile::GetObjectPathByName(std::u16string_view name) const

@@ -116,9 +116,10 @@ void TXlsFile::SetThemeColor(int32_t themeIndex, const TDrawingColor& color)
     OwnThemeRecord(*workbook_->Globals).Theme->GetElements()->GetColorScheme()->SetColor(themeIndex, color);
 }
 
+// The theme of an object with no file is the built-in one; reading and
+// replacing it needs no file (a load replaces it again).
 int32_t TXlsFile::NearestThemeColor(TUIColor color, double& tint) const
 {
-    CheckLoaded();
     const THslColor target = THslColor::FromColor(color);
     const std::vector<TDrawingColor>& colors = GetTheme()->GetElements()->GetColorScheme()->GetColors();
     int32_t result = 0;
@@ -147,7 +148,6 @@ void TXlsFile::SetThemeFont(int32_t scheme, const TThemeFont& font)
 {
     if (scheme != 1 && scheme != 2)
         return;
-    CheckLoaded();
     const IThemeFontScheme& fonts = OwnThemeRecord(*workbook_->Globals).Theme->GetElements()->GetFontScheme();
     if (scheme == 2)
         fonts->SetMajorFont(font.Clone());
@@ -157,13 +157,11 @@ void TXlsFile::SetThemeFont(int32_t scheme, const TThemeFont& font)
 
 void TXlsFile::SetThemeOption(int32_t version)
 {
-    CheckLoaded();
     OwnThemeRecord(*workbook_->Globals).Theme->SetThemeVersion(version);
 }
 
 void TXlsFile::SetTheme(const ITheme& theme)
 {
-    CheckLoaded();
     TThemeRecord& record = OwnThemeRecord(*workbook_->Globals);
     record.Theme = theme ? theme->Clone() : NewTheme();
     // What was kept from the file's theme belongs to the theme replaced.

@@ -244,6 +244,18 @@ void TXlsFile::SetCalcMode(int32_t mode)
     workbook_->Globals->CalcOptions.SetCalcMode(mode);
 }
 
+int32_t TXlsFile::GetFullCalcOnLoadMode() const
+{
+    CheckOpen();
+    return fullCalcOnLoadMode_;
+}
+
+void TXlsFile::SetFullCalcOnLoadMode(int32_t mode)
+{
+    CheckOpen();
+    fullCalcOnLoadMode_ = mode;
+}
+
 void TXlsFile::SetDates1904(bool value)
 {
     CheckOpen();

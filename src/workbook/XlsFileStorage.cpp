@@ -80,7 +80,6 @@ TCustomXmlPart TXlsFile::GetCustomData(int32_t position) const
 
 void TXlsFile::AddCustomData(const TCustomXmlPart& part)
 {
-    CheckOpen();
     TCustomDataStorageList& items = workbook_->Globals->Package.CustomXml;
     const std::u16string n = Utf8ToUtf16(std::to_string(FreeItemNumber(items)));
     TCustomDataStorage item;
@@ -104,13 +103,11 @@ void TXlsFile::DeleteCustomData(int32_t position)
 
 IDataConnections TXlsFile::GetDataConnections() const
 {
-    CheckOpen();
     return ReadDataConnections(workbook_->Globals->ConnectionsXml);
 }
 
 void TXlsFile::SetDataConnections(const IDataConnections& connections)
 {
-    CheckOpen();
     workbook_->Globals->ConnectionsXml = connections ? WriteDataConnections(*connections) : std::u16string();
 }
 

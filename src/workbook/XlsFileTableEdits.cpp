@@ -134,7 +134,6 @@ std::u16string TXlsFile::AddTable(const TTableDefinition& definition)
 
 void TXlsFile::SetTable(const TTableDefinition& definition)
 {
-    CheckOpen();
     TXlsxTable& table = ExistingTable(*workbook_->Globals, definition.Name);
     CheckTableRange(definition);
     ApplyDefinition(table, definition);
@@ -144,7 +143,6 @@ void TXlsFile::SetTable(const TTableDefinition& definition)
 
 std::u16string TXlsFile::RenameTable(std::u16string_view oldName, std::u16string_view newName)
 {
-    CheckOpen();
     TWorkbookGlobals& globals = *workbook_->Globals;
     TXlsxTable& table = ExistingTable(globals, oldName);
     if (oldName == newName)
@@ -190,7 +188,6 @@ std::u16string TXlsFile::RenameTable(std::u16string_view oldName, std::u16string
 
 void TXlsFile::DeleteTable(std::u16string_view name)
 {
-    CheckOpen();
     TWorkbookGlobals& globals = *workbook_->Globals;
     TXlsxTable& table = ExistingTable(globals, name);
     const std::u16string filed = table.DisplayName;

@@ -119,9 +119,10 @@ void TXlsFile::ClearTableStyles()
     workbook_->Globals->XlsxTableStyleList.Clear();
 }
 
+// Tables are looked up in the workbook's name cache, which an object with
+// no file holds empty: these answer "none" instead of refusing.
 std::optional<TTableDefinition> TXlsFile::GetTable(std::u16string_view name) const
 {
-    CheckOpen();
     const TXlsxTable* table = FindTable(*workbook_->Globals, name);
     if (!table)
         return std::nullopt;
@@ -136,7 +137,6 @@ bool TXlsFile::HasTable(std::u16string_view name) const
 
 int32_t TXlsFile::GetTableSheet(std::u16string_view name) const
 {
-    CheckOpen();
     const TXlsxTable* table = FindTable(*workbook_->Globals, name);
     if (!table)
         return 0;
@@ -159,12 +159,12 @@ TTableDefinition TXlsFile::GetSheetTable(int32_t index) const
 
 std::u16string TXlsFile::GetTableNameAt(int32_t sheet, int32_t row, int32_t col) const
 {
-    return SheetAt(sheet).XlsxTableList.GetTableNameAtCell(row - 1, col - 1);
+    return SheetByIndex(sheet).XlsxTableList.GetTableNameAtCell(row - 1, col - 1);
 }
 
 std::optional<TTableDefinition> TXlsFile::GetTableAt(int32_t sheet, int32_t row, int32_t col) const
 {
-    const TXlsxTable* table = SheetAt(sheet).XlsxTableList.FindAtCell(row - 1, col - 1);
+    const TXlsxTable* table = SheetByIndex(sheet).XlsxTableList.FindAtCell(row - 1, col - 1);
     if (!table)
         return std::nullopt;
     return ToTableDefinition(*table);

@@ -7,7 +7,8 @@
 
 namespace zv {
 
-TZvFormat TXlsFile::GetCellVisibleFormat(const TZvFormat& base, int32_t row, int32_t col, bool applyTables) const
+TZvFormat TXlsFile::GetCellVisibleFormat(const TZvFormat& base, int32_t row, int32_t col, bool applyTables,
+                                         std::optional<TDrawingConditionalFormat>* drawing) const
 {
     CheckOpen();
     CheckRow(row);
@@ -18,9 +19,12 @@ TZvFormat TXlsFile::GetCellVisibleFormat(const TZvFormat& base, int32_t row, int
         if (table.IsSet())
             format = table;
     }
-    // Time periods count from the local date; a caller that wants another,
-    // or the data bar and icon, asks an evaluator of its own.
-    TConditionalFormatEvaluator(*this, Today()).Apply(row, col, format, nullptr);
+    // Time periods count from the local date; a caller that wants another
+    // asks an evaluator of its own.
+    TDrawingConditionalFormat drawn;
+    const bool anyDrawn = TConditionalFormatEvaluator(*this, Today()).Apply(row, col, format, &drawn);
+    if (drawing)
+        *drawing = anyDrawn ? std::optional<TDrawingConditionalFormat>(drawn) : std::nullopt;
     return format;
 }
 

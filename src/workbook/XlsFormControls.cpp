@@ -326,6 +326,9 @@ bool AsNumber(const TCellValue& v, double& n)
         n = v.AsBoolean() ? 1 : 0;
         return true;
     }
+    // A text is read as a number the way formulas read one ("2", "1,000").
+    if (v.IsString())
+        return v.ToFormulaValue().TryGetNumber(false, n);
     return false;
 }
 

@@ -109,7 +109,7 @@ TEST(CellFormatRecords, AViewMovesOnlyItsOwnActiveSheet)
     TXlsFile owner;
     owner.NewFile(3);
     owner.SetActiveSheetIndex(2);
-    std::unique_ptr<TXlsFile> view = owner.CreateView();
+    std::unique_ptr<TXlsFile> view = owner.CloneAsView();
     view->SetActiveSheetIndex(3);
     EXPECT_EQ(view->GetActiveSheetIndex(), 3);
     EXPECT_EQ(owner.GetActiveSheetIndex(), 2);

@@ -458,13 +458,13 @@ TEST(ChartEdits, AViewSharesItsOwnersCharts)
     const std::u16string values = ChartsOf(*owner, 2)[0]->Summary.Series[0].Values;
     ASSERT_EQ(values, u"Sheet1!$A$1:$A$6");
     const size_t series = ChartsOf(*owner, 2)[0]->Summary.Series.size();
-    std::unique_ptr<TXlsFile> before = owner->CreateView();
+    std::unique_ptr<TXlsFile> before = owner->CloneAsView();
 
     owner->SetActiveSheetIndex(1);
     owner->InsertAndCopyRange(TXlsCellRange::Create(1, 1, 3, 1), TFlxInsertMode::ShiftRowDown);
     owner->SetActiveSheetIndex(2);
     ASSERT_TRUE(owner->GetChart(1, u"")->AddSeries(u"Extra", u"=Sheet1!$E$2:$E$6", u""));
-    std::unique_ptr<TXlsFile> after = owner->CreateView();
+    std::unique_ptr<TXlsFile> after = owner->CloneAsView();
     for (TXlsFile* file : {owner.get(), before.get(), after.get()}) {
         const TChartSummary& summary = ChartsOf(*file, 2)[0]->Summary;
         ASSERT_EQ(summary.Series.size(), series + 1);

@@ -4,6 +4,8 @@
 // date, deviations from the average and rules that stop the others.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "core/ZvFormat.h"
 #include "model/ConditionalFormat.h"
 #include "core/DateSerial.h"
@@ -69,6 +71,30 @@ TEST(ConditionalFormatLooksTest, NegativeBarsGrowLeftOfTheAxis)
     EXPECT_DOUBLE_EQ(positive.Extent[0], 0.25);
     EXPECT_DOUBLE_EQ(positive.Extent[2], 1);
     EXPECT_EQ(positive.FillColor.ToArgbUnsigned(), 0xFF0000FFu);
+}
+
+TEST(ConditionalFormatLooksTest, TheVisibleFormatOfACellGivesItsBarAndIcon)
+{
+    TXlsFile file;
+    file.NewFile(1);
+    FillColumn(file, {-10, 30, 0});
+    AddRule(file, 3, Bar());
+    auto icons = std::make_shared<TConditionalIconSetRule>(2, false);
+    icons->Def->IconSet = 1;
+    file.AddConditionalFormat(TConditionalFormat::Create({TXlsCellRange::Create(2, 1, 3, 1)}, {icons}, false));
+    std::optional<TDrawingConditionalFormat> drawing;
+    file.GetCellVisibleFormat(file.GetCellFormatRecord(2, 1), 2, 1, true, &drawing);
+    ASSERT_TRUE(drawing.has_value());
+    const TDrawingConditionalFormat own = Drawing(file, 2);
+    EXPECT_TRUE(drawing->DataBar.Drawn);
+    EXPECT_DOUBLE_EQ(drawing->DataBar.Extent[0], own.DataBar.Extent[0]);
+    EXPECT_DOUBLE_EQ(drawing->DataBar.Extent[2], own.DataBar.Extent[2]);
+    EXPECT_EQ(drawing->DataBar.FillColor.ToArgbUnsigned(), 0xFF0000FFu);
+    EXPECT_EQ(drawing->Icon.HasIcon, own.Icon.HasIcon);
+    EXPECT_EQ(drawing->Icon.CustomIcon, own.Icon.CustomIcon);
+    // A cell no rule draws on gives none.
+    file.GetCellVisibleFormat(file.GetCellFormatRecord(5, 1), 5, 1, true, &drawing);
+    EXPECT_FALSE(drawing.has_value());
 }
 
 TEST(ConditionalFormatLooksTest, BarsRightToLeftAndHiddenValues)

@@ -166,6 +166,33 @@ TEST(ControlCreation, StoredStatesLinksAndTexts)
     EXPECT_EQ(xls.GetObjectShapeId(spin), 1025 + spin - 1);
 }
 
+TEST(ControlCreation, ALinkedCellHoldingTextIsReadAsANumber)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    const int32_t combo = AddComboBox(xls, At(1, 2, 2, 3), u"Combo", Cell(1, 1), Range(1, 8, 4, 8), 1);
+    const int32_t list = AddListBox(xls, At(3, 2, 6, 3), u"List", Cell(2, 1), Range(1, 8, 4, 8), 0, 1);
+    const int32_t spin = AddSpinner(xls, At(7, 2, 8, 3), u"Spin", Cell(3, 1), kSpin);
+    xls.SetCellValueText(1, 1, u"2", -1);
+    xls.SetCellValueText(2, 1, u" 3 ", -1);
+    xls.SetCellValueText(3, 1, u"9", -1);
+    EXPECT_EQ(GetComboBoxSelection(xls, combo), 2);
+    EXPECT_EQ(GetListBoxSelection(xls, list), 3);
+    EXPECT_EQ(GetObjectSpinProperties(xls, spin).Value, 9);
+    // A text that is no number leaves the stored selection.
+    xls.SetCellValueText(1, 1, u"two", -1);
+    EXPECT_EQ(GetComboBoxSelection(xls, combo), 1);
+
+    const int32_t group = AddGroupBox(xls, At(10, 1, 16, 4), u"Group", u"Group");
+    const int32_t first = AddRadioButton(xls, At(11, 2, 12, 3), u"One", u"One");
+    const int32_t second = AddRadioButton(xls, At(13, 2, 14, 3), u"Two", u"Two");
+    ASSERT_GT(group, 0);
+    SetObjectLinkedCell(xls, first, Cell(5, 1));
+    xls.SetCellValueText(5, 1, u"2", -1);
+    EXPECT_FALSE(GetRadioButtonState(xls, first));
+    EXPECT_TRUE(GetRadioButtonState(xls, second));
+}
+
 TEST(ControlCreation, OptionButtonsJoinTheGroupBoxThatHoldsThem)
 {
     TXlsFile xls;

@@ -1,4 +1,5 @@
-// The workbook object before anything is open, and the range checks that
+// The workbook object's own settings before anything is open (each
+// operation's no-file answer: NoOpenFileTest.cpp), and the range checks that
 // every list operation shares.
 #include <gtest/gtest.h>
 
@@ -24,46 +25,6 @@ void ExpectCode(const std::function<void()>& call, Code code, const std::u16stri
         if (!message.empty()) {
             EXPECT_EQ(Utf16ToUtf8(e.Message()), Utf16ToUtf8(message));
         }
-    }
-}
-
-TEST(ExcelFileTest, FreshObjectAnswersSheetQueriesWithNoOpenFile)
-{
-    TXlsFile file;
-    const std::vector<std::pair<const char*, std::function<void()>>> queries = {
-        {"SetActiveSheetIndex", [&] { file.SetActiveSheetIndex(1); }},
-        {"SetActiveSheetByName", [&] { file.SetActiveSheetByName(u"Sheet1"); }},
-        {"GetActiveSheetName", [&] { file.GetActiveSheetName(); }},
-        {"SetActiveSheetName", [&] { file.SetActiveSheetName(u"A"); }},
-        {"GetActiveSheetVisibility", [&] { file.GetActiveSheetVisibility(); }},
-        {"SetActiveSheetVisibility", [&] { file.SetActiveSheetVisibility(2); }},
-        {"GetFirstSheetVisible", [&] { file.GetFirstSheetVisible(); }},
-        {"SetFirstSheetVisible", [&] { file.SetFirstSheetVisible(1); }},
-        {"GetSheetZoom", [&] { file.GetSheetZoom(); }},
-        {"GetUsedRowCount", [&] { file.GetUsedRowCount(); }},
-        {"GetUsedColCountOfCells", [&] { file.GetUsedColCountOfCells(); }},
-        {"GetDefaultRowHeight", [&] { file.GetDefaultRowHeight(); }},
-        {"GetDefaultColWidth", [&] { file.GetDefaultColWidth(); }},
-        {"GetStoredRecalcFlag", [&] { file.GetStoredRecalcFlag(); }},
-        {"GetLastSavedVersion", [&] { file.GetLastSavedVersion(); }},
-        {"FindSheetIndex", [&] { file.FindSheetIndex(u"Sheet1", false); }},
-        {"GetSheetIndexByName", [&] { file.GetSheetIndexByName(u"Sheet1"); }},
-        {"GetSheetVisibility", [&] { file.GetSheetVisibility(1); }},
-        {"GetSheetKind", [&] { file.GetSheetKind(1); }},
-        {"GetSheetSelected", [&] { file.GetSheetSelected(1); }},
-        {"SetSheetSelected", [&] { file.SetSheetSelected(1, true); }},
-        {"InsertAndCopySheets", [&] { file.InsertAndCopySheets(0, 1, 1); }},
-        {"ClearSheet", [&] { file.ClearSheet(); }},
-        {"DeleteSheets", [&] { file.DeleteSheets(1); }},
-        // The open-file check comes before the row, column and sheet checks.
-        {"GetCellXF", [&] { file.GetCellXF(0, 0, 0); }},
-        {"GetRowXF", [&] { file.GetRowXF(0, 0); }},
-        {"GetColXF", [&] { file.GetColXF(0, 0); }},
-        {"GetCellResolvedXF", [&] { file.GetCellResolvedXF(0, 0); }},
-    };
-    for (const auto& [name, query] : queries) {
-        SCOPED_TRACE(name);
-        ExpectCode<EZuraVezCoreException>(query, ZvErr::NoOpenFile, u"There is no open file.");
     }
 }
 

@@ -148,8 +148,6 @@ TEST_F(PaletteThemeTest, ThemeOptionIsTheVersionOfThisWorkbooksTheme)
     TXlsFile other;
     other.NewFile(1);
     EXPECT_EQ(other.GetTheme()->GetThemeVersion(), builtIn);
-    TXlsFile closed;
-    EXPECT_EQ(Raised([&] { closed.SetThemeOption(1); }).Code, 2);
 }
 
 } // namespace

@@ -90,7 +90,7 @@ TEST(Pictures, ObjectsOfACorpusSheetAndTheirPictures)
     TMemoryStream stream(test::CompoundFile({{u"Workbook", test::SimpleBook({"Sheet1"}).Build()}}));
     empty.OpenFromStream(stream);
     EXPECT_EQ(empty.GetObjectCount(), 0);
-    EXPECT_EQ(empty.FindObjectByShapeId(1025), 0);
+    EXPECT_EQ(empty.FindObjectByShapeId(1025), -1);  // no object list to search
     EXPECT_EQ(CoreCode([&] { empty.GetObjectName(1); }), static_cast<int>(ZvErr::ParameterEmptyList));
 
     const std::u16string name = file.GetObjectName(1);

@@ -294,9 +294,9 @@ TEST_F(ProtectionSettersTest, CalculationAndWriterModes)
     file.SetDates1904(true);
     EXPECT_TRUE(file.GetDates1904());
     EXPECT_FALSE(file.GetIsChartSheet());
+    EXPECT_EQ(file.GetCalcIdMode(), 0);  // the writer puts no calcId unless asked
+    file.SetCalcIdMode(1);
     EXPECT_EQ(file.GetCalcIdMode(), 1);
-    file.SetCalcIdMode(0);
-    EXPECT_EQ(file.GetCalcIdMode(), 0);
     EXPECT_EQ(file.GetFullCalcOnLoadMode(), 0);
     EXPECT_EQ(file.GetTableStyleCount(), 0);
     EXPECT_EQ(file.GetCustomDataCount(), 0);

@@ -319,8 +319,6 @@ TEST(ThemeAtTheInterface, NearestColourFontsAndReplacement)
     file.SetTheme(copy);
     EXPECT_EQ(file.GetThemeColor(4).ToColor(&file), TUIColor::FromRgb(1, 2, 3));
     EXPECT_EQ(other.GetThemeColor(4).ToColor(&other), accent1);
-    TXlsFile closed;
-    EXPECT_EQ(CodeOf([&] { closed.NearestThemeColor(accent1, tint); }), 1002);
 }
 
 } // namespace

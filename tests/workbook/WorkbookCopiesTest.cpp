@@ -1,5 +1,5 @@
-// Copies of the workbook object: Clone (settings, no model) and views (one
-// model, either object may go first), the objects interface of drawing code,
+// Copies of the workbook object: clones and views (one model, either object
+// may go first; a view keeps the workbook's stored active sheet), the objects interface of drawing code,
 // and the macro bytes of binary and Open XML workbooks.
 #include "TestData.h"
 #include <gtest/gtest.h>
@@ -34,7 +34,7 @@ std::u16string Text(const TXlsFile& file, int32_t row, int32_t col)
     return file.GetCellValue(row, col).ToPlainString();
 }
 
-TEST(WorkbookCopies, CloneTakesTheSettingsButNoModel)
+TEST(WorkbookCopies, CloneTakesTheSettingsAndTheWorkbook)
 {
     std::unique_ptr<TXlsFile> file = Opened(Loadings);
     file->ErrorActions = 0;
@@ -59,18 +59,34 @@ TEST(WorkbookCopies, CloneTakesTheSettingsButNoModel)
     EXPECT_EQ(clone->GetReferenceStyle(), 1);
     EXPECT_EQ(clone->GetScreenScaling(), 150);
     EXPECT_EQ(clone->GetScaleFactorA(), 1.5);
-    try {
-        clone->GetCellValue(1, 1);
-        ADD_FAILURE() << "expected ZvErr 2";
-    } catch (const EZuraVezCoreException& e) {
-        EXPECT_EQ(e.ErrorCode(), ZvErr::NoOpenFile);
-    }
-    // The events came along; the clone loads on its own and outlives the original.
+    // The same workbook, active sheet, file name and kept format.
+    EXPECT_EQ(&clone->Workbook(), &file->Workbook());
+    EXPECT_EQ(clone->GetActiveSheetIndex(), file->GetActiveSheetIndex());
+    EXPECT_EQ(clone->GetFileName(), file->GetFileName());
+    EXPECT_EQ(clone->GetKeptFileFormat(), file->GetKeptFileFormat());
     const std::u16string a1 = Text(*file, 1, 1);
+    EXPECT_EQ(Text(*clone, 1, 1), a1);
+    clone->SetActiveSheetIndex(1);
+    // The clone outlives the original and keeps the workbook; opening again
+    // gives it a model of its own, and the events came along.
     file.reset();
+    EXPECT_EQ(Text(*clone, 1, 1), a1);
     clone->Open(Utf8ToUtf16(zvtest::TestData(Loadings)));
     EXPECT_EQ(ends, 1);
     EXPECT_EQ(Text(*clone, 1, 1), a1);
+    EXPECT_EQ(clone->Workbook().Owner(), clone);
+}
+
+TEST(WorkbookCopies, CloneOfAnObjectWithNoFileHasNoFileEither)
+{
+    TXlsFile empty;
+    std::unique_ptr<TExcelFile> clone = empty.Clone();
+    EXPECT_EQ(clone->GetActiveSheetIndex(), 0);
+    EXPECT_THROW(clone->GetCellValue(1, 1), EZuraVezCoreException);
+    // Either may load on its own without touching the other.
+    clone->NewFile(2);
+    EXPECT_EQ(clone->GetSheetCount(), 2);
+    EXPECT_EQ(empty.GetSheetCount(), 0);
 }
 
 TEST(WorkbookCopies, AViewSharesTheModelAndEitherMayGoFirst)
@@ -79,7 +95,7 @@ TEST(WorkbookCopies, AViewSharesTheModelAndEitherMayGoFirst)
     std::unique_ptr<TXlsFile> owner = Opened(Loadings);
     const std::u16string b2 = Text(*owner, 2, 2);
     {
-        std::unique_ptr<TXlsFile> view = owner->CreateView();
+        std::unique_ptr<TXlsFile> view = owner->CloneAsView();
         EXPECT_TRUE(view->SharesModel());
         EXPECT_FALSE(owner->SharesModel());
         EXPECT_EQ(&view->Workbook(), &owner->Workbook());
@@ -94,7 +110,7 @@ TEST(WorkbookCopies, AViewSharesTheModelAndEitherMayGoFirst)
     EXPECT_EQ(owner->Workbook().Owner(), owner.get());
 
     // The owner goes first: the view keeps the model, which names no object.
-    std::unique_ptr<TXlsFile> view = owner->CreateView();
+    std::unique_ptr<TXlsFile> view = owner->CloneAsView();
     const TWorkbook* model = &owner->Workbook();
     owner.reset();
     EXPECT_EQ(&view->Workbook(), model);
@@ -108,7 +124,7 @@ TEST(WorkbookCopies, OpeningGivesTheOpeningObjectAModelOfItsOwn)
 {
     std::unique_ptr<TXlsFile> owner = Opened(Loadings);
     const std::u16string a2 = Text(*owner, 2, 1);
-    std::unique_ptr<TXlsFile> view = owner->CreateView();
+    std::unique_ptr<TXlsFile> view = owner->CloneAsView();
 
     // The owner opens another file: the view keeps the first model.
     owner->Open(Utf8ToUtf16(zvtest::TestData("spss/xlsx/ortho-15x3-loadings.xlsx")));
@@ -119,7 +135,7 @@ TEST(WorkbookCopies, OpeningGivesTheOpeningObjectAModelOfItsOwn)
     EXPECT_FALSE(owner->SharesModel());
 
     // A view that opens a file stops sharing.
-    std::unique_ptr<TXlsFile> second = owner->CreateView();
+    std::unique_ptr<TXlsFile> second = owner->CloneAsView();
     second->NewFile(2);
     EXPECT_FALSE(second->SharesModel());
     EXPECT_EQ(second->GetSheetCount(), 2);
@@ -134,7 +150,7 @@ TEST(WorkbookCopies, SheetsRemovedThroughOneObjectAreMissedCleanlyByTheOther)
     owner->NewFile(3);
     owner->SetActiveSheetIndex(3);
     owner->SetCellValueNumber(1, 1, 7, -1);
-    std::unique_ptr<TXlsFile> view = owner->CreateView();
+    std::unique_ptr<TXlsFile> view = owner->CloneAsView();
     view->SetActiveSheetIndex(1);
     view->DeleteSheets(2);
     // The owner's active sheet is gone: a coded error, not a freed sheet.

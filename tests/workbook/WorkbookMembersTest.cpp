@@ -158,7 +158,7 @@ TEST(WorkbookMembers, AViewMovesOnlyItsOwnActiveSheet)
 {
     TXlsFile owner;
     owner.NewFile(3);
-    const std::unique_ptr<TXlsFile> view = owner.CreateView();
+    const std::unique_ptr<TXlsFile> view = owner.CloneAsView();
     view->SetActiveSheetIndex(3);
     EXPECT_EQ(view->GetActiveSheetIndex(), 3);
     EXPECT_EQ(owner.GetActiveSheetIndex(), 1);

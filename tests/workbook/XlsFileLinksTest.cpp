@@ -104,6 +104,23 @@ TDataValidationInfo Whole(std::u16string first, std::u16string second)
     return info;
 }
 
+TEST(XlsFileValidations, InRecoveryModeANewRuleIsTakenAsALoaderTakesIt)
+{
+    TXlsFile file;
+    file.RecoveryMode = 1;
+    file.NewFile(1);
+    // "between" without its second formula, and a name nothing defines.
+    file.AddDataValidation(TXlsCellRange::Create(2, 2, 2, 2), Whole(u"=1", u""));
+    file.AddDataValidation(TXlsCellRange::Create(3, 2, 3, 2), Whole(u"=NotDefined", u"=10"));
+    ASSERT_EQ(file.GetDataValidationCount(), 2);
+    EXPECT_EQ(file.GetDataValidationInfo(1).SecondFormula, u"");
+    // The length limit still holds.
+    EXPECT_EQ(XlsErrOf([&] {
+                  file.AddDataValidation(TXlsCellRange::Create(4, 2, 4, 2), Whole(u"=" + std::u16string(255, u'1'), u""));
+              }),
+              75);
+}
+
 TEST(XlsFileValidations, AFailingRuleLeavesTheOldOnes)
 {
     TXlsFile file;

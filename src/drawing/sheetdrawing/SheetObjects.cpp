@@ -132,6 +132,7 @@ TSheetObjects::TSheetObjects(const TEscherContainerRecord* root, const std::vect
 {
     if (!root)
         return;
+    hasDrawing_ = true;
     ForEachEscherRecord(*root, [this](const TEscherRecord& r, int) {
         const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(&r);
         if (!shape)

@@ -39,6 +39,8 @@ public:
     TSheetObjects(const TEscherContainerRecord* root, const std::vector<TDrawingPicture>& pictures);
 
     int32_t Count() const { return static_cast<int32_t>(objects_.size()); }
+    // Whether the sheet has a drawing at all (it may hold no object).
+    bool HasDrawing() const { return hasDrawing_; }
     // The shape that holds the object's anchor.
     const TEscherSpContainerRecord& Object(int32_t index) const { return *objects_.at(static_cast<size_t>(index)); }
     // Its wzName; empty without one.
@@ -74,6 +76,7 @@ private:
 
     const std::vector<TDrawingPicture>& pictures_;
     std::vector<const TEscherSpContainerRecord*> objects_;
+    bool hasDrawing_ = false;
     // Names are one name whatever their letter case.
     std::multimap<std::u16string, const TEscherSpContainerRecord*, TIgnoreCaseLess> byName_;
     std::map<int64_t, const TEscherSpContainerRecord*> byShapeId_;
