@@ -130,6 +130,11 @@ public:
         formulaContext_.RecoveryMode = value;
         formulaContext_.FileName = std::move(fileName);
     }
+    // Recovery mode's file name; nil outside recovery mode.
+    const std::u16string* RecoveryFileName() const
+    {
+        return formulaContext_.RecoveryMode ? &formulaContext_.FileName : nullptr;
+    }
 
     // --- Globals ----------------------------------------------------------------
 

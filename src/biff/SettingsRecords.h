@@ -27,6 +27,8 @@ struct TSettingsRecord {
     bool HasGlobalsSection = true;
     // The record as read, with its CONTINUE chain.
     std::function<TRecordPtr<TxBaseRecord>()> MakeRecord;
+    // In recovery mode the file's name, for reports; nil otherwise.
+    const std::u16string* RecoveryFileName = nullptr;
 };
 
 // Places the record when it is one of the settings records and has a

@@ -117,6 +117,8 @@ int32_t TSheet::GetColumnXF(int32_t col) const { return GetColFormat(col); }
 
 TSST* TSheet::GetSST() const { return Globals ? &Globals->SST : nullptr; }
 
+bool TSheet::KeepsEmptyTexts() const { return Globals && Globals->File && Globals->File->GetOptionFlag1(); }
+
 void TSheet::LoadFromStream(TBaseRecordLoader& loader, TRecordPtr<TBOFRecord> bof)
 {
     IVirtualReader* reader = loader.GetVirtualReader();

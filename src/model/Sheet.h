@@ -216,6 +216,7 @@ protected:
 private:
     int32_t GetColumnXF(int32_t col) const override;
     TSST* GetSST() const override;
+    bool KeepsEmptyTexts() const override;
     void CreateSettingsMembers();
     void CreateContentMembers(bool macroCells);
 };

@@ -1,14 +1,21 @@
 // Cells and whole sheets copied from another workbook object. Formats and
 // formulas are numbered per workbook, so each is carried over by what it
-// means: a format by its record, a formula by its text.
+// means: a format by its record, a formula by the sheets and names its
+// references reach (by its text when it holds what only text carries).
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "core/NumberConversions.h"
 #include "core/StringComparer.h"
 #include "core/ZuraVezException.h"
 #include "core/ZvFormat.h"
+#include "formulas/FormulaBook.h"
+#include "formulas/FormulaRecord.h"
+#include "formulas/ParsedTokenList.h"
+#include "formulas/ParsedTokens.h"
+#include "formulas/StructRefToken.h"
 #include "model/BoundSheet.h"
 #include "model/MergedCellList.h"
 #include "model/SheetList.h"
@@ -64,6 +71,120 @@ private:
     std::map<int32_t, int32_t> map_;
 };
 
+} // namespace
+
+// The tokens of a formula copied from another workbook, their sheet and
+// name references carried over: the copied sheet becomes the destination
+// sheet, a run of other source sheets the destination's sheets of the same
+// names in the same order (#REF! without them), a name the destination's
+// name of that text. Formulas reaching other books, names through a sheet,
+// tables or shared and array bodies are left to their text (nil).
+class TFormulaCarrier {
+public:
+    TFormulaCarrier(const TXlsFile& source, int32_t sourceSheet, const TXlsFile& dest, int32_t destSheet,
+                    TFormulaBook& book)
+        : source_(source), sourceNames_(source.GetNamesInterface()), sourceSheet_(sourceSheet - 1), dest_(dest),
+          destSheet_(destSheet), book_(book)
+    {
+    }
+
+    // The tokens, cloned into the destination's function cache, changed in
+    // place.
+    std::unique_ptr<TParsedTokenList> Carry(std::unique_ptr<TParsedTokenList> tokens)
+    {
+        for (int32_t i = 0; i < tokens->Count(); ++i)
+            if (!CarryToken(*tokens->GetToken(i)))
+                return nullptr;
+        return tokens;
+    }
+
+private:
+    static bool OnlyTextCarries(TBaseParsedToken& token)
+    {
+        return dynamic_cast<TNameXToken*>(&token) || dynamic_cast<TStructRefToken*>(&token) ||
+               dynamic_cast<TExp_Token*>(&token) || dynamic_cast<TTableToken*>(&token) ||
+               dynamic_cast<TUnsupportedToken*>(&token);
+    }
+
+    bool CarryToken(TBaseParsedToken& token)
+    {
+        if (OnlyTextCarries(token))
+            return false;
+        if (auto* name = dynamic_cast<TNameToken*>(&token))
+            return CarryName(*name);
+        const int32_t entry = token.GetExternSheet();
+        if (entry < 0)
+            return true;
+        const int32_t carried = CarryEntry(entry);
+        if (carried < 0)
+            return false;
+        token.SetExternSheet(carried);
+        return true;
+    }
+
+    bool CarryName(TNameToken& token)
+    {
+        const int32_t defined = sourceNames_.DefinedNameOfStored(token.NameIndex);
+        if (defined < 0)
+            return false;
+        const int32_t found = book_.FindName(sourceNames_.DefinedNameAt(defined).Name, destSheet_);
+        if (found < 0)
+            return false;
+        token.NameIndex = found;
+        return true;
+    }
+
+    // -1 for an entry only text carries.
+    int32_t CarryEntry(int32_t entry)
+    {
+        const auto known = entries_.find(entry);
+        if (known != entries_.end())
+            return known->second;
+        if (entry >= sourceNames_.ExternSheetCount())
+            return -1;
+        const TExternSheetView view = sourceNames_.ExternSheetAt(entry);
+        int32_t carried = -1;
+        if (!view.External && !view.AddIn)
+            carried = LocalEntry(view);
+        entries_.emplace(entry, carried);
+        return carried;
+    }
+
+    int32_t LocalEntry(const TExternSheetView& view)
+    {
+        const int32_t first = view.FirstSheet, last = view.LastSheet;
+        if (first >= TExternSheetView::BookItself || last >= TExternSheetView::BookItself || first < 0 || last < first)
+            return -1;
+        if (first == sourceSheet_ && last == sourceSheet_)
+            return book_.LocalExternSheet(destSheet_ - 1, destSheet_ - 1);
+        const int32_t start = dest_.FindSheetIndex(source_.GetSheetName(first + 1), false);
+        if (start <= 0 || start + (last - first) > dest_.GetSheetCount())
+            return RefError();
+        const TZvIStringComparer& sameName = GetOrdinalIgnoreCaseComparer();
+        for (int32_t k = 1; k <= last - first; ++k)
+            if (!sameName.Equals(source_.GetSheetName(first + k + 1), dest_.GetSheetName(start + k)))
+                return RefError();
+        return book_.LocalExternSheet(start - 1, start - 1 + (last - first));
+    }
+
+    // The entry of sheets this workbook does not have: its references read #REF!.
+    int32_t RefError()
+    {
+        const int32_t found = book_.FindExternSheet(-1, TFormulaBook::DeletedSheet, TFormulaBook::DeletedSheet);
+        return found >= 0 ? found : book_.AppendExternSheet(-1, TFormulaBook::DeletedSheet, TFormulaBook::DeletedSheet);
+    }
+
+    const TXlsFile& source_;
+    const IWorkbookNames& sourceNames_;
+    int32_t sourceSheet_;  // 0-based
+    const TXlsFile& dest_;
+    int32_t destSheet_;  // 1-based
+    TFormulaBook& book_;
+    std::map<int32_t, int32_t> entries_;
+};
+
+namespace {
+
 // The columns (0-based) of a row's stored cells inside first..last.
 std::vector<int32_t> StoredColumns(const TCellList& cells, int32_t row, int32_t first, int32_t last)
 {
@@ -106,6 +227,8 @@ void TXlsFile::CopyCellsFromFile(const TExcelFile& source, int32_t sourceSheet, 
     CacheActiveSheet(destSheet);
     try {
         TFormatMap formats(*from, *this);
+        // Made at the first formula: it needs the editable formula book.
+        std::optional<TFormulaCarrier> carrier;
         const int32_t lastStoredRow = std::min(lastRow, fromSheet.Cells->Count());
         if (mode & CopyMergedCells)
             UnmergeAllInRange(firstRow, firstCol, lastRow, lastCol, false);
@@ -137,7 +260,10 @@ void TXlsFile::CopyCellsFromFile(const TExcelFile& source, int32_t sourceSheet, 
                     continue;
                 }
                 try {
-                    SetCellFormula(row, col + 1, value.AsFormula().Text(), xf);
+                    if (!carrier)
+                        carrier.emplace(*from, sourceSheet, *this, destSheet, EditableFormulaBook());
+                    if (!CopyFormulaTokens(*carrier, *fromSheet.Cells, value, row, col + 1, xf))
+                        SetCellFormula(row, col + 1, value.AsFormula().Text(), xf);
                 } catch (const EZuraVezException&) {
                     // Refers to what only the source has: its result stands.
                     SetCellValue(row, col + 1, TCellValue::FromSingleFormulaValue(value.AsFormula().Result()), xf);
@@ -163,6 +289,26 @@ void TXlsFile::CopyCellsFromFile(const TExcelFile& source, int32_t sourceSheet, 
         throw;
     }
     CacheActiveSheet(active);
+}
+
+bool TXlsFile::CopyFormulaTokens(TFormulaCarrier& carrier, const TCellList& sourceCells, const TCellValue& value,
+                                 int32_t row, int32_t col, int32_t xf)
+{
+    const auto* formula = dynamic_cast<const TFormulaRecord*>(sourceCells.GetCell(row - 1, col - 1).GetRecord());
+    if (!formula || !(value.AsFormula().Span() == TFormulaSpan()))
+        return false;
+    TFormulaBook& book = EditableFormulaBook();
+    std::unique_ptr<TParsedTokenList> tokens = carrier.Carry(formula->CloneTokens(book.GetFunctionCache()));
+    if (!tokens)
+        return false;
+    TRecordPtr<TFormulaRecord> record = TFormulaRecord::CreateFromTokens(row - 1, col - 1, std::move(tokens),
+                                                                         TSingleFormulaValue(), 0, book.SharedCache());
+    if (xf < 0)
+        xf = GetCellResolvedXF(activeSheetIndex_, row, col);
+    TCellList& cells = *ActiveSheet().Cells;
+    cells.EnsureRowRecord(row - 1);
+    cells.AddCell(TCell::Create(col - 1, xf, TRecordPtr<TBaseRowColRecord>(record.release())), row - 1);
+    return true;
 }
 
 void TXlsFile::CopySheetsFromFile(const std::vector<int32_t>& sourceSheets, int32_t insertBefore,

@@ -2,6 +2,9 @@
 // found or added here, formulas by their text, merged cells and sizes.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "core/ZvFormat.h"
 #include "model/ModelTestUtil.h"
 #include "TestData.h"
@@ -100,6 +103,59 @@ TEST_F(CopyFromFileTest, SheetsComeWithTheirNamesAndContent)
     const TXlsFile::TNamedRangeText local = destination.GetNamedRange(u"Local", 1);
     EXPECT_EQ(local.SheetIndex, 1);
     EXPECT_EQ(local.Formula, u"Data!$A$1");
+}
+
+void NameSheets(TXlsFile& file, const std::vector<std::u16string>& names)
+{
+    file.NewFile(static_cast<int32_t>(names.size()));
+    // Through names no default name takes, so that "Sheet3" may go second.
+    for (const bool final : {false, true})
+        for (size_t i = 0; i < names.size(); ++i) {
+            file.SetActiveSheetIndex(static_cast<int32_t>(i) + 1);
+            file.SetActiveSheetName(final ? names[i] : u"tmp" + std::u16string(1, static_cast<char16_t>(u'a' + i)));
+        }
+    file.SetActiveSheetIndex(1);
+}
+
+// A formula's references are carried by the sheets they reach, not parsed
+// again from their text: the copied sheet is the destination sheet whatever
+// it is called, other sheets are the destination's sheets of the same names,
+// and sheets the destination lacks read #REF!.
+TEST(CopyFormulasFromFile, ReferencesReachTheSheetsTheyReachedInTheSource)
+{
+    TXlsFile source, destination;
+    NameSheets(source, {u"Src", u"Other", u"Sheet3", u"Sheet4"});
+    NameSheets(destination, {u"BOne", u"Src", u"Other"});
+    source.AddNamedRange({.Name = u"Rate", .SheetIndex = 0, .Comment = {}, .Formula = u"Src!$A$1"});
+    destination.AddNamedRange({.Name = u"Rate", .SheetIndex = 0, .Comment = {}, .Formula = u"Src!$B$1"});
+    const struct {
+        const char16_t* Source;
+        const char16_t* Copied;
+    } cases[] = {
+        {u"=Src!A1", u"=BOne!A1"},
+        {u"=SUM(Src!A1:B2)+A1", u"=SUM(BOne!A1:B2)+A1"},
+        {u"=Other!B2", u"=Other!B2"},
+        {u"=Sheet3:Sheet4!A1", u"=#REF!A1"},
+        {u"=Src:Other!C3", u"=Src:Other!C3"},  // the destination's Src and Other, in that order
+        {u"=Other:Sheet3!C3", u"=#REF!C3"},
+        {u"=SUM(Sheet3!A1:B2)", u"=SUM(#REF!A1:B2)"},
+        {u"=Rate*2", u"=Rate*2"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        source.SetCellFormula(static_cast<int32_t>(i) + 1, 1, cases[i].Source, -1);
+    destination.CopyCellsFromFile(source, 1, 1, 1, 1, 10, 1, TXlsFile::CopyAll);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const TCellValue value = destination.GetCellValue(static_cast<int32_t>(i) + 1, 1);
+        ASSERT_TRUE(value.IsFormula()) << i;
+        EXPECT_EQ(value.AsFormula().Text(), cases[i].Copied) << i;
+    }
+    // The source's sheets and their formulas are unchanged.
+    EXPECT_EQ(source.GetCellValue(1, 1).AsFormula().Text(), u"=Src!A1");
+    // A run of sheets the destination holds in the same order is kept.
+    TXlsFile both;
+    NameSheets(both, {u"Target", u"Sheet3", u"Sheet4"});
+    both.CopyCellsFromFile(source, 1, 1, 4, 1, 4, 1, TXlsFile::CopyAll);
+    EXPECT_EQ(both.GetCellValue(4, 1).AsFormula().Text(), u"=Sheet3:Sheet4!A1");
 }
 
 TEST_F(CopyFromFileTest, SheetChecksComeBeforeAnyChange)
