@@ -372,9 +372,8 @@ void TXlsFile::CopySheetContent(const TXlsFile& source, int32_t sourceSheet, int
     TSheet& to = SheetAt(destSheet);
     to.SetDefRowHeight(from.GetDefRowHeight());
     to.SetDefRowHeightFlags(from.GetDefRowHeightFlags());
-    CopyCellsFromFile(source, sourceSheet, destSheet, 1, 1, MaxRow() + 1, MaxColumn() + 1, CopyAll);
-    workbook_->Globals->SetSheetVisible(destSheet - 1, source.Workbook().Globals->GetSheetVisible(sourceSheet - 1));
-    // The sheet's own names, parsed here as the cells' formulas are.
+    // The sheet's own names first: the cells' formulas find them by their
+    // text.
     for (int32_t i = 1; i <= source.GetNamedRangeCount(); ++i) {
         TNamedRangeText name = source.GetNamedRange(i);
         if (name.SheetIndex != sourceSheet)
@@ -386,6 +385,8 @@ void TXlsFile::CopySheetContent(const TXlsFile& source, int32_t sourceSheet, int
             // Refers to what only the source has: the name stays behind.
         }
     }
+    CopyCellsFromFile(source, sourceSheet, destSheet, 1, 1, MaxRow() + 1, MaxColumn() + 1, CopyAll);
+    workbook_->Globals->SetSheetVisible(destSheet - 1, source.Workbook().Globals->GetSheetVisible(sourceSheet - 1));
     CopySheetObjects(source, sourceSheet, destSheet);
     if (!from.HyperLinks)
         return;

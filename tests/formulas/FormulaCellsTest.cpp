@@ -833,8 +833,9 @@ TEST(FormulaResultsAsValues, AnEmptyTextResultFollowsTheFirstOptionFlag)
         file.ConvertFormulasToValues(false, false);
         const TCellValue value = file.GetCellValue(1, 1);
         ASSERT_EQ(value.Kind(), keep ? TCellValueKind::StringValue : TCellValueKind::Empty) << keep;
-        if (keep)
+        if (keep) {
             EXPECT_EQ(value.ToStringValue(), u"");
+        }
     }
 }
 

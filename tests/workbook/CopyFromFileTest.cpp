@@ -35,6 +35,7 @@ protected:
         source.SetCellValueNumber(1, 1, 7, -1);
         source.SetActiveSheetName(u"Data");
         source.AddNamedRange({.Name = u"Local", .SheetIndex = 2, .Comment = {}, .Formula = u"Data!$A$1"});
+        source.SetCellFormula(2, 1, u"=Local*2", -1);
         source.SetActiveSheetIndex(1);
     }
 
@@ -103,6 +104,8 @@ TEST_F(CopyFromFileTest, SheetsComeWithTheirNamesAndContent)
     const TXlsFile::TNamedRangeText local = destination.GetNamedRange(u"Local", 1);
     EXPECT_EQ(local.SheetIndex, 1);
     EXPECT_EQ(local.Formula, u"Data!$A$1");
+    // The sheet's formulas find its own names.
+    EXPECT_EQ(destination.GetSheetCellValueWithXF(1, 2, 1, xf).AsFormula().Text(), u"=Local*2");
 }
 
 void NameSheets(TXlsFile& file, const std::vector<std::u16string>& names)
