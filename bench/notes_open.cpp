@@ -1,6 +1,9 @@
 // Opening a BIFF8 sheet with many notes (one per row, each beside a number
 // and each row with its own ROW record): the time should grow linearly with
 // the notes. The workbook is built in memory. Prints figures; never fails.
+#include "model/Sheet.h"
+#include "model/SheetList.h"
+#include "model/Workbook.h"
 #include "platform/Stream.h"
 #include "workbook/XlsFile.h"
 
@@ -35,13 +38,14 @@ std::vector<uint8_t> WorkbookWithNotes(unsigned notes)
     return test::CompoundFile({{u"Workbook", book.Build()}});
 }
 
-double OpenSeconds(const std::vector<uint8_t>& bytes, int32_t& usedRows)
+double OpenSeconds(const std::vector<uint8_t>& bytes, int32_t& usedRows, int32_t& notes)
 {
     const auto start = std::chrono::steady_clock::now();
     TXlsFile file;
     TMemoryStream stream(bytes);
     file.OpenFromStream(stream);
     usedRows = file.GetUsedRowCount();
+    notes = file.Workbook().Sheets->GetSheet(0)->Notes->Count();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -55,13 +59,13 @@ int main()
         try {
             const std::vector<uint8_t> bytes = WorkbookWithNotes(count);
             double best = 1e9;
-            int32_t usedRows = 0;
+            int32_t usedRows = 0, notes = 0;
             for (int i = 0; i < 5; ++i)
-                best = std::min(best, OpenSeconds(bytes, usedRows));
+                best = std::min(best, OpenSeconds(bytes, usedRows, notes));
             if (first == 0)
                 first = best;
-            std::printf("%6u notes, %8zu bytes: best of 5 %.4f s (%.2f x the 10,000 figure), %d used rows\n", count,
-                        bytes.size(), best, best / first, usedRows);
+            std::printf("%6u notes, %8zu bytes: best of 5 %.4f s (%.2f x the 10,000 figure), %d notes read, %d used rows\n",
+                        count, bytes.size(), best, best / first, notes, usedRows);
         } catch (const std::exception& e) {
             std::printf("%u notes: %s\n", count, e.what());
         }
