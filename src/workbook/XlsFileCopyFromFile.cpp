@@ -77,8 +77,10 @@ private:
 // name references carried over: the copied sheet becomes the destination
 // sheet, a run of other source sheets the destination's sheets of the same
 // names in the same order (#REF! without them), a name the destination's
-// name of that text. Formulas reaching other books, names through a sheet,
-// tables or shared and array bodies are left to their text (nil).
+// name of that text, a linked book's sheets and names the same book here
+// (added when this workbook has no equal one). Formulas reaching add-ins,
+// names through a sheet of this workbook, tables or shared and array bodies
+// are left to their text (nil).
 class TFormulaCarrier {
 public:
     TFormulaCarrier(const TXlsFile& source, int32_t sourceSheet, const TXlsFile& dest, int32_t destSheet,
@@ -101,15 +103,16 @@ public:
 private:
     static bool OnlyTextCarries(TBaseParsedToken& token)
     {
-        return dynamic_cast<TNameXToken*>(&token) || dynamic_cast<TStructRefToken*>(&token) ||
-               dynamic_cast<TExp_Token*>(&token) || dynamic_cast<TTableToken*>(&token) ||
-               dynamic_cast<TUnsupportedToken*>(&token);
+        return dynamic_cast<TStructRefToken*>(&token) || dynamic_cast<TExp_Token*>(&token) ||
+               dynamic_cast<TTableToken*>(&token) || dynamic_cast<TUnsupportedToken*>(&token);
     }
 
     bool CarryToken(TBaseParsedToken& token)
     {
         if (OnlyTextCarries(token))
             return false;
+        if (auto* nameX = dynamic_cast<TNameXToken*>(&token))
+            return CarryExternName(*nameX);
         if (auto* name = dynamic_cast<TNameToken*>(&token))
             return CarryName(*name);
         const int32_t entry = token.GetExternSheet();
@@ -134,6 +137,22 @@ private:
         return true;
     }
 
+    // A name of a linked book keeps its index: the book comes whole, names
+    // in their order. Names of this workbook or of add-ins go by their text.
+    bool CarryExternName(TNameXToken& token)
+    {
+        if (token.ExternSheet < 0 || token.ExternSheet >= sourceNames_.ExternSheetCount())
+            return false;
+        const TExternSheetView view = sourceNames_.ExternSheetAt(token.ExternSheet);
+        if (!view.External || view.AddIn)
+            return false;
+        const int32_t carried = CarryEntry(token.ExternSheet);
+        if (carried < 0)
+            return false;
+        token.ExternSheet = carried;
+        return true;
+    }
+
     // -1 for an entry only text carries.
     int32_t CarryEntry(int32_t entry)
     {
@@ -146,8 +165,63 @@ private:
         int32_t carried = -1;
         if (!view.External && !view.AddIn)
             carried = LocalEntry(view);
+        else if (!view.AddIn)
+            carried = ExternalEntry(entry, view);
         entries_.emplace(entry, carried);
         return carried;
+    }
+
+    // The entry of the same sheets of the same linked book here: a book
+    // equal in everything it holds is taken, else a copy of it is added.
+    // By link number a formula's text would reach whatever link this
+    // workbook numbers so.
+    int32_t ExternalEntry(int32_t entry, const TExternSheetView& view)
+    {
+        const std::optional<TFormulaBook::TBook> linked = SourceBook(entry, view);
+        if (!linked)
+            return -1;
+        const auto& books = book_.Books();
+        const auto same = std::find_if(books.begin(), books.end(), [&](const TFormulaBook::TBook& b) {
+            return !b.AddIn && b.Kind == linked->Kind && b.FileName == linked->FileName &&
+                   b.SheetNames == linked->SheetNames && b.Names == linked->Names &&
+                   b.NameSheets == linked->NameSheets;
+        });
+        const int32_t index = same != books.end() ? static_cast<int32_t>(same - books.begin())
+                                                  : book_.AddLink(*linked) - 1;
+        const int32_t first = DestSheet(view.FirstSheet), last = DestSheet(view.LastSheet);
+        const int32_t found = book_.FindExternSheet(index, first, last);
+        return found >= 0 ? found : book_.AppendExternSheet(index, first, last);
+    }
+
+    // The source's link a book entry reaches, as this workbook keeps links.
+    std::optional<TFormulaBook::TBook> SourceBook(int32_t entry, const TExternSheetView& view) const
+    {
+        for (int32_t i = 0; i < sourceNames_.ExternalLinkCount(); ++i) {
+            TExternalLinkView link = sourceNames_.ExternalLinkAt(i);
+            if (link.Kind != TExternalLinkView::Workbook || link.Target != view.BookName)
+                continue;
+            TFormulaBook::TBook book;
+            book.FileName = std::move(link.Target);
+            book.SheetNames = std::move(link.SheetNames);
+            book.Kind = link.Kind;
+            book.Cells = std::move(link.Cells);
+            for (int32_t n = 0; n < static_cast<int32_t>(link.Names.size()); ++n) {
+                std::u16string name;
+                int32_t sheet = 0;
+                sourceNames_.ExternNameAt(entry, n, name, sheet);
+                book.NameSheets.push_back(sheet);
+            }
+            book.Names = std::move(link.Names);
+            return book;
+        }
+        return std::nullopt;
+    }
+
+    static int32_t DestSheet(int32_t stored)
+    {
+        if (stored == TExternSheetView::BookItself)
+            return TFormulaBook::BookItself;
+        return stored == TExternSheetView::DeletedSheet ? TFormulaBook::NoSheet : stored;
     }
 
     int32_t LocalEntry(const TExternSheetView& view)

@@ -225,3 +225,69 @@ TEST(CopySheetsOfCorpusFiles, CopiesShowWhatTheSourceShows)
 
 } // namespace
 } // namespace zv
+
+namespace zv {
+namespace {
+
+// A formula reaching a linked book reaches the same book in the copy: the
+// link comes whole (its sheets and the values it keeps) as a link of its
+// own beside those the destination has, and copying it again finds it.
+TEST(CopyFormulasFromFile, LinkedBooksComeWithTheirFormulas)
+{
+    TXlsFile source;
+    source.Open(Utf8ToUtf16(zvtest::TestData("biff8/calamine__OOM_alloc.xls")));
+    ASSERT_GE(source.GetLinkCount(), 1);
+    TXlsFile copy;
+    copy.NewFile(1);
+    copy.SetCellFormula(1, 1, u"=[Mine.xlsx]Other!A1", -1);
+    ASSERT_EQ(copy.GetLinkCount(), 1);
+    copy.SetActiveSheetName(u"#original");
+    std::vector<int32_t> all;
+    for (int32_t i = 1; i <= source.GetSheetCount(); ++i)
+        all.push_back(i);
+    int64_t external = 0;
+    for (const int32_t round : {1, 2}) {
+        SCOPED_TRACE(round);
+        copy.CopySheetsFromFile(all, 1, &source);
+        ASSERT_EQ(copy.GetLinkCount(), source.GetLinkCount() + 1);
+        // Links come in the order formulas reach them.
+        for (int32_t link = 1; link <= source.GetLinkCount(); ++link) {
+            const TExternalLinkView from = source.GetExternalLink(link);
+            int32_t at = 0;
+            for (int32_t i = 2; i <= copy.GetLinkCount(); ++i)
+                if (copy.GetExternalLink(i).Target == from.Target)
+                    at = at == 0 ? i : -1;
+            ASSERT_GT(at, 0) << link;
+            EXPECT_EQ(copy.GetExternalLink(at).SheetNames, from.SheetNames);
+            const TCellValue kept = source.GetExternalCellValue(link, 2, 9, 19);
+            EXPECT_FALSE(kept.IsEmpty());
+            EXPECT_TRUE(copy.GetExternalCellValue(at, 2, 9, 19) == kept);
+        }
+        for (int32_t sheet = 1; sheet <= source.GetSheetCount(); ++sheet) {
+            source.SetActiveSheetIndex(sheet);
+            copy.SetActiveSheetIndex(sheet);
+            for (int32_t row = 1; row <= source.GetUsedRowCount(); ++row)
+                for (int32_t i = 1; i <= source.ColCountInRow(row); ++i) {
+                    const int32_t col = source.ColFromIndex(row, i);
+                    const TCellValue value = source.GetCellValue(row, col);
+                    if (!value.IsFormula() || value.AsFormula().Text().find(u'[') == std::u16string::npos)
+                        continue;
+                    ++external;
+                    ASSERT_TRUE(copy.GetCellValue(row, col).IsFormula());
+                    EXPECT_EQ(copy.GetCellValue(row, col).AsFormula().Text(), value.AsFormula().Text());
+                }
+        }
+        // The second round goes into sheets named apart from the first.
+        for (int32_t sheet = 1; sheet <= source.GetSheetCount(); ++sheet) {
+            copy.SetActiveSheetIndex(sheet);
+            copy.SetActiveSheetName(u"r" + std::u16string(1, static_cast<char16_t>(u'0' + round)) +
+                                    std::u16string(1, static_cast<char16_t>(u'a' + sheet)));
+        }
+    }
+    EXPECT_GT(external, 0);
+    copy.SetActiveSheetIndex(copy.GetSheetCount());
+    EXPECT_EQ(copy.GetCellValue(1, 1).AsFormula().Text(), u"=[Mine.xlsx]Other!A1");
+}
+
+} // namespace
+} // namespace zv
