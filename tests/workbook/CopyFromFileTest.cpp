@@ -229,6 +229,26 @@ TEST(CopySheetsOfCorpusFiles, CopiesShowWhatTheSourceShows)
 namespace zv {
 namespace {
 
+// A name of a linked book is that book's name in the copy, not the name
+// of whichever link the destination numbers the same.
+TEST(CopyFormulasFromFile, NamesOfLinkedBooksStayWithTheirBook)
+{
+    TXlsFile source, copy;
+    source.NewFile(1);
+    source.SetCellFormula(1, 1, u"=[Book2.xlsx]Sheet1!A1", -1);
+    source.SetCellFormula(2, 1, u"=[1]!Rate*2", -1);
+    const std::u16string text = source.GetCellValue(2, 1).AsFormula().Text();
+    copy.NewFile(1);
+    copy.SetCellFormula(1, 1, u"=[Mine.xlsx]Other!A1", -1);
+    copy.CopyCellsFromFile(source, 1, 1, 2, 1, 2, 1, TXlsFile::CopyAll);
+    ASSERT_TRUE(copy.GetCellValue(2, 1).IsFormula());
+    EXPECT_EQ(copy.GetCellValue(2, 1).AsFormula().Text(), text);
+    ASSERT_EQ(copy.GetLinkCount(), 2);
+    EXPECT_EQ(copy.GetExternalLink(2).Target, u"Book2.xlsx");
+    EXPECT_EQ(copy.GetExternalLink(2).Names, std::vector<std::u16string>{u"Rate"});
+    EXPECT_TRUE(copy.GetExternalLink(1).Names.empty());
+}
+
 // A formula reaching a linked book reaches the same book in the copy: the
 // link comes whole (its sheets and the values it keeps) as a link of its
 // own beside those the destination has, and copying it again finds it.
