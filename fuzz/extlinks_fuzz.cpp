@@ -27,7 +27,9 @@ bool IsReference(int32_t id)
     return id == 0x0017 || id == 0x0023 || id == 0x0059 || id == 0x005A || id == IdSupBook || id == 0x0223;
 }
 
-void Keep(zv::TWorkbookGlobals& globals, int32_t id, std::vector<uint8_t> body)
+// Recovery mode (the file's name given) keeps SUPBOOKs whose sheet names do
+// not read.
+void Keep(zv::TWorkbookGlobals& globals, int32_t id, std::vector<uint8_t> body, const std::u16string* recovery)
 {
     auto record = zv::MakeRecord<zv::TxBaseRecord>(id, std::move(body));
     if (id == IdName || id == IdNameCmt) {
@@ -39,7 +41,7 @@ void Keep(zv::TWorkbookGlobals& globals, int32_t id, std::vector<uint8_t> body)
     const std::vector<uint8_t> copy = record->Data;
     try {
         const bool afterSupBook = globals.References.Count() > 0 && globals.References.GetItem(0)->GetId() == IdSupBook;
-        globals.References.Add(zv::CheckedReferenceRecord(std::move(record), afterSupBook));
+        globals.References.Add(zv::CheckedReferenceRecord(std::move(record), afterSupBook, recovery));
     } catch (const zvfuzz::ECoded&) {
         // The loader stops here; the lists must still bear the record.
         globals.References.Add(zv::MakeRecord<zv::TxBaseRecord>(id, copy));
@@ -81,6 +83,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     zv::TWorkbookGlobals globals(nullptr);
+    const std::u16string fileName = u"fuzz.xls";
+    const std::u16string* recovery = size % 2 ? &fileName : nullptr;
     zv::TByteReader input(zv::TByteSpan(data, size));
     int32_t id = -1;
     std::vector<uint8_t> body;
@@ -92,12 +96,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             continue;
         }
         if (id >= 0)
-            Keep(globals, id, std::move(body));
+            Keep(globals, id, std::move(body), recovery);
         id = next;
         body.assign(part.begin(), part.end());
     }
     if (id >= 0)
-        Keep(globals, id, std::move(body));
+        Keep(globals, id, std::move(body), recovery);
     zv::DecodeBookPath(zv::EncodeBookPath(std::u16string(body.begin(), body.end())));
     try {
         const zv::TFormulaWorkbookReferences refs(globals);

@@ -3,6 +3,7 @@
 #include "biff/DataValidationRecords.h"
 #include "biff/RecordIds.h"
 #include "core/ByteReader.h"
+#include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
 #include "model/ExternalLinkRecords.h"
 #include "model/HyperLinks.h"
@@ -41,13 +42,37 @@ bool PlaceLinkRecord(const TLinkRecord& record)
     }
 }
 
-TRecordPtr<TxBaseRecord> CheckedReferenceRecord(TRecordPtr<TxBaseRecord> record, bool afterSupBook)
+namespace {
+
+// The SUPBOOK with "INVALID" for the sheet names that do not read, each
+// reported; nil when every name reads.
+TRecordPtr<TxBaseRecord> RecoveredSupBook(TByteSpan body, const std::u16string& fileName)
+{
+    std::vector<uint8_t> repaired = SupBookWithReadableNames(body, [&](int32_t sheet, const std::u16string& error) {
+        if (IsZuraVezTraceActive())
+            TZuraVezErrorInfo::NotifyAndFree(std::make_unique<TRecoveryInvalidNameError>(
+                GetXlsAdapterErrorText(XlsErr::InvalidFileName, {}), fileName, sheet, error));
+    });
+    if (repaired.empty())
+        return nullptr;
+    return MakeRecord<TxBaseRecord>(IdSupBook, std::move(repaired));
+}
+
+} // namespace
+
+TRecordPtr<TxBaseRecord> CheckedReferenceRecord(TRecordPtr<TxBaseRecord> record, bool afterSupBook,
+                                                const std::u16string* recoveryFileName)
 {
     std::vector<uint8_t> body;
     for (std::span<const uint8_t> piece : record->GetPieces())
         body.insert(body.end(), piece.begin(), piece.end());
     switch (record->Id) {
-    case IdSupBook: ReadSupBook(body); break;
+    case IdSupBook:
+        if (recoveryFileName)
+            if (TRecordPtr<TxBaseRecord> recovered = RecoveredSupBook(body, *recoveryFileName))
+                return recovered;
+        ReadSupBook(body);
+        break;
     case IdExternSheet: {
         TByteReader r(body);
         r.Skip(r.CheckCount(r.ReadU16(), 6) * 6);

@@ -30,6 +30,9 @@ bool PlaceLinkRecord(const TLinkRecord& record);
 // counts and lengths were checked against its body (XlsErr 14 past it,
 // XlsErr 4 for a value it cannot hold). afterSupBook: a SUPBOOK came
 // before; without one an EXTERNNAME, XCT or CRN belongs to no book (XlsErr 4).
-TRecordPtr<TxBaseRecord> CheckedReferenceRecord(TRecordPtr<TxBaseRecord> record, bool afterSupBook);
+// In recovery mode (the file's name given) a SUPBOOK whose sheet names do
+// not read is reported and kept with "INVALID" for each of them.
+TRecordPtr<TxBaseRecord> CheckedReferenceRecord(TRecordPtr<TxBaseRecord> record, bool afterSupBook,
+                                                const std::u16string* recoveryFileName = nullptr);
 
 } // namespace zv

@@ -67,8 +67,8 @@ void AddNoteRecord(TSheet& sheet, TByteSpan body)
 {
     TRecordPtr<TNoteRecord> note = TNoteRecord::CreateFromBody(body);
     if (!sheet.Notes)
-        sheet.Notes = std::make_unique<TMiscRecordList>();
-    AddOrReplaceNote(*sheet.Notes, std::move(note));
+        sheet.Notes = std::make_unique<TNoteList>();
+    sheet.Notes->AddOrReplace(std::move(note));
 }
 
 } // namespace zv

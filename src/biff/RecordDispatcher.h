@@ -138,6 +138,11 @@ public:
     }
     // Named in the reports of the load; reading it builds nothing.
     const std::u16string& FileName() const { return formulaContext_.FileName; }
+    // Recovery mode's file name; nil outside recovery mode.
+    const std::u16string* RecoveryFileName() const
+    {
+        return formulaContext_.RecoveryMode ? &formulaContext_.FileName : nullptr;
+    }
 
     // --- Globals ----------------------------------------------------------------
 

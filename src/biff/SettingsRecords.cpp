@@ -169,8 +169,9 @@ bool PlaceGlobalsRecord(const TSettingsRecord& c)
     case IdCrn:
         // One list in file order: each EXTERNNAME, XCT and CRN belongs to
         // the SUPBOOK before it.
-        g.References.Add(CheckedReferenceRecord(
-            c.MakeRecord(), g.References.Count() > 0 && g.References.GetItem(0)->GetId() == IdSupBook));
+        g.References.Add(CheckedReferenceRecord(c.MakeRecord(),
+                                                g.References.Count() > 0 && g.References.GetItem(0)->GetId() == IdSupBook,
+                                                c.RecoveryFileName));
         return true;
     case IdCodePage:
         g.CodePage = TCodePageRecord::Create(c.Id, Bytes(c.Body));

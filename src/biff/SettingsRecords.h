@@ -29,6 +29,8 @@ struct TSettingsRecord {
     std::function<TRecordPtr<TxBaseRecord>()> MakeRecord;
     // CONTINUE records followed the record.
     bool Continued = false;
+    // In recovery mode the file's name, for reports; nil otherwise.
+    const std::u16string* RecoveryFileName = nullptr;
 };
 
 // Places the record when it is one of the settings records and has a

@@ -857,7 +857,7 @@ void TXls95RecordLoader::LoadNote(TByteSpan body)
         ReadEncodedBytes(false, body, 6, text, encoding_.get(), static_cast<int32_t>(body.size() - 6));
     TSheet& sheet = *dispatcher_.CurrentSheet();
     if (!sheet.Notes)
-        sheet.Notes = std::make_unique<TMiscRecordList>();
+        sheet.Notes = std::make_unique<TNoteList>();
     // A long note goes on in NOTE records of row 0xFFFF.
     if (row == 0xFFFF) {
         const int32_t count = sheet.Notes->Count();
@@ -868,7 +868,7 @@ void TXls95RecordLoader::LoadNote(TByteSpan body)
             }
         return;
     }
-    AddOrReplaceNote(*sheet.Notes, TRecordPtr<TCellNote>(new TBiff5NoteRecord(row + 1, col + 1, std::move(text))));
+    sheet.Notes->AddOrReplace(TRecordPtr<TCellNote>(new TBiff5NoteRecord(row + 1, col + 1, std::move(text))));
 }
 
 void TXls95RecordLoader::LoadColumnWidths(TByteSpan body)

@@ -249,7 +249,8 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
     // View, column, palette, reference and calculation records.
     if (PlaceSettingsRecord(TSettingsRecord{id, body, isGlobals, inSheet ? dispatcher_.CurrentSheet() : nullptr,
                                             &globals_, HasGlobalsSection(), [this] { return CreateUnknownRecord(); },
-                                            reader_.Pieces().size() > 1}))
+                                            reader_.Pieces().size() > 1,
+                                            dispatcher_.RecoveryFileName()}))
         return;
     // Sort, filter, scenario, query-table, consolidation and connection records.
     if (PlaceDataRecord(TDataRecord{id, dispatcher_.LastRecordId(), inSheet ? dispatcher_.CurrentSheet() : nullptr,

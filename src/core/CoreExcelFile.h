@@ -4,6 +4,11 @@
 
 namespace zv {
 
-class TCoreExcelFile : public TZuraVezObject {};
+class TCoreExcelFile : public TZuraVezObject {
+public:
+    // The first option flag of the workbook object: an empty text set in a
+    // cell stays an empty string instead of emptying the cell.
+    virtual bool GetOptionFlag1() const { return false; }
+};
 
 } // namespace zv

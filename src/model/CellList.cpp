@@ -191,19 +191,35 @@ TSingleFormulaValue StoredResultOf(const TCell& entry)
 
 void TCellList::AddCellKeepFormula(const TCell& entry, int32_t row, bool keep)
 {
-    TCellAndRowRecordList* list = keep && entry.HasContent() && !virtualReader_ ? GetRowList(row) : nullptr;
-    int32_t at;
-    if (list && list->Find(entry.GetCol(), at)) {
-        TCell existing = list->GetCell(at);
-        if (!existing.IsCompact() && existing.GetRecord() &&
-            existing.GetRecord()->TakeStoredResult(StoredResultOf(entry))) {
-            if (existing.GetXF() != entry.GetXF())
-                list->SetXF(at, entry.GetXF());
-            entry.FreeRecord();
-            return;
-        }
-    }
+    if (keep && entry.HasContent() && (virtualReader_ ? TakeIntoPendingFormula(entry, row) : TakeIntoFormula(entry, row)))
+        return;
     AddCell(entry, row);
+}
+
+bool TCellList::TakeIntoFormula(const TCell& entry, int32_t row)
+{
+    TCellAndRowRecordList* list = GetRowList(row);
+    int32_t at;
+    if (!list || !list->Find(entry.GetCol(), at))
+        return false;
+    TBaseRowColRecord* formula = list->GetCell(at).GetRecord();
+    if (!formula || !formula->TakeStoredResult(StoredResultOf(entry)))
+        return false;
+    if (list->GetCell(at).GetXF() != entry.GetXF())
+        list->SetXF(at, entry.GetXF());
+    entry.FreeRecord();
+    return true;
+}
+
+bool TCellList::TakeIntoPendingFormula(const TCell& entry, int32_t row)
+{
+    // In virtual mode the formula still waits in the reader, which hands it
+    // over with the result taken here; the value's own cell is never seen.
+    TBaseRowColRecord* formula = virtualReader_->PendingCell(row, entry.GetCol()).GetRecord();
+    if (!formula || !formula->TakeStoredResult(StoredResultOf(entry)))
+        return false;
+    entry.FreeRecord();
+    return true;
 }
 
 void TCellList::AddMultipleCells(TRecordPtr<TMultipleValueRecord> record, int32_t row)
@@ -402,7 +418,7 @@ void TCellList::SetErrorValue(int32_t row, int32_t col, int32_t xf, int32_t code
 
 void TCellList::SetText(int32_t row, int32_t col, int32_t xf, std::u16string_view text)
 {
-    if (text.empty()) {
+    if (text.empty() && !(host_ && host_->KeepsEmptyTexts())) {
         SetEmptyValue(row, col, xf);
         return;
     }

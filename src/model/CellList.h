@@ -25,6 +25,8 @@ public:
     virtual int32_t GetColumnXF(int32_t col) const = 0;
     // The workbook's shared string table (for strings set through the list).
     virtual TSST* GetSST() const = 0;
+    // An empty text set through the list stays an empty string.
+    virtual bool KeepsEmptyTexts() const { return false; }
 
 protected:
     ~ICellListHost() = default;
@@ -103,7 +105,9 @@ public:
     void AddCell(const TCell& entry, int32_t row);
     // AddCell, except that with keep set a cell with content that lands on a
     // formula cell becomes that formula's stored result (the formula takes
-    // the cell's XF; the cell's record is released).
+    // the cell's XF; the cell's record is released). In virtual mode the
+    // formula read last and not yet handed over takes it (keeping its XF:
+    // the reader holds the formula's entry).
     void AddCellKeepFormula(const TCell& entry, int32_t row, bool keep);
     // Adds every cell of a MULRK or MULBLANK record at a row, then frees it.
     void AddMultipleCells(TRecordPtr<TMultipleValueRecord> record, int32_t row);
@@ -193,6 +197,10 @@ public:
 private:
     TCellAndRowRecordList* EnsureRowList(int32_t row);
     void EnsureRowRecordsFrom(int32_t firstRow);
+    // AddCellKeepFormula's two ways of giving a formula its result; false
+    // when no formula takes it.
+    bool TakeIntoFormula(const TCell& entry, int32_t row);
+    bool TakeIntoPendingFormula(const TCell& entry, int32_t row);
     int32_t DefaultXF(int32_t row, int32_t col) const;
     // Stores the entry's record with the column and XF (no record: removes
     // the cell) after the checks of editing; the entry is freed if not stored.

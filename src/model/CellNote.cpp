@@ -1,27 +1,64 @@
 #include "model/CellNote.h"
 
-#include "model/RecordList.h"
-
 namespace zv {
 
-void AddOrReplaceNote(TMiscRecordList& notes, TRecordPtr<TCellNote> note)
+uint64_t TNoteList::Key(int32_t row, int32_t col)
 {
-    for (int32_t i = 0; i < notes.Count(); ++i) {
-        const auto* other = dynamic_cast<const TCellNote*>(notes[i]);
-        if (other && other->Row == note->Row && other->Col == note->Col) {
-            notes.Delete(i);
-            break;
-        }
-    }
-    notes.Add(std::move(note));
+    return (static_cast<uint64_t>(static_cast<uint32_t>(row)) << 32) | static_cast<uint32_t>(col);
 }
 
-bool HasNotesInRow(const TMiscRecordList* notes, int32_t row)
+void TNoteList::AddOrReplace(TRecordPtr<TCellNote> note)
 {
-    for (int32_t i = 0; notes && i < notes->Count(); ++i)
-        if (const auto* note = dynamic_cast<const TCellNote*>(notes->GetItem(i)); note && note->Row == row + 1)
-            return true;
-    return false;
+    if (const TCellNote* old = Find(note->Row, note->Col)) {
+        // The note replaced is most often the last one read.
+        for (int32_t i = Count() - 1; i >= 0; --i)
+            if (GetItem(i) == old) {
+                Delete(i);
+                break;
+            }
+    }
+    Add(std::move(note));
 }
+
+TCellNote* TNoteList::Find(int32_t row, int32_t col) const
+{
+    const auto found = byCell_.find(Key(row, col));
+    return found == byCell_.end() ? nullptr : found->second;
+}
+
+bool TNoteList::HasNotesInRow(int32_t row) const { return perRow_.count(row + 1) > 0; }
+
+void TNoteList::Reindex()
+{
+    byCell_.clear();
+    perRow_.clear();
+    for (int32_t i = 0; i < Count(); ++i)
+        if (TBaseRecord* record = GetItem(i))
+            Added(record, i);
+}
+
+void TNoteList::Added(TBaseRecord* record, int32_t /*index*/)
+{
+    auto* note = dynamic_cast<TCellNote*>(record);
+    if (!note)
+        return;
+    byCell_[Key(note->Row, note->Col)] = note;
+    ++perRow_[note->Row];
+}
+
+void TNoteList::Removed(TBaseRecord* record, int32_t /*index*/)
+{
+    auto* note = dynamic_cast<TCellNote*>(record);
+    if (!note)
+        return;
+    const auto cell = byCell_.find(Key(note->Row, note->Col));
+    if (cell != byCell_.end() && cell->second == note)
+        byCell_.erase(cell);
+    const auto row = perRow_.find(note->Row);
+    if (row != perRow_.end() && --row->second <= 0)
+        perRow_.erase(row);
+}
+
+bool HasNotesInRow(const TNoteList* notes, int32_t row) { return notes && notes->HasNotesInRow(row); }
 
 } // namespace zv

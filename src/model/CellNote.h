@@ -1,13 +1,14 @@
 #pragma once
 // What every note of a sheet shares, whichever format it came from: the
-// cell it comments (1-based row and column).
+// cell it comments (1-based row and column), and the sheet's list of notes
+// with its index by cell.
 #include <cstdint>
+#include <unordered_map>
 
+#include "model/RecordList.h"
 #include "model/RowColRecords.h"
 
 namespace zv {
-
-class TMiscRecordList;
 
 class TCellNote : public TBaseRowColRecord {
 public:
@@ -22,10 +23,32 @@ protected:
     ~TCellNote() override = default;
 };
 
-// Appends a note to a sheet's notes; a note already at its cell goes, so a
-// cell holds one note, the last one read.
-void AddOrReplaceNote(TMiscRecordList& notes, TRecordPtr<TCellNote> note);
-// Whether a note comments a cell of the row (0-based).
-bool HasNotesInRow(const TMiscRecordList* notes, int32_t row);
+// A sheet's notes in the order read, with the kept fragments of a comments
+// part among them. Notes are found by cell and rows by note in constant
+// time: sheets with tens of thousands of notes load in linear time.
+class TNoteList : public TMiscRecordList {
+public:
+    // Appends a note; a note already at its cell goes, so a cell holds one
+    // note, the last one read.
+    void AddOrReplace(TRecordPtr<TCellNote> note);
+    // The note at a cell (1-based), or nil.
+    TCellNote* Find(int32_t row, int32_t col) const;
+    // Whether a note comments a cell of the row (0-based).
+    bool HasNotesInRow(int32_t row) const;
+    // After notes moved in place (range edits change their cells).
+    void Reindex();
+
+    void Added(TBaseRecord* record, int32_t index) override;
+    void Removed(TBaseRecord* record, int32_t index) override;
+
+private:
+    static uint64_t Key(int32_t row, int32_t col);
+
+    std::unordered_map<uint64_t, TCellNote*> byCell_;
+    std::unordered_map<int32_t, int32_t> perRow_;
+};
+
+// Whether a note comments a cell of the row (0-based); none without a list.
+bool HasNotesInRow(const TNoteList* notes, int32_t row);
 
 } // namespace zv

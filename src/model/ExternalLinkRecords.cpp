@@ -115,6 +115,39 @@ TSupBookData ReadSupBook(TByteSpan body)
     return book;
 }
 
+std::vector<uint8_t> SupBookWithReadableNames(
+    TByteSpan body, const std::function<void(int32_t sheet, const std::u16string& error)>& unreadable)
+{
+    TByteReader r(body);
+    const uint16_t sheetCount = r.ReadU16();
+    const uint16_t length = r.ReadU16();
+    if (body.size() == 4 && (length == SelfMarker || length == AddInMarker))
+        return {};
+    ReadCharsNoCount(r, length);
+    size_t end = r.Position();
+    std::u16string error;
+    int32_t sheet = 0;
+    for (; sheet < sheetCount; ++sheet) {
+        try {
+            ReadString16(r);
+            end = r.Position();
+        } catch (const EZuraVezException& e) {
+            error = e.Message();
+            break;
+        }
+    }
+    if (error.empty())
+        return {};
+    std::vector<uint8_t> repaired(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(end));
+    static constexpr char Invalid[] = "INVALID";
+    for (; sheet < sheetCount; ++sheet) {
+        unreadable(sheet + 1, error);
+        repaired.insert(repaired.end(), {static_cast<uint8_t>(sizeof(Invalid) - 1), 0, 0});
+        repaired.insert(repaired.end(), Invalid, Invalid + sizeof(Invalid) - 1);
+    }
+    return repaired;
+}
+
 TExternNameData ReadExternName(TByteSpan body, bool wide)
 {
     TByteReader r(body);

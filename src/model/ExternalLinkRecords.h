@@ -6,6 +6,7 @@
 // Each reader takes one body (CONTINUE parts joined); a count or length that
 // runs past the body raises XlsErr 14, a value the record cannot hold XlsErr 4.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,6 +83,11 @@ private:
 };
 
 TSupBookData ReadSupBook(TByteSpan body);
+// A SUPBOOK body whose sheet names from the first that does not read on are
+// "INVALID", each passed to unreadable (1-based sheet, the reading error);
+// empty when every name reads. A path that does not read still raises.
+std::vector<uint8_t> SupBookWithReadableNames(
+    TByteSpan body, const std::function<void(int32_t sheet, const std::u16string& error)>& unreadable);
 // wide: BIFF8 (characters behind an option byte); else BIFF5 bytes read as
 // Latin-1.
 TExternNameData ReadExternName(TByteSpan body, bool wide = true);

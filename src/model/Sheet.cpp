@@ -38,11 +38,12 @@ namespace {
 
 std::unique_ptr<TMiscRecordList> NewList() { return std::make_unique<TMiscRecordList>(); }
 
-std::unique_ptr<TMiscRecordList> CopyList(const std::unique_ptr<TMiscRecordList>& source, TSheetInfo* info)
+template <class TList>
+std::unique_ptr<TList> CopyList(const std::unique_ptr<TList>& source, TSheetInfo* info)
 {
     if (!source)
         return nullptr;
-    auto copy = NewList();
+    auto copy = std::make_unique<TList>();
     copy->CopyFrom(source.get(), info);
     return copy;
 }
@@ -92,7 +93,7 @@ void TSheet::CreateContentMembers(bool macroCells)
     Cells = std::make_unique<TCellList>(static_cast<const ICellListHost*>(this), macroCells);
     Drawing = NewList();
     HeaderImages = NewList();
-    Notes = NewList();
+    Notes = std::make_unique<TNoteList>();
     PivotViews = NewList();
     CustomViews = std::make_unique<TCustomViewList>();
     AutoFilter = std::make_unique<TAutoFilter>();
@@ -115,6 +116,8 @@ int32_t TSheet::GetDefaultRowHeight() const
 int32_t TSheet::GetColumnXF(int32_t col) const { return GetColFormat(col); }
 
 TSST* TSheet::GetSST() const { return Globals ? &Globals->SST : nullptr; }
+
+bool TSheet::KeepsEmptyTexts() const { return Globals && Globals->File && Globals->File->GetOptionFlag1(); }
 
 void TSheet::LoadFromStream(TBaseRecordLoader& loader, TRecordPtr<TBOFRecord> bof)
 {
@@ -278,6 +281,16 @@ std::unique_ptr<TSheet> TSheet::ClearSheet()
     return fresh;
 }
 
+namespace {
+
+bool IsCustomRow(const TRowRecord& record, int32_t defHeight, bool defHidden)
+{
+    return (record.GetOptions() & ~TRowRecord::OptHidden) != 0 || record.IsHidden() != defHidden ||
+           record.GetHeight() != defHeight;
+}
+
+} // namespace
+
 void TSheet::DropEmptyRowRecords()
 {
     if (!Cells)
@@ -288,22 +301,21 @@ void TSheet::DropEmptyRowRecords()
 
     for (int32_t r = Cells->Count() - 1; r >= 0; --r) {
         TCellAndRowRecordList* row = Cells->GetRowList(r);
-        if (!row)
-            continue;
-        if (row->Count() > 0) {
+        if (row && row->Count() > 0) {
             if (!row->GetRowRecord())
                 row->SetRowRecord(TRowRecord::CreateWithHeight(defHeight));
             continue;
         }
-        const TRowRecord* record = row->GetRowRecord();
         // A note keeps its row counted as used, as a cell would.
-        if (!record || HasNotesInRow(Notes.get(), r))
+        if (HasNotesInRow(Notes.get(), r))
             continue;
-        bool custom = (record->GetOptions() & ~TRowRecord::OptHidden) != 0 || record->IsHidden() != defHidden ||
-                      record->GetHeight() != defHeight;
-        if (custom)
+        const TRowRecord* record = row ? row->GetRowRecord() : nullptr;
+        if (record && IsCustomRow(*record, defHeight, defHidden))
             continue;
-        row->SetRowRecord(nullptr);
+        if (record)
+            row->SetRowRecord(nullptr);
+        // Empty slots above a trailing row removed go with it: the used
+        // row count ends at the last row that holds something.
         if (r == Cells->Count() - 1)
             Cells->DeleteRow(r);
     }

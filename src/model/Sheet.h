@@ -9,6 +9,7 @@
 
 #include "core/Protection.h"
 #include "model/CellList.h"
+#include "model/CellNote.h"
 #include "model/ColInfoList.h"
 #include "model/ConditionalFormatDXF.h"
 #include "model/CustomViews.h"
@@ -173,7 +174,7 @@ public:
     std::unique_ptr<TCellList> Cells;
     std::unique_ptr<TMiscRecordList> Drawing;
     std::unique_ptr<TMiscRecordList> HeaderImages;
-    std::unique_ptr<TMiscRecordList> Notes;
+    std::unique_ptr<TNoteList> Notes;
     std::unique_ptr<TMiscRecordList> PivotViews;
     std::unique_ptr<TDConn> DConn;
     std::unique_ptr<TWindow> Window;
@@ -215,6 +216,7 @@ protected:
 private:
     int32_t GetColumnXF(int32_t col) const override;
     TSST* GetSST() const override;
+    bool KeepsEmptyTexts() const override;
     void CreateSettingsMembers();
     void CreateContentMembers(bool macroCells);
 };

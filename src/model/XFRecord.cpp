@@ -654,13 +654,14 @@ int32_t SetStyleXF(TCellFormatTables& tables, const TZvFormat& format, std::u16s
 {
     TZvFormat styleFormat = format;
     styleFormat.IsStyle = true;
-    TRecordPtr<TXFRecord> xf = TXFRecord::Create(styleFormat, false, tables, false);
     const int32_t existing = tables.Styles.FindStyleXF(styleName);
-    if (existing >= 0 && existing < tables.StyleXFs.Count()) {
-        tables.StyleXFs.SetXF(existing, std::move(xf));
-        return existing;
-    }
-    return tables.StyleXFs.Add(std::move(xf));
+    if (existing < 0 || existing >= tables.StyleXFs.Count())
+        return tables.StyleXFs.Add(TXFRecord::Create(styleFormat, false, tables, false));
+    // The first style XF carries the workbook's default font, and the cells
+    // based on the style take its new looks where they are linked to it.
+    tables.StyleXFs.SetXF(existing, TXFRecord::Create(styleFormat, false, tables, existing == 0));
+    tables.CellXFs.UpdateChangedStyleInCellXF(existing, tables.StyleXFs.GetXF(existing), false);
+    return existing;
 }
 
 } // namespace zv

@@ -494,11 +494,6 @@ void TXlsFile::SetSheetCellValue(int32_t sheet, int32_t row, int32_t col, const 
         return;
     }
     case TCellValueKind::StringValue:
-        // The first option flag keeps an empty text as an empty string.
-        if (GetOptionFlag1() && value.ToStringValue().empty()) {
-            StoreRichText(sheet, row, col, xf, TRichString());
-            return;
-        }
         cells.SetText(row - 1, col - 1, xf, value.ToStringValue());
         return;
     case TCellValueKind::Boolean:

@@ -55,6 +55,7 @@ class TCustomFormulaList;
 class TCustomTableStyle;
 class TDocumentPropertySets;
 class TFormulaBook;
+class TFormulaCarrier;
 class TFunctionCache;
 class TUserDefinedFunction;
 class TUserDefinedFunctionContainer;
@@ -1046,7 +1047,7 @@ public:
     void SetLayoutValueB(double value) { layoutValues_[1] = value; }
     int32_t GetLayoutOption() const { return layoutOption_; }
     void SetLayoutOption(int32_t value) { layoutOption_ = value; }
-    bool GetOptionFlag1() const { return optionFlags_[0]; }
+    bool GetOptionFlag1() const override { return optionFlags_[0]; }
     void SetOptionFlag1(bool value) { optionFlags_[0] = value; }
     bool GetOptionFlag2() const { return optionFlags_[1]; }
     void SetOptionFlag2(bool value) { optionFlags_[1] = value; }
@@ -1210,10 +1211,12 @@ public:
 
     // --- Cells and sheets copied from another workbook object -----------------
     // (XlsFileCopyFromFile.cpp.) Cell formats are found or added here (their
-    // palette colours kept as the source shows them); formulas are copied by
-    // their text and parsed here, so a reference to a sheet this workbook
-    // lacks becomes #REF!, and a formula that does not parse here keeps its
-    // stored result as a value.
+    // palette colours kept as the source shows them); a formula's references
+    // are carried over: to the copied sheet they reach the destination
+    // sheet, to other sheets the sheets of the same names here (#REF! when
+    // this workbook lacks them). A formula reaching other books or tables is
+    // parsed here from its text; one that does not parse keeps its stored
+    // result as a value.
 
     enum TCopyCellsMode : int32_t {
         CopyValues = 1,
@@ -1441,6 +1444,10 @@ private:
     // Cells, sizes, merged cells and links of another workbook's sheet into
     // a new sheet here (XlsFileCopyFromFile.cpp).
     void CopySheetContent(const TXlsFile& source, int32_t sourceSheet, int32_t destSheet);
+    // A source formula cell stored here with its references carried over;
+    // false when only its text can carry it.
+    bool CopyFormulaTokens(TFormulaCarrier& carrier, const TCellList& sourceCells, const TCellValue& value,
+                           int32_t row, int32_t col, int32_t xf);
     // Settings, validations, conditional formats, drawing and comments of
     // another workbook's sheet into the new sheet (XlsFileSheetCopies.cpp).
     void CopySheetObjects(const TXlsFile& source, int32_t sourceSheet, int32_t destSheet);

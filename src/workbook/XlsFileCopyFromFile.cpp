@@ -1,14 +1,21 @@
 // Cells and whole sheets copied from another workbook object. Formats and
 // formulas are numbered per workbook, so each is carried over by what it
-// means: a format by its record, a formula by its text.
+// means: a format by its record, a formula by the sheets and names its
+// references reach (by its text when it holds what only text carries).
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "core/NumberConversions.h"
 #include "core/StringComparer.h"
 #include "core/ZuraVezException.h"
 #include "core/ZvFormat.h"
+#include "formulas/FormulaBook.h"
+#include "formulas/FormulaRecord.h"
+#include "formulas/ParsedTokenList.h"
+#include "formulas/ParsedTokens.h"
+#include "formulas/StructRefToken.h"
 #include "model/BoundSheet.h"
 #include "model/MergedCellList.h"
 #include "model/SheetList.h"
@@ -64,6 +71,194 @@ private:
     std::map<int32_t, int32_t> map_;
 };
 
+} // namespace
+
+// The tokens of a formula copied from another workbook, their sheet and
+// name references carried over: the copied sheet becomes the destination
+// sheet, a run of other source sheets the destination's sheets of the same
+// names in the same order (#REF! without them), a name the destination's
+// name of that text, a linked book's sheets and names the same book here
+// (added when this workbook has no equal one). Formulas reaching add-ins,
+// names through a sheet of this workbook, tables or shared and array bodies
+// are left to their text (nil).
+class TFormulaCarrier {
+public:
+    TFormulaCarrier(const TXlsFile& source, int32_t sourceSheet, const TXlsFile& dest, int32_t destSheet,
+                    TFormulaBook& book)
+        : source_(source), sourceNames_(source.GetNamesInterface()), sourceSheet_(sourceSheet - 1), dest_(dest),
+          destSheet_(destSheet), book_(book)
+    {
+    }
+
+    // The tokens, cloned into the destination's function cache, changed in
+    // place.
+    std::unique_ptr<TParsedTokenList> Carry(std::unique_ptr<TParsedTokenList> tokens)
+    {
+        for (int32_t i = 0; i < tokens->Count(); ++i)
+            if (!CarryToken(*tokens->GetToken(i)))
+                return nullptr;
+        return tokens;
+    }
+
+private:
+    static bool OnlyTextCarries(TBaseParsedToken& token)
+    {
+        return dynamic_cast<TStructRefToken*>(&token) || dynamic_cast<TExp_Token*>(&token) ||
+               dynamic_cast<TTableToken*>(&token) || dynamic_cast<TUnsupportedToken*>(&token);
+    }
+
+    bool CarryToken(TBaseParsedToken& token)
+    {
+        if (OnlyTextCarries(token))
+            return false;
+        if (auto* nameX = dynamic_cast<TNameXToken*>(&token))
+            return CarryExternName(*nameX);
+        if (auto* name = dynamic_cast<TNameToken*>(&token))
+            return CarryName(*name);
+        const int32_t entry = token.GetExternSheet();
+        if (entry < 0)
+            return true;
+        const int32_t carried = CarryEntry(entry);
+        if (carried < 0)
+            return false;
+        token.SetExternSheet(carried);
+        return true;
+    }
+
+    bool CarryName(TNameToken& token)
+    {
+        const int32_t defined = sourceNames_.DefinedNameOfStored(token.NameIndex);
+        if (defined < 0)
+            return false;
+        const int32_t found = book_.FindName(sourceNames_.DefinedNameAt(defined).Name, destSheet_);
+        if (found < 0)
+            return false;
+        token.NameIndex = found;
+        return true;
+    }
+
+    // A name of a linked book keeps its index: the book comes whole, names
+    // in their order. Names of this workbook or of add-ins go by their text.
+    bool CarryExternName(TNameXToken& token)
+    {
+        if (token.ExternSheet < 0 || token.ExternSheet >= sourceNames_.ExternSheetCount())
+            return false;
+        const TExternSheetView view = sourceNames_.ExternSheetAt(token.ExternSheet);
+        if (!view.External || view.AddIn)
+            return false;
+        const int32_t carried = CarryEntry(token.ExternSheet);
+        if (carried < 0)
+            return false;
+        token.ExternSheet = carried;
+        return true;
+    }
+
+    // -1 for an entry only text carries.
+    int32_t CarryEntry(int32_t entry)
+    {
+        const auto known = entries_.find(entry);
+        if (known != entries_.end())
+            return known->second;
+        if (entry >= sourceNames_.ExternSheetCount())
+            return -1;
+        const TExternSheetView view = sourceNames_.ExternSheetAt(entry);
+        int32_t carried = -1;
+        if (!view.External && !view.AddIn)
+            carried = LocalEntry(view);
+        else if (!view.AddIn)
+            carried = ExternalEntry(entry, view);
+        entries_.emplace(entry, carried);
+        return carried;
+    }
+
+    // The entry of the same sheets of the same linked book here: a book
+    // equal in everything it holds is taken, else a copy of it is added.
+    // By link number a formula's text would reach whatever link this
+    // workbook numbers so.
+    int32_t ExternalEntry(int32_t entry, const TExternSheetView& view)
+    {
+        const std::optional<TFormulaBook::TBook> linked = SourceBook(entry, view);
+        if (!linked)
+            return -1;
+        const auto& books = book_.Books();
+        const auto same = std::find_if(books.begin(), books.end(), [&](const TFormulaBook::TBook& b) {
+            return !b.AddIn && b.Kind == linked->Kind && b.FileName == linked->FileName &&
+                   b.SheetNames == linked->SheetNames && b.Names == linked->Names &&
+                   b.NameSheets == linked->NameSheets;
+        });
+        const int32_t index = same != books.end() ? static_cast<int32_t>(same - books.begin())
+                                                  : book_.AddLink(*linked) - 1;
+        const int32_t first = DestSheet(view.FirstSheet), last = DestSheet(view.LastSheet);
+        const int32_t found = book_.FindExternSheet(index, first, last);
+        return found >= 0 ? found : book_.AppendExternSheet(index, first, last);
+    }
+
+    // The source's link a book entry reaches, as this workbook keeps links.
+    std::optional<TFormulaBook::TBook> SourceBook(int32_t entry, const TExternSheetView& view) const
+    {
+        for (int32_t i = 0; i < sourceNames_.ExternalLinkCount(); ++i) {
+            TExternalLinkView link = sourceNames_.ExternalLinkAt(i);
+            if (link.Kind != TExternalLinkView::Workbook || link.Target != view.BookName)
+                continue;
+            TFormulaBook::TBook book;
+            book.FileName = std::move(link.Target);
+            book.SheetNames = std::move(link.SheetNames);
+            book.Kind = link.Kind;
+            book.Cells = std::move(link.Cells);
+            for (int32_t n = 0; n < static_cast<int32_t>(link.Names.size()); ++n) {
+                std::u16string name;
+                int32_t sheet = 0;
+                sourceNames_.ExternNameAt(entry, n, name, sheet);
+                book.NameSheets.push_back(sheet);
+            }
+            book.Names = std::move(link.Names);
+            return book;
+        }
+        return std::nullopt;
+    }
+
+    static int32_t DestSheet(int32_t stored)
+    {
+        if (stored == TExternSheetView::BookItself)
+            return TFormulaBook::BookItself;
+        return stored == TExternSheetView::DeletedSheet ? TFormulaBook::NoSheet : stored;
+    }
+
+    int32_t LocalEntry(const TExternSheetView& view)
+    {
+        const int32_t first = view.FirstSheet, last = view.LastSheet;
+        if (first >= TExternSheetView::BookItself || last >= TExternSheetView::BookItself || first < 0 || last < first)
+            return -1;
+        if (first == sourceSheet_ && last == sourceSheet_)
+            return book_.LocalExternSheet(destSheet_ - 1, destSheet_ - 1);
+        const int32_t start = dest_.FindSheetIndex(source_.GetSheetName(first + 1), false);
+        if (start <= 0 || start + (last - first) > dest_.GetSheetCount())
+            return RefError();
+        const TZvIStringComparer& sameName = GetOrdinalIgnoreCaseComparer();
+        for (int32_t k = 1; k <= last - first; ++k)
+            if (!sameName.Equals(source_.GetSheetName(first + k + 1), dest_.GetSheetName(start + k)))
+                return RefError();
+        return book_.LocalExternSheet(start - 1, start - 1 + (last - first));
+    }
+
+    // The entry of sheets this workbook does not have: its references read #REF!.
+    int32_t RefError()
+    {
+        const int32_t found = book_.FindExternSheet(-1, TFormulaBook::DeletedSheet, TFormulaBook::DeletedSheet);
+        return found >= 0 ? found : book_.AppendExternSheet(-1, TFormulaBook::DeletedSheet, TFormulaBook::DeletedSheet);
+    }
+
+    const TXlsFile& source_;
+    const IWorkbookNames& sourceNames_;
+    int32_t sourceSheet_;  // 0-based
+    const TXlsFile& dest_;
+    int32_t destSheet_;  // 1-based
+    TFormulaBook& book_;
+    std::map<int32_t, int32_t> entries_;
+};
+
+namespace {
+
 // The columns (0-based) of a row's stored cells inside first..last.
 std::vector<int32_t> StoredColumns(const TCellList& cells, int32_t row, int32_t first, int32_t last)
 {
@@ -106,6 +301,8 @@ void TXlsFile::CopyCellsFromFile(const TExcelFile& source, int32_t sourceSheet, 
     CacheActiveSheet(destSheet);
     try {
         TFormatMap formats(*from, *this);
+        // Made at the first formula: it needs the editable formula book.
+        std::optional<TFormulaCarrier> carrier;
         const int32_t lastStoredRow = std::min(lastRow, fromSheet.Cells->Count());
         if (mode & CopyMergedCells)
             UnmergeAllInRange(firstRow, firstCol, lastRow, lastCol, false);
@@ -137,7 +334,10 @@ void TXlsFile::CopyCellsFromFile(const TExcelFile& source, int32_t sourceSheet, 
                     continue;
                 }
                 try {
-                    SetCellFormula(row, col + 1, value.AsFormula().Text(), xf);
+                    if (!carrier)
+                        carrier.emplace(*from, sourceSheet, *this, destSheet, EditableFormulaBook());
+                    if (!CopyFormulaTokens(*carrier, *fromSheet.Cells, value, row, col + 1, xf))
+                        SetCellFormula(row, col + 1, value.AsFormula().Text(), xf);
                 } catch (const EZuraVezException&) {
                     // Refers to what only the source has: its result stands.
                     SetCellValue(row, col + 1, TCellValue::FromSingleFormulaValue(value.AsFormula().Result()), xf);
@@ -163,6 +363,26 @@ void TXlsFile::CopyCellsFromFile(const TExcelFile& source, int32_t sourceSheet, 
         throw;
     }
     CacheActiveSheet(active);
+}
+
+bool TXlsFile::CopyFormulaTokens(TFormulaCarrier& carrier, const TCellList& sourceCells, const TCellValue& value,
+                                 int32_t row, int32_t col, int32_t xf)
+{
+    const auto* formula = dynamic_cast<const TFormulaRecord*>(sourceCells.GetCell(row - 1, col - 1).GetRecord());
+    if (!formula || !(value.AsFormula().Span() == TFormulaSpan()))
+        return false;
+    TFormulaBook& book = EditableFormulaBook();
+    std::unique_ptr<TParsedTokenList> tokens = carrier.Carry(formula->CloneTokens(book.GetFunctionCache()));
+    if (!tokens)
+        return false;
+    TRecordPtr<TFormulaRecord> record = TFormulaRecord::CreateFromTokens(row - 1, col - 1, std::move(tokens),
+                                                                         TSingleFormulaValue(), 0, book.SharedCache());
+    if (xf < 0)
+        xf = GetCellResolvedXF(activeSheetIndex_, row, col);
+    TCellList& cells = *ActiveSheet().Cells;
+    cells.EnsureRowRecord(row - 1);
+    cells.AddCell(TCell::Create(col - 1, xf, TRecordPtr<TBaseRowColRecord>(record.release())), row - 1);
+    return true;
 }
 
 void TXlsFile::CopySheetsFromFile(const std::vector<int32_t>& sourceSheets, int32_t insertBefore,
@@ -226,9 +446,8 @@ void TXlsFile::CopySheetContent(const TXlsFile& source, int32_t sourceSheet, int
     TSheet& to = SheetAt(destSheet);
     to.SetDefRowHeight(from.GetDefRowHeight());
     to.SetDefRowHeightFlags(from.GetDefRowHeightFlags());
-    CopyCellsFromFile(source, sourceSheet, destSheet, 1, 1, MaxRow() + 1, MaxColumn() + 1, CopyAll);
-    workbook_->Globals->SetSheetVisible(destSheet - 1, source.Workbook().Globals->GetSheetVisible(sourceSheet - 1));
-    // The sheet's own names, parsed here as the cells' formulas are.
+    // The sheet's own names first: the cells' formulas find them by their
+    // text.
     for (int32_t i = 1; i <= source.GetNamedRangeCount(); ++i) {
         TNamedRangeText name = source.GetNamedRange(i);
         if (name.SheetIndex != sourceSheet)
@@ -240,6 +459,8 @@ void TXlsFile::CopySheetContent(const TXlsFile& source, int32_t sourceSheet, int
             // Refers to what only the source has: the name stays behind.
         }
     }
+    CopyCellsFromFile(source, sourceSheet, destSheet, 1, 1, MaxRow() + 1, MaxColumn() + 1, CopyAll);
+    workbook_->Globals->SetSheetVisible(destSheet - 1, source.Workbook().Globals->GetSheetVisible(sourceSheet - 1));
     CopySheetObjects(source, sourceSheet, destSheet);
     if (!from.HyperLinks)
         return;

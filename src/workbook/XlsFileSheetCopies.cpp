@@ -246,7 +246,7 @@ void TXlsFile::CopySheetObjects(const TXlsFile& source, int32_t sourceSheet, int
         }
     }
     if (from.Notes) {
-        to.Notes = std::make_unique<TMiscRecordList>();
+        to.Notes = std::make_unique<TNoteList>();
         to.Notes->CopyFrom(from.Notes.get(), nullptr);
     }
     // An Open XML sheet's controls keep their properties beside the drawing.

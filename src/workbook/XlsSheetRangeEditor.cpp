@@ -222,9 +222,11 @@ void ArrangeComments(std::vector<TSheetComment>& all, const TRangeEdit& edit)
 // The NOTE records follow too, so that comments read from them again sit
 // where the edit put them. A NOTE whose cell goes keeps its place: removing
 // it would make the sheet's drawing be read again from its records.
-void ArrangeNotes(TMiscRecordList* notes, const TRangeEdit& edit)
+void ArrangeNotes(TNoteList* notes, const TRangeEdit& edit)
 {
-    for (int32_t i = 0; notes && i < notes->Count(); ++i)
+    if (!notes)
+        return;
+    for (int32_t i = 0; i < notes->Count(); ++i)
         if (auto* note = dynamic_cast<TNoteRecord*>((*notes)[i])) {
             int32_t row = note->Row, col = note->Col;
             if (ArrangeCell(row, col, edit)) {
@@ -232,6 +234,7 @@ void ArrangeNotes(TMiscRecordList* notes, const TRangeEdit& edit)
                 note->Col = col;
             }
         }
+    notes->Reindex();
 }
 
 bool InsideArea(const TSheetComment& c, const TCellRect& area) { return area.HasCell(c.Row - 1, c.Col - 1); }
@@ -442,7 +445,7 @@ void TSheetRangeEditor::Follow(const TRangeEdit& edit)
     for (int32_t i = 0; i < sheets.Count(); ++i)
         if (TDataValidationList* list = sheets.GetSheet(i)->DataValidations.get(); list && i != sheetIndex_ - 1)
             ArrangeValidationFormulas(*list, edit, TArrangeScope{false, ownExternSheet_});
-    TMiscRecordList* notes = sheet_.Notes.get();
+    TNoteList* notes = sheet_.Notes.get();
     commentSteps_.push_back([edit, notes](std::vector<TSheetComment>& all) {
         ArrangeComments(all, edit);
         ArrangeNotes(notes, edit);

@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "ReportCollector.h"
 #include "core/ZuraVezException.h"
 #include "formulas/UserDefinedFunctions.h"
 #include "core/ZvFormulaErrorValue.h"
@@ -158,6 +159,32 @@ TEST(BinaryExternalLinks, DamagedRecordsFailTheLoadWithTheirCode)
             EXPECT_EQ(static_cast<int>(e.ErrorCode()), c.Code) << e.what();
         }
     }
+}
+
+// A linked book's sheet name that does not read fails the load; recovery
+// mode reports it and reads it, and the names after it, as "INVALID".
+TEST(BinaryExternalLinks, UnreadableSheetNamesAreInvalidInRecoveryMode)
+{
+    TRec supBook = SupBook(3, "\x01" "b.xls", {"One"});
+    const std::vector<uint8_t> cut = Bytes().u16(40).u8(0).chars("Tw").v;
+    supBook.Body.insert(supBook.Body.end(), cut.begin(), cut.end());
+    const std::vector<uint8_t> bytes =
+        Open({{0x01AE, Bytes().u16(1).u16(0x0401).v}, supBook, ExternSheet({{0, 0, 0}, {1, 0, 1}})});
+    TXlsFile strict;
+    try {
+        Load(strict, bytes);
+        ADD_FAILURE() << "loaded";
+    } catch (const EZuraVezXlsAdapterException& e) {
+        EXPECT_EQ(e.ErrorCode(), XlsErr::ErrorReadingRecord);
+    }
+    TXlsFile lenient;
+    lenient.RecoveryMode = 1;
+    test::TReportCollector reports;
+    Load(lenient, bytes);
+    ASSERT_EQ(lenient.GetLinkCount(), 1);
+    EXPECT_EQ(lenient.GetExternalLink(1).SheetNames, (std::vector<std::u16string>{u"One", u"INVALID", u"INVALID"}));
+    EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidName), 2);
+    EXPECT_TRUE(reports.Mentions(GetXlsAdapterErrorText(XlsErr::InvalidFileName, {})));
 }
 
 TEST(BinaryExternalLinks, NameCommentsGoToTheFirstNameOfTheirTextWithoutOne)

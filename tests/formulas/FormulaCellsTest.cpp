@@ -416,6 +416,55 @@ TEST_F(FormulaRangeEdits, AValueLandingOnAFormulaBecomesItsResultWhenKept)
     EXPECT_EQ(file.GetCellValue(1, 1).AsNumber(), 3.5);
 }
 
+// A reader of virtual mode holding one formula not yet handed over.
+class TPendingFormulaReader final : public IVirtualReader {
+public:
+    explicit TPendingFormulaReader(TCell formula) : formula_(formula) {}
+    ~TPendingFormulaReader() { formula_.FreeRecord(); }
+    bool StopAll() const override { return false; }
+    std::u16string NextSheetName() const override { return {}; }
+    bool StopRequested() const override { return false; }
+    void ClearStopRequest() override {}
+    void ResetSheet() override {}
+    void StartReading() override {}
+    void SheetReached(int32_t) override {}
+    bool TakeCell(int32_t, const TCell& entry) override
+    {
+        entry.FreeRecord();
+        ++Taken;
+        return true;
+    }
+    TCell PendingCell(int32_t row, int32_t col) const override
+    {
+        return row == 0 && col == formula_.GetCol() ? formula_ : TCell();
+    }
+    int32_t Taken = 0;
+
+private:
+    TCell formula_;
+};
+
+TEST(KeptFormulas, InVirtualModeTheFormulaWaitingInTheReaderTakesTheValue)
+{
+    const TFormulaReadContext context{std::make_shared<TFunctionCache>(), nullptr, false, u""};
+    TRecordPtr<TFormulaRecord> record =
+        TFormulaRecord::Create(Cat({Bytes().u16(0).u16(1).u16(0).f64(0).u16(0).u32(0).u16(3).v, {0x1E, 1, 0}}), context);
+    const TFormulaRecord* formula = record.get();
+    TPendingFormulaReader reader(TCell::Create(1, 0, TRecordPtr<TBaseRowColRecord>(record.release())));
+    TCellList cells;
+    TVirtualCellsScope scope(&cells, &reader);
+    uint32_t rk = 0;
+    ASSERT_TRUE(EncodeRk(3.5, rk));
+    cells.AddCellKeepFormula(TCell::CreateCompact(1, 15, rk), 0, true);
+    EXPECT_EQ(formula->StoredResult()->AsNumber(), 3.5);
+    EXPECT_EQ(reader.Taken, 0);
+    // Without the keep flag, or at another cell, the value is a cell of its own.
+    cells.AddCellKeepFormula(TCell::CreateCompact(1, 15, rk), 0, false);
+    cells.AddCellKeepFormula(TCell::CreateCompact(2, 15, rk), 0, true);
+    EXPECT_EQ(reader.Taken, 2);
+    EXPECT_EQ(cells.Count(), 0);
+}
+
 class FormulaSetting : public FormulaRangeEdits {
 protected:
     void SetUp() override
@@ -839,6 +888,27 @@ TEST_F(FormulaCells, ClearingResultsEmptiesEveryStoredResultAndNothingElse)
         EXPECT_TRUE(formula->StoredResult()->IsEmpty()) << row << "," << col;
     EXPECT_EQ(Text(10, 1), u"{=A1:A3*2}");
     EXPECT_EQ(Text(1, 1), u"=A2&\"x\"");
+}
+
+// A formula whose stored result is an empty text becomes an empty cell, or
+// an empty text under the first option flag, as a text set in the cell does.
+TEST(FormulaResultsAsValues, AnEmptyTextResultFollowsTheFirstOptionFlag)
+{
+    test::TBiff8Book book = test::SimpleBook({"Data"});
+    test::AddToSheet(book, 0, Fmla(0, 0, Marked(3, 0), {0x1E, 1, 0}));
+    const std::vector<uint8_t> bytes = test::CompoundFile({{u"Workbook", book.Build()}});
+    for (const bool keep : {false, true}) {
+        TXlsFile file;
+        TMemoryStream stream(bytes);
+        file.OpenFromStream(stream);
+        file.SetOptionFlag1(keep);
+        file.ConvertFormulasToValues(false, false);
+        const TCellValue value = file.GetCellValue(1, 1);
+        ASSERT_EQ(value.Kind(), keep ? TCellValueKind::StringValue : TCellValueKind::Empty) << keep;
+        if (keep) {
+            EXPECT_EQ(value.ToStringValue(), u"");
+        }
+    }
 }
 
 TEST_F(FormulaCells, FormulasBecomeTheirStoredResultsKeepingTheirFormats)

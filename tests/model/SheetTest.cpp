@@ -336,16 +336,37 @@ public:
 
 TEST(CellNotes, OneNotePerCellAndRowsHoldingNotes)
 {
-    zv::TMiscRecordList notes;
-    zv::AddOrReplaceNote(notes, zv::MakeRecord<TTestNote>(11, 2, 1));
-    zv::AddOrReplaceNote(notes, zv::MakeRecord<TTestNote>(11, 3, 2));
-    zv::AddOrReplaceNote(notes, zv::MakeRecord<TTestNote>(11, 2, 3));
+    zv::TNoteList notes;
+    notes.AddOrReplace(zv::MakeRecord<TTestNote>(11, 2, 1));
+    notes.AddOrReplace(zv::MakeRecord<TTestNote>(11, 3, 2));
+    notes.AddOrReplace(zv::MakeRecord<TTestNote>(11, 2, 3));
     ASSERT_EQ(notes.Count(), 2);
     EXPECT_EQ(static_cast<const TTestNote*>(notes[0])->Tag, 2);
     EXPECT_EQ(static_cast<const TTestNote*>(notes[1])->Tag, 3);
+    EXPECT_EQ(notes.Find(11, 2), notes[1]);
+    EXPECT_EQ(notes.Find(11, 4), nullptr);
     // Rows are 0-based; the notes keep the 1-based row of their cell.
     EXPECT_TRUE(zv::HasNotesInRow(&notes, 10));
     EXPECT_FALSE(zv::HasNotesInRow(&notes, 9));
     EXPECT_FALSE(zv::HasNotesInRow(&notes, 11));
     EXPECT_FALSE(zv::HasNotesInRow(nullptr, 10));
+
+    // The index follows deletions, copies and notes moved in place.
+    notes.Delete(1);
+    EXPECT_EQ(notes.Find(11, 2), nullptr);
+    EXPECT_TRUE(notes.HasNotesInRow(10));
+    notes.Delete(0);
+    EXPECT_FALSE(notes.HasNotesInRow(10));
+    notes.AddOrReplace(zv::MakeRecord<TTestNote>(4, 1, 4));
+    zv::TNoteList copy;
+    copy.CopyFrom(&notes, nullptr);
+    ASSERT_NE(copy.Find(4, 1), nullptr);
+    EXPECT_EQ(static_cast<const TTestNote*>(copy.Find(4, 1))->Tag, 4);
+    static_cast<TTestNote*>(copy[0])->Row = 6;
+    copy.Reindex();
+    EXPECT_EQ(copy.Find(4, 1), nullptr);
+    EXPECT_TRUE(copy.HasNotesInRow(5));
+    EXPECT_FALSE(copy.HasNotesInRow(3));
+    copy.Clear();
+    EXPECT_FALSE(copy.HasNotesInRow(5));
 }

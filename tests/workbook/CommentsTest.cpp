@@ -94,6 +94,27 @@ TEST_F(CommentsTest, ALastRowHoldingOnlyANoteIsUsed)
     EXPECT_EQ(file.GetUsedRowCount(), 2);
 }
 
+// A bare ROW record far below the last cell leaves no empty rows behind it;
+// a custom one keeps its row, and the empty rows above it, used.
+TEST_F(CommentsTest, TrailingBareRowRecordsLeaveNoEmptyRows)
+{
+    const TRec heights = test::DefaultRowHeight(0, 255);
+    const struct {
+        std::vector<TRec> Records;
+        int32_t UsedRows;
+    } cases[] = {
+        {{heights, test::Number(1, 0, 15, 2.5), test::Row(9, 255, false, 15)}, 2},
+        {{heights, test::Number(1, 0, 15, 2.5), test::Row(59999, 255, false, 15)}, 2},
+        {{heights, test::Row(4, 255, false, 15), test::Row(9, 255, false, 15)}, 0},
+        {{heights, test::Number(1, 0, 15, 2.5), test::Row(5, 255, false, 15), test::Row(9, 400, false, 15)}, 10},
+        {{heights, test::Number(1, 0, 15, 2.5), test::Row(9, 255, false, 15), Note(6, 0, 7, "Ann")}, 7},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        Open(cases[i].Records);
+        EXPECT_EQ(file.GetUsedRowCount(), cases[i].UsedRows) << i;
+    }
+}
+
 TEST_F(CommentsTest, ASheetWithoutCommentsAndAShortNote)
 {
     Open({});

@@ -2,6 +2,9 @@
 // found or added here, formulas by their text, merged cells and sizes.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "core/ZvFormat.h"
 #include "model/ModelTestUtil.h"
 #include "TestData.h"
@@ -32,6 +35,7 @@ protected:
         source.SetCellValueNumber(1, 1, 7, -1);
         source.SetActiveSheetName(u"Data");
         source.AddNamedRange({.Name = u"Local", .SheetIndex = 2, .Comment = {}, .Formula = u"Data!$A$1"});
+        source.SetCellFormula(2, 1, u"=Local*2", -1);
         source.SetActiveSheetIndex(1);
     }
 
@@ -100,6 +104,61 @@ TEST_F(CopyFromFileTest, SheetsComeWithTheirNamesAndContent)
     const TXlsFile::TNamedRangeText local = destination.GetNamedRange(u"Local", 1);
     EXPECT_EQ(local.SheetIndex, 1);
     EXPECT_EQ(local.Formula, u"Data!$A$1");
+    // The sheet's formulas find its own names.
+    EXPECT_EQ(destination.GetSheetCellValueWithXF(1, 2, 1, xf).AsFormula().Text(), u"=Local*2");
+}
+
+void NameSheets(TXlsFile& file, const std::vector<std::u16string>& names)
+{
+    file.NewFile(static_cast<int32_t>(names.size()));
+    // Through names no default name takes, so that "Sheet3" may go second.
+    for (const bool final : {false, true})
+        for (size_t i = 0; i < names.size(); ++i) {
+            file.SetActiveSheetIndex(static_cast<int32_t>(i) + 1);
+            file.SetActiveSheetName(final ? names[i] : u"tmp" + std::u16string(1, static_cast<char16_t>(u'a' + i)));
+        }
+    file.SetActiveSheetIndex(1);
+}
+
+// A formula's references are carried by the sheets they reach, not parsed
+// again from their text: the copied sheet is the destination sheet whatever
+// it is called, other sheets are the destination's sheets of the same names,
+// and sheets the destination lacks read #REF!.
+TEST(CopyFormulasFromFile, ReferencesReachTheSheetsTheyReachedInTheSource)
+{
+    TXlsFile source, destination;
+    NameSheets(source, {u"Src", u"Other", u"Sheet3", u"Sheet4"});
+    NameSheets(destination, {u"BOne", u"Src", u"Other"});
+    source.AddNamedRange({.Name = u"Rate", .SheetIndex = 0, .Comment = {}, .Formula = u"Src!$A$1"});
+    destination.AddNamedRange({.Name = u"Rate", .SheetIndex = 0, .Comment = {}, .Formula = u"Src!$B$1"});
+    const struct {
+        const char16_t* Source;
+        const char16_t* Copied;
+    } cases[] = {
+        {u"=Src!A1", u"=BOne!A1"},
+        {u"=SUM(Src!A1:B2)+A1", u"=SUM(BOne!A1:B2)+A1"},
+        {u"=Other!B2", u"=Other!B2"},
+        {u"=Sheet3:Sheet4!A1", u"=#REF!A1"},
+        {u"=Src:Other!C3", u"=Src:Other!C3"},  // the destination's Src and Other, in that order
+        {u"=Other:Sheet3!C3", u"=#REF!C3"},
+        {u"=SUM(Sheet3!A1:B2)", u"=SUM(#REF!A1:B2)"},
+        {u"=Rate*2", u"=Rate*2"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        source.SetCellFormula(static_cast<int32_t>(i) + 1, 1, cases[i].Source, -1);
+    destination.CopyCellsFromFile(source, 1, 1, 1, 1, 10, 1, TXlsFile::CopyAll);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const TCellValue value = destination.GetCellValue(static_cast<int32_t>(i) + 1, 1);
+        ASSERT_TRUE(value.IsFormula()) << i;
+        EXPECT_EQ(value.AsFormula().Text(), cases[i].Copied) << i;
+    }
+    // The source's sheets and their formulas are unchanged.
+    EXPECT_EQ(source.GetCellValue(1, 1).AsFormula().Text(), u"=Src!A1");
+    // A run of sheets the destination holds in the same order is kept.
+    TXlsFile both;
+    NameSheets(both, {u"Target", u"Sheet3", u"Sheet4"});
+    both.CopyCellsFromFile(source, 1, 1, 4, 1, 4, 1, TXlsFile::CopyAll);
+    EXPECT_EQ(both.GetCellValue(4, 1).AsFormula().Text(), u"=Sheet3:Sheet4!A1");
 }
 
 TEST_F(CopyFromFileTest, SheetChecksComeBeforeAnyChange)
@@ -162,6 +221,92 @@ TEST(CopySheetsOfCorpusFiles, CopiesShowWhatTheSourceShows)
         }
         EXPECT_GT(cells, 0);
     }
+}
+
+} // namespace
+} // namespace zv
+
+namespace zv {
+namespace {
+
+// A name of a linked book is that book's name in the copy, not the name
+// of whichever link the destination numbers the same.
+TEST(CopyFormulasFromFile, NamesOfLinkedBooksStayWithTheirBook)
+{
+    TXlsFile source, copy;
+    source.NewFile(1);
+    source.SetCellFormula(1, 1, u"=[Book2.xlsx]Sheet1!A1", -1);
+    source.SetCellFormula(2, 1, u"=[1]!Rate*2", -1);
+    const std::u16string text = source.GetCellValue(2, 1).AsFormula().Text();
+    copy.NewFile(1);
+    copy.SetCellFormula(1, 1, u"=[Mine.xlsx]Other!A1", -1);
+    copy.CopyCellsFromFile(source, 1, 1, 2, 1, 2, 1, TXlsFile::CopyAll);
+    ASSERT_TRUE(copy.GetCellValue(2, 1).IsFormula());
+    EXPECT_EQ(copy.GetCellValue(2, 1).AsFormula().Text(), text);
+    ASSERT_EQ(copy.GetLinkCount(), 2);
+    EXPECT_EQ(copy.GetExternalLink(2).Target, u"Book2.xlsx");
+    EXPECT_EQ(copy.GetExternalLink(2).Names, std::vector<std::u16string>{u"Rate"});
+    EXPECT_TRUE(copy.GetExternalLink(1).Names.empty());
+}
+
+// A formula reaching a linked book reaches the same book in the copy: the
+// link comes whole (its sheets and the values it keeps) as a link of its
+// own beside those the destination has, and copying it again finds it.
+TEST(CopyFormulasFromFile, LinkedBooksComeWithTheirFormulas)
+{
+    TXlsFile source;
+    source.Open(Utf8ToUtf16(zvtest::TestData("biff8/calamine__OOM_alloc.xls")));
+    ASSERT_GE(source.GetLinkCount(), 1);
+    TXlsFile copy;
+    copy.NewFile(1);
+    copy.SetCellFormula(1, 1, u"=[Mine.xlsx]Other!A1", -1);
+    ASSERT_EQ(copy.GetLinkCount(), 1);
+    copy.SetActiveSheetName(u"#original");
+    std::vector<int32_t> all;
+    for (int32_t i = 1; i <= source.GetSheetCount(); ++i)
+        all.push_back(i);
+    int64_t external = 0;
+    for (const int32_t round : {1, 2}) {
+        SCOPED_TRACE(round);
+        copy.CopySheetsFromFile(all, 1, &source);
+        ASSERT_EQ(copy.GetLinkCount(), source.GetLinkCount() + 1);
+        // Links come in the order formulas reach them.
+        for (int32_t link = 1; link <= source.GetLinkCount(); ++link) {
+            const TExternalLinkView from = source.GetExternalLink(link);
+            int32_t at = 0;
+            for (int32_t i = 2; i <= copy.GetLinkCount(); ++i)
+                if (copy.GetExternalLink(i).Target == from.Target)
+                    at = at == 0 ? i : -1;
+            ASSERT_GT(at, 0) << link;
+            EXPECT_EQ(copy.GetExternalLink(at).SheetNames, from.SheetNames);
+            const TCellValue kept = source.GetExternalCellValue(link, 2, 9, 19);
+            EXPECT_FALSE(kept.IsEmpty());
+            EXPECT_TRUE(copy.GetExternalCellValue(at, 2, 9, 19) == kept);
+        }
+        for (int32_t sheet = 1; sheet <= source.GetSheetCount(); ++sheet) {
+            source.SetActiveSheetIndex(sheet);
+            copy.SetActiveSheetIndex(sheet);
+            for (int32_t row = 1; row <= source.GetUsedRowCount(); ++row)
+                for (int32_t i = 1; i <= source.ColCountInRow(row); ++i) {
+                    const int32_t col = source.ColFromIndex(row, i);
+                    const TCellValue value = source.GetCellValue(row, col);
+                    if (!value.IsFormula() || value.AsFormula().Text().find(u'[') == std::u16string::npos)
+                        continue;
+                    ++external;
+                    ASSERT_TRUE(copy.GetCellValue(row, col).IsFormula());
+                    EXPECT_EQ(copy.GetCellValue(row, col).AsFormula().Text(), value.AsFormula().Text());
+                }
+        }
+        // The second round goes into sheets named apart from the first.
+        for (int32_t sheet = 1; sheet <= source.GetSheetCount(); ++sheet) {
+            copy.SetActiveSheetIndex(sheet);
+            copy.SetActiveSheetName(u"r" + std::u16string(1, static_cast<char16_t>(u'0' + round)) +
+                                    std::u16string(1, static_cast<char16_t>(u'a' + sheet)));
+        }
+    }
+    EXPECT_GT(external, 0);
+    copy.SetActiveSheetIndex(copy.GetSheetCount());
+    EXPECT_EQ(copy.GetCellValue(1, 1).AsFormula().Text(), u"=[Mine.xlsx]Other!A1");
 }
 
 } // namespace

@@ -113,6 +113,38 @@ TEST(NamedStyles, AddRenameAndDelete)
     EXPECT_EQ(CodeOf([&] { file.SetStyle(u"", format); }), 1154);
 }
 
+// A style changed by name reaches the cells based on it; "Normal" is style XF
+// 0, which carries the workbook's default font.
+TEST(NamedStyles, CellsBasedOnAStyleSeeItsChange)
+{
+    TXlsFile file;
+    OpenBook(file, {});
+    file.SetCellValue(1, 1, TCellValue::FromNumber(1.5), 0);
+    TZvFormat mine = file.GetStyleFormat(u"Normal", false);
+    file.SetStyle(u"Mine", mine);
+    TZvFormat onMine = file.GetCellFormatRecord(1, 1);
+    onMine.Parent = u"Mine";
+    file.SetCellValue(2, 1, TCellValue::FromNumber(2.5), file.AddFormat(onMine));
+
+    const struct {
+        const char16_t* Style;
+        int32_t Row;
+    } cases[] = {{u"Normal", 1}, {u"Mine", 2}};
+    for (const auto& c : cases) {
+        TZvFormat format = file.GetStyleFormat(c.Style, false);
+        format.Font.Name = u"Courier New";
+        format.Font.Size = 360;
+        format.Format = u"0.000";
+        file.SetStyle(c.Style, format);
+        const TZvFormat cell = file.GetCellFormatRecord(c.Row, 1);
+        EXPECT_EQ(cell.Font.Name, u"Courier New") << c.Row;
+        EXPECT_EQ(cell.Font.Size, 360) << c.Row;
+        EXPECT_EQ(cell.Format, u"0.000") << c.Row;
+    }
+    EXPECT_EQ(file.Workbook().Globals->GetDefaultFont().Name, u"Courier New");
+    EXPECT_EQ(file.Workbook().Globals->Styles.FindStyleXF(u"Normal"), 0);
+}
+
 // A workbook whose "Normal" style is gone takes style XF 0's font.
 TEST(WorkbookCounts, DefaultFontAndCounts)
 {

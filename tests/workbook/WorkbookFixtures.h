@@ -196,8 +196,13 @@ inline std::vector<uint8_t> CompoundFile(const std::vector<std::pair<std::u16str
     }
     const size_t entries = streams.size() + 1;
     const size_t dirSectors = (entries * 128 + SectorSize - 1) / SectorSize;
-    // Sector 0 is the FAT; it holds 128 entries, enough for these files.
-    std::vector<uint32_t> fat = {FatMark};
+    size_t dataSectors = dirSectors;
+    for (const auto& body : bodies)
+        dataSectors += body.size() / SectorSize;
+    // The FAT sectors come first, each holding 128 entries; the header lists
+    // up to 109 of them, enough for streams of 7 MB.
+    const size_t fatSectors = (dataSectors + SectorSize / 4 - 2) / (SectorSize / 4 - 1);
+    std::vector<uint32_t> fat(fatSectors, FatMark);
     std::vector<uint32_t> starts;
     for (const auto& body : bodies) {
         starts.push_back(static_cast<uint32_t>(fat.size()));
@@ -208,11 +213,14 @@ inline std::vector<uint8_t> CompoundFile(const std::vector<std::pair<std::u16str
     const uint32_t dirStart = static_cast<uint32_t>(fat.size());
     for (size_t i = 0; i < dirSectors; ++i)
         fat.push_back(i + 1 < dirSectors ? static_cast<uint32_t>(fat.size() + 1) : EndOfChain);
-    fat.resize(SectorSize / 4, Free);
+    fat.resize(fatSectors * SectorSize / 4, Free);
 
     Bytes file;
     file.u32(0xE011CFD0).u32(0xE11AB1A1).zeros(16).u16(0x3E).u16(3).u16(0xFFFE).u16(9).u16(6).zeros(6);
-    file.u32(0).u32(1).u32(dirStart).u32(0).u32(4096).u32(EndOfChain).u32(0).u32(EndOfChain).u32(0).u32(0);
+    file.u32(0).u32(static_cast<uint32_t>(fatSectors)).u32(dirStart).u32(0).u32(4096).u32(EndOfChain).u32(0);
+    file.u32(EndOfChain).u32(0);
+    for (size_t i = 0; i < fatSectors && i < 109; ++i)
+        file.u32(static_cast<uint32_t>(i));
     while (file.v.size() < SectorSize)
         file.u32(Free);
     for (uint32_t e : fat)
