@@ -690,15 +690,21 @@ TEST(FormulaRecords, ANameThatDoesNotReadEndsTheLoadWhenTheErrorActionsAskIt)
                    Bytes().u16(0).u8(0).u8(3).u16(1).u16(0).u16(0).u8(0).u8(0).u8(0).u8(0).u8(0).chars("Bad").u8(0xFF).v};
     book.Globals.insert(book.Globals.end() - 1, bad);
     const std::vector<uint8_t> bytes = test::CompoundFile({{u"Workbook", book.Build()}});
+    // A FORMAT whose text runs past its body, before the names: its report
+    // must not read the names before they are all there.
+    book.Globals.insert(book.Globals.begin() + 1, TRec{0x041E, Bytes().u16(200).u16(50).u8(0).chars("ab").v});
+    const std::vector<uint8_t> damagedFormat = test::CompoundFile({{u"Workbook", book.Build()}});
     struct TCase {
         uint8_t ErrorActions;
         uint8_t RecoveryMode;
         bool Raises;
+        const std::vector<uint8_t>* File;
     };
-    for (const TCase& c : {TCase{0x08 | ErrorActionMissingPartRaises, 0, true}, TCase{0x08, 1, false},
-                           TCase{ErrorActionMissingPartRaises, 0, false}}) {
+    for (const TCase& c : {TCase{0x08 | ErrorActionMissingPartRaises, 0, true, &bytes},
+                           TCase{0x08, 0, true, &damagedFormat}, TCase{0x08, 1, false, &bytes},
+                           TCase{ErrorActionMissingPartRaises, 0, false, &bytes}}) {
         SCOPED_TRACE(testing::Message() << int(c.ErrorActions) << " " << int(c.RecoveryMode));
-        TMemoryStream stream(bytes);
+        TMemoryStream stream(*c.File);
         TXlsFile file;
         file.ErrorActions = c.ErrorActions;
         file.RecoveryMode = c.RecoveryMode;
