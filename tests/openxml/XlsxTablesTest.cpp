@@ -711,3 +711,28 @@ TEST(XlsxTables, QueryTablesOfTheSheetPartAreKeptWhole)
         EXPECT_NE(t->Xml.find(u"queryTableRefresh"), std::u16string::npos);
     }
 }
+
+TEST(XlsxTables, ATableKeepsItsQueryTableOnlyWhenItsPartRelatesExactlyOne)
+{
+    const std::string type = RelBase + "queryTable";
+    for (const int count : {1, 2}) {
+        TPackageBuilder b = BookWithTables(
+            "", {TablePart("id=\"1\" name=\"Q\" displayName=\"Q\" ref=\"A1:B3\" tableType=\"queryTable\"",
+                           SalesColumns)});
+        for (int i = 1; i <= count; ++i) {
+            const std::string n = std::to_string(i);
+            b.Rel("/xl/tables/table1.xml", {"rIdQ" + n, type, "../queryTables/queryTable" + n + ".xml"});
+            b.Part("/xl/queryTables/queryTable" + n + ".xml",
+                   "<queryTable xmlns=\"" + MainNs + "\" name=\"Query" + n + "\" connectionId=\"" + n + "\"/>",
+                   "application/vnd.openxmlformats-officedocument.spreadsheetml.queryTable+xml");
+        }
+        TTablesBook l(b);
+        const TXlsxTable& t = l.Sheet(1).XlsxTableList.GetItem(0);
+        if (count == 1)
+            EXPECT_NE(t.QueryTableXml.find(u"Query1"), std::u16string::npos);
+        else
+            EXPECT_TRUE(t.QueryTableXml.empty());
+        // The table's columns and the sheet after the part still load.
+        EXPECT_EQ(t.ColumnCount(), 2) << count;
+    }
+}
