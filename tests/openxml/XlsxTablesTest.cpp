@@ -508,6 +508,41 @@ TEST(XlsxPivots, CachesAndTablesKeepTheirSourceLocationAndCache)
     EXPECT_EQ(p.Records.size(), 2u);
 }
 
+TEST(XlsxPivots, ExternalSourcesStayWholeAndARepeatedCacheIdFindsTheLaterCache)
+{
+    for (const std::string tableCacheId : {"5", "9"}) {
+        TPackageBuilder b = TPackageBuilder().Workbook("<sheetData/>");
+        b.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                       "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
+                                       "<pivotCaches><pivotCache cacheId=\"5\" r:id=\"rId7\"/>"
+                                       "<pivotCache cacheId=\"5\" r:id=\"rId8\"/></pivotCaches></workbook>");
+        b.Rel("/xl/workbook.xml", {"rId7", RelBase + "pivotCacheDefinition", "pivotCache/def1.xml"});
+        b.Rel("/xl/workbook.xml", {"rId8", RelBase + "pivotCacheDefinition", "pivotCache/def2.xml"});
+        for (const char* n : {"1", "2"})
+            b.Part(std::string("/xl/pivotCache/def") + n + ".xml",
+                   "<pivotCacheDefinition xmlns=\"" + MainNs + "\"><cacheSource type=\"external\" connectionId=\"" +
+                       n + "\"/></pivotCacheDefinition>");
+        b.Rel("/xl/worksheets/sheet1.xml", {"rId1", RelBase + "pivotTable", "../pivotTables/p1.xml"});
+        b.Part("/xl/pivotTables/p1.xml", "<pivotTableDefinition xmlns=\"" + MainNs + "\" name=\"PT\" cacheId=\"" +
+                                             tableCacheId + "\"/>");
+        TTablesBook l(b);
+        const TXlsxPivotCacheList& caches = l.Globals().PivotCaches;
+        ASSERT_EQ(caches.Count(), 2);
+        // An external source is kept as its XML, not read into fields.
+        const TXlsxPivotCache& first = caches.GetItem(0);
+        EXPECT_EQ(first.Source(), nullptr);
+        ASSERT_EQ(first.Records.size(), 1u);
+        EXPECT_NE(first.Records[0].Xml.find(u"external"), std::u16string::npos);
+        const TXlsxPivotTable& p = l.Sheet(0).XlsxPivotTableList.GetItem(0);
+        if (tableCacheId == "5") {
+            EXPECT_EQ(p.Cache, &caches.GetItem(1));
+        } else {
+            EXPECT_EQ(p.Cache, nullptr);
+            EXPECT_EQ(p.GetCacheId(), -1);
+        }
+    }
+}
+
 TEST(XlsxPivots, CachesOfTheWorkbooksExtensionsJoinTheirLists)
 {
     const std::string x14 = "http://schemas.microsoft.com/office/spreadsheetml/2009/9/main";
