@@ -30,6 +30,8 @@ class TStream;
 // The workbook object's error actions: a part named by a relationship but
 // missing from the package raises.
 constexpr uint8_t ErrorActionMissingPart = 0x10;
+// A chart formula that does not read raises.
+constexpr uint8_t ErrorActionInvalidChartFormula = 0x20;
 // A hyperlink without its relationship id raises.
 constexpr uint8_t ErrorActionInvalidHyperlink = 0x40;
 

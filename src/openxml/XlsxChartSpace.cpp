@@ -300,6 +300,8 @@ private:
         try {
             f.Tokens = ParseXlsxChartFormula(*context_.Book, context_.SheetIndex, f.Text);
         } catch (const Exception& e) {
+            if (context_.RaiseOnInvalidFormula)
+                throw TChartFormulaFailure{std::current_exception()};
             // Reported, and the text is kept: a chart's link is no reason
             // to lose the workbook. The error stays with the formula.
             f.Tokens.reset();

@@ -5,6 +5,7 @@
 // that does not parse is reported and kept as its text.
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +56,15 @@ struct TXlsxChartLoadContext {
     std::shared_ptr<TFormulaBook> Book;
     int32_t SheetIndex = 1;
     std::u16string FileName;
+    // The workbook's error actions ask a formula that does not read to fail
+    // the load rather than be kept as text and reported.
+    bool RaiseOnInvalidFormula = false;
+};
+
+// Carries the parser's error of a chart formula out of the chart part, past
+// the handlers that keep a damaged chart as an error record.
+struct TChartFormulaFailure {
+    std::exception_ptr Error;
 };
 
 // A picture of the chart (an a:blip of a fill), or of one of its user

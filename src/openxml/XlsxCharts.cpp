@@ -119,6 +119,8 @@ TRecordPtr<TXlsxChartRecord> ReadChartPart(TPackageReader& package, const std::u
         LoadChartPictures(package, partName, *space);
         LoadUserShapes(package, partName, *space);
         record->Space = std::move(space);
+    } catch (const TChartFormulaFailure& failure) {
+        std::rethrow_exception(failure.Error);
     } catch (const Exception& e) {
         record->Error = e.Message();
     }
@@ -142,11 +144,11 @@ void AdoptChartPrintSettings(TSheet& sheet, const TXlsxChartSpace& space)
 } // namespace
 
 void ReadXlsxSheetCharts(TPackageReader& package, TWorkbook& workbook, TSheet& sheet, int32_t sheetIndex,
-                         const std::u16string& fileName)
+                         const std::u16string& fileName, bool raiseOnInvalidFormula)
 {
     if (!sheet.ChartDef || !sheet.OtherRecords)
         return;
-    TXlsxChartLoadContext context{nullptr, sheetIndex, fileName};
+    TXlsxChartLoadContext context{nullptr, sheetIndex, fileName, raiseOnInvalidFormula};
     // The chart frames the drawing loader kept, in drawing order.
     std::vector<const TXlsxGraphicFrameRecord*> frames;
     for (int32_t i = 0; i < sheet.OtherRecords->Count(); ++i)

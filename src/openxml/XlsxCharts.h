@@ -13,9 +13,11 @@ class TPackageReader;
 class TSheet;
 class TWorkbook;
 
-// sheetIndex: 1-based. Runs after the sheet's drawing was loaded.
+// sheetIndex: 1-based. Runs after the sheet's drawing was loaded. A chart
+// formula that does not read fails the load when raiseOnInvalidFormula is
+// set; else it is kept as text and reported.
 void ReadXlsxSheetCharts(TPackageReader& package, TWorkbook& workbook, TSheet& sheet, int32_t sheetIndex,
-                         const std::u16string& fileName);
+                         const std::u16string& fileName, bool raiseOnInvalidFormula = false);
 
 // Once every sheet is read: the chart formulas with structured references
 // are read again from their text, so that tables of sheets read after the

@@ -200,7 +200,8 @@ void TXlsxRecordLoader::ReadSheet(TWorkbook& workbook, int32_t, const std::u16st
         ReadSheetObjects(workbook, *withObjects);
     reader_.ClosePart();
     if (loaded && reader_.Package() && !partName.empty())
-        ReadXlsxSheetCharts(*reader_.Package(), workbook, *loaded, workbook.Sheets->Count(), reader_.FileName());
+        ReadXlsxSheetCharts(*reader_.Package(), workbook, *loaded, workbook.Sheets->Count(), reader_.FileName(),
+                            (options_.ErrorActions & ErrorActionInvalidChartFormula) != 0 && !options_.RecoveryMode);
 }
 
 void TXlsxRecordLoader::ReadWorksheetElement(TWorkbook& workbook, TSheet& sheet)

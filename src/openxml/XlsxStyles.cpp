@@ -467,8 +467,9 @@ void TXlsxRecordLoader::ReadXfList(TWorkbookGlobals& globals, bool isStyle)
         const bool quotePrefix = reader_.GetAttributeAsBool(u"quotePrefix", false);
         v.SxButton = reader_.GetAttributeAsBool(u"pivotButton", false);
         const int32_t fontId = reader_.GetAttributeAsInt(u"fontId", 0);
-        // The model's font list has no font 4.
-        v.FontIndex = fontId < 4 ? fontId : fontId + 1;
+        // The model's font list has no font 4. The last id is past any list
+        // already and stays there.
+        v.FontIndex = fontId < 4 || fontId == INT32_MAX ? fontId : fontId + 1;
         v.IsStyle = isStyle;
         v.Parent = isStyle ? TXFRecord::NoParent : parent;
         v.Lotus123Prefix = !isStyle && quotePrefix;

@@ -127,8 +127,11 @@ std::unique_ptr<TOpenXmlLoad> CreateXlsxLoad(const TOpenXmlArgs& args)
     // The opening has read the package and found its main document.
     if (!args.Reader)
         return nullptr;
+    // Recovery mode overrides the error actions: what they would raise is
+    // reported and the load goes on.
     std::unique_ptr<TOpenXmlReader> reader = TOpenXmlReader::CreateFromPackageReader(
-        std::move(args.Reader), args.MainPart, args.Strict, args.FileName, args.File.ErrorActions, 0);
+        std::move(args.Reader), args.MainPart, args.Strict, args.FileName, args.File.ErrorActions,
+        args.File.RecoveryMode);
     TXlsxLoadOptions options{args.FileName, args.File.ErrorActions, args.File.RecoveryMode != 0};
     return std::make_unique<TXlsxLoad>(std::move(reader), std::move(options), args.Strict);
 }

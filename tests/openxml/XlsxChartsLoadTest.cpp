@@ -362,3 +362,40 @@ TEST(XlsxChartsLoad, ChartSheetAnswersThePrintSettingsOfItsChart)
         EXPECT_TRUE(file.GetPrintLandscape());
     }
 }
+
+TEST(XlsxChartsLoad, AChartFormulaThatDoesNotReadFailsTheLoadOnlyUnderItsErrorAction)
+{
+    TPackageBuilder package;
+    package.Workbook("<sheetData/><drawing r:id=\"rId1\"/>");
+    package.Rel("/xl/worksheets/sheet1.xml", {"rId1", RelBase + "drawing", "../drawings/drawing1.xml"});
+    package.Part("/xl/drawings/drawing1.xml",
+                 "<xdr:wsDr xmlns:xdr=\"" + XdrNs + "\" xmlns:a=\"" + ANs + "\" xmlns:c=\"" + CNs + "\" xmlns:r=\"" +
+                     RelNs + "\">" + Frame(Corner(1, 2), Corner(5, 10), "Sales", "rId7") + "</xdr:wsDr>");
+    package.Rel("/xl/drawings/drawing1.xml", {"rId7", RelBase + "chart", "../charts/chart1.xml"});
+    package.Part("/xl/charts/chart1.xml", ChartPart("SUM((("));
+    const std::vector<uint8_t> bytes = package.Build();
+    struct TCase {
+        uint8_t Actions;
+        uint8_t Recovery;
+        bool Fails;
+    };
+    for (const TCase c : {TCase{0x20, 0, true}, TCase{0x20, 1, false}, TCase{0x10, 0, false}}) {
+        TMemoryStream stream(bytes);
+        TXlsFile file;
+        file.ErrorActions = c.Actions;
+        file.RecoveryMode = c.Recovery;
+        const int code = ZvErrOf([&] { file.OpenStream(stream, 0); });
+        if (c.Fails) {
+            EXPECT_GE(code, 0) << int(c.Actions);
+            continue;
+        }
+        ASSERT_EQ(code, -2) << int(c.Actions) << int(c.Recovery);
+        // Kept as text, without tokens, with the parser's message.
+        const auto* chart = dynamic_cast<const TXlsxChartRecord*>(file.Workbook().Sheets->GetSheet(0)->ChartDef->GetItem(0));
+        ASSERT_TRUE(chart && chart->Space);
+        ASSERT_EQ(chart->Space->Formulas.size(), 1u);
+        EXPECT_FALSE(chart->Space->Formulas[0].Tokens);
+        EXPECT_EQ(chart->Space->Formulas[0].Text, u"SUM(((");
+        EXPECT_FALSE(chart->Space->Formulas[0].Error.empty());
+    }
+}

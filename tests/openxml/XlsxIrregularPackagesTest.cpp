@@ -78,6 +78,14 @@ TEST(XlsxIrregularPackages, AMissingSheetPartIsXlsErr88)
     file.OpenStream(stream, 0);
     EXPECT_EQ(file.GetSheetCount(), 1);
     EXPECT_EQ(reports.Count(ZuraVezError::XlsxMissingPart), 1);
+
+    // Recovery mode overrides the raising error action the same way.
+    TMemoryStream again(missingPart().Build());
+    TXlsFile recovering;
+    recovering.RecoveryMode = 1;
+    recovering.OpenStream(again, 0);
+    EXPECT_EQ(recovering.GetSheetCount(), 1);
+    EXPECT_EQ(reports.Count(ZuraVezError::XlsxMissingPart), 2);
 }
 
 TEST(XlsxIrregularValues, NonNumericAttributesTakeTheirDefaults)

@@ -296,6 +296,28 @@ TEST(XlsxStyles, CellFormatsNamingBordersOrFillsTheFileLacksReadAsDefaults)
     EXPECT_EQ(l.File.GetCellFormatRecord(2, 2).Borders.Top.Style, 0);
 }
 
+TEST(XlsxStyles, IndexesOutsideTheirTablesLoadAndReadAsDefaults)
+{
+    TBook l(TPackageBuilder().Workbook(
+        "<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>1</v></c><c r=\"B1\" s=\"2\"><v>2</v></c></row>"
+        "</sheetData>",
+        "<cellStyleXfs><xf fontId=\"-7\" numFmtId=\"-1\"/></cellStyleXfs>"
+        "<cellXfs><xf/><xf fontId=\"2147483647\" numFmtId=\"2147483647\" fillId=\"-3\" borderId=\"2147483647\" "
+        "xfId=\"2147483647\"/><xf fontId=\"-2147483648\" xfId=\"-1\"/></cellXfs>"
+        "<cellStyles><cellStyle name=\"Mine\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"));
+    for (const int32_t col : {1, 2}) {
+        const TZvFormat format = l.File.GetCellFormatRecord(1, col);
+        EXPECT_EQ(format.Fill.Pattern, TZvFillPattern::PatternNone) << col;
+        EXPECT_EQ(format.Borders.Left.Style, 0) << col;
+        EXPECT_FALSE(format.Font.Name.empty()) << col;
+    }
+    EXPECT_EQ(l.File.GetCellText(1, 1).Value(), u"1");
+    // builtinId 0 is the built-in "Normal", whatever the name says.
+    const TWorkbookGlobals& g = *l.File.Workbook().Globals;
+    EXPECT_TRUE(g.Styles.Contains(u"Normal"));
+    EXPECT_FALSE(g.Styles.Contains(u"Mine"));
+}
+
 TEST(XlsxStyles, FormatErrorsAndPalette)
 {
     EXPECT_EQ(LoadError("", "<numFmts><numFmt formatCode=\"0\"/></numFmts>"), 82);

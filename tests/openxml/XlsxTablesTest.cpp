@@ -508,6 +508,41 @@ TEST(XlsxPivots, CachesAndTablesKeepTheirSourceLocationAndCache)
     EXPECT_EQ(p.Records.size(), 2u);
 }
 
+TEST(XlsxPivots, ExternalSourcesStayWholeAndARepeatedCacheIdFindsTheLaterCache)
+{
+    for (const std::string tableCacheId : {"5", "9"}) {
+        TPackageBuilder b = TPackageBuilder().Workbook("<sheetData/>");
+        b.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                       "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
+                                       "<pivotCaches><pivotCache cacheId=\"5\" r:id=\"rId7\"/>"
+                                       "<pivotCache cacheId=\"5\" r:id=\"rId8\"/></pivotCaches></workbook>");
+        b.Rel("/xl/workbook.xml", {"rId7", RelBase + "pivotCacheDefinition", "pivotCache/def1.xml"});
+        b.Rel("/xl/workbook.xml", {"rId8", RelBase + "pivotCacheDefinition", "pivotCache/def2.xml"});
+        for (const char* n : {"1", "2"})
+            b.Part(std::string("/xl/pivotCache/def") + n + ".xml",
+                   "<pivotCacheDefinition xmlns=\"" + MainNs + "\"><cacheSource type=\"external\" connectionId=\"" +
+                       n + "\"/></pivotCacheDefinition>");
+        b.Rel("/xl/worksheets/sheet1.xml", {"rId1", RelBase + "pivotTable", "../pivotTables/p1.xml"});
+        b.Part("/xl/pivotTables/p1.xml", "<pivotTableDefinition xmlns=\"" + MainNs + "\" name=\"PT\" cacheId=\"" +
+                                             tableCacheId + "\"/>");
+        TTablesBook l(b);
+        const TXlsxPivotCacheList& caches = l.Globals().PivotCaches;
+        ASSERT_EQ(caches.Count(), 2);
+        // An external source is kept as its XML, not read into fields.
+        const TXlsxPivotCache& first = caches.GetItem(0);
+        EXPECT_EQ(first.Source(), nullptr);
+        ASSERT_EQ(first.Records.size(), 1u);
+        EXPECT_NE(first.Records[0].Xml.find(u"external"), std::u16string::npos);
+        const TXlsxPivotTable& p = l.Sheet(0).XlsxPivotTableList.GetItem(0);
+        if (tableCacheId == "5") {
+            EXPECT_EQ(p.Cache, &caches.GetItem(1));
+        } else {
+            EXPECT_EQ(p.Cache, nullptr);
+            EXPECT_EQ(p.GetCacheId(), -1);
+        }
+    }
+}
+
 TEST(XlsxPivots, CachesOfTheWorkbooksExtensionsJoinTheirLists)
 {
     const std::string x14 = "http://schemas.microsoft.com/office/spreadsheetml/2009/9/main";
@@ -709,5 +744,30 @@ TEST(XlsxTables, QueryTablesOfTheSheetPartAreKeptWhole)
         EXPECT_EQ(t->PartName, u"/xl/queryTables/queryTable" + std::u16string(1, char16_t(u'1' + i)) + u".xml");
         EXPECT_NE(t->Xml.find(u"Query" + std::u16string(1, char16_t(u'1' + i))), std::u16string::npos);
         EXPECT_NE(t->Xml.find(u"queryTableRefresh"), std::u16string::npos);
+    }
+}
+
+TEST(XlsxTables, ATableKeepsItsQueryTableOnlyWhenItsPartRelatesExactlyOne)
+{
+    const std::string type = RelBase + "queryTable";
+    for (const int count : {1, 2}) {
+        TPackageBuilder b = BookWithTables(
+            "", {TablePart("id=\"1\" name=\"Q\" displayName=\"Q\" ref=\"A1:B3\" tableType=\"queryTable\"",
+                           SalesColumns)});
+        for (int i = 1; i <= count; ++i) {
+            const std::string n = std::to_string(i);
+            b.Rel("/xl/tables/table1.xml", {"rIdQ" + n, type, "../queryTables/queryTable" + n + ".xml"});
+            b.Part("/xl/queryTables/queryTable" + n + ".xml",
+                   "<queryTable xmlns=\"" + MainNs + "\" name=\"Query" + n + "\" connectionId=\"" + n + "\"/>",
+                   "application/vnd.openxmlformats-officedocument.spreadsheetml.queryTable+xml");
+        }
+        TTablesBook l(b);
+        const TXlsxTable& t = l.Sheet(1).XlsxTableList.GetItem(0);
+        if (count == 1)
+            EXPECT_NE(t.QueryTableXml.find(u"Query1"), std::u16string::npos);
+        else
+            EXPECT_TRUE(t.QueryTableXml.empty());
+        // The table's columns and the sheet after the part still load.
+        EXPECT_EQ(t.ColumnCount(), 2) << count;
     }
 }
