@@ -194,13 +194,14 @@ TEST(GridPictures, DrawnFromTheCellTheAnchorRulesGiveAndUndrawableOnesRemoved)
                         // From 600/1024 into column B, row 2, to the top of D10.
                         PictureObj(1, {1, 600, 1, 0, 3, 0, 9, 0}),
                         ImData(9, 1, RedBlueDib()),
-                        // A Mac picture (type 5) and a Windows metafile cut short.
+                        // A Mac picture (type 5), which the load leaves out, and a
+                        // Windows metafile cut short, which the import removes.
                         PictureObj(2, {0, 0, 6, 0, 1, 0, 7, 0}),
                         ImData(2, 2, pict),
                         PictureObj(3, {0, 0, 8, 200, 1, 0, 9, 0}),
                         ImData(2, 1, wmf),
                     });
-    ASSERT_EQ(file.GetImageCount(), 3);
+    ASSERT_EQ(file.GetImageCount(), 2);
     zv::TCellGrid grid;
     ImportWithAppearance(file, grid);
     ASSERT_NE(grid.Appearance(), nullptr);
