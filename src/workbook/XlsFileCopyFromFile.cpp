@@ -178,7 +178,11 @@ private:
     int32_t ExternalEntry(int32_t entry, const TExternSheetView& view)
     {
         const std::optional<TFormulaBook::TBook> linked = SourceBook(entry, view);
-        if (!linked)
+        // Links of one file name but other sheets: the text decides.
+        const auto known = [&](int32_t sheet) {
+            return sheet >= TExternSheetView::BookItself || sheet < static_cast<int32_t>(linked->SheetNames.size());
+        };
+        if (!linked || !known(view.FirstSheet) || !known(view.LastSheet))
             return -1;
         const auto& books = book_.Books();
         const auto same = std::find_if(books.begin(), books.end(), [&](const TFormulaBook::TBook& b) {
