@@ -1,5 +1,7 @@
 #include "containers/BufferedReadStream.h"
 
+#include <algorithm>
+
 namespace zv {
 
 TBufferedReadStream::TBufferedReadStream(TStream& source)
@@ -17,7 +19,14 @@ int64_t TBufferedReadStream::Read(void* buffer, int64_t count)
 
 int64_t TBufferedReadStream::Write(const void* buffer, int64_t count)
 {
-    return source_.Write(buffer, count);
+    // The source moved on by what it wrote; a position left behind would
+    // send the next relative seek to the wrong place.
+    const int64_t n = source_.Write(buffer, count);
+    if (n > 0) {
+        pos_ += n;
+        size_ = std::max(size_, pos_);
+    }
+    return n;
 }
 
 int64_t TBufferedReadStream::Seek(int64_t offset, TSeekOrigin origin)

@@ -1,3 +1,4 @@
+#include "containers/BufferedReadStream.h"
 #include "containers/CfbBuilder.h"
 #include "containers/CountingStream.h"
 #include "containers/Ole2FAT.h"
@@ -548,4 +549,40 @@ TEST(Ole2File, RootStreamLookupSkipsNestedStorages)
     EXPECT_THROW(f.SelectRootStream(u"Workbook"), EZuraVezXlsAdapterException);
     ASSERT_TRUE(f.SelectRootStream(u"BOOK"));
     EXPECT_EQ(f.ReadSelectedStream(), kWorkbook);
+}
+
+TEST(Ole2File, BufferedReadStreamAnswersPositionAndSizeItself)
+{
+    // A source that counts the calls that reach it.
+    class TSeekCounting : public TCountingStream {
+    public:
+        using TCountingStream::TCountingStream;
+        int64_t Seek(int64_t offset, TSeekOrigin origin) override
+        {
+            ++seeks;
+            return TCountingStream::Seek(offset, origin);
+        }
+        int seeks = 0;
+    };
+    TSeekCounting source(TBytes(100, 7));
+    source.SetPosition(10);
+    TBufferedReadStream s(source);
+    source.seeks = 0;  // the position is taken once, at creation
+    uint8_t buf[30];
+    EXPECT_EQ(s.Read(buf, 30), 30);
+    EXPECT_EQ(s.Position(), 40);
+    EXPECT_EQ(s.Size(), 100);
+    EXPECT_EQ(source.seeks, 0);
+
+    EXPECT_EQ(s.Seek(-5, TSeekOrigin::End), 95);
+    EXPECT_EQ(source.seeks, 1);
+    EXPECT_EQ(s.Read(buf, 30), 5);  // cut by the source's end
+    EXPECT_EQ(s.Position(), 100);
+
+    // Writes move the position as they move the source, and may grow it.
+    s.Seek(90, TSeekOrigin::Begin);
+    EXPECT_EQ(s.Write(buf, 20), 20);
+    EXPECT_EQ(s.Position(), 110);
+    EXPECT_EQ(s.Size(), 110);
+    EXPECT_EQ(source.Position(), 110);
 }

@@ -96,6 +96,17 @@ TEST(ZipReader, ReadsStoredAndDeflatedEntries)
         EXPECT_EQ(e.ErrorCode(), PackageErr::KeyNotFound);
     }
 
+    // A name stored twice (here once in other letters) is listed twice; the
+    // later entry is the one opened by name.
+    std::vector<TTestEntry> twice = ThreeEntries();
+    twice.push_back({"XL/Styles.xml", BytesOf("later"), 0});
+    TMemoryStream t(BuildZip(twice).Bytes);
+    TZippyReader doubled(true);
+    doubled.Open(&t, false);
+    EXPECT_EQ(doubled.FileList().Count(), 4);
+    EXPECT_EQ(ReadAll(*doubled.OpenEntry(u"xl/styles.xml")), BytesOf("later"));
+    EXPECT_EQ(ReadAll(*doubled.OpenEntryInfo(doubled.FileList().Items(2))), twice[2].Data);
+
     TZippyReader exact(false);
     exact.Open(&s, false);
     EXPECT_TRUE(exact.Contains(u"xl/styles.xml"));
