@@ -121,6 +121,16 @@ void TGridExcelImport::SetGridWorkbook(zv::TGridWorkbook* host)
         cellGrid_ = nullptr;
 }
 
+void TGridExcelImport::Notification(const void* component, TOperation operation)
+{
+    if (operation != TOperation::Remove || !component)
+        return;
+    if (component == cellGrid_)
+        cellGrid_ = nullptr;
+    if (component == gridWorkbook_)
+        gridWorkbook_ = nullptr;
+}
+
 void TGridExcelImport::SetImportOptions(std::unique_ptr<TImportOptions> value)
 {
     importOptions_ = value ? std::move(value) : std::make_unique<TImportOptions>();

@@ -82,6 +82,9 @@ struct TExportProgressEventArgs {
     }
 };
 
+// What happens to a component that its owner tells the others about.
+enum class TOperation : uint8_t { Insert, Remove };
+
 class TGridExcelImport;
 using TExportProgressEvent = std::function<void(TGridExcelImport& sender, const TExportProgressEventArgs& args)>;
 
@@ -97,6 +100,10 @@ public:
     void SetCellGrid(zv::TCellGrid* grid);
     zv::TGridWorkbook* GridWorkbook() const { return gridWorkbook_; }
     void SetGridWorkbook(zv::TGridWorkbook* host);
+
+    // A target grid or workbook host that is being removed is no longer
+    // referenced, so that a later import cannot reach a freed grid.
+    void Notification(const void* component, TOperation operation);
 
     TImportOptions& ImportOptions() { return *importOptions_; }
     // Takes ownership; the options held before are freed. Null restores the

@@ -81,6 +81,19 @@ TEST(GridExcelImportOptions, TargetsExcludeEachOther)
     EXPECT_EQ(import.GridWorkbook(), nullptr);
     import.SetImportOptions(nullptr);
     EXPECT_TRUE(import.ImportOptions().Formulas);
+
+    // Only the removal of the target itself clears it.
+    zv::TCellGrid other;
+    import.Notification(&other, vf::TOperation::Remove);
+    import.Notification(&grid, vf::TOperation::Insert);
+    EXPECT_EQ(import.GetTargetGrid(), &grid);
+    import.Notification(&grid, vf::TOperation::Remove);
+    EXPECT_EQ(import.GetTargetGrid(), nullptr);
+    import.SetGridWorkbook(&host);
+    import.Notification(&host, vf::TOperation::Remove);
+    EXPECT_EQ(import.GetTargetGrid(), nullptr);
+    zv::TXlsFile notOpen;
+    EXPECT_THROW(import.ImportFile(notOpen), zv::Exception);
 }
 
 TEST(GridExcelImport, CellTextLineBreaksBecomeCrLfAndIsTrimmed)

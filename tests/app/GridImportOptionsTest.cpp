@@ -3,6 +3,10 @@
 // grid sheet per workbook sheet.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -10,8 +14,12 @@
 #include "app/CellGrid.h"
 #include "app/GridExcelImport.h"
 #include "app/GridWorkbook.h"
+#include "core/ExcelMetrics.h"
+#include "core/RowColSize.h"
+#include "core/ZuraVezException.h"
 #include "openxml/PackageFixture.h"
 #include "platform/Stream.h"
+#include "platform/Utf.h"
 #include "workbook/XlsFile.h"
 
 namespace {
@@ -231,6 +239,149 @@ TEST_F(ImportOptions, WorkbookHostRestoresTheActiveSheetWhenAnImportRaises)
     // What was imported before stays.
     ASSERT_EQ(host.SheetCount(), 3);
     EXPECT_EQ(host.SheetGrid(1).Cells(1, 1), u"2");
+}
+
+TEST_F(ImportOptions, ImportByFileNameTakesTheNamedOrTheSavedActiveSheet)
+{
+    const std::filesystem::path path = std::filesystem::temp_directory_path() /
+        ("gridimport-sheets-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".xlsx");
+    {
+        const std::vector<uint8_t> bytes = ThreeSheets();
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+    }
+    const std::u16string name = zv::Utf8ToUtf16(path.string());
+    import.SetCellGrid(&grid);
+    import.Import(name, u"");
+    EXPECT_EQ(grid.Cells(1, 1), u"3");  // "Three" was saved active
+    import.Import(name, u"Two");
+    EXPECT_EQ(grid.Cells(1, 1), u"2");
+    try {
+        import.Import(name, u"Five");
+        ADD_FAILURE() << "no exception";
+    } catch (const zv::EZuraVezCoreException& e) {
+        EXPECT_EQ(e.ErrorCode(), zv::ZvErr::SheetDoesNotExist);
+        EXPECT_NE(e.Message().find(u"Five"), std::u16string::npos);
+    }
+    // Nothing was imported from the workbook that failed.
+    EXPECT_EQ(grid.Cells(1, 1), u"2");
+    EXPECT_EQ(grid.UpdateCount(), 0);
+    std::filesystem::remove(path);
+}
+
+// One sheet: A1 a formula =B1*2 with its stored result 4, B1 the number 2;
+// row 2 with a height of its own; column B with a width of its own.
+class SheetImport : public ::testing::Test {
+protected:
+    void Open(const std::string& zoom = "")
+    {
+        zv::test::TPackageBuilder b;
+        b.Workbook("<sheetViews><sheetView workbookViewId=\"0\"" + zoom + "/></sheetViews>"
+                   "<sheetFormatPr defaultRowHeight=\"15\"/>"
+                   "<cols><col min=\"2\" max=\"2\" width=\"20.7109375\" customWidth=\"1\"/></cols>"
+                   "<sheetData><row r=\"1\"><c r=\"A1\"><f>B1*2</f><v>4</v></c><c r=\"B1\"><v>2</v></c></row>"
+                   "<row r=\"2\" ht=\"30\" customHeight=\"1\"><c r=\"A2\"><v>7</v></c></row></sheetData>");
+        file = std::make_unique<zv::TXlsFile>();
+        zv::TMemoryStream stream(b.Build());
+        file->OpenFromStream(stream);
+    }
+    zv::TCellGrid& Import()
+    {
+        import.SetCellGrid(&grid);
+        import.ImportFile(*file);
+        return grid;
+    }
+
+    std::unique_ptr<zv::TXlsFile> file;
+    zv::TCellGrid grid;
+    vf::TGridExcelImport import;
+};
+
+TEST_F(SheetImport, FormulaCellsShowTheirTextOrTheirStoredResult)
+{
+    Open();
+    EXPECT_EQ(Import().Cells(1, 1), u"=B1*2");
+    EXPECT_EQ(grid.Cells(2, 1), u"2");
+    import.ImportOptions().Formulas = false;
+    EXPECT_EQ(Import().Cells(1, 1), u"4");
+}
+
+TEST_F(SheetImport, SizesFollowTheSheetAndTheZoom)
+{
+    // Pixels: round(round(stored / display factor x zoom) + cell offset) x DPI scale).
+    const auto pixels = [&](double stored, bool row, double z) {
+        zv::IRowColSize& sizes = file->RowColSize();
+        const double factor = row ? zv::ExcelMetrics::RowHeightDisplayFactor(sizes)
+                                  : zv::ExcelMetrics::ColumnWidthDisplayFactor(sizes);
+        return static_cast<int32_t>(std::nearbyint((std::nearbyint(stored / factor * z) + 3) * 1.5));
+    };
+    struct Case {
+        std::string SheetZoom;
+        int32_t Zoom;
+        double Z;
+    };
+    for (const Case& c : {Case{"", 0, 1.0}, Case{" zoomScale=\"200\"", 0, 2.0}, Case{" zoomScale=\"200\"", 50, 0.5}}) {
+        SCOPED_TRACE(c.SheetZoom + " " + std::to_string(c.Zoom));
+        Open(c.SheetZoom);
+        grid = zv::TCellGrid();
+        grid.XYOffsetX = grid.XYOffsetY = 3;
+        grid.DPIScale = 1.5;
+        import.SetZoom(c.Zoom);
+        Import();
+        EXPECT_EQ(file->GetRowHeightAt(2), 600);
+        EXPECT_EQ(grid.DefaultRowHeight, pixels(file->GetDefaultRowHeight(), true, c.Z));
+        EXPECT_EQ(grid.RowHeights(2), pixels(600, true, c.Z));
+        EXPECT_EQ(grid.DefaultColWidth, pixels(file->GetDefaultColWidth(), false, c.Z));
+        EXPECT_EQ(grid.ColWidths(2), pixels(file->GetColWidthAt(2), false, c.Z));
+        EXPECT_GT(grid.ColWidths(2), grid.DefaultColWidth * 2);
+    }
+    // At 100 % with the grid's own offset and scale: 15 points are 20 pixels, 30 are 40.
+    Open();
+    grid = zv::TCellGrid();
+    import.SetZoom(0);
+    Import();
+    EXPECT_EQ(grid.DefaultRowHeight, 22);
+    EXPECT_EQ(grid.RowHeights(2), 42);
+    // Without CellSizes the grid keeps its own.
+    grid = zv::TCellGrid();
+    import.ImportOptions().CellSizes = false;
+    Import();
+    EXPECT_EQ(grid.DefaultRowHeight, zv::TCellGrid().DefaultRowHeight);
+    EXPECT_EQ(grid.ColWidths(2), grid.DefaultColWidth);
+}
+
+TEST_F(SheetImport, GridGrowsToTheUsedRangeWithItsFooters)
+{
+    Open();
+    struct Case {
+        int32_t GridStartRow, FixedFooters;
+        bool FloatingFooter;
+        int32_t FixedRightCols;
+        bool Resize;
+        int32_t Rows, Cols;
+    };
+    // Two used rows and columns; the grid starts as 5 x 5 with one fixed row and column.
+    for (const Case& c : {Case{1, 0, false, 0, true, 3, 3}, Case{0, 0, false, 0, true, 2, 3},
+                          Case{1, 2, false, 1, true, 5, 4}, Case{1, 2, true, 0, true, 4, 3},
+                          Case{1, 0, false, 0, false, 5, 5}}) {
+        SCOPED_TRACE(testing::Message() << c.GridStartRow << c.FixedFooters << c.FloatingFooter << c.Resize);
+        grid = zv::TCellGrid();
+        grid.FixedFooters = c.FixedFooters;
+        grid.FloatingFooterVisible = c.FloatingFooter;
+        grid.FixedRightCols = c.FixedRightCols;
+        import.LocationOptions().SetGridStartRow(c.GridStartRow);
+        import.ImportOptions().ResizeGrid = c.Resize;
+        Import();
+        EXPECT_EQ(grid.RowCount(), c.Rows);
+        EXPECT_EQ(grid.ColCount(), c.Cols);
+    }
+    // A fixed-row count that covers the rows needed leaves the count alone.
+    grid = zv::TCellGrid(5, 7, 1, 3);
+    import.LocationOptions().SetGridStartRow(1);
+    import.ImportOptions().ResizeGrid = true;
+    Import();
+    EXPECT_EQ(grid.RowCount(), 7);
+    EXPECT_EQ(grid.Cells(1, 2), u"7");
 }
 
 } // namespace
