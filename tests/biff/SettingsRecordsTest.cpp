@@ -276,8 +276,9 @@ TEST(SettingsRecords, CalculationFlagsAreTrueOnlyForOne)
         EXPECT_EQ(globals.CalcOptions.GetSaveRecalc(), c.Flag);
         EXPECT_EQ(globals.CalcOptions.GetRefMode() == 1, c.Flag);
         EXPECT_EQ(globals.PrecisionAsDisplayed, !c.Flag);
-        if (c.Body.size() < 2)
+        if (c.Body.size() < 2) {
             EXPECT_EQ(globals.CalcOptions.GetIterationCount(), 0);
+        }
         EXPECT_EQ(globals.CalcOptions.GetMaxChange(), 0.0);  // DELTA shorter than its 8 bytes
     }
     auto plain = Load(BuildWorkbook(Globals(), {{"S", 0x10, Stream()}}));
