@@ -90,8 +90,8 @@ bool PlaceGlobalsRecord(const TSettingsRecord& c)
         g.Backup = GetRecordWordOrZero(c.Body) == 1;
         return true;
     case IdPrecision:
-        // The record says whether full precision is kept.
-        g.PrecisionAsDisplayed = c.Body.size() >= 2 && GetRecordWordOrZero(c.Body) == 0;
+        // The record says whether full precision is kept: only 1 says so.
+        g.PrecisionAsDisplayed = GetRecordWordOrZero(c.Body) != 1;
         return true;
     case IdHideObj:
         g.HideObj = GetRecordWordOrZero(c.Body);

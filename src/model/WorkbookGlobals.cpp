@@ -44,13 +44,6 @@ private:
 
 // --- TCalcOptions ----------------------------------------------------------
 
-int32_t TCalcOptions::GetRefMode() const
-{
-    if (!RefMode || RefMode->GetDataSize() < 2)
-        return 1;
-    return RefMode->GetWord(0);
-}
-
 void TCalcOptions::SetRefMode(int32_t value)
 {
     if (!RefMode || RefMode->GetDataSize() < 2)
@@ -65,10 +58,13 @@ constexpr int32_t kCalcModeId = 0x000D;
 constexpr int32_t kDeltaId = 0x0010;
 constexpr int32_t kIterationId = 0x0011;
 
-// The word of a one-word record; fallback when the record is absent or short.
+// The word of a one-word record; fallback when the record is absent, 0
+// when its body is too short to hold the word.
 int32_t WordOr(const TRecordPtr<TxBaseRecord>& record, int32_t fallback)
 {
-    return record && record->GetDataSize() >= 2 ? record->GetWord(0) : fallback;
+    if (!record)
+        return fallback;
+    return record->GetDataSize() >= 2 ? record->GetWord(0) : 0;
 }
 
 void SetWordRecord(TRecordPtr<TxBaseRecord>& record, int32_t id, int32_t value)
@@ -79,6 +75,8 @@ void SetWordRecord(TRecordPtr<TxBaseRecord>& record, int32_t id, int32_t value)
 }
 
 } // namespace
+
+int32_t TCalcOptions::GetRefMode() const { return WordOr(RefMode, 1); }
 
 int32_t TCalcOptions::GetCalcMode() const
 {
@@ -92,14 +90,17 @@ int32_t TCalcOptions::GetIterationCount() const { return WordOr(CalcCount, 100);
 
 void TCalcOptions::SetIterationCount(int32_t value) { SetWordRecord(CalcCount, kCalcCountId, std::clamp(value, 0, 0xFFFF)); }
 
-bool TCalcOptions::GetIterate() const { return WordOr(Iteration, 0) != 0; }
+// The flag records hold 1 for true; a short body reads as 0.
+bool TCalcOptions::GetIterate() const { return WordOr(Iteration, 0) == 1; }
 
 void TCalcOptions::SetIterate(bool value) { SetWordRecord(Iteration, kIterationId, value ? 1 : 0); }
 
 double TCalcOptions::GetMaxChange() const
 {
-    if (!Delta || Delta->GetDataSize() < 8)
+    if (!Delta)
         return 0.001;
+    if (Delta->GetDataSize() < 8)
+        return 0;
     return std::bit_cast<double>(TByteReader::Load64(Delta->GetData().data()));
 }
 
@@ -112,7 +113,7 @@ void TCalcOptions::SetMaxChange(double value)
     Delta = MakeRecord<TxBaseRecord>(kDeltaId, std::move(body));
 }
 
-bool TCalcOptions::GetSaveRecalc() const { return WordOr(SaveRecalc, 1) != 0; }
+bool TCalcOptions::GetSaveRecalc() const { return WordOr(SaveRecalc, 1) == 1; }
 
 // --- TWorkbookGlobals ------------------------------------------------------
 

@@ -18,7 +18,7 @@ std::u16string_view EmptyWorkbookName(int32_t version)
     }
 }
 
-std::unique_ptr<TStream> OpenEmptyWorkbook(int32_t version)
+std::unique_ptr<TStream> OpenTemplateWorkbook(int32_t version)
 {
     const std::span<const uint8_t> archive = EmptyFilesZipBytes();
     TZippyReader zip(false);
@@ -35,7 +35,7 @@ std::unique_ptr<TStream> OpenEmptyWorkbook(int32_t version)
 
 std::vector<uint8_t> EmptyWorkbookContainer()
 {
-    std::unique_ptr<TStream> stream = OpenEmptyWorkbook(1);
+    std::unique_ptr<TStream> stream = OpenTemplateWorkbook(1);
     TOle2File file(*stream);
     return file.CopyWithStreamCleared(u"Workbook");
 }

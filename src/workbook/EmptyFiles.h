@@ -20,7 +20,7 @@ std::span<const uint8_t> EmptyFilesZipBytes();
 // value gives the 2003 template).
 std::u16string_view EmptyWorkbookName(int32_t version);
 // The template of a version as a stream of its own, at position 0.
-std::unique_ptr<TStream> OpenEmptyWorkbook(int32_t version);
+std::unique_ptr<TStream> OpenTemplateWorkbook(int32_t version);
 // The compound file a workbook loaded from no "Workbook" stream keeps for a
 // later save: template 1 with its "Workbook" stream emptied.
 std::vector<uint8_t> EmptyWorkbookContainer();

@@ -104,7 +104,7 @@ void TXlsFile::NewFile(int32_t sheetCount, int32_t templateVersion)
 {
     CheckRange(sheetCount, 1, MaxSheetCount, TParameterKind::SheetCount);
     fileName_.clear();
-    std::unique_ptr<TStream> empty = OpenEmptyWorkbook(templateVersion);
+    std::unique_ptr<TStream> empty = OpenTemplateWorkbook(templateVersion);
     const std::unique_ptr<TOle2File> ole2 = ProbeCompoundFile(*empty);
     if (!TryLoadXls(*empty, ole2.get(), false, u""))
         // Only a missing BIFF8 loader declines the template.

@@ -103,7 +103,7 @@ TProtectedRange ShiftRanges(TProtectedRange range, int32_t by)
 bool TXlsFile::GetUseR1C1() const
 {
     CheckOpen();
-    return workbook_->Globals->CalcOptions.GetRefMode() == 0;
+    return workbook_->Globals->CalcOptions.GetRefMode() != 1;  // only 1 means A1
 }
 
 void TXlsFile::SetUseR1C1(bool value)

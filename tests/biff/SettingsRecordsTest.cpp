@@ -250,6 +250,47 @@ TEST(SettingsRecords, SheetRecordsInTheGlobalsStayWithTheGlobals)
     EXPECT_EQ(Ids(*sheet.OtherRecords), (std::vector<int>{0x7778, 0x7779}));
 }
 
+// The flag records say true with 1 only, and a body too short for its value
+// reads as 0; a workbook without them has the defaults.
+TEST(SettingsRecords, CalculationFlagsAreTrueOnlyForOne)
+{
+    const struct {
+        const char* Name;
+        Bytes Body;
+        bool Flag;  // iterate, save-recalc, A1 references, full precision
+    } cases[] = {
+        {"one", Bytes().u16(1), true},
+        {"zero", Bytes().u16(0), false},
+        {"two", Bytes().u16(2), false},
+        {"short body", Bytes().u8(1), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Stream g = Globals();
+        g.rec(0x000E, c.Body);
+        Stream s;
+        s.rec(0x0011, c.Body).rec(0x005F, c.Body).rec(0x000F, c.Body).rec(0x000C, c.Body).rec(0x0010, c.Body);
+        auto book = Load(BuildWorkbook(g, {{"S", 0x10, s}}));
+        const TWorkbookGlobals& globals = *book->Globals;
+        EXPECT_EQ(globals.CalcOptions.GetIterate(), c.Flag);
+        EXPECT_EQ(globals.CalcOptions.GetSaveRecalc(), c.Flag);
+        EXPECT_EQ(globals.CalcOptions.GetRefMode() == 1, c.Flag);
+        EXPECT_EQ(globals.PrecisionAsDisplayed, !c.Flag);
+        if (c.Body.size() < 2) {
+            EXPECT_EQ(globals.CalcOptions.GetIterationCount(), 0);
+        }
+        EXPECT_EQ(globals.CalcOptions.GetMaxChange(), 0.0);  // DELTA shorter than its 8 bytes
+    }
+    auto plain = Load(BuildWorkbook(Globals(), {{"S", 0x10, Stream()}}));
+    const TCalcOptions& defaults = plain->Globals->CalcOptions;
+    EXPECT_FALSE(defaults.GetIterate());
+    EXPECT_TRUE(defaults.GetSaveRecalc());
+    EXPECT_EQ(defaults.GetRefMode(), 1);
+    EXPECT_EQ(defaults.GetIterationCount(), 100);
+    EXPECT_EQ(defaults.GetMaxChange(), 0.001);
+    EXPECT_FALSE(plain->Globals->PrecisionAsDisplayed);
+}
+
 TEST(SettingsRecords, DamagedSettingsRecordsRaiseCodedErrors)
 {
     const struct {

@@ -40,7 +40,7 @@ TEST(TemplateContainer, EveryVersionOpensAsAnEmptyWorkbook)
 {
     for (int32_t version = 0; version <= 6; ++version) {
         SCOPED_TRACE(version);
-        std::unique_ptr<TStream> stream = OpenEmptyWorkbook(version);
+        std::unique_ptr<TStream> stream = OpenTemplateWorkbook(version);
         EXPECT_EQ(stream->Position(), 0);
         TXlsFile file;
         file.OpenFromStream(*stream);
