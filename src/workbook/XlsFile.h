@@ -905,6 +905,8 @@ public:
 
     // --- Hyperlinks and data validation of the active sheet (XlsFileLinks.cpp) -----------
     // Indexes are 1-based, ranges 1-based; the hyperlink list keeps them 0-based.
+    // A range given to a link or a rule must lie in the sheet (ZvErr 3 / 4,
+    // an unset one too); its corners may come in either order.
 
     int32_t GetHyperlinkCount() const;
     THyperLink GetHyperlinkAt(int32_t index) const;

@@ -25,11 +25,24 @@ TDataValidationList& Validations(const TSheet& sheet)
     return *sheet.DataValidations;
 }
 
+// The cells a new link or rule covers, corners in order: a range outside
+// the sheet (an unset one among them) would be kept as given and read back
+// as cells no sheet has.
+TXlsCellRange SheetCellsOf(const TXlsCellRange& range)
+{
+    TXlsFile::CheckRow(range.Top);
+    TXlsFile::CheckCol(range.Left);
+    TXlsFile::CheckRow(range.Bottom);
+    TXlsFile::CheckCol(range.Right);
+    return TXlsCellRange::Create(std::min(range.Top, range.Bottom), std::min(range.Left, range.Right),
+                                 std::max(range.Top, range.Bottom), std::max(range.Left, range.Right));
+}
+
 // A 1-based range made 0-based and widened to the merged blocks of its
 // first and last cells.
 TExcelRange WidenOverMerged(const TSheet& sheet, const TXlsCellRange& range)
 {
-    TExcelRange r = TExcelRange::ExcelRangeFromCellRange(range);
+    TExcelRange r = TExcelRange::ExcelRangeFromCellRange(SheetCellsOf(range));
     if (!sheet.MergedCells)
         return r;
     const TCellRect first = sheet.MergedCells->CellMergedBounds(r.FirstRow, r.FirstCol);
@@ -126,9 +139,10 @@ TDataValidationInfo TXlsFile::GetDataValidation(int32_t row, int32_t col, TXlsCe
                               formulaText_.Settings.TableCells);
 }
 
-void TXlsFile::AddDataValidation(const TXlsCellRange& range, const TDataValidationInfo& info)
+void TXlsFile::AddDataValidation(const TXlsCellRange& given, const TDataValidationInfo& info)
 {
     TSheet& sheet = ActiveSheet();
+    const TXlsCellRange range = SheetCellsOf(given);
     // Parsed against the workbook's own book, as cell formulas are: its
     // names and sheets are the workbook's, and follow later edits of them.
     TDvParseContext context;

@@ -104,6 +104,41 @@ TDataValidationInfo Whole(std::u16string first, std::u16string second)
     return info;
 }
 
+// A link or rule is only kept for cells the sheet has: a range outside it,
+// or an unset one, is refused as a cell would be, and nothing is added.
+TEST(XlsFileLinksAndValidations, RangesOutsideTheSheetAreRefused)
+{
+    struct {
+        TXlsCellRange Range;
+        int Code;
+    } cases[] = {
+        {TXlsCellRange::CreateNull(), 3},
+        {TXlsCellRange::Create(0, 1, 2, 2), 3},
+        {TXlsCellRange::Create(1, 0, 2, 2), 4},
+        {TXlsCellRange::Create(1, 1, 1048577, 2), 3},
+        {TXlsCellRange::Create(1, 1, 2, 16385), 4},
+    };
+    TXlsFile file;
+    file.NewFile(1);
+    file.AddHyperlink(TXlsCellRange::Create(1, 1, 1, 1), Url(u"x"));
+    for (const auto& c : cases) {
+        EXPECT_EQ(ZvErrOf([&] { file.AddHyperlink(c.Range, Url(u"y")); }), c.Code);
+        EXPECT_EQ(ZvErrOf([&] { file.SetHyperlinkRange(1, c.Range); }), c.Code);
+        EXPECT_EQ(ZvErrOf([&] { file.AddDataValidation(c.Range, Whole(u"=1", u"=5")); }), c.Code);
+    }
+    EXPECT_EQ(file.GetHyperlinkCount(), 1);
+    EXPECT_EQ(file.GetHyperlinkRange(1), TXlsCellRange::Create(1, 1, 1, 1));
+    EXPECT_EQ(file.GetDataValidationCount(), 0);
+
+    // Corners given the other way round cover the same cells, and the rule
+    // is read from the top-left one.
+    file.AddDataValidation(TXlsCellRange::Create(5, 4, 2, 2), Whole(u"=1", u"=5"));
+    EXPECT_EQ(file.GetDataValidationRanges(1), (std::vector<TXlsCellRange>{TXlsCellRange::Create(2, 2, 5, 4)}));
+    EXPECT_EQ(file.CheckDataValidation(3, 3, TCellValue::FromNumber(9), false), 1);
+    file.AddHyperlink(TXlsCellRange::Create(6, 6, 4, 4), Url(u"z"));
+    EXPECT_EQ(file.GetHyperlinkRange(2), TXlsCellRange::Create(4, 4, 6, 6));
+}
+
 TEST(XlsFileValidations, InRecoveryModeANewRuleIsTakenAsALoaderTakesIt)
 {
     TXlsFile file;
