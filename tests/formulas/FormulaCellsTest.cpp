@@ -46,6 +46,11 @@ TRec Fmla(unsigned row, unsigned col, const std::vector<uint8_t>& result, const 
     return {0x0006, Bytes().u16(row).u16(col).u16(0).append(result).u16(options).u32(0)
                         .u16(static_cast<unsigned>(ptgs.size())).append(ptgs).v};
 }
+TRec WithId(uint16_t id, TRec r)
+{
+    r.Id = id;
+    return r;
+}
 std::vector<uint8_t> Exp(unsigned row, unsigned col) { return Bytes().u8(0x01).u16(row).u16(col).v; }
 std::vector<uint8_t> Ref(unsigned row, unsigned col, unsigned flags = 0xC000)
 {
@@ -110,6 +115,8 @@ protected:
             Fmla(0, 6, Marked(2, 0x2A), {0x1E, 1, 0}),
             Fmla(1, 6, Marked(1, 2), {0x1E, 1, 0}),
             Fmla(2, 6, Marked(2, 5), {0x1E, 1, 0}),
+            // H1: the BIFF4 id of FORMULA, a text result with no STRING record after it.
+            WithId(0x0406, Fmla(0, 7, Marked(0, 0), {0x1E, 1, 0})),
         };
         for (const TRec& r : cells)
             test::AddToSheet(book, 0, r);
@@ -189,6 +196,8 @@ TEST_F(FormulaCells, StoredResultsAndSpans)
     EXPECT_FALSE(file.GetCellValue(2, 7).AsFormula().Result().AsBoolean());
     EXPECT_TRUE(file.GetCellValue(3, 7).AsFormula().Result().IsEmpty());
     EXPECT_EQ(file.GetCellValue(1, 6).AsFormula().Result().AsNumber(), 7);
+    EXPECT_EQ(Text(1, 8), u"=1");
+    EXPECT_EQ(file.GetCellValue(1, 8).AsFormula().Result().AsString(), u"");
 
     const TFormulaSpan top = file.GetCellValue(10, 1).AsFormula().Span();
     const TFormulaSpan inner = file.GetCellValue(12, 2).AsFormula().Span();
