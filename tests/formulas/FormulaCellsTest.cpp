@@ -769,7 +769,7 @@ TEST_F(FormulaRangeEdits, TheCacheHoldsEveryFormulaCellThroughAnyMixOfEdits)
     for (int round = 0; round < 3; ++round) {
         Reopen();
         TCellList& cells = Cells();
-        ASSERT_EQ(cells.FormulaCache().Count(), 12);
+        ASSERT_EQ(cells.FormulaCache().Count(), 13);
         for (int step = 0; step < 60; ++step) {
             const size_t which = static_cast<size_t>(pick(static_cast<int32_t>(std::size(edits))));
             try {
