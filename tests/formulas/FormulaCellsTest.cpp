@@ -157,6 +157,15 @@ TEST_F(FormulaCells, TextsAsTheWorkbookAnswersThem)
     for (const auto& [row, col, text] : cases)
         EXPECT_EQ(Text(row, col), text) << row << "," << col;
 
+    // Skipping the texts leaves the stored results, and a clone skips too.
+    EXPECT_FALSE(file.GetSkipFormulaText());
+    file.SetSkipFormulaText(true);
+    EXPECT_EQ(Text(1, 1), u"");
+    EXPECT_EQ(file.GetCellValue(1, 1).AsFormula().Result().AsString(), u"abc");
+    EXPECT_EQ(Text(10, 1), u"");
+    EXPECT_TRUE(file.Clone()->GetSkipFormulaText());
+    file.SetSkipFormulaText(false);
+
     file.SetReferenceStyle(1);
     EXPECT_EQ(Text(3, 2), u"=R[-1]C[-1]*2");
     EXPECT_EQ(Text(1, 4), u"='Q1 2020'!R1C1+'It''s'!R2C2+Data!R[2]C[-1]+Rate");
