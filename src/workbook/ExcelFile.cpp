@@ -79,6 +79,7 @@ void TExcelFile::CopySettingsTo(TExcelFile& target) const
     target.OnVirtualCellRead = OnVirtualCellRead;
     target.OnEndReading = OnEndReading;
     target.referenceStyle_ = referenceStyle_;
+    target.skipFormulaText_ = skipFormulaText_;
     target.acceptUnknownIdentifiers_ = acceptUnknownIdentifiers_;
 }
 

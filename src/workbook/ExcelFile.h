@@ -320,6 +320,10 @@ public:
     int32_t GetReferenceStyle() const { return referenceStyle_; }
     // 1: formula texts in R1C1 notation; any other value: A1.
     void SetReferenceStyle(int32_t value) { referenceStyle_ = value; }
+    // Set: formula cells answer an empty formula text and their tokens are
+    // not written out (only the stored result is wanted).
+    bool GetSkipFormulaText() const { return skipFormulaText_; }
+    void SetSkipFormulaText(bool value) { skipFormulaText_ = value; }
     // Formulas entered as text may name names and functions the workbook
     // lacks: the names are added, the functions taken as the workbook's own.
     bool GetAcceptUnknownIdentifiers() const { return acceptUnknownIdentifiers_; }
@@ -376,6 +380,7 @@ protected:
     void CopySettingsTo(TExcelFile& target) const;
 
     int32_t referenceStyle_ = 0;
+    bool skipFormulaText_ = false;
     bool acceptUnknownIdentifiers_ = false;
 };
 

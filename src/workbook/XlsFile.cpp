@@ -432,6 +432,7 @@ TCellValue TXlsFile::ReadCell(const TSheet& sheet, int32_t row, int32_t col, int
         return {};
     xf = entry.GetXF();
     formulaText_.Settings.ReferenceStyle = referenceStyle_;
+    formulaText_.Settings.NoFormulaText = skipFormulaText_;
     return CellEntryValue(entry, *workbook_->Globals, sheet.Cells.get(), &formulaText_);
 }
 

@@ -47,6 +47,11 @@ TRec Fmla(unsigned row, unsigned col, const std::vector<uint8_t>& result, const 
     return {0x0006, Bytes().u16(row).u16(col).u16(0).append(result).u16(options).u32(0)
                         .u16(static_cast<unsigned>(ptgs.size())).append(ptgs).v};
 }
+TRec WithId(uint16_t id, TRec r)
+{
+    r.Id = id;
+    return r;
+}
 std::vector<uint8_t> Exp(unsigned row, unsigned col) { return Bytes().u8(0x01).u16(row).u16(col).v; }
 std::vector<uint8_t> Ref(unsigned row, unsigned col, unsigned flags = 0xC000)
 {
@@ -111,6 +116,8 @@ protected:
             Fmla(0, 6, Marked(2, 0x2A), {0x1E, 1, 0}),
             Fmla(1, 6, Marked(1, 2), {0x1E, 1, 0}),
             Fmla(2, 6, Marked(2, 5), {0x1E, 1, 0}),
+            // H1: the BIFF4 id of FORMULA, a text result with no STRING record after it.
+            WithId(0x0406, Fmla(0, 7, Marked(0, 0), {0x1E, 1, 0})),
         };
         for (const TRec& r : cells)
             test::AddToSheet(book, 0, r);
@@ -151,6 +158,15 @@ TEST_F(FormulaCells, TextsAsTheWorkbookAnswersThem)
     for (const auto& [row, col, text] : cases)
         EXPECT_EQ(Text(row, col), text) << row << "," << col;
 
+    // Skipping the texts leaves the stored results, and a clone skips too.
+    EXPECT_FALSE(file.GetSkipFormulaText());
+    file.SetSkipFormulaText(true);
+    EXPECT_EQ(Text(1, 1), u"");
+    EXPECT_EQ(file.GetCellValue(1, 1).AsFormula().Result().AsString(), u"abc");
+    EXPECT_EQ(Text(10, 1), u"");
+    EXPECT_TRUE(file.Clone()->GetSkipFormulaText());
+    file.SetSkipFormulaText(false);
+
     file.SetReferenceStyle(1);
     EXPECT_EQ(Text(3, 2), u"=R[-1]C[-1]*2");
     EXPECT_EQ(Text(1, 4), u"='Q1 2020'!R1C1+'It''s'!R2C2+Data!R[2]C[-1]+Rate");
@@ -190,6 +206,8 @@ TEST_F(FormulaCells, StoredResultsAndSpans)
     EXPECT_FALSE(file.GetCellValue(2, 7).AsFormula().Result().AsBoolean());
     EXPECT_TRUE(file.GetCellValue(3, 7).AsFormula().Result().IsEmpty());
     EXPECT_EQ(file.GetCellValue(1, 6).AsFormula().Result().AsNumber(), 7);
+    EXPECT_EQ(Text(1, 8), u"=1");
+    EXPECT_EQ(file.GetCellValue(1, 8).AsFormula().Result().AsString(), u"");
 
     const TFormulaSpan top = file.GetCellValue(10, 1).AsFormula().Span();
     const TFormulaSpan inner = file.GetCellValue(12, 2).AsFormula().Span();
@@ -861,7 +879,7 @@ TEST_F(FormulaRangeEdits, TheCacheHoldsEveryFormulaCellThroughAnyMixOfEdits)
     for (int round = 0; round < 3; ++round) {
         Reopen();
         TCellList& cells = Cells();
-        ASSERT_EQ(cells.FormulaCache().Count(), 12);
+        ASSERT_EQ(cells.FormulaCache().Count(), 13);
         for (int step = 0; step < 60; ++step) {
             const size_t which = static_cast<size_t>(pick(static_cast<int32_t>(std::size(edits))));
             try {
