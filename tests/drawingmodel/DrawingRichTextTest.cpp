@@ -45,7 +45,39 @@ TEST(DrawingRichText, HyperlinkTargets)
         EXPECT_EQ(address, c.Address);
         EXPECT_EQ(location, c.Location);
         EXPECT_EQ(JoinHyperLinkAddress(address, location), c.Target);
+
+        // Through the engine's link and back: the tooltip is its screen tip.
+        TDrawingHyperlink link;
+        link.Target = c.Target;
+        link.TargetFrame = u"_blank";
+        link.Tooltip = u"tip";
+        link.Action = u"ppaction://x";
+        link.History = false;
+        const THyperLink engine = ToHyperLink(link);
+        EXPECT_EQ(static_cast<int32_t>(engine.LinkType), c.Type);
+        EXPECT_EQ(engine.Text, c.Address);
+        EXPECT_EQ(engine.TextMark, c.Location);
+        EXPECT_EQ(engine.TargetFrame, u"_blank");
+        EXPECT_EQ(engine.Hint, u"tip");
+        EXPECT_TRUE(engine.Description.empty());
+        const TDrawingHyperlink back = FromHyperLink(engine);
+        EXPECT_EQ(back.Target, c.Target);
+        EXPECT_EQ(back.Tooltip, u"tip");
+        EXPECT_TRUE(back.Action.empty());
+        EXPECT_TRUE(back.History);
+        EXPECT_FALSE(back.HighlightClick);
+        EXPECT_FALSE(back.EndSound);
     }
+
+    // Nothing to link to: empty both ways, a screen tip alone included.
+    TDrawingHyperlink tipOnly;
+    tipOnly.Tooltip = u"tip";
+    EXPECT_TRUE(IsEmptyHyperLink(ToHyperLink(tipOnly)));
+    EXPECT_TRUE(ToHyperLink(tipOnly).Hint.empty());
+    THyperLink hintOnly;
+    hintOnly.Hint = u"tip";
+    EXPECT_TRUE(IsEmptyHyperLink(hintOnly));
+    EXPECT_EQ(FromHyperLink(hintOnly), TDrawingHyperlink());
 }
 
 TEST(DrawingRichText, PropertiesAndAlignments)

@@ -96,6 +96,35 @@ int32_t HyperLinkTypeOfAddress(std::u16string_view target)
     return 0;
 }
 
+THyperLink ToHyperLink(const TDrawingHyperlink& link)
+{
+    THyperLink result;
+    if (link.IsEmpty())
+        return result;
+    SplitHyperLinkAddress(link.Target, result.Text, result.TextMark);
+    result.LinkType = static_cast<THyperLinkType>(HyperLinkTypeOfAddress(link.Target));
+    result.TargetFrame = link.TargetFrame;
+    result.Hint = link.Tooltip;
+    return result;
+}
+
+bool IsEmptyHyperLink(const THyperLink& link)
+{
+    return link.LinkType == THyperLinkType::URL && link.Text.empty() && link.Description.empty() &&
+           link.TargetFrame.empty() && link.TextMark.empty();
+}
+
+TDrawingHyperlink FromHyperLink(const THyperLink& link)
+{
+    TDrawingHyperlink result;
+    if (IsEmptyHyperLink(link))
+        return result;
+    result.Target = JoinHyperLinkAddress(link.Text, link.TextMark);
+    result.TargetFrame = link.TargetFrame;
+    result.Tooltip = link.Hint;
+    return result;
+}
+
 bool TDrawingTextProperties::IsEmpty() const
 {
     return !Fill && !Line && Effects.IsEmpty() && Highlight.IsNull() && Underline.IsEmpty() && Latin.IsNull() &&
