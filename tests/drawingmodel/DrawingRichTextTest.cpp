@@ -80,6 +80,44 @@ TEST(DrawingRichText, HyperlinkTargets)
     EXPECT_EQ(FromHyperLink(hintOnly), TDrawingHyperlink());
 }
 
+TEST(DrawingRichText, OrderOfRunsParagraphsAndStrings)
+{
+    auto run = [](std::u16string text) {
+        TDrawingTextRun r;
+        r.Text = std::move(text);
+        r.Properties.Attributes.Bold = true;  // never compared
+        return r;
+    };
+    // The language's order: lower case first, accents with their letter;
+    // texts it takes for one stay apart.
+    EXPECT_EQ(run(u"Abc").CompareTo(run(u"abc")), 1);
+    EXPECT_EQ(run(u"c\u00F4te").CompareTo(run(u"cz")), -1);
+    EXPECT_NE(run(u"e\u0301").CompareTo(run(u"\u00E9")), 0);
+    EXPECT_EQ(run(u"x").CompareTo(TDrawingTextRun{u"x", {}}), 0);
+
+    const TDrawingParagraphProperties left = TDrawingParagraphProperties::CreateDefault();
+    const TDrawingTextParagraph plain({run(u"z")}, left, {});
+    const TDrawingTextParagraph extra({run(u"a")}, left, {}, u"<a:fld/>");
+    EXPECT_EQ(extra.CompareTo(plain), -1);  // extra XML first
+    EXPECT_EQ(plain.CompareTo(extra), 1);
+    // Run count before the runs, the properties last; end properties never.
+    const TDrawingTextParagraph two({run(u"a"), run(u"a")}, left, {});
+    EXPECT_EQ(plain.CompareTo(two), -1);
+    const TDrawingTextParagraph centred({run(u"z")}, TDrawingParagraphProperties::CreateWithAlignment(
+                                                         TDrawingAlignment::Ctr), {});
+    EXPECT_EQ(plain.CompareTo(centred), -1);
+    TDrawingTextProperties big;
+    big.Attributes.Size = 2000;
+    EXPECT_EQ(plain.CompareTo(TDrawingTextParagraph({run(u"z")}, left, big)), 0);
+
+    TDrawingRichString one, pair;
+    one.SetParagraphs({plain});
+    pair.SetParagraphs({extra, extra});
+    EXPECT_EQ(one.CompareTo(pair), -1);  // paragraph count first
+    // The same text in the same paragraph, whatever the runs' fonts.
+    EXPECT_TRUE(one.Equals(TDrawingRichString::CreateFromString(u"z")));
+}
+
 TEST(DrawingRichText, PropertiesAndAlignments)
 {
     EXPECT_TRUE(TDrawingTextProperties::Empty().IsEmpty());
