@@ -650,9 +650,15 @@ void SetListSelection(TXlsFile& xls, int32_t objectIndex, int32_t selection)
 void SetControlSpinProperties(TXlsFile& xls, int32_t objectIndex, const TSpinProperties& spin)
 {
     TSheetControl c = GetSheetControl(xls, objectIndex);
-    if (!c.Data.HasSpin)
+    if (!c.Data.HasSpin || spin.IsEmpty())
         return;
+    const TSpinProperties own = c.Data.Spin;
     c.Data.Spin = spin;
+    // Lists and drop-downs scroll over their items: the range stays theirs.
+    if (c.Data.Kind() != TFormControlKind::Spinner && c.Data.Kind() != TFormControlKind::ScrollBar) {
+        c.Data.Spin.Min = own.Min;
+        c.Data.Spin.Max = own.Max;
+    }
     Store(xls, c);
     WriteLinkedCell(xls, objectIndex, TCellValue::FromNumber(spin.Value));
 }

@@ -10,6 +10,7 @@
 #include "drawing/EscherTestSupport.h"
 #include "drawing/officeart/BlipStore.h"
 #include "drawing/officeart/EscherWriting.h"
+#include "drawing/officeart/OptRecord.h"
 #include "drawing/officeart/ShapeRecords.h"
 #include "drawing/officeart/SolverRecords.h"
 #include "drawing/sheetdrawing/Biff5Pictures.h"
@@ -682,10 +683,16 @@ TEST(EscherTree, NewDrawingGroup)
     g.EnsureDggContainer();  // a second call adds nothing
     ASSERT_NE(g.Root(), nullptr);
     auto& children = g.Root()->Children;
-    ASSERT_EQ(children.Count(), 3);
+    ASSERT_EQ(children.Count(), 4);
     EXPECT_EQ(children[0], g.GetDgg());
     EXPECT_EQ(children[1], g.GetBStore());
-    EXPECT_EQ(children[2]->Id, 0xF11E);
+    ASSERT_EQ(children[2]->Id, TEscherOPTRecord::RecordId);
+    // The group's defaults: no line by default, the fill and line colours.
+    const auto* defaults = static_cast<const TEscherDataRecord*>(children[2]);
+    EXPECT_EQ(defaults->Pre, 0x33);
+    EXPECT_EQ(defaults->Data, (TBytes{0xBF, 0x00, 0x08, 0x00, 0x08, 0x00, 0x81, 0x01, 0x09, 0x00, 0x00, 0x08,
+                                      0xC0, 0x01, 0x40, 0x00, 0x00, 0x08}));
+    EXPECT_EQ(children[3]->Id, 0xF11E);
     EXPECT_EQ(g.GetDgg()->MaxShapeId(), 2u);
 
     // Written and read again, the same tree.

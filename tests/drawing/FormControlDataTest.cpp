@@ -10,6 +10,7 @@
 
 #include "drawing/sheetdrawing/FormControls.h"
 #include "drawing/sheetdrawing/ObjRecord.h"
+#include "drawing/sheetdrawing/ObjTemplates.h"
 
 namespace zv {
 namespace {
@@ -239,6 +240,49 @@ TEST(FormControlData, BuiltSubrecordsReadBack)
             EXPECT_TRUE(back.Spin.Horizontal);
         }
     }
+}
+
+TEST(FormControlData, NewObjectsStartFromTheSpreadsheetsTemplates)
+{
+    struct Case {
+        int32_t ObjType;
+        int32_t CmoFlags;
+        int32_t Max, Page, DropLines;  // -1: no scroll bar / no list
+    };
+    const Case cases[] = {
+        {8, 0x6011, -1, -1, -1},  {30, 0x6011, -1, -1, -1}, {5, 0x4011, -1, -1, -1}, {0, 0x6011, -1, -1, -1},
+        {25, 0x4011, -1, -1, -1}, {7, 0x4001, -1, -1, -1},  {11, 0x0011, -1, -1, -1}, {12, 0x0011, -1, -1, -1},
+        {14, 0x0011, -1, -1, -1}, {19, 0x0011, -1, -1, -1}, {16, 0x0011, 100, 1, -1}, {17, 0x0011, 100, 1, -1},
+        {18, 0x0011, 0, 1, -1},   {20, 0x0011, 0, 1, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ObjType);
+        const TObjRecord obj = TObjRecord::Read(NewObjBody(c.ObjType, 7));
+        EXPECT_EQ(obj.GetObjType(), c.ObjType);
+        EXPECT_EQ(obj.GetObjId(), 7);
+        EXPECT_EQ(obj.GetCmoFlags(), c.CmoFlags);
+        const TFormControlData data = ReadFormControl(obj);
+        EXPECT_EQ(data.HasSpin, c.Max >= 0);
+        if (c.Max >= 0) {
+            EXPECT_EQ(data.Spin.Max, c.Max);
+            EXPECT_EQ(data.Spin.Incr, 1);
+            EXPECT_EQ(data.Spin.Page, c.Page);
+        }
+        if (c.DropLines >= 0) {
+            EXPECT_EQ(data.DropLines, c.DropLines);
+        }
+    }
+
+    // The arrow of an autofilter, as Excel writes one: 100 steps paged by
+    // 10, a managed list of 8 lines.
+    const TObjRecord arrow = TObjRecord::Read(NewAutoFilterDropDownBody());
+    EXPECT_EQ(arrow.GetCmoFlags(), 0x2101);
+    const TFormControlData data = ReadFormControl(arrow);
+    EXPECT_TRUE(data.IsAutoFilterArrow());
+    EXPECT_EQ(data.Spin.Max, 100);
+    EXPECT_EQ(data.Spin.Page, 10);
+    EXPECT_EQ(data.DropLines, 8);
+    EXPECT_EQ(arrow.Save(), NewAutoFilterDropDownBody());
 }
 
 TEST(FormControlData, FixedPoint16_16)

@@ -45,7 +45,77 @@ TEST(DrawingRichText, HyperlinkTargets)
         EXPECT_EQ(address, c.Address);
         EXPECT_EQ(location, c.Location);
         EXPECT_EQ(JoinHyperLinkAddress(address, location), c.Target);
+
+        // Through the engine's link and back: the tooltip is its screen tip.
+        TDrawingHyperlink link;
+        link.Target = c.Target;
+        link.TargetFrame = u"_blank";
+        link.Tooltip = u"tip";
+        link.Action = u"ppaction://x";
+        link.History = false;
+        const THyperLink engine = ToHyperLink(link);
+        EXPECT_EQ(static_cast<int32_t>(engine.LinkType), c.Type);
+        EXPECT_EQ(engine.Text, c.Address);
+        EXPECT_EQ(engine.TextMark, c.Location);
+        EXPECT_EQ(engine.TargetFrame, u"_blank");
+        EXPECT_EQ(engine.Hint, u"tip");
+        EXPECT_TRUE(engine.Description.empty());
+        const TDrawingHyperlink back = FromHyperLink(engine);
+        EXPECT_EQ(back.Target, c.Target);
+        EXPECT_EQ(back.Tooltip, u"tip");
+        EXPECT_TRUE(back.Action.empty());
+        EXPECT_TRUE(back.History);
+        EXPECT_FALSE(back.HighlightClick);
+        EXPECT_FALSE(back.EndSound);
     }
+
+    // Nothing to link to: empty both ways, a screen tip alone included.
+    TDrawingHyperlink tipOnly;
+    tipOnly.Tooltip = u"tip";
+    EXPECT_TRUE(IsEmptyHyperLink(ToHyperLink(tipOnly)));
+    EXPECT_TRUE(ToHyperLink(tipOnly).Hint.empty());
+    THyperLink hintOnly;
+    hintOnly.Hint = u"tip";
+    EXPECT_TRUE(IsEmptyHyperLink(hintOnly));
+    EXPECT_EQ(FromHyperLink(hintOnly), TDrawingHyperlink());
+}
+
+TEST(DrawingRichText, OrderOfRunsParagraphsAndStrings)
+{
+    auto run = [](std::u16string text) {
+        TDrawingTextRun r;
+        r.Text = std::move(text);
+        r.Properties.Attributes.Bold = true;  // never compared
+        return r;
+    };
+    // The language's order: lower case first, accents with their letter;
+    // texts it takes for one stay apart.
+    EXPECT_EQ(run(u"Abc").CompareTo(run(u"abc")), 1);
+    EXPECT_EQ(run(u"c\u00F4te").CompareTo(run(u"cz")), -1);
+    EXPECT_NE(run(u"e\u0301").CompareTo(run(u"\u00E9")), 0);
+    EXPECT_EQ(run(u"x").CompareTo(TDrawingTextRun{u"x", {}}), 0);
+
+    const TDrawingParagraphProperties left = TDrawingParagraphProperties::CreateDefault();
+    const TDrawingTextParagraph plain({run(u"z")}, left, {});
+    const TDrawingTextParagraph extra({run(u"a")}, left, {}, u"<a:fld/>");
+    EXPECT_EQ(extra.CompareTo(plain), -1);  // extra XML first
+    EXPECT_EQ(plain.CompareTo(extra), 1);
+    // Run count before the runs, the properties last; end properties never.
+    const TDrawingTextParagraph two({run(u"a"), run(u"a")}, left, {});
+    EXPECT_EQ(plain.CompareTo(two), -1);
+    const TDrawingTextParagraph centred({run(u"z")}, TDrawingParagraphProperties::CreateWithAlignment(
+                                                         TDrawingAlignment::Ctr), {});
+    EXPECT_EQ(plain.CompareTo(centred), -1);
+    TDrawingTextProperties big;
+    big.Attributes.Size = 2000;
+    EXPECT_EQ(plain.CompareTo(TDrawingTextParagraph({run(u"z")}, left, big)), 0);
+
+    TDrawingRichString one, pair;
+    one.SetParagraphs({plain});
+    pair.SetParagraphs({extra, extra});
+    EXPECT_EQ(one.CompareTo(pair), -1);  // paragraph count first
+    // The same text in the same paragraph, whatever the runs' fonts.
+    EXPECT_TRUE(one.Equals(TDrawingRichString::CreateFromString(u"z")));
 }
 
 TEST(DrawingRichText, PropertiesAndAlignments)

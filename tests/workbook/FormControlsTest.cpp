@@ -243,6 +243,25 @@ TEST_F(ControlFile, SettersStoreTheStateAndWriteTheLinkedCell)
     // A setter of another kind leaves the object alone.
     SetCheckboxState(xls, Index(u"Spinner 10"), 1);
     EXPECT_EQ(xls.GetCellValue(5, 1).AsNumber(), 12);
+    // Empty properties change nothing.
+    SetControlSpinProperties(xls, Index(u"Spinner 10"), TSpinProperties::Empty());
+    EXPECT_EQ(GetSheetControl(xls, Index(u"Spinner 10")).Data.Spin.Max, 20);
+    EXPECT_EQ(xls.GetCellValue(5, 1).AsNumber(), 12);
+
+    // A list takes the steps, but its range is that of its items.
+    const int32_t list = Index(u"List Box 8");
+    const TSpinProperties before = GetSheetControl(xls, list).Data.Spin;
+    TSpinProperties steps = before;
+    steps.Min = 3;
+    steps.Max = 999;
+    steps.Incr = 2;
+    steps.Page = 7;
+    SetControlSpinProperties(xls, list, steps);
+    const TSpinProperties after = GetSheetControl(xls, list).Data.Spin;
+    EXPECT_EQ(after.Min, before.Min);
+    EXPECT_EQ(after.Max, before.Max);
+    EXPECT_EQ(after.Incr, 2);
+    EXPECT_EQ(after.Page, 7);
 }
 
 TEST_F(ControlFile, LinksAreSetFromReferenceText)

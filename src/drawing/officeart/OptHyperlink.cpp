@@ -8,9 +8,7 @@ namespace zv {
 
 TBytes EncodeShapeHyperlink(const TDrawingHyperlink& link)
 {
-    THyperLink value;
-    SplitHyperLinkAddress(link.Target, value.Text, value.TextMark);
-    value.LinkType = static_cast<THyperLinkType>(HyperLinkTypeOfAddress(link.Target));
+    THyperLink value = ToHyperLink(link);
     // File paths are given as file:/// addresses.
     if (value.LinkType == THyperLinkType::LocalFile || value.LinkType == THyperLinkType::UNC)
         value.Text.erase(0, 8);

@@ -8,6 +8,7 @@
 #include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
 #include "drawing/officeart/EscherWriting.h"
+#include "drawing/officeart/OptRecord.h"
 #include "drawing/officeart/ShapeRecords.h"
 #include "drawing/officeart/SolverRecords.h"
 #include "drawing/sheetdrawing/TxoRecord.h"
@@ -325,6 +326,12 @@ void TDrawingGroup::EnsureDggContainer()
         auto store = std::make_unique<TEscherBStoreRecord>(TEscherRecordHeader{0x002F, 0xF001, 0}, tree_.Root.get(),
                                                            tree_.DwgCache.get(), groupCache_.get());
         children.Insert(std::min(1, children.Count()), std::move(store));
+    }
+    if (!tree_.Root->FindChild<TEscherOPTRecord>()) {
+        // The defaults Excel expects of every shape that names none.
+        auto opt = TEscherOPTRecord::CreateFromTemplate(TOptTemplate::Default, 0, tree_.Root.get(),
+                                                        tree_.DwgCache.get(), groupCache_.get());
+        children.Insert(std::min(2, children.Count()), std::move(opt));
     }
     if (!tree_.Root->FindChild<TEscherSplitMenuRecord>()) {
         auto menu = TEscherSplitMenuRecord::CreateDefault();

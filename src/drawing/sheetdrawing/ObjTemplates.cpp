@@ -35,9 +35,9 @@ uint16_t CommonFlags(int32_t objType)
 }
 
 // Value, minimum, maximum, increment, page, horizontal, arrow width, flags.
-void ScrollBar(TBytes& b, uint8_t max)
+void ScrollBar(TBytes& b, uint8_t max, uint8_t page = 1)
 {
-    Sub(b, TObjRecord::FtScrollBar, {0, 0, 0, 0, 0, 0, 0, 0, max, 0, 1, 0, 1, 0, 0, 0, 0x10, 0, 1, 0});
+    Sub(b, TObjRecord::FtScrollBar, {0, 0, 0, 0, 0, 0, 0, 0, max, 0, 1, 0, page, 0, 0, 0, 0x10, 0, 1, 0});
 }
 
 // The list data's length word is not its length: the subrecord runs to the
@@ -117,10 +117,10 @@ TBytes NewAutoFilterDropDownBody()
     Put16(b, 0);
     Put16(b, kAutoFilterFlags);
     b.insert(b.end(), 12, 0);
-    ScrollBar(b, 0);
-    // No lines or selection yet; combo and list type 3 (the managed
-    // autofilter list); a simple drop-down of 20 lines.
-    ListData(b, {0, 0, 0, 0, 0x01, 0x03, 0, 0, 2, 0, 20, 0, 0, 0, 0, 0, 0, 0});
+    ScrollBar(b, 100, 10);
+    // As Excel writes its arrows: combo and list type 3 (the managed
+    // autofilter list); a simple drop-down of 8 lines, 108 wide at least.
+    ListData(b, {0, 0, 4, 0, 0x01, 0x03, 0, 0, 2, 0, 8, 0, 0x6C, 0, 0, 0, 0, 0});
     return b;
 }
 

@@ -288,12 +288,7 @@ const TBytes& TShapeOptionValue::GetBytes() const
 TDrawingHyperlink TShapeOptionValue::GetHyperlink() const
 {
     CheckKind(TShapeOptionValueKind::ByteArray);
-    const THyperLink link = DecodeHyperLinkObject(TByteSpan(bytes_->data(), bytes_->size()));
-    TDrawingHyperlink result;
-    result.Target = JoinHyperLinkAddress(link.Text, link.TextMark);
-    result.TargetFrame = link.TargetFrame;
-    result.Tooltip = link.Hint;
-    return result;
+    return FromHyperLink(DecodeHyperLinkObject(TByteSpan(bytes_->data(), bytes_->size())));
 }
 
 bool TShapeOptionValue::Equals(const TShapeOptionValue& other) const

@@ -2,6 +2,7 @@
 
 #include "core/ExcelColor.h"
 #include "core/NumberConversions.h"
+#include "core/StrUtils.h"
 #include "platform/Exception.h"
 
 namespace zv {
@@ -18,6 +19,15 @@ int CmpText(const std::u16string& a, const std::u16string& b)
 {
     const int c = a.compare(b);
     return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+// Texts of runs sort as the user's language sorts them; texts it takes
+// for the same (e + combining accent and é) stay apart, as they differ.
+int CmpShownText(const std::u16string& a, const std::u16string& b)
+{
+    if (int c = StrCompare(a, b, scCulture))
+        return c;
+    return CmpText(a, b);
 }
 
 [[noreturn]] void RaiseRange() { throw ERangeError(u"Range check error"); }
@@ -96,6 +106,35 @@ int32_t HyperLinkTypeOfAddress(std::u16string_view target)
     return 0;
 }
 
+THyperLink ToHyperLink(const TDrawingHyperlink& link)
+{
+    THyperLink result;
+    if (link.IsEmpty())
+        return result;
+    SplitHyperLinkAddress(link.Target, result.Text, result.TextMark);
+    result.LinkType = static_cast<THyperLinkType>(HyperLinkTypeOfAddress(link.Target));
+    result.TargetFrame = link.TargetFrame;
+    result.Hint = link.Tooltip;
+    return result;
+}
+
+bool IsEmptyHyperLink(const THyperLink& link)
+{
+    return link.LinkType == THyperLinkType::URL && link.Text.empty() && link.Description.empty() &&
+           link.TargetFrame.empty() && link.TextMark.empty();
+}
+
+TDrawingHyperlink FromHyperLink(const THyperLink& link)
+{
+    TDrawingHyperlink result;
+    if (IsEmptyHyperLink(link))
+        return result;
+    result.Target = JoinHyperLinkAddress(link.Text, link.TextMark);
+    result.TargetFrame = link.TargetFrame;
+    result.Tooltip = link.Hint;
+    return result;
+}
+
 bool TDrawingTextProperties::IsEmpty() const
 {
     return !Fill && !Line && Effects.IsEmpty() && Highlight.IsNull() && Underline.IsEmpty() && Latin.IsNull() &&
@@ -118,7 +157,7 @@ int TDrawingParagraphProperties::CompareTo(const TDrawingParagraphProperties& o)
     return Cmp(HangingPunctuation, o.HangingPunctuation);
 }
 
-int TDrawingTextRun::CompareTo(const TDrawingTextRun& other) const { return CmpText(Text, other.Text); }
+int TDrawingTextRun::CompareTo(const TDrawingTextRun& other) const { return CmpShownText(Text, other.Text); }
 
 TDrawingTextParagraph TDrawingTextParagraph::CreateFromText(std::u16string text, TDrawingParagraphProperties properties,
                                                             TDrawingTextProperties endProperties)
@@ -146,7 +185,7 @@ int TDrawingTextParagraph::CompareTo(const TDrawingTextParagraph& o) const
     if (ExtraXml.empty() != o.ExtraXml.empty())
         return ExtraXml.empty() ? 1 : -1;
     if (!ExtraXml.empty())
-        return CmpText(ExtraXml, o.ExtraXml);
+        return CmpShownText(ExtraXml, o.ExtraXml);
     if (int c = Cmp(Runs.size(), o.Runs.size()))
         return c;
     for (size_t i = 0; i < Runs.size(); ++i)

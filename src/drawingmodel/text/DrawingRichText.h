@@ -7,6 +7,7 @@
 #include "core/RichString.h"
 #include "drawingmodel/theme/LineStyle.h"
 #include "drawingmodel/theme/ThemeFonts.h"
+#include "model/HyperLinks.h"
 
 namespace zv {
 
@@ -74,6 +75,14 @@ void SplitHyperLinkAddress(std::u16string_view target, std::u16string& address, 
 std::u16string JoinHyperLinkAddress(std::u16string_view address, std::u16string_view location);
 // 3 a location in the workbook, 2 a UNC file, 1 a local file, 0 anything else.
 int32_t HyperLinkTypeOfAddress(std::u16string_view target);
+
+// Between a drawing's link and the engine's: the address and the place
+// after "#", the tooltip as the screen tip. An empty target gives an empty
+// link, and an empty link (a screen tip alone does not count) an empty
+// target; the description, type and action have no counterpart.
+THyperLink ToHyperLink(const TDrawingHyperlink& link);
+TDrawingHyperlink FromHyperLink(const THyperLink& link);
+bool IsEmptyHyperLink(const THyperLink& link);
 
 struct TDrawingTextProperties {
     IFillStyle Fill;
