@@ -200,7 +200,9 @@ TEST(GridPictures, DrawnFromTheCellTheAnchorRulesGiveAndUndrawableOnesRemoved)
                         PictureObj(3, {0, 0, 8, 200, 1, 0, 9, 0}),
                         ImData(2, 1, wmf),
                     });
-    ASSERT_EQ(file.GetImageCount(), 3);
+    // The Mac picture gives no bytes and is dropped on load; the metafile cut
+    // short stays in the workbook and the grid leaves it out.
+    ASSERT_EQ(file.GetImageCount(), 2);
     zv::TCellGrid grid;
     ImportWithAppearance(file, grid);
     ASSERT_NE(grid.Appearance(), nullptr);
