@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     book.AddSheet(u"B");
     book.AppendExternSheet(-1, 0, 0);
     book.AppendExternSheet(-1, 1, 1);
-    zv::TXlsConditionalFormatLoader loader(list, globals, zv::TCfFormulaContext{nullptr, &book, &cache, &book, 0});
+    zv::TXlsConditionalFormatLoader loader(list, globals, zv::TCfFormulaContext{nullptr, &book, &cache, &book, 0, u""});
     zv::TByteReader input(zv::TByteSpan(data, size));
     try {
         while (input.Remaining() >= 3) {

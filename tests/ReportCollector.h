@@ -1,8 +1,11 @@
 #pragma once
 // The reports a load hands to the error event, kept while the collector
 // lives (it is the process-wide listener meanwhile).
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -14,7 +17,11 @@ class TReportCollector {
 public:
     TReportCollector()
     {
-        ZuraVezTrace::SetOnError([this](const TZuraVezErrorInfo& info) { Reports.emplace_back(info.ErrorKind, info.Message); });
+        ZuraVezTrace::SetOnError([this](const TZuraVezErrorInfo& info) {
+            // A listener reads a report's fields by its kind.
+            EXPECT_TRUE(ClassFitsKind(info)) << "kind " << static_cast<int>(info.ErrorKind);
+            Reports.emplace_back(info.ErrorKind, info.Message);
+        });
     }
     ~TReportCollector() { ZuraVezTrace::SetOnError({}); }
     TReportCollector(const TReportCollector&) = delete;
@@ -33,6 +40,23 @@ public:
     }
 
     std::vector<std::pair<ZuraVezError, std::u16string>> Reports;
+
+private:
+    static bool ClassFitsKind(const TZuraVezErrorInfo& info)
+    {
+        const std::type_info& t = typeid(info);
+        switch (info.ErrorKind) {
+        case ZuraVezError::XlsTooManyPageBreaks: return t == typeid(TXlsTooManyPageBreaksError);
+        case ZuraVezError::XlsxInvalidName: return t == typeid(TXlsxInvalidNameError);
+        case ZuraVezError::XlsxMissingPart: return t == typeid(TXlsxMissingPartError);
+        case ZuraVezError::RecoveryInvalidName: return t == typeid(TRecoveryInvalidNameError);
+        case ZuraVezError::RecoveryInvalidFormulaTokens: return t == typeid(TRecoveryInvalidFormulaTokens);
+        case ZuraVezError::RecoveryInvalidFormat: return t == typeid(TRecoveryInvalidFormat);
+        case ZuraVezError::RecoveryInvalidDrawing: return t == typeid(TRecoveryInvalidDrawing);
+        case ZuraVezError::RecoveryInvalidValue: return t == typeid(TRecoveryInvalidValue);
+        }
+        return false;
+    }
 };
 
 } // namespace zv::test

@@ -171,13 +171,6 @@ void ReadPatternPart(TByteReader r, uint32_t f, TDXFRecord& dxf)
     }
 }
 
-void Report(const std::u16string& message)
-{
-    if (IsZuraVezTraceActive())
-        TZuraVezErrorInfo::NotifyAndFree(
-            std::make_unique<TZuraVezErrorInfo>(ZuraVezError::RecoveryInvalidFormat, message));
-}
-
 // A gradient fill: its kind, angle and fill-to box, then its stops (colour,
 // position, tint). A stop or box outside 0..1 drops the gradient with a
 // report; the rule keeps the rest of its format.
@@ -214,7 +207,7 @@ void ReadGradient(TByteReader r, TDXFRecord& dxf)
         }
         gradient->SetStops(std::move(stops));
     } catch (const EZuraVezCoreException& e) {
-        Report(e.Message());
+        ReportInvalidValue(e.Message());
         return;
     }
     dxf.Fill.SetGradient(gradient.get());
@@ -421,8 +414,8 @@ std::u16string TXlsConditionalFormatLoader::ReadFormula(TByteReader& r, size_t l
         // A formula that cannot be read or shown (an operator without its
         // operands) leaves the rule without it; the rest of the sheet loads.
         if (IsZuraVezTraceActive())
-            TZuraVezErrorInfo::NotifyAndFree(
-                std::make_unique<TZuraVezErrorInfo>(ZuraVezError::RecoveryInvalidFormulaTokens, e.Message()));
+            TZuraVezErrorInfo::NotifyAndFree(std::make_unique<TRecoveryInvalidFormulaTokens>(
+                GetXlsMessage(XlsErr::InvalidFormula), context_.FileName));
         return {};
     }
 }

@@ -11,6 +11,7 @@
 // bounds; they are kept as their text.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -37,6 +38,7 @@ struct TCfFormulaContext {
     // formulas of CF12 records name their own sheet through it.
     const IWorkbookNames* References = nullptr;
     int32_t Sheet = -1;
+    std::u16string FileName;  // for the reports of formulas that do not read
 };
 
 // Reads a DXFN block at the reader's position into dxf; the formats the block

@@ -369,7 +369,7 @@ void RecordDispatcher::AddConditionalFormatRecord(int32_t id, TByteSpan body, in
         info_.ConditionalFormats = std::make_unique<TXlsConditionalFormatLoader>(
             *sheet.ConditionalFormats, globals_,
             TCfFormulaContext{formulaNames_.get(), formulaNames_.get(), formulaContext_.Cache.get(),
-                              formulaNames_.get(), sheetIndex});
+                              formulaNames_.get(), sheetIndex, FileName()});
     }
     TXlsConditionalFormatLoader& loader = *info_.ConditionalFormats;
     switch (id) {

@@ -47,7 +47,9 @@ constexpr const char16_t* kConditionalFormats[] = {
     u"$#,##0_);\\($#,##0\\)",
     u"$#,##0_);[Red]\\($#,##0\\)",
     u"$#,##0.00_);\\($#,##0.00\\)",
-    u"$#,##0.00_);[Red]\\$(#,##0.00\\)",
+    // The negative section puts the bracket before the currency sign, as in
+    // index 11; a "$(" here would show negatives as "$(1.00)".
+    u"$#,##0.00_);[Red]\\($#,##0.00\\)",
     u"0%",
     u"0.00%",
     u"0.00E+00",
@@ -86,7 +88,7 @@ constexpr TPxlFormat kPxlFormats[] = {
     {5, u"#,##0"},
     {6, u"#,##0_);(#,##0)"},
     {7, u"0"},
-    {8, u"0);(0)"},
+    {8, u"0_);(0)"},  // padded like 2, 4 and 6: no stray ")" after positives
     {9, u"$#,##0.00"},
     {10, u"$#,##0.00_);($#,##0.00)"},
     {11, u"$#,##0"},

@@ -154,8 +154,8 @@ void TXlsxConditionalFormatReader::CheckFormula(const std::u16string& text, bool
         // The rule keeps the text as written; one formula the parser does
         // not take must not cost the workbook.
         if (IsZuraVezTraceActive())
-            TZuraVezErrorInfo::NotifyAndFree(
-                std::make_unique<TZuraVezErrorInfo>(ZuraVezError::RecoveryInvalidFormulaTokens, e.Message()));
+            TZuraVezErrorInfo::NotifyAndFree(std::make_unique<TRecoveryInvalidFormulaTokens>(
+                GetXlsMessage(XlsErr::InvalidFormula), reader_.FileName()));
     }
 }
 

@@ -395,8 +395,7 @@ std::unique_ptr<TPageSetup> ReadXlsxChartPrintSettings(std::u16string_view xml)
     } catch (const Exception& e) {
         // The chart keeps its print settings as XML all the same.
         if (IsZuraVezTraceActive())
-            TZuraVezErrorInfo::NotifyAndFree(std::make_unique<TZuraVezErrorInfo>(
-                ZuraVezError::RecoveryInvalidFormat, u"A chart's print settings do not read: " + e.Message()));
+            ReportInvalidValue(u"A chart's print settings do not read: " + e.Message());
         return nullptr;
     }
 }

@@ -164,9 +164,7 @@ void ReadGradientStop(TOpenXmlReader& reader, TGradientStops& stops)
     try {
         stops.push_back(TGradientStop::Create(color, position));
     } catch (const EZuraVezException& e) {
-        if (IsZuraVezTraceActive())
-            TZuraVezErrorInfo::NotifyAndFree(
-                std::make_unique<TZuraVezErrorInfo>(ZuraVezError::RecoveryInvalidFormat, e.Message()));
+        ReportInvalidValue(e.Message(), reader.FileName());
     }
 }
 

@@ -597,9 +597,9 @@ void ReadXlsxSheetQueryTables(TOpenXmlReader& reader, TSheet& sheet)
         } catch (const Exception& e) {
             // The query's definition is no part of the cells it filled.
             if (IsZuraVezTraceActive())
-                TZuraVezErrorInfo::NotifyAndFree(std::make_unique<TZuraVezErrorInfo>(
-                    ZuraVezError::RecoveryInvalidFormat,
-                    u"The query table \"" + part + u"\" does not read (" + e.Message() + u"); it is left out."));
+                ReportInvalidValue(u"The query table \"" + part + u"\" does not read (" + e.Message() +
+                                       u"); it is left out.",
+                                   reader.FileName());
             continue;
         }
         if (!table->Xml.empty())

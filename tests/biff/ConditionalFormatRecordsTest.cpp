@@ -5,6 +5,7 @@
 
 #include "biff/ConditionalFormatRecords.h"
 #include "biff/LoaderTestSupport.h"
+#include "ReportCollector.h"
 #include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
 #include "formulas/FunctionCache.h"
@@ -15,6 +16,7 @@
 
 using namespace zv;
 using zv::test::Bytes;
+using zv::test::TReportCollector;
 
 namespace {
 
@@ -22,7 +24,7 @@ struct TFixture {
     TWorkbookGlobals Globals{nullptr};
     TConditionalFormatDXFList List;
     TFunctionCache Cache;
-    TXlsConditionalFormatLoader Loader{List, Globals, TCfFormulaContext{nullptr, nullptr, &Cache}};
+    TXlsConditionalFormatLoader Loader{List, Globals, TCfFormulaContext{nullptr, nullptr, &Cache, nullptr, -1, u"book.xls"}};
 };
 
 // CONDFMT with nID id over the ranges (first row, last row, first col, last col).
@@ -410,11 +412,7 @@ TEST(ConditionalFormatRecords, Cf12GradientFillsAndAStopOutsideTheFill)
         b.u16(0).u8(0).u16(1).u16(0).u8(0);
         return b;
     };
-    std::vector<std::u16string> reports;
-    ZuraVezTrace::SetOnError([&](const TZuraVezErrorInfo& info) { reports.push_back(info.Message); });
-    struct TRemove {
-        ~TRemove() { ZuraVezTrace::SetOnError({}); }
-    } remove;
+    TReportCollector reports;
     TFixture f;
     f.Loader.AddCondFmt(CondFmt(1, {{{0, 0, 0, 0}}}).v, 0);
     f.Loader.AddCF12(rule(1.0).v);
@@ -427,18 +425,15 @@ TEST(ConditionalFormatRecords, Cf12GradientFillsAndAStopOutsideTheFill)
     EXPECT_EQ(good.Fill.GetGradient()->GetStops().size(), 2u);
     // The bad stop costs the gradient, not the rule.
     EXPECT_EQ(f.Globals.DXFs.GetDXF(rules[1].DxfIndex)->Fill.GetGradient(), nullptr);
-    EXPECT_EQ(reports.size(), 1u);
+    ASSERT_EQ(reports.Reports.size(), 1u);
+    EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), 1);
 }
 
 TEST(ConditionalFormatRecords, AFormulaThatCannotBeShownIsReportedAndLeftOut)
 {
     // Found by fuzzing: an operator without operands, and a format the
     // workbook has built in.
-    std::vector<std::u16string> reports;
-    ZuraVezTrace::SetOnError([&](const TZuraVezErrorInfo& info) { reports.push_back(info.Message); });
-    struct TRemove {
-        ~TRemove() { ZuraVezTrace::SetOnError({}); }
-    } remove;
+    TReportCollector reports;
     TFixture f;
     f.Loader.AddCondFmt(CondFmt(1, {{{0, 0, 0, 0}}}).v, 0);
     ASSERT_NO_THROW(f.Loader.AddCF(Cf(2, 0, Bytes().u8(0x03), Bytes()).v));
@@ -450,7 +445,9 @@ TEST(ConditionalFormatRecords, AFormulaThatCannotBeShownIsReportedAndLeftOut)
     ASSERT_EQ(f.List.GetItem(0).Rules.size(), 2u);
     EXPECT_TRUE(f.List.GetItem(0).Rules[0].Formula1.empty());
     EXPECT_EQ(f.Globals.DXFs.GetDXF(f.List.GetItem(0).Rules[1].DxfIndex)->NumberFormat->Text, u"General");
-    EXPECT_EQ(reports.size(), 1u);
+    ASSERT_EQ(reports.Reports.size(), 1u);
+    EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidFormulaTokens), 1);
+    EXPECT_EQ(reports.Reports[0].second, u"The file has an invalid formula.");
 }
 
 TEST(ConditionalFormatRecords, Cf12ValueFormulasShowTheirOwnSheetWithoutIt)
@@ -479,11 +476,7 @@ TEST(ConditionalFormatRecords, Cf12ValueFormulasShowTheirOwnSheetWithoutIt)
     test::Stream globals;
     globals.rec(0x01AE, Bytes().u16(2).u16(0x0401));  // this workbook's SUPBOOK
     globals.rec(0x0017, Bytes().u16(2).u16(0).u16(0).u16(0).u16(0).u16(1).u16(1));
-    std::vector<std::u16string> reports;
-    ZuraVezTrace::SetOnError([&](const TZuraVezErrorInfo& info) { reports.push_back(info.Message); });
-    struct TRemove {
-        ~TRemove() { ZuraVezTrace::SetOnError({}); }
-    } remove;
+    TReportCollector reports;
     auto book = test::LoadBiff8Stream(test::BuildWorkbook(globals, {{"Data", 0x10, sheet(false)},
                                                                     {"Report", 0x10, sheet(true)}}));
     auto values = [&](int32_t sheetIndex, size_t rule) {
@@ -497,8 +490,8 @@ TEST(ConditionalFormatRecords, Cf12ValueFormulasShowTheirOwnSheetWithoutIt)
     using TValues = std::vector<std::pair<std::u16string, bool>>;
     EXPECT_EQ(values(0, 0), (TValues{{u"$A$1", false}, {u"Report!$A$1", true}}));
     EXPECT_EQ(values(1, 0), (TValues{{u"Data!$A$1", true}, {u"$A$1", false}}));
-    // The bad entry costs its value alone, with a report naming it.
+    // The bad entry costs its value alone, reported as an invalid formula.
     EXPECT_EQ(values(1, 1), (TValues{{u"", false}, {u"$A$1", false}}));
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_NE(reports[0].find(u"Sheet Reference"), std::u16string::npos);
+    ASSERT_EQ(reports.Reports.size(), 1u);
+    EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidFormulaTokens), 1);
 }

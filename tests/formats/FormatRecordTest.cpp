@@ -147,6 +147,18 @@ TEST_F(FormatRecordList, ConditionalAndPocketExcelLists)
     EXPECT_EQ(U8(list.GetFormatStringForPxl(157)), "m/d/yyyy h:mm AM/PM");
     EXPECT_EQ(U8(list.GetFormatStringForPxl(42)), "");
     EXPECT_EQ(U8(list.GetFormatStringForPxl(158)), "");
+
+    // The currency and padded-integer entries show as the spreadsheet shows them.
+    TScopedFormatSettings enUS(TFormatSettings::EnUS(), u"en-US");
+    auto render = [](std::u16string_view format, double x) {
+        TNumberFormatResult r;
+        RenderNumber(x, format, false, r);
+        return U8(r.Text);
+    };
+    EXPECT_EQ(render(GetConditionalFormatBuiltInFormat(12), -1234.5), "($1,234.50)");
+    EXPECT_EQ(render(GetConditionalFormatBuiltInFormat(11), -1234.5), "($1,234.50)");
+    EXPECT_EQ(render(list.GetFormatStringForPxl(8), 5), "5 ");
+    EXPECT_EQ(render(list.GetFormatStringForPxl(8), -5), "(5)");
 }
 
 } // namespace

@@ -95,6 +95,9 @@ TEST_F(Sections, ChoiceAndSign)
         {-5, u"[<5]0;0", "-5"},
         // A fifth section is ignored.
         {-5, u"0;0;0;@;x", "5"},
+        // A lone section with "@" is the text section: numbers take General.
+        {5, u"0@", "5"},
+        {-5, u"@", "-5"},
         // Condition values are invariant text: a point, an exponent.
         {0.25, u"[<0.5]\"lo\";\"hi\"", "lo"},
         {0.75, u"[<0.5]\"lo\";\"hi\"", "hi"},
@@ -369,6 +372,10 @@ TEST_F(Fractions, ConvergentsAndFixedDenominators)
         {-1.25, u"# ?/?", "-1 1/4"},
         {1.25, u"#,##0 ?/?", "1 1/4"},
         {2, u"# ?/?", "2  "},
+        // A blank integer part of zero shows "0"; without an integer part a
+        // fixed denominator takes the whole value.
+        {0, u"# ?/?", " 0 "},
+        {1.3, u"?/8", "10/8"},
         {0, u"?/?", " 0/1"},
         {5, u"?/?\" x\"", "5/1 x"},
         {0.5, u"# ?/? %", "50   %"},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "PackageFixture.h"
+#include "ReportCollector.h"
 #include "core/ZuraVezErrorInfo.h"
 #include "model/Sheet.h"
 #include "model/DXFRecord.h"
@@ -113,16 +114,14 @@ TEST(XlsxConditionalFormats, ExtensionRulesMergeIntoTheirPartners)
 
 TEST(XlsxConditionalFormats, AFormulaThatDoesNotParseIsReportedAndKept)
 {
-    std::vector<std::u16string> reports;
-    ZuraVezTrace::SetOnError([&](const TZuraVezErrorInfo& info) { reports.push_back(info.Message); });
-    struct TRemove {
-        ~TRemove() { ZuraVezTrace::SetOnError({}); }
-    } remove;
+    TReportCollector reports;
     TFormatsBook l("<conditionalFormatting sqref=\"A1\"><cfRule type=\"expression\" priority=\"1\">"
               "<formula>SUM(((</formula></cfRule></conditionalFormatting>");
     ASSERT_EQ(l.List().Count(), 1);
     EXPECT_EQ(l.List().GetItem(0).Rules.at(0).Formula1, u"SUM(((");
-    EXPECT_EQ(reports.size(), 1u);
+    ASSERT_EQ(reports.Reports.size(), 1u);
+    EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidFormulaTokens), 1);
+    EXPECT_TRUE(reports.Mentions(u"The file has an invalid formula."));
 }
 
 TEST(XlsxConditionalFormats, AThresholdOfUnknownTypeIsAnInvalidFile)
@@ -136,11 +135,7 @@ TEST(XlsxConditionalFormats, AThresholdOfUnknownTypeIsAnInvalidFile)
 
 TEST(XlsxConditionalFormats, AGradientStopOutsideTheFillIsReportedAndTheRuleKept)
 {
-    std::vector<std::u16string> reports;
-    ZuraVezTrace::SetOnError([&](const TZuraVezErrorInfo& info) { reports.push_back(info.Message); });
-    struct TRemove {
-        ~TRemove() { ZuraVezTrace::SetOnError({}); }
-    } remove;
+    TReportCollector reports;
     TMemoryStream stream(TPackageBuilder()
                              .Workbook("<conditionalFormatting sqref=\"A1\"><cfRule type=\"expression\" dxfId=\"0\" "
                                        "priority=\"1\"><formula>TRUE</formula></cfRule></conditionalFormatting>",
@@ -154,7 +149,9 @@ TEST(XlsxConditionalFormats, AGradientStopOutsideTheFillIsReportedAndTheRuleKept
     const TConditionalFormatDXFList& list = *file.Workbook().Sheets->GetSheet(0)->ConditionalFormats;
     ASSERT_EQ(list.Count(), 1);
     EXPECT_EQ(list.GetItem(0).Rules.at(0).DxfIndex, 0);
-    EXPECT_EQ(reports.size(), 1u);
+    // A value that does not read, not a number format.
+    ASSERT_EQ(reports.Reports.size(), 1u);
+    EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), 1);
 }
 
 namespace {
