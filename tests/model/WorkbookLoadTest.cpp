@@ -293,6 +293,16 @@ TEST(WorkbookLoad, RowRecordsAfterLoad)
     EXPECT_TRUE(cells.HasRowRecord(3));
     EXPECT_TRUE(cells.HasRowRecord(4));
     EXPECT_EQ(cells.Count(), 5);
+
+    // Where the sheet's rows are hidden by default, a hidden row repeats the
+    // default and a shown one does not.
+    TWorkbook hidden(nullptr, nullptr);
+    Load(hidden, Join({Globals({"A"}), Sheet(0x10, {DefaultRowHeightRec(0x02, 300), NumberRec(3, 0, 1),
+                                                    RowRec(0, 300, 0x20), RowRec(1, 300, 0)})}));
+    TCellList& rows = *hidden.Sheets->GetSheet(0)->Cells;
+    EXPECT_FALSE(rows.HasRowRecord(0));
+    EXPECT_TRUE(rows.HasRowRecord(1));
+    EXPECT_EQ(rows.Count(), 4);
 }
 
 TEST(WorkbookLoad, OpeningPasswordReachesTheProtection)
