@@ -262,10 +262,12 @@ ITheme TXlsFile::GetTheme() const
     return builtIn;
 }
 
-const TThemeFont& TXlsFile::GetThemeFont(int32_t scheme) const
+const TThemeFont* TXlsFile::GetThemeFont(int32_t scheme) const
 {
+    if (scheme != 1 && scheme != 2)
+        return nullptr;
     const TThemeFontScheme& fonts = *GetTheme()->GetElements()->GetFontScheme();
-    return scheme == 2 ? fonts.GetMajorFont() : fonts.GetMinorFont();
+    return scheme == 2 ? &fonts.GetMajorFont() : &fonts.GetMinorFont();
 }
 
 TDrawingColor TXlsFile::GetThemeColor(int32_t themeIndex) const

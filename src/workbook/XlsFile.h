@@ -87,8 +87,9 @@ public:
 
     // The file's theme, or the built-in one.
     ITheme GetTheme() const;
-    // 1 the minor, 2 the major font of the theme.
-    const TThemeFont& GetThemeFont(int32_t scheme) const;
+    // 1 the minor, 2 the major font of the theme (as a font's scheme kind);
+    // nil for any other kind.
+    const TThemeFont* GetThemeFont(int32_t scheme) const;
     // An index outside the theme's scheme gives the automatic colour.
     TDrawingColor GetThemeColor(int32_t themeIndex) const override;
     int32_t FindNearestPaletteIndex(TUIColor color) const override;

@@ -113,7 +113,9 @@ int32_t TXlsFile::GetPaletteRecordCount() const
 void TXlsFile::SetThemeColor(int32_t themeIndex, const TDrawingColor& color)
 {
     CheckLoaded();
-    OwnThemeRecord(*workbook_->Globals).Theme->GetElements()->GetColorScheme()->SetColor(themeIndex, color);
+    TThemeRecord& record = OwnThemeRecord(*workbook_->Globals);
+    record.Theme->GetElements()->GetColorScheme()->SetColor(themeIndex, color);
+    record.Changed();
 }
 
 // The theme of an object with no file is the built-in one; reading and
@@ -148,7 +150,9 @@ void TXlsFile::SetThemeFont(int32_t scheme, const TThemeFont& font)
 {
     if (scheme != 1 && scheme != 2)
         return;
-    const IThemeFontScheme& fonts = OwnThemeRecord(*workbook_->Globals).Theme->GetElements()->GetFontScheme();
+    TThemeRecord& record = OwnThemeRecord(*workbook_->Globals);
+    record.Changed();
+    const IThemeFontScheme& fonts = record.Theme->GetElements()->GetFontScheme();
     if (scheme == 2)
         fonts->SetMajorFont(font.Clone());
     else
@@ -165,7 +169,7 @@ void TXlsFile::SetTheme(const ITheme& theme)
     TThemeRecord& record = OwnThemeRecord(*workbook_->Globals);
     record.Theme = theme ? theme->Clone() : NewTheme();
     // What was kept from the file's theme belongs to the theme replaced.
-    record.Data.clear();
+    record.Changed();
     for (auto& kept : record.Kept)
         kept.clear();
 }

@@ -185,7 +185,7 @@ TEST(ThemeReader, CellThemeColoursResolveThroughTheFileTheme)
     file.OpenFile(Utf8ToUtf16(zvtest::TestData("xlsx/phpss__double_attr_drawing.xlsx")), FileFormatAutomatic);
     // The file's theme is the 2013 one: accent 6 is 70AD47 (the built-in theme has F79646).
     EXPECT_EQ(file.GetThemeColor(9), TDrawingColor::FromRgb(0x70, 0xAD, 0x47));
-    EXPECT_EQ(file.GetThemeFont(2).Latin.Typeface, u"Calibri Light");
+    EXPECT_EQ(file.GetThemeFont(2)->Latin.Typeface, u"Calibri Light");
     file.SetActiveSheetByName(u"TOSHIBA_HITACHI_SKYWORTH");
     const TZvFormat format = file.GetCellFormatRecord(1, 8);  // H1
     ASSERT_EQ(format.Fill.FgColor, TExcelColor::FromThemeTint(9, 0.7999816888943144));

@@ -283,7 +283,7 @@ TEST(NoOpenFile, PaletteThemeAndNames)
              f.NearestThemeColor(TUIColor::FromArgb(255, 0, 0, 0), tint);
          }},
         {"GetThemeFont", Answers, [](TXlsFile& f) { f.GetThemeFont(1); }},
-        {"SetThemeFont", Answers, [](TXlsFile& f) { f.SetThemeFont(1, f.GetThemeFont(2)); }},
+        {"SetThemeFont", Answers, [](TXlsFile& f) { f.SetThemeFont(1, *f.GetThemeFont(2)); }},
         {"SetThemeOption", Answers, [](TXlsFile& f) { f.SetThemeOption(1); }},
         {"SetTheme", Answers, [](TXlsFile& f) { f.SetTheme(nullptr); }},
         {"GetNamedRangeCount", NoFile, [](TXlsFile& f) { f.GetNamedRangeCount(); }},

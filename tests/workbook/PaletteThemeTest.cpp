@@ -7,6 +7,9 @@
 
 #include "core/DrawingColor.h"
 #include "core/ZuraVezException.h"
+#include "drawingmodel/theme/ThemeRecord.h"
+#include "model/Workbook.h"
+#include "model/WorkbookGlobals.h"
 #include "workbook/XlsFile.h"
 
 namespace zv {
@@ -148,6 +151,29 @@ TEST_F(PaletteThemeTest, ThemeOptionIsTheVersionOfThisWorkbooksTheme)
     TXlsFile other;
     other.NewFile(1);
     EXPECT_EQ(other.GetTheme()->GetThemeVersion(), builtIn);
+}
+
+// A THEME record's bytes describe the theme as loaded; once the theme
+// changes they are stale, while a failed change leaves them alone.
+TEST_F(PaletteThemeTest, ChangingTheThemeDropsTheLoadedThemeBytes)
+{
+    auto record = std::make_shared<TThemeRecord>();
+    const std::vector<uint8_t> bytes{0x96, 0x08, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    file.Workbook().Globals->ThemeData = record;
+    const std::vector<std::pair<const char*, std::function<void()>>> changes{
+        {"colour", [&] { file.SetThemeColor(4, TDrawingColor::FromRgb(1, 2, 3)); }},
+        {"font", [&] { file.SetThemeFont(2, TThemeFont()); }},
+        {"theme", [&] { file.SetTheme(nullptr); }},
+    };
+    for (const auto& [what, change] : changes) {
+        record->Data = bytes;
+        change();
+        EXPECT_TRUE(record->Data.empty()) << what;
+    }
+    record->Data = bytes;
+    EXPECT_EQ(Raised([&] { file.SetThemeColor(4, TDrawingColor::FromTheme(1)); }).Code, 167);
+    file.SetThemeFont(3, TThemeFont());
+    EXPECT_EQ(record->Data, bytes);
 }
 
 } // namespace

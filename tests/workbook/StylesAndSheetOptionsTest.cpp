@@ -337,15 +337,17 @@ TEST(ThemeAtTheInterface, NearestColourFontsAndReplacement)
     TThemeFont font;
     font.Latin.Typeface = u"Gill Sans";
     file.SetThemeFont(2, font);
-    EXPECT_EQ(file.GetThemeFont(2).Latin.Typeface, u"Gill Sans");
-    EXPECT_NE(file.GetThemeFont(1).Latin.Typeface, u"Gill Sans");
+    EXPECT_EQ(file.GetThemeFont(2)->Latin.Typeface, u"Gill Sans");
+    EXPECT_NE(file.GetThemeFont(1)->Latin.Typeface, u"Gill Sans");
     file.SetThemeFont(3, font);  // no such font: nothing happens
+    EXPECT_EQ(file.GetThemeFont(0), nullptr);
+    EXPECT_EQ(file.GetThemeFont(3), nullptr);
     TXlsFile other;
     OpenBook(other, {});
-    EXPECT_NE(other.GetThemeFont(2).Latin.Typeface, u"Gill Sans");
+    EXPECT_NE(other.GetThemeFont(2)->Latin.Typeface, u"Gill Sans");
 
     file.SetTheme(nullptr);
-    EXPECT_EQ(file.GetThemeFont(2).Latin.Typeface, other.GetThemeFont(2).Latin.Typeface);
+    EXPECT_EQ(file.GetThemeFont(2)->Latin.Typeface, other.GetThemeFont(2)->Latin.Typeface);
     ITheme copy = other.GetTheme()->Clone();
     copy->GetElements()->GetColorScheme()->SetColor(4, TDrawingColor::FromRgb(1, 2, 3));
     file.SetTheme(copy);

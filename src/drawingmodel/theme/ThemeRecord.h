@@ -27,6 +27,9 @@ public:
     std::array<std::vector<std::u16string>, 6> Kept;
 
     std::vector<std::u16string>& KeptAt(TThemeKeptLevel level) { return Kept[static_cast<size_t>(level)]; }
+    // Theme was changed after loading: the file's THEME bytes no longer
+    // describe it and must not be written back in its place.
+    void Changed() { Data.clear(); }
 };
 
 // Reads a zipped theme package into the record; the binary loaders get it
