@@ -325,6 +325,15 @@ TEST_F(CommentsTest, AutofitCommentStartsAtTheGivenCorner)
     EXPECT_LT(width, 4 * height);
 }
 
+// The test file, or a new workbook of one sheet for an empty name.
+void OpenOrNew(TXlsFile& xls, const char* file)
+{
+    if (*file)
+        xls.Open(Utf8ToUtf16(zvtest::TestData(file)));
+    else
+        xls.NewFile(1, 0);
+}
+
 // Comments changed through the workbook object live beside the drawing
 // until it is saved: no later change of the drawing may drop them.
 TEST(CommentEdits, SurviveEveryLaterDrawingChangeInBothFormats)
@@ -351,10 +360,7 @@ TEST(CommentEdits, SurviveEveryLaterDrawingChangeInBothFormats)
         for (const auto& [name, edit] : edits) {
             SCOPED_TRACE(std::string(file) + " " + name);
             TXlsFile xls;
-            if (*file)
-                xls.Open(Utf8ToUtf16(zvtest::TestData(file)));
-            else
-                xls.NewFile(1, 0);
+            OpenOrNew(xls, file);
             const int32_t added = AddCheckbox(xls, box, u"check", 0, TCellAddress(), u"");
             // A loaded comment changed, a new one set and one given a box.
             int32_t loadedRow = 1;
@@ -433,10 +439,7 @@ TEST(CommentEdits, ReachTheirBoxesInBothFormats)
     for (const char* file : {"", "biff8/sheetjs__comments_stress_test.xls", "xlsx/sheetjs__comments_stress_test.xlsx"}) {
         SCOPED_TRACE(file);
         TXlsFile xls;
-        if (*file)
-            xls.Open(Utf8ToUtf16(zvtest::TestData(file)));
-        else
-            xls.NewFile(1, 0);
+        OpenOrNew(xls, file);
         const int32_t objects = xls.GetObjectCount();
         xls.SetComment(300, 40, TRichString(u"new"), u"Ann", nullptr, false);
         ASSERT_EQ(xls.GetObjectCount(), objects + 1);
@@ -525,10 +528,7 @@ TEST(CommentEdits, RangeEditsTakeTheBoxesAlong)
     for (const char* file : {"", "xlsx/sheetjs__comments_stress_test.xlsx"}) {
         SCOPED_TRACE(file);
         TXlsFile xls;
-        if (*file)
-            xls.Open(Utf8ToUtf16(zvtest::TestData(file)));
-        else
-            xls.NewFile(1, 0);
+        OpenOrNew(xls, file);
         xls.SetComment(400, 3, TRichString(u"moving"), u"Ann", nullptr, false);
         const int32_t objects = xls.GetObjectCount();
         xls.InsertAndCopyRange(TXlsCellRange::Create(400, 1, 400, 5), 410, 1, 1, TFlxInsertMode::NoneDown);

@@ -264,6 +264,18 @@ TEST(ControlCreation, ButtonsAndShapes)
     EXPECT_FALSE(GetObjectPropertiesByShapeId(xls, 999999).has_value());
 }
 
+// The connector the connector tests draw: from site 3 of one shape to site 1
+// of another.
+void DrawElbow(TObjectProperties& line, int64_t from, int64_t to)
+{
+    line.Anchor = At(3, 4, 3, 8);
+    line.ShapeName = u"Elbow";
+    line.ShapeProperties = NewShapeProperties();
+    line.ShapeProperties->SetIsConnector(true);
+    line.ShapeProperties->SetStartConnection(TShapeConnector::Create(static_cast<int32_t>(from), 3));
+    line.ShapeProperties->SetEndConnection(TShapeConnector::Create(static_cast<int32_t>(to), 1));
+}
+
 TEST(ControlCreation, AutoShapesTurnTheirTextFitItAndJoinConnectors)
 {
     TXlsFile xls;
@@ -293,12 +305,7 @@ TEST(ControlCreation, AutoShapesTurnTheirTextFitItAndJoinConnectors)
     // Two connectors: the first joins A (site 3) to B (site 1) and makes the
     // solver container, the second (one end loose) goes into it.
     TObjectProperties line;
-    line.Anchor = At(3, 4, 3, 8);
-    line.ShapeName = u"Elbow";
-    line.ShapeProperties = NewShapeProperties();
-    line.ShapeProperties->SetIsConnector(true);
-    line.ShapeProperties->SetStartConnection(TShapeConnector::Create(static_cast<int32_t>(idA), 3));
-    line.ShapeProperties->SetEndConnection(TShapeConnector::Create(static_cast<int32_t>(idB), 1));
+    DrawElbow(line, idA, idB);
     const int32_t elbow = AddAutoShape(xls, line, 34);
     line.ShapeName = u"Loose";
     line.ShapeProperties->SetEndConnection(TShapeConnector::Create(0, 2));
@@ -1017,12 +1024,7 @@ TEST(ControlCreation, CopiedRangesCopyTheirConnectorsJoined)
     const int64_t idA = xls.GetObjectShapeProperties(a)->GetShapeId();
     const int64_t idB = xls.GetObjectShapeProperties(b)->GetShapeId();
     TObjectProperties line;
-    line.Anchor = At(3, 4, 3, 8);
-    line.ShapeName = u"Elbow";
-    line.ShapeProperties = NewShapeProperties();
-    line.ShapeProperties->SetIsConnector(true);
-    line.ShapeProperties->SetStartConnection(TShapeConnector::Create(static_cast<int32_t>(idA), 3));
-    line.ShapeProperties->SetEndConnection(TShapeConnector::Create(static_cast<int32_t>(idB), 1));
+    DrawElbow(line, idA, idB);
     const int32_t elbow = AddAutoShape(xls, line, 34);
 
     xls.InsertAndCopyRange(TXlsCellRange::Create(2, 1, 4, 10), 10, 1, 1, TFlxInsertMode::NoneDown);
