@@ -1,6 +1,7 @@
 #include "drawing/sheetdrawing/Biff5Pictures.h"
 
 #include "core/ByteReader.h"
+#include "drawing/officeart/DibPicture.h"
 #include "drawingmodel/anchors/AnchorCorners.h"
 #include "model/BaseRecord.h"
 
@@ -24,6 +25,13 @@ bool TBiff5Picture::IsListed() const
 
 bool TBiff5Picture::HasPicture() const
 {
+    // The load asks this of every picture: a bitmap is decoded to see that it
+    // reads, and its PNG is made only when a query asks for its bytes.
+    if (Image.Format == TImageData::FormatBitmap) {
+        std::vector<uint8_t> rgb;
+        int32_t width = 0, height = 0;
+        return DibToRgb(Image.Bytes, rgb, width, height);
+    }
     TBytes bytes;
     return GetBytes(bytes) != TXlsImgType::Unknown && !bytes.empty();
 }
