@@ -551,7 +551,8 @@ bool ScanDateChunk(std::u16string_view S, std::u16string_view U, size_t p, bool 
         case u'*':
             if (p + 1 < n) {
                 if (oneLetter(U[p + 1], p + 1)) {
-                    counted = true;
+                    // Like their runs, "*n", "*e" and "*c" alone make no date.
+                    counted = counted || std::u16string_view(u"DMYHS").find(U[p + 1]) != std::u16string_view::npos;
                     p += 2;
                 } else {
                     size_t len = (IsHighSurrogate(S[p + 1]) && p + 2 < n && IsLowSurrogate(S[p + 2])) ? 2 : 1;

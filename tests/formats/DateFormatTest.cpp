@@ -42,6 +42,11 @@ TEST_F(Dates, TokensOfTheDateAlphabet)
         {Jan1st2020, u"d c", "1 1/1/2020"},
         {Jan1st2020 + 0.5104, u"n", "43831.5104"},
         {Jan1st2020 + 0.5104, u"c", "43831.5104"},
+        // Inside a chunk "*" c is c's one-letter token; "*n" and "*c" alone make no date.
+        {Jan1st2020 + 0.5104, u"a*n", "43831.5104"},
+        {Jan1st2020 + 0.5104, u"a*c", "43831.5104"},
+        {Jan1st2020 + 0.5104, u"a*d", "a1"},
+        {Jan1st2020 + 0.5104, u"d *n", "1 14"},
         // e: the year in the calendar of the locale (Gregorian here).
         {Jan1st2020, u"d e", "1 20"},
         {Jan1st2020 + 3653, u"d e", "1 30"},
@@ -158,6 +163,14 @@ TEST_F(Times, ClockTokens)
         // An "m" after a fraction of a second starts a new chunk: a month.
         {Jan1st2020 + 0.5, u"ss.0 m", "00.0 1"},
         {1234.567, u"S", "29"},
+        // A point without zeros ends the chunk: the "m" after it is a month.
+        {Jan1st2020 + 0.5, u"h.m", "12.1"},
+        {Jan1st2020 + 0.5, u".h", ".12"},
+        // An AM/PM written before the hour, or found after it, sets the 12-hour clock;
+        // a lone "a" after the hour does not, nor one in quotes.
+        {0.75, u"AM/PM h", "PM 6"},
+        {0.75, u"h \"a\" AM/PM", "6 a PM"},
+        {0.75, u"h a AM/PM", "18 a PM"},
     });
 }
 
