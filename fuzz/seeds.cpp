@@ -465,6 +465,23 @@ void PropertySetSeeds(const std::vector<uint8_t>& bytes, const fs::path& out, co
     }
 }
 
+// The numfmt target's input: options, a value, the format text.
+void NumberFormatSeeds(const fs::path& out)
+{
+    const auto seed = [&](const char* name, uint8_t options, double value, const std::string& format) {
+        std::vector<uint8_t> bytes{options};
+        const auto* v = reinterpret_cast<const uint8_t*>(&value);
+        bytes.insert(bytes.end(), v, v + sizeof value);
+        bytes.insert(bytes.end(), format.begin(), format.end());
+        Write(out / "numfmt", name, bytes);
+    };
+    seed("date", 0, 43831.75, "dd/mm/yyyy h:mm AM/PM");
+    seed("elapsed", 1, -1.2, "[h]:mm:ss.00");
+    seed("locale", 2, 43831, "[$-409]mmmmm dddd;@");
+    seed("sections", 0, -1234.5, "[Red][<0]#,##0.00_);(0.00);\"zero\";@");
+    seed("patterns", 4, 43831.5, "d/M/yyyy h:mm:ss tt");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -481,6 +498,7 @@ int main(int argc, char** argv)
         zvfuzz::WriteIrregularSeeds(out);
         OldWorksheetSeeds(out);
         MetafileFixtureSeeds(out);
+        NumberFormatSeeds(out);
         int counts[4] = {};
         for (const auto& e : fs::recursive_directory_iterator(data)) {
             if (!e.is_regular_file() || e.file_size() > kMaxSeed || e.file_size() < 8)
