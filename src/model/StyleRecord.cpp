@@ -387,8 +387,9 @@ int32_t TStyleRecordList::FindStyleXF(std::u16string_view name) const
 
 std::u16string TStyleRecordList::GetStyleNameForXF(int32_t xf) const
 {
-    if (xf == 0)
-        return normal_ ? normal_->Name : std::u16string();
+    // A normal style repointed to another XF names that XF, no longer XF 0.
+    if (xf == 0 && normal_ && normal_->XFIndex == 0)
+        return normal_->Name;
     if (!byXFValid_) {
         byXF_.clear();
         for (int32_t i = 0; i < Count(); ++i)

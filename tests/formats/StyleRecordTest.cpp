@@ -117,6 +117,21 @@ TEST(StyleRecordList, LookupsByNameAndByXF)
     EXPECT_EQ(U8(styles.GetStyleNameForXF(3)), "Mine");
     styles.Delete(styles.Count() - 1);
     EXPECT_EQ(U8(styles.GetStyleNameForXF(7)), "Other");
+
+}
+
+TEST(StyleRecordList, ANormalStyleRepointedElsewhereNoLongerNamesXFZero)
+{
+    TStyleRecordList styles;
+    styles.Add(TStyleRecord::CreateBuiltIn(0, 0, -1));
+    styles.SetStyle(u"Normal", 5);
+    EXPECT_EQ(U8(styles.GetStyleNameForXF(5)), "Normal");
+    EXPECT_EQ(U8(styles.GetStyleNameForXF(0)), "");
+    // Another style left on XF 0 names it.
+    styles.Add(TStyleRecord::CreateUser(u"First", 0, false));
+    styles.Add(TStyleRecord::CreateUser(u"Second", 0, false));
+    styles.SetStyle(u"Second", 4);
+    EXPECT_EQ(U8(styles.GetStyleNameForXF(0)), "First");
 }
 
 TEST(StyleRecordList, SetStyleCreatesOrRepointsAndChecksTheName)
