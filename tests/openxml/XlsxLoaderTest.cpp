@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "PackageFixture.h"
+#include "ReportCollector.h"
 #include "core/CellValue.h"
+#include "core/ExcelGradient.h"
 #include "core/ZvFormulaErrorValue.h"
 #include "model/CellList.h"
 #include "model/DXFRecord.h"
@@ -544,6 +546,93 @@ TEST(XlsxStyles, DifferentialFormats)
     const TDXFRecord& second = *dxfs.GetDXF(1);
     EXPECT_EQ(second.FillOptions, (TDxfFillOptions{false, true, false}));
     EXPECT_TRUE(dxfs.GetDXF(2)->FillOptions.IsEmpty());
+}
+
+TEST(XlsxStyles, FillAndBorderElements)
+{
+    TReportCollector reports;
+    TBook l(TPackageBuilder().Workbook(
+        "",
+        "<fills><fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/></fill>"
+        "<fill><patternFill><fgColor rgb=\"FF112233\"/></patternFill></fill>"
+        "<fill><gradientFill type=\"path\" left=\"0.25\" right=\"0.75\" top=\"0.5\">"
+        "<stop position=\"0\"><color rgb=\"FFFF0000\"/></stop><stop position=\"1.5\"><color theme=\"1\"/></stop>"
+        "<stop position=\"1\"><color theme=\"4\"/></stop></gradientFill></fill>"
+        "<fill><gradientFill degree=\"90\"><stop position=\"0.5\"/></gradientFill></fill>"
+        "<fill><gradientFill/></fill>"
+        "<fill><patternFill patternType=\"solid\"><fgColor auto=\"1\"/><bgColor/></patternFill></fill>"
+        "<fill><patternFill patternType=\"lightUp\"><fgColor auto=\"1\"/><bgColor/></patternFill></fill>"
+        "<fill><patternFill patternType=\"noSuchPattern\"/></fill></fills>"
+        "<borders><border/><border diagonalDown=\"1\"><left style=\"thin\"><color auto=\"1\"/></left>"
+        "<right style=\"medium\"/><vertical style=\"thin\"/>"
+        "<start style=\"thick\"/></border><border diagonalUp=\"1\"><top style=\"dashDot\"><color rgb=\"FF0000FF\"/>"
+        "</top><bottom style=\"noSuchStyle\"/></border></borders>"
+        "<dxfs><dxf><fill><patternFill><fgColor rgb=\"FF112233\"/></patternFill></fill>"
+        "<border diagonalDown=\"0\"><vertical style=\"thin\"/></border></dxf></dxfs>"));
+    const TWorkbookGlobals& g = *l.File.Workbook().Globals;
+    ASSERT_EQ(g.Patterns.Count(), 9);
+    // A table fill without patternType stays without a pattern and keeps its colour.
+    const TZvFillPattern plain = g.Patterns.GetPattern(2);
+    EXPECT_EQ(plain.Pattern, TZvFillPattern::PatternNone);
+    EXPECT_EQ(plain.FgColor, TExcelColor::FromArgb(0xFF112233));
+    // A path gradient with its stops in order; the stop outside 0..1 is dropped and reported.
+    const TZvFillPattern path = g.Patterns.GetPattern(3);
+    EXPECT_EQ(path.Pattern, TZvFillPattern::PatternGradient);
+    ASSERT_NE(path.GetGradient(), nullptr);
+    ASSERT_EQ(path.GetGradient()->GetGradientType(), TGradientType::Rectangular);
+    const auto& rect = static_cast<const TExcelRectangularGradient&>(*path.GetGradient());
+    EXPECT_EQ(rect.GetLeft(), 0.25);
+    EXPECT_EQ(rect.GetRight(), 0.75);
+    EXPECT_EQ(rect.GetTop(), 0.5);
+    EXPECT_EQ(rect.GetBottom(), 0);
+    ASSERT_EQ(rect.GetStops().size(), 2u);
+    EXPECT_EQ(rect.GetStops()[0].GetColor(), TExcelColor::FromArgb(0xFFFF0000));
+    EXPECT_EQ(rect.GetStops()[1].GetPosition(), 1);
+    EXPECT_EQ(rect.GetStops()[1].GetColor(), TExcelColor::FromTheme(4));
+    EXPECT_TRUE(reports.Mentions(u"1.5"));
+    const TZvFillPattern linear = g.Patterns.GetPattern(4);
+    ASSERT_NE(linear.GetGradient(), nullptr);
+    ASSERT_EQ(linear.GetGradient()->GetGradientType(), TGradientType::Linear);
+    EXPECT_EQ(static_cast<const TExcelLinearGradient&>(*linear.GetGradient()).GetRotationAngle(), 90);
+    EXPECT_EQ(linear.GetGradient()->GetStops().at(0).GetPosition(), 0.5);
+    // An empty gradient attaches nothing.
+    EXPECT_EQ(g.Patterns.GetPattern(5).Pattern, TZvFillPattern::PatternNone);
+    EXPECT_EQ(g.Patterns.GetPattern(5).GetGradient(), nullptr);
+    // Automatic colours stand for the background behind a solid fill's
+    // foreground, for the foreground otherwise.
+    EXPECT_EQ(g.Patterns.GetPattern(6).FgColor, TExcelColor::FromAutomatic(TExcelColor::AutoDefaultBackground));
+    EXPECT_EQ(g.Patterns.GetPattern(6).BgColor, TExcelColor::FromAutomatic(TExcelColor::AutoDefaultForeground));
+    EXPECT_EQ(g.Patterns.GetPattern(7).Pattern, 15);
+    EXPECT_EQ(g.Patterns.GetPattern(7).FgColor, TExcelColor::FromAutomatic(TExcelColor::AutoDefaultForeground));
+    EXPECT_EQ(g.Patterns.GetPattern(7).BgColor, TExcelColor::FromAutomatic(TExcelColor::AutoDefaultBackground));
+    EXPECT_EQ(g.Patterns.GetPattern(8).Pattern, TZvFillPattern::PatternNone);
+
+    ASSERT_EQ(g.Borders.Count(), 3);
+    const TZvBorders down = g.Borders.GetBorder(1);
+    EXPECT_EQ(down.DiagonalStyle, TDiagonalStyle::Down);
+    EXPECT_EQ(down.Right.Style, 2);
+    // Without a colour a side keeps the default one; an automatic colour is the foreground.
+    EXPECT_EQ(down.Right.Color, TZvBorders::CreateDefault().Right.Color);
+    EXPECT_EQ(down.Left.Color, TExcelColor::FromAutomatic(TExcelColor::AutoDefaultForeground));
+    // Lines between cells and start/end sides are not a cell format's.
+    EXPECT_TRUE(down.Top.Style == 0 && down.Bottom.Style == 0);
+    const TZvBorders up = g.Borders.GetBorder(2);
+    EXPECT_EQ(up.DiagonalStyle, TDiagonalStyle::Up);
+    EXPECT_EQ(up.Top.Style, 9);
+    EXPECT_EQ(up.Top.Color, TExcelColor::FromArgb(0xFF0000FF));
+    EXPECT_EQ(up.Bottom.Style, 0);
+
+    // In a differential format: the pattern is solid, only the colour given;
+    // a diagonal attribute gives the direction even when it is off.
+    const TDXFRecord& dxf = *g.DXFs.GetDXF(0);
+    EXPECT_EQ(dxf.Fill.Pattern, TZvFillPattern::PatternSolid);
+    EXPECT_EQ(dxf.FillOptions, (TDxfFillOptions{false, true, false}));
+    EXPECT_EQ(dxf.Borders.DiagonalStyle, TDiagonalStyle::None);
+    EXPECT_TRUE(dxf.BorderOptions.DiagonalStyle);
+    EXPECT_FALSE(dxf.BorderOptions.Left);
+    ASSERT_TRUE(dxf.OutsideBorders);
+    EXPECT_TRUE(dxf.OutsideBorders->VerticalGiven);
+    EXPECT_EQ(dxf.OutsideBorders->Vertical.Style, 1);
 }
 
 TEST(XlsxWorkbookPart, CalculationSettings)
