@@ -185,6 +185,8 @@ TEST(XlsxWorkbookPart, SheetsKindsAndIds)
     EXPECT_EQ(book.Globals->GetSheetVisible(1), 0);
     EXPECT_EQ(book.SheetKind(0), SheetKindWorksheet);
     EXPECT_EQ(book.SheetKind(2), SheetKindMacroSheet);
+    // A root of no known kind is kept whole in a sheet of its own kind.
+    EXPECT_EQ(book.SheetKind(3), SheetKindUnsupported);
     EXPECT_TRUE(book.Globals->Date1904);
     EXPECT_EQ(book.ActiveSheet(), 2);
     // The blank relationship Id is an empty worksheet in its place.
