@@ -337,6 +337,25 @@ TEST(XlsxExternalLinks, CachedCellsOfTheLinkedBookAreKept)
     EXPECT_THROW(l.File.GetExternalCellValue(2, 1, 1, 1), EZuraVezException);
 }
 
+TEST(XlsxExternalLinks, LinksAreNumberedInTheirOrderFromOne)
+{
+    TPackageBuilder b = NamedBook("", "<row r=\"1\"><c r=\"A1\"><f>[2]S!A1+[1]Sheet1!A1</f><v>1</v></c></row>");
+    b.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                   "\"><sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/>"
+                                   "<sheet name=\"Two words\" sheetId=\"2\" r:id=\"rId2\"/></sheets>"
+                                   "<externalReferences><externalReference r:id=\"rId9\"/>"
+                                   "<externalReference r:id=\"rId10\"/></externalReferences></workbook>");
+    b.Rel("/xl/workbook.xml", {"rId10", RelBase + "externalLink", "externalLinks/externalLink2.xml"});
+    b.Part("/xl/externalLinks/externalLink2.xml",
+           "<externalLink xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+               "\"><externalBook r:id=\"rId1\"><sheetNames><sheetName val=\"S\"/></sheetNames></externalBook>"
+               "</externalLink>");
+    b.Rel("/xl/externalLinks/externalLink2.xml", {"rId1", RelBase + "externalLinkPath", "file:///C:/B.xlsx", true});
+    TFormulaSheet l(b);
+    ASSERT_EQ(l.File.GetLinkCount(), 2);
+    EXPECT_EQ(l.Text(0, 0), u"='C:/[B.xlsx]S'!A1+'C:/My Data/[Other.xlsx]Sheet1'!A1");
+}
+
 TEST(XlsxExternalLinks, ACachedCellWithoutColumnLettersIsAnInvalidCell)
 {
     TPackageBuilder b = NamedBook("");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "PackageFixture.h"
+#include "containers/XmlException.h"
 #include "core/CellValue.h"
 #include "core/ZvFormulaErrorValue.h"
 #include "model/CellList.h"
@@ -215,6 +216,19 @@ TEST(XlsxWorkbookPart, UnknownChildrenAreDropped)
     EXPECT_EQ(globalsRecords("<fileRecoveryPr repairLoad=\"1\"/><futureThing><x>1</x></futureThing>"
                              "<smartTagPr/>"),
               globalsRecords(""));
+}
+
+TEST(XlsxSheet, APartThatEndsInsideItsRootFailsTheLoad)
+{
+    for (const char* children : {"<dimension ref=\"A1\"/>", "<sheetData/>", "<futureElement a=\"1\"/>",
+                                 "<sheetViews><sheetView/>", "<sheetData><row r=\"1\"><c r=\"A1\"><v>5</v></c>"}) {
+        SCOPED_TRACE(children);
+        TPackageBuilder b;
+        b.Workbook("");
+        b.Part("/xl/worksheets/sheet1.xml", "<worksheet xmlns=\"" + MainNs + "\">" + std::string(children));
+        // The XML reader meets the end first and says so.
+        EXPECT_THROW(TBook l(b), EZuraVezXmlException);
+    }
 }
 
 TEST(XlsxWorkbookPart, WithoutSheetsTheFileIsInvalid)
