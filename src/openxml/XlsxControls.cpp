@@ -347,6 +347,7 @@ void ReadXlsxFormControlPr(TOpenXmlReader& reader, TXlsxControlDefinition& d)
         if (reader.HasAttribute(u"seltype"))
             c.SelectionType = SelTypeFromName(reader.GetAttribute(u"seltype"));
         c.FirstInGroup = GivenBool(reader, u"firstButton");
+        c.LockText = GivenBool(reader, u"lockText");
         c.MacroText = std::u16string(reader.GetAttribute(u"macro"));
         reader.SkipElement();  // item lists and extensions
     });
