@@ -489,6 +489,8 @@ int32_t TFormulaBook::OwnSheet(std::u16string_view name)
     sheetIndex_.CatchUp(sheets_.size(), [this](size_t i) -> std::u16string_view { return sheets_[i]; });
     if (const int32_t own = sheetIndex_.First(name); own >= 0)
         return own;
+    if (rejectUnknownSheets_)
+        RaiseZuraVezError(ZvErr::SheetDoesNotExist, {std::u16string(name)});
     unknownSheetIndex_.CatchUp(unknownSheets_.size(),
                                [this](size_t i) -> std::u16string_view { return unknownSheets_[i]; });
     if (const int32_t unknown = unknownSheetIndex_.First(name); unknown >= 0)

@@ -178,6 +178,10 @@ public:
     // The workbook's own file: a book prefix naming it (the whole path or
     // the file's name) is this workbook, as [0] is.
     void SetOwnFileName(std::u16string fileName) { ownFileName_ = std::move(fileName); }
+    // While on, a prefix naming a sheet this workbook lacks raises ZvErr 9
+    // (a stored name must not point at a sheet that is not there); off, the
+    // sheet is remembered by its text.
+    void SetRejectUnknownSheets(bool value) { rejectUnknownSheets_ = value; }
 
     // IFormulaGlobals
     std::u16string GetSheetPrefix(int32_t externSheet, bool storageForm) const override;
@@ -228,6 +232,7 @@ private:
     std::vector<TExtern> externs_;
     std::vector<std::pair<TTableDefinition, int32_t>> tables_;
     const TCustomFormulaList* userFunctions_ = nullptr;
+    bool rejectUnknownSheets_ = false;
     bool raiseOnLongStrings_ = false;
     int32_t referenceStyle_ = 0;
     bool acceptUnknownIdentifiers_ = false;

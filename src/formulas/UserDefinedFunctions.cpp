@@ -33,6 +33,14 @@ TCustomFormulaList& Registered()
     return list;
 }
 
+// Containers removed from the registered list; finds answer pointers that
+// outlive the lock, so they are never freed while the process runs.
+std::vector<std::unique_ptr<TUserDefinedFunctionContainer>>& Retired()
+{
+    static std::vector<std::unique_ptr<TUserDefinedFunctionContainer>> list;
+    return list;
+}
+
 } // namespace
 
 void RaiseDoesNotCalculate()
@@ -77,19 +85,32 @@ void TCustomFormulaList::Clear()
     byInternalName_.clear();
 }
 
-bool TCustomFormulaList::Remove(std::u16string_view internalName)
+bool TCustomFormulaList::Remove(std::u16string_view internalName) { return Take(internalName) != nullptr; }
+
+std::unique_ptr<TUserDefinedFunctionContainer> TCustomFormulaList::Take(std::u16string_view internalName)
 {
     auto it = byInternalName_.find(std::u16string(internalName));
     if (it == byInternalName_.end())
-        return false;
+        return nullptr;
     const TUserDefinedFunction& f = *it->second->Function;
     if (f.Name != f.InternalName) {
         auto n = byName_.find(f.Name);
         if (n != byName_.end() && n->second == it->second.get())
             byName_.erase(n);
     }
+    std::unique_ptr<TUserDefinedFunctionContainer> taken = std::move(it->second);
     byInternalName_.erase(it);
-    return true;
+    return taken;
+}
+
+std::vector<std::unique_ptr<TUserDefinedFunctionContainer>> TCustomFormulaList::TakeAll()
+{
+    std::vector<std::unique_ptr<TUserDefinedFunctionContainer>> taken;
+    taken.reserve(byInternalName_.size());
+    for (auto& entry : byInternalName_)
+        taken.push_back(std::move(entry.second));
+    Clear();
+    return taken;
 }
 
 const TUserDefinedFunctionContainer* FindUserDefinedFunction(const TCustomFormulaList* workbookList,
@@ -131,13 +152,18 @@ void AddUserDefinedFunction(int32_t scope, TCustomFormulaList* workbookList, int
 void ClearRegisteredUserDefinedFunctions()
 {
     std::lock_guard<std::mutex> lock(registryLock);
-    Registered().Clear();
+    for (auto& container : Registered().TakeAll())
+        Retired().push_back(std::move(container));
 }
 
 bool RemoveRegisteredUserDefinedFunction(std::u16string_view internalName)
 {
     std::lock_guard<std::mutex> lock(registryLock);
-    return Registered().Remove(internalName);
+    std::unique_ptr<TUserDefinedFunctionContainer> taken = Registered().Take(internalName);
+    if (!taken)
+        return false;
+    Retired().push_back(std::move(taken));
+    return true;
 }
 
 } // namespace zv

@@ -52,6 +52,9 @@ public:
     const TUserDefinedFunctionContainer* FindByName(std::u16string_view name) const;
     void Clear();
     bool Remove(std::u16string_view internalName);
+    // Remove and Clear that hand the containers over instead of freeing them.
+    std::unique_ptr<TUserDefinedFunctionContainer> Take(std::u16string_view internalName);
+    std::vector<std::unique_ptr<TUserDefinedFunctionContainer>> TakeAll();
 
 private:
     using TMap = std::unordered_map<std::u16string, const TUserDefinedFunctionContainer*, TIgnoreCaseHash,
@@ -71,7 +74,9 @@ const TUserDefinedFunctionContainer* FindUserDefinedFunctionByInternalName(const
 // scope 0: the process-wide list (under its lock); 1: workbookList.
 void AddUserDefinedFunction(int32_t scope, TCustomFormulaList* workbookList, int32_t location,
                             std::unique_ptr<TUserDefinedFunction> function);
-// Empties the process-wide list (for tests and shutdown).
+// Empties the process-wide list (for tests and shutdown). A container found
+// in it before stays valid: removed ones are kept until the process ends,
+// as another thread may still hold what a find answered.
 void ClearRegisteredUserDefinedFunctions();
 // Removes a function of the process-wide list; whether it was there.
 bool RemoveRegisteredUserDefinedFunction(std::u16string_view internalName);

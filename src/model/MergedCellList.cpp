@@ -28,6 +28,10 @@ void TMergedCellList::LoadFromBiff8(TByteSpan body)
     const int32_t count = reader.ReadU16();
     for (int32_t i = 0; i < count; ++i) {
         const TExcelRange r = TExcelRange::ReadBiff8(reader, false);
+        // A reversed range, or one past the sheet's last column, is damage:
+        // the import would walk it. Overlaps stay, as the file has them.
+        if (r.LastRow < r.FirstRow || r.LastCol < r.FirstCol || r.LastRow > MaxRow() || r.LastCol > MaxColumn())
+            continue;
         Add(std::make_unique<TMergedCell>(r.FirstRow, r.LastRow, r.FirstCol, r.LastCol));
     }
 }

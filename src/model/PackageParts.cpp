@@ -18,9 +18,10 @@ TUnicodeForm DetectBomEncoding(TByteSpan b)
         return TUnicodeForm::Utf32BE;
     if (b[0] == 0xFF && b[1] == 0xFE && b[2] == 0 && b[3] == 0)
         return TUnicodeForm::Utf32LE;
-    if (b[0] == 0xFE && b[1] == 0xFF)
+    // A signature followed by zero bytes is not taken as UTF-16 (XML 1.0, Appendix F).
+    if (b[0] == 0xFE && b[1] == 0xFF && (b[2] != 0 || b[3] != 0))
         return TUnicodeForm::Utf16BE;
-    if (b[0] == 0xFF && b[1] == 0xFE)
+    if (b[0] == 0xFF && b[1] == 0xFE && b[2] != 0)
         return TUnicodeForm::Utf16LE;
     if (b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
         return TUnicodeForm::Utf8;

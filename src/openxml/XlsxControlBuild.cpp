@@ -115,6 +115,11 @@ void TakeDefinition(TBuiltShape& shape, const TXlsxControlDefinition& d)
         return;
     shape.ObjType = static_cast<TBuiltObjType>(c.ObjType);
     shape.Control = std::make_shared<TFormControlData>(std::move(c));
+    if (d.FormControl.LockText) {
+        constexpr uint16_t txoLockText = 0x0200;
+        shape.TxoOptions = static_cast<uint16_t>(*d.FormControl.LockText ? shape.TxoOptions | txoLockText
+                                                                          : shape.TxoOptions & ~txoLockText);
+    }
 }
 
 int32_t EmuToPixels(int64_t emu)

@@ -45,9 +45,10 @@ int32_t IntAttr(TOpenXmlReader& reader, std::u16string_view name, int32_t def)
 bool BoolText(std::u16string_view text, bool def)
 {
     const std::u16string t = Lower(TrimXlsxText(text));
-    if (t == u"1" || t == u"true" || t == u"t")
+    // XML booleans, with the t and f of VML.
+    if (t == u"1" || t == u"true" || t == u"on" || t == u"t")
         return true;
-    if (t == u"0" || t == u"false" || t == u"f")
+    if (t == u"0" || t == u"false" || t == u"off" || t == u"f")
         return false;
     return def;
 }
@@ -346,6 +347,7 @@ void ReadXlsxFormControlPr(TOpenXmlReader& reader, TXlsxControlDefinition& d)
         if (reader.HasAttribute(u"seltype"))
             c.SelectionType = SelTypeFromName(reader.GetAttribute(u"seltype"));
         c.FirstInGroup = GivenBool(reader, u"firstButton");
+        c.LockText = GivenBool(reader, u"lockText");
         c.MacroText = std::u16string(reader.GetAttribute(u"macro"));
         reader.SkipElement();  // item lists and extensions
     });

@@ -66,7 +66,7 @@ struct TXlsxFormControlPr {
     int32_t ObjType = -1;
     std::optional<int32_t> CheckState, DropLines, Dx, Incr, Max, Min, Page, Selected, Value, SelectionType;
     bool Horizontal = false;  // only a true horiz is written over the VML
-    std::optional<bool> ThreeD, FirstInGroup;
+    std::optional<bool> ThreeD, FirstInGroup, LockText;
     std::optional<std::vector<bool>> MultiSelection;
     std::u16string LinkedCellText, InputRangeText, MacroText;
 

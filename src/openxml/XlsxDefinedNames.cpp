@@ -96,8 +96,12 @@ std::optional<TCellValue> CachedValue(std::u16string_view value, std::u16string_
         return TCellValue();
     if (type == u"str")
         return TCellValue::FromString(std::u16string(value));
-    if (type == u"b")
-        return TCellValue::FromBoolean(value == u"1" || value == u"true");
+    if (type == u"b") {
+        if (value != u"0" && value != u"1" && value != u"true" && value != u"false" && value != u"on" &&
+            value != u"off")
+            return std::nullopt;
+        return TCellValue::FromBoolean(ParseXmlBoolean(value));
+    }
     if (type == u"e")
         return TCellValue::FromError(StringToErrorCode(value, false));
     std::optional<double> number;
@@ -140,6 +144,13 @@ void TXlsxRecordLoader::ReadDefinedNames(TWorkbook& workbook)
     TFormulaBook& book = FormulaBook(workbook);
     const TWorkbookGlobals& globals = *workbook.Globals;
     const bool raise = (options_.ErrorActions & RaiseOnInvalidName) != 0 && !options_.RecoveryMode;
+    // A stored name on a sheet the workbook lacks is repaired like any name
+    // that does not read; cell formulas keep such a sheet by its text.
+    book.SetRejectUnknownSheets(true);
+    struct TRestore {
+        TFormulaBook& Book;
+        ~TRestore() { Book.SetRejectUnknownSheets(false); }
+    } restore{book};
     for (size_t i = 0; i < names_.size(); ++i) {
         const TXlsxDefinedName& name = names_[i];
         // Parsing may add names for words that name nothing, moving the list:

@@ -169,7 +169,7 @@ void TXlsxRecordLoader::ReadSheet(TWorkbook& workbook, int32_t, const std::u16st
                     StrEndsWith(reader_.GetNamespaceURI(), u"/office/excel/2006/main")) {
                     sheet = std::make_unique<TMacroSheet>(globals, false, false, NewSheetGuid());
                 } else {
-                    sheet = std::make_unique<TWorkSheet>(globals, false, false, NewSheetGuid());
+                    sheet = std::make_unique<TZvUnsupportedSheet>(globals, false, false, NewSheetGuid());
                     keepWhole = true;
                 }
                 break;

@@ -53,10 +53,14 @@ TEST(ThemeColorScheme, DefaultnessFollowsNameColoursAndVersion)
     EXPECT_TRUE(scheme.IsDefault());
     scheme.SetName(u"Office 2013");
     EXPECT_FALSE(scheme.IsDefault());
-    // Version 124226 marks the built-in theme whatever its colours.
-    scheme.SetColor(4, Red());
+    // Version 124226 marks the built-in theme, but not once its colours differ.
+    scheme.SetName(u"Office");
+    theme->SetName(u"Custom");
     EXPECT_TRUE(theme->IsDefault());
     theme->SetThemeVersion(0);
+    EXPECT_FALSE(theme->IsDefault());
+    theme->SetThemeVersion(124226);
+    scheme.SetColor(4, Red());
     EXPECT_FALSE(theme->IsDefault());
     EXPECT_TRUE(NewThemeFormatScheme()->IsDefault());
 }

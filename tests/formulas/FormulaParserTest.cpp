@@ -214,6 +214,9 @@ TEST(FormulaParser, PushesInReversePolishOrder)
         {u"=[@Col]", "sref-1[Table1|@Col]"},
         {u"=A1<>B1", "ref(0,0) ref(0,1) ne"},
         {u"=A1<=B1&\"x\"", "ref(0,0) ref(0,1) str\"x\" cat le"},
+        // A quoted text without "!" is a name of no prefix; CR LF is one line break.
+        {u"='abc'", "qname[]abc"},
+        {u"=\r\n  A1", "ws1k1 ws2k0 ref(0,0)"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Record(c.Text), c.Pushes) << U8(c.Text);
@@ -607,6 +610,35 @@ TEST(FormulaParser, DamagedTextsGiveCodedErrors)
     }
     EXPECT_GT(parsed, 100);
     EXPECT_GT(coded, 100);
+}
+
+} // namespace
+} // namespace zv
+
+namespace zv {
+namespace {
+
+TEST(StructuredReference, TableColumnsByPositionIdAndName)
+{
+    TTableDefinition t;
+    t.Range = TXlsCellRange::Create(2, 3, 9, 4);
+    t.AddColumn({u"Sales", 5});
+    t.AddColumn({u"Cost", 9});
+    EXPECT_EQ(t.GetColumn(1).Id, 9);
+    for (int32_t position : {-1, 2}) {
+        try {
+            t.GetColumn(position);
+            ADD_FAILURE() << position;
+        } catch (const EZuraVezCoreException& e) {
+            EXPECT_EQ(e.ErrorCode(), ZvErr::ParameterOutOfRange);
+        }
+    }
+    EXPECT_EQ(t.GetColumnSheetColumn(9), 4);
+    EXPECT_EQ(t.GetColumnSheetColumn(7), -1);
+    EXPECT_EQ(t.GetColumnById(7).Id, -1);
+    EXPECT_TRUE(t.GetColumnById(7).Name.empty());
+    EXPECT_EQ(t.FindColumnByName(u"cost").Id, 9);
+    EXPECT_EQ(t.FindColumnByName(u"Margin").Id, -1);
 }
 
 } // namespace

@@ -162,3 +162,19 @@ TEST(UserDefinedFunctions, WorkbookListBeforeRegisteredFunctionsUnderTheLock)
     EXPECT_TRUE(FindUserDefinedFunction(nullptr, u"FJ"));
     ClearRegisteredUserDefinedFunctions();
 }
+
+TEST(UserDefinedFunctions, AFoundRegisteredFunctionOutlivesItsRemoval)
+{
+    AddUserDefinedFunction(0, nullptr, 0, std::make_unique<TUserDefinedFunction>(u"Shown", u"Stored"));
+    AddUserDefinedFunction(0, nullptr, 0, std::make_unique<TUserDefinedFunction>(u"Other"));
+    const TUserDefinedFunctionContainer* held = FindUserDefinedFunction(nullptr, u"shown");
+    const TUserDefinedFunctionContainer* other = FindUserDefinedFunctionByInternalName(nullptr, u"OTHER");
+    ASSERT_TRUE(held && other);
+    std::thread([] { EXPECT_TRUE(RemoveRegisteredUserDefinedFunction(u"stored")); }).join();
+    ClearRegisteredUserDefinedFunctions();
+    // Under ASan a freed container would fault here.
+    EXPECT_EQ(held->Function->InternalName, u"Stored");
+    EXPECT_EQ(other->Function->Name, u"Other");
+    EXPECT_FALSE(FindUserDefinedFunction(nullptr, u"Shown"));
+    EXPECT_FALSE(RemoveRegisteredUserDefinedFunction(u"Stored"));
+}

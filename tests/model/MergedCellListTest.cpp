@@ -143,6 +143,18 @@ TEST(MergedCellList, LoadsTheRangesOfABinaryRecord)
     ExpectXlsErr([&] { list.LoadFromBiff8(test::Bytes().u16(60000).u16(7).u16(8).u16(0).u16(1).u16(9).v); }, 14);
     EXPECT_EQ(list.Count(), 3);
     ExpectXlsErr([&] { list.LoadFromBiff8(test::Bytes().u8(1).v); }, 14);
+
+    // Reversed ranges and columns past the sheet are dropped; overlaps stay.
+    TMergedCellList hostile;
+    hostile.LoadFromBiff8(test::Bytes()
+                              .u16(5)
+                              .u16(5).u16(2).u16(0).u16(1)        // rows reversed
+                              .u16(0).u16(1).u16(3).u16(1)        // columns reversed
+                              .u16(0).u16(1).u16(0).u16(60000)    // past the last column
+                              .u16(0).u16(2).u16(0).u16(2)
+                              .u16(1).u16(3).u16(1).u16(3)
+                              .v);
+    EXPECT_EQ(Contents(hostile), (std::vector<Rect>{{0, 0, 2, 2}, {1, 1, 3, 3}}));
 }
 
 TEST(MergedCellList, AddRangeDropsInvalidAndSingleCellRanges)

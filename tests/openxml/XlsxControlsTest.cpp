@@ -94,7 +94,7 @@ TEST(XlsxControls, ControlPrAndObjectPrGiveSettingsPictureAndAnchor)
         Anchor(1, 1, 3, 4) +
         "</objectPr></oleObject></oleObjects>"
         "<controls><control shapeId=\"1026\" r:id=\"rCtrl\" name=\"Tick\">"
-        "<controlPr locked=\"0\" print=\"0\" disabled=\"1\" autoFill=\"0\" autoLine=\"0\" recalcAlways=\"1\" "
+        "<controlPr locked=\"0\" print=\"off\" disabled=\"on\" autoFill=\"0\" autoLine=\"0\" recalcAlways=\"1\" "
         "uiObject=\"1\" dde=\"1\" cf=\"bitmap\" altText=\"Tick it\" linkedCell=\"$A$1\" r:id=\"rPic\">" +
         Anchor(5, 2, 7, 3, " moveWithCells=\"1\" sizeWithCells=\"1\"") + "</controlPr></control></controls>";
     TLoaded book(ControlPackage(vml, objects));

@@ -264,16 +264,29 @@ TEST(XlsxDefinedNames, UnreadableNamesAreRepairedAndReported)
     ZuraVezTrace::SetOnError([&](const TZuraVezErrorInfo& e) { reports.push_back(e.Message); });
     TFormulaSheet l(NamedBook("<definedName name=\"Bad\">SUM(</definedName>"
                         "<definedName name=\"Far\" localSheetId=\"7\">Data!$A$1</definedName>"
-                        "<definedName name=\"Good\">Data!$A$1</definedName>"));
+                        "<definedName name=\"Good\">Data!$A$1</definedName>"
+                        "<definedName name=\"Lost\">Missing!$A$1</definedName>",
+                        "<row r=\"1\"><c r=\"A1\"><f>Missing!A1</f><v>1</v></c></row>"));
     ZuraVezTrace::SetOnError({});
-    ASSERT_EQ(l.File.GetNamedRangeCount(), 3);
+    ASSERT_EQ(l.File.GetNamedRangeCount(), 4);
     EXPECT_EQ(l.File.GetNamedRange(1).Formula, u"#REF!");
     // A scope past the sheets is no sheet's: the name stands for #REF!.
     EXPECT_EQ(l.File.GetNamedRange(2).Formula, u"#REF!");
     EXPECT_EQ(l.File.GetNamedRange(2).SheetIndex, 0);
     EXPECT_EQ(l.File.GetNamedRange(3).Formula, u"Data!$A$1");
-    ASSERT_EQ(reports.size(), 2u);
+    // A name on a sheet the workbook lacks is repaired; a cell keeps the text.
+    EXPECT_EQ(l.File.GetNamedRange(4).Formula, u"#REF!");
+    EXPECT_EQ(l.Text(0, 0), u"=Missing!A1");
+    ASSERT_EQ(reports.size(), 3u);
     EXPECT_EQ(reports[0], u"Error in Worksheet name: \"Bad\". Token Id: 0x00");
+    EXPECT_EQ(reports[2], u"Error in Worksheet name: \"Lost\". Token Id: 0x00");
+
+    // Under error action 0x08 it fails the load with the parser's error.
+    const std::vector<uint8_t> bytes = NamedBook("<definedName name=\"Lost\">Missing!$A$1</definedName>").Build();
+    TMemoryStream stream(bytes);
+    TXlsFile file;
+    file.ErrorActions = 0x08;
+    EXPECT_EQ(ZvErrOf([&] { file.OpenStream(stream, 0); }), 9);
 }
 
 TEST(XlsxExternalLinks, CachedCellsOfTheLinkedBookAreKept)
@@ -292,7 +305,8 @@ TEST(XlsxExternalLinks, CachedCellsOfTheLinkedBookAreKept)
                // The row element gives the row, whatever r says; a shared
                // string keeps nothing.
                "<row r=\"3\"><cell r=\"B99\"><v>7</v></cell><cell t=\"s\"><v>0</v></cell>"
-               "<cell r=\"D3\" t=\"inlineStr\"><v>x</v></cell><cell r=\"E3\" t=\"n\"><v>2</v></cell></row>"
+               "<cell r=\"D3\" t=\"inlineStr\"><v>x</v></cell><cell r=\"E3\" t=\"n\"><v>2</v></cell>"
+               "<cell r=\"F3\" t=\"b\"><v>on</v></cell><cell r=\"G3\" t=\"b\"><v>yes</v></cell></row>"
                "</sheetData>"
                "<sheetData sheetId=\"1\"><row r=\"7\"><cell r=\"B7\"><v>-2.5</v></cell></row></sheetData>"
                // A sheet past the names the link gives is kept; one without
@@ -310,14 +324,36 @@ TEST(XlsxExternalLinks, CachedCellsOfTheLinkedBookAreKept)
     EXPECT_EQ(l.File.GetExternalCellValue(1, 1, 1, 7).AsNumber(), 1);
     EXPECT_EQ(l.File.GetExternalCellValue(1, 1, 3, 2).AsNumber(), 7);
     EXPECT_EQ(l.File.GetExternalCellValue(1, 1, 3, 5).AsNumber(), 2);
+    // "on" is an XML boolean; a text that is none keeps nothing.
+    EXPECT_TRUE(l.File.GetExternalCellValue(1, 1, 3, 6).AsBoolean());
+    EXPECT_TRUE(l.File.GetExternalCellValue(1, 1, 3, 7).IsEmpty());
     EXPECT_EQ(l.File.GetExternalCellValue(1, 2, 7, 2).AsNumber(), -2.5);
     const TExternalLinkView link = l.File.GetExternalLink(1);
     const TExternalCells& cells = link.Cells;
     EXPECT_EQ(cells.GetValue(9, 0, 0).AsNumber(), 1);
-    EXPECT_EQ(cells.CellCount(), 9u);
+    EXPECT_EQ(cells.CellCount(), 10u);
     EXPECT_EQ(cells.Count(), 10);
     EXPECT_TRUE(l.File.GetExternalCellValue(1, 2, 1, 1).IsEmpty());
     EXPECT_THROW(l.File.GetExternalCellValue(2, 1, 1, 1), EZuraVezException);
+}
+
+TEST(XlsxExternalLinks, LinksAreNumberedInTheirOrderFromOne)
+{
+    TPackageBuilder b = NamedBook("", "<row r=\"1\"><c r=\"A1\"><f>[2]S!A1+[1]Sheet1!A1</f><v>1</v></c></row>");
+    b.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                   "\"><sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/>"
+                                   "<sheet name=\"Two words\" sheetId=\"2\" r:id=\"rId2\"/></sheets>"
+                                   "<externalReferences><externalReference r:id=\"rId9\"/>"
+                                   "<externalReference r:id=\"rId10\"/></externalReferences></workbook>");
+    b.Rel("/xl/workbook.xml", {"rId10", RelBase + "externalLink", "externalLinks/externalLink2.xml"});
+    b.Part("/xl/externalLinks/externalLink2.xml",
+           "<externalLink xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+               "\"><externalBook r:id=\"rId1\"><sheetNames><sheetName val=\"S\"/></sheetNames></externalBook>"
+               "</externalLink>");
+    b.Rel("/xl/externalLinks/externalLink2.xml", {"rId1", RelBase + "externalLinkPath", "file:///C:/B.xlsx", true});
+    TFormulaSheet l(b);
+    ASSERT_EQ(l.File.GetLinkCount(), 2);
+    EXPECT_EQ(l.Text(0, 0), u"='C:/[B.xlsx]S'!A1+'C:/My Data/[Other.xlsx]Sheet1'!A1");
 }
 
 TEST(XlsxExternalLinks, ACachedCellWithoutColumnLettersIsAnInvalidCell)

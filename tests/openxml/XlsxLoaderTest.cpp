@@ -5,6 +5,7 @@
 
 #include "PackageFixture.h"
 #include "ReportCollector.h"
+#include "containers/XmlException.h"
 #include "core/CellValue.h"
 #include "core/ExcelGradient.h"
 #include "core/ZvFormulaErrorValue.h"
@@ -187,6 +188,8 @@ TEST(XlsxWorkbookPart, SheetsKindsAndIds)
     EXPECT_EQ(book.Globals->GetSheetVisible(1), 0);
     EXPECT_EQ(book.SheetKind(0), SheetKindWorksheet);
     EXPECT_EQ(book.SheetKind(2), SheetKindMacroSheet);
+    // A root of no known kind is kept whole in a sheet of its own kind.
+    EXPECT_EQ(book.SheetKind(3), SheetKindUnsupported);
     EXPECT_TRUE(book.Globals->Date1904);
     EXPECT_EQ(book.ActiveSheet(), 2);
     // The blank relationship Id is an empty worksheet in its place.
@@ -215,6 +218,19 @@ TEST(XlsxWorkbookPart, UnknownChildrenAreDropped)
     EXPECT_EQ(globalsRecords("<fileRecoveryPr repairLoad=\"1\"/><futureThing><x>1</x></futureThing>"
                              "<smartTagPr/>"),
               globalsRecords(""));
+}
+
+TEST(XlsxSheet, APartThatEndsInsideItsRootFailsTheLoad)
+{
+    for (const char* children : {"<dimension ref=\"A1\"/>", "<sheetData/>", "<futureElement a=\"1\"/>",
+                                 "<sheetViews><sheetView/>", "<sheetData><row r=\"1\"><c r=\"A1\"><v>5</v></c>"}) {
+        SCOPED_TRACE(children);
+        TPackageBuilder b;
+        b.Workbook("");
+        b.Part("/xl/worksheets/sheet1.xml", "<worksheet xmlns=\"" + MainNs + "\">" + std::string(children));
+        // The XML reader meets the end first and says so.
+        EXPECT_THROW(TBook l(b), EZuraVezXmlException);
+    }
 }
 
 TEST(XlsxWorkbookPart, WithoutSheetsTheFileIsInvalid)

@@ -1048,3 +1048,37 @@ TEST(XlsxShapes, HyperlinkWithoutRelationshipIsReportedOrRaisesWhenAsked)
     TMemoryStream stream(b.Build());
     EXPECT_EQ(XlsErrOf([&] { strict.OpenStream(stream, 0); }), static_cast<int>(XlsErr::InvalidHyperlink));
 }
+
+TEST(XlsxControlText, FormControlPrLockTextOverTheVmlOne)
+{
+    // Three buttons: VML unlocked but the properties part locks; VML locked
+    // and the part unlocks; the part silent, so the VML's unlocked stands.
+    auto button = [](int number, int row, const std::string& lockText) {
+        return "<v:shape id=\"_x0000_s" + std::to_string(number) +
+               "\" type=\"#_x0000_t201\"><v:textbox><div>Go</div></v:textbox><x:ClientData ObjectType=\"Button\">"
+               "<x:Anchor>0, 0, " + std::to_string(row) + ", 0, 2, 0, " + std::to_string(row + 1) + ", 0</x:Anchor>" +
+               lockText + "</x:ClientData></v:shape>";
+    };
+    TPackageBuilder b = WithComments("", button(1025, 0, "<x:LockText>False</x:LockText>") + button(1026, 2, "") +
+                                             button(1027, 4, "<x:LockText>False</x:LockText>"));
+    b.Part("/xl/worksheets/sheet1.xml",
+           "<worksheet xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+               "\"><sheetData/><legacyDrawing r:id=\"rIdV\"/><controls><control shapeId=\"1025\" r:id=\"rP0\"/>"
+               "<control shapeId=\"1026\" r:id=\"rP1\"/><control shapeId=\"1027\" r:id=\"rP2\"/></controls></worksheet>");
+    const char* lock[] = {" lockText=\"1\"", " lockText=\"0\"", ""};
+    for (int i = 0; i < 3; ++i) {
+        const std::string part = "/xl/ctrlProps/ctrlProp" + std::to_string(i) + ".xml";
+        b.Rel("/xl/worksheets/sheet1.xml", {"rP" + std::to_string(i), RelBase + "ctrlProp", ".." + part.substr(3)});
+        b.Part(part, std::string("<formControlPr xmlns=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\" "
+                                 "objectType=\"Button\"") + lock[i] + "/>");
+    }
+    TLoaded wb(b);
+    const std::vector<TDrawnObject> objects = DrawnObjects(wb);
+    ASSERT_EQ(objects.size(), 3u);
+    std::vector<bool> locked;
+    for (const TDrawnObject& o : objects) {
+        ASSERT_NE(o.Text, nullptr);
+        locked.push_back(o.Text->GetLockText());
+    }
+    EXPECT_EQ(locked, (std::vector<bool>{true, false, false}));
+}

@@ -101,6 +101,16 @@ TEST(PackageParts, EncodingOfXmlBytes)
     };
     for (const TCase& c : cases)
         EXPECT_EQ(DecodeXmlBytes(TByteSpan(c.Bytes.data(), c.Bytes.size())), c.Text);
+
+    // A signature followed by zero bytes is no UTF-16 one: the bytes read as
+    // UTF-8, so the zeros and letters come through one by one.
+    const std::vector<std::vector<uint8_t>> notUtf16 = {{0xFF, 0xFE, 0, '<', 0, 'a'}, {0xFE, 0xFF, 0, 0, '<', 'a'}};
+    for (const std::vector<uint8_t>& bytes : notUtf16) {
+        const std::u16string text = DecodeXmlBytes(TByteSpan(bytes.data(), bytes.size()));
+        const std::u16string tail(bytes.begin() + 2, bytes.end());
+        ASSERT_GE(text.size(), tail.size());
+        EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+    }
 }
 
 } // namespace

@@ -153,9 +153,9 @@ ITheme TTheme::Clone() const
 
 bool TTheme::IsDefault() const
 {
-    if (version_ == DefaultThemeVersion)
-        return true;
-    return name_ == u"Office Theme" && elements_->IsDefault();
+    // The built-in version marks the default theme only while its elements are
+    // the built-in ones: an Open XML workbook states that version over any theme.
+    return (version_ == DefaultThemeVersion || name_ == u"Office Theme") && elements_->IsDefault();
 }
 
 ITheme NewTheme() { return std::make_shared<TTheme>(); }
