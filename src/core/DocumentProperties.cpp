@@ -4,7 +4,16 @@ namespace zv {
 
 TDocumentCustomProperty TDocumentCustomProperty::Create(std::u16string name, std::u16string fmtId, int32_t id,
                                                         std::u16string value, TCustomPropertyKind kind,
-                                                        std::u16string linkTarget, std::u16string typeName)
+                                                        std::u16string linkTarget)
+{
+    return CreateWithTypeName(std::move(name), std::move(fmtId), id, std::move(value), kind, std::move(linkTarget),
+                              {});
+}
+
+TDocumentCustomProperty TDocumentCustomProperty::CreateWithTypeName(std::u16string name, std::u16string fmtId,
+                                                                    int32_t id, std::u16string value,
+                                                                    TCustomPropertyKind kind, std::u16string linkTarget,
+                                                                    std::u16string typeName)
 {
     TDocumentCustomProperty p;
     p.Name = std::move(name);
@@ -15,6 +24,12 @@ TDocumentCustomProperty TDocumentCustomProperty::Create(std::u16string name, std
     p.LinkTarget = std::move(linkTarget);
     p.TypeName = std::move(typeName);
     return p;
+}
+
+void TDocumentCustomProperty::Clear()
+{
+    *this = TDocumentCustomProperty();
+    Kind = TCustomPropertyKind::Text;
 }
 
 int TDocumentCustomPropertyComparer::Compare(const TDocumentCustomProperty& a, const TDocumentCustomProperty& b)

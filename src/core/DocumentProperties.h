@@ -29,10 +29,14 @@ struct TDocumentCustomProperty {
     std::u16string Value;
 
     static TDocumentCustomProperty Create(std::u16string name, std::u16string fmtId, int32_t id, std::u16string value,
-                                          TCustomPropertyKind kind, std::u16string linkTarget,
-                                          std::u16string typeName = {});
+                                          TCustomPropertyKind kind, std::u16string linkTarget);
+    static TDocumentCustomProperty CreateWithTypeName(std::u16string name, std::u16string fmtId, int32_t id,
+                                                      std::u16string value, TCustomPropertyKind kind,
+                                                      std::u16string linkTarget, std::u16string typeName);
     // Kind Other, so that a lookup of a missing name is recognisable.
     static TDocumentCustomProperty CreateEmpty() { return {}; }
+    // Every field zero or empty: unlike CreateEmpty, the kind becomes Text.
+    void Clear();
 };
 
 using TPropertyId = int32_t;
@@ -54,5 +58,8 @@ struct TDocumentCustomPropertyComparer {
         return Compare(a, b) < 0;
     }
 };
+
+// Whether a reference-style value selects R1C1 (style 1).
+constexpr bool IsStyleOne(int32_t value) { return value == 1; }
 
 } // namespace zv

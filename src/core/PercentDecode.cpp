@@ -1,5 +1,7 @@
 #include "core/PercentDecode.h"
 
+#include "platform/Exception.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -64,9 +66,23 @@ void AppendDecoded(std::u16string& out, const std::vector<uint8_t>& bytes)
     }
 }
 
-} // namespace
+// The byte of the escape at text[i], or -1 when no two hexadecimal digits follow the "%".
+int EscapedByte(std::u16string_view text, size_t i)
+{
+    if (i + 2 >= text.size())
+        return -1;
+    const int hi = HexDigitValue(text[i + 1]);
+    const int lo = HexDigitValue(text[i + 2]);
+    return hi < 0 || lo < 0 ? -1 : hi * 16 + lo;
+}
 
-std::u16string PercentDecode(std::u16string_view text)
+[[noreturn]] void RaiseBadEscape(std::u16string_view text, size_t i)
+{
+    const std::u16string_view digits = text.substr(i + 1, 2);
+    throw EConvertError(u"'" + std::u16string(digits) + u"' is not a valid hexadecimal value");
+}
+
+std::u16string Decode(std::u16string_view text, bool strict)
 {
     if (text.find(u'%') == std::u16string_view::npos)
         return std::u16string(text);
@@ -74,21 +90,26 @@ std::u16string PercentDecode(std::u16string_view text)
     out.reserve(text.size());
     std::vector<uint8_t> run;
     for (size_t i = 0; i < text.size();) {
-        const int hi = text[i] == u'%' && i + 2 < text.size() ? HexDigitValue(text[i + 1]) : -1;
-        const int lo = hi >= 0 ? HexDigitValue(text[i + 2]) : -1;
-        if (lo >= 0) {
-            run.push_back(static_cast<uint8_t>(hi * 16 + lo));
+        const int byte = text[i] == u'%' ? EscapedByte(text, i) : -1;
+        if (byte >= 0) {
+            run.push_back(static_cast<uint8_t>(byte));
             i += 3;
             continue;
         }
-        if (!run.empty()) {
-            AppendDecoded(out, run);
-            run.clear();
-        }
+        if (strict && text[i] == u'%')
+            RaiseBadEscape(text, i);
+        AppendDecoded(out, run);
+        run.clear();
         out += text[i++];
     }
     AppendDecoded(out, run);
     return out;
 }
+
+} // namespace
+
+std::u16string PercentDecode(std::u16string_view text) { return Decode(text, true); }
+
+std::u16string PercentDecodeValidEscapes(std::u16string_view text) { return Decode(text, false); }
 
 } // namespace zv

@@ -84,7 +84,18 @@ public:
     TRecoveryInvalidFormulaTokens(std::u16string message, std::u16string fileName)
         : TZuraVezErrorInfo(ZuraVezError::RecoveryInvalidFormulaTokens, std::move(message)),
           FileName(std::move(fileName)) {}
+    // Where the formula stood and its text, when the reader knows them; the
+    // message stays the table's own.
+    TRecoveryInvalidFormulaTokens(std::u16string message, std::u16string fileName, std::u16string cell,
+                                  std::u16string formula)
+        : TRecoveryInvalidFormulaTokens(std::move(message), std::move(fileName))
+    {
+        Cell = std::move(cell);
+        Formula = std::move(formula);
+    }
     std::u16string FileName;
+    std::u16string Cell;     // A1 reference, empty when unknown
+    std::u16string Formula;  // the text that did not parse, empty when unknown
 };
 
 class TRecoveryInvalidFormat : public TZuraVezErrorInfo {

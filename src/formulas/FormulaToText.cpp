@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/CellAddress.h"
+#include "core/DocumentProperties.h"
 #include "core/FormulaSyntax.h"
 #include "core/NumberConversions.h"
 #include "core/SheetLimits.h"
@@ -54,7 +55,7 @@ public:
     TConverter(int32_t row, int32_t col, const IFormulaCellList* cells, const IFormulaGlobals* globals,
                const TFormulaTextOptions& options, const TFormulaDisplaySettings& settings, int depth)
         : row_(row), col_(col), cells_(cells), globals_(globals), o_(options), settings_(settings), depth_(depth),
-          r1c1_(cells != nullptr && !options.StorageForm && settings.ReferenceStyle == 1)
+          r1c1_(cells != nullptr && !options.StorageForm && IsStyleOne(settings.ReferenceStyle))
     {
     }
 

@@ -267,6 +267,25 @@ void TDXFRecord::LoadFromBiff8(std::span<const uint8_t> data)
         NumberFormat = TFormatRecord::Create(std::move(formatText), u"", false, formatId);
 }
 
+bool TDxfFontOptions::Equal(const TDxfFontOptions& b) const
+{
+    return Name == b.Name && Size == b.Size && Color == b.Color && AllStylesSet() == b.AllStylesSet() &&
+           Underline == b.Underline && Family == b.Family && CharSet == b.CharSet && Scheme == b.Scheme;
+}
+
+size_t TDxfFontOptions::GetHashCode() const
+{
+    const unsigned flags = Name | Size << 1 | Color << 2 | AllStylesSet() << 3 | Underline << 4 | Family << 5 |
+                           CharSet << 6 | Scheme << 7;
+    return static_cast<size_t>(CombineHashes({flags}));
+}
+
+size_t TDxfBorderOptions::GetHashCode() const
+{
+    const unsigned flags = Left | Right << 1 | Top << 2 | Bottom << 3 | Diagonal << 4 | DiagonalStyle << 5;
+    return static_cast<size_t>(CombineHashes({flags}));
+}
+
 bool TDXFRecord::Equals(const TDXFRecord& o) const
 {
     // 1. Font.
@@ -276,11 +295,7 @@ bool TDXFRecord::Equals(const TDXFRecord& o) const
         return false;
     if (!fontEmpty) {
         const TDxfFontOptions& a = FontOptions;
-        const TDxfFontOptions& b = o.FontOptions;
-        if (a.Name != b.Name || a.Size != b.Size || a.Color != b.Color || a.Underline != b.Underline ||
-            a.Family != b.Family || a.CharSet != b.CharSet || a.Scheme != b.Scheme)
-            return false;
-        if ((a.StyleMask == 0x1FF) != (b.StyleMask == 0x1FF))
+        if (!a.Equal(o.FontOptions))
             return false;
         if (Font.IsUndefined() != o.Font.IsUndefined())
             return false;
@@ -328,7 +343,7 @@ bool TDXFRecord::Equals(const TDXFRecord& o) const
     // 5. Borders.
     const bool bordersEmpty = !BorderOptions.Present || BorderOptions.IsEmpty();
     const bool otherBordersEmpty = !o.BorderOptions.Present || o.BorderOptions.IsEmpty();
-    if (bordersEmpty != otherBordersEmpty || !BorderOptions.SameFlags(o.BorderOptions))
+    if (bordersEmpty != otherBordersEmpty || BorderOptions.NotEqual(o.BorderOptions))
         return false;
     if (Borders.IsUnset() != o.Borders.IsUnset())
         return false;

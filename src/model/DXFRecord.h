@@ -17,6 +17,8 @@
 
 namespace zv {
 
+// Which members of a font a change or a differential format gives. Present
+// clear: the whole font counts (writers then write every member).
 struct TDxfFontOptions {
     bool Present = false;
     bool Name = false;
@@ -28,10 +30,22 @@ struct TDxfFontOptions {
     bool CharSet = false;
     bool Scheme = false;
 
+    static TDxfFontOptions Create() { return TDxfFontOptions{.Present = true}; }
+    static TDxfFontOptions CreateWhole() { return {}; }
+    bool IsPresent() const { return Present; }
+    bool IsAbsent() const { return !Present; }
     bool IsEmpty() const
     {
         return !Name && !Size && !Color && StyleMask == 0 && !Underline && !Family && !CharSet && !Scheme;
     }
+    bool AllStylesSet() const { return StyleMask == TFontStyleSet::AllBits; }
+    bool HasFlag4() const { return (StyleMask & 0x04) != 0; }      // strike-out
+    bool HasFlag1Or2() const { return (StyleMask & 0x03) != 0; }   // bold or italic
+    bool HasScriptFlag() const { return (StyleMask & 0x18) != 0; } // superscript or subscript
+    // Of the style mask only whether every style is given counts, so that
+    // parts listing different single styles compare equal; Present takes no part.
+    bool Equal(const TDxfFontOptions& other) const;
+    size_t GetHashCode() const;
 };
 
 struct TDxfFillOptions {
@@ -43,17 +57,32 @@ struct TDxfFillOptions {
     friend bool operator==(const TDxfFillOptions&, const TDxfFillOptions&) = default;
 };
 
+// Which border sides a change or a differential format gives; Present as for fonts.
 struct TDxfBorderOptions {
     bool Present = false;
     bool Left = false, Right = false, Top = false, Bottom = false, Diagonal = false;
     bool DiagonalStyle = false;
 
+    static TDxfBorderOptions Create() { return TDxfBorderOptions{.Present = true}; }
+    static TDxfBorderOptions CreateWhole() { return {}; }
+    static TDxfBorderOptions CreateAll(bool value)
+    {
+        TDxfBorderOptions o = Create();
+        o.SetSides(value);
+        return o;
+    }
+    void SetSides(bool value) { Left = Right = Top = Bottom = Diagonal = DiagonalStyle = value; }
+    bool IsPresent() const { return Present; }
+    bool IsAbsent() const { return !Present; }
     bool IsEmpty() const { return !Left && !Right && !Top && !Bottom && !Diagonal && !DiagonalStyle; }
-    bool SameFlags(const TDxfBorderOptions& o) const
+    // The six flags; Present takes no part.
+    bool Equal(const TDxfBorderOptions& o) const
     {
         return Left == o.Left && Right == o.Right && Top == o.Top && Bottom == o.Bottom && Diagonal == o.Diagonal &&
                DiagonalStyle == o.DiagonalStyle;
     }
+    bool NotEqual(const TDxfBorderOptions& o) const { return !Equal(o); }
+    size_t GetHashCode() const;
 };
 
 // The inner lines of a range.

@@ -10,8 +10,8 @@ void TCustomFileProps::AddProperty(std::u16string name, std::u16string fmtId, st
 {
     if (fmtId.empty())
         fmtId = UserDefinedPropertiesFmtId;
-    TDocumentCustomProperty p = TDocumentCustomProperty::Create(std::move(name), std::move(fmtId), id, std::move(value),
-                                                                kind, std::move(linkTarget), std::move(typeName));
+    TDocumentCustomProperty p = TDocumentCustomProperty::CreateWithTypeName(
+        std::move(name), std::move(fmtId), id, std::move(value), kind, std::move(linkTarget), std::move(typeName));
     byName_[StrToUpperInvariant(p.Name)] = p;
     byId_[TIdAndFmtId{p.FmtId, id}] = std::move(p);
 }

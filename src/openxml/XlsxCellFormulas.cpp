@@ -179,9 +179,8 @@ void TXlsxSheetFormulas::ReportUnparsed(int32_t row, int32_t col, const std::u16
 {
     if (IsZuraVezTraceActive())
         TZuraVezErrorInfo::NotifyAndFree(std::make_unique<TRecoveryInvalidFormulaTokens>(
-            GetXlsMessage(XlsErr::InvalidFormula) + u" (" + TCellAddress::EncodeA1(row + 1, col + 1, false, false) +
-                u": " + text + u")",
-            fileName_));
+            GetXlsMessage(XlsErr::InvalidFormula), fileName_,
+            TCellAddress::EncodeA1(row + 1, col + 1, false, false), text));
 }
 
 void TXlsxSheetFormulas::WaitForTables(int32_t row, int32_t col, const std::vector<std::u16string>& brackets)

@@ -52,7 +52,7 @@ std::u16string ExternalTarget(std::u16string_view target)
 {
     if (target.starts_with(u"file:///"))
         target.remove_prefix(8);
-    return PercentDecode(target);
+    return PercentDecodeValidEscapes(target);
 }
 
 // A cached number; nothing when the text is none.

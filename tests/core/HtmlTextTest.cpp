@@ -5,6 +5,7 @@
 #include "core/HtmlText.h"
 #include "core/RichStringHtml.h"
 #include "platform/Exception.h"
+#include "platform/Utf.h"
 
 using namespace zv;
 
@@ -209,6 +210,24 @@ TEST(RichHtml, FromHtmlTags)
     EXPECT_TRUE(r.GetRun(3).Font.Style.Has(TFontStyle::Bold));
     EXPECT_EQ(r.GetRun(4).Font.Name, u"Courier New");
     EXPECT_EQ(r.GetRun(5).Font.Size, 680);
+
+    // A whole number is a colour index of the file: 0..63 palette entries
+    // (0..7 the first eight again), from 64 on automatic colours.
+    struct TIndexCase {
+        const char16_t* Html;
+        TExcelColor Color;
+    };
+    const TIndexCase indexes[] = {
+        {u"a<font color=10>b", TExcelColor::FromBiffIndex(10)},
+        {u"a<font color='0'>b", TExcelColor::FromBiffIndex(0)},
+        {u"a<font color=64>b", TExcelColor::FromAutomatic(TExcelColor::AutoDefaultForeground)},
+    };
+    for (const TIndexCase& c : indexes) {
+        r = RichStringFromHtml(c.Html, base, nullptr);
+        ASSERT_EQ(r.RunCount(), 1);
+        EXPECT_TRUE(r.GetRun(0).Font.Color.Equal(c.Color)) << Utf16ToUtf8(c.Html);
+    }
+    EXPECT_EQ(RichStringFromHtml(u"a<font color=10>b", base, nullptr).GetRun(0).Font.Color.GetIndex(), 3);
 
     // Unbalanced closings and unknown tags leave the font alone.
     r = RichStringFromHtml(u"</font></h2><blink>a</b>", base, nullptr);

@@ -3,6 +3,7 @@
 #include "core/CodePages.h"
 #include "core/Guid.h"
 #include "core/PercentDecode.h"
+#include "platform/Exception.h"
 #include "platform/Utf.h"
 
 #include <gtest/gtest.h>
@@ -124,11 +125,35 @@ TEST(PercentDecode, EscapesAreUtf8BytesWithLatin1Fallback)
         {u"%C3%A9%E9", u"\u00E9\u00E9"},
         {u"%F0%9F%98%80", u"\U0001F600"},
         {u"%E0%80%80", u"\u00E0\u0080\u0080"},   // overlong form refused
-        {u"50%.html", u"50%.html"},              // no escape: kept as written
-        {u"%zz%", u"%zz%"},
-        {u"%4", u"%4"},
-        {u"%%41", u"%A"},
+        {u"%25%41", u"%A"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(PercentDecode(c.in), c.out) << Utf16ToUtf8(c.in);
+        EXPECT_EQ(PercentDecodeValidEscapes(c.in), c.out) << Utf16ToUtf8(c.in);
+    }
+}
+
+TEST(PercentDecode, AnEscapeWithoutTwoHexDigits)
+{
+    struct Case {
+        const char16_t* in;
+        const char16_t* kept;  // what the reader of link targets makes of it
+    } cases[] = {
+        {u"50%.html", u"50%.html"},
+        {u"%zz%", u"%zz%"},
+        {u"a%4", u"a%4"},
+        {u"%", u"%"},
+        {u"%%41", u"%A"},
+        {u"%C3%A9%g0", u"\u00E9%g0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_THROW(PercentDecode(c.in), EConvertError) << Utf16ToUtf8(c.in);
+        EXPECT_EQ(PercentDecodeValidEscapes(c.in), c.kept) << Utf16ToUtf8(c.in);
+    }
+    try {
+        PercentDecode(u"x%zq");
+        FAIL();
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), u"'zq' is not a valid hexadecimal value");
+    }
 }

@@ -151,5 +151,68 @@ TEST(FormatChanges, EmptinessWithAndWithoutBorders)
     EXPECT_FALSE(style.IsEmptyIgnoringBorders());
 }
 
+TEST(FormatChanges, FontAndBorderFlagRecords)
+{
+    EXPECT_TRUE(TDxfFontOptions::Create().IsPresent());
+    EXPECT_TRUE(TDxfFontOptions::CreateWhole().IsAbsent());
+    EXPECT_TRUE(TDxfFontOptions::Create().IsEmpty());
+
+    // Style queries of the differential writers, by mask bit.
+    struct TStyleCase {
+        uint16_t Mask;
+        bool Strike, BoldOrItalic, Script, All;
+    };
+    const TStyleCase styles[] = {
+        {0x000, false, false, false, false}, {0x001, false, true, false, false},
+        {0x002, false, true, false, false},  {0x004, true, false, false, false},
+        {0x008, false, false, true, false},  {0x010, false, false, true, false},
+        {0x1FF, true, true, true, true},     {0x1FE, true, true, true, false},
+    };
+    for (const TStyleCase& c : styles) {
+        SCOPED_TRACE(c.Mask);
+        TDxfFontOptions f = TDxfFontOptions::Create();
+        f.StyleMask = c.Mask;
+        EXPECT_EQ(f.HasFlag4(), c.Strike);
+        EXPECT_EQ(f.HasFlag1Or2(), c.BoldOrItalic);
+        EXPECT_EQ(f.HasScriptFlag(), c.Script);
+        EXPECT_EQ(f.AllStylesSet(), c.All);
+        EXPECT_EQ(f.IsEmpty(), c.Mask == 0);
+    }
+
+    // Parts naming different single styles are equal and hash alike; every
+    // member flag and all-styles-or-not tell them apart; Present does not.
+    TDxfFontOptions bold = TDxfFontOptions::Create(), italic = TDxfFontOptions::CreateWhole();
+    bold.StyleMask = 1;
+    italic.StyleMask = 2;
+    EXPECT_TRUE(bold.Equal(italic));
+    EXPECT_EQ(bold.GetHashCode(), italic.GetHashCode());
+    TDxfFontOptions all = bold;
+    all.StyleMask = TFontStyleSet::AllBits;
+    EXPECT_FALSE(all.Equal(bold));
+    for (bool TDxfFontOptions::*member : {&TDxfFontOptions::Name, &TDxfFontOptions::Size, &TDxfFontOptions::Color,
+                                          &TDxfFontOptions::Underline, &TDxfFontOptions::Family,
+                                          &TDxfFontOptions::CharSet, &TDxfFontOptions::Scheme}) {
+        TDxfFontOptions other = bold;
+        other.*member = true;
+        EXPECT_FALSE(other.Equal(bold));
+        EXPECT_FALSE(other.IsEmpty());
+    }
+
+    const TDxfBorderOptions every = TDxfBorderOptions::CreateAll(true);
+    EXPECT_TRUE(every.IsPresent());
+    EXPECT_TRUE(every.Left && every.Right && every.Top && every.Bottom && every.Diagonal && every.DiagonalStyle);
+    EXPECT_TRUE(TDxfBorderOptions::CreateAll(false).IsEmpty());
+    EXPECT_TRUE(TDxfBorderOptions::CreateWhole().IsAbsent());
+    TDxfBorderOptions sides = TDxfBorderOptions::CreateWhole();
+    sides.SetSides(true);
+    EXPECT_TRUE(sides.IsAbsent());  // the sides alone change
+    EXPECT_TRUE(sides.Equal(every));
+    EXPECT_EQ(sides.GetHashCode(), every.GetHashCode());
+    TDxfBorderOptions noLeft = every;
+    noLeft.Left = false;
+    EXPECT_TRUE(noLeft.NotEqual(every));
+    EXPECT_FALSE(noLeft.IsEmpty());
+}
+
 } // namespace
 } // namespace zv

@@ -175,8 +175,11 @@ TEST(XlsxCellFormulas, DamagedFormulasAreCodedErrors)
 
 TEST(XlsxCellFormulas, AFormulaThatDoesNotParseKeepsTheStoredResultAndIsReported)
 {
-    std::vector<std::u16string> reports;
-    ZuraVezTrace::SetOnError([&](const TZuraVezErrorInfo& e) { reports.push_back(e.Message); });
+    std::vector<TRecoveryInvalidFormulaTokens> reports;
+    ZuraVezTrace::SetOnError([&](const TZuraVezErrorInfo& e) {
+        if (const auto* r = dynamic_cast<const TRecoveryInvalidFormulaTokens*>(&e))
+            reports.push_back(*r);
+    });
     TFormulaSheet l(Sheet("<row r=\"1\"><c r=\"A1\"><f>SUM(</f><v>3</v></c><c r=\"B1\"><f>1+1</f><v>2</v></c></row>"
                     "<row r=\"2\"><c r=\"A2\"><f t=\"shared\" ref=\"A2:A3\" si=\"0\">NOSUCH(((</f><v>4</v></c></row>"
                     "<row r=\"3\"><c r=\"A3\"><f t=\"shared\" si=\"0\"/><v>5</v></c></row>"));
@@ -187,8 +190,12 @@ TEST(XlsxCellFormulas, AFormulaThatDoesNotParseKeepsTheStoredResultAndIsReported
     EXPECT_EQ(l.Value(1, 0).AsNumber(), 4);
     EXPECT_EQ(l.Value(2, 0).AsNumber(), 5);
     ASSERT_EQ(reports.size(), 2u);
-    EXPECT_NE(reports[0].find(u"(A1: SUM()"), std::u16string::npos);
-    EXPECT_NE(reports[1].find(u"(A2: NOSUCH((()"), std::u16string::npos);
+    for (const TRecoveryInvalidFormulaTokens& r : reports)
+        EXPECT_EQ(r.Message, u"The file has an invalid formula.");
+    EXPECT_EQ(reports[0].Cell, u"A1");
+    EXPECT_EQ(reports[0].Formula, u"SUM(");
+    EXPECT_EQ(reports[1].Cell, u"A2");
+    EXPECT_EQ(reports[1].Formula, u"NOSUCH(((");
 }
 
 TEST(XlsxCellFormulas, AHugeArrayRefMakesNoMillionsOfCellsAndIsReported)
