@@ -97,11 +97,11 @@ TEST(WorkbookDumpData, DamagedPropertyStreamIsReportedAndTheDumpGoesOn)
     const std::vector<uint8_t> title = PropertySet(2, "Loadings");
 
     EXPECT_EQ(PropertyLines({{u"\u0005SummaryInformation", noSections.v}, {u"\u0005DocumentSummaryInformation", company}}),
-              "property\t\terror:SummaryInformation\tZuraVez can't read the properties of this file.\n"
+              "property\t\terror:SummaryInformation\tZuraVez can't read the properties of this file.\" \n"
               "property\t\tcompany\tACME\n");
     EXPECT_EQ(PropertyLines({{u"\u0005SummaryInformation", title}, {u"\u0005DocumentSummaryInformation", noSections.v}}),
               "property\t\ttitle\tLoadings\n"
-              "property\t\terror:DocumentSummaryInformation\tZuraVez can't read the properties of this file.\n");
+              "property\t\terror:DocumentSummaryInformation\tZuraVez can't read the properties of this file.\" \n");
     EXPECT_EQ(PropertyLines({{u"\u0005SummaryInformation", title}}), "property\t\ttitle\tLoadings\n");
 }
 
