@@ -54,9 +54,10 @@ void DeleteObject(TXlsFile& xls, int32_t objectIndex)
     // A group box's buttons go to the groups they lie in without it. Asked
     // first: taking the tree to change drops the object list read for it.
     const std::vector<int32_t> buttons = GroupBoxButtons(xls, objectIndex);
+    ReleaseRadioButtons(xls, buttons);
     TDrawingEditor editor = Checked(xls, objectIndex);
     ReleaseBlips(xls, editor.DeleteObject(objectIndex - 1));
-    RegroupRadioButtons(xls, buttons);
+    JoinReleasedRadioButtons(xls, buttons);
 }
 
 void DeleteObjectByPath(TXlsFile& xls, int32_t objectIndex, std::u16string_view path)
@@ -114,9 +115,10 @@ void DeleteRangeInDrawing(TXlsFile& xls, const TXlsCellRange& range, int32_t row
             const std::vector<int32_t> inBox = GroupBoxButtons(xls, index);
             buttons.insert(buttons.end(), inBox.begin(), inBox.end());
         }
+    ReleaseRadioButtons(xls, buttons);
     ReleaseBlips(xls, Editor(xls).DeleteRange(ZeroBased(range), rowCount, colCount));
     ArrangeControlLinks(xls, TLinkEdit{TLinkEdit::Insert, ZeroBased(range), -rowCount, -colCount, 0, 0});
-    RegroupRadioButtons(xls, buttons);
+    JoinReleasedRadioButtons(xls, buttons);
 }
 
 void MoveRangeInDrawing(TXlsFile& xls, const TXlsCellRange& range, int32_t destRow, int32_t destCol)
