@@ -281,14 +281,17 @@ IFillStyle ReadGradientFill(TOpenXmlReader& reader)
 IFillStyle ReadPatternFill(TOpenXmlReader& reader)
 {
     const std::u16string raw(reader.GetRawTagName());
+    // Unknown or absent: the cross pattern, black on white.
+    constexpr int32_t kCross = 22;
     int32_t pattern = FindDrawingPattern(reader.GetAttribute(u"prst"));
     if (pattern < 0) {
         if (reader.HasAttribute(u"prst"))
             ReportInvalidDrawing(reader, u"Invalid pattern " + Quote(reader.GetAttribute(u"prst")) +
-                                             u"; the first pattern is used.");
-        pattern = 0;
+                                             u"; the cross pattern is used.");
+        pattern = kCross;
     }
-    TDrawingColor fore, back;
+    TDrawingColor fore = TDrawingColor::FromPreset(TDrawingColor::FindPresetByName(u"black"));
+    TDrawingColor back = TDrawingColor::FromPreset(TDrawingColor::FindPresetByName(u"white"));
     if (EnterChildren(reader))
         while (!reader.AtEndTag(raw)) {
             const std::u16string_view name = reader.GetLocalName();

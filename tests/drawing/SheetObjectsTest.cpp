@@ -2,9 +2,8 @@
 // into groups, anchors, and the way between object and picture indexes.
 #include <gtest/gtest.h>
 
-#include <tuple>
-
 #include <functional>
+#include <tuple>
 
 #include "core/ZuraVezException.h"
 #include "drawing/EscherTestSupport.h"
@@ -141,6 +140,9 @@ TEST_F(SheetObjectsTest, AnchorsAndPictureIndexes)
     EXPECT_EQ(std::make_tuple(member.IsSet(), member.Row1, member.Col2), std::make_tuple(true, 0, 0));
     EXPECT_FALSE(member.ChildAnchor.IsSet());
     ASSERT_EQ(pictures.size(), 2u);
+    // A picture without an object record: its object flags all off.
+    const TImageProperties bare = GetPictureProperties(pictures[0]);
+    EXPECT_EQ(std::make_tuple(bare.Locked, bare.Print, bare.AutoPict), std::make_tuple(false, false, true));
     EXPECT_EQ(objects->ObjectIndexOfImage(0), 0);
     EXPECT_EQ(objects->ObjectIndexOfImage(1), 1);  // inside the group
     EXPECT_EQ(objects->ObjectIndexOfImage(2), -1);
