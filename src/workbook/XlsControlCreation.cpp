@@ -118,6 +118,34 @@ const TSheetControl* FindControl(const std::vector<TSheetControl>& controls, int
     return it == controls.end() ? nullptr : &*it;
 }
 
+// The option buttons of each group, in group order, by the group's first.
+std::map<int32_t, std::vector<const TSheetControl*>> RadioGroupsOf(const std::vector<TSheetControl>& controls)
+{
+    std::map<int32_t, std::vector<const TSheetControl*>> groups;
+    for (const TSheetControl& c : controls)
+        if (c.Data.HasRadio)
+            groups[c.GroupFirst].push_back(&c);
+    for (auto& [first, members] : groups)
+        std::sort(members.begin(), members.end(), [](const TSheetControl* a, const TSheetControl* b) {
+            return a->GroupPosition < b->GroupPosition;
+        });
+    return groups;
+}
+
+// The groups of the buttons as they are read now are stored in their
+// records: once placed, buttons keep their group when they move.
+void KeepRadioGroupsOf(TXlsFile& xls, const std::vector<int32_t>& objIds)
+{
+    const std::set<int32_t> ids(objIds.begin(), objIds.end());
+    const std::vector<TSheetControl> controls = GetSheetControls(xls);
+    for (const auto& [first, members] : RadioGroupsOf(controls)) {
+        if (std::none_of(members.begin(), members.end(), [&ids](const TSheetControl* m) { return ids.count(m->ObjId); }))
+            continue;
+        for (const TSheetControl* m : members)
+            StoreControlState(xls, *m);
+    }
+}
+
 // An option button joins the group of the first group box that holds it,
 // or the sheet's group of loose buttons: outside every ring, it is taken
 // into its box's group as its last button (in drawing order among the
@@ -135,20 +163,7 @@ void JoinRadioGroup(TXlsFile& xls, int32_t objId)
     button.Data.NextRadioId = 0;
     StoreControlState(xls, button);
     MoveRadioLinkToGroupFirst(xls, objId);
-}
-
-// The option buttons of each group, in group order, by the group's first.
-std::map<int32_t, std::vector<const TSheetControl*>> RadioGroupsOf(const std::vector<TSheetControl>& controls)
-{
-    std::map<int32_t, std::vector<const TSheetControl*>> groups;
-    for (const TSheetControl& c : controls)
-        if (c.Data.HasRadio)
-            groups[c.GroupFirst].push_back(&c);
-    for (auto& [first, members] : groups)
-        std::sort(members.begin(), members.end(), [](const TSheetControl* a, const TSheetControl* b) {
-            return a->GroupPosition < b->GroupPosition;
-        });
-    return groups;
+    KeepRadioGroupsOf(xls, {objId});
 }
 
 } // namespace
@@ -186,6 +201,7 @@ void JoinReleasedRadioButtons(TXlsFile& xls, const std::vector<int32_t>& objIds)
 {
     for (const int32_t id : objIds)
         MoveRadioLinkToGroupFirst(xls, id);
+    KeepRadioGroupsOf(xls, objIds);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "PackageFixture.h"
+#include "TestData.h"
 #include "drawing/officeart/EscherRecord.h"
 #include "drawing/officeart/PictureToPng.h"
 #include "drawing/officeart/ShapeOptions.h"
@@ -430,6 +431,11 @@ TEST(XlsxShapes, AnEquationTextBoxReadsItsMathRuns)
     EXPECT_TRUE(x.Style.Has(TFontStyle::Italic));
     EXPECT_EQ(txo.Runs[1].First, 1);
     EXPECT_TRUE(wb.File.Workbook().Globals->Fonts.GetFont(txo.Runs[1].Font).Style.Has(TFontStyle::Bold));
+
+    // A superscript and a fraction spelled out as the fallback spells them.
+    TXlsFile file;
+    file.Open(Utf8ToUtf16(zvtest::TestData("xlsxdrawing/equation_textbox.xlsx")));
+    EXPECT_EQ(GetObjectProperties(file, 1).Text, u"y=x^2+1/(n+1)");
 }
 
 TEST(XlsxShapes, VerticalTextAndFitToTextReachTheTextBox)

@@ -784,6 +784,27 @@ TEST(ControlCreation, LooseOptionButtonsOfAFileGroupByTheirPlace)
     EXPECT_FALSE(GetRadioButtonState(xls, 3));
 }
 
+// Once in a group, an option button keeps it when cells move it out of its
+// box; a box added later still takes it in.
+TEST(ControlCreation, MovedOptionButtonsKeepTheirGroups)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    AddGroupBox(xls, At(1, 1, 10, 5), u"Box", u"Box");
+    const int32_t one = AddRadioButton(xls, At(2, 2, 3, 4), u"One", u"One");
+    const int32_t two = AddRadioButton(xls, At(4, 2, 5, 4), u"Two", u"Two");
+    const int32_t loose = AddRadioButton(xls, At(20, 2, 21, 4), u"Loose", u"Loose");
+    xls.MoveRange(TXlsCellRange::Create(4, 1, 5, 5), 30, 1, TFlxInsertMode::NoneDown);
+    ASSERT_EQ(GetSheetControl(xls, two).Anchor.Row1, 30);
+    EXPECT_EQ(GetSheetControl(xls, two).GroupPosition, 2);
+    EXPECT_EQ(GetSheetControl(xls, loose).GroupPosition, 1);
+    SetRadioButtonState(xls, two, true);
+    SetRadioButtonState(xls, loose, true);
+    EXPECT_TRUE(GetRadioButtonState(xls, two));
+    SetRadioButtonState(xls, one, true);
+    EXPECT_FALSE(GetRadioButtonState(xls, two));
+}
+
 // A box added over one button of a file's ring takes it out of the ring:
 // the rest of the ring stays one group with its cell link.
 TEST(ControlCreation, ABoxAddedOverARingsButtonTakesItOut)
