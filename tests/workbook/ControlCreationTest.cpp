@@ -805,6 +805,30 @@ TEST(ControlCreation, MovedOptionButtonsKeepTheirGroups)
     EXPECT_FALSE(GetRadioButtonState(xls, two));
 }
 
+// Deleting the button that holds its group's cell link, as an object or
+// with its cells, leaves the link with the buttons that stay.
+TEST(ControlCreation, DeletingAGroupsFirstButtonLeavesTheLinkWithTheRest)
+{
+    for (const bool byRange : {false, true}) {
+        SCOPED_TRACE(byRange ? "range" : "object");
+        TXlsFile xls;
+        xls.NewFile(1);
+        const int32_t first = AddRadioButton(xls, At(2, 2, 3, 4), u"One", u"One");
+        AddRadioButton(xls, At(6, 2, 7, 4), u"Two", u"Two");
+        AddRadioButton(xls, At(8, 2, 9, 4), u"Three", u"Three");
+        SetObjectLinkedCell(xls, first, Cell(1, 8));
+        if (byRange)
+            xls.DeleteRange(TXlsCellRange::Create(2, 1, 3, 5), TFlxInsertMode::ShiftRangeDown);
+        else
+            DeleteObject(xls, first);
+        ASSERT_EQ(xls.GetObjectCount(), 2);
+        EXPECT_EQ(GetSheetControl(xls, 1).LinkedCell, u"$H$1");
+        EXPECT_EQ(GetSheetControl(xls, 2).GroupPosition, 2);
+        SetRadioButtonState(xls, 2, true);
+        EXPECT_EQ(xls.GetCellValue(1, 8).AsNumber(), 2);
+    }
+}
+
 // A box added over one button of a file's ring takes it out of the ring:
 // the rest of the ring stays one group with its cell link.
 TEST(ControlCreation, ABoxAddedOverARingsButtonTakesItOut)
