@@ -228,7 +228,7 @@ public:
         std::vector<bool> placed(Buttons.size(), false);
         for (size_t i = Buttons.size(); i-- > 0;) {
             if (!Buttons[i]->Data.FirstInGroup)
-                chained.emplace(Buttons[i]->ObjId, i);
+                chained[Buttons[i]->ObjId] = i;  // of equal ids, the first drawn
             else if (Groups[BoxOf[i]].empty()) {
                 Groups[BoxOf[i]].push_back(Buttons[i]);
                 placed[i] = true;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 
 #include "PackageFixture.h"
 #include "TestData.h"
@@ -277,6 +278,28 @@ TEST(XlsxPictures, GroupsKeepTheirMembersAndChartFramesTheirPart)
     EXPECT_EQ(chart->Anchor.Row1, 1);
     EXPECT_EQ(chart->Anchor.Col1, 6);
     EXPECT_EQ(chart->ObjId, 4);  // after the group and its two members
+}
+
+// A picture placed inside a group answers the cells where it lies, with its
+// place in the group as the anchor's child part.
+TEST(XlsxPictures, APictureInAGroupAnswersWhereItLies)
+{
+    const std::string picture =
+        "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"3\" name=\"Corner\"/><xdr:cNvPicPr/></xdr:nvPicPr>"
+        "<xdr:blipFill><a:blip r:embed=\"rIdP1\"/><a:stretch><a:fillRect/></a:stretch></xdr:blipFill>"
+        "<xdr:spPr><a:xfrm><a:off x=\"50\" y=\"50\"/><a:ext cx=\"50\" cy=\"50\"/></a:xfrm>"
+        "<a:prstGeom prst=\"rect\"/></xdr:spPr></xdr:pic>";
+    const std::string group =
+        "<xdr:grpSp><xdr:nvGrpSpPr><xdr:cNvPr id=\"2\" name=\"G\"/><xdr:cNvGrpSpPr/></xdr:nvGrpSpPr>"
+        "<xdr:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"100\" cy=\"100\"/><a:chOff x=\"0\" y=\"0\"/>"
+        "<a:chExt cx=\"100\" cy=\"100\"/></a:xfrm></xdr:grpSpPr>" + picture + "</xdr:grpSp>";
+    TLoaded wb(WithDrawing(TwoCell("", Marker("from", 1, "0", 1, "0") + Marker("to", 5, "0", 9, "0") + group),
+                           {{"image1.png", SmallPng(0x40)}}));
+    ASSERT_EQ(wb.File.GetImageCount(), 1);
+    const TClientAnchor a = wb.File.GetImageProperties(1).Anchor;
+    EXPECT_EQ(std::make_tuple(a.Row1, a.Col1), std::make_tuple(5, 3));  // the lower right quarter
+    EXPECT_DOUBLE_EQ(a.ChildAnchor.Left, 0.5);
+    EXPECT_DOUBLE_EQ(a.ChildAnchor.Bottom, 1);
 }
 
 TEST(XlsxComments, DamagedOrMissingDrawingPartsCostTheirObjectsNotTheWorkbook)

@@ -243,11 +243,16 @@ TClientAnchor TSheetObjects::Anchor(int32_t index, std::u16string_view path) con
     const TEscherSpContainerRecord* shape = ShapeOf(FindContainer(index, path));
     if (const auto* anchor = shape ? dynamic_cast<const TEscherImageAnchorRecord*>(shape->ClientAnchor) : nullptr)
         return anchor->GetAnchor();
-    // A group member: no cells of its own, its place in its group's space.
-    const auto* opt = shape && shape->ChildAnchor ? dynamic_cast<const TEscherOPTRecord*>(shape->Opt) : nullptr;
+    return shape ? GroupMemberAnchor(*shape) : TClientAnchor::CreateUnset();
+}
+
+TClientAnchor GroupMemberAnchor(const TEscherSpContainerRecord& shape)
+{
+    const auto* opt = !shape.ClientAnchor && shape.ChildAnchor ? dynamic_cast<const TEscherOPTRecord*>(shape.Opt)
+                                                               : nullptr;
     if (!opt)
         return TClientAnchor::CreateUnset();
-    TGroupRect space = ChildSpaceOf(*shape);
+    TGroupRect space = ChildSpaceOf(shape);
     return opt->GetAnchor(space);
 }
 
