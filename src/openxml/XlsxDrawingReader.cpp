@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "containers/PackageReader.h"
 #include "core/NumberConversions.h"
@@ -280,14 +281,17 @@ IFillStyle ReadGradientFill(TOpenXmlReader& reader)
 IFillStyle ReadPatternFill(TOpenXmlReader& reader)
 {
     const std::u16string raw(reader.GetRawTagName());
+    // Unknown or absent: the cross pattern, black on white.
+    constexpr int32_t kCross = 22;
     int32_t pattern = FindDrawingPattern(reader.GetAttribute(u"prst"));
     if (pattern < 0) {
         if (reader.HasAttribute(u"prst"))
             ReportInvalidDrawing(reader, u"Invalid pattern " + Quote(reader.GetAttribute(u"prst")) +
-                                             u"; the first pattern is used.");
-        pattern = 0;
+                                             u"; the cross pattern is used.");
+        pattern = kCross;
     }
-    TDrawingColor fore, back;
+    TDrawingColor fore = TDrawingColor::FromPreset(TDrawingColor::FindPresetByName(u"black"));
+    TDrawingColor back = TDrawingColor::FromPreset(TDrawingColor::FindPresetByName(u"white"));
     if (EnterChildren(reader))
         while (!reader.AtEndTag(raw)) {
             const std::u16string_view name = reader.GetLocalName();
@@ -679,6 +683,104 @@ TDrawingTextProperties ReadTextRunProperties(TOpenXmlReader& reader)
     return p;
 }
 
+namespace {
+
+bool InNamespace(TOpenXmlReader& reader, std::u16string_view tail)
+{
+    const std::u16string_view ns = reader.GetNamespaceURI();
+    return ns.size() >= tail.size() && ns.substr(ns.size() - tail.size()) == tail;
+}
+
+// A math run: its text in the drawing run properties it carries.
+TDrawingTextRun ReadMathRun(TOpenXmlReader& reader)
+{
+    TDrawingTextRun run;
+    const std::u16string raw(reader.GetRawTagName());
+    if (EnterChildren(reader))
+        while (!reader.AtEndTag(raw)) {
+            if (reader.GetLocalName() == u"rPr" && !InNamespace(reader, u"/math"))
+                run.Properties = ReadTextRunProperties(reader);
+            else if (reader.GetLocalName() == u"t")
+                run.Text += reader.IsEmptyElement() ? (reader.NextTag(), std::u16string()) : reader.ReadValue();
+            else
+                reader.SkipElement();
+        }
+    return run;
+}
+
+// The linear form of the parts of a structure: "a/b", "x^2", "x_i", a part
+// of more than one character in parentheses, as the spreadsheet spells an
+// equation out for readers without equations.
+std::optional<std::u16string_view> StructurePartSign(std::u16string_view local)
+{
+    if (local == u"den")
+        return u"/";
+    if (local == u"sup")
+        return u"^";
+    if (local == u"sub")
+        return u"_";
+    if (local == u"num")
+        return u"";
+    return std::nullopt;
+}
+
+void AddSign(std::vector<TDrawingTextRun>& runs, size_t at, std::u16string_view sign)
+{
+    TDrawingTextRun run;
+    if (!runs.empty())
+        run.Properties = runs[std::min(at, runs.size() - 1)].Properties;
+    run.Text = sign;
+    runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(at), std::move(run));
+}
+
+void CloseStructurePart(std::vector<TDrawingTextRun>& runs, size_t first)
+{
+    size_t length = 0;
+    for (size_t i = first; i < runs.size(); ++i)
+        length += runs[i].Text.size();
+    if (length <= 1)
+        return;
+    AddSign(runs, first, u"(");
+    AddSign(runs, runs.size(), u")");
+}
+
+// An equation (a14:m) gives the texts of its math runs in order, in its
+// linear form; the walk keeps its own stack so a deep part cannot exhaust
+// the call stack.
+void ReadEquationRuns(TOpenXmlReader& reader, std::vector<TDrawingTextRun>& runs)
+{
+    struct TOpen {
+        std::u16string Raw;
+        bool Part = false;
+        size_t FirstRun = 0;
+    };
+    std::vector<TOpen> open{{std::u16string(reader.GetRawTagName())}};
+    if (!EnterChildren(reader))
+        return;
+    while (!open.empty()) {
+        if (reader.AtEndTag(open.back().Raw)) {
+            if (open.back().Part)
+                CloseStructurePart(runs, open.back().FirstRun);
+            open.pop_back();
+            continue;
+        }
+        const bool math = InNamespace(reader, u"/math");
+        if (math && reader.GetLocalName() == u"r") {
+            runs.push_back(ReadMathRun(reader));
+            continue;
+        }
+        const std::optional<std::u16string_view> sign =
+            math ? StructurePartSign(reader.GetLocalName()) : std::nullopt;
+        if (sign && !sign->empty() && !runs.empty())
+            AddSign(runs, runs.size(), *sign);
+        TOpen element{std::u16string(reader.GetRawTagName()), sign.has_value(), runs.size()};
+        if (EnterChildren(reader))
+            open.push_back(std::move(element));
+    }
+}
+
+} // namespace
+
 TDrawingTextParagraph ReadTextParagraph(TOpenXmlReader& reader)
 {
     const std::u16string raw(reader.GetRawTagName());
@@ -725,6 +827,8 @@ TDrawingTextParagraph ReadTextParagraph(TOpenXmlReader& reader)
                         reader.SkipElement();
                 }
             para.Runs.push_back(std::move(run));
+        } else if (name == u"m" && InNamespace(reader, u"/office/drawing/2010/main")) {
+            ReadEquationRuns(reader, para.Runs);
         } else if (name == u"endParaRPr") {
             para.EndProperties = ReadTextRunProperties(reader);
         } else {

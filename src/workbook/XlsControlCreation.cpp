@@ -3,6 +3,7 @@
 // links set through the setters every control answers to.
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <set>
 
 #include "core/ZuraVezException.h"
@@ -117,99 +118,118 @@ const TSheetControl* FindControl(const std::vector<TSheetControl>& controls, int
     return it == controls.end() ? nullptr : &*it;
 }
 
+// The option buttons of each group, in group order, by the group's first.
+std::map<int32_t, std::vector<const TSheetControl*>> RadioGroupsOf(const std::vector<TSheetControl>& controls)
+{
+    std::map<int32_t, std::vector<const TSheetControl*>> groups;
+    for (const TSheetControl& c : controls)
+        if (c.Data.HasRadio)
+            groups[c.GroupFirst].push_back(&c);
+    for (auto& [first, members] : groups)
+        std::sort(members.begin(), members.end(), [](const TSheetControl* a, const TSheetControl* b) {
+            return a->GroupPosition < b->GroupPosition;
+        });
+    return groups;
+}
+
+// The groups of the buttons as they are read now are stored in their
+// records: once placed, buttons keep their group when they move.
+void KeepRadioGroupsOf(TXlsFile& xls, const std::vector<int32_t>& objIds)
+{
+    const std::set<int32_t> ids(objIds.begin(), objIds.end());
+    const std::vector<TSheetControl> controls = GetSheetControls(xls);
+    for (const auto& [first, members] : RadioGroupsOf(controls)) {
+        if (std::none_of(members.begin(), members.end(), [&ids](const TSheetControl* m) { return ids.count(m->ObjId); }))
+            continue;
+        for (const TSheetControl* m : members)
+            StoreControlState(xls, *m);
+    }
+}
+
 // An option button joins the group of the first group box that holds it,
-// or the sheet's group of loose buttons, as its last button; the ring
-// closes on the group's first button. Buttons waiting to join are no
-// group's yet.
-void JoinRadioGroup(TXlsFile& xls, int32_t objId, const std::set<int32_t>& waiting = {})
+// or the sheet's group of loose buttons: outside every ring, it is taken
+// into its box's group as its last button (in drawing order among the
+// buttons that join) when the groups are read, and brings its cell link to
+// the group's first button.
+void JoinRadioGroup(TXlsFile& xls, int32_t objId)
 {
     const std::vector<TSheetControl> controls = GetSheetControls(xls);
     const TSheetControl* added = FindControl(controls, objId);
     if (!added)
         return;
     TSheetControl button = *added;
-    const int32_t box = GroupBoxOf(controls, button);
-    std::vector<TRadioRingEntry> ring;
-    for (const TSheetControl& c : controls)
-        if (c.Data.HasRadio && c.ObjId != button.ObjId && !waiting.count(c.ObjId) && GroupBoxOf(controls, c) == box)
-            ring.push_back({c.ObjId, c.Data.NextRadioId, c.Data.FirstInGroup});
     button.Data.HasRadio = true;
-    button.Data.FirstInGroup = ring.empty();
-    button.Data.NextRadioId = button.ObjId;
-    if (!ring.empty()) {
-        const int32_t first = RadioGroupFirst(ring, ring.front().ObjId);
-        // The group's last button: the one whose next is the first.
-        int32_t last = ring.back().ObjId;
-        for (const TRadioRingEntry& e : ring)
-            if (e.NextId == first && RadioGroupFirst(ring, e.ObjId) == first)
-                last = e.ObjId;
-        if (const TSheetControl* c = FindControl(controls, last)) {
-            TSheetControl previous = *c;
-            previous.Data.NextRadioId = button.ObjId;
-            StoreControlState(xls, previous);
-        }
-        button.Data.NextRadioId = first;
-    }
+    button.Data.FirstInGroup = false;
+    button.Data.NextRadioId = 0;
     StoreControlState(xls, button);
-    if (!ring.empty())
-        MoveRadioLinkToGroupFirst(xls, objId);
-}
-
-// The option button leaves its ring: the button before it points past it,
-// and the one after it opens the group when it did, and takes the group's
-// cell link with it. It is left alone.
-void LeaveRadioGroup(TXlsFile& xls, int32_t objId)
-{
-    const std::vector<TSheetControl> controls = GetSheetControls(xls);
-    const TSheetControl* found = FindControl(controls, objId);
-    if (!found || !found->Data.HasRadio)
-        return;
-    TSheetControl button = *found;
-    const int32_t next = button.Data.NextRadioId;
-    if (next != objId && next != 0) {
-        for (const TSheetControl& c : controls)
-            if (c.Data.HasRadio && c.ObjId != objId && c.Data.NextRadioId == objId) {
-                TSheetControl previous = c;
-                previous.Data.NextRadioId = next;
-                StoreControlState(xls, previous);
-            }
-    }
-    const TSheetControl* after = next != objId && next != 0 ? FindControl(controls, next) : nullptr;
-    const bool handsOver = button.Data.FirstInGroup && after && after->Data.HasRadio;
-    if (handsOver) {
-        TSheetControl opening = *after;
-        opening.Data.FirstInGroup = true;
-        StoreControlState(xls, opening);
-    }
-    button.Data.NextRadioId = objId;
-    button.Data.FirstInGroup = true;
-    StoreControlState(xls, button);
-    if (handsOver)
-        HandRadioLink(xls, objId, next);
+    MoveRadioLinkToGroupFirst(xls, objId);
+    KeepRadioGroupsOf(xls, {objId});
 }
 
 } // namespace
 
-void RegroupRadioButtons(TXlsFile& xls, const std::vector<int32_t>& objIds)
+void ReleaseRadioButtons(TXlsFile& xls, const std::vector<int32_t>& objIds)
+{
+    if (objIds.empty())
+        return;
+    const std::set<int32_t> leaving(objIds.begin(), objIds.end());
+    const std::vector<TSheetControl> controls = GetSheetControls(xls);
+    for (const auto& [first, members] : RadioGroupsOf(controls)) {
+        std::vector<TSheetControl> staying;
+        for (const TSheetControl* m : members)
+            if (!leaving.count(m->ObjId))
+                staying.push_back(*m);
+        if (staying.size() == members.size())
+            continue;
+        for (size_t i = 0; i < staying.size(); ++i) {
+            staying[i].Data.FirstInGroup = i == 0;
+            staying[i].Data.NextRadioId = staying[(i + 1) % staying.size()].ObjId;
+            StoreControlState(xls, staying[i]);
+        }
+        if (!staying.empty() && leaving.count(first))
+            HandRadioLink(xls, first, staying.front().ObjId);
+    }
+    for (TSheetControl c : controls)
+        if (c.Data.HasRadio && leaving.count(c.ObjId)) {
+            c.Data.FirstInGroup = false;
+            c.Data.NextRadioId = 0;
+            StoreControlState(xls, c);
+        }
+}
+
+void JoinReleasedRadioButtons(TXlsFile& xls, const std::vector<int32_t>& objIds)
 {
     for (const int32_t id : objIds)
-        LeaveRadioGroup(xls, id);
-    std::set<int32_t> waiting(objIds.begin(), objIds.end());
-    for (const int32_t id : objIds) {
-        waiting.erase(id);
-        JoinRadioGroup(xls, id, waiting);
-    }
+        MoveRadioLinkToGroupFirst(xls, id);
+    KeepRadioGroupsOf(xls, objIds);
 }
 
 namespace {
 
-// The option buttons of the group box's group: those whose rectangle it is
-// the first box to hold.
+// The option buttons of the group box's group: the group whose first button
+// lies in the box (its ring may reach buttons outside).
 std::vector<int32_t> ButtonsOfGroupBox(const std::vector<TSheetControl>& controls, int32_t boxId)
 {
     std::vector<int32_t> buttons;
+    for (const auto& [first, members] : RadioGroupsOf(controls))
+        if (GroupBoxOf(controls, *members.front()) == boxId)
+            for (const TSheetControl* m : members)
+                buttons.push_back(m->ObjId);
+    return buttons;
+}
+
+// The loose option buttons a new box at the anchor takes in: those in it
+// that no box holds yet.
+std::vector<int32_t> ButtonsTakenIn(const std::vector<TSheetControl>& controls, const TClientAnchor& anchor)
+{
+    TSheetControl box;
+    box.ObjId = -1;
+    box.ObjType = box.Data.ObjType = static_cast<int32_t>(TFormControlKind::GroupBox);
+    box.Anchor = anchor;
+    const std::vector<TSheetControl> boxes{box};
+    std::vector<int32_t> buttons;
     for (const TSheetControl& c : controls)
-        if (c.Data.HasRadio && GroupBoxOf(controls, c) == boxId)
+        if (c.Data.HasRadio && GroupBoxOf(controls, c) == 0 && GroupBoxOf(boxes, c) == box.ObjId)
             buttons.push_back(c.ObjId);
     return buttons;
 }
@@ -291,10 +311,14 @@ int32_t AddRadioButton(TXlsFile& xls, const TClientAnchor& anchor, std::u16strin
 
 int32_t AddGroupBox(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_view text, std::u16string_view name)
 {
+    // Loose buttons inside it make its group; those of an older box stay
+    // there. They leave their groups before the box changes where they lie.
+    CheckAnchor(anchor);
+    xls.CheckOpen();
+    const std::vector<int32_t> takenIn = ButtonsTakenIn(GetSheetControls(xls), anchor);
+    ReleaseRadioButtons(xls, takenIn);
     const int32_t index = AddControl(xls, anchor, TFormControlKind::GroupBox, text, name);
-    // Loose buttons inside it make its group; those of an older box stay there.
-    const std::vector<TSheetControl> controls = GetSheetControls(xls);
-    RegroupRadioButtons(xls, ButtonsOfGroupBox(controls, GetSheetControl(xls, index).ObjId));
+    JoinReleasedRadioButtons(xls, takenIn);
     return index;
 }
 

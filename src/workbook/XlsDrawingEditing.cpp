@@ -37,6 +37,19 @@ void OneBased(TObjectPropertiesNode& node)
         OneBased(child);
 }
 
+// The option buttons whose groups change when the object goes: a group
+// box's buttons, or the buttons it is or holds (their group's cell link
+// stays with the buttons left). A deleted range leaves fixed objects.
+std::vector<int32_t> ButtonsLeavingWith(const TXlsFile& xls, int32_t objectIndex, bool fixedStay)
+{
+    std::vector<int32_t> buttons = GroupBoxButtons(xls, objectIndex);
+    for (const TSheetControl& c : GetSheetControls(xls))
+        if (c.ObjectIndex == objectIndex && c.Data.HasRadio &&
+            !(fixedStay && c.Anchor.AnchorType == TZvAnchorType::DontMoveAndDontResize))
+            buttons.push_back(c.ObjId);
+    return buttons;
+}
+
 } // namespace
 
 int32_t GetObjectCount(const TXlsFile& xls)
@@ -53,10 +66,11 @@ void DeleteObject(TXlsFile& xls, int32_t objectIndex)
 {
     // A group box's buttons go to the groups they lie in without it. Asked
     // first: taking the tree to change drops the object list read for it.
-    const std::vector<int32_t> buttons = GroupBoxButtons(xls, objectIndex);
+    const std::vector<int32_t> buttons = ButtonsLeavingWith(xls, objectIndex, false);
+    ReleaseRadioButtons(xls, buttons);
     TDrawingEditor editor = Checked(xls, objectIndex);
     ReleaseBlips(xls, editor.DeleteObject(objectIndex - 1));
-    RegroupRadioButtons(xls, buttons);
+    JoinReleasedRadioButtons(xls, buttons);
 }
 
 void DeleteObjectByPath(TXlsFile& xls, int32_t objectIndex, std::u16string_view path)
@@ -107,16 +121,18 @@ void InsertRangeInDrawing(TXlsFile& xls, const TXlsCellRange& range, int32_t row
 
 void DeleteRangeInDrawing(TXlsFile& xls, const TXlsCellRange& range, int32_t rowCount, int32_t colCount)
 {
-    // The group boxes that go release their buttons, as DeleteObject does.
+    // The group boxes and option buttons that go release their buttons, as
+    // DeleteObject does.
     std::vector<int32_t> buttons;
     if (GetObjectCount(xls) > 0)
         for (const int32_t index : GetObjectsInRange(xls, range)) {
-            const std::vector<int32_t> inBox = GroupBoxButtons(xls, index);
+            const std::vector<int32_t> inBox = ButtonsLeavingWith(xls, index, true);
             buttons.insert(buttons.end(), inBox.begin(), inBox.end());
         }
+    ReleaseRadioButtons(xls, buttons);
     ReleaseBlips(xls, Editor(xls).DeleteRange(ZeroBased(range), rowCount, colCount));
     ArrangeControlLinks(xls, TLinkEdit{TLinkEdit::Insert, ZeroBased(range), -rowCount, -colCount, 0, 0});
-    RegroupRadioButtons(xls, buttons);
+    JoinReleasedRadioButtons(xls, buttons);
 }
 
 void MoveRangeInDrawing(TXlsFile& xls, const TXlsCellRange& range, int32_t destRow, int32_t destCol)

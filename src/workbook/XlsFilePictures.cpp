@@ -257,7 +257,17 @@ TImageProperties TXlsFile::GetImageProperties(int32_t index) const
     const std::vector<TBiff5Picture> old = Biff5Pictures(sheet);
     if (const TBiff5Picture* picture = Biff5PictureAt(old, drawn.size(), index))
         return picture->GetProperties();
-    TImageProperties properties = GetPictureProperties(PictureAt(drawn, index));
+    const TDrawingPicture& picture = PictureAt(drawn, index);
+    TImageProperties properties = GetPictureProperties(picture);
+    // A picture inside a group: the cells where it lies, and its place in
+    // its group as the child part.
+    if (const TClientAnchor member = GroupMemberAnchor(*picture.Shape); member.IsSet()) {
+        const TClientAnchor own = AbsoluteAnchorOf(*picture.Shape, const_cast<TXlsFile*>(this)->RowColSize());
+        if (own.IsSet()) {
+            properties.Anchor = own;
+            properties.Anchor.ChildAnchor = member.ChildAnchor;
+        }
+    }
     properties.ShapeProperties = GetImageShapeProperties(index);
     return properties;
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "core/ParameterNames.h"
 #include "core/StringComparer.h"
@@ -200,101 +201,87 @@ int32_t GroupBoxOf(const std::vector<TSheetControl>& controls, const TSheetContr
 
 namespace {
 
-// The option buttons among the controls, for their groups.
-std::vector<TRadioRingEntry> RadioRing(const std::vector<TSheetControl>& controls)
-{
-    std::vector<TRadioRingEntry> ring;
-    for (const TSheetControl& c : controls)
-        if (c.Data.HasRadio)
-            ring.push_back({c.ObjId, c.Data.NextRadioId, c.Data.FirstInGroup});
-    return ring;
-}
+// The option-button groups of a sheet: the loose buttons' group (entry 0)
+// and one per group box, in drawing order.
+class TRadioGrouping {
+public:
+    explicit TRadioGrouping(std::vector<TSheetControl>& controls)
+    {
+        for (TSheetControl& c : controls)
+            if (c.Data.Kind() == TFormControlKind::GroupBox && c.Anchor.IsSet())
+                Boxes.push_back(&c);
+        Groups.resize(Boxes.size() + 1);
+        for (TSheetControl& c : controls)
+            if (c.Data.HasRadio) {
+                Buttons.push_back(&c);
+                BoxOf.push_back(FirstBoxHolding(c));
+            }
+    }
 
-// The option buttons reached from a group's first button round its ring.
-std::set<int32_t> ChainedRadioButtons(const std::vector<TSheetControl>& controls)
-{
-    std::map<int32_t, const TSheetControl*> byId;
-    for (const TSheetControl& c : controls)
-        if (c.Data.HasRadio)
-            byId.emplace(c.ObjId, &c);
-    std::set<int32_t> chained;
-    for (const auto& [id, first] : byId) {
-        if (!first->Data.FirstInGroup)
-            continue;
-        const TSheetControl* at = first;
-        for (size_t steps = 0; at && steps <= byId.size() && chained.insert(at->ObjId).second; ++steps) {
-            const auto next = byId.find(at->Data.NextRadioId);
-            at = next == byId.end() || next->second->Data.FirstInGroup ? nullptr : next->second;
+    // A first button of a ring opens the group of the box it lies in, and
+    // the ring's buttons follow it; a group takes one ring. Buttons left
+    // over (a second ring in a box, links that reach no first button) are
+    // appended to the group of their box.
+    void Resolve()
+    {
+        std::unordered_map<int32_t, size_t> chained;
+        std::vector<bool> placed(Buttons.size(), false);
+        for (size_t i = Buttons.size(); i-- > 0;) {
+            if (!Buttons[i]->Data.FirstInGroup)
+                chained[Buttons[i]->ObjId] = i;  // of equal ids, the first drawn
+            else if (Groups[BoxOf[i]].empty()) {
+                Groups[BoxOf[i]].push_back(Buttons[i]);
+                placed[i] = true;
+            }
         }
-    }
-    return chained;
-}
-
-// The group box of each option button, by object id.
-std::map<int32_t, int32_t> RadioBoxes(const std::vector<TSheetControl>& controls)
-{
-    std::vector<const TSheetControl*> boxes;
-    for (const TSheetControl& c : controls)
-        if (c.Data.Kind() == TFormControlKind::GroupBox && c.Anchor.IsSet())
-            boxes.push_back(&c);
-    std::map<int32_t, int32_t> boxOf;
-    for (const TSheetControl& c : controls) {
-        if (!c.Data.HasRadio)
-            continue;
-        const auto box =
-            std::find_if(boxes.begin(), boxes.end(), [&c](const TSheetControl* b) { return HoldsControl(*b, c); });
-        boxOf[c.ObjId] = box == boxes.end() ? 0 : (*box)->ObjId;
-    }
-    return boxOf;
-}
-
-// Option buttons of a file that no group's ring reaches join, in drawing
-// order, the group of the box they lie in (or the loose buttons' group) as
-// its last buttons; the first of them opens a group that has none.
-void JoinLooseRadioButtons(std::vector<TSheetControl>& controls)
-{
-    std::map<int32_t, TSheetControl*> byId;
-    for (TSheetControl& c : controls)
-        if (c.Data.HasRadio)
-            byId.emplace(c.ObjId, &c);
-    const std::set<int32_t> chained = ChainedRadioButtons(controls);
-    if (chained.size() == byId.size())
-        return;
-    const std::map<int32_t, int32_t> boxOf = RadioBoxes(controls);
-    // Per box, the first and the last button of the group taking them.
-    std::map<int32_t, std::pair<TSheetControl*, TSheetControl*>> groups;
-    for (TSheetControl& c : controls) {
-        if (!c.Data.HasRadio || !c.Data.FirstInGroup || !chained.count(c.ObjId) || groups.count(boxOf.at(c.ObjId)))
-            continue;
-        TSheetControl* last = &c;
-        for (size_t steps = 0; steps < byId.size(); ++steps) {
-            const auto next = byId.find(last->Data.NextRadioId);
-            if (next == byId.end() || next->second->Data.FirstInGroup || next->second == last)
-                break;
-            last = next->second;
+        for (std::vector<TSheetControl*>& group : Groups) {
+            if (group.size() != 1)
+                continue;
+            for (auto next = chained.find(group.back()->Data.NextRadioId); next != chained.end();
+                 next = chained.find(group.back()->Data.NextRadioId)) {
+                group.push_back(Buttons[next->second]);
+                placed[next->second] = true;
+                chained.erase(next);
+            }
         }
-        groups[boxOf.at(c.ObjId)] = {&c, last};
+        for (size_t i = 0; i < Buttons.size(); ++i)
+            if (!placed[i])
+                Groups[BoxOf[i]].push_back(Buttons[i]);
     }
-    for (TSheetControl& c : controls) {
-        if (!c.Data.HasRadio || chained.count(c.ObjId))
-            continue;
-        const auto [group, opened] = groups.try_emplace(boxOf.at(c.ObjId), &c, &c);
-        auto& [first, last] = group->second;
-        c.Data.FirstInGroup = opened;
-        c.Data.NextRadioId = first->ObjId;
-        if (!opened) {
-            last->Data.NextRadioId = c.ObjId;
-            last = &c;
-        }
-    }
-}
 
-void NumberRadioGroups(std::vector<TSheetControl>& controls)
+    // Each group closes into a ring on its first button.
+    void Number() const
+    {
+        for (const std::vector<TSheetControl*>& group : Groups)
+            for (size_t i = 0; i < group.size(); ++i) {
+                TSheetControl& c = *group[i];
+                c.Data.FirstInGroup = i == 0;
+                c.Data.NextRadioId = group[(i + 1) % group.size()]->ObjId;
+                c.GroupPosition = static_cast<int32_t>(i + 1);
+                c.GroupFirst = group.front()->ObjId;
+            }
+    }
+
+private:
+    size_t FirstBoxHolding(const TSheetControl& button) const
+    {
+        for (size_t b = 0; b < Boxes.size(); ++b)
+            if (HoldsControl(*Boxes[b], button))
+                return b + 1;
+        return 0;
+    }
+
+    std::vector<TSheetControl*> Boxes;
+    std::vector<TSheetControl*> Buttons;
+    std::vector<size_t> BoxOf;
+    std::vector<std::vector<TSheetControl*>> Groups;
+};
+
+void GroupRadioButtons(std::vector<TSheetControl>& controls)
 {
-    const std::vector<TRadioRingEntry> ring = RadioRing(controls);
-    for (TSheetControl& c : controls)
-        if (c.Data.HasRadio)
-            c.GroupPosition = RadioGroupPosition(ring, c.ObjId);
+    TRadioGrouping grouping(controls);
+    grouping.Resolve();
+    grouping.Number();
 }
 
 // The value of a linked cell; false when there is no cell to read.
@@ -347,8 +334,7 @@ std::vector<TSheetControl> SheetControls(const TXlsFile& xls, int32_t& objectCou
     std::vector<TSheetControl> controls;
     ListDrawn(xls, sheet, controls, objectCount);
     ListUndrawn(sheet, controls);
-    JoinLooseRadioButtons(controls);
-    NumberRadioGroups(controls);
+    GroupRadioButtons(controls);
     return controls;
 }
 
@@ -522,9 +508,8 @@ TCellAddress GetControlLinkedCell(const TXlsFile& xls, int32_t objectIndex)
     if (at->Data.HasRadio) {
         // The group's link is the first button's; a button that carries one
         // of its own keeps it.
-        const int32_t first = RadioGroupFirst(RadioRing(controls), at->ObjId);
         for (const TSheetControl& c : controls)
-            if (c.ObjId == first && c.Data.HasRadio && !c.LinkedCell.empty())
+            if (c.ObjId == at->GroupFirst && c.Data.HasRadio && !c.LinkedCell.empty())
                 text = c.LinkedCell;
     }
     TCellAddress cell;
@@ -622,11 +607,8 @@ void SetRadioButtonState(TXlsFile& xls, int32_t objectIndex, bool selected)
     if (c.Data.Kind() != TFormControlKind::OptionButton)
         return;
     if (selected && c.Data.HasRadio) {
-        const std::vector<TSheetControl> all = GetSheetControls(xls);
-        const std::vector<TRadioRingEntry> ring = RadioRing(all);
-        const int32_t first = RadioGroupFirst(ring, c.ObjId);
-        for (TSheetControl other : all)
-            if (other.Data.HasRadio && other.ObjId != c.ObjId && RadioGroupFirst(ring, other.ObjId) == first) {
+        for (TSheetControl other : GetSheetControls(xls))
+            if (other.Data.HasRadio && other.ObjId != c.ObjId && other.GroupFirst == c.GroupFirst) {
                 other.Data.CheckState = 0;
                 Store(xls, other);
             }
@@ -780,7 +762,7 @@ void SetControlLink(TXlsFile& xls, int32_t objectIndex, std::u16string_view text
     if (c.ObjId == 0 || c.Data.ManagedDropDown || !HasLink(c.Data.Kind(), link))
         return;
     // An option button's group keeps its link on its first button.
-    const int32_t owner = c.Data.HasRadio ? RadioGroupFirst(RadioRing(GetSheetControls(xls)), c.ObjId) : c.ObjId;
+    const int32_t owner = c.Data.HasRadio ? c.GroupFirst : c.ObjId;
     StoreControlLink(xls, c, owner, text, link);
 }
 
@@ -801,7 +783,9 @@ void HandRadioLink(TXlsFile& xls, int32_t fromId, int32_t toId)
 
 void MoveRadioLinkToGroupFirst(TXlsFile& xls, int32_t objId)
 {
-    HandRadioLink(xls, objId, RadioGroupFirst(RadioRing(GetSheetControls(xls)), objId));
+    for (const TSheetControl& c : GetSheetControls(xls))
+        if (c.ObjId == objId && c.Data.HasRadio)
+            HandRadioLink(xls, objId, c.GroupFirst);
 }
 
 void SetControlLinkedCell(TXlsFile& xls, int32_t objectIndex, std::u16string_view text)

@@ -46,8 +46,10 @@ struct TSheetControl {
     std::u16string Macro;
     // An Open XML link that did not parse, kept as written.
     bool LinkUnreadable = false;
-    // Option buttons: the 1-based place in their group, 0 without a group.
+    // Option buttons: the 1-based place in their group, 0 without a group,
+    // and the object id of the group's first button.
     int32_t GroupPosition = 0;
+    int32_t GroupFirst = 0;
     bool IsOle = false;
     bool IsActiveX = false;
     std::u16string ProgId;
@@ -171,9 +173,14 @@ void MoveRadioLinkToGroupFirst(TXlsFile& xls, int32_t objId);
 int32_t GroupBoxOf(const std::vector<TSheetControl>& controls, const TSheetControl& button);
 // The option button's linked cell moves to another button (of its group).
 void HandRadioLink(TXlsFile& xls, int32_t fromId, int32_t toId);
-// The option buttons (object ids) leave their groups and join, in drawing
-// order, the group of the box their rectangles now lie in (or the loose one).
-void RegroupRadioButtons(TXlsFile& xls, const std::vector<int32_t>& objIds);
+// Before a change of where option buttons lie (a group box added or
+// deleted), the buttons (object ids) leave their groups: the rest of each
+// group closes its ring, and keeps the group's cell link when its first
+// button leaves. After the change the released buttons join, in drawing
+// order, the group of the box they lie in (or the loose one), bringing a
+// cell link of their own to its first button.
+void ReleaseRadioButtons(TXlsFile& xls, const std::vector<int32_t>& objIds);
+void JoinReleasedRadioButtons(TXlsFile& xls, const std::vector<int32_t>& objIds);
 int32_t AddLabel(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_view text, std::u16string_view name);
 // The selection (1-based, 0 none) is stored, and written to the linked cell
 // when there is one.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 #include "core/ZuraVezException.h"
 #include "drawing/EscherTestSupport.h"
@@ -133,8 +134,15 @@ TEST_F(SheetObjectsTest, AnchorsAndPictureIndexes)
     EXPECT_EQ(objects->Anchor(0, u"").Row1, 1);
     EXPECT_EQ(objects->Anchor(1, u"").Row1, 9);      // the group's own anchor
     EXPECT_EQ(objects->Anchor(0, u"@Grp").Row2, 12);
-    EXPECT_TRUE(objects->Anchor(0, u"\\2\\1").IsUnset());  // a member has a child anchor only
+    // A member has no cells of its own: an initialised anchor, without a
+    // place in a group whose space is empty.
+    const TClientAnchor member = objects->Anchor(0, u"\\2\\1");
+    EXPECT_EQ(std::make_tuple(member.IsSet(), member.Row1, member.Col2), std::make_tuple(true, 0, 0));
+    EXPECT_FALSE(member.ChildAnchor.IsSet());
     ASSERT_EQ(pictures.size(), 2u);
+    // A picture without an object record: its object flags all off.
+    const TImageProperties bare = GetPictureProperties(pictures[0]);
+    EXPECT_EQ(std::make_tuple(bare.Locked, bare.Print, bare.AutoPict), std::make_tuple(false, false, true));
     EXPECT_EQ(objects->ObjectIndexOfImage(0), 0);
     EXPECT_EQ(objects->ObjectIndexOfImage(1), 1);  // inside the group
     EXPECT_EQ(objects->ObjectIndexOfImage(2), -1);

@@ -129,7 +129,11 @@ TEST(ThemeReader, DamagedValuesAreReplacedAndReported)
     EXPECT_EQ(stops[0].Color(), TDrawingColor());
     EXPECT_EQ(stops[2].Position(), 1);
     EXPECT_EQ(static_cast<const TDrawingLinearGradient*>(static_cast<const TGradientFill&>(*fills.GetItem(1)).GetGradientDef())->Angle, 90);
-    EXPECT_EQ(static_cast<const TPatternFill&>(*fills.GetItem(2)).GetPattern(), 0);
+    // An unknown pattern: the cross, black on white.
+    const auto& pattern = static_cast<const TPatternFill&>(*fills.GetItem(2));
+    EXPECT_EQ(pattern.GetPattern(), 22);
+    EXPECT_EQ(pattern.GetForeColor().ToColor(nullptr), TUIColor::FromRgb(0, 0, 0));
+    EXPECT_EQ(pattern.GetBackColor().ToColor(nullptr), TUIColor::FromRgb(255, 255, 255));
     EXPECT_EQ(Formats(r).GetLineStyles().GetItem(0)->Width.GetValue(), DefaultLineWidth());
     EXPECT_GE(reports.Messages.size(), 7u);
 }

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 
 #include "PackageFixture.h"
+#include "TestData.h"
 #include "drawing/officeart/EscherRecord.h"
 #include "drawing/officeart/PictureToPng.h"
 #include "drawing/officeart/ShapeOptions.h"
@@ -22,6 +24,7 @@
 #include "openxml/XlsxShapeFillRecord.h"
 #include "openxml/XlsxShapeReader.h"
 #include "openxml/XlsxSheetObjects.h"
+#include "platform/Utf.h"
 #include "ReportCollector.h"
 #include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsDrawings.h"
@@ -277,6 +280,28 @@ TEST(XlsxPictures, GroupsKeepTheirMembersAndChartFramesTheirPart)
     EXPECT_EQ(chart->ObjId, 4);  // after the group and its two members
 }
 
+// A picture placed inside a group answers the cells where it lies, with its
+// place in the group as the anchor's child part.
+TEST(XlsxPictures, APictureInAGroupAnswersWhereItLies)
+{
+    const std::string picture =
+        "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"3\" name=\"Corner\"/><xdr:cNvPicPr/></xdr:nvPicPr>"
+        "<xdr:blipFill><a:blip r:embed=\"rIdP1\"/><a:stretch><a:fillRect/></a:stretch></xdr:blipFill>"
+        "<xdr:spPr><a:xfrm><a:off x=\"50\" y=\"50\"/><a:ext cx=\"50\" cy=\"50\"/></a:xfrm>"
+        "<a:prstGeom prst=\"rect\"/></xdr:spPr></xdr:pic>";
+    const std::string group =
+        "<xdr:grpSp><xdr:nvGrpSpPr><xdr:cNvPr id=\"2\" name=\"G\"/><xdr:cNvGrpSpPr/></xdr:nvGrpSpPr>"
+        "<xdr:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"100\" cy=\"100\"/><a:chOff x=\"0\" y=\"0\"/>"
+        "<a:chExt cx=\"100\" cy=\"100\"/></a:xfrm></xdr:grpSpPr>" + picture + "</xdr:grpSp>";
+    TLoaded wb(WithDrawing(TwoCell("", Marker("from", 1, "0", 1, "0") + Marker("to", 5, "0", 9, "0") + group),
+                           {{"image1.png", SmallPng(0x40)}}));
+    ASSERT_EQ(wb.File.GetImageCount(), 1);
+    const TClientAnchor a = wb.File.GetImageProperties(1).Anchor;
+    EXPECT_EQ(std::make_tuple(a.Row1, a.Col1), std::make_tuple(5, 3));  // the lower right quarter
+    EXPECT_DOUBLE_EQ(a.ChildAnchor.Left, 0.5);
+    EXPECT_DOUBLE_EQ(a.ChildAnchor.Bottom, 1);
+}
+
 TEST(XlsxComments, DamagedOrMissingDrawingPartsCostTheirObjectsNotTheWorkbook)
 {
     // A VML part cut short, and a drawing relationship whose part is absent.
@@ -394,6 +419,46 @@ TEST(XlsxShapes, TextBodyBecomesTheShapeTextWithFontsAlignmentAndLink)
     EXPECT_EQ(links[0]->Formula, u"$A$1");
     EXPECT_EQ(links[0]->Error, u"");
     EXPECT_EQ(links[0]->Name, u"Box 2");
+}
+
+// An equation text box as the spreadsheet writes it: the choice holds the
+// equation (a14:m) and is the branch read; its text is the math runs' text,
+// the same the fallback spells out, in the runs' fonts.
+TEST(XlsxShapes, AnEquationTextBoxReadsItsMathRuns)
+{
+    const std::string math = "http://schemas.openxmlformats.org/officeDocument/2006/math";
+    const std::string equation =
+        "<a:p><a14:m><m:oMathPara xmlns:m=\"" + math + "\"><m:oMathParaPr><m:jc m:val=\"centerGroup\"/>"
+        "</m:oMathParaPr><m:oMath><m:r><a:rPr lang=\"en-US\" i=\"1\"><a:latin typeface=\"Cambria Math\"/></a:rPr>"
+        "<m:t>x</m:t></m:r><m:r><m:rPr><m:sty m:val=\"p\"/></m:rPr><a:rPr lang=\"en-US\" b=\"1\"/><m:t>=</m:t>"
+        "</m:r><m:f><m:num><m:r><a:rPr lang=\"en-US\"/><m:t>a+b</m:t></m:r></m:num><m:den><m:r><a:rPr lang=\"en-US\"/>"
+        "<m:t>2</m:t></m:r></m:den></m:f></m:oMath></m:oMathPara></a14:m><a:endParaRPr lang=\"en-US\"/></a:p>";
+    const std::string fallback = "<a:p><a:r><a:rPr lang=\"en-US\"/><a:t>x=(a+b)/2</a:t></a:r></a:p>";
+    const auto box = [](const std::string& paragraph) {
+        return TwoCell("", Marker("from", 1, "0", 1, "0") + Marker("to", 3, "0", 4, "0") +
+                               TextShape(2, "", "<xdr:txBody><a:bodyPr/><a:lstStyle/>" + paragraph + "</xdr:txBody>"));
+    };
+    const std::string anchors =
+        "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
+        "<mc:Choice xmlns:a14=\"http://schemas.microsoft.com/office/drawing/2010/main\" Requires=\"a14\">" +
+        box(equation) + "</mc:Choice><mc:Fallback>" + box(fallback) + "</mc:Fallback></mc:AlternateContent>";
+    TLoaded wb(WithDrawing(anchors));
+    const std::vector<TDrawnObject> objects = DrawnObjects(wb);
+    ASSERT_EQ(objects.size(), 1u);
+    ASSERT_NE(objects[0].Text, nullptr);
+    const TTxo& txo = *objects[0].Text;
+    EXPECT_EQ(txo.Text, u"x=(a+b)/2");
+    ASSERT_GE(txo.Runs.size(), 2u);
+    const TZvFont x = wb.File.Workbook().Globals->Fonts.GetFont(txo.Runs[0].Font);
+    EXPECT_EQ(x.Name, u"Cambria Math");
+    EXPECT_TRUE(x.Style.Has(TFontStyle::Italic));
+    EXPECT_EQ(txo.Runs[1].First, 1);
+    EXPECT_TRUE(wb.File.Workbook().Globals->Fonts.GetFont(txo.Runs[1].Font).Style.Has(TFontStyle::Bold));
+
+    // A superscript and a fraction spelled out as the fallback spells them.
+    TXlsFile file;
+    file.Open(Utf8ToUtf16(zvtest::TestData("xlsxdrawing/equation_textbox.xlsx")));
+    EXPECT_EQ(GetObjectProperties(file, 1).Text, u"y=x^2+1/(n+1)");
 }
 
 TEST(XlsxShapes, VerticalTextAndFitToTextReachTheTextBox)
@@ -943,6 +1008,42 @@ TEST(XlsxShapes, TransformFlipsAndRotationReachTheShapeRecord)
         EXPECT_EQ(shape->GetFlipV(), cases[i].FlipV);
         constexpr TShapeOption RotationOption = 4;
         EXPECT_DOUBLE_EQ(shape->GetShapeOptions()->GetFixed(RotationOption, 0), cases[i].Degrees);
+    }
+}
+
+// A group member turned by a quarter answers the box it turns into, as a
+// binary file of the same group stores it; a half turn keeps its box.
+TEST(XlsxShapes, AGroupMemberTurnedByAQuarterTakesItsTurnedBox)
+{
+    struct TCase {
+        std::string Name, Xfrm;
+        double Left, Top, Right, Bottom;
+    };
+    const std::vector<TCase> cases = {
+        {"None", "", 0, 0, 1, 0.5},
+        {"Quarter", "rot=\"5400000\"", 0.25, -0.25, 0.75, 0.75},
+        {"Half", "rot=\"10800000\"", 0, 0, 1, 0.5},
+        {"Back", "rot=\"-5400000\" flipH=\"1\"", 0.25, -0.25, 0.75, 0.75},
+        {"Slight", "rot=\"2400000\"", 0, 0, 1, 0.5},
+    };
+    std::string members;
+    for (size_t i = 0; i < cases.size(); ++i)
+        members += "<xdr:sp macro=\"\"><xdr:nvSpPr><xdr:cNvPr id=\"" + std::to_string(i + 3) + "\" name=\"" +
+                   cases[i].Name + "\"/><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr><a:xfrm " + cases[i].Xfrm +
+                   "><a:off x=\"0\" y=\"0\"/><a:ext cx=\"100\" cy=\"50\"/></a:xfrm><a:prstGeom prst=\"rect\"/>"
+                   "</xdr:spPr></xdr:sp>";
+    const std::string group =
+        "<xdr:grpSp><xdr:nvGrpSpPr><xdr:cNvPr id=\"2\" name=\"G\"/><xdr:cNvGrpSpPr/></xdr:nvGrpSpPr>"
+        "<xdr:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"100\" cy=\"100\"/><a:chOff x=\"0\" y=\"0\"/>"
+        "<a:chExt cx=\"100\" cy=\"100\"/></a:xfrm></xdr:grpSpPr>" + members + "</xdr:grpSp>";
+    TLoaded wb(WithDrawing(TwoCell("", Marker("from", 1, "0", 1, "0") + Marker("to", 5, "0", 9, "0") + group)));
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TChildAnchor child = wb.File.GetObjectAnchor(0, u"@" + Utf8ToUtf16(c.Name)).ChildAnchor;
+        EXPECT_DOUBLE_EQ(child.Left, c.Left);
+        EXPECT_DOUBLE_EQ(child.Top, c.Top);
+        EXPECT_DOUBLE_EQ(child.Right, c.Right);
+        EXPECT_DOUBLE_EQ(child.Bottom, c.Bottom);
     }
 }
 

@@ -723,34 +723,52 @@ TEST(ControlCreation, AGroupedOptionButtonAnswersItsOwnPlace)
     EXPECT_EQ(GetSheetControl(xls, added).GroupPosition, 2);
 }
 
+// Controls of a sheet as a file gives them, with the rings their option
+// buttons' records hold; object ids count from 1 in the order added.
+class TFileControls {
+public:
+    // Rows 0-based, columns 1-3.
+    int32_t Add(int32_t objType, int32_t row1, int32_t row2, bool first = false, int32_t next = 0)
+    {
+        TBuiltShape shape;
+        shape.ObjType = static_cast<TBuiltObjType>(objType);
+        shape.ShapeType = 201;
+        shape.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, row1, 0, 1, 0, row2, 0, 3, 0);
+        shape.Control = std::make_shared<TFormControlData>();
+        shape.Control->ObjType = objType;
+        shape.Control->HasRadio = objType == 12;
+        shape.Control->FirstInGroup = first;
+        shape.Control->NextRadioId = next;
+        return Drawing.Add(shape);
+    }
+
+    void SaveTo(TXlsFile& xls) const
+    {
+        TDrawingGroupBuilder drawingGroup;
+        TSheet& sheet = xls.ActiveSheet();
+        sheet.Drawing = std::make_unique<TMiscRecordList>();
+        Drawing.SaveTo(drawingGroup, *sheet.Drawing);
+        drawingGroup.SaveTo(xls.Workbook().Globals->DrawingGroup);
+        xls.Drawings().Clear();
+    }
+
+private:
+    TSheetDrawingBuilder Drawing;
+};
+
 // Option buttons of a file that no ring reaches are grouped by where they
 // lie: the two in the box make one group, the two outside another.
 TEST(ControlCreation, LooseOptionButtonsOfAFileGroupByTheirPlace)
 {
     TXlsFile xls;
     xls.NewFile(1);
-    TSheetDrawingBuilder drawing;
-    const auto control = [&](int32_t objType, int32_t row1, int32_t row2, uint16_t shapeType) {
-        TBuiltShape shape;
-        shape.ObjType = static_cast<TBuiltObjType>(objType);
-        shape.ShapeType = shapeType;
-        shape.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, row1, 0, 1, 0, row2, 0, 3, 0);
-        shape.Control = std::make_shared<TFormControlData>();
-        shape.Control->ObjType = objType;
-        shape.Control->HasRadio = objType == 12;
-        drawing.Add(shape);
-    };
-    control(19, 0, 10, 201);   // the group box, rows 1-11
-    control(12, 2, 3, 201);    // in it
-    control(12, 14, 15, 201);  // outside
-    control(12, 5, 6, 201);    // in it
-    control(12, 17, 18, 201);  // outside
-    TDrawingGroupBuilder drawingGroup;
-    TSheet& sheet = xls.ActiveSheet();
-    sheet.Drawing = std::make_unique<TMiscRecordList>();
-    drawing.SaveTo(drawingGroup, *sheet.Drawing);
-    drawingGroup.SaveTo(xls.Workbook().Globals->DrawingGroup);
-    xls.Drawings().Clear();
+    TFileControls controls;
+    controls.Add(19, 0, 10);   // the group box, rows 1-11
+    controls.Add(12, 2, 3);    // in it
+    controls.Add(12, 14, 15);  // outside
+    controls.Add(12, 5, 6);    // in it
+    controls.Add(12, 17, 18);  // outside
+    controls.SaveTo(xls);
 
     EXPECT_EQ(GetSheetControl(xls, 2).GroupPosition, 1);
     EXPECT_EQ(GetSheetControl(xls, 4).GroupPosition, 2);
@@ -764,6 +782,111 @@ TEST(ControlCreation, LooseOptionButtonsOfAFileGroupByTheirPlace)
     SetRadioButtonState(xls, 5, true);
     EXPECT_TRUE(GetRadioButtonState(xls, 4));
     EXPECT_FALSE(GetRadioButtonState(xls, 3));
+}
+
+// Once in a group, an option button keeps it when cells move it out of its
+// box; a box added later still takes it in.
+TEST(ControlCreation, MovedOptionButtonsKeepTheirGroups)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    AddGroupBox(xls, At(1, 1, 10, 5), u"Box", u"Box");
+    const int32_t one = AddRadioButton(xls, At(2, 2, 3, 4), u"One", u"One");
+    const int32_t two = AddRadioButton(xls, At(4, 2, 5, 4), u"Two", u"Two");
+    const int32_t loose = AddRadioButton(xls, At(20, 2, 21, 4), u"Loose", u"Loose");
+    xls.MoveRange(TXlsCellRange::Create(4, 1, 5, 5), 30, 1, TFlxInsertMode::NoneDown);
+    ASSERT_EQ(GetSheetControl(xls, two).Anchor.Row1, 30);
+    EXPECT_EQ(GetSheetControl(xls, two).GroupPosition, 2);
+    EXPECT_EQ(GetSheetControl(xls, loose).GroupPosition, 1);
+    SetRadioButtonState(xls, two, true);
+    SetRadioButtonState(xls, loose, true);
+    EXPECT_TRUE(GetRadioButtonState(xls, two));
+    SetRadioButtonState(xls, one, true);
+    EXPECT_FALSE(GetRadioButtonState(xls, two));
+}
+
+// Deleting the button that holds its group's cell link, as an object or
+// with its cells, leaves the link with the buttons that stay.
+TEST(ControlCreation, DeletingAGroupsFirstButtonLeavesTheLinkWithTheRest)
+{
+    for (const bool byRange : {false, true}) {
+        SCOPED_TRACE(byRange ? "range" : "object");
+        TXlsFile xls;
+        xls.NewFile(1);
+        const int32_t first = AddRadioButton(xls, At(2, 2, 3, 4), u"One", u"One");
+        AddRadioButton(xls, At(6, 2, 7, 4), u"Two", u"Two");
+        AddRadioButton(xls, At(8, 2, 9, 4), u"Three", u"Three");
+        SetObjectLinkedCell(xls, first, Cell(1, 8));
+        if (byRange)
+            xls.DeleteRange(TXlsCellRange::Create(2, 1, 3, 5), TFlxInsertMode::ShiftRangeDown);
+        else
+            DeleteObject(xls, first);
+        ASSERT_EQ(xls.GetObjectCount(), 2);
+        EXPECT_EQ(GetSheetControl(xls, 1).LinkedCell, u"$H$1");
+        EXPECT_EQ(GetSheetControl(xls, 2).GroupPosition, 2);
+        SetRadioButtonState(xls, 2, true);
+        EXPECT_EQ(xls.GetCellValue(1, 8).AsNumber(), 2);
+    }
+}
+
+// A box added over one button of a file's ring takes it out of the ring:
+// the rest of the ring stays one group with its cell link.
+TEST(ControlCreation, ABoxAddedOverARingsButtonTakesItOut)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    TFileControls controls;
+    controls.Add(12, 0, 1, true, 2);  // rows 1-2
+    controls.Add(12, 3, 4, false, 3);  // rows 4-5
+    controls.Add(12, 7, 8, false, 1);  // rows 8-9
+    controls.SaveTo(xls);
+    SetObjectLinkedCell(xls, 3, Cell(1, 8));
+    ASSERT_EQ(GetSheetControl(xls, 1).LinkedCell, u"$H$1");
+
+    AddGroupBox(xls, At(4, 1, 6, 5), u"Box", u"Box");
+    EXPECT_EQ(GetSheetControl(xls, 1).GroupPosition, 1);
+    EXPECT_EQ(GetSheetControl(xls, 3).GroupPosition, 2);
+    EXPECT_EQ(GetSheetControl(xls, 2).GroupPosition, 1);
+    EXPECT_EQ(GetObjectLinkedCell(xls, 3).Col(), 8);
+    EXPECT_TRUE(GetObjectLinkedCell(xls, 2).IsNull());
+    SetRadioButtonState(xls, 3, true);
+    EXPECT_EQ(xls.GetCellValue(1, 8).AsNumber(), 2);
+    SetRadioButtonState(xls, 2, true);
+    EXPECT_TRUE(GetRadioButtonState(xls, 3));
+}
+
+// A box (or the sheet, for buttons in no box) holds one group: of two
+// rings whose first buttons lie in it, the last drawn opens the group and
+// the other's buttons join it after the ring, in drawing order. A ring's
+// buttons stay with it wherever they lie.
+TEST(ControlCreation, ABoxTakesOneRingAndTheOthersButtonsJoinIt)
+{
+    for (const bool boxed : {true, false}) {
+        SCOPED_TRACE(boxed ? "in a box" : "on the sheet");
+        TXlsFile xls;
+        xls.NewFile(1);
+        TFileControls controls;
+        controls.Add(boxed ? 19 : 14, 0, 10);  // a label draws no group
+        controls.Add(12, 1, 2, true, 3);        // ring 2 -> 3
+        controls.Add(12, 3, 4, false, 2);
+        controls.Add(12, 5, 6, true, 5);        // ring 4 -> 5
+        controls.Add(12, 7, 8, false, 4);
+        controls.Add(12, 9, 10, true, 7);       // ring 6 -> 7, 7 out of the box
+        controls.Add(12, 20, 21, false, 6);
+        controls.SaveTo(xls);
+
+        std::vector<int32_t> places;
+        for (int32_t index = 2; index <= 7; ++index)
+            places.push_back(GetSheetControl(xls, index).GroupPosition);
+        EXPECT_EQ(places, (std::vector<int32_t>{3, 4, 5, 6, 1, 2}));
+        SetObjectLinkedCell(xls, 3, Cell(1, 8));
+        SetRadioButtonState(xls, 2, true);
+        EXPECT_EQ(xls.GetCellValue(1, 8).AsNumber(), 3);
+        EXPECT_EQ(GetObjectLinkedCell(xls, 7).Col(), 8);
+        SetRadioButtonState(xls, 7, true);
+        EXPECT_FALSE(GetRadioButtonState(xls, 2));
+        EXPECT_EQ(xls.GetCellValue(1, 8).AsNumber(), 2);
+    }
 }
 
 const TBytes& Png()

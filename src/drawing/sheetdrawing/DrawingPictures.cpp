@@ -104,6 +104,8 @@ TImageProperties GetPictureProperties(const TDrawingPicture& picture)
         if (const auto* table = dynamic_cast<const TEscherOPTRecord*>(opt))
             p.Title = table->GetTitle();
     }
+    // Without an object record the object flags are all off.
+    p.Locked = p.Print = false;
     for (const auto& child : picture.Shape->Children) {
         const auto* data = dynamic_cast<const TEscherClientDataRecord*>(child.get());
         const TObjRecord* obj = data && data->ExpectedKind() == TClientType::Object ? ObjOf(*data) : nullptr;

@@ -297,43 +297,48 @@ bool AnchorLiesInside(const TClientAnchor& inner, const TClientAnchor& outer)
            before(inner.Col2, inner.GetDx2(), outer.Col2, outer.GetDx2());
 }
 
+TRadioGroups::TRadioGroups(const std::vector<TRadioRingEntry>& buttons)
+{
+    std::unordered_map<int32_t, const TRadioRingEntry*> byId;
+    byId.reserve(buttons.size());
+    for (const TRadioRingEntry& e : buttons)
+        byId.emplace(e.ObjId, &e);
+    Places.reserve(buttons.size());
+    for (const TRadioRingEntry& e : buttons) {
+        if (!e.First || Places.count(e.ObjId))
+            continue;
+        // Each button is visited once: a ring that closes early, points
+        // nowhere or runs into another group ends the walk.
+        int32_t position = 0;
+        for (const TRadioRingEntry* at = &e; at && Places.emplace(at->ObjId, TPlace{e.ObjId, ++position}).second;) {
+            const auto next = byId.find(at->NextId);
+            at = next == byId.end() || next->second->First ? nullptr : next->second;
+        }
+    }
+    for (const TRadioRingEntry& e : buttons)
+        Places.emplace(e.ObjId, TPlace{e.ObjId, 1});
+}
+
+int32_t TRadioGroups::First(int32_t objId) const
+{
+    const auto at = Places.find(objId);
+    return at == Places.end() ? objId : at->second.First;
+}
+
+int32_t TRadioGroups::Position(int32_t objId) const
+{
+    const auto at = Places.find(objId);
+    return at == Places.end() ? 0 : at->second.Position;
+}
+
 int32_t RadioGroupFirst(const std::vector<TRadioRingEntry>& buttons, int32_t objId)
 {
-    // Walk the ring backwards is not possible; walk forwards until the
-    // first button comes round, at most once round the whole list.
-    const auto find = [&](int32_t id) {
-        return std::find_if(buttons.begin(), buttons.end(), [id](const TRadioRingEntry& e) { return e.ObjId == id; });
-    };
-    auto at = find(objId);
-    if (at == buttons.end())
-        return objId;
-    for (size_t steps = 0; steps <= buttons.size(); ++steps) {
-        if (at->First)
-            return at->ObjId;
-        at = find(at->NextId);
-        if (at == buttons.end())
-            break;
-    }
-    return objId;
+    return TRadioGroups(buttons).First(objId);
 }
 
 int32_t RadioGroupPosition(const std::vector<TRadioRingEntry>& buttons, int32_t objId)
 {
-    const auto find = [&](int32_t id) {
-        return std::find_if(buttons.begin(), buttons.end(), [id](const TRadioRingEntry& e) { return e.ObjId == id; });
-    };
-    if (find(objId) == buttons.end())
-        return 0;
-    const int32_t first = RadioGroupFirst(buttons, objId);
-    auto at = find(first);
-    for (int32_t position = 1; at != buttons.end() && static_cast<size_t>(position) <= buttons.size(); ++position) {
-        if (at->ObjId == objId)
-            return position;
-        at = find(at->NextId);
-        if (at != buttons.end() && at->ObjId == first)
-            break;
-    }
-    return 0;
+    return TRadioGroups(buttons).Position(objId);
 }
 
 std::vector<bool> ParseMultiSelection(std::u16string_view text)

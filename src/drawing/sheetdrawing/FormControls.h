@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/ByteArray.h"
@@ -118,6 +119,24 @@ int32_t RadioGroupPosition(const std::vector<TRadioRingEntry>& buttons, int32_t 
 // The object id of the first button of the group of objId (itself when it
 // has no group).
 int32_t RadioGroupFirst(const std::vector<TRadioRingEntry>& buttons, int32_t objId);
+
+// Every button's group, walked once round each ring: for the queries of a
+// whole sheet. A button no first button's ring reaches opens a group of
+// its own.
+class TRadioGroups {
+public:
+    explicit TRadioGroups(const std::vector<TRadioRingEntry>& buttons);
+    int32_t First(int32_t objId) const;
+    // 0 for an id that is no button's.
+    int32_t Position(int32_t objId) const;
+
+private:
+    struct TPlace {
+        int32_t First = 0;
+        int32_t Position = 0;
+    };
+    std::unordered_map<int32_t, TPlace> Places;
+};
 
 // The inner anchor lies within the outer one (corners compared by cell,
 // then offset): an option button inside a group box belongs to its group.

@@ -1,6 +1,7 @@
 #include "drawing/sheetdrawing/SheetDrawingBuilder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "core/ZuraVezException.h"
@@ -368,9 +369,17 @@ private:
             stream_.Data(3, entries, 0xF122, kept);
         }
         if (depth > 0 && shape.HasChildRect) {
+            // A member turned by a quarter keeps the box it turns into, as
+            // the spreadsheet's own files store it.
+            TEscherChildAnchorRecord child(MakeEscherHeader(0, 0xF00F, 16), nullptr, nullptr, nullptr);
+            child.Left = shape.ChildRect[0];
+            child.Top = shape.ChildRect[1];
+            child.Right = shape.ChildRect[2];
+            child.Bottom = shape.ChildRect[3];
+            child.ApplyRotation(shape.Rotation);
             TBytes rect;
-            for (int32_t v : shape.ChildRect)
-                Put32(rect, static_cast<uint32_t>(v));
+            for (int64_t v : child.GetRect())
+                Put32(rect, static_cast<uint32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)));
             stream_.Data(0, 0, 0xF00F, rect);
         } else if (shape.Anchor.IsSet()) {
             stream_.Data(0, 0, 0xF010, AnchorBody(shape.Anchor));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/ZuraVezException.h"
+#include "drawing/officeart/OptRecord.h"
 #include "drawing/officeart/ShapeOptions.h"
 #include "drawing/officeart/ShapeRecords.h"
 #include "drawing/sheetdrawing/DrawingImages.h"
@@ -40,6 +41,18 @@ const TEscherSpContainerRecord* ShapeOf(const TEscherContainerRecord& container)
         return shape;
     return container.Children.Count() > 0 ? dynamic_cast<const TEscherSpContainerRecord*>(container.Children[0])
                                           : nullptr;
+}
+
+// The space a member's child anchor lies in: the rectangle of the group
+// holding it (for a group's own shape, of the group around that group).
+TGroupRect ChildSpaceOf(const TEscherSpContainerRecord& shape)
+{
+    const TEscherContainerRecord* holder = shape.Parent;
+    if (holder && holder->Children.Count() > 0 && holder->Children[0] == &shape)
+        holder = holder->Parent;
+    const TEscherSpContainerRecord* own = holder ? ShapeOf(*holder) : nullptr;
+    const TEscherSpgrRecord* space = own ? FindSpgrRecord(*own) : nullptr;
+    return space ? TGroupRect(space->GetRect()) : std::nullopt;
 }
 
 // Nested groups measured at most this deep; a deeper shape has no place.
@@ -228,8 +241,19 @@ const TEscherContainerRecord& TSheetObjects::FindContainer(int32_t index, std::u
 TClientAnchor TSheetObjects::Anchor(int32_t index, std::u16string_view path) const
 {
     const TEscherSpContainerRecord* shape = ShapeOf(FindContainer(index, path));
-    const auto* anchor = shape ? dynamic_cast<const TEscherImageAnchorRecord*>(shape->ClientAnchor) : nullptr;
-    return anchor ? anchor->GetAnchor() : TClientAnchor::CreateUnset();
+    if (const auto* anchor = shape ? dynamic_cast<const TEscherImageAnchorRecord*>(shape->ClientAnchor) : nullptr)
+        return anchor->GetAnchor();
+    return shape ? GroupMemberAnchor(*shape) : TClientAnchor::CreateUnset();
+}
+
+TClientAnchor GroupMemberAnchor(const TEscherSpContainerRecord& shape)
+{
+    const auto* opt = !shape.ClientAnchor && shape.ChildAnchor ? dynamic_cast<const TEscherOPTRecord*>(shape.Opt)
+                                                               : nullptr;
+    if (!opt)
+        return TClientAnchor::CreateUnset();
+    TGroupRect space = ChildSpaceOf(shape);
+    return opt->GetAnchor(space);
 }
 
 const TEscherSpContainerRecord* TSheetObjects::FindShape(int32_t index, std::u16string_view path) const

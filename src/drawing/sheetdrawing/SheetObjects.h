@@ -32,6 +32,10 @@ std::u16string ShapeName(const TEscherSpContainerRecord& shape);
 // the anchor type. A group's own shape answers for the group. Unset when
 // a level has no anchor or space to measure it by.
 TClientAnchor AbsoluteAnchorOf(const TEscherSpContainerRecord& shape, IRowColSize& sizes);
+// A group member's own anchor: no cells (an initialised anchor), its child
+// part its place in its group's space when that space has a size. Unset for
+// a shape with a cell anchor or without child anchor or property table.
+TClientAnchor GroupMemberAnchor(const TEscherSpContainerRecord& shape);
 
 class TSheetObjects {
 public:
