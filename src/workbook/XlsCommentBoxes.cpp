@@ -1,5 +1,6 @@
 #include "workbook/XlsCommentBoxes.h"
 
+#include <unordered_set>
 #include <vector>
 
 #include "drawing/officeart/ShapeRecords.h"
@@ -10,6 +11,7 @@
 #include "drawing/sheetdrawing/ObjRecord.h"
 #include "drawing/sheetdrawing/SheetDrawingBuilder.h"
 #include "drawing/sheetdrawing/TxoRecord.h"
+#include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsDrawings.h"
 #include "workbook/XlsFile.h"
 
@@ -55,21 +57,23 @@ void TCommentBoxes::SetText(int32_t objId, const TRichString& text)
         SetShapeText(*box, text.Value(), TxoRuns(xls_, text), -1, kCommentTextOptions);
 }
 
-void TCommentBoxes::Remove(int32_t objId)
+void TCommentBoxes::Remove(int32_t objId) { Remove(std::set<int32_t>{objId}); }
+
+void TCommentBoxes::Remove(const std::set<int32_t>& objIds)
 {
-    if (objId <= 0 || !Readable())
+    if (objIds.empty() || *objIds.rbegin() <= 0 || !Readable())
         return;
     TEscherDrawingTree& tree = xls_.Drawings().EditPictureTree(xls_.Workbook(), xls_.ActiveSheet());
-    const TEscherSpContainerRecord* box = BoxOf(tree, objId);
-    if (!box)
+    if (!tree.Root())
         return;
-    TDrawingEditor editor(tree.Root());
-    const TEscherRecordList& objects = editor.PatriarchOf().Children;
-    for (int32_t i = 1; i < objects.Count(); ++i)
-        if (objects[i] == box) {
-            editor.DeleteObject(i - 1);
-            return;
-        }
+    // One index of the drawing's object ids serves every box.
+    const TObjectIdIndex ids(tree.Root());
+    std::unordered_set<const TEscherRecord*> boxes;
+    for (const int32_t objId : objIds)
+        if (const TEscherClientDataRecord* data = objId > 0 ? ids.Find(objId) : nullptr)
+            boxes.insert(data->GetTopShape());
+    if (!boxes.empty())
+        ReleaseBlips(xls_, TDrawingEditor(tree.Root()).DeleteObjects(boxes));
 }
 
 int32_t TCommentBoxes::Add(const TCommentProperties& properties, const TRichString& text)

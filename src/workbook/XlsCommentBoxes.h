@@ -4,6 +4,7 @@
 // new comment gets a box of its own and a deleted one takes its box along.
 // A sheet whose drawing does not read keeps its comments without boxes.
 #include <cstdint>
+#include <set>
 
 #include "core/RichString.h"
 #include "drawingmodel/shapes/CommentProperties.h"
@@ -20,6 +21,9 @@ public:
     void SetText(int32_t objId, const TRichString& text);
     // The box leaves the drawing.
     void Remove(int32_t objId);
+    // The boxes of all the ids leave it at once, in time linear in the
+    // drawing's size.
+    void Remove(const std::set<int32_t>& objIds);
     // A new box for the comment of the cell (1-based), where the properties
     // put it and as shown as they say; its object id, 0 when the sheet's
     // drawing does not read.

@@ -426,9 +426,7 @@ void TSheetRangeEditor::Finish()
     // The comments that went take their boxes along.
     for (const TSheetComment& c : all)
         boxes.erase(c.BoxObjId);
-    TCommentBoxes drawn(xls_);
-    for (const int32_t objId : boxes)
-        drawn.Remove(objId);
+    TCommentBoxes(xls_).Remove(boxes);
 }
 
 // --- What follows each step ------------------------------------------------------

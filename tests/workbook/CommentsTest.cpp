@@ -542,5 +542,27 @@ TEST(CommentEdits, RangeEditsTakeTheBoxesAlong)
     }
 }
 
+// Deleting rows that hold many comments takes all their boxes in one pass;
+// the boxes around them stay, in their drawing order.
+TEST(CommentEdits, ManyBoxesGoWithTheirRowsAndTheRestKeepTheirOrder)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    xls.SetComment(5, 1, TRichString(u"before"), u"Ann", nullptr, false);
+    for (int32_t row = 10; row < 40; ++row)
+        xls.SetComment(row, 2, TRichString(u"gone"), u"Ann", nullptr, false);
+    xls.SetComment(60, 1, TRichString(u"after"), u"Ann", nullptr, false);
+    ASSERT_EQ(xls.GetObjectCount(), 32);
+    xls.DeleteRange(TXlsCellRange::Create(10, 1, 39, 5), TFlxInsertMode::ShiftRowDown);
+    ASSERT_EQ(xls.GetObjectCount(), 2);
+    EXPECT_EQ(GetObjectProperties(xls, 1).Text, u"before");
+    EXPECT_EQ(GetObjectProperties(xls, 2).Text, u"after");
+    EXPECT_EQ(xls.GetCommentText(30, 1).ToString(), u"after");
+    // The boxes left are the comments' own: deleting one takes it away.
+    xls.DeleteComment(5, 1);
+    ASSERT_EQ(xls.GetObjectCount(), 1);
+    EXPECT_EQ(GetObjectProperties(xls, 1).Text, u"after");
+}
+
 } // namespace
 } // namespace zv

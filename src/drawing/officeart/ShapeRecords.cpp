@@ -134,6 +134,9 @@ TEscherSpRecord::~TEscherSpRecord()
         return;
     if (cached_)
         DwgCache->ShapeCache.Remove(this);
+    // The drawing's and the group's shape counts go down with it.
+    if (cached_ && DwgCache->Dg)
+        DwgCache->Dg->ShapeRemoved();
     if (DwgCache->Solver)
         DwgCache->Solver->ShapeDeleted(*this);
 }
@@ -267,8 +270,13 @@ void TEscherImageAnchorRecord::AfterLoad()
     }
 }
 
-void TEscherImageAnchorRecord::AfterCopy(const TEscherRecord&, TEscherCopyContext& context)
+void TEscherImageAnchorRecord::AfterCopy(const TEscherRecord& source, TEscherCopyContext& context)
 {
+    // What the body does not hold goes along too.
+    if (const auto* from = dynamic_cast<const TEscherImageAnchorRecord*>(&source)) {
+        CellAnchorKind = from->CellAnchorKind;
+        NoteBox = from->NoteBox;
+    }
     if (InChartSheet || Data.size() < 16 || (context.RowOffset == 0 && context.ColOffset == 0))
         return;
     if ((U16At(0) & 3) == 3)

@@ -7,6 +7,7 @@
 // back). Rows and columns are 0-based, as the anchors hold them.
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/ByteArray.h"
@@ -16,6 +17,7 @@
 namespace zv {
 
 class TEscherContainerRecord;
+class TEscherRecord;
 class TEscherSpContainerRecord;
 class TEscherSpgrContainerRecord;
 
@@ -56,6 +58,9 @@ public:
     // operations answer the blip store entries (1-based, one per use) the
     // removed shapes named, for the store to release.
     std::vector<int32_t> DeleteObject(int32_t i);
+    // The top-level containers given leave the patriarch in one pass; the
+    // others keep their order. Containers that are no objects are passed over.
+    std::vector<int32_t> DeleteObjects(const std::unordered_set<const TEscherRecord*>& objects);
     void SetObjectAnchor(int32_t i, const TClientAnchor& anchor);
     TObjectPropertiesNode GetObjectProperties(int32_t i) const;
 
