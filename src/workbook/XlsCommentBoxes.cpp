@@ -96,4 +96,17 @@ int32_t TCommentBoxes::Add(const TCommentProperties& properties, const TRichStri
     return obj ? obj->GetObjId() : 0;
 }
 
+int32_t TCommentBoxes::Copy(int32_t objId, int32_t rowOffset, int32_t colOffset)
+{
+    if (objId <= 0 || !Readable())
+        return 0;
+    TEscherDrawingTree& tree = xls_.Drawings().EditPictureTree(xls_.Workbook(), xls_.ActiveSheet());
+    const TEscherSpContainerRecord* box = BoxOf(tree, objId);
+    if (!box)
+        return 0;
+    const auto* copy = dynamic_cast<const TEscherSpContainerRecord*>(&CopyObject(tree.Root(), *box, rowOffset, colOffset));
+    const TObjRecord* obj = copy ? ObjOfShape(*copy) : nullptr;
+    return obj ? obj->GetObjId() : 0;
+}
+
 } // namespace zv

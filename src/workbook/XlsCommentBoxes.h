@@ -28,6 +28,10 @@ public:
     // put it and as shown as they say; its object id, 0 when the sheet's
     // drawing does not read.
     int32_t Add(const TCommentProperties& properties, const TRichString& text);
+    // A copy of the box with the object id, moved by the rows and columns,
+    // for a comment copied with its cell; its object id, 0 when there is no
+    // such box.
+    int32_t Copy(int32_t objId, int32_t rowOffset, int32_t colOffset);
 
 private:
     bool Readable() const;

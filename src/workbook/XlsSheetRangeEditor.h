@@ -58,6 +58,9 @@ private:
     void CopyCells(const TCellRect& source, int32_t destRow, int32_t destCol, TRangeCopyMode mode);
     void CopyRects(const TCellRect& source, int32_t destRow, int32_t destCol);
     void FollowNames(const TRangeEdit& edit);
+    // A comment copied with its cell by the offsets, its box a copy of the
+    // source's (a standard box when the source has none).
+    TSheetComment CopiedComment(const TSheetComment& source, int32_t rows, int32_t cols);
 
     TXlsFile& xls_;
     TSheet& sheet_;

@@ -522,19 +522,34 @@ TEST(CommentEdits, BoxesAnswerTheirFillAndLine)
 }
 
 // A comment whose cell goes with deleted rows takes its box along; one
-// copied with its cells gets a box of its own.
+// copied with its cells gets a copy of its box, shown as the source is and
+// as far from its cell.
 TEST(CommentEdits, RangeEditsTakeTheBoxesAlong)
 {
     for (const char* file : {"", "xlsx/sheetjs__comments_stress_test.xlsx"}) {
         SCOPED_TRACE(file);
         TXlsFile xls;
         OpenOrNew(xls, file);
-        xls.SetComment(400, 3, TRichString(u"moving"), u"Ann", nullptr, false);
+        ICommentProperties shown = xls.GetStandardCommentProperties(400, 3);
+        shown->SetHidden(false);
+        shown->Anchor.Row1 = 395;
+        shown->Anchor.Row2 = 399;
+        xls.SetComment(400, 3, TRichString(u"moving"), u"Ann", shown, false);
         const int32_t objects = xls.GetObjectCount();
         xls.InsertAndCopyRange(TXlsCellRange::Create(400, 1, 400, 5), 410, 1, 1, TFlxInsertMode::NoneDown);
         EXPECT_EQ(xls.GetCommentText(410, 3).ToString(), u"moving");
         ASSERT_EQ(xls.GetObjectCount(), objects + 1);
         EXPECT_EQ(BoxTexts(xls).count(u"moving"), 2u);
+        const ICommentProperties copied = xls.GetCommentProperties(410, 3);
+        ASSERT_TRUE(copied);
+        EXPECT_FALSE(copied->GetHidden());
+        EXPECT_EQ(copied->Anchor.Row1, 405);
+        EXPECT_EQ(copied->Anchor.Row2, 409);
+        const TObjectPropertiesNode box = GetObjectProperties(xls, objects + 1);
+        EXPECT_EQ(box.Text, u"moving");
+        EXPECT_FALSE(box.Hidden);
+        EXPECT_EQ(box.Anchor.Row1, 405);
+        EXPECT_EQ(box.Anchor.Col1, shown->Anchor.Col1);
         xls.DeleteRange(TXlsCellRange::Create(400, 1, 400, 5), TFlxInsertMode::ShiftRowDown);
         EXPECT_EQ(xls.GetObjectCount(), objects);
         EXPECT_EQ(BoxTexts(xls).count(u"moving"), 1u);

@@ -277,9 +277,9 @@ void TEscherImageAnchorRecord::AfterCopy(const TEscherRecord& source, TEscherCop
         CellAnchorKind = from->CellAnchorKind;
         NoteBox = from->NoteBox;
     }
+    // A copy lands where it is put, fixed or not: which objects go along
+    // with copied cells is the caller's choice.
     if (InChartSheet || Data.size() < 16 || (context.RowOffset == 0 && context.ColOffset == 0))
-        return;
-    if ((U16At(0) & 3) == 3)
         return;
     auto shift = [&](size_t at, int32_t offset, int32_t max) {
         const int32_t v = std::clamp(static_cast<int32_t>(U16At(at)) + offset, 0, max);

@@ -464,4 +464,17 @@ void CopyObjectsInRange(TEscherContainerRecord* root, const TXlsCellRange& range
     FinishEscherCopy(context);
 }
 
+TEscherRecord& CopyObject(TEscherContainerRecord* root, const TEscherRecord& object, int32_t rowOffset,
+                          int32_t colOffset)
+{
+    TEscherSpgrContainerRecord& patriarch = TDrawingEditor(root).PatriarchOf();
+    TEscherCopyContext context;
+    context.RowOffset = rowOffset;
+    context.ColOffset = colOffset;
+    patriarch.Children.Add(object.CopyTo(context, &patriarch, patriarch.DwgCache, patriarch.DwgGroupCache));
+    RefreshEscherLengths(patriarch);
+    FinishEscherCopy(context);
+    return *patriarch.Children[patriarch.Children.Count() - 1];
+}
+
 } // namespace zv

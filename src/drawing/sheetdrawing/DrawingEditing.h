@@ -122,5 +122,9 @@ int32_t ShapeObjType(const TEscherSpContainerRecord& shape);
 // leave the sheet are not made.
 void CopyObjectsInRange(TEscherContainerRecord* root, const TXlsCellRange& range, int32_t rowOffset,
                         int32_t colOffset);
+// A copy of one top-level object moved by the offsets (fixed anchors too),
+// added at the front with new shape and object ids; the copy.
+TEscherRecord& CopyObject(TEscherContainerRecord* root, const TEscherRecord& object, int32_t rowOffset,
+                          int32_t colOffset);
 
 } // namespace zv
