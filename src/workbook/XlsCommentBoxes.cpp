@@ -71,7 +71,9 @@ void TCommentBoxes::Remove(const std::set<int32_t>& objIds)
     std::unordered_set<const TEscherRecord*> boxes;
     for (const int32_t objId : objIds)
         if (const TEscherClientDataRecord* data = objId > 0 ? ids.Find(objId) : nullptr)
-            boxes.insert(data->GetTopShape());
+            // A box inside a group is not the group's to take along.
+            if (const auto* top = dynamic_cast<const TEscherSpContainerRecord*>(data->GetTopShape()))
+                boxes.insert(top);
     if (!boxes.empty())
         ReleaseBlips(xls_, TDrawingEditor(tree.Root()).DeleteObjects(boxes));
 }
