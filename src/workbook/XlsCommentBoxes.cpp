@@ -98,17 +98,28 @@ int32_t TCommentBoxes::Add(const TCommentProperties& properties, const TRichStri
     return obj ? obj->GetObjId() : 0;
 }
 
-int32_t TCommentBoxes::Copy(int32_t objId, int32_t rowOffset, int32_t colOffset)
+std::map<int32_t, int32_t> TCommentBoxes::Copy(const std::vector<int32_t>& objIds, int32_t rowOffset,
+                                                int32_t colOffset)
 {
-    if (objId <= 0 || !Readable())
-        return 0;
+    std::map<int32_t, int32_t> copies;
+    if (objIds.empty() || !Readable())
+        return copies;
     TEscherDrawingTree& tree = xls_.Drawings().EditPictureTree(xls_.Workbook(), xls_.ActiveSheet());
-    const TEscherSpContainerRecord* box = BoxOf(tree, objId);
-    if (!box)
-        return 0;
-    const auto* copy = dynamic_cast<const TEscherSpContainerRecord*>(&CopyObject(tree.Root(), *box, rowOffset, colOffset));
-    const TObjRecord* obj = copy ? ObjOfShape(*copy) : nullptr;
-    return obj ? obj->GetObjId() : 0;
+    if (!tree.Root())
+        return copies;
+    // One index serves every box: copies are appended, the sources stay.
+    const TObjectIdIndex ids(tree.Root());
+    for (const int32_t objId : objIds) {
+        const TEscherClientDataRecord* data = objId > 0 && !copies.contains(objId) ? ids.Find(objId) : nullptr;
+        const auto* box = data ? dynamic_cast<const TEscherSpContainerRecord*>(data->GetTopShape()) : nullptr;
+        if (!box)
+            continue;
+        const auto* copy =
+            dynamic_cast<const TEscherSpContainerRecord*>(&CopyObject(tree.Root(), *box, rowOffset, colOffset));
+        if (const TObjRecord* obj = copy ? ObjOfShape(*copy) : nullptr)
+            copies[objId] = obj->GetObjId();
+    }
+    return copies;
 }
 
 } // namespace zv

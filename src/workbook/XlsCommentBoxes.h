@@ -4,7 +4,9 @@
 // new comment gets a box of its own and a deleted one takes its box along.
 // A sheet whose drawing does not read keeps its comments without boxes.
 #include <cstdint>
+#include <map>
 #include <set>
+#include <vector>
 
 #include "core/RichString.h"
 #include "drawingmodel/shapes/CommentProperties.h"
@@ -28,10 +30,10 @@ public:
     // put it and as shown as they say; its object id, 0 when the sheet's
     // drawing does not read.
     int32_t Add(const TCommentProperties& properties, const TRichString& text);
-    // A copy of the box with the object id, moved by the rows and columns,
-    // for a comment copied with its cell; its object id, 0 when there is no
-    // such box.
-    int32_t Copy(int32_t objId, int32_t rowOffset, int32_t colOffset);
+    // Copies of the boxes with the object ids, moved by the rows and
+    // columns, for comments copied with their cells: each source id with
+    // its copy's; ids of no box are left out.
+    std::map<int32_t, int32_t> Copy(const std::vector<int32_t>& objIds, int32_t rowOffset, int32_t colOffset);
 
 private:
     bool Readable() const;

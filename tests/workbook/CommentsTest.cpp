@@ -557,8 +557,9 @@ TEST(CommentEdits, RangeEditsTakeTheBoxesAlong)
     }
 }
 
-// Deleting rows that hold many comments takes all their boxes in one pass;
-// the boxes around them stay, in their drawing order.
+// Rows that hold many comments copied give each copy a box; deleted, they
+// take all their boxes in one pass, and the boxes around them stay in their
+// drawing order.
 TEST(CommentEdits, ManyBoxesGoWithTheirRowsAndTheRestKeepTheirOrder)
 {
     TXlsFile xls;
@@ -568,15 +569,22 @@ TEST(CommentEdits, ManyBoxesGoWithTheirRowsAndTheRestKeepTheirOrder)
         xls.SetComment(row, 2, TRichString(u"gone"), u"Ann", nullptr, false);
     xls.SetComment(60, 1, TRichString(u"after"), u"Ann", nullptr, false);
     ASSERT_EQ(xls.GetObjectCount(), 32);
+    // Copied, each gets a box of its own.
+    xls.InsertAndCopyRange(TXlsCellRange::Create(10, 1, 39, 5), 100, 1, 1, TFlxInsertMode::NoneDown);
+    ASSERT_EQ(xls.GetObjectCount(), 62);
+    EXPECT_EQ(BoxTexts(xls).count(u"gone"), 60u);
     xls.DeleteRange(TXlsCellRange::Create(10, 1, 39, 5), TFlxInsertMode::ShiftRowDown);
-    ASSERT_EQ(xls.GetObjectCount(), 2);
+    ASSERT_EQ(xls.GetObjectCount(), 32);
     EXPECT_EQ(GetObjectProperties(xls, 1).Text, u"before");
     EXPECT_EQ(GetObjectProperties(xls, 2).Text, u"after");
     EXPECT_EQ(xls.GetCommentText(30, 1).ToString(), u"after");
+    EXPECT_EQ(xls.GetCommentText(85, 2).ToString(), u"gone");
     // The boxes left are the comments' own: deleting one takes it away.
     xls.DeleteComment(5, 1);
-    ASSERT_EQ(xls.GetObjectCount(), 1);
+    ASSERT_EQ(xls.GetObjectCount(), 31);
     EXPECT_EQ(GetObjectProperties(xls, 1).Text, u"after");
+    xls.DeleteComment(85, 2);
+    EXPECT_EQ(xls.GetObjectCount(), 30);
 }
 
 } // namespace
