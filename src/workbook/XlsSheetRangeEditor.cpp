@@ -427,6 +427,9 @@ void TSheetRangeEditor::Clear(const TCellRect& area)
     if (sheet_.ConditionalFormats)
         for (int32_t i = sheet_.ConditionalFormats->Count() - 1; i >= 0; --i)
             CutAndAddFormatRanges(*sheet_.ConditionalFormats, i, area, {});
+    // The objects lying inside go with the cells, as when the cells close up.
+    if (hasObjects_)
+        DeleteRangeInDrawing(xls_, OneBasedRange(area), 0, 0);
     commentSteps_.push_back([area](std::vector<TSheetComment>& all) {
         std::erase_if(all, [&area](const TSheetComment& c) { return InsideArea(c, area); });
     });
