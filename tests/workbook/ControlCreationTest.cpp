@@ -1091,6 +1091,12 @@ TEST(ControlCreation, CopiedRangesCopyTheirConnectorsJoined)
     DeleteObject(xls, 4);
     ExpectDrawingLengthsAgree(xls);
     EXPECT_EQ(xls.GetObjectShapeProperties(5)->GetStartConnection().ShapeId(), 0);
+
+    // Copies land past the binary format's last column where the sheet goes on.
+    xls.InsertAndCopyRange(TXlsCellRange::Create(2, 1, 4, 5), 2, 300, 1, TFlxInsertMode::NoneDown);
+    const TObjectPropertiesNode far = GetObjectProperties(xls, xls.GetObjectCount());
+    EXPECT_EQ(far.Anchor.Col1, 301);
+    EXPECT_EQ(far.Anchor.Col2, 303);
 }
 
 TEST(ControlCreation, ANullAnchorIsRefusedBeforeTheOpenFile)

@@ -286,10 +286,12 @@ void TEscherImageAnchorRecord::AfterCopy(const TEscherRecord& source, TEscherCop
         Data[at] = static_cast<uint8_t>(v);
         Data[at + 1] = static_cast<uint8_t>(v >> 8);
     };
-    shift(2, context.ColOffset, 255);
-    shift(6, context.RowOffset, 65535);
-    shift(10, context.ColOffset, 255);
-    shift(14, context.RowOffset, 65535);
+    // The sheet's last line, as far as the 16-bit fields reach.
+    const int32_t lastCol = std::min(MaxColumn(), 0xFFFF), lastRow = std::min(MaxRow(), 0xFFFF);
+    shift(2, context.ColOffset, lastCol);
+    shift(6, context.RowOffset, lastRow);
+    shift(10, context.ColOffset, lastCol);
+    shift(14, context.RowOffset, lastRow);
 }
 
 int32_t TEscherImageAnchorRecord::GetBehaviour() const
