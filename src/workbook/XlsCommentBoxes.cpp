@@ -91,7 +91,18 @@ int32_t TCommentBoxes::Add(const TCommentProperties& properties, const TRichStri
     if (properties.Anchor.IsSet())
         box.Anchor = properties.Anchor.DecRowCol();
     box.HasText = true;
-    box.TxoOptions = kCommentTextOptions;
+    box.Name = properties.ShapeName;
+    box.AltText = properties.AltText;
+    // The text laid out as the properties say.
+    const TObjectTextProperties& layout = properties.GetTextProperties();
+    TTxo options;
+    options.Options = kCommentTextOptions;
+    options.SetHAlignment(layout.HAlignment);
+    options.SetVAlignment(layout.VAlignment);
+    options.SetLockText(layout.LockText);
+    box.TxoOptions = options.Options;
+    box.TextRotation = static_cast<uint16_t>(layout.Rotation >= 0 && layout.Rotation <= 3 ? layout.Rotation : 0);
+    box.FitShapeToText = properties.GetAutoSize();
     box.Text = text.Value();
     box.Runs = TxoRuns(xls_, text);
     const TObjRecord* obj = ObjOfShape(AddShapeToDrawing(tree, box));

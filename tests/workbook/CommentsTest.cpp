@@ -478,6 +478,26 @@ TEST(CommentEdits, ReachTheirBoxesInBothFormats)
     }
 }
 
+// A new box takes the text layout, name and fitting its properties give;
+// the standard box keeps the default layout (left, top, locked).
+TEST(CommentEdits, NewBoxesTakeTheirTextLayoutAndName)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    ICommentProperties given = xls.GetStandardCommentProperties(3, 3);
+    const TObjectTextProperties centred = TObjectTextProperties::CreateFromValues(false, 2, 1, 0);
+    given->SetTextProperties(&centred);
+    given->SetShapeName(u"Note box");
+    xls.SetComment(3, 3, TRichString(u"laid out"), u"Ann", given, false);
+    xls.SetComment(5, 5, TRichString(u"plain"), u"Ann", nullptr, false);
+    ASSERT_EQ(xls.GetObjectCount(), 2);
+    // Horizontal code at bits 1-3, vertical at 4-6, lock at bit 9.
+    const IShapeProperties laidOut = xls.GetObjectShapeProperties(1);
+    EXPECT_EQ(laidOut->GetTextFlags() & 0x027E, (2 << 1) | (2 << 4));
+    EXPECT_EQ(laidOut->GetShapeName(), u"Note box");
+    EXPECT_EQ(xls.GetObjectShapeProperties(2)->GetTextFlags() & 0x027E, 0x0212);
+}
+
 // A comment box's fill and line, as its option table holds them, in both
 // formats.
 TEST(CommentEdits, BoxesAnswerTheirFillAndLine)
