@@ -1,5 +1,6 @@
 #include "workbook/XlsCommentBoxes.h"
 
+#include <unordered_set>
 #include <vector>
 
 #include "drawing/officeart/ShapeRecords.h"
@@ -10,6 +11,7 @@
 #include "drawing/sheetdrawing/ObjRecord.h"
 #include "drawing/sheetdrawing/SheetDrawingBuilder.h"
 #include "drawing/sheetdrawing/TxoRecord.h"
+#include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsDrawings.h"
 #include "workbook/XlsFile.h"
 
@@ -55,21 +57,25 @@ void TCommentBoxes::SetText(int32_t objId, const TRichString& text)
         SetShapeText(*box, text.Value(), TxoRuns(xls_, text), -1, kCommentTextOptions);
 }
 
-void TCommentBoxes::Remove(int32_t objId)
+void TCommentBoxes::Remove(int32_t objId) { Remove(std::set<int32_t>{objId}); }
+
+void TCommentBoxes::Remove(const std::set<int32_t>& objIds)
 {
-    if (objId <= 0 || !Readable())
+    if (objIds.empty() || *objIds.rbegin() <= 0 || !Readable())
         return;
     TEscherDrawingTree& tree = xls_.Drawings().EditPictureTree(xls_.Workbook(), xls_.ActiveSheet());
-    const TEscherSpContainerRecord* box = BoxOf(tree, objId);
-    if (!box)
+    if (!tree.Root())
         return;
-    TDrawingEditor editor(tree.Root());
-    const TEscherRecordList& objects = editor.PatriarchOf().Children;
-    for (int32_t i = 1; i < objects.Count(); ++i)
-        if (objects[i] == box) {
-            editor.DeleteObject(i - 1);
-            return;
-        }
+    // One index of the drawing's object ids serves every box.
+    const TObjectIdIndex ids(tree.Root());
+    std::unordered_set<const TEscherRecord*> boxes;
+    for (const int32_t objId : objIds)
+        if (const TEscherClientDataRecord* data = objId > 0 ? ids.Find(objId) : nullptr)
+            // A box inside a group is not the group's to take along.
+            if (const auto* top = dynamic_cast<const TEscherSpContainerRecord*>(data->GetTopShape()))
+                boxes.insert(top);
+    if (!boxes.empty())
+        ReleaseBlips(xls_, TDrawingEditor(tree.Root()).DeleteObjects(boxes));
 }
 
 int32_t TCommentBoxes::Add(const TCommentProperties& properties, const TRichString& text)
@@ -85,11 +91,46 @@ int32_t TCommentBoxes::Add(const TCommentProperties& properties, const TRichStri
     if (properties.Anchor.IsSet())
         box.Anchor = properties.Anchor.DecRowCol();
     box.HasText = true;
-    box.TxoOptions = kCommentTextOptions;
+    box.Name = properties.ShapeName;
+    box.AltText = properties.AltText;
+    // The text laid out as the properties say.
+    const TObjectTextProperties& layout = properties.GetTextProperties();
+    TTxo options;
+    options.Options = kCommentTextOptions;
+    options.SetHAlignment(layout.HAlignment);
+    options.SetVAlignment(layout.VAlignment);
+    options.SetLockText(layout.LockText);
+    box.TxoOptions = options.Options;
+    box.TextRotation = static_cast<uint16_t>(layout.Rotation >= 0 && layout.Rotation <= 3 ? layout.Rotation : 0);
+    box.FitShapeToText = properties.GetAutoSize();
     box.Text = text.Value();
     box.Runs = TxoRuns(xls_, text);
     const TObjRecord* obj = ObjOfShape(AddShapeToDrawing(tree, box));
     return obj ? obj->GetObjId() : 0;
+}
+
+std::map<int32_t, int32_t> TCommentBoxes::Copy(const std::vector<int32_t>& objIds, int32_t rowOffset,
+                                                int32_t colOffset)
+{
+    std::map<int32_t, int32_t> copies;
+    if (objIds.empty() || !Readable())
+        return copies;
+    TEscherDrawingTree& tree = xls_.Drawings().EditPictureTree(xls_.Workbook(), xls_.ActiveSheet());
+    if (!tree.Root())
+        return copies;
+    // One index serves every box: copies are appended, the sources stay.
+    const TObjectIdIndex ids(tree.Root());
+    for (const int32_t objId : objIds) {
+        const TEscherClientDataRecord* data = objId > 0 && !copies.contains(objId) ? ids.Find(objId) : nullptr;
+        const auto* box = data ? dynamic_cast<const TEscherSpContainerRecord*>(data->GetTopShape()) : nullptr;
+        if (!box)
+            continue;
+        const auto* copy =
+            dynamic_cast<const TEscherSpContainerRecord*>(&CopyObject(tree.Root(), *box, rowOffset, colOffset));
+        if (const TObjRecord* obj = copy ? ObjOfShape(*copy) : nullptr)
+            copies[objId] = obj->GetObjId();
+    }
+    return copies;
 }
 
 } // namespace zv

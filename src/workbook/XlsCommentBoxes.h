@@ -4,6 +4,9 @@
 // new comment gets a box of its own and a deleted one takes its box along.
 // A sheet whose drawing does not read keeps its comments without boxes.
 #include <cstdint>
+#include <map>
+#include <set>
+#include <vector>
 
 #include "core/RichString.h"
 #include "drawingmodel/shapes/CommentProperties.h"
@@ -20,10 +23,17 @@ public:
     void SetText(int32_t objId, const TRichString& text);
     // The box leaves the drawing.
     void Remove(int32_t objId);
+    // The boxes of all the ids leave it at once, in time linear in the
+    // drawing's size.
+    void Remove(const std::set<int32_t>& objIds);
     // A new box for the comment of the cell (1-based), where the properties
     // put it and as shown as they say; its object id, 0 when the sheet's
     // drawing does not read.
     int32_t Add(const TCommentProperties& properties, const TRichString& text);
+    // Copies of the boxes with the object ids, moved by the rows and
+    // columns, for comments copied with their cells: each source id with
+    // its copy's; ids of no box are left out.
+    std::map<int32_t, int32_t> Copy(const std::vector<int32_t>& objIds, int32_t rowOffset, int32_t colOffset);
 
 private:
     bool Readable() const;

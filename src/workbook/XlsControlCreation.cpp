@@ -528,6 +528,10 @@ int32_t AddAutoShape(TXlsFile& xls, const TObjectProperties& properties, int32_t
     shape.FlipH = own && own->GetFlipH();
     shape.FlipV = own && own->GetFlipV();
     TEscherSpContainerRecord& added = AddShapeToDrawing(tree, shape);
+    // The object the shape stands for stays with its OBJ (and its copies).
+    if (const auto* data = properties.Extension ? added.FindChild<TEscherClientDataRecord>() : nullptr)
+        if (auto* raw = dynamic_cast<TRawClientData*>(data->ClientData.get()); raw && raw->EditObj())
+            raw->EditObj()->Extension = properties.Extension->Clone();
     if (auto* opt = own ? dynamic_cast<TEscherOPTRecord*>(added.Opt) : nullptr) {
         ApplyOwnShapeOptions(xls, *opt, *own, shape.ShapeType);
         // The name the properties give stands over one among the options.

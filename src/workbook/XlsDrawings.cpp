@@ -7,6 +7,7 @@
 #include "biff/NoteRecords.h"
 #include "core/ZuraVezErrorInfo.h"
 #include "biff/Xls95RecordLoader.h"
+#include "drawing/officeart/BlipStore.h"
 #include "drawing/officeart/OptRecord.h"
 #include "drawing/officeart/ShapeRecords.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
@@ -184,7 +185,27 @@ void TXlsDrawings::ForgetDeletedSheets(const TWorkbook& book)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     const std::set<const TSheet*> live = LiveSheets(book);
+    for (const auto& [sheet, entry] : sheets_)
+        if (!live.contains(sheet))
+            ReleaseDrawing(*entry);
     std::erase_if(sheets_, [&live](const auto& item) { return !live.contains(item.first); });
+    // A group no sheet draws on any more holds nothing: it goes back to
+    // empty. Sheets not read yet still draw on it by their records.
+    if (!group_ || groupError_)
+        return;
+    for (const TSheet* sheet : live)
+        if ((sheet->Drawing && sheet->Drawing->Count() > 0) ||
+            (sheets_.contains(sheet) && sheets_.at(sheet)->Tree.Root()))
+            return;
+    group_->ClearIfEmpty();
+}
+
+void TXlsDrawings::ReleaseDrawing(const TSheetEntry& entry)
+{
+    // The freed drawing's clusters go back to the group.
+    const TEscherDwgCache* cache = entry.Tree.Cache();
+    if (group_ && !groupError_ && cache && cache->Dg && group_->GetDgg())
+        group_->GetDgg()->RemoveDrawing(cache->Dg->DrawingId());
 }
 
 const TDrawingGroup& TXlsDrawings::Group(const TWorkbook& book)

@@ -99,6 +99,8 @@ private:
     static void TakeChangedBoxes(const std::vector<TSheetComment>& before, const std::vector<TSheetComment>& now,
                                  std::vector<TSheetComment>& comments);
     TDrawingGroup& LoadedGroup(const TWorkbook& book);
+    // The group forgets the drawing of a freed sheet.
+    void ReleaseDrawing(const TSheetEntry& entry);
 
     std::recursive_mutex lock_;
     std::unique_ptr<TDrawingGroup> group_;

@@ -7,12 +7,15 @@
 #include "drawing/officeart/OptRecord.h"
 #include "drawing/officeart/ShapeRecords.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
+#include "drawing/sheetdrawing/DrawingImages.h"
 #include "drawing/sheetdrawing/SheetObjects.h"
 #include "drawing/sheetdrawing/TxoRecord.h"
+#include "openxml/XlsxShapeFillRecord.h"
 #include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsDrawings.h"
 #include "workbook/XlsFile.h"
 #include "workbook/XlsFormControls.h"
+#include "workbook/XlsShapeFills.h"
 
 namespace zv {
 
@@ -44,7 +47,18 @@ TEscherSpContainerRecord& EditedShape(TXlsFile& xls, int32_t objectIndex, std::u
     return *own;
 }
 
-void StoreText(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, const TRichString& text)
+// The drawing text an Open XML shape keeps beside its text object, for what
+// the text object cannot hold (run links, highlights), is the text set.
+void KeepDrawingText(TXlsFile& xls, const TEscherSpContainerRecord& shape, const TDrawingRichString& text)
+{
+    const TObjRecord* obj = ObjOfShape(shape);
+    if (auto* kept = obj ? const_cast<TXlsxShapeFillRecord*>(FindShapeFillRecord(xls.ActiveSheet(), obj->GetObjId()))
+                         : nullptr)
+        kept->Text = text;
+}
+
+void StoreText(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, const TRichString& text,
+               const TDrawingRichString& drawingText = {})
 {
     TEscherSpContainerRecord& shape = EditedShape(xls, objectIndex, path);
     std::vector<TTxoRun> runs;
@@ -53,6 +67,7 @@ void StoreText(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, con
             runs.push_back(TTxoRun{run.FirstChar, xls.AddFont(run.Font)});
     const int32_t font = text.Value().empty() ? -1 : ControlTextFont(xls, ShapeObjType(shape));
     SetShapeText(shape, text.Value(), std::move(runs), font, kTextTopLeft);
+    KeepDrawingText(xls, shape, drawingText);
 }
 
 void FindShapeId(const TObjectPropertiesNode& node, int64_t shapeId, bool& found)
@@ -85,7 +100,7 @@ void SetObjectDrawingText(TXlsFile& xls, int32_t objectIndex, std::u16string_vie
 {
     const TRichString rich =
         text.IsEmpty() ? TRichString() : text.ToRichString(xls.GetDrawingTextContext(), nullptr);
-    StoreText(xls, objectIndex, path, rich);
+    StoreText(xls, objectIndex, path, rich, text);
 }
 
 std::optional<TObjectPropertiesNode> GetObjectPropertiesByShapeId(const TXlsFile& xls, int64_t shapeId)

@@ -378,18 +378,40 @@ void TSheetRangeEditor::CopyOnto(const TCellRect& source, int32_t destRow, int32
     }
     const TCellRect dest = Offset(source, destRow, destCol);
     commentSteps_.push_back([this, source, dest](std::vector<TSheetComment>& all) {
+        const int32_t rows = dest.Top - source.Top, cols = dest.Left - source.Left;
+        std::vector<int32_t> boxes;
+        for (const TSheetComment& c : all)
+            if (InsideArea(c, source) && c.Properties)
+                boxes.push_back(c.BoxObjId);
+        const std::map<int32_t, int32_t> boxCopies = TCommentBoxes(xls_).Copy(boxes, rows, cols);
         std::vector<TSheetComment> copies;
         for (const TSheetComment& c : all)
-            if (InsideArea(c, source)) {
-                const int32_t row = c.Row + dest.Top - source.Top, col = c.Col + dest.Left - source.Left;
-                ICommentProperties box = xls_.GetStandardCommentProperties(row, col);
-                const int32_t objId = TCommentBoxes(xls_).Add(*box, c.Text);
-                copies.push_back({row, col, c.Author, c.Text, std::move(box), objId});
-            }
+            if (InsideArea(c, source))
+                copies.push_back(CopiedComment(c, rows, cols, boxCopies));
         std::erase_if(all, [&dest](const TSheetComment& c) { return InsideArea(c, dest); });
         all.insert(all.end(), copies.begin(), copies.end());
         SortComments(all);
     });
+}
+
+TSheetComment TSheetRangeEditor::CopiedComment(const TSheetComment& source, int32_t rows, int32_t cols,
+                                               const std::map<int32_t, int32_t>& boxCopies)
+{
+    const int32_t row = source.Row + rows, col = source.Col + cols;
+    if (const auto copied = boxCopies.find(source.BoxObjId); copied != boxCopies.end() && source.Properties) {
+        // The copy looks as its source does, beside its own cell.
+        ICommentProperties box = source.Properties->CloneComment();
+        if (box->Anchor.IsSet()) {
+            box->Anchor.Row1 = std::clamp(box->Anchor.Row1 + rows, 1, MaxRow() + 1);
+            box->Anchor.Row2 = std::clamp(box->Anchor.Row2 + rows, 1, MaxRow() + 1);
+            box->Anchor.Col1 = std::clamp(box->Anchor.Col1 + cols, 1, MaxColumn() + 1);
+            box->Anchor.Col2 = std::clamp(box->Anchor.Col2 + cols, 1, MaxColumn() + 1);
+        }
+        return {row, col, source.Author, source.Text, std::move(box), copied->second};
+    }
+    ICommentProperties box = xls_.GetStandardCommentProperties(row, col);
+    const int32_t objId = TCommentBoxes(xls_).Add(*box, source.Text);
+    return {row, col, source.Author, source.Text, std::move(box), objId};
 }
 
 void TSheetRangeEditor::Clear(const TCellRect& area)
@@ -405,6 +427,9 @@ void TSheetRangeEditor::Clear(const TCellRect& area)
     if (sheet_.ConditionalFormats)
         for (int32_t i = sheet_.ConditionalFormats->Count() - 1; i >= 0; --i)
             CutAndAddFormatRanges(*sheet_.ConditionalFormats, i, area, {});
+    // The objects lying inside go with the cells, as when the cells close up.
+    if (hasObjects_)
+        DeleteRangeInDrawing(xls_, OneBasedRange(area), 0, 0);
     commentSteps_.push_back([area](std::vector<TSheetComment>& all) {
         std::erase_if(all, [&area](const TSheetComment& c) { return InsideArea(c, area); });
     });
@@ -426,9 +451,7 @@ void TSheetRangeEditor::Finish()
     // The comments that went take their boxes along.
     for (const TSheetComment& c : all)
         boxes.erase(c.BoxObjId);
-    TCommentBoxes drawn(xls_);
-    for (const int32_t objId : boxes)
-        drawn.Remove(objId);
+    TCommentBoxes(xls_).Remove(boxes);
 }
 
 // --- What follows each step ------------------------------------------------------

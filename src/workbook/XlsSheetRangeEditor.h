@@ -5,6 +5,7 @@
 // the sheet.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "model/RangeEdit.h"
@@ -58,6 +59,10 @@ private:
     void CopyCells(const TCellRect& source, int32_t destRow, int32_t destCol, TRangeCopyMode mode);
     void CopyRects(const TCellRect& source, int32_t destRow, int32_t destCol);
     void FollowNames(const TRangeEdit& edit);
+    // A comment copied with its cell by the offsets, its box the copy made
+    // of the source's (by source box id), else a standard box.
+    TSheetComment CopiedComment(const TSheetComment& source, int32_t rows, int32_t cols,
+                                const std::map<int32_t, int32_t>& boxCopies);
 
     TXlsFile& xls_;
     TSheet& sheet_;

@@ -121,6 +121,29 @@ TEST(ControlLinks, CopiedSheetsMapEveryThreeDReference)
                               0, 0, 0, 0, 0}));
 }
 
+// A link built from its text: one reference or area token, 3-D when the
+// link names a sheet (its extern sheet given), rows and columns 0-based
+// with their relative flags (0x8000 row, 0x4000 column).
+TEST(ControlLinks, TokensBuiltFromLinkTexts)
+{
+    struct TBuildCase {
+        const char16_t* Text;
+        int32_t ExternSheet;
+        TBytes Tokens;
+    };
+    const TBuildCase cases[] = {
+        {u"$B$3", -1, {0x24, 2, 0, 1, 0}},
+        {u"B3", -1, {0x24, 2, 0, 1, 0xC0}},
+        {u"$B3", -1, {0x24, 2, 0, 1, 0x80}},
+        {u"$A$1:$B$4", -1, {0x25, 0, 0, 3, 0, 0, 0, 1, 0}},
+        {u"Sheet2!$C$2", 1, {0x3A, 1, 0, 1, 0, 2, 0}},
+        {u"Sheet2!A1:$B$2", 4, {0x3B, 4, 0, 0, 0, 1, 0, 0, 0xC0, 1, 0}},
+        {u"not a cell", -1, {}},
+    };
+    for (const TBuildCase& c : cases)
+        EXPECT_EQ(LinkTokens(c.Text, c.ExternSheet), c.Tokens) << Utf16ToUtf8(c.Text);
+}
+
 TEST(ControlLinks, ReferenceTexts)
 {
     for (const char16_t* text : {u"A1", u"$A$1:$B$3", u"Sheet1!A1", u"'My sheet'!$A$1:B2"})

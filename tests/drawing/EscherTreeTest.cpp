@@ -588,6 +588,11 @@ TEST(EscherTree, CopiesGetNewIdsAndKeepTheirRules)
     Records(list, {{0xEC, Slice(dg, pos, dg.size())}});
     TEscherDrawingTree source;
     source.LoadFromRecords(list, group, false);
+    // What an anchor holds beside its body goes with its copy.
+    auto* marked = dynamic_cast<TEscherImageAnchorRecord*>(source.Cache()->AnchorCache[1]);
+    ASSERT_NE(marked, nullptr);
+    marked->NoteBox = true;
+    marked->CellAnchorKind = TCellAnchorType::OneCell;
 
     TEscherDrawingTree copy;
     copy.CopyFrom(source, group, 10, 2);
@@ -618,6 +623,11 @@ TEST(EscherTree, CopiesGetNewIdsAndKeepTheirRules)
     EXPECT_EQ(anchor->Col1, 3);
     EXPECT_EQ(anchor->Row2, 16);
     EXPECT_EQ(dynamic_cast<TEscherImageAnchorRecord*>(source.Cache()->AnchorCache[0])->Row1, 3);
+    EXPECT_FALSE(anchor->NoteBox);
+    auto* copiedMark = dynamic_cast<TEscherImageAnchorRecord*>(c.AnchorCache[1]);
+    ASSERT_NE(copiedMark, nullptr);
+    EXPECT_TRUE(copiedMark->NoteBox);
+    EXPECT_EQ(copiedMark->CellAnchorKind, TCellAnchorType::OneCell);
     auto* copied = dynamic_cast<TEscherConnectorRuleRecord*>(c.Solver->Children[0]);
     ASSERT_NE(copied, nullptr);
     EXPECT_EQ(copied->ShapeA, c.ShapeCache.GetItem(0));

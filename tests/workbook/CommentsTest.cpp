@@ -478,6 +478,26 @@ TEST(CommentEdits, ReachTheirBoxesInBothFormats)
     }
 }
 
+// A new box takes the text layout, name and fitting its properties give;
+// the standard box keeps the default layout (left, top, locked).
+TEST(CommentEdits, NewBoxesTakeTheirTextLayoutAndName)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    ICommentProperties given = xls.GetStandardCommentProperties(3, 3);
+    const TObjectTextProperties centred = TObjectTextProperties::CreateFromValues(false, 2, 1, 0);
+    given->SetTextProperties(&centred);
+    given->SetShapeName(u"Note box");
+    xls.SetComment(3, 3, TRichString(u"laid out"), u"Ann", given, false);
+    xls.SetComment(5, 5, TRichString(u"plain"), u"Ann", nullptr, false);
+    ASSERT_EQ(xls.GetObjectCount(), 2);
+    // Horizontal code at bits 1-3, vertical at 4-6, lock at bit 9.
+    const IShapeProperties laidOut = xls.GetObjectShapeProperties(1);
+    EXPECT_EQ(laidOut->GetTextFlags() & 0x027E, (2 << 1) | (2 << 4));
+    EXPECT_EQ(laidOut->GetShapeName(), u"Note box");
+    EXPECT_EQ(xls.GetObjectShapeProperties(2)->GetTextFlags() & 0x027E, 0x0212);
+}
+
 // A comment box's fill and line, as its option table holds them, in both
 // formats.
 TEST(CommentEdits, BoxesAnswerTheirFillAndLine)
@@ -522,24 +542,69 @@ TEST(CommentEdits, BoxesAnswerTheirFillAndLine)
 }
 
 // A comment whose cell goes with deleted rows takes its box along; one
-// copied with its cells gets a box of its own.
+// copied with its cells gets a copy of its box, shown as the source is and
+// as far from its cell.
 TEST(CommentEdits, RangeEditsTakeTheBoxesAlong)
 {
     for (const char* file : {"", "xlsx/sheetjs__comments_stress_test.xlsx"}) {
         SCOPED_TRACE(file);
         TXlsFile xls;
         OpenOrNew(xls, file);
-        xls.SetComment(400, 3, TRichString(u"moving"), u"Ann", nullptr, false);
+        ICommentProperties shown = xls.GetStandardCommentProperties(400, 3);
+        shown->SetHidden(false);
+        shown->Anchor.Row1 = 395;
+        shown->Anchor.Row2 = 399;
+        xls.SetComment(400, 3, TRichString(u"moving"), u"Ann", shown, false);
         const int32_t objects = xls.GetObjectCount();
         xls.InsertAndCopyRange(TXlsCellRange::Create(400, 1, 400, 5), 410, 1, 1, TFlxInsertMode::NoneDown);
         EXPECT_EQ(xls.GetCommentText(410, 3).ToString(), u"moving");
         ASSERT_EQ(xls.GetObjectCount(), objects + 1);
         EXPECT_EQ(BoxTexts(xls).count(u"moving"), 2u);
+        const ICommentProperties copied = xls.GetCommentProperties(410, 3);
+        ASSERT_TRUE(copied);
+        EXPECT_FALSE(copied->GetHidden());
+        EXPECT_EQ(copied->Anchor.Row1, 405);
+        EXPECT_EQ(copied->Anchor.Row2, 409);
+        const TObjectPropertiesNode box = GetObjectProperties(xls, objects + 1);
+        EXPECT_EQ(box.Text, u"moving");
+        EXPECT_FALSE(box.Hidden);
+        EXPECT_EQ(box.Anchor.Row1, 405);
+        EXPECT_EQ(box.Anchor.Col1, shown->Anchor.Col1);
         xls.DeleteRange(TXlsCellRange::Create(400, 1, 400, 5), TFlxInsertMode::ShiftRowDown);
         EXPECT_EQ(xls.GetObjectCount(), objects);
         EXPECT_EQ(BoxTexts(xls).count(u"moving"), 1u);
         EXPECT_EQ(xls.GetCommentText(409, 3).ToString(), u"moving");
     }
+}
+
+// Rows that hold many comments copied give each copy a box; deleted, they
+// take all their boxes in one pass, and the boxes around them stay in their
+// drawing order.
+TEST(CommentEdits, ManyBoxesGoWithTheirRowsAndTheRestKeepTheirOrder)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    xls.SetComment(5, 1, TRichString(u"before"), u"Ann", nullptr, false);
+    for (int32_t row = 10; row < 40; ++row)
+        xls.SetComment(row, 2, TRichString(u"gone"), u"Ann", nullptr, false);
+    xls.SetComment(60, 1, TRichString(u"after"), u"Ann", nullptr, false);
+    ASSERT_EQ(xls.GetObjectCount(), 32);
+    // Copied, each gets a box of its own.
+    xls.InsertAndCopyRange(TXlsCellRange::Create(10, 1, 39, 5), 100, 1, 1, TFlxInsertMode::NoneDown);
+    ASSERT_EQ(xls.GetObjectCount(), 62);
+    EXPECT_EQ(BoxTexts(xls).count(u"gone"), 60u);
+    xls.DeleteRange(TXlsCellRange::Create(10, 1, 39, 5), TFlxInsertMode::ShiftRowDown);
+    ASSERT_EQ(xls.GetObjectCount(), 32);
+    EXPECT_EQ(GetObjectProperties(xls, 1).Text, u"before");
+    EXPECT_EQ(GetObjectProperties(xls, 2).Text, u"after");
+    EXPECT_EQ(xls.GetCommentText(30, 1).ToString(), u"after");
+    EXPECT_EQ(xls.GetCommentText(85, 2).ToString(), u"gone");
+    // The boxes left are the comments' own: deleting one takes it away.
+    xls.DeleteComment(5, 1);
+    ASSERT_EQ(xls.GetObjectCount(), 31);
+    EXPECT_EQ(GetObjectProperties(xls, 1).Text, u"after");
+    xls.DeleteComment(85, 2);
+    EXPECT_EQ(xls.GetObjectCount(), 30);
 }
 
 } // namespace

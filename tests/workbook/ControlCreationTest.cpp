@@ -264,6 +264,24 @@ TEST(ControlCreation, ButtonsAndShapes)
     EXPECT_FALSE(GetObjectPropertiesByShapeId(xls, 999999).has_value());
 }
 
+// Every container of the active sheet's drawing counts its children's bytes
+// exactly: what is written from it reads back.
+void ExpectLengthsAgree(const TEscherContainerRecord& container)
+{
+    EXPECT_EQ(container.Length, container.Children.TotalSize()) << "container 0x" << std::hex << container.Id;
+    EXPECT_EQ(container.Loaded, container.Length);
+    for (const auto& child : container.Children)
+        if (const auto* inner = dynamic_cast<const TEscherContainerRecord*>(child.get()))
+            ExpectLengthsAgree(*inner);
+}
+
+void ExpectDrawingLengthsAgree(TXlsFile& xls)
+{
+    const TEscherContainerRecord* root = xls.Drawings().Tree(xls.Workbook(), xls.ActiveSheet()).Root();
+    ASSERT_NE(root, nullptr);
+    ExpectLengthsAgree(*root);
+}
+
 // The connector the connector tests draw: from site 3 of one shape to site 1
 // of another.
 void DrawElbow(TObjectProperties& line, int64_t from, int64_t to)
@@ -321,9 +339,11 @@ TEST(ControlCreation, AutoShapesTurnTheirTextFitItAndJoinConnectors)
     EXPECT_EQ(half->GetEndConnection().ShapeId(), 0);
     EXPECT_EQ(half->GetEndConnection().SiteIndex(), 0);
     EXPECT_FALSE(xls.GetObjectShapeProperties(a)->GetIsConnector());
+    ExpectDrawingLengthsAgree(xls);
     // Deleting a connector takes its rule along; the other keeps its ends.
     DeleteObject(xls, elbow);
     EXPECT_EQ(xls.GetObjectShapeProperties(loose - 1)->GetStartConnection().ShapeId(), idA);
+    ExpectDrawingLengthsAgree(xls);
 }
 
 TEST(ControlCreation, TextsAreSetAndRemoved)
@@ -996,7 +1016,9 @@ TEST(ControlCreation, AutoShapesTakeTheirShapeProperties)
     }
 }
 
-// A shape standing for a slicer or a timeline says so in its text, on white.
+// A shape standing for a slicer or a timeline says so in its text, on white;
+// it keeps what it stands for, so it neither prints nor shows, and nor do
+// its copies.
 TEST(ControlCreation, PlaceholdersOfSlicersAndTimelines)
 {
     const std::pair<int32_t, const char16_t*> cases[] = {
@@ -1014,7 +1036,22 @@ TEST(ControlCreation, PlaceholdersOfSlicersAndTimelines)
         const int32_t index = AddAutoShape(xls, p, 1);
         EXPECT_EQ(GetObjectProperties(xls, index).Text.rfind(start, 0), 0u);
         EXPECT_EQ(xls.GetObjectShapeProperties(index)->GetShapeOptions()->GetInt(385, 0), 0xFFFFFF);
+        EXPECT_FALSE(GetObjectProperties(xls, index).Printed);
+        EXPECT_TRUE(GetObjectProperties(xls, index).Hidden);
+        xls.InsertAndCopyRange(TXlsCellRange::Create(2, 1, 6, 6), 20, 1, 1, TFlxInsertMode::NoneDown);
+        ASSERT_EQ(xls.GetObjectCount(), 2);
+        EXPECT_FALSE(GetObjectProperties(xls, 2).Printed);
+        EXPECT_FALSE(xls.GetObjectShapeProperties(2)->GetVisible());
     }
+    // An extension without its XML stands for nothing: an ordinary shape.
+    TXlsFile xls;
+    xls.NewFile(1);
+    TObjectProperties p;
+    p.Anchor = At(2, 2, 6, 5);
+    p.Extension = std::make_unique<TXlsxObjectExtension>(u"", TXlsxObjectExtension::Slicer);
+    const int32_t index = AddAutoShape(xls, p, 1);
+    EXPECT_TRUE(GetObjectProperties(xls, index).Printed);
+    EXPECT_FALSE(GetObjectProperties(xls, index).Hidden);
 }
 
 TEST(ControlCreation, ATextLinkedToACellShowsItsDisplayedValue)
@@ -1171,6 +1208,18 @@ TEST(ControlCreation, CopiedRangesCopyTheirConnectorsJoined)
     EXPECT_EQ(alone->GetStartConnection().ShapeId(), 0);
     EXPECT_EQ(alone->GetEndConnection().ShapeId(), 0);
     EXPECT_EQ(xls.GetObjectShapeProperties(elbow)->GetStartConnection().ShapeId(), idA);
+    // The copied rules and shapes are counted by the containers above them,
+    // and so are those that go with a deleted shape.
+    ExpectDrawingLengthsAgree(xls);
+    DeleteObject(xls, 4);
+    ExpectDrawingLengthsAgree(xls);
+    EXPECT_EQ(xls.GetObjectShapeProperties(5)->GetStartConnection().ShapeId(), 0);
+
+    // Copies land past the binary format's last column where the sheet goes on.
+    xls.InsertAndCopyRange(TXlsCellRange::Create(2, 1, 4, 5), 2, 300, 1, TFlxInsertMode::NoneDown);
+    const TObjectPropertiesNode far = GetObjectProperties(xls, xls.GetObjectCount());
+    EXPECT_EQ(far.Anchor.Col1, 301);
+    EXPECT_EQ(far.Anchor.Col2, 303);
 }
 
 TEST(ControlCreation, ANullAnchorIsRefusedBeforeTheOpenFile)

@@ -88,6 +88,17 @@ TEST_F(EditedControls, DeletedRowsTakeTheObjectsInsideThem)
     EXPECT_EQ(AnchorOf(xls, u"Label 13"), "10,17,11,19");
 }
 
+// Cells deleted without shifting others take the objects lying inside them;
+// the objects that only overlap stay where they are.
+TEST_F(EditedControls, ClearedCellsTakeTheObjectsInsideThem)
+{
+    xls.DeleteRange(TXlsCellRange::Create(1, 5, 2, 7), TFlxInsertMode::NoneDown);
+    EXPECT_EQ(GetObjectCount(xls), 15);
+    EXPECT_EQ(AnchorOf(xls, u"Check Box 1"), "none");
+    EXPECT_EQ(AnchorOf(xls, u"Check Box 2"), "2,5,3,7");
+    EXPECT_EQ(AnchorOf(xls, u"Label 13"), "12,17,13,19");
+}
+
 TEST_F(EditedControls, InsertedRowsMoveAndStretchObjects)
 {
     InsertRangeInDrawing(xls, Rows(3, 3), 2, 0);

@@ -71,6 +71,19 @@ TEST_F(DrawingLinks, TextRunsKeepTheirLinksAndHighlights)
     EXPECT_EQ(p.GetRun(1).Properties.HlinkClick.Target, u"https://example.com/picture");
     EXPECT_EQ(p.GetRun(1).Properties.HlinkClick.Tooltip, u"Run tip");
     EXPECT_FALSE(p.GetRun(2).Properties.Highlight.IsNull());
+    // Drawing text set keeps its links; the same letters set as rich text
+    // are the text object's, without them.
+    SetObjectDrawingText(xls, 4, u"", text);
+    const TDrawingRichString again = xls.GetObjectShapeProperties(4)->GetText();
+    ASSERT_EQ(again.ParagraphCount(), 1);
+    ASSERT_EQ(again.GetParagraph(0).RunCount(), 3);
+    EXPECT_EQ(again.GetParagraph(0).GetRun(1).Properties.HlinkClick.Target, u"https://example.com/picture");
+    SetObjectTextRich(xls, 4, u"", TRichString(u"See this marked"));
+    const TDrawingRichString rich = xls.GetObjectShapeProperties(4)->GetText();
+    EXPECT_EQ(rich.GetText(), u"See this marked");
+    for (int32_t i = 0; i < rich.ParagraphCount(); ++i)
+        for (const TDrawingTextRun& run : rich.GetParagraph(i).Runs)
+            EXPECT_FALSE(run.Properties.HlinkClick.HasValue());
     // Text set anew is the text object's again.
     SetObjectText(xls, 4, u"", u"Plain now");
     EXPECT_EQ(xls.GetObjectShapeProperties(4)->GetText().GetText(), u"Plain now");

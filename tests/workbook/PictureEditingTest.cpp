@@ -285,6 +285,47 @@ TEST(PictureEditing, TheLastPictureOfAnEntryReleasesIt)
     EXPECT_EQ(StoredPictureCount(corpus), 0);
 }
 
+// A sheet deleted or cleared gives its drawing's clusters back; when no sheet
+// draws any more the drawing group is emptied, and the next picture builds
+// it again.
+TEST(PictureEditing, TheGroupEmptiesWithTheLastDrawingSheet)
+{
+    TXlsFile file;
+    OpenEmptyBook(file);
+    file.AddImage(Png(), TXlsImgType::Png, At(1, 1, 2, 2));
+    file.SetActiveSheetIndex(2);
+    file.AddImage(Jpeg(1), TXlsImgType::Jpeg, At(1, 1, 2, 2));
+    const TDrawingGroup& group = file.Drawings().Group(file.Workbook());
+    ASSERT_NE(group.GetDgg(), nullptr);
+    EXPECT_EQ(group.GetDgg()->SavedDrawings(), 2u);
+
+    // One sheet left that draws: the group stays whole for it.
+    file.ClearSheet();
+    EXPECT_EQ(group.GetDgg()->SavedDrawings(), 1u);
+    file.SetActiveSheetIndex(1);
+    EXPECT_EQ(ImageBytes(file, 1), Png());
+
+    file.DeleteSheets(1);
+    EXPECT_EQ(group.Root(), nullptr);
+    EXPECT_EQ(StoredPictureCount(file), 0);
+    file.AddImage(Jpeg(2), TXlsImgType::Jpeg, At(1, 1, 2, 2));
+    EXPECT_EQ(ImageBytes(file, 1), Jpeg(2));
+    EXPECT_EQ(StoredPictureCount(file), 1);
+    EXPECT_EQ(group.GetDgg()->SavedDrawings(), 1u);
+
+    // A loaded sheet's drawing not read yet keeps the group.
+    TXlsFile corpus;
+    OpenCorpusPictures(corpus);
+    const int32_t stored = StoredPictureCount(corpus);
+    ASSERT_GT(stored, 0);
+    corpus.InsertAndCopySheets(0, 1, 1);
+    corpus.SetActiveSheetIndex(1);
+    corpus.DeleteSheets(1);
+    EXPECT_EQ(StoredPictureCount(corpus), stored);
+    ASSERT_GT(corpus.GetImageCount(), 0);
+    EXPECT_FALSE(ImageBytes(corpus, 1).empty());
+}
+
 // Pictures taken away as objects, with the cells under them or by cells
 // moved over them release their entries as a picture deleted does.
 TEST(PictureEditing, ObjectAndRangeDeletionsReleaseTheirEntries)

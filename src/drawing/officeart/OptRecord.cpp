@@ -9,6 +9,7 @@
 #include "drawing/officeart/OptFillLine.h"
 #include "drawing/officeart/OptHyperlink.h"
 #include "drawing/officeart/ShapeRecords.h"
+#include "drawing/sheetdrawing/DrawingGroup.h"
 
 namespace zv {
 
@@ -193,6 +194,9 @@ void TEscherOPTRecord::Sync()
     Pre = static_cast<uint16_t>((options_.Count() << 4) | (Pre & 0xF));
     SetBody(std::move(body));
     decoded_ = true;
+    // The shape's containers follow a table of a new size.
+    if (auto* shape = dynamic_cast<TEscherContainerRecord*>(Parent); shape && shape->Children.IndexOf(this) >= 0)
+        RefreshEscherLengths(*shape);
 }
 
 void TEscherOPTRecord::SetNumber(uint16_t id, uint32_t value, std::optional<uint32_t> def)

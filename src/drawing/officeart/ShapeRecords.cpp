@@ -134,6 +134,9 @@ TEscherSpRecord::~TEscherSpRecord()
         return;
     if (cached_)
         DwgCache->ShapeCache.Remove(this);
+    // The drawing's and the group's shape counts go down with it.
+    if (cached_ && DwgCache->Dg)
+        DwgCache->Dg->ShapeRemoved();
     if (DwgCache->Solver)
         DwgCache->Solver->ShapeDeleted(*this);
 }
@@ -267,21 +270,28 @@ void TEscherImageAnchorRecord::AfterLoad()
     }
 }
 
-void TEscherImageAnchorRecord::AfterCopy(const TEscherRecord&, TEscherCopyContext& context)
+void TEscherImageAnchorRecord::AfterCopy(const TEscherRecord& source, TEscherCopyContext& context)
 {
+    // What the body does not hold goes along too.
+    if (const auto* from = dynamic_cast<const TEscherImageAnchorRecord*>(&source)) {
+        CellAnchorKind = from->CellAnchorKind;
+        NoteBox = from->NoteBox;
+    }
+    // A copy lands where it is put, fixed or not: which objects go along
+    // with copied cells is the caller's choice.
     if (InChartSheet || Data.size() < 16 || (context.RowOffset == 0 && context.ColOffset == 0))
-        return;
-    if ((U16At(0) & 3) == 3)
         return;
     auto shift = [&](size_t at, int32_t offset, int32_t max) {
         const int32_t v = std::clamp(static_cast<int32_t>(U16At(at)) + offset, 0, max);
         Data[at] = static_cast<uint8_t>(v);
         Data[at + 1] = static_cast<uint8_t>(v >> 8);
     };
-    shift(2, context.ColOffset, 255);
-    shift(6, context.RowOffset, 65535);
-    shift(10, context.ColOffset, 255);
-    shift(14, context.RowOffset, 65535);
+    // The sheet's last line, as far as the 16-bit fields reach.
+    const int32_t lastCol = std::min(MaxColumn(), 0xFFFF), lastRow = std::min(MaxRow(), 0xFFFF);
+    shift(2, context.ColOffset, lastCol);
+    shift(6, context.RowOffset, lastRow);
+    shift(10, context.ColOffset, lastCol);
+    shift(14, context.RowOffset, lastRow);
 }
 
 int32_t TEscherImageAnchorRecord::GetBehaviour() const

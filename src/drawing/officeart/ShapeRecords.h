@@ -182,8 +182,8 @@ public:
     bool InChartSheet;
 
 protected:
-    // Both corners move by the copy's offsets, held on the sheet; chart
-    // anchors and fixed ones stay.
+    // Both corners move by the copy's offsets, held on the sheet; a chart
+    // sheet's anchors stay.
     void AfterCopy(const TEscherRecord& source, TEscherCopyContext& context) override;
     TEscherLoadContext CopyLoadContext(TEscherDwgCache* dwgCache, TEscherDwgGroupCache* groupCache) const override
     {

@@ -5,6 +5,7 @@
 #include "core/ZuraVezException.h"
 #include "drawing/officeart/EscherCaches.h"
 #include "drawing/officeart/ShapeRecords.h"
+#include "drawing/sheetdrawing/DrawingGroup.h"
 
 namespace zv {
 
@@ -190,12 +191,15 @@ void TEscherSolverContainerRecord::ResolveAll()
 
 void TEscherSolverContainerRecord::ShapeDeleted(const TEscherSpRecord& shape)
 {
+    bool removed = false;
     for (int32_t i = Children.Count() - 1; i >= 0; --i)
         if (auto* rule = dynamic_cast<TRuleRecord*>(Children[i]); rule && rule->RemoveShape(shape)) {
-            Length -= static_cast<int32_t>(rule->TotalSizeNoSplit());
-            Loaded = Length;
             Children.Delete(i);
+            removed = true;
         }
+    // The drawing's container shrinks with the solver.
+    if (removed)
+        RefreshEscherLengths(*this);
 }
 
 void TEscherSolverContainerRecord::ResolveXlsxIds(const TXlsxIdToShapeDictionary& ids)
@@ -213,11 +217,10 @@ void TEscherSolverContainerRecord::CopyRules(TEscherCopyContext& context)
         const TEscherSpRecord* shape = rule ? rule->CopiedWith() : nullptr;
         if (!shape || !context.GetCopy(shape))
             continue;
-        std::unique_ptr<TEscherRecord> copy = rule->CopyTo(context, this, DwgCache, DwgGroupCache);
-        Length += static_cast<int32_t>(copy->TotalSizeNoSplit());
-        Loaded = Length;
-        Children.Add(std::move(copy));
+        Children.Add(rule->CopyTo(context, this, DwgCache, DwgGroupCache));
     }
+    // The drawing's container grows with the solver.
+    RefreshEscherLengths(*this);
 }
 
 TEscherConnectorRuleRecord* TEscherSolverContainerRecord::FindConnectorRule(int64_t connectorShapeId) const

@@ -188,6 +188,7 @@ void TDrawingEditor::RemoveTopLevel(int32_t child, std::vector<int32_t>& blips)
     const std::vector<int32_t> uses = BlipUses(*patriarch.Children[child]);
     blips.insert(blips.end(), uses.begin(), uses.end());
     patriarch.Children.Delete(child);
+    RefreshEscherLengths(patriarch);
 }
 
 std::vector<int32_t> TDrawingEditor::DeleteObject(int32_t i)
@@ -195,6 +196,30 @@ std::vector<int32_t> TDrawingEditor::DeleteObject(int32_t i)
     CheckIndex(i);
     std::vector<int32_t> blips;
     RemoveTopLevel(i + 1, blips);
+    return blips;
+}
+
+std::vector<int32_t> TDrawingEditor::DeleteObjects(const std::unordered_set<const TEscherRecord*>& objects)
+{
+    TEscherSpgrContainerRecord& patriarch = Patriarch();
+    TEscherRecordList& children = patriarch.Children;
+    std::vector<int32_t> blips;
+    // The kept move up in order, the removed gather at the end and are freed
+    // from the last, so that no removal shifts the rest.
+    int32_t kept = 1;
+    for (int32_t i = 1; i < children.Count(); ++i) {
+        if (objects.contains(children[i])) {
+            const std::vector<int32_t> uses = BlipUses(*children[i]);
+            blips.insert(blips.end(), uses.begin(), uses.end());
+            continue;
+        }
+        if (i != kept)
+            children.Exchange(kept, i);
+        ++kept;
+    }
+    for (int32_t i = children.Count() - 1; i >= kept; --i)
+        children.Delete(i);
+    RefreshEscherLengths(patriarch);
     return blips;
 }
 
@@ -219,6 +244,7 @@ std::vector<int32_t> TDrawingEditor::DeleteContainer(const TEscherContainerRecor
         RaiseXlsAdapterError(XlsErr::ObjectPathNotFound, {std::u16string(path)});
     std::vector<int32_t> blips = BlipUses(*target);
     parent->Children.Delete(at);
+    RefreshEscherLengths(*parent);
     return blips;
 }
 
@@ -356,6 +382,7 @@ void AttachText(TEscherSpContainerRecord& shape, TEscherClientTextBoxRecord* box
     if (!box) {
         const TEscherLoadContext ctx{shape.DwgCache, shape.DwgGroupCache, false, false};
         shape.Children.Add(CreateEscherRecord(MakeEscherHeader(0, 0xF00D, 0), &shape, ctx));
+        RefreshEscherLengths(shape);
         box = TextBoxOf(shape);
         if (!box)
             RaiseXlsAdapterError(XlsErr::EscherLoadError);
@@ -377,6 +404,7 @@ void SetShapeText(TEscherSpContainerRecord& shape, const std::u16string& text, s
         // The text's properties go with it.
         if (auto* opt = dynamic_cast<TEscherOPTRecord*>(shape.Opt))
             opt->RemoveRange(0x0080, 0x00FF);
+        RefreshEscherLengths(shape);
         return;
     }
     if (runs.empty() && old && !old->Runs.empty() && old->Runs.front().First == 0)
@@ -430,9 +458,23 @@ void CopyObjectsInRange(TEscherContainerRecord* root, const TXlsCellRange& range
             continue;
         patriarch.Children.Add(top.CopyTo(context, &patriarch, patriarch.DwgCache, patriarch.DwgGroupCache));
     }
+    RefreshEscherLengths(patriarch);
     if (TEscherSolverContainerRecord* solver = patriarch.DwgCache ? patriarch.DwgCache->Solver : nullptr)
         solver->CopyRules(context);
     FinishEscherCopy(context);
+}
+
+TEscherRecord& CopyObject(TEscherContainerRecord* root, const TEscherRecord& object, int32_t rowOffset,
+                          int32_t colOffset)
+{
+    TEscherSpgrContainerRecord& patriarch = TDrawingEditor(root).PatriarchOf();
+    TEscherCopyContext context;
+    context.RowOffset = rowOffset;
+    context.ColOffset = colOffset;
+    patriarch.Children.Add(object.CopyTo(context, &patriarch, patriarch.DwgCache, patriarch.DwgGroupCache));
+    RefreshEscherLengths(patriarch);
+    FinishEscherCopy(context);
+    return *patriarch.Children[patriarch.Children.Count() - 1];
 }
 
 } // namespace zv

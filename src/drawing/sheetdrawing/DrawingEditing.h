@@ -7,6 +7,7 @@
 // back). Rows and columns are 0-based, as the anchors hold them.
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/ByteArray.h"
@@ -16,6 +17,7 @@
 namespace zv {
 
 class TEscherContainerRecord;
+class TEscherRecord;
 class TEscherSpContainerRecord;
 class TEscherSpgrContainerRecord;
 
@@ -56,6 +58,9 @@ public:
     // operations answer the blip store entries (1-based, one per use) the
     // removed shapes named, for the store to release.
     std::vector<int32_t> DeleteObject(int32_t i);
+    // The top-level containers given leave the patriarch in one pass; the
+    // others keep their order. Containers that are no objects are passed over.
+    std::vector<int32_t> DeleteObjects(const std::unordered_set<const TEscherRecord*>& objects);
     void SetObjectAnchor(int32_t i, const TClientAnchor& anchor);
     TObjectPropertiesNode GetObjectProperties(int32_t i) const;
 
@@ -117,5 +122,9 @@ int32_t ShapeObjType(const TEscherSpContainerRecord& shape);
 // leave the sheet are not made.
 void CopyObjectsInRange(TEscherContainerRecord* root, const TXlsCellRange& range, int32_t rowOffset,
                         int32_t colOffset);
+// A copy of one top-level object moved by the offsets (fixed anchors too),
+// added at the front with new shape and object ids; the copy.
+TEscherRecord& CopyObject(TEscherContainerRecord* root, const TEscherRecord& object, int32_t rowOffset,
+                          int32_t colOffset);
 
 } // namespace zv

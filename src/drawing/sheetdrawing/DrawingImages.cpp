@@ -258,10 +258,7 @@ void RemoveShape(const TEscherSpContainerRecord& shape)
     const int32_t at = parent ? parent->Children.IndexOf(gone) : -1;
     if (at < 0)
         RaiseXlsAdapterError(XlsErr::EscherLoadError);
-    TEscherDwgCache* cache = shape.DwgCache;
     parent->Children.Delete(at);
-    if (cache && cache->Dg)
-        cache->Dg->ShapeRemoved();
     RefreshEscherLengths(*parent);
 }
 

@@ -117,7 +117,7 @@ TImageProperties GetPictureProperties(const TDrawingPicture& picture)
         p.Locked = flags & 0x0001;
         p.DefaultSize = flags & 0x0004;
         p.Published = flags & 0x0008;
-        p.Print = flags & 0x0010;
+        p.Print = obj->GetPrint();
         p.Disabled = flags & 0x0080;
         p.AutoFill = flags & 0x2000;
         p.AutoLine = flags & 0x4000;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "drawingmodel/shapes/ObjectProperties.h"
+
 namespace zv {
 
 namespace {
@@ -260,6 +262,17 @@ int32_t TObjRecord::GetCmoFlags() const
 {
     const TObjSubrecord* cmo = Find(FtCommon);
     return cmo ? cmo->WordAt(8) : 0;
+}
+
+bool TObjRecord::HasExtensionXml() const
+{
+    return Extension && !Extension->Xml.empty() && Extension->Kind != 0;
+}
+
+bool TObjRecord::GetPrint() const
+{
+    constexpr int32_t CmoPrint = 0x0010;
+    return (GetCmoFlags() & CmoPrint) != 0 && !HasExtensionXml();
 }
 
 bool TObjRecord::GetPioGrbitFlag(uint16_t mask) const

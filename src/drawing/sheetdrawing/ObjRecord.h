@@ -16,6 +16,8 @@
 
 namespace zv {
 
+class TXlsxObjectExtension;
+
 // An object formula: cbFmla, then cce (15 bits), 4 unused bytes, the
 // tokens and whatever else cbFmla covers.
 struct TObjFormula {
@@ -140,6 +142,14 @@ public:
 
     // The body as written back.
     TBytes Save() const;
+
+    // The Open XML object the shape stands for and this format cannot hold
+    // (a slicer, a timeline, a web extension); its copies share it.
+    std::shared_ptr<const TXlsxObjectExtension> Extension;
+    // Such an object given with its XML.
+    bool HasExtensionXml() const;
+    // The common flag; never for a shape that only stands for another object.
+    bool GetPrint() const;
 
 private:
     std::vector<TObjSubrecord> items_;

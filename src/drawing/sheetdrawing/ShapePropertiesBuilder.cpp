@@ -22,7 +22,6 @@ namespace {
 constexpr int32_t MaxGroupDepth = 64;
 constexpr TShapeOption GroupShapeBooleans = 959;
 constexpr int32_t HiddenBit = 1;
-constexpr int32_t CmoPrint = 0x0010;
 constexpr uint16_t PioDde = 0x0002;
 constexpr uint16_t PioActiveX = 0x0010;
 constexpr int32_t ObjDropDown = 20;
@@ -80,7 +79,10 @@ void ReadObj(const TObjRecord& obj, TShapeProperties& p)
 {
     const int32_t type = obj.GetObjType();
     p.SetObjectType(type);
-    p.SetPrint((obj.GetCmoFlags() & CmoPrint) != 0);
+    p.SetPrint(obj.GetPrint());
+    // A shape standing for an object this format cannot hold is not shown.
+    if (obj.HasExtensionXml())
+        p.SetVisible(false);
     p.SetIsActiveXControl(obj.GetPioGrbitFlag(PioActiveX));
     // A picture of cells has a picture formula too, and is no OLE object.
     p.SetIsOleObject(type == TObjRecord::OtPicture && !p.GetIsActiveXControl() &&
