@@ -519,10 +519,15 @@ void TFormulaBook::MakeGlobalNamesUnique(const std::vector<size_t>& madeGlobal)
     }
 }
 
-int32_t TFormulaBook::OwnSheet(std::u16string_view name)
+int32_t TFormulaBook::KnownSheet(std::u16string_view name)
 {
     sheetIndex_.CatchUp(sheets_.size(), [this](size_t i) -> std::u16string_view { return sheets_[i]; });
-    if (const int32_t own = sheetIndex_.First(name); own >= 0)
+    return sheetIndex_.First(name);
+}
+
+int32_t TFormulaBook::OwnSheet(std::u16string_view name)
+{
+    if (const int32_t own = KnownSheet(name); own >= 0)
         return own;
     unknownSheetIndex_.CatchUp(unknownSheets_.size(),
                                [this](size_t i) -> std::u16string_view { return unknownSheets_[i]; });
@@ -594,12 +599,13 @@ TFormulaBook::TExtern TFormulaBook::ParsePrefix(std::u16string_view prefix, bool
     // The book in brackets, after its folder in the display form
     // ("C:\dir\[Book.xls]Sheet1"); sheet names hold no brackets, a folder may.
     const size_t close = prefix.rfind(u']');
-    const size_t open = close == std::u16string_view::npos ? prefix.find(u'[') : prefix.rfind(u'[', close);
-    if (open != std::u16string_view::npos) {
-        if (close == std::u16string_view::npos) {
-            valid = false;
-            return {-1, NoSheet, NoSheet};
-        }
+    if (close == std::u16string_view::npos && !prefix.empty() && prefix[0] == u'[') {
+        valid = false;
+        return {-1, NoSheet, NoSheet};
+    }
+    const size_t open = close == std::u16string_view::npos ? close : prefix.rfind(u'[', close);
+    // A hostile file may give one of its sheets brackets: that sheet wins.
+    if (open != std::u16string_view::npos && KnownSheet(prefix) < 0) {
         std::u16string bookPart(prefix.substr(0, open));
         bookPart += prefix.substr(open + 1, close - open - 1);
         book = BookByPrefix(bookPart);
@@ -625,10 +631,7 @@ int32_t TFormulaBook::GetExternSheetForRange(std::u16string_view prefix, bool, b
 
 bool TFormulaBook::IsPlainBookName(std::u16string_view prefix)
 {
-    if (prefix.empty() || prefix.find_first_of(u"[]") != std::u16string_view::npos)
-        return false;
-    sheetIndex_.CatchUp(sheets_.size(), [this](size_t i) -> std::u16string_view { return sheets_[i]; });
-    if (sheetIndex_.First(prefix) >= 0)
+    if (prefix.empty() || prefix.find_first_of(u"[]") != std::u16string_view::npos || KnownSheet(prefix) >= 0)
         return false;
     if (prefix.find_first_of(u"\\/") != std::u16string_view::npos || IsOwnFileName(prefix))
         return true;  // no sheet name holds a slash

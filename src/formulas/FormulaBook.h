@@ -216,6 +216,8 @@ private:
     int32_t NameSlot(std::u16string_view text, int32_t sheet) const;
     // Positions of the names of that text (deleted ones too); nil for none.
     const std::vector<int32_t>* PositionsOfText(std::u16string_view text) const;
+    // A sheet of this book by its name (0-based), or -1.
+    int32_t KnownSheet(std::u16string_view name);
     int32_t OwnSheet(std::u16string_view name);
     int32_t BookSheet(size_t book, std::u16string_view name);
     int32_t BookByPrefix(std::u16string_view bookPart);
