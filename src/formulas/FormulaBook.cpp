@@ -37,6 +37,14 @@ std::u16string BracketedBook(const std::u16string& fileName)
     return fileName.substr(0, split) + u"[" + fileName.substr(split) + u"]";
 }
 
+// The name a slot stands for: the defined name an invented slot joined, or
+// the slot itself.
+const TFormulaBook::TName& JoinedName(const std::vector<TFormulaBook::TName>& names, int32_t index)
+{
+    const int32_t joined = names[static_cast<size_t>(index)].SameAs;
+    return names[static_cast<size_t>(joined >= 0 ? joined : index)];
+}
+
 bool AllDigits(std::u16string_view s)
 {
     if (s.empty() || s.size() > 6)
@@ -790,8 +798,7 @@ std::u16string TFormulaBook::GetNameText(int32_t index, bool storageForm) const
 {
     if (index < 0 || index >= static_cast<int32_t>(names_.size()))
         RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange);
-    const int32_t joined = names_[static_cast<size_t>(index)].SameAs;
-    const std::u16string& text = names_[static_cast<size_t>(joined >= 0 ? joined : index)].Text;
+    const std::u16string& text = JoinedName(names_, index).Text;
     if (text.size() == 1 && text[0] < BuiltInNameCount)
     {
         const std::u16string written = InternalNameToBuiltIn(text);
@@ -807,7 +814,7 @@ std::u16string TFormulaBook::GetNameXText(int32_t externSheet, int32_t nameIndex
         const std::u16string text = GetNameText(nameIndex, storageForm);
         if (e.First >= 0)
             return GetSheetPrefix(externSheet, storageForm) + text;
-        const int32_t sheet = names_[static_cast<size_t>(nameIndex)].Sheet;
+        const int32_t sheet = JoinedName(names_, nameIndex).Sheet;
         if (sheet > 0 && sheet <= SheetCount())
             return TCellAddress::QuoteSheetName(sheets_[static_cast<size_t>(sheet - 1)]) + u"!" + text;
         return text;
