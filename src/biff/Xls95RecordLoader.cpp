@@ -860,12 +860,8 @@ void TXls95RecordLoader::LoadNote(TByteSpan body)
         sheet.Notes = std::make_unique<TNoteList>();
     // A long note goes on in NOTE records of row 0xFFFF.
     if (row == 0xFFFF) {
-        const int32_t count = sheet.Notes->Count();
-        if (count > 0)
-            if (auto* last = dynamic_cast<TBiff5NoteRecord*>(sheet.Notes->GetItem(count - 1))) {
-                last->Text += text;
-                return;
-            }
+        if (auto* last = dynamic_cast<TBiff5NoteRecord*>(sheet.Notes->LastAdded()))
+            last->Text += text;
         return;
     }
     sheet.Notes->AddOrReplace(TRecordPtr<TCellNote>(new TBiff5NoteRecord(row + 1, col + 1, std::move(text))));

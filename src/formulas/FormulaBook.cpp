@@ -37,6 +37,14 @@ std::u16string BracketedBook(const std::u16string& fileName)
     return fileName.substr(0, split) + u"[" + fileName.substr(split) + u"]";
 }
 
+// The name a slot stands for: the defined name an invented slot joined, or
+// the slot itself.
+const TFormulaBook::TName& JoinedName(const std::vector<TFormulaBook::TName>& names, int32_t index)
+{
+    const int32_t joined = names[static_cast<size_t>(index)].SameAs;
+    return names[static_cast<size_t>(joined >= 0 ? joined : index)];
+}
+
 bool AllDigits(std::u16string_view s)
 {
     if (s.empty() || s.size() > 6)
@@ -74,6 +82,35 @@ void TFormulaBook::ReplaceName(int32_t index, TName name)
         listedValid_ = false;
     nameIndex_.Retext(index, slot.Text, name.Text);
     slot = std::move(name);
+    if (!slot.Implicit && !slot.Deleted)
+        JoinInventedSlots(index);
+}
+
+void TFormulaBook::JoinInventedSlots(int32_t index)
+{
+    const TName& name = names_[static_cast<size_t>(index)];
+    const std::vector<int32_t>* candidates = PositionsOfText(name.Text);
+    for (size_t i = 0; candidates && i < candidates->size(); ++i) {
+        TName& other = names_[static_cast<size_t>((*candidates)[i])];
+        // A built-in name is its one-character code and matches only itself.
+        const bool sameText = name.Text.size() != 1 || other.Text == name.Text;
+        if ((*candidates)[i] != index && other.Implicit && !other.Deleted && other.SameAs < 0 &&
+            other.Sheet == name.Sheet && sameText) {
+            other.SameAs = index;
+            hasJoinedSlots_ = true;
+        }
+    }
+}
+
+bool TFormulaBook::IsNameUsed(int32_t index, const std::vector<bool>& used) const
+{
+    const auto flagged = [&used](size_t at) { return at < used.size() && used[at]; };
+    if (flagged(static_cast<size_t>(index)))
+        return true;
+    for (size_t i = 0; hasJoinedSlots_ && i < names_.size(); ++i)
+        if (names_[i].SameAs == index && flagged(i))
+            return true;
+    return false;
 }
 
 int32_t TFormulaBook::NameSlot(std::u16string_view text, int32_t sheet) const
@@ -83,7 +120,7 @@ int32_t TFormulaBook::NameSlot(std::u16string_view text, int32_t sheet) const
         const int32_t at = (*candidates)[i];
         const TName& n = names_[static_cast<size_t>(at)];
         const bool builtIn = n.Text.size() == 1 && n.Text[0] < BuiltInNameCount;
-        if (!n.Deleted && n.Sheet == sheet && (!builtIn || n.Text == text))
+        if (!n.Deleted && n.SameAs < 0 && n.Sheet == sheet && (!builtIn || n.Text == text))
             return at;
     }
     return -1;
@@ -112,8 +149,7 @@ void TFormulaBook::MarkDeleted(int32_t index)
 
 bool TFormulaBook::DeleteName(int32_t index, const std::vector<bool>& used)
 {
-    const auto at = static_cast<size_t>(index);
-    if (at < used.size() && used[at]) {
+    if (IsNameUsed(index, used)) {
         ClearFormula(index);
         return false;
     }
@@ -299,17 +335,24 @@ int32_t TFormulaBook::FindName(std::u16string_view name, int32_t sheetIndex) con
     const std::vector<int32_t>* candidates = PositionsOfText(name);
     if (!candidates)
         return -1;
-    int32_t global = -1;
+    int32_t global = -1, invented = -1;
     for (const int32_t i : *candidates) {
         const TName& n = names_[static_cast<size_t>(i)];
         // A built-in name is its one-character code and matches only itself.
-        if (n.Deleted || (n.Text.size() == 1 && n.Text[0] < BuiltInNameCount && name != n.Text))
+        if (n.Deleted || n.SameAs >= 0 || (n.Text.size() == 1 && n.Text[0] < BuiltInNameCount && name != n.Text))
             continue;
-        if (n.Sheet > 0 && n.Sheet == sheetIndex)
-            return i;
+        if (n.Sheet > 0 && n.Sheet == sheetIndex) {
+            if (!n.Implicit)
+                return i;
+            invented = i;
+        }
         if (n.Sheet == 0 && global < 0)
             global = i;
     }
+    // A word the parser invented for the sheet gives way to a workbook name
+    // defined since.
+    if (invented >= 0 && (global < 0 || names_[static_cast<size_t>(global)].Implicit))
+        return invented;
     return global;
 }
 
@@ -436,7 +479,7 @@ void TFormulaBook::DeleteSheets(int32_t first, int32_t count, const std::vector<
         if (name.Sheet > first + count) {
             name.Sheet -= count;
         } else if (name.Sheet > first) {
-            if (used && !name.Deleted && !name.Implicit && (i >= used->size() || !(*used)[i])) {
+            if (used && !name.Deleted && !name.Implicit && !IsNameUsed(static_cast<int32_t>(i), *used)) {
                 MarkDeleted(static_cast<int32_t>(i));
                 continue;
             }
@@ -484,10 +527,15 @@ void TFormulaBook::MakeGlobalNamesUnique(const std::vector<size_t>& madeGlobal)
     }
 }
 
-int32_t TFormulaBook::OwnSheet(std::u16string_view name)
+int32_t TFormulaBook::KnownSheet(std::u16string_view name)
 {
     sheetIndex_.CatchUp(sheets_.size(), [this](size_t i) -> std::u16string_view { return sheets_[i]; });
-    if (const int32_t own = sheetIndex_.First(name); own >= 0)
+    return sheetIndex_.First(name);
+}
+
+int32_t TFormulaBook::OwnSheet(std::u16string_view name)
+{
+    if (const int32_t own = KnownSheet(name); own >= 0)
         return own;
     if (rejectUnknownSheets_)
         RaiseZuraVezError(ZvErr::SheetDoesNotExist, {std::u16string(name)});
@@ -558,13 +606,19 @@ TFormulaBook::TExtern TFormulaBook::ParsePrefix(std::u16string_view prefix, bool
     valid = true;
     int32_t book = -1;
     std::u16string_view sheets = prefix;
-    if (!prefix.empty() && prefix[0] == u'[') {
-        const size_t close = prefix.find(u']');
-        if (close == std::u16string_view::npos) {
-            valid = false;
-            return {-1, NoSheet, NoSheet};
-        }
-        book = BookByPrefix(prefix.substr(1, close - 1));
+    // The book in brackets, after its folder in the display form
+    // ("C:\dir\[Book.xls]Sheet1"); sheet names hold no brackets, a folder may.
+    const size_t close = prefix.rfind(u']');
+    if (close == std::u16string_view::npos && !prefix.empty() && prefix[0] == u'[') {
+        valid = false;
+        return {-1, NoSheet, NoSheet};
+    }
+    const size_t open = close == std::u16string_view::npos ? close : prefix.rfind(u'[', close);
+    // A hostile file may give one of its sheets brackets: that sheet wins.
+    if (open != std::u16string_view::npos && KnownSheet(prefix) < 0) {
+        std::u16string bookPart(prefix.substr(0, open));
+        bookPart += prefix.substr(open + 1, close - open - 1);
+        book = BookByPrefix(bookPart);
         sheets = prefix.substr(close + 1);
     }
     if (sheets.empty())
@@ -585,11 +639,23 @@ int32_t TFormulaBook::GetExternSheetForRange(std::u16string_view prefix, bool, b
     return valid ? ExternFor(e) : -1;
 }
 
+bool TFormulaBook::IsPlainBookName(std::u16string_view prefix)
+{
+    if (prefix.empty() || prefix.find_first_of(u"[]") != std::u16string_view::npos || KnownSheet(prefix) >= 0)
+        return false;
+    if (prefix.find_first_of(u"\\/") != std::u16string_view::npos || IsOwnFileName(prefix))
+        return true;  // no sheet name holds a slash
+    bookByName_.CatchUp(books_.size(), [this](size_t i) -> std::u16string_view { return books_[i].FileName; });
+    return bookByName_.First(prefix) >= 0;
+}
+
 void TFormulaBook::GetExternSheetForPrefix(std::u16string_view prefix, bool, bool, bool, int32_t& externSheet,
                                            int32_t& sheetIndex, bool& ownBook)
 {
-    bool valid = false;
-    const TExtern e = ParsePrefix(prefix, valid);
+    bool valid = true;
+    // A book's own name is written after the book's plain file name.
+    const TExtern e = IsPlainBookName(prefix) ? TExtern{BookByPrefix(prefix), BookItself, BookItself}
+                                              : ParsePrefix(prefix, valid);
     externSheet = -1;
     sheetIndex = -1;
     ownBook = false;
@@ -734,7 +800,7 @@ std::u16string TFormulaBook::GetNameText(int32_t index, bool storageForm) const
 {
     if (index < 0 || index >= static_cast<int32_t>(names_.size()))
         RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange);
-    const std::u16string& text = names_[static_cast<size_t>(index)].Text;
+    const std::u16string& text = JoinedName(names_, index).Text;
     if (text.size() == 1 && text[0] < BuiltInNameCount)
     {
         const std::u16string written = InternalNameToBuiltIn(text);
@@ -750,7 +816,7 @@ std::u16string TFormulaBook::GetNameXText(int32_t externSheet, int32_t nameIndex
         const std::u16string text = GetNameText(nameIndex, storageForm);
         if (e.First >= 0)
             return GetSheetPrefix(externSheet, storageForm) + text;
-        const int32_t sheet = names_[static_cast<size_t>(nameIndex)].Sheet;
+        const int32_t sheet = JoinedName(names_, nameIndex).Sheet;
         if (sheet > 0 && sheet <= SheetCount())
             return TCellAddress::QuoteSheetName(sheets_[static_cast<size_t>(sheet - 1)]) + u"!" + text;
         return text;

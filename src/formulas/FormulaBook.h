@@ -79,6 +79,10 @@ public:
         // Deleted through the workbook object: formulas keep naming it by
         // its position, lookups and the defined names leave it out.
         bool Deleted = false;
+        // An invented slot whose word a defined name was renamed to: the
+        // formulas naming it show and use that name (a position); lookups
+        // leave the slot out.
+        int32_t SameAs = -1;
     };
     struct TBook {
         std::u16string FileName;
@@ -101,7 +105,9 @@ public:
     // A linked book's new file name; its sheets, names and cells stay.
     void SetBookFileName(int32_t book, std::u16string fileName);
 
-    // Replaces a name (0-based) in its place.
+    // Replaces a name (0-based) in its place. A defined name that takes
+    // the text and scope of a slot the parser invented joins that slot's
+    // formulas (see TName::SameAs).
     void ReplaceName(int32_t index, TName name);
     // A definition takes the slot of its text and scope: a name defined
     // before, one deleted while formulas still use it, or the one the
@@ -206,15 +212,23 @@ private:
     int32_t ExternFor(TExtern e);
     void MakeGlobalNamesUnique(const std::vector<size_t>& madeGlobal);
     void MarkDeleted(int32_t index);
+    void JoinInventedSlots(int32_t index);
+    // Whether used flags the name or an invented slot that joined it.
+    bool IsNameUsed(int32_t index, const std::vector<bool>& used) const;
     int32_t AddImplicitName(std::u16string_view text, int32_t sheet);
     // The slot of exactly that text and scope, implicit ones too; -1.
     int32_t NameSlot(std::u16string_view text, int32_t sheet) const;
     // Positions of the names of that text (deleted ones too); nil for none.
     const std::vector<int32_t>* PositionsOfText(std::u16string_view text) const;
+    // A sheet of this book by its name (0-based), or -1.
+    int32_t KnownSheet(std::u16string_view name);
     int32_t OwnSheet(std::u16string_view name);
     int32_t BookSheet(size_t book, std::u16string_view name);
     int32_t BookByPrefix(std::u16string_view bookPart);
     TExtern ParsePrefix(std::u16string_view prefix, bool& valid);
+    // Whether a name's prefix is a book's file name without brackets, as the
+    // printer writes a name of a whole book ("C:\dir\Book.xls"), and no sheet.
+    bool IsPlainBookName(std::u16string_view prefix);
     std::u16string SheetText(const TExtern& e, int32_t sheet) const;
     const TExtern& Entry(int32_t externSheet) const;
 
@@ -228,6 +242,7 @@ private:
     // Positions of the defined names; rebuilt after a change of the list.
     mutable std::vector<int32_t> listed_;
     mutable bool listedValid_ = false;
+    bool hasJoinedSlots_ = false;
     std::vector<TBook> books_;
     std::vector<TExtern> externs_;
     std::vector<std::pair<TTableDefinition, int32_t>> tables_;

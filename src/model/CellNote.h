@@ -23,14 +23,17 @@ protected:
     ~TCellNote() override = default;
 };
 
-// A sheet's notes in the order read, with the kept fragments of a comments
-// part among them. Notes are found by cell and rows by note in constant
-// time: sheets with tens of thousands of notes load in linear time.
+// A sheet's notes, with the kept fragments of a comments part among them.
+// Notes are found by cell, rows by note and a note's position in constant
+// time: sheets with tens of thousands of notes load in linear time, also
+// when a hostile file's notes keep replacing earlier ones.
 class TNoteList : public TMiscRecordList {
 public:
-    // Appends a note; a note already at its cell goes, so a cell holds one
-    // note, the last one read.
+    // Appends a note; a note already at its cell is replaced in its place,
+    // so a cell holds one note, the last one read.
     void AddOrReplace(TRecordPtr<TCellNote> note);
+    // The note most recently given to AddOrReplace, or nil once it left.
+    TCellNote* LastAdded() const { return lastAdded_; }
     // The note at a cell (1-based), or nil.
     TCellNote* Find(int32_t row, int32_t col) const;
     // Whether a note comments a cell of the row (0-based).
@@ -43,9 +46,13 @@ public:
 
 private:
     static uint64_t Key(int32_t row, int32_t col);
+    int32_t PositionOf(const TCellNote* note);
 
     std::unordered_map<uint64_t, TCellNote*> byCell_;
     std::unordered_map<int32_t, int32_t> perRow_;
+    // Where each note was put; checked on use, as deletions shift the rest.
+    std::unordered_map<const TCellNote*, int32_t> positions_;
+    TCellNote* lastAdded_ = nullptr;
 };
 
 // Whether a note comments a cell of the row (0-based); none without a list.

@@ -5,6 +5,7 @@
 // a differential format, a colour scale, a data bar or an icon set. These are
 // plain objects built from what the loaders read (ConditionalFormatDXF.h);
 // they hold formulas as text and can be compared, cloned and validated.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -469,14 +470,23 @@ struct TConditionalFormat {
     int32_t Validate() const;
 };
 
-// What a conditional format draws in one cell.
+// What a conditional format draws in one cell. The extent is the bar's box
+// (left, top, right, bottom) as fractions of the cell's box.
 struct TDataBarDrawInfo {
     bool Drawn = false;
     bool HideValue = false;
-    double Extent[4] = {0, 0, 0, 0};
+    std::array<double, 4> Extent = {0, 0, 0, 0};
     TUIColor FillColor, BorderColor, AxisColor;
     bool Gradient = false;
     bool RightToLeft = false;
+
+    static TDataBarDrawInfo Create(bool drawn, bool hideValue, const std::array<double, 4>& extent,
+                                   TUIColor fillColor, TUIColor borderColor, TUIColor axisColor, bool gradient,
+                                   bool rightToLeft)
+    {
+        return {drawn, hideValue, extent, fillColor, borderColor, axisColor, gradient, rightToLeft};
+    }
+    void Clear() { *this = {}; }
 };
 
 struct TIconDrawInfo {

@@ -1,6 +1,7 @@
 #include "model/DataConnections.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "core/ValueCompare.h"
@@ -28,6 +29,13 @@ public:
         h_ = HashCombine(h_, value.has_value() ? std::hash<T>{}(value.value()) : 0x4E554C4Cu);
         return *this;
     }
+    THasher& operator<<(const std::optional<double>& value)
+    {
+        // Every NaN hashes alike, as every NaN compares equal (SameNumber).
+        const bool nan = value.has_value() && std::isnan(*value);
+        h_ = HashCombine(h_, !value.has_value() ? 0x4E554C4Cu : nan ? 0x4E614Eu : std::hash<double>{}(*value));
+        return *this;
+    }
     template <typename T>
     THasher& Part(const T* part, size_t missing)
     {
@@ -39,6 +47,15 @@ public:
 private:
     size_t h_;
 };
+
+// By value, except that NaN equals NaN: a value read as NaN still equals
+// its copy.
+bool SameNumber(const std::optional<double>& a, const std::optional<double>& b)
+{
+    if (a.has_value() && b.has_value() && std::isnan(*a) && std::isnan(*b))
+        return true;
+    return a == b;
+}
 
 template <typename T>
 bool PartEquals(const T* a, const T* b)
@@ -220,7 +237,7 @@ bool TDataConnectionParameter::Equals(const TDataConnectionParameter& o) const
 {
     return Name == o.Name && SqlType == o.SqlType && ParameterType == o.ParameterType &&
            RefreshOnChange == o.RefreshOnChange && Prompt == o.Prompt && Boolean == o.Boolean &&
-           Double == o.Double && Integer == o.Integer && String == o.String && Cell == o.Cell;
+           SameNumber(Double, o.Double) && Integer == o.Integer && String == o.String && Cell == o.Cell;
 }
 
 size_t TDataConnectionParameter::GetHashCode() const

@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "core/ByteReader.h"
+#include "core/CellAddress.h"
 #include "core/StrUtils.h"
 #include "core/ZuraVezException.h"
 #include "model/BiffStrings.h"
@@ -26,12 +27,21 @@ std::u16string HashText(uint32_t hash)
     return text;
 }
 
+// A cell in either notation ("B7", "R2C3") would read as the cell.
+bool IsCellReference(std::u16string_view name)
+{
+    TCellAddress cell;
+    return TCellAddress::TryParse(name, cell) ||
+           TCellAddress::TryParseRef(name, TReferenceNotation::R1C1, 1, 1, cell);
+}
+
 bool IsValidRangeName(std::u16string_view name)
 {
     if (name.empty() || !CharIsLetter(name[0]))
         return false;
     return std::all_of(name.begin(), name.end(),
-                       [](char16_t c) { return CharIsLetterOrDigit(c) || c == u' ' || c == u'.' || c == u'_'; });
+                       [](char16_t c) { return CharIsLetterOrDigit(c) || c == u' ' || c == u'.' || c == u'_'; }) &&
+           !IsCellReference(name);
 }
 
 } // namespace

@@ -53,8 +53,9 @@ public:
     // The range of that name, or -1.
     int32_t IndexOf(std::u16string_view name) const;
     // A missing name: ZvErr 168 ("range.Name"); a name not starting with a
-    // letter or holding other than letters, digits, blanks, "." and "_":
-    // ZvErr 171; a name another range has (index -1: any range): ZvErr 170.
+    // letter, holding other than letters, digits, blanks, "." and "_", or
+    // naming a cell ("B7", "R2C3"): ZvErr 171; a name another range has
+    // (index -1: any range): ZvErr 170.
     void CheckRange(const TProtectedRange& range, int32_t index) const;
 
 private:

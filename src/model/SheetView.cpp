@@ -187,10 +187,12 @@ void TSheetViewRecords::FreezePanes(int32_t rows, int32_t cols)
     if (!w_.Pane)
         w_.Pane = TPaneRecord::CreateDefault();
     TPaneRecord& pane = *w_.Pane;
-    pane.SetWord(PaneY, static_cast<uint16_t>(rows));
-    pane.SetWord(PaneTopRow, static_cast<uint16_t>(std::max<int32_t>(pane.GetWord(PaneTopRow), std::max(rows, 1))));
-    pane.SetWord(PaneX, static_cast<uint16_t>(cols));
-    pane.SetWord(PaneLeftCol, static_cast<uint16_t>(std::max<int32_t>(pane.GetWord(PaneLeftCol), std::max(cols, 1))));
+    // The PANE words hold 65535 at most; a larger count (only a sheet of
+    // more rows has one) stops there instead of wrapping round.
+    PutWord(&pane, PaneY, rows);
+    PutWord(&pane, PaneTopRow, std::max<int32_t>(pane.GetWord(PaneTopRow), std::max(rows, 1)));
+    PutWord(&pane, PaneX, cols);
+    PutWord(&pane, PaneLeftCol, std::max<int32_t>(pane.GetWord(PaneLeftCol), std::max(cols, 1)));
     CorrectActivePane();
 }
 
@@ -204,8 +206,8 @@ void TSheetViewRecords::SplitWindow(int32_t horizontal, int32_t vertical)
     if (!w_.Pane)
         w_.Pane = TPaneRecord::CreateDefault();
     TPaneRecord& pane = *w_.Pane;
-    pane.SetWord(PaneY, static_cast<uint16_t>(std::clamp(vertical, 0, 65535)));
-    pane.SetWord(PaneX, static_cast<uint16_t>(std::clamp(horizontal, 0, 65535)));
+    PutWord(&pane, PaneY, vertical);
+    PutWord(&pane, PaneX, horizontal);
     if (pane.GetWord(PaneTopRow) == 0)
         pane.SetWord(PaneTopRow, 1);
     if (pane.GetWord(PaneLeftCol) == 0)

@@ -422,20 +422,10 @@ std::optional<TDataBarDrawInfo> DataBar(const TConditionalFormatDefDataBar& def,
     const TDataBarColors& c = *def.Colors;
     const bool negativeFill = negative && !def.NegativeBarColorSameAsPositive;
     const bool negativeBorder = negative && !def.NegativeBorderColorSameAsPositive;
-    TDataBarDrawInfo bar;
-    bar.Drawn = true;
-    bar.HideValue = !def.ShowValue;
-    bar.Extent[0] = from;
-    bar.Extent[1] = 0;
-    bar.Extent[2] = to;
-    bar.Extent[3] = 1;
-    bar.FillColor = (negativeFill ? c.NegativeFillColor : c.FillColor).ToColor(colors);
-    bar.BorderColor = def.Border ? (negativeBorder ? c.NegativeBorderColor : c.BorderColor).ToColor(colors)
-                                 : TUIColor::CreateEmpty();
-    bar.AxisColor = axis ? c.AxisColor.ToColor(colors) : TUIColor::CreateEmpty();
-    bar.Gradient = def.Gradient;
-    bar.RightToLeft = rightToLeft;
-    return bar;
+    return TDataBarDrawInfo::Create(
+        true, !def.ShowValue, {from, 0, to, 1}, (negativeFill ? c.NegativeFillColor : c.FillColor).ToColor(colors),
+        def.Border ? (negativeBorder ? c.NegativeBorderColor : c.BorderColor).ToColor(colors) : TUIColor::CreateEmpty(),
+        axis ? c.AxisColor.ToColor(colors) : TUIColor::CreateEmpty(), def.Gradient, rightToLeft);
 }
 
 // The icon of a value: the lowest icon is 0, each threshold passed moves one up.

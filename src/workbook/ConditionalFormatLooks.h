@@ -22,6 +22,11 @@ class TXlsFile;
 struct TDrawingConditionalFormat {
     TDataBarDrawInfo DataBar;
     TIconDrawInfo Icon;
+
+    static TDrawingConditionalFormat Create(const TDataBarDrawInfo& dataBar, const TIconDrawInfo& icon)
+    {
+        return {dataBar, icon};
+    }
 };
 
 class TConditionalFormatEvaluator {

@@ -421,6 +421,14 @@ void TNameUsage::Mark(int32_t position)
     if (static_cast<size_t>(position) >= used_.size())
         used_.resize(static_cast<size_t>(position) + 1, false);
     used_[static_cast<size_t>(position)] = true;
+    // An invented slot that a defined name joined is a use of that name.
+    const auto* book = dynamic_cast<const TFormulaBook*>(&names_);
+    if (book && static_cast<size_t>(position) < book->Names().size())
+        if (const int32_t joined = book->Names()[static_cast<size_t>(position)].SameAs; joined >= 0) {
+            if (static_cast<size_t>(joined) >= used_.size())
+                used_.resize(static_cast<size_t>(joined) + 1, false);
+            used_[static_cast<size_t>(joined)] = true;
+        }
 }
 
 } // namespace zv

@@ -238,7 +238,11 @@ TReferenceEvaluator::TNamed TReferenceEvaluator::FollowName(const TBaseParsedTok
     if (const auto* book = dynamic_cast<const TFormulaBook*>(&names)) {
         if (index < 0 || index >= static_cast<int32_t>(book->Names().size()))
             return named;
-        const TFormulaBook::TName& name = book->Names()[static_cast<size_t>(index)];
+        const TFormulaBook::TName* slot = &book->Names()[static_cast<size_t>(index)];
+        // An invented slot that a defined name joined stands for that name.
+        if (slot->SameAs >= 0)
+            slot = &book->Names()[static_cast<size_t>(slot->SameAs)];
+        const TFormulaBook::TName& name = *slot;
         if (name.Deleted) {
             named.Deleted = true;
             return named;

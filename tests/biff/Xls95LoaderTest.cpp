@@ -273,7 +273,11 @@ TEST(Xls95Loader, NotesGoToTheirSheetAndLongNotesJoin)
     Stream second;
     second.rec(0x001C, Bytes().u16(4).u16(2).u16(11).chars8("caf\xE9 "))
         .rec(0x001C, Bytes().u16(0xFFFF).u16(0).u16(6).chars8("au lait"))
-        .rec(0x001C, Bytes().u16(0).u16(0).u16(3).chars8("two"));
+        .rec(0x001C, Bytes().u16(0).u16(0).u16(3).chars8("two"))
+        // A note that replaces an earlier one takes its place; what goes on
+        // joins the note just read, not the list's last.
+        .rec(0x001C, Bytes().u16(4).u16(2).u16(6).chars8("again "))
+        .rec(0x001C, Bytes().u16(0xFFFF).u16(0).u16(4).chars8("more"));
     auto book = Load5(BuildBook5(globals, {{"One", 0x10, Stream()}, {"Two", 0x10, second}}));
     const TSheet& one = *book->Sheets->GetSheet(0);
     EXPECT_TRUE(!one.Notes || one.Notes->Count() == 0);
@@ -285,7 +289,7 @@ TEST(Xls95Loader, NotesGoToTheirSheetAndLongNotesJoin)
     ASSERT_TRUE(a && b);
     EXPECT_EQ(a->Row, 5);
     EXPECT_EQ(a->Col, 3);
-    EXPECT_EQ(a->Text, u"caf\u00E9 au lait");
+    EXPECT_EQ(a->Text, u"again more");
     EXPECT_EQ(b->Row, 1);
     EXPECT_EQ(b->Text, u"two");
 }

@@ -385,5 +385,38 @@ TEST(BinaryExternalLinks, ExternalNamesAndSheetRangesForFormulaCode)
     EXPECT_THROW(file.GetExternSheetRange(99, book, first, last), EZuraVezXlsAdapterException);
 }
 
+TEST(BinaryExternalLinks, PrintedExternalReferencesReadBack)
+{
+    TXlsFile file;
+    Load(file, Open(LinkedBooks(), {Formula(LinkedFormula())}));
+    const struct {
+        const char16_t* Text;
+        int32_t Links;  // a book not linked before becomes a link
+    } cases[] = {
+        {u"='C:\\Data\\[Book.xls]One:Two'!B2+'C:\\Data\\[Book.xls]Two'!Rate", 2},
+        {u"='C:\\Data\\[Book.xls]Two'!$A$1", 2},
+        {u"='c:\\data\\[BOOK.XLS]two'!$A$1", 2},
+        {u"='C:\\Data\\Book.xls'!Total*2", 2},
+        {u"='D:\\a[1]\\[New.xls]Sheet 1'!C3", 3},
+        {u"=[New2.xls]Sheet1!C3", 4},
+    };
+    int32_t row = 2;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Text, c.Text + std::char_traits<char16_t>::length(c.Text)));
+        file.SetCellFormula(row, 1, c.Text, -1);
+        const std::u16string back = file.GetCellValue(row, 1).AsFormula().Text();
+        file.SetCellFormula(row + 1, 1, back, -1);
+        EXPECT_EQ(file.GetCellValue(row + 1, 1).AsFormula().Text(), back);
+        EXPECT_EQ(file.GetLinkCount(), c.Links);
+        row += 2;
+    }
+    EXPECT_EQ(file.GetCellValue(2, 1).AsFormula().Text(), cases[0].Text);
+    EXPECT_EQ(file.GetCellValue(4, 1).AsFormula().Text(), cases[1].Text);
+    EXPECT_EQ(file.GetCellValue(6, 1).AsFormula().Text(), cases[1].Text);
+    EXPECT_EQ(file.GetCellValue(8, 1).AsFormula().Text(), cases[3].Text);
+    EXPECT_EQ(file.GetCellValue(10, 1).AsFormula().Text(), u"='D:\\a[1]\\[New.xls]Sheet 1'!C3");
+    EXPECT_EQ(file.GetLink(3), u"D:\\a[1]\\New.xls");
+}
+
 } // namespace
 } // namespace zv

@@ -127,6 +127,31 @@ TEST(ConditionalFormat, DeepClonesShareNothing)
     EXPECT_ANY_THROW(colors.Get(colors.Count()));
 }
 
+TEST(ConditionalFormat, DrawRecordsCreateAndClear)
+{
+    const TUIColor red = TUIColor::FromArgbUnsigned(0xFFFF0000u);
+    TDataBarDrawInfo bar = TDataBarDrawInfo::Create(true, true, {0.25, 0, 0.75, 1}, red, TUIColor::CreateEmpty(),
+                                                    TUIColor::FromArgbUnsigned(0xFF000000u), true, true);
+    EXPECT_TRUE(bar.Drawn && bar.HideValue && bar.Gradient && bar.RightToLeft);
+    EXPECT_EQ(bar.Extent, (std::array<double, 4>{0.25, 0, 0.75, 1}));
+    EXPECT_EQ(bar.FillColor.ToArgbUnsigned(), 0xFFFF0000u);
+    EXPECT_TRUE(bar.BorderColor.IsEmpty());
+    EXPECT_EQ(bar.AxisColor.ToArgbUnsigned(), 0xFF000000u);
+    bar.Clear();
+    EXPECT_FALSE(bar.Drawn || bar.HideValue || bar.Gradient || bar.RightToLeft);
+    EXPECT_EQ(bar.Extent, (std::array<double, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(bar.FillColor, TUIColor());
+
+    // Without an icon the icon given is dropped.
+    const TConditionalFormatCustomIconDef arrow = TConditionalFormatCustomIconDef::Create(2, 1);
+    EXPECT_EQ(TIconDrawInfo::Create(true, arrow, false).CustomIcon, arrow);
+    TIconDrawInfo none = TIconDrawInfo::Create(false, arrow, true);
+    EXPECT_EQ(none.CustomIcon, TConditionalFormatCustomIconDef());
+    EXPECT_TRUE(none.HideValue);
+    none.Clear();
+    EXPECT_FALSE(none.HideValue);
+}
+
 TEST(ConditionalFormat, PublicFormFromLoadedRules)
 {
     TDXFRecordList dxfs;

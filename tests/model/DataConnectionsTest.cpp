@@ -3,6 +3,8 @@
 // sheet's timelines and the workbook's calculation options when new.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "model/DataConnections.h"
 #include "model/ModelTestUtil.h"
 #include "model/SheetDataHolders.h"
@@ -69,6 +71,13 @@ TEST(DataConnections, EqualityReachesEveryPart)
     EXPECT_FALSE(p.Equals(q));
     q.Integer = std::optional<int32_t>();
     EXPECT_TRUE(p.Equals(q));
+    // A NaN read from a file still equals its copy, and hashes alike.
+    p.Double = std::nan("1");
+    q.Double = -std::nan("2");
+    EXPECT_TRUE(p.Equals(q));
+    EXPECT_EQ(p.GetHashCode(), q.GetHashCode());
+    q.Double = 0.0;
+    EXPECT_FALSE(p.Equals(q));
 
     // A web table by index clears its name when the index goes.
     TDataConnectionTable byIndex, byName;

@@ -340,10 +340,12 @@ TEST(CellNotes, OneNotePerCellAndRowsHoldingNotes)
     notes.AddOrReplace(zv::MakeRecord<TTestNote>(11, 2, 1));
     notes.AddOrReplace(zv::MakeRecord<TTestNote>(11, 3, 2));
     notes.AddOrReplace(zv::MakeRecord<TTestNote>(11, 2, 3));
+    // The replacing note takes the replaced one's place.
     ASSERT_EQ(notes.Count(), 2);
-    EXPECT_EQ(static_cast<const TTestNote*>(notes[0])->Tag, 2);
-    EXPECT_EQ(static_cast<const TTestNote*>(notes[1])->Tag, 3);
-    EXPECT_EQ(notes.Find(11, 2), notes[1]);
+    EXPECT_EQ(static_cast<const TTestNote*>(notes[0])->Tag, 3);
+    EXPECT_EQ(static_cast<const TTestNote*>(notes[1])->Tag, 2);
+    EXPECT_EQ(notes.Find(11, 2), notes[0]);
+    EXPECT_EQ(notes.LastAdded(), notes[0]);
     EXPECT_EQ(notes.Find(11, 4), nullptr);
     // Rows are 0-based; the notes keep the 1-based row of their cell.
     EXPECT_TRUE(zv::HasNotesInRow(&notes, 10));
@@ -352,9 +354,14 @@ TEST(CellNotes, OneNotePerCellAndRowsHoldingNotes)
     EXPECT_FALSE(zv::HasNotesInRow(nullptr, 10));
 
     // The index follows deletions, copies and notes moved in place.
-    notes.Delete(1);
+    notes.Delete(0);
     EXPECT_EQ(notes.Find(11, 2), nullptr);
+    EXPECT_EQ(notes.LastAdded(), nullptr);
     EXPECT_TRUE(notes.HasNotesInRow(10));
+    // A deletion shifted the rest: a replacement still finds its place.
+    notes.AddOrReplace(zv::MakeRecord<TTestNote>(11, 3, 5));
+    ASSERT_EQ(notes.Count(), 1);
+    EXPECT_EQ(static_cast<const TTestNote*>(notes[0])->Tag, 5);
     notes.Delete(0);
     EXPECT_FALSE(notes.HasNotesInRow(10));
     notes.AddOrReplace(zv::MakeRecord<TTestNote>(4, 1, 4));

@@ -460,10 +460,10 @@ TEST(NameUsage, EveryDeletionKeepsTheNamesInUse)
     }
 }
 
+namespace {
+
 // A file's formulas may use words it never defined ("Rate", "Sheet2!Loc").
-// Defining such a word, in the scope the formulas gave it, gives them that
-// definition: one name, used, judged by the rule that lists it.
-TEST(NameUsage, ADefinitionTakesTheWordTheFormulasUsed)
+TPackageBuilder WordsNeverDefined()
 {
     TPackageBuilder b;
     b.Part("/xl/workbook.xml",
@@ -481,7 +481,17 @@ TEST(NameUsage, ADefinitionTakesTheWordTheFormulasUsed)
            "<worksheet xmlns=\"" + MainNs + "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>red</t>"
                "</is></c></row><row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>blue</t></is></c></row></sheetData>"
                "</worksheet>");
-    TLoaded wb(b);
+    return b;
+}
+
+} // namespace
+
+// Defining a word the formulas used, in the scope the formulas gave it,
+// gives them that definition: one name, used, judged by the rule that lists
+// it.
+TEST(NameUsage, ADefinitionTakesTheWordTheFormulasUsed)
+{
+    TLoaded wb(WordsNeverDefined());
     TXlsFile& file = wb.File;
     ASSERT_EQ(file.GetNamedRangeCount(), 0);
     EXPECT_EQ(file.AddNamedRange(TXlsFile::TNamedRangeText{u"rate", 0, 0, u"", u"Sheet2!$A$1:$A$2"}), 1);
@@ -501,4 +511,35 @@ TEST(NameUsage, ADefinitionTakesTheWordTheFormulasUsed)
     EXPECT_EQ(file.GetNamedRange(1).Formula, u"");
     EXPECT_EQ(Formula(file, 2, 1), u"=rate+1");
     EXPECT_EQ(file.CheckDataValidation(2, 2, TCellValue::FromString(u"blue"), false), 1);
+}
+
+// A name renamed onto a word the formulas used reaches them; a word
+// invented for a sheet does not hide a workbook name defined later.
+TEST(NameUsage, RenamedOntoAWordAndDefinedOverAnInventedLocalOne)
+{
+    TLoaded wb(WordsNeverDefined());
+    TXlsFile& file = wb.File;
+    EXPECT_EQ(file.AddNamedRange(TXlsFile::TNamedRangeText{u"Colours", 0, 0, u"", u"Sheet2!$A$1:$A$2"}), 1);
+    EXPECT_EQ(file.GetUsedNamedRanges(), std::vector<bool>{false});
+    file.ModifyNamedRange(1, TXlsFile::TNamedRangeText{u"RATE", 0, 0, u"", u"Sheet2!$A$1:$A$2"});
+    ASSERT_EQ(file.GetNamedRangeCount(), 1);
+    EXPECT_EQ(file.GetUsedNamedRanges(), std::vector<bool>{true});
+    EXPECT_EQ(Formula(file, 1, 1), u"=RATE*2");
+    EXPECT_EQ(file.CheckDataValidation(2, 2, TCellValue::FromString(u"blue"), false), -1);
+    EXPECT_EQ(file.CheckDataValidation(2, 2, TCellValue::FromString(u"green"), false), 1);
+    // Renamed again, the formulas follow; deleted, it stays for them.
+    file.ModifyNamedRange(1, TXlsFile::TNamedRangeText{u"Tint", 0, 0, u"", u"Sheet2!$A$1:$A$2"});
+    EXPECT_EQ(Formula(file, 1, 1), u"=Tint*2");
+    file.DeleteNamedRange(1);
+    EXPECT_EQ(file.GetNamedRangeCount(), 1);
+    EXPECT_EQ(file.FindNamedRange(u"Rate", 0), -1);
+
+    // "Sheet2!Loc" gave Sheet2 an invented Loc; a workbook Loc defined now
+    // is what Sheet2's formulas name.
+    EXPECT_EQ(file.AddNamedRange(TXlsFile::TNamedRangeText{u"Loc", 0, 0, u"", u"Sheet2!$B$1"}), 2);
+    file.SetActiveSheetIndex(2);
+    file.SetCellFormula(3, 1, u"=Loc*3", -1);
+    EXPECT_EQ(file.GetUsedNamedRanges(), (std::vector<bool>{true, true}));
+    file.DeleteNamedRange(2);
+    EXPECT_EQ(file.GetNamedRangeCount(), 2);
 }

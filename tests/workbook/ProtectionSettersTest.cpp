@@ -157,13 +157,20 @@ TEST_F(ProtectionSettersTest, ProtectedRangesAddAndDelete)
     file.AddProtectedRange(Range(u"Input 1", {TXlsCellRange::Create(1, 1, 2, 2)}));
     file.AddProtectedRange(Range(u"Totals.all_2", {}));
     ASSERT_EQ(file.GetProtectedRangeCount(), 2);
+    // Words that only start like a cell are names.
+    for (const char16_t* name : {u"B7 total", u"XFE1", u"R2C3x", u"A0"}) {
+        file.AddProtectedRange(Range(name, {}));
+        file.DeleteProtectedRange(3);
+    }
     EXPECT_EQ(file.GetProtectedRange(1).Ranges, std::vector<TXlsCellRange>{TXlsCellRange::Create(1, 1, 2, 2)});
     EXPECT_EQ(file.ActiveSheet().ProtectedRanges.GetItem(0).Ranges[0], TXlsCellRange::Create(0, 0, 1, 1));
 
     const struct {
         const char16_t* Name;
         int Code;
-    } refused[] = {{u"", 1168}, {u"1st", 1171}, {u"a-b", 1171}, {u" lead", 1171}, {u"INPUT 1", 1170}};
+    } refused[] = {{u"", 1168},      {u"1st", 1171},     {u"a-b", 1171},  {u" lead", 1171},
+                   {u"INPUT 1", 1170}, {u"b7", 1171},      {u"XFD1", 1171}, {u"R2C3", 1171},
+                   {u"rc", 1171}};
     for (const auto& c : refused) {
         SCOPED_TRACE(std::string(c.Name, c.Name + std::char_traits<char16_t>::length(c.Name)));
         EXPECT_EQ(CodeOf([&] { file.AddProtectedRange(Range(c.Name, {})); }), c.Code);
