@@ -290,7 +290,7 @@ TEST(XlsxControls, FormControlPrLeavesOutWhatTheVmlKeeps)
     EXPECT_EQ(scroll.Spin.Max, 40);
     EXPECT_EQ(scroll.Spin.Page, 7);
     EXPECT_TRUE(scroll.Spin.Horizontal);
-    EXPECT_EQ(scroll.Spin.ArrowWidth, 22);
+    EXPECT_EQ(scroll.Spin.Dx, 22);
     EXPECT_EQ(controls[1].Data.CheckState, 1);
     const TFormControlData& drop = controls[2].Data;
     EXPECT_EQ(drop.Kind(), TFormControlKind::DropDown);
@@ -298,6 +298,23 @@ TEST(XlsxControls, FormControlPrLeavesOutWhatTheVmlKeeps)
     EXPECT_EQ(drop.Selected, 3);
     EXPECT_EQ(controls[2].InputRange, u"$A$1:$A$20");
     EXPECT_EQ(controls[3].Data.CheckState, 2);  // "Half" is no state: the VML's mixed stands
+}
+
+TEST(XlsxControls, ScrollSettingsTheVmlLeavesOutTakeTheirDefaults)
+{
+    const std::string vml =
+        "<v:shape id=\"_x0000_s1025\" type=\"#_x0000_t201\"><x:ClientData ObjectType=\"Scroll\"><x:Anchor>0, 0, 0, 0, "
+        "2, 0, 1, 0</x:Anchor><x:Max>40</x:Max></x:ClientData></v:shape>";
+    TPackageBuilder b = ControlPackage(vml, "<controls><control shapeId=\"1025\" r:id=\"rP\"/></controls>");
+    b.Rel(SheetPart, {"rP", RelBase + "ctrlProp", "../ctrlProps/ctrlProp9.xml"});
+    b.Part("/xl/ctrlProps/ctrlProp9.xml",
+           "<formControlPr xmlns=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\" "
+           "objectType=\"Scroll\"/>");
+    TLoaded book(b);
+    const std::vector<TSheetControl> controls = GetSheetControls(book.File);
+    ASSERT_EQ(controls.size(), 1u);
+    // Increment 1, page 10 and arrows 16 pixels wide, as a new scroll bar has them.
+    EXPECT_EQ(controls[0].Data.Spin, TSpinProperties::Create(0, 40, 1, 10, 16));
 }
 
 TEST(XlsxControls, FormControlPrWritesWhatItHoldsOverTheVml)
@@ -317,7 +334,7 @@ TEST(XlsxControls, FormControlPrWritesWhatItHoldsOverTheVml)
     const TSpinProperties& spin = controls[0].Data.Spin;
     EXPECT_EQ(spin.Value, 9);
     EXPECT_EQ(spin.Page, 3);
-    EXPECT_EQ(spin.ArrowWidth, 22);  // -1 is none
+    EXPECT_EQ(spin.Dx, 22);  // -1 is none
     EXPECT_TRUE(spin.Horizontal);
     EXPECT_EQ(spin.Max, 50);
     EXPECT_EQ(controls[0].LinkedCell, u"$C$3");
