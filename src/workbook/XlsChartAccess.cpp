@@ -223,6 +223,17 @@ bool TChartAccess::SetSeriesChartGroup(int32_t n, uint16_t chartGroup)
     return true;
 }
 
+std::vector<TChartSeriesInfo> TChartAccess::Series() const
+{
+    if (!Binary || !Binary->Def)
+        return {};
+    const TChartPointReader readPoint = [this](const TChartDataFormatRecord& format) {
+        TChartSeriesOptions o = GetChartSeriesOptions(format, File);
+        return TChartPointFormat{o.PointIndex, o.Line, o.Fill, std::move(o.Marker), o.Explosion, o.Smoothed};
+    };
+    return GetChartSeries(*Binary->Def, &File->FormulaReferences(), readPoint);
+}
+
 std::vector<TChartFrameOptions> TChartAccess::AxisWalls() const
 {
     std::vector<TChartFrameOptions> walls;

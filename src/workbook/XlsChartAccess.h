@@ -110,6 +110,11 @@ struct TChartAccess {
     // Moves the n-th series to another chart group (binary charts:
     // SetChartSeriesGroup); false when either is missing.
     bool SetSeriesChartGroup(int32_t n, uint16_t chartGroup);
+    // The series of a binary chart as the chart object interface describes
+    // them (GetChartSeries): their formats and the error bars' lines as
+    // GetChartSeriesOptions reads each DATAFORMAT, shape properties and
+    // pictures included, theme colours resolved; none for Open XML.
+    std::vector<TChartSeriesInfo> Series() const;
     // The walls' fill of each axis of a binary chart, in the order of its
     // axes (GetChartAxisWall); none for Open XML.
     std::vector<TChartFrameOptions> AxisWalls() const;

@@ -543,4 +543,25 @@ TEST(ChartEdits, ASeriesChangesGroupAndTheLegendGivesItsText)
     EXPECT_FALSE(chart->LegendText().has_value());
 }
 
+// The workbook's series read each DATAFORMAT with its shape properties:
+// the markers' streams of this chart are bare headers, which the records
+// alone do not show.
+TEST(ChartEdits, SeriesGiveTheirShapeProperties)
+{
+    TXlsFile file;
+    file.Open(Utf8ToUtf16(zvtest::TestData(ThreeCharts)));
+    file.SetActiveSheetIndex(2);
+    const std::shared_ptr<TChartAccess> chart = file.GetChart(1, u"");
+    const std::vector<TChartSeriesInfo> records = GetChartSeries(*chart->Binary->Def, nullptr);
+    const std::vector<TChartSeriesInfo> series = chart->Series();
+    ASSERT_EQ(series.size(), records.size());
+    ASSERT_FALSE(series.empty());
+    ASSERT_TRUE(series[0].Marker && records[0].Marker && series[0].Line && records[0].Line);
+    EXPECT_TRUE(series[0].Marker->ExactSize);
+    EXPECT_FALSE(records[0].Marker->ExactSize);
+    // The line stays as its LINEFORMAT draws it.
+    EXPECT_EQ(series[0].Line->Pattern, records[0].Line->Pattern);
+    EXPECT_EQ(series[0].Name, records[0].Name);
+}
+
 } // namespace
