@@ -519,8 +519,9 @@ TEST(ChartEdits, AFontAddedBeforeAnyChartQueryIsNotTheCharts)
 
 namespace {
 
-// Through the workbook object: a series moves to another chart group of
-// its chart, and the legend gives its text options with its font.
+// Through the workbook object: the series give the formats their shape
+// properties add, a series moves to another chart group of its chart, and
+// the legend gives its text options with its font.
 TEST(ChartEdits, ASeriesChangesGroupAndTheLegendGivesItsText)
 {
     TXlsFile file;
@@ -529,6 +530,15 @@ TEST(ChartEdits, ASeriesChangesGroupAndTheLegendGivesItsText)
     const std::shared_ptr<TChartAccess> chart = file.GetChart(1, u"");
     const std::vector<TChartSeriesInfo> before = GetChartSeries(*chart->Binary->Def, nullptr);
     ASSERT_FALSE(before.empty());
+    // This chart's marker streams are bare headers, which the records
+    // alone do not show; its line stays as its LINEFORMAT draws it.
+    const std::vector<TChartSeriesInfo> series = chart->Series();
+    ASSERT_EQ(series.size(), before.size());
+    ASSERT_TRUE(series[0].Marker && before[0].Marker && series[0].Line && before[0].Line);
+    EXPECT_TRUE(series[0].Marker->ExactSize);
+    EXPECT_FALSE(before[0].Marker->ExactSize);
+    EXPECT_EQ(series[0].Line->Pattern, before[0].Line->Pattern);
+    EXPECT_EQ(series[0].Name, before[0].Name);
     EXPECT_FALSE(chart->SetSeriesChartGroup(0, 5));
     EXPECT_FALSE(chart->SetSeriesChartGroup(static_cast<int32_t>(before.size()), 0));
     ASSERT_TRUE(chart->SetSeriesChartGroup(0, 0));
@@ -541,27 +551,6 @@ TEST(ChartEdits, ASeriesChangesGroupAndTheLegendGivesItsText)
     EXPECT_FALSE(text->Font->Name.empty());
     ASSERT_TRUE(chart->DeleteLegend());
     EXPECT_FALSE(chart->LegendText().has_value());
-}
-
-// The workbook's series read each DATAFORMAT with its shape properties:
-// the markers' streams of this chart are bare headers, which the records
-// alone do not show.
-TEST(ChartEdits, SeriesGiveTheirShapeProperties)
-{
-    TXlsFile file;
-    file.Open(Utf8ToUtf16(zvtest::TestData(ThreeCharts)));
-    file.SetActiveSheetIndex(2);
-    const std::shared_ptr<TChartAccess> chart = file.GetChart(1, u"");
-    const std::vector<TChartSeriesInfo> records = GetChartSeries(*chart->Binary->Def, nullptr);
-    const std::vector<TChartSeriesInfo> series = chart->Series();
-    ASSERT_EQ(series.size(), records.size());
-    ASSERT_FALSE(series.empty());
-    ASSERT_TRUE(series[0].Marker && records[0].Marker && series[0].Line && records[0].Line);
-    EXPECT_TRUE(series[0].Marker->ExactSize);
-    EXPECT_FALSE(records[0].Marker->ExactSize);
-    // The line stays as its LINEFORMAT draws it.
-    EXPECT_EQ(series[0].Line->Pattern, records[0].Line->Pattern);
-    EXPECT_EQ(series[0].Name, records[0].Name);
 }
 
 } // namespace
