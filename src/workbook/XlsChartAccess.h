@@ -121,6 +121,16 @@ struct TChartAccess {
     // The text options of a binary chart's legend (its TEXT, with the font
     // of its FONTX); none without a legend or a TEXT in its block.
     std::optional<TChartTextOptions> LegendText() const;
+    // A binary chart's frames (GetFrameOptions), theme colours resolved: the
+    // chart area (the FRAME of the chart's block) and the plot area of its
+    // first axis group that has one (GetChartPlotArea); none without them
+    // or for Open XML.
+    std::optional<TChartFrameOptions> ChartArea() const;
+    std::optional<TChartFrameOptions> PlotArea() const;
+    // The legend entries of the n-th series as Series numbers them, each
+    // with the options and font of its own text (GetEntryOptions); none for
+    // a series that is not there.
+    std::vector<TChartLegendEntry> LegendEntries(int32_t n) const;
 
     // The values of the n-th series' link of the id (binary charts): a
     // literal gives its text, a formula its cells, an automatic link none.

@@ -553,4 +553,45 @@ TEST(ChartEdits, ASeriesChangesGroupAndTheLegendGivesItsText)
     EXPECT_FALSE(chart->LegendText().has_value());
 }
 
+// The chart's frames and a series' legend entries through the workbook
+// object; the entry is put into the kept tree, as no corpus chart has one.
+TEST(ChartEdits, FramesAndLegendEntriesOfTheWorkbooksChart)
+{
+    TXlsFile file;
+    file.Open(Utf8ToUtf16(zvtest::TestData(ThreeCharts)));
+    file.SetActiveSheetIndex(2);
+    const std::shared_ptr<TChartAccess> chart = file.GetChart(1, u"");
+    const std::optional<TChartFrameOptions> area = chart->ChartArea();
+    ASSERT_TRUE(area && area->Line && area->Fill);
+    EXPECT_EQ(area->Line->Color, 0x808080u);
+    EXPECT_EQ(area->Fill->ForeColor, 0xFFFFFFu);
+    const std::optional<TChartFrameOptions> plot = chart->PlotArea();
+    ASSERT_TRUE(plot && plot->Line);
+    EXPECT_EQ(plot->Line->Pattern, 5);  // no border
+    EXPECT_TRUE(chart->LegendEntries(0).empty());
+    EXPECT_TRUE(chart->LegendEntries(-1).empty());
+    EXPECT_TRUE(chart->LegendEntries(99).empty());
+
+    // Entry 1, with a text of its own: centred, in font 0.
+    TChartRecord& series = *chart->Binary->Def->MutableCache().SeriesRecords.at(0);
+    TBytes text(32, 0);
+    text[0] = 2;
+    TChartRecordPtr entry = CreateChartRecord(chartid::LegendException, {1, 0, 2, 0}, {});
+    TChartRecordPtr label = CreateChartRecord(chartid::Text, text, {});
+    label->Children.push_back(CreateChartRecord(chartid::Begin, {}, {}));
+    label->Children.push_back(CreateChartRecord(chartid::FontX, {0, 0}, {}));
+    label->Children.push_back(CreateChartRecord(chartid::End, {}, {}));
+    entry->Children.push_back(CreateChartRecord(chartid::Begin, {}, {}));
+    entry->Children.push_back(std::move(label));
+    entry->Children.push_back(CreateChartRecord(chartid::End, {}, {}));
+    series.Children.insert(series.Children.end() - 1, std::move(entry));
+    const std::vector<TChartLegendEntry> entries = chart->LegendEntries(0);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].Index, 1);
+    EXPECT_FALSE(entries[0].Deleted);
+    ASSERT_TRUE(entries[0].Text && entries[0].Text->Font);
+    EXPECT_EQ(entries[0].Text->HorizontalAlignment, 2);
+    EXPECT_EQ(entries[0].Text->Font->Name, file.GetFont(0).Name);
+}
+
 } // namespace
