@@ -84,6 +84,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         zv::GetChartAxes(chart, nullptr);
         zv::GetChartLegend(chart);
         zv::GetChartSeries(chart, nullptr);
+        // As the workbook's chart reads them: with each DATAFORMAT's shape
+        // properties; a GELFRAME or stream that does not read gives its code.
+        try {
+            zv::GetChartSeries(chart, nullptr, [](const zv::TChartDataFormatRecord& format) {
+                const zv::TChartSeriesOptions o = zv::GetChartSeriesOptions(format);
+                zv::TChartPointFormat point;
+                point.PointIndex = o.PointIndex;
+                point.Line = o.Line;
+                point.Marker = o.Marker;
+                return point;
+            });
+        } catch (const zvfuzz::ECoded&) {
+        }
         DecodeFormats(chart.Records());
         zv::AddChartSeries(chart, u"added", u"", u"", 0, nullptr);
         zv::SetChartSeriesGroup(chart, static_cast<int32_t>(size % 2), static_cast<uint16_t>(size % 3));

@@ -208,6 +208,104 @@ void DumpAxesAndLegend(const TDumpedChart& c, int64_t number, std::u16string_vie
         TDumpLine(out, "chartlayout", name) << number << "legend" << static_cast<int64_t>(c.Legend->AutoLayoutType);
 }
 
+std::string Flag(bool on) { return on ? "1" : "0"; }
+
+std::string MarkerText(const std::optional<zv::TChartMarkerOptions>& m)
+{
+    if (!m)
+        return {};
+    return std::to_string(m->Type) + "/" + std::to_string(m->Size) + "/" + Hex6(m->ForeColor) + "/" +
+           Hex6(m->BackColor) + "/" + (m->Automatic ? "auto" : "set") + "/" + Flag(m->NoBackground) + "/" +
+           Flag(m->NoForeground);
+}
+
+std::string DatesText(const std::optional<zv::TChartAxisInfo::TDates>& d)
+{
+    if (!d)
+        return {};
+    std::string text;
+    for (const uint16_t v : {d->Minimum, d->Maximum, d->MajorValue, d->MajorUnit, d->MinorValue, d->MinorUnit,
+                             d->BaseUnit, d->Flags})
+        text += (text.empty() ? "" : "/") + std::to_string(v);
+    return text;
+}
+
+std::string FontText(const zv::TZvFont& font) { return zv::Utf16ToUtf8(font.Name) + "/" + std::to_string(font.Size); }
+
+// What a binary chart's axes hold beyond the chartaxis line: their lines,
+// wall fill, labels, crossing, date settings and their group's rectangle.
+void DumpAxisFormats(const TDumpedChart& c, int64_t number, std::u16string_view name, std::string& out)
+{
+    for (size_t a = 0; a < c.Axes.size(); ++a) {
+        const zv::TChartAxisInfo& x = c.Axes[a];
+        TDumpLine(out, "chartaxisformat", name)
+            << number << static_cast<int64_t>(a + 1) << LineText(x.AxisLine) << LineText(x.MajorGridLine)
+            << LineText(x.MinorGridLine) << LineText(x.WallBorder) << FillText(x.WallFill) << Hex6(x.LabelColor)
+            << int64_t{x.LabelRotation} << (x.LabelFontIndex ? std::to_string(*x.LabelFontIndex) : std::string())
+            << (x.NumberFormat ? std::to_string(*x.NumberFormat) : std::string()) << int64_t{x.Crossing}
+            << Flag(x.BetweenCategories) << Flag(x.CrossesAtMaximum) << NumberText(x.MinorUnit)
+            << NumberText(x.CrossAt) << DatesText(x.Dates)
+            << std::to_string(x.GroupX) + "/" + std::to_string(x.GroupY) + "/" + std::to_string(x.GroupWidth) + "/" +
+                   std::to_string(x.GroupHeight);
+    }
+}
+
+void DumpPointFormat(const zv::TChartPointFormat& f, int64_t number, int64_t series, std::u16string_view name,
+                     std::string& out)
+{
+    TDumpLine(out, "chartpointformat", name) << number << series << int64_t{f.PointIndex} << LineText(f.Line)
+                                             << FillText(f.Fill) << MarkerText(f.Marker) << int64_t{f.Explosion}
+                                             << Flag(f.Smoothed);
+}
+
+// A binary chart's series formats, legend entries and error bars, series
+// by series, their formats as the records give them (without the shape
+// properties TChartAccess::Series reads too).
+void DumpSeriesDetails(const zv::TXlsFile& xls, const zv::TChartDef& def, int64_t number, std::u16string_view name,
+                       std::string& out)
+{
+    const std::vector<zv::TChartSeriesInfo> all = zv::GetChartSeries(def, &xls.FormulaReferences());
+    for (size_t s = 0; s < all.size(); ++s) {
+        const zv::TChartSeriesInfo& info = all[s];
+        const auto series = static_cast<int64_t>(s + 1);
+        if (info.Line || info.Fill || info.Marker || info.Explosion || info.Smoothed)
+            DumpPointFormat({-1, info.Line, info.Fill, info.Marker, info.Explosion, info.Smoothed}, number, series,
+                            name, out);
+        for (const zv::TChartPointFormat& f : info.PointFormats)
+            DumpPointFormat(f, number, series, name, out);
+        for (const zv::TChartLegendEntryInfo& e : info.LegendEntries)
+            TDumpLine(out, "chartlegendentry", name) << number << series << int64_t{e.Index} << Flag(e.Deleted)
+                                                     << Flag(e.OwnText);
+        for (size_t b = 0; b < info.ErrorBars.size(); ++b) {
+            const zv::TChartErrorBar& e = info.ErrorBars[b];
+            TDumpLine(out, "charterrorbar", name)
+                << number << series << static_cast<int64_t>(b + 1) << (e.Horizontal ? "x" : "y")
+                << int64_t{e.Direction} << int64_t{e.ValueSource} << NumberText(e.FixedValue) << Flag(e.TShaped)
+                << e.PlusValues << e.MinusValues << LineText(e.Line);
+        }
+    }
+}
+
+// The legend's rectangle, the size its POS gives, and its text's look.
+void DumpLegendText(const TDumpedChart& c, const zv::TFontRecordList& fonts, int64_t number,
+                    std::u16string_view name, std::string& out)
+{
+    if (!c.Legend)
+        return;
+    const zv::TChartLegendInfo& l = *c.Legend;
+    TDumpLine line(out, "chartlegendtext", name);
+    line << number << int64_t{l.X} << int64_t{l.Y} << int64_t{l.Width} << int64_t{l.Height} << int64_t{l.PosX2}
+         << int64_t{l.PosY2};
+    const zv::TChartLegendRecord* legend = zv::FindChartLegend(*c.Binary->Def);
+    for (size_t i = 0; legend && i < legend->Children.size(); ++i)
+        if (const auto* text = dynamic_cast<const zv::TChartTextRecord*>(legend->Children[i].get())) {
+            const zv::TChartTextOptions o = zv::GetTextOptionsWithFont(*text, fonts);
+            line << int64_t{o.HorizontalAlignment} << int64_t{o.VerticalAlignment} << Hex6(o.Color)
+                 << (o.Font ? FontText(*o.Font) : std::string());
+            return;
+        }
+}
+
 std::vector<TDumpedChart> ChartsOf(zv::TXlsFile& xls, int32_t sheet)
 {
     std::vector<TDumpedChart> out;
@@ -280,6 +378,9 @@ void DumpCharts(zv::TExcelFile& wb, int32_t sheet, std::string& out)
         if (c.Binary && c.Binary->Def) {
             DumpFormats(*c.Binary->Def, xls->Workbook().Globals->Fonts, number, name, out);
             DumpLabels(*xls, sheet, *c.Binary->Def, number, name, out);
+            DumpAxisFormats(c, number, name, out);
+            DumpSeriesDetails(*xls, *c.Binary->Def, number, name, out);
+            DumpLegendText(c, xls->Workbook().Globals->Fonts, number, name, out);
         }
     }
 }

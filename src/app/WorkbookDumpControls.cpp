@@ -113,7 +113,7 @@ void StateAndDetails(const zv::TXlsFile& xls, const zv::TSheetControl& c, std::u
         add(u"stored", Number(d.Spin.Value));
         add(u"min", Number(d.Spin.Min));
         add(u"max", Number(d.Spin.Max));
-        add(u"inc", Number(d.Spin.Incr));
+        add(u"inc", Number(d.Spin.Increment));
         add(u"page", Number(d.Spin.Page));
         add(u"horiz", d.Spin.Horizontal ? u"1" : u"0");
         break;

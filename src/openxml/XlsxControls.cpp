@@ -294,7 +294,7 @@ void TXlsxFormControlPr::ApplyTo(TFormControlData& c) const
     Keep(ThreeD, c.ThreeD);
     Keep(FirstInGroup, c.FirstInGroup);
     bool spin = Horizontal;
-    for (auto [given, field] : {std::pair{&Dx, &c.Spin.ArrowWidth}, std::pair{&Incr, &c.Spin.Incr},
+    for (auto [given, field] : {std::pair{&Dx, &c.Spin.Dx}, std::pair{&Incr, &c.Spin.Increment},
                                 std::pair{&Max, &c.Spin.Max}, std::pair{&Min, &c.Spin.Min},
                                 std::pair{&Page, &c.Spin.Page}, std::pair{&Value, &c.Spin.Value}}) {
         Keep(*given, *field);
@@ -416,11 +416,11 @@ void ReadVmlControlValue(std::u16string_view name, const std::u16string& value, 
     else if (name == u"Max")
         spin(c.Spin.Max);
     else if (name == u"Inc")
-        spin(c.Spin.Incr);
+        spin(c.Spin.Increment);
     else if (name == u"Page")
         spin(c.Spin.Page);
     else if (name == u"Dx")
-        spin(c.Spin.ArrowWidth);
+        spin(c.Spin.Dx);
     else if (name == u"Horiz")
         c.Spin.Horizontal = c.HasSpin = true;
     else if (name == u"Sel" && number)

@@ -223,6 +223,17 @@ bool TChartAccess::SetSeriesChartGroup(int32_t n, uint16_t chartGroup)
     return true;
 }
 
+std::vector<TChartSeriesInfo> TChartAccess::Series() const
+{
+    if (!Binary || !Binary->Def)
+        return {};
+    const TChartPointReader readPoint = [this](const TChartDataFormatRecord& format) {
+        TChartSeriesOptions o = GetChartSeriesOptions(format, File);
+        return TChartPointFormat{o.PointIndex, o.Line, o.Fill, std::move(o.Marker), o.Explosion, o.Smoothed};
+    };
+    return GetChartSeries(*Binary->Def, &File->FormulaReferences(), readPoint);
+}
+
 std::vector<TChartFrameOptions> TChartAccess::AxisWalls() const
 {
     std::vector<TChartFrameOptions> walls;
@@ -242,6 +253,39 @@ std::optional<TChartTextOptions> TChartAccess::LegendText() const
         if (const auto* text = dynamic_cast<const TChartTextRecord*>(legend->Children[i].get()))
             return GetTextOptionsWithFont(*text, File->Workbook().Globals->Fonts);
     return std::nullopt;
+}
+
+std::optional<TChartFrameOptions> TChartAccess::ChartArea() const
+{
+    const TChartRecord* top = Binary && Binary->Def ? Binary->Def->ChartRecord() : nullptr;
+    const auto* frame = top ? dynamic_cast<const TChartFrameRecord*>(top->FindChild(chartid::Frame)) : nullptr;
+    if (!frame)
+        return std::nullopt;
+    return GetFrameOptions(*frame, File);
+}
+
+std::optional<TChartFrameOptions> TChartAccess::PlotArea() const
+{
+    const TChartRecord* top = Binary && Binary->Def ? Binary->Def->ChartRecord() : nullptr;
+    for (size_t i = 0; top && i < top->Children.size(); ++i)
+        if (top->Children[i]->Id == chartid::AxisParent)
+            if (std::optional<TChartFrameOptions> plot = GetChartPlotArea(*top->Children[i], File))
+                return plot;
+    return std::nullopt;
+}
+
+std::vector<TChartLegendEntry> TChartAccess::LegendEntries(int32_t n) const
+{
+    std::vector<TChartLegendEntry> entries;
+    if (!Binary || !Binary->Def || n < 0)
+        return entries;
+    const std::vector<TChartSeriesRecord*>& series = Binary->Def->Cache().SeriesRecords;
+    if (static_cast<size_t>(n) >= series.size())
+        return entries;
+    for (const auto& c : series[static_cast<size_t>(n)]->Children)
+        if (const auto* entry = dynamic_cast<const TChartLegendXnRecord*>(c.get()))
+            entries.push_back(GetEntryOptions(*entry, File->Workbook().Globals->Fonts));
+    return entries;
 }
 
 std::unique_ptr<TParsedTokenList> TXlsFile::ParseChartLink(std::u16string_view text)

@@ -110,12 +110,27 @@ struct TChartAccess {
     // Moves the n-th series to another chart group (binary charts:
     // SetChartSeriesGroup); false when either is missing.
     bool SetSeriesChartGroup(int32_t n, uint16_t chartGroup);
+    // The series of a binary chart as the chart object interface describes
+    // them (GetChartSeries): their formats and the error bars' lines as
+    // GetChartSeriesOptions reads each DATAFORMAT, shape properties and
+    // pictures included, theme colours resolved; none for Open XML.
+    std::vector<TChartSeriesInfo> Series() const;
     // The walls' fill of each axis of a binary chart, in the order of its
     // axes (GetChartAxisWall); none for Open XML.
     std::vector<TChartFrameOptions> AxisWalls() const;
     // The text options of a binary chart's legend (its TEXT, with the font
     // of its FONTX); none without a legend or a TEXT in its block.
     std::optional<TChartTextOptions> LegendText() const;
+    // A binary chart's frames (GetFrameOptions), theme colours resolved: the
+    // chart area (the FRAME of the chart's block) and the plot area of its
+    // first axis group that has one (GetChartPlotArea); none without them
+    // or for Open XML.
+    std::optional<TChartFrameOptions> ChartArea() const;
+    std::optional<TChartFrameOptions> PlotArea() const;
+    // The legend entries of the n-th series as Series numbers them, each
+    // with the options and font of its own text (GetEntryOptions); none for
+    // a series that is not there.
+    std::vector<TChartLegendEntry> LegendEntries(int32_t n) const;
 
     // The values of the n-th series' link of the id (binary charts): a
     // literal gives its text, a formula its cells, an automatic link none.

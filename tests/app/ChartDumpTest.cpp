@@ -104,7 +104,10 @@ struct TComparison {
 
 const TComparison SeriesComparison{".series.tsv", "chartseries\t", "chartseries", "differences.tsv", 3};
 const TComparison AxesComparison{".axes.tsv", "", "chartaxis|charttitle|chartlegend", "axes-differences.tsv", 2};
-const TComparison FormatComparison{".format.tsv", "", "charttext|chartframe", "format-differences.tsv", 2};
+const TComparison FormatComparison{
+    ".format.tsv", "",
+    "charttext|chartframe|chartaxisformat|chartpointformat|chartlegendentry|charterrorbar|chartlegendtext",
+    "format-differences.tsv", 2};
 
 std::string KeyOf(const std::vector<std::string>& fields, size_t keyFields)
 {
@@ -204,9 +207,10 @@ TEST(ChartDump, AxesAndLegendsMatchTheIndependentReader)
     }
 }
 
-// The text and frame options of the binary charts against a walk of their
-// records (charts/chart_formats_from_records.py, with olefile).
-TEST(ChartDump, TextsAndFramesMatchTheRecordWalk)
+// The text and frame options of the binary charts, their axes' lines, fills
+// and labels, their series' point formats and their legends' texts against a
+// walk of their records (charts/chart_formats_from_records.py, with olefile).
+TEST(ChartDump, TextsFramesAndFormatsMatchTheRecordWalk)
 {
     for (const auto& w : ChartWorkbooks) {
         const std::string path = w.Path;

@@ -257,6 +257,37 @@ TEST(ChartFormatOptions, SeriesOptionsTakeShapePropertiesOverTheirRecords)
     EXPECT_TRUE(bare.Marker->NoForeground);
 }
 
+// A series stream blanks the record's fill or line only when its XML gives
+// them as none; a bare header or an empty spPr states nothing of them.
+TEST(ChartFormatOptions, SeriesStreamsBlankOnlyWhatTheyStateAsNone)
+{
+    TBytes header(24, 0);
+    const struct {
+        TBytes Stream;
+        uint16_t FillPattern, LinePattern;
+    } cases[] = {
+        {header, 1, 0},
+        {ShapeProps(0, ""), 1, 0},
+        {ShapeProps(0, "<a:noFill/>"), 0, 0},
+        {ShapeProps(0, "<a:ln><a:noFill/></a:ln>"), 1, 5},
+        {ShapeProps(0, "<a:noFill/><a:ln><a:noFill/></a:ln>"), 0, 5},
+    };
+    for (const auto& c : cases) {
+        TBytes dataFormat(8, 0);
+        Put(dataFormat, 0, 0xFFFF, 2);
+        TChartDataFormatRecord format(chartid::DataFormat, dataFormat);
+        format.Children.push_back(CreateChartRecord(chartid::LineFormat, LineBody(0, 0, 0, 0), {}));
+        TBytes area(16, 0);
+        Put(area, 8, 1, 2);
+        AddChild<TChartAreaFormatRecord>(format, chartid::AreaFormat, area);
+        AddChild<TChartShapePropsStreamRecord>(format, chartid::ShapePropsStream, c.Stream);
+        const TChartSeriesOptions o = GetChartSeriesOptions(format);
+        ASSERT_TRUE(o.Fill && o.Line);
+        EXPECT_EQ(o.Fill->Pattern, c.FillPattern) << c.Stream.size();
+        EXPECT_EQ(o.Line->Pattern, c.LinePattern) << c.Stream.size();
+    }
+}
+
 // Theme colour n is 0x0000nn.
 class TThemeColors final : public IWorkbookColors {
 public:

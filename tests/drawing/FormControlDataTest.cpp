@@ -99,7 +99,7 @@ TEST(FormControlData, ScrollBarAndListBoxFields)
     EXPECT_EQ(bar.Spin.Max, 50);
     EXPECT_EQ(bar.Spin.Page, 5);
     EXPECT_TRUE(bar.Spin.Horizontal);
-    EXPECT_EQ(bar.Spin.ArrowWidth, 17);
+    EXPECT_EQ(bar.Spin.Dx, 17);
     EXPECT_FALSE(bar.ThreeD);
     EXPECT_EQ(bar.LinkedCell, (TB{0x24, 4, 0, 1, 0}));
 
@@ -205,7 +205,7 @@ TEST(FormControlData, BuiltSubrecordsReadBack)
         c.MultiSelection = t.Multi;
         c.DropLines = 12;
         c.ThreeD = false;
-        c.Spin = {-3, -10, 300, 2, 20, true, 0};
+        c.Spin = {-3, -10, 300, 2, 20, 0, true};
         c.NextRadioId = 9;
         c.FirstInGroup = true;
         TB body = Common(static_cast<uint16_t>(c.ObjType), 5);
@@ -265,7 +265,7 @@ TEST(FormControlData, NewObjectsStartFromTheSpreadsheetsTemplates)
         EXPECT_EQ(data.HasSpin, c.Max >= 0);
         if (c.Max >= 0) {
             EXPECT_EQ(data.Spin.Max, c.Max);
-            EXPECT_EQ(data.Spin.Incr, 1);
+            EXPECT_EQ(data.Spin.Increment, 1);
             EXPECT_EQ(data.Spin.Page, c.Page);
         }
         if (c.DropLines >= 0) {

@@ -102,6 +102,37 @@ TEST(ChartObjects, AxesGiveKindsRangesGridlinesTicksAndTitles)
     EXPECT_EQ(axes[1].Title, u"\"Amount\"");
 }
 
+// An axis of type 0 is a category axis when it has date settings, else a
+// value axis when it has a value range (a scatter chart's x axis).
+TEST(ChartObjects, AxisKindFollowsTheAxisBlock)
+{
+    const TBytes dates = Le16({0, 0, 1, 0, 1, 0, 0, 0, 0});
+    const struct {
+        bool CatSer, ValueRange, AxcExt;
+        const char16_t* Kind;
+    } cases[] = {
+        {true, false, true, u"catAx"},  {false, true, false, u"valAx"}, {true, true, false, u"valAx"},
+        {false, true, true, u"catAx"},  {false, false, false, u"catAx"},
+    };
+    for (const auto& c : cases) {
+        TRecords r;
+        r.Add(chartid::Chart, TBytes(16)).Add(chartid::Begin);
+        r.Add(chartid::AxisParent, TBytes(18)).Add(chartid::Begin);
+        r.Add(chartid::Axis, TBytes(18)).Add(chartid::Begin);
+        if (c.CatSer)
+            r.Add(chartid::CatSerRange, Le16({1, 1, 1, 1}));
+        if (c.ValueRange)
+            r.Add(chartid::ValueRange, ValueRange(0, 10, 0x1F));
+        if (c.AxcExt)
+            r.Add(chartid::AxcExt, dates);
+        r.Add(chartid::End).Add(chartid::End).Add(chartid::End);
+        TLoadedChart loaded(r);
+        const std::vector<TChartAxisInfo> axes = GetChartAxes(loaded.Chart, nullptr);
+        ASSERT_EQ(axes.size(), 1u);
+        EXPECT_EQ(axes[0].Kind, c.Kind) << c.CatSer << c.ValueRange << c.AxcExt;
+    }
+}
+
 TEST(ChartObjects, TitleIsTheTextLinkedToTheChartUnlessDeleted)
 {
     // A TEXT with label flags (16 bits at 24), an AI and its SERIESTEXT, and
@@ -230,6 +261,19 @@ TEST(ChartObjects, SeriesGiveTheirPlaceFormatAndErrorBars)
     EXPECT_EQ(bar.MinusValues, u"");
     ASSERT_TRUE(bar.Line.has_value());
     EXPECT_EQ(bar.Line->Color, 0x00FF00u);
+
+    // A reader the caller gives reads every DATAFORMAT, the error bars' too.
+    const TChartPointReader dashed = [](const TChartDataFormatRecord& format) {
+        TChartPointFormat point;
+        point.PointIndex = format.PointIndex();
+        point.Line = TChartLineOptions{0x123456, false, 3, 1};
+        return point;
+    };
+    const TChartSeriesInfo read = GetChartSeries(loaded.Chart, nullptr, dashed).at(0);
+    ASSERT_TRUE(read.Line && read.PointFormats.at(0).Line && read.ErrorBars.at(0).Line);
+    EXPECT_EQ(read.Line->Color, 0x123456u);
+    EXPECT_EQ(read.PointFormats[0].Line->Pattern, 1);
+    EXPECT_EQ(read.ErrorBars[0].Line->Color, 0x123456u);
 }
 
 // A series moves to a chart group the chart has: its SERTOCRT names it, or

@@ -142,17 +142,20 @@ TEST(ChartTree, ContinueRecordsJoinTheRecordBefore)
 TEST(ChartTree, SerParentHangsTrendLinesUnderTheirSeries)
 {
     // Series 1, series 2 (a trend line of 1), series 3 naming series 0 and
-    // series 4 naming series 9: both stay at the top.
+    // series 4 naming series 9: both stay at the top; so does series 5,
+    // which names itself (it would become its own child).
     TRecords r;
     r.Add(chartid::Chart).Add(chartid::Begin);
     r.Add(chartid::Series, TBytes(12));
     r.Add(chartid::Series, TBytes(12)).Add(chartid::Begin).Add(chartid::SerParent, {1, 0}).Add(chartid::End);
     r.Add(chartid::Series, TBytes(12)).Add(chartid::Begin).Add(chartid::SerParent, {0, 0}).Add(chartid::End);
     r.Add(chartid::Series, TBytes(12)).Add(chartid::Begin).Add(chartid::SerParent, {9, 0}).Add(chartid::End);
+    r.Add(chartid::Series, TBytes(12)).Add(chartid::Begin).Add(chartid::SerParent, {5, 0}).Add(chartid::End);
     r.Add(chartid::End);
     TLoadedChart loaded(r);
     const auto& series = loaded.Chart.Cache().SeriesRecords;
-    ASSERT_EQ(series.size(), 3u);
+    ASSERT_EQ(series.size(), 4u);
+    EXPECT_TRUE(series[3]->ChildSeries.empty());
     ASSERT_EQ(series[0]->ChildSeries.size(), 1u);
     EXPECT_EQ(series[0]->ChildSeries[0]->FindChild(chartid::SerParent)->U16(0), 1);
     EXPECT_EQ(series[1]->FindChild(chartid::SerParent)->U16(0), 0);

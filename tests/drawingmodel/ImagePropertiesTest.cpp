@@ -142,7 +142,7 @@ TEST(ImageProperties, HeaderOrFooterAnchors)
 TEST(ObjectPropertyRecords, SpinSettings)
 {
     EXPECT_TRUE(TSpinProperties::CreateDefault().IsNotEmpty());
-    EXPECT_EQ(TSpinProperties::CreateDefault().ArrowWidth, 16);
+    EXPECT_EQ(TSpinProperties::CreateDefault().Dx, 16);
     EXPECT_TRUE(TSpinProperties::Empty().IsEmpty());
     TSpinProperties onlyValue = TSpinProperties::Empty();
     onlyValue.Value = 7;

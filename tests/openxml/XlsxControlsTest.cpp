@@ -290,7 +290,7 @@ TEST(XlsxControls, FormControlPrLeavesOutWhatTheVmlKeeps)
     EXPECT_EQ(scroll.Spin.Max, 40);
     EXPECT_EQ(scroll.Spin.Page, 7);
     EXPECT_TRUE(scroll.Spin.Horizontal);
-    EXPECT_EQ(scroll.Spin.ArrowWidth, 22);
+    EXPECT_EQ(scroll.Spin.Dx, 22);
     EXPECT_EQ(controls[1].Data.CheckState, 1);
     const TFormControlData& drop = controls[2].Data;
     EXPECT_EQ(drop.Kind(), TFormControlKind::DropDown);
@@ -300,24 +300,40 @@ TEST(XlsxControls, FormControlPrLeavesOutWhatTheVmlKeeps)
     EXPECT_EQ(controls[3].Data.CheckState, 2);  // "Half" is no state: the VML's mixed stands
 }
 
-TEST(XlsxControls, FormControlPrWritesWhatItHoldsOverTheVml)
+// The one control of a sheet: a scroll bar whose VML client data holds the
+// elements given, with a control properties part of the attributes given.
+std::vector<TSheetControl> ScrollBarControls(const std::string& clientData, const std::string& prAttributes)
 {
     const std::string vml =
         "<v:shape id=\"_x0000_s1025\" type=\"#_x0000_t201\"><x:ClientData ObjectType=\"Scroll\"><x:Anchor>0, 0, 0, 0, "
-        "2, 0, 1, 0</x:Anchor><x:Val>5</x:Val><x:Page>7</x:Page><x:Dx>22</x:Dx></x:ClientData></v:shape>";
-    TPackageBuilder b =
-        ControlPackage(vml, "<controls><control shapeId=\"1025\" r:id=\"rP\"/></controls>");
+        "2, 0, 1, 0</x:Anchor>" + clientData + "</x:ClientData></v:shape>";
+    TPackageBuilder b = ControlPackage(vml, "<controls><control shapeId=\"1025\" r:id=\"rP\"/></controls>");
     b.Rel(SheetPart, {"rP", RelBase + "ctrlProp", "../ctrlProps/ctrlProp9.xml"});
     b.Part("/xl/ctrlProps/ctrlProp9.xml",
            "<formControlPr xmlns=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\" "
-           "objectType=\"Scroll\" val=\"9\" page=\"3\" dx=\"-1\" horiz=\"1\" max=\"50\" fmlaLink=\"$C$3\"/>");
+           "objectType=\"Scroll\"" + prAttributes + "/>");
     TLoaded book(b);
-    const std::vector<TSheetControl> controls = GetSheetControls(book.File);
+    return GetSheetControls(book.File);
+}
+
+TEST(XlsxControls, ScrollSettingsTheVmlLeavesOutTakeTheirDefaults)
+{
+    const std::vector<TSheetControl> controls = ScrollBarControls("<x:Max>40</x:Max>", "");
+    ASSERT_EQ(controls.size(), 1u);
+    // Increment 1, page 10 and arrows 16 pixels wide, as a new scroll bar has them.
+    EXPECT_EQ(controls[0].Data.Spin, TSpinProperties::Create(0, 40, 1, 10, 16));
+}
+
+TEST(XlsxControls, FormControlPrWritesWhatItHoldsOverTheVml)
+{
+    const std::vector<TSheetControl> controls =
+        ScrollBarControls("<x:Val>5</x:Val><x:Page>7</x:Page><x:Dx>22</x:Dx>",
+                          " val=\"9\" page=\"3\" dx=\"-1\" horiz=\"1\" max=\"50\" fmlaLink=\"$C$3\"");
     ASSERT_EQ(controls.size(), 1u);
     const TSpinProperties& spin = controls[0].Data.Spin;
     EXPECT_EQ(spin.Value, 9);
     EXPECT_EQ(spin.Page, 3);
-    EXPECT_EQ(spin.ArrowWidth, 22);  // -1 is none
+    EXPECT_EQ(spin.Dx, 22);  // -1 is none
     EXPECT_TRUE(spin.Horizontal);
     EXPECT_EQ(spin.Max, 50);
     EXPECT_EQ(controls[0].LinkedCell, u"$C$3");

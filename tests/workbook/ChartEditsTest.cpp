@@ -519,8 +519,9 @@ TEST(ChartEdits, AFontAddedBeforeAnyChartQueryIsNotTheCharts)
 
 namespace {
 
-// Through the workbook object: a series moves to another chart group of
-// its chart, and the legend gives its text options with its font.
+// Through the workbook object: the series give the formats their shape
+// properties add, a series moves to another chart group of its chart, and
+// the legend gives its text options with its font.
 TEST(ChartEdits, ASeriesChangesGroupAndTheLegendGivesItsText)
 {
     TXlsFile file;
@@ -529,6 +530,15 @@ TEST(ChartEdits, ASeriesChangesGroupAndTheLegendGivesItsText)
     const std::shared_ptr<TChartAccess> chart = file.GetChart(1, u"");
     const std::vector<TChartSeriesInfo> before = GetChartSeries(*chart->Binary->Def, nullptr);
     ASSERT_FALSE(before.empty());
+    // This chart's marker streams are bare headers, which the records
+    // alone do not show; its line stays as its LINEFORMAT draws it.
+    const std::vector<TChartSeriesInfo> series = chart->Series();
+    ASSERT_EQ(series.size(), before.size());
+    ASSERT_TRUE(series[0].Marker && before[0].Marker && series[0].Line && before[0].Line);
+    EXPECT_TRUE(series[0].Marker->ExactSize);
+    EXPECT_FALSE(before[0].Marker->ExactSize);
+    EXPECT_EQ(series[0].Line->Pattern, before[0].Line->Pattern);
+    EXPECT_EQ(series[0].Name, before[0].Name);
     EXPECT_FALSE(chart->SetSeriesChartGroup(0, 5));
     EXPECT_FALSE(chart->SetSeriesChartGroup(static_cast<int32_t>(before.size()), 0));
     ASSERT_TRUE(chart->SetSeriesChartGroup(0, 0));
@@ -541,6 +551,47 @@ TEST(ChartEdits, ASeriesChangesGroupAndTheLegendGivesItsText)
     EXPECT_FALSE(text->Font->Name.empty());
     ASSERT_TRUE(chart->DeleteLegend());
     EXPECT_FALSE(chart->LegendText().has_value());
+}
+
+// The chart's frames and a series' legend entries through the workbook
+// object; the entry is put into the kept tree, as no corpus chart has one.
+TEST(ChartEdits, FramesAndLegendEntriesOfTheWorkbooksChart)
+{
+    TXlsFile file;
+    file.Open(Utf8ToUtf16(zvtest::TestData(ThreeCharts)));
+    file.SetActiveSheetIndex(2);
+    const std::shared_ptr<TChartAccess> chart = file.GetChart(1, u"");
+    const std::optional<TChartFrameOptions> area = chart->ChartArea();
+    ASSERT_TRUE(area && area->Line && area->Fill);
+    EXPECT_EQ(area->Line->Color, 0x808080u);
+    EXPECT_EQ(area->Fill->ForeColor, 0xFFFFFFu);
+    const std::optional<TChartFrameOptions> plot = chart->PlotArea();
+    ASSERT_TRUE(plot && plot->Line);
+    EXPECT_EQ(plot->Line->Pattern, 5);  // no border
+    EXPECT_TRUE(chart->LegendEntries(0).empty());
+    EXPECT_TRUE(chart->LegendEntries(-1).empty());
+    EXPECT_TRUE(chart->LegendEntries(99).empty());
+
+    // Entry 1, with a text of its own: centred, in font 0.
+    TChartRecord& series = *chart->Binary->Def->MutableCache().SeriesRecords.at(0);
+    TBytes text(32, 0);
+    text[0] = 2;
+    TChartRecordPtr entry = CreateChartRecord(chartid::LegendException, {1, 0, 2, 0}, {});
+    TChartRecordPtr label = CreateChartRecord(chartid::Text, text, {});
+    label->Children.push_back(CreateChartRecord(chartid::Begin, {}, {}));
+    label->Children.push_back(CreateChartRecord(chartid::FontX, {0, 0}, {}));
+    label->Children.push_back(CreateChartRecord(chartid::End, {}, {}));
+    entry->Children.push_back(CreateChartRecord(chartid::Begin, {}, {}));
+    entry->Children.push_back(std::move(label));
+    entry->Children.push_back(CreateChartRecord(chartid::End, {}, {}));
+    series.Children.insert(series.Children.end() - 1, std::move(entry));
+    const std::vector<TChartLegendEntry> entries = chart->LegendEntries(0);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].Index, 1);
+    EXPECT_FALSE(entries[0].Deleted);
+    ASSERT_TRUE(entries[0].Text && entries[0].Text->Font);
+    EXPECT_EQ(entries[0].Text->HorizontalAlignment, 2);
+    EXPECT_EQ(entries[0].Text->Font->Name, file.GetFont(0).Name);
 }
 
 } // namespace

@@ -57,7 +57,7 @@ struct TKindCase {
     TAdd Add;
 };
 
-const TSpinProperties kSpin{7, 1, 20, 2, 5, true, 0};
+const TSpinProperties kSpin{7, 1, 20, 2, 5, 0, true};
 
 std::vector<TKindCase> Kinds()
 {
@@ -155,7 +155,7 @@ TEST(ControlCreation, StoredStatesLinksAndTexts)
 
     const int32_t spin = AddSpinner(xls, At(12, 2, 13, 3), u"Spin", Cell(3, 1), kSpin);
     EXPECT_EQ(GetObjectSpinProperties(xls, spin).Max, 20);
-    EXPECT_EQ(GetObjectSpinProperties(xls, spin).Incr, 2);
+    EXPECT_EQ(GetObjectSpinProperties(xls, spin).Increment, 2);
     xls.SetCellValue(3, 1, TCellValue::FromNumber(9), -1);
     EXPECT_EQ(GetObjectSpinProperties(xls, spin).Value, 9);
     // A spinner is 3-D, a check box flat, as the spreadsheet makes them.

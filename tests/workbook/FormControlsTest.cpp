@@ -254,13 +254,13 @@ TEST_F(ControlFile, SettersStoreTheStateAndWriteTheLinkedCell)
     TSpinProperties steps = before;
     steps.Min = 3;
     steps.Max = 999;
-    steps.Incr = 2;
+    steps.Increment = 2;
     steps.Page = 7;
     SetControlSpinProperties(xls, list, steps);
     const TSpinProperties after = GetSheetControl(xls, list).Data.Spin;
     EXPECT_EQ(after.Min, before.Min);
     EXPECT_EQ(after.Max, before.Max);
-    EXPECT_EQ(after.Incr, 2);
+    EXPECT_EQ(after.Increment, 2);
     EXPECT_EQ(after.Page, 7);
 }
 

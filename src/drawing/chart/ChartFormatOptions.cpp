@@ -261,9 +261,12 @@ TChartSeriesOptions GetChartSeriesOptions(const TChartDataFormatRecord& format, 
         } else if (const auto* props = dynamic_cast<const TChartShapePropsStreamRecord*>(c)) {
             const TChartShapeProps p = ReadChartShapeProps(*props);
             if (p.ObjectKind == 1) {
-                if (o.Fill && p.NoFill)
+                // Only a fill or line the XML gives as none blanks the
+                // record's: a stream that states none (its bare header, an
+                // empty spPr) leaves them as they are drawn.
+                if (o.Fill && p.NoFill && p.Fill)
                     o.Fill->Pattern = 0;
-                if (o.Line && p.NoLine)
+                if (o.Line && p.NoLine && p.HasLine)
                     o.Line->Pattern = 5;
                 if (o.Line)
                     ApplyLine(p, *o.Line, colors);

@@ -104,10 +104,10 @@ void ReadSpin(const TObjSubrecord& sbs, TFormControlData& c)
     c.Spin.Value = SignedWordIn(sbs.Data, 8);
     c.Spin.Min = SignedWordIn(sbs.Data, 10);
     c.Spin.Max = SignedWordIn(sbs.Data, 12);
-    c.Spin.Incr = SignedWordIn(sbs.Data, 14);
+    c.Spin.Increment = SignedWordIn(sbs.Data, 14);
     c.Spin.Page = SignedWordIn(sbs.Data, 16);
     c.Spin.Horizontal = WordIn(sbs.Data, 18) != 0;
-    c.Spin.ArrowWidth = WordIn(sbs.Data, 20);
+    c.Spin.Dx = WordIn(sbs.Data, 20);
 }
 
 } // namespace
@@ -213,10 +213,10 @@ void AppendFormControlSubrecords(const TFormControlData& c, TBytes& body)
         PutSubrecord(body, TObjRecord::FtRadioButton, TBytes(6, 0));
     if (c.HasSpin || kind == TFormControlKind::Spinner || kind == TFormControlKind::ScrollBar || list) {
         TBytes sbs(4, 0);
-        for (int32_t v : {c.Spin.Value, c.Spin.Min, c.Spin.Max, c.Spin.Incr, c.Spin.Page})
+        for (int32_t v : {c.Spin.Value, c.Spin.Min, c.Spin.Max, c.Spin.Increment, c.Spin.Page})
             Put16(sbs, Clamp16(v));
         Put16(sbs, c.Spin.Horizontal ? 1 : 0);
-        Put16(sbs, static_cast<uint32_t>(std::clamp(c.Spin.ArrowWidth, 0, 0xFFFF)));
+        Put16(sbs, static_cast<uint32_t>(std::clamp(c.Spin.Dx, 0, 0xFFFF)));
         Put16(sbs, 0x0001 | (c.ThreeD ? 0 : ScrollNo3d));
         PutSubrecord(body, TObjRecord::FtScrollBar, sbs);
     }
@@ -274,10 +274,10 @@ void StoreFormControlState(TObjRecord& obj, const TFormControlData& c)
         sbs->SetWordAt(8, Clamp16(c.Spin.Value));
         sbs->SetWordAt(10, Clamp16(c.Spin.Min));
         sbs->SetWordAt(12, Clamp16(c.Spin.Max));
-        sbs->SetWordAt(14, Clamp16(c.Spin.Incr));
+        sbs->SetWordAt(14, Clamp16(c.Spin.Increment));
         sbs->SetWordAt(16, Clamp16(c.Spin.Page));
         sbs->SetWordAt(18, c.Spin.Horizontal ? 1 : 0);
-        sbs->SetWordAt(20, static_cast<uint16_t>(std::clamp(c.Spin.ArrowWidth, 0, 0xFFFF)));
+        sbs->SetWordAt(20, static_cast<uint16_t>(std::clamp(c.Spin.Dx, 0, 0xFFFF)));
     }
     if (TObjSubrecord* lbs = obj.FindToEdit(TObjRecord::FtListData); lbs && lbs->Tail.size() >= 4) {
         const auto selected = static_cast<uint16_t>(std::clamp(c.Selected, 0, 0xFFFF));

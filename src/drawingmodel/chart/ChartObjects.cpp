@@ -70,12 +70,12 @@ const T* ChildOf(const TChartRecord& record)
 std::u16string AxisKind(const TChartAxisRecord& axis)
 {
     const auto* values = ChildOf<TChartValueRangeRecord>(axis);
-    const auto* categories = ChildOf<TChartCatSerRangeRecord>(axis);
     const auto* dates = ChildOf<TChartAxcExtRecord>(axis);
     switch (axis.AxisType()) {
     case 0:
-        // The x axis of a scatter chart holds values.
-        if (values && !categories)
+        // Date settings make a category axis; without them a value range
+        // makes a value axis (a scatter chart's x axis).
+        if (!dates && values)
             return u"valAx";
         return dates && (dates->Flags() & (DateAxis | AutoDate)) == DateAxis ? u"dateAx" : u"catAx";
     case 2: return u"serAx";
@@ -420,9 +420,14 @@ TChartPointFormat ReadPointFormat(const TChartDataFormatRecord& format)
     return point;
 }
 
-void ReadSeriesFormat(const TChartDataFormatRecord& format, TChartSeriesInfo& info)
+TChartPointFormat ReadPoint(const TChartDataFormatRecord& format, const TChartPointReader& readPoint)
 {
-    TChartPointFormat whole = ReadPointFormat(format);
+    return readPoint ? readPoint(format) : ReadPointFormat(format);
+}
+
+void ReadSeriesFormat(const TChartDataFormatRecord& format, const TChartPointReader& readPoint, TChartSeriesInfo& info)
+{
+    TChartPointFormat whole = ReadPoint(format, readPoint);
     info.Index = format.SeriesIndex();
     info.Order = format.SeriesOrder();
     info.Line = whole.Line;
@@ -433,19 +438,20 @@ void ReadSeriesFormat(const TChartDataFormatRecord& format, TChartSeriesInfo& in
 }
 
 // The line of the whole series (its DATAFORMAT of point -1).
-std::optional<TChartLineOptions> SeriesLine(const TChartRecord& series)
+std::optional<TChartLineOptions> SeriesLine(const TChartRecord& series, const TChartPointReader& readPoint)
 {
     for (const auto& c : series.Children)
         if (const auto* format = dynamic_cast<const TChartDataFormatRecord*>(c.get()); format && format->PointIndex() < 0)
-            if (const auto* line = ChildOf<TChartLineFormatRecord>(*format))
-                return ChartLineOptions(*line);
+            if (std::optional<TChartLineOptions> line = ReadPoint(*format, readPoint).Line)
+                return line;
     return std::nullopt;
 }
 
 // The error bar a child series makes: plus and minus bars of one
 // orientation make one bar of both; a custom bar's values are its values
 // link.
-void AddErrorBar(const TChartSeriesRecord& child, TChartSeriesInfo& info, const IFormulaGlobals* globals)
+void AddErrorBar(const TChartSeriesRecord& child, const TChartPointReader& readPoint, TChartSeriesInfo& info,
+                 const IFormulaGlobals* globals)
 {
     const auto* bar = ChildOf<TChartSerAuxErrBarRecord>(child);
     if (!bar)
@@ -468,7 +474,7 @@ void AddErrorBar(const TChartSeriesRecord& child, TChartSeriesInfo& info, const 
     (bar->Direction() == 3 ? joined->MinusValues : joined->PlusValues) =
         ChartLinkText(child.Link(TChartAIRecord::LinkValues), globals);
     if (!joined->Line)
-        joined->Line = SeriesLine(child);
+        joined->Line = SeriesLine(child, readPoint);
 }
 
 // The n-th SERIES of the chart's block (file order); nil when none.
@@ -500,7 +506,8 @@ void PutU16(TBytes& data, size_t at, uint16_t v)
 
 } // namespace
 
-std::vector<TChartSeriesInfo> GetChartSeries(const TChartDef& chart, const IFormulaGlobals* globals)
+std::vector<TChartSeriesInfo> GetChartSeries(const TChartDef& chart, const IFormulaGlobals* globals,
+                                             const TChartPointReader& readPoint)
 {
     std::vector<TChartSeriesInfo> out;
     for (const TChartSeriesRecord* series : chart.Cache().SeriesRecords) {
@@ -512,10 +519,10 @@ std::vector<TChartSeriesInfo> GetChartSeries(const TChartDef& chart, const IForm
         for (const auto& c : series->Children) {
             if (const auto* format = dynamic_cast<const TChartDataFormatRecord*>(c.get())) {
                 if (format->PointIndex() < 0) {
-                    ReadSeriesFormat(*format, info);
+                    ReadSeriesFormat(*format, readPoint, info);
                 } else {
                     info.FormattedPoints.push_back(format->PointIndex());
-                    info.PointFormats.push_back(ReadPointFormat(*format));
+                    info.PointFormats.push_back(ReadPoint(*format, readPoint));
                 }
             } else if (const auto* entry = dynamic_cast<const TChartLegendXnRecord*>(c.get())) {
                 info.LegendEntries.push_back({entry->Entry(), entry->Deleted(), entry->HasOwnText()});
@@ -524,7 +531,7 @@ std::vector<TChartSeriesInfo> GetChartSeries(const TChartDef& chart, const IForm
             }
         }
         for (const TChartSeriesRecord* child : series->ChildSeries)
-            AddErrorBar(*child, info, globals);
+            AddErrorBar(*child, readPoint, info, globals);
         info.ChildSeries = static_cast<int32_t>(series->ChildSeries.size());
         out.push_back(std::move(info));
     }

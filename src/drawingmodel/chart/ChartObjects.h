@@ -188,8 +188,17 @@ TChartLineOptions ChartLineOptions(const TChartLineFormatRecord& line);
 TChartFillOptions ChartFillOptions(const TChartAreaFormatRecord& area);
 TChartMarkerOptions ChartMarkerOptions(const TChartMarkerFormatRecord& marker);
 
-// The series of the chart in file order.
-std::vector<TChartSeriesInfo> GetChartSeries(const TChartDef& chart, const IFormulaGlobals* globals);
+class TChartDataFormatRecord;
+
+// Reads the format a DATAFORMAT's block gives; the workbook's chart object
+// interface passes one that takes the block's shape properties too.
+using TChartPointReader = std::function<TChartPointFormat(const TChartDataFormatRecord&)>;
+
+// The series of the chart in file order; their formats and the error bars'
+// lines as readPoint gives them (none: from LINEFORMAT, AREAFORMAT,
+// MARKERFORMAT, PIEFORMAT and SERFMT alone).
+std::vector<TChartSeriesInfo> GetChartSeries(const TChartDef& chart, const IFormulaGlobals* globals,
+                                             const TChartPointReader& readPoint = {});
 
 // Appends a series after the chart's last SERIES (after the CHART block's
 // BEGIN when it has none): links of the name, values and categories from

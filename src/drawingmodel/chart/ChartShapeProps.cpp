@@ -211,6 +211,7 @@ public:
         }
         props_.NoFill = !fill_ || fill_->GetFillType() == TFillStyleType::NoFill;
         props_.NoLine = !line_ || lineNoFill_;
+        props_.HasLine = line_;
         props_.Fill = fill_;
     }
 

@@ -18,6 +18,9 @@ struct TChartShapeProps {
     int32_t ObjectKind = 0;
     bool NoFill = false;
     bool NoLine = false;
+    // The XML states a line (a:ln): NoLine then says it is none, where
+    // without one it says only that the stream gives none.
+    bool HasLine = false;
     // The record is exactly its 24-byte header: no XML.
     bool Exact24 = false;
     // The line's solid colour as the XML states it (an RGB, theme, system
