@@ -625,7 +625,7 @@ int32_t TFormulaBook::GetNameIndexForFunction(std::u16string_view name, int32_t)
 void TFormulaBook::GetAddInFunctionRef(std::u16string_view name, int32_t& externSheet, int32_t& nameIndex)
 {
     int32_t addIn = -1;
-    for (size_t i = 0; i < books_.size(); ++i)
+    for (size_t i = 0; i < books_.size() && addIn < 0; ++i)
         if (books_[i].AddIn)
             addIn = static_cast<int32_t>(i);
     if (addIn < 0) {
@@ -728,17 +728,24 @@ bool TFormulaBook::IsDeletedExternSheet(int32_t externSheet) const
     return first == NoSheet || first == DeletedSheet;
 }
 
+std::u16string NameTextForFormula(std::u16string_view text)
+{
+    bool builtIn = false;
+    if (IsValidRangeName(text, builtIn))
+        return std::u16string(text);
+    return TCellAddress::QuoteSheetName(text);
+}
+
 std::u16string TFormulaBook::GetNameText(int32_t index, bool storageForm) const
 {
-    if (index < 0 || index >= static_cast<int32_t>(names_.size()))
-        RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange);
+    CheckNameIndex(index, static_cast<int32_t>(names_.size()));
     const std::u16string& text = names_[static_cast<size_t>(index)].Text;
     if (text.size() == 1 && text[0] < BuiltInNameCount)
     {
         const std::u16string written = InternalNameToBuiltIn(text);
         return storageForm || !written.starts_with(u"_xlnm.") ? written : written.substr(6);
     }
-    return text;
+    return NameTextForFormula(text);
 }
 
 std::u16string TFormulaBook::GetNameXText(int32_t externSheet, int32_t nameIndex, bool storageForm) const
@@ -754,8 +761,7 @@ std::u16string TFormulaBook::GetNameXText(int32_t externSheet, int32_t nameIndex
         return text;
     }
     const TBook& b = books_[static_cast<size_t>(e.Book)];
-    if (nameIndex < 0 || nameIndex >= static_cast<int32_t>(b.Names.size()))
-        RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange);
+    CheckNameIndex(nameIndex, static_cast<int32_t>(b.Names.size()));
     const std::u16string& name = b.Names[static_cast<size_t>(nameIndex)];
     if (b.AddIn)
         return name;

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 
 #include "ReportCollector.h"
 #include "core/ZuraVezException.h"
+#include "formulas/FormulaBook.h"
 #include "formulas/UserDefinedFunctions.h"
 #include "core/ZvFormulaErrorValue.h"
 #include "platform/Stream.h"
@@ -383,6 +385,53 @@ TEST(BinaryExternalLinks, ExternalNamesAndSheetRangesForFormulaCode)
     EXPECT_EQ(unsupported[0].FileName, u"book.xls");
     EXPECT_EQ(unsupported[0].Cell, TCellAddress::Create(3, 4));
     EXPECT_THROW(file.GetExternSheetRange(99, book, first, last), EZuraVezXlsAdapterException);
+}
+
+// A name another writer stored with a text that is no valid name prints
+// quoted, as one word, before and after the first edit of the references.
+TEST(BinaryExternalLinks, NamesThatAreNoValidNamesPrintQuoted)
+{
+    const std::vector<uint8_t> ptgs = Bytes().u8(0x23).u16(1).u16(0).u8(0x23).u16(2).u16(0).u8(0x03).v;
+    TXlsFile file;
+    Load(file, Open({Name("My Name", 0), Name("Plain", 0)}, {Formula(ptgs)}));
+    EXPECT_EQ(file.GetCellValue(1, 1).AsFormula().Text(), u"='My Name'+Plain");
+    int32_t first = -1;
+    bool local = false;
+    file.GetExternSheetIndex(u"[New.xls]Sheet1", false, first, local);
+    EXPECT_EQ(file.GetCellValue(1, 1).AsFormula().Text(), u"='My Name'+Plain");
+}
+
+// A name index past a book's names: XlsErr 31 naming the property; new
+// add-in functions join the first add-in book.
+TEST(BinaryExternalLinks, NameIndexesAndAddInBooksOfTheEditableBook)
+{
+    TFormulaBook book;
+    book.AddSheet(u"S");
+    book.AddName(u"Only", 0);
+    book.AddExternalBook(u"b.xls", {u"One"});
+    const int32_t linked = book.AppendExternSheet(0, TFormulaBook::BookItself, TFormulaBook::BookItself);
+    book.GetExternNameIndex(linked, u"Rate");
+    const std::pair<std::function<void()>, const char16_t*> cases[] = {
+        {[&] { book.GetNameText(3, false); }, u"The index \"3\" of the property \"NameIndex\" is not in the range 0-0"},
+        {[&] { book.GetNameXText(linked, 4, false); },
+         u"The index \"4\" of the property \"NameIndex\" is not in the range 0-0"},
+    };
+    for (const auto& [call, message] : cases) {
+        const auto raised = Raised<EZuraVezXlsAdapterException>(call);
+        EXPECT_EQ(raised.first, 31);
+        EXPECT_EQ(raised.second, message);
+    }
+
+    for (int i = 0; i < 2; ++i) {
+        TFormulaBook::TBook addIn;
+        addIn.AddIn = true;
+        book.AddLink(std::move(addIn));
+    }
+    int32_t entry = -1, name = -1;
+    book.GetAddInFunctionRef(u"FN", entry, name);
+    EXPECT_EQ(entry, book.FindExternSheet(1, TFormulaBook::BookItself, TFormulaBook::BookItself));
+    EXPECT_EQ(book.Books()[1].Names, std::vector<std::u16string>{u"FN"});
+    EXPECT_TRUE(book.Books()[2].Names.empty());
 }
 
 } // namespace
