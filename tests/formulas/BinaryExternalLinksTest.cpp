@@ -262,6 +262,11 @@ TEST(BinaryExternalLinks, ExternSheetTableAtTheWorkbookObject)
     EXPECT_EQ(file.GetExternSheetIndexForFile(u"New.xls", u"sheet1", u""), 4);
     EXPECT_EQ(file.GetExternSheetIndexForFile(u"New.xls", u"Sheet1", u"Sheet2"), 5);
     EXPECT_EQ(file.GetLocalExternSheetIndex(1), 0);
+    // Sheet names of a linked book are made valid: ":" is no range there.
+    const int32_t oddName = file.GetExternSheetIndexForFile(u"New.xls", u"a:b", u"");
+    EXPECT_EQ(file.GetExternSheet(oddName).FirstSheet, file.GetExternSheet(oddName).LastSheet);
+    EXPECT_EQ(file.GetExternalLink(3).SheetNames.back(), u"a.b");
+    EXPECT_EQ(file.GetExternSheetIndexForFile(u"New.xls", u"A.B", u""), oddName);
     // A missing sheet of this workbook gives 0xFFFF; a missing last sheet and
     // a range where none is allowed raise.
     EXPECT_EQ(file.GetExternSheetIndex(u"Nowhere", false, first, local), 0xFFFF);
