@@ -224,6 +224,9 @@ void TWorkbookGlobals::InsertSheets(int32_t position, int32_t options, int32_t c
         } while (BoundSheets.IndexOf(name) >= 0);
         BoundSheets.Insert(position + i, TBoundSheetRecord::CreateFromName(options, name, 0));
     }
+    InsertSheetsInReferences(References, position, count);
+    InsertSheetsInNames(Names, position, count);
+    InsertSheetsInNames(OtherRecords, position, count);
 }
 
 void TWorkbookGlobals::DeleteSheets(int32_t index, int32_t count)
