@@ -89,6 +89,22 @@ int32_t SheetAfterInsertion(int32_t sheet, int32_t position, int32_t count)
     return sheet + count > MaxSheetValue ? -1 : sheet + count;
 }
 
+// The 1-based sheet of every sheet-level NAME record through move; a record
+// too short for its sheet is left alone.
+template <class Move>
+void ArrangeNameSheets(TMiscRecordList& names, Move move)
+{
+    for (const auto& item : names) {
+        auto* record = dynamic_cast<TxBaseRecord*>(item.get());
+        if (!record || record->Id != IdName || record->GetDataSize() < NameSheetOffset + 2)
+            continue;
+        const int32_t sheet = record->GetWord(NameSheetOffset);
+        const int32_t moved = move(sheet);
+        if (moved != sheet)
+            record->SetWord(NameSheetOffset, static_cast<uint16_t>(moved));
+    }
+}
+
 } // namespace
 
 int32_t SheetAfterDeletion(int32_t sheet, int32_t first, int32_t count)
@@ -138,29 +154,21 @@ void DeleteSheetsInNames(TMiscRecordList& names, int32_t first, int32_t count)
 {
     if (count <= 0)
         return;
-    for (const auto& item : names) {
-        auto* record = dynamic_cast<TxBaseRecord*>(item.get());
-        if (!record || record->Id != IdName || record->GetDataSize() < NameSheetOffset + 2)
-            continue;
-        const int32_t sheet = record->GetWord(NameSheetOffset);
+    ArrangeNameSheets(names, [&](int32_t sheet) {
         if (sheet <= first)
-            continue;
-        record->SetWord(NameSheetOffset, static_cast<uint16_t>(sheet > first + count ? sheet - count : 0));
-    }
+            return sheet;
+        return sheet > first + count ? sheet - count : 0;
+    });
 }
 
 void InsertSheetsInNames(TMiscRecordList& names, int32_t position, int32_t count)
 {
     if (count <= 0)
         return;
-    for (const auto& item : names) {
-        auto* record = dynamic_cast<TxBaseRecord*>(item.get());
-        if (!record || record->Id != IdName || record->GetDataSize() < NameSheetOffset + 2)
-            continue;
-        const int32_t moved = SheetAfterInsertion(record->GetWord(NameSheetOffset), position + 1, count);
-        if (moved > 0)
-            record->SetWord(NameSheetOffset, static_cast<uint16_t>(moved));
-    }
+    ArrangeNameSheets(names, [&](int32_t sheet) {
+        const int32_t moved = SheetAfterInsertion(sheet, position + 1, count);
+        return moved < 0 ? sheet : moved;
+    });
 }
 
 } // namespace zv

@@ -7,6 +7,8 @@
 #include "ModelTestUtil.h"
 
 #include <array>
+#include <functional>
+#include <span>
 
 #include <gtest/gtest.h>
 
@@ -46,16 +48,37 @@ const TxBaseRecord& At(const TMiscRecordList& list, int32_t index)
     return dynamic_cast<const TxBaseRecord&>(*list.GetItem(index));
 }
 
+struct TEntryCase {
+    TEntry Before, After;
+};
+
+// SUPBOOK 0 is another book, SUPBOOK 1 this workbook of 7 sheets; one
+// EXTERNSHEET holds the cases' entries before arrange and after it.
+void ExpectArrangedEntries(std::span<const TEntryCase> cases, const std::function<void(TMiscRecordList&)>& arrange,
+                           unsigned ownSheetsAfter)
+{
+    std::vector<TEntry> before;
+    for (const auto& c : cases)
+        before.push_back(c.Before);
+    TMiscRecordList references;
+    references.Add(Record(0x01AE, Bytes().u16(1).u16(6).u8(0).chars8("b.xls").u16(1).u8(0).chars8("S")));
+    references.Add(Record(0x01AE, Bytes().u16(7).u16(0x0401)));
+    references.Add(ExternSheet(before));
+    arrange(references);
+    EXPECT_EQ(At(references, 1).GetWord(0), ownSheetsAfter);  // the own book's sheet count
+    EXPECT_EQ(At(references, 0).GetWord(0), 1);
+    const std::vector<TEntry> after = Entries(At(references, 2));
+    ASSERT_EQ(after.size(), cases.size());
+    for (size_t i = 0; i < after.size(); ++i)
+        EXPECT_EQ(after[i], cases[i].After) << i;
+}
+
 } // namespace
 
 TEST(SheetDeletion, ExternSheetEntriesOfTheOwnBook)
 {
-    // Sheets 2 and 3 of 7 (0-based) go. SUPBOOK 0 is another book, SUPBOOK 1
-    // this workbook.
-    struct Case {
-        TEntry before, after;
-    };
-    const Case cases[] = {
+    // Sheets 2 and 3 of 7 (0-based) go.
+    const TEntryCase cases[] = {
         {{1, 3, 3}, {1, 0xFFFF, 0xFFFF}},  // a deleted sheet
         {{1, 5, 6}, {1, 3, 4}},            // after the deleted ones
         {{1, 0, 1}, {1, 0, 1}},            // before them
@@ -67,22 +90,7 @@ TEST(SheetDeletion, ExternSheetEntriesOfTheOwnBook)
         {{0, 3, 3}, {0, 3, 3}},            // another book's sheet
         {{7, 3, 3}, {7, 3, 3}},            // no such SUPBOOK
     };
-    std::vector<TEntry> before;
-    for (const auto& c : cases)
-        before.push_back(c.before);
-    TMiscRecordList references;
-    references.Add(Record(0x01AE, Bytes().u16(1).u16(6).u8(0).chars8("b.xls").u16(1).u8(0).chars8("S")));
-    references.Add(Record(0x01AE, Bytes().u16(7).u16(0x0401)));
-    references.Add(ExternSheet(before));
-
-    DeleteSheetsInReferences(references, 2, 2);
-
-    EXPECT_EQ(At(references, 1).GetWord(0), 5);  // the own book's sheet count
-    EXPECT_EQ(At(references, 0).GetWord(0), 1);
-    const std::vector<TEntry> after = Entries(At(references, 2));
-    ASSERT_EQ(after.size(), std::size(cases));
-    for (size_t i = 0; i < after.size(); ++i)
-        EXPECT_EQ(after[i], cases[i].after) << i;
+    ExpectArrangedEntries(cases, [](TMiscRecordList& references) { DeleteSheetsInReferences(references, 2, 2); }, 5);
 }
 
 TEST(SheetDeletion, DamagedExternSheetIsLeftAlone)
@@ -135,11 +143,8 @@ TEST(SheetDeletion, WorkbookDeletesSheetsWithTheirReferences)
 
 TEST(SheetDeletion, InsertedSheetsMoveTheReferencesAndNamesAfterThem)
 {
-    // Two sheets go in at 2 (0-based); SUPBOOK 1 is this workbook of 7 sheets.
-    struct Case {
-        TEntry before, after;
-    };
-    const Case cases[] = {
+    // Two sheets go in at 2 (0-based).
+    const TEntryCase cases[] = {
         {{1, 1, 1}, {1, 1, 1}},                      // before the new sheets
         {{1, 2, 2}, {1, 4, 4}},                      // at the insertion point
         {{1, 1, 3}, {1, 1, 5}},                      // a 3-D range around it grows
@@ -148,20 +153,7 @@ TEST(SheetDeletion, InsertedSheetsMoveTheReferencesAndNamesAfterThem)
         {{0, 3, 3}, {0, 3, 3}},                      // another book's sheet
         {{1, 65530, 65530}, {1, 0xFFFF, 0xFFFF}},    // no sheet a workbook can hold
     };
-    std::vector<TEntry> before;
-    for (const auto& c : cases)
-        before.push_back(c.before);
-    TMiscRecordList references;
-    references.Add(Record(0x01AE, Bytes().u16(1).u16(6).u8(0).chars8("b.xls").u16(1).u8(0).chars8("S")));
-    references.Add(Record(0x01AE, Bytes().u16(7).u16(0x0401)));
-    references.Add(ExternSheet(before));
-    InsertSheetsInReferences(references, 2, 2);
-    EXPECT_EQ(At(references, 1).GetWord(0), 9);
-    EXPECT_EQ(At(references, 0).GetWord(0), 1);
-    const std::vector<TEntry> after = Entries(At(references, 2));
-    ASSERT_EQ(after.size(), std::size(cases));
-    for (size_t i = 0; i < after.size(); ++i)
-        EXPECT_EQ(after[i], cases[i].after) << i;
+    ExpectArrangedEntries(cases, [](TMiscRecordList& references) { InsertSheetsInReferences(references, 2, 2); }, 9);
 
     TMiscRecordList names;
     for (unsigned sheet : {0u, 2u, 3u, 4u, 65535u})
