@@ -52,7 +52,9 @@ std::u16string ReadStringNoCount(TByteReader& r, size_t count)
 // "C:\dir\[Book.xls]" from "C:\dir\Book.xls".
 std::u16string BookPart(const std::u16string& fileName)
 {
-    const size_t slash = fileName.rfind(u'\\');
+    // After the last folder separator of either kind, as the editable book
+    // writes it, so a formula reads alike before and after an edit.
+    const size_t slash = fileName.find_last_of(u"\\/");
     if (slash == std::u16string::npos)
         return u"[" + fileName + u"]";
     return fileName.substr(0, slash + 1) + u"[" + fileName.substr(slash + 1) + u"]";

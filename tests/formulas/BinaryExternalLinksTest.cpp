@@ -406,6 +406,25 @@ TEST(BinaryExternalLinks, NamesThatAreNoValidNamesPrintQuoted)
     EXPECT_EQ(file.GetCellValue(1, 1).AsFormula().Text(), u"='My Name'+Plain");
 }
 
+// A linked book at a URL shows its folder before the bracketed file name,
+// before and after the first edit of the references alike.
+TEST(BinaryExternalLinks, ABookAtAUrlReadsAlikeBeforeAndAfterAnEdit)
+{
+    const std::string url = "http://h/d/B.xls";
+    const std::vector<TRec> references = {
+        {0x01AE, Bytes().u16(1).u16(0x0401).v},
+        SupBook(1, std::string("\x01\x05") + static_cast<char>(url.size()) + url, {"S"}),
+        ExternSheet({{0, 0, 0}, {1, 0, 0}}),
+    };
+    TXlsFile file;
+    Load(file, Open(references, {Formula(Bytes().u8(0x3A).u16(1).u16(0).u16(0xC000).v)}));
+    EXPECT_EQ(file.GetCellValue(1, 1).AsFormula().Text(), u"='http://h/d/[B.xls]S'!A1");
+    int32_t first = -1;
+    bool local = false;
+    file.GetExternSheetIndex(u"[New.xls]Sheet1", false, first, local);
+    EXPECT_EQ(file.GetCellValue(1, 1).AsFormula().Text(), u"='http://h/d/[B.xls]S'!A1");
+}
+
 // A name index past a book's names: XlsErr 31 naming the property; new
 // add-in functions join the first add-in book.
 TEST(BinaryExternalLinks, NameIndexesAndAddInBooksOfTheEditableBook)
