@@ -717,7 +717,8 @@ std::u16string TFormulaBook::GetSheetPrefix(int32_t externSheet, bool storageFor
     if (storageForm || b.FileName.empty()) {
         book = u"[" + IntToText(e.Book + 1) + u"]";
     } else {
-        book = BracketedBook(b.FileName);
+        // The book itself is named by its path as it stands.
+        book = sheets.empty() ? b.FileName : BracketedBook(b.FileName);
     }
     return TCellAddress::QuoteSheetName(book + sheets) + u"!";
 }

@@ -407,7 +407,8 @@ TEST(BinaryExternalLinks, NamesThatAreNoValidNamesPrintQuoted)
 }
 
 // A linked book at a URL shows its folder before the bracketed file name,
-// before and after the first edit of the references alike.
+// and the book itself its path, before and after the first edit of the
+// references alike.
 TEST(BinaryExternalLinks, ABookAtAUrlReadsAlikeBeforeAndAfterAnEdit)
 {
     const std::string url = "http://h/d/B.xls";
@@ -423,6 +424,13 @@ TEST(BinaryExternalLinks, ABookAtAUrlReadsAlikeBeforeAndAfterAnEdit)
     bool local = false;
     file.GetExternSheetIndex(u"[New.xls]Sheet1", false, first, local);
     EXPECT_EQ(file.GetCellValue(1, 1).AsFormula().Text(), u"='http://h/d/[B.xls]S'!A1");
+
+    // A reference to the book itself names it by its path, unbracketed.
+    TXlsFile bookLevel;
+    Load(bookLevel, Open(LinkedBooks(), {Formula(Bytes().u8(0x3A).u16(2).u16(1).u16(0xC001).v)}));
+    EXPECT_EQ(bookLevel.GetCellValue(1, 1).AsFormula().Text(), u"='C:\\Data\\Book.xls'!B2");
+    bookLevel.GetExternSheetIndex(u"[New.xls]Sheet1", false, first, local);
+    EXPECT_EQ(bookLevel.GetCellValue(1, 1).AsFormula().Text(), u"='C:\\Data\\Book.xls'!B2");
 }
 
 // A name index past a book's names: XlsErr 31 naming the property; new
