@@ -698,7 +698,7 @@ std::u16string TFormulaBook::GetSheetPrefix(int32_t externSheet, bool storageFor
     // A reference into a sheet of this workbook that was deleted.
     if (e.First == NoSheet)
         return {};
-    if (e.First == DeletedSheet)
+    if (e.First == DeletedSheet || e.Last == DeletedSheet)
         return ErrorCodeToString(TZvFormulaErrorValue::ErrRef);
     std::u16string sheets;
     if (e.First != BookItself) {

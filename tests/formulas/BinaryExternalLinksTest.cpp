@@ -407,9 +407,9 @@ TEST(BinaryExternalLinks, NamesThatAreNoValidNamesPrintQuoted)
 }
 
 // A linked book at a URL shows its folder before the bracketed file name,
-// and the book itself its path, before and after the first edit of the
-// references alike.
-TEST(BinaryExternalLinks, ABookAtAUrlReadsAlikeBeforeAndAfterAnEdit)
+// the book itself its path, and a sheet range losing a sheet #REF!, before
+// and after the first edit of the references alike.
+TEST(BinaryExternalLinks, SheetPrefixesReadAlikeBeforeAndAfterAnEdit)
 {
     const std::string url = "http://h/d/B.xls";
     const std::vector<TRec> references = {
@@ -431,6 +431,14 @@ TEST(BinaryExternalLinks, ABookAtAUrlReadsAlikeBeforeAndAfterAnEdit)
     EXPECT_EQ(bookLevel.GetCellValue(1, 1).AsFormula().Text(), u"='C:\\Data\\Book.xls'!B2");
     bookLevel.GetExternSheetIndex(u"[New.xls]Sheet1", false, first, local);
     EXPECT_EQ(bookLevel.GetCellValue(1, 1).AsFormula().Text(), u"='C:\\Data\\Book.xls'!B2");
+
+    // A range of this workbook's sheets whose last one was deleted.
+    TXlsFile halfDeleted;
+    Load(halfDeleted, Open({{0x01AE, Bytes().u16(1).u16(0x0401).v}, ExternSheet({{0, 0, 0xFFFF}})},
+                           {Formula(Bytes().u8(0x3A).u16(0).u16(0).u16(0xC000).v)}));
+    EXPECT_EQ(halfDeleted.GetCellValue(1, 1).AsFormula().Text(), u"=#REF!A1");
+    halfDeleted.GetExternSheetIndex(u"[New.xls]Sheet1", false, first, local);
+    EXPECT_EQ(halfDeleted.GetCellValue(1, 1).AsFormula().Text(), u"=#REF!A1");
 }
 
 // A name index past a book's names: XlsErr 31 naming the property; new
