@@ -693,7 +693,7 @@ int32_t TFormulaBook::GetNameIndexForFunction(std::u16string_view name, int32_t)
 void TFormulaBook::GetAddInFunctionRef(std::u16string_view name, int32_t& externSheet, int32_t& nameIndex)
 {
     int32_t addIn = -1;
-    for (size_t i = 0; i < books_.size(); ++i)
+    for (size_t i = 0; i < books_.size() && addIn < 0; ++i)
         if (books_[i].AddIn)
             addIn = static_cast<int32_t>(i);
     if (addIn < 0) {
@@ -766,7 +766,7 @@ std::u16string TFormulaBook::GetSheetPrefix(int32_t externSheet, bool storageFor
     // A reference into a sheet of this workbook that was deleted.
     if (e.First == NoSheet)
         return {};
-    if (e.First == DeletedSheet)
+    if (e.First == DeletedSheet || e.Last == DeletedSheet)
         return ErrorCodeToString(TZvFormulaErrorValue::ErrRef);
     std::u16string sheets;
     if (e.First != BookItself) {
@@ -785,7 +785,8 @@ std::u16string TFormulaBook::GetSheetPrefix(int32_t externSheet, bool storageFor
     if (storageForm || b.FileName.empty()) {
         book = u"[" + IntToText(e.Book + 1) + u"]";
     } else {
-        book = BracketedBook(b.FileName);
+        // The book itself is named by its path as it stands.
+        book = sheets.empty() ? b.FileName : BracketedBook(b.FileName);
     }
     return TCellAddress::QuoteSheetName(book + sheets) + u"!";
 }
@@ -796,17 +797,24 @@ bool TFormulaBook::IsDeletedExternSheet(int32_t externSheet) const
     return first == NoSheet || first == DeletedSheet;
 }
 
+std::u16string NameTextForFormula(std::u16string_view text)
+{
+    bool builtIn = false;
+    if (IsValidRangeName(text, builtIn))
+        return std::u16string(text);
+    return TCellAddress::QuoteSheetName(text);
+}
+
 std::u16string TFormulaBook::GetNameText(int32_t index, bool storageForm) const
 {
-    if (index < 0 || index >= static_cast<int32_t>(names_.size()))
-        RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange);
+    CheckNameIndex(index, static_cast<int32_t>(names_.size()));
     const std::u16string& text = JoinedName(names_, index).Text;
     if (text.size() == 1 && text[0] < BuiltInNameCount)
     {
         const std::u16string written = InternalNameToBuiltIn(text);
         return storageForm || !written.starts_with(u"_xlnm.") ? written : written.substr(6);
     }
-    return text;
+    return NameTextForFormula(text);
 }
 
 std::u16string TFormulaBook::GetNameXText(int32_t externSheet, int32_t nameIndex, bool storageForm) const
@@ -822,8 +830,7 @@ std::u16string TFormulaBook::GetNameXText(int32_t externSheet, int32_t nameIndex
         return text;
     }
     const TBook& b = books_[static_cast<size_t>(e.Book)];
-    if (nameIndex < 0 || nameIndex >= static_cast<int32_t>(b.Names.size()))
-        RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange);
+    CheckNameIndex(nameIndex, static_cast<int32_t>(b.Names.size()));
     const std::u16string& name = b.Names[static_cast<size_t>(nameIndex)];
     if (b.AddIn)
         return name;

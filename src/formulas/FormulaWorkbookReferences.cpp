@@ -52,7 +52,9 @@ std::u16string ReadStringNoCount(TByteReader& r, size_t count)
 // "C:\dir\[Book.xls]" from "C:\dir\Book.xls".
 std::u16string BookPart(const std::u16string& fileName)
 {
-    const size_t slash = fileName.rfind(u'\\');
+    // After the last folder separator of either kind, as the editable book
+    // writes it, so a formula reads alike before and after an edit.
+    const size_t slash = fileName.find_last_of(u"\\/");
     if (slash == std::u16string::npos)
         return u"[" + fileName + u"]";
     return fileName.substr(0, slash + 1) + u"[" + fileName.substr(slash + 1) + u"]";
@@ -260,6 +262,13 @@ void TFormulaWorkbookReferences::ReadNameFormula(TName& name, const std::vector<
     }
 }
 
+void TFormulaWorkbookReferences::CheckSupBookIndex(int32_t supBook) const
+{
+    const int32_t count = static_cast<int32_t>(supBooks_.size());
+    if (supBook < 0 || supBook >= count)
+        RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange, {supBook, u"idx", 0, count - 1});
+}
+
 const TFormulaWorkbookReferences::TExternSheet& TFormulaWorkbookReferences::Entry(int32_t externSheet) const
 {
     if (externSheet < 0 || externSheet >= ExternSheetCount())
@@ -289,8 +298,7 @@ std::u16string TFormulaWorkbookReferences::GetSheetPrefix(int32_t externSheet, b
     if (storageForm && externSheet >= ExternSheetCount())
         return ErrorCodeToString(TZvFormulaErrorValue::ErrNA);
     const TExternSheet& e = Entry(externSheet);
-    if (e.SupBook < 0 || e.SupBook >= static_cast<int32_t>(supBooks_.size()))
-        RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange);
+    CheckSupBookIndex(e.SupBook);
     const TSupBook& book = supBooks_[static_cast<size_t>(e.SupBook)];
     if (book.Type == TSupBook::AddIn)
         return {};
@@ -335,12 +343,11 @@ std::u16string TFormulaWorkbookReferences::NameText(int32_t index) const
 
 std::u16string TFormulaWorkbookReferences::GetNameText(int32_t index, bool storageForm) const
 {
-    if (index < 0 || index >= NameCount())
-        RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange);
+    CheckNameIndex(index, NameCount());
     const TName& n = names_[static_cast<size_t>(index)];
     if (n.BuiltIn)
         return (storageForm ? u"_xlnm." : u"") + BuiltInNameText(n.Text[0]);
-    return n.Text;
+    return NameTextForFormula(n.Text);
 }
 
 bool TFormulaWorkbookReferences::ExternNameAt(int32_t externSheet, int32_t nameIndex, std::u16string& name,
@@ -364,8 +371,7 @@ std::u16string TFormulaWorkbookReferences::GetNameXText(int32_t externSheet, int
                                                         bool storageForm) const
 {
     const TExternSheet& e = Entry(externSheet);
-    if (e.SupBook < 0 || e.SupBook >= static_cast<int32_t>(supBooks_.size()))
-        RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange);
+    CheckSupBookIndex(e.SupBook);
     const TSupBook& book = supBooks_[static_cast<size_t>(e.SupBook)];
     if (book.Type == TSupBook::Self) {
         const std::u16string text = GetNameText(nameIndex, storageForm);
@@ -374,8 +380,7 @@ std::u16string TFormulaWorkbookReferences::GetNameXText(int32_t externSheet, int
             return TCellAddress::QuoteSheetName(SheetName(n.Sheet - 1)) + u"!" + text;
         return storageForm ? u"[0]!" + text : text;
     }
-    if (nameIndex < 0 || nameIndex >= static_cast<int32_t>(book.ExternNames.size()))
-        RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange);
+    CheckNameIndex(nameIndex, static_cast<int32_t>(book.ExternNames.size()));
     const std::u16string& name = book.ExternNames[static_cast<size_t>(nameIndex)];
     if (book.Type == TSupBook::AddIn)
         return name;

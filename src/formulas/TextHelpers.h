@@ -2,8 +2,10 @@
 // Small text helpers of the formula code.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/CellAddress.h"
+#include "core/ZuraVezException.h"
 
 namespace zv {
 
@@ -25,6 +27,17 @@ inline std::u16string QuoteSheetRange(const std::u16string& sheets)
             return sheets;
     }
     return TCellAddress::QuoteSheetName(sheets);
+}
+
+// A name's text as a formula shows it: quoted as a sheet name is when it is
+// no valid name (another writer may store any text), so it stays one word.
+std::u16string NameTextForFormula(std::u16string_view text);
+
+// A name index of a token outside the count names (0-based): XlsErr 31.
+inline void CheckNameIndex(int32_t index, int32_t count)
+{
+    if (index < 0 || index >= count)
+        RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange, {index, u"NameIndex", 0, count - 1});
 }
 
 } // namespace zv

@@ -106,7 +106,7 @@ TSupBookData ReadSupBook(TByteSpan body)
     book.Kind = KindOfPath(path, book.SheetCount);
     if (book.Kind == TSupBookData::DdeOrOle)
         book.Target = DdeTarget(path);
-    else if (book.Kind == TSupBookData::Book)
+    else if (book.Kind == TSupBookData::Book && (path.empty() || path[0] != 0))
         book.Target = DecodeBookPath(path);
     // Each name takes at least its count and option byte.
     book.SheetNames.reserve(r.CheckCount(book.SheetCount, 3));

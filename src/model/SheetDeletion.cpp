@@ -1,5 +1,6 @@
 #include "model/SheetDeletion.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/ByteArray.h"
@@ -16,6 +17,8 @@ constexpr uint16_t SelfMarker = 0x0401;
 // Sheet values of an EXTERNSHEET entry that name no sheet of the book.
 constexpr int32_t NoSheetValue = 0xFFFE;
 constexpr int32_t DeletedSheetValue = 0xFFFF;
+// The highest sheet index a reference may hold.
+constexpr int32_t MaxSheetValue = 65530;
 // NAME: the 1-based sheet of a sheet-level name, 0 for the workbook.
 constexpr int32_t NameSheetOffset = 8;
 
@@ -24,9 +27,11 @@ bool IsOwnSupBook(const TxBaseRecord& record)
     return record.Id == IdSupBook && record.GetDataSize() == 4 && record.GetWord(2) == SelfMarker;
 }
 
-// The entries of one EXTERNSHEET body; false when the body is too short.
-bool ArrangeExternSheetBody(std::vector<uint8_t>& body, const std::vector<bool>& ownBooks, int32_t first,
-                            int32_t count)
+// The entries of one EXTERNSHEET body on this workbook's SUPBOOKs, each
+// sheet span passed to arrange (false: the span reads as deleted); false
+// when the body is too short.
+template <class Arrange>
+bool ArrangeExternSheetBody(std::vector<uint8_t>& body, const std::vector<bool>& ownBooks, Arrange arrange)
 {
     if (body.size() < 2)
         return false;
@@ -39,12 +44,65 @@ bool ArrangeExternSheetBody(std::vector<uint8_t>& body, const std::vector<bool>&
         int32_t to = GetUInt16At(body, at + 4);
         if (book >= ownBooks.size() || !ownBooks[book] || from >= NoSheetValue || to >= NoSheetValue)
             continue;
-        if (!SheetSpanAfterDeletion(from, to, first, count))
+        if (!arrange(from, to))
             from = to = DeletedSheetValue;
         SetUInt16At(body, at + 2, static_cast<uint16_t>(from));
         SetUInt16At(body, at + 4, static_cast<uint16_t>(to));
     }
     return true;
+}
+
+// The own SUPBOOK's sheet count moves by delta, then every EXTERNSHEET entry
+// on it is arranged.
+template <class Arrange>
+void ArrangeReferences(TMiscRecordList& references, int32_t delta, Arrange arrange)
+{
+    std::vector<bool> ownBooks;
+    for (int32_t i = 0; i < references.Count(); ++i) {
+        auto* record = dynamic_cast<TxBaseRecord*>(references.GetItem(i));
+        if (!record || record->Id != IdSupBook)
+            continue;
+        const bool own = IsOwnSupBook(*record);
+        ownBooks.push_back(own);
+        if (own)
+            record->SetWord(0, static_cast<uint16_t>(std::clamp(record->GetWord(0) + delta, 0, MaxSheetValue)));
+    }
+    for (int32_t i = 0; i < references.Count(); ++i) {
+        const auto* record = dynamic_cast<const TxBaseRecord*>(references.GetItem(i));
+        if (!record || record->Id != IdExternSheet)
+            continue;
+        std::vector<uint8_t> body = JoinedRecordBody(*record);
+        // The entries may run on in CONTINUE records: the arranged ones go
+        // into one body.
+        if (ArrangeExternSheetBody(body, ownBooks, arrange))
+            references.SetItem(i, MakeRecord<TxBaseRecord>(IdExternSheet, std::move(body)));
+    }
+}
+
+// A sheet index at or after position, moved by count; -1 past the last
+// sheet a reference may name (an index no workbook holds, left by a damaged
+// file).
+int32_t SheetAfterInsertion(int32_t sheet, int32_t position, int32_t count)
+{
+    if (sheet < position)
+        return sheet;
+    return sheet + count > MaxSheetValue ? -1 : sheet + count;
+}
+
+// The 1-based sheet of every sheet-level NAME record through move; a record
+// too short for its sheet is left alone.
+template <class Move>
+void ArrangeNameSheets(TMiscRecordList& names, Move move)
+{
+    for (const auto& item : names) {
+        auto* record = dynamic_cast<TxBaseRecord*>(item.get());
+        if (!record || record->Id != IdName || record->GetDataSize() < NameSheetOffset + 2)
+            continue;
+        const int32_t sheet = record->GetWord(NameSheetOffset);
+        const int32_t moved = move(sheet);
+        if (moved != sheet)
+            record->SetWord(NameSheetOffset, static_cast<uint16_t>(moved));
+    }
 }
 
 } // namespace
@@ -77,41 +135,40 @@ void DeleteSheetsInReferences(TMiscRecordList& references, int32_t first, int32_
 {
     if (count <= 0)
         return;
-    std::vector<bool> ownBooks;
-    for (int32_t i = 0; i < references.Count(); ++i) {
-        auto* record = dynamic_cast<TxBaseRecord*>(references.GetItem(i));
-        if (!record || record->Id != IdSupBook)
-            continue;
-        const bool own = IsOwnSupBook(*record);
-        ownBooks.push_back(own);
-        if (own)
-            record->SetWord(0, static_cast<uint16_t>(std::max(0, record->GetWord(0) - count)));
-    }
-    for (int32_t i = 0; i < references.Count(); ++i) {
-        const auto* record = dynamic_cast<const TxBaseRecord*>(references.GetItem(i));
-        if (!record || record->Id != IdExternSheet)
-            continue;
-        std::vector<uint8_t> body = JoinedRecordBody(*record);
-        // The entries may run on in CONTINUE records: the arranged ones go
-        // into one body.
-        if (ArrangeExternSheetBody(body, ownBooks, first, count))
-            references.SetItem(i, MakeRecord<TxBaseRecord>(IdExternSheet, std::move(body)));
-    }
+    ArrangeReferences(references, -count,
+                      [&](int32_t& from, int32_t& to) { return SheetSpanAfterDeletion(from, to, first, count); });
+}
+
+void InsertSheetsInReferences(TMiscRecordList& references, int32_t position, int32_t count)
+{
+    if (count <= 0)
+        return;
+    ArrangeReferences(references, count, [&](int32_t& from, int32_t& to) {
+        from = SheetAfterInsertion(from, position, count);
+        to = SheetAfterInsertion(to, position, count);
+        return from >= 0 && to >= 0;
+    });
 }
 
 void DeleteSheetsInNames(TMiscRecordList& names, int32_t first, int32_t count)
 {
     if (count <= 0)
         return;
-    for (const auto& item : names) {
-        auto* record = dynamic_cast<TxBaseRecord*>(item.get());
-        if (!record || record->Id != IdName || record->GetDataSize() < NameSheetOffset + 2)
-            continue;
-        const int32_t sheet = record->GetWord(NameSheetOffset);
+    ArrangeNameSheets(names, [&](int32_t sheet) {
         if (sheet <= first)
-            continue;
-        record->SetWord(NameSheetOffset, static_cast<uint16_t>(sheet > first + count ? sheet - count : 0));
-    }
+            return sheet;
+        return sheet > first + count ? sheet - count : 0;
+    });
+}
+
+void InsertSheetsInNames(TMiscRecordList& names, int32_t position, int32_t count)
+{
+    if (count <= 0)
+        return;
+    ArrangeNameSheets(names, [&](int32_t sheet) {
+        const int32_t moved = SheetAfterInsertion(sheet, position + 1, count);
+        return moved < 0 ? sheet : moved;
+    });
 }
 
 } // namespace zv

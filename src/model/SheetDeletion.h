@@ -1,8 +1,8 @@
 #pragma once
 // What the records a binary workbook keeps of its formulas' targets must
-// change when sheets of the workbook are deleted: the EXTERNSHEET entries on
-// the workbook's own SUPBOOK and that SUPBOOK's sheet count, and the sheet
-// of each sheet-level NAME.
+// change when sheets of the workbook are deleted or inserted: the
+// EXTERNSHEET entries on the workbook's own SUPBOOK and that SUPBOOK's sheet
+// count, and the sheet of each sheet-level NAME.
 #include <cstdint>
 
 #include "model/RecordList.h"
@@ -24,5 +24,10 @@ void DeleteSheetsInReferences(TMiscRecordList& references, int32_t first, int32_
 // NAME records local to a later sheet move down; those local to a deleted
 // sheet become workbook names.
 void DeleteSheetsInNames(TMiscRecordList& names, int32_t first, int32_t count);
+// Sheets inserted at position (0-based): the entries' sheets and the NAME
+// records' sheets from there on move up by count, the SUPBOOK counts more.
+// An entry pushed past sheet 65530 reads as deleted.
+void InsertSheetsInReferences(TMiscRecordList& references, int32_t position, int32_t count);
+void InsertSheetsInNames(TMiscRecordList& names, int32_t position, int32_t count);
 
 } // namespace zv

@@ -20,6 +20,7 @@ namespace zv {
 namespace {
 
 constexpr char16_t kNormalStyle[] = u"Normal";
+constexpr int32_t kNameId = 0x0018, kNameCommentId = 0x0894;
 
 // Hands the globals' loader state to the loader for one section and takes
 // it back, also when the load fails.
@@ -190,7 +191,11 @@ void TWorkbookGlobals::MakeXFsUnique()
 
 void TWorkbookGlobals::AddOtherRecord(TRecordPtr<TBaseRecord> record)
 {
-    if (InInterfaceBlock)
+    // Every loader keeps its NAME and NAMECMT records here, in file order:
+    // a name's position is what formulas store.
+    if (record->GetId() == kNameId || record->GetId() == kNameCommentId)
+        Names.Add(std::move(record));
+    else if (InInterfaceBlock)
         FileEncryption.Records.Add(std::move(record));
     else
         OtherRecords.Add(std::move(record));
@@ -219,6 +224,9 @@ void TWorkbookGlobals::InsertSheets(int32_t position, int32_t options, int32_t c
         } while (BoundSheets.IndexOf(name) >= 0);
         BoundSheets.Insert(position + i, TBoundSheetRecord::CreateFromName(options, name, 0));
     }
+    InsertSheetsInReferences(References, position, count);
+    InsertSheetsInNames(Names, position, count);
+    InsertSheetsInNames(OtherRecords, position, count);
 }
 
 void TWorkbookGlobals::DeleteSheets(int32_t index, int32_t count)

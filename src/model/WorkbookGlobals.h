@@ -107,8 +107,9 @@ public:
 
     // --- Placing records while loading -------------------------------------
 
-    // A record nothing interprets: kept in OtherRecords, or with the file
-    // encryption records inside the INTERFACEHDR block.
+    // A record kept as read: NAME and NAMECMT in Names, any other in
+    // OtherRecords, or with the file encryption records inside the
+    // INTERFACEHDR block.
     void AddOtherRecord(TRecordPtr<TBaseRecord> record);
     void AddWindow1(TRecordPtr<TWindow1Record> record) { Window1.push_back(std::move(record)); }
     // The XF numbering of a BIFF8 file while it loads.

@@ -5,6 +5,7 @@
 #include "core/ZuraVezException.h"
 #include "formulas/FormulaBook.h"
 #include "formulas/UserDefinedFunctions.h"
+#include "model/BoundSheet.h"
 #include "model/ExternalLinkRecords.h"
 #include "model/Workbook.h"
 #include "model/WorkbookGlobals.h"
@@ -139,9 +140,15 @@ int32_t TXlsFile::GetExternSheetIndexForFile(std::u16string_view fileName, std::
         const int32_t last = FindSheetIndex(lastSheetName, true);
         return book.LocalExternSheet(first - 1, last - 1);
     }
-    std::u16string prefix = u"[" + std::u16string(fileName) + u"]" + std::u16string(firstSheetName);
-    if (!SameText(lastSheetName, firstSheetName))
-        prefix += u":" + std::u16string(lastSheetName);
+    // A linked book's sheets are kept under valid sheet names; a name with
+    // ":" or "]" must not read as a range or end the book's name.
+    auto valid = [](std::u16string_view name) {
+        return name.empty() ? std::u16string() : TSheetNameList::MakeValidSheetName(name);
+    };
+    const std::u16string first = valid(firstSheetName), last = valid(lastSheetName);
+    std::u16string prefix = u"[" + std::u16string(fileName) + u"]" + first;
+    if (!SameText(last, first))
+        prefix += u":" + last;
     return book.GetExternSheetForRange(prefix, false, false, true);
 }
 

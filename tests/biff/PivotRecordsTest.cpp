@@ -240,6 +240,9 @@ TEST(PivotRecords, WorkbookSingleRecordsAndLists)
         g.rec(id, Bytes().u16(static_cast<unsigned>(id)).u16(0).u32(0));
     g.rec(0x013D, Bytes().u16(4).u16(2));
     g.rec(0x0060, Bytes());
+    // NAME "N" with no formula, then a NAMECMT for it.
+    g.rec(0x0018, Bytes().u16(0).u8(0).u8(1).u16(0).u16(0).u16(0).u32(0).u8(0).u8('N'));
+    g.rec(0x0894, Bytes().u16(0x0894).u16(0).u32(0).u32(0).u16(1).u16(1).u8(0).u8('N').u8(0).u8('c'));
     auto book = LoadBiff8Stream(BuildWorkbook(g, {{"S", 0x10, Stream()}}));
     const TWorkbookGlobals& globals = *book->Globals;
     EXPECT_TRUE(globals.IsTemplate);
@@ -260,6 +263,7 @@ TEST(PivotRecords, WorkbookSingleRecordsAndLists)
     EXPECT_EQ(Ids(&globals.MetaDataRecords), (std::vector<int>{0x0884, 0x088A}));
     EXPECT_EQ(Ids(&globals.RtdRecords), std::vector<int>{0x0813});
     EXPECT_EQ(Ids(&globals.WebPubRecords), std::vector<int>{WebPub});
+    EXPECT_EQ(Ids(&globals.Names), (std::vector<int>{0x0018, 0x0894}));
     EXPECT_EQ(Ids(&globals.OtherRecords), std::vector<int>());
 }
 

@@ -223,8 +223,8 @@ TEST(PxlLoader, BothVersionsLoadWhatWasWritten)
         EXPECT_EQ(file.GetCellFormatRecord(1, 2).Fill.Pattern, TZvFillPattern::PatternSolid);
         // The name, with 8-bit characters, and its reference converted.
         const TxBaseRecord* name = nullptr;
-        for (int32_t i = 0; i < g.OtherRecords.Count(); ++i)
-            if (auto* r = dynamic_cast<TxBaseRecord*>(g.OtherRecords.GetItem(i)); r && r->GetId() == 0x0018)
+        for (int32_t i = 0; i < g.Names.Count(); ++i)
+            if (auto* r = dynamic_cast<TxBaseRecord*>(g.Names.GetItem(i)); r && r->GetId() == 0x0018)
                 name = r;
         ASSERT_TRUE(name);
         Bytes expected;
@@ -244,8 +244,8 @@ TEST(PxlLoader, Version2NamesKeepWideCharacters)
     OpenBytes(file, w.Bytes_());
     const TWorkbookGlobals& g = *file.Workbook().Globals;
     const TxBaseRecord* name = nullptr;
-    for (int32_t i = 0; i < g.OtherRecords.Count(); ++i)
-        if (auto* r = dynamic_cast<TxBaseRecord*>(g.OtherRecords.GetItem(i)); r && r->GetId() == 0x0018)
+    for (int32_t i = 0; i < g.Names.Count(); ++i)
+        if (auto* r = dynamic_cast<TxBaseRecord*>(g.Names.GetItem(i)); r && r->GetId() == 0x0018)
             name = r;
     ASSERT_TRUE(name);
     std::vector<uint8_t> expected(15, 0);

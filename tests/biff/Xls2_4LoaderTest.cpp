@@ -223,8 +223,8 @@ TEST(Xls2_4Loader, NamesBecomeBiff8Names)
     auto book = Load(Sheet(2, r));
     ASSERT_TRUE(book);
     std::vector<const TxBaseRecord*> names;
-    for (int32_t i = 0; i < book->Globals->OtherRecords.Count(); ++i)
-        if (auto* n = dynamic_cast<TxBaseRecord*>(book->Globals->OtherRecords.GetItem(i)); n && n->GetId() == 0x0018)
+    for (int32_t i = 0; i < book->Globals->Names.Count(); ++i)
+        if (auto* n = dynamic_cast<TxBaseRecord*>(book->Globals->Names.GetItem(i)); n && n->GetId() == 0x0018)
             names.push_back(n);
     ASSERT_EQ(names.size(), 2u);
     Bytes printArea = Bytes().u16(0x20).u8(0).u8(1).u16(7).u16(0).u16(1).u32(0).u8(0).u8(6);

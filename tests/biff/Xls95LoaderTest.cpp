@@ -443,7 +443,7 @@ TEST(Xls95Loader, NameIsRewrittenWithItsTextsAfterTheFormula)
     name.chars8("Data").raw({0x24, 0x02, 0xC0, 0x01}).chars8("about");
     globals.rec(0x0018, name);
     auto book = Load5(BuildBook5(globals, {{"Sheet1", 0x10, Stream()}}));
-    const TMiscRecordList* others = &book->Globals->OtherRecords;
+    const TMiscRecordList* others = &book->Globals->Names;
     TxBaseRecord* kept = nullptr;
     for (int32_t i = 0; i < others->Count(); ++i)
         if (auto* r = dynamic_cast<TxBaseRecord*>(others->GetItem(i)); r && r->GetId() == 0x0018)

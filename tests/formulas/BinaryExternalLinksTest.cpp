@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 
 #include "ReportCollector.h"
 #include "core/ZuraVezException.h"
+#include "formulas/FormulaBook.h"
 #include "formulas/UserDefinedFunctions.h"
 #include "core/ZvFormulaErrorValue.h"
 #include "platform/Stream.h"
@@ -260,6 +262,11 @@ TEST(BinaryExternalLinks, ExternSheetTableAtTheWorkbookObject)
     EXPECT_EQ(file.GetExternSheetIndexForFile(u"New.xls", u"sheet1", u""), 4);
     EXPECT_EQ(file.GetExternSheetIndexForFile(u"New.xls", u"Sheet1", u"Sheet2"), 5);
     EXPECT_EQ(file.GetLocalExternSheetIndex(1), 0);
+    // Sheet names of a linked book are made valid: ":" is no range there.
+    const int32_t oddName = file.GetExternSheetIndexForFile(u"New.xls", u"a:b", u"");
+    EXPECT_EQ(file.GetExternSheet(oddName).FirstSheet, file.GetExternSheet(oddName).LastSheet);
+    EXPECT_EQ(file.GetExternalLink(3).SheetNames.back(), u"a.b");
+    EXPECT_EQ(file.GetExternSheetIndexForFile(u"New.xls", u"A.B", u""), oddName);
     // A missing sheet of this workbook gives 0xFFFF; a missing last sheet and
     // a range where none is allowed raise.
     EXPECT_EQ(file.GetExternSheetIndex(u"Nowhere", false, first, local), 0xFFFF);
@@ -416,6 +423,88 @@ TEST(BinaryExternalLinks, PrintedExternalReferencesReadBack)
     EXPECT_EQ(file.GetCellValue(8, 1).AsFormula().Text(), cases[3].Text);
     EXPECT_EQ(file.GetCellValue(10, 1).AsFormula().Text(), u"='D:\\a[1]\\[New.xls]Sheet 1'!C3");
     EXPECT_EQ(file.GetLink(3), u"D:\\a[1]\\New.xls");
+}
+
+// A name another writer stored with a text that is no valid name prints
+// quoted, as one word, before and after the first edit of the references.
+TEST(BinaryExternalLinks, NamesThatAreNoValidNamesPrintQuoted)
+{
+    const std::vector<uint8_t> ptgs = Bytes().u8(0x23).u16(1).u16(0).u8(0x23).u16(2).u16(0).u8(0x03).v;
+    TXlsFile file;
+    Load(file, Open({Name("My Name", 0), Name("Plain", 0)}, {Formula(ptgs)}));
+    EXPECT_EQ(file.GetCellValue(1, 1).AsFormula().Text(), u"='My Name'+Plain");
+    int32_t first = -1;
+    bool local = false;
+    file.GetExternSheetIndex(u"[New.xls]Sheet1", false, first, local);
+    EXPECT_EQ(file.GetCellValue(1, 1).AsFormula().Text(), u"='My Name'+Plain");
+}
+
+// A linked book at a URL shows its folder before the bracketed file name,
+// the book itself its path, and a sheet range losing a sheet #REF!, before
+// and after the first edit of the references alike.
+TEST(BinaryExternalLinks, SheetPrefixesReadAlikeBeforeAndAfterAnEdit)
+{
+    const std::string url = "http://h/d/B.xls";
+    const std::vector<TRec> references = {
+        {0x01AE, Bytes().u16(1).u16(0x0401).v},
+        SupBook(1, std::string("\x01\x05") + static_cast<char>(url.size()) + url, {"S"}),
+        ExternSheet({{0, 0, 0}, {1, 0, 0}}),
+    };
+    TXlsFile file;
+    Load(file, Open(references, {Formula(Bytes().u8(0x3A).u16(1).u16(0).u16(0xC000).v)}));
+    EXPECT_EQ(file.GetCellValue(1, 1).AsFormula().Text(), u"='http://h/d/[B.xls]S'!A1");
+    int32_t first = -1;
+    bool local = false;
+    file.GetExternSheetIndex(u"[New.xls]Sheet1", false, first, local);
+    EXPECT_EQ(file.GetCellValue(1, 1).AsFormula().Text(), u"='http://h/d/[B.xls]S'!A1");
+
+    // A reference to the book itself names it by its path, unbracketed.
+    TXlsFile bookLevel;
+    Load(bookLevel, Open(LinkedBooks(), {Formula(Bytes().u8(0x3A).u16(2).u16(1).u16(0xC001).v)}));
+    EXPECT_EQ(bookLevel.GetCellValue(1, 1).AsFormula().Text(), u"='C:\\Data\\Book.xls'!B2");
+    bookLevel.GetExternSheetIndex(u"[New.xls]Sheet1", false, first, local);
+    EXPECT_EQ(bookLevel.GetCellValue(1, 1).AsFormula().Text(), u"='C:\\Data\\Book.xls'!B2");
+
+    // A range of this workbook's sheets whose last one was deleted.
+    TXlsFile halfDeleted;
+    Load(halfDeleted, Open({{0x01AE, Bytes().u16(1).u16(0x0401).v}, ExternSheet({{0, 0, 0xFFFF}})},
+                           {Formula(Bytes().u8(0x3A).u16(0).u16(0).u16(0xC000).v)}));
+    EXPECT_EQ(halfDeleted.GetCellValue(1, 1).AsFormula().Text(), u"=#REF!A1");
+    halfDeleted.GetExternSheetIndex(u"[New.xls]Sheet1", false, first, local);
+    EXPECT_EQ(halfDeleted.GetCellValue(1, 1).AsFormula().Text(), u"=#REF!A1");
+}
+
+// A name index past a book's names: XlsErr 31 naming the property; new
+// add-in functions join the first add-in book.
+TEST(BinaryExternalLinks, NameIndexesAndAddInBooksOfTheEditableBook)
+{
+    TFormulaBook book;
+    book.AddSheet(u"S");
+    book.AddName(u"Only", 0);
+    book.AddExternalBook(u"b.xls", {u"One"});
+    const int32_t linked = book.AppendExternSheet(0, TFormulaBook::BookItself, TFormulaBook::BookItself);
+    book.GetExternNameIndex(linked, u"Rate");
+    const std::pair<std::function<void()>, const char16_t*> cases[] = {
+        {[&] { book.GetNameText(3, false); }, u"The index \"3\" of the property \"NameIndex\" is not in the range 0-0"},
+        {[&] { book.GetNameXText(linked, 4, false); },
+         u"The index \"4\" of the property \"NameIndex\" is not in the range 0-0"},
+    };
+    for (const auto& [call, message] : cases) {
+        const auto raised = Raised<EZuraVezXlsAdapterException>(call);
+        EXPECT_EQ(raised.first, 31);
+        EXPECT_EQ(raised.second, message);
+    }
+
+    for (int i = 0; i < 2; ++i) {
+        TFormulaBook::TBook addIn;
+        addIn.AddIn = true;
+        book.AddLink(std::move(addIn));
+    }
+    int32_t entry = -1, name = -1;
+    book.GetAddInFunctionRef(u"FN", entry, name);
+    EXPECT_EQ(entry, book.FindExternSheet(1, TFormulaBook::BookItself, TFormulaBook::BookItself));
+    EXPECT_EQ(book.Books()[1].Names, std::vector<std::u16string>{u"FN"});
+    EXPECT_TRUE(book.Books()[2].Names.empty());
 }
 
 } // namespace

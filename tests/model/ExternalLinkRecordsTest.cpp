@@ -91,6 +91,12 @@ TEST(SupBookRecord, KindsOfBook)
     Bytes selfPath;
     String16(String16(selfPath.u16(1), "\x02"), "Sheet1");
     EXPECT_EQ(ReadSupBook(selfPath.v).Kind, TSupBookData::Self);
+    // One starting with 0 names no book; any other without 1 is as stored.
+    Bytes noName, asStored;
+    String16(String16(noName.u16(1), std::string("\0Book.xls", 9)), "Sheet1");
+    String16(String16(asStored.u16(1), "Book.xls"), "Sheet1");
+    EXPECT_EQ(ReadSupBook(noName.v).Target, u"");
+    EXPECT_EQ(ReadSupBook(asStored.v).Target, u"Book.xls");
 
     // 16-bit characters.
     Bytes wide;

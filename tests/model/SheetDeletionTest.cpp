@@ -1,12 +1,14 @@
-// Deleting sheets moves what the globals' records say of sheets: the
-// EXTERNSHEET entries on the workbook's own SUPBOOK, that SUPBOOK's sheet
-// count and the sheet of sheet-level names.
+// Deleting and inserting sheets moves what the globals' records say of
+// sheets: the EXTERNSHEET entries on the workbook's own SUPBOOK, that
+// SUPBOOK's sheet count and the sheet of sheet-level names.
 #include "model/SheetDeletion.h"
 #include "model/Workbook.h"
 #include "model/WorkbookGlobals.h"
 #include "ModelTestUtil.h"
 
 #include <array>
+#include <functional>
+#include <span>
 
 #include <gtest/gtest.h>
 
@@ -46,16 +48,37 @@ const TxBaseRecord& At(const TMiscRecordList& list, int32_t index)
     return dynamic_cast<const TxBaseRecord&>(*list.GetItem(index));
 }
 
+struct TEntryCase {
+    TEntry Before, After;
+};
+
+// SUPBOOK 0 is another book, SUPBOOK 1 this workbook of 7 sheets; one
+// EXTERNSHEET holds the cases' entries before arrange and after it.
+void ExpectArrangedEntries(std::span<const TEntryCase> cases, const std::function<void(TMiscRecordList&)>& arrange,
+                           unsigned ownSheetsAfter)
+{
+    std::vector<TEntry> before;
+    for (const auto& c : cases)
+        before.push_back(c.Before);
+    TMiscRecordList references;
+    references.Add(Record(0x01AE, Bytes().u16(1).u16(6).u8(0).chars8("b.xls").u16(1).u8(0).chars8("S")));
+    references.Add(Record(0x01AE, Bytes().u16(7).u16(0x0401)));
+    references.Add(ExternSheet(before));
+    arrange(references);
+    EXPECT_EQ(At(references, 1).GetWord(0), ownSheetsAfter);  // the own book's sheet count
+    EXPECT_EQ(At(references, 0).GetWord(0), 1);
+    const std::vector<TEntry> after = Entries(At(references, 2));
+    ASSERT_EQ(after.size(), cases.size());
+    for (size_t i = 0; i < after.size(); ++i)
+        EXPECT_EQ(after[i], cases[i].After) << i;
+}
+
 } // namespace
 
 TEST(SheetDeletion, ExternSheetEntriesOfTheOwnBook)
 {
-    // Sheets 2 and 3 of 7 (0-based) go. SUPBOOK 0 is another book, SUPBOOK 1
-    // this workbook.
-    struct Case {
-        TEntry before, after;
-    };
-    const Case cases[] = {
+    // Sheets 2 and 3 of 7 (0-based) go.
+    const TEntryCase cases[] = {
         {{1, 3, 3}, {1, 0xFFFF, 0xFFFF}},  // a deleted sheet
         {{1, 5, 6}, {1, 3, 4}},            // after the deleted ones
         {{1, 0, 1}, {1, 0, 1}},            // before them
@@ -67,22 +90,7 @@ TEST(SheetDeletion, ExternSheetEntriesOfTheOwnBook)
         {{0, 3, 3}, {0, 3, 3}},            // another book's sheet
         {{7, 3, 3}, {7, 3, 3}},            // no such SUPBOOK
     };
-    std::vector<TEntry> before;
-    for (const auto& c : cases)
-        before.push_back(c.before);
-    TMiscRecordList references;
-    references.Add(Record(0x01AE, Bytes().u16(1).u16(6).u8(0).chars8("b.xls").u16(1).u8(0).chars8("S")));
-    references.Add(Record(0x01AE, Bytes().u16(7).u16(0x0401)));
-    references.Add(ExternSheet(before));
-
-    DeleteSheetsInReferences(references, 2, 2);
-
-    EXPECT_EQ(At(references, 1).GetWord(0), 5);  // the own book's sheet count
-    EXPECT_EQ(At(references, 0).GetWord(0), 1);
-    const std::vector<TEntry> after = Entries(At(references, 2));
-    ASSERT_EQ(after.size(), std::size(cases));
-    for (size_t i = 0; i < after.size(); ++i)
-        EXPECT_EQ(after[i], cases[i].after) << i;
+    ExpectArrangedEntries(cases, [](TMiscRecordList& references) { DeleteSheetsInReferences(references, 2, 2); }, 5);
 }
 
 TEST(SheetDeletion, DamagedExternSheetIsLeftAlone)
@@ -131,4 +139,42 @@ TEST(SheetDeletion, WorkbookDeletesSheetsWithTheirReferences)
     EXPECT_EQ(Entries(At(wb.Globals->References, 1)), (std::vector<TEntry>{{0, 0xFFFF, 0xFFFF}, {0, 0xFFFF, 0xFFFF}}));
     EXPECT_EQ(At(wb.Globals->Names, 0).GetWord(8), 0);
     EXPECT_EQ(At(wb.Globals->References, 0).GetWord(0), 2);
+}
+
+TEST(SheetDeletion, InsertedSheetsMoveTheReferencesAndNamesAfterThem)
+{
+    // Two sheets go in at 2 (0-based).
+    const TEntryCase cases[] = {
+        {{1, 1, 1}, {1, 1, 1}},                      // before the new sheets
+        {{1, 2, 2}, {1, 4, 4}},                      // at the insertion point
+        {{1, 1, 3}, {1, 1, 5}},                      // a 3-D range around it grows
+        {{1, 0xFFFE, 0xFFFE}, {1, 0xFFFE, 0xFFFE}},  // the book itself
+        {{1, 0xFFFF, 0xFFFF}, {1, 0xFFFF, 0xFFFF}},  // deleted before
+        {{0, 3, 3}, {0, 3, 3}},                      // another book's sheet
+        {{1, 65530, 65530}, {1, 0xFFFF, 0xFFFF}},    // no sheet a workbook can hold
+    };
+    ExpectArrangedEntries(cases, [](TMiscRecordList& references) { InsertSheetsInReferences(references, 2, 2); }, 9);
+
+    TMiscRecordList names;
+    for (unsigned sheet : {0u, 2u, 3u, 4u, 65535u})
+        names.Add(Name(sheet));
+    InsertSheetsInNames(names, 2, 2);  // 1-based sheets 3 and on move
+    const unsigned expected[] = {0, 2, 5, 6, 65535};
+    for (int32_t i = 0; i < 5; ++i)
+        EXPECT_EQ(At(names, i).GetWord(8), expected[i]) << i;
+}
+
+TEST(SheetDeletion, WorkbookInsertsSheetsWithTheirReferences)
+{
+    TWorkbook wb(nullptr, nullptr);
+    wb.Globals->InsertSheets(0, 0, 2, u"Sheet");
+    wb.AddEmptySheets(2);
+    wb.Globals->References.Add(Record(0x01AE, Bytes().u16(2).u16(0x0401)));
+    wb.Globals->References.Add(ExternSheet({{0, 0, 0}, {0, 1, 1}}));
+    wb.Globals->Names.Add(Name(2));
+    wb.InsertAndCopySheets(false, -1, nullptr, 1, 1);
+    EXPECT_EQ(wb.Sheets->Count(), 3);
+    EXPECT_EQ(Entries(At(wb.Globals->References, 1)), (std::vector<TEntry>{{0, 0, 0}, {0, 2, 2}}));
+    EXPECT_EQ(At(wb.Globals->Names, 0).GetWord(8), 3);
+    EXPECT_EQ(At(wb.Globals->References, 0).GetWord(0), 3);
 }

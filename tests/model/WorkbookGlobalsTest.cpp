@@ -230,6 +230,17 @@ TEST(WorkbookGlobals, UnknownRecordsByPlace)
     EXPECT_EQ(g.OtherRecords.GetItem(0)->GetId(), 0x1111);
     ASSERT_EQ(g.FileEncryption.Records.Count(), 1);
     EXPECT_EQ(g.FileEncryption.Records.GetItem(0)->GetId(), 0x00C1);
+
+    // NAME and NAMECMT go to the names, in file order, wherever they stand.
+    g.AddOtherRecord(MakeRecord<TxBaseRecord>(0x0018, std::vector<uint8_t>()));
+    g.InInterfaceBlock = true;
+    g.AddOtherRecord(MakeRecord<TxBaseRecord>(0x0894, std::vector<uint8_t>()));
+    g.InInterfaceBlock = false;
+    g.AddOtherRecord(MakeRecord<TxBaseRecord>(0x0018, std::vector<uint8_t>()));
+    ASSERT_EQ(g.Names.Count(), 3);
+    EXPECT_EQ(g.Names.GetItem(1)->GetId(), 0x0894);
+    EXPECT_EQ(g.OtherRecords.Count(), 1);
+    EXPECT_EQ(g.FileEncryption.Records.Count(), 1);
 }
 
 TEST(WorkbookGlobals, BookViews)
