@@ -262,6 +262,7 @@ std::unique_ptr<TWindow> TWindow::CopyTo(TSheetInfo* info) const
     w->Pane = CopyRecord(Pane.get(), info);
     w->Selection = Selection;
     w->IsChart = IsChart;
+    w->ZoomToFit = ZoomToFit;
     return w;
 }
 

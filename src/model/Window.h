@@ -259,6 +259,8 @@ public:
     // For chart sheets only the selected flag of WINDOW2 counts; the
     // WINDOW2 placed is told so.
     bool IsChart = false;
+    // Open XML sheetView zoomToFit: no binary record holds it.
+    bool ZoomToFit = false;
 
 };
 

@@ -176,6 +176,7 @@ void TXlsxRecordLoader::ReadSheetView(TSheet& sheet)
         PutWord(scl, 2, 100);
         window.Scl = TSCLRecord::Create(TSCLRecord::RecordId, std::move(scl));
     }
+    window.ZoomToFit = reader_.GetAttributeAsBool(u"zoomToFit", false);
     ForEachChild(reader_, [&] {
         switch (reader_.TagToken()) {
         case xn::pane: {
@@ -200,14 +201,18 @@ void TXlsxRecordLoader::ReadSheetView(TSheet& sheet)
             break;
         }
         case xn::selection: {
+            // Without activeCell the selection's first cell is active.
             const TCellAddress active = reader_.GetAttributeAsCellAddress(u"activeCell");
-            const int32_t activeRow = active.IsNull() ? 0 : active.Row() - 1;
-            const int32_t activeCol = active.IsNull() ? 0 : active.Col() - 1;
+            const int32_t activeRow = active.IsNull() ? -1 : active.Row() - 1;
+            const int32_t activeCol = active.IsNull() ? -1 : active.Col() - 1;
             std::vector<TXlsCellRange> ranges = reader_.GetAttributeAsRangeList(u"sqref", true);
             std::erase_if(ranges, [](const TXlsCellRange& r) { return r.IsNull(); });
-            // A selection without sqref is its active cell.
+            // A selection without sqref is its active cell, or A1 (the
+            // attribute's default) when that is missing too.
             if (ranges.empty())
-                ranges.push_back(TXlsCellRange::Create(activeRow + 1, activeCol + 1, activeRow + 1, activeCol + 1));
+                ranges.push_back(active.IsNull() ? TXlsCellRange::Create(1, 1, 1, 1)
+                                                 : TXlsCellRange::Create(active.Row(), active.Col(), active.Row(),
+                                                                         active.Col()));
             const int32_t pane = PaneFromXlsxName(reader_.GetAttribute(u"pane"));
             window.Selection.SetSelection(pane, ranges, activeRow, activeCol,
                                           reader_.GetAttributeAsInt(u"activeCellId", 0));

@@ -403,6 +403,7 @@ TEST(XlsxSheet, ViewsColumnsAndDefaults)
     ASSERT_TRUE(sheet.Window->Scl);
     EXPECT_EQ(sheet.Window->Scl->GetWord(0), 85);
     ASSERT_EQ(sheet.Window->Selection.PanesWithSelection(), 1);
+    EXPECT_FALSE(sheet.Window->ZoomToFit);
     EXPECT_EQ(sheet.GetDefRowHeight(), 300);
     // Default width from baseColWidth 10 and the default font.
     EXPECT_EQ(sheet.ColInfo->GetDefColWidth(), 2925);
@@ -418,6 +419,28 @@ TEST(XlsxSheet, ViewsColumnsAndDefaults)
     EXPECT_EQ(noWidth->Options & 0x0002, 0);
     EXPECT_FALSE(sheet.ColInfo->FindColumn(0));
     EXPECT_EQ(sheet.ColInfo->FindColumn(6)->Width, 2560);
+}
+
+TEST(XlsxSheet, SelectionsWithoutActiveCellOrRangesAndZoomToFit)
+{
+    // Top left: ranges only, the first one's corner is active; top right:
+    // an active cell only, which is the selection; bottom left: neither, A1.
+    TBook l(TPackageBuilder().Workbook(
+        "<sheetViews><sheetView zoomToFit=\"1\"><selection sqref=\"C3:D4 F6\" activeCellId=\"1\"/>"
+        "<selection pane=\"topRight\" activeCell=\"E7\"/><selection pane=\"bottomLeft\"/>"
+        "</sheetView></sheetViews><sheetData/>"));
+    const TWindow& window = *l.Sheet().Window;
+    EXPECT_TRUE(window.ZoomToFit);
+    using TCell = std::optional<std::pair<int32_t, int32_t>>;
+    EXPECT_EQ(window.Selection.GetActiveCell(3), TCell({3, 3}));
+    EXPECT_EQ(window.Selection.GetSelection(3).size(), 2u);
+    EXPECT_EQ(window.Selection.GetActiveRangeIndex(3), 1);
+    EXPECT_EQ(window.Selection.GetActiveCell(1), TCell({7, 5}));
+    EXPECT_EQ(window.Selection.GetSelection(1), std::vector<TXlsCellRange>{TXlsCellRange::Create(7, 5, 7, 5)});
+    EXPECT_EQ(window.Selection.GetActiveCell(2), TCell({1, 1}));
+    EXPECT_EQ(window.Selection.GetSelection(2), std::vector<TXlsCellRange>{TXlsCellRange::Create(1, 1, 1, 1)});
+    // The flag goes with a copy of the sheet.
+    EXPECT_TRUE(window.CopyTo(nullptr)->ZoomToFit);
 }
 
 TEST(XlsxSheet, DefaultsTheSheetPartLeavesOut)
