@@ -226,10 +226,12 @@ void TXlsxSheetObjectLoader::AddControls(TSheet& sheet, std::vector<TBuiltShape>
         if (control || definitions[i])
             sheet.OtherRecords->Add(ControlRecord(objId, objType, control.get(), definitions[i]));
     }
-    // Definitions without a drawn shape are listed all the same.
+    // Definitions without a drawn shape are listed all the same; one with
+    // no control properties part is a picture, as an ActiveX control or
+    // an OLE object is drawn.
     for (const auto& [shapeId, d] : controls)
         if (!joined.count(shapeId)) {
-            const int32_t type = d.HasFormControl ? d.FormControl.ObjType : d.IsControl ? -1 : 8;
+            const int32_t type = d.HasFormControl ? d.FormControl.ObjType : 8;
             const TFormControlData control = d.FormControl.ToControlData();
             sheet.OtherRecords->Add(ControlRecord(0, type, d.HasFormControl ? &control : nullptr, &d));
         }

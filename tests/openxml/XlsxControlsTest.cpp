@@ -338,3 +338,27 @@ TEST(XlsxControls, FormControlPrWritesWhatItHoldsOverTheVml)
     EXPECT_EQ(spin.Max, 50);
     EXPECT_EQ(controls[0].LinkedCell, u"$C$3");
 }
+
+// A control or object the drawing never shows is listed all the same: one
+// with no control properties part is a picture, as ActiveX controls and
+// OLE objects are; one whose part names no type keeps the type unknown.
+TEST(XlsxControls, DefinitionsWithoutADrawnShapeAreListedWithTheirType)
+{
+    TPackageBuilder b = ControlPackage("", "<controls><control shapeId=\"2049\" name=\"Plain\"/>"
+                                           "<control shapeId=\"2050\" r:id=\"rCtrl\" name=\"Box\"/>"
+                                           "<control shapeId=\"2051\" r:id=\"rNoType\" name=\"Untyped\"/></controls>"
+                                           "<oleObjects><oleObject progId=\"Package\" shapeId=\"2052\" "
+                                           "r:id=\"rOle\"/></oleObjects>");
+    b.Rel(SheetPart, {"rNoType", RelBase + "ctrlProp", "../ctrlProps/ctrlProp2.xml"});
+    b.Part("/xl/ctrlProps/ctrlProp2.xml",
+           "<formControlPr xmlns=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\" checked=\"Checked\"/>");
+    TLoaded book(b);
+    std::vector<std::pair<std::u16string, int32_t>> listed;
+    for (const TSheetControl& c : GetSheetControls(book.File)) {
+        EXPECT_EQ(c.ObjectIndex, 0);
+        listed.emplace_back(c.Name, c.ObjType);
+    }
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::pair<std::u16string, int32_t>>{
+                          {u"", 8}, {u"Box", 11}, {u"Plain", 8}, {u"Untyped", -1}}));
+}
