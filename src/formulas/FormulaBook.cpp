@@ -272,7 +272,7 @@ TDefinedNameView TFormulaBook::DefinedNameAt(int32_t index) const
 {
     static const TParsedTokenList empty;
     const TName& n = names_[static_cast<size_t>(DefinedNamePosition(index))];
-    return {n.Text, n.Sheet - 1, n.Options, n.Comment, n.Formula ? n.Formula.get() : &empty};
+    return {n.Text, n.Sheet - 1, n.Options, n.Comment, n.Formula ? n.Formula.get() : &empty, n.Texts};
 }
 
 int32_t TFormulaBook::ExternalLinkCount() const

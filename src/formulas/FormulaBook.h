@@ -71,6 +71,7 @@ public:
         int32_t Sheet = 0;
         uint32_t Options = 0;
         std::u16string Comment;
+        TNameExtraTexts Texts;
         // Set once the name formulas are read; nil reads as an empty list.
         std::shared_ptr<TParsedTokenList> Formula;
         // Added by the parser for a word that named nothing: no name of the

@@ -201,7 +201,7 @@ size_t TFormulaWorkbookReferences::ReadNameText(const std::vector<uint8_t>& body
         name.Options = r.ReadU16();
         const uint8_t key = r.ReadU8();
         if (key != 0)
-            name.ShortcutKey = std::u16string(1, key);
+            name.Texts.ShortcutKey = std::u16string(1, key);
         const uint8_t count = r.ReadU8();
         r.Seek(8);
         name.Sheet = r.ReadU16();
@@ -249,7 +249,8 @@ void TFormulaWorkbookReferences::ReadNameFormula(TName& name, const std::vector<
     if (end > body.size())
         return;
     TByteReader r(body);
-    std::u16string* texts[] = {&name.CustomMenu, &name.Description, &name.HelpTopic, &name.StatusBar};
+    std::u16string* texts[] = {&name.Texts.CustomMenu, &name.Texts.Description, &name.Texts.HelpTopic,
+                               &name.Texts.StatusBar};
     try {
         r.Seek(end);
         for (size_t i = 0; i < 4; ++i) {
@@ -402,7 +403,7 @@ TDefinedNameView TFormulaWorkbookReferences::DefinedNameAt(int32_t index) const
     if (index < 0 || index >= NameCount())
         RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange);
     const TName& n = names_[static_cast<size_t>(index)];
-    return {n.Text, n.Sheet - 1, n.Options, n.Comment, n.Formula.get()};
+    return {n.Text, n.Sheet - 1, n.Options, n.Comment, n.Formula.get(), n.Texts};
 }
 
 std::vector<int32_t> TFormulaWorkbookReferences::DefinedNamesWithText(std::u16string_view text) const
@@ -489,6 +490,7 @@ std::shared_ptr<TFormulaBook> TFormulaWorkbookReferences::ToFormulaBook() const
         TFormulaBook::TName& added = book->NameAt(index);
         added.Options = n.Options | (n.BuiltIn ? 0x20u : 0u);
         added.Comment = n.Comment;
+        added.Texts = n.Texts;
         added.Formula = n.Formula;
     }
     return book;

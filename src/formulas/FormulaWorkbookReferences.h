@@ -80,7 +80,7 @@ public:
         bool BuiltIn = false;
         int32_t Sheet = 0;  // 1-based sheet of a sheet-level name, 0 for the workbook
         uint32_t Options = 0;
-        std::u16string ShortcutKey, CustomMenu, Description, HelpTopic, StatusBar;
+        TNameExtraTexts Texts;
         std::shared_ptr<TParsedTokenList> Formula;  // never nil
     };
 

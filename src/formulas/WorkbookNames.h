@@ -14,12 +14,20 @@ namespace zv {
 
 class TParsedTokenList;
 
+// What a NAME record or a definedName holds for a macro name beyond its
+// formula: the keyboard shortcut (one character or empty) and four texts.
+struct TNameExtraTexts {
+    std::u16string ShortcutKey, CustomMenu, Description, HelpTopic, StatusBar;
+    bool operator==(const TNameExtraTexts&) const = default;
+};
+
 struct TDefinedNameView {
     std::u16string Name;  // a built-in name as its one-character code
     int32_t SheetIndex = -1;  // 0-based sheet of a local name; -1 for the workbook
     uint32_t Options = 0;  // NAME option bits (0x0001 hidden, 0x0020 built-in...)
     std::u16string Comment;
     const TParsedTokenList* Formula = nullptr;  // never nil
+    TNameExtraTexts Texts;
 };
 
 // The values a link part keeps of a linked book's cells, by 0-based sheet,

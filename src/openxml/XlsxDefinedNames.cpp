@@ -134,6 +134,7 @@ TFormulaBook& TXlsxRecordLoader::FormulaBook(TWorkbook& workbook)
         const int32_t index = formulaBook_->AddName(name.Name, validScope ? name.LocalSheetId + 1 : 0);
         formulaBook_->NameAt(index).Options = static_cast<uint32_t>(name.Options);
         formulaBook_->NameAt(index).Comment = name.Comment;
+        formulaBook_->NameAt(index).Texts = name.Texts;
     }
     globals.TextFormulaGlobals = formulaBook_;
     return *formulaBook_;

@@ -69,6 +69,7 @@ struct TXlsxDefinedName {
     int32_t LocalSheetId = -1;
     std::u16string Formula;
     std::u16string Comment;
+    TNameExtraTexts Texts;
 };
 
 class TXlsxRecordLoader final : public IXlsxPartLoader {

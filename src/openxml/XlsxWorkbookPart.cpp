@@ -258,6 +258,11 @@ void TXlsxRecordLoader::ReadDefinedNamesElement(TWorkbookGlobals&)
         name.Options = options;
         name.LocalSheetId = reader_.GetAttributeAsInt(u"localSheetId", -1);
         name.Comment = std::u16string(reader_.GetAttribute(u"comment"));
+        name.Texts = {std::u16string(reader_.GetAttribute(u"shortcutKey")),
+                      std::u16string(reader_.GetAttribute(u"customMenu")),
+                      std::u16string(reader_.GetAttribute(u"description")),
+                      std::u16string(reader_.GetAttribute(u"help")),
+                      std::u16string(reader_.GetAttribute(u"statusBar"))};
         name.Formula = reader_.ReadValue();
         names_.push_back(std::move(name));
     });

@@ -203,6 +203,27 @@ TEST(BinaryExternalLinks, NameCommentsGoToTheFirstNameOfTheirTextWithoutOne)
     EXPECT_EQ(file.GetNamedRange(3).Comment, u"");
 }
 
+TEST(BinaryExternalLinks, MacroNameKeepsItsShortcutAndTextsThroughAnEdit)
+{
+    // A command macro "Go" on Ctrl+K standing for 7, with its menu,
+    // description, help and status-bar texts after the formula.
+    Bytes go;
+    go.u16(0x0008).u8('K').u8(2).u16(3).u16(0).u16(0).u8(4).u8(5).u8(4).u8(6).u8(0).chars("Go").u8(0x1E).u16(7);
+    go.u8(0).chars("Menu").u8(0).chars("Press").u8(0).chars("Help").u8(0).chars("Status");
+    TXlsFile file;
+    Load(file, Open({{0x0018, go.v}, Name("Plain", 0)}));
+    const TNameExtraTexts texts{u"K", u"Menu", u"Press", u"Help", u"Status"};
+    EXPECT_EQ(file.GetNamesInterface().DefinedNameAt(0).Texts, texts);
+    EXPECT_EQ(file.GetNamesInterface().DefinedNameAt(1).Texts, TNameExtraTexts{});
+    // Adding a name makes the names editable; what they held stays.
+    TXlsFile::TNamedRangeText added;
+    added.Name = u"Added";
+    added.Formula = u"Data!$A$1";
+    file.AddNamedRange(added);
+    EXPECT_EQ(file.GetNamesInterface().DefinedNameAt(0).Texts, texts);
+    EXPECT_EQ(file.GetNamedRange(1).Formula, u"7");
+}
+
 // The code and message of the error f raises.
 template <class E, class F>
 std::pair<int, std::u16string> Raised(F f)

@@ -693,7 +693,7 @@ TEST(FormulaRecords, NameRecordsKeepTheirTextsAfterTheExtraData)
     EXPECT_EQ(file.GetNamedRange(2).Formula, u"#REF!");
     EXPECT_EQ(file.GetNamedRange(2).SheetIndex, 1);
     const TFormulaWorkbookReferences refs(*file.Workbook().Globals);
-    EXPECT_EQ(refs.Names()[0].Description, u"hello");
+    EXPECT_EQ(refs.Names()[0].Texts.Description, u"hello");
     ZuraVezTrace::SetOnError({});
     ASSERT_FALSE(reports.empty());
     for (const auto& [message, index] : reports)

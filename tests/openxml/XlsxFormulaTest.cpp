@@ -229,7 +229,8 @@ TEST(XlsxDefinedNames, NamesKeepScopeOptionsAndFormulas)
                         "<definedName name=\"Rate\" localSheetId=\"1\" hidden=\"1\">'Two words'!$C$1:$C$9</definedName>"
                         "<definedName name=\"_xlnm.Print_Area\" localSheetId=\"0\">Data!$A$1:$D$20</definedName>"
                         "<definedName name=\"Linked\" comment=\"from the other book\">[1]Rates!$A$1</definedName>"
-                        "<definedName name=\"Calc\">Rate*2</definedName>",
+                        "<definedName name=\"Calc\" xlm=\"1\" shortcutKey=\"K\" customMenu=\"Menu\" "
+                        "description=\"Doubles\" help=\"calc.hlp\" statusBar=\"Working\">Rate*2</definedName>",
                         "<row r=\"1\"><c r=\"A1\"><f>Rate+Linked+[1]Sheet1!A1</f><v>1</v></c></row>"));
     ASSERT_EQ(l.File.GetNamedRangeCount(), 5);
     const TXlsFile::TNamedRangeText first = l.File.GetNamedRange(1);
@@ -247,6 +248,10 @@ TEST(XlsxDefinedNames, NamesKeepScopeOptionsAndFormulas)
     EXPECT_EQ(l.File.GetNamedRange(4).Comment, u"from the other book");
     EXPECT_EQ(l.File.GetNamedRange(4).Formula, u"'C:/My Data/[Other.xlsx]Rates'!$A$1");
     EXPECT_EQ(l.File.GetNamedRange(5).Formula, u"Rate*2");
+    // A macro name's shortcut and its four texts; other names have none.
+    const IWorkbookNames& names = l.File.GetNamesInterface();
+    EXPECT_EQ(names.DefinedNameAt(4).Texts, (TNameExtraTexts{u"K", u"Menu", u"Doubles", u"calc.hlp", u"Working"}));
+    EXPECT_EQ(names.DefinedNameAt(0).Texts, TNameExtraTexts{});
     // On sheet 1 the workbook's Rate is meant (the local one is sheet 2's).
     EXPECT_EQ(l.Text(0, 0), u"=Rate+Linked+'C:/My Data/[Other.xlsx]Sheet1'!A1");
 }
