@@ -441,6 +441,13 @@ TEST(XlsxSheet, SelectionsWithoutActiveCellOrRangesAndZoomToFit)
     EXPECT_EQ(window.Selection.GetSelection(2), std::vector<TXlsCellRange>{TXlsCellRange::Create(1, 1, 1, 1)});
     // The flag goes with a copy of the sheet.
     EXPECT_TRUE(window.CopyTo(nullptr)->ZoomToFit);
+
+    // A cell the views or properties name that is no A1 text ends the load.
+    for (const char* xml : {"<sheetViews><sheetView><selection activeCell=\"1A\"/></sheetView></sheetViews>",
+                            "<sheetViews><sheetView topLeftCell=\"B\"/></sheetViews>",
+                            "<sheetViews><sheetView><pane topLeftCell=\"XFE1\"/></sheetView></sheetViews>",
+                            "<sheetPr syncRef=\"$\"/>"})
+        EXPECT_EQ(LoadZvError(std::string(xml) + "<sheetData/>"), 26) << xml;
 }
 
 TEST(XlsxSheet, DefaultsTheSheetPartLeavesOut)
