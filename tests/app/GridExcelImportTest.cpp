@@ -19,6 +19,7 @@
 #include "workbook/XlsFile.h"
 #include "workbook/WorkbookFixtures.h"
 #include "TestData.h"
+#include "AppTestSupport.h"
 
 namespace {
 
@@ -378,18 +379,9 @@ TEST_F(GridExcelImportOfBuiltWorkbook, IgnoreNumericFormatStoresDateFormattedNum
 
 class SpssConversion : public GridExcelImportOfWorkbooks {
 protected:
-    void SetUp() override
-    {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("gridimport-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
+    // A folder of its own: the seed-named one was shared by programs started
+    // in the same instant (the sanitizer and optimised builds run together).
+    void SetUp() override { dir_ = temp_.Path(); }
     int Run(std::vector<std::string> args)
     {
         vf::TWorkbookGridImport import;
@@ -403,6 +395,7 @@ protected:
         std::ifstream in(p, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
+    vftest::TempDir temp_;
     std::filesystem::path dir_;
     std::ostringstream out_, err_;
 };

@@ -21,6 +21,7 @@
 #include "platform/Stream.h"
 #include "platform/Utf.h"
 #include "workbook/XlsFile.h"
+#include "AppTestSupport.h"
 
 namespace {
 
@@ -243,14 +244,15 @@ TEST_F(ImportOptions, WorkbookHostRestoresTheActiveSheetWhenAnImportRaises)
 
 TEST_F(ImportOptions, ImportByFileNameTakesTheNamedOrTheSavedActiveSheet)
 {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() /
-        ("gridimport-sheets-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".xlsx");
+    // A folder of its own, not a name another test program may write at once.
+    const vftest::TempDir dir;
+    const std::string path = dir.File("sheets.xlsx");
     {
         const std::vector<uint8_t> bytes = ThreeSheets();
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                     static_cast<std::streamsize>(bytes.size()));
     }
-    const std::u16string name = zv::Utf8ToUtf16(path.string());
+    const std::u16string name = zv::Utf8ToUtf16(path);
     import.SetCellGrid(&grid);
     import.Import(name, u"");
     EXPECT_EQ(grid.Cells(1, 1), u"3");  // "Three" was saved active
@@ -266,7 +268,6 @@ TEST_F(ImportOptions, ImportByFileNameTakesTheNamedOrTheSavedActiveSheet)
     // Nothing was imported from the workbook that failed.
     EXPECT_EQ(grid.Cells(1, 1), u"2");
     EXPECT_EQ(grid.UpdateCount(), 0);
-    std::filesystem::remove(path);
 }
 
 // One sheet: A1 a formula =B1*2 with its stored result 4, B1 the number 2;

@@ -12,7 +12,9 @@
 
 #include "TestData.h"
 #include "app/WorkbookDump.h"
+#include "platform/Stream.h"
 #include "platform/Utf.h"
+#include "workbook/WorkbookFixtures.h"
 #include "workbook/XlsFile.h"
 
 namespace {
@@ -45,10 +47,8 @@ std::map<std::string, std::string> ReadTable(const std::string& name)
     return lines;
 }
 
-std::string DumpLines(const std::string& path, bool (*keep)(const std::string&))
+std::string KeptLines(zv::TXlsFile& workbook, bool (*keep)(const std::string&))
 {
-    zv::TXlsFile workbook;
-    workbook.Open(zv::Utf8ToUtf16(zvtest::TestData(path)));
     std::istringstream dump(vf::DumpWorkbook(workbook, {}));
     std::string ours;
     for (std::string line; std::getline(dump, line);)
@@ -56,6 +56,15 @@ std::string DumpLines(const std::string& path, bool (*keep)(const std::string&))
             ours += line + "\n";
     return ours;
 }
+
+std::string DumpLines(const std::string& path, bool (*keep)(const std::string&))
+{
+    zv::TXlsFile workbook;
+    workbook.Open(zv::Utf8ToUtf16(zvtest::TestData(path)));
+    return KeptLines(workbook, keep);
+}
+
+bool IsPrintOptionsLine(const std::string& line) { return line.starts_with("printoptions\t"); }
 
 // The calculation and workbook options of every .xls and package of the
 // corpus.
@@ -163,8 +172,42 @@ TEST(WorkbookDump, PrintOptionsOfTheCorpusFiles)
     ASSERT_GT(lines.size(), 50u);
     for (const auto& [path, expected] : lines) {
         SCOPED_TRACE(path);
-        EXPECT_EQ(DumpLines(path, [](const std::string& line) { return line.starts_with("printoptions\t"); }),
-                  expected);
+        EXPECT_EQ(DumpLines(path, IsPrintOptionsLine), expected);
+    }
+}
+
+// SETUP records as BIFF8 and BIFF5 files hold them: whole, cut short (the
+// fields past its end are the default record's, never bytes beyond it) and
+// missing (the default record, whose printer data are not valid).
+TEST(WorkbookDump, PrintOptionsOfWholeShortAndMissingSetupRecords)
+{
+    using zv::test::Bytes;
+    // Over then down, black and white, comments at the end, errors as dashes.
+    const unsigned options = 0x0001 | 0x0008 | 0x0020 | 0x0200 | (2u << 10);
+    const std::vector<uint8_t> whole =
+        Bytes().u16(9).u16(80).u16(1).u16(1).u16(1).u16(options).u16(300).u16(200).f64(0.3).f64(0.4).u16(3).v;
+    const std::vector<uint8_t> shortDraft = Bytes().u16(9).u16(80).u16(1).u16(1).u16(1).u16(0x0010).v;
+    for (const unsigned version : {0x0600u, 0x0500u}) {
+        SCOPED_TRACE(version);
+        zv::test::TBiff8Book book;
+        book.Globals = {zv::test::Bof(5, version)};
+        for (const char* name : {"Whole", "Short", "None"})
+            book.Globals.push_back(version == 0x0600
+                                       ? zv::test::BoundSheet(name)
+                                       : zv::test::TRec{0x0085, Bytes().u32(0).u16(0).u8(static_cast<unsigned>(
+                                                                    std::string(name).size())).chars(name).v});
+        book.Globals.push_back(zv::test::Eof());
+        book.Sheets = {{zv::test::Bof(0x10, version), {0x00A1, whole}, zv::test::Eof()},
+                       {zv::test::Bof(0x10, version), {0x00A1, shortDraft}, zv::test::Eof()},
+                       {zv::test::Bof(0x10, version), zv::test::Eof()}};
+        zv::TMemoryStream stream(
+            zv::test::CompoundFile({{version == 0x0600 ? u"Workbook" : u"Book", book.Build()}}));
+        zv::TXlsFile workbook;
+        workbook.OpenFromStream(stream);
+        EXPECT_EQ(KeptLines(workbook, IsPrintOptionsLine),
+                  "printoptions\tWhole\t1\toverthendown\t1\t0\tatend\tdash\t3\t300\t200\n"
+                  "printoptions\tShort\t1\tdownthenover\t0\t1\tnone\tdisplayed\t1\t256\t257\n"
+                  "printoptions\tNone\t0\tdownthenover\t0\t0\tnone\tdisplayed\t\t\t\n");
     }
 }
 
