@@ -375,10 +375,8 @@ std::u16string TFormulaWorkbookReferences::GetNameXText(int32_t externSheet, int
     const TSupBook& book = supBooks_[static_cast<size_t>(e.SupBook)];
     if (book.Type == TSupBook::Self) {
         const std::u16string text = GetNameText(nameIndex, storageForm);
-        const TName& n = names_[static_cast<size_t>(nameIndex)];
-        if (n.Sheet > 0)
-            return TCellAddress::QuoteSheetName(SheetName(n.Sheet - 1)) + u"!" + text;
-        return storageForm ? u"[0]!" + text : text;
+        return OwnBookNameText(names_[static_cast<size_t>(nameIndex)].Sheet, text, storageForm,
+                               [this](int32_t sheet) { return SheetName(sheet); });
     }
     CheckNameIndex(nameIndex, static_cast<int32_t>(book.ExternNames.size()));
     const std::u16string& name = book.ExternNames[static_cast<size_t>(nameIndex)];
