@@ -212,13 +212,22 @@ std::vector<int32_t> TFormulaBook::DefinedNamesWithText(std::u16string_view text
         const bool builtIn = n.Text.size() == 1 && n.Text[0] < BuiltInNameCount;
         if (builtIn && n.Text != text)
             continue;
-        if (const int32_t listed = DefinedNameOfStored(at); listed >= 0)
+        if (const int32_t listed = ListedIndex(at); listed >= 0)
             result.push_back(listed);
     }
     return result;
 }
 
 int32_t TFormulaBook::DefinedNameOfStored(int32_t position) const
+{
+    // An invented slot a defined name joined stands for that name.
+    if (position >= 0 && position < static_cast<int32_t>(names_.size()))
+        if (const int32_t joined = names_[static_cast<size_t>(position)].SameAs; joined >= 0)
+            position = joined;
+    return ListedIndex(position);
+}
+
+int32_t TFormulaBook::ListedIndex(int32_t position) const
 {
     const std::vector<int32_t>& listed = Listed();
     const auto at = std::lower_bound(listed.begin(), listed.end(), position);
