@@ -855,9 +855,7 @@ std::u16string TFormulaBook::GetNameXText(int32_t externSheet, int32_t nameIndex
     // sheets are not the name's.
     const size_t at = static_cast<size_t>(nameIndex);
     const int32_t sheet = at < b.NameSheets.size() ? b.NameSheets[at] : 0;
-    const std::u16string scope = sheet > 0 && sheet <= static_cast<int32_t>(b.SheetNames.size())
-                                     ? b.SheetNames[static_cast<size_t>(sheet - 1)]
-                                     : std::u16string();
+    const std::u16string scope = sheet > 0 ? SheetText(e, sheet - 1) : std::u16string();
     std::u16string prefix;
     if (storageForm || b.FileName.empty()) {
         prefix = u"[" + IntToText(e.Book + 1) + u"]" + scope;

@@ -384,8 +384,9 @@ std::u16string TFormulaWorkbookReferences::GetNameXText(int32_t externSheet, int
         return name;
     std::u16string scope;
     const int32_t sheet = book.ExternNameSheets[static_cast<size_t>(nameIndex)];
-    if (sheet > 0 && sheet <= static_cast<int32_t>(book.SheetNames.size()))
-        scope = book.SheetNames[static_cast<size_t>(sheet - 1)];
+    if (sheet > 0)
+        scope = sheet <= static_cast<int32_t>(book.SheetNames.size()) ? book.SheetNames[static_cast<size_t>(sheet - 1)]
+                                                                      : RefError();
     std::u16string prefix;
     if (storageForm) {
         prefix = u"[" + IntToText(book.ExternalNumber) + u"]" + scope;
