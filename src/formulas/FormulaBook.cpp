@@ -212,13 +212,22 @@ std::vector<int32_t> TFormulaBook::DefinedNamesWithText(std::u16string_view text
         const bool builtIn = n.Text.size() == 1 && n.Text[0] < BuiltInNameCount;
         if (builtIn && n.Text != text)
             continue;
-        if (const int32_t listed = DefinedNameOfStored(at); listed >= 0)
+        if (const int32_t listed = ListedIndex(at); listed >= 0)
             result.push_back(listed);
     }
     return result;
 }
 
 int32_t TFormulaBook::DefinedNameOfStored(int32_t position) const
+{
+    // An invented slot a defined name joined stands for that name.
+    if (position >= 0 && position < static_cast<int32_t>(names_.size()))
+        if (const int32_t joined = names_[static_cast<size_t>(position)].SameAs; joined >= 0)
+            position = joined;
+    return ListedIndex(position);
+}
+
+int32_t TFormulaBook::ListedIndex(int32_t position) const
 {
     const std::vector<int32_t>& listed = Listed();
     const auto at = std::lower_bound(listed.begin(), listed.end(), position);
@@ -673,10 +682,17 @@ int32_t TFormulaBook::GetExternNameIndex(int32_t externSheet, std::u16string_vie
     const TExtern& e = Entry(externSheet);
     if (e.Book < 0)
         return FindName(name, 0);
-    if (const int32_t found = BookIndex(static_cast<size_t>(e.Book)).Names.First(name); found >= 0)
-        return found;
+    // A name reached through one sheet is that sheet's name of the book;
+    // through the book itself (or a range) the book's.
+    const int32_t sheet = e.First >= 0 && e.First == e.Last ? e.First + 1 : 0;
     TBook& b = books_[static_cast<size_t>(e.Book)];
+    b.NameSheets.resize(b.Names.size(), 0);
+    if (const std::vector<int32_t>* found = BookIndex(static_cast<size_t>(e.Book)).Names.Find(name))
+        for (const int32_t at : *found)
+            if (b.NameSheets[static_cast<size_t>(at)] == sheet)
+                return at;
     b.Names.emplace_back(name);
+    b.NameSheets.push_back(sheet);
     return static_cast<int32_t>(b.Names.size()) - 1;
 }
 
@@ -822,27 +838,24 @@ std::u16string TFormulaBook::GetNameXText(int32_t externSheet, int32_t nameIndex
     const TExtern& e = Entry(externSheet);
     if (e.Book < 0) {
         const std::u16string text = GetNameText(nameIndex, storageForm);
+        // A sheet the formula's text gave stays with the name it reached.
         if (e.First >= 0)
             return GetSheetPrefix(externSheet, storageForm) + text;
-        const int32_t sheet = JoinedName(names_, nameIndex).Sheet;
-        if (sheet > 0 && sheet <= SheetCount())
-            return TCellAddress::QuoteSheetName(sheets_[static_cast<size_t>(sheet - 1)]) + u"!" + text;
-        return text;
+        // A name quoted without a prefix is the plain name: no "[0]".
+        return OwnBookNameText(JoinedName(names_, nameIndex).Sheet, text, storageForm && e.First != NoSheet,
+                               [this, &e](int32_t sheet) { return SheetText(e, sheet); });
     }
     const TBook& b = books_[static_cast<size_t>(e.Book)];
     CheckNameIndex(nameIndex, static_cast<int32_t>(b.Names.size()));
     const std::u16string& name = b.Names[static_cast<size_t>(nameIndex)];
     if (b.AddIn)
         return name;
-    if (e.First != BookItself)
-        return GetSheetPrefix(externSheet, storageForm) + name;
-    // A name of the book itself is shown with its own sheet when it has one,
-    // else after the book's plain file name, as the application shows it.
+    // A name is shown with its own sheet when it has one, else after the
+    // book's plain file name, as the application shows it; the entry's
+    // sheets are not the name's.
     const size_t at = static_cast<size_t>(nameIndex);
     const int32_t sheet = at < b.NameSheets.size() ? b.NameSheets[at] : 0;
-    const std::u16string scope = sheet > 0 && sheet <= static_cast<int32_t>(b.SheetNames.size())
-                                     ? b.SheetNames[static_cast<size_t>(sheet - 1)]
-                                     : std::u16string();
+    const std::u16string scope = sheet > 0 ? SheetText(e, sheet - 1) : std::u16string();
     std::u16string prefix;
     if (storageForm || b.FileName.empty()) {
         prefix = u"[" + IntToText(e.Book + 1) + u"]" + scope;

@@ -238,6 +238,8 @@ private:
     std::vector<std::u16string> sheets_;
     std::vector<std::u16string> unknownSheets_;  // sheets named in formulas that the book lacks
     const std::vector<int32_t>& Listed() const;
+    // The defined name at exactly that stored position, or -1.
+    int32_t ListedIndex(int32_t position) const;
 
     std::vector<TName> names_;
     // Positions of the defined names; rebuilt after a change of the list.

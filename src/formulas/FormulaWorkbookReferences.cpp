@@ -376,10 +376,8 @@ std::u16string TFormulaWorkbookReferences::GetNameXText(int32_t externSheet, int
     const TSupBook& book = supBooks_[static_cast<size_t>(e.SupBook)];
     if (book.Type == TSupBook::Self) {
         const std::u16string text = GetNameText(nameIndex, storageForm);
-        const TName& n = names_[static_cast<size_t>(nameIndex)];
-        if (n.Sheet > 0)
-            return TCellAddress::QuoteSheetName(SheetName(n.Sheet - 1)) + u"!" + text;
-        return storageForm ? u"[0]!" + text : text;
+        return OwnBookNameText(names_[static_cast<size_t>(nameIndex)].Sheet, text, storageForm,
+                               [this](int32_t sheet) { return SheetName(sheet); });
     }
     CheckNameIndex(nameIndex, static_cast<int32_t>(book.ExternNames.size()));
     const std::u16string& name = book.ExternNames[static_cast<size_t>(nameIndex)];
@@ -387,8 +385,9 @@ std::u16string TFormulaWorkbookReferences::GetNameXText(int32_t externSheet, int
         return name;
     std::u16string scope;
     const int32_t sheet = book.ExternNameSheets[static_cast<size_t>(nameIndex)];
-    if (sheet > 0 && sheet <= static_cast<int32_t>(book.SheetNames.size()))
-        scope = book.SheetNames[static_cast<size_t>(sheet - 1)];
+    if (sheet > 0)
+        scope = sheet <= static_cast<int32_t>(book.SheetNames.size()) ? book.SheetNames[static_cast<size_t>(sheet - 1)]
+                                                                      : RefError();
     std::u16string prefix;
     if (storageForm) {
         prefix = u"[" + IntToText(book.ExternalNumber) + u"]" + scope;

@@ -33,6 +33,18 @@ inline std::u16string QuoteSheetRange(const std::u16string& sheets)
 // no valid name (another writer may store any text), so it stays one word.
 std::u16string NameTextForFormula(std::u16string_view text);
 
+// A name token of this workbook shows the sheet of the name's own scope
+// (1-based, 0 for the workbook; one past the last sheet reads #REF!), not
+// the sheets of the entry it came through; a workbook name is "[0]!" in
+// the stored form. A scope beyond what a sheet index holds is the workbook.
+template <class TSheetName>
+std::u16string OwnBookNameText(int32_t scope, const std::u16string& text, bool storageForm, TSheetName sheetName)
+{
+    if (scope > 0 && scope <= 0xFFFE)
+        return TCellAddress::QuoteSheetName(sheetName(scope - 1)) + u"!" + text;
+    return storageForm ? u"[0]!" + text : text;
+}
+
 // A name index of a token outside the count names (0-based): XlsErr 31.
 inline void CheckNameIndex(int32_t index, int32_t count)
 {

@@ -127,13 +127,14 @@ private:
 
     bool CarryName(TNameToken& token)
     {
-        const int32_t defined = sourceNames_.DefinedNameOfStored(token.NameIndex);
+        // Tokens number names from 1.
+        const int32_t defined = sourceNames_.DefinedNameOfStored(token.NameIndex - 1);
         if (defined < 0)
             return false;
         const int32_t found = book_.FindName(sourceNames_.DefinedNameAt(defined).Name, destSheet_);
         if (found < 0)
             return false;
-        token.NameIndex = found;
+        token.NameIndex = found + 1;
         return true;
     }
 

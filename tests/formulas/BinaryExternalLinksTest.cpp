@@ -9,6 +9,12 @@
 #include "ReportCollector.h"
 #include "core/ZuraVezException.h"
 #include "formulas/FormulaBook.h"
+#include "formulas/FormulaRecord.h"
+#include "formulas/FormulaToText.h"
+#include "model/CellList.h"
+#include "model/Sheet.h"
+#include "model/SheetList.h"
+#include "model/Workbook.h"
 #include "formulas/UserDefinedFunctions.h"
 #include "core/ZvFormulaErrorValue.h"
 #include "platform/Stream.h"
@@ -295,8 +301,19 @@ TEST(BinaryExternalLinks, ExternSheetTableAtTheWorkbookObject)
     EXPECT_EQ(Raised<EZuraVezCoreException>([&] { file.GetExternSheetIndex(u"[B.xls]One:Two", false, first, local); }).first, 26);
     EXPECT_EQ(Raised<EZuraVezCoreException>([&] { file.GetExternSheetIndex(u"A:B:C", true, first, local); }).first, 26);
 
-    EXPECT_EQ(file.GetExternNameIndex(2, u"RATE"), 0);
-    EXPECT_EQ(file.GetExternNameIndex(2, u"Other"), 1);
+    // A linked book's name is found in the scope the entry gives: Rate is
+    // a name of sheet Two, so the book itself gets a name of its own.
+    const int32_t two = file.GetExternSheetIndexForFile(u"C:\\Data\\Book.xls", u"Two", u"");
+    EXPECT_EQ(file.GetExternNameIndex(two, u"RATE"), 0);
+    EXPECT_EQ(file.GetExternNameIndex(2, u"RATE"), 1);
+    EXPECT_EQ(file.GetExternNameIndex(2, u"rate"), 1);
+    EXPECT_EQ(file.GetExternNameIndex(2, u"Other"), 2);
+    std::u16string book, nameText;
+    int32_t nameSheet = -1;
+    bool isMacro = true, invalid = true;
+    file.GetExternNameTokens(2, 1, book, nameText, nameSheet, isMacro, invalid);
+    EXPECT_EQ(nameText, u"RATE");
+    EXPECT_EQ(nameSheet, 0);
     int32_t entry = -1, name = -1;
     file.GetAddInFunctionRef(u"fn", entry, name);
     EXPECT_EQ(entry, 3);
@@ -493,6 +510,59 @@ TEST(BinaryExternalLinks, SheetPrefixesReadAlikeBeforeAndAfterAnEdit)
     EXPECT_EQ(halfDeleted.GetCellValue(1, 1).AsFormula().Text(), u"=#REF!A1");
     halfDeleted.GetExternSheetIndex(u"[New.xls]Sheet1", false, first, local);
     EXPECT_EQ(halfDeleted.GetCellValue(1, 1).AsFormula().Text(), u"=#REF!A1");
+}
+
+// The stored form of the formula at A1, as the workbook prints it now.
+std::u16string StoredText(const TXlsFile& file)
+{
+    const TSheet* sheet = file.Workbook().Sheets->GetSheet(0);
+    const auto* f = dynamic_cast<const TFormulaRecord*>(sheet->Cells->GetCell(0, 0).GetRecord());
+    TFormulaTextOptions storage;
+    storage.StorageForm = true;
+    return TFormulaConvertInternalToText::AsStringEx(f->GetTokens(), 0, 0, nullptr, &file.FormulaReferences(),
+                                                     storage, DefaultFormulaDisplaySettings());
+}
+
+// A name token shows the sheet of the name's own scope, whatever sheets the
+// entry it came through holds; the same before and after the first edit of
+// the references.
+TEST(BinaryExternalLinks, NameTokensReadAlikeBeforeAndAfterAnEdit)
+{
+    const TRec self = {0x01AE, Bytes().u16(1).u16(0x0401).v};
+    auto nameX = [](unsigned entry, unsigned name) { return Bytes().u8(0x39).u16(entry).u16(name).u16(0).v; };
+    const struct {
+        const char* What;
+        std::vector<TRec> References;
+        std::vector<uint8_t> Ptgs;
+        const char16_t *Shown, *Stored;
+    } cases[] = {
+        {"a linked book's sheet name through a range of its sheets", LinkedBooks(), nameX(1, 1),
+         u"='C:\\Data\\[Book.xls]Two'!Rate", u"[1]Two!Rate"},
+        {"a linked book's sheet name through its book", LinkedBooks(), nameX(2, 1),
+         u"='C:\\Data\\[Book.xls]Two'!Rate", u"[1]Two!Rate"},
+        {"a linked book's name on a sheet past the book's last",
+         {SupBook(1, "\x01" "B.xls", {"S"}), ExternName(0, 3, "Gone"), ExternSheet({{0, 0xFFFE, 0xFFFE}})},
+         nameX(0, 1), u"='[B.xls]#REF!'!Gone", u"'[1]#REF!'!Gone"},
+        {"a local name on a sheet past the last", {self, ExternSheet({{0, 0xFFFE, 0xFFFE}}), Name("Far", 5)},
+         nameX(0, 1), u"='#REF!'!Far", u"'#REF!'!Far"},
+        {"a workbook name through this book", {self, ExternSheet({{0, 0xFFFE, 0xFFFE}}), Name("Whole", 0)},
+         nameX(0, 1), u"=Whole", u"[0]!Whole"},
+        {"a sheet name through this book", {self, ExternSheet({{0, 0xFFFE, 0xFFFE}}), Name("Own", 1)},
+         nameX(0, 1), u"=Data!Own", u"Data!Own"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TXlsFile file;
+        Load(file, Open(c.References, {Formula(c.Ptgs)}));
+        for (const char* road : {"binary", "editable"}) {
+            SCOPED_TRACE(road);
+            EXPECT_EQ(file.GetCellValue(1, 1).AsFormula().Text(), c.Shown);
+            EXPECT_EQ(StoredText(file), c.Stored);
+            int32_t first = -1;
+            bool local = false;
+            file.GetExternSheetIndex(u"[New.xls]Sheet1", false, first, local);
+        }
+    }
 }
 
 // A name index past a book's names: XlsErr 31 naming the property; new

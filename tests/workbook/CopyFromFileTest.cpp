@@ -161,6 +161,27 @@ TEST(CopyFormulasFromFile, ReferencesReachTheSheetsTheyReachedInTheSource)
     EXPECT_EQ(both.GetCellValue(4, 1).AsFormula().Text(), u"=Sheet3:Sheet4!A1");
 }
 
+// A name token reaches the destination's name of the text it reached in the
+// source, wherever each workbook keeps it.
+TEST(CopyFormulasFromFile, NamesReachTheNameOfTheirText)
+{
+    const auto defined = [](const char16_t* name) {
+        return TXlsFile::TNamedRangeText{name, 0, 0, u"", u"Sheet1!$A$1"};
+    };
+    TXlsFile source, destination;
+    source.NewFile(1);
+    destination.NewFile(1);
+    for (const char16_t* name : {u"First", u"Second"})
+        source.AddNamedRange(defined(name));
+    for (const char16_t* name : {u"Other", u"Second", u"First"})
+        destination.AddNamedRange(defined(name));
+    source.SetCellFormula(1, 1, u"=First*2", -1);
+    source.SetCellFormula(2, 1, u"=Second+First", -1);
+    destination.CopyCellsFromFile(source, 1, 1, 1, 1, 2, 1, TXlsFile::CopyAll);
+    EXPECT_EQ(destination.GetCellValue(1, 1).AsFormula().Text(), u"=First*2");
+    EXPECT_EQ(destination.GetCellValue(2, 1).AsFormula().Text(), u"=Second+First");
+}
+
 TEST_F(CopyFromFileTest, SheetChecksComeBeforeAnyChange)
 {
     test::ExpectZvErr([&] { destination.CopySheetsFromFile({1}, 1, nullptr); }, 60);

@@ -543,3 +543,49 @@ TEST(NameUsage, RenamedOntoAWordAndDefinedOverAnInventedLocalOne)
     file.DeleteNamedRange(2);
     EXPECT_EQ(file.GetNamedRangeCount(), 2);
 }
+
+// Formulas on a word a defined name was renamed onto name that name after
+// their sheet is copied, within the workbook and into another one, and
+// after their cells are copied into a workbook whose names stand in
+// another order.
+TEST(NameUsage, CopiesCarryAWordJoinedToItsName)
+{
+    TLoaded wb(WordsNeverDefined());
+    TXlsFile& file = wb.File;
+    const auto defined = [](const char16_t* name) {
+        return TXlsFile::TNamedRangeText{name, 0, 0, u"", u"Sheet1!$A$1:$A$2"};
+    };
+    file.AddNamedRange(defined(u"Colours"));
+    file.ModifyNamedRange(1, defined(u"RATE"));
+    const auto text = [](const TXlsFile& f, int32_t sheet) {
+        int32_t xf = -1;
+        return f.GetSheetCellValueWithXF(sheet, 1, 1, xf).AsFormula().Text();
+    };
+
+    file.SetActiveSheetIndex(1);
+    file.InsertAndCopySheets(1, 3, 1);
+    EXPECT_EQ(text(file, 3), u"=RATE*2");
+
+    TXlsFile cells;
+    cells.NewFile(1);
+    cells.AddNamedRange(defined(u"Zed"));
+    cells.AddNamedRange(defined(u"Rate"));
+    cells.CopyCellsFromFile(file, 1, 1, 1, 1, 1, 1, TXlsFile::CopyAll);
+    EXPECT_EQ(text(cells, 1), u"=Rate*2");
+    // Carried by the name, not by its text.
+    cells.ModifyNamedRange(2, defined(u"Hue"));
+    EXPECT_EQ(text(cells, 1), u"=Hue*2");
+
+    TXlsFile sheets;
+    sheets.NewFile(1);
+    sheets.AddNamedRange(defined(u"Rate"));
+    sheets.InsertAndCopySheets(1, 2, 1, &file);
+    EXPECT_EQ(text(sheets, 2), u"=Rate*2");
+    sheets.ModifyNamedRange(1, defined(u"Hue"));
+    EXPECT_EQ(text(sheets, 2), u"=Hue*2");
+
+    // The workbook's own copies follow a later rename too.
+    file.ModifyNamedRange(1, defined(u"Tint"));
+    EXPECT_EQ(text(file, 1), u"=Tint*2");
+    EXPECT_EQ(text(file, 3), u"=Tint*2");
+}
