@@ -128,6 +128,59 @@ TEST_F(CommentsTest, ASheetWithoutCommentsAndAShortNote)
     EXPECT_EQ(CodeOf([&] { damaged.OpenFromStream(stream); }), static_cast<int>(XlsErr::ErrorReadingRecord));
 }
 
+// An OfficeArt record: version/instance word, id, length, body.
+std::vector<uint8_t> Escher(unsigned pre, unsigned id, const std::vector<uint8_t>& body)
+{
+    return Bytes().u16(pre).u16(id).u32(static_cast<uint32_t>(body.size())).append(body).v;
+}
+
+std::vector<uint8_t> Joined(std::initializer_list<std::vector<uint8_t>> parts)
+{
+    Bytes b;
+    for (const auto& p : parts)
+        b.append(p);
+    return b.v;
+}
+
+// A comment box filled and outlined with palette entries 3 and 4, in a
+// workbook whose PALETTE changes both from the default red and green.
+TEST(CommentBoxes, PaletteColoursComeFromTheWorkbooksPalette)
+{
+    Bytes palette;
+    palette.u16(56);
+    for (unsigned i = 0; i < 56; ++i)
+        palette.u32(i == 2 ? 0x563412u : i == 3 ? 0x214365u : 0x808080u);
+    Bytes opt, anchor, sp, obj;
+    opt.u16(0x0181).u32(0x0800000A).u16(0x01C0).u32(0x0800000B);
+    for (unsigned w : {0u, 1u, 0u, 1u, 0u, 3u, 0u, 5u, 0u})
+        anchor.u16(w);
+    sp.u32(1025).u32(0xA00);
+    const auto shape = Escher(0xF, 0xF004, Joined({Escher(0xCA2, 0xF00A, sp.v), Escher(0x23, 0xF00B, opt.v),
+                                                   Escher(0, 0xF010, anchor.v), Escher(0, 0xF011, {})}));
+    const auto drawing = Escher(0xF, 0xF002, Escher(0xF, 0xF003, shape));
+    obj.u16(0x15).u16(0x12).u16(0x19).u16(7).zeros(14).u32(0);
+
+    test::TBiff8Book book = test::SimpleBook({"Sheet1"});
+    book.Globals.insert(book.Globals.begin() + 2, {0x0092, palette.v});
+    book.Globals.insert(book.Globals.end() - 1, {0x00EB, Escher(0xF, 0xF000, Escher(0, 0xF006, Bytes().zeros(16).v))});
+    test::AddToSheet(book, 0, {0x00EC, drawing});
+    test::AddToSheet(book, 0, {0x005D, obj.v});
+    test::AddToSheet(book, 0, Note(0, 0, 7, "Ann"));
+    TMemoryStream stream(test::CompoundFile({{u"Workbook", book.Build()}}));
+    TXlsFile file;
+    file.OpenFromStream(stream);
+
+    const ICommentProperties box = file.GetCommentProperties(1, 1);
+    ASSERT_TRUE(box && box->Fill && box->Fill->Fill && box->Line && box->Line->Line);
+    ASSERT_EQ(box->Fill->Fill->GetFillType(), TFillStyleType::Solid);
+    const auto& fill = static_cast<const TSolidFill&>(*box->Fill->Fill);
+    EXPECT_EQ(fill.GetColor().ToColor(nullptr).ToArgbUnsigned() & 0xFFFFFFu, 0x123456u);
+    const IFillStyle lineFill = box->Line->GetLineFillFor(nullptr);
+    ASSERT_TRUE(lineFill && lineFill->GetFillType() == TFillStyleType::Solid);
+    EXPECT_EQ(static_cast<const TSolidFill&>(*lineFill).GetColor().ToColor(nullptr).ToArgbUnsigned() & 0xFFFFFFu,
+              0x654321u);
+}
+
 TEST_F(CommentsTest, ANewCommentGetsTheStandardBoxBesideItsMergedRange)
 {
     Open({});
