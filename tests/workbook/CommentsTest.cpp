@@ -10,6 +10,7 @@
 #include "ErrorCodes.h"
 #include "TestData.h"
 #include "WorkbookFixtures.h"
+#include "drawing/EscherFixture.h"
 #include "core/ZuraVezException.h"
 #include "drawingmodel/shapes/CommentBoxFit.h"
 #include "drawingmodel/shapes/ObjectProperties.h"
@@ -128,20 +129,6 @@ TEST_F(CommentsTest, ASheetWithoutCommentsAndAShortNote)
     EXPECT_EQ(CodeOf([&] { damaged.OpenFromStream(stream); }), static_cast<int>(XlsErr::ErrorReadingRecord));
 }
 
-// An OfficeArt record: version/instance word, id, length, body.
-std::vector<uint8_t> Escher(unsigned pre, unsigned id, const std::vector<uint8_t>& body)
-{
-    return Bytes().u16(pre).u16(id).u32(static_cast<uint32_t>(body.size())).append(body).v;
-}
-
-std::vector<uint8_t> Joined(std::initializer_list<std::vector<uint8_t>> parts)
-{
-    Bytes b;
-    for (const auto& p : parts)
-        b.append(p);
-    return b.v;
-}
-
 // A comment box filled and outlined with palette entries 3 and 4, in a
 // workbook whose PALETTE changes both from the default red and green.
 TEST(CommentBoxes, PaletteColoursComeFromTheWorkbooksPalette)
@@ -155,17 +142,12 @@ TEST(CommentBoxes, PaletteColoursComeFromTheWorkbooksPalette)
     for (unsigned w : {0u, 1u, 0u, 1u, 0u, 3u, 0u, 5u, 0u})
         anchor.u16(w);
     sp.u32(1025).u32(0xA00);
-    const auto shape = Escher(0xF, 0xF004, Joined({Escher(0xCA2, 0xF00A, sp.v), Escher(0x23, 0xF00B, opt.v),
-                                                   Escher(0, 0xF010, anchor.v), Escher(0, 0xF011, {})}));
-    const auto drawing = Escher(0xF, 0xF002, Escher(0xF, 0xF003, shape));
+    const auto shape =
+        test::EscherBox(0xF004, {test::EscherRecord(0xCA2, 0xF00A, sp.v), test::EscherRecord(0x23, 0xF00B, opt.v),
+                                 test::EscherRecord(0, 0xF010, anchor.v), test::EscherRecord(0, 0xF011, {})});
     obj.u16(0x15).u16(0x12).u16(0x19).u16(7).zeros(14).u32(0);
-
-    test::TBiff8Book book = test::SimpleBook({"Sheet1"});
-    book.Globals.insert(book.Globals.begin() + 2, {0x0092, palette.v});
-    book.Globals.insert(book.Globals.end() - 1, {0x00EB, Escher(0xF, 0xF000, Escher(0, 0xF006, Bytes().zeros(16).v))});
-    test::AddToSheet(book, 0, {0x00EC, drawing});
-    test::AddToSheet(book, 0, {0x005D, obj.v});
-    test::AddToSheet(book, 0, Note(0, 0, 7, "Ann"));
+    const test::TBiff8Book book = test::DrawingBook(test::EscherBox(0xF002, {test::EscherBox(0xF003, {shape})}),
+                                                    {{0x005D, obj.v}, Note(0, 0, 7, "Ann")}, {{0x0092, palette.v}});
     TMemoryStream stream(test::CompoundFile({{u"Workbook", book.Build()}}));
     TXlsFile file;
     file.OpenFromStream(stream);
