@@ -14,7 +14,8 @@ namespace {
 
 using test::Bytes;
 
-std::vector<uint8_t> ShapePackage()
+// A shape in the shapeXml part, or a picture in the pictureXml part.
+std::vector<uint8_t> ShapePackage(bool picture)
 {
     const std::string types =
         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
@@ -31,11 +32,16 @@ std::vector<uint8_t> ShapePackage()
         "</xdr:spPr><xdr:txBody><a:bodyPr upright=\"1\"/><a:lstStyle/><a:p><a:r><a:t>Hello</a:t></a:r></a:p>"
         "<a:p><a:r><a:rPr b=\"1\"/><a:t>World</a:t></a:r></a:p></xdr:txBody></xdr:sp><xdr:clientData/>"
         "</xdr:twoCellAnchor></xdr:anchor>";
+    const std::string pic =
+        "<xdr:anchor xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\"><xdr:pic>"
+        "<xdr:nvPicPr><xdr:cNvPr id=\"1025\" name=\"Picture 1\" title=\"Pic Title\"/><xdr:cNvPicPr/>"
+        "</xdr:nvPicPr></xdr:pic></xdr:anchor>";
     return test::ZipArchive(
         {{"[Content_Types].xml", types},
-         {"_rels/.rels", test::PackageRels("http://schemas.microsoft.com/office/2006/relationships/shapeXml",
+         {"_rels/.rels", test::PackageRels(picture ? "http://schemas.microsoft.com/office/2006/relationships/pictureXml"
+                                                   : "http://schemas.microsoft.com/office/2006/relationships/shapeXml",
                                            "drs/shapexml.xml")},
-         {"drs/shapexml.xml", shape}});
+         {"drs/shapexml.xml", picture ? pic : shape}});
 }
 
 // The Open XML shape record: an array property (its length from its own
@@ -49,7 +55,7 @@ std::vector<uint8_t> XlsxShapeRecord(const std::vector<uint8_t>& package)
     return test::EscherRecord(0x23, 0xF122, body.v);
 }
 
-TXlsFile& Open(TXlsFile& xls, const std::vector<uint8_t>& opt)
+TXlsFile& Open(TXlsFile& xls, const std::vector<uint8_t>& opt, bool picture = false)
 {
     Bytes anchor, sp, obj;
     for (unsigned w : {0u, 1u, 0u, 1u, 0u, 3u, 0u, 5u, 0u})
@@ -57,8 +63,8 @@ TXlsFile& Open(TXlsFile& xls, const std::vector<uint8_t>& opt)
     sp.u32(1025).u32(0xA00);
     const auto shape = test::EscherBox(
         0xF004, {test::EscherRecord(0xCA2, 0xF00A, sp.v), opt, test::EscherRecord(0, 0xF010, anchor.v),
-                 XlsxShapeRecord(ShapePackage()), test::EscherRecord(0, 0xF011, {})});
-    obj.u16(0x15).u16(0x12).u16(0x06).u16(1).zeros(14).u32(0);
+                 XlsxShapeRecord(ShapePackage(picture)), test::EscherRecord(0, 0xF011, {})});
+    obj.u16(0x15).u16(0x12).u16(picture ? 0x08 : 0x06).u16(1).zeros(14).u32(0);
     const test::TBiff8Book book =
         test::DrawingBook(test::EscherBox(0xF002, {test::EscherBox(0xF003, {shape})}), {{0x005D, obj.v}});
     TMemoryStream stream(test::CompoundFile({{u"Workbook", book.Build()}}));
@@ -89,6 +95,16 @@ TEST(ShapeDefinitionPackage, TheRecordsOwnTextsWin)
     const IShapeProperties shape = Open(xls, test::EscherRecord(0x13, 0xF00B, opt.v)).GetObjectShapeProperties(1);
     ASSERT_TRUE(shape);
     EXPECT_EQ(shape->GetShapeName(), u"Own");
+}
+
+TEST(ShapeDefinitionPackage, APictureAnswersThePackagesTitle)
+{
+    Bytes pib;
+    pib.u16(0x4104).u32(1);
+    TXlsFile xls;
+    Open(xls, test::EscherRecord(0x13, 0xF00B, pib.v), true);
+    ASSERT_EQ(xls.GetImageCount(), 1);
+    EXPECT_EQ(xls.GetImageProperties(1).Title, u"Pic Title");
 }
 
 } // namespace
