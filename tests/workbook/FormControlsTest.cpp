@@ -169,6 +169,8 @@ TEST_F(ControlFile, LinkedTextsAndDatesConvertToNumbers)
                 on = on * 10 + i + 1;
         return on;
     };
+    // The stored states: the first button on.
+    SetRadioButtonState(xls, buttons[0], true);
     int32_t stored = 0;
     for (int32_t i = 0; i < 3; ++i)
         if (GetSheetControl(xls, buttons[i]).Data.CheckState == 1)
@@ -186,7 +188,8 @@ TEST_F(ControlFile, LinkedTextsAndDatesConvertToNumbers)
         {false, TCellValue::FromDateTime(EncodeDate(1900, 1, 3)), 3},
         {true, TCellValue::FromString(u"1/3/1904"), 2},
         {true, TCellValue::FromDateTime(EncodeDate(1904, 1, 4)), 3},
-        {true, TCellValue::FromString(u"12/31/1903"), 0},
+        {true, TCellValue::FromString(u"12/31/1903"), 0},  // serial -1
+        {false, TCellValue::FromString(u"0"), 0},
         {false, TCellValue::FromString(u"two"), -1},
         {false, TCellValue::FromError(TZvFormulaErrorValue::ErrDiv0), -1},
     };
@@ -196,6 +199,7 @@ TEST_F(ControlFile, LinkedTextsAndDatesConvertToNumbers)
         xls.SetCellValue(3, 1, c.Value, -1);
         EXPECT_EQ(selected(), c.Button < 0 ? stored : c.Button);
     }
+    EXPECT_EQ(stored, 1);
     // Lists and spinners read their cells the same way.
     xls.SetDates1904(true);
     xls.SetCellValue(4, 1, TCellValue::FromString(u"1/4/1904"), -1);
