@@ -32,6 +32,7 @@ void ReadObject(TOpenXmlReader& reader, TKeptDrawingML& kept)
     std::vector<std::u16string> open{std::u16string(reader.GetRawTagName())};
     if (!EnterChildren(reader))
         return;
+    std::vector<TDrawingTextParagraph> paragraphs;
     while (!open.empty()) {
         if (reader.AtEndTag(open.back())) {
             open.pop_back();
@@ -47,12 +48,17 @@ void ReadObject(TOpenXmlReader& reader, TKeptDrawingML& kept)
             reader.SkipElement();
         } else if (name == u"hlinkHover") {
             kept.Hover = ReadDrawingHyperlink(reader);
+        } else if (name == u"p" && open.size() == 2 && open.back().ends_with(u"txBody")) {
+            paragraphs.push_back(ReadTextParagraph(reader));
         } else if (name == u"effectLst" && open.size() == 2) {
             kept.EffectXml = reader.ReadOuterXml();
         } else if (open.size() <= 2 && (name.starts_with(u"nv") || name == u"cNvPr" || name == u"spPr" ||
                                         name == u"txBody")) {
-            if (name == u"cNvPr")
+            if (name == u"cNvPr") {
                 kept.Title = reader.GetAttribute(u"title");
+                kept.Name = reader.GetAttribute(u"name");
+                kept.Description = reader.GetAttribute(u"descr");
+            }
             open.emplace_back(reader.GetRawTagName());
             if (!EnterChildren(reader))
                 open.pop_back();
@@ -60,6 +66,7 @@ void ReadObject(TOpenXmlReader& reader, TKeptDrawingML& kept)
             reader.SkipElement();
         }
     }
+    kept.Text.SetParagraphs(std::move(paragraphs));
 }
 
 // The anchors of the part's root: the first object found.

@@ -9,8 +9,9 @@
 
 namespace zv {
 
-// The geometry, style, upright text, macro and hover link of the first
-// object of the package's "shapeXml" part (else its "pictureXml" part);
+// The geometry, style, upright text, macro, hover link, name, description,
+// title and text of the first object of the package's "shapeXml" part (else
+// its "pictureXml" part);
 // nothing when the bytes are no package or it holds neither. The anchors
 // are not read: the records' own anchor places the shape. Damaged XML: the
 // reader's error.

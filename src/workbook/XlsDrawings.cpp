@@ -86,7 +86,8 @@ std::u16string SheetNameOf(const TWorkbook& book, const TSheet& sheet)
 }
 
 // The box of a NOTE: whether it stays shown, and where its shape sits.
-ICommentProperties NoteBox(const TNoteRecord& note, const TEscherClientDataRecord* shape)
+ICommentProperties NoteBox(const TNoteRecord& note, const TEscherClientDataRecord* shape,
+                           const IWorkbookColors* colors)
 {
     constexpr uint16_t Shown = 0x0002;
     auto box = std::make_shared<TCommentProperties>();
@@ -94,10 +95,10 @@ ICommentProperties NoteBox(const TNoteRecord& note, const TEscherClientDataRecor
     const auto* container = shape ? dynamic_cast<const TEscherSpContainerRecord*>(shape->Parent) : nullptr;
     if (const auto* anchor = container ? dynamic_cast<const TEscherImageAnchorRecord*>(container->ClientAnchor) : nullptr)
         box->Anchor = anchor->GetAnchor().IncRowCol();  // 1-based, as a new box's
-    // Palette colours read as the default palette gives them.
+    // Palette colours as the workbook's own palette gives them.
     if (const auto* opt = container ? dynamic_cast<const TEscherOPTRecord*>(container->Opt) : nullptr) {
-        box->Fill = opt->GetFill(nullptr, true);
-        box->Line = opt->GetLine(nullptr);
+        box->Fill = opt->GetFill(colors, true);
+        box->Line = opt->GetLine(colors);
     }
     return box;
 }
@@ -386,6 +387,7 @@ std::vector<TSheetComment>& TXlsDrawings::ReadComments(const TWorkbook& book, co
 std::vector<TSheetComment> TXlsDrawings::CommentsOfRecords(const TWorkbook& book, const TSheetEntry& entry)
 {
     const TObjectIdIndex ids(entry.Tree.Root());
+    const auto* colors = dynamic_cast<const IWorkbookColors*>(book.Owner());
     std::vector<TSheetComment> comments;
     if (entry.NoteList)
         for (int32_t i = 0; i < entry.NoteList->Count(); ++i) {
@@ -394,7 +396,7 @@ std::vector<TSheetComment> TXlsDrawings::CommentsOfRecords(const TWorkbook& book
                 // A note whose box is missing (or whose drawing does not
                 // read) keeps an empty text.
                 const TEscherClientDataRecord* shape = ids.Find(note->ObjId);
-                TSheetComment c{note->Row, note->Col, note->Author, TRichString(), NoteBox(*note, shape),
+                TSheetComment c{note->Row, note->Col, note->Author, TRichString(), NoteBox(*note, shape, colors),
                                 shape ? note->ObjId : 0};
                 if (shape)
                     if (const TTxo* txo = TextOf(*shape))

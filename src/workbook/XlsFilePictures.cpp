@@ -269,6 +269,9 @@ TImageProperties TXlsFile::GetImageProperties(int32_t index) const
         }
     }
     properties.ShapeProperties = GetImageShapeProperties(index);
+    // Without a title of its own, the one its DrawingML package keeps.
+    if (properties.Title.empty() && properties.ShapeProperties)
+        properties.Title = properties.ShapeProperties->GetTitle();
     return properties;
 }
 

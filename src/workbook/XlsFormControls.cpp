@@ -8,6 +8,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "core/DateSerial.h"
 #include "core/ParameterNames.h"
 #include "core/StringComparer.h"
 #include "workbook/ExcelFile.h"
@@ -303,20 +304,31 @@ bool LinkedValue(const TXlsFile& xls, const TCellAddress& cell, TCellValue& valu
 
 bool IsNA(const TCellValue& v) { return v.IsError() && v.AsError() == TZvFormulaErrorValue::ErrNA; }
 
-bool AsNumber(const TCellValue& v, double& n)
+// A linked cell's value as a number: dates as serials of the workbook's date
+// system; a text as the number or date it spells ("2", "1,000", "50%",
+// "1/2/1900"). False for what does not convert.
+bool AsNumber(const TXlsFile& xls, const TCellValue& v, double& n)
 {
-    if (v.IsNumber() || v.IsDateTime()) {
-        n = v.IsNumber() ? v.AsNumber() : v.AsDateTimeValue();
+    n = 0;
+    if (v.IsNumber()) {
+        n = v.AsNumber();
         return true;
     }
     if (v.IsBoolean()) {
         n = v.AsBoolean() ? 1 : 0;
         return true;
     }
-    // A text is read as a number the way formulas read one ("2", "1,000").
-    if (v.IsString())
-        return v.ToFormulaValue().TryGetNumber(false, n);
-    return false;
+    double date = 0;
+    if (v.IsDateTime())
+        date = v.AsDateTimeValue();
+    else if (!v.IsString())
+        return false;
+    else if (TTypedNumber typed; TryStrToNumber(v.ToPlainString(), true, typed)) {
+        n = typed.Value;
+        return true;
+    } else if (!TryStrToDateTime(v.ToPlainString(), date))
+        return false;
+    return TryDateTimeToExcelSerial(xls.GetDates1904(), date, n);
 }
 
 // The selection a number in a linked cell stands for: its whole part
@@ -550,7 +562,7 @@ bool GetRadioButtonState(const TXlsFile& xls, int32_t objectIndex)
     if (LinkedValue(xls, GetControlLinkedCell(xls, objectIndex), v)) {
         if (v.IsEmpty() || IsNA(v))
             return false;
-        if (AsNumber(v, n))
+        if (AsNumber(xls, v, n))
             return Selection(n) != 0 && Selection(n) == c.GroupPosition;
     }
     return c.Data.HasCheck && c.Data.CheckState == 1;
@@ -564,7 +576,7 @@ int32_t GetListSelection(const TXlsFile& xls, int32_t objectIndex)
     if (LinkedValue(xls, GetControlLinkedCell(xls, objectIndex), v)) {
         if (v.IsEmpty() || IsNA(v))
             return 0;
-        if (AsNumber(v, n))
+        if (AsNumber(xls, v, n))
             return Selection(n);
     }
     return c.Data.Selected;
@@ -580,7 +592,7 @@ TSpinProperties GetControlSpinProperties(const TXlsFile& xls, int32_t objectInde
     TSpinProperties spin = c.Data.Spin;
     TCellValue v;
     double n = 0;
-    if (LinkedValue(xls, GetControlLinkedCell(xls, objectIndex), v) && AsNumber(v, n) && std::isfinite(n))
+    if (LinkedValue(xls, GetControlLinkedCell(xls, objectIndex), v) && AsNumber(xls, v, n) && std::isfinite(n))
         spin.Value = static_cast<int32_t>(std::clamp(std::trunc(n), -2147483648.0, 2147483647.0));
     return spin;
 }

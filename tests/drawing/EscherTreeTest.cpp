@@ -680,6 +680,32 @@ TEST(EscherTree, OpenXmlShapeDefinitions)
     EXPECT_EQ(ExpectXlsErr([&] { past.Parse(); }), 20);
     TEscherXlsxShapeRecord table({0x53, 0xF122, static_cast<int32_t>(body.size())}, body, nullptr, nullptr, nullptr);
     EXPECT_EQ(ExpectXlsErr([&] { table.Parse(); }), 20);
+
+    // An array's length comes from its own header (6 + 2 x 4 bytes here,
+    // not the table's 4), as in the OPT record; properties set later keep
+    // it and the ascending order.
+    Bytes arrays;
+    Put16(arrays, 0xC145);
+    Put32(arrays, 4);
+    Put16(arrays, 0x83A9);
+    Put32(arrays, 3);
+    arrays.insert(arrays.end(), {2, 0, 2, 0, 4, 0, 1, 1, 1, 1, 2, 2, 2, 2, 'P', 'K', 3});
+    TEscherXlsxShapeRecord shaped({0x23, 0xF122, static_cast<int32_t>(arrays.size())}, arrays, nullptr, nullptr,
+                                  nullptr);
+    EXPECT_EQ(Bytes(shaped.GetShapeDefinition().begin(), shaped.GetShapeDefinition().end()), (Bytes{'P', 'K', 3}));
+    shaped.SetHint(u"Tip");
+    EXPECT_EQ(shaped.GetInstance(), 3);
+    EXPECT_EQ(shaped.U16At(6), 0xC38D);
+    EXPECT_EQ(shaped.GetHint(), u"Tip");
+    EXPECT_EQ(Bytes(shaped.GetShapeDefinition().begin(), shaped.GetShapeDefinition().end()), (Bytes{'P', 'K', 3}));
+    const Bytes other{'Q', 'Z'};
+    shaped.SetProperty(0x83A9, &other);
+    EXPECT_EQ(Bytes(shaped.GetShapeDefinition().begin(), shaped.GetShapeDefinition().end()), other);
+    shaped.SetProperty(0x83A9, nullptr);
+    shaped.SetHint(u"");
+    EXPECT_EQ(shaped.GetInstance(), 1);
+    EXPECT_TRUE(shaped.GetShapeDefinition().empty());
+    EXPECT_EQ(shaped.Length, 6 + 14);
 }
 
 TEST(EscherTree, NewDrawingGroup)

@@ -10,6 +10,7 @@
 #include "ErrorCodes.h"
 #include "TestData.h"
 #include "WorkbookFixtures.h"
+#include "drawing/EscherFixture.h"
 #include "core/ZuraVezException.h"
 #include "drawingmodel/shapes/CommentBoxFit.h"
 #include "drawingmodel/shapes/ObjectProperties.h"
@@ -126,6 +127,40 @@ TEST_F(CommentsTest, ASheetWithoutCommentsAndAShortNote)
     test::AddToSheet(book, 0, {0x001C, {1, 0, 2, 0, 0}});
     TMemoryStream stream(test::CompoundFile({{u"Workbook", book.Build()}}));
     EXPECT_EQ(CodeOf([&] { damaged.OpenFromStream(stream); }), static_cast<int>(XlsErr::ErrorReadingRecord));
+}
+
+// A comment box filled and outlined with palette entries 3 and 4, in a
+// workbook whose PALETTE changes both from the default red and green.
+TEST(CommentBoxes, PaletteColoursComeFromTheWorkbooksPalette)
+{
+    Bytes palette;
+    palette.u16(56);
+    for (unsigned i = 0; i < 56; ++i)
+        palette.u32(i == 2 ? 0x563412u : i == 3 ? 0x214365u : 0x808080u);
+    Bytes opt, anchor, sp, obj;
+    opt.u16(0x0181).u32(0x0800000A).u16(0x01C0).u32(0x0800000B);
+    for (unsigned w : {0u, 1u, 0u, 1u, 0u, 3u, 0u, 5u, 0u})
+        anchor.u16(w);
+    sp.u32(1025).u32(0xA00);
+    const auto shape =
+        test::EscherBox(0xF004, {test::EscherRecord(0xCA2, 0xF00A, sp.v), test::EscherRecord(0x23, 0xF00B, opt.v),
+                                 test::EscherRecord(0, 0xF010, anchor.v), test::EscherRecord(0, 0xF011, {})});
+    obj.u16(0x15).u16(0x12).u16(0x19).u16(7).zeros(14).u32(0);
+    const test::TBiff8Book book = test::DrawingBook(test::EscherBox(0xF002, {test::EscherBox(0xF003, {shape})}),
+                                                    {{0x005D, obj.v}, Note(0, 0, 7, "Ann")}, {{0x0092, palette.v}});
+    TMemoryStream stream(test::CompoundFile({{u"Workbook", book.Build()}}));
+    TXlsFile file;
+    file.OpenFromStream(stream);
+
+    const ICommentProperties box = file.GetCommentProperties(1, 1);
+    ASSERT_TRUE(box && box->Fill && box->Fill->Fill && box->Line && box->Line->Line);
+    ASSERT_EQ(box->Fill->Fill->GetFillType(), TFillStyleType::Solid);
+    const auto& fill = static_cast<const TSolidFill&>(*box->Fill->Fill);
+    EXPECT_EQ(fill.GetColor().ToColor(nullptr).ToArgbUnsigned() & 0xFFFFFFu, 0x123456u);
+    const IFillStyle lineFill = box->Line->GetLineFillFor(nullptr);
+    ASSERT_TRUE(lineFill && lineFill->GetFillType() == TFillStyleType::Solid);
+    EXPECT_EQ(static_cast<const TSolidFill&>(*lineFill).GetColor().ToColor(nullptr).ToArgbUnsigned() & 0xFFFFFFu,
+              0x654321u);
 }
 
 TEST_F(CommentsTest, ANewCommentGetsTheStandardBoxBesideItsMergedRange)

@@ -17,6 +17,7 @@
 
 #include "TestData.h"
 #include "core/ZuraVezException.h"
+#include "platform/DateTime.h"
 #include "platform/Utf.h"
 #include "workbook/XlsFile.h"
 #include "workbook/XlsFormControls.h"
@@ -156,6 +157,56 @@ TEST_F(ControlFile, OptionButtonsShareTheirGroupsLink)
     EXPECT_FALSE(GetRadioButtonState(xls, third));
     xls.SetCellValue(3, 1, TCellValue::FromError(TZvFormulaErrorValue::ErrNA), -1);
     EXPECT_FALSE(GetRadioButtonState(xls, first));
+}
+
+TEST_F(ControlFile, LinkedTextsAndDatesConvertToNumbers)
+{
+    const int32_t buttons[] = {Index(u"Option Button 5"), Index(u"Option Button 6"), Index(u"Option Button 7")};
+    auto selected = [&] {
+        int32_t on = 0;
+        for (int32_t i = 0; i < 3; ++i)
+            if (GetRadioButtonState(xls, buttons[i]))
+                on = on * 10 + i + 1;
+        return on;
+    };
+    // The stored states: the first button on.
+    SetRadioButtonState(xls, buttons[0], true);
+    int32_t stored = 0;
+    for (int32_t i = 0; i < 3; ++i)
+        if (GetSheetControl(xls, buttons[i]).Data.CheckState == 1)
+            stored = stored * 10 + i + 1;
+    struct TCase {
+        bool Dates1904;
+        TCellValue Value;
+        int32_t Button;  // -1: the stored states
+    };
+    const TCase cases[] = {
+        {false, TCellValue::FromString(u"2"), 2},
+        {false, TCellValue::FromString(u" 3 "), 3},
+        {false, TCellValue::FromString(u"100%"), 1},
+        {false, TCellValue::FromString(u"1/2/1900"), 2},
+        {false, TCellValue::FromDateTime(EncodeDate(1900, 1, 3)), 3},
+        {true, TCellValue::FromString(u"1/3/1904"), 2},
+        {true, TCellValue::FromDateTime(EncodeDate(1904, 1, 4)), 3},
+        {true, TCellValue::FromString(u"12/31/1903"), 0},  // serial -1
+        {false, TCellValue::FromString(u"0"), 0},
+        {false, TCellValue::FromString(u"two"), -1},
+        {false, TCellValue::FromError(TZvFormulaErrorValue::ErrDiv0), -1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.Value.ToPlainString()) + (c.Dates1904 ? " 1904" : ""));
+        xls.SetDates1904(c.Dates1904);
+        xls.SetCellValue(3, 1, c.Value, -1);
+        EXPECT_EQ(selected(), c.Button < 0 ? stored : c.Button);
+    }
+    EXPECT_EQ(stored, 1);
+    // Lists and spinners read their cells the same way.
+    xls.SetDates1904(true);
+    xls.SetCellValue(4, 1, TCellValue::FromString(u"1/4/1904"), -1);
+    EXPECT_EQ(GetListSelection(xls, Index(u"List Box 8")), 3);
+    const TCellAddress spin = GetControlLinkedCell(xls, Index(u"Spinner 10"));
+    xls.SetCellValue(spin.Row(), spin.Col(), TCellValue::FromString(u"1,000"), -1);
+    EXPECT_EQ(GetControlSpinProperties(xls, Index(u"Spinner 10")).Value, 1000);
 }
 
 TEST_F(ControlFile, ListsAndSpinnersReadTheirCells)

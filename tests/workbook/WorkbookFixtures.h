@@ -179,6 +179,24 @@ inline void AddToSheet(TBiff8Book& book, size_t sheet, const TRec& record)
     records.insert(records.end() - 1, record);
 }
 
+// A workbook whose one sheet holds the drawing (an OfficeArt DgContainer)
+// and, after it, the sheet records given (OBJ, TXO, NOTE); the globals get
+// an empty drawing group and their extra records before their EOF.
+inline TBiff8Book DrawingBook(const std::vector<uint8_t>& drawing, const std::vector<TRec>& after,
+                              const std::vector<TRec>& globals = {})
+{
+    TBiff8Book book = SimpleBook({"Sheet1"});
+    for (const TRec& r : globals)
+        book.Globals.insert(book.Globals.end() - 1, r);
+    const std::vector<uint8_t> group{0x0F, 0, 0x00, 0xF0, 24, 0, 0, 0, 0, 0, 0x06, 0xF0, 16, 0, 0, 0,
+                                     0,    0, 0,    0,    0,  0, 0, 0, 0, 0, 0,    0,    0,  0, 0, 0};
+    book.Globals.insert(book.Globals.end() - 1, {0x00EB, group});
+    AddToSheet(book, 0, {0x00EC, drawing});
+    for (const TRec& r : after)
+        AddToSheet(book, 0, r);
+    return book;
+}
+
 // --- Compound files ------------------------------------------------------------
 
 // A version 3 compound file holding the streams in regular sectors. Each is

@@ -8,6 +8,7 @@
 #include "drawingmodel/anchors/AnchorCorners.h"
 #include "drawing/officeart/BlipStore.h"
 #include "drawing/officeart/EscherWriting.h"
+#include "drawing/officeart/ShapeOptions.h"
 #include "drawing/officeart/SolverRecords.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
 #include "drawing/sheetdrawing/DrawingObjects.h"
@@ -812,7 +813,9 @@ void TEscherXlsxShapeRecord::Parse() const
             }
             continue;
         }
-        const uint32_t size = U32At(6 * i + 2);
+        // Arrays give their length in their own header, as in the OPT record.
+        const uint64_t size =
+            TShapeOptions::ComplexDataLength(property, U32At(6 * i + 2), TByteSpan(Data).subspan(complex));
         if (size > Data.size() - complex)
             RaiseXlsAdapterError(XlsErr::EscherLoadError);
         if (property == 937) {
@@ -850,9 +853,9 @@ void TEscherXlsxShapeRecord::Parse() const
     parsed_ = true;
 }
 
-void TEscherXlsxShapeRecord::SetHint(std::u16string_view text)
+void TEscherXlsxShapeRecord::SetProperty(uint16_t idWord, const TBytes* complex)
 {
-    constexpr uint16_t HintId = 909;
+    const uint16_t property = idWord & 0x3FFF;
     struct TEntry {
         uint16_t Word;
         uint32_t Value;
@@ -862,29 +865,23 @@ void TEscherXlsxShapeRecord::SetHint(std::u16string_view text)
     if (count * 6 > Data.size())
         RaiseXlsAdapterError(XlsErr::EscherLoadError);
     std::vector<TEntry> entries;
-    size_t complex = count * 6;
+    size_t at = count * 6;
     for (size_t i = 0; i < count; ++i) {
         TEntry e{U16At(6 * i), U32At(6 * i + 2), {}};
         if (e.Word & 0x8000) {
-            if (e.Value > Data.size() - complex)
+            const uint64_t length =
+                TShapeOptions::ComplexDataLength(e.Word & 0x3FFF, e.Value, TByteSpan(Data).subspan(at));
+            if (length > Data.size() - at)
                 RaiseXlsAdapterError(XlsErr::EscherLoadError);
-            e.Complex.assign(Data.begin() + static_cast<std::ptrdiff_t>(complex),
-                             Data.begin() + static_cast<std::ptrdiff_t>(complex + e.Value));
-            complex += e.Value;
+            e.Complex.assign(Data.begin() + static_cast<std::ptrdiff_t>(at),
+                             Data.begin() + static_cast<std::ptrdiff_t>(at + length));
+            at += length;
         }
-        if ((e.Word & 0x3FFF) != HintId)
+        if ((e.Word & 0x3FFF) != property)
             entries.push_back(std::move(e));
     }
-    if (!text.empty()) {
-        TEntry hint{static_cast<uint16_t>(HintId | 0xC000), 0, {}};
-        for (char16_t c : text) {
-            hint.Complex.push_back(static_cast<uint8_t>(c));
-            hint.Complex.push_back(static_cast<uint8_t>(c >> 8));
-        }
-        hint.Complex.insert(hint.Complex.end(), 2, 0);
-        hint.Value = static_cast<uint32_t>(hint.Complex.size());
-        entries.push_back(std::move(hint));
-    }
+    if (complex)
+        entries.push_back({static_cast<uint16_t>(idWord | 0x8000), static_cast<uint32_t>(complex->size()), *complex});
     std::stable_sort(entries.begin(), entries.end(),
                      [](const TEntry& a, const TEntry& b) { return (a.Word & 0x3FFF) < (b.Word & 0x3FFF); });
     if (entries.size() > 0xFFF)
@@ -901,6 +898,23 @@ void TEscherXlsxShapeRecord::SetHint(std::u16string_view text)
     Pre = static_cast<uint16_t>((entries.size() << 4) | (Pre & 0xF));
     SetBody(std::move(body));
     parsed_ = false;
+}
+
+void TEscherXlsxShapeRecord::SetHint(std::u16string_view text)
+{
+    // As Excel writes it: complex, with the blip bit.
+    constexpr uint16_t HintId = 0xC38D;
+    if (text.empty()) {
+        SetProperty(HintId, nullptr);
+        return;
+    }
+    TBytes hint;
+    for (char16_t c : text) {
+        hint.push_back(static_cast<uint8_t>(c));
+        hint.push_back(static_cast<uint8_t>(c >> 8));
+    }
+    hint.insert(hint.end(), 2, 0);
+    SetProperty(HintId, &hint);
 }
 
 const TKeptDrawingML& TEscherXlsxShapeRecord::GetKeptDrawingML() const

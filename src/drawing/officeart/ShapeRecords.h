@@ -280,6 +280,10 @@ struct TKeptDrawingML {
     std::u16string Macro;        // macro, as written
     std::u16string Title;        // cNvPr title
     std::u16string EffectXml;    // a:effectLst of the shape's properties, as written
+    // Read from a binary file's package only, for what its records lack.
+    std::u16string Name;         // cNvPr name
+    std::u16string Description;  // cNvPr descr
+    TDrawingRichString Text;     // the paragraphs of txBody
     bool Empty() const
     {
         return GeometryXml.empty() && StyleXml.empty() && !RotateTextWithShape && Hover.IsEmpty() &&
@@ -305,8 +309,12 @@ public:
     // Walks the table once; an entry past the body: XlsErr 20.
     void Parse() const;
     const std::u16string& GetHint() const;
-    // Replaces the hint (property 909); an empty text removes it. The table
-    // stays in ascending id order. An entry past the body: XlsErr 20.
+    // Replaces, adds or (without bytes) removes the complex property of the
+    // id word (low 14 bits); the table stays in ascending id order and is
+    // parsed again on next use. An entry past the body: XlsErr 20.
+    void SetProperty(uint16_t idWord, const TBytes* complex);
+    // Property 909 with the text and its terminating zero; an empty text
+    // removes it.
     void SetHint(std::u16string_view text);
     // The package bytes of property 937; empty without it.
     TByteSpan GetShapeDefinition() const;

@@ -108,6 +108,20 @@ const TEscherXlsxShapeRecord* KeptRecord(const TEscherSpContainerRecord& shape)
     return nullptr;
 }
 
+// What the records of a binary shape lack and its package holds: the name,
+// the alternative text and the text of a shape without a text object.
+void TakePackageTexts(const TKeptDrawingML& kept, TShapeProperties& p)
+{
+    if (p.GetShapeName().empty() && !kept.Name.empty())
+        p.SetShapeName(kept.Name);
+    if (const IShapeOptionList& options = p.GetShapeOptions();
+        options && !kept.Description.empty() && options->GetString(TShapeOptions::WzDescription, u"").empty())
+        options->SetString(TShapeOptions::WzDescription, kept.Description);
+    // Every shape's package has a txBody, most with one empty paragraph.
+    if (p.GetText().GetText().empty() && !kept.Text.GetText().empty())
+        p.SetText(kept.Text);
+}
+
 // What an Open XML shape keeps beside its records; a binary shape's
 // geometry from its options.
 void ReadKeptDrawingML(const TEscherSpContainerRecord& shape, TShapeProperties& p,
@@ -141,6 +155,7 @@ void ReadKeptDrawingML(const TEscherSpContainerRecord& shape, TShapeProperties& 
             p.SetEffectXml(kept->EffectXml);
         if (!kept->StyleXml.empty() && readers.Font)
             p.SetShapeFont(readers.Font(kept->StyleXml));
+        TakePackageTexts(*kept, p);
     }
     if (!readers.WithGeometry)
         return;
@@ -237,7 +252,7 @@ void ReadShape(const TEscherSpContainerRecord& shape, TShapeProperties& p, const
         }
     ReadKeptDrawingML(shape, p, readers);
     if (const auto* opt = dynamic_cast<const TEscherOPTRecord*>(shape.Opt))
-        ReadOptMembers(*opt, txo != nullptr, p);
+        ReadOptMembers(*opt, txo != nullptr || !p.GetText().GetText().empty(), p);
 }
 
 std::u16string ChildPath(const std::u16string& parent, int32_t position)
