@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "PackageFixture.h"
+#include "drawing/officeart/PictureToPng.h"
 #include "model/Sheet.h"
 #include "model/SheetList.h"
 #include "model/Workbook.h"
@@ -397,5 +398,132 @@ TEST(XlsxChartsLoad, AChartFormulaThatDoesNotReadFailsTheLoadOnlyUnderItsErrorAc
         EXPECT_FALSE(chart->Space->Formulas[0].Tokens);
         EXPECT_EQ(chart->Space->Formulas[0].Text, u"SUM(((");
         EXPECT_FALSE(chart->Space->Formulas[0].Error.empty());
+    }
+}
+
+namespace {
+
+std::string Emu(int64_t pixels) { return std::to_string(pixels * 9525); }
+
+// An object of the drawing at (x, y) pixels, w by h pixels, on no cells.
+std::string AbsoluteAnchor(int64_t x, int64_t y, int64_t w, int64_t h, const std::string& object)
+{
+    return "<xdr:absoluteAnchor><xdr:pos x=\"" + Emu(x) + "\" y=\"" + Emu(y) + "\"/><xdr:ext cx=\"" + Emu(w) +
+           "\" cy=\"" + Emu(h) + "\"/>" + object + "<xdr:clientData/></xdr:absoluteAnchor>";
+}
+
+std::string TextShape(int id, const std::string& name, const std::string& text)
+{
+    return "<xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"" + std::to_string(id) + "\" name=\"" + name +
+           "\"/><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr><a:prstGeom prst=\"rect\"/></xdr:spPr><xdr:txBody>"
+           "<a:bodyPr/><a:p><a:r><a:t>" + text + "</a:t></a:r></a:p></xdr:txBody></xdr:sp>";
+}
+
+std::string Picture(int id, const std::string& name, const std::string& relId)
+{
+    return "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"" + std::to_string(id) + "\" name=\"" + name +
+           "\"/><xdr:cNvPicPr/></xdr:nvPicPr><xdr:blipFill><a:blip r:embed=\"" + relId +
+           "\"/><a:stretch/></xdr:blipFill><xdr:spPr><a:prstGeom prst=\"rect\"/></xdr:spPr></xdr:pic>";
+}
+
+std::string ChartFrame(int id, const std::string& relId)
+{
+    return "<xdr:graphicFrame><xdr:nvGraphicFramePr><xdr:cNvPr id=\"" + std::to_string(id) +
+           "\" name=\"Chart 1\"/><xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr><a:graphic><a:graphicData uri=\"" +
+           CNs + "\"><c:chart r:id=\"" + relId + "\"/></a:graphicData></a:graphic></xdr:graphicFrame>";
+}
+
+TBytes TinyPng()
+{
+    TBytes png;
+    EXPECT_TRUE(RgbaToPng(TBytes{0x10, 0x20, 0x30, 0xFF}, 1, 1, png));
+    return png;
+}
+
+// A chart sheet whose drawing holds, in z-order, a text box, the chart
+// filling 640 by 400 pixels and a picture, all placed in EMU (exact, where
+// cells would round); chartPart is the chart part's XML, none when empty.
+std::vector<uint8_t> ChartSheetWithShapes(const std::string& chartPart)
+{
+    TPackageBuilder package;
+    package.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                         "\"><sheets><sheet name=\"Chart1\" sheetId=\"1\" r:id=\"rId1\"/>"
+                                         "</sheets></workbook>");
+    package.Rel("/xl/workbook.xml", {"rId1", RelBase + "chartsheet", "chartsheets/sheet1.xml"});
+    package.Part("/xl/chartsheets/sheet1.xml", "<chartsheet xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                                   "\"><sheetPr/><drawing r:id=\"rId1\"/></chartsheet>");
+    package.Rel("/xl/chartsheets/sheet1.xml", {"rId1", RelBase + "drawing", "../drawings/drawing1.xml"});
+    package.Part("/xl/drawings/drawing1.xml",
+                 "<xdr:wsDr xmlns:xdr=\"" + XdrNs + "\" xmlns:a=\"" + ANs + "\" xmlns:c=\"" + CNs + "\" xmlns:r=\"" +
+                     RelNs + "\">" + AbsoluteAnchor(160, 100, 320, 100, TextShape(3, "Note", "Peak")) +
+                     AbsoluteAnchor(0, 0, 640, 400, ChartFrame(2, "rId7")) +
+                     AbsoluteAnchor(480, 300, 320, 200, Picture(4, "Logo", "rId8")) + "</xdr:wsDr>");
+    package.Rel("/xl/drawings/drawing1.xml", {"rId7", RelBase + "chart", "../charts/chart1.xml"});
+    package.Rel("/xl/drawings/drawing1.xml", {"rId8", RelBase + "image", "../media/image1.png"});
+    const TBytes png = TinyPng();
+    package.Part("/xl/media/image1.png", std::string(png.begin(), png.end()), "image/png");
+    if (!chartPart.empty())
+        package.Part("/xl/charts/chart1.xml", chartPart);
+    return package.Build();
+}
+
+} // namespace
+
+// Shapes drawn over a chart sheet's chart go with the chart, placed in
+// fractions of its frame (1/4000 steps, as a binary chart sheet places
+// them); the frame stays the sheet's one object.
+TEST(XlsxChartsLoad, ShapesOverAChartSheetsChartBecomeItsUserShapes)
+{
+    TMemoryStream stream(ChartSheetWithShapes(ChartPart("Chart1!$A$1:$A$4")));
+    TXlsFile file;
+    file.OpenStream(stream, 0);
+    const TSheet* sheet = file.Workbook().Sheets->GetSheet(0);
+    ASSERT_TRUE(sheet->IsChart());
+    ASSERT_EQ(sheet->ChartDef->Count(), 1);
+    const auto* chart = dynamic_cast<const TXlsxChartRecord*>(sheet->ChartDef->GetItem(0));
+    ASSERT_TRUE(chart && chart->Space);
+    ASSERT_EQ(file.GetObjectCount(), 1);
+    EXPECT_EQ(file.GetObjectName(1), u"Chart 1");
+    const TXlsxChartSpace& space = *chart->Space;
+    ASSERT_EQ(space.UserShapes.size(), 2u);
+    const TXlsxChartUserShape& note = space.UserShapes[0];
+    EXPECT_EQ(note.Kind, u"sp");
+    EXPECT_EQ(note.Name, u"Note");
+    EXPECT_TRUE(note.Relative);
+    EXPECT_DOUBLE_EQ(note.FromX, 0.25);
+    EXPECT_DOUBLE_EQ(note.FromY, 0.25);
+    EXPECT_DOUBLE_EQ(note.ToX, 0.75);
+    EXPECT_DOUBLE_EQ(note.ToY, 0.5);
+    EXPECT_EQ(note.Text, u"Peak");
+    EXPECT_EQ(note.Picture, -1);
+    // Past the frame's edge: held at the chart's border.
+    const TXlsxChartUserShape& logo = space.UserShapes[1];
+    EXPECT_EQ(logo.Kind, u"pic");
+    EXPECT_EQ(logo.Name, u"Logo");
+    EXPECT_DOUBLE_EQ(logo.FromX, 0.75);
+    EXPECT_DOUBLE_EQ(logo.FromY, 0.75);
+    EXPECT_DOUBLE_EQ(logo.ToX, 1);
+    EXPECT_DOUBLE_EQ(logo.ToY, 1);
+    ASSERT_EQ(logo.Picture, 0);
+    ASSERT_EQ(space.Pictures.size(), 1u);
+    EXPECT_EQ(space.Pictures[0].Bytes, TinyPng());
+}
+
+// Without a chart that reads, the shapes stay objects of the sheet.
+TEST(XlsxChartsLoad, ShapesOfAChartSheetWhoseChartDoesNotReadStayInItsDrawing)
+{
+    for (const std::string& chartPart : {std::string(), "<c:chartSpace xmlns:c=\"" + CNs + "\"><c:chart>"}) {
+        SCOPED_TRACE(chartPart);
+        TMemoryStream stream(ChartSheetWithShapes(chartPart));
+        TXlsFile file;
+        file.OpenStream(stream, 0);
+        const auto* chart = dynamic_cast<const TXlsxChartRecord*>(file.Workbook().Sheets->GetSheet(0)->ChartDef->GetItem(0));
+        ASSERT_TRUE(chart);
+        EXPECT_FALSE(chart->Space);
+        EXPECT_FALSE(chart->Error.empty());
+        ASSERT_EQ(file.GetObjectCount(), 3);
+        EXPECT_EQ(file.GetObjectName(1), u"Note");
+        EXPECT_EQ(file.GetObjectName(2), u"Chart 1");
+        EXPECT_EQ(file.GetObjectName(3), u"Logo");
     }
 }
