@@ -240,9 +240,11 @@ const TChartLegendRecord* FindChartLegend(const TChartDef& chart);
 // close blocks opened inside it. False when the chart had none.
 bool DeleteChartLegend(TChartDef& chart);
 
-// Removes the n-th SERIES (0-based, file order) with its subtree; the other
-// series' DATAFORMAT series numbers above it move down by one and data
-// labels linked to it go too. False when there is no such series.
+// Removes the n-th series as GetChartSeries numbers them (0-based, error
+// bars and trend lines not counted) with its subtree and the error bars and
+// trend lines under it. The series numbers of the rest (their DATAFORMATs,
+// SERPARENTs and data labels) follow; data labels of the removed series go
+// too. False when there is no such series.
 bool DeleteChartSeries(TChartDef& chart, int32_t n);
 
 } // namespace zv
