@@ -520,4 +520,17 @@ TEST(ChartObjects, SeriesTextHoldsUpTo255Characters)
     }
 }
 
+// An edit of series n reaches the series GetChartSeries lists as n, not
+// the error bar before it in the file.
+TEST(ChartObjects, SeriesEditsCountOnlyTopLevelSeries)
+{
+    TLoadedChart loaded(SeriesWithChildren());
+    ASSERT_TRUE(SetChartSeriesLink(loaded.Chart, 1, TChartAIRecord::LinkValues, u"=$D$1:$D$3", true, 0, ParseLink));
+    const std::vector<TChartSeriesInfo> series = GetChartSeries(loaded.Chart, nullptr);
+    ASSERT_EQ(series.size(), 2u);
+    EXPECT_EQ(series[1].Values, u"$D$1:$D$3");
+    EXPECT_EQ(series[0].Values, u"");
+    EXPECT_FALSE(SetChartSeriesLink(loaded.Chart, 2, TChartAIRecord::LinkValues, u"=$D$1", true, 0, ParseLink));
+}
+
 } // namespace

@@ -537,14 +537,12 @@ void AddErrorBar(const TChartSeriesRecord& child, const TChartPointReader& readP
         joined->Line = SeriesLine(child, readPoint);
 }
 
-// The n-th SERIES of the chart's block (file order); nil when none.
-TChartRecord* NthSeries(TChartRecord& top, int32_t n)
+// The n-th series as GetChartSeries numbers them (error bars and trend
+// lines under their series); nil when none.
+TChartRecord* NthSeries(TChartDef& chart, int32_t n)
 {
-    int32_t seen = 0;
-    for (const auto& c : top.Children)
-        if (c->Id == chartid::Series && seen++ == n)
-            return c.get();
-    return nullptr;
+    const std::vector<TChartSeriesRecord*>& series = chart.Cache().SeriesRecords;
+    return n >= 0 && static_cast<size_t>(n) < series.size() ? series[static_cast<size_t>(n)] : nullptr;
 }
 
 // The chart groups: the CHARTFORMAT records of every axis group.
@@ -660,7 +658,7 @@ bool SetChartSeriesLink(TChartDef& chart, int32_t n, uint8_t linkId, std::u16str
     TChartRecord* top = chart.MutableChartRecord();
     if (!top || n < 0 || linkId > TChartAIRecord::LinkBubbles)
         return false;
-    TChartRecord* series = NthSeries(*top, n);
+    TChartRecord* series = NthSeries(chart, n);
     if (!series || series->Children.empty())
         return false;
     std::vector<TChartRecordPtr>& block = series->Children;
@@ -685,7 +683,7 @@ bool SetChartSeriesLink(TChartDef& chart, int32_t n, uint8_t linkId, std::u16str
 bool SetChartSeriesGroup(TChartDef& chart, int32_t n, uint16_t chartGroup)
 {
     TChartRecord* top = chart.MutableChartRecord();
-    TChartRecord* series = top && n >= 0 ? NthSeries(*top, n) : nullptr;
+    TChartRecord* series = top ? NthSeries(chart, n) : nullptr;
     if (!series || series->Children.empty() || chartGroup >= ChartGroupCount(*top))
         return false;
     TBytes group(2, 0);
