@@ -45,6 +45,28 @@ std::string ChartPart(const std::string& values)
            values + "</c:f></c:numRef></c:val></c:ser></c:pieChart></c:plotArea></c:chart></c:chartSpace>";
 }
 
+struct TUserShapeSeen {
+    std::u16string Kind, Name;
+    bool Relative;
+    double FromX, FromY, ToX, ToY;
+    std::u16string Text;
+    int32_t Picture;
+};
+
+void ExpectUserShape(const TXlsxChartUserShape& shape, const TUserShapeSeen& seen)
+{
+    SCOPED_TRACE(std::string(seen.Name.begin(), seen.Name.end()));
+    EXPECT_EQ(shape.Kind, seen.Kind);
+    EXPECT_EQ(shape.Name, seen.Name);
+    EXPECT_EQ(shape.Relative, seen.Relative);
+    EXPECT_DOUBLE_EQ(shape.FromX, seen.FromX);
+    EXPECT_DOUBLE_EQ(shape.FromY, seen.FromY);
+    EXPECT_DOUBLE_EQ(shape.ToX, seen.ToX);
+    EXPECT_DOUBLE_EQ(shape.ToY, seen.ToY);
+    EXPECT_EQ(shape.Text, seen.Text);
+    EXPECT_EQ(shape.Picture, seen.Picture);
+}
+
 TEST(XlsxChartsLoad, ChartsOfTheSheetDrawingInDrawingOrder)
 {
     TPackageBuilder package;
@@ -142,23 +164,9 @@ TEST(XlsxChartsLoad, PicturesAndUserShapesOfAChartPart)
     EXPECT_EQ(space.Pictures[2].Bytes, (TBytes{'L', 'O', 'G', 'O'}));
     EXPECT_TRUE(space.UserShapesError.empty());
     ASSERT_EQ(space.UserShapes.size(), 2u);
-    const TXlsxChartUserShape& note = space.UserShapes[0];
-    EXPECT_EQ(note.Kind, u"sp");
-    EXPECT_EQ(note.Name, u"Note");
-    EXPECT_TRUE(note.Relative);
-    EXPECT_DOUBLE_EQ(note.FromX, 0.25);
-    EXPECT_DOUBLE_EQ(note.FromY, 0.5);
-    EXPECT_DOUBLE_EQ(note.ToX, 0.75);
-    EXPECT_DOUBLE_EQ(note.ToY, 1);
-    EXPECT_EQ(note.Text, u"Peak here");
-    EXPECT_EQ(note.Picture, -1);
-    const TXlsxChartUserShape& logo = space.UserShapes[1];
-    EXPECT_EQ(logo.Kind, u"pic");
-    EXPECT_FALSE(logo.Relative);
-    EXPECT_DOUBLE_EQ(logo.FromX, 0.1);
-    EXPECT_DOUBLE_EQ(logo.ToX, 914400);
-    EXPECT_DOUBLE_EQ(logo.ToY, 457200);
-    EXPECT_EQ(logo.Picture, 2);
+    ExpectUserShape(space.UserShapes[0], {u"sp", u"Note", true, 0.25, 0.5, 0.75, 1, u"Peak here", -1});
+    // An absolute size: the extent in EMU.
+    ExpectUserShape(space.UserShapes[1], {u"pic", u"Logo", false, 0.1, 0.2, 914400, 457200, u"", 2});
 }
 
 TEST(XlsxChartsLoad, WorksheetExtensionUrisIgnoreCase)
@@ -486,25 +494,9 @@ TEST(XlsxChartsLoad, ShapesOverAChartSheetsChartBecomeItsUserShapes)
     EXPECT_EQ(file.GetObjectName(1), u"Chart 1");
     const TXlsxChartSpace& space = *chart->Space;
     ASSERT_EQ(space.UserShapes.size(), 2u);
-    const TXlsxChartUserShape& note = space.UserShapes[0];
-    EXPECT_EQ(note.Kind, u"sp");
-    EXPECT_EQ(note.Name, u"Note");
-    EXPECT_TRUE(note.Relative);
-    EXPECT_DOUBLE_EQ(note.FromX, 0.25);
-    EXPECT_DOUBLE_EQ(note.FromY, 0.25);
-    EXPECT_DOUBLE_EQ(note.ToX, 0.75);
-    EXPECT_DOUBLE_EQ(note.ToY, 0.5);
-    EXPECT_EQ(note.Text, u"Peak");
-    EXPECT_EQ(note.Picture, -1);
+    ExpectUserShape(space.UserShapes[0], {u"sp", u"Note", true, 0.25, 0.25, 0.75, 0.5, u"Peak", -1});
     // Past the frame's edge: held at the chart's border.
-    const TXlsxChartUserShape& logo = space.UserShapes[1];
-    EXPECT_EQ(logo.Kind, u"pic");
-    EXPECT_EQ(logo.Name, u"Logo");
-    EXPECT_DOUBLE_EQ(logo.FromX, 0.75);
-    EXPECT_DOUBLE_EQ(logo.FromY, 0.75);
-    EXPECT_DOUBLE_EQ(logo.ToX, 1);
-    EXPECT_DOUBLE_EQ(logo.ToY, 1);
-    ASSERT_EQ(logo.Picture, 0);
+    ExpectUserShape(space.UserShapes[1], {u"pic", u"Logo", true, 0.75, 0.75, 1, 1, u"", 0});
     ASSERT_EQ(space.Pictures.size(), 1u);
     EXPECT_EQ(space.Pictures[0].Bytes, TinyPng());
 }
