@@ -68,6 +68,19 @@ std::u16string UserShapeKind(const TBuiltShape& shape)
     }
 }
 
+// A chart inside a group keeps the group in the drawing: the chart is one
+// of the sheet's charts, not a picture over the first.
+bool HoldsChartFrame(const TBuiltShape& shape, int32_t depth)
+{
+    if (shape.ObjType == TBuiltObjType::Chart)
+        return true;
+    if (depth < TSheetDrawingBuilder::MaxGroupDepth)
+        for (const TBuiltShape& member : shape.Children)
+            if (HoldsChartFrame(member, depth + 1))
+                return true;
+    return false;
+}
+
 // The texts of the shape and its members, joined in drawing order.
 void JoinTexts(const TBuiltShape& shape, int32_t depth, std::u16string& text)
 {
@@ -109,7 +122,7 @@ void TXlsxSheetObjectLoader::MoveShapesOntoChart(TSheet& sheet, std::vector<TBui
                     sizes, area) ||
         area.Width <= 0 || area.Height <= 0)
         return;
-    // Every graphic frame stays a shape of the drawing: its record points at it.
+    // Graphic frames stay shapes of the drawing: their records point at them.
     std::set<int32_t> framePlaces;
     for (const TXlsxGraphicFrameRecord* f : frames)
         if (f->ObjId > 0 && static_cast<size_t>(f->ObjId) <= positions.size())
@@ -119,7 +132,7 @@ void TXlsxSheetObjectLoader::MoveShapesOntoChart(TSheet& sheet, std::vector<TBui
     for (size_t i = 0; i < shapes.size(); ++i) {
         TBuiltShape& shape = shapes[i];
         TRect r;
-        if (framePlaces.count(static_cast<int32_t>(i) + 1) ||
+        if (framePlaces.count(static_cast<int32_t>(i) + 1) || HoldsChartFrame(shape, 0) ||
             !ObjectRect(absoluteRects_, readAt[i], shape.Anchor, sizes, r)) {
             kept.push_back(std::move(shape));
             newPlace[i] = static_cast<int32_t>(kept.size());

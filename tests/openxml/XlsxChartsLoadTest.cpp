@@ -441,6 +441,18 @@ std::string ChartFrame(int id, const std::string& relId)
            CNs + "\"><c:chart r:id=\"" + relId + "\"/></a:graphicData></a:graphic></xdr:graphicFrame>";
 }
 
+// A group holding a chart frame whose relationship is missing.
+std::string FramedGroup()
+{
+    return "<xdr:grpSp><xdr:nvGrpSpPr><xdr:cNvPr id=\"5\" name=\"Framed\"/><xdr:cNvGrpSpPr/></xdr:nvGrpSpPr>"
+           "<xdr:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"609600\" cy=\"190500\"/>"
+           "<a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"609600\" cy=\"190500\"/></a:xfrm></xdr:grpSpPr>"
+           "<xdr:graphicFrame><xdr:nvGraphicFramePr><xdr:cNvPr id=\"6\" name=\"Lost\"/><xdr:cNvGraphicFramePr/>"
+           "</xdr:nvGraphicFramePr><xdr:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"609600\" cy=\"190500\"/>"
+           "</xdr:xfrm><a:graphic><a:graphicData uri=\"" +
+           CNs + "\"><c:chart r:id=\"rId9\"/></a:graphicData></a:graphic></xdr:graphicFrame></xdr:grpSp>";
+}
+
 TBytes TinyPng()
 {
     TBytes png;
@@ -449,8 +461,9 @@ TBytes TinyPng()
 }
 
 // A chart sheet whose drawing holds, in z-order, a text box, the chart
-// filling 640 by 400 pixels and a picture, all placed in EMU (exact, where
-// cells would round); chartPart is the chart part's XML, none when empty.
+// filling 640 by 400 pixels, a picture and a group holding a chart frame,
+// all placed in EMU (exact, where cells would round); chartPart is the chart
+// part's XML, none when empty.
 std::vector<uint8_t> ChartSheetWithShapes(const std::string& chartPart)
 {
     TPackageBuilder package;
@@ -465,7 +478,8 @@ std::vector<uint8_t> ChartSheetWithShapes(const std::string& chartPart)
                  "<xdr:wsDr xmlns:xdr=\"" + XdrNs + "\" xmlns:a=\"" + ANs + "\" xmlns:c=\"" + CNs + "\" xmlns:r=\"" +
                      RelNs + "\">" + AbsoluteAnchor(160, 100, 320, 100, TextShape(3, "Note", "Peak")) +
                      AbsoluteAnchor(0, 0, 640, 400, ChartFrame(2, "rId7")) +
-                     AbsoluteAnchor(480, 300, 320, 200, Picture(4, "Logo", "rId8")) + "</xdr:wsDr>");
+                     AbsoluteAnchor(480, 300, 320, 200, Picture(4, "Logo", "rId8")) +
+                     AbsoluteAnchor(0, 0, 64, 20, FramedGroup()) + "</xdr:wsDr>");
     package.Rel("/xl/drawings/drawing1.xml", {"rId7", RelBase + "chart", "../charts/chart1.xml"});
     package.Rel("/xl/drawings/drawing1.xml", {"rId8", RelBase + "image", "../media/image1.png"});
     const TBytes png = TinyPng();
@@ -487,11 +501,13 @@ TEST(XlsxChartsLoad, ShapesOverAChartSheetsChartBecomeItsUserShapes)
     file.OpenStream(stream, 0);
     const TSheet* sheet = file.Workbook().Sheets->GetSheet(0);
     ASSERT_TRUE(sheet->IsChart());
-    ASSERT_EQ(sheet->ChartDef->Count(), 1);
+    ASSERT_EQ(sheet->ChartDef->Count(), 2);
     const auto* chart = dynamic_cast<const TXlsxChartRecord*>(sheet->ChartDef->GetItem(0));
     ASSERT_TRUE(chart && chart->Space);
-    ASSERT_EQ(file.GetObjectCount(), 1);
+    // A chart stays, in a group too.
+    ASSERT_EQ(file.GetObjectCount(), 2);
     EXPECT_EQ(file.GetObjectName(1), u"Chart 1");
+    EXPECT_EQ(file.GetObjectName(2), u"Framed");
     const TXlsxChartSpace& space = *chart->Space;
     ASSERT_EQ(space.UserShapes.size(), 2u);
     ExpectUserShape(space.UserShapes[0], {u"sp", u"Note", true, 0.25, 0.25, 0.75, 0.5, u"Peak", -1});
@@ -513,9 +529,10 @@ TEST(XlsxChartsLoad, ShapesOfAChartSheetWhoseChartDoesNotReadStayInItsDrawing)
         ASSERT_TRUE(chart);
         EXPECT_FALSE(chart->Space);
         EXPECT_FALSE(chart->Error.empty());
-        ASSERT_EQ(file.GetObjectCount(), 3);
+        ASSERT_EQ(file.GetObjectCount(), 4);
         EXPECT_EQ(file.GetObjectName(1), u"Note");
         EXPECT_EQ(file.GetObjectName(2), u"Chart 1");
         EXPECT_EQ(file.GetObjectName(3), u"Logo");
+        EXPECT_EQ(file.GetObjectName(4), u"Framed");
     }
 }
