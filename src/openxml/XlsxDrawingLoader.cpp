@@ -438,6 +438,8 @@ void TXlsxSheetObjectLoader::ReadAnchor(TSheet& sheet, int32_t kind, std::vector
         frame->Anchor = shape.Anchor;
         frame->ObjId = static_cast<int32_t>(shapes.size()) + 1;
     }
+    if (kind == 0 && cx > 0 && cy > 0)
+        absoluteRects_[shapes.size()] = {std::max<int64_t>(x, 0), std::max<int64_t>(y, 0), cx, cy};
     shapes.push_back(std::move(shape));
 }
 

@@ -201,6 +201,8 @@ private:
     std::unique_ptr<TXlsxLegacyInfo> sheetDrawings_;
     std::unique_ptr<TXlsxSheetObjectLoader> sheetObjects_;
     void ReadSheetObjects(TWorkbook& workbook, TSheet& sheet);
+    // The charts of the sheet's frames (XlsxCharts.cpp), the sheet last added.
+    void ReadSheetCharts(TWorkbook& workbook, TSheet& sheet);
     // Control links that do not parse are reported and kept as text
     // (XlsxControlBuild.cpp); sheetIndex 1-based.
     void CheckControlLinks(TWorkbook& workbook, TSheet& sheet, int32_t sheetIndex);

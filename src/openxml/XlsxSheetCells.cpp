@@ -199,8 +199,15 @@ void TXlsxRecordLoader::ReadSheet(TWorkbook& workbook, int32_t, const std::u16st
     if (withObjects)
         ReadSheetObjects(workbook, *withObjects);
     reader_.ClosePart();
-    if (loaded && reader_.Package() && !partName.empty())
-        ReadXlsxSheetCharts(*reader_.Package(), workbook, *loaded, workbook.Sheets->Count(), reader_.FileName(),
+    // A chart sheet's charts may have come with its drawing already.
+    if (loaded && !partName.empty() && !(loaded->IsChart() && loaded->ChartDef && loaded->ChartDef->Count() > 0))
+        ReadSheetCharts(workbook, *loaded);
+}
+
+void TXlsxRecordLoader::ReadSheetCharts(TWorkbook& workbook, TSheet& sheet)
+{
+    if (reader_.Package())
+        ReadXlsxSheetCharts(*reader_.Package(), workbook, sheet, workbook.Sheets->Count(), reader_.FileName(),
                             (options_.ErrorActions & ErrorActionInvalidChartFormula) != 0 && !options_.RecoveryMode);
 }
 

@@ -145,12 +145,17 @@ int32_t TXlsxSheetObjectLoader::PictureBlip(const std::u16string& relId)
     reader_.ReadTargetBytes(0, 0, bytes, contentType, rel.Target, reader_.CurrentPartName());
     if (bytes.empty())
         return 0;
+    // The part's bytes as stored, before any conversion for the blip store.
+    TBytes read = keepPictureBytes_ ? bytes : TBytes();
     TXlsImgType kind = TXlsImgType::Unknown;
     if (!PrepareBlipPicture(bytes, kind, contentType)) {
         ReportInvalidDrawing(reader_, u"The picture \"" + rel.Target + u"\" cannot be read; it is left out.");
         return 0;
     }
-    return group_.AddPicture(bytes, kind);
+    const int32_t index = group_.AddPicture(bytes, kind);
+    if (keepPictureBytes_)
+        pictureBytes_[index] = std::move(read);
+    return index;
 }
 
 TBuiltShape TXlsxSheetObjectLoader::StandardCommentBox(TSheet& sheet, int32_t row, int32_t col)
@@ -252,6 +257,9 @@ void TXlsxSheetObjectLoader::LoadSheet(TSheet& sheet, const TXlsxLegacyInfo& inf
 
     TXlsxControlDefinitions controls = info.Controls;
     ReadXlsxControlParts(reader_, controls);
+    keepPictureBytes_ = sheet.IsChart();
+    pictureBytes_.clear();
+    absoluteRects_.clear();
     TXlsxSheetObjects objects;
     objects.Boxes = std::move(boxes);
     objects.VmlOthers = std::move(vmlOthers);
@@ -403,6 +411,21 @@ void TXlsxSheetObjectLoader::Build(TSheet& sheet, TXlsxSheetObjects& objects)
     else
         for (size_t i = 0; i < shapes.size(); ++i)
             positions.push_back(static_cast<int32_t>(i) + 1);
+    std::vector<TXlsxGraphicFrameRecord*> placed;
+    const auto keepFrames = [&] {
+        for (auto& frame : frames) {
+            placed.push_back(frame.get());
+            sheet.OtherRecords->Add(std::move(frame));
+        }
+        frames.clear();
+    };
+    // A chart sheet's chart is read before its drawing is built: the shapes
+    // over it go with the chart when it reads.
+    if (sheet.IsChart() && ReadChartSheetCharts && !frames.empty()) {
+        keepFrames();
+        ReadChartSheetCharts(sheet);
+        MoveShapesOntoChart(sheet, shapes, positions, placed);
+    }
     TSheetDrawingBuilder drawing;
     std::vector<int32_t> objIds;
     for (const TBuiltShape& shape : shapes) {
@@ -410,12 +433,12 @@ void TXlsxSheetObjectLoader::Build(TSheet& sheet, TXlsxSheetObjects& objects)
         objIds.push_back(objId);
         KeepTextLinks(sheet, shape, objId, 0);
     }
-    for (auto& frame : frames) {
+    keepFrames();
+    for (TXlsxGraphicFrameRecord* frame : placed) {
         const int32_t at = frame->ObjId > 0 && static_cast<size_t>(frame->ObjId) <= positions.size()
                                ? positions[static_cast<size_t>(frame->ObjId - 1)]
                                : 0;
         frame->ObjId = at > 0 ? objIds[static_cast<size_t>(at - 1)] : 0;
-        sheet.OtherRecords->Add(std::move(frame));
     }
     // A camera picture of the drawing part is written again in the VML part
     // for older readers: the drawing's one stands.
@@ -491,6 +514,7 @@ void TXlsxRecordLoader::ReadSheetObjects(TWorkbook& workbook, TSheet& sheet)
         return;
     if (!sheetObjects_)
         sheetObjects_ = std::make_unique<TXlsxSheetObjectLoader>(reader_, workbook);
+    sheetObjects_->ReadChartSheetCharts = [this, &workbook](TSheet& chartSheet) { ReadSheetCharts(workbook, chartSheet); };
     sheetObjects_->LoadSheet(sheet, info ? *info : TXlsxLegacyInfo());
     CheckControlLinks(workbook, sheet, workbook.Sheets ? workbook.Sheets->Count() : 1);
 }

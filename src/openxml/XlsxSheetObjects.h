@@ -163,6 +163,11 @@ public:
     // and the workbook's drawing group.
     void Build(TSheet& sheet, TXlsxSheetObjects& objects);
 
+    // Reads the charts of a chart sheet once its frames are with its kept
+    // records, so that the shapes drawn over the chart can join it; unset,
+    // they stay in the sheet's drawing.
+    std::function<void(TSheet&)> ReadChartSheetCharts;
+
     // The readers, public for the tests and the fuzz targets: each reads the
     // part open in the reader.
     // VML: comment boxes by 0-based (row, col); other shapes appended.
@@ -251,9 +256,24 @@ private:
     void AddControls(TSheet& sheet, std::vector<TBuiltShape>& shapes, const TXlsxControlDefinitions& controls,
                      TSheetDrawingBuilder& drawing);
 
+    // A chart sheet's shapes other than its frames become user shapes of
+    // the chart of its first chart frame, placed in 1/4000 of that frame as
+    // a binary chart sheet places them; without that chart they stay.
+    // positions (1-based places of the shapes as read) follow.
+    void MoveShapesOntoChart(TSheet& sheet, std::vector<TBuiltShape>& shapes, std::vector<int32_t>& positions,
+                             const std::vector<TXlsxGraphicFrameRecord*>& frames);
+
     TOpenXmlReader& reader_;
     TWorkbook& workbook_;
     TDrawingGroupBuilder group_;
+    // The bytes of the pictures read for a chart sheet, by blip index: a
+    // picture over its chart leaves the drawing with them.
+    bool keepPictureBytes_ = false;
+    std::map<int32_t, TBytes> pictureBytes_;
+    // The rectangles (x, y, width, height in EMU) of the absolute anchors of
+    // the sheet being read, by the object's place as read (0-based): exact
+    // where the anchor's cells round.
+    std::map<size_t, std::array<int64_t, 4>> absoluteRects_;
     std::unique_ptr<TSheetRowColSize> sizes_;
     TSheet* sizedSheet_ = nullptr;
     // The pictures that shapes are filled with, read once each.

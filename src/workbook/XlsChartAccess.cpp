@@ -154,13 +154,9 @@ bool TChartAccess::AddSeries(std::u16string_view name, std::u16string_view value
     if (!def || !AddChartSeries(*def, name, values, categories, chartGroup, parse))
         return false;
     // The new series is the last: its kinds and counts from its cells.
-    int32_t last = -1;
-    TChartRecord* series = nullptr;
-    for (const auto& c : def->MutableChartRecord()->Children)
-        if (c->Id == chartid::Series) {
-            ++last;
-            series = c.get();
-        }
+    const std::vector<TChartSeriesRecord*>& all = def->Cache().SeriesRecords;
+    const int32_t last = static_cast<int32_t>(all.size()) - 1;
+    TChartRecord* series = all.empty() ? nullptr : all.back();
     const TChartLinkValues categoryValues = GetSeriesValues(last, TChartAIRecord::LinkCategories);
     const TChartLinkValues valueValues = GetSeriesValues(last, TChartAIRecord::LinkValues);
     const bool numbers = std::all_of(categoryValues.Values.begin(), categoryValues.Values.end(),

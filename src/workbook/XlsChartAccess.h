@@ -100,7 +100,8 @@ struct TChartAccess {
     // A series after the last one (see AddChartSeries).
     bool AddSeries(std::u16string_view name, std::u16string_view values, std::u16string_view categories,
                    uint16_t chartGroup = 0);
-    // The n-th SERIES of the chart (0-based, file order).
+    // The n-th series as Series numbers them, with its error bars and trend
+    // lines.
     bool DeleteSeries(int32_t n);
     bool DeleteLegend();
     // The link of the n-th series of the id (0 name, 1 values, 2

@@ -20,15 +20,12 @@ namespace zv {
 
 namespace {
 
-// The n-th SERIES of the chart (file order, as DeleteChartSeries counts).
+// The n-th series as Series numbers them (error bars and trend lines under
+// their series).
 const TChartSeriesRecord* NthSeries(const TChartDef& def, int32_t n)
 {
-    const TChartRecord* top = def.ChartRecord();
-    int32_t seen = 0;
-    for (size_t i = 0; top && n >= 0 && i < top->Children.size(); ++i)
-        if (top->Children[i]->Id == chartid::Series && seen++ == n)
-            return dynamic_cast<const TChartSeriesRecord*>(top->Children[i].get());
-    return nullptr;
+    const std::vector<TChartSeriesRecord*>& series = def.Cache().SeriesRecords;
+    return n >= 0 && static_cast<size_t>(n) < series.size() ? series[static_cast<size_t>(n)] : nullptr;
 }
 
 // The cells of one sheet's rectangle (0-based, as tokens hold it), row by

@@ -208,6 +208,78 @@ TEST(ChartObjects, DeletingASeriesRenumbersTheRestAndDropsItsLabels)
     }
 }
 
+// Series A with an error bar, series B with a trend line, each labelled:
+// four SERIES records, two series as GetChartSeries numbers them.
+TRecords SeriesWithChildren()
+{
+    TRecords r;
+    r.Add(chartid::Chart, TBytes(16)).Add(chartid::Begin);
+    const auto series = [&r](uint16_t place, uint16_t parent) {
+        r.Add(chartid::Series, TBytes(12)).Add(chartid::Begin).Add(chartid::AI, {1, 0, 0, 0, 0, 0, 0, 0});
+        r.Add(chartid::DataFormat, Le16({0xFFFF, place, place, 0}));
+        if (parent > 0)
+            r.Add(chartid::SerParent, Le16({parent}));
+        r.Add(chartid::End);
+    };
+    series(0, 0);
+    series(1, 1);
+    series(2, 0);
+    series(3, 3);
+    for (uint16_t labelled : {0, 2})
+        r.Add(chartid::Text, TBytes(32)).Add(chartid::Begin).Add(chartid::ObjectLink, Le16({4, labelled, 0})).Add(chartid::End);
+    r.Add(chartid::End);
+    return r;
+}
+
+// What stays of the chart: per SERIES in file order its DATAFORMAT number
+// and SERPARENT number (0 without), then the series numbers the labels link.
+std::vector<int32_t> SeriesNumbers(const TChartDef& chart)
+{
+    std::vector<int32_t> out;
+    for (const auto& c : chart.ChartRecord()->Children) {
+        if (c->Id == chartid::Series) {
+            out.push_back(dynamic_cast<const TChartDataFormatRecord&>(*c->FindChild(chartid::DataFormat)).SeriesIndex());
+            const auto* parent = dynamic_cast<const TChartSerParentRecord*>(c->FindChild(chartid::SerParent));
+            out.push_back(parent ? parent->ParentNumber() : 0);
+        }
+    }
+    for (const auto& c : chart.ChartRecord()->Children)
+        if (c->Id == chartid::Text)
+            out.push_back(1000 + dynamic_cast<const TChartObjectLinkRecord&>(*c->FindChild(chartid::ObjectLink)).SeriesIndex());
+    return out;
+}
+
+// A series is counted as GetChartSeries counts it, and goes with its error
+// bars and trend lines; what follows is renumbered so that the tree reads
+// back the same.
+TEST(ChartObjects, DeletingASeriesTakesItsChildSeriesAndCountsOnlyTopLevelSeries)
+{
+    const struct {
+        int32_t Deleted;
+        std::vector<int32_t> Numbers;  // as SeriesNumbers gives them
+    } cases[] = {
+        {1, {0, 0, 1, 1, 1000}},
+        {0, {0, 0, 1, 1, 1000}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Deleted);
+        TLoadedChart loaded(SeriesWithChildren());
+        ASSERT_EQ(GetChartSeries(loaded.Chart, nullptr).size(), 2u);
+        const TChartRecord* kept = loaded.Chart.Cache().SeriesRecords[static_cast<size_t>(1 - c.Deleted)];
+        ASSERT_TRUE(DeleteChartSeries(loaded.Chart, c.Deleted));
+        EXPECT_EQ(SeriesNumbers(loaded.Chart), c.Numbers);
+        ASSERT_EQ(loaded.Chart.Cache().SeriesRecords.size(), 1u);
+        EXPECT_EQ(loaded.Chart.Cache().SeriesRecords[0], kept);
+        EXPECT_EQ(loaded.Chart.Cache().SeriesRecords[0]->ChildSeries.size(), 1u);
+        EXPECT_EQ(loaded.Chart.Cache().AIRecords.size(), 2u);
+        // Read again from its records, the child still hangs under it.
+        const std::unique_ptr<TChartDef> copy = loaded.Chart.Clone();
+        ASSERT_EQ(copy->Cache().SeriesRecords.size(), 1u);
+        EXPECT_EQ(copy->Cache().SeriesRecords[0]->ChildSeries.size(), 1u);
+        EXPECT_FALSE(DeleteChartSeries(loaded.Chart, 1));
+    }
+}
+
 TEST(ChartObjects, SeriesGiveTheirPlaceFormatAndErrorBars)
 {
     TRecords r;
@@ -446,6 +518,19 @@ TEST(ChartObjects, SeriesTextHoldsUpTo255Characters)
     } catch (const EZuraVezXlsAdapterException& e) {
         EXPECT_EQ(e.ErrorCode(), XlsErr::InvalidString);
     }
+}
+
+// An edit of series n reaches the series GetChartSeries lists as n, not
+// the error bar before it in the file.
+TEST(ChartObjects, SeriesEditsCountOnlyTopLevelSeries)
+{
+    TLoadedChart loaded(SeriesWithChildren());
+    ASSERT_TRUE(SetChartSeriesLink(loaded.Chart, 1, TChartAIRecord::LinkValues, u"=$D$1:$D$3", true, 0, ParseLink));
+    const std::vector<TChartSeriesInfo> series = GetChartSeries(loaded.Chart, nullptr);
+    ASSERT_EQ(series.size(), 2u);
+    EXPECT_EQ(series[1].Values, u"$D$1:$D$3");
+    EXPECT_EQ(series[0].Values, u"");
+    EXPECT_FALSE(SetChartSeriesLink(loaded.Chart, 2, TChartAIRecord::LinkValues, u"=$D$1", true, 0, ParseLink));
 }
 
 } // namespace

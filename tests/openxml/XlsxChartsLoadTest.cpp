@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "PackageFixture.h"
+#include "drawing/officeart/PictureToPng.h"
 #include "model/Sheet.h"
 #include "model/SheetList.h"
 #include "model/Workbook.h"
@@ -42,6 +43,28 @@ std::string ChartPart(const std::string& values)
 {
     return "<c:chartSpace xmlns:c=\"" + CNs + "\"><c:chart><c:plotArea><c:pieChart><c:ser><c:val><c:numRef><c:f>" +
            values + "</c:f></c:numRef></c:val></c:ser></c:pieChart></c:plotArea></c:chart></c:chartSpace>";
+}
+
+struct TUserShapeSeen {
+    std::u16string Kind, Name;
+    bool Relative;
+    double FromX, FromY, ToX, ToY;
+    std::u16string Text;
+    int32_t Picture;
+};
+
+void ExpectUserShape(const TXlsxChartUserShape& shape, const TUserShapeSeen& seen)
+{
+    SCOPED_TRACE(std::string(seen.Name.begin(), seen.Name.end()));
+    EXPECT_EQ(shape.Kind, seen.Kind);
+    EXPECT_EQ(shape.Name, seen.Name);
+    EXPECT_EQ(shape.Relative, seen.Relative);
+    EXPECT_DOUBLE_EQ(shape.FromX, seen.FromX);
+    EXPECT_DOUBLE_EQ(shape.FromY, seen.FromY);
+    EXPECT_DOUBLE_EQ(shape.ToX, seen.ToX);
+    EXPECT_DOUBLE_EQ(shape.ToY, seen.ToY);
+    EXPECT_EQ(shape.Text, seen.Text);
+    EXPECT_EQ(shape.Picture, seen.Picture);
 }
 
 TEST(XlsxChartsLoad, ChartsOfTheSheetDrawingInDrawingOrder)
@@ -141,23 +164,9 @@ TEST(XlsxChartsLoad, PicturesAndUserShapesOfAChartPart)
     EXPECT_EQ(space.Pictures[2].Bytes, (TBytes{'L', 'O', 'G', 'O'}));
     EXPECT_TRUE(space.UserShapesError.empty());
     ASSERT_EQ(space.UserShapes.size(), 2u);
-    const TXlsxChartUserShape& note = space.UserShapes[0];
-    EXPECT_EQ(note.Kind, u"sp");
-    EXPECT_EQ(note.Name, u"Note");
-    EXPECT_TRUE(note.Relative);
-    EXPECT_DOUBLE_EQ(note.FromX, 0.25);
-    EXPECT_DOUBLE_EQ(note.FromY, 0.5);
-    EXPECT_DOUBLE_EQ(note.ToX, 0.75);
-    EXPECT_DOUBLE_EQ(note.ToY, 1);
-    EXPECT_EQ(note.Text, u"Peak here");
-    EXPECT_EQ(note.Picture, -1);
-    const TXlsxChartUserShape& logo = space.UserShapes[1];
-    EXPECT_EQ(logo.Kind, u"pic");
-    EXPECT_FALSE(logo.Relative);
-    EXPECT_DOUBLE_EQ(logo.FromX, 0.1);
-    EXPECT_DOUBLE_EQ(logo.ToX, 914400);
-    EXPECT_DOUBLE_EQ(logo.ToY, 457200);
-    EXPECT_EQ(logo.Picture, 2);
+    ExpectUserShape(space.UserShapes[0], {u"sp", u"Note", true, 0.25, 0.5, 0.75, 1, u"Peak here", -1});
+    // An absolute size: the extent in EMU.
+    ExpectUserShape(space.UserShapes[1], {u"pic", u"Logo", false, 0.1, 0.2, 914400, 457200, u"", 2});
 }
 
 TEST(XlsxChartsLoad, WorksheetExtensionUrisIgnoreCase)
@@ -397,5 +406,133 @@ TEST(XlsxChartsLoad, AChartFormulaThatDoesNotReadFailsTheLoadOnlyUnderItsErrorAc
         EXPECT_FALSE(chart->Space->Formulas[0].Tokens);
         EXPECT_EQ(chart->Space->Formulas[0].Text, u"SUM(((");
         EXPECT_FALSE(chart->Space->Formulas[0].Error.empty());
+    }
+}
+
+namespace {
+
+std::string Emu(int64_t pixels) { return std::to_string(pixels * 9525); }
+
+// An object of the drawing at (x, y) pixels, w by h pixels, on no cells.
+std::string AbsoluteAnchor(int64_t x, int64_t y, int64_t w, int64_t h, const std::string& object)
+{
+    return "<xdr:absoluteAnchor><xdr:pos x=\"" + Emu(x) + "\" y=\"" + Emu(y) + "\"/><xdr:ext cx=\"" + Emu(w) +
+           "\" cy=\"" + Emu(h) + "\"/>" + object + "<xdr:clientData/></xdr:absoluteAnchor>";
+}
+
+std::string TextShape(int id, const std::string& name, const std::string& text)
+{
+    return "<xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"" + std::to_string(id) + "\" name=\"" + name +
+           "\"/><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr><a:prstGeom prst=\"rect\"/></xdr:spPr><xdr:txBody>"
+           "<a:bodyPr/><a:p><a:r><a:t>" + text + "</a:t></a:r></a:p></xdr:txBody></xdr:sp>";
+}
+
+std::string Picture(int id, const std::string& name, const std::string& relId)
+{
+    return "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"" + std::to_string(id) + "\" name=\"" + name +
+           "\"/><xdr:cNvPicPr/></xdr:nvPicPr><xdr:blipFill><a:blip r:embed=\"" + relId +
+           "\"/><a:stretch/></xdr:blipFill><xdr:spPr><a:prstGeom prst=\"rect\"/></xdr:spPr></xdr:pic>";
+}
+
+std::string ChartFrame(int id, const std::string& relId)
+{
+    return "<xdr:graphicFrame><xdr:nvGraphicFramePr><xdr:cNvPr id=\"" + std::to_string(id) +
+           "\" name=\"Chart 1\"/><xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr><a:graphic><a:graphicData uri=\"" +
+           CNs + "\"><c:chart r:id=\"" + relId + "\"/></a:graphicData></a:graphic></xdr:graphicFrame>";
+}
+
+// A group holding a chart frame whose relationship is missing.
+std::string FramedGroup()
+{
+    return "<xdr:grpSp><xdr:nvGrpSpPr><xdr:cNvPr id=\"5\" name=\"Framed\"/><xdr:cNvGrpSpPr/></xdr:nvGrpSpPr>"
+           "<xdr:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"609600\" cy=\"190500\"/>"
+           "<a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"609600\" cy=\"190500\"/></a:xfrm></xdr:grpSpPr>"
+           "<xdr:graphicFrame><xdr:nvGraphicFramePr><xdr:cNvPr id=\"6\" name=\"Lost\"/><xdr:cNvGraphicFramePr/>"
+           "</xdr:nvGraphicFramePr><xdr:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"609600\" cy=\"190500\"/>"
+           "</xdr:xfrm><a:graphic><a:graphicData uri=\"" +
+           CNs + "\"><c:chart r:id=\"rId9\"/></a:graphicData></a:graphic></xdr:graphicFrame></xdr:grpSp>";
+}
+
+TBytes TinyPng()
+{
+    TBytes png;
+    EXPECT_TRUE(RgbaToPng(TBytes{0x10, 0x20, 0x30, 0xFF}, 1, 1, png));
+    return png;
+}
+
+// A chart sheet whose drawing holds, in z-order, a text box, the chart
+// filling 640 by 400 pixels, a picture and a group holding a chart frame,
+// all placed in EMU (exact, where cells would round); chartPart is the chart
+// part's XML, none when empty.
+std::vector<uint8_t> ChartSheetWithShapes(const std::string& chartPart)
+{
+    TPackageBuilder package;
+    package.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                         "\"><sheets><sheet name=\"Chart1\" sheetId=\"1\" r:id=\"rId1\"/>"
+                                         "</sheets></workbook>");
+    package.Rel("/xl/workbook.xml", {"rId1", RelBase + "chartsheet", "chartsheets/sheet1.xml"});
+    package.Part("/xl/chartsheets/sheet1.xml", "<chartsheet xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                                   "\"><sheetPr/><drawing r:id=\"rId1\"/></chartsheet>");
+    package.Rel("/xl/chartsheets/sheet1.xml", {"rId1", RelBase + "drawing", "../drawings/drawing1.xml"});
+    package.Part("/xl/drawings/drawing1.xml",
+                 "<xdr:wsDr xmlns:xdr=\"" + XdrNs + "\" xmlns:a=\"" + ANs + "\" xmlns:c=\"" + CNs + "\" xmlns:r=\"" +
+                     RelNs + "\">" + AbsoluteAnchor(160, 100, 320, 100, TextShape(3, "Note", "Peak")) +
+                     AbsoluteAnchor(0, 0, 640, 400, ChartFrame(2, "rId7")) +
+                     AbsoluteAnchor(480, 300, 320, 200, Picture(4, "Logo", "rId8")) +
+                     AbsoluteAnchor(0, 0, 64, 20, FramedGroup()) + "</xdr:wsDr>");
+    package.Rel("/xl/drawings/drawing1.xml", {"rId7", RelBase + "chart", "../charts/chart1.xml"});
+    package.Rel("/xl/drawings/drawing1.xml", {"rId8", RelBase + "image", "../media/image1.png"});
+    const TBytes png = TinyPng();
+    package.Part("/xl/media/image1.png", std::string(png.begin(), png.end()), "image/png");
+    if (!chartPart.empty())
+        package.Part("/xl/charts/chart1.xml", chartPart);
+    return package.Build();
+}
+
+} // namespace
+
+// Shapes drawn over a chart sheet's chart go with the chart, placed in
+// fractions of its frame (1/4000 steps, as a binary chart sheet places
+// them); the frame stays the sheet's one object.
+TEST(XlsxChartsLoad, ShapesOverAChartSheetsChartBecomeItsUserShapes)
+{
+    TMemoryStream stream(ChartSheetWithShapes(ChartPart("Chart1!$A$1:$A$4")));
+    TXlsFile file;
+    file.OpenStream(stream, 0);
+    const TSheet* sheet = file.Workbook().Sheets->GetSheet(0);
+    ASSERT_TRUE(sheet->IsChart());
+    ASSERT_EQ(sheet->ChartDef->Count(), 2);
+    const auto* chart = dynamic_cast<const TXlsxChartRecord*>(sheet->ChartDef->GetItem(0));
+    ASSERT_TRUE(chart && chart->Space);
+    // A chart stays, in a group too.
+    ASSERT_EQ(file.GetObjectCount(), 2);
+    EXPECT_EQ(file.GetObjectName(1), u"Chart 1");
+    EXPECT_EQ(file.GetObjectName(2), u"Framed");
+    const TXlsxChartSpace& space = *chart->Space;
+    ASSERT_EQ(space.UserShapes.size(), 2u);
+    ExpectUserShape(space.UserShapes[0], {u"sp", u"Note", true, 0.25, 0.25, 0.75, 0.5, u"Peak", -1});
+    // Past the frame's edge: held at the chart's border.
+    ExpectUserShape(space.UserShapes[1], {u"pic", u"Logo", true, 0.75, 0.75, 1, 1, u"", 0});
+    ASSERT_EQ(space.Pictures.size(), 1u);
+    EXPECT_EQ(space.Pictures[0].Bytes, TinyPng());
+}
+
+// Without a chart that reads, the shapes stay objects of the sheet.
+TEST(XlsxChartsLoad, ShapesOfAChartSheetWhoseChartDoesNotReadStayInItsDrawing)
+{
+    for (const std::string& chartPart : {std::string(), "<c:chartSpace xmlns:c=\"" + CNs + "\"><c:chart>"}) {
+        SCOPED_TRACE(chartPart);
+        TMemoryStream stream(ChartSheetWithShapes(chartPart));
+        TXlsFile file;
+        file.OpenStream(stream, 0);
+        const auto* chart = dynamic_cast<const TXlsxChartRecord*>(file.Workbook().Sheets->GetSheet(0)->ChartDef->GetItem(0));
+        ASSERT_TRUE(chart);
+        EXPECT_FALSE(chart->Space);
+        EXPECT_FALSE(chart->Error.empty());
+        ASSERT_EQ(file.GetObjectCount(), 4);
+        EXPECT_EQ(file.GetObjectName(1), u"Note");
+        EXPECT_EQ(file.GetObjectName(2), u"Chart 1");
+        EXPECT_EQ(file.GetObjectName(3), u"Logo");
+        EXPECT_EQ(file.GetObjectName(4), u"Framed");
     }
 }

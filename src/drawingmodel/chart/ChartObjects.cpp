@@ -1,6 +1,7 @@
 #include "drawingmodel/chart/ChartObjects.h"
 
 #include <algorithm>
+#include <set>
 
 #include "drawingmodel/chart/ChartSummary.h"
 #include "drawingmodel/chart/ChartTree.h"
@@ -359,40 +360,99 @@ bool DeleteChartLegend(TChartDef& chart)
     return !places.empty();
 }
 
+namespace {
+
+// The series and the error bars and trend lines under it, at any depth.
+void CollectSeriesTree(const TChartSeriesRecord& series, std::set<const TChartRecord*>& out)
+{
+    std::vector<const TChartSeriesRecord*> pending{&series};
+    while (!pending.empty()) {
+        const TChartSeriesRecord* s = pending.back();
+        pending.pop_back();
+        if (out.insert(s).second)
+            pending.insert(pending.end(), s->ChildSeries.begin(), s->ChildSeries.end());
+    }
+}
+
+// Places (0-based, among every SERIES of the block in file order) that went,
+// ascending, and what a place that stays becomes.
+struct TRemovedPlaces {
+    std::vector<int32_t> Places;
+    int32_t Below(int32_t place, bool withPlace) const
+    {
+        return static_cast<int32_t>(withPlace ? std::upper_bound(Places.begin(), Places.end(), place) - Places.begin()
+                                              : std::lower_bound(Places.begin(), Places.end(), place) - Places.begin());
+    }
+    bool Holds(int32_t place) const { return std::binary_search(Places.begin(), Places.end(), place); }
+};
+
+void PutWord(TChartRecord& record, size_t at, int32_t value)
+{
+    record.Data[at] = static_cast<uint8_t>(value);
+    record.Data[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+// A series that stays: its formats' series numbers and its parent's number
+// follow the places that went.
+void RenumberSeries(TChartRecord& series, const TRemovedPlaces& removed)
+{
+    for (auto& c : series.Children) {
+        if (const auto* format = dynamic_cast<const TChartDataFormatRecord*>(c.get()); format && c->Has(2, 2)) {
+            const int32_t number = format->SeriesIndex();
+            PutWord(*c, 2, std::max(0, number - removed.Below(number, true)));
+        } else if (const auto* parent = dynamic_cast<const TChartSerParentRecord*>(c.get()); parent && c->Has(0, 2)) {
+            const int32_t number = parent->ParentNumber();
+            if (number > 0)
+                PutWord(*c, 0, number - removed.Below(number - 1, false));
+        }
+    }
+}
+
+// The object link of a TEXT that labels a series or one of its points.
+TChartObjectLinkRecord* SeriesLabelLink(TChartRecord& record)
+{
+    if (!dynamic_cast<const TChartTextRecord*>(&record))
+        return nullptr;
+    for (auto& c : record.Children)
+        if (auto* link = dynamic_cast<TChartObjectLinkRecord*>(c.get()))
+            return link->LinkedObject() == LinkSeriesOrPoint && link->Has(2, 2) ? link : nullptr;
+    return nullptr;
+}
+
+} // namespace
+
 bool DeleteChartSeries(TChartDef& chart, int32_t n)
 {
     TChartRecord* top = chart.MutableChartRecord();
-    if (!top || n < 0)
+    const std::vector<TChartSeriesRecord*>& numbered = chart.Cache().SeriesRecords;
+    if (!top || n < 0 || static_cast<size_t>(n) >= numbered.size())
         return false;
+    // n counts the series as GetChartSeries does; its error bars and trend
+    // lines go with it.
+    std::set<const TChartRecord*> doomed;
+    CollectSeriesTree(*numbered[static_cast<size_t>(n)], doomed);
     std::vector<TChartRecordPtr>& list = top->Children;
-    int32_t seen = 0;
-    size_t index = list.size();
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i]->Id == chartid::Series && seen++ == n)
-            index = i;
-    if (index == list.size())
-        return false;
-    chart.MutableCache().Forget(*list[index]);
-    list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
+    TRemovedPlaces removed;
+    int32_t place = 0;
+    for (const auto& c : list) {
+        if (c->Id != chartid::Series)
+            continue;
+        if (doomed.count(c.get()))
+            removed.Places.push_back(place);
+        ++place;
+    }
     for (size_t i = 0; i < list.size();) {
         TChartRecord& r = *list[i];
-        if (r.Id == chartid::Series) {
-            for (auto& c : r.Children) {
-                const auto* format = dynamic_cast<const TChartDataFormatRecord*>(c.get());
-                const uint16_t number = format ? format->SeriesIndex() : 0;
-                if (format && number > 0 && number >= n && c->Has(2, 2)) {
-                    c->Data[2] = static_cast<uint8_t>((number - 1) & 0xFF);
-                    c->Data[3] = static_cast<uint8_t>((number - 1) >> 8);
-                }
-            }
-        } else if (const auto* text = dynamic_cast<const TChartTextRecord*>(&r)) {
-            const auto* link = ChildOf<TChartObjectLinkRecord>(*text);
-            if (link && link->LinkedObject() == LinkSeriesOrPoint && link->SeriesIndex() == n) {
-                chart.MutableCache().Forget(r);
-                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-                continue;
-            }
+        TChartObjectLinkRecord* label = SeriesLabelLink(r);
+        if (doomed.count(&r) || (label && removed.Holds(label->SeriesIndex()))) {
+            chart.MutableCache().Forget(r);
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
         }
+        if (r.Id == chartid::Series)
+            RenumberSeries(r, removed);
+        else if (label)
+            PutWord(*label, 2, label->SeriesIndex() - removed.Below(label->SeriesIndex(), false));
         ++i;
     }
     return true;
@@ -477,14 +537,12 @@ void AddErrorBar(const TChartSeriesRecord& child, const TChartPointReader& readP
         joined->Line = SeriesLine(child, readPoint);
 }
 
-// The n-th SERIES of the chart's block (file order); nil when none.
-TChartRecord* NthSeries(TChartRecord& top, int32_t n)
+// The n-th series as GetChartSeries numbers them (error bars and trend
+// lines under their series); nil when none.
+TChartRecord* NthSeries(TChartDef& chart, int32_t n)
 {
-    int32_t seen = 0;
-    for (const auto& c : top.Children)
-        if (c->Id == chartid::Series && seen++ == n)
-            return c.get();
-    return nullptr;
+    const std::vector<TChartSeriesRecord*>& series = chart.Cache().SeriesRecords;
+    return n >= 0 && static_cast<size_t>(n) < series.size() ? series[static_cast<size_t>(n)] : nullptr;
 }
 
 // The chart groups: the CHARTFORMAT records of every axis group.
@@ -600,7 +658,7 @@ bool SetChartSeriesLink(TChartDef& chart, int32_t n, uint8_t linkId, std::u16str
     TChartRecord* top = chart.MutableChartRecord();
     if (!top || n < 0 || linkId > TChartAIRecord::LinkBubbles)
         return false;
-    TChartRecord* series = NthSeries(*top, n);
+    TChartRecord* series = NthSeries(chart, n);
     if (!series || series->Children.empty())
         return false;
     std::vector<TChartRecordPtr>& block = series->Children;
@@ -625,7 +683,7 @@ bool SetChartSeriesLink(TChartDef& chart, int32_t n, uint8_t linkId, std::u16str
 bool SetChartSeriesGroup(TChartDef& chart, int32_t n, uint16_t chartGroup)
 {
     TChartRecord* top = chart.MutableChartRecord();
-    TChartRecord* series = top && n >= 0 ? NthSeries(*top, n) : nullptr;
+    TChartRecord* series = top ? NthSeries(chart, n) : nullptr;
     if (!series || series->Children.empty() || chartGroup >= ChartGroupCount(*top))
         return false;
     TBytes group(2, 0);

@@ -209,8 +209,8 @@ bool AddChartSeries(TChartDef& chart, std::u16string_view name, std::u16string_v
                     std::u16string_view categories, uint16_t chartGroup,
                     const std::function<std::unique_ptr<TParsedTokenList>(std::u16string_view)>& parse);
 
-// Gives the n-th SERIES (0-based, file order, as DeleteChartSeries counts)
-// the definition of its link of the id (SetDefinition of TChartAIRecord); a
+// Gives the n-th series (0-based, as GetChartSeries numbers them) the
+// definition of its link of the id (SetDefinition of TChartAIRecord); a
 // series without such a link gets one before its first DATAFORMAT (before
 // its END when it has none), in the caches. False when there is no such
 // series or the id is above 3.
@@ -218,8 +218,9 @@ bool SetChartSeriesLink(TChartDef& chart, int32_t n, uint8_t linkId, std::u16str
                         uint16_t numberFormat,
                         const std::function<std::unique_ptr<TParsedTokenList>(std::u16string_view)>& parse);
 
-// Puts the n-th SERIES (0-based, file order) in another chart group: its
-// SERTOCRT names the group (one is made before its END when it has none).
+// Puts the n-th series (0-based, as GetChartSeries numbers them) in another
+// chart group: its SERTOCRT names the group (one is made before its END when
+// it has none).
 // False when there is no such series or the chart has no such group (the
 // groups are the CHARTFORMAT records of the axis groups, counted from 0).
 bool SetChartSeriesGroup(TChartDef& chart, int32_t n, uint16_t chartGroup);
@@ -240,9 +241,11 @@ const TChartLegendRecord* FindChartLegend(const TChartDef& chart);
 // close blocks opened inside it. False when the chart had none.
 bool DeleteChartLegend(TChartDef& chart);
 
-// Removes the n-th SERIES (0-based, file order) with its subtree; the other
-// series' DATAFORMAT series numbers above it move down by one and data
-// labels linked to it go too. False when there is no such series.
+// Removes the n-th series as GetChartSeries numbers them (0-based, error
+// bars and trend lines not counted) with its subtree and the error bars and
+// trend lines under it. The series numbers of the rest (their DATAFORMATs,
+// SERPARENTs and data labels) follow; data labels of the removed series go
+// too. False when there is no such series.
 bool DeleteChartSeries(TChartDef& chart, int32_t n);
 
 } // namespace zv
