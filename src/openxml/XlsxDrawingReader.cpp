@@ -724,59 +724,74 @@ std::optional<std::u16string_view> StructurePartSign(std::u16string_view local)
     return std::nullopt;
 }
 
-void AddSign(std::vector<TDrawingTextRun>& runs, size_t at, std::u16string_view sign)
+void AddSign(std::vector<TDrawingTextRun>& runs, std::u16string_view sign)
 {
     TDrawingTextRun run;
     if (!runs.empty())
-        run.Properties = runs[std::min(at, runs.size() - 1)].Properties;
+        run.Properties = runs.back().Properties;
     run.Text = sign;
-    runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(at), std::move(run));
-}
-
-void CloseStructurePart(std::vector<TDrawingTextRun>& runs, size_t first)
-{
-    size_t length = 0;
-    for (size_t i = first; i < runs.size(); ++i)
-        length += runs[i].Text.size();
-    if (length <= 1)
-        return;
-    AddSign(runs, first, u"(");
-    AddSign(runs, runs.size(), u")");
+    runs.push_back(std::move(run));
 }
 
 // An equation (a14:m) gives the texts of its math runs in order, in its
 // linear form; the walk keeps its own stack so a deep part cannot exhaust
-// the call stack.
+// the call stack. A part's length comes from a running count and its "("
+// waits until the end, so deep parts cost no rescans or repeated shifts.
 void ReadEquationRuns(TOpenXmlReader& reader, std::vector<TDrawingTextRun>& runs)
 {
     struct TOpen {
         std::u16string Raw;
         bool Part = false;
         size_t FirstRun = 0;
+        size_t FirstChar = 0;
     };
+    size_t chars = 0;
+    std::vector<size_t> opening;  // "(" signs to go before each run
     std::vector<TOpen> open{{std::u16string(reader.GetRawTagName())}};
     if (!EnterChildren(reader))
         return;
     while (!open.empty()) {
         if (reader.AtEndTag(open.back().Raw)) {
-            if (open.back().Part)
-                CloseStructurePart(runs, open.back().FirstRun);
+            const TOpen& closed = open.back();
+            if (closed.Part && chars - closed.FirstChar > 1) {
+                opening.resize(runs.size());
+                ++opening[closed.FirstRun];
+                AddSign(runs, u")");
+                chars += 2;
+            }
             open.pop_back();
             continue;
         }
         const bool math = InNamespace(reader, u"/math");
         if (math && reader.GetLocalName() == u"r") {
             runs.push_back(ReadMathRun(reader));
+            chars += runs.back().Text.size();
             continue;
         }
         const std::optional<std::u16string_view> sign =
             math ? StructurePartSign(reader.GetLocalName()) : std::nullopt;
-        if (sign && !sign->empty() && !runs.empty())
-            AddSign(runs, runs.size(), *sign);
-        TOpen element{std::u16string(reader.GetRawTagName()), sign.has_value(), runs.size()};
+        if (sign && !sign->empty() && !runs.empty()) {
+            AddSign(runs, *sign);
+            chars += sign->size();
+        }
+        TOpen element{std::u16string(reader.GetRawTagName()), sign.has_value(), runs.size(), chars};
         if (EnterChildren(reader))
             open.push_back(std::move(element));
     }
+    if (opening.empty())
+        return;
+    std::vector<TDrawingTextRun> spelled;
+    spelled.reserve(runs.size() + opening.size());
+    for (size_t i = 0; i < runs.size(); ++i) {
+        for (size_t k = 0; i < opening.size() && k < opening[i]; ++k) {
+            TDrawingTextRun paren;
+            paren.Properties = runs[i].Properties;
+            paren.Text = u"(";
+            spelled.push_back(std::move(paren));
+        }
+        spelled.push_back(std::move(runs[i]));
+    }
+    runs = std::move(spelled);
 }
 
 } // namespace

@@ -461,6 +461,48 @@ TEST(XlsxShapes, AnEquationTextBoxReadsItsMathRuns)
     EXPECT_EQ(GetObjectProperties(file, 1).Text, u"y=x^2+1/(n+1)");
 }
 
+// Parts inside parts are spelled out with their parentheses in place, the
+// deepest the reader takes as well.
+TEST(XlsxShapes, NestedEquationPartsAreSpelledOut)
+{
+    const auto run = [](const std::string& t) { return "<m:r><m:t>" + t + "</m:t></m:r>"; };
+    const auto frac = [](const std::string& num, const std::string& den) {
+        return "<m:f><m:num>" + num + "</m:num><m:den>" + den + "</m:den></m:f>";
+    };
+    std::string deep = run("ab");
+    std::u16string deepText = u"ab";
+    for (int i = 0; i < 2000; ++i) {
+        deep = "<m:num>" + deep + "</m:num>";
+        deepText = u"(" + deepText + u")";
+    }
+    const struct {
+        std::string Math;
+        std::u16string Text;
+    } cases[] = {
+        {frac(frac(run("a") + run("+b"), run("c")), run("d")), u"((a+b)/c)/d"},
+        {frac(run("x"), "<m:sSup><m:e>" + run("y") + "</m:e><m:sup>" + run("2") + "</m:sup></m:sSup>"), u"x/(y^2)"},
+        {frac(run("") + run("a") + run(""), run("b")), u"a/b"},
+        {deep, deepText},
+    };
+    const std::string math = "http://schemas.openxmlformats.org/officeDocument/2006/math";
+    for (const auto& c : cases) {
+        const std::string paragraph = "<a:p><a14:m><m:oMath xmlns:m=\"" + math + "\">" + c.Math +
+                                      "</m:oMath></a14:m></a:p>";
+        const std::string box =
+            TwoCell("", Marker("from", 1, "0", 1, "0") + Marker("to", 3, "0", 4, "0") +
+                            TextShape(2, "", "<xdr:txBody><a:bodyPr/><a:lstStyle/>" + paragraph + "</xdr:txBody>"));
+        const std::string anchors =
+            "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
+            "<mc:Choice xmlns:a14=\"http://schemas.microsoft.com/office/drawing/2010/main\" Requires=\"a14\">" +
+            box + "</mc:Choice></mc:AlternateContent>";
+        TLoaded wb(WithDrawing(anchors));
+        const std::vector<TDrawnObject> objects = DrawnObjects(wb);
+        ASSERT_EQ(objects.size(), 1u);
+        ASSERT_NE(objects[0].Text, nullptr);
+        EXPECT_EQ(objects[0].Text->Text, c.Text);
+    }
+}
+
 TEST(XlsxShapes, VerticalTextAndFitToTextReachTheTextBox)
 {
     struct TCase {
