@@ -902,9 +902,10 @@ void TXlsxSheetObjectLoader::ReadShapeText(TBuiltShape& shape)
     if (auto theme = std::dynamic_pointer_cast<TThemeRecord>(workbook_.Globals->ThemeData); theme && theme->Theme)
         context.Fonts = theme->Theme->GetElements()->GetFontScheme().get();
     AddText(shape, text.ToRichString(context, nullptr));
+    // The alignment reads the text, so it comes before the text may move.
+    shape.TxoOptions = static_cast<uint16_t>((shape.TxoOptions & kTxoLockText) | TxoAlignment(text, anchor));
     if (HoldsLinksOrHighlights(text))
         shape.DrawingText = std::move(text);
-    shape.TxoOptions = static_cast<uint16_t>((shape.TxoOptions & kTxoLockText) | TxoAlignment(text, anchor));
 }
 
 } // namespace zv

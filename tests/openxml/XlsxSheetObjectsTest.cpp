@@ -463,6 +463,23 @@ TEST(XlsxShapes, AnEquationTextBoxReadsItsMathRuns)
 
 // Parts inside parts are spelled out with their parentheses in place, the
 // deepest the reader takes as well.
+// A run setting a text object has no place for keeps the text aside; the
+// box's alignment is still that of its text.
+TEST(XlsxShapes, HighlightedTextKeepsItsAlignment)
+{
+    for (const std::string rPr : {"<a:rPr lang=\"en-US\"/>",
+                                  "<a:rPr lang=\"en-US\"><a:highlight><a:srgbClr val=\"FFFF00\"/></a:highlight></a:rPr>"}) {
+        const std::string body = "<xdr:txBody><a:bodyPr/><a:lstStyle/><a:p><a:pPr algn=\"ctr\"/><a:r>" + rPr +
+                                 "<a:t>x</a:t></a:r></a:p></xdr:txBody>";
+        TLoaded wb(WithDrawing(TwoCell("", Marker("from", 1, "0", 1, "0") + Marker("to", 3, "0", 4, "0") +
+                                               TextShape(2, "", body))));
+        const std::vector<TDrawnObject> objects = DrawnObjects(wb);
+        ASSERT_EQ(objects.size(), 1u);
+        ASSERT_NE(objects[0].Text, nullptr);
+        EXPECT_EQ(objects[0].Text->GetHAlignment(), 2) << rPr;
+    }
+}
+
 TEST(XlsxShapes, NestedEquationPartsAreSpelledOut)
 {
     const auto run = [](const std::string& t) { return "<m:r><m:t>" + t + "</m:t></m:r>"; };
