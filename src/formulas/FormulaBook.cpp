@@ -95,22 +95,15 @@ void TFormulaBook::JoinInventedSlots(int32_t index)
         // A built-in name is its one-character code and matches only itself.
         const bool sameText = name.Text.size() != 1 || other.Text == name.Text;
         if ((*candidates)[i] != index && other.Implicit && !other.Deleted && other.SameAs < 0 &&
-            other.Sheet == name.Sheet && sameText) {
+            other.Sheet == name.Sheet && sameText)
             other.SameAs = index;
-            hasJoinedSlots_ = true;
-        }
     }
 }
 
 bool TFormulaBook::IsNameUsed(int32_t index, const std::vector<bool>& used) const
 {
-    const auto flagged = [&used](size_t at) { return at < used.size() && used[at]; };
-    if (flagged(static_cast<size_t>(index)))
-        return true;
-    for (size_t i = 0; hasJoinedSlots_ && i < names_.size(); ++i)
-        if (names_[i].SameAs == index && flagged(i))
-            return true;
-    return false;
+    // The usage scan already marks the name an invented slot joined.
+    return index >= 0 && static_cast<size_t>(index) < used.size() && used[static_cast<size_t>(index)];
 }
 
 int32_t TFormulaBook::NameSlot(std::u16string_view text, int32_t sheet) const
