@@ -45,6 +45,13 @@ const TFormulaBook::TName& JoinedName(const std::vector<TFormulaBook::TName>& na
     return names[static_cast<size_t>(joined >= 0 ? joined : index)];
 }
 
+// Whether a name the text index found stands for text: a built-in name is
+// its one-character code and matches only itself.
+bool SpellsText(const TFormulaBook::TName& n, std::u16string_view text)
+{
+    return n.Text.size() != 1 || n.Text[0] >= BuiltInNameCount || n.Text == text;
+}
+
 bool AllDigits(std::u16string_view s)
 {
     if (s.empty() || s.size() > 6)
@@ -95,22 +102,15 @@ void TFormulaBook::JoinInventedSlots(int32_t index)
         // A built-in name is its one-character code and matches only itself.
         const bool sameText = name.Text.size() != 1 || other.Text == name.Text;
         if ((*candidates)[i] != index && other.Implicit && !other.Deleted && other.SameAs < 0 &&
-            other.Sheet == name.Sheet && sameText) {
+            other.Sheet == name.Sheet && sameText)
             other.SameAs = index;
-            hasJoinedSlots_ = true;
-        }
     }
 }
 
 bool TFormulaBook::IsNameUsed(int32_t index, const std::vector<bool>& used) const
 {
-    const auto flagged = [&used](size_t at) { return at < used.size() && used[at]; };
-    if (flagged(static_cast<size_t>(index)))
-        return true;
-    for (size_t i = 0; hasJoinedSlots_ && i < names_.size(); ++i)
-        if (names_[i].SameAs == index && flagged(i))
-            return true;
-    return false;
+    // The usage scan already marks the name an invented slot joined.
+    return index >= 0 && static_cast<size_t>(index) < used.size() && used[static_cast<size_t>(index)];
 }
 
 int32_t TFormulaBook::NameSlot(std::u16string_view text, int32_t sheet) const
@@ -119,8 +119,7 @@ int32_t TFormulaBook::NameSlot(std::u16string_view text, int32_t sheet) const
     for (size_t i = 0; candidates && i < candidates->size(); ++i) {
         const int32_t at = (*candidates)[i];
         const TName& n = names_[static_cast<size_t>(at)];
-        const bool builtIn = n.Text.size() == 1 && n.Text[0] < BuiltInNameCount;
-        if (!n.Deleted && n.SameAs < 0 && n.Sheet == sheet && (!builtIn || n.Text == text))
+        if (!n.Deleted && n.SameAs < 0 && n.Sheet == sheet && SpellsText(n, text))
             return at;
     }
     return -1;
@@ -209,8 +208,7 @@ std::vector<int32_t> TFormulaBook::DefinedNamesWithText(std::u16string_view text
     for (size_t i = 0; candidates && i < candidates->size(); ++i) {
         const int32_t at = (*candidates)[i];
         const TName& n = names_[static_cast<size_t>(at)];
-        const bool builtIn = n.Text.size() == 1 && n.Text[0] < BuiltInNameCount;
-        if (builtIn && n.Text != text)
+        if (!SpellsText(n, text))
             continue;
         if (const int32_t listed = ListedIndex(at); listed >= 0)
             result.push_back(listed);
@@ -347,8 +345,7 @@ int32_t TFormulaBook::FindName(std::u16string_view name, int32_t sheetIndex) con
     int32_t global = -1, invented = -1;
     for (const int32_t i : *candidates) {
         const TName& n = names_[static_cast<size_t>(i)];
-        // A built-in name is its one-character code and matches only itself.
-        if (n.Deleted || n.SameAs >= 0 || (n.Text.size() == 1 && n.Text[0] < BuiltInNameCount && name != n.Text))
+        if (n.Deleted || n.SameAs >= 0 || !SpellsText(n, name))
             continue;
         if (n.Sheet > 0 && n.Sheet == sheetIndex) {
             if (!n.Implicit)

@@ -214,7 +214,7 @@ private:
     void MakeGlobalNamesUnique(const std::vector<size_t>& madeGlobal);
     void MarkDeleted(int32_t index);
     void JoinInventedSlots(int32_t index);
-    // Whether used flags the name or an invented slot that joined it.
+    // Whether used (a usage scan's, joined slots folded) flags the name.
     bool IsNameUsed(int32_t index, const std::vector<bool>& used) const;
     int32_t AddImplicitName(std::u16string_view text, int32_t sheet);
     // The slot of exactly that text and scope, implicit ones too; -1.
@@ -245,7 +245,6 @@ private:
     // Positions of the defined names; rebuilt after a change of the list.
     mutable std::vector<int32_t> listed_;
     mutable bool listedValid_ = false;
-    bool hasJoinedSlots_ = false;
     std::vector<TBook> books_;
     std::vector<TExtern> externs_;
     std::vector<std::pair<TTableDefinition, int32_t>> tables_;
