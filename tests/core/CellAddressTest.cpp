@@ -1,3 +1,4 @@
+#include "core/Address.h"
 #include "core/CellAddress.h"
 #include "core/CellAddressRange.h"
 #include "core/RangeReference.h"
@@ -395,4 +396,28 @@ TEST(XlsCellRange, GeometryAndTopLeft)
     EXPECT_EQ(topLeft.Col(), 2);
     EXPECT_EQ(TopLeftOfRanges(ranges, true).Row(), 3);
     EXPECT_EQ(TopLeftOfRanges({}, true).Col(), 1);
+}
+
+TEST(Address, NullOnlyWhenNothingIsSet)
+{
+    const TFakeWorkbook book;
+    EXPECT_TRUE(TAddress::CreateNull().IsNull());
+    EXPECT_FALSE(TAddress::CreateNull().HasValue());
+    // Any one part set makes an address: a workbook, a book name, or a
+    // sheet, row or column that is not negative.
+    const TAddress partly[] = {
+        TAddress::Create(&book, -1, -1, -1),
+        TAddress::CreateExternal(nullptr, u"b.xls", -1, -1, -1),
+        TAddress::Create(nullptr, 0, -1, -1),
+        TAddress::Create(nullptr, -1, 1, -1),
+        TAddress::Create(nullptr, -1, -1, 1),
+    };
+    for (const TAddress& a : partly) {
+        EXPECT_FALSE(a.IsNull());
+        EXPECT_NE(a, TAddress::CreateNull());
+    }
+    // Book names compare exactly.
+    EXPECT_EQ(TAddress::CreateExternal(&book, u"b.xls", 1, 2, 3), TAddress::CreateExternal(&book, u"b.xls", 1, 2, 3));
+    EXPECT_NE(TAddress::CreateExternal(&book, u"b.xls", 1, 2, 3), TAddress::CreateExternal(&book, u"B.xls", 1, 2, 3));
+    EXPECT_NE(TAddress::CreateExternal(&book, u"", 1, 2, 3), TAddress::Create(nullptr, 1, 2, 3));
 }

@@ -277,3 +277,43 @@ TEST(FormulaValue, EqualityAndText)
     EXPECT_EQ(TFormulaValue::FromBoolean(true).ToString(), u"TRUE");
     EXPECT_EQ(TFormulaValue::CreateEmpty().ToString(), u"");
 }
+
+TEST(FormulaValue, KindTestsSeeThroughOneByOneArraysOnly)
+{
+    using S = TSingleFormulaValue;
+    using TTest = bool (TFormulaValue::*)() const;
+    const TAddress a1 = TAddress::Create(nullptr, 1, 1, 1);
+    const struct {
+        const char* name;
+        S element;
+        TTest test;
+    } cases[] = {
+        {"empty", S::CreateEmpty(), &TFormulaValue::IsEmpty},
+        {"number", S::FromNumber(2), &TFormulaValue::IsNumber},
+        {"date", S::FromDateTime(2), &TFormulaValue::IsDateTime},
+        {"boolean", S::FromBoolean(true), &TFormulaValue::IsBoolean},
+        {"error", S::FromError(TZvFormulaErrorValue::ErrNum), &TFormulaValue::IsError},
+        {"missing", S::CreateMissingArg(), &TFormulaValue::IsMissingArg},
+        {"string", S::FromString(u"s"), &TFormulaValue::IsString},
+        {"address", S::FromAddress(a1), &TFormulaValue::IsReference},
+        {"range", S::FromTwoAddresses(a1, a1, true), &TFormulaValue::IsCellRange},
+        {"range3d", S::FromRange3D(TXls3DRange::Create(1, 2, 1, 1, 1, 1)), &TFormulaValue::IsRange3D},
+        {"average", S::FromAverage(TAverageValue::Create(1, 2)), &TFormulaValue::IsAverage},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFormulaValue oneByOne = TFormulaValue::CreateArray(1, 1);
+        oneByOne.SetItem(0, 0, c.element);
+        TFormulaValue twoByOne = TFormulaValue::CreateArray(2, 1);
+        twoByOne.SetItem(0, 0, c.element);
+        twoByOne.SetItem(1, 0, c.element);
+        // Each form answers its own kind's test and no other.
+        for (const TFormulaValue& v : {TFormulaValue::FromSingleValue(c.element), oneByOne}) {
+            for (const auto& other : cases)
+                EXPECT_EQ((v.*other.test)(), other.test == c.test) << other.name;
+            EXPECT_EQ(v.IsNotEmpty(), c.test != &TFormulaValue::IsEmpty);
+        }
+        for (const auto& other : cases)
+            EXPECT_FALSE((twoByOne.*other.test)()) << other.name;
+    }
+}
