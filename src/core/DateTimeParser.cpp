@@ -38,18 +38,21 @@ namespace {
 
 using TList = std::vector<std::u16string_view>;
 
-const TList kYearMonthDay = {u"yyyy/M/dT", u"M/yyyy/dT", u"yyyy'年'M'月'd'日", u"yyyy/MMMM/d", u"yyyy/d/MMM",
+// The Japanese form closes its last literal: a quote left open never ends,
+// and such a pattern would match no text at all.
+
+const TList kYearMonthDay = {u"yyyy/M/dT", u"M/yyyy/dT", u"yyyy'年'M'月'd'日'", u"yyyy/MMMM/d", u"yyyy/d/MMM",
                              u"MMMM/d/yyyy", u"d/MMM/yyyy", u"MMMM/yyyy/d", u"d/yyyy/MMM", u"yy/MMMM/d",
                              u"yy/d/MMM", u"MMM/yy/d"};
-const TList kYearDayMonth = {u"yyyy/M/dT", u"M/yyyy/dT", u"yyyy'年'M'月'd'日", u"yyyy/d/MMMM", u"yyyy/MMM/d",
+const TList kYearDayMonth = {u"yyyy/M/dT", u"M/yyyy/dT", u"yyyy'年'M'月'd'日'", u"yyyy/d/MMMM", u"yyyy/MMM/d",
                              u"d/MMMM/yyyy", u"MMM/d/yyyy", u"d/yyyy/MMMM", u"MMM/yyyy/d", u"yy/d/M"};
-const TList kDayMonthYear = {u"yyyy/M/dT", u"M/yyyy/dT", u"yyyy'年'M'月'd'日", u"yyyy/MMMM/d", u"yyyy/d/MMM",
+const TList kDayMonthYear = {u"yyyy/M/dT", u"M/yyyy/dT", u"yyyy'年'M'月'd'日'", u"yyyy/MMMM/d", u"yyyy/d/MMM",
                              u"d/MMMM/yyyy", u"MMM/d/yyyy", u"MMMM/yyyy/d", u"d/yyyy/MMM", u"d/MMMM/yy",
                              u"yy/MMM/d", u"d/yy/MMM", u"yy/d/MMM", u"MMM/d/yy", u"MMM/yy/d"};
-const TList kMonthDayYear = {u"yyyy/M/dT", u"M/yyyy/dT", u"yyyy'年'M'月'd'日", u"yyyy/MMMM/d", u"yyyy/d/MMM",
+const TList kMonthDayYear = {u"yyyy/M/dT", u"M/yyyy/dT", u"yyyy'年'M'月'd'日'", u"yyyy/MMMM/d", u"yyyy/d/MMM",
                              u"MMMM/d/yyyy", u"d/MMM/yyyy", u"MMMM/yyyy/d", u"d/yyyy/MMM", u"MMMM/d/yy",
                              u"MMM/yy/d", u"d/MMM/yy", u"yy/MMM/d", u"d/yy/MMM", u"yy/d/MMM"};
-const TList kOtherOrder = {u"yyyy/M/dT", u"yyyy/M/d", u"M/yyyy/dT", u"M/yyyy/d", u"yyyy'年'M'月'd'日",
+const TList kOtherOrder = {u"yyyy/M/dT", u"yyyy/M/d", u"M/yyyy/dT", u"M/yyyy/d", u"yyyy'年'M'月'd'日'",
                            u"yyyy'-'M'-'dT", u"yyyy'-'M'-'d"};
 const TList kTimes = {u"H:m:s.fff zzz", u"H:m:s.fffffffzzz", u"H:m:s.fffffff", u"H:m:s.ffffff",
                       u"H:m:s.ffffffzzz", u"H:m:s.fffff", u"H:m:s.ffff", u"H:m:s.fff", u"H:m:s.ff", u"H:m:s.f",
