@@ -753,13 +753,26 @@ void TBaseFormulaParser::ParseQualified(const TParseContext& context, const std:
             word.push_back(c);
         }
     } else if (!word.empty() && Peek() == Syn(19) && IsTableNameCandidate(word)) {
-        const int32_t externSheet =
-            workbook_ ? workbook_->GetExternSheetForRange(prefix, fileLoad_, macroSheet_, externalBooksByName_) : -1;
+        const int32_t externSheet = TableBookExternSheet(prefix);
         const std::u16string bracket = ReadBracketText();
         PushStructuredReference(externSheet, word, bracket);
         return;
     }
     PushQualifiedName(prefix, word);
+}
+
+// Tables belong to a book: a prefix may name the book by its plain path, as
+// the text of a table of another book shows it.
+int32_t TBaseFormulaParser::TableBookExternSheet(const std::u16string& prefix)
+{
+    if (!workbook_)
+        return -1;
+    int32_t externSheet = -1, sheet = -1;
+    bool ownBook = false;
+    workbook_->GetExternSheetForPrefix(prefix, fileLoad_, macroSheet_, externalBooksByName_, externSheet, sheet,
+                                       ownBook);
+    return externSheet >= 0 ? externSheet
+                            : workbook_->GetExternSheetForRange(prefix, fileLoad_, macroSheet_, externalBooksByName_);
 }
 
 void TBaseFormulaParser::ParseFunction(const TParseContext& context, std::u16string upperName,

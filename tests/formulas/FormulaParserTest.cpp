@@ -643,3 +643,49 @@ TEST(StructuredReference, TableColumnsByPositionIdAndName)
 
 } // namespace
 } // namespace zv
+
+namespace zv {
+namespace {
+
+// A table of a linked book keeps the book in front in both forms, and the
+// shown text reads back to the same reference; the own book stays bare.
+TEST(StructuredReference, ATableOfAnotherBookKeepsItsBook)
+{
+    TBook b;
+    b.Book.AddExternalBook(u"C:\\dir\\Book2.xlsx", {u"S1"});
+    const struct {
+        const char16_t* Stored;
+        const char* Storage;
+        const char* Display;
+    } cases[] = {
+        {u"=[1]!Sales[Amount]", "[1]!Sales[Amount]", "='C:\\dir\\Book2.xlsx'!Sales[Amount]"},
+        {u"=SUM([1]!Sales[[#Headers],[Amount]])", "SUM([1]!Sales[[#Headers],[Amount]])",
+         "=SUM('C:\\dir\\Book2.xlsx'!Sales[[#Headers],[Amount]])"},
+        {u"=[0]!Table1[Col]", "Table1[Col]", "=Table1[Col]"},
+    };
+    auto text = [&](const TParsedTokenList& tokens, bool storage) {
+        TFormulaTextOptions o;
+        o.StorageForm = storage;
+        return U8(TFormulaConvertInternalToText::AsStringEx(tokens, 0, 0, nullptr, &b.Book, o,
+                                                            DefaultFormulaDisplaySettings()));
+    };
+    for (const auto& c : cases) {
+        TPendingStructRefList pending;
+        TFormulaConvertTextToInternal p(&b.Book, 1, c.Stored, true);
+        p.SetFileLoadMode(&pending);
+        p.Parse();
+        auto tokens = p.ExtractTokens();
+        ResolvePendingStructRefs(pending, &b.Book);
+        EXPECT_EQ(text(*tokens, true), c.Storage) << U8(c.Stored);
+        const std::string shown = text(*tokens, false);
+        EXPECT_EQ(shown, c.Display) << U8(c.Stored);
+
+        std::u16string typed(shown.begin(), shown.end());
+        TFormulaConvertTextToInternal again(&b.Book, 1, typed, true);
+        again.Parse();
+        EXPECT_EQ(text(*again.ExtractTokens(), true), c.Storage) << shown;
+    }
+}
+
+} // namespace
+} // namespace zv
