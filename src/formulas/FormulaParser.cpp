@@ -379,7 +379,8 @@ void TBaseFormulaParser::ParseIntersection(const TParseContext& context)
         while (at < static_cast<int32_t>(text_.size()) && IsBlank(text_[static_cast<size_t>(at)]))
             ++at;
         const char16_t c = PeekAt(at);
-        if (!(IsNameChar(c) || c == u'#' || c == Syn(17) || c == Syn(11) || c == Syn(19)))
+        // "$" too: an absolute reference starts an operand ($A$1:$C$3 $B:$B).
+        if (!(IsNameChar(c) || c == u'#' || c == Syn(15) || c == Syn(17) || c == Syn(11) || c == Syn(19)))
             return;
         if (first)
             ConvertLastOperand(1, context, false);

@@ -190,6 +190,7 @@ TEST(FormulaParser, PushesInReversePolishOrder)
         {u"=$A1", "ref(0,$0)"},
         {u"=A1:Rate", "ref(0,0) name0 range"},
         {u"=A1 B1", "ref(0,0) ref(0,1) isect"},
+        {u"=A1 $B$1", "ref(0,0) ref($0,$1) isect"},
         {u"=(A1,B1)", "ref(0,0) ref(0,1) union ()"},
         {u"=Sheet1!A1", "ref3d[Sheet1](0,0)"},
         {u"='My Sheet'!A1", "ref3d[My Sheet](0,0)"},
@@ -370,7 +371,7 @@ TEST(FormulaParser, TokensPrintBackToTheText)
     TBook b;
     const char16_t* texts[] = {
         u"1+2*3", u"-2^2", u"SUM(A1:B2, C3)", u"SUM( A1 )", u"IF(A1,,1)", u"IF(A1, ,1)", u"(A1,B1)", u"A1 B1",
-        u"A1:A3 B2:C2", u"Sheet1!A1", u"'My Sheet'!$A$1:B2", u"'O''Brien'!A1", u"Sheet1:'My Sheet'!A1",
+        u"A1:A3 B2:C2", u"SUM($A$1:$C$3 $B:$B)", u"Sheet1!A1", u"'My Sheet'!$A$1:B2", u"'O''Brien'!A1", u"Sheet1:'My Sheet'!A1",
         u"[1]Sheet1!A1", u"'[2]Other Sheet'!A1:B2", u"[1]!Name", u"{1,2;3,4}", u"{\"a\",TRUE;#N/A,-1.5}",
         u"#REF!", u"Sheet1!#REF!", u"A:A", u"$1:$3", u"XFD1048576", u"_xlfn.STDEV.S(A1:A3)", u"Rate*2",
         u"Table1[Col]", u"Table1[[#Headers],[a b]]", u"Table1[[#This Row],[Col]]", u"Table1[[Col]:[a b]]",
