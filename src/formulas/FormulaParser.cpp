@@ -503,11 +503,23 @@ void TBaseFormulaParser::ParseArray()
     Advance();
     std::vector<std::vector<std::u16string>> rows(1);
     std::u16string element;
+    // Quotes in the element so far: inside a text ({"a,b"}) a separator or
+    // brace is a character of the text, as the printed form writes it.
+    size_t quotes = 0;
     for (;;) {
+        const bool inText = !element.empty() && element.front() == u'"' && quotes % 2 == 1;
         if (AtEnd())
-            RaiseZuraVezError(ZvErr::MissingClosingParenthesis, {text_});
+            RaiseZuraVezError(inText ? ZvErr::UnterminatedString : ZvErr::MissingClosingParenthesis, {text_});
         const char16_t c = Peek();
         Advance();
+        if (c == u'"')
+            ++quotes;
+        if (inText || (c == u'"' && element.empty())) {
+            element.push_back(c);
+            continue;
+        }
+        if (c == Syn(14) || c == Syn(13) || c == Syn(10))
+            quotes = 0;
         if (c == Syn(14)) {
             rows.back().push_back(std::move(element));
             element.clear();
