@@ -379,7 +379,8 @@ void TBaseFormulaParser::ParseIntersection(const TParseContext& context)
         while (at < static_cast<int32_t>(text_.size()) && IsBlank(text_[static_cast<size_t>(at)]))
             ++at;
         const char16_t c = PeekAt(at);
-        if (!(IsNameChar(c) || c == u'#' || c == Syn(17) || c == Syn(11) || c == Syn(19)))
+        // "$" too: an absolute reference starts an operand ($A$1:$C$3 $B:$B).
+        if (!(IsNameChar(c) || c == u'#' || c == Syn(15) || c == Syn(17) || c == Syn(11) || c == Syn(19)))
             return;
         if (first)
             ConvertLastOperand(1, context, false);
@@ -502,11 +503,23 @@ void TBaseFormulaParser::ParseArray()
     Advance();
     std::vector<std::vector<std::u16string>> rows(1);
     std::u16string element;
+    // Quotes in the element so far: inside a text ({"a,b"}) a separator or
+    // brace is a character of the text, as the printed form writes it.
+    size_t quotes = 0;
     for (;;) {
+        const bool inText = !element.empty() && element.front() == u'"' && quotes % 2 == 1;
         if (AtEnd())
-            RaiseZuraVezError(ZvErr::MissingClosingParenthesis, {text_});
+            RaiseZuraVezError(inText ? ZvErr::UnterminatedString : ZvErr::MissingClosingParenthesis, {text_});
         const char16_t c = Peek();
         Advance();
+        if (c == u'"')
+            ++quotes;
+        if (inText || (c == u'"' && element.empty())) {
+            element.push_back(c);
+            continue;
+        }
+        if (c == Syn(14) || c == Syn(13) || c == Syn(10))
+            quotes = 0;
         if (c == Syn(14)) {
             rows.back().push_back(std::move(element));
             element.clear();
@@ -753,13 +766,26 @@ void TBaseFormulaParser::ParseQualified(const TParseContext& context, const std:
             word.push_back(c);
         }
     } else if (!word.empty() && Peek() == Syn(19) && IsTableNameCandidate(word)) {
-        const int32_t externSheet =
-            workbook_ ? workbook_->GetExternSheetForRange(prefix, fileLoad_, macroSheet_, externalBooksByName_) : -1;
+        const int32_t externSheet = TableBookExternSheet(prefix);
         const std::u16string bracket = ReadBracketText();
         PushStructuredReference(externSheet, word, bracket);
         return;
     }
     PushQualifiedName(prefix, word);
+}
+
+// Tables belong to a book: a prefix may name the book by its plain path, as
+// the text of a table of another book shows it.
+int32_t TBaseFormulaParser::TableBookExternSheet(const std::u16string& prefix)
+{
+    if (!workbook_)
+        return -1;
+    int32_t externSheet = -1, sheet = -1;
+    bool ownBook = false;
+    workbook_->GetExternSheetForPrefix(prefix, fileLoad_, macroSheet_, externalBooksByName_, externSheet, sheet,
+                                       ownBook);
+    return externSheet >= 0 ? externSheet
+                            : workbook_->GetExternSheetForRange(prefix, fileLoad_, macroSheet_, externalBooksByName_);
 }
 
 void TBaseFormulaParser::ParseFunction(const TParseContext& context, std::u16string upperName,

@@ -160,6 +160,7 @@ private:
     void ParseQuoted(const TParseContext& context);
     void ParseBracket(const TParseContext& context);
     void ParseQualified(const TParseContext& context, const std::u16string& prefix);
+    int32_t TableBookExternSheet(const std::u16string& prefix);
     void ParseFunction(const TParseContext& context, std::u16string upperName, const std::u16string* prefix);
     int32_t ParseArguments(const TParseContext& context, const TCellFunctionData& data);
     std::u16string ReadBracketText();

@@ -144,7 +144,7 @@ private:
             return;
         case -1:
             if (const auto* sr = dynamic_cast<const TStructRefToken*>(&t)) {
-                st.Push(s + sr->GetText(o_.StorageForm, dynamic_cast<const ITableLookup*>(globals_), settings_.TableCells));
+                st.Push(s + StructRefText(*sr));
                 return;
             }
             RaiseXlsAdapterError(XlsErr::UnsupportedFormulaToken, {t.GetId()});
@@ -325,6 +325,17 @@ private:
         if (!globals_)
             return u" <Name> ";
         return globals_->GetNameXText(t.ExternSheet, t.NameIndex - 1, o_.StorageForm);
+    }
+
+    // A table of another book keeps that book in front, or it would read as
+    // a table of this one.
+    std::u16string StructRefText(const TStructRefToken& t) const
+    {
+        const auto* tables = dynamic_cast<const ITableLookup*>(globals_);
+        std::u16string prefix;
+        if (globals_ && t.ExternSheet >= 0 && !(tables && tables->IsOwnBookExternSheet(t.ExternSheet)))
+            prefix = globals_->GetSheetPrefix(t.ExternSheet, o_.StorageForm);
+        return prefix + t.GetText(o_.StorageForm, tables, settings_.TableCells);
     }
 
     std::u16string ArrayConstantText(const TArrayDataToken& t) const

@@ -180,6 +180,8 @@ TEST(FormulaParser, PushesInReversePolishOrder)
         {u"=IF(A1,,1)", "ref(0,0) miss num1.000000 IF/3"},
         {u"=IF(,,)", "miss miss miss IF/3"},
         {u"={1,2;3,4}", "array2x2"},
+        // Separators and braces inside a text are characters of it.
+        {u"={\"a,b\";\"c;}\"\"d\"}", "array2x1"},
         {u"=#n/a", "err42"},
         {u"=#REF!", "referr"},
         {u"=A1:B2", "area(0,0:1,1)"},
@@ -190,6 +192,7 @@ TEST(FormulaParser, PushesInReversePolishOrder)
         {u"=$A1", "ref(0,$0)"},
         {u"=A1:Rate", "ref(0,0) name0 range"},
         {u"=A1 B1", "ref(0,0) ref(0,1) isect"},
+        {u"=A1 $B$1", "ref(0,0) ref($0,$1) isect"},
         {u"=(A1,B1)", "ref(0,0) ref(0,1) union ()"},
         {u"=Sheet1!A1", "ref3d[Sheet1](0,0)"},
         {u"='My Sheet'!A1", "ref3d[My Sheet](0,0)"},
@@ -265,7 +268,7 @@ TEST(FormulaParser, ErrorsAreCoded)
         int Code;
     } cases[] = {
         {u"A1", 21},          {u"", 21},           {u" =A1", 21},          {u"=A1 ", 14},
-        {u"=ABS()", 19},      {u"={1,2;3}", 101},  {u"={\"a,b\"}", 12},    {u"=#ABC", 13},
+        {u"=ABS()", 19},      {u"={1,2;3}", 101},  {u"={\"a,b}", 12},    {u"=#ABC", 13},
         {u"=1E", 13},         {u"=\"abc", 12},     {u"=(1", 17},           {u"={1,2", 17},
         {u"=1+", 20},         {u"=SUM(1", 20},     {u"=SUM(1;2)", 14},     {u"=NOSUCHFN(1)", 24},
         {u"=Undefined", 13},  {u"=$$", 13},        {u"{=A1", 20},         {u"=1)", 14},
@@ -370,8 +373,8 @@ TEST(FormulaParser, TokensPrintBackToTheText)
     TBook b;
     const char16_t* texts[] = {
         u"1+2*3", u"-2^2", u"SUM(A1:B2, C3)", u"SUM( A1 )", u"IF(A1,,1)", u"IF(A1, ,1)", u"(A1,B1)", u"A1 B1",
-        u"A1:A3 B2:C2", u"Sheet1!A1", u"'My Sheet'!$A$1:B2", u"'O''Brien'!A1", u"Sheet1:'My Sheet'!A1",
-        u"[1]Sheet1!A1", u"'[2]Other Sheet'!A1:B2", u"[1]!Name", u"{1,2;3,4}", u"{\"a\",TRUE;#N/A,-1.5}",
+        u"A1:A3 B2:C2", u"SUM($A$1:$C$3 $B:$B)", u"Sheet1!A1", u"'My Sheet'!$A$1:B2", u"'O''Brien'!A1", u"Sheet1:'My Sheet'!A1",
+        u"[1]Sheet1!A1", u"'[2]Other Sheet'!A1:B2", u"[1]!Name", u"{1,2;3,4}", u"{\"a\",TRUE;#N/A,-1.5}", u"{\"x,y\",\"a;}\"\"b\"}",
         u"#REF!", u"Sheet1!#REF!", u"A:A", u"$1:$3", u"XFD1048576", u"_xlfn.STDEV.S(A1:A3)", u"Rate*2",
         u"Table1[Col]", u"Table1[[#Headers],[a b]]", u"Table1[[#This Row],[Col]]", u"Table1[[Col]:[a b]]",
         u"Table1[]", u"Table1[#All]", u"Table1[A'[1']]", u"SUM(A1,\nB1)", u"1%%", u"\"x\"&\"y\"", u"A1<>B1",
@@ -639,6 +642,52 @@ TEST(StructuredReference, TableColumnsByPositionIdAndName)
     EXPECT_TRUE(t.GetColumnById(7).Name.empty());
     EXPECT_EQ(t.FindColumnByName(u"cost").Id, 9);
     EXPECT_EQ(t.FindColumnByName(u"Margin").Id, -1);
+}
+
+} // namespace
+} // namespace zv
+
+namespace zv {
+namespace {
+
+// A table of a linked book keeps the book in front in both forms, and the
+// shown text reads back to the same reference; the own book stays bare.
+TEST(StructuredReference, ATableOfAnotherBookKeepsItsBook)
+{
+    TBook b;
+    b.Book.AddExternalBook(u"C:\\dir\\Book2.xlsx", {u"S1"});
+    const struct {
+        const char16_t* Stored;
+        const char* Storage;
+        const char* Display;
+    } cases[] = {
+        {u"=[1]!Sales[Amount]", "[1]!Sales[Amount]", "='C:\\dir\\Book2.xlsx'!Sales[Amount]"},
+        {u"=SUM([1]!Sales[[#Headers],[Amount]])", "SUM([1]!Sales[[#Headers],[Amount]])",
+         "=SUM('C:\\dir\\Book2.xlsx'!Sales[[#Headers],[Amount]])"},
+        {u"=[0]!Table1[Col]", "Table1[Col]", "=Table1[Col]"},
+    };
+    auto text = [&](const TParsedTokenList& tokens, bool storage) {
+        TFormulaTextOptions o;
+        o.StorageForm = storage;
+        return U8(TFormulaConvertInternalToText::AsStringEx(tokens, 0, 0, nullptr, &b.Book, o,
+                                                            DefaultFormulaDisplaySettings()));
+    };
+    for (const auto& c : cases) {
+        TPendingStructRefList pending;
+        TFormulaConvertTextToInternal p(&b.Book, 1, c.Stored, true);
+        p.SetFileLoadMode(&pending);
+        p.Parse();
+        auto tokens = p.ExtractTokens();
+        ResolvePendingStructRefs(pending, &b.Book);
+        EXPECT_EQ(text(*tokens, true), c.Storage) << U8(c.Stored);
+        const std::string shown = text(*tokens, false);
+        EXPECT_EQ(shown, c.Display) << U8(c.Stored);
+
+        std::u16string typed(shown.begin(), shown.end());
+        TFormulaConvertTextToInternal again(&b.Book, 1, typed, true);
+        again.Parse();
+        EXPECT_EQ(text(*again.ExtractTokens(), true), c.Storage) << shown;
+    }
 }
 
 } // namespace

@@ -112,7 +112,9 @@ TEST(XlsxIrregularValues, DateCellsHoldingDurationsOrText)
         "<c r=\"C1\" t=\"d\"><v>-PT6H</v></c><c r=\"D1\" t=\"d\"><v>P2W</v></c>"
         "<c r=\"E1\" t=\"d\"><v>P1Y</v></c><c r=\"F1\" t=\"d\"><v>no date</v></c>"
         "<c r=\"G1\" t=\"d\"><v>2020-01-01</v></c><c r=\"H1\" t=\"d\"><f>A1/2</f><v>PT12H</v></c>"
-        "<c r=\"I1\" t=\"d\"><f>F1</f><v>no date</v></c>")));
+        "<c r=\"I1\" t=\"d\"><f>F1</f><v>no date</v></c>"
+        // A time alone is a fraction of a day; a date with its time keeps both.
+        "<c r=\"J1\" t=\"d\"><v>12:00:00</v></c><c r=\"K1\" t=\"d\"><v>2001-01-01T06:00:00</v></c>")));
     EXPECT_EQ(l.Value(0, 0).AsNumber(), 1);
     EXPECT_EQ(l.Value(0, 1).AsNumber(), 1.5);
     EXPECT_EQ(l.Value(0, 2).AsNumber(), -0.25);
@@ -123,6 +125,8 @@ TEST(XlsxIrregularValues, DateCellsHoldingDurationsOrText)
     EXPECT_EQ(l.Value(0, 6).AsNumber(), 43831);
     EXPECT_EQ(l.Value(0, 7).AsFormula().Result().AsNumber(), 0.5);
     EXPECT_EQ(l.Value(0, 8).AsFormula().Result().AsString(), u"no date");
+    EXPECT_EQ(l.Value(0, 9).AsNumber(), 0.5);
+    EXPECT_EQ(l.Value(0, 10).AsNumber(), 36892.25);
     EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), 2);
 }
 
