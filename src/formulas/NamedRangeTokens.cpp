@@ -75,10 +75,29 @@ std::unique_ptr<TParsedTokenList> NamedRangeToTokens(const TXlsNamedRange& range
     return parser->ExtractTokens();
 }
 
-TReferencedRange GetReferencedRange(const TParsedTokenList& tokens, const IWorkbookNames& names)
+namespace {
+
+// Names standing for names: deeper than this a chain is taken for a loop.
+constexpr int32_t MaxNameChain = 64;
+
+// The definition a name token of this workbook stands for; nil for other
+// tokens and names that are not there.
+const TParsedTokenList* NamedDefinition(const TBaseParsedToken* token, const IWorkbookNames& names)
+{
+    const auto* name = dynamic_cast<const TNameToken*>(token);
+    if (!name || dynamic_cast<const TNameXToken*>(token))
+        return nullptr;
+    const int32_t defined = names.DefinedNameOfStored(name->NameIndex - 1);
+    return defined < 0 ? nullptr : names.DefinedNameAt(defined).Formula;
+}
+
+TReferencedRange ReferencedRange(const TParsedTokenList& tokens, const IWorkbookNames& names, int32_t depth)
 {
     TReferencedRange result;
     const TBaseParsedToken* token = SoleOperand(tokens);
+    // A name evaluates to what its own definition does.
+    if (const TParsedTokenList* definition = NamedDefinition(token, names))
+        return depth < MaxNameChain ? ReferencedRange(*definition, names, depth + 1) : result;
     const auto* ref = dynamic_cast<const TBaseRefToken*>(token);
     if (!ref || ref->IsRefError())
         return result;
@@ -100,6 +119,13 @@ TReferencedRange GetReferencedRange(const TParsedTokenList& tokens, const IWorkb
     }
     result.Sheet = sheet;
     return result;
+}
+
+} // namespace
+
+TReferencedRange GetReferencedRange(const TParsedTokenList& tokens, const IWorkbookNames& names)
+{
+    return ReferencedRange(tokens, names, 0);
 }
 
 } // namespace zv

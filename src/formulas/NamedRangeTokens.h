@@ -42,7 +42,8 @@ struct TReferencedRange {
 };
 
 // What the tokens reach when they are one cell or area reference (2-D or
-// through an extern sheet of this workbook), parentheses and spaces aside.
+// through an extern sheet of this workbook), parentheses and spaces aside,
+// or one name of this workbook that reaches one.
 TReferencedRange GetReferencedRange(const TParsedTokenList& tokens, const IWorkbookNames& names);
 
 } // namespace zv

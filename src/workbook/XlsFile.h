@@ -268,7 +268,8 @@ public:
     // The external name of a linked book's entry, added when missing; for an
     // entry of this workbook the defined name (-1 when there is none).
     int32_t GetExternNameIndex(int32_t externSheet, std::u16string_view name);
-    // The 0-based index of the workbook-level name that stands for a macro
+    // The 0-based index among the defined names (as GetNamedRange counts,
+    // less one) of the workbook-level name that stands for a macro
     // function, found or added.
     int32_t FindOrAddAddInFunctionName(std::u16string_view name);
 

@@ -282,6 +282,19 @@ bool Inside(const TXlsCellRange& inner, int32_t firstRow, int32_t firstCol, int3
     return inner.Top >= firstRow && inner.Bottom <= lastRow && inner.Left >= firstCol && inner.Right <= lastCol;
 }
 
+// Whether a name of another workbook comes with a copy of its sheet (1-based)
+// to this one: the sheet's own names (localPass), or the workbook names that
+// stand for cells of that sheet alone. Macro functions are the workbook's,
+// and a filter's hidden range is made again by the filter.
+bool NameComesWithSheet(const TXlsFile::TNamedRangeText& name, int32_t sheet, bool localPass)
+{
+    constexpr uint32_t FunctionAndMacro = 0x0002 | 0x0008;
+    if ((name.Options & FunctionAndMacro) == FunctionAndMacro ||
+        GetOrdinalIgnoreCaseComparer().Equals(name.Name, u"_FilterDatabase"))
+        return false;
+    return localPass ? name.SheetIndex == sheet : name.SheetIndex == 0 && name.RangeSheet == sheet;
+}
+
 } // namespace
 
 void TXlsFile::CopyCellsFromFile(const TExcelFile& source, int32_t sourceSheet, int32_t destSheet, int32_t firstRow,
@@ -451,19 +464,23 @@ void TXlsFile::CopySheetContent(const TXlsFile& source, int32_t sourceSheet, int
     TSheet& to = SheetAt(destSheet);
     to.SetDefRowHeight(from.GetDefRowHeight());
     to.SetDefRowHeightFlags(from.GetDefRowHeightFlags());
-    // The sheet's own names first: the cells' formulas find them by their
-    // text.
-    for (int32_t i = 1; i <= source.GetNamedRangeCount(); ++i) {
-        TNamedRangeText name = source.GetNamedRange(i);
-        if (name.SheetIndex != sourceSheet)
-            continue;
-        name.SheetIndex = destSheet;
-        try {
-            AddNamedRange(name);
-        } catch (const EZuraVezException&) {
-            // Refers to what only the source has: the name stays behind.
+    // The sheet's names first: the cells' formulas find them by their text.
+    // A workbook name of the sheet's cells becomes a name of the copy,
+    // unless the sheet has its own of that text.
+    for (const bool localPass : {true, false})
+        for (int32_t i = 1; i <= source.GetNamedRangeCount(); ++i) {
+            TNamedRangeText name = source.GetNamedRange(i);
+            if (!NameComesWithSheet(name, sourceSheet, localPass))
+                continue;
+            if (!localPass && FindNamedRange(name.Name, destSheet) > 0)
+                continue;
+            name.SheetIndex = destSheet;
+            try {
+                AddNamedRange(name);
+            } catch (const EZuraVezException&) {
+                // Refers to what only the source has: the name stays behind.
+            }
         }
-    }
     CopyCellsFromFile(source, sourceSheet, destSheet, 1, 1, MaxRow() + 1, MaxColumn() + 1, CopyAll);
     workbook_->Globals->SetSheetVisible(destSheet - 1, source.Workbook().Globals->GetSheetVisible(sourceSheet - 1));
     CopySheetObjects(source, sourceSheet, destSheet);

@@ -35,7 +35,9 @@ const TParsedTokenList* TXlsFile::GetNameTokens(int32_t index, std::u16string& t
     text.clear();
     isMacro = false;
     invalid = false;
-    const IWorkbookNames& names = GetNamesInterface();
+    // No guard: without a workbook there is no name, and every index is
+    // invalid.
+    const IWorkbookNames& names = formulaText_.Names(*Workbook().Globals);
     if (index < 1 || index > names.DefinedNameCount()) {
         invalid = true;
         return nullptr;
@@ -58,7 +60,7 @@ const TParsedTokenList* TXlsFile::GetExternNameTokens(int32_t externSheet, int32
     sheet = 0;
     isMacro = false;
     invalid = false;
-    const IWorkbookNames& names = GetNamesInterface();
+    const IWorkbookNames& names = formulaText_.Names(*Workbook().Globals);
     if (externSheet < 0 || externSheet >= names.ExternSheetCount()) {
         invalid = true;
         return nullptr;

@@ -45,6 +45,18 @@ TXlsFile::TNamedRangeText TXlsFile::GetNamedRange(int32_t index) const
     result.SheetIndex = view.SheetIndex >= 0 && view.SheetIndex < GetSheetCount() ? view.SheetIndex + 1 : 0;
     result.Options = view.Options;
     result.Comment = view.Comment;
+    const TReferencedRange rect = GetReferencedRange(*view.Formula, names);
+    if (rect.IsReference()) {
+        result.RangeSheet = rect.Sheet + 1;
+        result.FirstRow = rect.FirstRow + 1;
+        result.FirstCol = rect.FirstCol + 1;
+        result.LastRow = rect.LastRow + 1;
+        result.LastCol = rect.LastCol + 1;
+    }
+    // Without formula texts a name that is one reference is told by its
+    // rectangle alone; any other still needs its text.
+    if (GetSkipFormulaText() && rect.IsReference())
+        return result;
     // Written against the active sheet's cells as the workbook object
     // writes cell formulas: A1 or R1C1.
     TFormulaDisplaySettings settings;
@@ -58,14 +70,6 @@ TXlsFile::TNamedRangeText TXlsFile::GetNamedRange(int32_t index) const
                                                              &formulaText_.References(globals), settings);
     if (result.Formula.starts_with(u"="))
         result.Formula.erase(0, 1);
-    const TReferencedRange rect = GetReferencedRange(*view.Formula, names);
-    if (rect.IsReference()) {
-        result.RangeSheet = rect.Sheet + 1;
-        result.FirstRow = rect.FirstRow + 1;
-        result.FirstCol = rect.FirstCol + 1;
-        result.LastRow = rect.LastRow + 1;
-        result.LastCol = rect.LastCol + 1;
-    }
     return result;
 }
 
@@ -204,12 +208,16 @@ int32_t TXlsFile::AddNamedRange(const TNamedRangeText& range)
 void TXlsFile::ModifyNamedRange(int32_t index, const TNamedRangeText& range)
 {
     TFormulaBook& book = EditableFormulaBook();
+    // The text, the index, a clash with another name, then the definition
+    // itself (a table of that name, its sheets, its formula).
+    bool builtIn = false;
+    StoredNameText(range, builtIn);
+    CheckNamedRangeIndex(index);
+    const int32_t other = FindNamedRange(range.Name, range.SheetIndex);
+    if (other > 0 && other != index && !builtIn)
+        RaiseXlsAdapterError(XlsErr::NameAlreadyDefined, {range.Name, other, index});
     int32_t scope = 0;
     TFormulaBook::TName name = NamedRangeRecord(*this, range, book, scope);
-    CheckNamedRangeIndex(index);
-    const int32_t other = FindNamedRange(range.Name, scope);
-    if (other > 0 && other != index && (name.Options & BuiltInNameOption) == 0)
-        RaiseXlsAdapterError(XlsErr::NameAlreadyDefined, {range.Name, other, index});
     Touch();
     DropCountryForBuiltIn(name.Options);
     book.ReplaceName(book.DefinedNamePosition(index - 1), std::move(name));

@@ -4,6 +4,7 @@
 #include "core/StringComparer.h"
 #include "core/ZuraVezException.h"
 #include "formulas/FormulaBook.h"
+#include "formulas/ParsedTokenList.h"
 #include "formulas/UserDefinedFunctions.h"
 #include "model/BoundSheet.h"
 #include "model/ExternalLinkRecords.h"
@@ -176,14 +177,17 @@ int32_t TXlsFile::FindOrAddAddInFunctionName(std::u16string_view name)
 {
     TFormulaBook& book = EditableFormulaBook();
     const int32_t found = book.FindName(name, 0);
-    if (found >= 0)
-        return found;
-    const int32_t added = book.GetNameIndexForFunction(name, 0);
+    if (found >= 0 && !book.Names()[static_cast<size_t>(found)].Implicit)
+        return book.DefinedNameOfStored(found);
     // A function of a macro sheet or add-in, as the application stores one:
-    // function, VBA procedure and macro bits.
-    book.NameAt(added).Options = 0x000E;
-    book.NameAt(added).Implicit = false;
-    return added;
+    // function, VBA procedure and macro bits, no definition. A word the
+    // formulas already call becomes that name in its slot, so they reach it
+    // and the defined names count it.
+    TFormulaBook::TName function;
+    function.Text = found >= 0 ? book.Names()[static_cast<size_t>(found)].Text : std::u16string(name);
+    function.Options = 0x000E;
+    function.Formula = std::make_shared<TParsedTokenList>();
+    return book.DefinedNameOfStored(book.DefineName(std::move(function)));
 }
 
 void TXlsFile::SetLink(int32_t index, std::u16string_view fileName)

@@ -86,6 +86,38 @@ TEST(NamedRangeTokens, ReferencedRangesOfDefinitions)
     EXPECT_EQ(Rect(GetReferencedRange(TParsedTokenList(), *book)), "-1 -1 -1 -1 -1");
 }
 
+// A definition that is one name reaches what that name reaches; a chain that
+// comes back to itself reaches nothing.
+TEST(NamedRangeTokens, ReferencedRangesThroughOtherNames)
+{
+    auto book = ThreeSheets();
+    const auto define = [&book](const char16_t* name, const char16_t* formula) {
+        TFormulaBook::TName n;
+        n.Text = name;
+        n.Formula = NamedRangeToTokens(Range(0, 0, 0, 0, 0, formula), *book, 1, u"One");
+        book->DefineName(std::move(n));
+    };
+    define(u"Cell", u"=Two!$B$3");
+    define(u"Alias", u"=Cell");
+    define(u"Sum", u"=Cell+1");
+    define(u"Loop", u" ");
+    define(u"Loop", u"=Loop");
+    const struct {
+        const char16_t* Formula;
+        const char* Expected;
+    } cases[] = {
+        {u"=Alias", "1 2 1 2 1"},
+        {u"=(Cell)", "1 2 1 2 1"},
+        {u"=Sum", "-1 -1 -1 -1 -1"},
+        {u"=Loop", "-1 -1 -1 -1 -1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Expected));
+        auto tokens = NamedRangeToTokens(Range(0, 0, 0, 0, 0, c.Formula), *book, 1, u"One");
+        EXPECT_EQ(Rect(GetReferencedRange(*tokens, *book)), c.Expected);
+    }
+}
+
 TEST(FormulaBounds, WideningAndTheTestOfAnEdit)
 {
     TFormulaBounds bounds;

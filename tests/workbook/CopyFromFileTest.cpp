@@ -108,6 +108,30 @@ TEST_F(CopyFromFileTest, SheetsComeWithTheirNamesAndContent)
     EXPECT_EQ(destination.GetSheetCellValueWithXF(1, 2, 1, xf).AsFormula().Text(), u"=Local*2");
 }
 
+// A workbook name that stands for cells of the copied sheet alone comes as a
+// name of the copy, beside the destination's own name of that text; names of
+// other sheets and the filter's hidden range stay behind.
+TEST_F(CopyFromFileTest, WorkbookNamesOfTheSheetBecomeNamesOfTheCopy)
+{
+    source.AddNamedRange({.Name = u"Whole", .SheetIndex = 0, .Comment = {}, .Formula = u"Data!$A$1"});
+    source.AddNamedRange({.Name = u"Elsewhere", .SheetIndex = 0, .Comment = {}, .Formula = u"Sheet1!$B$2"});
+    source.AddNamedRange({.Name = u"_FilterDatabase", .SheetIndex = 2, .Comment = {}, .Formula = u"Data!$A$1:$A$3"});
+    source.SetActiveSheetIndex(2);
+    source.SetCellFormula(3, 1, u"=Whole+1", -1);
+    destination.AddNamedRange({.Name = u"Whole", .SheetIndex = 0, .Comment = {}, .Formula = u"Sheet1!$C$3"});
+
+    destination.CopySheetsFromFile({2}, 1, &source);
+    const TXlsFile::TNamedRangeText copied = destination.GetNamedRange(u"Whole", 1);
+    EXPECT_EQ(copied.SheetIndex, 1);
+    EXPECT_EQ(copied.Formula, u"Data!$A$1");
+    EXPECT_EQ(destination.GetNamedRange(destination.FindNamedRange(u"Whole", 0)).Formula, u"Sheet1!$C$3");
+    EXPECT_EQ(destination.EvaluateNamedRange(destination.FindNamedRange(u"Whole", 1), 1).AsNumber(), 7);
+    int32_t xf = -1;
+    EXPECT_EQ(destination.GetSheetCellValueWithXF(1, 3, 1, xf).AsFormula().Text(), u"=Whole+1");
+    for (const char16_t* stays : {u"Elsewhere", u"_FilterDatabase"})
+        EXPECT_EQ(destination.GetNamedRange(stays, 0).Name, u"") << Utf16ToUtf8(stays);
+}
+
 void NameSheets(TXlsFile& file, const std::vector<std::u16string>& names)
 {
     file.NewFile(static_cast<int32_t>(names.size()));

@@ -339,6 +339,72 @@ TEST(NameTokens, IndexesOutsideTheNames)
         EXPECT_EQ(zvtest::CodeOf(call), zvtest::ZvCodeBase + 2);
 }
 
+// A change is checked in this order: the text, the index, another name of
+// that text and scope, then a table of that name.
+TEST(NameTokens, ChangesCheckTheTextTheIndexAClashAndATable)
+{
+    TXlsFile file;
+    file.NewFile(1, 0);
+    file.AddNamedRange(Named(u"One", 0, u"Sheet1!$A$1"));
+    file.AddNamedRange(Named(u"Two", 0, u"Sheet1!$A$2"));
+    TTableDefinition table;
+    table.Name = u"Data";
+    table.Range = TXlsCellRange::Create(5, 1, 7, 2);
+    file.AddTable(table);
+    const struct {
+        int32_t Index;
+        const char16_t* Name;
+        int32_t Code;
+    } cases[] = {
+        {5, u"1bad", 55}, {5, u"Data", 31}, {5, u"Two", 31}, {1, u"Two", 56}, {1, u"Data", 57}, {1, u"ONE", -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zvtest::CodeOf([&] { file.ModifyNamedRange(c.Index, Named(c.Name, 0, u"Sheet1!$B$1")); }), c.Code)
+            << Utf16ToUtf8(c.Name) << ' ' << c.Index;
+    EXPECT_EQ(file.GetNamedRange(1).Formula, u"Sheet1!$B$1");
+    EXPECT_EQ(file.GetNamedRange(2).Formula, u"Sheet1!$A$2");
+}
+
+// Without formula texts a name that is one reference answers its rectangle
+// only; a name that is not one reference keeps its text.
+TEST(NameTokens, SkippedFormulaTextsLeaveOneReferenceToItsRectangle)
+{
+    TXlsFile file;
+    file.NewFile(2, 0);
+    file.AddNamedRange(Named(u"Cell", 0, u"Sheet2!$C$4"));
+    file.AddNamedRange(Named(u"Twice", 0, u"Sheet2!$C$4*2"));
+    file.SetSkipFormulaText(true);
+    const TXlsFile::TNamedRangeText cell = file.GetNamedRange(1);
+    EXPECT_EQ(cell.Formula, u"");
+    EXPECT_EQ(Rectangle(cell), "2 4 3 4 3");
+    EXPECT_EQ(file.GetNamedRange(2).Formula, u"Sheet2!$C$4*2");
+    file.SetSkipFormulaText(false);
+    EXPECT_EQ(file.GetNamedRange(1).Formula, u"Sheet2!$C$4");
+}
+
+// A macro function's name is found or added as a defined name; a word the
+// formulas already call as a function becomes that name in its place.
+TEST(NameTokens, FunctionNamesJoinTheDefinedNames)
+{
+    TXlsFile file;
+    file.NewFile(1, 0);
+    file.SetAcceptUnknownIdentifiers(true);
+    file.SetCellFormula(1, 1, u"=MyFunc(1)", -1);
+    ASSERT_EQ(file.GetNamedRangeCount(), 0);
+
+    EXPECT_EQ(file.FindOrAddAddInFunctionName(u"MYFUNC"), 0);
+    ASSERT_EQ(file.GetNamedRangeCount(), 1);
+    EXPECT_EQ(file.GetNamedRange(1).Name, u"MyFunc");
+    EXPECT_EQ(file.GetNamedRange(1).Options, 0x000Eu);
+    EXPECT_EQ(file.GetUsedNamedRanges(), std::vector<bool>{true});
+    EXPECT_EQ(file.GetCellValue(1, 1).AsFormula().Text(), u"=MyFunc(1)");
+    EXPECT_EQ(file.FindOrAddAddInFunctionName(u"myfunc"), 0);
+
+    EXPECT_EQ(file.FindOrAddAddInFunctionName(u"Other"), 1);
+    EXPECT_EQ(file.GetNamedRangeCount(), 2);
+    EXPECT_EQ(file.FindNamedRange(u"Other", 0), 2);
+}
+
 // References without a sheet are on the name's own sheet, and for a
 // workbook name on the first sheet, whichever sheet is active.
 TEST(NameTokens, ReferencesWithoutSheetTakeTheNamesSheetOrTheFirst)

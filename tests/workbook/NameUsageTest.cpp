@@ -576,12 +576,18 @@ TEST(NameUsage, CopiesCarryAWordJoinedToItsName)
     cells.ModifyNamedRange(2, defined(u"Hue"));
     EXPECT_EQ(text(cells, 1), u"=Hue*2");
 
+    // A copied sheet brings the workbook name of its cells along as its own
+    // name, which its formula then reaches, not the destination's.
     TXlsFile sheets;
     sheets.NewFile(1);
     sheets.AddNamedRange(defined(u"Rate"));
     sheets.InsertAndCopySheets(1, 2, 1, &file);
-    EXPECT_EQ(text(sheets, 2), u"=Rate*2");
+    EXPECT_EQ(text(sheets, 2), u"=RATE*2");
     sheets.ModifyNamedRange(1, defined(u"Hue"));
+    EXPECT_EQ(text(sheets, 2), u"=RATE*2");
+    TXlsFile::TNamedRangeText local = defined(u"Hue");
+    local.SheetIndex = 2;
+    sheets.ModifyNamedRange(sheets.FindNamedRange(u"RATE", 2), local);
     EXPECT_EQ(text(sheets, 2), u"=Hue*2");
 
     // The workbook's own copies follow a later rename too.

@@ -301,6 +301,23 @@ TEST(NoOpenFile, PaletteThemeAndNames)
         {"ModifyNamedRange", NoFile, [](TXlsFile& f) { f.ModifyNamedRange(1, TXlsFile::TNamedRangeText()); }},
         {"DeleteNamedRange", NoFile, [](TXlsFile& f) { f.DeleteNamedRange(1); }},
         {"GetUsedNamedRanges", NoFile, [](TXlsFile& f) { f.GetUsedNamedRanges(); }},
+        {"GetNameTokens", Answers,
+         [](TXlsFile& f) {
+             std::u16string text;
+             bool isMacro = false, invalid = false;
+             EXPECT_EQ(f.GetNameTokens(1, text, isMacro, invalid), nullptr);
+             EXPECT_TRUE(invalid);
+         }},
+        {"GetExternNameTokens", Answers,
+         [](TXlsFile& f) {
+             std::u16string book, text;
+             int32_t sheet = 0;
+             bool isMacro = false, invalid = false;
+             EXPECT_EQ(f.GetExternNameTokens(0, 0, book, text, sheet, isMacro, invalid), nullptr);
+             EXPECT_TRUE(invalid);
+         }},
+        {"EvaluateNamedRange", Answers,
+         [](TXlsFile& f) { EXPECT_EQ(f.EvaluateNamedRange(1, 1), TCellValue::FromError(TZvFormulaErrorValue::ErrNA)); }},
     });
 }
 
