@@ -457,9 +457,8 @@ std::u16string PlaceholderText(const TObjectProperties& properties)
     }
 }
 
-// The options of the shape properties into the option table: numbers as
-// they are, pictures into the blip store, other bytes as complex values;
-// a connector without its own style gets the one its type is drawn with.
+} // namespace
+
 void ApplyOwnShapeOptions(TXlsFile& xls, TEscherOPTRecord& opt, const TShapeProperties& own, int32_t shapeType)
 {
     constexpr TShapeOption ConnectorStyle = 0x0303;
@@ -495,8 +494,6 @@ void ApplyOwnShapeOptions(TXlsFile& xls, TEscherOPTRecord& opt, const TShapeProp
     if (!options.TryGetValue(ConnectorStyle).HasValue() && style != 3)
         opt.SetNumberAlways(ConnectorStyle, static_cast<uint32_t>(style));
 }
-
-} // namespace
 
 int32_t AddAutoShape(TXlsFile& xls, const TObjectProperties& properties, int32_t shapeType)
 {

@@ -4,22 +4,27 @@
 #include "workbook/XlsFile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "biff/RecordIds.h"
 #include "core/ParameterNames.h"
 #include "core/SheetLimits.h"
 #include "core/ZuraVezException.h"
+#include "drawing/officeart/OptRecord.h"
 #include "drawing/officeart/ShapeRecords.h"
 #include "drawing/sheetdrawing/Biff5Pictures.h"
 #include "drawing/sheetdrawing/DrawingImages.h"
 #include "drawing/sheetdrawing/ImageDataRecord.h"
+#include "drawing/sheetdrawing/ObjRecord.h"
+#include "drawingmodel/shapes/ShapeProperties.h"
 #include "model/Sheet.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
 #include "drawing/sheetdrawing/SheetObjects.h"
 #include "model/Workbook.h"
 #include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsDrawings.h"
+#include "workbook/XlsFormControls.h"
 
 namespace zv {
 
@@ -151,6 +156,33 @@ TEscherSpContainerRecord& PictureShapeToEdit(const TXlsFile& file, TXlsDrawings&
         RaiseXlsAdapterError(XlsErr::EscherLoadError);
     // The drawing's tree belongs to the workbook object, which changes it.
     return const_cast<TEscherSpContainerRecord&>(*shape);
+}
+
+// The object flags of a new picture's OBJ as its properties give them:
+// locked, default size, published, printed, disabled, and the picture
+// sized by itself.
+void SetPictureObjectFlags(TEscherSpContainerRecord& shape, const TImageProperties& p)
+{
+    auto* data = shape.FindChild<TEscherClientDataRecord>();
+    auto* raw = data ? dynamic_cast<TRawClientData*>(data->ClientData.get()) : nullptr;
+    TObjRecord* obj = raw ? raw->EditObj() : nullptr;
+    if (!obj)
+        return;
+    const auto bit = [](uint16_t word, uint16_t mask, bool on) {
+        return static_cast<uint16_t>(on ? word | mask : word & ~mask);
+    };
+    constexpr size_t CmoFlagsAt = 8, PictureOptionsAt = 4;
+    if (TObjSubrecord* cmo = obj->FindToEdit(TObjRecord::FtCommon)) {
+        uint16_t flags = cmo->WordAt(CmoFlagsAt);
+        flags = bit(flags, 0x0001, p.Locked);
+        flags = bit(flags, 0x0004, p.DefaultSize);
+        flags = bit(flags, 0x0008, p.Published);
+        flags = bit(flags, 0x0010, p.Print);
+        flags = bit(flags, 0x0080, p.Disabled);
+        cmo->SetWordAt(CmoFlagsAt, flags);
+    }
+    if (TObjSubrecord* pio = obj->FindToEdit(TObjRecord::FtPictureOptions))
+        pio->SetWordAt(PictureOptionsAt, bit(pio->WordAt(PictureOptionsAt), TObjRecord::PioAutoPicture, p.AutoPict));
 }
 
 } // namespace
@@ -352,10 +384,23 @@ void TXlsFile::AddImage(TByteSpan bytes, TXlsImgType type, const TImagePropertie
     const int32_t blip = StorePicture(group, picture, kind);
     TEscherSpContainerRecord& shape =
         AddPictureShape(tree, group, blip, properties.Anchor.DecRowCol(), sheet.IsChart(), &RowColSize());
+    // The shape's own options first: the picture settings stand over them.
+    constexpr int32_t PictureFrame = 75;
+    const TShapeProperties* own = properties.ShapeProperties.get();
+    TEscherOPTRecord* opt = dynamic_cast<TEscherOPTRecord*>(shape.Opt);
+    if (own && opt)
+        ApplyOwnShapeOptions(*this, *opt, *own, PictureFrame);
     SetPictureOptions(shape, properties);
-    SetShapeFlips(shape, turn.FlipH, turn.FlipV);
+    if (opt && !properties.Title.empty())
+        opt->SetTitle(properties.Title);
+    SetPictureObjectFlags(shape, properties);
+    // The EXIF turn goes on top of the turn and mirroring the shape has.
+    SetShapeFlips(shape, turn.FlipH != (own && own->GetFlipH()), turn.FlipV != (own && own->GetFlipV()));
     if (turn.Rotation != 0)
-        SetShapeRotation(shape, turn.Rotation);
+        SetShapeRotation(shape, std::fmod((opt ? opt->GetRotation() : 0.0) + turn.Rotation, 360.0));
+    RefreshEscherLengths(shape);
+    if (!properties.Macro.empty())
+        SetObjectMacro(*this, TDrawingEditor(tree.Root()).ObjectCount(), properties.Macro);
 }
 
 void TXlsFile::SetImageData(int32_t index, TByteSpan bytes, TXlsImgType type, bool usePath, std::u16string_view path)

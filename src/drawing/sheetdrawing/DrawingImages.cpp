@@ -239,7 +239,7 @@ void SetPictureOptions(TEscherSpContainerRecord& shape, const TImageProperties& 
     RefreshEscherLengths(shape);
 }
 
-void SetShapeRotation(TEscherSpContainerRecord& shape, int32_t degrees)
+void SetShapeRotation(TEscherSpContainerRecord& shape, double degrees)
 {
     OptOf(shape).SetFixed(kRotation, 0.0, degrees);
     RefreshEscherLengths(shape);

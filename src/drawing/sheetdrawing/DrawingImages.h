@@ -62,7 +62,7 @@ void SetShapePicture(TEscherSpContainerRecord& shape, int32_t blipIndex);
 // defaults leave the table. Without property table: XlsErr 20.
 void SetPictureOptions(TEscherSpContainerRecord& shape, const TImageProperties& properties);
 // Degrees clockwise.
-void SetShapeRotation(TEscherSpContainerRecord& shape, int32_t degrees);
+void SetShapeRotation(TEscherSpContainerRecord& shape, double degrees);
 
 // Takes the shape out of its container (its group, or the drawing).
 void RemoveShape(const TEscherSpContainerRecord& shape);
