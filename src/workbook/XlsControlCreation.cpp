@@ -495,6 +495,24 @@ void ApplyOwnShapeOptions(TXlsFile& xls, TEscherOPTRecord& opt, const TShapeProp
         opt.SetNumberAlways(ConnectorStyle, static_cast<uint32_t>(style));
 }
 
+void ApplyAddedBoxProperties(TXlsFile& xls, TEscherSpContainerRecord& added, const TObjectProperties& properties,
+                             int32_t shapeType)
+{
+    auto* opt = dynamic_cast<TEscherOPTRecord*>(added.Opt);
+    if (!opt)
+        return;
+    if (const TShapeProperties* own = properties.ShapeProperties.get()) {
+        ApplyOwnShapeOptions(xls, *opt, *own, shapeType);
+        SetShapeFlips(added, own->GetFlipH(), own->GetFlipV());
+        // The name the properties give stands over one among the options.
+        if (!properties.ShapeName.empty())
+            opt->SetShapeName(properties.ShapeName);
+    }
+    ApplyShapeOptions(xls, *opt, properties, properties.Fill ? StoredFill(xls, properties.Fill) : nullptr);
+    SetObjectFlags(added, properties);
+    RefreshEscherLengths(added);
+}
+
 int32_t AddAutoShape(TXlsFile& xls, const TObjectProperties& properties, int32_t shapeType)
 {
     xls.CheckOpen();
@@ -553,6 +571,7 @@ int32_t AddAutoShape(TXlsFile& xls, const TObjectProperties& properties, int32_t
     if (auto* opt = dynamic_cast<TEscherOPTRecord*>(added.Opt))
         ApplyShapeOptions(xls, *opt, properties, storedFill);
     KeepAddedShapeFill(xls, added, shape, properties, storedFill);
+    SetObjectFlags(added, properties);
     const int32_t index = TDrawingEditor(tree.Root()).ObjectCount();
     if (!properties.Macro.empty())
         SetObjectMacro(xls, index, properties.Macro);

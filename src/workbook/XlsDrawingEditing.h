@@ -95,6 +95,11 @@ int32_t AddAutoShape(TXlsFile& xls, const TObjectProperties& properties, int32_t
 // they are, pictures into the blip store, other bytes as complex values;
 // a connector without its own style gets the one its type is drawn with.
 void ApplyOwnShapeOptions(TXlsFile& xls, TEscherOPTRecord& opt, const TShapeProperties& own, int32_t shapeType);
+// What the properties of a box added for them say beyond its place, name
+// and text: the shape's own options and mirroring, fill, line, links,
+// title, aspect lock, text body, effects and the OBJ's common flags.
+void ApplyAddedBoxProperties(TXlsFile& xls, TEscherSpContainerRecord& added, const TObjectProperties& properties,
+                             int32_t shapeType);
 // The shape's text: an empty text removes its text box. A text without
 // runs keeps the font the shape's text starts with; check boxes, option
 // buttons and group boxes show a text that brings no font in Tahoma, 8

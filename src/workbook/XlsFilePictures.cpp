@@ -158,33 +158,6 @@ TEscherSpContainerRecord& PictureShapeToEdit(const TXlsFile& file, TXlsDrawings&
     return const_cast<TEscherSpContainerRecord&>(*shape);
 }
 
-// The object flags of a new picture's OBJ as its properties give them:
-// locked, default size, published, printed, disabled, and the picture
-// sized by itself.
-void SetPictureObjectFlags(TEscherSpContainerRecord& shape, const TImageProperties& p)
-{
-    auto* data = shape.FindChild<TEscherClientDataRecord>();
-    auto* raw = data ? dynamic_cast<TRawClientData*>(data->ClientData.get()) : nullptr;
-    TObjRecord* obj = raw ? raw->EditObj() : nullptr;
-    if (!obj)
-        return;
-    const auto bit = [](uint16_t word, uint16_t mask, bool on) {
-        return static_cast<uint16_t>(on ? word | mask : word & ~mask);
-    };
-    constexpr size_t CmoFlagsAt = 8, PictureOptionsAt = 4;
-    if (TObjSubrecord* cmo = obj->FindToEdit(TObjRecord::FtCommon)) {
-        uint16_t flags = cmo->WordAt(CmoFlagsAt);
-        flags = bit(flags, 0x0001, p.Locked);
-        flags = bit(flags, 0x0004, p.DefaultSize);
-        flags = bit(flags, 0x0008, p.Published);
-        flags = bit(flags, 0x0010, p.Print);
-        flags = bit(flags, 0x0080, p.Disabled);
-        cmo->SetWordAt(CmoFlagsAt, flags);
-    }
-    if (TObjSubrecord* pio = obj->FindToEdit(TObjRecord::FtPictureOptions))
-        pio->SetWordAt(PictureOptionsAt, bit(pio->WordAt(PictureOptionsAt), TObjRecord::PioAutoPicture, p.AutoPict));
-}
-
 } // namespace
 
 TObjNameRange ObjNameRanges(const TXlsFile& xls)
@@ -393,7 +366,7 @@ void TXlsFile::AddImage(TByteSpan bytes, TXlsImgType type, const TImagePropertie
     SetPictureOptions(shape, properties);
     if (opt && !properties.Title.empty())
         opt->SetTitle(properties.Title);
-    SetPictureObjectFlags(shape, properties);
+    SetObjectFlags(shape, properties);
     // The EXIF turn goes on top of the turn and mirroring the shape has.
     SetShapeFlips(shape, turn.FlipH != (own && own->GetFlipH()), turn.FlipV != (own && own->GetFlipV()));
     if (turn.Rotation != 0)
