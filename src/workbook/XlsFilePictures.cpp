@@ -400,6 +400,10 @@ void TXlsFile::SetImageProperties(int32_t index, const TImageProperties* propert
         return;
     drawings_->EditPictureTree(Workbook(), sheet);
     SetPictureOptions(shape, *properties);
+    if (auto* opt = dynamic_cast<TEscherOPTRecord*>(shape.Opt); opt && !properties->Title.empty())
+        opt->SetTitle(properties->Title);
+    SetObjectFlags(shape, *properties);
+    RefreshEscherLengths(shape);
     if (properties->Anchor.IsSet())
         if (auto* place = dynamic_cast<TEscherImageAnchorRecord*>(shape.ClientAnchor))
             place->SetAnchor(properties->Anchor.DecRowCol(), &RowColSize());

@@ -496,6 +496,20 @@ TEST(PictureEditing, AddedPicturesTakeTheirObjectAndShapeProperties)
     EXPECT_DOUBLE_EQ(shape->GetShapeOptions()->GetFixed(4, 0), 30.0);
     EXPECT_EQ(shape->GetShapeOptions()->GetInt(0x01C0, 0), 0x123456);
 
+    // Set again, the same settings change as they were given.
+    TImageProperties changed = read;
+    changed.Locked = true;
+    changed.Print = true;
+    changed.Disabled = false;
+    changed.Title = u"Costs";
+    file.SetImageProperties(1, &changed);
+    const TImageProperties reread = file.GetImageAnchor(1);
+    EXPECT_TRUE(reread.Locked);
+    EXPECT_TRUE(reread.Print);
+    EXPECT_FALSE(reread.Disabled);
+    EXPECT_TRUE(reread.Published);
+    EXPECT_EQ(reread.Title, u"Costs");
+
     // Without properties of its own a picture stays locked and printed.
     file.AddImage(Png(), TXlsImgType::Png, At(1, 1, 2, 2));
     EXPECT_TRUE(file.GetImageAnchor(2).Locked);
