@@ -12,6 +12,7 @@
 #include "core/SheetLimits.h"
 #include "core/ZuraVezException.h"
 #include "drawing/officeart/OptRecord.h"
+#include "drawing/officeart/ShapeOptions.h"
 #include "drawing/officeart/ShapeRecords.h"
 #include "drawing/sheetdrawing/Biff5Pictures.h"
 #include "drawing/sheetdrawing/DrawingImages.h"
@@ -361,8 +362,15 @@ void TXlsFile::AddImage(TByteSpan bytes, TXlsImgType type, const TImagePropertie
     constexpr int32_t PictureFrame = 75;
     const TShapeProperties* own = properties.ShapeProperties.get();
     TEscherOPTRecord* opt = dynamic_cast<TEscherOPTRecord*>(shape.Opt);
-    if (own && opt)
-        ApplyOwnShapeOptions(*this, *opt, *own, PictureFrame);
+    if (own && opt) {
+        // The picture is the one given, not one the options name (properties
+        // read from another picture carry its reference).
+        const IShapeProperties others = own->Clone();
+        IShapeOptionList options = others->GetShapeOptions()->Clone();
+        options->Remove(TShapeOptions::Pib);
+        others->SetShapeOptions(std::move(options));
+        ApplyOwnShapeOptions(*this, *opt, *others, PictureFrame);
+    }
     SetPictureOptions(shape, properties);
     if (opt && !properties.Title.empty())
         opt->SetTitle(properties.Title);

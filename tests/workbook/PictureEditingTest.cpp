@@ -515,6 +515,17 @@ TEST(PictureEditing, AddedPicturesTakeTheirObjectAndShapeProperties)
     EXPECT_TRUE(file.GetImageAnchor(2).Locked);
     EXPECT_TRUE(file.GetImageAnchor(2).Print);
     EXPECT_EQ(GetSheetControl(file, 2).Macro, u"");
+
+    // The properties read from one picture give another its settings, not
+    // the first one's picture.
+    file.AddImage(Png(), TXlsImgType::Png, file.GetImageAnchor(1));
+    ASSERT_EQ(file.GetObjectCount(), 3);
+    ASSERT_EQ(file.GetImageCount(), 3);
+    std::vector<uint8_t> bytes;
+    TXlsImgType type = TXlsImgType::Unknown;
+    file.GetImageData(3, u"", type, bytes);
+    EXPECT_EQ(type, TXlsImgType::Png);
+    EXPECT_EQ(file.GetImageAnchor(3).Title, u"Costs");
 }
 
 TEST(PictureEditing, AddRefusesWhatIsNoPicture)
