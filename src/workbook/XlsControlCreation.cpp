@@ -557,6 +557,10 @@ int32_t AddAutoShape(TXlsFile& xls, const TObjectProperties& properties, int32_t
     if (shape.IsConnector)
         AddConnectorRule(tree, added, own->GetStartConnection().ShapeId(), own->GetStartConnection().SiteIndex(),
                          own->GetEndConnection().ShapeId(), own->GetEndConnection().SiteIndex());
+    // Turned text keeps its flow for a text set later.
+    if (auto* opt = dynamic_cast<TEscherOPTRecord*>(added.Opt); opt && !shape.HasText)
+        if (const uint32_t flow = TextFlowOfRotation(shape.TextRotation); flow != 0)
+            opt->SetNumberAlways(136, flow);
     // The text laid out as the properties say.
     if (auto* box = added.FindChild<TEscherClientTextBoxRecord>()) {
         const TObjectTextProperties& layout = properties.TextProperties;
