@@ -105,7 +105,9 @@ int32_t TCommentBoxes::Add(const TCommentProperties& properties, const TRichStri
     box.FitShapeToText = properties.GetAutoSize();
     box.Text = text.Value();
     box.Runs = TxoRuns(xls_, text);
-    const TObjRecord* obj = ObjOfShape(AddShapeToDrawing(tree, box));
+    TEscherSpContainerRecord& added = AddShapeToDrawing(tree, box);
+    ApplyAddedBoxProperties(xls_, added, properties, kCommentShapeType);
+    const TObjRecord* obj = ObjOfShape(added);
     return obj ? obj->GetObjId() : 0;
 }
 

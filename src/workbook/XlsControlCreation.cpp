@@ -457,9 +457,8 @@ std::u16string PlaceholderText(const TObjectProperties& properties)
     }
 }
 
-// The options of the shape properties into the option table: numbers as
-// they are, pictures into the blip store, other bytes as complex values;
-// a connector without its own style gets the one its type is drawn with.
+} // namespace
+
 void ApplyOwnShapeOptions(TXlsFile& xls, TEscherOPTRecord& opt, const TShapeProperties& own, int32_t shapeType)
 {
     constexpr TShapeOption ConnectorStyle = 0x0303;
@@ -496,7 +495,23 @@ void ApplyOwnShapeOptions(TXlsFile& xls, TEscherOPTRecord& opt, const TShapeProp
         opt.SetNumberAlways(ConnectorStyle, static_cast<uint32_t>(style));
 }
 
-} // namespace
+void ApplyAddedBoxProperties(TXlsFile& xls, TEscherSpContainerRecord& added, const TObjectProperties& properties,
+                             int32_t shapeType)
+{
+    auto* opt = dynamic_cast<TEscherOPTRecord*>(added.Opt);
+    if (!opt)
+        return;
+    if (const TShapeProperties* own = properties.ShapeProperties.get()) {
+        ApplyOwnShapeOptions(xls, *opt, *own, shapeType);
+        SetShapeFlips(added, own->GetFlipH(), own->GetFlipV());
+        // The name the properties give stands over one among the options.
+        if (!properties.ShapeName.empty())
+            opt->SetShapeName(properties.ShapeName);
+    }
+    ApplyShapeOptions(xls, *opt, properties, properties.Fill ? StoredFill(xls, properties.Fill) : nullptr);
+    SetObjectFlags(added, properties);
+    RefreshEscherLengths(added);
+}
 
 int32_t AddAutoShape(TXlsFile& xls, const TObjectProperties& properties, int32_t shapeType)
 {
@@ -542,6 +557,10 @@ int32_t AddAutoShape(TXlsFile& xls, const TObjectProperties& properties, int32_t
     if (shape.IsConnector)
         AddConnectorRule(tree, added, own->GetStartConnection().ShapeId(), own->GetStartConnection().SiteIndex(),
                          own->GetEndConnection().ShapeId(), own->GetEndConnection().SiteIndex());
+    // Turned text keeps its flow for a text set later.
+    if (auto* opt = dynamic_cast<TEscherOPTRecord*>(added.Opt); opt && !shape.HasText)
+        if (const uint32_t flow = TextFlowOfRotation(shape.TextRotation); flow != 0)
+            opt->SetNumberAlways(136, flow);
     // The text laid out as the properties say.
     if (auto* box = added.FindChild<TEscherClientTextBoxRecord>()) {
         const TObjectTextProperties& layout = properties.TextProperties;
@@ -556,6 +575,7 @@ int32_t AddAutoShape(TXlsFile& xls, const TObjectProperties& properties, int32_t
     if (auto* opt = dynamic_cast<TEscherOPTRecord*>(added.Opt))
         ApplyShapeOptions(xls, *opt, properties, storedFill);
     KeepAddedShapeFill(xls, added, shape, properties, storedFill);
+    SetObjectFlags(added, properties);
     const int32_t index = TDrawingEditor(tree.Root()).ObjectCount();
     if (!properties.Macro.empty())
         SetObjectMacro(xls, index, properties.Macro);

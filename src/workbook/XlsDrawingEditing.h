@@ -83,12 +83,23 @@ void MoveRangeInDrawing(TXlsFile& xls, const TXlsCellRange& range, int32_t destR
 // XlsControlCreation.cpp). An object path (see TSheetObjects) addresses a
 // shape inside an object; an empty path the object itself. ---------------
 
+class TEscherOPTRecord;
 class TObjectProperties;
+class TShapeProperties;
 
 // A drawn shape of the shape type (1 rectangle, 202 text box, ...) with the
 // properties' anchor (1-based), name, alternative text, hidden setting and
 // text; the new object count. -1 on a chart sheet or without an anchor.
 int32_t AddAutoShape(TXlsFile& xls, const TObjectProperties& properties, int32_t shapeType);
+// The options of the shape properties into the option table: numbers as
+// they are, pictures into the blip store, other bytes as complex values;
+// a connector without its own style gets the one its type is drawn with.
+void ApplyOwnShapeOptions(TXlsFile& xls, TEscherOPTRecord& opt, const TShapeProperties& own, int32_t shapeType);
+// What the properties of a box added for them say beyond its place, name
+// and text: the shape's own options and mirroring, fill, line, links,
+// title, aspect lock, text body, effects and the OBJ's common flags.
+void ApplyAddedBoxProperties(TXlsFile& xls, TEscherSpContainerRecord& added, const TObjectProperties& properties,
+                             int32_t shapeType);
 // The shape's text: an empty text removes its text box. A text without
 // runs keeps the font the shape's text starts with; check boxes, option
 // buttons and group boxes show a text that brings no font in Tahoma, 8

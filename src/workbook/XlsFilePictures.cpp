@@ -4,22 +4,28 @@
 #include "workbook/XlsFile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "biff/RecordIds.h"
 #include "core/ParameterNames.h"
 #include "core/SheetLimits.h"
 #include "core/ZuraVezException.h"
+#include "drawing/officeart/OptRecord.h"
+#include "drawing/officeart/ShapeOptions.h"
 #include "drawing/officeart/ShapeRecords.h"
 #include "drawing/sheetdrawing/Biff5Pictures.h"
 #include "drawing/sheetdrawing/DrawingImages.h"
 #include "drawing/sheetdrawing/ImageDataRecord.h"
+#include "drawing/sheetdrawing/ObjRecord.h"
+#include "drawingmodel/shapes/ShapeProperties.h"
 #include "model/Sheet.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
 #include "drawing/sheetdrawing/SheetObjects.h"
 #include "model/Workbook.h"
 #include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsDrawings.h"
+#include "workbook/XlsFormControls.h"
 
 namespace zv {
 
@@ -352,10 +358,30 @@ void TXlsFile::AddImage(TByteSpan bytes, TXlsImgType type, const TImagePropertie
     const int32_t blip = StorePicture(group, picture, kind);
     TEscherSpContainerRecord& shape =
         AddPictureShape(tree, group, blip, properties.Anchor.DecRowCol(), sheet.IsChart(), &RowColSize());
+    // The shape's own options first: the picture settings stand over them.
+    constexpr int32_t PictureFrame = 75;
+    const TShapeProperties* own = properties.ShapeProperties.get();
+    TEscherOPTRecord* opt = dynamic_cast<TEscherOPTRecord*>(shape.Opt);
+    if (own && opt) {
+        // The picture is the one given, not one the options name (properties
+        // read from another picture carry its reference).
+        const IShapeProperties others = own->Clone();
+        IShapeOptionList options = others->GetShapeOptions()->Clone();
+        options->Remove(TShapeOptions::Pib);
+        others->SetShapeOptions(std::move(options));
+        ApplyOwnShapeOptions(*this, *opt, *others, PictureFrame);
+    }
     SetPictureOptions(shape, properties);
-    SetShapeFlips(shape, turn.FlipH, turn.FlipV);
+    if (opt && !properties.Title.empty())
+        opt->SetTitle(properties.Title);
+    SetObjectFlags(shape, properties);
+    // The EXIF turn goes on top of the turn and mirroring the shape has.
+    SetShapeFlips(shape, turn.FlipH != (own && own->GetFlipH()), turn.FlipV != (own && own->GetFlipV()));
     if (turn.Rotation != 0)
-        SetShapeRotation(shape, turn.Rotation);
+        SetShapeRotation(shape, std::fmod((opt ? opt->GetRotation() : 0.0) + turn.Rotation, 360.0));
+    RefreshEscherLengths(shape);
+    if (!properties.Macro.empty())
+        SetObjectMacro(*this, TDrawingEditor(tree.Root()).ObjectCount(), properties.Macro);
 }
 
 void TXlsFile::SetImageData(int32_t index, TByteSpan bytes, TXlsImgType type, bool usePath, std::u16string_view path)
@@ -382,6 +408,10 @@ void TXlsFile::SetImageProperties(int32_t index, const TImageProperties* propert
         return;
     drawings_->EditPictureTree(Workbook(), sheet);
     SetPictureOptions(shape, *properties);
+    if (auto* opt = dynamic_cast<TEscherOPTRecord*>(shape.Opt); opt && !properties->Title.empty())
+        opt->SetTitle(properties->Title);
+    SetObjectFlags(shape, *properties);
+    RefreshEscherLengths(shape);
     if (properties->Anchor.IsSet())
         if (auto* place = dynamic_cast<TEscherImageAnchorRecord*>(shape.ClientAnchor))
             place->SetAnchor(properties->Anchor.DecRowCol(), &RowColSize());

@@ -11,14 +11,18 @@
 #include "TestData.h"
 #include "WorkbookFixtures.h"
 #include "drawing/EscherFixture.h"
+#include "drawing/sheetdrawing/DrawingImages.h"
+#include "drawing/sheetdrawing/SheetObjects.h"
 #include "core/ZuraVezException.h"
 #include "drawingmodel/shapes/CommentBoxFit.h"
 #include "drawingmodel/shapes/ObjectProperties.h"
 #include "drawingmodel/shapes/ShapeProperties.h"
 #include "drawingmodel/theme/FillStyle.h"
+#include "drawingmodel/theme/LineStyle.h"
 #include "platform/Stream.h"
 #include "platform/Utf.h"
 #include "workbook/XlsDrawingEditing.h"
+#include "workbook/XlsDrawings.h"
 #include "workbook/XlsFile.h"
 #include "workbook/XlsFormControls.h"
 
@@ -531,6 +535,56 @@ TEST(CommentEdits, NewBoxesTakeTheirTextLayoutAndName)
     EXPECT_EQ(laidOut->GetTextFlags() & 0x027E, (2 << 1) | (2 << 4));
     EXPECT_EQ(laidOut->GetShapeName(), u"Note box");
     EXPECT_EQ(xls.GetObjectShapeProperties(2)->GetTextFlags() & 0x027E, 0x0212);
+}
+
+// The common flags of an object's OBJ record (1-based object index).
+int32_t CommonObjectFlags(TXlsFile& xls, int32_t index)
+{
+    const TSheetObjects& objects = xls.Drawings().Objects(xls.Workbook(), xls.ActiveSheet());
+    const TObjRecord* obj = ObjOfShape(objects.Object(index - 1));
+    return obj ? obj->GetCmoFlags() : -1;
+}
+
+// What the properties of a new comment say of its box reaches the box in
+// the drawing, so the object queries answer it as the comment list does:
+// fill, line, title, object flags and the shape's own options.
+TEST(CommentEdits, NewBoxesTakeTheirFillLineTitleAndFlags)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    ICommentProperties given = xls.GetStandardCommentProperties(2, 2);
+    given->Fill = NewShapeFill(true, NewSolidFill(TDrawingColor::FromRgb(0x10, 0x20, 0x30)));
+    given->Line = NewShapeLine(true, NewLineStyleWithWidth(NewSolidFill(TDrawingColor::FromRgb(0x40, 0x50, 0x60)), 25400));
+    given->Title = u"Review";
+    given->Locked = false;
+    given->Print = false;
+    given->ShapeProperties = NewShapeProperties();
+    given->ShapeProperties->SetFlipV(true);
+    given->ShapeProperties->GetShapeOptions()->SetInt64(0x0201, 0, 0x0A0B0C);  // shadowColor
+    xls.SetComment(2, 2, TRichString(u"styled"), u"Ann", given, false);
+    xls.SetComment(4, 4, TRichString(u"plain"), u"Ann", nullptr, false);
+    ASSERT_EQ(xls.GetObjectCount(), 2);
+
+    const IShapeProperties styled = xls.GetObjectShapeProperties(1);
+    const IShapeOptionList& options = styled->GetShapeOptions();
+    EXPECT_EQ(options->GetInt(385, 0), 0x302010);  // fillColor
+    EXPECT_EQ(options->GetInt(448, 0), 0x605040);  // lineColor
+    EXPECT_EQ(options->GetInt(459, 0), 25400);     // lineWidth
+    EXPECT_EQ(options->GetInt(0x0201, 0), 0x0A0B0C);
+    EXPECT_EQ(styled->GetTitle(), u"Review");
+    EXPECT_TRUE(styled->GetFlipV());
+    EXPECT_FALSE(GetObjectProperties(xls, 1).Printed);
+    EXPECT_EQ(CommonObjectFlags(xls, 1) & 0x0001, 0);  // locked
+    // The comment list answers the same box.
+    const ICommentProperties read = xls.GetCommentProperties(2, 2);
+    ASSERT_TRUE(read->Fill && read->Fill->Fill);
+    EXPECT_EQ(static_cast<const TSolidFill&>(*read->Fill->Fill).GetColor().ToColor(nullptr).ToArgbUnsigned() & 0xFFFFFFu,
+              0x102030u);
+
+    // A standard box stays locked, printed and in the tooltip colour.
+    EXPECT_TRUE(GetObjectProperties(xls, 2).Printed);
+    EXPECT_EQ(CommonObjectFlags(xls, 2) & 0x0001, 1);
+    EXPECT_EQ(xls.GetObjectShapeProperties(2)->GetShapeOptions()->GetUInt(385, 0), 0x08000050u);
 }
 
 // A comment box's fill and line, as its option table holds them, in both

@@ -319,6 +319,14 @@ TEST(ControlCreation, AutoShapesTurnTheirTextFitItAndJoinConnectors)
     EXPECT_EQ(OptOf(xls, a).GetUInt(136, 0), 2u);
     EXPECT_EQ(OptOf(xls, a).GetUInt(191, 0) & 0x00020002u, 0x00020002u);
     EXPECT_EQ(OptOf(xls, b).GetUInt(191, 0) & 0x00020002u, 0u);
+    // Turned without a text yet, the shape's flow waits for its text.
+    box.ShapeName = u"Empty";
+    box.ShapeText = TDrawingRichString();
+    box.TextProperties.Rotation = 3;
+    const int32_t empty = AddAutoShape(xls, box, 1);
+    EXPECT_EQ(OptOf(xls, empty).GetUInt(136, 0), 3u);
+    SetObjectText(xls, empty, {}, u"Later");
+    EXPECT_EQ(OptOf(xls, empty).GetUInt(136, 0), 3u);
 
     // Two connectors: the first joins A (site 3) to B (site 1) and makes the
     // solver container, the second (one end loose) goes into it.

@@ -175,16 +175,28 @@ TEST_F(EditedControls, PropertiesTreeAndAnchorSetter)
     EXPECT_EQ(AnchorOf(xls, u"Check Box 2"), "30,5,31,7");
 }
 
+// Every query and change by object index checks it against the count.
 TEST_F(EditedControls, IndexesAreChecked)
 {
-    for (int32_t bad : {0, 17}) {
-        try {
-            DeleteObject(xls, bad);
-            ADD_FAILURE() << bad;
-        } catch (const EZuraVezCoreException& e) {
-            EXPECT_EQ(e.ErrorCode(), ZvErr::ParameterOutOfRange);
+    const std::pair<const char*, std::function<void(int32_t)>> calls[] = {
+        {"DeleteObject", [this](int32_t i) { DeleteObject(xls, i); }},
+        {"GetObjectName", [this](int32_t i) { xls.GetObjectName(i); }},
+        {"GetObjectShapeId", [this](int32_t i) { xls.GetObjectShapeId(i); }},
+        {"GetObjectAnchor", [this](int32_t i) { xls.GetObjectAnchor(i); }},
+        {"GetObjectAbsoluteAnchor", [this](int32_t i) { GetObjectAbsoluteAnchor(xls, i); }},
+        {"IsLegacyControl", [this](int32_t i) { IsLegacyControl(xls, i); }},
+        {"ImageIndexOfObject", [this](int32_t i) { xls.ImageIndexOfObject(i); }},
+    };
+    for (const auto& [name, call] : calls)
+        for (int32_t bad : {0, 17}) {
+            try {
+                call(bad);
+                ADD_FAILURE() << name << " " << bad;
+            } catch (const EZuraVezCoreException& e) {
+                EXPECT_EQ(e.ErrorCode(), ZvErr::ParameterOutOfRange) << name;
+                EXPECT_NE(e.Message().find(u"ObjectIndex"), std::u16string::npos) << name;
+            }
         }
-    }
     DeleteObject(xls, 16);
     EXPECT_EQ(GetObjectCount(xls), 15);
 }

@@ -377,6 +377,10 @@ TEST(NoOpenFile, PageSetupPicturesObjectsAndComments)
         {"GetObjectPathByName", NoFile, [](TXlsFile& f) { f.GetObjectPathByName(u"A"); }},
         {"FindObjectByShapeId", NoFile, [](TXlsFile& f) { f.FindObjectByShapeId(1); }},
         {"GetObjectAnchor", NoFile, [](TXlsFile& f) { f.GetObjectAnchor(1); }},
+        {"GetObjectAbsoluteAnchor", NoFile, [](TXlsFile& f) { GetObjectAbsoluteAnchor(f, 1); }},
+        {"IsLegacyControl", NoFile, [](TXlsFile& f) { IsLegacyControl(f, 1); }},
+        {"HasLegacyControls", NoFile, [](TXlsFile& f) { HasLegacyControls(f); }},
+        {"GetImageProperties", NoFile, [](TXlsFile& f) { f.GetImageProperties(1); }},
         {"SetObjectAnchor", NoFile, [](TXlsFile& f) { f.SetObjectAnchor(1, {}, Anchor); }},
         // Drawing objects and form controls.
         {"GetObjectProperties", NoFile, [](TXlsFile& f) { GetObjectProperties(f, 1); }},

@@ -14,11 +14,13 @@
 #include "drawing/officeart/ShapeRecords.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
 #include "drawing/sheetdrawing/ObjRecord.h"
+#include "drawingmodel/shapes/ShapeProperties.h"
 #include "platform/Stream.h"
 #include "platform/Utf.h"
 #include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsDrawings.h"
 #include "workbook/XlsFile.h"
+#include "workbook/XlsFormControls.h"
 
 namespace zv {
 namespace {
@@ -455,6 +457,75 @@ TEST(PictureEditing, JpegOrientationFlipsTheShape)
         const TDrawingPicture& picture = file.Drawings().Pictures(file.Workbook(), file.ActiveSheet()).back();
         EXPECT_EQ(OptRecordOf(picture.Shape)->GetRotation(), c.Rotation) << c.Orientation;
     }
+}
+
+// A new picture takes what its properties say beyond the picture: the
+// object's flags, title and macro, and the shape's own options, turn and
+// mirroring; a JPEG's EXIF mirroring goes on top of the mirroring given.
+TEST(PictureEditing, AddedPicturesTakeTheirObjectAndShapeProperties)
+{
+    TXlsFile file;
+    OpenEmptyBook(file);
+    TImageProperties given = At(2, 2, 5, 4);
+    given.Locked = false;
+    given.Print = false;
+    given.Published = true;
+    given.Disabled = true;
+    given.DefaultSize = true;
+    given.Title = u"Sales";
+    given.Macro = u"Macro1";
+    given.ShapeProperties = NewShapeProperties();
+    given.ShapeProperties->SetFlipH(true);
+    given.ShapeProperties->SetFlipV(true);
+    given.ShapeProperties->GetShapeOptions()->SetFixed(4, 0, 30.0);      // rotation
+    given.ShapeProperties->GetShapeOptions()->SetInt64(0x01C0, 0, 0x123456);  // lineColor
+    file.AddImage(Jpeg(2), TXlsImgType::Jpeg, given);  // EXIF 2: mirrored across
+
+    const TImageProperties read = file.GetImageAnchor(1);
+    EXPECT_FALSE(read.Locked);
+    EXPECT_FALSE(read.Print);
+    EXPECT_TRUE(read.Published);
+    EXPECT_TRUE(read.Disabled);
+    EXPECT_TRUE(read.DefaultSize);
+    EXPECT_EQ(read.Title, u"Sales");
+    EXPECT_EQ(GetSheetControl(file, 1).Macro, u"Macro1");
+    const TObjectPropertiesNode node = GetObjectProperties(file, 1);
+    EXPECT_FALSE(node.FlipH);
+    EXPECT_TRUE(node.FlipV);
+    const IShapeProperties shape = file.GetObjectShapeProperties(1);
+    EXPECT_DOUBLE_EQ(shape->GetShapeOptions()->GetFixed(4, 0), 30.0);
+    EXPECT_EQ(shape->GetShapeOptions()->GetInt(0x01C0, 0), 0x123456);
+
+    // Set again, the same settings change as they were given.
+    TImageProperties changed = read;
+    changed.Locked = true;
+    changed.Print = true;
+    changed.Disabled = false;
+    changed.Title = u"Costs";
+    file.SetImageProperties(1, &changed);
+    const TImageProperties reread = file.GetImageAnchor(1);
+    EXPECT_TRUE(reread.Locked);
+    EXPECT_TRUE(reread.Print);
+    EXPECT_FALSE(reread.Disabled);
+    EXPECT_TRUE(reread.Published);
+    EXPECT_EQ(reread.Title, u"Costs");
+
+    // Without properties of its own a picture stays locked and printed.
+    file.AddImage(Png(), TXlsImgType::Png, At(1, 1, 2, 2));
+    EXPECT_TRUE(file.GetImageAnchor(2).Locked);
+    EXPECT_TRUE(file.GetImageAnchor(2).Print);
+    EXPECT_EQ(GetSheetControl(file, 2).Macro, u"");
+
+    // The properties read from one picture give another its settings, not
+    // the first one's picture.
+    file.AddImage(Png(), TXlsImgType::Png, file.GetImageAnchor(1));
+    ASSERT_EQ(file.GetObjectCount(), 3);
+    ASSERT_EQ(file.GetImageCount(), 3);
+    std::vector<uint8_t> bytes;
+    TXlsImgType type = TXlsImgType::Unknown;
+    file.GetImageData(3, u"", type, bytes);
+    EXPECT_EQ(type, TXlsImgType::Png);
+    EXPECT_EQ(file.GetImageAnchor(3).Title, u"Costs");
 }
 
 TEST(PictureEditing, AddRefusesWhatIsNoPicture)

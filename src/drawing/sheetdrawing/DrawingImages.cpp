@@ -239,7 +239,31 @@ void SetPictureOptions(TEscherSpContainerRecord& shape, const TImageProperties& 
     RefreshEscherLengths(shape);
 }
 
-void SetShapeRotation(TEscherSpContainerRecord& shape, int32_t degrees)
+void SetObjectFlags(TEscherSpContainerRecord& shape, const TBaseImageProperties& p)
+{
+    auto* data = shape.FindChild<TEscherClientDataRecord>();
+    auto* raw = data ? dynamic_cast<TRawClientData*>(data->ClientData.get()) : nullptr;
+    TObjRecord* obj = raw ? raw->EditObj() : nullptr;
+    if (!obj)
+        return;
+    const auto bit = [](uint16_t word, uint16_t mask, bool on) {
+        return static_cast<uint16_t>(on ? word | mask : word & ~mask);
+    };
+    constexpr size_t CmoFlagsAt = 8, PictureOptionsAt = 4;
+    if (TObjSubrecord* cmo = obj->FindToEdit(TObjRecord::FtCommon)) {
+        uint16_t flags = cmo->WordAt(CmoFlagsAt);
+        flags = bit(flags, 0x0001, p.Locked);
+        flags = bit(flags, 0x0004, p.DefaultSize);
+        flags = bit(flags, 0x0008, p.Published);
+        flags = bit(flags, 0x0010, p.Print);
+        flags = bit(flags, 0x0080, p.Disabled);
+        cmo->SetWordAt(CmoFlagsAt, flags);
+    }
+    if (TObjSubrecord* pio = obj->FindToEdit(TObjRecord::FtPictureOptions))
+        pio->SetWordAt(PictureOptionsAt, bit(pio->WordAt(PictureOptionsAt), TObjRecord::PioAutoPicture, p.AutoPict));
+}
+
+void SetShapeRotation(TEscherSpContainerRecord& shape, double degrees)
 {
     OptOf(shape).SetFixed(kRotation, 0.0, degrees);
     RefreshEscherLengths(shape);

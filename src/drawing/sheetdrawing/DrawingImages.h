@@ -61,8 +61,12 @@ void SetShapePicture(TEscherSpContainerRecord& shape, int32_t blipIndex);
 // resize locks, as the properties give them; values equal to their
 // defaults leave the table. Without property table: XlsErr 20.
 void SetPictureOptions(TEscherSpContainerRecord& shape, const TImageProperties& properties);
+// The common flags of the shape's OBJ as the properties give them: locked,
+// default size, published, printed and disabled; and a picture's sizing
+// by itself. Nothing for a shape without OBJ.
+void SetObjectFlags(TEscherSpContainerRecord& shape, const TBaseImageProperties& properties);
 // Degrees clockwise.
-void SetShapeRotation(TEscherSpContainerRecord& shape, int32_t degrees);
+void SetShapeRotation(TEscherSpContainerRecord& shape, double degrees);
 
 // Takes the shape out of its container (its group, or the drawing).
 void RemoveShape(const TEscherSpContainerRecord& shape);

@@ -356,10 +356,8 @@ private:
         } else {
             GenericOpt(shape, opt);
         }
-        // Text flow: turned left, turned right, stacked.
-        constexpr uint32_t flows[] = {0, 5, 2, 3};
-        if (shape.HasText && shape.TextRotation > 0 && shape.TextRotation <= 3)
-            opt.Add(136, flows[shape.TextRotation]);
+        if (shape.HasText && TextFlowOfRotation(shape.TextRotation) != 0)
+            opt.Add(136, TextFlowOfRotation(shape.TextRotation));
         if (shape.FitShapeToText)
             opt.MergeBits(191, 0x00020002);
         opt.WriteTo(stream_);
@@ -590,6 +588,13 @@ void CreateSheetDrawing(TEscherDrawingTree& tree, TDrawingGroup& group)
 {
     if (!tree.Root())
         tree.CreateEmpty(group);
+}
+
+uint32_t TextFlowOfRotation(uint16_t txoRotation)
+{
+    // Stacked, turned left, turned right.
+    constexpr uint32_t flows[] = {0, 5, 2, 3};
+    return txoRotation <= 3 ? flows[txoRotation] : 0;
 }
 
 TEscherSpContainerRecord& AddShapeToDrawing(TEscherDrawingTree& tree, const TBuiltShape& shape)

@@ -187,6 +187,9 @@ class TDrawingGroup;
 // drawing id and the first shape id from the group's clusters, and the
 // patriarch with its own shape. A tree that has a drawing stays as it is.
 void CreateSheetDrawing(TEscherDrawingTree& tree, TDrawingGroup& group);
+// The text flow (OPT 136) of text turned as the TXO numbers it (1 stacked,
+// 2 turned left, 3 turned right); 0 for horizontal text.
+uint32_t TextFlowOfRotation(uint16_t txoRotation);
 // Adds the shape (no group members) at the front of a drawing held in
 // memory: a shape id from the drawing's header, the next object id, its
 // OBJ and TXO as client data. A tree without drawing: XlsErr 20.
