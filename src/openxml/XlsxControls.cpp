@@ -401,9 +401,11 @@ void ReadVmlControlValue(std::u16string_view name, const std::u16string& value, 
             c.HasSpin = true;
         }
     };
-    if (name == u"Checked")
-        c.CheckState = number && (n == 1 || n == 2) ? n : 0;
-    else if (name == u"FmlaLink" || name == u"FmlaTxbx" || name == u"FmlaPict")
+    if (name == u"Checked") {
+        // Only checked and mixed are states; anything else leaves the one set.
+        if (number && (n == 1 || n == 2))
+            c.CheckState = n;
+    } else if (name == u"FmlaLink" || name == u"FmlaTxbx" || name == u"FmlaPict")
         c.LinkedCellText = TrimXlsxText(value);
     else if (name == u"FmlaRange")
         c.InputRangeText = TrimXlsxText(value);

@@ -8,6 +8,7 @@
 
 #include "PackageFixture.h"
 #include "app/WorkbookDumpControls.h"
+#include "drawingmodel/shapes/CommentProperties.h"
 #include "model/RecordList.h"
 #include "openxml/XlsxShapeFillRecord.h"
 #include "platform/Utf.h"
@@ -264,7 +265,7 @@ TEST(XlsxControls, FormControlPrLeavesOutWhatTheVmlKeeps)
         shape(1025, "Scroll", 0, "<x:Val>5</x:Val><x:Min>1</x:Min><x:Max>40</x:Max><x:Page>7</x:Page><x:Horiz/><x:Dx>22</x:Dx>") +
         shape(1026, "Checkbox", 2, "<x:Checked>1</x:Checked>") +
         shape(1027, "Drop", 4, "<x:DropLines>12</x:DropLines><x:Sel>3</x:Sel><x:FmlaRange>$A$1:$A$20</x:FmlaRange>") +
-        shape(1028, "Checkbox", 6, "<x:Checked>2</x:Checked>");
+        shape(1028, "Checkbox", 6, "<x:Checked>2</x:Checked><x:Checked>0</x:Checked>");
     std::string objects = "<controls>";
     for (int i = 0; i < 4; ++i)
         objects += "<control shapeId=\"" + std::to_string(1025 + i) + "\" r:id=\"rP" + std::to_string(i) + "\"/>";
@@ -297,7 +298,73 @@ TEST(XlsxControls, FormControlPrLeavesOutWhatTheVmlKeeps)
     EXPECT_EQ(drop.DropLines, 12);
     EXPECT_EQ(drop.Selected, 3);
     EXPECT_EQ(controls[2].InputRange, u"$A$1:$A$20");
-    EXPECT_EQ(controls[3].Data.CheckState, 2);  // "Half" is no state: the VML's mixed stands
+    // "Half" is no state, nor is a VML 0 after the 2: the VML's mixed stands.
+    EXPECT_EQ(controls[3].Data.CheckState, 2);
+}
+
+// Two VML shapes under one number: the number names the later one, which
+// takes the control's definition; the earlier stays a control of its own.
+TEST(XlsxControls, OfTwoVmlShapesWithOneNumberTheLaterTakesTheDefinition)
+{
+    TPackageBuilder b = ControlPackage(VmlShape(1025, "Checkbox", "0, 0, 1, 0, 1, 0, 2, 0") +
+                                           VmlShape(1025, "Checkbox", "0, 0, 4, 0, 1, 0, 5, 0"),
+                                       "<controls><control shapeId=\"1025\" r:id=\"rCtrl\" name=\"Ticked\"/></controls>");
+    TLoaded book(b);
+    const std::vector<TSheetControl> controls = GetSheetControls(book.File);
+    ASSERT_EQ(controls.size(), 2u);
+    EXPECT_EQ(controls[1].Anchor.Row1 - controls[0].Anchor.Row1, 3);  // in drawing order
+    EXPECT_EQ(controls[0].Data.CheckState, 0);
+    EXPECT_NE(controls[0].Name, u"Ticked");
+    EXPECT_EQ(controls[1].Data.CheckState, 1);
+    EXPECT_EQ(controls[1].Name, u"Ticked");
+}
+
+// VML offsets of a control are screen pixels at the workbook object's
+// scaling, a comment box's are not: a button written at 125 % with offsets
+// of 25 lies where one written at 100 % with 20 does (ties to even), its
+// cells as written; the comment box stays where it lies at 100 %.
+TEST(XlsxControls, ControlOffsetsAreReadAtTheScreenScaling)
+{
+    struct TDrawn {
+        TClientAnchor Button, Box;
+    };
+    auto load = [](int32_t scaling, int offset) {
+        const std::string o = std::to_string(offset);
+        const std::string anchor = "1, " + o + ", 1, " + o + ", 3, " + o + ", 3, " + o;
+        TPackageBuilder b = ControlPackage(VmlShape(1025, "Button", anchor) +
+                                               "<v:shape id=\"_x0000_s1026\" type=\"#_x0000_t202\"><x:ClientData "
+                                               "ObjectType=\"Note\"><x:Anchor>" + anchor +
+                                               "</x:Anchor><x:Row>0</x:Row><x:Column>0</x:Column></x:ClientData>"
+                                               "</v:shape>",
+                                           "");
+        b.Rel(SheetPart, {"rCm", RelBase + "comments", "../comments1.xml"});
+        b.Part("/xl/comments1.xml", "<comments xmlns=\"" + MainNs + "\"><authors><author>A</author></authors>"
+                                    "<commentList><comment ref=\"A1\" authorId=\"0\"><text><t>n</t></text></comment>"
+                                    "</commentList></comments>",
+               "application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml");
+        TMemoryStream stream(b.Build());
+        TXlsFile file;
+        file.SetScreenScaling(scaling);
+        file.OpenStream(stream, 0);
+        const std::vector<TSheetControl> controls = GetSheetControls(file);
+        const ICommentProperties box = file.GetCommentProperties(1, 1);
+        EXPECT_EQ(controls.size(), 1u);
+        EXPECT_TRUE(box);
+        return TDrawn{controls.empty() ? TClientAnchor() : controls[0].Anchor, box ? box->Anchor : TClientAnchor()};
+    };
+    auto corners = [](const TClientAnchor& a) {
+        return std::array<int32_t, 8>{a.Row1, a.Dy1, a.Col1, a.Dx1, a.Row2, a.Dy2, a.Col2, a.Dx2};
+    };
+    struct TCase {
+        int32_t Scaling;
+        int Written, AtHundred;
+    };
+    for (const TCase& c : {TCase{125, 25, 20}, TCase{200, 5, 2}, TCase{200, 7, 4}, TCase{100, 7, 7}}) {
+        SCOPED_TRACE(std::to_string(c.Scaling) + " % " + std::to_string(c.Written));
+        const TDrawn scaled = load(c.Scaling, c.Written);
+        EXPECT_EQ(corners(scaled.Button), corners(load(100, c.AtHundred).Button));
+        EXPECT_EQ(corners(scaled.Box), corners(load(100, c.Written).Box));
+    }
 }
 
 // The one control of a sheet: a scroll bar whose VML client data holds the
