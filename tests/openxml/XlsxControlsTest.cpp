@@ -265,15 +265,16 @@ TEST(XlsxControls, FormControlPrLeavesOutWhatTheVmlKeeps)
         shape(1025, "Scroll", 0, "<x:Val>5</x:Val><x:Min>1</x:Min><x:Max>40</x:Max><x:Page>7</x:Page><x:Horiz/><x:Dx>22</x:Dx>") +
         shape(1026, "Checkbox", 2, "<x:Checked>1</x:Checked>") +
         shape(1027, "Drop", 4, "<x:DropLines>12</x:DropLines><x:Sel>3</x:Sel><x:FmlaRange>$A$1:$A$20</x:FmlaRange>") +
-        shape(1028, "Checkbox", 6, "<x:Checked>2</x:Checked><x:Checked>0</x:Checked>");
+        shape(1028, "Checkbox", 6, "<x:Checked>2</x:Checked><x:Checked>0</x:Checked>") +
+        shape(1029, "Checkbox", 8, "");
     std::string objects = "<controls>";
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 5; ++i)
         objects += "<control shapeId=\"" + std::to_string(1025 + i) + "\" r:id=\"rP" + std::to_string(i) + "\"/>";
     objects += "</controls>";
     TPackageBuilder b = ControlPackage(vml, objects);
     const char* props[] = {"objectType=\"Scroll\"", "objectType=\"CheckBox\"", "objectType=\"Drop\" dropStyle=\"combo\"",
-                           "objectType=\"CheckBox\" checked=\"Half\""};
-    for (int i = 0; i < 4; ++i) {
+                           "objectType=\"CheckBox\" checked=\"Half\"", "objectType=\"CheckBox\" checked=\"Mixed\""};
+    for (int i = 0; i < 5; ++i) {
         const std::string part = "ctrlProp" + std::to_string(10 + i) + ".xml";
         b.Rel(SheetPart, {"rP" + std::to_string(i), RelBase + "ctrlProp", "../ctrlProps/" + part});
         b.Part("/xl/ctrlProps/" + part,
@@ -282,7 +283,7 @@ TEST(XlsxControls, FormControlPrLeavesOutWhatTheVmlKeeps)
     }
     TLoaded book(b);
     const std::vector<TSheetControl> controls = GetSheetControls(book.File);
-    ASSERT_EQ(controls.size(), 4u);
+    ASSERT_EQ(controls.size(), 5u);
 
     const TFormControlData& scroll = controls[0].Data;
     EXPECT_EQ(scroll.Kind(), TFormControlKind::ScrollBar);
@@ -300,6 +301,7 @@ TEST(XlsxControls, FormControlPrLeavesOutWhatTheVmlKeeps)
     EXPECT_EQ(controls[2].InputRange, u"$A$1:$A$20");
     // "Half" is no state, nor is a VML 0 after the 2: the VML's mixed stands.
     EXPECT_EQ(controls[3].Data.CheckState, 2);
+    EXPECT_EQ(controls[4].Data.CheckState, 2);  // "Mixed" over a VML box that sets none
 }
 
 // Two VML shapes under one number: the number names the later one, which
@@ -404,6 +406,54 @@ TEST(XlsxControls, FormControlPrWritesWhatItHoldsOverTheVml)
     EXPECT_TRUE(spin.Horizontal);
     EXPECT_EQ(spin.Max, 50);
     EXPECT_EQ(controls[0].LinkedCell, u"$C$3");
+}
+
+// What formControlPr gives: its type names (the VML spelling "Checkbox" is
+// no type here), fmlaTxbx as the link only without
+// fmlaLink; of two controls with one shapeId the second stands, and one
+// without shapeId is not kept.
+TEST(XlsxControls, FormControlPrNamesLinksAndShapeIds)
+{
+    struct TCase {
+        const char* Control;  // attributes of the control element
+        const char* Pr;       // attributes of its formControlPr
+    };
+    const TCase cases[] = {
+        {"shapeId=\"1\" name=\"Box\"", "objectType=\"CheckBox\""},
+        {"shapeId=\"2\" name=\"VmlSpelling\"", "objectType=\"Checkbox\""},
+        {"shapeId=\"3\" name=\"TextBoxLink\"", "objectType=\"Drop\" fmlaTxbx=\"$A$1\""},
+        {"shapeId=\"4\" name=\"BothLinks\"", "objectType=\"Drop\" fmlaLink=\"$B$2\" fmlaTxbx=\"$A$1\""},
+        {"shapeId=\"5\" name=\"First\"", "objectType=\"Button\""},
+        {"shapeId=\"5\" name=\"Second\"", "objectType=\"Label\""},
+        {"name=\"NoShapeId\"", "objectType=\"Button\""},
+    };
+    std::string controls = "<controls>";
+    TPackageBuilder b = ControlPackage("", "");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string n = std::to_string(i);
+        controls += std::string("<control ") + cases[i].Control + " r:id=\"rP" + n + "\"/>";
+        b.Rel(SheetPart, {"rP" + n, RelBase + "ctrlProp", "../ctrlProps/p" + n + ".xml"});
+        b.Part("/xl/ctrlProps/p" + n + ".xml",
+               std::string("<formControlPr xmlns=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\" ") +
+                   cases[i].Pr + "/>");
+    }
+    controls += "</controls>";
+    b.Part(SheetPart, "<worksheet xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs + "\"><sheetData/>" + controls +
+                          "</worksheet>");
+    TLoaded book(b);
+    struct TListed {
+        int32_t Type;
+        std::u16string Link;
+        bool operator==(const TListed&) const = default;
+    };
+    std::map<std::u16string, TListed> listed;
+    for (const TSheetControl& c : GetSheetControls(book.File))
+        listed[c.Name] = {c.ObjType, c.LinkedCell};
+    const std::map<std::u16string, TListed> expected = {
+        {u"Box", {11, u""}},          {u"VmlSpelling", {-1, u""}}, {u"TextBoxLink", {20, u"$A$1"}},
+        {u"BothLinks", {20, u"$B$2"}}, {u"Second", {14, u""}},
+    };
+    EXPECT_EQ(listed, expected);
 }
 
 // A control or object the drawing never shows is listed all the same: one
