@@ -321,6 +321,22 @@ TEST(XlsxControls, OfTwoVmlShapesWithOneNumberTheLaterTakesTheDefinition)
     EXPECT_EQ(controls[1].Name, u"Ticked");
 }
 
+// A VML id that is a name numbers no shape, digits after an "s" or not: the
+// control with that shapeId keeps its definition to itself.
+TEST(XlsxControls, AVmlIdThatIsANameNumbersNoShape)
+{
+    TPackageBuilder b = ControlPackage("<v:shape id=\"Box s1025\" type=\"#_x0000_t201\"><x:ClientData "
+                                       "ObjectType=\"Checkbox\"><x:Anchor>0, 0, 1, 0, 1, 0, 2, 0</x:Anchor>"
+                                       "</x:ClientData></v:shape>",
+                                       "<controls><control shapeId=\"1025\" r:id=\"rCtrl\" name=\"Ticked\"/></controls>");
+    TLoaded book(b);
+    std::vector<std::pair<std::u16string, int32_t>> listed;
+    for (const TSheetControl& c : GetSheetControls(book.File))
+        listed.emplace_back(c.Name, c.Data.CheckState);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::pair<std::u16string, int32_t>>{{u"Box s1025", 0}, {u"Ticked", 0}}));
+}
+
 // VML offsets of a control are screen pixels at the workbook object's
 // scaling, a comment box's are not: a button written at 125 % with offsets
 // of 25 lies where one written at 100 % with 20 does (ties to even), its
