@@ -265,6 +265,49 @@ TEST(XlsxWorkbookPart, TheMainPartsContentTypeGivesMacroAndTemplateFlags)
     }
 }
 
+TEST(XlsxPackageParts, CustomDataRibbonAndTaskPanesAreKept)
+{
+    const std::string ms = "http://schemas.microsoft.com/office/";
+    TPackageBuilder b;
+    b.Workbook("");
+    b.Part("/xl/workbook.xml",
+           "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+               "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>",
+           "application/vnd.ms-excel.sheet.macroEnabled.main+xml");
+    b.Rel("", {"rId1", RelBase + "officeDocument", "xl/workbook.xml"})
+        .Rel("", {"rId2", ms + "2006/relationships/ui/userCustomization", "userCustomization/customUI.xml"})
+        .Rel("", {"rId3", ms + "2011/relationships/webextensiontaskpanes", "xl/webextensions/taskpanes.xml"})
+        .Part("/userCustomization/customUI.xml", "<customUI/>")
+        .Part("/xl/webextensions/taskpanes.xml", "<taskpanes/>")
+        .Rel("/xl/webextensions/taskpanes.xml", {"rId1", ms + "2011/relationships/webextension", "webextension1.xml"})
+        .Part("/xl/webextensions/webextension1.xml", "<webextension/>")
+        .Rel("/xl/workbook.xml", {"rId7", ms + "2007/relationships/customDataProps", "customData/itemProps1.xml"})
+        .Part("/xl/customData/itemProps1.xml", "<props/>")
+        .Rel("/xl/customData/itemProps1.xml", {"rId1", ms + "2007/relationships/customData", "item1.bin"})
+        .Part("/xl/customData/item1.bin", "abc");
+    TBook l(b);
+    const TWorkbookGlobals& g = l.Globals();
+    const TPackageExtras& extras = g.Package;
+    ASSERT_EQ(extras.CustomDataProps.size(), 1u);
+    const TCustomDataStorage& item = extras.CustomDataProps[0];
+    EXPECT_EQ(item.PartName, u"/xl/customData/itemProps1.xml");
+    EXPECT_EQ(std::string(item.Bytes.begin(), item.Bytes.end()), "<props/>");
+    ASSERT_EQ(item.Properties.size(), 1u);
+    EXPECT_EQ(item.Properties[0].PartName, u"/xl/customData/item1.bin");
+    EXPECT_EQ(std::string(item.Properties[0].Bytes.begin(), item.Properties[0].Bytes.end()), "abc");
+    EXPECT_EQ(item.Properties[0].ContentType, u"application/octet-stream");
+    EXPECT_EQ(std::string(g.UserCustomization.begin(), g.UserCustomization.end()), "<customUI/>");
+    // The task panes with the part they point to; neither is another part.
+    ASSERT_EQ(extras.TaskPanes.size(), 1u);
+    ASSERT_TRUE(extras.TaskPanes[0]->Children);
+    EXPECT_EQ(extras.TaskPanes[0]->Children->size(), 1u);
+    EXPECT_TRUE(extras.OtherParts.empty());
+    // Macro-enabled, but without a project: no macros.
+    EXPECT_EQ(l.File.GetKeptFileFormat(), FileFormatXlsm);
+    EXPECT_TRUE(extras.VbaProject.empty());
+    EXPECT_FALSE(g.HasMacros());
+}
+
 TEST(XlsxWorkbookPart, WithoutSheetsTheFileIsInvalid)
 {
     TPackageBuilder b;
