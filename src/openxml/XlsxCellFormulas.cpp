@@ -116,8 +116,11 @@ TRecordPtr<TFormulaRecord> TXlsxSheetFormulas::ReadFormula(TOpenXmlReader& reade
     const int32_t options = reader.GetAttributeAsBool(u"ca", false) ? 0x0001 : 0;
     const bool aca = reader.GetAttributeAsBool(u"aca", false);
     const bool assignToName = reader.GetAttributeAsBool(u"bx", false);
-    if (type == u"dataTable")
-        return ReadDataTable(reader, row, col);
+    if (type == u"dataTable") {
+        TRecordPtr<TFormulaRecord> record = ReadDataTable(reader, row, col);
+        record->SetAssignToName(assignToName);
+        return record;
+    }
     bool array = false;
     if (type == u"array") {
         span_ = ReadFormulaRange(reader);
@@ -198,7 +201,9 @@ TRecordPtr<TFormulaRecord> TXlsxSheetFormulas::ReadDataTable(TOpenXmlReader& rea
         flags |= TTableRecord::FlagRowInput;
     if (reader.GetAttributeAsBool(u"dt2D", false))
         flags |= TTableRecord::FlagTwoInput;
-    int32_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+    // A deleted input cell is (-1, -1), as a binary TABLE record loads it,
+    // so the data table's queries answer no cell for it.
+    int32_t r1 = -1, c1 = -1, r2 = -1, c2 = -1;
     if (reader.GetAttributeAsBool(u"del1", false))
         flags |= TTableRecord::FlagFirstDeleted;
     else
@@ -280,7 +285,7 @@ void TXlsxSheetFormulas::ExpandLast(TCellList& cells, int32_t row, int32_t col, 
         // The formula goes to the events: the range's other cells become
         // formula cells as they arrive with their values.
         if (virtualRanges_.size() < MaxVirtualRanges)
-            virtualRanges_.push_back({r, master->GetTokens().Clone(), master->Options});
+            virtualRanges_.push_back({r, master->GetTokens().Clone(), master->Options, master->GetAssignToName()});
         return;
     }
     expandedAny_ = true;
@@ -290,6 +295,7 @@ void TXlsxSheetFormulas::ExpandLast(TCellList& cells, int32_t row, int32_t col, 
                 continue;
             TRecordPtr<TFormulaRecord> follower =
                 NewRecord(rr, cc, master->GetTokens().Clone(), master->Options, book_);
+            follower->SetAssignToName(master->GetAssignToName());
             cells.AddCell(TCell::Create(cc, xf, TRecordPtr<TBaseRowColRecord>(follower.release())), rr);
         }
 }
@@ -304,6 +310,7 @@ bool TXlsxSheetFormulas::TakeValueIntoVirtualRange(TCellList& cells, int32_t row
         if (row < r.Top || col < r.Left || col > r.Right || (row == r.Top && col == r.Left))
             continue;
         TRecordPtr<TFormulaRecord> cell = NewRecord(row, col, v.Tokens->Clone(), v.Options, book_);
+        cell->SetAssignToName(v.AssignToName);
         SetResult(*cell, value, true, type, dates1904);
         cells.AddCell(TCell::Create(col, xf, TRecordPtr<TBaseRowColRecord>(cell.release())), row);
         return true;

@@ -88,6 +88,7 @@ private:
         TXlsCellRange Range;
         std::unique_ptr<TParsedTokenList> Tokens;
         int32_t Options = 0;
+        bool AssignToName = false;
     };
     static constexpr size_t MaxVirtualRanges = 4096;
     bool TakeValueIntoVirtualRange(TCellList& cells, int32_t row, int32_t col, int32_t xf, std::u16string_view value,

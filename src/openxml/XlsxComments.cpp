@@ -1,6 +1,7 @@
 // Comments parts (authors and rich texts) and legacy VML drawings (the boxes
 // of the comments, and the form controls drawn in VML).
 #include <charconv>
+#include <cmath>
 #include <string>
 
 #include "core/CellAddress.h"
@@ -319,6 +320,11 @@ void TXlsxSheetObjectLoader::ReadVmlShape(TSheet& sheet, const TVmlShapeTypes& t
             ReportInvalidDrawing(reader_, u"The VML shape \"" + shape.Name + u"\" has no usable anchor; it is left out.");
         return;
     }
+    // The offsets of controls and pictures are screen pixels at the
+    // scaling; a comment box's are not. The cells stay as written.
+    if (objectType != 25 && ScreenScaling != 100)
+        for (int32_t offset : {1, 3, 5, 7})
+            v[offset] = static_cast<int32_t>(std::nearbyint(v[offset] / (ScreenScaling / 100.0)));
     const TZvAnchorType anchorType = !moveWithCells ? TZvAnchorType::DontMoveAndDontResize
                                      : !sizeWithCells ? TZvAnchorType::MoveDontResize
                                                       : TZvAnchorType::MoveAndResize;

@@ -5,6 +5,7 @@
 // record with its links and parts.
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 
 #include "core/SheetLimits.h"
@@ -203,12 +204,18 @@ void TXlsxSheetObjectLoader::AddControls(TSheet& sheet, std::vector<TBuiltShape>
                                          const TXlsxControlDefinitions& controls, TSheetDrawingBuilder& drawing)
 {
     std::vector<const TXlsxControlDefinition*> definitions(shapes.size(), nullptr);
+    // Of two VML shapes with one number the later is the one its number
+    // names; the earlier stays a control of its own.
+    std::map<int32_t, size_t> lastOfNumber;
+    for (size_t i = 0; i < shapes.size(); ++i)
+        if (shapes[i].VmlShapeId >= 0)
+            lastOfNumber[shapes[i].VmlShapeId] = i;
     std::set<int32_t> joined;
-    for (size_t i = 0; i < shapes.size(); ++i) {
-        const auto found = shapes[i].VmlShapeId >= 0 ? controls.find(shapes[i].VmlShapeId)
-                                                     : controls.end();
-        if (found == controls.end() || !joined.insert(found->first).second)
+    for (const auto& [number, i] : lastOfNumber) {
+        const auto found = controls.find(number);
+        if (found == controls.end())
             continue;
+        joined.insert(number);
         definitions[i] = &found->second;
         TakeDefinitionSettings(shapes[i], found->second, Sizes(sheet), reader_);
     }

@@ -401,9 +401,11 @@ void ReadVmlControlValue(std::u16string_view name, const std::u16string& value, 
             c.HasSpin = true;
         }
     };
-    if (name == u"Checked")
-        c.CheckState = number && (n == 1 || n == 2) ? n : 0;
-    else if (name == u"FmlaLink" || name == u"FmlaTxbx" || name == u"FmlaPict")
+    if (name == u"Checked") {
+        // Only checked and mixed are states; anything else leaves the one set.
+        if (number && (n == 1 || n == 2))
+            c.CheckState = n;
+    } else if (name == u"FmlaLink" || name == u"FmlaTxbx" || name == u"FmlaPict")
         c.LinkedCellText = TrimXlsxText(value);
     else if (name == u"FmlaRange")
         c.InputRangeText = TrimXlsxText(value);
@@ -442,12 +444,12 @@ int32_t VmlShapeNumber(TOpenXmlReader& reader, std::u16string_view id)
     std::u16string_view text = reader.GetAttributeNS(u"spid", u"urn:schemas-microsoft-com:office:office");
     if (text.empty())
         text = id;
-    // "_x0000_s1025" arrives as U+0000 and "s1025".
-    const size_t s = text.rfind(u's');
-    if (s == std::u16string_view::npos || s + 1 >= text.size())
+    // "_x0000_s1025" arrives as U+0000 and "s1025"; an id of another form is
+    // a name and numbers nothing.
+    if (text.size() < 3 || text[0] != u'\0' || text[1] != u's')
         return -1;
     int32_t n = -1;
-    return ParseXlsxObjectInt(text.substr(s + 1), n) && n >= 0 ? n : -1;
+    return ParseXlsxObjectInt(text.substr(2), n) && n >= 0 ? n : -1;
 }
 
 } // namespace zv

@@ -29,6 +29,7 @@
 #include "openxml/XlsxPlainCells.h"
 #include "openxml/XlsxRecordLoader.h"
 #include "openxml/XlsxSheetObjects.h"
+#include "openxml/XlsxTables.h"
 #include "openxml/XmlNames.h"
 #include "platform/Exception.h"
 #include "openxml/XmlChildren.h"
@@ -168,10 +169,16 @@ void TXlsxRecordLoader::ReadDefinedNames(TWorkbook& workbook)
             parser->SetFileLoadMode(&pending);
             parser->Parse();
             ResolvePendingStructRefs(pending, &book);
-            if (parser->HasUnsupportedTokens)
+            if (parser->HasUnsupportedTokens) {
                 formula = RefError();
-            else
+            } else {
                 formula = std::shared_ptr<TParsedTokenList>(parser->ExtractTokens());
+                // No table is read yet: the references are bound once the
+                // sheets are.
+                if (!pending.empty())
+                    TableReferences().AddFormula(formula, pending.front().SheetIndex, pending.front().Row,
+                                                 pending.front().Col, PendingBracketTexts(pending));
+            }
         } catch (const EZuraVezException&) {
             if (IsZuraVezTraceActive())
             {

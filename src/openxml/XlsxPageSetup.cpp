@@ -103,8 +103,10 @@ void TXlsxRecordLoader::ReadWorkbookProtection(TWorkbookGlobals& globals)
     const bool revisions = reader_.GetAttributeAsBool(u"lockRevision", false);
     const int64_t password = reader_.GetAttributeAsHex(u"workbookPassword", 0);
     const int64_t revisionsPassword = reader_.GetAttributeAsHex(u"revisionsPassword", 0);
-    TPasswordHash hash = ReadPasswordHash(u"workbookAlgorithmName", u"workbookHashValue", u"workbookSaltValue",
-                                          u"workbookSpinCount");
+    // The 16-bit hash wins over the hash parameters of the newer scheme.
+    TPasswordHash hash = password != 0 ? TPasswordHash()
+                                       : ReadPasswordHash(u"workbookAlgorithmName", u"workbookHashValue",
+                                                          u"workbookSaltValue", u"workbookSpinCount");
     reader_.SkipElement();
     TMiscRecordList& list = globals.WorkbookProtection;
     list.Add(WordRecord(IdWindowProtect, windows ? 1 : 0));
@@ -170,7 +172,10 @@ void TXlsxRecordLoader::ReadSheetProtection(TSheet& sheet)
         if (!reader_.GetAttributeAsBool(operations[i].Name, operations[i].Default))
             allowed |= 1u << (i + 2);
     const int64_t password = reader_.GetAttributeAsHex(u"password", 0);
-    sheet.ProtectionHash = ReadPasswordHash(u"algorithmName", u"hashValue", u"saltValue", u"spinCount");
+    // The 16-bit hash wins over the hash parameters of the newer scheme.
+    sheet.ProtectionHash = (password & 0xFFFFFFFF) != 0
+                               ? TPasswordHash()
+                               : ReadPasswordHash(u"algorithmName", u"hashValue", u"saltValue", u"spinCount");
     reader_.SkipElement();
     if (!sheet.Protection)
         sheet.Protection = std::make_unique<TMiscRecordList>();

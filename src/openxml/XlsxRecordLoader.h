@@ -60,6 +60,8 @@ struct TXlsxLoadOptions {
     std::u16string FileName;
     uint8_t ErrorActions = 0x10;
     bool RecoveryMode = false;
+    // The workbook object's screen scaling in percent.
+    int32_t ScreenScaling = 100;
 };
 
 // A defined name as the workbook part gives it; the formula is read later.

@@ -50,8 +50,10 @@ void ReadPartList(TOpenXmlReader& reader, std::u16string_view list, std::u16stri
             ForEachNamedChild(reader, [&](std::u16string_view child) {
                 if (child == item) {
                     const std::u16string id(reader.GetRelAttribute(u"id"));
-                    if (!id.empty())
-                        out.push_back(ReadRelatedRoot(reader, id, ns));
+                    // A target outside the package has no part to keep.
+                    std::u16string xml = id.empty() ? std::u16string() : ReadRelatedRoot(reader, id, ns);
+                    if (!xml.empty())
+                        out.push_back(std::move(xml));
                 }
                 reader.SkipElement();
             });

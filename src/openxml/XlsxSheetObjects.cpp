@@ -514,6 +514,7 @@ void TXlsxRecordLoader::ReadSheetObjects(TWorkbook& workbook, TSheet& sheet)
         return;
     if (!sheetObjects_)
         sheetObjects_ = std::make_unique<TXlsxSheetObjectLoader>(reader_, workbook);
+    sheetObjects_->ScreenScaling = options_.ScreenScaling;
     sheetObjects_->ReadChartSheetCharts = [this, &workbook](TSheet& chartSheet) { ReadSheetCharts(workbook, chartSheet); };
     sheetObjects_->LoadSheet(sheet, info ? *info : TXlsxLegacyInfo());
     CheckControlLinks(workbook, sheet, workbook.Sheets ? workbook.Sheets->Count() : 1);

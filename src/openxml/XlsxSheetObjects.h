@@ -167,6 +167,9 @@ public:
     // records, so that the shapes drawn over the chart can join it; unset,
     // they stay in the sheet's drawing.
     std::function<void(TSheet&)> ReadChartSheetCharts;
+    // The screen scaling (percent) the VML offsets of objects other than
+    // comment boxes were measured at.
+    int32_t ScreenScaling = 100;
 
     // The readers, public for the tests and the fuzz targets: each reads the
     // part open in the reader.

@@ -132,7 +132,8 @@ std::unique_ptr<TOpenXmlLoad> CreateXlsxLoad(const TOpenXmlArgs& args)
     std::unique_ptr<TOpenXmlReader> reader = TOpenXmlReader::CreateFromPackageReader(
         std::move(args.Reader), args.MainPart, args.Strict, args.FileName, args.File.ErrorActions,
         args.File.RecoveryMode);
-    TXlsxLoadOptions options{args.FileName, args.File.ErrorActions, args.File.RecoveryMode != 0};
+    TXlsxLoadOptions options{args.FileName, args.File.ErrorActions, args.File.RecoveryMode != 0,
+                             args.File.GetScreenScaling()};
     return std::make_unique<TXlsxLoad>(std::move(reader), std::move(options), args.Strict);
 }
 

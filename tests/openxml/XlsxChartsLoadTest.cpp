@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "PackageFixture.h"
+#include "containers/PackageException.h"
 #include "drawing/officeart/PictureToPng.h"
 #include "model/Sheet.h"
 #include "model/SheetList.h"
@@ -535,4 +536,30 @@ TEST(XlsxChartsLoad, ShapesOfAChartSheetWhoseChartDoesNotReadStayInItsDrawing)
         EXPECT_EQ(file.GetObjectName(3), u"Logo");
         EXPECT_EQ(file.GetObjectName(4), u"Framed");
     }
+}
+
+TEST(XlsxChartsLoad, ASlicerWithoutItsPartStopsTheLoad)
+{
+    const std::string x14 = "http://schemas.microsoft.com/office/spreadsheetml/2009/9/main";
+    const auto package = [&](const char* target, bool external) {
+        TPackageBuilder b;
+        b.Workbook("<sheetData/><extLst><ext uri=\"{A8765BA9-456A-4dab-B4F3-ACF838C121DE}\" xmlns:x14=\"" + x14 +
+                   "\"><x14:slicerList><x14:slicer r:id=\"rId7\"/></x14:slicerList></ext></extLst>");
+        if (target)
+            b.Rel("/xl/worksheets/sheet1.xml", {"rId7", RelBase + "slicer", target, external});
+        return b;
+    };
+    // No relationship of the id, or none of its part: the package's lookup error.
+    for (const char* target : {static_cast<const char*>(nullptr), "../slicers/none.xml"}) {
+        SCOPED_TRACE(target ? target : "no relationship");
+        try {
+            TLoaded l(package(target, false));
+            ADD_FAILURE() << "loaded";
+        } catch (const EZuraVezPackageException& e) {
+            EXPECT_EQ(e.ErrorCode(), PackageErr::KeyNotFound);
+        }
+    }
+    // A target outside the package is no slicer part: nothing is kept.
+    TLoaded outside(package("http://example.com/slicer.xml", true));
+    EXPECT_TRUE(outside.Sheet().Slicers.empty());
 }

@@ -8,6 +8,7 @@
 
 #include "PackageFixture.h"
 #include "app/WorkbookDumpControls.h"
+#include "drawingmodel/shapes/CommentProperties.h"
 #include "model/RecordList.h"
 #include "openxml/XlsxShapeFillRecord.h"
 #include "platform/Utf.h"
@@ -264,15 +265,16 @@ TEST(XlsxControls, FormControlPrLeavesOutWhatTheVmlKeeps)
         shape(1025, "Scroll", 0, "<x:Val>5</x:Val><x:Min>1</x:Min><x:Max>40</x:Max><x:Page>7</x:Page><x:Horiz/><x:Dx>22</x:Dx>") +
         shape(1026, "Checkbox", 2, "<x:Checked>1</x:Checked>") +
         shape(1027, "Drop", 4, "<x:DropLines>12</x:DropLines><x:Sel>3</x:Sel><x:FmlaRange>$A$1:$A$20</x:FmlaRange>") +
-        shape(1028, "Checkbox", 6, "<x:Checked>2</x:Checked>");
+        shape(1028, "Checkbox", 6, "<x:Checked>2</x:Checked><x:Checked>0</x:Checked>") +
+        shape(1029, "Checkbox", 8, "");
     std::string objects = "<controls>";
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 5; ++i)
         objects += "<control shapeId=\"" + std::to_string(1025 + i) + "\" r:id=\"rP" + std::to_string(i) + "\"/>";
     objects += "</controls>";
     TPackageBuilder b = ControlPackage(vml, objects);
     const char* props[] = {"objectType=\"Scroll\"", "objectType=\"CheckBox\"", "objectType=\"Drop\" dropStyle=\"combo\"",
-                           "objectType=\"CheckBox\" checked=\"Half\""};
-    for (int i = 0; i < 4; ++i) {
+                           "objectType=\"CheckBox\" checked=\"Half\"", "objectType=\"CheckBox\" checked=\"Mixed\""};
+    for (int i = 0; i < 5; ++i) {
         const std::string part = "ctrlProp" + std::to_string(10 + i) + ".xml";
         b.Rel(SheetPart, {"rP" + std::to_string(i), RelBase + "ctrlProp", "../ctrlProps/" + part});
         b.Part("/xl/ctrlProps/" + part,
@@ -281,7 +283,7 @@ TEST(XlsxControls, FormControlPrLeavesOutWhatTheVmlKeeps)
     }
     TLoaded book(b);
     const std::vector<TSheetControl> controls = GetSheetControls(book.File);
-    ASSERT_EQ(controls.size(), 4u);
+    ASSERT_EQ(controls.size(), 5u);
 
     const TFormControlData& scroll = controls[0].Data;
     EXPECT_EQ(scroll.Kind(), TFormControlKind::ScrollBar);
@@ -297,7 +299,90 @@ TEST(XlsxControls, FormControlPrLeavesOutWhatTheVmlKeeps)
     EXPECT_EQ(drop.DropLines, 12);
     EXPECT_EQ(drop.Selected, 3);
     EXPECT_EQ(controls[2].InputRange, u"$A$1:$A$20");
-    EXPECT_EQ(controls[3].Data.CheckState, 2);  // "Half" is no state: the VML's mixed stands
+    // "Half" is no state, nor is a VML 0 after the 2: the VML's mixed stands.
+    EXPECT_EQ(controls[3].Data.CheckState, 2);
+    EXPECT_EQ(controls[4].Data.CheckState, 2);  // "Mixed" over a VML box that sets none
+}
+
+// Two VML shapes under one number: the number names the later one, which
+// takes the control's definition; the earlier stays a control of its own.
+TEST(XlsxControls, OfTwoVmlShapesWithOneNumberTheLaterTakesTheDefinition)
+{
+    TPackageBuilder b = ControlPackage(VmlShape(1025, "Checkbox", "0, 0, 1, 0, 1, 0, 2, 0") +
+                                           VmlShape(1025, "Checkbox", "0, 0, 4, 0, 1, 0, 5, 0"),
+                                       "<controls><control shapeId=\"1025\" r:id=\"rCtrl\" name=\"Ticked\"/></controls>");
+    TLoaded book(b);
+    const std::vector<TSheetControl> controls = GetSheetControls(book.File);
+    ASSERT_EQ(controls.size(), 2u);
+    EXPECT_EQ(controls[1].Anchor.Row1 - controls[0].Anchor.Row1, 3);  // in drawing order
+    EXPECT_EQ(controls[0].Data.CheckState, 0);
+    EXPECT_NE(controls[0].Name, u"Ticked");
+    EXPECT_EQ(controls[1].Data.CheckState, 1);
+    EXPECT_EQ(controls[1].Name, u"Ticked");
+}
+
+// A VML id that is a name numbers no shape, digits after an "s" or not: the
+// control with that shapeId keeps its definition to itself.
+TEST(XlsxControls, AVmlIdThatIsANameNumbersNoShape)
+{
+    TPackageBuilder b = ControlPackage("<v:shape id=\"Box s1025\" type=\"#_x0000_t201\"><x:ClientData "
+                                       "ObjectType=\"Checkbox\"><x:Anchor>0, 0, 1, 0, 1, 0, 2, 0</x:Anchor>"
+                                       "</x:ClientData></v:shape>",
+                                       "<controls><control shapeId=\"1025\" r:id=\"rCtrl\" name=\"Ticked\"/></controls>");
+    TLoaded book(b);
+    std::vector<std::pair<std::u16string, int32_t>> listed;
+    for (const TSheetControl& c : GetSheetControls(book.File))
+        listed.emplace_back(c.Name, c.Data.CheckState);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::pair<std::u16string, int32_t>>{{u"Box s1025", 0}, {u"Ticked", 0}}));
+}
+
+// VML offsets of a control are screen pixels at the workbook object's
+// scaling, a comment box's are not: a button written at 125 % with offsets
+// of 25 lies where one written at 100 % with 20 does (ties to even), its
+// cells as written; the comment box stays where it lies at 100 %.
+TEST(XlsxControls, ControlOffsetsAreReadAtTheScreenScaling)
+{
+    struct TDrawn {
+        TClientAnchor Button, Box;
+    };
+    auto load = [](int32_t scaling, int offset) {
+        const std::string o = std::to_string(offset);
+        const std::string anchor = "1, " + o + ", 1, " + o + ", 3, " + o + ", 3, " + o;
+        TPackageBuilder b = ControlPackage(VmlShape(1025, "Button", anchor) +
+                                               "<v:shape id=\"_x0000_s1026\" type=\"#_x0000_t202\"><x:ClientData "
+                                               "ObjectType=\"Note\"><x:Anchor>" + anchor +
+                                               "</x:Anchor><x:Row>0</x:Row><x:Column>0</x:Column></x:ClientData>"
+                                               "</v:shape>",
+                                           "");
+        b.Rel(SheetPart, {"rCm", RelBase + "comments", "../comments1.xml"});
+        b.Part("/xl/comments1.xml", "<comments xmlns=\"" + MainNs + "\"><authors><author>A</author></authors>"
+                                    "<commentList><comment ref=\"A1\" authorId=\"0\"><text><t>n</t></text></comment>"
+                                    "</commentList></comments>",
+               "application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml");
+        TMemoryStream stream(b.Build());
+        TXlsFile file;
+        file.SetScreenScaling(scaling);
+        file.OpenStream(stream, 0);
+        const std::vector<TSheetControl> controls = GetSheetControls(file);
+        const ICommentProperties box = file.GetCommentProperties(1, 1);
+        EXPECT_EQ(controls.size(), 1u);
+        EXPECT_TRUE(box);
+        return TDrawn{controls.empty() ? TClientAnchor() : controls[0].Anchor, box ? box->Anchor : TClientAnchor()};
+    };
+    auto corners = [](const TClientAnchor& a) {
+        return std::array<int32_t, 8>{a.Row1, a.Dy1, a.Col1, a.Dx1, a.Row2, a.Dy2, a.Col2, a.Dx2};
+    };
+    struct TCase {
+        int32_t Scaling;
+        int Written, AtHundred;
+    };
+    for (const TCase& c : {TCase{125, 25, 20}, TCase{200, 5, 2}, TCase{200, 7, 4}, TCase{100, 7, 7}}) {
+        SCOPED_TRACE(std::to_string(c.Scaling) + " % " + std::to_string(c.Written));
+        const TDrawn scaled = load(c.Scaling, c.Written);
+        EXPECT_EQ(corners(scaled.Button), corners(load(100, c.AtHundred).Button));
+        EXPECT_EQ(corners(scaled.Box), corners(load(100, c.Written).Box));
+    }
 }
 
 // The one control of a sheet: a scroll bar whose VML client data holds the
@@ -337,6 +422,54 @@ TEST(XlsxControls, FormControlPrWritesWhatItHoldsOverTheVml)
     EXPECT_TRUE(spin.Horizontal);
     EXPECT_EQ(spin.Max, 50);
     EXPECT_EQ(controls[0].LinkedCell, u"$C$3");
+}
+
+// What formControlPr gives: its type names (the VML spelling "Checkbox" is
+// no type here), fmlaTxbx as the link only without
+// fmlaLink; of two controls with one shapeId the second stands, and one
+// without shapeId is not kept.
+TEST(XlsxControls, FormControlPrNamesLinksAndShapeIds)
+{
+    struct TCase {
+        const char* Control;  // attributes of the control element
+        const char* Pr;       // attributes of its formControlPr
+    };
+    const TCase cases[] = {
+        {"shapeId=\"1\" name=\"Box\"", "objectType=\"CheckBox\""},
+        {"shapeId=\"2\" name=\"VmlSpelling\"", "objectType=\"Checkbox\""},
+        {"shapeId=\"3\" name=\"TextBoxLink\"", "objectType=\"Drop\" fmlaTxbx=\"$A$1\""},
+        {"shapeId=\"4\" name=\"BothLinks\"", "objectType=\"Drop\" fmlaLink=\"$B$2\" fmlaTxbx=\"$A$1\""},
+        {"shapeId=\"5\" name=\"First\"", "objectType=\"Button\""},
+        {"shapeId=\"5\" name=\"Second\"", "objectType=\"Label\""},
+        {"name=\"NoShapeId\"", "objectType=\"Button\""},
+    };
+    std::string controls = "<controls>";
+    TPackageBuilder b = ControlPackage("", "");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string n = std::to_string(i);
+        controls += std::string("<control ") + cases[i].Control + " r:id=\"rP" + n + "\"/>";
+        b.Rel(SheetPart, {"rP" + n, RelBase + "ctrlProp", "../ctrlProps/p" + n + ".xml"});
+        b.Part("/xl/ctrlProps/p" + n + ".xml",
+               std::string("<formControlPr xmlns=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\" ") +
+                   cases[i].Pr + "/>");
+    }
+    controls += "</controls>";
+    b.Part(SheetPart, "<worksheet xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs + "\"><sheetData/>" + controls +
+                          "</worksheet>");
+    TLoaded book(b);
+    struct TListed {
+        int32_t Type;
+        std::u16string Link;
+        bool operator==(const TListed&) const = default;
+    };
+    std::map<std::u16string, TListed> listed;
+    for (const TSheetControl& c : GetSheetControls(book.File))
+        listed[c.Name] = {c.ObjType, c.LinkedCell};
+    const std::map<std::u16string, TListed> expected = {
+        {u"Box", {11, u""}},          {u"VmlSpelling", {-1, u""}}, {u"TextBoxLink", {20, u"$A$1"}},
+        {u"BothLinks", {20, u"$B$2"}}, {u"Second", {14, u""}},
+    };
+    EXPECT_EQ(listed, expected);
 }
 
 // A control or object the drawing never shows is listed all the same: one

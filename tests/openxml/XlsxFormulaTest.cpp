@@ -6,6 +6,9 @@
 #include "core/CellValue.h"
 #include "core/ZuraVezErrorInfo.h"
 #include "core/ZvFormulaErrorValue.h"
+#include "formulas/FormulaCells.h"
+#include "formulas/FormulaRecord.h"
+#include "formulas/FormulaSideRecords.h"
 #include "model/CellList.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
@@ -72,6 +75,7 @@ TEST(XlsxCellFormulas, NormalFormulasGiveTheirTextAndCachedResult)
                     "<c r=\"F1\"><f>A1</f><v></v></c>"
                     "<c r=\"G1\"><f></f><v>7</v></c>"
                     "<c r=\"H1\" s=\"3\"><f ca=\"1\">_xlfn.CONCAT(\"x\",\"y\")</f><v>0</v></c>"
+                    "<c r=\"I1\" t=\"d\"><f>DATE(2020,1,2)</f><v>2020-01-02T00:00:00</v></c>"
                     "</row>"));
     EXPECT_EQ(l.Text(0, 0), u"=SUM(B1:C1)*2");
     EXPECT_EQ(l.Value(0, 0).AsFormula().Result().AsNumber(), 6);
@@ -84,6 +88,10 @@ TEST(XlsxCellFormulas, NormalFormulasGiveTheirTextAndCachedResult)
     EXPECT_EQ(l.Value(0, 6).AsNumber(), 7);
     EXPECT_EQ(l.Text(0, 7), u"=CONCAT(\"x\",\"y\")");
     EXPECT_EQ(l.XF(0, 7), 3);
+    // A date result is its serial number, not a date.
+    EXPECT_EQ(l.Value(0, 8).AsFormula().Result().AsNumber(), 43832);
+    // No v: the result stays empty.
+    EXPECT_TRUE(l.Value(0, 1).AsFormula().Result().IsEmpty());
 }
 
 TEST(XlsxCellFormulas, SharedFollowersGetTheFirstCellsFormulaMoved)
@@ -136,10 +144,32 @@ TEST(XlsxCellFormulas, AnArrayWithoutTextIsAValueCell)
 TEST(XlsxCellFormulas, DataTablesPointToTheirFirstCell)
 {
     TFormulaSheet l(Sheet("<row r=\"2\"><c r=\"B2\"><f t=\"dataTable\" ref=\"B2:C3\" dt2D=\"1\" dtr=\"1\" r1=\"A1\" "
-                    "r2=\"A2\">ignored</f><v>10</v></c></row>"));
+                    "r2=\"A2\">ignored</f><v>10</v></c></row>"
+                    "<row r=\"5\"><c r=\"B5\"><f t=\"dataTable\" ref=\"B5:B6\" ca=\"1\" bx=\"1\" del1=\"1\" r1=\"D4\" "
+                    "r2=\"E4\"/></c></row>"));
     EXPECT_EQ(l.Text(1, 1), u"{=TABLE(A1,A2)}");
     EXPECT_EQ(l.Value(1, 1).AsFormula().Result().AsNumber(), 10);
     EXPECT_EQ(l.Text(2, 2), l.Text(1, 1));
+    const TCellList& cells = *l.Sheet().Cells;
+    const TDataTableInfo both = GetDataTableInfo(cells, 1, 1);
+    EXPECT_EQ(both.Range, TXlsCellRange::Create(2, 2, 3, 3));
+    EXPECT_EQ(both.RowInput, TCellAddress::Create(1, 1));
+    EXPECT_EQ(both.ColInput, TCellAddress::Create(2, 1));
+
+    // ca sets the option word and the table's flag, bx is kept; a deleted
+    // input answers no cell whatever r1 says, and the follower takes both.
+    for (const int32_t row : {4, 5}) {
+        SCOPED_TRACE(row);
+        const auto* f = dynamic_cast<const TFormulaRecord*>(cells.GetCell(row, 1).GetRecord());
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->Options, 0x0001);
+        EXPECT_TRUE(f->GetAssignToName());
+    }
+    const auto* first = dynamic_cast<const TFormulaRecord*>(cells.GetCell(4, 1).GetRecord());
+    ASSERT_TRUE(first->Table);
+    EXPECT_EQ(first->Table->Flags, 0x01 | TTableRecord::FlagFirstDeleted);
+    EXPECT_TRUE(first->Table->IsFirstInputDeleted());
+    EXPECT_TRUE(GetDataTableInfo(cells, 4, 1).ColInput.IsNull());
 }
 
 TEST(XlsxCellFormulas, DamagedFormulasAreCodedErrors)

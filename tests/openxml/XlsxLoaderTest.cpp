@@ -171,25 +171,30 @@ TEST(XlsxWorkbookPart, SheetsKindsAndIds)
            "<bookViews><workbookView activeTab=\"2\"/></bookViews><sheets>"
            "<sheet name=\"A\" sheetId=\"3\" r:id=\"rId1\"/><sheet name=\"B\" sheetId=\"7\" r:id=\" \" state=\"hidden\"/>"
            "<sheet name=\"M\" sheetId=\"8\" r:id=\"rId2\"/><sheet name=\"U\" sheetId=\"9\" r:id=\"rId3\"/>"
+           "<sheet name=\"X\" sheetId=\"10\" r:id=\"rId4\"/>"
            "</sheets><definedNames><definedName name=\"_xlnm.Print_Area\" localSheetId=\"0\">A!$A$1:$B$2"
            "</definedName></definedNames></workbook>")
         .Rel("/xl/workbook.xml", {"rId1", RelBase + "worksheet", "s1.xml"})
         .Rel("/xl/workbook.xml", {"rId2", RelBase + "worksheet", "s2.xml"})
         .Rel("/xl/workbook.xml", {"rId3", RelBase + "worksheet", "s3.xml"})
+        .Rel("/xl/workbook.xml", {"rId4", RelBase + "worksheet", "s4.xml"})
         .Part("/xl/s1.xml", "<worksheet xmlns=\"" + MainNs + "\"><sheetData><row><c><v>1</v></c></row></sheetData>"
                             "<futureElement a=\"1\"/></worksheet>")
         .Part("/xl/s2.xml", "<xm:macrosheet xmlns:xm=\"urn:any\"/>")
-        .Part("/xl/s3.xml", "<other xmlns=\"urn:unknown\"><x/></other>");
+        .Part("/xl/s3.xml", "<other xmlns=\"urn:unknown\"><x/></other>")
+        .Part("/xl/s4.xml", "<any xmlns=\"http://schemas.microsoft.com/office/excel/2006/main\"/>");
     TBook l(b);
     const TWorkbook& book = l.File.Workbook();
-    ASSERT_EQ(book.Sheets->Count(), 4);
-    EXPECT_EQ(book.Globals->BoundSheets.SheetIds(), (std::vector<uint32_t>{3, 7, 8, 9}));
-    EXPECT_EQ(book.Globals->BoundSheets.HighestSheetId(), 9u);
+    ASSERT_EQ(book.Sheets->Count(), 5);
+    EXPECT_EQ(book.Globals->BoundSheets.SheetIds(), (std::vector<uint32_t>{3, 7, 8, 9, 10}));
+    EXPECT_EQ(book.Globals->BoundSheets.HighestSheetId(), 10u);
     EXPECT_EQ(book.Globals->GetSheetVisible(1), 0);
     EXPECT_EQ(book.SheetKind(0), SheetKindWorksheet);
     EXPECT_EQ(book.SheetKind(2), SheetKindMacroSheet);
     // A root of no known kind is kept whole in a sheet of its own kind.
     EXPECT_EQ(book.SheetKind(3), SheetKindUnsupported);
+    // Any root in the macro namespace is a macro sheet.
+    EXPECT_EQ(book.SheetKind(4), SheetKindMacroSheet);
     EXPECT_TRUE(book.Globals->Date1904);
     EXPECT_EQ(book.ActiveSheet(), 2);
     // The blank relationship Id is an empty worksheet in its place.
@@ -231,6 +236,76 @@ TEST(XlsxSheet, APartThatEndsInsideItsRootFailsTheLoad)
         // The XML reader meets the end first and says so.
         EXPECT_THROW(TBook l(b), EZuraVezXmlException);
     }
+}
+
+TEST(XlsxWorkbookPart, TheMainPartsContentTypeGivesMacroAndTemplateFlags)
+{
+    const std::string base = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
+    const struct {
+        std::string Type;
+        int32_t Format;
+        bool Template;
+    } cases[] = {
+        {base + "sheet.main+xml", FileFormatXlsx, false},
+        {base + "template.main+xml", FileFormatXlsx, true},
+        {"application/vnd.ms-excel.sheet.macroEnabled.main+xml", FileFormatXlsm, false},
+        {"application/vnd.ms-excel.template.macroEnabled.main+xml", FileFormatXlsm, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Type);
+        TPackageBuilder b;
+        b.Workbook("");
+        b.Part("/xl/workbook.xml",
+               "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                   "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>",
+               c.Type);
+        TBook l(b);
+        EXPECT_EQ(l.File.GetKeptFileFormat(), c.Format);
+        EXPECT_EQ(l.File.GetIsTemplate(), c.Template);
+    }
+}
+
+TEST(XlsxPackageParts, CustomDataRibbonAndTaskPanesAreKept)
+{
+    const std::string ms = "http://schemas.microsoft.com/office/";
+    TPackageBuilder b;
+    b.Workbook("");
+    b.Part("/xl/workbook.xml",
+           "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+               "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>",
+           "application/vnd.ms-excel.sheet.macroEnabled.main+xml");
+    b.Rel("", {"rId1", RelBase + "officeDocument", "xl/workbook.xml"})
+        .Rel("", {"rId2", ms + "2006/relationships/ui/userCustomization", "userCustomization/customUI.xml"})
+        .Rel("", {"rId3", ms + "2011/relationships/webextensiontaskpanes", "xl/webextensions/taskpanes.xml"})
+        .Part("/userCustomization/customUI.xml", "<customUI/>")
+        .Part("/xl/webextensions/taskpanes.xml", "<taskpanes/>")
+        .Rel("/xl/webextensions/taskpanes.xml", {"rId1", ms + "2011/relationships/webextension", "webextension1.xml"})
+        .Part("/xl/webextensions/webextension1.xml", "<webextension/>")
+        .Rel("/xl/workbook.xml", {"rId7", ms + "2007/relationships/customDataProps", "customData/itemProps1.xml"})
+        .Part("/xl/customData/itemProps1.xml", "<props/>")
+        .Rel("/xl/customData/itemProps1.xml", {"rId1", ms + "2007/relationships/customData", "item1.bin"})
+        .Part("/xl/customData/item1.bin", "abc");
+    TBook l(b);
+    const TWorkbookGlobals& g = l.Globals();
+    const TPackageExtras& extras = g.Package;
+    ASSERT_EQ(extras.CustomDataProps.size(), 1u);
+    const TCustomDataStorage& item = extras.CustomDataProps[0];
+    EXPECT_EQ(item.PartName, u"/xl/customData/itemProps1.xml");
+    EXPECT_EQ(std::string(item.Bytes.begin(), item.Bytes.end()), "<props/>");
+    ASSERT_EQ(item.Properties.size(), 1u);
+    EXPECT_EQ(item.Properties[0].PartName, u"/xl/customData/item1.bin");
+    EXPECT_EQ(std::string(item.Properties[0].Bytes.begin(), item.Properties[0].Bytes.end()), "abc");
+    EXPECT_EQ(item.Properties[0].ContentType, u"application/octet-stream");
+    EXPECT_EQ(std::string(g.UserCustomization.begin(), g.UserCustomization.end()), "<customUI/>");
+    // The task panes with the part they point to; neither is another part.
+    ASSERT_EQ(extras.TaskPanes.size(), 1u);
+    ASSERT_TRUE(extras.TaskPanes[0]->Children);
+    EXPECT_EQ(extras.TaskPanes[0]->Children->size(), 1u);
+    EXPECT_TRUE(extras.OtherParts.empty());
+    // Macro-enabled, but without a project: no macros.
+    EXPECT_EQ(l.File.GetKeptFileFormat(), FileFormatXlsm);
+    EXPECT_TRUE(extras.VbaProject.empty());
+    EXPECT_FALSE(g.HasMacros());
 }
 
 TEST(XlsxWorkbookPart, WithoutSheetsTheFileIsInvalid)
@@ -350,17 +425,47 @@ TEST(XlsxStyles, FormatErrorsAndPalette)
     EXPECT_EQ(l.File.Workbook().Globals->GetColorPalette(0).ToArgbUnsigned(), 0xFF123456u);
 }
 
+TEST(XlsxStyles, ALongFormatIsKeptAndReportedInRecoveryMode)
+{
+    const std::string code = std::string(300, '0');
+    const std::vector<uint8_t> bytes =
+        TPackageBuilder()
+            .Workbook("<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>1</v></c></row></sheetData>",
+                      "<numFmts><numFmt numFmtId=\"170\" formatCode=\"" + code +
+                          "\"/></numFmts><cellXfs><xf/><xf numFmtId=\"170\"/></cellXfs>")
+            .Build();
+    TReportCollector reports;
+    TMemoryStream stream(bytes);
+    TXlsFile file;
+    file.RecoveryMode = 1;
+    file.OpenStream(stream, 0);
+    EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidFormat), 1);
+    EXPECT_TRUE(reports.Mentions(u"The file has an invalid format."));
+    EXPECT_EQ(file.Workbook().Globals->Formats.GetFormatString(170).size(), code.size());
+}
+
+TEST(XlsxStyles, AnEmptyStyleSheetGetsTheDefaultFormats)
+{
+    TBook l(TPackageBuilder().Workbook("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>",
+                                         "<numFmts/>"));
+    const TWorkbookGlobals& g = l.Globals();
+    EXPECT_GE(g.CellXFs.Count(), 1);
+    EXPECT_GE(g.Fonts.Count(), 1);
+    EXPECT_TRUE(g.Styles.Contains(u"Normal"));
+    EXPECT_FALSE(l.File.GetCellFormatRecord(1, 1).Font.Name.empty());
+}
+
 TEST(XlsxSharedStrings, RunsPhoneticsAndRepeats)
 {
     TBook l(TPackageBuilder().Workbook(
         "<sheetData><row r=\"1\"><c t=\"s\"><v>0</v></c><c t=\"s\"><v>1</v></c><c t=\"s\"><v>2</v></c>"
-        "<c t=\"s\"><v>3</v></c><c t=\"s\"><v>4</v></c></row></sheetData>",
+        "<c t=\"s\"><v>3</v></c><c t=\"s\"><v>4</v></c><c t=\"s\"><v>5</v></c></row></sheetData>",
         "",
         "<si><t xml:space=\"preserve\"> x </t><rPh sb=\"0\" eb=\"1\"><t>ph</t></rPh></si>"
         "<si><r><t>ab</t></r><r><rPr><b/></rPr><t>cd</t></r></si>"
         "<si><r><t>ab</t></r><r><rPr><b/></rPr><t>cd</t></r></si>"
         "<si><r><rPr><i/></rPr><t>x</t></r><r><rPr><b/></rPr><t></t></r></si>"
-        "<si><t>a_x000D_b</t></si>"));
+        "<si><t>a_x000D_b</t></si><extLst/><si><rPh sb=\"0\" eb=\"0\"><t>ph</t></rPh></si>"));
     EXPECT_EQ(l.Value(0, 0).ToStringValue(), u" x ");
     const TRichString rich = l.Value(0, 1).AsRichString();
     EXPECT_EQ(rich.Value(), u"abcd");
@@ -373,6 +478,8 @@ TEST(XlsxSharedStrings, RunsPhoneticsAndRepeats)
     // A last run on no text is dropped.
     EXPECT_EQ(l.Value(0, 3).AsRichString().RunCount(), 1);
     EXPECT_EQ(l.Value(0, 4).ToStringValue(), u"a\rb");
+    // Only phonetic text: an empty string; other children take no position.
+    EXPECT_EQ(l.Value(0, 5).ToStringValue(), u"");
 }
 
 TEST(XlsxSheet, ViewsColumnsAndDefaults)

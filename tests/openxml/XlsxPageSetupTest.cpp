@@ -172,6 +172,7 @@ TEST(XlsxPageSetup, SheetProtectionFlagsAndPassword)
     TSetupBook l = LoadSheet("<sheetData/><sheetProtection password=\"CC1A\" hashValue=\"x\" sheet=\"1\" objects=\"1\" "
                           "formatCells=\"0\" sort=\"0\" selectLockedCells=\"1\"/>");
     EXPECT_TRUE(l.File.IsSheetPasswordProtected());
+    EXPECT_TRUE(l.File.GetSheetPasswordHash().IsEmpty());  // the 16-bit hash wins
     const TSheetProtectionOptions o = l.File.GetSheetProtection();
     EXPECT_TRUE(o.Contents);
     EXPECT_TRUE(o.Objects);
@@ -219,8 +220,8 @@ TEST(XlsxPageSetup, WorkbookProtectionLocksAndPasswords)
     } cases[] = {
         {"", false, false, false, false, false, u""},
         {"<workbookProtection/>", false, false, false, false, false, u""},
-        {"<workbookProtection lockStructure=\"1\" workbookPassword=\"CC1A\"/>", false, true, true, false, false,
-         u""},
+        {"<workbookProtection lockStructure=\"1\" workbookPassword=\"CC1A\" workbookHashValue=\"aGFzaA==\"/>", false,
+         true, true, false, false, u""},  // the 16-bit hash wins
         {"<workbookProtection lockWindows=\"true\" workbookAlgorithmName=\"SHA-512\" workbookHashValue=\"aGFzaA==\" "
          "workbookSaltValue=\"c2FsdA==\" workbookSpinCount=\"100000\"/>",
          true, false, true, false, false, u"aGFzaA=="},

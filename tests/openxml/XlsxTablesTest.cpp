@@ -4,6 +4,7 @@
 
 #include "PackageFixture.h"
 #include "core/CellValue.h"
+#include "formulas/FormulaBook.h"
 #include "formulas/FormulaRecord.h"
 #include "formulas/StructRefToken.h"
 #include "model/CellList.h"
@@ -150,6 +151,28 @@ TEST(XlsxTables, StructuredReferencesReachATableOnALaterSheet)
     ASSERT_TRUE(b);
     EXPECT_EQ(b->Args.FirstColumnId, 3);
     EXPECT_EQ(b->Args.LastColumnId, 7);
+}
+
+// A defined name is read before any table: its structured reference is
+// bound to the table's column once the table is read, as a cell's is.
+TEST(XlsxTables, DefinedNamesReachTablesReadAfterThem)
+{
+    TPackageBuilder b =
+        BookWithTables("", {TablePart("id=\"1\" name=\"Sales\" displayName=\"Sales\" ref=\"A1:B4\"", SalesColumns)});
+    b.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                   "\"><sheets><sheet name=\"Report\" sheetId=\"1\" r:id=\"rId1\"/>"
+                                   "<sheet name=\"Data\" sheetId=\"2\" r:id=\"rId2\"/></sheets><definedNames>"
+                                   "<definedName name=\"Amounts\">Sales[Amount]</definedName></definedNames></workbook>");
+    TTablesBook l(b);
+    EXPECT_EQ(l.File.GetNamedRange(u"Amounts", 0).Formula, u"Sales[Amount]");
+    auto& book = dynamic_cast<TFormulaBook&>(*l.Globals().TextFormulaGlobals);
+    const TStructRefToken* ref = nullptr;
+    const std::shared_ptr<TParsedTokenList>& tokens = book.NameAt(0).Formula;
+    ASSERT_TRUE(tokens);
+    for (int32_t i = 0; i < tokens->Count() && !ref; ++i)
+        ref = dynamic_cast<const TStructRefToken*>(tokens->GetToken(i));
+    ASSERT_TRUE(ref);
+    EXPECT_EQ(ref->Args.FirstColumnId, 7);
 }
 
 TEST(XlsxTables, ThisRowWithoutTableNameTakesTheTableOfItsCell)
