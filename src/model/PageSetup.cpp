@@ -154,6 +154,8 @@ void TSetupRecord::FillPrinterDefaults()
 
 void TSetupRecord::SetPrinterDriverDefaults()
 {
+    // Fields not valid before would show what they held once valid.
+    FillPrinterDefaults();
     SetWord(0, 1);
     SetWord(12, 600);
     SetWord(14, 600);

@@ -5,6 +5,7 @@
 #include "core/ZuraVezException.h"
 #include "model/CellNote.h"
 #include "model/RecordLoader.h"
+#include "model/SheetView.h"
 #include "model/WorkbookGlobals.h"
 
 namespace zv {
@@ -52,6 +53,14 @@ template <class T>
 TRecordPtr<T> CopyRecord(const TRecordPtr<T>& record, TSheetInfo* info)
 {
     return StaticRecordCast<T>(TBaseRecord::CopyTo(record.get(), info));
+}
+
+// Rules copied into another workbook name its differential formats.
+void MapDxfIndexes(TConditionalFormatDXFList& formats, const TSheetInfo& info)
+{
+    for (int32_t i = 0; i < formats.Count(); ++i)
+        for (TConditionalFormatRuleDXF& rule : formats.GetItem(i).Rules)
+            rule.DxfIndex = info.MapDxfIndex(rule.DxfIndex);
 }
 
 } // namespace
@@ -228,6 +237,8 @@ void TSheet::CopyTo(TSheet& dest, TSheetInfo* info, bool full) const
             dest.MergedCells.reset();
         }
         dest.ConditionalFormats = ConditionalFormats ? ConditionalFormats->Clone() : nullptr;
+        if (dest.ConditionalFormats && info && info->IsOtherWorkbook())
+            MapDxfIndexes(*dest.ConditionalFormats, *info);
         dest.HyperLinks = std::make_unique<THLinkList>();
         if (HyperLinks)
             dest.HyperLinks->CopyFrom(*HyperLinks);
@@ -239,6 +250,25 @@ void TSheet::CopyTo(TSheet& dest, TSheetInfo* info, bool full) const
     // A code name names one sheet only.
     dest.CodeName.reset();
     CopyKindFieldsTo(dest, info, full);
+}
+
+int32_t TSheet::ActivePane() const { return Window ? TSheetViewRecords(*Window).ActivePane() : 3; }
+
+void TSheet::SetDefaultPrinterData()
+{
+    if (!PageSetup)
+        PageSetup = std::make_unique<TPageSetup>();
+    if (!PageSetup->Setup)
+        PageSetup->Setup = TSetupRecord::CreateDefault();
+    PageSetup->Setup->SetPrinterDriverDefaults();
+}
+
+TAutoFilter* TSheet::GetAutoFilterForView(const std::array<uint8_t, 16>& guid) const
+{
+    if (guid == std::array<uint8_t, 16>{})
+        return AutoFilter.get();
+    TCustomView* view = CustomViews ? CustomViews->FindByGuid(guid) : nullptr;
+    return view ? &view->AutoFilter : nullptr;
 }
 
 std::unique_ptr<TSheet> TSheet::Clone(TSheetInfo& info) const

@@ -2,6 +2,7 @@
 // One sheet section of a workbook: the records between a sheet's BOF and
 // EOF as typed members, plus record lists kept as read. One class per sheet
 // kind; the sheet list owns the sheets.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -88,6 +89,14 @@ public:
 
     bool IsSelected() const { return Window && Window->IsSelected(); }
     void SetSelected(bool selected);
+    // The active pane stored in PANE while panes are frozen, else 3 (the
+    // top-left pane).
+    int32_t ActivePane() const;
+    // SETUP takes paper size 1 and 600 x 600 dpi, its printer fields valid.
+    void SetDefaultPrinterData();
+    // The sheet's own autofilter for the empty GUID, else that of the custom
+    // view with the GUID; nil when there is none.
+    TAutoFilter* GetAutoFilterForView(const std::array<uint8_t, 16>& guid) const;
     // Height of rows without a ROW record as stored (255 without
     // DEFAULTROWHEIGHT, 0 when rows are hidden by default).
     int32_t GetDefaultRowHeight() const override;

@@ -74,6 +74,17 @@ TMiscRecordList* TSheetInfo::SourceReferences() const
 
 TMiscRecordList* TSheetInfo::DestReferences() const { return DestGlobals ? &DestGlobals->References : nullptr; }
 
+int32_t TSheetInfo::MapDxfIndex(int32_t index) const
+{
+    if (index < 0 || !IsOtherWorkbook() || !SourceGlobals || !DestGlobals)
+        return index;
+    if (index >= SourceGlobals->DXFs.Count())
+        return -1;
+    bool found;
+    return DestGlobals->DXFs.AddOrFind(StaticRecordCast<TDXFRecord>(SourceGlobals->DXFs.GetDXF(index)->Clone()),
+                                       found);
+}
+
 // --- TSheetList ------------------------------------------------------------
 
 TSheetList::TSheetList() { sheets_.reserve(4); }

@@ -62,6 +62,11 @@ public:
     TMiscRecordList* DestNames() const;
     TMiscRecordList* SourceReferences() const;
     TMiscRecordList* DestReferences() const;
+    // A differential format index of the source as the destination numbers
+    // it: unchanged when negative or within one workbook, else the index of
+    // an equal format in the destination, added there when missing. An index
+    // the source has no format for gives -1.
+    int32_t MapDxfIndex(int32_t index) const;
 
     int32_t InsSheet;
     int32_t SourceFormulaSheet;

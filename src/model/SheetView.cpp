@@ -23,6 +23,7 @@ constexpr int32_t PaneX = 0;
 constexpr int32_t PaneY = 2;
 constexpr int32_t PaneTopRow = 4;
 constexpr int32_t PaneLeftCol = 6;
+constexpr int32_t PaneActive = 8;
 
 bool Fits(const TxBaseRecord* record, int32_t offset, int32_t width = 2)
 {
@@ -160,6 +161,13 @@ int32_t TSheetViewRecords::CurrentPane() const
     if (!w_.Pane || !HasOption(W2Frozen))
         return 3;
     return w_.Pane->FrozenActivePane();
+}
+
+int32_t TSheetViewRecords::ActivePane() const
+{
+    if (!w_.Pane || !HasOption(W2Frozen))
+        return 3;
+    return WordOr(w_.Pane.get(), PaneActive, 3);
 }
 
 void TSheetViewRecords::MoveSelection(int32_t from, int32_t to) { w_.Selection.MovePane(from, to); }

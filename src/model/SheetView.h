@@ -67,6 +67,8 @@ public:
     // The pane the selection of the sheet lives in: with frozen panes the
     // one holding the cursor, else the top-left pane.
     int32_t CurrentPane() const;
+    // The active pane PANE stores while panes are frozen, else 3.
+    int32_t ActivePane() const;
     // First visible row and column of a pane (0..3).
     void GetScrollPosition(int32_t pane, int32_t& row, int32_t& col) const;
     void SetScrollPosition(int32_t pane, int32_t row, int32_t col);

@@ -1,6 +1,7 @@
 #include "model/CellNote.h"
 #include "model/RecordList.h"
 #include "model/Sheet.h"
+#include "model/SheetView.h"
 #include "model/Workbook.h"
 #include "MockRecordLoader.h"
 #include "ModelTestUtil.h"
@@ -264,6 +265,93 @@ TEST(SheetInfo, FromLists)
     TSheetInfo none = TSheetInfo::CreateFromLists(-1, -1, -1, &globals, &globals, &list, nullptr, false);
     EXPECT_EQ(none.SourceSheet, nullptr);
     EXPECT_EQ(none.DestSheet, nullptr);
+}
+
+TEST(SheetInfo, DifferentialFormatsMapIntoTheDestination)
+{
+    const auto fontColor = [](uint32_t rgb) {
+        TRecordPtr<TDXFRecord> dxf = TDXFRecord::Create();
+        dxf->EnsureFont();
+        dxf->Font.Color = TExcelColor::FromArgb(rgb);
+        dxf->FontOptions.Color = true;
+        return dxf;
+    };
+    TWorkbookGlobals source(nullptr);
+    TWorkbookGlobals dest(nullptr);
+    source.DXFs.Add(fontColor(0xFF0000));
+    source.DXFs.Add(fontColor(0x00FF00));
+    dest.DXFs.Add(fontColor(0x00FF00));
+
+    TSheetInfo same(0, 0, 0, &source, &source, nullptr, nullptr, false);
+    EXPECT_EQ(same.MapDxfIndex(1), 1);
+    EXPECT_EQ(same.MapDxfIndex(7), 7);
+    TSheetInfo other(0, 0, 0, &source, &dest, nullptr, nullptr, false);
+    EXPECT_EQ(other.MapDxfIndex(-1), -1);
+    EXPECT_EQ(other.MapDxfIndex(1), 0);  // an equal format is there already
+    EXPECT_EQ(other.MapDxfIndex(2), -1);
+    EXPECT_EQ(dest.DXFs.Count(), 1);
+
+    // A sheet copied into the other workbook keeps its rules' looks.
+    auto sheet = FilledSheet(&source);
+    TConditionalFormatRuleDXF rule;
+    rule.Kind = CfExpression;
+    rule.Formula1 = u"TRUE";
+    rule.DxfIndex = 0;
+    sheet->ConditionalFormats->AddFromRules(false, {rule}, {TXlsCellRange::Create(0, 0, 3, 3)});
+    TSheetInfo info(0, 0, 0, &source, &dest, sheet.get(), nullptr, false);
+    auto copy = sheet->Clone(info);
+    const int32_t mapped = copy->ConditionalFormats->GetItem(0).Rules[0].DxfIndex;
+    ASSERT_EQ(mapped, 1);
+    EXPECT_TRUE(dest.DXFs.GetDXF(mapped)->Equals(*source.DXFs.GetDXF(0)));
+    EXPECT_EQ(sheet->ConditionalFormats->GetItem(0).Rules[0].DxfIndex, 0);
+    // Within one workbook the rules keep their indexes.
+    TSheetInfo within(0, 0, 1, &source, &source, sheet.get(), nullptr, false);
+    EXPECT_EQ(sheet->Clone(within)->ConditionalFormats->GetItem(0).Rules[0].DxfIndex, 0);
+}
+
+TEST(Sheet, StoredActivePaneDefaultPrinterDataAndViewAutofilters)
+{
+    TWorkbookGlobals globals(nullptr);
+    auto sheet = NewWorkSheet(&globals);
+    EXPECT_EQ(sheet->ActivePane(), 3);
+    // Frozen rows and columns whose PANE stores the top-right pane active:
+    // the stored pane, not the one the splits suggest.
+    sheet->Window->Pane = TPaneRecord::Create(0x41, Bytes().u16(2).u16(3).u16(3).u16(2).u16(1).v);
+    TSheetViewRecords view(*sheet->Window);
+    view.SetOption(W2Frozen, true);
+    EXPECT_EQ(sheet->ActivePane(), 1);
+    EXPECT_EQ(view.CurrentPane(), 0);
+    view.SetOption(W2Frozen, false);  // a split window
+    EXPECT_EQ(sheet->ActivePane(), 3);
+
+    // Printer fields not valid before read as defaults, not as stored.
+    TSetupRecord& setup = *sheet->PageSetup->Setup;
+    ASSERT_TRUE(setup.HasNoPrinterData());
+    sheet->SetDefaultPrinterData();
+    EXPECT_FALSE(setup.HasNoPrinterData());
+    EXPECT_EQ(setup.GetPaperSize(), 1);
+    EXPECT_EQ(setup.GetPrintXResolution(), 600);
+    EXPECT_EQ(setup.GetPrintYResolution(), 600);
+    EXPECT_EQ(setup.GetPrintScale(), 100);
+    EXPECT_EQ(setup.GetPrintCopies(), 1);
+    // Valid fields other than paper and resolution stay.
+    setup.SetPaperSize(9);
+    setup.SetPrintScale(80);
+    sheet->SetDefaultPrinterData();
+    EXPECT_EQ(setup.GetPaperSize(), 1);
+    EXPECT_EQ(setup.GetPrintScale(), 80);
+
+    std::vector<uint8_t> begin(16, 0);
+    begin[0] = 7;
+    TCustomView& custom =
+        sheet->CustomViews->Open(std::make_unique<TCustomView>(MakeRecord<TxBaseRecord>(0x01AA, begin)));
+    sheet->CustomViews->Close();
+    std::array<uint8_t, 16> guid{};
+    EXPECT_EQ(sheet->GetAutoFilterForView(guid), sheet->AutoFilter.get());
+    guid[0] = 7;
+    EXPECT_EQ(sheet->GetAutoFilterForView(guid), &custom.AutoFilter);
+    guid[0] = 8;
+    EXPECT_EQ(sheet->GetAutoFilterForView(guid), nullptr);
 }
 
 TEST(Workbook, InsertAndCopySheets)
