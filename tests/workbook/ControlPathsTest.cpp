@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "BuiltDrawings.h"
 #include "containers/PackagePartsAndRelationships.h"
 #include "core/ZuraVezException.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
@@ -42,27 +43,12 @@ TBuiltShape Member(int32_t objType, const char16_t* name, std::array<int32_t, 4>
 // drop-down "D"; object 2: a check box "Alone".
 void GroupedControls(TXlsFile& xls)
 {
-    xls.NewFile(1);
-    TBuiltShape group;
-    group.ObjType = TBuiltObjType::Group;
-    group.ShapeType = 0;
-    group.Name = u"G";
-    group.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 0, 0, 0, 0, 10, 0, 4, 0);
-    group.GroupSpace = {0, 0, 4000, 1000};
-    group.Children = {Member(14, u"L", {0, 0, 1000, 500}), Member(11, u"A", {1000, 0, 2000, 500}),
-                      Member(11, u"B", {2000, 0, 3000, 500}), Member(20, u"D", {3000, 0, 4000, 500})};
     TBuiltShape alone = Member(11, u"Alone", {0, 0, 0, 0});
     alone.HasChildRect = false;
-    alone.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 12, 0, 1, 0, 14, 0, 3, 0);
-    TDrawingGroupBuilder drawingGroup;
-    TSheetDrawingBuilder drawing;
-    drawing.Add(group);
-    drawing.Add(alone);
-    TSheet& sheet = xls.ActiveSheet();
-    sheet.Drawing = std::make_unique<TMiscRecordList>();
-    drawing.SaveTo(drawingGroup, *sheet.Drawing);
-    drawingGroup.SaveTo(xls.Workbook().Globals->DrawingGroup);
-    xls.Drawings().Clear();
+    test::PutGroupAndObject(xls,
+                            {Member(14, u"L", {0, 0, 1000, 500}), Member(11, u"A", {1000, 0, 2000, 500}),
+                             Member(11, u"B", {2000, 0, 3000, 500}), Member(20, u"D", {3000, 0, 4000, 500})},
+                            alone);
 }
 
 TCellAddress Cell(int32_t row, int32_t col) { return TCellAddress::CreateAbsolute(row, col, true, true); }
