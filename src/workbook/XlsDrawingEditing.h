@@ -129,8 +129,9 @@ void SetObjectOptionRecord(TXlsFile& xls, int32_t objectIndex, std::u16string_vi
 // The hyperlink followed when the shape is clicked (its option 898), its
 // tooltip kept as the shape's Open XML hint; an empty link removes both.
 void SetObjectHyperlink(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, const TDrawingHyperlink& link);
-// The properties of the object whose shape (its own, or a member's) has
-// the id; nothing when no shape has it.
+// The properties of the shape with the id: an object, or a member of a
+// group at its own path (a group member's with its members); nothing when
+// no shape has it.
 std::optional<TObjectPropertiesNode> GetObjectPropertiesByShapeId(const TXlsFile& xls, int64_t shapeId);
 // Rows inserted at the destination (insertMode 0 or 1) and the objects
 // lying wholly inside the source range copied there, with new shape ids,

@@ -211,7 +211,11 @@ IShapeProperties GetObjectShapePropertiesAt(const TXlsFile& xls, int32_t index, 
 IShapeProperties TXlsFile::GetObjectShapePropertiesByShapeId(int64_t id, bool withGeometry) const
 {
     const int32_t index = FindObjectByShapeId(id);
-    return index > 0 ? GetObjectShapeProperties(index, withGeometry) : nullptr;
+    if (index > 0)
+        return GetObjectShapeProperties(index, withGeometry);
+    // A member of a group: its own tree, at its own path.
+    const std::optional<TObjectPropertiesNode> member = GetObjectPropertiesByShapeId(*this, id);
+    return member ? GetObjectShapePropertiesAt(*this, 1, member->Path, withGeometry) : nullptr;
 }
 
 IShapeProperties TXlsFile::GetImageShapeProperties(int32_t imageIndex) const

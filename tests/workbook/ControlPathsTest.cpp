@@ -102,6 +102,15 @@ TEST(ControlPaths, MembersOfAGroupKeepTheirOwnStateAndLinks)
     EXPECT_EQ(tree->GetShapeName(), u"B");
     EXPECT_EQ(tree->GetObjectPath(), u"\\1\\3");
     EXPECT_EQ(GetObjectShapePropertiesAt(xls, 1, {})->GetObjectPath(), u"\\1");
+
+    // By shape id both readers answer the member itself, and the group whole.
+    const TObjectPropertiesNode group = GetObjectProperties(xls, 1);
+    const int64_t idB = group.Children[2].ShapeId;
+    EXPECT_EQ(GetObjectPropertiesByShapeId(xls, idB)->Path, u"\\1\\3");
+    EXPECT_EQ(xls.GetObjectShapePropertiesByShapeId(idB)->GetObjectPath(), u"\\1\\3");
+    EXPECT_EQ(xls.GetObjectShapePropertiesByShapeId(idB)->GetShapeName(), u"B");
+    EXPECT_EQ(GetObjectPropertiesByShapeId(xls, group.ShapeId)->Children.size(), 4u);
+    EXPECT_EQ(xls.GetObjectShapePropertiesByShapeId(group.ShapeId)->GetObjectPath(), u"\\1");
 }
 
 // A path that addresses nothing raises XlsErr 58, for readers and setters
