@@ -35,6 +35,7 @@
 #include "openxml/XlsxControls.h"
 #include "openxml/XlsxSheetObjects.h"
 #include "platform/Exception.h"
+#include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsDrawings.h"
 #include "workbook/XlsFile.h"
 
@@ -918,6 +919,15 @@ void SetObjectMacro(TXlsFile& xls, int32_t objectIndex, std::u16string_view path
 void SetObjectMacro(TXlsFile& xls, int32_t objectIndex, std::u16string_view macro)
 {
     SetObjectMacro(xls, objectIndex, {}, macro);
+}
+
+std::u16string GetObjectMacro(const TXlsFile& xls, int32_t objectIndex, std::u16string_view path)
+{
+    const TSheetControl c = Addressed(xls, objectIndex, path);
+    if (!c.Macro.empty())
+        return c.Macro;
+    const IShapeProperties shape = GetObjectShapePropertiesAt(xls, objectIndex, path);
+    return shape ? shape->GetMacro() : std::u16string();
 }
 
 TBytes ObjectLinkTokens(const TXlsFile& xls, std::u16string_view text, bool area)

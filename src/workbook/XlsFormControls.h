@@ -263,5 +263,9 @@ int32_t ControlTextFont(TXlsFile& xls, int32_t objType);
 // for the active sheet; its errors pass through); an empty text removes it.
 void SetObjectMacro(TXlsFile& xls, int32_t objectIndex, std::u16string_view macro);
 void SetObjectMacro(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, std::u16string_view macro);
+// The macro the object (with a path: the shape addressed) runs, as text
+// without "=": a control's, or one given with SetObjectMacro, else the macro
+// of an Open XML shape; empty for none.
+std::u16string GetObjectMacro(const TXlsFile& xls, int32_t objectIndex, std::u16string_view path = {});
 
 } // namespace zv

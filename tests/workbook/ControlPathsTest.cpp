@@ -94,6 +94,12 @@ TEST(ControlPaths, MembersOfAGroupKeepTheirOwnStateAndLinks)
     for (const TSheetControl& c : GetSheetControls(xls))
         EXPECT_EQ(c.InputRange, c.Name == u"D" ? u"$H$1:$H$4" : u"") << Utf16ToUtf8(c.Name);
 
+    SetObjectMacro(xls, 1, u"@A", u"Macro1");
+    EXPECT_EQ(GetObjectMacro(xls, 1, u"@A"), u"Macro1");
+    EXPECT_EQ(GetObjectMacro(xls, 1, u"@B"), u"");
+    SetObjectMacro(xls, 1, u"@A", u"");
+    EXPECT_EQ(GetObjectMacro(xls, 1, u"@A"), u"");
+
     const TObjectPropertiesNode b = GetObjectProperties(xls, 1, u"@B");
     EXPECT_EQ(b.Name, u"B");
     EXPECT_EQ(b.Path, u"\\1\\3");
@@ -125,6 +131,7 @@ TEST(ControlPaths, APathToNothingIsRefused)
         [&](const std::u16string& p) { SetObjectLinkedCell(xls, 1, p, Cell(1, 1)); },
         [&](const std::u16string& p) { GetObjectSpinProperties(xls, 1, p); },
         [&](const std::u16string& p) { SetObjectMacro(xls, 1, p, u"Go"); },
+        [&](const std::u16string& p) { GetObjectMacro(xls, 1, p); },
         [&](const std::u16string& p) { GetObjectFormulaText(xls, 1, p); },
         [&](const std::u16string& p) { GetObjectProperties(xls, 1, p); },
         [&](const std::u16string& p) { GetObjectShapePropertiesAt(xls, 1, p); },
