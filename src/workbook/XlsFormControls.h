@@ -82,7 +82,9 @@ TSheetControl GetSheetControl(const TXlsFile& xls, int32_t objectIndex);
 TCellAddress GetControlLinkedCell(const TXlsFile& xls, int32_t objectIndex);
 
 // Check box: 0 unchecked, 1 checked, 2 mixed. Linked cell empty 0, #N/A 2,
-// a value that reads as a boolean 1 or 0; otherwise the stored state.
+// a value that reads as a boolean 1 or 0; otherwise the stored state. The
+// first check box of the object (or of the shape the path addresses, see
+// below) answers; 2 when it holds none. Option buttons likewise.
 int32_t GetCheckboxState(const TXlsFile& xls, int32_t objectIndex, std::u16string_view path = {});
 // Option button: selected when its linked cell holds its place in the group;
 // an empty cell, #N/A or a number outside 1..2147483646 none.
