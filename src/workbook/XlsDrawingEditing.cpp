@@ -96,11 +96,15 @@ void SetObjectAnchor(TXlsFile& xls, int32_t objectIndex, const TClientAnchor& an
     Checked(xls, objectIndex).SetObjectAnchor(objectIndex - 1, anchor.DecRowCol());
 }
 
-TObjectPropertiesNode GetObjectProperties(const TXlsFile& xls, int32_t objectIndex)
+TObjectPropertiesNode GetObjectProperties(const TXlsFile& xls, int32_t objectIndex, std::u16string_view path)
 {
-    const TDrawingEditor editor = Checked(xls, objectIndex);
-    ShowLinkedTexts(xls, xls.Drawings().Objects(xls.Workbook(), xls.ActiveSheet()).FindContainer(objectIndex - 1, {}));
-    TObjectPropertiesNode node = editor.GetObjectProperties(objectIndex - 1);
+    const TDrawingEditor editor = Editor(xls);
+    TExcelFile::CheckRangeUnlessReference(path, objectIndex, 1, editor.ObjectCount(), TParameterKind::ObjectIndex);
+    const TEscherContainerRecord& container =
+        xls.Drawings().Objects(xls.Workbook(), xls.ActiveSheet()).FindContainer(objectIndex - 1, path);
+    ShowLinkedTexts(xls, container);
+    TObjectPropertiesNode node =
+        path.empty() ? editor.GetObjectProperties(objectIndex - 1) : editor.GetObjectProperties(container);
     OneBased(node);
     return node;
 }

@@ -18,6 +18,7 @@
 #include "core/XlsCellRange.h"
 #include "drawing/sheetdrawing/DrawingEditing.h"
 #include "drawing/sheetdrawing/ObjRecord.h"
+#include "drawingmodel/shapes/ShapeProperties.h"
 #include "drawingmodel/text/DrawingRichText.h"
 
 namespace zv {
@@ -48,8 +49,16 @@ void DeleteObject(TXlsFile& xls, int32_t objectIndex);
 void DeleteObjectByPath(TXlsFile& xls, int32_t objectIndex, std::u16string_view path);
 // Corners 1-based.
 void SetObjectAnchor(TXlsFile& xls, int32_t objectIndex, const TClientAnchor& anchor);
-// The anchors of the tree 1-based.
-TObjectPropertiesNode GetObjectProperties(const TXlsFile& xls, int32_t objectIndex);
+// The anchors of the tree 1-based. With a path, the tree of the shape or
+// group it addresses inside the object, at that shape's own path (XlsErr 58
+// when it addresses nothing).
+TObjectPropertiesNode GetObjectProperties(const TXlsFile& xls, int32_t objectIndex, std::u16string_view path = {});
+// The shape-properties tree of the object (TXlsFile::GetObjectShapeProperties),
+// or with a path of the shape or group it addresses inside the object, at
+// that shape's own path (XlsErr 58 when it addresses nothing; a path
+// starting with "\\", "@" or "|" skips the index test).
+IShapeProperties GetObjectShapePropertiesAt(const TXlsFile& xls, int32_t index, std::u16string_view path,
+                                            bool withGeometry = false);
 // The shapes of the object whose text is linked to a cell (a text object's
 // formula, an Open XML text link) take the cell's displayed text now, with
 // the runs of their old text that fall inside it, and keep it.
@@ -131,8 +140,9 @@ void SetObjectOptionRecord(TXlsFile& xls, int32_t objectIndex, std::u16string_vi
 // The hyperlink followed when the shape is clicked (its option 898), its
 // tooltip kept as the shape's Open XML hint; an empty link removes both.
 void SetObjectHyperlink(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, const TDrawingHyperlink& link);
-// The properties of the object whose shape (its own, or a member's) has
-// the id; nothing when no shape has it.
+// The properties of the shape with the id: an object, or a member of a
+// group at its own path (a group member's with its members); nothing when
+// no shape has it.
 std::optional<TObjectPropertiesNode> GetObjectPropertiesByShapeId(const TXlsFile& xls, int64_t shapeId);
 // Rows inserted at the destination (insertMode 0 or 1) and the objects
 // lying wholly inside the source range copied there, with new shape ids,

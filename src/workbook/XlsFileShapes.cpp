@@ -180,20 +180,30 @@ void ShowLinkedTexts(const TXlsFile& xls, const TEscherContainerRecord& object)
 
 IShapeProperties TXlsFile::GetObjectShapeProperties(int32_t index, bool withGeometry) const
 {
-    const TSheet& sheet = ActiveSheet();
-    const std::vector<TDrawingPicture>& pictures = drawings_->Pictures(Workbook(), sheet);
-    const TSheetObjects& objects = drawings_->Objects(Workbook(), sheet);
-    CheckRange(index, 1, objects.Count(), TParameterKind::ObjectIndex);
+    return GetObjectShapePropertiesAt(*this, index, {}, withGeometry);
+}
+
+IShapeProperties GetObjectShapePropertiesAt(const TXlsFile& xls, int32_t index, std::u16string_view path,
+                                            bool withGeometry)
+{
+    const TSheet& sheet = xls.ActiveSheet();
+    const std::vector<TDrawingPicture>& pictures = xls.Drawings().Pictures(xls.Workbook(), sheet);
+    const TSheetObjects& objects = xls.Drawings().Objects(xls.Workbook(), sheet);
+    TExcelFile::CheckRangeUnlessReference(path, index, 1, objects.Count(), TParameterKind::ObjectIndex);
     const TPictureIndexOf pictureIndexOf = [&pictures](const TEscherSpContainerRecord& shape) -> int64_t {
         for (size_t i = 0; i < pictures.size(); ++i)
             if (pictures[i].Shape == &shape)
                 return static_cast<int64_t>(i) + 1;
         return 0;
     };
-    ShowLinkedTexts(*this, objects.FindContainer(index - 1, {}));
-    IShapeProperties tree = BuildShapeProperties(objects.FindContainer(index - 1, {}),
-                                                 u"\\" + Utf8ToUtf16(std::to_string(index)), pictureIndexOf,
-                                                 KeptDrawingMLReaders(*this, withGeometry));
+    const TEscherContainerRecord& object = objects.FindContainer(index - 1, path);
+    ShowLinkedTexts(xls, object);
+    const std::u16string objectPath = path.empty()
+                                          ? u"\\" + Utf8ToUtf16(std::to_string(index))
+                                          : TDrawingEditor(xls.Drawings().Tree(xls.Workbook(), sheet).Root())
+                                                .GetObjectPath(object);
+    IShapeProperties tree =
+        BuildShapeProperties(object, objectPath, pictureIndexOf, KeptDrawingMLReaders(xls, withGeometry));
     AnchorsFromOne(*tree);
     return tree;
 }
@@ -201,7 +211,11 @@ IShapeProperties TXlsFile::GetObjectShapeProperties(int32_t index, bool withGeom
 IShapeProperties TXlsFile::GetObjectShapePropertiesByShapeId(int64_t id, bool withGeometry) const
 {
     const int32_t index = FindObjectByShapeId(id);
-    return index > 0 ? GetObjectShapeProperties(index, withGeometry) : nullptr;
+    if (index > 0)
+        return GetObjectShapeProperties(index, withGeometry);
+    // A member of a group: its own tree, at its own path.
+    const std::optional<TObjectPropertiesNode> member = GetObjectPropertiesByShapeId(*this, id);
+    return member ? GetObjectShapePropertiesAt(*this, 1, member->Path, withGeometry) : nullptr;
 }
 
 IShapeProperties TXlsFile::GetImageShapeProperties(int32_t imageIndex) const

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -34,6 +35,7 @@
 #include "openxml/XlsxControls.h"
 #include "openxml/XlsxSheetObjects.h"
 #include "platform/Exception.h"
+#include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsDrawings.h"
 #include "workbook/XlsFile.h"
 
@@ -400,20 +402,6 @@ void Store(TXlsFile& xls, const TSheetControl& c)
         StoreFormControlState(*obj, c.Data);
 }
 
-void WriteLinkedCell(TXlsFile& xls, int32_t objectIndex, const TCellValue& value)
-{
-    const TCellAddress cell = GetControlLinkedCell(xls, objectIndex);
-    if (cell.IsNull())
-        return;
-    const int32_t sheet = cell.Sheet().empty() ? xls.GetActiveSheetIndex() : xls.FindSheetIndex(cell.Sheet(), false);
-    if (sheet <= 0)
-        return;
-    const int32_t active = xls.GetActiveSheetIndex();
-    xls.SetActiveSheetIndex(sheet);
-    xls.SetCellValue(cell.Row(), cell.Col(), value, -1);
-    xls.SetActiveSheetIndex(active);
-}
-
 } // namespace
 
 namespace {
@@ -506,35 +494,88 @@ TSheetControl GetSheetControl(const TXlsFile& xls, int32_t objectIndex)
     return none;
 }
 
-TCellAddress GetControlLinkedCell(const TXlsFile& xls, int32_t objectIndex)
+namespace {
+
+// The control a path addresses inside the object: the first control, in
+// the order of its records, of the shape or group the path names (an empty
+// path: the object itself), of the kind asked when one is.
+TSheetControl Addressed(const TXlsFile& xls, int32_t objectIndex, std::u16string_view path,
+                        std::optional<TFormControlKind> kind = std::nullopt)
 {
-    const std::vector<TSheetControl> controls = GetSheetControls(xls);
-    const auto at = std::find_if(controls.begin(), controls.end(), [objectIndex](const TSheetControl& c) {
-        return objectIndex > 0 && c.ObjectIndex == objectIndex;
-    });
-    if (at == controls.end()) {
-        GetSheetControl(xls, objectIndex);  // the index test
-        return TCellAddress::CreateNull();
+    if (path.empty() && !kind)
+        return GetSheetControl(xls, objectIndex);
+    int32_t objectCount = 0;
+    const std::vector<TSheetControl> controls = SheetControls(xls, objectCount);
+    TExcelFile::CheckRangeUnlessReference(path, objectIndex, 1, objectCount, TParameterKind::ObjectIndex);
+    const auto wanted = [&](const TSheetControl& c) { return c.ObjectIndex > 0 && (!kind || c.Data.Kind() == *kind); };
+    const TSheetControl* found = nullptr;
+    if (path.empty()) {
+        for (size_t i = 0; !found && i < controls.size(); ++i)
+            if (controls[i].ObjectIndex == objectIndex && wanted(controls[i]))
+                found = &controls[i];
+    } else {
+        const TSheetObjects& objects = xls.Drawings().Objects(xls.Workbook(), xls.ActiveSheet());
+        ForEachEscherRecord(objects.FindContainer(objectIndex - 1, path), [&](const TEscherRecord& r, int) {
+            const auto* data = dynamic_cast<const TEscherClientDataRecord*>(&r);
+            const TObjRecord* obj = data && data->ExpectedKind() == TClientType::Object ? ObjOf(*data) : nullptr;
+            for (size_t i = 0; obj && !found && i < controls.size(); ++i)
+                if (controls[i].ObjId == obj->GetObjId() && wanted(controls[i]))
+                    found = &controls[i];
+        });
     }
-    std::u16string text = at->LinkedCell;
-    if (at->Data.HasRadio) {
-        // The group's link is the first button's; a button that carries one
-        // of its own keeps it.
-        for (const TSheetControl& c : controls)
-            if (c.ObjId == at->GroupFirst && c.Data.HasRadio && !c.LinkedCell.empty())
+    if (found)
+        return *found;
+    TSheetControl none;
+    none.ObjectIndex = objectIndex;
+    none.Data.CheckState = 2;
+    return none;
+}
+
+// The control's linked cell; an option button's is its group's first
+// button's.
+TCellAddress LinkedCellOf(const TXlsFile& xls, const TSheetControl& at)
+{
+    if (at.ObjId == 0)
+        return TCellAddress::CreateNull();
+    std::u16string text = at.LinkedCell;
+    if (at.Data.HasRadio) {
+        // A button that carries a link of its own keeps it.
+        for (const TSheetControl& c : GetSheetControls(xls))
+            if (c.ObjId == at.GroupFirst && c.Data.HasRadio && !c.LinkedCell.empty())
                 text = c.LinkedCell;
     }
     TCellAddress cell;
-    if (text.empty() || at->LinkUnreadable || !TCellAddress::TryParse(text, cell))
+    if (text.empty() || at.LinkUnreadable || !TCellAddress::TryParse(text, cell))
         return TCellAddress::CreateNull();
     return cell;
 }
 
-int32_t GetCheckboxState(const TXlsFile& xls, int32_t objectIndex)
+void WriteLinkedCell(TXlsFile& xls, const TSheetControl& c, const TCellValue& value)
 {
-    const TSheetControl c = GetSheetControl(xls, objectIndex);
+    const TCellAddress cell = LinkedCellOf(xls, c);
+    if (cell.IsNull())
+        return;
+    const int32_t sheet = cell.Sheet().empty() ? xls.GetActiveSheetIndex() : xls.FindSheetIndex(cell.Sheet(), false);
+    if (sheet <= 0)
+        return;
+    const int32_t active = xls.GetActiveSheetIndex();
+    xls.SetActiveSheetIndex(sheet);
+    xls.SetCellValue(cell.Row(), cell.Col(), value, -1);
+    xls.SetActiveSheetIndex(active);
+}
+
+} // namespace
+
+TCellAddress GetControlLinkedCell(const TXlsFile& xls, int32_t objectIndex)
+{
+    return LinkedCellOf(xls, GetSheetControl(xls, objectIndex));
+}
+
+int32_t GetCheckboxState(const TXlsFile& xls, int32_t objectIndex, std::u16string_view path)
+{
+    const TSheetControl c = Addressed(xls, objectIndex, path, TFormControlKind::CheckBox);
     TCellValue v;
-    if (LinkedValue(xls, GetControlLinkedCell(xls, objectIndex), v)) {
+    if (LinkedValue(xls, LinkedCellOf(xls, c), v)) {
         if (v.IsEmpty())
             return 0;
         if (IsNA(v))
@@ -554,12 +595,12 @@ int32_t GetCheckboxState(const TXlsFile& xls, int32_t objectIndex)
     return c.Data.HasCheck ? c.Data.CheckState : 2;
 }
 
-bool GetRadioButtonState(const TXlsFile& xls, int32_t objectIndex)
+bool GetRadioButtonState(const TXlsFile& xls, int32_t objectIndex, std::u16string_view path)
 {
-    const TSheetControl c = GetSheetControl(xls, objectIndex);
+    const TSheetControl c = Addressed(xls, objectIndex, path, TFormControlKind::OptionButton);
     TCellValue v;
     double n = 0;
-    if (LinkedValue(xls, GetControlLinkedCell(xls, objectIndex), v)) {
+    if (LinkedValue(xls, LinkedCellOf(xls, c), v)) {
         if (v.IsEmpty() || IsNA(v))
             return false;
         if (AsNumber(xls, v, n))
@@ -568,12 +609,12 @@ bool GetRadioButtonState(const TXlsFile& xls, int32_t objectIndex)
     return c.Data.HasCheck && c.Data.CheckState == 1;
 }
 
-int32_t GetListSelection(const TXlsFile& xls, int32_t objectIndex)
+int32_t GetListSelection(const TXlsFile& xls, int32_t objectIndex, std::u16string_view path)
 {
-    const TSheetControl c = GetSheetControl(xls, objectIndex);
+    const TSheetControl c = Addressed(xls, objectIndex, path);
     TCellValue v;
     double n = 0;
-    if (LinkedValue(xls, GetControlLinkedCell(xls, objectIndex), v)) {
+    if (LinkedValue(xls, LinkedCellOf(xls, c), v)) {
         if (v.IsEmpty() || IsNA(v))
             return 0;
         if (AsNumber(xls, v, n))
@@ -582,9 +623,9 @@ int32_t GetListSelection(const TXlsFile& xls, int32_t objectIndex)
     return c.Data.Selected;
 }
 
-TSpinProperties GetControlSpinProperties(const TXlsFile& xls, int32_t objectIndex)
+TSpinProperties GetControlSpinProperties(const TXlsFile& xls, int32_t objectIndex, std::u16string_view path)
 {
-    const TSheetControl c = GetSheetControl(xls, objectIndex);
+    const TSheetControl c = Addressed(xls, objectIndex, path);
     // An object without scroll settings has none to give, nor a value.
     const TFormControlKind kind = c.Data.Kind();
     if (!c.Data.HasSpin && kind != TFormControlKind::Spinner && kind != TFormControlKind::ScrollBar)
@@ -592,7 +633,7 @@ TSpinProperties GetControlSpinProperties(const TXlsFile& xls, int32_t objectInde
     TSpinProperties spin = c.Data.Spin;
     TCellValue v;
     double n = 0;
-    if (LinkedValue(xls, GetControlLinkedCell(xls, objectIndex), v) && AsNumber(xls, v, n) && std::isfinite(n))
+    if (LinkedValue(xls, LinkedCellOf(xls, c), v) && AsNumber(xls, v, n) && std::isfinite(n))
         spin.Value = static_cast<int32_t>(std::clamp(std::trunc(n), -2147483648.0, 2147483647.0));
     return spin;
 }
@@ -601,21 +642,21 @@ TSpinProperties GetControlSpinProperties(const TXlsFile& xls, int32_t objectInde
 
 namespace zv {
 
-void SetCheckboxState(TXlsFile& xls, int32_t objectIndex, int32_t state)
+void SetCheckboxState(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, int32_t state)
 {
-    TSheetControl c = GetSheetControl(xls, objectIndex);
+    TSheetControl c = Addressed(xls, objectIndex, path, TFormControlKind::CheckBox);
     if (c.Data.Kind() != TFormControlKind::CheckBox)
         return;
     c.Data.CheckState = std::clamp(state, 0, 2);
     Store(xls, c);
-    WriteLinkedCell(xls, objectIndex,
+    WriteLinkedCell(xls, c,
                     c.Data.CheckState == 2 ? TCellValue::FromError(TZvFormulaErrorValue::ErrNA)
                                            : TCellValue::FromBoolean(c.Data.CheckState == 1));
 }
 
-void SetRadioButtonState(TXlsFile& xls, int32_t objectIndex, bool selected)
+void SetRadioButtonState(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, bool selected)
 {
-    TSheetControl c = GetSheetControl(xls, objectIndex);
+    TSheetControl c = Addressed(xls, objectIndex, path, TFormControlKind::OptionButton);
     if (c.Data.Kind() != TFormControlKind::OptionButton)
         return;
     if (selected && c.Data.HasRadio) {
@@ -628,22 +669,22 @@ void SetRadioButtonState(TXlsFile& xls, int32_t objectIndex, bool selected)
     c.Data.CheckState = selected ? 1 : 0;
     Store(xls, c);
     if (selected && c.GroupPosition > 0)
-        WriteLinkedCell(xls, objectIndex, TCellValue::FromNumber(c.GroupPosition));
+        WriteLinkedCell(xls, c, TCellValue::FromNumber(c.GroupPosition));
 }
 
-void SetListSelection(TXlsFile& xls, int32_t objectIndex, int32_t selection)
+void SetListSelection(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, int32_t selection)
 {
-    TSheetControl c = GetSheetControl(xls, objectIndex);
+    TSheetControl c = Addressed(xls, objectIndex, path);
     if (!c.Data.HasList)
         return;
     c.Data.Selected = std::max(selection, 0);
     Store(xls, c);
-    WriteLinkedCell(xls, objectIndex, TCellValue::FromNumber(c.Data.Selected));
+    WriteLinkedCell(xls, c, TCellValue::FromNumber(c.Data.Selected));
 }
 
-void SetControlSpinProperties(TXlsFile& xls, int32_t objectIndex, const TSpinProperties& spin)
+void SetControlSpinProperties(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, const TSpinProperties& spin)
 {
-    TSheetControl c = GetSheetControl(xls, objectIndex);
+    TSheetControl c = Addressed(xls, objectIndex, path);
     if (!c.Data.HasSpin || spin.IsEmpty())
         return;
     const TSpinProperties own = c.Data.Spin;
@@ -654,7 +695,7 @@ void SetControlSpinProperties(TXlsFile& xls, int32_t objectIndex, const TSpinPro
         c.Data.Spin.Max = own.Max;
     }
     Store(xls, c);
-    WriteLinkedCell(xls, objectIndex, TCellValue::FromNumber(spin.Value));
+    WriteLinkedCell(xls, c, TCellValue::FromNumber(spin.Value));
 }
 
 namespace {
@@ -725,6 +766,14 @@ void SetKeptLink(TXlsxControlRecord& r, const std::u16string& text, TLinkKind li
 // subrecord is added when the record lacks it. Nil: no place for it.
 TObjFormula* LinkFormula(TObjRecord& obj, TFormControlKind kind, TLinkKind link)
 {
+    // An embedded control keeps its links in its picture formula, when that
+    // has room for them.
+    if (obj.IsControl()) {
+        TObjSubrecord* pict = obj.FindToEdit(TObjRecord::FtPictureFormula);
+        if (!pict || pict->Kind != TObjSubrecordKind::PictureFormula || !pict->HasLinks)
+            return nullptr;
+        return link == TLinkKind::LinkedCell ? &pict->LinkedCell : &pict->FillRange;
+    }
     if (link == TLinkKind::InputRange) {
         TObjSubrecord* lbs = obj.FindToEdit(TObjRecord::FtListData);
         return lbs && lbs->Kind == TObjSubrecordKind::ListData ? &lbs->Formula : nullptr;
@@ -763,15 +812,16 @@ void StoreControlLink(TXlsFile& xls, const TSheetControl& c, int32_t owner, std:
     }
 }
 
-void SetControlLink(TXlsFile& xls, int32_t objectIndex, std::u16string_view text, TLinkKind link)
+void SetControlLink(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, std::u16string_view text,
+                    TLinkKind link)
 {
-    const TSheetControl c = GetSheetControl(xls, objectIndex);
+    const TSheetControl c = Addressed(xls, objectIndex, path);
     // Checked first: a text that is no link fails whatever the control.
     TLinkTarget target;
     CheckedLinkText(xls, text, link, target);
     // Drop-downs the spreadsheet draws itself (filter arrows, validation
     // lists) take no links.
-    if (c.ObjId == 0 || c.Data.ManagedDropDown || !HasLink(c.Data.Kind(), link))
+    if (c.ObjId == 0 || c.Data.ManagedDropDown || !(HasLink(c.Data.Kind(), link) || c.IsActiveX))
         return;
     // An option button's group keeps its link on its first button.
     const int32_t owner = c.Data.HasRadio ? c.GroupFirst : c.ObjId;
@@ -802,12 +852,12 @@ void MoveRadioLinkToGroupFirst(TXlsFile& xls, int32_t objId)
 
 void SetControlLinkedCell(TXlsFile& xls, int32_t objectIndex, std::u16string_view text)
 {
-    SetControlLink(xls, objectIndex, text, TLinkKind::LinkedCell);
+    SetControlLink(xls, objectIndex, {}, text, TLinkKind::LinkedCell);
 }
 
 void SetControlInputRange(TXlsFile& xls, int32_t objectIndex, std::u16string_view text)
 {
-    SetControlLink(xls, objectIndex, text, TLinkKind::InputRange);
+    SetControlLink(xls, objectIndex, {}, text, TLinkKind::InputRange);
 }
 
 void StoreControlState(TXlsFile& xls, const TSheetControl& control) { Store(xls, control); }
@@ -841,16 +891,17 @@ TXlsxControlRecord& KeptControlRecord(TXlsFile& xls, const TSheetControl& c)
 
 } // namespace
 
-void SetObjectMacro(TXlsFile& xls, int32_t objectIndex, std::u16string_view macro)
+void SetObjectMacro(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, std::u16string_view macro)
 {
-    TSheetControl c = GetSheetControl(xls, objectIndex);
+    TSheetControl c = Addressed(xls, objectIndex, path);
     std::u16string text(macro.starts_with(u'=') ? macro.substr(1) : macro);
     if (!text.empty())
         xls.ParseObjectFormula(text);
     // A drawn shape is no control, but runs a macro as one does.
     if (c.ObjId == 0 && c.ObjectIndex > 0) {
         const TSheetObjects& objects = xls.Drawings().Objects(xls.Workbook(), xls.ActiveSheet());
-        if (const TObjRecord* obj = ObjOfShape(objects.Object(objectIndex - 1))) {
+        const TEscherSpContainerRecord* shape = objects.FindShape(objectIndex - 1, path);
+        if (const TObjRecord* obj = shape ? ObjOfShape(*shape) : nullptr) {
             c.ObjId = obj->GetObjId();
             c.ObjType = obj->GetObjType();
         }
@@ -865,6 +916,20 @@ void SetObjectMacro(TXlsFile& xls, int32_t objectIndex, std::u16string_view macr
     KeptControlRecord(xls, c).Macro = std::move(text);
 }
 
+void SetObjectMacro(TXlsFile& xls, int32_t objectIndex, std::u16string_view macro)
+{
+    SetObjectMacro(xls, objectIndex, {}, macro);
+}
+
+std::u16string GetObjectMacro(const TXlsFile& xls, int32_t objectIndex, std::u16string_view path)
+{
+    const TSheetControl c = Addressed(xls, objectIndex, path);
+    if (!c.Macro.empty())
+        return c.Macro;
+    const IShapeProperties shape = GetObjectShapePropertiesAt(xls, objectIndex, path);
+    return shape ? shape->GetMacro() : std::u16string();
+}
+
 TBytes ObjectLinkTokens(const TXlsFile& xls, std::u16string_view text, bool area)
 {
     TLinkTarget target;
@@ -875,20 +940,27 @@ TBytes ObjectLinkTokens(const TXlsFile& xls, std::u16string_view text, bool area
     return LinkTokens(checked, ExternSheetForLink(xls, target, text, area ? ZvErr::InvalidRange : ZvErr::InvalidCell));
 }
 
-TCellAddress GetObjectLinkedCell(const TXlsFile& xls, int32_t objectIndex)
+TCellAddress GetObjectLinkedCell(const TXlsFile& xls, int32_t objectIndex, std::u16string_view path)
 {
-    return GetControlLinkedCell(xls, objectIndex);
+    return LinkedCellOf(xls, Addressed(xls, objectIndex, path));
+}
+
+void SetObjectLinkedCell(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, const TCellAddress& cell)
+{
+    SetControlLink(xls, objectIndex, path, cell.IsNull() ? std::u16string() : cell.GetCellRef(),
+                   TLinkKind::LinkedCell);
 }
 
 void SetObjectLinkedCell(TXlsFile& xls, int32_t objectIndex, const TCellAddress& cell)
 {
-    SetControlLinkedCell(xls, objectIndex, cell.IsNull() ? std::u16string() : cell.GetCellRef());
+    SetObjectLinkedCell(xls, objectIndex, {}, cell);
 }
 
-void SetObjectInputRange(TXlsFile& xls, int32_t objectIndex, const TCellAddressRange& range)
+void SetObjectInputRange(TXlsFile& xls, int32_t objectIndex, std::u16string_view path,
+                         const TCellAddressRange& range)
 {
     if (range.IsEmpty()) {
-        SetControlInputRange(xls, objectIndex, {});
+        SetControlLink(xls, objectIndex, path, {}, TLinkKind::InputRange);
         return;
     }
     const TCellAddress& last = range.BottomRight.IsNull() ? range.TopLeft : range.BottomRight;
@@ -897,44 +969,95 @@ void SetObjectInputRange(TXlsFile& xls, int32_t objectIndex, const TCellAddressR
     if (!first.Sheet().empty() && !last.Sheet().empty() &&
         !GetOrdinalIgnoreCaseComparer().Equals(first.Sheet(), last.Sheet()))
         RaiseXlsAdapterError(XlsErr::RangeSpansSheets, {first.Sheet(), last.Sheet()});
-    SetControlInputRange(xls, objectIndex,
-                         first.GetCellRef() + u":" +
-                             TCellAddress::EncodeA1(last.Row(), last.Col(), last.RowAbsolute(), last.ColAbsolute()));
+    SetControlLink(xls, objectIndex, path,
+                   first.GetCellRef() + u":" +
+                       TCellAddress::EncodeA1(last.Row(), last.Col(), last.RowAbsolute(), last.ColAbsolute()),
+                   TLinkKind::InputRange);
 }
 
-int32_t GetComboBoxSelection(const TXlsFile& xls, int32_t objectIndex) { return GetListSelection(xls, objectIndex); }
+void SetObjectInputRange(TXlsFile& xls, int32_t objectIndex, const TCellAddressRange& range)
+{
+    SetObjectInputRange(xls, objectIndex, {}, range);
+}
+
+void SetCheckboxState(TXlsFile& xls, int32_t objectIndex, int32_t state)
+{
+    SetCheckboxState(xls, objectIndex, {}, state);
+}
+
+void SetRadioButtonState(TXlsFile& xls, int32_t objectIndex, bool selected)
+{
+    SetRadioButtonState(xls, objectIndex, {}, selected);
+}
+
+void SetListSelection(TXlsFile& xls, int32_t objectIndex, int32_t selection)
+{
+    SetListSelection(xls, objectIndex, {}, selection);
+}
+
+void SetControlSpinProperties(TXlsFile& xls, int32_t objectIndex, const TSpinProperties& spin)
+{
+    SetControlSpinProperties(xls, objectIndex, {}, spin);
+}
+
+int32_t GetComboBoxSelection(const TXlsFile& xls, int32_t objectIndex, std::u16string_view path)
+{
+    return GetListSelection(xls, objectIndex, path);
+}
+
+void SetComboBoxSelection(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, int32_t selection)
+{
+    SetListSelection(xls, objectIndex, path, selection);
+}
 
 void SetComboBoxSelection(TXlsFile& xls, int32_t objectIndex, int32_t selection)
 {
-    SetListSelection(xls, objectIndex, selection);
+    SetListSelection(xls, objectIndex, {}, selection);
 }
 
-int32_t GetListBoxSelection(const TXlsFile& xls, int32_t objectIndex) { return GetListSelection(xls, objectIndex); }
+int32_t GetListBoxSelection(const TXlsFile& xls, int32_t objectIndex, std::u16string_view path)
+{
+    return GetListSelection(xls, objectIndex, path);
+}
+
+void SetListBoxSelection(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, int32_t selection)
+{
+    SetListSelection(xls, objectIndex, path, selection);
+}
 
 void SetListBoxSelection(TXlsFile& xls, int32_t objectIndex, int32_t selection)
 {
-    SetListSelection(xls, objectIndex, selection);
+    SetListSelection(xls, objectIndex, {}, selection);
 }
 
-TSpinProperties GetObjectSpinProperties(const TXlsFile& xls, int32_t objectIndex)
+TSpinProperties GetObjectSpinProperties(const TXlsFile& xls, int32_t objectIndex, std::u16string_view path)
 {
-    return GetControlSpinProperties(xls, objectIndex);
+    return GetControlSpinProperties(xls, objectIndex, path);
+}
+
+void SetObjectSpinProperties(TXlsFile& xls, int32_t objectIndex, std::u16string_view path,
+                             const TSpinProperties& spin)
+{
+    SetControlSpinProperties(xls, objectIndex, path, spin);
 }
 
 void SetObjectSpinProperties(TXlsFile& xls, int32_t objectIndex, const TSpinProperties& spin)
 {
-    SetControlSpinProperties(xls, objectIndex, spin);
+    SetControlSpinProperties(xls, objectIndex, {}, spin);
 }
 
 namespace {
 
-// The OBJ of the object at the 1-based index (its top-level shape's); nil
-// without one.
-TObjRecord* ObjAtIndex(const TXlsFile& xls, int32_t objectIndex)
+// The OBJ of the shape the path addresses in the object at the 1-based
+// index (its top-level shape's for an empty path); nil without one.
+TObjRecord* ObjAt(const TXlsFile& xls, int32_t objectIndex, std::u16string_view path)
 {
     const TSheetObjects& objects = xls.Drawings().Objects(xls.Workbook(), xls.ActiveSheet());
-    TExcelFile::CheckRange(objectIndex, 1, objects.Count(), TParameterKind::ObjectIndex);
-    for (const auto& child : objects.Object(objectIndex - 1).Children)
+    TExcelFile::CheckRangeUnlessReference(path, objectIndex, 1, objects.Count(), TParameterKind::ObjectIndex);
+    const TEscherSpContainerRecord* shape = objects.FindShape(objectIndex - 1, path);
+    if (!shape)
+        return nullptr;
+    for (const auto& child : shape->Children)
         if (auto* data = dynamic_cast<TEscherClientDataRecord*>(child.get());
             data && data->ExpectedKind() == TClientType::Object)
             if (auto* raw = dynamic_cast<TRawClientData*>(data->ClientData.get()))
@@ -956,9 +1079,9 @@ TObjSubrecord* CellPictureFormula(TObjRecord* obj)
 
 } // namespace
 
-std::u16string GetObjectFormulaText(const TXlsFile& xls, int32_t objectIndex)
+std::u16string GetObjectFormulaText(const TXlsFile& xls, int32_t objectIndex, std::u16string_view path)
 {
-    const TObjSubrecord* pict = CellPictureFormula(ObjAtIndex(xls, objectIndex));
+    const TObjSubrecord* pict = CellPictureFormula(ObjAt(xls, objectIndex, path));
     if (!pict)
         return {};
     TFormulaWorkbookReferences refs(*xls.Workbook().Globals);
@@ -968,10 +1091,15 @@ std::u16string GetObjectFormulaText(const TXlsFile& xls, int32_t objectIndex)
 
 void SetObjectFormulaText(TXlsFile& xls, int32_t objectIndex, std::u16string_view text)
 {
+    SetObjectFormulaText(xls, objectIndex, {}, text);
+}
+
+void SetObjectFormulaText(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, std::u16string_view text)
+{
     TLinkTarget target;
     const std::u16string checked = CheckedLinkText(xls, text, TLinkKind::InputRange, target);
     xls.Drawings().EditTree(xls.Workbook(), xls.ActiveSheet());
-    TObjSubrecord* pict = CellPictureFormula(ObjAtIndex(xls, objectIndex));
+    TObjSubrecord* pict = CellPictureFormula(ObjAt(xls, objectIndex, path));
     if (!pict)
         return;
     pict->Formula.Tokens =

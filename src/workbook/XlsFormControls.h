@@ -82,16 +82,18 @@ TSheetControl GetSheetControl(const TXlsFile& xls, int32_t objectIndex);
 TCellAddress GetControlLinkedCell(const TXlsFile& xls, int32_t objectIndex);
 
 // Check box: 0 unchecked, 1 checked, 2 mixed. Linked cell empty 0, #N/A 2,
-// a value that reads as a boolean 1 or 0; otherwise the stored state.
-int32_t GetCheckboxState(const TXlsFile& xls, int32_t objectIndex);
+// a value that reads as a boolean 1 or 0; otherwise the stored state. The
+// first check box of the object (or of the shape the path addresses, see
+// below) answers; 2 when it holds none. Option buttons likewise.
+int32_t GetCheckboxState(const TXlsFile& xls, int32_t objectIndex, std::u16string_view path = {});
 // Option button: selected when its linked cell holds its place in the group;
 // an empty cell, #N/A or a number outside 1..2147483646 none.
-bool GetRadioButtonState(const TXlsFile& xls, int32_t objectIndex);
+bool GetRadioButtonState(const TXlsFile& xls, int32_t objectIndex, std::u16string_view path = {});
 // List box or drop-down: the 1-based selected item, 0 none.
-int32_t GetListSelection(const TXlsFile& xls, int32_t objectIndex);
+int32_t GetListSelection(const TXlsFile& xls, int32_t objectIndex, std::u16string_view path = {});
 // Spinner or scroll bar; the value from the linked cell when it holds a
 // number.
-TSpinProperties GetControlSpinProperties(const TXlsFile& xls, int32_t objectIndex);
+TSpinProperties GetControlSpinProperties(const TXlsFile& xls, int32_t objectIndex, std::u16string_view path = {});
 
 // The formulas of the active sheet's objects (control links, macros, the
 // cells a picture shows) moved with a range edit of that sheet; references
@@ -107,11 +109,16 @@ void ArrangeOtherSheetsObjectLinks(TXlsFile& xls, const TLinkEdit& edit);
 // selected item, the value. Object index tests as above; an object that is
 // no control of the kind changes nothing.
 void SetCheckboxState(TXlsFile& xls, int32_t objectIndex, int32_t state);
+void SetCheckboxState(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, int32_t state);
 // Checking a button unchecks the others of its group.
 void SetRadioButtonState(TXlsFile& xls, int32_t objectIndex, bool selected);
+void SetRadioButtonState(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, bool selected);
 void SetListSelection(TXlsFile& xls, int32_t objectIndex, int32_t selection);
+void SetListSelection(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, int32_t selection);
 // Spinners, scroll bars, lists and drop-downs.
 void SetControlSpinProperties(TXlsFile& xls, int32_t objectIndex, const TSpinProperties& spin);
+void SetControlSpinProperties(TXlsFile& xls, int32_t objectIndex, std::u16string_view path,
+                              const TSpinProperties& spin);
 
 // A control's links set from reference text without "=" ("$A$1",
 // "Sheet2!B3", "$C$1:$C$5"); an empty text removes the link. A linked cell
@@ -120,7 +127,8 @@ void SetControlSpinProperties(TXlsFile& xls, int32_t objectIndex, const TSpinPro
 // workbook, a sheet its formulas never name (no extern-sheet entry): ZvErr
 // 26 or 28. The control is left unchanged then. Linked cells belong to
 // check boxes, option buttons, spinners, scroll bars, lists and drop-downs;
-// input ranges to lists and drop-downs; other objects change nothing.
+// input ranges to lists and drop-downs; both to embedded (ActiveX) controls
+// whose picture formula holds links; other objects change nothing.
 void SetControlLinkedCell(TXlsFile& xls, int32_t objectIndex, std::u16string_view text);
 void SetControlInputRange(TXlsFile& xls, int32_t objectIndex, std::u16string_view text);
 
@@ -129,20 +137,32 @@ void SetControlInputRange(TXlsFile& xls, int32_t objectIndex, std::u16string_vie
 void StoreControlState(TXlsFile& xls, const TSheetControl& control);
 
 // --- The same operations under the names of the workbook interface --------
+// With a path they act on a shape inside the object (see TSheetObjects:
+// "\\2\\1", "@name", "|shape id"; empty: the object itself): on the first
+// control, in the order of its records, of the shape or group it names. A
+// path that addresses nothing: XlsErr 58; a path starting with "\\", "@"
+// or "|" names its object itself, and the object index is not tested.
 
 // The linked cell (GetControlLinkedCell).
-TCellAddress GetObjectLinkedCell(const TXlsFile& xls, int32_t objectIndex);
+TCellAddress GetObjectLinkedCell(const TXlsFile& xls, int32_t objectIndex, std::u16string_view path = {});
 // A null address removes the link; a sheet name in the address links to
 // that sheet.
 void SetObjectLinkedCell(TXlsFile& xls, int32_t objectIndex, const TCellAddress& cell);
+void SetObjectLinkedCell(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, const TCellAddress& cell);
 // An empty range removes it.
 void SetObjectInputRange(TXlsFile& xls, int32_t objectIndex, const TCellAddressRange& range);
-int32_t GetComboBoxSelection(const TXlsFile& xls, int32_t objectIndex);
+void SetObjectInputRange(TXlsFile& xls, int32_t objectIndex, std::u16string_view path,
+                         const TCellAddressRange& range);
+int32_t GetComboBoxSelection(const TXlsFile& xls, int32_t objectIndex, std::u16string_view path = {});
 void SetComboBoxSelection(TXlsFile& xls, int32_t objectIndex, int32_t selection);
-int32_t GetListBoxSelection(const TXlsFile& xls, int32_t objectIndex);
+void SetComboBoxSelection(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, int32_t selection);
+int32_t GetListBoxSelection(const TXlsFile& xls, int32_t objectIndex, std::u16string_view path = {});
 void SetListBoxSelection(TXlsFile& xls, int32_t objectIndex, int32_t selection);
-TSpinProperties GetObjectSpinProperties(const TXlsFile& xls, int32_t objectIndex);
+void SetListBoxSelection(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, int32_t selection);
+TSpinProperties GetObjectSpinProperties(const TXlsFile& xls, int32_t objectIndex, std::u16string_view path = {});
 void SetObjectSpinProperties(TXlsFile& xls, int32_t objectIndex, const TSpinProperties& spin);
+void SetObjectSpinProperties(TXlsFile& xls, int32_t objectIndex, std::u16string_view path,
+                             const TSpinProperties& spin);
 
 // --- Controls created in the active sheet's drawing (XlsControlCreation.cpp)
 // Each adds a new object at the front of the drawing (a drawing is made for
@@ -205,8 +225,9 @@ int32_t AddScrollBar(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_
 // from a cell or area text (ZvErr 28 for another text, ZvErr 9 for a
 // sheet the workbook lacks); objects that show no cells are left as they
 // are. Object index outside 1..count: ZvErr 5.
-std::u16string GetObjectFormulaText(const TXlsFile& xls, int32_t objectIndex);
+std::u16string GetObjectFormulaText(const TXlsFile& xls, int32_t objectIndex, std::u16string_view path = {});
 void SetObjectFormulaText(TXlsFile& xls, int32_t objectIndex, std::u16string_view text);
+void SetObjectFormulaText(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, std::u16string_view text);
 
 // The BIFF8 tokens of a link text as the setters above check it (a cell,
 // or with area a cell or area; "=" in front allowed); empty for an empty
@@ -243,5 +264,10 @@ int32_t ControlTextFont(TXlsFile& xls, int32_t objType);
 // The macro of an object, from its name or formula text without "=" (parsed
 // for the active sheet; its errors pass through); an empty text removes it.
 void SetObjectMacro(TXlsFile& xls, int32_t objectIndex, std::u16string_view macro);
+void SetObjectMacro(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, std::u16string_view macro);
+// The macro the object (with a path: the shape addressed) runs, as text
+// without "=": a control's, or one given with SetObjectMacro, else the macro
+// of an Open XML shape; empty for none.
+std::u16string GetObjectMacro(const TXlsFile& xls, int32_t objectIndex, std::u16string_view path = {});
 
 } // namespace zv

@@ -70,11 +70,16 @@ void StoreText(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, con
     KeepDrawingText(xls, shape, drawingText);
 }
 
-void FindShapeId(const TObjectPropertiesNode& node, int64_t shapeId, bool& found)
+// The node of the shape with the id: the object itself, or a member (a
+// group member's node holds its own members).
+const TObjectPropertiesNode* FindShapeId(const TObjectPropertiesNode& node, int64_t shapeId)
 {
-    found = found || node.ShapeId == shapeId;
+    if (node.ShapeId == shapeId)
+        return &node;
     for (const TObjectPropertiesNode& child : node.Children)
-        FindShapeId(child, shapeId, found);
+        if (const TObjectPropertiesNode* found = FindShapeId(child, shapeId))
+            return found;
+    return nullptr;
 }
 
 } // namespace
@@ -108,11 +113,9 @@ std::optional<TObjectPropertiesNode> GetObjectPropertiesByShapeId(const TXlsFile
     xls.CheckOpen();
     const int32_t count = GetObjectCount(xls);
     for (int32_t i = 1; i <= count; ++i) {
-        TObjectPropertiesNode node = GetObjectProperties(xls, i);
-        bool found = false;
-        FindShapeId(node, shapeId, found);
-        if (found)
-            return node;
+        const TObjectPropertiesNode node = GetObjectProperties(xls, i);
+        if (const TObjectPropertiesNode* found = FindShapeId(node, shapeId))
+            return *found;
     }
     return std::nullopt;
 }

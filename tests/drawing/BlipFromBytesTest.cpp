@@ -52,6 +52,9 @@ TEST(BlipFromBytes, HeaderUidAndBitmapBodies)
     Put32(bmp, 14, 40);
     const TBytes bmpEntry = NewBSEFromPicture(bmp, TXlsImgType::Bmp);
     EXPECT_EQ(U32(bmpEntry, 8 + 36 + 4), 16u + 1 + 1064);
+    // A DIB without the file header is stored whole.
+    const TBytes dib(bmp.begin() + 14, bmp.end());
+    EXPECT_EQ(U32(NewBSEFromPicture(dib, TXlsImgType::Bmp), 8 + 36 + 4), 16u + 1 + 1064);
 
     EXPECT_THROW(NewBSEFromPicture(TBytes(), TXlsImgType::Png), EZuraVezException);
 }
@@ -86,6 +89,12 @@ TEST(BlipFromBytes, MetafilesAreDeflatedBehindTheirHeader)
     EXPECT_EQ(U32(wmfEntry, header + 16), 500u);
     EXPECT_EQ(U32(wmfEntry, header + 20), 16773144u);
     EXPECT_EQ(U32(wmfEntry, header + 24), 16773144u);
+    // The placeable header is left out of the deflated data and made again
+    // when the picture is read back.
+    out.clear();
+    EXPECT_EQ(ReadBack(wmfEntry, out), TXlsImgType::Wmf);
+    EXPECT_EQ(out.size(), wmf.size());
+    EXPECT_TRUE(std::equal(wmf.begin() + 22, wmf.end(), out.begin() + 22));
 }
 
 TEST(BlipFromBytes, ShortMetafilesAndPictPicturesAreKeptAsTheyAre)

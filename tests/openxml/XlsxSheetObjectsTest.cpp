@@ -29,6 +29,7 @@
 #include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsDrawings.h"
 #include "workbook/XlsFile.h"
+#include "workbook/XlsFormControls.h"
 #include "drawing/sheetdrawing/HeaderFooterPictures.h"
 #include "workbook/XlsShapeFills.h"
 
@@ -1163,6 +1164,17 @@ TEST(XlsxShapes, BlackWhiteModeShadowAndTextBodyBecomeOptions)
     EXPECT_EQ(objects[0].CmoFlags & 0x0008, 0x0008);
     EXPECT_EQ(objects[1].CmoFlags & 0x0008, 0);
     EXPECT_EQ(objects[2].CmoFlags & 0x0008, 0x0008);
+}
+
+// A drawn shape's macro reads back as the file writes it.
+TEST(XlsxShapes, AShapesMacroReadsBack)
+{
+    std::string withMacro = SpTree(2, "", "><a:prstGeom prst=\"rect\"/>");
+    withMacro.replace(withMacro.find("macro=\"\""), 8, "macro=\"[0]!Go\"");
+    TLoaded wb(WithDrawing(At(1, withMacro) + At(4, SpTree(3, "", "><a:prstGeom prst=\"rect\"/>"))));
+    ASSERT_EQ(wb.File.GetObjectCount(), 2);
+    EXPECT_EQ(GetObjectMacro(wb.File, 1), u"[0]!Go");
+    EXPECT_EQ(GetObjectMacro(wb.File, 2), u"");
 }
 
 TEST(XlsxShapes, PresetShapeAnswersThePathsOfItsPreset)

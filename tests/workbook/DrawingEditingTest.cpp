@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "BuiltDrawings.h"
 #include "TestData.h"
 #include "core/SheetLimits.h"
 #include "core/ZuraVezException.h"
@@ -287,33 +288,14 @@ TEST(DrawingEditing, PicturesFollowTheEditsAndGroupsHaveChildren)
 // a shape "Alone" after it.
 void GroupedShapes(TXlsFile& xls)
 {
-    xls.NewFile(1);
-    TBuiltShape group;
-    group.ObjType = TBuiltObjType::Group;
-    group.ShapeType = 0;
-    group.Name = u"G";
-    group.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 0, 0, 0, 0, 10, 0, 4, 0);
-    group.GroupSpace = {0, 0, 4000, 1000};
-    TBuiltShape member;
-    member.HasChildRect = true;
-    member.Name = u"In1";
-    member.ChildRect = {0, 0, 2000, 500};
-    group.Children.push_back(member);
-    member.Name = u"In2";
-    member.ChildRect = {2000, 500, 4000, 1000};
-    group.Children.push_back(member);
-    TBuiltShape alone;
+    TBuiltShape in1, in2, alone;
+    in1.HasChildRect = in2.HasChildRect = true;
+    in1.Name = u"In1";
+    in1.ChildRect = {0, 0, 2000, 500};
+    in2.Name = u"In2";
+    in2.ChildRect = {2000, 500, 4000, 1000};
     alone.Name = u"Alone";
-    alone.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 12, 0, 1, 0, 14, 0, 3, 0);
-    TDrawingGroupBuilder drawingGroup;
-    TSheetDrawingBuilder drawing;
-    drawing.Add(group);
-    drawing.Add(alone);
-    TSheet& sheet = xls.ActiveSheet();
-    sheet.Drawing = std::make_unique<TMiscRecordList>();
-    drawing.SaveTo(drawingGroup, *sheet.Drawing);
-    drawingGroup.SaveTo(xls.Workbook().Globals->DrawingGroup);
-    xls.Drawings().Clear();
+    test::PutGroupAndObject(xls, {in1, in2}, alone);
 }
 
 std::vector<std::u16string> MemberNames(const TXlsFile& xls)

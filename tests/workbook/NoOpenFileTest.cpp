@@ -385,6 +385,12 @@ TEST(NoOpenFile, PageSetupPicturesObjectsAndComments)
         // Drawing objects and form controls.
         {"GetObjectProperties", NoFile, [](TXlsFile& f) { GetObjectProperties(f, 1); }},
         {"GetObjectPropertiesByShapeId", NoFile, [](TXlsFile& f) { GetObjectPropertiesByShapeId(f, 1); }},
+        {"GetObjectProperties path", NoFile, [](TXlsFile& f) { GetObjectProperties(f, 1, u"@A"); }},
+        {"GetObjectShapePropertiesAt", NoFile, [](TXlsFile& f) { GetObjectShapePropertiesAt(f, 1, u"@A"); }},
+        {"GetCheckboxState path", NoFile, [](TXlsFile& f) { GetCheckboxState(f, 1, u"@A"); }},
+        {"SetObjectLinkedCell path", NoFile,
+         [](TXlsFile& f) { SetObjectLinkedCell(f, 1, u"@A", TCellAddress::CreateNull()); }},
+        {"GetObjectMacro", NoFile, [](TXlsFile& f) { GetObjectMacro(f, 1); }},
         {"SetObjectText", NoFile, [](TXlsFile& f) { SetObjectText(f, 1, {}, u"a"); }},
         {"SetObjectTextRich", NoFile, [](TXlsFile& f) { SetObjectTextRich(f, 1, {}, TRichString(u"a")); }},
         {"SetObjectName", NoFile, [](TXlsFile& f) { SetObjectName(f, 1, {}, u"a"); }},

@@ -269,6 +269,27 @@ TObjectPropertiesNode TDrawingEditor::GetObjectProperties(int32_t i) const
     return NodeOf(*BuildShapeProperties(*object, PathOf(u"", i + 1)), 0);
 }
 
+TObjectPropertiesNode TDrawingEditor::GetObjectProperties(const TEscherContainerRecord& container) const
+{
+    return NodeOf(*BuildShapeProperties(container, GetObjectPath(container)), 0);
+}
+
+std::u16string TDrawingEditor::GetObjectPath(const TEscherContainerRecord& container) const
+{
+    const TEscherSpgrContainerRecord& patriarch = Patriarch();
+    std::u16string path;
+    const TEscherRecord* at = &container;
+    for (int32_t depth = 0; at != &patriarch; ++depth) {
+        const TEscherContainerRecord* parent = at->Parent;
+        const int32_t position = parent ? parent->Children.IndexOf(at) : -1;
+        if (position < 0 || depth > MaxGroupDepth)
+            return {};
+        path = PathOf({}, position) + path;
+        at = parent;
+    }
+    return path;
+}
+
 std::vector<int32_t> TDrawingEditor::FindObjectsInRange(const TXlsCellRange& range) const
 {
     std::vector<int32_t> found;

@@ -63,6 +63,11 @@ public:
     std::vector<int32_t> DeleteObjects(const std::unordered_set<const TEscherRecord*>& objects);
     void SetObjectAnchor(int32_t i, const TClientAnchor& anchor);
     TObjectPropertiesNode GetObjectProperties(int32_t i) const;
+    // The same for a shape or group anywhere in the drawing, at its own path.
+    TObjectPropertiesNode GetObjectProperties(const TEscherContainerRecord& container) const;
+    // A backslash before each position from the patriarch down ("\\2\\1":
+    // member 1 of object 2); empty for a container outside the drawing.
+    std::u16string GetObjectPath(const TEscherContainerRecord& container) const;
 
     // Objects whose anchors lie wholly inside the range, in drawing order.
     std::vector<int32_t> FindObjectsInRange(const TXlsCellRange& range) const;
