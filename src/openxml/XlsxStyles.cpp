@@ -101,6 +101,13 @@ void SetAlignment(T& field, int code)
         field = static_cast<T>(code);
 }
 
+// Text turns 0 to 180 degrees, or 255 for stacked letters; any other number
+// would wrap round in the format's byte to a turn the file never gave.
+uint8_t TextRotationOf(int value)
+{
+    return (value >= 0 && value <= 180) || value == 255 ? static_cast<uint8_t>(value) : 0;
+}
+
 // The attributes of an alignment element, as a cell format's and a
 // differential format's alignment share them.
 template <class TAlignment>
@@ -108,12 +115,13 @@ void ReadAlignment(TOpenXmlReader& reader, TAlignment& a)
 {
     SetAlignment(a.HAlignment, HAlignmentCode(XmlNameToken(reader.GetAttribute(u"horizontal"))));
     SetAlignment(a.VAlignment, VAlignmentCode(XmlNameToken(reader.GetAttribute(u"vertical"))));
-    a.Rotation = static_cast<uint8_t>(reader.GetAttributeAsInt(u"textRotation", 0));
+    a.Rotation = TextRotationOf(reader.GetAttributeAsInt(u"textRotation", 0));
     a.WrapText = reader.GetAttributeAsBool(u"wrapText", false);
     a.Indent = static_cast<uint8_t>(std::clamp(reader.GetAttributeAsInt(u"indent", 0), 0, 255));
     a.JustifyLast = reader.GetAttributeAsBool(u"justifyLastLine", false);
     a.ShrinkToFit = reader.GetAttributeAsBool(u"shrinkToFit", false);
-    a.ReadingOrder = static_cast<uint8_t>(reader.GetAttributeAsInt(u"readingOrder", 0));
+    const int readingOrder = reader.GetAttributeAsInt(u"readingOrder", 0);  // context, left to right, right to left
+    a.ReadingOrder = static_cast<uint8_t>(readingOrder >= 0 && readingOrder <= 2 ? readingOrder : 0);
 }
 
 // A patternFill: its pattern and colours.

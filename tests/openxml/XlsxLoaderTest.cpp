@@ -377,6 +377,30 @@ TEST(XlsxStyles, FormatsFontsAndXfs)
     EXPECT_GE(g.Styles.Count(), 1);
 }
 
+TEST(XlsxStyles, TextTurnsAndReadingOrdersOutOfRangeReadAsNone)
+{
+    struct Case {
+        const char* Rotation;
+        const char* ReadingOrder;
+        int WantRotation;
+        int WantReadingOrder;
+    } cases[] = {
+        {"45", "1", 45, 1}, {"180", "2", 180, 2}, {"255", "0", 255, 0},
+        {"300", "7", 0, 0}, {"-5", "-1", 0, 0}, {"181", "3", 0, 0},
+    };
+    std::string xfs = "<xf/>";
+    for (const Case& c : cases)
+        xfs += std::string("<xf><alignment textRotation=\"") + c.Rotation + "\" readingOrder=\"" + c.ReadingOrder +
+               "\"/></xf>";
+    TBook l(TPackageBuilder().Workbook("<sheetData/>", "<cellXfs>" + xfs + "</cellXfs>"));
+    const TWorkbookGlobals& g = *l.File.Workbook().Globals;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const TXFRecord& xf = *g.CellXFs.GetXF(static_cast<int32_t>(i + 1));
+        EXPECT_EQ(xf.Rotation, cases[i].WantRotation) << cases[i].Rotation;
+        EXPECT_EQ(xf.ReadingOrder, cases[i].WantReadingOrder) << cases[i].ReadingOrder;
+    }
+}
+
 TEST(XlsxStyles, CellFormatsNamingBordersOrFillsTheFileLacksReadAsDefaults)
 {
     // No borders element at all, and a fill past the list.
