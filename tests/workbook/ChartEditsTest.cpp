@@ -10,6 +10,7 @@
 
 #include "ChartDataTable.h"
 #include "TestData.h"
+#include "WorkbookFixtures.h"
 #include "core/ZuraVezException.h"
 #include "drawingmodel/chart/ChartTree.h"
 #include "formulas/ParsedTokens.h"
@@ -17,6 +18,7 @@
 #include "model/FontRecord.h"
 #include "model/Workbook.h"
 #include "model/WorkbookGlobals.h"
+#include "platform/Stream.h"
 #include "platform/Utf.h"
 #include "workbook/RangeEditModes.h"
 #include "workbook/XlsChartAccess.h"
@@ -592,6 +594,39 @@ TEST(ChartEdits, FramesAndLegendEntriesOfTheWorkbooksChart)
     ASSERT_TRUE(entries[0].Text && entries[0].Text->Font);
     EXPECT_EQ(entries[0].Text->HorizontalAlignment, 2);
     EXPECT_EQ(entries[0].Text->Font->Name, file.GetFont(0).Name);
+}
+
+} // namespace
+
+namespace {
+
+// A chart sheet whose page setup leaves the print size out prints the chart
+// scaled to the page (3); a stored print size stays, and a worksheet keeps
+// none.
+TEST(ChartEdits, AChartSheetWithoutPrintSizeFitsThePage)
+{
+    struct Case {
+        bool StoresPrintSize;
+        int32_t Expected;
+    };
+    for (const Case c : {Case{false, 3}, Case{true, 1}}) {
+        test::TBiff8Book book = test::SimpleBook({"Sheet1", "Chart1"});
+        std::vector<test::TRec> chart{test::Bof(0x20)};
+        if (c.StoresPrintSize)
+            chart.push_back(test::Word(0x0033, 1));
+        chart.insert(chart.end(), {{0x1002, std::vector<uint8_t>(16, 0)}, {0x1033, {}}, {0x1034, {}}, test::Eof()});
+        book.Sheets[1] = chart;
+        TMemoryStream stream(test::CompoundFile({{u"Workbook", book.Build()}}));
+        TXlsFile file;
+        file.OpenFromStream(stream);
+        SCOPED_TRACE(c.StoresPrintSize);
+        const TSheet& sheet = *file.Workbook().Sheets->GetSheet(1);
+        ASSERT_TRUE(sheet.IsChart() && sheet.PageSetup);
+        EXPECT_EQ(sheet.PageSetup->PrintSize, c.Expected);
+        const TSheet& worksheet = *file.Workbook().Sheets->GetSheet(0);
+        ASSERT_TRUE(worksheet.PageSetup);
+        EXPECT_EQ(worksheet.PageSetup->PrintSize, -1);
+    }
 }
 
 } // namespace
