@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../ErrorCodes.h"
 #include "ChartDataTable.h"
 #include "TestData.h"
 #include "WorkbookFixtures.h"
@@ -602,7 +603,7 @@ namespace {
 
 // A chart sheet whose page setup leaves the print size out prints the chart
 // scaled to the page (3); a stored print size stays, and a worksheet keeps
-// none.
+// none. The sheet's chart is its own, asked for without an object index.
 TEST(ChartEdits, AChartSheetWithoutPrintSizeFitsThePage)
 {
     struct Case {
@@ -626,7 +627,33 @@ TEST(ChartEdits, AChartSheetWithoutPrintSizeFitsThePage)
         const TSheet& worksheet = *file.Workbook().Sheets->GetSheet(0);
         ASSERT_TRUE(worksheet.PageSetup);
         EXPECT_EQ(worksheet.PageSetup->PrintSize, -1);
+        // The chart sheet's own chart needs no object index.
+        file.SetActiveSheetIndex(2);
+        const std::shared_ptr<TChartAccess> own = file.GetChart(0, u"");
+        ASSERT_TRUE(own && own->Binary && own->Binary->Def);
+        EXPECT_FALSE(own->Binary->Embedded);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A worksheet's chart is asked for by its object's place, 1 to the object
+// count (ZvErr 5 naming ObjectIndex outside).
+TEST(ChartEdits, AChartIsAskedForByAnObjectIndexInRange)
+{
+    TXlsFile file;
+    file.Open(Utf8ToUtf16(zvtest::TestData(ThreeCharts)));
+    file.SetActiveSheetIndex(2);
+    const int32_t objects = file.GetObjectCount();
+    ASSERT_GT(objects, 0);
+    for (const int32_t index : {0, objects + 1}) {
+        std::u16string message;
+        EXPECT_EQ(zvtest::CodeOf([&] { file.GetChart(index, u""); }, &message), zvtest::ZvCodeBase + 5) << index;
+        EXPECT_NE(message.find(u"ObjectIndex"), std::u16string::npos) << index;
+    }
+    EXPECT_TRUE(file.GetChart(1, u""));
 }
 
 } // namespace
