@@ -16,7 +16,7 @@ namespace {
 class TPaletteOnly : public IWorkbookColors {
 public:
     TUIColor GetPaletteColor(int32_t index) const override { return GetDefaultPaletteColor(index - 1); }
-    TDrawingColor GetThemeColor(int32_t themeIndex) const override
+    TDrawingColor ResolveThemeColor(int32_t themeIndex) const override
     {
         return TDrawingColor::FromRgb(0x44, 0x72, themeIndex & 0xFF);
     }

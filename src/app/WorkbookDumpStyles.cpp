@@ -41,7 +41,7 @@ void DumpPaletteAndTheme(zv::TExcelFile& wb, std::string& out)
     if (!record || !record->FromFile)
         return;
     for (int32_t i = 0; i < static_cast<int32_t>(std::size(SchemeNames)); ++i)
-        TDumpLine(out, "themecolor", u"") << SchemeNames[i] << RgbText(xls->GetThemeColor(i).ToColor(xls));
+        TDumpLine(out, "themecolor", u"") << SchemeNames[i] << RgbText(xls->ResolveThemeColor(i).ToColor(xls));
     TDumpLine(out, "themefont", u"") << "major" << xls->GetThemeFont(2)->Latin.Typeface;
     TDumpLine(out, "themefont", u"") << "minor" << xls->GetThemeFont(1)->Latin.Typeface;
 }

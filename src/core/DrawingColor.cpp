@@ -499,7 +499,7 @@ TUIColor TDrawingColor::BaseColor(const IWorkbookColors* workbook) const
     case K::Theme: {
         if (workbook == nullptr)
             return TUIColor::CreateEmpty();
-        const TDrawingColor themeColor = workbook->GetThemeColor(theme_);
+        const TDrawingColor themeColor = workbook->ResolveThemeColor(theme_);
         // A theme colour defined by another theme colour could loop.
         if (themeColor.kind_ == K::Theme)
             RaiseZuraVezError(ZvErr::InternalError);

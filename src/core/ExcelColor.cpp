@@ -248,7 +248,7 @@ TUIColor TExcelColor::ToColorWithAutomatic(const IWorkbookColors* workbook, TUIC
     case TColorType::Theme:
         if (workbook == nullptr)
             return TUIColor::CreateEmpty();
-        result = workbook->GetThemeColor(theme_).ToColor(workbook);
+        result = workbook->ResolveThemeColor(theme_).ToColor(workbook);
         break;
     case TColorType::Indexed:
         if (workbook == nullptr)
@@ -289,7 +289,7 @@ int32_t TExcelColor::GetBiffIndexCached(const IWorkbookColors* workbook, int32_t
     const int32_t version = workbook->GetPaletteVersion();
     const int32_t cachedEntry = cache.Index > 0 ? cache.Index : cache.Index + 8;
     if (cache.PaletteVersion == version && cachedEntry >= 1 && cachedEntry <= 56 && cache.Color.Equal(*this) &&
-        (kind_ != TColorType::Theme || workbook->GetThemeColor(theme_).Equal(cache.ThemeColor)) &&
+        (kind_ != TColorType::Theme || workbook->ResolveThemeColor(theme_).Equal(cache.ThemeColor)) &&
         workbook->GetPaletteColor(cachedEntry).ToArgb() == cache.Argb)
         return cache.Index + 7;
 
@@ -300,7 +300,7 @@ int32_t TExcelColor::GetBiffIndexCached(const IWorkbookColors* workbook, int32_t
     cache.PaletteVersion = version;
     cache.Argb = entry >= 1 && entry <= 56 ? workbook->GetPaletteColor(entry).ToArgb() : ToColor(workbook).ToArgb();
     cache.Index = index;
-    cache.ThemeColor = kind_ == TColorType::Theme ? workbook->GetThemeColor(theme_) : TDrawingColor();
+    cache.ThemeColor = kind_ == TColorType::Theme ? workbook->ResolveThemeColor(theme_) : TDrawingColor();
     return result;
 }
 

@@ -14,9 +14,9 @@ public:
 
     // Palette entry 1..56.
     virtual TUIColor GetPaletteColor(int32_t index) const = 0;
-    // Theme colour by index; must answer any index (the theme decides what
-    // an unknown one gives).
-    virtual TDrawingColor GetThemeColor(int32_t themeIndex) const = 0;
+    // Theme colour by index for resolving a colour; must answer any index,
+    // since files carry any (an unknown one gives the automatic colour).
+    virtual TDrawingColor ResolveThemeColor(int32_t themeIndex) const = 0;
     // Nearest palette entry, 1..56.
     virtual int32_t FindNearestPaletteIndex(TUIColor color) const = 0;
     // Changes whenever a palette entry changes.

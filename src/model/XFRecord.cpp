@@ -86,7 +86,7 @@ void CacheReplacedColor(TColorIndexCache& cache, const TExcelColor& replaced, co
     cache.Index = replaced.GetBiffIndex(colors, 0) - 7;
     cache.ThemeColor = TDrawingColor();
     if (color.GetColorType() == TColorType::Theme && colors)
-        cache.ThemeColor = colors->GetThemeColor(color.GetTheme());
+        cache.ThemeColor = colors->ResolveThemeColor(color.GetTheme());
 }
 
 // A colour property: type, 16-bit tint, value, 8 reserved bytes.

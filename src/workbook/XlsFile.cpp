@@ -272,6 +272,11 @@ const TThemeFont* TXlsFile::GetThemeFont(int32_t scheme) const
 
 TDrawingColor TXlsFile::GetThemeColor(int32_t themeIndex) const
 {
+    return GetTheme()->GetElements()->GetColorScheme()->GetColor(themeIndex);
+}
+
+TDrawingColor TXlsFile::ResolveThemeColor(int32_t themeIndex) const
+{
     const TThemeColorScheme& scheme = *GetTheme()->GetElements()->GetColorScheme();
     if (themeIndex < 0 || themeIndex >= static_cast<int32_t>(scheme.GetColors().size()))
         return DefaultThemeColor(-1);

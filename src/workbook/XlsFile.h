@@ -90,8 +90,11 @@ public:
     // 1 the minor, 2 the major font of the theme (as a font's scheme kind);
     // nil for any other kind.
     const TThemeFont* GetThemeFont(int32_t scheme) const;
-    // An index outside the theme's scheme gives the automatic colour.
-    TDrawingColor GetThemeColor(int32_t themeIndex) const override;
+    // An index outside the theme's scheme: ZvErr 164 naming "Theme".
+    TDrawingColor GetThemeColor(int32_t themeIndex) const;
+    // As GetThemeColor, but an index outside the scheme gives the automatic
+    // colour: colour resolution meets whatever index a file stores.
+    TDrawingColor ResolveThemeColor(int32_t themeIndex) const override;
     int32_t FindNearestPaletteIndex(TUIColor color) const override;
     // (XlsFilePalette.cpp.) Palette indexes are 1..56 here; others: XlsErr 31.
     void SetPaletteColor(int32_t index, TUIColor color);

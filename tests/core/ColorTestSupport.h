@@ -53,7 +53,7 @@ public:
             RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange, {index, u"Palette Color Index", 0, 55});
         return palette_[index - 1];
     }
-    TDrawingColor GetThemeColor(int32_t themeIndex) const override
+    TDrawingColor ResolveThemeColor(int32_t themeIndex) const override
     {
         return themeIndex >= 0 && themeIndex < 12 ? theme_[themeIndex] : TDrawingColor::CreateAutomatic();
     }

@@ -292,7 +292,7 @@ TEST(ChartFormatOptions, SeriesStreamsBlankOnlyWhatTheyStateAsNone)
 class TThemeColors final : public IWorkbookColors {
 public:
     TUIColor GetPaletteColor(int32_t) const override { return TUIColor::FromRgb(0, 0, 0); }
-    TDrawingColor GetThemeColor(int32_t themeIndex) const override { return TDrawingColor::FromRgb(0, 0, themeIndex); }
+    TDrawingColor ResolveThemeColor(int32_t themeIndex) const override { return TDrawingColor::FromRgb(0, 0, themeIndex); }
     int32_t FindNearestPaletteIndex(TUIColor) const override { return 1; }
     int32_t GetPaletteVersion() const override { return 0; }
 };

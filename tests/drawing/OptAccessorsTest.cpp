@@ -561,7 +561,7 @@ public:
     {
         return index == 2 ? second_ : TUIColor::FromRgb(index, index, index);
     }
-    TDrawingColor GetThemeColor(int32_t) const override { return TDrawingColor::FromRgb(0, 0, 0); }
+    TDrawingColor ResolveThemeColor(int32_t) const override { return TDrawingColor::FromRgb(0, 0, 0); }
     int32_t FindNearestPaletteIndex(TUIColor) const override { return 1; }
     int32_t GetPaletteVersion() const override { return 0; }
 

@@ -216,3 +216,91 @@ TEST(DrawingRichText, ToRichStringThroughTheTheme)
     z.SetParagraphs({own});
     EXPECT_EQ(z.ToRichString(context, &major).GetRun(0).Font.Name, u"Calibri");
 }
+
+// A template lends its paragraph properties and the parts a cell font does not
+// carry; a font run that starts at a line's end sets that paragraph's end.
+TEST(DrawingRichText, FromCellRichStringsWithATemplate)
+{
+    TDrawingTextProperties templRun;
+    templRun.RightToLeft = true;
+    templRun.Highlight = TDrawingColor::FromRgb(1, 2, 3);
+    templRun.Attributes.Size = 4000;  // replaced by the cell font's
+    TDrawingTextProperties templEnd;
+    templEnd.Attributes.Italic = true;
+    TDrawingRichString templ;
+    templ.SetParagraphs({TDrawingTextParagraph({TDrawingTextRun{u"t", templRun}},
+                                               TDrawingParagraphProperties::CreateWithAlignment(TDrawingAlignment::R),
+                                               templEnd)});
+
+    TFontStyleSet styles;
+    styles.Include(TFontStyle::StrikeOut);
+    styles.Include(TFontStyle::Subscript);
+    TZvFont dbl = Font(u"Arial", 200, styles);
+    dbl.Underline = TUnderlineKind::DoubleAccounting;
+    dbl.Family = 2;
+    const TRichString rich = TRichString::CreateWithRuns(u"ab\ncd", {TRTFRun::Create(2, dbl)});
+    const TDrawingRichString s = TDrawingRichString::CreateFromRichStringWithTemplate(templ, rich, {});
+    ASSERT_EQ(s.ParagraphCount(), 2);
+    const TDrawingTextParagraph& first = s.GetParagraph(0);
+    EXPECT_EQ(first.Properties.Alignment, TDrawingAlignment::R);
+    ASSERT_EQ(first.RunCount(), 1);
+    // No font of its own: the template's run, as it is.
+    EXPECT_EQ(first.GetRun(0).Properties.Attributes.Size, 4000);
+    EXPECT_TRUE(first.GetRun(0).Properties.RightToLeft);
+    // The run at the line's end gives this paragraph's end its font.
+    const TDrawingTextProperties& end = first.EndProperties;
+    EXPECT_EQ(end.Attributes.Size, 1000);
+    EXPECT_EQ(end.Attributes.Underline, TDrawingUnderlineStyle::Dbl);
+    EXPECT_EQ(end.Attributes.Strike, TDrawingTextStrike::SngStrike);
+    EXPECT_EQ(end.Attributes.Baseline, -0.25);
+    EXPECT_FALSE(end.Attributes.Italic);
+    EXPECT_EQ(end.Latin.GetValue().PitchFamily, 32);
+    EXPECT_TRUE(end.RightToLeft);
+    EXPECT_EQ(end.Highlight.GetValue(), TDrawingColor::FromRgb(1, 2, 3));
+    const TDrawingTextParagraph& second = s.GetParagraph(1);
+    // The last line ends where the undefined closing run starts: the template's run.
+    EXPECT_EQ(second.EndProperties.Attributes.Size, 4000);
+    EXPECT_FALSE(second.EndProperties.Attributes.Italic);
+    ASSERT_EQ(second.RunCount(), 1);
+    EXPECT_EQ(second.GetRun(0).Properties.Attributes.Size, 1000);
+    EXPECT_THROW(second.GetRun(1), ERangeError);
+    EXPECT_THROW(s.GetParagraph(-1), ERangeError);
+
+    // And the font of the first run back, with the same settings.
+    const TRTFRun back = s.FirstRunFont({}, nullptr);
+    EXPECT_EQ(back.FirstChar, 0);
+    EXPECT_EQ(back.Font.Name, u"Tahoma");  // the template's run names no font
+    EXPECT_EQ(back.Font.Size, 800);
+    EXPECT_EQ(TDrawingRichString().FirstRunFont({}, nullptr).FirstChar, -1);
+}
+
+TEST(DrawingRichText, RunFontSettings)
+{
+    const struct {
+        TDrawingUnderlineStyle Underline;
+        double Baseline;
+        TUnderlineKind Kind;
+        TFontStyle Style;
+    } cases[] = {
+        {TDrawingUnderlineStyle::Sng, 0.3, TUnderlineKind::Single, TFontStyle::Superscript},
+        {TDrawingUnderlineStyle::Dbl, -0.1, TUnderlineKind::Double, TFontStyle::Subscript},
+        {TDrawingUnderlineStyle::Wavy, 0.06, TUnderlineKind::Single, TFontStyle::Superscript},
+    };
+    for (const auto& c : cases) {
+        TDrawingTextProperties p;
+        p.Attributes.Underline = c.Underline;
+        p.Attributes.Baseline = c.Baseline;
+        p.Attributes.Size = 1103;  // 220.6 twips
+        p.Symbol = TThemeTextFont::Create(u"Symbol", u"", 0, 2);
+        p.Latin = TThemeTextFont::Create(u"Verdana", u"", 34, 0);
+        const TZvFont f = TDrawingRichString::RunFont(5, p, nullptr, {}).Font;
+        EXPECT_EQ(f.Underline, c.Kind);
+        EXPECT_TRUE(f.Style.Has(c.Style));
+        EXPECT_EQ(f.Size, 221);
+        EXPECT_EQ(f.Name, u"Verdana");  // latin wins over symbol
+        EXPECT_EQ(f.Family, 2);
+    }
+    TDrawingTextProperties level;
+    level.Attributes.Baseline = 0.05;  // not beyond the dead band
+    EXPECT_TRUE(TDrawingRichString::RunFont(0, level, nullptr, {}).Font.Style.IsEmpty());
+}

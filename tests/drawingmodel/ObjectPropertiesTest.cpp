@@ -51,6 +51,8 @@ TEST(CommentProperties, StandardBoxSitsBesideTheCellsRange)
         ASSERT_NE(solid, nullptr);
         EXPECT_EQ(solid->GetColor().GetSystem(), 21);  // tooltip background
         ASSERT_TRUE(p->Line && p->Line->Line);
+        EXPECT_TRUE(p->Line->HasLine);
+        EXPECT_FALSE(p->Line->Line->Fill);  // drawn in the default colour, not hidden
         EXPECT_EQ(p->TextProperties, TObjectTextProperties());
     }
 }

@@ -137,6 +137,37 @@ TEST(FillStyle, GradientStopsSortAndPlaceholdersResolve)
     EXPECT_EQ(styledStops[0].Color().GetColorTransforms()[0].Value, 0.5);
 }
 
+TEST(FillStyle, PatternAndGradientDerivationsAndBackgroundDefaults)
+{
+    const TDrawingColor placeholder = TDrawingColor::FromTheme(-1);
+    const IFillStyle pattern = NewPatternFill(placeholder, placeholder, static_cast<TDrawingPattern>(22));
+    const IFillStyle styledFill = pattern->WithPlaceholderColor(Red());
+    const auto& styled = static_cast<const TPatternFill&>(*styledFill);
+    EXPECT_EQ(styled.GetForeColor(), Red());
+    EXPECT_EQ(styled.GetBackColor(), Red());
+    EXPECT_EQ(static_cast<int>(styled.GetPattern()), 22);
+
+    // A derived gradient keeps everything but the colours, its definition a copy.
+    const IFillStyle background = DefaultBackgroundFillStyle(1);
+    const auto& source = static_cast<const TGradientFill&>(*background);
+    EXPECT_TRUE(source.GetTileRect().IsNull());
+    EXPECT_TRUE(source.GetRotWithShape());
+    EXPECT_EQ(source.GetFlip(), TFlipMode::None);
+    const auto* path = dynamic_cast<const TDrawingPathGradient*>(source.GetGradientDef());
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->Path, TPathShadeType::Circle);
+    EXPECT_EQ(path->FillToRect.GetValue().Top, -0.8);
+    const IFillStyle derivedFill = background->WithPlaceholderColor(Red());
+    const auto& derived = static_cast<const TGradientFill&>(*derivedFill);
+    EXPECT_NE(derived.GetGradientDef(), source.GetGradientDef());
+    EXPECT_EQ(derived.GetGradientDef()->CompareTo(*source.GetGradientDef()), 0);
+    ASSERT_EQ(derived.GetStops().size(), 3u);
+    EXPECT_EQ(derived.GetStops()[1].Color().GetColorTransforms().size(), 3u);  // tint, shade, satMod
+    const IFillStyle second = DefaultBackgroundFillStyle(2);
+    EXPECT_EQ(static_cast<const TGradientFill&>(*second).GetStops().size(), 2u);
+    EXPECT_FALSE(DefaultBackgroundFillStyle(1)->Equals(*DefaultFillStyle(1)));
+}
+
 TEST(LineStyle, NullablePropertiesDefaultsAndOrdering)
 {
     EXPECT_TRUE(NewLineStyle(nullptr)->Width.IsNull());
@@ -163,6 +194,45 @@ TEST(LineStyle, NullablePropertiesDefaultsAndOrdering)
     const ILineStyle clone = a->Clone();
     EXPECT_NE(clone->Fill.get(), a->Fill.get());
     EXPECT_TRUE(clone->Equals(*a));
+}
+
+TEST(LineStyle, BuiltInLinesAndTheThemeList)
+{
+    const struct {
+        int32_t Index, Width;
+    } builtIn[] = {{0, 9525}, {1, 25400}, {2, 38100}};
+    for (const auto& c : builtIn) {
+        SCOPED_TRACE(c.Index);
+        const ILineStyle line = DefaultLineStyle(c.Index);
+        EXPECT_EQ(line->Width.GetValue(), c.Width);
+        EXPECT_EQ(line->Cap.GetValue(), TLineCap::Flat);
+        EXPECT_EQ(line->Compound.GetValue(), TCompoundLineType::Single);
+        EXPECT_EQ(line->Dashing.GetValue(), TLineDashing::Solid);
+        EXPECT_EQ(line->Alignment.GetValue(), TPenAlignment::Center);
+        EXPECT_TRUE(line->Join.IsNull());
+        EXPECT_TRUE(line->HeadArrow.IsNull());
+        ASSERT_EQ(line->Fill->GetFillType(), TFillStyleType::Solid);
+        EXPECT_EQ(static_cast<const TSolidFill&>(*line->Fill).GetColor().GetColorTransforms().size(),
+                  c.Index == 0 ? 2u : 0u);
+    }
+
+    TLineStyleList list;
+    list.Add(DefaultLineStyle(1));
+    list.Add(nullptr);
+    const auto copy = list.Clone();
+    ASSERT_EQ(copy->Count(), 2);
+    EXPECT_EQ(copy->GetItem(1), nullptr);
+    EXPECT_NE(copy->GetItem(0).get(), list.GetItem(0).get());
+    EXPECT_TRUE(copy->GetItem(0)->Equals(*list.GetItem(0)));
+    EXPECT_EQ(list.GetStyledFill(1, Red()), nullptr);
+    for (const int32_t index : {-1, 2}) {
+        try {
+            list.GetItem(index);
+            ADD_FAILURE() << index;
+        } catch (const EArgumentOutOfRangeException& e) {
+            EXPECT_STREQ(e.what(), "Index out of bounds");
+        }
+    }
 }
 
 TEST(ThemeFonts, ThemeFontNamesResolve)
@@ -200,6 +270,33 @@ TEST(ThemeFonts, ScriptFontsAndDefaultness)
     scheme->SetMajorFont(nullptr);
     EXPECT_EQ(scheme->GetMajorFont().Latin.Typeface, u"Cambria");
     EXPECT_EQ(scheme->GetMajorFont().GetScripts().size(), 30u);
+}
+
+TEST(ThemeFonts, CopiesAreDeepAndKeepTheScriptOrder)
+{
+    TThemeFont font(TThemeTextFont::Create(u"Latin", u"", 0, 1), {}, {});
+    font.SetScriptFont(u"Thai", u"T");
+    font.SetScriptFont(u"Arab", u"A");
+    font.SetScriptFont(u"Geor", u"");  // a new script keeps even an empty typeface
+    const std::vector<std::u16string> order{u"Thai", u"Arab", u"Geor"};
+    EXPECT_EQ(font.GetScripts(), order);
+    const auto copy = font.Clone();
+    EXPECT_EQ(copy->GetScripts(), order);
+    EXPECT_TRUE(copy->Equals(font));
+    copy->SetScriptFont(u"Arab", u"B");
+    EXPECT_FALSE(copy->Equals(font));
+    EXPECT_EQ(font.GetScriptFont(u"Arab"), u"A");
+
+    // A scheme holds copies of the fonts it is made from; nil gives the default.
+    const IThemeFontScheme scheme = TThemeFontScheme::CreateFrom(u"Mine", &font, nullptr);
+    EXPECT_EQ(scheme->GetMajorFont().GetScripts(), order);
+    EXPECT_EQ(scheme->GetMinorFont().Latin.Typeface, u"Calibri");
+    EXPECT_FALSE(scheme->IsDefault());
+    const IThemeFontScheme clone = scheme->Clone();
+    EXPECT_EQ(clone->GetName(), u"Mine");
+    clone->GetMajorFont().SetScriptFont(u"Thai", u"X");
+    EXPECT_EQ(scheme->GetMajorFont().GetScriptFont(u"Thai"), u"T");
+    EXPECT_FALSE(TThemeTextFont::Create(u"Calibri", u"", 0, 0).IsDefaultFor(u"Calibri"));
 }
 
 TEST(DrawingValues, NullablesStopsAndCoordinates)

@@ -21,6 +21,7 @@
 #include "model/Workbook.h"
 #include "model/WorkbookGlobals.h"
 #include "core/ZuraVezErrorInfo.h"
+#include "core/ZuraVezException.h"
 #include "openxml/XlsxShapeFillRecord.h"
 #include "openxml/XlsxShapeReader.h"
 #include "openxml/XlsxSheetObjects.h"
@@ -968,6 +969,27 @@ TEST(XlsxShapeFills, StyleReferencesResolveAgainstTheWorkbooksTheme)
     ASSERT_TRUE(GetResolvedShapeFill(wb.File, 1, fills[0].ObjId, again));
     EXPECT_EQ(SolidArgb(wb.File, again.Fill), 0xFF445566u);
     EXPECT_FALSE(GetResolvedShapeFill(wb.File, 1, 99, again));
+}
+
+// A shape's own fill in the style placeholder colour, outside any style
+// reference: the file loads and the colour resolves to the automatic one,
+// while the workbook's query for that index raises.
+TEST(XlsxShapeFills, PlaceholderColourOutsideAStyleResolvesWithoutRaising)
+{
+    TLoaded wb(WithDrawing(StyledShape(2, "<a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill>", "")));
+    const std::vector<TResolvedShapeFill> fills = GetResolvedShapeFills(wb.File, 1);
+    ASSERT_EQ(fills.size(), 1u);
+    const auto* solid = dynamic_cast<const TSolidFill*>(fills[0].Fill.get());
+    ASSERT_NE(solid, nullptr);
+    ASSERT_EQ(solid->GetColor().GetColorType(), TDrawingColorType::Theme);
+    EXPECT_EQ(solid->GetColor().GetTheme(), -1);
+    EXPECT_EQ(SolidArgb(wb.File, fills[0].Fill), TDrawingColor::CreateAutomatic().ToColor(&wb.File).ToArgbUnsigned());
+    try {
+        wb.File.GetThemeColor(-1);
+        ADD_FAILURE() << "no error";
+    } catch (const EZuraVezCoreException& e) {
+        EXPECT_EQ(static_cast<int>(e.ErrorCode()), 164);
+    }
 }
 
 TEST(XlsxShapeFills, BlipsKeepCompressionTransformsAndCrop)

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "../ErrorCodes.h"
 #include "ChartDataTable.h"
 #include "TestData.h"
+#include "WorkbookFixtures.h"
 #include "core/ZuraVezException.h"
 #include "drawingmodel/chart/ChartTree.h"
 #include "formulas/ParsedTokens.h"
@@ -17,6 +19,7 @@
 #include "model/FontRecord.h"
 #include "model/Workbook.h"
 #include "model/WorkbookGlobals.h"
+#include "platform/Stream.h"
 #include "platform/Utf.h"
 #include "workbook/RangeEditModes.h"
 #include "workbook/XlsChartAccess.h"
@@ -592,6 +595,65 @@ TEST(ChartEdits, FramesAndLegendEntriesOfTheWorkbooksChart)
     ASSERT_TRUE(entries[0].Text && entries[0].Text->Font);
     EXPECT_EQ(entries[0].Text->HorizontalAlignment, 2);
     EXPECT_EQ(entries[0].Text->Font->Name, file.GetFont(0).Name);
+}
+
+} // namespace
+
+namespace {
+
+// A chart sheet whose page setup leaves the print size out prints the chart
+// scaled to the page (3); a stored print size stays, and a worksheet keeps
+// none. The sheet's chart is its own, asked for without an object index.
+TEST(ChartEdits, AChartSheetWithoutPrintSizeFitsThePage)
+{
+    struct Case {
+        bool StoresPrintSize;
+        int32_t Expected;
+    };
+    for (const Case c : {Case{false, 3}, Case{true, 1}}) {
+        test::TBiff8Book book = test::SimpleBook({"Sheet1", "Chart1"});
+        std::vector<test::TRec> chart{test::Bof(0x20)};
+        if (c.StoresPrintSize)
+            chart.push_back(test::Word(0x0033, 1));
+        chart.insert(chart.end(), {{0x1002, std::vector<uint8_t>(16, 0)}, {0x1033, {}}, {0x1034, {}}, test::Eof()});
+        book.Sheets[1] = chart;
+        TMemoryStream stream(test::CompoundFile({{u"Workbook", book.Build()}}));
+        TXlsFile file;
+        file.OpenFromStream(stream);
+        SCOPED_TRACE(c.StoresPrintSize);
+        const TSheet& sheet = *file.Workbook().Sheets->GetSheet(1);
+        ASSERT_TRUE(sheet.IsChart() && sheet.PageSetup);
+        EXPECT_EQ(sheet.PageSetup->PrintSize, c.Expected);
+        const TSheet& worksheet = *file.Workbook().Sheets->GetSheet(0);
+        ASSERT_TRUE(worksheet.PageSetup);
+        EXPECT_EQ(worksheet.PageSetup->PrintSize, -1);
+        // The chart sheet's own chart needs no object index.
+        file.SetActiveSheetIndex(2);
+        const std::shared_ptr<TChartAccess> own = file.GetChart(0, u"");
+        ASSERT_TRUE(own && own->Binary && own->Binary->Def);
+        EXPECT_FALSE(own->Binary->Embedded);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A worksheet's chart is asked for by its object's place, 1 to the object
+// count (ZvErr 5 naming ObjectIndex outside).
+TEST(ChartEdits, AChartIsAskedForByAnObjectIndexInRange)
+{
+    TXlsFile file;
+    file.Open(Utf8ToUtf16(zvtest::TestData(ThreeCharts)));
+    file.SetActiveSheetIndex(2);
+    const int32_t objects = file.GetObjectCount();
+    ASSERT_GT(objects, 0);
+    for (const int32_t index : {0, objects + 1}) {
+        std::u16string message;
+        EXPECT_EQ(zvtest::CodeOf([&] { file.GetChart(index, u""); }, &message), zvtest::ZvCodeBase + 5) << index;
+        EXPECT_NE(message.find(u"ObjectIndex"), std::u16string::npos) << index;
+    }
+    EXPECT_TRUE(file.GetChart(1, u""));
 }
 
 } // namespace

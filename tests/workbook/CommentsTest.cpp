@@ -535,6 +535,12 @@ TEST(CommentEdits, NewBoxesTakeTheirTextLayoutAndName)
     EXPECT_EQ(laidOut->GetTextFlags() & 0x027E, (2 << 1) | (2 << 4));
     EXPECT_EQ(laidOut->GetShapeName(), u"Note box");
     EXPECT_EQ(xls.GetObjectShapeProperties(2)->GetTextFlags() & 0x027E, 0x0212);
+    // The standard box keeps its border: a line in the default colour, not
+    // one filled with nothing.
+    const ICommentProperties plain = xls.GetCommentProperties(5, 5);
+    ASSERT_TRUE(plain && plain->Line && plain->Line->Line);
+    EXPECT_TRUE(plain->Line->HasLine);
+    EXPECT_FALSE(plain->Line->Line->Fill);
 }
 
 // The common flags of an object's OBJ record (1-based object index).

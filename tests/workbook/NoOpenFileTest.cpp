@@ -29,6 +29,7 @@
 #include "model/PageSetup.h"
 #include "platform/Utf.h"
 #include "platform/Stream.h"
+#include "workbook/XlsChartAccess.h"
 #include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsFile.h"
 #include "workbook/XlsFormControls.h"
@@ -455,6 +456,8 @@ TEST(NoOpenFile, PageSetupPicturesObjectsAndComments)
         {"GetCommentPropertiesAt", NoFile, [](TXlsFile& f) { f.GetCommentPropertiesAt(1, 1); }},
         {"GetCommentProperties", NoFile, [](TXlsFile& f) { f.GetCommentProperties(1, 1); }},
         {"DeleteComment", NoFile, [](TXlsFile& f) { f.DeleteComment(1, 1); }},
+        {"GetStandardCommentProperties", NoFile, [](TXlsFile& f) { f.GetStandardCommentProperties(2, 2); }},
+        {"GetChart", NoFile, [](TXlsFile& f) { f.GetChart(1, u""); }},
     });
 }
 

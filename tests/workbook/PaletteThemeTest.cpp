@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/DrawingColor.h"
+#include "core/ExcelColor.h"
 #include "core/ZuraVezException.h"
 #include "drawingmodel/theme/ThemeRecord.h"
 #include "model/Workbook.h"
@@ -141,6 +142,28 @@ TEST_F(PaletteThemeTest, ThemeColoursChangeInThisWorkbookOnly)
     TXlsFile closed;
     EXPECT_EQ(Raised([&] { closed.SetThemeColor(4, TDrawingColor::FromRgb(1, 2, 3)); }).Code, 2);
     EXPECT_EQ(Raised([&] { closed.SetPaletteColor(4, Rgb(1)); }).Code, 2);
+}
+
+// The workbook's query names a bad index; resolving a drawing colour that
+// stores one (the placeholder -1, or any index a file gives) answers the
+// automatic colour instead of raising.
+TEST_F(PaletteThemeTest, ThemeColourIndexOutsideTheSchemeRaisesOnlyAtTheQuery)
+{
+    for (const int32_t index : {-1, 12, -7, 1000}) {
+        SCOPED_TRACE(index);
+        const TRaised raised = Raised([&] { file.GetThemeColor(index); });
+        EXPECT_EQ(raised.Code, 164);
+        EXPECT_EQ(raised.Message, u"The value is invalid for TExcelColor.Theme. It must be a member of the "
+                                  u"enumeration, and not be \"None\".");
+        EXPECT_EQ(file.ResolveThemeColor(index), TDrawingColor::CreateAutomatic());
+        EXPECT_NO_THROW(TDrawingColor::FromTheme(index).ToColor(&file));
+        EXPECT_EQ(Raised([&] { file.SetThemeColor(index, TDrawingColor::FromRgb(1, 2, 3)); }).Code, 164);
+    }
+    EXPECT_EQ(file.GetThemeColor(11), TDrawingColor::FromRgb(0x80, 0x00, 0x80));
+    // A scheme cut short answers the missing indexes the same way.
+    file.GetTheme()->GetElements()->GetColorScheme()->SetColors({TDrawingColor::FromRgb(1, 2, 3)});
+    EXPECT_EQ(Raised([&] { file.GetThemeColor(4); }).Code, 164);
+    EXPECT_EQ(TExcelColor::FromThemeTint(4, 0).ToColor(&file), TDrawingColor::CreateAutomatic().ToColor(&file));
 }
 
 TEST_F(PaletteThemeTest, ThemeOptionIsTheVersionOfThisWorkbooksTheme)

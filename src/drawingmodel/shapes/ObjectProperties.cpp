@@ -180,7 +180,9 @@ ICommentProperties TCommentProperties::CreateStandard(int32_t row, int32_t col, 
     p->PreferRelativeResize = false;
     p->AutoLine = true;
     p->Fill = NewShapeFill(true, std::make_shared<TSolidFill>(TDrawingColor::FromSystem(InfoBackground)));
-    p->Line = NewShapeLine(true, NewLineStyle(std::make_shared<TNoFill>()));
+    // A line that names no fill is drawn in the default colour: the box's
+    // thin black border. A no-fill line would leave the box without one.
+    p->Line = NewShapeLine(true, NewLineStyle(nullptr));
     p->Hidden = true;
     return p;
 }
