@@ -179,7 +179,13 @@ TExcelColor TExcelColor::ReadFromBiff(std::span<const uint8_t> data, int64_t typ
         const size_t p = static_cast<size_t>(rgbPos);
         return FromRgbTint(data[p], data[p + 1], data[p + 2], tint);
     }
-    case 3: return FromThemeTint(ReadByte(data, valuePos), tint);
+    case 3: {
+        // A theme number past the scheme's twelve colours comes from a damaged
+        // record: it reads as automatic, as a cell colour from an .xlsx does,
+        // rather than failing the whole load.
+        const int32_t theme = ReadByte(data, valuePos);
+        return theme <= 11 ? FromThemeTint(theme, tint) : CreateAutomatic();
+    }
     default: return CreateAutomatic();
     }
 }

@@ -139,6 +139,9 @@ TEST(ExcelColor, ReadsRecordBytes)
 
     EXPECT_TRUE(TExcelColor::ReadFromBiffShort(Bytes{0, 0, 0, 0, 9, 9, 9, 9}).IsAutomatic());
     EXPECT_TRUE(TExcelColor::ReadFromBiffShort(Bytes{9, 0, 0, 0, 9, 9, 9, 9}).IsAutomatic());
+    EXPECT_TRUE(TExcelColor::ReadFromBiffShort(Bytes{3, 0, 0, 0, 12, 0, 0, 0}).IsAutomatic());
+    EXPECT_TRUE(TExcelColor::ReadFromBiffShort(Bytes{3, 0, 0, 0, 255, 0, 0, 0}).IsAutomatic());
+    EXPECT_EQ(TExcelColor::ReadFromBiffShort(Bytes{3, 0, 0, 0, 11, 0, 0, 0}).GetTheme(), 11);
 
     // A double tint, type given by the caller.
     Bytes stop(12, 0);
