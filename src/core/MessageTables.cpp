@@ -227,6 +227,8 @@ const char16_t* const kXlsErr[100] = {
     /* 5 */ u"File \"{0}\" is password protected",
     /* 6 */ u"Feature not supported on Windows CE",
     /* 7 */ u"The file format is not xls 2 or up.",
+    // The token id is the third argument: as {0} it would print the row in
+    // hexadecimal and pass it off as the token.
     /* 8 */ u"Formula at Row {0}, column {1}  is not supported. Token Id: 0x{2:X2}",
     /* 9 */ u"Error in Worksheet name: \"{0}\". Token Id: 0x{1:X2}",
     /* 10 */ u"Error reading formula, Token Id: 0x{0:X2} is not supported",

@@ -264,8 +264,9 @@ const std::vector<int32_t>& TFormulaBook::Listed() const
 int32_t TFormulaBook::DefinedNamePosition(int32_t index) const
 {
     const std::vector<int32_t>& listed = Listed();
-    if (index < 0 || index >= static_cast<int32_t>(listed.size()))
-        RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange);
+    const auto count = static_cast<int32_t>(listed.size());
+    if (index < 0 || index >= count)
+        RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange, {index, u"Index", 0, count - 1});
     return listed[static_cast<size_t>(index)];
 }
 
@@ -292,10 +293,11 @@ int32_t TFormulaBook::ExternalLinkCount() const
 
 int32_t TFormulaBook::LinkBook(int32_t link) const
 {
+    int32_t left = link;
     for (size_t i = 0; i < books_.size(); ++i)
-        if (!books_[i].AddIn && link-- == 0)
+        if (!books_[i].AddIn && left-- == 0)
             return static_cast<int32_t>(i);
-    RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange);
+    RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange, {link, u"Index", 0, ExternalLinkCount() - 1});
 }
 
 void TFormulaBook::SetBookFileName(int32_t book, std::u16string fileName)

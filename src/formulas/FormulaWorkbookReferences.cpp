@@ -400,7 +400,7 @@ std::u16string TFormulaWorkbookReferences::GetNameXText(int32_t externSheet, int
 TDefinedNameView TFormulaWorkbookReferences::DefinedNameAt(int32_t index) const
 {
     if (index < 0 || index >= NameCount())
-        RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange);
+        RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange, {index, u"Index", 0, NameCount() - 1});
     const TName& n = names_[static_cast<size_t>(index)];
     return {n.Text, n.Sheet - 1, n.Options, n.Comment, n.Formula.get(), n.Texts};
 }
@@ -426,12 +426,13 @@ int32_t TFormulaWorkbookReferences::ExternalLinkCount() const
 
 TExternalLinkView TFormulaWorkbookReferences::ExternalLinkAt(int32_t index) const
 {
+    int32_t left = index;
     for (const TSupBook& b : supBooks_) {
-        if (b.Type != TSupBook::External || index-- != 0)
+        if (b.Type != TSupBook::External || left-- != 0)
             continue;
         return {b.LinkKind, b.FileName, b.SheetNames, b.ExternNames, b.Cells};
     }
-    RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange);
+    RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange, {index, u"Index", 0, ExternalLinkCount() - 1});
 }
 
 TExternSheetView TFormulaWorkbookReferences::ExternSheetAt(int32_t index) const

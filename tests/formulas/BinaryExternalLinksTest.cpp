@@ -209,6 +209,19 @@ TEST(BinaryExternalLinks, NameCommentsGoToTheFirstNameOfTheirTextWithoutOne)
     EXPECT_EQ(file.GetNamedRange(3).Comment, u"");
 }
 
+// The code and message of the error f raises.
+template <class E, class F>
+std::pair<int, std::u16string> Raised(F f)
+{
+    try {
+        f();
+    } catch (const E& e) {
+        return {static_cast<int>(e.ErrorCode()), e.Message()};
+    }
+    ADD_FAILURE() << "nothing raised";
+    return {-1, u""};
+}
+
 TEST(BinaryExternalLinks, MacroNameKeepsItsShortcutAndTextsThroughAnEdit)
 {
     // A command macro "Go" on Ctrl+K standing for 7, with its menu,
@@ -221,6 +234,9 @@ TEST(BinaryExternalLinks, MacroNameKeepsItsShortcutAndTextsThroughAnEdit)
     const TNameExtraTexts texts{u"K", u"Menu", u"Press", u"Help", u"Status"};
     EXPECT_EQ(file.GetNamesInterface().DefinedNameAt(0).Texts, texts);
     EXPECT_EQ(file.GetNamesInterface().DefinedNameAt(1).Texts, TNameExtraTexts{});
+    const auto outside = Raised<EZuraVezXlsAdapterException>([&] { file.GetNamesInterface().DefinedNameAt(2); });
+    EXPECT_EQ(outside.first, 31);
+    EXPECT_EQ(outside.second, u"The index \"2\" of the property \"Index\" is not in the range 0-1");
     // Adding a name makes the names editable; what they held stays.
     TXlsFile::TNamedRangeText added;
     added.Name = u"Added";
@@ -228,19 +244,6 @@ TEST(BinaryExternalLinks, MacroNameKeepsItsShortcutAndTextsThroughAnEdit)
     file.AddNamedRange(added);
     EXPECT_EQ(file.GetNamesInterface().DefinedNameAt(0).Texts, texts);
     EXPECT_EQ(file.GetNamedRange(1).Formula, u"7");
-}
-
-// The code and message of the error f raises.
-template <class E, class F>
-std::pair<int, std::u16string> Raised(F f)
-{
-    try {
-        f();
-    } catch (const E& e) {
-        return {static_cast<int>(e.ErrorCode()), e.Message()};
-    }
-    ADD_FAILURE() << "nothing raised";
-    return {-1, u""};
 }
 
 // ='C:\Data\[Book.xls]One:Two'!B2 + Rate of the book + the add-in's FN()
@@ -579,6 +582,8 @@ TEST(BinaryExternalLinks, NameIndexesAndAddInBooksOfTheEditableBook)
         {[&] { book.GetNameText(3, false); }, u"The index \"3\" of the property \"NameIndex\" is not in the range 0-0"},
         {[&] { book.GetNameXText(linked, 4, false); },
          u"The index \"4\" of the property \"NameIndex\" is not in the range 0-0"},
+        {[&] { book.DefinedNameAt(5); }, u"The index \"5\" of the property \"Index\" is not in the range 0-0"},
+        {[&] { book.LinkBook(3); }, u"The index \"3\" of the property \"Index\" is not in the range 0-0"},
     };
     for (const auto& [call, message] : cases) {
         const auto raised = Raised<EZuraVezXlsAdapterException>(call);
