@@ -6,6 +6,7 @@
 #include "core/ByteReader.h"
 #include "core/ExcelGradient.h"
 #include "core/NumberConversions.h"
+#include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
 
 namespace zv {
@@ -34,7 +35,12 @@ TExcelColor ReadColor(TByteReader& r, size_t at)
     switch (type) {
     case 1: return TExcelColor::FromBiffIndex(index);
     case 2: return TExcelColor::FromRgbTint(r.U8At(at + 4), r.U8At(at + 5), r.U8At(at + 6), tint);
-    case 3: return TExcelColor::FromThemeTint(index, tint);
+    // A theme number past the scheme's twelve colours reads as automatic, as
+    // in the other colour records, rather than failing the load.
+    case 3:
+        if (index <= 11)
+            return TExcelColor::FromThemeTint(index, tint);
+        return TExcelColor::FromAutomatic(TExcelColor::AutoPlain);
     default: return TExcelColor::FromAutomatic(TExcelColor::AutoPlain);
     }
 }
@@ -147,6 +153,7 @@ void TDXFRecord::LoadFromBiff8(std::span<const uint8_t> data)
     std::shared_ptr<IExcelGradient> gradient;
     std::u16string formatText;
     int32_t formatId = -1;
+    bool badStop = false;
     size_t at = 18;
     for (uint16_t i = 0; i < count; ++i) {
         const uint16_t type = r.U16At(at);
@@ -182,11 +189,21 @@ void TDXFRecord::LoadFromBiff8(std::span<const uint8_t> data)
             FillOptions.Pattern = true;
             break;
         }
-        case 4:
+        case 4: {
             if (stops.size() >= static_cast<size_t>(IExcelGradient::MaxStopCount))
                 RaiseXlsAdapterError(XlsErr::InvalidFile);
-            stops.push_back(TGradientStop::Create(ReadColor(r, d + 10), ReadDouble(r, d + 2)));
+            const TExcelColor color = ReadColor(r, d + 10);
+            const double position = ReadDouble(r, d + 2);
+            try {
+                stops.push_back(TGradientStop::Create(color, position));
+            } catch (const EZuraVezCoreException& e) {
+                // The gradient is dropped, the rest of the format kept.
+                if (!badStop)
+                    ReportInvalidValue(e.Message());
+                badStop = true;
+            }
             break;
+        }
         case 5: EnsureFont(); Font.Color = ReadColor(r, d); FontOptions.Color = true; break;
         case 6: EnsureBorders(); Borders.Top = ReadBorder(r, d); BorderOptions.Top = true; break;
         case 7: EnsureBorders(); Borders.Bottom = ReadBorder(r, d); BorderOptions.Bottom = true; break;
@@ -258,6 +275,10 @@ void TDXFRecord::LoadFromBiff8(std::span<const uint8_t> data)
         default: break;
         }
         at += length;
+    }
+    if (badStop && gradient) {
+        gradient.reset();
+        Fill.SetGradient(nullptr);
     }
     if (Fill.Pattern == TZvFillPattern::PatternGradient && gradient) {
         gradient->SetStops(std::move(stops));
@@ -390,7 +411,8 @@ size_t TDXFRecord::GetHashCode() const
          (Fill.Pattern != TZvFillPattern::PatternNone && Fill.Pattern != TZvFillPattern::PatternGradient)))
         fill = CombineHashes({fill, Fill.FgColor.GetHashCode()});
     uint64_t borders = 0x53;
-    if (Borders.IsSet() && BorderOptions.Present) {
+    // Flagged sides only, Present or not, as Equals compares them.
+    if (Borders.IsSet()) {
         const TDxfBorderOptions& f = BorderOptions;
         borders = CombineHashes({f.Left ? SideHash(Borders.Left) : 1, f.Right ? SideHash(Borders.Right) : 2,
                                  f.Top ? SideHash(Borders.Top) : 3, f.Bottom ? SideHash(Borders.Bottom) : 4,

@@ -8,6 +8,7 @@
 #include "core/ExcelGradient.h"
 #include "core/ValueCompare.h"
 #include "core/WorkbookColors.h"
+#include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
 #include "model/Biff8XFMap.h"
 #include "formats/BorderList.h"
@@ -455,7 +456,15 @@ void TXFRecord::ApplyExtension(const TXFExtRecord& extension, TCellFormatTables&
         case 4: replaceColor(fill.FgColor, ColorCaches[FillForeground], ReadExtensionColor(p.Data)); break;
         case 5: replaceColor(fill.BgColor, ColorCaches[FillBackground], ReadExtensionColor(p.Data)); break;
         case 6: {
-            const TExcelGradientRef gradient = ReadExtensionGradient(p.Data);
+            TExcelGradientRef gradient;
+            try {
+                gradient = ReadExtensionGradient(p.Data);
+            } catch (const EZuraVezCoreException& e) {
+                // A stop outside the gradient: the fill stays as the XF gives
+                // it, and one bad cell format does not cost the workbook.
+                ReportInvalidValue(e.Message());
+                break;
+            }
             fill.SetGradient(gradient.get());
             if (gradient && !gradient->GetStops().empty())
                 CacheReplacedColor(ColorCaches[FillForeground], fill.FgColor, gradient->GetStops()[0].GetColor(),

@@ -2,6 +2,7 @@
 #include "FormatTablesSupport.h"
 
 #include "core/ExcelGradient.h"
+#include "ReportCollector.h"
 
 using namespace zv;
 using namespace zv::test;
@@ -174,6 +175,29 @@ TEST_F(XFExtensions, RectangularGradientsAndUnknownKinds)
     Apply(none);
     EXPECT_EQ(Cell(1).Fill.Pattern, TZvFillPattern::PatternSolid);
     EXPECT_EQ(Cell(1).Fill.GetGradient(), nullptr);
+}
+
+TEST_F(XFExtensions, AGradientWithAStopOutsideItIsLeftOut)
+{
+    Bytes g;
+    g.u32(0);
+    for (int i = 0; i < 5; ++i)
+        AppendDouble(g, 0);
+    g.u32(1);
+    g.u16(2).u32(RgbValue(0xFF, 0, 0));
+    AppendDouble(g, 2);  // position past the end of the gradient
+    AppendDouble(g, 0);
+    TXFExtBody ext;
+    ext.XF = 1;
+    ext.Add(6, g.v).Add(15, {4, 0});
+    TReportCollector reports;
+    Apply(ext);
+    // The XF keeps its fill, the other properties apply, the problem is reported.
+    const TZvFormat f = Cell(0);
+    EXPECT_EQ(f.Fill.Pattern, TZvFillPattern::PatternSolid);
+    EXPECT_EQ(f.Fill.GetGradient(), nullptr);
+    EXPECT_EQ(f.Indent, 4);
+    EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), 1);
 }
 
 TEST_F(XFExtensions, ExtensionsForMissingXFsAreSkipped)

@@ -59,6 +59,26 @@ TEST_F(Dates, TokensOfTheDateAlphabet)
     });
 }
 
+TEST_F(Dates, ChunkTokensStepByStep)
+{
+    ExpectCases({
+        // The seconds look-ahead skips quoted text and escaped letters.
+        {1.0 / 1440, u"m \"d\" ss", "1 d 00"},
+        {1.0 / 1440, u"m\\d ss", "1d 00"},
+        {1.0 / 1440, u"m \"s\"", "12 s"},  // a quoted s is no seconds: December 1899
+        // Blanks, quotes and padding between an hour and its minutes.
+        {Jan1st2020 + 0.25, u"hh \"h\" mm", "06 h 00"},
+        {Jan1st2020 + 0.5, u"h_)mm", "12 00"},
+        {Jan1st2020, u"d*-m", "1-1"},
+        // Apostrophes quote date letters up to the next apostrophe.
+        {Jan1st2020, u"d 'd/m' d", "1 d/m 1"},
+        {Jan1st2020, u"d eeee", "1 2020"},
+        // A hair below a whole minute whose clock shows 00 seconds counts the minute.
+        {1.0 / 1440 - 1e-12, u"[m]", "1"},
+        {1.0 / 1440 - 1.0 / 86400, u"[m]", "0"},
+    });
+}
+
 TEST_F(Dates, FictitiousLeapDayAndThe1904System)
 {
     // Serial 60 is the 29 February 1900 the 1900 system counts.
