@@ -52,6 +52,9 @@ bool SpellsText(const TFormulaBook::TName& n, std::u16string_view text)
     return n.Text.size() != 1 || n.Text[0] >= BuiltInNameCount || n.Text == text;
 }
 
+// The most links the EXTERNSHEET table's 16-bit book index can reach.
+constexpr int32_t MaxLinkNumber = 0xFFFF;
+
 bool AllDigits(std::u16string_view s)
 {
     if (s.empty() || s.size() > 6)
@@ -595,10 +598,14 @@ int32_t TFormulaBook::BookByPrefix(std::u16string_view bookPart)
             n = n * 10 + (c - u'0');
         if (n == 0)
             return -1;
-        // Links the file did not list still get their place.
-        while (static_cast<int32_t>(books_.size()) < n)
-            books_.push_back({});
-        return n - 1;
+        // Links the file did not list still get their place, as far as a
+        // link number of the binary form reaches: a hostile "[999999]" must
+        // not make a million empty books. A larger number is a file name.
+        if (n <= MaxLinkNumber) {
+            while (static_cast<int32_t>(books_.size()) < n)
+                books_.push_back({});
+            return n - 1;
+        }
     }
     bookByName_.CatchUp(books_.size(), [this](size_t i) -> std::u16string_view { return books_[i].FileName; });
     if (const int32_t found = bookByName_.First(bookPart); found >= 0)

@@ -12,20 +12,31 @@ void TCustomFileProps::AddProperty(std::u16string name, std::u16string fmtId, st
         fmtId = UserDefinedPropertiesFmtId;
     TDocumentCustomProperty p = TDocumentCustomProperty::CreateWithTypeName(
         std::move(name), std::move(fmtId), id, std::move(value), kind, std::move(linkTarget), std::move(typeName));
-    byName_[StrToUpperInvariant(p.Name)] = p;
-    byId_[TIdAndFmtId{p.FmtId, id}] = std::move(p);
+    const std::u16string key = StrToUpperInvariant(p.Name);
+    TIdAndFmtId slot{p.FmtId, id};
+    // The property it replaces under its id leaves the name index too, so a
+    // name never answers a property the list no longer holds.
+    if (const auto replaced = byId_.find(slot); replaced != byId_.end()) {
+        const std::u16string replacedKey = StrToUpperInvariant(replaced->second.Name);
+        if (replacedKey != key)
+            if (const auto named = byName_.find(replacedKey);
+                named != byName_.end() && named->second.PropertyId == id && named->second.FmtId == p.FmtId)
+                byName_.erase(named);
+    }
+    byName_[key] = p;
+    byId_[std::move(slot)] = std::move(p);
 }
 
 void TCustomFileProps::SetProperty(const std::u16string& name, TCustomPropertyKind kind, int32_t id,
                                    const std::u16string& value)
 {
-    if (!value.empty()) {
-        AddProperty(name, {}, value, kind, {}, id);
-        return;
-    }
     const std::u16string key = StrToUpperInvariant(name);
+    // A new value replaces the property of that name wherever it was kept:
+    // a name stands for one property, whatever id the new value takes.
     byName_.erase(key);
     std::erase_if(byId_, [&](const auto& entry) { return StrToUpperInvariant(entry.second.Name) == key; });
+    if (!value.empty())
+        AddProperty(name, {}, value, kind, {}, id);
 }
 
 TDocumentCustomProperty TCustomFileProps::GetProperty(const std::u16string& name) const

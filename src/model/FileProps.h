@@ -43,7 +43,8 @@ public:
     // An empty format id is the user-defined set's.
     void AddProperty(std::u16string name, std::u16string fmtId, std::u16string value, TCustomPropertyKind kind,
                      std::u16string linkTarget, int32_t id, std::u16string typeName = {});
-    // An empty value removes every property of that name (case ignored).
+    // An empty value removes every property of that name (case ignored);
+    // any other replaces them with one property of the user-defined set.
     void SetProperty(const std::u16string& name, TCustomPropertyKind kind, int32_t id, const std::u16string& value);
     // Kind Other and empty texts when there is none.
     TDocumentCustomProperty GetProperty(const std::u16string& name) const;

@@ -20,6 +20,11 @@ constexpr int32_t VectorFlag = 0x1000;
 constexpr int32_t UnicodeCodePage = 1200;
 // A variant holding a vector of variants is as deep as values go.
 constexpr int MaxNesting = 3;
+// The smallest stored value (a 16-bit integer or boolean in a vector): a
+// section holds at most one value per two of its bytes. Far more values than
+// any document has are a damaged set whatever its size.
+constexpr size_t MinValueSize = 2;
+constexpr size_t MaxValues = size_t{1} << 20;
 
 enum : int32_t {
     VtEmpty = 0, VtI2 = 2, VtI4 = 3, VtR4 = 4, VtR8 = 5, VtCy = 6, VtDate = 7, VtBstr = 8, VtBool = 11,
@@ -45,7 +50,8 @@ TOleProperty MakeDateTime(double value)
 class TSectionReader {
 public:
     explicit TSectionReader(TByteSpan section)
-        : reader_(section, XlsErr::InvalidPropertySet), budget_(section.size() / 8 + 64)
+        : reader_(section, XlsErr::InvalidPropertySet),
+          budget_(std::min<size_t>(section.size() / MinValueSize + 64, MaxValues))
     {
     }
 
@@ -60,8 +66,10 @@ public:
             for (uint32_t i = 0; i < count; ++i) {
                 std::vector<TOleProperty> element;
                 ReadValues(type & ~VectorFlag, element, depth + 1);
+                // What the element read has paid for itself.
+                if (element.empty())
+                    Spend();
                 out.push_back(element.size() == 1 ? std::move(element[0]) : TOleProperty{});
-                Spend();
             }
             return;
         }
@@ -73,8 +81,8 @@ public:
     }
 
 private:
-    // Every value costs a little of the section's budget, so that what is
-    // built stays proportional to the bytes read.
+    // Every value costs one of the section's budget, so that what is built
+    // stays proportional to the bytes read (empties take no bytes).
     void Spend()
     {
         if (budget_ == 0)
@@ -109,22 +117,40 @@ private:
             return true;
         }
         case VtBstr:
-        case VtLpstr: ReadText(p, 1); return true;
-        case VtLpwstr: ReadText(p, 2); return true;
+        case VtLpstr:
+            ReadText(p, 1);
+            SkipPadding();
+            return true;
+        case VtLpwstr:
+            ReadText(p, 2);
+            SkipPadding();
+            return true;
         case VtBlob: {
             const uint32_t size = reader_.ReadU32();
             TByteSpan bytes = reader_.ReadBytes(size);
             p.Kind = TOlePropertyKind::Blob;
             p.Raw.assign(bytes.begin(), bytes.end());
+            SkipPadding();
             return true;
         }
         case VtVariant:
             if (depth >= MaxNesting)
                 RaiseBadPropertySet();
             ReadValues(reader_.ReadI32(), out, depth + 1);
+            SkipPadding();
             return false;
         default: return false;  // empty, or a type this reader does not know
         }
+    }
+
+    // Texts, blobs and the values of variants are padded with zeros to a
+    // whole 32-bit word, also between the elements of a vector. Only zero
+    // bytes up to the boundary are skipped: a writer that packs a vector's
+    // texts without padding goes on with the next length.
+    void SkipPadding()
+    {
+        while (reader_.Position() % 4 != 0 && reader_.Remaining() > 0 && reader_.PeekU8() == 0)
+            reader_.Skip(1);
     }
 
     static void SetInteger(TOleProperty& p, int64_t value)

@@ -466,6 +466,22 @@ TEST(BinaryExternalLinks, PrintedExternalReferencesReadBack)
     EXPECT_EQ(file.GetLink(3), u"D:\\a[1]\\New.xls");
 }
 
+// A link number the file did not list keeps its place as an empty link; one
+// past what a book index reaches is the name of a file, not a run of a
+// million empty links.
+TEST(BinaryExternalLinks, LinkNumbersPastABookIndexAreFileNames)
+{
+    TXlsFile file;
+    file.NewFile(1);
+    file.SetCellFormula(1, 1, u"=[3]Sheet1!A1", -1);
+    EXPECT_EQ(file.GetLinkCount(), 3);
+    EXPECT_EQ(file.GetCellValue(1, 1).AsFormula().Text(), u"=[3]Sheet1!A1");
+    file.SetCellFormula(2, 1, u"=[999999]Sheet1!A1+[999999]Sheet2!B2", -1);
+    EXPECT_EQ(file.GetLinkCount(), 4);
+    EXPECT_EQ(file.GetLink(4), u"999999");
+    EXPECT_EQ(file.GetCellValue(2, 1).AsFormula().Text(), u"=[999999]Sheet1!A1+[999999]Sheet2!B2");
+}
+
 // A name another writer stored with a text that is no valid name prints
 // quoted, as one word, before and after the first edit of the references.
 TEST(BinaryExternalLinks, NamesThatAreNoValidNamesPrintQuoted)

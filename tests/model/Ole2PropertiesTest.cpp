@@ -148,6 +148,67 @@ TEST(Ole2Properties, ValuesOfEachTypeAsText)
     EXPECT_EQ(p.GetText(99), u"");
 }
 
+TEST(Ole2Properties, PaddingBetweenTheElementsOfAVectorIsSkipped)
+{
+    // Texts padded to whole 32-bit words, as the property-set format asks.
+    TBuf keywords;
+    Put32(keywords, 0x101E);
+    Put32(keywords, 3);
+    for (const char* k : {"ab", "cdefg", "hijklmn"}) {
+        Put32(keywords, uint32_t(std::strlen(k) + 1));
+        keywords.insert(keywords.end(), k, k + std::strlen(k) + 1);
+        while (keywords.size() % 4)
+            keywords.push_back(0);
+    }
+    // Variants: a padded text, a 16-bit integer with its two padding bytes,
+    // an empty one and a wide text.
+    TBuf variants;
+    Put32(variants, 0x100C);
+    Put32(variants, 4);
+    Put32(variants, 30);
+    Put32(variants, 11);
+    for (char c : std::string("Worksheets"))
+        variants.push_back(uint8_t(c));
+    variants.insert(variants.end(), {0, 0});
+    Put32(variants, 2);
+    Put16(variants, 7);
+    Put16(variants, 0);
+    Put32(variants, 0);
+    Put32(variants, 31);
+    Put32(variants, 2);
+    Put16(variants, u'x');
+    Put32(variants, 0);
+    const TOle2Properties p = Load(Stream({Section({{5, keywords}, {6, variants}})}));
+    EXPECT_EQ(p.GetText(5), u"ab;cdefg;hijklmn");
+    EXPECT_EQ(p.GetText(6), u"Worksheets;7;;x");
+}
+
+TEST(Ole2Properties, LongVectorsOfSmallValuesAreReadWhole)
+{
+    // 400 16-bit integers and 300 empty texts, each as small as a value gets.
+    TBuf shorts;
+    Put32(shorts, 0x1002);
+    Put32(shorts, 400);
+    for (int i = 0; i < 400; ++i)
+        Put16(shorts, uint16_t(i));
+    TBuf texts;
+    Put32(texts, 0x101E);
+    Put32(texts, 300);
+    for (int i = 0; i < 300; ++i)
+        Put32(texts, 0);
+    TBuf variants;
+    Put32(variants, 0x100C);
+    Put32(variants, 1000);
+    for (int i = 0; i < 1000; ++i)
+        Put32(variants, 0);
+    const TOle2Properties p = Load(Stream({Section({{5, shorts}, {6, texts}, {7, variants}})}));
+    ASSERT_NE(p.GetValues(5), nullptr);
+    ASSERT_EQ(p.GetValues(5)->Values.size(), 400u);
+    EXPECT_EQ(p.GetValues(5)->Values[399].Integer, 399);
+    EXPECT_EQ(p.GetValues(6)->Values.size(), 300u);
+    EXPECT_EQ(p.GetValues(7)->Values.size(), 1000u);
+}
+
 TEST(Ole2Properties, ValuesStoredOutOfTableOrderAreAllRead)
 {
     const TOle2Properties p =
@@ -245,11 +306,12 @@ TEST(Ole2Properties, DamagedStreamsRaiseTheirCode)
     cases.push_back({"text longer than the section", length});
     TBuf vector = Stream({Section({{5, Typed(0x1003, {0xFF, 0xFF, 0xFF, 0x0F})}})});
     cases.push_back({"vector longer than the section", vector});
+    // Empties take no bytes: 3000 of them in 3000 bytes are more than a
+    // section of that size can hold.
     TBuf empties;
-    Put32(empties, 0x100C);
-    Put32(empties, 1000);
-    for (int i = 0; i < 1000; ++i)
-        Put32(empties, 0);
+    Put32(empties, 0x1000);
+    Put32(empties, 3000);
+    empties.resize(empties.size() + 3000);
     cases.push_back({"more values than the section's bytes justify", Stream({Section({{5, empties}})})});
     TBuf nested;
     for (int i = 0; i < 8; ++i)

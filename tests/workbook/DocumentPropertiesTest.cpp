@@ -106,5 +106,34 @@ TEST(DocumentProperties, ChangesThroughTheInterface)
     EXPECT_EQ(file.GetDocumentProperty(Title), u"");
 }
 
+// A name stands for one property and a property for one name: a new value
+// under another id replaces the property of that name, and a property
+// replaced under its id no longer answers by its old name.
+TEST(DocumentProperties, CustomPropertiesKeepOneEntryPerNameAndId)
+{
+    TCustomFileProps props;
+    props.AddProperty(u"Owner", {}, u"Ana", TCustomPropertyKind::Text, {}, 2);
+    props.AddProperty(u"Count", {}, u"3", TCustomPropertyKind::Integer, {}, 3);
+    props.SetProperty(u"OWNER", TCustomPropertyKind::Text, 7, u"Bo");
+    EXPECT_EQ(props.GetNames(), (std::vector<std::u16string>{u"Count", u"OWNER"}));
+    EXPECT_EQ(props.GetProperty(u"owner").Value, u"Bo");
+    EXPECT_EQ(props.GetProperty(u"owner").PropertyId, 7);
+
+    props.AddProperty(u"Total", {}, u"9", TCustomPropertyKind::Integer, {}, 3);
+    EXPECT_EQ(props.GetNames(), (std::vector<std::u16string>{u"Total", u"OWNER"}));
+    EXPECT_EQ(props.GetProperty(u"Count").Kind, TCustomPropertyKind::Other);
+    EXPECT_EQ(props.GetProperty(u"Total").Value, u"9");
+    // The same name and id again is a new value in place.
+    props.AddProperty(u"total", {}, u"10", TCustomPropertyKind::Integer, {}, 3);
+    EXPECT_EQ(props.GetNames(), (std::vector<std::u16string>{u"total", u"OWNER"}));
+    EXPECT_EQ(props.GetProperty(u"TOTAL").Value, u"10");
+
+    TXlsFile file;
+    OpenData(file, "props/custom_properties.xlsx");
+    file.SetCustomProperty(u"owner", TCustomPropertyKind::Text, 40, u"Cy");
+    EXPECT_EQ(file.GetCustomPropertyNames(), (std::vector<std::u16string>{u"Count", u"Due", u"Linked", u"owner"}));
+    EXPECT_EQ(file.GetCustomProperty(u"Owner").Value, u"Cy");
+}
+
 } // namespace
 } // namespace zv
