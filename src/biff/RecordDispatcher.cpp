@@ -201,7 +201,7 @@ void RecordDispatcher::AddFormula(const TRCX& rcx, TByteSpan body)
     int32_t masterRow, masterCol;
     if (info_.SharedFormulas && formula->GetSharedKey(masterRow, masterCol)) {
         if (const TSharedFormula* shared = info_.SharedFormulas->Find(masterRow, masterCol))
-            formula->SetSharedTokens(*shared->Tokens, formula->Row, sharedGridKind_);
+            formula->SetSharedBody(shared->Tokens, formula->Row, sharedGridKind_);
     }
     // ARRAY and TABLE come right after their formula: attach them before the
     // formula is stored.
@@ -244,7 +244,7 @@ void RecordDispatcher::AddSharedFormula(TByteSpan body)
         info_.SharedFormulas = std::make_unique<TShrFmlaRecordList>();
     // The master cell came before its body: it is expanded now. A second
     // body for the same master serves this formula only.
-    f->SetSharedTokens(*shared->Tokens, shared->FirstRow, sharedGridKind_);
+    f->SetSharedBody(shared->Tokens, shared->FirstRow, sharedGridKind_);
     if (!info_.SharedFormulas->Find(masterRow, masterCol))
         info_.SharedFormulas->Add(std::move(shared));
 }

@@ -164,8 +164,9 @@ TFormulaRecord::TFormulaRecord(const TFormulaRecord& other)
     : TCellRecord(other), Row(other.Row), Col(other.Col), Options(other.Options),
       Array(other.Array ? other.Array->Copy() : nullptr),
       Table(other.Table ? std::make_unique<TTableRecord>(*other.Table) : nullptr), cache_(other.cache_),
-      tokens_(other.tokens_->Clone()), flags_(other.flags_), assignToName_(other.assignToName_),
-      result_(other.result_)
+      tokens_(other.tokens_ ? other.tokens_->Clone() : nullptr), sharedBody_(other.sharedBody_),
+      sharedRow_(other.sharedRow_), sharedCol_(other.sharedCol_), sharedGrid_(other.sharedGrid_),
+      flags_(other.flags_), assignToName_(other.assignToName_), result_(other.result_)
 {
     std::memcpy(reserved_, other.reserved_, sizeof reserved_);
 }
@@ -190,6 +191,10 @@ std::u16string TFormulaRecord::GetFormulaText(const IFormulaCellList* cells, con
     if (settings.NoFormulaText)
         return {};
     try {
+        // A cell still holding the shared body resolves it for the text only:
+        // showing every cell's formula must not give each cell a copy to keep.
+        if (!tokens_)
+            return TFormulaConvertInternalToText::AsString(*ResolvedBody(), Row, Col, cells, globals, settings);
         return TFormulaConvertInternalToText::AsString(*tokens_, Row, Col, cells, globals, settings);
     } catch (const std::exception&) {
         // Any token list that cannot be written, whatever failed, shows #N/A
@@ -203,8 +208,9 @@ TCellValue TFormulaRecord::GetValue(const IFormulaCellList* cells, const IFormul
 {
     std::u16string text = GetFormulaText(cells, globals, settings);
     TFormulaSpan span;
-    if (tokens_->Count() == 1 && cells) {
-        const TBaseParsedToken* t = tokens_->GetToken(0);
+    const TParsedTokenList& stored = TokensAsStored();
+    if (stored.Count() == 1 && cells) {
+        const TBaseParsedToken* t = stored.GetToken(0);
         int32_t rows = 1, cols = 1;
         bool found = false;
         if (const auto* exp = dynamic_cast<const TExp_Token*>(t)) {
@@ -245,14 +251,15 @@ bool TokensUseExternSheet(const TParsedTokenList* tokens, const TExternSheetTest
 
 bool TFormulaRecord::UsesExternSheet(const TExternSheetTest& test) const
 {
-    return TokensUseExternSheet(tokens_.get(), test) || (Array && TokensUseExternSheet(Array->Tokens.get(), test));
+    return TokensUseExternSheet(&TokensAsStored(), test) || (Array && TokensUseExternSheet(Array->Tokens.get(), test));
 }
 
 bool TFormulaRecord::GetSharedKey(int32_t& row, int32_t& col) const
 {
-    if (!tokens_->IsExpFormula())
+    const TParsedTokenList& stored = TokensAsStored();
+    if (!stored.IsExpFormula())
         return false;
-    const auto* exp = static_cast<const TExp_Token*>(tokens_->GetToken(0));
+    const auto* exp = static_cast<const TExp_Token*>(stored.GetToken(0));
     row = exp->Row;
     col = exp->Col;
     return true;
@@ -262,6 +269,7 @@ void TFormulaRecord::SetSharedTokens(const TParsedTokenList& tokens, int32_t bas
 {
     if (&tokens != tokens_.get())
         tokens_ = tokens.Clone();
+    sharedBody_.reset();
     TokensChanged();
     Options &= ~OptionShared;
     try {
@@ -273,6 +281,44 @@ void TFormulaRecord::SetSharedTokens(const TParsedTokenList& tokens, int32_t bas
     ScanFlags(*tokens_, subtotal, aggregate);
     SetFlag(FlagHasSubtotal, subtotal);
     SetFlag(FlagHasAggregate, aggregate);
+}
+
+void TFormulaRecord::SetSharedBody(std::shared_ptr<const TParsedTokenList> body, int32_t baseRow, int32_t gridKind)
+{
+    if (!body)
+        RaiseZuraVezError(ZvErr::InternalError);
+    sharedBody_ = std::move(body);
+    sharedRow_ = baseRow;
+    sharedCol_ = Col;
+    sharedGrid_ = gridKind;
+    tokens_.reset();
+    TokensChanged();
+    Options &= ~OptionShared;
+    // Resolving changes references only: the functions are the body's.
+    bool subtotal, aggregate;
+    ScanFlags(*sharedBody_, subtotal, aggregate);
+    SetFlag(FlagHasSubtotal, subtotal);
+    SetFlag(FlagHasAggregate, aggregate);
+}
+
+std::unique_ptr<TParsedTokenList> TFormulaRecord::ResolvedBody() const
+{
+    std::unique_ptr<TParsedTokenList> tokens = sharedBody_->Clone();
+    try {
+        TTokenManipulator::ConvertRelativeRefs(*tokens, sharedRow_, sharedCol_, sharedGrid_);
+    } catch (const ETokenException&) {
+        RaiseXlsAdapterError(XlsErr::UnsupportedFormulaAt, {Row + 1, Col + 1, 0});
+    }
+    return tokens;
+}
+
+TParsedTokenList& TFormulaRecord::OwnTokens() const
+{
+    if (!tokens_) {
+        tokens_ = ResolvedBody();
+        sharedBody_.reset();
+    }
+    return *tokens_;
 }
 
 namespace {
@@ -346,7 +392,7 @@ void TArrayRecord::ArrangeMoveRange(int32_t row, int32_t col, const TXlsCellRang
 
 void TFormulaRecord::ArrangeCopy(int32_t rowOffset, int32_t colOffset)
 {
-    OffsetRelativeReferences(*tokens_, rowOffset, colOffset);
+    OffsetRelativeReferences(OwnTokens(), rowOffset, colOffset);
     if (Array && Array->Tokens)
         OffsetRelativeReferences(*Array->Tokens, rowOffset, colOffset);
     TokensChanged();
@@ -360,7 +406,7 @@ void TFormulaRecord::ArrangeRangeEdit(int32_t row, int32_t col, const TRangeEdit
     // only the cell and its array move.
     if (RangeEditMayReach(ReferenceBounds(), edit, scope.OnEditedSheet)) {
         // Both lists are checked before either changes.
-        std::unique_ptr<TParsedTokenList> tokens = tokens_->Clone();
+        std::unique_ptr<TParsedTokenList> tokens = OwnTokens().Clone();
         ArrangeOrRaise(row, col, [&] { ArrangeTokens(*tokens, edit, scope); });
         if (Array && scope.OnEditedSheet)
             Array->ArrangeRangeEdit(row, col, edit, scope);
@@ -391,7 +437,8 @@ const TFormulaBounds& TFormulaRecord::ReferenceBounds()
     const TParsedTokenList* arrayTokens = Array ? Array->Tokens.get() : nullptr;
     if (bounds_->Stale || bounds_->ArrayTokens != arrayTokens) {
         bounds_->Bounds.Clear();
-        AddReferenceBounds(*tokens_, bounds_->Bounds);
+        // An edit that cannot reach the formula leaves a shared body shared.
+        AddReferenceBounds(tokens_ ? *tokens_ : *ResolvedBody(), bounds_->Bounds);
         if (arrayTokens)
             AddReferenceBounds(*arrayTokens, bounds_->Bounds);
         bounds_->ArrayTokens = arrayTokens;

@@ -115,9 +115,11 @@ public:
     }
     void SetResultText(std::u16string text) { result_ = TSingleFormulaValue::FromString(std::move(text)); }
 
-    const TParsedTokenList& GetTokens() const { return *tokens_; }
+    // A cell of a shared formula resolves its body here, the first time its
+    // tokens are asked for.
+    const TParsedTokenList& GetTokens() const { return OwnTokens(); }
     // A copy of the tokens whose shared ones belong to cache, so the copy may outlive this record.
-    std::unique_ptr<TParsedTokenList> CloneTokens(TFunctionCache& cache) const { return tokens_->Clone(true, &cache); }
+    std::unique_ptr<TParsedTokenList> CloneTokens(TFunctionCache& cache) const { return OwnTokens().Clone(true, &cache); }
     // The formula assigns its value to a name (the "bx" attribute of Open
     // XML); kept and copied, never acted on.
     bool GetAssignToName() const { return assignToName_; }
@@ -127,6 +129,10 @@ public:
     // A copy of the body resolved for this cell (row from baseRow, column
     // the record's own); clears the shared option.
     void SetSharedTokens(const TParsedTokenList& tokens, int32_t baseRow, int32_t gridKind);
+    // The same, but the body is kept shared with the other cells of the range
+    // and resolved only when the tokens are asked for: a file cannot make
+    // every one of thousands of cells hold its own copy of a long body.
+    void SetSharedBody(std::shared_ptr<const TParsedTokenList> body, int32_t baseRow, int32_t gridKind);
     bool GetHasSubtotal() const { return (flags_ & FlagHasSubtotal) != 0; }
     bool GetHasAggregate() const { return (flags_ & FlagHasAggregate) != 0; }
 
@@ -150,9 +156,21 @@ private:
             bounds_->Stale = true;
     }
 
+    // The tokens, resolved from a shared body first when they are still in it.
+    TParsedTokenList& OwnTokens() const;
+    // The body resolved for this cell, as a list of its own.
+    std::unique_ptr<TParsedTokenList> ResolvedBody() const;
+    // The tokens where only what resolving leaves alike is read: their count,
+    // their kinds, functions and extern sheets.
+    const TParsedTokenList& TokensAsStored() const { return tokens_ ? *tokens_ : *sharedBody_; }
+
     // Declared before the tokens: they point into it and go first.
     std::shared_ptr<TFunctionCache> cache_;
-    std::unique_ptr<TParsedTokenList> tokens_;
+    // Exactly one of the two is set: the cell's own tokens, or the shared
+    // body with the cell it resolves for.
+    mutable std::unique_ptr<TParsedTokenList> tokens_;
+    mutable std::shared_ptr<const TParsedTokenList> sharedBody_;
+    int32_t sharedRow_ = 0, sharedCol_ = 0, sharedGrid_ = 0;
     uint8_t reserved_[4] = {};
     uint8_t flags_ = 0;
     bool assignToName_ = false;
@@ -176,7 +194,7 @@ public:
     int32_t MasterRow, MasterCol;
     int32_t FirstRow;
     std::shared_ptr<TFunctionCache> Cache;
-    std::unique_ptr<TParsedTokenList> Tokens;
+    std::shared_ptr<const TParsedTokenList> Tokens;
 };
 
 class TShrFmlaRecordList {

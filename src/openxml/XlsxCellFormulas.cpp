@@ -134,7 +134,7 @@ TRecordPtr<TFormulaRecord> TXlsxSheetFormulas::ReadFormula(TOpenXmlReader& reade
             // this element carries.
             reader.SkipElement();
             TRecordPtr<TFormulaRecord> record = NewRecord(row, col, nullptr, options, book_);
-            record->SetSharedTokens(*it->second.Tokens, row, OpenXmlGrid);
+            record->SetSharedBody(it->second.Tokens, row, OpenXmlGrid);
             record->SetAssignToName(assignToName);
             WaitForTables(row, col, it->second.Brackets);
             return record;

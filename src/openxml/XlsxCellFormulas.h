@@ -58,7 +58,7 @@ public:
 
 private:
     struct TShared {
-        std::unique_ptr<TParsedTokenList> Tokens;  // relative to the first cell
+        std::shared_ptr<const TParsedTokenList> Tokens;  // relative to the first cell; followers share it
         std::vector<std::u16string> Brackets;  // of its structured references
     };
     TRecordPtr<TFormulaRecord> ReadDataTable(TOpenXmlReader& reader, int32_t row, int32_t col);

@@ -32,6 +32,19 @@
 #include <map>
 #include <random>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZV_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZV_TEST_ASAN 1
+#endif
+#endif
+#ifdef ZV_TEST_ASAN
+#include <sanitizer/allocator_interface.h>
+#else
+#include <malloc.h>
+#endif
+
 namespace zv {
 namespace {
 
@@ -39,6 +52,17 @@ using test::Bytes;
 using test::TRec;
 
 std::vector<uint8_t> Result(double v) { return Bytes().f64(v).v; }
+
+// The bytes the process holds from the allocator now.
+int64_t AllocatedBytes()
+{
+#ifdef ZV_TEST_ASAN
+    return static_cast<int64_t>(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<int64_t>(info.uordblks + info.hblkhd);
+#endif
+}
 std::vector<uint8_t> Marked(unsigned kind, unsigned value) { return test::MarkedResult(kind, value); }
 
 TRec Fmla(unsigned row, unsigned col, const std::vector<uint8_t>& result, const std::vector<uint8_t>& ptgs,
@@ -630,6 +654,102 @@ TEST(FormulaRecords, RecoveryModeKeepsAWorkbookWithAnUnreadableFormula)
     const TCellValue v = lenient.GetCellValue(3, 2);
     EXPECT_EQ(v.AsFormula().Text(), u"");
     EXPECT_EQ(v.AsFormula().Result().AsNumber(), 5);
+}
+
+// Shared formulas as files hold them: each cell reads the body at its own
+// place (a 3-D reference too), and a cell whose master never gets a body
+// shows #N/A.
+TEST(SharedFormulas, EachCellReadsTheBodyAtItsOwnPlace)
+{
+    test::TBiff8Book book = test::SimpleBook({"Data", "Q1 2020"});
+    book.Globals.insert(book.Globals.end() - 1,
+                        {TRec{0x01AE, Bytes().u16(2).u16(0x0401).v},
+                         TRec{0x0017, Bytes().u16(2).u16(0).u16(0).u16(0).u16(0).u16(1).u16(1).v}});
+    auto shrfmla = [](unsigned row, const std::vector<uint8_t>& ptgs) {
+        return TRec{0x04BC, Bytes().u16(row).u16(row + 2).u8(0).u8(0).u8(0).u8(3)
+                                .u16(static_cast<unsigned>(ptgs.size())).append(ptgs).v};
+    };
+    const std::vector<TRec> cells = {
+        // B2:B3 share ='Q1 2020'!A1*2, the reference one row up and one column left.
+        Fmla(1, 1, Result(0), Exp(1, 1), 0x0008),
+        shrfmla(1, Cat({Bytes().u8(0x3A).u16(1).u16(0xFFFF).u16(0xC0FF).v, {0x1E, 2, 0}, {0x05}})),
+        Fmla(2, 1, Result(0), Exp(1, 1), 0x0008),
+        // D2:D4 share =C1+1.
+        Fmla(1, 3, Result(0), Exp(1, 3), 0x0008),
+        shrfmla(1, Cat({Bytes().u8(0x2C).u16(0xFFFF).u16(0xC0FF).v, {0x1E, 1, 0}, {0x03}})),
+        Fmla(2, 3, Result(0), Exp(1, 3), 0x0008),
+        Fmla(3, 3, Result(0), Exp(1, 3), 0x0008),
+        // F2 names a master that never gets a body.
+        Fmla(1, 5, Result(3), Exp(9, 9), 0x0008),
+    };
+    for (const TRec& r : cells)
+        test::AddToSheet(book, 0, r);
+    TMemoryStream stream(test::CompoundFile({{u"Workbook", book.Build()}}));
+    TXlsFile file;
+    file.OpenFromStream(stream);
+    auto text = [&](int32_t row, int32_t col) { return file.GetCellValue(row, col).AsFormula().Text(); };
+    EXPECT_EQ(text(2, 2), u"='Q1 2020'!A1*2");
+    EXPECT_EQ(text(3, 2), u"='Q1 2020'!A2*2");
+    EXPECT_EQ(text(2, 4), u"=C1+1");
+    EXPECT_EQ(text(3, 4), u"=C2+1");
+    EXPECT_EQ(text(4, 4), u"=C3+1");
+    EXPECT_EQ(text(2, 6), u"=#N/A");
+    EXPECT_TRUE(file.GetCellValue(2, 6).AsFormula().Span().IsOneCell());
+    EXPECT_EQ(file.GetCellValue(2, 6).AsFormula().Result().AsNumber(), 3);
+
+    // The tokens a cell hands out are its own, resolved for it.
+    const TCellList& list = *file.Workbook().Sheets->GetSheet(0)->Cells;
+    auto tokens = [&](int32_t row, int32_t col) -> const TParsedTokenList& {
+        return dynamic_cast<const TFormulaRecord&>(*list.GetCell(row, col).GetRecord()).GetTokens();
+    };
+    const auto* ref = dynamic_cast<const TRefToken*>(tokens(3, 3).GetToken(0));
+    ASSERT_TRUE(ref);
+    EXPECT_EQ(std::make_pair(ref->Row, ref->Col), std::make_pair(2, 2));
+    EXPECT_NE(&tokens(1, 3), &tokens(3, 3));
+    EXPECT_TRUE(dynamic_cast<const TRef3dNToken*>(tokens(2, 1).GetToken(0)));
+
+    // An edit reaches the cells of the range as it reaches any formula.
+    file.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 8), TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(text(3, 4), u"=C2+1");
+    EXPECT_EQ(text(5, 4), u"=C4+1");
+}
+
+// A long body over many cells: the cells share it until one is edited, so a
+// small file cannot make the load hold a copy per cell.
+TEST(SharedFormulas, ALongBodyIsNotCopiedIntoEveryCell)
+{
+    // =G1+G1+...: 801 references to the cell itself.
+    std::vector<uint8_t> body = Bytes().u8(0x2C).u16(0).u16(0xC000).v;
+    for (int i = 0; i < 800; ++i) {
+        const std::vector<uint8_t> more = Cat({Bytes().u8(0x2C).u16(0).u16(0xC000).v, {0x03}});
+        body.insert(body.end(), more.begin(), more.end());
+    }
+    constexpr unsigned kCells = 1000;
+    test::TBiff8Book book = test::SimpleBook({"Data"});
+    test::AddToSheet(book, 0, Fmla(0, 6, Result(0), Exp(0, 6), 0x0008));
+    test::AddToSheet(book, 0, TRec{0x04BC, Bytes().u16(0).u16(kCells - 1).u8(6).u8(6).u8(0).u8(0)
+                                               .u16(static_cast<unsigned>(body.size())).append(body).v});
+    for (unsigned row = 1; row < kCells; ++row)
+        test::AddToSheet(book, 0, Fmla(row, 6, Result(0), Exp(0, 6), 0x0008));
+    const std::vector<uint8_t> workbook = test::CompoundFile({{u"Workbook", book.Build()}});
+
+    const int64_t before = AllocatedBytes();
+    TMemoryStream stream(workbook);
+    TXlsFile file;
+    file.OpenFromStream(stream);
+    // A copy per cell would be about 1,600 tokens x 1,000 cells, over 50 MB.
+    const int64_t loaded = AllocatedBytes() - before;
+    EXPECT_LT(loaded, int64_t{8} << 20);
+    for (int32_t row : {1, 500, 1000}) {
+        const std::u16string text = file.GetCellValue(row, 7).AsFormula().Text();
+        const std::u16string cell = u"G" + Utf8ToUtf16(std::to_string(row));
+        EXPECT_EQ(text.substr(0, 2 * cell.size() + 2), u"=" + cell + u"+" + cell) << row;
+        EXPECT_EQ(text.size(), 1 + 801 * cell.size() + 800) << row;
+    }
+    // Showing formulas makes no copy to keep either.
+    for (int32_t row = 1; row <= static_cast<int32_t>(kCells); row += 100)
+        file.GetCellValue(row, 7);
+    EXPECT_LT(AllocatedBytes() - before, loaded + (int64_t{4} << 20));
 }
 
 TEST(FormulaRecords, GuardsOfTheRecords)
