@@ -1,5 +1,6 @@
 #include "openxml/XlsxTables.h"
 
+#include "core/StrUtils.h"
 #include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
 #include "formulas/FormulaBook.h"
@@ -527,6 +528,11 @@ void ReadPivotCacheElements(TOpenXmlReader& list, TOpenXmlReader& part, TXlsxPiv
 
 constexpr std::u16string_view X14MainNs = u"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main";
 constexpr std::u16string_view X15MainNs = u"http://schemas.microsoft.com/office/spreadsheetml/2010/11/main";
+// The workbook extensions listing slicer caches: of slicers on pivot tables
+// and on tables.
+constexpr std::u16string_view SlicerCachesUri = u"{BBE1A952-AA13-448e-AADC-164F8A28A991}";
+constexpr std::u16string_view TableSlicerCachesUri = u"{46BE6895-7355-4a93-B00E-2C351335B9C9}";
+constexpr std::u16string_view TimelineCacheRefsUri = u"{D0CA8CA8-9F24-4464-BF8E-62219DCF47F9}";
 
 } // namespace
 
@@ -538,16 +544,45 @@ void ReadXlsxPivotCaches(TOpenXmlReader& reader, TXlsxPivotCacheList& caches, bo
 void ReadXlsxExtensionPivotCaches(TOpenXmlReader& partReader, std::u16string_view extLstXml,
                                   TWorkbookGlobals& globals)
 {
-    if (extLstXml.find(u"ivotCaches") == std::u16string_view::npos)
+    if (extLstXml.find(u"ivotCaches") == std::u16string_view::npos &&
+        extLstXml.find(u"slicerCaches") == std::u16string_view::npos &&
+        extLstXml.find(u"timelineCacheRefs") == std::u16string_view::npos)
         return;
     const std::string utf8 = Utf16ToUtf8(extLstXml);
     TMemoryStream stream(std::vector<uint8_t>(utf8.begin(), utf8.end()));
     std::unique_ptr<TOpenXmlReader> list = TOpenXmlReader::CreateFromXmlStream(stream, partReader.Namespaces().IsStrict());
+    // item r:id children of the list element: the root of each related part,
+    // as text; an id naming no part of the package keeps nothing.
+    auto keepParts = [&](std::u16string_view item, std::vector<std::u16string>& out) {
+        ForEachChild(*list, [&] {
+            const std::u16string id(list->GetRelAttribute(u"id"));
+            if (list->GetLocalName() == item && !id.empty()) {
+                std::u16string xml;
+                InRelatedPart(partReader, id, u"", [&] {
+                    if (xml.empty())
+                        xml = partReader.ReadOuterXml();
+                    else
+                        partReader.SkipElement();
+                });
+                if (!xml.empty())
+                    out.push_back(std::move(xml));
+            }
+            list->SkipElement();
+        });
+    };
     ForEachRoot(*list, [&] {
         ForEachChild(*list, [&] {  // ext
+            const std::u16string uri(list->GetAttribute(u"uri"));
+            const bool slicerCaches = StrEquals(uri, SlicerCachesUri, scOrdinalIgnoreCase) ||
+                                      StrEquals(uri, TableSlicerCachesUri, scOrdinalIgnoreCase);
             ForEachChild(*list, [&] {
                 const std::u16string_view ns = list->GetNamespaceURI(), local = list->GetLocalName();
-                if (ns == X14MainNs && local == u"pivotCaches") {
+                if (slicerCaches && local == u"slicerCaches") {
+                    keepParts(u"slicerCache", ns == X15MainNs ? globals.SlicerCachesX15 : globals.SlicerCaches);
+                } else if (local == u"timelineCacheRefs" &&
+                           (ns == X15MainNs || StrEquals(uri, TimelineCacheRefsUri, scOrdinalIgnoreCase))) {
+                    keepParts(u"timelineCacheRef", globals.TimelineCaches);
+                } else if (ns == X14MainNs && local == u"pivotCaches") {
                     if (!globals.PivotCachesX14)
                         globals.PivotCachesX14 = std::make_unique<TXlsxPivotCacheList>();
                     ReadPivotCacheElements(*list, partReader, *globals.PivotCachesX14, false);

@@ -88,8 +88,9 @@ private:
 void ReadXlsxPivotCaches(TOpenXmlReader& reader, TXlsxPivotCacheList& caches, bool timeline);
 // The pivot caches of the workbook's extension list, given as the XML text
 // it is kept as: x14 and x15 pivotCaches join their own lists, the x15
-// timeline pivot caches the main one. Their definition parts are read
-// through partReader, which stands in the workbook part.
+// timeline pivot caches the main one. The slicer caches (x14 and x15) and
+// timeline caches it names are kept as their parts' root text. Related parts
+// are read through partReader, which stands in the workbook part.
 void ReadXlsxExtensionPivotCaches(TOpenXmlReader& partReader, std::u16string_view extLstXml,
                                   TWorkbookGlobals& globals);
 // The pivot table parts related to the open sheet part.

@@ -71,6 +71,7 @@ void TXlsxRecordLoader::ReadWorkbook(TWorkbookGlobals& globals)
             // The version that saved the file, as a binary file's BOF says it.
             globals.SetBOF(TBOFRecord::CreateGlobalsBof(reader_.GetAttributeAsInt(u"lastEdited", 4),
                                                         reader_.GetAttributeAsInt(u"rupBuild", -1)));
+            globals.XlsxCodeName = std::u16string(reader_.GetAttribute(u"codeName"));
             reader_.SkipElement();
             break;
         case xn::extLst: {
@@ -181,9 +182,7 @@ void TXlsxRecordLoader::ReadWorkbookPr(TWorkbookGlobals& globals)
     case xn::never: globals.SetUpdateLinks(1); break;
     default: globals.SetUpdateLinks(0); break;
     }
-    const std::u16string_view codeName = reader_.GetAttribute(u"codeName");
-    globals.XlsxCodeName = std::u16string(codeName);
-    globals.SetCodeName(codeName);
+    globals.SetCodeName(reader_.GetAttribute(u"codeName"));
     ReadBookExt(globals);
     reader_.SkipElement();
 }

@@ -617,6 +617,21 @@ TEST(XlsxWorkbookPart, DefaultThemeVersionIsTheThemes)
     }
 }
 
+// fileVersion's code name is the file's own; workbookPr's is the CODENAME
+// the workbook's macros know it by.
+TEST(XlsxWorkbookPart, TheTwoCodeNamesKeepTheirPlaces)
+{
+    TPackageBuilder b;
+    b.Workbook("<sheetData/>");
+    b.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                   "\"><fileVersion appName=\"xl\" lastEdited=\"7\" codeName=\"{37A3F9D1-0000-4E11}\"/>"
+                                   "<workbookPr codeName=\"ThisWorkbook\"/><sheets>"
+                                   "<sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+    TBook l(b);
+    EXPECT_EQ(l.Globals().XlsxCodeName, u"{37A3F9D1-0000-4E11}");
+    EXPECT_EQ(l.Globals().GetCodeName(), u"ThisWorkbook");
+}
+
 TEST(XlsxSheet, DefaultColumnWidthFromBase)
 {
     EXPECT_DOUBLE_EQ(TXlsxRecordLoader::DefaultColumnWidthFromBase(8, 7), 9.140625);

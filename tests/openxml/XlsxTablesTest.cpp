@@ -616,6 +616,45 @@ TEST(XlsxPivots, CachesOfTheWorkbooksExtensionsJoinTheirLists)
     EXPECT_TRUE(kept);
 }
 
+// The slicer caches (of pivot tables and of tables) and the timeline caches
+// that the workbook's extensions name keep their parts' roots as text; an id
+// naming a target outside the package keeps nothing.
+TEST(XlsxPivots, SlicerAndTimelineCachesOfTheWorkbooksExtensionsAreKept)
+{
+    const std::string x14 = "http://schemas.microsoft.com/office/spreadsheetml/2009/9/main";
+    const std::string x15 = "http://schemas.microsoft.com/office/spreadsheetml/2010/11/main";
+    TPackageBuilder b = TPackageBuilder().Workbook("<sheetData/>");
+    b.Part("/xl/workbook.xml",
+           "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+               "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets><extLst>"
+               "<ext uri=\"{BBE1A952-AA13-448e-AADC-164F8A28A991}\" xmlns:x14=\"" + x14 +
+               "\"><x14:slicerCaches><x14:slicerCache r:id=\"rS1\"/><x14:slicerCache r:id=\"rOut\"/>"
+               "</x14:slicerCaches></ext>"
+               "<ext uri=\"{46BE6895-7355-4a93-B00E-2C351335B9C9}\" xmlns:x15=\"" + x15 + "\" xmlns:x14=\"" + x14 +
+               "\"><x15:slicerCaches><x14:slicerCache r:id=\"rS2\"/></x15:slicerCaches></ext>"
+               "<ext uri=\"{D0CA8CA8-9F24-4464-BF8E-62219DCF47F9}\" xmlns:x15=\"" + x15 +
+               "\"><x15:timelineCacheRefs><x15:timelineCacheRef r:id=\"rT1\"/></x15:timelineCacheRefs></ext>"
+               "</extLst></workbook>");
+    const std::string slicerRel = "http://schemas.microsoft.com/office/2007/relationships/slicerCache";
+    b.Rel("/xl/workbook.xml", {"rS1", slicerRel, "slicerCaches/slicerCache1.xml"});
+    b.Rel("/xl/workbook.xml", {"rS2", slicerRel, "slicerCaches/slicerCache2.xml"});
+    b.Rel("/xl/workbook.xml", {"rOut", slicerRel, "http://example.com/cache.xml", true});
+    b.Rel("/xl/workbook.xml",
+          {"rT1", "http://schemas.microsoft.com/office/2011/relationships/timelineCache", "timelineCaches/t1.xml"});
+    b.Part("/xl/slicerCaches/slicerCache1.xml", "<slicerCacheDefinition xmlns=\"" + x14 + "\" name=\"Slicer_Region\"/>");
+    b.Part("/xl/slicerCaches/slicerCache2.xml", "<slicerCacheDefinition xmlns=\"" + x14 + "\" name=\"Slicer_Kind\"/>");
+    b.Part("/xl/timelineCaches/t1.xml", "<timelineCacheDefinition xmlns=\"" + x15 + "\" name=\"NativeTimeline_Date\"/>");
+    TTablesBook l(b);
+    const TWorkbookGlobals& g = l.Globals();
+    ASSERT_EQ(g.SlicerCaches.size(), 1u);
+    EXPECT_NE(g.SlicerCaches[0].find(u"Slicer_Region"), std::u16string::npos);
+    ASSERT_EQ(g.SlicerCachesX15.size(), 1u);
+    EXPECT_NE(g.SlicerCachesX15[0].find(u"Slicer_Kind"), std::u16string::npos);
+    ASSERT_EQ(g.TimelineCaches.size(), 1u);
+    EXPECT_NE(g.TimelineCaches[0].find(u"NativeTimeline_Date"), std::u16string::npos);
+    EXPECT_TRUE(g.HasPivotOrSlicerContent());
+}
+
 // --- Cell formats from table styles, through the workbook object ------------------------
 
 namespace {
