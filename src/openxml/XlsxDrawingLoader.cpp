@@ -7,6 +7,8 @@
 #include "containers/PackageReader.h"
 #include "core/RowColSize.h"
 #include "core/ZuraVezException.h"
+#include "drawing/sheetdrawing/ExtensionPlaceholders.h"
+#include "drawingmodel/theme/FillStyle.h"
 #include "drawingmodel/geometry/PresetShapeNames.h"
 #include "drawingmodel/theme/ThemeRecord.h"
 #include "model/WorkbookGlobals.h"
@@ -191,6 +193,20 @@ constexpr std::u16string_view kCompatExtUri = u"{63B3BB69-23CF-44E3-9099-C40C66F
 // The extension of a picture's non-visual properties that makes it a
 // picture of cells (a14:cameraTool).
 constexpr std::u16string_view kCameraToolUri = u"{84589F7E-364E-4C9E-8A38-B11213B215E9}";
+
+// The kind of object extension a graphic frame's data holds: a slicer (a
+// table slicer inside a choice that requires the 2012 slicer namespace),
+// a timeline; 0 for any other graphic.
+int32_t FrameExtensionKind(std::u16string_view uri, std::u16string_view choiceNamespace)
+{
+    if (uri == u"http://schemas.microsoft.com/office/drawing/2010/slicer")
+        return choiceNamespace == u"http://schemas.microsoft.com/office/drawing/2012/slicer"
+                   ? TXlsxObjectExtension::TableSlicer
+                   : TXlsxObjectExtension::Slicer;
+    if (uri == u"http://schemas.microsoft.com/office/drawing/2012/timeslicer")
+        return TXlsxObjectExtension::Timeline;
+    return 0;
+}
 
 // The TXO alignment bits of a DrawingML text: horizontal from the first
 // paragraph, vertical from the body's anchor.
@@ -401,7 +417,8 @@ void TXlsxSheetObjectLoader::ReadAnchor(TSheet& sheet, int32_t kind, std::vector
     if (!hasObject || shape.DoublesVmlShape)
         return;
     shape.Locked = locked;
-    shape.Print = print;
+    // An object that only stands for one this format cannot hold is not printed.
+    shape.Print = print && !(frame && frame->Extension && frame->Extension->Kind != 0 && !frame->Extension->Xml.empty());
     IRowColSize& sizes = Sizes(sheet);
     try {
         TClientAnchor a = TClientAnchor::CreateUnset();
@@ -698,14 +715,26 @@ void TXlsxSheetObjectLoader::ReadGraphic(TObjectRead& o)
         o.Frame->Uri = std::u16string(reader_.GetAttribute(u"uri"));
         if (o.Frame->Uri.find(u"/chart") == std::u16string::npos)
             o.Shape.ObjType = TBuiltObjType::OfficeArt;
+        const int32_t kind = FrameExtensionKind(o.Frame->Uri, reader_.CurrentChoiceNamespace());
+        std::u16string kept;
         ForEachNamedChild(reader_, [&](std::u16string_view name) {
-            if (name == u"chart")
+            if (kind != 0)
+                kept += reader_.ReadOuterXml();
+            else if (name == u"chart")
                 ReadFrameChart(*o.Frame);
             else if (name == u"webextensionref")
                 ReadFrameWebExtension(*o.Frame);
             else
                 reader_.SkipElement();
         });
+        if (kind != 0) {
+            // A slicer or timeline is kept as read; its shape stands for
+            // it with the spreadsheet's text on white.
+            o.Frame->Extension = std::make_unique<TXlsxObjectExtension>(std::move(kept), kind);
+            o.Shape.HasText = true;
+            o.Shape.Text = std::u16string(ExtensionPlaceholderText(kind));
+            o.Fill = NewSolidFill(TDrawingColor::FromRgb(255, 255, 255));
+        }
     });
 }
 

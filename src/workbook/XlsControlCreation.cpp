@@ -15,6 +15,7 @@
 #include "drawing/sheetdrawing/DrawingGroup.h"
 #include "drawing/sheetdrawing/DrawingImages.h"
 #include "drawing/sheetdrawing/DrawingObjects.h"
+#include "drawing/sheetdrawing/ExtensionPlaceholders.h"
 #include "drawing/sheetdrawing/ObjRecord.h"
 #include "drawing/sheetdrawing/ObjTemplates.h"
 #include "drawing/sheetdrawing/SheetDrawingBuilder.h"
@@ -443,18 +444,7 @@ void KeepAddedShapeFill(TXlsFile& xls, TEscherSpContainerRecord& added, TBuiltSh
 // What a shape stands for that a binary drawing cannot hold: its text.
 std::u16string PlaceholderText(const TObjectProperties& properties)
 {
-    switch (properties.Extension ? properties.Extension->Kind : 0) {
-    case TXlsxObjectExtension::Slicer:
-        return u"This shape represents a slicer. Slicers are supported in Excel 2010 or later. If the shape was "
-               u"modified in an earlier version of Excel, or if the workbook was saved in Excel 2003 or earlier, "
-               u"the slicer cannot be used.";
-    case TXlsxObjectExtension::TableSlicer:
-        return u"This shape represents a table slicer. Table slicers are supported in Excel 2013 or later. If the "
-               u"shape was modified in an earlier version of Excel, or if the workbook was saved in Excel 2007 or "
-               u"earlier, the slicer can't be used.";
-    case TXlsxObjectExtension::Timeline: return u"Timeline: Works in Excel or higher. Do not move or resize.";
-    default: return {};
-    }
+    return std::u16string(ExtensionPlaceholderText(properties.Extension ? properties.Extension->Kind : 0));
 }
 
 } // namespace

@@ -156,9 +156,9 @@ void InsertAndCopyRangeInDrawing(TXlsFile& xls, const TXlsCellRange& source, int
         return;
     const TXlsCellRange zeroBased = TXlsCellRange::Create(from.Top - 1, from.Left - 1, from.Bottom - 1, from.Right - 1);
     for (int32_t k = 0; k < rowCount; ++k)
-        CopyObjectsInRange(root, zeroBased, destRow + k * height - from.Top, destCol - from.Left);
+        CopyObjectsInRange(root, zeroBased, destRow + k * height - from.Top, destCol - from.Left, &xls.RowColSize());
     for (int32_t k = 0; k < colCount; ++k)
-        CopyObjectsInRange(root, zeroBased, destRow - from.Top, destCol + k * width - from.Left);
+        CopyObjectsInRange(root, zeroBased, destRow - from.Top, destCol + k * width - from.Left, &xls.RowColSize());
 }
 
 namespace {

@@ -373,7 +373,7 @@ void TSheetRangeEditor::CopyOnto(const TCellRect& source, int32_t destRow, int32
         // The copied charts take their sources' trees, edits included.
         const std::vector<TWorkbookChartPtr> charts = ListXlsCharts(xls_, sheetIndex_ - 1);
         CopyObjectsInRange(xls_.Drawings().EditTree(xls_.Workbook(), sheet_).Root(), ZeroBasedRange(source),
-                           destRow - source.Top, destCol - source.Left);
+                           destRow - source.Top, destCol - source.Left, &xls_.RowColSize());
         CopyChartsInRange(xls_, sheetIndex_, charts, destRow - source.Top, destCol - source.Left);
     }
     const TCellRect dest = Offset(source, destRow, destCol);

@@ -22,6 +22,8 @@
 #include "drawingmodel/shapes/Blip.h"
 #include "drawingmodel/theme/LineStyle.h"
 #include "model/Sheet.h"
+#include "openxml/PackageFixture.h"
+#include "openxml/XlsxSheetObjects.h"
 #include "model/Workbook.h"
 #include "model/WorkbookGlobals.h"
 #include "drawingmodel/shapes/ObjectProperties.h"
@@ -1060,6 +1062,76 @@ TEST(ControlCreation, PlaceholdersOfSlicersAndTimelines)
     const int32_t index = AddAutoShape(xls, p, 1);
     EXPECT_TRUE(GetObjectProperties(xls, index).Printed);
     EXPECT_FALSE(GetObjectProperties(xls, index).Hidden);
+}
+
+// Slicers and timelines of a drawing part stand as their placeholder
+// shapes: the spreadsheet's text on white, not printed; the graphic's XML
+// kept with the frame. A slicer inside a choice that requires the 2012
+// slicer namespace is a table slicer.
+TEST(ControlCreation, SlicersAndTimelinesOfAFileStandAsPlaceholders)
+{
+    const std::string sle = "http://schemas.microsoft.com/office/drawing/2010/slicer";
+    const std::string sle15 = "http://schemas.microsoft.com/office/drawing/2012/slicer";
+    const std::string tsle = "http://schemas.microsoft.com/office/drawing/2012/timeslicer";
+    auto frame = [](int row, const std::string& name, const std::string& uri, const std::string& data) {
+        return "<xdr:twoCellAnchor><xdr:from><xdr:col>1</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>" +
+               std::to_string(row) + "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:to><xdr:col>3</xdr:col>"
+               "<xdr:colOff>0</xdr:colOff><xdr:row>" + std::to_string(row + 4) + "</xdr:row><xdr:rowOff>0</xdr:rowOff>"
+               "</xdr:to><xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr id=\"" +
+               std::to_string(row + 2) + "\" name=\"" + name + "\"/><xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr>"
+               "<xdr:xfrm/><a:graphic><a:graphicData uri=\"" + uri + "\">" + data +
+               "</a:graphicData></a:graphic></xdr:graphicFrame><xdr:clientData/></xdr:twoCellAnchor>";
+    };
+    auto choice = [](const std::string& prefix, const std::string& ns, const std::string& inner) {
+        return "<mc:AlternateContent><mc:Choice xmlns:" + prefix + "=\"" + ns + "\" Requires=\"" + prefix + "\">" +
+               inner + "</mc:Choice><mc:Fallback/></mc:AlternateContent>";
+    };
+    const std::string slicerData = "<sle:slicer xmlns:sle=\"" + sle + "\" name=\"Region\"/>";
+    test::TPackageBuilder b;
+    b.Workbook("<sheetData/><drawing r:id=\"rD\"/>");
+    b.Rel("/xl/worksheets/sheet1.xml", {"rD", test::RelBase + "drawing", "../drawings/drawing1.xml"});
+    b.Part("/xl/drawings/drawing1.xml",
+           "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+           "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+           "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">" +
+               choice("a14", "http://schemas.microsoft.com/office/drawing/2010/main",
+                      frame(1, "Region", sle, slicerData)) +
+               choice("sle15", sle15, frame(10, "Table", sle, slicerData)) +
+               choice("tsle", tsle, frame(20, "Dates", tsle, "<tsle:timeslicer xmlns:tsle=\"" + tsle +
+                                                             "\" name=\"Dates\"/>")) +
+               "</xdr:wsDr>",
+           "application/vnd.openxmlformats-officedocument.drawing+xml");
+    const test::TLoaded book(b);
+    const TXlsFile& xls = book.File;
+    ASSERT_EQ(xls.GetObjectCount(), 3);
+    const std::pair<const char16_t*, const char16_t*> expected[] = {
+        {u"Region", u"This shape represents a slicer."},
+        {u"Table", u"This shape represents a table slicer."},
+        {u"Dates", u"Timeline: Works in Excel or higher. Do not move or resize."},
+    };
+    for (int32_t i = 1; i <= 3; ++i) {
+        SCOPED_TRACE(i);
+        const TObjectPropertiesNode node = GetObjectProperties(xls, i);
+        EXPECT_EQ(node.Name, expected[i - 1].first);
+        EXPECT_EQ(node.Text.rfind(expected[i - 1].second, 0), 0u);
+        EXPECT_FALSE(node.Printed);
+    }
+    const std::vector<TResolvedShapeFill> fills = GetResolvedShapeFills(xls, 1);
+    ASSERT_EQ(fills.size(), 3u);
+    for (const TResolvedShapeFill& fill : fills) {
+        SCOPED_TRACE(Utf16ToUtf8(fill.Name));
+        ASSERT_TRUE(fill.Fill && fill.Fill->GetFillType() == TFillStyleType::Solid);
+        EXPECT_TRUE(static_cast<const TSolidFill&>(*fill.Fill).GetColor() == TDrawingColor::FromRgb(255, 255, 255));
+    }
+    int32_t kept = 0;
+    const TSheet& sheet = book.Sheet();
+    for (int32_t i = 0; sheet.OtherRecords && i < sheet.OtherRecords->Count(); ++i)
+        if (const auto* f = dynamic_cast<const TXlsxGraphicFrameRecord*>((*sheet.OtherRecords)[i]);
+            f && f->Extension) {
+            ++kept;
+            EXPECT_NE(f->Extension->Xml.find(f->Name == u"Dates" ? u"timeslicer" : u"slicer"), std::u16string::npos);
+        }
+    EXPECT_EQ(kept, 3);
 }
 
 TEST(ControlCreation, ATextLinkedToACellShowsItsDisplayedValue)

@@ -9,6 +9,7 @@
 #include "TestData.h"
 #include "core/SheetLimits.h"
 #include "core/ZuraVezException.h"
+#include "drawingmodel/shapes/ObjectProperties.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
 #include "drawing/sheetdrawing/SheetDrawingBuilder.h"
 #include "model/Sheet.h"
@@ -352,6 +353,44 @@ TEST(DrawingEditing, ObjectsDeletedByPath)
     }
     EXPECT_EQ(Names(xls), (TNames{u"G", u"Alone"}));
     EXPECT_EQ(MemberNames(xls), both);
+}
+
+
+// A range copied onto rows of other heights: the copy of an object that
+// moves but does not size with its cells keeps its height in pixels (its
+// second corner placed anew), one that sizes with them spans the same
+// number of rows; both start in the destination's first row.
+TEST(DrawingEditing, CopiesThatDoNotSizeWithCellsKeepTheirSize)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    for (int32_t row = 2; row <= 4; ++row)
+        xls.SetRowHeight(row, 900);  // 45 points; rows 20-22 keep the default
+    const auto add = [&xls](TZvAnchorType type, int32_t col, const char16_t* name) {
+        TObjectProperties box;
+        box.Anchor = TClientAnchor::Create(type, 2, 0, col, 0, 4, 128, col + 1, 0);
+        box.ShapeName = name;
+        AddAutoShape(xls, box, 1);
+    };
+    add(TZvAnchorType::MoveDontResize, 2, u"Moves");
+    add(TZvAnchorType::MoveAndResize, 5, u"Sizes");
+    xls.InsertAndCopyRange(TXlsCellRange::Create(2, 1, 4, 8), 20, 1, 1, TFlxInsertMode::NoneDown);
+    ASSERT_EQ(GetObjectCount(xls), 4);
+    const auto height = [&xls](int32_t index) {
+        double h = 0, w = 0;
+        GetObjectProperties(xls, index).Anchor.CalcSize(xls.RowColSize(), h, w);
+        return h;
+    };
+    const TClientAnchor moves = GetObjectProperties(xls, 3).Anchor, sizes = GetObjectProperties(xls, 4).Anchor;
+    EXPECT_EQ(GetObjectProperties(xls, 3).Name, u"Moves");
+    EXPECT_EQ(moves.Row1, 20);
+    EXPECT_EQ(moves.Dy1, 0);
+    EXPECT_GT(moves.Row2, 22);
+    EXPECT_NEAR(height(3), height(1), 1.0);
+    EXPECT_EQ(sizes.Row1, 20);
+    EXPECT_EQ(sizes.Row2, 22);
+    EXPECT_EQ(sizes.Dy2, 128);
+    EXPECT_LT(height(4), height(2));
 }
 
 } // namespace

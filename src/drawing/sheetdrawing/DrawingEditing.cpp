@@ -460,8 +460,26 @@ void SetShapeTextLink(TEscherSpContainerRecord& shape, const TBytes& formula, ui
     AttachText(shape, box, std::move(data));
 }
 
+namespace {
+
+// The copy of an object that moves but does not size with its cells keeps
+// the source's size in pixels and its place inside its first cell, however
+// the rows and columns it lands on measure.
+void KeepCopiedSize(const TEscherImageAnchorRecord& source, TEscherImageAnchorRecord& copy, IRowColSize& sizes)
+{
+    if (source.InChartSheet || copy.InChartSheet)
+        return;
+    const TClientAnchor from = source.GetAnchor();
+    const TAbsoluteAnchorRect rect = AbsoluteRectOf(from, sizes, from.Row1, from.Col1);
+    TClientAnchor to = copy.GetAnchor();
+    PlaceFromAbsoluteRect(to, rect, sizes, to.Row1, to.Col1);
+    copy.SetAnchor(to);
+}
+
+} // namespace
+
 void CopyObjectsInRange(TEscherContainerRecord* root, const TXlsCellRange& range, int32_t rowOffset,
-                        int32_t colOffset)
+                        int32_t colOffset, IRowColSize* sizes)
 {
     TEscherSpgrContainerRecord& patriarch = TDrawingEditor(root).PatriarchOf();
     TEscherCopyContext context;
@@ -478,6 +496,9 @@ void CopyObjectsInRange(TEscherContainerRecord* root, const TXlsCellRange& range
             a.Col1 + colOffset < 0 || a.Col2 + colOffset > MaxColumn())
             continue;
         patriarch.Children.Add(top.CopyTo(context, &patriarch, patriarch.DwgCache, patriarch.DwgGroupCache));
+        if (TEscherImageAnchorRecord* copied = AnchorOf(*patriarch.Children[patriarch.Children.Count() - 1]);
+            copied && sizes && anchor->GetBehaviour() == 2)
+            KeepCopiedSize(*anchor, *copied, *sizes);
     }
     RefreshEscherLengths(patriarch);
     if (TEscherSolverContainerRecord* solver = patriarch.DwgCache ? patriarch.DwgCache->Solver : nullptr)

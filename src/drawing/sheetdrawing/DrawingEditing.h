@@ -124,9 +124,11 @@ int32_t ShapeObjType(const TEscherSpContainerRecord& shape);
 // Copies of the objects lying wholly inside the range (comment boxes and
 // fixed objects excepted), moved by the offsets, added at the front of the
 // same drawing with new shape and object ids. Copies whose corners would
-// leave the sheet are not made.
+// leave the sheet are not made. With the sheet's sizes, the copy of an
+// object that moves but does not size with its cells keeps its size in
+// pixels where the rows and columns it lands on measure otherwise.
 void CopyObjectsInRange(TEscherContainerRecord* root, const TXlsCellRange& range, int32_t rowOffset,
-                        int32_t colOffset);
+                        int32_t colOffset, IRowColSize* sizes = nullptr);
 // A copy of one top-level object moved by the offsets (fixed anchors too),
 // added at the front with new shape and object ids; the copy.
 TEscherRecord& CopyObject(TEscherContainerRecord* root, const TEscherRecord& object, int32_t rowOffset,
