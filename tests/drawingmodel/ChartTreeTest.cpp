@@ -84,6 +84,25 @@ TEST(ChartTree, BeginAfterBeginOpensABlockUnderTheFirstBegin)
     EXPECT_EQ(begin.Children[1]->Id, chartid::End);
 }
 
+// The later-version chart records below 0x1001 are chart records: a block
+// after one hangs under it.
+TEST(ChartTree, LaterVersionChartRecordsOwnTheBlockAfterThem)
+{
+    for (const int32_t id : {chartid::StartBlock, chartid::EndBlock, chartid::DataLabExtContents,
+                             chartid::CrtLayout12, chartid::ShapePropsStream, chartid::CrtLayout12A}) {
+        TRecords r;
+        r.Add(chartid::Chart).Add(chartid::Begin).Add(id, TBytes(24)).Add(chartid::Begin);
+        r.Add(chartid::Series, TBytes(12)).Add(chartid::End).Add(chartid::End);
+        TLoadedChart loaded(r);
+        const auto& children = loaded.Chart.ChartRecord()->Children;
+        ASSERT_EQ(children.size(), 3u) << id;
+        ASSERT_EQ(children[1]->Id, id);
+        ASSERT_EQ(children[1]->Children.size(), 3u) << id;
+        EXPECT_EQ(children[1]->Children[1]->Id, chartid::Series);
+        EXPECT_EQ(loaded.Chart.Cache().SeriesRecords.size(), 1u);
+    }
+}
+
 TEST(ChartTree, DamagedStructuresGiveCodedErrors)
 {
     const XlsErr invalidChart = static_cast<XlsErr>(68);
@@ -97,6 +116,9 @@ TEST(ChartTree, DamagedStructuresGiveCodedErrors)
     TRecords afterPlain;  // ids below 0x1001 own no block either
     afterPlain.Add(chartid::Chart).Add(chartid::Begin).Add(0x0870).Add(chartid::Begin);
     EXPECT_EQ(LoadError(afterPlain), invalidChart);
+    TRecords afterFragment;  // nor does a later version's XML fragment
+    afterFragment.Add(chartid::Chart).Add(chartid::Begin).Add(chartid::CrtMlFrt, TBytes(12)).Add(chartid::Begin);
+    EXPECT_EQ(LoadError(afterFragment), invalidChart);
     TRecords endAtTop;
     endAtTop.Add(chartid::Chart).Add(chartid::End);
     EXPECT_EQ(LoadError(endAtTop), XlsErr::InvalidFile);

@@ -147,6 +147,21 @@ double TChartRecord::F64(size_t offset, double fallback) const
     return v;
 }
 
+bool TChartRecord::CanOwnBlock() const
+{
+    switch (Id) {
+    case chartid::StartBlock:
+    case chartid::EndBlock:
+    case chartid::DataLabExtContents:
+    case chartid::CrtLayout12:
+    case chartid::ShapePropsStream:
+    case chartid::CrtLayout12A:
+        return true;
+    default:
+        return Id >= 0x1001;
+    }
+}
+
 TChartRecord* TChartRecord::FindChild(int32_t id) const
 {
     for (const auto& c : Children)

@@ -101,9 +101,13 @@ public:
     TChartRecord(const TChartRecord&) = delete;
     TChartRecord& operator=(const TChartRecord&) = delete;
 
-    // Whether a BEGIN after this record opens a block that it owns: records
-    // from 0x1001 up except AI, whose bytes are a formula.
-    virtual bool CanOwnBlock() const { return Id >= 0x1001; }
+    // Whether a BEGIN after this record opens a block that it owns: the
+    // chart's own records, those from 0x1001 up and the later-version chart
+    // records below it (STARTBLOCK, ENDBLOCK, DATALABEXTCONTENTS,
+    // CRTLAYOUT12, SHAPEPROPSSTREAM, CRTLAYOUT12A); not AI, whose bytes are
+    // a formula, nor CRTMLFRT or any other record below 0x1001, which are
+    // plain data.
+    virtual bool CanOwnBlock() const;
 
     // Checked little-endian reads: the default when the field lies past the body.
     uint8_t U8(size_t offset, uint8_t fallback = 0) const;
