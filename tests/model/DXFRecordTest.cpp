@@ -326,7 +326,8 @@ TEST(DXFRecord, EqualRecordsHashAlike)
         c.B(*b);
         EXPECT_EQ(a->Equals(*b), c.Equal) << c.Name;
         EXPECT_EQ(b->Equals(*a), c.Equal) << c.Name;
-        if (c.Equal)
+        if (c.Equal) {
             EXPECT_EQ(a->GetHashCode(), b->GetHashCode()) << c.Name;
+        }
     }
 }
