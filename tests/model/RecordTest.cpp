@@ -211,8 +211,9 @@ TEST(BoolErrRecord, ValuesOutOfRangeReadAsKnownValues)
         EXPECT_EQ(v.Kind, c.kind);
         EXPECT_EQ(v.ErrorCode, c.code);
         EXPECT_EQ(v.Value, c.number);
-        if (c.kind == 5)
+        if (c.kind == 5) {
             EXPECT_EQ(r->ErrorCode(), c.code);
+        }
     }
     EXPECT_EQ(TBoolErrRecord::CreateFromError(7 + 256)->ErrorCode(), 42);
 }
