@@ -462,8 +462,10 @@ void TFormulaBook::InsertSheets(int32_t position, const std::vector<std::u16stri
     for (TName& name : names_)
         if (name.Sheet > position)  // 1-based scope
             name.Sheet += count;
+    // Tables know their sheet 1-based, as names do.
     for (auto& table : tables_)
-        shift(table.second);
+        if (table.second > position)
+            table.second += count;
 }
 
 void TFormulaBook::DeleteSheets(int32_t first, int32_t count, const std::vector<bool>* used)

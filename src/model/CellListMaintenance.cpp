@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "model/CellList.h"
+#include "model/CellNote.h"
 #include "model/ColInfoList.h"
 #include "model/MergedCellList.h"
 #include "model/Sheet.h"
@@ -72,6 +73,12 @@ TSaveDimensions CalcDimensions(const TSheet& sheet)
         }
         lastRow = cells->Count() - 1;
     }
+    // A note's cell is used even when it holds nothing.
+    for (int32_t i = 0; sheet.Notes && i < sheet.Notes->Count(); ++i)
+        if (const auto* note = dynamic_cast<const TCellNote*>(sheet.Notes->GetItem(i))) {
+            firstCol = std::min(firstCol, note->Col - 1);
+            lastColPlus1 = std::max(lastColPlus1, note->Col);
+        }
     if (sheet.MergedCells)
         sheet.MergedCells->ExtendDimensions(firstRow, lastRow, firstCol, lastColPlus1);
     if (sheet.ColInfo && sheet.ColInfo->Count() > 0) {

@@ -5,6 +5,7 @@
 
 #include "core/ByteReader.h"
 #include "core/ZuraVezException.h"
+#include "core/ZvFormulaErrorValue.h"
 #include "model/RkNumber.h"
 
 namespace zv {
@@ -70,6 +71,17 @@ TNumericValue TRKRecord::GetNumericValue() const { return {1, 255, DecodeRk(RK)}
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// A boolean is 0 or 1, an error one of the error codes (#N/A for any other
+// byte a damaged file gives), so every reader sees the same value.
+uint8_t ErrorByte(int32_t code)
+{
+    return static_cast<uint8_t>(IsErrorCode(code) ? code : static_cast<int32_t>(TZvFormulaErrorValue::ErrNA));
+}
+
+} // namespace
+
 TRecordPtr<TBoolErrRecord> TBoolErrRecord::CreateFromBoolean(bool value)
 {
     return TRecordPtr<TBoolErrRecord>(new TBoolErrRecord(value ? 1 : 0, false));
@@ -77,13 +89,16 @@ TRecordPtr<TBoolErrRecord> TBoolErrRecord::CreateFromBoolean(bool value)
 
 TRecordPtr<TBoolErrRecord> TBoolErrRecord::CreateFromError(int32_t code)
 {
-    return TRecordPtr<TBoolErrRecord>(new TBoolErrRecord(static_cast<uint8_t>(code), true));
+    return TRecordPtr<TBoolErrRecord>(new TBoolErrRecord(ErrorByte(code), true));
 }
 
 TRecordPtr<TBoolErrRecord> TBoolErrRecord::CreateFromBody(std::span<const uint8_t> body)
 {
     TByteReader reader(body);
-    return TRecordPtr<TBoolErrRecord>(new TBoolErrRecord(reader.U8At(6), reader.U8At(7) != 0));
+    const uint8_t value = reader.U8At(6);
+    if (reader.U8At(7) != 0)
+        return CreateFromError(value);
+    return CreateFromBoolean(value != 0);
 }
 
 TRecordPtr<TBaseRecord> TBoolErrRecord::Clone() const { return TRecordPtr<TBaseRecord>(new TBoolErrRecord(*this)); }

@@ -63,6 +63,104 @@ void MapDxfIndexes(TConditionalFormatDXFList& formats, const TSheetInfo& info)
             rule.DxfIndex = info.MapDxfIndex(rule.DxfIndex);
 }
 
+template <typename T>
+std::unique_ptr<T> CopyOf(const std::unique_ptr<T>& p)
+{
+    return p ? std::make_unique<T>(*p) : nullptr;
+}
+
+std::unique_ptr<TXlsxTableColumn> CopyTableColumn(const TXlsxTableColumn& c)
+{
+    auto copy = std::make_unique<TXlsxTableColumn>();
+    copy->DataCellStyle = c.DataCellStyle;
+    copy->DataDxfId = c.DataDxfId;
+    copy->HeaderRowCellStyle = c.HeaderRowCellStyle;
+    copy->HeaderRowDxfId = c.HeaderRowDxfId;
+    copy->Id = c.Id;
+    copy->Name = c.Name;
+    copy->QueryTableFieldId = c.QueryTableFieldId;
+    copy->TotalsRowCellStyle = c.TotalsRowCellStyle;
+    copy->TotalsRowDxfId = c.TotalsRowDxfId;
+    copy->TotalsRowFunction = c.TotalsRowFunction;
+    copy->TotalsRowLabel = c.TotalsRowLabel;
+    copy->UniqueName = c.UniqueName;
+    // The formulas' token lists stay shared: the workbook object gives the
+    // copy lists of its own when it files the table.
+    copy->TotalsRowFormula = CopyOf(c.TotalsRowFormula);
+    copy->CalculatedColumnFormula = CopyOf(c.CalculatedColumnFormula);
+    copy->KeptXml = c.KeptXml;
+    copy->XmlColumnPr = CopyOf(c.XmlColumnPr);
+    return copy;
+}
+
+void CopyTables(const TXlsxTableList& from, TXlsxTableList& to, const TGuid& sheetGuid)
+{
+    for (int32_t i = 0; i < from.Count(); ++i) {
+        const TXlsxTable& t = from.GetItem(i);
+        auto copy = std::make_unique<TXlsxTable>();
+        static_cast<TExcelRange&>(*copy) = t;
+        copy->Comment = t.Comment;
+        copy->Id = t.Id;
+        copy->DisplayName = t.DisplayName;
+        copy->Name = t.Name;
+        copy->SourceName = t.SourceName;
+        copy->TableType = t.TableType;
+        copy->HeaderRowCount = t.HeaderRowCount;
+        copy->InsertRow = t.InsertRow;
+        copy->InsertRowShift = t.InsertRowShift;
+        copy->TotalsRowCount = t.TotalsRowCount;
+        copy->TotalsRowShown = t.TotalsRowShown;
+        copy->Published = t.Published;
+        copy->HeaderRowDxfId = t.HeaderRowDxfId;
+        copy->DataDxfId = t.DataDxfId;
+        copy->TotalsRowDxfId = t.TotalsRowDxfId;
+        copy->HeaderRowBorderDxfId = t.HeaderRowBorderDxfId;
+        copy->TableBorderDxfId = t.TableBorderDxfId;
+        copy->TotalsRowBorderDxfId = t.TotalsRowBorderDxfId;
+        copy->HeaderRowCellStyle = t.HeaderRowCellStyle;
+        copy->DataCellStyle = t.DataCellStyle;
+        copy->TotalsRowCellStyle = t.TotalsRowCellStyle;
+        copy->ConnectionId = t.ConnectionId;
+        copy->KeptXml = t.KeptXml;
+        copy->StyleInfo = CopyOf(t.StyleInfo);
+        copy->AutoFilter = CopyOf(t.AutoFilter);
+        copy->QueryTableXml = t.QueryTableXml;
+        copy->SheetGuid = sheetGuid;
+        for (int32_t c = 0; c < t.ColumnCount(); ++c)
+            copy->AddColumn(CopyTableColumn(t.Column(c)));
+        to.Add(std::move(copy));
+    }
+}
+
+TXlsxPivotRecord CopyPivotRecord(const TXlsxPivotRecord& r)
+{
+    TXlsxPivotRecord copy;
+    copy.Xml = r.Xml;
+    if (r.Source) {
+        copy.Source = std::make_unique<TCacheSource>();
+        copy.Source->Type = r.Source->Type;
+        copy.Source->ConnectionId = r.Source->ConnectionId;
+        copy.Source->KeptXml = r.Source->KeptXml;
+        copy.Source->Worksheet = CopyOf(r.Source->Worksheet);
+        copy.Source->Consolidation = CopyOf(r.Source->Consolidation);
+    }
+    copy.Location = CopyOf(r.Location);
+    return copy;
+}
+
+void CopyPivotTables(const TXlsxPivotTableList& from, TXlsxPivotTableList& to)
+{
+    for (int32_t i = 0; i < from.Count(); ++i) {
+        const TXlsxPivotTable& t = from.GetItem(i);
+        auto copy = std::make_unique<TXlsxPivotTable>();
+        copy->Attributes = t.Attributes;
+        for (const TXlsxPivotRecord& r : t.Records)
+            copy->Records.push_back(CopyPivotRecord(r));
+        copy->Cache = t.Cache;
+        to.Add(std::move(copy));
+    }
+}
+
 } // namespace
 
 TSheet::TSheet(TWorkbookGlobals* globals, bool skipSettings, bool skipAll, const TGuid& guid, bool macroCells)
@@ -223,6 +321,12 @@ void TSheet::CopyTo(TSheet& dest, TSheetInfo* info, bool full) const
         dest.SlicersX15.clear();
         dest.Timelines = std::make_unique<TTimelineList>();
         dest.Tables = CopyList(Tables, info);
+        // The table copies are in no table index yet: the workbook object
+        // files them under names and ids of their own. Pivot tables read
+        // caches of their own workbook and stay there.
+        CopyTables(XlsxTableList, dest.XlsxTableList, dest.Guid);
+        if (!info || !info->IsOtherWorkbook())
+            CopyPivotTables(XlsxPivotTableList, dest.XlsxPivotTableList);
         dest.CustomViews = std::make_unique<TCustomViewList>();
         if (CustomViews)
             dest.CustomViews->CopyFrom(*CustomViews, info);

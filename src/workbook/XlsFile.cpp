@@ -393,6 +393,12 @@ void TXlsFile::ClearSheet()
 {
     TSheet& sheet = ActiveSheet();
     Touch();
+    // The sheet's tables go with it: formulas that name them find none.
+    if (sheet.XlsxTableList.Count() > 0) {
+        TFormulaBook& book = EditableFormulaBook();
+        for (int32_t i = 0; i < sheet.XlsxTableList.Count(); ++i)
+            book.RemoveTable(sheet.XlsxTableList.GetItem(i).DisplayName);
+    }
     workbook_->Sheets->SetSheet(activeSheetIndex_ - 1, sheet.ClearSheet());
     ForgetFreedSheets(*this);
     CacheActiveSheet(activeSheetIndex_);

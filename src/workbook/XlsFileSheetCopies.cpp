@@ -22,6 +22,7 @@
 #include "model/WorkbookGlobals.h"
 #include "openxml/XlsxControls.h"
 #include "openxml/XlsxSheetObjects.h"
+#include "openxml/XlsxTables.h"
 #include "workbook/XlsDrawings.h"
 #include "workbook/XlsCharts.h"
 #include "workbook/XlsFile.h"
@@ -92,6 +93,58 @@ void ArrangeCellFormulas(const TCellList& cells, const TExternSheetMap& map)
     }
 }
 
+// A workbook name holds the text: a table of that name would be ambiguous.
+bool WorkbookNameHolds(void* context, std::u16string_view name)
+{
+    return static_cast<const TXlsFile*>(context)->FindNamedRange(name, 0) > 0;
+}
+
+// The copy's tables join the workbook's table index and the formula book
+// under ids and names no table (nor workbook name) holds yet, and the
+// copy's formulas that named a table of the source name the copy's instead,
+// with token lists of their own (the table copies shared the source's).
+// destSheet is 1-based, as the book numbers the sheets of its tables.
+// Answers the renames made.
+std::vector<std::pair<std::u16string, std::u16string>> FileTableCopies(TXlsFile& file, TWorkbookGlobals& globals,
+                                                                       const TSheet& source, TSheet& copy,
+                                                                       TFormulaBook& book, int32_t destSheet)
+{
+    std::vector<std::pair<std::u16string, std::u16string>> renames;
+    for (int32_t t = 0; t < copy.XlsxTableList.Count(); ++t) {
+        TXlsxTable& table = copy.XlsxTableList.GetItem(t);
+        table.Id = globals.TableCache.NextTableId();
+        globals.TableCache.Add(table, WorkbookNameHolds, &file);
+        if (t < source.XlsxTableList.Count() && source.XlsxTableList.GetItem(t).DisplayName != table.DisplayName)
+            renames.emplace_back(source.XlsxTableList.GetItem(t).DisplayName, table.DisplayName);
+    }
+    const auto rename = [&renames](const TParsedTokenList* tokens) {
+        for (int32_t i = 0; tokens && i < tokens->Count(); ++i)
+            for (const auto& [before, after] : renames)
+                tokens->GetToken(i)->RenameTable(before, after);
+    };
+    for (int32_t t = 0; t < copy.XlsxTableList.Count(); ++t) {
+        TXlsxTable& table = copy.XlsxTableList.GetItem(t);
+        for (std::unique_ptr<TXlsxTableColumn>& column : table.TakeColumns()) {
+            for (TXlsxTableFormula* f : {column->CalculatedColumnFormula.get(), column->TotalsRowFormula.get()})
+                if (f && f->Tokens) {
+                    f->Tokens = std::shared_ptr<TParsedTokenList>(f->Tokens->Clone());
+                    rename(f->Tokens.get());
+                }
+            table.AddColumn(std::move(column));
+        }
+        book.AddTable(ToTableDefinition(table), destSheet);
+    }
+    if (!renames.empty() && copy.Cells)
+        copy.Cells->FormulaCache().ForEach([&](int32_t, int32_t, TBaseRowColRecord& record) {
+            if (auto* formula = dynamic_cast<TFormulaRecord*>(&record)) {
+                rename(&formula->GetTokens());
+                if (formula->Array && formula->Array->Tokens)
+                    rename(formula->Array->Tokens.get());
+            }
+        });
+    return renames;
+}
+
 // A control's link text that names the source sheet names the copy.
 std::u16string RenameLinkSheet(const std::u16string& text, std::u16string_view source, std::u16string_view copy)
 {
@@ -151,6 +204,8 @@ void TXlsFile::ArrangeSheetCopy(int32_t sourceSheet, int32_t destSheet)
         ArrangeCellFormulas(*copy.Cells, map);
     if (copy.DataValidations)
         ForEachDvFormula(*copy.DataValidations, [&map](const TDvTokenFormula& f) { return f.WithExternSheets(map); });
+    const std::vector<std::pair<std::u16string, std::u16string>> tableRenames =
+        FileTableCopies(*this, *workbook_->Globals, SheetAt(sourceSheet), copy, book, destSheet);
     // The source's own names, and the workbook's names of the source sheet
     // alone, become names of the copy.
     const std::vector<TFormulaBook::TName> names = book.Names();
@@ -169,6 +224,9 @@ void TXlsFile::ArrangeSheetCopy(int32_t sourceSheet, int32_t destSheet)
         if (name.Formula) {
             local.Formula = std::shared_ptr<TParsedTokenList>(name.Formula->Clone());
             ArrangeCopySheet(*local.Formula, map);
+            for (int32_t i = 0; i < local.Formula->Count(); ++i)
+                for (const auto& [before, after] : tableRenames)
+                    local.Formula->GetToken(i)->RenameTable(before, after);
         }
         const int32_t added = book.AddName(local.Text, destSheet);
         book.ReplaceName(added, std::move(local));

@@ -192,6 +192,32 @@ public:
 
 } // namespace
 
+// A BOOLERR value out of range reads as a value every reader knows: a
+// boolean byte other than 0 is true (1), an error byte that is no error code
+// is #N/A.
+TEST(BoolErrRecord, ValuesOutOfRangeReadAsKnownValues)
+{
+    struct Case {
+        uint8_t value, isError;
+        int32_t kind, code;
+        double number;
+    };
+    for (const Case& c : {Case{0, 0, 4, 255, 0}, Case{1, 0, 4, 255, 1}, Case{2, 0, 4, 255, 1},
+                          Case{255, 0, 4, 255, 1}, Case{7, 1, 5, 7, 0}, Case{43, 1, 5, 43, 0},
+                          Case{99, 1, 5, 42, 0}, Case{1, 1, 5, 42, 0}, Case{7, 2, 5, 7, 0}}) {
+        SCOPED_TRACE(testing::Message() << int(c.value) << " " << int(c.isError));
+        const auto r = TBoolErrRecord::CreateFromBody(Bytes().u16(0).u16(0).u16(15).u8(c.value).u8(c.isError).v);
+        const TNumericValue v = r->GetNumericValue();
+        EXPECT_EQ(v.Kind, c.kind);
+        EXPECT_EQ(v.ErrorCode, c.code);
+        EXPECT_EQ(v.Value, c.number);
+        if (c.kind == 5) {
+            EXPECT_EQ(r->ErrorCode(), c.code);
+        }
+    }
+    EXPECT_EQ(TBoolErrRecord::CreateFromError(7 + 256)->ErrorCode(), 42);
+}
+
 TEST(RecordList, NotificationsAndOwnership)
 {
     std::vector<int> freed;

@@ -103,6 +103,15 @@ TEST(CellListStatistics, DimensionsAndRowBlocks)
     f.Sheet.MergedCells->AddRange(0, 5, 1, 7);
     EXPECT_EQ(CalcDimensions(f.Sheet).LastColPlus1, 8);
     EXPECT_EQ(CalcDimensions(f.Sheet).FirstRow, 0);
+    // So does a note on a cell that holds nothing (1-based J3: column 9).
+    class TNote final : public TCellNote {
+    public:
+        TNote() : TCellNote(3, 10) {}
+        TRecordPtr<TBaseRecord> Clone() const override { return MakeRecord<TNote>(); }
+        int32_t GetId() const override { return 0x001C; }
+    };
+    f.Sheet.Notes->AddOrReplace(MakeRecord<TNote>());
+    EXPECT_EQ(CalcDimensions(f.Sheet).LastColPlus1, 10);
 
     EXPECT_EQ(RowBlocks(f.Cells()).size(), 1u);
     f.Cells().SetNumberValue(32, 0, 0, 1);

@@ -13,6 +13,7 @@
 #include "core/StringComparer.h"
 #include "core/ZuraVezException.h"
 #include "core/ZvFormat.h"
+#include "formulas/StructRefToken.h"
 #include "model/ModelTestUtil.h"
 #include "platform/Utf.h"
 #include "workbook/XlsCharts.h"
@@ -336,6 +337,59 @@ TEST(SheetCopyInBook, ControlLinksNamingTheSourceNameTheCopy)
         EXPECT_EQ(link.Row(), 4);
         EXPECT_EQ(link.Col(), 4);
     }
+}
+
+// A copy's tables are filed under names of their own, and the copy's
+// formulas name them; the source's keep theirs. Pivot tables come along.
+TEST(SheetCopyInBook, TablesAndPivotTablesComeWithTheCopy)
+{
+    TXlsFile file;
+    file.NewFile(1);
+    file.SetCellFromText(1, 1, u"Name", -1);
+    file.SetCellFromText(1, 2, u"Value", -1);
+    file.SetCellValueNumber(2, 2, 3, -1);
+    TTableDefinition table;
+    table.Name = u"Loadings";
+    table.Range = TXlsCellRange::Create(1, 1, 3, 2);
+    ASSERT_EQ(file.AddTable(table), u"Loadings");
+    file.SetCellFromText(6, 1, u"=SUM(Loadings[Value])", -1);
+    // A workbook name holds the next name of the family: the copy passes it.
+    file.AddNamedRange({.Name = u"Loadings2", .SheetIndex = 0, .Comment = {}, .Formula = u"Sheet1!$A$1"});
+
+    file.InsertAndCopySheets(1, 2, 1);
+    EXPECT_EQ(file.GetTableCount(), 2);
+    file.SetActiveSheetIndex(2);
+    ASSERT_EQ(file.GetSheetTableCount(), 1);
+    const std::u16string copied = file.GetSheetTable(1).Name;
+    EXPECT_EQ(copied, u"Loadings3");
+    EXPECT_EQ(file.GetTableSheet(copied), 2);
+    EXPECT_EQ(file.GetTableNameAt(2, 2, 2), copied);
+    EXPECT_EQ(file.GetTable(copied)->Range, TXlsCellRange::Create(1, 1, 3, 2));
+    int32_t xf = -1;
+    EXPECT_EQ(file.GetSheetCellValueWithXF(2, 6, 1, xf).AsFormula().Text(), u"=SUM(" + copied + u"[Value])");
+    EXPECT_EQ(file.GetSheetCellValueWithXF(1, 6, 1, xf).AsFormula().Text(), u"=SUM(Loadings[Value])");
+    // Each table goes its own way afterwards.
+    file.RenameTable(u"Loadings", u"Source");
+    EXPECT_EQ(file.GetSheetCellValueWithXF(1, 6, 1, xf).AsFormula().Text(), u"=SUM(Source[Value])");
+    EXPECT_EQ(file.GetSheetCellValueWithXF(2, 6, 1, xf).AsFormula().Text(), u"=SUM(" + copied + u"[Value])");
+    // A deleted copy takes its table out of the workbook's index.
+    file.DeleteSheets(1);
+    EXPECT_EQ(file.GetTableCount(), 1);
+    EXPECT_FALSE(file.HasTable(copied));
+
+    TXlsFile pivots;
+    pivots.Open(Utf8ToUtf16(zvtest::TestData("xlsx/sheetjs__formula_stress_test.xlsx")));
+    int32_t withPivot = 0;
+    for (int32_t i = 1; i <= pivots.GetSheetCount() && withPivot == 0; ++i) {
+        pivots.SetActiveSheetIndex(i);
+        if (pivots.GetPivotTableCount() > 0)
+            withPivot = i;
+    }
+    ASSERT_GT(withPivot, 0);
+    const int32_t count = pivots.GetPivotTableCount();
+    pivots.InsertAndCopySheets(withPivot, pivots.GetSheetCount() + 1, 1);
+    pivots.SetActiveSheetIndex(pivots.GetSheetCount());
+    EXPECT_EQ(pivots.GetPivotTableCount(), count);
 }
 
 // Corpus sheets copied into another workbook object, and into their own.

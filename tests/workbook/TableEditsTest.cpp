@@ -62,6 +62,48 @@ TEST(TableEdits, AddedTableIsFiledFoundByFormulasAndNumberedOnWhenItsNameIsTaken
     EXPECT_EQ(ZvCode([&] { xls.AddTable(Definition(u"Far", 1, 1, 1, 100000)); }), 4);
 }
 
+// Sheets inserted after a table's sheet leave the table where it is; those
+// inserted before move it: its columns still read their header cells.
+TEST(TableEdits, InsertedSheetsMoveTablesOnlyWhenBeforeThem)
+{
+    TXlsFile xls;
+    xls.NewFile(1, 0);
+    xls.SetCellFromText(1, 1, u"Name", -1);
+    xls.SetCellFromText(1, 2, u"Value", -1);
+    xls.AddTable(Definition(u"Loadings", 1, 1, 4, 2));
+    xls.SetCellFromText(6, 1, u"=SUM(Loadings[value])", -1);
+    int32_t xf = -1;
+    xls.InsertAndCopySheets(0, 2, 1);
+    EXPECT_EQ(xls.GetTableSheet(u"Loadings"), 1);
+    EXPECT_EQ(xls.GetSheetCellValueWithXF(1, 6, 1, xf).AsFormula().Text(), u"=SUM(Loadings[Value])");
+    xls.SetActiveSheetIndex(2);
+    xls.SetCellFromText(1, 1, u"=Loadings[[#Headers],[Value]]", -1);
+    EXPECT_EQ(xls.GetCellValue(1, 1).AsFormula().Text(), u"=Loadings[[#Headers],[Value]]");
+    xls.InsertAndCopySheets(0, 1, 2);
+    EXPECT_EQ(xls.GetTableSheet(u"Loadings"), 3);
+    EXPECT_EQ(xls.GetSheetCellValueWithXF(3, 6, 1, xf).AsFormula().Text(), u"=SUM(Loadings[Value])");
+    EXPECT_EQ(xls.GetSheetCellValueWithXF(4, 1, 1, xf).AsFormula().Text(), u"=Loadings[[#Headers],[Value]]");
+}
+
+// A cleared sheet's tables leave the formulas' tables too: a table made
+// again under the same name is the one formulas find.
+TEST(TableEdits, ClearedSheetsTakeTheirTablesAlong)
+{
+    TXlsFile xls;
+    xls.NewFile(2, 0);
+    xls.SetCellFromText(1, 1, u"Name", -1);
+    xls.SetCellFromText(1, 2, u"Value", -1);
+    xls.AddTable(Definition(u"Loadings", 1, 1, 4, 2));
+    xls.ClearSheet();
+    EXPECT_FALSE(xls.HasTable(u"Loadings"));
+    xls.SetCellFromText(5, 1, u"Factor", -1);
+    xls.SetCellFromText(5, 2, u"Weight", -1);
+    EXPECT_EQ(xls.AddTable(Definition(u"Loadings", 5, 1, 7, 2)), u"Loadings");
+    xls.SetActiveSheetIndex(2);
+    xls.SetCellFromText(1, 1, u"=SUM(Loadings[weight])", -1);
+    EXPECT_EQ(xls.GetCellValue(1, 1).AsFormula().Text(), u"=SUM(Loadings[Weight])");
+}
+
 TEST(TableEdits, SetTableChangesTheTableAndRefusesAMissingOne)
 {
     TXlsFile xls;
