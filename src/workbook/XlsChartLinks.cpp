@@ -139,11 +139,15 @@ void Put16(TChartRecord& record, size_t at, int32_t value)
 // What a chart's font and number format indexes of one workbook become in
 // another: FBI fonts copied apart, the source font remembering its copy so
 // that later references to it take the same one; other fonts and formats
-// found or added. Palette colours keep the colour the source shows.
+// found or added. Palette colours keep the colour the source shows. Inside
+// one workbook only the FBI fonts are copied: every other index names what
+// it named. A format index the source does not define shows General, and
+// becomes General in another workbook rather than a format of no text.
 class TChartCopyIndexes {
 public:
     TChartCopyIndexes(const TXlsFile& source, TXlsFile& dest)
-        : sourceFile_(source), destFile_(dest), source_(*source.Workbook().Globals), dest_(*dest.Workbook().Globals)
+        : sourceFile_(source), destFile_(dest), source_(*source.Workbook().Globals), dest_(*dest.Workbook().Globals),
+          sameBook_(&source_ == &dest_)
     {
     }
 
@@ -156,11 +160,16 @@ public:
     int32_t RemapFontIndex(int32_t index)
     {
         const auto copied = copies_.find(index);
-        return copied != copies_.end() ? copied->second : dest_.Fonts.AddFont(SourceFont(index));
+        if (copied != copies_.end())
+            return copied->second;
+        return sameBook_ ? index : dest_.Fonts.AddFont(SourceFont(index));
     }
     int32_t RemapFormat(int32_t index)
     {
-        return dest_.Formats.AddFormat(source_.Formats.GetFormatString(index));
+        if (sameBook_)
+            return index;
+        const std::u16string text = source_.Formats.GetFormatString(index);
+        return text.empty() ? 0 : dest_.Formats.AddFormat(text);
     }
 
 private:
@@ -175,6 +184,7 @@ private:
     TXlsFile& destFile_;
     const TWorkbookGlobals& source_;
     TWorkbookGlobals& dest_;
+    const bool sameBook_;
     std::map<int32_t, int32_t> copies_;
 };
 

@@ -375,6 +375,34 @@ TEST(ChartCopies, FbiFontsStayTheChartsOwnInASheetCopy)
     EXPECT_EQ(FbiFonts(*ChartsOf(file, 1)[0]), source);
 }
 
+// A sheet copy inside the workbook keeps the number format its chart's
+// link names; in another workbook a format the source does not define
+// becomes General. Neither copy adds a format of no text.
+TEST(ChartCopies, ALinksNumberFormatNamesWhatTheSourceShows)
+{
+    TXlsFile file;
+    file.Open(Utf8ToUtf16(zvtest::TestData(ThreeCharts)));
+    file.SetActiveSheetIndex(2);
+    // 200: no format of the workbook.
+    ASSERT_TRUE(file.GetChart(1, u"")->SetSeriesLink(0, 1, u"=Sheet1!$A$1:$A$6", false, 200));
+    const auto format = [](const TXlsFile& f, int32_t sheet) {
+        return ChartsOf(f, sheet)[0]->Def->Cache().SeriesRecords[0]->Link(1)->NumberFormat;
+    };
+    ASSERT_EQ(format(file, 2), 200);
+    const int32_t formats = file.Workbook().Globals->Formats.Count();
+    file.InsertAndCopySheets(2, 4, 1);
+    EXPECT_EQ(format(file, 4), 200);
+    EXPECT_EQ(file.Workbook().Globals->Formats.Count(), formats);
+
+    TXlsFile other;
+    other.NewFile(1);
+    other.SetActiveSheetName(u"Other");
+    const int32_t otherFormats = other.Workbook().Globals->Formats.Count();
+    other.CopySheetsFromFile({1, 2}, 1, &file);
+    EXPECT_EQ(format(other, 2), 0);
+    EXPECT_EQ(other.Workbook().Globals->Formats.Count(), otherFormats);
+}
+
 } // namespace
 
 namespace {
