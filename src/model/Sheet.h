@@ -212,8 +212,9 @@ public:
     std::vector<std::u16string> SlicersX15;
     std::unique_ptr<TTimelineList> Timelines;
     std::unique_ptr<TMiscRecordList> Tables;
-    // Tables and pivot tables of an Open XML sheet; a copied sheet starts
-    // without them.
+    // Tables and pivot tables of an Open XML sheet. A sheet copied inside its
+    // workbook takes copies of them (the workbook object files the tables); one
+    // copied into another workbook starts without them.
     TXlsxTableList XlsxTableList;
     TXlsxPivotTableList XlsxPivotTableList;
 
