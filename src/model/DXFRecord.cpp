@@ -290,14 +290,16 @@ void TDXFRecord::LoadFromBiff8(std::span<const uint8_t> data)
 
 bool TDxfFontOptions::Equal(const TDxfFontOptions& b) const
 {
-    return Name == b.Name && Size == b.Size && Color == b.Color && AllStylesSet() == b.AllStylesSet() &&
+    // The masks themselves: a format that sets only bold is not one that
+    // sets only italic, whatever bits the two fonts hold.
+    return Name == b.Name && Size == b.Size && Color == b.Color && StyleMask == b.StyleMask &&
            Underline == b.Underline && Family == b.Family && CharSet == b.CharSet && Scheme == b.Scheme;
 }
 
 size_t TDxfFontOptions::GetHashCode() const
 {
-    const unsigned flags = Name | Size << 1 | Color << 2 | AllStylesSet() << 3 | Underline << 4 | Family << 5 |
-                           CharSet << 6 | Scheme << 7;
+    const unsigned flags = Name | Size << 1 | Color << 2 | Underline << 3 | Family << 4 | CharSet << 5 |
+                           Scheme << 6 | unsigned{StyleMask} << 7;
     return static_cast<size_t>(CombineHashes({flags}));
 }
 
@@ -322,7 +324,7 @@ bool TDXFRecord::Equals(const TDXFRecord& o) const
             return false;
         if (Font.IsDefined()) {
             if ((a.Name && Font.Name != o.Font.Name) || (a.Size && Font.Size != o.Font.Size) ||
-                (a.Color && Font.Color != o.Font.Color) || (a.StyleMask != 0 && !(Font.Style == o.Font.Style)) ||
+                (a.Color && Font.Color != o.Font.Color) || ((Font.Style.Bits() ^ o.Font.Style.Bits()) & a.StyleMask) != 0 ||
                 (a.Underline && Font.Underline != o.Font.Underline) || (a.Family && Font.Family != o.Font.Family) ||
                 (a.CharSet && Font.CharSet != o.Font.CharSet) || (a.Scheme && Font.Scheme != o.Font.Scheme))
                 return false;
@@ -399,7 +401,7 @@ size_t TDXFRecord::GetHashCode() const
     if (!fontEmpty && Font.IsDefined()) {
         const TDxfFontOptions& a = FontOptions;
         font = CombineHashes({a.Name ? std::hash<std::u16string>()(Font.Name) : 1, a.Size ? uint64_t(Font.Size) : 2,
-                              a.Color ? Font.Color.GetHashCode() : 3,
+                              a.Color ? Font.Color.GetHashCode() : 3, uint64_t(Font.Style.Bits() & a.StyleMask),
                               a.Underline ? uint64_t(Font.Underline) : 5, a.Family ? uint64_t(Font.Family) : 6,
                               a.CharSet ? uint64_t(Font.CharSet) : 7, a.Scheme ? uint64_t(Font.Scheme) : 8});
     }
@@ -410,6 +412,14 @@ size_t TDXFRecord::GetHashCode() const
         (!FillOptions.Pattern ||
          (Fill.Pattern != TZvFillPattern::PatternNone && Fill.Pattern != TZvFillPattern::PatternGradient)))
         fill = CombineHashes({fill, Fill.FgColor.GetHashCode()});
+    // The background counts as Equals compares it: not under a given solid
+    // pattern (nor none nor a gradient). Conditional formats usually differ
+    // in nothing else.
+    if (FillOptions.Background &&
+        (!FillOptions.Pattern ||
+         (Fill.Pattern != TZvFillPattern::PatternNone && Fill.Pattern != TZvFillPattern::PatternGradient &&
+          Fill.Pattern != TZvFillPattern::PatternSolid)))
+        fill = CombineHashes({fill, Fill.BgColor.GetHashCode()});
     uint64_t borders = 0x53;
     // Flagged sides only, Present or not, as Equals compares them.
     if (Borders.IsSet()) {

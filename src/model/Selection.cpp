@@ -1,5 +1,7 @@
 #include "model/Selection.h"
 
+#include <algorithm>
+
 #include "core/ByteReader.h"
 #include "core/ZuraVezException.h"
 
@@ -29,7 +31,9 @@ void TSheetSelection::AddSelectionRecord(TByteSpan body)
     slot->ActiveRow = activeRow;
     slot->ActiveCol = activeCol;
     slot->ActiveRangeIndex = activeIndex;
-    slot->Ranges.reserve(slot->Ranges.size() + count);
+    // Grown by half at least: a sheet may hold thousands of these records.
+    if (const size_t needed = slot->Ranges.size() + count; needed > slot->Ranges.capacity())
+        slot->Ranges.reserve(std::max(needed, slot->Ranges.capacity() + slot->Ranges.capacity() / 2));
     for (uint16_t i = 0; i < count; ++i) {
         const int32_t top = r.ReadU16();
         const int32_t bottom = r.ReadU16();

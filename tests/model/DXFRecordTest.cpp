@@ -317,8 +317,35 @@ TEST(DXFRecord, EqualRecordsHashAlike)
          false},
         {"empty outside borders equal none", [](TDXFRecord& r) { r.OutsideBorders = std::make_unique<TZvOutsideBorders>(); },
          [](TDXFRecord&) {}, true},
-        {"style masks: all or not all", [](TDXFRecord& r) { r.EnsureFont(); r.FontOptions.StyleMask = 1; },
-         [](TDXFRecord& r) { r.EnsureFont(); r.FontOptions.StyleMask = 2; }, true},
+        // Only the flagged style bits count, and which bits are flagged.
+        {"not bold, not italic", [](TDXFRecord& r) { r.EnsureFont(); r.FontOptions.StyleMask = 1; },
+         [](TDXFRecord& r) { r.EnsureFont(); r.FontOptions.StyleMask = 2; }, false},
+        {"bold only, italic only, fonts holding both",
+         [](TDXFRecord& r) {
+             r.EnsureFont();
+             r.FontOptions.StyleMask = 1;
+             r.Font.Style = TFontStyleSet::FromBits(3);
+         },
+         [](TDXFRecord& r) {
+             r.EnsureFont();
+             r.FontOptions.StyleMask = 2;
+             r.Font.Style = TFontStyleSet::FromBits(3);
+         },
+         false},
+        {"unflagged style bit", [](TDXFRecord& r) { r.EnsureFont(); r.FontOptions.StyleMask = 1; },
+         [](TDXFRecord& r) {
+             r.EnsureFont();
+             r.FontOptions.StyleMask = 1;
+             r.Font.Style = TFontStyleSet::FromBits(2);
+         },
+         true},
+        {"flagged style bit", [](TDXFRecord& r) { r.EnsureFont(); r.FontOptions.StyleMask = 1; },
+         [](TDXFRecord& r) {
+             r.EnsureFont();
+             r.FontOptions.StyleMask = 1;
+             r.Font.Style = TFontStyleSet::FromBits(1);
+         },
+         false},
     };
     for (const TCase& c : cases) {
         TRecordPtr<TDXFRecord> a = TDXFRecord::Create(), b = TDXFRecord::Create();

@@ -179,13 +179,16 @@ TEST(FormatChanges, FontAndBorderFlagRecords)
         EXPECT_EQ(f.IsEmpty(), c.Mask == 0);
     }
 
-    // Parts naming different single styles are equal and hash alike; every
-    // member flag and all-styles-or-not tell them apart; Present does not.
+    // Parts naming different single styles differ; the same mask is equal
+    // and hashes alike; every member flag tells them apart; Present does not.
     TDxfFontOptions bold = TDxfFontOptions::Create(), italic = TDxfFontOptions::CreateWhole();
     bold.StyleMask = 1;
     italic.StyleMask = 2;
-    EXPECT_TRUE(bold.Equal(italic));
-    EXPECT_EQ(bold.GetHashCode(), italic.GetHashCode());
+    EXPECT_FALSE(bold.Equal(italic));
+    TDxfFontOptions alsoBold = TDxfFontOptions::CreateWhole();
+    alsoBold.StyleMask = 1;
+    EXPECT_TRUE(bold.Equal(alsoBold));
+    EXPECT_EQ(bold.GetHashCode(), alsoBold.GetHashCode());
     TDxfFontOptions all = bold;
     all.StyleMask = TFontStyleSet::AllBits;
     EXPECT_FALSE(all.Equal(bold));
