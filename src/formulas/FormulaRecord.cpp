@@ -392,9 +392,31 @@ void TArrayRecord::ArrangeMoveRange(int32_t row, int32_t col, const TXlsCellRang
 
 void TFormulaRecord::ArrangeCopy(int32_t rowOffset, int32_t colOffset)
 {
-    OffsetRelativeReferences(OwnTokens(), rowOffset, colOffset);
-    if (Array && Array->Tokens)
-        OffsetRelativeReferences(*Array->Tokens, rowOffset, colOffset);
+    TParsedTokenList& tokens = OwnTokens();
+    OffsetRelativeReferences(tokens, rowOffset, colOffset);
+    // A cell of an array or data table names its master cell, which the
+    // copy of the block holds at the same distance.
+    if (tokens.Count() == 1) {
+        if (const auto* exp = dynamic_cast<const TExp_Token*>(tokens.GetToken(0)))
+            tokens.ReplaceToken(0, MakeToken<TExp_Token>(exp->Row + rowOffset, exp->Col + colOffset));
+        else if (const auto* tbl = dynamic_cast<const TTableToken*>(tokens.GetToken(0));
+                 tbl && !dynamic_cast<const TTableObjToken*>(tbl))
+            tokens.ReplaceToken(0, MakeToken<TTableToken>(tbl->Row + rowOffset, tbl->Col + colOffset));
+    }
+    if (Array) {
+        if (Array->Tokens)
+            OffsetRelativeReferences(*Array->Tokens, rowOffset, colOffset);
+        Array->FirstRow += rowOffset;
+        Array->LastRow += rowOffset;
+        Array->FirstCol += colOffset;
+        Array->LastCol += colOffset;
+    }
+    if (Table) {
+        Table->FirstRow += rowOffset;
+        Table->LastRow += rowOffset;
+        Table->FirstCol += colOffset;
+        Table->LastCol += colOffset;
+    }
     TokensChanged();
     Row += rowOffset;
     Col += colOffset;

@@ -24,6 +24,7 @@
 #include "platform/Stream.h"
 #include "platform/Utf.h"
 #include "workbook/CellEntryValue.h"
+#include "workbook/ConditionalFormulaTexts.h"
 #include "workbook/DocumentPropertySets.h"
 #include "workbook/EmptyFiles.h"
 #include "workbook/FormatDetection.h"
@@ -180,8 +181,10 @@ void TXlsFile::SetActiveSheetName(std::u16string_view name)
 {
     CheckLoaded();
     ActiveSheet();
+    const std::u16string oldName = workbook_->Globals->GetSheetName(activeSheetIndex_ - 1);
     workbook_->Globals->SetSheetName(activeSheetIndex_ - 1, name);
     TFormulaTextSource::SheetRenamed(*workbook_->Globals, activeSheetIndex_ - 1);
+    ConditionalFormulasFollowRename(*workbook_, activeSheetIndex_ - 1, oldName);
 }
 
 int32_t TXlsFile::GetActiveSheetVisibility() const

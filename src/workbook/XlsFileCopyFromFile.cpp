@@ -11,18 +11,24 @@
 #include "core/StringComparer.h"
 #include "core/ZuraVezException.h"
 #include "core/ZvFormat.h"
+#include "formulas/DvFormulas.h"
 #include "formulas/FormulaBook.h"
 #include "formulas/FormulaRecord.h"
 #include "formulas/ParsedTokenList.h"
 #include "formulas/ParsedTokens.h"
 #include "formulas/StructRefToken.h"
 #include "model/BoundSheet.h"
+#include "model/ConditionalFormatDXF.h"
+#include "model/ExcelRange.h"
 #include "model/MergedCellList.h"
 #include "model/SheetList.h"
 #include "model/Sheet.h"
 #include "model/SheetLimits.h"
 #include "model/Workbook.h"
 #include "model/WorkbookGlobals.h"
+#include "openxml/XlsxTables.h"
+#include "workbook/ConditionalFormulaTexts.h"
+#include "workbook/SheetCopyFormulas.h"
 #include "workbook/XlsCharts.h"
 #include "workbook/XlsFile.h"
 
@@ -77,18 +83,24 @@ private:
 // name references carried over: the copied sheet becomes the destination
 // sheet, a run of other source sheets the destination's sheets of the same
 // names in the same order (#REF! without them), a name the destination's
-// name of that text, a linked book's sheets and names the same book here
+// name of that text (the source's name brought along when there is none: a
+// workbook name as one, a name of the copied sheet as a name of the
+// destination sheet), a linked book's sheets and names the same book here
 // (added when this workbook has no equal one). Formulas reaching add-ins,
 // names through a sheet of this workbook, tables or shared and array bodies
 // are left to their text (nil).
 class TFormulaCarrier {
 public:
-    TFormulaCarrier(const TXlsFile& source, int32_t sourceSheet, const TXlsFile& dest, int32_t destSheet,
+    TFormulaCarrier(const TXlsFile& source, int32_t sourceSheet, TXlsFile& dest, int32_t destSheet,
                     TFormulaBook& book)
         : source_(source), sourceNames_(source.GetNamesInterface()), sourceSheet_(sourceSheet - 1), dest_(dest),
           destSheet_(destSheet), book_(book)
     {
     }
+
+    // The cells copied (0-based): an array formula or data table comes as
+    // one only when it lies wholly inside.
+    TXlsCellRange Area = TXlsCellRange::Create(0, 0, -1, -1);
 
     // The tokens, cloned into the destination's function cache, changed in
     // place.
@@ -100,17 +112,112 @@ public:
         return tokens;
     }
 
+    // Whether the array or data table whose master cell (0-based) is in
+    // the source cells comes as one: it lies inside the area and its body
+    // carries. Asked once per master.
+    bool SpanCarries(const TCellList& cells, int32_t row, int32_t col)
+    {
+        const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(row)) << 32) | static_cast<uint32_t>(col);
+        const auto known = spans_.find(key);
+        if (known != spans_.end())
+            return known->second;
+        bool carries = false;
+        if (const auto* master = dynamic_cast<const TFormulaRecord*>(cells.GetCell(row, col).GetRecord())) {
+            if (master->Array && master->Array->Tokens)
+                carries = InsideArea(master->Array->FirstRow, master->Array->FirstCol, master->Array->LastRow,
+                                     master->Array->LastCol) &&
+                          Carry(master->Array->Tokens->Clone(true, &book_.GetFunctionCache())) != nullptr;
+            else if (master->Table)
+                carries = InsideArea(master->Table->FirstRow, master->Table->FirstCol, master->Table->LastRow,
+                                     master->Table->LastCol);
+        }
+        spans_.emplace(key, carries);
+        return carries;
+    }
+
+    // The destination's name (its position) for a defined name (0-based)
+    // of the source, brought along when there is none; -1 when it cannot
+    // come (a name of another sheet, one whose formula only its text holds
+    // and that text does not read here).
+    int32_t DestName(int32_t defined)
+    {
+        const TDefinedNameView view = sourceNames_.DefinedNameAt(defined);
+        int32_t scope = 0;
+        if (view.SheetIndex >= 0) {
+            if (view.SheetIndex != sourceSheet_)
+                return -1;
+            scope = destSheet_;
+        }
+        const int32_t found = book_.FindName(view.Name, scope > 0 ? scope : destSheet_);
+        // A word the parser took for a name is no definition: the source's takes its slot.
+        if (found >= 0 && !book_.Names()[static_cast<size_t>(found)].Implicit &&
+            (scope == 0 || book_.Names()[static_cast<size_t>(found)].Sheet == scope))
+            return found;
+        // A long chain of names, each naming the next, is a damaged file's.
+        constexpr int32_t MaxDepth = 64;
+        if (depth_ >= MaxDepth)
+            return -1;
+        const int32_t slot = ReserveName(defined, scope);
+        return FillName(defined, slot) ? slot : -1;
+    }
+
+    // A slot for the source's defined name (0-based) in the scope (1-based
+    // sheet, 0 the workbook), before its formula: a name naming itself, or
+    // names naming each other, find it.
+    int32_t ReserveName(int32_t defined, int32_t scope)
+    {
+        const TDefinedNameView view = sourceNames_.DefinedNameAt(defined);
+        TFormulaBook::TName name;
+        name.Text = view.Name;
+        name.Sheet = scope;
+        name.Options = view.Options;
+        name.Comment = view.Comment;
+        name.Texts = view.Texts;
+        return book_.DefineName(std::move(name));
+    }
+
+    // The reserved slot takes the source name's formula, its references
+    // carried; else (only its text holds it) its text read here. A text
+    // that does not read leaves the slot deleted: false.
+    bool FillName(int32_t defined, int32_t slot)
+    {
+        const TDefinedNameView view = sourceNames_.DefinedNameAt(defined);
+        ++depth_;
+        std::unique_ptr<TParsedTokenList> tokens = Carry(view.Formula->Clone(true, &book_.GetFunctionCache()));
+        --depth_;
+        if (tokens) {
+            book_.NameAt(slot).Formula = std::shared_ptr<TParsedTokenList>(tokens.release());
+            return true;
+        }
+        TXlsFile::TNamedRangeText text = source_.GetNamedRange(defined + 1);
+        text.SheetIndex = book_.Names()[static_cast<size_t>(slot)].Sheet;
+        try {
+            dest_.AddNamedRange(text);
+            return true;
+        } catch (const EZuraVezException&) {
+            book_.DeleteName(slot, {});
+            return false;
+        }
+    }
+
 private:
+    bool InsideArea(int32_t firstRow, int32_t firstCol, int32_t lastRow, int32_t lastCol) const
+    {
+        return firstRow >= Area.Top && lastRow <= Area.Bottom && firstCol >= Area.Left && lastCol <= Area.Right;
+    }
+
     static bool OnlyTextCarries(TBaseParsedToken& token)
     {
-        return dynamic_cast<TStructRefToken*>(&token) || dynamic_cast<TExp_Token*>(&token) ||
-               dynamic_cast<TTableToken*>(&token) || dynamic_cast<TUnsupportedToken*>(&token);
+        return dynamic_cast<TExp_Token*>(&token) || dynamic_cast<TTableToken*>(&token) ||
+               dynamic_cast<TUnsupportedToken*>(&token);
     }
 
     bool CarryToken(TBaseParsedToken& token)
     {
         if (OnlyTextCarries(token))
             return false;
+        if (auto* table = dynamic_cast<TStructRefToken*>(&token))
+            return CarryTable(*table);
         if (auto* nameX = dynamic_cast<TNameXToken*>(&token))
             return CarryExternName(*nameX);
         if (auto* name = dynamic_cast<TNameToken*>(&token))
@@ -131,10 +238,41 @@ private:
         const int32_t defined = sourceNames_.DefinedNameOfStored(token.NameIndex - 1);
         if (defined < 0)
             return false;
-        const int32_t found = book_.FindName(sourceNames_.DefinedNameAt(defined).Name, destSheet_);
+        const int32_t found = DestName(defined);
         if (found < 0)
             return false;
         token.NameIndex = found + 1;
+        return true;
+    }
+
+    // A table of the copied sheet is the copy's table of the same range
+    // (numbered on when its name was taken here); another table is the
+    // destination's of its name. A linked book's table goes by its text.
+    bool CarryTable(TStructRefToken& token)
+    {
+        if (token.ExternSheet >= 0) {
+            if (token.ExternSheet >= sourceNames_.ExternSheetCount() ||
+                sourceNames_.ExternSheetAt(token.ExternSheet).External ||
+                sourceNames_.ExternSheetAt(token.ExternSheet).AddIn)
+                return false;
+            const int32_t carried = CarryEntry(token.ExternSheet);
+            if (carried < 0)
+                return false;
+            token.ExternSheet = carried;
+        }
+        std::u16string name = token.TableName;
+        if (source_.GetTableSheet(name) == sourceSheet_ + 1) {
+            const std::optional<TTableDefinition> table = source_.GetTable(name);
+            const std::optional<TTableDefinition> copied =
+                table ? dest_.GetTableAt(destSheet_, table->Range.Top, table->Range.Left) : std::nullopt;
+            if (!copied || !(copied->Range == table->Range))
+                return false;
+            name = copied->Name;
+        } else if (!dest_.HasTable(name)) {
+            return false;
+        }
+        if (name != token.TableName)
+            token.RenameTable(token.TableName, name);
         return true;
     }
 
@@ -256,10 +394,12 @@ private:
     const TXlsFile& source_;
     const IWorkbookNames& sourceNames_;
     int32_t sourceSheet_;  // 0-based
-    const TXlsFile& dest_;
+    TXlsFile& dest_;
     int32_t destSheet_;  // 1-based
     TFormulaBook& book_;
     std::map<int32_t, int32_t> entries_;
+    std::map<uint64_t, bool> spans_;
+    int32_t depth_ = 0;
 };
 
 namespace {
@@ -352,10 +492,16 @@ void TXlsFile::CopyCellsFromFile(const TExcelFile& source, int32_t sourceSheet, 
                     continue;
                 }
                 try {
-                    if (!carrier)
+                    if (!carrier) {
                         carrier.emplace(*from, sourceSheet, *this, destSheet, EditableFormulaBook());
-                    if (!CopyFormulaTokens(*carrier, *fromSheet.Cells, value, row, col + 1, xf))
+                        carrier->Area = TXlsCellRange::Create(firstRow - 1, firstCol - 1, lastRow - 1, lastCol - 1);
+                    }
+                    if (!CopyFormulaTokens(*carrier, *fromSheet.Cells, value, row, col + 1, xf)) {
                         SetCellFormula(row, col + 1, value.AsFormula().Text(), xf);
+                        // Read again from its text, it still shows what the source showed.
+                        if (TBaseRowColRecord* entered = toSheet.Cells->GetCell(row - 1, col).GetRecord())
+                            entered->TakeStoredResult(value.AsFormula().Result());
+                    }
                 } catch (const EZuraVezException&) {
                     // Refers to what only the source has: its result stands.
                     SetCellValue(row, col + 1, TCellValue::FromSingleFormulaValue(value.AsFormula().Result()), xf);
@@ -387,14 +533,49 @@ bool TXlsFile::CopyFormulaTokens(TFormulaCarrier& carrier, const TCellList& sour
                                  int32_t row, int32_t col, int32_t xf)
 {
     const auto* formula = dynamic_cast<const TFormulaRecord*>(sourceCells.GetCell(row - 1, col - 1).GetRecord());
-    if (!formula || !(value.AsFormula().Span() == TFormulaSpan()))
+    if (!formula)
         return false;
     TFormulaBook& book = EditableFormulaBook();
-    std::unique_ptr<TParsedTokenList> tokens = carrier.Carry(formula->CloneTokens(book.GetFunctionCache()));
-    if (!tokens)
-        return false;
-    TRecordPtr<TFormulaRecord> record = TFormulaRecord::CreateFromTokens(row - 1, col - 1, std::move(tokens),
-                                                                         TSingleFormulaValue(), 0, book.SharedCache());
+    std::unique_ptr<TParsedTokenList> tokens;
+    std::unique_ptr<TArrayRecord> array;
+    std::unique_ptr<TTableRecord> table;
+    // A cell of an array formula or data table (one cell too): its one
+    // token names the master cell, which holds the body. The span comes
+    // whole or not at all (its cells then keep their results).
+    const TParsedTokenList& stored = formula->GetTokens();
+    const auto* exp = stored.Count() == 1 ? dynamic_cast<const TExp_Token*>(stored.GetToken(0)) : nullptr;
+    const auto* tbl = stored.Count() == 1 && !dynamic_cast<const TTableObjToken*>(stored.GetToken(0))
+                          ? dynamic_cast<const TTableToken*>(stored.GetToken(0))
+                          : nullptr;
+    if (value.AsFormula().Span() == TFormulaSpan() && !exp && !tbl) {
+        tokens = carrier.Carry(formula->CloneTokens(book.GetFunctionCache()));
+        if (!tokens)
+            return false;
+    } else {
+        if (!exp && !tbl)
+            return false;
+        const int32_t masterRow = exp ? exp->Row : tbl->Row, masterCol = exp ? exp->Col : tbl->Col;
+        if (!carrier.SpanCarries(sourceCells, masterRow, masterCol)) {
+            SetCellValue(row, col, TCellValue::FromSingleFormulaValue(formula->GetResult()), xf);
+            return true;
+        }
+        tokens = stored.Clone(true, &book.GetFunctionCache());
+        if (masterRow == row - 1 && masterCol == col - 1) {
+            if (formula->Array) {
+                array = formula->Array->Copy();
+                array->Cache = book.SharedCache();
+                array->Tokens = carrier.Carry(formula->Array->Tokens->Clone(true, &book.GetFunctionCache()));
+            } else if (formula->Table) {
+                table = std::make_unique<TTableRecord>(*formula->Table);
+            }
+        }
+    }
+    TRecordPtr<TFormulaRecord> record =
+        TFormulaRecord::CreateFromTokens(row - 1, col - 1, std::move(tokens), formula->GetResult(),
+                                         formula->Options & ~TFormulaRecord::OptionShared, book.SharedCache());
+    record->SetAssignToName(formula->GetAssignToName());
+    record->Array = std::move(array);
+    record->Table = std::move(table);
     if (xf < 0)
         xf = GetCellResolvedXF(activeSheetIndex_, row, col);
     TCellList& cells = *ActiveSheet().Cells;
@@ -464,26 +645,58 @@ void TXlsFile::CopySheetContent(const TXlsFile& source, int32_t sourceSheet, int
     TSheet& to = SheetAt(destSheet);
     to.SetDefRowHeight(from.GetDefRowHeight());
     to.SetDefRowHeightFlags(from.GetDefRowHeightFlags());
-    // The sheet's names first: the cells' formulas find them by their text.
-    // A workbook name of the sheet's cells becomes a name of the copy,
-    // unless the sheet has its own of that text.
-    for (const bool localPass : {true, false})
-        for (int32_t i = 1; i <= source.GetNamedRangeCount(); ++i) {
-            TNamedRangeText name = source.GetNamedRange(i);
-            if (!NameComesWithSheet(name, sourceSheet, localPass))
-                continue;
-            if (!localPass && FindNamedRange(name.Name, destSheet) > 0)
-                continue;
-            name.SheetIndex = destSheet;
-            try {
-                AddNamedRange(name);
-            } catch (const EZuraVezException&) {
-                // Refers to what only the source has: the name stays behind.
+    // The sheet's tables first, so that its formulas find them: each as a
+    // table of the copy, numbered on when another table or a workbook name
+    // here holds its name.
+    if (const TXlsxTableList& tables = from.XlsxTableList; tables.Count() > 0) {
+        const int32_t active = activeSheetIndex_;
+        CacheActiveSheet(destSheet);
+        try {
+            for (int32_t i = 0; i < tables.Count(); ++i) {
+                try {
+                    AddTable(ToTableDefinition(tables.GetItem(i)));
+                } catch (const EZuraVezException&) {
+                    // A table this workbook does not take stays behind;
+                    // formulas naming it keep their results.
+                }
             }
+        } catch (...) {
+            CacheActiveSheet(active);
+            throw;
         }
+        CacheActiveSheet(active);
+    }
+    // Then its names, so the cells' formulas find them: the sheet's own, and
+    // a workbook name of the sheet's cells alone unless the sheet has its
+    // own of that text, each as a name of the copy. Every slot is made
+    // before any formula is carried, so the names find each other.
+    {
+        TFormulaCarrier carrier(source, sourceSheet, *this, destSheet, EditableFormulaBook());
+        std::vector<std::pair<int32_t, int32_t>> slots;  // source name (0-based), slot here
+        for (const bool localPass : {true, false})
+            for (int32_t i = 1; i <= source.GetNamedRangeCount(); ++i) {
+                const TNamedRangeText name = source.GetNamedRange(i);
+                if (!NameComesWithSheet(name, sourceSheet, localPass))
+                    continue;
+                if (!localPass && FindNamedRange(name.Name, destSheet) > 0)
+                    continue;
+                slots.emplace_back(i - 1, carrier.ReserveName(i - 1, destSheet));
+            }
+        // A name that refers to what only the source has stays behind.
+        for (const auto& [defined, slot] : slots)
+            carrier.FillName(defined, slot);
+    }
     CopyCellsFromFile(source, sourceSheet, destSheet, 1, 1, MaxRow() + 1, MaxColumn() + 1, CopyAll);
     workbook_->Globals->SetSheetVisible(destSheet - 1, source.Workbook().Globals->GetSheetVisible(sourceSheet - 1));
     CopySheetObjects(source, sourceSheet, destSheet);
+    // Formats keep their formulas as text: what named the source sheet
+    // names the copy by the name it has now.
+    if (TConditionalFormatDXFList* list = SheetAt(destSheet).ConditionalFormats.get(); list && list->Count() > 0) {
+        std::vector<std::u16string> names;
+        for (int32_t i = 1; i <= source.GetSheetCount(); ++i)
+            names.push_back(source.GetSheetName(i));
+        RenameSheetInConditionalFormulas(*list, names, sourceSheet - 1, sourceSheet - 1, GetSheetName(destSheet));
+    }
     if (!from.HyperLinks)
         return;
     const int32_t active = activeSheetIndex_;
@@ -496,6 +709,68 @@ void TXlsFile::CopySheetContent(const TXlsFile& source, int32_t sourceSheet, int
         throw;
     }
     CacheActiveSheet(active);
+}
+
+// The sheet's validations, their formulas carried as the cells' are: the
+// copied sheet is the copy whatever either is called. A rule whose formulas
+// only their text holds is read again from it (the source's references
+// write it), here from the same base cell.
+void CopyValidationsFromFile(const TXlsFile& source, int32_t sourceSheet, TXlsFile& dest, int32_t destSheet,
+                             const IFormulaGlobals* sourceRefs)
+{
+    const TSheet& from = source.SheetAt(sourceSheet);
+    if (!from.DataValidations || from.DataValidations->Count() == 0)
+        return;
+    TSheet& to = dest.SheetAt(destSheet);
+    const auto destBook = std::dynamic_pointer_cast<TFormulaBook>(dest.Workbook().Globals->TextFormulaGlobals);
+    if (!destBook)
+        RaiseZuraVezError(ZvErr::InternalError);  // the caller made the book editable
+    TFormulaBook& book = *destBook;
+    const IWorkbookNames& sourceNames = source.GetNamesInterface();
+    TFormulaCarrier carrier(source, sourceSheet, dest, destSheet, book);
+    TDvParseContext context;
+    context.Book = destBook;
+    context.SheetIndex = destSheet;
+    context.HasBase = true;
+    if (!to.DataValidations)
+        to.DataValidations = std::make_unique<TDataValidationList>();
+    for (int32_t i = 0; i < from.DataValidations->Count(); ++i) {
+        const TDataValidation& entry = from.DataValidations->GetItem(i);
+        std::unique_ptr<TDataValidation> copy = entry.Clone();
+        bool carried = true;
+        for (std::shared_ptr<const TDvFormula>* formula : {&copy->Formula1, &copy->Formula2}) {
+            if (!*formula || !carried)
+                continue;
+            // Tokens number sheets and names as the source's book does,
+            // unless parsed against a book of their own.
+            const auto* tokens = dynamic_cast<const TDvTokenFormula*>(formula->get());
+            std::unique_ptr<TParsedTokenList> moved;
+            if (tokens && (!tokens->Book() || static_cast<const IWorkbookNames*>(tokens->Book()) == &sourceNames))
+                moved = carrier.Carry(tokens->Tokens().Clone(true, &book.GetFunctionCache()));
+            if (!moved)
+                carried = false;
+            else
+                *formula = std::make_shared<TDvTokenFormula>(std::move(moved), book.SharedCache(),
+                                                             std::vector<uint8_t>{}, destBook);
+        }
+        if (!carried) {
+            TDataValidationInfo info = DataValidationInfo(entry, sourceRefs);
+            for (std::u16string* text : {&info.FirstFormula, &info.SecondFormula})
+                if (!text->empty())
+                    text->insert(0, u"=");
+            entry.Ranges.GetTopLeft(context.BaseRow, context.BaseCol);
+            // Read as a file's are: a name missing here reads as one not
+            // defined. One that still does not read stays behind, as a
+            // name that refers to what only the source has.
+            try {
+                copy = BuildDataValidation(info, context, true, true);
+            } catch (const EZuraVezException&) {
+                continue;
+            }
+        }
+        for (const TXlsCellRange& range : entry.Ranges.ToCellRanges(true))
+            to.DataValidations->AddValidation(TExcelRange::ExcelRangeFromCellRange(range), copy->Clone(), true);
+    }
 }
 
 } // namespace zv

@@ -23,6 +23,8 @@
 #include "openxml/XlsxControls.h"
 #include "openxml/XlsxSheetObjects.h"
 #include "openxml/XlsxTables.h"
+#include "workbook/ConditionalFormulaTexts.h"
+#include "workbook/SheetCopyFormulas.h"
 #include "workbook/XlsDrawings.h"
 #include "workbook/XlsCharts.h"
 #include "workbook/XlsFile.h"
@@ -156,6 +158,43 @@ std::u16string RenameLinkSheet(const std::u16string& text, std::u16string_view s
     return TCellAddress::QuoteSheetName(copy) + text.substr(bang);
 }
 
+// The copy's formulas, and those of the names it took over, name the copy's
+// names where they named the source's (the copy's formulas see its own).
+void RenameCopiedNames(const TSheet& copy, TFormulaBook& book, const std::map<int32_t, int32_t>& takenOver)
+{
+    if (takenOver.empty())
+        return;
+    const auto rename = [&takenOver](const TParsedTokenList* tokens) {
+        for (int32_t i = 0; tokens && i < tokens->Count(); ++i)
+            if (auto* name = dynamic_cast<TNameToken*>(tokens->GetToken(i)); name && name->GetBaseId() == ptg::Name)
+                if (const auto found = takenOver.find(name->NameIndex - 1); found != takenOver.end())
+                    name->NameIndex = found->second + 1;
+    };
+    for (const auto& entry : takenOver)
+        rename(book.NameAt(entry.second).Formula.get());
+    for (int32_t row = 0; copy.Cells && row < copy.Cells->Count(); ++row) {
+        const TCellAndRowRecordList* list = copy.Cells->GetRowList(row);
+        for (int32_t i = 0; list && i < list->Count(); ++i)
+            if (const auto* formula = dynamic_cast<const TFormulaRecord*>(list->GetCell(i).GetRecord())) {
+                rename(&formula->GetTokens());
+                rename(formula->Array ? formula->Array->Tokens.get() : nullptr);
+            }
+    }
+}
+
+// The copy's formats keep their formulas as text: what named the source
+// sheet names the copy.
+void ArrangeCopiedConditionalFormulas(TXlsFile& file, int32_t sourceSheet, int32_t destSheet)
+{
+    TConditionalFormatDXFList* list = file.SheetAt(destSheet).ConditionalFormats.get();
+    if (!list || list->Count() == 0)
+        return;
+    std::vector<std::u16string> names;
+    for (int32_t i = 1; i <= file.GetSheetCount(); ++i)
+        names.push_back(file.GetSheetName(i));
+    RenameSheetInConditionalFormulas(*list, names, destSheet - 1, sourceSheet - 1, file.GetSheetName(destSheet));
+}
+
 } // namespace
 
 void TXlsFile::InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32_t count, const TExcelFile* source)
@@ -209,6 +248,7 @@ void TXlsFile::ArrangeSheetCopy(int32_t sourceSheet, int32_t destSheet)
     // The source's own names, and the workbook's names of the source sheet
     // alone, become names of the copy.
     const std::vector<TFormulaBook::TName> names = book.Names();
+    std::map<int32_t, int32_t> takenOver;  // a name's position, its copy's
     for (const TFormulaBook::TName& name : names) {
         if (name.Implicit || name.Deleted)
             continue;
@@ -230,9 +270,12 @@ void TXlsFile::ArrangeSheetCopy(int32_t sourceSheet, int32_t destSheet)
         }
         const int32_t added = book.AddName(local.Text, destSheet);
         book.ReplaceName(added, std::move(local));
+        takenOver.emplace(static_cast<int32_t>(&name - names.data()), added);
     }
+    RenameCopiedNames(copy, book, takenOver);
     CopySheetDrawing(*this, SheetAt(sourceSheet), *this, copy, map);
     ArrangeChartSheetCopy(*this, sourceSheet, destSheet, map, &book);
+    ArrangeCopiedConditionalFormulas(*this, sourceSheet, destSheet);
     const std::u16string sourceName = GetSheetName(sourceSheet), copyName = GetSheetName(destSheet);
     for (int32_t i = 0; copy.OtherRecords && i < copy.OtherRecords->Count(); ++i)
         if (auto* control = dynamic_cast<TXlsxControlRecord*>((*copy.OtherRecords)[i]);
@@ -275,34 +318,9 @@ void TXlsFile::CopySheetObjects(const TXlsFile& source, int32_t sourceSheet, int
             to.ConditionalFormats->Add(TConditionalFormatDXF::FromConditionalFormat(format, workbook_->Globals->DXFs));
         }
     }
-    // Validations by their text, parsed here from the same base cell.
-    if (from.DataValidations && from.DataValidations->Count() > 0) {
-        const IFormulaGlobals* sourceRefs = &source.formulaText_.References(*source.Workbook().Globals);
-        TDvParseContext context;
-        EditableFormulaBook();
-        context.Book = std::dynamic_pointer_cast<TFormulaBook>(workbook_->Globals->TextFormulaGlobals);
-        context.SheetIndex = destSheet;
-        context.HasBase = true;
-        if (!to.DataValidations)
-            to.DataValidations = std::make_unique<TDataValidationList>();
-        for (int32_t i = 0; i < from.DataValidations->Count(); ++i) {
-            const TDataValidation& entry = from.DataValidations->GetItem(i);
-            TDataValidationInfo info = DataValidationInfo(entry, sourceRefs);
-            for (std::u16string* text : {&info.FirstFormula, &info.SecondFormula})
-                if (!text->empty())
-                    text->insert(0, u"=");
-            entry.Ranges.GetTopLeft(context.BaseRow, context.BaseCol);
-            // Read as a file's are: a name missing here reads as one not
-            // defined. One that still does not read stays behind, as a
-            // name that refers to what only the source has.
-            try {
-                for (const TXlsCellRange& range : entry.Ranges.ToCellRanges(true))
-                    to.DataValidations->AddValidation(TExcelRange::ExcelRangeFromCellRange(range),
-                                                      BuildDataValidation(info, context, true, true), true);
-            } catch (const EZuraVezException&) {
-            }
-        }
-    }
+    EditableFormulaBook();
+    CopyValidationsFromFile(source, sourceSheet, *this, destSheet,
+                            &source.formulaText_.References(*source.Workbook().Globals));
     if (from.Notes) {
         to.Notes = std::make_unique<TNoteList>();
         to.Notes->CopyFrom(from.Notes.get(), nullptr);

@@ -15,11 +15,14 @@
 #include "formulas/ParsedTokenList.h"
 #include "formulas/TokenArranger.h"
 #include "model/CellList.h"
+#include "model/ConditionalFormatDXF.h"
 #include "model/RangeEditRects.h"
 #include "model/RangeValuesList.h"
 #include "model/Sheet.h"
 #include "model/SheetList.h"
 #include "model/Workbook.h"
+#include "model/WorkbookGlobals.h"
+#include "workbook/ConditionalFormulaTexts.h"
 #include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsCharts.h"
 #include "workbook/XlsCommentBoxes.h"
@@ -179,6 +182,24 @@ void CutAndAddFormatRanges(TConditionalFormatDXFList& list, int32_t index, const
     for (const TExcelRange& p : pieces)
         ranges.Add(p);
     SetFormatRanges(list, index, ranges.ToCellRanges(false));
+}
+
+// Formats keep their formulas as text: each sheet's follow the edit of the
+// edited sheet (0-based), before the formats' ranges move.
+void FollowConditionalFormulas(const TWorkbook& workbook, int32_t edited, const TRangeEdit& edit)
+{
+    const TWorkbookGlobals& globals = *workbook.Globals;
+    std::vector<std::u16string> names;
+    const TSheetList& sheets = *workbook.Sheets;
+    for (int32_t i = 0; i < sheets.Count(); ++i) {
+        TConditionalFormatDXFList* list = sheets.GetSheet(i)->ConditionalFormats.get();
+        if (!list || list->Count() == 0)
+            continue;
+        if (names.empty())
+            for (int32_t s = 0; s < globals.SheetCount(); ++s)
+                names.push_back(globals.GetSheetName(s));
+        ArrangeConditionalFormulas(*list, names, i, edited, edit);
+    }
 }
 
 void ArrangeBreaks(TPageBreakList& breaks, int64_t at, int64_t lines)
@@ -458,6 +479,7 @@ void TSheetRangeEditor::Finish()
 
 void TSheetRangeEditor::Follow(const TRangeEdit& edit)
 {
+    FollowConditionalFormulas(xls_.Workbook(), sheetIndex_ - 1, edit);
     FollowRects(edit);
     FollowPageBreaks(edit);
     FollowNames(edit);

@@ -253,11 +253,11 @@ TEST(CopySheetsOfCorpusFiles, CopiesShowWhatTheSourceShows)
                     ++cells;
                     SCOPED_TRACE(testing::Message() << sheet << ":" << row << "," << col);
                     const TCellValue value = source.GetCellValue(row, col);
-                    // Array formulas are not entered: the copy keeps their results.
-                    if (value.IsFormula() && !value.AsFormula().Text().starts_with(u"{")) {
+                    // Formulas, arrays and data tables too, come as formulas
+                    // showing the source's results.
+                    if (value.IsFormula()) {
                         ASSERT_TRUE(copy.GetCellValue(row, col).IsFormula());
                         EXPECT_EQ(copy.GetCellValue(row, col).AsFormula().Text(), value.AsFormula().Text());
-                        continue;
                     }
                     EXPECT_EQ(copy.GetCellText(row, col).Value(), source.GetCellText(row, col).Value());
                 }

@@ -1,0 +1,291 @@
+// Sheets copied within their workbook and into another one: every formula
+// the sheet holds (cells with their results, arrays, data tables, names,
+// validations, conditional formats) comes along and points at the copy,
+// also after the copy is renamed.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "formulas/FormulaBook.h"
+#include "formulas/FormulaCells.h"
+#include "formulas/FormulaParser.h"
+#include "formulas/StructRefToken.h"
+#include "model/Sheet.h"
+#include "model/ConditionalFormat.h"
+#include "platform/Utf.h"
+#include "workbook/XlsFile.h"
+
+namespace zv {
+namespace {
+
+TXlsCellRange R(int32_t top, int32_t left, int32_t bottom, int32_t right)
+{
+    return TXlsCellRange::Create(top, left, bottom, right);
+}
+
+// A formula of the active sheet with the result a file would store.
+void SetFormulaWithResult(TXlsFile& file, int32_t row, int32_t col, std::u16string_view text, double result)
+{
+    file.SetCellFormula(row, col, text, -1);
+    file.ActiveSheet().Cells->GetCell(row - 1, col - 1).GetRecord()->TakeStoredResult(
+        TSingleFormulaValue::FromNumber(result));
+}
+
+// An array formula over rows x cols of the active sheet, as a file holds
+// one (the workbook object enters none); its references are plain.
+void EnterArray(TXlsFile& file, int32_t row, int32_t col, std::u16string text, double result, int32_t rows,
+                int32_t cols)
+{
+    auto book = std::make_shared<TFormulaBook>();
+    TFormulaSetContext context;
+    context.Cache = book->SharedCache();
+    context.Parse = [book](std::u16string_view formula, int32_t r, int32_t c) {
+        TFormulaConvertTextToInternal parser(book.get(), 0, std::u16string(formula), true);
+        parser.SetStartCell(r, c);
+        parser.Parse();
+        return parser.ExtractTokens();
+    };
+    SetFormula(*file.ActiveSheet().Cells, row - 1, col - 1, -1,
+               TFormula::CreateWithSpan(std::move(text), TSingleFormulaValue::FromNumber(result),
+                                        TFormulaSpan::Create(rows, cols, true)),
+               context);
+}
+
+TConditionalFormat Expression(const TXlsCellRange& range, std::u16string formula)
+{
+    return TConditionalFormat::Create({range}, {std::make_shared<TConditionalExpressionRule>(std::move(formula), 1, false)},
+                                      false);
+}
+
+// Sheets of the given names; the first is active.
+void NameSheets(TXlsFile& file, std::initializer_list<const char16_t*> names)
+{
+    file.NewFile(static_cast<int32_t>(names.size()));
+    int32_t i = 0;
+    for (const char16_t* name : names) {
+        file.SetActiveSheetIndex(++i);
+        file.SetActiveSheetName(name);
+    }
+    file.SetActiveSheetIndex(1);
+}
+
+// Sheet S of the workbook (S, Other) holds one item of each kind, its
+// references naming S itself.
+void BuildSource(TXlsFile& file)
+{
+    NameSheets(file, {u"S", u"Other"});
+    file.SetActiveSheetIndex(2);
+    file.SetCellValueNumber(1, 1, 40, -1);
+    file.SetActiveSheetIndex(1);
+    file.SetCellValueNumber(1, 2, 1, -1);
+    file.SetCellValueNumber(2, 2, 2, -1);
+    EnterArray(file, 1, 1, u"{=SUM(B1:B2)}", 3, 1, 1);
+    SetFormulaWithResult(file, 2, 1, u"=B1+B2", 3);
+    EnterArray(file, 1, 3, u"{=B1:B2*2}", 2, 2, 1);
+    file.AddDataTable(R(5, 2, 6, 2), TCellAddress(), TCellAddress::Create(1, 2));
+    file.AddNamedRange({.Name = u"LocalN", .SheetIndex = 1, .Comment = {}, .Formula = u"S!$B$1"});
+    file.AddNamedRange({.Name = u"WbName", .SheetIndex = 0, .Comment = {}, .Formula = u"S!$B$2"});
+    SetFormulaWithResult(file, 3, 1, u"=LocalN+WbName+Other!A1", 43);
+    TDataValidationInfo list;
+    list.Kind = 3;
+    list.ShowError = true;
+    list.FirstFormula = u"=S!$B$1:$B$2";
+    file.AddDataValidation(R(5, 3, 5, 3), list);
+    file.AddConditionalFormat(Expression(R(1, 4, 1, 4), u"S!$B$1>0"));
+    file.SetCellValueText(1, 5, u"Qty", -1);
+    file.SetCellValueNumber(2, 5, 4, -1);
+    file.SetCellValueNumber(3, 5, 5, -1);
+    TTableDefinition table;
+    table.Name = u"Tbl";
+    table.Range = R(1, 5, 3, 5);
+    table.AddColumn({u"Qty", 1});
+    file.AddTable(table);
+    SetFormulaWithResult(file, 4, 1, u"=SUM(Tbl[Qty])", 9);
+}
+
+// The copy (active, called Copy) shows each item as the source does, and
+// each names the copy.
+void ExpectItems(TXlsFile& file)
+{
+    const int32_t copy = file.GetActiveSheetIndex();
+    ASSERT_EQ(file.GetActiveSheetName(), u"Copy");
+    const struct {
+        int32_t Row, Col;
+        const char16_t* Text;
+        double Result;
+    } cells[] = {
+        {1, 1, u"{=SUM(B1:B2)}", 3},
+        {2, 1, u"=B1+B2", 3},
+        {1, 3, u"{=B1:B2*2}", 2},
+        {2, 3, u"{=B1:B2*2}", 0},
+        {5, 2, u"{=TABLE(,B1)}", 0},
+        {3, 1, u"=LocalN+WbName+Other!A1", 43},
+    };
+    for (const auto& c : cells) {
+        SCOPED_TRACE(testing::Message() << c.Row << "," << c.Col);
+        const TCellValue value = file.GetCellValue(c.Row, c.Col);
+        ASSERT_TRUE(value.IsFormula());
+        EXPECT_EQ(Utf16ToUtf8(value.AsFormula().Text()), Utf16ToUtf8(c.Text));
+        if (c.Result != 0)
+            EXPECT_EQ(value.AsFormula().Result().AsNumber(), c.Result);
+    }
+    // The copy's own table, under a name of its own where the source's is taken.
+    const std::optional<TTableDefinition> table = file.GetTableAt(copy, 2, 5);
+    ASSERT_TRUE(table.has_value());
+    EXPECT_EQ(table->Range, R(1, 5, 3, 5));
+    const TCellValue sum = file.GetCellValue(4, 1);
+    ASSERT_TRUE(sum.IsFormula());
+    EXPECT_EQ(Utf16ToUtf8(sum.AsFormula().Text()), "=SUM(" + Utf16ToUtf8(table->Name) + "[Qty])");
+    EXPECT_EQ(sum.AsFormula().Result().AsNumber(), 9);
+    const TXlsFile::TNamedRangeText local = file.GetNamedRange(u"LocalN", copy);
+    EXPECT_EQ(local.SheetIndex, copy);
+    EXPECT_EQ(Utf16ToUtf8(local.Formula), "Copy!$B$1");
+    EXPECT_EQ(file.EvaluateNamedRange(file.FindNamedRange(u"LocalN", copy), copy).AsNumber(), 1);
+    // The workbook name of the sheet's cells is a name of the copy.
+    EXPECT_EQ(Utf16ToUtf8(file.GetNamedRange(u"WbName", copy).Formula), "Copy!$B$2");
+    TXlsCellRange range;
+    EXPECT_EQ(Utf16ToUtf8(file.GetDataValidation(5, 3, range).FirstFormula), "Copy!$B$1:$B$2");
+    // The list reads the copy's 1 and 2, not another sheet's.
+    EXPECT_EQ(file.CheckDataValidation(5, 3, TCellValue::FromNumber(1), false), -1);
+    EXPECT_EQ(file.CheckDataValidation(5, 3, TCellValue::FromNumber(100), false), 1);
+    ASSERT_EQ(file.GetConditionalFormatCount(), 1);
+    const TConditionalFormat format = file.GetConditionalFormat(1);
+    ASSERT_EQ(format.Rules.size(), 1u);
+    const auto* rule = dynamic_cast<const TConditionalExpressionRule*>(format.Rules[0].get());
+    ASSERT_NE(rule, nullptr);
+    EXPECT_EQ(Utf16ToUtf8(rule->Formula), "Copy!$B$1>0");
+}
+
+TEST(SheetCopyFormulas, EveryFormulaKindComesAlongAndNamesTheCopy)
+{
+    const struct {
+        const char* What;
+        // Copies sheet 1 of source into the destination (the source itself
+        // when nil); answers the copy's index.
+        int32_t (*Copy)(TXlsFile& source, TXlsFile* destination);
+    } cases[] = {
+        {"within the workbook",
+         [](TXlsFile& source, TXlsFile*) {
+             source.InsertAndCopySheets(1, 3, 1);
+             return 3;
+         }},
+        {"into a workbook with a sheet of the source's name",
+         [](TXlsFile& source, TXlsFile* destination) {
+             destination->InsertAndCopySheets(1, 3, 1, &source);
+             return 3;
+         }},
+        {"by name into another workbook",
+         [](TXlsFile& source, TXlsFile* destination) {
+             destination->SetActiveSheetName(u"Mine");
+             destination->CopySheetsFromFile({1}, 3, &source);
+             return 3;
+         }},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].What);
+        TXlsFile source, other;
+        BuildSource(source);
+        // The destination's own S holds other values.
+        NameSheets(other, {u"S", u"Other"});
+        other.SetCellValueNumber(1, 2, 100, -1);
+        other.SetCellValueNumber(2, 2, 200, -1);
+        TXlsFile& destination = i == 0 ? source : other;
+        const int32_t copy = cases[i].Copy(source, i == 0 ? nullptr : &other);
+        destination.SetActiveSheetIndex(copy);
+        destination.SetActiveSheetName(u"Copy");
+        ExpectItems(destination);
+        // The source sheet is as it was.
+        source.SetActiveSheetIndex(1);
+        EXPECT_EQ(source.GetNamedRange(u"LocalN", 1).Formula, u"S!$B$1");
+        TXlsCellRange range;
+        EXPECT_EQ(source.GetDataValidation(5, 3, range).FirstFormula, u"S!$B$1:$B$2");
+    }
+}
+
+// Cells copied from another workbook bring the names their formulas use: a
+// workbook name as one, the source sheet's own as a name of the destination
+// sheet; a copy made again finds them.
+TEST(SheetCopyFormulas, CellsFromAnotherWorkbookBringTheirNames)
+{
+    TXlsFile source, destination;
+    BuildSource(source);
+    // Two names that name each other.
+    source.AddNamedRange({.Name = u"Loop1", .SheetIndex = 0, .Comment = {}, .Formula = u"1"});
+    source.AddNamedRange({.Name = u"Loop2", .SheetIndex = 0, .Comment = {}, .Formula = u"Loop1+1"});
+    source.AddNamedRange({.Name = u"Loop1", .SheetIndex = 0, .Comment = {}, .Formula = u"Loop2+1"});
+    SetFormulaWithResult(source, 4, 1, u"=WbName*2", 4);
+    SetFormulaWithResult(source, 4, 2, u"=LocalN+1", 2);
+    SetFormulaWithResult(source, 4, 3, u"=Loop1", 7);
+    NameSheets(destination, {u"Mine"});
+    for (const int32_t round : {1, 2}) {
+        SCOPED_TRACE(round);
+        destination.CopyCellsFromFile(source, 1, 1, 4, 1, 4, 3, TXlsFile::CopyAll);
+        const struct {
+            int32_t Col;
+            const char16_t* Text;
+            double Result;
+        } cells[] = {{1, u"=WbName*2", 4}, {2, u"=LocalN+1", 2}, {3, u"=Loop1", 7}};
+        for (const auto& c : cells) {
+            const TCellValue value = destination.GetCellValue(4, c.Col);
+            ASSERT_TRUE(value.IsFormula()) << c.Col;
+            EXPECT_EQ(value.AsFormula().Text(), c.Text);
+            EXPECT_EQ(value.AsFormula().Result().AsNumber(), c.Result);
+        }
+        ASSERT_EQ(destination.GetNamedRangeCount(), 4);
+        EXPECT_EQ(destination.GetNamedRange(u"WbName", 0).Formula, u"Mine!$B$2");
+        const TXlsFile::TNamedRangeText local = destination.GetNamedRange(u"LocalN", 1);
+        EXPECT_EQ(local.SheetIndex, 1);
+        EXPECT_EQ(local.Formula, u"Mine!$B$1");
+        EXPECT_EQ(destination.GetNamedRange(u"Loop1", 0).Formula, u"Loop2+1");
+        EXPECT_EQ(destination.GetNamedRange(u"Loop2", 0).Formula, u"Loop1+1");
+    }
+}
+
+// A copied block of cells holding an array formula holds its own array: its
+// relative references move as a plain formula's do.
+TEST(SheetCopyFormulas, RangeCopiesMoveArrayFormulas)
+{
+    TXlsFile file;
+    file.NewFile(1);
+    EnterArray(file, 1, 1, u"{=ROW(C1:D1)*2}", 2, 1, 2);
+    SetFormulaWithResult(file, 2, 1, u"=C1*2", 0);
+    file.InsertAndCopyRange(R(1, 1, 2, 2), 5, 4, 1, TFlxInsertMode::NoneDown);
+    EXPECT_EQ(file.GetCellValue(5, 4).AsFormula().Text(), u"{=ROW(F5:G5)*2}");
+    EXPECT_EQ(file.GetCellValue(5, 5).AsFormula().Text(), u"{=ROW(F5:G5)*2}");
+    EXPECT_EQ(file.GetCellValue(6, 4).AsFormula().Text(), u"=F5*2");
+    // The source block keeps its own.
+    EXPECT_EQ(file.GetCellValue(1, 2).AsFormula().Text(), u"{=ROW(C1:D1)*2}");
+}
+
+// Conditional formats keep their formulas as text: the texts follow a range
+// edit as a cell formula at the format's first cell would, on their own
+// sheet and, through their sheet references, on the others.
+TEST(SheetCopyFormulas, ConditionalFormulasFollowRangeEdits)
+{
+    TXlsFile file;
+    NameSheets(file, {u"Data", u"View"});
+    file.AddConditionalFormat(Expression(R(4, 2, 6, 2), u"AND($A$2>5,A4<>B9)"));
+    file.SetActiveSheetIndex(2);
+    file.AddConditionalFormat(Expression(R(1, 1, 1, 1), u"Data!$A$2+A2>0"));
+    file.SetActiveSheetIndex(1);
+    file.InsertAndCopyRange(R(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+    const auto formula = [&file](int32_t sheet) {
+        file.SetActiveSheetIndex(sheet);
+        const TConditionalFormat format = file.GetConditionalFormat(1);
+        const auto* rule = dynamic_cast<const TConditionalExpressionRule*>(format.Rules.at(0).get());
+        return rule ? Utf16ToUtf8(rule->Formula) : std::string("(none)");
+    };
+    EXPECT_EQ(formula(1), "AND($A$3>5,A5<>B10)");
+    EXPECT_EQ(file.GetConditionalFormat(1).Ranges.at(0).Top, 5);
+    // The other sheet's own cells did not move.
+    EXPECT_EQ(formula(2), "Data!$A$3+A2>0");
+    // A renamed sheet is named by its new name.
+    file.SetActiveSheetIndex(1);
+    file.SetActiveSheetName(u"Numbers");
+    EXPECT_EQ(formula(2), "Numbers!$A$3+A2>0");
+}
+
+} // namespace
+} // namespace zv
