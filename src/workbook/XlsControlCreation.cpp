@@ -506,7 +506,10 @@ void ApplyAddedBoxProperties(TXlsFile& xls, TEscherSpContainerRecord& added, con
 int32_t AddAutoShape(TXlsFile& xls, const TObjectProperties& properties, int32_t shapeType)
 {
     xls.CheckOpen();
-    if (xls.ActiveSheet().IsChart() || !properties.Anchor.IsSet())
+    // Worksheets (dialog sheets among them) and chart sheets take shapes.
+    const int32_t kind = xls.ActiveSheet().SheetKind();
+    if ((kind != SheetKindWorksheet && kind != SheetKindDialog && kind != SheetKindChart) ||
+        !properties.Anchor.IsSet())
         return -1;
     TXlsDrawings& drawings = xls.Drawings();
     TEscherDrawingTree& tree = drawings.EditTree(xls.Workbook(), xls.ActiveSheet());
@@ -521,9 +524,17 @@ int32_t AddAutoShape(TXlsFile& xls, const TObjectProperties& properties, int32_t
     shape.OptTemplate = TOptTemplate::Shape;
     shape.ObjBody = NewObjBody(TObjRecord::OtShape, 0);
     const std::u16string placeholder = PlaceholderText(properties);
-    if (!placeholder.empty() || properties.ShapeText.HasText()) {
+    if (!placeholder.empty()) {
         shape.HasText = true;
-        shape.Text = placeholder.empty() ? properties.ShapeText.GetText() : placeholder;
+        shape.Text = placeholder;
+    } else if (properties.ShapeText.HasText()) {
+        // The text with its fonts.
+        const TRichString text = properties.ShapeText.ToRichString(xls.GetDrawingTextContext(), nullptr);
+        shape.HasText = true;
+        shape.Text = text.Value();
+        for (const TRTFRun& run : text.Runs())
+            if (run.FirstChar >= 0 && static_cast<size_t>(run.FirstChar) < shape.Text.size())
+                shape.Runs.push_back(TTxoRun{run.FirstChar, xls.AddFont(run.Font)});
     }
     const int32_t rotation = properties.TextProperties.Rotation;
     shape.TextRotation = static_cast<uint16_t>(rotation >= 0 && rotation <= 3 ? rotation : 0);
@@ -589,12 +600,10 @@ int32_t AddPictureObject(TXlsFile& xls, TByteSpan picture, TXlsImgType type, con
     TDrawingGroup& group = drawings.EditGroup(xls.Workbook());
     TEscherDrawingTree& tree = drawings.EditTree(xls.Workbook(), xls.ActiveSheet());
     CreateSheetDrawing(tree, group);
-    TClientAnchor anchor = properties.Anchor.DecRowCol();
-    TEscherImageAnchorRecord::FitBiff8(anchor, &xls.RowColSize());
     TBuiltShape shape;
     shape.ObjType = TBuiltObjType::Picture;
     shape.ShapeType = shapeType;
-    shape.Anchor = anchor;
+    shape.Anchor = properties.Anchor.DecRowCol();
     shape.OptTemplate = opt;
     shape.BlipIndex = StorePicture(group, bytes, kind);
     shape.ObjBody = std::move(objBody);

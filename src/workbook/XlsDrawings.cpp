@@ -5,12 +5,14 @@
 #include <optional>
 
 #include "biff/NoteRecords.h"
+#include "biff/RecordIds.h"
 #include "core/ZuraVezErrorInfo.h"
 #include "biff/Xls95RecordLoader.h"
 #include "drawing/officeart/BlipStore.h"
 #include "drawing/officeart/OptRecord.h"
 #include "drawing/officeart/ShapeRecords.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
+#include "drawing/sheetdrawing/DrawingImages.h"
 #include "drawing/sheetdrawing/DrawingObjects.h"
 #include "drawing/sheetdrawing/SheetObjects.h"
 #include "drawing/sheetdrawing/TxoRecord.h"
@@ -85,13 +87,11 @@ std::u16string SheetNameOf(const TWorkbook& book, const TSheet& sheet)
     return std::u16string();
 }
 
-// The box of a NOTE: whether it stays shown, and where its shape sits.
-ICommentProperties NoteBox(const TNoteRecord& note, const TEscherClientDataRecord* shape,
-                           const IWorkbookColors* colors)
+// The box of a comment: whether it stays shown, and where its shape sits.
+ICommentProperties NoteBox(bool hidden, const TEscherClientDataRecord* shape, const IWorkbookColors* colors)
 {
-    constexpr uint16_t Shown = 0x0002;
     auto box = std::make_shared<TCommentProperties>();
-    box->SetHidden((note.Options & Shown) == 0);
+    box->SetHidden(hidden);
     const auto* container = shape ? dynamic_cast<const TEscherSpContainerRecord*>(shape->Parent) : nullptr;
     if (const auto* anchor = container ? dynamic_cast<const TEscherImageAnchorRecord*>(container->ClientAnchor) : nullptr)
         box->Anchor = anchor->GetAnchor().IncRowCol();  // 1-based, as a new box's
@@ -104,6 +104,26 @@ ICommentProperties NoteBox(const TNoteRecord& note, const TEscherClientDataRecor
 }
 
 } // namespace
+
+std::vector<TBiff5Picture> Biff5Pictures(const TSheet& sheet, std::vector<int32_t>* objPositions)
+{
+    std::vector<TBiff5Picture> pictures;
+    const TMiscRecordList* records = sheet.OtherRecords.get();
+    for (int32_t i = 1; records && i < records->Count(); ++i) {
+        const auto* obj = dynamic_cast<const TxBaseRecord*>((*records)[i - 1]);
+        const auto* data = dynamic_cast<const TxBaseRecord*>((*records)[i]);
+        if (!obj || !data || obj->GetId() != biff::IdObj || data->GetId() != biff::IdImData)
+            continue;
+        TBiff5Picture picture;
+        if (TBiff5Picture::Read(TByteSpan(obj->Data.data(), obj->Data.size()), *data, picture) &&
+            picture.IsListed()) {
+            pictures.push_back(std::move(picture));
+            if (objPositions)
+                objPositions->push_back(i - 1);
+        }
+    }
+    return pictures;
+}
 
 std::set<const TSheet*> LiveSheets(const TWorkbook& book)
 {
@@ -257,8 +277,10 @@ TXlsDrawings::TSheetEntry& TXlsDrawings::Entry(const TWorkbook& book, const TShe
         return entry;
     };
     slot = fresh();
-    if (slot->DrawingCount == 0)
+    if (slot->DrawingCount == 0) {
+        TakeBiff5Pictures(book, sheet, *slot);
         return *slot;
+    }
     // A sheet drawing names the group's clusters and blips: without the
     // group it has nothing to show.
     TDrawingGroup& group = LoadedGroup(book);
@@ -277,8 +299,59 @@ TXlsDrawings::TSheetEntry& TXlsDrawings::Entry(const TWorkbook& book, const TShe
         slot->TreeErrorText = MessageOf(error);
         ReportUnreadDrawing(u"The drawing of sheet \"" + SheetNameOf(book, sheet) + u"\" does not read (" +
                             slot->TreeErrorText + u"); the sheet answers without its objects.");
+        return *slot;
     }
+    TakeBiff5Pictures(book, sheet, *slot);
     return *slot;
+}
+
+void TXlsDrawings::TakeBiff5Pictures(const TWorkbook& book, const TSheet& sheet, TSheetEntry& entry)
+{
+    std::vector<int32_t> positions;
+    const std::vector<TBiff5Picture> old = Biff5Pictures(sheet, &positions);
+    if (old.empty())
+        return;
+    TDrawingGroup& group = LoadedGroup(book);
+    if (groupError_)
+        return;
+    std::vector<TImageProperties> placed;
+    std::vector<std::pair<TBytes, TXlsImgType>> pictures;
+    std::vector<bool> moved(old.size(), false);
+    for (size_t i = 0; i < old.size(); ++i) {
+        TImageProperties properties;
+        try {
+            properties = old[i].GetProperties();
+        } catch (const EZuraVezException&) {
+            // Cells outside the sheet: the picture stays with its records.
+            continue;
+        }
+        TBytes bytes;
+        const TXlsImgType kind = old[i].GetBytes(bytes);
+        if (bytes.empty())
+            continue;
+        placed.push_back(std::move(properties));
+        pictures.emplace_back(std::move(bytes), kind);
+        moved[i] = true;
+    }
+    // All stored at once: many pictures take time in step with their number.
+    const std::vector<int32_t> blips = StorePictures(group, pictures);
+    for (size_t i = 0; i < placed.size(); ++i)
+        AddPictureShape(entry.Tree, group, blips[i], placed[i].Anchor, sheet.IsChart(), placed[i].ObjId);
+    // The sheet's records are the workbook object's to change: the records
+    // of the pictures taken go, the others keep their order.
+    std::vector<bool> gone(static_cast<size_t>(sheet.OtherRecords->Count()), false);
+    for (size_t i = 0; i < old.size(); ++i)
+        if (moved[i])
+            gone[static_cast<size_t>(positions[i])] = gone[static_cast<size_t>(positions[i]) + 1] = true;
+    TMiscRecordList& records = *const_cast<TSheet&>(sheet).OtherRecords;
+    std::vector<TRecordPtr<TBaseRecord>> all;
+    while (records.Count() > 0)
+        all.push_back(records.Extract(records.Count() - 1));
+    for (size_t i = all.size(); i-- > 0;)
+        if (!gone[all.size() - 1 - i])
+            records.Add(std::move(all[i]));
+    entry.HasPictures = false;
+    entry.Objects.reset();
 }
 
 std::u16string TXlsDrawings::LoadError(const TWorkbook& book, const TSheet& sheet)
@@ -316,7 +389,7 @@ TEscherDrawingTree& TXlsDrawings::EditTree(const TWorkbook& book, const TSheet& 
     if (!entry.CommentsEdited)
         entry.HasComments = false;
     else if (!entry.BoxesBefore)
-        entry.BoxesBefore = CommentsOfRecords(book, entry);
+        entry.BoxesBefore = BoxesOfComments(book, entry, entry.Comments);
     return entry.Tree;
 }
 
@@ -374,7 +447,7 @@ std::vector<TSheetComment>& TXlsDrawings::ReadComments(const TWorkbook& book, co
     TSheetEntry& entry = Entry(book, sheet);
     if (entry.HasComments) {
         if (entry.BoxesBefore) {
-            TakeChangedBoxes(*entry.BoxesBefore, CommentsOfRecords(book, entry), entry.Comments);
+            TakeChangedBoxes(*entry.BoxesBefore, BoxesOfComments(book, entry, entry.Comments), entry.Comments);
             entry.BoxesBefore.reset();
         }
         return entry.Comments;
@@ -396,7 +469,10 @@ std::vector<TSheetComment> TXlsDrawings::CommentsOfRecords(const TWorkbook& book
                 // A note whose box is missing (or whose drawing does not
                 // read) keeps an empty text.
                 const TEscherClientDataRecord* shape = ids.Find(note->ObjId);
-                TSheetComment c{note->Row, note->Col, note->Author, TRichString(), NoteBox(*note, shape, colors),
+                constexpr uint16_t Shown = 0x0002;
+                TSheetComment c{note->Row,    note->Col,
+                                note->Author, TRichString(),
+                                NoteBox((note->Options & Shown) == 0, shape, colors),
                                 shape ? note->ObjId : 0};
                 if (shape)
                     if (const TTxo* txo = TextOf(*shape))
@@ -410,6 +486,27 @@ std::vector<TSheetComment> TXlsDrawings::CommentsOfRecords(const TWorkbook& book
         return a.Row != b.Row ? a.Row < b.Row : a.Col < b.Col;
     });
     return comments;
+}
+
+std::vector<TSheetComment> TXlsDrawings::BoxesOfComments(const TWorkbook& book, const TSheetEntry& entry,
+                                                         const std::vector<TSheetComment>& comments)
+{
+    const TObjectIdIndex ids(entry.Tree.Root());
+    const auto* colors = dynamic_cast<const IWorkbookColors*>(book.Owner());
+    std::vector<TSheetComment> boxes;
+    for (const TSheetComment& c : comments) {
+        const TEscherClientDataRecord* shape = c.BoxObjId > 0 ? ids.Find(c.BoxObjId) : nullptr;
+        if (!shape)
+            continue;
+        // Shown or not is the comment's own: the box's text and place are
+        // what a drawing edit changes.
+        TSheetComment box{c.Row, c.Col, c.Author, TRichString(),
+                          NoteBox(c.Properties && c.Properties->GetHidden(), shape, colors), c.BoxObjId};
+        if (const TTxo* txo = TextOf(*shape))
+            box.Text = TxoRichText(*txo, *book.Globals);
+        boxes.push_back(std::move(box));
+    }
+    return boxes;
 }
 
 } // namespace zv

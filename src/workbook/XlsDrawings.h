@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/RichString.h"
+#include "drawing/sheetdrawing/Biff5Pictures.h"
 #include "drawing/sheetdrawing/DrawingPictures.h"
 #include "drawingmodel/shapes/CommentProperties.h"
 
@@ -42,6 +43,12 @@ struct TSheetComment {
 
 // Every sheet of the workbook.
 std::set<const TSheet*> LiveSheets(const TWorkbook& book);
+
+// The pictures of a BIFF5/7 or BIFF2-4 sheet's records: each picture OBJ
+// kept right before its IMDATA record, in the order of the records, with
+// the OBJ's place among the sheet's other records. The drawing takes them
+// in when it is first read; those whose anchor does not read stay.
+std::vector<TBiff5Picture> Biff5Pictures(const TSheet& sheet, std::vector<int32_t>* objPositions = nullptr);
 
 class TXlsDrawings {
 public:
@@ -94,6 +101,10 @@ private:
     std::vector<TSheetComment>& ReadComments(const TWorkbook& book, const TSheet& sheet);
     // The comments as the sheet's notes and their boxes hold them.
     static std::vector<TSheetComment> CommentsOfRecords(const TWorkbook& book, const TSheetEntry& entry);
+    // The boxes of the comments as the drawing holds them now: those read
+    // from notes and those made in memory alike.
+    static std::vector<TSheetComment> BoxesOfComments(const TWorkbook& book, const TSheetEntry& entry,
+                                                      const std::vector<TSheetComment>& comments);
     // The boxes that differ now from before give the comments at their cells
     // their text, place and visibility.
     static void TakeChangedBoxes(const std::vector<TSheetComment>& before, const std::vector<TSheetComment>& now,
@@ -101,6 +112,9 @@ private:
     TDrawingGroup& LoadedGroup(const TWorkbook& book);
     // The group forgets the drawing of a freed sheet.
     void ReleaseDrawing(const TSheetEntry& entry);
+    // The pictures of the sheet's BIFF5 records become pictures of its
+    // drawing, after those it has, in their order; their records go.
+    void TakeBiff5Pictures(const TWorkbook& book, const TSheet& sheet, TSheetEntry& entry);
 
     std::recursive_mutex lock_;
     std::unique_ptr<TDrawingGroup> group_;

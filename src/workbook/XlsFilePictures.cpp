@@ -37,28 +37,6 @@ const TDrawingPicture& PictureAt(const std::vector<TDrawingPicture>& pictures, i
     return pictures[static_cast<size_t>(index - 1)];
 }
 
-// The pictures of a BIFF5/7 or BIFF2-4 sheet: each picture OBJ kept right
-// before its IMDATA record, in the order of the records.
-std::vector<TBiff5Picture> Biff5Pictures(const TSheet& sheet, std::vector<int32_t>* objPositions = nullptr)
-{
-    std::vector<TBiff5Picture> pictures;
-    const TMiscRecordList* records = sheet.OtherRecords.get();
-    for (int32_t i = 1; records && i < records->Count(); ++i) {
-        const auto* obj = dynamic_cast<const TxBaseRecord*>((*records)[i - 1]);
-        const auto* data = dynamic_cast<const TxBaseRecord*>((*records)[i]);
-        if (!obj || !data || obj->GetId() != biff::IdObj || data->GetId() != biff::IdImData)
-            continue;
-        TBiff5Picture picture;
-        if (TBiff5Picture::Read(TByteSpan(obj->Data.data(), obj->Data.size()), *data, picture) &&
-            picture.IsListed()) {
-            pictures.push_back(std::move(picture));
-            if (objPositions)
-                objPositions->push_back(i - 1);
-        }
-    }
-    return pictures;
-}
-
 // Pictures of the sheet drawing come first, then those of BIFF5 objects.
 const TBiff5Picture* Biff5PictureAt(const std::vector<TBiff5Picture>& pictures, size_t drawingCount,
                                     int32_t index)
@@ -101,47 +79,13 @@ bool IsLiveRange(const TXlsCellRange& linked, const TClientAnchor& anchor)
     return top > anchor.Row2 || bottom < anchor.Row1 || left > anchor.Col2 || right < anchor.Col1;
 }
 
-// The pictures of BIFF5 records become pictures of the sheet's drawing
-// before the first change, in their order, as the drawing of a BIFF8 sheet
-// would hold them; their records go. One whose anchor or bytes do not read
-// stays as it is.
-void MoveBiff5PicturesIntoDrawing(const TXlsFile& file, TXlsDrawings& drawings, TSheet& sheet)
-{
-    std::vector<int32_t> positions;
-    const std::vector<TBiff5Picture> old = Biff5Pictures(sheet, &positions);
-    if (old.empty())
-        return;
-    TDrawingGroup& group = drawings.EditGroup(file.Workbook());
-    TEscherDrawingTree& tree = drawings.EditPictureTree(file.Workbook(), sheet);
-    std::vector<int32_t> moved;
-    for (size_t i = 0; i < old.size(); ++i) {
-        TBytes bytes;
-        const TXlsImgType kind = old[i].GetBytes(bytes);
-        TImageProperties properties;
-        try {
-            properties = old[i].GetProperties();
-        } catch (const EZuraVezException&) {
-            continue;
-        }
-        if (bytes.empty())
-            continue;
-        AddPictureShape(tree, group, StorePicture(group, bytes, kind), properties.Anchor, sheet.IsChart());
-        moved.push_back(positions[i]);
-    }
-    for (auto at = moved.rbegin(); at != moved.rend(); ++at) {
-        sheet.OtherRecords->Delete(*at + 1);
-        sheet.OtherRecords->Delete(*at);
-    }
-}
-
 // The shape of a picture to change: by picture index, or by object path
-// (any shape there takes a picture). The pictures of BIFF5 records have
-// none: XlsErr 20.
+// (any shape there takes a picture). The pictures of BIFF5 records left
+// out of the drawing (their anchor does not read) have none: XlsErr 20.
 TEscherSpContainerRecord& PictureShapeToEdit(const TXlsFile& file, TXlsDrawings& drawings, int32_t index, bool usePath,
                                              std::u16string_view path)
 {
     TSheet& sheet = file.ActiveSheet();
-    MoveBiff5PicturesIntoDrawing(file, drawings, sheet);
     const TEscherSpContainerRecord* shape = nullptr;
     if (usePath) {
         const TSheetObjects& objects = drawings.Objects(file.Workbook(), sheet);
@@ -242,7 +186,9 @@ void ReleaseBlips(TXlsFile& xls, std::vector<int32_t> released)
 int32_t TXlsFile::GetImageCount() const
 {
     const TSheet& sheet = ActiveSheet();
-    return static_cast<int32_t>(drawings_->Pictures(Workbook(), sheet).size() + Biff5Pictures(sheet).size());
+    // Reading the drawing first takes the BIFF5 pictures into it.
+    const size_t drawn = drawings_->Pictures(Workbook(), sheet).size();
+    return static_cast<int32_t>(drawn + Biff5Pictures(sheet).size());
 }
 
 TXlsImgType TXlsFile::GetImage(int32_t index, std::vector<uint8_t>& bytes) const
@@ -347,7 +293,6 @@ void TXlsFile::AddImage(TByteSpan bytes, TXlsImgType type, const TImagePropertie
     const TSheet& sheet = ActiveSheet();
     if (!properties.Anchor.IsSet())
         RaiseZuraVezError(ZvErr::NullParameter, {u"anchor"});
-    MoveBiff5PicturesIntoDrawing(*this, *drawings_, ActiveSheet());
     TBytes picture(bytes.begin(), bytes.end());
     TXlsImgType kind = type;
     PreparePictureForStore(picture, kind);
@@ -357,7 +302,7 @@ void TXlsFile::AddImage(TByteSpan bytes, TXlsImgType type, const TImagePropertie
     TEscherDrawingTree& tree = drawings_->EditPictureTree(Workbook(), sheet);
     const int32_t blip = StorePicture(group, picture, kind);
     TEscherSpContainerRecord& shape =
-        AddPictureShape(tree, group, blip, properties.Anchor.DecRowCol(), sheet.IsChart(), &RowColSize());
+        AddPictureShape(tree, group, blip, properties.Anchor.DecRowCol(), sheet.IsChart());
     // The shape's own options first: the picture settings stand over them.
     constexpr int32_t PictureFrame = 75;
     const TShapeProperties* own = properties.ShapeProperties.get();
@@ -414,14 +359,12 @@ void TXlsFile::SetImageProperties(int32_t index, const TImageProperties* propert
     RefreshEscherLengths(shape);
     if (properties->Anchor.IsSet())
         if (auto* place = dynamic_cast<TEscherImageAnchorRecord*>(shape.ClientAnchor))
-            place->SetAnchor(properties->Anchor.DecRowCol(), &RowColSize());
+            place->SetAnchor(properties->Anchor.DecRowCol());
 }
 
 void TXlsFile::DeleteImage(int32_t index)
 {
     TSheet& sheet = ActiveSheet();
-    if (index >= 1 && index <= GetImageCount())
-        MoveBiff5PicturesIntoDrawing(*this, *drawings_, sheet);
     const std::vector<TDrawingPicture>& drawn = drawings_->Pictures(Workbook(), sheet);
     std::vector<int32_t> positions;
     const std::vector<TBiff5Picture> old = Biff5Pictures(sheet, &positions);
@@ -452,7 +395,7 @@ void TXlsFile::SetObjectAnchor(int32_t index, std::u16string_view path, const TC
     auto* place = shape ? dynamic_cast<TEscherImageAnchorRecord*>(shape->ClientAnchor) : nullptr;
     if (!place)
         RaiseXlsAdapterError(XlsErr::EscherLoadError);
-    place->SetAnchor(anchor.DecRowCol(), &RowColSize());
+    place->SetAnchor(anchor.DecRowCol());
 }
 
 } // namespace zv

@@ -538,14 +538,25 @@ TCellAddress LinkedCellOf(const TXlsFile& xls, const TSheetControl& at)
     if (at.ObjId == 0)
         return TCellAddress::CreateNull();
     std::u16string text = at.LinkedCell;
+    bool unreadable = at.LinkUnreadable;
     if (at.Data.HasRadio) {
-        // A button that carries a link of its own keeps it.
-        for (const TSheetControl& c : GetSheetControls(xls))
-            if (c.ObjId == at.GroupFirst && c.Data.HasRadio && !c.LinkedCell.empty())
-                text = c.LinkedCell;
+        // A group keeps one linked cell, on its first button: a link another
+        // button of the group carries (one that joined it without being
+        // chained to it) is the group's when the first has none.
+        const std::vector<TSheetControl> controls = GetSheetControls(xls);
+        const TSheetControl* owner = nullptr;
+        for (const TSheetControl& c : controls)
+            if (c.Data.HasRadio && c.GroupFirst == at.GroupFirst && !c.LinkedCell.empty() &&
+                (!owner || c.ObjId == at.GroupFirst ||
+                 (owner->ObjId != at.GroupFirst && c.GroupPosition < owner->GroupPosition)))
+                owner = &c;
+        if (owner) {
+            text = owner->LinkedCell;
+            unreadable = owner->LinkUnreadable;
+        }
     }
     TCellAddress cell;
-    if (text.empty() || at.LinkUnreadable || !TCellAddress::TryParse(text, cell))
+    if (text.empty() || unreadable || !TCellAddress::TryParse(text, cell))
         return TCellAddress::CreateNull();
     return cell;
 }

@@ -8,8 +8,10 @@
 #include "biff/NoteRecords.h"
 #include "core/SheetLimits.h"
 #include "core/ZuraVezException.h"
+#include "drawing/officeart/ShapeRecords.h"
 #include "drawing/sheetdrawing/DrawingEditing.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
+#include "drawing/sheetdrawing/DrawingObjects.h"
 #include "formulas/DvFormulas.h"
 #include "formulas/FormulaBook.h"
 #include "formulas/ParsedTokenList.h"
@@ -285,6 +287,11 @@ TSheetRangeEditor::TSheetRangeEditor(TXlsFile& xls)
     } catch (const EZuraVezException&) {
         hasComments_ = false;
     }
+    // Measured with the sizes before the edit.
+    for (const TSheetComment& c : comments_)
+        if (c.BoxObjId > 0 && c.Properties && c.Properties->Anchor.IsSet() && !c.Properties->Anchor.InChartSheet)
+            boxPlaces_[c.BoxObjId] =
+                AbsoluteRectOf(c.Properties->Anchor.DecRowCol(), xls_.RowColSize(), c.Row - 1, c.Col - 1);
 }
 
 TSheetRangeEditor::~TSheetRangeEditor()
@@ -469,10 +476,40 @@ void TSheetRangeEditor::Finish()
     for (const TCommentStep& step : commentSteps_)
         step(all);
     commentSteps_.clear();
+    PlaceBoxes(all);
     // The comments that went take their boxes along.
     for (const TSheetComment& c : all)
         boxes.erase(c.BoxObjId);
     TCommentBoxes(xls_).Remove(boxes);
+}
+
+void TSheetRangeEditor::PlaceBoxes(std::vector<TSheetComment>& all)
+{
+    if (boxPlaces_.empty())
+        return;
+    TEscherDrawingTree* tree = nullptr;
+    try {
+        tree = &xls_.Drawings().EditPictureTree(xls_.Workbook(), sheet_);
+    } catch (const EZuraVezException&) {
+        // A drawing that does not read has no boxes to place.
+    }
+    const TObjectIdIndex ids(tree ? tree->Root() : nullptr);
+    IRowColSize& sizes = xls_.RowColSize();
+    for (TSheetComment& c : all) {
+        const auto place = boxPlaces_.find(c.BoxObjId);
+        if (place == boxPlaces_.end() || !c.Properties || !c.Properties->Anchor.IsSet())
+            continue;
+        TClientAnchor anchor = c.Properties->Anchor.DecRowCol();
+        PlaceFromAbsoluteRect(anchor, place->second, sizes, c.Row - 1, c.Col - 1);
+        ICommentProperties box = c.Properties->CloneComment();
+        box->Anchor = anchor.IncRowCol();
+        c.Properties = std::move(box);
+        const TEscherClientDataRecord* data = ids.Find(c.BoxObjId);
+        const auto* shape = data ? dynamic_cast<const TEscherSpContainerRecord*>(data->GetTopShape()) : nullptr;
+        // The tree is this editor's to change; the index only finds in it.
+        if (auto* record = shape ? dynamic_cast<TEscherImageAnchorRecord*>(shape->ClientAnchor) : nullptr)
+            record->SetAnchor(anchor);
+    }
 }
 
 // --- What follows each step ------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "drawingmodel/anchors/AbsoluteAnchorRect.h"
 #include "model/RangeEdit.h"
 #include "model/RowColLists.h"
 #include "workbook/RangeEditModes.h"
@@ -40,7 +41,8 @@ public:
     // The area's content goes; nothing moves.
     void Clear(const TCellRect& area);
     // The comments follow every step, last: a drawing edit makes them be
-    // read again from their NOTE records.
+    // read again from their NOTE records. Their boxes are placed beside
+    // their cells as they were.
     void Finish();
 
     // What inserting into the band would push furthest: the last stored row
@@ -63,6 +65,9 @@ private:
     // of the source's (by source box id), else a standard box.
     TSheetComment CopiedComment(const TSheetComment& source, int32_t rows, int32_t cols,
                                 const std::map<int32_t, int32_t>& boxCopies);
+    // The boxes of the comments back beside their cells, in the list and in
+    // the drawing.
+    void PlaceBoxes(std::vector<TSheetComment>& all);
 
     TXlsFile& xls_;
     TSheet& sheet_;
@@ -74,6 +79,10 @@ private:
     // have no NOTE record to be read again from.
     std::vector<TSheetComment> comments_;
     bool hasComments_ = false;
+    // Where each comment's box lay beside its cell before the edit, by box
+    // object id: the box keeps that place beside the cell wherever the
+    // cell goes.
+    std::map<int32_t, TAbsoluteAnchorRect> boxPlaces_;
     TFormulaBook* names_ = nullptr;
 };
 

@@ -358,6 +358,50 @@ TEST(EscherTree, HeaderFooterDrawingSkipsRepeatedHeaders)
     EXPECT_EQ(out.Bytes, Cat({Bytes{0x66, 0x08, static_cast<uint8_t>(14 + dg.size()), 0}, hf(dg)}));
 }
 
+// Rows and columns past 16 bits: the wide body carries them, the fields
+// hold them through copies, and only writing fits them to a binary sheet
+// (the far corner clamped, a first corner past the limits refused) without
+// changing the fields.
+TEST(EscherTree, WideCellAnchors)
+{
+    const TClientAnchor far = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 100000, 10, 1, 20, 100002, 30, 3, 40);
+    ASSERT_TRUE(TEscherImageAnchorRecord::NeedsWideBody(far));
+    const TBytes body = TEscherImageAnchorRecord::BodyOf(far);
+    ASSERT_EQ(body.size(), TEscherImageAnchorRecord::WideLength);
+    TEscherImageAnchorRecord a({TEscherImageAnchorRecord::WideInstance << 4, 0xF010, static_cast<int32_t>(body.size())},
+                               nullptr, nullptr, nullptr, false);
+    a.LoadBytes(body);
+    a.Loaded = a.Length;
+    a.AfterLoad();
+    EXPECT_EQ(std::vector<int32_t>({a.Row1, a.Dy1, a.Col1, a.Dx1, a.Row2, a.Dy2, a.Col2, a.Dx2}),
+              std::vector<int32_t>({100000, 10, 1, 20, 100002, 30, 3, 40}));
+    EXPECT_EQ(a.GetAnchor().Row2, 100002);
+
+    TEscherCopyContext context;
+    context.RowOffset = 10;
+    context.ColOffset = 300;
+    const std::unique_ptr<TEscherRecord> copied = a.CopyTo(context, nullptr, nullptr, nullptr);
+    const auto& copy = static_cast<const TEscherImageAnchorRecord&>(*copied);
+    EXPECT_EQ(std::vector<int32_t>({copy.Row1, copy.Col1, copy.Row2, copy.Col2, copy.Dy2}),
+              std::vector<int32_t>({100010, 301, 100012, 303, 30}));
+
+    EXPECT_EQ(ExpectXlsErr([&] { a.GetBytes(); }), static_cast<int>(XlsErr::TooManyRows));
+    EXPECT_EQ(a.Row1, 100000);
+    TClientAnchor wide = far;
+    wide.Row1 = 5;
+    wide.Col1 = 300;
+    a.SetAnchor(wide);
+    EXPECT_EQ(ExpectXlsErr([&] { a.GetBytes(); }), static_cast<int>(XlsErr::TooManyColumns));
+    wide.Col1 = 1;
+    a.SetAnchor(wide);
+    EXPECT_EQ(a.GetBytes(), AnchorBody({0, 1, 20, 5, 10, 3, 40, 65535, 255}));
+    // Written in the 18 bytes of a binary file, instance 0.
+    TEscherMemoryStream out;
+    a.SaveToStream(out, nullptr);
+    EXPECT_EQ(out.Bytes, Cat({Bytes{0, 0, 0x10, 0xF0, 18, 0, 0, 0}, AnchorBody({0, 1, 20, 5, 10, 3, 40, 65535, 255})}));
+    EXPECT_EQ(a.Row2, 100002);
+}
+
 TEST(EscherTree, CellAnchors)
 {
     TEscherImageAnchorRecord a({0, 0xF010, 18}, nullptr, nullptr, nullptr, false);

@@ -814,6 +814,38 @@ TEST(ControlCreation, LooseOptionButtonsOfAFileGroupByTheirPlace)
     EXPECT_FALSE(GetRadioButtonState(xls, 3));
 }
 
+// Two option buttons of a box in no ring, the link ($H$1) on the second:
+// the group's one link is its first button's, so 1 there checks the first.
+TEST(ControlCreation, ALinkOnALaterLooseOptionButtonIsItsGroups)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    TFileControls controls;
+    controls.Add(19, 0, 10);
+    controls.Add(12, 2, 3);
+    controls.Add(12, 5, 6);
+    controls.SaveTo(xls);
+    // The second button's record links $H$1.
+    xls.Drawings().EditTree(xls.Workbook(), xls.ActiveSheet());
+    const TSheetObjects& objects = xls.Drawings().Objects(xls.Workbook(), xls.ActiveSheet());
+    const auto* data = objects.FindShape(2, u"")->FindChild<TEscherClientDataRecord>();
+    TObjRecord* obj = dynamic_cast<TRawClientData&>(*data->ClientData).EditObj();
+    TObjSubrecord link;
+    link.Ft = TObjRecord::FtCheckBoxFormula;
+    link.Kind = TObjSubrecordKind::Formula;
+    link.Formula.Tokens = {0x24, 0, 0, 7, 0};
+    ASSERT_TRUE(obj->Add(std::move(link)));
+    xls.Drawings().EditTree(xls.Workbook(), xls.ActiveSheet());
+    xls.SetCellValue(1, 8, TCellValue::FromNumber(1), -1);
+    EXPECT_TRUE(GetRadioButtonState(xls, 2));
+    EXPECT_FALSE(GetRadioButtonState(xls, 3));
+    for (int32_t button : {2, 3})
+        EXPECT_EQ(GetControlLinkedCell(xls, button).Col(), 8);
+    SetRadioButtonState(xls, 3, true);
+    EXPECT_EQ(xls.GetCellValue(1, 8).AsNumber(), 2);
+    EXPECT_TRUE(GetRadioButtonState(xls, 3));
+}
+
 // Once in a group, an option button keeps it when cells move it out of its
 // box; a box added later still takes it in.
 TEST(ControlCreation, MovedOptionButtonsKeepTheirGroups)

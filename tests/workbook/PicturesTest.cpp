@@ -227,7 +227,9 @@ TEST(Pictures, Biff5ObjectsWithTheirImageData)
     ASSERT_GE(bytes.size(), 8u);
     EXPECT_EQ(bytes[1], 'P');
     ASSERT_EQ(file.GetImage(2, bytes), TXlsImgType::Wmf);
-    EXPECT_EQ(bytes, wmf);
+    // The drawing's store gives a metafile back with its placeable header.
+    ASSERT_EQ(bytes.size(), 22 + wmf.size());
+    EXPECT_TRUE(std::equal(wmf.begin(), wmf.end(), bytes.begin() + 22));
 
     const TImageProperties p = file.GetImageProperties(1);
     EXPECT_EQ(p.ObjType, 8);
@@ -285,6 +287,36 @@ TEST(Pictures, Biff5PicturesChangedInMemory)
     // The store gives a metafile back with its placeable header.
     ASSERT_EQ(bytes.size(), 22 + wmf.size());
     EXPECT_TRUE(std::equal(wmf.begin(), wmf.end(), bytes.begin() + 22));
+}
+
+// The pictures of a BIFF5 sheet are objects of its drawing from the first
+// question on: object indexes, names and anchors answer for them.
+TEST(Pictures, Biff5PicturesAreObjectsOfTheDrawing)
+{
+    const std::vector<uint8_t> wmf = {1, 0, 9, 0, 0, 3, 0x42, 0x42};
+    test::Bytes metafile;
+    metafile.u16(8).u16(100).u16(50).u16(0).append(wmf);
+    TXlsFile file;
+    OpenBiff5(file, {
+        Obj5(8, 3, 0x06, {1, 512, 2, 128, 3, 0, 5, 64}),
+        ImData(2, 1, static_cast<uint32_t>(metafile.v.size()), metafile.v),
+        Obj5(8, 4, 0x00, {0, 0, 7, 0, 2, 0, 9, 0}),
+        ImData(2, 1, static_cast<uint32_t>(metafile.v.size()), metafile.v),
+    });
+    ASSERT_EQ(file.GetObjectCount(), 2);
+    ASSERT_EQ(file.GetImageCount(), 2);
+    for (int32_t image = 1; image <= 2; ++image) {
+        SCOPED_TRACE(image);
+        EXPECT_EQ(file.ObjectIndexOfImage(image), image);
+        EXPECT_EQ(file.ImageIndexOfObject(image), image);
+        EXPECT_EQ(file.GetObjectName(image), file.GetImageName(image));
+        const TClientAnchor object = file.GetObjectAnchor(image);
+        const TClientAnchor picture = file.GetImageProperties(image).Anchor;
+        EXPECT_EQ(object.Row1, picture.Row1 + 1);
+        EXPECT_EQ(object.Col2, picture.Col2 + 1);
+        EXPECT_EQ(file.GetImageProperties(image).ObjId, image + 2);
+    }
+    EXPECT_EQ(file.GetObjectAnchor(2).Row1, 8);
 }
 
 // Damaged BIFF5 pictures: an OBJ too short for its anchor, a count far

@@ -253,6 +253,10 @@ TEscherImageAnchorRecord::TEscherImageAnchorRecord(const TEscherRecordHeader& he
 
 void TEscherImageAnchorRecord::AfterLoad()
 {
+    if (copied_) {
+        copied_ = false;
+        return;
+    }
     auto word = [&](size_t at, int32_t max) { return std::min<int32_t>(U16At(at), max); };
     Flags = word(0, 0xFFFF);
     Col1 = word(2, 0xFFFF);
@@ -268,31 +272,47 @@ void TEscherImageAnchorRecord::AfterLoad()
         Col1 = static_cast<int16_t>(Col1);
         Row2 = static_cast<int16_t>(Row2);
         Col2 = static_cast<int16_t>(Col2);
+    } else if (GetInstance() == WideInstance && Data.size() >= WideLength) {
+        const auto wide = [&](size_t at) { return static_cast<int32_t>(U32At(at)); };
+        Col1 = wide(18);
+        Row1 = wide(22);
+        Col2 = wide(26);
+        Row2 = wide(30);
     }
+    // The fields hold the anchor from here on.
+    TBytes().swap(Data);
 }
 
 void TEscherImageAnchorRecord::AfterCopy(const TEscherRecord& source, TEscherCopyContext& context)
 {
-    // What the body does not hold goes along too.
-    if (const auto* from = dynamic_cast<const TEscherImageAnchorRecord*>(&source)) {
-        CellAnchorKind = from->CellAnchorKind;
-        NoteBox = from->NoteBox;
-    }
+    const auto* from = dynamic_cast<const TEscherImageAnchorRecord*>(&source);
+    if (!from)
+        return;
+    // The fields are the anchor: they go along, with what no body holds.
+    Row1 = from->Row1;
+    Col1 = from->Col1;
+    Flags = from->Flags;
+    Row2 = from->Row2;
+    Col2 = from->Col2;
+    Dx1 = from->Dx1;
+    Dy1 = from->Dy1;
+    Dx2 = from->Dx2;
+    Dy2 = from->Dy2;
+    CellAnchorKind = from->CellAnchorKind;
+    NoteBox = from->NoteBox;
+    copied_ = true;
+    TBytes().swap(Data);
     // A copy lands where it is put, fixed or not: which objects go along
     // with copied cells is the caller's choice.
-    if (InChartSheet || Data.size() < 16 || (context.RowOffset == 0 && context.ColOffset == 0))
+    if (InChartSheet || (context.RowOffset == 0 && context.ColOffset == 0))
         return;
-    auto shift = [&](size_t at, int32_t offset, int32_t max) {
-        const int32_t v = std::clamp(static_cast<int32_t>(U16At(at)) + offset, 0, max);
-        Data[at] = static_cast<uint8_t>(v);
-        Data[at + 1] = static_cast<uint8_t>(v >> 8);
+    const auto shift = [](int32_t v, int32_t offset, int32_t last) {
+        return static_cast<int32_t>(std::clamp<int64_t>(int64_t{v} + offset, 0, last));
     };
-    // The sheet's last line, as far as the 16-bit fields reach.
-    const int32_t lastCol = std::min(MaxColumn(), 0xFFFF), lastRow = std::min(MaxRow(), 0xFFFF);
-    shift(2, context.ColOffset, lastCol);
-    shift(6, context.RowOffset, lastRow);
-    shift(10, context.ColOffset, lastCol);
-    shift(14, context.RowOffset, lastRow);
+    Col1 = shift(Col1, context.ColOffset, MaxColumn());
+    Row1 = shift(Row1, context.RowOffset, MaxRow());
+    Col2 = shift(Col2, context.ColOffset, MaxColumn());
+    Row2 = shift(Row2, context.RowOffset, MaxRow());
 }
 
 int32_t TEscherImageAnchorRecord::GetBehaviour() const
@@ -323,11 +343,8 @@ TClientAnchor TEscherImageAnchorRecord::GetAnchor() const
     return a;
 }
 
-void TEscherImageAnchorRecord::SetAnchor(const TClientAnchor& anchor, IRowColSize* sizes)
+void TEscherImageAnchorRecord::SetAnchor(const TClientAnchor& a)
 {
-    TClientAnchor a = anchor;
-    if (sizes && !a.InChartSheet)
-        FitBiff8(a, sizes);
     Flags = static_cast<int32_t>(a.AnchorType) & 0xFFFF;
     Row1 = a.Row1;
     Col1 = a.Col1;
@@ -338,7 +355,6 @@ void TEscherImageAnchorRecord::SetAnchor(const TClientAnchor& anchor, IRowColSiz
     Dx2 = a.GetDx2();
     Dy2 = a.GetDy2();
     InChartSheet = a.InChartSheet;
-    SetBody(GetBytes());
 }
 
 namespace {
@@ -537,25 +553,80 @@ TBytes TEscherImageAnchorRecord::GetBytes() const
                 v[i + 1] = 0;
             }
     } else {
-        if (v[7] > 65535) {
-            v[7] = 65535;
-            v[8] = 255;
+        if (v[7] > Biff8LastRow) {
+            v[7] = Biff8LastRow;
+            v[8] = TClientAnchor::MaxDy;
         }
-        if (v[5] > 255) {
-            v[5] = 255;
-            v[6] = 1024;
+        if (v[5] > Biff8LastCol) {
+            v[5] = Biff8LastCol;
+            v[6] = TClientAnchor::MaxDx;
         }
-        if (v[3] > Biff8LastRow)
+        if (v[3] < 0 || v[3] > Biff8LastRow)
             RaiseXlsAdapterError(XlsErr::TooManyRows, {int64_t{v[3]}, int64_t{Biff8LastRow} + 1});
-        if (v[1] > Biff8LastCol + 1)
+        if (v[1] < 0 || v[1] > Biff8LastCol + 1)
             RaiseXlsAdapterError(XlsErr::TooManyColumns, {int64_t{v[1]}, int64_t{Biff8LastCol} + 1});
     }
-    TBytes b(18);
+    TBytes b(TClientAnchor::ClientAnchorRecordLength);
     for (int i = 0; i < 9; ++i) {
         b[2 * i] = static_cast<uint8_t>(v[i]);
         b[2 * i + 1] = static_cast<uint8_t>(v[i] >> 8);
     }
     return b;
+}
+
+bool TEscherImageAnchorRecord::NeedsWideBody(const TClientAnchor& a)
+{
+    if (a.InChartSheet)
+        return false;
+    for (int32_t v : {a.Row1, a.Col1, a.Row2, a.Col2})
+        if (v < 0 || v > 0xFFFF)
+            return true;
+    return false;
+}
+
+TBytes TEscherImageAnchorRecord::BodyOf(const TClientAnchor& a)
+{
+    TBytes b;
+    const auto put = [&b](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    put(static_cast<uint32_t>(a.AnchorType), 2);
+    for (int32_t v : {a.Col1, a.GetDx1(), a.Row1, a.GetDy1(), a.Col2, a.GetDx2(), a.Row2, a.GetDy2()})
+        put(static_cast<uint32_t>(std::clamp(v, a.InChartSheet ? INT16_MIN : 0, 0xFFFF)), 2);
+    if (NeedsWideBody(a))
+        for (int32_t v : {a.Col1, a.Row1, a.Col2, a.Row2})
+            put(static_cast<uint32_t>(v), 4);
+    return b;
+}
+
+void TEscherImageAnchorRecord::SaveToStream(TEscherOutStream& stream, TBreakList* breaks) const
+{
+    if (!IsLoaded())
+        RaiseXlsAdapterError(XlsErr::EscherNotFullyLoaded);
+    // Written from a record of the stored form, so that this one stays.
+    TEscherDataRecord written({static_cast<uint16_t>(Pre & 0xF), Id, 0}, GetBytes(), nullptr, nullptr, nullptr);
+    written.SaveToStream(stream, breaks);
+}
+
+void TEscherImageAnchorRecord::SplitRecords(TBreakList& breaks) const
+{
+    TEscherRecord::SplitRecords(breaks);
+    breaks.AccountBytes(TClientAnchor::ClientAnchorRecordLength);
+}
+
+int64_t TEscherImageAnchorRecord::TotalSizeNoSplit() const { return 8 + TClientAnchor::ClientAnchorRecordLength; }
+
+int32_t TEscherImageAnchorRecord::CompareRec(const TEscherRecord& other) const
+{
+    if (int32_t c = TEscherRecord::CompareRec(other))
+        return c;
+    const auto* o = dynamic_cast<const TEscherImageAnchorRecord*>(&other);
+    if (!o)
+        return TEscherDataRecord::CompareRec(other);
+    const std::array<int32_t, 9> a{Row1, Col1, Flags, Row2, Col2, Dx1, Dy1, Dx2, Dy2};
+    const std::array<int32_t, 9> b{o->Row1, o->Col1, o->Flags, o->Row2, o->Col2, o->Dx1, o->Dy1, o->Dx2, o->Dy2};
+    return a < b ? -1 : b < a ? 1 : 0;
 }
 
 void TEscherHeaderAnchorRecord::AfterLoad()

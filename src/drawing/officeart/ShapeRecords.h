@@ -134,17 +134,37 @@ public:
                              TEscherDwgCache* dwgCache, TEscherDwgGroupCache* groupCache, bool inChartSheet);
 
     // Decodes the 18-byte body once it is complete, also when it came in
-    // pieces; fields the body does not hold stay 0.
+    // pieces; fields the body does not hold stay 0. From then on the fields
+    // are the anchor: the body is not kept, and bytes are made only for
+    // writing. A body in the wide form (instance WideInstance, WideLength
+    // bytes: the 18 bytes, then Col1, Row1, Col2, Row2 as signed 32-bit
+    // values) carries rows and columns past 16 bits, as an Open XML sheet
+    // has them.
     void AfterLoad() override;
     // 0 moves and resizes, 2 moves only, 3 neither.
     int32_t GetBehaviour() const;
     // The anchor as the model holds it, corners outside the sheet clamped to
     // its last row and column (a chart sheet's are kept).
     TClientAnchor GetAnchor() const;
-    // With the sheet's sizes the anchor is first fitted to a binary sheet
-    // (FitBiff8).
-    void SetAnchor(const TClientAnchor& anchor, IRowColSize* sizes = nullptr);
+    // The fields take the anchor as it is: rows and columns of any sheet.
+    void SetAnchor(const TClientAnchor& anchor);
+    // The 18 bytes written for a binary sheet: the anchor fitted to it first
+    // (FitBiff8 without sizes: XlsErr 49 or 50 for a first corner past its
+    // limits); the fields stay as they are.
     TBytes GetBytes() const;
+    // The body of a new anchor record for the anchor (0-based): the 18 bytes
+    // when every row and column fits 16 bits, else the wide form, whose
+    // record takes the instance WideInstance.
+    static TBytes BodyOf(const TClientAnchor& anchor);
+    static bool NeedsWideBody(const TClientAnchor& anchor);
+    static constexpr uint16_t WideInstance = 1;
+    static constexpr size_t WideLength = 34;
+
+    void SaveToStream(TEscherOutStream& stream, TBreakList* breaks) const override;
+    void SplitRecords(TBreakList& breaks) const override;
+    int64_t TotalSizeNoSplit() const override;
+    // As the base, then the fields in their order.
+    int32_t CompareRec(const TEscherRecord& other) const override;
     // An anchor (0-based) made to fit a binary sheet: a second corner past
     // the last row or column goes to it, and with the sizes the anchor
     // moves up or left first so that it keeps its size. A first corner
@@ -193,6 +213,11 @@ protected:
 public:
     TCellAnchorType CellAnchorKind = TCellAnchorType::TwoCell;
     bool NoteBox = false;
+
+private:
+    // A copy took its fields from its source: the body it loaded is not
+    // decoded again.
+    bool copied_ = false;
 };
 
 // The same for an anchor held as a value (0-based, as the record holds it).

@@ -351,7 +351,7 @@ std::vector<int32_t> TDrawingEditor::MoveRange(const TXlsCellRange& range, int32
         if (!record)
             continue;
         TClientAnchor a = record->GetAnchor();
-        const bool moves = record->GetBehaviour() != BehaviourFixed && Inside(a, range);
+        const bool moves = record->GetBehaviour() != BehaviourFixed && Inside(a, range) && !record->IsNoteBox();
         if (moves) {
             a.Row1 = std::clamp(a.Row1 + rows, 0, MaxRow());
             a.Row2 = std::clamp(a.Row2 + rows, 0, MaxRow());

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <string_view>
+#include <unordered_map>
 
 #include "core/ZuraVezException.h"
 #include "drawing/officeart/BlipFromBytes.h"
@@ -174,6 +176,52 @@ int32_t StorePicture(TDrawingGroup& group, TByteSpan bytes, TXlsImgType kind)
     return store.Children.Count();
 }
 
+std::vector<int32_t> StorePictures(TDrawingGroup& group, const std::vector<std::pair<TBytes, TXlsImgType>>& pictures)
+{
+    std::vector<int32_t> indexes;
+    if (pictures.empty())
+        return indexes;
+    group.EnsureDggContainer();
+    TEscherBStoreRecord& store = *group.GetBStore();
+    // The entries by a hash of what CompareRec compares: equal pictures find
+    // each other without comparing every pair.
+    const auto key = [](const TEscherBSERecord& e) {
+        const TByteSpan data = e.GetData();
+        const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
+        return std::hash<std::string_view>{}(bytes) ^ (static_cast<size_t>(e.Pre) << 1) ^
+               (static_cast<size_t>(e.Length) << 17);
+    };
+    std::unordered_multimap<size_t, TEscherBSERecord*> entries;
+    for (int32_t i = 0; i < store.Children.Count(); ++i)
+        if (auto* e = dynamic_cast<TEscherBSERecord*>(store.Children[i]))
+            entries.emplace(key(*e), e);
+    for (const auto& [bytes, kind] : pictures) {
+        if (bytes.empty() || !StorableKind(kind))
+            RaiseZuraVezError(ZvErr::InternalError);
+        const TBytes entry = NewBSEFromPicture(bytes, kind);
+        const TEscherRecordHeader header = ReadEscherHeader(TByteSpan(entry).first(8));
+        auto added = std::make_unique<TEscherBSERecord>(header, TBytes(entry.begin() + 8, entry.end()), &store,
+                                                        nullptr, group.GroupCache());
+        const size_t hash = key(*added);
+        TEscherBSERecord* same = nullptr;
+        for (auto [at, end] = entries.equal_range(hash); !same && at != end; ++at)
+            if (at->second->CompareRec(*added) == 0)
+                same = at->second;
+        if (!same) {
+            same = added.get();
+            store.Children.Add(std::move(added));
+            same->BlipIndex = store.Children.Count();
+            entries.emplace(hash, same);
+        }
+        same->AddRef();
+        indexes.push_back(same->BlipIndex);
+    }
+    store.Renumber();
+    store.Pre = static_cast<uint16_t>(0xF | (std::min(store.Children.Count(), 0xFFF) << 4));
+    RefreshEscherLengths(store);
+    return indexes;
+}
+
 TXlsImgType StoredPicture(const TDrawingGroup& group, int32_t blipIndex, TBytes& bytes)
 {
     bytes.clear();
@@ -183,7 +231,7 @@ TXlsImgType StoredPicture(const TDrawingGroup& group, int32_t blipIndex, TBytes&
 }
 
 TEscherSpContainerRecord& AddPictureShape(TEscherDrawingTree& tree, TDrawingGroup& group, int32_t blipIndex,
-                                          const TClientAnchor& anchor, bool inChartSheet, IRowColSize* sizes)
+                                          const TClientAnchor& anchor, bool inChartSheet, int32_t objId)
 {
     if (!tree.Root())
         tree.CreateEmpty(group);
@@ -199,11 +247,12 @@ TEscherSpContainerRecord& AddPictureShape(TEscherDrawingTree& tree, TDrawingGrou
     AppendEscherRecord(shape, ctx, optHeader.Pre, optHeader.Id, TByteSpan(opt).subspan(8));
     auto& place = static_cast<TEscherImageAnchorRecord&>(
         AppendEscherRecord(shape, ctx, 0, kIdClientAnchor, TBytes(TClientAnchor::ClientAnchorRecordLength, 0)));
-    place.SetAnchor(anchor, sizes);
+    place.SetAnchor(anchor);
     TEscherRecord& data = AppendEscherRecord(shape, ctx, 0, kIdClientData, {});
     TBuiltShape picture;
     picture.ObjType = TBuiltObjType::Picture;
-    const int32_t objId = static_cast<int32_t>(std::min<int64_t>(cache->MaxObjId + 1, kMaxObjId));
+    if (objId <= cache->MaxObjId || objId > kMaxObjId)
+        objId = static_cast<int32_t>(std::min<int64_t>(cache->MaxObjId + 1, kMaxObjId));
     data.AssignClientData(std::make_unique<TRawClientData>(*BuildObjRecord(picture, objId), 1));
     FinishEscherContainer(shape);
     return static_cast<TEscherSpContainerRecord&>(shape);

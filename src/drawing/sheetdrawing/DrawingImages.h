@@ -30,16 +30,20 @@ void PreparePictureForStore(TBytes& bytes, TXlsImgType& kind);
 // unknown): ZvErr 0.
 int32_t StorePicture(TDrawingGroup& group, TByteSpan bytes, TXlsImgType kind);
 
+// The same for many pictures at once, in time linear in their number and
+// the store's size: their store indexes, in order.
+std::vector<int32_t> StorePictures(TDrawingGroup& group, const std::vector<std::pair<TBytes, TXlsImgType>>& pictures);
+
 // The picture of a store entry as a file of its kind; unknown and no bytes
 // for an index outside the store.
 TXlsImgType StoredPicture(const TDrawingGroup& group, int32_t blipIndex, TBytes& bytes);
 
 // A new picture shape showing the store entry, placed by the anchor
-// (0-based corners; fitted to a binary sheet with the sheet's sizes), last
-// in the drawing order.
+// (0-based corners, as they are), last in the drawing order. Its OBJ takes
+// the object id given when that is above every id of the drawing, else the
+// next one.
 TEscherSpContainerRecord& AddPictureShape(TEscherDrawingTree& tree, TDrawingGroup& group, int32_t blipIndex,
-                                          const TClientAnchor& anchor, bool inChartSheet,
-                                          IRowColSize* sizes = nullptr);
+                                          const TClientAnchor& anchor, bool inChartSheet, int32_t objId = 0);
 
 // The rotation in degrees and the flips that show a JPEG of the EXIF
 // orientation code (GetJpegExifOrientation) upright.

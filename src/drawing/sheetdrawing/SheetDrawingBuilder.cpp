@@ -189,15 +189,6 @@ private:
     std::vector<TEntry> entries_;
 };
 
-TBytes AnchorBody(const TClientAnchor& a)
-{
-    TBytes b;
-    Put16(b, static_cast<uint32_t>(a.AnchorType));
-    for (int32_t v : {a.Col1, a.GetDx1(), a.Row1, a.GetDy1(), a.Col2, a.GetDx2(), a.Row2, a.GetDy2()})
-        Put16(b, static_cast<uint32_t>(std::clamp(v, 0, 0xFFFF)));
-    return b;
-}
-
 } // namespace
 
 // The TXO with its text and runs in CONTINUE records.
@@ -380,7 +371,10 @@ private:
                 Put32(rect, static_cast<uint32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)));
             stream_.Data(0, 0, 0xF00F, rect);
         } else if (shape.Anchor.IsSet()) {
-            stream_.Data(0, 0, 0xF010, AnchorBody(shape.Anchor));
+            // Rows and columns past 16 bits in the wide form.
+            const bool wide = TEscherImageAnchorRecord::NeedsWideBody(shape.Anchor);
+            stream_.Data(0, wide ? TEscherImageAnchorRecord::WideInstance : 0, 0xF010,
+                         TEscherImageAnchorRecord::BodyOf(shape.Anchor));
         }
         stream_.ClientRecord(0xF011, BuildObjRecord(shape, objId));
         if (shape.HasText)
@@ -615,7 +609,12 @@ TEscherSpContainerRecord& AddShapeToDrawing(TEscherDrawingTree& tree, const TBui
     TMiscRecordList records;
     CarriersWithClientData(s, records);
     tree.AppendShape(records);
-    return static_cast<TEscherSpContainerRecord&>(*cache->Patriarch->LastChild());
+    auto& added = static_cast<TEscherSpContainerRecord&>(*cache->Patriarch->LastChild());
+    // The anchor as given, also of a chart sheet's shape (the records were
+    // read as a worksheet's).
+    if (auto* anchor = dynamic_cast<TEscherImageAnchorRecord*>(added.ClientAnchor); anchor && shape.Anchor.IsSet())
+        anchor->SetAnchor(shape.Anchor);
+    return added;
 }
 
 void AddConnectorRule(TEscherDrawingTree& tree, const TEscherSpContainerRecord& connector, int64_t startShape,
