@@ -331,13 +331,17 @@ private:
                 }
                 continue;
             }
+            // White space of the text where the pattern has none is skipped
+            // too when white space is free (a lenient "/" sees it itself).
             if (c == u'/') {
                 ++i;
+                if (freeWhite && !lenient_)
+                    SkipWhite();
                 if (!DateSeparator())
                     return false;
                 continue;
             }
-            if (lenient_)
+            if (freeWhite)
                 SkipWhite();
             const size_t n = Run(p, i);
             if (!Element(p, i, n))

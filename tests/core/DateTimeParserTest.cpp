@@ -181,6 +181,11 @@ TEST(DateTimeParser, ExactPatterns)
         {u"03 April 2020", u"dd MMMM yyyy", 8, At(2020, 4, 3)},
         {u"03  April 2020", u"dd MMMM yyyy", 8, fail},
         {u"03  April 2020", u"dd MMMM yyyy", 8 | dtsAllowInnerWhite, At(2020, 4, 3)},
+        // Free white space also where the pattern has none.
+        {u"10 :30", u"H:m", 8, fail},
+        {u"10 :30", u"H:m", 8 | dtsAllowInnerWhite, EncodeTime(10, 30, 0, 0)},
+        {u"10: 30", u"H:m", 8 | dtsAllowInnerWhite, EncodeTime(10, 30, 0, 0)},
+        {u"4 / 3/2020", u"M/d/yyyy", 8 | dtsAllowInnerWhite, At(2020, 4, 3)},
         {u"  03 April 2020", u"dd MMMM yyyy", 8, fail},
         {u"  03 April 2020 ", u"dd MMMM yyyy", 8 | dtsAllowLeadingWhite | dtsAllowTrailingWhite, At(2020, 4, 3)},
         {u"2020年3月4日", u"yyyy'年'M'月'd'日'", 8, At(2020, 3, 4)},
