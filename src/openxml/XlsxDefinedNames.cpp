@@ -354,6 +354,8 @@ void TXlsxRecordLoader::ReadExternalCell(TFormulaBook::TBook& link, int32_t shee
     if (col < 0 || col > MaxColumn())
         RaiseZuraVezError(ZvErr::InvalidCell, {std::u16string(reader_.GetAttribute(u"r"))});
     lastCol = col;
+    // Kept before the children are read, for a report.
+    const std::u16string cellRef(reader_.GetAttribute(u"r"));
     const std::u16string type(reader_.GetAttribute(u"t"));
     std::u16string value;
     bool hasValue = false;
@@ -370,8 +372,7 @@ void TXlsxRecordLoader::ReadExternalCell(TFormulaBook::TBook& link, int32_t shee
     bool repaired = false;
     std::optional<TCellValue> cell = CachedValue(value, type, dates1904, repaired);
     if (repaired)
-        ReportInvalidValue(u"The cached value \"" + value + u"\" of the external cell " +
-                               std::u16string(reader_.GetAttribute(u"r")) +
+        ReportInvalidValue(u"The cached value \"" + value + u"\" of the external cell " + cellRef +
                                (cell ? u" is no known error and was kept as #N/A." : u" does not convert and was dropped."),
                            reader_.FileName());
     if (cell)

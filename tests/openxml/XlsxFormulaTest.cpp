@@ -387,7 +387,7 @@ TEST(XlsxExternalLinks, CachedCellsOfTheLinkedBookAreKept)
     const TExternalCells& cells = link.Cells;
     EXPECT_EQ(cells.GetValue(9, 0, 0).AsNumber(), 1);
     EXPECT_EQ(cells.CellCount(), 11u);
-    EXPECT_EQ(cells.Count(), 11);
+    EXPECT_EQ(cells.Count(), 10);  // sheets 0 to 9
     EXPECT_TRUE(l.File.GetExternalCellValue(1, 2, 1, 1).IsEmpty());
     EXPECT_THROW(l.File.GetExternalCellValue(2, 1, 1, 1), EZuraVezException);
 }
