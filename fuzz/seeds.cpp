@@ -506,6 +506,11 @@ int main(int argc, char** argv)
             std::ifstream in(e.path(), std::ios::binary);
             const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
             const std::string name = SeedName(data, e.path());
+            if (e.path().parent_path().filename() == "regress" && e.path().stem().string().starts_with("metafile_")) {
+                // Kept inputs of the metafile target, selector bytes and all.
+                Write(out / "metafile", name, bytes);
+                continue;
+            }
             if (const std::string ext = e.path().extension().string(); ext == ".csv" || ext == ".txt") {
                 // The text target's first byte picks the options: 0 detects the delimiter.
                 std::vector<uint8_t> seed{0};

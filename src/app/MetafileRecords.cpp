@@ -41,6 +41,50 @@ void SetEmfSize(zv::TByteSpan header, TCheckedMetafile& out)
     out.Height = static_cast<int32_t>(height);
 }
 
+// The header's own spans. The converter reads the description's two texts
+// up to their terminators, and the pixel format as a whole descriptor,
+// wherever the header says they lie.
+constexpr size_t kEmfHeaderWithPixelFormat = 100;
+constexpr size_t kEmfHeaderWithMicrometers = 108;
+constexpr size_t kPixelFormatSize = 40;
+
+// Whether count bytes at offset lie inside the record, after its fixed part.
+bool InsideHeader(uint32_t offset, uint64_t count, uint32_t size)
+{
+    return offset >= kEmfHeaderSize && offset <= size && count <= size - offset;
+}
+
+void CheckEmfHeader(zv::TByteSpan header, uint32_t size)
+{
+    if (size < kEmfHeaderSize || (size > kEmfHeaderSize && size < kEmfHeaderWithPixelFormat))
+        RaiseBadMetafile("EMF", "its header is damaged");
+    if (size > kEmfHeaderWithPixelFormat && size < kEmfHeaderWithMicrometers)
+        RaiseBadMetafile("EMF", "its header is damaged");
+    const uint32_t chars = zv::BytesToUInt32(header, 60);
+    const uint32_t descriptionAt = zv::BytesToUInt32(header, 64);
+    if ((chars != 0 || descriptionAt != 0) && !InsideHeader(descriptionAt, uint64_t{chars} * 2, size))
+        RaiseBadMetafile("EMF", "its description runs past its header");
+    if (size < kEmfHeaderWithPixelFormat)
+        return;
+    const uint32_t formatSize = zv::BytesToUInt32(header, 88);
+    const uint32_t formatAt = zv::BytesToUInt32(header, 92);
+    if ((formatSize != 0 || formatAt != 0) &&
+        (formatSize < kPixelFormatSize || !InsideHeader(formatAt, formatSize, size)))
+        RaiseBadMetafile("EMF", "its pixel format runs past its header");
+}
+
+// Neither is drawn; the copy handed over goes without them, so that the
+// converter never looks for a terminator the description may lack.
+void DropEmfHeaderTexts(std::vector<uint8_t>& bytes, uint32_t size)
+{
+    zv::SetUInt32At(bytes, 60, 0);
+    zv::SetUInt32At(bytes, 64, 0);
+    if (size >= kEmfHeaderWithPixelFormat) {
+        zv::SetUInt32At(bytes, 88, 0);
+        zv::SetUInt32At(bytes, 92, 0);
+    }
+}
+
 // --- WMF -------------------------------------------------------------------
 
 constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
@@ -151,6 +195,8 @@ TCheckedMetafile CheckEmf(zv::TByteSpan bytes)
             RaiseBadMetafile("EMF", "a record's size is damaged");
         if (type == 0 || type > kEmrLast || (type == kEmrHeader) != (at == 0))
             RaiseBadMetafile("EMF", "a record is of no known kind");
+        if (type == kEmrHeader)
+            CheckEmfHeader(bytes, size);
         // The library's own check of each record's inner counts and offsets,
         // which its player does not make. It reads the record in place.
         if (!U_emf_record_safe(reinterpret_cast<const char*>(bytes.data() + at)))
@@ -161,6 +207,7 @@ TCheckedMetafile CheckEmf(zv::TByteSpan bytes)
             break;
     }
     out.Bytes.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    DropEmfHeaderTexts(out.Bytes, zv::BytesToUInt32(bytes, 4));
     // The header's totals told of what was cut off after the end record.
     zv::SetUInt32At(out.Bytes, 48, static_cast<uint32_t>(at));
     zv::SetUInt32At(out.Bytes, 52, records);

@@ -57,7 +57,8 @@ bool PlaceViewRecord(int32_t id, TByteSpan body, TSheet& sheet,
         views.Close();
         return true;
     case IdAutoFilterInfo:
-        filter.DropDownCount = TByteReader(body).U16At(0);
+        // An empty body reads as no drop-downs.
+        filter.DropDownCount = body.size() >= 2 ? TByteReader(body).U16At(0) : 0;
         return true;
     case IdAutoFilter:
         filter.Filters.Add(makeRecord());

@@ -86,19 +86,21 @@ bool PlaceBreaks(const TSettingsRecord& c, TSheet& sheet)
 
 void PlaceHeaderFooterExtension(const TSettingsRecord& c, TSheet& sheet)
 {
-    bool forSheet = false;
-    THeaderAndFooter read;
-    if (!ReadHeaderFooterExtension(c.Body, forSheet, read))
+    if (c.Body.size() <= 27)
         return;
-    if (!forSheet) {
-        // A custom view's, written after the views: kept with the view its
-        // identifier names, dropped when no view has it.
-        std::array<uint8_t, 16> guid;
-        std::copy_n(c.Body.begin() + HfGuid, guid.size(), guid.begin());
+    std::array<uint8_t, 16> guid;
+    std::copy_n(c.Body.begin() + HfGuid, guid.size(), guid.begin());
+    if (std::any_of(guid.begin(), guid.end(), [](uint8_t b) { return b != 0; })) {
+        // A custom view's, written after the views: kept as it is with the
+        // view its identifier names, dropped unread when no view has it.
         if (TCustomView* view = sheet.CustomViews ? sheet.CustomViews->FindByGuid(guid) : nullptr)
             view->Records.Add(c.MakeRecord());
         return;
     }
+    bool forSheet = false;
+    THeaderAndFooter read;
+    if (!ReadHeaderFooterExtension(c.Body, forSheet, read))
+        return;
     THeaderAndFooter& target = sheet.PageSetup->HeaderFooter;
     read.DefaultHeader = std::move(target.DefaultHeader);
     read.DefaultFooter = std::move(target.DefaultFooter);

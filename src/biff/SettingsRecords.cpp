@@ -8,6 +8,7 @@
 #include "biff/RecordIds.h"
 #include "biff/WindowRecords.h"
 #include "core/ByteReader.h"
+#include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
 #include "model/Biff8XFMap.h"
 #include "model/Sheet.h"
@@ -214,9 +215,15 @@ bool PlaceSheetRecord(const TSettingsRecord& c, TSheet& sheet)
         // first piece alone would give a cut list of ranges.
         if (IsProtectionFeature(c.Body) && c.Continued)
             return true;
-        if (IsProtectionFeature(c.Body) && ReadProtectedRangeFeat(c.Body, range)) {
-            sheet.ProtectedRanges.AddLoaded(std::move(range));
-            return true;
+        if (IsProtectionFeature(c.Body)) {
+            if (ReadProtectedRangeFeat(c.Body, range)) {
+                sheet.ProtectedRanges.AddLoaded(std::move(range));
+                return true;
+            }
+            // Kept as read, not as a range of the sheet.
+            ReportInvalidValue(u"A protected range (FEAT record) does not read: its ranges or its name run past "
+                               u"its body. It was left out of the sheet's protected ranges.",
+                               c.RecoveryFileName ? *c.RecoveryFileName : std::u16string());
         }
         [[fallthrough]];
     }
@@ -326,7 +333,8 @@ bool PlaceSettingsRecord(const TSettingsRecord& c)
 {
     if (PlaceCalcOption(c))
         return true;
-    // WRITEPROT and WRITEACCESS belong to the workbook wherever they stand.
+    // WRITEPROT and WRITEACCESS belong to the workbook wherever they reach
+    // here (the BIFF8 loader keeps a sheet's WRITEPROT with the sheet).
     if (c.Id == IdWriteProt) {
         c.Globals->FileEncryption.WriteProt = c.MakeRecord();
         return true;

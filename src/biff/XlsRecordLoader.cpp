@@ -40,6 +40,8 @@ using namespace biff;
 
 namespace {
 
+constexpr int32_t IdWriteProt = 0x0086;
+
 // The first subrecord of every BIFF8 OBJ (ftCmo) and its fixed length.
 constexpr uint16_t ObjCommonSubrecordId = 0x0015;
 constexpr uint16_t ObjCommonSubrecordLength = 0x0012;
@@ -246,8 +248,11 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
     // A custom view's records belong to the view, not to the sheet.
     if (inSheet && PlaceViewRecord(id, body, *dispatcher_.CurrentSheet(), [this] { return CreateUnknownRecord(); }))
         return;
-    // View, column, palette, reference and calculation records.
-    if (PlaceSettingsRecord(TSettingsRecord{id, body, isGlobals, inSheet ? dispatcher_.CurrentSheet() : nullptr,
+    // View, column, palette, reference and calculation records. A WRITEPROT
+    // inside a sheet stays with the sheet's records: the workbook's is the
+    // one in the globals.
+    if (!(inSheet && id == IdWriteProt) &&
+        PlaceSettingsRecord(TSettingsRecord{id, body, isGlobals, inSheet ? dispatcher_.CurrentSheet() : nullptr,
                                             &globals_, HasGlobalsSection(), [this] { return CreateUnknownRecord(); },
                                             reader_.Pieces().size() > 1,
                                             dispatcher_.RecoveryFileName()}))

@@ -9,6 +9,7 @@
 #include "containers/BufferedReadStream.h"
 #include "containers/Ole2FAT.h"
 #include "containers/Ole2Header.h"
+#include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
 
 namespace zv {
@@ -261,17 +262,31 @@ TBytes TOle2File::CopyDirectory(TBytes dir, int64_t target)
             const TOle2Directory info(TByteSpan(entry, TOle2Directory::EntrySize), wide);
             const bool root = info.Type() == static_cast<int32_t>(TOle2EntryType::Root);
             const bool stream = info.Type() == static_cast<int32_t>(TOle2EntryType::Stream);
-            if (stream && static_cast<int64_t>(i) == target) {
+            const auto clear = [&] {
                 Put32(entry + 116, kEndOfChain);
                 Put32(entry + 120, 0);
                 if (wide)
                     Put32(entry + 124, 0);
+            };
+            if (stream && static_cast<int64_t>(i) == target) {
+                clear();
                 continue;
             }
             if (!(root || (stream && info.StreamSize() >= cutoff)) || info.StartSector() >= kFatSector)
                 continue;
             const uint64_t sectors = CeilDiv(static_cast<uint64_t>(info.StreamSize()), sectorSize);
-            const std::vector<uint32_t> chain = fat_->Chain(info.StartSector(), sectors);
+            bool broken = false;
+            const std::vector<uint32_t> chain = fat_->Chain(info.StartSector(), sectors, root ? nullptr : &broken);
+            // A stream whose chain loops, breaks or runs into sectors copied
+            // already costs that stream alone: it is kept empty.
+            if (!root && (broken || std::any_of(chain.begin(), chain.end(), [&](uint32_t s) {
+                              return s >= copied.size() || copied[s];
+                          }))) {
+                ReportInvalidValue(u"The stream \"" + info.Name() +
+                                   u"\" does not read (its sector chain is damaged) and was left out of the copy.");
+                clear();
+                continue;
+            }
             if (chain.empty())
                 continue;
             Put32(entry + 116, w.Count());

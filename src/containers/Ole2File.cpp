@@ -6,6 +6,8 @@
 #include "containers/Ole2MiniFAT.h"
 #include "containers/SectorBuffer.h"
 #include "core/ByteReader.h"
+#include "core/NumberConversions.h"
+#include "core/ZuraVezErrorInfo.h"
 #include "platform/Stream.h"
 
 #include <unicode/uchar.h>
@@ -259,6 +261,16 @@ void TOle2File::Select(std::unique_ptr<TOle2Directory> entry)
     // A chain that ends early caps the size; a broken one leaves the size as
     // stored, and reading up to the break fails there.
     size_ = broken ? declared : std::min<int64_t>(declared, static_cast<int64_t>(chain.size() * unit));
+    if (size_ < declared) {
+        // Some writers declare more than they store (an encrypted package's
+        // last sectors): the stream is read as far as it goes, with a word.
+        std::u16string name = entry->Name();
+        if (std::find(reportedShort_.begin(), reportedShort_.end(), name) == reportedShort_.end()) {
+            ReportInvalidValue(u"The stream \"" + name + u"\" declares " + IntToStr(declared) +
+                               u" bytes; its sectors hold " + IntToStr(size_) + u", which were read.");
+            reportedShort_.push_back(std::move(name));
+        }
+    }
     chain_ = std::move(chain);
     selectedMini_ = mini;
     position_ = 0;

@@ -173,6 +173,8 @@ private:
     bool selectedMini_ = false;
     std::vector<uint32_t> chain_;  // sectors (or mini sectors) of the selection
     int64_t size_ = 0;             // readable size of the selection
+    // Streams cut to their chain, reported once each.
+    std::vector<std::u16string> reportedShort_;
     int64_t position_ = 0;
 };
 

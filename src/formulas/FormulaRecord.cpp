@@ -422,6 +422,17 @@ void TFormulaRecord::ArrangeCopy(int32_t rowOffset, int32_t colOffset)
     Col += colOffset;
 }
 
+void TFormulaRecord::CheckRangeEdit(int32_t row, int32_t col, const TRangeEdit& edit, const TArrangeScope& scope)
+{
+    if (!RangeEditMayReach(ReferenceBounds(), edit, scope.OnEditedSheet))
+        return;
+    ArrangeOrRaise(row, col, [&] {
+        CheckArrangeable(TokensAsStored());
+        if (Array && Array->Tokens)
+            CheckArrangeable(*Array->Tokens);
+    });
+}
+
 void TFormulaRecord::ArrangeRangeEdit(int32_t row, int32_t col, const TRangeEdit& edit, const TArrangeScope& scope)
 {
     // An edit that cannot meet the references leaves the tokens as they are:

@@ -93,6 +93,9 @@ public:
     // (row, col) after it. A token that cannot follow: XlsErr 8 with row + 1,
     // col + 1 and the token's id, the formula unchanged.
     void ArrangeRangeEdit(int32_t row, int32_t col, const TRangeEdit& edit, const TArrangeScope& scope) override;
+    // Raises as ArrangeRangeEdit would for a token that cannot follow the
+    // edit, and changes nothing: an edit checks every formula first.
+    void CheckRangeEdit(int32_t row, int32_t col, const TRangeEdit& edit, const TArrangeScope& scope);
     int32_t RecordKind() const override { return RecordKindFormula; }
     TNumericValue GetNumericValue() const override;
 

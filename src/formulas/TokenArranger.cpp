@@ -124,12 +124,17 @@ void ArrangeReference(TBaseRefToken& token, const TRangeEdit& edit)
         edit.Kind == TRangeEdit::Move ? MoveRef(*ref, edit) : InsertIntoRef(*ref, edit);
 }
 
-void ArrangeTokens(TParsedTokenList& tokens, const TRangeEdit& edit, const TArrangeScope& scope)
+void CheckArrangeable(const TParsedTokenList& tokens)
 {
     for (int32_t i = 0; i < tokens.Count(); ++i)
         if (const auto* u = dynamic_cast<const TUnsupportedToken*>(tokens.GetToken(i));
             u && BaseTokenId(u->Id) == ExtendedPtg)
             throw ETokenException(u"A reference this system does not read cannot follow the edit", u->Id);
+}
+
+void ArrangeTokens(TParsedTokenList& tokens, const TRangeEdit& edit, const TArrangeScope& scope)
+{
+    CheckArrangeable(tokens);
     for (int32_t i = 0; i < tokens.Count(); ++i) {
         TBaseParsedToken* token = tokens.GetToken(i);
         if (auto* ref = dynamic_cast<TBaseRefToken*>(token)) {

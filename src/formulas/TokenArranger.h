@@ -23,6 +23,9 @@ void ArrangeReference(TBaseRefToken& token, const TRangeEdit& edit);
 // cannot read (an extended ptg): ETokenException with the token's id, the
 // list unchanged.
 void ArrangeTokens(TParsedTokenList& tokens, const TRangeEdit& edit, const TArrangeScope& scope);
+// The check ArrangeTokens makes first: ETokenException for a token whose
+// references this system cannot read.
+void CheckArrangeable(const TParsedTokenList& tokens);
 
 // The relative parts of every plain reference moved by the offsets, as a
 // formula copied that far; moved off the sheet they become #REF!.

@@ -26,10 +26,11 @@ TRecordPtr<TBoundSheetRecord> TBoundSheetRecord::Create(int32_t /*id*/, std::vec
     if (data.size() < kNameOffset + 2)
         RaiseInvalidFileError();
     std::u16string name;
+    // A name that runs past the body: the record does not read.
     try {
         name = ReadBiff8String(data, kNameOffset, 1);
     } catch (const EZuraVezXlsAdapterException&) {
-        RaiseInvalidFileError();
+        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
     }
     return TRecordPtr<TBoundSheetRecord>(new TBoundSheetRecord(std::move(data), std::move(name)));
 }

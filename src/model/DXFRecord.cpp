@@ -169,19 +169,26 @@ void TDXFRecord::LoadFromBiff8(std::span<const uint8_t> data)
         case 2: Fill.BgColor = ReadColor(r, d); FillOptions.Background = true; break;
         case 3: {
             const uint8_t kind = r.U8At(d);
-            if (kind == 0) {
-                auto linear = std::make_shared<TExcelLinearGradient>();
-                linear->SetRotationAngle(ReadDouble(r, d + 4));
-                gradient = linear;
-            } else if (kind == 1) {
-                auto path = std::make_shared<TExcelRectangularGradient>();
-                path->SetLeft(ReadDouble(r, d + 12));
-                path->SetRight(ReadDouble(r, d + 20));
-                path->SetTop(ReadDouble(r, d + 28));
-                path->SetBottom(ReadDouble(r, d + 36));
-                gradient = path;
-            } else {
-                gradient.reset();
+            gradient.reset();
+            try {
+                if (kind == 0) {
+                    auto linear = std::make_shared<TExcelLinearGradient>();
+                    linear->SetRotationAngle(ReadDouble(r, d + 4));
+                    gradient = linear;
+                } else if (kind == 1) {
+                    auto path = std::make_shared<TExcelRectangularGradient>();
+                    path->SetLeft(ReadDouble(r, d + 12));
+                    path->SetRight(ReadDouble(r, d + 20));
+                    path->SetTop(ReadDouble(r, d + 28));
+                    path->SetBottom(ReadDouble(r, d + 36));
+                    gradient = path;
+                }
+            } catch (const EZuraVezCoreException& e) {
+                // An edge outside 0..1 (or NaN) costs the gradient alone, as
+                // a bad stop does.
+                if (!badStop)
+                    ReportInvalidValue(e.Message());
+                badStop = true;
             }
             Fill.SetGradient(gradient.get());
             if (!gradient)

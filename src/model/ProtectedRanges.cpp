@@ -114,7 +114,14 @@ bool ReadProtectedRangeFeat(std::span<const uint8_t> data, TProtectedRange& rang
         range.SetPasswordHash(HashText(hash));
     if (at < data.size()) {
         int64_t used = 0;
-        ReadUnicodeString(true, data, at, used, range.Name);
+        // A name that runs past the body: the record does not read, as one
+        // whose ranges run past it.
+        try {
+            ReadUnicodeString(true, data, at, used, range.Name);
+        } catch (const EZuraVezXlsAdapterException&) {
+            range.Clear();
+            return false;
+        }
         at = std::min(data.size(), at + static_cast<size_t>(std::max<int64_t>(used, 0)));
     }
     if (hasDescriptor && at < data.size())

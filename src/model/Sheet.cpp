@@ -27,11 +27,28 @@ TGuid NewSheetGuid()
     return g;
 }
 
+// A record other than EOF pending at the stream's end is read; pending there
+// still after that read, the loader stands in no EOF and would be read
+// forever.
+static bool PendingAtEnd(const TBaseRecordLoader& loader)
+{
+    return loader.Eof() && loader.GetRecordId() != TEOFRecord::RecordId;
+}
+
+static void CheckPendingAtEnd(const TBaseRecordLoader& loader, bool pendingBefore)
+{
+    if (pendingBefore && PendingAtEnd(loader))
+        RaiseInvalidFileError();
+}
+
 void CheckEndOfStream(const TBaseRecordLoader& loader, bool readWasEof, bool progressed)
 {
-    if (!loader.Eof())
+    // A header read from the stream is still to be loaded, even when its body
+    // (empty, or zero bytes of padding) reaches the stream's end: only the EOF
+    // that stands in past the end can close the section.
+    if (!loader.Eof() || loader.GetRecordId() != TEOFRecord::RecordId)
         return;
-    if (loader.GetRecordId() != TEOFRecord::RecordId || (readWasEof && !progressed))
+    if (readWasEof && !progressed)
         RaiseInvalidFileError();
 }
 
@@ -236,9 +253,12 @@ void TSheet::LoadFromStream(TBaseRecordLoader& loader, TRecordPtr<TBOFRecord> bo
         TRCX context;
         while (!GetEOF() && !(reader && reader->StopRequested())) {
             bool readWasEof = loader.GetRecordId() == TEOFRecord::RecordId;
+            const bool pendingAtEnd = PendingAtEnd(loader);
             loader.LoadRecord(&context, false);
-            if (!GetEOF())
+            if (!GetEOF()) {
+                CheckPendingAtEnd(loader, pendingAtEnd);
                 CheckEndOfStream(loader, readWasEof, false);
+            }
         }
     }
     loader.FinishSheet();
@@ -528,10 +548,13 @@ void TZvUnsupportedSheet::LoadFromStream(TBaseRecordLoader& loader, TRecordPtr<T
     int32_t depth = 1;
     while (depth > 0) {
         bool readWasEof = loader.GetRecordId() == TEOFRecord::RecordId;
+        const bool pendingAtEnd = PendingAtEnd(loader);
         int32_t before = depth;
         loader.LoadRawRecord(*OtherRecords, depth);
-        if (depth > 0)
+        if (depth > 0) {
+            CheckPendingAtEnd(loader, pendingAtEnd);
             CheckEndOfStream(loader, readWasEof, depth < before);
+        }
     }
     EnsureRequiredRecords();
     SetBOF(std::move(bof));

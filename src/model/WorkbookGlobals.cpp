@@ -134,9 +134,15 @@ void TWorkbookGlobals::LoadFromStream(TBaseRecordLoader& loader, TRecordPtr<TBOF
         int32_t id;
         do {
             id = loader.GetRecordId();
+            // A record pending at the stream's end is read; pending there
+            // still, the loader stands in no EOF.
+            const bool pendingAtEnd = loader.Eof() && id != TEOFRecord::RecordId;
             loader.ReadRecord(true);
-            if (id != TEOFRecord::RecordId)
+            if (id != TEOFRecord::RecordId) {
+                if (pendingAtEnd && loader.Eof() && loader.GetRecordId() != TEOFRecord::RecordId)
+                    RaiseInvalidFileError();
                 CheckEndOfStream(loader, false, false);
+            }
         } while (id != TEOFRecord::RecordId);
         ApplyXFExtensions(scope.State());
         EnsureRequiredRecords(false);

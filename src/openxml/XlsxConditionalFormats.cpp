@@ -203,6 +203,7 @@ std::unique_ptr<TConditionalFormatRuleDXF> TXlsxConditionalFormatReader::ReadCfR
 {
     startRow_ = startRow;
     startCol_ = startCol;
+    unknownCfvo_ = false;
     auto rule = std::make_unique<TConditionalFormatRuleDXF>();
     rule->Kind = CfRuleKindFromName(reader_.GetAttribute(u"type"));
     if (rule->Kind < 0) {
@@ -251,6 +252,11 @@ std::unique_ptr<TConditionalFormatRuleDXF> TXlsxConditionalFormatReader::ReadCfR
         rule->StdDev = reader_.GetAttributeAsInt(u"stdDev", 0);
         reader_.SkipElement();
         break;
+    }
+    if (unknownCfvo_) {
+        ReportInvalidValue(u"A conditional format rule with a value of no known type (cfvo) was dropped.",
+                           reader_.FileName());
+        return nullptr;
     }
     CheckFormula(rule->Formula1, rule->RefersToOtherSheets);
     CheckFormula(rule->Formula2, rule->RefersToOtherSheets);
@@ -393,8 +399,11 @@ void TXlsxConditionalFormatReader::ReadCfvoList(TConditionalFormatValueListDXF& 
         if (local == u"cfvo") {
             TConditionalFormatValueObjectDXF value;
             value.Kind = CfvoTypeFromName(reader_.GetAttribute(u"type"));
-            if (value.Kind < 0)
-                RaiseXlsAdapterError(XlsErr::InvalidFile);
+            if (value.Kind < 0) {
+                unknownCfvo_ = true;
+                reader_.SkipElement();
+                continue;
+            }
             value.GreaterOrEqual = reader_.GetAttributeAsBool(u"gte", true);
             if (!isExtension) {
                 value.Formula = std::u16string(reader_.GetAttribute(u"val"));

@@ -66,6 +66,8 @@ private:
     std::function<TRecordPtr<TDXFRecord>()> readDxf_;
     std::unique_ptr<TFormulaBook> book_;
     int32_t startRow_ = 0, startCol_ = 0;
+    // The rule being read holds a value object of no known type: it goes.
+    bool unknownCfvo_ = false;
 };
 
 // Text to code tables of the rule attributes; unknown text as noted.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "containers/PackageReader.h"
+#include "core/ZuraVezErrorInfo.h"
 #include "openxml/OpenXmlReader.h"
 #include "openxml/XlsxDrawingReader.h"
 #include "openxml/XlsxSheetObjects.h"
@@ -254,11 +255,19 @@ void ReadXlsxControlList(TOpenXmlReader& reader, TXlsxControlDefinitions& defini
 namespace {
 
 // A number the attribute gives; none when absent or no number.
+// A value that is no number (or none a 32-bit number holds) is left out
+// with a report.
 std::optional<int32_t> GivenInt(TOpenXmlReader& reader, std::u16string_view name)
 {
     int32_t v = 0;
-    if (!ParseXlsxObjectInt(reader.GetAttribute(name), v))
+    const std::u16string_view text = reader.GetAttribute(name);
+    if (!ParseXlsxObjectInt(text, v)) {
+        if (!text.empty())
+            ReportInvalidValue(u"The control property \"" + std::u16string(name) + u"\" of value \"" +
+                                   std::u16string(text) + u"\" is no number and was left out.",
+                               reader.FileName());
         return std::nullopt;
+    }
     return v;
 }
 

@@ -3,12 +3,13 @@
 // are read with the workbook part; their formulas wait until every external
 // link is known, since they may name a linked book by its number.
 #include <algorithm>
-#include <charconv>
+#include <cmath>
 #include <optional>
 
 #include "core/CellAddress.h"
 #include "core/DateSerial.h"
 #include "core/DateTimeParser.h"
+#include "core/NumberConversions.h"
 #include "core/PercentDecode.h"
 #include "core/SheetLimits.h"
 #include "core/StrFormat.h"
@@ -56,20 +57,12 @@ std::u16string ExternalTarget(std::u16string_view target)
     return PercentDecodeValidEscapes(target);
 }
 
-// A cached number; nothing when the text is none.
+// A cached number in the invariant form; nothing when the text is none
+// (also "nan", "inf" and numbers too large for a double).
 std::optional<double> CachedNumber(std::u16string_view text)
 {
-    char buffer[64];
-    if (text.empty() || text.size() >= sizeof buffer)
-        return std::nullopt;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] > 0x7F)
-            return std::nullopt;
-        buffer[i] = static_cast<char>(text[i]);
-    }
-    double value = 0;
-    const auto [end, error] = std::from_chars(buffer, buffer + text.size(), value);
-    if (error != std::errc() || end != buffer + text.size())
+    const std::optional<double> value = TryParseDouble(text, SettingsOfKind(SettingsKindInvariant));
+    if (!value || !std::isfinite(*value))
         return std::nullopt;
     return value;
 }
@@ -89,29 +82,41 @@ std::optional<double> CachedDate(std::u16string_view text, bool dates1904)
 
 // The value a cached cell keeps: an empty text is a blank, no type a
 // number; "str", "b", "d" (a serial number), "e" and "n" as written. A
-// shared string ("s"), an inline one and any other type keep nothing, and
-// so does a value that is no number or date where one is meant.
-std::optional<TCellValue> CachedValue(std::u16string_view value, std::u16string_view type, bool dates1904)
+// shared string ("s"), an inline one and any other type keep nothing. A
+// value that is no number, date or truth value where one is meant keeps
+// nothing, and an unknown error is kept as #N/A: both set repaired.
+std::optional<TCellValue> CachedValue(std::u16string_view value, std::u16string_view type, bool dates1904,
+                                      bool& repaired)
 {
+    repaired = false;
     if (value.empty() && type != u"inlineStr")
         return TCellValue();
     if (type == u"str")
         return TCellValue::FromString(std::u16string(value));
     if (type == u"b") {
         if (value != u"0" && value != u"1" && value != u"true" && value != u"false" && value != u"on" &&
-            value != u"off")
+            value != u"off") {
+            repaired = true;
             return std::nullopt;
+        }
         return TCellValue::FromBoolean(ParseXmlBoolean(value));
     }
-    if (type == u"e")
-        return TCellValue::FromError(StringToErrorCode(value, false));
+    if (type == u"e") {
+        const TZvFormulaErrorValue code = StringToErrorCode(value, false);
+        repaired = code == TZvFormulaErrorValue::ErrNA && value != ErrorCodeToString(code);
+        return TCellValue::FromError(code);
+    }
     std::optional<double> number;
     if (type == u"d")
         number = CachedDate(value, dates1904);
     else if (type.empty() || type == u"n")
         number = CachedNumber(value);
-    if (!number)
+    else
         return std::nullopt;
+    if (!number) {
+        repaired = true;
+        return std::nullopt;
+    }
     return TCellValue::FromNumber(*number);
 }
 
@@ -349,6 +354,8 @@ void TXlsxRecordLoader::ReadExternalCell(TFormulaBook::TBook& link, int32_t shee
     if (col < 0 || col > MaxColumn())
         RaiseZuraVezError(ZvErr::InvalidCell, {std::u16string(reader_.GetAttribute(u"r"))});
     lastCol = col;
+    // Kept before the children are read, for a report.
+    const std::u16string cellRef(reader_.GetAttribute(u"r"));
     const std::u16string type(reader_.GetAttribute(u"t"));
     std::u16string value;
     bool hasValue = false;
@@ -362,7 +369,13 @@ void TXlsxRecordLoader::ReadExternalCell(TFormulaBook::TBook& link, int32_t shee
     });
     if (!hasValue)
         return;
-    if (std::optional<TCellValue> cell = CachedValue(value, type, dates1904))
+    bool repaired = false;
+    std::optional<TCellValue> cell = CachedValue(value, type, dates1904, repaired);
+    if (repaired)
+        ReportInvalidValue(u"The cached value \"" + value + u"\" of the external cell " + cellRef +
+                               (cell ? u" is no known error and was kept as #N/A." : u" does not convert and was dropped."),
+                           reader_.FileName());
+    if (cell)
         link.Cells.SetValue(sheet, row, col, std::move(*cell));
 }
 

@@ -180,12 +180,18 @@ void ReadGradientFill(TOpenXmlReader& reader, TZvFillPattern& fill, TDxfFillOpti
 {
     std::shared_ptr<IExcelGradient> gradient;
     if (reader.GetAttribute(u"type") == u"path") {
+        // An edge outside 0..1 costs this gradient alone, as a bad stop
+        // costs that stop: the fill's stops are still read past.
         auto path = std::make_shared<TExcelRectangularGradient>();
-        path->SetTop(reader.GetAttributeAsDouble(u"top", 0));
-        path->SetLeft(reader.GetAttributeAsDouble(u"left", 0));
-        path->SetBottom(reader.GetAttributeAsDouble(u"bottom", 0));
-        path->SetRight(reader.GetAttributeAsDouble(u"right", 0));
-        gradient = path;
+        try {
+            path->SetTop(reader.GetAttributeAsDouble(u"top", 0));
+            path->SetLeft(reader.GetAttributeAsDouble(u"left", 0));
+            path->SetBottom(reader.GetAttributeAsDouble(u"bottom", 0));
+            path->SetRight(reader.GetAttributeAsDouble(u"right", 0));
+            gradient = path;
+        } catch (const EZuraVezCoreException& e) {
+            ReportInvalidValue(e.Message(), reader.FileName());
+        }
     } else {
         auto linear = std::make_shared<TExcelLinearGradient>();
         linear->SetRotationAngle(reader.GetAttributeAsDouble(u"degree", 0));
@@ -202,7 +208,7 @@ void ReadGradientFill(TOpenXmlReader& reader, TZvFillPattern& fill, TDxfFillOpti
         else
             reader.SkipElement();
     });
-    if (stops.empty())
+    if (stops.empty() || !gradient)
         return;
     gradient->SetStops(std::move(stops));
     fill.SetGradient(gradient.get());

@@ -1,5 +1,6 @@
 #include "openxml/XlsxTables.h"
 
+#include "core/NumberConversions.h"
 #include "core/StrUtils.h"
 #include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
@@ -62,10 +63,13 @@ void ResolveTokens(const TParsedTokenList& tokens, const std::vector<std::u16str
         const std::u16string& bracket = brackets[k++];
         try {
             token->ResolvePending(&tables, bracket, sheet, row, col);
-        } catch (const EZuraVezException&) {
+        } catch (const EZuraVezException& e) {
             // A column the table lacks: the reference keeps the names it
-            // was written with.
+            // was written with, and the load says so.
             token->ParseArguments(bracket, nullptr);
+            ReportInvalidValue(u"The structured reference \"" + bracket + u"\" of the formula at row " +
+                               IntToStr(int64_t{row} + 1) + u", column " + IntToStr(int64_t{col} + 1) + u" of sheet " +
+                               IntToStr(sheet) + u" does not read and keeps its text: " + e.Message());
         }
     }
 }

@@ -30,11 +30,12 @@ enum : int32_t {
     IdProt4RevPass = 0x01BC,
 };
 
+// A later record of the id replaces an earlier one: the last one counts.
 TxBaseRecord* FindRecord(const TMiscRecordList* list, int32_t id)
 {
     if (!list)
         return nullptr;
-    for (int32_t i = 0; i < list->Count(); ++i)
+    for (int32_t i = list->Count() - 1; i >= 0; --i)
         if (list->GetItem(i)->GetId() == id)
             return dynamic_cast<TxBaseRecord*>(list->GetItem(i));
     return nullptr;
@@ -73,7 +74,7 @@ TxBaseRecord* SheetProtectHeader(const TSheet& sheet)
 {
     if (!sheet.FeatureRecords)
         return nullptr;
-    for (int32_t i = 0; i < sheet.FeatureRecords->Count(); ++i) {
+    for (int32_t i = sheet.FeatureRecords->Count() - 1; i >= 0; --i) {
         auto* r = dynamic_cast<TxBaseRecord*>(sheet.FeatureRecords->GetItem(i));
         if (r && r->GetId() == FeatHdrRecordId && IsProtectionFeature(r->GetData()))
             return r;

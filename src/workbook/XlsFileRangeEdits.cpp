@@ -70,6 +70,20 @@ void CheckRoom(const TSheetRangeEditor& editor, const TCellRect& band, bool down
     RaiseXlsAdapterError(XlsErr::TooManyColumns, {last + lines + 1, int64_t{MaxColumn()} + 1});
 }
 
+// The edit that `lines` lines inserted into the band (removed, when
+// negative) make, as the formulas follow it.
+TRangeEdit LinesEdit(const TCellRect& band, bool down, int32_t lines)
+{
+    return TRangeEdit{TRangeEdit::Insert, TXlsCellRange::Create(band.Top, band.Left, band.Bottom, band.Right),
+                      down ? lines : 0, down ? 0 : lines, 0, 0};
+}
+
+TRangeEdit MoveEdit(const TCellRect& source, const TCellRect& dest)
+{
+    return TRangeEdit{TRangeEdit::Move, TXlsCellRange::Create(source.Top, source.Left, source.Bottom, source.Right),
+                      0, 0, dest.Top, dest.Left};
+}
+
 // The parts of a source, where they are after `lines` lines were inserted
 // into the band, each with its offset inside the source: the part inside
 // the band's columns (rows) and after the insertion point moved with it.
@@ -125,8 +139,10 @@ void TXlsFile::InsertAndCopyRange(const TXlsCellRange& source, int32_t destRow, 
                                : TCellRect{first.Top, first.Left, first.Bottom, first.Left + lines - 1};
     TSheetRangeEditor editor(*this);
     const TCellRect band = Band(all, down, WholeLines(mode));
-    if (Shifts(mode))
+    if (Shifts(mode)) {
         CheckRoom(editor, band, down, lines);
+        editor.CheckFormulasFollow(LinesEdit(band, down, lines));
+    }
     Touch();
     std::vector<TSourcePiece> pieces = PiecesAfterInsert(from, band, down, 0);
     if (Shifts(mode)) {
@@ -153,9 +169,13 @@ void TXlsFile::DeleteRange(const TXlsCellRange& range, TFlxInsertMode mode)
     CheckOpen();
     const TCellRect area = CheckedRect(range);
     TSheetRangeEditor editor(*this);
+    const TCellRect band = Band(area, IsDown(mode), WholeLines(mode));
+    if (Shifts(mode))
+        editor.CheckFormulasFollow(
+            LinesEdit(band, IsDown(mode), -(IsDown(mode) ? band.RowCount() : band.ColCount())));
     Touch();
     if (Shifts(mode))
-        editor.DeleteSpace(Band(area, IsDown(mode), WholeLines(mode)), IsDown(mode));
+        editor.DeleteSpace(band, IsDown(mode));
     else
         editor.Clear(area);
     editor.Finish();
@@ -170,6 +190,7 @@ void TXlsFile::MoveRange(const TXlsCellRange& range, int32_t newRow, int32_t new
         return;
     TSheetRangeEditor editor(*this);
     if (!Shifts(mode)) {
+        editor.CheckFormulasFollow(MoveEdit(from, dest));
         Touch();
         editor.MoveOnto(from, dest.Top, dest.Left);
         editor.Finish();
@@ -187,11 +208,15 @@ void TXlsFile::MoveRange(const TXlsCellRange& range, int32_t newRow, int32_t new
     if (!stays && pieces.size() != 1)
         RaiseXlsAdapterError(XlsErr::InvalidMoveRangeArguments);
     CheckRoom(editor, band, down, lines);
+    const TCellRect now = stays ? from : pieces[0].Now;
+    const TCellRect hole = Band(now, down, WholeLines(mode) && (down ? from.SpansAllColumns() : from.SpansAllRows()));
+    editor.CheckFormulasFollow(LinesEdit(band, down, lines));
+    editor.CheckFormulasFollow(MoveEdit(now, dest));
+    editor.CheckFormulasFollow(LinesEdit(hole, down, -lines));
     Touch();
     editor.InsertSpace(band, down, lines);
-    const TCellRect now = stays ? from : pieces[0].Now;
     editor.MoveOnto(now, dest.Top, dest.Left);
-    editor.DeleteSpace(Band(now, down, WholeLines(mode) && (down ? from.SpansAllColumns() : from.SpansAllRows())), down);
+    editor.DeleteSpace(hole, down);
     editor.Finish();
 }
 

@@ -14,6 +14,7 @@
 #include "drawing/sheetdrawing/DrawingObjects.h"
 #include "formulas/DvFormulas.h"
 #include "formulas/FormulaBook.h"
+#include "formulas/FormulaRecord.h"
 #include "formulas/ParsedTokenList.h"
 #include "formulas/TokenArranger.h"
 #include "model/CellList.h"
@@ -322,7 +323,43 @@ int32_t TSheetRangeEditor::LastUsedLine(const TCellRect& band, bool down) const
             else if (!down && m.FirstRow >= band.Top && m.LastRow <= band.Bottom && m.LastCol >= band.Left)
                 last = std::max(last, m.LastCol);
         }
+    // Links and notes would be cut short or lost at the sheet's edge: they
+    // count as cells do. A link the band crosses stretches with it.
+    const auto take = [&](int32_t firstRow, int32_t lastRow, int32_t firstCol, int32_t lastCol) {
+        if (down && lastCol >= band.Left && firstCol <= band.Right && lastRow >= band.Top)
+            last = std::max(last, lastRow);
+        else if (!down && lastRow >= band.Top && firstRow <= band.Bottom && lastCol >= band.Left)
+            last = std::max(last, lastCol);
+    };
+    if (const THLinkList* links = sheet_.HyperLinks.get())
+        for (int32_t i = 0; i < links->Count(); ++i) {
+            const THLinkRecord& link = links->GetItem(i);
+            take(link.FirstRow, link.LastRow, link.FirstCol, link.LastCol);
+        }
+    for (const TSheetComment& c : comments_)
+        take(c.Row - 1, c.Row - 1, c.Col - 1, c.Col - 1);
+    if (const TNoteList* notes = sheet_.Notes.get())
+        for (int32_t i = 0; i < notes->Count(); ++i)
+            if (const auto* note = dynamic_cast<const TCellNote*>((*notes)[i]))
+                take(note->Row - 1, note->Row - 1, note->Col - 1, note->Col - 1);
     return last;
+}
+
+void TSheetRangeEditor::CheckFormulasFollow(const TRangeEdit& edit) const
+{
+    const TSheetList& sheets = *xls_.Workbook().Sheets;
+    for (int32_t i = 0; i < sheets.Count(); ++i) {
+        const TCellList* cells = sheets.GetSheet(i)->Cells.get();
+        if (!cells)
+            continue;
+        // As the edit arranges them: the sheet's own, and the 3D references
+        // of the others.
+        const TArrangeScope scope{i == sheetIndex_ - 1, ownExternSheet_};
+        cells->FormulaCache().ForEach([&](int32_t row, int32_t col, TBaseRowColRecord& record) {
+            if (auto* formula = dynamic_cast<TFormulaRecord*>(&record))
+                formula->CheckRangeEdit(row, col, edit, scope);
+        });
+    }
 }
 
 // --- The steps -----------------------------------------------------------------

@@ -48,8 +48,11 @@ public:
     // What inserting into the band would push furthest: the last stored row
     // at or below its top (the cell list moves whole rows), or the last
     // column holding a cell at or right of its left within its rows; merged
-    // cells inside the band too. -1 for none.
+    // cells inside the band too; hyperlinks and notes as cells. -1 for none.
     int32_t LastUsedLine(const TCellRect& band, bool down) const;
+    // Every formula of the workbook that the edit would arrange can follow
+    // it: one that cannot raises XlsErr 8 before anything changes.
+    void CheckFormulasFollow(const TRangeEdit& edit) const;
 
 private:
     using TCommentStep = std::function<void(std::vector<TSheetComment>&)>;

@@ -91,6 +91,16 @@ TEST(GridMetafiles, WmfWithoutPlaceableHeaderSizedByItsWindow)
     EXPECT_EQ(Pixel(wideBitmap, 30, 10), kWhite);
 }
 
+// The metafile of a kept input of the fuzz target (after its selector and
+// side bytes).
+std::vector<uint8_t> FuzzInput(std::string_view file)
+{
+    std::vector<uint8_t> bytes = zvtest::ReadTestData(file);
+    EXPECT_GT(bytes.size(), 2u) << file;
+    bytes.erase(bytes.begin(), bytes.begin() + std::min<size_t>(2, bytes.size()));
+    return bytes;
+}
+
 // Bytes of a little-endian word written over a copy.
 std::vector<uint8_t> With(std::vector<uint8_t> bytes, size_t at, uint32_t value, int width = 4)
 {
@@ -115,6 +125,28 @@ std::vector<uint8_t> HugeBitmapWmf()
     for (size_t i = 0; i + 1 < dib.v.size(); i += 2)
         params.push_back(static_cast<uint16_t>(dib.v[i] | dib.v[i + 1] << 8));
     return zv::test::Wmf({zv::test::WmfRecord(0x0F43, params)}, true);
+}
+
+// The EMF with its header grown by the bytes given (the pixel format's and
+// micrometers' fields, a description), its sizes set to match.
+std::vector<uint8_t> WithHeaderTail(const std::vector<uint8_t>& emf, const std::vector<uint8_t>& tail)
+{
+    std::vector<uint8_t> bytes(emf.begin(), emf.begin() + 88);
+    bytes.insert(bytes.end(), tail.begin(), tail.end());
+    bytes.insert(bytes.end(), emf.begin() + 88, emf.end());
+    bytes = With(bytes, 4, static_cast<uint32_t>(88 + tail.size()));
+    return With(bytes, 48, static_cast<uint32_t>(bytes.size()));
+}
+
+// A 108-byte header (no pixel format) and a description of two texts at
+// its end, at the offset and count given.
+std::vector<uint8_t> DescribedEmf(uint32_t chars, uint32_t at)
+{
+    Bytes tail;
+    tail.u32(0).u32(0).u32(0).u32(0).u32(0);
+    for (char16_t c : std::u16string(u"app\0pic\0\0", 10))
+        tail.u16(c);
+    return With(With(WithHeaderTail(zv::test::RedSquareEmf(), tail.v), 60, chars), 64, at);
 }
 
 // A red dashed pen drawing a line from -x to x at y = 10.
@@ -150,6 +182,19 @@ TEST(GridMetafiles, DamagedAndHostileMetafilesRefusedWithTheImageError)
         {"EMF with a second header", With(emf, firstEmfRecord, 1), vf::GraphicEmf, "no known kind"},
         {"EMF framed 2 km wide", With(With(emf, 32, 200000000), 16, 2000000), vf::GraphicEmf, "too large"},
         {"EMF of no size", With(With(emf, 32, 0), 16, 0xFFFFFFFF), vf::GraphicEmf, "no size"},
+        // The converter reads the description to its terminators: the
+        // fuzzer's file has none inside its bytes.
+        {"EMF description at an odd offset past its header",
+         FuzzInput("regress/metafile_emf_description_past_header.bin"),
+         vf::GraphicEmf, "description runs past"},
+        {"EMF description longer than its header", DescribedEmf(11, 108), vf::GraphicEmf, "description runs past"},
+        {"EMF description inside the header's fields", DescribedEmf(2, 56), vf::GraphicEmf, "description runs past"},
+        {"EMF header of 92 bytes", WithHeaderTail(emf, {0, 0, 0, 0}), vf::GraphicEmf, "header is damaged"},
+        {"EMF header of 40 bytes", With(emf, 4, 40), vf::GraphicEmf, "header is damaged"},
+        {"EMF pixel format past its header", With(With(DescribedEmf(10, 108), 88, 40), 92, 108), vf::GraphicEmf,
+         "pixel format runs past"},
+        {"EMF pixel format short of a descriptor", With(With(DescribedEmf(10, 108), 88, 20), 92, 108),
+         vf::GraphicEmf, "pixel format runs past"},
         {"WMF of three bytes", {1, 2, 3}, vf::GraphicWmf, "no header"},
         {"WMF cut before its end record", Cut(wmf, wmf.size() - 2), vf::GraphicWmf, "end early"},
         {"WMF with a damaged header", With(wmf, 24, 7, 2), vf::GraphicWmf, "no header"},
@@ -175,6 +220,9 @@ TEST(GridMetafiles, DamagedAndHostileMetafilesRefusedWithTheImageError)
         }
     }
     bool ok = false;
+    // A sound description is no reason to refuse the picture.
+    const zv::TGridBitmap described = Drawn(*vf::CreateGraphicForType(DescribedEmf(10, 108), vf::GraphicEmf, ok), 40, 20);
+    EXPECT_EQ(Pixel(described, 8, 10), kRed);
     const zv::TGridBitmap dashed = Drawn(*vf::CreateGraphicForType(DashedLineEmf(100), vf::GraphicEmf, ok), 40, 20);
     EXPECT_NE(std::count(dashed.Pixels.begin(), dashed.Pixels.end(), kWhite), 40 * 20);
 }

@@ -156,6 +156,15 @@ TEST(PageSetupRecords, HeaderFooterExtensionForTheSheetOrAView)
     EXPECT_EQ(hf2.EvenHeader, u"");
     EXPECT_FALSE(hf2.DiffEvenPages);
     EXPECT_TRUE(hf2.ScaleWithDoc);
+
+    // A view's record that names no view is dropped unread: its texts (an
+    // even header of 9 characters holding one) may be damaged.
+    Bytes damaged = HeaderFooter(false, 0x01, "v");
+    damaged.v[30] = 9;
+    Stream noView;
+    noView.rec(0x0014, Text("odd")).rec(0x089C, damaged);
+    book = LoadSheet(noView);
+    EXPECT_EQ(book->Sheets->GetSheet(0)->PageSetup->HeaderFooter.DefaultHeader, u"odd");
 }
 
 TEST(PageSetupRecords, PageBreaksSortedOncePerKeyAndWidened)

@@ -2,6 +2,7 @@
 // reads back unchanged (through the reader, which checks every chain), the
 // emptied one is 4096 zero bytes, and the tables stay sound for large files.
 #include "TestData.h"
+#include "ReportCollector.h"
 #include "containers/CfbBuilder.h"
 #include "containers/Ole2File.h"
 #include "core/ZuraVezException.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 using namespace zv;
 using namespace zvtest;
@@ -157,18 +159,46 @@ TEST(Ole2Copy, MissingStreamAndSharedChains)
             EXPECT_EQ(static_cast<int>(e.ErrorCode()), 12);
         }
     }
-    // Two entries on one chain would double the copy: damage.
-    TCfbBuilder shared;
-    shared.AddStream(u"Workbook", Pattern(5000, 1));
-    const int a = shared.AddStream(u"A", Pattern(5000, 2));
-    const int c = shared.AddStream(u"C", Pattern(5000, 3));
-    shared.Layout();
-    shared.entries[static_cast<size_t>(c)].start = shared.entries[static_cast<size_t>(a)].start;
-    try {
-        Copy(shared.Bytes(), u"Workbook");
-        ADD_FAILURE() << "copied";
-    } catch (const EZuraVezXlsAdapterException& e) {
-        EXPECT_EQ(static_cast<int>(e.ErrorCode()), 4);
+}
+
+// A stream whose chain is damaged costs that stream alone: it is kept empty
+// in the copy, with a report, and the other streams read as before.
+TEST(Ole2Copy, AStreamWithADamagedChainIsLeftOutAndReported)
+{
+    struct TCase {
+        const char* Damage;
+        std::function<void(TCfbBuilder&, int a, int c)> Apply;
+    };
+    const TCase cases[] = {
+        // Two entries on one chain would double the copy.
+        {"shares another stream's chain",
+         [](TCfbBuilder& b, int a, int c) {
+             b.entries[static_cast<size_t>(c)].start = b.entries[static_cast<size_t>(a)].start;
+         }},
+        {"loops back to its first sector",
+         [](TCfbBuilder& b, int, int c) {
+             const std::vector<uint32_t> chain = b.ChainOf(b.entries[static_cast<size_t>(c)].start);
+             b.fat[chain[5]] = chain[0];
+         }},
+    };
+    for (const TCase& k : cases) {
+        SCOPED_TRACE(k.Damage);
+        TCfbBuilder b;
+        b.AddStream(u"Workbook", Pattern(5000, 1));
+        const int a = b.AddStream(u"A", Pattern(5000, 2));
+        const int c = b.AddStream(u"C", Pattern(5000, 3));
+        b.AddStream(u"\x05SummaryInformation", Pattern(4500, 4));
+        b.Layout();
+        k.Apply(b, a, c);
+        zv::test::TReportCollector reports;
+        const TBytes copy = Copy(b.Bytes(), u"Workbook");
+        EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), 1);
+        EXPECT_TRUE(reports.Mentions(u"\"C\""));
+        std::map<std::u16string, TBytes> kept = Streams(copy);
+        EXPECT_EQ(kept[u"A"], Pattern(5000, 2));
+        EXPECT_EQ(kept[u"\x05SummaryInformation"], Pattern(4500, 4));
+        ASSERT_TRUE(kept.count(u"C"));
+        EXPECT_TRUE(kept[u"C"].empty());
     }
 }
 

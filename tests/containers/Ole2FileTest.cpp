@@ -398,6 +398,27 @@ TEST(Ole2File, AnnouncedMiniFatWithoutSectors)
     EXPECT_TRUE(reports.Mentions(u"announces 1 MiniFAT sectors and holds 0"));
 }
 
+// A chain that ends before the declared size: the stream is read as far as
+// its sectors go (encrypted packages are stored so), and that is reported
+// once, with the stream, its declared size and the bytes read.
+TEST(Ole2File, AStreamCutByItsChainIsReported)
+{
+    TCfbBuilder b = MakeBase();
+    const std::vector<uint32_t> chain = b.ChainOf(b.entries[1].start);
+    b.fat[chain[3]] = kEnd;
+    zv::test::TReportCollector reports;
+    TMemoryStream s(b.Bytes());
+    TOle2File f(s);
+    for (int i = 0; i < 2; ++i) {
+        f.SelectStream(u"Workbook");
+        EXPECT_EQ(f.GetSize(), 4 * 512);
+        EXPECT_EQ(f.ReadSelectedStream(), TBytes(kWorkbook.begin(), kWorkbook.begin() + 4 * 512));
+    }
+    f.SelectStream(u"Small");
+    EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), 1);
+    EXPECT_TRUE(reports.Mentions(u"\"Workbook\" declares 5000 bytes; its sectors hold 2048"));
+}
+
 TEST(Ole2File, TruncatedFiles)
 {
     TCfbBuilder b = MakeBase();

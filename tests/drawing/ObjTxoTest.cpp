@@ -539,10 +539,16 @@ TEST(Txo, DamagedRecordsRaiseReadErrors)
         return zv::XlsErr{};
     };
     const zv::XlsErr readError = zv::XlsErr::ErrorReadingRecord;
-    // More characters than the pieces hold, no pieces at all, a short body.
+    // More characters than the pieces hold, a short body.
     EXPECT_EQ(code(*zv::test::Carrier(0x01B6, TxoBody(10, 0), {{0x00, 'a', 'b'}})), readError);
-    EXPECT_EQ(code(*zv::test::Carrier(0x01B6, TxoBody(3, 0))), readError);
     EXPECT_EQ(code(*zv::test::Carrier(0x01B6, Bytes(9, 0))), readError);
+    // A text length without any CONTINUE record: no text, no runs, and the
+    // record owns only itself.
+    const auto bare = zv::test::Carrier(0x01B6, TxoBody(3, 16));
+    const TTxo txo = TTxo::Read(*bare);
+    EXPECT_TRUE(txo.Text.empty());
+    EXPECT_TRUE(txo.Runs.empty());
+    EXPECT_EQ(TTxo::OwnPieces(*bare), 1u);
 }
 
 } // namespace

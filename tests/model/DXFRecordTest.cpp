@@ -271,6 +271,17 @@ TEST(DXFRecord, GradientFills)
     EXPECT_EQ(bad->Fill.GetGradient(), nullptr);
     EXPECT_EQ(bad->Font.Color, TExcelColor::FromRgbTint(4, 5, 6, 0));
     EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), 1);
+    // So does a box edge outside 0..1, or NaN.
+    for (const double edge : {1.5, -0.1, std::nan("")}) {
+        TRecordPtr<TDXFRecord> badBox = TDXFRecord::CreateFromBiff8(TDxfBody()
+                                                                        .Prop(3, Gradient(1, 0, {0.1, 0.2, edge, 0.4}))
+                                                                        .Prop(4, Stop(0, Rgb(1, 2, 3)))
+                                                                        .Prop(5, Rgb(4, 5, 6))
+                                                                        .Bytes);
+        EXPECT_EQ(badBox->Fill.GetGradient(), nullptr) << edge;
+        EXPECT_EQ(badBox->Font.Color, TExcelColor::FromRgbTint(4, 5, 6, 0));
+    }
+    EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), 4);
 }
 
 TEST(DXFRecord, EqualRecordsHashAlike)

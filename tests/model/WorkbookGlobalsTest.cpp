@@ -30,11 +30,11 @@ TEST(BoundSheets, RecordsAndTheNameIndex)
     EXPECT_EQ(wide->GetSheetType(), 2);
     EXPECT_EQ(wide->GetVisibilityByte(), 1);
 
-    // Bodies too short for their fields or their name.
+    // A body too short for its fields (4), a name that runs past it (14).
     ExpectXlsErr([] { TBoundSheetRecord::Create(0x85, {0, 0, 0, 0, 0}); }, 4);
     std::vector<uint8_t> cut = BoundSheetBody(u"Sheet1", false);
     cut.pop_back();
-    ExpectXlsErr([&] { TBoundSheetRecord::Create(0x85, cut); }, 4);
+    ExpectXlsErr([&] { TBoundSheetRecord::Create(0x85, cut); }, 14);
 
     TBoundSheetList list;
     list.Add(TBoundSheetRecord::Create(0x85, BoundSheetBody(u"Data", false)));

@@ -124,13 +124,19 @@ TEST(XlsxConditionalFormats, AFormulaThatDoesNotParseIsReportedAndKept)
     EXPECT_TRUE(reports.Mentions(u"The file has an invalid formula."));
 }
 
-TEST(XlsxConditionalFormats, AThresholdOfUnknownTypeIsAnInvalidFile)
+// As rules of unknown type: the rule goes, with a report, and the rest stays.
+TEST(XlsxConditionalFormats, AThresholdOfUnknownTypeDropsItsRule)
 {
-    EXPECT_EQ(XlsErrOf([] {
-                  TFormatsBook l("<conditionalFormatting sqref=\"A1\"><cfRule type=\"colorScale\" priority=\"1\">"
-                            "<colorScale><cfvo type=\"median\"/></colorScale></cfRule></conditionalFormatting>");
-              }),
-              static_cast<int>(XlsErr::InvalidFile));
+    TReportCollector reports;
+    TFormatsBook l("<conditionalFormatting sqref=\"A1\"><cfRule type=\"colorScale\" priority=\"1\">"
+                   "<colorScale><cfvo type=\"min\"/><cfvo type=\"bogus\"/><color rgb=\"FF000000\"/>"
+                   "<color rgb=\"FFFFFFFF\"/></colorScale></cfRule>"
+                   "<cfRule type=\"expression\" priority=\"2\"><formula>A1&gt;1</formula></cfRule>"
+                   "</conditionalFormatting>");
+    ASSERT_EQ(l.List().Count(), 1);
+    ASSERT_EQ(l.List().GetItem(0).Rules.size(), 1u);
+    EXPECT_EQ(l.List().GetItem(0).Rules[0].Formula1, u"A1>1");
+    EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), 1);
 }
 
 TEST(XlsxConditionalFormats, AGradientStopOutsideTheFillIsReportedAndTheRuleKept)
@@ -168,23 +174,37 @@ void ReadDxfFill(const std::string& xml, TZvFillPattern& fill, TDxfFillOptions& 
 } // namespace
 
 // A gradient without stops gives the fill but attaches no gradient, whether
-// the element is empty or has an end tag; one with stops attaches it.
+// the element is empty or has an end tag; one with stops attaches it, but
+// not with a box edge outside 0..1.
 TEST(XlsxDxfFill, AGradientWithoutStopsAttachesNone)
 {
     struct TCase {
         const char* Xml;
         bool Gradient;
+        int Reports = 0;
     };
     for (const TCase& c : {TCase{"<fill><gradientFill/></fill>", false},
                            TCase{"<fill><gradientFill degree=\"90\"></gradientFill></fill>", false},
                            TCase{"<fill><gradientFill type=\"path\"><other/></gradientFill></fill>", false},
                            TCase{"<fill><gradientFill><stop position=\"0\"><color rgb=\"FF0000FF\"/></stop>"
                                  "</gradientFill></fill>",
-                                 true}}) {
+                                 true},
+                           // A box edge outside 0..1 attaches none, with a report.
+                           TCase{"<fill><gradientFill type=\"path\" top=\"1.5\"><stop position=\"0\"/>"
+                                 "</gradientFill></fill>",
+                                 false, 1},
+                           TCase{"<fill><gradientFill type=\"path\" left=\"-0.1\"><stop position=\"0\"/>"
+                                 "</gradientFill></fill>",
+                                 false, 1},
+                           TCase{"<fill><gradientFill type=\"path\" right=\"2\"><stop position=\"0\"/>"
+                                 "</gradientFill></fill>",
+                                 false, 1}}) {
         SCOPED_TRACE(c.Xml);
+        TReportCollector reports;
         TZvFillPattern fill;
         TDxfFillOptions given;
         ReadDxfFill(c.Xml, fill, given);
+        EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), c.Reports);
         EXPECT_TRUE(given.Pattern);
         EXPECT_FALSE(given.Foreground);
         EXPECT_EQ(fill.GetGradient() != nullptr, c.Gradient);

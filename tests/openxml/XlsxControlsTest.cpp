@@ -7,6 +7,7 @@
 #include <array>
 
 #include "PackageFixture.h"
+#include "ReportCollector.h"
 #include "app/WorkbookDumpControls.h"
 #include "drawingmodel/shapes/CommentProperties.h"
 #include "model/RecordList.h"
@@ -272,7 +273,9 @@ TEST(XlsxControls, FormControlPrLeavesOutWhatTheVmlKeeps)
         objects += "<control shapeId=\"" + std::to_string(1025 + i) + "\" r:id=\"rP" + std::to_string(i) + "\"/>";
     objects += "</controls>";
     TPackageBuilder b = ControlPackage(vml, objects);
-    const char* props[] = {"objectType=\"Scroll\"", "objectType=\"CheckBox\"", "objectType=\"Drop\" dropStyle=\"combo\"",
+    // Numbers that are none are left out with a report: the VML's stand.
+    const char* props[] = {"objectType=\"Scroll\"", "objectType=\"CheckBox\"",
+                           "objectType=\"Drop\" dropStyle=\"combo\" dropLines=\"abc\" sel=\"99999999999\"",
                            "objectType=\"CheckBox\" checked=\"Half\"", "objectType=\"CheckBox\" checked=\"Mixed\""};
     for (int i = 0; i < 5; ++i) {
         const std::string part = "ctrlProp" + std::to_string(10 + i) + ".xml";
@@ -281,7 +284,10 @@ TEST(XlsxControls, FormControlPrLeavesOutWhatTheVmlKeeps)
                std::string("<formControlPr xmlns=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\" ") +
                    props[i] + "/>");
     }
+    TReportCollector reports;
     TLoaded book(b);
+    EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), 2);
+    EXPECT_TRUE(reports.Mentions(u"\"dropLines\" of value \"abc\""));
     const std::vector<TSheetControl> controls = GetSheetControls(book.File);
     ASSERT_EQ(controls.size(), 5u);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "PackageFixture.h"
+#include "ReportCollector.h"
 #include "core/CellValue.h"
 #include "core/ZuraVezErrorInfo.h"
 #include "core/ZvFormulaErrorValue.h"
@@ -348,7 +349,11 @@ TEST(XlsxExternalLinks, CachedCellsOfTheLinkedBookAreKept)
                // string keeps nothing.
                "<row r=\"3\"><cell r=\"B99\"><v>7</v></cell><cell t=\"s\"><v>0</v></cell>"
                "<cell r=\"D3\" t=\"inlineStr\"><v>x</v></cell><cell r=\"E3\" t=\"n\"><v>2</v></cell>"
-               "<cell r=\"F3\" t=\"b\"><v>on</v></cell><cell r=\"G3\" t=\"b\"><v>yes</v></cell></row>"
+               "<cell r=\"F3\" t=\"b\"><v>on</v></cell><cell r=\"G3\" t=\"b\"><v>yes</v></cell>"
+               // No finite number in the invariant form; no known error.
+               "<cell r=\"H3\"><v>nan</v></cell><cell r=\"I3\" t=\"n\"><v>inf</v></cell>"
+               "<cell r=\"J3\"><v>-Infinity</v></cell><cell r=\"K3\"><v>1e999</v></cell>"
+               "<cell r=\"L3\" t=\"e\"><v>#BOGUS</v></cell></row>"
                "</sheetData>"
                "<sheetData sheetId=\"1\"><row r=\"7\"><cell r=\"B7\"><v>-2.5</v></cell></row></sheetData>"
                // A sheet past the names the link gives is kept; one without
@@ -357,6 +362,7 @@ TEST(XlsxExternalLinks, CachedCellsOfTheLinkedBookAreKept)
                "<sheetData><row r=\"1\"><cell r=\"A1\"><v>1</v></cell></row></sheetData>"
                "<sheetData sheetId=\"65531\"><row r=\"1\"><cell r=\"A1\"><v>1</v></cell></row></sheetData>"
                "</sheetDataSet></externalBook></externalLink>");
+    TReportCollector reports;
     TFormulaSheet l(b);
     ASSERT_EQ(l.File.GetLinkCount(), 1);
     EXPECT_EQ(l.File.GetExternalCellValue(1, 1, 1, 1).AsNumber(), 5);
@@ -369,12 +375,19 @@ TEST(XlsxExternalLinks, CachedCellsOfTheLinkedBookAreKept)
     // "on" is an XML boolean; a text that is none keeps nothing.
     EXPECT_TRUE(l.File.GetExternalCellValue(1, 1, 3, 6).AsBoolean());
     EXPECT_TRUE(l.File.GetExternalCellValue(1, 1, 3, 7).IsEmpty());
+    for (int32_t col = 8; col <= 11; ++col)
+        EXPECT_TRUE(l.File.GetExternalCellValue(1, 1, 3, col).IsEmpty()) << col;
+    EXPECT_EQ(l.File.GetExternalCellValue(1, 1, 3, 12).AsError(), TZvFormulaErrorValue::ErrNA);
+    // Each value dropped or changed is reported: many, yes, nan, inf,
+    // -Infinity, 1e999, #BOGUS.
+    EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), 7);
+    EXPECT_TRUE(reports.Mentions(u"\"#BOGUS\" of the external cell L3"));
     EXPECT_EQ(l.File.GetExternalCellValue(1, 2, 7, 2).AsNumber(), -2.5);
     const TExternalLinkView link = l.File.GetExternalLink(1);
     const TExternalCells& cells = link.Cells;
     EXPECT_EQ(cells.GetValue(9, 0, 0).AsNumber(), 1);
-    EXPECT_EQ(cells.CellCount(), 10u);
-    EXPECT_EQ(cells.Count(), 10);
+    EXPECT_EQ(cells.CellCount(), 11u);
+    EXPECT_EQ(cells.Count(), 10);  // sheets 0 to 9
     EXPECT_TRUE(l.File.GetExternalCellValue(1, 2, 1, 1).IsEmpty());
     EXPECT_THROW(l.File.GetExternalCellValue(2, 1, 1, 1), EZuraVezException);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "PackageFixture.h"
+#include "ReportCollector.h"
 #include "core/CellValue.h"
 #include "formulas/FormulaBook.h"
 #include "formulas/FormulaRecord.h"
@@ -191,11 +192,14 @@ TEST(XlsxTables, ThisRowWithoutTableNameTakesTheTableOfItsCell)
     EXPECT_EQ(l.FormulaText(0, 1, 1), u"=[@[Item]]");  // without the name, as the file wrote it
 }
 
-TEST(XlsxTables, AReferenceToAColumnTheTableLacksKeepsItsName)
+TEST(XlsxTables, AReferenceToAColumnTheTableLacksKeepsItsNameAndIsReported)
 {
+    TReportCollector reports;
     TTablesBook l(BookWithTables("<row r=\"1\"><c r=\"A1\"><f>SUM(Sales[Missing])</f><v>0</v></c></row>",
                              {TablePart("id=\"1\" name=\"Sales\" displayName=\"Sales\" ref=\"A1:B4\"", SalesColumns)}));
     EXPECT_EQ(l.FormulaText(0, 0, 0), u"=SUM(Sales[Missing])");
+    EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), 1);
+    EXPECT_TRUE(reports.Mentions(u"row 1, column 1 of sheet 1"));
 }
 
 TEST(XlsxTables, ColumnsAreNamedByTheTextTheirHeaderCellsShow)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ErrorCodes.h"
+#include "ReportCollector.h"
 #include "TestData.h"
 #include "WorkbookFixtures.h"
 #include "core/ZuraVezException.h"
@@ -165,14 +166,19 @@ TEST_F(ProtectionOptionsTest, ProtectedRangesOfFeatRecords)
     // A FEAT of another feature (formula errors) is not a protected range.
     TRec other = Feat({{0, 0, 0, 0}}, 0, "x");
     other.Body[12] = 3;
-    // A FEAT whose ranges run past its body is skipped.
+    // A FEAT whose ranges, or whose name, run past its body is skipped with a
+    // report.
     TRec cut = Feat({{0, 0, 0, 0}}, 0, "cut");
     cut.Body[19] = 40;
+    TRec longName = Feat({{5, 5, 5, 5}}, 0, "name");
+    longName.Body[27 + 8 + 8] = 40;
+    test::TReportCollector reports;
     // One followed by a CONTINUE record is dropped, not read from its first piece.
     const TRec continued = Feat({{3, 3, 3, 3}}, 0, "Continued");
     const TRec piece = {0x003C, {0, 0, 0, 0, 0, 0, 0, 0}};
     Open({}, {Feat({{0, 0, 7, 14}, {2, 65535, 0, 255}, {65535, 65535, 255, 255}}, 0xF2AA, "Range1_3"), other, cut,
-              continued, piece, Feat({{4, 4, 1, 1}}, 0x0A, "Locked", descriptor)});
+              longName, continued, piece, Feat({{4, 4, 1, 1}}, 0x0A, "Locked", descriptor)});
+    EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), 2);
     ASSERT_EQ(file.GetProtectedRangeCount(), 2);
     const TProtectedRange first = file.GetProtectedRange(1);
     EXPECT_EQ(first.Name, u"Range1_3");

@@ -43,6 +43,12 @@ TBytes HeaderFooterPrefix(bool group)
     return b;
 }
 
+void ReportDrawingRepair(const char16_t* message)
+{
+    if (IsZuraVezTraceActive())
+        TZuraVezErrorInfo::NotifyAndFree(std::make_unique<TRecoveryInvalidDrawing>(message, std::u16string()));
+}
+
 std::unique_ptr<TEscherContainerRecord> ReadRoot(TEscherReadCursor& cursor, const TEscherLoadContext& ctx)
 {
     uint8_t bytes[8];
@@ -84,8 +90,12 @@ void ReadDrawingInto(TEscherContainerRecord& root, TEscherReadCursor& cursor, IE
         // substream of an embedded chart after an OBJ.
         while (root.WaitingClientData() != TClientType::None) {
             const int32_t id = source.NextRecordId();
-            if (id != kIdObj && id != kIdTxo)
+            if (id != kIdObj && id != kIdTxo) {
+                ReportDrawingRepair(root.WaitingClientData() == TClientType::Object
+                                        ? u"A shape whose OBJ record is missing was kept without it."
+                                        : u"A text box whose TXO record is missing was kept without it.");
                 break;
+            }
             const TxBaseRecord* record = source.TakeRecord();
             if (!record)
                 RaiseFileInvalid();
@@ -379,6 +389,13 @@ void TEscherDrawingTree::LoadFromRecords(const TMiscRecordList& records, TDrawin
             RaiseFileInvalid();
         TRecordListSource source(records, i + 1);
         Load(*first, source, group, inChartSheet);
+        // The drawing is complete: another drawing record after it has no
+        // container to go to.
+        for (int32_t k = source.Position(); k < records.Count(); ++k)
+            if (records[k]->GetId() == id) {
+                ReportDrawingRepair(u"A drawing record after the sheet's complete drawing was ignored.");
+                break;
+            }
         return;
     }
 }

@@ -35,7 +35,9 @@ TTxo TTxo::Read(const TxBaseRecord& record)
     txo.EmptyTextFont = r.ReadU16();
     size_t pos = r.Position();
     txo.Formula = TObjFormula::Read(record.Data, pos);
-    if (chars == 0)
+    // Without a CONTINUE chain the text is empty: the record's own body never
+    // holds it.
+    if (chars == 0 || !record.GetContinue())
         return txo;
 
     const std::vector<std::span<const uint8_t>> pieces = ChainPieces(record);

@@ -1,0 +1,334 @@
+// Damaged workbooks: a damaged record costs only what it holds, and the
+// load reports it (or raises the coded error the record calls for); an edit
+// that raises leaves the sheet as it was.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ReportCollector.h"
+#include "WorkbookFixtures.h"
+#include "drawing/EscherFixture.h"
+#include "core/SheetLimits.h"
+#include "core/ZuraVezException.h"
+#include "platform/Stream.h"
+#include "platform/Utf.h"
+#include "workbook/XlsFile.h"
+
+namespace zv {
+namespace {
+
+using test::TBiff8Book;
+using test::TRec;
+
+// The XlsErr code the call raises, -1 for none.
+template <class F>
+int XlsErrOf(F&& f)
+{
+    try {
+        f();
+    } catch (const EZuraVezXlsAdapterException& e) {
+        return static_cast<int>(e.ErrorCode());
+    }
+    return -1;
+}
+
+constexpr size_t kStreamPadding = 4096;  // CompoundFile pads each stream to it
+
+// A two-sheet book: "Data" holds 1.5 in A1, "Last" holds 2.5 in B2.
+TBiff8Book TwoSheets()
+{
+    TBiff8Book book = test::SimpleBook({"Data", "Last"});
+    test::AddToSheet(book, 0, test::Number(0, 0, 15, 1.5));
+    test::AddToSheet(book, 1, test::Number(1, 1, 15, 2.5));
+    return book;
+}
+
+// The stream ends right after the last sheet's records, without its EOF: a
+// filler record before the last one fills it up to the padding, so that no
+// zero bytes follow.
+std::vector<uint8_t> EndingOn(TBiff8Book book, const TRec& last)
+{
+    std::vector<TRec>& sheet = book.Sheets.back();
+    sheet.pop_back();  // the EOF
+    const size_t used = book.Build().size() + 4 + 4 + last.Body.size();
+    sheet.push_back({0x1233, std::vector<uint8_t>(kStreamPadding - used, 0x55)});
+    sheet.push_back(last);
+    std::vector<uint8_t> stream = book.Build();
+    EXPECT_EQ(stream.size(), kStreamPadding);
+    return stream;
+}
+
+// The last sheet without its EOF: the zeros of the padding follow.
+std::vector<uint8_t> WithoutEof(TBiff8Book book)
+{
+    book.Sheets.back().pop_back();
+    return book.Build();
+}
+
+// HEADERFOOTER of a custom view (its GUID set) that no view has, whose
+// even-header count of 9 holds one character.
+TRec DamagedViewHeaderFooter()
+{
+    test::Bytes b;
+    b.u16(0x089C).zeros(10);
+    for (unsigned i = 1; i <= 16; ++i)
+        b.u8(i);
+    b.u8(0x01).u8(0).u16(9).u16(0).u16(0).u16(0).u8(0).chars("v");
+    return {0x089C, b.v};
+}
+
+bool SheetHolds(TXlsFile& file, int32_t sheet, int32_t row, int32_t col, double value)
+{
+    file.SetActiveSheetIndex(sheet);
+    const TCellValue v = file.GetCellValue(row, col);
+    return v.IsNumber() && v.AsNumber() == value;
+}
+
+TEST(DamagedInput, ARecordCostsOnlyWhatItHolds)
+{
+    struct TCase {
+        const char* Record;
+        const char* Damage;
+        std::function<std::vector<uint8_t>()> Stream;
+        // What the load keeps besides the cells of both sheets.
+        std::function<void(TXlsFile&)> Kept;
+        int XlsErrCode = 0;  // the load raises it; 0: the load goes on
+    };
+    const auto cellsOnly = [](TXlsFile&) {};
+    const TCase cases[] = {
+        {"sheet stream", "ends on an empty record of no known id, without EOF",
+         [] { return EndingOn(TwoSheets(), {0x1234, {}}); }, cellsOnly},
+        {"sheet stream", "ends on a NUMBER, zero bytes after it, without EOF", [] { return WithoutEof(TwoSheets()); },
+         cellsOnly},
+        {"module sheet", "ends on a record of 3 bytes, without EOF",
+         [] {
+             TBiff8Book book = TwoSheets();
+             book.Globals.insert(book.Globals.end() - 1, test::BoundSheet("Module1", 0x0600));
+             book.Sheets.push_back({test::Bof(0x0006), test::Eof()});
+             return EndingOn(book, {0x1234, {1, 2, 3}});
+         },
+         [](TXlsFile& f) { EXPECT_GE(f.GetSheetCount(), 2); }},
+        {"BOUNDSHEET", "name runs past the body",
+         [] {
+             TBiff8Book book = TwoSheets();
+             book.Globals[3].Body.pop_back();
+             return book.Build();
+         },
+         cellsOnly, 14},
+        {"HEADERFOOTER", "of a view no view has, texts run past the body",
+         [] {
+             TBiff8Book book = TwoSheets();
+             test::AddToSheet(book, 0, {0x0014, test::Bytes().u16(3).u8(0).chars("odd").v});
+             test::AddToSheet(book, 0, DamagedViewHeaderFooter());
+             return book.Build();
+         },
+         [](TXlsFile& f) {
+             f.SetActiveSheetIndex(1);
+             EXPECT_EQ(f.GetPageHeader(), u"odd");
+         }},
+        {"AUTOFILTERINFO", "empty body",
+         [] {
+             TBiff8Book book = TwoSheets();
+             test::AddToSheet(book, 0, {0x009D, {}});
+             return book.Build();
+         },
+         cellsOnly},
+        {"WRITEPROT", "inside a sheet, with FILESHARING in the globals",
+         [] {
+             TBiff8Book book = TwoSheets();
+             book.Globals.insert(book.Globals.end() - 1, {0x005B, test::Bytes().u16(0).u16(0).u16(0).v});
+             test::AddToSheet(book, 0, {0x0086, {}});
+             return book.Build();
+         },
+         [](TXlsFile& f) { EXPECT_FALSE(f.IsWriteReserved()); }},
+        {"PROTECT", "twice in a sheet, off then on: the later one counts",
+         [] {
+             TBiff8Book book = TwoSheets();
+             test::AddToSheet(book, 0, test::Word(0x0012, 0));
+             test::AddToSheet(book, 0, test::Word(0x0012, 1));
+             return book.Build();
+         },
+         [](TXlsFile& f) {
+             f.SetActiveSheetIndex(1);
+             EXPECT_TRUE(f.GetSheetProtection().Contents);
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Record) + ": " + c.Damage);
+        TMemoryStream stream(test::CompoundFile({{u"Workbook", c.Stream()}}));
+        TXlsFile file;
+        if (c.XlsErrCode != 0) {
+            EXPECT_EQ(XlsErrOf([&] { file.OpenFromStream(stream); }), c.XlsErrCode);
+            continue;
+        }
+        try {
+            file.OpenFromStream(stream);
+        } catch (const Exception& e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        EXPECT_TRUE(SheetHolds(file, 1, 1, 1, 1.5));
+        EXPECT_TRUE(SheetHolds(file, 2, 2, 2, 2.5));
+        c.Kept(file);
+    }
+}
+
+// A drawing of one text box (anchored on B2:D6) whose client data waits
+// for the OBJ after it, and with text for the TXO after that.
+std::vector<uint8_t> OneShapeDrawing(bool withText)
+{
+    test::Bytes anchor, sp;
+    for (unsigned w : {0u, 1u, 0u, 1u, 0u, 3u, 0u, 5u, 0u})
+        anchor.u16(w);
+    sp.u32(1025).u32(0xA00);
+    const auto shape =
+        withText ? test::EscherBox(0xF004, {test::EscherRecord(0xCA2, 0xF00A, sp.v), test::EscherRecord(0, 0xF010, anchor.v),
+                                            test::EscherRecord(0, 0xF011, {}), test::EscherRecord(0, 0xF00D, {})})
+                 : test::EscherBox(0xF004, {test::EscherRecord(0xCA2, 0xF00A, sp.v), test::EscherRecord(0, 0xF010, anchor.v),
+                                            test::EscherRecord(0, 0xF011, {})});
+    return test::EscherBox(0xF002, {test::EscherBox(0xF003, {shape})});
+}
+
+// OBJ of a text box (6), object id 1.
+TRec TextBoxObj()
+{
+    return {0x005D, test::Bytes().u16(0x15).u16(0x12).u16(0x06).u16(1).zeros(14).u32(0).v};
+}
+
+// What a drawing that does not read as a whole keeps: its shapes, with a
+// report for each part that went.
+TEST(DamagedInput, ADrawingRecordCostsOnlyWhatItHolds)
+{
+    struct TCase {
+        const char* Damage;
+        test::TBiff8Book Book;
+        int32_t Objects;
+        int Reports;
+    };
+    // The shape's client data, then a text box's TXO of 5 characters whose
+    // CONTINUE records are missing: an empty text.
+    const std::vector<uint8_t> bareTxo = test::Bytes().u16(0x0212).u16(0).zeros(6).u16(5).u16(16).u16(0).u16(0).v;
+    const TCase cases[] = {
+        {"none", test::DrawingBook(OneShapeDrawing(false), {TextBoxObj()}), 1, 0},
+        {"OBJ record missing", test::DrawingBook(OneShapeDrawing(false), {}), 1, 1},
+        {"a second drawing record after the complete drawing",
+         test::DrawingBook(OneShapeDrawing(false), {TextBoxObj(), {0x00EC, OneShapeDrawing(false)}}), 1, 1},
+        {"TXO with text and no CONTINUE records",
+         test::DrawingBook(OneShapeDrawing(true), {TextBoxObj(), {0x01B6, bareTxo}}), 1, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Damage);
+        test::TReportCollector reports;
+        TMemoryStream stream(test::CompoundFile({{u"Workbook", c.Book.Build()}}));
+        TXlsFile file;
+        file.OpenFromStream(stream);
+        EXPECT_EQ(file.GetObjectCount(), c.Objects);
+        EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidDrawing), c.Reports);
+    }
+}
+
+// FORMULA of the tokens given, result 0.
+TRec FormulaOf(unsigned row, unsigned col, const std::vector<uint8_t>& tokens)
+{
+    return {0x0006, test::Bytes()
+                        .u16(row)
+                        .u16(col)
+                        .u16(15)
+                        .f64(0)
+                        .u16(0)
+                        .u32(0)
+                        .u16(static_cast<unsigned>(tokens.size()))
+                        .append(tokens)
+                        .v};
+}
+
+std::u16string FormulaText(const TXlsFile& file, int32_t row, int32_t col)
+{
+    const TCellValue v = file.GetCellValue(row, col);
+    return v.IsFormula() ? v.AsFormula().Text() : u"(none)";
+}
+
+// A formula holding a token whose references are not read (an extended ptg)
+// cannot follow an edit that may reach it: XlsErr 8 before any cell moved,
+// so that the other formulas keep references that fit their cells.
+TEST(DamagedInput, AnEditAFormulaCannotFollowChangesNothing)
+{
+    TBiff8Book book = TwoSheets();
+    // B3: =A2*2; C5: A6 and an extended token.
+    test::AddToSheet(book, 0, FormulaOf(2, 1, {0x24, 1, 0, 0x00, 0xC0, 0x1E, 2, 0, 0x05}));
+    test::AddToSheet(book, 0, FormulaOf(4, 2, {0x24, 5, 0, 0x00, 0xC0, 0x18, 0x19, 0, 0, 0, 0}));
+    TMemoryStream stream(test::CompoundFile({{u"Workbook", book.Build()}}));
+    TXlsFile file;
+    file.OpenFromStream(stream);
+    file.SetActiveSheetIndex(1);
+    const auto row1 = TXlsCellRange::Create(1, 1, 1, MaxColumn() + 1);
+    const auto column1 = TXlsCellRange::Create(1, 1, MaxRow() + 1, 1);
+    EXPECT_EQ(XlsErrOf([&] { file.InsertAndCopyRange(row1, TFlxInsertMode::ShiftRowDown); }), 8);
+    EXPECT_EQ(XlsErrOf([&] { file.DeleteRange(column1, TFlxInsertMode::ShiftColRight); }), 8);
+    EXPECT_EQ(XlsErrOf([&] { file.MoveRange(TXlsCellRange::Create(1, 1, 1, 1), 9, 9, TFlxInsertMode::NoneDown); }), 8);
+    EXPECT_EQ(FormulaText(file, 3, 2), u"=A2*2");
+    EXPECT_EQ(FormulaText(file, 4, 2), u"(none)");
+    EXPECT_TRUE(file.GetCellValue(5, 3).IsFormula());
+    EXPECT_TRUE(SheetHolds(file, 1, 1, 1, 1.5));
+    // An edit far from its references goes on.
+    file.InsertAndCopyRange(TXlsCellRange::Create(20, 1, 20, MaxColumn() + 1), TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(FormulaText(file, 3, 2), u"=A2*2");
+}
+
+// Links and notes on the sheet's last row or column, or a link reaching it,
+// would be lost or cut short by an insert before them: XlsErr 49 / 50 as
+// for a cell there, and nothing moves.
+TEST(DamagedInput, InsertsThatWouldPushLinksOrNotesOffTheSheetRaise)
+{
+    const int32_t lastRow = MaxRow() + 1, lastCol = MaxColumn() + 1;
+    struct TCase {
+        const char* Name;
+        std::function<void(TXlsFile&)> Place;
+        bool Rows;
+    };
+    THyperLink link;
+    link.Text = u"https://example.com/";
+    const TCase cases[] = {
+        {"link on the last row", [&](TXlsFile& f) { f.AddHyperlink(TXlsCellRange::Create(lastRow, 2, lastRow, 2), link); },
+         true},
+        {"link reaching the last row",
+         [&](TXlsFile& f) { f.AddHyperlink(TXlsCellRange::Create(10, 2, lastRow, 2), link); }, true},
+        {"note on the last row", [&](TXlsFile& f) { f.SetCommentText(lastRow, 3, u"note"); }, true},
+        {"link on the last column",
+         [&](TXlsFile& f) { f.AddHyperlink(TXlsCellRange::Create(2, lastCol, 2, lastCol), link); }, false},
+        {"note on the last column", [&](TXlsFile& f) { f.SetCommentText(3, lastCol, u"note"); }, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TXlsFile file;
+        file.NewFile(1);
+        file.SetCellValueNumber(1, 1, 7, -1);
+        c.Place(file);
+        const int32_t links = file.GetHyperlinkCount();
+        const TXlsCellRange before = links > 0 ? file.GetHyperlinkRange(1) : TXlsCellRange{};
+        if (c.Rows)
+            EXPECT_EQ(XlsErrOf([&] {
+                          file.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, lastCol), TFlxInsertMode::ShiftRowDown);
+                      }),
+                      49);
+        else
+            EXPECT_EQ(XlsErrOf([&] {
+                          file.InsertAndCopyRange(TXlsCellRange::Create(1, 1, lastRow, 1), TFlxInsertMode::ShiftColRight);
+                      }),
+                      50);
+        EXPECT_EQ(file.GetCellValue(1, 1).AsNumber(), 7);
+        ASSERT_EQ(file.GetHyperlinkCount(), links);
+        if (links > 0) {
+            EXPECT_EQ(file.GetHyperlinkRange(1).Top, before.Top);
+            EXPECT_EQ(file.GetHyperlinkRange(1).Bottom, before.Bottom);
+            EXPECT_EQ(file.GetHyperlinkRange(1).Left, before.Left);
+        } else {
+            EXPECT_EQ(file.GetCommentText(c.Rows ? lastRow : 3, c.Rows ? 3 : lastCol).ToString(), u"note");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zv
