@@ -3,6 +3,7 @@
 #include "containers/XmlException.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -863,24 +864,30 @@ void TXmlReader::AppendDeclaration(std::u16string& out, std::u16string_view pref
     out.push_back(u'"');
 }
 
-void TXmlReader::CollectDeclarations(std::u16string_view raw, std::vector<std::u16string_view>& declared,
+void TXmlReader::CollectDeclarations(std::u16string_view raw, std::vector<std::u16string_view>& declaredList,
                                      std::u16string& decls)
 {
     // Every "prefix:" in the content whose prefix is in scope gets declared,
-    // so the element can stand alone.
+    // so the element can stand alone. A prefix holds no ":": only a token's
+    // first colon can end one. The prefixes declared are looked up in a set,
+    // however many the element declares.
+    std::unordered_set<std::u16string_view> declared(declaredList.begin(), declaredList.end());
     size_t start = 0;
+    bool colonSeen = false;
     for (size_t i = 0; i < raw.size(); ++i) {
         const char16_t c = raw[i];
         if (c == u'<' || IsWhitespace(c)) {
             start = i + 1;
-        } else if (c == u':') {
+            colonSeen = false;
+        } else if (c == u':' && !colonSeen) {
+            colonSeen = true;
             const std::u16string_view prefix = raw.substr(start, i - start);
-            if (prefix.empty() || prefix == u"xml" ||
-                std::find(declared.begin(), declared.end(), prefix) != declared.end())
+            if (prefix.empty() || prefix == u"xml" || declared.contains(prefix))
                 continue;
             if (const std::u16string* uri = ns_.Find(prefix)) {
                 AppendDeclaration(decls, prefix, *uri, false);
-                declared.push_back(prefix);
+                declared.insert(prefix);
+                declaredList.push_back(prefix);
             }
         }
     }
@@ -894,21 +901,23 @@ std::u16string TXmlReader::ReadOuterXml()
     out += name_;
     // Declarations made on this element, then those its own names need.
     std::vector<std::u16string_view> declared;
+    std::unordered_set<std::u16string_view> declaredSet;
     std::vector<std::u16string> prefixes;  // owns what declared points at besides content
     for (const TNamespaceAndLevel* d : ns_.DeclarationsAtCurrentLevel()) {
         AppendDeclaration(out, d->Prefix, d->Uri, true);
         declared.push_back(d->Prefix);
+        declaredSet.insert(d->Prefix);
     }
     prefixes.reserve(atts_.size() + 1);
     auto declare = [&](std::u16string_view prefix) {
         // "xml" is bound by definition and must not be declared.
-        if (prefix.empty() || prefix == u"xml" ||
-            std::find(declared.begin(), declared.end(), prefix) != declared.end())
+        if (prefix.empty() || prefix == u"xml" || declaredSet.contains(prefix))
             return;
         if (const std::u16string* uri = ns_.Find(prefix)) {
             AppendDeclaration(out, prefix, *uri, false);
             prefixes.emplace_back(prefix);
             declared.push_back(prefixes.back());
+            declaredSet.insert(prefixes.back());
         }
     };
     for (const TAttSpan& a : atts_)

@@ -622,6 +622,88 @@ done:
     return true;
 }
 
+std::vector<uint8_t> DateChunkStarts(std::u16string_view S, std::u16string_view U, bool dateOrTime)
+{
+    // The scan's steps up to its first date or time token, from the end
+    // back: a step's answer is the answer where it lands. The steps are
+    // those of ScanDateChunk before any such token (no hour pending, no
+    // AM/PM written, the flags as given).
+    const size_t n = S.size();
+    std::vector<uint8_t> counts(n + 1, 0);
+    std::vector<size_t> runEnd(n + 1, n);
+    auto charLen = [&](size_t q) {
+        return (IsHighSurrogate(S[q]) && q + 1 < n && IsLowSurrogate(S[q + 1])) ? size_t(2) : size_t(1);
+    };
+    for (size_t p = n; p-- > 0;) {
+        runEnd[p] = p + 1 < n && U[p + 1] == U[p] ? runEnd[p + 1] : p + 1;
+        size_t prefixEnd;
+        std::u16string_view currency;
+        const TFormatSettings* culture;
+        if (ParseLocalePrefix(S, p, prefixEnd, currency, culture)) {
+            counts[p] = counts[prefixEnd];
+            continue;
+        }
+        size_t next = p + 1;
+        switch (U[p]) {
+        case u'[': continue;
+        case u'M':
+        case u'D':
+        case u'Y':
+        case u'H':
+        case u'S': counts[p] = 1; continue;
+        case u'A':
+            if (StartsWithAt(U, p, u"AM/PM") || StartsWithAt(U, p, u"A/P") ||
+                (StartsWithAt(U, p, u"AMPM") && !SecondsAhead(U, p + 2) && !SecondsAhead(U, p + 4))) {
+                counts[p] = 1;
+                continue;
+            }
+            next = runEnd[p];
+            break;
+        case u'C':
+        case u'N':
+        case u'E': next = runEnd[p]; break;
+        case u'\\':
+            if (p + 1 < n)
+                next = S[p + 1] == u'"' ? p + 2 : p + 1 + charLen(p + 1);
+            break;
+        case u'"': {
+            const size_t close = S.find(u'"', p + 1);
+            next = close == std::u16string_view::npos ? n : close + 1;
+            break;
+        }
+        case u'_':
+            if (p + 1 < n)
+                next = p + 1 + charLen(p + 1);
+            break;
+        case u'*':
+            if (p + 1 < n) {
+                const char16_t letter = U[p + 1];
+                if (std::u16string_view(u"DMYHS").find(letter) != std::u16string_view::npos) {
+                    counts[p] = 1;
+                    continue;
+                }
+                next = std::u16string_view(u"NEC").find(letter) != std::u16string_view::npos ? p + 2
+                                                                                             : p + 1 + charLen(p + 1);
+            }
+            break;
+        case u'.':
+            if (dateOrTime)
+                continue;
+            break;
+        case u'\'': {
+            size_t q = p + 1;
+            while (q < n && S[q] != u'\'' && S[q] != u'[')
+                ++q;
+            next = q < n && S[q] == u'\'' ? q + 1 : q;
+            break;
+        }
+        default: break;
+        }
+        counts[p] = counts[next];
+    }
+    return counts;
+}
+
 void RenderDateChunk(const TDateChunk& chunk, const TDateFields& f, const TRenderSettings& rs, std::u16string& out,
                      int depth)
 {

@@ -190,7 +190,7 @@ public:
             }
             if (p < n)
                 p += LiteralToken(S, p, lit_);
-            if (p < n && long(p) <= lastDateLetter_) {
+            if (p < n && long(p) <= lastDateLetter_ && (p == elapsedHourEnd || DateChunkAt(p))) {
                 TDateChunk chunk;
                 std::vector<const TFormatSettings*> cultures;
                 size_t chunkEnd;
@@ -211,7 +211,7 @@ public:
                     ZeroShown(false);
                 } else {
                     std::unique_ptr<TNumericPart> part;
-                    if (long(p) <= lastPlaceholder_)
+                    if (long(p) <= lastPlaceholder_ && PlaceholderAt(p))
                         part = CompileNumeric(S, p, true);
                     if (part && part->HasPlaceholders) {
                         cs_.Numerics.push_back(std::move(part));
@@ -243,6 +243,25 @@ public:
     }
 
 private:
+    // Whether a date chunk (numeric part) read from p would find its token:
+    // a scan that finds none runs to the section's end, so asking at each
+    // position would make the section's compilation quadratic.
+    bool DateChunkAt(size_t p)
+    {
+        const bool dateOrTime = hasDate_ || hasTime_;
+        if (dateStarts_.empty() || dateStartsFor_ != dateOrTime) {
+            dateStarts_ = DateChunkStarts(S, U, dateOrTime);
+            dateStartsFor_ = dateOrTime;
+        }
+        return dateStarts_[p] != 0;
+    }
+    bool PlaceholderAt(size_t p)
+    {
+        if (placeholderStarts_.empty())
+            placeholderStarts_ = PlaceholderStarts(S);
+        return placeholderStarts_[p] != 0;
+    }
+
     void FlushLiteral()
     {
         if (lit_.empty())
@@ -271,6 +290,8 @@ private:
     std::u16string lit_;
     bool hasDate_ = false, hasTime_ = false;
     long lastDateLetter_ = -1, lastPlaceholder_ = -1;
+    std::vector<uint8_t> dateStarts_, placeholderStarts_;
+    bool dateStartsFor_ = false;
 };
 
 } // namespace

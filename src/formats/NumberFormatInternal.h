@@ -101,6 +101,9 @@ struct TNumericPart {
 // Compiles the numeric part of section text s from position start; with
 // allowFraction false, "/" is a plain literal.
 std::unique_ptr<TNumericPart> CompileNumeric(std::u16string_view s, size_t start, bool allowFraction);
+// For each position p of s (and its end): whether CompileNumeric(s, p, true)
+// meets a digit placeholder. One pass, however many positions are asked.
+std::vector<uint8_t> PlaceholderStarts(std::u16string_view s);
 // Renders |x| through the part and appends it to out; zeroShown is cleared
 // when a digit other than 0 was written. Infinite or undefined values replace
 // out with "#NUM!".
@@ -159,6 +162,10 @@ bool SerialOutOfRange(bool dates1904, double serial);
 // cultures of locale prefixes inside the chunk are given back.
 bool ScanDateChunk(std::u16string_view S, std::u16string_view U, size_t p, bool afterElapsed, bool& hasDate,
                    bool& hasTime, TDateChunk& chunk, std::vector<const TFormatSettings*>& cultures, size_t& end);
+// For each position p of S (and its end): whether ScanDateChunk from p, not
+// just after an elapsed hour, with the flags' "date or time" as given,
+// finds a date or time token. One pass, however many positions are asked.
+std::vector<uint8_t> DateChunkStarts(std::u16string_view S, std::u16string_view U, bool dateOrTime);
 void RenderDateChunk(const TDateChunk& chunk, const TDateFields& f, const TRenderSettings& rs, std::u16string& out,
                      int depth);
 // Renders a settings pattern ("dddd, MMMM d, yyyy") with the letters of date chunks.

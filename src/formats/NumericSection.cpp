@@ -288,6 +288,71 @@ void RenderFraction(const TNumericPart& P, double v, const TRenderSettings& rs, 
 
 } // namespace
 
+std::vector<uint8_t> PlaceholderStarts(std::u16string_view s)
+{
+    // CompileNumeric's steps up to its first placeholder, from the end back,
+    // in each state that changes a step: a "/" seen (then a digit run is a
+    // fixed denominator, once) and an exponent letter seen (the first takes
+    // its sign with it).
+    const size_t n = s.size();
+    constexpr size_t States = 6;  // 3 fraction states x 2 exponent states
+    std::vector<uint8_t> found(States * (n + 1), 0);
+    auto at = [&](size_t state, size_t p) -> uint8_t& { return found[state * (n + 1) + p]; };
+    std::vector<size_t> closeAt(n + 1, n);
+    for (size_t p = n; p-- > 0;)
+        closeAt[p] = s[p] == u']' ? p : closeAt[p + 1];
+    for (size_t p = n; p-- > 0;) {
+        size_t prefixEnd;
+        std::u16string_view currency;
+        const TFormatSettings* culture;
+        const bool prefix = ParseLocalePrefix(s, p, prefixEnd, currency, culture);
+        const char16_t c = s[p];
+        const size_t charLen = p + 1 < n ? CopyChar(s, p + 1, [](char16_t) {}) : 0;
+        for (size_t state = 0; state < States; ++state) {
+            size_t fraction = state / 2, exponent = state % 2;
+            size_t next = p + 1;
+            if (prefix) {
+                next = prefixEnd;
+            } else if (IsPlaceholder(c)) {
+                at(state, p) = 1;
+                continue;
+            } else if (c >= u'1' && c <= u'9' && fraction == 1) {
+                next = p;
+                while (next < n && next - p < 15 && s[next] >= u'0' && s[next] <= u'9')
+                    ++next;
+                fraction = 2;
+            } else {
+                switch (c) {
+                case u'/':
+                    if (fraction == 0)
+                        fraction = 1;
+                    break;
+                case u'E':
+                case u'e':
+                    if (p + 1 < n && exponent == 0) {
+                        exponent = 1;
+                        next = p + 2;
+                    }
+                    break;
+                case u'[': next = closeAt[p] == n ? n : closeAt[p] + 1; break;
+                case u'\\':
+                case u'*':
+                case u'_': next = p + 1 + charLen; break;
+                case u'"': {
+                    const size_t close = s.find(u'"', p + 1);
+                    next = close == std::u16string_view::npos ? n : close + 1;
+                    break;
+                }
+                default: break;
+                }
+            }
+            at(state, p) = at(fraction * 2 + exponent, next);
+        }
+    }
+    found.resize(n + 1);  // the first state's row: no "/" and no exponent yet
+    return found;
+}
+
 std::unique_ptr<TNumericPart> CompileNumeric(std::u16string_view s, size_t start, bool allowFraction)
 {
     auto part = std::make_unique<TNumericPart>();

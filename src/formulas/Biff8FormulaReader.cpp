@@ -1,5 +1,6 @@
 #include "formulas/Biff8FormulaReader.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -412,7 +413,7 @@ private:
         // Earlier versions wrote this form for functions that took a
         // variable count later on; the least count must be there to take.
         if (data->MinArgCount != data->MaxArgCount) {
-            if (!HasOperands(b, data->MinArgCount))
+            if (data->MinArgCount > 0 && OperandsStart(b, data->MinArgCount) < 0)
                 throw TUnreadableFormula{id};
             ++FixedCallsOfVariableFunctions;
         }
@@ -420,15 +421,73 @@ private:
         return p + 2;
     }
 
-    static bool HasOperands(TParsedTokenListBuilder& b, int32_t count)
+    // Takes the tokens added since the last call into the operands not yet
+    // taken by a later token.
+    void TrackOperands(TParsedTokenListBuilder& b)
     {
-        if (count == 0)
-            return true;
-        try {
-            return b.OperandsStart(count) >= 0;
-        } catch (...) {
-            return false;
+        for (; tracked_ < b.Count(); ++tracked_) {
+            const TBaseParsedToken& token = *b.GetToken(tracked_);
+            // A token ignored in calculation goes with the operand before it.
+            if (token.IsIgnoreInCalc())
+                continue;
+            const auto args = static_cast<size_t>(std::max(token.ArgCount, 0));
+            if (args > operands_.size()) {
+                // Its walk would run out of tokens, and so would every walk over it.
+                operands_.assign(1, -1);
+                continue;
+            }
+            const int32_t start = args == 0 ? tracked_ : operands_[operands_.size() - args];
+            operands_.resize(operands_.size() - args);
+            operands_.push_back(start);
         }
+    }
+
+    // The index of the first token of the last count operands, as a token
+    // list's walk back over them finds it; -1 when there are too few.
+    int32_t OperandsStart(TParsedTokenListBuilder& b, int32_t count)
+    {
+        TrackOperands(b);
+        if (count <= 0)
+            return b.Count();
+        if (static_cast<size_t>(count) > operands_.size())
+            return -1;
+        return operands_[operands_.size() - static_cast<size_t>(count)];
+    }
+
+    // The token at index leaves the builder: the operands after it start
+    // one place earlier, and one that was that token alone is gone.
+    void TokenLeaves(TParsedTokenListBuilder& b, int32_t index)
+    {
+        const bool alone = !operands_.empty() && index + 1 <= b.Count() &&
+                           std::find(operands_.begin(), operands_.end(), index) != operands_.end() &&
+                           OperandEndsAt(b, index);
+        b.Delete(index);
+        if (!alone) {
+            // Some other shape: walk the builder again when next asked.
+            operands_.clear();
+            tracked_ = 0;
+            return;
+        }
+        operands_.erase(std::find(operands_.begin(), operands_.end(), index));
+        for (int32_t& start : operands_)
+            if (start > index)
+                --start;
+        --tracked_;
+    }
+
+    // Whether the operand starting at index is that one token: the tokens
+    // after it up to the next operand (or the end) are all ignored ones.
+    bool OperandEndsAt(TParsedTokenListBuilder& b, int32_t index) const
+    {
+        const TBaseParsedToken* token = b.GetToken(index);
+        if (token->IsIgnoreInCalc() || token->ArgCount > 0)
+            return false;
+        const auto at = std::find(operands_.begin(), operands_.end(), index);
+        const int32_t next = at + 1 == operands_.end() ? b.Count() : *(at + 1);
+        for (int32_t i = index + 1; i < next; ++i)
+            if (!b.GetToken(i)->IsIgnoreInCalc())
+                return false;
+        return true;
     }
 
     size_t ReadFuncVar(TParsedTokenListBuilder& b, size_t p, int32_t id)
@@ -453,12 +512,7 @@ private:
     // call of that function.
     void ResolveFutureFunction(TParsedTokenListBuilder& b, const TCellFunctionData*& data, int32_t& argCount)
     {
-        int32_t first = -1;
-        try {
-            first = b.OperandsStart(argCount);
-        } catch (...) {
-            first = -1;
-        }
+        const int32_t first = OperandsStart(b, argCount);
         if (first < 0)
             throw TUnreadableFormula{ptg::FuncVar};
         auto* name = dynamic_cast<TNameToken*>(b.GetToken(first));
@@ -484,7 +538,7 @@ private:
         if (future->Id == AggregateFunctionId)
             HasAggregate = true;
         data = future;
-        b.Delete(first);
+        TokenLeaves(b, first);
         offsets_.TokenDeleted(first);
         --argCount;
     }
@@ -503,6 +557,12 @@ private:
     size_t cce_;
     size_t x_ = 0;
     TTokenOffset offsets_;
+    // Where each operand not yet taken by a later token starts, the last one
+    // last (-1: a walk over it runs out of tokens), for the tokens up to
+    // tracked_. Kept as tokens come, so that finding a call's arguments does
+    // not walk back over them: nested calls would make that quadratic.
+    std::vector<int32_t> operands_;
+    int32_t tracked_ = 0;
 };
 
 } // namespace

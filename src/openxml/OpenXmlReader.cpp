@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <unordered_set>
 
 #include "containers/Ole2File.h"
 #include "containers/PackageException.h"
 #include "core/QuotedText.h"
+#include "core/StringComparer.h"
 #include "core/NumberConversions.h"
 #include "core/StrUtils.h"
 #include "core/ZuraVezErrorInfo.h"
@@ -432,32 +434,41 @@ std::unique_ptr<TPartsAndRelationships> TOpenXmlReader::KeepPartTree(const std::
                                                                       const TRelationship& relationship, bool silent,
                                                                       std::vector<std::u16string>& visiting)
 {
-    std::unique_ptr<TPackagePartReader> part = package_->GetPart(partName);
-    auto node = std::make_unique<TPartsAndRelationships>(ReadAll(part->GetStream()), part->ContentType(),
-                                                         relationship);
-    const std::vector<TRelationship> rels = part->GetRelationships();
-    part.reset();
-    // A part that relates back to one of its ancestors is kept once: the
-    // chain is cut where it would close.
-    visiting.push_back(partName);
-    for (const TRelationship& rel : rels) {
-        // An external target is a link, not a part of the package.
-        if (rel.External)
-            continue;
-        const std::u16string target = ResolvePartTarget(partName, rel.Target);
-        if (std::find(visiting.begin(), visiting.end(), target) != visiting.end())
-            continue;
-        if (!package_->PartExists(target)) {
-            if (!silent)
-                ReportMissingPart(target);
-            continue;
+    // Each part is kept once in a tree: a relationship to a part kept
+    // already (an ancestor, or a part reached on another path) is cut, so
+    // that parts naming each other twice cannot make copies without end.
+    // Names compare as the package finds them: without the leading "/",
+    // ignoring case. The parts given (the source part) count as kept.
+    std::unordered_set<std::u16string, TIgnoreCaseHash, TIgnoreCaseEqual> kept;
+    for (const std::u16string& name : visiting)
+        kept.insert(PackageZipName(name));
+    const auto keep = [&](const auto& self, const std::u16string& name, const TRelationship& reachedBy,
+                          size_t depth) -> std::unique_ptr<TPartsAndRelationships> {
+        std::unique_ptr<TPackagePartReader> part = package_->GetPart(name);
+        auto node = std::make_unique<TPartsAndRelationships>(ReadAll(part->GetStream()), part->ContentType(),
+                                                             reachedBy);
+        const std::vector<TRelationship> rels = part->GetRelationships();
+        part.reset();
+        kept.insert(PackageZipName(name));
+        for (const TRelationship& rel : rels) {
+            // An external target is a link, not a part of the package.
+            if (rel.External)
+                continue;
+            const std::u16string target = ResolvePartTarget(name, rel.Target);
+            if (kept.contains(PackageZipName(target)))
+                continue;
+            if (!package_->PartExists(target)) {
+                if (!silent)
+                    ReportMissingPart(target);
+                continue;
+            }
+            if (depth + 1 >= static_cast<size_t>(MaxKeptTreeDepth))
+                RaiseInvalid();
+            node->Children->push_back(self(self, target, rel, depth + 1));
         }
-        if (static_cast<int32_t>(visiting.size()) >= MaxKeptTreeDepth)
-            RaiseInvalid();
-        node->Children->push_back(KeepPartTree(target, rel, silent, visiting));
-    }
-    visiting.pop_back();
-    return node;
+        return node;
+    };
+    return keep(keep, partName, relationship, visiting.size());
 }
 
 std::unique_ptr<TPartsAndRelationships> TOpenXmlReader::KeepRelatedPartById(std::u16string_view id)

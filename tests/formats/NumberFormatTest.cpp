@@ -1,6 +1,7 @@
 // Numbers through General, sections, digit placeholders, fractions, text
 // sections and colours.
 #include "RenderHelpers.h"
+#include "formats/NumberFormatInternal.h"
 
 #include <cfloat>
 #include <charconv>
@@ -459,6 +460,45 @@ TEST_F(HostileFormats, NeverCrashHangOrGrowWithoutBound)
         }
         RenderString(u"text", f, r);
         EXPECT_LT(r.Text.size(), 4 * f.size() + 100);
+    }
+}
+
+// A section is compiled in one pass: the answers that stand for a date
+// chunk's and a numeric part's scan from each position agree with the scans
+// themselves, at every position of troublemakers and random sections.
+TEST_F(HostileFormats, OnePassGuardsAgreeWithTheScans)
+{
+    std::vector<std::u16string> formats = {
+        u"$$\"0\"", u"\"d\"$$", u"[Red]d", u"\\d\\0", u"_d_0", u"*d*0*n", u"'d'", u"'d[", u"[$-409]d", u"[$d]0",
+        u"AMPM", u"AMPMs", u"a/p", u"aaa", u"e0", u"E+0", u"e\"0", u"/10", u"/1\"0\"", u"/1234567890123456",
+        u"[h]:mm", u".0", u"0.d", u"\"\xD83D\xDE00\"", u"_\xD83D\xDE00" u"d",
+    };
+    const char16_t alphabet[] = u"0#?.,%Ee+-/\\\"*_@;[]$<>=hmsdyHMSDYAPapn: 123C'";
+    std::mt19937 rng(4242);
+    for (int i = 0; i < 4000; ++i) {
+        std::u16string f;
+        const size_t len = rng() % 20;
+        for (size_t k = 0; k < len; ++k)
+            f += alphabet[rng() % (sizeof alphabet / sizeof alphabet[0] - 1)];
+        formats.push_back(f);
+    }
+    for (const std::u16string& f : formats) {
+        const std::u16string upper = nf::AsciiUpperCopy(f);
+        const std::vector<uint8_t> placeholders = nf::PlaceholderStarts(f);
+        for (const bool dateOrTime : {false, true}) {
+            const std::vector<uint8_t> dates = nf::DateChunkStarts(f, upper, dateOrTime);
+            for (size_t p = 0; p < f.size(); ++p) {
+                bool hasDate = dateOrTime, hasTime = false;
+                nf::TDateChunk chunk;
+                std::vector<const TFormatSettings*> cultures;
+                size_t end = 0;
+                const bool scanned = nf::ScanDateChunk(f, upper, p, false, hasDate, hasTime, chunk, cultures, end);
+                ASSERT_EQ(dates[p] != 0, scanned) << Utf16ToUtf8(f) << " at " << p;
+            }
+        }
+        for (size_t p = 0; p < f.size(); ++p)
+            ASSERT_EQ(placeholders[p] != 0, nf::CompileNumeric(f, p, true)->HasPlaceholders)
+                << Utf16ToUtf8(f) << " at " << p;
     }
 }
 

@@ -238,6 +238,27 @@ TEST(FormulaBytes, FutureFunctionsThroughNames)
 
     TRead subtotal(Cat({{0x1E, 9, 0}, RefA(0, 0), {0x22, 2, 0x58, 0x01}}));
     EXPECT_TRUE(subtotal.result.HasSubtotal);
+
+    // IF(TRUE,_xlfn.AGGREGATE(1),2): the jumps land on the tokens they named
+    // before the name left the list.
+    const std::vector<uint8_t> branches =
+        Cat({{0x1D, 1}, {0x19, 0x02, 16, 0}, Bytes().u8(0x23).u16(2).u16(0).v, {0x1E, 1, 0}, {0x22, 2, 0xFF, 0},
+             {0x19, 0x08, 10, 0}, {0x1E, 2, 0}, {0x19, 0x08, 3, 0}, {0x22, 3, 1, 0}});
+    TRead jumps(branches, {}, &names);
+    ASSERT_EQ(jumps.Tokens().Count(), 8);
+    std::vector<std::vector<int32_t>> targets;
+    for (int32_t i = 0; i < jumps.Tokens().Count(); ++i) {
+        const std::span<int32_t> t = jumps.Tokens().GetToken(i)->JumpTargets();
+        targets.emplace_back(t.begin(), t.end());
+    }
+    EXPECT_EQ(targets, (std::vector<std::vector<int32_t>>{{}, {5}, {}, {}, {8}, {}, {8}, {}}));
+
+    // Nested: each call's name is found past the call inside it.
+    TRead nested(Cat({Bytes().u8(0x23).u16(2).u16(0).v, Bytes().u8(0x23).u16(2).u16(0).v, {0x1E, 1, 0},
+                      {0x22, 2, 0xFF, 0}, {0x22, 2, 0xFF, 0}}),
+                 {}, &names);
+    EXPECT_EQ(nested.Tokens().Count(), 3);
+    EXPECT_EQ(nested.Text(), "=AGGREGATE(AGGREGATE(1))");
 }
 
 TEST(FormulaBytes, UnreadableFormulas)

@@ -347,6 +347,56 @@ TEST(OpenXmlReader, MissingPartsCyclesAndExternalTargets)
     }
 }
 
+// Each level names the next part twice (once in other letter case): every
+// part is kept once, whatever the number of paths to it, with its bytes
+// and under the first relationship that reached it.
+TEST(OpenXmlReader, KeptTreeHoldsEachPartOnce)
+{
+    constexpr int Levels = 12;
+    TPackageBuilder b;
+    b.Part("/xl/workbook.xml", "<workbook/>").Rel("/xl/workbook.xml", {"rIdA", RelBase + "x", "p0.bin"});
+    for (int i = 0; i < Levels; ++i) {
+        const std::string name = "p" + std::to_string(i) + ".bin";
+        b.Part("/xl/" + name, "part " + std::to_string(i));
+        if (i + 1 < Levels) {
+            b.Rel("/xl/" + name, {"r1", RelBase + "x", "p" + std::to_string(i + 1) + ".bin"});
+            b.Rel("/xl/" + name, {"r2", RelBase + "x", "P" + std::to_string(i + 1) + ".BIN"});
+        }
+    }
+    TPackageFixture f(b);
+    bool m, t;
+    f.Reader->OpenMainPart(m, t);
+    std::vector<std::string> seen;
+    const TPartsAndRelationships* node = f.Reader->KeepRelatedPartById(u"rIdA").release();
+    std::unique_ptr<const TPartsAndRelationships> root(node);
+    while (node) {
+        seen.emplace_back(node->Bytes.begin(), node->Bytes.end());
+        EXPECT_EQ(Utf16ToUtf8(node->Relationship.Id), seen.size() == 1 ? "rIdA" : "r1");
+        ASSERT_LE(node->Children->size(), 1u);
+        node = node->Children->empty() ? nullptr : (*node->Children)[0].get();
+    }
+    ASSERT_EQ(seen.size(), static_cast<size_t>(Levels));
+    for (int i = 0; i < Levels; ++i)
+        EXPECT_EQ(seen[static_cast<size_t>(i)], "part " + std::to_string(i));
+
+    // Two paths to one part (a -> b -> d, a -> c -> d): d hangs under b only.
+    TPackageBuilder diamond;
+    diamond.Part("/xl/workbook.xml", "<workbook/>");
+    diamond.Part("/k/a.bin", "a").Part("/k/b.bin", "b").Part("/k/c.bin", "c").Part("/k/d.bin", "d");
+    diamond.Rel("/k/a.bin", {"r1", RelBase + "x", "b.bin"}).Rel("/k/a.bin", {"r2", RelBase + "x", "c.bin"});
+    diamond.Rel("/k/b.bin", {"r1", RelBase + "x", "d.bin"}).Rel("/k/c.bin", {"r1", RelBase + "x", "d.bin"});
+    TPackageFixture g(diamond);
+    std::unique_ptr<TPartsAndRelationships> a = g.Reader->KeepPackagePart({u"r", u"k/a.bin", u"t", false});
+    ASSERT_EQ(a->Children->size(), 2u);
+    const TPartsAndRelationships& bNode = *(*a->Children)[0];
+    const TPartsAndRelationships& cNode = *(*a->Children)[1];
+    EXPECT_EQ(bNode.Bytes, std::vector<uint8_t>{'b'});
+    EXPECT_EQ(cNode.Bytes, std::vector<uint8_t>{'c'});
+    ASSERT_EQ(bNode.Children->size(), 1u);
+    EXPECT_EQ((*bNode.Children)[0]->Bytes, std::vector<uint8_t>{'d'});
+    EXPECT_TRUE(cNode.Children->empty());
+}
+
 TEST(XmlNames, VocabularyLookups)
 {
     EXPECT_EQ(ElementNameHash(u""), 0u);
