@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "formulas/FormulaBook.h"
 #include "formulas/FormulaCells.h"
@@ -143,6 +144,13 @@ void ExpectItems(TXlsFile& file)
     EXPECT_EQ(local.SheetIndex, copy);
     EXPECT_EQ(Utf16ToUtf8(local.Formula), "Copy!$B$1");
     EXPECT_EQ(file.EvaluateNamedRange(file.FindNamedRange(u"LocalN", copy), copy).AsNumber(), 1);
+    // The copy's formulas use the copy's names.
+    const std::vector<bool> used = file.GetUsedNamedRanges();
+    for (const char16_t* name : {u"LocalN", u"WbName"}) {
+        const int32_t index = file.FindNamedRange(name, copy);
+        ASSERT_GT(index, 0) << Utf16ToUtf8(name);
+        EXPECT_TRUE(used.at(static_cast<size_t>(index - 1))) << Utf16ToUtf8(name);
+    }
     // The workbook name of the sheet's cells is a name of the copy.
     EXPECT_EQ(Utf16ToUtf8(file.GetNamedRange(u"WbName", copy).Formula), "Copy!$B$2");
     TXlsCellRange range;
