@@ -153,9 +153,14 @@ public:
     // EArgumentOutOfRangeException for a cell outside the grid, as SetCells
     // does. Clear drops all of it; shrinking the grid drops what lies outside.
     const TGridAppearance* Appearance() const { return appearance_.get(); }
-    // The default format for a cell without one.
+    // A cell without a format of its own shows its row's, else its
+    // column's, else the default.
     const TGridCellFormat& CellFormat(int32_t col, int32_t row) const;
+    // The cell's own format; the default without one.
+    const TGridCellFormat& OwnCellFormat(int32_t col, int32_t row) const;
     void SetCellFormat(int32_t col, int32_t row, const TGridCellFormat& format);
+    void SetRowFormat(int32_t row, const TGridCellFormat& format);
+    void SetColFormat(int32_t col, const TGridCellFormat& format);
     void SetRowColors(int32_t row, uint32_t color, uint32_t fontColor);
     std::u16string Comment(int32_t col, int32_t row) const;
     void SetComment(int32_t col, int32_t row, std::u16string_view text);

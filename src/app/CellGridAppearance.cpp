@@ -28,6 +28,26 @@ const TGridCellFormat& TCellGrid::CellFormat(int32_t col, int32_t row) const
     return appearance_ ? appearance_->CellFormat(col, row) : NoFormat();
 }
 
+const TGridCellFormat& TCellGrid::OwnCellFormat(int32_t col, int32_t row) const
+{
+    const TGridCellFormat* own = appearance_ ? appearance_->OwnCellFormat(col, row) : nullptr;
+    return own ? *own : NoFormat();
+}
+
+void TCellGrid::SetRowFormat(int32_t row, const TGridCellFormat& format)
+{
+    if (row < 0 || row >= rowCount_)
+        RaiseIndexOutOfBounds();
+    EditAppearance().SetRowFormat(row, format);
+}
+
+void TCellGrid::SetColFormat(int32_t col, const TGridCellFormat& format)
+{
+    if (col < 0 || col >= colCount_)
+        RaiseIndexOutOfBounds();
+    EditAppearance().SetColFormat(col, format);
+}
+
 void TCellGrid::SetCellFormat(int32_t col, int32_t row, const TGridCellFormat& format)
 {
     if (col < 0 || row < 0 || col >= colCount_ || row >= rowCount_)

@@ -30,21 +30,37 @@ size_t TGridAppearance::TFormatHash::operator()(const TGridCellFormat& f) const
     return h;
 }
 
-const TGridCellFormat& TGridAppearance::CellFormat(int32_t col, int32_t row) const
+const TGridCellFormat* TGridAppearance::OwnCellFormat(int32_t col, int32_t row) const
 {
     auto it = std::lower_bound(cells_.begin(), cells_.end(), std::pair{row, col},
                                [](const TCellRef& c, std::pair<int32_t, int32_t> key) {
                                    return Before(c.Row, c.Col, key.first, key.second);
                                });
-    return it != cells_.end() && it->Row == row && it->Col == col ? formats_[it->Format] : DefaultFormat();
+    return it != cells_.end() && it->Row == row && it->Col == col ? &formats_[it->Format] : nullptr;
 }
 
-void TGridAppearance::SetCellFormat(int32_t col, int32_t row, const TGridCellFormat& format)
+const TGridCellFormat& TGridAppearance::CellFormat(int32_t col, int32_t row) const
+{
+    if (const TGridCellFormat* own = OwnCellFormat(col, row))
+        return *own;
+    if (auto it = rowFormats_.find(row); it != rowFormats_.end())
+        return formats_[it->second];
+    if (auto it = colFormats_.find(col); it != colFormats_.end())
+        return formats_[it->second];
+    return DefaultFormat();
+}
+
+uint32_t TGridAppearance::Keep(const TGridCellFormat& format)
 {
     auto [known, added] = formatIndex_.try_emplace(format, static_cast<uint32_t>(formats_.size()));
     if (added)
         formats_.push_back(format);
-    const uint32_t index = known->second;
+    return known->second;
+}
+
+void TGridAppearance::SetCellFormat(int32_t col, int32_t row, const TGridCellFormat& format)
+{
+    const uint32_t index = Keep(format);
     if (cells_.empty() || Before(cells_.back().Row, cells_.back().Col, row, col)) {
         cells_.push_back(TCellRef{row, col, index});
         return;
@@ -80,6 +96,8 @@ void TGridAppearance::RemovePicture(int32_t col, int32_t row)
 void TGridAppearance::CutTo(int32_t colCount, int32_t rowCount)
 {
     std::erase_if(cells_, [&](const TCellRef& c) { return c.Col >= colCount || c.Row >= rowCount; });
+    rowFormats_.erase(rowFormats_.lower_bound(rowCount), rowFormats_.end());
+    colFormats_.erase(colFormats_.lower_bound(colCount), colFormats_.end());
     rowColors_.erase(rowColors_.lower_bound(rowCount), rowColors_.end());
     std::erase_if(comments_, [&](const auto& c) { return c.first.first >= rowCount || c.first.second >= colCount; });
     std::erase_if(pictures_, [&](const TGridPicture& p) { return p.Col >= colCount || p.Row >= rowCount; });

@@ -77,9 +77,29 @@ struct TGridNode {
 
 class TGridAppearance {
 public:
-    // The default format for a cell without one.
+    // A cell's format: its own, else its row's, else its column's, else
+    // the default.
     const TGridCellFormat& CellFormat(int32_t col, int32_t row) const;
+    // Its own only; nil without one.
+    const TGridCellFormat* OwnCellFormat(int32_t col, int32_t row) const;
     void SetCellFormat(int32_t col, int32_t row, const TGridCellFormat& format);
+    // The format of the cells of a row or column that have none of their
+    // own: a sheet's formatted rows and columns cost one entry each, not
+    // one per cell.
+    void SetRowFormat(int32_t row, const TGridCellFormat& format) { rowFormats_[row] = Keep(format); }
+    void SetColFormat(int32_t col, const TGridCellFormat& format) { colFormats_[col] = Keep(format); }
+    template <typename F>
+    void ForEachRowFormat(F&& visit) const
+    {
+        for (const auto& [row, index] : rowFormats_)
+            visit(row, formats_[index]);
+    }
+    template <typename F>
+    void ForEachColFormat(F&& visit) const
+    {
+        for (const auto& [col, index] : colFormats_)
+            visit(col, formats_[index]);
+    }
     // Every cell with a format in row-major order.
     template <typename F>
     void ForEachCellFormat(F&& visit) const
@@ -118,8 +138,13 @@ private:
         size_t operator()(const TGridCellFormat& f) const;
     };
 
+    // The index of the format, added when new.
+    uint32_t Keep(const TGridCellFormat& format);
+
     // Formats repeat over many cells: each is kept once.
     std::vector<TGridCellFormat> formats_;
+    std::map<int32_t, uint32_t> rowFormats_;
+    std::map<int32_t, uint32_t> colFormats_;
     std::unordered_map<TGridCellFormat, uint32_t, TFormatHash> formatIndex_;
     // Sorted by row, then column; an import sets them in that order.
     std::vector<TCellRef> cells_;

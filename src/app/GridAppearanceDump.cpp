@@ -4,6 +4,7 @@
 
 #include "app/CellGrid.h"
 #include "app/WorkbookDump.h"
+#include "core/CellAddress.h"
 
 namespace vf {
 
@@ -13,6 +14,8 @@ void AppendCell(std::string& out, int32_t col, int32_t row)
 {
     AppendEscaped(out, RangeText(row + 1, col + 1, row + 1, col + 1));
 }
+
+void AppendColumn(std::string& out, int32_t col) { AppendEscaped(out, zv::TCellAddress::EncodeColumn(col + 1)); }
 
 void AppendColor(std::string& out, uint32_t color)
 {
@@ -53,6 +56,28 @@ const char* AlignmentName(zv::TGridHAlignment alignment)
     }
 }
 
+// The fields of a format line after its place.
+void AppendFormat(std::string& out, const zv::TGridCellFormat& f)
+{
+    out += '\t';
+    AppendEscaped(out, f.FontName);
+    out += '\t';
+    if (f.FontSize != 0)
+        out += std::to_string(f.FontSize);
+    out += '\t';
+    AppendStyles(out, f.FontStyles);
+    out += '\t';
+    AppendColor(out, f.FontColor);
+    out += '\t';
+    AppendColor(out, f.Background);
+    out += '\t';
+    if (f.Rotation != 0)
+        out += std::to_string(f.Rotation);
+    out += '\t';
+    out += AlignmentName(f.Alignment);
+    out += '\n';
+}
+
 } // namespace
 
 void DumpGridAppearance(const zv::TCellGrid& grid, std::string& out, const std::function<void(std::string&)>& flush)
@@ -67,23 +92,19 @@ void DumpGridAppearance(const zv::TCellGrid& grid, std::string& out, const std::
     look->ForEachCellFormat([&](int32_t col, int32_t row, const zv::TGridCellFormat& f) {
         out += "format\t";
         AppendCell(out, col, row);
-        out += '\t';
-        AppendEscaped(out, f.FontName);
-        out += '\t';
-        if (f.FontSize != 0)
-            out += std::to_string(f.FontSize);
-        out += '\t';
-        AppendStyles(out, f.FontStyles);
-        out += '\t';
-        AppendColor(out, f.FontColor);
-        out += '\t';
-        AppendColor(out, f.Background);
-        out += '\t';
-        if (f.Rotation != 0)
-            out += std::to_string(f.Rotation);
-        out += '\t';
-        out += AlignmentName(f.Alignment);
-        out += '\n';
+        AppendFormat(out, f);
+        lineDone();
+    });
+    // The format of the cells of a row or column without one of their own.
+    look->ForEachRowFormat([&](int32_t row, const zv::TGridCellFormat& f) {
+        out += "rowformat\t" + std::to_string(row + 1);
+        AppendFormat(out, f);
+        lineDone();
+    });
+    look->ForEachColFormat([&](int32_t col, const zv::TGridCellFormat& f) {
+        out += "colformat\t";
+        AppendColumn(out, col);
+        AppendFormat(out, f);
         lineDone();
     });
     for (const auto& [row, colors] : look->RowColors()) {

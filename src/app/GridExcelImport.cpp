@@ -268,9 +268,14 @@ void TGridExcelImport::ImportSheet(zv::TExcelFile& workbook)
             grid.SetColWidths(c + colOffset,
                               GridSize(z * workbook.GetColWidthAt(c), colFactor, 1.0, grid.XYOffsetX, grid.DPIScale));
     }
-    if (opt.CellFormatting)
+    if (opt.CellFormatting) {
         for (int32_t r = loc.XlsStartRow(); r <= lastRow; ++r)
             ImportRowColors(workbook, grid, r, r + rowOffset);
+        // Every cell of the used range takes its format, the empty ones
+        // through their row's or column's.
+        ApplyLineFormats(workbook, grid, loc.XlsStartRow(), lastRow, loc.XlsStartCol(), lastCol, rowOffset,
+                         colOffset);
+    }
     // Before the cells: an unlocked cell in a locked row then keeps its own flag.
     if (opt.LockedCellsAsReadonly)
         ImportReadOnlyBlock(workbook, grid, loc.XlsStartRow(), lastRow, loc.XlsStartCol(), lastCol, rowOffset,
@@ -380,7 +385,7 @@ void TGridExcelImport::ImportCell(zv::TExcelFile& workbook, zv::TCellGrid& grid,
     grid.SetCells(gridCol, gridRow, text);
     // HTML text carries its runs' colours in its own tags.
     if (opt.CellFormatting && !html)
-        ApplyFirstRunColor(grid, gridCol, gridRow, value, workbook);
+        ApplyFirstRunColor(grid, gridCol, gridRow, value, FormatOfXF(workbook, xf), workbook);
     if (OnCellImported && !text.empty())
         OnCellImported(value);
 }

@@ -7,8 +7,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "app/GridAppearance.h"
 #include "app/GridImport.h"
 #include "formats/NumberFormat.h"
 
@@ -147,6 +149,11 @@ public:
     // is the cell's value as displayed (a formula's stored result).
     void ApplyCellFormat(zv::TCellGrid& grid, int32_t gridCol, int32_t gridRow, const zv::TCellValue& value,
                          const zv::TZvFormat& format, double z, const zv::TExcelFile& workbook);
+    // The same look on the empty cells of the grid rows and columns of sheet
+    // rows firstRow..lastRow and columns firstCol..lastCol: each column by its
+    // XF (else XF 0), each formatted row by its own, one entry per line.
+    void ApplyLineFormats(zv::TExcelFile& workbook, zv::TCellGrid& grid, int32_t firstRow, int32_t lastRow,
+                          int32_t firstCol, int32_t lastCol, int32_t rowOffset, int32_t colOffset);
     // The sheet's pictures drawn into grid cells merged over their anchors;
     // one that cannot be drawn is left out without a message.
     void ImportImages(zv::TExcelFile& workbook, zv::TCellGrid& grid, double z);
@@ -165,6 +172,8 @@ public:
     static uint32_t ExcelColorToColor(const zv::TExcelFile& workbook, const zv::TExcelColor& color, bool use);
 
 private:
+    static zv::TGridCellFormat CellLook(zv::TGridCellFormat cell, const zv::TCellValue& value,
+                                        const zv::TZvFormat& format, double z, const zv::TExcelFile& workbook);
     void ImportCell(zv::TExcelFile& workbook, zv::TCellGrid& grid, int32_t row, int32_t col, int32_t rowOffset,
                     int32_t colOffset);
     // The number-format text of a cell XF, read once per XF and import.
@@ -172,8 +181,9 @@ private:
     // The whole format of an XF, read once per XF and import.
     const zv::TZvFormat& FormatRecordOfXF(const zv::TExcelFile& workbook, int32_t xf);
     // A rich text whose first run starts the text gives the cell that run's colour.
+    // Only a text the number format shows as stored keeps its runs.
     void ApplyFirstRunColor(zv::TCellGrid& grid, int32_t gridCol, int32_t gridRow, const zv::TCellValue& value,
-                            const zv::TExcelFile& workbook);
+                            std::u16string_view numberFormat, const zv::TExcelFile& workbook);
     void ImportRowColors(zv::TExcelFile& workbook, zv::TCellGrid& grid, int32_t row, int32_t gridRow);
     // The read-only flags of the empty cells of rows firstRow..lastRow and
     // columns firstCol..lastCol, by their row's, column's or the default

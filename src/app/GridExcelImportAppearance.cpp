@@ -14,6 +14,7 @@
 #include "core/XlsCellRange.h"
 #include "core/ZvFormat.h"
 #include "drawingmodel/anchors/ClientAnchor.h"
+#include "formats/NumberFormat.h"
 #include "platform/Exception.h"
 #include "workbook/XlsFile.h"
 
@@ -79,11 +80,10 @@ const zv::TZvFormat& TGridExcelImport::FormatRecordOfXF(const zv::TExcelFile& wo
     return *xfRecords_[slot];
 }
 
-void TGridExcelImport::ApplyCellFormat(zv::TCellGrid& grid, int32_t gridCol, int32_t gridRow,
-                                       const zv::TCellValue& value, const zv::TZvFormat& format, double z,
-                                       const zv::TExcelFile& workbook)
+// The look a format gives a cell; its font styles add to those cell has.
+zv::TGridCellFormat TGridExcelImport::CellLook(zv::TGridCellFormat cell, const zv::TCellValue& value,
+                                              const zv::TZvFormat& format, double z, const zv::TExcelFile& workbook)
 {
-    zv::TGridCellFormat cell = grid.CellFormat(gridCol, gridRow);
     const zv::TZvFont& font = format.Font;
     cell.FontColor = ExcelColorToColor(workbook, font.Color, true);
     cell.FontSize = static_cast<int32_t>(std::trunc(z * font.Size / 20));
@@ -103,18 +103,41 @@ void TGridExcelImport::ApplyCellFormat(zv::TCellGrid& grid, int32_t gridCol, int
     const zv::TCellValue displayed =
         value.IsFormula() ? zv::TCellValue::FromSingleFormulaValue(value.AsFormula().Result()) : value;
     cell.Alignment = AlignmentOf(format.HAlignment, displayed);
-    grid.SetCellFormat(gridCol, gridRow, cell);
+    return cell;
+}
+
+void TGridExcelImport::ApplyCellFormat(zv::TCellGrid& grid, int32_t gridCol, int32_t gridRow,
+                                       const zv::TCellValue& value, const zv::TZvFormat& format, double z,
+                                       const zv::TExcelFile& workbook)
+{
+    grid.SetCellFormat(gridCol, gridRow, CellLook(grid.OwnCellFormat(gridCol, gridRow), value, format, z, workbook));
+}
+
+void TGridExcelImport::ApplyLineFormats(zv::TExcelFile& workbook, zv::TCellGrid& grid, int32_t firstRow,
+                                        int32_t lastRow, int32_t firstCol, int32_t lastCol, int32_t rowOffset,
+                                        int32_t colOffset)
+{
+    const zv::TCellValue empty;
+    for (int32_t c = firstCol; c <= lastCol; ++c) {
+        const int32_t xf = workbook.GetColXF(c);
+        grid.SetColFormat(c + colOffset,
+                          CellLook({}, empty, FormatRecordOfXF(workbook, xf >= 0 ? xf : 0), zoomFactor_, workbook));
+    }
+    for (int32_t r = firstRow; r <= lastRow; ++r)
+        if (const int32_t xf = workbook.GetRowXF(r); xf >= 0)
+            grid.SetRowFormat(r + rowOffset, CellLook({}, empty, FormatRecordOfXF(workbook, xf), zoomFactor_, workbook));
 }
 
 void TGridExcelImport::ApplyFirstRunColor(zv::TCellGrid& grid, int32_t gridCol, int32_t gridRow,
-                                          const zv::TCellValue& value, const zv::TExcelFile& workbook)
+                                          const zv::TCellValue& value, std::u16string_view numberFormat,
+                                          const zv::TExcelFile& workbook)
 {
     if (!value.IsString())
         return;
     const zv::TRichString& rich = value.AsRichString();
-    if (rich.RunCount() == 0 || rich.GetRun(0).FirstChar != 0)
+    if (rich.RunCount() == 0 || rich.GetRun(0).FirstChar != 0 || !zv::FormatKeepsStringRuns(numberFormat))
         return;
-    zv::TGridCellFormat cell = grid.CellFormat(gridCol, gridRow);
+    zv::TGridCellFormat cell = grid.OwnCellFormat(gridCol, gridRow);
     cell.FontColor = ExcelColorToColor(workbook, rich.GetRun(0).Font.Color, true);
     grid.SetCellFormat(gridCol, gridRow, cell);
 }

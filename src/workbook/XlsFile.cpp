@@ -1,6 +1,8 @@
 #include "workbook/XlsFile.h"
 #include "workbook/NameUsage.h"
 #include "formulas/FormulaBook.h"
+#include "formulas/FormulaCells.h"
+#include "formulas/FormulaParser.h"
 #include "formulas/FunctionCache.h"
 #include "formulas/UserDefinedFunctions.h"
 
@@ -491,10 +493,28 @@ void TXlsFile::SetSheetCellValue(int32_t sheet, int32_t row, int32_t col, const 
 {
     TCellList& cells = CheckedCells(sheet, row, col);
     if (value.IsFormula()) {
-        SetSheetCellFormula(sheet, row, col, value.AsFormula().Text(), xf);
+        // The value's stored result goes with it; an array or a data table
+        // with its span fills the span.
+        TFormulaBook& book = EditableFormulaBook();
+        TFormulaSetContext context;
+        context.Cache = book.SharedCache();
+        context.Parse = [&](std::u16string_view text, int32_t r, int32_t c) {
+            if (text.starts_with(u'='))
+                text.remove_prefix(1);
+            TFormulaConvertTextToInternal parser(&book, sheet, u"=" + std::u16string(text), true);
+            parser.SetTableCells(formulaText_.Settings.TableCells);
+            parser.SetStartCell(r, c);
+            parser.Parse();
+            return parser.ExtractTokens();
+        };
+        SetFormula(cells, row - 1, col - 1, xf < 0 ? GetCellResolvedXF(sheet, row, col) : xf, value.AsFormula(),
+                   context);
+        Touch();
         return;
     }
-    if (value.Kind() == TCellValueKind::StringValue && value.AsRichString().RunCount() > 0) {
+    // An empty text is no string, runs or not (the first option flag keeps it).
+    if (value.Kind() == TCellValueKind::StringValue && value.AsRichString().RunCount() > 0 &&
+        !value.AsRichString().Value().empty()) {
         StoreRichText(sheet, row, col, xf, value.AsRichString());
         return;
     }

@@ -252,11 +252,13 @@ void TXlsFile::SetCellFromHtml(int32_t row, int32_t col, std::u16string_view htm
     CheckOpen();
     CheckRow(row);
     CheckCol(col);
+    // The stored format, not what rules paint over it: a rule's colour must
+    // not become the text's own.
     TZvFormat base;
     if (xf >= 0)
         GetFormatRecord(xf, base);
     else
-        base = GetCellVisibleFormat(GetCellFormatRecord(row, col), row, col, true);
+        base = GetCellFormatRecord(row, col);
     SetCellValueRich(row, col, RichStringFromHtml(html, base.Font, this), xf);
 }
 

@@ -78,12 +78,14 @@ int32_t TXlsFile::NearestColorIndex(TUIColor color, std::vector<bool>* used)
         return first;
     }
     check(ReservedUsedEntries - 1);
-    check(first);
     for (size_t i = 0; i < ReservedUsedEntries; ++i)
         (*used)[i] = true;
     const int32_t free = SearchNearest(
         *this, target, [&](int32_t i) { return i < size && !(*used)[static_cast<size_t>(i)]; }, exact);
     if (free == 0) {
+        // Only now is the nearest entry marked: an array too short for it
+        // matters only when no free entry could take the colour.
+        check(first);
         (*used)[static_cast<size_t>(first)] = true;
         return first;
     }

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <iterator>
 
+#include "containers/Ole2File.h"
 #include "model/FileProps.h"
+#include "platform/Stream.h"
 #include "workbook/DocumentPropertySets.h"
 #include "workbook/XlsFile.h"
 
@@ -205,8 +207,15 @@ void TXlsFile::ClearDocumentProperties()
 {
     CheckOpen();
     fileProps_->Clear();
-    // The kept compound file still holds the property streams (it is kept
-    // for a save); until the next load they read as absent.
+    // The kept compound file goes on without its property streams: a copy
+    // of this object, or a save, must not find them again.
+    if (!keptContainer_.empty()) {
+        TMemoryStream stream(keptContainer_);
+        if (const std::unique_ptr<TOle2File> container = TOle2File::TryOpen(stream))
+            keptContainer_ =
+                container->CopyWithoutRootEntries({u"\u0005SummaryInformation", u"\u0005DocumentSummaryInformation"});
+    }
+    // Whatever the container still holds reads as absent until the next load.
     static const std::vector<uint8_t> noContainer;
     propertySets_ = std::make_unique<TDocumentPropertySets>(noContainer);
 }

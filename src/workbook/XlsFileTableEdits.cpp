@@ -35,10 +35,11 @@ TXlsxTable& ExistingTable(const TWorkbookGlobals& globals, std::u16string_view n
     return *table;
 }
 
-// A workbook name holds the text: a table of that name would be ambiguous.
+// A defined name of any scope holds the text: a table of that name would be
+// ambiguous in the formulas of that name's sheet.
 bool WorkbookNameTaken(void* context, std::u16string_view name)
 {
-    return static_cast<const TXlsFile*>(context)->FindNamedRange(name, 0) > 0;
+    return !static_cast<const TXlsFile*>(context)->GetNamedRange(name, 0).Name.empty();
 }
 
 TSheet* SheetOfTable(const TWorkbook& workbook, const TXlsxTable& table)

@@ -12,6 +12,8 @@
 #include "app/GridGraphics.h"
 #include "core/CellValue.h"
 #include "core/NumberConversions.h"
+#include "core/RichString.h"
+#include "core/ZvFormat.h"
 #include "platform/Exception.h"
 #include "platform/Stream.h"
 #include "platform/Utf.h"
@@ -294,6 +296,66 @@ TEST(GridAppearanceImport, TheConversionImportsNoneOfIt)
     import.Component().ImportFile(file);
     EXPECT_EQ(grid.Appearance(), nullptr);
     EXPECT_EQ(grid.Cells(4, 17), u"www.phpexcel.net");
+}
+
+// Every cell of the used range takes its format: an empty one its row's,
+// else its column's, else the default one; a grid keeps those by line.
+TEST(GridAppearanceImport, EmptyCellsTakeTheirRowsOrColumnsFormat)
+{
+    zv::TXlsFile file;
+    file.NewFile(1);
+    const auto filled = [&](uint32_t argb) {
+        zv::TZvFormat format = file.GetDefaultFormatRecord();
+        format.Fill.Pattern = zv::TZvFillPattern::PatternSolid;
+        format.Fill.FgColor = zv::TExcelColor::FromArgb(argb);
+        return file.AddFormat(format);
+    };
+    file.SetCellValue(1, 1, zv::TCellValue::FromString(u"x"), -1);
+    file.SetCellValue(4, 3, zv::TCellValue::FromNumber(1), -1);
+    file.SetColXF(2, filled(0xFFFFFF00), false);
+    file.SetRowXF(3, filled(0xFF00FF00), false);
+    zv::TCellGrid grid;
+    ImportWithAppearance(file, grid);
+    const struct {
+        int32_t Col, Row;
+        uint32_t Background;
+    } cases[] = {
+        {1, 1, kYellow},                  // B2: its column's
+        {0, 1, zv::kGridColorWhite},      // A2: the default format
+        {1, 2, 0x00FF00u},                // B3: the row's before the column's
+        {2, 2, 0x00FF00u},                // C3
+        {2, 1, zv::kGridColorWhite},      // C2
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(grid.CellFormat(c.Col, c.Row).Background, c.Background) << c.Col << "," << c.Row;
+    EXPECT_EQ(grid.CellFormat(1, 1).Alignment, zv::TGridHAlignment::Right);
+    // The stored cells have their own; the lines are one entry each.
+    EXPECT_NE(grid.Appearance()->OwnCellFormat(0, 0), nullptr);
+    EXPECT_EQ(grid.Appearance()->OwnCellFormat(1, 1), nullptr);
+    std::string dump;
+    vf::DumpGridAppearance(grid, dump, {});
+    EXPECT_NE(dump.find("colformat\tB\t"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("rowformat\t3\t"), std::string::npos) << dump;
+}
+
+// The first run's colour is the text's only where the number format shows
+// the stored text.
+TEST(GridAppearanceImport, TheFirstRunColourNeedsTheTextAsStored)
+{
+    zv::TXlsFile file;
+    file.NewFile(1);
+    zv::TZvFont red = file.GetFont(0);
+    red.Color = zv::TExcelColor::FromArgb(0xFFFF0000);
+    const zv::TRichString rich = zv::TRichString::CreateWithRuns(u"red text", {zv::TRTFRun::Create(0, red)});
+    zv::TZvFormat prefixed = file.GetDefaultFormatRecord();
+    prefixed.Format = u"\"pre \"@";
+    file.SetCellValueRich(1, 1, rich, -1);
+    file.SetCellValueRich(2, 1, rich, file.AddFormat(prefixed));
+    zv::TCellGrid grid;
+    ImportWithAppearance(file, grid);
+    EXPECT_EQ(grid.CellFormat(0, 0).FontColor, kRed);
+    EXPECT_EQ(grid.Cells(0, 1), u"pre red text");
+    EXPECT_NE(grid.CellFormat(0, 1).FontColor, kRed);
 }
 
 // --- Decoders -------------------------------------------------------------------

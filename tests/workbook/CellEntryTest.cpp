@@ -4,9 +4,12 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 
 #include "core/RichString.h"
+#include "core/SingleFormulaValue.h"
 #include "core/ZvFormat.h"
+#include "model/ConditionalFormat.h"
 #include "model/ModelTestUtil.h"
 #include "workbook/XlsFile.h"
 
@@ -116,6 +119,52 @@ TEST_F(CellEntryTest, FormulasAreParsedAndStored)
     test::ExpectZvErr([&] { file.SetCellFormula(1, 16385, u"=1", -1); }, 4);
 }
 
+TEST_F(CellEntryTest, FormulaValuesKeepTheirResultAndSpans)
+{
+    file.SetCellValue(1, 1, TCellValue::FromFormula(TFormula::CreateWithResult(u"=A5+A6", TSingleFormulaValue::FromNumber(7))),
+                      -1);
+    const TCellValue plain = file.GetCellValue(1, 1);
+    ASSERT_TRUE(plain.IsFormula());
+    EXPECT_EQ(plain.AsFormula().Text(), u"=A5+A6");
+    EXPECT_EQ(TCellValue::FromSingleFormulaValue(plain.AsFormula().Result()).AsNumber(), 7);
+
+    // An array over two rows and a data table over two by two cells: every
+    // cell of the span shows the formula.
+    const auto spanned = [](const char16_t* text, int32_t rows, int32_t cols, bool topLeft = true) {
+        return TCellValue::FromFormula(TFormula::CreateWithSpan(text, TSingleFormulaValue::FromNumber(3),
+                                                                TFormulaSpan::Create(rows, cols, topLeft)));
+    };
+    file.SetCellValue(1, 2, spanned(u"{=A5:A6*2}", 2, 1), -1);
+    file.SetCellValue(1, 3, spanned(u"{=TABLE(A5,A6)}", 2, 2), -1);
+    for (const auto& [row, col, text] : std::initializer_list<std::tuple<int32_t, int32_t, const char16_t*>>{
+             {1, 2, u"{=A5:A6*2}"},
+             {2, 2, u"{=A5:A6*2}"},
+             {1, 3, u"{=TABLE(A5,A6)}"},
+             {2, 4, u"{=TABLE(A5,A6)}"}}) {
+        const TCellValue v = file.GetCellValue(row, col);
+        ASSERT_TRUE(v.IsFormula()) << row << "," << col;
+        EXPECT_EQ(v.AsFormula().Text(), text) << row << "," << col;
+    }
+    EXPECT_EQ(TCellValue::FromSingleFormulaValue(file.GetCellValue(1, 2).AsFormula().Result()).AsNumber(), 3);
+    // A span that does not start at the cell sets only its format.
+    file.SetCellValue(8, 1, spanned(u"{=A5:A6*2}", 2, 1, false), 0);
+    EXPECT_TRUE(file.GetCellValue(8, 1).IsEmpty());
+}
+
+TEST_F(CellEntryTest, AnEmptyRichStringIsNoString)
+{
+    const TRichString empty = TRichString::CreateWithRuns(u"", {TRTFRun::Create(0, file.GetFont(0))});
+    file.SetCellValue(1, 1, TCellValue::FromString(u"x"), -1);
+    file.SetCellValueRich(1, 1, empty, -1);
+    EXPECT_TRUE(file.GetCellValue(1, 1).IsEmpty());
+    // The first option flag keeps empty texts.
+    file.SetOptionFlag1(true);
+    file.SetCellValueRich(1, 1, empty, -1);
+    const TCellValue kept = file.GetCellValue(1, 1);
+    ASSERT_TRUE(kept.IsString());
+    EXPECT_EQ(kept.AsRichString().Value(), u"");
+}
+
 TEST_F(CellEntryTest, RichStringsKeepTheirRuns)
 {
     TZvFont bold = file.GetFont(0);
@@ -146,6 +195,16 @@ TEST_F(CellEntryTest, HtmlBecomesARichStringOnTheCellsFont)
     EXPECT_EQ(read.GetRun(1).FirstChar, 10);
     EXPECT_FALSE(read.GetRun(1).Font.Style.Has(TFontStyle::Bold));
     test::ExpectZvErr([&] { file.SetCellFromHtml(0, 1, u"x", -1); }, 3);
+
+    // A rule's colour paints the cell but is not the text's own.
+    auto red = std::make_shared<TConditionalExpressionRule>(u"TRUE", 1, false);
+    red->Def->FontColor = true;
+    red->Def->Color = TExcelColor::FromArgb(0xFFFF0000);
+    file.AddConditionalFormat(TConditionalFormat::Create({TXlsCellRange::Create(2, 1, 2, 1)}, {red}, false));
+    file.SetCellFromHtml(2, 1, u"<b>bold</b> plain", -1);
+    const TRichString ruled = file.GetCellValue(2, 1).AsRichString();
+    ASSERT_GE(ruled.RunCount(), 1);
+    EXPECT_EQ(ruled.GetRun(0).Font.Color, file.GetFont(0).Color);
 }
 
 } // namespace

@@ -100,6 +100,14 @@ TEST(DocumentProperties, ChangesThroughTheInterface)
     EXPECT_EQ(file.GetDocumentProperty(Author), u"");
     EXPECT_TRUE(file.GetCustomPropertyNames().empty());
     EXPECT_TRUE(file.GetDocumentPropertyIds(false).empty());
+    // The kept compound file lost its property streams: a copy, which reads
+    // them from there, finds none either.
+    const std::unique_ptr<TExcelFile> copy = file.Clone();
+    auto& copied = dynamic_cast<TXlsFile&>(*copy);
+    EXPECT_EQ(copied.GetDocumentProperty(Author), u"");
+    EXPECT_TRUE(copied.GetCustomPropertyNames().empty());
+    EXPECT_TRUE(file.GetCustomPropertyNames().empty());
+    EXPECT_EQ(file.GetOlePropertyText(1), u"");
     // A new load forgets what was set.
     file.SetDocumentProperty(Title, u"changed");
     OpenData(file, "biff8/poi__29982.xls");

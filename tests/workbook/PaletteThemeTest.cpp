@@ -120,8 +120,17 @@ TEST_F(PaletteThemeTest, UsedEntriesGiveDistinctColoursDistinctEntries)
 
     std::vector<bool> shortArray(2, false);
     EXPECT_EQ(Raised([&] { file.NearestColorIndex(Rgb(0x4682B6), &shortArray); }).Code, 1031);
-    std::vector<bool> narrow(10, false);  // the nearest entry lies outside the array
-    EXPECT_EQ(Raised([&] { file.NearestColorIndex(Rgb(0xDDEEFF), &narrow); }).Code, 1031);
+    // The nearest entry lies outside the array: a free entry inside it
+    // takes the colour; only with none free is the nearest one marked, and
+    // that needs the array to reach it.
+    std::vector<bool> narrow(10, false);
+    const int32_t inside = file.NearestColorIndex(Rgb(0xDDEEFF), &narrow);
+    EXPECT_GE(inside, 3);
+    EXPECT_LE(inside, 9);
+    EXPECT_EQ(file.GetPaletteColor(inside), Rgb(0xDDEEFF));
+    EXPECT_TRUE(narrow[static_cast<size_t>(inside)]);
+    std::vector<bool> full(10, true);
+    EXPECT_EQ(Raised([&] { file.NearestColorIndex(Rgb(0x4682B0), &full); }).Code, 1031);
 }
 
 TEST_F(PaletteThemeTest, ThemeColoursChangeInThisWorkbookOnly)

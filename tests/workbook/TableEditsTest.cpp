@@ -60,6 +60,11 @@ TEST(TableEdits, AddedTableIsFiledFoundByFormulasAndNumberedOnWhenItsNameIsTaken
 
     EXPECT_EQ(ZvCode([&] { xls.AddTable(TTableDefinition{}); }), 168);
     EXPECT_EQ(ZvCode([&] { xls.AddTable(Definition(u"Far", 1, 1, 1, 100000)); }), 4);
+
+    // A name local to a sheet holds its text as well; a renamed table too.
+    xls.AddNamedRange({u"Sales", 2, 0, u"", u"Sheet2!$A$1"});
+    EXPECT_EQ(xls.AddTable(Definition(u"Sales", 14, 1, 16, 1)), u"Sales1");
+    EXPECT_NE(xls.RenameTable(u"loadings2", u"sales"), u"sales");
 }
 
 // Sheets inserted after a table's sheet leave the table where it is; those

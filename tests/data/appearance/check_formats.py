@@ -14,6 +14,7 @@ import sys
 import zipfile
 
 from openpyxl import load_workbook
+from openpyxl.utils import get_column_letter
 
 here = os.path.dirname(os.path.abspath(__file__))
 book = os.path.join(here, "formats.xlsx")
@@ -76,6 +77,40 @@ for r, dim in ws.row_dimensions.items():
         want = ["#" + dim.fill.fgColor.rgb[-6:], rgb(dim.font.color)]
         if rows.get(str(r)) != want:
             problems.append("rowcolor %d: %s, openpyxl %s" % (r, rows.get(str(r)), want))
+# The formats of the empty cells: a formatted row's, else the column's,
+# else the default one (an empty cell aligns right unless told otherwise).
+def expected_line_format(style):
+    f = style.font
+    styles = [w for w, on in (("bold", f.b), ("italic", f.i), ("underline", f.u), ("strikeout", f.strike)) if on]
+    fill = "#" + style.fill.fgColor.rgb[-6:] if style.fill.fill_type == "solid" else "#FFFFFF"
+    rot = style.alignment.textRotation or 0
+    rotation = str(rot) if 1 <= rot <= 90 else str(90 - rot) if 91 <= rot <= 180 else ""
+    h = style.alignment.horizontal
+    # A font element without name or size reads as Arial 10 (the loader's rule).
+    return [f.name or "Arial", str(int(f.sz or 10)), " ".join(styles), rgb(f.color), fill, rotation,
+            h if h in ("left", "center", "right") else "right"]
+
+
+class LineStyle:
+    def __init__(self, font, fill, alignment):
+        self.font, self.fill, self.alignment = font, fill, alignment
+
+
+row_formats = {f[1]: f[2:] for f in (l.split("\t") for l in lines) if f[0] == "rowformat"}
+for r, dim in ws.row_dimensions.items():
+    if dim.s and r <= ws.max_row:
+        want = expected_line_format(LineStyle(dim.font, dim.fill, dim.alignment))
+        if row_formats.get(str(r)) != want:
+            problems.append("rowformat %d: %s, openpyxl %s" % (r, row_formats.get(str(r)), want))
+col_formats = {f[1]: f[2:] for f in (l.split("\t") for l in lines) if f[0] == "colformat"}
+default = LineStyle(wb._fonts[0], wb._fills[0], wb._alignments[0])
+for col in range(1, ws.max_column + 1):
+    letter = get_column_letter(col)
+    dim = ws.column_dimensions.get(letter)
+    style = LineStyle(dim.font, dim.fill, dim.alignment) if dim is not None and dim.style_id else default
+    want = expected_line_format(style)
+    if col_formats.get(letter) != want:
+        problems.append("colformat %s: %s, openpyxl %s" % (letter, col_formats.get(letter), want))
 levels = {r: d.outline_level for r, d in ws.row_dimensions.items()}
 nodes = []
 for level in range(1, 8):
