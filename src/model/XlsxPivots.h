@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -60,6 +61,9 @@ struct TXlsxPivotCache : TXlsxPivot {
     int64_t CacheId = -1;
     bool Used = false, Listed = false, Timeline = false;
     const TCacheSource* Source() const;
+    // The worksheet sources naming the sheet oldName (compared without
+    // case) name newName; whether any did.
+    bool RenameSourceSheet(std::u16string_view oldName, std::u16string_view newName);
 };
 
 struct TXlsxPivotTable : TXlsxPivot {
@@ -70,13 +74,22 @@ struct TXlsxPivotTable : TXlsxPivot {
     std::u16string Attribute(std::u16string_view localName) const;
 };
 
+// Copies with copies of their own fields; a pivot table's copy draws on
+// the same cache.
+TXlsxPivotRecord ClonePivotRecord(const TXlsxPivotRecord& record);
+std::unique_ptr<TXlsxPivotCache> ClonePivotCache(const TXlsxPivotCache& cache);
+std::unique_ptr<TXlsxPivotTable> ClonePivotTable(const TXlsxPivotTable& table);
+
 class TXlsxPivotCacheList {
 public:
     // A later cache with the same id takes the id; both stay in the list.
     void Add(std::unique_ptr<TXlsxPivotCache> cache);
     TXlsxPivotCache* FindById(int64_t id) const;
+    // An id no cache of the list has: one past the largest.
+    int64_t NextCacheId() const;
     int32_t Count() const { return static_cast<int32_t>(items_.size()); }
     const TXlsxPivotCache& GetItem(int32_t index) const { return *items_.at(static_cast<size_t>(index)); }
+    TXlsxPivotCache& GetItem(int32_t index) { return *items_.at(static_cast<size_t>(index)); }
 
 private:
     std::vector<std::unique_ptr<TXlsxPivotCache>> items_;
@@ -92,6 +105,7 @@ public:
     }
     int32_t Count() const { return static_cast<int32_t>(items_.size()); }
     const TXlsxPivotTable& GetItem(int32_t index) const { return *items_.at(static_cast<size_t>(index)); }
+    TXlsxPivotTable& GetItem(int32_t index) { return *items_.at(static_cast<size_t>(index)); }
 
 private:
     std::vector<std::unique_ptr<TXlsxPivotTable>> items_;

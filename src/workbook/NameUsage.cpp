@@ -177,7 +177,37 @@ void TNameUsage::ScanWorkbook(int32_t skipFirst, int32_t skipCount, const std::v
     for (int32_t s = 0; s < sheets.Count(); ++s)
         if (s < skipFirst || s >= skipFirst + skipCount)
             ScanSheet(s);
+    ScanPivotCaches();
     ScanNames(skipFirst, skipCount, exceptNames);
+}
+
+void TNameUsage::ScanPivotCaches()
+{
+    // A source named with its sheet reads that sheet's local name first; a
+    // sheet no longer there, the workbook's name.
+    const TWorkbookGlobals& globals = *file_.Workbook().Globals;
+    const auto scan = [this, &globals](const TWorksheetSource& source) {
+        if (source.Name.empty())
+            return;
+        EnsureTextIndex();
+        bool sheetThere = false;
+        for (int32_t s = 0; s < globals.SheetCount() && !sheetThere && !source.Sheet.empty(); ++s)
+            sheetThere = GetOrdinalIgnoreCaseComparer().Equals(globals.GetSheetName(s), source.Sheet);
+        MarkWord(sheetThere ? std::u16string_view(source.Sheet) : std::u16string_view(), source.Name, -1);
+    };
+    const TXlsxPivotCacheList* lists[] = {&globals.PivotCaches, globals.PivotCachesX14.get(),
+                                          globals.PivotCachesX15.get()};
+    for (const TXlsxPivotCacheList* caches : lists)
+        for (int32_t i = 0; caches && i < caches->Count(); ++i)
+            for (const TXlsxPivotRecord& r : caches->GetItem(i).Records) {
+                if (!r.Source)
+                    continue;
+                if (r.Source->Worksheet)
+                    scan(*r.Source->Worksheet);
+                if (r.Source->Consolidation)
+                    for (const TRangeSet& set : r.Source->Consolidation->RangeSets)
+                        scan(set.Source);
+            }
 }
 
 void TNameUsage::ScanSheet(int32_t index)
@@ -363,15 +393,20 @@ void TNameUsage::ScanText(std::u16string_view text, int32_t sheet)
 {
     if (text.empty())
         return;
-    if (!byText_) {
-        byText_ = std::make_unique<TFoldedTextIndex>();
-        for (int32_t i = 0; i < names_.DefinedNameCount(); ++i)
-            texts_.push_back(names_.DefinedNameAt(i).Name);
-        byText_->CatchUp(texts_.size(), [this](size_t i) -> std::u16string_view { return texts_[i]; });
-    }
+    EnsureTextIndex();
     ForEachNameWord(text, [&](std::u16string_view prefix, std::u16string_view word, size_t, size_t) {
         MarkWord(prefix, word, sheet);
     });
+}
+
+void TNameUsage::EnsureTextIndex()
+{
+    if (byText_)
+        return;
+    byText_ = std::make_unique<TFoldedTextIndex>();
+    for (int32_t i = 0; i < names_.DefinedNameCount(); ++i)
+        texts_.push_back(names_.DefinedNameAt(i).Name);
+    byText_->CatchUp(texts_.size(), [this](size_t i) -> std::u16string_view { return texts_[i]; });
 }
 
 void TNameUsage::MarkWord(std::u16string_view prefix, std::u16string_view word, int32_t sheet)

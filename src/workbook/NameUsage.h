@@ -58,8 +58,10 @@ private:
     void ScanTables(const TSheet& sheet, int32_t index);
     void ScanObjects(const TSheet& sheet, int32_t index);
     void ScanCharts(const TSheet& sheet, int32_t index);
+    void ScanPivotCaches();
     void ScanObjBytes(const std::vector<uint8_t>& tokens);
     void ScanNames(int32_t skipFirst, int32_t skipCount, const std::vector<int32_t>& exceptNames);
+    void EnsureTextIndex();
     void MarkWord(std::u16string_view prefix, std::u16string_view word, int32_t sheet);
     bool IsOwnBook(int32_t externSheet) const;
     void Mark(int32_t position);

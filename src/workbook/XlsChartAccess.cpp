@@ -1,6 +1,7 @@
 #include "workbook/XlsChartAccess.h"
 
 #include <algorithm>
+#include <map>
 
 #include "core/ParameterNames.h"
 #include "core/ZuraVezException.h"
@@ -16,6 +17,8 @@
 #include "drawingmodel/chart/ChartTree.h"
 #include "formulas/FormulaBook.h"
 #include "formulas/FormulaParser.h"
+#include "formulas/ParsedTokenList.h"
+#include "formulas/TokenArranger.h"
 #include "openxml/XlsxChartSpace.h"
 #include "workbook/XlsDrawings.h"
 #include "workbook/XlsFile.h"
@@ -282,6 +285,56 @@ std::vector<TChartLegendEntry> TChartAccess::LegendEntries(int32_t n) const
         if (const auto* entry = dynamic_cast<const TChartLegendXnRecord*>(c.get()))
             entries.push_back(GetEntryOptions(*entry, File->Workbook().Globals->Fonts));
     return entries;
+}
+
+void CopyXlsxChartsInRange(TXlsFile& xls, TSheet& sheet,
+                           const std::vector<std::pair<const TEscherRecord*, TEscherRecord*>>& copies,
+                           int32_t rowOffset, int32_t colOffset)
+{
+    const std::vector<const TXlsxChartRecord*> parts = XlsxCharts(sheet);
+    const TEscherContainerRecord* root = xls.Drawings().Tree(xls.Workbook(), sheet).Root();
+    if (parts.empty() || copies.empty() || !root)
+        return;
+    std::map<const TEscherRecord*, const TEscherRecord*> sourceOf;
+    for (const auto& [source, copy] : copies)
+        sourceOf.emplace(copy, source);
+    std::vector<const TEscherRecord*> frames;
+    size_t copied = 0;
+    ForEachEscherRecord(*root, [&](const TEscherRecord& r, int) {
+        const auto* frame = dynamic_cast<const TEscherSpContainerRecord*>(&r);
+        const TObjRecord* o = frame ? ShapeObj(*frame) : nullptr;
+        if (!o || o->GetObjType() != TObjRecord::OtChart)
+            return;
+        frames.push_back(frame);
+        copied += sourceOf.count(frame);
+    });
+    // The copies are drawn after every frame that was there, whose parts
+    // they follow in the same order; a drawing whose frames and parts do
+    // not pair up is left as it is.
+    if (copied == 0 || frames.size() - copied != parts.size())
+        return;
+    for (size_t i = parts.size(); i < frames.size(); ++i) {
+        const auto found = sourceOf.find(frames[i]);
+        const auto at = found == sourceOf.end() ? frames.end() : std::find(frames.begin(), frames.end(), found->second);
+        const size_t ordinal = static_cast<size_t>(at - frames.begin());
+        if (ordinal >= parts.size())
+            return;
+        TRecordPtr<TBaseRecord> record = parts[ordinal]->Clone();
+        auto& chart = static_cast<TXlsxChartRecord&>(*record);
+        if (chart.Row1 >= 0) {
+            chart.Row1 += rowOffset;
+            chart.Row2 += rowOffset;
+            chart.Col1 += colOffset;
+            chart.Col2 += colOffset;
+        }
+        if (chart.Space)
+            for (TXlsxChartFormula& f : chart.Space->Formulas)
+                if (f.Tokens) {
+                    f.Tokens = f.Tokens->Clone();
+                    OffsetRelativeReferences(*f.Tokens, rowOffset, colOffset);
+                }
+        sheet.ChartDef->Add(std::move(record));
+    }
 }
 
 std::unique_ptr<TParsedTokenList> TXlsFile::ParseChartLink(std::u16string_view text)

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "drawingmodel/anchors/ClientAnchor.h"
@@ -22,6 +23,7 @@ class IFormulaGlobals;
 class IWorkbookNames;
 class TBaseRecord;
 class TChartDef;
+class TEscherRecord;
 class TFormulaBook;
 class TFunctionCache;
 class TSheet;
@@ -123,6 +125,14 @@ void ArrangeChartSheetCopy(TXlsFile& file, int32_t sourceSheet, int32_t destShee
 // sheet's charts before the copy) as it is now, edits included.
 void CopyChartsInRange(TXlsFile& file, int32_t sheet, const std::vector<TWorkbookChartPtr>& before, int32_t rowOffset,
                        int32_t colOffset);
+// The Open XML charts of the sheet whose frames were copied within its
+// drawing by the offsets (copies: each record copied with its copy, the
+// copies drawn after every frame already there): each copy takes a copy of
+// its source's chart, whose relative references move by the offsets
+// (XlsChartAccess.cpp).
+void CopyXlsxChartsInRange(TXlsFile& file, TSheet& sheet,
+                           const std::vector<std::pair<const TEscherRecord*, TEscherRecord*>>& copies,
+                           int32_t rowOffset, int32_t colOffset);
 // A table took a new name: structured references follow.
 void RenameChartTables(TXlsFile& file, std::u16string_view oldName, std::u16string_view newName);
 // The binary charts of a sheet copied from another workbook (the copy's

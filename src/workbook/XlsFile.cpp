@@ -183,10 +183,15 @@ void TXlsFile::SetActiveSheetName(std::u16string_view name)
 {
     CheckLoaded();
     ActiveSheet();
-    const std::u16string oldName = workbook_->Globals->GetSheetName(activeSheetIndex_ - 1);
-    workbook_->Globals->SetSheetName(activeSheetIndex_ - 1, name);
-    TFormulaTextSource::SheetRenamed(*workbook_->Globals, activeSheetIndex_ - 1);
+    TWorkbookGlobals& globals = *workbook_->Globals;
+    const std::u16string oldName = globals.GetSheetName(activeSheetIndex_ - 1);
+    globals.SetSheetName(activeSheetIndex_ - 1, name);
+    TFormulaTextSource::SheetRenamed(globals, activeSheetIndex_ - 1);
     ConditionalFormulasFollowRename(*workbook_, activeSheetIndex_ - 1, oldName);
+    // Pivot caches name their source sheet by its text.
+    for (TXlsxPivotCacheList* caches : {&globals.PivotCaches, globals.PivotCachesX14.get(), globals.PivotCachesX15.get()})
+        for (int32_t i = 0; caches && i < caches->Count(); ++i)
+            caches->GetItem(i).RenameSourceSheet(oldName, globals.GetSheetName(activeSheetIndex_ - 1));
 }
 
 int32_t TXlsFile::GetActiveSheetVisibility() const

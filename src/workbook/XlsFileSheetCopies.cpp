@@ -21,6 +21,7 @@
 #include "model/Workbook.h"
 #include "model/WorkbookGlobals.h"
 #include "openxml/XlsxControls.h"
+#include "openxml/XlsxShapeFillRecord.h"
 #include "openxml/XlsxSheetObjects.h"
 #include "openxml/XlsxTables.h"
 #include "workbook/ConditionalFormulaTexts.h"
@@ -195,6 +196,55 @@ void ArrangeCopiedConditionalFormulas(TXlsFile& file, int32_t sourceSheet, int32
     RenameSheetInConditionalFormulas(*list, names, destSheet - 1, sourceSheet - 1, file.GetSheetName(destSheet));
 }
 
+// What the copy takes of its source's kind and protection that no other
+// step carries: a dialog sheet's fixed columns, the default column width,
+// and the feature records, among them the header holding the operations a
+// protected sheet allows.
+void CopySheetKindAndFeatures(const TSheet& from, TSheet& to)
+{
+    if (from.ColInfo && to.ColInfo) {
+        to.ColInfo->IsWorksheet = from.ColInfo->IsWorksheet;
+        to.ColInfo->IsDialog = from.ColInfo->IsDialog;
+        to.ColInfo->DefColChars = from.ColInfo->DefColChars;
+        to.ColInfo->StandardWidth = from.ColInfo->StandardWidth;
+    }
+    if (from.FeatureRecords) {
+        to.FeatureRecords = std::make_unique<TMiscRecordList>();
+        to.FeatureRecords->CopyFrom(from.FeatureRecords.get(), nullptr);
+    } else {
+        to.FeatureRecords.reset();
+    }
+}
+
+// A copy's pivot tables whose cache reads the source sheet draw on a cache
+// of their own that reads the copy (tables sharing a cache share its copy).
+// Into another workbook every cache comes along, filed with this
+// workbook's caches under an id of its own.
+void GivePivotCachesToCopy(TWorkbookGlobals& globals, TSheet& copy, std::u16string_view sourceName,
+                           std::u16string_view copyName, bool otherBook)
+{
+    std::map<const TXlsxPivotCache*, TXlsxPivotCache*> made;
+    for (int32_t i = 0; i < copy.XlsxPivotTableList.Count(); ++i) {
+        TXlsxPivotTable& table = copy.XlsxPivotTableList.GetItem(i);
+        if (!table.Cache)
+            continue;
+        if (const auto found = made.find(table.Cache); found != made.end()) {
+            table.Cache = found->second;
+            continue;
+        }
+        std::unique_ptr<TXlsxPivotCache> cache = ClonePivotCache(*table.Cache);
+        if (!cache->RenameSourceSheet(sourceName, copyName) && !otherBook)
+            continue;
+        cache->CacheId = globals.PivotCaches.NextCacheId();
+        cache->Listed = true;
+        cache->Timeline = false;
+        TXlsxPivotCache* kept = cache.get();
+        globals.PivotCaches.Add(std::move(cache));
+        made.emplace(table.Cache, kept);
+        table.Cache = kept;
+    }
+}
+
 } // namespace
 
 void TXlsFile::InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32_t count, const TExcelFile* source)
@@ -277,6 +327,7 @@ void TXlsFile::ArrangeSheetCopy(int32_t sourceSheet, int32_t destSheet)
     ArrangeChartSheetCopy(*this, sourceSheet, destSheet, map, &book);
     ArrangeCopiedConditionalFormulas(*this, sourceSheet, destSheet);
     const std::u16string sourceName = GetSheetName(sourceSheet), copyName = GetSheetName(destSheet);
+    GivePivotCachesToCopy(*workbook_->Globals, copy, sourceName, copyName, false);
     for (int32_t i = 0; copy.OtherRecords && i < copy.OtherRecords->Count(); ++i)
         if (auto* control = dynamic_cast<TXlsxControlRecord*>((*copy.OtherRecords)[i]);
             control && !control->LinkUnreadable) {
@@ -307,6 +358,10 @@ void TXlsFile::CopySheetObjects(const TXlsFile& source, int32_t sourceSheet, int
     }
     to.ProtectionHash = from.ProtectionHash;
     to.ProtectedRanges = from.ProtectedRanges;
+    CopySheetKindAndFeatures(from, to);
+    for (int32_t i = 0; i < from.XlsxPivotTableList.Count(); ++i)
+        to.XlsxPivotTableList.Add(ClonePivotTable(from.XlsxPivotTableList.GetItem(i)));
+    GivePivotCachesToCopy(*workbook_->Globals, to, source.GetSheetName(sourceSheet), GetSheetName(destSheet), true);
 
     // Formats of conditional formats join this workbook's differential formats.
     if (from.ConditionalFormats) {
@@ -325,10 +380,13 @@ void TXlsFile::CopySheetObjects(const TXlsFile& source, int32_t sourceSheet, int
         to.Notes = std::make_unique<TNoteList>();
         to.Notes->CopyFrom(from.Notes.get(), nullptr);
     }
-    // An Open XML sheet's controls keep their properties beside the drawing.
+    // An Open XML sheet's controls keep their properties beside the drawing,
+    // and its shapes their fills and text links.
     for (int32_t i = 0; from.OtherRecords && to.OtherRecords && i < from.OtherRecords->Count(); ++i)
-        if (const auto* control = dynamic_cast<const TXlsxControlRecord*>((*from.OtherRecords)[i]))
-            to.OtherRecords->Add(TBaseRecord::CopyTo(control, nullptr));
+        if (const TBaseRecord* record = (*from.OtherRecords)[i]; dynamic_cast<const TXlsxControlRecord*>(record) ||
+                                                                 dynamic_cast<const TXlsxShapeFillRecord*>(record) ||
+                                                                 dynamic_cast<const TXlsxTextLinkRecord*>(record))
+            to.OtherRecords->Add(TBaseRecord::CopyTo(record, nullptr));
     // Names of other sheets mean nothing here: their references go to #REF!.
     TFormulaBook& book = EditableFormulaBook();
     const IWorkbookNames& sourceNames = source.formulaText_.Names(*source.Workbook().Globals);

@@ -161,6 +161,10 @@ struct TCellOverride {
     TCellValue Value;
 };
 
+// The blank cells past a sheet's stored area that one entry's check visits
+// at most: a whole column's worth.
+constexpr int64_t MaxBlanksPastStoredArea = 1 << 20;
+
 // Reads the rules of one sheet's validations at its cells.
 class TValidationChecker {
 public:
@@ -262,30 +266,42 @@ public:
         const TSheet& s = xls_.SheetAt(sheet_);
         const TCellList* list = s.Cells.get();
         const std::u16string sheetName = xls_.GetSheetName(sheet_);
-        // Blank cells past the last stored row and column are not visited: a
-        // rule over whole columns would visit a million cells for nothing.
+        // The stored area: the last stored row and column.
         int32_t lastRow = list ? list->Count() - 1 : -1, lastCol = -1;
         for (int32_t r = 0; r <= lastRow; ++r)
             if (const TCellAndRowRecordList* cellsOfRow = list->GetRowList(r); cellsOfRow && cellsOfRow->Count() > 0)
                 lastCol = std::max(lastCol, cellsOfRow->GetCell(cellsOfRow->Count() - 1).GetCol());
-        // Where blank cells pass alike everywhere, only stored cells are visited.
-        bool blanksPass = dv.AllowBlank;
-        if (!blanksPass && SameEverywhere(dv)) {
+        // Where blank cells pass alike everywhere, only stored cells are
+        // visited; where they fail alike, the blanks past the stored area
+        // are listed without reading the rule again.
+        bool blanksPass = dv.AllowBlank, blanksFail = false;
+        const bool same = SameEverywhere(dv);
+        if (!blanksPass && same) {
             int32_t top = 0, left = 0;
             dv.Ranges.GetTopLeft(top, left);
-            blanksPass = Fails(dv, top, left, TCellValue()) == false;
+            const std::optional<bool> blank = Fails(dv, top, left, TCellValue());
+            blanksPass = blank == false;
+            blanksFail = blank == true;
         }
         const auto full = [&] { return maximum > 0 && static_cast<int32_t>(cells.size()) >= maximum; };
+        const auto add = [&](int32_t r, int32_t c) {
+            cells.push_back(TCellAddress::CreateWithSheet(sheetName, r + 1, c + 1, false, false));
+        };
         const auto check = [&](int32_t r, int32_t c, const TCellValue& value) {
             if (Fails(dv, r, c, value) == true)
-                cells.push_back(TCellAddress::CreateWithSheet(sheetName, r + 1, c + 1, false, false));
+                add(r, c);
         };
+        // Blanks past the stored area visited at most, so that a rule over
+        // whole rows or columns cannot list or evaluate without end.
+        int64_t pastBudget = MaxBlanksPastStoredArea;
         for (int32_t i = 0; i < dv.Ranges.Count() && !full(); ++i) {
             const TExcelRange& range = dv.Ranges.GetItem(i);
-            const int32_t bottom = std::min(range.LastRow, lastRow), right = std::min(range.LastCol, lastCol);
-            for (int32_t r = std::max(range.FirstRow, 0); r <= bottom && !full(); ++r) {
-                const TCellAndRowRecordList* cellsOfRow = list->GetRowList(r);
+            const int32_t firstCol = std::max(range.FirstCol, 0);
+            for (int32_t r = std::max(range.FirstRow, 0); r <= range.LastRow && !full(); ++r) {
                 if (blanksPass) {
+                    if (r > lastRow)
+                        break;
+                    const TCellAndRowRecordList* cellsOfRow = list->GetRowList(r);
                     for (int32_t j = 0; cellsOfRow && j < cellsOfRow->Count() && !full(); ++j)
                         if (const int32_t c = cellsOfRow->GetCell(j).GetCol(); c >= range.FirstCol && c <= range.LastCol) {
                             int32_t xf = -1;
@@ -293,13 +309,26 @@ public:
                         }
                     continue;
                 }
-                for (int32_t c = std::max(range.FirstCol, 0); c <= right && !full(); ++c) {
-                    int32_t xf = -1;
-                    check(r, c, xls_.GetSheetCellValueWithXF(sheet_, r + 1, c + 1, xf));
+                for (int32_t c = firstCol; c <= range.LastCol && !full(); ++c) {
+                    if (r <= lastRow && c <= lastCol) {
+                        int32_t xf = -1;
+                        check(r, c, xls_.GetSheetCellValueWithXF(sheet_, r + 1, c + 1, xf));
+                        continue;
+                    }
+                    // A rule that reads alike everywhere and cannot be read
+                    // for a blank says nothing of the blanks.
+                    if (same && !blanksFail)
+                        break;
+                    if (pastBudget-- <= 0)
+                        return;
+                    if (blanksFail)
+                        add(r, c);
+                    else
+                        check(r, c, TCellValue());
                 }
             }
         }
-}
+    }
 
     // Every entry of the sheet in turn.
     void CollectSheet(int32_t maximum, std::vector<TCellAddress>& cells) const

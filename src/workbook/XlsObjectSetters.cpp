@@ -11,11 +11,14 @@
 #include "drawing/sheetdrawing/SheetObjects.h"
 #include "drawing/sheetdrawing/TxoRecord.h"
 #include "openxml/XlsxShapeFillRecord.h"
+#include "drawing/sheetdrawing/DrawingEditing.h"
+#include "workbook/XlsCharts.h"
 #include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsDrawings.h"
 #include "workbook/XlsFile.h"
 #include "workbook/XlsFormControls.h"
 #include "workbook/XlsShapeFills.h"
+#include "workbook/XlsSheetCopy.h"
 
 namespace zv {
 
@@ -155,10 +158,17 @@ void InsertAndCopyRangeInDrawing(TXlsFile& xls, const TXlsCellRange& source, int
     if (!root)
         return;
     const TXlsCellRange zeroBased = TXlsCellRange::Create(from.Top - 1, from.Left - 1, from.Bottom - 1, from.Right - 1);
+    // What the workbook keeps beside a copied shape (Open XML charts and
+    // control properties) follows each copy.
+    const auto copy = [&](int32_t rowOffset, int32_t colOffset) {
+        const auto copies = CopyObjectsInRange(root, zeroBased, rowOffset, colOffset, &xls.RowColSize());
+        CopyXlsxChartsInRange(xls, xls.ActiveSheet(), copies, rowOffset, colOffset);
+        FollowObjectsCopiedInSheet(xls.ActiveSheet(), copies, rowOffset, colOffset);
+    };
     for (int32_t k = 0; k < rowCount; ++k)
-        CopyObjectsInRange(root, zeroBased, destRow + k * height - from.Top, destCol - from.Left, &xls.RowColSize());
+        copy(destRow + k * height - from.Top, destCol - from.Left);
     for (int32_t k = 0; k < colCount; ++k)
-        CopyObjectsInRange(root, zeroBased, destRow - from.Top, destCol + k * width - from.Left, &xls.RowColSize());
+        copy(destRow - from.Top, destCol + k * width - from.Left);
 }
 
 namespace {

@@ -13,6 +13,8 @@
 #include "drawing/sheetdrawing/TxoRecord.h"
 #include "model/Sheet.h"
 #include "openxml/XlsxControls.h"
+#include "openxml/XlsxShapeFillRecord.h"
+#include "openxml/XlsxSheetObjects.h"
 #include "workbook/XlsDrawings.h"
 #include "workbook/XlsFile.h"
 
@@ -96,6 +98,15 @@ private:
 
 } // namespace
 
+int32_t* KeptObjId(TBaseRecord& record)
+{
+    if (auto* fill = dynamic_cast<TXlsxShapeFillRecord*>(&record))
+        return &fill->ObjId;
+    if (auto* link = dynamic_cast<TXlsxTextLinkRecord*>(&record))
+        return &link->ObjId;
+    return nullptr;
+}
+
 void CopySheetDrawing(const TXlsFile& source, const TSheet& from, TXlsFile& dest, TSheet& to,
                       const TExternSheetMap& externSheets)
 {
@@ -170,8 +181,58 @@ void CopySheetDrawing(const TXlsFile& source, const TSheet& from, TXlsFile& dest
             const auto shape = shapeIds.find(static_cast<uint32_t>(control->ShapeId));
             if (control->ShapeId >= 0 && shape != shapeIds.end())
                 control->ShapeId = static_cast<int32_t>(shape->second);
+        } else if (int32_t* objId = KeptObjId(*(*to.OtherRecords)[i])) {
+            // So do the fills and text links kept beside an Open XML shape.
+            const auto obj = objIds.find(*objId);
+            *objId = obj == objIds.end() ? 0 : obj->second;
         }
     drawings.EditableComments(dest.Workbook(), to) = std::move(comments);
+}
+
+void FollowObjectsCopiedInSheet(TSheet& sheet,
+                                const std::vector<std::pair<const TEscherRecord*, TEscherRecord*>>& copies,
+                                int32_t rowOffset, int32_t colOffset)
+{
+    if (!sheet.OtherRecords)
+        return;
+    const auto clientData = [](const TEscherSpContainerRecord& shape) -> const TEscherClientDataRecord* {
+        for (const auto& child : shape.Children)
+            if (const auto* data = dynamic_cast<const TEscherClientDataRecord*>(child.get()))
+                return data;
+        return nullptr;
+    };
+    std::vector<TRecordPtr<TBaseRecord>> made;
+    for (const auto& [source, copy] : copies) {
+        const auto* from = dynamic_cast<const TEscherSpContainerRecord*>(source);
+        const auto* to = dynamic_cast<const TEscherSpContainerRecord*>(copy);
+        const TEscherClientDataRecord* fromData = from ? clientData(*from) : nullptr;
+        const TEscherClientDataRecord* toData = to ? clientData(*to) : nullptr;
+        if (!fromData || !toData || fromData->GetObjId() == 0)
+            continue;
+        for (int32_t i = 0; i < sheet.OtherRecords->Count(); ++i) {
+            TBaseRecord& record = *(*sheet.OtherRecords)[i];
+            if (auto* control = dynamic_cast<TXlsxControlRecord*>(&record);
+                control && control->ObjId == fromData->GetObjId()) {
+                TRecordPtr<TBaseRecord> kept = control->Clone();
+                auto& own = static_cast<TXlsxControlRecord&>(*kept);
+                own.ObjId = toData->GetObjId();
+                own.ShapeId = to->Shape ? static_cast<int32_t>(to->Shape->GetShapeId()) : -1;
+                if (!own.LinkUnreadable) {
+                    own.LinkedCell = OffsetLinkText(own.LinkedCell, rowOffset, colOffset);
+                    own.InputRange = OffsetLinkText(own.InputRange, rowOffset, colOffset);
+                }
+                made.push_back(std::move(kept));
+            } else if (int32_t* objId = KeptObjId(record); objId && *objId == fromData->GetObjId()) {
+                TRecordPtr<TBaseRecord> kept = record.Clone();
+                *KeptObjId(*kept) = toData->GetObjId();
+                if (auto* link = dynamic_cast<TXlsxTextLinkRecord*>(kept.get()); link && link->Error.empty())
+                    link->Formula = OffsetLinkText(link->Formula, rowOffset, colOffset);
+                made.push_back(std::move(kept));
+            }
+        }
+    }
+    for (TRecordPtr<TBaseRecord>& record : made)
+        sheet.OtherRecords->Add(std::move(record));
 }
 
 } // namespace zv

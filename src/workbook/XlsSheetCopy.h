@@ -4,9 +4,13 @@
 // workbook they go to.
 #include <cstdint>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace zv {
 
+class TBaseRecord;
+class TEscherRecord;
 class TSheet;
 class TXlsFile;
 
@@ -23,5 +27,17 @@ using TExternSheetMap = std::function<int32_t(int32_t)>;
 // `from`. A damaged source drawing raises its error before `to` changes.
 void CopySheetDrawing(const TXlsFile& source, const TSheet& from, TXlsFile& dest, TSheet& to,
                       const TExternSheetMap& externSheets);
+
+// The object id of a record kept beside an Open XML shape by it (its fill,
+// its text link), or nil for another record.
+int32_t* KeptObjId(TBaseRecord& record);
+
+// Objects of `sheet` copied within its drawing by the offsets (copies: each
+// record copied with its copy): the Open XML control properties kept beside
+// a copied control are kept for its copy too, with the relative parts of
+// their links moved by the offsets.
+void FollowObjectsCopiedInSheet(TSheet& sheet,
+                                const std::vector<std::pair<const TEscherRecord*, TEscherRecord*>>& copies,
+                                int32_t rowOffset, int32_t colOffset);
 
 } // namespace zv

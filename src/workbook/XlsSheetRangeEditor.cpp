@@ -28,6 +28,7 @@
 #include "workbook/ConditionalFormulaTexts.h"
 #include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsCharts.h"
+#include "workbook/XlsSheetCopy.h"
 #include "workbook/XlsCommentBoxes.h"
 #include "workbook/XlsDrawings.h"
 #include "workbook/XlsFile.h"
@@ -437,9 +438,12 @@ void TSheetRangeEditor::CopyOnto(const TCellRect& source, int32_t destRow, int32
     if (hasObjects_) {
         // The copied charts take their sources' trees, edits included.
         const std::vector<TWorkbookChartPtr> charts = ListXlsCharts(xls_, sheetIndex_ - 1);
-        CopyObjectsInRange(xls_.Drawings().EditTree(xls_.Workbook(), sheet_).Root(), ZeroBasedRange(source),
-                           destRow - source.Top, destCol - source.Left, &xls_.RowColSize());
+        const auto copies =
+            CopyObjectsInRange(xls_.Drawings().EditTree(xls_.Workbook(), sheet_).Root(), ZeroBasedRange(source),
+                               destRow - source.Top, destCol - source.Left, &xls_.RowColSize());
         CopyChartsInRange(xls_, sheetIndex_, charts, destRow - source.Top, destCol - source.Left);
+        CopyXlsxChartsInRange(xls_, sheet_, copies, destRow - source.Top, destCol - source.Left);
+        FollowObjectsCopiedInSheet(sheet_, copies, destRow - source.Top, destCol - source.Left);
     }
     const TCellRect dest = Offset(source, destRow, destCol);
     commentSteps_.push_back([this, source, dest](std::vector<TSheetComment>& all) {

@@ -117,6 +117,23 @@ TPackageBuilder ChartLink()
     return b;
 }
 
+// A pivot cache reading the local name of Sheet2 as its source.
+TPackageBuilder PivotCacheSource()
+{
+    TPackageBuilder b = TwoSheets("<sheetData/>");
+    b.Part("/xl/workbook.xml",
+           "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+               "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Sheet2\" sheetId=\"2\" "
+               "r:id=\"rId2\"/></sheets><definedNames><definedName name=\"Limit\" localSheetId=\"1\">Sheet2!$A$1"
+               "</definedName><definedName name=\"Spare\">Sheet2!$B$1</definedName></definedNames><pivotCaches>"
+               "<pivotCache cacheId=\"1\" r:id=\"rC\"/></pivotCaches></workbook>");
+    b.Rel("/xl/workbook.xml", {"rC", RelBase + "pivotCacheDefinition", "pivotCache/def1.xml"});
+    b.Part("/xl/pivotCache/def1.xml",
+           "<pivotCacheDefinition xmlns=\"" + MainNs + "\"><cacheSource type=\"worksheet\"><worksheetSource "
+               "name=\"Limit\" sheet=\"Sheet2\"/></cacheSource><cacheFields count=\"0\"/></pivotCacheDefinition>");
+    return b;
+}
+
 // What the holder on Sheet1 shows of its formula; nil where the workbook
 // object gives no text of it (the usage scan alone then tells it names Limit).
 using THolderText = std::function<std::u16string(TXlsFile&)>;
@@ -155,7 +172,8 @@ const std::vector<THolderCase>& HolderCases()
     static const std::vector<THolderCase> cases{
         {"validation", Validation, RuleText},          {"conditional format", ConditionalFormat, FormatText},
         {"table formula", TableFormula, nullptr},      {"control link", ControlLink, ControlText},
-        {"picture of cells", PictureOfCells, nullptr}, {"chart link", ChartLink, ChartText}};
+        {"picture of cells", PictureOfCells, nullptr}, {"chart link", ChartLink, ChartText},
+        {"pivot cache source", PivotCacheSource, nullptr}};
     return cases;
 }
 

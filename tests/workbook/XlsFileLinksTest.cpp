@@ -402,19 +402,20 @@ TEST(ValidationChecks, InvalidCellsOfValidationsSheetsAndWorkbook)
         file.SetCellValue(2 + i, 2, Num(values[i]), -1);
     file.SetCellValue(3, 3, Text(u"zz"), -1);
     // Row 8 is stored: B6 to B8 are blank cells inside the used area, B9
-    // lies past it.
+    // lies past it and fails all the same.
     file.SetCellValue(8, 5, Num(1), -1);
     file.AddDataValidation(TXlsCellRange::Create(2, 2, 9, 2), Rule(1, 0, u"=1", u"=10", false));
     file.AddDataValidation(TXlsCellRange::Create(1, 3, 5, 3), Rule(3, 0, u"=\"a,b\"", u"", true, true));
 
     EXPECT_EQ(Refs(file.FindInvalidCells(1, 0)),
-              (std::vector<std::u16string>{u"Sheet1!B3", u"Sheet1!B4", u"Sheet1!B6", u"Sheet1!B7", u"Sheet1!B8"}));
+              (std::vector<std::u16string>{u"Sheet1!B3", u"Sheet1!B4", u"Sheet1!B6", u"Sheet1!B7", u"Sheet1!B8",
+                                           u"Sheet1!B9"}));
     EXPECT_EQ(Refs(file.FindInvalidCells(1, 2)), (std::vector<std::u16string>{u"Sheet1!B3", u"Sheet1!B4"}));
     EXPECT_EQ(Refs(file.FindInvalidCells(2, 0)), std::vector<std::u16string>{u"Sheet1!C3"});
-    EXPECT_EQ(file.FindInvalidCellsInSheet(1, 0).size(), 6u);
+    EXPECT_EQ(file.FindInvalidCellsInSheet(1, 0).size(), 7u);
     EXPECT_EQ(Refs(file.FindInvalidCellsInSheet(2, 0)), std::vector<std::u16string>{u"Sheet2!A1"});
     EXPECT_EQ(Refs(file.FindInvalidCellsInWorkbook(0)).back(), u"Sheet2!A1");
-    EXPECT_EQ(file.FindInvalidCellsInWorkbook(0).size(), 7u);
+    EXPECT_EQ(file.FindInvalidCellsInWorkbook(0).size(), 8u);
     EXPECT_EQ(Refs(file.FindInvalidCellsInWorkbook(1)), std::vector<std::u16string>{u"Sheet1!B3"});
     EXPECT_EQ(file.FindInvalidCellsInSheet(1, 5).size(), 5u);
 
@@ -425,6 +426,30 @@ TEST(ValidationChecks, InvalidCellsOfValidationsSheetsAndWorkbook)
     EXPECT_TRUE(file.FindInvalidCellsInSheet(1, 0).empty());
     TXlsFile closed;
     EXPECT_EQ(ZvErrOf([&] { closed.FindInvalidCellsInWorkbook(0); }), 2);
+}
+
+// Blank cells fail or pass whatever else the sheet stores: past the stored
+// area they are listed in row order up to the limit.
+TEST(ValidationChecks, BlanksPastTheStoredCellsAreVisitedToo)
+{
+    for (const bool storedElsewhere : {false, true}) {
+        SCOPED_TRACE(storedElsewhere);
+        TXlsFile file;
+        file.NewFile(1);
+        file.SetCellValue(1, 1, Num(20), -1);
+        if (storedElsewhere)
+            file.SetCellValue(9, 3, Num(1), -1);
+        file.AddDataValidation(TXlsCellRange::Create(1, 1, 5, 1), Rule(1, 0, u"=1", u"=10", false));
+        EXPECT_EQ(Refs(file.FindInvalidCells(1, 0)),
+                  (std::vector<std::u16string>{u"Sheet1!A1", u"Sheet1!A2", u"Sheet1!A3", u"Sheet1!A4", u"Sheet1!A5"}));
+        EXPECT_EQ(Refs(file.FindInvalidCells(1, 2)), (std::vector<std::u16string>{u"Sheet1!A1", u"Sheet1!A2"}));
+    }
+    // Blanks allowed: nothing past the stored cells is listed.
+    TXlsFile allowed;
+    allowed.NewFile(1);
+    allowed.SetCellValue(1, 1, Num(20), -1);
+    allowed.AddDataValidation(TXlsCellRange::Create(1, 1, 5, 1), Rule(1, 0, u"=1", u"=10", true));
+    EXPECT_EQ(Refs(allowed.FindInvalidCells(1, 0)), std::vector<std::u16string>{u"Sheet1!A1"});
 }
 
 TEST(ValidationChecks, ListsFromNames)

@@ -30,6 +30,9 @@ public:
     // 0 none, 1 text (TXO), 2 object (OBJ).
     virtual TClientType ClientKind() const { return TClientType::None; }
     virtual std::unique_ptr<TBaseClientData> Clone() const = 0;
+    // A copy of an object moved by the offsets: its formulas' relative
+    // references move as a copied cell formula's do.
+    virtual void ArrangeCopy(int32_t /*rowOffset*/, int32_t /*colOffset*/) {}
     // Writes its own BIFF records.
     virtual void SaveToStream(TEscherOutStream& stream) const = 0;
     // Bytes SaveToStream writes, record headers included.

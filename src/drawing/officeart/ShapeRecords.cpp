@@ -663,12 +663,13 @@ void TEscherClientDataRecord::AssignClientData(std::unique_ptr<TBaseClientData> 
         DwgCache->MaxObjId = std::max<int64_t>(DwgCache->MaxObjId, ClientData->GetObjId());
 }
 
-void TEscherClientDataRecord::AfterCopy(const TEscherRecord& source, TEscherCopyContext&)
+void TEscherClientDataRecord::AfterCopy(const TEscherRecord& source, TEscherCopyContext& context)
 {
     const auto& from = static_cast<const TEscherClientDataRecord&>(source);
     if (!from.ClientData)
         return;
     std::unique_ptr<TBaseClientData> data = from.ClientData->Clone();
+    data->ArrangeCopy(context.RowOffset, context.ColOffset);
     data->SetObjId(0);
     if (DwgCache && data->ClientKind() == TClientType::Object) {
         const int64_t id = DwgCache->MaxObjId + 1;

@@ -1,5 +1,6 @@
 #include "drawing/sheetdrawing/ControlLinks.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "core/CellAddress.h"
@@ -178,28 +179,82 @@ void ArrangeLinkTokens(TBytes& tokens, const TLinkEdit& edit, const std::functio
     });
 }
 
+namespace {
+
+std::unique_ptr<TBaseRefToken> LinkToken(const TLinkText& link)
+{
+    const TCellAddress& a = link.First;
+    const TCellAddress& b = link.IsArea ? link.Last : link.First;
+    if (link.IsArea)
+        return std::make_unique<TAreaToken>(0x25, a.Row() - 1, a.Col() - 1, a.RowAbsolute(), a.ColAbsolute(),
+                                            b.Row() - 1, b.Col() - 1, b.RowAbsolute(), b.ColAbsolute());
+    return std::make_unique<TRefToken>(0x24, a.Row() - 1, a.Col() - 1, a.RowAbsolute(), a.ColAbsolute());
+}
+
+// The relative parts of the reference moved by the offsets; past the
+// limits, its error form.
+void OffsetRelative(TBaseRefToken& token, int32_t rowOffset, int32_t colOffset, int32_t lastRow, int32_t lastCol)
+{
+    const auto offset = [&token](int32_t& coordinate, bool absolute, int32_t by, int32_t last) {
+        if (!absolute && by != 0 && !token.IsRefError())
+            token.OffsetCoordinate(coordinate, -1, by, false, last);
+    };
+    if (auto* a = dynamic_cast<TAreaToken*>(&token)) {
+        offset(a->Row1, a->Row1Abs, rowOffset, lastRow);
+        offset(a->Row2, a->Row2Abs, rowOffset, lastRow);
+        offset(a->Col1, a->Col1Abs, colOffset, lastCol);
+        offset(a->Col2, a->Col2Abs, colOffset, lastCol);
+    } else if (auto* r = dynamic_cast<TRefToken*>(&token)) {
+        offset(r->Row, r->RowAbs, rowOffset, lastRow);
+        offset(r->Col, r->ColAbs, colOffset, lastCol);
+    }
+}
+
+std::u16string LinkTextOf(std::u16string_view prefix, const TBaseRefToken& token)
+{
+    std::u16string out(prefix);
+    if (token.IsRefError())
+        return out + u"#REF!";
+    if (const auto* area = dynamic_cast<const TAreaToken*>(&token))
+        return out + TCellAddress::EncodeA1(area->Row1 + 1, area->Col1 + 1, area->Row1Abs, area->Col1Abs) + u":" +
+               TCellAddress::EncodeA1(area->Row2 + 1, area->Col2 + 1, area->Row2Abs, area->Col2Abs);
+    const auto& ref = static_cast<const TRefToken&>(token);
+    return out + TCellAddress::EncodeA1(ref.Row + 1, ref.Col + 1, ref.RowAbs, ref.ColAbs);
+}
+
+} // namespace
+
 std::u16string ArrangeLinkText(std::u16string_view text, const TLinkEdit& edit, std::u16string_view sheetName)
 {
     TLinkText link;
     if (!ParseLinkText(text, link) || (!link.First.Sheet().empty() && !SameSheetName(link.First.Sheet(), sheetName)))
         return std::u16string(text);
-    const TCellAddress& a = link.First;
-    const TCellAddress& b = link.IsArea ? link.Last : link.First;
-    std::unique_ptr<TBaseRefToken> token;
-    if (link.IsArea)
-        token = std::make_unique<TAreaToken>(0x25, a.Row() - 1, a.Col() - 1, a.RowAbsolute(), a.ColAbsolute(),
-                                             b.Row() - 1, b.Col() - 1, b.RowAbsolute(), b.ColAbsolute());
-    else
-        token = std::make_unique<TRefToken>(0x24, a.Row() - 1, a.Col() - 1, a.RowAbsolute(), a.ColAbsolute());
+    std::unique_ptr<TBaseRefToken> token = LinkToken(link);
     ArrangeReference(*token, edit);
-    std::u16string out(link.Prefix);
-    if (token->IsRefError())
-        return out + u"#REF!";
-    if (const auto* area = dynamic_cast<const TAreaToken*>(token.get()))
-        return out + TCellAddress::EncodeA1(area->Row1 + 1, area->Col1 + 1, area->Row1Abs, area->Col1Abs) + u":" +
-               TCellAddress::EncodeA1(area->Row2 + 1, area->Col2 + 1, area->Row2Abs, area->Col2Abs);
-    const auto& ref = static_cast<const TRefToken&>(*token);
-    return out + TCellAddress::EncodeA1(ref.Row + 1, ref.Col + 1, ref.RowAbs, ref.ColAbs);
+    return LinkTextOf(link.Prefix, *token);
+}
+
+void OffsetLinkTokens(TBytes& tokens, int32_t rowOffset, int32_t colOffset)
+{
+    if (rowOffset == 0 && colOffset == 0)
+        return;
+    // As far as the BIFF8 fields reach.
+    const int32_t lastRow = std::min(MaxRow(), 0xFFFF), lastCol = std::min(MaxColumn(), 0x3FFF);
+    ForEachReferencePtg(tokens, [&](size_t at, bool area, bool is3d) {
+        std::unique_ptr<TBaseRefToken> token = ReadBiffReference(tokens, at, area, is3d);
+        OffsetRelative(*token, rowOffset, colOffset, lastRow, lastCol);
+        WriteBiffReference(*token, tokens, at, is3d);
+    });
+}
+
+std::u16string OffsetLinkText(std::u16string_view text, int32_t rowOffset, int32_t colOffset)
+{
+    TLinkText link;
+    if ((rowOffset == 0 && colOffset == 0) || !ParseLinkText(text, link))
+        return std::u16string(text);
+    std::unique_ptr<TBaseRefToken> token = LinkToken(link);
+    OffsetRelative(*token, rowOffset, colOffset, MaxRow(), MaxColumn());
+    return LinkTextOf(link.Prefix, *token);
 }
 
 bool IsLinkReferenceText(std::u16string_view text)

@@ -36,6 +36,13 @@ void MapLinkExternSheet(TBytes& tokens, const std::function<int32_t(int32_t)>& m
 // or sheetName, compared without case); any other text comes back as it is.
 std::u16string ArrangeLinkText(std::u16string_view text, const TLinkEdit& edit, std::u16string_view sheetName);
 
+// A copy of an object moved by the offsets: the relative parts of each
+// reference of its formula (tokens) or link text move as a copied cell
+// formula's do; one that would leave the sheet becomes #REF!. Absolute
+// parts and other tokens stay.
+void OffsetLinkTokens(TBytes& tokens, int32_t rowOffset, int32_t colOffset);
+std::u16string OffsetLinkText(std::u16string_view text, int32_t rowOffset, int32_t colOffset);
+
 // A link text that names one cell or area ("A1", "$A$1:$B$3", "Sheet!A1",
 // "'My sheet'!A1:B2").
 bool IsLinkReferenceText(std::u16string_view text);

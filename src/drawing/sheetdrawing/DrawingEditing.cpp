@@ -478,8 +478,9 @@ void KeepCopiedSize(const TEscherImageAnchorRecord& source, TEscherImageAnchorRe
 
 } // namespace
 
-void CopyObjectsInRange(TEscherContainerRecord* root, const TXlsCellRange& range, int32_t rowOffset,
-                        int32_t colOffset, IRowColSize* sizes)
+std::vector<std::pair<const TEscherRecord*, TEscherRecord*>>
+CopyObjectsInRange(TEscherContainerRecord* root, const TXlsCellRange& range, int32_t rowOffset, int32_t colOffset,
+                   IRowColSize* sizes)
 {
     TEscherSpgrContainerRecord& patriarch = TDrawingEditor(root).PatriarchOf();
     TEscherCopyContext context;
@@ -504,6 +505,7 @@ void CopyObjectsInRange(TEscherContainerRecord* root, const TXlsCellRange& range
     if (TEscherSolverContainerRecord* solver = patriarch.DwgCache ? patriarch.DwgCache->Solver : nullptr)
         solver->CopyRules(context);
     FinishEscherCopy(context);
+    return std::move(context.Copies);
 }
 
 TEscherRecord& CopyObject(TEscherContainerRecord* root, const TEscherRecord& object, int32_t rowOffset,

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "core/ByteArray.h"
@@ -126,9 +127,12 @@ int32_t ShapeObjType(const TEscherSpContainerRecord& shape);
 // same drawing with new shape and object ids. Copies whose corners would
 // leave the sheet are not made. With the sheet's sizes, the copy of an
 // object that moves but does not size with its cells keeps its size in
-// pixels where the rows and columns it lands on measure otherwise.
-void CopyObjectsInRange(TEscherContainerRecord* root, const TXlsCellRange& range, int32_t rowOffset,
-                        int32_t colOffset, IRowColSize* sizes = nullptr);
+// pixels where the rows and columns it lands on measure otherwise. Answers
+// each record copied with its copy, in the order they were made, so that
+// what the workbook keeps beside a shape can follow it.
+std::vector<std::pair<const TEscherRecord*, TEscherRecord*>>
+CopyObjectsInRange(TEscherContainerRecord* root, const TXlsCellRange& range, int32_t rowOffset, int32_t colOffset,
+                   IRowColSize* sizes = nullptr);
 // A copy of one top-level object moved by the offsets (fixed anchors too),
 // added at the front with new shape and object ids; the copy.
 TEscherRecord& CopyObject(TEscherContainerRecord* root, const TEscherRecord& object, int32_t rowOffset,

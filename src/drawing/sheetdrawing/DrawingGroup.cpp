@@ -11,6 +11,8 @@
 #include "drawing/officeart/OptRecord.h"
 #include "drawing/officeart/ShapeRecords.h"
 #include "drawing/officeart/SolverRecords.h"
+#include "drawing/sheetdrawing/ControlLinks.h"
+#include "drawing/sheetdrawing/ObjRecord.h"
 #include "drawing/sheetdrawing/TxoRecord.h"
 
 namespace zv {
@@ -219,6 +221,12 @@ std::unique_ptr<TBaseClientData> TRawClientData::Clone() const
     if (txo_)
         copy->txo_ = std::make_unique<TTxo>(*txo_);
     return copy;
+}
+
+void TRawClientData::ArrangeCopy(int32_t rowOffset, int32_t colOffset)
+{
+    if (obj_)
+        obj_->ForEachFormula([&](TObjFormula& f) { OffsetLinkTokens(f.Tokens, rowOffset, colOffset); });
 }
 
 void TRawClientData::SaveToStream(TEscherOutStream& stream) const

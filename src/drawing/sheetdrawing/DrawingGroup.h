@@ -50,6 +50,7 @@ public:
     void SetObjId(int32_t id) override;
     TClientType ClientKind() const override;
     std::unique_ptr<TBaseClientData> Clone() const override;
+    void ArrangeCopy(int32_t rowOffset, int32_t colOffset) override;
     void SaveToStream(TEscherOutStream& stream) const override;
     int64_t TotalSize() const override;
     const std::vector<TRecordPtr<TxBaseRecord>>& Records() const { return records_; }

@@ -1,0 +1,308 @@
+// What a sheet holds besides its cells, copied with the sheet (within its
+// workbook, and into another workbook that has a sheet of the source's
+// name) and with a range: protection options, pivot tables and their
+// caches, Open XML charts, form controls with their links, the
+// dialog-sheet kind. Each copy, renamed, reads as its
+// source does and points at itself.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TestData.h"
+#include "core/StringComparer.h"
+#include "drawingmodel/shapes/ObjectProperties.h"
+#include "model/ModelTestUtil.h"
+#include "openxml/PackageFixture.h"
+#include "platform/Utf.h"
+#include "workbook/XlsChartAccess.h"
+#include "workbook/XlsDrawingEditing.h"
+#include "workbook/XlsFile.h"
+#include "workbook/RangeEditModes.h"
+#include "workbook/XlsFormControls.h"
+
+namespace zv {
+namespace {
+
+using test::MainNs;
+using test::RelBase;
+using test::RelNs;
+using test::TLoaded;
+using test::TPackageBuilder;
+
+const std::string XdrNs = "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing";
+const std::string ANs = "http://schemas.openxmlformats.org/drawingml/2006/main";
+const std::string CNs = "http://schemas.openxmlformats.org/drawingml/2006/chart";
+
+std::string U8(const std::u16string& s) { return Utf16ToUtf8(s); }
+
+// Rows and columns 1-based.
+TClientAnchor At(int32_t row1, int32_t col1, int32_t row2, int32_t col2)
+{
+    return TClientAnchor::Create(TZvAnchorType::MoveAndResize, row1, 0, col1, 0, row2, 0, col2, 0);
+}
+
+std::vector<uint8_t> Png(uint8_t seed)
+{
+    test::Bytes b;
+    b.u8(0x89).chars8("PNG").u8(0x0D).u8(0x0A).u8(0x1A).u8(0x0A);
+    b.u8(0).u8(0).u8(0).u8(13).chars8("IHDR").u8(0).u8(0).u8(0).u8(seed).u8(0).u8(0).u8(0).u8(2);
+    b.u8(8).u8(6).u8(0).u8(0).u8(0).u32(0x12345678);
+    return b.v;
+}
+
+// Sheet S (data in A1:B3, a pivot table on it, a chart of B1:B3) and the
+// dialog sheet D of an Open XML workbook.
+TPackageBuilder ObjectsBook()
+{
+    TPackageBuilder b;
+    b.Part("/xl/workbook.xml",
+           "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+               "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"D\" sheetId=\"2\" "
+               "r:id=\"rId2\"/></sheets><pivotCaches><pivotCache cacheId=\"4\" r:id=\"rId3\"/></pivotCaches>"
+               "</workbook>");
+    b.Rel("/xl/workbook.xml", {"rId1", RelBase + "worksheet", "worksheets/sheet1.xml"});
+    b.Rel("/xl/workbook.xml", {"rId2", RelBase + "dialogsheet", "dialogsheets/sheet2.xml"});
+    b.Rel("/xl/workbook.xml", {"rId3", RelBase + "pivotCacheDefinition", "pivotCache/def1.xml"});
+    b.Part("/xl/worksheets/sheet1.xml",
+           "<worksheet xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+               "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a</t></is></c><c r=\"B1\"><v>1</v></c>"
+               "</row><row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>b</t></is></c><c r=\"B2\"><v>2</v></c></row>"
+               "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>c</t></is></c><c r=\"B3\"><v>3</v></c></row>"
+               "</sheetData><sheetProtection sheet=\"1\" objects=\"1\" formatCells=\"0\" sort=\"0\" "
+               "insertRows=\"0\" selectLockedCells=\"1\"/><drawing r:id=\"rD\"/></worksheet>");
+    b.Rel("/xl/worksheets/sheet1.xml", {"rP", RelBase + "pivotTable", "../pivotTables/p1.xml"});
+    b.Rel("/xl/worksheets/sheet1.xml", {"rD", RelBase + "drawing", "../drawings/drawing1.xml"});
+    b.Part("/xl/pivotCache/def1.xml",
+           "<pivotCacheDefinition xmlns=\"" + MainNs +
+               "\"><cacheSource type=\"worksheet\"><worksheetSource ref=\"A1:B3\" sheet=\"S\"/></cacheSource>"
+               "<cacheFields count=\"0\"/></pivotCacheDefinition>");
+    b.Part("/xl/pivotTables/p1.xml", "<pivotTableDefinition xmlns=\"" + MainNs +
+                                         "\" name=\"PT\" cacheId=\"4\"><location ref=\"E3:F5\" firstHeaderRow=\"1\" "
+                                         "firstDataRow=\"2\"/><pivotFields count=\"0\"/></pivotTableDefinition>");
+    b.Part("/xl/drawings/drawing1.xml",
+           "<xdr:wsDr xmlns:xdr=\"" + XdrNs + "\" xmlns:a=\"" + ANs + "\" xmlns:r=\"" + RelNs + "\" xmlns:c=\"" +
+               CNs + "\"><xdr:twoCellAnchor><xdr:from><xdr:col>7</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>1"
+               "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:to><xdr:col>11</xdr:col><xdr:colOff>0"
+               "</xdr:colOff><xdr:row>9</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to><xdr:graphicFrame>"
+               "<xdr:nvGraphicFramePr><xdr:cNvPr id=\"2\" name=\"Chart 1\"/><xdr:cNvGraphicFramePr/>"
+               "</xdr:nvGraphicFramePr><a:graphic><a:graphicData uri=\"" + CNs + "\"><c:chart r:id=\"rC\"/>"
+               "</a:graphicData></a:graphic></xdr:graphicFrame><xdr:clientData/></xdr:twoCellAnchor></xdr:wsDr>");
+    b.Rel("/xl/drawings/drawing1.xml", {"rC", RelBase + "chart", "../charts/chart1.xml"});
+    b.Part("/xl/charts/chart1.xml",
+           "<c:chartSpace xmlns:c=\"" + CNs + "\"><c:chart><c:plotArea><c:barChart><c:ser><c:val><c:numRef>"
+               "<c:f>S!$B$1:$B$3</c:f></c:numRef></c:val></c:ser></c:barChart></c:plotArea></c:chart>"
+               "</c:chartSpace>");
+    b.Part("/xl/dialogsheets/sheet2.xml",
+           "<dialogsheet xmlns=\"" + MainNs + "\"><sheetFormatPr defaultColWidth=\"20\"/></dialogsheet>");
+    return b;
+}
+
+// A workbook to copy from: a package read into memory, a file of the test
+// data, or a workbook made here.
+struct TSource {
+    std::unique_ptr<TLoaded> Loaded;
+    std::unique_ptr<TXlsFile> Own;
+    TXlsFile& File() { return Loaded ? Loaded->File : *Own; }
+};
+
+TSource FromPackage(const TPackageBuilder& b) { return {std::make_unique<TLoaded>(b), nullptr}; }
+
+TSource FromTestData(const char* name)
+{
+    TSource s{nullptr, std::make_unique<TXlsFile>()};
+    s.Own->Open(Utf8ToUtf16(zvtest::TestData(name)));
+    return s;
+}
+
+// The sheet's own name reads "<own>" in what is described.
+std::string OwnName(const TXlsFile& file, int32_t sheet, const std::u16string& text)
+{
+    std::u16string out = text;
+    for (const std::u16string& name : {TCellAddress::QuoteSheetName(file.GetSheetName(sheet)), file.GetSheetName(sheet)})
+        for (size_t at = out.find(name + u"!"); at != std::u16string::npos; at = out.find(name + u"!", at))
+            out.replace(at, name.size(), u"<own>");
+    return U8(out);
+}
+
+std::vector<std::string> Protection(TXlsFile& file, int32_t sheet)
+{
+    file.SetActiveSheetIndex(sheet);
+    const TSheetProtectionOptions o = file.GetSheetProtection();
+    std::string flags;
+    for (const bool f : {o.Contents, o.Objects, o.Scenarios, o.FormatCells, o.FormatColumns, o.FormatRows,
+                         o.InsertColumns, o.InsertRows, o.InsertHyperlinks, o.DeleteColumns, o.DeleteRows,
+                         o.SelectLockedCells, o.Sort, o.AutoFilter, o.PivotTables, o.SelectUnlockedCells})
+        flags += f ? '1' : '0';
+    return {"protection " + flags};
+}
+
+std::vector<std::string> Pivots(TXlsFile& file, int32_t sheet)
+{
+    file.SetActiveSheetIndex(sheet);
+    return {"pivot tables " + std::to_string(file.GetPivotTableCount())};
+}
+
+std::vector<std::string> Charts(TXlsFile& file, int32_t sheet)
+{
+    file.SetActiveSheetIndex(sheet);
+    std::vector<std::string> lines;
+    for (int32_t i = 1; i <= GetObjectCount(file); ++i) {
+        const std::shared_ptr<TChartAccess> chart = file.GetChart(i, u"");
+        if (!chart)
+            continue;
+        const TChartSummary summary = chart->Summary();
+        std::string line = "chart " + std::to_string(i) + " " + U8(summary.Kind);
+        for (const TChartSeriesSummary& s : summary.Series)
+            line += " [" + OwnName(file, sheet, s.Values) + "]";
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::string> Controls(TXlsFile& file, int32_t sheet)
+{
+    file.SetActiveSheetIndex(sheet);
+    std::vector<std::string> lines;
+    for (const TSheetControl& c : GetSheetControls(file)) {
+        // A link that does not read stays as written.
+        const auto text = [&](const std::u16string& link) {
+            return c.LinkUnreadable ? U8(link) : OwnName(file, sheet, link);
+        };
+        std::string line = "control " + U8(c.Name) + " linked " + text(c.LinkedCell) + " input " + text(c.InputRange);
+        if (c.Data.Kind() == TFormControlKind::Spinner)
+            line += " value " + std::to_string(GetControlSpinProperties(file, c.ObjectIndex).Value);
+        if (c.Data.Kind() == TFormControlKind::CheckBox)
+            line += " state " + std::to_string(GetCheckboxState(file, c.ObjectIndex));
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::string> ColumnWidths(TXlsFile& file, int32_t sheet)
+{
+    file.SetActiveSheetIndex(sheet);
+    return {"columns " + std::to_string(file.GetDefaultColWidth()) + " " + std::to_string(file.GetColWidthAt(3))};
+}
+
+struct TKind {
+    const char* Name;
+    std::function<TSource()> Make;
+    const char16_t* SheetName;
+    std::function<std::vector<std::string>(TXlsFile&, int32_t)> Describe;
+};
+
+int32_t SheetNamed(const TXlsFile& file, std::u16string_view name)
+{
+    for (int32_t i = 1; i <= file.GetSheetCount(); ++i)
+        if (file.GetSheetName(i) == name)
+            return i;
+    return 0;
+}
+
+TEST(SheetObjectCopies, EachKindReadsAsItsSourceInTheRenamedCopy)
+{
+    const TKind kinds[] = {
+        {"protection options", [] { return FromPackage(ObjectsBook()); }, u"S", Protection},
+        {"pivot tables", [] { return FromPackage(ObjectsBook()); }, u"S", Pivots},
+        {"open xml charts", [] { return FromPackage(ObjectsBook()); }, u"S", Charts},
+        {"control links", [] { return FromTestData("controls/controls.xlsx"); }, u"Sheet1", Controls},
+        {"dialog sheet", [] { return FromPackage(ObjectsBook()); }, u"D", ColumnWidths},
+    };
+    for (const TKind& kind : kinds) {
+        SCOPED_TRACE(kind.Name);
+        TSource source = kind.Make();
+        TXlsFile& from = source.File();
+        const int32_t sheet = SheetNamed(from, kind.SheetName);
+        ASSERT_GT(sheet, 0);
+        const std::vector<std::string> expected = kind.Describe(from, sheet);
+        ASSERT_FALSE(expected.empty());
+
+        // Within the workbook.
+        from.InsertAndCopySheets(sheet, from.GetSheetCount() + 1, 1);
+        const int32_t inBook = from.GetSheetCount();
+        from.SetActiveSheetIndex(inBook);
+        from.SetActiveSheetName(u"Copy in book");
+        EXPECT_EQ(kind.Describe(from, inBook), expected) << "in its workbook";
+
+        // Into another workbook with a sheet of the source's name and a
+        // picture of its own.
+        TXlsFile other;
+        other.NewFile(1);
+        other.SetActiveSheetName(kind.SheetName);
+        TImageProperties picture;
+        picture.Anchor = At(1, 1, 2, 2);
+        other.AddImage(Png(77), TXlsImgType::Png, picture);
+        other.InsertAndCopySheets(sheet, 2, 1, &from);
+        ASSERT_EQ(other.GetSheetCount(), 2);
+        other.SetActiveSheetIndex(2);
+        other.SetActiveSheetName(u"Copy");
+        EXPECT_EQ(kind.Describe(other, 2), expected) << "in another workbook";
+        // The same through the list form.
+        TXlsFile listed;
+        listed.NewFile(1);
+        listed.SetActiveSheetName(u"first");
+        listed.CopySheetsFromFile({sheet}, 2, &from);
+        EXPECT_EQ(kind.Describe(listed, 2), expected) << "copied by list";
+    }
+}
+
+// The object of the sheet that a copy made, by its anchor's top-left cell.
+int32_t ObjectAt(TXlsFile& file, int32_t row, int32_t col)
+{
+    for (int32_t i = 1; i <= GetObjectCount(file); ++i) {
+        const TClientAnchor a = GetObjectProperties(file, i).Anchor;
+        if (a.Row1 == row && a.Col1 == col)
+            return i;
+    }
+    return 0;
+}
+
+// A range copy within the sheet: each copied object reads what its source
+// reads, and its links move as a cell formula's references would.
+TEST(RangeObjectCopies, CopiedObjectsReadWhatTheirSourcesRead)
+{
+    {
+        SCOPED_TRACE("open xml chart");
+        TLoaded book(ObjectsBook());
+        TXlsFile& file = book.File;
+        file.SetActiveSheetIndex(1);
+        const std::vector<std::string> before = Charts(file, 1);
+        ASSERT_EQ(before.size(), 1u);
+        file.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 11, 12), 21, 1, 1, TFlxInsertMode::NoneDown);
+        const int32_t copy = ObjectAt(file, 22, 8);
+        ASSERT_GT(copy, 0);
+        ASSERT_NE(file.GetChart(copy, u""), nullptr);
+        EXPECT_EQ(file.GetChart(copy, u"")->Summary().Series.at(0).Values, u"S!$B$1:$B$3");
+        EXPECT_EQ(Charts(file, 1).size(), 2u);
+    }
+    {
+        SCOPED_TRACE("open xml spinner");
+        TXlsFile file;
+        file.Open(Utf8ToUtf16(zvtest::TestData("controls/controls.xlsx")));
+        file.SetCellValue(5, 1, TCellValue::FromNumber(42), -1);
+        file.InsertAndCopyRange(TXlsCellRange::Create(1, 15, 4, 16), 21, 15, 1, TFlxInsertMode::NoneDown);
+        const int32_t copy = ObjectAt(file, 21, 15);
+        ASSERT_GT(copy, 0);
+        EXPECT_EQ(GetSheetControl(file, copy).LinkedCell, u"$A$5");
+        EXPECT_EQ(GetControlSpinProperties(file, copy).Value, 42);
+    }
+    {
+        SCOPED_TRACE("binary check box");
+        TXlsFile file;
+        file.NewFile(1);
+        AddCheckbox(file, At(2, 5, 3, 6), u"Tick", 0, TCellAddress::Create(2, 3), u"Box");
+        file.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 5, 8), 11, 1, 1, TFlxInsertMode::NoneDown);
+        const int32_t copy = ObjectAt(file, 12, 5);
+        ASSERT_GT(copy, 0);
+        const TCellAddress link = GetControlLinkedCell(file, copy);
+        EXPECT_EQ(link.Row(), 12);
+        EXPECT_EQ(link.Col(), 3);
+        EXPECT_EQ(GetControlLinkedCell(file, ObjectAt(file, 2, 5)).Row(), 2);
+    }
+}
+
+} // namespace
+} // namespace zv
