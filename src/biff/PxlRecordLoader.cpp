@@ -175,12 +175,47 @@ void TPxlRecordLoader::LoadRawRecord(TMiscRecordList&, int32_t&) { RaiseXlsAdapt
 
 TRecordPtr<TBaseRecord> TPxlRecordLoader::LoadChartRecord(TRCX*) { RaiseNotPxl(); }
 
-void TPxlRecordLoader::SeekToSheet(int32_t sheetIndex, TWorkbookGlobals& globals)
+size_t TPxlRecordLoader::TailLength(int32_t pxlId, TByteSpan body) const
 {
-    const uint32_t target = globals.BoundSheets.GetItem(sheetIndex)->GetStreamPosition();
-    if (target > bytes_.size())
-        RaiseXlsAdapterError(XlsErr::InvalidFile);
-    pos_ = target;
+    TByteReader r(body);
+    const size_t unit = version_ >= 2 ? 2 : 1;
+    switch (PxlToBiff8RecordId(pxlId)) {
+    case IdLabel: return unit * r.U16At(5);
+    case IdFormula: return r.U16At(14);
+    case IdString: return unit * (version_ >= 2 ? r.U16At(0) : r.U8At(0));
+    case 0x0018: {
+        const size_t lead = version_ >= 2 ? 2 : 0;
+        return unit * r.U8At(lead) + r.U16At(lead + 1);
+    }
+    case IdFormat: return unit * r.U8At(0);
+    case IdFont: return unit * r.U8At(14);
+    case IdBoundSheet: return unit * r.U8At(1);
+    default: return 0;
+    }
+}
+
+void TPxlRecordLoader::SeekToSheet(int32_t sheetIndex, TWorkbookGlobals&)
+{
+    // The file keeps no sheet positions, and its sheets follow each other:
+    // the wanted sheet's BOF is found by walking the records after the last
+    // BOF read, the one of the sheet given up included.
+    int32_t next = bofsRead_ - 1;  // the sheet whose BOF comes next
+    size_t at = afterLastBof_;
+    while (at < bytes_.size()) {
+        const uint8_t id = bytes_[at];
+        if (id == 0x09 && next++ == sheetIndex) {
+            pos_ = at;
+            return;
+        }
+        const size_t length = static_cast<size_t>(PxlRecordLength(id, version_));
+        if (length > bytes_.size() - at - 1)
+            break;
+        const size_t tail = TailLength(id, TByteSpan(bytes_.data() + at + 1, length));
+        if (tail > bytes_.size() - at - 1 - length)
+            break;
+        at += 1 + length + tail;
+    }
+    RaiseXlsAdapterError(XlsErr::InvalidFile);
 }
 
 void TPxlRecordLoader::AfterLoad(TWorkbookGlobals&) {}
@@ -191,9 +226,12 @@ TRecordPtr<TBOFRecord> TPxlRecordLoader::LoadBofRecord()
         TByteSpan body = ReadBody();
         dispatcher_.SetLastRecordId(id);
         if (id != IdBof) {
+            // Its strings and tokens too, so that the next header is one.
+            ReadBytes(TailLength(pxlId_, body));
             ReadHeader();
             return nullptr;
         }
+        ++bofsRead_;
         TByteReader r(body);
         const int32_t fileVersion = r.U16At(0);
         if (version_ == 0) {
@@ -210,6 +248,7 @@ TRecordPtr<TBOFRecord> TPxlRecordLoader::LoadBofRecord()
         Put16(bof, 4, 0x18D3);
         Put16(bof, 6, 0x07CD);
         Put16(bof, 12, 0x0306);
+        afterLastBof_ = pos_;
         ReadHeader();
         return TBOFRecord::Create(IdBof, std::move(bof));
     });

@@ -65,6 +65,8 @@ private:
     // characters (version 2).
     std::u16string ReadString(size_t n);
     TByteSpan ReadBytes(size_t n);
+    // The length of the strings and tokens that follow a record's body.
+    size_t TailLength(int32_t pxlId, TByteSpan body) const;
     void ReadCellAddress(TByteSpan body, TRCX& rcx) const;
     void Dispatch(int32_t id, TByteSpan body, TRCX& rcx, bool isGlobals);
     void KeepSettings(int32_t id, std::vector<uint8_t> body, bool isGlobals);
@@ -86,6 +88,10 @@ private:
     int32_t formatCounter_ = 233;
     int32_t xfOffset_ = 0;
     int32_t pxlId_ = 0;
+    // BOF records read (the globals' one first), and where the record after
+    // the last one starts: the sheets follow each other from there.
+    int32_t bofsRead_ = 0;
+    size_t afterLastBof_ = 0;
     TExternSheetList externSheets_;
 };
 

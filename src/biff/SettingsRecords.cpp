@@ -8,9 +8,11 @@
 #include "biff/RecordIds.h"
 #include "biff/WindowRecords.h"
 #include "core/ByteReader.h"
+#include "core/SheetLimits.h"
 #include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
 #include "model/Biff8XFMap.h"
+#include "model/MergedCellList.h"
 #include "model/Sheet.h"
 #include "model/WorkbookOptionRecords.h"
 #include "model/WorkbookGlobals.h"
@@ -63,6 +65,12 @@ bool PlaceCalcOption(const TSettingsRecord& c)
     }
     *slot = c.MakeRecord();
     return true;
+}
+
+// The workbook-wide records a stream without globals may hold.
+bool IsWorkbookOption(int32_t id)
+{
+    return id == IdPrecision || id == IdBackup || id == IdWindowProtect || id == IdFileSharing;
 }
 
 bool PlaceGlobalsRecord(const TSettingsRecord& c)
@@ -325,7 +333,10 @@ void LoadMergedCells(TSheet& sheet, TByteSpan body)
         const int32_t bottom = r.ReadU16();
         const int32_t left = r.ReadU16();
         const int32_t right = r.ReadU16();
-        sheet.MergedCells->AddRange(top, left, bottom, right);
+        // Every range as stored, one cell included; a reversed one is damage.
+        if (bottom < top || right < left || bottom > MaxRow() || right > MaxColumn())
+            continue;
+        sheet.MergedCells->Add(std::make_unique<TMergedCell>(top, bottom, left, right));
     }
 }
 
@@ -349,6 +360,10 @@ bool PlaceSettingsRecord(const TSettingsRecord& c)
     }
     if (c.IsGlobals || !c.Sheet)
         return c.IsGlobals && PlaceGlobalsRecord(c);
+    // A stream without globals (BIFF2-4) keeps the workbook's options with
+    // its one sheet; they set the workbook's as in the globals.
+    if (!c.HasGlobalsSection && IsWorkbookOption(c.Id))
+        return PlaceGlobalsRecord(c);
     return PlaceSheetRecord(c, *c.Sheet);
 }
 

@@ -1,6 +1,8 @@
 #include "openxml/XlsxCellFormulas.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "core/CellAddress.h"
 #include "core/DateSerial.h"
@@ -284,8 +286,12 @@ void TXlsxSheetFormulas::ExpandLast(TCellList& cells, int32_t row, int32_t col, 
     if (entry.IsNil()) {
         // The formula goes to the events: the range's other cells become
         // formula cells as they arrive with their values.
-        if (virtualRanges_.size() < MaxVirtualRanges)
-            virtualRanges_.push_back({r, master->GetTokens().Clone(), master->Options, master->GetAssignToName()});
+        const auto index = static_cast<uint32_t>(virtualRanges_.size());
+        virtualRanges_.push_back({r, master->GetTokens().Clone(), master->Options, master->GetAssignToName()});
+        for (int32_t c = r.Left; c <= r.Right; ++c)
+            virtualByColumn_[c].push_back(index);
+        virtualEnds_.emplace_back(r.Bottom, index);
+        std::push_heap(virtualEnds_.begin(), virtualEnds_.end(), std::greater<>());
         return;
     }
     expandedAny_ = true;
@@ -303,11 +309,17 @@ void TXlsxSheetFormulas::ExpandLast(TCellList& cells, int32_t row, int32_t col, 
 bool TXlsxSheetFormulas::TakeValueIntoVirtualRange(TCellList& cells, int32_t row, int32_t col, int32_t xf,
                                                     std::u16string_view value, int32_t type, bool dates1904)
 {
-    // Rows come in order: ranges above the row are done.
-    std::erase_if(virtualRanges_, [row](const TVirtualRange& v) { return v.Range.Bottom < row; });
-    for (const TVirtualRange& v : virtualRanges_) {
+    CloseVirtualRanges(row);
+    const auto found = virtualByColumn_.find(col);
+    if (found == virtualByColumn_.end())
+        return false;
+    // The closed ones go, so that a column's list holds the ranges over the
+    // row alone.
+    std::erase_if(found->second, [this](uint32_t index) { return !virtualRanges_[index].Tokens; });
+    for (const uint32_t index : found->second) {
+        const TVirtualRange& v = virtualRanges_[index];
         const TXlsCellRange& r = v.Range;
-        if (row < r.Top || col < r.Left || col > r.Right || (row == r.Top && col == r.Left))
+        if (row < r.Top || (row == r.Top && col == r.Left))
             continue;
         TRecordPtr<TFormulaRecord> cell = NewRecord(row, col, v.Tokens->Clone(), v.Options, book_);
         cell->SetAssignToName(v.AssignToName);
@@ -318,6 +330,19 @@ bool TXlsxSheetFormulas::TakeValueIntoVirtualRange(TCellList& cells, int32_t row
     return false;
 }
 
+void TXlsxSheetFormulas::CloseVirtualRanges(int32_t row)
+{
+    while (!virtualEnds_.empty() && virtualEnds_.front().first < row) {
+        virtualRanges_[virtualEnds_.front().second].Tokens.reset();
+        std::pop_heap(virtualEnds_.begin(), virtualEnds_.end(), std::greater<>());
+        virtualEnds_.pop_back();
+    }
+    if (virtualEnds_.empty()) {
+        virtualRanges_.clear();
+        virtualByColumn_.clear();
+    }
+}
+
 bool TXlsxSheetFormulas::TakeValueOverFollower(TCellList& cells, int32_t row, int32_t col, int32_t xf,
                                                std::u16string_view value, int32_t type, bool dates1904)
 {
@@ -325,7 +350,7 @@ bool TXlsxSheetFormulas::TakeValueOverFollower(TCellList& cells, int32_t row, in
     // follower as any cell does.
     if (type == 's' || type == 'i')
         return false;
-    if (!virtualRanges_.empty())
+    if (!virtualEnds_.empty())
         return TakeValueIntoVirtualRange(cells, row, col, xf, value, type, dates1904);
     if (!expandedAny_)
         return false;

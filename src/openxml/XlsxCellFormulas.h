@@ -90,10 +90,17 @@ private:
         int32_t Options = 0;
         bool AssignToName = false;
     };
-    static constexpr size_t MaxVirtualRanges = 4096;
     bool TakeValueIntoVirtualRange(TCellList& cells, int32_t row, int32_t col, int32_t xf, std::u16string_view value,
                                    int32_t type, bool dates1904);
+    // Drops the ranges that end above the row (rows come in order).
+    void CloseVirtualRanges(int32_t row);
+    // Every range stays open until a row past it; the follower budget
+    // bounds their count. Each column lists the ranges over it, in the
+    // order they came; a closed range keeps its place without its tokens.
     std::vector<TVirtualRange> virtualRanges_;
+    std::unordered_map<int32_t, std::vector<uint32_t>> virtualByColumn_;
+    // The open ranges by last row, the nearest first.
+    std::vector<std::pair<int32_t, uint32_t>> virtualEnds_;
 };
 
 } // namespace zv

@@ -129,6 +129,24 @@ void TXlsxSheetObjectLoader::ReadVmlPart(TSheet& sheet, std::map<std::pair<int32
     });
 }
 
+namespace {
+
+// A comment box's line as its option table keeps it, which is what the box
+// answers: the colour the shape gives (lineColor), and none when it is not
+// stroked (the line flags, their use bit set).
+void KeepBoxLine(TBuiltShape& shape)
+{
+    if (!shape.ShapeLine)
+        return;
+    if (!shape.ShapeLine->HasLine)
+        shape.Options.emplace_back(511, 0x00080000);
+    const ILineStyle& line = shape.ShapeLine->Line;
+    if (const auto* solid = line ? dynamic_cast<const TSolidFill*>(line->Fill.get()) : nullptr)
+        shape.Options.emplace_back(448, OfficeArtColor(solid->GetColor(), nullptr));
+}
+
+} // namespace
+
 void TXlsxSheetObjectLoader::ReadVmlShapeLook(TBuiltShape& shape, const TVmlShapeType& type)
 {
     const TVmlPaletteColor palette = [this](int32_t index) { return PaletteColor(index); };
@@ -222,7 +240,7 @@ void TXlsxSheetObjectLoader::ReadVmlShape(TSheet& sheet, const TVmlShapeTypes& t
     shape.VmlShapeId = VmlShapeNumber(reader_, id);
     const TVmlShapeType type = VmlShapeTypeDefaults(types, reader_.GetAttribute(u"type"));
     ReadVmlShapeLook(shape, type);
-    TFormControlData control;
+    TFormControlData control = NewXlsxControlData();
     const std::u16string raw(reader_.GetRawTagName());
     if (!EnterChildren(reader_))
         return;
@@ -339,6 +357,7 @@ void TXlsxSheetObjectLoader::ReadVmlShape(TSheet& sheet, const TVmlShapeTypes& t
     if (objectType == 25) {
         shape.ObjType = TBuiltObjType::Comment;
         shape.ShapeType = 202;
+        KeepBoxLine(shape);
         if (row >= 0 && col >= 0)
             boxes[{row, col}] = std::move(shape);
         return;
@@ -411,16 +430,14 @@ std::vector<TXlsxComment> TXlsxSheetObjectLoader::ReadCommentsPart(std::vector<s
                 const std::u16string rawComment(reader_.GetRawTagName());
                 if (!EnterChildren(reader_))
                     continue;  // an empty comment is dropped
-                bool hasText = false;
+                // A comment without a text child is a note with empty text.
                 while (!reader_.AtEndTag(rawComment)) {
-                    if (reader_.GetLocalName() == u"text") {
+                    if (reader_.GetLocalName() == u"text")
                         c.Text = ReadXlsxRichString(reader_);
-                        hasText = true;
-                    } else {
+                    else
                         reader_.SkipElement();
-                    }
                 }
-                if (cell.IsNull() || cell.Row() < 1 || cell.Col() < 1 || !hasText)
+                if (cell.IsNull() || cell.Row() < 1 || cell.Col() < 1)
                     continue;
                 c.Row = cell.Row() - 1;
                 c.Col = cell.Col() - 1;

@@ -106,7 +106,7 @@ void TakeDefinition(TBuiltShape& shape, const TXlsxControlDefinition& d)
 {
     if (!d.HasFormControl)
         return;
-    TFormControlData c = shape.Control ? *shape.Control : TFormControlData();
+    TFormControlData c = shape.Control ? *shape.Control : NewXlsxControlData();
     if (!shape.Control)
         c.ObjType = static_cast<int32_t>(shape.ObjType);
     if (IsFormControlType(d.FormControl.ObjType))

@@ -293,6 +293,13 @@ void Keep(const std::optional<T>& given, T& field)
 
 } // namespace
 
+TFormControlData NewXlsxControlData()
+{
+    TFormControlData c;
+    c.DropLines = 8;
+    return c;
+}
+
 void TXlsxFormControlPr::ApplyTo(TFormControlData& c) const
 {
     Keep(CheckState, c.CheckState);
@@ -320,7 +327,7 @@ void TXlsxFormControlPr::ApplyTo(TFormControlData& c) const
 
 TFormControlData TXlsxFormControlPr::ToControlData() const
 {
-    TFormControlData c;
+    TFormControlData c = NewXlsxControlData();
     c.ObjType = ObjType;
     ApplyTo(c);
     return c;

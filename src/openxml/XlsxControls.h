@@ -59,6 +59,10 @@ struct TXlsxControlProperties {
     std::optional<TXlsxObjectAnchor> Anchor;
 };
 
+// A control read from a file before its settings: a drop-down that gives
+// no line count shows the 8 lines of a new one.
+TFormControlData NewXlsxControlData();
+
 // formControlPr as written: only the attributes it holds replace the
 // settings of the VML shape it joins; what it leaves out stays as the VML
 // gives it.

@@ -2,10 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <tuple>
+#include <unordered_map>
 #include <utility>
 
 #include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
+#include "model/DataValidation.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
 #include "model/WorkbookGlobals.h"
@@ -74,7 +81,179 @@ void ReadDvChildren(TOpenXmlReader& reader, TDataValidationInfo& info, std::vect
     });
 }
 
-void ReadDataValidation(TOpenXmlReader& reader, TSheet& sheet, const TDvParseContext& context, bool extension)
+// The ranges of the sheet's validations by place, so that a new range finds
+// the ones it meets without a pass over all of them. A range sits in the
+// grid whose square side is the power of two its longer side fits, in the
+// square of its top-left cell; it reaches at most one square further right
+// and down.
+class TDvRangeIndex {
+public:
+    struct TItem {
+        TDataValidation* Entry;
+        TExcelRange Range;
+    };
+
+    void Add(TDataValidation* entry, const TExcelRange& range)
+    {
+        const int level = LevelOf(range);
+        levels_[static_cast<size_t>(level)][Key(range.FirstRow >> level, range.FirstCol >> level)].push_back(
+            {entry, range});
+    }
+
+    // Takes out every range that meets the area.
+    std::vector<TItem> TakeMeeting(const TExcelRange& area)
+    {
+        std::vector<TItem> taken;
+        for (int level = 0; level < Levels; ++level) {
+            TBuckets& buckets = levels_[static_cast<size_t>(level)];
+            if (buckets.empty())
+                continue;
+            const int64_t row0 = std::max(0, (area.FirstRow >> level) - 1), row1 = area.LastRow >> level;
+            const int64_t col0 = std::max(0, (area.FirstCol >> level) - 1), col1 = area.LastCol >> level;
+            if ((row1 - row0 + 1) * (col1 - col0 + 1) > static_cast<int64_t>(buckets.size())) {
+                for (auto it = buckets.begin(); it != buckets.end();)
+                    it = TakeFrom(buckets, it, area, taken);
+                continue;
+            }
+            for (int64_t row = row0; row <= row1; ++row)
+                for (int64_t col = col0; col <= col1; ++col)
+                    if (const auto it = buckets.find(Key(row, col)); it != buckets.end())
+                        TakeFrom(buckets, it, area, taken);
+        }
+        return taken;
+    }
+
+private:
+    static constexpr int Levels = 32;
+    using TBuckets = std::unordered_map<uint64_t, std::vector<TItem>>;
+
+    static uint64_t Key(int64_t row, int64_t col) { return static_cast<uint64_t>(row) << 32 | static_cast<uint64_t>(col); }
+
+    static int LevelOf(const TExcelRange& range)
+    {
+        const int64_t side = std::max(int64_t{range.LastRow} - range.FirstRow, int64_t{range.LastCol} - range.FirstCol) + 1;
+        int level = 0;
+        while (level < Levels - 1 && (int64_t{1} << level) < side)
+            ++level;
+        return level;
+    }
+
+    static TBuckets::iterator TakeFrom(TBuckets& buckets, TBuckets::iterator it, const TExcelRange& area,
+                                       std::vector<TItem>& taken)
+    {
+        std::vector<TItem>& items = it->second;
+        for (size_t i = items.size(); i-- > 0;) {
+            const TExcelRange& r = items[i].Range;
+            if (!r.Intersects(area.FirstRow, area.FirstCol, area.LastRow, area.LastCol))
+                continue;
+            taken.push_back(items[i]);
+            items[i] = items.back();
+            items.pop_back();
+        }
+        return items.empty() ? buckets.erase(it) : std::next(it);
+    }
+
+    std::array<TBuckets, Levels> levels_;
+};
+
+// Takes out of the list one range equal to each range given, the earliest
+// first, in one pass.
+void RemoveEach(TRangeValuesList& list, const std::vector<TExcelRange>& ranges)
+{
+    const auto key = [](const TExcelRange& r) { return std::tuple{r.FirstRow, r.LastRow, r.FirstCol, r.LastCol}; };
+    std::map<std::tuple<int32_t, int32_t, int32_t, int32_t>, size_t> left;
+    for (const TExcelRange& r : ranges)
+        ++left[key(r)];
+    std::vector<TExcelRange> kept;
+    kept.reserve(static_cast<size_t>(list.Count()));
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        const TExcelRange& r = list.GetItem(i);
+        if (const auto found = left.find(key(r)); found != left.end() && found->second > 0)
+            --found->second;
+        else
+            kept.push_back(r);
+    }
+    list.Clear();
+    for (const TExcelRange& r : kept)
+        list.Add(r);
+}
+
+// A validation's ranges take their cells from the validations read before:
+// the ranges they meet are cut, the pieces around kept. The ranges cut are
+// taken out of their lists once the element list is read, in one pass each.
+class TDvOverlaps {
+public:
+    explicit TDvOverlaps(TDataValidationList& list) : list_(list)
+    {
+        for (int32_t i = 0; i < list.Count(); ++i) {
+            TDataValidation* entry = &list.GetItem(i);
+            for (int32_t k = 0; k < entry->Ranges.Count(); ++k)
+                index_.Add(entry, entry->Ranges.GetItem(k));
+        }
+    }
+    TDvOverlaps(const TDvOverlaps&) = delete;
+    TDvOverlaps& operator=(const TDvOverlaps&) = delete;
+    ~TDvOverlaps() { Finish(); }
+
+    // Cuts the new entry's ranges out of the others, then adds it.
+    void Add(std::unique_ptr<TDataValidation> entry)
+    {
+        TDataValidation* added = entry.get();
+        for (int32_t i = 0; i < added->Ranges.Count(); ++i)
+            Cut(added->Ranges.GetItem(i));
+        list_.Add(std::move(entry));
+        for (int32_t i = 0; i < added->Ranges.Count(); ++i)
+            index_.Add(added, added->Ranges.GetItem(i));
+    }
+
+    void Finish()
+    {
+        if (cut_.empty())
+            return;
+        for (auto& [entry, ranges] : cut_)
+            RemoveEach(entry->Ranges, ranges);
+        cut_.clear();
+        list_.RemoveEmpty();
+    }
+
+private:
+    void Cut(const TExcelRange& area)
+    {
+        for (const TDvRangeIndex::TItem& hit : index_.TakeMeeting(area)) {
+            TExcelRange r = hit.Range;
+            cut_[hit.Entry].push_back(r);
+            const bool singles = hit.Entry->Ranges.Options().KeepSingleCells;
+            const auto keep = [&](const TExcelRange& piece) {
+                if (singles || !piece.IsOneCell()) {
+                    hit.Entry->Ranges.Add(piece);
+                    index_.Add(hit.Entry, piece);
+                }
+            };
+            // The pieces around the area, as cutting one out of a list leaves them.
+            if (r.LastCol > area.LastCol) {
+                keep(TExcelRange(r.FirstRow, r.LastRow, area.LastCol + 1, r.LastCol));
+                r.LastCol = area.LastCol;
+            }
+            if (r.LastRow > area.LastRow) {
+                keep(TExcelRange(area.LastRow + 1, r.LastRow, r.FirstCol, r.LastCol));
+                r.LastRow = area.LastRow;
+            }
+            if (r.FirstCol < area.FirstCol) {
+                keep(TExcelRange(r.FirstRow, r.LastRow, r.FirstCol, area.FirstCol - 1));
+                r.FirstCol = area.FirstCol;
+            }
+            if (r.FirstRow < area.FirstRow)
+                keep(TExcelRange(r.FirstRow, area.FirstRow - 1, r.FirstCol, r.LastCol));
+        }
+    }
+
+    TDataValidationList& list_;
+    TDvRangeIndex index_;
+    std::unordered_map<TDataValidation*, std::vector<TExcelRange>> cut_;
+};
+
+void ReadDataValidation(TOpenXmlReader& reader, TDvOverlaps& overlaps, const TDvParseContext& context,
+                        bool extension)
 {
     TDataValidationInfo info = TDataValidationInfo::CreateDefault();
     info.Kind = DvTypeFromName(reader.GetAttribute(u"type"));
@@ -106,9 +285,7 @@ void ReadDataValidation(TOpenXmlReader& reader, TSheet& sheet, const TDvParseCon
     TDvParseContext at = context;
     at.HasBase = DvStartAddress(ranges, at.BaseRow, at.BaseCol);
     // One entry for the element, its formulas parsed once for the start
-    // cell that serves every range. The ranges are appended as read: a file
-    // gives each cell one rule, and taking every range out of the others
-    // would cost a pass over all ranges read so far for each new one.
+    // cell that serves every range.
     std::unique_ptr<TDataValidation> entry;
     try {
         entry = BuildDataValidation(info, at, true, false);
@@ -125,8 +302,9 @@ void ReadDataValidation(TOpenXmlReader& reader, TSheet& sheet, const TDvParseCon
             continue;
         entry->Ranges.Add(TExcelRange(range.Top, range.Bottom, range.Left, range.Right));
     }
+    // A cell answers the rule read last for it.
     if (!entry->Ranges.IsEmpty())
-        sheet.DataValidations->Add(std::move(entry));
+        overlaps.Add(std::move(entry));
 }
 
 } // namespace
@@ -225,12 +403,14 @@ void ReadXlsxDataValidations(TOpenXmlReader& reader, TSheet& sheet, const TDvPar
         list.SetWindowTop(y);
     if (!reader.NextTag())
         return;
+    TDvOverlaps overlaps(list);
     while (!reader.AtEndTag(raw)) {
         if (reader.GetLocalName() == u"dataValidation")
-            ReadDataValidation(reader, sheet, context, extension);
+            ReadDataValidation(reader, overlaps, context, extension);
         else
             reader.SkipElement();
     }
+    overlaps.Finish();
 }
 
 void ReadXlsxDvExtension(TOpenXmlReader& reader, TSheet& sheet, const TDvParseContext& context)

@@ -7,6 +7,7 @@
 #include "containers/PackageReader.h"
 #include "core/RowColSize.h"
 #include "core/ZuraVezException.h"
+#include "drawing/officeart/ShapeRecords.h"
 #include "drawing/sheetdrawing/ExtensionPlaceholders.h"
 #include "drawingmodel/theme/FillStyle.h"
 #include "drawingmodel/geometry/PresetShapeNames.h"
@@ -331,7 +332,7 @@ bool HoldsLinksOrHighlights(const TDrawingRichString& text)
     for (int32_t i = 0; i < text.ParagraphCount(); ++i)
         for (const TDrawingTextRun& run : text.GetParagraph(i).Runs) {
             const TDrawingTextProperties& p = run.Properties;
-            if (p.HlinkClick.HasValue() || p.HlinkMouseOver.HasValue() || p.Highlight.HasValue())
+            if (HasLinkSettings(p.HlinkClick) || HasLinkSettings(p.HlinkMouseOver) || p.Highlight.HasValue())
                 return true;
         }
     return false;

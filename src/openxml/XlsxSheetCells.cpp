@@ -14,6 +14,7 @@
 #include "core/ZvFormulaErrorValue.h"
 #include "formulas/FormulaRecord.h"
 #include "model/CellList.h"
+#include "model/RecordLoader.h"
 #include "model/RkNumber.h"
 #include "model/SST.h"
 #include "model/Sheet.h"
@@ -40,6 +41,10 @@ namespace zv {
 namespace {
 
 [[noreturn]] void RaiseInvalid() { RaiseXlsAdapterError(XlsErr::InvalidFile); }
+
+// The virtual reader's handler asked to stop, or to leave the sheet: the
+// sheet part is left at once, where the reader stands.
+bool StopAsked(const IVirtualReader* reader) { return reader && reader->StopRequested(); }
 
 std::u16string_view Trim(std::u16string_view text)
 {
@@ -162,6 +167,9 @@ void TXlsxRecordLoader::ReadSheet(TWorkbook& workbook, int32_t, const std::u16st
             case xn::dialogsheet:
                 sheet = std::make_unique<TWorkSheet>(globals, false, false, NewSheetGuid());
                 sheet->SheetGlobals->WsBool.Dialog = true;
+                // No worksheet for its columns: a new default width leaves
+                // the column ranges as they are.
+                sheet->ColInfo->IsWorksheet = false;
                 sheet->ColInfo->IsDialog = true;
                 break;
             default:
@@ -187,10 +195,15 @@ void TXlsxRecordLoader::ReadSheet(TWorkbook& workbook, int32_t, const std::u16st
                 ReadWorksheetElement(workbook, *s);
                 withObjects = s;
             }
+            if (StopAsked(virtualReader_))
+                break;
         }
-        if (reader_.Eof())
+        if (reader_.Eof() || StopAsked(virtualReader_))
             break;
     }
+    // Left at a stop: nothing more of the part is read.
+    if (StopAsked(virtualReader_))
+        withObjects = nullptr;
     // A missing part (reported) leaves the sheet empty, as a sheet without
     // relationship id is.
     if (!added)
@@ -200,7 +213,8 @@ void TXlsxRecordLoader::ReadSheet(TWorkbook& workbook, int32_t, const std::u16st
         ReadSheetObjects(workbook, *withObjects);
     reader_.ClosePart();
     // A chart sheet's charts may have come with its drawing already.
-    if (loaded && !partName.empty() && !(loaded->IsChart() && loaded->ChartDef && loaded->ChartDef->Count() > 0))
+    if (loaded && !partName.empty() && !StopAsked(virtualReader_) &&
+        !(loaded->IsChart() && loaded->ChartDef && loaded->ChartDef->Count() > 0))
         ReadSheetCharts(workbook, *loaded);
 }
 
@@ -242,6 +256,10 @@ void TXlsxRecordLoader::ReadWorksheetElement(TWorkbook& workbook, TSheet& sheet)
             // In virtual mode the cells go to the reader.
             TVirtualCellsScope toReader(&state.Cells, virtualReader_);
             ReadSheetData(state);
+            if (StopAsked(virtualReader_)) {
+                reader_.PopFileFormat();
+                return;
+            }
             break;
         }
         case xn::sheetPr: ReadSheetPr(sheet); break;
@@ -328,12 +346,19 @@ void TXlsxRecordLoader::ReadWorksheetElement(TWorkbook& workbook, TSheet& sheet)
 void TXlsxRecordLoader::ReadSheetData(TSheetState& state)
 {
     state.LastRow = -1;
-    ForEachChild(reader_, [&] {
+    const std::u16string raw(reader_.GetRawTagName());
+    if (!EnterChildren(reader_))
+        return;
+    while (!reader_.AtEndTag(raw)) {
+        if (reader_.Eof())
+            RaiseInvalid();
         if (reader_.GetLocalName() == u"row")
             ReadRow(state);
         else
             reader_.SkipElement();
-    });
+        if (StopAsked(virtualReader_))
+            return;
+    }
 }
 
 void TXlsxRecordLoader::ReadRow(TSheetState& state)
@@ -374,7 +399,7 @@ void TXlsxRecordLoader::ReadRow(TSheetState& state)
     for (;;) {
         if (!onNextTag) {
             ReadPlainCells(state, row, lastCol);
-            if (!reader_.NextTag())
+            if (StopAsked(virtualReader_) || !reader_.NextTag())
                 return;
         }
         onNextTag = false;
@@ -400,6 +425,8 @@ void TXlsxRecordLoader::ReadRow(TSheetState& state)
         }
         lastCol = col;
         ReadCell(state, row, col);
+        if (StopAsked(virtualReader_))
+            return;
     }
 }
 
@@ -425,6 +452,8 @@ void TXlsxRecordLoader::ReadPlainCells(TSheetState& state, int32_t row, int32_t&
         // The value's text stays in the reader's buffer while it is stored.
         StoreCellValue(state, row, col, CellXF(state, cell.Style), type, cell.HasValue, cell.Value, nullptr);
         xml->SkipBuffered(cell.Length);
+        if (StopAsked(virtualReader_))
+            return;
     }
 }
 

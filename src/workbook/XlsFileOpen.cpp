@@ -10,6 +10,7 @@
 
 #include "containers/Ole2File.h"
 #include "containers/PackageReader.h"
+#include "containers/XmlException.h"
 #include "core/DateSerial.h"
 #include "core/NumberConversions.h"
 #include "core/SheetLimits.h"
@@ -322,6 +323,13 @@ bool TXlsFile::TryLoadXlsx(TStream& stream, TOle2File* ole2, bool tryOnly, std::
     } catch (const EConvertError& e) {
         load->SetVirtualReader(nullptr);
         // A number or date in a part that is no number is a damaged file.
+        throw EZuraVezXlsAdapterException(GetXlsMessage(XlsErr::InvalidFile) + u" (" + e.Message() + u")",
+                                          XlsErr::InvalidFile);
+    } catch (const EZuraVezXmlException& e) {
+        load->SetVirtualReader(nullptr);
+        // A part cut short is a damaged file as any other.
+        if (e.ErrorCode() != XmlErr::EndOfXmlFile)
+            throw;
         throw EZuraVezXlsAdapterException(GetXlsMessage(XlsErr::InvalidFile) + u" (" + e.Message() + u")",
                                           XlsErr::InvalidFile);
     }

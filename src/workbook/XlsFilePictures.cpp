@@ -224,6 +224,9 @@ TImageProperties TXlsFile::GetImageProperties(int32_t index) const
     // Without a title of its own, the one its DrawingML package keeps.
     if (properties.Title.empty() && properties.ShapeProperties)
         properties.Title = properties.ShapeProperties->GetTitle();
+    // The macro its shape runs, so that adding the picture again keeps it.
+    if (properties.Macro.empty() && properties.ShapeProperties)
+        properties.Macro = properties.ShapeProperties->GetMacro();
     return properties;
 }
 

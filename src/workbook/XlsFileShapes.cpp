@@ -139,6 +139,14 @@ TKeptDrawingMLReaders KeptDrawingMLReaders(const TXlsFile& xls, bool withGeometr
         const TXlsxShapeFillRecord* kept = FindShapeFillRecord(xls.ActiveSheet(), objId);
         return kept ? kept->Text : TDrawingRichString();
     };
+    readers.StandsForExtension = [&xls](int32_t objId) {
+        const TSheet& sheet = xls.ActiveSheet();
+        for (int32_t i = 0; sheet.OtherRecords && i < sheet.OtherRecords->Count(); ++i)
+            if (const auto* frame = dynamic_cast<const TXlsxGraphicFrameRecord*>(sheet.OtherRecords->GetItem(i));
+                frame && frame->ObjId == objId)
+                return frame->Extension && !frame->Extension->Xml.empty() && frame->Extension->Kind != 0;
+        return false;
+    };
     readers.WithGeometry = withGeometry;
     readers.Geometry = [](const std::u16string& xml) -> IShapeGeom {
         try {

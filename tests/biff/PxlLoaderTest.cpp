@@ -9,6 +9,7 @@
 #include "model/Sheet.h"
 #include "model/Workbook.h"
 #include "platform/Stream.h"
+#include "platform/Utf.h"
 #include "workbook/XlsFile.h"
 #include "FormulaTextSupport.h"
 #include "LoaderTestSupport.h"
@@ -233,6 +234,37 @@ TEST(PxlLoader, BothVersionsLoadWhatWasWritten)
         expected.v[4] = 5;
         expected.chars8("Total").raw({0x44, 0x00, 0x00, 0x01, 0xC0});
         EXPECT_EQ(name->Data, expected.v);
+    }
+}
+
+// In virtual mode a handler that leaves the first sheet at its first cell
+// may go on with any later sheet: the loader walks the records, strings and
+// tokens included, up to that sheet's BOF.
+TEST(PxlLoader, VirtualReadJumpsToTheSheetTheHandlerNames)
+{
+    for (int version : {1, 2}) {
+        SCOPED_TRACE(version);
+        TPxlWriter w(version);
+        w.Bof(5).Font(u"Tahoma", 0x80).XF(0, 0, 0, 0xFF).BoundSheet(u"S1").BoundSheet(u"S2").BoundSheet(u"S3").Eof();
+        w.Bof(0x10).Label(0, 0, 0, u"one").Label(1, 0, 0, u"one more")
+            .Formula(2, 0, 3, Bytes().raw({0x1E, 0x01, 0x00, 0x1E, 0x02, 0x00, 0x03})).Eof();
+        w.Bof(0x10).Label(0, 0, 0, u"two").Eof();
+        w.Bof(0x10).Number(0, 0, 0, 3).Label(1, 1, 0, u"three").Eof();
+        TXlsFile file;
+        file.VirtualMode = true;
+        std::vector<std::string> seen;
+        file.OnVirtualCellRead = [&seen](TExcelFile&, TVirtualCellReadEventArgs& e) {
+            const TVirtualCellValue& c = e.Cell();
+            seen.push_back(std::to_string(c.Sheet) + ":" + std::to_string(c.Row) + ":" + std::to_string(c.Col) + "=" +
+                           Utf16ToUtf8(c.Value.ToPlainString()));
+            if (c.Sheet == 1) {
+                e.Stop = true;
+                e.SetSheetName(u"S3");
+            }
+        };
+        OpenBytes(file, w.Bytes_());
+        EXPECT_EQ(seen, (std::vector<std::string>{"1:1:1=one", "3:1:1=3", "3:2:2=three"}));
+        EXPECT_EQ(file.GetSheetCount(), 3);
     }
 }
 

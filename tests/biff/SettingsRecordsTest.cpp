@@ -5,6 +5,7 @@
 #include "biff/SettingsRecords.h"
 #include "biff/WindowRecords.h"
 #include "core/DefaultPalette.h"
+#include "model/MergedCellList.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
 #include "LoaderTestSupport.h"
@@ -187,7 +188,10 @@ TEST(SettingsRecords, MergedCellsPaletteReferencesAndCodePage)
         .rec(0x0017, Bytes().u16(1).u16(0).u16(0).u16(0));
     Bytes otherPalette = Bytes().u16(1).u8(9).u8(9).u8(9).u8(0);
     Stream s;
-    s.rec(0x00E5, Bytes().u16(2).u16(0).u16(1).u16(0).u16(2).u16(4).u16(4).u16(1).u16(3)).rec(0x0092, otherPalette);
+    // A1:C2, B5:D5, the single cell F7 and a reversed range.
+    s.rec(0x00E5, Bytes().u16(4).u16(0).u16(1).u16(0).u16(2).u16(4).u16(4).u16(1).u16(3).u16(6).u16(6).u16(5).u16(5)
+                      .u16(9).u16(8).u16(0).u16(0))
+        .rec(0x0092, otherPalette);
     auto book = Load(BuildWorkbook(g, {{"S", 0x10, s}}));
 
     const TWorkbookGlobals& globals = *book->Globals;
@@ -199,9 +203,12 @@ TEST(SettingsRecords, MergedCellsPaletteReferencesAndCodePage)
     EXPECT_EQ(globals.GetColorPalette(55), GetDefaultPaletteColor(55));
 
     const TSheet& sheet = *book->Sheets->GetSheet(0);
-    ASSERT_EQ(sheet.MergedCells->Count(), 2);
+    ASSERT_EQ(sheet.MergedCells->Count(), 3);
     EXPECT_EQ(sheet.MergedCells->CellMergedBounds(1, 2).Right, 2);
     EXPECT_EQ(sheet.MergedCells->CellMergedBounds(4, 3).Top, 4);
+    const TMergedCell& single = sheet.MergedCells->GetItem(2);
+    EXPECT_EQ(std::vector<int32_t>({single.FirstRow, single.FirstCol, single.LastRow, single.LastCol}),
+              std::vector<int32_t>({6, 5, 6, 5}));
     // A worksheet's palette is kept with the sheet, not made the workbook's.
     ASSERT_TRUE(sheet.OtherRecords);
     EXPECT_EQ(Ids(*sheet.OtherRecords), (std::vector<int>{0x0092}));

@@ -8,6 +8,8 @@
 #include "model/Sheet.h"
 #include "model/Workbook.h"
 #include "platform/Stream.h"
+#include "platform/Utf.h"
+#include "workbook/XlsFile.h"
 #include "FormulaTextSupport.h"
 #include "LoaderTestSupport.h"
 #include "ReportCollector.h"
@@ -346,6 +348,36 @@ TEST(Xls2_4Loader, RawStreamWithABof0809OfSixBytes)
     // the numbers show as stored.
     EXPECT_EQ(FormatAt(*book, 0, 1).Format, u"General");
     EXPECT_EQ(FormatAt(*book, 0, 2).Format, u"General");
+}
+
+// The one sheet of the stream holds the workbook's options too: they set
+// the workbook's, as the same records do in a BIFF8 globals section.
+TEST(Xls2_4Loader, WorkbookOptionsOfTheSheetSetTheWorkbook)
+{
+    for (int version : {2, 3, 4}) {
+        SCOPED_TRACE(version);
+        Stream r;
+        r.rec(0x000E, Bytes().u16(0));  // PRECISION: as displayed
+        r.rec(0x0040, Bytes().u16(1));  // BACKUP
+        r.rec(0x0019, Bytes().u16(1));  // WINDOWPROTECT
+        r.rec(0x0086, Bytes());         // WRITEPROT
+        r.rec(0x005B, Bytes().u16(0).u16(0).u16(4).chars8("Anne"));  // FILESHARING
+        TXlsFile file;
+        TMemoryStream stream(Sheet(version, r));
+        file.OpenStream(stream, FileFormatAutomatic);
+        EXPECT_TRUE(file.GetPrecisionAsDisplayed());
+        EXPECT_TRUE(file.GetBackup());
+        EXPECT_TRUE(file.GetWorkbookProtection().Window);
+        EXPECT_TRUE(file.IsWriteReserved());
+        const TSheet& sheet = *file.Workbook().Sheets->GetSheet(0);
+        EXPECT_TRUE(!sheet.OtherRecords || sheet.OtherRecords->Count() == 0);
+    }
+    // As the files have them: full precision, no backup, no protection.
+    TXlsFile file;
+    file.Open(Utf8ToUtf16(zvtest::TestData("biff2-4/poi__testEXCEL_4.xls")));
+    EXPECT_FALSE(file.GetPrecisionAsDisplayed());
+    EXPECT_FALSE(file.GetBackup());
+    EXPECT_FALSE(file.GetWorkbookProtection().Window);
 }
 
 TEST(Xls2_4Loader, DamagedStreamsGiveCodedErrors)

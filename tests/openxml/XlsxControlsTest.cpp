@@ -251,6 +251,10 @@ TEST(XlsxControls, DrawingPartChoicesTakenAndControlsNotDoubled)
         names.push_back(book.File.GetObjectName(i));
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::u16string>{u"Check Box 2", u"Region"}));
+    // The slicer's shape only stands for it: not shown, as an added one.
+    for (int32_t i = 1; i <= book.File.GetObjectCount(); ++i)
+        if (book.File.GetObjectName(i) == u"Region")
+            EXPECT_FALSE(book.File.GetObjectShapeProperties(i)->GetVisible());
 }
 
 TEST(XlsxControls, FormControlPrLeavesOutWhatTheVmlKeeps)
@@ -308,6 +312,32 @@ TEST(XlsxControls, FormControlPrLeavesOutWhatTheVmlKeeps)
     // "Half" is no state, nor is a VML 0 after the 2: the VML's mixed stands.
     EXPECT_EQ(controls[3].Data.CheckState, 2);
     EXPECT_EQ(controls[4].Data.CheckState, 2);  // "Mixed" over a VML box that sets none
+}
+
+// A drop-down that gives no line count shows the 8 lines of a new one,
+// whether its control properties come with it or not; a count of 0 stays.
+TEST(XlsxControls, ADropDownWithoutALineCountShowsEightLines)
+{
+    auto drop = [](int number, int row, const std::string& data) {
+        return "<v:shape id=\"_x0000_s" + std::to_string(number) +
+               "\" type=\"#_x0000_t201\"><x:ClientData ObjectType=\"Drop\"><x:Anchor>0, 0, " + std::to_string(row) +
+               ", 0, 2, 0, " + std::to_string(row + 1) + ", 0</x:Anchor>" + data + "</x:ClientData></v:shape>";
+    };
+    const std::string vml = drop(1025, 0, "") + drop(1026, 2, "") + drop(1027, 4, "<x:DropLines>0</x:DropLines>");
+    TPackageBuilder b = ControlPackage(vml, "<controls><control shapeId=\"1026\" r:id=\"rP\"/></controls>");
+    b.Rel(SheetPart, {"rP", RelBase + "ctrlProp", "../ctrlProps/ctrlProp5.xml"});
+    b.Part("/xl/ctrlProps/ctrlProp5.xml",
+           "<formControlPr xmlns=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\" objectType=\"Drop\"/>");
+    TLoaded book(b);
+    const std::vector<TSheetControl> controls = GetSheetControls(book.File);
+    ASSERT_EQ(controls.size(), 3u);
+    std::vector<int32_t> lines;
+    for (const TSheetControl& c : controls) {
+        EXPECT_EQ(c.Data.Kind(), TFormControlKind::DropDown);
+        lines.push_back(c.Data.DropLines);
+    }
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<int32_t>{0, 8, 8}));
 }
 
 // Two VML shapes under one number: the number names the later one, which

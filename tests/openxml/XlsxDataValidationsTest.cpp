@@ -1,6 +1,8 @@
 // dataValidations elements of a worksheet part.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "PackageFixture.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
@@ -95,6 +97,46 @@ std::string ExtDv(const std::string& validations)
            "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\" "
            "xmlns:xm=\"http://schemas.microsoft.com/office/excel/2006/main\">" +
            validations + "</ext></extLst>";
+}
+
+// An extension list validation over the given ranges.
+std::string ExtDvOver(const std::string& sqref)
+{
+    return ExtDv("<x14:dataValidations count=\"1\"><x14:dataValidation type=\"list\">"
+                 "<x14:formula1><xm:f>Sheet1!$D$1:$D$4</xm:f></x14:formula1><xm:sqref>" +
+                 sqref + "</xm:sqref></x14:dataValidation></x14:dataValidations>");
+}
+
+// A later validation takes its cells from the ones before it: the earlier
+// ranges are cut around it, and a rule left without cells goes.
+TEST(XlsxDataValidations, ALaterValidationTakesItsCellsFromTheEarlierOnes)
+{
+    TValidationsBook book("<sheetData/><dataValidations>"
+                          "<dataValidation type=\"whole\" operator=\"greaterThan\" sqref=\"A1:A10 C1\"><formula1>5</formula1></dataValidation>"
+                          "<dataValidation type=\"textLength\" sqref=\"E1:E2\"><formula1>3</formula1></dataValidation>"
+                          "<dataValidation type=\"decimal\" operator=\"lessThan\" sqref=\"A5 E1:F3\"><formula1>2</formula1></dataValidation>"
+                          "</dataValidations>");
+    const TXlsFile& f = book.File;
+    ASSERT_EQ(f.GetDataValidationCount(), 2);  // the text-length rule lost all its cells
+    TXlsCellRange range;
+    EXPECT_EQ(f.GetDataValidation(5, 1, range).Kind, 2);
+    EXPECT_EQ(f.GetDataValidation(2, 5, range).Kind, 2);
+    EXPECT_EQ(f.GetDataValidation(4, 1, range).Kind, 1);
+    EXPECT_EQ(f.GetDataValidation(6, 1, range).Kind, 1);
+    EXPECT_EQ(f.GetDataValidation(10, 1, range).Kind, 1);
+    EXPECT_EQ(f.GetDataValidation(1, 3, range).Kind, 1);
+    // A1:A4, A6:A10 and C1 stay with the first rule.
+    std::vector<std::string> ranges;
+    for (const TXlsCellRange& r : f.GetDataValidationRanges(1))
+        ranges.push_back(std::to_string(r.Top) + ":" + std::to_string(r.Left) + "-" + std::to_string(r.Bottom) + ":" +
+                         std::to_string(r.Right));
+    std::sort(ranges.begin(), ranges.end());
+    EXPECT_EQ(ranges, (std::vector<std::string>{"1:1-4:1", "1:3-1:3", "6:1-10:1"}));
+
+    // An extension validation over a main one's cells takes them too.
+    TValidationsBook ext(ExtDvOver("A1"));
+    ASSERT_EQ(ext.File.GetDataValidationCount(), 1);
+    EXPECT_EQ(ext.File.GetDataValidation(1, 1, range).Kind, 3);
 }
 
 TEST(XlsxDataValidations, ExtensionValidationsJoinTheList)

@@ -225,6 +225,7 @@ TEST(XlsxWorkbookPart, UnknownChildrenAreDropped)
               globalsRecords(""));
 }
 
+// A part cut short is a damaged file: XlsErr 4, whichever part it is.
 TEST(XlsxSheet, APartThatEndsInsideItsRootFailsTheLoad)
 {
     for (const char* children : {"<dimension ref=\"A1\"/>", "<sheetData/>", "<futureElement a=\"1\"/>",
@@ -233,9 +234,16 @@ TEST(XlsxSheet, APartThatEndsInsideItsRootFailsTheLoad)
         TPackageBuilder b;
         b.Workbook("");
         b.Part("/xl/worksheets/sheet1.xml", "<worksheet xmlns=\"" + MainNs + "\">" + std::string(children));
-        // The XML reader meets the end first and says so.
-        EXPECT_THROW(TBook l(b), EZuraVezXmlException);
+        EXPECT_EQ(XlsErrOf([&] { TBook l(b); }), 4);
     }
+    TPackageBuilder styles;
+    styles.Workbook("<sheetData/>", "<cellXfs><xf/></cellXfs>");
+    styles.Part("/xl/styles.xml", "<styleSheet xmlns=\"" + MainNs + "\"><cellXfs><xf/>");
+    EXPECT_EQ(XlsErrOf([&] { TBook l(styles); }), 4);
+    TPackageBuilder strings;
+    strings.Workbook("<sheetData/>", "", "<si><t>a</t></si>");
+    strings.Part("/xl/sharedStrings.xml", "<sst xmlns=\"" + MainNs + "\"><si><t>a</t>");
+    EXPECT_EQ(XlsErrOf([&] { TBook l(strings); }), 4);
 }
 
 TEST(XlsxWorkbookPart, TheMainPartsContentTypeGivesMacroAndTemplateFlags)
@@ -597,10 +605,15 @@ TEST(XlsxSheet, DefaultsTheSheetPartLeavesOut)
     TPackageBuilder dialog;
     dialog.Workbook("");
     dialog.Part("/xl/worksheets/sheet1.xml", "<dialogsheet xmlns=\"" + MainNs +
-                                                 "\"><sheetFormatPr defaultColWidth=\"20\"/></dialogsheet>");
+                                                 "\"><sheetFormatPr defaultColWidth=\"20\"/>"
+                                                 "<cols><col min=\"2\" max=\"3\" width=\"5\"/></cols></dialogsheet>");
     TBook d(dialog);
     EXPECT_EQ(d.Sheet().ColInfo->GetDefColWidth(), 256);
     EXPECT_EQ(d.File.GetDefaultColWidth(), 256);
+    // A new default width leaves its column ranges alone, as from a binary file.
+    const int32_t width = d.File.GetColWidthAt(2);
+    d.File.SetDefaultColWidth(4000);
+    EXPECT_EQ(d.File.GetColWidthAt(2), width);
 }
 
 TEST(XlsxWorkbookPart, DefaultThemeVersionIsTheThemes)

@@ -147,10 +147,11 @@ TEST(XlsxComments, CommentsWithoutBoxGetTheStandardOneAndBadOnesAreDropped)
                             "<comment ref=\"D5\" authorId=\"0\"/>"
                             "<comment authorId=\"0\"><text><t>no cell</t></text></comment>"
                             "<comment ref=\"A1\" authorId=\"0\"><text><t>second at A1</t></text></comment>"
+                            "<comment ref=\"B7\" authorId=\"0\"><commentPr/></comment>"
                             "</commentList>",
                             ""));
     TXlsFile& f = wb.File;
-    EXPECT_EQ(f.GetCommentRowCount(), 3);
+    EXPECT_EQ(f.GetCommentRowCount(), 7);
     // A second comment of a cell replaces the first, as in binary files.
     ASSERT_EQ(f.GetRowCommentCount(1), 1);
     EXPECT_EQ(f.GetRowCommentText(1, 1).Value(), u"second at A1");
@@ -158,6 +159,42 @@ TEST(XlsxComments, CommentsWithoutBoxGetTheStandardOneAndBadOnesAreDropped)
     EXPECT_EQ(f.GetRowCommentAuthor(3, 1), u"");
     EXPECT_EQ(f.GetRowCommentText(3, 1).Value(), u"no author");
     EXPECT_EQ(f.GetRowCommentCount(5), 0);
+    // Children but no text: a note with empty text.
+    ASSERT_EQ(f.GetRowCommentCount(7), 1);
+    EXPECT_EQ(f.GetRowCommentText(7, 1).Value(), u"");
+    EXPECT_EQ(f.GetRowCommentAuthor(7, 1), u"Ann");
+}
+
+// A box's fill and line as its VML shape gives them: the colours, and
+// whether it is filled and stroked at all.
+TEST(XlsxComments, BoxesAnswerTheFillAndLineOfTheirVmlShape)
+{
+    auto box = [](int row, int col, const std::string& look) {
+        return "<v:shape id=\"_x0000_s" + std::to_string(1025 + row) + "\" type=\"#_x0000_t202\" " + look +
+               "><v:textbox/><x:ClientData ObjectType=\"Note\"><x:Anchor>2, 15, 2, 10, 4, 15, 6, 4</x:Anchor><x:Row>" +
+               std::to_string(row) + "</x:Row><x:Column>" + std::to_string(col) + "</x:Column></x:ClientData></v:shape>";
+    };
+    TLoaded wb(WithComments("<authors><author>A</author></authors><commentList>"
+                            "<comment ref=\"B4\" authorId=\"0\"><text><t>coloured</t></text></comment>"
+                            "<comment ref=\"B6\" authorId=\"0\"><text><t>bare</t></text></comment></commentList>",
+                            box(3, 1, "fillcolor=\"#123456\" strokecolor=\"#654321\"") +
+                                box(5, 1, "fillcolor=\"#ffffe1\" filled=\"f\" stroked=\"f\"")));
+    auto rgb = [](const IFillStyle& fill) {
+        EXPECT_TRUE(fill && fill->GetFillType() == TFillStyleType::Solid);
+        if (!fill || fill->GetFillType() != TFillStyleType::Solid)
+            return 0u;
+        return static_cast<const TSolidFill&>(*fill).GetColor().ToColor(nullptr).ToArgbUnsigned() & 0xFFFFFFu;
+    };
+    const ICommentProperties coloured = wb.File.GetCommentProperties(4, 2);
+    ASSERT_TRUE(coloured && coloured->Fill && coloured->Line && coloured->Line->Line);
+    EXPECT_TRUE(coloured->Fill->HasFill);
+    EXPECT_EQ(rgb(coloured->Fill->Fill), 0x123456u);
+    EXPECT_TRUE(coloured->Line->HasLine);
+    EXPECT_EQ(rgb(coloured->Line->Line->Fill), 0x654321u);
+    const ICommentProperties bare = wb.File.GetCommentProperties(6, 2);
+    ASSERT_TRUE(bare);
+    EXPECT_TRUE(!bare->Fill || !bare->Fill->HasFill);
+    EXPECT_TRUE(!bare->Line || !bare->Line->HasLine);
 }
 
 TEST(XlsxComments, VmlShapeWithoutUsableAnchorLeavesTheCommentItsStandardBox)
@@ -213,6 +250,19 @@ TEST(XlsxPictures, AnchorsBytesAndKinds)
     // leave the picture without anchor.
     EXPECT_TRUE(f.GetImageProperties(4).Anchor.IsUnset() || f.GetImageProperties(4).Anchor.Row1 < 0);
     EXPECT_TRUE(f.GetImageProperties(5).Anchor.IsUnset() || f.GetImageProperties(5).Anchor.Row1 < 0);
+}
+
+// The macro a picture runs is its properties' too, as AddImage takes it.
+TEST(XlsxPictures, APicturesMacroComesWithItsProperties)
+{
+    const TBytes png = SmallPng(0x10);
+    std::string pic = Pic("rIdP1");
+    pic.replace(pic.find("<xdr:pic>"), 9, "<xdr:pic macro=\"Go\">");
+    TLoaded wb(WithDrawing(TwoCell("", Marker("from", 1, "0", 2, "0") + Marker("to", 3, "0", 5, "0") + pic),
+                           {{"image1.png", png}}));
+    TXlsFile& f = wb.File;
+    ASSERT_EQ(f.GetImageCount(), 1);
+    EXPECT_EQ(f.GetImageProperties(1).Macro, u"Go");
 }
 
 TEST(XlsxPictures, GifBecomesPngAndUnreadablePicturesAreLeftOut)
@@ -650,6 +700,30 @@ TEST(XlsxShapes, ShapePropertiesAnswerTitleHoverEffectsBodyAndRuns)
     ASSERT_GE(rich.Runs().size(), 2u);
     EXPECT_TRUE(rich.Runs()[0].Font.Style.Has(TFontStyle::Bold));
     EXPECT_FALSE(rich.Runs()[1].Font.Style.Has(TFontStyle::Bold));
+}
+
+// A link without target (an empty r:id) still says what it does: a hover
+// link's and a run's action and tooltip stay.
+TEST(XlsxShapes, LinksWithoutTargetKeepTheirActionAndTooltip)
+{
+    const std::string shape =
+        "<xdr:sp macro=\"\" textlink=\"\"><xdr:nvSpPr><xdr:cNvPr id=\"2\" name=\"Linked\">"
+        "<a:hlinkHover r:id=\"\" tooltip=\"hover tip\" action=\"ppaction://noaction\"/>"
+        "</xdr:cNvPr><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr><a:prstGeom prst=\"rect\"/></xdr:spPr>"
+        "<xdr:txBody><a:bodyPr/><a:p><a:r><a:rPr lang=\"en-US\"><a:hlinkClick r:id=\"\" tooltip=\"run tip\" "
+        "action=\"ppaction://macro?name=Go\"/></a:rPr><a:t>Run</a:t></a:r></a:p></xdr:txBody></xdr:sp>";
+    TLoaded wb(WithDrawing(TwoCell("", Marker("from", 1, "0", 1, "0") + Marker("to", 3, "0", 4, "0") + shape)));
+    const IShapeProperties read = wb.File.GetObjectShapeProperties(1);
+    const TDrawingHyperlink& hover = read->GetHoverHyperlink();
+    EXPECT_EQ(hover.Target, u"");
+    EXPECT_EQ(hover.Tooltip, u"hover tip");
+    EXPECT_EQ(hover.Action, u"ppaction://noaction");
+    const TDrawingRichString& text = read->GetText();
+    ASSERT_EQ(text.ParagraphCount(), 1);
+    ASSERT_EQ(text.GetParagraph(0).RunCount(), 1);
+    const TDrawingHyperlink& click = text.GetParagraph(0).Runs[0].Properties.HlinkClick;
+    EXPECT_EQ(click.Tooltip, u"run tip");
+    EXPECT_EQ(click.Action, u"ppaction://macro?name=Go");
 }
 
 // Comments and connectors name shapes by their ids: an id that does not

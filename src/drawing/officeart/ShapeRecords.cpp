@@ -833,7 +833,8 @@ TBytes TEscherXlsxShapeRecord::KeptDrawingMLBody(const TKeptDrawingML& kept, uin
         number(KeptRotateText, 1);
     text(KeptHover, kept.Hover.Target);
     text(KeptMacro, kept.Macro);
-    if (kept.Hover.HasValue()) {
+    // A link without target keeps what else it says.
+    if (HasLinkSettings(kept.Hover)) {
         text(KeptHoverFrame, kept.Hover.TargetFrame);
         text(KeptHoverTooltip, kept.Hover.Tooltip);
         text(KeptHoverAction, kept.Hover.Action);

@@ -144,7 +144,7 @@ void ReadKeptDrawingML(const TEscherSpContainerRecord& shape, TShapeProperties& 
     if (kept) {
         p.SetRotateTextWithShape(kept->RotateTextWithShape);
         p.SetMacro(kept->Macro);
-        if (kept->Hover.HasValue())
+        if (HasLinkSettings(kept->Hover))
             p.SetHoverHyperlink(kept->Hover);
         // The click link as read, with the settings its option cannot hold.
         if (HasLinkSettings(kept->Click) && p.GetShapeOptions())
@@ -238,6 +238,8 @@ void ReadShape(const TEscherSpContainerRecord& shape, TShapeProperties& p, const
         if (const TObjRecord* obj = ObjOf(*data)) {
             ReadObj(*obj, p);
             objId = obj->GetObjId();
+            if (readers.StandsForExtension && readers.StandsForExtension(objId))
+                p.SetVisible(false);
             if (readers.Effects)
                 p.SetEffects(readers.Effects(objId));
         }

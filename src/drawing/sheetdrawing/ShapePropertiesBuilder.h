@@ -39,6 +39,9 @@ struct TKeptDrawingMLReaders {
     // The DrawingML text an object (by OBJ object id) was read with when its
     // text object cannot hold it all (run links, highlights); empty for none.
     std::function<TDrawingRichString(int32_t objId)> DrawingText;
+    // Whether an object (by OBJ object id) stands for a graphic kept as read
+    // beside it (a slicer or timeline of an Open XML drawing): not shown.
+    std::function<bool(int32_t objId)> StandsForExtension;
     bool WithGeometry = false;
 };
 

@@ -352,7 +352,8 @@ private:
         if (shape.FitShapeToText)
             opt.MergeBits(191, 0x00020002);
         opt.WriteTo(stream_);
-        if (!shape.DrawingML.Empty()) {
+        // A hover link without target still has its action and tooltip.
+        if (!shape.DrawingML.Empty() || HasLinkSettings(shape.DrawingML.Hover)) {
             uint16_t entries = 0;
             TBytes kept = TEscherXlsxShapeRecord::KeptDrawingMLBody(shape.DrawingML, entries);
             stream_.Data(3, entries, 0xF122, kept);
@@ -400,10 +401,11 @@ private:
         opt.Add(128, 0);
         opt.Add(191, 0x00080008);
     }
-    // A comment box's fill; other shapes keep the default fill.
+    // A comment box's fill (its line comes with the shape's options); other
+    // shapes keep the defaults. The box answers what its table says.
     if (shape.ObjType == TBuiltObjType::Comment) {
         opt.Add(385, shape.FillColor);
-        opt.Add(447, 0x00100010);
+        opt.Add(447, !shape.ShapeFill || shape.ShapeFill->HasFill ? 0x00100010 : 0x00100000);
     }
     for (const auto& [id, value] : shape.Options)
         opt.Add(id, value);

@@ -135,11 +135,21 @@ TDrawingHyperlink FromHyperLink(const THyperLink& link)
     return result;
 }
 
+namespace {
+
+// A link without target may still say what it does.
+bool SaysNothing(const TDrawingHyperlink& link)
+{
+    return link.Target.empty() && link.Tooltip.empty() && link.Action.empty();
+}
+
+} // namespace
+
 bool TDrawingTextProperties::IsEmpty() const
 {
     return !Fill && !Line && Effects.IsEmpty() && Highlight.IsNull() && Underline.IsEmpty() && Latin.IsNull() &&
-           EastAsian.IsNull() && ComplexScript.IsNull() && Symbol.IsNull() && HlinkClick.IsEmpty() &&
-           HlinkMouseOver.IsEmpty() && !RightToLeft && Attributes == TDrawingTextAttributes::CreateDefault();
+           EastAsian.IsNull() && ComplexScript.IsNull() && Symbol.IsNull() && SaysNothing(HlinkClick) &&
+           SaysNothing(HlinkMouseOver) && !RightToLeft && Attributes == TDrawingTextAttributes::CreateDefault();
 }
 
 int TDrawingParagraphProperties::CompareTo(const TDrawingParagraphProperties& o) const
