@@ -129,8 +129,9 @@ void ExpectItems(TXlsFile& file)
         const TCellValue value = file.GetCellValue(c.Row, c.Col);
         ASSERT_TRUE(value.IsFormula());
         EXPECT_EQ(Utf16ToUtf8(value.AsFormula().Text()), Utf16ToUtf8(c.Text));
-        if (c.Result != 0)
+        if (c.Result != 0) {
             EXPECT_EQ(value.AsFormula().Result().AsNumber(), c.Result);
+        }
     }
     // The copy's own table, under a name of its own where the source's is taken.
     const std::optional<TTableDefinition> table = file.GetTableAt(copy, 2, 5);
