@@ -149,33 +149,10 @@ void CopyTables(const TXlsxTableList& from, TXlsxTableList& to, const TGuid& she
     }
 }
 
-TXlsxPivotRecord CopyPivotRecord(const TXlsxPivotRecord& r)
-{
-    TXlsxPivotRecord copy;
-    copy.Xml = r.Xml;
-    if (r.Source) {
-        copy.Source = std::make_unique<TCacheSource>();
-        copy.Source->Type = r.Source->Type;
-        copy.Source->ConnectionId = r.Source->ConnectionId;
-        copy.Source->KeptXml = r.Source->KeptXml;
-        copy.Source->Worksheet = CopyOf(r.Source->Worksheet);
-        copy.Source->Consolidation = CopyOf(r.Source->Consolidation);
-    }
-    copy.Location = CopyOf(r.Location);
-    return copy;
-}
-
 void CopyPivotTables(const TXlsxPivotTableList& from, TXlsxPivotTableList& to)
 {
-    for (int32_t i = 0; i < from.Count(); ++i) {
-        const TXlsxPivotTable& t = from.GetItem(i);
-        auto copy = std::make_unique<TXlsxPivotTable>();
-        copy->Attributes = t.Attributes;
-        for (const TXlsxPivotRecord& r : t.Records)
-            copy->Records.push_back(CopyPivotRecord(r));
-        copy->Cache = t.Cache;
-        to.Add(std::move(copy));
-    }
+    for (int32_t i = 0; i < from.Count(); ++i)
+        to.Add(ClonePivotTable(from.GetItem(i)));
 }
 
 } // namespace
