@@ -73,15 +73,12 @@ TEST(Charts, AChartSheetListsItsSeriesLinks)
     EXPECT_EQ(chart.Summary.Series[0].Values, u"$B$2:$B$5");
 }
 
-TEST(Charts, AChartTheStreamEndsInsideIsAnInvalidFile)
+// A stream that ends inside a chart is read up to its end, as any sheet
+// stream without its EOF: the end stands in for it.
+TEST(Charts, AChartTheStreamEndsInsideLoadsWhatItHolds)
 {
     TXlsFile file;
-    try {
-        OpenWithChartSheet(file, {Chart, Begin, Series, Begin, Values}, false);
-        FAIL() << "opened";
-    } catch (const EZuraVezXlsAdapterException& e) {
-        EXPECT_EQ(e.ErrorCode(), XlsErr::InvalidFile);
-    }
+    EXPECT_NO_THROW(OpenWithChartSheet(file, {Chart, Begin, Series, Begin, Values}, false));
 }
 
 TEST(Charts, AChartBlockLeftOpenBeforeTheSheetEndLoadsAndReportsItsError)

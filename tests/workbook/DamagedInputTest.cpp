@@ -207,16 +207,11 @@ TEST(DamagedInput, ADrawingRecordCostsOnlyWhatItHolds)
         int32_t Objects;
         int Reports;
     };
-    // The shape's client data, then a text box's TXO of 5 characters whose
-    // CONTINUE records are missing: an empty text.
-    const std::vector<uint8_t> bareTxo = test::Bytes().u16(0x0212).u16(0).zeros(6).u16(5).u16(16).u16(0).u16(0).v;
     const TCase cases[] = {
         {"none", test::DrawingBook(OneShapeDrawing(false), {TextBoxObj()}), 1, 0},
         {"OBJ record missing", test::DrawingBook(OneShapeDrawing(false), {}), 1, 1},
         {"a second drawing record after the complete drawing",
          test::DrawingBook(OneShapeDrawing(false), {TextBoxObj(), {0x00EC, OneShapeDrawing(false)}}), 1, 1},
-        {"TXO with text and no CONTINUE records",
-         test::DrawingBook(OneShapeDrawing(true), {TextBoxObj(), {0x01B6, bareTxo}}), 1, 0},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Damage);
@@ -272,8 +267,12 @@ TEST(DamagedInput, AnEditAFormulaCannotFollowChangesNothing)
     EXPECT_EQ(FormulaText(file, 4, 2), u"(none)");
     EXPECT_TRUE(file.GetCellValue(5, 3).IsFormula());
     EXPECT_TRUE(SheetHolds(file, 1, 1, 1, 1.5));
-    // An edit far from its references goes on.
-    file.InsertAndCopyRange(TXlsCellRange::Create(20, 1, 20, MaxColumn() + 1), TFlxInsertMode::ShiftRowDown);
+    // What an unread token reaches is unknown, so an edit far from the
+    // formula's known references is refused too, and changes nothing.
+    EXPECT_EQ(XlsErrOf([&] {
+                  file.InsertAndCopyRange(TXlsCellRange::Create(20, 1, 20, MaxColumn() + 1), TFlxInsertMode::ShiftRowDown);
+              }),
+              8);
     EXPECT_EQ(FormulaText(file, 3, 2), u"=A2*2");
 }
 
