@@ -252,9 +252,11 @@ TEST(XlsxControls, DrawingPartChoicesTakenAndControlsNotDoubled)
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::u16string>{u"Check Box 2", u"Region"}));
     // The slicer's shape only stands for it: not shown, as an added one.
-    for (int32_t i = 1; i <= book.File.GetObjectCount(); ++i)
-        if (book.File.GetObjectName(i) == u"Region")
+    for (int32_t i = 1; i <= book.File.GetObjectCount(); ++i) {
+        if (book.File.GetObjectName(i) == u"Region") {
             EXPECT_FALSE(book.File.GetObjectShapeProperties(i)->GetVisible());
+        }
+    }
 }
 
 TEST(XlsxControls, FormControlPrLeavesOutWhatTheVmlKeeps)
