@@ -95,6 +95,19 @@ struct TConditionalFormatRuleDXF {
     int32_t StdDev = 0;
     // Links a main-part rule to its extension rule.
     std::u16string Id;
+
+    // Every formula text the rule holds: its two formulas, then the
+    // threshold formulas of its colour scale, data bar and icon set.
+    template <class Fn>
+    void ForEachFormula(Fn&& fn)
+    {
+        fn(Formula1);
+        fn(Formula2);
+        for (auto* values : {ColorScale ? &ColorScale->Values : nullptr, DataBar ? &DataBar->Values : nullptr,
+                             IconSet ? &IconSet->Values : nullptr})
+            for (int32_t v = 0; values && v < values->Count(); ++v)
+                fn(values->GetItem(v).Formula);
+    }
 };
 
 // One conditional format: its rules apply to its ranges (0-based).

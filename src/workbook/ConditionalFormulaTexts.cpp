@@ -47,15 +47,8 @@ public:
                 if (!text.empty() && (!onlyQualified || text.find(u'!') != std::u16string::npos))
                     list.Changed |= RewriteText(text, row, col, change);
             };
-            for (TConditionalFormatRuleDXF& rule : format.Rules) {
-                rewrite(rule.Formula1);
-                rewrite(rule.Formula2);
-                for (auto* values : {rule.ColorScale ? &rule.ColorScale->Values : nullptr,
-                                     rule.DataBar ? &rule.DataBar->Values : nullptr,
-                                     rule.IconSet ? &rule.IconSet->Values : nullptr})
-                    for (int32_t v = 0; values && v < values->Count(); ++v)
-                        rewrite(values->GetItem(v).Formula);
-            }
+            for (TConditionalFormatRuleDXF& rule : format.Rules)
+                rule.ForEachFormula(rewrite);
         }
     }
 

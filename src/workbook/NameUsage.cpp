@@ -477,15 +477,8 @@ void RenameMovedNames(TSheet& sheet, const std::vector<TMovedName>& moved)
     const auto rewrite = [&moved](std::u16string& text) { RewriteMovedNames(text, moved); };
     if (sheet.ConditionalFormats)
         for (int32_t i = 0; i < sheet.ConditionalFormats->Count(); ++i)
-            for (TConditionalFormatRuleDXF& rule : sheet.ConditionalFormats->GetItem(i).Rules) {
-                rewrite(rule.Formula1);
-                rewrite(rule.Formula2);
-                for (auto* values : {rule.ColorScale ? &rule.ColorScale->Values : nullptr,
-                                     rule.DataBar ? &rule.DataBar->Values : nullptr,
-                                     rule.IconSet ? &rule.IconSet->Values : nullptr})
-                    for (int32_t v = 0; values && v < values->Count(); ++v)
-                        rewrite(values->GetItem(v).Formula);
-            }
+            for (TConditionalFormatRuleDXF& rule : sheet.ConditionalFormats->GetItem(i).Rules)
+                rule.ForEachFormula(rewrite);
     for (int32_t t = 0; t < sheet.XlsxTableList.Count(); ++t) {
         TXlsxTable& table = sheet.XlsxTableList.GetItem(t);
         std::vector<std::unique_ptr<TXlsxTableColumn>> columns = table.TakeColumns();
