@@ -22,6 +22,7 @@
 #include "model/ExcelRange.h"
 #include "model/MergedCellList.h"
 #include "model/SheetList.h"
+#include "model/CustomViews.h"
 #include "model/Sheet.h"
 #include "model/SheetLimits.h"
 #include "model/Workbook.h"
@@ -424,13 +425,14 @@ bool Inside(const TXlsCellRange& inner, int32_t firstRow, int32_t firstCol, int3
 
 // Whether a name of another workbook comes with a copy of its sheet (1-based)
 // to this one: the sheet's own names (localPass), or the workbook names that
-// stand for cells of that sheet alone. Macro functions are the workbook's,
-// and a filter's hidden range is made again by the filter.
-bool NameComesWithSheet(const TXlsFile::TNamedRangeText& name, int32_t sheet, bool localPass)
+// stand for cells of that sheet alone. Macro functions are the workbook's.
+// A filter's hidden range comes as the sheet's own name when the sheet has
+// the filter it holds the range of; otherwise it names nothing.
+bool NameComesWithSheet(const TXlsFile::TNamedRangeText& name, int32_t sheet, bool localPass, bool filtered)
 {
     constexpr uint32_t FunctionAndMacro = 0x0002 | 0x0008;
     if ((name.Options & FunctionAndMacro) == FunctionAndMacro ||
-        GetOrdinalIgnoreCaseComparer().Equals(name.Name, u"_FilterDatabase"))
+        ((!localPass || !filtered) && GetOrdinalIgnoreCaseComparer().Equals(name.Name, u"_FilterDatabase")))
         return false;
     return localPass ? name.SheetIndex == sheet : name.SheetIndex == 0 && name.RangeSheet == sheet;
 }
@@ -673,10 +675,11 @@ void TXlsFile::CopySheetContent(const TXlsFile& source, int32_t sourceSheet, int
     {
         TFormulaCarrier carrier(source, sourceSheet, *this, destSheet, EditableFormulaBook());
         std::vector<std::pair<int32_t, int32_t>> slots;  // source name (0-based), slot here
+        const bool filtered = from.AutoFilter && from.AutoFilter->IsSet();
         for (const bool localPass : {true, false})
             for (int32_t i = 1; i <= source.GetNamedRangeCount(); ++i) {
                 const TNamedRangeText name = source.GetNamedRange(i);
-                if (!NameComesWithSheet(name, sourceSheet, localPass))
+                if (!NameComesWithSheet(name, sourceSheet, localPass, filtered))
                     continue;
                 if (!localPass && FindNamedRange(name.Name, destSheet) > 0)
                     continue;

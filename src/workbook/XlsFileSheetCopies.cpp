@@ -7,17 +7,21 @@
 #include <memory>
 #include <vector>
 
+#include "biff/RecordIds.h"
 #include "core/CellAddress.h"
 #include "core/StringComparer.h"
 #include "core/ZuraVezException.h"
 #include "drawing/sheetdrawing/ControlLinks.h"
+#include "drawing/sheetdrawing/HeaderFooterPictures.h"
 #include "formulas/DvFormulas.h"
 #include "formulas/FormulaBook.h"
 #include "formulas/FormulaRecord.h"
 #include "formulas/ParsedTokenList.h"
 #include "formulas/TokenArranger.h"
 #include "model/ExcelRange.h"
+#include "model/CustomViews.h"
 #include "model/Sheet.h"
+#include "model/SheetDataHolders.h"
 #include "model/Workbook.h"
 #include "model/WorkbookGlobals.h"
 #include "openxml/XlsxControls.h"
@@ -358,6 +362,16 @@ void TXlsFile::CopySheetObjects(const TXlsFile& source, int32_t sourceSheet, int
     }
     to.ProtectionHash = from.ProtectionHash;
     to.ProtectedRanges = from.ProtectedRanges;
+    // The filter with its criteria and the last sort; its drop-downs come
+    // with the drawing, under ids the copy gives them.
+    if (from.AutoFilter) {
+        to.AutoFilter = std::make_unique<TAutoFilter>();
+        to.AutoFilter->CopyFrom(*from.AutoFilter, nullptr);
+    }
+    if (from.SortAndFilter) {
+        to.SortAndFilter = from.SortAndFilter->CopyTo(nullptr);
+        to.SortAndFilter->DropDownObjIds = nullptr;
+    }
     CopySheetKindAndFeatures(from, to);
     for (int32_t i = 0; i < from.XlsxPivotTableList.Count(); ++i)
         to.XlsxPivotTableList.Add(ClonePivotTable(from.XlsxPivotTableList.GetItem(i)));
@@ -381,11 +395,16 @@ void TXlsFile::CopySheetObjects(const TXlsFile& source, int32_t sourceSheet, int
         to.Notes->CopyFrom(from.Notes.get(), nullptr);
     }
     // An Open XML sheet's controls keep their properties beside the drawing,
-    // and its shapes their fills and text links.
-    for (int32_t i = 0; from.OtherRecords && to.OtherRecords && i < from.OtherRecords->Count(); ++i)
+    // and its shapes their fills and text links; the background picture and
+    // the pictures of the page headers and footers are kept there too.
+    if (from.OtherRecords && !to.OtherRecords)
+        to.OtherRecords = std::make_unique<TMiscRecordList>();
+    for (int32_t i = 0; from.OtherRecords && i < from.OtherRecords->Count(); ++i)
         if (const TBaseRecord* record = (*from.OtherRecords)[i]; dynamic_cast<const TXlsxControlRecord*>(record) ||
                                                                  dynamic_cast<const TXlsxShapeFillRecord*>(record) ||
-                                                                 dynamic_cast<const TXlsxTextLinkRecord*>(record))
+                                                                 dynamic_cast<const TXlsxTextLinkRecord*>(record) ||
+                                                                 dynamic_cast<const THeaderFooterPictureRecord*>(record) ||
+                                                                 record->GetId() == biff::IdBitmap)
             to.OtherRecords->Add(TBaseRecord::CopyTo(record, nullptr));
     // Names of other sheets mean nothing here: their references go to #REF!.
     TFormulaBook& book = EditableFormulaBook();
