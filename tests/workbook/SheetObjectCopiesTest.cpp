@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "TestData.h"
+#include "core/RichString.h"
 #include "core/StringComparer.h"
+#include "drawingmodel/shapes/CommentProperties.h"
 #include "drawingmodel/shapes/ObjectProperties.h"
 #include "model/ModelTestUtil.h"
 #include "openxml/PackageFixture.h"
@@ -187,6 +189,38 @@ std::vector<std::string> ColumnWidths(TXlsFile& file, int32_t sheet)
     return {"columns " + std::to_string(file.GetDefaultColWidth()) + " " + std::to_string(file.GetColWidthAt(3))};
 }
 
+std::vector<std::string> Pictures(TXlsFile& file, int32_t sheet)
+{
+    file.SetActiveSheetIndex(sheet);
+    std::vector<std::string> lines;
+    for (int32_t i = 1; i <= file.GetImageCount(); ++i) {
+        std::vector<uint8_t> bytes;
+        const TXlsImgType type = file.GetImage(i, bytes);
+        const TClientAnchor a = file.GetImageProperties(i).Anchor;
+        lines.push_back("picture " + std::to_string(static_cast<int>(type)) + " " + std::to_string(bytes.size()) +
+                        " bytes at " + std::to_string(a.Row1) + "," + std::to_string(a.Col1) + " " +
+                        U8(file.GetImageName(i)));
+    }
+    return lines;
+}
+
+std::vector<std::string> Comments(TXlsFile& file, int32_t sheet)
+{
+    file.SetActiveSheetIndex(sheet);
+    std::vector<std::string> lines;
+    for (int32_t row = 1; row <= file.GetCommentRowCount(); ++row)
+        for (int32_t i = 1; i <= file.GetRowCommentCount(row); ++i) {
+            const int32_t col = file.GetRowCommentCol(row, i);
+            const TClientAnchor box = file.GetCommentPropertiesAt(row, i)->Anchor;
+            lines.push_back("comment " + std::to_string(row) + "," + std::to_string(col) + " " +
+                            U8(file.GetCommentText(row, col).Value()) + " box " + std::to_string(box.Row1) + "," +
+                            std::to_string(box.Col1) + ":" + std::to_string(box.Row2) + "," +
+                            std::to_string(box.Col2));
+        }
+    lines.push_back("objects " + std::to_string(GetObjectCount(file)));
+    return lines;
+}
+
 struct TKind {
     const char* Name;
     std::function<TSource()> Make;
@@ -210,6 +244,11 @@ TEST(SheetObjectCopies, EachKindReadsAsItsSourceInTheRenamedCopy)
         {"open xml charts", [] { return FromPackage(ObjectsBook()); }, u"S", Charts},
         {"control links", [] { return FromTestData("controls/controls.xlsx"); }, u"Sheet1", Controls},
         {"dialog sheet", [] { return FromPackage(ObjectsBook()); }, u"D", ColumnWidths},
+        {"binary pictures", [] { return FromTestData("biff8/calamine__picture.xls"); }, u"Sheet2", Pictures},
+        {"binary comments", [] { return FromTestData("biff8/sheetjs__comments_stress_test.xls"); }, u"Sheet1",
+         Comments},
+        {"open xml comments", [] { return FromTestData("xlsx/sheetjs__comments_stress_test.xlsx"); }, u"Sheet1",
+         Comments},
     };
     for (const TKind& kind : kinds) {
         SCOPED_TRACE(kind.Name);

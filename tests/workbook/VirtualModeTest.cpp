@@ -4,6 +4,8 @@
 #include "TestData.h"
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,9 +29,10 @@ std::string CellKey(int32_t sheet, int32_t row, int32_t col, const TCellValue& v
 }
 
 // Every stored cell of a normal load, in row order.
-std::vector<std::string> StoredCells(const std::string& path)
+std::vector<std::string> StoredCells(const std::string& path, const std::u16string& password = {})
 {
     TXlsFile file;
+    file.Protection.OpenPassword = password;
     file.Open(Utf8ToUtf16(path));
     std::vector<std::string> cells;
     for (int32_t sheet = 1; sheet <= file.GetSheetCount(); ++sheet)
@@ -95,6 +98,49 @@ TEST(VirtualMode, EveryCellOfANormalLoadReachesTheEventAndNoneStays)
         EXPECT_EQ(file.Workbook().Globals->SST.Count(), 0);
         EXPECT_EQ(file.GetSheetName(1), events.StartNames[0]);
     }
+}
+
+// Every workbook of the corpus that opens, of every format (BIFF2 to
+// BIFF8, Open XML, strict, encrypted), reads the same cells both ways. The
+// events come in the file's order, which need not be the rows', and a file
+// may write a cell twice (a blank, later its text): the last one counts, as
+// in a normal load. The large files add time, not kinds.
+TEST(VirtualMode, EveryCorpusWorkbookReadsTheSameCellsBothWays)
+{
+    int32_t compared = 0;
+    for (const zvtest::TManifestRow& row : zvtest::Manifest()) {
+        SCOPED_TRACE(row.Path);
+        const std::string path = zvtest::TestData(row.Path);
+        if (std::filesystem::file_size(path) > 150'000)
+            continue;
+        const std::u16string password = Utf8ToUtf16(row.Password);
+        std::vector<std::string> stored;
+        try {
+            stored = StoredCells(path, password);
+        } catch (const EZuraVezException&) {
+            continue;  // refused or damaged: nothing to compare
+        }
+        TXlsFile file;
+        file.Protection.OpenPassword = password;
+        TEvents events;
+        Listen(file, events);
+        file.Open(Utf8ToUtf16(path));
+        std::map<std::string, std::string> last;
+        for (const std::string& cell : events.Cells) {
+            const size_t eq = cell.find('=');
+            last[cell.substr(0, eq)] = cell;
+        }
+        std::vector<std::string> read;
+        for (const auto& [key, cell] : last)
+            read.push_back(cell);
+        std::sort(read.begin(), read.end());
+        std::sort(stored.begin(), stored.end());
+        EXPECT_EQ(read, stored);
+        EXPECT_EQ(events.Ends, 1);
+        EXPECT_EQ(RowsInModel(file), 0);
+        ++compared;
+    }
+    EXPECT_GT(compared, 60);
 }
 
 TEST(VirtualMode, TheHandlerChoosesTheSheetsAndStops)
