@@ -13,6 +13,8 @@
 #include "model/Sheet.h"
 #include "model/WorkbookGlobals.h"
 
+#include <vector>
+
 namespace zv {
 
 RecordDispatcher::RecordDispatcher(TBaseRecordLoader& loader, TWorkbookGlobals& globals)
@@ -33,6 +35,7 @@ void RecordDispatcher::BeginSection(TSheet& sheet)
 void RecordDispatcher::EndSection()
 {
     pendingFormula_ = nullptr;
+    DropEarlierBitmaps();
     if (stack_.empty()) {
         sheet_ = nullptr;
         cells_ = nullptr;
@@ -44,6 +47,31 @@ void RecordDispatcher::EndSection()
     sheet_ = saved.Sheet;
     cells_ = saved.Cells;
     info_ = std::move(saved.Info);
+}
+
+void RecordDispatcher::DropEarlierBitmaps()
+{
+    if (info_.Bitmaps < 2 || !sheet_ || !sheet_->OtherRecords)
+        return;
+    info_.Bitmaps = 0;
+    TMiscRecordList& records = *sheet_->OtherRecords;
+    // Taken from the back (each take moves nothing), then put back in file
+    // order without the BITMAP records before the last one.
+    std::vector<TRecordPtr<TBaseRecord>> taken;
+    taken.reserve(static_cast<size_t>(records.Count()));
+    while (records.Count() > 0)
+        taken.push_back(records.Extract(records.Count() - 1));
+    bool lastSeen = false;
+    for (TRecordPtr<TBaseRecord>& record : taken) {
+        if (record && record->GetId() == biff::IdBitmap) {
+            if (lastSeen)
+                record.reset();
+            lastSeen = true;
+        }
+    }
+    for (auto record = taken.rbegin(); record != taken.rend(); ++record)
+        if (*record)
+            records.Add(std::move(*record));
 }
 
 void RecordDispatcher::FinishSheet()
@@ -59,8 +87,12 @@ void RecordDispatcher::FinishSheet()
     data->EnsureRequired();
     if (!chart)
         return;
+    // Taken from the back, then handed on in order: each take moves nothing.
+    std::vector<decltype(data->SIIndexes.Extract(0))> indexes;
     while (data->SIIndexes.Count() > 0)
-        chart->ChartRecords.Add(data->SIIndexes.Extract(0));
+        indexes.push_back(data->SIIndexes.Extract(data->SIIndexes.Count() - 1));
+    for (auto index = indexes.rbegin(); index != indexes.rend(); ++index)
+        chart->ChartRecords.Add(std::move(*index));
 }
 
 void RecordDispatcher::ChartRecordRead(int32_t id, TByteSpan body)
@@ -401,13 +433,11 @@ void RecordDispatcher::AddSheetRecord(TRecordPtr<TBaseRecord> record)
     }
     if (!sheet.OtherRecords)
         sheet.OtherRecords = std::make_unique<TMiscRecordList>();
-    TMiscRecordList& records = *sheet.OtherRecords;
-    // A sheet has one background picture: a later one replaces it.
+    // A sheet has one background picture: a later one replaces it (the
+    // earlier ones leave when the section ends).
     if (record->GetId() == biff::IdBitmap)
-        for (int32_t i = records.Count(); i-- > 0;)
-            if (records[i]->GetId() == biff::IdBitmap)
-                records.Delete(i);
-    records.Add(std::move(record));
+        ++info_.Bitmaps;
+    sheet.OtherRecords->Add(std::move(record));
 }
 
 } // namespace zv

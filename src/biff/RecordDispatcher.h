@@ -46,6 +46,12 @@ struct TLoaderInfo {
     int32_t LastRecordId = 0;
     // On from a QSI while its query table's records follow.
     bool QueryTableChain = false;
+    // On once an AUTOFILTER12 or SORTDATA joined the sheet's own filter.
+    bool FilterHasFutureRecord = false;
+    // The sheet's BITMAP records kept so far: a later one replaces an
+    // earlier one, and the earlier ones leave in one pass at the end of the
+    // section rather than by a walk over the sheet's records at each one.
+    int32_t Bitmaps = 0;
     // A chart sheet's series data until the section ends.
     std::unique_ptr<TSeriesData> SeriesData;
     // The sheet's conditional formats until the section ends.
@@ -66,6 +72,9 @@ public:
     int32_t LastRecordId() const { return info_.LastRecordId; }
     // The section's query-table chain (see PlaceDataRecord).
     bool& QueryTableChain() { return info_.QueryTableChain; }
+    // Whether the sheet's filter holds an AUTOFILTER12 or SORTDATA (see
+    // PlaceDataRecord).
+    bool& FilterHasFutureRecord() { return info_.FilterHasFutureRecord; }
 
     void SetWorkbookLoader(TWorkbookLoader* workbookLoader) { workbookLoader_ = workbookLoader; }
     TWorkbookLoader* GetWorkbookLoader() const { return workbookLoader_; }
@@ -185,6 +194,8 @@ public:
 private:
     TCellList& Cells() const;
     TSheet& Sheet() const;
+    // Keeps only the last of the section's BITMAP records.
+    void DropEarlierBitmaps();
     // The last formula, or nil.
     TFormulaRecord* LastFormula() const;
     TFormulaRecord* RequireLastFormula() const;

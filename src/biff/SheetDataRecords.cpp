@@ -27,7 +27,7 @@ void AddTo(std::unique_ptr<TMiscRecordList>& list, TRecordPtr<TxBaseRecord> reco
 
 // The sheet's own filter (a view id of zeros) or a custom view's; a record
 // that names no view belongs to a table, beside its FEAT11 and LIST12.
-bool PlaceAutoFilter12(TSheet& sheet, TRecordPtr<TxBaseRecord> record)
+bool PlaceAutoFilter12(TSheet& sheet, TRecordPtr<TxBaseRecord> record, bool* filterHasFutureRecord)
 {
     const auto* filter = dynamic_cast<const TAutoFilter12Record*>(record.get());
     if (!filter || !filter->IsViewFilter()) {
@@ -46,6 +46,8 @@ bool PlaceAutoFilter12(TSheet& sheet, TRecordPtr<TxBaseRecord> record)
     if (!target)
         return false;
     target->Filters.Add(std::move(record));
+    if (filterHasFutureRecord && target == sheet.AutoFilter.get())
+        *filterHasFutureRecord = true;
     return true;
 }
 
@@ -104,8 +106,15 @@ bool PlaceSortData(const TDataRecord& c, TSheet& sheet)
         const bool inView = sheet.CustomViews && sheet.CustomViews->Current();
         if (!sheet.AutoFilter)
             return false;
-        if (!inView && !HasFutureFilterRecord(sheet.AutoFilter->Filters))
+        // The section notes the answer, which only turns on as records
+        // join: each SORTDATA does not look through the filter again.
+        const bool hasOne = c.FilterHasFutureRecord ? *c.FilterHasFutureRecord
+                                                    : HasFutureFilterRecord(sheet.AutoFilter->Filters);
+        if (!inView && !hasOne) {
             sheet.AutoFilter->Filters.Add(std::move(record));
+            if (c.FilterHasFutureRecord)
+                *c.FilterHasFutureRecord = true;
+        }
         return true;
     }
     case 3:
@@ -183,7 +192,7 @@ bool PlaceSheetRecord(const TDataRecord& c, TSheet& sheet)
         return true;
     }
     if (c.Id == IdAutoFilter12)
-        return PlaceAutoFilter12(sheet, c.MakeRecord());
+        return PlaceAutoFilter12(sheet, c.MakeRecord(), c.FilterHasFutureRecord);
     return false;
 }
 

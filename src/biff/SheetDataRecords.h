@@ -24,6 +24,9 @@ struct TDataRecord {
     bool* QueryTableChain = nullptr;
     // The record as read, in its class.
     std::function<TRecordPtr<TxBaseRecord>()> MakeRecord;
+    // The section's note that the sheet's filter holds an AUTOFILTER12 or a
+    // SORTDATA. Nil: the filter's records are looked through.
+    bool* FilterHasFutureRecord = nullptr;
 };
 
 // True when the record went to its holder (or, for an AUTOFILTER12 of a

@@ -26,6 +26,7 @@
 #include "platform/Utf.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace zv {
 
@@ -315,24 +316,26 @@ void TXls95RecordLoader::RegisterExternSheets(TWorkbookGlobals& globals)
     // workbook, one more per other workbook with the sheet names used; each
     // EXTERNSHEET entry gives a SUPBOOK and a range of its sheets. Entries
     // keep the converter's order, so the converted formulas' indexes hold.
+    // Books and their sheets are found by name, ignoring case.
+    using TNameIndex = std::unordered_map<std::u16string, uint32_t, TIgnoreCaseHash, TIgnoreCaseEqual>;
     struct TBook {
         std::u16string Name;
         std::vector<std::u16string> Sheets;
+        TNameIndex SheetIndex;
     };
     std::vector<TBook> books;
+    TNameIndex bookIndex;
     struct TEntry {
         uint32_t Book, First, Last;
     };
     std::vector<TEntry> entries;
-    const TZvIStringComparer& same = GetOrdinalIgnoreCaseComparer();
-    auto sheetOf = [&same](TBook& book, const std::u16string& name) {
+    auto sheetOf = [](TBook& book, const std::u16string& name) {
         if (name.empty())
             return uint32_t{0xFFFE};  // the book itself, as its names use
-        for (size_t i = 0; i < book.Sheets.size(); ++i)
-            if (same.Equals(book.Sheets[i], name))
-                return static_cast<uint32_t>(i);
-        book.Sheets.push_back(name);
-        return static_cast<uint32_t>(book.Sheets.size() - 1);
+        const auto [found, added] = book.SheetIndex.try_emplace(name, static_cast<uint32_t>(book.Sheets.size()));
+        if (added)
+            book.Sheets.push_back(name);
+        return found->second;
     };
     for (int32_t i = 0; i < externSheets_.Count(); ++i) {
         const TExternSheetEntry& e = externSheets_.GetEntry(i);
@@ -340,11 +343,10 @@ void TXls95RecordLoader::RegisterExternSheets(TWorkbookGlobals& globals)
             entries.push_back({0, static_cast<uint32_t>(e.FirstSheet), static_cast<uint32_t>(e.LastSheet)});
             continue;
         }
-        size_t b = 0;
-        while (b < books.size() && !same.Equals(books[b].Name, e.BookName))
-            ++b;
-        if (b == books.size())
-            books.push_back({e.BookName, {}});
+        const auto [known, added] = bookIndex.try_emplace(e.BookName, static_cast<uint32_t>(books.size()));
+        const size_t b = known->second;
+        if (added)
+            books.push_back({e.BookName, {}, {}});
         const uint32_t first = sheetOf(books[b], e.FirstSheetName);
         const uint32_t last = sheetOf(books[b], e.LastSheetName);
         entries.push_back({static_cast<uint32_t>(b + 1), first, last});

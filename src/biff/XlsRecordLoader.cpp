@@ -259,7 +259,8 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
         return;
     // Sort, filter, scenario, query-table, consolidation and connection records.
     if (PlaceDataRecord(TDataRecord{id, dispatcher_.LastRecordId(), inSheet ? dispatcher_.CurrentSheet() : nullptr,
-                                    &globals_, &dispatcher_.QueryTableChain(), [this] { return CreateUnknownRecord(); }}))
+                                    &globals_, &dispatcher_.QueryTableChain(), [this] { return CreateUnknownRecord(); },
+                                    &dispatcher_.FilterHasFutureRecord()}))
         return;
     if (inSheet && (id == IdHLink || id == IdHLinkTooltip || id == IdDval || id == IdDv)) {
         const std::vector<uint8_t> joined = JoinPieces(reader_.Pieces());
@@ -295,11 +296,17 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
         TMiscRecordList list;
         list.Add(TBOFRecord::Create(id, reader_.CopyBody()));
         LoadSubstream(list, 1);
-        while (list.Count() > 0) {
+        // Taken from the back, then handed on in file order: each take
+        // moves nothing.
+        std::vector<TRecordPtr<TBaseRecord>> records;
+        records.reserve(static_cast<size_t>(list.Count()));
+        while (list.Count() > 0)
+            records.push_back(list.Extract(list.Count() - 1));
+        for (auto record = records.rbegin(); record != records.rend(); ++record) {
             if (inSheet)
-                dispatcher_.AddSheetRecord(list.Extract(0));
+                dispatcher_.AddSheetRecord(std::move(*record));
             else
-                dispatcher_.AddGlobalsRecord(list.Extract(0));
+                dispatcher_.AddGlobalsRecord(std::move(*record));
         }
         return;
     }

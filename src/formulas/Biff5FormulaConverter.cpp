@@ -14,13 +14,25 @@ namespace zv {
 
 // --- Extern sheets ---------------------------------------------------------------
 
+size_t TExternSheetList::TExternalKeyHash::operator()(const TExternalKey& k) const
+{
+    const TIgnoreCaseHash hash;
+    size_t h = hash(k.Book);
+    h = h * 31 + hash(k.First);
+    return h * 31 + hash(k.Last);
+}
+
+bool TExternSheetList::TExternalKeyEqual::operator()(const TExternalKey& a, const TExternalKey& b) const
+{
+    const TZvIStringComparer& same = GetOrdinalIgnoreCaseComparer();
+    return same.Equals(a.Book, b.Book) && same.Equals(a.First, b.First) && same.Equals(a.Last, b.Last);
+}
+
 int32_t TExternSheetList::FindOrAddLocal(int32_t firstSheet, int32_t lastSheet)
 {
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        const TExternSheetEntry& e = entries_[i];
-        if (e.IsLocal && e.FirstSheet == firstSheet && e.LastSheet == lastSheet)
-            return static_cast<int32_t>(i);
-    }
+    const auto [found, added] = localIndex_.try_emplace({firstSheet, lastSheet}, Count());
+    if (!added)
+        return found->second;
     TExternSheetEntry e;
     e.FirstSheet = firstSheet;
     e.LastSheet = lastSheet;
@@ -31,13 +43,11 @@ int32_t TExternSheetList::FindOrAddLocal(int32_t firstSheet, int32_t lastSheet)
 int32_t TExternSheetList::FindOrAddExternal(std::u16string_view bookName, std::u16string_view firstSheetName,
                                             std::u16string_view lastSheetName)
 {
-    const TZvIStringComparer& same = GetOrdinalIgnoreCaseComparer();
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        const TExternSheetEntry& e = entries_[i];
-        if (!e.IsLocal && same.Equals(e.BookName, bookName) && same.Equals(e.FirstSheetName, firstSheetName) &&
-            same.Equals(e.LastSheetName, lastSheetName))
-            return static_cast<int32_t>(i);
-    }
+    const auto [found, added] = externalIndex_.try_emplace(
+        TExternalKey{std::u16string(bookName), std::u16string(firstSheetName), std::u16string(lastSheetName)},
+        Count());
+    if (!added)
+        return found->second;
     TExternSheetEntry e;
     e.IsLocal = false;
     e.BookName = bookName;
@@ -56,26 +66,21 @@ const TExternSheetEntry& TExternSheetList::GetEntry(int32_t index) const
 
 int32_t TExternSheetList::FindOrAddExternalName(std::u16string_view bookName, std::u16string_view name)
 {
-    const TZvIStringComparer& same = GetOrdinalIgnoreCaseComparer();
-    auto book = std::find_if(bookNames_.begin(), bookNames_.end(),
-                             [&](const auto& b) { return same.Equals(b.first, bookName); });
+    auto book = bookNames_.find(bookName);
     if (book == bookNames_.end())
-        book = bookNames_.insert(bookNames_.end(), {std::u16string(bookName), {}});
-    std::vector<std::u16string>& names = book->second;
-    for (size_t i = 0; i < names.size(); ++i)
-        if (same.Equals(names[i], name))
-            return static_cast<int32_t>(i) + 1;
-    names.emplace_back(name);
-    return static_cast<int32_t>(names.size());
+        book = bookNames_.emplace(std::u16string(bookName), TBookNames{}).first;
+    TBookNames& names = book->second;
+    const auto [found, added] =
+        names.Index.try_emplace(std::u16string(name), static_cast<int32_t>(names.Names.size()) + 1);
+    if (added)
+        names.Names.emplace_back(name);
+    return found->second;
 }
 
 std::vector<std::u16string> TExternSheetList::ExternalNames(std::u16string_view bookName) const
 {
-    const TZvIStringComparer& same = GetOrdinalIgnoreCaseComparer();
-    for (const auto& [book, names] : bookNames_)
-        if (same.Equals(book, bookName))
-            return names;
-    return {};
+    const auto book = bookNames_.find(bookName);
+    return book == bookNames_.end() ? std::vector<std::u16string>{} : book->second.Names;
 }
 
 void TBiff5ExternSheets::AddName(std::u16string name)

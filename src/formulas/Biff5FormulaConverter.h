@@ -7,11 +7,15 @@
 // carry byte offsets that no longer hold once operands change width, so they
 // are dropped.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/ByteArray.h"
+#include "core/StringComparer.h"
 
 namespace zv {
 
@@ -46,8 +50,26 @@ public:
     std::vector<std::u16string> ExternalNames(std::u16string_view bookName) const;
 
 private:
+    // An entry of another book by its three names, ignoring case.
+    struct TExternalKey {
+        std::u16string Book, First, Last;
+    };
+    struct TExternalKeyHash {
+        size_t operator()(const TExternalKey& k) const;
+    };
+    struct TExternalKeyEqual {
+        bool operator()(const TExternalKey& a, const TExternalKey& b) const;
+    };
+    struct TBookNames {
+        std::vector<std::u16string> Names;
+        std::unordered_map<std::u16string, int32_t, TIgnoreCaseHash, TIgnoreCaseEqual> Index;
+    };
+
     std::vector<TExternSheetEntry> entries_;
-    std::vector<std::pair<std::u16string, std::vector<std::u16string>>> bookNames_;
+    // Each entry by its key: a book may reference thousands of sheets.
+    std::map<std::pair<int32_t, int32_t>, int32_t> localIndex_;
+    std::unordered_map<TExternalKey, int32_t, TExternalKeyHash, TExternalKeyEqual> externalIndex_;
+    std::unordered_map<std::u16string, TBookNames, TIgnoreCaseHash, TIgnoreCaseEqual> bookNames_;
 };
 
 // The EXTERNSHEET records of a BIFF5/7 workbook in file order, each with the

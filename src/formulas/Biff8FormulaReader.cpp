@@ -39,16 +39,68 @@ public:
             RaiseXlsAdapterError(XlsErr::InvalidFile);
         return indexes_[static_cast<size_t>(i)];
     }
-    void TokenDeleted(int32_t index)
-    {
-        for (int32_t& i : indexes_)
-            if (i > index)
-                --i;
-    }
-
 private:
     size_t offset_;
     std::vector<int32_t> indexes_;
+};
+
+// The tokens as read. A token taken out (the name of a resolved "_xlfn."
+// call) leaves an empty slot, so that the indexes kept while reading hold;
+// the slots go in one pass at the end.
+class TReadTokens {
+public:
+    int32_t Add(TTokenPtr token)
+    {
+        tokens_.push_back(std::move(token));
+        return Count() - 1;
+    }
+    int32_t Count() const { return static_cast<int32_t>(tokens_.size()); }
+    // Nil for a slot whose token was taken out.
+    TBaseParsedToken* GetToken(int32_t index) const { return tokens_[Checked(index)].get(); }
+    void Remove(int32_t index)
+    {
+        tokens_[Checked(index)].reset();
+        ++removed_;
+    }
+    // The index the token at index has once the empty slots before it are
+    // gone (for an empty slot: the next token's).
+    int32_t FinalIndex(int32_t index) const
+    {
+        return removed_ == 0 ? index : index - removedBefore_[static_cast<size_t>(index)];
+    }
+    // Counts the empty slots before each index; after the last token is read.
+    void Close()
+    {
+        if (removed_ == 0)
+            return;
+        removedBefore_.assign(tokens_.size() + 1, 0);
+        int32_t gone = 0;
+        for (size_t i = 0; i < tokens_.size(); ++i) {
+            removedBefore_[i] = gone;
+            if (!tokens_[i])
+                ++gone;
+        }
+        removedBefore_[tokens_.size()] = gone;
+    }
+    void MoveTo(TParsedTokenListBuilder& b)
+    {
+        for (TTokenPtr& token : tokens_)
+            if (token)
+                b.Add(std::move(token));
+        tokens_.clear();
+    }
+
+private:
+    size_t Checked(int32_t index) const
+    {
+        if (index < 0 || index >= Count())
+            RaiseIndexOutOfBounds();
+        return static_cast<size_t>(index);
+    }
+
+    std::vector<TTokenPtr> tokens_;
+    std::vector<int32_t> removedBefore_;
+    int32_t removed_ = 0;
 };
 
 std::u16string ReadChars(TByteReader& r, size_t count, bool wide)
@@ -94,12 +146,13 @@ public:
 
     size_t ExtraEnd() const { return x_; }
 
-    void Read(TParsedTokenListBuilder& b)
+    void Read(TParsedTokenListBuilder& out)
     {
         const size_t end = offset_ + cce_;
         if (end > data_.size())
             throw TUnreadableFormula{0};
         x_ = end;
+        TReadTokens b;
         size_t p = offset_;
         while (p < end) {
             offsets_.Add(p, b.Count());
@@ -108,7 +161,9 @@ public:
         if (p != end)  // the last ptg's operands ran past the formula
             throw TUnreadableFormula{0};
         offsets_.Add(end, b.Count());
+        b.Close();
         ResolveTokenOffsets(b);
+        b.MoveTo(out);
     }
 
     bool HasSubtotal = false;
@@ -153,7 +208,7 @@ private:
     }
 
     // Reads the ptg at p; answers the position of its last byte.
-    size_t ReadPtg(TParsedTokenListBuilder& b, size_t p)
+    size_t ReadPtg(TReadTokens& b, size_t p)
     {
         const int32_t id = U8(p);
         const int32_t base = BaseTokenId(id);
@@ -322,7 +377,7 @@ private:
         return static_cast<int32_t>(position);
     }
 
-    size_t ReadAttr(TParsedTokenListBuilder& b, size_t p)
+    size_t ReadAttr(TReadTokens& b, size_t p)
     {
         const uint8_t flags = U8(p + 1);
         const uint16_t data = U16(p + 2);
@@ -405,7 +460,7 @@ private:
         return ranges;
     }
 
-    size_t ReadFunc(TParsedTokenListBuilder& b, size_t p, int32_t id)
+    size_t ReadFunc(TReadTokens& b, size_t p, int32_t id)
     {
         const TCellFunctionData* data;
         if (!TryGetFunctionData(U16(p + 1), data))
@@ -423,14 +478,15 @@ private:
 
     // Takes the tokens added since the last call into the operands not yet
     // taken by a later token.
-    void TrackOperands(TParsedTokenListBuilder& b)
+    void TrackOperands(TReadTokens& b)
     {
         for (; tracked_ < b.Count(); ++tracked_) {
-            const TBaseParsedToken& token = *b.GetToken(tracked_);
-            // A token ignored in calculation goes with the operand before it.
-            if (token.IsIgnoreInCalc())
+            const TBaseParsedToken* token = b.GetToken(tracked_);
+            // A token ignored in calculation goes with the operand before it;
+            // a slot taken out is no token.
+            if (!token || token->IsIgnoreInCalc())
                 continue;
-            const auto args = static_cast<size_t>(std::max(token.ArgCount, 0));
+            const auto args = static_cast<size_t>(std::max(token->ArgCount, 0));
             if (args > operands_.size()) {
                 // Its walk would run out of tokens, and so would every walk over it.
                 operands_.assign(1, -1);
@@ -444,7 +500,7 @@ private:
 
     // The index of the first token of the last count operands, as a token
     // list's walk back over them finds it; -1 when there are too few.
-    int32_t OperandsStart(TParsedTokenListBuilder& b, int32_t count)
+    int32_t OperandsStart(TReadTokens& b, int32_t count)
     {
         TrackOperands(b);
         if (count <= 0)
@@ -454,43 +510,42 @@ private:
         return operands_[operands_.size() - static_cast<size_t>(count)];
     }
 
-    // The token at index leaves the builder: the operands after it start
-    // one place earlier, and one that was that token alone is gone.
-    void TokenLeaves(TParsedTokenListBuilder& b, int32_t index)
+    // The first token of the operand at place from the top (1: the last one)
+    // leaves. Alone (with only ignored tokens after it) its operand goes;
+    // otherwise the tokens from it on are walked again, as they now group
+    // differently. The operands before it are not touched either way.
+    void TokenLeaves(TReadTokens& b, size_t place)
     {
-        const bool alone = !operands_.empty() && index + 1 <= b.Count() &&
-                           std::find(operands_.begin(), operands_.end(), index) != operands_.end() &&
-                           OperandEndsAt(b, index);
-        b.Delete(index);
-        if (!alone) {
-            // Some other shape: walk the builder again when next asked.
-            operands_.clear();
-            tracked_ = 0;
+        const size_t at = operands_.size() - place;
+        const int32_t index = operands_[at];
+        const bool alone = OperandEndsAt(b, at);
+        b.Remove(index);
+        if (alone) {
+            operands_.erase(operands_.begin() + static_cast<std::ptrdiff_t>(at));
             return;
         }
-        operands_.erase(std::find(operands_.begin(), operands_.end(), index));
-        for (int32_t& start : operands_)
-            if (start > index)
-                --start;
-        --tracked_;
+        operands_.resize(at);
+        tracked_ = index + 1;
+        TrackOperands(b);
     }
 
-    // Whether the operand starting at index is that one token: the tokens
-    // after it up to the next operand (or the end) are all ignored ones.
-    bool OperandEndsAt(TParsedTokenListBuilder& b, int32_t index) const
+    // Whether the operand at place at of the list is its first token alone:
+    // the tokens after it up to the next operand (or the end) are all
+    // ignored ones.
+    bool OperandEndsAt(TReadTokens& b, size_t at) const
     {
+        const int32_t index = operands_[at];
         const TBaseParsedToken* token = b.GetToken(index);
-        if (token->IsIgnoreInCalc() || token->ArgCount > 0)
+        if (!token || token->IsIgnoreInCalc() || token->ArgCount > 0)
             return false;
-        const auto at = std::find(operands_.begin(), operands_.end(), index);
-        const int32_t next = at + 1 == operands_.end() ? b.Count() : *(at + 1);
+        const int32_t next = at + 1 == operands_.size() ? b.Count() : operands_[at + 1];
         for (int32_t i = index + 1; i < next; ++i)
-            if (!b.GetToken(i)->IsIgnoreInCalc())
+            if (const TBaseParsedToken* after = b.GetToken(i); after && !after->IsIgnoreInCalc())
                 return false;
         return true;
     }
 
-    size_t ReadFuncVar(TParsedTokenListBuilder& b, size_t p, int32_t id)
+    size_t ReadFuncVar(TReadTokens& b, size_t p, int32_t id)
     {
         int32_t argCount = U8(p + 1) & 0x7F;
         const int32_t number = U16(p + 2);
@@ -510,7 +565,7 @@ private:
 
     // An add-in call whose name is "_xlfn." + a function of the table is a
     // call of that function.
-    void ResolveFutureFunction(TParsedTokenListBuilder& b, const TCellFunctionData*& data, int32_t& argCount)
+    void ResolveFutureFunction(TReadTokens& b, const TCellFunctionData*& data, int32_t& argCount)
     {
         const int32_t first = OperandsStart(b, argCount);
         if (first < 0)
@@ -538,16 +593,16 @@ private:
         if (future->Id == AggregateFunctionId)
             HasAggregate = true;
         data = future;
-        TokenLeaves(b, first);
-        offsets_.TokenDeleted(first);
+        TokenLeaves(b, static_cast<size_t>(argCount));
         --argCount;
     }
 
-    void ResolveTokenOffsets(TParsedTokenListBuilder& b)
+    void ResolveTokenOffsets(TReadTokens& b)
     {
         for (int32_t i = b.Count() - 1; i >= 0; --i)
-            for (int32_t& target : b.GetToken(i)->JumpTargets())
-                target = offsets_.GetTokenIndex(target);
+            if (TBaseParsedToken* token = b.GetToken(i))
+                for (int32_t& target : token->JumpTargets())
+                    target = b.FinalIndex(offsets_.GetTokenIndex(target));
     }
 
     const TFormulaConvertBiff8ToInternal& s_;

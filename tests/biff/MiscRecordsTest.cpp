@@ -315,3 +315,27 @@ TEST(MiscRecords, MergedRangesGoOnInContinueRecords)
     EXPECT_EQ(std::vector<int32_t>({second.FirstRow, second.FirstCol, second.LastRow, second.LastCol}),
               std::vector<int32_t>({5, 3, 5, 4}));
 }
+
+// A sheet keeps one background picture, the last BITMAP, at its own place
+// among the records kept as read; a substream inside the sheet stays whole
+// and in order, whatever BITMAP records come around it.
+TEST(MiscRecords, TheLastBitmapStaysInPlaceAmongTheKeptRecords)
+{
+    auto bitmap = [](size_t size) { return Pad(Bytes().u16(9).u16(1).u32(static_cast<uint32_t>(size - 8)), size - 8); };
+    Stream s;
+    s.rec(0x7771, Zeros(2)).rec(0x00E9, bitmap(20)).rec(0x7772, Zeros(2));
+    s.rec(0x0809, BofBody(0x20)).rec(0x1033, Bytes()).rec(0x00E9, bitmap(28)).rec(0x1034, Bytes()).rec(0x000A, Bytes());
+    s.rec(0x00E9, bitmap(24)).rec(0x7773, Zeros(2)).rec(0x00E9, bitmap(16)).rec(0x7774, Zeros(2));
+    auto book = LoadBiff8Stream(BuildWorkbook(Stream(), {{"S", 0x10, s}}));
+    const TMiscRecordList* kept = book->Sheets->GetSheet(0)->OtherRecords.get();
+    ASSERT_TRUE(kept);
+    std::vector<int> ids;
+    std::vector<int64_t> bitmapSizes;
+    for (int32_t i = 0; i < kept->Count(); ++i) {
+        ids.push_back(kept->GetItem(i)->GetId());
+        if (ids.back() == 0x00E9)
+            bitmapSizes.push_back(kept->GetItem(i)->TotalSize());
+    }
+    EXPECT_EQ(ids, (std::vector<int>{0x7771, 0x7772, 0x0809, 0x1033, 0x1034, 0x000A, 0x7773, 0x00E9, 0x7774}));
+    EXPECT_EQ(bitmapSizes, std::vector<int64_t>{4 + 16});
+}

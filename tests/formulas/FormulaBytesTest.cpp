@@ -259,6 +259,34 @@ TEST(FormulaBytes, FutureFunctionsThroughNames)
                  {}, &names);
     EXPECT_EQ(nested.Tokens().Count(), 3);
     EXPECT_EQ(nested.Text(), "=AGGREGATE(AGGREGATE(1))");
+
+    // SUM(7, _xlfn.AGGREGATE+1, 5) as a nested add-in call whose first
+    // operand is more than the name: without the name the tokens group
+    // again, the 1 joining the 7 before it; jumps and calls after it follow.
+    TRead grouped(Cat({{0x1E, 7, 0}, Bytes().u8(0x23).u16(2).u16(0).v, {0x1E, 1, 0}, {0x03}, {0x1E, 5, 0},
+                       {0x22, 2, 0xFF, 0}, {0x22, 2, 0x04, 0}}),
+                  {}, &names);
+    EXPECT_EQ(grouped.Tokens().Count(), 6);
+    EXPECT_EQ(grouped.Text(), "=SUM(7+1,AGGREGATE(5))");
+
+    // Several calls side by side, each with its jumps: IF(TRUE, f(1), f(2))
+    // + IF(TRUE, f(3), f(4)) with f = _xlfn.AGGREGATE; the jumps land where
+    // they did before the names left.
+    auto branch = [](uint8_t a, uint8_t b) {
+        return Cat({{0x1D, 1}, {0x19, 0x02, 16, 0}, Bytes().u8(0x23).u16(2).u16(0).v, {0x1E, a, 0},
+                    {0x22, 2, 0xFF, 0}, {0x19, 0x08, 19, 0}, Bytes().u8(0x23).u16(2).u16(0).v, {0x1E, b, 0},
+                    {0x22, 2, 0xFF, 0}, {0x19, 0x08, 3, 0}, {0x22, 3, 1, 0}});
+    };
+    TRead sides(Cat({branch(1, 2), branch(3, 4), {0x03}}), {}, &names);
+    EXPECT_EQ(sides.Text(), "=IF(TRUE,AGGREGATE(1),AGGREGATE(2))+IF(TRUE,AGGREGATE(3),AGGREGATE(4))");
+    ASSERT_EQ(sides.Tokens().Count(), 19);
+    std::vector<std::vector<int32_t>> sideTargets;
+    for (int32_t i = 0; i < sides.Tokens().Count(); ++i) {
+        const std::span<int32_t> t = sides.Tokens().GetToken(i)->JumpTargets();
+        sideTargets.emplace_back(t.begin(), t.end());
+    }
+    EXPECT_EQ(sideTargets, (std::vector<std::vector<int32_t>>{{}, {5}, {}, {}, {9}, {}, {}, {9}, {},
+                                                             {}, {14}, {}, {}, {18}, {}, {}, {18}, {}, {}}));
 }
 
 TEST(FormulaBytes, UnreadableFormulas)
