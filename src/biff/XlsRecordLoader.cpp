@@ -23,6 +23,7 @@
 #include "core/SheetLimits.h"
 #include "core/ZuraVezErrorInfo.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
+#include "drawingmodel/chart/ChartRecords.h"
 #include "drawing/sheetdrawing/HeaderFooterPictures.h"
 #include "model/Biff8XFMap.h"
 #include "model/CellList.h"
@@ -233,7 +234,12 @@ TRecordPtr<TBaseRecord> TXlsRecordLoader::LoadChartRecord(TRCX* rcx)
 
 void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
 {
-    if (IsDroppedId(id))
+    // A chart sheet's font bases stay with its records and keep their fonts
+    // apart, as an embedded chart's do.
+    constexpr int32_t IdFbi2 = 0x1068;
+    if (id == chartid::FBI)
+        dispatcher_.ChartRecordRead(id, reader_.Body());
+    else if (IsDroppedId(id) && id != IdFbi2)
         return;
     const bool inSheet = !isGlobals && dispatcher_.CurrentSheet();
     if (IsCellLevelId(id)) {

@@ -8,8 +8,6 @@ namespace {
 
 
 // WINDOW2 fields.
-constexpr int32_t W2TopRow = 2;
-constexpr int32_t W2LeftCol = 4;
 constexpr int32_t W2PageBreakZoom = 10;
 constexpr int32_t W2NormalZoom = 12;
 // PLV: future record header, zoom, flags.
@@ -19,10 +17,6 @@ constexpr int32_t PlvPageLayout = 0x01;
 constexpr int32_t PlvRuler = 0x02;
 constexpr int32_t PlvNoWhiteSpace = 0x04;
 // PANE fields.
-constexpr int32_t PaneX = 0;
-constexpr int32_t PaneY = 2;
-constexpr int32_t PaneTopRow = 4;
-constexpr int32_t PaneLeftCol = 6;
 constexpr int32_t PaneActive = 8;
 
 bool Fits(const TxBaseRecord* record, int32_t offset, int32_t width = 2)
@@ -142,8 +136,8 @@ void TSheetViewRecords::GetFrozenPanes(int32_t& rows, int32_t& cols) const
 {
     rows = cols = 0;
     if (w_.Pane && HasOption(W2Frozen)) {
-        rows = WordOr(w_.Pane.get(), PaneY, 0);
-        cols = WordOr(w_.Pane.get(), PaneX, 0);
+        rows = w_.Pane->GetSplitY();
+        cols = w_.Pane->GetSplitX();
     }
 }
 
@@ -151,8 +145,8 @@ void TSheetViewRecords::GetSplitWindow(int32_t& horizontal, int32_t& vertical) c
 {
     horizontal = vertical = 0;
     if (w_.Pane && !HasOption(W2Frozen)) {
-        horizontal = WordOr(w_.Pane.get(), PaneX, 0);
-        vertical = WordOr(w_.Pane.get(), PaneY, 0);
+        horizontal = w_.Pane->GetSplitX();
+        vertical = w_.Pane->GetSplitY();
     }
 }
 
@@ -195,12 +189,10 @@ void TSheetViewRecords::FreezePanes(int32_t rows, int32_t cols)
     if (!w_.Pane)
         w_.Pane = TPaneRecord::CreateDefault();
     TPaneRecord& pane = *w_.Pane;
-    // The PANE words hold 65535 at most; a larger count (only a sheet of
-    // more rows has one) stops there instead of wrapping round.
-    PutWord(&pane, PaneY, rows);
-    PutWord(&pane, PaneTopRow, std::max<int32_t>(pane.GetWord(PaneTopRow), std::max(rows, 1)));
-    PutWord(&pane, PaneX, cols);
-    PutWord(&pane, PaneLeftCol, std::max<int32_t>(pane.GetWord(PaneLeftCol), std::max(cols, 1)));
+    pane.SetSplitY(rows);
+    pane.SetTopRow(std::max(pane.GetTopRow(), std::max(rows, 1)));
+    pane.SetSplitX(cols);
+    pane.SetLeftCol(std::max(pane.GetLeftCol(), std::max(cols, 1)));
     CorrectActivePane();
 }
 
@@ -214,33 +206,42 @@ void TSheetViewRecords::SplitWindow(int32_t horizontal, int32_t vertical)
     if (!w_.Pane)
         w_.Pane = TPaneRecord::CreateDefault();
     TPaneRecord& pane = *w_.Pane;
-    PutWord(&pane, PaneY, vertical);
-    PutWord(&pane, PaneX, horizontal);
-    if (pane.GetWord(PaneTopRow) == 0)
-        pane.SetWord(PaneTopRow, 1);
-    if (pane.GetWord(PaneLeftCol) == 0)
-        pane.SetWord(PaneLeftCol, 1);
+    pane.SetSplitY(vertical);
+    pane.SetSplitX(horizontal);
+    if (pane.GetTopRow() == 0)
+        pane.SetTopRow(1);
+    if (pane.GetLeftCol() == 0)
+        pane.SetLeftCol(1);
     CorrectActivePane();
 }
 
 void TSheetViewRecords::GetScrollPosition(int32_t pane, int32_t& row, int32_t& col) const
 {
-    const TxBaseRecord* w2 = w_.Window2.get();
-    const TxBaseRecord* p = w_.Pane.get();
+    const TWindow2Record* w2 = w_.Window2.get();
+    const TPaneRecord* p = w_.Pane.get();
     const bool paneRow = pane == 0 || pane == 2;
     const bool paneCol = pane == 0 || pane == 1;
-    row = paneRow ? WordOr(p, PaneTopRow, 0) : WordOr(w2, W2TopRow, 0);
-    col = paneCol ? WordOr(p, PaneLeftCol, 0) : WordOr(w2, W2LeftCol, 0);
+    row = paneRow ? (p ? p->GetTopRow() : 0) : (w2 ? w2->GetTopRow() : 0);
+    col = paneCol ? (p ? p->GetLeftCol() : 0) : (w2 ? w2->GetLeftCol() : 0);
 }
 
 void TSheetViewRecords::SetScrollPosition(int32_t pane, int32_t row, int32_t col)
 {
     const bool paneRow = pane == 0 || pane == 2;
     const bool paneCol = pane == 0 || pane == 1;
-    TxBaseRecord* rowRecord = paneRow ? static_cast<TxBaseRecord*>(w_.Pane.get()) : &Window2();
-    TxBaseRecord* colRecord = paneCol ? static_cast<TxBaseRecord*>(w_.Pane.get()) : &Window2();
-    PutWord(rowRecord, paneRow ? PaneTopRow : W2TopRow, row);
-    PutWord(colRecord, paneCol ? PaneLeftCol : W2LeftCol, col);
+    // A pane that is not there keeps nothing.
+    if (paneRow) {
+        if (w_.Pane)
+            w_.Pane->SetTopRow(row);
+    } else {
+        Window2().SetTopRow(row);
+    }
+    if (paneCol) {
+        if (w_.Pane)
+            w_.Pane->SetLeftCol(col);
+    } else {
+        Window2().SetLeftCol(col);
+    }
 }
 
 } // namespace zv

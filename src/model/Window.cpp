@@ -58,6 +58,31 @@ int32_t ClampStoredZoom(int32_t zoom)
     return std::clamp(zoom, 10, 400);
 }
 
+namespace {
+
+// A 16-bit word of a view record holds what fits; the whole value is kept
+// beside it.
+uint16_t StoredWord(int32_t value) { return static_cast<uint16_t>(std::clamp(value, 0, 0xFFFF)); }
+
+} // namespace
+
+TWindow2Record::TWindow2Record(std::vector<uint8_t> data)
+    : TxBaseRecord(RecordId, std::move(data)), topRow_(GetWord(2)), leftCol_(GetWord(4))
+{
+}
+
+void TWindow2Record::SetTopRow(int32_t row)
+{
+    topRow_ = std::max(row, 0);
+    SetWord(2, StoredWord(row));
+}
+
+void TWindow2Record::SetLeftCol(int32_t col)
+{
+    leftCol_ = std::max(col, 0);
+    SetWord(4, StoredWord(col));
+}
+
 TRecordPtr<TWindow2Record> TWindow2Record::Create(int32_t /*id*/, std::vector<uint8_t> data)
 {
     if (data.size() != LongSize && data.size() != ShortSize)
@@ -188,6 +213,17 @@ void TPlvRecord::SetFlag(int32_t bit, bool on)
         return;
     const int32_t flags = GetByte(PlvFlagsAt);
     Data[PlvFlagsAt] = static_cast<uint8_t>(on ? flags | bit : flags & ~bit);
+}
+
+TPaneRecord::TPaneRecord(std::vector<uint8_t> data)
+    : TxBaseRecord(RecordId, std::move(data)), whole_{GetWord(0), GetWord(2), GetWord(4), GetWord(6)}
+{
+}
+
+void TPaneRecord::SetWhole(int32_t field, int32_t value)
+{
+    whole_[field] = std::max(value, 0);
+    SetWord(field * 2, StoredWord(value));
 }
 
 TRecordPtr<TPaneRecord> TPaneRecord::Create(int32_t /*id*/, std::vector<uint8_t> data)

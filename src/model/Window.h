@@ -99,11 +99,12 @@ public:
     void SetSelected(bool selected) { SetOption(0x0600, selected); }
     bool GetPageBreakPreview() const { return HasOption(0x0800); }
 
-    // 0-based first row and column shown.
-    int32_t GetTopRow() const { return GetWord(2); }
-    void SetTopRow(int32_t row) { SetWord(2, static_cast<uint16_t>(row)); }
-    int32_t GetLeftCol() const { return GetWord(4); }
-    void SetLeftCol(int32_t col) { SetWord(4, static_cast<uint16_t>(col)); }
+    // 0-based first row and column shown. Kept whole: an Open XML sheet
+    // goes past what the record's 16-bit words hold (they stop at 65535).
+    int32_t GetTopRow() const { return topRow_; }
+    void SetTopRow(int32_t row);
+    int32_t GetLeftCol() const { return leftCol_; }
+    void SetLeftCol(int32_t col);
     // The automatic colour while the stored bit 0x0020 is set, else the
     // stored index.
     TExcelColor GetGridLinesColor() const;
@@ -120,11 +121,13 @@ public:
     bool HasZooms() const { return GetDataSize() >= LongSize; }
 
 private:
-    explicit TWindow2Record(std::vector<uint8_t> data) : TxBaseRecord(RecordId, std::move(data)) {}
+    explicit TWindow2Record(std::vector<uint8_t> data);
     TWindow2Record(const TWindow2Record&) = default;
     ~TWindow2Record() override = default;
 
     bool isChart_ = false;
+    int32_t topRow_ = 0;
+    int32_t leftCol_ = 0;
 };
 
 // The stored form of a view zoom: 0 stays 0 (the default), 1..9 give 10,
@@ -199,15 +202,17 @@ public:
     static TRecordPtr<TPaneRecord> CreateDefault();
     TRecordPtr<TBaseRecord> Clone() const override;
 
-    // Across: columns left of a frozen split; down: rows above it.
-    int32_t GetSplitX() const { return GetWord(0); }
-    void SetSplitX(int32_t value) { SetWord(0, static_cast<uint16_t>(value)); }
-    int32_t GetSplitY() const { return GetWord(2); }
-    void SetSplitY(int32_t value) { SetWord(2, static_cast<uint16_t>(value)); }
-    int32_t GetTopRow() const { return GetWord(4); }
-    void SetTopRow(int32_t row) { SetWord(4, static_cast<uint16_t>(row)); }
-    int32_t GetLeftCol() const { return GetWord(6); }
-    void SetLeftCol(int32_t col) { SetWord(6, static_cast<uint16_t>(col)); }
+    // Across: columns left of a frozen split; down: rows above it. These
+    // four are kept whole, as WINDOW2's first row and column are; the
+    // record's words stop at 65535. Below 0 is taken as 0.
+    int32_t GetSplitX() const { return whole_[0]; }
+    void SetSplitX(int32_t value) { SetWhole(0, value); }
+    int32_t GetSplitY() const { return whole_[1]; }
+    void SetSplitY(int32_t value) { SetWhole(1, value); }
+    int32_t GetTopRow() const { return whole_[2]; }
+    void SetTopRow(int32_t row) { SetWhole(2, row); }
+    int32_t GetLeftCol() const { return whole_[3]; }
+    void SetLeftCol(int32_t col) { SetWhole(3, col); }
     // As stored (a load keeps it even when that pane does not exist).
     int32_t GetActivePane() const { return GetWord(8); }
     void SetActivePane(int32_t pane) { SetWord(8, static_cast<uint16_t>(pane)); }
@@ -220,9 +225,12 @@ public:
     void CorrectActivePane();
 
 private:
-    explicit TPaneRecord(std::vector<uint8_t> data) : TxBaseRecord(RecordId, std::move(data)) {}
+    explicit TPaneRecord(std::vector<uint8_t> data);
     TPaneRecord(const TPaneRecord&) = default;
     ~TPaneRecord() override = default;
+    void SetWhole(int32_t field, int32_t value);
+
+    int32_t whole_[4] = {};
 };
 
 // The view records of one sheet. WINDOW2 is kept as read; a sheet without

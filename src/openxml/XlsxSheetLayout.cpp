@@ -1,6 +1,7 @@
 // The sheet elements that shape it: default sizes, views, columns, merged
 // cells and hyperlinks.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "core/ExcelMetrics.h"
@@ -37,6 +38,16 @@ void PutWord(std::vector<uint8_t>& body, size_t at, int32_t value)
 }
 
 int32_t ClampWord(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, 0, 0xFFFF)); }
+
+// A split position as the view keeps it: whole, 0 for what is no count,
+// and room left for the cell after it.
+int32_t SplitCount(double value)
+{
+    constexpr int32_t Most = INT32_MAX - 1;
+    if (!(value > 0))
+        return 0;
+    return value >= Most ? Most : static_cast<int32_t>(std::trunc(value));
+}
 
 } // namespace
 
@@ -155,6 +166,11 @@ void TXlsxRecordLoader::ReadSheetView(TSheet& sheet)
     PutWord(body, 12, ClampWord(reader_.GetAttributeAsInt(u"zoomScaleNormal", 0)));
     window.Window2 = TWindow2Record::Create(TWindow2Record::RecordId, std::move(body));
     window.Window2->SetChartSheet(window.IsChart);
+    // Rows past the record's words are kept whole.
+    if (!topLeft.IsNull()) {
+        window.Window2->SetTopRow(topLeft.Row() - 1);
+        window.Window2->SetLeftCol(topLeft.Col() - 1);
+    }
     {
         // PLV: future record header, zoom, flags.
         std::vector<uint8_t> plv(16, 0);
@@ -181,15 +197,15 @@ void TXlsxRecordLoader::ReadSheetView(TSheet& sheet)
         switch (reader_.TagToken()) {
         case xn::pane: {
             std::vector<uint8_t> pane(10, 0);
-            PutWord(pane, 0, ClampWord(static_cast<int64_t>(std::trunc(reader_.GetAttributeAsDouble(u"xSplit", 0)))));
-            PutWord(pane, 2, ClampWord(static_cast<int64_t>(std::trunc(reader_.GetAttributeAsDouble(u"ySplit", 0)))));
-            const TCellAddress paneTopLeft = reader_.GetAttributeAsCellAddress(u"topLeftCell");
-            if (!paneTopLeft.IsNull()) {
-                PutWord(pane, 4, ClampWord(paneTopLeft.Row() - 1));
-                PutWord(pane, 6, ClampWord(paneTopLeft.Col() - 1));
-            }
             PutWord(pane, 8, PaneFromXlsxName(reader_.GetAttribute(u"activePane")));
             window.Pane = TPaneRecord::Create(TPaneRecord::RecordId, std::move(pane));
+            window.Pane->SetSplitX(SplitCount(reader_.GetAttributeAsDouble(u"xSplit", 0)));
+            window.Pane->SetSplitY(SplitCount(reader_.GetAttributeAsDouble(u"ySplit", 0)));
+            const TCellAddress paneTopLeft = reader_.GetAttributeAsCellAddress(u"topLeftCell");
+            if (!paneTopLeft.IsNull()) {
+                window.Pane->SetTopRow(paneTopLeft.Row() - 1);
+                window.Pane->SetLeftCol(paneTopLeft.Col() - 1);
+            }
             int32_t add = 0;
             switch (XmlNameToken(reader_.GetAttribute(u"state"))) {
             case xn::frozen: add = 0x0108; break;

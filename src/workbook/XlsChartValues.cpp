@@ -3,6 +3,7 @@
 
 #include "core/CellValue.h"
 #include "core/Formula.h"
+#include "core/SheetLimits.h"
 #include "drawingmodel/chart/ChartTree.h"
 #include "formats/NumberFormat.h"
 #include "formulas/FormulaBook.h"
@@ -28,9 +29,6 @@ const TChartSeriesRecord* NthSeries(const TChartDef& def, int32_t n)
     return n >= 0 && static_cast<size_t>(n) < series.size() ? series[static_cast<size_t>(n)] : nullptr;
 }
 
-// The cells of one sheet's rectangle (0-based, as tokens hold it), row by
-// row; the part past the cells the sheet holds reads empty and is not
-// visited, so a whole-column link costs what the sheet has.
 TChartLinkValue LinkValue(TCellValue value, std::u16string numberFormat)
 {
     TChartLinkValue out;
@@ -48,13 +46,30 @@ TChartLinkValue CellValue(const TXlsFile& file, int32_t sheet, int32_t row, int3
     return LinkValue(std::move(value), file.GetCellXFFormatString(xf));
 }
 
-// The last row and column (1-based) of the area worth reading.
+// More cells than a whole column holds: a link read from a file may name
+// any rectangle.
+constexpr int64_t MaxLinkCells = int64_t{1} << 20;
+
+// The last row and column (1-based) of the area to read. A link gives every
+// cell it names, empty ones too; only a link down to the sheet's last row
+// (whole columns) stops at the last row the sheet holds, and one out to its
+// last column (whole rows) at the last column it holds, so that it costs
+// what the sheet has. So does an area larger than any link needs.
 void ReadEnd(const TXlsFile& file, const TSheetArea& area, int32_t& lastRow, int32_t& lastCol)
 {
-    lastRow = std::min(area.Rect.LastRow + 1, file.GetSheetRowCount(area.Sheet));
-    lastCol = std::min(area.Rect.LastCol + 1, file.GetUsedColCount(area.Sheet, false));
+    const TExcelRange& rect = area.Rect;
+    lastRow = rect.LastRow + 1;
+    lastCol = rect.LastCol + 1;
+    const int64_t cells = (int64_t{rect.LastRow} - rect.FirstRow + 1) * (int64_t{rect.LastCol} - rect.FirstCol + 1);
+    const bool huge = cells > MaxLinkCells;
+    if (huge || rect.LastRow >= MaxRow())
+        lastRow = std::min(lastRow, file.GetSheetRowCount(area.Sheet));
+    if (huge || rect.LastCol >= MaxColumn())
+        lastCol = std::min(lastCol, file.GetUsedColCount(area.Sheet, false));
 }
 
+// The cells of one sheet's rectangle (0-based, as tokens hold it), row by
+// row.
 void AddArea(const TXlsFile& file, const TSheetArea& area, TChartLinkValues& out)
 {
     int32_t lastRow = 0, lastCol = 0;
@@ -67,8 +82,7 @@ void AddArea(const TXlsFile& file, const TSheetArea& area, TChartLinkValues& out
 // An area of several rows and columns gives one entry per column, its rows
 // the entry's levels, or with byRows one per row, its columns the levels.
 // An entry's text is each level's rendering, the later before the earlier,
-// two line feeds apart. Rows and columns past the sheet's cells are left
-// out, as in a flat link.
+// two line feeds apart. Whole columns and rows stop as in a flat link.
 void AddLevels(const TXlsFile& file, const TSheetArea& area, bool byRows, TChartLinkValues& out)
 {
     int32_t lastRow = 0, lastCol = 0;

@@ -166,14 +166,18 @@ TEST(SheetView, FrozenPanesSetTheTypedRecords)
     view.FreezePanes(0, 0);
     EXPECT_FALSE(window.Window2->GetFrozen());
     EXPECT_EQ(window.Pane, nullptr);
-    // The PANE words stop at 65535: 65536 rows frozen must not read 0.
+    // The PANE words stop at 65535 (65536 rows frozen must not write 0);
+    // the view keeps the whole counts.
     view.FreezePanes(65536, 70000);
-    EXPECT_EQ(window.Pane->GetSplitY(), 65535);
-    EXPECT_EQ(window.Pane->GetSplitX(), 65535);
-    EXPECT_EQ(window.Pane->GetTopRow(), 65535);
+    EXPECT_EQ(window.Pane->GetSplitY(), 65536);
+    EXPECT_EQ(window.Pane->GetSplitX(), 70000);
+    EXPECT_EQ(window.Pane->GetTopRow(), 65536);
+    EXPECT_EQ(window.Pane->GetWord(2), 65535);
+    EXPECT_EQ(window.Pane->GetWord(0), 65535);
     view.SplitWindow(-5, 1 << 20);
     EXPECT_EQ(window.Pane->GetSplitX(), 0);
-    EXPECT_EQ(window.Pane->GetSplitY(), 65535);
+    EXPECT_EQ(window.Pane->GetSplitY(), 1 << 20);
+    EXPECT_EQ(window.Pane->GetWord(2), 65535);
     view.FreezePanes(0, 0);
 
     view.SetZoom(150);

@@ -514,6 +514,21 @@ TEST(XlsxSharedStrings, RunsPhoneticsAndRepeats)
     EXPECT_EQ(l.Value(0, 5).ToStringValue(), u"");
 }
 
+// Rows and columns of an Open XML view go past the binary record's 16-bit
+// words: they are kept whole.
+TEST(XlsxSheet, ViewPositionsPastTheBinaryRowsStayWhole)
+{
+    TBook l(TPackageBuilder().Workbook(
+        "<sheetViews><sheetView topLeftCell=\"C200001\">"
+        "<pane ySplit=\"100000\" xSplit=\"3\" topLeftCell=\"A150001\" activePane=\"bottomLeft\" state=\"frozen\"/>"
+        "</sheetView></sheetViews><sheetData/>"));
+    EXPECT_EQ(l.File.GetFrozenCell(), TCellAddress::Create(100001, 4));
+    EXPECT_EQ(l.File.GetScrollPosition(3), TCellAddress::Create(200001, 3));
+    EXPECT_EQ(l.File.GetScrollPosition(2), TCellAddress::Create(150001, 3));
+    // The record's words hold what fits.
+    EXPECT_EQ(l.Sheet().Window->Pane->GetWord(2), 0xFFFF);
+}
+
 TEST(XlsxSheet, ViewsColumnsAndDefaults)
 {
     TBook l(TPackageBuilder().Workbook(

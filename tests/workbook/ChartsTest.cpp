@@ -174,11 +174,12 @@ TEST(Charts, LinkValuesAreTheLinkedCellsWithTheirFormats)
 
     const TChartLinkValues values = chart->GetSeriesValues(0, 1);
     EXPECT_FALSE(values.Error);
-    ASSERT_EQ(values.Values.size(), 3u);  // B5 lies past the sheet's cells
+    ASSERT_EQ(values.Values.size(), 4u);  // B5, past the sheet's cells, reads empty
     EXPECT_EQ(values.Values[0].Value.AsNumber(), 0.5);
     EXPECT_EQ(values.Values[0].NumberFormat, u"0%");
     EXPECT_EQ(values.Values[1].Value.AsNumber(), 2);
     EXPECT_FALSE(values.Values[2].Value.IsFormula());  // its stored result
+    EXPECT_TRUE(values.Values[3].Value.IsEmpty());
     const TChartLinkValues name = chart->GetSeriesValues(0, 0);
     ASSERT_EQ(name.Values.size(), 1u);
     EXPECT_EQ(name.Values[0].Value.ToStringValue(), u"Sales");
@@ -204,6 +205,71 @@ TEST(Charts, LinkValuesAreTheLinkedCellsWithTheirFormats)
     file.DeleteRange(TXlsCellRange::Create(1, 1, 10, 1), TFlxInsertMode::ShiftRowDown);
     file.SetActiveSheetIndex(2);
     EXPECT_TRUE(file.GetChart(0, u"")->GetSeriesValues(0, 1).Error);
+}
+
+// A link gives every cell it names, past the sheet's last cell too; only
+// whole columns and rows stop at what the sheet holds.
+TEST(Charts, LinkValuesCoverTheWholeLinkedRange)
+{
+    TXlsFile file;
+    file.Open(Utf8ToUtf16(zvtest::TestData("biff8/poi__WithThreeCharts.xls")));
+    ASSERT_LT(file.GetSheetRowCount(1), 30);
+    // The first chart with a series, its values linked to more rows than
+    // the sheet holds.
+    std::shared_ptr<TChartAccess> chart;
+    for (int32_t sheet = 1; sheet <= file.GetSheetCount() && !chart; ++sheet) {
+        file.SetActiveSheetIndex(sheet);
+        for (int32_t i = file.GetIsChartSheet() ? 0 : 1; i <= file.GetObjectCount() && !chart; ++i)
+            if (std::shared_ptr<TChartAccess> c = file.GetChart(i, u""); c && !c->Summary().Series.empty())
+                chart = c;
+    }
+    ASSERT_TRUE(chart);
+    const int32_t series = 0;
+    ASSERT_TRUE(chart->SetSeriesLink(series, 1, u"=Sheet1!$B$2:$B$30"));
+    TChartLinkValues values = chart->GetSeriesValues(series, 1);
+    ASSERT_EQ(values.Values.size(), 29u);
+    EXPECT_TRUE(values.Values.back().Value.IsEmpty());
+    int32_t xf = -1;
+    EXPECT_EQ(values.Values[0].Value.AsNumber(), file.GetSheetCellValueWithXF(1, 2, 2, xf).AsNumber());
+    // A cell further down the sheet changes nothing.
+    file.SetSheetCellValue(1, 40, 5, TCellValue::FromNumber(1), -1);
+    EXPECT_EQ(chart->GetSeriesValues(series, 1).Values.size(), 29u);
+
+    // Whole columns stop at the sheet's last row.
+    ASSERT_TRUE(chart->SetSeriesLink(series, 1, u"=Sheet1!$B:$B"));
+    EXPECT_EQ(chart->GetSeriesValues(series, 1).Values.size(), static_cast<size_t>(file.GetSheetRowCount(1)));
+    ASSERT_TRUE(chart->SetSeriesLink(series, 1, u"=Sheet1!$2:$2"));
+    EXPECT_EQ(chart->GetSeriesValues(series, 1).Values.size(),
+              static_cast<size_t>(file.GetUsedColCount(1, false)));
+}
+
+// The font indexes of a chart sheet's FBI records, in order.
+std::vector<int32_t> FontBases(const TXlsFile& file, int32_t sheet)
+{
+    std::vector<int32_t> fonts;
+    const auto* chart = dynamic_cast<const TZvChart*>(file.Workbook().Sheets->GetSheet(sheet));
+    for (int32_t i = 0; chart && i < chart->ChartRecords.Count(); ++i)
+        if (const auto* r = dynamic_cast<const TxBaseRecord*>(chart->ChartRecords[i]); r && r->GetId() == 0x1060)
+            fonts.push_back(r->GetWord(8));
+    return fonts;
+}
+
+// A chart sheet keeps its font bases, as an embedded chart does: their
+// fonts are the chart's, and a copy of the sheet takes them along.
+TEST(Charts, AChartSheetKeepsItsFontBases)
+{
+    TXlsFile file;
+    file.Open(Utf8ToUtf16(zvtest::TestData("biff8/poi__12843-1.xls")));
+    int32_t sheet = -1;
+    for (int32_t i = 0; i < file.Workbook().Sheets->Count() && sheet < 0; ++i)
+        if (!FontBases(file, i).empty())
+            sheet = i;
+    ASSERT_GE(sheet, 0);
+    const std::vector<int32_t> fonts = FontBases(file, sheet);
+    for (const int32_t font : {fonts.front(), fonts.back()})
+        EXPECT_NE(file.AddFont(file.GetFont(font)), font) << font;
+    file.InsertAndCopySheets(sheet + 1, sheet + 2, 1);
+    EXPECT_EQ(FontBases(file, sheet + 1).size(), fonts.size());
 }
 
 // Every formula link of the workbook's charts, binary and Open XML, in a

@@ -130,6 +130,24 @@ TEST_F(ViewAndPrintTest, FreezingMovesTheSelectionBetweenPanes)
     EXPECT_EQ(file.GetScrollPosition(1), TCellAddress::Create(1, 2));
 }
 
+// Positions past row 65,536 (a sheet of the newer size) read back as set.
+TEST_F(ViewAndPrintTest, ViewPositionsPastTheOldLastRowStayWhole)
+{
+    file.FreezePanes(TCellAddress::Create(100001, 1));
+    EXPECT_EQ(file.GetFrozenCell(), TCellAddress::Create(100001, 1));
+    file.SetScrollPosition(2, 1048576, 1);
+    EXPECT_EQ(file.GetScrollPosition(2).Row(), 1048576);
+    file.SetScrollPosition(3, 1048576, 16384);
+    EXPECT_EQ(file.GetScrollPosition(3), TCellAddress::Create(1048576, 16384));
+    file.SplitWindow(70000, 90000);
+    EXPECT_EQ(file.GetSplitWindow(), (std::pair<int32_t, int32_t>{70000, 90000}));
+    // A copy of the sheet keeps them.
+    file.InsertAndCopySheets(1, 2, 1);
+    file.SetActiveSheetIndex(2);
+    EXPECT_EQ(file.GetSplitWindow(), (std::pair<int32_t, int32_t>{70000, 90000}));
+    EXPECT_EQ(file.GetScrollPosition(3), TCellAddress::Create(1048576, 16384));
+}
+
 TEST_F(ViewAndPrintTest, ASelectionIsCheckedWholeBeforeItIsStored)
 {
     file.SetSelection({TXlsCellRange::Create(2, 2, 2, 2)});

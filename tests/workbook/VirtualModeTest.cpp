@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/CellAddress.h"
 #include "core/ZuraVezException.h"
 #include "model/Sheet.h"
 #include "openxml/PackageFixture.h"
@@ -246,6 +247,47 @@ TEST(VirtualMode, EndOfReadingFollowsEveryLoadAndHandlerErrorsPassThrough)
     EXPECT_GT(RowsInModel(file), 0);
 }
 
+// A stop asked for at a cell leaves the Open XML sheet part where it
+// stands: what follows in it, damaged or not, is not read.
+TEST(VirtualMode, AStopLeavesTheOpenXmlSheetPartAtOnce)
+{
+    std::string rows;
+    for (int r = 1; r <= 4; ++r)
+        rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" + std::to_string(r) +
+                "</v></c><c r=\"B" + std::to_string(r) + "\" t=\"str\"><v>x</v></c></row>";
+    struct TCase {
+        const char* Name;
+        std::string SheetXml;
+    };
+    const TCase cases[] = {
+        {"a bad boolean in row 5", "<sheetData>" + rows + "<row r=\"5\"><c r=\"A5\" t=\"b\"><v>maybe</v></c></row></sheetData>"},
+        {"a bad page setup after the cells", "<sheetData>" + rows + "</sheetData><pageSetup scale=\"70000\"/>"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::vector<uint8_t> package = test::TPackageBuilder().Workbook(c.SheetXml).Build();
+        {
+            TXlsFile normal;
+            TMemoryStream stream(package);
+            EXPECT_THROW(normal.OpenFromStream(stream), EZuraVezException);
+        }
+        TXlsFile file;
+        TEvents events;
+        Listen(file, events);
+        file.OnVirtualCellRead = [&events](TExcelFile&, TVirtualCellReadEventArgs& e) {
+            const TVirtualCellValue& v = e.Cell();
+            events.Cells.push_back(CellKey(v.Sheet, v.Row, v.Col, v.Value));
+            e.Stop = true;
+            e.SetSheetName({});  // and read no other sheet
+        };
+        TMemoryStream stream(package);
+        file.OpenFromStream(stream);
+        EXPECT_EQ(events.Cells, (std::vector<std::string>{"1:1:1=1"}));
+        EXPECT_EQ(events.Ends, 1);
+        EXPECT_EQ(file.GetSheetCount(), 1);
+    }
+}
+
 TEST(VirtualMode, ValuesInsideAnArrayRangeArriveAsItsFormula)
 {
     // A1:B2 holds one array formula; B1 and A2 bring their values, B2 none.
@@ -274,6 +316,34 @@ TEST(VirtualMode, ValuesInsideAnArrayRangeArriveAsItsFormula)
     // Every cell of the range shows the array's formula, as a normal load does.
     EXPECT_EQ(seen, (std::vector<std::string>{"1:1 {={1,2;3,4}*1} -> 1", "1:2 {={1,2;3,4}*1} -> 2", "1:3 9",
                                               "2:1 {={1,2;3,4}*1} -> 3", "2:2 "}));
+}
+
+// Every array range stays open until its rows are read, however many there
+// are: each cell of 5,000 two-row arrays arrives as a formula, as it loads
+// in a normal read.
+TEST(VirtualMode, EveryArrayRangeOfAManyArraySheetReachesItsCells)
+{
+    const int32_t arrays = 5000;
+    std::string top = "<row r=\"1\">", bottom = "<row r=\"2\">";
+    for (int32_t col = 1; col <= arrays; ++col) {
+        const std::string a1 = Utf16ToUtf8(TCellAddress::EncodeA1(1, col, false, false));
+        const std::string a2 = Utf16ToUtf8(TCellAddress::EncodeA1(2, col, false, false));
+        top += "<c r=\"" + a1 + "\"><f t=\"array\" ref=\"" + a1 + ":" + a2 + "\">{1;2}</f><v>1</v></c>";
+        bottom += "<c r=\"" + a2 + "\"><v>2</v></c>";
+    }
+    const std::vector<uint8_t> package =
+        test::TPackageBuilder().Workbook("<sheetData>" + top + "</row>" + bottom + "</row></sheetData>").Build();
+    TXlsFile file;
+    file.VirtualMode = true;
+    int32_t formulas = 0, cells = 0;
+    file.OnVirtualCellRead = [&](TExcelFile&, TVirtualCellReadEventArgs& e) {
+        ++cells;
+        formulas += e.Cell().Value.IsFormula() ? 1 : 0;
+    };
+    TMemoryStream stream(package);
+    file.OpenFromStream(stream);
+    EXPECT_EQ(cells, 2 * arrays);
+    EXPECT_EQ(formulas, 2 * arrays);
 }
 
 } // namespace
