@@ -244,17 +244,53 @@ TBytes TOle2File::CopyDirectory(TBytes dir, int64_t target)
     // Each source sector is copied once: entries sharing a chain are damage,
     // and would multiply the copy.
     std::vector<bool> copied(static_cast<size_t>(fat_->Count()));
-    auto copySector = [&](uint32_t s) {
-        if (s >= copied.size() || copied[s])
-            RaiseXlsAdapterError(XlsErr::InvalidFile);
-        copied[s] = true;
-        header_->ReadTableSector(*stream_, s, sector);
+    // The sectors of a chain, read ahead: false (nothing taken) when one is
+    // taken already or lies past the file's end.
+    const auto readChain = [&](const std::vector<uint32_t>& chain, TBytes& into) {
+        if (std::any_of(chain.begin(), chain.end(), [&](uint32_t s) { return s >= copied.size() || copied[s]; }))
+            return false;
+        into.assign(chain.size() * sectorSize, 0);
+        try {
+            for (size_t n = 0; n < chain.size(); ++n)
+                header_->ReadTableSector(*stream_, chain[n], TMutableByteSpan(into).subspan(n * sectorSize, sectorSize));
+        } catch (const Exception&) {
+            return false;
+        }
+        for (uint32_t s : chain)
+            copied[s] = true;
+        return true;
     };
+    const auto appendChain = [&](const TBytes& data) {
+        const uint32_t first = w.Count();
+        const size_t count = data.size() / sectorSize;
+        for (size_t n = 0; n < count; ++n)
+            w.Append(data.data() + n * sectorSize, n + 1 < count ? w.Count() + 1 : kEndOfChain);
+        return first;
+    };
+
+    // The MiniFAT, as much of it as the reader takes: the sectors the header
+    // counts, or fewer when its chain ends first. Taken first, so that a
+    // stream running into it is the damaged one. Without it, or without the
+    // root's mini stream, the small streams are lost.
+    TBytes miniFat;
+    bool miniLost = false;
+    if (header_->MiniFatSectorCount() > 0 && IsOle2Sector(static_cast<uint32_t>(header_->FirstMiniFatSector()))) {
+        bool broken = false;
+        const std::vector<uint32_t> chain = fat_->Chain(static_cast<uint32_t>(header_->FirstMiniFatSector()),
+                                                        static_cast<uint64_t>(header_->MiniFatSectorCount()), &broken);
+        if (broken || !readChain(chain, miniFat)) {
+            miniFat.clear();
+            miniLost = true;
+            ReportInvalidValue(u"The compound file's MiniFAT does not read (its sector chain is damaged): its small "
+                               u"streams were left out of the copy.");
+        }
+    }
 
     // Directory sectors in chain order, each after the data of its entries.
     int64_t previousDir = -1;
     uint32_t firstDir = kEndOfChain;
     const size_t clearedEntry = target >= 0 ? static_cast<size_t>(target) : 0;
+    TBytes data;
     for (size_t d = 0; d * sectorSize < dir.size(); ++d) {
         for (size_t k = 0; k < perSector; ++k) {
             const size_t i = d * perSector + k;
@@ -272,28 +308,43 @@ TBytes TOle2File::CopyDirectory(TBytes dir, int64_t target)
                 clear();
                 continue;
             }
-            if (!(root || (stream && info.StreamSize() >= cutoff)) || info.StartSector() >= kFatSector)
+            const bool inMini = stream && info.StreamSize() < cutoff;
+            if (inMini && miniLost && info.StreamSize() > 0) {
+                ReportInvalidValue(u"The stream \"" + info.Name() +
+                                   u"\" does not read (the mini stream holding it is damaged) and was left out of the "
+                                   u"copy.");
+                clear();
                 continue;
+            }
+            if (!(root || (stream && !inMini)) || info.StartSector() >= kFatSector)
+                continue;
+            if (root && miniLost) {
+                clear();
+                continue;
+            }
             const uint64_t sectors = CeilDiv(static_cast<uint64_t>(info.StreamSize()), sectorSize);
             bool broken = false;
-            const std::vector<uint32_t> chain = fat_->Chain(info.StartSector(), sectors, root ? nullptr : &broken);
-            // A stream whose chain loops, breaks or runs into sectors copied
-            // already costs that stream alone: it is kept empty.
-            if (!root && (broken || std::any_of(chain.begin(), chain.end(), [&](uint32_t s) {
-                              return s >= copied.size() || copied[s];
-                          }))) {
-                ReportInvalidValue(u"The stream \"" + info.Name() +
-                                   u"\" does not read (its sector chain is damaged) and was left out of the copy.");
+            const std::vector<uint32_t> chain = fat_->Chain(info.StartSector(), sectors, &broken);
+            // A stream whose chain loops, breaks, runs into sectors copied
+            // already or past the file's end costs that stream alone: it is
+            // kept empty. The root's mini stream holds the small streams,
+            // which go with it.
+            if (broken || !readChain(chain, data)) {
+                if (root) {
+                    miniLost = true;
+                    miniFat.clear();
+                    ReportInvalidValue(u"The compound file's mini stream does not read (its sector chain is damaged): "
+                                       u"its small streams were left out of the copy.");
+                } else {
+                    ReportInvalidValue(u"The stream \"" + info.Name() +
+                                       u"\" does not read (its sector chain is damaged) and was left out of the copy.");
+                }
                 clear();
                 continue;
             }
             if (chain.empty())
                 continue;
-            Put32(entry + 116, w.Count());
-            for (size_t n = 0; n < chain.size(); ++n) {
-                copySector(chain[n]);
-                w.Append(sector.data(), n + 1 < chain.size() ? w.Count() + 1 : kEndOfChain);
-            }
+            Put32(entry + 116, appendChain(data));
         }
         const uint32_t at = w.Append(dir.data() + d * sectorSize, kEndOfChain);
         if (previousDir < 0)
@@ -303,25 +354,10 @@ TBytes TOle2File::CopyDirectory(TBytes dir, int64_t target)
         previousDir = at;
     }
 
-    // The MiniFAT, as much of it as the reader takes: the sectors the header
-    // counts, or fewer when its chain ends first.
     uint32_t firstMiniFat = kEndOfChain;
-    uint32_t miniFatSectors = 0;
-    if (header_->MiniFatSectorCount() > 0 && IsOle2Sector(static_cast<uint32_t>(header_->FirstMiniFatSector()))) {
-        const std::vector<uint32_t> chain = fat_->Chain(static_cast<uint32_t>(header_->FirstMiniFatSector()),
-                                                        static_cast<uint64_t>(header_->MiniFatSectorCount()));
-        miniFatSectors = static_cast<uint32_t>(chain.size());
-        int64_t previous = -1;
-        for (uint32_t s : chain) {
-            copySector(s);
-            const uint32_t at = w.Append(sector.data(), kEndOfChain);
-            if (previous < 0)
-                firstMiniFat = at;
-            else
-                w.Link(static_cast<uint32_t>(previous), at);
-            previous = at;
-        }
-    }
+    const auto miniFatSectors = static_cast<uint32_t>(miniFat.size() / sectorSize);
+    if (miniFatSectors > 0)
+        firstMiniFat = appendChain(miniFat);
 
     // The cleared stream: zeros of the cutoff size (the standard 4096 bytes,
     // whatever the source's header says), in regular sectors.

@@ -159,6 +159,25 @@ TDvTokenFormula::WithExternSheets(const std::function<int32_t(int32_t)>& map) co
     return std::make_shared<TDvTokenFormula>(std::move(tokens), cache_, std::vector<uint8_t>{}, book_);
 }
 
+std::shared_ptr<const TDvTokenFormula> TDvTokenFormula::WithNames(const std::function<int32_t(int32_t)>& map) const
+{
+    const auto nameOf = [](const TParsedTokenList& tokens, int32_t i) -> TNameToken* {
+        auto* name = dynamic_cast<TNameToken*>(tokens.GetToken(i));
+        return name && name->GetBaseId() == ptg::Name ? name : nullptr;
+    };
+    bool changes = false;
+    for (int32_t i = 0; i < tokens_->Count() && !changes; ++i)
+        if (const TNameToken* name = nameOf(*tokens_, i))
+            changes = map(name->NameIndex) != name->NameIndex;
+    if (!changes)
+        return nullptr;
+    std::unique_ptr<TParsedTokenList> tokens = tokens_->Clone();
+    for (int32_t i = 0; i < tokens->Count(); ++i)
+        if (TNameToken* name = nameOf(*tokens, i))
+            name->NameIndex = map(name->NameIndex);
+    return std::make_shared<TDvTokenFormula>(std::move(tokens), cache_, std::vector<uint8_t>{}, book_);
+}
+
 void ForEachDvFormula(TDataValidationList& list,
                       const std::function<std::shared_ptr<const TDvTokenFormula>(const TDvTokenFormula&)>& change)
 {

@@ -45,6 +45,9 @@ public:
                                                     const TArrangeScope& scope) const;
     // Each extern sheet replaced as map gives it (nil: none changes).
     std::shared_ptr<const TDvTokenFormula> WithExternSheets(const std::function<int32_t(int32_t)>& map) const;
+    // Each defined name (its 1-based index) replaced as map gives it (nil:
+    // none changes).
+    std::shared_ptr<const TDvTokenFormula> WithNames(const std::function<int32_t(int32_t)>& map) const;
 
 private:
     std::shared_ptr<TFunctionCache> cache_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <unordered_set>
 
 #include "core/CellAddress.h"
 #include "core/DateSerial.h"
@@ -13,6 +14,7 @@
 #include "core/PercentDecode.h"
 #include "core/SheetLimits.h"
 #include "core/StrFormat.h"
+#include "core/StrUtils.h"
 #include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
 #include "core/ZvFormulaErrorValue.h"
@@ -120,6 +122,36 @@ std::optional<TCellValue> CachedValue(std::u16string_view value, std::u16string_
     return TCellValue::FromNumber(*number);
 }
 
+// A name scoped to a sheet the workbook lacks is repaired at workbook level.
+// There it must not stand in the way of a workbook name of the same text (or
+// of an earlier name so repaired): such a name is left out, with a report.
+void LeaveOutHidingRepairs(std::vector<TXlsxDefinedName>& names, int32_t sheetCount, const std::u16string& fileName)
+{
+    const auto stray = [sheetCount](const TXlsxDefinedName& n) {
+        return n.LocalSheetId != -1 && (n.LocalSheetId < 0 || n.LocalSheetId >= sheetCount);
+    };
+    if (std::none_of(names.begin(), names.end(), stray))
+        return;
+    std::unordered_set<std::u16string> workbookLevel;
+    for (const TXlsxDefinedName& n : names)
+        if (n.LocalSheetId == -1)
+            workbookLevel.insert(StrToUpperInvariant(n.Name));
+    std::vector<TXlsxDefinedName> kept;
+    kept.reserve(names.size());
+    for (TXlsxDefinedName& n : names) {
+        if (stray(n) && !workbookLevel.insert(StrToUpperInvariant(n.Name)).second) {
+            if (IsZuraVezTraceActive())
+                TZuraVezErrorInfo::NotifyAndFree(std::make_unique<TXlsxInvalidNameError>(
+                    u"The name \"" + n.Name + u"\" of a sheet the workbook lacks is left out: the workbook has a "
+                                              u"name of that text.",
+                    fileName, n.Name, n.Formula));
+            continue;
+        }
+        kept.push_back(std::move(n));
+    }
+    names = std::move(kept);
+}
+
 } // namespace
 
 TFormulaBook& TXlsxRecordLoader::FormulaBook(TWorkbook& workbook)
@@ -134,6 +166,7 @@ TFormulaBook& TXlsxRecordLoader::FormulaBook(TWorkbook& workbook)
     for (TFormulaBook::TBook& link : externalLinks_)
         formulaBook_->AddLink(std::move(link));
     externalLinks_.clear();
+    LeaveOutHidingRepairs(names_, globals.SheetCount(), options_.FileName);
     for (const TXlsxDefinedName& name : names_) {
         // A scope past the sheets is repaired when the formula is read.
         const bool validScope = name.LocalSheetId >= 0 && name.LocalSheetId < globals.SheetCount();

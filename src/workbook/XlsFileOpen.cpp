@@ -14,6 +14,7 @@
 #include "core/DateSerial.h"
 #include "core/NumberConversions.h"
 #include "core/SheetLimits.h"
+#include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
 #include "core/ExcelMetrics.h"
 #include "model/BoundSheet.h"
@@ -264,11 +265,15 @@ bool TXlsFile::TryLoadXls(TStream& stream, TOle2File* ole2, bool tryOnly, std::u
     if (ole2) {
         // The rest of the compound file, kept for a save and for the
         // document properties; the workbook is loaded whatever becomes of
-        // the copy.
+        // the copy. A stream that does not read is left out of it (and
+        // reported); a directory that does not read loses the whole copy.
         try {
             keptContainer_ = ole2->CopyWithStreamCleared(workbookStream ? u"Workbook" : u"Book");
-        } catch (const EZuraVezException&) {
+        } catch (const Exception& e) {
             keptContainer_.clear();
+            ReportInvalidValue(u"The compound file's directory does not read (" + e.Message() +
+                                   u"): its other streams, the document properties among them, are not kept.",
+                               std::u16string(fileName));
         }
     }
     position.Commit();

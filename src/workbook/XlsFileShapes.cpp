@@ -37,9 +37,15 @@ void AnchorsFromOne(TShapeProperties& shape)
             AnchorsFromOne(*child);
 }
 
+// The pictures of the workbook's store. With the sheet's pictures, the
+// indexes asked for are positions among them, as the shape properties the
+// workbook answers number a shape's picture.
 class TWorkbookPictures final : public IShapePictureSource {
 public:
-    explicit TWorkbookPictures(const TEscherBStoreRecord* store) : store_(store) {}
+    TWorkbookPictures(const TEscherBStoreRecord* store, const std::vector<TDrawingPicture>* sheetPictures)
+        : store_(store), sheetPictures_(sheetPictures)
+    {
+    }
 
     TBytes PictureOfBlip(TByteSpan blip) override
     {
@@ -51,6 +57,11 @@ public:
     TBytes PictureOfStoreIndex(int64_t index, std::u16string_view) override
     {
         TBytes bytes;
+        if (sheetPictures_) {
+            if (index < 1 || index > static_cast<int64_t>(sheetPictures_->size()))
+                return bytes;
+            index = (*sheetPictures_)[static_cast<size_t>(index - 1)].BlipIndex;
+        }
         const TEscherBSERecord* entry =
             store_ && index <= INT32_MAX ? store_->GetEntry(static_cast<int32_t>(index)) : nullptr;
         if (entry)
@@ -60,6 +71,7 @@ public:
 
 private:
     const TEscherBStoreRecord* store_;
+    const std::vector<TDrawingPicture>* sheetPictures_;
 };
 
 // The text of a shape linked to one cell: that cell as the sheet shows it
@@ -234,7 +246,13 @@ IShapeProperties TXlsFile::GetImageShapeProperties(int32_t imageIndex) const
 
 std::optional<TShapeFillImage> TXlsFile::GetShapeFillImage(const TShapeProperties& shape) const
 {
-    TWorkbookPictures pictures(drawings_->Group(Workbook()).GetBStore());
+    // The properties of the active sheet's objects number their fill's
+    // picture among the sheet's pictures; a number set by the caller is a
+    // store index.
+    constexpr TShapeOption fillBlip = 0x0186;
+    const bool sheetIndex = shape.GetShapeOptions() && shape.GetShapeOptions()->TryGetValue(fillBlip).IsImageIndex();
+    TWorkbookPictures pictures(drawings_->Group(Workbook()).GetBStore(),
+                               sheetIndex ? &drawings_->Pictures(Workbook(), ActiveSheet()) : nullptr);
     return shape.GetFillImage(pictures);
 }
 

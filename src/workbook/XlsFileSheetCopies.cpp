@@ -3,6 +3,7 @@
 // its drawing takes ids of its own; from another workbook object, the
 // sheet's settings, validations, conditional formats, drawing and comments
 // come along too.
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -163,9 +164,25 @@ std::u16string RenameLinkSheet(const std::u16string& text, std::u16string_view s
     return TCellAddress::QuoteSheetName(copy) + text.substr(bang);
 }
 
+// A link text copied into another workbook: the source sheet becomes the
+// copy, a sheet the workbook lacks #REF!; a link on the own sheet stays.
+std::u16string CopiedLinkText(const std::u16string& text, std::u16string_view source, std::u16string_view copy,
+                              const std::function<bool(std::u16string_view)>& hasSheet)
+{
+    TLinkTarget target;
+    const size_t bang = text.rfind(u'!');
+    if (!ReadLinkTarget(text, target) || target.Sheet.empty() || bang == std::u16string::npos)
+        return text;
+    if (GetOrdinalIgnoreCaseComparer().Equals(target.Sheet, source))
+        return TCellAddress::QuoteSheetName(copy) + text.substr(bang);
+    if (hasSheet(target.Sheet))
+        return text;
+    return (text.starts_with(u'=') ? u"=#REF" : u"#REF") + text.substr(bang);
+}
+
 // The copy's formulas, and those of the names it took over, name the copy's
 // names where they named the source's (the copy's formulas see its own).
-void RenameCopiedNames(const TSheet& copy, TFormulaBook& book, const std::map<int32_t, int32_t>& takenOver)
+void RenameCopiedNames(TSheet& copy, TFormulaBook& book, const std::map<int32_t, int32_t>& takenOver)
 {
     if (takenOver.empty())
         return;
@@ -185,6 +202,17 @@ void RenameCopiedNames(const TSheet& copy, TFormulaBook& book, const std::map<in
                 rename(formula->Array ? formula->Array->Tokens.get() : nullptr);
             }
     }
+    // So do the copy's validation rules that name them.
+    if (copy.DataValidations)
+        ForEachDvFormula(*copy.DataValidations,
+                         [&](const TDvTokenFormula& f) -> std::shared_ptr<const TDvTokenFormula> {
+                             if (f.Book() && f.Book() != &book)
+                                 return nullptr;
+                             return f.WithNames([&takenOver](int32_t index) {
+                                 const auto found = takenOver.find(index - 1);
+                                 return found == takenOver.end() ? index : found->second + 1;
+                             });
+                         });
 }
 
 // The copy's formats keep their formulas as text: what named the source
@@ -404,8 +432,22 @@ void TXlsFile::CopySheetObjects(const TXlsFile& source, int32_t sourceSheet, int
                                                                  dynamic_cast<const TXlsxShapeFillRecord*>(record) ||
                                                                  dynamic_cast<const TXlsxTextLinkRecord*>(record) ||
                                                                  dynamic_cast<const THeaderFooterPictureRecord*>(record) ||
-                                                                 record->GetId() == biff::IdBitmap)
-            to.OtherRecords->Add(TBaseRecord::CopyTo(record, nullptr));
+                                                                 record->GetId() == biff::IdBitmap) {
+            TRecordPtr<TBaseRecord> copied = TBaseRecord::CopyTo(record, nullptr);
+            // Their links read as a copied formula's references do: the
+            // source sheet is the copy, a sheet this workbook lacks #REF!.
+            const auto relink = [&](std::u16string& text) {
+                text = CopiedLinkText(text, source.GetSheetName(sourceSheet), GetSheetName(destSheet),
+                                      [this](std::u16string_view name) { return FindSheetIndex(name, false) > 0; });
+            };
+            if (auto* control = dynamic_cast<TXlsxControlRecord*>(copied.get()); control && !control->LinkUnreadable) {
+                relink(control->LinkedCell);
+                relink(control->InputRange);
+            } else if (auto* link = dynamic_cast<TXlsxTextLinkRecord*>(copied.get()); link && link->Error.empty()) {
+                relink(link->Formula);
+            }
+            to.OtherRecords->Add(std::move(copied));
+        }
     // Names of other sheets mean nothing here: their references go to #REF!.
     TFormulaBook& book = EditableFormulaBook();
     const IWorkbookNames& sourceNames = source.formulaText_.Names(*source.Workbook().Globals);

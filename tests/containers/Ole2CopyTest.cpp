@@ -180,6 +180,11 @@ TEST(Ole2Copy, AStreamWithADamagedChainIsLeftOutAndReported)
              const std::vector<uint32_t> chain = b.ChainOf(b.entries[static_cast<size_t>(c)].start);
              b.fat[chain[5]] = chain[0];
          }},
+        {"runs into a sector past the file's end",
+         [](TCfbBuilder& b, int, int c) {
+             const std::vector<uint32_t> chain = b.ChainOf(b.entries[static_cast<size_t>(c)].start);
+             b.fat[chain[3]] = static_cast<uint32_t>(b.sectors.size() + 5);
+         }},
     };
     for (const TCase& k : cases) {
         SCOPED_TRACE(k.Damage);
@@ -199,6 +204,45 @@ TEST(Ole2Copy, AStreamWithADamagedChainIsLeftOutAndReported)
         EXPECT_EQ(kept[u"\x05SummaryInformation"], Pattern(4500, 4));
         ASSERT_TRUE(kept.count(u"C"));
         EXPECT_TRUE(kept[u"C"].empty());
+    }
+}
+
+// When the mini stream does not read, the small streams it holds are left
+// out, each reported; the regular streams stay.
+TEST(Ole2Copy, ADamagedMiniStreamCostsOnlyTheSmallStreams)
+{
+    struct TCase {
+        const char* Damage;
+        std::function<void(TCfbBuilder&)> Apply;
+    };
+    const TCase cases[] = {
+        {"mini stream loops",
+         [](TCfbBuilder& b) {
+             const std::vector<uint32_t> chain = b.ChainOf(b.entries[0].start);
+             b.fat[chain[1]] = chain[0];
+         }},
+        {"mini stream runs past the file's end",
+         [](TCfbBuilder& b) { b.fat[b.ChainOf(b.entries[0].start)[1]] = static_cast<uint32_t>(b.sectors.size() + 5); }},
+    };
+    for (const TCase& k : cases) {
+        SCOPED_TRACE(k.Damage);
+        TCfbBuilder b;
+        b.AddStream(u"Workbook", Pattern(5000, 1));
+        b.AddStream(u"A", Pattern(5000, 2));
+        b.AddStream(u"\x05SummaryInformation", Pattern(700, 4));
+        b.AddStream(u"\x05DocumentSummaryInformation", Pattern(900, 5));
+        b.Layout();
+        k.Apply(b);
+        zv::test::TReportCollector reports;
+        const TBytes copy = Copy(b.Bytes(), u"Workbook");
+        EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), 3);
+        EXPECT_TRUE(reports.Mentions(u"\"\x05SummaryInformation\""));
+        EXPECT_TRUE(reports.Mentions(u"\"\x05DocumentSummaryInformation\""));
+        std::map<std::u16string, TBytes> kept = Streams(copy);
+        EXPECT_EQ(kept[u"A"], Pattern(5000, 2));
+        EXPECT_EQ(kept[u"Workbook"], TBytes(4096, 0));
+        EXPECT_TRUE(kept[u"\x05SummaryInformation"].empty());
+        EXPECT_TRUE(kept[u"\x05DocumentSummaryInformation"].empty());
     }
 }
 

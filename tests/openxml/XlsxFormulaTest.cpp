@@ -332,6 +332,31 @@ TEST(XlsxDefinedNames, UnreadableNamesAreRepairedAndReported)
     EXPECT_EQ(ZvErrOf([&] { file.OpenStream(stream, 0); }), 9);
 }
 
+// A name of a sheet the workbook lacks, repaired at workbook level, would
+// hide a workbook name of its text: it is left out, with a report, before or
+// after that name; without such a name it stays.
+TEST(XlsxDefinedNames, ARepairedScopeDoesNotHideAWorkbookName)
+{
+    TReportCollector reports;
+    TFormulaSheet l(NamedBook("<definedName name=\"Loc\" localSheetId=\"7\">Data!$A$1</definedName>"
+                              "<definedName name=\"LOC\">Data!$B$1</definedName>"
+                              "<definedName name=\"loc\" localSheetId=\"9\">Data!$A$1</definedName>"
+                              "<definedName name=\"Far\" localSheetId=\"8\">Data!$A$1</definedName>"
+                              "<definedName name=\"Far\" localSheetId=\"-5\">Data!$A$2</definedName>",
+                              "<row r=\"1\"><c r=\"A1\"><f>Loc*2</f><v>42</v></c><c r=\"B1\"><v>21</v></c></row>"));
+    ASSERT_EQ(l.File.GetNamedRangeCount(), 2);
+    const int32_t loc = l.File.FindNamedRange(u"Loc", 0);
+    ASSERT_GE(loc, 1);
+    EXPECT_EQ(l.File.GetNamedRange(loc).Formula, u"Data!$B$1");
+    EXPECT_EQ(l.File.EvaluateNamedRange(loc, 1).AsNumber(), 21);
+    EXPECT_EQ(l.Text(0, 0), u"=LOC*2");
+    // The first stray Far is repaired in place; the second is left out.
+    const int32_t far = l.File.FindNamedRange(u"Far", 0);
+    ASSERT_GE(far, 1);
+    EXPECT_EQ(l.File.GetNamedRange(far).Formula, u"#REF!");
+    EXPECT_EQ(reports.Count(ZuraVezError::XlsxInvalidName), 4);
+}
+
 TEST(XlsxExternalLinks, CachedCellsOfTheLinkedBookAreKept)
 {
     TPackageBuilder b = NamedBook("");

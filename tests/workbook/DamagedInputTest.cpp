@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "ReportCollector.h"
+#include "TestData.h"
 #include "WorkbookFixtures.h"
 #include "drawing/EscherFixture.h"
 #include "core/SheetLimits.h"
 #include "core/ZuraVezException.h"
+#include "containers/Ole2File.h"
 #include "platform/Stream.h"
 #include "platform/Utf.h"
 #include "workbook/XlsFile.h"
@@ -207,8 +209,13 @@ TEST(DamagedInput, ADrawingRecordCostsOnlyWhatItHolds)
         int32_t Objects;
         int Reports;
     };
+    // The shape's client data, then a text box's TXO of 5 characters whose
+    // CONTINUE records are missing: an empty text.
+    const std::vector<uint8_t> bareTxo = test::Bytes().u16(0x0212).u16(0).zeros(6).u16(5).u16(16).u16(0).u16(0).v;
     const TCase cases[] = {
         {"none", test::DrawingBook(OneShapeDrawing(false), {TextBoxObj()}), 1, 0},
+        {"TXO with text and no CONTINUE records",
+         test::DrawingBook(OneShapeDrawing(true), {TextBoxObj(), {0x01B6, bareTxo}}), 1, 0},
         {"OBJ record missing", test::DrawingBook(OneShapeDrawing(false), {}), 1, 1},
         {"a second drawing record after the complete drawing",
          test::DrawingBook(OneShapeDrawing(false), {TextBoxObj(), {0x00EC, OneShapeDrawing(false)}}), 1, 1},
@@ -222,6 +229,92 @@ TEST(DamagedInput, ADrawingRecordCostsOnlyWhatItHolds)
         EXPECT_EQ(file.GetObjectCount(), c.Objects);
         EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidDrawing), c.Reports);
     }
+}
+
+// The records of a BIFF8 stream: where each starts, its id and its size.
+struct TStreamRecord {
+    size_t Pos;
+    uint16_t Id;
+    uint16_t Size;
+};
+
+std::vector<TStreamRecord> StreamRecords(const std::vector<uint8_t>& s)
+{
+    std::vector<TStreamRecord> records;
+    for (size_t p = 0; p + 4 <= s.size();) {
+        const TStreamRecord r{p, static_cast<uint16_t>(s[p] | s[p + 1] << 8),
+                              static_cast<uint16_t>(s[p + 2] | s[p + 3] << 8)};
+        if (r.Id == 0 || p + 4 + r.Size > s.size())
+            break;
+        records.push_back(r);
+        p += 4 + r.Size;
+    }
+    return records;
+}
+
+// The workbook stream with the CONTINUE records after the last TXO of the
+// named sheet removed, the sheets' offsets moved to match.
+std::vector<uint8_t> WithoutLastTxoText(std::vector<uint8_t> s, const std::string& sheetName)
+{
+    const std::vector<TStreamRecord> records = StreamRecords(s);
+    size_t sheetStart = 0;
+    for (const TStreamRecord& r : records) {
+        if (r.Id == 0x000A)
+            break;
+        const size_t body = r.Pos + 4;
+        if (r.Id == 0x0085 && s[body + 6] == sheetName.size() &&
+            std::string(s.begin() + body + 8, s.begin() + body + 8 + sheetName.size()) == sheetName)
+            sheetStart = s[body] | s[body + 1] << 8 | s[body + 2] << 16 | static_cast<size_t>(s[body + 3]) << 24;
+    }
+    EXPECT_NE(sheetStart, 0u);
+    size_t txo = records.size();
+    for (size_t i = 0; i < records.size() && (records[i].Pos < sheetStart || records[i].Id != 0x000A); ++i)
+        if (records[i].Pos >= sheetStart && records[i].Id == 0x01B6)
+            txo = i;
+    EXPECT_LT(txo, records.size());
+    size_t end = txo + 1;
+    while (end < records.size() && records[end].Id == 0x003C)
+        ++end;
+    EXPECT_GT(end, txo + 1);
+    const size_t from = records[txo + 1].Pos, to = records[end].Pos, cut = to - from;
+    for (const TStreamRecord& r : records) {
+        if (r.Id == 0x000A)
+            break;
+        if (r.Id != 0x0085)
+            continue;
+        uint8_t* offset = &s[r.Pos + 4];
+        size_t at = offset[0] | offset[1] << 8 | offset[2] << 16 | static_cast<size_t>(offset[3]) << 24;
+        if (at > from)
+            at -= cut;
+        for (int i = 0; i < 4; ++i)
+            offset[i] = static_cast<uint8_t>(at >> (8 * i));
+    }
+    s.erase(s.begin() + from, s.begin() + to);
+    return s;
+}
+
+// A sheet whose last TXO lost its text keeps every object and the other
+// comments' texts; that comment reads empty.
+TEST(DamagedInput, ATxoWithoutItsTextCostsOnlyItsText)
+{
+    TMemoryStream source(zvtest::ReadTestData("biff8/sheetjs__comments_stress_test.xls"));
+    TOle2File ole(source);
+    ASSERT_TRUE(ole.SelectStream(u"Workbook", true));
+    TMemoryStream stream(test::CompoundFile({{u"Workbook", WithoutLastTxoText(ole.ReadSelectedStream(), "Sheet2")}}));
+    test::TReportCollector reports;
+    TXlsFile file;
+    file.OpenFromStream(stream);
+    file.SetActiveSheetByName(u"Sheet2");
+    EXPECT_EQ(file.GetObjectCount(), 10);
+    int comments = 0, withText = 0;
+    for (int32_t row = 1; row <= file.GetCommentRowCount(); ++row)
+        for (int32_t i = 1; i <= file.GetRowCommentCount(row); ++i) {
+            ++comments;
+            withText += file.GetRowCommentText(row, i).ToString().empty() ? 0 : 1;
+        }
+    EXPECT_EQ(comments, 10);
+    EXPECT_EQ(withText, 9);
+    EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidDrawing), 0);
 }
 
 // FORMULA of the tokens given, result 0.

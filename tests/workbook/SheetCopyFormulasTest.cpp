@@ -213,6 +213,64 @@ TEST(SheetCopyFormulas, EveryFormulaKindComesAlongAndNamesTheCopy)
     }
 }
 
+// A validation rule that uses a name local to the copied sheet uses the
+// copy's own name, within the workbook and in another one, where a workbook
+// name of that text points elsewhere.
+TEST(SheetCopyFormulas, ValidationRulesUseTheCopysLocalNames)
+{
+    for (const int how : {0, 1, 2}) {
+        SCOPED_TRACE(how);
+        TXlsFile source, other;
+        NameSheets(source, {u"S", u"Other"});
+        source.SetCellValueNumber(1, 2, 1, -1);
+        source.SetCellValueNumber(2, 2, 2, -1);
+        source.AddNamedRange({.Name = u"Choices", .SheetIndex = 1, .Comment = {}, .Formula = u"S!$B$1:$B$2"});
+        source.AddNamedRange({.Name = u"Low", .SheetIndex = 1, .Comment = {}, .Formula = u"S!$B$1"});
+        TDataValidationInfo list;
+        list.Kind = 3;
+        list.ShowError = true;
+        list.FirstFormula = u"=Choices";
+        source.AddDataValidation(R(5, 3, 5, 3), list);
+        TDataValidationInfo atLeast;
+        atLeast.Kind = 2;
+        atLeast.Operator = 6;  // greater than or equal
+        atLeast.ShowError = true;
+        atLeast.FirstFormula = u"=Low";
+        source.AddDataValidation(R(6, 3, 6, 3), atLeast);
+        NameSheets(other, {u"S", u"Other"});
+        other.SetCellValueNumber(1, 2, 100, -1);
+        other.SetCellValueNumber(2, 2, 200, -1);
+        other.AddNamedRange({.Name = u"Choices", .SheetIndex = 0, .Comment = {}, .Formula = u"S!$B$1:$B$2"});
+        other.AddNamedRange({.Name = u"Low", .SheetIndex = 0, .Comment = {}, .Formula = u"S!$B$1"});
+        TXlsFile& destination = how == 0 ? source : other;
+        if (how == 0)
+            source.InsertAndCopySheets(1, 3, 1);
+        else if (how == 1)
+            other.InsertAndCopySheets(1, 3, 1, &source);
+        else {
+            other.SetActiveSheetName(u"Mine");
+            other.CopySheetsFromFile({1}, 3, &source);
+        }
+        destination.SetActiveSheetIndex(3);
+        destination.SetActiveSheetName(u"Copy");
+        // The copy's values differ from every other sheet's.
+        destination.SetCellValueNumber(1, 2, 7, -1);
+        destination.SetCellValueNumber(2, 2, 8, -1);
+        EXPECT_EQ(destination.CheckDataValidation(5, 3, TCellValue::FromNumber(7), false), -1);
+        EXPECT_EQ(destination.CheckDataValidation(5, 3, TCellValue::FromNumber(1), false), 1);
+        EXPECT_EQ(destination.CheckDataValidation(5, 3, TCellValue::FromNumber(100), false), 1);
+        EXPECT_EQ(destination.CheckDataValidation(6, 3, TCellValue::FromNumber(7), false), -1);
+        EXPECT_EQ(destination.CheckDataValidation(6, 3, TCellValue::FromNumber(3), false), 2);
+        TXlsCellRange range;
+        EXPECT_EQ(Utf16ToUtf8(destination.GetDataValidation(5, 3, range).FirstFormula), "Choices");
+        EXPECT_EQ(Utf16ToUtf8(destination.GetNamedRange(u"Choices", 3).Formula), "Copy!$B$1:$B$2");
+        // The source's rule reads its own sheet.
+        source.SetActiveSheetIndex(1);
+        EXPECT_EQ(source.CheckDataValidation(5, 3, TCellValue::FromNumber(1), false), -1);
+        EXPECT_EQ(source.CheckDataValidation(5, 3, TCellValue::FromNumber(7), false), 1);
+    }
+}
+
 // Cells copied from another workbook bring the names their formulas use: a
 // workbook name as one, the source sheet's own as a name of the destination
 // sheet; a copy made again finds them.

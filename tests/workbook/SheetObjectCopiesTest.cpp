@@ -14,8 +14,10 @@
 #include "TestData.h"
 #include "core/RichString.h"
 #include "core/StringComparer.h"
+#include "drawingmodel/shapes/Blip.h"
 #include "drawingmodel/shapes/CommentProperties.h"
 #include "drawingmodel/shapes/ObjectProperties.h"
+#include "drawingmodel/shapes/ShapeProperties.h"
 #include "model/ModelTestUtil.h"
 #include "openxml/PackageFixture.h"
 #include "platform/Utf.h"
@@ -340,6 +342,123 @@ TEST(RangeObjectCopies, CopiedObjectsReadWhatTheirSourcesRead)
         EXPECT_EQ(link.Row(), 12);
         EXPECT_EQ(link.Col(), 3);
         EXPECT_EQ(GetControlLinkedCell(file, ObjectAt(file, 2, 5)).Row(), 2);
+    }
+}
+
+// The picture a shape's fill shows; empty without.
+std::vector<uint8_t> FillPicture(TXlsFile& file, int32_t object)
+{
+    const IShapeProperties shape = file.GetObjectShapeProperties(object);
+    const std::optional<TShapeFillImage> image = shape ? file.GetShapeFillImage(*shape) : std::nullopt;
+    return image ? image->Bytes : std::vector<uint8_t>{};
+}
+
+std::vector<uint8_t> FirstImage(TXlsFile& file)
+{
+    std::vector<uint8_t> bytes;
+    if (file.GetImageCount() > 0)
+        file.GetImage(1, bytes);
+    return bytes;
+}
+
+// A shape filled with a picture shows its own picture wherever it is copied
+// to, as a plain picture does: into another workbook that has a picture of
+// its own, within its workbook, and with a range.
+TEST(SheetObjectCopies, APictureFillShowsItsOwnPictureInEachCopy)
+{
+    TXlsFile from;
+    from.NewFile(1);
+    from.SetActiveSheetName(u"S");
+    TImageProperties plain;
+    plain.Anchor = At(1, 1, 3, 3);
+    from.AddImage(Png(2), TXlsImgType::Png, plain);
+    TObjectProperties filled;
+    filled.Anchor = At(5, 1, 8, 4);
+    filled.Fill = NewShapeFill(true, std::make_shared<TBlipFill>(0, true, NewBlip(TBlipCompression::None, Png(1), u"",
+                                                                                 u"image/png"),
+                                                                 Nullable<TDrawingRelativeRect>(), TBlipFillStretch{}));
+    AddAutoShape(from, filled, 1);
+    ASSERT_EQ(FillPicture(from, ObjectAt(from, 5, 1)), Png(1));
+
+    TXlsFile other;
+    other.NewFile(1);
+    other.SetActiveSheetName(u"S");
+    other.AddImage(Png(77), TXlsImgType::Png, plain);
+    other.InsertAndCopySheets(1, 2, 1, &from);
+    other.SetActiveSheetIndex(2);
+    EXPECT_EQ(FillPicture(other, ObjectAt(other, 5, 1)), Png(1)) << "in another workbook";
+    EXPECT_EQ(FirstImage(other), Png(2)) << "in another workbook";
+
+    from.InsertAndCopySheets(1, 2, 1);
+    from.SetActiveSheetIndex(2);
+    EXPECT_EQ(FillPicture(from, ObjectAt(from, 5, 1)), Png(1)) << "in its workbook";
+    EXPECT_EQ(FirstImage(from), Png(2)) << "in its workbook";
+
+    from.SetActiveSheetIndex(1);
+    from.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 10, 6), 21, 1, 1, TFlxInsertMode::NoneDown);
+    const int32_t copy = ObjectAt(from, 25, 1);
+    ASSERT_GT(copy, 0);
+    EXPECT_EQ(FillPicture(from, copy), Png(1)) << "with a range";
+    EXPECT_EQ(FillPicture(from, ObjectAt(from, 5, 1)), Png(1));
+    EXPECT_EQ(from.GetImageCount(), 4);
+}
+
+// Sheet S holds a check box whose link, and the formula of A1, name sheet
+// Param: the link as its VML and its control properties give it.
+TPackageBuilder ParamLinkBook(const std::string& vmlLink, const std::string& propLink)
+{
+    TPackageBuilder b;
+    b.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                   "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Param\" "
+                                   "sheetId=\"2\" r:id=\"rId2\"/></sheets></workbook>");
+    b.Rel("/xl/workbook.xml", {"rId1", RelBase + "worksheet", "worksheets/sheet1.xml"});
+    b.Rel("/xl/workbook.xml", {"rId2", RelBase + "worksheet", "worksheets/sheet2.xml"});
+    const std::string controls =
+        propLink.empty() ? "" : "<controls><control shapeId=\"1025\" r:id=\"rP\" name=\"Box\"/></controls>";
+    b.Part("/xl/worksheets/sheet1.xml",
+           "<worksheet xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+               "\"><sheetData><row r=\"1\"><c r=\"A1\"><f>Param!$C$7</f><v>0</v></c></row></sheetData>"
+               "<legacyDrawing r:id=\"rVml\"/>" + controls + "</worksheet>");
+    b.Rel("/xl/worksheets/sheet1.xml", {"rVml", RelBase + "vmlDrawing", "../drawings/vmlDrawing1.vml"});
+    b.Rel("/xl/worksheets/sheet1.xml", {"rP", RelBase + "ctrlProp", "../ctrlProps/ctrlProp1.xml"});
+    b.Part("/xl/drawings/vmlDrawing1.vml",
+           "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+           "xmlns:x=\"urn:schemas-microsoft-com:office:excel\"><v:shape id=\"_x0000_s1025\" type=\"#_x0000_t201\">"
+           "<x:ClientData ObjectType=\"Checkbox\"><x:Anchor>1, 0, 1, 0, 2, 0, 3, 0</x:Anchor>" + vmlLink +
+               "</x:ClientData></v:shape></xml>",
+           "application/vnd.openxmlformats-officedocument.vmlDrawing");
+    if (!propLink.empty())
+        b.Part("/xl/ctrlProps/ctrlProp1.xml",
+               "<formControlPr xmlns=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\" "
+               "objectType=\"CheckBox\" fmlaLink=\"" + propLink + "\"/>");
+    b.Part("/xl/worksheets/sheet2.xml", "<worksheet xmlns=\"" + MainNs + "\"><sheetData/></worksheet>");
+    return b;
+}
+
+// A control linked to a sheet the destination lacks keeps its link in the
+// form a cell formula's reference takes there: #REF!$C$7.
+TEST(SheetObjectCopies, AControlLinkedToASheetTheDestinationLacksReadsRef)
+{
+    const struct {
+        const char* Where;
+        std::string Vml, Prop;
+    } cases[] = {
+        {"VML link", "<x:FmlaLink>Param!$C$7</x:FmlaLink>", ""},
+        {"control properties' link", "", "Param!$C$7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Where);
+        TLoaded from(ParamLinkBook(c.Vml, c.Prop));
+        ASSERT_EQ(GetSheetControls(from.File).size(), 1u);
+        ASSERT_EQ(GetSheetControls(from.File)[0].LinkedCell, u"Param!$C$7");
+        TXlsFile other;
+        other.NewFile(1);
+        other.InsertAndCopySheets(1, 2, 1, &from.File);
+        other.SetActiveSheetIndex(2);
+        EXPECT_EQ(other.GetCellValue(1, 1).AsFormula().Text(), u"=#REF!$C$7");
+        const std::vector<TSheetControl> copied = GetSheetControls(other);
+        ASSERT_EQ(copied.size(), 1u);
+        EXPECT_EQ(copied[0].LinkedCell, u"#REF!$C$7");
     }
 }
 

@@ -325,6 +325,18 @@ void TEscherContainerRecord::AssignClientData(std::unique_ptr<TBaseClientData> d
     LastChild()->AssignClientData(std::move(data));
 }
 
+TEscherRecord* TEscherContainerRecord::WaitingClientRecord(TClientType kind) const
+{
+    if (Children.Count() == 0 || kind == TClientType::None)
+        return nullptr;
+    if (LastChild()->IsContainer())
+        return static_cast<const TEscherContainerRecord*>(LastChild())->WaitingClientRecord(kind);
+    for (const auto& c : Children)
+        if (!c->IsContainer() && c->WaitingClientData() == kind)
+            return c.get();
+    return nullptr;
+}
+
 // --- Data record -----------------------------------------------------------------
 
 TEscherDataRecord::TEscherDataRecord(const TEscherRecordHeader& header, TEscherContainerRecord* parent,

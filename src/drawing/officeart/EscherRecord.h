@@ -215,6 +215,11 @@ public:
     int64_t TotalSizeNoSplit() const override { return 8 + Children.TotalSize(); }
     TClientType WaitingClientData() const override;
     void AssignClientData(std::unique_ptr<TBaseClientData> data) override;
+    // The record of the last shape that waits for client data of the kind,
+    // the first such in its order; nil for none. A carrier that holds two
+    // client records of a shape (its OBJ's and its text box's) leaves the
+    // first waiting under the second.
+    TEscherRecord* WaitingClientRecord(TClientType kind) const;
     bool IsContainer() const override { return true; }
     // The first child of the class, or nil.
     template <class T>

@@ -10,6 +10,7 @@
 #include "drawing/officeart/OptHyperlink.h"
 #include "drawing/officeart/ShapeRecords.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
+#include "drawingmodel/shapes/Blip.h"
 
 namespace zv {
 
@@ -265,6 +266,17 @@ void TEscherOPTRecord::SetString(uint16_t id, std::u16string_view text)
 
 void TEscherOPTRecord::SetBlip(uint16_t id, int32_t blipIndex)
 {
+    // A kept picture fill answers the entry the property names (a copy in
+    // another store names an entry of its own).
+    if (id == TShapeOptions::FillBlip && fillCache_)
+        if (const auto* kept = dynamic_cast<const TBlipFill*>(fillCache_->Fill.get());
+            kept && kept->Blip.BlipIndex != (blipIndex > 0 ? blipIndex : -1)) {
+            auto moved = std::make_shared<TBlipFill>(*kept);
+            moved->Blip.BlipIndex = blipIndex > 0 ? blipIndex : -1;
+            IShapeFill fill = fillCache_->Clone();
+            fill->Fill = std::move(moved);
+            fillCache_ = std::move(fill);
+        }
     TOptPropertyValue v;
     v.Kind = blipIndex > 0 ? TShapeOptionKind::Blip : TShapeOptionKind::EmptyBlip;
     v.Number = static_cast<uint32_t>(blipIndex > 0 ? blipIndex : 0);

@@ -103,8 +103,11 @@ void ReadDrawingInto(TEscherContainerRecord& root, TEscherReadCursor& cursor, IE
                 RaiseFileInvalid();
             const size_t own = TRawClientData::OwnPieces(*record);
             auto data = std::make_unique<TRawClientData>(*record, own);
-            // An OBJ for a text box, or a TXO for a shape's client data.
-            if (data->ClientKind() != root.WaitingClientData())
+            // An OBJ for a text box, or a TXO for a shape's client data; an
+            // OBJ after a carrier that held the shape's text box too goes to
+            // the client data before it.
+            TEscherRecord* waiting = root.WaitingClientRecord(data->ClientKind());
+            if (!waiting)
                 RaiseXlsAdapterError(XlsErr::UnsupportedDrawingRecord);
             // What the chain holds beyond the client data is drawing data.
             const TxBaseRecord* trailing = record;
@@ -118,7 +121,7 @@ void ReadDrawingInto(TEscherContainerRecord& root, TEscherReadCursor& cursor, IE
                 depth += r->GetId() == kIdBof ? 1 : r->GetId() == kIdEof ? -1 : 0;
                 data->AddTrailing(*r);
             }
-            root.AssignClientData(std::move(data));
+            waiting->AssignClientData(std::move(data));
             if (trailing) {
                 cursor.StartRecord(*trailing);
                 LoadEscherChildren(root, cursor, ctx);
