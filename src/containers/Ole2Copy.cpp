@@ -246,8 +246,14 @@ TBytes TOle2File::CopyDirectory(TBytes dir, int64_t target)
     std::vector<bool> copied(static_cast<size_t>(fat_->Count()));
     // The sectors of a chain, read ahead: false (nothing taken) when one is
     // taken already or lies past the file's end.
+    // Sectors are checked against the file's size before the buffer is
+    // made: a FAT may name far more sectors than the file holds (a short
+    // last sector reads padded, as the reader takes it).
+    const int64_t fileSize = stream_->Size();
     const auto readChain = [&](const std::vector<uint32_t>& chain, TBytes& into) {
-        if (std::any_of(chain.begin(), chain.end(), [&](uint32_t s) { return s >= copied.size() || copied[s]; }))
+        if (std::any_of(chain.begin(), chain.end(), [&](uint32_t s) {
+                return s >= copied.size() || copied[s] || header_->SectorOffset(s) >= fileSize;
+            }))
             return false;
         into.assign(chain.size() * sectorSize, 0);
         try {
