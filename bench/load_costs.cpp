@@ -7,6 +7,7 @@
 // Without arguments every case runs at its default n. Never fails.
 #include "containers/XmlReader.h"
 #include "core/CellValue.h"
+#include "drawing/officeart/PictureToPng.h"
 #include "drawingmodel/theme/ThemeFonts.h"
 #include "formats/NumberFormat.h"
 #include "formulas/Biff8FormulaReader.h"
@@ -160,6 +161,15 @@ TBiff8Book KeptRecordsAndBitmaps(int64_t n)
     return book;
 }
 
+// n records the sheet keeps as read, nothing else.
+TBiff8Book KeptRecords(int64_t n)
+{
+    TBiff8Book book = SimpleBook({"Sheet1"});
+    for (int64_t i = 0; i < n; ++i)
+        AddToSheet(book, 0, {0x7777, Bytes().u16(static_cast<unsigned>(i)).v});
+    return book;
+}
+
 // n AUTOFILTER records, then n SORTDATA records of the sheet's filter.
 TBiff8Book FiltersAndSortStates(int64_t n)
 {
@@ -169,6 +179,37 @@ TBiff8Book FiltersAndSortStates(int64_t n)
         AddToSheet(book, 0, {0x009E, Bytes().u16(0).u16(0).zeros(20).v});
     for (int64_t i = 0; i < n; ++i)
         AddToSheet(book, 0, {0x0895, Bytes().u16(0x0895).zeros(10).u16(0x0010).zeros(10).v});
+    return book;
+}
+
+Bytes& XlString(Bytes& b, const std::string& s)
+{
+    return b.u16(static_cast<unsigned>(s.size())).u8(0).chars(s);
+}
+
+// n tables of one column (FEAT11), then a LIST12 giving each its style.
+TBiff8Book TablesAndTheirStyles(int64_t n)
+{
+    TBiff8Book book = SimpleBook({"Sheet1"});
+    for (int64_t i = 0; i < n; ++i) {
+        const auto top = static_cast<unsigned>(2 * i), bottom = top + 1;
+        const auto id = static_cast<uint32_t>(i + 1);
+        Bytes b = Bytes().u16(0x0872).u16(0).u16(top).u16(bottom).u16(0).u16(0);
+        b.u16(5).u8(0).u32(0).u16(1).u32(0).u16(0);
+        b.u16(top).u16(bottom).u16(0).u16(0);
+        b.u32(0).u32(id).u32(1).u32(0).u32(2).u32(64).u16(0).u16(0);
+        b.u32(0x2).u32(0).u32(0).u32(0).u32(0).zeros(16);
+        XlString(b, "Table" + std::to_string(i + 1));
+        b.u16(1).u32(1).u32(0).u32(0).u32(0).u32(0).u32(0xFFFFFFFF).u32(0).u32(0).u32(0xFFFFFFFF);
+        XlString(b, "Item");
+        XlString(b, "Item");
+        AddToSheet(book, 0, {0x0872, b.v});
+    }
+    for (int64_t i = 0; i < n; ++i) {
+        Bytes b = Bytes().u16(0x0877).u16(0).u32(0).u32(0).u16(1).u32(static_cast<uint32_t>(i + 1)).u16(0x0004);
+        XlString(b, "TableStyleMedium2");
+        AddToSheet(book, 0, {0x0877, b.v});
+    }
     return book;
 }
 
@@ -345,9 +386,16 @@ std::string Box(int64_t id)
            "\"/><xdr:cNvSpPr/></xdr:nvSpPr>" + ShapeProperties("rect") + "</xdr:sp>";
 }
 
-// A workbook whose one sheet has the drawing's anchors.
-std::vector<uint8_t> DrawingWorkbook(const std::string& anchors)
+// A workbook whose one sheet has the drawing's anchors; the drawing and the
+// sheet may name a one-pixel picture as "rId9", and the sheet's elements
+// after its drawing are given.
+std::vector<uint8_t> DrawingWorkbook(const std::string& anchors, const std::string& afterDrawing = "")
 {
+    TBytes png;
+    RgbaToPng(TBytes{0x10, 0x20, 0x30, 0xFF}, 1, 1, png);
+    const std::string picture = "<Relationship Id=\"rId9\" "
+                                "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" "
+                                "Target=\"../media/image1.png\"/>";
     const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
     const std::string rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
     return ZipArchive({
@@ -355,6 +403,7 @@ std::vector<uint8_t> DrawingWorkbook(const std::string& anchors)
          "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
          "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
          "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+         "<Default Extension=\"png\" ContentType=\"image/png\"/>"
          "<Override PartName=\"/xl/workbook.xml\" "
          "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
          "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
@@ -369,9 +418,13 @@ std::vector<uint8_t> DrawingWorkbook(const std::string& anchors)
         {"xl/_rels/workbook.xml.rels", rels + "<Relationship Id=\"rId1\" Type=\"" + rel +
                                            "/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
         {"xl/worksheets/sheet1.xml", "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-                                     "xmlns:r=\"" + rel + "\"><sheetData/><drawing r:id=\"rId1\"/></worksheet>"},
+                                     "xmlns:r=\"" + rel + "\"><sheetData/><drawing r:id=\"rId1\"/>" + afterDrawing +
+                                     "</worksheet>"},
         {"xl/worksheets/_rels/sheet1.xml.rels", rels + "<Relationship Id=\"rId1\" Type=\"" + rel +
-                                                    "/drawing\" Target=\"../drawings/drawing1.xml\"/></Relationships>"},
+                                                    "/drawing\" Target=\"../drawings/drawing1.xml\"/>" + picture +
+                                                    "</Relationships>"},
+        {"xl/drawings/_rels/drawing1.xml.rels", rels + picture + "</Relationships>"},
+        {"xl/media/image1.png", std::string(png.begin(), png.end())},
         {"xl/drawings/drawing1.xml",
          "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
          "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" xmlns:r=\"" + rel + "\">" + anchors +
@@ -417,6 +470,51 @@ std::function<void()> AskShapeProperties(int64_t n)
     };
 }
 
+// n pictures of one image, each asked for its object, and each object for
+// its picture.
+std::function<void()> PictureObjectIndexes(int64_t n)
+{
+    std::string anchors;
+    for (int64_t i = 0; i < n; ++i)
+        anchors += Anchor(i, "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"" + std::to_string(i + 2) + "\" name=\"Picture " +
+                                 std::to_string(i + 2) + "\"/><xdr:cNvPicPr/></xdr:nvPicPr><xdr:blipFill>"
+                                 "<a:blip r:embed=\"rId9\"/><a:stretch><a:fillRect/></a:stretch></xdr:blipFill>" +
+                                 ShapeProperties("rect") + "</xdr:pic>");
+    std::shared_ptr<TXlsFile> workbook = OpenShared(DrawingWorkbook(anchors));
+    return [workbook] {
+        for (int32_t i = 1; i <= workbook->GetImageCount(); ++i)
+            workbook->ObjectIndexOfImage(i);
+        for (int32_t i = 1; i <= workbook->GetObjectCount(); ++i)
+            workbook->ImageIndexOfObject(i);
+    };
+}
+
+// n shapes, each found again by its shape id.
+std::function<void()> FindShapesById(int64_t n)
+{
+    std::string anchors;
+    for (int64_t i = 0; i < n; ++i)
+        anchors += Anchor(i, Box(i + 2));
+    std::shared_ptr<TXlsFile> workbook = OpenShared(DrawingWorkbook(anchors));
+    return [workbook] {
+        for (int32_t i = 1; i <= workbook->GetObjectCount(); ++i)
+            workbook->FindObjectByShapeId(workbook->GetObjectShapeId(i));
+    };
+}
+
+// A sheet of n elements of a later version (kept as read among the sheet's
+// records), then n background picture elements, each replacing the one
+// before.
+std::vector<uint8_t> BackgroundPicturesAfterKeptElements(int64_t n)
+{
+    std::string elements;
+    for (int64_t i = 0; i < n; ++i)
+        elements += "<later" + std::to_string(i % 10) + " v=\"" + std::to_string(i) + "\"/>";
+    for (int64_t i = 0; i < n; ++i)
+        elements += "<picture r:id=\"rId9\"/>";
+    return DrawingWorkbook("", elements);
+}
+
 // --- Theme script fonts ----------------------------------------------------------
 
 std::function<void()> RemoveScriptFonts(int64_t n)
@@ -443,7 +541,9 @@ const std::vector<TCase>& Cases()
         {"parts", "levels", 7, [](int64_t n) { return OpenBytes(PackageOfTwinLinks(n)); }},
         {"views", "views + headers", 2500, [](int64_t n) { return OpenBiff8(ViewsWithHeaderFooters(n)); }},
         {"bitmaps", "records + pictures", 3000, [](int64_t n) { return OpenBiff8(KeptRecordsAndBitmaps(n)); }},
+        {"kept", "records", 100000, [](int64_t n) { return OpenBiff8(KeptRecords(n)); }},
         {"sortdata", "filters + sort states", 3000, [](int64_t n) { return OpenBiff8(FiltersAndSortStates(n)); }},
+        {"tables", "tables + styles", 4000, [](int64_t n) { return OpenBiff8(TablesAndTheirStyles(n)); }},
         {"substream", "records", 10000, [](int64_t n) { return OpenBiff8(SubstreamInSheet(n)); }},
         {"biff5extern", "references", 2000, [](int64_t n) { return OpenBytes(Biff5ExternReferences(n)); }},
         {"addins", "nested calls", 800, [](int64_t n) { return ReadFormula(NestedAddInCalls(n), u"MyAddIn"); }},
@@ -454,6 +554,10 @@ const std::vector<TCase>& Cases()
         {"scriptfonts", "scripts removed", 8000, RemoveScriptFonts},
         {"connectors", "joined pairs", 1000, CopyJoinedPairs},
         {"shapeprops", "shapes", 750, AskShapeProperties},
+        {"imageindex", "pictures", 1000, PictureObjectIndexes},
+        {"shapeids", "shapes", 1000, FindShapesById},
+        {"xlsxbackground", "kept + pictures", 5000,
+         [](int64_t n) { return OpenBytes(BackgroundPicturesAfterKeptElements(n)); }},
     };
     return cases;
 }

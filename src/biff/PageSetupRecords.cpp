@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "biff/BiffLimits.h"
+#include "biff/SheetDataRecords.h"
 #include "core/ByteReader.h"
 #include "core/ZuraVezException.h"
 #include "model/BiffStrings.h"
@@ -165,14 +166,14 @@ void AddPageBreakRecord(TPageBreakList& list, std::span<const uint8_t> body)
     TByteReader r(body, XlsErr::InvalidFile);
     const uint16_t count = r.ReadU16();
     r.CheckCount(count, 6);
-    for (uint16_t i = 0; i < count; ++i) {
-        TPageBreak b;
+    std::vector<TPageBreak> breaks(count);
+    for (TPageBreak& b : breaks) {
         b.Key = r.ReadU16();
         b.First = r.ReadU16();
         b.Last = r.ReadU16();
         b.Last = list.IsHorizontal() ? Biff8ColToInternal(b.Last) : Biff8RowToInternal(b.Last);
-        list.AddBreak(b);
     }
+    list.AddBreaks(breaks);
 }
 
 bool PlacePageSetupRecord(const TSettingsRecord& c, TSheet& sheet)

@@ -14,6 +14,8 @@
 
 #include "biff/ChartSeries.h"
 #include "biff/ConditionalFormatRecords.h"
+#include "biff/SheetDataRecords.h"
+#include "biff/TableRecords.h"
 #include "core/ZuraVezObject.h"
 #include "formulas/FormulaRecord.h"
 #include "model/CellRecords.h"
@@ -52,6 +54,8 @@ struct TLoaderInfo {
     // earlier one, and the earlier ones leave in one pass at the end of the
     // section rather than by a walk over the sheet's records at each one.
     int32_t Bitmaps = 0;
+    // The sheet's tables by id.
+    TTableIdIndex Tables;
     // A chart sheet's series data until the section ends.
     std::unique_ptr<TSeriesData> SeriesData;
     // The sheet's conditional formats until the section ends.
@@ -75,6 +79,7 @@ public:
     // Whether the sheet's filter holds an AUTOFILTER12 or SORTDATA (see
     // PlaceDataRecord).
     bool& FilterHasFutureRecord() { return info_.FilterHasFutureRecord; }
+    TTableIdIndex& Tables() { return info_.Tables; }
 
     void SetWorkbookLoader(TWorkbookLoader* workbookLoader) { workbookLoader_ = workbookLoader; }
     TWorkbookLoader* GetWorkbookLoader() const { return workbookLoader_; }

@@ -217,14 +217,29 @@ std::unique_ptr<TXlsxTable> ReadTableFeature(TByteSpan body, const TGuid& sheetG
     return table;
 }
 
-void ApplyList12(TByteSpan body, TXlsxTableList& tables)
+TXlsxTable* TTableIdIndex::Find(TXlsxTableList& tables, int32_t id)
+{
+    if (&tables != list_ || tables.Count() < taken_) {
+        list_ = &tables;
+        taken_ = 0;
+        byId_.clear();
+    }
+    for (; taken_ < tables.Count(); ++taken_)
+        byId_.try_emplace(tables.GetItem(taken_).Id, taken_);
+    const auto found = byId_.find(id);
+    return found == byId_.end() ? nullptr : &tables.GetItem(found->second);
+}
+
+void ApplyList12(TByteSpan body, TXlsxTableList& tables, TTableIdIndex* index)
 {
     TByteReader r(body);
     r.Skip(kFrtHeaderSize);
     const uint16_t kind = r.ReadU16();
     const int32_t id = static_cast<int32_t>(r.ReadU32());
     TXlsxTable* table = nullptr;
-    for (int32_t i = 0; i < tables.Count() && !table; ++i)
+    if (index)
+        table = index->Find(tables, id);
+    for (int32_t i = 0; !index && i < tables.Count() && !table; ++i)
         if (tables.GetItem(i).Id == id)
             table = &tables.GetItem(i);
     if (!table)

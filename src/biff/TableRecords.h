@@ -10,6 +10,7 @@
 // A body too short for what it announces: XlsErr 14.
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 #include "core/ByteArray.h"
 #include "core/Guid.h"
@@ -30,9 +31,23 @@ void ReadTableStyleRecord(int32_t id, TByteSpan body, TXlsxTableStyleRecordList&
 // a server end at the first one that carries such a link.
 std::unique_ptr<TXlsxTable> ReadTableFeature(TByteSpan body, const TGuid& sheetGuid);
 
+// The tables of the sheet being read by their id, for its LIST12 records.
+// Tables only join a sheet while it loads: the index takes in those added
+// since it was last asked, rather than each record walking every table.
+class TTableIdIndex {
+public:
+    // The first table of the list with the id; nil when none has it.
+    TXlsxTable* Find(TXlsxTableList& tables, int32_t id);
+
+private:
+    const TXlsxTableList* list_ = nullptr;
+    int32_t taken_ = 0;
+    std::unordered_map<int32_t, int32_t> byId_;
+};
+
 // A LIST12 body: style information, or display name and comment, of the
 // table of the sheet with its id; a LIST12 of no table of the list is
-// ignored.
-void ApplyList12(TByteSpan body, TXlsxTableList& tables);
+// ignored. The index, when given, finds the table.
+void ApplyList12(TByteSpan body, TXlsxTableList& tables, TTableIdIndex* index = nullptr);
 
 } // namespace zv

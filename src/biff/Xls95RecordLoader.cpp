@@ -651,7 +651,7 @@ void TXls95RecordLoader::DispatchSettings(int32_t id, TByteSpan body, bool isGlo
     }
     if (PlaceSettingsRecord(TSettingsRecord{id, body, isGlobals, inSheet ? dispatcher_.CurrentSheet() : nullptr,
                                             &globals_, HasGlobalsSection(),
-                                            [this, id, &copy] { return CreateRecord(id, copy); }}))
+                                            [this, id, &copy] { return CreateRecord(id, copy); }, false, nullptr}))
         return;
     KeepRecord(id, std::move(copy), inSheet);
 }

@@ -680,7 +680,7 @@ void TXlsRecordLoader::AddTableRecord(int32_t id, TSheet& sheet)
         sheet.TableFeatureRecords = std::make_unique<TMiscRecordList>();
     sheet.TableFeatureRecords->Add(CreateUnknownRecord());
     if (id == IdList12) {
-        ApplyList12(body, sheet.XlsxTableList);
+        ApplyList12(body, sheet.XlsxTableList, &dispatcher_.Tables());
         return;
     }
     if (std::unique_ptr<TXlsxTable> table = ReadTableFeature(body, sheet.Guid))

@@ -28,7 +28,7 @@ std::unique_ptr<TOle2MiniFAT> TOle2MiniFAT::Load(const TOle2Header& header, TStr
     // Writers of small files announce more MiniFAT sectors than they write,
     // or one whose chain is empty: the table is what the chain holds, and no
     // more sectors are read than the file has.
-    const int64_t announced = header.MiniFatSectorCount();
+    int64_t announced = header.MiniFatSectorCount();
     const int64_t count = std::min(announced, header.SectorsInFile());
     uint32_t sector = static_cast<uint32_t>(header.FirstMiniFatSector());
     if (count == 0 || !IsOle2Sector(sector)) {
@@ -49,8 +49,14 @@ std::unique_ptr<TOle2MiniFAT> TOle2MiniFAT::Load(const TOle2Header& header, TStr
             if (!IsOle2Sector(sector))
                 break;
         }
-        if (sector >= seen.size() || seen[sector])
-            RaiseXlsAdapterError(XlsErr::InvalidFile);
+        // A chain that loops or leaves the FAT ends the table there: the small
+        // streams it covers still read, the others fail when read.
+        if (sector >= seen.size() || seen[sector]) {
+            ReportInvalidValue(u"The compound file's MiniFAT chain loops or leaves the FAT after " + IntToStr(read) +
+                               u" sectors: the MiniFAT is what those hold.");
+            announced = read;
+            break;
+        }
         seen[sector] = true;
         header.ReadTableSector(*stream, sector, bytes);
         const int64_t first = table->Count();

@@ -47,19 +47,24 @@ TCustomView& TCustomViewList::GetItem(int32_t index) const
     return *views_[static_cast<size_t>(index)];
 }
 
+void TCustomViewList::Append(std::unique_ptr<TCustomView> view)
+{
+    // A later view of a GUID is kept, but the first one answers for it.
+    byGuid_.emplace(view->GetGuid(), view.get());
+    views_.push_back(std::move(view));
+}
+
 TCustomView& TCustomViewList::Open(std::unique_ptr<TCustomView> view)
 {
-    views_.push_back(std::move(view));
+    Append(std::move(view));
     current_ = views_.back().get();
     return *current_;
 }
 
 TCustomView* TCustomViewList::FindByGuid(const std::array<uint8_t, 16>& guid) const
 {
-    for (const auto& view : views_)
-        if (view->GetGuid() == guid)
-            return view.get();
-    return nullptr;
+    const auto found = byGuid_.find(guid);
+    return found == byGuid_.end() ? nullptr : found->second;
 }
 
 void TCustomViewList::CopyFrom(const TCustomViewList& other, TSheetInfo* info)
@@ -67,7 +72,7 @@ void TCustomViewList::CopyFrom(const TCustomViewList& other, TSheetInfo* info)
     if (&other == this)
         RaiseXlsAdapterError(XlsErr::InternalError);
     for (const auto& view : other.views_)
-        views_.push_back(view->Copy(info));
+        Append(view->Copy(info));
 }
 
 } // namespace zv

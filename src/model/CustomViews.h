@@ -4,6 +4,7 @@
 // autofilter records) and the autofilter state of a sheet or a view.
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,7 +65,12 @@ public:
     void CopyFrom(const TCustomViewList& other, TSheetInfo* info);
 
 private:
+    void Append(std::unique_ptr<TCustomView> view);
+
     std::vector<std::unique_ptr<TCustomView>> views_;
+    // The first view of each GUID: every HEADERFOOTER and view filter of a
+    // file looks its view up, so a walk over the views would cost n squared.
+    std::map<std::array<uint8_t, 16>, TCustomView*> byGuid_;
     TCustomView* current_ = nullptr;
 };
 

@@ -18,13 +18,25 @@ void TCustomFileProps::AddProperty(std::u16string name, std::u16string fmtId, st
     // name never answers a property the list no longer holds.
     if (const auto replaced = byId_.find(slot); replaced != byId_.end()) {
         const std::u16string replacedKey = StrToUpperInvariant(replaced->second.Name);
-        if (replacedKey != key)
+        if (replacedKey != key) {
             if (const auto named = byName_.find(replacedKey);
                 named != byName_.end() && named->second.PropertyId == id && named->second.FmtId == p.FmtId)
                 byName_.erase(named);
+            ForgetSlot(replacedKey, slot);
+        }
     }
     byName_[key] = p;
+    slotsByName_[key].insert(slot);
     byId_[std::move(slot)] = std::move(p);
+}
+
+void TCustomFileProps::ForgetSlot(const std::u16string& key, const TIdAndFmtId& slot)
+{
+    if (const auto named = slotsByName_.find(key); named != slotsByName_.end()) {
+        named->second.erase(slot);
+        if (named->second.empty())
+            slotsByName_.erase(named);
+    }
 }
 
 void TCustomFileProps::SetProperty(const std::u16string& name, TCustomPropertyKind kind, int32_t id,
@@ -34,7 +46,11 @@ void TCustomFileProps::SetProperty(const std::u16string& name, TCustomPropertyKi
     // A new value replaces the property of that name wherever it was kept:
     // a name stands for one property, whatever id the new value takes.
     byName_.erase(key);
-    std::erase_if(byId_, [&](const auto& entry) { return StrToUpperInvariant(entry.second.Name) == key; });
+    if (const auto named = slotsByName_.find(key); named != slotsByName_.end()) {
+        for (const TIdAndFmtId& slot : named->second)
+            byId_.erase(slot);
+        slotsByName_.erase(named);
+    }
     if (!value.empty())
         AddProperty(name, {}, value, kind, {}, id);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,8 +55,12 @@ public:
     bool HasProperties() const { return !byId_.empty(); }
 
 private:
+    void ForgetSlot(const std::u16string& key, const TIdAndFmtId& slot);
+
     std::map<TIdAndFmtId, TDocumentCustomProperty> byId_;
     std::map<std::u16string, TDocumentCustomProperty> byName_;  // keyed upper case
+    // Upper-case name -> every slot of byId_ holding a property of that name.
+    std::map<std::u16string, std::set<TIdAndFmtId>> slotsByName_;
 };
 
 class TFileProps {

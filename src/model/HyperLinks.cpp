@@ -312,6 +312,25 @@ void THLinkList::Delete(int32_t index)
     indexStale_ = true;
 }
 
+void THLinkList::DeleteIndexes(const std::vector<int32_t>& indexes)
+{
+    if (indexes.empty())
+        return;
+    size_t kept = 0;
+    size_t next = 0;
+    for (size_t i = 0; i < items_.size(); ++i) {
+        if (next < indexes.size() && indexes[next] == static_cast<int32_t>(i)) {
+            ++next;
+            continue;
+        }
+        if (kept != i)
+            items_[kept] = std::move(items_[i]);
+        ++kept;
+    }
+    items_.resize(kept);
+    indexStale_ = true;
+}
+
 void THLinkList::Clear()
 {
     items_.clear();
@@ -371,11 +390,7 @@ void THLinkList::ForEachInRange(const TExcelRange& range, bool insideOnly,
 
 void THLinkList::ClearRange(const TExcelRange& range)
 {
-    const std::vector<int32_t> inside = Matching(range, true);
-    for (size_t i = inside.size(); i-- > 0;)
-        items_.erase(items_.begin() + inside[i]);
-    if (!inside.empty())
-        indexStale_ = true;
+    DeleteIndexes(Matching(range, true));
 }
 
 void THLinkList::CopyFrom(const THLinkList& other)

@@ -90,6 +90,8 @@ public:
     // Appends (nil is ignored); the position.
     int32_t Add(std::unique_ptr<THLinkRecord> link);
     void Delete(int32_t index);
+    // Deletes the links at the indexes (ascending, each once) in one pass.
+    void DeleteIndexes(const std::vector<int32_t>& indexes);
     void Clear();
     // The link at the index covers the range (0-based) from now on.
     void SetHyperlinkRange(int32_t index, const TExcelRange& range);

@@ -24,6 +24,33 @@ void TMergedCellIndex::Clear()
     byBottomMaxRight_.clear();
     root_ = -1;
     nextSlot_ = 0;
+    added_.clear();
+}
+
+void TMergedCellIndex::MoveItemsInto(std::vector<TItem>& items) const
+{
+    items.insert(items.end(), items_.begin(), items_.end());
+}
+
+void TMergedCellIndex::Insert(const TItem& item)
+{
+    if (item.Top > item.Bottom || item.Left > item.Right)
+        return;
+    std::vector<TItem> items{item};
+    while (!added_.empty() && added_.back().items_.size() <= items.size()) {
+        added_.back().MoveItemsInto(items);
+        added_.pop_back();
+    }
+    if (added_.empty() && items_.size() <= items.size()) {
+        // As large as the main index: all of it is built again at once.
+        std::vector<TItem> added = std::move(items);
+        items = items_;
+        items.insert(items.end(), added.begin(), added.end());
+        Build(items);
+        return;
+    }
+    added_.emplace_back();
+    added_.back().Build(items);
 }
 
 void TMergedCellIndex::Build(const std::vector<TItem>& items)
@@ -166,6 +193,14 @@ int32_t TMergedCellIndex::FindAtColNode(const TColNode& node, bool rowAboveMid, 
 
 int32_t TMergedCellIndex::FindContaining(int32_t row, int32_t col) const
 {
+    int32_t best = FindHere(row, col);
+    for (const TMergedCellIndex& more : added_)
+        best = std::max(best, more.FindHere(row, col));
+    return best;
+}
+
+int32_t TMergedCellIndex::FindHere(int32_t row, int32_t col) const
+{
     int32_t best = -1;
     for (int32_t r = root_; r >= 0;) {
         const TRowNode& rn = rowNodes_[r];
@@ -228,6 +263,8 @@ void TMergedCellIndex::VisitIntersecting(int32_t top, int32_t left, int32_t bott
     Visit(top, left, bottom, right,
           [&](const TItem& it) { return it.Top <= bottom && it.Bottom >= top && it.Left <= right && it.Right >= left; },
           visit);
+    for (const TMergedCellIndex& more : added_)
+        more.VisitIntersecting(top, left, bottom, right, visit);
 }
 
 void TMergedCellIndex::VisitInside(int32_t top, int32_t left, int32_t bottom, int32_t right,
@@ -236,6 +273,8 @@ void TMergedCellIndex::VisitInside(int32_t top, int32_t left, int32_t bottom, in
     Visit(top, left, bottom, right,
           [&](const TItem& it) { return it.Top >= top && it.Bottom <= bottom && it.Left >= left && it.Right <= right; },
           visit);
+    for (const TMergedCellIndex& more : added_)
+        more.VisitInside(top, left, bottom, right, visit);
 }
 
 } // namespace zv

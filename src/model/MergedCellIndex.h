@@ -27,6 +27,11 @@ public:
     // Replaces the contents; reversed rectangles hold no cell and are left out.
     void Build(const std::vector<TItem>& items);
     void Clear();
+    // Adds one range without building everything again: added ranges gather
+    // in smaller indexes, each at most half the size of the one before, and
+    // one that grows to the size of the one before is merged into it. A
+    // range costs a few rebuilds of small indexes, a query one look per index.
+    void Insert(const TItem& item);
 
     // The number of a range that contains the cell, -1 when none does. With
     // overlapping ranges the highest number among those met on the way wins.
@@ -39,6 +44,9 @@ public:
                      const std::function<void(int32_t)>& visit) const;
 
 private:
+    int32_t FindHere(int32_t row, int32_t col) const;
+    void MoveItemsInto(std::vector<TItem>& items) const;
+
     struct TColNode {
         int32_t Lo, Hi, Mid;
         int32_t Lower = -1, Upper = -1;  // child nodes
@@ -67,6 +75,8 @@ private:
     // and for each prefix the range reaching furthest left and furthest right.
     std::vector<int32_t> byTop_, byBottom_;
     std::vector<int32_t> byTopMinLeft_, byTopMaxRight_, byBottomMinLeft_, byBottomMaxRight_;
+    // The indexes of the ranges inserted since the last build, largest first.
+    std::vector<TMergedCellIndex> added_;
 };
 
 } // namespace zv

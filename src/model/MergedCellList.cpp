@@ -156,8 +156,14 @@ void TMergedCellList::MergeCells(int32_t top, int32_t left, int32_t bottom, int3
     auto cell = std::make_unique<TMergedCell>(rect.Top, rect.Bottom, rect.Left, rect.Right);
     cell->Index = Count();
     ranges_.push_back(std::move(cell));
-    DeleteIndexes(std::move(taken));
-    MarkDirty();
+    if (!taken.empty()) {
+        // Positions move: the index is built again when next asked.
+        DeleteIndexes(std::move(taken));
+        return;
+    }
+    // Nothing taken in: the other positions stand, the new range joins the index.
+    if (!treeDirty_)
+        tree_->Insert({rect.Top, rect.Left, rect.Bottom, rect.Right, Count() - 1});
 }
 
 void TMergedCellList::UnmergeCells(int32_t top, int32_t left, int32_t bottom, int32_t right)

@@ -3,7 +3,8 @@
 // spatial index through which the merged range of any cell is found.
 //
 // The import asks for the merged bounds of every cell it copies, so those
-// lookups go through the index; it is rebuilt lazily, once, after any change.
+// lookups go through the index; a merge that takes no range in joins it, any
+// other change has it rebuilt lazily, once.
 // Ranges may overlap (a loader adds them as the file has them); a cell inside
 // several answers one of them.
 #include <cstdint>

@@ -28,6 +28,22 @@ void TPageBreakList::AddBreak(const TPageBreak& pageBreak)
     breaks_.insert(breaks_.begin() + index, pageBreak);
 }
 
+void TPageBreakList::AddBreaks(const std::vector<TPageBreak>& breaks)
+{
+    if (breaks.size() == 1) {
+        AddBreak(breaks.front());
+        return;
+    }
+    // The held breaks stand first, so a stable sort keeps the first break
+    // of each key, as one AddBreak after the other would.
+    breaks_.insert(breaks_.end(), breaks.begin(), breaks.end());
+    std::stable_sort(breaks_.begin(), breaks_.end(),
+                     [](const TPageBreak& a, const TPageBreak& b) { return a.Key < b.Key; });
+    breaks_.erase(std::unique(breaks_.begin(), breaks_.end(),
+                              [](const TPageBreak& a, const TPageBreak& b) { return a.Key == b.Key; }),
+                  breaks_.end());
+}
+
 void TPageBreakList::DeleteBreak(int32_t key)
 {
     int32_t index;
@@ -39,8 +55,7 @@ void TPageBreakList::CopyFrom(const TPageBreakList& other)
 {
     if (&other == this)
         RaiseXlsAdapterError(XlsErr::InternalError);
-    for (const TPageBreak& b : other.breaks_)
-        AddBreak(b);
+    AddBreaks(other.breaks_);
 }
 
 } // namespace zv

@@ -26,6 +26,9 @@ public:
     bool IsHorizontal() const { return horizontal_; }
     // The first break of a key wins; a later one is dropped.
     void AddBreak(const TPageBreak& pageBreak);
+    // AddBreak for each, in order, with one sort: breaks of a file may come
+    // in any order.
+    void AddBreaks(const std::vector<TPageBreak>& breaks);
     // Found: the break's index; else where it would go.
     bool Find(int32_t key, int32_t& index) const;
     bool HasBreak(int32_t key) const;

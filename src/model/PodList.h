@@ -16,14 +16,18 @@
 namespace zv {
 
 // Capacity after a full list grows: 4 from empty, doubling below 1000
-// entries, then 1000 more at a time to bound the waste of very long lists.
+// entries, then 1000 more at a time, or an eighth more once that is larger
+// (from 8000 on): a fixed step would copy a long list once per step, so
+// appending n entries would cost n squared; an eighth bounds the waste and
+// keeps appends linear.
 constexpr int32_t GrowListCapacity(int32_t capacity)
 {
     if (capacity <= 0)
         return 4;
     if (capacity < 1000)
         return capacity * 2;
-    return capacity + 1000;
+    const int64_t grown = int64_t{capacity} + std::max<int64_t>(1000, capacity / 8);
+    return static_cast<int32_t>(std::min<int64_t>(grown, INT32_MAX));
 }
 
 template <class T, class TSize = int32_t>
@@ -96,6 +100,22 @@ public:
             std::memmove(items_ + index + 1, items_ + index, sizeof(T) * (count_ - index));
         items_[index] = value;
         ++count_;
+    }
+
+    // Opens count zeroed entries at index in one move (index may equal Count).
+    void InsertZeroed(int32_t index, int32_t count)
+    {
+        if (count <= 0)
+            return;
+        if (index < 0 || index > count_ || count > kMax - count_)
+            RaiseIndexOutOfBounds();
+        const int32_t needed = count_ + count;
+        if (needed > capacity_)
+            Reallocate(static_cast<int32_t>(std::clamp<int64_t>(GrowListCapacity(capacity_), needed, kMax)));
+        if (index < count_)
+            std::memmove(items_ + index + count, items_ + index, sizeof(T) * (count_ - index));
+        std::memset(static_cast<void*>(items_ + index), 0, sizeof(T) * count);
+        count_ = static_cast<TSize>(needed);
     }
 
     // Removes the entry; the freed last slot is zeroed.

@@ -194,6 +194,17 @@ void TRowSlots::Delete(int32_t index)
     slots_.Delete(index);
 }
 
+void TRowSlots::DeleteRange(int32_t index, int32_t count)
+{
+    if (count <= 0)
+        return;
+    if (index < 0 || count > slots_.Count() - index)
+        RaiseIndexOutOfBounds();
+    for (int32_t i = index + count - 1; i >= index; --i)
+        Put(i, nullptr);
+    slots_.DeleteRange(index, count);
+}
+
 void TRowSlots::Grow(int32_t count)
 {
     if (count > slots_.Count())
@@ -484,6 +495,17 @@ void TBaseRowColList::InsertAndCopyRange(const TCellRect& range, int32_t destRow
                 copies.push_back(std::move(copy));
             }
         }
+        if (destRow < rows_.Count()) {
+            // Inside the list every copy goes in as a new row: one move
+            // opens them all. Checked first: a refused insert changes nothing.
+            if (rows_.Count() + inserted - 1 > MaxRow())
+                RaiseXlsAdapterError(XlsErr::TooManyRows, {int64_t{MaxRow()} + 2, MaxRow() + 1});
+            ReserveRows(static_cast<int32_t>(rows_.Count() + inserted));
+            rows_.InsertNil(destRow, static_cast<int32_t>(inserted));
+            for (size_t i = 0; i < copies.size(); ++i)
+                rows_.Put(destRow + static_cast<int32_t>(i), std::move(copies[i]));
+            copies.clear();
+        }
         for (size_t i = 0; i < copies.size(); ++i) {
             int32_t target = destRow + static_cast<int32_t>(i);
             if (target >= rows_.Count()) {
@@ -543,9 +565,15 @@ void TBaseRowColList::DeleteRange(const TCellRect& range, int32_t rowCount, TShe
         int64_t bottom = std::min<int64_t>(range.Top + height - 1, rows_.Count() - 1);
         if (range.SpansAllColumns()) {
             if (bottom >= range.Top) {
-                BeforeDeleteRows(range.Top, static_cast<int32_t>(bottom - range.Top + 1));
+                const int32_t count = static_cast<int32_t>(bottom - range.Top + 1);
+                BeforeDeleteRows(range.Top, count);
+                // Each row's entries are announced from the last row up, as
+                // DeleteRow does; the slots then go in one move.
                 for (int64_t r = bottom; r >= range.Top; --r)
-                    DeleteRow(static_cast<int32_t>(r));
+                    if (TBaseRowColRecordList* row = rows_[static_cast<int32_t>(r)])
+                        for (int32_t i = row->Count() - 1; i >= 0; --i)
+                            row->BeforeDelete(row->GetCell(i), i);
+                rows_.DeleteRange(range.Top, count);
             }
         } else {
             for (int64_t r = range.Top; r <= bottom; ++r)

@@ -138,6 +138,11 @@ public:
     std::unique_ptr<TBaseRowColRecordList> Take(int32_t index);
     // Frees the slot's list and removes the slot (later rows move up).
     void Delete(int32_t index);
+    // Opens count nil slots at index, later rows moving down in one move.
+    void InsertNil(int32_t index, int32_t count) { slots_.InsertZeroed(index, count); }
+    // Frees the lists of count slots from index (the last first) and
+    // removes the slots, later rows moving up in one move.
+    void DeleteRange(int32_t index, int32_t count);
     // More slots, nil; never fewer.
     void Grow(int32_t count);
     void Clear();

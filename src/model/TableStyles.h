@@ -54,11 +54,15 @@ private:
     int32_t count_ = 0;
 };
 
+// Deleting and renaming styles one by one stays cheap: a deleted style
+// leaves an empty slot (the slots are packed once half of them are empty),
+// a count tree over the slots turns list positions into slots and back, and
+// the name index is changed only for the names an edit touches.
 class TXlsxTableStyleRecordList {
 public:
     // A name added twice finds the later style; both stay in the list.
     void Add(std::unique_ptr<TXlsxTableStyleRecord> style);
-    int32_t Count() const { return static_cast<int32_t>(items_.size()); }
+    int32_t Count() const { return live_; }
     // Outside the list: "Index out of bounds".
     const TXlsxTableStyleRecord& GetItem(int32_t index) const;
     TXlsxTableStyleRecord& GetItem(int32_t index)
@@ -79,9 +83,23 @@ public:
     std::u16string DefaultPivotStyle;
 
 private:
-    void Reindex();
-    std::vector<std::unique_ptr<TXlsxTableStyleRecord>> items_;
-    std::unordered_map<std::u16string, TXlsxTableStyleRecord*, TIgnoreCaseHash, TIgnoreCaseEqual> byName_;
+    // The latest style of a name (by slot) and how many styles hold it.
+    struct TNamed {
+        int32_t Slot = -1;
+        int32_t Count = 0;
+    };
+
+    int32_t SlotOf(int32_t index) const;
+    void IndexName(int32_t slot);
+    void UnindexName(int32_t slot);
+    void AddToCounts(int32_t slot, int32_t delta);
+    int32_t LiveBefore(int32_t slot) const;
+    void Pack();
+
+    std::vector<std::unique_ptr<TXlsxTableStyleRecord>> slots_;
+    std::vector<int32_t> counts_;  // a Fenwick tree of the filled slots, 1-based
+    int32_t live_ = 0;
+    std::unordered_map<std::u16string, TNamed, TIgnoreCaseHash, TIgnoreCaseEqual> byName_;
 };
 
 } // namespace zv

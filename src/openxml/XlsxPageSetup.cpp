@@ -231,16 +231,19 @@ void TXlsxRecordLoader::ReadProtectedRanges(TSheet& sheet)
 
 void TXlsxRecordLoader::ReadBreaks(TSheet& sheet, bool rows)
 {
+    std::vector<TPageBreak> breaks;
     ForEachChild(reader_, [&] {
         if (reader_.GetLocalName() == u"brk" && reader_.GetAttributeAsBool(u"man", false) && sheet.SheetGlobals) {
             TPageBreak b;
             b.Key = reader_.GetAttributeAsInt(u"id", 0);
             b.First = reader_.GetAttributeAsInt(u"min", 0);
             b.Last = reader_.GetAttributeAsInt(u"max", 0);
-            (rows ? sheet.SheetGlobals->HPageBreaks : sheet.SheetGlobals->VPageBreaks).AddBreak(b);
+            breaks.push_back(b);
         }
         reader_.SkipElement();
     });
+    if (!breaks.empty())
+        (rows ? sheet.SheetGlobals->HPageBreaks : sheet.SheetGlobals->VPageBreaks).AddBreaks(breaks);
 }
 
 void TXlsxRecordLoader::ReadPrintOptions(TSheet& sheet)

@@ -195,6 +195,12 @@ private:
     void KeepSheetElement(TSheet& sheet);
     void KeepGlobalsElement(TWorkbookGlobals& globals);
 
+    // The background picture last kept: the sheet, the record and its place
+    // in the sheet's records, so that the next one replaces it at once.
+    const TSheet* backgroundSheet_ = nullptr;
+    const TBaseRecord* background_ = nullptr;
+    int32_t backgroundAt_ = -1;
+
     TOpenXmlReader& reader_;
     TXlsxLoadOptions options_;
     IVirtualReader* virtualReader_ = nullptr;

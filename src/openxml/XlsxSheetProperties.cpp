@@ -111,10 +111,18 @@ void TXlsxRecordLoader::ReadBackgroundPicture(TSheet& sheet)
     if (!PrepareBlipPicture(bytes, kind, contentType))
         return;
     TMiscRecordList& records = *sheet.OtherRecords;
-    for (int32_t i = records.Count(); i-- > 0;)
-        if (records[i]->GetId() == TBackgroundPictureRecord::RecordId)
-            records.Delete(i);
-    records.Add(MakeRecord<TBackgroundPictureRecord>(kind, std::move(bytes)));
+    if (backgroundSheet_ == &sheet && backgroundAt_ >= 0 && backgroundAt_ < records.Count() &&
+        records[backgroundAt_] == background_) {
+        // The one kept before is the only one there.
+        records.Delete(backgroundAt_);
+    } else {
+        for (int32_t i = records.Count(); i-- > 0;)
+            if (records[i]->GetId() == TBackgroundPictureRecord::RecordId)
+                records.Delete(i);
+    }
+    backgroundAt_ = records.Add(MakeRecord<TBackgroundPictureRecord>(kind, std::move(bytes)));
+    background_ = records[backgroundAt_];
+    backgroundSheet_ = &sheet;
 }
 
 } // namespace zv

@@ -339,8 +339,10 @@ TFormulaOperand TReferenceEvaluator::TableColumns(const TStructRefToken& ref, co
     if (ref.TableName.empty() || external)
         return {};
     const std::optional<TTableDefinition> table = file_.GetTable(ref.TableName);
+    if (!table)
+        return RefError();
     const int32_t sheet = file_.GetTableSheet(ref.TableName);
-    if (!table || sheet < 1)
+    if (sheet < 1)
         return RefError();
     int32_t firstCol = table->Range.Left, lastCol = table->Range.Right;
     if (ref.Args.FirstColumnId != 0 || ref.Args.LastColumnId != 0) {

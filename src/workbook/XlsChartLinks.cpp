@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "core/ZuraVezException.h"
@@ -269,8 +270,9 @@ void CopyChartsInRange(TXlsFile& file, int32_t sheet, const std::vector<TWorkboo
 {
     std::vector<TWorkbookChartPtr> sources = before;
     std::vector<std::pair<TWorkbookChartPtr, TWorkbookChartPtr>> pairs;
+    const std::unordered_set<TWorkbookChartPtr> old(before.begin(), before.end());
     for (const TWorkbookChartPtr& chart : ChartsOrNone(file, sheet - 1)) {
-        if (std::find(before.begin(), before.end(), chart) != before.end())
+        if (old.contains(chart))
             continue;
         // A copy lies where its source lay, moved by the offsets.
         const auto source = std::find_if(sources.begin(), sources.end(), [&](const TWorkbookChartPtr& s) {

@@ -1,5 +1,6 @@
 #include "workbook/XlsCharts.h"
 
+#include <climits>
 #include <functional>
 #include <optional>
 
@@ -154,10 +155,14 @@ std::vector<TWorkbookChartPtr> TXlsChartStore::Charts(const TXlsFile& file, int3
     std::lock_guard<std::recursive_mutex> guard(lock_);
     TWorkbook& book = file.Workbook();
     const TSheet* sheet = book.Sheets->GetSheet(sheetIndex);
-    TFormulaWorkbookReferences refs(*book.Globals);
+    // The reference table spans the whole workbook: made only when a chart
+    // is built, not for every sheet asked about.
+    std::optional<TFormulaWorkbookReferences> refs;
     const IFormulaGlobals& texts = file.FormulaReferences();
-    const TChartBuilder build = [&refs, &texts](std::vector<TChartRawRecord> raw, TWorkbookChartPtr chart) {
-        return BuildChart(std::move(chart), raw, refs, texts);
+    const TChartBuilder build = [&refs, &texts, &book](std::vector<TChartRawRecord> raw, TWorkbookChartPtr chart) {
+        if (!refs)
+            refs.emplace(*book.Globals);
+        return BuildChart(std::move(chart), raw, *refs, texts);
     };
     std::vector<TFoundChart> found;
     if (const auto* chartSheet = dynamic_cast<const TZvChart*>(sheet); chartSheet && chartSheet->ChartRecords.Count() > 0) {
@@ -214,7 +219,8 @@ std::vector<TWorkbookChartPtr> TXlsChartStore::Charts(const TXlsFile& file, int3
         kept[key] = std::move(entry);
     }
     // Charts of objects gone from the sheet go from the store too.
-    std::erase_if(charts_, [sheet](const auto& item) { return std::get<0>(item.first) == sheet; });
+    charts_.erase(charts_.lower_bound(TKey{sheet, INT32_MIN, INT32_MIN}),
+                  charts_.upper_bound(TKey{sheet, INT32_MAX, INT32_MAX}));
     charts_.merge(kept);
     return charts;
 }

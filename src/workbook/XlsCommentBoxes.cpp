@@ -122,16 +122,21 @@ std::map<int32_t, int32_t> TCommentBoxes::Copy(const std::vector<int32_t>& objId
         return copies;
     // One index serves every box: copies are appended, the sources stay.
     const TObjectIdIndex ids(tree.Root());
+    // The drawing's lengths are measured once, after the last copy.
+    TEscherContainerRecord* patriarch = nullptr;
     for (const int32_t objId : objIds) {
         const TEscherClientDataRecord* data = objId > 0 && !copies.contains(objId) ? ids.Find(objId) : nullptr;
         const auto* box = data ? dynamic_cast<const TEscherSpContainerRecord*>(data->GetTopShape()) : nullptr;
         if (!box)
             continue;
-        const auto* copy =
-            dynamic_cast<const TEscherSpContainerRecord*>(&CopyObject(tree.Root(), *box, rowOffset, colOffset));
+        TEscherRecord& copied = CopyObject(tree.Root(), *box, rowOffset, colOffset, false);
+        patriarch = copied.Parent;
+        const auto* copy = dynamic_cast<const TEscherSpContainerRecord*>(&copied);
         if (const TObjRecord* obj = copy ? ObjOfShape(*copy) : nullptr)
             copies[objId] = obj->GetObjId();
     }
+    if (patriarch)
+        RefreshEscherLengths(*patriarch);
     return copies;
 }
 

@@ -323,13 +323,29 @@ int32_t AddGroupBox(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_v
     return index;
 }
 
-std::vector<int32_t> GroupBoxButtons(const TXlsFile& xls, int32_t objectIndex)
+namespace {
+
+bool IsGroupBoxObject(const TXlsFile& xls, int32_t objectIndex)
 {
     const TSheetObjects& objects = xls.Drawings().Objects(xls.Workbook(), xls.ActiveSheet());
-    if (objectIndex < 1 || objectIndex > objects.Count() ||
-        ShapeObjType(objects.Object(objectIndex - 1)) != static_cast<int32_t>(TFormControlKind::GroupBox))
+    return objectIndex >= 1 && objectIndex <= objects.Count() &&
+           ShapeObjType(objects.Object(objectIndex - 1)) == static_cast<int32_t>(TFormControlKind::GroupBox);
+}
+
+} // namespace
+
+std::vector<int32_t> GroupBoxButtons(const TXlsFile& xls, int32_t objectIndex)
+{
+    if (!IsGroupBoxObject(xls, objectIndex))
         return {};
-    const std::vector<TSheetControl> controls = GetSheetControls(xls);
+    return GroupBoxButtons(xls, GetSheetControls(xls), objectIndex);
+}
+
+std::vector<int32_t> GroupBoxButtons(const TXlsFile& xls, const std::vector<TSheetControl>& controls,
+                                     int32_t objectIndex)
+{
+    if (!IsGroupBoxObject(xls, objectIndex))
+        return {};
     for (const TSheetControl& c : controls)
         if (c.ObjectIndex == objectIndex && c.Data.Kind() == TFormControlKind::GroupBox)
             return ButtonsOfGroupBox(controls, c.ObjId);

@@ -1,5 +1,7 @@
 #include "workbook/XlsDrawingEditing.h"
 
+#include <unordered_map>
+
 #include "core/ParameterNames.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
 #include "drawing/sheetdrawing/SheetObjects.h"
@@ -40,13 +42,25 @@ void OneBased(TObjectPropertiesNode& node)
 // The option buttons whose groups change when the object goes: a group
 // box's buttons, or the buttons it is or holds (their group's cell link
 // stays with the buttons left). A deleted range leaves fixed objects.
-std::vector<int32_t> ButtonsLeavingWith(const TXlsFile& xls, int32_t objectIndex, bool fixedStay)
+// For several objects the controls are read once, and each object finds
+// its own through an index.
+std::vector<int32_t> ButtonsLeavingWith(const TXlsFile& xls, const std::vector<int32_t>& objectIndexes,
+                                        bool fixedStay)
 {
-    std::vector<int32_t> buttons = GroupBoxButtons(xls, objectIndex);
-    for (const TSheetControl& c : GetSheetControls(xls))
-        if (c.ObjectIndex == objectIndex && c.Data.HasRadio &&
-            !(fixedStay && c.Anchor.AnchorType == TZvAnchorType::DontMoveAndDontResize))
-            buttons.push_back(c.ObjId);
+    std::vector<int32_t> buttons;
+    if (objectIndexes.empty())
+        return buttons;
+    const std::vector<TSheetControl> controls = GetSheetControls(xls);
+    std::unordered_map<int32_t, std::vector<int32_t>> radiosOf;
+    for (const TSheetControl& c : controls)
+        if (c.Data.HasRadio && !(fixedStay && c.Anchor.AnchorType == TZvAnchorType::DontMoveAndDontResize))
+            radiosOf[c.ObjectIndex].push_back(c.ObjId);
+    for (const int32_t objectIndex : objectIndexes) {
+        const std::vector<int32_t> inBox = GroupBoxButtons(xls, controls, objectIndex);
+        buttons.insert(buttons.end(), inBox.begin(), inBox.end());
+        if (const auto own = radiosOf.find(objectIndex); own != radiosOf.end())
+            buttons.insert(buttons.end(), own->second.begin(), own->second.end());
+    }
     return buttons;
 }
 
@@ -66,7 +80,7 @@ void DeleteObject(TXlsFile& xls, int32_t objectIndex)
 {
     // A group box's buttons go to the groups they lie in without it. Asked
     // first: taking the tree to change drops the object list read for it.
-    const std::vector<int32_t> buttons = ButtonsLeavingWith(xls, objectIndex, false);
+    const std::vector<int32_t> buttons = ButtonsLeavingWith(xls, std::vector<int32_t>{objectIndex}, false);
     ReleaseRadioButtons(xls, buttons);
     TDrawingEditor editor = Checked(xls, objectIndex);
     ReleaseBlips(xls, editor.DeleteObject(objectIndex - 1));
@@ -129,10 +143,7 @@ void DeleteRangeInDrawing(TXlsFile& xls, const TXlsCellRange& range, int32_t row
     // DeleteObject does.
     std::vector<int32_t> buttons;
     if (GetObjectCount(xls) > 0)
-        for (const int32_t index : GetObjectsInRange(xls, range)) {
-            const std::vector<int32_t> inBox = ButtonsLeavingWith(xls, index, true);
-            buttons.insert(buttons.end(), inBox.begin(), inBox.end());
-        }
+        buttons = ButtonsLeavingWith(xls, GetObjectsInRange(xls, range), true);
     ReleaseRadioButtons(xls, buttons);
     ReleaseBlips(xls, Editor(xls).DeleteRange(ZeroBased(range), rowCount, colCount));
     ArrangeControlLinks(xls, TLinkEdit{TLinkEdit::Insert, ZeroBased(range), -rowCount, -colCount, 0, 0});

@@ -15,6 +15,7 @@
 #include "drawing/sheetdrawing/DrawingImages.h"
 #include "drawing/sheetdrawing/DrawingObjects.h"
 #include "drawing/sheetdrawing/SheetObjects.h"
+#include "workbook/XlsShapeFills.h"
 #include "drawing/sheetdrawing/TxoRecord.h"
 #include "model/Sheet.h"
 #include "model/SheetList.h"
@@ -41,6 +42,11 @@ struct TXlsDrawings::TSheetEntry {
     bool HasPictures = false;
     std::vector<TDrawingPicture> Pictures;
     std::unique_ptr<TSheetObjects> Objects;
+    // Read with the objects, from the kept records as they were then.
+    std::unique_ptr<TKeptShapeRecords> Kept;
+    const TMiscRecordList* KeptList = nullptr;
+    int32_t KeptCount = 0;
+    const TBaseRecord* KeptLast = nullptr;
     bool HasComments = false;
     // Changed through the workbook object: the list, not the notes and
     // boxes it was read from, holds the comments from then on.
@@ -352,6 +358,7 @@ void TXlsDrawings::TakeBiff5Pictures(const TWorkbook& book, const TSheet& sheet,
             records.Add(std::move(all[i]));
     entry.HasPictures = false;
     entry.Objects.reset();
+    entry.Kept.reset();
 }
 
 std::u16string TXlsDrawings::LoadError(const TWorkbook& book, const TSheet& sheet)
@@ -402,6 +409,7 @@ TEscherDrawingTree& TXlsDrawings::EditPictureTree(const TWorkbook& book, const T
     entry.HasPictures = false;
     // The object list points into the tree: read again after the change.
     entry.Objects.reset();
+    entry.Kept.reset();
     return entry.Tree;
 }
 
@@ -425,6 +433,24 @@ const TSheetObjects& TXlsDrawings::Objects(const TWorkbook& book, const TSheet& 
     if (!entry.Objects)
         entry.Objects = std::make_unique<TSheetObjects>(entry.Tree.Root(), pictures);
     return *entry.Objects;
+}
+
+const TKeptShapeRecords& TXlsDrawings::KeptShapeRecords(const TWorkbook& book, const TSheet& sheet)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    TSheetEntry& entry = Entry(book, sheet);
+    // Records are only added at the end or taken out: a list of the same
+    // count that ends in the same record is the one the index was read from.
+    const TMiscRecordList* list = sheet.OtherRecords.get();
+    const int32_t count = list ? list->Count() : 0;
+    const TBaseRecord* last = count > 0 ? list->GetItem(count - 1) : nullptr;
+    if (!entry.Kept || entry.KeptList != list || entry.KeptCount != count || entry.KeptLast != last) {
+        entry.Kept = std::make_unique<TKeptShapeRecords>(TKeptShapeRecords::Of(sheet));
+        entry.KeptList = list;
+        entry.KeptCount = count;
+        entry.KeptLast = last;
+    }
+    return *entry.Kept;
 }
 
 std::vector<TSheetComment>& TXlsDrawings::EditableComments(const TWorkbook& book, const TSheet& sheet)

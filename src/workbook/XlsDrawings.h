@@ -21,6 +21,7 @@ namespace zv {
 
 class TDrawingGroup;
 class TEscherDrawingTree;
+struct TKeptShapeRecords;
 class TSheet;
 class TSheetObjects;
 class TTxo;
@@ -71,6 +72,9 @@ public:
     const std::vector<TDrawingPicture>& Pictures(const TWorkbook& book, const TSheet& sheet);
     // The sheet's anchored objects with their name and shape-id indexes.
     const TSheetObjects& Objects(const TWorkbook& book, const TSheet& sheet);
+    // The Open XML records the sheet keeps beside its shapes; read again
+    // after a change of the drawing or of the sheet's kept records.
+    const TKeptShapeRecords& KeptShapeRecords(const TWorkbook& book, const TSheet& sheet);
     // The sheet's drawing tree (empty for a sheet without drawing) with the
     // group it belongs to.
     const TEscherDrawingTree& Tree(const TWorkbook& book, const TSheet& sheet);

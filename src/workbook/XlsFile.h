@@ -974,7 +974,7 @@ public:
     // The table of that name as formulas see it; none when missing.
     std::optional<TTableDefinition> GetTable(std::u16string_view name) const;
     bool HasTable(std::u16string_view name) const;
-    // 1-based index of the sheet holding the table; 0 when none has that name.
+    // 1-based index of the sheet holding the table; ZvErr 16 when none has that name.
     int32_t GetTableSheet(std::u16string_view name) const;
     int32_t GetSheetTableCount() const;
     // The index-th table of the active sheet; outside 1..count: ZvErr 5.

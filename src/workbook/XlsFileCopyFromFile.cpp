@@ -262,7 +262,7 @@ private:
             token.ExternSheet = carried;
         }
         std::u16string name = token.TableName;
-        if (source_.GetTableSheet(name) == sourceSheet_ + 1) {
+        if (source_.HasTable(name) && source_.GetTableSheet(name) == sourceSheet_ + 1) {
             const std::optional<TTableDefinition> table = source_.GetTable(name);
             const std::optional<TTableDefinition> copied =
                 table ? dest_.GetTableAt(destSheet_, table->Range.Top, table->Range.Left) : std::nullopt;

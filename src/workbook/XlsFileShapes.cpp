@@ -96,12 +96,15 @@ std::optional<std::u16string> LinkedCellText(const TXlsFile& xls, TByteSpan form
 
 // The cell an Open XML shape's text link names ("$A$1", "Sheet2!B3"); null
 // for a link that did not read or names no single cell.
-TCellAddress XlsxTextLinkCell(const TSheet& sheet, int32_t objId)
+TCellAddress XlsxTextLinkCell(const TXlsFile& xls, int32_t objId)
 {
-    for (int32_t i = 0; sheet.OtherRecords && i < sheet.OtherRecords->Count(); ++i) {
-        const auto* link = dynamic_cast<const TXlsxTextLinkRecord*>(sheet.OtherRecords->GetItem(i));
+    const TKeptShapeRecords& kept = xls.Drawings().KeptShapeRecords(xls.Workbook(), xls.ActiveSheet());
+    const auto links = kept.TextLinks.find(objId);
+    if (links == kept.TextLinks.end())
+        return TCellAddress::CreateNull();
+    for (const TXlsxTextLinkRecord* link : links->second) {
         TCellAddress cell;
-        if (link && link->ObjId == objId && link->Error.empty() &&
+        if (link->Error.empty() &&
             TCellAddress::TryParse(std::u16string_view(link->Formula).substr(link->Formula.starts_with(u'=')), cell))
             return cell;
     }
@@ -124,7 +127,7 @@ void ShowLinkedText(const TXlsFile& xls, const TEscherSpContainerRecord& shape)
         const auto* client = shape.FindChild<TEscherClientDataRecord>();
         const TObjRecord* obj = client && client != box ? ObjOf(*client) : nullptr;
         if (obj) {
-            const TCellAddress cell = XlsxTextLinkCell(xls.ActiveSheet(), obj->GetObjId());
+            const TCellAddress cell = XlsxTextLinkCell(xls, obj->GetObjId());
             text = cell.IsNull() ? std::nullopt : CellText(xls, cell);
         }
     }
@@ -143,21 +146,27 @@ TKeptDrawingMLReaders KeptDrawingMLReaders(const TXlsFile& xls, bool withGeometr
         return TDrawingRichString::CreateFromRichString(TxoRichText(txo, *xls.Workbook().Globals),
                                                         xls.GetDrawingTextContext(), TDrawingAlignment::L);
     };
-    readers.Effects = [&xls](int32_t objId) -> IShapeEffects {
-        const TXlsxShapeFillRecord* kept = FindShapeFillRecord(xls.ActiveSheet(), objId);
+    // The kept records by object id: the readers are asked for each shape.
+    const auto fillOf = [&xls](int32_t objId) -> const TXlsxShapeFillRecord* {
+        const TKeptShapeRecords& kept = xls.Drawings().KeptShapeRecords(xls.Workbook(), xls.ActiveSheet());
+        const auto found = kept.Fills.find(objId);
+        return found == kept.Fills.end() ? nullptr : found->second;
+    };
+    readers.Effects = [fillOf](int32_t objId) -> IShapeEffects {
+        const TXlsxShapeFillRecord* kept = fillOf(objId);
         return kept && kept->Effects ? kept->Effects->Clone() : nullptr;
     };
-    readers.DrawingText = [&xls](int32_t objId) {
-        const TXlsxShapeFillRecord* kept = FindShapeFillRecord(xls.ActiveSheet(), objId);
+    readers.DrawingText = [fillOf](int32_t objId) {
+        const TXlsxShapeFillRecord* kept = fillOf(objId);
         return kept ? kept->Text : TDrawingRichString();
     };
     readers.StandsForExtension = [&xls](int32_t objId) {
-        const TSheet& sheet = xls.ActiveSheet();
-        for (int32_t i = 0; sheet.OtherRecords && i < sheet.OtherRecords->Count(); ++i)
-            if (const auto* frame = dynamic_cast<const TXlsxGraphicFrameRecord*>(sheet.OtherRecords->GetItem(i));
-                frame && frame->ObjId == objId)
-                return frame->Extension && !frame->Extension->Xml.empty() && frame->Extension->Kind != 0;
-        return false;
+        const TKeptShapeRecords& kept = xls.Drawings().KeptShapeRecords(xls.Workbook(), xls.ActiveSheet());
+        const auto found = kept.Frames.find(objId);
+        if (found == kept.Frames.end())
+            return false;
+        const TXlsxGraphicFrameRecord* frame = found->second;
+        return frame->Extension && !frame->Extension->Xml.empty() && frame->Extension->Kind != 0;
     };
     readers.WithGeometry = withGeometry;
     readers.Geometry = [](const std::u16string& xml) -> IShapeGeom {
@@ -207,14 +216,10 @@ IShapeProperties GetObjectShapePropertiesAt(const TXlsFile& xls, int32_t index, 
                                             bool withGeometry)
 {
     const TSheet& sheet = xls.ActiveSheet();
-    const std::vector<TDrawingPicture>& pictures = xls.Drawings().Pictures(xls.Workbook(), sheet);
     const TSheetObjects& objects = xls.Drawings().Objects(xls.Workbook(), sheet);
     TExcelFile::CheckRangeUnlessReference(path, index, 1, objects.Count(), TParameterKind::ObjectIndex);
-    const TPictureIndexOf pictureIndexOf = [&pictures](const TEscherSpContainerRecord& shape) -> int64_t {
-        for (size_t i = 0; i < pictures.size(); ++i)
-            if (pictures[i].Shape == &shape)
-                return static_cast<int64_t>(i) + 1;
-        return 0;
+    const TPictureIndexOf pictureIndexOf = [&objects](const TEscherSpContainerRecord& shape) -> int64_t {
+        return objects.PictureIndexOfShape(shape) + 1;
     };
     const TEscherContainerRecord& object = objects.FindContainer(index - 1, path);
     ShowLinkedTexts(xls, object);

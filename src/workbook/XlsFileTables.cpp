@@ -135,13 +135,13 @@ bool TXlsFile::HasTable(std::u16string_view name) const
     return FindTable(*workbook_->Globals, name) != nullptr;
 }
 
+// As the table edits do, a name that is no table's raises: an index of 0
+// would pass for a sheet to a caller that does not check it.
 int32_t TXlsFile::GetTableSheet(std::u16string_view name) const
 {
-    const TXlsxTable* table = FindTable(*workbook_->Globals, name);
-    if (!table)
-        return 0;
+    const TGuid guid = workbook_->Globals->TableCache.GetTableSheetGuid(name);
     for (int32_t i = 0; i < GetSheetCount(); ++i)
-        if (GuidEquals(workbook_->Sheets->GetSheet(i)->Guid, table->SheetGuid))
+        if (GuidEquals(workbook_->Sheets->GetSheet(i)->Guid, guid))
             return i + 1;
     return 0;
 }

@@ -184,6 +184,9 @@ int32_t AddGroupBox(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_v
 // The object ids of the option buttons in the group of the group box at the
 // object index (1-based); none for another object.
 std::vector<int32_t> GroupBoxButtons(const TXlsFile& xls, int32_t objectIndex);
+// The same with the sheet's controls already read.
+std::vector<int32_t> GroupBoxButtons(const TXlsFile& xls, const std::vector<TSheetControl>& controls,
+                                     int32_t objectIndex);
 // An option button that joined a group with buttons before it hands its
 // cell link, when it has one, to the group's first button: a group keeps
 // its one link there.

@@ -6,6 +6,7 @@
 #include "model/SheetList.h"
 #include "model/Workbook.h"
 #include "openxml/XlsxShapeFillRecord.h"
+#include "openxml/XlsxSheetObjects.h"
 #include "workbook/XlsFile.h"
 
 namespace zv {
@@ -40,6 +41,21 @@ const TXlsxShapeFillRecord* FindShapeFillRecord(const TSheet& sheet, int32_t obj
         if (const auto* r = dynamic_cast<const TXlsxShapeFillRecord*>(sheet.OtherRecords->GetItem(i)); r && r->ObjId == objId)
             return r;
     return nullptr;
+}
+
+TKeptShapeRecords TKeptShapeRecords::Of(const TSheet& sheet)
+{
+    TKeptShapeRecords kept;
+    for (int32_t i = 0; sheet.OtherRecords && i < sheet.OtherRecords->Count(); ++i) {
+        const TBaseRecord* record = sheet.OtherRecords->GetItem(i);
+        if (const auto* fill = dynamic_cast<const TXlsxShapeFillRecord*>(record))
+            kept.Fills.try_emplace(fill->ObjId, fill);
+        else if (const auto* frame = dynamic_cast<const TXlsxGraphicFrameRecord*>(record))
+            kept.Frames.try_emplace(frame->ObjId, frame);
+        else if (const auto* link = dynamic_cast<const TXlsxTextLinkRecord*>(record))
+            kept.TextLinks[link->ObjId].push_back(link);
+    }
+    return kept;
 }
 
 std::vector<TResolvedShapeFill> GetResolvedShapeFills(const TXlsFile& xls, int32_t sheet)

@@ -5,6 +5,7 @@
 // of the placeholder, so a changed theme changes the answer.
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "drawingmodel/shapes/ShapeFillLine.h"
@@ -13,7 +14,9 @@ namespace zv {
 
 class TSheet;
 class TXlsFile;
+class TXlsxGraphicFrameRecord;
 class TXlsxShapeFillRecord;
+class TXlsxTextLinkRecord;
 
 struct TResolvedShapeFill {
     int32_t ObjId = 0;  // the object in the sheet drawing
@@ -29,6 +32,17 @@ struct TResolvedShapeFill {
 
 // The kept fill record of the object; nil when the file gave it none.
 const TXlsxShapeFillRecord* FindShapeFillRecord(const TSheet& sheet, int32_t objId);
+
+// The Open XML records a sheet keeps beside its shapes, by object id: the
+// first fill and graphic frame of each object, and its text links in the
+// order of the records.
+struct TKeptShapeRecords {
+    std::unordered_map<int32_t, const TXlsxShapeFillRecord*> Fills;
+    std::unordered_map<int32_t, const TXlsxGraphicFrameRecord*> Frames;
+    std::unordered_map<int32_t, std::vector<const TXlsxTextLinkRecord*>> TextLinks;
+
+    static TKeptShapeRecords Of(const TSheet& sheet);
+};
 // The resolved fill, line and picture of every object of the sheet (1-based)
 // that has a kept fill record, in object id order.
 std::vector<TResolvedShapeFill> GetResolvedShapeFills(const TXlsFile& xls, int32_t sheet);

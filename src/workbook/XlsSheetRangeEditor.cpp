@@ -63,14 +63,17 @@ bool ClippedPiece(const TExcelRange& rect, const TCellRect& area, int32_t rows, 
 
 void ArrangeLinks(THLinkList& links, const TRangeEdit& edit)
 {
-    for (int32_t i = links.Count() - 1; i >= 0; --i) {
+    // The links that go leave together: one at a time each would move the rest.
+    std::vector<int32_t> gone;
+    for (int32_t i = 0; i < links.Count(); ++i) {
         const THLinkRecord& link = links.GetItem(i);
         TExcelRange r(link.FirstRow, link.LastRow, link.FirstCol, link.LastCol);
         if (ArrangeRect(r, edit))
             links.SetHyperlinkRange(i, r);
         else
-            links.Delete(i);
+            gone.push_back(i);
     }
+    links.DeleteIndexes(gone);
 }
 
 void ArrangeValidations(TDataValidationList& list, const TRangeEdit& edit)
@@ -154,30 +157,59 @@ void MakeFormulasRelative(TDataValidation& entry)
 }
 
 // The format with new ranges; without any it goes.
-void SetFormatRanges(TConditionalFormatDXFList& list, int32_t index, std::vector<TXlsCellRange> ranges)
+// A format left without ranges goes: its index joins gone (the caller
+// drops them all at once).
+void SetFormatRanges(TConditionalFormatDXFList& list, int32_t index, std::vector<TXlsCellRange> ranges,
+                     std::vector<int32_t>& gone)
 {
     TConditionalFormatDXF& format = list.GetItem(index);
     if (ranges.empty())
-        list.Delete(index);
+        gone.push_back(index);
     else if (ranges != format.Ranges())
         list.Replace(index, std::make_unique<TConditionalFormatDXF>(format.Pivot, std::move(ranges), format.Rules));
     list.Changed = true;
 }
 
+// Drops the formats at the indexes (each once, in any order) in one pass:
+// one Delete each would move the rest of the list every time.
+void DeleteFormats(TConditionalFormatDXFList& list, std::vector<int32_t> gone)
+{
+    if (gone.empty())
+        return;
+    if (gone.size() == 1) {
+        list.Delete(gone.front());
+        return;
+    }
+    std::sort(gone.begin(), gone.end());
+    TConditionalFormatDXFList kept;
+    size_t next = 0;
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        if (next < gone.size() && gone[next] == i) {
+            ++next;
+            continue;
+        }
+        kept.Add(std::make_unique<TConditionalFormatDXF>(std::move(list.GetItem(i))));
+    }
+    list = std::move(kept);
+    list.Changed = true;
+}
+
 void ArrangeConditionalFormats(TConditionalFormatDXFList& list, const TRangeEdit& edit)
 {
+    std::vector<int32_t> gone;
     for (int32_t i = list.Count() - 1; i >= 0; --i) {
         std::vector<TXlsCellRange> kept;
         for (const TXlsCellRange& r : list.GetItem(i).Ranges())
             if (TExcelRange e = ExcelRangeOf(r); ArrangeRect(e, edit))
                 kept.push_back(CellRangeOf(e));
-        SetFormatRanges(list, i, std::move(kept));
+        SetFormatRanges(list, i, std::move(kept), gone);
     }
+    DeleteFormats(list, std::move(gone));
 }
 
 // The format's ranges without the area, plus the pieces.
 void CutAndAddFormatRanges(TConditionalFormatDXFList& list, int32_t index, const TCellRect& area,
-                           const std::vector<TExcelRange>& pieces)
+                           const std::vector<TExcelRange>& pieces, std::vector<int32_t>& gone)
 {
     TRangeValuesList ranges;
     for (const TXlsCellRange& r : list.GetItem(index).Ranges())
@@ -185,7 +217,7 @@ void CutAndAddFormatRanges(TConditionalFormatDXFList& list, int32_t index, const
     ranges.RemoveArea(ExcelRangeOf(area));
     for (const TExcelRange& p : pieces)
         ranges.Add(p);
-    SetFormatRanges(list, index, ranges.ToCellRanges(false));
+    SetFormatRanges(list, index, ranges.ToCellRanges(false), gone);
 }
 
 // Formats keep their formulas as text: each sheet's follow the edit of the
@@ -208,16 +240,18 @@ void FollowConditionalFormulas(const TWorkbook& workbook, int32_t edited, const 
 
 void ArrangeBreaks(TPageBreakList& breaks, int64_t at, int64_t lines)
 {
-    const std::vector<TPageBreak> old = breaks.Breaks();
-    breaks.Clear();
+    std::vector<TPageBreak> kept;
+    kept.reserve(breaks.Breaks().size());
     const int64_t limit = breaks.IsHorizontal() ? MaxRow() : MaxColumn();
-    for (TPageBreak b : old) {
+    for (TPageBreak b : breaks.Breaks()) {
         int64_t first = b.Key, last = b.Key;
         if (!ShiftSpan(first, last, at, lines) || first > limit)
             continue;
         b.Key = static_cast<int32_t>(first);
-        breaks.AddBreak(b);
+        kept.push_back(b);
     }
+    breaks.Clear();
+    breaks.AddBreaks(kept);
 }
 
 void SortComments(std::vector<TSheetComment>& all)
@@ -493,9 +527,12 @@ void TSheetRangeEditor::Clear(const TCellRect& area)
         sheet_.HyperLinks->ClearRange(ExcelRangeOf(area));
     if (sheet_.DataValidations)
         sheet_.DataValidations->ClearRange(ExcelRangeOf(area), false);
-    if (sheet_.ConditionalFormats)
+    if (sheet_.ConditionalFormats) {
+        std::vector<int32_t> gone;
         for (int32_t i = sheet_.ConditionalFormats->Count() - 1; i >= 0; --i)
-            CutAndAddFormatRanges(*sheet_.ConditionalFormats, i, area, {});
+            CutAndAddFormatRanges(*sheet_.ConditionalFormats, i, area, {}, gone);
+        DeleteFormats(*sheet_.ConditionalFormats, std::move(gone));
+    }
     // The objects lying inside go with the cells, as when the cells close up.
     if (hasObjects_)
         DeleteRangeInDrawing(xls_, OneBasedRange(area), 0, 0);
@@ -683,14 +720,17 @@ void TSheetRangeEditor::CopyRects(const TCellRect& source, int32_t destRow, int3
         }
         list->RemoveEmpty();
     }
-    if (TConditionalFormatDXFList* formats = sheet_.ConditionalFormats.get())
+    if (TConditionalFormatDXFList* formats = sheet_.ConditionalFormats.get()) {
+        std::vector<int32_t> gone;
         for (int32_t i = formats->Count() - 1; i >= 0; --i) {
             std::vector<TExcelRange> pieces;
             for (const TXlsCellRange& r : formats->GetItem(i).Ranges())
                 if (TExcelRange p; ClippedPiece(ExcelRangeOf(r), source, rows, cols, p))
                     pieces.push_back(p);
-            CutAndAddFormatRanges(*formats, i, dest, pieces);
+            CutAndAddFormatRanges(*formats, i, dest, pieces, gone);
         }
+        DeleteFormats(*formats, std::move(gone));
+    }
 }
 
 } // namespace zv

@@ -218,6 +218,27 @@ TEST(PageSetupRecords, CustomViewRecordsStayWithTheView)
     EXPECT_EQ(sheet.CustomViews->GetItem(1).Records.Count(), 2);
 }
 
+// A HEADERFOOTER finds a view read after an earlier one was looked up; of
+// two views with one identifier, the first takes it.
+TEST(PageSetupRecords, ViewsReadBetweenTheirHeaderFootersAreFound)
+{
+    Stream s;
+    s.rec(0x01AA, ViewBegin(1)).rec(0x01AB, Bytes().u16(1));
+    s.rec(0x089C, HeaderFooter(false, 0x01, "a", 1));
+    s.rec(0x01AA, ViewBegin(40)).rec(0x01AB, Bytes().u16(1));
+    s.rec(0x01AA, ViewBegin(40)).rec(0x01AB, Bytes().u16(1));
+    s.rec(0x089C, HeaderFooter(false, 0x01, "b", 40)).rec(0x089C, HeaderFooter(false, 0x01, "c", 90));
+    s.rec(0x01AA, ViewBegin(90)).rec(0x01AB, Bytes().u16(1));
+    s.rec(0x089C, HeaderFooter(false, 0x01, "d", 90));
+    auto book = LoadSheet(s);
+    const TCustomViewList& views = *book->Sheets->GetSheet(0)->CustomViews;
+    ASSERT_EQ(views.Count(), 4);
+    EXPECT_EQ(views.GetItem(0).Records.Count(), 1);
+    EXPECT_EQ(views.GetItem(1).Records.Count(), 1);
+    EXPECT_EQ(views.GetItem(2).Records.Count(), 0);
+    EXPECT_EQ(views.GetItem(3).Records.Count(), 1);
+}
+
 TEST(PageSetupRecords, DamagedRecordsRaiseCodedErrors)
 {
     const struct {

@@ -237,6 +237,22 @@ TEST(BiffTables, WorkbookLoadsTablesStylesAndTheirFormats)
     EXPECT_EQ(data.Fill.FgColor, TExcelColor::FromRgbTint(0xFF, 0, 0, 0));
 }
 
+// A LIST12 finds a table read after an earlier LIST12; of two tables with
+// one id, the first takes it.
+TEST(BiffTables, List12FindsTablesReadBetweenThem)
+{
+    Stream s;
+    s.rec(0x0872, Feat11(1, "One", 0, 3, 0, 2, 0, Columns)).rec(0x0877, List12Name(1, "First", ""));
+    s.rec(0x0872, Feat11(2, "Two", 5, 8, 0, 2, 0, Columns)).rec(0x0872, Feat11(2, "Dup", 10, 13, 0, 2, 0, Columns));
+    s.rec(0x0877, List12Name(2, "Second", "")).rec(0x0877, List12Name(3, "Nobody", ""));
+    auto book = LoadBiff8Stream(BuildWorkbook(Stream(), {{"A", 0x10, s}}));
+    const TXlsxTableList& tables = book->Sheets->GetSheet(0)->XlsxTableList;
+    ASSERT_EQ(tables.Count(), 3);
+    EXPECT_EQ(tables.GetItem(0).DisplayName, u"First");
+    EXPECT_EQ(tables.GetItem(1).DisplayName, u"Second");
+    EXPECT_EQ(tables.GetItem(2).DisplayName, u"Dup");
+}
+
 TEST(BiffTables, DamagedTableRecordsFailTheLoadWithTheirRecord)
 {
     Bytes cut = Feat11(1, "Sales", 0, 3, 0, 2, 0, Columns);

@@ -270,12 +270,6 @@ TEST(Ole2File, DamagedFilesRaiseCodedErrors)
         {"mini chain cycle",
          [](TCfbBuilder& b) { b.miniFat[b.entries[2].start] = b.entries[2].start; }, readSmall, 4},
         {"mini sector outside the mini stream", [](TCfbBuilder& b) { b.miniFat[2] = 100; }, readSmall, 4},
-        {"MiniFAT chain that loops",
-         [](TCfbBuilder& b) {
-             b.fat[b.miniFatSectors[0]] = b.miniFatSectors[0];
-             b.SetHeader32(64, 2);
-         },
-         nullptr, 4},
         {"DIFAT chain ending early",
          [](TCfbBuilder& b) { b.SetHeader32(76, kEnd); b.SetHeader32(72, 1); }, nullptr, 4},
         {"DIFAT sector linked to itself, huge count",
@@ -357,6 +351,19 @@ TEST(Ole2File, NonStandardHeaderValuesAreIgnored)
         {"MiniFAT count FFFFFFFF", [](TCfbBuilder& b) { b.SetHeader32(64, 0xFFFFFFFF); },
          u"announces 4294967295 MiniFAT sectors and holds 1"},
         {"MiniFAT count 3", [](TCfbBuilder& b) { b.SetHeader32(64, 3); }, u"announces 3 MiniFAT sectors and holds 1"},
+        // A damaged MiniFAT chain costs only the small streams past where it breaks.
+        {"MiniFAT chain that loops",
+         [](TCfbBuilder& b) {
+             b.fat[b.miniFatSectors[0]] = b.miniFatSectors[0];
+             b.SetHeader32(64, 2);
+         },
+         u"MiniFAT chain loops or leaves the FAT after 1 sectors"},
+        {"MiniFAT chain leaving the FAT",
+         [](TCfbBuilder& b) {
+             b.fat[b.miniFatSectors[0]] = 5000;
+             b.SetHeader32(64, 2);
+         },
+         u"MiniFAT chain loops or leaves the FAT after 1 sectors"},
     };
     for (const Case& c : cases) {
         TCfbBuilder b = MakeBase();

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "core/ZuraVezException.h"
+#include "ReportCollector.h"
 #include "drawing/EscherTestSupport.h"
 #include "drawing/officeart/BlipStore.h"
 #include "drawing/officeart/EscherWriting.h"
@@ -147,15 +148,28 @@ TEST(EscherTree, CommentBoxesAreFoundByObjectIdWithTheirText)
     EXPECT_EQ(TextOf(*box)->Text, u"Hi");
     EXPECT_EQ(ids.Find(6), nullptr);
 
-    // An OBJ where the text box waits for its TXO.
-    TMiscRecordList swapped;
-    Add(swapped, Carrier(0xEC, Slice(dg, 0, end1)));
-    Add(swapped, Carrier(0x5D, ObjBody(25, 5)));
-    Add(swapped, Carrier(0xEC, Slice(dg, end1, dg.size())));
-    Add(swapped, Carrier(0x5D, ObjBody(25, 6)));
-    TEscherDrawingTree bad;
-    EXPECT_EQ(ExpectXlsErr([&] { bad.LoadFromRecords(swapped, group, false); }),
-              static_cast<int>(XlsErr::UnsupportedDrawingRecord));
+    // An OBJ where the text box waits for its TXO is dropped with a report;
+    // the comment keeps its object, and its text when the TXO follows.
+    for (bool txoFollows : {false, true}) {
+        SCOPED_TRACE(txoFollows);
+        TMiscRecordList swapped;
+        Add(swapped, Carrier(0xEC, Slice(dg, 0, end1)));
+        Add(swapped, Carrier(0x5D, ObjBody(25, 5)));
+        Add(swapped, Carrier(0xEC, Slice(dg, end1, dg.size())));
+        Add(swapped, Carrier(0x5D, ObjBody(25, 6)));
+        if (txoFollows)
+            Add(swapped, Carrier(0x1B6, txo, {{0, 'H', 'i'}, {0, 0, 1, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0}}));
+        zv::test::TReportCollector reports;
+        TEscherDrawingTree stray;
+        stray.LoadFromRecords(swapped, group, false);
+        const TObjectIdIndex strayIds(stray.Root());
+        ASSERT_NE(strayIds.Find(5), nullptr);
+        EXPECT_EQ(strayIds.Find(6), nullptr);
+        EXPECT_TRUE(reports.Mentions(u"An OBJ record that no shape waits for was dropped."));
+        EXPECT_EQ(reports.Mentions(u"A text box whose TXO record is missing was kept without it."), !txoFollows);
+        const auto* text = TextOf(*strayIds.Find(5));
+        EXPECT_EQ(text ? text->Text : u"", txoFollows ? u"Hi" : u"");
+    }
 }
 
 // A chart's OBJ takes the substream after it along; without one (as in the
@@ -679,6 +693,30 @@ TEST(EscherTree, CopiesGetNewIdsAndKeepTheirRules)
     EXPECT_EQ(copied->U32At(0), 2u);
     EXPECT_EQ(copied->U32At(8), 1025u);
     EXPECT_EQ(copied->U32At(16), 1u);  // connection sites kept
+
+    // A second copy of the same drawing: its rule joins its own shapes.
+    TEscherDrawingTree again;
+    again.CopyFrom(source, group, 0, 0);
+    auto* copiedAgain = dynamic_cast<TEscherConnectorRuleRecord*>(again.Cache()->Solver->Children[0]);
+    ASSERT_NE(copiedAgain, nullptr);
+    EXPECT_EQ(copiedAgain->ShapeA, again.Cache()->ShapeCache.GetItem(0));
+    EXPECT_EQ(copiedAgain->ShapeB, again.Cache()->ShapeCache.GetItem(1));
+    EXPECT_EQ(copiedAgain->Connector, again.Cache()->ShapeCache.GetItem(2));
+    EXPECT_EQ(copied->ShapeA, c.ShapeCache.GetItem(0));
+
+    // A copy operation answers the first copy it made of a record, and
+    // another operation none until it copies the record itself.
+    TEscherContainerRecord box({0xF, 0xF003, 0}, nullptr, nullptr, nullptr);
+    TEscherCopyContext one, other;
+    EXPECT_EQ(one.GetCopy(&box), nullptr);
+    const std::unique_ptr<TEscherRecord> first = box.CopyTo(one, nullptr, nullptr, nullptr);
+    const std::unique_ptr<TEscherRecord> second = box.CopyTo(one, nullptr, nullptr, nullptr);
+    EXPECT_EQ(one.GetCopy(&box), first.get());
+    EXPECT_EQ(other.GetCopy(&box), nullptr);
+    EXPECT_EQ(one.GetCopy(nullptr), nullptr);
+    const std::unique_ptr<TEscherRecord> third = box.CopyTo(other, nullptr, nullptr, nullptr);
+    EXPECT_EQ(other.GetCopy(&box), third.get());
+    EXPECT_EQ(other.GetCopy(third.get()), nullptr);
 
     // Written out, the copy holds its own OBJ records with the new ids.
     TEscherMemoryStream out;

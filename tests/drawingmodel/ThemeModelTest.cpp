@@ -260,6 +260,28 @@ TEST(ThemeFonts, ScriptFontsAndDefaultness)
     font.SetScriptFont(u"Jpan", u"");
     EXPECT_TRUE(font.GetScripts().empty());
 
+    // Removed scripts leave the order at once, in any number and between
+    // readings; one set again goes last.
+    TThemeFont many;
+    for (char16_t c = u'a'; c <= u'h'; ++c)
+        many.SetScriptFont(std::u16string(1, c), u"F");
+    for (const char16_t* gone : {u"b", u"c", u"e", u"g"})
+        many.SetScriptFont(gone, u"");
+    EXPECT_EQ(many.GetScripts(), (std::vector<std::u16string>{u"a", u"d", u"f", u"h"}));
+    many.SetScriptFont(u"a", u"");
+    many.SetScriptFont(u"c", u"G");
+    many.SetScriptFont(u"d", u"H");
+    many.SetScriptFont(u"f", u"");
+    many.SetScriptFont(u"h", u"");
+    EXPECT_EQ(many.GetScripts(), (std::vector<std::u16string>{u"d", u"c"}));
+    EXPECT_EQ(many.GetScriptFont(u"d"), u"H");
+    EXPECT_EQ(many.GetScriptFont(u"f"), u"");
+    TThemeFont same;
+    same.SetScriptFont(u"c", u"G");
+    same.SetScriptFont(u"d", u"H");
+    EXPECT_TRUE(same.Equals(many));
+    EXPECT_EQ(many.Clone()->GetScripts(), (std::vector<std::u16string>{u"d", u"c"}));
+
     const IThemeFontScheme scheme = NewThemeFontScheme();
     scheme->SetMinorFont(std::make_unique<TThemeFont>(TThemeTextFont::Create(u"Calibri", u"", 0, 1),
                                                       TThemeTextFont::Create(u"", u"", 0, 1),

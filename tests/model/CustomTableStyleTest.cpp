@@ -2,7 +2,10 @@
 // and hash codes by what the flags give.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "core/ZuraVezException.h"
+#include "model/TableStyles.h"
 #include "model/CustomTableStyle.h"
 #include "model/DXFRecord.h"
 
@@ -80,4 +83,60 @@ TEST(CustomTableStyle, BuiltFromAStyleRecordAndItsDifferentialFormats)
     EXPECT_EQ(style->GetSection(TseHeaderRow)->Format.FontStyle, 1);
     EXPECT_EQ(style->GetSection(TseFirstRowStripe)->StripeSize, 3);
     EXPECT_FALSE(style->GetSection(TseTotalRow));
+}
+
+TEST(TableStyleList, EditsAgreeWithAPlainList)
+{
+    // Random adds, deletes, renames and replacements over a few names (so
+    // that names repeat and differ in case) against a plain vector: a name
+    // finds its latest style, positions close up after a delete.
+    TXlsxTableStyleRecordList list;
+    std::vector<std::u16string> plain;
+    const std::u16string names[] = {u"Red", u"RED", u"Blue", u"green", u"Gold", u"Teal", u"x"};
+    auto upper = [](std::u16string s) {
+        for (char16_t& c : s)
+            if (c >= u'a' && c <= u'z')
+                c = static_cast<char16_t>(c - 32);
+        return s;
+    };
+    std::mt19937 rng(5);
+    for (int step = 0; step < 600; ++step) {
+        const std::u16string name = names[rng() % std::size(names)];
+        const int32_t count = static_cast<int32_t>(plain.size());
+        const int32_t at = count > 0 ? static_cast<int32_t>(rng() % count) : 0;
+        switch (count == 0 ? 0 : rng() % 5) {
+        case 0:
+        case 1:
+            list.Add(std::make_unique<TXlsxTableStyleRecord>(name, true, false));
+            plain.push_back(name);
+            break;
+        case 2:
+            list.Delete(at);
+            plain.erase(plain.begin() + at);
+            break;
+        case 3:
+            list.Rename(at, name);
+            plain[static_cast<size_t>(at)] = name;
+            break;
+        default:
+            list.Replace(at, std::make_unique<TXlsxTableStyleRecord>(name, false, true));
+            plain[static_cast<size_t>(at)] = name;
+            break;
+        }
+        ASSERT_EQ(list.Count(), static_cast<int32_t>(plain.size())) << step;
+        for (size_t i = 0; i < plain.size(); ++i)
+            ASSERT_EQ(list.GetItem(static_cast<int32_t>(i)).Name, plain[i]) << step;
+        for (const std::u16string& n : names) {
+            int32_t latest = -1;
+            for (size_t i = 0; i < plain.size(); ++i)
+                if (upper(plain[i]) == upper(n))
+                    latest = static_cast<int32_t>(i);
+            ASSERT_EQ(list.IndexOf(n), latest) << step;
+            ASSERT_EQ(list.Find(n), latest < 0 ? nullptr : &list.GetItem(latest)) << step;
+        }
+    }
+    EXPECT_THROW(list.GetItem(list.Count()), EArgumentOutOfRangeException);
+    list.Clear();
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(list.IndexOf(u"Red"), -1);
 }

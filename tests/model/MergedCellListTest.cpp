@@ -201,6 +201,42 @@ TEST(MergedCellList, MergeWithExpandSwallowsWhatItMeets)
     ExpectRect(chain.CellMergedBounds(20, 1), {20, 0, 21, 1});
 }
 
+TEST(MergedCellList, MergesAddedOneByOneAreFoundBetweenQueries)
+{
+    // Merges that take nothing in join the index as they come; one that
+    // swallows others has it built again. Queries between the merges must
+    // find every range, whichever way it got in.
+    TMergedCellList list;
+    std::vector<Rect> want;
+    auto check = [&] {
+        EXPECT_EQ(Contents(list), want);
+        for (const Rect& b : want) {
+            ExpectRect(list.CellMergedBounds(b.Top, b.Left), {b.Top, b.Left, b.Bottom, b.Right});
+            ExpectRect(list.CellMergedBounds(b.Bottom, b.Right), {b.Top, b.Left, b.Bottom, b.Right});
+        }
+    };
+    for (int32_t i = 0; i < 70; ++i) {
+        const Rect r{3 * i, i % 4, 3 * i + 1, i % 4 + 2};
+        list.MergeCells(r.Top, r.Left, r.Bottom, r.Right, i % 2 == 0);
+        want.push_back(r);
+        ExpectRect(list.CellMergedBounds(r.Bottom, r.Left + 1), {r.Top, r.Left, r.Bottom, r.Right});
+        ExpectRect(list.CellMergedBounds(r.Bottom + 1, r.Left), {r.Bottom + 1, r.Left, r.Bottom + 1, r.Left});
+        if (i % 9 == 8)
+            check();
+    }
+    // Ranges 10 (rows 30-31) and 11 (rows 33-34) are taken in.
+    list.MergeCells(31, 0, 34, 5, true);
+    want.erase(want.begin() + 10, want.begin() + 12);
+    want.push_back({30, 0, 34, 5});
+    check();
+    list.MergeCells(200, 10, 201, 10, true);
+    want.push_back({200, 10, 201, 10});
+    check();
+    list.UnmergeAllInRange(0, 0, false, 5, 10);
+    want.erase(want.begin(), want.begin() + 2);
+    check();
+}
+
 TEST(MergedCellList, MergeWithoutExpandKeepsOverlaps)
 {
     TMergedCellList list;

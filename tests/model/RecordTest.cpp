@@ -311,3 +311,25 @@ TEST(ListCapacity, GrowsToFourThenDoublesThenByThousands)
     EXPECT_EQ(list.Capacity(), 3000);
     ExpectIndexOutOfBounds([&] { list.Insert(3001, 0); });
 }
+
+TEST(ListCapacity, LongListsGrowByAnEighth)
+{
+    // A fixed step would copy a long list once per thousand entries.
+    const std::pair<int32_t, int32_t> cases[] = {
+        {7999, 8999}, {8000, 9000}, {16000, 18000}, {800000, 900000}, {2000000000, INT32_MAX}, {INT32_MAX, INT32_MAX}};
+    for (auto [from, to] : cases)
+        EXPECT_EQ(GrowListCapacity(from), to) << from;
+
+    TPodList<int> list;
+    int32_t grown = 0, last = 0;
+    for (int i = 0; i < 1000000; ++i) {
+        list.Add(i);
+        if (list.Capacity() != last) {
+            ++grown;
+            last = list.Capacity();
+        }
+    }
+    EXPECT_LT(grown, 100);
+    EXPECT_EQ(list.Count(), 1000000);
+    EXPECT_EQ(list[999999], 999999);
+}

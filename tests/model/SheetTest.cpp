@@ -354,6 +354,43 @@ TEST(Sheet, StoredActivePaneDefaultPrinterDataAndViewAutofilters)
     EXPECT_EQ(sheet->GetAutoFilterForView(guid), nullptr);
 }
 
+TEST(CustomViewList, FoundByGuidAfterOpeningAndCopying)
+{
+    // Views found by GUID: the first of a GUID held twice answers, a view
+    // shorter than a GUID reads as the zero GUID, and a copied list finds
+    // its own copies, never the source's views.
+    auto viewOf = [](uint8_t first, size_t size) {
+        std::vector<uint8_t> begin(size, 0);
+        if (size > 0)
+            begin[0] = first;
+        return std::make_unique<TCustomView>(MakeRecord<TxBaseRecord>(0x01AA, begin));
+    };
+    TCustomViewList views;
+    TCustomView& a = views.Open(viewOf(1, 16));
+    views.Close();
+    TCustomView& b = views.Open(viewOf(2, 20));
+    views.Open(viewOf(1, 16));
+    TCustomView& shortView = views.Open(viewOf(3, 4));
+    views.Close();
+    std::array<uint8_t, 16> guid{};
+    EXPECT_EQ(views.FindByGuid(guid), &shortView);
+    guid[0] = 1;
+    EXPECT_EQ(views.FindByGuid(guid), &a);
+    guid[0] = 2;
+    EXPECT_EQ(views.FindByGuid(guid), &b);
+    guid[0] = 4;
+    EXPECT_EQ(views.FindByGuid(guid), nullptr);
+
+    TCustomViewList copy;
+    copy.CopyFrom(views, nullptr);
+    ASSERT_EQ(copy.Count(), 4);
+    guid[0] = 1;
+    EXPECT_EQ(copy.FindByGuid(guid), &copy.GetItem(0));
+    guid[0] = 2;
+    EXPECT_EQ(copy.FindByGuid(guid), &copy.GetItem(1));
+    EXPECT_EQ(copy.Current(), nullptr);
+}
+
 TEST(Workbook, InsertAndCopySheets)
 {
     TWorkbook wb(nullptr, nullptr);

@@ -707,7 +707,7 @@ TEST(XlsxTables, TheWorkbookObjectAnswersForTablesAndTheirCellFormats)
     EXPECT_THROW(l.File.GetTableStyleByIndex(2), EZuraVezException);
     EXPECT_TRUE(l.File.HasTable(u"preset"));
     EXPECT_EQ(l.File.GetTableSheet(u"Preset"), 2);
-    EXPECT_EQ(l.File.GetTableSheet(u"Nothing"), 0);
+    EXPECT_EQ(ZvErrOf([&] { l.File.GetTableSheet(u"Nothing"); }), 16);
     EXPECT_FALSE(l.File.GetTable(u"Nothing"));
     ASSERT_TRUE(l.File.GetTable(u"own"));
     EXPECT_EQ(l.File.GetTable(u"own")->Range, TXlsCellRange::Create(1, 1, 4, 2));

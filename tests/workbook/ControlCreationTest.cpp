@@ -1383,3 +1383,39 @@ TEST(ControlCreation, RenderingNeedsTheRenderEngine)
 
 } // namespace
 } // namespace zv
+
+// The shape properties of each object answer its own kept records (here its
+// effects) as objects come and go: after one is deleted, and after a new
+// one takes the object id a deleted one had.
+TEST(ControlCreation, ShapePropertiesFollowTheKeptRecordsThroughEdits)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    auto add = [&xls](int32_t row, int32_t style) {
+        TObjectProperties p;
+        p.Anchor = At(row, 2, row + 1, 4);
+        p.Effects = NewShapeEffects(style, TDrawingColor::FromRgb(1, 2, 3));
+        return AddAutoShape(xls, p, 1);
+    };
+    auto styles = [&xls] {
+        std::vector<int32_t> out;
+        for (int32_t i = 1; i <= xls.GetObjectCount(); ++i) {
+            const IShapeProperties read = xls.GetObjectShapeProperties(i);
+            out.push_back(read->GetEffects() ? read->GetEffects()->StyleIndex : -1);
+        }
+        return out;
+    };
+    add(2, 1);
+    add(4, 2);
+    EXPECT_EQ(styles(), (std::vector<int32_t>{1, 2}));
+    add(6, 3);
+    EXPECT_EQ(styles(), (std::vector<int32_t>{1, 2, 3}));
+    DeleteObject(xls, 3);
+    EXPECT_EQ(styles(), (std::vector<int32_t>{1, 2}));
+    add(8, 4);
+    EXPECT_EQ(styles(), (std::vector<int32_t>{1, 2, 4}));
+    DeleteObject(xls, 1);
+    EXPECT_EQ(styles(), (std::vector<int32_t>{2, 4}));
+    add(10, 5);
+    EXPECT_EQ(styles(), (std::vector<int32_t>{2, 4, 5}));
+}

@@ -90,7 +90,7 @@ TEST(DeleteSheets, TablesGoWithTheirSheet)
             file.DeleteSheets(1);
         EXPECT_FALSE(file.HasTable(name));
         EXPECT_FALSE(file.GetTable(name).has_value());
-        EXPECT_EQ(file.GetTableSheet(name), 0);
+        test::ExpectZvErr([&] { file.GetTableSheet(name); }, 16);
     }
 }
 

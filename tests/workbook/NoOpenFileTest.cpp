@@ -721,7 +721,7 @@ TEST(NoOpenFile, FormulaSupportTablesAndMacros)
         {"DeleteTableStyle", NoFile, [](TXlsFile& f) { f.DeleteTableStyle(u"A"); }},
         {"ClearTableStyles", NoFile, [](TXlsFile& f) { f.ClearTableStyles(); }},
         {"GetTable", Answers, [](TXlsFile& f) { EXPECT_FALSE(f.GetTable(u"A").has_value()); }},
-        {"GetTableSheet", Answers, [](TXlsFile& f) { EXPECT_EQ(f.GetTableSheet(u"A"), 0); }},
+        {"GetTableSheet", NoTable, [](TXlsFile& f) { f.GetTableSheet(u"A"); }},
         {"HasTable", NoFile, [](TXlsFile& f) { f.HasTable(u"A"); }},
         {"GetSheetTable", NoFile, [](TXlsFile& f) { f.GetSheetTable(1); }},
         {"GetTableNameAt", BadSheet, [](TXlsFile& f) { f.GetTableNameAt(1, 1, 1); }},

@@ -276,6 +276,90 @@ TEST_F(RangeEdits, ColumnWidthsAndPageBreaksGoWithWholeLines)
     EXPECT_EQ(file.GetVPageBreakCount(), 1);
 }
 
+TEST_F(RangeEdits, BlocksOfWholeRowsCarryEveryLayer)
+{
+    // Sixty rows: A holds the row's number, every fifth row a formula, every
+    // fourth a merged C:D, every third a link, every seventh a conditional
+    // format. rows[r - 1] names the first row now standing at r.
+    file.NewFile(1);
+    std::vector<int32_t> rows;
+    for (int32_t r = 1; r <= 60; ++r) {
+        rows.push_back(r);
+        file.SetCellValueNumber(r, 1, r, -1);
+        if (r % 5 == 0)
+            file.SetCellFormula(r, 2, u"=A" + Utf8ToUtf16(std::to_string(r)) + u"*2", -1);
+        if (r % 4 == 0)
+            file.MergeCells(r, 3, r, 4);
+        if (r % 7 == 0)
+            file.AddConditionalFormat(TConditionalFormat::Create(
+                {R(r, 6, r, 6)}, {std::make_shared<TConditionalContainsBlanksRule>(1, false)}, false));
+        if (r % 3 == 0) {
+            THyperLink link;
+            link.Text = u"https://example.org/" + Utf8ToUtf16(std::to_string(r));
+            file.AddHyperlink(R(r, 5, r, 5), link);
+        }
+    }
+    for (int32_t row : {8, 15, 45, 55})
+        file.InsertHPageBreak(row, false);
+
+    auto expectRows = [&](const std::vector<int32_t>& breaks) {
+        std::set<std::pair<int32_t, int32_t>> links, linksWanted;
+        std::vector<TXlsCellRange> formatsWanted;
+        int32_t merged = 0;
+        for (int32_t at = 1; at <= static_cast<int32_t>(rows.size()); ++at) {
+            const int32_t r = rows[static_cast<size_t>(at - 1)];
+            SCOPED_TRACE(testing::Message() << "row " << at << " from " << r);
+            EXPECT_EQ(file.GetCellValue(at, 1).AsNumber(), r);
+            if (r % 5 == 0)
+                EXPECT_EQ(Shown(file, "B" + std::to_string(at)), "=A" + std::to_string(at) + "*2");
+            else
+                EXPECT_EQ(Shown(file, "B" + std::to_string(at)), "");
+            if (r % 4 == 0) {
+                EXPECT_EQ(file.GetMergedRange(at, 3), R(at, 3, at, 4));
+                ++merged;
+            }
+            if (r % 3 == 0)
+                linksWanted.insert({at, r});
+            if (r % 7 == 0)
+                formatsWanted.push_back(R(at, 6, at, 6));
+        }
+        // The formats left keep their order.
+        std::vector<TXlsCellRange> formats;
+        for (int32_t i = 1; i <= file.GetConditionalFormatCount(); ++i)
+            for (const TXlsCellRange& range : file.GetConditionalFormat(i).Ranges)
+                formats.push_back(range);
+        EXPECT_EQ(formats, formatsWanted);
+        EXPECT_EQ(file.GetCellValue(static_cast<int32_t>(rows.size()) + 1, 1).Kind(), TCellValueKind::Empty);
+        EXPECT_EQ(file.GetMergedRangeCount(), merged);
+        for (int32_t i = 1; i <= file.GetHyperlinkCount(); ++i) {
+            const int32_t at = file.GetHyperlinkRange(i).Top;
+            links.insert({at, at >= 1 && at <= static_cast<int32_t>(rows.size()) ? rows[static_cast<size_t>(at - 1)] : -1});
+        }
+        EXPECT_EQ(links, linksWanted);
+        EXPECT_EQ(file.GetHPageBreakCount(), static_cast<int32_t>(breaks.size()));
+        for (int32_t row : breaks)
+            EXPECT_TRUE(file.HasHPageBreak(row)) << row;
+    };
+    expectRows({8, 15, 45, 55});
+
+    // Twenty rows go at once; a merge, a link and a break inside go too.
+    file.DeleteRange(R(11, 1, 30, 1), TFlxInsertMode::ShiftRowDown);
+    rows.erase(rows.begin() + 10, rows.begin() + 30);
+    expectRows({8, 25, 35});
+
+    // Rows 3 and 4 copied three times at row 5, inside the used rows.
+    file.InsertAndCopyRange(R(3, 1, 4, 8), 5, 1, 3, TFlxInsertMode::ShiftRowDown);
+    rows.insert(rows.begin() + 4, {3, 4, 3, 4, 3, 4});
+    expectRows({8 + 6, 25 + 6, 35 + 6});
+
+    // The last rows copied past the used ones, then the first ten deleted.
+    file.InsertAndCopyRange(R(45, 1, 46, 8), 47, 1, 2, TFlxInsertMode::ShiftRowDown);
+    rows.insert(rows.end(), {rows[44], rows[45], rows[44], rows[45]});
+    file.DeleteRange(R(1, 1, 10, 1), TFlxInsertMode::ShiftRowDown);
+    rows.erase(rows.begin(), rows.begin() + 10);
+    expectRows({4, 21, 31});
+}
+
 // A large sheet: its cells go down as a whole and keep their values.
 TEST(RangeEditsCorpus, RowsInsertedIntoALargeSheet)
 {

@@ -1,5 +1,7 @@
 #include "drawing/officeart/EscherRecord.h"
 
+#include <atomic>
+
 #include <algorithm>
 #include <cstring>
 
@@ -170,14 +172,21 @@ void TEscherRecord::SplitRecords(TBreakList& breaks) const { breaks.AccountBytes
 
 // --- Copying ---------------------------------------------------------------------
 
+namespace {
+
+uint64_t NextCopyStamp()
+{
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+
+} // namespace
+
+TEscherCopyContext::TEscherCopyContext() : Stamp(NextCopyStamp()) {}
+
 TEscherRecord* TEscherCopyContext::GetCopy(const TEscherRecord* record) const
 {
-    if (!record)
-        return nullptr;
-    for (const auto& [source, copy] : Copies)
-        if (source == record)
-            return copy;
-    return nullptr;
+    return record && record->CopyStamp == Stamp ? record->CopiedTo : nullptr;
 }
 
 TEscherLoadContext TEscherRecord::CopyLoadContext(TEscherDwgCache* dwgCache, TEscherDwgGroupCache* groupCache) const
@@ -194,6 +203,10 @@ std::unique_ptr<TEscherRecord> TEscherRecord::CopyTo(TEscherCopyContext& context
     std::unique_ptr<TEscherRecord> copy =
         CreateEscherRecord(Header(), parent, CopyLoadContext(dwgCache, groupCache));
     context.Copies.emplace_back(this, copy.get());
+    if (CopyStamp != context.Stamp) {
+        CopiedTo = copy.get();
+        CopyStamp = context.Stamp;
+    }
     copy->LoadBytes(GetData());
     copy->Loaded = Loaded;
     copy->AfterCopy(*this, context);

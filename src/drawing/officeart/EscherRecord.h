@@ -88,9 +88,14 @@ private:
 // One copy operation: the offsets of the target place and the copies made
 // so far, by which rules find the copies of their shapes.
 struct TEscherCopyContext {
+    TEscherCopyContext();
+
     int32_t RowOffset = 0;
     int32_t ColOffset = 0;
     std::vector<std::pair<const TEscherRecord*, TEscherRecord*>> Copies;
+    // Names this operation among all: a record copied in it remembers its
+    // copy under this stamp.
+    uint64_t Stamp;
 
     // The copy made of the record in this operation, or nil.
     TEscherRecord* GetCopy(const TEscherRecord* record) const;
@@ -151,6 +156,10 @@ public:
     TEscherRecord* GetTopShape();
     const TEscherRecord* GetTopShape() const { return const_cast<TEscherRecord*>(this)->GetTopShape(); }
 
+    // The first copy made of the record in the copy operation of the stamp,
+    // so that finding a copy does not look through the copies made.
+    mutable TEscherRecord* CopiedTo = nullptr;
+    mutable uint64_t CopyStamp = 0;
     TEscherContainerRecord* Parent;
     TEscherDwgCache* DwgCache;
     TEscherDwgGroupCache* DwgGroupCache;

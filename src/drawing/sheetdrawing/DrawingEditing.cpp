@@ -327,13 +327,17 @@ void TDrawingEditor::InsertRange(const TXlsCellRange& range, int32_t rowCount, i
 std::vector<int32_t> TDrawingEditor::DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount)
 {
     TEscherSpgrContainerRecord& patriarch = Patriarch();
-    std::vector<int32_t> blips;
-    for (int32_t i = patriarch.Children.Count() - 1; i >= 1; --i) {
+    // The objects inside go together, in one pass over the drawing.
+    std::unordered_set<const TEscherRecord*> inside;
+    for (int32_t i = 1; i < patriarch.Children.Count(); ++i) {
         const TEscherRecord& top = *patriarch.Children[i];
         const TEscherImageAnchorRecord* anchor = AnchorOf(top);
         if (anchor && anchor->IsInsideRange(range))
-            RemoveTopLevel(i, blips);
+            inside.insert(&top);
     }
+    std::vector<int32_t> blips;
+    if (!inside.empty())
+        blips = DeleteObjects(inside);
     InsertRange(range, -rowCount, -colCount);
     return blips;
 }
@@ -341,7 +345,7 @@ std::vector<int32_t> TDrawingEditor::DeleteRange(const TXlsCellRange& range, int
 std::vector<int32_t> TDrawingEditor::MoveRange(const TXlsCellRange& range, int32_t destRow, int32_t destCol)
 {
     TEscherSpgrContainerRecord& patriarch = Patriarch();
-    std::vector<int32_t> blips;
+    std::unordered_set<const TEscherRecord*> covered;
     const int32_t rows = destRow - range.Top, cols = destCol - range.Left;
     const TXlsCellRange dest =
         TXlsCellRange::Create(destRow, destCol, range.Bottom + rows, range.Right + cols);
@@ -359,10 +363,10 @@ std::vector<int32_t> TDrawingEditor::MoveRange(const TXlsCellRange& range, int32
             a.Col2 = std::clamp(a.Col2 + cols, 0, MaxColumn());
             record->SetAnchor(a);
         } else if (Inside(a, dest) && !record->IsNoteBox()) {
-            RemoveTopLevel(i, blips);
+            covered.insert(&top);
         }
     }
-    return blips;
+    return covered.empty() ? std::vector<int32_t>() : DeleteObjects(covered);
 }
 
 } // namespace zv
@@ -509,14 +513,15 @@ CopyObjectsInRange(TEscherContainerRecord* root, const TXlsCellRange& range, int
 }
 
 TEscherRecord& CopyObject(TEscherContainerRecord* root, const TEscherRecord& object, int32_t rowOffset,
-                          int32_t colOffset)
+                          int32_t colOffset, bool refreshLengths)
 {
     TEscherSpgrContainerRecord& patriarch = TDrawingEditor(root).PatriarchOf();
     TEscherCopyContext context;
     context.RowOffset = rowOffset;
     context.ColOffset = colOffset;
     patriarch.Children.Add(object.CopyTo(context, &patriarch, patriarch.DwgCache, patriarch.DwgGroupCache));
-    RefreshEscherLengths(patriarch);
+    if (refreshLengths)
+        RefreshEscherLengths(patriarch);
     FinishEscherCopy(context);
     return *patriarch.Children[patriarch.Children.Count() - 1];
 }

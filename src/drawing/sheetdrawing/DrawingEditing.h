@@ -134,8 +134,11 @@ std::vector<std::pair<const TEscherRecord*, TEscherRecord*>>
 CopyObjectsInRange(TEscherContainerRecord* root, const TXlsCellRange& range, int32_t rowOffset, int32_t colOffset,
                    IRowColSize* sizes = nullptr);
 // A copy of one top-level object moved by the offsets (fixed anchors too),
-// added at the front with new shape and object ids; the copy.
+// added at the front with new shape and object ids; the copy. A caller
+// copying many objects may leave the container lengths to one
+// RefreshEscherLengths of the patriarch after the last: each refresh
+// measures the whole drawing.
 TEscherRecord& CopyObject(TEscherContainerRecord* root, const TEscherRecord& object, int32_t rowOffset,
-                          int32_t colOffset);
+                          int32_t colOffset, bool refreshLengths = true);
 
 } // namespace zv

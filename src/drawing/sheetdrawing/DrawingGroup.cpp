@@ -107,8 +107,6 @@ void ReadDrawingInto(TEscherContainerRecord& root, TEscherReadCursor& cursor, IE
             // OBJ after a carrier that held the shape's text box too goes to
             // the client data before it.
             TEscherRecord* waiting = root.WaitingClientRecord(data->ClientKind());
-            if (!waiting)
-                RaiseXlsAdapterError(XlsErr::UnsupportedDrawingRecord);
             // What the chain holds beyond the client data is drawing data.
             const TxBaseRecord* trailing = record;
             for (size_t i = 0; i < own && trailing; ++i)
@@ -121,7 +119,14 @@ void ReadDrawingInto(TEscherContainerRecord& root, TEscherReadCursor& cursor, IE
                 depth += r->GetId() == kIdBof ? 1 : r->GetId() == kIdEof ? -1 : 0;
                 data->AddTrailing(*r);
             }
-            waiting->AssignClientData(std::move(data));
+            // An OBJ where a text box waits for its TXO (or the other way
+            // round) belongs to no shape: it is dropped, and the box still
+            // waits for what comes next.
+            if (waiting)
+                waiting->AssignClientData(std::move(data));
+            else
+                ReportDrawingRepair(id == kIdObj ? u"An OBJ record that no shape waits for was dropped."
+                                                 : u"A TXO record that no text box waits for was dropped.");
             if (trailing) {
                 cursor.StartRecord(*trailing);
                 LoadEscherChildren(root, cursor, ctx);

@@ -160,6 +160,19 @@ TSheetObjects::TSheetObjects(const TEscherContainerRecord* root, const std::vect
                 byShapeId_.emplace(shape->Shape->GetShapeId(), shape);
         }
     });
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        const auto index = static_cast<int32_t>(i);
+        if (objects_[i]->Shape)
+            objectOfShapeId_.try_emplace(objects_[i]->Shape->GetShapeId(), index);
+        objectOfTop_.try_emplace(objects_[i]->GetTopShape(), index);
+    }
+    for (size_t i = 0; i < pictures_.size(); ++i) {
+        const auto index = static_cast<int32_t>(i);
+        if (!pictures_[i].Shape)
+            continue;
+        pictureOfShape_.try_emplace(pictures_[i].Shape, index);
+        pictureOfTop_.try_emplace(pictures_[i].Shape->GetTopShape(), index);
+    }
 }
 
 std::u16string ShapeName(const TEscherSpContainerRecord& shape)
@@ -178,10 +191,8 @@ int64_t TSheetObjects::ShapeId(int32_t index) const
 
 int32_t TSheetObjects::FindByShapeId(int64_t id) const
 {
-    for (int32_t i = 0; i < Count(); ++i)
-        if (objects_[static_cast<size_t>(i)]->Shape && objects_[static_cast<size_t>(i)]->Shape->GetShapeId() == id)
-            return i;
-    return -1;
+    const auto found = objectOfShapeId_.find(id);
+    return found == objectOfShapeId_.end() ? -1 : found->second;
 }
 
 std::u16string TSheetObjects::PathOfName(std::u16string_view name) const
@@ -265,11 +276,8 @@ int32_t TSheetObjects::ObjectIndexOfImage(int32_t pictureIndex) const
 {
     if (pictureIndex < 0 || pictureIndex >= static_cast<int32_t>(pictures_.size()))
         return -1;
-    const TEscherRecord* top = pictures_[static_cast<size_t>(pictureIndex)].Shape->GetTopShape();
-    for (int32_t i = 0; i < Count(); ++i)
-        if (objects_[static_cast<size_t>(i)]->GetTopShape() == top)
-            return i;
-    return -1;
+    const auto found = objectOfTop_.find(pictures_[static_cast<size_t>(pictureIndex)].Shape->GetTopShape());
+    return found == objectOfTop_.end() ? -1 : found->second;
 }
 
 bool TSheetObjects::IsLegacyControl(int32_t index) const
@@ -290,11 +298,14 @@ int32_t TSheetObjects::ImageIndexOfObject(int32_t objectIndex) const
 {
     if (objectIndex < 0 || objectIndex >= Count())
         return -1;
-    const TEscherRecord* top = objects_[static_cast<size_t>(objectIndex)]->GetTopShape();
-    for (size_t i = 0; i < pictures_.size(); ++i)
-        if (pictures_[i].Shape->GetTopShape() == top)
-            return static_cast<int32_t>(i);
-    return -1;
+    const auto found = pictureOfTop_.find(objects_[static_cast<size_t>(objectIndex)]->GetTopShape());
+    return found == pictureOfTop_.end() ? -1 : found->second;
+}
+
+int32_t TSheetObjects::PictureIndexOfShape(const TEscherSpContainerRecord& shape) const
+{
+    const auto found = pictureOfShape_.find(&shape);
+    return found == pictureOfShape_.end() ? -1 : found->second;
 }
 
 } // namespace zv

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/StringComparer.h"
@@ -21,6 +22,7 @@ namespace zv {
 
 class IRowColSize;
 class TEscherContainerRecord;
+class TEscherRecord;
 class TEscherSpContainerRecord;
 
 // The wzName of a shape's property table; empty without one.
@@ -69,6 +71,8 @@ public:
     // list under no entry.
     int32_t ObjectIndexOfImage(int32_t pictureIndex) const;
     int32_t ImageIndexOfObject(int32_t objectIndex) const;
+    // The 0-based index of the first picture drawn by that shape; -1 for none.
+    int32_t PictureIndexOfShape(const TEscherSpContainerRecord& shape) const;
     // A form control (not a drop-down the spreadsheet draws itself), an
     // embedded control, a picture linked to cells or an OLE object with its
     // data; a group holding one, at any depth. False outside the objects.
@@ -84,6 +88,13 @@ private:
     // Names are one name whatever their letter case.
     std::multimap<std::u16string, const TEscherSpContainerRecord*, TIgnoreCaseLess> byName_;
     std::map<int64_t, const TEscherSpContainerRecord*> byShapeId_;
+    // The first object of each shape id, of each top-level shape, and the
+    // first picture of each top-level shape and of each shape: a question
+    // asked for every object does not walk the lists each time.
+    std::unordered_map<int64_t, int32_t> objectOfShapeId_;
+    std::unordered_map<const TEscherRecord*, int32_t> objectOfTop_;
+    std::unordered_map<const TEscherRecord*, int32_t> pictureOfTop_;
+    std::unordered_map<const TEscherSpContainerRecord*, int32_t> pictureOfShape_;
 };
 
 } // namespace zv

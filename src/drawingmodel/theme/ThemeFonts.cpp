@@ -105,8 +105,8 @@ size_t TThemeTextFont::GetHashCode() const
 std::unique_ptr<TThemeFont> TThemeFont::Clone() const
 {
     auto copy = std::make_unique<TThemeFont>(Latin, EastAsian, ComplexScript);
-    for (const std::u16string& s : order_)
-        copy->SetScriptFont(s, fonts_.at(s));
+    for (const std::u16string& s : GetScripts())
+        copy->SetScriptFont(s, fonts_.at(s).Typeface);
     return copy;
 }
 
@@ -114,26 +114,59 @@ void TThemeFont::SetScriptFont(const std::u16string& script, const std::u16strin
 {
     auto it = fonts_.find(script);
     if (typeface.empty() && it != fonts_.end()) {
+        removed_[it->second.Place] = true;
+        ++holes_;
         fonts_.erase(it);
-        order_.erase(std::find(order_.begin(), order_.end(), script));
+        // Kept to at most as many holes as scripts.
+        if (holes_ > fonts_.size())
+            CloseOrder();
         return;
     }
-    if (it == fonts_.end())
+    if (it == fonts_.end()) {
+        fonts_.emplace(script, TScriptFont{typeface, order_.size()});
         order_.push_back(script);
-    fonts_[script] = typeface;
+        removed_.push_back(false);
+        return;
+    }
+    it->second.Typeface = typeface;
+}
+
+void TThemeFont::CloseOrder() const
+{
+    if (holes_ == 0)
+        return;
+    size_t kept = 0;
+    for (size_t i = 0; i < order_.size(); ++i) {
+        if (removed_[i])
+            continue;
+        if (kept != i)
+            order_[kept] = std::move(order_[i]);
+        fonts_.find(order_[kept])->second.Place = kept;
+        ++kept;
+    }
+    order_.resize(kept);
+    removed_.assign(kept, false);
+    holes_ = 0;
+}
+
+const std::vector<std::u16string>& TThemeFont::GetScripts() const
+{
+    CloseOrder();
+    return order_;
 }
 
 std::u16string TThemeFont::GetScriptFont(const std::u16string& script) const
 {
     auto it = fonts_.find(script);
-    return it == fonts_.end() ? std::u16string() : it->second;
+    return it == fonts_.end() ? std::u16string() : it->second.Typeface;
 }
 
 bool TThemeFont::Equals(const TZuraVezObject& other) const
 {
     const auto* o = dynamic_cast<const TThemeFont*>(&other);
     return o && Latin == o->Latin && EastAsian == o->EastAsian && ComplexScript == o->ComplexScript &&
-           fonts_ == o->fonts_;
+           std::equal(fonts_.begin(), fonts_.end(), o->fonts_.begin(), o->fonts_.end(),
+                      [](const auto& a, const auto& b) { return a.first == b.first && a.second.Typeface == b.second.Typeface; });
 }
 
 const std::vector<TFontScriptDef>& DefaultMajorScriptFonts()

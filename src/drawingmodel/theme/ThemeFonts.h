@@ -47,7 +47,8 @@ public:
     // An empty typeface removes a script that is there.
     void SetScriptFont(const std::u16string& script, const std::u16string& typeface);
     std::u16string GetScriptFont(const std::u16string& script) const;
-    const std::vector<std::u16string>& GetScripts() const { return order_; }
+    // The scripts in the order they were first set.
+    const std::vector<std::u16string>& GetScripts() const;
     bool Equals(const TZuraVezObject& other) const override;
 
     TThemeTextFont Latin;
@@ -55,8 +56,19 @@ public:
     TThemeTextFont ComplexScript;
 
 private:
-    std::map<std::u16string, std::u16string> fonts_;
-    std::vector<std::u16string> order_;
+    struct TScriptFont {
+        std::u16string Typeface;
+        mutable size_t Place = 0;  // in order_
+    };
+    // Drops the places of removed scripts from the order.
+    void CloseOrder() const;
+
+    std::map<std::u16string, TScriptFont> fonts_;
+    // A removed script leaves its place empty until the order is next read,
+    // so that removing many scripts does not shift the order each time.
+    mutable std::vector<std::u16string> order_;
+    mutable std::vector<bool> removed_;
+    mutable size_t holes_ = 0;
 };
 
 // The 30 script fonts of the built-in theme, in their order.

@@ -1,0 +1,516 @@
+// Edits and model operations whose cost must stay linear in their count:
+// each case runs at n and 8n and prints both times and their ratio (near 8
+// when linear, near 64 when every step walks what the earlier ones built).
+// The edits are made in memory through the workbook object or the model
+// list the loaders fill. Prints figures; never fails.
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/ByteArray.h"
+#include "biff/PageSetupRecords.h"
+#include "model/ConditionalFormat.h"
+#include "model/DXFRecord.h"
+#include "core/ZvFormat.h"
+#include "model/DataValidation.h"
+#include "model/FormatChanges.h"
+#include "model/RecordList.h"
+#include "model/PageBreaks.h"
+#include "model/Selection.h"
+#include "model/TableStyles.h"
+#include "platform/Utf.h"
+#include "workbook/RangeEditModes.h"
+#include "workbook/XlsCharts.h"
+#include "workbook/XlsDrawingEditing.h"
+#include "workbook/XlsFile.h"
+#include "workbook/XlsFormControls.h"
+
+using namespace zv;
+
+#include "BenchData.h"
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+double Since(TClock::time_point start) { return std::chrono::duration<double>(TClock::now() - start).count(); }
+
+std::u16string Text(const char* prefix, int32_t i)
+{
+    std::u16string s;
+    for (const char* p = prefix; *p; ++p)
+        s += static_cast<char16_t>(*p);
+    for (char c : std::to_string(i))
+        s += static_cast<char16_t>(c);
+    return s;
+}
+
+// A case builds its data (untimed), then times only the edit.
+struct TCase {
+    const char* Name;
+    int32_t N;
+    std::function<double(int32_t)> Run;
+};
+
+void Report(const TCase& c)
+{
+    try {
+        const double small = c.Run(c.N);
+        const double large = c.Run(8 * c.N);
+        std::printf("%-58s n=%7d %9.4f s   8n=%8d %9.4f s   ratio %6.1f\n", c.Name, c.N, small, 8 * c.N, large,
+                    small > 0 ? large / small : 0.0);
+    } catch (const std::exception& e) {
+        std::printf("%-58s error: %s\n", c.Name, e.what());
+    }
+    std::fflush(stdout);
+}
+
+std::unique_ptr<TXlsFile> NewBook()
+{
+    auto file = std::make_unique<TXlsFile>();
+    file->NewFile(1);
+    return file;
+}
+
+// n rows of two cells each.
+void FillRows(TXlsFile& file, int32_t rows)
+{
+    for (int32_t r = 1; r <= rows; ++r) {
+        file.SetCellValueNumber(r, 1, r, -1);
+        file.SetCellValueNumber(r, 2, -r, -1);
+    }
+}
+
+double DeleteFirstHalfOfRows(int32_t n)
+{
+    auto file = NewBook();
+    FillRows(*file, n);
+    const auto start = TClock::now();
+    file->DeleteRange(TXlsCellRange::Create(1, 1, n / 2, 1), TFlxInsertMode::ShiftRowDown);
+    return Since(start);
+}
+
+double InsertRowsAtTop(int32_t n)
+{
+    auto file = NewBook();
+    FillRows(*file, n);
+    const auto start = TClock::now();
+    file->InsertAndCopyRange(TXlsCellRange::Create(1, 1, n / 2, 1), TFlxInsertMode::ShiftRowDown);
+    return Since(start);
+}
+
+double MergeCellsOneByOne(int32_t n)
+{
+    auto file = NewBook();
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i)
+        file->MergeCells(1 + 2 * (i / 100), 1 + 3 * (i % 100), 2 + 2 * (i / 100), 2 + 3 * (i % 100));
+    return Since(start);
+}
+
+double CopyRowsWithMerges(int32_t n)
+{
+    auto file = NewBook();
+    for (int32_t r = 1; r <= n; ++r)
+        file->MergeCells(r, 1, r, 3);
+    const auto start = TClock::now();
+    file->InsertAndCopyRange(TXlsCellRange::Create(1, 1, n, 3), n + 1, 1, 1, TFlxInsertMode::ShiftRowDown);
+    return Since(start);
+}
+
+double CopyOneMergedRowManyTimes(int32_t n)
+{
+    auto file = NewBook();
+    file->MergeCells(1, 1, 1, 3);
+    const auto start = TClock::now();
+    file->InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 3), 2, 1, n, TFlxInsertMode::ShiftRowDown);
+    return Since(start);
+}
+
+// HPAGEBREAKS bodies with the breaks in descending order, as the list loads them.
+double DescendingPageBreaks(int32_t n)
+{
+    std::vector<uint8_t> body = {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8)};
+    for (int32_t i = n; i > 0; --i)
+        for (uint16_t v : {static_cast<uint16_t>(i), uint16_t{0}, uint16_t{255}})
+            body.insert(body.end(), {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)});
+    const auto start = TClock::now();
+    TPageBreakList list(true);
+    AddPageBreakRecord(list, body);
+    return Since(start);
+}
+
+double SelectionRecords(int32_t n)
+{
+    // Pane 3, active cell A1, one range per record.
+    const std::vector<uint8_t> body = {3, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+    const auto start = TClock::now();
+    TSheetSelection selection;
+    for (int32_t i = 0; i < n; ++i)
+        selection.AddSelectionRecord(body);
+    return Since(start);
+}
+
+double SetCustomProperties(int32_t n)
+{
+    auto file = NewBook();
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i)
+        file->SetCustomProperty(Text("Property", i), TCustomPropertyKind::Text, i + 2, u"value");
+    return Since(start);
+}
+
+double DeleteTableStyles(int32_t n)
+{
+    TXlsxTableStyleRecordList list;
+    for (int32_t i = 0; i < n; ++i)
+        list.Add(std::make_unique<TXlsxTableStyleRecord>(Text("Style", i), true, true));
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i)
+        list.Delete(list.IndexOf(Text("Style", i)));
+    return Since(start);
+}
+
+// Conditional-format fills: a background colour and nothing else.
+double DistinctConditionalFills(int32_t n)
+{
+    TDXFRecordList list;
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        TRecordPtr<TDXFRecord> dxf = TDXFRecord::Create();
+        dxf->FillOptions.Background = true;
+        dxf->Fill.BgColor = TExcelColor::FromRgbTint(i & 0xFF, (i >> 8) & 0xFF, (i >> 16) & 0xFF, 0);
+        bool found = false;
+        list.AddOrFind(std::move(dxf), found);
+    }
+    return Since(start);
+}
+
+double DeleteRowsWithLinks(int32_t n)
+{
+    auto file = NewBook();
+    THyperLink link;
+    link.Text = u"https://example.com/";
+    for (int32_t r = 1; r <= n; ++r)
+        file->AddHyperlink(TXlsCellRange::Create(r, 1, r, 1), link);
+    const auto start = TClock::now();
+    file->DeleteRange(TXlsCellRange::Create(1, 1, n / 2, 1), TFlxInsertMode::ShiftRowDown);
+    return Since(start);
+}
+
+double ClearCellsWithLinks(int32_t n)
+{
+    auto file = NewBook();
+    THyperLink link;
+    link.Text = u"https://example.com/";
+    for (int32_t r = 1; r <= n; ++r)
+        file->AddHyperlink(TXlsCellRange::Create(r, 1, r, 1), link);
+    const auto start = TClock::now();
+    file->DeleteRange(TXlsCellRange::Create(1, 1, n, 1), TFlxInsertMode::NoneDown);
+    return Since(start);
+}
+
+// A check box in each of n rows.
+std::unique_ptr<TXlsFile> SheetWithBoxes(int32_t n)
+{
+    auto file = NewBook();
+    for (int32_t r = 1; r <= n; ++r)
+        AddCheckbox(*file, TClientAnchor::Create(TZvAnchorType::MoveAndResize, r, 0, 2, 0, r, 200, 3, 0), u"box", 0,
+                    TCellAddress(), u"");
+    return file;
+}
+
+double DeleteRowsWithBoxes(int32_t n)
+{
+    auto file = SheetWithBoxes(n);
+    const auto start = TClock::now();
+    file->DeleteRange(TXlsCellRange::Create(1, 1, n / 2, 1), TFlxInsertMode::ShiftRowDown);
+    return Since(start);
+}
+
+double ClearCellsOverBoxes(int32_t n)
+{
+    auto file = SheetWithBoxes(n);
+    const auto start = TClock::now();
+    file->DeleteRange(TXlsCellRange::Create(1, 1, n + 1, 5), TFlxInsertMode::NoneDown);
+    return Since(start);
+}
+
+std::unique_ptr<TXlsFile> SheetWithComments(int32_t n)
+{
+    auto file = NewBook();
+    for (int32_t r = 1; r <= n; ++r)
+        file->SetCommentText(r, 1, u"note");
+    return file;
+}
+
+double DeleteRowsWithComments(int32_t n)
+{
+    auto file = SheetWithComments(n);
+    const auto start = TClock::now();
+    file->DeleteRange(TXlsCellRange::Create(1, 1, n / 2, 1), TFlxInsertMode::ShiftRowDown);
+    return Since(start);
+}
+
+double CopyRangeWithComments(int32_t n)
+{
+    auto file = SheetWithComments(n);
+    const auto start = TClock::now();
+    file->InsertAndCopyRange(TXlsCellRange::Create(1, 1, n, 1), n + 1, 1, 1, TFlxInsertMode::ShiftRowDown);
+    return Since(start);
+}
+
+double CopyRowsHoldingAChart(int32_t n)
+{
+    TXlsFile file;
+    file.Open(Utf8ToUtf16(zvbench::TestDataFile("biff8/poi__WithThreeCharts.xls")));
+    file.SetActiveSheetIndex(2);
+    const TClientAnchor at = ListXlsCharts(file, 1).at(0)->Anchor;
+    const auto start = TClock::now();
+    file.InsertAndCopyRange(TXlsCellRange::Create(at.Row1 + 1, 1, at.Row2 + 1, at.Col2 + 1), at.Row2 + 2, 1, n,
+                            TFlxInsertMode::ShiftRowDown);
+    return Since(start);
+}
+
+double DeleteSheetsOneByOne(int32_t n)
+{
+    TXlsFile file;
+    file.NewFile(n);
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < 20; ++i) {
+        file.SetActiveSheetIndex(1);
+        file.DeleteSheets(1);
+    }
+    return Since(start);
+}
+
+double CopySheetNTimes(int32_t n)
+{
+    auto file = NewBook();
+    file->SetCellValueNumber(1, 1, 1, -1);
+    const auto start = TClock::now();
+    file->InsertAndCopySheets(1, 2, n);
+    return Since(start);
+}
+
+double CopySheetsFromAnotherFile(int32_t n)
+{
+    TXlsFile source;
+    source.NewFile(n);
+    std::vector<int32_t> sheets;
+    for (int32_t i = 1; i <= n; ++i)
+        sheets.push_back(i);
+    auto file = NewBook();
+    file->SetActiveSheetName(u"Mine");
+    const auto start = TClock::now();
+    file->CopySheetsFromFile(sheets, 2, &source);
+    return Since(start);
+}
+
+// Distinct small PNG headers: each picture a blip of its own.
+std::vector<uint8_t> Png(uint32_t n)
+{
+    std::vector<uint8_t> b = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    for (int shift : {24, 16, 8, 0})
+        b.push_back(static_cast<uint8_t>(n >> shift));
+    b.insert(b.end(), {0, 0, 0, 1, 8, 6, 0, 0, 0});
+    b.resize(b.size() + 64, 0x5A);
+    return b;
+}
+
+double DeletePicturesOneByOne(int32_t n)
+{
+    auto file = NewBook();
+    for (int32_t i = 0; i < n; ++i) {
+        TImageProperties p;
+        p.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 1 + 2 * i, 0, 1, 0, 2 + 2 * i, 0, 2, 0);
+        file->AddImage(Png(static_cast<uint32_t>(i)), TXlsImgType::Png, p);
+    }
+    const auto start = TClock::now();
+    for (int32_t i = n; i >= 1; --i)
+        file->DeleteImage(1);
+    return Since(start);
+}
+
+// n names, each added by its own call.
+double AddNames(int32_t n)
+{
+    auto file = NewBook();
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        TXlsFile::TNamedRangeText name;
+        name.Name = Text("Name", i);
+        name.Formula = u"Sheet1!$A$1";
+        file->AddNamedRange(name);
+    }
+    return Since(start);
+}
+
+// n names deleted one by one, the last first.
+double DeleteNames(int32_t n)
+{
+    auto file = NewBook();
+    for (int32_t i = 0; i < n; ++i) {
+        TXlsFile::TNamedRangeText name;
+        name.Name = Text("Name", i);
+        name.Formula = u"Sheet1!$A$1";
+        file->AddNamedRange(name);
+    }
+    const auto start = TClock::now();
+    for (int32_t i = n; i >= 1; --i)
+        file->DeleteNamedRange(i);
+    return Since(start);
+}
+
+// A conditional format on each of n rows.
+std::unique_ptr<TXlsFile> SheetWithConditionalFormats(int32_t n)
+{
+    auto file = NewBook();
+    auto rule = std::make_shared<TConditionalExpressionRule>(u"TRUE", 1, false);
+    rule->Def->FontColor = true;
+    rule->Def->Color = TExcelColor::FromArgb(0xFFFF0000);
+    for (int32_t r = 1; r <= n; ++r)
+        file->AddConditionalFormat(TConditionalFormat::Create({TXlsCellRange::Create(r, 1, r, 1)}, {rule}, false));
+    return file;
+}
+
+double AddConditionalFormats(int32_t n)
+{
+    const auto start = TClock::now();
+    SheetWithConditionalFormats(n);
+    return Since(start);
+}
+
+double DeleteRowsWithConditionalFormats(int32_t n)
+{
+    auto file = SheetWithConditionalFormats(n);
+    const auto start = TClock::now();
+    file->DeleteRange(TXlsCellRange::Create(1, 1, n / 2, 1), TFlxInsertMode::ShiftRowDown);
+    return Since(start);
+}
+
+double AddDataValidations(int32_t n)
+{
+    auto file = NewBook();
+    TDataValidationInfo rule;
+    rule.Kind = 1;
+    rule.FirstFormula = u"=1";
+    rule.SecondFormula = u"=9";
+    const auto start = TClock::now();
+    for (int32_t r = 1; r <= n; ++r)
+        file->AddDataValidation(TXlsCellRange::Create(r, 1, r, 1), rule);
+    return Since(start);
+}
+
+double DeleteRowsWithDataValidations(int32_t n)
+{
+    auto file = NewBook();
+    TDataValidationInfo rule;
+    rule.Kind = 1;
+    rule.FirstFormula = u"=1";
+    rule.SecondFormula = u"=9";
+    for (int32_t r = 1; r <= n; ++r)
+        file->AddDataValidation(TXlsCellRange::Create(r, 1, r, 1), rule);
+    const auto start = TClock::now();
+    file->DeleteRange(TXlsCellRange::Create(1, 1, n / 2, 1), TFlxInsertMode::ShiftRowDown);
+    return Since(start);
+}
+
+// A row of n blank cells formatted as their column is: formatting the row
+// with its cells drops them all.
+double FormatRowOfBlanks(int32_t n)
+{
+    auto file = NewBook();
+    TZvFormat percent = TZvFormat::CreateStandard();
+    percent.Format = u"0%";
+    TZvFormatChanges mask;
+    mask.NumberFormat = true;
+    for (int32_t c = 1; c <= n; ++c)
+        file->SetColFormat(c, percent, mask, false);
+    for (int32_t c = 1; c <= n; ++c)
+        file->SetCellXF(1, c, 0);
+    const auto start = TClock::now();
+    file->SetRowFormat(1, percent, mask, true);
+    return Since(start);
+}
+
+double AddHyperlinks(int32_t n)
+{
+    auto file = NewBook();
+    THyperLink link;
+    link.Text = u"https://example.com/";
+    const auto start = TClock::now();
+    for (int32_t r = 1; r <= n; ++r)
+        file->AddHyperlink(TXlsCellRange::Create(r, 1, r, 1), link);
+    return Since(start);
+}
+
+double AddComments(int32_t n)
+{
+    const auto start = TClock::now();
+    SheetWithComments(n);
+    return Since(start);
+}
+
+double AddCheckBoxes(int32_t n)
+{
+    const auto start = TClock::now();
+    SheetWithBoxes(n);
+    return Since(start);
+}
+
+double AppendRecords(int32_t n)
+{
+    const auto start = TClock::now();
+    TMiscRecordList list;
+    for (int32_t i = 0; i < n; ++i)
+        list.Add(MakeRecord<TxBaseRecord>(0x7777, std::vector<uint8_t>()));
+    return Since(start);
+}
+
+} // namespace
+
+int main()
+{
+    const TCase cases[] = {
+        {"delete the first half of the rows", 50000, DeleteFirstHalfOfRows},
+        {"insert half as many rows at the top", 50000, InsertRowsAtTop},
+        {"MergeCells one by one", 2500, MergeCellsOneByOne},
+        {"copy n rows each holding a merge", 2500, CopyRowsWithMerges},
+        {"copy one merged row n times", 1000, CopyOneMergedRowManyTimes},
+        {"page breaks in descending order", 8000, DescendingPageBreaks},
+        {"SELECTION records of one pane", 4000, SelectionRecords},
+        {"SetCustomProperty of new names", 2000, SetCustomProperties},
+        {"delete table styles by name", 2000, DeleteTableStyles},
+        {"differential formats differing in background", 2500, DistinctConditionalFills},
+        {"delete the first half of rows holding links", 15000, DeleteRowsWithLinks},
+        {"clear cells holding links", 15000, ClearCellsWithLinks},
+        {"delete the first half of rows holding check boxes", 500, DeleteRowsWithBoxes},
+        {"clear cells over check boxes", 500, ClearCellsOverBoxes},
+        {"delete the first half of rows holding comments", 500, DeleteRowsWithComments},
+        {"copy a range holding comments", 400, CopyRangeWithComments},
+        {"copy rows holding a chart n times in one call", 50, CopyRowsHoldingAChart},
+        {"20 single DeleteSheets in a book of n sheets", 250, DeleteSheetsOneByOne},
+        {"InsertAndCopySheets with a count of n", 250, CopySheetNTimes},
+        {"CopySheetsFromFile of n sheets", 200, CopySheetsFromAnotherFile},
+        {"delete n pictures one by one", 250, DeletePicturesOneByOne},
+        {"AddNamedRange n times", 1000, AddNames},
+        {"DeleteNamedRange n times", 250, DeleteNames},
+        {"AddConditionalFormat n times", 1000, AddConditionalFormats},
+        {"delete the first half of rows holding conditional formats", 2000, DeleteRowsWithConditionalFormats},
+        {"AddDataValidation n times", 1000, AddDataValidations},
+        {"delete the first half of rows holding data validations", 2000, DeleteRowsWithDataValidations},
+        {"SetRowFormat over a row of n blanks", 2000, FormatRowOfBlanks},
+        {"AddHyperlink n times", 4000, AddHyperlinks},
+        {"SetCommentText n times", 500, AddComments},
+        {"add n check boxes", 500, AddCheckBoxes},
+        {"append n records to a record list", 100000, AppendRecords},
+    };
+    for (const TCase& c : cases)
+        Report(c);
+    return 0;
+}
