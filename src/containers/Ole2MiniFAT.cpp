@@ -37,33 +37,27 @@ std::unique_ptr<TOle2MiniFAT> TOle2MiniFAT::Load(const TOle2Header& header, TStr
         return table;
     }
 
+    // A chain that loops or leaves the FAT ends the table where it breaks:
+    // the small streams it covers still read, the others fail when read.
+    bool broken = false;
+    const std::vector<uint32_t> chain = fat.Chain(sector, static_cast<uint64_t>(count), &broken);
+    if (broken) {
+        ReportInvalidValue(u"The compound file's MiniFAT chain loops or leaves the FAT after " +
+                           IntToStr(static_cast<int64_t>(chain.size())) + u" sectors: the MiniFAT is what those hold.");
+        announced = static_cast<int64_t>(chain.size());
+    }
     const int64_t perSector = header.SectorSize() / 4;
-    table->entries_.SetCapacity(count * perSector);
-    TOleCycleDetector detector(count * perSector + 16);
+    table->entries_.SetCapacity(static_cast<int64_t>(chain.size()) * perSector);
+    TOleCycleDetector detector(static_cast<int64_t>(chain.size()) * perSector + 16);
     TBytes bytes(static_cast<size_t>(header.SectorSize()));
-    std::vector<bool> seen(static_cast<size_t>(fat.Count()));
-    int64_t read = 0;
-    for (; read < count; ++read) {
-        if (read > 0) {
-            sector = fat.GetNextSector(sector);
-            if (!IsOle2Sector(sector))
-                break;
-        }
-        // A chain that loops or leaves the FAT ends the table there: the small
-        // streams it covers still read, the others fail when read.
-        if (sector >= seen.size() || seen[sector]) {
-            ReportInvalidValue(u"The compound file's MiniFAT chain loops or leaves the FAT after " + IntToStr(read) +
-                               u" sectors: the MiniFAT is what those hold.");
-            announced = read;
-            break;
-        }
-        seen[sector] = true;
-        header.ReadTableSector(*stream, sector, bytes);
+    for (uint32_t at : chain) {
+        header.ReadTableSector(*stream, at, bytes);
         const int64_t first = table->Count();
         table->entries_.AddFromBytes(bytes, 0, perSector);
         for (int64_t k = first; k < table->Count(); ++k)
             detector.NoteEntry(table->entries_.Get(k), static_cast<uint32_t>(k));
     }
+    const int64_t read = static_cast<int64_t>(chain.size());
     if (read < announced)
         ReportShortMiniFat(announced, read);
     table->bad_ = detector.TakeBadSectors();
