@@ -9,12 +9,37 @@ namespace zv {
 
 namespace {
 
-// The add-in functions the engine knows itself: the analysis functions whose
-// stored name carries the "_xlfn." prefix are written without it.
+// The Analysis ToolPak's worksheet functions: files of the binary format
+// call them as add-in functions, and typed formulas may name them.
+constexpr const char16_t* kAnalysisFunctions[] = {
+    u"ACCRINT",     u"ACCRINTM",    u"AMORDEGRC",  u"AMORLINC",   u"BESSELI",     u"BESSELJ",     u"BESSELK",
+    u"BESSELY",     u"BIN2DEC",     u"BIN2HEX",    u"BIN2OCT",    u"COMPLEX",     u"CONVERT",     u"COUPDAYBS",
+    u"COUPDAYS",    u"COUPDAYSNC",  u"COUPNCD",    u"COUPNUM",    u"COUPPCD",     u"CUMIPMT",     u"CUMPRINC",
+    u"DEC2BIN",     u"DEC2HEX",     u"DEC2OCT",    u"DELTA",      u"DISC",        u"DOLLARDE",    u"DOLLARFR",
+    u"DURATION",    u"EDATE",       u"EFFECT",     u"EOMONTH",    u"ERF",         u"ERFC",        u"FACTDOUBLE",
+    u"FVSCHEDULE",  u"GCD",         u"GESTEP",     u"HEX2BIN",    u"HEX2DEC",     u"HEX2OCT",     u"IMABS",
+    u"IMAGINARY",   u"IMARGUMENT",  u"IMCONJUGATE", u"IMCOS",     u"IMDIV",       u"IMEXP",       u"IMLN",
+    u"IMLOG10",     u"IMLOG2",      u"IMPOWER",    u"IMPRODUCT",  u"IMREAL",      u"IMSIN",       u"IMSQRT",
+    u"IMSUB",       u"IMSUM",       u"INTRATE",    u"ISEVEN",     u"ISODD",       u"LCM",         u"MDURATION",
+    u"MROUND",      u"MULTINOMIAL", u"NETWORKDAYS", u"NOMINAL",   u"OCT2BIN",     u"OCT2DEC",     u"OCT2HEX",
+    u"ODDFPRICE",   u"ODDFYIELD",   u"ODDLPRICE",  u"ODDLYIELD",  u"PRICE",       u"PRICEDISC",   u"PRICEMAT",
+    u"QUOTIENT",    u"RANDBETWEEN", u"RECEIVED",   u"SERIESSUM",  u"SQRTPI",      u"TBILLEQ",     u"TBILLPRICE",
+    u"TBILLYIELD",  u"WEEKNUM",     u"WORKDAY",    u"XIRR",       u"XNPV",        u"YEARFRAC",    u"YIELD",
+    u"YIELDDISC",   u"YIELDMAT",
+};
+
+// The add-in functions the engine knows itself: the analysis functions, and
+// those whose stored name carries the "_xlfn." prefix, written without it.
 TCustomFormulaList MakeEngineAddIns()
 {
     TCustomFormulaList list;
-    for (const char16_t* name : {u"NETWORKDAYS.INTL", u"WORKDAY.INTL"})
+    for (const char16_t* name : kAnalysisFunctions)
+        list.Add(std::make_unique<TUserDefinedFunctionContainer>(0, std::make_unique<TUserDefinedFunction>(name)));
+    // Functions newer than the binary format whose number it lacks: its
+    // files name them with the prefix.
+    for (const char16_t* name : {u"NETWORKDAYS.INTL", u"WORKDAY.INTL", u"CHISQ.DIST", u"CHISQ.INV", u"CONFIDENCE.T",
+                                 u"COVARIANCE.S", u"ECMA.CEILING", u"ERF.PRECISE", u"ERFC.PRECISE", u"F.DIST", u"F.INV",
+                                 u"GAMMALN.PRECISE", u"MODE.MULT", u"PERCENTRANK.EXC", u"T.DIST", u"T.INV"})
         list.Add(std::make_unique<TUserDefinedFunctionContainer>(
             0, std::make_unique<TUserDefinedFunction>(name, u"_xlfn." + std::u16string(name))));
     return list;

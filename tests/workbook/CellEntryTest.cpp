@@ -119,6 +119,26 @@ TEST_F(CellEntryTest, FormulasAreParsedAndStored)
     test::ExpectZvErr([&] { file.SetCellFormula(1, 16385, u"=1", -1); }, 4);
 }
 
+// The analysis functions and the newer functions the binary format names
+// with a prefix are known to typed formulas, in any case; a name no list
+// has is not.
+TEST_F(CellEntryTest, AnalysisAndPrefixedFunctionsAreKnownWhenTyped)
+{
+    const char16_t* const texts[] = {u"=WEEKNUM(A1)+yearfrac(A1,A2)", u"=T.DIST(1,2,TRUE)", u"=NETWORKDAYS.INTL(A1,A2)",
+                                     u"=MROUND(A1,5)*CUMIPMT(1,2,3,4,5,0)"};
+    int32_t row = 1;
+    for (const char16_t* text : texts) {
+        file.SetCellFormula(row, 3, text, -1);
+        std::u16string upper(text);
+        for (char16_t& c : upper)
+            c = c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+        EXPECT_EQ(file.GetCellValue(row, 3).AsFormula().Text(), upper);
+        ++row;
+    }
+    test::ExpectZvErr([&] { file.SetCellFormula(row, 3, u"=NOSUCHTHING(1)", -1); }, 24);
+    EXPECT_EQ(file.GetLinkCount(), 0);
+}
+
 TEST_F(CellEntryTest, FormulaValuesKeepTheirResultAndSpans)
 {
     file.SetCellValue(1, 1, TCellValue::FromFormula(TFormula::CreateWithResult(u"=A5+A6", TSingleFormulaValue::FromNumber(7))),
