@@ -590,7 +590,7 @@ bool TFormulaBook::IsOwnFileName(std::u16string_view bookPart) const
     return same.Equals(bookPart, ownFileName_) || same.Equals(bookPart, name);
 }
 
-int32_t TFormulaBook::BookByPrefix(std::u16string_view bookPart)
+int32_t TFormulaBook::BookByPrefix(std::u16string_view bookPart, bool fileLoad, bool booksByName)
 {
     if (IsOwnFileName(bookPart))
         return -1;
@@ -600,6 +600,10 @@ int32_t TFormulaBook::BookByPrefix(std::u16string_view bookPart)
             n = n * 10 + (c - u'0');
         if (n == 0)
             return -1;
+        if (n <= static_cast<int32_t>(books_.size()))
+            return n - 1;
+        if (fileLoad && !booksByName && fileLinksKnown_)
+            return MissingBook;
         // Links the file did not list still get their place, as far as a
         // link number of the binary form reaches: a hostile "[999999]" must
         // not make a million empty books. A larger number is a file name.
@@ -618,7 +622,8 @@ int32_t TFormulaBook::BookByPrefix(std::u16string_view bookPart)
     return static_cast<int32_t>(books_.size()) - 1;
 }
 
-TFormulaBook::TExtern TFormulaBook::ParsePrefix(std::u16string_view prefix, bool& valid)
+TFormulaBook::TExtern TFormulaBook::ParsePrefix(std::u16string_view prefix, bool fileLoad, bool booksByName,
+                                                bool& valid)
 {
     valid = true;
     int32_t book = -1;
@@ -635,7 +640,12 @@ TFormulaBook::TExtern TFormulaBook::ParsePrefix(std::u16string_view prefix, bool
     if (open != std::u16string_view::npos && KnownSheet(prefix) < 0) {
         std::u16string bookPart(prefix.substr(0, open));
         bookPart += prefix.substr(open + 1, close - open - 1);
-        book = BookByPrefix(bookPart);
+        book = BookByPrefix(bookPart, fileLoad, booksByName);
+        if (book == MissingBook) {
+            if (raiseOnMissingLinks_)
+                RaiseXlsAdapterError(XlsErr::InvalidFile);
+            return {-1, DeletedSheet, DeletedSheet};
+        }
         sheets = prefix.substr(close + 1);
     }
     if (sheets.empty())
@@ -643,16 +653,23 @@ TFormulaBook::TExtern TFormulaBook::ParsePrefix(std::u16string_view prefix, bool
     const size_t colon = sheets.find(u':');
     const std::u16string_view first = sheets.substr(0, colon);
     const std::u16string_view last = colon == std::u16string_view::npos ? first : sheets.substr(colon + 1);
-    if (book < 0)
+    // Typed in, a range is two sheets and ends at a sheet there is; a file's
+    // formulas keep what they name by its text.
+    if (!fileLoad && last.find(u':') != std::u16string_view::npos)
+        RaiseZuraVezError(ZvErr::InvalidCell, {std::u16string(sheets)});
+    if (book < 0) {
+        if (!fileLoad && colon != std::u16string_view::npos && KnownSheet(last) < 0)
+            RaiseZuraVezError(ZvErr::SheetDoesNotExist, {std::u16string(last)});
         return {book, OwnSheet(first), OwnSheet(last)};
+    }
     const int32_t f = BookSheet(static_cast<size_t>(book), first);
     return {book, f, BookSheet(static_cast<size_t>(book), last)};
 }
 
-int32_t TFormulaBook::GetExternSheetForRange(std::u16string_view prefix, bool, bool, bool)
+int32_t TFormulaBook::GetExternSheetForRange(std::u16string_view prefix, bool fileLoad, bool, bool booksByName)
 {
     bool valid = false;
-    const TExtern e = ParsePrefix(prefix, valid);
+    const TExtern e = ParsePrefix(prefix, fileLoad, booksByName, valid);
     return valid ? ExternFor(e) : -1;
 }
 
@@ -666,17 +683,18 @@ bool TFormulaBook::IsPlainBookName(std::u16string_view prefix)
     return bookByName_.First(prefix) >= 0;
 }
 
-void TFormulaBook::GetExternSheetForPrefix(std::u16string_view prefix, bool, bool, bool, int32_t& externSheet,
-                                           int32_t& sheetIndex, bool& ownBook)
+void TFormulaBook::GetExternSheetForPrefix(std::u16string_view prefix, bool fileLoad, bool, bool booksByName,
+                                           int32_t& externSheet, int32_t& sheetIndex, bool& ownBook)
 {
     bool valid = true;
     // A book's own name is written after the book's plain file name.
-    const TExtern e = IsPlainBookName(prefix) ? TExtern{BookByPrefix(prefix), BookItself, BookItself}
-                                              : ParsePrefix(prefix, valid);
+    const TExtern e = IsPlainBookName(prefix) ? TExtern{BookByPrefix(prefix, false, true), BookItself, BookItself}
+                                              : ParsePrefix(prefix, fileLoad, booksByName, valid);
     externSheet = -1;
     sheetIndex = -1;
     ownBook = false;
-    if (!valid || e.First != e.Last)
+    // A link the file lacks has no names to reach.
+    if (!valid || e.First == DeletedSheet || e.First != e.Last)
         return;
     externSheet = ExternFor(e);
     if (e.Book < 0) {

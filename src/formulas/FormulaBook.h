@@ -189,6 +189,14 @@ public:
     // (a stored name must not point at a sheet that is not there); off, the
     // sheet is remembered by its text.
     void SetRejectUnknownSheets(bool value) { rejectUnknownSheets_ = value; }
+    // Every link of the file being read is in the list: a file's formula
+    // naming one past it reads #REF!, or raises XlsErr 4 with raise set.
+    void SetFileLinksKnown(bool raise)
+    {
+        fileLinksKnown_ = true;
+        raiseOnMissingLinks_ = raise;
+    }
+    bool GetRaiseOnMissingLinks() const { return raiseOnMissingLinks_; }
 
     // IFormulaGlobals
     std::u16string GetSheetPrefix(int32_t externSheet, bool storageForm) const override;
@@ -225,8 +233,14 @@ private:
     int32_t KnownSheet(std::u16string_view name);
     int32_t OwnSheet(std::u16string_view name);
     int32_t BookSheet(size_t book, std::u16string_view name);
-    int32_t BookByPrefix(std::u16string_view bookPart);
-    TExtern ParsePrefix(std::u16string_view prefix, bool& valid);
+    // The book a bracketed prefix names, found or added; -1 this workbook. A
+    // number is a place in the list of links. While a file whose links are
+    // all known is read, a number past the list in its cell, name and table
+    // formulas is MissingBook. Elsewhere (typed text, and the engine's own
+    // texts read by a book without the links) the link gets its place.
+    static constexpr int32_t MissingBook = -2;
+    int32_t BookByPrefix(std::u16string_view bookPart, bool fileLoad, bool booksByName);
+    TExtern ParsePrefix(std::u16string_view prefix, bool fileLoad, bool booksByName, bool& valid);
     // Whether a name's prefix is a book's file name without brackets, as the
     // printer writes a name of a whole book ("C:\dir\Book.xls"), and no sheet.
     bool IsPlainBookName(std::u16string_view prefix);
@@ -250,6 +264,8 @@ private:
     std::vector<std::pair<TTableDefinition, int32_t>> tables_;
     const TCustomFormulaList* userFunctions_ = nullptr;
     bool rejectUnknownSheets_ = false;
+    bool fileLinksKnown_ = false;
+    bool raiseOnMissingLinks_ = false;
     bool raiseOnLongStrings_ = false;
     int32_t referenceStyle_ = 0;
     bool acceptUnknownIdentifiers_ = false;

@@ -1186,8 +1186,14 @@ void TFormulaConvertTextToInternal::PushQualifiedName(const std::u16string& pref
     bool ownBook = false;
     workbook_->GetExternSheetForPrefix(prefix, fileLoad_, macroSheet_, externalBooksByName_, externSheet, sheet,
                                        ownBook);
-    if (externSheet < 0)
+    if (externSheet < 0) {
+        // A name belongs to one sheet, never to a range of them (sheet
+        // names hold no colon; a book's folder may).
+        const size_t book = prefix.rfind(u']');
+        if (prefix.find(u':', book == std::u16string::npos ? 0 : book + 1) != std::u16string::npos)
+            RaiseZuraVezError(ZvErr::InvalidCell, {prefix});
         RaiseZuraVezError(ZvErr::InvalidCellInOtherFile, {whole});
+    }
     int32_t index = -1;
     if (ownBook) {
         index = workbook_->FindName(name, sheet + 1);

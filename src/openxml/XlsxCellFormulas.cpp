@@ -154,6 +154,10 @@ TRecordPtr<TFormulaRecord> TXlsxSheetFormulas::ReadFormula(TOpenXmlReader& reade
         const auto* core = dynamic_cast<const EZuraVezCoreException*>(&e);
         if (core && core->ErrorCode() == ZvErr::StringConstantTooLong)
             throw;
+        // So is a link the file does not list.
+        const auto* xls = dynamic_cast<const EZuraVezXlsAdapterException*>(&e);
+        if (xls && xls->ErrorCode() == XlsErr::InvalidFile && book_.GetRaiseOnMissingLinks())
+            throw;
         ReportUnparsed(row, col, text);
         return {};
     }

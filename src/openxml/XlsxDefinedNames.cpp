@@ -167,6 +167,8 @@ TFormulaBook& TXlsxRecordLoader::FormulaBook(TWorkbook& workbook)
         formulaBook_->AddLink(std::move(link));
     externalLinks_.clear();
     LeaveOutHidingRepairs(names_, globals.SheetCount(), options_.FileName);
+    // Every link part is read before the first formula.
+    formulaBook_->SetFileLinksKnown((options_.ErrorActions & RaiseOnInvalidName) != 0 && !options_.RecoveryMode);
     for (const TXlsxDefinedName& name : names_) {
         // A scope past the sheets is repaired when the formula is read.
         const bool validScope = name.LocalSheetId >= 0 && name.LocalSheetId < globals.SheetCount();

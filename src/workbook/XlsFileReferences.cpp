@@ -101,7 +101,8 @@ int32_t TXlsFile::GetExternSheetIndex(std::u16string_view reference, bool allowR
     if (!allowRanges && !SameText(first, last))
         RaiseZuraVezError(ZvErr::InvalidCell, {std::u16string(sheets)});
     if (!IsBlank(file)) {
-        if (allowRanges && first.empty() && !sheets.empty())
+        // "Sheet1:" or ":Sheet3" names no range.
+        if (allowRanges && (first.empty() || last.empty()) && !sheets.empty())
             RaiseZuraVezError(ZvErr::SheetDoesNotExist, {std::u16string()});
         std::u16string prefix = u"[" + file + u"]" + std::u16string(first);
         if (last != first)

@@ -436,6 +436,41 @@ TEST(XlsxExternalLinks, LinksAreNumberedInTheirOrderFromOne)
     EXPECT_EQ(l.Text(0, 0), u"='C:/[B.xlsx]S'!A1+'C:/My Data/[Other.xlsx]Sheet1'!A1");
 }
 
+// A link number is a place in the file's list of links: one past it is a
+// link the file does not have, read as a reference of no sheet (#REF!A1,
+// its cached result kept), or
+// the end of the load under error action 0x08. Listed links keep their
+// numbers, in cells and in names.
+TEST(XlsxExternalLinks, ALinkNumberPastTheListIsNoLink)
+{
+    TPackageBuilder none = Sheet("<row r=\"1\"><c r=\"A1\"><f>[5]Sheet1!A1+[5]Sheet1!B2:C3</f><v>1</v></c></row>");
+    {
+        TFormulaSheet l(none);
+        EXPECT_EQ(l.File.GetLinkCount(), 0);
+        EXPECT_EQ(l.Text(0, 0), u"=#REF!A1+#REF!B2:C3");
+        EXPECT_EQ(TCellValue::FromSingleFormulaValue(l.Value(0, 0).AsFormula().Result()).AsNumber(), 1);
+    }
+    TPackageBuilder one = NamedBook("<definedName name=\"Near\">[1]Sheet1!$A$1</definedName>"
+                                    "<definedName name=\"Far\">[2]Sheet1!$A$1</definedName>",
+                                    "<row r=\"1\"><c r=\"A1\"><f>[1]Sheet1!A1+[2]Rates!A1</f><v>1</v></c></row>");
+    {
+        TFormulaSheet l(one);
+        EXPECT_EQ(l.File.GetLinkCount(), 1);
+        EXPECT_EQ(l.Text(0, 0), u"='C:/My Data/[Other.xlsx]Sheet1'!A1+#REF!A1");
+        EXPECT_EQ(l.File.GetNamedRange(u"Near", 0).Formula, u"'C:/My Data/[Other.xlsx]Sheet1'!$A$1");
+        EXPECT_EQ(l.File.GetNamedRange(u"Far", 0).Formula, u"#REF!$A$1");
+    }
+    for (TPackageBuilder* b : {&none, &one}) {
+        const std::vector<uint8_t> bytes = b->Build();
+        for (const uint8_t actions : {uint8_t{0x08}, uint8_t{0}}) {
+            TMemoryStream stream(bytes);
+            TXlsFile file;
+            file.ErrorActions = actions;
+            EXPECT_EQ(XlsErrOf([&] { file.OpenStream(stream, 0); }), actions ? 4 : -2) << int{actions};
+        }
+    }
+}
+
 TEST(XlsxExternalLinks, ACachedCellWithoutColumnLettersIsAnInvalidCell)
 {
     TPackageBuilder b = NamedBook("");

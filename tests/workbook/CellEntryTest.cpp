@@ -11,6 +11,7 @@
 #include "core/ZvFormat.h"
 #include "model/ConditionalFormat.h"
 #include "model/ModelTestUtil.h"
+#include "platform/Utf.h"
 #include "workbook/XlsFile.h"
 
 namespace zv {
@@ -137,6 +138,36 @@ TEST_F(CellEntryTest, AnalysisAndPrefixedFunctionsAreKnownWhenTyped)
     }
     test::ExpectZvErr([&] { file.SetCellFormula(row, 3, u"=NOSUCHTHING(1)", -1); }, 24);
     EXPECT_EQ(file.GetLinkCount(), 0);
+}
+
+// A typed sheet range names two sheets there are; a name belongs to one
+// sheet. A typed link number is that link.
+TEST(CellEntry, SheetRangesAndLinkNumbersTypedIn)
+{
+    TXlsFile file;
+    file.NewFile(3);
+    file.SetCellFormula(1, 1, u"=SUM(Sheet1:Sheet3!A1)", -1);
+    EXPECT_EQ(file.GetCellValue(1, 1).AsFormula().Text(), u"=SUM(Sheet1:Sheet3!A1)");
+    const struct {
+        const char16_t* Text;
+        int32_t Code;
+    } cases[] = {
+        {u"=Sheet1:Sheet9!A1", 9},
+        {u"='Sheet1:Sheet2:Sheet3'!A1", 26},
+        {u"=Sheet1:Sheet3!Rate", 26},
+        {u"=[Book2.xlsx]Sheet1:Sheet3!Rate", 26},
+        {u"=Sheet9!Rate", 27},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.Text));
+        test::ExpectZvErr([&] { file.SetCellFormula(2, 1, c.Text, -1); }, c.Code);
+    }
+    EXPECT_TRUE(file.GetCellValue(2, 1).IsEmpty());
+
+    file.SetCellFormula(3, 1, u"=[Book2.xlsx]Sheet1!A1", -1);
+    file.SetCellFormula(4, 1, u"=[1]Sheet1!B2", -1);
+    EXPECT_EQ(file.GetLinkCount(), 1);
+    EXPECT_EQ(file.GetCellValue(4, 1).AsFormula().Text(), u"=[Book2.xlsx]Sheet1!B2");
 }
 
 TEST_F(CellEntryTest, FormulaValuesKeepTheirResultAndSpans)

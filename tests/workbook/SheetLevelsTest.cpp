@@ -42,6 +42,12 @@ TEST(SheetLevels, ExternalReferenceNames)
     EXPECT_EQ(book, u"Book2.xlsx");
     test::ExpectXlsErr([&] { file.GetExternalReferenceNames(-1, book, firstName, lastName); }, 31);
     EXPECT_EQ(book, u"");  // cleared before the check
+
+    // A range of a linked book needs both of its sheets.
+    const int32_t count = file.GetExternSheetCount();
+    for (const char16_t* text : {u"[Book2.xlsx]Sheet1:", u"[Book2.xlsx]:Sheet1"})
+        test::ExpectZvErr([&] { file.GetExternSheetIndex(text, true, first, local); }, 9);
+    EXPECT_EQ(file.GetExternSheetCount(), count);
 }
 
 } // namespace
