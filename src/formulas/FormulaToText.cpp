@@ -215,7 +215,8 @@ private:
             std::u16string popped = st.Pop();
             const TUserDefinedFunctionContainer* c =
                 FindUserDefinedFunctionByInternalName(globals_ ? globals_->UserFunctions() : nullptr, popped);
-            head += c ? c->Function->Name : popped;
+            // The stored form keeps the name the file stores ("_xlfn." and all).
+            head += c && !o_.StorageForm ? c->Function->Name : popped;
         }
         st.Push(head + Syn(11) + open + args + close + Syn(12));
     }

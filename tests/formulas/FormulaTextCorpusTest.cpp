@@ -44,21 +44,13 @@ const std::map<std::string, std::string>& Differences()
 {
     static const std::map<std::string, std::string> differences = {
         // The function table decides which functions carry "_xlfn." in the
-        // stored form; it marks these Excel 2010 functions as unprefixed, and
-        // ISO.CEILING as prefixed, where the files say otherwise.
-        {"_xlfn.GAMMALN.PRECISE(C24)", "GAMMALN.PRECISE(C24)"},
+        // stored form: it marks ISO.CEILING as prefixed, where the files say
+        // otherwise. The newer functions the table lacks are add-in calls
+        // whose stored name has the prefix, also where a file left it out.
         {"ISO.CEILING(F1)", "_xlfn.ISO.CEILING(F1)"},
-        {"_xlfn.ECMA.CEILING(B2,2)", "ECMA.CEILING(B2,2)"},
-        {"_xlfn.CHISQ.DIST(C11,D11,E11)", "CHISQ.DIST(C11,D11,E11)"},
-        {"_xlfn.CHISQ.INV(B11,D11)", "CHISQ.INV(B11,D11)"},
-        {"_xlfn.CONFIDENCE.T(C17,D17,E17)", "CONFIDENCE.T(C17,D17,E17)"},
-        {"_xlfn.F.DIST(C21,D21,E21,F21)", "F.DIST(C21,D21,E21,F21)"},
-        {"_xlfn.F.INV(B21,D21,E21)", "F.INV(B21,D21,E21)"},
-        {"_xlfn.T.DIST(C51,D51,E51)", "T.DIST(C51,D51,E51)"},
-        {"_xlfn.T.INV(B51,D51)", "T.INV(B51,D51)"},
-        {"_xlfn.COVARIANCE.S(C73:H73,C74:H74)", "COVARIANCE.S(C73:H73,C74:H74)"},
-        {"_xlfn.MODE.MULT(C87:I87)", "MODE.MULT(C87:I87)"},
-        {"_xlfn.PERCENTRANK.EXC(C93:H93,I93)", "PERCENTRANK.EXC(C93:H93,I93)"},
+        {"ECMA.CEILING(B2,2)", "_xlfn.ECMA.CEILING(B2,2)"},
+        {"NETWORKDAYS.INTL(C20,D20,C25)", "_xlfn.NETWORKDAYS.INTL(C20,D20,C25)"},
+        {"WORKDAY.INTL(C20,123,17)", "_xlfn.WORKDAY.INTL(C20,123,17)"},
         // Quotes around a name without a sheet are optional and not kept.
         {"'Dec' Profit", "Dec Profit"},
         // LibreOffice's own texts for calls it could not name, its "~" union
