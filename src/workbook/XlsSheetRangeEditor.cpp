@@ -676,11 +676,22 @@ void TSheetRangeEditor::CopyCells(const TCellRect& source, int32_t destRow, int3
                 record->ArrangeCopy(rows, cols);
         }
     }
+    // Whole rows bring their heights and formats, as whole columns bring
+    // their widths.
+    std::vector<std::pair<int32_t, TRecordPtr<TRowRecord>>> rowRecords;
+    if (mode == TRangeCopyMode::All && source.SpansAllColumns())
+        for (int32_t r = std::max(source.Top, 0); r <= source.Bottom && r < cells->Count(); ++r)
+            if (const TCellAndRowRecordList* row = cells->GetRowList(r); row && row->GetRowRecord())
+                rowRecords.emplace_back(r + rows, StaticRecordCast<TRowRecord>(row->GetRowRecord()->DoCopyTo(nullptr)));
     if (mode == TRangeCopyMode::All)
         cells->ClearRange(Offset(source, destRow, destCol));
     for (size_t i = 0; i < copies.size(); ++i) {
         cells->AddCell(copies[i].second, copies[i].first);
         cells->EnsureRowRecord(copies[i].first);
+    }
+    for (auto& [row, record] : rowRecords) {
+        cells->EnsureRowRecord(row);
+        cells->GetRowList(row)->SetRowRecord(std::move(record));
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include "core/ZuraVezException.h"
 #include "platform/Utf.h"
+#include "workbook/CorpusFingerprint.h"
 #include "workbook/XlsFile.h"
 
 namespace zv {
@@ -20,51 +21,9 @@ namespace {
 
 enum class TFormulaTexts { Kept, Dropped, Any };
 
-struct TFingerprint {
-    std::vector<std::string> Cells;      // "sheet:row:col xf value"
-    std::vector<std::string> Formulas;   // "sheet:row:col text"
-    std::vector<std::string> Items;      // counts of what the sheets and the book hold
-};
+using test::TFingerprint;
 
-std::string Key(int32_t sheet, int32_t row, int32_t col)
-{
-    return std::to_string(sheet) + ":" + std::to_string(row) + ":" + std::to_string(col);
-}
-
-TFingerprint Read(TXlsFile& file)
-{
-    TFingerprint f;
-    f.Items.push_back("names " + std::to_string(file.GetNamedRangeCount()));
-    f.Items.push_back("links " + std::to_string(file.GetLinkCount()));
-    for (int32_t sheet = 1; sheet <= file.GetSheetCount(); ++sheet) {
-        file.SetActiveSheetIndex(sheet);
-        const std::string s = std::to_string(sheet) + " ";
-        f.Items.push_back(s + Utf16ToUtf8(file.GetSheetName(sheet)));
-        f.Items.push_back(s + "merged " + std::to_string(file.GetMergedCellCount()));
-        f.Items.push_back(s + "images " + std::to_string(file.GetImageCount()));
-        f.Items.push_back(s + "objects " + std::to_string(file.GetObjectCount()));
-        f.Items.push_back(s + "comment rows " + std::to_string(file.GetCommentRowCount()));
-        f.Items.push_back(s + "links " + std::to_string(file.GetHyperlinkCount()));
-        f.Items.push_back(s + "validations " + std::to_string(file.GetDataValidationCount()));
-        f.Items.push_back(s + "conditional formats " + std::to_string(file.GetConditionalFormatCount()));
-        for (int32_t row = 1; row <= file.GetSheetRowCount(sheet); ++row)
-            for (int32_t i = 1; i <= file.ColCountInRow(sheet, row); ++i) {
-                const int32_t col = file.ColFromIndex(sheet, row, i);
-                int32_t xf = -1;
-                const TCellValue value = file.GetSheetCellValueWithXF(sheet, row, col, xf);
-                std::string text;
-                if (value.IsFormula()) {
-                    const TFormula formula = value.AsFormula();
-                    text = "=" + Utf16ToUtf8(TCellValue::FromSingleFormulaValue(formula.Result()).ToPlainString());
-                    f.Formulas.push_back(Key(sheet, row, col) + " " + Utf16ToUtf8(formula.Text()));
-                } else {
-                    text = Utf16ToUtf8(value.ToPlainString());
-                }
-                f.Cells.push_back(Key(sheet, row, col) + " " + std::to_string(xf) + " " + text);
-            }
-    }
-    return f;
-}
+TFingerprint Read(TXlsFile& file) { return test::ReadFingerprint(file); }
 
 struct TMode {
     const char* Name;
@@ -79,9 +38,12 @@ TEST(LoadModes, EveryCorpusWorkbookReadsAlikeInEachMode)
     const TMode modes[] = {
         {"recovery mode", [](TXlsFile& f) { f.RecoveryMode = 1; }, TFormulaTexts::Kept},
         {"no error actions", [](TXlsFile& f) { f.ErrorActions = 0; }, TFormulaTexts::Kept},
+        // With the chart-formula (0x20) and hyperlink (0x40) actions of the
+        // Open XML reader.
         {"every error action",
          [](TXlsFile& f) {
-             f.ErrorActions = ErrorActionLongStringRaises | ErrorActionInvalidNameRaises | ErrorActionMissingPartRaises;
+             f.ErrorActions = ErrorActionLongStringRaises | ErrorActionInvalidNameRaises | ErrorActionMissingPartRaises |
+                              0x20 | 0x40;
          },
          TFormulaTexts::Kept, true},
         {"formula texts skipped", [](TXlsFile& f) { f.SetSkipFormulaText(true); }, TFormulaTexts::Dropped},
@@ -119,6 +81,11 @@ TEST(LoadModes, EveryCorpusWorkbookReadsAlikeInEachMode)
             }
             EXPECT_EQ(read.Cells, plain.Cells);
             EXPECT_EQ(read.Items, plain.Items);
+            // Without formula texts a name that is one reference is told by
+            // its rectangle alone.
+            if (mode.Texts == TFormulaTexts::Kept) {
+                EXPECT_EQ(read.Names, plain.Names);
+            }
             ASSERT_EQ(read.Formulas.size(), plain.Formulas.size());
             for (size_t i = 0; i < read.Formulas.size(); ++i) {
                 const std::string& got = read.Formulas[i];
@@ -159,6 +126,7 @@ TEST(LoadModes, StrictCopiesReadAsTheirTransitionalWorkbooks)
         EXPECT_EQ(got.Cells, want.Cells);
         EXPECT_EQ(got.Items, want.Items);
         EXPECT_EQ(got.Formulas, want.Formulas);
+        EXPECT_EQ(got.Names, want.Names);
         ++compared;
     }
     EXPECT_GE(compared, 20);

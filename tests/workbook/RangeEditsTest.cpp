@@ -276,6 +276,27 @@ TEST_F(RangeEdits, ColumnWidthsAndPageBreaksGoWithWholeLines)
     EXPECT_EQ(file.GetVPageBreakCount(), 1);
 }
 
+// Copies of whole rows take their heights along, as copies of whole columns
+// take their widths; a copy of part of a row leaves the heights alone.
+TEST_F(RangeEdits, CopiedWholeRowsKeepTheirHeights)
+{
+    file.SetRowHeight(3, 600);
+    file.SetRowHeight(4, 330);
+    file.SetCellValueNumber(3, 1, 1, -1);
+    const int32_t plain = file.GetRowHeightAt(10);
+    file.InsertAndCopyRange(R(3, 1, 4, MaxColumn() + 1), 8, 1, 2, TFlxInsertMode::ShiftRowDown);
+    for (const int32_t row : {8, 10})
+        EXPECT_EQ(file.GetRowHeightAt(row), 600) << row;
+    for (const int32_t row : {9, 11})
+        EXPECT_EQ(file.GetRowHeightAt(row), 330) << row;
+    EXPECT_EQ(file.GetCellValue(10, 1).AsNumber(), 1);
+    file.InsertAndCopyRange(R(3, 1, 3, 5), 20, 1, 1, TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(file.GetRowHeightAt(20), plain);
+    // Onto rows already there, without shifting.
+    file.InsertAndCopyRange(R(3, 1, 3, MaxColumn() + 1), 30, 1, 1, TFlxInsertMode::NoneDown);
+    EXPECT_EQ(file.GetRowHeightAt(30), 600);
+}
+
 TEST_F(RangeEdits, BlocksOfWholeRowsCarryEveryLayer)
 {
     // Sixty rows: A holds the row's number, every fifth row a formula, every

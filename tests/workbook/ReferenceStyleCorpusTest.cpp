@@ -18,6 +18,7 @@ TEST(ReferenceStyle, EveryCorpusFormulaReadsBackFromItsR1C1Text)
 {
     int32_t formulas = 0;
     std::set<std::string> refused;
+    int32_t names = 0;
     for (const zvtest::TManifestRow& row : zvtest::Manifest()) {
         const std::string path = zvtest::TestData(row.Path);
         if (std::filesystem::file_size(path) > 150'000)
@@ -29,6 +30,23 @@ TEST(ReferenceStyle, EveryCorpusFormulaReadsBackFromItsR1C1Text)
             file.Open(Utf8ToUtf16(path));
         } catch (const EZuraVezException&) {
             continue;  // refused or damaged
+        }
+        // The defined names likewise (function and macro names have no formula).
+        for (int32_t index = 1; index <= file.GetNamedRangeCount(); ++index) {
+            const TXlsFile::TNamedRangeText a1 = file.GetNamedRange(index);
+            if (a1.Formula.empty() || (a1.Options & 0x000E) != 0)
+                continue;
+            file.SetReferenceStyle(1);
+            TXlsFile::TNamedRangeText r1c1 = file.GetNamedRange(index);
+            SCOPED_TRACE(Utf16ToUtf8(a1.Name) + " " + Utf16ToUtf8(a1.Formula) + " / " + Utf16ToUtf8(r1c1.Formula));
+            try {
+                file.ModifyNamedRange(index, r1c1);
+            } catch (const EZuraVezException& e) {
+                ADD_FAILURE() << Utf16ToUtf8(e.Message());
+            }
+            file.SetReferenceStyle(0);
+            EXPECT_EQ(Utf16ToUtf8(file.GetNamedRange(index).Formula), Utf16ToUtf8(a1.Formula));
+            ++names;
         }
         for (int32_t sheet = 1; sheet <= file.GetSheetCount(); ++sheet) {
             file.SetActiveSheetIndex(sheet);
@@ -66,6 +84,7 @@ TEST(ReferenceStyle, EveryCorpusFormulaReadsBackFromItsR1C1Text)
         }
     }
     EXPECT_GT(formulas, 1000);
+    EXPECT_GT(names, 40);
     // Typed in, only the worksheet functions, the analysis functions and the
     // prefixed newer ones are known: macro-sheet commands, the workbooks' own
     // VBA functions and functions of localized versions need the workbook's
