@@ -58,6 +58,12 @@ TEST(EditRoundTrips, EditsThatCancelOutLeaveEveryCorpusWorkbookAsItWas)
         {"columns copied",
          [&](TXlsFile& f, int32_t) { f.InsertAndCopyRange(copiedCols, 1, 5, 1, TFlxInsertMode::ShiftColRight); },
          [&](TXlsFile& f, int32_t) { f.DeleteRange(TXlsCellRange::Create(1, 5, 1, 6), TFlxInsertMode::ShiftColRight); }},
+        // Far out, where no corpus sheet has cells, and back.
+        {"cells moved",
+         [&](TXlsFile& f, int32_t) { f.MoveRange(TXlsCellRange::Create(2, 1, 5, 3), 16000, 200, TFlxInsertMode::NoneDown); },
+         [&](TXlsFile& f, int32_t) {
+             f.MoveRange(TXlsCellRange::Create(16000, 200, 16003, 202), 2, 1, TFlxInsertMode::NoneDown);
+         }},
         {"sheet copy", [](TXlsFile& f, int32_t sheet) { f.InsertAndCopySheets(sheet, sheet + 1, 1); },
          [](TXlsFile& f, int32_t sheet) {
              f.SetActiveSheetIndex(sheet + 1);
