@@ -183,28 +183,37 @@ std::vector<TWorkbookChartPtr> TXlsChartStore::Charts(const TXlsFile& file, int3
             const auto* data = client ? dynamic_cast<const TRawClientData*>(client->ClientData.get()) : nullptr;
             if (!data || !data->Obj() || data->Obj()->GetObjType() != TObjRecord::OtChart)
                 return;
-            std::vector<TChartRawRecord> raw;
-            for (size_t i = 1; i < data->Records().size(); ++i)
-                AppendRaw(data->Records()[i].get(), raw);
+            // The records are gathered only for a chart the store lacks: a
+            // range copied many times lists the sheet's charts at each copy.
+            const auto rawOf = [data] {
+                std::vector<TChartRawRecord> raw;
+                for (size_t i = 1; i < data->Records().size(); ++i)
+                    AppendRaw(data->Records()[i].get(), raw);
+                return raw;
+            };
             // A frame of an Open XML drawing: its chart is listed from its part.
-            if (!HoldsChart(raw) && chartsFromParts)
+            if (chartsFromParts && !HoldsChart(rawOf()))
                 return;
-            auto chart = std::make_shared<TWorkbookChart>();
-            chart->Embedded = true;
-            chart->ObjectId = data->Obj()->GetObjId();
+            const int32_t objectId = data->Obj()->GetObjId();
+            // Where the drawing places the object now, as the store's chart keeps it.
+            TClientAnchor at = TClientAnchor::CreateUnset();
             if (const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(client->Parent))
                 if (const auto* anchor = dynamic_cast<const TEscherImageAnchorRecord*>(shape->ClientAnchor))
-                    chart->Anchor = anchor->GetAnchor();
+                    at = anchor->GetAnchor();
             const TBaseRecord* source = data->Records().size() > 1 ? data->Records()[1].get() : data->Records()[0].get();
-            found.push_back({DrawingChart, chart->ObjectId, source, data->Serial(),
-                             [raw = std::move(raw), chart, &build] {
+            found.push_back({DrawingChart, objectId, source, data->Serial(),
+                             [rawOf, objectId, &build] {
+                                 auto chart = std::make_shared<TWorkbookChart>();
+                                 chart->Embedded = true;
+                                 chart->ObjectId = objectId;
+                                 std::vector<TChartRawRecord> raw = rawOf();
                                  if (!HoldsChart(raw)) {
                                      chart->Error = u"The object holds no chart.";
                                      return chart;
                                  }
                                  return build(raw, chart);
                              },
-                             chart->Anchor});
+                             at});
         });
     std::vector<TWorkbookChartPtr> charts;
     std::map<TKey, TEntry> kept;
