@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <array>
+#include <deque>
 #include <map>
 #include <memory>
 #include <unordered_set>
@@ -265,30 +267,36 @@ void ArrangeChartSheetCopy(TXlsFile& file, int32_t sourceSheet, int32_t destShee
                 file.FormulaReferences());
 }
 
-void CopyChartsInRange(TXlsFile& file, int32_t sheet, const std::vector<TWorkbookChartPtr>& before, int32_t rowOffset,
-                       int32_t colOffset)
+void CopyChartsInRange(TXlsFile& file, int32_t sheet, const std::vector<TWorkbookChartPtr>& before,
+                       const std::vector<std::pair<int32_t, int32_t>>& offsets)
 {
-    std::vector<TWorkbookChartPtr> sources = before;
-    std::vector<std::pair<TWorkbookChartPtr, TWorkbookChartPtr>> pairs;
+    if (before.empty() || offsets.empty())
+        return;
+    // The charts the copies made, by where they lie.
+    using TCorners = std::array<int32_t, 4>;
+    const auto cornersOf = [](const TClientAnchor& a, int32_t rows, int32_t cols) {
+        return TCorners{a.Row1 + rows, a.Col1 + cols, a.Row2 + rows, a.Col2 + cols};
+    };
     const std::unordered_set<TWorkbookChartPtr> old(before.begin(), before.end());
-    for (const TWorkbookChartPtr& chart : ChartsOrNone(file, sheet - 1)) {
-        if (old.contains(chart))
-            continue;
-        // A copy lies where its source lay, moved by the offsets.
-        const auto source = std::find_if(sources.begin(), sources.end(), [&](const TWorkbookChartPtr& s) {
-            return s && s->Anchor.Row1 + rowOffset == chart->Anchor.Row1 &&
-                   s->Anchor.Col1 + colOffset == chart->Anchor.Col1 && s->Anchor.Row2 + rowOffset == chart->Anchor.Row2 &&
-                   s->Anchor.Col2 + colOffset == chart->Anchor.Col2;
-        });
-        if (source == sources.end())
-            continue;
-        pairs.emplace_back(*source, chart);
-        source->reset();
-    }
+    std::map<TCorners, std::deque<TWorkbookChartPtr>> made;
+    for (const TWorkbookChartPtr& chart : ChartsOrNone(file, sheet - 1))
+        if (!old.contains(chart))
+            made[cornersOf(chart->Anchor, 0, 0)].push_back(chart);
     TChartCopyIndexes indexes(file, file);
-    CloneCharts(pairs, indexes,
-                [=](TChartAIRecord& link) { OffsetRelativeReferences(*link.Tokens, rowOffset, colOffset); },
-                file.FormulaReferences());
+    // A copy lies where its source lay, moved by the copy's offsets.
+    for (const auto& [rowOffset, colOffset] : offsets) {
+        std::vector<std::pair<TWorkbookChartPtr, TWorkbookChartPtr>> pairs;
+        for (const TWorkbookChartPtr& source : before) {
+            const auto found = made.find(cornersOf(source->Anchor, rowOffset, colOffset));
+            if (found == made.end() || found->second.empty())
+                continue;
+            pairs.emplace_back(source, found->second.front());
+            found->second.pop_front();
+        }
+        const int32_t rows = rowOffset, cols = colOffset;
+        CloneCharts(pairs, indexes, [=](TChartAIRecord& link) { OffsetRelativeReferences(*link.Tokens, rows, cols); },
+                    file.FormulaReferences());
+    }
 }
 
 void CopyChartsFromFile(const TXlsFile& source, int32_t sourceSheet, TXlsFile& dest, int32_t destSheet,

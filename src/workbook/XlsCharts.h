@@ -120,11 +120,12 @@ void ArrangeChartLinks(TXlsFile& file, int32_t sheet, const TRangeEdit& edit);
 // read through another book keep their references).
 void ArrangeChartSheetCopy(TXlsFile& file, int32_t sourceSheet, int32_t destSheet,
                            const std::function<int32_t(int32_t)>& map, const TFormulaBook* book);
-// Objects of the sheet (1-based) copied within it by the offsets: each
-// chart made by the copy takes the tree of the chart it copies (before: the
-// sheet's charts before the copy) as it is now, edits included.
-void CopyChartsInRange(TXlsFile& file, int32_t sheet, const std::vector<TWorkbookChartPtr>& before, int32_t rowOffset,
-                       int32_t colOffset);
+// Objects of the sheet (1-based) copied within it, once per offset (rows,
+// columns): each chart made by a copy takes the tree of the chart it copies
+// (before: the sheet's charts before the first copy) as it is now, edits
+// included. The sheet's charts are listed once for all the copies.
+void CopyChartsInRange(TXlsFile& file, int32_t sheet, const std::vector<TWorkbookChartPtr>& before,
+                       const std::vector<std::pair<int32_t, int32_t>>& offsets);
 // The Open XML charts of the sheet whose frames were copied within its
 // drawing by the offsets (copies: each record copied with its copy, the
 // copies drawn after every frame already there): each copy takes a copy of

@@ -470,12 +470,17 @@ void TSheetRangeEditor::CopyOnto(const TCellRect& source, int32_t destRow, int32
     if (source.SpansAllRows() && sheet_.ColInfo)
         sheet_.ColInfo->CopyColumns(source.Left, source.Right, destCol);
     if (hasObjects_) {
-        // The copied charts take their sources' trees, edits included.
-        const std::vector<TWorkbookChartPtr> charts = ListXlsCharts(xls_, sheetIndex_ - 1);
+        // The copied charts take their sources' trees, edits included (when
+        // the edit finishes).
+        if (!chartsListed_) {
+            chartsBefore_ = ListXlsCharts(xls_, sheetIndex_ - 1);
+            chartsListed_ = true;
+        }
         const auto copies =
             CopyObjectsInRange(xls_.Drawings().EditTree(xls_.Workbook(), sheet_).Root(), ZeroBasedRange(source),
                                destRow - source.Top, destCol - source.Left, &xls_.RowColSize());
-        CopyChartsInRange(xls_, sheetIndex_, charts, destRow - source.Top, destCol - source.Left);
+        if (!chartsBefore_.empty())
+            chartCopyOffsets_.emplace_back(destRow - source.Top, destCol - source.Left);
         CopyXlsxChartsInRange(xls_, sheet_, copies, destRow - source.Top, destCol - source.Left);
         FollowObjectsCopiedInSheet(sheet_, copies, destRow - source.Top, destCol - source.Left);
     }
@@ -543,6 +548,8 @@ void TSheetRangeEditor::Clear(const TCellRect& area)
 
 void TSheetRangeEditor::Finish()
 {
+    CopyChartsInRange(xls_, sheetIndex_, chartsBefore_, chartCopyOffsets_);
+    chartCopyOffsets_.clear();
     if (commentSteps_.empty() || !hasComments_)
         return;
     std::set<int32_t> boxes;

@@ -12,6 +12,7 @@
 #include "model/RangeEdit.h"
 #include "model/RowColLists.h"
 #include "workbook/RangeEditModes.h"
+#include "workbook/XlsCharts.h"
 #include "workbook/XlsDrawings.h"
 
 namespace zv {
@@ -76,6 +77,13 @@ private:
     TSheet& sheet_;
     int32_t sheetIndex_;
     bool hasObjects_ = false;
+    // The sheet's charts before the first copy and the offsets of the copies
+    // made since: the charts the copies made take their sources' trees once,
+    // when the edit finishes, rather than every chart being listed again at
+    // each copy.
+    std::vector<TWorkbookChartPtr> chartsBefore_;
+    std::vector<std::pair<int32_t, int32_t>> chartCopyOffsets_;
+    bool chartsListed_ = false;
     std::function<bool(int32_t)> ownExternSheet_;
     std::vector<TCommentStep> commentSteps_;
     // The comments as they were before the edit: those entered in memory

@@ -12,6 +12,7 @@
 #include "ChartDataTable.h"
 #include "TestData.h"
 #include "WorkbookFixtures.h"
+#include "core/SheetLimits.h"
 #include "core/ZuraVezException.h"
 #include "drawingmodel/chart/ChartTree.h"
 #include "formulas/ParsedTokens.h"
@@ -136,6 +137,18 @@ TEST(ChartCopies, ARangeCopyHoldingAChartKeepsItsEditsSinceLoading)
         EXPECT_EQ(charts[2]->Anchor.Row1, below - 1);
         EXPECT_EQ(SeriesLinks(*charts[2]), edited);
         EXPECT_EQ(SeriesLinks(*charts[0]), edited);
+
+        // Three copies at once, rows made for them: each copy its own chart
+        // with the edits.
+        const int32_t height = at.Row2 - at.Row1 + 1;
+        file.InsertAndCopyRange(TXlsCellRange::Create(at.Row1 + 1, 1, at.Row2 + 1, MaxColumn() + 1), 400, 1, 3,
+                                TFlxInsertMode::ShiftRowDown);
+        const std::vector<TWorkbookChartPtr> more = ChartsOf(file, 2);
+        ASSERT_EQ(more.size(), 6u);
+        for (size_t i = 3; i < 6; ++i) {
+            EXPECT_EQ(more[i]->Anchor.Row1, 399 + static_cast<int32_t>(i - 3) * height) << i;
+            EXPECT_EQ(SeriesLinks(*more[i]), edited) << i;
+        }
     }
 }
 
