@@ -347,8 +347,9 @@ TEST(PictureEditing, ManyDeletesAnswerAsTheBookLeft)
             ASSERT_TRUE(fill.has_value());
             EXPECT_EQ(fill->Bytes, png(3));
         }
-        if (step % 6 == 2)
+        if (step % 6 == 2) {
             EXPECT_EQ(ImageBytes(file, probe), shown[static_cast<size_t>(probe - 1)]);
+        }
     }
     for (int32_t i = 1; i <= file.GetImageCount(); ++i)
         EXPECT_EQ(stored(file, i), shown[static_cast<size_t>(i - 1)]);
