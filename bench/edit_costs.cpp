@@ -5,6 +5,7 @@
 // list the loaders fill. Prints figures; never fails.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "model/ConditionalFormat.h"
 #include "model/DXFRecord.h"
 #include "core/ZvFormat.h"
+#include "drawingmodel/shapes/ObjectProperties.h"
 #include "model/DataValidation.h"
 #include "model/FormatChanges.h"
 #include "model/RecordList.h"
@@ -420,8 +422,9 @@ double DeleteRowsWithDataValidations(int32_t n)
     return Since(start);
 }
 
-// A row of n blank cells formatted as their column is: formatting the row
-// with its cells drops them all.
+// A row of n cells, every other one a blank formatted as its column is:
+// formatting the row with its cells as the blanks' columns are drops the
+// blanks and keeps the others.
 double FormatRowOfBlanks(int32_t n)
 {
     auto file = NewBook();
@@ -429,12 +432,22 @@ double FormatRowOfBlanks(int32_t n)
     percent.Format = u"0%";
     TZvFormatChanges mask;
     mask.NumberFormat = true;
-    for (int32_t c = 1; c <= n; ++c)
+    for (int32_t c = 2; c <= n; c += 2)
         file->SetColFormat(c, percent, mask, false);
+    const int32_t xf = file->GetColXF(2);
+    // The blanks' own format differs from their column's until the row's
+    // format makes them repeat it.
+    TZvFormat other = percent;
+    other.Format = u"0.00%";
+    file->SetColFormat(1, other, mask, false);
+    const int32_t blankXF = file->GetColXF(1);
     for (int32_t c = 1; c <= n; ++c)
-        file->SetCellXF(1, c, 0);
+        if (c % 2 == 0)
+            file->SetCellXF(1, c, blankXF);
+        else
+            file->SetCellValueNumber(1, c, c, -1);
     const auto start = TClock::now();
-    file->SetRowFormat(1, percent, mask, true);
+    file->SetRowXF(1, xf, true);
     return Since(start);
 }
 
@@ -460,6 +473,208 @@ double AddCheckBoxes(int32_t n)
 {
     const auto start = TClock::now();
     SheetWithBoxes(n);
+    return Since(start);
+}
+
+// n pictures, each deleted after reading the count and the picture left
+// at the same place.
+double DeletePicturesReadingBetween(int32_t n)
+{
+    auto file = NewBook();
+    for (int32_t i = 0; i < n; ++i) {
+        TImageProperties p;
+        p.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 1 + 2 * i, 0, 1, 0, 2 + 2 * i, 0, 2, 0);
+        file->AddImage(Png(static_cast<uint32_t>(i)), TXlsImgType::Png, p);
+    }
+    std::vector<uint8_t> bytes;
+    const auto start = TClock::now();
+    for (int32_t i = n; i >= 1; --i) {
+        file->GetImage(file->GetImageCount(), bytes);
+        file->DeleteImage(1);
+        if (i > 1)
+            file->GetImage(1, bytes);
+    }
+    return Since(start);
+}
+
+double ReadEveryPicture(int32_t n)
+{
+    auto file = NewBook();
+    for (int32_t i = 0; i < n; ++i) {
+        TImageProperties p;
+        p.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 1 + 2 * i, 0, 1, 0, 2 + 2 * i, 0, 2, 0);
+        file->AddImage(Png(static_cast<uint32_t>(i)), TXlsImgType::Png, p);
+    }
+    std::vector<uint8_t> bytes;
+    const auto start = TClock::now();
+    for (int32_t i = 1; i <= file->GetImageCount(); ++i)
+        file->GetImage(i, bytes);
+    return Since(start);
+}
+
+double AddPictures(int32_t n)
+{
+    auto file = NewBook();
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        TImageProperties p;
+        p.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 1 + 2 * i, 0, 1, 0, 2 + 2 * i, 0, 2, 0);
+        file->AddImage(Png(static_cast<uint32_t>(i)), TXlsImgType::Png, p);
+    }
+    return Since(start);
+}
+
+double AddShapes(int32_t n)
+{
+    auto file = NewBook();
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        TObjectProperties p;
+        p.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 1 + 2 * i, 0, 1, 0, 2 + 2 * i, 0, 2, 0);
+        AddAutoShape(*file, p, 1);
+    }
+    return Since(start);
+}
+
+double DeleteObjectsOneByOne(int32_t n)
+{
+    auto file = NewBook();
+    for (int32_t i = 0; i < n; ++i) {
+        TObjectProperties p;
+        p.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 1 + 2 * i, 0, 1, 0, 2 + 2 * i, 0, 2, 0);
+        AddAutoShape(*file, p, 1);
+    }
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i)
+        DeleteObject(*file, 1);
+    return Since(start);
+}
+
+// n merged ranges, unmerged one by one, then merged again.
+double UnmergeAndMergeAgain(int32_t n)
+{
+    auto file = NewBook();
+    for (int32_t r = 1; r <= n; ++r)
+        file->MergeCells(r, 1, r, 3);
+    const auto start = TClock::now();
+    for (int32_t r = 1; r <= n; ++r)
+        file->UnmergeCells(r, 1, r, 3);
+    for (int32_t r = 1; r <= n; ++r)
+        file->MergeCells(r, 1, r, 3);
+    return Since(start);
+}
+
+double SetCellFormatOneByOne(int32_t n)
+{
+    auto file = NewBook();
+    FillRows(*file, n);
+    TZvFormat percent = TZvFormat::CreateStandard();
+    percent.Format = u"0%";
+    TZvFormatChanges mask;
+    mask.NumberFormat = true;
+    const auto start = TClock::now();
+    for (int32_t r = 1; r <= n; ++r)
+        file->SetCellFormat(r, 1, percent, mask);
+    return Since(start);
+}
+
+double SetRangeFormatOverRows(int32_t n)
+{
+    auto file = NewBook();
+    FillRows(*file, n);
+    TZvFormat percent = TZvFormat::CreateStandard();
+    percent.Format = u"0%";
+    TZvFormatChanges mask;
+    mask.NumberFormat = true;
+    const auto start = TClock::now();
+    file->SetRangeFormat(1, 1, n, 2, percent, mask, false);
+    return Since(start);
+}
+
+double DeleteHyperlinksOneByOne(int32_t n)
+{
+    auto file = NewBook();
+    THyperLink link;
+    link.Text = u"https://example.com/";
+    for (int32_t r = 1; r <= n; ++r)
+        file->AddHyperlink(TXlsCellRange::Create(r, 1, r, 1), link);
+    const auto start = TClock::now();
+    for (int32_t r = n; r >= 1; --r)
+        file->DeleteHyperlink(1);
+    return Since(start);
+}
+
+double DeleteCommentsOneByOne(int32_t n)
+{
+    auto file = SheetWithComments(n);
+    const auto start = TClock::now();
+    for (int32_t r = 1; r <= n; ++r)
+        file->DeleteComment(r, 1);
+    return Since(start);
+}
+
+double DeleteConditionalFormatsOneByOne(int32_t n)
+{
+    auto file = SheetWithConditionalFormats(n);
+    const auto start = TClock::now();
+    for (int32_t r = 1; r <= n; ++r)
+        file->DeleteConditionalFormat(1);
+    return Since(start);
+}
+
+double MoveRowsHoldingComments(int32_t n)
+{
+    auto file = SheetWithComments(n);
+    const auto start = TClock::now();
+    file->MoveRange(TXlsCellRange::Create(1, 1, n, 2), n + 5, 3, TFlxInsertMode::NoneDown);
+    return Since(start);
+}
+
+double AnchorEveryObject(int32_t n)
+{
+    auto file = NewBook();
+    for (int32_t i = 0; i < n; ++i) {
+        TObjectProperties p;
+        p.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 1 + 2 * i, 0, 1, 0, 2 + 2 * i, 0, 2, 0);
+        AddAutoShape(*file, p, 1);
+    }
+    const auto start = TClock::now();
+    for (int32_t i = 1; i <= n; ++i)
+        file->SetObjectAnchor(i, u"", TClientAnchor::Create(TZvAnchorType::MoveAndResize, 2 * i, 0, 3, 0, 2 * i + 1, 0, 4, 0));
+    return Since(start);
+}
+
+double ImagePropertiesOfEach(int32_t n)
+{
+    auto file = NewBook();
+    for (int32_t i = 0; i < n; ++i) {
+        TImageProperties p;
+        p.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 1 + 2 * i, 0, 1, 0, 2 + 2 * i, 0, 2, 0);
+        file->AddImage(Png(static_cast<uint32_t>(i)), TXlsImgType::Png, p);
+    }
+    const auto start = TClock::now();
+    for (int32_t i = 1; i <= n; ++i)
+        file->GetImageProperties(i);
+    return Since(start);
+}
+
+double AddComboBoxes(int32_t n)
+{
+    auto file = NewBook();
+    const auto start = TClock::now();
+    for (int32_t r = 1; r <= n; ++r)
+        AddComboBox(*file, TClientAnchor::Create(TZvAnchorType::MoveAndResize, r, 0, 2, 0, r, 200, 3, 0), u"",
+                    TCellAddress(), TCellAddressRange::Empty(), 0);
+    return Since(start);
+}
+
+// n empty sheets, each inserted at the front by its own call.
+double InsertSheetsAtTheFront(int32_t n)
+{
+    auto file = NewBook();
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i)
+        file->InsertAndCopySheets(0, 1, 1);
     return Since(start);
 }
 
@@ -509,8 +724,27 @@ int main()
         {"SetCommentText n times", 500, AddComments},
         {"add n check boxes", 500, AddCheckBoxes},
         {"append n records to a record list", 100000, AppendRecords},
+        {"delete n pictures one by one, reading between", 250, DeletePicturesReadingBetween},
+        {"GetImage of each of n pictures", 1000, ReadEveryPicture},
+        {"AddImage n times", 500, AddPictures},
+        {"AddAutoShape n times", 500, AddShapes},
+        {"DeleteObject n times", 250, DeleteObjectsOneByOne},
+        {"UnmergeCells n times, then MergeCells again", 1000, UnmergeAndMergeAgain},
+        {"SetCellFormat of n cells one by one", 2000, SetCellFormatOneByOne},
+        {"SetRangeFormat over n rows", 5000, SetRangeFormatOverRows},
+        {"DeleteHyperlink n times", 2000, DeleteHyperlinksOneByOne},
+        {"DeleteComment n times", 250, DeleteCommentsOneByOne},
+        {"DeleteConditionalFormat n times", 500, DeleteConditionalFormatsOneByOne},
+        {"MoveRange of rows holding comments", 250, MoveRowsHoldingComments},
+        {"SetObjectAnchor of each of n objects", 250, AnchorEveryObject},
+        {"GetImageProperties of each of n pictures", 250, ImagePropertiesOfEach},
+        {"add n combo boxes", 250, AddComboBoxes},
+        {"insert a sheet at the front n times", 200, InsertSheetsAtTheFront},
     };
+    // ONLY=<part of a case name> runs the cases whose name holds it.
+    const char* only = std::getenv("ONLY");
     for (const TCase& c : cases)
-        Report(c);
+        if (!only || std::string(c.Name).find(only) != std::string::npos)
+            Report(c);
     return 0;
 }

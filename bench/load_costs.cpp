@@ -18,6 +18,7 @@
 #include "model/Workbook.h"
 #include "platform/Stream.h"
 #include "platform/Utf.h"
+#include "workbook/RangeEditModes.h"
 #include "workbook/XlsFile.h"
 
 #include "../tests/workbook/WorkbookFixtures.h"
@@ -389,8 +390,18 @@ std::string Box(int64_t id)
 // A workbook whose one sheet has the drawing's anchors; the drawing and the
 // sheet may name a one-pixel picture as "rId9", and the sheet's elements
 // after its drawing are given.
-std::vector<uint8_t> DrawingWorkbook(const std::string& anchors, const std::string& afterDrawing = "")
+std::vector<uint8_t> DrawingWorkbook(const std::string& anchors, const std::string& afterDrawing = "",
+                                     int64_t moreSheets = 0)
 {
+    // The sheets after the first share one empty part.
+    std::string sheets, sheetRels;
+    for (int64_t i = 0; i < moreSheets; ++i) {
+        const std::string id = std::to_string(i + 2);
+        sheets += "<sheet name=\"S" + id + "\" sheetId=\"" + id + "\" r:id=\"rId" + id + "\"/>";
+        sheetRels += "<Relationship Id=\"rId" + id +
+                     "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+                     "Target=\"worksheets/empty.xml\"/>";
+    }
     TBytes png;
     RgbaToPng(TBytes{0x10, 0x20, 0x30, 0xFF}, 1, 1, png);
     const std::string picture = "<Relationship Id=\"rId9\" "
@@ -408,15 +419,20 @@ std::vector<uint8_t> DrawingWorkbook(const std::string& anchors, const std::stri
          "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
          "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
          "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+         "<Override PartName=\"/xl/worksheets/empty.xml\" "
+         "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
          "<Override PartName=\"/xl/drawings/drawing1.xml\" "
          "ContentType=\"application/vnd.openxmlformats-officedocument.drawing+xml\"/></Types>"},
         {"_rels/.rels", rels + "<Relationship Id=\"rId1\" Type=\"" + rel +
                             "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
         {"xl/workbook.xml", "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-                            "xmlns:r=\"" + rel + "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/>"
+                            "xmlns:r=\"" + rel + "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/>" + sheets +
                             "</sheets></workbook>"},
         {"xl/_rels/workbook.xml.rels", rels + "<Relationship Id=\"rId1\" Type=\"" + rel +
-                                           "/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+                                           "/worksheet\" Target=\"worksheets/sheet1.xml\"/>" + sheetRels +
+                                           "</Relationships>"},
+        {"xl/worksheets/empty.xml", "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                                    "<sheetData/></worksheet>"},
         {"xl/worksheets/sheet1.xml", "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
                                      "xmlns:r=\"" + rel + "\"><sheetData/><drawing r:id=\"rId1\"/>" + afterDrawing +
                                      "</worksheet>"},
@@ -515,6 +531,51 @@ std::vector<uint8_t> BackgroundPicturesAfterKeptElements(int64_t n)
     return DrawingWorkbook("", elements);
 }
 
+// n shapes whose text links to a cell of another sheet, in a book of n
+// more sheets.
+std::vector<uint8_t> TextLinksAmongSheets(int64_t n)
+{
+    std::string anchors;
+    for (int64_t i = 0; i < n; ++i)
+        anchors += Anchor(i, "<xdr:sp macro=\"\" textlink=\"S" + std::to_string(2 + i % n) +
+                                 "!$A$1\"><xdr:nvSpPr><xdr:cNvPr id=\"" + std::to_string(i + 2) + "\" name=\"Box " +
+                                 std::to_string(i + 2) + "\"/><xdr:cNvSpPr/></xdr:nvSpPr>" + ShapeProperties("rect") +
+                                 "</xdr:sp>");
+    return DrawingWorkbook(anchors, "", n);
+}
+
+// n pictures of cells of another sheet, in a book of n more sheets.
+std::vector<uint8_t> CameraPicturesAmongSheets(int64_t n)
+{
+    std::string anchors;
+    for (int64_t i = 0; i < n; ++i)
+        anchors += Anchor(i, "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"" + std::to_string(i + 2) + "\" name=\"Picture " +
+                                 std::to_string(i + 2) + "\"/><xdr:cNvPicPr><a:extLst><a:ext "
+                                 "uri=\"{84589F7E-364E-4C9E-8A38-B11213B215E9}\"><a14:cameraTool "
+                                 "xmlns:a14=\"http://schemas.microsoft.com/office/drawing/2010/main\" cellRange=\"S" +
+                                 std::to_string(2 + i % n) + "!$A$1:$B$2\" spid=\"\"/></a:ext></a:extLst>"
+                                 "</xdr:cNvPicPr></xdr:nvPicPr><xdr:blipFill><a:blip r:embed=\"rId9\"/><a:stretch>"
+                                 "<a:fillRect/></a:stretch></xdr:blipFill>" + ShapeProperties("rect") + "</xdr:pic>");
+    return DrawingWorkbook(anchors, "", n);
+}
+
+// n shapes whose text links to a cell; the rows that hold them are copied
+// below once, their kept links with them.
+std::function<void()> CopyRowsWithTextLinks(int64_t n)
+{
+    std::string anchors;
+    for (int64_t i = 0; i < n; ++i)
+        anchors += Anchor(i, "<xdr:sp macro=\"\" textlink=\"$A$" + std::to_string(i + 1) +
+                                 "\"><xdr:nvSpPr><xdr:cNvPr id=\"" + std::to_string(i + 2) + "\" name=\"Box " +
+                                 std::to_string(i + 2) + "\"/><xdr:cNvSpPr/></xdr:nvSpPr>" + ShapeProperties("rect") +
+                                 "</xdr:sp>");
+    std::shared_ptr<TXlsFile> workbook = OpenShared(DrawingWorkbook(anchors));
+    const auto rows = static_cast<int32_t>(n + 2);
+    return [workbook, rows] {
+        workbook->InsertAndCopyRange(TXlsCellRange::Create(1, 1, rows, 5), rows + 1, 1, 1, TFlxInsertMode::ShiftRowDown);
+    };
+}
+
 // --- Theme script fonts ----------------------------------------------------------
 
 std::function<void()> RemoveScriptFonts(int64_t n)
@@ -556,6 +617,9 @@ const std::vector<TCase>& Cases()
         {"shapeprops", "shapes", 750, AskShapeProperties},
         {"imageindex", "pictures", 1000, PictureObjectIndexes},
         {"shapeids", "shapes", 1000, FindShapesById},
+        {"textlinks", "links + sheets", 500, [](int64_t n) { return OpenBytes(TextLinksAmongSheets(n)); }},
+        {"camera", "pictures + sheets", 500, [](int64_t n) { return OpenBytes(CameraPicturesAmongSheets(n)); }},
+        {"copylinks", "linked shapes", 500, CopyRowsWithTextLinks},
         {"xlsxbackground", "kept + pictures", 5000,
          [](int64_t n) { return OpenBytes(BackgroundPicturesAfterKeptElements(n)); }},
     };

@@ -1,6 +1,7 @@
 #include "model/BoundSheet.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/ZuraVezException.h"
 #include "model/RecordText.h"
@@ -156,12 +157,15 @@ void TBoundSheetList::Insert(int32_t position, TRecordPtr<TBoundSheetRecord> rec
         RaiseXlsAdapterError(XlsErr::SheetNameExists, {record->GetSheetName()});
     names_.ShiftFrom(position, 1);
     names_.Add(record->GetSheetName(), position);
-    // The generic list appends: rotate the records after the position
-    // behind the new one.
+    // The generic list appends: the records after the position come off
+    // from the last (no record moves up) and go back behind the new one.
+    std::vector<TRecordPtr<TBoundSheetRecord>> after;
+    after.reserve(static_cast<size_t>(Count() - position));
+    while (Count() > position)
+        after.push_back(records_.Extract(Count() - 1));
     records_.Add(std::move(record));
-    int32_t after = Count() - 1 - position;
-    for (int32_t k = 0; k < after; ++k)
-        records_.Add(records_.Extract(position));
+    for (auto it = after.rbegin(); it != after.rend(); ++it)
+        records_.Add(std::move(*it));
 }
 
 void TBoundSheetList::Delete(int32_t index, int32_t count)

@@ -132,13 +132,26 @@ void TSheet::SetRowFormat(int32_t row, int32_t xf, bool applyToCells)
     if (!applyToCells)
         return;
     TCellAndRowRecordList* list = Cells->GetRowList(row);
-    for (int32_t i = list->Count() - 1; i >= 0; --i) {
-        const TCell& cell = list->GetCell(i);
+    // One pass: the cells kept move up over the blanks that go, which are
+    // freed where they are met, and the slots left at the end are taken off
+    // from the last, so that no removal moves the rest of the row.
+    const int32_t count = list->Count();
+    int32_t kept = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const TCell cell = list->GetCell(i);
         // A blank that only repeats its column's format is not needed.
-        if (cell.IsBlank() && GetColFormat(cell.GetCol()) == xf)
-            list->Delete(i);
-        else
-            list->SetXF(i, xf);
+        if (cell.IsBlank() && GetColFormat(cell.GetCol()) == xf) {
+            list->BeforeDelete(cell, i);
+            cell.FreeRecord();
+            continue;
+        }
+        list->SetCell(kept++, cell.WithXF(xf));
+    }
+    for (int32_t i = count - 1; i >= kept; --i) {
+        // The slot holds a cell moved up or freed: emptied, it is taken off
+        // without freeing or uncounting anything.
+        list->SetCell(i, TCell{});
+        list->Extract(i);
     }
 }
 

@@ -273,20 +273,41 @@ void TXlsxSheetObjectLoader::LoadSheet(TSheet& sheet, const TXlsxLegacyInfo& inf
     Build(sheet, objects);
 }
 
+int32_t TXlsxSheetObjectLoader::SheetPlace(const TSheet& sheet)
+{
+    const int32_t count = workbook_.Sheets->Count();
+    if (placedSheet_ != &sheet || placedSheetCount_ != count) {
+        sheetPlace_ = -1;
+        for (int32_t i = 0; i < count; ++i)
+            if (workbook_.Sheets->GetSheet(i) == &sheet)
+                sheetPlace_ = i;
+        placedSheet_ = &sheet;
+        placedSheetCount_ = count;
+    }
+    return sheetPlace_;
+}
+
 std::u16string TXlsxSheetObjectLoader::TextLinkError(const std::u16string& text)
 {
-    TFormulaBook book;
     const TWorkbookGlobals& globals = *workbook_.Globals;
-    for (int32_t i = 0; i < globals.SheetCount(); ++i)
-        book.AddSheet(globals.GetSheetName(i));
+    // One book of the sheet names serves every link; a reading that named
+    // an external book or a name, or many sheets, gets a fresh one next.
+    constexpr int32_t ReusedExternSheets = 4096;
+    if (!linkBook_ || linkBook_->SheetCount() != globals.SheetCount() || linkBook_->DefinedNameCount() != 0 ||
+        linkBook_->ExternalLinkCount() != 0 || linkBook_->ExternSheetCount() > ReusedExternSheets) {
+        linkBook_ = std::make_unique<TFormulaBook>();
+        for (int32_t i = 0; i < globals.SheetCount(); ++i)
+            linkBook_->AddSheet(globals.GetSheetName(i));
+    }
     try {
-        TFormulaConvertTextToInternal parser(&book, std::max(1, workbook_.Sheets->Count()),
+        TFormulaConvertTextToInternal parser(linkBook_.get(), std::max(1, workbook_.Sheets->Count()),
                                              text.starts_with(u'=') ? text : u"=" + text, true);
         parser.SetFileLoadMode(nullptr);
         parser.SetExternalBooksByName();
         parser.Parse();
         return {};
     } catch (const Exception& e) {
+        linkBook_.reset();
         return e.Message().empty() ? u"The text link does not read." : e.Message();
     }
 }
@@ -299,16 +320,11 @@ TBytes TXlsxSheetObjectLoader::PictureFormulaTokens(TSheet& sheet, std::u16strin
         formula = TrimXlsxText(formula.substr(1));
     const TWorkbookGlobals& globals = *workbook_.Globals;
     auto* book = dynamic_cast<TFormulaBook*>(globals.TextFormulaGlobals.get());
-    int32_t own = -1;
-    for (int32_t i = 0; i < workbook_.Sheets->Count(); ++i)
-        if (workbook_.Sheets->GetSheet(i) == &sheet)
-            own = i;
+    const int32_t own = SheetPlace(sheet);
     TLinkTarget target;
     if (ReadLinkTarget(formula, target)) {
-        int32_t at = -1;
-        for (int32_t i = 0; i < globals.SheetCount() && !target.Sheet.empty(); ++i)
-            if (GetOrdinalIgnoreCaseComparer().Equals(globals.GetSheetName(i), target.Sheet))
-                at = i;
+        // Sheet names differ without regard to case: one sheet at most.
+        const int32_t at = target.Sheet.empty() ? -1 : globals.BoundSheets.IndexOf(target.Sheet);
         // A reference to the sheet itself is stored without its sheet.
         if (target.Sheet.empty() || at == own)
             return LinkTokens(formula.substr(target.Sheet.empty() ? 0 : formula.rfind(u'!') + 1), -1);
@@ -326,10 +342,7 @@ TBytes TXlsxSheetObjectLoader::PictureFormulaTokens(TSheet& sheet, std::u16strin
                 for (size_t at = sheetName.find(u"''"); at != std::u16string::npos; at = sheetName.find(u"''", at + 1))
                     sheetName.erase(at, 1);
             }
-            scope = 0;
-            for (int32_t i = 0; i < globals.SheetCount() && scope == 0; ++i)
-                if (GetOrdinalIgnoreCaseComparer().Equals(globals.GetSheetName(i), sheetName))
-                    scope = i + 1;
+            scope = globals.BoundSheets.IndexOf(sheetName) + 1;
             text = formula.substr(bang + 1);
         }
         const int32_t name = scope > 0 ? book->FindName(text, scope) : -1;

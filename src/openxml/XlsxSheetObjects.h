@@ -28,6 +28,7 @@
 namespace zv {
 
 class Exception;
+class TFormulaBook;
 class TOpenXmlReader;
 class TSheet;
 class TWorkbook;
@@ -281,6 +282,14 @@ private:
     TSheet* sizedSheet_ = nullptr;
     // The pictures that shapes are filled with, read once each.
     TBlipPictureCache blipPictures_;
+    // The workbook's sheet names as text links read them, made once and
+    // made again when a reading left something in them.
+    std::unique_ptr<TFormulaBook> linkBook_;
+    // The place of the sheet being read among the workbook's sheets.
+    const TSheet* placedSheet_ = nullptr;
+    int32_t placedSheetCount_ = -1;
+    int32_t sheetPlace_ = -1;
+    int32_t SheetPlace(const TSheet& sheet);
     IRowColSize& Sizes(TSheet& sheet);
 };
 

@@ -16,6 +16,7 @@
 #include "drawing/sheetdrawing/DrawingImages.h"
 #include "drawing/sheetdrawing/DrawingObjects.h"
 #include "drawing/sheetdrawing/ExtensionPlaceholders.h"
+#include "drawing/sheetdrawing/FormControls.h"
 #include "drawing/sheetdrawing/ObjRecord.h"
 #include "drawing/sheetdrawing/ObjTemplates.h"
 #include "drawing/sheetdrawing/SheetDrawingBuilder.h"
@@ -26,6 +27,7 @@
 #include "drawingmodel/theme/FillStyle.h"
 #include "model/RecordList.h"
 #include "model/Sheet.h"
+#include "openxml/XlsxControls.h"
 #include "openxml/XlsxShapeFillRecord.h"
 #include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsDrawings.h"
@@ -235,8 +237,40 @@ std::vector<int32_t> ButtonsTakenIn(const std::vector<TSheetControl>& controls, 
     return buttons;
 }
 
+TObjRecord* EditableObjOf(TEscherSpContainerRecord& shape);
+
+// The OBJ of a control just added: the last object, one shape with its own
+// OBJ and no record kept beside it; nil for any other.
+TObjRecord* NewControlObj(TXlsFile& xls, int32_t objectIndex)
+{
+    TEscherDrawingTree& tree = xls.Drawings().EditTree(xls.Workbook(), xls.ActiveSheet());
+    const auto* patriarch = tree.Root() ? tree.Root()->FindChild<TEscherSpgrContainerRecord>() : nullptr;
+    if (!patriarch || objectIndex < 1 || objectIndex != patriarch->Children.Count() - 1)
+        return nullptr;
+    auto* shape = dynamic_cast<TEscherSpContainerRecord*>(patriarch->Children[objectIndex]);
+    TObjRecord* obj = shape ? EditableObjOf(*shape) : nullptr;
+    if (!obj)
+        return nullptr;
+    const TMiscRecordList* records = xls.ActiveSheet().OtherRecords.get();
+    for (int32_t i = 0; records && i < records->Count(); ++i)
+        if (const auto* kept = dynamic_cast<const TXlsxControlRecord*>((*records)[i]); kept && kept->ObjId == obj->GetObjId())
+            return nullptr;
+    return obj;
+}
+
 void StoreState(TXlsFile& xls, int32_t objectIndex, const std::function<void(TFormControlData&)>& change)
 {
+    // A control just added takes its state in its own OBJ, as read from it:
+    // listing every control of the sheet would make adding many cost the
+    // square of their number. Option buttons read their group from the others.
+    if (TObjRecord* obj = NewControlObj(xls, objectIndex)) {
+        TFormControlData data = ReadFormControl(*obj);
+        if (!data.HasRadio && (IsFormControlType(data.ObjType) || data.IsOle || data.IsActiveX)) {
+            change(data);
+            StoreFormControlState(*obj, data);
+            return;
+        }
+    }
     TSheetControl c = GetSheetControl(xls, objectIndex);
     change(c.Data);
     StoreControlState(xls, c);

@@ -7,6 +7,7 @@
 #include "biff/NoteRecords.h"
 #include "biff/RecordIds.h"
 #include "core/ZuraVezErrorInfo.h"
+#include "core/ZuraVezException.h"
 #include "biff/Xls95RecordLoader.h"
 #include "drawing/officeart/BlipStore.h"
 #include "drawing/officeart/OptRecord.h"
@@ -56,6 +57,13 @@ struct TXlsDrawings::TSheetEntry {
     // drawing was first taken to change since: what a drawing edit did to a
     // box (its text, its place) shows in the list at the next reading.
     std::optional<std::vector<TSheetComment>> BoxesBefore;
+    // The places of the BIFF5 picture OBJ records among the sheet's
+    // records, read from them as they were then.
+    bool HasOldPictures = false;
+    std::vector<int32_t> OldPicturePositions;
+    const TMiscRecordList* OldList = nullptr;
+    int32_t OldCount = 0;
+    const TBaseRecord* OldLast = nullptr;
 
     bool Matches(const TSheet& sheet) const
     {
@@ -202,6 +210,7 @@ TXlsDrawings::~TXlsDrawings() = default;
 void TXlsDrawings::Clear()
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
+    released_ = {};
     sheets_.clear();
     group_.reset();
     groupError_ = nullptr;
@@ -211,6 +220,7 @@ void TXlsDrawings::Clear()
 void TXlsDrawings::ForgetDeletedSheets(const TWorkbook& book)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
+    SettleBlips();
     const std::set<const TSheet*> live = LiveSheets(book);
     for (const auto& [sheet, entry] : sheets_)
         if (!live.contains(sheet))
@@ -238,12 +248,14 @@ void TXlsDrawings::ReleaseDrawing(const TSheetEntry& entry)
 const TDrawingGroup& TXlsDrawings::Group(const TWorkbook& book)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
+    SettleBlips();
     return LoadedGroup(book);
 }
 
 TDrawingGroup& TXlsDrawings::EditGroup(const TWorkbook& book)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
+    SettleBlips();
     TDrawingGroup& group = LoadedGroup(book);
     if (groupError_)
         std::rethrow_exception(groupError_);
@@ -283,6 +295,8 @@ TXlsDrawings::TSheetEntry& TXlsDrawings::Entry(const TWorkbook& book, const TShe
         return entry;
     };
     slot = fresh();
+    // The uses counted for released entries were of the drawing as it was.
+    released_.Counted = false;
     if (slot->DrawingCount == 0) {
         TakeBiff5Pictures(book, sheet, *slot);
         return *slot;
@@ -339,6 +353,8 @@ void TXlsDrawings::TakeBiff5Pictures(const TWorkbook& book, const TSheet& sheet,
         pictures.emplace_back(std::move(bytes), kind);
         moved[i] = true;
     }
+    // The store as it is: a picture equal to a released entry must not find it.
+    SettleBlips();
     // All stored at once: many pictures take time in step with their number.
     const std::vector<int32_t> blips = StorePictures(group, pictures);
     for (size_t i = 0; i < placed.size(); ++i)
@@ -382,12 +398,14 @@ void TXlsDrawings::CheckReadable(const TWorkbook& book, const TSheet& sheet)
 const TEscherDrawingTree& TXlsDrawings::Tree(const TWorkbook& book, const TSheet& sheet)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
+    SettleBlips();
     return Entry(book, sheet).Tree;
 }
 
 TEscherDrawingTree& TXlsDrawings::EditTree(const TWorkbook& book, const TSheet& sheet)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
+    SettleBlips();
     EditPictureTree(book, sheet);
     TSheetEntry& entry = Entry(book, sheet);
     // Read again from the boxes unless comments were changed in memory,
@@ -403,6 +421,7 @@ TEscherDrawingTree& TXlsDrawings::EditTree(const TWorkbook& book, const TSheet& 
 TEscherDrawingTree& TXlsDrawings::EditPictureTree(const TWorkbook& book, const TSheet& sheet)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
+    SettleBlips();
     TSheetEntry& entry = Entry(book, sheet);
     if (entry.TreeError)
         std::rethrow_exception(entry.TreeError);
@@ -414,6 +433,13 @@ TEscherDrawingTree& TXlsDrawings::EditPictureTree(const TWorkbook& book, const T
 }
 
 const std::vector<TDrawingPicture>& TXlsDrawings::Pictures(const TWorkbook& book, const TSheet& sheet)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    SettleBlips();
+    return PicturesAsStored(book, sheet);
+}
+
+const std::vector<TDrawingPicture>& TXlsDrawings::PicturesAsStored(const TWorkbook& book, const TSheet& sheet)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     TSheetEntry& entry = Entry(book, sheet);
@@ -428,6 +454,7 @@ const std::vector<TDrawingPicture>& TXlsDrawings::Pictures(const TWorkbook& book
 const TSheetObjects& TXlsDrawings::Objects(const TWorkbook& book, const TSheet& sheet)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
+    SettleBlips();
     const std::vector<TDrawingPicture>& pictures = Pictures(book, sheet);
     TSheetEntry& entry = Entry(book, sheet);
     if (!entry.Objects)
@@ -438,6 +465,7 @@ const TSheetObjects& TXlsDrawings::Objects(const TWorkbook& book, const TSheet& 
 const TKeptShapeRecords& TXlsDrawings::KeptShapeRecords(const TWorkbook& book, const TSheet& sheet)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
+    SettleBlips();
     TSheetEntry& entry = Entry(book, sheet);
     // Records are only added at the end or taken out: a list of the same
     // count that ends in the same record is the one the index was read from.
@@ -456,6 +484,7 @@ const TKeptShapeRecords& TXlsDrawings::KeptShapeRecords(const TWorkbook& book, c
 std::vector<TSheetComment>& TXlsDrawings::EditableComments(const TWorkbook& book, const TSheet& sheet)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
+    SettleBlips();
     ReadComments(book, sheet);
     TSheetEntry& entry = Entry(book, sheet);
     entry.CommentsEdited = true;
@@ -465,7 +494,176 @@ std::vector<TSheetComment>& TXlsDrawings::EditableComments(const TWorkbook& book
 const std::vector<TSheetComment>& TXlsDrawings::Comments(const TWorkbook& book, const TSheet& sheet)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
+    SettleBlips();
     return ReadComments(book, sheet);
+}
+
+void TXlsDrawings::ReleaseBlips(const TWorkbook& book, std::vector<int32_t> released)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    // Counted afresh: the caller changed the drawing as it needed.
+    released_.Counted = false;
+    ReleaseBlipsCounted(book, std::move(released));
+}
+
+void TXlsDrawings::ReleaseBlipsCounted(const TWorkbook& book, std::vector<int32_t> released)
+{
+    if (released.empty())
+        return;
+    TDrawingGroup& group = LoadedGroup(book);
+    if (groupError_)
+        std::rethrow_exception(groupError_);
+    TEscherBStoreRecord* store = group.GetBStore();
+    if (!store)
+        return;
+    for (int32_t index : released)
+        if (TEscherBSERecord* entry = store->GetEntry(index))
+            DropBlipUse(*entry);
+    if (!released_.Counted) {
+        if (!released_.Going.empty()) {
+            // The entries released before leave first; the numbers released
+            // now follow them down.
+            const std::vector<int32_t> going(released_.Going.begin(), released_.Going.end());
+            for (int32_t& index : released)
+                index -= static_cast<int32_t>(std::lower_bound(going.begin(), going.end(), index) - going.begin());
+            SettleBlips();
+        }
+        // The counts a file stores are not trusted: an entry goes only when
+        // no drawing of the workbook names it any more.
+        TReleasedBlips counted;
+        for (int32_t i = 0; i < book.Sheets->Count(); ++i) {
+            TSheetEntry& entry = Entry(book, *(*book.Sheets)[i]);
+            if (entry.TreeError) {
+                try {
+                    std::rethrow_exception(entry.TreeError);
+                } catch (const EZuraVezException&) {
+                    counted.Blocked = true;
+                    break;
+                }
+            }
+            if (entry.Tree.Root())
+                for (int32_t use : BlipUses(*entry.Tree.Root()))
+                    ++counted.Uses[use];
+        }
+        counted.Counted = true;
+        released_ = std::move(counted);
+    } else {
+        // The drawings lost the released uses since they were counted.
+        for (int32_t index : released)
+            if (const auto at = released_.Uses.find(index); at != released_.Uses.end() && at->second > 0)
+                --at->second;
+    }
+    if (released_.Blocked)
+        return;
+    for (int32_t index : released)
+        if (const auto at = released_.Uses.find(index);
+            (at == released_.Uses.end() || at->second == 0) && store->GetEntry(index))
+            released_.Going.insert(index);
+}
+
+void TXlsDrawings::SettleBlips()
+{
+    if (!released_.Counted && released_.Going.empty())
+        return;
+    const std::vector<int32_t> going(released_.Going.begin(), released_.Going.end());
+    released_ = {};
+    if (going.empty() || !group_ || groupError_)
+        return;
+    RemoveStoreEntries(*group_, going);
+    for (const auto& [sheet, entry] : sheets_) {
+        if (!entry->Tree.Root())
+            continue;
+        ShiftBlipReferences(*entry->Tree.Root(), going);
+        entry->HasPictures = false;
+        entry->Objects.reset();
+        entry->Kept.reset();
+    }
+}
+
+TXlsImgType TXlsDrawings::StoredPictureBytes(const TWorkbook& book, int32_t blipIndex, TBytes& bytes)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    return StoredPicture(LoadedGroup(book), blipIndex, bytes);
+}
+
+void TXlsDrawings::DeletePicture(const TWorkbook& book, const TSheet& sheet, size_t index)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    const std::vector<TDrawingPicture>& pictures = PicturesAsStored(book, sheet);
+    TSheetEntry& entry = Entry(book, sheet);
+    if (entry.TreeError)
+        std::rethrow_exception(entry.TreeError);
+    if (index >= pictures.size())
+        RaiseXlsAdapterError(XlsErr::EscherLoadError);
+    const TEscherSpContainerRecord& shape = *pictures[index].Shape;
+    std::vector<int32_t> released = BlipUses(shape);
+    // A shape that is not the first of its container goes alone (the first
+    // of a group takes its group along) and holds no other: the other
+    // pictures stay as listed.
+    const TEscherContainerRecord* parent = shape.Parent;
+    bool alone = parent && parent->Children.Count() > 1 && parent->Children[0] != &shape;
+    for (const auto& child : shape.Children)
+        alone = alone && !child->IsContainer();
+    RemoveShape(shape);
+    entry.Objects.reset();
+    entry.Kept.reset();
+    if (alone)
+        entry.Pictures.erase(entry.Pictures.begin() + static_cast<std::ptrdiff_t>(index));
+    else
+        entry.HasPictures = false;
+    ReleaseBlipsCounted(book, std::move(released));
+}
+
+const std::vector<int32_t>& TXlsDrawings::Biff5PicturePositions(const TWorkbook& book, const TSheet& sheet)
+{
+    TSheetEntry& entry = Entry(book, sheet);
+    const TMiscRecordList* list = sheet.OtherRecords.get();
+    const int32_t count = list ? list->Count() : 0;
+    const TBaseRecord* last = count > 0 ? list->GetItem(count - 1) : nullptr;
+    if (!entry.HasOldPictures || entry.OldList != list || entry.OldCount != count || entry.OldLast != last) {
+        entry.OldPicturePositions.clear();
+        Biff5Pictures(sheet, &entry.OldPicturePositions);
+        entry.HasOldPictures = true;
+        entry.OldList = list;
+        entry.OldCount = count;
+        entry.OldLast = last;
+    }
+    return entry.OldPicturePositions;
+}
+
+int32_t TXlsDrawings::Biff5PictureCount(const TWorkbook& book, const TSheet& sheet)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    return static_cast<int32_t>(Biff5PicturePositions(book, sheet).size());
+}
+
+TBiff5Picture TXlsDrawings::Biff5PictureAt(const TWorkbook& book, const TSheet& sheet, int32_t index,
+                                           int32_t* objPosition)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    const std::vector<int32_t>& positions = Biff5PicturePositions(book, sheet);
+    if (index < 0 || static_cast<size_t>(index) >= positions.size())
+        RaiseXlsAdapterError(XlsErr::EscherLoadError);
+    const int32_t at = positions[static_cast<size_t>(index)];
+    const TMiscRecordList& records = *sheet.OtherRecords;
+    const auto* obj = dynamic_cast<const TxBaseRecord*>(records[at]);
+    const auto* data = dynamic_cast<const TxBaseRecord*>(records[at + 1]);
+    TBiff5Picture picture;
+    if (!obj || !data ||
+        !TBiff5Picture::Read(TByteSpan(obj->Data.data(), obj->Data.size()), *data, picture) ||
+        !picture.IsListed()) {
+        // Records changed in place: read them all again.
+        std::vector<int32_t> again;
+        std::vector<TBiff5Picture> all = Biff5Pictures(sheet, &again);
+        if (static_cast<size_t>(index) >= all.size())
+            RaiseXlsAdapterError(XlsErr::EscherLoadError);
+        if (objPosition)
+            *objPosition = again[static_cast<size_t>(index)];
+        return std::move(all[static_cast<size_t>(index)]);
+    }
+    if (objPosition)
+        *objPosition = at;
+    return picture;
 }
 
 std::vector<TSheetComment>& TXlsDrawings::ReadComments(const TWorkbook& book, const TSheet& sheet)

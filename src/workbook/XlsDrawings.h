@@ -93,6 +93,27 @@ public:
     std::u16string LoadError(const TWorkbook& book, const TSheet& sheet);
     // Raises the coded error of a sheet drawing that does not read.
     void CheckReadable(const TWorkbook& book, const TSheet& sheet);
+    // Shapes removed in memory no longer name these blip store entries
+    // (1-based, one per use): each counts one use less, and an entry that no
+    // drawing of the workbook names any more leaves the store, the
+    // references to the entries after it renumbered. The entries leave at
+    // the next question about the drawings, all at once, so that deleting
+    // pictures one after another costs no pass over every drawing each.
+    void ReleaseBlips(const TWorkbook& book, std::vector<int32_t> released);
+    // The sheet's pictures, their bytes and a picture's deletion (0-based
+    // among those pictures) without taking out the released entries first:
+    // until then the pictures' blip numbers name the entries as the store
+    // holds them, so these answer as after it.
+    const std::vector<TDrawingPicture>& PicturesAsStored(const TWorkbook& book, const TSheet& sheet);
+    TXlsImgType StoredPictureBytes(const TWorkbook& book, int32_t blipIndex, TBytes& bytes);
+    void DeletePicture(const TWorkbook& book, const TSheet& sheet, size_t index);
+    // The pictures of the sheet's BIFF5 records (Biff5Pictures), read again
+    // only when the sheet's records change: their count, and one of them.
+    int32_t Biff5PictureCount(const TWorkbook& book, const TSheet& sheet);
+    // Index 0-based among them; with the OBJ's place among the sheet's
+    // records.
+    TBiff5Picture Biff5PictureAt(const TWorkbook& book, const TSheet& sheet, int32_t index,
+                                 int32_t* objPosition = nullptr);
     // Forgets everything read; after a load or a change of the model.
     void Clear();
     // Forgets what was read of sheets the workbook no longer has; called as
@@ -120,7 +141,27 @@ private:
     // drawing, after those it has, in their order; their records go.
     void TakeBiff5Pictures(const TWorkbook& book, const TSheet& sheet, TSheetEntry& entry);
 
+    // Released entries no drawing names leave the store, and the drawings'
+    // references follow.
+    void SettleBlips();
+    // The release with the uses counted before, when they still hold.
+    void ReleaseBlipsCounted(const TWorkbook& book, std::vector<int32_t> released);
+    // The positions of the BIFF5 picture OBJ records of the sheet, up to date.
+    const std::vector<int32_t>& Biff5PicturePositions(const TWorkbook& book, const TSheet& sheet);
+
+    // Between a release and the next question: every drawing's uses of each
+    // entry, counted once and followed through the releases, and the entries
+    // that are to leave.
+    struct TReleasedBlips {
+        bool Counted = false;
+        // A drawing that does not read may name any entry: none leaves.
+        bool Blocked = false;
+        std::map<int32_t, int32_t> Uses;
+        std::set<int32_t> Going;
+    };
+
     std::recursive_mutex lock_;
+    TReleasedBlips released_;
     std::unique_ptr<TDrawingGroup> group_;
     std::exception_ptr groupError_;
     std::u16string groupErrorText_;

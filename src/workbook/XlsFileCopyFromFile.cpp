@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "core/NumberConversions.h"
@@ -606,14 +608,10 @@ void TXlsFile::CopySheetsFromFile(const std::vector<int32_t>& sourceSheets, int3
         return;
     CheckRange(sheets + count, 1, MaxColumn() + 1, TParameterKind::SheetCount);
     // Every name is checked before the first sheet goes in.
-    const TZvIStringComparer& sameName = GetOrdinalIgnoreCaseComparer();
-    for (size_t i = 0; i < names.size(); ++i) {
-        bool taken = FindSheetIndex(names[i], false) > 0;
-        for (size_t j = 0; j < i && !taken; ++j)
-            taken = sameName.Equals(names[i], names[j]);
-        if (taken)
+    std::unordered_set<std::u16string_view, TIgnoreCaseHash, TIgnoreCaseEqual> seen;
+    for (size_t i = 0; i < names.size(); ++i)
+        if (FindSheetIndex(names[i], false) > 0 || !seen.insert(names[i]).second)
             RaiseXlsAdapterError(XlsErr::SheetNameExists, {names[i]});
-    }
     const int32_t active = activeSheetIndex_;
     InsertAndCopySheets(0, insertBefore, count);
     TWorkbookGlobals& globals = *workbook_->Globals;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include "biff/RecordIds.h"
 #include "core/ParameterNames.h"
@@ -37,14 +38,17 @@ const TDrawingPicture& PictureAt(const std::vector<TDrawingPicture>& pictures, i
     return pictures[static_cast<size_t>(index - 1)];
 }
 
-// Pictures of the sheet drawing come first, then those of BIFF5 objects.
-const TBiff5Picture* Biff5PictureAt(const std::vector<TBiff5Picture>& pictures, size_t drawingCount,
-                                    int32_t index)
+// Pictures of the sheet drawing come first, then those of BIFF5 objects:
+// the BIFF5 picture at the index (1-based among all), or none.
+std::optional<TBiff5Picture> Biff5PictureAt(TXlsDrawings& drawings, const TWorkbook& book, const TSheet& sheet,
+                                            size_t drawingCount, int32_t index)
 {
-    TExcelFile::CheckRange(index, 1, static_cast<int64_t>(drawingCount + pictures.size()),
-                           TParameterKind::ImageIndex);
+    const int32_t old = drawings.Biff5PictureCount(book, sheet);
+    TExcelFile::CheckRange(index, 1, static_cast<int64_t>(drawingCount) + old, TParameterKind::ImageIndex);
     const auto i = static_cast<size_t>(index - 1);
-    return i < drawingCount ? nullptr : &pictures[i - drawingCount];
+    if (i < drawingCount)
+        return std::nullopt;
+    return drawings.Biff5PictureAt(book, sheet, static_cast<int32_t>(i - drawingCount));
 }
 
 // The sheet's background picture record; nil without one.
@@ -145,69 +149,32 @@ TCellAddressRange GetImageLinkedRange(const TXlsFile& xls, int32_t imageIndex)
 
 void ReleaseBlips(TXlsFile& xls, std::vector<int32_t> released)
 {
-    if (released.empty())
-        return;
-    TDrawingGroup& group = xls.Drawings().EditGroup(xls.Workbook());
-    TEscherBStoreRecord* store = group.GetBStore();
-    if (!store)
-        return;
-    for (int32_t index : released)
-        if (TEscherBSERecord* entry = store->GetEntry(index))
-            DropBlipUse(*entry);
-    // The counts a file stores are not trusted: an entry goes only when no
-    // drawing of the workbook names it any more.
-    std::vector<TEscherDrawingTree*> trees;
-    std::vector<int32_t> used;
-    for (int32_t i = 0; i < xls.Workbook().Sheets->Count(); ++i) {
-        const TSheet& sheet = *(*xls.Workbook().Sheets)[i];
-        try {
-            TEscherDrawingTree& tree = xls.Drawings().EditPictureTree(xls.Workbook(), sheet);
-            if (!tree.Root())
-                continue;
-            trees.push_back(&tree);
-            const std::vector<int32_t> uses = BlipUses(*tree.Root());
-            used.insert(used.end(), uses.begin(), uses.end());
-        } catch (const EZuraVezException&) {
-            // A drawing that does not read may name any entry.
-            return;
-        }
-    }
-    std::sort(released.begin(), released.end(), std::greater<>());
-    released.erase(std::unique(released.begin(), released.end()), released.end());
-    for (int32_t index : released) {
-        if (std::find(used.begin(), used.end(), index) != used.end() || !store->GetEntry(index))
-            continue;
-        group.RemoveBlip(index);
-        for (TEscherDrawingTree* tree : trees)
-            ShiftBlipReferences(*tree->Root(), index);
-    }
+    xls.Drawings().ReleaseBlips(xls.Workbook(), std::move(released));
 }
 
 int32_t TXlsFile::GetImageCount() const
 {
     const TSheet& sheet = ActiveSheet();
     // Reading the drawing first takes the BIFF5 pictures into it.
-    const size_t drawn = drawings_->Pictures(Workbook(), sheet).size();
-    return static_cast<int32_t>(drawn + Biff5Pictures(sheet).size());
+    const size_t drawn = drawings_->PicturesAsStored(Workbook(), sheet).size();
+    return static_cast<int32_t>(drawn) + drawings_->Biff5PictureCount(Workbook(), sheet);
 }
 
 TXlsImgType TXlsFile::GetImage(int32_t index, std::vector<uint8_t>& bytes) const
 {
     const TSheet& sheet = ActiveSheet();
-    const std::vector<TDrawingPicture>& drawn = drawings_->Pictures(Workbook(), sheet);
-    const std::vector<TBiff5Picture> old = Biff5Pictures(sheet);
-    if (const TBiff5Picture* picture = Biff5PictureAt(old, drawn.size(), index))
+    const std::vector<TDrawingPicture>& drawn = drawings_->PicturesAsStored(Workbook(), sheet);
+    if (const std::optional<TBiff5Picture> picture = Biff5PictureAt(*drawings_, Workbook(), sheet, drawn.size(), index))
         return picture->GetBytes(bytes);
     // A blip index past the store is a picture without bytes.
-    return StoredPicture(drawings_->Group(Workbook()), PictureAt(drawn, index).BlipIndex, bytes);
+    return drawings_->StoredPictureBytes(Workbook(), PictureAt(drawn, index).BlipIndex, bytes);
 }
 
 TImageProperties TXlsFile::GetImageProperties(int32_t index) const
 {
     const TSheet& sheet = ActiveSheet();
     const std::vector<TDrawingPicture>& drawn = drawings_->Pictures(Workbook(), sheet);
-    const std::vector<TBiff5Picture> old = Biff5Pictures(sheet);
-    if (const TBiff5Picture* picture = Biff5PictureAt(old, drawn.size(), index))
+    if (const std::optional<TBiff5Picture> picture = Biff5PictureAt(*drawings_, Workbook(), sheet, drawn.size(), index))
         return picture->GetProperties();
     const TDrawingPicture& picture = PictureAt(drawn, index);
     TImageProperties properties = GetPictureProperties(picture);
@@ -368,23 +335,22 @@ void TXlsFile::SetImageProperties(int32_t index, const TImageProperties* propert
 void TXlsFile::DeleteImage(int32_t index)
 {
     TSheet& sheet = ActiveSheet();
-    const std::vector<TDrawingPicture>& drawn = drawings_->Pictures(Workbook(), sheet);
-    std::vector<int32_t> positions;
-    const std::vector<TBiff5Picture> old = Biff5Pictures(sheet, &positions);
-    CheckRange(index, 1, static_cast<int64_t>(drawn.size() + old.size()), TParameterKind::ImageIndex);
+    const size_t drawn = drawings_->PicturesAsStored(Workbook(), sheet).size();
+    const int32_t old = drawings_->Biff5PictureCount(Workbook(), sheet);
+    CheckRange(index, 1, static_cast<int64_t>(drawn) + old, TParameterKind::ImageIndex);
     const auto i = static_cast<size_t>(index - 1);
-    if (i >= drawn.size()) {
+    if (i >= drawn) {
         // The OBJ and the IMDATA after it go together.
-        const int32_t at = positions[i - drawn.size()];
+        int32_t at = 0;
+        drawings_->Biff5PictureAt(Workbook(), sheet, static_cast<int32_t>(i - drawn), &at);
         sheet.OtherRecords->Delete(at + 1);
         sheet.OtherRecords->Delete(at);
         return;
     }
-    const TEscherSpContainerRecord* shape = drawn[i].Shape;
-    const std::vector<int32_t> released = BlipUses(*shape);
-    drawings_->EditPictureTree(Workbook(), sheet);
-    RemoveShape(*shape);
-    ReleaseBlips(*this, released);
+    // Entries the picture alone named leave the store at the next question
+    // that needs the store as it is: deleting many pictures one by one walks
+    // the drawings once.
+    drawings_->DeletePicture(Workbook(), sheet, i);
 }
 void TXlsFile::SetObjectAnchor(int32_t index, std::u16string_view path, const TClientAnchor& anchor)
 {

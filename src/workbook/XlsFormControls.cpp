@@ -134,6 +134,12 @@ void ListDrawn(const TXlsFile& xls, const TSheet& sheet, std::vector<TSheetContr
         return;
     TFormulaWorkbookReferences refs(*xls.Workbook().Globals);
     TFunctionCache cache;
+    // The kept records by object id, the first of each: one walk over the
+    // sheet's records for all the controls.
+    std::unordered_map<int32_t, const TXlsxControlRecord*> keptRecords;
+    for (int32_t i = 0; sheet.OtherRecords && i < sheet.OtherRecords->Count(); ++i)
+        if (const auto* r = dynamic_cast<const TXlsxControlRecord*>((*sheet.OtherRecords)[i]))
+            keptRecords.emplace(r->ObjId, r);
     int32_t index = 0;
     for (int32_t i = 1; i < patriarch->Children.Count(); ++i) {
         const TEscherRecord& top = *patriarch->Children[i];
@@ -145,7 +151,8 @@ void ListDrawn(const TXlsFile& xls, const TSheet& sheet, std::vector<TSheetContr
                 return;
             TSheetControl c;
             c.Data = ReadFormControl(*obj);
-            const TXlsxControlRecord* kept = KeptRecord(sheet, c.Data.ObjId);
+            const auto found = keptRecords.find(c.Data.ObjId);
+            const TXlsxControlRecord* kept = found == keptRecords.end() ? nullptr : found->second;
             if (!IsListed(c.Data) && !kept)
                 return;
             c.ObjectIndex = index;

@@ -1,6 +1,7 @@
 #include "workbook/XlsSheetCopy.h"
 
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "biff/NoteRecords.h"
@@ -201,6 +202,16 @@ void FollowObjectsCopiedInSheet(TSheet& sheet,
                 return data;
         return nullptr;
     };
+    // The kept records by the object they belong to, in their order: one
+    // walk over the sheet's records for all the copies.
+    std::unordered_map<int32_t, std::vector<int32_t>> byObject;
+    for (int32_t i = 0; i < sheet.OtherRecords->Count(); ++i) {
+        TBaseRecord& record = *(*sheet.OtherRecords)[i];
+        if (const auto* control = dynamic_cast<const TXlsxControlRecord*>(&record))
+            byObject[control->ObjId].push_back(i);
+        else if (const int32_t* objId = KeptObjId(record))
+            byObject[*objId].push_back(i);
+    }
     std::vector<TRecordPtr<TBaseRecord>> made;
     for (const auto& [source, copy] : copies) {
         const auto* from = dynamic_cast<const TEscherSpContainerRecord*>(source);
@@ -209,7 +220,10 @@ void FollowObjectsCopiedInSheet(TSheet& sheet,
         const TEscherClientDataRecord* toData = to ? clientData(*to) : nullptr;
         if (!fromData || !toData || fromData->GetObjId() == 0)
             continue;
-        for (int32_t i = 0; i < sheet.OtherRecords->Count(); ++i) {
+        const auto kept = byObject.find(fromData->GetObjId());
+        if (kept == byObject.end())
+            continue;
+        for (const int32_t i : kept->second) {
             TBaseRecord& record = *(*sheet.OtherRecords)[i];
             if (auto* control = dynamic_cast<TXlsxControlRecord*>(&record);
                 control && control->ObjId == fromData->GetObjId()) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/SheetLimits.h"
 #include "model/Sheet.h"
 #include "model/SheetList.h"
@@ -125,6 +127,37 @@ TEST_F(SheetRows, RowFormats)
     EXPECT_EQ(sheet.Cells->GetXF(2, 1), 6);
     EXPECT_EQ(sheet.Cells->GetXF(2, 3), -1);  // repeats its column's format: gone
     EXPECT_EQ(sheet.Cells->GetXF(2, 5), 6);
+}
+
+// Many blanks dropped from one row among cells that stay: the cells kept
+// keep their order, their values and the row's new format.
+TEST_F(SheetRows, RowFormatDropsBlanksAmongOthers)
+{
+    std::vector<int32_t> kept;
+    for (int32_t c = 0; c < 300; ++c) {
+        if (c % 3 == 0) {
+            sheet.SetColFormat(c, 6, false);
+            sheet.Cells->SetEmptyValue(4, c, 9);  // repeats its column's format: goes
+        } else if (c % 3 == 1) {
+            sheet.Cells->SetNumberValue(4, c, 9, c + 0.5);
+            kept.push_back(c);
+        } else {
+            sheet.Cells->SetEmptyValue(4, c, 9);  // its column has no format: stays
+            kept.push_back(c);
+        }
+    }
+    sheet.SetRowFormat(4, 6, true);
+    const TCellAndRowRecordList* row = sheet.Cells->GetRowList(4);
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->Count(), static_cast<int32_t>(kept.size()));
+    for (int32_t i = 0; i < row->Count(); ++i) {
+        const TCell& cell = row->GetCell(i);
+        EXPECT_EQ(cell.GetCol(), kept[static_cast<size_t>(i)]);
+        EXPECT_EQ(cell.GetXF(), 6);
+        EXPECT_EQ(cell.IsBlank(), cell.GetCol() % 3 == 2);
+    }
+    for (int32_t c = 1; c < 300; c += 3)
+        EXPECT_EQ(sheet.Cells->GetCell(4, c).GetNumericValue().Value, c + 0.5);
 }
 
 TEST_F(SheetRows, CollapsingRows)

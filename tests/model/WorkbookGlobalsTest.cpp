@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace zv;
 using namespace zv::test;
 
@@ -55,6 +58,25 @@ TEST(BoundSheets, RecordsAndTheNameIndex)
     list.Delete(0, 1);
     EXPECT_EQ(list.IndexOf(u"Ω-Daten"), 1);
     EXPECT_EQ(list.Count(), 2);
+}
+
+// Sheets inserted at the front, the end and between keep the order asked
+// for, and each name finds its place.
+TEST(BoundSheets, InsertsKeepTheOrder)
+{
+    TBoundSheetList list;
+    std::vector<std::u16string> expected;
+    for (int32_t i = 0; i < 60; ++i) {
+        const std::u16string name = u"S" + IntToStr(i);
+        const int32_t at = i % 3 == 0 ? 0 : i % 3 == 1 ? list.Count() : list.Count() / 2;
+        list.Insert(at, TBoundSheetRecord::CreateFromName(0, name, 0));
+        expected.insert(expected.begin() + at, name);
+    }
+    ASSERT_EQ(list.Count(), static_cast<int32_t>(expected.size()));
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        EXPECT_EQ(list.GetSheetName(i), expected[static_cast<size_t>(i)]);
+        EXPECT_EQ(list.IndexOf(expected[static_cast<size_t>(i)]), i);
+    }
 }
 
 TEST(BoundSheets, SheetIndexesStayWithinSixteenBits)

@@ -767,6 +767,34 @@ TEST(XlsxShapes, TextLinkThatDoesNotReadIsReportedAndTheTextKept)
     EXPECT_NE(links[1]->Error, u"");
 }
 
+// Many links read one after another answer as each read alone: what one
+// reading learns (an external book, a sheet it lacks) changes no other.
+TEST(XlsxShapes, TextLinksReadTogetherAnswerAsAlone)
+{
+    const std::string body = "<xdr:txBody><a:bodyPr/><a:p><a:r><a:t>cached</a:t></a:r></a:p></xdr:txBody>";
+    const std::vector<std::string> texts = {"Sheet1!$B$2",   "[1]Sheet1!$A$1", "Nope!$A$1",  "((Nowhere!!$A",
+                                            "[Book2.xlsx]Data!$C$3", "Nope!$A$1", "MyName", "$A$1",
+                                            "SUM(",          "Sheet1!$B$2",    "[1]Sheet1!$A$1", "'Nope'!A1:B2"};
+    const auto shapeAt = [&](size_t i, const std::string& text) {
+        const auto row = static_cast<int32_t>(1 + 3 * i);
+        return TwoCell("", Marker("from", row, "0", 1, "0") + Marker("to", row + 1, "0", 4, "0") +
+                               TextShape(static_cast<int32_t>(i + 2), "textlink=\"" + text + "\"", body));
+    };
+    std::string all;
+    for (size_t i = 0; i < texts.size(); ++i)
+        all += shapeAt(i, texts[i]);
+    TLoaded together(WithDrawing(all));
+    const std::vector<const TXlsxTextLinkRecord*> links = TextLinks(together);
+    ASSERT_EQ(links.size(), texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(texts[i]);
+        TLoaded alone(WithDrawing(shapeAt(0, texts[i])));
+        const std::vector<const TXlsxTextLinkRecord*> one = TextLinks(alone);
+        ASSERT_EQ(one.size(), 1u);
+        EXPECT_EQ(links[i]->Error, one[0]->Error);
+    }
+}
+
 namespace {
 
 const std::string StrictMain = "http://purl.oclc.org/ooxml/spreadsheetml/main";

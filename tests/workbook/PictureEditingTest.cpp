@@ -4,7 +4,9 @@
 // and the sheet background.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "TestData.h"
@@ -13,7 +15,11 @@
 #include "drawing/officeart/OptRecord.h"
 #include "drawing/officeart/ShapeRecords.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
+#include "drawing/sheetdrawing/DrawingImages.h"
 #include "drawing/sheetdrawing/ObjRecord.h"
+#include "drawingmodel/shapes/Blip.h"
+#include "drawingmodel/shapes/ObjectProperties.h"
+#include "drawingmodel/shapes/ShapeFillLine.h"
 #include "drawingmodel/shapes/ShapeProperties.h"
 #include "platform/Stream.h"
 #include "platform/Utf.h"
@@ -285,6 +291,106 @@ TEST(PictureEditing, TheLastPictureOfAnEntryReleasesIt)
         }
     }
     EXPECT_EQ(StoredPictureCount(corpus), 0);
+}
+
+// Pictures deleted one after another with questions between: every answer
+// is that of a book holding only what is left. The store keeps one entry per
+// picture still shown on any sheet, and a shape filled with a picture keeps
+// its fill through the renumbering.
+TEST(PictureEditing, ManyDeletesAnswerAsTheBookLeft)
+{
+    const auto png = [](uint32_t n) {
+        TBytes b = Png();
+        for (size_t i = 0; i < 4; ++i)
+            b[b.size() - 1 - i] = static_cast<uint8_t>(n >> (8 * i));
+        return b;
+    };
+    const auto stored = [](const TXlsFile& f, int32_t index) {
+        std::vector<uint8_t> bytes;
+        f.GetImage(index, bytes);
+        return bytes;
+    };
+    TXlsFile file;
+    OpenEmptyBook(file);
+    file.SetActiveSheetIndex(2);
+    file.AddImage(png(0), TXlsImgType::Png, At(1, 1, 2, 2));
+    file.AddImage(png(5), TXlsImgType::Png, At(3, 1, 4, 2));
+    const std::vector<std::vector<uint8_t>> other = {stored(file, 1), stored(file, 2)};
+    file.SetActiveSheetIndex(1);
+    TObjectProperties filled;
+    filled.Anchor = At(1, 4, 3, 6).Anchor;
+    filled.Fill = NewShapeFill(true, std::make_shared<TBlipFill>(
+                                         0, true, NewBlip(TBlipCompression::None, png(3), u"", u"image/png"),
+                                         Nullable<TDrawingRelativeRect>(), TBlipFillStretch{}));
+    const int32_t shape = AddAutoShape(file, filled, 1);
+    std::vector<std::vector<uint8_t>> shown = {stored(file, 1)};
+    for (uint32_t i = 0; i < 40; ++i) {
+        file.AddImage(png(i % 13), TXlsImgType::Png, At(4 + 2 * static_cast<int32_t>(i), 1, 5 + 2 * static_cast<int32_t>(i), 2));
+        shown.push_back(stored(file, file.GetImageCount()));
+    }
+    const auto distinct = [&] {
+        std::vector<std::vector<uint8_t>> all = shown;
+        all.insert(all.end(), other.begin(), other.end());
+        std::sort(all.begin(), all.end());
+        return static_cast<int32_t>(std::unique(all.begin(), all.end()) - all.begin());
+    };
+    for (int32_t step = 0; shown.size() > 1; ++step) {
+        const auto index = static_cast<int32_t>(2 + (step * 7) % (shown.size() - 1));
+        file.DeleteImage(index);
+        shown.erase(shown.begin() + index - 1);
+        ASSERT_EQ(file.GetImageCount(), static_cast<int32_t>(shown.size()));
+        const auto probe = static_cast<int32_t>(1 + (step * 5) % shown.size());
+        ASSERT_EQ(stored(file, probe), shown[static_cast<size_t>(probe - 1)]) << "step " << step;
+        if (step % 4 == 1) {
+            EXPECT_EQ(StoredPictureCount(file), distinct()) << "step " << step;
+            const std::optional<TShapeFillImage> fill = file.GetShapeFillImage(*file.GetObjectShapeProperties(shape));
+            ASSERT_TRUE(fill.has_value());
+            EXPECT_EQ(fill->Bytes, png(3));
+        }
+        if (step % 6 == 2) {
+            EXPECT_EQ(ImageBytes(file, probe), shown[static_cast<size_t>(probe - 1)]);
+        }
+    }
+    for (int32_t i = 1; i <= file.GetImageCount(); ++i)
+        EXPECT_EQ(stored(file, i), shown[static_cast<size_t>(i - 1)]);
+    EXPECT_EQ(StoredPictureCount(file), distinct());
+
+    // Pictures deleted on both sheets in turn, then bytes equal to an entry
+    // that went stored again: a new entry, at the end of the store.
+    for (uint32_t i = 0; i < 6; ++i) {
+        file.AddImage(png(20 + i), TXlsImgType::Png, At(90 + 2 * static_cast<int32_t>(i), 1, 91 + 2 * static_cast<int32_t>(i), 2));
+        shown.push_back(stored(file, file.GetImageCount()));
+    }
+    const std::vector<uint8_t> gone = shown[2];
+    file.DeleteImage(3);
+    shown.erase(shown.begin() + 2);
+    file.SetActiveSheetIndex(2);
+    file.DeleteImage(1);  // the entry of png(0) goes with it
+    file.SetActiveSheetIndex(1);
+    file.DeleteImage(2);
+    shown.erase(shown.begin() + 1);
+    EXPECT_EQ(stored(file, 2), shown[1]);
+    file.SetImageData(2, png(21), TXlsImgType::Png);
+    shown[1] = stored(file, 2);
+    file.AddImage(png(21), TXlsImgType::Png, At(120, 1, 121, 2));
+    shown.push_back(stored(file, file.GetImageCount()));
+    EXPECT_EQ(shown.back(), gone);
+    ASSERT_EQ(file.GetImageCount(), static_cast<int32_t>(shown.size()));
+    for (int32_t i = 1; i <= file.GetImageCount(); ++i)
+        EXPECT_EQ(stored(file, i), shown[static_cast<size_t>(i - 1)]);
+    std::vector<std::vector<uint8_t>> all = shown;
+    all.push_back(other[1]);
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(StoredPictureCount(file), static_cast<int32_t>(std::unique(all.begin(), all.end()) - all.begin()));
+    // The picture stored last names the store's last entry.
+    const TEscherBStoreRecord* store = file.Drawings().Group(file.Workbook()).GetBStore();
+    ASSERT_NE(store, nullptr);
+    std::vector<uint8_t> last;
+    StoredPicture(file.Drawings().Group(file.Workbook()), store->GetCount(), last);
+    EXPECT_EQ(last, gone);
+    file.SetActiveSheetIndex(2);
+    ASSERT_EQ(file.GetImageCount(), 1);
+    EXPECT_EQ(stored(file, 1), other[1]);
 }
 
 // A sheet deleted or cleared gives its drawing's clusters back; when no sheet

@@ -379,6 +379,52 @@ void ShiftBlipReferences(TEscherRecord& tree, int32_t removed)
     });
 }
 
+void ShiftBlipReferences(TEscherRecord& tree, const std::vector<int32_t>& removed)
+{
+    if (removed.empty())
+        return;
+    ForEachOpt(tree, [&removed](TEscherOPTRecord& opt) {
+        const std::vector<uint16_t> ids = opt.BlipProps();
+        for (uint16_t id : ids) {
+            const TOptPropertyValue* v = opt.Options().Find(id);
+            if (!v || v->Kind != TShapeOptionKind::Blip || static_cast<int64_t>(v->Number) <= removed.front())
+                continue;
+            const auto before = std::lower_bound(removed.begin(), removed.end(), static_cast<int64_t>(v->Number),
+                                                 [](int32_t r, int64_t n) { return r < n; }) -
+                                removed.begin();
+            opt.SetBlip(id, static_cast<int32_t>(static_cast<int64_t>(v->Number) - before));
+        }
+    });
+}
+
+void RemoveStoreEntries(TDrawingGroup& group, const std::vector<int32_t>& removed)
+{
+    TEscherBStoreRecord* store = group.GetBStore();
+    if (!store || removed.empty())
+        return;
+    // The kept move up in order, the removed gather at the end and are freed
+    // from the last, so that no removal shifts the rest.
+    TEscherRecordList& children = store->Children;
+    auto next = removed.begin();
+    int32_t kept = 0;
+    for (int32_t i = 0; i < children.Count(); ++i) {
+        while (next != removed.end() && *next < i + 1)
+            ++next;
+        if (next != removed.end() && *next == i + 1 && store->GetEntry(i + 1))
+            continue;
+        if (i != kept)
+            children.Exchange(kept, i);
+        ++kept;
+    }
+    if (kept == children.Count())
+        return;
+    for (int32_t i = children.Count() - 1; i >= kept; --i)
+        children.Delete(i);
+    store->Pre = static_cast<uint16_t>((store->Pre & 0xF) | (std::min(children.Count(), 0xFFF) << 4));
+    RefreshEscherLengths(*store);
+    store->Renumber();
+}
+
 TXlsCellRange LinkedPictureRange(const TEscherSpContainerRecord& shape, const TObjNameRange& nameRange)
 {
     const TObjRecord* obj = ObjOfShape(shape);

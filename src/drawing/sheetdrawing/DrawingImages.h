@@ -83,6 +83,14 @@ void DropBlipUse(TEscherBSERecord& entry);
 // After the store entry removed (1-based) went: the references to later
 // entries follow them down by one.
 void ShiftBlipReferences(TEscherRecord& tree, int32_t removed);
+// After the store entries removed (1-based, ascending, distinct) went at
+// once: each reference to a later entry follows it down by the number of
+// removed entries before it.
+void ShiftBlipReferences(TEscherRecord& tree, const std::vector<int32_t>& removed);
+// The store entries (1-based, ascending, distinct) leave the store in one
+// pass; the others keep their order and are numbered again. Numbers past
+// the store are passed over.
+void RemoveStoreEntries(TDrawingGroup& group, const std::vector<int32_t>& removed);
 
 // The cells (0-based) that a picture linked to cells shows: its OBJ has
 // picture options that make it neither a DDE link nor a control, and a
