@@ -1381,9 +1381,6 @@ TEST(ControlCreation, RenderingNeedsTheRenderEngine)
     EXPECT_THROW(xls.RenderCells(0, 1, 5, 5, true, 1.0), EZuraVezCoreException);
 }
 
-} // namespace
-} // namespace zv
-
 // The shape properties of each object answer its own kept records (here its
 // effects) as objects come and go: after one is deleted, and after a new
 // one takes the object id a deleted one had.
@@ -1419,3 +1416,6 @@ TEST(ControlCreation, ShapePropertiesFollowTheKeptRecordsThroughEdits)
     add(10, 5);
     EXPECT_EQ(styles(), (std::vector<int32_t>{2, 4, 5}));
 }
+
+} // namespace
+} // namespace zv
