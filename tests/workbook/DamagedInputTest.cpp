@@ -463,8 +463,9 @@ TEST(DamagedInput, ACorpusRecordCostsOnlyItself)
             TMemoryStream file(bytes);
             TOle2File ole(file);
             const bool biff8 = ole.SelectStream(u"Workbook", true);
-            if (!biff8)
+            if (!biff8) {
                 ASSERT_TRUE(ole.SelectStream(u"Book", true));
+            }
             stream = std::make_unique<TMemoryStream>(test::CompoundFile(
                 {{biff8 ? u"Workbook" : u"Book", WithRecordChanged(ole.ReadSelectedStream(), c.Id, c.Drop, c.Change)}}));
         } else {
