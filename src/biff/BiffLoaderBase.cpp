@@ -4,11 +4,16 @@
 
 #include "biff/BiffByteSource.h"
 #include "biff/BiffLimits.h"
+#include "biff/BiffRecordError.h"
 #include "biff/RecordIds.h"
 #include "core/ByteReader.h"
+#include "core/NumberConversions.h"
+#include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
 #include "model/Biff8XFMap.h"
 #include "model/BoundSheet.h"
+#include "model/FontRecord.h"
+#include "model/XFRecord.h"
 #include "model/WorkbookGlobals.h"
 
 namespace zv {
@@ -102,6 +107,138 @@ bool TBiffLoaderBase::DispatchCommonCell(int32_t id, TRCX& rcx)
     default:
         return false;
     }
+}
+
+namespace {
+
+// Ids of all BIFF versions (BIFF2, BIFF3-4, BIFF5-8 where they differ).
+bool WorkbookNeeds(int32_t id)
+{
+    switch (id) {
+    case 0x0009: case 0x0209: case 0x0409: case 0x0809:  // BOF: a substream's records
+    case 0x000A:                                         // EOF
+    case 0x0085: case 0x008F:                            // BOUNDSHEET, BUNDLESHEET
+    case 0x002F:                                         // FILEPASS
+    case 0x003C:                                         // CONTINUE
+    case 0x00FC:                                         // SST
+    case 0x1002:                                         // CHART of a chart sheet
+    // Named by position.
+    case 0x001E: case 0x041E:                            // FORMAT
+    case 0x0018: case 0x0218:                            // NAME
+    case 0x0017: case 0x01AE:                            // EXTERNSHEET, SUPBOOK
+    case 0x0023: case 0x0223:                            // EXTERNNAME
+    case 0x088D:                                         // DXF
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Records whose XlsErr 4 is the order the format requires, not a damaged
+// body: they keep it.
+bool OrderRecord(int32_t id)
+{
+    switch (id) {
+    case 0x005D: case 0x01B6:                            // OBJ, TXO without a drawing
+    case 0x0007: case 0x0207:                            // STRING
+    case 0x0021: case 0x0221:                            // ARRAY
+    case 0x0036: case 0x0236:                            // TABLE
+    case 0x00BC: case 0x04BC:                            // SHRFMLA
+    case 0x0800:                                         // HLINKTOOLTIP
+    case 0x00FD:                                         // LABELSST: index past the table
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsFont(int32_t id) { return id == 0x0031 || id == 0x0231; }
+bool IsXF(int32_t id) { return id == 0x0043 || id == 0x0243 || id == 0x0443 || id == 0x00E0; }
+
+bool IsPartOf(int32_t owner, int32_t id)
+{
+    switch (owner) {
+    case 0x0006: case 0x0206: case 0x0406:               // FORMULA
+        return id == 0x0007 || id == 0x0207 || id == 0x0021 || id == 0x0221 || id == 0x0036 || id == 0x0236 ||
+               id == 0x00BC || id == 0x04BC;
+    case 0x01B8:                                         // HLINK
+        return id == 0x0800;
+    case 0x01B0:                                         // CONDFMT
+        return id == 0x01B1;
+    case 0x0879:                                         // CONDFMT12
+        return id == 0x087A;
+    case 0x00EC:                                         // MSODRAWING
+        return id == 0x005D || id == 0x01B6;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool TBiffLoaderBase::DropsDamagedRecord(int32_t id, int64_t offset, const EZuraVezXlsAdapterException& e)
+{
+    const XlsErr code = e.ErrorCode();
+    if (code != XlsErr::ErrorReadingRecord && code != XlsErr::InvalidFile)
+        return false;
+    if (WorkbookNeeds(id) || (code == XlsErr::InvalidFile && OrderRecord(id)))
+        return false;
+    if (dynamic_cast<const EBiffRecordError*>(&e))
+        return false;
+    droppedId_ = id;
+    static constexpr char16_t Digits[] = u"0123456789ABCDEF";
+    std::u16string hex = u"0x";
+    for (int shift = 12; shift >= 0; shift -= 4)
+        hex += Digits[(id >> shift) & 0xF];
+    // Fonts and cell formats are named by their position: a default one
+    // keeps the place of one that does not read, so that the others keep
+    // theirs.
+    const bool keepsPlace = IsFont(id) || IsXF(id);
+    if (IsFont(id))
+        globals_.Fonts.Add(TFontRecord::CreateFromFontFlag(TZvFont::CreateDefault(), false));
+    else if (IsXF(id))
+        dispatcher_.AddXF(PlaceholderXF());
+    ReportInvalidValue(u"The record " + hex + u" at offset " + IntToStr(offset) + u" does not read (" +
+                           e.Message() + (keepsPlace ? u"); a default one takes its place." : u"); it was dropped."),
+                       dispatcher_.FileName());
+    return true;
+}
+
+bool TBiffLoaderBase::SectionEndsWithoutEof()
+{
+    const int32_t id = reader_.NextId();
+    if (id != 0x0809 && id != 0x0409 && id != 0x0209 && id != 0x0009)
+        return false;
+    const int64_t at = reader_.NextOffset();
+    // Once for a BOF: a loop that did not end at the EOF put in reads it as
+    // before, so that it always moves on.
+    if (at == closedAt_)
+        return false;
+    const TBoundSheetList& sheets = globals_.BoundSheets;
+    for (int32_t i = 0; i < sheets.Count(); ++i) {
+        if (static_cast<int64_t>(sheets.GetItem(i)->GetStreamPosition()) != at)
+            continue;
+        closedAt_ = at;
+        ReportInvalidValue(u"The section before the sheet \"" + sheets.GetSheetName(i) + u"\" (its BOF at offset " +
+                               IntToStr(at) + u") ends without its EOF; it was closed there.",
+                           dispatcher_.FileName());
+        return true;
+    }
+    return false;
+}
+
+TRecordPtr<TXFRecord> TBiffLoaderBase::PlaceholderXF()
+{
+    const std::vector<uint8_t> zeros(20, 0);
+    return TXFRecord::CreateFromBiff8(zeros, globals_.XFMap.get(), globals_.Patterns, globals_.Borders);
+}
+
+bool TBiffLoaderBase::BelongsToDroppedRecord(int32_t id)
+{
+    if (droppedId_ >= 0 && IsPartOf(droppedId_, id))
+        return true;
+    droppedId_ = -1;
+    return false;
 }
 
 void TBiffLoaderBase::ReadCellAddress(TRCX& rcx) const

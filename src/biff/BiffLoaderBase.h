@@ -11,9 +11,11 @@
 
 namespace zv {
 
+class EZuraVezXlsAdapterException;
 class IBiffByteSource;
 class TSheet;
 class TWorkbookGlobals;
+class TXFRecord;
 
 class TBiffLoaderBase : public TBinRecordLoader {
 public:
@@ -51,11 +53,38 @@ protected:
     // any other id.
     bool DispatchCommonCell(int32_t id, TRCX& rcx);
 
+    // A record whose body does not hold its fields, or breaks its own size
+    // rule, costs only itself: it is dropped with a report and the load goes
+    // on. False (the caller raises again) for the records the workbook
+    // cannot do without: those the stream's structure rests on, those that
+    // others name by their position (fonts, cell formats, number formats,
+    // names, external sheets), and the orders the format names its own
+    // error for (a formula's STRING without its formula, a shared-string
+    // index past the table...). An error of a record read inside another
+    // (a drawing's objects, an embedded chart) fails the load too.
+    bool DropsDamagedRecord(int32_t id, int64_t offset, const EZuraVezXlsAdapterException& e);
+    // The records that belong to a dropped one right after it (a formula's
+    // STRING, ARRAY and shared body, a hyperlink's screen tip, a conditional
+    // format's rules) go with it; true for such a record, which the caller
+    // skips.
+    bool BelongsToDroppedRecord(int32_t id);
+    // The pending record is the BOF of a sheet the BOUNDSHEET records name:
+    // the section being read lost its EOF. It ends there, reported, so that
+    // the sheet after it loads as a sheet, not as a substream inside it.
+    bool SectionEndsWithoutEof();
+    // The cell format that takes the place of one that does not read: all
+    // zeros in the file's XF layout.
+    virtual TRecordPtr<TXFRecord> PlaceholderXF();
+
     // Declared before the reader, which reads from it.
     std::unique_ptr<IBiffByteSource> ownedSource_;
     TBiffRecordReader reader_;
     TWorkbookGlobals& globals_;
     RecordDispatcher dispatcher_;
+
+private:
+    int32_t droppedId_ = -1;  // the last record dropped, while its parts may follow
+    int64_t closedAt_ = -1;   // the BOF that last closed a section without EOF
 };
 
 } // namespace zv

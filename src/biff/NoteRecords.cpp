@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "biff/BiffLimits.h"
 #include "core/ByteReader.h"
+#include "core/ZuraVezException.h"
 #include "drawing/officeart/ShapeRecords.h"
 #include "drawing/sheetdrawing/DrawingObjects.h"
 #include "model/RecordList.h"
@@ -66,6 +68,10 @@ int32_t ApplyAbsRects(const TMiscRecordList& notes, const TObjectIdIndex& ids, I
 void AddNoteRecord(TSheet& sheet, TByteSpan body)
 {
     TRecordPtr<TNoteRecord> note = TNoteRecord::CreateFromBody(body);
+    // A note beyond column IV is a damaged record, as a cell there is: its
+    // box could not be placed on the sheet.
+    if (TByteReader(body).U16At(2) > Biff8MaxColumn)
+        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
     if (!sheet.Notes)
         sheet.Notes = std::make_unique<TNoteList>();
     sheet.Notes->AddOrReplace(std::move(note));

@@ -1,7 +1,9 @@
 #include "biff/ThemeRecords.h"
 
 #include "core/ByteReader.h"
+#include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
+#include "platform/Exception.h"
 
 namespace zv {
 
@@ -30,8 +32,21 @@ std::shared_ptr<TThemeRecord> CreateThemeFromRecord(std::span<const TByteSpan> p
         reader.Seek(12);
         record->Theme->SetThemeVersion(reader.ReadI32());
     }
-    if (data.size() > ThemeHeaderSize && readPackage)
-        readPackage(std::span<const uint8_t>(data).subspan(ThemeHeaderSize), *record);
+    if (data.size() > ThemeHeaderSize && readPackage) {
+        try {
+            readPackage(std::span<const uint8_t>(data).subspan(ThemeHeaderSize), *record);
+        } catch (const Exception& e) {
+            // A theme package that does not read costs only the theme: the
+            // workbook goes on with the default one, whose colours the cells
+            // and drawings then resolve against. The damaged bytes are not
+            // kept to be written back.
+            auto fallback = std::make_shared<TThemeRecord>();
+            fallback->Theme->SetThemeVersion(record->Theme->GetThemeVersion());
+            ReportInvalidValue(u"The workbook's theme does not read (" + e.Message() +
+                               u"); the default theme takes its place.");
+            return fallback;
+        }
+    }
     return record;
 }
 

@@ -300,8 +300,23 @@ void TXls95RecordLoader::LoadRecord(TRCX* rcx, bool isGlobals)
     InRecordContext(reader_.NextId(), reader_.NextOffset(), [&](int32_t id) {
         TRCX local;
         TRCX& r = rcx ? *rcx : local;
+        const int64_t offset = reader_.NextOffset();
+        if (SectionEndsWithoutEof()) {
+            dispatcher_.AddEof(MakeRecord<TEOFRecord>(), isGlobals);
+            return;
+        }
         ReadRecordData(&r);
-        Dispatch(id, r, isGlobals);
+        if (BelongsToDroppedRecord(id))
+            return;
+        try {
+            Dispatch(id, r, isGlobals);
+        } catch (const EZuraVezXlsAdapterException& e) {
+            if (!DropsDamagedRecord(id, offset, e))
+                throw;
+            // What follows must not take the dropped record for its own.
+            dispatcher_.SetLastRecordId(0);
+            return;
+        }
         dispatcher_.SetLastRecordId(id);
     });
 }
@@ -409,16 +424,36 @@ TRecordPtr<TxBaseRecord> TXls95RecordLoader::CreateChartRecord(int32_t id)
 {
     TByteSpan body = reader_.Body();
     TRecordPtr<TxBaseRecord> record;
+    // A link formula or a text that does not convert (cut short, a length
+    // past the body) costs only itself: the link is kept without its
+    // formula, the text empty, and the chart keeps its other records.
+    const auto unconverted = [&](const EZuraVezXlsAdapterException& e, std::vector<uint8_t> kept) {
+        ReportInvalidValue(u"The chart record " + std::u16string(RecordName(id)) + u" at offset " +
+                               Utf8ToUtf16(std::to_string(reader_.Offset())) + u" does not read (" + e.Message() +
+                               u"); it is kept empty.",
+                           dispatcher_.FileName());
+        return CreateRecord(id, std::move(kept));
+    };
     if (id == IdChartAI && encoding_ && body.size() >= 8) {
-        record = CreateRecord(id, ConvertFormula(body, 6, encoding_.get()));
+        try {
+            record = CreateRecord(id, ConvertFormula(body, 6, encoding_.get()));
+        } catch (const EZuraVezXlsAdapterException& e) {
+            std::vector<uint8_t> kept(body.begin(), body.begin() + 6);
+            Put16(kept, 0);
+            record = unconverted(e, std::move(kept));
+        }
     } else if (id == IdChartSeriesText && encoding_ && body.size() >= 3) {
         // Two bytes, then an 8-bit count and the characters in the code
         // page; BIFF8 adds the string's flags and stores them as UTF-16.
-        const std::u16string text = ByteString(body, 2, false).substr(0, 255);
-        std::vector<uint8_t> converted{body[0], body[1], static_cast<uint8_t>(text.size()), 1};
-        for (char16_t c : text)
-            Put16(converted, c);
-        record = CreateRecord(id, std::move(converted));
+        try {
+            const std::u16string text = ByteString(body, 2, false).substr(0, 255);
+            std::vector<uint8_t> converted{body[0], body[1], static_cast<uint8_t>(text.size()), 1};
+            for (char16_t c : text)
+                Put16(converted, c);
+            record = CreateRecord(id, std::move(converted));
+        } catch (const EZuraVezXlsAdapterException& e) {
+            record = unconverted(e, {body[0], body[1], 0, 1});
+        }
     } else {
         record = CreateRecord(id, reader_.CopyBody());
     }
@@ -439,8 +474,10 @@ void TXls95RecordLoader::Dispatch(int32_t id, TRCX& rcx, bool isGlobals)
     std::vector<uint8_t> chartObj = std::move(pendingChartObj_);
     pendingChartObj_.clear();
     // A chart's OBJ is followed by the chart's substream.
+    // Named as the record's own error: the stream's order is broken, not
+    // this record, which is not to be dropped in its place.
     if (!chartObj.empty() && id != IdBof)
-        RaiseXlsAdapterError(XlsErr::InvalidFile);
+        RaiseBiffRecordError(XlsErr::InvalidFile, id, reader_.Offset());
     if (inSheet && dispatcher_.CurrentSheet()->IsChart() && IsChartSubstreamId(id)) {
         dispatcher_.AddSheetRecord(CreateChartRecord(id));
         return;
@@ -849,11 +886,20 @@ void TXls95RecordLoader::LoadPicture(std::vector<uint8_t> obj)
     dispatcher_.AddSheetRecord(std::move(record));
 }
 
+TRecordPtr<TXFRecord> TXls95RecordLoader::PlaceholderXF()
+{
+    const std::vector<uint8_t> zeros(16, 0);
+    return TXFRecord::CreateFromBiff5(zeros, globals_.XFMap.get(), globals_.Patterns, globals_.Borders);
+}
+
 void TXls95RecordLoader::LoadNote(TByteSpan body)
 {
     TByteReader r(body);
     const int32_t row = r.U16At(0);
     const int32_t col = r.U16At(2);
+    // A note beyond column IV is a damaged record, as a cell there is.
+    if (row != 0xFFFF && col > Biff8MaxColumn)
+        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
     std::u16string text;
     if (body.size() > 6)
         ReadEncodedBytes(false, body, 6, text, encoding_.get(), static_cast<int32_t>(body.size() - 6));

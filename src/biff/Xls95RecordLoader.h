@@ -94,6 +94,7 @@ protected:
     // Places the record just read; the BIFF2-4 loader handles its own
     // records first and leaves the shared ones to this switch.
     virtual void Dispatch(int32_t id, TRCX& rcx, bool isGlobals);
+    TRecordPtr<TXFRecord> PlaceholderXF() override;
     bool DispatchCell(int32_t id, TRCX& rcx);
     void DispatchSettings(int32_t id, TByteSpan body, bool isGlobals, bool inSheet);
     // A BOF inside a section that no chart OBJ announced: read and dropped.

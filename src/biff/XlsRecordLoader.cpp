@@ -145,8 +145,25 @@ void TXlsRecordLoader::LoadRecord(TRCX* rcx, bool isGlobals)
     InRecordContext(reader_.NextId(), reader_.NextOffset(), [&](int32_t id) {
         TRCX local;
         TRCX& r = rcx ? *rcx : local;
+        const int64_t offset = reader_.NextOffset();
+        if (SectionEndsWithoutEof()) {
+            if (!isGlobals && dispatcher_.CurrentSheet())
+                RegisterSheetTables(*dispatcher_.CurrentSheet());
+            dispatcher_.AddEof(MakeRecord<TEOFRecord>(), isGlobals);
+            return;
+        }
         ReadRecordData(&r);
-        Dispatch(id, &r, isGlobals);
+        if (BelongsToDroppedRecord(id))
+            return;
+        try {
+            Dispatch(id, &r, isGlobals);
+        } catch (const EZuraVezXlsAdapterException& e) {
+            if (!DropsDamagedRecord(id, offset, e))
+                throw;
+            // What follows must not take the dropped record for its own.
+            dispatcher_.SetLastRecordId(0);
+            return;
+        }
         dispatcher_.SetLastRecordId(id);
     });
 }
@@ -377,9 +394,18 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
     case IdXFCrc:
         dispatcher_.SetXFCrc(TXFCRCRecord::Create(body));
         return;
-    case IdXFExt:
-        dispatcher_.AddXFExt(MakeRecord<TXFExtRecord>(reader_.CopyBody()));
+    case IdXFExt: {
+        // Its properties are applied when the globals end, where one that
+        // does not read would fail the load: they are walked here, where
+        // the record can be dropped alone.
+        TRecordPtr<TXFExtRecord> extension = MakeRecord<TXFExtRecord>(reader_.CopyBody());
+        extension->GetXFIndex();
+        size_t offset = TXFExtRecord::FirstPropertyOffset;
+        for (int32_t i = extension->GetPropertyCount(); i > 0; --i)
+            extension->ReadProperty(offset);
+        dispatcher_.AddXFExt(std::move(extension));
         return;
+    }
     case IdWindow1:
         dispatcher_.AddWindow1(TWindow1Record::Create(id, reader_.CopyBody()), isGlobals);
         return;

@@ -263,13 +263,6 @@ void TFormulaWorkbookReferences::ReadNameFormula(TName& name, const std::vector<
     }
 }
 
-void TFormulaWorkbookReferences::CheckSupBookIndex(int32_t supBook) const
-{
-    const int32_t count = static_cast<int32_t>(supBooks_.size());
-    if (supBook < 0 || supBook >= count)
-        RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange, {supBook, u"idx", 0, count - 1});
-}
-
 const TFormulaWorkbookReferences::TExternSheet& TFormulaWorkbookReferences::Entry(int32_t externSheet) const
 {
     if (externSheet < 0 || externSheet >= ExternSheetCount())
@@ -299,7 +292,10 @@ std::u16string TFormulaWorkbookReferences::GetSheetPrefix(int32_t externSheet, b
     if (storageForm && externSheet >= ExternSheetCount())
         return ErrorCodeToString(TZvFormulaErrorValue::ErrNA);
     const TExternSheet& e = Entry(externSheet);
-    CheckSupBookIndex(e.SupBook);
+    // An entry naming a SUPBOOK the file lacks (a damaged or lost record)
+    // reaches no sheet: the reference reads #REF!, as one to a deleted sheet.
+    if (e.SupBook < 0 || e.SupBook >= static_cast<int32_t>(supBooks_.size()))
+        return RefError();
     const TSupBook& book = supBooks_[static_cast<size_t>(e.SupBook)];
     if (book.Type == TSupBook::AddIn)
         return {};
@@ -372,7 +368,9 @@ std::u16string TFormulaWorkbookReferences::GetNameXText(int32_t externSheet, int
                                                         bool storageForm) const
 {
     const TExternSheet& e = Entry(externSheet);
-    CheckSupBookIndex(e.SupBook);
+    // A SUPBOOK the file lacks: the name it held is gone with it.
+    if (e.SupBook < 0 || e.SupBook >= static_cast<int32_t>(supBooks_.size()))
+        return RefError();
     const TSupBook& book = supBooks_[static_cast<size_t>(e.SupBook)];
     if (book.Type == TSupBook::Self) {
         const std::u16string text = GetNameText(nameIndex, storageForm);

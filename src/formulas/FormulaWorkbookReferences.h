@@ -94,8 +94,6 @@ private:
     void ReadNameFormula(TName& name, const std::vector<uint8_t>& body, size_t offset, const std::u16string& fileName,
                          bool raise);
     const TExternSheet& Entry(int32_t externSheet) const;
-    // A SUPBOOK index outside the list: XlsErr 31.
-    void CheckSupBookIndex(int32_t supBook) const;
     std::u16string SheetName(int32_t index) const;
 
     std::vector<std::u16string> sheets_;

@@ -3,6 +3,8 @@
 #include <array>
 
 #include "core/ByteReader.h"
+#include "core/NumberConversions.h"
+#include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
 #include "model/XFRecord.h"
 
@@ -128,8 +130,15 @@ void TBiff8XFMap::ApplyExtensions(const TXFExtRecordList& extensions, TCellForma
         TXFRecordList& list = pos.IsStyle ? styleXFs_ : cellXFs_;
         if (pos.Position >= list.Count())
             continue;
-        list.ReplaceXF(pos.Position,
-                       [&](TXFRecord& xf) { xf.ApplyExtension(*extension, tables, colors); });
+        try {
+            list.ReplaceXF(pos.Position,
+                           [&](TXFRecord& xf) { xf.ApplyExtension(*extension, tables, colors); });
+        } catch (const EZuraVezXlsAdapterException& e) {
+            // A property that does not read (a colour cut short) costs only
+            // the rest of its extension: the format keeps what the XF gives.
+            ReportInvalidValue(u"The extension of cell format " + IntToStr(n) + u" does not read (" + e.Message() +
+                               u"); it was dropped.");
+        }
     }
 }
 

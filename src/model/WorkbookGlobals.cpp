@@ -143,7 +143,9 @@ void TWorkbookGlobals::LoadFromStream(TBaseRecordLoader& loader, TRecordPtr<TBOF
                     RaiseInvalidFileError();
                 CheckEndOfStream(loader, false, false);
             }
-        } while (id != TEOFRecord::RecordId);
+            // The loader puts an EOF in when the next sheet's BOF comes
+            // first.
+        } while (id != TEOFRecord::RecordId && !GetEOF());
         ApplyXFExtensions(scope.State());
         EnsureRequiredRecords(false);
         Styles.EnsureOutlineStyles();

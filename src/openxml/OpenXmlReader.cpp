@@ -884,15 +884,25 @@ std::vector<TXlsxAttribute> TOpenXmlReader::GetAttributes()
 bool TOpenXmlReader::GetAttributeAsBool(std::u16string_view name, bool defaultValue)
 {
     const std::u16string_view v = GetAttribute(name);
-    return v.empty() ? defaultValue : ParseXmlBoolean(v);
+    if (v.empty())
+        return defaultValue;
+    try {
+        return ParseXmlBoolean(v);
+    } catch (const EZuraVezCoreException&) {
+        // A flag that is no boolean costs only itself, as a number that is
+        // no number does.
+        ReportInvalidAttribute(name, v, u"a boolean");
+        return defaultValue;
+    }
 }
 
-void TOpenXmlReader::ReportInvalidAttribute(std::u16string_view name, std::u16string_view value)
+void TOpenXmlReader::ReportInvalidAttribute(std::u16string_view name, std::u16string_view value,
+                                            std::u16string_view kind)
 {
     if (IsZuraVezTraceActive())
         ReportInvalidValue(u"The attribute \"" + std::u16string(name) + u"\" of the element \"" +
                                std::u16string(GetLocalName()) + u"\" in the part \"" + CurrentPartName() +
-                               u"\" is not a number (\"" + ClipQuotedText(value) + u"\"): its default is used.",
+                               u"\" is not " + std::u16string(kind) + u" (\"" + ClipQuotedText(value) + u"\"): its default is used.",
                            fileName_);
 }
 

@@ -149,8 +149,10 @@ public:
     // one under other actions: a TXlsxMissingPartError report, and reading
     // goes on as if the part were empty.
     void ReportMissingPart(std::u16string_view partName, bool required = false);
-    // A number attribute holding text: reported; the caller uses its default.
-    void ReportInvalidAttribute(std::u16string_view name, std::u16string_view value);
+    // A number (or, with kind u"a boolean", a boolean) attribute holding
+    // something else: reported; the caller uses its default.
+    void ReportInvalidAttribute(std::u16string_view name, std::u16string_view value,
+                                std::u16string_view kind = u"a number");
 
     // --- Tags -------------------------------------------------------------------------
 

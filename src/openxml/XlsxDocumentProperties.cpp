@@ -3,6 +3,8 @@
 #include <string>
 
 #include "core/NumberConversions.h"
+#include "core/ZuraVezErrorInfo.h"
+#include "core/ZuraVezException.h"
 #include "model/FileProps.h"
 #include "openxml/OpenXmlReader.h"
 #include "openxml/XmlChildren.h"
@@ -152,9 +154,30 @@ void LoadXlsxDocumentProperties(TOpenXmlReader& reader, TFileProps& props)
     props.Core = std::make_unique<TCoreFileProps>();
     props.Extended = std::make_unique<TExtendedFileProps>();
     props.Custom = std::make_unique<TCustomFileProps>();
-    ReadCore(reader, *props.Core);
-    ReadExtended(reader, *props.Core, *props.Extended);
-    ReadCustom(reader, *props.Custom);
+    // A properties part that does not read costs only what it holds: the
+    // workbook loads without those properties.
+    const auto guarded = [&reader](std::u16string_view what, auto read, auto clear) {
+        try {
+            read();
+        } catch (const EZuraVezException& e) {
+            reader.ClosePart();
+            clear();
+            ReportInvalidValue(u"The " + std::u16string(what) + u" document properties do not read (" + e.Message() +
+                               u"); they are left out.");
+        }
+    };
+    guarded(
+        u"core", [&] { ReadCore(reader, *props.Core); },
+        [&] {
+            const std::u16string application = props.Core->Application;
+            props.Core = std::make_unique<TCoreFileProps>();
+            props.Core->Application = application;
+        });
+    guarded(
+        u"extended", [&] { ReadExtended(reader, *props.Core, *props.Extended); },
+        [&] { props.Extended = std::make_unique<TExtendedFileProps>(); });
+    guarded(
+        u"custom", [&] { ReadCustom(reader, *props.Custom); }, [&] { props.Custom = std::make_unique<TCustomFileProps>(); });
 }
 
 } // namespace zv

@@ -28,7 +28,14 @@ TExcelColor ReadXlsxColor(TOpenXmlReader& reader, int32_t automaticKind)
         const int32_t theme = reader.GetAttributeAsInt(u"theme", -1);
         if (theme >= 0 && theme <= 11)
             return TExcelColor::FromThemeTint(theme, tint);
-        const int64_t rgb = reader.GetAttributeAsHex(u"rgb", -1);
+        int64_t rgb = -1;
+        try {
+            rgb = reader.GetAttributeAsHex(u"rgb", -1);
+        } catch (const EConvertError&) {
+            // A colour that is no hex number costs only itself: an index or
+            // the automatic colour stands in.
+            reader.ReportInvalidAttribute(u"rgb", reader.GetAttribute(u"rgb"), u"a colour");
+        }
         if (rgb >= 0)
             return TExcelColor::FromArgbTint(static_cast<uint32_t>(rgb), tint);
         const int32_t indexed = reader.GetAttributeAsInt(u"indexed", -1);

@@ -172,6 +172,12 @@ void TXlsxTableReader::ReadTableParts(TSheet& sheet, int32_t sheetIndex)
             return;
         }
         const std::u16string id(reader_.GetRelAttribute(u"id"));
+        // A table whose relationship the sheet part lacks costs only itself.
+        if (!reader_.FindRelationship(id)) {
+            reader_.ReportMissingPart(id);
+            reader_.SkipElement();
+            return;
+        }
         reader_.PushRelatedPart(id, reader_.Namespaces().Get(TOpenXmlUri::SpreadsheetMain));
         try {
             LoadTablePart(sheet, sheetIndex);

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "biff/WindowRecords.h"
+#include "core/SheetLimits.h"
 #include "core/ZuraVezException.h"
 #include "model/Sheet.h"
 #include "model/SheetRecords.h"
@@ -192,7 +193,9 @@ TCellAddress TXlsFile::GetScrollPosition(int32_t pane) const
 {
     int32_t row, col;
     TSheetViewRecords(WindowOf(ActiveSheet())).GetScrollPosition(pane, row, col);
-    return TCellAddress::Create(row + 1, col + 1);
+    // A file may name a first cell past the sheet's edge: the view stops at
+    // the edge.
+    return TCellAddress::Create(std::clamp(row, 0, MaxRow()) + 1, std::clamp(col, 0, MaxColumn()) + 1);
 }
 
 void TXlsFile::SetScrollPosition(int32_t pane, int32_t row, int32_t col)

@@ -2,14 +2,18 @@
 // Record streams built in the tests: headers and bodies laid out as a BIFF8
 // workbook stream holds them.
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "ReportCollector.h"
 #include "biff/BiffRecordError.h"
 #include "model/ModelTestUtil.h"
+#include "platform/Exception.h"
+#include "platform/Utf.h"
 
 namespace zv::test {
 
@@ -73,6 +77,24 @@ void ExpectRecordError(F&& f, int code, int recordId, int64_t offset)
         EXPECT_EQ(e.RecordId(), recordId) << e.what();
         EXPECT_EQ(e.Offset(), offset) << e.what();
     }
+}
+
+// The call loads, the record at the offset dropped: one report names it.
+template <class F>
+void ExpectRecordDropped(F&& f, int recordId, int64_t offset)
+{
+    TReportCollector reports;
+    try {
+        f();
+    } catch (const Exception& e) {
+        ADD_FAILURE() << "the load raised: " << e.what();
+        return;
+    }
+    char id[8];
+    std::snprintf(id, sizeof id, "0x%04X", static_cast<unsigned>(recordId));
+    EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), 1);
+    EXPECT_TRUE(reports.Mentions(u"The record " + Utf8ToUtf16(id) + u" at offset " + Utf8ToUtf16(std::to_string(offset))))
+        << id << " at " << offset;
 }
 
 } // namespace zv::test

@@ -239,7 +239,8 @@ TEST(PageSetupRecords, ViewsReadBetweenTheirHeaderFootersAreFound)
     EXPECT_EQ(views.GetItem(3).Records.Count(), 1);
 }
 
-TEST(PageSetupRecords, DamagedRecordsRaiseCodedErrors)
+// A page-setup record that does not read costs only itself, reported.
+TEST(PageSetupRecords, DamagedRecordsAreDroppedWithAReport)
 {
     const struct {
         const char* Name;
@@ -261,6 +262,8 @@ TEST(PageSetupRecords, DamagedRecordsRaiseCodedErrors)
             body.v.resize(40, 0);
         }
         s.rec(c.Id, body);
-        EXPECT_THROW(LoadSheet(s), EZuraVezXlsAdapterException);
+        TReportCollector reports;
+        EXPECT_NO_THROW(LoadSheet(s));
+        EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), 1);
     }
 }

@@ -298,21 +298,21 @@ TEST(SettingsRecords, CalculationFlagsAreTrueOnlyForOne)
     EXPECT_FALSE(plain->Globals->PrecisionAsDisplayed);
 }
 
-TEST(SettingsRecords, DamagedSettingsRecordsRaiseCodedErrors)
+// A settings record that does not read costs only itself.
+TEST(SettingsRecords, DamagedSettingsRecordsAreDroppedWithAReport)
 {
     const struct {
         const char* Name;
         int Id;
         Bytes Body;
-        int Code = 4;
     } cases[] = {
         {"WINDOW2 of 12 bytes", 0x023E, Window2(0xB6, 12)},
         {"SCL cut short", 0x00A0, Bytes().u16(1)},
         {"PANE cut short", 0x0041, Bytes().u16(1).u16(1)},
         {"SELECTION ranges past the body", 0x001D, Bytes().u8(3).u16(0).u16(0).u16(0).u16(500).u16(0)},
         {"SELECTION without its header", 0x001D, Bytes().u8(3)},
-        {"MERGECELLS ranges past the body", 0x00E5, Bytes().u16(0xFFFF).u16(0).u16(1).u16(0).u16(1), 14},
-        {"MERGECELLS without its count", 0x00E5, Bytes().u8(1), 14},
+        {"MERGECELLS ranges past the body", 0x00E5, Bytes().u16(0xFFFF).u16(0).u16(1).u16(0).u16(1)},
+        {"MERGECELLS without its count", 0x00E5, Bytes().u8(1)},
         {"COLINFO cut short", 0x007D, Bytes().u16(0).u16(1)},
         {"DEFAULTROWHEIGHT cut short", 0x0225, Bytes().u16(0)},
     };
@@ -322,6 +322,6 @@ TEST(SettingsRecords, DamagedSettingsRecordsRaiseCodedErrors)
         s.rec(c.Id, c.Body);
         std::vector<uint8_t> stream = BuildWorkbook(Globals(), {{"S", 0x10, s}});
         const int64_t offset = static_cast<int64_t>(stream.size()) - 4 - 4 - static_cast<int64_t>(c.Body.size());
-        ExpectRecordError([&] { Load(stream); }, c.Code, c.Id, offset);
+        ExpectRecordDropped([&] { Load(stream); }, c.Id, offset);
     }
 }

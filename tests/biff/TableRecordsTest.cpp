@@ -253,7 +253,7 @@ TEST(BiffTables, List12FindsTablesReadBetweenThem)
     EXPECT_EQ(tables.GetItem(2).DisplayName, u"Dup");
 }
 
-TEST(BiffTables, DamagedTableRecordsFailTheLoadWithTheirRecord)
+TEST(BiffTables, DamagedTableRecordsCostOnlyThemselves)
 {
     Bytes cut = Feat11(1, "Sales", 0, 3, 0, 2, 0, Columns);
     cut.v.resize(100);
@@ -261,7 +261,12 @@ TEST(BiffTables, DamagedTableRecordsFailTheLoadWithTheirRecord)
     sheet.rec(0x0872, cut);
     Stream globals;
     globals.rec(0x00E0, XFBody(true)).rec(0x00E0, XFBody(false));
-    EXPECT_THROW(LoadBiff8Stream(BuildWorkbook(globals, {{"A", 0x10, sheet}})), EZuraVezXlsAdapterException);
+    {
+        // The table goes, reported; the load goes on.
+        TReportCollector dropped;
+        EXPECT_NO_THROW(LoadBiff8Stream(BuildWorkbook(globals, {{"A", 0x10, sheet}})));
+        EXPECT_EQ(dropped.Count(ZuraVezError::RecoveryInvalidValue), 1);
+    }
 
     // A DXF that does not read keeps its place as an empty format, and says so.
     Stream g2 = globals;

@@ -486,9 +486,11 @@ TEST(Xls95Loader, DamagedStreamsFailWithCodedErrors)
     formula.rec(0x0006, badFormula);
     stream = withCells(formula);
     ExpectRecordError([&] { Load5(stream); }, 10, 0x0006, stream.size() - 4 - formula.size());
+    // A label longer than its record costs only its cell.
     Stream label;
     label.rec(0x0204, CellHead(0, 0, 1).u16(40).chars8("short"));
-    EXPECT_THROW(Load5(withCells(label)), EZuraVezXlsAdapterException);
+    stream = withCells(label);
+    ExpectRecordDropped([&] { Load5(stream); }, 0x0204, static_cast<int64_t>(stream.size() - 4 - label.size()));
 }
 
 TEST(Xls95Loader, CutAndFlippedBookStreamsGiveCodedErrors)

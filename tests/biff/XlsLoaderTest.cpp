@@ -174,9 +174,11 @@ TEST(XlsLoader, FormulasWithTheirStoredResults)
     EXPECT_EQ(formula(0, 0)->GetTokens().Count(), 1);
 }
 
-TEST(XlsLoader, DamagedRecordsRaiseWithTheRecordAndItsOffset)
+TEST(XlsLoader, DamagedRecordsRaiseOrAreDroppedWithTheRecordAndItsOffset)
 {
-    // Each case: the records of a worksheet; the damaged one comes last.
+    // Each case: the records of a worksheet; the damaged one comes last. A
+    // record that breaks the stream's order raises; one whose body does not
+    // hold its fields (code 0) is dropped with a report.
     struct Case {
         const char* Name;
         Stream Records;
@@ -211,15 +213,15 @@ TEST(XlsLoader, DamagedRecordsRaiseWithTheRecordAndItsOffset)
                          .rec(0x0207, str),
                      4, 0x0207});
     cases.push_back({"LABELSST past the table", Stream().rec(0x00FD, CellHead(0, 0, 2).u32(5)), 4, 0x00FD});
-    cases.push_back({"cell column past the sheet", Stream().rec(0x00FD, CellHead(0, 0x4001, 2).u32(0)), 14, 0x00FD});
+    cases.push_back({"cell column past the sheet", Stream().rec(0x00FD, CellHead(0, 0x4001, 2).u32(0)), 0, 0x00FD});
     // Column IV is the format's last: one BLANK at XFD65536 must not widen the sheet.
-    cases.push_back({"BLANK past column IV", Stream().rec(0x0201, CellHead(0xFFFF, 0x3FFF, 15)), 14, 0x0201});
-    cases.push_back({"NUMBER in column 257", Stream().rec(0x0203, CellHead(0, 256, 15).u32(0).u32(0)), 14, 0x0203});
-    cases.push_back({"NUMBER cut short", Stream().rec(0x0203, CellHead(0, 0, 2).u32(0)), 14, 0x0203});
-    cases.push_back({"MULRK column past the sheet", Stream().rec(0x00BD, Bytes().u16(0).u16(0xFF).u16(2).u32(2).u16(2).u32(2).u16(0)), 14, 0x00BD});
-    cases.push_back({"LABEL longer than its record", Stream().rec(0x0204, CellHead(0, 0, 2).u16(9).u8(0).chars8("ab")), 14, 0x0204});
+    cases.push_back({"BLANK past column IV", Stream().rec(0x0201, CellHead(0xFFFF, 0x3FFF, 15)), 0, 0x0201});
+    cases.push_back({"NUMBER in column 257", Stream().rec(0x0203, CellHead(0, 256, 15).u32(0).u32(0)), 0, 0x0203});
+    cases.push_back({"NUMBER cut short", Stream().rec(0x0203, CellHead(0, 0, 2).u32(0)), 0, 0x0203});
+    cases.push_back({"MULRK column past the sheet", Stream().rec(0x00BD, Bytes().u16(0).u16(0xFF).u16(2).u32(2).u16(2).u32(2).u16(0)), 0, 0x00BD});
+    cases.push_back({"LABEL longer than its record", Stream().rec(0x0204, CellHead(0, 0, 2).u16(9).u8(0).chars8("ab")), 0, 0x0204});
     cases.push_back({"FORMULA tokens past the body",
-                     Stream().rec(0x0006, CellHead(0, 0, 2).u32(0).u32(0).u16(0).u32(0).u16(40).u8(0x1E)), 14, 0x0006});
+                     Stream().rec(0x0006, CellHead(0, 0, 2).u32(0).u32(0).u16(0).u32(0).u16(40).u8(0x1E)), 0, 0x0006});
     cases.push_back({"FILEPASS without decryption", Stream().rec(0x002F, Bytes().u16(0).u16(0x1234).u16(0x5678)), 54, 0x002F});
 
     Stream sstCut;
@@ -236,7 +238,11 @@ TEST(XlsLoader, DamagedRecordsRaiseWithTheRecordAndItsOffset)
             at += 4 + (stream[at + 2] | (stream[at + 3] << 8));
         }
         SCOPED_TRACE(c.Name);
-        ExpectRecordError([&] { Load(stream); }, c.Code, c.Id, last);
+        // Code 0: a cell that does not read costs only itself.
+        if (c.Code == 0)
+            ExpectRecordDropped([&] { Load(stream); }, c.Id, last);
+        else
+            ExpectRecordError([&] { Load(stream); }, c.Code, c.Id, last);
     }
 
     // The extension size of a shared string is checked against the bytes of

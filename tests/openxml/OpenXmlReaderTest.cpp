@@ -195,7 +195,9 @@ TEST(OpenXmlReader, TypedAttributes)
     EXPECT_EQ(r.GetAttributeAsCoordinate(u"emu", 0), 12700);
     EXPECT_EQ(r.GetAttributeAsCoordinate(u"missing", 7), 7);
     EXPECT_THROW(r.GetAttributeAsCoordinate(u"IN", 0), EConvertError);
-    EXPECT_EQ(ZvErrOf([&] { r.GetAttributeAsBool(u"bt", false); }), 1);
+    // A flag that is no boolean takes the default given.
+    EXPECT_FALSE(r.GetAttributeAsBool(u"bt", false));
+    EXPECT_TRUE(r.GetAttributeAsBool(u"bt", true));
     EXPECT_TRUE(r.GetAttributeAsBool(u"on", false));
     EXPECT_TRUE(r.GetAttributeAsBool(u"missing", true));
     EXPECT_EQ(r.GetAttributeAsHex(u"hex", 0), 0xFF00FF00);

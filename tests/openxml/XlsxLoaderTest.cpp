@@ -878,3 +878,52 @@ TEST(XlsxWorkbookPart, CalculationSettings)
     ASSERT_TRUE(g.CalcOptions.CalcMode);
     EXPECT_EQ(g.CalcOptions.CalcMode->GetWord(0), 0);
 }
+
+// A part or an attribute that does not read costs only what it holds: the
+// workbook loads with the rest of its sheet, and the error event hears of
+// the damage.
+TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
+{
+    const std::string kept = "<row r=\"2\"><c r=\"B2\"><v>4</v></c></row>";
+    const auto sheet = [&](const std::string& before, const std::string& after,
+                           const std::string& data = "") {
+        TPackageBuilder b;
+        b.Workbook(before + (data.empty() ? "<sheetData>" + kept + "</sheetData>" : data) + after);
+        return b;
+    };
+    struct TCase {
+        const char* Damage;
+        TPackageBuilder Package;
+    };
+    std::vector<TCase> cases = {
+        {"a row flag that is no boolean",
+         sheet("", "", "<sheetData><row r=\"1\" customHeight=\"NaN\" ht=\"30\"/>" + kept + "</sheetData>")},
+        {"a print flag that is no boolean", sheet("", "<printOptions gridLines=\"-1\"/>")},
+        {"a column flag that is no boolean", sheet("<cols><col min=\"1\" max=\"2\" width=\"9\" customWidth=\"abc\"/></cols>", "")},
+        {"the core properties cut short", sheet("", "")},
+        {"a table whose relationship the sheet lacks",
+         sheet("", "<tableParts count=\"1\"><tablePart r:id=\"rId9\"/></tableParts>")},
+        {"a font colour that is no hex number", TPackageBuilder()},
+    };
+    cases[5].Package.Workbook("<sheetData>" + kept + "</sheetData>",
+                              "<fonts count=\"1\"><font><sz val=\"11\"/><color rgb=\"FFZZ0000\"/><name val=\"Arial\"/>"
+                              "</font></fonts><cellXfs><xf/></cellXfs>");
+    cases[3].Package.Part("/docProps/core.xml",
+                          "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/"
+                          "core-properties\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>T</dc:ti");
+    cases[3].Package.Rel("", {"rId1", RelBase + "officeDocument", "xl/workbook.xml"});
+    cases[3].Package.Rel("", {"rId2", "http://schemas.openxmlformats.org/package/2006/relationships/metadata/"
+                                      "core-properties",
+                              "docProps/core.xml"});
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Damage);
+        TReportCollector reports;
+        try {
+            TBook loaded(c.Package);
+            EXPECT_EQ(loaded.Value(1, 1).AsNumber(), 4);
+        } catch (const Exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+        EXPECT_EQ(reports.Reports.size(), 1u);
+    }
+}

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ErrorCodes.h"
+#include "ReportCollector.h"
 #include "TestData.h"
 #include "WorkbookFixtures.h"
 #include "drawing/EscherFixture.h"
@@ -125,12 +126,16 @@ TEST_F(CommentsTest, ASheetWithoutCommentsAndAShortNote)
     Open({});
     EXPECT_EQ(file.GetCommentRowCount(), 0);
     EXPECT_EQ(file.GetRowCommentCount(1), 0);
-    // A NOTE shorter than its fixed fields is a damaged record.
+    // A NOTE shorter than its fixed fields is a damaged record: it goes,
+    // reported, and the sheet loads without it.
     TXlsFile damaged;
     test::TBiff8Book book = test::SimpleBook({"Sheet1"});
     test::AddToSheet(book, 0, {0x001C, {1, 0, 2, 0, 0}});
     TMemoryStream stream(test::CompoundFile({{u"Workbook", book.Build()}}));
-    EXPECT_EQ(CodeOf([&] { damaged.OpenFromStream(stream); }), static_cast<int>(XlsErr::ErrorReadingRecord));
+    test::TReportCollector reports;
+    EXPECT_EQ(CodeOf([&] { damaged.OpenFromStream(stream); }), -1);
+    EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), 1);
+    EXPECT_EQ(damaged.GetCommentRowCount(), 0);
 }
 
 // A comment box filled and outlined with palette entries 3 and 4, in a

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,87 @@ TEST(DamagedInput, ARecordCostsOnlyWhatItHolds)
     }
 }
 
+TRec Cut(TRec record, size_t size)
+{
+    record.Body.resize(size);
+    return record;
+}
+
+// A record whose body does not hold its fields (or that names a column past
+// IV) costs only itself: it is dropped with a report and the load goes on;
+// the records that belong to it right after it go with it.
+TEST(DamagedInput, ARecordThatDoesNotReadIsDroppedWithAReport)
+{
+    struct TCase {
+        const char* Record;
+        const char* Damage;
+        std::vector<TRec> Globals;  // before the globals' EOF
+        std::vector<TRec> Sheet;    // before the first sheet's EOF
+        std::function<void(TXlsFile&)> Kept;
+        int Reports = 1;
+    };
+    // A5 of the first sheet, after the damaged records.
+    const TRec after = test::Number(4, 0, 15, 7.5);
+    const auto afterKept = [](TXlsFile& f) { EXPECT_TRUE(SheetHolds(f, 1, 5, 1, 7.5)); };
+    const TRec hlink{0x01B8, {1, 2, 3}};
+    const TRec tooltip{0x0800, test::Bytes().u16(0x0800).u16(0).u16(0).u16(0).u16(0).chars("t\0").v};
+    const TCase cases[] = {
+        {"NUMBER", "cut to 7 bytes", {}, {Cut(test::Number(2, 0, 15, 3.0), 7), after}, afterKept},
+        {"LABEL", "column past IV", {}, {test::Label(2, 0x8000, 15, "lost"), after}, afterKept},
+        {"FORMULA", "cut short, with its STRING after it",
+         {},
+         {test::Number(1, 1, 15, 9.0), Cut(test::Formula(2, 0, 15, test::MarkedResult(0, 0)), 10),
+          {0x0207, test::Bytes().u16(1).u8(0).chars("x").v}, after},
+         [&](TXlsFile& f) {
+             afterKept(f);
+             EXPECT_TRUE(f.GetCellValue(3, 1).IsEmpty());
+         }},
+        {"WINDOW2", "cut to 7 bytes", {}, {Cut(test::Window2(0x06B6), 7), after}, afterKept},
+        {"SELECTION", "cut to 5 bytes", {}, {{0x001D, {3, 0, 0, 0, 0}}, after}, afterKept},
+        {"COLINFO", "cut to 5 bytes", {}, {Cut(test::ColInfo(1, 2, 3000, 15), 5), after}, afterKept},
+        {"HLINK", "cut short, with its HLINKTOOLTIP after it", {}, {hlink, tooltip, after},
+         [&](TXlsFile& f) {
+             afterKept(f);
+             EXPECT_EQ(f.GetHyperlinkCount(), 0);
+         }},
+        {"NOTE", "column past IV", {}, {{0x001C, test::Bytes().u16(1).u16(0x8000).u16(0).u16(1).u16(0).v}, after},
+         afterKept},
+        {"THEME", "its package cut short",
+         {{0x0896, test::Bytes().u16(0x0896).zeros(10).u32(124226).chars("PK\x03\x04").zeros(20).v}},
+         {after},
+         afterKept},
+        {"WINDOW2", "first column 0xFFFF: the view stops at the sheet's edge",
+         {},
+         {{0x023E, test::Bytes().u16(0x06B6).u16(0).u16(0xFFFF).u16(64).u16(0).u16(0).u16(0).u32(0).v}, after},
+         [&](TXlsFile& f) {
+             afterKept(f);
+             f.SetActiveSheetIndex(1);
+             EXPECT_EQ(f.GetScrollPosition(3).Col(), MaxColumn() + 1);
+         },
+         0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Record) + ": " + c.Damage);
+        TBiff8Book book = TwoSheets();
+        book.Globals.insert(book.Globals.end() - 1, c.Globals.begin(), c.Globals.end());
+        for (const TRec& r : c.Sheet)
+            test::AddToSheet(book, 0, r);
+        TMemoryStream stream(test::CompoundFile({{u"Workbook", book.Build()}}));
+        test::TReportCollector reports;
+        TXlsFile file;
+        try {
+            file.OpenFromStream(stream);
+        } catch (const Exception& e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        EXPECT_TRUE(SheetHolds(file, 1, 1, 1, 1.5));
+        EXPECT_TRUE(SheetHolds(file, 2, 2, 2, 2.5));
+        EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), c.Reports);
+        c.Kept(file);
+    }
+}
+
 // A drawing of one text box (anchored on B2:D6) whose client data waits
 // for the OBJ after it, and with text for the TXO after that.
 std::vector<uint8_t> OneShapeDrawing(bool withText)
@@ -291,6 +373,142 @@ std::vector<uint8_t> WithoutLastTxoText(std::vector<uint8_t> s, const std::strin
     }
     s.erase(s.begin() + from, s.begin() + to);
     return s;
+}
+
+// The workbook stream with the first record of the id changed (drop: left
+// out), the sheets' offsets moved to match.
+std::vector<uint8_t> WithRecordChanged(const std::vector<uint8_t>& s, uint16_t id, bool drop,
+                                       const std::function<void(std::vector<uint8_t>&)>& change)
+{
+    // Every record, those of id 0 too (BIFF2-4 DIMENSIONS in older sheets).
+    std::vector<TStreamRecord> records;
+    size_t end = 0;
+    while (end + 4 <= s.size()) {
+        const TStreamRecord r{end, static_cast<uint16_t>(s[end] | s[end + 1] << 8),
+                              static_cast<uint16_t>(s[end + 2] | s[end + 3] << 8)};
+        if (end + 4 + r.Size > s.size())
+            break;
+        records.push_back(r);
+        end += 4 + r.Size;
+    }
+    std::vector<uint8_t> out;
+    std::vector<std::pair<size_t, size_t>> moved;  // old offset, new offset
+    std::vector<size_t> sheetOffsets;
+    bool done = false;
+    for (const TStreamRecord& r : records) {
+        moved.emplace_back(r.Pos, out.size());
+        std::vector<uint8_t> body(s.begin() + r.Pos + 4, s.begin() + r.Pos + 4 + r.Size);
+        if (!done && r.Id == id) {
+            done = true;
+            if (drop)
+                continue;
+            change(body);
+        } else if (r.Id == 0x0085) {
+            sheetOffsets.push_back(out.size() + 4);
+        }
+        const std::vector<uint8_t> rec = test::Records({{r.Id, body}});
+        out.insert(out.end(), rec.begin(), rec.end());
+    }
+    EXPECT_TRUE(done);
+    out.insert(out.end(), s.begin() + static_cast<std::ptrdiff_t>(end), s.end());
+    for (size_t at : sheetOffsets) {
+        const size_t old = out[at] | out[at + 1] << 8 | out[at + 2] << 16 | static_cast<size_t>(out[at + 3]) << 24;
+        for (const auto& [from, to] : moved)
+            if (from == old)
+                for (int i = 0; i < 4; ++i)
+                    out[at + i] = static_cast<uint8_t>(to >> (8 * i));
+    }
+    return out;
+}
+
+// Damage found by loading damaged copies of the corpus files: each costs only
+// the record (with what belongs to it), is reported, and the workbook keeps
+// its sheets.
+TEST(DamagedInput, ACorpusRecordCostsOnlyItself)
+{
+    struct TCase {
+        const char* File;
+        uint16_t Id;
+        const char* Damage;
+        bool Drop;
+        std::function<void(std::vector<uint8_t>&)> Change;
+    };
+    const auto cutTo = [](size_t n) { return [n](std::vector<uint8_t>& b) { b.resize(n); }; };
+    const auto word = [](size_t at, unsigned value) {
+        return [at, value](std::vector<uint8_t>& b) {
+            b[at] = static_cast<uint8_t>(value);
+            b[at + 1] = static_cast<uint8_t>(value >> 8);
+        };
+    };
+    const TCase cases[] = {
+        {"biff8/sheetjs__comments_stress_test.xls", 0x087D, "XFEXT cut to 22 bytes", false, cutTo(22)},
+        {"biff8/sheetjs__comments_stress_test.xls", 0x0031, "FONT cut to 0 bytes", false, cutTo(0)},
+        {"biff8/sheetjs__comments_stress_test.xls", 0x00E0, "XF cut to 10 bytes", false, cutTo(10)},
+        {"biff5/sheetjs__comments_stress_test.xls", 0x001C, "NOTE column 0xFFFF", false, word(2, 0xFFFF)},
+        {"biff5/sheetjs__comments_stress_test.xls", 0x0031, "FONT cut to 3 bytes", false, cutTo(3)},
+        {"biff2-4/poi__testEXCEL_4.xls", 0x0231, "FONT cut to 3 bytes", false, cutTo(3)},
+        {"biff8/sheetjs__comments_stress_test.xls", 0x000A, "the globals' EOF left out", true, {}},
+        {"biff5/sheetjs__comments_stress_test.xls", 0x000A, "the globals' EOF left out", true, {}},
+        {"biff5/sheetjs__pivot_table_test.xls", 0x1051, "BRAI of an embedded chart cut to 13 bytes", false,
+         cutTo(13)},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.File) + ": " + c.Damage);
+        TMemoryStream source(zvtest::ReadTestData(c.File));
+        TXlsFile original;
+        original.OpenFromStream(source);
+        std::vector<uint8_t> bytes = zvtest::ReadTestData(c.File);
+        std::unique_ptr<TMemoryStream> stream;
+        if (bytes.size() >= 8 && bytes[0] == 0xD0 && bytes[1] == 0xCF) {
+            TMemoryStream file(bytes);
+            TOle2File ole(file);
+            const bool biff8 = ole.SelectStream(u"Workbook", true);
+            if (!biff8) {
+                ASSERT_TRUE(ole.SelectStream(u"Book", true));
+            }
+            stream = std::make_unique<TMemoryStream>(test::CompoundFile(
+                {{biff8 ? u"Workbook" : u"Book", WithRecordChanged(ole.ReadSelectedStream(), c.Id, c.Drop, c.Change)}}));
+        } else {
+            stream = std::make_unique<TMemoryStream>(WithRecordChanged(bytes, c.Id, c.Drop, c.Change));
+        }
+        test::TReportCollector reports;
+        TXlsFile file;
+        try {
+            file.OpenFromStream(*stream);
+        } catch (const Exception& e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        EXPECT_GE(static_cast<int>(reports.Reports.size()), 1);
+        ASSERT_EQ(file.GetSheetCount(), original.GetSheetCount());
+        for (int32_t i = 1; i <= file.GetSheetCount(); ++i) {
+            EXPECT_EQ(file.GetSheetName(i), original.GetSheetName(i));
+            EXPECT_EQ(file.GetSheetRowCount(i), original.GetSheetRowCount(i)) << i;
+        }
+    }
+}
+
+// With its SUPBOOK lost, the names whose references went through it read
+// #REF! there, and every name still answers.
+TEST(DamagedInput, ReferencesThroughALostSupBookReadRef)
+{
+    TMemoryStream source(zvtest::ReadTestData("biff8/xlrd__namesdemo.xls"));
+    TOle2File ole(source);
+    ASSERT_TRUE(ole.SelectStream(u"Workbook", true));
+    TMemoryStream stream(
+        test::CompoundFile({{u"Workbook", WithRecordChanged(ole.ReadSelectedStream(), 0x01AE, true, {})}}));
+    TXlsFile file;
+    file.OpenFromStream(stream);
+    ASSERT_GT(file.GetNamedRangeCount(), 0);
+    int refs = 0;
+    for (int32_t i = 1; i <= file.GetNamedRangeCount(); ++i) {
+        try {
+            refs += file.GetNamedRange(i).Formula.find(u"#REF!") != std::u16string::npos ? 1 : 0;
+        } catch (const Exception& e) {
+            ADD_FAILURE() << "name " << i << ": " << e.what();
+        }
+    }
+    EXPECT_GT(refs, 0);
 }
 
 // A sheet whose last TXO lost its text keeps every object and the other

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ErrorCodes.h"
+#include "ReportCollector.h"
 #include "TestData.h"
 #include "biff/ThemeRecords.h"
 #include "core/DrawingColor.h"
@@ -99,15 +100,24 @@ TEST(ThemeRecord, DefaultThemeAndDamagedRecords)
     pieces.back().resize(11);
     EXPECT_EQ(CodeOf([&] { Load(pieces); }), 4);
 
-    // A damaged package raises a coded error.
+    // A damaged package costs only the theme: the default one stands in,
+    // with the record's version, and the error event hears of it.
     std::vector<uint8_t> zip = zvtest::ReadTestData("colors/custom-theme-package.zip");
-    for (size_t cut : {size_t(4), zip.size() / 2, zip.size() - 10}) {
-        SCOPED_TRACE(cut);
-        std::vector<uint8_t> damaged(zip.begin(), zip.begin() + static_cast<ptrdiff_t>(cut));
-        EXPECT_NE(CodeOf([&] { Load({ThemeBody(1, damaged)}); }), -1);
-    }
     std::vector<uint8_t> garbage(100, 0xAB);
-    EXPECT_NE(CodeOf([&] { Load({ThemeBody(1, garbage)}); }), -1);
+    std::vector<std::vector<uint8_t>> packages{garbage};
+    for (size_t cut : {size_t(4), zip.size() / 2, zip.size() - 10})
+        packages.emplace_back(zip.begin(), zip.begin() + static_cast<ptrdiff_t>(cut));
+    for (const std::vector<uint8_t>& damaged : packages) {
+        SCOPED_TRACE(damaged.size());
+        test::TReportCollector reports;
+        std::shared_ptr<TThemeRecord> loaded;
+        EXPECT_EQ(CodeOf([&] { loaded = Load({ThemeBody(1, damaged)}); }), -1);
+        ASSERT_TRUE(loaded);
+        EXPECT_FALSE(loaded->FromFile);
+        EXPECT_TRUE(loaded->Data.empty());
+        EXPECT_EQ(ThemeRgb(*loaded, 4), TUIColor::FromRgb(0x4F, 0x81, 0xBD));
+        EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), 1);
+    }
 }
 
 // The colour schemes of the corpus workbooks with a THEME record equal
