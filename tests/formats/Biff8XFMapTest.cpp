@@ -219,21 +219,19 @@ TEST_F(XFExtensions, ExtensionsForMissingXFsAreSkipped)
     EXPECT_EQ(f.Indent, 9);
 }
 
-TEST_F(XFExtensions, DamagedPropertiesStopTheLoad)
+// A property that does not read costs only its extension: reported, and the
+// load goes on.
+TEST_F(XFExtensions, DamagedPropertiesCostOnlyTheirExtension)
 {
+    std::vector<std::vector<uint8_t>> bodies;
     // A size below the 4 header bytes would reread or step back.
     for (unsigned size : {0u, 1u, 3u}) {
         TXFExtBody ext;
         ext.XF = 1;
         auto body = ext.Add(15, {1, 0}).Build();
         body[22] = static_cast<uint8_t>(size);
-        extensions.Clear();
-        extensions.Add(MakeRecord<TXFExtRecord>(body));
-        ExpectXlsErr([&] { map.ApplyExtensions(extensions, t.Tables, nullptr); }, 4);
+        bodies.push_back(body);
     }
-    struct TCase {
-        std::vector<uint8_t> Body;
-    };
     TXFExtBody ext;
     ext.XF = 1;
     auto tooLong = ext.Add(15, {1, 0}).Build();
@@ -242,10 +240,15 @@ TEST_F(XFExtensions, DamagedPropertiesStopTheLoad)
     tooMany[18] = 2;
     auto shortColor = TXFExtBody{1, {{4, {2, 0, 0}}}}.Build();
     auto headerOnly = std::vector<uint8_t>(tooLong.begin(), tooLong.begin() + 16);
-    for (const auto& body : {tooLong, tooMany, shortColor, headerOnly}) {
+    for (const auto& body : {tooLong, tooMany, shortColor, headerOnly})
+        bodies.push_back(body);
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        SCOPED_TRACE(i);
+        zv::test::TReportCollector reports;
         extensions.Clear();
-        extensions.Add(MakeRecord<TXFExtRecord>(body));
-        ExpectXlsErr([&] { map.ApplyExtensions(extensions, t.Tables, nullptr); }, 14);
+        extensions.Add(MakeRecord<TXFExtRecord>(bodies[i]));
+        EXPECT_NO_THROW(map.ApplyExtensions(extensions, t.Tables, nullptr));
+        EXPECT_TRUE(reports.Mentions(u"does not read")) << i;
     }
 }
 

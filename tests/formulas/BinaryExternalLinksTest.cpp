@@ -147,14 +147,11 @@ TEST(BinaryExternalLinks, DamagedRecordsFailTheLoadWithTheirCode)
         std::vector<TRec> Records;
         int Code;
     };
-    Bytes badKind;
-    badKind.u8(0).u8(0).u16(0).u8(0x03).u32(0).u32(0);
     const Case cases[] = {
         {"sheet count past the body", {SupBook(40, "\x01" "b.xls", {"One"})}, 14},
         {"path length past the body", {{0x01AE, Bytes().u16(0).u16(300).u8(0).chars("short").v}}, 14},
         {"EXTERNSHEET count past the body", {{0x01AE, Bytes().u16(1).u16(0x0401).v}, {0x0017, Bytes().u16(9).u16(0).v}}, 14},
         {"EXTERNNAME before any SUPBOOK", {ExternName(0, 0, "X")}, 4},
-        {"CRN value of no kind", {SupBook(1, "\x01" "b.xls", {"One"}), {0x0059, Bytes().u16(1).u16(0).v}, {0x005A, badKind.v}}, 4},
         {"name length past the EXTERNNAME", {SupBook(1, "\x01" "b.xls", {"One"}), {0x0023, Bytes().u16(0).u32(0).u8(40).u8(0).chars("X").v}}, 14},
     };
     for (const Case& c : cases) {
@@ -167,6 +164,19 @@ TEST(BinaryExternalLinks, DamagedRecordsFailTheLoadWithTheirCode)
             EXPECT_EQ(static_cast<int>(e.ErrorCode()), c.Code) << e.what();
         }
     }
+}
+
+// A cached value of no kind costs only its CRN record: dropped with a
+// report, the link and its sheet stay.
+TEST(BinaryExternalLinks, ACachedValueOfNoKindCostsOnlyItsRecord)
+{
+    Bytes badKind;
+    badKind.u8(0).u8(0).u16(0).u8(0x03).u32(0).u32(0);
+    zv::test::TReportCollector reports;
+    TXlsFile file;
+    Load(file, Open({SupBook(1, "\x01" "b.xls", {"One"}), {0x0059, Bytes().u16(1).u16(0).v}, {0x005A, badKind.v}}));
+    EXPECT_EQ(file.GetLinkCount(), 1);
+    EXPECT_FALSE(reports.Reports.empty());
 }
 
 // A linked book's sheet name that does not read fails the load; recovery
