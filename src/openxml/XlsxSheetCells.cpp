@@ -135,10 +135,11 @@ struct TXlsxRecordLoader::TSheetState {
     std::unique_ptr<TXlsxSheetFormulas> Formulas;
 };
 
-void TXlsxRecordLoader::ReadSheet(TWorkbook& workbook, int32_t, const std::u16string& relId)
+void TXlsxRecordLoader::ReadSheet(TWorkbook& workbook, int32_t index, const std::u16string& relId)
 {
     TWorkbookGlobals* globals = workbook.Globals.get();
     if (Trim(relId).empty()) {
+        ReportInvalidValue(u"The sheet \"" + globals->GetSheetName(index) + u"\" names no part; it is read empty.");
         auto sheet = std::make_unique<TWorkSheet>(globals, false, false, NewSheetGuid());
         workbook.Sheets->Add(std::move(sheet));
         return;

@@ -879,6 +879,23 @@ TEST(XlsxWorkbookPart, CalculationSettings)
     EXPECT_EQ(g.CalcOptions.CalcMode->GetWord(0), 0);
 }
 
+// A sheet whose relationship id is blank names no part: it is read empty,
+// and the error event hears of it.
+TEST(XlsxDamagedInput, ASheetNamingNoPartIsReadEmptyWithAReport)
+{
+    TPackageBuilder b;
+    b.Workbook("<sheetData><row r=\"2\"><c r=\"B2\"><v>4</v></c></row></sheetData>");
+    b.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                   "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/>"
+                                   "<sheet name=\"Lost\" sheetId=\"2\" r:id=\" \"/></sheets></workbook>");
+    TReportCollector reports;
+    TBook loaded(b);
+    EXPECT_EQ(loaded.File.GetSheetCount(), 2);
+    EXPECT_EQ(loaded.Value(1, 1).AsNumber(), 4);
+    EXPECT_EQ(loaded.File.GetSheetRowCount(2), 0);
+    EXPECT_TRUE(reports.Mentions(u"The sheet \"Lost\" names no part"));
+}
+
 // A part or an attribute that does not read costs only what it holds: the
 // workbook loads with the rest of its sheet, and the error event hears of
 // the damage.
