@@ -4,6 +4,8 @@
 #include "biff/LabelRecords.h"
 #include "biff/RecordIds.h"
 #include "core/ByteReader.h"
+#include "core/CellAddress.h"
+#include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
 #include "drawingmodel/chart/ChartRecords.h"
 #include "formulas/FormulaWorkbookReferences.h"
@@ -231,9 +233,16 @@ void RecordDispatcher::AddFormula(const TRCX& rcx, TByteSpan body)
     info_.LastFormulaRow = rcx.Row;
     info_.LastFormulaCol = rcx.Col;
     int32_t masterRow, masterCol;
-    if (info_.SharedFormulas && formula->GetSharedKey(masterRow, masterCol)) {
-        if (const TSharedFormula* shared = info_.SharedFormulas->Find(masterRow, masterCol))
+    if (formula->GetSharedKey(masterRow, masterCol)) {
+        const TSharedFormula* shared = info_.SharedFormulas ? info_.SharedFormulas->Find(masterRow, masterCol) : nullptr;
+        if (shared)
             formula->SetSharedBody(shared->Tokens, formula->Row, sharedGridKind_);
+        else if ((formula->Options & TFormulaRecord::OptionShared) != 0 && (masterRow != rcx.Row || masterCol != rcx.Col))
+            // The master's body comes right after the master; a cell of the
+            // block after it with none (a lost SHRFMLA) keeps its result only.
+            ReportInvalidValue(u"The formula at " + TCellAddress::EncodeA1(rcx.Row + 1, rcx.Col + 1, false, false) +
+                               u" uses the shared formula of " + TCellAddress::EncodeA1(masterRow + 1, masterCol + 1, false, false) +
+                               u", which the sheet does not hold; only its result is kept.");
     }
     // ARRAY and TABLE come right after their formula: attach them before the
     // formula is stored.

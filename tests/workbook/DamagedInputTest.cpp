@@ -214,6 +214,15 @@ TEST(DamagedInput, ARecordThatDoesNotReadIsDroppedWithAReport)
              EXPECT_TRUE(f.GetCellValue(3, 1).IsEmpty());
          }},
         {"WINDOW2", "cut to 7 bytes", {}, {Cut(test::Window2(0x06B6), 7), after}, afterKept},
+        {"SHRFMLA", "lost: a later cell of its block names it",
+         {},
+         {{0x0006, test::Bytes().u16(3).u16(0).u16(15).append(test::NumberResult(5.0)).u16(0x0008).u32(0).u16(5).u8(0x01)
+                       .u16(2).u16(0).v},
+          after},
+         [&](TXlsFile& f) {
+             afterKept(f);
+             EXPECT_TRUE(f.GetCellValue(4, 1).IsFormula());
+         }},
         {"SELECTION", "cut to 5 bytes", {}, {{0x001D, {3, 0, 0, 0, 0}}, after}, afterKept},
         {"COLINFO", "cut to 5 bytes", {}, {Cut(test::ColInfo(1, 2, 3000, 15), 5), after}, afterKept},
         {"HLINK", "cut short, with its HLINKTOOLTIP after it", {}, {hlink, tooltip, after},
