@@ -215,16 +215,20 @@ bool TBiffLoaderBase::SectionEndsWithoutEof()
     if (at == closedAt_)
         return false;
     const TBoundSheetList& sheets = globals_.BoundSheets;
-    for (int32_t i = 0; i < sheets.Count(); ++i) {
-        if (static_cast<int64_t>(sheets.GetItem(i)->GetStreamPosition()) != at)
-            continue;
-        closedAt_ = at;
-        ReportInvalidValue(u"The section before the sheet \"" + sheets.GetSheetName(i) + u"\" (its BOF at offset " +
-                               IntToStr(at) + u") ends without its EOF; it was closed there.",
-                           dispatcher_.FileName());
-        return true;
+    if (sheetAtCount_ != sheets.Count()) {
+        sheetAt_.clear();
+        for (int32_t i = 0; i < sheets.Count(); ++i)
+            sheetAt_.try_emplace(static_cast<int64_t>(sheets.GetItem(i)->GetStreamPosition()), i);
+        sheetAtCount_ = sheets.Count();
     }
-    return false;
+    const auto sheet = sheetAt_.find(at);
+    if (sheet == sheetAt_.end())
+        return false;
+    closedAt_ = at;
+    ReportInvalidValue(u"The section before the sheet \"" + sheets.GetSheetName(sheet->second) +
+                           u"\" (its BOF at offset " + IntToStr(at) + u") ends without its EOF; it was closed there.",
+                       dispatcher_.FileName());
+    return true;
 }
 
 TRecordPtr<TXFRecord> TBiffLoaderBase::PlaceholderXF()

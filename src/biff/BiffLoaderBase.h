@@ -4,6 +4,7 @@
 // header, body and cell address.
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 #include "biff/BiffRecordReader.h"
 #include "biff/RecordDispatcher.h"
@@ -85,6 +86,10 @@ protected:
 private:
     int32_t droppedId_ = -1;  // the last record dropped, while its parts may follow
     int64_t closedAt_ = -1;   // the BOF that last closed a section without EOF
+    // The sheets by the offset of their BOF, made again when sheets were
+    // added: every BOF of the stream (embedded charts too) is looked up.
+    std::unordered_map<int64_t, int32_t> sheetAt_;
+    int32_t sheetAtCount_ = -1;
 };
 
 } // namespace zv

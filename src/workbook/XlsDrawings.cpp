@@ -28,6 +28,28 @@
 
 namespace zv {
 
+namespace {
+
+// The sheet's kept records as they were when an index was read from them.
+// Records are only added at the end or taken out: a list of the same count
+// that ends in the same record is the one read. A stamp never taken matches
+// no list.
+struct TKeptRecordsStamp {
+    const TMiscRecordList* List = nullptr;
+    int32_t Count = -1;
+    const TBaseRecord* Last = nullptr;
+
+    static TKeptRecordsStamp Of(const TSheet& sheet)
+    {
+        const TMiscRecordList* list = sheet.OtherRecords.get();
+        const int32_t count = list ? list->Count() : 0;
+        return {list, count, count > 0 ? list->GetItem(count - 1) : nullptr};
+    }
+    friend bool operator==(const TKeptRecordsStamp&, const TKeptRecordsStamp&) = default;
+};
+
+} // namespace
+
 struct TXlsDrawings::TSheetEntry {
     // What the entry was read from: a sheet freed and another made at the
     // same place does not pass for it.
@@ -45,9 +67,7 @@ struct TXlsDrawings::TSheetEntry {
     std::unique_ptr<TSheetObjects> Objects;
     // Read with the objects, from the kept records as they were then.
     std::unique_ptr<TKeptShapeRecords> Kept;
-    const TMiscRecordList* KeptList = nullptr;
-    int32_t KeptCount = 0;
-    const TBaseRecord* KeptLast = nullptr;
+    TKeptRecordsStamp KeptStamp;
     bool HasComments = false;
     // Changed through the workbook object: the list, not the notes and
     // boxes it was read from, holds the comments from then on.
@@ -59,11 +79,8 @@ struct TXlsDrawings::TSheetEntry {
     std::optional<std::vector<TSheetComment>> BoxesBefore;
     // The places of the BIFF5 picture OBJ records among the sheet's
     // records, read from them as they were then.
-    bool HasOldPictures = false;
     std::vector<int32_t> OldPicturePositions;
-    const TMiscRecordList* OldList = nullptr;
-    int32_t OldCount = 0;
-    const TBaseRecord* OldLast = nullptr;
+    TKeptRecordsStamp OldPicturesStamp;
 
     bool Matches(const TSheet& sheet) const
     {
@@ -467,16 +484,10 @@ const TKeptShapeRecords& TXlsDrawings::KeptShapeRecords(const TWorkbook& book, c
     std::lock_guard<std::recursive_mutex> guard(lock_);
     SettleBlips();
     TSheetEntry& entry = Entry(book, sheet);
-    // Records are only added at the end or taken out: a list of the same
-    // count that ends in the same record is the one the index was read from.
-    const TMiscRecordList* list = sheet.OtherRecords.get();
-    const int32_t count = list ? list->Count() : 0;
-    const TBaseRecord* last = count > 0 ? list->GetItem(count - 1) : nullptr;
-    if (!entry.Kept || entry.KeptList != list || entry.KeptCount != count || entry.KeptLast != last) {
+    const TKeptRecordsStamp now = TKeptRecordsStamp::Of(sheet);
+    if (!entry.Kept || entry.KeptStamp != now) {
         entry.Kept = std::make_unique<TKeptShapeRecords>(TKeptShapeRecords::Of(sheet));
-        entry.KeptList = list;
-        entry.KeptCount = count;
-        entry.KeptLast = last;
+        entry.KeptStamp = now;
     }
     return *entry.Kept;
 }
@@ -617,16 +628,11 @@ void TXlsDrawings::DeletePicture(const TWorkbook& book, const TSheet& sheet, siz
 const std::vector<int32_t>& TXlsDrawings::Biff5PicturePositions(const TWorkbook& book, const TSheet& sheet)
 {
     TSheetEntry& entry = Entry(book, sheet);
-    const TMiscRecordList* list = sheet.OtherRecords.get();
-    const int32_t count = list ? list->Count() : 0;
-    const TBaseRecord* last = count > 0 ? list->GetItem(count - 1) : nullptr;
-    if (!entry.HasOldPictures || entry.OldList != list || entry.OldCount != count || entry.OldLast != last) {
+    const TKeptRecordsStamp now = TKeptRecordsStamp::Of(sheet);
+    if (entry.OldPicturesStamp != now) {
         entry.OldPicturePositions.clear();
         Biff5Pictures(sheet, &entry.OldPicturePositions);
-        entry.HasOldPictures = true;
-        entry.OldList = list;
-        entry.OldCount = count;
-        entry.OldLast = last;
+        entry.OldPicturesStamp = now;
     }
     return entry.OldPicturePositions;
 }
