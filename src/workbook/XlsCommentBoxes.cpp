@@ -63,19 +63,7 @@ void TCommentBoxes::Remove(const std::set<int32_t>& objIds)
 {
     if (objIds.empty() || *objIds.rbegin() <= 0 || !Readable())
         return;
-    TEscherDrawingTree& tree = xls_.Drawings().EditPictureTree(xls_.Workbook(), xls_.ActiveSheet());
-    if (!tree.Root())
-        return;
-    // One index of the drawing's object ids serves every box.
-    const TObjectIdIndex ids(tree.Root());
-    std::unordered_set<const TEscherRecord*> boxes;
-    for (const int32_t objId : objIds)
-        if (const TEscherClientDataRecord* data = objId > 0 ? ids.Find(objId) : nullptr)
-            // A box inside a group is not the group's to take along.
-            if (const auto* top = dynamic_cast<const TEscherSpContainerRecord*>(data->GetTopShape()))
-                boxes.insert(top);
-    if (!boxes.empty())
-        ReleaseBlips(xls_, TDrawingEditor(tree.Root()).DeleteObjects(boxes));
+    ReleaseBlips(xls_, xls_.Drawings().RemoveShapesById(xls_.Workbook(), xls_.ActiveSheet(), objIds));
 }
 
 int32_t TCommentBoxes::Add(const TCommentProperties& properties, const TRichString& text)

@@ -202,6 +202,8 @@ void ReleaseRadioButtons(TXlsFile& xls, const std::vector<int32_t>& objIds)
 
 void JoinReleasedRadioButtons(TXlsFile& xls, const std::vector<int32_t>& objIds)
 {
+    if (objIds.empty())
+        return;
     for (const int32_t id : objIds)
         MoveRadioLinkToGroupFirst(xls, id);
     KeepRadioGroupsOf(xls, objIds);

@@ -3,7 +3,11 @@
 #include <unordered_map>
 
 #include "core/ParameterNames.h"
+#include "drawing/officeart/ShapeRecords.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
+#include "drawing/sheetdrawing/DrawingObjects.h"
+#include "drawing/sheetdrawing/FormControls.h"
+#include "drawing/sheetdrawing/ObjRecord.h"
 #include "drawing/sheetdrawing/SheetObjects.h"
 #include "workbook/XlsDrawings.h"
 #include "workbook/XlsFile.h"
@@ -64,6 +68,27 @@ std::vector<int32_t> ButtonsLeavingWith(const TXlsFile& xls, const std::vector<i
     return buttons;
 }
 
+// Whether the object is or holds an option button or a group box: only
+// those change radio groups when they go. The object alone is read, where
+// the controls would be read for the whole drawing at each deletion.
+bool MayChangeRadioGroups(const TXlsFile& xls, int32_t objectIndex)
+{
+    TEscherContainerRecord* root = xls.Drawings().Tree(xls.Workbook(), xls.ActiveSheet()).Root();
+    if (!root)
+        return false;
+    const TDrawingEditor editor(root);
+    if (objectIndex < 1 || objectIndex > editor.ObjectCount())
+        return false;
+    bool may = false;
+    ForEachEscherRecord(*editor.PatriarchOf().Children[objectIndex], [&may](const TEscherRecord& r, int) {
+        const auto* data = dynamic_cast<const TEscherClientDataRecord*>(&r);
+        const TObjRecord* obj = data && data->ExpectedKind() == TClientType::Object ? ObjOf(*data) : nullptr;
+        may = may || (obj && (obj->Find(TObjRecord::FtRadioData) ||
+                              obj->GetObjType() == static_cast<int32_t>(TFormControlKind::GroupBox)));
+    });
+    return may;
+}
+
 } // namespace
 
 int32_t GetObjectCount(const TXlsFile& xls)
@@ -80,7 +105,9 @@ void DeleteObject(TXlsFile& xls, int32_t objectIndex)
 {
     // A group box's buttons go to the groups they lie in without it. Asked
     // first: taking the tree to change drops the object list read for it.
-    const std::vector<int32_t> buttons = ButtonsLeavingWith(xls, std::vector<int32_t>{objectIndex}, false);
+    const std::vector<int32_t> buttons = MayChangeRadioGroups(xls, objectIndex)
+                                             ? ButtonsLeavingWith(xls, std::vector<int32_t>{objectIndex}, false)
+                                             : std::vector<int32_t>{};
     ReleaseRadioButtons(xls, buttons);
     TDrawingEditor editor = Checked(xls, objectIndex);
     ReleaseBlips(xls, editor.DeleteObject(objectIndex - 1));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <optional>
+#include <unordered_set>
 
 #include "biff/NoteRecords.h"
 #include "biff/RecordIds.h"
@@ -12,6 +13,7 @@
 #include "drawing/officeart/BlipStore.h"
 #include "drawing/officeart/OptRecord.h"
 #include "drawing/officeart/ShapeRecords.h"
+#include "drawing/sheetdrawing/DrawingEditing.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
 #include "drawing/sheetdrawing/DrawingImages.h"
 #include "drawing/sheetdrawing/DrawingObjects.h"
@@ -65,6 +67,8 @@ struct TXlsDrawings::TSheetEntry {
     bool HasPictures = false;
     std::vector<TDrawingPicture> Pictures;
     std::unique_ptr<TSheetObjects> Objects;
+    // The OBJ ids of the tree, kept across removals that forget their own.
+    std::unique_ptr<TObjectIdIndex> ObjectIds;
     // Read with the objects, from the kept records as they were then.
     std::unique_ptr<TKeptShapeRecords> Kept;
     TKeptRecordsStamp KeptStamp;
@@ -391,6 +395,7 @@ void TXlsDrawings::TakeBiff5Pictures(const TWorkbook& book, const TSheet& sheet,
             records.Add(std::move(all[i]));
     entry.HasPictures = false;
     entry.Objects.reset();
+    entry.ObjectIds.reset();
     entry.Kept.reset();
 }
 
@@ -422,9 +427,17 @@ const TEscherDrawingTree& TXlsDrawings::Tree(const TWorkbook& book, const TSheet
 TEscherDrawingTree& TXlsDrawings::EditTree(const TWorkbook& book, const TSheet& sheet)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    SettleBlips();
     EditPictureTree(book, sheet);
+    return EditAnchors(book, sheet);
+}
+
+TEscherDrawingTree& TXlsDrawings::EditAnchors(const TWorkbook& book, const TSheet& sheet)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    SettleBlips();
     TSheetEntry& entry = Entry(book, sheet);
+    if (entry.TreeError)
+        std::rethrow_exception(entry.TreeError);
     // Read again from the boxes unless comments were changed in memory,
     // which a drawing change must not lose; then only what changes in the
     // boxes reaches the list.
@@ -433,6 +446,33 @@ TEscherDrawingTree& TXlsDrawings::EditTree(const TWorkbook& book, const TSheet& 
     else if (!entry.BoxesBefore)
         entry.BoxesBefore = BoxesOfComments(book, entry, entry.Comments);
     return entry.Tree;
+}
+
+std::vector<int32_t> TXlsDrawings::RemoveShapesById(const TWorkbook& book, const TSheet& sheet,
+                                                   const std::set<int32_t>& objIds)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    TSheetEntry& entry = Entry(book, sheet);
+    std::unique_ptr<TObjectIdIndex> ids = std::move(entry.ObjectIds);
+    TEscherDrawingTree& tree = EditPictureTree(book, sheet);
+    if (!tree.Root())
+        return {};
+    if (!ids)
+        ids = std::make_unique<TObjectIdIndex>(tree.Root());
+    std::unordered_set<const TEscherRecord*> shapes;
+    bool idsFollow = true;
+    for (const int32_t objId : objIds)
+        if (const TEscherClientDataRecord* data = objId > 0 ? ids->Find(objId) : nullptr)
+            if (const auto* top = dynamic_cast<const TEscherSpContainerRecord*>(data->GetTopShape())) {
+                shapes.insert(top);
+                idsFollow = ids->Forget(objId) && idsFollow;
+            }
+    std::vector<int32_t> blips;
+    if (!shapes.empty())
+        blips = TDrawingEditor(tree.Root()).DeleteObjects(shapes);
+    if (idsFollow)
+        entry.ObjectIds = std::move(ids);
+    return blips;
 }
 
 TEscherDrawingTree& TXlsDrawings::EditPictureTree(const TWorkbook& book, const TSheet& sheet)
@@ -445,6 +485,7 @@ TEscherDrawingTree& TXlsDrawings::EditPictureTree(const TWorkbook& book, const T
     entry.HasPictures = false;
     // The object list points into the tree: read again after the change.
     entry.Objects.reset();
+    entry.ObjectIds.reset();
     entry.Kept.reset();
     return entry.Tree;
 }
@@ -587,6 +628,7 @@ void TXlsDrawings::SettleBlips()
         ShiftBlipReferences(*entry->Tree.Root(), going);
         entry->HasPictures = false;
         entry->Objects.reset();
+        entry->ObjectIds.reset();
         entry->Kept.reset();
     }
 }
@@ -617,6 +659,7 @@ void TXlsDrawings::DeletePicture(const TWorkbook& book, const TSheet& sheet, siz
         alone = alone && !child->IsContainer();
     RemoveShape(shape);
     entry.Objects.reset();
+    entry.ObjectIds.reset();
     entry.Kept.reset();
     if (alone)
         entry.Pictures.erase(entry.Pictures.begin() + static_cast<std::ptrdiff_t>(index));

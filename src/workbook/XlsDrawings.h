@@ -86,6 +86,15 @@ public:
     // The same for changes that leave the comment boxes alone (pictures
     // added, replaced, deleted, moved): comments changed in memory stay.
     TEscherDrawingTree& EditPictureTree(const TWorkbook& book, const TSheet& sheet);
+    // The same for anchors set in place: the object and picture lists hold
+    // no anchor and stay; the comments read their boxes again.
+    TEscherDrawingTree& EditAnchors(const TWorkbook& book, const TSheet& sheet);
+    // The top-level shapes whose OBJ records have the ids leave the sheet's
+    // drawing (a shape inside a group is not its group's to take along),
+    // as EditPictureTree changes it; the blips they named, to release. The
+    // sheet's object-id index survives the removal, so that comments
+    // deleted one by one do not read the whole drawing each.
+    std::vector<int32_t> RemoveShapesById(const TWorkbook& book, const TSheet& sheet, const std::set<int32_t>& objIds);
     // The group to change in memory (pictures stored, drawings added).
     TDrawingGroup& EditGroup(const TWorkbook& book);
     // Why the sheet's drawing, or the group it names, did not read; empty

@@ -355,8 +355,10 @@ void TXlsFile::DeleteImage(int32_t index)
 void TXlsFile::SetObjectAnchor(int32_t index, std::u16string_view path, const TClientAnchor& anchor)
 {
     const TSheet& sheet = ActiveSheet();
-    // The object may be a comment's box, which the comments read again.
-    drawings_->EditTree(Workbook(), sheet);
+    // The object may be a comment's box, which the comments read again;
+    // the object list stays, as setting one anchor must not cost a reading
+    // of the whole drawing.
+    drawings_->EditAnchors(Workbook(), sheet);
     const TSheetObjects& objects = drawings_->Objects(Workbook(), sheet);
     CheckRangeUnlessReference(path, index, 1, objects.Count(), TParameterKind::ObjectIndex);
     const TEscherSpContainerRecord* shape = objects.FindShape(index - 1, path);

@@ -442,6 +442,58 @@ TImageProperties PictureAt(const TClientAnchor& anchor, const std::u16string& na
     return p;
 }
 
+// Objects, pictures and comment boxes taken out one at a time: each removal
+// measures only what goes, and every container above still counts its
+// children's bytes exactly; the comments left find their boxes.
+TEST(ControlCreation, RemovalsOneByOneKeepEveryLengthExact)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    const std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 1, 2, 3};
+    std::vector<uint8_t> other = png;
+    other.push_back(4);
+    for (int32_t i = 0; i < 3; ++i)
+        AddAutoShape(xls, *NewObjectPropertiesForAnchor(At(1 + 3 * i, 1, 2 + 3 * i, 2), u"S"), 1);
+    xls.AddImage(png, TXlsImgType::Png, PictureAt(At(1, 4, 2, 5), u"P1"));
+    xls.AddImage(other, TXlsImgType::Png, PictureAt(At(4, 4, 5, 5), u"P2"));
+    for (int32_t row = 1; row <= 4; ++row)
+        xls.SetCommentText(row, 8, u"note " + std::u16string(1, static_cast<char16_t>(u'0' + row)));
+    const TEscherContainerRecord* group = xls.Drawings().Group(xls.Workbook()).Root();
+    ASSERT_NE(group, nullptr);
+    ExpectLengthsAgree(*group);
+    ExpectDrawingLengthsAgree(xls);
+    const int32_t objects = GetObjectCount(xls);
+
+    xls.DeleteComment(2, 8);
+    ExpectDrawingLengthsAgree(xls);
+    xls.DeleteComment(4, 8);
+    xls.DeleteComment(1, 8);
+    ExpectDrawingLengthsAgree(xls);
+    EXPECT_EQ(GetObjectCount(xls), objects - 3);
+    EXPECT_EQ(xls.GetCommentText(3, 8).ToString(), u"note 3");
+    EXPECT_EQ(xls.GetCommentText(2, 8).ToString(), u"");
+
+    xls.DeleteImage(1);
+    ExpectDrawingLengthsAgree(xls);
+    ASSERT_EQ(xls.GetImageCount(), 1);
+    EXPECT_EQ(xls.GetImageProperties(1).ShapeName, u"P2");
+    DeleteObject(xls, 1);
+    DeleteObject(xls, 1);
+    ExpectDrawingLengthsAgree(xls);
+    EXPECT_EQ(GetObjectCount(xls), objects - 6);
+    // The store keeps its entries until no drawing names them; its
+    // container counts them as they are.
+    xls.AddImage(png, TXlsImgType::Png, PictureAt(At(7, 4, 8, 5), u"P3"));
+    ExpectLengthsAgree(*xls.Drawings().Group(xls.Workbook()).Root());
+    ExpectDrawingLengthsAgree(xls);
+    // An anchor set in place reads back though the picture list was kept
+    // (the picture queries answer it 0-based).
+    const int32_t picture = GetObjectCount(xls);
+    xls.SetObjectAnchor(picture, u"", At(20, 6, 22, 7));
+    EXPECT_EQ(xls.GetImageProperties(xls.GetImageCount()).Anchor.Row1, 19);
+    EXPECT_EQ(xls.GetCommentText(3, 8).ToString(), u"note 3");
+}
+
 // Pictures standing for an ActiveX control, an OLE object and cells, on
 // sheets with and without a drawing: their kind, class, links and parts as
 // the object queries and their OBJ records tell them.

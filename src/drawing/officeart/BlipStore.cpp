@@ -651,8 +651,13 @@ int32_t TEscherDggRecord::AddCluster(uint32_t drawingId, uint32_t used)
     if (slot < 0) {
         if (Data.size() < 16)
             Data.resize(16, 0);
+        const int64_t before = TotalSizeNoSplit();
         Data.resize(Data.size() + 8, 0);
         Length = Loaded = static_cast<int32_t>(Data.size());
+        // The containers above count the record's new bytes too.
+        const int64_t grown = TotalSizeNoSplit() - before;
+        for (TEscherContainerRecord* c = Parent; c; c = c->Parent)
+            c->Length = c->Loaded = static_cast<int32_t>(std::clamp<int64_t>(c->Length + grown, 0, INT32_MAX));
         slot = ClusterCount() - 1;
         Set32(4, U32At(4) + 1);
     }

@@ -187,8 +187,11 @@ void TDrawingEditor::RemoveTopLevel(int32_t child, std::vector<int32_t>& blips)
     TEscherSpgrContainerRecord& patriarch = Patriarch();
     const std::vector<int32_t> uses = BlipUses(*patriarch.Children[child]);
     blips.insert(blips.end(), uses.begin(), uses.end());
+    // Only the object is measured: summing the patriarch again would make
+    // deleting objects one by one cost the square of their count.
+    const int64_t size = patriarch.Children[child]->TotalSizeNoSplit();
     patriarch.Children.Delete(child);
-    RefreshEscherLengths(patriarch);
+    ChangeEscherLengths(patriarch, -size);
 }
 
 std::vector<int32_t> TDrawingEditor::DeleteObject(int32_t i)
@@ -204,6 +207,12 @@ std::vector<int32_t> TDrawingEditor::DeleteObjects(const std::unordered_set<cons
     TEscherSpgrContainerRecord& patriarch = Patriarch();
     TEscherRecordList& children = patriarch.Children;
     std::vector<int32_t> blips;
+    if (objects.size() == 1) {
+        // One object, as a comment deleted: found by its address.
+        if (const int32_t at = children.IndexOf(*objects.begin()); at >= 1)
+            RemoveTopLevel(at, blips);
+        return blips;
+    }
     // The kept move up in order, the removed gather at the end and are freed
     // from the last, so that no removal shifts the rest.
     int32_t kept = 1;
@@ -243,8 +252,9 @@ std::vector<int32_t> TDrawingEditor::DeleteContainer(const TEscherContainerRecor
     if (at < 0 || (parent == &Patriarch() && at == 0))
         RaiseXlsAdapterError(XlsErr::ObjectPathNotFound, {std::u16string(path)});
     std::vector<int32_t> blips = BlipUses(*target);
+    const int64_t size = target->TotalSizeNoSplit();
     parent->Children.Delete(at);
-    RefreshEscherLengths(*parent);
+    ChangeEscherLengths(*parent, -size);
     return blips;
 }
 

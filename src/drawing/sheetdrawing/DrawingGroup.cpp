@@ -338,6 +338,7 @@ void TDrawingGroup::RemoveBlip(int32_t blipIndex)
 
 void TDrawingGroup::EnsureDggContainer()
 {
+    bool added = !tree_.Root;
     if (!tree_.Root) {
         tree_.Root = std::make_unique<TEscherContainerRecord>(TEscherRecordHeader{0x000F, 0xF000, 0}, nullptr,
                                                               tree_.DwgCache.get(), groupCache_.get());
@@ -347,24 +348,31 @@ void TDrawingGroup::EnsureDggContainer()
         auto dgg = TEscherDggRecord::CreateDefault(groupCache_.get());
         dgg->Parent = tree_.Root.get();
         children.Insert(0, std::move(dgg));
+        added = true;
     }
     if (!GetBStore()) {
         auto store = std::make_unique<TEscherBStoreRecord>(TEscherRecordHeader{0x002F, 0xF001, 0}, tree_.Root.get(),
                                                            tree_.DwgCache.get(), groupCache_.get());
         children.Insert(std::min(1, children.Count()), std::move(store));
+        added = true;
     }
     if (!tree_.Root->FindChild<TEscherOPTRecord>()) {
         // The defaults Excel expects of every shape that names none.
         auto opt = TEscherOPTRecord::CreateFromTemplate(TOptTemplate::Default, 0, tree_.Root.get(),
                                                         tree_.DwgCache.get(), groupCache_.get());
         children.Insert(std::min(2, children.Count()), std::move(opt));
+        added = true;
     }
     if (!tree_.Root->FindChild<TEscherSplitMenuRecord>()) {
         auto menu = TEscherSplitMenuRecord::CreateDefault();
         menu->Parent = tree_.Root.get();
         children.Add(std::move(menu));
+        added = true;
     }
-    tree_.Root->Length = tree_.Root->Loaded = static_cast<int32_t>(children.TotalSize());
+    // Measured only when a record was added: the store may be large, and
+    // every picture stored asks for the container.
+    if (added)
+        tree_.Root->Length = tree_.Root->Loaded = static_cast<int32_t>(children.TotalSize());
 }
 
 void TDrawingGroup::SaveToStream(TEscherOutStream& stream) const
@@ -470,6 +478,7 @@ TEscherRecord& AppendEscherRecord(TEscherContainerRecord& parent, const TEscherL
     added.LoadBytes(body);
     added.Loaded = added.Length;
     added.AfterLoad();
+    ChangeEscherLengths(parent, added.TotalSizeNoSplit());
     return added;
 }
 
@@ -479,6 +488,7 @@ TEscherContainerRecord& AppendEscherContainer(TEscherContainerRecord& parent, co
     std::unique_ptr<TEscherRecord> record = CreateEscherRecord(MakeEscherHeader(0xF, id, 0), &parent, context);
     auto& added = static_cast<TEscherContainerRecord&>(*record);
     parent.Children.Add(std::move(record));
+    ChangeEscherLengths(parent, added.TotalSizeNoSplit());
     return added;
 }
 
@@ -486,7 +496,11 @@ void RefreshEscherLengths(TEscherContainerRecord& container)
 {
     // The containers above grow and shrink by as much as it does, without
     // summing their other children again.
-    const int64_t change = container.Children.TotalSize() - container.Length;
+    ChangeEscherLengths(container, container.Children.TotalSize() - container.Length);
+}
+
+void ChangeEscherLengths(TEscherContainerRecord& container, int64_t change)
+{
     for (TEscherContainerRecord* c = &container; c; c = c->Parent) {
         const int64_t length = std::clamp<int64_t>(c->Length + change, 0, INT32_MAX);
         c->Length = c->Loaded = static_cast<int32_t>(length);

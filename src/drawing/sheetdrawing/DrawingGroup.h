@@ -135,8 +135,9 @@ private:
 };
 
 // Records the system builds, appended to a container as the loader reads
-// them: their caches and their shape's links are set up. A container is
-// complete after its children with FinishEscherContainer.
+// them: their caches and their shape's links are set up, and the containers
+// above count their bytes. A container is complete after its children with
+// FinishEscherContainer.
 TEscherRecord& AppendEscherRecord(TEscherContainerRecord& parent, const TEscherLoadContext& context, uint16_t pre,
                                   uint16_t id, TByteSpan body);
 TEscherContainerRecord& AppendEscherContainer(TEscherContainerRecord& parent, const TEscherLoadContext& context,
@@ -145,6 +146,9 @@ void FinishEscherContainer(TEscherContainerRecord& container);
 // The lengths of the container and those above it after its children
 // changed.
 void RefreshEscherLengths(TEscherContainerRecord& container);
+// The container and those above it grow (shrink) by the bytes, as when a
+// child of known size joins (leaves) it: no child is measured again.
+void ChangeEscherLengths(TEscherContainerRecord& container, int64_t change);
 // The body of a shape atom (0xF00A): its id and flags.
 TBytes ShapeAtomBody(uint32_t shapeId, uint32_t flags);
 

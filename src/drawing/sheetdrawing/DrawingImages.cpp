@@ -169,10 +169,13 @@ int32_t StorePicture(TDrawingGroup& group, TByteSpan bytes, TXlsImgType kind)
             return i + 1;
         }
     added->AddRef();
+    // Appended: the entries before keep their numbers, and only the new
+    // one is measured.
+    const int64_t size = added->TotalSizeNoSplit();
     store.Children.Add(std::move(added));
-    store.Renumber();
+    static_cast<TEscherBSERecord*>(store.Children[store.Children.Count() - 1])->BlipIndex = store.Children.Count();
     store.Pre = static_cast<uint16_t>(0xF | (std::min(store.Children.Count(), 0xFFF) << 4));
-    RefreshEscherLengths(store);
+    ChangeEscherLengths(store, size);
     return store.Children.Count();
 }
 
@@ -331,8 +334,10 @@ void RemoveShape(const TEscherSpContainerRecord& shape)
     const int32_t at = parent ? parent->Children.IndexOf(gone) : -1;
     if (at < 0)
         RaiseXlsAdapterError(XlsErr::EscherLoadError);
+    // Only what goes is measured, not the patriarch's other children.
+    const int64_t size = gone->TotalSizeNoSplit();
     parent->Children.Delete(at);
-    RefreshEscherLengths(*parent);
+    ChangeEscherLengths(*parent, -size);
 }
 
 namespace {

@@ -37,11 +37,18 @@ const TEscherClientDataRecord* TObjectIdIndex::Find(int32_t objId) const
             ForEachEscherRecord(*root_, [&](const TEscherRecord& r, int) {
                 const auto* record = dynamic_cast<const TEscherClientDataRecord*>(&r);
                 if (record && record->ExpectedKind() == TClientType::Object && ObjOf(*record))
-                    ids_.emplace(ObjOf(*record)->GetObjId(), record);
+                    sharedIds_ = !ids_.emplace(ObjOf(*record)->GetObjId(), record).second || sharedIds_;
             });
     }
     const auto it = ids_.find(objId);
     return it == ids_.end() ? nullptr : it->second;
+}
+
+bool TObjectIdIndex::Forget(int32_t objId)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    ids_.erase(objId);
+    return built_ && !sharedIds_;
 }
 
 const TObjRecord* ObjOf(const TEscherClientDataRecord& shape)

@@ -24,11 +24,15 @@ public:
 
     // nil when no OBJ has the id.
     const TEscherClientDataRecord* Find(int32_t objId) const;
+    // The record with the id left the drawing: false when the index cannot
+    // follow (a second shape had the same id), and must be read again.
+    bool Forget(int32_t objId);
 
 private:
     const TEscherContainerRecord* root_;
     mutable std::mutex lock_;
     mutable bool built_ = false;
+    mutable bool sharedIds_ = false;
     mutable std::unordered_map<int32_t, const TEscherClientDataRecord*> ids_;
 };
 
