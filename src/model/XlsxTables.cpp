@@ -105,32 +105,25 @@ std::u16string TXlsxTableList::GetTableNameAtCell(int32_t row, int32_t col) cons
 
 // --- Cache ---------------------------------------------------------------------------
 
-int32_t TXlsxTableCache::IndexOf(std::u16string_view name) const
+bool TXlsxTableCache::TNameLess::operator()(std::u16string_view a, std::u16string_view b) const
 {
-    auto it = std::lower_bound(items_.begin(), items_.end(), name,
-                               [](const TEntry& e, std::u16string_view n) { return CompareNames(e.Name, n) < 0; });
-    const auto pos = static_cast<int32_t>(it - items_.begin());
-    if (it != items_.end() && CompareNames(it->Name, name) == 0)
-        return pos;
-    return ~pos;
+    return CompareNames(a, b) < 0;
 }
 
 void TXlsxTableCache::Add(TXlsxTable& table, TNameChecker checker, void* context)
 {
     table.DisplayName = MakeUniqueName(table.DisplayName, checker, context);
     table.Name = table.DisplayName;
-    const int32_t pos = IndexOf(table.DisplayName);
-    if (pos >= 0)
+    if (!items_.emplace(table.DisplayName, &table).second)
         RaiseIndexOutOfBounds();
-    items_.insert(items_.begin() + ~pos, TEntry{table.DisplayName, &table});
     if (table.Id > maxId_)
         maxId_ = table.Id;
 }
 
 bool TXlsxTableCache::TryGetTable(std::u16string_view name, TXlsxTable*& table) const
 {
-    const int32_t pos = IndexOf(name);
-    table = pos >= 0 ? items_[static_cast<size_t>(pos)].Table : nullptr;
+    const auto found = items_.find(name);
+    table = found != items_.end() ? found->second : nullptr;
     return table != nullptr;
 }
 
@@ -141,12 +134,12 @@ void TXlsxTableCache::RemoveTables(const TXlsxTableList& tables)
     std::unordered_set<const TXlsxTable*> going;
     for (int32_t i = 0; i < tables.Count(); ++i)
         going.insert(&tables.GetItem(i));
-    std::erase_if(items_, [&](const TEntry& e) { return going.contains(e.Table); });
+    std::erase_if(items_, [&](const auto& entry) { return going.contains(entry.second); });
 }
 
 void TXlsxTableCache::Remove(const TXlsxTable& table)
 {
-    std::erase_if(items_, [&table](const TEntry& e) { return e.Table == &table; });
+    std::erase_if(items_, [&table](const auto& entry) { return entry.second == &table; });
 }
 
 TGuid TXlsxTableCache::GetTableSheetGuid(std::u16string_view name) const
@@ -178,8 +171,8 @@ std::pair<std::u16string, int64_t> TXlsxTableCache::SplitTrailingNumber(std::u16
     return {std::u16string(text.substr(0, start)), n};
 }
 
-std::u16string TXlsxTableCache::NextInFamily(std::u16string_view candidate, int32_t position, TNameChecker checker,
-                                             void* context) const
+std::u16string TXlsxTableCache::NextInFamily(std::u16string_view candidate, TItems::const_iterator found,
+                                             TNameChecker checker, void* context) const
 {
     auto split = [](std::u16string_view text) {
         try {
@@ -190,17 +183,17 @@ std::u16string TXlsxTableCache::NextInFamily(std::u16string_view candidate, int3
         }
     };
     auto [base, max] = split(candidate);
-    auto sameFamily = [&, &base = base](int32_t i, int64_t& n) {
-        auto [b, k] = split(items_[static_cast<size_t>(i)].Name);
+    auto sameFamily = [&, &base = base](TItems::const_iterator at, int64_t& n) {
+        auto [b, k] = split(at->first);
         if (CompareNames(b, base) != 0)
             return false;
         n = k;
         return true;
     };
     int64_t k = 0;
-    for (int32_t i = position + 1; i < Count() && sameFamily(i, k); ++i)
+    for (auto at = std::next(found); at != items_.end() && sameFamily(at, k); ++at)
         max = std::max(max, k);
-    for (int32_t i = position - 1; i >= 0 && sameFamily(i, k); --i)
+    for (auto at = found; at != items_.begin() && sameFamily(std::prev(at), k); --at)
         max = std::max(max, k);
     // The walk sees only the neighbours in sorted order: a name of another
     // family may sit between two of this one (Table1x between Table1 and
@@ -219,9 +212,8 @@ std::u16string TXlsxTableCache::MakeUniqueName(std::u16string_view name, TNameCh
 {
     std::u16string candidate(name);
     for (int64_t tries = 0; tries < MaxNameTries; ++tries) {
-        const int32_t pos = IndexOf(candidate);
-        if (pos >= 0)
-            return NextInFamily(candidate, pos, checker, context);
+        if (const auto found = items_.find(candidate); found != items_.end())
+            return NextInFamily(candidate, found, checker, context);
         if (!checker || !checker(context, candidate))
             return candidate;
         int64_t k = 1;

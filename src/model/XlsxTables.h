@@ -4,6 +4,7 @@
 // sheet; and the workbook's index of tables by name, which keeps the names
 // unique ignoring case and through which formulas find a table.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -139,10 +140,7 @@ public:
     // The tables of a sheet that goes: the cache names only tables that exist.
     void RemoveTables(const TXlsxTableList& tables);
     void Remove(const TXlsxTable& table);
-    bool Contains(std::u16string_view name) const { return IndexOf(name) >= 0; }
-    // Position in the sorted list, or the one's complement of the insertion
-    // position when absent.
-    int32_t IndexOf(std::u16string_view name) const;
+    bool Contains(std::u16string_view name) const { return items_.find(name) != items_.end(); }
     int32_t Count() const { return static_cast<int32_t>(items_.size()); }
     // An unknown name: ZvErr 16.
     TGuid GetTableSheetGuid(std::u16string_view name) const;
@@ -157,13 +155,16 @@ public:
     static std::pair<std::u16string, int64_t> SplitTrailingNumber(std::u16string_view text);
 
 private:
-    struct TEntry {
-        std::u16string Name;
-        TXlsxTable* Table;
+    // Names in order ignoring case: a table filed costs a step of a tree,
+    // where a sorted array moved every name after it.
+    struct TNameLess {
+        using is_transparent = void;
+        bool operator()(std::u16string_view a, std::u16string_view b) const;
     };
-    std::u16string NextInFamily(std::u16string_view candidate, int32_t position, TNameChecker checker,
+    using TItems = std::map<std::u16string, TXlsxTable*, TNameLess>;
+    std::u16string NextInFamily(std::u16string_view candidate, TItems::const_iterator found, TNameChecker checker,
                                 void* context) const;
-    std::vector<TEntry> items_;
+    TItems items_;
     int32_t maxId_ = 0;
 };
 
