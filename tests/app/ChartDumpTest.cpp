@@ -6,6 +6,7 @@
 // and why. The chart lines themselves are compared with the committed dumps.
 #include <gtest/gtest.h>
 
+#include "CorpusDump.h"
 #include "TestData.h"
 
 #include <algorithm>
@@ -75,9 +76,7 @@ std::string Join(const std::vector<std::string>& fields)
 // The dump's lines of the sections given (one or more, split by '|').
 std::vector<std::string> OurLines(const std::string& path, const std::string& sections)
 {
-    zv::TXlsFile workbook;
-    workbook.Open(zv::Utf8ToUtf16(zvtest::TestData(path)));
-    std::istringstream dump(vf::DumpWorkbook(workbook, {}));
+    std::istringstream dump(zvtest::CorpusDump(zvtest::TestData(path)));
     std::vector<std::string> wanted;
     std::istringstream names(sections);
     for (std::string name; std::getline(names, name, '|');)

@@ -4,6 +4,7 @@
 // differences.tsv lists where the two must differ, and why.
 #include <gtest/gtest.h>
 
+#include "CorpusDump.h"
 #include "TestData.h"
 
 #include <algorithm>
@@ -87,9 +88,7 @@ std::vector<std::string> ExpectedLooks(const std::string& file)
 
 std::vector<std::string> OurLines(const std::string& path)
 {
-    zv::TXlsFile workbook;
-    workbook.Open(zv::Utf8ToUtf16(zvtest::TestData(path)));
-    std::istringstream dump(vf::DumpWorkbook(workbook, {}));
+    std::istringstream dump(zvtest::CorpusDump(zvtest::TestData(path)));
     std::vector<std::string> lines;
     for (std::string line; std::getline(dump, line);)
         if (line.rfind("cf\t", 0) == 0)

@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "CorpusDump.h"
 #include "TestData.h"
 #include "app/WorkbookDump.h"
 #include "platform/Utf.h"
@@ -41,9 +42,7 @@ std::vector<TRow> Rows(const std::string& relative)
 
 std::vector<std::string> ShapeFillLines(const std::string& file)
 {
-    zv::TXlsFile workbook;
-    workbook.Open(zv::Utf8ToUtf16(zvtest::TestData("xlsx/" + file)));
-    std::istringstream dump(vf::DumpWorkbook(workbook, {}));
+    std::istringstream dump(zvtest::CorpusDump(zvtest::TestData("xlsx/" + file)));
     std::vector<std::string> lines;
     for (std::string line; std::getline(dump, line);)
         if (line.starts_with("shapefill\t"))

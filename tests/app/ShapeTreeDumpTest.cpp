@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "CorpusDump.h"
 #include "TestData.h"
 #include "app/WorkbookDump.h"
 #include "core/ZuraVezException.h"
@@ -87,11 +88,9 @@ TEST(ShapeTreeDump, EqualsTheIndependentReading)
     size_t used = 0;
     for (const auto& [name, lines] : expected) {
         SCOPED_TRACE(name);
-        zv::TXlsFile workbook;
         // A name with a folder is a fixture of our own (tests/data/shapetree).
         const std::string folder = name.find('/') != std::string::npos ? "" : name.ends_with(".xls") ? "biff8/" : "xlsx/";
-        workbook.Open(zv::Utf8ToUtf16(zvtest::TestData(folder + name)));
-        std::istringstream dump(vf::DumpWorkbook(workbook, {}));
+        std::istringstream dump(zvtest::CorpusDump(zvtest::TestData(folder + name)));
         std::vector<std::string> ours;
         for (std::string line; std::getline(dump, line);)
             if (line.starts_with("shapetree\t"))

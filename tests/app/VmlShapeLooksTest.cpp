@@ -4,6 +4,7 @@
 // parts, not through the engine.
 #include <gtest/gtest.h>
 
+#include "CorpusDump.h"
 #include "TestData.h"
 
 #include <algorithm>
@@ -23,9 +24,7 @@ namespace {
 // The dump's objectlook fields after the section word: sheet and the rest.
 std::vector<std::string> ObjectLooks(const std::string& path)
 {
-    zv::TXlsFile workbook;
-    workbook.Open(zv::Utf8ToUtf16(zvtest::TestData(path)));
-    std::istringstream dump(vf::DumpWorkbook(workbook, {}));
+    std::istringstream dump(zvtest::CorpusDump(zvtest::TestData(path)));
     std::vector<std::string> looks;
     for (std::string line; std::getline(dump, line);)
         if (line.starts_with("objectlook\t"))

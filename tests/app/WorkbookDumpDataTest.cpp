@@ -3,6 +3,7 @@
 // and the property lines of a workbook whose property stream is damaged.
 #include <gtest/gtest.h>
 
+#include "CorpusDump.h"
 #include "TestData.h"
 
 #include <fstream>
@@ -76,9 +77,7 @@ TEST(WorkbookDumpData, DataSectionsMatchTheRecordsAndTheConnectionsPart)
     ASSERT_EQ(files.size(), 9u);
     for (const std::string& path : files) {
         SCOPED_TRACE(path);
-        zv::TXlsFile workbook;
-        workbook.Open(zv::Utf8ToUtf16(zvtest::TestData(path)));
-        std::istringstream dump(vf::DumpWorkbook(workbook, {}));
+        std::istringstream dump(zvtest::CorpusDump(zvtest::TestData(path)));
         std::string ours;
         for (std::string line; std::getline(dump, line);)
             if (IsDataLine(line))

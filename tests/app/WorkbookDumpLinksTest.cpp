@@ -3,6 +3,7 @@
 // made by links_expected.py; see the README there).
 #include <gtest/gtest.h>
 
+#include "CorpusDump.h"
 #include "TestData.h"
 
 #include <algorithm>
@@ -77,9 +78,7 @@ TEST(WorkbookDump, HyperlinksAndValidationsMatchIndependentReaders)
     ASSERT_EQ(files.size(), 11u);
     for (const std::string& file : files) {
         SCOPED_TRACE(file);
-        zv::TXlsFile workbook;
-        workbook.Open(zv::Utf8ToUtf16(zvtest::TestData((file.ends_with(".xls") ? "biff8/" : "xlsx/") + file)));
-        std::istringstream dump(vf::DumpWorkbook(workbook, {}));
+        std::istringstream dump(zvtest::CorpusDump(zvtest::TestData((file.ends_with(".xls") ? "biff8/" : "xlsx/") + file)));
         std::vector<std::string> ours;
         for (std::string line; std::getline(dump, line);)
             if (line.starts_with("hyperlink\t") || line.starts_with("dv\t"))

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "CorpusDump.h"
 #include "TestData.h"
 #include "app/WorkbookDump.h"
 #include "platform/Stream.h"
@@ -59,9 +60,12 @@ std::string KeptLines(zv::TXlsFile& workbook, bool (*keep)(const std::string&))
 
 std::string DumpLines(const std::string& path, bool (*keep)(const std::string&))
 {
-    zv::TXlsFile workbook;
-    workbook.Open(zv::Utf8ToUtf16(zvtest::TestData(path)));
-    return KeptLines(workbook, keep);
+    std::istringstream dump(zvtest::CorpusDump(zvtest::TestData(path)));
+    std::string ours;
+    for (std::string line; std::getline(dump, line);)
+        if (keep(line))
+            ours += line + "\n";
+    return ours;
 }
 
 bool IsPrintOptionsLine(const std::string& line) { return line.starts_with("printoptions\t"); }
@@ -100,9 +104,7 @@ TEST(WorkbookDump, PaletteAndThemeOfTheCorpusFiles)
                 continue;
             const std::string path = std::string(folder) + "/" + entry.path().filename().string();
             SCOPED_TRACE(path);
-            zv::TXlsFile workbook;
-            workbook.Open(zv::Utf8ToUtf16(entry.path().string()));
-            std::istringstream dump(vf::DumpWorkbook(workbook, {}));
+            std::istringstream dump(zvtest::CorpusDump(entry.path().string()));
             std::string ours;
             for (std::string line; std::getline(dump, line);)
                 if (IsPaletteOrThemeLine(line))

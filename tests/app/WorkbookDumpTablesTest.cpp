@@ -3,6 +3,7 @@
 // openpyxl_tables.py there; the two readers agree on every field).
 #include <gtest/gtest.h>
 
+#include "CorpusDump.h"
 #include "TestData.h"
 
 #include <fstream>
@@ -42,9 +43,7 @@ TEST(WorkbookDumpTables, TablesAndPivotTablesMatchOpenpyxl)
     ASSERT_EQ(byFile.size(), 3u);
     for (const auto& [path, lines] : byFile) {
         SCOPED_TRACE(path);
-        zv::TXlsFile workbook;
-        workbook.Open(zv::Utf8ToUtf16(zvtest::TestData(path)));
-        std::istringstream dump(vf::DumpWorkbook(workbook, {}));
+        std::istringstream dump(zvtest::CorpusDump(zvtest::TestData(path)));
         std::string ours;
         for (std::string line; std::getline(dump, line);)
             if (line.starts_with("table\t") || line.starts_with("tablecolumn\t") || line.starts_with("pivot\t"))

@@ -2,6 +2,7 @@
 // lists what does not come from it), its sheet selection and its escaping.
 #include <gtest/gtest.h>
 
+#include "CorpusDump.h"
 #include "TestData.h"
 
 #include <algorithm>
@@ -51,15 +52,13 @@ TEST(WorkbookDump, MatchesTheDumpOfAnIndependentReader)
     // merged ranges, runs of equal columns and rows, the last sheet active.
     for (const char* name : {"sheetjs__comments_stress_test", "poi__15228"}) {
         SCOPED_TRACE(name);
-        zv::TXlsFile workbook;
-        OpenCorpus(workbook, name);
         // xlrd gives no formula texts, names, external links nor document
         // properties: those lines are checked against LibreOffice's texts by
         // the formula and name tests and against olefile below; views, window
         // records, selections and print settings against their own expected
         // lines; controls against tests/data/controls; shape trees against
         // tests/data/shapetree.
-        std::istringstream lines(vf::DumpWorkbook(workbook, {}));
+        std::istringstream lines(zvtest::CorpusDump(zvtest::TestData(std::string("biff8/") + name + ".xls")));
         std::string dump;
         for (std::string line; std::getline(lines, line);)
             if (!line.starts_with("formula\t") && !line.starts_with("property\t") && !line.starts_with("name\t") &&
@@ -76,9 +75,7 @@ TEST(WorkbookDump, MatchesTheDumpOfAnIndependentReader)
 
 TEST(WorkbookDump, FormulaCellsWithTheirTexts)
 {
-    zv::TXlsFile workbook;
-    OpenCorpus(workbook, "sheetjs__formula_stress_test");
-    const std::string dump = vf::DumpWorkbook(workbook, {});
+    const std::string& dump = zvtest::CorpusDump(zvtest::TestData("biff8/sheetjs__formula_stress_test.xls"));
     EXPECT_NE(dump.find("formula\tDatabase\tB2\t=DAVERAGE(A24:E30,D2,A19:C21)\n"), std::string::npos);
     // An array formula's cells show it in braces.
     EXPECT_NE(dump.find("formula\tLookup\tC26\t{=TRANSPOSE(A2:A4)}\n"), std::string::npos);
@@ -92,9 +89,7 @@ TEST(WorkbookDump, OpenXmlSizesAndMergesMatchAnIndependentReader)
     // height of 0, hidden columns, several sheets.
     for (const char* name : {"calamine__issue_261", "phpss__double_attr_drawing", "poi__60384", "phpss__issue.3613"}) {
         SCOPED_TRACE(name);
-        zv::TXlsFile workbook;
-        workbook.Open(zv::Utf8ToUtf16(zvtest::TestData(std::string("xlsx/") + name + ".xlsx")));
-        std::istringstream dump(vf::DumpWorkbook(workbook, {}));
+        std::istringstream dump(zvtest::CorpusDump(zvtest::TestData(std::string("xlsx/") + name + ".xlsx")));
         std::vector<std::string> lines;
         for (std::string line; std::getline(dump, line);)
             if (line.starts_with("defaults\t") || line.starts_with("merged\t") || line.starts_with("colwidth\t"))
@@ -174,10 +169,8 @@ TEST(WorkbookDump, PicturesMatchAnIndependentReader)
     ASSERT_GE(expected.size(), 5u);
     for (const auto& [file, pictures] : expected) {
         SCOPED_TRACE(file);
-        zv::TXlsFile workbook;
-        OpenCorpus(workbook, file.substr(0, file.size() - 4));
         std::vector<std::string> ours;
-        std::istringstream lines(vf::DumpWorkbook(workbook, {}));
+        std::istringstream lines(zvtest::CorpusDump(zvtest::TestData("biff8/" + file)));
         for (std::string line; std::getline(lines, line);)
             if (line.rfind("picture\t", 0) == 0) {
                 EXPECT_NE(line.find(" px"), std::string::npos) << line;
@@ -205,13 +198,9 @@ TEST(WorkbookDump, ShapeTextsMatchAnIndependentReader)
     theirs.insert("edr__Test_git_issue321.xls\tMAIS\tText Box 7\tMONETARY AND FINANCIAL SECTOR");
     for (const auto& entry : std::filesystem::directory_iterator(zvtest::TestData("biff8"))) {
         const std::string file = entry.path().filename().string();
-        zv::TXlsFile workbook;
-        try {
-            workbook.Open(zv::Utf8ToUtf16(entry.path().string()));
-        } catch (const zv::Exception&) {
+        if (!zvtest::CorpusOpens(entry.path().string()))
             continue;  // the damaged and encrypted ones
-        }
-        std::istringstream lines(vf::DumpWorkbook(workbook, {}));
+        std::istringstream lines(zvtest::CorpusDump(entry.path().string()));
         for (std::string line; std::getline(lines, line);)
             if (line.rfind("shapetext\t", 0) == 0) {
                 std::vector<std::string> f;
@@ -274,10 +263,8 @@ TEST(WorkbookDump, CommentsMatchAnIndependentReader)
     ASSERT_GE(expected.size(), 8u);
     for (const auto& [file, comments] : expected) {
         SCOPED_TRACE(file);
-        zv::TXlsFile workbook;
-        workbook.Open(zv::Utf8ToUtf16(zvtest::TestData(file)));
         std::string ours;
-        std::istringstream lines(vf::DumpWorkbook(workbook, {}));
+        std::istringstream lines(zvtest::CorpusDump(zvtest::TestData(file)));
         for (std::string line; std::getline(lines, line);)
             if (line.rfind("comment\t", 0) == 0)
                 ours += line + "\n";
@@ -299,10 +286,8 @@ TEST(WorkbookDump, CommentBoxesMatchAnIndependentReader)
     ASSERT_GE(expected.size(), 5u);
     for (auto& [file, boxes] : expected) {
         SCOPED_TRACE(file);
-        zv::TXlsFile workbook;
-        workbook.Open(zv::Utf8ToUtf16(zvtest::TestData(file)));
         std::vector<std::string> ours;
-        std::istringstream lines(vf::DumpWorkbook(workbook, {}));
+        std::istringstream lines(zvtest::CorpusDump(zvtest::TestData(file)));
         for (std::string line; std::getline(lines, line);)
             if (line.starts_with("commentbox\t")) {
                 // sheet, cell and box cells; the pixel figures are the engine's own.
@@ -412,9 +397,7 @@ TEST(WorkbookDump, ViewsAndPrintSettingsOfTheCorpusFiles)
         ASSERT_GT(files.size(), 20u) << table;
         for (const std::string& path : files) {
             SCOPED_TRACE(path);
-            zv::TXlsFile workbook;
-            workbook.Open(zv::Utf8ToUtf16(zvtest::TestData(path)));
-            std::istringstream dump(vf::DumpWorkbook(workbook, {}));
+            std::istringstream dump(zvtest::CorpusDump(zvtest::TestData(path)));
             std::string ours;
             for (std::string line; std::getline(dump, line);)
                 if (IsViewOrPrintLine(line))
@@ -441,9 +424,7 @@ TEST(WorkbookDump, DocumentPropertiesOfTheCorpusFiles)
     ASSERT_EQ(files.size(), 75u);
     for (const std::string& path : files) {
         SCOPED_TRACE(path);
-        zv::TXlsFile workbook;
-        workbook.Open(zv::Utf8ToUtf16(zvtest::TestData(path)));
-        std::istringstream dump(vf::DumpWorkbook(workbook, {}));
+        std::istringstream dump(zvtest::CorpusDump(zvtest::TestData(path)));
         std::string ours;
         for (std::string line; std::getline(dump, line);)
             if (line.starts_with("property\t"))
@@ -472,9 +453,7 @@ TEST(WorkbookDump, ExternalLinksMatchARecordWalk)
     for (const std::filesystem::path& path : std::filesystem::directory_iterator(zvtest::TestData("biff8"))) {
         const std::string file = "biff8/" + path.filename().string();
         SCOPED_TRACE(file);
-        zv::TXlsFile workbook;
-        workbook.Open(zv::Utf8ToUtf16(path.string()));
-        std::istringstream lines(vf::DumpWorkbook(workbook, {}));
+        std::istringstream lines(zvtest::CorpusDump(path.string()));
         std::string ours;
         for (std::string line; std::getline(lines, line);)
             if (line.starts_with("extlink\t") || line.starts_with("extname\t") || line.starts_with("extcell\t"))
@@ -515,9 +494,7 @@ TEST(WorkbookDump, NamesMatchAnIndependentReader)
     std::set<std::string> used;
     for (const auto& [file, theirs] : expected) {
         SCOPED_TRACE(file);
-        zv::TXlsFile workbook;
-        workbook.Open(zv::Utf8ToUtf16(zvtest::TestData(file)));
-        std::istringstream lines(vf::DumpWorkbook(workbook, {}));
+        std::istringstream lines(zvtest::CorpusDump(zvtest::TestData(file)));
         std::vector<std::string> ours;
         for (std::string line; std::getline(lines, line);)
             if (line.starts_with("name\t"))
@@ -566,10 +543,8 @@ TEST(WorkbookDump, OpenXmlFormulaTextsMatchTheFilesOwn)
         const std::string file = tsv.substr(0, tsv.size() - 4);
         SCOPED_TRACE(file);
         ++files;
-        zv::TXlsFile workbook;
-        workbook.Open(zv::Utf8ToUtf16(zvtest::TestData("xlsx/" + file)));
         std::map<std::string, std::string> ours;  // sheet<TAB>cell -> text
-        std::istringstream dump(vf::DumpWorkbook(workbook, {}));
+        std::istringstream dump(zvtest::CorpusDump(zvtest::TestData("xlsx/" + file)));
         for (std::string line; std::getline(dump, line);)
             if (line.starts_with("formula\t")) {
                 const size_t text = line.find('\t', line.find('\t', 8) + 1);
@@ -618,9 +593,7 @@ TEST(WorkbookDump, CustomViewsMatchTheRecordStream)
     ASSERT_EQ(files.size(), 2u);
     for (const std::string& path : files) {
         SCOPED_TRACE(path);
-        zv::TXlsFile workbook;
-        workbook.Open(zv::Utf8ToUtf16(zvtest::TestData(path)));
-        std::istringstream dump(vf::DumpWorkbook(workbook, {}));
+        std::istringstream dump(zvtest::CorpusDump(zvtest::TestData(path)));
         std::string ours;
         for (std::string line; std::getline(dump, line);)
             if (line.starts_with("customview\t"))

@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 
+#include "CorpusDump.h"
 #include "TestData.h"
 #include "app/WorkbookDump.h"
 #include "containers/ZippyReader.h"
@@ -69,9 +70,7 @@ std::map<std::string, std::vector<std::string>> ExpectedDump()
 
 std::vector<std::string> OurLines(const std::string& file)
 {
-    zv::TXlsFile workbook;
-    workbook.Open(zv::Utf8ToUtf16(zvtest::TestData("xlsx/" + file)));
-    std::istringstream dump(vf::DumpWorkbook(workbook, {}));
+    std::istringstream dump(zvtest::CorpusDump(zvtest::TestData("xlsx/" + file)));
     std::vector<std::string> lines;
     for (std::string line; std::getline(dump, line);)
         if (line.starts_with("comment\t") || line.starts_with("picture\t"))
@@ -191,9 +190,7 @@ TEST(XlsxObjectsDump, ShapeTextsEqualLibreOfficesReading)
         theirs.insert(line);
     for (const auto& entry : std::filesystem::directory_iterator(zvtest::TestData("xlsx"))) {
         const std::string file = entry.path().filename().string();
-        zv::TXlsFile workbook;
-        workbook.Open(zv::Utf8ToUtf16(entry.path().string()));
-        std::istringstream dump(vf::DumpWorkbook(workbook, {}));
+        std::istringstream dump(zvtest::CorpusDump(entry.path().string()));
         for (std::string line; std::getline(dump, line);)
             if (line.starts_with("shapetext\t")) {
                 const std::vector<std::string> f = Fields(line);
@@ -213,9 +210,7 @@ TEST(XlsxObjectsDump, HeaderPicturesAndTextLinksOfAHandWrittenPackage)
     // make_header_picture.py: pictures in the centre header and the first
     // page's right footer, a text box linked to B2 and one whose link does
     // not read (its text kept).
-    zv::TXlsFile workbook;
-    workbook.Open(zv::Utf8ToUtf16(zvtest::TestData("xlsxdrawing/header-picture-textlink.xlsx")));
-    std::istringstream dump(vf::DumpWorkbook(workbook, {}));
+    std::istringstream dump(zvtest::CorpusDump(zvtest::TestData("xlsxdrawing/header-picture-textlink.xlsx")));
     std::vector<std::string> lines;
     for (std::string line; std::getline(dump, line);)
         if (line.starts_with("hfpicture\t") || line.starts_with("shapetext\t"))

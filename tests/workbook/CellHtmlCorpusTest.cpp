@@ -58,8 +58,12 @@ TEST(CellHtmlCorpusTest, RichStringsRoundTrip)
                 file.SetActiveSheetIndex(sheet);
                 const int32_t rows = std::min(file.GetUsedRowCount(), 20000);
                 const int32_t cols = std::min(file.GetUsedColCountOfCells(), 256);
+                // The cells of each row in the range; the places between hold no string.
                 for (int32_t row = 1; row <= rows; ++row)
-                    for (int32_t col = 1; col <= cols; ++col) {
+                    for (int32_t i = 1, count = file.ColCountInRow(sheet, row); i <= count; ++i) {
+                        const int32_t col = file.ColFromIndex(sheet, row, i);
+                        if (col > cols)
+                            break;
                         int32_t xf = -1;
                         const TCellValue v = file.GetCellValueWithXF(row, col, xf);
                         if (!v.IsString() || v.AsRichString().RunCount() == 0) continue;

@@ -5,6 +5,7 @@
 // workbooks are left out until their formulas are read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -145,15 +146,19 @@ int CompareDisplayedTexts(const std::vector<TCorpusFile>& files, int& encrypted)
                     if (dynamic_cast<const TFormulaRecord*>(cell.GetRecord()))
                         formulas.insert({row + 1, cell.GetCol() + 1});
 
-        // Every cell the dump or the sheet holds.
+        // Every cell the dump or the sheet holds. The sheet's are those of its
+        // row lists in the used range: asking every place of the used range
+        // for its format took most of the test's time, a sheet running to
+        // the last row.
         std::set<std::pair<int32_t, int32_t>> cells;
         for (const auto& [at, texts] : dumped)
             cells.insert(at);
         const int32_t rows = xls.GetUsedRowCount(), cols = xls.GetUsedColCountOfCells();
-        for (int32_t r = 1; r <= rows; ++r)
-            for (int32_t c = 1; c <= cols; ++c)
-                if (xls.GetCellXF(xls.GetActiveSheetIndex(), r, c) >= 0)
-                    cells.insert({r, c});
+        for (int32_t row = 0; row < std::min(rows, sheetCells.Count()); ++row)
+            if (const TCellAndRowRecordList* list = sheetCells.GetRowList(row))
+                for (const TCell& cell : *list)
+                    if (cell.GetCol() < cols && xls.GetCellXF(xls.GetActiveSheetIndex(), row + 1, cell.GetCol() + 1) >= 0)
+                        cells.insert({row + 1, cell.GetCol() + 1});
 
         for (const auto& at : cells) {
             if (formulas.count(at))

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "model/CellList.h"
+#include "model/Sheet.h"
+#include "model/Workbook.h"
 #include "platform/Utf.h"
 #include "workbook/XlsFile.h"
 
@@ -45,8 +48,17 @@ inline TFingerprint ReadFingerprint(TXlsFile& file)
         f.Items.push_back(s + "links " + std::to_string(file.GetHyperlinkCount()));
         f.Items.push_back(s + "validations " + std::to_string(file.GetDataValidationCount()));
         f.Items.push_back(s + "conditional formats " + std::to_string(file.GetConditionalFormatCount()));
-        for (int32_t row = 1; row <= file.GetSheetRowCount(sheet); ++row)
-            for (int32_t i = 1; i <= file.ColCountInRow(sheet, row); ++i) {
+        // The edit tests read every sheet after each edit, and most rows of
+        // the sheets hold no cell (tens of millions over a run): those are
+        // passed over on the sheet's own row list, where the workbook's count
+        // of cells in the row is 0.
+        const TCellList* list = file.Workbook().Sheets->GetSheet(sheet - 1)->Cells.get();
+        const int32_t rows = file.GetSheetRowCount(sheet);
+        for (int32_t row = 1; row <= rows; ++row) {
+            const TCellAndRowRecordList* cells = list ? list->GetRowList(row - 1) : nullptr;
+            if (!cells || cells->Count() == 0)
+                continue;
+            for (int32_t i = 1, count = file.ColCountInRow(sheet, row); i <= count; ++i) {
                 const int32_t col = file.ColFromIndex(sheet, row, i);
                 int32_t xf = -1;
                 const TCellValue value = file.GetSheetCellValueWithXF(sheet, row, col, xf);
@@ -60,6 +72,7 @@ inline TFingerprint ReadFingerprint(TXlsFile& file)
                 }
                 f.Cells.push_back(CellKey(sheet, row, col) + " " + std::to_string(xf) + " " + text);
             }
+        }
     }
     if (file.GetSheetCount() > 0)
         file.SetActiveSheetIndex(1);
