@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/NumberConversions.h"
 #include "core/ZuraVezException.h"
 #include "model/RecordText.h"
 #include "core/ByteArray.h"
@@ -178,13 +179,32 @@ void TBoundSheetList::Delete(int32_t index, int32_t count)
         records_.Delete(index);
     }
     if (n > 0)
+        freeFrom_ = 1;
+    if (n > 0)
         names_.ShiftFrom(index + n, -n);
+}
+
+std::u16string TBoundSheetList::FirstFreeName(std::u16string_view base)
+{
+    if (base != freeBase_) {
+        freeBase_ = base;
+        freeFrom_ = 1;
+    }
+    std::u16string name;
+    int32_t number = freeFrom_;
+    do {
+        name = TSheetNameList::MakeValidSheetName(freeBase_ + IntToStr(number++));
+    } while (names_.IndexOf(name) >= 0);
+    // Every number before the one found gives a name taken.
+    freeFrom_ = number - 1;
+    return name;
 }
 
 void TBoundSheetList::Clear()
 {
     records_.Clear();
     names_.Clear();
+    freeFrom_ = 1;
     TabId.reset();
     sheetIds_.clear();
     highestSheetId_ = 0;
@@ -220,6 +240,7 @@ void TBoundSheetList::SetSheetName(int32_t index, std::u16string_view name)
         RaiseXlsAdapterError(XlsErr::SheetNameExists, {valid});
     names_.Remove(record->GetSheetName());
     names_.Add(valid, index);
+    freeFrom_ = 1;
     record->SetSheetName(valid);
 }
 

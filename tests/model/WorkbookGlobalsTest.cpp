@@ -387,6 +387,36 @@ TEST(WorkbookGlobals, DeletingSheetsOfAWorkbookWithMacros)
     EXPECT_EQ(g.GetSheetName(0), u"Sheet2");
 }
 
+TEST(WorkbookGlobals, NewSheetsTakeTheFirstFreeDefaultName)
+{
+    // The search for a free number may start where the last one ended only
+    // while no name goes: a rename or a deletion frees a number again.
+    TWorkbookGlobals g(nullptr);
+    auto front = [&] {
+        g.InsertSheets(0, 0, 1, u"Sheet");
+        return g.GetSheetName(0);
+    };
+    EXPECT_EQ(front(), u"Sheet1");
+    EXPECT_EQ(front(), u"Sheet2");
+    g.BoundSheets.Add(TBoundSheetRecord::CreateFromName(0, u"SHEET3", 0));  // case is ignored
+    EXPECT_EQ(front(), u"Sheet4");
+    g.SetSheetName(g.BoundSheets.IndexOf(u"Sheet2"), u"Two");
+    EXPECT_EQ(front(), u"Sheet2");
+    EXPECT_EQ(front(), u"Sheet5");
+    g.DeleteSheets(g.BoundSheets.IndexOf(u"Sheet1"), 1);
+    g.InsertSheets(1, 0, 2, u"Sheet");
+    EXPECT_EQ(g.GetSheetName(1), u"Sheet1");
+    EXPECT_EQ(g.GetSheetName(2), u"Sheet6");
+    // Another base starts from 1; the first base again finds what it left.
+    g.InsertSheets(0, 0, 1, u"Hoja");
+    EXPECT_EQ(g.GetSheetName(0), u"Hoja1");
+    EXPECT_EQ(front(), u"Sheet7");
+    EXPECT_EQ(g.BoundSheets.FirstFreeName(u"Sheet"), u"Sheet8");
+    EXPECT_EQ(g.BoundSheets.FirstFreeName(u"Sheet"), u"Sheet8");  // asked, not taken
+    g.BoundSheets.Clear();
+    EXPECT_EQ(front(), u"Sheet1");
+}
+
 TEST(Styles, BuiltInNames)
 {
     EXPECT_EQ(BuiltInStyleName(1, 2), u"RowLevel_3");
