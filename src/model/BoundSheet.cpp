@@ -174,14 +174,22 @@ void TBoundSheetList::Delete(int32_t index, int32_t count)
     if (index < 0 || index > Count())
         RaiseIndexOutOfBounds();
     int32_t n = std::min(count, Count() - index);
-    for (int32_t i = 0; i < n; ++i) {
-        names_.Remove(GetSheetName(index));
-        records_.Delete(index);
+    if (n <= 0)
+        return;
+    // As in Insert, the records after the block come off from the last and
+    // go back, so that none moves down once per deleted sheet.
+    std::vector<TRecordPtr<TBoundSheetRecord>> after;
+    after.reserve(static_cast<size_t>(Count() - index - n));
+    while (Count() > index + n)
+        after.push_back(records_.Extract(Count() - 1));
+    while (Count() > index) {
+        names_.Remove(GetSheetName(Count() - 1));
+        records_.Delete(Count() - 1);
     }
-    if (n > 0)
-        freeFrom_ = 1;
-    if (n > 0)
-        names_.ShiftFrom(index + n, -n);
+    for (auto it = after.rbegin(); it != after.rend(); ++it)
+        records_.Add(std::move(*it));
+    freeFrom_ = 1;
+    names_.ShiftFrom(index + n, -n);
 }
 
 std::u16string TBoundSheetList::FirstFreeName(std::u16string_view base)

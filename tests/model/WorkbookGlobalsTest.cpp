@@ -79,6 +79,28 @@ TEST(BoundSheets, InsertsKeepTheOrder)
     }
 }
 
+TEST(BoundSheets, DeletingABlockKeepsTheRestInOrder)
+{
+    TBoundSheetList list;
+    for (int32_t i = 0; i < 10; ++i)
+        list.Add(TBoundSheetRecord::CreateFromName(0, u"S" + IntToStr(i), 0));
+    auto expect = [&](std::vector<std::u16string> names) {
+        ASSERT_EQ(list.Count(), static_cast<int32_t>(names.size()));
+        for (int32_t i = 0; i < list.Count(); ++i) {
+            EXPECT_EQ(list.GetSheetName(i), names[static_cast<size_t>(i)]);
+            EXPECT_EQ(list.IndexOf(names[static_cast<size_t>(i)]), i);
+        }
+    };
+    list.Delete(3, 4);
+    expect({u"S0", u"S1", u"S2", u"S7", u"S8", u"S9"});
+    EXPECT_EQ(list.IndexOf(u"S4"), -1);
+    list.Delete(4, 99);  // the count stops at the last sheet
+    expect({u"S0", u"S1", u"S2", u"S7"});
+    list.Delete(0, 0);
+    list.Delete(0, 1);
+    expect({u"S1", u"S2", u"S7"});
+}
+
 TEST(BoundSheets, SheetIndexesStayWithinSixteenBits)
 {
     TBoundSheetList list;
