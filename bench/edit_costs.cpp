@@ -733,6 +733,21 @@ double SetRangeFormatOverDistinctFonts(int32_t n)
     return Since(start);
 }
 
+// One rule on every other row of 2n rows, then cleared from the first n rows.
+double ClearValidationsApart(int32_t n)
+{
+    auto file = NewBook();
+    TDataValidationInfo rule;
+    rule.Kind = 1;
+    rule.FirstFormula = u"=1";
+    rule.SecondFormula = u"=9";
+    for (int32_t r = 1; r <= n; ++r)
+        file->AddDataValidation(TXlsCellRange::Create(2 * r, 1, 2 * r, 1), rule);
+    const auto start = TClock::now();
+    file->ClearDataValidationRange(TXlsCellRange::Create(1, 1, n, 1));
+    return Since(start);
+}
+
 } // namespace
 
 int main()
@@ -789,6 +804,7 @@ int main()
         {"DeleteSheets of half of n sheets in one call", 1000, DeleteHalfOfTheSheets},
         {"AddDataValidation n times on every other row", 1000, AddDataValidationsApart},
         {"SetRangeFormat over n cells of distinct fonts", 500, SetRangeFormatOverDistinctFonts},
+        {"ClearDataValidationRange over half of n ranges apart", 2000, ClearValidationsApart},
     };
     // ONLY=<part of a case name> runs the cases whose name holds it.
     const char* only = std::getenv("ONLY");
