@@ -328,10 +328,11 @@ TEST(MergedCellList, EditsInAnyMixKeepTheOrderAndAnswersOfAPlainList)
                         holding.push_back(m);
                 const TCellRect got = list.CellMergedBounds(row, col);
                 const Rect answer{got.Top, got.Left, got.Bottom, got.Right};
-                if (holding.empty())
+                if (holding.empty()) {
                     ASSERT_EQ(answer, (Rect{row, col, row, col})) << step;
-                else  // overlapping ranges: any one that holds the cell
+                } else {  // overlapping ranges: any one that holds the cell
                     ASSERT_NE(std::find(holding.begin(), holding.end(), answer), holding.end()) << step;
+                }
             }
         }
         ASSERT_EQ(list.Count(), static_cast<int32_t>(want.size())) << step;
