@@ -336,8 +336,9 @@ TEST(MergedCellList, EditsInAnyMixKeepTheOrderAndAnswersOfAPlainList)
             }
         }
         ASSERT_EQ(list.Count(), static_cast<int32_t>(want.size())) << step;
-        if (step % 97 == 0)
+        if (step % 97 == 0) {
             ASSERT_EQ(Contents(list), want) << step;
+        }
     }
     EXPECT_EQ(Contents(list), want);
 }
