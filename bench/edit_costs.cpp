@@ -687,6 +687,67 @@ double AppendRecords(int32_t n)
     return Since(start);
 }
 
+// One call deleting the first half of a book of n sheets.
+double DeleteHalfOfTheSheets(int32_t n)
+{
+    TXlsFile file;
+    file.NewFile(n);
+    file.SetActiveSheetIndex(1);
+    const auto start = TClock::now();
+    file.DeleteSheets(n / 2);
+    return Since(start);
+}
+
+// One rule on every other row: ranges that cannot join into one.
+double AddDataValidationsApart(int32_t n)
+{
+    auto file = NewBook();
+    TDataValidationInfo rule;
+    rule.Kind = 1;
+    rule.FirstFormula = u"=1";
+    rule.SecondFormula = u"=9";
+    const auto start = TClock::now();
+    for (int32_t r = 1; r <= n; ++r)
+        file->AddDataValidation(TXlsCellRange::Create(2 * r, 1, 2 * r, 1), rule);
+    return Since(start);
+}
+
+// n rows whose cells each have a font of their own: every cell's format
+// becomes a new one.
+double SetRangeFormatOverDistinctFonts(int32_t n)
+{
+    auto file = NewBook();
+    FillRows(*file, n);
+    for (int32_t r = 1; r <= n; ++r) {
+        TZvFormat own = TZvFormat::CreateStandard();
+        own.Font.Name = Text("Font", r);
+        own.Font.Size = 200;
+        file->SetCellXF(r, 1, file->AddFormat(own));
+    }
+    TZvFormat percent = TZvFormat::CreateStandard();
+    percent.Format = u"0%";
+    TZvFormatChanges mask;
+    mask.NumberFormat = true;
+    const auto start = TClock::now();
+    file->SetRangeFormat(1, 1, n, 1, percent, mask, false);
+    return Since(start);
+}
+
+// One rule on every other row of 2n rows, then cleared from the first n rows.
+double ClearValidationsApart(int32_t n)
+{
+    auto file = NewBook();
+    TDataValidationInfo rule;
+    rule.Kind = 1;
+    rule.FirstFormula = u"=1";
+    rule.SecondFormula = u"=9";
+    for (int32_t r = 1; r <= n; ++r)
+        file->AddDataValidation(TXlsCellRange::Create(2 * r, 1, 2 * r, 1), rule);
+    const auto start = TClock::now();
+    file->ClearDataValidationRange(TXlsCellRange::Create(1, 1, n, 1));
+    return Since(start);
+}
+
 } // namespace
 
 int main()
@@ -740,6 +801,10 @@ int main()
         {"GetImageProperties of each of n pictures", 250, ImagePropertiesOfEach},
         {"add n combo boxes", 250, AddComboBoxes},
         {"insert a sheet at the front n times", 200, InsertSheetsAtTheFront},
+        {"DeleteSheets of half of n sheets in one call", 1000, DeleteHalfOfTheSheets},
+        {"AddDataValidation n times on every other row", 1000, AddDataValidationsApart},
+        {"SetRangeFormat over n cells of distinct fonts", 500, SetRangeFormatOverDistinctFonts},
+        {"ClearDataValidationRange over half of n ranges apart", 2000, ClearValidationsApart},
     };
     // ONLY=<part of a case name> runs the cases whose name holds it.
     const char* only = std::getenv("ONLY");

@@ -225,6 +225,19 @@ TBiff8Book SubstreamInSheet(int64_t n)
     return book;
 }
 
+// A drawing record followed by a chart substream of n records, as an
+// embedded chart's object has it.
+TBiff8Book SubstreamAfterDrawing(int64_t n)
+{
+    TBiff8Book book = SimpleBook({"Sheet1"});
+    AddToSheet(book, 0, {0x00EC, {}});
+    AddToSheet(book, 0, Bof(0x20));
+    for (int64_t i = 0; i < n; ++i)
+        AddToSheet(book, 0, {0x1033, {}});
+    AddToSheet(book, 0, Eof());
+    return book;
+}
+
 // --- BIFF5 extern sheets ---------------------------------------------------------
 
 void Rec(Bytes& out, unsigned id, const Bytes& body)
@@ -622,6 +635,7 @@ const std::vector<TCase>& Cases()
         {"copylinks", "linked shapes", 500, CopyRowsWithTextLinks},
         {"xlsxbackground", "kept + pictures", 5000,
          [](int64_t n) { return OpenBytes(BackgroundPicturesAfterKeptElements(n)); }},
+        {"drawingsubstream", "records", 10000, [](int64_t n) { return OpenBiff8(SubstreamAfterDrawing(n)); }},
     };
     return cases;
 }

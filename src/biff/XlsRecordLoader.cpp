@@ -642,8 +642,14 @@ void TXlsRecordLoader::LoadDrawing(TRecordPtr<TxBaseRecord> first)
         } else if (next == IdBof) {
             TMiscRecordList list;
             LoadSubstream(list, 0);
+            // Taken from the back, then handed on in file order: each take
+            // moves nothing.
+            std::vector<TRecordPtr<TBaseRecord>> records;
+            records.reserve(static_cast<size_t>(list.Count()));
             while (list.Count() > 0)
-                dispatcher_.AddDrawingRecord(list.Extract(0));
+                records.push_back(list.Extract(list.Count() - 1));
+            for (auto record = records.rbegin(); record != records.rend(); ++record)
+                dispatcher_.AddDrawingRecord(std::move(*record));
         } else {
             return;
         }

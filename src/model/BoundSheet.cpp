@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/NumberConversions.h"
 #include "core/ZuraVezException.h"
 #include "model/RecordText.h"
 #include "core/ByteArray.h"
@@ -173,18 +174,45 @@ void TBoundSheetList::Delete(int32_t index, int32_t count)
     if (index < 0 || index > Count())
         RaiseIndexOutOfBounds();
     int32_t n = std::min(count, Count() - index);
-    for (int32_t i = 0; i < n; ++i) {
-        names_.Remove(GetSheetName(index));
-        records_.Delete(index);
+    if (n <= 0)
+        return;
+    // As in Insert, the records after the block come off from the last and
+    // go back, so that none moves down once per deleted sheet.
+    std::vector<TRecordPtr<TBoundSheetRecord>> after;
+    after.reserve(static_cast<size_t>(Count() - index - n));
+    while (Count() > index + n)
+        after.push_back(records_.Extract(Count() - 1));
+    while (Count() > index) {
+        names_.Remove(GetSheetName(Count() - 1));
+        records_.Delete(Count() - 1);
     }
-    if (n > 0)
-        names_.ShiftFrom(index + n, -n);
+    for (auto it = after.rbegin(); it != after.rend(); ++it)
+        records_.Add(std::move(*it));
+    freeFrom_ = 1;
+    names_.ShiftFrom(index + n, -n);
+}
+
+std::u16string TBoundSheetList::FirstFreeName(std::u16string_view base)
+{
+    if (base != freeBase_) {
+        freeBase_ = base;
+        freeFrom_ = 1;
+    }
+    std::u16string name;
+    int32_t number = freeFrom_;
+    do {
+        name = TSheetNameList::MakeValidSheetName(freeBase_ + IntToStr(number++));
+    } while (names_.IndexOf(name) >= 0);
+    // Every number before the one found gives a name taken.
+    freeFrom_ = number - 1;
+    return name;
 }
 
 void TBoundSheetList::Clear()
 {
     records_.Clear();
     names_.Clear();
+    freeFrom_ = 1;
     TabId.reset();
     sheetIds_.clear();
     highestSheetId_ = 0;
@@ -220,6 +248,7 @@ void TBoundSheetList::SetSheetName(int32_t index, std::u16string_view name)
         RaiseXlsAdapterError(XlsErr::SheetNameExists, {valid});
     names_.Remove(record->GetSheetName());
     names_.Add(valid, index);
+    freeFrom_ = 1;
     record->SetSheetName(valid);
 }
 

@@ -105,6 +105,9 @@ public:
     int32_t GetSheetVisible(int32_t index) const;
     void SetSheetVisible(int32_t index, int32_t visible);
     int32_t IndexOf(std::u16string_view name) const { return names_.IndexOf(name); }
+    // The first of base + "1", base + "2", ... (made valid) that no sheet
+    // holds, ignoring case.
+    std::u16string FirstFreeName(std::u16string_view base);
     const TSheetNameList& Names() const { return names_; }
 
     // TABID: the tab identifiers, kept as read.
@@ -127,6 +130,10 @@ private:
     TSheetNameList names_;
     std::vector<uint32_t> sheetIds_;
     uint32_t highestSheetId_ = 0;
+    // Every number below freeFrom_ gives a name of freeBase_ that is taken:
+    // the search for the next free one starts there, until a name goes.
+    std::u16string freeBase_;
+    int32_t freeFrom_ = 1;
 };
 
 } // namespace zv

@@ -6,6 +6,7 @@
 // Formulas are kept as text (without "="), relative to the first cell of the
 // format, the way the file shows them.
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -166,7 +167,8 @@ private:
         int32_t Format;
         int32_t Rule;
     };
-    std::vector<std::unique_ptr<TConditionalFormatDXF>> items_;
+    // A deque: deleting the first format, one after another, moves nothing.
+    std::deque<std::unique_ptr<TConditionalFormatDXF>> items_;
     std::unordered_map<std::u16string, TRuleRef> ruleIds_;  // keys upper-cased
 };
 

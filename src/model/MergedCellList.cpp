@@ -45,10 +45,20 @@ void TMergedCellList::AddRange(int32_t top, int32_t left, int32_t bottom, int32_
     Add(std::make_unique<TMergedCell>(top, bottom, left, right));
 }
 
+void TMergedCellList::Compact() const
+{
+    if (dead_ == 0)
+        return;
+    std::erase_if(ranges_, [](const std::unique_ptr<TMergedCell>& m) { return !m; });
+    dead_ = 0;
+    treeDirty_ = true;
+}
+
 void TMergedCellList::EnsureIndex() const
 {
     if (!treeDirty_)
         return;
+    Compact();
     std::vector<TMergedCellIndex::TItem> items;
     items.reserve(ranges_.size());
     for (size_t i = 0; i < ranges_.size(); ++i) {
@@ -63,10 +73,19 @@ void TMergedCellList::EnsureIndex() const
 TCellRect TMergedCellList::CellMergedBounds(int32_t row, int32_t col) const
 {
     TCellRect result{row, col, row, col};
-    if (ranges_.empty())
+    if (IsEmpty())
         return result;
     EnsureIndex();
-    const int32_t found = tree_->FindContaining(row, col);
+    int32_t found = tree_->FindContaining(row, col);
+    if (found >= 0 && !ranges_[found]) {
+        // A removed range answered, and may hide one that holds the cell:
+        // the latest live range over the cell is asked for instead.
+        found = -1;
+        tree_->VisitIntersecting(row, col, row, col, [&](int32_t index) {
+            if (ranges_[index])
+                found = std::max(found, index);
+        });
+    }
     if (found >= 0) {
         const TMergedCell& m = *ranges_[found];
         result = TCellRect{m.FirstRow, m.FirstCol, m.LastRow, m.LastCol};
@@ -78,6 +97,7 @@ const TMergedCell& TMergedCellList::GetItem(int32_t index) const
 {
     if (index < 0 || index >= Count())
         RaiseIndexOutOfBounds();
+    Compact();
     return *ranges_[index];
 }
 
@@ -95,6 +115,7 @@ TXlsCellRange TMergedCellList::NextMergedRange(int32_t& position) const
 void TMergedCellList::Clear()
 {
     ranges_.clear();
+    dead_ = 0;
     MarkDirty();
 }
 
@@ -104,7 +125,8 @@ void TMergedCellList::CopyFrom(const TMergedCellList& other)
         RaiseXlsAdapterError(XlsErr::InternalError);
     ranges_.reserve(ranges_.size() + other.ranges_.size());
     for (const auto& m : other.ranges_)
-        ranges_.push_back(std::make_unique<TMergedCell>(*m));
+        if (m)
+            ranges_.push_back(std::make_unique<TMergedCell>(*m));
     MarkDirty();
 }
 
@@ -113,30 +135,30 @@ void TMergedCellList::VisitIntersecting(const TCellRect& rect,
 {
     EnsureIndex();
     tree_->VisitIntersecting(rect.Top, rect.Left, rect.Bottom, rect.Right,
-                             [&](int32_t index) { visit(*ranges_[index]); });
+                             [&](int32_t index) {
+                                 if (ranges_[index])
+                                     visit(*ranges_[index]);
+                             });
 }
 
-void TMergedCellList::DeleteIndexes(std::vector<int32_t> indexes)
+void TMergedCellList::DeleteIndexes(const std::vector<int32_t>& indexes)
 {
-    if (indexes.empty())
-        return;
-    std::vector<bool> gone(ranges_.size(), false);
     for (int32_t i : indexes)
-        if (i >= 0 && i < Count())
-            gone[i] = true;
-    size_t kept = 0;
-    for (size_t i = 0; i < ranges_.size(); ++i)
-        if (!gone[i])
-            ranges_[kept++] = std::move(ranges_[i]);
-    ranges_.resize(kept);
-    MarkDirty();
+        if (i >= 0 && static_cast<size_t>(i) < ranges_.size() && ranges_[i]) {
+            ranges_[i].reset();
+            ++dead_;
+        }
+    // Closing the slots costs a pass and a new index: worth it once the
+    // empty slots outnumber the ranges, so each removal pays a share.
+    if (dead_ > Count())
+        Compact();
 }
 
 void TMergedCellList::MergeCells(int32_t top, int32_t left, int32_t bottom, int32_t right, bool expand)
 {
     TCellRect rect{top, left, bottom, right};
     std::vector<int32_t> taken;
-    if (expand && !ranges_.empty()) {
+    if (expand && !IsEmpty()) {
         // The rectangle only grows, so this ends after at most one pass per range.
         bool changed = true;
         while (changed) {
@@ -154,31 +176,39 @@ void TMergedCellList::MergeCells(int32_t top, int32_t left, int32_t bottom, int3
         }
     }
     auto cell = std::make_unique<TMergedCell>(rect.Top, rect.Bottom, rect.Left, rect.Right);
-    cell->Index = Count();
+    cell->Index = static_cast<int32_t>(ranges_.size());
     ranges_.push_back(std::move(cell));
-    if (!taken.empty()) {
-        // Positions move: the index is built again when next asked.
-        DeleteIndexes(std::move(taken));
-        return;
-    }
-    // Nothing taken in: the other positions stand, the new range joins the index.
+    // What was taken in leaves empty slots; unless that closed them (which
+    // leaves the index to be built again), the new range joins the index.
+    DeleteIndexes(taken);
     if (!treeDirty_)
-        tree_->Insert({rect.Top, rect.Left, rect.Bottom, rect.Right, Count() - 1});
+        tree_->Insert({rect.Top, rect.Left, rect.Bottom, rect.Right, static_cast<int32_t>(ranges_.size()) - 1});
 }
 
 void TMergedCellList::UnmergeCells(int32_t top, int32_t left, int32_t bottom, int32_t right)
 {
+    if (IsEmpty())
+        return;
     const TExcelRange target(top, bottom, left, right);
     std::vector<int32_t> gone;
-    for (int32_t i = Count() - 1; i >= 0; --i)
-        if (ranges_[i]->SameBounds(target))
-            gone.push_back(i);
-    DeleteIndexes(std::move(gone));
+    if (target.IsEmpty()) {
+        // Reversed bounds hold no cell, and the index keeps no such range.
+        for (size_t i = 0; i < ranges_.size(); ++i)
+            if (ranges_[i] && ranges_[i]->SameBounds(target))
+                gone.push_back(static_cast<int32_t>(i));
+    } else {
+        EnsureIndex();
+        tree_->VisitInside(top, left, bottom, right, [&](int32_t index) {
+            if (ranges_[index] && ranges_[index]->SameBounds(target))
+                gone.push_back(index);
+        });
+    }
+    DeleteIndexes(gone);
 }
 
 void TMergedCellList::UnmergeAllInRange(int32_t top, int32_t left, bool insideOnly, int32_t bottom, int32_t right)
 {
-    if (ranges_.empty())
+    if (IsEmpty())
         return;
     EnsureIndex();
     std::vector<int32_t> gone;
@@ -187,13 +217,13 @@ void TMergedCellList::UnmergeAllInRange(int32_t top, int32_t left, bool insideOn
         tree_->VisitInside(top, left, bottom, right, take);
     else
         tree_->VisitIntersecting(top, left, bottom, right, take);
-    DeleteIndexes(std::move(gone));
+    DeleteIndexes(gone);
 }
 
 std::vector<TMergedCellList::TPiece> TMergedCellList::ClippedPieces(const TCellRect& area) const
 {
     std::vector<std::pair<int32_t, TPiece>> found;
-    if (ranges_.empty() || area.Bottom < area.Top || area.Right < area.Left)
+    if (IsEmpty() || area.Bottom < area.Top || area.Right < area.Left)
         return {};
     VisitIntersecting(area, [&](const TMergedCell& m) {
         const int32_t top = std::max(m.FirstRow, area.Top);
@@ -226,8 +256,9 @@ void TMergedCellList::ArrangeInsertRange(const TCellRect& range, int32_t rowCoun
 {
     const int64_t rowLines = static_cast<int64_t>(rowCount) * range.RowCount();
     const int64_t colLines = static_cast<int64_t>(colCount) * range.ColCount();
-    if ((rowLines == 0 && colLines == 0) || ranges_.empty())
+    if ((rowLines == 0 && colLines == 0) || IsEmpty())
         return;
+    Compact();
     std::vector<int32_t> gone;
     for (int32_t i = 0; i < Count(); ++i) {
         TMergedCell& m = *ranges_[i];
@@ -258,7 +289,7 @@ void TMergedCellList::ArrangeInsertRange(const TCellRect& range, int32_t rowCoun
         m.FirstCol = static_cast<int32_t>(left);
         m.LastCol = static_cast<int32_t>(right);
     }
-    DeleteIndexes(std::move(gone));
+    DeleteIndexes(gone);
     MarkDirty();
 }
 
@@ -304,7 +335,7 @@ void TMergedCellList::ExtendDimensions(int32_t& firstRow, int32_t& lastRow, int3
                                        int32_t& lastColPlus1) const
 {
     for (const auto& m : ranges_) {
-        if (m->IsEmpty())
+        if (!m || m->IsEmpty())
             continue;
         firstRow = std::min(firstRow, m->FirstRow);
         lastRow = std::max(lastRow, m->LastRow);
@@ -329,7 +360,7 @@ int64_t CountInside(const std::vector<std::unique_ptr<TMergedCell>>& ranges, con
 {
     int64_t n = 0;
     for (const auto& m : ranges)
-        if (m->IsInside(r.Top, r.Left, r.Bottom, r.Right))
+        if (m && m->IsInside(r.Top, r.Left, r.Bottom, r.Right))
             ++n;
     return n;
 }

@@ -3,8 +3,10 @@
 // spatial index through which the merged range of any cell is found.
 //
 // The import asks for the merged bounds of every cell it copies, so those
-// lookups go through the index; a merge that takes no range in joins it, any
-// other change has it rebuilt lazily, once.
+// lookups go through the index; a merge joins it, and a range unmerged or
+// taken in leaves an empty slot behind, so that neither moves the positions
+// the index knows. The slots are closed (and the index built again, lazily)
+// when positions are asked for, or when empty slots outnumber the ranges.
 // Ranges may overlap (a loader adds them as the file has them); a cell inside
 // several answers one of them.
 #include <cstdint>
@@ -25,7 +27,7 @@ public:
     using TExcelRange::TExcelRange;
     std::unique_ptr<TExcelRange> Clone() const override { return std::make_unique<TMergedCell>(*this); }
 
-    // Position in the list when the index was last built.
+    // Slot in the list, empty slots counted, while the index stands.
     int32_t Index = 0;
 };
 
@@ -57,8 +59,8 @@ public:
     // The range at a list position, 1-based; outside: "Index out of bounds".
     TXlsCellRange GetMergedRange(int32_t index) const;
     const TMergedCell& GetItem(int32_t index) const;
-    int32_t Count() const { return static_cast<int32_t>(ranges_.size()); }
-    bool IsEmpty() const { return ranges_.empty(); }
+    int32_t Count() const { return static_cast<int32_t>(ranges_.size()) - dead_; }
+    bool IsEmpty() const { return Count() == 0; }
     // The range at the position (1-based form), moving the position on;
     // the null range, position unchanged, past the end.
     TXlsCellRange NextMergedRange(int32_t& position) const;
@@ -121,13 +123,17 @@ private:
     std::vector<TPiece> ClippedPieces(const TCellRect& area) const;
     void EnsureIndex() const;
     void MarkDirty() { treeDirty_ = true; }
-    // Deletes the ranges at the given positions, each once, highest first.
-    void DeleteIndexes(std::vector<int32_t> indexes);
+    // Closes the empty slots; positions move, so the index goes stale.
+    void Compact() const;
+    // Empties the slots at the given positions (each may come more than once).
+    void DeleteIndexes(const std::vector<int32_t>& indexes);
     void VisitIntersecting(const TCellRect& rect, const std::function<void(const TMergedCell&)>& visit) const;
     static int64_t SizeForRanges(int64_t rangeCount);
 
     mutable std::unique_ptr<TMergedCellIndex> tree_;
-    std::vector<std::unique_ptr<TMergedCell>> ranges_;
+    // Nil slots are ranges removed since the list was last compacted.
+    mutable std::vector<std::unique_ptr<TMergedCell>> ranges_;
+    mutable int32_t dead_ = 0;
     mutable bool treeDirty_ = true;
 };
 

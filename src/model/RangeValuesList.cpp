@@ -84,16 +84,22 @@ void TRangeValuesList::AddFromList(const TRangeValuesList* other)
 bool TRangeValuesList::RemoveArea(const TExcelRange& area)
 {
     bool changed = false;
-    const auto appendPiece = [this](TExcelRange piece) {
+    // The pieces go behind the ranges kept, in the order they are cut
+    // (ranges visited from the last); the kept ones close up in one pass.
+    std::vector<TExcelRange> pieces;
+    const auto appendPiece = [&](TExcelRange piece) {
         if (options_.KeepSingleCells || !piece.IsOneCell())
-            ranges_.push_back(piece);
+            pieces.push_back(piece);
     };
-    // Pieces are appended at the end and not visited again.
+    std::vector<bool> cut;
     for (size_t i = ranges_.size(); i-- > 0;) {
         TExcelRange r = ranges_[i];
         if (!r.Intersects(area.FirstRow, area.FirstCol, area.LastRow, area.LastCol))
             continue;
+        if (!changed)
+            cut.assign(ranges_.size(), false);
         changed = true;
+        cut[i] = true;
         if (r.LastCol > area.LastCol) {
             TExcelRange piece = r;
             piece.FirstCol = area.LastCol + 1;
@@ -118,9 +124,16 @@ bool TRangeValuesList::RemoveArea(const TExcelRange& area)
             appendPiece(piece);
             r.FirstRow = area.FirstRow;
         }
-        ranges_.erase(ranges_.begin() + static_cast<std::ptrdiff_t>(i));
     }
-    return changed;
+    if (!changed)
+        return false;
+    size_t kept = 0;
+    for (size_t i = 0; i < ranges_.size(); ++i)
+        if (!cut[i])
+            ranges_[kept++] = ranges_[i];
+    ranges_.resize(kept);
+    ranges_.insert(ranges_.end(), pieces.begin(), pieces.end());
+    return true;
 }
 
 std::vector<TXlsCellRange> TRangeValuesList::ToCellRanges(bool oneBased) const

@@ -224,14 +224,8 @@ void TWorkbookGlobals::InsertSheets(int32_t position, int32_t options, int32_t c
 {
     if (position < 0 || position > SheetCount())
         RaiseXlsAdapterError(XlsErr::InvalidSheetNumber, {position, 0, SheetCount()});
-    int32_t number = 1;
-    for (int32_t i = 0; i < count; ++i) {
-        std::u16string name;
-        do {
-            name = TSheetNameList::MakeValidSheetName(std::u16string(baseName) + IntToStr(number++));
-        } while (BoundSheets.IndexOf(name) >= 0);
-        BoundSheets.Insert(position + i, TBoundSheetRecord::CreateFromName(options, name, 0));
-    }
+    for (int32_t i = 0; i < count; ++i)
+        BoundSheets.Insert(position + i, TBoundSheetRecord::CreateFromName(options, BoundSheets.FirstFreeName(baseName), 0));
     InsertSheetsInReferences(References, position, count);
     InsertSheetsInNames(Names, position, count);
     InsertSheetsInNames(OtherRecords, position, count);

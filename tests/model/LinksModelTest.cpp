@@ -64,6 +64,17 @@ TEST(RangeValuesList, RemoveAreaLeavesThePiecesAroundIt)
     twoCells.Add(TExcelRange(0, 0, 0, 1));
     twoCells.RemoveArea(TExcelRange(0, 0, 0, 0));
     EXPECT_EQ(twoCells.Count(), 0);
+
+    // Several ranges cut at once: the untouched ones keep their order, the
+    // pieces follow, those of the later range first.
+    TRangeValuesList rows({513, true, true, false});
+    rows.Add(TExcelRange(0, 0, 0, 5));
+    rows.Add(TExcelRange(2, 2, 0, 0));
+    rows.Add(TExcelRange(4, 4, 0, 5));
+    rows.Add(TExcelRange(6, 6, 9, 9));
+    EXPECT_TRUE(rows.RemoveArea(TExcelRange(0, 9, 2, 3)));
+    EXPECT_EQ(Spans(rows),
+              (std::vector<TSpan>{{2, 2, 0, 0}, {6, 6, 9, 9}, {4, 4, 4, 5}, {4, 4, 0, 1}, {0, 0, 4, 5}, {0, 0, 0, 1}}));
 }
 
 TEST(RangeValuesList, ReadsBiff8RangesAndChecksTheCount)

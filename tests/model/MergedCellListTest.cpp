@@ -269,6 +269,80 @@ TEST(MergedCellList, UnmergeByBoundsAndByArea)
     ExpectRect(area.CellMergedBounds(2, 2), {2, 2, 2, 2});
 }
 
+TEST(MergedCellList, EditsInAnyMixKeepTheOrderAndAnswersOfAPlainList)
+{
+    // Unmerged and swallowed ranges leave gaps that the index skips until
+    // the list closes them: queries, merges (some overlapping, as a loader
+    // adds them) and unmerges mixed at random must answer as a plain list
+    // does, and keep its order.
+    std::mt19937 rng(23);
+    auto pick = [&](int32_t n) { return static_cast<int32_t>(rng() % static_cast<uint32_t>(n)); };
+    auto meets = [](const Rect& a, const Rect& b) {
+        return a.Top <= b.Bottom && a.Bottom >= b.Top && a.Left <= b.Right && a.Right >= b.Left;
+    };
+    TMergedCellList list;
+    std::vector<Rect> want;
+    for (int32_t step = 0; step < 3000; ++step) {
+        const int32_t op = pick(11);
+        if (op == 10) {
+            const int32_t t = pick(60), l = pick(20);
+            const Rect r{t, l, t + pick(4), l + 1 + pick(3)};
+            list.MergeCells(r.Top, r.Left, r.Bottom, r.Right, false);
+            want.push_back(r);
+        } else if (op < 4 || want.empty()) {
+            const int32_t t = pick(60), l = pick(20);
+            Rect r{t, l, t + pick(3), l + 1 + pick(2)};
+            list.MergeCells(r.Top, r.Left, r.Bottom, r.Right, true);
+            for (bool grown = true; grown;) {
+                grown = false;
+                for (const Rect& m : want)
+                    if (meets(m, r)) {
+                        const Rect g{std::min(r.Top, m.Top), std::min(r.Left, m.Left), std::max(r.Bottom, m.Bottom),
+                                     std::max(r.Right, m.Right)};
+                        grown |= !(g == r);
+                        r = g;
+                    }
+            }
+            std::erase_if(want, [&](const Rect& m) { return meets(m, r); });
+            want.push_back(r);
+        } else if (op < 7) {
+            const Rect r = want[static_cast<size_t>(pick(static_cast<int32_t>(want.size())))];
+            list.UnmergeCells(r.Top, r.Left, r.Bottom, r.Right);
+            std::erase(want, r);
+        } else if (op == 7) {
+            const int32_t t = pick(60), l = pick(20);
+            const Rect area{t, l, t + pick(6), l + pick(6)};
+            const bool inside = pick(2) == 0;
+            list.UnmergeAllInRange(area.Top, area.Left, inside, area.Bottom, area.Right);
+            std::erase_if(want, [&](const Rect& m) {
+                return inside ? m.Top >= area.Top && m.Bottom <= area.Bottom && m.Left >= area.Left &&
+                                    m.Right <= area.Right
+                              : meets(m, area);
+            });
+        } else {
+            for (int32_t k = 0; k < 20; ++k) {
+                const int32_t row = pick(70), col = pick(26);
+                std::vector<Rect> holding;
+                for (const Rect& m : want)
+                    if (meets(m, Rect{row, col, row, col}))
+                        holding.push_back(m);
+                const TCellRect got = list.CellMergedBounds(row, col);
+                const Rect answer{got.Top, got.Left, got.Bottom, got.Right};
+                if (holding.empty()) {
+                    ASSERT_EQ(answer, (Rect{row, col, row, col})) << step;
+                } else {  // overlapping ranges: any one that holds the cell
+                    ASSERT_NE(std::find(holding.begin(), holding.end(), answer), holding.end()) << step;
+                }
+            }
+        }
+        ASSERT_EQ(list.Count(), static_cast<int32_t>(want.size())) << step;
+        if (step % 97 == 0) {
+            ASSERT_EQ(Contents(list), want) << step;
+        }
+    }
+    EXPECT_EQ(Contents(list), want);
+}
+
 TEST(MergedCellList, NextMergedRangeWalksTheListThenAnswersNull)
 {
     TMergedCellList list;

@@ -79,6 +79,28 @@ TEST(BoundSheets, InsertsKeepTheOrder)
     }
 }
 
+TEST(BoundSheets, DeletingABlockKeepsTheRestInOrder)
+{
+    TBoundSheetList list;
+    for (int32_t i = 0; i < 10; ++i)
+        list.Add(TBoundSheetRecord::CreateFromName(0, u"S" + IntToStr(i), 0));
+    auto expect = [&](std::vector<std::u16string> names) {
+        ASSERT_EQ(list.Count(), static_cast<int32_t>(names.size()));
+        for (int32_t i = 0; i < list.Count(); ++i) {
+            EXPECT_EQ(list.GetSheetName(i), names[static_cast<size_t>(i)]);
+            EXPECT_EQ(list.IndexOf(names[static_cast<size_t>(i)]), i);
+        }
+    };
+    list.Delete(3, 4);
+    expect({u"S0", u"S1", u"S2", u"S7", u"S8", u"S9"});
+    EXPECT_EQ(list.IndexOf(u"S4"), -1);
+    list.Delete(4, 99);  // the count stops at the last sheet
+    expect({u"S0", u"S1", u"S2", u"S7"});
+    list.Delete(0, 0);
+    list.Delete(0, 1);
+    expect({u"S1", u"S2", u"S7"});
+}
+
 TEST(BoundSheets, SheetIndexesStayWithinSixteenBits)
 {
     TBoundSheetList list;
@@ -385,6 +407,36 @@ TEST(WorkbookGlobals, DeletingSheetsOfAWorkbookWithMacros)
     g.DeleteSheets(0, 2);
     EXPECT_EQ(g.SheetCount(), 2);
     EXPECT_EQ(g.GetSheetName(0), u"Sheet2");
+}
+
+TEST(WorkbookGlobals, NewSheetsTakeTheFirstFreeDefaultName)
+{
+    // The search for a free number may start where the last one ended only
+    // while no name goes: a rename or a deletion frees a number again.
+    TWorkbookGlobals g(nullptr);
+    auto front = [&] {
+        g.InsertSheets(0, 0, 1, u"Sheet");
+        return g.GetSheetName(0);
+    };
+    EXPECT_EQ(front(), u"Sheet1");
+    EXPECT_EQ(front(), u"Sheet2");
+    g.BoundSheets.Add(TBoundSheetRecord::CreateFromName(0, u"SHEET3", 0));  // case is ignored
+    EXPECT_EQ(front(), u"Sheet4");
+    g.SetSheetName(g.BoundSheets.IndexOf(u"Sheet2"), u"Two");
+    EXPECT_EQ(front(), u"Sheet2");
+    EXPECT_EQ(front(), u"Sheet5");
+    g.DeleteSheets(g.BoundSheets.IndexOf(u"Sheet1"), 1);
+    g.InsertSheets(1, 0, 2, u"Sheet");
+    EXPECT_EQ(g.GetSheetName(1), u"Sheet1");
+    EXPECT_EQ(g.GetSheetName(2), u"Sheet6");
+    // Another base starts from 1; the first base again finds what it left.
+    g.InsertSheets(0, 0, 1, u"Hoja");
+    EXPECT_EQ(g.GetSheetName(0), u"Hoja1");
+    EXPECT_EQ(front(), u"Sheet7");
+    EXPECT_EQ(g.BoundSheets.FirstFreeName(u"Sheet"), u"Sheet8");
+    EXPECT_EQ(g.BoundSheets.FirstFreeName(u"Sheet"), u"Sheet8");  // asked, not taken
+    g.BoundSheets.Clear();
+    EXPECT_EQ(front(), u"Sheet1");
 }
 
 TEST(Styles, BuiltInNames)
