@@ -3,6 +3,7 @@
 // leads, with an optional screen tip) in insertion order, and the spatial
 // index through which range queries find them.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -109,7 +110,8 @@ private:
     void RebuildIndex();
     std::vector<int32_t> Matching(const TExcelRange& range, bool insideOnly);
 
-    std::vector<std::unique_ptr<THLinkRecord>> items_;
+    // A deque: deleting the links one by one from the first moves none.
+    std::deque<std::unique_ptr<THLinkRecord>> items_;
     TMergedCellIndex index_;
     bool indexStale_ = true;
 };
