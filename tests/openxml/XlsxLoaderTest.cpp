@@ -951,6 +951,17 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
                                                        "<comment authorId=\"0\"><text><t>lost</t></text></comment>"
                                                        "</commentList></comments>");
     cases.back().Package.Rel("/xl/worksheets/sheet1.xml", {"rId6", RelBase + "comments", "../comments1.xml"});
+    cases.push_back({"an external book whose relationship its part lacks", sheet("", "")});
+    cases.back().Package.Part("/xl/workbook.xml",
+                              "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                  "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
+                                  "<externalReferences><externalReference r:id=\"rId5\"/></externalReferences>"
+                                  "</workbook>");
+    cases.back().Package.Rel("/xl/workbook.xml", {"rId5", RelBase + "externalLink", "externalLinks/externalLink1.xml"});
+    cases.back().Package.Part("/xl/externalLinks/externalLink1.xml",
+                              "<externalLink xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                  "\"><externalBook r:id=\"rId9\"><sheetNames><sheetName val=\"One\"/>"
+                                  "</sheetNames></externalBook></externalLink>");
     cases[5].Package.Workbook("<sheetData>" + kept + "</sheetData>",
                               "<fonts count=\"1\"><font><sz val=\"11\"/><color rgb=\"FFZZ0000\"/><name val=\"Arial\"/>"
                               "</font></fonts><cellXfs><xf/></cellXfs>");
