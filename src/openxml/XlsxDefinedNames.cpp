@@ -322,14 +322,16 @@ void TXlsxRecordLoader::ReadExternalBook(TFormulaBook::TBook& link, bool dates19
 {
     link.Kind = TExternalLinkView::Workbook;
     const std::u16string id(reader_.GetRelAttribute(u"id"));
-    if (!id.empty()) {
-        // An id with no relationship: the book has no name.
-        const auto noName = [&] {
-            ReportInvalidValue(u"The external book of the part \"" + reader_.CurrentPartName() +
-                                   u"\" names a relationship its part lacks (\"" + ClipQuotedText(id) +
-                                   u"\"); the book has no name.",
-                               reader_.FileName());
-        };
+    // No id, or an id with no relationship: the book has no name.
+    const auto noName = [&] {
+        ReportInvalidValue(u"The external book of the part \"" + reader_.CurrentPartName() +
+                               u"\" names no relationship its part has (\"" + ClipQuotedText(id) +
+                               u"\"); the book has no name.",
+                           reader_.FileName());
+    };
+    if (id.empty()) {
+        noName();
+    } else {
         try {
             link.FileName = ExternalTarget(reader_.GetRelationshipTarget(id));
         } catch (const EZuraVezPackageException& e) {

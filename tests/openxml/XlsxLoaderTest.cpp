@@ -962,6 +962,10 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
                               "<externalLink xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
                                   "\"><externalBook r:id=\"rId9\"><sheetNames><sheetName val=\"One\"/>"
                                   "</sheetNames></externalBook></externalLink>");
+    cases.push_back({"an external book without its relationship id", cases.back().Package});
+    cases.back().Package.Part("/xl/externalLinks/externalLink1.xml",
+                              "<externalLink xmlns=\"" + MainNs + "\"><externalBook><sheetNames>"
+                              "<sheetName val=\"One\"/></sheetNames></externalBook></externalLink>");
     cases[5].Package.Workbook("<sheetData>" + kept + "</sheetData>",
                               "<fonts count=\"1\"><font><sz val=\"11\"/><color rgb=\"FFZZ0000\"/><name val=\"Arial\"/>"
                               "</font></fonts><cellXfs><xf/></cellXfs>");
