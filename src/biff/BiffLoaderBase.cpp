@@ -122,12 +122,22 @@ bool WorkbookNeeds(int32_t id)
     case 0x003C:                                         // CONTINUE
     case 0x00FC:                                         // SST
     case 0x1002:                                         // CHART of a chart sheet
-    // Named by position.
+    case 0x088D:                                         // DXF: its loader keeps its place
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Records that others name by their position: one that does not read keeps
+// its place with a placeholder the loader makes.
+bool NamedByPosition(int32_t id)
+{
+    switch (id) {
     case 0x001E: case 0x041E:                            // FORMAT
     case 0x0018: case 0x0218:                            // NAME
     case 0x0017: case 0x01AE:                            // EXTERNSHEET, SUPBOOK
     case 0x0023: case 0x0223:                            // EXTERNNAME
-    case 0x088D:                                         // DXF
         return true;
     default:
         return false;
@@ -181,25 +191,45 @@ bool TBiffLoaderBase::DropsDamagedRecord(int32_t id, int64_t offset, const EZura
     const XlsErr code = e.ErrorCode();
     if (code != XlsErr::ErrorReadingRecord && code != XlsErr::InvalidFile)
         return false;
-    if (WorkbookNeeds(id) || (code == XlsErr::InvalidFile && OrderRecord(id)))
+    // An OBJ or TXO in a sheet after no drawing record: its drawing is
+    // lost (and was reported) or missing. It goes, with the OBJ and TXO
+    // records after it, and the rest of the sheet loads.
+    const bool strayObject = (id == 0x005D || id == 0x01B6) && code == XlsErr::InvalidFile &&
+                             dispatcher_.CurrentSheet() && droppedId_ != 0x00EC;
+    if (WorkbookNeeds(id) || (code == XlsErr::InvalidFile && OrderRecord(id) && !strayObject))
         return false;
     if (dynamic_cast<const EBiffRecordError*>(&e))
         return false;
-    droppedId_ = id;
+    // Out of its order it has no place to keep: an EXTERNNAME before any
+    // SUPBOOK (that one lost) belongs to no book, and goes.
+    const bool orphanName = (id == 0x0023 || id == 0x0223) && code == XlsErr::InvalidFile;
+    if (NamedByPosition(id) && code != XlsErr::ErrorReadingRecord && !orphanName)
+        return false;
+    droppedId_ = strayObject ? 0x00EC : id;
     static constexpr char16_t Digits[] = u"0123456789ABCDEF";
     std::u16string hex = u"0x";
     for (int shift = 12; shift >= 0; shift -= 4)
         hex += Digits[(id >> shift) & 0xF];
+    if (strayObject) {
+        ReportInvalidValue(u"The record " + hex + u" at offset " + IntToStr(offset) +
+                               u" follows no drawing record; it was dropped, with the OBJ and TXO records after it.",
+                           dispatcher_.FileName());
+        return true;
+    }
     // Fonts and cell formats are named by their position: a default one
     // keeps the place of one that does not read, so that the others keep
     // theirs.
-    const bool keepsPlace = IsFont(id) || IsXF(id);
+    std::u16string kept;
+    if (IsFont(id) || IsXF(id))
+        kept = u"a default one takes its place";
     if (IsFont(id))
         globals_.Fonts.Add(TFontRecord::CreateFromFontFlag(TZvFont::CreateDefault(), false));
     else if (IsXF(id))
         dispatcher_.AddXF(PlaceholderXF());
+    else if (NamedByPosition(id) && !orphanName)
+        kept = KeepPlaceOf(id);
     ReportInvalidValue(u"The record " + hex + u" at offset " + IntToStr(offset) + u" does not read (" +
-                           e.Message() + (keepsPlace ? u"); a default one takes its place." : u"); it was dropped."),
+                           e.Message() + u"); " + (kept.empty() ? u"it was dropped" : kept) + u".",
                        dispatcher_.FileName());
     return true;
 }
@@ -236,6 +266,8 @@ TRecordPtr<TXFRecord> TBiffLoaderBase::PlaceholderXF()
     const std::vector<uint8_t> zeros(20, 0);
     return TXFRecord::CreateFromBiff8(zeros, globals_.XFMap.get(), globals_.Patterns, globals_.Borders);
 }
+
+std::u16string TBiffLoaderBase::KeepPlaceOf(int32_t) { return {}; }
 
 bool TBiffLoaderBase::BelongsToDroppedRecord(int32_t id)
 {

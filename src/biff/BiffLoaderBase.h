@@ -4,6 +4,7 @@
 // header, body and cell address.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 
 #include "biff/BiffRecordReader.h"
@@ -56,10 +57,11 @@ protected:
 
     // A record whose body does not hold its fields, or breaks its own size
     // rule, costs only itself: it is dropped with a report and the load goes
-    // on. False (the caller raises again) for the records the workbook
-    // cannot do without: those the stream's structure rests on, those that
-    // others name by their position (fonts, cell formats, number formats,
-    // names, external sheets), and the orders the format names its own
+    // on; one that others name by its position (fonts, cell formats,
+    // number formats, names, external sheets and books) keeps its place
+    // with a placeholder. False (the caller raises again) for the records
+    // the workbook cannot do without: those the stream's structure rests
+    // on, and the orders the format names its own
     // error for (a formula's STRING without its formula, a shared-string
     // index past the table...). An error of a record read inside another
     // (a drawing's objects, an embedded chart) fails the load too.
@@ -76,6 +78,12 @@ protected:
     // The cell format that takes the place of one that does not read: all
     // zeros in the file's XF layout.
     virtual TRecordPtr<TXFRecord> PlaceholderXF();
+    // Puts a placeholder where the record in the reader (a FORMAT, NAME,
+    // EXTERNSHEET, SUPBOOK or EXTERNNAME whose body does not read) stood, so
+    // that the records after it keep their numbers; answers what took its
+    // place for the report, or nothing when the record is dropped (the
+    // format does not number it).
+    virtual std::u16string KeepPlaceOf(int32_t id);
 
     // Declared before the reader, which reads from it.
     std::unique_ptr<IBiffByteSource> ownedSource_;

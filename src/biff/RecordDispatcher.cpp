@@ -219,7 +219,8 @@ const TFormulaReadContext& RecordDispatcher::FormulaContext()
     // The names are all read before the first sheet.
     if (!formulaNames_) {
         formulaNames_ =
-            std::make_unique<TFormulaWorkbookReferences>(globals_, formulaContext_.FileName, raiseOnInvalidName_);
+            std::make_unique<TFormulaWorkbookReferences>(globals_, formulaContext_.FileName, raiseOnInvalidName_,
+                                                         referencesComplete_);
         formulaContext_.Names = formulaNames_.get();
     }
     return formulaContext_;

@@ -142,6 +142,10 @@ public:
     // The grid a shared formula's relative references wrap in: 1 the BIFF8
     // sheet (the default), 0 the BIFF5/7 sheet of the older loaders.
     void SetSharedFormulaGridKind(int32_t gridKind) { sharedGridKind_ = gridKind; }
+    // The globals hold the file's own reference records when the sheets
+    // load (BIFF8, not the converting loaders): a formula naming an extern
+    // sheet past them is reported.
+    void SetReferencesComplete() { referencesComplete_ = true; }
     // The workbook object's load options: recovery mode, whether a defined
     // name that does not read ends the load, and the file name reports carry.
     void SetLoadOptions(const TBinLoadOptions& options)
@@ -218,6 +222,7 @@ private:
     int32_t sharedGridKind_ = 1;
     std::unique_ptr<TFormulaWorkbookReferences> formulaNames_;
     bool raiseOnInvalidName_ = false;
+    bool referencesComplete_ = false;
 
     struct TSaved {
         TSheet* Sheet;

@@ -529,6 +529,35 @@ void TXls2_4RecordLoader::LoadNameBiff3(TByteSpan body)
     AddName(options, shortcut, name, ConvertNameTokens(body, 6 + length, count, convert), (options & 0x20) ? 0 : -1);
 }
 
+// The old formats are numbered by their place: a General one keeps it. A
+// name keeps its number with the text the body holds and a #REF! formula;
+// an EXTERNSHEET keeps its place, and references through it read #REF!.
+std::u16string TXls2_4RecordLoader::KeepPlaceOf(int32_t id)
+{
+    TByteSpan body = reader_.Body();
+    const TBytes refError = {2, 0, 0x1C, 0x17};
+    switch (id) {
+    case IdFormatBiff2:
+    case IdFormat:
+        globals_.Formats.SetFormat(TFormatRecord::Create(u"General", u"", false, formatCounter_));
+        ++formatCounter_;
+        return u"a General format takes its place";
+    case IdName:
+        AddName(0, u"", SalvagedName(body, 5), refError, -1);
+        return u"a name that reads #REF! takes its place";
+    case IdNameBiff3: {
+        const int32_t options = body.empty() ? 0 : body[0];
+        AddName(options, u"", SalvagedName(body, 6), refError, (options & 0x20) ? 0 : -1);
+        return u"a name that reads #REF! takes its place";
+    }
+    case IdExternSheet:
+        inFile_.AddLost();
+        return u"it keeps its place, and what refers to it reads #REF!";
+    default:
+        return TXls95RecordLoader::KeepPlaceOf(id);
+    }
+}
+
 // --- Columns ------------------------------------------------------------------------------
 
 void TXls2_4RecordLoader::LoadColumnDefault(TByteSpan body)

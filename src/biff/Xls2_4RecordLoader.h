@@ -57,6 +57,7 @@ public:
 
 protected:
     void Dispatch(int32_t id, TRCX& rcx, bool isGlobals) override;
+    std::u16string KeepPlaceOf(int32_t id) override;
 
 private:
     bool DispatchOwn(int32_t id, TRCX& rcx);

@@ -886,6 +886,61 @@ void TXls95RecordLoader::LoadPicture(std::vector<uint8_t> obj)
     dispatcher_.AddSheetRecord(std::move(record));
 }
 
+std::u16string TXls95RecordLoader::SalvagedName(TByteSpan body, size_t at) const
+{
+    if (body.size() < 4 || body.size() <= at)
+        return {};
+    const TByteSpan bytes = body.subspan(at, std::min<size_t>(body[3], body.size() - at));
+    return encoding_ ? encoding_->Decode(bytes) : std::u16string(bytes.begin(), bytes.end());
+}
+
+// The formats keep their numbers (a General one for the id the body gives)
+// and the names theirs (the options, text and sheet the body holds, with a
+// #REF! formula); an EXTERNSHEET or EXTERNNAME keeps its place empty, so
+// that what refers to it reads #REF!.
+std::u16string TXls95RecordLoader::KeepPlaceOf(int32_t id)
+{
+    if (dispatcher_.CurrentSheet())
+        return {};
+    TByteSpan body = reader_.Body();
+    TByteReader r(body);
+    switch (id) {
+    case IdFormat:
+        if (body.size() < 2)
+            return {};
+        globals_.Formats.SetFormat(TFormatRecord::Create(u"General", u"", false, r.U16At(0)));
+        return u"a General format takes its place";
+    case IdName: {
+        const std::u16string name = SalvagedName(body, 14);
+        const uint32_t options = body.size() >= 2 ? r.U16At(0) : 0;
+        const uint32_t sheet = body.size() >= 10 ? r.U16At(8) : 0;
+        std::vector<uint8_t> out(14, 0);
+        out[0] = static_cast<uint8_t>(options);
+        out[1] = static_cast<uint8_t>(options >> 8);
+        out[3] = static_cast<uint8_t>(name.size());
+        out[4] = 2;  // tErr #REF!
+        out[8] = static_cast<uint8_t>(sheet);
+        out[9] = static_cast<uint8_t>(sheet >> 8);
+        PutChars(out, name);
+        out.push_back(0x1C);
+        out.push_back(0x17);
+        KeepRecord(IdName, std::move(out), false);
+        return u"a name that reads #REF! takes its place";
+    }
+    case IdExternSheet:
+    case IdExternName:
+        if (!encoding_ || formulaVersion_ != 5)
+            return {};
+        if (id == IdExternSheet)
+            biff5Sheets_.AddSheet(u"");
+        else
+            biff5Sheets_.AddName(u"");
+        return u"it keeps its place, and what refers to it reads #REF!";
+    default:
+        return {};
+    }
+}
+
 TRecordPtr<TXFRecord> TXls95RecordLoader::PlaceholderXF()
 {
     const std::vector<uint8_t> zeros(16, 0);

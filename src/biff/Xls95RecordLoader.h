@@ -95,6 +95,10 @@ protected:
     // records first and leaves the shared ones to this switch.
     virtual void Dispatch(int32_t id, TRCX& rcx, bool isGlobals);
     TRecordPtr<TXFRecord> PlaceholderXF() override;
+    std::u16string KeepPlaceOf(int32_t id) override;
+    // The name text a NAME body that does not read still holds from at: as
+    // many of its characters as the body has.
+    std::u16string SalvagedName(TByteSpan body, size_t at) const;
     bool DispatchCell(int32_t id, TRCX& rcx);
     void DispatchSettings(int32_t id, TByteSpan body, bool isGlobals, bool inSheet);
     // A BOF inside a section that no chart OBJ announced: read and dropped.

@@ -83,11 +83,13 @@ private:
 TXlsRecordLoader::TXlsRecordLoader(IBiffByteSource& source, TWorkbookGlobals& globals)
     : TBiffLoaderBase(source, globals)
 {
+    dispatcher_.SetReferencesComplete();
 }
 
 TXlsRecordLoader::TXlsRecordLoader(TOle2File& file, TWorkbookGlobals& globals)
     : TBiffLoaderBase(std::make_unique<TOle2ByteSource>(file), globals)
 {
+    dispatcher_.SetReferencesComplete();
 }
 
 TXlsRecordLoader::~TXlsRecordLoader()
@@ -676,6 +678,23 @@ void TXlsRecordLoader::AddFormat(TByteSpan body)
         format = TFormatRecord::Create(u"", dispatcher_.FileName(), true, TByteReader(body).U16At(0));
     }
     globals_.Formats.SetFormat(std::move(format));
+}
+
+// The formats and names keep their numbers in the record (a FORMAT that
+// does not read is kept empty by AddFormat; a NAME is read leniently with
+// the formulas); the references keep the damaged record in their list,
+// where it reads as a book, entry or name that is lost: references through
+// it read #REF!.
+std::u16string TXlsRecordLoader::KeepPlaceOf(int32_t id)
+{
+    if (dispatcher_.CurrentSheet() || (id != IdSupBook && id != IdExternSheet && id != IdExternName &&
+                                       id != IdExternName2))
+        return {};
+    auto record = MakeRecord<TxBaseRecord>(id, reader_.CopyBody());
+    if (TRecordPtr<TContinueRecord> chain = reader_.CopyChain())
+        record->AddContinue(std::move(chain));
+    globals_.References.Add(std::move(record));
+    return u"it keeps its place, and what refers to it reads #REF!";
 }
 
 // --- Tables and their formats -----------------------------------------------------

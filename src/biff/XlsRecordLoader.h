@@ -94,6 +94,7 @@ private:
     // DXF records join the workbook's differential formats in file order.
     void AddDxf();
     void AddFormat(TByteSpan body);
+    std::u16string KeepPlaceOf(int32_t id) override;
     // FEAT11, FEAT12 and LIST12 records: kept, and read into the sheet's tables.
     void AddTableRecord(int32_t id, TSheet& sheet);
     // The sheet's tables join the workbook's table cache at its end.

@@ -457,6 +457,15 @@ private:
             const bool area = base == 0x25 || base == 0x2D;
             const size_t next = Need(p, area ? 7 : 4);
             Flush(p + 1);
+            if (sheetEntry && inFile && inFile->IsLost(sheetEntry_)) {
+                // Through an EXTERNSHEET that did not read: a reference to
+                // no sheet.
+                ChangeId(ptg, area ? 0x3D : 0x3C);
+                Put16(ptgs_, 0xFFFF);
+                ptgs_.insert(ptgs_.end(), area ? 8 : 4, uint8_t{0});
+                Drop(next);
+                return next;
+            }
             if (o_.Names || sheetEntry) {
                 ChangeId(ptg, area ? 0x3B : 0x3A);
                 int32_t index;

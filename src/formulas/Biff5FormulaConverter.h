@@ -99,7 +99,19 @@ private:
 // or an empty text.
 class TExternSheetInFileList {
 public:
-    void Add(std::u16string text) { texts_.push_back(std::move(text)); }
+    void Add(std::u16string text)
+    {
+        texts_.push_back(std::move(text));
+        lost_.push_back(false);
+    }
+    // The place of a record that does not read: references through it
+    // read #REF!.
+    void AddLost()
+    {
+        texts_.emplace_back();
+        lost_.push_back(true);
+    }
+    bool IsLost(int32_t index) const { return index >= 0 && index < Count() && lost_[static_cast<size_t>(index)]; }
     int32_t Count() const { return static_cast<int32_t>(texts_.size()); }
     // One character, code 2 or 0.
     bool IsSelfReference(int32_t index) const;
@@ -113,6 +125,7 @@ public:
 
 private:
     std::vector<std::u16string> texts_;
+    std::vector<bool> lost_;
 };
 
 struct TBiff5ConvertOptions {

@@ -190,6 +190,14 @@ private:
         return ColAbs(colField) ? PlainCol(colField) : static_cast<int8_t>(colField & 0xFF);
     }
 
+    void NoteExternSheet(uint16_t xti) const
+    {
+        // 0xFFFF is the format's own "no sheet"; with the references an
+        // entry past them fails the formula, reported as such.
+        if (names_ && !s_.References && xti != 0xFFFF)
+            names_->NoteExternSheet(xti);
+    }
+
     // True when a 3-D reference through the entry is to be read as a plain
     // one: the entry names exactly the current sheet of this workbook. An
     // entry outside the table raises XlsErr 31 there.
@@ -322,11 +330,13 @@ private:
         }
         case ptg::NameX:
             U8(p + 6);
+            NoteExternSheet(U16(p + 1));
             b.Add(MakeToken<TNameXToken>(id, U16(p + 1), U16(p + 3)));
             return p + 6;
         case ptg::Ref3d:
         case ptg::RefErr3d: {
             const uint16_t xti = U16(p + 1), row = U16(p + 3), col = U16(p + 5);
+            NoteExternSheet(xti);
             if (IsOwnSheet(xti))
                 b.Add(MakeToken<TRefToken>(PlainId(id, base), PlainRow(row), PlainCol(col), RowAbs(col), ColAbs(col)));
             else if (s_.RelativeRefs)
@@ -338,6 +348,7 @@ private:
         case ptg::Area3d:
         case ptg::AreaErr3d: {
             const uint16_t xti = U16(p + 1), r1 = U16(p + 3), r2 = U16(p + 5), c1 = U16(p + 7), c2 = U16(p + 9);
+            NoteExternSheet(xti);
             if (IsOwnSheet(xti))
                 b.Add(MakeToken<TAreaToken>(PlainId(id, base), PlainRow(r1), PlainCol(c1), RowAbs(c1), ColAbs(c1),
                                             PlainRow(r2), PlainCol(c2), RowAbs(c2), ColAbs(c2)));

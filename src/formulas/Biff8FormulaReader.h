@@ -20,6 +20,9 @@ public:
     virtual int32_t NameCount() const = 0;
     // 0-based.
     virtual std::u16string NameText(int32_t index) const = 0;
+    // Each extern-sheet index a formula being read names: the workbook's
+    // list reports one past its entries.
+    virtual void NoteExternSheet(int32_t) const {}
 };
 
 struct TFormulaConvertBiff8ToInternal {

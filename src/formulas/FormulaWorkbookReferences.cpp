@@ -76,8 +76,9 @@ std::u16string BuiltInNameText(int32_t code)
 }
 
 TFormulaWorkbookReferences::TFormulaWorkbookReferences(const TWorkbookGlobals& globals, std::u16string fileName,
-                                                       bool raiseOnInvalidName)
-    : cache_(globals.FunctionCache ? globals.FunctionCache : std::make_shared<TFunctionCache>())
+                                                       bool raiseOnInvalidName, bool reportPastList)
+    : cache_(globals.FunctionCache ? globals.FunctionCache : std::make_shared<TFunctionCache>()), fileName_(fileName),
+      reportPastList_(reportPastList)
 {
     for (int32_t i = 0; i < globals.SheetCount(); ++i)
         sheets_.push_back(globals.GetSheetName(i));
@@ -117,9 +118,17 @@ void TFormulaWorkbookReferences::ReadReferenceRecord(int32_t id, TByteSpan body,
                                                      int32_t& cellSheet)
 {
     if (id == IdSupBook) {
-        const TSupBookData data = ReadSupBook(body);
         TSupBook& b = supBooks_.emplace_back();
         cellSheet = -1;
+        TSupBookData data;
+        try {
+            data = ReadSupBook(body);
+        } catch (const EZuraVezException&) {
+            // A damaged book the loader kept in its place, so that the books
+            // after it keep their numbers: what refers to it reads #REF!.
+            b.Type = TSupBook::Lost;
+            return;
+        }
         switch (data.Kind) {
         case TSupBookData::Self: b.Type = TSupBook::Self; return;
         case TSupBookData::AddIn: b.Type = TSupBook::AddIn; return;
@@ -133,7 +142,9 @@ void TFormulaWorkbookReferences::ReadReferenceRecord(int32_t id, TByteSpan body,
     }
     if (id == IdExternSheet) {
         TByteReader r(body);
-        const size_t n = r.CheckCount(r.ReadU16(), 6);
+        // A count past the body (a damaged record the loader kept): the
+        // entries it holds; an index past them reads #REF!.
+        const size_t n = std::min<size_t>(r.ReadU16(), r.Remaining() / 6);
         for (size_t i = 0; i < n; ++i) {
             TExternSheet e;
             e.SupBook = r.ReadU16();
@@ -147,7 +158,13 @@ void TFormulaWorkbookReferences::ReadReferenceRecord(int32_t id, TByteSpan body,
         return;
     TSupBook& b = supBooks_.back();
     if (id == IdExternName || id == IdExternName2) {
-        const TExternNameData name = ReadExternName(body);
+        TExternNameData name;
+        try {
+            name = ReadExternName(body);
+        } catch (const EZuraVezException&) {
+            // Kept in its place with no text: it reads #REF!.
+            name = {};
+        }
         b.ExternNames.push_back(name.Name);
         b.ExternNameSheets.push_back(name.Sheet);
         if (b.LinkKind == TExternalLinkView::Dde && name.IsOle())
@@ -263,6 +280,17 @@ void TFormulaWorkbookReferences::ReadNameFormula(TName& name, const std::vector<
     }
 }
 
+void TFormulaWorkbookReferences::NoteExternSheet(int32_t index) const
+{
+    if (!reportPastList_ || reportedPastList_ || (index >= 0 && index < ExternSheetCount()))
+        return;
+    reportedPastList_ = true;
+    ReportInvalidValue(u"A formula refers to the external sheet entry " + IntToText(index) + u", past the " +
+                           IntToText(ExternSheetCount()) +
+                           u" entries of the EXTERNSHEET record: its references there read #REF!.",
+                       fileName_);
+}
+
 const TFormulaWorkbookReferences::TExternSheet& TFormulaWorkbookReferences::Entry(int32_t externSheet) const
 {
     if (externSheet < 0 || externSheet >= ExternSheetCount())
@@ -291,12 +319,19 @@ std::u16string TFormulaWorkbookReferences::GetSheetPrefix(int32_t externSheet, b
 {
     if (storageForm && externSheet >= ExternSheetCount())
         return ErrorCodeToString(TZvFormulaErrorValue::ErrNA);
-    const TExternSheet& e = Entry(externSheet);
-    // An entry naming a SUPBOOK the file lacks (a damaged or lost record)
-    // reaches no sheet: the reference reads #REF!, as one to a deleted sheet.
+    // An entry past the list (its record lost or cut short, reported by the
+    // load) reaches no sheet: the reference reads #REF!. GetExternSheet
+    // still raises for such an index.
+    if (externSheet < 0 || externSheet >= ExternSheetCount())
+        return RefError();
+    const TExternSheet& e = externSheets_[static_cast<size_t>(externSheet)];
+    // An entry naming a SUPBOOK the file lacks, or one that does not read,
+    // reaches no sheet either, as one to a deleted sheet.
     if (e.SupBook < 0 || e.SupBook >= static_cast<int32_t>(supBooks_.size()))
         return RefError();
     const TSupBook& book = supBooks_[static_cast<size_t>(e.SupBook)];
+    if (book.Type == TSupBook::Lost)
+        return RefError();
     if (book.Type == TSupBook::AddIn)
         return {};
     if (e.FirstSheet == 0xFFFF || e.LastSheet == 0xFFFF)
@@ -356,7 +391,7 @@ bool TFormulaWorkbookReferences::ExternNameAt(int32_t externSheet, int32_t nameI
     if (supBook < 0 || supBook >= static_cast<int32_t>(supBooks_.size()))
         return false;
     const TSupBook& book = supBooks_[static_cast<size_t>(supBook)];
-    if (book.Type == TSupBook::Self || nameIndex < 0 || nameIndex >= static_cast<int32_t>(book.ExternNames.size()))
+    if (book.Type == TSupBook::Self || book.Type == TSupBook::Lost || nameIndex < 0 || nameIndex >= static_cast<int32_t>(book.ExternNames.size()))
         return false;
     const size_t at = static_cast<size_t>(nameIndex);
     name = book.ExternNames[at];
@@ -367,11 +402,16 @@ bool TFormulaWorkbookReferences::ExternNameAt(int32_t externSheet, int32_t nameI
 std::u16string TFormulaWorkbookReferences::GetNameXText(int32_t externSheet, int32_t nameIndex,
                                                         bool storageForm) const
 {
-    const TExternSheet& e = Entry(externSheet);
-    // A SUPBOOK the file lacks: the name it held is gone with it.
+    if (externSheet < 0 || externSheet >= ExternSheetCount())
+        return RefError();
+    const TExternSheet& e = externSheets_[static_cast<size_t>(externSheet)];
+    // A SUPBOOK the file lacks, or that does not read: the name it held is
+    // gone with it.
     if (e.SupBook < 0 || e.SupBook >= static_cast<int32_t>(supBooks_.size()))
         return RefError();
     const TSupBook& book = supBooks_[static_cast<size_t>(e.SupBook)];
+    if (book.Type == TSupBook::Lost)
+        return RefError();
     if (book.Type == TSupBook::Self) {
         const std::u16string text = GetNameText(nameIndex, storageForm);
         return OwnBookNameText(names_[static_cast<size_t>(nameIndex)].Sheet, text, storageForm,
@@ -379,6 +419,8 @@ std::u16string TFormulaWorkbookReferences::GetNameXText(int32_t externSheet, int
     }
     CheckNameIndex(nameIndex, static_cast<int32_t>(book.ExternNames.size()));
     const std::u16string& name = book.ExternNames[static_cast<size_t>(nameIndex)];
+    if (name.empty())  // an EXTERNNAME that does not read
+        return RefError();
     if (book.Type == TSupBook::AddIn)
         return name;
     std::u16string scope;
@@ -460,7 +502,7 @@ std::shared_ptr<TFormulaBook> TFormulaWorkbookReferences::ToFormulaBook() const
     for (const bool addIns : {false, true})
         for (size_t i = 0; i < supBooks_.size(); ++i) {
             const TSupBook& s = supBooks_[i];
-            if (s.Type == TSupBook::Self || (s.Type == TSupBook::AddIn) != addIns)
+            if (s.Type == TSupBook::Self || s.Type == TSupBook::Lost || (s.Type == TSupBook::AddIn) != addIns)
                 continue;
             TFormulaBook::TBook b;
             b.FileName = s.FileName;
@@ -475,6 +517,11 @@ std::shared_ptr<TFormulaBook> TFormulaWorkbookReferences::ToFormulaBook() const
     for (const TExternSheet& e : externSheets_) {
         const bool known = e.SupBook >= 0 && e.SupBook < static_cast<int32_t>(supBooks_.size());
         const int32_t target = known ? bookOf[static_cast<size_t>(e.SupBook)] : -1;
+        // A book that does not read: its references read #REF!.
+        if (known && supBooks_[static_cast<size_t>(e.SupBook)].Type == TSupBook::Lost) {
+            book->AppendExternSheet(-1, TFormulaBook::DeletedSheet, TFormulaBook::DeletedSheet);
+            continue;
+        }
         auto sheet = [](int32_t s) {
             return s == TExternSheetView::BookItself ? TFormulaBook::BookItself
                                                      : s == TExternSheetView::DeletedSheet ? TFormulaBook::DeletedSheet : s;

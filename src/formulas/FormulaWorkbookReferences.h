@@ -25,9 +25,11 @@ public:
     // out. A name whose formula does not read stands for #REF!, reported
     // with the file name.
     explicit // With raiseOnInvalidName a name whose formula does not read raises after
-    // its report; else it reads as #REF!.
+    // its report; else it reads as #REF!. With reportPastList (the globals'
+    // references are complete: a BIFF8 load) a formula read through it
+    // that names an extern sheet past the list is reported, once.
     TFormulaWorkbookReferences(const TWorkbookGlobals& globals, std::u16string fileName = {},
-                               bool raiseOnInvalidName = false);
+                               bool raiseOnInvalidName = false, bool reportPastList = false);
 
     // IFormulaGlobals
     std::u16string GetSheetPrefix(int32_t externSheet, bool storageForm) const override;
@@ -41,6 +43,9 @@ public:
     // IFormulaNameList
     int32_t NameCount() const override { return static_cast<int32_t>(names_.size()); }
     std::u16string NameText(int32_t index) const override;
+    // An index past the EXTERNSHEET entries (its record lost or cut short)
+    // is reported once: such references read #REF!.
+    void NoteExternSheet(int32_t index) const override;
 
 
     // IWorkbookNames
@@ -60,7 +65,9 @@ public:
     const std::shared_ptr<TFunctionCache>& SharedCache() const { return cache_; }
 
     struct TSupBook {
-        enum Kind { Self, AddIn, External } Type = External;
+        // Lost: a SUPBOOK that does not read, kept for the numbers of the
+        // books after it.
+        enum Kind { Self, AddIn, External, Lost } Type = External;
         TExternalLinkView::TKind LinkKind = TExternalLinkView::Workbook;
         // The decoded path of a book; application, character 3 and topic
         // of a DDE or OLE link.
@@ -106,6 +113,9 @@ private:
     // Names by folded text, built on the first lookup.
     mutable TFoldedTextIndex nameIndex_;
     const TCustomFormulaList* userFunctions_ = nullptr;
+    std::u16string fileName_;  // named in reports
+    bool reportPastList_ = false;
+    mutable bool reportedPastList_ = false;
 };
 
 // "Print_Area" and the other built-in names, by their one-character code.

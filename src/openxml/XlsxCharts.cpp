@@ -5,6 +5,7 @@
 
 #include "containers/PackageReader.h"
 #include "containers/XmlReader.h"
+#include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
 #include "formulas/FormulaBook.h"
 #include "formulas/StructRefToken.h"
@@ -151,10 +152,13 @@ void ReadXlsxSheetCharts(TPackageReader& package, TWorkbook& workbook, TSheet& s
     TXlsxChartLoadContext context{nullptr, sheetIndex, fileName, raiseOnInvalidFormula};
     // The chart frames the drawing loader kept, in drawing order.
     std::vector<const TXlsxGraphicFrameRecord*> frames;
-    for (int32_t i = 0; i < sheet.OtherRecords->Count(); ++i)
-        if (const auto* f = dynamic_cast<const TXlsxGraphicFrameRecord*>((*sheet.OtherRecords)[i]);
-            f && !f->RelationshipId.empty())
+    for (int32_t i = 0; i < sheet.OtherRecords->Count(); ++i) {
+        const auto* f = dynamic_cast<const TXlsxGraphicFrameRecord*>((*sheet.OtherRecords)[i]);
+        if (f && !f->RelationshipId.empty())
             frames.push_back(f);
+        else if (f && f->Uri == u"http://schemas.openxmlformats.org/drawingml/2006/chart")
+            ReportInvalidValue(u"The chart frame \"" + f->Name + u"\" names no chart part; it is left out.", fileName);
+    }
     for (const TXlsxGraphicFrameRecord* frame : frames) {
         if (!context.Book)
             context.Book = FormulaBookFor(workbook);
@@ -172,6 +176,11 @@ void ReadXlsxSheetCharts(TPackageReader& package, TWorkbook& workbook, TSheet& s
         // A frame without a name is called as Excel calls a new chart.
         if (record->Name.empty() && frame->ShapeId >= 0)
             record->Name = u"Chart " + Utf8ToUtf16(std::to_string(frame->ShapeId));
+        // The chart is kept as its error: the caller hears of it.
+        if (!record->Error.empty())
+            ReportInvalidValue(u"The chart \"" + record->Name + u"\" (part \"" + record->PartName +
+                                   u"\") does not read: " + record->Error,
+                               fileName);
         // A chart sheet's chart fills the sheet: no cells.
         const TClientAnchor& a = frame->Anchor;
         if (!sheet.IsChart() && a.Row1 >= 0 && a.Col1 >= 0) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/CellAddress.h"
+#include "core/QuotedText.h"
 #include "drawing/officeart/ShapeOptions.h"
 #include "core/RowColSize.h"
 #include "core/ZuraVezErrorInfo.h"
@@ -415,6 +416,7 @@ std::vector<TXlsxComment> TXlsxSheetObjectLoader::ReadCommentsPart(std::vector<s
                 }
                 TXlsxComment c;
                 TCellAddress cell;
+                const std::u16string rawRef(reader_.GetAttribute(u"ref"));
                 try {
                     cell = reader_.GetAttributeAsCellAddress(u"ref");
                 } catch (const EZuraVezException&) {
@@ -437,8 +439,12 @@ std::vector<TXlsxComment> TXlsxSheetObjectLoader::ReadCommentsPart(std::vector<s
                     else
                         reader_.SkipElement();
                 }
-                if (cell.IsNull() || cell.Row() < 1 || cell.Col() < 1)
+                if (cell.IsNull() || cell.Row() < 1 || cell.Col() < 1) {
+                    ReportInvalidValue(u"A comment in the part \"" + reader_.CurrentPartName() + u"\" names no cell (\"" +
+                                           ClipQuotedText(rawRef) + u"\"); it is left out.",
+                                       reader_.FileName());
                     continue;
+                }
                 c.Row = cell.Row() - 1;
                 c.Col = cell.Col() - 1;
                 comments.push_back(std::move(c));

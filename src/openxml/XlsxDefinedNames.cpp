@@ -7,7 +7,9 @@
 #include <optional>
 #include <unordered_set>
 
+#include "containers/PackageException.h"
 #include "core/CellAddress.h"
+#include "core/QuotedText.h"
 #include "core/DateSerial.h"
 #include "core/DateTimeParser.h"
 #include "core/NumberConversions.h"
@@ -320,13 +322,26 @@ void TXlsxRecordLoader::ReadExternalBook(TFormulaBook::TBook& link, bool dates19
 {
     link.Kind = TExternalLinkView::Workbook;
     const std::u16string id(reader_.GetRelAttribute(u"id"));
-    if (!id.empty()) {
+    // No id, or an id with no relationship: the book has no name.
+    const auto noName = [&] {
+        ReportInvalidValue(u"The external book of the part \"" + reader_.CurrentPartName() +
+                               u"\" names no relationship its part has (\"" + ClipQuotedText(id) +
+                               u"\"); the book has no name.",
+                           reader_.FileName());
+    };
+    if (id.empty()) {
+        noName();
+    } else {
         try {
             link.FileName = ExternalTarget(reader_.GetRelationshipTarget(id));
+        } catch (const EZuraVezPackageException& e) {
+            if (e.ErrorCode() != PackageErr::KeyNotFound)
+                throw;
+            noName();
         } catch (const EZuraVezException&) {
             throw;
         } catch (const std::exception&) {
-            // An id with no relationship: the book has no name.
+            noName();
         }
     }
     ForEachNamedChild(reader_, [&](std::u16string_view local) {

@@ -510,9 +510,13 @@ namespace zv {
 void TXlsxRecordLoader::NoteSheetDrawing()
 {
     const std::u16string id(reader_.GetRelAttribute(u"id"));
+    const std::u16string_view name = reader_.GetLocalName();
+    if (sheetDrawings_ && id.empty())
+        ReportInvalidValue(u"The element \"" + std::u16string(name) + u"\" of the part \"" + reader_.CurrentPartName() +
+                               u"\" names no relationship; the drawing is left out.",
+                           reader_.FileName());
     if (!sheetDrawings_ || id.empty())
         return;
-    const std::u16string_view name = reader_.GetLocalName();
     (name == u"drawing"           ? sheetDrawings_->DrawingIds
      : name == u"legacyDrawingHF" ? sheetDrawings_->LegacyDrawingHFIds
                                   : sheetDrawings_->LegacyDrawingIds)

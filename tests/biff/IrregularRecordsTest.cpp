@@ -98,10 +98,13 @@ TEST(IrregularRecords, ObjOfTheBiff5LayoutWithoutADrawingIsDropped)
     EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), 2);
 
     // An OBJ of the BIFF8 layout (common-object subrecord first) outside a
-    // drawing is still a damaged stream.
+    // drawing (one lost or missing) is dropped too, with its report.
     Stream damaged;
-    damaged.rec(0x005D, Bytes().u16(0x0015).u16(0x12).u16(8).u16(1).u16(0x6011).u32(0).u32(0).u32(0).u32(0).u16(0));
-    EXPECT_ANY_THROW(LoadBiff8Stream(BuildWorkbook(Xfs(), {{"Sheet1", 0x10, damaged}})));
+    damaged.rec(0x005D, Bytes().u16(0x0015).u16(0x12).u16(8).u16(1).u16(0x6011).u32(0).u32(0).u32(0).u32(0).u16(0))
+        .rec(0x0203, Number(0, 0, 4));
+    auto kept = LoadBiff8Stream(BuildWorkbook(Xfs(), {{"Sheet1", 0x10, damaged}}));
+    EXPECT_EQ(At(*kept, 0, 0, 0), "n 4.000000");
+    EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), 3);
 }
 
 TEST(IrregularRecords, FormatWithAMalformedStringIsAnEmptyFormat)

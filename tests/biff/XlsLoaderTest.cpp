@@ -193,12 +193,13 @@ TEST(XlsLoader, DamagedRecordsRaiseOrAreDroppedWithTheRecordAndItsOffset)
     huge.u32(1).u32(1).u16(3).u8(0x04).u32(0x7FFFFFFF).chars8("abc");
     std::vector<Case> cases;
     cases.push_back({"over-long record", Stream().header(0x0203, 8234).bytes(std::vector<uint8_t>(8234)), 4, 0x0203});
-    // A BIFF8 OBJ (common-object subrecord first) outside a drawing; BIFF5-style ones are dropped
+    // A BIFF8 OBJ (common-object subrecord first) or a TXO outside a
+    // drawing (one lost or missing) costs only itself, as a BIFF5-style OBJ.
     cases.push_back({"OBJ without drawing",
                      Stream().rec(0x005D, Bytes().u16(0x0015).u16(0x0012).u16(8).u16(1).u16(0).u32(0).u32(0).u32(0)
                                               .u16(0).u16(0)),
-                     4, 0x005D});
-    cases.push_back({"TXO without drawing", Stream().rec(0x01B6, Bytes().u32(0)), 4, 0x01B6});
+                     0, 0x005D});
+    cases.push_back({"TXO without drawing", Stream().rec(0x01B6, Bytes().u32(0)), 0, 0x01B6});
     cases.push_back({"CHART in a worksheet", Stream().rec(0x1002, Bytes().u32(0).u32(0).u32(0).u32(0)), 4, 0x1002});
     cases.push_back({"STRING without formula", Stream().rec(0x0207, str), 4, 0x0207});
     cases.push_back({"ARRAY without formula",

@@ -140,29 +140,47 @@ TEST(BinaryExternalLinks, BooksOfTheFileWithSheetsNamesAndCachedCells)
               u"='C:\\Data\\[Book.xls]One:Two'!B2+'C:\\Data\\[Book.xls]Two'!Rate+FN()");
 }
 
-TEST(BinaryExternalLinks, DamagedRecordsFailTheLoadWithTheirCode)
+// A reference record whose body does not read keeps its place, so that the
+// books, entries and names after it keep their numbers: what refers to it
+// reads #REF!, reported with the record. An EXTERNNAME before any SUPBOOK
+// belongs to no book: it is dropped with a report.
+TEST(BinaryExternalLinks, DamagedRecordsKeepTheirPlace)
 {
+    const TRec self{0x01AE, Bytes().u16(1).u16(0x0401).v};
+    // =$B$2 through entries 0 and 1, and the book's names 1 and 2 through entry 0.
+    const std::vector<uint8_t> refs = Bytes().u8(0x3A).u16(0).u16(1).u16(1).u8(0x3A).u16(1).u16(1).u16(1).u8(0x03).v;
+    const std::vector<uint8_t> names = Bytes().u8(0x39).u16(0).u16(1).u16(0).u8(0x39).u16(0).u16(2).u16(0).u8(0x03).v;
     struct Case {
         const char* What;
         std::vector<TRec> Records;
-        int Code;
+        std::vector<uint8_t> Ptgs;
+        const char16_t* Text;  // of A1
+        int Reports = 1;
     };
     const Case cases[] = {
-        {"sheet count past the body", {SupBook(40, "\x01" "b.xls", {"One"})}, 14},
-        {"path length past the body", {{0x01AE, Bytes().u16(0).u16(300).u8(0).chars("short").v}}, 14},
-        {"EXTERNSHEET count past the body", {{0x01AE, Bytes().u16(1).u16(0x0401).v}, {0x0017, Bytes().u16(9).u16(0).v}}, 14},
-        {"EXTERNNAME before any SUPBOOK", {ExternName(0, 0, "X")}, 4},
-        {"name length past the EXTERNNAME", {SupBook(1, "\x01" "b.xls", {"One"}), {0x0023, Bytes().u16(0).u32(0).u8(40).u8(0).chars("X").v}}, 14},
+        {"SUPBOOK sheet count past the body", {SupBook(40, "\x01" "b.xls", {"One"}), self, ExternSheet({{0, 0, 0}, {1, 0, 0}})},
+         refs, u"=#REF!$B$2+Data!$B$2"},
+        {"SUPBOOK path length past the body",
+         {{0x01AE, Bytes().u16(0).u16(300).u8(0).chars("short").v}, self, ExternSheet({{0, 0, 0}, {1, 0, 0}})}, refs,
+         u"=#REF!$B$2+Data!$B$2"},
+        // The entry past the one it holds is reported too.
+        {"EXTERNSHEET count past the body", {self, {0x0017, Bytes().u16(9).u16(0).u16(0).u16(0).v}}, refs,
+         u"=Data!$B$2+#REF!$B$2", 2},
+        {"EXTERNNAME name length past the body",
+         {SupBook(1, "\x01" "b.xls", {"One"}), {0x0023, Bytes().u16(0).u32(0).u8(40).u8(0).chars("X").v},
+          ExternName(0, 0, "Good"), ExternSheet({{0, 0, 0}})},
+         names, u"=#REF!+b.xls!Good"},
+        {"EXTERNNAME before any SUPBOOK", {ExternName(0, 0, "X"), self, ExternSheet({{0, 0, 0}})}, refs,
+         u"=Data!$B$2+#REF!$B$2", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
+        test::TReportCollector reports;
         TXlsFile file;
-        try {
-            Load(file, Open(c.Records));
-            ADD_FAILURE() << "loaded";
-        } catch (const EZuraVezXlsAdapterException& e) {
-            EXPECT_EQ(static_cast<int>(e.ErrorCode()), c.Code) << e.what();
-        }
+        Load(file, Open(c.Records, {Formula(c.Ptgs)}));
+        EXPECT_EQ(file.GetCellValue(1, 1).AsFormula().Text(), c.Text);
+        EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), c.Reports);
+        EXPECT_TRUE(reports.Mentions(u"keeps its place") || reports.Mentions(u"it was dropped"));
     }
 }
 
@@ -179,8 +197,9 @@ TEST(BinaryExternalLinks, ACachedValueOfNoKindCostsOnlyItsRecord)
     EXPECT_FALSE(reports.Reports.empty());
 }
 
-// A linked book's sheet name that does not read fails the load; recovery
-// mode reports it and reads it, and the names after it, as "INVALID".
+// A linked book's sheet name that does not read costs the book (kept in its
+// place as one that is lost, reported); recovery mode reports it and reads
+// it, and the names after it, as "INVALID".
 TEST(BinaryExternalLinks, UnreadableSheetNamesAreInvalidInRecoveryMode)
 {
     TRec supBook = SupBook(3, "\x01" "b.xls", {"One"});
@@ -189,11 +208,11 @@ TEST(BinaryExternalLinks, UnreadableSheetNamesAreInvalidInRecoveryMode)
     const std::vector<uint8_t> bytes =
         Open({{0x01AE, Bytes().u16(1).u16(0x0401).v}, supBook, ExternSheet({{0, 0, 0}, {1, 0, 1}})});
     TXlsFile strict;
-    try {
+    {
+        test::TReportCollector lost;
         Load(strict, bytes);
-        ADD_FAILURE() << "loaded";
-    } catch (const EZuraVezXlsAdapterException& e) {
-        EXPECT_EQ(e.ErrorCode(), XlsErr::ErrorReadingRecord);
+        EXPECT_EQ(strict.GetLinkCount(), 0);
+        EXPECT_EQ(lost.Count(ZuraVezError::RecoveryInvalidValue), 1);
     }
     TXlsFile lenient;
     lenient.RecoveryMode = 1;

@@ -922,6 +922,50 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
          sheet("", "<tableParts count=\"1\"><tablePart r:id=\"rId9\"/></tableParts>")},
         {"a font colour that is no hex number", TPackageBuilder()},
     };
+    // A sheet drawing of one chart frame (its c:chart with the attributes
+    // given) and the chart part of rId7.
+    const std::string cNs = "http://schemas.openxmlformats.org/drawingml/2006/chart";
+    const auto chart = [&](const std::string& chartAttributes, const std::string& chartPart) {
+        TPackageBuilder b = sheet("", "<drawing r:id=\"rId5\"/>");
+        b.Rel("/xl/worksheets/sheet1.xml", {"rId5", RelBase + "drawing", "../drawings/drawing1.xml"});
+        b.Part("/xl/drawings/drawing1.xml",
+               "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+               "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" xmlns:c=\"" + cNs +
+                   "\" xmlns:r=\"" + RelNs + "\"><xdr:absoluteAnchor><xdr:pos x=\"0\" y=\"0\"/>"
+                   "<xdr:ext cx=\"952500\" cy=\"952500\"/><xdr:graphicFrame><xdr:nvGraphicFramePr>"
+                   "<xdr:cNvPr id=\"2\" name=\"Sales\"/><xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr>"
+                   "<a:graphic><a:graphicData uri=\"" + cNs + "\"><c:chart " + chartAttributes +
+                   "/></a:graphicData></a:graphic></xdr:graphicFrame><xdr:clientData/></xdr:absoluteAnchor>"
+                   "</xdr:wsDr>");
+        b.Rel("/xl/drawings/drawing1.xml", {"rId7", RelBase + "chart", "../charts/chart1.xml"});
+        b.Part("/xl/charts/chart1.xml", chartPart);
+        return b;
+    };
+    const std::string chartPart = "<c:chartSpace xmlns:c=\"" + cNs + "\"><c:chart><c:plotArea/></c:chart></c:chartSpace>";
+    cases.push_back({"a chart part cut short", chart("r:id=\"rId7\"", chartPart.substr(0, chartPart.size() / 2))});
+    cases.push_back({"a chart frame that names no chart part", chart("", chartPart)});
+    cases.push_back({"a legacy drawing that names no relationship", sheet("", "<legacyDrawing/>")});
+    cases.push_back({"a comment that names no cell", sheet("", "")});
+    cases.back().Package.Part("/xl/comments1.xml", "<comments xmlns=\"" + MainNs +
+                                                       "\"><authors><author>A</author></authors><commentList>"
+                                                       "<comment authorId=\"0\"><text><t>lost</t></text></comment>"
+                                                       "</commentList></comments>");
+    cases.back().Package.Rel("/xl/worksheets/sheet1.xml", {"rId6", RelBase + "comments", "../comments1.xml"});
+    cases.push_back({"an external book whose relationship its part lacks", sheet("", "")});
+    cases.back().Package.Part("/xl/workbook.xml",
+                              "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                  "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
+                                  "<externalReferences><externalReference r:id=\"rId5\"/></externalReferences>"
+                                  "</workbook>");
+    cases.back().Package.Rel("/xl/workbook.xml", {"rId5", RelBase + "externalLink", "externalLinks/externalLink1.xml"});
+    cases.back().Package.Part("/xl/externalLinks/externalLink1.xml",
+                              "<externalLink xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                  "\"><externalBook r:id=\"rId9\"><sheetNames><sheetName val=\"One\"/>"
+                                  "</sheetNames></externalBook></externalLink>");
+    cases.push_back({"an external book without its relationship id", cases.back().Package});
+    cases.back().Package.Part("/xl/externalLinks/externalLink1.xml",
+                              "<externalLink xmlns=\"" + MainNs + "\"><externalBook><sheetNames>"
+                              "<sheetName val=\"One\"/></sheetNames></externalBook></externalLink>");
     cases[5].Package.Workbook("<sheetData>" + kept + "</sheetData>",
                               "<fonts count=\"1\"><font><sz val=\"11\"/><color rgb=\"FFZZ0000\"/><name val=\"Arial\"/>"
                               "</font></fonts><cellXfs><xf/></cellXfs>");

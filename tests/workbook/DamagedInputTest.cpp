@@ -236,6 +236,11 @@ TEST(DamagedInput, ARecordThatDoesNotReadIsDroppedWithAReport)
          {{0x0896, test::Bytes().u16(0x0896).zeros(10).u32(124226).chars("PK\x03\x04").zeros(20).v}},
          {after},
          afterKept},
+        {"OBJ and TXO", "after no drawing record (one lost): one report for both",
+         {},
+         {{0x005D, test::Bytes().u16(0x15).u16(0x12).u16(0x06).u16(1).zeros(14).u32(0).v},
+          {0x01B6, test::Bytes().u16(0x0212).u16(0).zeros(6).u16(0).u16(0).u16(0).u16(0).v}, after},
+         afterKept},
         {"WINDOW2", "first column 0xFFFF: the view stops at the sheet's edge",
          {},
          {{0x023E, test::Bytes().u16(0x06B6).u16(0).u16(0xFFFF).u16(64).u16(0).u16(0).u16(0).u32(0).v}, after},
@@ -460,6 +465,17 @@ TEST(DamagedInput, ACorpusRecordCostsOnlyItself)
         {"biff5/sheetjs__comments_stress_test.xls", 0x000A, "the globals' EOF left out", true, {}},
         {"biff5/sheetjs__pivot_table_test.xls", 0x1051, "BRAI of an embedded chart cut to 13 bytes", false,
          cutTo(13)},
+        // Records named by their position keep it with a placeholder.
+        {"biff2-4/poi__testEXCEL_3.xls", 0x001E, "BIFF3 FORMAT cut to 4 bytes", false, cutTo(4)},
+        {"biff2-4/poi__testEXCEL_4.xls", 0x041E, "BIFF4 FORMAT count 0xFFFF", false, word(2, 0xFFFF)},
+        {"biff5/sheetjs__number_format.xls", 0x041E, "BIFF5 FORMAT cut to 13 bytes", false, cutTo(13)},
+        {"biff2-4/poi__testEXCEL_3.xls", 0x0218, "BIFF3 NAME cut to 6 bytes", false, cutTo(6)},
+        {"biff2-4/poi__testEXCEL_4.xls", 0x0218, "BIFF4 NAME formula length 0xFFFF", false, word(4, 0xFFFF)},
+        {"biff5/sheetjs__numfmt_1_russian.xls", 0x0018, "BIFF5 NAME formula length 0xFFFF", false, word(4, 0xFFFF)},
+        {"biff5/calamine__misc_biff5_parsing.xls", 0x0017, "BIFF5 EXTERNSHEET cut to 4 bytes", false, cutTo(4)},
+        {"biff8/xlrd__namesdemo.xls", 0x0017, "EXTERNSHEET cut to 19 bytes", false, cutTo(19)},
+        {"biff8/xlrd__namesdemo.xls", 0x01AE, "SUPBOOK cut to 2 bytes", false, cutTo(2)},
+        {"biff8/poi__15228.xls", 0x0023, "EXTERNNAME cut to 9 bytes", false, cutTo(9)},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.File) + ": " + c.Damage);
@@ -494,6 +510,20 @@ TEST(DamagedInput, ACorpusRecordCostsOnlyItself)
             EXPECT_EQ(file.GetSheetName(i), original.GetSheetName(i));
             EXPECT_EQ(file.GetSheetRowCount(i), original.GetSheetRowCount(i)) << i;
         }
+        // Past a number format that does not read, every cell format keeps
+        // its number format, or reads General where the placeholder stands:
+        // none takes a neighbour's.
+        const bool formatRow = c.Id == 0x001E || c.Id == 0x041E;
+        ASSERT_TRUE(!formatRow || file.GetCellFormatCount() == original.GetCellFormatCount());
+        for (int32_t xf = 0; formatRow && xf < file.GetCellFormatCount(); ++xf) {
+            const std::u16string format = file.GetCellXFFormatString(xf);
+            if (format != u"General" && !format.empty()) {
+                EXPECT_EQ(format, original.GetCellXFFormatString(xf)) << xf;
+            }
+        }
+        // Every defined name still answers.
+        for (int32_t i = 1; i <= file.GetNamedRangeCount(); ++i)
+            EXPECT_NO_THROW(file.GetNamedRange(i)) << i;
     }
 }
 
@@ -518,6 +548,33 @@ TEST(DamagedInput, ReferencesThroughALostSupBookReadRef)
         }
     }
     EXPECT_GT(refs, 0);
+}
+
+// With its EXTERNSHEET lost, the formulas reaching other sheets through it
+// read #REF! there, every name still answers, and the load says so.
+TEST(DamagedInput, ReferencesPastALostExternSheetReadRefAndAreReported)
+{
+    TMemoryStream source(zvtest::ReadTestData("biff8/xlrd__namesdemo.xls"));
+    TOle2File ole(source);
+    ASSERT_TRUE(ole.SelectStream(u"Workbook", true));
+    TMemoryStream stream(
+        test::CompoundFile({{u"Workbook", WithRecordChanged(ole.ReadSelectedStream(), 0x0017, true, {})}}));
+    test::TReportCollector reports;
+    TXlsFile file;
+    file.OpenFromStream(stream);
+    EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), 1);
+    EXPECT_TRUE(reports.Mentions(u"EXTERNSHEET"));
+    int refs = 0;
+    for (int32_t i = 1; i <= file.GetNamedRangeCount(); ++i) {
+        try {
+            refs += file.GetNamedRange(i).Formula.find(u"#REF!") != std::u16string::npos ? 1 : 0;
+        } catch (const Exception& e) {
+            ADD_FAILURE() << "name " << i << ": " << e.what();
+        }
+    }
+    EXPECT_GT(refs, 0);
+    // Asked for by its index, an entry the file lacks is still an error.
+    EXPECT_EQ(XlsErrOf([&] { file.GetExternSheet(0); }), 31);
 }
 
 // A sheet whose last TXO lost its text keeps every object and the other
