@@ -578,17 +578,24 @@ double SetCellFormatOneByOne(int32_t n)
     return Since(start);
 }
 
-double SetRangeFormatOverRows(int32_t n)
+// The time SetRangeFormat takes to give rows x cols cells from A1 a
+// percent number format.
+double TimeRangeAsPercent(TXlsFile& file, int32_t rows, int32_t cols)
 {
-    auto file = NewBook();
-    FillRows(*file, n);
     TZvFormat percent = TZvFormat::CreateStandard();
     percent.Format = u"0%";
     TZvFormatChanges mask;
     mask.NumberFormat = true;
     const auto start = TClock::now();
-    file->SetRangeFormat(1, 1, n, 2, percent, mask, false);
+    file.SetRangeFormat(1, 1, rows, cols, percent, mask, false);
     return Since(start);
+}
+
+double SetRangeFormatOverRows(int32_t n)
+{
+    auto file = NewBook();
+    FillRows(*file, n);
+    return TimeRangeAsPercent(*file, n, 2);
 }
 
 double DeleteHyperlinksOneByOne(int32_t n)
@@ -724,13 +731,7 @@ double SetRangeFormatOverDistinctFonts(int32_t n)
         own.Font.Size = 200;
         file->SetCellXF(r, 1, file->AddFormat(own));
     }
-    TZvFormat percent = TZvFormat::CreateStandard();
-    percent.Format = u"0%";
-    TZvFormatChanges mask;
-    mask.NumberFormat = true;
-    const auto start = TClock::now();
-    file->SetRangeFormat(1, 1, n, 1, percent, mask, false);
-    return Since(start);
+    return TimeRangeAsPercent(*file, n, 1);
 }
 
 // One rule on every other row of 2n rows, then cleared from the first n rows.
