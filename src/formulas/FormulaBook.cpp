@@ -87,6 +87,7 @@ int32_t TFormulaBook::AddName(std::u16string name, int32_t sheet)
 
 void TFormulaBook::ReplaceName(int32_t index, TName name)
 {
+    nameRefs_.reset();
     TName& slot = names_.at(static_cast<size_t>(index));
     if (slot.Implicit != name.Implicit || slot.Deleted != name.Deleted)
         listedValid_ = false;
@@ -98,6 +99,7 @@ void TFormulaBook::ReplaceName(int32_t index, TName name)
 
 void TFormulaBook::JoinInventedSlots(int32_t index)
 {
+    nameRefs_.reset();
     const TName& name = names_[static_cast<size_t>(index)];
     const std::vector<int32_t>* candidates = PositionsOfText(name.Text);
     for (size_t i = 0; candidates && i < candidates->size(); ++i) {
@@ -144,9 +146,18 @@ int32_t TFormulaBook::DefineName(TName name)
 void TFormulaBook::MarkDeleted(int32_t index)
 {
     TName& name = names_.at(static_cast<size_t>(index));
+    DropReferencesOf(index);
+    // The list of defined names follows without a rebuild: deleting names one
+    // by one stays linear.
+    if (listedValid_ && !name.Implicit && !name.Deleted) {
+        const auto at = std::lower_bound(listed_.begin(), listed_.end(), index);
+        if (at != listed_.end() && *at == index)
+            listed_.erase(at);
+        else
+            listedValid_ = false;
+    }
     name.Deleted = true;
     name.Formula = std::make_shared<TParsedTokenList>();
-    listedValid_ = false;
 }
 
 bool TFormulaBook::DeleteName(int32_t index, const std::vector<bool>& used)
@@ -161,7 +172,31 @@ bool TFormulaBook::DeleteName(int32_t index, const std::vector<bool>& used)
 
 void TFormulaBook::ClearFormula(int32_t index)
 {
-    names_.at(static_cast<size_t>(index)).Formula = std::make_shared<TParsedTokenList>();
+    TName& name = names_.at(static_cast<size_t>(index));
+    DropReferencesOf(index);
+    name.Formula = std::make_shared<TParsedTokenList>();
+}
+
+void TFormulaBook::DropReferencesOf(int32_t index)
+{
+    if (!KeptNameReferences())
+        return;
+    std::vector<int32_t>& uses = nameRefs_->Of[static_cast<size_t>(index)];
+    for (const int32_t named : uses)
+        if (named >= 0 && static_cast<size_t>(named) < nameRefs_->Count.size())
+            --nameRefs_->Count[static_cast<size_t>(named)];
+    uses.clear();
+}
+
+bool TFormulaBook::TNameReferences::NamedByOthers(int32_t position) const
+{
+    if (position < 0 || static_cast<size_t>(position) >= Count.size())
+        return false;
+    int32_t own = 0;
+    if (static_cast<size_t>(position) < Of.size())
+        own = static_cast<int32_t>(std::count(Of[static_cast<size_t>(position)].begin(),
+                                              Of[static_cast<size_t>(position)].end(), position));
+    return Count[static_cast<size_t>(position)] > own;
 }
 
 std::vector<int32_t> TFormulaBook::NamesWithExternalRefs() const
@@ -305,6 +340,7 @@ int32_t TFormulaBook::LinkBook(int32_t link) const
 
 void TFormulaBook::SetBookFileName(int32_t book, std::u16string fileName)
 {
+    nameRefs_.reset();
     books_.at(static_cast<size_t>(book)).FileName = std::move(fileName);
     bookByName_.Clear();
 }
@@ -441,6 +477,7 @@ void TFormulaBook::RenameSheet(int32_t sheet, std::u16string name)
 
 void TFormulaBook::InsertSheets(int32_t position, const std::vector<std::u16string>& names)
 {
+    nameRefs_.reset();
     if (position < 0 || position > SheetCount() || names.empty())
         return;
     const auto count = static_cast<int32_t>(names.size());
@@ -470,6 +507,7 @@ void TFormulaBook::InsertSheets(int32_t position, const std::vector<std::u16stri
 
 void TFormulaBook::DeleteSheets(int32_t first, int32_t count, const std::vector<bool>* used)
 {
+    nameRefs_.reset();
     if (count <= 0 || first < 0 || first >= SheetCount())
         return;
     count = std::min(count, SheetCount() - first);
@@ -514,6 +552,7 @@ void TFormulaBook::DeleteSheets(int32_t first, int32_t count, const std::vector<
 // "ref?", a number, "_" and its text: the first such text no workbook name has.
 void TFormulaBook::MakeGlobalNamesUnique(const std::vector<size_t>& madeGlobal)
 {
+    nameRefs_.reset();
     nameIndex_.Clear();
     listedValid_ = false;
     std::vector<bool> isNew(names_.size(), false);

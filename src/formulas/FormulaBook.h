@@ -96,7 +96,12 @@ public:
     };
     const std::vector<TName>& Names() const { return names_; }
     // Its text stays: lookups by text index the names as they were added.
-    TName& NameAt(int32_t index) { return names_.at(static_cast<size_t>(index)); }
+    // The caller may change the formula: the kept name references go.
+    TName& NameAt(int32_t index)
+    {
+        nameRefs_.reset();
+        return names_.at(static_cast<size_t>(index));
+    }
     const std::vector<TBook>& Books() const { return books_; }
     // An external link of any kind, numbered from 1 in order of adding.
     int32_t AddLink(TBook book);
@@ -129,6 +134,26 @@ public:
     void ClearFormula(int32_t index);
     // The position of the index-th defined name; outside them: XlsErr 31.
     int32_t DefinedNamePosition(int32_t index) const;
+
+    // What the formula of each listed name names (stored positions, once
+    // per use), and how many uses of each position those formulas hold. The
+    // usage scan reads it once and the book keeps it across deletions of
+    // names, which take their uses out; any other change of the names drops
+    // it. Deleting names one by one then reads each name formula once.
+    struct TNameReferences {
+        std::vector<std::vector<int32_t>> Of;  // by stored position of the naming name
+        std::vector<int32_t> Count;            // by stored position of the named name
+        // Whether a name formula other than that of position uses position.
+        bool NamedByOthers(int32_t position) const;
+    };
+    const TNameReferences* KeptNameReferences() const
+    {
+        return nameRefs_ && nameRefs_->Of.size() == names_.size() ? nameRefs_.get() : nullptr;
+    }
+    void KeepNameReferences(TNameReferences references)
+    {
+        nameRefs_ = std::make_unique<TNameReferences>(std::move(references));
+    }
 
     // IWorkbookNames
     // The names the file defines and those added since, without the names
@@ -259,6 +284,9 @@ private:
     // Positions of the defined names; rebuilt after a change of the list.
     mutable std::vector<int32_t> listed_;
     mutable bool listedValid_ = false;
+    std::unique_ptr<TNameReferences> nameRefs_;
+    // A name's formula is gone: its uses leave the kept references.
+    void DropReferencesOf(int32_t index);
     std::vector<TBook> books_;
     std::vector<TExtern> externs_;
     std::vector<std::pair<TTableDefinition, int32_t>> tables_;

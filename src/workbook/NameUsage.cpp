@@ -181,6 +181,39 @@ void TNameUsage::ScanWorkbook(int32_t skipFirst, int32_t skipCount, const std::v
     ScanNames(skipFirst, skipCount, exceptNames);
 }
 
+void TNameUsage::ScanHoldersOutsideNames()
+{
+    const TSheetList& sheets = *file_.Workbook().Sheets;
+    for (int32_t s = 0; s < sheets.Count(); ++s)
+        ScanSheet(s);
+    ScanPivotCaches();
+}
+
+const TFormulaBook::TNameReferences& TNameUsage::NameReferences(const TXlsFile& file, TFormulaBook& book)
+{
+    if (const TFormulaBook::TNameReferences* kept = book.KeptNameReferences())
+        return *kept;
+    TFormulaBook::TNameReferences references;
+    references.Of.resize(book.Names().size());
+    TNameUsage usage(file, book);
+    for (int32_t i = 0; i < book.DefinedNameCount(); ++i) {
+        const int32_t position = book.DefinedNamePosition(i);
+        usage.recording_ = &references.Of[static_cast<size_t>(position)];
+        if (const TParsedTokenList* formula = book.Names()[static_cast<size_t>(position)].Formula.get())
+            usage.ScanTokens(*formula);
+    }
+    references.Count.resize(book.Names().size(), 0);
+    for (const std::vector<int32_t>& uses : references.Of)
+        for (const int32_t named : uses)
+            if (static_cast<size_t>(named) >= references.Count.size())
+                references.Count.resize(static_cast<size_t>(named) + 1, 0);
+    for (const std::vector<int32_t>& uses : references.Of)
+        for (const int32_t named : uses)
+            ++references.Count[static_cast<size_t>(named)];
+    book.KeepNameReferences(std::move(references));
+    return *book.KeptNameReferences();
+}
+
 void TNameUsage::ScanPivotCaches()
 {
     // A source named with its sheet reads that sheet's local name first; a
@@ -456,6 +489,8 @@ void TNameUsage::Mark(int32_t position)
     if (static_cast<size_t>(position) >= used_.size())
         used_.resize(static_cast<size_t>(position) + 1, false);
     used_[static_cast<size_t>(position)] = true;
+    if (recording_)
+        recording_->push_back(position);
     // An invented slot that a defined name joined is a use of that name.
     const auto* book = dynamic_cast<const TFormulaBook*>(&names_);
     if (book && static_cast<size_t>(position) < book->Names().size())
@@ -463,6 +498,8 @@ void TNameUsage::Mark(int32_t position)
             if (static_cast<size_t>(joined) >= used_.size())
                 used_.resize(static_cast<size_t>(joined) + 1, false);
             used_[static_cast<size_t>(joined)] = true;
+            if (recording_)
+                recording_->push_back(joined);
         }
 }
 

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "formulas/FormulaBook.h"
+
 namespace zv {
 
 class IWorkbookNames;
@@ -39,6 +41,12 @@ public:
     // names being deleted, and a name that uses itself is no use of it)
     // are left out too.
     void ScanWorkbook(int32_t skipFirst = 0, int32_t skipCount = 0, const std::vector<int32_t>& exceptNames = {});
+    // Every holder but the formulas of the names: these the formula book's
+    // kept references answer (see NameReferences).
+    void ScanHoldersOutsideNames();
+    // What the formula of each listed name names, read once and kept by the
+    // book until its names change otherwise than by deletion.
+    static const TFormulaBook::TNameReferences& NameReferences(const TXlsFile& file, TFormulaBook& book);
 
     const std::vector<bool>& Used() const { return used_; }
     bool IsUsed(int32_t position) const;
@@ -69,6 +77,8 @@ private:
     const TXlsFile& file_;
     const IWorkbookNames& names_;
     std::vector<bool> used_;
+    // While set, each use marked is also listed here.
+    std::vector<int32_t>* recording_ = nullptr;
     // Names by folded text, built on the first text formula.
     std::unique_ptr<TFoldedTextIndex> byText_;
     std::vector<std::u16string> texts_;

@@ -229,10 +229,14 @@ void TXlsFile::DeleteNamedRange(int32_t index)
     CheckNamedRangeIndex(index);
     Touch();
     const int32_t position = book.DefinedNamePosition(index - 1);
-    // What the name's own formula names is no use of it.
+    // What the name's own formula names is no use of it. The name formulas
+    // are read once and kept across deletions.
     TNameUsage usage(*this, book);
-    usage.ScanWorkbook(0, 0, {position});
-    book.DeleteName(position, usage.Used());
+    usage.ScanHoldersOutsideNames();
+    std::vector<bool> used(static_cast<size_t>(position) + 1, false);
+    used[static_cast<size_t>(position)] =
+        usage.IsUsed(position) || TNameUsage::NameReferences(*this, book).NamedByOthers(position);
+    book.DeleteName(position, used);
 }
 
 int32_t TXlsFile::RemoveNamesWithExternalRefs()

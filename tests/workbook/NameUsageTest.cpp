@@ -260,6 +260,52 @@ TEST(NameUsage, ADeletedNameInUseKeepsItsPlaceUntilDefinedAgain)
     }
 }
 
+// Deleting names one by one keeps what the name formulas use between the
+// deletions: each deletion takes its own uses along, and any other change of
+// a name formula is seen by the next deletion.
+TEST(NameUsage, NamesDeletedOneByOneSeeTheUsesOfTheNamesLeft)
+{
+    TXlsFile file;
+    file.NewFile(1);
+    const auto define = [&](std::u16string name, std::u16string formula) {
+        TXlsFile::TNamedRangeText text;
+        text.Name = std::move(name);
+        text.Formula = std::move(formula);
+        return file.AddNamedRange(text);
+    };
+    define(u"Base", u"Sheet1!$A$1");
+    define(u"Twice", u"Base*2");
+    define(u"Spare", u"Sheet1!$B$1");
+    define(u"Late", u"Sheet1!$C$1");
+    const auto listed = [&](std::u16string_view name) { return file.FindNamedRange(name, 0) > 0; };
+
+    // Twice uses Base: Base keeps its slot without a definition.
+    file.DeleteNamedRange(file.FindNamedRange(u"Base", 0));
+    EXPECT_TRUE(listed(u"Base"));
+    EXPECT_EQ(file.GetNamedRange(file.FindNamedRange(u"Base", 0)).Formula, u"");
+    // With Twice gone, nothing uses Base any more.
+    file.DeleteNamedRange(file.FindNamedRange(u"Twice", 0));
+    EXPECT_FALSE(listed(u"Twice"));
+    file.DeleteNamedRange(file.FindNamedRange(u"Base", 0));
+    EXPECT_FALSE(listed(u"Base"));
+
+    // A formula changed between deletions now uses Late.
+    TXlsFile::TNamedRangeText spare = file.GetNamedRange(file.FindNamedRange(u"Spare", 0));
+    spare.Formula = u"Late+1";
+    file.ModifyNamedRange(file.FindNamedRange(u"Spare", 0), spare);
+    file.DeleteNamedRange(file.FindNamedRange(u"Late", 0));
+    EXPECT_TRUE(listed(u"Late"));
+    // A name added after a deletion is read too.
+    define(u"Extra", u"Spare*3");
+    file.DeleteNamedRange(file.FindNamedRange(u"Spare", 0));
+    EXPECT_TRUE(listed(u"Spare"));
+    file.DeleteNamedRange(file.FindNamedRange(u"Extra", 0));
+    file.DeleteNamedRange(file.FindNamedRange(u"Spare", 0));
+    EXPECT_FALSE(listed(u"Spare"));
+    EXPECT_TRUE(listed(u"Late"));
+    EXPECT_EQ(file.GetNamedRangeCount(), 1);
+}
+
 // Cells and validation rules read the name through the same slot: after a
 // delete and a new definition both show the name and mean the new range.
 TEST(NameUsage, CellsAndRulesReadTheNameDefinedAgain)
