@@ -550,6 +550,37 @@ double DeleteObjectsOneByOne(int32_t n)
     return Since(start);
 }
 
+// n shapes, each named after it was added.
+double NameObjects(int32_t n)
+{
+    auto file = NewBook();
+    for (int32_t i = 0; i < n; ++i) {
+        TObjectProperties p;
+        p.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 1 + 2 * i, 0, 1, 0, 2 + 2 * i, 0, 2, 0);
+        AddAutoShape(*file, p, 1);
+    }
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i)
+        SetObjectName(*file, i + 1, u"", Text("Shape", i));
+    return Since(start);
+}
+
+// n named shapes deleted one by one through their "@NAME" paths.
+double DeleteObjectsByName(int32_t n)
+{
+    auto file = NewBook();
+    for (int32_t i = 0; i < n; ++i) {
+        TObjectProperties p;
+        p.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 1 + 2 * i, 0, 1, 0, 2 + 2 * i, 0, 2, 0);
+        const int32_t object = AddAutoShape(*file, p, 1);
+        SetObjectName(*file, object, u"", Text("Shape", i));
+    }
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i)
+        DeleteObjectByPath(*file, 1, u"@" + Text("Shape", i));
+    return Since(start);
+}
+
 // n merged ranges, unmerged one by one, then merged again.
 double UnmergeAndMergeAgain(int32_t n)
 {
@@ -805,6 +836,8 @@ int main()
         {"DeleteSheets of half of n sheets in one call", 1000, DeleteHalfOfTheSheets},
         {"AddDataValidation n times on every other row", 1000, AddDataValidationsApart},
         {"SetRangeFormat over n cells of distinct fonts", 500, SetRangeFormatOverDistinctFonts},
+        {"DeleteObjectByPath by name n times", 250, DeleteObjectsByName},
+        {"SetObjectName n times", 250, NameObjects},
         {"ClearDataValidationRange over half of n ranges apart", 2000, ClearValidationsApart},
     };
     // ONLY=<part of a case name> runs the cases whose name holds it.

@@ -109,7 +109,16 @@ void DeleteObject(TXlsFile& xls, int32_t objectIndex)
                                              ? ButtonsLeavingWith(xls, std::vector<int32_t>{objectIndex}, false)
                                              : std::vector<int32_t>{};
     ReleaseRadioButtons(xls, buttons);
-    TDrawingEditor editor = Checked(xls, objectIndex);
+    TXlsDrawings& drawings = xls.Drawings();
+    TEscherContainerRecord* root = drawings.Tree(xls.Workbook(), xls.ActiveSheet()).Root();
+    if (!root || objectIndex < 1 || objectIndex > TDrawingEditor(root).ObjectCount()) {
+        TDrawingEditor editor = Checked(xls, objectIndex);
+        ReleaseBlips(xls, editor.DeleteObject(objectIndex - 1));
+        return;
+    }
+    // Only this object goes: the lists read of the drawing follow it.
+    const TEscherRecord& top = *TDrawingEditor(root).PatriarchOf().Children[objectIndex];
+    TDrawingEditor editor(drawings.EditRemoval(xls.Workbook(), xls.ActiveSheet(), top).Root());
     ReleaseBlips(xls, editor.DeleteObject(objectIndex - 1));
     JoinReleasedRadioButtons(xls, buttons);
 }
@@ -123,13 +132,14 @@ void DeleteObjectByPath(TXlsFile& xls, int32_t objectIndex, std::u16string_view 
     const TSheetObjects& objects = xls.Drawings().Objects(xls.Workbook(), xls.ActiveSheet());
     TExcelFile::CheckRangeUnlessReference(path, objectIndex, 1, objects.Count(), TParameterKind::ObjectIndex);
     const TEscherContainerRecord& found = objects.FindContainer(objectIndex - 1, path);
-    // Taking the tree to change drops the object list, not the records.
-    TDrawingEditor editor = Editor(xls);
-    if (const int32_t top = editor.ObjectIndexOf(found); top >= 0) {
+    // A whole object goes as DeleteObject takes it, with the lists kept.
+    const TDrawingEditor reader(xls.Drawings().Tree(xls.Workbook(), xls.ActiveSheet()).Root());
+    if (const int32_t top = reader.ObjectIndexOf(found); top >= 0) {
         DeleteObject(xls, top + 1);
         return;
     }
-    ReleaseBlips(xls, editor.DeleteContainer(found, path));
+    // Taking the tree to change drops the object list, not the records.
+    ReleaseBlips(xls, Editor(xls).DeleteContainer(found, path));
 }
 
 void SetObjectAnchor(TXlsFile& xls, int32_t objectIndex, const TClientAnchor& anchor)

@@ -448,6 +448,37 @@ TEscherDrawingTree& TXlsDrawings::EditAnchors(const TWorkbook& book, const TShee
     return entry.Tree;
 }
 
+TEscherDrawingTree& TXlsDrawings::EditRemoval(const TWorkbook& book, const TSheet& sheet, const TEscherRecord& top)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    SettleBlips();
+    TSheetEntry& entry = Entry(book, sheet);
+    if (entry.TreeError)
+        std::rethrow_exception(entry.TreeError);
+    if (!entry.Objects || !entry.Objects->Forget(top))
+        return EditTree(book, sheet);
+    entry.ObjectIds.reset();
+    entry.Kept.reset();
+    return EditAnchors(book, sheet);
+}
+
+TEscherDrawingTree& TXlsDrawings::EditShapeOptions(const TWorkbook& book, const TSheet& sheet)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    SettleBlips();
+    Entry(book, sheet).Kept.reset();
+    return EditAnchors(book, sheet);
+}
+
+void TXlsDrawings::ShapeRenamed(const TWorkbook& book, const TSheet& sheet, const TEscherSpContainerRecord& shape,
+                                std::u16string_view before)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    TSheetEntry& entry = Entry(book, sheet);
+    if (entry.Objects)
+        entry.Objects->Renamed(shape, before);
+}
+
 std::vector<int32_t> TXlsDrawings::RemoveShapesById(const TWorkbook& book, const TSheet& sheet,
                                                    const std::set<int32_t>& objIds)
 {

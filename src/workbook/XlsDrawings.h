@@ -21,6 +21,8 @@ namespace zv {
 
 class TDrawingGroup;
 class TEscherDrawingTree;
+class TEscherRecord;
+class TEscherSpContainerRecord;
 struct TKeptShapeRecords;
 class TSheet;
 class TSheetObjects;
@@ -89,6 +91,17 @@ public:
     // The same for anchors set in place: the object and picture lists hold
     // no anchor and stay; the comments read their boxes again.
     TEscherDrawingTree& EditAnchors(const TWorkbook& book, const TSheet& sheet);
+    // The same where the top-level container is about to leave the tree and
+    // nothing else changes: the object list follows the removal where it
+    // can (see TSheetObjects::Forget) and the picture list stays, so that
+    // objects deleted one by one do not read the whole drawing each.
+    TEscherDrawingTree& EditRemoval(const TWorkbook& book, const TSheet& sheet, const TEscherRecord& top);
+    // The same for a change of property tables: the object and picture
+    // lists stay. A new name goes through ShapeRenamed; a new picture
+    // through EditPictureTree.
+    TEscherDrawingTree& EditShapeOptions(const TWorkbook& book, const TSheet& sheet);
+    void ShapeRenamed(const TWorkbook& book, const TSheet& sheet, const TEscherSpContainerRecord& shape,
+                      std::u16string_view before);
     // The top-level shapes whose OBJ records have the ids leave the sheet's
     // drawing (a shape inside a group is not its group's to take along),
     // as EditPictureTree changes it; the blips they named, to release. The

@@ -26,20 +26,13 @@ namespace {
 
 constexpr uint16_t kTextTopLeft = 0x0212;
 
-// The shape an index and path address, to change: the tree is taken for
-// editing first, so that the object list indexes it as it is.
-TEscherSpContainerRecord& EditedShape(TXlsFile& xls, int32_t objectIndex, std::u16string_view path)
+// The shape an index and path address among the objects: a group's own
+// shape for a group.
+TEscherSpContainerRecord& AddressedShape(const TSheetObjects& objects, int32_t objectIndex, std::u16string_view path)
 {
-    TXlsDrawings& drawings = xls.Drawings();
-    TEscherDrawingTree& tree = drawings.EditTree(xls.Workbook(), xls.ActiveSheet());
-    if (!tree.Root())
-        RaiseXlsAdapterError(XlsErr::EscherLoadError);
-    const TSheetObjects& objects = drawings.Objects(xls.Workbook(), xls.ActiveSheet());
     TExcelFile::CheckRangeUnlessReference(path, objectIndex, 1, objects.Count(), TParameterKind::ObjectIndex);
     const TEscherContainerRecord& found = objects.FindContainer(objectIndex - 1, path);
     auto& container = const_cast<TEscherContainerRecord&>(found);
-    // The object list is read again after the change.
-    drawings.EditTree(xls.Workbook(), xls.ActiveSheet());
     if (auto* shape = dynamic_cast<TEscherSpContainerRecord*>(&container))
         return *shape;
     // A group: its own shape comes first.
@@ -48,6 +41,42 @@ TEscherSpContainerRecord& EditedShape(TXlsFile& xls, int32_t objectIndex, std::u
     if (!own)
         RaiseXlsAdapterError(XlsErr::EscherLoadError);
     return *own;
+}
+
+// The shape an index and path address, to change: the tree is taken for
+// editing first, so that the object list indexes it as it is.
+TEscherSpContainerRecord& EditedShape(TXlsFile& xls, int32_t objectIndex, std::u16string_view path)
+{
+    TXlsDrawings& drawings = xls.Drawings();
+    TEscherDrawingTree& tree = drawings.EditTree(xls.Workbook(), xls.ActiveSheet());
+    if (!tree.Root())
+        RaiseXlsAdapterError(XlsErr::EscherLoadError);
+    TEscherSpContainerRecord& shape = AddressedShape(drawings.Objects(xls.Workbook(), xls.ActiveSheet()), objectIndex, path);
+    // The object list is read again after the change.
+    drawings.EditTree(xls.Workbook(), xls.ActiveSheet());
+    return shape;
+}
+
+// A change of the addressed shape's property table. The object and picture
+// lists hold no property but a name and a picture: they stay, so that
+// setting a property of every object does not read the drawing each time.
+template <class F>
+void ChangeOptions(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, F&& change)
+{
+    TXlsDrawings& drawings = xls.Drawings();
+    if (!drawings.EditShapeOptions(xls.Workbook(), xls.ActiveSheet()).Root())
+        RaiseXlsAdapterError(XlsErr::EscherLoadError);
+    TEscherSpContainerRecord& shape = AddressedShape(drawings.Objects(xls.Workbook(), xls.ActiveSheet()), objectIndex, path);
+    auto* opt = dynamic_cast<TEscherOPTRecord*>(shape.Opt);
+    if (!opt)
+        RaiseXlsAdapterError(XlsErr::EscherLoadError);
+    const std::u16string nameBefore = ShapeName(shape);
+    const int32_t pictureBefore = opt->Options().PictureBlipIndex();
+    change(*opt);
+    if (opt->Options().PictureBlipIndex() != pictureBefore)
+        drawings.EditPictureTree(xls.Workbook(), xls.ActiveSheet());
+    else if (ShapeName(shape) != nameBefore)
+        drawings.ShapeRenamed(xls.Workbook(), xls.ActiveSheet(), shape, nameBefore);
 }
 
 // The drawing text an Open XML shape keeps beside its text object, for what
@@ -173,37 +202,31 @@ void InsertAndCopyRangeInDrawing(TXlsFile& xls, const TXlsCellRange& source, int
 
 namespace {
 
-TEscherOPTRecord& EditedOpt(TXlsFile& xls, int32_t objectIndex, std::u16string_view path)
-{
-    TEscherSpContainerRecord& shape = EditedShape(xls, objectIndex, path);
-    auto* opt = dynamic_cast<TEscherOPTRecord*>(shape.Opt);
-    if (!opt)
-        RaiseXlsAdapterError(XlsErr::EscherLoadError);
-    return *opt;
-}
-
 } // namespace
 
 void SetObjectName(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, std::u16string_view name)
 {
-    EditedOpt(xls, objectIndex, path).SetString(TShapeOptions::WzName, name);
+    ChangeOptions(xls, objectIndex, path, [&](TEscherOPTRecord& opt) { opt.SetString(TShapeOptions::WzName, name); });
 }
 
 void SetObjectOptionText(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, uint16_t id,
                          std::u16string_view text)
 {
-    EditedOpt(xls, objectIndex, path).SetString(id, text);
+    ChangeOptions(xls, objectIndex, path, [&](TEscherOPTRecord& opt) { opt.SetString(id, text); });
 }
 
 void SetObjectOptionValue(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, uint16_t id,
                           int64_t value)
 {
-    EditedOpt(xls, objectIndex, path).SetNumberAlways(id, static_cast<uint32_t>(value));
+    ChangeOptions(xls, objectIndex, path,
+                  [&](TEscherOPTRecord& opt) { opt.SetNumberAlways(id, static_cast<uint32_t>(value)); });
 }
 
 void SetObjectOptionReal(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, uint16_t id, double value)
 {
-    EditedOpt(xls, objectIndex, path).SetNumberAlways(id, static_cast<uint32_t>(ToFixed16_16(value)));
+    ChangeOptions(xls, objectIndex, path, [&](TEscherOPTRecord& opt) {
+        opt.SetNumberAlways(id, static_cast<uint32_t>(ToFixed16_16(value)));
+    });
 }
 
 void SetObjectOptionFlag(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, uint16_t id, int32_t bit,
@@ -212,13 +235,14 @@ void SetObjectOptionFlag(TXlsFile& xls, int32_t objectIndex, std::u16string_view
     if (bit < 0 || bit > 15)
         RaiseZuraVezError(ZvErr::ParameterOutOfRange, {GetParameterName(TParameterKind::Index), int64_t{bit},
                                                         int64_t{0}, int64_t{15}});
-    EditedOpt(xls, objectIndex, path).SetFlag(id, static_cast<uint16_t>(1u << bit), value);
+    ChangeOptions(xls, objectIndex, path,
+                  [&](TEscherOPTRecord& opt) { opt.SetFlag(id, static_cast<uint16_t>(1u << bit), value); });
 }
 
 void SetObjectOptionRecord(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, uint16_t id,
                            const TBytes& data)
 {
-    EditedOpt(xls, objectIndex, path).SetComplex(id, data);
+    ChangeOptions(xls, objectIndex, path, [&](TEscherOPTRecord& opt) { opt.SetComplex(id, data); });
 }
 
 void SetObjectHyperlink(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, const TDrawingHyperlink& link)

@@ -356,6 +356,42 @@ TEST(DrawingEditing, ObjectsDeletedByPath)
 }
 
 
+// Objects renamed and deleted one after another: the names, shape ids and
+// indexes answer after each change as they would read from the drawing.
+TEST(DrawingEditing, NamesIdsAndIndexesFollowEachRenameAndDeletion)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    for (int32_t i = 0; i < 5; ++i) {
+        TObjectProperties p;
+        p.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 1 + 2 * i, 0, 1, 0, 2 + 2 * i, 0, 2, 0);
+        const int32_t object = AddAutoShape(xls, p, 1);
+        SetObjectName(xls, object, u"", u"S" + Utf8ToUtf16(std::to_string(i)));
+    }
+    const int64_t lastId = xls.GetObjectShapeId(5);
+    SetObjectName(xls, 2, u"", u"Renamed");
+    EXPECT_EQ(xls.GetObjectPathByName(u"S1"), u"");
+    EXPECT_EQ(xls.GetObjectPathByName(u"renamed"), u"@renamed");
+    DeleteObjectByPath(xls, 1, u"@S0");
+    DeleteObjectByPath(xls, 1, u"@Renamed");
+    EXPECT_EQ(Names(xls), (std::vector<std::u16string>{u"S2", u"S3", u"S4"}));
+    EXPECT_EQ(xls.FindObjectByShapeId(lastId), 3);
+    EXPECT_EQ(xls.GetObjectPathByName(u"Renamed"), u"");
+    SetObjectName(xls, 1, u"", u"S0");
+    DeleteObject(xls, 2);
+    EXPECT_EQ(Names(xls), (std::vector<std::u16string>{u"S0", u"S4"}));
+    EXPECT_EQ(xls.FindObjectByShapeId(lastId), 2);
+    EXPECT_EQ(xls.GetObjectPathByName(u"S2"), u"");
+    try {
+        DeleteObjectByPath(xls, 1, u"@S3");
+        ADD_FAILURE();
+    } catch (const EZuraVezXlsAdapterException& e) {
+        EXPECT_EQ(e.ErrorCode(), XlsErr::ObjectPathNotFound);
+    }
+    DeleteObjectByPath(xls, 1, u"@S4");
+    EXPECT_EQ(Names(xls), (std::vector<std::u16string>{u"S0"}));
+}
+
 // A range copied onto rows of other heights: the copy of an object that
 // moves but does not size with its cells keeps its height in pixels (its
 // second corner placed anew), one that sizes with them spans the same

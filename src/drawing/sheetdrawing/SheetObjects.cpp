@@ -1,5 +1,6 @@
 #include "drawing/sheetdrawing/SheetObjects.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -156,16 +157,11 @@ TSheetObjects::TSheetObjects(const TEscherContainerRecord* root, const std::vect
             const std::u16string name = ShapeName(*shape);
             if (!name.empty())
                 byName_.emplace(name, shape);
-            if (shape->Shape)
-                byShapeId_.emplace(shape->Shape->GetShapeId(), shape);
+            if (shape->Shape && !byShapeId_.emplace(shape->Shape->GetShapeId(), shape).second)
+                sharedShapeIds_ = true;
         }
     });
-    for (size_t i = 0; i < objects_.size(); ++i) {
-        const auto index = static_cast<int32_t>(i);
-        if (objects_[i]->Shape)
-            objectOfShapeId_.try_emplace(objects_[i]->Shape->GetShapeId(), index);
-        objectOfTop_.try_emplace(objects_[i]->GetTopShape(), index);
-    }
+    EnsurePositions();
     for (size_t i = 0; i < pictures_.size(); ++i) {
         const auto index = static_cast<int32_t>(i);
         if (!pictures_[i].Shape)
@@ -173,6 +169,65 @@ TSheetObjects::TSheetObjects(const TEscherContainerRecord* root, const std::vect
         pictureOfShape_.try_emplace(pictures_[i].Shape, index);
         pictureOfTop_.try_emplace(pictures_[i].Shape->GetTopShape(), index);
     }
+}
+
+void TSheetObjects::EnsurePositions() const
+{
+    std::lock_guard<std::mutex> guard(positionsLock_);
+    if (positioned_)
+        return;
+    objectOfShapeId_.clear();
+    objectOfTop_.clear();
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        const auto index = static_cast<int32_t>(i);
+        if (objects_[i]->Shape)
+            objectOfShapeId_.try_emplace(objects_[i]->Shape->GetShapeId(), index);
+        objectOfTop_.try_emplace(objects_[i]->GetTopShape(), index);
+    }
+    positioned_ = true;
+}
+
+bool TSheetObjects::Forget(const TEscherRecord& top)
+{
+    if (sharedShapeIds_ || pictureOfTop_.count(&top) > 0)
+        return false;
+    ForEachEscherRecord(top, [this](const TEscherRecord& r, int) {
+        const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(&r);
+        if (!shape || !FindShapeOpt(*shape))
+            return;
+        const std::u16string name = ShapeName(*shape);
+        for (auto [at, end] = byName_.equal_range(name); !name.empty() && at != end; ++at)
+            if (at->second == shape) {
+                byName_.erase(at);
+                break;
+            }
+        if (shape->Shape)
+            if (const auto at = byShapeId_.find(shape->Shape->GetShapeId());
+                at != byShapeId_.end() && at->second == shape)
+                byShapeId_.erase(at);
+    });
+    // Its objects stand together in drawing order.
+    const auto first = std::find_if(objects_.begin(), objects_.end(),
+                                    [&top](const TEscherSpContainerRecord* o) { return o->GetTopShape() == &top; });
+    const auto last = std::find_if(first, objects_.end(),
+                                   [&top](const TEscherSpContainerRecord* o) { return o->GetTopShape() != &top; });
+    if (first != last) {
+        objects_.erase(first, last);
+        std::lock_guard<std::mutex> guard(positionsLock_);
+        positioned_ = false;
+    }
+    return true;
+}
+
+void TSheetObjects::Renamed(const TEscherSpContainerRecord& shape, std::u16string_view before)
+{
+    for (auto [at, end] = byName_.equal_range(before); !before.empty() && at != end; ++at)
+        if (at->second == &shape) {
+            byName_.erase(at);
+            break;
+        }
+    if (const std::u16string name = ShapeName(shape); !name.empty())
+        byName_.emplace(name, &shape);
 }
 
 std::u16string ShapeName(const TEscherSpContainerRecord& shape)
@@ -191,6 +246,7 @@ int64_t TSheetObjects::ShapeId(int32_t index) const
 
 int32_t TSheetObjects::FindByShapeId(int64_t id) const
 {
+    EnsurePositions();
     const auto found = objectOfShapeId_.find(id);
     return found == objectOfShapeId_.end() ? -1 : found->second;
 }
@@ -276,6 +332,7 @@ int32_t TSheetObjects::ObjectIndexOfImage(int32_t pictureIndex) const
 {
     if (pictureIndex < 0 || pictureIndex >= static_cast<int32_t>(pictures_.size()))
         return -1;
+    EnsurePositions();
     const auto found = objectOfTop_.find(pictures_[static_cast<size_t>(pictureIndex)].Shape->GetTopShape());
     return found == objectOfTop_.end() ? -1 : found->second;
 }

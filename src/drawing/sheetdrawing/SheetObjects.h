@@ -11,6 +11,7 @@
 // any other text the object of the index given.
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -79,8 +80,19 @@ public:
     bool IsLegacyControl(int32_t index) const;
     bool HasLegacyControls() const;
 
+    // The top-level container is about to leave the drawing: its objects
+    // and shapes leave the lists, so that objects deleted one by one do not
+    // read the whole drawing each. False, with nothing changed, when the
+    // lists cannot follow (it holds a picture, or a shape id was shared):
+    // read them again then.
+    bool Forget(const TEscherRecord& top);
+    // The shape's name was before: the name index follows its new name.
+    void Renamed(const TEscherSpContainerRecord& shape, std::u16string_view before);
+
 private:
     const TEscherContainerRecord* TopLevel(int32_t index) const;
+    // The maps by position, read again after a removal closed up the list.
+    void EnsurePositions() const;
 
     const std::vector<TDrawingPicture>& pictures_;
     std::vector<const TEscherSpContainerRecord*> objects_;
@@ -91,8 +103,11 @@ private:
     // The first object of each shape id, of each top-level shape, and the
     // first picture of each top-level shape and of each shape: a question
     // asked for every object does not walk the lists each time.
-    std::unordered_map<int64_t, int32_t> objectOfShapeId_;
-    std::unordered_map<const TEscherRecord*, int32_t> objectOfTop_;
+    mutable std::unordered_map<int64_t, int32_t> objectOfShapeId_;
+    mutable std::unordered_map<const TEscherRecord*, int32_t> objectOfTop_;
+    mutable bool positioned_ = false;
+    mutable std::mutex positionsLock_;
+    bool sharedShapeIds_ = false;
     std::unordered_map<const TEscherRecord*, int32_t> pictureOfTop_;
     std::unordered_map<const TEscherSpContainerRecord*, int32_t> pictureOfShape_;
 };
