@@ -7,10 +7,16 @@
 #include <mutex>
 #include <string>
 
+// The digests go through OpenSSL's one-shot context structures: key
+// derivation hashes 100,000 times per open, and each EVP digest start
+// allocates a provider context in OpenSSL 3.0.
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/core_names.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
+#include <openssl/md5.h>
 #include <openssl/params.h>
+#include <openssl/sha.h>
 
 #include "core/Base64.h"
 #include "core/ZuraVezException.h"
@@ -34,65 +40,63 @@ void Check(int ok)
         RaiseCryptoError();
 }
 
-const char* HashName(THashKind kind)
-{
-    switch (kind) {
-    case THashKind::Md5: return "MD5";
-    case THashKind::Sha1: return "SHA1";
-    case THashKind::Sha256: return "SHA256";
-    case THashKind::Sha384: return "SHA384";
-    case THashKind::Sha512: return "SHA512";
-    }
-    RaiseZuraVezError(ZvErr::InternalError);
-}
-
-// Fetched once per process; the fetched objects live until exit.
-const EVP_MD* FetchDigest(THashKind kind)
-{
-    static std::once_flag once;
-    static EVP_MD* digests[5] = {};
-    std::call_once(once, [] {
-        for (int i = 0; i < 5; ++i)
-            digests[i] = EVP_MD_fetch(nullptr, HashName(static_cast<THashKind>(i)), nullptr);
-    });
-    const EVP_MD* md = digests[static_cast<int>(kind)];
-    if (!md)
-        RaiseCryptoError();
-    return md;
-}
-
+// A digest on a context held in place: no allocation per digest.
 class TOpenSslHash final : public THashAlgorithm {
 public:
-    explicit TOpenSslHash(THashKind kind) : md_(FetchDigest(kind)), ctx_(EVP_MD_CTX_new()), size_(HashByteSize(kind))
-    {
-        if (!ctx_)
-            RaiseCryptoError();
-        Restart();
-    }
-    ~TOpenSslHash() override { EVP_MD_CTX_free(ctx_); }
-    TOpenSslHash(const TOpenSslHash&) = delete;
-    TOpenSslHash& operator=(const TOpenSslHash&) = delete;
+    explicit TOpenSslHash(THashKind kind) : kind_(kind), size_(HashByteSize(kind)) { Restart(); }
 
     int32_t HashSize() const override { return size_ * 8; }
     void Update(const uint8_t* data, size_t count) override
     {
-        if (count > 0)
-            Check(EVP_DigestUpdate(ctx_, data, count));
+        if (count == 0)
+            return;
+        int ok = 0;
+        switch (kind_) {
+        case THashKind::Md5: ok = MD5_Update(&ctx_.Md5, data, count); break;
+        case THashKind::Sha1: ok = SHA1_Update(&ctx_.Sha1, data, count); break;
+        case THashKind::Sha256: ok = SHA256_Update(&ctx_.Sha256, data, count); break;
+        case THashKind::Sha384: ok = SHA384_Update(&ctx_.Sha512, data, count); break;
+        case THashKind::Sha512: ok = SHA512_Update(&ctx_.Sha512, data, count); break;
+        }
+        Check(ok);
     }
     void Finish(uint8_t* digest) override
     {
-        unsigned int n = 0;
-        Check(EVP_DigestFinal_ex(ctx_, digest, &n));
+        int ok = 0;
+        switch (kind_) {
+        case THashKind::Md5: ok = MD5_Final(digest, &ctx_.Md5); break;
+        case THashKind::Sha1: ok = SHA1_Final(digest, &ctx_.Sha1); break;
+        case THashKind::Sha256: ok = SHA256_Final(digest, &ctx_.Sha256); break;
+        case THashKind::Sha384: ok = SHA384_Final(digest, &ctx_.Sha512); break;
+        case THashKind::Sha512: ok = SHA512_Final(digest, &ctx_.Sha512); break;
+        }
+        Check(ok);
         Restart();
     }
 
 protected:
-    void Restart() override { Check(EVP_DigestInit_ex2(ctx_, md_, nullptr)); }
+    void Restart() override
+    {
+        int ok = 0;
+        switch (kind_) {
+        case THashKind::Md5: ok = MD5_Init(&ctx_.Md5); break;
+        case THashKind::Sha1: ok = SHA1_Init(&ctx_.Sha1); break;
+        case THashKind::Sha256: ok = SHA256_Init(&ctx_.Sha256); break;
+        case THashKind::Sha384: ok = SHA384_Init(&ctx_.Sha512); break;
+        case THashKind::Sha512: ok = SHA512_Init(&ctx_.Sha512); break;
+        }
+        Check(ok);
+    }
 
 private:
-    const EVP_MD* md_;
-    EVP_MD_CTX* ctx_;
+    THashKind kind_;
     int32_t size_;
+    union {
+        MD5_CTX Md5;
+        SHA_CTX Sha1;
+        SHA256_CTX Sha256;
+        SHA512_CTX Sha512;
+    } ctx_{};
 };
 
 std::string CipherName(TCipherAlgorithm algorithm, int32_t bits, TCipherMode mode)
