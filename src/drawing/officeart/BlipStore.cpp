@@ -554,6 +554,49 @@ int32_t TEscherBSERecord::CompareRec(const TEscherRecord& other) const
 
 // --- Blip store ------------------------------------------------------------------
 
+namespace {
+
+// What CompareRec compares first: entries that differ here differ.
+uint64_t EntryKey(const TEscherRecord& entry)
+{
+    const TByteSpan data = entry.GetData();
+    uint64_t key = 1469598103934665603ull ^ static_cast<uint64_t>(entry.Length);
+    for (size_t i = 2; i < 18 && i < data.size(); ++i)
+        key = (key ^ data[i]) * 1099511628211ull;
+    return key;
+}
+
+} // namespace
+
+int32_t TEscherBStoreRecord::FindEqual(const TEscherBSERecord& entry)
+{
+    if (indexedVersion_ != Children.Version()) {
+        byKey_.clear();
+        for (int32_t i = 0; i < Children.Count(); ++i)
+            if (dynamic_cast<const TEscherBSERecord*>(Children[i]))
+                byKey_.emplace(EntryKey(*Children[i]), i);
+        indexedVersion_ = Children.Version();
+    }
+    int32_t found = -1;
+    for (auto [at, end] = byKey_.equal_range(EntryKey(entry)); at != end; ++at)
+        if ((found < 0 || at->second < found) && Children[at->second]->CompareRec(entry) == 0)
+            found = at->second;
+    return found;
+}
+
+TEscherBSERecord& TEscherBStoreRecord::AddEntry(std::unique_ptr<TEscherBSERecord> entry)
+{
+    const bool indexed = indexedVersion_ == Children.Version();
+    TEscherBSERecord& added = *entry;
+    Children.Add(std::move(entry));
+    added.BlipIndex = Children.Count();
+    if (indexed) {
+        byKey_.emplace(EntryKey(added), Children.Count() - 1);
+        indexedVersion_ = Children.Version();
+    }
+    return added;
+}
+
 TEscherBStoreRecord::TEscherBStoreRecord(const TEscherRecordHeader& header, TEscherContainerRecord* parent,
                                          TEscherDwgCache* dwgCache, TEscherDwgGroupCache* groupCache)
     : TEscherContainerRecord(header, parent, dwgCache, groupCache)

@@ -5,6 +5,8 @@
 // stored picture back as a file (DIBs with a BMP file header, WMFs with a
 // placeable header, metafiles inflated).
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
 
 #include "core/ByteArray.h"
 #include "drawing/officeart/EscherRecord.h"
@@ -82,12 +84,23 @@ public:
     // The entry a shape names by its 1-based index; nil when there is none.
     TEscherBSERecord* GetEntry(int32_t blipIndex) const;
     void Renumber();
+    // The position (0-based) of an entry equal to this one (CompareRec), or
+    // -1: through an index of the entries by size and identifier, read
+    // again when the entries changed otherwise than through AddEntry, so
+    // that storing pictures one by one does not compare each with all.
+    int32_t FindEqual(const TEscherBSERecord& entry);
+    // Appends the entry, numbered by its position, and indexes it.
+    TEscherBSERecord& AddEntry(std::unique_ptr<TEscherBSERecord> entry);
 
 protected:
     TEscherLoadContext CopyLoadContext(TEscherDwgCache* dwgCache, TEscherDwgGroupCache* groupCache) const override
     {
         return {dwgCache, groupCache, false, false, true};
     }
+
+private:
+    std::unordered_multimap<uint64_t, int32_t> byKey_;
+    uint64_t indexedVersion_ = UINT64_MAX;
 };
 
 // Drawing-group header (0xF006): shape-id clusters of 1024 ids.

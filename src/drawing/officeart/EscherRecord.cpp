@@ -233,6 +233,7 @@ void TEscherRecordList::Add(std::unique_ptr<TEscherRecord> record)
 {
     items_.push_back(std::move(record));
     sorted_ = false;
+    ++version_;
 }
 
 void TEscherRecordList::Insert(int32_t index, std::unique_ptr<TEscherRecord> record)
@@ -241,6 +242,7 @@ void TEscherRecordList::Insert(int32_t index, std::unique_ptr<TEscherRecord> rec
         RaiseEscherLoad();
     items_.insert(items_.begin() + index, std::move(record));
     sorted_ = false;
+    ++version_;
 }
 
 void TEscherRecordList::Delete(int32_t index)
@@ -248,6 +250,7 @@ void TEscherRecordList::Delete(int32_t index)
     if (index < 0 || index >= Count())
         RaiseEscherLoad();
     items_.erase(items_.begin() + index);
+    ++version_;
 }
 
 void TEscherRecordList::Exchange(int32_t a, int32_t b)
@@ -256,6 +259,7 @@ void TEscherRecordList::Exchange(int32_t a, int32_t b)
         RaiseEscherLoad();
     std::swap(items_[static_cast<size_t>(a)], items_[static_cast<size_t>(b)]);
     sorted_ = false;
+    ++version_;
 }
 
 int32_t TEscherRecordList::IndexOf(const TEscherRecord* record) const
@@ -271,6 +275,7 @@ void TEscherRecordList::Sort()
     std::stable_sort(items_.begin(), items_.end(),
                      [](const auto& a, const auto& b) { return a->CompareRec(*b) < 0; });
     sorted_ = true;
+    ++version_;
 }
 
 bool TEscherRecordList::Find(const TEscherRecord& key, int32_t& index) const
@@ -299,6 +304,7 @@ void TEscherRecordList::Clear()
 {
     while (!items_.empty())
         items_.pop_back();
+    ++version_;
 }
 
 // --- Container -----------------------------------------------------------------

@@ -205,10 +205,14 @@ public:
 
     auto begin() const { return items_.begin(); }
     auto end() const { return items_.end(); }
+    // Changes at every addition, removal or move: an index of the list tells
+    // by it whether it still matches.
+    uint64_t Version() const { return version_; }
 
 private:
     std::vector<std::unique_ptr<TEscherRecord>> items_;
     bool sorted_ = false;
+    uint64_t version_ = 0;
 };
 
 class TEscherContainerRecord : public TEscherRecord {

@@ -163,17 +163,15 @@ int32_t StorePicture(TDrawingGroup& group, TByteSpan bytes, TXlsImgType kind)
     const TEscherRecordHeader header = ReadEscherHeader(TByteSpan(entry).first(8));
     auto added = std::make_unique<TEscherBSERecord>(header, TBytes(entry.begin() + 8, entry.end()), &store, nullptr,
                                                     group.GroupCache());
-    for (int32_t i = 0; i < store.Children.Count(); ++i)
-        if (auto* same = dynamic_cast<TEscherBSERecord*>(store.Children[i]); same && same->CompareRec(*added) == 0) {
-            same->AddRef();
-            return i + 1;
-        }
+    if (const int32_t same = store.FindEqual(*added); same >= 0) {
+        static_cast<TEscherBSERecord*>(store.Children[same])->AddRef();
+        return same + 1;
+    }
     added->AddRef();
     // Appended: the entries before keep their numbers, and only the new
     // one is measured.
     const int64_t size = added->TotalSizeNoSplit();
-    store.Children.Add(std::move(added));
-    static_cast<TEscherBSERecord*>(store.Children[store.Children.Count() - 1])->BlipIndex = store.Children.Count();
+    store.AddEntry(std::move(added));
     store.Pre = static_cast<uint16_t>(0xF | (std::min(store.Children.Count(), 0xFFF) << 4));
     ChangeEscherLengths(store, size);
     return store.Children.Count();
