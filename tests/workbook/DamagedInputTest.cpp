@@ -11,12 +11,17 @@
 #include "ReportCollector.h"
 #include "TestData.h"
 #include "WorkbookFixtures.h"
+#include "app/WorkbookDump.h"
+#include "drawingmodel/chart/ChartTree.h"
 #include "drawing/EscherFixture.h"
 #include "core/SheetLimits.h"
 #include "core/ZuraVezException.h"
+#include "formulas/ParsedTokenList.h"
+#include "formulas/ParsedTokens.h"
 #include "containers/Ole2File.h"
 #include "platform/Stream.h"
 #include "platform/Utf.h"
+#include "workbook/XlsCharts.h"
 #include "workbook/XlsFile.h"
 
 namespace zv {
@@ -703,6 +708,55 @@ TEST(DamagedInput, InsertsThatWouldPushLinksOrNotesOffTheSheetRaise)
         } else {
             EXPECT_EQ(file.GetCommentText(c.Rows ? lastRow : 3, c.Rows ? 3 : lastCol).ToString(), u"note");
         }
+    }
+}
+
+// An edit that raises changes nothing: the workbook's dump (cells,
+// formulas, names, links, charts, every sheet) is the same before and after.
+TEST(DamagedInput, AnEditThatRaisesLeavesTheWorkbookAsItWas)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TXlsFile&)> Prepare, Edit;
+        int Code;
+    };
+    // The values link of the chart of sheet 2, which reads Sheet1!$B$2:$B$6,
+    // with a token whose references this system does not read after it.
+    const auto unreadChartLink = [](TXlsFile& f) {
+        f.Open(Utf8ToUtf16(zvtest::TestData("biff8/poi__WithThreeCharts.xls")));
+        const std::vector<TWorkbookChartPtr> charts = ListXlsCharts(f, 1);
+        ASSERT_FALSE(charts.empty());
+        for (TChartAIRecord* link : charts[0]->Def->Cache().AIRecords)
+            if (link->LinkId == TChartAIRecord::LinkValues && link->Tokens && link->Tokens->Count() > 0) {
+                TParsedTokenListBuilder tokens;
+                for (int32_t i = 0; i < link->Tokens->Count(); ++i)
+                    tokens.Add(link->Tokens->GetToken(i)->Clone());
+                tokens.Add(MakeToken<TUnsupportedToken>(0, 0x18));
+                link->Tokens = tokens.ToTokenList();
+                link->ClearFormulaBounds();
+                return;
+            }
+        ADD_FAILURE() << "no values link";
+    };
+    const auto rows = [](int32_t first, int32_t last) {
+        return TXlsCellRange::Create(first, 1, last, MaxColumn() + 1);
+    };
+    const TCase cases[] = {
+        {"a chart link that cannot follow a row insert", unreadChartLink,
+         [&](TXlsFile& f) { f.InsertAndCopyRange(rows(1, 1), TFlxInsertMode::ShiftRowDown); }, 28},
+        {"a chart link that cannot follow a row delete", unreadChartLink,
+         [&](TXlsFile& f) { f.DeleteRange(rows(1, 1), TFlxInsertMode::ShiftRowDown); }, 28},
+        {"a chart link that cannot follow a move", unreadChartLink,
+         [](TXlsFile& f) { f.MoveRange(TXlsCellRange::Create(2, 2, 6, 2), 2, 8, TFlxInsertMode::NoneDown); }, 28},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TXlsFile file;
+        c.Prepare(file);
+        file.SetActiveSheetIndex(1);
+        const std::string before = vf::DumpWorkbook(file, {});
+        EXPECT_EQ(XlsErrOf([&] { c.Edit(file); }), c.Code);
+        EXPECT_EQ(vf::DumpWorkbook(file, {}), before);
     }
 }
 
