@@ -711,6 +711,20 @@ TEST(DamagedInput, InsertsThatWouldPushLinksOrNotesOffTheSheetRaise)
     }
 }
 
+// The coded error the call raises ("XlsErr 28", "ZvErr 20"), "none" for none.
+template <class F>
+std::string CodedErrorOf(F&& f)
+{
+    try {
+        f();
+    } catch (const EZuraVezXlsAdapterException& e) {
+        return "XlsErr " + std::to_string(static_cast<int>(e.ErrorCode()));
+    } catch (const EZuraVezCoreException& e) {
+        return "ZvErr " + std::to_string(static_cast<int>(e.ErrorCode()));
+    }
+    return "none";
+}
+
 // An edit that raises changes nothing: the workbook's dump (cells,
 // formulas, names, links, charts, every sheet) is the same before and after.
 TEST(DamagedInput, AnEditThatRaisesLeavesTheWorkbookAsItWas)
@@ -718,7 +732,7 @@ TEST(DamagedInput, AnEditThatRaisesLeavesTheWorkbookAsItWas)
     struct TCase {
         const char* Name;
         std::function<void(TXlsFile&)> Prepare, Edit;
-        int Code;
+        const char* Error;
     };
     // The values link of the chart of sheet 2, which reads Sheet1!$B$2:$B$6,
     // with a token whose references this system does not read after it.
@@ -741,13 +755,32 @@ TEST(DamagedInput, AnEditThatRaisesLeavesTheWorkbookAsItWas)
     const auto rows = [](int32_t first, int32_t last) {
         return TXlsCellRange::Create(first, 1, last, MaxColumn() + 1);
     };
+    // A new workbook whose B2 reads a sheet of another book.
+    const auto linked = [](TXlsFile& f) {
+        f.NewFile(1);
+        f.SetCellFormula(2, 2, u"='[Other.xlsx]S'!A1*2", -1);
+    };
+    const auto name = [](const char16_t* formula) {
+        TXlsFile::TNamedRangeText range;
+        range.Name = u"Total";
+        range.Formula = formula;
+        return range;
+    };
     const TCase cases[] = {
         {"a chart link that cannot follow a row insert", unreadChartLink,
-         [&](TXlsFile& f) { f.InsertAndCopyRange(rows(1, 1), TFlxInsertMode::ShiftRowDown); }, 28},
+         [&](TXlsFile& f) { f.InsertAndCopyRange(rows(1, 1), TFlxInsertMode::ShiftRowDown); }, "XlsErr 28"},
         {"a chart link that cannot follow a row delete", unreadChartLink,
-         [&](TXlsFile& f) { f.DeleteRange(rows(1, 1), TFlxInsertMode::ShiftRowDown); }, 28},
+         [&](TXlsFile& f) { f.DeleteRange(rows(1, 1), TFlxInsertMode::ShiftRowDown); }, "XlsErr 28"},
         {"a chart link that cannot follow a move", unreadChartLink,
-         [](TXlsFile& f) { f.MoveRange(TXlsCellRange::Create(2, 2, 6, 2), 2, 8, TFlxInsertMode::NoneDown); }, 28},
+         [](TXlsFile& f) { f.MoveRange(TXlsCellRange::Create(2, 2, 6, 2), 2, 8, TFlxInsertMode::NoneDown); },
+         "XlsErr 28"},
+        // A text that does not parse leaves no link, sheet or name behind.
+        {"a cell formula naming a new book that does not parse", linked,
+         [](TXlsFile& f) { f.SetCellFormula(1, 1, u"='[New.xlsx]S'!A1+SUM(1,", -1); }, "ZvErr 20"},
+        {"a cell formula naming a new sheet of a linked book that does not parse", linked,
+         [](TXlsFile& f) { f.SetCellFormula(1, 1, u"='[Other.xlsx]T'!A1+)", -1); }, "ZvErr 14"},
+        {"a name naming a new book whose formula does not parse", linked,
+         [&](TXlsFile& f) { f.AddNamedRange(name(u"'[New.xlsx]S'!A1+NoSuchName+)")); }, "ZvErr 13"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -755,7 +788,7 @@ TEST(DamagedInput, AnEditThatRaisesLeavesTheWorkbookAsItWas)
         c.Prepare(file);
         file.SetActiveSheetIndex(1);
         const std::string before = vf::DumpWorkbook(file, {});
-        EXPECT_EQ(XlsErrOf([&] { c.Edit(file); }), c.Code);
+        EXPECT_EQ(CodedErrorOf([&] { c.Edit(file); }), c.Error);
         EXPECT_EQ(vf::DumpWorkbook(file, {}), before);
     }
 }
