@@ -978,7 +978,10 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
                               "<externalLink xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
                                   "\"><externalBook r:id=\"rId9\"><sheetNames><sheetName val=\"One\"/>"
                                   "</sheetNames></externalBook></externalLink>");
-    cases.push_back({"an external book without its relationship id", cases.back().Package});
+    cases.push_back({"a sheet without a name", sheet("", "")});
+    cases.back().Package.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                                      "\"><sheets><sheet sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+    cases.push_back({"an external book without its relationship id", cases[cases.size() - 2].Package});
     cases.back().Package.Part("/xl/externalLinks/externalLink1.xml",
                               "<externalLink xmlns=\"" + MainNs + "\"><externalBook><sheetNames>"
                               "<sheetName val=\"One\"/></sheetNames></externalBook></externalLink>");
