@@ -6,8 +6,8 @@
 //   damage_sweep [--jobs N] [--timeout S] [--per-id N] [--fields N]
 //                [--only X,Y] [--save N PATH] FILE...
 //
-// A binary workbook (a compound file's "Workbook" or "Book" stream, or a bare
-// BIFF2-4 stream) is walked record by record. For each record id, the first
+// A binary workbook (a compound file's "Workbook" or "Book" stream, a bare
+// BIFF2-4 stream, or a Pocket Excel stream) is walked record by record. For each record id, the first
 // --per-id records of it (default 1) are damaged in turn: the body cut to 0
 // bytes, to half and to one byte short; each of the first --fields 16-bit
 // fields (default 4) set to 0xFFFF and to 0x8000; the record dropped; the
@@ -21,6 +21,10 @@
 // the first element of each name in its first part has each attribute
 // (--fields 2 or more: up to 4 * --fields of them) dropped and set to "-1",
 // "NaN", "99999999999" and "abc".
+//
+// A Pocket Excel record's body has a length its id fixes, so instead of
+// cutting the body the stream is cut inside it (and inside the strings or
+// tokens after it); a formula's first token is also set to 0xFF.
 //
 // --only keeps the record ids (hex, as 0x0085) or element names given.
 // --save writes mutant N of the single FILE to PATH instead of sweeping.
@@ -57,6 +61,7 @@
 
 #include "app/ToolMain.h"
 #include "app/WorkbookDump.h"
+#include "biff/PxlRecordLoader.h"
 #include "biff/RecordIds.h"
 #include "containers/Ole2File.h"
 #include "containers/ZipFileList.h"
@@ -373,6 +378,104 @@ std::vector<TMutant> BiffMutants(std::shared_ptr<const TBiffBook> book, const TO
         if (i + 1 < records->size())
             out.push_back({where, "next dropped (" + Hex((*records)[i + 1].Id) + ")", [book, records, end, i] {
                                return book->Wrap(Rebuild(book->Stream(), *records, end, i + 1, nullptr));
+                           }});
+    }
+    return out;
+}
+
+// --- Pocket Excel ------------------------------------------------------------------
+
+// A record of a Pocket Excel stream: its one-byte id, the fixed body after it
+// and the strings and tokens after the body.
+struct TPxlRecordAt {
+    size_t Offset;
+    uint8_t Id;
+    size_t Length, Tail;
+    size_t End() const { return Offset + 1 + Length + Tail; }
+};
+
+std::vector<TPxlRecordAt> WalkPxlRecords(const Bytes& s)
+{
+    std::vector<TPxlRecordAt> records;
+    const int version = s.size() >= 3 && U16At(s, 1) != 0x0009 ? 2 : 1;
+    size_t p = 0;
+    while (p < s.size()) {
+        try {
+            const auto length = static_cast<size_t>(zv::PxlRecordLength(s[p], version));
+            if (length > s.size() - p - 1)
+                break;
+            const size_t tail = zv::PxlTailLength(s[p], zv::TByteSpan(s.data() + p + 1, length), version);
+            if (tail > s.size() - p - 1 - length)
+                break;
+            records.push_back({p, s[p], length, tail});
+            p += 1 + length + tail;
+        } catch (const std::exception&) {
+            break;
+        }
+    }
+    return records;
+}
+
+// The stream with the bytes of [from, to) replaced.
+Bytes Spliced(const Bytes& s, size_t from, size_t to, const Bytes& with)
+{
+    Bytes out(s.begin(), s.begin() + static_cast<long>(from));
+    Append(out, with);
+    out.insert(out.end(), s.begin() + static_cast<long>(to), s.end());
+    return out;
+}
+
+// Each record's body has fixed lengths, so a cut body cannot be told from the
+// next record: the stream is cut inside the record instead (in its body, and
+// in its strings or tokens when it has any). The 16-bit fields are the
+// body's, and a record with tokens has its first token set to 0xFF.
+std::vector<TMutant> PxlMutants(std::shared_ptr<const Bytes> stream, const TOptions& opt)
+{
+    std::vector<TMutant> out;
+    auto records = std::make_shared<std::vector<TPxlRecordAt>>(WalkPxlRecords(*stream));
+    std::map<uint8_t, int> seen;
+    for (size_t i = 0; i < records->size(); ++i) {
+        const TPxlRecordAt r = (*records)[i];
+        if (++seen[r.Id] > opt.PerId)
+            continue;
+        const unsigned biffId = static_cast<unsigned>(zv::PxlToBiff8RecordId(r.Id));
+        if (!opt.Only.empty() && !opt.Only.count(Hex(r.Id)) && !opt.Only.count(Hex(biffId)))
+            continue;
+        const std::string where = "rec " + Hex(r.Id) + " " + zv::Utf16ToUtf8(zv::biff::RecordName(biffId)) + " #" +
+                                  std::to_string(seen[r.Id]) + " @" + std::to_string(r.Offset);
+        std::set<size_t> cuts;
+        if (r.Length > 0)
+            cuts.insert(r.Offset + 1 + r.Length / 2);
+        if (r.Tail > 0)
+            cuts.insert(r.Offset + 1 + r.Length + r.Tail / 2);
+        for (size_t cut : cuts)
+            out.push_back({where, "stream cut at " + std::to_string(cut), [stream, cut] {
+                               return Bytes(stream->begin(), stream->begin() + static_cast<long>(cut));
+                           }});
+        for (int f = 0; f < opt.Fields; ++f) {
+            const size_t at = 2 * static_cast<size_t>(f);
+            if (at + 2 > r.Length)
+                break;
+            for (unsigned value : {0xFFFFu, 0x8000u})
+                out.push_back({where, "u16 at " + std::to_string(at) + " = " + Hex(value), [stream, r, at, value] {
+                                   Bytes b = *stream;
+                                   b[r.Offset + 1 + at] = static_cast<uint8_t>(value);
+                                   b[r.Offset + 2 + at] = static_cast<uint8_t>(value >> 8);
+                                   return b;
+                               }});
+        }
+        if (biffId == 0x0006 && r.Tail > 0)
+            out.push_back({where, "token 0 = 0xFF", [stream, r] {
+                               Bytes b = *stream;
+                               b[r.Offset + 1 + r.Length] = 0xFF;
+                               return b;
+                           }});
+        if (i > 0)
+            out.push_back({where, "dropped", [stream, r] { return Spliced(*stream, r.Offset, r.End(), {}); }});
+        if (i + 1 < records->size())
+            out.push_back({where, "next dropped (" + Hex((*records)[i + 1].Id) + ")", [stream, records, i] {
+                               const TPxlRecordAt& n = (*records)[i + 1];
+                               return Spliced(*stream, n.Offset, n.End(), {});
                            }});
     }
     return out;
@@ -721,6 +824,13 @@ bool Mutate(const std::string& path, const TOptions& opt, std::vector<TMutant>& 
         }
         undamaged = ZipArchive(*parts);
         mutants = XlsxMutants(parts, opt);
+        return true;
+    }
+    source.Seek(0, zv::TSeekOrigin::Begin);
+    if (zv::TPxlRecordLoader::CheckHeader(source)) {
+        auto stream = std::make_shared<const Bytes>(raw);
+        undamaged = raw;
+        mutants = PxlMutants(stream, opt);
         return true;
     }
     if (raw.size() >= 4 && (U16At(raw, 0) & 0xFF) == 0x09) {  // a BOF of BIFF2 to BIFF4

@@ -7,10 +7,14 @@
 #include "biff/SettingsRecords.h"
 #include "core/ByteReader.h"
 #include "core/CodePages.h"
+#include "core/NumberConversions.h"
+#include "core/ZuraVezErrorInfo.h"
+#include "core/ZuraVezException.h"
 #include "core/SheetLimits.h"
 #include "model/Biff8XFMap.h"
 #include "model/BoundSheet.h"
 #include "model/CellList.h"
+#include "model/FontRecord.h"
 #include "model/RkNumber.h"
 #include "model/Sheet.h"
 #include "model/Window.h"
@@ -21,6 +25,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace zv {
 
@@ -50,6 +55,24 @@ const TPxlRecord& FindRecord(int32_t id)
         if (r.Id == id)
             return r;
     RaiseXlsAdapterError(XlsErr::UnknownPocketExcelToken, {id});
+}
+
+// The errors of a record's content, as opposed to the stream's order or a
+// password: tokens that do not read, a cell off the sheet.
+bool IsContentError(XlsErr code)
+{
+    return code == XlsErr::ErrorReadingRecord || code == XlsErr::UnsupportedFormulaToken ||
+           code == XlsErr::InvalidRow || code == XlsErr::InvalidColumn;
+}
+
+// The BIFF8 id a record is read as, for reports: "0x0006".
+std::u16string HexId(int32_t id)
+{
+    static constexpr char16_t Digits[] = u"0123456789ABCDEF";
+    std::u16string hex = u"0x";
+    for (int shift = 12; shift >= 0; shift -= 4)
+        hex += Digits[(id >> shift) & 0xF];
+    return hex;
 }
 
 [[noreturn]] void RaiseNotPxl() { RaiseXlsAdapterError(XlsErr::InvalidPocketExcel); }
@@ -175,16 +198,16 @@ void TPxlRecordLoader::LoadRawRecord(TMiscRecordList&, int32_t&) { RaiseXlsAdapt
 
 TRecordPtr<TBaseRecord> TPxlRecordLoader::LoadChartRecord(TRCX*) { RaiseNotPxl(); }
 
-size_t TPxlRecordLoader::TailLength(int32_t pxlId, TByteSpan body) const
+size_t PxlTailLength(int32_t id, TByteSpan body, int32_t version)
 {
     TByteReader r(body);
-    const size_t unit = version_ >= 2 ? 2 : 1;
-    switch (PxlToBiff8RecordId(pxlId)) {
+    const size_t unit = version >= 2 ? 2 : 1;
+    switch (PxlToBiff8RecordId(id)) {
     case IdLabel: return unit * r.U16At(5);
     case IdFormula: return r.U16At(14);
-    case IdString: return unit * (version_ >= 2 ? r.U16At(0) : r.U8At(0));
+    case IdString: return unit * (version >= 2 ? r.U16At(0) : r.U8At(0));
     case 0x0018: {
-        const size_t lead = version_ >= 2 ? 2 : 0;
+        const size_t lead = version >= 2 ? 2 : 0;
         return unit * r.U8At(lead) + r.U16At(lead + 1);
     }
     case IdFormat: return unit * r.U8At(0);
@@ -210,7 +233,7 @@ void TPxlRecordLoader::SeekToSheet(int32_t sheetIndex, TWorkbookGlobals&)
         const size_t length = static_cast<size_t>(PxlRecordLength(id, version_));
         if (length > bytes_.size() - at - 1)
             break;
-        const size_t tail = TailLength(id, TByteSpan(bytes_.data() + at + 1, length));
+        const size_t tail = PxlTailLength(id, TByteSpan(bytes_.data() + at + 1, length), version_);
         if (tail > bytes_.size() - at - 1 - length)
             break;
         at += 1 + length + tail;
@@ -218,7 +241,17 @@ void TPxlRecordLoader::SeekToSheet(int32_t sheetIndex, TWorkbookGlobals&)
     RaiseXlsAdapterError(XlsErr::InvalidFile);
 }
 
-void TPxlRecordLoader::AfterLoad(TWorkbookGlobals&) {}
+void TPxlRecordLoader::AfterLoad(TWorkbookGlobals& globals)
+{
+    // The load stops after the sheets the list names; a section after them
+    // belongs to no sheet. A virtual read may stop anywhere.
+    if (readVirtually_ || pos_ >= bytes_.size() || pxlId_ != 0x09)
+        return;
+    ReportInvalidValue(u"The file holds a sheet at offset " + IntToStr(static_cast<int64_t>(pos_) - 1) +
+                           u" past the " + IntToStr(globals.SheetCount()) +
+                           u" its sheet list names; it and what follows were left out.",
+                       dispatcher_.FileName());
+}
 
 TRecordPtr<TBOFRecord> TPxlRecordLoader::LoadBofRecord()
 {
@@ -227,11 +260,13 @@ TRecordPtr<TBOFRecord> TPxlRecordLoader::LoadBofRecord()
         dispatcher_.SetLastRecordId(id);
         if (id != IdBof) {
             // Its strings and tokens too, so that the next header is one.
-            ReadBytes(TailLength(pxlId_, body));
+            ReadBytes(PxlTailLength(pxlId_, body, version_));
             ReadHeader();
             return nullptr;
         }
         ++bofsRead_;
+        frozen_ = false;
+        readVirtually_ = readVirtually_ || VirtualReader != nullptr;
         TByteReader r(body);
         const int32_t fileVersion = r.U16At(0);
         if (version_ == 0) {
@@ -254,19 +289,93 @@ TRecordPtr<TBOFRecord> TPxlRecordLoader::LoadBofRecord()
     });
 }
 
+size_t TPxlRecordLoader::RecordEnd() const
+{
+    if (Header.Size > bytes_.size() - pos_)
+        return std::string::npos;
+    const size_t tail = PxlTailLength(pxlId_, TByteSpan(bytes_.data() + pos_, Header.Size), version_);
+    if (tail > bytes_.size() - pos_ - Header.Size)
+        return std::string::npos;
+    return pos_ + Header.Size + tail;
+}
+
 void TPxlRecordLoader::LoadRecord(TRCX* rcx, bool isGlobals)
 {
-    InRecordContext(Header.Id, static_cast<int64_t>(pos_) - 1, [&](int32_t id) {
+    const auto offset = static_cast<int64_t>(pos_) - 1;
+    InRecordContext(Header.Id, offset, [&](int32_t id) {
         TRCX local;
         TRCX& r = rcx ? *rcx : local;
+        const size_t end = RecordEnd();
+        if (end == std::string::npos) {
+            // The file was cut inside the record: what came before stays,
+            // and the section ends there.
+            ReportInvalidValue(u"The file ends inside the record " + HexId(id) + u" at offset " + IntToStr(offset) +
+                                   u"; it and the records after it are missing.",
+                               dispatcher_.FileName());
+            pos_ = bytes_.size();
+            ReadHeader();
+            dispatcher_.AddEof(MakeRecord<TEOFRecord>(), isGlobals);
+            return;
+        }
+        if (id == IdBof) {
+            // The section lost its EOF: it ends here, and the BOF starts
+            // the next one.
+            ReportInvalidValue(u"The section before the BOF at offset " + IntToStr(offset) +
+                                   u" ends without its EOF; it was closed there.",
+                               dispatcher_.FileName());
+            dispatcher_.AddEof(MakeRecord<TEOFRecord>(), isGlobals);
+            return;
+        }
+        // A formula's text result goes with the formula that was dropped.
+        const bool ofDropped = droppedFormula_ && id == IdString;
+        droppedFormula_ = false;
+        if (ofDropped) {
+            pos_ = end;
+            ReadHeader();
+            return;
+        }
         TByteSpan body = ReadBody();
         r.Row = body.size() >= 3 ? TByteReader::Load16(body.data()) : 0;
         r.Col = 0;
         r.XF = 0;
-        Dispatch(id, body, r, isGlobals);
+        try {
+            Dispatch(id, body, r, isGlobals);
+        } catch (const EZuraVezXlsAdapterException& e) {
+            if (!DropsDamagedRecord(id, offset, e))
+                throw;
+            pos_ = end;
+            ReadHeader();
+            dispatcher_.SetLastRecordId(0);
+            return;
+        }
         ReadHeader();
         dispatcher_.SetLastRecordId(id);
     });
+}
+
+bool TPxlRecordLoader::DropsDamagedRecord(int32_t id, int64_t offset, const EZuraVezXlsAdapterException& e)
+{
+    // A password, or a record out of its order (a text result without its
+    // formula), fails the load as the format says.
+    if (!IsContentError(e.ErrorCode()))
+        return false;
+    if (id == IdFormula)
+        droppedFormula_ = true;
+    // Fonts and cell formats are named by their position: a default one
+    // keeps the place of one that does not read.
+    std::u16string kept = u"it was dropped";
+    if (id == IdFont) {
+        globals_.Fonts.Add(TFontRecord::CreateFromFontFlag(TZvFont::CreateDefault(), false));
+        kept = u"a default one takes its place";
+    } else if (id == IdXF) {
+        const std::vector<uint8_t> zeros(20, 0);
+        dispatcher_.AddXF(TXFRecord::CreateFromBiff8(zeros, nullptr, globals_.Patterns, globals_.Borders));
+        kept = u"a default one takes its place";
+    }
+    ReportInvalidValue(u"The record " + HexId(id) + u" at offset " + IntToStr(offset) + u" does not read (" +
+                           e.Message() + u"); " + kept + u".",
+                       dispatcher_.FileName());
+    return true;
 }
 
 void TPxlRecordLoader::ReadCellAddress(TByteSpan body, TRCX& rcx) const
@@ -424,7 +533,8 @@ void TPxlRecordLoader::Dispatch(int32_t id, TByteSpan body, TRCX& rcx, bool isGl
         Put16(window, 2, r.U16At(0));
         Put16(window, 4, r.U8At(2));
         window[0] = 0xB6;
-        if (version_ >= 2 && (r.U8At(3) & 0x08))
+        frozen_ = version_ >= 2 && (r.U8At(3) & 0x08);
+        if (frozen_)
             window[0] |= 0x08;
         if (version_ >= 2 && (r.U8At(4) & 1))
             window[1] |= 0x01;
@@ -434,6 +544,15 @@ void TPxlRecordLoader::Dispatch(int32_t id, TByteSpan body, TRCX& rcx, bool isGl
         return;
     }
     case 0x0041: {
+        // Frozen panes split at a row and column count, which must lie on
+        // the sheet.
+        if (frozen_ && (r.U16At(0) > MaxColumn() || r.U16At(2) > MaxRow())) {
+            ReportInvalidValue(u"The frozen panes of the PANE record split the sheet at column " +
+                                   IntToStr(r.U16At(0)) + u" and row " + IntToStr(r.U16At(2)) +
+                                   u", off the sheet; the sheet keeps no panes.",
+                               dispatcher_.FileName());
+            return;
+        }
         std::vector<uint8_t> pane(body.begin(), body.end());
         pane.resize(10, 0);
         if (!isGlobals)
@@ -509,7 +628,18 @@ void TPxlRecordLoader::LoadName(TByteSpan body)
         if (wide)
             out.push_back(static_cast<uint8_t>(c >> 8));
     }
-    const TBytes tokens = ConvertTokens(tokenCount);
+    // Formulas name the names by position: one whose tokens do not read
+    // keeps its place without a formula.
+    TBytes tokens(2, 0);
+    try {
+        tokens = ConvertTokens(tokenCount);
+    } catch (const EZuraVezXlsAdapterException& e) {
+        if (!IsContentError(e.ErrorCode()))
+            throw;
+        ReportInvalidValue(u"The formula of the name \"" + name + u"\" does not read (" + e.Message() +
+                               u"); the name keeps its place without it.",
+                           dispatcher_.FileName());
+    }
     out[4] = tokens[0];
     out[5] = tokens[1];
     out.insert(out.end(), tokens.begin() + 2, tokens.end());

@@ -15,6 +15,7 @@
 
 namespace zv {
 
+class EZuraVezXlsAdapterException;
 class TStream;
 class TWorkbookGlobals;
 
@@ -22,6 +23,9 @@ class TWorkbookGlobals;
 // file version (1 or 2); an id the format does not have: XlsErr 61.
 int32_t PxlToBiff8RecordId(int32_t id);
 int32_t PxlRecordLength(int32_t id, int32_t version);
+// The length of the strings and tokens that follow the body of a record of
+// the id in a file version; the body holds the record's fixed length.
+size_t PxlTailLength(int32_t id, TByteSpan body, int32_t version);
 
 class TPxlRecordLoader final : public TBinRecordLoader {
 public:
@@ -53,6 +57,7 @@ public:
     // XlsErr 60: Pocket Excel has no charts.
     TRecordPtr<TBaseRecord> LoadChartRecord(TRCX* rcx) override;
     void SeekToSheet(int32_t sheetIndex, TWorkbookGlobals& globals) override;
+    // Reports a sheet section past those the sheet list names.
     void AfterLoad(TWorkbookGlobals& globals) override;
 
     // 0 before the first BOF, then 1 or 2.
@@ -65,8 +70,14 @@ private:
     // characters (version 2).
     std::u16string ReadString(size_t n);
     TByteSpan ReadBytes(size_t n);
-    // The length of the strings and tokens that follow a record's body.
-    size_t TailLength(int32_t pxlId, TByteSpan body) const;
+    // Where the record in the header ends, its strings and tokens included;
+    // npos when the stream ends before.
+    size_t RecordEnd() const;
+    // A record whose content does not read (its tokens, a cell address off
+    // the sheet) costs only itself: reported and dropped, a font or cell
+    // format keeping its place with a default one. False for the errors
+    // that fail the load.
+    bool DropsDamagedRecord(int32_t id, int64_t offset, const EZuraVezXlsAdapterException& e);
     void ReadCellAddress(TByteSpan body, TRCX& rcx) const;
     void Dispatch(int32_t id, TByteSpan body, TRCX& rcx, bool isGlobals);
     void KeepSettings(int32_t id, std::vector<uint8_t> body, bool isGlobals);
@@ -88,6 +99,9 @@ private:
     int32_t formatCounter_ = 233;
     int32_t xfOffset_ = 0;
     int32_t pxlId_ = 0;
+    bool droppedFormula_ = false;  // the last record was a formula that was dropped
+    bool readVirtually_ = false;   // a virtual read, which may stop before the end
+    bool frozen_ = false;          // the sheet's window has frozen panes
     // BOF records read (the globals' one first), and where the record after
     // the last one starts: the sheets follow each other from there.
     int32_t bofsRead_ = 0;

@@ -614,6 +614,7 @@ int32_t TFormulaBook::BookSheet(size_t book, std::u16string_view name)
 {
     if (const int32_t found = BookIndex(book).Sheets.First(name); found >= 0)
         return found;
+    NoteBookGrowth(book);
     std::vector<std::u16string>& sheets = books_[book].SheetNames;
     sheets.emplace_back(name);
     return static_cast<int32_t>(sheets.size()) - 1;
@@ -756,9 +757,59 @@ int32_t TFormulaBook::GetExternNameIndex(int32_t externSheet, std::u16string_vie
         for (const int32_t at : *found)
             if (b.NameSheets[static_cast<size_t>(at)] == sheet)
                 return at;
+    NoteBookGrowth(static_cast<size_t>(e.Book));
     b.Names.emplace_back(name);
     b.NameSheets.push_back(sheet);
     return static_cast<int32_t>(b.Names.size()) - 1;
+}
+
+void TFormulaBook::BeginParse()
+{
+    if (parseDepth_++ > 0)
+        return;
+    parseMark_ = {books_.size(), externs_.size(), names_.size(), unknownSheets_.size()};
+    grownBooks_.clear();
+}
+
+void TFormulaBook::NoteBookGrowth(size_t book)
+{
+    if (parseDepth_ > 0 && book < parseMark_.Books)
+        grownBooks_.try_emplace(book, books_[book].SheetNames.size(), books_[book].Names.size());
+}
+
+void TFormulaBook::EndParse(bool failed)
+{
+    if (--parseDepth_ > 0)
+        return;
+    if (failed) {
+        for (const auto& [book, sizes] : grownBooks_) {
+            TBook& b = books_[book];
+            b.SheetNames.resize(sizes.first);
+            b.Names.resize(sizes.second);
+            b.NameSheets.resize(std::min(b.NameSheets.size(), sizes.second));
+        }
+        if (!grownBooks_.empty() || books_.size() > parseMark_.Books) {
+            books_.resize(parseMark_.Books);
+            bookIndexes_.clear();
+            bookByName_.Clear();
+        }
+        if (externs_.size() > parseMark_.Externs) {
+            externs_.resize(parseMark_.Externs);
+            externIndex_.clear();
+            for (size_t i = 0; i < externs_.size(); ++i)
+                externIndex_.try_emplace(externs_[i], static_cast<int32_t>(i));
+        }
+        if (names_.size() > parseMark_.Names) {
+            names_.resize(parseMark_.Names);
+            nameIndex_.Clear();
+            listedValid_ = false;
+        }
+        if (unknownSheets_.size() > parseMark_.UnknownSheets) {
+            unknownSheets_.resize(parseMark_.UnknownSheets);
+            unknownSheetIndex_.Clear();
+        }
+    }
+    grownBooks_.clear();
 }
 
 int32_t TFormulaBook::GetOwnBookExternSheet() { return ExternFor({-1, BookItself, BookItself}); }

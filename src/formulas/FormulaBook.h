@@ -193,6 +193,8 @@ public:
     std::u16string GetTableNameAtCell(int32_t sheetIndex, int32_t row, int32_t col) const override;
     int32_t GetTableSheetIndex(std::u16string_view name) const override;
     bool IsOwnBookExternSheet(int32_t externSheet) const override;
+    void BeginParse() override;
+    void EndParse(bool failed) override;
 
     // The workbook object's functions (may be nil), for the parser and the
     // text of stored calls.
@@ -306,6 +308,17 @@ private:
     TFoldedTextIndex sheetIndex_, unknownSheetIndex_, bookByName_;
     std::vector<TBookIndex> bookIndexes_;
     std::unordered_map<TExtern, int32_t, TExternHash> externIndex_;
+
+    // What the book held when the outermost parse began, and the sheet and
+    // name counts of the books before it that the parse added to: a failed
+    // parse goes back to them.
+    struct TParseMark {
+        size_t Books = 0, Externs = 0, Names = 0, UnknownSheets = 0;
+    };
+    void NoteBookGrowth(size_t book);
+    int32_t parseDepth_ = 0;
+    TParseMark parseMark_;
+    std::unordered_map<size_t, std::pair<size_t, size_t>> grownBooks_;
 };
 
 } // namespace zv

@@ -235,6 +235,22 @@ void TBaseFormulaParser::EmitWhiteSpace()
 
 void TBaseFormulaParser::ParseText()
 {
+    if (fileLoad_) {
+        ParseWholeText();
+        return;
+    }
+    workbook_->BeginParse();
+    try {
+        ParseWholeText();
+    } catch (...) {
+        workbook_->EndParse(true);
+        throw;
+    }
+    workbook_->EndParse(false);
+}
+
+void TBaseFormulaParser::ParseWholeText()
+{
     pos_ = 0;
     whiteSpace_.clear();
     nesting_ = 0;

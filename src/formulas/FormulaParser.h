@@ -50,6 +50,10 @@ public:
     virtual int32_t GetNameIndexForFunction(std::u16string_view name, int32_t flag) = 0;
     // The add-in entry of a function name.
     virtual void GetAddInFunctionRef(std::u16string_view name, int32_t& externSheet, int32_t& nameIndex) = 0;
+    // Around each text entered (not read from a file): a text that does not
+    // parse takes back the books, extern sheets and names it added.
+    virtual void BeginParse() {}
+    virtual void EndParse(bool /*failed*/) {}
 };
 
 struct TWhiteSpace {
@@ -146,6 +150,7 @@ private:
     void ReadWhiteSpace();
     TWhiteSpace PopWhiteSpace();
 
+    void ParseWholeText();
     void ParseExpression(const TParseContext& context);
     void ParseBinary(int32_t level, const TParseContext& context);
     void ParsePercent(const TParseContext& context);

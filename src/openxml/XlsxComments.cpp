@@ -422,10 +422,12 @@ std::vector<TXlsxComment> TXlsxSheetObjectLoader::ReadCommentsPart(std::vector<s
                 } catch (const EZuraVezException&) {
                     cell = TCellAddress::CreateNull();
                 }
+                const std::u16string rawAuthor(reader_.GetAttribute(u"authorId"));
                 int32_t authorId = -1;
-                if (!ParseXlsxObjectInt(reader_.GetAttribute(u"authorId"), authorId))
+                if (!ParseXlsxObjectInt(rawAuthor, authorId))
                     authorId = -1;
-                if (authorId >= 0 && static_cast<size_t>(authorId) < authors.size())
+                const bool hasAuthor = authorId >= 0 && static_cast<size_t>(authorId) < authors.size();
+                if (hasAuthor)
                     c.Author = authors[static_cast<size_t>(authorId)];
                 if (!ParseXlsxObjectInt(reader_.GetAttribute(u"shapeId"), c.ShapeId))
                     c.ShapeId = -1;
@@ -445,6 +447,12 @@ std::vector<TXlsxComment> TXlsxSheetObjectLoader::ReadCommentsPart(std::vector<s
                                        reader_.FileName());
                     continue;
                 }
+                // The note stays; only its author is lost.
+                if (!hasAuthor)
+                    ReportInvalidValue(u"The comment at " + rawRef + u" in the part \"" + reader_.CurrentPartName() +
+                                           u"\" names no author of the part's list (authorId \"" +
+                                           ClipQuotedText(rawAuthor) + u"\"); it is kept without one.",
+                                       reader_.FileName());
                 c.Row = cell.Row() - 1;
                 c.Col = cell.Col() - 1;
                 comments.push_back(std::move(c));

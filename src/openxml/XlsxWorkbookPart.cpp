@@ -5,6 +5,7 @@
 
 #include "core/DefinedNameSyntax.h"
 #include "core/NumberConversions.h"
+#include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
 #include "drawingmodel/theme/ThemeRecord.h"
 #include "model/WorkbookGlobals.h"
@@ -110,8 +111,12 @@ void TXlsxRecordLoader::ReadSheets(TWorkbookGlobals& globals)
         const int64_t sheetId = ParseInt64WithCulture(reader_.GetAttribute(u"sheetId"));
         if (sheetId < 0 || sheetId > UINT32_MAX)
             RaiseInvalid();
-        TRecordPtr<TBoundSheetRecord> record =
-            TBoundSheetRecord::CreateFromName(visibility, reader_.GetAttribute(u"name"), 0);
+        const std::u16string_view name = reader_.GetAttribute(u"name");
+        // Kept as it is, so that the sheets after it keep their places.
+        if (name.empty())
+            ReportInvalidValue(u"The sheet " + IntToStr(globals.SheetCount() + 1) + u" of the workbook part has no name.",
+                               reader_.FileName());
+        TRecordPtr<TBoundSheetRecord> record = TBoundSheetRecord::CreateFromName(visibility, name, 0);
         record->RelId = std::u16string(reader_.GetRelAttribute(u"id"));
         globals.AddBoundSheet(static_cast<uint32_t>(sheetId), std::move(record));
         reader_.SkipElement();

@@ -105,6 +105,23 @@ void ArrangeChartLinks(TXlsFile& file, int32_t sheet, const TRangeEdit& edit)
     });
 }
 
+void CheckChartLinksFollow(TXlsFile& file, const TRangeEdit& edit)
+{
+    const auto check = [](const TParsedTokenList& tokens) {
+        ArrangeOrRaise([&] { CheckArrangeable(tokens); });
+    };
+    const int32_t sheets = file.Workbook().Sheets->Count();
+    for (int32_t s = 0; s < sheets; ++s)
+        for (const TWorkbookChartPtr& chart : ChartsOrNone(file, s)) {
+            if (!chart->Def)
+                continue;
+            for (TChartAIRecord* link : chart->Def->Cache().AIRecords)
+                if (link->Tokens && link->Tokens->Count() > 0 && link->MayBeReachedBy(edit))
+                    check(*link->Tokens);
+        }
+    ForEachOpenXmlLink(file, [&](int32_t, const TXlsxChartSpace&, TXlsxChartFormula& formula) { check(*formula.Tokens); });
+}
+
 void RenameChartTables(TXlsFile& file, std::u16string_view oldName, std::u16string_view newName)
 {
     const auto rename = [&](TParsedTokenList* tokens) {

@@ -108,11 +108,15 @@ std::vector<TWorkbookChartPtr> ListXlsCharts(const TXlsFile& file, int32_t sheet
 // --- Chart links following the workbook's edits (XlsChartLinks.cpp) -------
 // Every link of every chart of the workbook, binary (AI formulas) and Open
 // XML (c:f formulas), follows as the cell formulas do. A link that cannot
-// follow raises XlsErr 28 with its token id; the links before it have moved.
+// follow raises XlsErr 28 with its token id; the links before it have moved,
+// so a range edit asks CheckChartLinksFollow before anything changes.
 // A sheet whose drawing does not read has no charts to follow.
 
 // A range edit of the sheet (1-based), whose cells have moved.
 void ArrangeChartLinks(TXlsFile& file, int32_t sheet, const TRangeEdit& edit);
+// XlsErr 28 with its token id when a link the edit would arrange cannot
+// follow it; nothing changes.
+void CheckChartLinksFollow(TXlsFile& file, const TRangeEdit& edit);
 // A copy (destSheet, 1-based) of a sheet of this workbook: its binary charts
 // take the source's trees as they are now, edits included; what named the
 // source names the copy; map turns the source's extern sheets into the

@@ -395,6 +395,7 @@ void TSheetRangeEditor::CheckFormulasFollow(const TRangeEdit& edit) const
                 formula->CheckRangeEdit(row, col, edit, scope);
         });
     }
+    CheckChartLinksFollow(xls_, edit);
 }
 
 // --- The steps -----------------------------------------------------------------

@@ -13,10 +13,13 @@
 #include "workbook/XlsFile.h"
 #include "FormulaTextSupport.h"
 #include "LoaderTestSupport.h"
+#include "ReportCollector.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
+#include <string_view>
 
 using namespace zv;
 using namespace zv::test;
@@ -298,10 +301,6 @@ TEST(PxlLoader, DamagedFilesGiveCodedErrors)
     TPxlWriter encrypted(2);
     encrypted.Bof(5).Rec(0x2F, Bytes().u16(0).u16(0).u32(0).u32(0).u16(0));
     EXPECT_EQ(OpenError(encrypted.Bytes_()), 5);
-    // A string that runs past the end.
-    TPxlWriter cut(1);
-    cut.Bof(5).BoundSheet(u"S").Eof().Bof(0x10).Rec(0x04, Bytes().u16(0).u8(0).u16(0).u16(40), Bytes().chars8("ab"));
-    EXPECT_NE(OpenError(cut.Bytes_()), -1);
 
     const std::vector<uint8_t> original = SampleFile(2);
     std::mt19937 random(114);
@@ -317,6 +316,128 @@ TEST(PxlLoader, DamagedFilesGiveCodedErrors)
         try {
             file.OpenStream(stream, FileFormatPocketExcel);
         } catch (const EZuraVezException&) {
+        }
+    }
+}
+
+double SecondSheetA1(TXlsFile& file)
+{
+    file.SetActiveSheetIndex(2);
+    const double value = file.GetCellValue(1, 1).AsNumber();
+    file.SetActiveSheetIndex(1);
+    return value;
+}
+
+// A record whose content does not read costs only itself, reported: the
+// stream's records have fixed bodies, so the next one is found all the same.
+// A file cut inside a record keeps what came before it, a section that lost
+// its EOF ends at the next BOF, and a sheet past the sheet list is reported.
+// Each case holds A2 "kept" and C3 1234.5 on the first of two sheets.
+TEST(PxlLoader, ADamagedRecordCostsOnlyItself)
+{
+    // Tokens: 1 + an unknown token.
+    const Bytes badTokens = Bytes().raw({0x1E, 0x01, 0x00, 0xFF});
+    using TStep = std::function<void(TPxlWriter&)>;
+    const TStep none = [](TPxlWriter&) {};
+    const auto book = [](TPxlWriter& w, const TStep& globals, const TStep& sheet, bool globalsEof = true) {
+        w.Bof(5).Font(u"Tahoma", 0x80).XF(0, 0, 0, 0xFF).BoundSheet(u"S1").BoundSheet(u"S2");
+        globals(w);
+        w.Name(u"Total", Bytes().raw({0x44, 0x00, 0xC0, 0x01}), 0xFFFF);
+        if (globalsEof)
+            w.Eof();
+        w.Bof(0x10).Label(1, 0, 0, u"kept").Number(2, 2, 0, 1234.5);
+        sheet(w);
+    };
+    const auto end = [](TPxlWriter& w) { w.Eof().Bof(0x10).Number(0, 0, 0, 2).Eof(); };
+    struct TCase {
+        const char* Damage;
+        std::function<void(TPxlWriter&)> Build;
+        const char16_t* Report;
+        std::function<void(TXlsFile&)> Kept;
+        int Version = 0;  // both when 0
+    };
+    const TCase cases[] = {
+        {"a formula whose tokens do not read, with its text result",
+         [&](TPxlWriter& w) {
+             book(w, none, [&](TPxlWriter& s) {
+                 s.Formula(3, 3, 0, badTokens).Rec(0x07, Bytes().u16(2), s.Text(u"ab"));
+                 s.Formula(4, 3, 9, Bytes().raw({0x1E, 0x09, 0x00}));
+             });
+             end(w);
+         },
+         u"0x0006",
+         [](TXlsFile& f) {
+             EXPECT_TRUE(f.GetCellValue(4, 4).IsEmpty());
+             EXPECT_EQ(f.GetCellText(5, 4).ToString(), u"9");
+             EXPECT_EQ(SecondSheetA1(f), 2);
+         }},
+        {"a name whose tokens do not read",
+         [&](TPxlWriter& w) {
+             book(w, [&](TPxlWriter& g) { g.Name(u"Bad", badTokens, 0xFFFF); }, none);
+             end(w);
+         },
+         u"\"Bad\"",
+         // It keeps its place: formulas name the names by position.
+         [](TXlsFile& f) { EXPECT_EQ(f.Workbook().Globals->Names.Count(), 2); }},
+        {"the file cut inside a label",
+         [&](TPxlWriter& w) {
+             book(w, none, [](TPxlWriter& s) { s.Rec(0x04, Bytes().u16(5).u8(0).u16(0).u16(40), s.Text(u"ab")); });
+         },
+         u"ends inside",
+         [](TXlsFile& f) {
+             EXPECT_EQ(f.GetSheetCount(), 2);
+             EXPECT_TRUE(f.GetCellValue(6, 1).IsEmpty());
+         }},
+        {"the globals without their EOF",
+         [&](TPxlWriter& w) {
+             book(w, none, none, false);
+             end(w);
+         },
+         u"without its EOF", [](TXlsFile& f) { EXPECT_EQ(SecondSheetA1(f), 2); }},
+        {"a sheet past the sheet list",
+         [&](TPxlWriter& w) {
+             book(w, none, none);
+             end(w);
+             w.Bof(0x10).Number(0, 0, 0, 3).Eof();
+         },
+         u"past the 2", [](TXlsFile& f) { EXPECT_EQ(f.GetSheetCount(), 2); }},
+        // Only version 2 windows freeze panes.
+        {"frozen panes split off the sheet",
+         [&](TPxlWriter& w) {
+             book(w, none, [](TPxlWriter& s) {
+                 s.Rec(0x3E, Bytes().u16(0).u8(0).u8(0x08).u8(0));
+                 s.Rec(0x41, Bytes().u16(0xFFFF).u16(2).u16(2).u16(0).u8(0));
+             });
+             end(w);
+         },
+         u"PANE",
+         [](TXlsFile& f) {
+             EXPECT_EQ(f.GetFrozenCell().Row(), 1);
+             EXPECT_EQ(f.GetFrozenCell().Col(), 1);
+         },
+         2},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Damage);
+        for (int version : {1, 2}) {
+            if (c.Version != 0 && c.Version != version)
+                continue;
+            SCOPED_TRACE(version);
+            TPxlWriter w(version);
+            c.Build(w);
+            TReportCollector reports;
+            TXlsFile file;
+            try {
+                OpenBytes(file, w.Bytes_());
+            } catch (const EZuraVezException& e) {
+                ADD_FAILURE() << Utf16ToUtf8(e.Message());
+                continue;
+            }
+            EXPECT_EQ(file.GetCellText(2, 1).ToString(), u"kept");
+            EXPECT_EQ(file.GetCellValue(3, 3).AsNumber(), 1234.5);
+            ASSERT_EQ(reports.Reports.size(), 1u);
+            EXPECT_TRUE(reports.Mentions(c.Report)) << Utf16ToUtf8(reports.Reports[0].second);
+            c.Kept(file);
         }
     }
 }

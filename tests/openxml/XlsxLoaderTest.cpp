@@ -3,6 +3,8 @@
 // columns, merged cells and hyperlinks.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "PackageFixture.h"
 #include "ReportCollector.h"
 #include "containers/XmlException.h"
@@ -911,6 +913,8 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
     struct TCase {
         const char* Damage;
         TPackageBuilder Package;
+        // What else the load keeps, beyond B2.
+        std::function<void(TBook&)> Kept = {};
     };
     std::vector<TCase> cases = {
         {"a row flag that is no boolean",
@@ -951,6 +955,18 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
                                                        "<comment authorId=\"0\"><text><t>lost</t></text></comment>"
                                                        "</commentList></comments>");
     cases.back().Package.Rel("/xl/worksheets/sheet1.xml", {"rId6", RelBase + "comments", "../comments1.xml"});
+    // The note stays, only without its author.
+    for (const char* authorId : {"abc", "1", "-1"}) {
+        cases.push_back({"a comment whose author does not read", sheet("", ""), [](TBook& loaded) {
+                             EXPECT_EQ(loaded.File.GetCommentText(3, 3).ToString(), u"kept");
+                             EXPECT_EQ(loaded.File.GetRowCommentAuthor(3, 1), u"");
+                         }});
+        cases.back().Package.Part("/xl/comments1.xml",
+                                  "<comments xmlns=\"" + MainNs + "\"><authors><author>A</author></authors>"
+                                  "<commentList><comment ref=\"C3\" authorId=\"" + authorId +
+                                      "\"><text><t>kept</t></text></comment></commentList></comments>");
+        cases.back().Package.Rel("/xl/worksheets/sheet1.xml", {"rId6", RelBase + "comments", "../comments1.xml"});
+    }
     cases.push_back({"an external book whose relationship its part lacks", sheet("", "")});
     cases.back().Package.Part("/xl/workbook.xml",
                               "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
@@ -962,7 +978,10 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
                               "<externalLink xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
                                   "\"><externalBook r:id=\"rId9\"><sheetNames><sheetName val=\"One\"/>"
                                   "</sheetNames></externalBook></externalLink>");
-    cases.push_back({"an external book without its relationship id", cases.back().Package});
+    cases.push_back({"a sheet without a name", sheet("", "")});
+    cases.back().Package.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                                      "\"><sheets><sheet sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+    cases.push_back({"an external book without its relationship id", cases[cases.size() - 2].Package});
     cases.back().Package.Part("/xl/externalLinks/externalLink1.xml",
                               "<externalLink xmlns=\"" + MainNs + "\"><externalBook><sheetNames>"
                               "<sheetName val=\"One\"/></sheetNames></externalBook></externalLink>");
@@ -982,6 +1001,8 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
         try {
             TBook loaded(c.Package);
             EXPECT_EQ(loaded.Value(1, 1).AsNumber(), 4);
+            if (c.Kept)
+                c.Kept(loaded);
         } catch (const Exception& e) {
             ADD_FAILURE() << e.what();
         }

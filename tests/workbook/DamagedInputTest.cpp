@@ -11,12 +11,17 @@
 #include "ReportCollector.h"
 #include "TestData.h"
 #include "WorkbookFixtures.h"
+#include "app/WorkbookDump.h"
+#include "drawingmodel/chart/ChartTree.h"
 #include "drawing/EscherFixture.h"
 #include "core/SheetLimits.h"
 #include "core/ZuraVezException.h"
+#include "formulas/ParsedTokenList.h"
+#include "formulas/ParsedTokens.h"
 #include "containers/Ole2File.h"
 #include "platform/Stream.h"
 #include "platform/Utf.h"
+#include "workbook/XlsCharts.h"
 #include "workbook/XlsFile.h"
 
 namespace zv {
@@ -703,6 +708,88 @@ TEST(DamagedInput, InsertsThatWouldPushLinksOrNotesOffTheSheetRaise)
         } else {
             EXPECT_EQ(file.GetCommentText(c.Rows ? lastRow : 3, c.Rows ? 3 : lastCol).ToString(), u"note");
         }
+    }
+}
+
+// The coded error the call raises ("XlsErr 28", "ZvErr 20"), "none" for none.
+template <class F>
+std::string CodedErrorOf(F&& f)
+{
+    try {
+        f();
+    } catch (const EZuraVezXlsAdapterException& e) {
+        return "XlsErr " + std::to_string(static_cast<int>(e.ErrorCode()));
+    } catch (const EZuraVezCoreException& e) {
+        return "ZvErr " + std::to_string(static_cast<int>(e.ErrorCode()));
+    }
+    return "none";
+}
+
+// An edit that raises changes nothing: the workbook's dump (cells,
+// formulas, names, links, charts, every sheet) is the same before and after.
+TEST(DamagedInput, AnEditThatRaisesLeavesTheWorkbookAsItWas)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TXlsFile&)> Prepare, Edit;
+        const char* Error;
+    };
+    // The values link of the chart of sheet 2, which reads Sheet1!$B$2:$B$6,
+    // with a token whose references this system does not read after it.
+    const auto unreadChartLink = [](TXlsFile& f) {
+        f.Open(Utf8ToUtf16(zvtest::TestData("biff8/poi__WithThreeCharts.xls")));
+        const std::vector<TWorkbookChartPtr> charts = ListXlsCharts(f, 1);
+        ASSERT_FALSE(charts.empty());
+        for (TChartAIRecord* link : charts[0]->Def->Cache().AIRecords)
+            if (link->LinkId == TChartAIRecord::LinkValues && link->Tokens && link->Tokens->Count() > 0) {
+                TParsedTokenListBuilder tokens;
+                for (int32_t i = 0; i < link->Tokens->Count(); ++i)
+                    tokens.Add(link->Tokens->GetToken(i)->Clone());
+                tokens.Add(MakeToken<TUnsupportedToken>(0, 0x18));
+                link->Tokens = tokens.ToTokenList();
+                link->ClearFormulaBounds();
+                return;
+            }
+        ADD_FAILURE() << "no values link";
+    };
+    const auto rows = [](int32_t first, int32_t last) {
+        return TXlsCellRange::Create(first, 1, last, MaxColumn() + 1);
+    };
+    // A new workbook whose B2 reads a sheet of another book.
+    const auto linked = [](TXlsFile& f) {
+        f.NewFile(1);
+        f.SetCellFormula(2, 2, u"='[Other.xlsx]S'!A1*2", -1);
+    };
+    const auto name = [](const char16_t* formula) {
+        TXlsFile::TNamedRangeText range;
+        range.Name = u"Total";
+        range.Formula = formula;
+        return range;
+    };
+    const TCase cases[] = {
+        {"a chart link that cannot follow a row insert", unreadChartLink,
+         [&](TXlsFile& f) { f.InsertAndCopyRange(rows(1, 1), TFlxInsertMode::ShiftRowDown); }, "XlsErr 28"},
+        {"a chart link that cannot follow a row delete", unreadChartLink,
+         [&](TXlsFile& f) { f.DeleteRange(rows(1, 1), TFlxInsertMode::ShiftRowDown); }, "XlsErr 28"},
+        {"a chart link that cannot follow a move", unreadChartLink,
+         [](TXlsFile& f) { f.MoveRange(TXlsCellRange::Create(2, 2, 6, 2), 2, 8, TFlxInsertMode::NoneDown); },
+         "XlsErr 28"},
+        // A text that does not parse leaves no link, sheet or name behind.
+        {"a cell formula naming a new book that does not parse", linked,
+         [](TXlsFile& f) { f.SetCellFormula(1, 1, u"='[New.xlsx]S'!A1+SUM(1,", -1); }, "ZvErr 20"},
+        {"a cell formula naming a new sheet of a linked book that does not parse", linked,
+         [](TXlsFile& f) { f.SetCellFormula(1, 1, u"='[Other.xlsx]T'!A1+)", -1); }, "ZvErr 14"},
+        {"a name naming a new book whose formula does not parse", linked,
+         [&](TXlsFile& f) { f.AddNamedRange(name(u"'[New.xlsx]S'!A1+NoSuchName+)")); }, "ZvErr 13"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TXlsFile file;
+        c.Prepare(file);
+        file.SetActiveSheetIndex(1);
+        const std::string before = vf::DumpWorkbook(file, {});
+        EXPECT_EQ(CodedErrorOf([&] { c.Edit(file); }), c.Error);
+        EXPECT_EQ(vf::DumpWorkbook(file, {}), before);
     }
 }
 

@@ -273,22 +273,25 @@ const std::optional<TXlsCellRange>& TChartAIRecord::FormulaBounds()
     return *bounds_;
 }
 
+bool TChartAIRecord::MayBeReachedBy(const TRangeEdit& edit)
+{
+    if (edit.Kind != TRangeEdit::Insert)
+        return true;
+    // Cells move from the edited range's top row (or left column) on,
+    // beside the range: references wholly before or beside stay.
+    const std::optional<TXlsCellRange>& bounds = FormulaBounds();
+    const TXlsCellRange& r = edit.Range;
+    const bool rowsMiss = edit.RowCount == 0 || !bounds || bounds->Bottom < r.Top || bounds->Right < r.Left ||
+                          bounds->Left > r.Right;
+    const bool colsMiss = edit.ColCount == 0 || !bounds || bounds->Right < r.Left || bounds->Bottom < r.Top ||
+                          bounds->Top > r.Bottom;
+    return !(rowsMiss && colsMiss);
+}
+
 void TChartAIRecord::ArrangeRangeEdit(const TRangeEdit& edit, const TArrangeScope& scope)
 {
-    if (!Tokens || Tokens->Count() == 0)
+    if (!Tokens || Tokens->Count() == 0 || !MayBeReachedBy(edit))
         return;
-    if (edit.Kind == TRangeEdit::Insert) {
-        // Cells move from the edited range's top row (or left column) on,
-        // beside the range: references wholly before or beside stay.
-        const std::optional<TXlsCellRange>& bounds = FormulaBounds();
-        const TXlsCellRange& r = edit.Range;
-        const bool rowsMiss = edit.RowCount == 0 || !bounds || bounds->Bottom < r.Top || bounds->Right < r.Left ||
-                              bounds->Left > r.Right;
-        const bool colsMiss = edit.ColCount == 0 || !bounds || bounds->Right < r.Left || bounds->Bottom < r.Top ||
-                              bounds->Top > r.Bottom;
-        if (rowsMiss && colsMiss)
-            return;
-    }
     std::unique_ptr<TParsedTokenList> tokens = Tokens->Clone();
     try {
         ArrangeTokens(*tokens, edit, scope);

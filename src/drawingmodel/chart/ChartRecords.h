@@ -185,6 +185,9 @@ public:
     // insertion (or deletion) that lies past every reference is skipped
     // through the cached bounds.
     void ArrangeRangeEdit(const TRangeEdit& edit, const TArrangeScope& scope);
+    // False when the edit is an insertion (or deletion) that lies past every
+    // reference: ArrangeRangeEdit leaves the link alone then.
+    bool MayBeReachedBy(const TRangeEdit& edit);
     // The rectangle all references of the formula lie in, whatever their
     // sheet (every sheet's references counted: a bound never too small);
     // none for a formula without references. Cached until the tokens change.
