@@ -782,6 +782,7 @@ void TFormulaBook::EndParse(bool failed)
     if (--parseDepth_ > 0)
         return;
     if (failed) {
+        nameRefs_.reset();
         for (const auto& [book, sizes] : grownBooks_) {
             TBook& b = books_[book];
             b.SheetNames.resize(sizes.first);
