@@ -8,12 +8,15 @@
 #include "biff/RecordIds.h"
 #include "biff/WindowRecords.h"
 #include "core/ByteReader.h"
+#include "core/NumberConversions.h"
 #include "core/SheetLimits.h"
 #include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
 #include "model/Biff8XFMap.h"
 #include "model/MergedCellList.h"
 #include "model/Sheet.h"
+#include "model/SheetView.h"
+#include "model/Window.h"
 #include "model/WorkbookOptionRecords.h"
 #include "model/WorkbookGlobals.h"
 #include "formulas/FormulaSideRecords.h"
@@ -203,6 +206,18 @@ void PlaceColInfo(TSheet& sheet, TByteSpan body, const TBiff8XFMap* xfMap)
     sheet.ColInfo->AddColInfoRecord(r->GetFirstCol(), r->GetLastCol(), r->GetWidth(), r->GetXF(), r->GetOptions());
 }
 
+int32_t WordAt(TByteSpan body, size_t at) { return body[at] | (body[at + 1] << 8); }
+
+// Frozen panes split at a column and row count, which must lie on the sheet
+// (WINDOW2, which says they are frozen, comes first).
+bool FreezesPastTheSheet(TSheet& sheet, TByteSpan body)
+{
+    if (body.size() < 4 || !sheet.Window || !sheet.Window->Window2 ||
+        !TSheetViewRecords(*sheet.Window).HasOption(W2Frozen))
+        return false;
+    return WordAt(body, 0) > MaxColumn() || WordAt(body, 2) > MaxRow();
+}
+
 bool PlaceSheetRecord(const TSettingsRecord& c, TSheet& sheet)
 {
     if (PlacePageSetupRecord(c, sheet))
@@ -250,6 +265,13 @@ bool PlaceSheetRecord(const TSettingsRecord& c, TSheet& sheet)
         PlacePlv(sheet, c.MakeRecord());
         return true;
     case IdPane:
+        if (FreezesPastTheSheet(sheet, c.Body)) {
+            ReportInvalidValue(u"The frozen panes of the PANE record split the sheet at column " +
+                                   IntToStr(WordAt(c.Body, 0)) + u" and row " + IntToStr(WordAt(c.Body, 2)) +
+                                   u", off the sheet; the sheet keeps no panes.",
+                               c.RecoveryFileName ? *c.RecoveryFileName : std::u16string());
+            return true;
+        }
         PlacePane(sheet, c.MakeRecord());
         return true;
     case IdSelection:

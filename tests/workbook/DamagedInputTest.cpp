@@ -151,6 +151,18 @@ TEST(DamagedInput, ARecordCostsOnlyWhatItHolds)
              return book.Build();
          },
          [](TXlsFile& f) { EXPECT_FALSE(f.IsWriteReserved()); }},
+        {"PANE", "frozen panes split past the last column",
+         [] {
+             TBiff8Book book = TwoSheets();
+             test::AddToSheet(book, 0,
+                              {0x023E, test::Bytes().u16(0x06BE).u16(0).u16(0).u16(64).u16(0).u16(0).u16(0).u16(0).u16(0).v});
+             test::AddToSheet(book, 0, {0x0041, test::Bytes().u16(20000).u16(3).u16(3).u16(0).u16(0).v});
+             return book.Build();
+         },
+         [](TXlsFile& f) {
+             f.SetActiveSheetIndex(1);
+             EXPECT_EQ(f.GetFrozenCell(), TCellAddress::Create(1, 1));
+         }},
         {"PROTECT", "twice in a sheet, off then on: the later one counts",
          [] {
              TBiff8Book book = TwoSheets();
