@@ -3,6 +3,7 @@
 #include "containers/OpenXmlNamespaces.h"
 #include "containers/PackageException.h"
 #include "containers/XmlReader.h"
+#include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
 
 #include <algorithm>
@@ -186,7 +187,12 @@ const TRelationshipList& TPackageReader::Relationships(std::u16string_view partN
                 rel.Target = r.GetAttributeNS(u"Target", u"");
                 rel.External = r.GetAttributeNS(u"TargetMode", u"") == u"External";
                 rel.Type = r.GetAttributeNS(u"Type", u"");
-                if (!rel.Id.empty())
+                // Skipped, as relationships go by their Id; what it led to
+                // is lost, so it is reported.
+                if (rel.Id.empty())
+                    ReportInvalidValue(u"A relationship of " + relsName + u" to \"" + rel.Target +
+                                       u"\" has no Id; it was skipped.");
+                else
                     list->Add(std::move(rel));
                 PassElement(r);
             }

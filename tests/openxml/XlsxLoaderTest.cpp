@@ -985,6 +985,10 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
     cases.back().Package.Part("/xl/externalLinks/externalLink1.xml",
                               "<externalLink xmlns=\"" + MainNs + "\"><externalBook><sheetNames>"
                               "<sheetName val=\"One\"/></sheetNames></externalBook></externalLink>");
+    // Skipped: a relationship goes by its Id.
+    cases.push_back({"a relationship without an Id", sheet("", "")});
+    cases.back().Package.Part("/xl/styles.xml", "<styleSheet xmlns=\"" + MainNs + "\"><cellXfs><xf/></cellXfs></styleSheet>");
+    cases.back().Package.Rel("/xl/workbook.xml", {"", RelBase + "styles", "styles.xml"});
     cases[5].Package.Workbook("<sheetData>" + kept + "</sheetData>",
                               "<fonts count=\"1\"><font><sz val=\"11\"/><color rgb=\"FFZZ0000\"/><name val=\"Arial\"/>"
                               "</font></fonts><cellXfs><xf/></cellXfs>");
