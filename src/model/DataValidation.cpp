@@ -23,6 +23,8 @@ bool SameFormula(const std::shared_ptr<const TDvFormula>& a, const std::shared_p
     return a == b || a->SameFormula(*b);
 }
 
+void Mix(size_t& seed, size_t value) { seed ^= value + 0x9E3779B97F4A7C15ULL + (seed << 6) + (seed >> 2); }
+
 } // namespace
 
 TDataValidationInfo TDataValidationInfo::Create(int32_t kind, int32_t op, std::u16string firstFormula,
@@ -107,14 +109,25 @@ bool TDataValidation::SameRule(const TDataValidation& other) const
            SameFormula(Formula2, other.Formula2);
 }
 
+size_t TDataValidation::RuleHash() const
+{
+    size_t seed = 0;
+    for (const int32_t value : {Kind, Operator, ErrorStyle, ImeMode})
+        Mix(seed, static_cast<size_t>(value));
+    Mix(seed, static_cast<size_t>(AllowBlank) | static_cast<size_t>(ShowDropDown) << 1 |
+                  static_cast<size_t>(ExplicitList) << 2 | static_cast<size_t>(ShowError) << 3 |
+                  static_cast<size_t>(ShowInput) << 4);
+    for (const std::u16string* text : {&ErrorTitle, &ErrorMessage, &InputTitle, &InputMessage})
+        Mix(seed, std::hash<std::u16string>{}(*text));
+    for (const auto* formula : {Formula1.get(), Formula2.get()})
+        Mix(seed, formula ? formula->SameFormulaHash() + 1 : 0);
+    return seed;
+}
+
 TXlsCellRange TDataValidation::ContainsCell(int32_t row, int32_t col) const
 {
-    for (int32_t i = Ranges.Count(); i-- > 0;) {
-        const TExcelRange& r = Ranges.GetItem(i);
-        if (r.HasCell(row, col))
-            return r.ToCellRange();
-    }
-    return TXlsCellRange::CreateNull();
+    const int32_t at = Ranges.LastHolding(row, col);
+    return at < 0 ? TXlsCellRange::CreateNull() : Ranges.GetItem(at).ToCellRange();
 }
 
 void TDataValidation::Validate() const
@@ -168,11 +181,37 @@ void TDataValidation::SetFromInfo(const TDataValidationInfo& info)
 
 // --- TDataValidationList ----------------------------------------------------------
 
-TDataValidation& TDataValidationList::GetItem(int32_t index) const
+const TDataValidation& TDataValidationList::GetItem(int32_t index) const
 {
     if (index < 0 || index >= Count())
         RaiseIndexOutOfBounds();
     return *items_[static_cast<size_t>(index)];
+}
+
+TDataValidation& TDataValidationList::GetItem(int32_t index)
+{
+    if (index < 0 || index >= Count())
+        RaiseIndexOutOfBounds();
+    // The caller may change the rule or the ranges.
+    byRuleValid_ = false;
+    maybeEmpty_ = true;
+    return *items_[static_cast<size_t>(index)];
+}
+
+int32_t TDataValidationList::FindSameRule(const TDataValidation& built)
+{
+    if (!byRuleValid_) {
+        byRule_.clear();
+        for (size_t i = 0; i < items_.size(); ++i)
+            byRule_[items_[i]->RuleHash()].push_back(static_cast<int32_t>(i));
+        byRuleValid_ = true;
+    }
+    const auto found = byRule_.find(built.RuleHash());
+    if (found != byRule_.end())
+        for (const int32_t i : found->second)
+            if (items_[static_cast<size_t>(i)]->SameRule(built))
+                return i;
+    return -1;
 }
 
 void TDataValidationList::LoadDval(TByteSpan body)
@@ -188,6 +227,8 @@ int32_t TDataValidationList::Add(std::unique_ptr<TDataValidation> entry)
 {
     if (!entry)
         return -1;
+    byRuleValid_ = false;
+    maybeEmpty_ = maybeEmpty_ || entry->Ranges.IsEmpty();
     items_.push_back(std::move(entry));
     return Count() - 1;
 }
@@ -198,23 +239,25 @@ void TDataValidationList::AddValidation(const TExcelRange& range, std::unique_pt
     if (!built)
         return;
     ClearRange(range, clearEmpty);
-    for (auto& item : items_) {
-        if (item->SameRule(*built)) {
-            item->Ranges.AddMerged(range);
-            return;
-        }
+    if (const int32_t same = FindSameRule(*built); same >= 0) {
+        items_[static_cast<size_t>(same)]->Ranges.AddMerged(range);
+        return;
     }
     EnsureDval();
     built->Ranges.Clear();
     built->Ranges.AddMerged(range);
+    byRule_[built->RuleHash()].push_back(Count());
     items_.push_back(std::move(built));
 }
 
 void TDataValidationList::ClearRange(const TExcelRange& range, bool clearEmpty)
 {
+    bool emptied = false;
     for (auto& item : items_)
-        item->Ranges.RemoveArea(range);
-    RemoveEmpty();
+        if (item->Ranges.RemoveArea(range) && item->Ranges.IsEmpty())
+            emptied = true;
+    if (emptied || maybeEmpty_)
+        RemoveEmpty();
     if (clearEmpty && items_.empty())
         dval_.reset();
 }
@@ -223,11 +266,14 @@ void TDataValidationList::Clear()
 {
     items_.clear();
     dval_.reset();
+    byRuleValid_ = false;
 }
 
 void TDataValidationList::RemoveEmpty()
 {
-    std::erase_if(items_, [](const std::unique_ptr<TDataValidation>& item) { return item->Ranges.IsEmpty(); });
+    if (std::erase_if(items_, [](const std::unique_ptr<TDataValidation>& item) { return item->Ranges.IsEmpty(); }) > 0)
+        byRuleValid_ = false;
+    maybeEmpty_ = false;
 }
 
 int32_t TDataValidationList::FindAt(int32_t row, int32_t col, TXlsCellRange* range) const
@@ -245,12 +291,8 @@ int32_t TDataValidationList::FindAt(int32_t row, int32_t col, TXlsCellRange* ran
 
 int32_t TDataValidationList::CountInRange(const TExcelRange& area) const
 {
-    return static_cast<int32_t>(std::count_if(items_.begin(), items_.end(), [&](const auto& item) {
-        for (int32_t i = 0; i < item->Ranges.Count(); ++i)
-            if (item->Ranges.GetItem(i).Intersects(area.FirstRow, area.FirstCol, area.LastRow, area.LastCol))
-                return true;
-        return false;
-    }));
+    return static_cast<int32_t>(
+        std::count_if(items_.begin(), items_.end(), [&](const auto& item) { return item->Ranges.Meets(area); }));
 }
 
 int32_t TDataValidationList::CountOtherSheetLists() const
@@ -310,6 +352,8 @@ void TDataValidationList::CopyFrom(const TDataValidationList& other)
     if (&other == this)
         RaiseXlsAdapterError(XlsErr::InternalError);
     dval_ = other.dval_;
+    byRuleValid_ = false;
+    maybeEmpty_ = true;
     for (const auto& item : other.items_)
         items_.push_back(item->Clone());
 }
