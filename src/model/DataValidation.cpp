@@ -4,6 +4,7 @@
 
 #include "core/ByteReader.h"
 #include "core/ZuraVezException.h"
+#include "model/MergedCellIndex.h"
 #include "platform/Exception.h"
 
 namespace zv {
@@ -13,6 +14,9 @@ namespace {
 // The codes of the messages for a missing formula.
 constexpr XlsErr FirstFormulaMissing = XlsErr::DvFirstFormulaMissing;
 constexpr XlsErr SecondFormulaMissing = XlsErr::DvSecondFormulaMissing;
+
+// Fewer entries are walked.
+constexpr size_t PlaceIndexFrom = 16;
 
 constexpr TRangeValuesOptions DvRangeOptions{TDataValidation::RangesPerRecord, true, true, true};
 
@@ -181,6 +185,10 @@ void TDataValidation::SetFromInfo(const TDataValidationInfo& info)
 
 // --- TDataValidationList ----------------------------------------------------------
 
+TDataValidationList::TDataValidationList() = default;
+
+TDataValidationList::~TDataValidationList() = default;
+
 const TDataValidation& TDataValidationList::GetItem(int32_t index) const
 {
     if (index < 0 || index >= Count())
@@ -195,7 +203,43 @@ TDataValidation& TDataValidationList::GetItem(int32_t index)
     // The caller may change the rule or the ranges.
     byRuleValid_ = false;
     maybeEmpty_ = true;
+    byPlace_.reset();
     return *items_[static_cast<size_t>(index)];
+}
+
+std::vector<int32_t> TDataValidationList::EntriesNear(const TExcelRange& area)
+{
+    std::vector<int32_t> near;
+    if (items_.size() < PlaceIndexFrom || area.IsEmpty()) {
+        for (int32_t i = 0; i < Count(); ++i)
+            near.push_back(i);
+        return near;
+    }
+    if (!byPlace_) {
+        std::vector<TMergedCellIndex::TItem> places;
+        for (size_t i = 0; i < items_.size(); ++i) {
+            const TExcelRange& b = items_[i]->Ranges.Bounds();
+            places.push_back({b.FirstRow, b.FirstCol, b.LastRow, b.LastCol, static_cast<int32_t>(i)});
+        }
+        byPlace_ = std::make_unique<TMergedCellIndex>();
+        byPlace_->Build(places);
+        placeEntries_ = places.size();
+    }
+    byPlace_->VisitIntersecting(area.FirstRow, area.FirstCol, area.LastRow, area.LastCol,
+                                [&](int32_t i) { near.push_back(i); });
+    std::sort(near.begin(), near.end());
+    near.erase(std::unique(near.begin(), near.end()), near.end());
+    return near;
+}
+
+void TDataValidationList::FilePlace(int32_t entry)
+{
+    if (!byPlace_)
+        return;
+    const TExcelRange& b = items_[static_cast<size_t>(entry)]->Ranges.Bounds();
+    byPlace_->Insert({b.FirstRow, b.FirstCol, b.LastRow, b.LastCol, entry});
+    if (++placeEntries_ > 2 * items_.size() + PlaceIndexFrom)
+        byPlace_.reset();
 }
 
 int32_t TDataValidationList::FindSameRule(const TDataValidation& built)
@@ -228,6 +272,7 @@ int32_t TDataValidationList::Add(std::unique_ptr<TDataValidation> entry)
     if (!entry)
         return -1;
     byRuleValid_ = false;
+    byPlace_.reset();
     maybeEmpty_ = maybeEmpty_ || entry->Ranges.IsEmpty();
     items_.push_back(std::move(entry));
     return Count() - 1;
@@ -240,7 +285,11 @@ void TDataValidationList::AddValidation(const TExcelRange& range, std::unique_pt
         return;
     ClearRange(range, clearEmpty);
     if (const int32_t same = FindSameRule(*built); same >= 0) {
-        items_[static_cast<size_t>(same)]->Ranges.AddMerged(range);
+        TRangeValuesList& ranges = items_[static_cast<size_t>(same)]->Ranges;
+        const TExcelRange before = ranges.Bounds();
+        ranges.AddMerged(range);
+        if (!ranges.Bounds().SameBounds(before))
+            FilePlace(same);
         return;
     }
     EnsureDval();
@@ -248,14 +297,17 @@ void TDataValidationList::AddValidation(const TExcelRange& range, std::unique_pt
     built->Ranges.AddMerged(range);
     byRule_[built->RuleHash()].push_back(Count());
     items_.push_back(std::move(built));
+    FilePlace(Count() - 1);
 }
 
 void TDataValidationList::ClearRange(const TExcelRange& range, bool clearEmpty)
 {
     bool emptied = false;
-    for (auto& item : items_)
-        if (item->Ranges.RemoveArea(range) && item->Ranges.IsEmpty())
+    for (const int32_t i : EntriesNear(range)) {
+        TRangeValuesList& ranges = items_[static_cast<size_t>(i)]->Ranges;
+        if (ranges.RemoveArea(range) && ranges.IsEmpty())
             emptied = true;
+    }
     if (emptied || maybeEmpty_)
         RemoveEmpty();
     if (clearEmpty && items_.empty())
@@ -265,14 +317,18 @@ void TDataValidationList::ClearRange(const TExcelRange& range, bool clearEmpty)
 void TDataValidationList::Clear()
 {
     items_.clear();
+    byPlace_.reset();
     dval_.reset();
     byRuleValid_ = false;
 }
 
 void TDataValidationList::RemoveEmpty()
 {
-    if (std::erase_if(items_, [](const std::unique_ptr<TDataValidation>& item) { return item->Ranges.IsEmpty(); }) > 0)
+    const auto isEmpty = [](const std::unique_ptr<TDataValidation>& item) { return item->Ranges.IsEmpty(); };
+    if (std::erase_if(items_, isEmpty) > 0) {
         byRuleValid_ = false;
+        byPlace_.reset();
+    }
     maybeEmpty_ = false;
 }
 
@@ -353,6 +409,7 @@ void TDataValidationList::CopyFrom(const TDataValidationList& other)
         RaiseXlsAdapterError(XlsErr::InternalError);
     dval_ = other.dval_;
     byRuleValid_ = false;
+    byPlace_.reset();
     maybeEmpty_ = true;
     for (const auto& item : other.items_)
         items_.push_back(item->Clone());

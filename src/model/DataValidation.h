@@ -18,6 +18,8 @@
 
 namespace zv {
 
+class TMergedCellIndex;
+
 // A validation formula as the formula layer holds it. Entries share their
 // formulas: a formula is never changed once built.
 class TDvFormula {
@@ -117,6 +119,9 @@ class TDataValidationList final : public TZuraVezObject {
 public:
     static constexpr size_t DvalBytes = 14;
 
+    TDataValidationList();
+    ~TDataValidationList() override;
+
     int32_t Count() const { return static_cast<int32_t>(items_.size()); }
     // Outside the list: "Index out of bounds".
     const TDataValidation& GetItem(int32_t index) const;
@@ -163,6 +168,9 @@ private:
 
     // The entry of the same rule, or -1.
     int32_t FindSameRule(const TDataValidation& built);
+    // Entries (ascending) that may have a range meeting the area.
+    std::vector<int32_t> EntriesNear(const TExcelRange& area);
+    void FilePlace(int32_t entry);
 
     std::vector<std::unique_ptr<TDataValidation>> items_;
     std::optional<std::array<uint8_t, DvalBytes>> dval_;
@@ -170,6 +178,10 @@ private:
     // or left, built again on the next search.
     std::unordered_map<size_t, std::vector<int32_t>> byRule_;
     bool byRuleValid_ = false;
+    // Entries by the bounds of their ranges; an entry whose ranges grow is
+    // filed again, so the bounds on file hold the entry's ranges.
+    std::unique_ptr<TMergedCellIndex> byPlace_;
+    size_t placeEntries_ = 0;
     // An entry may have no range left (loaded so, or reached through GetItem).
     bool maybeEmpty_ = false;
 };

@@ -62,6 +62,8 @@ public:
     int32_t LastHolding(int32_t row, int32_t col) const;
     // Whether a range meets the area (0-based).
     bool Meets(const TExcelRange& area) const;
+    // The smallest rectangle holding every range with cells; empty when none has.
+    const TExcelRange& Bounds() const { return bounds_; }
 
     // Records needed to write the list (at least one).
     int32_t RecordCount() const;
