@@ -19,7 +19,12 @@
 #include "core/ZvFormat.h"
 #include "drawingmodel/shapes/ObjectProperties.h"
 #include "model/DataValidation.h"
+#include "model/FontRecord.h"
+#include "formats/BorderList.h"
 #include "model/FormatChanges.h"
+#include "model/FormatRecord.h"
+#include "model/StyleRecord.h"
+#include "model/XFRecord.h"
 #include "model/RecordList.h"
 #include "model/PageBreaks.h"
 #include "model/Selection.h"
@@ -780,6 +785,142 @@ double ClearValidationsApart(int32_t n)
     return Since(start);
 }
 
+// n fonts of distinct names handed from one list to another.
+double TakeOverFonts(int32_t n)
+{
+    TFontRecordList source, target;
+    target.AddFont(TZvFont::CreateDefault());
+    for (int32_t i = 0; i < n; ++i) {
+        TZvFont font = TZvFont::CreateDefault();
+        font.Name = Text("Font", i);
+        source.AddFont(font);
+    }
+    const auto start = TClock::now();
+    target.TakeOverFonts(source);
+    return Since(start);
+}
+
+struct TTables {
+    TFontRecordList Fonts;
+    TFormatRecordList Formats;
+    TStyleRecordList Styles;
+    TXFRecordList StyleXFs;
+    TXFRecordList CellXFs;
+    TBorderList Borders;
+    TPatternList Patterns;
+    TCellFormatTables Tables{Fonts, Formats, Styles, StyleXFs, CellXFs, Borders, Patterns};
+
+    TTables() { Patterns.EnsureDefaultFills(); }
+};
+
+// n XFs moved into another workbook's tables.
+double ImportXFs(int32_t n)
+{
+    TTables source, target;
+    source.Borders.AddBorder(TZvBorders::CreateDefault());
+    for (int32_t i = 0; i < n; ++i)
+        source.CellXFs.Add(TXFRecord::CreateFromValues(false, i % 7, 0, 0, 0, 0));
+    const auto start = TClock::now();
+    target.CellXFs.ImportFrom(source.CellXFs, 2, source.Tables, target.Tables);
+    return Since(start);
+}
+
+// The first sheet of a book of n filled rows copied into another book.
+double CopySheetOfRowsIntoAnotherBook(int32_t n)
+{
+    auto source = NewBook();
+    FillRows(*source, n);
+    auto file = NewBook();
+    const auto start = TClock::now();
+    file->InsertAndCopySheets(1, 2, 1, source.get());
+    return Since(start);
+}
+
+TDataValidationInfo WholeNumberRule()
+{
+    TDataValidationInfo rule;
+    rule.Kind = 1;
+    rule.FirstFormula = u"=1";
+    rule.SecondFormula = u"=9";
+    return rule;
+}
+
+// A sheet holding one rule on every other row of 2n rows, n rules on
+// other columns and n hyperlinks and conditional formats, copied into
+// another book.
+double CopySheetOfRulesIntoAnotherBook(int32_t n)
+{
+    auto source = NewBook();
+    const TDataValidationInfo rule = WholeNumberRule();
+    THyperLink link;
+    link.Text = u"https://example.com/";
+    auto format = std::make_shared<TConditionalExpressionRule>(u"TRUE", 1, false);
+    format->Def->FontColor = true;
+    format->Def->Color = TExcelColor::FromArgb(0xFFFF0000);
+    for (int32_t r = 1; r <= n; ++r) {
+        source->AddDataValidation(TXlsCellRange::Create(2 * r, 1, 2 * r, 1), rule);
+        TDataValidationInfo own = rule;
+        own.ErrorTitle = Text("Rule", r);
+        source->AddDataValidation(TXlsCellRange::Create(r, 2, r, 2), own);
+        source->AddHyperlink(TXlsCellRange::Create(r, 3, r, 3), link);
+        source->AddConditionalFormat(TConditionalFormat::Create({TXlsCellRange::Create(r, 4, r, 4)}, {format}, false));
+    }
+    auto file = NewBook();
+    const auto start = TClock::now();
+    file->InsertAndCopySheets(1, 2, 1, source.get());
+    return Since(start);
+}
+
+// One rule on every other row of 2n rows, n rules of their own beside
+// them; the first half of the rows deleted.
+double DeleteRowsWithValidationsApart(int32_t n)
+{
+    auto file = NewBook();
+    const TDataValidationInfo rule = WholeNumberRule();
+    for (int32_t r = 1; r <= n; ++r) {
+        file->AddDataValidation(TXlsCellRange::Create(2 * r, 1, 2 * r, 1), rule);
+        TDataValidationInfo own = rule;
+        own.ErrorTitle = Text("Rule", r);
+        file->AddDataValidation(TXlsCellRange::Create(2 * r, 2, 2 * r, 2), own);
+    }
+    const auto start = TClock::now();
+    file->DeleteRange(TXlsCellRange::Create(1, 1, n, 2), TFlxInsertMode::ShiftRowDown);
+    return Since(start);
+}
+
+// n rules of their own, one per row.
+double AddDistinctValidations(int32_t n)
+{
+    auto file = NewBook();
+    const TDataValidationInfo rule = WholeNumberRule();
+    const auto start = TClock::now();
+    for (int32_t r = 1; r <= n; ++r) {
+        TDataValidationInfo own = rule;
+        own.ErrorTitle = Text("Rule", r);
+        file->AddDataValidation(TXlsCellRange::Create(r, 1, r, 1), own);
+    }
+    return Since(start);
+}
+
+// Borders round and inside n filled rows of two cells.
+double SetRangeBordersOverRows(int32_t n)
+{
+    auto file = NewBook();
+    FillRows(*file, n);
+    TZvFormat boxed = TZvFormat::CreateStandard();
+    for (TZvOneBorder* side : {&boxed.Borders.Left, &boxed.Borders.Right, &boxed.Borders.Top, &boxed.Borders.Bottom})
+        side->Style = 1;
+    TZvFormatChanges mask;
+    mask.Borders = TDxfBorderOptions::CreateAll(true);
+    double total = 0;
+    for (const bool exterior : {false, true}) {
+        const auto start = TClock::now();
+        file->SetRangeFormat(1, 1, n, 2, boxed, mask, exterior);
+        total += Since(start);
+    }
+    return total;
+}
+
 } // namespace
 
 int main()
@@ -834,11 +975,18 @@ int main()
         {"add n combo boxes", 250, AddComboBoxes},
         {"insert a sheet at the front n times", 200, InsertSheetsAtTheFront},
         {"DeleteSheets of half of n sheets in one call", 1000, DeleteHalfOfTheSheets},
-        {"AddDataValidation n times on every other row", 1000, AddDataValidationsApart},
-        {"SetRangeFormat over n cells of distinct fonts", 500, SetRangeFormatOverDistinctFonts},
+        {"AddDataValidation n times on every other row", 4000, AddDataValidationsApart},
+        {"SetRangeFormat over n cells of distinct fonts", 3000, SetRangeFormatOverDistinctFonts},
+        {"ClearDataValidationRange over half of n ranges apart", 16000, ClearValidationsApart},
+        {"TakeOverFonts of n fonts", 20000, TakeOverFonts},
+        {"ImportFrom of n cell XFs", 20000, ImportXFs},
+        {"copy a sheet of n rows into another book", 20000, CopySheetOfRowsIntoAnotherBook},
+        {"copy a sheet of n rules, links and formats into another book", 1000, CopySheetOfRulesIntoAnotherBook},
+        {"delete the first half of rows holding rules apart", 1000, DeleteRowsWithValidationsApart},
+        {"AddDataValidation of n rules of their own", 1000, AddDistinctValidations},
+        {"SetRangeFormat with borders over n rows", 5000, SetRangeBordersOverRows},
         {"DeleteObjectByPath by name n times", 250, DeleteObjectsByName},
         {"SetObjectName n times", 250, NameObjects},
-        {"ClearDataValidationRange over half of n ranges apart", 2000, ClearValidationsApart},
     };
     // ONLY=<part of a case name> runs the cases whose name holds it.
     const char* only = std::getenv("ONLY");

@@ -207,6 +207,8 @@ bool TDvTokenFormula::SameFormula(const TDvFormula& other) const
            (book_ == o->book_ || !TTokenManipulator::HasExternRefs(*tokens_, true));
 }
 
+size_t TDvTokenFormula::SameFormulaHash() const { return static_cast<size_t>(tokens_->Count()); }
+
 bool TDvTokenFormula::UsesOtherSheets() const
 {
     for (int32_t i = 0; i < tokens_->Count(); ++i) {

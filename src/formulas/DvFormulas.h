@@ -29,6 +29,8 @@ public:
     bool SameFormula(const TDvFormula& other) const override;
     bool UsesOtherSheets() const override;
     TByteSpan Biff8Bytes() const override { return bytes_; }
+    // Same tokens come in the same number.
+    size_t SameFormulaHash() const override;
 
     const TParsedTokenList& Tokens() const { return *tokens_; }
     const TFormulaBook* Book() const { return book_.get(); }

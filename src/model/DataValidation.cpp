@@ -4,6 +4,7 @@
 
 #include "core/ByteReader.h"
 #include "core/ZuraVezException.h"
+#include "model/MergedCellIndex.h"
 #include "platform/Exception.h"
 
 namespace zv {
@@ -14,6 +15,9 @@ namespace {
 constexpr XlsErr FirstFormulaMissing = XlsErr::DvFirstFormulaMissing;
 constexpr XlsErr SecondFormulaMissing = XlsErr::DvSecondFormulaMissing;
 
+// Fewer entries are walked.
+constexpr size_t PlaceIndexFrom = 16;
+
 constexpr TRangeValuesOptions DvRangeOptions{TDataValidation::RangesPerRecord, true, true, true};
 
 bool SameFormula(const std::shared_ptr<const TDvFormula>& a, const std::shared_ptr<const TDvFormula>& b)
@@ -22,6 +26,8 @@ bool SameFormula(const std::shared_ptr<const TDvFormula>& a, const std::shared_p
         return !a && !b;
     return a == b || a->SameFormula(*b);
 }
+
+void Mix(size_t& seed, size_t value) { seed ^= value + 0x9E3779B97F4A7C15ULL + (seed << 6) + (seed >> 2); }
 
 } // namespace
 
@@ -107,14 +113,25 @@ bool TDataValidation::SameRule(const TDataValidation& other) const
            SameFormula(Formula2, other.Formula2);
 }
 
+size_t TDataValidation::RuleHash() const
+{
+    size_t seed = 0;
+    for (const int32_t value : {Kind, Operator, ErrorStyle, ImeMode})
+        Mix(seed, static_cast<size_t>(value));
+    Mix(seed, static_cast<size_t>(AllowBlank) | static_cast<size_t>(ShowDropDown) << 1 |
+                  static_cast<size_t>(ExplicitList) << 2 | static_cast<size_t>(ShowError) << 3 |
+                  static_cast<size_t>(ShowInput) << 4);
+    for (const std::u16string* text : {&ErrorTitle, &ErrorMessage, &InputTitle, &InputMessage})
+        Mix(seed, std::hash<std::u16string>{}(*text));
+    for (const auto* formula : {Formula1.get(), Formula2.get()})
+        Mix(seed, formula ? formula->SameFormulaHash() + 1 : 0);
+    return seed;
+}
+
 TXlsCellRange TDataValidation::ContainsCell(int32_t row, int32_t col) const
 {
-    for (int32_t i = Ranges.Count(); i-- > 0;) {
-        const TExcelRange& r = Ranges.GetItem(i);
-        if (r.HasCell(row, col))
-            return r.ToCellRange();
-    }
-    return TXlsCellRange::CreateNull();
+    const int32_t at = Ranges.LastHolding(row, col);
+    return at < 0 ? TXlsCellRange::CreateNull() : Ranges.GetItem(at).ToCellRange();
 }
 
 void TDataValidation::Validate() const
@@ -168,11 +185,77 @@ void TDataValidation::SetFromInfo(const TDataValidationInfo& info)
 
 // --- TDataValidationList ----------------------------------------------------------
 
-TDataValidation& TDataValidationList::GetItem(int32_t index) const
+TDataValidationList::TDataValidationList() = default;
+
+TDataValidationList::~TDataValidationList() = default;
+
+const TDataValidation& TDataValidationList::GetItem(int32_t index) const
 {
     if (index < 0 || index >= Count())
         RaiseIndexOutOfBounds();
     return *items_[static_cast<size_t>(index)];
+}
+
+TDataValidation& TDataValidationList::GetItem(int32_t index)
+{
+    if (index < 0 || index >= Count())
+        RaiseIndexOutOfBounds();
+    // The caller may change the rule or the ranges.
+    byRuleValid_ = false;
+    maybeEmpty_ = true;
+    byPlace_.reset();
+    return *items_[static_cast<size_t>(index)];
+}
+
+std::vector<int32_t> TDataValidationList::EntriesNear(const TExcelRange& area)
+{
+    std::vector<int32_t> near;
+    if (items_.size() < PlaceIndexFrom || area.IsEmpty()) {
+        for (int32_t i = 0; i < Count(); ++i)
+            near.push_back(i);
+        return near;
+    }
+    if (!byPlace_) {
+        std::vector<TMergedCellIndex::TItem> places;
+        for (size_t i = 0; i < items_.size(); ++i) {
+            const TExcelRange& b = items_[i]->Ranges.Bounds();
+            places.push_back({b.FirstRow, b.FirstCol, b.LastRow, b.LastCol, static_cast<int32_t>(i)});
+        }
+        byPlace_ = std::make_unique<TMergedCellIndex>();
+        byPlace_->Build(places);
+        placeEntries_ = places.size();
+    }
+    byPlace_->VisitIntersecting(area.FirstRow, area.FirstCol, area.LastRow, area.LastCol,
+                                [&](int32_t i) { near.push_back(i); });
+    std::sort(near.begin(), near.end());
+    near.erase(std::unique(near.begin(), near.end()), near.end());
+    return near;
+}
+
+void TDataValidationList::FilePlace(int32_t entry)
+{
+    if (!byPlace_)
+        return;
+    const TExcelRange& b = items_[static_cast<size_t>(entry)]->Ranges.Bounds();
+    byPlace_->Insert({b.FirstRow, b.FirstCol, b.LastRow, b.LastCol, entry});
+    if (++placeEntries_ > 2 * items_.size() + PlaceIndexFrom)
+        byPlace_.reset();
+}
+
+int32_t TDataValidationList::FindSameRule(const TDataValidation& built)
+{
+    if (!byRuleValid_) {
+        byRule_.clear();
+        for (size_t i = 0; i < items_.size(); ++i)
+            byRule_[items_[i]->RuleHash()].push_back(static_cast<int32_t>(i));
+        byRuleValid_ = true;
+    }
+    const auto found = byRule_.find(built.RuleHash());
+    if (found != byRule_.end())
+        for (const int32_t i : found->second)
+            if (items_[static_cast<size_t>(i)]->SameRule(built))
+                return i;
+    return -1;
 }
 
 void TDataValidationList::LoadDval(TByteSpan body)
@@ -188,6 +271,9 @@ int32_t TDataValidationList::Add(std::unique_ptr<TDataValidation> entry)
 {
     if (!entry)
         return -1;
+    byRuleValid_ = false;
+    byPlace_.reset();
+    maybeEmpty_ = maybeEmpty_ || entry->Ranges.IsEmpty();
     items_.push_back(std::move(entry));
     return Count() - 1;
 }
@@ -198,23 +284,32 @@ void TDataValidationList::AddValidation(const TExcelRange& range, std::unique_pt
     if (!built)
         return;
     ClearRange(range, clearEmpty);
-    for (auto& item : items_) {
-        if (item->SameRule(*built)) {
-            item->Ranges.AddMerged(range);
-            return;
-        }
+    if (const int32_t same = FindSameRule(*built); same >= 0) {
+        TRangeValuesList& ranges = items_[static_cast<size_t>(same)]->Ranges;
+        const TExcelRange before = ranges.Bounds();
+        ranges.AddMerged(range);
+        if (!ranges.Bounds().SameBounds(before))
+            FilePlace(same);
+        return;
     }
     EnsureDval();
     built->Ranges.Clear();
     built->Ranges.AddMerged(range);
+    byRule_[built->RuleHash()].push_back(Count());
     items_.push_back(std::move(built));
+    FilePlace(Count() - 1);
 }
 
 void TDataValidationList::ClearRange(const TExcelRange& range, bool clearEmpty)
 {
-    for (auto& item : items_)
-        item->Ranges.RemoveArea(range);
-    RemoveEmpty();
+    bool emptied = false;
+    for (const int32_t i : EntriesNear(range)) {
+        TRangeValuesList& ranges = items_[static_cast<size_t>(i)]->Ranges;
+        if (ranges.RemoveArea(range) && ranges.IsEmpty())
+            emptied = true;
+    }
+    if (emptied || maybeEmpty_)
+        RemoveEmpty();
     if (clearEmpty && items_.empty())
         dval_.reset();
 }
@@ -222,12 +317,19 @@ void TDataValidationList::ClearRange(const TExcelRange& range, bool clearEmpty)
 void TDataValidationList::Clear()
 {
     items_.clear();
+    byPlace_.reset();
     dval_.reset();
+    byRuleValid_ = false;
 }
 
 void TDataValidationList::RemoveEmpty()
 {
-    std::erase_if(items_, [](const std::unique_ptr<TDataValidation>& item) { return item->Ranges.IsEmpty(); });
+    const auto isEmpty = [](const std::unique_ptr<TDataValidation>& item) { return item->Ranges.IsEmpty(); };
+    if (std::erase_if(items_, isEmpty) > 0) {
+        byRuleValid_ = false;
+        byPlace_.reset();
+    }
+    maybeEmpty_ = false;
 }
 
 int32_t TDataValidationList::FindAt(int32_t row, int32_t col, TXlsCellRange* range) const
@@ -245,12 +347,8 @@ int32_t TDataValidationList::FindAt(int32_t row, int32_t col, TXlsCellRange* ran
 
 int32_t TDataValidationList::CountInRange(const TExcelRange& area) const
 {
-    return static_cast<int32_t>(std::count_if(items_.begin(), items_.end(), [&](const auto& item) {
-        for (int32_t i = 0; i < item->Ranges.Count(); ++i)
-            if (item->Ranges.GetItem(i).Intersects(area.FirstRow, area.FirstCol, area.LastRow, area.LastCol))
-                return true;
-        return false;
-    }));
+    return static_cast<int32_t>(
+        std::count_if(items_.begin(), items_.end(), [&](const auto& item) { return item->Ranges.Meets(area); }));
 }
 
 int32_t TDataValidationList::CountOtherSheetLists() const
@@ -310,6 +408,9 @@ void TDataValidationList::CopyFrom(const TDataValidationList& other)
     if (&other == this)
         RaiseXlsAdapterError(XlsErr::InternalError);
     dval_ = other.dval_;
+    byRuleValid_ = false;
+    byPlace_.reset();
+    maybeEmpty_ = true;
     for (const auto& item : other.items_)
         items_.push_back(item->Clone());
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/ByteArray.h"
@@ -16,6 +17,8 @@
 #include "model/RangeValuesList.h"
 
 namespace zv {
+
+class TMergedCellIndex;
 
 // A validation formula as the formula layer holds it. Entries share their
 // formulas: a formula is never changed once built.
@@ -28,6 +31,8 @@ public:
     // The BIFF8 form (tokens, then their extra data); empty when the formula
     // came from text and has none.
     virtual TByteSpan Biff8Bytes() const = 0;
+    // Equal for formulas that are the same formula.
+    virtual size_t SameFormulaHash() const { return 0; }
 };
 
 // One rule as the workbook interface exchanges it.
@@ -76,6 +81,8 @@ public:
 
     // Every field but the ranges and the kept extra words; formulas by their tokens.
     bool SameRule(const TDataValidation& other) const;
+    // Equal for entries of the same rule.
+    size_t RuleHash() const;
     // 1-based range of the last range holding the cell (0-based), or the null range.
     TXlsCellRange ContainsCell(int32_t row, int32_t col) const;
     // XlsErr 77 without a first formula where the kind needs one, 78
@@ -112,9 +119,13 @@ class TDataValidationList final : public TZuraVezObject {
 public:
     static constexpr size_t DvalBytes = 14;
 
+    TDataValidationList();
+    ~TDataValidationList() override;
+
     int32_t Count() const { return static_cast<int32_t>(items_.size()); }
     // Outside the list: "Index out of bounds".
-    TDataValidation& GetItem(int32_t index) const;
+    const TDataValidation& GetItem(int32_t index) const;
+    TDataValidation& GetItem(int32_t index);
 
     // The first 14 bytes of a DVAL body (a shorter body: XlsErr 14).
     void LoadDval(TByteSpan body);
@@ -155,8 +166,24 @@ private:
     std::array<uint8_t, DvalBytes>& EnsureDval();
     void SetDvalWord(size_t offset, int32_t value);
 
+    // The entry of the same rule, or -1.
+    int32_t FindSameRule(const TDataValidation& built);
+    // Entries (ascending) that may have a range meeting the area.
+    std::vector<int32_t> EntriesNear(const TExcelRange& area);
+    void FilePlace(int32_t entry);
+
     std::vector<std::unique_ptr<TDataValidation>> items_;
     std::optional<std::array<uint8_t, DvalBytes>> dval_;
+    // Entries by rule, in list order; dropped when an entry may have changed
+    // or left, built again on the next search.
+    std::unordered_map<size_t, std::vector<int32_t>> byRule_;
+    bool byRuleValid_ = false;
+    // Entries by the bounds of their ranges; an entry whose ranges grow is
+    // filed again, so the bounds on file hold the entry's ranges.
+    std::unique_ptr<TMergedCellIndex> byPlace_;
+    size_t placeEntries_ = 0;
+    // An entry may have no range left (loaded so, or reached through GetItem).
+    bool maybeEmpty_ = false;
 };
 
 } // namespace zv

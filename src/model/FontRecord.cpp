@@ -164,13 +164,18 @@ void TFontRecordList::TakeOverFonts(TFontRecordList& source)
 {
     if (source.Count() == 0)
         return;
-    TRecordPtr<TFontRecord> first = source.Extract(0);
-    if (Count() == 0)
-        Add(std::move(first));
-    else
-        SetItem(0, std::move(first));
+    // Taken from the back: one at a time from the front moves the rest each time.
+    std::vector<TRecordPtr<TFontRecord>> taken;
+    taken.reserve(static_cast<size_t>(source.Count()));
     while (source.Count() > 0)
-        Add(source.Extract(0));
+        taken.push_back(source.Extract(source.Count() - 1));
+    std::reverse(taken.begin(), taken.end());
+    if (Count() == 0)
+        Add(std::move(taken[0]));
+    else
+        SetItem(0, std::move(taken[0]));
+    for (size_t i = 1; i < taken.size(); ++i)
+        Add(std::move(taken[i]));
 }
 
 void TFontRecordList::Added(TFontRecord* record, int32_t index)

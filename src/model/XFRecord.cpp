@@ -601,8 +601,13 @@ void TXFRecordList::UpdateChangedStyleInCellXF(int32_t styleXF, const TXFRecord*
 void TXFRecordList::ImportFrom(TXFRecordList& source, int32_t fontOffset, const TCellFormatTables& sourceTables,
                                TCellFormatTables& targetTables)
 {
-    while (source.Count() > 0) {
-        TRecordPtr<TXFRecord> xf = source.Extract(0);
+    // Taken from the back: one at a time from the front moves the rest each time.
+    std::vector<TRecordPtr<TXFRecord>> taken;
+    taken.reserve(static_cast<size_t>(source.Count()));
+    while (source.Count() > 0)
+        taken.push_back(source.Extract(source.Count() - 1));
+    for (auto it = taken.rbegin(); it != taken.rend(); ++it) {
+        TRecordPtr<TXFRecord>& xf = *it;
         if (!xf)
             continue;
         if (xf->FontIndex > 0) {

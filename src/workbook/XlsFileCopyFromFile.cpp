@@ -769,6 +769,9 @@ void CopyValidationsFromFile(const TXlsFile& source, int32_t sourceSheet, TXlsFi
                 continue;
             }
         }
+        // Each range takes a copy of the rule alone: with the ranges, n
+        // ranges would copy n each.
+        copy->Ranges.Clear();
         for (const TXlsCellRange& range : entry.Ranges.ToCellRanges(true))
             to.DataValidations->AddValidation(TExcelRange::ExcelRangeFromCellRange(range), copy->Clone(), true);
     }

@@ -2,6 +2,9 @@
 // spatial index.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "core/ByteReader.h"
 #include "model/DataValidation.h"
 #include "model/HyperLinks.h"
@@ -106,6 +109,134 @@ TEST(RangeValuesList, TopLeftAndSelfCopy)
     test::ExpectXlsErr([&] { list.AddFromList(&list); }, 0);
 }
 
+// The list as a plain walk keeps it: long lists answer from an index of
+// places, which must give the same ranges in the same order.
+struct TWalkedList {
+    bool KeepSingles;
+    std::vector<TSpan> Ranges;
+
+    static bool Touch(int32_t a0, int32_t a1, int32_t b0, int32_t b1) { return a1 + 1 >= b0 && b1 + 1 >= a0; }
+    static bool Meets(const TSpan& r, const TSpan& a)
+    {
+        return r.FirstRow <= r.LastRow && r.FirstCol <= r.LastCol && r.FirstRow <= a.LastRow &&
+               r.LastRow >= a.FirstRow && r.FirstCol <= a.LastCol && r.LastCol >= a.FirstCol;
+    }
+    void AddMerged(const TSpan& n)
+    {
+        for (size_t i = Ranges.size(); i-- > 0;) {
+            TSpan& r = Ranges[i];
+            if (r.FirstCol == n.FirstCol && r.LastCol == n.LastCol) {
+                if (!Touch(r.FirstRow, r.LastRow, n.FirstRow, n.LastRow))
+                    continue;
+                r.FirstRow = std::min(r.FirstRow, n.FirstRow);
+                r.LastRow = std::max(r.LastRow, n.LastRow);
+                return;
+            }
+            if (r.FirstRow == n.FirstRow && r.LastRow == n.LastRow && Touch(r.FirstCol, r.LastCol, n.FirstCol, n.LastCol)) {
+                r.FirstCol = std::min(r.FirstCol, n.FirstCol);
+                r.LastCol = std::max(r.LastCol, n.LastCol);
+                return;
+            }
+        }
+        Ranges.push_back(n);
+    }
+    bool RemoveArea(const TSpan& a)
+    {
+        std::vector<TSpan> kept, pieces;
+        std::vector<bool> cut(Ranges.size());
+        const auto piece = [&](TSpan p) {
+            if (KeepSingles || p.FirstRow != p.LastRow || p.FirstCol != p.LastCol)
+                pieces.push_back(p);
+        };
+        for (size_t i = Ranges.size(); i-- > 0;) {
+            TSpan r = Ranges[i];
+            if (!Meets(r, a))
+                continue;
+            cut[i] = true;
+            if (r.LastCol > a.LastCol) {
+                piece({r.FirstRow, r.LastRow, a.LastCol + 1, r.LastCol});
+                r.LastCol = a.LastCol;
+            }
+            if (r.LastRow > a.LastRow) {
+                piece({a.LastRow + 1, r.LastRow, r.FirstCol, r.LastCol});
+                r.LastRow = a.LastRow;
+            }
+            if (r.FirstCol < a.FirstCol) {
+                piece({r.FirstRow, r.LastRow, r.FirstCol, a.FirstCol - 1});
+                r.FirstCol = a.FirstCol;
+            }
+            if (r.FirstRow < a.FirstRow)
+                piece({r.FirstRow, a.FirstRow - 1, r.FirstCol, r.LastCol});
+        }
+        for (size_t i = 0; i < Ranges.size(); ++i)
+            if (!cut[i])
+                kept.push_back(Ranges[i]);
+        const bool changed = kept.size() != Ranges.size();
+        kept.insert(kept.end(), pieces.begin(), pieces.end());
+        Ranges = kept;
+        return changed;
+    }
+    int32_t LastHolding(int32_t row, int32_t col) const
+    {
+        for (size_t i = Ranges.size(); i-- > 0;)
+            if (Meets(Ranges[i], {row, row, col, col}))
+                return static_cast<int32_t>(i);
+        return -1;
+    }
+};
+
+TEST(RangeValuesList, LongListsAnswerAsAWalkDoes)
+{
+    std::mt19937 random(7);
+    const auto pick = [&](int32_t below) { return static_cast<int32_t>(random() % static_cast<uint32_t>(below)); };
+    // A small grid, so that ranges join, overlap and are cut often; now and
+    // then a range without cells, as a damaged file gives.
+    const auto span = [&](int32_t size) {
+        const int32_t row = pick(60), col = pick(12);
+        if (pick(40) == 0)
+            return TSpan{row + 2, row, col, col};
+        return TSpan{row, row + pick(size), col, col + pick(size)};
+    };
+    for (const bool singles : {true, false}) {
+        TRangeValuesList list({432, singles, true, true});
+        TWalkedList walked{singles, {}};
+        for (int32_t step = 0; step < 3000; ++step) {
+            const TSpan s = span(step % 500 < 400 ? 1 : 8);
+            const TExcelRange r(s.FirstRow, s.LastRow, s.FirstCol, s.LastCol);
+            switch (pick(7)) {
+            case 0:
+            case 1:
+            case 2:
+                list.AddMerged(r);
+                walked.AddMerged(s);
+                break;
+            case 3:
+                list.Add(r);
+                walked.Ranges.push_back(s);
+                break;
+            case 4:
+                ASSERT_EQ(list.RemoveArea(r), walked.RemoveArea(s)) << step;
+                break;
+            case 5:
+                // Cleared now and then, or the list fills the grid.
+                if (pick(50) == 0) {
+                    list.Clear();
+                    walked.Ranges.clear();
+                }
+                break;
+            default: {
+                const int32_t row = pick(70), col = pick(22);
+                ASSERT_EQ(list.LastHolding(row, col), walked.LastHolding(row, col)) << step;
+                const bool meets = std::any_of(walked.Ranges.begin(), walked.Ranges.end(),
+                                               [&](const TSpan& w) { return TWalkedList::Meets(w, s); });
+                ASSERT_EQ(list.Meets(r), meets) << step;
+            }
+            }
+            ASSERT_EQ(Spans(list), walked.Ranges) << "step " << step;
+        }
+    }
+}
+
 // --- Data validation list ---------------------------------------------------------------
 
 std::unique_ptr<TDataValidation> Rule(int32_t kind, std::u16string title = u"")
@@ -140,6 +271,35 @@ TEST(DataValidationList, SameRuleSharesAnEntryAndNewRangesCutOldOnes)
     list.ClearRange(TExcelRange(0, 10, 0, 10), true);
     EXPECT_EQ(list.Count(), 0);
     EXPECT_FALSE(list.HasDval());
+}
+
+TEST(DataValidationList, RulesChangedOrEmptiedOutsideTheListAreSeen)
+{
+    TDataValidationList list;
+    for (int32_t row = 0; row < 40; row += 2)
+        list.AddValidation(TExcelRange(row, row, 0, 0), Rule(0, u"a"), true);
+    list.AddValidation(TExcelRange(0, 0, 5, 5), Rule(1, u"b"), true);
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.GetItem(0).Ranges.Count(), 20);
+    // The first rule renamed through the list: a range of the new rule joins
+    // it, one of the old rule starts an entry.
+    list.GetItem(0).ErrorTitle = u"c";
+    list.AddValidation(TExcelRange(1, 1, 3, 3), Rule(0, u"c"), true);
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.GetItem(0).Ranges.Count(), 21);
+    list.AddValidation(TExcelRange(3, 3, 3, 3), Rule(0, u"a"), true);
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.FindAt(3, 3), 2);
+    EXPECT_EQ(list.FindAt(38, 0), 0);
+    EXPECT_EQ(list.FindAt(39, 0), -1);
+
+    // An entry left without ranges, loaded so or emptied through the list,
+    // goes at the next edit as before.
+    list.GetItem(1).Ranges.Clear();
+    list.Add(Rule(2, u"d"));
+    list.AddValidation(TExcelRange(50, 50, 9, 9), Rule(1, u"b"), true);
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.GetItem(2).ErrorTitle, u"b");
 }
 
 TEST(DataValidationList, DvalFields)
