@@ -117,7 +117,7 @@ bool WorkbookNeeds(int32_t id)
     switch (id) {
     case 0x0009: case 0x0209: case 0x0409: case 0x0809:  // BOF: a substream's records
     case 0x000A:                                         // EOF
-    case 0x0085: case 0x008F:                            // BOUNDSHEET, BUNDLESHEET
+    case 0x008F:                                         // BUNDLESHEET
     case 0x002F:                                         // FILEPASS
     case 0x003C:                                         // CONTINUE
     case 0x00FC:                                         // SST
@@ -222,6 +222,11 @@ bool TBiffLoaderBase::DropsDamagedRecord(int32_t id, int64_t offset, const EZura
     std::u16string kept;
     if (IsFont(id) || IsXF(id))
         kept = u"a default one takes its place";
+    // The sheet it named is found by its BOF when the sheets load.
+    if (id == 0x0085 && !dispatcher_.CurrentSheet()) {
+        ++LostSheetRecords;
+        kept = u"it was dropped, and its sheet is looked for by its BOF";
+    }
     if (IsFont(id))
         globals_.Fonts.Add(TFontRecord::CreateFromFontFlag(TZvFont::CreateDefault(), false));
     else if (IsXF(id))

@@ -34,6 +34,8 @@ public:
     // Moves forward to the BOF of the sheet at the index, as its BOUNDSHEET
     // gives it; a BOF behind the position: XlsErr 4.
     void SeekToSheet(int32_t sheetIndex, TWorkbookGlobals& globals) override;
+    int64_t RecordOffset() const override { return reader_.NextOffset(); }
+    std::u16string ReportFileName() const override { return dispatcher_.FileName(); }
 
 protected:
     // The source's position is the stream's first header. The globals must

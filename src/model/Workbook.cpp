@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "core/NumberConversions.h"
+#include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
+#include "model/BoundSheet.h"
 
 namespace zv {
 
@@ -81,14 +84,76 @@ void TWorkbook::LoadFromStream(TBinRecordLoader& loader, std::u16string* openPas
     AfterLoad(openPassword, loader.OpeningPassword());
 }
 
+namespace {
+
+// The sheet type a BOUNDSHEET gives in its option word's high byte for a
+// section type; -1 for a section that is no sheet.
+int32_t SheetTypeOfSection(int32_t bofType)
+{
+    switch (bofType) {
+    case TBOFRecord::TypeWorksheet: return 0;
+    case TBOFRecord::TypeMacroSheet: return 1;
+    case TBOFRecord::TypeChart: return 2;
+    case 0x0006: return 6;  // module
+    default: return -1;
+    }
+}
+
+} // namespace
+
+bool TWorkbook::IsUnnamedSection(const TBinRecordLoader& loader, int64_t offset, bool offsetsMatched) const
+{
+    if (offset < 0 || !loader.HasGlobalsSection() || !Loaded)
+        return false;
+    const TBoundSheetList& sheets = Globals->BoundSheets;
+    for (int32_t i = 0; i < sheets.Count(); ++i)
+        if (sheets.GetItem(i)->GetStreamPosition() == offset)
+            return false;
+    // The sheet next in the directory must lie further on: with offsets
+    // that name no BOF at all the sections are taken in order, as before.
+    const int32_t next = Sheets->Count();
+    if (next < sheets.Count() && sheets.GetItem(next)->GetStreamPosition() <= offset)
+        return false;
+    // A BOUNDSHEET that did not read, or a directory whose offsets held so
+    // far that lacks this one.
+    return loader.LostSheetRecords > 0 || (offsetsMatched && next > 0);
+}
+
+void TWorkbook::NameUnnamedSection(TBinRecordLoader& loader, int64_t offset, int32_t sheetType)
+{
+    const int32_t index = Sheets->Count();
+    std::u16string name = Globals->BoundSheets.FirstFreeName(GetXlsMessage(XlsErr::DefaultSheetName));
+    // The directory's positions are those the file's references count
+    // with: the sheet takes back the place it had.
+    Globals->BoundSheets.Insert(
+        index, TBoundSheetRecord::CreateFromName(sheetType << 8, name, static_cast<uint32_t>(offset)));
+    if (loader.LostSheetRecords > 0)
+        --loader.LostSheetRecords;
+    ReportInvalidValue(u"The sheet whose BOF stands at offset " + IntToStr(offset) +
+                           u" is named by no BOUNDSHEET record; it was loaded as \"" + name + u"\".",
+                       loader.ReportFileName());
+}
+
 void TWorkbook::LoadSections(TBinRecordLoader& loader)
 {
     IVirtualReader* reader = loader.GetVirtualReader();
     loader.ReadHeader();
     bool afterGlobals = false;
+    // Every sheet so far stood at the offset its BOUNDSHEET gives.
+    bool offsetsMatched = true;
     while (!loader.Eof() && loader.GetRecordId() != 0) {
         int32_t id = loader.GetRecordId();
+        const int64_t offset = loader.RecordOffset();
+        // Past the sheets the directory names only a sheet it lacks loads.
+        const bool pastDirectory = Loaded && Globals->SheetCount() > 0 && Sheets->Count() >= Globals->SheetCount();
+        if (pastDirectory && (id != TBOFRecord::RecordId || reader))
+            break;
         TRecordPtr<TBOFRecord> bof = loader.LoadBofRecord();
+        int32_t unnamedType = bof && bof->BofType() != TBOFRecord::TypeGlobals ? SheetTypeOfSection(bof->BofType()) : -1;
+        if (unnamedType >= 0 && !IsUnnamedSection(loader, offset, offsetsMatched))
+            unnamedType = -1;
+        if (pastDirectory && unnamedType < 0)
+            break;
         if (id == TBOFRecord::RecordId || afterGlobals) {
             if (afterGlobals) {
                 reader->ResetSheet();
@@ -96,13 +161,16 @@ void TWorkbook::LoadSections(TBinRecordLoader& loader)
                 int32_t index = 0;
                 if (!NextSheetToRead(reader, index))
                     break;
-                if (index > nextInFile || !bof) {
+                // A sheet the directory lacks is passed over: the reader
+                // asks for sheets by their names.
+                if (index > nextInFile || !bof || unnamedType >= 0) {
                     loader.SeekToSheet(index, *Globals);
                     loader.ReadHeader();
                     bof.reset();
                     bof = loader.LoadBofRecord();
                     if (!bof)
                         RaiseInvalidFileError();
+                    unnamedType = -1;
                 }
             }
             if (!bof)
@@ -119,6 +187,11 @@ void TWorkbook::LoadSections(TBinRecordLoader& loader)
                     afterGlobals = true;
                 }
             } else {
+                if (unnamedType >= 0)
+                    NameUnnamedSection(loader, offset, unnamedType);
+                else if (Loaded && Sheets->Count() < Globals->SheetCount() &&
+                         Globals->BoundSheets.GetItem(Sheets->Count())->GetStreamPosition() != offset)
+                    offsetsMatched = false;
                 // Sheets exist only as entries of the globals' directory.
                 if (loader.HasGlobalsSection() && (!Loaded || Globals->SheetCount() == 0))
                     RaiseInvalidFileError();
@@ -139,7 +212,9 @@ void TWorkbook::LoadSections(TBinRecordLoader& loader)
             // Only BOF and EOF records stand between sections.
             RaiseInvalidFileError();
         }
-        if (Globals->SheetCount() > 0 && Sheets->Count() >= Globals->SheetCount())
+        // Sheets the directory lost may follow its last one.
+        if (Globals->SheetCount() > 0 && Sheets->Count() >= Globals->SheetCount() &&
+            (reader || (loader.LostSheetRecords == 0 && !offsetsMatched)))
             break;
         // Formats without a globals section hold one worksheet; their loader
         // registers it in the directory afterwards.

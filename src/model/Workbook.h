@@ -122,6 +122,12 @@ public:
 
 private:
     void LoadSections(TBinRecordLoader& loader);
+    // The BOF at the offset starts a sheet no BOUNDSHEET names, while the
+    // directory lost one or its offsets held so far.
+    bool IsUnnamedSection(const TBinRecordLoader& loader, int64_t offset, bool offsetsMatched) const;
+    // Adds the sheet at the offset to the directory, at the place of the
+    // next sheet, with a new name; reported.
+    void NameUnnamedSection(TBinRecordLoader& loader, int64_t offset, int32_t sheetType);
     void LoadXlsxParts(IXlsxPartLoader& loader, bool& macroEnabled);
     void AfterLoad(std::u16string* openPassword, const std::u16string* loaderPassword);
     std::unique_ptr<TSheet> NewSheetForBof(int32_t bofType);

@@ -113,13 +113,16 @@ TEST(DamagedInput, ARecordCostsOnlyWhatItHolds)
              return EndingOn(book, {0x1234, {1, 2, 3}});
          },
          [](TXlsFile& f) { EXPECT_GE(f.GetSheetCount(), 2); }},
-        {"BOUNDSHEET", "name runs past the body",
+        {"BOUNDSHEET", "name runs past the body: the sheet loads under a new name",
          [] {
              TBiff8Book book = TwoSheets();
              book.Globals[3].Body.pop_back();
              return book.Build();
          },
-         cellsOnly, 14},
+         [](TXlsFile& f) {
+             EXPECT_EQ(f.GetSheetCount(), 2);
+             EXPECT_EQ(f.GetSheetName(2), u"Sheet1");
+         }},
         {"HEADERFOOTER", "of a view no view has, texts run past the body",
          [] {
              TBiff8Book book = TwoSheets();
@@ -389,10 +392,10 @@ std::vector<uint8_t> WithoutLastTxoText(std::vector<uint8_t> s, const std::strin
     return s;
 }
 
-// The workbook stream with the first record of the id changed (drop: left
+// The workbook stream with the nth record of the id changed (drop: left
 // out), the sheets' offsets moved to match.
 std::vector<uint8_t> WithRecordChanged(const std::vector<uint8_t>& s, uint16_t id, bool drop,
-                                       const std::function<void(std::vector<uint8_t>&)>& change)
+                                       const std::function<void(std::vector<uint8_t>&)>& change, int nth = 1)
 {
     // Every record, those of id 0 too (BIFF2-4 DIMENSIONS in older sheets).
     std::vector<TStreamRecord> records;
@@ -409,10 +412,11 @@ std::vector<uint8_t> WithRecordChanged(const std::vector<uint8_t>& s, uint16_t i
     std::vector<std::pair<size_t, size_t>> moved;  // old offset, new offset
     std::vector<size_t> sheetOffsets;
     bool done = false;
+    int seen = 0;
     for (const TStreamRecord& r : records) {
         moved.emplace_back(r.Pos, out.size());
         std::vector<uint8_t> body(s.begin() + r.Pos + 4, s.begin() + r.Pos + 4 + r.Size);
-        if (!done && r.Id == id) {
+        if (!done && r.Id == id && ++seen == nth) {
             done = true;
             if (drop)
                 continue;
@@ -524,6 +528,85 @@ TEST(DamagedInput, ACorpusRecordCostsOnlyItself)
         // Every defined name still answers.
         for (int32_t i = 1; i <= file.GetNamedRangeCount(); ++i)
             EXPECT_NO_THROW(file.GetNamedRange(i)) << i;
+    }
+}
+
+// The workbook stream of a corpus file with the nth record of the id
+// changed, in a compound file of its own.
+std::unique_ptr<TMemoryStream> CorpusWithRecordChanged(const char* name, uint16_t id, bool drop,
+                                                       const std::function<void(std::vector<uint8_t>&)>& change,
+                                                       int nth = 1)
+{
+    TMemoryStream file(zvtest::ReadTestData(name));
+    TOle2File ole(file);
+    const bool biff8 = ole.SelectStream(u"Workbook", true);
+    if (!biff8)
+        EXPECT_TRUE(ole.SelectStream(u"Book", true));
+    return std::make_unique<TMemoryStream>(test::CompoundFile(
+        {{biff8 ? u"Workbook" : u"Book", WithRecordChanged(ole.ReadSelectedStream(), id, drop, change, nth)}}));
+}
+
+// Every cell of the sheet equals the other workbook's; counts them.
+void ExpectSameCells(const TXlsFile& file, const TXlsFile& original, int32_t sheet, int32_t& cells)
+{
+    ASSERT_EQ(file.GetSheetRowCount(sheet), original.GetSheetRowCount(sheet));
+    for (int32_t row = 1; row <= original.GetSheetRowCount(sheet); ++row) {
+        ASSERT_EQ(file.ColCountInRow(sheet, row), original.ColCountInRow(sheet, row)) << row;
+        for (int32_t i = 1; i <= original.ColCountInRow(sheet, row); ++i, ++cells) {
+            int32_t xf = 0, originalXf = 0;
+            EXPECT_EQ(file.ColFromIndex(sheet, row, i), original.ColFromIndex(sheet, row, i));
+            EXPECT_TRUE(file.GetCellValueIndexed(sheet, row, i, xf) ==
+                        original.GetCellValueIndexed(sheet, row, i, originalXf))
+                << row << ":" << i;
+        }
+    }
+}
+
+// A BOUNDSHEET that does not read, or is missing, costs only the sheet's
+// name: the sheet loads from its BOF under a new one, in its place, and
+// the load says so.
+TEST(DamagedInput, ASheetItsBoundSheetLostLoadsUnderANewName)
+{
+    struct TCase {
+        const char* File;
+        const char* Damage;
+        bool Drop;
+        std::function<void(std::vector<uint8_t>&)> Change;
+    };
+    const auto cutTo = [](size_t n) { return [n](std::vector<uint8_t>& b) { b.resize(n); }; };
+    const TCase cases[] = {
+        {"biff8/sheetjs__comments_stress_test.xls", "name cut short", false, cutTo(9)},
+        {"biff8/sheetjs__comments_stress_test.xls", "cut to 5 bytes", false, cutTo(5)},
+        {"biff5/sheetjs__comments_stress_test.xls", "name cut short", false, cutTo(8)},
+        {"biff5/sheetjs__comments_stress_test.xls", "left out", true, {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.File) + ": the second BOUNDSHEET " + c.Damage);
+        TMemoryStream source(zvtest::ReadTestData(c.File));
+        TXlsFile original;
+        original.OpenFromStream(source);
+        ASSERT_GE(original.GetSheetCount(), 3);
+        const std::unique_ptr<TMemoryStream> stream = CorpusWithRecordChanged(c.File, 0x0085, c.Drop, c.Change, 2);
+        test::TReportCollector reports;
+        TXlsFile file;
+        try {
+            file.OpenFromStream(*stream);
+        } catch (const Exception& e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        EXPECT_TRUE(reports.Mentions(u"is named by no BOUNDSHEET record"));
+        ASSERT_EQ(file.GetSheetCount(), original.GetSheetCount());
+        int32_t cells = 0;
+        for (int32_t i = 1; i <= file.GetSheetCount(); ++i) {
+            SCOPED_TRACE(i);
+            if (i != 2)
+                EXPECT_EQ(file.GetSheetName(i), original.GetSheetName(i));
+            else
+                EXPECT_EQ(file.GetSheetName(i).rfind(u"Sheet", 0), 0u);
+            ExpectSameCells(file, original, i, cells);
+        }
+        EXPECT_GT(cells, 0);
     }
 }
 
