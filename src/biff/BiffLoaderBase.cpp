@@ -1,5 +1,6 @@
 #include "biff/BiffLoaderBase.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "biff/BiffByteSource.h"
@@ -268,8 +269,26 @@ bool TBiffLoaderBase::SectionEndsWithoutEof()
 
 TRecordPtr<TXFRecord> TBiffLoaderBase::PlaceholderXF()
 {
-    const std::vector<uint8_t> zeros(20, 0);
-    return TXFRecord::CreateFromBiff8(zeros, globals_.XFMap.get(), globals_.Patterns, globals_.Borders);
+    return TXFRecord::CreateFromBiff8(PlaceholderXFBody(20), globals_.XFMap.get(), globals_.Patterns,
+                                      globals_.Borders);
+}
+
+std::vector<uint8_t> TBiffLoaderBase::PlaceholderXFBody(size_t size) const
+{
+    // A style XF taken for a cell XF would move every cell XF after it.
+    constexpr size_t TypeAt = 4;
+    constexpr int32_t StyleXFs = 15;
+    const TByteSpan body = reader_.Body();
+    std::vector<uint8_t> out(size, 0);
+    std::copy_n(body.begin(), std::min(body.size(), size), out.begin());
+    if (body.size() < TypeAt + 2) {
+        const int32_t position = globals_.XFMap ? globals_.XFMap->TotalXFCount() : 0;
+        // Locked; a style has no parent, a cell format "Normal".
+        const uint16_t word = position < StyleXFs ? 0xFFF5 : 0x0001;
+        out[TypeAt] = static_cast<uint8_t>(word);
+        out[TypeAt + 1] = static_cast<uint8_t>(word >> 8);
+    }
+    return out;
 }
 
 std::u16string TBiffLoaderBase::KeepPlaceOf(int32_t) { return {}; }

@@ -943,8 +943,11 @@ std::u16string TXls95RecordLoader::KeepPlaceOf(int32_t id)
 
 TRecordPtr<TXFRecord> TXls95RecordLoader::PlaceholderXF()
 {
-    const std::vector<uint8_t> zeros(16, 0);
-    return TXFRecord::CreateFromBiff5(zeros, globals_.XFMap.get(), globals_.Patterns, globals_.Borders);
+    // The XFs of BIFF3 and BIFF4 lay out their fields otherwise: zeros.
+    if (reader_.Id() == IdXF && !encoding_)
+        return TBiffLoaderBase::PlaceholderXF();
+    const std::vector<uint8_t> body = reader_.Id() == IdXF ? PlaceholderXFBody(16) : std::vector<uint8_t>(16, 0);
+    return TXFRecord::CreateFromBiff5(body, globals_.XFMap.get(), globals_.Patterns, globals_.Borders);
 }
 
 void TXls95RecordLoader::LoadNote(TByteSpan body)

@@ -558,6 +558,7 @@ void ExpectSameCells(const TXlsFile& file, const TXlsFile& original, int32_t she
             EXPECT_TRUE(file.GetCellValueIndexed(sheet, row, i, xf) ==
                         original.GetCellValueIndexed(sheet, row, i, originalXf))
                 << row << ":" << i;
+            EXPECT_EQ(xf, originalXf) << row << ":" << i;
         }
     }
 }
@@ -607,6 +608,46 @@ TEST(DamagedInput, ASheetItsBoundSheetLostLoadsUnderANewName)
             ExpectSameCells(file, original, i, cells);
         }
         EXPECT_GT(cells, 0);
+    }
+}
+
+// A cell format that does not read keeps its place as a style or a cell
+// format, as its body or its place says: the cell formats after it keep
+// their numbers, and the cells theirs.
+TEST(DamagedInput, AnXFThatDoesNotReadKeepsItsKind)
+{
+    struct TCase {
+        const char* File;
+        uint16_t Id;
+        int Nth;
+        size_t CutTo;
+        int32_t DamagedCellXF;  // -1: a style XF
+    };
+    const TCase cases[] = {
+        {"biff8/sheetjs__comments_stress_test.xls", 0x00E0, 2, 3, -1},
+        {"biff8/sheetjs__comments_stress_test.xls", 0x00E0, 2, 10, -1},
+        {"biff8/sheetjs__comments_stress_test.xls", 0x00E0, 16, 3, 0},
+        {"biff5/sheetjs__comments_stress_test.xls", 0x00E0, 2, 1, -1},
+        {"biff5/sheetjs__number_format.xls", 0x00E0, 17, 8, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.File) + ": XF " + std::to_string(c.Nth) + " cut to " + std::to_string(c.CutTo));
+        TMemoryStream source(zvtest::ReadTestData(c.File));
+        TXlsFile original;
+        original.OpenFromStream(source);
+        const std::unique_ptr<TMemoryStream> stream = CorpusWithRecordChanged(
+            c.File, c.Id, false, [&c](std::vector<uint8_t>& b) { b.resize(c.CutTo); }, c.Nth);
+        test::TReportCollector reports;
+        TXlsFile file;
+        file.OpenFromStream(*stream);
+        EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), 1);
+        ASSERT_EQ(file.GetCellFormatCount(), original.GetCellFormatCount());
+        for (int32_t xf = 0; xf < file.GetCellFormatCount(); ++xf)
+            if (xf != c.DamagedCellXF)
+                EXPECT_EQ(file.GetCellXFFormatString(xf), original.GetCellXFFormatString(xf)) << xf;
+        int32_t cells = 0;
+        for (int32_t i = 1; i <= file.GetSheetCount(); ++i)
+            ExpectSameCells(file, original, i, cells);
     }
 }
 
