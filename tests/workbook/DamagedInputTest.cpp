@@ -17,6 +17,7 @@
 #include "containers/Ole2File.h"
 #include "platform/Stream.h"
 #include "platform/Utf.h"
+#include "workbook/XlsCharts.h"
 #include "workbook/XlsFile.h"
 
 namespace zv {
@@ -648,6 +649,68 @@ TEST(DamagedInput, AnXFThatDoesNotReadKeepsItsKind)
         int32_t cells = 0;
         for (int32_t i = 1; i <= file.GetSheetCount(); ++i)
             ExpectSameCells(file, original, i, cells);
+    }
+}
+
+// An embedded chart whose OBJ record or chart records are damaged is still
+// listed where it lies, with its contents when they read, and the load says
+// so.
+TEST(DamagedInput, AnEmbeddedChartDamagedIsListedAndReported)
+{
+    struct TCase {
+        const char* File;
+        uint16_t Id;
+        int Nth;
+        const char* Damage;
+        bool Drop;
+        std::function<void(std::vector<uint8_t>&)> Change;
+        bool Reads;  // the damaged chart keeps its contents
+        bool Placed = true;  // and its cells
+    };
+    const auto cutTo = [](size_t n) { return [n](std::vector<uint8_t>& b) { b.resize(n); }; };
+    const auto word = [](size_t at, unsigned value) {
+        return [at, value](std::vector<uint8_t>& b) {
+            b[at] = static_cast<uint8_t>(value);
+            b[at + 1] = static_cast<uint8_t>(value >> 8);
+        };
+    };
+    const char* const threeCharts = "biff8/poi__WithThreeCharts.xls";
+    const char* const biff5Charts = "biff5/sheetjs__pivot_table_test.xls";
+    const TCase cases[] = {
+        {threeCharts, 0x005D, 1, "OBJ type 0xFFFF", false, word(4, 0xFFFF), true},
+        {threeCharts, 0x005D, 1, "OBJ cut to 0 bytes", false, cutTo(0), true},
+        {threeCharts, 0x1002, 1, "CHART cut to 0 bytes", false, cutTo(0), true},
+        {threeCharts, 0x1033, 1, "BEGIN left out", true, {}, false},
+        {threeCharts, 0x1034, 1, "END left out", true, {}, false},
+        {threeCharts, 0x1051, 1, "BRAI cut to 3 bytes", false, cutTo(3), false},
+        {biff5Charts, 0x005D, 1, "OBJ type 0xFFFF", false, word(4, 0xFFFF), true},
+        {biff5Charts, 0x005D, 1, "OBJ cut to 6 bytes: its cells lost", false, cutTo(6), true, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.File) + ": " + c.Damage);
+        TMemoryStream source(zvtest::ReadTestData(c.File));
+        TXlsFile original;
+        original.OpenFromStream(source);
+        const std::unique_ptr<TMemoryStream> stream = CorpusWithRecordChanged(c.File, c.Id, c.Drop, c.Change, c.Nth);
+        test::TReportCollector reports;
+        TXlsFile file;
+        file.OpenFromStream(*stream);
+        int damaged = 0;
+        for (int32_t sheet = 0; sheet < original.GetSheetCount(); ++sheet) {
+            const std::vector<TWorkbookChartPtr> before = ListXlsCharts(original, sheet);
+            const std::vector<TWorkbookChartPtr> after = ListXlsCharts(file, sheet);
+            ASSERT_EQ(after.size(), before.size()) << sheet;
+            for (size_t i = 0; i < before.size(); ++i) {
+                if (c.Placed)
+                    EXPECT_TRUE(after[i]->Anchor.Equals(before[i]->Anchor)) << sheet << "/" << i;
+                const bool same = after[i]->Def && after[i]->Summary.Kind == before[i]->Summary.Kind &&
+                                  after[i]->Summary.Series.size() == before[i]->Summary.Series.size();
+                damaged += same ? 0 : 1;
+            }
+        }
+        EXPECT_EQ(damaged, c.Reads ? 0 : 1);
+        EXPECT_GE(reports.Count(ZuraVezError::RecoveryInvalidDrawing) + reports.Count(ZuraVezError::RecoveryInvalidValue),
+                  1);
     }
 }
 
