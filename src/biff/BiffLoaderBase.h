@@ -36,6 +36,7 @@ public:
     // gives it; a BOF behind the position: XlsErr 4.
     void SeekToSheet(int32_t sheetIndex, TWorkbookGlobals& globals) override;
     int64_t RecordOffset() const override { return reader_.NextOffset(); }
+    int64_t StreamSize() const override { return reader_.Size(); }
     std::u16string ReportFileName() const override { return dispatcher_.FileName(); }
 
 protected:

@@ -168,6 +168,8 @@ public:
     // Stream offset of the record whose header was read last; -1 when the
     // format does not tell.
     virtual int64_t RecordOffset() const { return -1; }
+    // Size of the record stream; -1 when the format does not tell.
+    virtual int64_t StreamSize() const { return -1; }
     // The file named in the load's reports.
     virtual std::u16string ReportFileName() const { return {}; }
 

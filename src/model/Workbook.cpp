@@ -106,17 +106,30 @@ bool TWorkbook::IsUnnamedSection(const TBinRecordLoader& loader, int64_t offset,
     if (offset < 0 || !loader.HasGlobalsSection() || !Loaded)
         return false;
     const TBoundSheetList& sheets = Globals->BoundSheets;
+    const int32_t next = Sheets->Count();
+    // The sheet next in the directory must lie further on: with offsets
+    // that name no BOF at all the sections are taken in order, as before.
+    if (next < sheets.Count() && sheets.GetItem(next)->GetStreamPosition() <= offset)
+        return false;
     for (int32_t i = 0; i < sheets.Count(); ++i)
         if (sheets.GetItem(i)->GetStreamPosition() == offset)
             return false;
-    // The sheet next in the directory must lie further on: with offsets
-    // that name no BOF at all the sections are taken in order, as before.
-    const int32_t next = Sheets->Count();
-    if (next < sheets.Count() && sheets.GetItem(next)->GetStreamPosition() <= offset)
+    if (loader.LostSheetRecords > 0)
+        return true;
+    // Else the directory must be sound to lack a sheet: every sheet so far
+    // where it said, and its offsets rising within the stream. A damaged
+    // offset breaks that and is passed over, as before.
+    if (!offsetsMatched || next == 0)
         return false;
-    // A BOUNDSHEET that did not read, or a directory whose offsets held so
-    // far that lacks this one.
-    return loader.LostSheetRecords > 0 || (offsetsMatched && next > 0);
+    const int64_t size = loader.StreamSize();
+    int64_t last = -1;
+    for (int32_t i = 0; i < sheets.Count(); ++i) {
+        const int64_t at = sheets.GetItem(i)->GetStreamPosition();
+        if (at <= last || (size >= 0 && at >= size))
+            return false;
+        last = at;
+    }
+    return true;
 }
 
 void TWorkbook::NameUnnamedSection(TBinRecordLoader& loader, int64_t offset, int32_t sheetType)

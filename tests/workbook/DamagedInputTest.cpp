@@ -124,6 +124,20 @@ TEST(DamagedInput, ARecordCostsOnlyWhatItHolds)
              EXPECT_EQ(f.GetSheetCount(), 2);
              EXPECT_EQ(f.GetSheetName(2), u"Sheet1");
          }},
+        {"BOUNDSHEET", "offset of the last sheet past the stream: the sheets load in order",
+         [] {
+             std::vector<uint8_t> stream = TwoSheets().Build();
+             size_t at = 0;
+             for (int seen = 0; at + 4 <= stream.size(); at += 4 + (stream[at + 2] | stream[at + 3] << 8))
+                 if ((stream[at] | stream[at + 1] << 8) == 0x0085 && ++seen == 2)
+                     break;
+             stream[at + 4 + 3] = 0x7F;
+             return stream;
+         },
+         [](TXlsFile& f) {
+             EXPECT_EQ(f.GetSheetCount(), 2);
+             EXPECT_EQ(f.GetSheetName(2), u"Last");
+         }},
         {"HEADERFOOTER", "of a view no view has, texts run past the body",
          [] {
              TBiff8Book book = TwoSheets();
