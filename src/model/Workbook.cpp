@@ -147,6 +147,33 @@ void TWorkbook::NameUnnamedSection(TBinRecordLoader& loader, int64_t offset, int
                        loader.ReportFileName());
 }
 
+int32_t TWorkbook::SheetNamingOffset(const TBinRecordLoader& loader, int64_t offset) const
+{
+    if (offset < 0 || !Loaded || !loader.HasGlobalsSection())
+        return -1;
+    const int32_t next = Sheets->Count();
+    return next < Globals->SheetCount() && Globals->BoundSheets.GetItem(next)->GetStreamPosition() == offset ? next
+                                                                                                              : -1;
+}
+
+TRecordPtr<TBOFRecord> TWorkbook::SubstituteBof(const TBinRecordLoader& loader, int32_t sheet, int64_t offset,
+                                                const std::u16string& what)
+{
+    int32_t type = TBOFRecord::TypeWorksheet;
+    switch (Globals->BoundSheets.GetItem(sheet)->GetOptions() >> 8) {
+    case 1: type = TBOFRecord::TypeMacroSheet; break;
+    case 2: type = TBOFRecord::TypeChart; break;
+    case 6: type = 0x0006; break;  // module
+    default: break;
+    }
+    ReportInvalidValue(u"The BOF of the sheet \"" + Globals->GetSheetName(sheet) + u"\" at offset " +
+                           IntToStr(offset) + u" " + what + u"; the sheet was read as its BOUNDSHEET gives it.",
+                       loader.ReportFileName());
+    const TRecordPtr<TxBaseRecord> like = MakeRecord<TxBaseRecord>(
+        TBOFRecord::RecordId, std::vector<uint8_t>{0x00, 0x06, static_cast<uint8_t>(type), static_cast<uint8_t>(type >> 8)});
+    return TBOFRecord::CreateBofLike(*like);
+}
+
 void TWorkbook::LoadSections(TBinRecordLoader& loader)
 {
     IVirtualReader* reader = loader.GetVirtualReader();
@@ -161,7 +188,22 @@ void TWorkbook::LoadSections(TBinRecordLoader& loader)
         const bool pastDirectory = Loaded && Globals->SheetCount() > 0 && Sheets->Count() >= Globals->SheetCount();
         if (pastDirectory && (id != TBOFRecord::RecordId || reader))
             break;
-        TRecordPtr<TBOFRecord> bof = loader.LoadBofRecord();
+        TRecordPtr<TBOFRecord> bof;
+        const int32_t named = reader ? -1 : SheetNamingOffset(loader, offset);
+        if (named >= 0 && id != TBOFRecord::RecordId && id != TEOFRecord::RecordId) {
+            // The sheet's first record stands where its BOF should: the
+            // sheet loads from it.
+            bof = SubstituteBof(loader, named, offset, u"is missing");
+            id = TBOFRecord::RecordId;
+        } else {
+            try {
+                bof = loader.LoadBofRecord();
+            } catch (const EZuraVezXlsAdapterException& e) {
+                if (named < 0 || id != TBOFRecord::RecordId)
+                    throw;
+                bof = SubstituteBof(loader, named, offset, u"does not read (" + e.Message() + u")");
+            }
+        }
         int32_t unnamedType = bof && bof->BofType() != TBOFRecord::TypeGlobals ? SheetTypeOfSection(bof->BofType()) : -1;
         if (unnamedType >= 0 && !IsUnnamedSection(loader, offset, offsetsMatched))
             unnamedType = -1;

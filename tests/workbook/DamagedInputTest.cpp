@@ -138,6 +138,20 @@ TEST(DamagedInput, ARecordCostsOnlyWhatItHolds)
              EXPECT_EQ(f.GetSheetCount(), 2);
              EXPECT_EQ(f.GetSheetName(2), u"Last");
          }},
+        {"sheet BOF", "version 0xFFFF: the sheet loads as its BOUNDSHEET gives it",
+         [] {
+             TBiff8Book book = TwoSheets();
+             book.Sheets[1][0].Body[0] = book.Sheets[1][0].Body[1] = 0xFF;
+             return book.Build();
+         },
+         cellsOnly},
+        {"sheet BOF", "missing: the sheet loads from its first record",
+         [] {
+             TBiff8Book book = TwoSheets();
+             book.Sheets[1].erase(book.Sheets[1].begin());
+             return book.Build();
+         },
+         cellsOnly},
         {"HEADERFOOTER", "of a view no view has, texts run past the body",
          [] {
              TBiff8Book book = TwoSheets();
