@@ -50,6 +50,12 @@ void TBiffLoaderBase::ReadHeader()
 
 void TBiffLoaderBase::SkipRecord() { reader_.SkipRecord(); }
 
+bool TBiffLoaderBase::RaisedAt(const std::exception& error, int64_t offset) const
+{
+    const auto* record = dynamic_cast<const EBiffRecordError*>(&error);
+    return !record || record->Offset() == offset;
+}
+
 void TBiffLoaderBase::SeekToSheet(int32_t sheetIndex, TWorkbookGlobals& globals)
 {
     reader_.SeekForward(globals.BoundSheets.GetItem(sheetIndex)->GetStreamPosition());

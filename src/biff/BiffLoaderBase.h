@@ -37,6 +37,7 @@ public:
     void SeekToSheet(int32_t sheetIndex, TWorkbookGlobals& globals) override;
     int64_t RecordOffset() const override { return reader_.NextOffset(); }
     int64_t StreamSize() const override { return reader_.Size(); }
+    bool RaisedAt(const std::exception& error, int64_t offset) const override;
     std::u16string ReportFileName() const override { return dispatcher_.FileName(); }
 
 protected:

@@ -7,6 +7,7 @@
 // The loader keeps the header of the record that comes next on the stream:
 // GetRecordId() answers what the next LoadRecord / LoadBofRecord will read.
 #include <cstdint>
+#include <exception>
 #include <string>
 
 #include "model/Biff8XFMap.h"
@@ -170,6 +171,9 @@ public:
     virtual int64_t RecordOffset() const { return -1; }
     // Size of the record stream; -1 when the format does not tell.
     virtual int64_t StreamSize() const { return -1; }
+    // The error was raised by the record at the offset itself, not by one
+    // read after it.
+    virtual bool RaisedAt(const std::exception& /*error*/, int64_t /*offset*/) const { return true; }
     // The file named in the load's reports.
     virtual std::u16string ReportFileName() const { return {}; }
 

@@ -199,7 +199,7 @@ void TWorkbook::LoadSections(TBinRecordLoader& loader)
             try {
                 bof = loader.LoadBofRecord();
             } catch (const EZuraVezXlsAdapterException& e) {
-                if (named < 0 || id != TBOFRecord::RecordId)
+                if (named < 0 || id != TBOFRecord::RecordId || !loader.RaisedAt(e, offset))
                     throw;
                 bof = SubstituteBof(loader, named, offset, u"does not read (" + e.Message() + u")");
             }
