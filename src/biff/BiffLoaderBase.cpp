@@ -1,5 +1,6 @@
 #include "biff/BiffLoaderBase.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "biff/BiffByteSource.h"
@@ -48,6 +49,12 @@ void TBiffLoaderBase::ReadHeader()
 }
 
 void TBiffLoaderBase::SkipRecord() { reader_.SkipRecord(); }
+
+bool TBiffLoaderBase::RaisedAt(const std::exception& error, int64_t offset) const
+{
+    const auto* record = dynamic_cast<const EBiffRecordError*>(&error);
+    return !record || record->Offset() == offset;
+}
 
 void TBiffLoaderBase::SeekToSheet(int32_t sheetIndex, TWorkbookGlobals& globals)
 {
@@ -117,7 +124,7 @@ bool WorkbookNeeds(int32_t id)
     switch (id) {
     case 0x0009: case 0x0209: case 0x0409: case 0x0809:  // BOF: a substream's records
     case 0x000A:                                         // EOF
-    case 0x0085: case 0x008F:                            // BOUNDSHEET, BUNDLESHEET
+    case 0x008F:                                         // BUNDLESHEET
     case 0x002F:                                         // FILEPASS
     case 0x003C:                                         // CONTINUE
     case 0x00FC:                                         // SST
@@ -222,6 +229,11 @@ bool TBiffLoaderBase::DropsDamagedRecord(int32_t id, int64_t offset, const EZura
     std::u16string kept;
     if (IsFont(id) || IsXF(id))
         kept = u"a default one takes its place";
+    // The sheet it named is found by its BOF when the sheets load.
+    if (id == 0x0085 && !dispatcher_.CurrentSheet()) {
+        ++LostSheetRecords;
+        kept = u"it was dropped, and its sheet is looked for by its BOF";
+    }
     if (IsFont(id))
         globals_.Fonts.Add(TFontRecord::CreateFromFontFlag(TZvFont::CreateDefault(), false));
     else if (IsXF(id))
@@ -263,8 +275,26 @@ bool TBiffLoaderBase::SectionEndsWithoutEof()
 
 TRecordPtr<TXFRecord> TBiffLoaderBase::PlaceholderXF()
 {
-    const std::vector<uint8_t> zeros(20, 0);
-    return TXFRecord::CreateFromBiff8(zeros, globals_.XFMap.get(), globals_.Patterns, globals_.Borders);
+    return TXFRecord::CreateFromBiff8(PlaceholderXFBody(20), globals_.XFMap.get(), globals_.Patterns,
+                                      globals_.Borders);
+}
+
+std::vector<uint8_t> TBiffLoaderBase::PlaceholderXFBody(size_t size) const
+{
+    // A style XF taken for a cell XF would move every cell XF after it.
+    constexpr size_t TypeAt = 4;
+    constexpr int32_t StyleXFs = 15;
+    const TByteSpan body = reader_.Body();
+    std::vector<uint8_t> out(size, 0);
+    std::copy_n(body.begin(), std::min(body.size(), size), out.begin());
+    if (body.size() < TypeAt + 2) {
+        const int32_t position = globals_.XFMap ? globals_.XFMap->TotalXFCount() : 0;
+        // Locked; a style has no parent, a cell format "Normal".
+        const uint16_t word = position < StyleXFs ? 0xFFF5 : 0x0001;
+        out[TypeAt] = static_cast<uint8_t>(word);
+        out[TypeAt + 1] = static_cast<uint8_t>(word >> 8);
+    }
+    return out;
 }
 
 std::u16string TBiffLoaderBase::KeepPlaceOf(int32_t) { return {}; }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "biff/BiffRecordReader.h"
 #include "biff/RecordDispatcher.h"
@@ -34,6 +35,10 @@ public:
     // Moves forward to the BOF of the sheet at the index, as its BOUNDSHEET
     // gives it; a BOF behind the position: XlsErr 4.
     void SeekToSheet(int32_t sheetIndex, TWorkbookGlobals& globals) override;
+    int64_t RecordOffset() const override { return reader_.NextOffset(); }
+    int64_t StreamSize() const override { return reader_.Size(); }
+    bool RaisedAt(const std::exception& error, int64_t offset) const override;
+    std::u16string ReportFileName() const override { return dispatcher_.FileName(); }
 
 protected:
     // The source's position is the stream's first header. The globals must
@@ -75,9 +80,12 @@ protected:
     // the section being read lost its EOF. It ends there, reported, so that
     // the sheet after it loads as a sheet, not as a substream inside it.
     bool SectionEndsWithoutEof();
-    // The cell format that takes the place of one that does not read: all
-    // zeros in the file's XF layout.
+    // The cell format that takes the place of the one in the reader that
+    // does not read: in the file's XF layout, what its body holds.
     virtual TRecordPtr<TXFRecord> PlaceholderXF();
+    // The damaged XF body padded with zeros to the size; cut before its
+    // type and parent, the place tells: the first 15 XFs are styles.
+    std::vector<uint8_t> PlaceholderXFBody(size_t size) const;
     // Puts a placeholder where the record in the reader (a FORMAT, NAME,
     // EXTERNSHEET, SUPBOOK or EXTERNNAME whose body does not read) stood, so
     // that the records after it keep their numbers; answers what took its

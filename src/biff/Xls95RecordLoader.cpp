@@ -11,6 +11,7 @@
 #include "biff/SettingsRecords.h"
 #include "drawing/sheetdrawing/Biff5Pictures.h"
 #include "core/ByteReader.h"
+#include "core/NumberConversions.h"
 #include "core/SheetLimits.h"
 #include "core/StringComparer.h"
 #include "core/ZuraVezErrorInfo.h"
@@ -473,6 +474,8 @@ void TXls95RecordLoader::Dispatch(int32_t id, TRCX& rcx, bool isGlobals)
     pendingPictureObj_.clear();
     std::vector<uint8_t> chartObj = std::move(pendingChartObj_);
     pendingChartObj_.clear();
+    std::vector<uint8_t> otherObj = std::move(pendingOtherObj_);
+    pendingOtherObj_.clear();
     // A chart's OBJ is followed by the chart's substream.
     // Named as the record's own error: the stream's order is broken, not
     // this record, which is not to be dropped in its place.
@@ -497,10 +500,20 @@ void TXls95RecordLoader::Dispatch(int32_t id, TRCX& rcx, bool isGlobals)
         dispatcher_.AddEof(MakeRecord<TEOFRecord>(reader_.CopyBody()), isGlobals);
         return;
     case IdBof:
-        if (inSheet && !chartObj.empty())
+        // Only a chart has a substream in a sheet: after an OBJ of another
+        // kind it is kept with that OBJ, which the chart list reports.
+        if (inSheet && !chartObj.empty()) {
             LoadEmbeddedChart(std::move(chartObj));
-        else
+        } else if (inSheet && !otherObj.empty()) {
+            LoadEmbeddedChart(std::move(otherObj));
+        } else {
+            if (inSheet && IsZuraVezTraceActive())
+                TZuraVezErrorInfo::NotifyAndFree(std::make_unique<TRecoveryInvalidDrawing>(
+                    u"A chart substream at offset " + IntToStr(reader_.Offset()) +
+                        u" follows no OBJ record; it was skipped.",
+                    dispatcher_.FileName()));
             SkipSubstream();
+        }
         return;
     case IdCodePage:
         ConvertCodePage(body);
@@ -640,6 +653,8 @@ void TXls95RecordLoader::Dispatch(int32_t id, TRCX& rcx, bool isGlobals)
             pendingPictureObj_.assign(body.begin(), body.end());
         else if (inSheet && body.size() >= TBiff5Picture::ObjCommonSize && r.U16At(4) == ObjTypeChart)
             pendingChartObj_.assign(body.begin(), body.end());
+        else if (inSheet)
+            pendingOtherObj_.assign(body.begin(), body.end());
         return;
     case IdImData:
         if (inSheet && !pictureObj.empty())
@@ -943,8 +958,11 @@ std::u16string TXls95RecordLoader::KeepPlaceOf(int32_t id)
 
 TRecordPtr<TXFRecord> TXls95RecordLoader::PlaceholderXF()
 {
-    const std::vector<uint8_t> zeros(16, 0);
-    return TXFRecord::CreateFromBiff5(zeros, globals_.XFMap.get(), globals_.Patterns, globals_.Borders);
+    // The XFs of BIFF3 and BIFF4 lay out their fields otherwise: zeros.
+    if (reader_.Id() == IdXF && !encoding_)
+        return TBiffLoaderBase::PlaceholderXF();
+    const std::vector<uint8_t> body = reader_.Id() == IdXF ? PlaceholderXFBody(16) : std::vector<uint8_t>(16, 0);
+    return TXFRecord::CreateFromBiff5(body, globals_.XFMap.get(), globals_.Patterns, globals_.Borders);
 }
 
 void TXls95RecordLoader::LoadNote(TByteSpan body)

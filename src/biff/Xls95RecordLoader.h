@@ -134,6 +134,9 @@ protected:
     std::vector<uint8_t> pendingPictureObj_;
     // The body of a chart OBJ just read: its substream follows it.
     std::vector<uint8_t> pendingChartObj_;
+    // Any other OBJ, while the next record may be the BOF of a chart whose
+    // OBJ does not read as a chart's.
+    std::vector<uint8_t> pendingOtherObj_;
 
 private:
     void LoadFormula(TRCX& rcx);

@@ -7,6 +7,7 @@
 // The loader keeps the header of the record that comes next on the stream:
 // GetRecordId() answers what the next LoadRecord / LoadBofRecord will read.
 #include <cstdint>
+#include <exception>
 #include <string>
 
 #include "model/Biff8XFMap.h"
@@ -165,9 +166,22 @@ public:
     // Fix-ups of the format after the records are read.
     virtual void AfterLoad(TWorkbookGlobals& /*globals*/) {}
     virtual void EndLoad() {}
+    // Stream offset of the record whose header was read last; -1 when the
+    // format does not tell.
+    virtual int64_t RecordOffset() const { return -1; }
+    // Size of the record stream; -1 when the format does not tell.
+    virtual int64_t StreamSize() const { return -1; }
+    // The error was raised by the record at the offset itself, not by one
+    // read after it.
+    virtual bool RaisedAt(const std::exception& /*error*/, int64_t /*offset*/) const { return true; }
+    // The file named in the load's reports.
+    virtual std::u16string ReportFileName() const { return {}; }
 
     // Index of the section being loaded: the number of sheets loaded before it.
     int32_t CurrentSheetIndex = -1;
+    // BOUNDSHEET records of the globals that did not read and were dropped:
+    // the section loop looks for the sheets they named by their BOF.
+    int32_t LostSheetRecords = 0;
 };
 
 } // namespace zv

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "core/NumberConversions.h"
+#include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
+#include "model/BoundSheet.h"
 
 namespace zv {
 
@@ -81,14 +84,131 @@ void TWorkbook::LoadFromStream(TBinRecordLoader& loader, std::u16string* openPas
     AfterLoad(openPassword, loader.OpeningPassword());
 }
 
+namespace {
+
+// The sheet type a BOUNDSHEET gives in its option word's high byte for a
+// section type; -1 for a section that is no sheet.
+int32_t SheetTypeOfSection(int32_t bofType)
+{
+    switch (bofType) {
+    case TBOFRecord::TypeWorksheet: return 0;
+    case TBOFRecord::TypeMacroSheet: return 1;
+    case TBOFRecord::TypeChart: return 2;
+    case 0x0006: return 6;  // module
+    default: return -1;
+    }
+}
+
+} // namespace
+
+bool TWorkbook::IsUnnamedSection(const TBinRecordLoader& loader, int64_t offset, bool offsetsMatched) const
+{
+    if (offset < 0 || !loader.HasGlobalsSection() || !Loaded)
+        return false;
+    const TBoundSheetList& sheets = Globals->BoundSheets;
+    const int32_t next = Sheets->Count();
+    // The sheet next in the directory must lie further on: with offsets
+    // that name no BOF at all the sections are taken in order, as before.
+    if (next < sheets.Count() && sheets.GetItem(next)->GetStreamPosition() <= offset)
+        return false;
+    for (int32_t i = 0; i < sheets.Count(); ++i)
+        if (sheets.GetItem(i)->GetStreamPosition() == offset)
+            return false;
+    if (loader.LostSheetRecords > 0)
+        return true;
+    // Else the directory must be sound to lack a sheet: every sheet so far
+    // where it said, and its offsets rising within the stream. A damaged
+    // offset breaks that and is passed over, as before.
+    if (!offsetsMatched || next == 0)
+        return false;
+    const int64_t size = loader.StreamSize();
+    int64_t last = -1;
+    for (int32_t i = 0; i < sheets.Count(); ++i) {
+        const int64_t at = sheets.GetItem(i)->GetStreamPosition();
+        if (at <= last || (size >= 0 && at >= size))
+            return false;
+        last = at;
+    }
+    return true;
+}
+
+void TWorkbook::NameUnnamedSection(TBinRecordLoader& loader, int64_t offset, int32_t sheetType)
+{
+    const int32_t index = Sheets->Count();
+    std::u16string name = Globals->BoundSheets.FirstFreeName(GetXlsMessage(XlsErr::DefaultSheetName));
+    // The directory's positions are those the file's references count
+    // with: the sheet takes back the place it had.
+    Globals->BoundSheets.Insert(
+        index, TBoundSheetRecord::CreateFromName(sheetType << 8, name, static_cast<uint32_t>(offset)));
+    if (loader.LostSheetRecords > 0)
+        --loader.LostSheetRecords;
+    ReportInvalidValue(u"The sheet whose BOF stands at offset " + IntToStr(offset) +
+                           u" is named by no BOUNDSHEET record; it was loaded as \"" + name + u"\".",
+                       loader.ReportFileName());
+}
+
+int32_t TWorkbook::SheetNamingOffset(const TBinRecordLoader& loader, int64_t offset) const
+{
+    if (offset < 0 || !Loaded || !loader.HasGlobalsSection())
+        return -1;
+    const int32_t next = Sheets->Count();
+    return next < Globals->SheetCount() && Globals->BoundSheets.GetItem(next)->GetStreamPosition() == offset ? next
+                                                                                                              : -1;
+}
+
+TRecordPtr<TBOFRecord> TWorkbook::SubstituteBof(const TBinRecordLoader& loader, int32_t sheet, int64_t offset,
+                                                const std::u16string& what)
+{
+    int32_t type = TBOFRecord::TypeWorksheet;
+    switch (Globals->BoundSheets.GetItem(sheet)->GetOptions() >> 8) {
+    case 1: type = TBOFRecord::TypeMacroSheet; break;
+    case 2: type = TBOFRecord::TypeChart; break;
+    case 6: type = 0x0006; break;  // module
+    default: break;
+    }
+    ReportInvalidValue(u"The BOF of the sheet \"" + Globals->GetSheetName(sheet) + u"\" at offset " +
+                           IntToStr(offset) + u" " + what + u"; the sheet was read as its BOUNDSHEET gives it.",
+                       loader.ReportFileName());
+    const TRecordPtr<TxBaseRecord> like = MakeRecord<TxBaseRecord>(
+        TBOFRecord::RecordId, std::vector<uint8_t>{0x00, 0x06, static_cast<uint8_t>(type), static_cast<uint8_t>(type >> 8)});
+    return TBOFRecord::CreateBofLike(*like);
+}
+
 void TWorkbook::LoadSections(TBinRecordLoader& loader)
 {
     IVirtualReader* reader = loader.GetVirtualReader();
     loader.ReadHeader();
     bool afterGlobals = false;
+    // Every sheet so far stood at the offset its BOUNDSHEET gives.
+    bool offsetsMatched = true;
     while (!loader.Eof() && loader.GetRecordId() != 0) {
         int32_t id = loader.GetRecordId();
-        TRecordPtr<TBOFRecord> bof = loader.LoadBofRecord();
+        const int64_t offset = loader.RecordOffset();
+        // Past the sheets the directory names only a sheet it lacks loads.
+        const bool pastDirectory = Loaded && Globals->SheetCount() > 0 && Sheets->Count() >= Globals->SheetCount();
+        if (pastDirectory && (id != TBOFRecord::RecordId || reader))
+            break;
+        TRecordPtr<TBOFRecord> bof;
+        const int32_t named = reader ? -1 : SheetNamingOffset(loader, offset);
+        if (named >= 0 && id != TBOFRecord::RecordId && id != TEOFRecord::RecordId) {
+            // The sheet's first record stands where its BOF should: the
+            // sheet loads from it.
+            bof = SubstituteBof(loader, named, offset, u"is missing");
+            id = TBOFRecord::RecordId;
+        } else {
+            try {
+                bof = loader.LoadBofRecord();
+            } catch (const EZuraVezXlsAdapterException& e) {
+                if (named < 0 || id != TBOFRecord::RecordId || !loader.RaisedAt(e, offset))
+                    throw;
+                bof = SubstituteBof(loader, named, offset, u"does not read (" + e.Message() + u")");
+            }
+        }
+        int32_t unnamedType = bof && bof->BofType() != TBOFRecord::TypeGlobals ? SheetTypeOfSection(bof->BofType()) : -1;
+        if (unnamedType >= 0 && !IsUnnamedSection(loader, offset, offsetsMatched))
+            unnamedType = -1;
+        if (pastDirectory && unnamedType < 0)
+            break;
         if (id == TBOFRecord::RecordId || afterGlobals) {
             if (afterGlobals) {
                 reader->ResetSheet();
@@ -96,13 +216,16 @@ void TWorkbook::LoadSections(TBinRecordLoader& loader)
                 int32_t index = 0;
                 if (!NextSheetToRead(reader, index))
                     break;
-                if (index > nextInFile || !bof) {
+                // A sheet the directory lacks is passed over: the reader
+                // asks for sheets by their names.
+                if (index > nextInFile || !bof || unnamedType >= 0) {
                     loader.SeekToSheet(index, *Globals);
                     loader.ReadHeader();
                     bof.reset();
                     bof = loader.LoadBofRecord();
                     if (!bof)
                         RaiseInvalidFileError();
+                    unnamedType = -1;
                 }
             }
             if (!bof)
@@ -119,6 +242,11 @@ void TWorkbook::LoadSections(TBinRecordLoader& loader)
                     afterGlobals = true;
                 }
             } else {
+                if (unnamedType >= 0)
+                    NameUnnamedSection(loader, offset, unnamedType);
+                else if (Loaded && Sheets->Count() < Globals->SheetCount() &&
+                         Globals->BoundSheets.GetItem(Sheets->Count())->GetStreamPosition() != offset)
+                    offsetsMatched = false;
                 // Sheets exist only as entries of the globals' directory.
                 if (loader.HasGlobalsSection() && (!Loaded || Globals->SheetCount() == 0))
                     RaiseInvalidFileError();
@@ -139,7 +267,9 @@ void TWorkbook::LoadSections(TBinRecordLoader& loader)
             // Only BOF and EOF records stand between sections.
             RaiseInvalidFileError();
         }
-        if (Globals->SheetCount() > 0 && Sheets->Count() >= Globals->SheetCount())
+        // Sheets the directory lost may follow its last one.
+        if (Globals->SheetCount() > 0 && Sheets->Count() >= Globals->SheetCount() &&
+            (reader || (loader.LostSheetRecords == 0 && !offsetsMatched)))
             break;
         // Formats without a globals section hold one worksheet; their loader
         // registers it in the directory afterwards.

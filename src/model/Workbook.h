@@ -122,6 +122,19 @@ public:
 
 private:
     void LoadSections(TBinRecordLoader& loader);
+    // The BOF at the offset starts a sheet no BOUNDSHEET names, while the
+    // directory lost one or its offsets held so far.
+    bool IsUnnamedSection(const TBinRecordLoader& loader, int64_t offset, bool offsetsMatched) const;
+    // Adds the sheet at the offset to the directory, at the place of the
+    // next sheet, with a new name; reported.
+    void NameUnnamedSection(TBinRecordLoader& loader, int64_t offset, int32_t sheetType);
+    // The sheet next in the directory when its BOUNDSHEET names the offset;
+    // -1 otherwise.
+    int32_t SheetNamingOffset(const TBinRecordLoader& loader, int64_t offset) const;
+    // A BOF of the kind the sheet's BOUNDSHEET gives, for one that is
+    // missing or does not read; reported.
+    TRecordPtr<TBOFRecord> SubstituteBof(const TBinRecordLoader& loader, int32_t sheet, int64_t offset,
+                                         const std::u16string& what);
     void LoadXlsxParts(IXlsxPartLoader& loader, bool& macroEnabled);
     void AfterLoad(std::u16string* openPassword, const std::u16string* loaderPassword);
     std::unique_ptr<TSheet> NewSheetForBof(int32_t bofType);

@@ -4,6 +4,8 @@
 #include <functional>
 #include <optional>
 
+#include "core/NumberConversions.h"
+#include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
 #include "platform/Exception.h"
 #include "drawing/officeart/EscherRecord.h"
@@ -45,8 +47,28 @@ void AppendRaw(const TBaseRecord* record, std::vector<TChartRawRecord>& out)
     }
 }
 
+void ReportUnreadChart(std::u16string message)
+{
+    if (IsZuraVezTraceActive())
+        TZuraVezErrorInfo::NotifyAndFree(std::make_unique<TRecoveryInvalidDrawing>(std::move(message), std::u16string()));
+}
+
+// How the reports name a chart: the sheet's own, or an embedded one by its
+// object id.
+std::u16string ChartPlace(const TWorkbookChart& chart, const std::u16string& sheetName)
+{
+    return (chart.Embedded ? u"The embedded chart " + IntToStr(chart.ObjectId) + u" of sheet \"" : u"The chart of sheet \"") +
+           sheetName + u"\"";
+}
+
+void ReportDamagedChartObj(const TWorkbookChart& chart, const std::u16string& sheetName)
+{
+    ReportUnreadChart(ChartPlace(chart, sheetName) + u" has an OBJ record that does not read as a chart's; the chart is kept.");
+}
+
 TWorkbookChartPtr BuildChart(TWorkbookChartPtr chart, const std::vector<TChartRawRecord>& raw,
-                             TFormulaWorkbookReferences& refs, const IFormulaGlobals& texts)
+                             TFormulaWorkbookReferences& refs, const IFormulaGlobals& texts,
+                             const std::u16string& sheetName)
 {
     chart->Functions = std::make_shared<TFunctionCache>();
     auto def = std::make_unique<TChartDef>();
@@ -54,9 +76,27 @@ TWorkbookChartPtr BuildChart(TWorkbookChartPtr chart, const std::vector<TChartRa
         def->LoadChartRecords(raw, TChartReadContext{chart->Functions.get(), &refs});
         chart->Def = std::move(def);
         chart->Describe(&texts);
+        // What the tree reads past without a word: the chart's own record
+        // cut short, blocks that do not pair (a lost BEGIN closes the chart
+        // early).
+        constexpr size_t ChartSize = 16;
+        int32_t open = 0;
+        bool shortChart = false;
+        for (const TChartRawRecord& r : raw) {
+            open += r.Id == chartid::Begin ? 1 : r.Id == chartid::End ? -1 : 0;
+            shortChart = shortChart || (r.Id == chartid::Chart && r.Data.size() < ChartSize);
+        }
+        if (shortChart)
+            ReportUnreadChart(ChartPlace(*chart, sheetName) +
+                              u" has a CHART record cut short; its place and size read as 0.");
+        if (open != 0)
+            ReportUnreadChart(ChartPlace(*chart, sheetName) +
+                              u" has BEGIN and END records that do not pair; what they enclose may be lost.");
     } catch (const Exception& e) {
         chart->Def.reset();
         chart->Error = e.Message();
+        ReportUnreadChart(ChartPlace(*chart, sheetName) + u" does not read (" + chart->Error +
+                          u"); it is listed without its contents.");
     }
     return chart;
 }
@@ -78,19 +118,40 @@ using TChartBuilder = std::function<TWorkbookChartPtr(std::vector<TChartRawRecor
 
 enum : int32_t { OwnChart = 0, DrawingChart = 1, OldObjChart = 2 };
 
+// The substream starting at the record holds a CHART record.
+bool SubstreamHoldsChart(const TMiscRecordList& records, int32_t bof)
+{
+    int32_t depth = 0;
+    for (int32_t k = bof; k < records.Count(); ++k) {
+        const int32_t id = records[k]->GetId();
+        if (id == chartid::Chart)
+            return true;
+        depth += id == biff::IdBof ? 1 : id == biff::IdEof ? -1 : 0;
+        if (depth == 0)
+            return false;
+    }
+    return false;
+}
+
 // The charts of a BIFF3-5 sheet: a chart OBJ kept among the sheet's other
 // records, its substream (BOF to EOF) right after it.
-void FindOldObjCharts(const TSheet& sheet, const TChartBuilder& build, std::vector<TFoundChart>& found)
+void FindOldObjCharts(const TSheet& sheet, const std::u16string& sheetName, const TChartBuilder& build,
+                      std::vector<TFoundChart>& found)
 {
     const TMiscRecordList* records = sheet.OtherRecords.get();
     for (int32_t i = 0; records && i + 1 < records->Count(); ++i) {
         const auto* obj = dynamic_cast<const TxBaseRecord*>((*records)[i]);
         const auto* bof = dynamic_cast<const TxBaseRecord*>((*records)[i + 1]);
-        if (!obj || !bof || obj->GetId() != biff::IdObj || bof->GetId() != biff::IdBof ||
-            obj->Data.size() < TBiff5Picture::ObjCommonSize || TByteReader::Load16(obj->Data.data() + 4) != TObjRecord::OtChart)
+        if (!obj || !bof || obj->GetId() != biff::IdObj || bof->GetId() != biff::IdBof)
             continue;
-        const int32_t objectId = TByteReader::Load16(obj->Data.data() + 6);
-        found.push_back({OldObjChart, objectId, obj, 0, [records, i, obj, objectId, &build] {
+        // Only a chart's OBJ has a substream after it: one whose OBJ does
+        // not read as a chart's still lists the chart its substream holds.
+        const bool chartObj = obj->Data.size() >= TBiff5Picture::ObjCommonSize &&
+                              TByteReader::Load16(obj->Data.data() + 4) == TObjRecord::OtChart;
+        if (!chartObj && !SubstreamHoldsChart(*records, i + 1))
+            continue;
+        const int32_t objectId = obj->Data.size() >= 8 ? TByteReader::Load16(obj->Data.data() + 6) : 0;
+        found.push_back({OldObjChart, objectId, obj, 0, [records, i, obj, objectId, chartObj, &build, &sheetName] {
                              std::vector<TChartRawRecord> raw;
                              int32_t depth = 0;
                              for (int32_t k = i + 1; k < records->Count(); ++k) {
@@ -108,6 +169,8 @@ void FindOldObjCharts(const TSheet& sheet, const TChartBuilder& build, std::vect
                              } catch (const Exception&) {
                                  // cells outside the sheet: the chart is listed without them
                              }
+                             if (!chartObj)
+                                 ReportDamagedChartObj(*chart, sheetName);
                              return build(std::move(raw), std::move(chart));
                          },
                          std::nullopt});
@@ -159,10 +222,13 @@ std::vector<TWorkbookChartPtr> TXlsChartStore::Charts(const TXlsFile& file, int3
     // is built, not for every sheet asked about.
     std::optional<TFormulaWorkbookReferences> refs;
     const IFormulaGlobals& texts = file.FormulaReferences();
-    const TChartBuilder build = [&refs, &texts, &book](std::vector<TChartRawRecord> raw, TWorkbookChartPtr chart) {
+    const std::u16string sheetName =
+        sheetIndex >= 0 && sheetIndex < book.Globals->SheetCount() ? book.Globals->GetSheetName(sheetIndex) : u"";
+    const TChartBuilder build = [&refs, &texts, &book, &sheetName](std::vector<TChartRawRecord> raw,
+                                                                  TWorkbookChartPtr chart) {
         if (!refs)
             refs.emplace(*book.Globals);
-        return BuildChart(std::move(chart), raw, *refs, texts);
+        return BuildChart(std::move(chart), raw, *refs, texts, sheetName);
     };
     std::vector<TFoundChart> found;
     if (const auto* chartSheet = dynamic_cast<const TZvChart*>(sheet); chartSheet && chartSheet->ChartRecords.Count() > 0) {
@@ -175,14 +241,17 @@ std::vector<TWorkbookChartPtr> TXlsChartStore::Charts(const TXlsFile& file, int3
                              },
                              std::nullopt});
     }
-    FindOldObjCharts(*sheet, build, found);
+    FindOldObjCharts(*sheet, sheetName, build, found);
     const bool chartsFromParts = sheet->ChartDef && sheet->ChartDef->Count() > 0;
     if (const TEscherContainerRecord* root = file.Drawings().Tree(book, *sheet).Root())
         ForEachEscherRecord(*root, [&](const TEscherRecord& r, int) {
             const auto* client = dynamic_cast<const TEscherClientDataRecord*>(&r);
             const auto* data = client ? dynamic_cast<const TRawClientData*>(client->ClientData.get()) : nullptr;
-            if (!data || !data->Obj() || data->Obj()->GetObjType() != TObjRecord::OtChart)
+            if (!data || !data->Obj())
                 return;
+            // Only a chart's OBJ has a substream after it: one whose OBJ does
+            // not read as a chart's still lists the chart its substream holds.
+            const bool chartObj = data->Obj()->GetObjType() == TObjRecord::OtChart;
             // The records are gathered only for a chart the store lacks: a
             // range copied many times lists the sheet's charts at each copy.
             const auto rawOf = [data] {
@@ -191,6 +260,8 @@ std::vector<TWorkbookChartPtr> TXlsChartStore::Charts(const TXlsFile& file, int3
                     AppendRaw(data->Records()[i].get(), raw);
                 return raw;
             };
+            if (!chartObj && (data->Records().size() < 2 || !HoldsChart(rawOf())))
+                return;
             // A frame of an Open XML drawing: its chart is listed from its part.
             if (chartsFromParts && !HoldsChart(rawOf()))
                 return;
@@ -202,15 +273,19 @@ std::vector<TWorkbookChartPtr> TXlsChartStore::Charts(const TXlsFile& file, int3
                     at = anchor->GetAnchor();
             const TBaseRecord* source = data->Records().size() > 1 ? data->Records()[1].get() : data->Records()[0].get();
             found.push_back({DrawingChart, objectId, source, data->Serial(),
-                             [rawOf, objectId, &build] {
+                             [rawOf, objectId, chartObj, &build, &sheetName] {
                                  auto chart = std::make_shared<TWorkbookChart>();
                                  chart->Embedded = true;
                                  chart->ObjectId = objectId;
                                  std::vector<TChartRawRecord> raw = rawOf();
                                  if (!HoldsChart(raw)) {
                                      chart->Error = u"The object holds no chart.";
+                                     ReportUnreadChart(ChartPlace(*chart, sheetName) +
+                                                       u" holds no chart; it is listed without its contents.");
                                      return chart;
                                  }
+                                 if (!chartObj)
+                                     ReportDamagedChartObj(*chart, sheetName);
                                  return build(raw, chart);
                              },
                              at});

@@ -118,13 +118,44 @@ TEST(DamagedInput, ARecordCostsOnlyWhatItHolds)
              return EndingOn(book, {0x1234, {1, 2, 3}});
          },
          [](TXlsFile& f) { EXPECT_GE(f.GetSheetCount(), 2); }},
-        {"BOUNDSHEET", "name runs past the body",
+        {"BOUNDSHEET", "name runs past the body: the sheet loads under a new name",
          [] {
              TBiff8Book book = TwoSheets();
              book.Globals[3].Body.pop_back();
              return book.Build();
          },
-         cellsOnly, 14},
+         [](TXlsFile& f) {
+             EXPECT_EQ(f.GetSheetCount(), 2);
+             EXPECT_EQ(f.GetSheetName(2), u"Sheet1");
+         }},
+        {"BOUNDSHEET", "offset of the last sheet past the stream: the sheets load in order",
+         [] {
+             std::vector<uint8_t> stream = TwoSheets().Build();
+             size_t at = 0;
+             for (int seen = 0; at + 4 <= stream.size(); at += 4 + (stream[at + 2] | stream[at + 3] << 8))
+                 if ((stream[at] | stream[at + 1] << 8) == 0x0085 && ++seen == 2)
+                     break;
+             stream[at + 4 + 3] = 0x7F;
+             return stream;
+         },
+         [](TXlsFile& f) {
+             EXPECT_EQ(f.GetSheetCount(), 2);
+             EXPECT_EQ(f.GetSheetName(2), u"Last");
+         }},
+        {"sheet BOF", "version 0xFFFF: the sheet loads as its BOUNDSHEET gives it",
+         [] {
+             TBiff8Book book = TwoSheets();
+             book.Sheets[1][0].Body[0] = book.Sheets[1][0].Body[1] = 0xFF;
+             return book.Build();
+         },
+         cellsOnly},
+        {"sheet BOF", "missing: the sheet loads from its first record",
+         [] {
+             TBiff8Book book = TwoSheets();
+             book.Sheets[1].erase(book.Sheets[1].begin());
+             return book.Build();
+         },
+         cellsOnly},
         {"HEADERFOOTER", "of a view no view has, texts run past the body",
          [] {
              TBiff8Book book = TwoSheets();
@@ -406,10 +437,10 @@ std::vector<uint8_t> WithoutLastTxoText(std::vector<uint8_t> s, const std::strin
     return s;
 }
 
-// The workbook stream with the first record of the id changed (drop: left
+// The workbook stream with the nth record of the id changed (drop: left
 // out), the sheets' offsets moved to match.
 std::vector<uint8_t> WithRecordChanged(const std::vector<uint8_t>& s, uint16_t id, bool drop,
-                                       const std::function<void(std::vector<uint8_t>&)>& change)
+                                       const std::function<void(std::vector<uint8_t>&)>& change, int nth = 1)
 {
     // Every record, those of id 0 too (BIFF2-4 DIMENSIONS in older sheets).
     std::vector<TStreamRecord> records;
@@ -426,10 +457,11 @@ std::vector<uint8_t> WithRecordChanged(const std::vector<uint8_t>& s, uint16_t i
     std::vector<std::pair<size_t, size_t>> moved;  // old offset, new offset
     std::vector<size_t> sheetOffsets;
     bool done = false;
+    int seen = 0;
     for (const TStreamRecord& r : records) {
         moved.emplace_back(r.Pos, out.size());
         std::vector<uint8_t> body(s.begin() + r.Pos + 4, s.begin() + r.Pos + 4 + r.Size);
-        if (!done && r.Id == id) {
+        if (!done && r.Id == id && ++seen == nth) {
             done = true;
             if (drop)
                 continue;
@@ -541,6 +573,188 @@ TEST(DamagedInput, ACorpusRecordCostsOnlyItself)
         // Every defined name still answers.
         for (int32_t i = 1; i <= file.GetNamedRangeCount(); ++i)
             EXPECT_NO_THROW(file.GetNamedRange(i)) << i;
+    }
+}
+
+// The workbook stream of a corpus file with the nth record of the id
+// changed, in a compound file of its own.
+std::unique_ptr<TMemoryStream> CorpusWithRecordChanged(const char* name, uint16_t id, bool drop,
+                                                       const std::function<void(std::vector<uint8_t>&)>& change,
+                                                       int nth = 1)
+{
+    TMemoryStream file(zvtest::ReadTestData(name));
+    TOle2File ole(file);
+    const bool biff8 = ole.SelectStream(u"Workbook", true);
+    if (!biff8)
+        EXPECT_TRUE(ole.SelectStream(u"Book", true));
+    return std::make_unique<TMemoryStream>(test::CompoundFile(
+        {{biff8 ? u"Workbook" : u"Book", WithRecordChanged(ole.ReadSelectedStream(), id, drop, change, nth)}}));
+}
+
+// Every cell of the sheet equals the other workbook's; counts them.
+void ExpectSameCells(const TXlsFile& file, const TXlsFile& original, int32_t sheet, int32_t& cells)
+{
+    ASSERT_EQ(file.GetSheetRowCount(sheet), original.GetSheetRowCount(sheet));
+    for (int32_t row = 1; row <= original.GetSheetRowCount(sheet); ++row) {
+        ASSERT_EQ(file.ColCountInRow(sheet, row), original.ColCountInRow(sheet, row)) << row;
+        for (int32_t i = 1; i <= original.ColCountInRow(sheet, row); ++i, ++cells) {
+            int32_t xf = 0, originalXf = 0;
+            EXPECT_EQ(file.ColFromIndex(sheet, row, i), original.ColFromIndex(sheet, row, i));
+            EXPECT_TRUE(file.GetCellValueIndexed(sheet, row, i, xf) ==
+                        original.GetCellValueIndexed(sheet, row, i, originalXf))
+                << row << ":" << i;
+            EXPECT_EQ(xf, originalXf) << row << ":" << i;
+        }
+    }
+}
+
+// A BOUNDSHEET that does not read, or is missing, costs only the sheet's
+// name: the sheet loads from its BOF under a new one, in its place, and
+// the load says so.
+TEST(DamagedInput, ASheetItsBoundSheetLostLoadsUnderANewName)
+{
+    struct TCase {
+        const char* File;
+        const char* Damage;
+        bool Drop;
+        std::function<void(std::vector<uint8_t>&)> Change;
+    };
+    const auto cutTo = [](size_t n) { return [n](std::vector<uint8_t>& b) { b.resize(n); }; };
+    const TCase cases[] = {
+        {"biff8/sheetjs__comments_stress_test.xls", "name cut short", false, cutTo(9)},
+        {"biff8/sheetjs__comments_stress_test.xls", "cut to 5 bytes", false, cutTo(5)},
+        {"biff5/sheetjs__comments_stress_test.xls", "name cut short", false, cutTo(8)},
+        {"biff5/sheetjs__comments_stress_test.xls", "left out", true, {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.File) + ": the second BOUNDSHEET " + c.Damage);
+        TMemoryStream source(zvtest::ReadTestData(c.File));
+        TXlsFile original;
+        original.OpenFromStream(source);
+        ASSERT_GE(original.GetSheetCount(), 3);
+        const std::unique_ptr<TMemoryStream> stream = CorpusWithRecordChanged(c.File, 0x0085, c.Drop, c.Change, 2);
+        test::TReportCollector reports;
+        TXlsFile file;
+        try {
+            file.OpenFromStream(*stream);
+        } catch (const Exception& e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        EXPECT_TRUE(reports.Mentions(u"is named by no BOUNDSHEET record"));
+        ASSERT_EQ(file.GetSheetCount(), original.GetSheetCount());
+        int32_t cells = 0;
+        for (int32_t i = 1; i <= file.GetSheetCount(); ++i) {
+            SCOPED_TRACE(i);
+            if (i != 2)
+                EXPECT_EQ(file.GetSheetName(i), original.GetSheetName(i));
+            else
+                EXPECT_EQ(file.GetSheetName(i).rfind(u"Sheet", 0), 0u);
+            ExpectSameCells(file, original, i, cells);
+        }
+        EXPECT_GT(cells, 0);
+    }
+}
+
+// A cell format that does not read keeps its place as a style or a cell
+// format, as its body or its place says: the cell formats after it keep
+// their numbers, and the cells theirs.
+TEST(DamagedInput, AnXFThatDoesNotReadKeepsItsKind)
+{
+    struct TCase {
+        const char* File;
+        uint16_t Id;
+        int Nth;
+        size_t CutTo;
+        int32_t DamagedCellXF;  // -1: a style XF
+    };
+    const TCase cases[] = {
+        {"biff8/sheetjs__comments_stress_test.xls", 0x00E0, 2, 3, -1},
+        {"biff8/sheetjs__comments_stress_test.xls", 0x00E0, 2, 10, -1},
+        {"biff8/sheetjs__comments_stress_test.xls", 0x00E0, 16, 3, 0},
+        {"biff5/sheetjs__comments_stress_test.xls", 0x00E0, 2, 1, -1},
+        {"biff5/sheetjs__number_format.xls", 0x00E0, 17, 8, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.File) + ": XF " + std::to_string(c.Nth) + " cut to " + std::to_string(c.CutTo));
+        TMemoryStream source(zvtest::ReadTestData(c.File));
+        TXlsFile original;
+        original.OpenFromStream(source);
+        const std::unique_ptr<TMemoryStream> stream = CorpusWithRecordChanged(
+            c.File, c.Id, false, [&c](std::vector<uint8_t>& b) { b.resize(c.CutTo); }, c.Nth);
+        test::TReportCollector reports;
+        TXlsFile file;
+        file.OpenFromStream(*stream);
+        EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), 1);
+        ASSERT_EQ(file.GetCellFormatCount(), original.GetCellFormatCount());
+        for (int32_t xf = 0; xf < file.GetCellFormatCount(); ++xf)
+            if (xf != c.DamagedCellXF)
+                EXPECT_EQ(file.GetCellXFFormatString(xf), original.GetCellXFFormatString(xf)) << xf;
+        int32_t cells = 0;
+        for (int32_t i = 1; i <= file.GetSheetCount(); ++i)
+            ExpectSameCells(file, original, i, cells);
+    }
+}
+
+// An embedded chart whose OBJ record or chart records are damaged is still
+// listed where it lies, with its contents when they read, and the load says
+// so.
+TEST(DamagedInput, AnEmbeddedChartDamagedIsListedAndReported)
+{
+    struct TCase {
+        const char* File;
+        uint16_t Id;
+        int Nth;
+        const char* Damage;
+        bool Drop;
+        std::function<void(std::vector<uint8_t>&)> Change;
+        bool Reads;  // the damaged chart keeps its contents
+        bool Placed = true;  // and its cells
+    };
+    const auto cutTo = [](size_t n) { return [n](std::vector<uint8_t>& b) { b.resize(n); }; };
+    const auto word = [](size_t at, unsigned value) {
+        return [at, value](std::vector<uint8_t>& b) {
+            b[at] = static_cast<uint8_t>(value);
+            b[at + 1] = static_cast<uint8_t>(value >> 8);
+        };
+    };
+    const char* const threeCharts = "biff8/poi__WithThreeCharts.xls";
+    const char* const biff5Charts = "biff5/sheetjs__pivot_table_test.xls";
+    const TCase cases[] = {
+        {threeCharts, 0x005D, 1, "OBJ type 0xFFFF", false, word(4, 0xFFFF), true},
+        {threeCharts, 0x005D, 1, "OBJ cut to 0 bytes", false, cutTo(0), true},
+        {threeCharts, 0x1002, 1, "CHART cut to 0 bytes", false, cutTo(0), true},
+        {threeCharts, 0x1033, 1, "BEGIN left out", true, {}, false},
+        {threeCharts, 0x1034, 1, "END left out", true, {}, false},
+        {threeCharts, 0x1051, 1, "BRAI cut to 3 bytes", false, cutTo(3), false},
+        {biff5Charts, 0x005D, 1, "OBJ type 0xFFFF", false, word(4, 0xFFFF), true},
+        {biff5Charts, 0x005D, 1, "OBJ cut to 6 bytes: its cells lost", false, cutTo(6), true, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.File) + ": " + c.Damage);
+        TMemoryStream source(zvtest::ReadTestData(c.File));
+        TXlsFile original;
+        original.OpenFromStream(source);
+        const std::unique_ptr<TMemoryStream> stream = CorpusWithRecordChanged(c.File, c.Id, c.Drop, c.Change, c.Nth);
+        test::TReportCollector reports;
+        TXlsFile file;
+        file.OpenFromStream(*stream);
+        int damaged = 0;
+        for (int32_t sheet = 0; sheet < original.GetSheetCount(); ++sheet) {
+            const std::vector<TWorkbookChartPtr> before = ListXlsCharts(original, sheet);
+            const std::vector<TWorkbookChartPtr> after = ListXlsCharts(file, sheet);
+            ASSERT_EQ(after.size(), before.size()) << sheet;
+            for (size_t i = 0; i < before.size(); ++i) {
+                if (c.Placed)
+                    EXPECT_TRUE(after[i]->Anchor.Equals(before[i]->Anchor)) << sheet << "/" << i;
+                const bool same = after[i]->Def && after[i]->Summary.Kind == before[i]->Summary.Kind &&
+                                  after[i]->Summary.Series.size() == before[i]->Summary.Series.size();
+                damaged += same ? 0 : 1;
+            }
+        }
+        EXPECT_EQ(damaged, c.Reads ? 0 : 1);
+        EXPECT_GE(reports.Count(ZuraVezError::RecoveryInvalidDrawing) + reports.Count(ZuraVezError::RecoveryInvalidValue),
+                  1);
     }
 }
 
