@@ -585,8 +585,9 @@ std::unique_ptr<TMemoryStream> CorpusWithRecordChanged(const char* name, uint16_
     TMemoryStream file(zvtest::ReadTestData(name));
     TOle2File ole(file);
     const bool biff8 = ole.SelectStream(u"Workbook", true);
-    if (!biff8)
+    if (!biff8) {
         EXPECT_TRUE(ole.SelectStream(u"Book", true));
+    }
     return std::make_unique<TMemoryStream>(test::CompoundFile(
         {{biff8 ? u"Workbook" : u"Book", WithRecordChanged(ole.ReadSelectedStream(), id, drop, change, nth)}}));
 }
@@ -646,10 +647,11 @@ TEST(DamagedInput, ASheetItsBoundSheetLostLoadsUnderANewName)
         int32_t cells = 0;
         for (int32_t i = 1; i <= file.GetSheetCount(); ++i) {
             SCOPED_TRACE(i);
-            if (i != 2)
+            if (i != 2) {
                 EXPECT_EQ(file.GetSheetName(i), original.GetSheetName(i));
-            else
+            } else {
                 EXPECT_EQ(file.GetSheetName(i).rfind(u"Sheet", 0), 0u);
+            }
             ExpectSameCells(file, original, i, cells);
         }
         EXPECT_GT(cells, 0);
@@ -688,8 +690,9 @@ TEST(DamagedInput, AnXFThatDoesNotReadKeepsItsKind)
         EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), 1);
         ASSERT_EQ(file.GetCellFormatCount(), original.GetCellFormatCount());
         for (int32_t xf = 0; xf < file.GetCellFormatCount(); ++xf)
-            if (xf != c.DamagedCellXF)
+            if (xf != c.DamagedCellXF) {
                 EXPECT_EQ(file.GetCellXFFormatString(xf), original.GetCellXFFormatString(xf)) << xf;
+            }
         int32_t cells = 0;
         for (int32_t i = 1; i <= file.GetSheetCount(); ++i)
             ExpectSameCells(file, original, i, cells);
@@ -745,8 +748,9 @@ TEST(DamagedInput, AnEmbeddedChartDamagedIsListedAndReported)
             const std::vector<TWorkbookChartPtr> after = ListXlsCharts(file, sheet);
             ASSERT_EQ(after.size(), before.size()) << sheet;
             for (size_t i = 0; i < before.size(); ++i) {
-                if (c.Placed)
+                if (c.Placed) {
                     EXPECT_TRUE(after[i]->Anchor.Equals(before[i]->Anchor)) << sheet << "/" << i;
+                }
                 const bool same = after[i]->Def && after[i]->Summary.Kind == before[i]->Summary.Kind &&
                                   after[i]->Summary.Series.size() == before[i]->Summary.Series.size();
                 damaged += same ? 0 : 1;
