@@ -529,26 +529,28 @@ double AddPictures(int32_t n)
     return Since(start);
 }
 
+// n shapes, one every other row.
+void AddShapesApart(TXlsFile& file, int32_t n)
+{
+    for (int32_t i = 0; i < n; ++i) {
+        TObjectProperties p;
+        p.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 1 + 2 * i, 0, 1, 0, 2 + 2 * i, 0, 2, 0);
+        AddAutoShape(file, p, 1);
+    }
+}
+
 double AddShapes(int32_t n)
 {
     auto file = NewBook();
     const auto start = TClock::now();
-    for (int32_t i = 0; i < n; ++i) {
-        TObjectProperties p;
-        p.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 1 + 2 * i, 0, 1, 0, 2 + 2 * i, 0, 2, 0);
-        AddAutoShape(*file, p, 1);
-    }
+    AddShapesApart(*file, n);
     return Since(start);
 }
 
 double DeleteObjectsOneByOne(int32_t n)
 {
     auto file = NewBook();
-    for (int32_t i = 0; i < n; ++i) {
-        TObjectProperties p;
-        p.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 1 + 2 * i, 0, 1, 0, 2 + 2 * i, 0, 2, 0);
-        AddAutoShape(*file, p, 1);
-    }
+    AddShapesApart(*file, n);
     const auto start = TClock::now();
     for (int32_t i = 0; i < n; ++i)
         DeleteObject(*file, 1);
@@ -559,11 +561,7 @@ double DeleteObjectsOneByOne(int32_t n)
 double NameObjects(int32_t n)
 {
     auto file = NewBook();
-    for (int32_t i = 0; i < n; ++i) {
-        TObjectProperties p;
-        p.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 1 + 2 * i, 0, 1, 0, 2 + 2 * i, 0, 2, 0);
-        AddAutoShape(*file, p, 1);
-    }
+    AddShapesApart(*file, n);
     const auto start = TClock::now();
     for (int32_t i = 0; i < n; ++i)
         SetObjectName(*file, i + 1, u"", Text("Shape", i));
@@ -574,12 +572,9 @@ double NameObjects(int32_t n)
 double DeleteObjectsByName(int32_t n)
 {
     auto file = NewBook();
-    for (int32_t i = 0; i < n; ++i) {
-        TObjectProperties p;
-        p.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 1 + 2 * i, 0, 1, 0, 2 + 2 * i, 0, 2, 0);
-        const int32_t object = AddAutoShape(*file, p, 1);
-        SetObjectName(*file, object, u"", Text("Shape", i));
-    }
+    AddShapesApart(*file, n);
+    for (int32_t i = 0; i < n; ++i)
+        SetObjectName(*file, i + 1, u"", Text("Shape", i));
     const auto start = TClock::now();
     for (int32_t i = 0; i < n; ++i)
         DeleteObjectByPath(*file, 1, u"@" + Text("Shape", i));
@@ -676,11 +671,7 @@ double MoveRowsHoldingComments(int32_t n)
 double AnchorEveryObject(int32_t n)
 {
     auto file = NewBook();
-    for (int32_t i = 0; i < n; ++i) {
-        TObjectProperties p;
-        p.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 1 + 2 * i, 0, 1, 0, 2 + 2 * i, 0, 2, 0);
-        AddAutoShape(*file, p, 1);
-    }
+    AddShapesApart(*file, n);
     const auto start = TClock::now();
     for (int32_t i = 1; i <= n; ++i)
         file->SetObjectAnchor(i, u"", TClientAnchor::Create(TZvAnchorType::MoveAndResize, 2 * i, 0, 3, 0, 2 * i + 1, 0, 4, 0));
