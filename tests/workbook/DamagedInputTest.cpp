@@ -762,6 +762,20 @@ TEST(DamagedInput, AnEmbeddedChartDamagedIsListedAndReported)
     }
 }
 
+// How many names read #REF!; every name must answer.
+int NamesReadingRef(const TXlsFile& file)
+{
+    int refs = 0;
+    for (int32_t i = 1; i <= file.GetNamedRangeCount(); ++i) {
+        try {
+            refs += file.GetNamedRange(i).Formula.find(u"#REF!") != std::u16string::npos ? 1 : 0;
+        } catch (const Exception& e) {
+            ADD_FAILURE() << "name " << i << ": " << e.what();
+        }
+    }
+    return refs;
+}
+
 // With its SUPBOOK lost, the names whose references went through it read
 // #REF! there, and every name still answers.
 TEST(DamagedInput, ReferencesThroughALostSupBookReadRef)
@@ -774,15 +788,7 @@ TEST(DamagedInput, ReferencesThroughALostSupBookReadRef)
     TXlsFile file;
     file.OpenFromStream(stream);
     ASSERT_GT(file.GetNamedRangeCount(), 0);
-    int refs = 0;
-    for (int32_t i = 1; i <= file.GetNamedRangeCount(); ++i) {
-        try {
-            refs += file.GetNamedRange(i).Formula.find(u"#REF!") != std::u16string::npos ? 1 : 0;
-        } catch (const Exception& e) {
-            ADD_FAILURE() << "name " << i << ": " << e.what();
-        }
-    }
-    EXPECT_GT(refs, 0);
+    EXPECT_GT(NamesReadingRef(file), 0);
 }
 
 // With its EXTERNSHEET lost, the formulas reaching other sheets through it
@@ -799,15 +805,7 @@ TEST(DamagedInput, ReferencesPastALostExternSheetReadRefAndAreReported)
     file.OpenFromStream(stream);
     EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), 1);
     EXPECT_TRUE(reports.Mentions(u"EXTERNSHEET"));
-    int refs = 0;
-    for (int32_t i = 1; i <= file.GetNamedRangeCount(); ++i) {
-        try {
-            refs += file.GetNamedRange(i).Formula.find(u"#REF!") != std::u16string::npos ? 1 : 0;
-        } catch (const Exception& e) {
-            ADD_FAILURE() << "name " << i << ": " << e.what();
-        }
-    }
-    EXPECT_GT(refs, 0);
+    EXPECT_GT(NamesReadingRef(file), 0);
     // Asked for by its index, an entry the file lacks is still an error.
     EXPECT_EQ(XlsErrOf([&] { file.GetExternSheet(0); }), 31);
 }
