@@ -4,6 +4,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "core/CharClass.h"
 #include "platform/Exception.h"
 #include "platform/FormatSettings.h"
 
@@ -11,7 +12,6 @@ namespace zv {
 
 namespace {
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 // Scans sign, mantissa with the given decimal separator and exponent from
 // text[pos]; on success fills `ascii` with the number for from_chars (no "+",

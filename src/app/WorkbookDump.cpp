@@ -204,8 +204,6 @@ void DumpActiveSheet(TExcelFile& wb, std::string& out)
     TDumpLine(out, "active", wb.GetActiveSheetName()) << wb.GetActiveSheetIndex();
 }
 
-const char* Flag(bool value) { return value ? "1" : "0"; }
-
 std::string NumberText(double value)
 {
     char buffer[32];

@@ -54,5 +54,7 @@ std::u16string RowSpanText(int32_t first, int32_t last);
 std::u16string RangeText(int32_t top, int32_t left, int32_t bottom, int32_t right);
 // "emf", "wmf", "jpeg", "png", "bmp", "pict", "tiff", "gif", "unknown".
 const char* PictureKindName(zv::TXlsImgType kind);
+// "1" or "0", as the dump writes flags.
+inline const char* Flag(bool on) { return on ? "1" : "0"; }
 
 } // namespace vf

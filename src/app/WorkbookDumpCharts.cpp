@@ -208,8 +208,6 @@ void DumpAxesAndLegend(const TDumpedChart& c, int64_t number, std::u16string_vie
         TDumpLine(out, "chartlayout", name) << number << "legend" << static_cast<int64_t>(c.Legend->AutoLayoutType);
 }
 
-std::string Flag(bool on) { return on ? "1" : "0"; }
-
 std::string MarkerText(const std::optional<zv::TChartMarkerOptions>& m)
 {
     if (!m)

@@ -13,8 +13,6 @@ namespace vf {
 
 namespace {
 
-const char* Flag(bool value) { return value ? "1" : "0"; }
-
 std::string PartsText(const zv::TDataConnection& c)
 {
     std::string parts;

@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "biff/BiffLimits.h"
+#include "biff/RecordIds.h"
 #include "biff/SheetDataRecords.h"
 #include "core/ByteReader.h"
 #include "core/ZuraVezException.h"
@@ -18,25 +19,11 @@ namespace zv {
 
 namespace {
 
+using namespace biff;
+
+// Two ids the record table lists without a name.
 enum : int32_t {
-    IdHeader = 0x0014,
-    IdFooter = 0x0015,
-    IdVPageBreaks = 0x001A,
-    IdHPageBreaks = 0x001B,
-    IdSelection = 0x001D,
-    IdLeftMargin = 0x0026,
-    IdRightMargin = 0x0027,
-    IdTopMargin = 0x0028,
-    IdBottomMargin = 0x0029,
-    IdPrintHeaders = 0x002A,
-    IdPrintGridLines = 0x002B,
     IdPrintSize = 0x0033,
-    IdPls = 0x004D,
-    IdHCenter = 0x0083,
-    IdVCenter = 0x0084,
-    IdSetup = 0x00A1,
-    IdUsersViewBegin = 0x01AA,
-    IdUsersViewEnd = 0x01AB,
     IdHeaderFooter = 0x089C,
 };
 

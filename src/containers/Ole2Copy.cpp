@@ -32,7 +32,6 @@ void Put32(uint8_t* at, uint32_t v)
         at[k] = static_cast<uint8_t>(v >> (8 * k));
 }
 
-uint64_t CeilDiv(uint64_t value, uint64_t unit) { return value / unit + (value % unit != 0 ? 1 : 0); }
 
 // The new file under construction: sectors appended in order, each with its
 // FAT entry.

@@ -22,11 +22,6 @@ constexpr size_t kLeftField = 68;
 constexpr size_t kRightField = 72;
 constexpr size_t kChildField = 76;
 
-uint64_t CeilDiv(uint64_t value, uint64_t unit)
-{
-    return value / unit + (value % unit != 0 ? 1 : 0);
-}
-
 } // namespace
 
 TOle2File::TOle2File(TStream& source, bool soft)

@@ -94,4 +94,7 @@ private:
 // Reads as many of count bytes at offset as the stream holds; answers how many.
 int64_t ReadAvailable(TStream& stream, int64_t offset, uint8_t* dest, int64_t count);
 
+// Whole units (sectors, blocks) that value bytes take.
+constexpr uint64_t CeilDiv(uint64_t value, uint64_t unit) { return value / unit + (value % unit != 0 ? 1 : 0); }
+
 } // namespace zv

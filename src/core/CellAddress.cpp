@@ -1,5 +1,6 @@
 #include "core/CellAddress.h"
 
+#include "core/CharClass.h"
 #include "core/FormulaSyntax.h"
 #include "core/SheetLimits.h"
 #include "core/ZuraVezException.h"
@@ -16,7 +17,6 @@ namespace {
 char16_t Syntax(int index) { return FormulaSyntaxChar(index); }
 
 bool IsAsciiLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 char16_t AsciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
 
 bool EqualsIgnoreAsciiCase(std::u16string_view a, std::u16string_view b)

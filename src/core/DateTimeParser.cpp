@@ -1,5 +1,6 @@
 #include "core/DateTimeParser.h"
 
+#include "core/CharClass.h"
 #include "core/NumberConversions.h"
 #include "core/StrUtils.h"
 #include "core/ZuraVezException.h"
@@ -65,7 +66,6 @@ const std::u16string kIsoPatterns[] = {
     u"yyyy-MM-ddTHH:mm:ss.fK",       u"yyyy-MM-ddTHH:mm:ssK",        u"yyyy-MM-ddTHH:mmK",
     u"yyyy-MM-dd"};
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 char16_t AsciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
 
 // One attempt to match a text; fresh state per attempt.

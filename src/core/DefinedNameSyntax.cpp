@@ -1,3 +1,4 @@
+#include "core/CharClass.h"
 #include "core/DefinedNameSyntax.h"
 
 #include <array>
@@ -27,7 +28,6 @@ bool IsInvalidNameChar(char16_t c)
 }
 
 bool IsAsciiLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; }
 
 // Letters then digits, each optionally after "$", inside the largest grid.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/CharClass.h"
 #include "core/ExcelColor.h"
 #include "core/HtmlText.h"
 #include "core/PercentDecode.h"
@@ -11,7 +12,6 @@ namespace zv {
 
 namespace {
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 std::u16string NumberText(int64_t value)
 {

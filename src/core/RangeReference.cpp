@@ -1,5 +1,6 @@
 #include "core/RangeReference.h"
 
+#include "core/CharClass.h"
 #include "core/FormulaSyntax.h"
 #include "core/ReferenceWorkbook.h"
 #include "core/SheetLimits.h"
@@ -15,7 +16,6 @@ namespace {
 char16_t Syntax(int index) { return FormulaSyntaxChar(index); }
 
 bool IsAsciiLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 std::vector<std::u16string_view> SplitAt(std::u16string_view text, char16_t separator)
 {

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "core/CellAddress.h"
+#include "core/CharClass.h"
 #include "core/DefinedNameSyntax.h"
 #include "core/FormulaSyntax.h"
 #include "core/SheetLimits.h"
@@ -17,7 +18,6 @@ namespace {
 
 char16_t Syn(int index) { return FormulaSyntaxChar(index); }
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 // Letters beyond ASCII are taken as letters: names and sheets may use any script.
 bool IsLetter(char16_t c) { return IsAsciiLetter(c) || c >= 0x80; }

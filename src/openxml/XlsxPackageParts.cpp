@@ -20,7 +20,7 @@ constexpr char16_t UserCustomizationRel[] =
     u"http://schemas.microsoft.com/office/2006/relationships/ui/userCustomization";
 constexpr char16_t TaskPanesRel[] = u"http://schemas.microsoft.com/office/2011/relationships/webextensiontaskpanes";
 constexpr char16_t VbaProjectRel[] = u"http://schemas.microsoft.com/office/2006/relationships/vbaProject";
-constexpr char16_t CorePropertiesRel[] =
+constexpr char16_t CorePropertiesRelation[] =
     u"http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties";
 
 // The resolved part names of source's relationships of the type, external
@@ -171,7 +171,7 @@ void LoadXlsxCustomParts(TOpenXmlReader& reader, TWorkbookGlobals& globals, TPac
     const TOpenXmlNamespaces& ns = reader.Namespaces();
     const std::vector<std::u16string> known = {
         ns.Get(TOpenXmlUri::OfficeDocumentRel), ns.Get(TOpenXmlUri::ExtendedPropertiesRel),
-        ns.Get(TOpenXmlUri::CustomPropertiesRel), CorePropertiesRel, CustomDataPropsRel, VbaProjectRel,
+        ns.Get(TOpenXmlUri::CustomPropertiesRel), CorePropertiesRelation, CustomDataPropsRel, VbaProjectRel,
         UserCustomizationRel, ns.Get(TOpenXmlUri::ThumbnailRel), ns.Get(TOpenXmlUri::CustomXmlRel), TaskPanesRel};
     extras.OtherParts = reader.KeepOtherRelatedParts(u"", known);
 }

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/DateSerial.h"
+#include "core/CharClass.h"
 #include "core/NumberConversions.h"
 #include "core/RichString.h"
 #include "core/RichStringHtml.h"
@@ -41,7 +42,6 @@ struct TTypedValue {
     std::u16string Format;
 };
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 std::u16string_view TrimBlanks(std::u16string_view text)
 {

@@ -20,11 +20,11 @@ namespace zv {
 
 namespace {
 
-constexpr uint32_t FunctionNameOption = 0x0002, MacroNameOption = 0x0008;
+constexpr uint32_t FunctionNameFlag = 0x0002, MacroNameFlag = 0x0008;
 
 bool IsMacroFunction(uint32_t options)
 {
-    return (options & (FunctionNameOption | MacroNameOption)) == (FunctionNameOption | MacroNameOption);
+    return (options & (FunctionNameFlag | MacroNameFlag)) == (FunctionNameFlag | MacroNameFlag);
 }
 
 } // namespace

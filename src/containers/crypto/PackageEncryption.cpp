@@ -6,6 +6,7 @@
 #include "containers/Ole2File.h"
 #include "containers/XmlReader.h"
 #include "containers/crypto/EncryptionData.h"
+#include "containers/crypto/LittleEndian.h"
 #include "core/ByteReader.h"
 #include "core/ZuraVezException.h"
 
@@ -25,12 +26,6 @@ constexpr uint32_t kFlagExternal = 0x10;
 constexpr uint32_t kFlagAes = 0x20;
 
 [[noreturn]] void Unsupported() { RaiseXlsAdapterError(XlsErr::UnsupportedEncryption); }
-
-void PutLE32(uint8_t* at, uint32_t v)
-{
-    for (int k = 0; k < 4; ++k)
-        at[k] = static_cast<uint8_t>(v >> (8 * k));
-}
 
 TBytes Concat(TByteSpan a, TByteSpan b)
 {
@@ -239,7 +234,7 @@ public:
         if (secretKey_.empty() || segment > UINT32_MAX)
             RaiseZuraVezError(ZvErr::InternalError);
         uint8_t block[4];
-        PutLE32(block, static_cast<uint32_t>(segment));
+        StoreLE32(block, static_cast<uint32_t>(segment));
         return dataKey_.CreateDecryptor(secretKey_, dataKey_.IVFromHash(block));
     }
 
@@ -316,7 +311,7 @@ void TEncryptionKey::SetPassword(const std::u16string& password)
     hash_->Finish(h.data() + 4);
     // H := hash(LE32(i) + H), i from 0 up to the spin count.
     for (int64_t i = 0; i < spinCount_; ++i) {
-        PutLE32(h.data(), static_cast<uint32_t>(i));
+        StoreLE32(h.data(), static_cast<uint32_t>(i));
         hash_->Update(h.data(), h.size());
         hash_->Finish(h.data() + 4);
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "containers/crypto/LittleEndian.h"
 #include "core/ZuraVezException.h"
 
 namespace zv {
@@ -17,14 +18,6 @@ std::array<uint8_t, N> Copy(TByteSpan bytes)
     std::array<uint8_t, N> a;
     std::copy(bytes.begin(), bytes.end(), a.begin());
     return a;
-}
-
-void PutLE32(uint8_t* at, uint32_t v)
-{
-    at[0] = static_cast<uint8_t>(v);
-    at[1] = static_cast<uint8_t>(v >> 8);
-    at[2] = static_cast<uint8_t>(v >> 16);
-    at[3] = static_cast<uint8_t>(v >> 24);
 }
 
 TBytes Utf16LE(const std::u16string& text)
@@ -118,7 +111,7 @@ void TStandardEncryption::InitBlockKey(uint32_t block)
 {
     uint8_t input[9];
     std::memcpy(input, keyBase_.data(), 5);
-    PutLE32(input + 5, block);
+    StoreLE32(input + 5, block);
     uint8_t key[16];
     md5_->Update(input, sizeof input);
     md5_->Finish(key);
@@ -160,7 +153,7 @@ void TStrongEncryption::InitBlockKey(uint32_t block)
 {
     uint8_t input[24];
     std::memcpy(input, keyBase_.data(), 20);
-    PutLE32(input + 20, block);
+    StoreLE32(input + 20, block);
     uint8_t digest[20];
     sha1_->Update(input, sizeof input);
     sha1_->Finish(digest);

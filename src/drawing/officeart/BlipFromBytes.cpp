@@ -2,16 +2,13 @@
 
 #include "containers/crypto/Md5Stream.h"
 #include "core/ZuraVezException.h"
+#include "drawing/officeart/EscherBytes.h"
 
 namespace zv {
 
 namespace {
 
-void Put16(TBytes& b, uint32_t v)
-{
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
+using escherbytes::Put16;
 
 void Put32(TBytes& b, uint32_t v)
 {
@@ -19,7 +16,7 @@ void Put32(TBytes& b, uint32_t v)
     Put16(b, v >> 16);
 }
 
-uint32_t Get32(TByteSpan b, size_t at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t{b[at + 3]} << 24; }
+using escherbytes::Get32;
 int16_t GetS16(TByteSpan b, size_t at) { return static_cast<int16_t>(b[at] | b[at + 1] << 8); }
 
 void Append(TBytes& b, TByteSpan bytes) { b.insert(b.end(), bytes.begin(), bytes.end()); }

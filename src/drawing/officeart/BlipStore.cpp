@@ -6,20 +6,17 @@
 #include <cstring>
 
 #include "core/ZuraVezException.h"
+#include "drawing/officeart/EscherBytes.h"
 #include "drawing/officeart/EscherCaches.h"
 
 namespace zv {
 
 namespace {
 
-[[noreturn]] void RaiseEscherLoad() { RaiseXlsAdapterError(XlsErr::EscherLoadError); }
+using escherbytes::RaiseEscherLoad;
 
-uint32_t Get32(TByteSpan b, size_t at)
-{
-    return static_cast<uint32_t>(b[at]) | (static_cast<uint32_t>(b[at + 1]) << 8) |
-           (static_cast<uint32_t>(b[at + 2]) << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
-}
-uint16_t Get16(TByteSpan b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
+using escherbytes::Get16;
+using escherbytes::Get32;
 bool Fits(TByteSpan b, size_t at, size_t n) { return at <= b.size() && b.size() - at >= n; }
 
 void Put16(TBytes& b, size_t at, uint32_t v)

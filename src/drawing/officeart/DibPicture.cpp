@@ -1,5 +1,7 @@
 #include "drawing/officeart/DibPicture.h"
 
+#include "drawing/officeart/EscherBytes.h"
+
 #include <png.h>
 
 #include <cstdlib>
@@ -9,8 +11,8 @@ namespace zv {
 
 namespace {
 
-uint32_t Get16(TByteSpan b, size_t at) { return b[at] | (b[at + 1] << 8); }
-uint32_t Get32(TByteSpan b, size_t at) { return Get16(b, at) | (Get16(b, at + 2) << 16); }
+using escherbytes::Get16;
+using escherbytes::Get32;
 
 struct TDibLayout {
     uint64_t Width = 0;

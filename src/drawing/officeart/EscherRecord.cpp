@@ -7,6 +7,7 @@
 
 #include "core/ZuraVezException.h"
 #include "drawing/officeart/BlipStore.h"
+#include "drawing/officeart/EscherBytes.h"
 #include "drawing/officeart/EscherCaches.h"
 #include "drawing/officeart/EscherWriting.h"
 #include "drawing/officeart/OptRecord.h"
@@ -18,7 +19,7 @@ namespace zv {
 
 namespace {
 
-[[noreturn]] void RaiseEscherLoad() { RaiseXlsAdapterError(XlsErr::EscherLoadError); }
+using escherbytes::RaiseEscherLoad;
 
 } // namespace
 

@@ -11,14 +11,7 @@ namespace zv {
 
 namespace {
 
-enum : uint16_t {
-    FillType = 384, FillColor = 385, FillOpacity = 386, FillBackColor = 387, FillBackOpacity = 388,
-    FillAngle = 395, FillFocus = 396, FillBlip = 390, FillShadeColors = 407, FillGroup = 447,
-    LineColor = 448, LineOpacity = 449, LineBackColor = 450, LineWidth = 459, LineStyle = 461, LineDashing = 462,
-    LineStartArrowhead = 464, LineEndArrowhead = 465, LineStartArrowWidth = 466, LineStartArrowLength = 467,
-    LineEndArrowWidth = 468, LineEndArrowLength = 469, LineJoinStyle = 470, LineEndCapStyle = 471, LineGroup = 511,
-    ShadowColor = 513, ShadowHighlight = 514, ShadowOpacity = 516, PictureTransparent = 263, Pib = 260
-};
+using namespace fillopt;
 
 constexpr int32_t kMaxColorDepth = 21;
 

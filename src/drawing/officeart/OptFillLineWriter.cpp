@@ -14,13 +14,7 @@ namespace zv {
 
 namespace {
 
-enum : uint16_t {
-    FillType = 384, FillColor = 385, FillOpacity = 386, FillBackColor = 387, FillBackOpacity = 388,
-    FillBlip = 390, FillAngle = 395, FillFocus = 396, FillShadeColors = 407, FillGroup = 447,
-    LineColor = 448, LineWidth = 459, LineStyle = 461, LineDashing = 462, LineStartArrowhead = 464,
-    LineEndArrowhead = 465, LineStartArrowWidth = 466, LineStartArrowLength = 467, LineEndArrowWidth = 468,
-    LineEndArrowLength = 469, LineJoinStyle = 470, LineEndCapStyle = 471, LineGroup = 511
-};
+using namespace fillopt;
 
 constexpr int32_t FilledBit = 4;
 constexpr uint32_t AutomaticIndex = 74;

@@ -18,7 +18,7 @@ namespace {
 
 constexpr uint16_t PihlShape = 898;
 
-TEscherSpContainerRecord* ShapeOf(TEscherContainerRecord* parent)
+TEscherSpContainerRecord* SpContainerOf(TEscherContainerRecord* parent)
 {
     return dynamic_cast<TEscherSpContainerRecord*>(parent);
 }
@@ -29,7 +29,7 @@ TEscherOPTRecord::TEscherOPTRecord(const TEscherRecordHeader& header, TEscherCon
                                    TEscherDwgCache* dwgCache, TEscherDwgGroupCache* groupCache)
     : TEscherDataRecord(header, parent, dwgCache, groupCache)
 {
-    if (auto* c = ShapeOf(parent); c && !c->Opt)
+    if (auto* c = SpContainerOf(parent); c && !c->Opt)
         c->Opt = this;
 }
 
@@ -56,7 +56,7 @@ std::unique_ptr<TEscherOPTRecord> TEscherOPTRecord::CreateFromTemplate(TOptTempl
 
 TEscherOPTRecord::~TEscherOPTRecord()
 {
-    if (auto* c = ShapeOf(Parent); c && c->Opt == this)
+    if (auto* c = SpContainerOf(Parent); c && c->Opt == this)
         c->Opt = nullptr;
 }
 

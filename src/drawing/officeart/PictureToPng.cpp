@@ -1,5 +1,7 @@
 #include "drawing/officeart/PictureToPng.h"
 
+#include "drawing/officeart/EscherBytes.h"
+
 #include <gif_lib.h>
 #include <png.h>
 #include <tiffio.h>
@@ -34,8 +36,8 @@ void WriteToVector(png_structp png, png_bytep data, png_size_t length)
     out->insert(out->end(), data, data + length);
 }
 
-uint32_t Get16(TByteSpan b, size_t at) { return b[at] | b[at + 1] << 8; }
-uint32_t Get32(TByteSpan b, size_t at) { return Get16(b, at) | Get16(b, at + 2) << 16; }
+using escherbytes::Get16;
+using escherbytes::Get32;
 
 // --- GIF ---------------------------------------------------------------------------
 

@@ -28,7 +28,7 @@ namespace {
 constexpr int32_t BehaviourFixed = 3;
 constexpr int32_t BehaviourMoveOnly = 2;
 // Groups nested deeper are not described.
-constexpr int32_t MaxGroupDepth = 16;
+constexpr int32_t MaxEditedGroupDepth = 16;
 
 // The shape that carries a top-level object's anchor: its own, or its
 // group's first shape.
@@ -126,7 +126,7 @@ TObjectPropertiesNode NodeOf(const TShapeProperties& shape, int32_t depth)
         if (i == 1) {
             if (child.GetChildCount() == 0)
                 ReadShape(child, node);
-        } else if (depth < MaxGroupDepth) {
+        } else if (depth < MaxEditedGroupDepth) {
             node.Children.push_back(NodeOf(child, depth + 1));
         }
     }
@@ -292,7 +292,7 @@ std::u16string TDrawingEditor::GetObjectPath(const TEscherContainerRecord& conta
     for (int32_t depth = 0; at != &patriarch; ++depth) {
         const TEscherContainerRecord* parent = at->Parent;
         const int32_t position = parent ? parent->Children.IndexOf(at) : -1;
-        if (position < 0 || depth > MaxGroupDepth)
+        if (position < 0 || depth > MaxEditedGroupDepth)
             return {};
         path = PathOf({}, position) + path;
         at = parent;

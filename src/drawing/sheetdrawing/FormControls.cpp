@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "drawing/officeart/EscherBytes.h"
 #include "drawing/sheetdrawing/ObjRecord.h"
 
 namespace zv {
@@ -15,7 +16,7 @@ namespace {
 constexpr uint16_t PioControl = 0x0010;
 constexpr uint16_t PioCamera = 0x0100;
 // List flags.
-constexpr uint16_t ListUseCombo = 0x0001;
+constexpr uint16_t ListFlagCombo = 0x0001;
 constexpr uint16_t ListValidPlex = 0x0002;
 constexpr uint16_t ListNo3d = 0x0008;
 // Scroll flags.
@@ -28,11 +29,7 @@ uint16_t WordIn(const TBytes& b, size_t at)
 
 int16_t SignedWordIn(const TBytes& b, size_t at) { return static_cast<int16_t>(WordIn(b, at)); }
 
-void Put16(TBytes& b, uint32_t v)
-{
-    b.push_back(static_cast<uint8_t>(v & 0xFF));
-    b.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
-}
+using escherbytes::Put16;
 
 void PutSubrecord(TBytes& body, uint16_t ft, const TBytes& data)
 {
@@ -77,7 +74,7 @@ void ReadList(const TObjSubrecord& lbs, TFormControlData& c)
     const uint16_t flags = WordIn(tail, 4);
     c.SelectionType = (flags >> 4) & 3;
     c.ListType = flags >> 8;
-    c.ManagedDropDown = (flags & ListUseCombo) && c.ListType != 0;
+    c.ManagedDropDown = (flags & ListFlagCombo) && c.ListType != 0;
     size_t at = 8;
     if (c.ObjType == static_cast<int32_t>(TFormControlKind::DropDown)) {
         c.DropLines = WordIn(tail, 10);

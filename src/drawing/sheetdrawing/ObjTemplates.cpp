@@ -4,17 +4,14 @@
 #include <initializer_list>
 
 #include "core/ZuraVezException.h"
+#include "drawing/officeart/EscherBytes.h"
 #include "drawing/sheetdrawing/ObjRecord.h"
 
 namespace zv {
 
 namespace {
 
-void Put16(TBytes& b, uint32_t v)
-{
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
+using escherbytes::Put16;
 
 void Sub(TBytes& b, uint16_t ft, std::initializer_list<uint8_t> data)
 {

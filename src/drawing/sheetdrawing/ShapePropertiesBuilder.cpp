@@ -19,7 +19,7 @@ namespace {
 
 // Group nesting is bounded by the record reader already; this keeps the
 // tree walk's stack small whatever it let through.
-constexpr int32_t MaxGroupDepth = 64;
+constexpr int32_t MaxPropertyGroupDepth = 64;
 constexpr TShapeOption GroupShapeBooleans = 959;
 constexpr int32_t HiddenBit = 1;
 constexpr uint16_t PioDde = 0x0002;
@@ -271,7 +271,7 @@ IShapeProperties Build(const TEscherContainerRecord& record, const std::u16strin
         ReadShape(*shape, *p, pictureIndexOf, readers);
         return p;
     }
-    if (depth >= MaxGroupDepth)
+    if (depth >= MaxPropertyGroupDepth)
         return p;
     for (int32_t i = 0; i < record.Children.Count(); ++i)
         if (const auto* child = dynamic_cast<const TEscherContainerRecord*>(record.Children[i]))

@@ -6,6 +6,7 @@
 
 #include "core/ZuraVezException.h"
 #include "drawing/officeart/BlipFromBytes.h"
+#include "drawing/officeart/EscherBytes.h"
 #include "drawing/officeart/OptHyperlink.h"
 #include "drawing/officeart/ShapeOptions.h"
 #include "drawing/officeart/ShapeRecords.h"
@@ -25,11 +26,7 @@ constexpr int32_t kIdObj = 0x005D;
 constexpr int32_t kIdTxo = 0x01B6;
 constexpr size_t kMaxRecordData = 8224;
 
-void Put16(TBytes& b, uint32_t v)
-{
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
+using escherbytes::Put16;
 
 void Put32(TBytes& b, uint32_t v)
 {
