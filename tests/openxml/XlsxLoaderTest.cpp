@@ -138,18 +138,37 @@ TEST(XlsxSheetData, ValuesThatDoNotConvertEndTheLoad)
     EXPECT_EQ(LoadZvError(cell("t=\"b\"", "TRUE")), 1);
     // A number that is no number: a damaged part, not a bare conversion error.
     EXPECT_EQ(LoadError(cell("", "1,5")), 4);
-    EXPECT_EQ(LoadError(cell("t=\"s\"", "0")), 4);  // no shared strings
-    EXPECT_EQ(LoadZvError("<sheetData><row r=\"1\"><c r=\"1A\"><v>1</v></c></row></sheetData>"), 26);
-    EXPECT_EQ(LoadZvError("<sheetData><row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row></sheetData>"), 26);
 }
 
+// Rows and cells whose place does not read, or lies outside the sheet, take
+// the place after the previous one, or are left out when none is left; each
+// is reported (more in XlsxDamagedInput).
 TEST(XlsxSheetData, RowsAndColumnsOutsideTheSheet)
 {
-    EXPECT_EQ(LoadError("<sheetData><row r=\"0\"/></sheetData>"), 4);
-    EXPECT_EQ(LoadError("<sheetData><row r=\"1048577\"/></sheetData>"), 4);
-    EXPECT_EQ(LoadError("<sheetData><row r=\"1048576\"/><row/></sheetData>"), 4);
-    std::string wide = "<sheetData><row r=\"1\"><c r=\"XFD1\"><v>1</v></c><c><v>2</v></c></row></sheetData>";
-    EXPECT_EQ(LoadError(wide), 4);
+    const struct {
+        const char* SheetData;
+        int32_t Row, Col;  // where the value 2 lands
+    } placed[] = {
+        {"<row r=\"0\"><c><v>2</v></c></row>", 0, 0},
+        {"<row r=\"5\"/><row r=\"1048577\"><c><v>2</v></c></row>", 5, 0},
+        {"<row r=\"1\"><c r=\"B1\"><v>1</v></c><c r=\"1A\"><v>2</v></c></row>", 0, 2},
+    };
+    for (const auto& c : placed) {
+        SCOPED_TRACE(c.SheetData);
+        TReportCollector reports;
+        TBook l(TPackageBuilder().Workbook(std::string("<sheetData>") + c.SheetData + "</sheetData>"));
+        EXPECT_EQ(reports.Reports.size(), 1u);
+        EXPECT_EQ(l.Value(c.Row, c.Col).AsNumber(), 2);
+    }
+    for (const char* leftOut : {"<row r=\"1048576\"><c><v>1</v></c></row><row><c><v>2</v></c></row>",
+                                "<row r=\"1048576\"><c r=\"XFD1048576\"><v>1</v></c><c><v>2</v></c></row>"}) {
+        SCOPED_TRACE(leftOut);
+        TReportCollector reports;
+        TBook l(TPackageBuilder().Workbook(std::string("<sheetData>") + leftOut + "</sheetData>"));
+        EXPECT_EQ(reports.Reports.size(), 1u);
+        EXPECT_EQ(l.File.ColCountInRow(1048576), 1);
+        EXPECT_EQ(l.File.GetSheetRowCount(1), 1048576);
+    }
     // An unclosed cell.
     EXPECT_NE(LoadError("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v>"), -2);
 }
@@ -999,6 +1018,51 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
     cases[3].Package.Rel("", {"rId2", "http://schemas.openxmlformats.org/package/2006/relationships/metadata/"
                                       "core-properties",
                               "docProps/core.xml"});
+    // A cell whose r does not read takes the place after the previous cell
+    // of its row; so does a row whose r does not read.
+    for (const char* r : {"abc", "A0", "XFE2", "A1048577", "B2:C2", "$"}) {
+        cases.push_back({"a cell reference that does not read",
+                         sheet("", "", "<sheetData><row r=\"2\"><c r=\"B2\"><v>4</v></c><c r=\"" + std::string(r) +
+                                           "\" t=\"str\"><v>moved</v></c><c><v>5</v></c></row></sheetData>"),
+                         [](TBook& loaded) {
+                             EXPECT_EQ(loaded.Value(1, 2).ToStringValue(), u"moved");
+                             EXPECT_EQ(loaded.Value(1, 3).AsNumber(), 5);
+                         }});
+        cases.push_back({"a row number that does not read",
+                         sheet("", "", "<sheetData>" + kept + "<row r=\"" + std::string(r == std::string("A0") ? "0" : r) +
+                                           "\"><c r=\"B3\"><v>6</v></c></row></sheetData>"),
+                         [](TBook& loaded) { EXPECT_EQ(loaded.Value(2, 1).AsNumber(), 6); }});
+    }
+    for (const char* r : {"1048577", "-1", "99999999999"})
+        cases.push_back({"a row number past the sheet",
+                         sheet("", "", "<sheetData>" + kept + "<row r=\"" + std::string(r) +
+                                           "\"><c r=\"B3\"><v>6</v></c></row></sheetData>"),
+                         [](TBook& loaded) { EXPECT_EQ(loaded.Value(2, 1).AsNumber(), 6); }});
+    // Past the last column there is no place left: the cell is left out.
+    for (const char* r : {"", "abc"})
+        cases.push_back({"a cell after the last column",
+                         sheet("", "", "<sheetData>" + kept + "<row r=\"3\"><c r=\"XFD3\"><v>8</v></c><c r=\"" +
+                                           std::string(r) + "\"><v>9</v></c><c r=\"A3\"><v>1</v></c></row></sheetData>"),
+                         [](TBook& loaded) {
+                             EXPECT_EQ(loaded.Value(2, 16383).AsNumber(), 8);
+                             EXPECT_EQ(loaded.Value(2, 0).AsNumber(), 1);
+                         }});
+    // A shared string the workbook lacks leaves the cell empty, with its
+    // format; the package without a shared-strings part too.
+    for (const std::string index : {"0", "3", "-1", "abc"}) {
+        const bool noStrings = index == "0";
+        TPackageBuilder b;
+        b.Workbook("<sheetData><row r=\"2\"><c r=\"B2\"><v>4</v></c><c r=\"C2\" s=\"1\" t=\"s\"><v>" + index +
+                       "</v></c><c r=\"D2\" t=\"s\"><v>" + (noStrings ? "" : "0") + "</v></c></row></sheetData>",
+                   "<cellXfs count=\"2\"><xf/><xf numFmtId=\"10\"/></cellXfs>",
+                   noStrings ? "" : "<si><t>first</t></si>");
+        cases.push_back({"a shared string the workbook lacks", b, [noStrings](TBook& loaded) {
+                             EXPECT_TRUE(loaded.Value(1, 2).IsEmpty());
+                             EXPECT_EQ(loaded.Entry(1, 2).GetXF(), 1);
+                             if (!noStrings)
+                                 EXPECT_EQ(loaded.Value(1, 3).ToStringValue(), u"first");
+                         }});
+    }
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Damage);
         TReportCollector reports;
