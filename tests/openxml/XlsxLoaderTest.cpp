@@ -1059,8 +1059,9 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
         cases.push_back({"a shared string the workbook lacks", b, [noStrings](TBook& loaded) {
                              EXPECT_TRUE(loaded.Value(1, 2).IsEmpty());
                              EXPECT_EQ(loaded.Entry(1, 2).GetXF(), 1);
-                             if (!noStrings)
+                             if (!noStrings) {
                                  EXPECT_EQ(loaded.Value(1, 3).ToStringValue(), u"first");
+                             }
                          }});
     }
     for (const TCase& c : cases) {
