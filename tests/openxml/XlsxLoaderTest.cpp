@@ -16,6 +16,8 @@
 #include "model/SST.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
+#include "model/WorkbookGlobals.h"
+#include "model/XlsxPivots.h"
 #include "openxml/XlsxRecordLoader.h"
 #include "platform/Exception.h"
 #include "platform/FormatSettings.h"
@@ -1063,6 +1065,92 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
                                  EXPECT_EQ(loaded.Value(1, 3).ToStringValue(), u"first");
                              }
                          }});
+    }
+    // Two pivot caches, each with a pivot table on the sheet; damage to the
+    // first cache or its table costs only those.
+    const auto pivot = [&](const std::string& cacheAttributes, const std::string& source,
+                           const std::string& table) {
+        TPackageBuilder b = sheet("", "");
+        b.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                       "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
+                                       "<pivotCaches><pivotCache " + cacheAttributes +
+                                       "/><pivotCache cacheId=\"4\" r:id=\"rId8\"/></pivotCaches></workbook>");
+        for (const char* n : {"7", "8"})
+            b.Rel("/xl/workbook.xml", {std::string("rId") + n, RelBase + "pivotCacheDefinition",
+                                       std::string("pivotCache/def") + n + ".xml"});
+        const std::string definition = "<pivotCacheDefinition xmlns=\"" + MainNs + "\">";
+        b.Part("/xl/pivotCache/def7.xml", definition + source + "</pivotCacheDefinition>");
+        b.Part("/xl/pivotCache/def8.xml", definition + "<cacheSource type=\"worksheet\"><worksheetSource "
+                                                       "ref=\"A1:B4\" sheet=\"Sheet1\"/></cacheSource></pivotCacheDefinition>");
+        for (const char* n : {"1", "2"})
+            b.Rel("/xl/worksheets/sheet1.xml", {std::string("rIdP") + n, RelBase + "pivotTable",
+                                                std::string("../pivotTables/p") + n + ".xml"});
+        b.Part("/xl/pivotTables/p1.xml", table);
+        b.Part("/xl/pivotTables/p2.xml", "<pivotTableDefinition xmlns=\"" + MainNs +
+                                             "\" name=\"Kept\" cacheId=\"4\"><location ref=\"E3:G8\"/></pivotTableDefinition>");
+        return b;
+    };
+    const auto keptPivot = [](TBook& loaded) {
+        const TXlsxPivotCache* cache = loaded.File.Workbook().Globals->PivotCaches.FindById(4);
+        ASSERT_NE(cache, nullptr);
+        ASSERT_NE(cache->Source(), nullptr);
+        ASSERT_NE(cache->Source()->Worksheet, nullptr);
+        EXPECT_EQ(cache->Source()->Worksheet->Range.Bottom, 3);
+        const TXlsxPivotTableList& tables = loaded.Sheet().XlsxPivotTableList;
+        const TXlsxPivotTable* kept = nullptr;
+        for (int32_t i = 0; i < tables.Count(); ++i)
+            if (tables.GetItem(i).Attribute(u"name") == u"Kept")
+                kept = &tables.GetItem(i);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->Cache, cache);
+        ASSERT_NE(kept->Location(), nullptr);
+        EXPECT_EQ(kept->Location()->Range.Top, 2);
+    };
+    const std::string goodSource = "<cacheSource type=\"worksheet\"><worksheetSource ref=\"A1:C10\" sheet=\"Sheet1\"/>"
+                                   "</cacheSource>";
+    const std::string goodTable = "<pivotTableDefinition xmlns=\"" + MainNs +
+                                  "\" name=\"Damaged\" cacheId=\"3\"><location ref=\"A20:C30\"/></pivotTableDefinition>";
+    const auto withTable = [&](const std::string& from, const std::string& to) {
+        std::string t = goodTable;
+        t.replace(t.find(from), from.size(), to);
+        return t;
+    };
+    const struct {
+        const char* Damage;
+        std::string CacheAttributes, Source, Table;
+    } pivots[] = {
+        {"a pivot cache naming no relationship", "cacheId=\"3\" r:id=\"rId9\"", goodSource, goodTable},
+        {"a pivot cache without a relationship id", "cacheId=\"3\"", goodSource, goodTable},
+        // (Its table, drawing on it by id, would be reported too.)
+        {"a pivot cache id that is no number", "cacheId=\"abc\" r:id=\"rId7\"", goodSource,
+         withTable(" cacheId=\"3\"", "")},
+        {"a pivot cache definition cut short", "cacheId=\"3\" r:id=\"rId7\"", goodSource.substr(0, 40), goodTable},
+        {"a pivot cache source range that does not read", "cacheId=\"3\" r:id=\"rId7\"",
+         "<cacheSource type=\"worksheet\"><worksheetSource ref=\"abc\" sheet=\"Sheet1\"/></cacheSource>", goodTable},
+        {"a pivot cache connection that is no number", "cacheId=\"3\" r:id=\"rId7\"",
+         "<cacheSource type=\"worksheet\" connectionId=\"NaN\"/>", goodTable},
+        {"a pivot range set index that is no number", "cacheId=\"3\" r:id=\"rId7\"",
+         "<cacheSource type=\"consolidation\"><consolidation><rangeSets><rangeSet i1=\"abc\" ref=\"A1:B2\"/>"
+         "</rangeSets></consolidation></cacheSource>", goodTable},
+        {"a pivot table part cut short", "cacheId=\"3\" r:id=\"rId7\"", goodSource, goodTable.substr(0, 60)},
+        {"a pivot table location that does not read", "cacheId=\"3\" r:id=\"rId7\"", goodSource,
+         withTable("A20:C30", "abc")},
+        {"a pivot table header row that is no number", "cacheId=\"3\" r:id=\"rId7\"", goodSource,
+         withTable("<location ", "<location firstHeaderRow=\"abc\" ")},
+        {"a pivot table cache id that is no number", "cacheId=\"3\" r:id=\"rId7\"", goodSource,
+         withTable("cacheId=\"3\"", "cacheId=\"abc\"")},
+        {"a pivot table naming a cache the workbook lacks", "cacheId=\"3\" r:id=\"rId7\"", goodSource,
+         withTable("cacheId=\"3\"", "cacheId=\"99\"")},
+    };
+    for (const auto& p : pivots)
+        cases.push_back({p.Damage, pivot(p.CacheAttributes, p.Source, p.Table), keptPivot});
+    {
+        TPackageBuilder missing = pivot("cacheId=\"3\" r:id=\"rId6\"", goodSource, goodTable);
+        missing.Rel("/xl/workbook.xml", {"rId6", RelBase + "pivotCacheDefinition", "pivotCache/missing.xml"});
+        cases.push_back({"a pivot cache definition part that is missing", missing, keptPivot});
+        TPackageBuilder missingTable = pivot("cacheId=\"3\" r:id=\"rId7\"", goodSource, goodTable);
+        missingTable.Rel("/xl/worksheets/sheet1.xml", {"rIdP3", RelBase + "pivotTable", "../pivotTables/missing.xml"});
+        cases.push_back({"a pivot table part that is missing", missingTable, keptPivot});
     }
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Damage);
