@@ -13,6 +13,7 @@
 #include "core/ZvFormulaErrorValue.h"
 #include "model/CellList.h"
 #include "model/DXFRecord.h"
+#include "model/MergedCellList.h"
 #include "model/SST.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
@@ -619,12 +620,18 @@ TEST(XlsxSheet, SelectionsWithoutActiveCellOrRangesAndZoomToFit)
     // The flag goes with a copy of the sheet.
     EXPECT_TRUE(window.CopyTo(nullptr)->ZoomToFit);
 
-    // A cell the views or properties name that is no A1 text ends the load.
+    // A cell the views or properties name that is no A1 text is reported
+    // and read as absent (more in XlsxDamagedInput).
     for (const char* xml : {"<sheetViews><sheetView><selection activeCell=\"1A\"/></sheetView></sheetViews>",
                             "<sheetViews><sheetView topLeftCell=\"B\"/></sheetViews>",
                             "<sheetViews><sheetView><pane topLeftCell=\"XFE1\"/></sheetView></sheetViews>",
-                            "<sheetPr syncRef=\"$\"/>"})
-        EXPECT_EQ(LoadZvError(std::string(xml) + "<sheetData/>"), 26) << xml;
+                            "<sheetPr syncRef=\"$\"/>"}) {
+        SCOPED_TRACE(xml);
+        TReportCollector reports;
+        TBook loaded(TPackageBuilder().Workbook(std::string(xml) + "<sheetData><row r=\"2\"><c r=\"B2\"><v>4</v></c></row></sheetData>"));
+        EXPECT_EQ(loaded.Value(1, 1).AsNumber(), 4);
+        EXPECT_EQ(reports.Reports.size(), 1u);
+    }
 }
 
 TEST(XlsxSheet, DefaultsTheSheetPartLeavesOut)
@@ -1066,6 +1073,30 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
                              }
                          }});
     }
+    // A view, selection, merge or link whose cells do not read: the rest of
+    // the view, and of the sheet, stays.
+    const std::string view = "<sheetViews><sheetView workbookViewId=\"0\" zoomScale=\"150\"%s>%s</sheetView></sheetViews>";
+    const auto withView = [&](const std::string& attributes, const std::string& children) {
+        std::string v = view;
+        v.replace(v.find("%s"), 2, attributes);
+        v.replace(v.find("%s"), 2, children);
+        return sheet(v, "");
+    };
+    const auto zoomKept = [](TBook& loaded) { EXPECT_EQ(loaded.File.GetSheetZoom(), 150); };
+    cases.push_back({"a view's first cell that does not read", withView(" topLeftCell=\"abc\"", ""), zoomKept});
+    cases.push_back({"a pane's first cell that does not read",
+                     withView("", "<pane ySplit=\"1\" topLeftCell=\"A0\" state=\"frozen\"/>"), zoomKept});
+    cases.push_back({"a selection's active cell that does not read",
+                     withView("", "<selection activeCell=\"-1\" sqref=\"B2\"/>"), zoomKept});
+    cases.push_back({"a selection's ranges that do not read",
+                     withView("", "<selection activeCell=\"B2\" sqref=\"B2 NaN\"/>"), zoomKept});
+    cases.push_back({"a merged range that does not read",
+                     sheet("", "<mergeCells><mergeCell ref=\"abc\"/><mergeCell ref=\"C3:D4\"/></mergeCells>"),
+                     [](TBook& loaded) { EXPECT_EQ(loaded.Sheet().MergedCells->Count(), 1); }});
+    for (const std::string link : {"ref=\"99999999999\" location=\"A1\"", "ref=\"A1\" r:id=\"rId9\""})
+        cases.push_back({"a hyperlink whose cells or relationship do not read",
+                         sheet("", "<hyperlinks><hyperlink " + link + "/><hyperlink ref=\"C3\" location=\"A1\"/></hyperlinks>"),
+                         [](TBook& loaded) { EXPECT_EQ(loaded.File.GetHyperlinkCount(), 1); }});
     // Two pivot caches, each with a pivot table on the sheet; damage to the
     // first cache or its table costs only those.
     const auto pivot = [&](const std::string& cacheAttributes, const std::string& source,
