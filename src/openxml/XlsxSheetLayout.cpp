@@ -6,6 +6,7 @@
 
 #include "core/ExcelMetrics.h"
 #include "core/FontMetrics.h"
+#include "core/NumberConversions.h"
 #include "core/QuotedText.h"
 #include "core/SheetLimits.h"
 #include "core/StrUtils.h"
@@ -213,6 +214,16 @@ void TXlsxRecordLoader::ReadSheetView(TSheet& sheet)
             case xn::frozenSplit: add = 0x0008; break;
             default: break;
             }
+            // Frozen panes split at a column and row count, which must lie
+            // on the sheet.
+            if (add != 0 && (window.Pane->GetSplitX() > MaxColumn() || window.Pane->GetSplitY() > MaxRow())) {
+                ReportInvalidValue(u"The frozen panes split the sheet at column " + IntToStr(window.Pane->GetSplitX()) +
+                                       u" and row " + IntToStr(window.Pane->GetSplitY()) +
+                                       u", off the sheet; the sheet keeps no panes.",
+                                   options_.FileName);
+                window.Pane.reset();
+                add = 0;
+            }
             window.Window2->SetOptions(window.Window2->GetWord(0) | add);
             reader_.SkipElement();
             break;
@@ -289,6 +300,10 @@ void TXlsxRecordLoader::ReadMergeCells(TSheet& sheet)
             // AddRange keeps only ranges inside the sheet of more than one cell.
             if (!range.IsNull())
                 sheet.MergedCells->AddRange(range.Top, range.Left, range.Bottom, range.Right);
+            else if (!reader_.HasAttribute(u"ref"))
+                ReportInvalidValue(u"A merged range of the part \"" + reader_.CurrentPartName() +
+                                       u"\" names no cells; it is dropped.",
+                                   options_.FileName);
         }
         reader_.SkipElement();
     });

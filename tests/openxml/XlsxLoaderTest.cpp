@@ -14,6 +14,7 @@
 #include "model/CellList.h"
 #include "model/DXFRecord.h"
 #include "model/MergedCellList.h"
+#include "model/PageSetup.h"
 #include "model/SST.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
@@ -469,7 +470,7 @@ TEST(XlsxStyles, IndexesOutsideTheirTablesLoadAndReadAsDefaults)
 
 TEST(XlsxStyles, FormatErrorsAndPalette)
 {
-    EXPECT_EQ(LoadError("", "<numFmts><numFmt formatCode=\"0\"/></numFmts>"), 82);
+    // A format without an id is left out, reported (XlsxDamagedInput).
     EXPECT_EQ(LoadError("", "<numFmts><numFmt numFmtId=\"170\" formatCode=\"" + std::string(256, '0') +
                                 "\"/></numFmts>"),
               81);
@@ -1097,6 +1098,55 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
         cases.push_back({"a hyperlink whose cells or relationship do not read",
                          sheet("", "<hyperlinks><hyperlink " + link + "/><hyperlink ref=\"C3\" location=\"A1\"/></hyperlinks>"),
                          [](TBook& loaded) { EXPECT_EQ(loaded.File.GetHyperlinkCount(), 1); }});
+    cases.push_back({"a merged range without its cells",
+                     sheet("", "<mergeCells><mergeCell/><mergeCell ref=\"C3:D4\"/></mergeCells>"),
+                     [](TBook& loaded) { EXPECT_EQ(loaded.Sheet().MergedCells->Count(), 1); }});
+    cases.push_back({"frozen panes split off the sheet",
+                     withView("", "<pane ySplit=\"99999999999\" topLeftCell=\"A3\" state=\"frozen\"/>"),
+                     [](TBook& loaded) {
+                         EXPECT_EQ(loaded.File.GetSheetZoom(), 150);
+                         EXPECT_TRUE(loaded.File.GetFrozenCell().IsNull() || loaded.File.GetFrozenCell().Row() <= 1);
+                     }});
+    for (const char* attribute : {"scale=\"-1\"", "fitToWidth=\"99999999999\"", "copies=\"70000\""})
+        cases.push_back({"a page setup number past its word",
+                         sheet("", std::string("<pageSetup orientation=\"landscape\" ") + attribute + "/>"),
+                         [](TBook& loaded) {
+                             const TSetupRecord& setup = *loaded.Sheet().PageSetup->Setup;
+                             EXPECT_TRUE(setup.GetLandscape(false));
+                             EXPECT_EQ(setup.GetPrintScale(), 100);
+                             EXPECT_EQ(setup.GetPagesWide(), 1);
+                         }});
+    // A number format without a usable id: cells naming it read General.
+    for (const char* id : {"-1", "abc", ""}) {
+        TPackageBuilder b;
+        b.Workbook("<sheetData>" + kept + "</sheetData>",
+                   std::string("<numFmts><numFmt ") + (*id ? std::string("numFmtId=\"") + id + "\" " : "") +
+                       "formatCode=\"0.0\"/><numFmt numFmtId=\"170\" formatCode=\"0.000\"/></numFmts>"
+                       "<cellXfs><xf/><xf numFmtId=\"170\" applyNumberFormat=\"1\"/></cellXfs>"
+                       "<dxfs><dxf><numFmt numFmtId=\"171\" formatCode=\"0%\"/></dxf></dxfs>");
+        cases.push_back({"a number format without a usable id", b, [](TBook& loaded) {
+                             EXPECT_EQ(loaded.File.Workbook().Globals->Formats.GetFormatRecord(170)->Text, u"0.000");
+                         }});
+    }
+    {
+        TPackageBuilder b;
+        b.Workbook("<sheetData>" + kept + "</sheetData>",
+                   "<cellXfs><xf/></cellXfs><dxfs><dxf><numFmt numFmtId=\"NaN\" formatCode=\"0%\"/><font><b/></font>"
+                   "</dxf></dxfs>");
+        cases.push_back({"a differential number format without a usable id", b, [](TBook& loaded) {
+                             const TDXFRecord& dxf = *loaded.File.Workbook().Globals->DXFs.GetDXF(0);
+                             EXPECT_FALSE(dxf.NumberFormat);
+                             EXPECT_TRUE(dxf.FontOptions.Present);
+                         }});
+    }
+    for (const char* id : {"abc", "-1", "99999999999", ""}) {
+        cases.push_back({"a sheet id that does not read", sheet("", "")});
+        cases.back().Package.Part("/xl/workbook.xml",
+                                  "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs + "\"><sheets><sheet name=\"Sheet1\" " +
+                                      (*id ? std::string("sheetId=\"") + id + "\" " : "") +
+                                      "r:id=\"rId1\"/></sheets></workbook>");
+        cases.back().Kept = [](TBook& loaded) { EXPECT_EQ(loaded.File.GetSheetName(1), u"Sheet1"); };
+    }
     // Two pivot caches, each with a pivot table on the sheet; damage to the
     // first cache or its table costs only those.
     const auto pivot = [&](const std::string& cacheAttributes, const std::string& source,
