@@ -1147,6 +1147,39 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
                                       "r:id=\"rId1\"/></sheets></workbook>");
         cases.back().Kept = [](TBook& loaded) { EXPECT_EQ(loaded.File.GetSheetName(1), u"Sheet1"); };
     }
+    // Parts of the workbook's own, cut short: the workbook keeps the rest.
+    const struct {
+        const char* Damage;
+        const char* Type;
+        const char* Target;
+        std::string Xml;
+    } ownParts[] = {
+        {"a theme part cut short", "theme", "theme/theme1.xml",
+         "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"T\"><a:themeElements>"
+         "<a:clrScheme name=\"C\"><a:dk1><a:sysClr val=\"windowText\""},
+        {"a connections part cut short", "connections", "connections.xml",
+         "<connections xmlns=\"" + MainNs + "\"><connection id=\"1\" name=\"Q\" type=\"5\"><dbPr connection=\"x\""},
+        {"an XML maps part cut short", "xmlMaps", "xmlMaps.xml",
+         "<MapInfo xmlns=\"" + MainNs + "\" SelectionNamespaces=\"\"><Schema ID=\"Schema1\"><xsd:schema"},
+    };
+    for (const auto& part : ownParts) {
+        cases.push_back({part.Damage, sheet("", "")});
+        cases.back().Package.Rel("/xl/workbook.xml", {"rId5", RelBase + part.Type, part.Target});
+        cases.back().Package.Part(std::string("/xl/") + part.Target, part.Xml);
+    }
+    // A sheet's relationships cut short after the first: the link the
+    // first names is kept (what the lost ones led to would be reported as
+    // missing).
+    {
+        cases.push_back({"a sheet's relationships cut short",
+                         sheet("", "<hyperlinks><hyperlink ref=\"C3\" r:id=\"rId4\"/></hyperlinks>")});
+        TPackageBuilder& b = cases.back().Package;
+        b.Part("/xl/worksheets/_rels/sheet1.xml.rels",
+               "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+               "Id=\"rId4\" Type=\"" + RelBase + "hyperlink\" Target=\"http://example.com/\" TargetMode=\"External\"/>"
+               "<Relationship Id=\"rId5\" Type=\"" + RelBase + "ta");
+        cases.back().Kept = [](TBook& loaded) { EXPECT_EQ(loaded.File.GetHyperlinkCount(), 1); };
+    }
     // Two pivot caches, each with a pivot table on the sheet; damage to the
     // first cache or its table costs only those.
     const auto pivot = [&](const std::string& cacheAttributes, const std::string& source,
