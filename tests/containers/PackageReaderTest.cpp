@@ -179,8 +179,9 @@ TEST(PackageReader, DamagedRelationshipsKeepThoseBeforeTheFault)
         const std::vector<TRelationship> rels = pkg.GetPart(u"/xl/workbook.xml")->GetRelationships();
         ZuraVezTrace::SetOnError({});
         ASSERT_EQ(rels.size(), c.Kept);
-        if (c.Kept > 0)
+        if (c.Kept > 0) {
             EXPECT_EQ(rels[0].Target, u"x");
+        }
         EXPECT_EQ(reports, 1);
     }
 }
