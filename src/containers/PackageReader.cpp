@@ -310,7 +310,26 @@ std::u16string FindMainDocument(TPackageReader& package, bool& strict)
             return PackageAbsoluteName(rel.Target);
         }
     }
+    // Without the relationship that names it, the workbook part is the one
+    // whose content type is a workbook's; strict when its relationships are.
     strict = false;
+    const TContentTypes* types = nullptr;
+    try {
+        types = &package.ContentTypes();
+    } catch (const Exception&) {
+        return {};
+    }
+    for (const auto& [name, type] : types->Overrides()) {
+        if (!type.ends_with(u".main+xml") ||
+            (type.find(u"spreadsheetml") == std::u16string::npos && type.find(u"ms-excel") == std::u16string::npos) ||
+            !package.PartExists(name))
+            continue;
+        for (const TRelationship& rel : package.Relationships(name).Items())
+            strict = strict || rel.Type.starts_with(u"http://purl.oclc.org/ooxml/");
+        ReportInvalidValue(u"The package names no workbook part; the part \"" + name +
+                           u"\", whose content type is a workbook's, is read.");
+        return name;
+    }
     return {};
 }
 

@@ -1180,6 +1180,10 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
                "<Relationship Id=\"rId5\" Type=\"" + RelBase + "ta");
         cases.back().Kept = [](TBook& loaded) { EXPECT_EQ(loaded.File.GetHyperlinkCount(), 1); };
     }
+    // The package's relationship to the workbook part lost: the part whose
+    // content type is a workbook's is read.
+    cases.push_back({"a package naming no workbook part", sheet("", "")});
+    cases.back().Package.Rel("", {"rId1", RelBase + "abc", "xl/workbook.xml"});
     // Two pivot caches, each with a pivot table on the sheet; damage to the
     // first cache or its table costs only those.
     const auto pivot = [&](const std::string& cacheAttributes, const std::string& source,
