@@ -484,7 +484,12 @@ void ReadPivotTableDefinition(TOpenXmlReader& reader, TXlsxPivotTable& table, TX
 {
     table.Attributes = CaptureRootAttributes(reader, false);
     const int64_t cacheId = reader.GetAttributeAsInt64(u"cacheId", -1);
-    if (cacheId >= 0) {
+    // (An id that is no number is reported as such.)
+    int64_t given = 0;
+    if (cacheId < 0 && (!reader.HasAttribute(u"cacheId") || TryParseInt64(reader.GetAttribute(u"cacheId"), given))) {
+        ReportInvalidValue(u"The pivot table \"" + table.Attribute(u"name") + u"\" names no cache; it keeps none.",
+                           reader.FileName());
+    } else if (cacheId >= 0) {
         table.Cache = caches.FindById(cacheId);
         if (!table.Cache)
             ReportInvalidValue(u"The pivot table \"" + table.Attribute(u"name") + u"\" draws on the cache " +
@@ -498,6 +503,10 @@ void ReadPivotTableDefinition(TOpenXmlReader& reader, TXlsxPivotTable& table, TX
         }
         auto location = std::make_unique<TPivotLocation>();
         location->Range = PivotRange(reader);
+        if (!reader.HasAttribute(u"ref"))
+            ReportInvalidValue(u"The location of the pivot table \"" + table.Attribute(u"name") +
+                                   u"\" names no cells; it is left unset.",
+                               reader.FileName());
         location->FirstHeaderRow = reader.GetAttributeAsInt(u"firstHeaderRow", 0);
         location->FirstDataRow = reader.GetAttributeAsInt(u"firstDataRow", 0);
         location->FirstDataCol = reader.GetAttributeAsInt(u"firstDataCol", 0);

@@ -1241,7 +1241,10 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
         {"a pivot cache without a relationship id", "cacheId=\"3\"", goodSource, goodTable},
         // (Its table, drawing on it by id, would be reported too.)
         {"a pivot cache id that is no number", "cacheId=\"abc\" r:id=\"rId7\"", goodSource,
-         withTable(" cacheId=\"3\"", "")},
+         withTable("cacheId=\"3\"", "cacheId=\"4\"")},
+        {"a pivot table naming no cache", "cacheId=\"3\" r:id=\"rId7\"", goodSource, withTable(" cacheId=\"3\"", "")},
+        {"a pivot table location naming no cells", "cacheId=\"3\" r:id=\"rId7\"", goodSource,
+         withTable(" ref=\"A20:C30\"", "")},
         {"a pivot cache definition cut short", "cacheId=\"3\" r:id=\"rId7\"", goodSource.substr(0, 40), goodTable},
         {"a pivot cache source range that does not read", "cacheId=\"3\" r:id=\"rId7\"",
          "<cacheSource type=\"worksheet\"><worksheetSource ref=\"abc\" sheet=\"Sheet1\"/></cacheSource>", goodTable},
