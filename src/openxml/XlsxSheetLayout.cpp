@@ -282,9 +282,19 @@ void TXlsxRecordLoader::ReadCols(TSheet& sheet)
         if (reader_.GetAttributeAsBool(u"collapsed", false))
             options |= 0x1000;
         const int32_t internal = ColumnWidthToInternal(width, options_.FileName);
-        reader_.SkipElement();
-        if (first <= 0 || last <= 0 || first > last || first - 1 > MaxColumn())
+        // A run naming no columns of the sheet is dropped; reported unless
+        // a bound that is no number was already.
+        int32_t parsed = 0;
+        const bool numbers = TryParseInt(reader_.GetAttribute(u"min"), parsed) && TryParseInt(reader_.GetAttribute(u"max"), parsed);
+        if (first <= 0 || last <= 0 || first > last || first - 1 > MaxColumn()) {
+            if (numbers || !reader_.HasAttribute(u"min") || !reader_.HasAttribute(u"max"))
+                ReportInvalidValue(u"A column run from " + IntToStr(first) + u" to " + IntToStr(last) +
+                                       u" names no columns of the sheet; it is dropped.",
+                                   options_.FileName);
+            reader_.SkipElement();
             return;
+        }
+        reader_.SkipElement();
         if (xf < 0 || xf >= sheet.Globals->CellXFs.Count())
             xf = 0;
         sheet.ColInfo->AddRun(TColInfo::Create(first - 1, std::min(last - 1, MaxColumn()),

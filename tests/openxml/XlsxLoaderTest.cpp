@@ -1180,6 +1180,11 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
                "<Relationship Id=\"rId5\" Type=\"" + RelBase + "ta");
         cases.back().Kept = [](TBook& loaded) { EXPECT_EQ(loaded.File.GetHyperlinkCount(), 1); };
     }
+    for (const char* run : {"min=\"-1\" max=\"2\"", "max=\"2\"", "min=\"3\" max=\"2\""})
+        cases.push_back({"a column run naming no columns",
+                         sheet(std::string("<cols><col ") + run + " width=\"20\" customWidth=\"1\"/><col min=\"4\" max=\"4\" "
+                               "width=\"30\" customWidth=\"1\"/></cols>", ""),
+                         [](TBook& loaded) { EXPECT_NE(loaded.File.GetColWidthAt(4), loaded.File.GetColWidthAt(1)); }});
     // The package's relationship to the workbook part lost: the part whose
     // content type is a workbook's is read.
     cases.push_back({"a package naming no workbook part", sheet("", "")});
